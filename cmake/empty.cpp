@@ -1,0 +1,1 @@
+// Placeholder so that an empty library still builds.

@@ -1,0 +1,116 @@
+#include "FileIo.h"
+
+#include "PathUtil.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+FileFaultHook g_faultHook = nullptr;
+
+bool Faulted(const std::string& os)
+{
+    return g_faultHook != nullptr && g_faultHook(os);
+}
+
+bool WriteAll(int fd, std::string_view content)
+{
+    const char* p = content.data();
+    size_t left = content.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+void SyncFolderOf(const std::string& os)
+{
+    auto slash = os.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : os.substr(0, slash));
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+void SetFileFaultHook(FileFaultHook hook) { g_faultHook = hook; }
+
+bool ReadWholeFile(const CString& path, std::string& content)
+{
+    content.clear();
+    int fd = ::open(OsPath(path).c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        content.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool WriteFileAtomic(const CString& path, std::string_view content)
+{
+    std::string os = OsPath(path);
+    if (Faulted(os))
+        return false;
+    std::string temp = os + ".tmp-XXXXXX";
+    int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    // Keep the permissions of the file being replaced (a settings file that
+    // holds secrets stays private).
+    struct stat st {};
+    mode_t mode = 0644;
+    if (::stat(os.c_str(), &st) == 0)
+        mode = st.st_mode & 07777;
+    ::fchmod(fd, mode);
+    bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok || ::rename(temp.c_str(), os.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    SyncFolderOf(os);
+    return true;
+}
+
+bool AppendFileDurable(const CString& path, std::string_view content)
+{
+    std::string os = OsPath(path);
+    if (Faulted(os))
+        return false;
+    bool existed = ::access(os.c_str(), F_OK) == 0;
+    int fd = ::open(os.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+    if (fd < 0)
+        return false;
+    bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok && !existed)
+        SyncFolderOf(os);
+    return ok;
+}

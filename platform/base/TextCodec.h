@@ -1,0 +1,16 @@
+// Conversion between the program's Windows-1252 text and UTF-8, used at the
+// boundaries: file names handed to the OS, drawn text, XML output.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+std::string Cp1252ToUtf8(std::string_view text);
+// Characters that Windows-1252 cannot hold become '?'. Malformed UTF-8 bytes
+// are taken as Windows-1252 bytes, so that old ANSI files still read.
+std::string Utf8ToCp1252(std::string_view text);
+// Unicode code point of a Windows-1252 byte (0 for the five unassigned ones
+// maps to the C1 control of the same value, as Windows does).
+char32_t Cp1252ToCodePoint(unsigned char ch);
+// The Windows-1252 byte of a code point, or -1 when it has none.
+int CodePointToCp1252(char32_t cp);

@@ -1,0 +1,115 @@
+#include "Collections.h"
+#include "FileIo.h"
+#include "PathUtil.h"
+#include "TextCodec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+namespace {
+
+CString TempFolder()
+{
+    char pattern[] = "/tmp/kwbase-XXXXXX";
+    return CString(::mkdtemp(pattern));
+}
+
+} // namespace
+
+TEST(TextCodec, Windows1252RoundTripsThroughUtf8)
+{
+    std::string all;
+    for (int c = 1; c < 256; ++c)
+        all += static_cast<char>(c);
+    EXPECT_EQ(Utf8ToCp1252(Cp1252ToUtf8(all)), all);
+    EXPECT_EQ(Cp1252ToUtf8("\xb0"), "\xc2\xb0");
+    EXPECT_EQ(Cp1252ToUtf8("\x80"), "\xe2\x82\xac");
+    EXPECT_EQ(Utf8ToCp1252("\xe2\x88\x9a"), "?");  // square root has no byte
+    EXPECT_EQ(Utf8ToCp1252("caf\xe9"), "caf\xe9"); // stray ANSI byte kept
+}
+
+TEST(PathUtil, JoinsAndMapsWindowsPaths)
+{
+    EXPECT_EQ(PathJoin("a/", "/b"), "a/b");
+    EXPECT_EQ(PathJoin("", "b"), "b");
+    EXPECT_EQ(PathJoin("/", "b"), "/b");
+    EXPECT_EQ(MapWindowsPath("C:\\data\\job1\\job1.raw"), "/data/job1/job1.raw");
+    EXPECT_EQ(MapWindowsPath("job1.raw"), "job1.raw");
+    EXPECT_EQ(PathFileName("/x/y.tar.gz"), "y.tar.gz");
+    EXPECT_EQ(PathExtension("/x.d/y"), "");
+    EXPECT_EQ(PathWithoutExtension("/x.d/y.raw"), "/x.d/y");
+}
+
+TEST(PathUtil, FindsFilesWhateverTheirCase)
+{
+    CString dir = TempFolder();
+    std::ofstream(OsPath(PathJoin(dir, "BRAMCOT.INI"))) << "x";
+    EXPECT_EQ(FindFileNoCase(dir, "Bramcot.ini"), PathJoin(dir, "BRAMCOT.INI"));
+    EXPECT_EQ(FindFileNoCase(dir, "other.ini"), "");
+    EXPECT_EQ(ResolvePathNoCase(PathJoin(dir, "bramcot.INI")), PathJoin(dir, "BRAMCOT.INI"));
+}
+
+namespace {
+bool FailEverything(const std::string&) { return true; }
+} // namespace
+
+TEST(FileIo, FailedAtomicWriteKeepsTheOldFile)
+{
+    CString dir = TempFolder();
+    CString path = PathJoin(dir, "settings.ini");
+    ASSERT_TRUE(WriteFileAtomic(path, "old"));
+    SetFileFaultHook(FailEverything);
+    EXPECT_FALSE(WriteFileAtomic(path, "new"));
+    EXPECT_FALSE(AppendFileDurable(path, "tail"));
+    SetFileFaultHook(nullptr);
+    std::string content;
+    ASSERT_TRUE(ReadWholeFile(path, content));
+    EXPECT_EQ(content, "old");
+    ASSERT_TRUE(AppendFileDurable(path, "+1"));
+    ASSERT_TRUE(ReadWholeFile(path, content));
+    EXPECT_EQ(content, "old+1");
+}
+
+TEST(FileIo, AtomicWriteIntoMissingFolderFails)
+{
+    EXPECT_FALSE(WriteFileAtomic("/nonexistent-kw/x.ini", "x"));
+}
+
+TEST(Collections, PtrListWalksAndRemoves)
+{
+    int a = 1, b = 2, c = 3;
+    CPtrList list;
+    list.AddTail(&b);
+    list.AddHead(&a);
+    POSITION pc = list.AddTail(&c);
+    list.RemoveAt(list.Find(&b));
+    std::vector<int> seen;
+    for (POSITION p = list.GetHeadPosition(); p;)
+        seen.push_back(*static_cast<int*>(list.GetNext(p)));
+    EXPECT_EQ(seen, (std::vector<int>{1, 3}));
+    EXPECT_EQ(list.GetAt(pc), &c);
+    EXPECT_EQ(list.FindIndex(1), pc);
+}
+
+TEST(Collections, MapWalkVisitsEveryEntryOnce)
+{
+    CMapStringToPtr map;
+    int v[3];
+    map.SetAt("b", &v[1]);
+    map.SetAt("a", &v[0]);
+    map.SetAt("B", &v[2]);
+    int count = 0;
+    CString key;
+    void* value = nullptr;
+    for (POSITION p = map.GetStartPosition(); p;) {
+        map.GetNextAssoc(p, key, value);
+        ++count;
+    }
+    EXPECT_EQ(count, 3);
+    ASSERT_TRUE(map.Lookup("B", value));
+    EXPECT_EQ(value, &v[2]);
+    EXPECT_FALSE(map.Lookup("c", value));
+}

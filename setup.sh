@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for Kestrelwick, builds it, and then either
+# starts the field program or runs the tests.
+#
+#   ./setup.sh run        install, build, start Kestrelwick
+#   ./setup.sh test       install, build, run every test
+#   ./setup.sh build      install and build only
+#   KW_SANITIZE=1 ./setup.sh test   the same under ASan and UBSan (build-asan/)
+set -euo pipefail
+
+cd "$(dirname "$0")"
+action="${1:-build}"
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config git
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libexpat1-dev nettle-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo_cmd=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+  echo "Installing: ${missing[*]}"
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+build_dir=build
+cmake_flags=(-G Ninja)
+if [ "${KW_SANITIZE:-0}" = 1 ]; then
+  build_dir=build-asan
+  cmake_flags+=(-DKW_SANITIZE=ON)
+fi
+
+cmake -S . -B "$build_dir" "${cmake_flags[@]}"
+cmake --build "$build_dir" --parallel "$(nproc)"
+
+case "$action" in
+  run)
+    exec "$build_dir/apps/kestrelwick/kestrelwick" "${@:2}"
+    ;;
+  test)
+    cd "$build_dir"
+    exec ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+    ;;
+  build)
+    ;;
+  *)
+    echo "usage: $0 [run|test|build]" >&2
+    exit 2
+    ;;
+esac
