@@ -1,0 +1,97 @@
+#include "cogo_values.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+int cogo_is_valid(double x)
+{
+    // NaN compares false both ways and so counts as "not set".
+    return (x - 0.1 > cogo_no_value && x < 99999999.0) ? 1 : 0;
+}
+
+int cogo_nearly_equal(double a, double b, double tolerance)
+{
+    return std::fabs(a - b) < tolerance ? 1 : 0;
+}
+
+char* cogo_set_string(char** slot, const char* text)
+{
+    if (slot == nullptr)
+        return nullptr;
+    std::free(*slot);
+    *slot = nullptr;
+    if (text == nullptr)
+        return nullptr;
+    size_t n = std::strlen(text) + 1;
+    auto* copy = static_cast<char*>(std::malloc(n));
+    if (copy == nullptr)
+        return reinterpret_cast<char*>(slot);
+    std::memcpy(copy, text, n);
+    *slot = copy;
+    return copy;
+}
+
+void cogo_free_string_array(int count, char*** array)
+{
+    if (array == nullptr || *array == nullptr)
+        return;
+    for (int i = 0; i < count; ++i)
+        std::free((*array)[i]);
+    std::free(*array);
+    *array = nullptr;
+}
+
+namespace {
+
+void TrimSet(char* text, const char* set)
+{
+    if (text == nullptr)
+        return;
+    size_t len = std::strlen(text);
+    while (len > 0 && std::strchr(set, text[len - 1]) != nullptr)
+        text[--len] = '\0';
+    size_t start = 0;
+    while (start < len && std::strchr(set, text[start]) != nullptr)
+        ++start;
+    if (start > 0)
+        std::memmove(text, text + start, len - start + 1);
+}
+
+} // namespace
+
+void cogo_trim_blanks(char* text) { TrimSet(text, " "); }
+
+void cogo_trim_white(char* text) { TrimSet(text, " \t"); }
+
+int cogo_is_integer_text(const char* text)
+{
+    if (text == nullptr)
+        return 0;
+    char* copy = nullptr;
+    cogo_set_string(&copy, text);
+    if (copy == nullptr)
+        return 0;
+    cogo_trim_blanks(copy);
+    size_t len = std::strlen(copy);
+    if (len == 0) {
+        std::free(copy);
+        return 0;
+    }
+    // The length is taken before a trailing point is dropped: a lone point
+    // is not an integer, while "12." and a lone sign are.
+    if (copy[len - 1] == '.')
+        copy[len - 1] = '\0';
+    const char* p = copy;
+    if (*p == '-' || *p == '+')
+        ++p;
+    int result = 1;
+    if (len == 1 && copy[0] == '\0')
+        result = 0;
+    for (; result && *p; ++p)
+        if (!std::isdigit(static_cast<unsigned char>(*p)))
+            result = 0;
+    std::free(copy);
+    return result;
+}
