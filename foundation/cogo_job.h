@@ -3,7 +3,7 @@
 // values add their fields at the end.
 #pragma once
 
-#include "cogo_obs.h"
+#include "foundation/cogo_obs.h"
 
 #include <cstdint>
 
@@ -31,7 +31,7 @@ struct cogo_job_rec {
     cogo_obs_rec latest_observation;
 };
 
-// The "JOB" section key of each job text.
+// The "JOB" section key of each job text; null for an index outside the texts.
 const char* cogo_job_text_key(int index);
 
 // Zeroes every byte of the record, then sets the scale factor to 1.0; a null

@@ -1,5 +1,6 @@
 #include "cogo_messages.h"
 
+#include "foundation/ShowMessageBox.h"
 #include "platform/base/MessageBox.h"
 
 #include <cstring>
@@ -50,7 +51,8 @@ int cogo_error(const char* first, const char* second, const char* third)
     if (message.empty())
         return 1;
     cogo_error_beep();
-    // The library's caption is never set, so the title stays empty.
-    int answer = PlatformMessageBox(nullptr, CString(message), CString(), MB_OK | MB_ICONHAND | MB_SETFOREGROUND);
+    // The library's caption is never set, so the title stays empty; the box
+    // belongs to the program's active window.
+    int answer = ShowMessageBox(nullptr, message.c_str(), "", MB_OK | MB_ICONHAND | MB_SETFOREGROUND);
     return answer == IDOK ? 1 : 0;
 }

@@ -1,4 +1,4 @@
-#include "cogo_values.h"
+#include "foundation/cogo_values.h"
 
 #include <cctype>
 #include <cmath>
@@ -20,15 +20,18 @@ char* cogo_set_string(char** slot, const char* text)
 {
     if (slot == nullptr)
         return nullptr;
+    // The copy is made before the old text is freed, so that a slot can be
+    // set from its own text.
+    char* copy = nullptr;
+    if (text != nullptr) {
+        size_t n = std::strlen(text) + 1;
+        copy = static_cast<char*>(std::malloc(n));
+        if (copy != nullptr)
+            std::memcpy(copy, text, n);
+    }
     std::free(*slot);
-    *slot = nullptr;
-    if (text == nullptr)
-        return nullptr;
-    size_t n = std::strlen(text) + 1;
-    auto* copy = static_cast<char*>(std::malloc(n));
-    if (copy == nullptr)
-        return reinterpret_cast<char*>(slot);
-    std::memcpy(copy, text, n);
+    // Out of memory leaves the slot empty; the result is then null too, never
+    // something that is not a text.
     *slot = copy;
     return copy;
 }

@@ -1,0 +1,492 @@
+#include "foundation/cogo_ini.h"
+
+#include "foundation/cogo_files.h"
+
+#include "platform/base/FileIo.h"
+#include "platform/base/PathUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <dirent.h>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Each test works in a fresh folder and leaves the module state empty.
+class IniFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kwini-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+    }
+    void TearDown() override
+    {
+        SetFileFaultHook(nullptr);
+        cogo_ini_free();
+        std::error_code ignored;
+        std::filesystem::remove_all(OsPath(m_folder), ignored);
+    }
+
+    CString PathOf(const char* name) const { return PathJoin(m_folder, name); }
+
+    // Writes `content` as the file `name` and chooses it.
+    CString Given(const char* name, const std::string& content)
+    {
+        CString path = PathOf(name);
+        EXPECT_TRUE(WriteFileAtomic(path, content));
+        cogo_ini_set_file(path);
+        return path;
+    }
+
+    static std::string Contents(const CString& path)
+    {
+        std::string content;
+        if (!ReadWholeFile(path, content))
+            return "<missing>";
+        return content;
+    }
+
+    std::set<std::string> FolderNames() const
+    {
+        std::set<std::string> names;
+        DIR* dir = ::opendir(OsPath(m_folder).c_str());
+        while (dirent* entry = ::readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name != "." && name != "..")
+                names.insert(name);
+        }
+        ::closedir(dir);
+        return names;
+    }
+
+    // Loads the whole chosen file and closes it.
+    static void LoadAll()
+    {
+        ASSERT_EQ(cogo_ini_open_read(), 1);
+        ASSERT_EQ(cogo_ini_load_all(), 1);
+        cogo_ini_close();
+    }
+
+    // Writes every section to the chosen file.
+    static int SaveAll()
+    {
+        if (!cogo_ini_open_write())
+            return 0;
+        int written = cogo_ini_write_all();
+        int closed = cogo_ini_close();
+        return written && closed;
+    }
+
+    CString m_folder;
+};
+
+bool FailEveryWrite(const std::string&)
+{
+    return true;
+}
+
+} // namespace
+
+TEST_F(IniFile, SectionNamesIgnoreCaseButKeysDoNot)
+{
+    Given("a.ini", "[Settings]\r\nDataPath=C:\\x\r\n");
+    LoadAll();
+    EXPECT_STREQ(cogo_ini_get("SETTINGS", "DataPath"), "C:\\x");
+    EXPECT_STREQ(cogo_ini_get("settings", "datapath"), "");
+    EXPECT_STREQ(cogo_ini_get("Other", "DataPath"), "");
+    // The first spelling is the one kept and written.
+    cogo_ini_set("SETTINGS", "Units", "1");
+    ASSERT_EQ(SaveAll(), 1);
+    EXPECT_EQ(Contents(PathOf("a.ini")), "[Settings]\r\nDataPath=C:\\x\r\nUnits=1\r\n\r\n");
+}
+
+TEST_F(IniFile, RepeatedKeyKeepsTheLaterValueAtTheFirstPlace)
+{
+    Given("a.ini", "[S]\nA=1\nB=5\nA=2\n");
+    LoadAll();
+    EXPECT_STREQ(cogo_ini_get("S", "A"), "2");
+    ASSERT_EQ(SaveAll(), 1);
+    EXPECT_EQ(Contents(PathOf("a.ini")), "[S]\r\nA=2\r\nB=5\r\n\r\n");
+}
+
+TEST_F(IniFile, BooleansReadAsTheConventionSays)
+{
+    struct Case {
+        const char* value;
+        int expected;
+    };
+    const Case cases[] = {
+        { "yes", 1 },
+        { "On", 1 },
+        { "ok", 1 },
+        { "TRUE", 1 },
+        { "OKAY", 1 },
+        { "NOT OKAY", 1 },
+        { "okay", 0 },
+        { "NO", 0 },
+        { "1", 0 },
+        { "YES ", 1 }, // trailing blank trimmed by the reader
+        { "", -1 },
+    };
+    std::string text = "[B]\n";
+    for (size_t i = 0; i < std::size(cases); ++i)
+        text += "K" + std::to_string(i) + "=" + cases[i].value + "\n";
+    Given("b.ini", text);
+    LoadAll();
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(cogo_ini_get_bool("B", ("K" + std::to_string(i)).c_str()), cases[i].expected)
+            << '"' << cases[i].value << '"';
+    EXPECT_EQ(cogo_ini_get_bool("B", "Missing"), -1);
+    EXPECT_EQ(cogo_ini_get_bool("NoSuchSection", "K0"), -1);
+}
+
+TEST_F(IniFile, NumbersAndTheirMissingValues)
+{
+    Given("n.ini", "[N]\nI=42\nLead=12abc\nNeg=-7\nBig=99999999999\nX=2.5\nE=\nText=abc\n");
+    LoadAll();
+    EXPECT_EQ(cogo_ini_get_int("N", "I"), 42);
+    EXPECT_EQ(cogo_ini_get_int("N", "Lead"), 12);
+    EXPECT_EQ(cogo_ini_get_int("N", "Neg"), -7);
+    EXPECT_EQ(cogo_ini_get_int("N", "Big"), 2147483647);
+    EXPECT_EQ(cogo_ini_get_int("N", "Missing"), 0);
+    EXPECT_EQ(cogo_ini_get_int("N", "E"), 0);
+    EXPECT_DOUBLE_EQ(cogo_ini_get_double("N", "X"), 2.5);
+    EXPECT_DOUBLE_EQ(cogo_ini_get_double("N", "Text"), 0.0);
+    EXPECT_DOUBLE_EQ(cogo_ini_get_double("N", "Missing"), -99999999.0);
+    EXPECT_DOUBLE_EQ(cogo_ini_get_double("N", "E"), -99999999.0);
+    EXPECT_DOUBLE_EQ(cogo_ini_get_double("Nope", "X"), -99999999.0);
+}
+
+TEST_F(IniFile, SettersWriteTheirTexts)
+{
+    cogo_ini_set_file(PathOf("w.ini"));
+    EXPECT_EQ(cogo_ini_set("W", "Key", nullptr), 1);
+    EXPECT_EQ(cogo_ini_set_double("W", "Scale", 2.5), 1);
+    EXPECT_EQ(cogo_ini_set_double("W", "Tiny", -0.0000004), 1);
+    EXPECT_EQ(cogo_ini_set_int("W", "Count", -12), 1);
+    EXPECT_EQ(cogo_ini_set_bool("W", "On", 7), 1);
+    EXPECT_EQ(cogo_ini_set_bool("W", "Off", 0), 1);
+    EXPECT_EQ(cogo_ini_set_copy("W", "Text", "a b"), 1);
+    EXPECT_EQ(cogo_ini_set(nullptr, "K", "v"), 0);
+    EXPECT_EQ(cogo_ini_set("W", nullptr, "v"), 0);
+    ASSERT_EQ(SaveAll(), 1);
+    EXPECT_EQ(Contents(PathOf("w.ini")),
+        "[W]\r\nKey=\r\nScale=2.500000\r\nTiny=-0.000000\r\nCount=-12\r\n"
+        "On=YES\r\nOff=NO\r\nText=a b\r\n\r\n");
+}
+
+TEST_F(IniFile, NewSectionGoesLastFollowedByAnEmptyLine)
+{
+    CString path = Given("s.ini", "[First]\nA=1\n[Second]\nB=2\n");
+    LoadAll();
+    cogo_ini_set("Third", "C", "3");
+    cogo_ini_set("first", "A", "9");
+    ASSERT_EQ(SaveAll(), 1);
+    EXPECT_EQ(Contents(path), "[First]\r\nA=9\r\n\r\n[Second]\r\nB=2\r\n\r\n[Third]\r\nC=3\r\n\r\n");
+}
+
+TEST_F(IniFile, RewriteDropsCommentsAndBlanksAndKeepsOrder)
+{
+    CString path = Given("c.ini",
+        "; header comment\r\n"
+        "[Job]\r\n"
+        "Name=North\r\n"
+        "\r\n"
+        "; about units\r\n"
+        "Units=2\r\n"
+        "  ; indented stays\r\n"
+        "Free text line\r\n"
+        "x;y=1\r\n"
+        "Quoted=\"a b\"\r\n"
+        "[Gps]\r\n"
+        "Port=COM1\r\n");
+    LoadAll();
+    ASSERT_EQ(SaveAll(), 1);
+    EXPECT_EQ(Contents(path),
+        "[Job]\r\nName=North\r\nUnits=2\r\n; indented stays\r\nFree text line\r\n"
+        "x;y=1\r\nQuoted=a b\r\n\r\n[Gps]\r\nPort=COM1\r\n\r\n");
+}
+
+TEST_F(IniFile, BlankBeforeEqualsIsReplacedButNotFound)
+{
+    Given("k.ini", "[K]\nA =1\nAB=2\nNote\n");
+    LoadAll();
+    EXPECT_STREQ(cogo_ini_get("K", "A"), "");
+    EXPECT_STREQ(cogo_ini_get("K", "AB"), "2");
+    cogo_ini_set("K", "A", "3");
+    EXPECT_STREQ(cogo_ini_get("K", "A"), "3");
+    EXPECT_STREQ(cogo_ini_get("K", "AB"), "2");
+    cogo_ini_set("K", "Note", "x");
+    ASSERT_EQ(SaveAll(), 1);
+    EXPECT_EQ(Contents(PathOf("k.ini")), "[K]\r\nA=3\r\nAB=2\r\nNote\r\nNote=x\r\n\r\n");
+}
+
+TEST_F(IniFile, LoadSectionTakesOnlyTheNamedSection)
+{
+    Given("p.ini", "[Profile10]\nX=10\n[Other]\nY=1\n[profile1]\nX=1\n");
+    ASSERT_EQ(cogo_ini_open_read(), 1);
+    EXPECT_EQ(cogo_ini_load_existing_section("Other"), 0); // not in memory yet
+    EXPECT_EQ(cogo_ini_load_section("Profile1"), 1);
+    EXPECT_EQ(cogo_ini_load_section("Missing"), 1);
+    EXPECT_EQ(cogo_ini_load_existing_section("Other"), 0);
+    cogo_ini_close();
+    EXPECT_STREQ(cogo_ini_get("Profile1", "X"), "1");
+    EXPECT_STREQ(cogo_ini_get("Other", "Y"), "");
+    EXPECT_EQ(cogo_ini_find_section("Missing"), 1);
+    EXPECT_EQ(cogo_ini_find_section("Other"), 0);
+    // The section keeps the caller's spelling, and a missing one is empty.
+    ASSERT_EQ(SaveAll(), 1);
+    EXPECT_EQ(Contents(PathOf("p.ini")), "[Profile1]\r\nX=1\r\n\r\n[Missing]\r\n\r\n");
+}
+
+TEST_F(IniFile, ReadingASectionAgainRefreshesIt)
+{
+    Given("r.ini", "[A]\nV=1\nW=2\n[B]\nV=5\n");
+    LoadAll();
+    cogo_ini_set("A", "V", "changed");
+    cogo_ini_set("A", "New", "kept");
+    ASSERT_EQ(cogo_ini_open_read(), 1);
+    // A lies before the reader's position after B: found from the start.
+    EXPECT_EQ(cogo_ini_load_existing_section("B"), 1);
+    EXPECT_EQ(cogo_ini_load_existing_section("A"), 1);
+    cogo_ini_close();
+    EXPECT_STREQ(cogo_ini_get("A", "V"), "1");
+    EXPECT_STREQ(cogo_ini_get("A", "New"), "kept");
+}
+
+TEST_F(IniFile, LoadingAndWritingNeedAnOpenFile)
+{
+    cogo_ini_set_file(PathOf("none.ini"));
+    EXPECT_EQ(cogo_ini_load_all(), 0);
+    EXPECT_EQ(cogo_ini_load_section("A"), 0);
+    EXPECT_EQ(cogo_ini_open_read(), 0);
+    EXPECT_EQ(cogo_ini_load_all(), 0);
+    cogo_ini_set("A", "K", "v");
+    EXPECT_EQ(cogo_ini_write_all(), 0);
+    EXPECT_EQ(cogo_ini_write_section("A"), 0);
+    ASSERT_EQ(cogo_ini_open_write(), 1);
+    EXPECT_EQ(cogo_ini_write_section("Unknown"), 0);
+    EXPECT_EQ(cogo_ini_write_section("a"), 1);
+    EXPECT_EQ(cogo_ini_close(), 1);
+    EXPECT_EQ(Contents(PathOf("none.ini")), "[A]\r\nK=v\r\n\r\n");
+    cogo_ini_free();
+    cogo_ini_set_file(PathOf("none.ini"));
+    ASSERT_EQ(cogo_ini_open_write(), 1);
+    EXPECT_EQ(cogo_ini_write_all(), 0); // nothing in memory
+    EXPECT_EQ(cogo_ini_close(), 1);
+    EXPECT_EQ(Contents(PathOf("none.ini")), ""); // writing starts the file anew
+    cogo_ini_set_file(PathOf("no-folder/x.ini"));
+    EXPECT_EQ(cogo_ini_open_write(), 0);
+}
+
+TEST_F(IniFile, OnlyTheSectionsWrittenSurvive)
+{
+    CString path = Given("o.ini", "[A]\nK=1\n[B]\nK=2\n[C]\nK=3\n");
+    LoadAll();
+    ASSERT_EQ(cogo_ini_open_write(), 1);
+    EXPECT_EQ(cogo_ini_write_section("C"), 1);
+    EXPECT_EQ(cogo_ini_write_section("A"), 1);
+    // Until the write ends the old file is whole.
+    EXPECT_EQ(Contents(path), "[A]\nK=1\n[B]\nK=2\n[C]\nK=3\n");
+    EXPECT_EQ(cogo_ini_close(), 1);
+    EXPECT_EQ(Contents(path), "[C]\r\nK=3\r\n\r\n[A]\r\nK=1\r\n\r\n");
+}
+
+TEST_F(IniFile, FailedSaveLeavesTheOldFileAndSaysSo)
+{
+    const std::string old = "[Job]\r\nName=North\r\n; kept comment\r\n";
+    CString path = Given("f.ini", old);
+    LoadAll();
+    cogo_ini_set("Job", "Name", "South");
+    SetFileFaultHook(FailEveryWrite);
+
+    ASSERT_EQ(cogo_ini_open_write(), 1);
+    EXPECT_EQ(cogo_ini_write_all(), 0);
+    EXPECT_EQ(cogo_ini_close(), 0);
+    EXPECT_EQ(Contents(path), old);
+
+    ASSERT_EQ(cogo_ini_open_write(), 1);
+    EXPECT_EQ(cogo_ini_write_section("Job"), 1);
+    EXPECT_EQ(cogo_ini_close(), 0);
+    EXPECT_EQ(Contents(path), old);
+    EXPECT_EQ(FolderNames(), std::set<std::string> { "f.ini" }); // no temporary file left
+
+    // The sections are still in memory: the save succeeds once the disk does.
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(SaveAll(), 1);
+    EXPECT_EQ(Contents(path), "[Job]\r\nName=South\r\n\r\n");
+}
+
+TEST_F(IniFile, SaveFailingOnlyAtWriteAllIsRetriedAtClose)
+{
+    CString path = Given("g.ini", "[A]\nK=1\n");
+    LoadAll();
+    SetFileFaultHook(FailEveryWrite);
+    ASSERT_EQ(cogo_ini_open_write(), 1);
+    EXPECT_EQ(cogo_ini_write_all(), 0);
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(cogo_ini_close(), 1);
+    EXPECT_EQ(Contents(path), "[A]\r\nK=1\r\n\r\n");
+}
+
+TEST_F(IniFile, PrivateFileIsOwnerOnly)
+{
+    struct stat st { };
+    cogo_ini_set_file(PathOf("secret.ini"));
+    cogo_ini_set("Ntrip", "Password", "pw");
+    ASSERT_EQ(cogo_ini_open_write(1), 1);
+    EXPECT_EQ(cogo_ini_write_all(), 1);
+    EXPECT_EQ(cogo_ini_close(), 1);
+    ASSERT_EQ(::stat(OsPath(PathOf("secret.ini")).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A file that was open to others is closed to them when rewritten
+    // privately; an ordinary rewrite keeps the mode it has.
+    CString shared = Given("shared.ini", "[A]\nK=1\n");
+    ::chmod(OsPath(shared).c_str(), 0644);
+    LoadAll();
+    ASSERT_EQ(cogo_ini_open_write(), 1);
+    EXPECT_EQ(cogo_ini_close(), 1);
+    ASSERT_EQ(::stat(OsPath(shared).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    ASSERT_EQ(cogo_ini_open_write(1), 1);
+    EXPECT_EQ(cogo_ini_write_all(), 1);
+    EXPECT_EQ(cogo_ini_close(), 1);
+    ASSERT_EQ(::stat(OsPath(shared).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(IniFile, FailedPrivateSaveCreatesNothing)
+{
+    cogo_ini_set_file(PathOf("secret.ini"));
+    cogo_ini_set("Ntrip", "Password", "pw");
+    SetFileFaultHook(FailEveryWrite);
+    ASSERT_EQ(cogo_ini_open_write(1), 1);
+    EXPECT_EQ(cogo_ini_write_all(), 0);
+    EXPECT_EQ(cogo_ini_close(), 0);
+    EXPECT_EQ(FolderNames(), std::set<std::string> {});
+}
+
+TEST_F(IniFile, FileIsFoundWhateverTheCaseOfItsName)
+{
+    CString upper = PathOf("BRAMCOT.INI");
+    ASSERT_TRUE(WriteFileAtomic(upper, "[Main]\r\nLanguage=English\r\n"));
+    cogo_ini_set_file(PathOf("Bramcot.ini"));
+    LoadAll();
+    EXPECT_STREQ(cogo_ini_get("Main", "Language"), "English");
+    cogo_ini_set("Main", "Language", "Deutsch");
+    ASSERT_EQ(SaveAll(), 1);
+    EXPECT_EQ(FolderNames(), std::set<std::string> { "BRAMCOT.INI" });
+    EXPECT_EQ(Contents(upper), "[Main]\r\nLanguage=Deutsch\r\n\r\n");
+}
+
+TEST_F(IniFile, SharedSettingsFileIsTheDefault)
+{
+    char previous[4096];
+    ASSERT_NE(::getcwd(previous, sizeof previous), nullptr);
+    ASSERT_EQ(::chdir(OsPath(m_folder).c_str()), 0);
+    // The data folder is the current one unless that cannot be written.
+    char* dataPath = cogo_data_path("Bramcot.ini");
+    bool inCurrentFolder = dataPath != nullptr && std::string(dataPath) == "Bramcot.ini";
+    std::free(dataPath);
+    if (!inCurrentFolder) {
+        ASSERT_EQ(::chdir(previous), 0);
+        GTEST_SKIP() << "the data folder is not the current folder";
+    }
+    cogo_ini_set_file(nullptr);
+    cogo_ini_set("Main", "Units", "1");
+    int saved = SaveAll();
+    cogo_ini_free(); // no name chosen: open_read falls back to the default as well
+    cogo_ini_set_file("");
+    int opened = cogo_ini_open_read();
+    int loaded = cogo_ini_load_all();
+    cogo_ini_close();
+    ASSERT_EQ(::chdir(previous), 0);
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(loaded, 1);
+    EXPECT_EQ(FolderNames(), std::set<std::string> { "Bramcot.ini" });
+    EXPECT_STREQ(cogo_ini_get("Main", "Units"), "1");
+}
+
+TEST_F(IniFile, LfAndCrLfFilesLoadAlike)
+{
+    Given("lf.ini", "[A]\nK=1\nL=\"x\"\n[B]\nM=2\n");
+    LoadAll();
+    ASSERT_EQ(SaveAll(), 1);
+    std::string fromLf = Contents(PathOf("lf.ini"));
+    cogo_ini_free();
+    Given("crlf.ini", "[A]\r\nK=1\r\nL=\"x\"\r\n[B]\r\nM=2\r\n");
+    LoadAll();
+    ASSERT_EQ(SaveAll(), 1);
+    EXPECT_EQ(Contents(PathOf("crlf.ini")), fromLf);
+    EXPECT_EQ(fromLf, "[A]\r\nK=1\r\nL=x\r\n\r\n[B]\r\nM=2\r\n\r\n");
+}
+
+TEST_F(IniFile, Windows1252TextPassesThroughUnchanged)
+{
+    CString path = Given("t.ini", "[M\xe9tres]\nDeg=\xb0\nArea=m\xb2\n");
+    LoadAll();
+    EXPECT_STREQ(cogo_ini_get("M\xc9TRES", "Deg"), ""); // only ASCII letters fold
+    EXPECT_STREQ(cogo_ini_get("M\xe9TRES", "Deg"), "\xb0");
+    ASSERT_EQ(SaveAll(), 1);
+    EXPECT_EQ(Contents(path), "[M\xe9tres]\r\nDeg=\xb0\r\nArea=m\xb2\r\n\r\n");
+}
+
+TEST_F(IniFile, DamagedFileLoadsWhatItCan)
+{
+    const char junk[] = "Orphan=1\n" // before any section
+                        "[Good]\n"
+                        "A=1\n"
+                        "\0\0\0\xff\xfe binary\n" // starts with NUL bytes
+                        "B=2\0tail\n" // NUL inside a line
+                        "\r\r\n"
+                        "[Half\n" // no closing mark
+                        "C=3\n";
+    std::string content(junk, sizeof junk - 1);
+    content += "[Long]\nV=" + std::string(2500, 'v') + "\nW=4\n";
+    content += "[Empty]"; // the last line, a section without entries or line end
+    Given("d.ini", content);
+    LoadAll();
+    EXPECT_STREQ(cogo_ini_get("Good", "A"), "1");
+    EXPECT_STREQ(cogo_ini_get("Good", "B"), "2");
+    EXPECT_STREQ(cogo_ini_get("Good", "Orphan"), "");
+    EXPECT_STREQ(cogo_ini_get("Hal", "C"), "3");
+    EXPECT_EQ(cogo_ini_find_section("Empty"), 1);
+    EXPECT_EQ(std::string(cogo_ini_get("Long", "V")), std::string(1997, 'v'));
+    EXPECT_STREQ(cogo_ini_get("Long", "W"), "4");
+    ASSERT_EQ(SaveAll(), 1);
+}
+
+TEST_F(IniFile, FileOfJunkAndEmptyFileLoadNothing)
+{
+    std::string noise;
+    for (int i = 0; i < 5000; ++i)
+        noise += static_cast<char>((i * 37 + 11) % 256 == '[' ? 'x' : (i * 37 + 11) % 256);
+    for (const std::string& content : { noise, std::string() }) {
+        Given("j.ini", content);
+        LoadAll();
+        EXPECT_EQ(cogo_ini_find_section("anything"), 0);
+        cogo_ini_free();
+    }
+}
+
+TEST_F(IniFile, CopiesHoldAtMost999Characters)
+{
+    std::string value(1200, 'q');
+    cogo_ini_set("S", "Long", value.c_str());
+    EXPECT_EQ(std::string(cogo_ini_get("S", "Long")), value);
+    EXPECT_EQ(std::string(cogo_ini_get_copy("S", "Long")), std::string(999, 'q'));
+    const char* first = cogo_ini_get_copy("S", "Long");
+    EXPECT_STREQ(cogo_ini_get_copy("S", "Missing"), "");
+    EXPECT_STREQ(first, ""); // one buffer, overwritten by the next call
+    cogo_ini_set_copy("S", "Cut", value.c_str());
+    EXPECT_EQ(std::string(cogo_ini_get("S", "Cut")), std::string(999, 'q'));
+}
