@@ -46,6 +46,17 @@ void cogo_set_scale_factor(double factor);
 double cogo_get_scale_factor();
 void cogo_convert_length(int from_code, double* value);
 
+// How the library shows directions (mode: 0 quadrant bearings, 1 north
+// azimuths, 2 south azimuths) and reads them (code: 1 quadrant bearings,
+// 2 north azimuths, 3 south azimuths). A value outside its range is kept as 0.
+void cogo_set_direction_display_mode(int mode);
+int cogo_get_direction_display_mode();
+void cogo_set_direction_input_mode(int code);
+int cogo_get_direction_input_mode();
+
+// Geometry: an angle that cannot be formed (a missing record or position,
+// coincident points at an angle's vertex) is the no-value mark; a point laid
+// out from no position or with an unset value gets no position and result 0.
 double cogo_distance(const cogo_point_rec* a, const cogo_point_rec* b);
 double cogo_azimuth(const cogo_point_rec* a, const cogo_point_rec* b);
 double cogo_angle_right(const cogo_point_rec* back, const cogo_point_rec* at, const cogo_point_rec* ahead);
@@ -57,10 +68,13 @@ double cogo_reverse_azimuth(double angle);
 double cogo_normalize_azimuth(double angle);
 double cogo_angle_difference(double first, double second);
 
+// Packed DDD.MMSS text with 0 to 9 digits of the seconds' decimals (more are
+// cut to 9); the buffer holds 32 bytes. Unset angles give empty text.
 void cogo_dms_text(double angle, int second_decimals, char* buffer);
 double cogo_dms_text_to_degrees(const char* text);
 double cogo_dms_separated_to_degrees(const char* text);
 double cogo_packed_dms_to_degrees(double value);
+// The buffer holds 32 bytes; at most 12 decimals are written.
 void cogo_distance_text(char* buffer, int extra_decimals, double value);
 
 // Puts the library's module-wide settings back to their start values; tests

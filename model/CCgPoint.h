@@ -36,6 +36,14 @@ public:
     // Fills the whole record: position, texts, ID, link and status.
     void ToCogoPoint(cogo_point_rec* rec) const;
 
+    // Grid distance to `other` divided by the COGO library's combined scale
+    // factor (ground distance); mode 1 adds the elevation difference (slope
+    // distance). 0 when `other` is missing.
+    double DistanceTo(const CCgPoint* other, int mode) const;
+    // Azimuth to `other` in decimal degrees [0, 360), clockwise from grid
+    // north; 0 when `other` is missing.
+    double AzimuthTo(const CCgPoint* other) const;
+
 private:
     CString m_name;
     CString m_code;

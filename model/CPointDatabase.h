@@ -29,10 +29,16 @@ public:
     // 1 when the ID obeys the point-ID rule; else 0 and the last error is set.
     int IsValidPointId(const char* id);
     int GetLastError() const { return m_lastError; }
+    // The texts of the last error (the hint is the offending ID in double
+    // quotes, empty for codes 4 to 8; the detail is always empty); then the
+    // error is cleared, so each error is reported once.
+    void GetLastError(CString& message, CString& hint, CString& detail);
     // Fixed text of a point-ID rule error code.
     static CString GetErrorText(int code);
 
-    // Adds a point the database then owns; gives it a handle.
+    // Adds a point the database then owns; gives it a handle. None (and the
+    // point is deleted) when a point of that ID is already stored, since an
+    // ID names one point.
     CCgPoint* AddPoint(std::unique_ptr<CCgPoint> point);
     // Removes and deletes the point; its handle stops resolving.
     bool RemovePoint(const char* id);
@@ -44,4 +50,5 @@ private:
     std::unordered_map<int32_t, CCgPoint*> m_handles;
     int32_t m_nextHandle = 1;
     int m_lastError = 0;
+    CString m_errorId;
 };

@@ -1,0 +1,511 @@
+// Conversion between unit codes, angles brought into one turn, and the
+// reading of typed distance and angle text.
+#include "foundation/UnitsSettings.h"
+
+#include "foundation/LoadStr.h"
+#include "foundation/cogo_values.h"
+#include "model/CCgPoint.h"
+#include "model/CPointDatabase.h"
+#include "shell/KestrelwickApp.h"
+#include "shell/MessageDlg.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr double kFootMetres = 0.3048;
+constexpr double kUsFootMetres = 0.3048006096012192;
+constexpr double kDegreesPerRadian = 57.295779513082195;
+constexpr double kDegreesPerGon = 0.9;
+constexpr double kSquareFeetPerAcre = 43560.0;
+
+CCgPoint* FindStoredPoint(const CString& id)
+{
+    CKestrelwickApp* app = GetApp();
+    CPointDatabase* database = app != nullptr ? app->GetPointDatabase() : nullptr;
+    if (database == nullptr || id.IsEmpty())
+        return nullptr;
+    return database->FindPoint(id);
+}
+
+// "100..200": the ID before the first '.' and the ID after the last '.'.
+void SplitPointPair(const CString& text, CString& first, CString& second)
+{
+    first = text.Left(text.Find('.'));
+    second = text.Mid(text.ReverseFind('.') + 1);
+}
+
+// Every character other than '-', '.' and the digits becomes a blank.
+void BlankNonNumeric(CString& text)
+{
+    for (int i = 0; i < text.GetLength(); ++i) {
+        char ch = text[i];
+        if (ch != '-' && ch != '.' && !(ch >= '0' && ch <= '9'))
+            text.SetAt(i, ' ');
+    }
+}
+
+bool Contains(const CString& text, const char* part)
+{
+    return text.Find(part) >= 0;
+}
+
+} // namespace
+
+// ------------------------------------------------------------- conversion
+
+double CUnitsSettings::ConvertDistance(double value, int from, int to) const
+{
+    if (from == 0)
+        from = m_distanceUnit[0];
+    if (to == 0)
+        to = m_distanceUnit[0];
+    switch (from) {
+    case kUnitFoot:
+    case kUnitFootInch:
+        value *= kFootMetres;
+        break;
+    case kUnitUsFoot:
+    case kUnitUsFootInch:
+        value *= kUsFootMetres;
+        break;
+    case kUnitMillimetre:
+        value /= 1000.0;
+        break;
+    }
+    switch (to) {
+    case kUnitFoot:
+    case kUnitFootInch:
+        value /= kFootMetres;
+        break;
+    case kUnitUsFoot:
+    case kUnitUsFootInch:
+        value /= kUsFootMetres;
+        break;
+    case kUnitMillimetre:
+        value *= 1000.0;
+        break;
+    }
+    return value;
+}
+
+double CUnitsSettings::ConvertAngle(double value, int from, int to) const
+{
+    if (from == 0)
+        from = m_angleUnit[0];
+    if (to == 0)
+        to = m_angleUnit[0];
+    if (from == kUnitRadians)
+        value *= kDegreesPerRadian;
+    else if (from == kUnitGons)
+        value *= kDegreesPerGon;
+    if (to == kUnitRadians)
+        value /= kDegreesPerRadian;
+    else if (to == kUnitGons)
+        value /= kDegreesPerGon;
+    return value;
+}
+
+double CUnitsSettings::ConvertArea(double value, int from, int to) const
+{
+    if (from == 0)
+        from = m_areaUnit;
+    if (to == 0)
+        to = m_areaUnit;
+    const double squareFoot = kFootMetres * kFootMetres;
+    const double usSquareFoot = kUsFootMetres * kUsFootMetres;
+    switch (from) {
+    case kUnitHectare:
+        value *= 10000.0;
+        break;
+    case kUnitSquareFoot:
+        value *= squareFoot;
+        break;
+    case kUnitAcre:
+        value = value * kSquareFeetPerAcre * squareFoot;
+        break;
+    case kUnitUsSquareFoot:
+        value *= usSquareFoot;
+        break;
+    case kUnitUsAcre:
+        value = value * kSquareFeetPerAcre * usSquareFoot;
+        break;
+    }
+    switch (to) {
+    case kUnitHectare:
+        value /= 10000.0;
+        break;
+    case kUnitSquareFoot:
+        value /= squareFoot;
+        break;
+    case kUnitAcre:
+        value = value / squareFoot / kSquareFeetPerAcre;
+        break;
+    case kUnitUsSquareFoot:
+        value /= usSquareFoot;
+        break;
+    case kUnitUsAcre:
+        value = value / usSquareFoot / kSquareFeetPerAcre;
+        break;
+    }
+    return value;
+}
+
+double CUnitsSettings::ConvertVolume(double value, int from, int to) const
+{
+    if (from == 0)
+        from = m_volumeUnit;
+    if (to == 0)
+        to = m_volumeUnit;
+    const double cubicFoot = kFootMetres * kFootMetres * kFootMetres;
+    const double usCubicFoot = kUsFootMetres * kUsFootMetres * kUsFootMetres;
+    if (from == kUnitCubicFoot)
+        value *= cubicFoot;
+    else if (from == kUnitUsCubicFoot)
+        value *= usCubicFoot;
+    if (to == kUnitCubicFoot)
+        value /= cubicFoot;
+    else if (to == kUnitUsCubicFoot)
+        value /= usCubicFoot;
+    return value;
+}
+
+double CUnitsSettings::NormalizeAngle(double value, int unit)
+{
+    if (unit < kUnitDegrees || unit > kUnitGons || !std::isfinite(value))
+        return value;
+    // The radian turn is the library's rounded 2 pi, not the full-precision one.
+    const double turn = unit == kUnitRadians ? cogo_two_pi : unit == kUnitGons ? 400.0 : 360.0;
+    // Turn by turn, as callers' ordinary angles expect to the last bit; a
+    // value of many turns is first brought close, since stepping would take
+    // too long (or, far enough out, never change it).
+    if (std::fabs(value) > 1000.0 * turn)
+        value = std::fmod(value, turn);
+    while (value >= turn)
+        value -= turn;
+    while (value < 0.0)
+        value += turn;
+    // A tiny negative value plus one turn can round up to exactly one turn.
+    if (value >= turn)
+        value = 0.0;
+    return value;
+}
+
+double CUnitsSettings::NormalizeAngleSigned(double value, int unit)
+{
+    if (unit < kUnitDegrees || unit > kUnitGons)
+        return value;
+    value = NormalizeAngle(value, unit);
+    if (unit == kUnitRadians) {
+        if (value > cogo_pi)
+            value -= cogo_two_pi;
+    } else if (unit == kUnitGons) {
+        if (value > 200.0)
+            value -= 400.0;
+    } else if (value > 180.0) {
+        value -= 360.0;
+    }
+    return value;
+}
+
+double CUnitsSettings::AzimuthForDisplay(double azimuth) const
+{
+    if (m_directionType[0] != 1)
+        return azimuth;
+    return NormalizeAngle(azimuth + 180.0, kUnitDegrees);
+}
+
+double CUnitsSettings::RoundToDecimals(double value, int decimals)
+{
+    double scale = std::pow(10.0, decimals);
+    return std::floor(value * scale + 0.5) / scale;
+}
+
+// ---------------------------------------------------------------- numbers
+
+double CUnitsSettings::ReadDecimal(const char* text)
+{
+    if (text == nullptr)
+        return 0.0;
+    const char* p = text;
+    while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p)))
+        ++p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    // Only a decimal number counts: "0x10", "inf" and "nan" are not numbers
+    // that a surveyor types, and must not turn into 16, infinity or NaN.
+    if (!(std::isdigit(static_cast<unsigned char>(*p)) || *p == '.'))
+        return 0.0;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+        return 0.0;
+    return std::strtod(text, nullptr);
+}
+
+double CUnitsSettings::ParseLeadingNumber(const CString& text)
+{
+    return ReadDecimal(text.SpanIncluding("0123456789.-"));
+}
+
+int CUnitsSettings::CountTokens(const CString& text)
+{
+    int count = 0;
+    bool inToken = false;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        bool blank = text[i] == ' ';
+        if (!blank && !inToken)
+            ++count;
+        inToken = !blank;
+    }
+    return count;
+}
+
+double CUnitsSettings::TokenValue(const CString& text, int index)
+{
+    int count = 0;
+    int i = 0;
+    const int length = text.GetLength();
+    while (i < length) {
+        while (i < length && text[i] == ' ')
+            ++i;
+        if (i >= length)
+            break;
+        int start = i;
+        while (i < length && text[i] != ' ')
+            ++i;
+        if (count == index)
+            return ReadDecimal(text.Mid(start, i - start));
+        ++count;
+    }
+    return 0.0;
+}
+
+// --------------------------------------------------------------- parsing
+
+void CUnitsSettings::ShowUnitParseError()
+{
+    CMessageDlg dialog(LoadStr(25061, "Unit Parsing"), nullptr);
+    dialog.SetHelpTopic("recall.htm");
+    dialog.ShowOk(LoadStr(25062,
+                      "A problem occurred while attempting to parse the units from the entered "
+                      "value. Consult help documentation for assistance."),
+        CString());
+}
+
+double CUnitsSettings::ParseDistance(const CString& input, int from, int to) const
+{
+    double result = cogo_no_value;
+    // What was typed; emptied when the text counts as "nothing entered".
+    CString typed = input;
+
+    if (!input.IsEmpty()) {
+        if (from == 0)
+            from = m_distanceUnit[0];
+        if (to == 0)
+            to = m_distanceUnit[0];
+
+        if (Contains(input, "..")) {
+            CString firstId, secondId;
+            SplitPointPair(input, firstId, secondId);
+            CCgPoint* first = FindStoredPoint(firstId);
+            CCgPoint* second = FindStoredPoint(secondId);
+            if (first != nullptr && second != nullptr) {
+                result = first->DistanceTo(second, 0);
+                if (m_distanceUnit[0] != to)
+                    result = ConvertDistance(result, m_distanceUnit[0], to);
+            } else if (first != nullptr) {
+                // "100.." with no (known) second point: still being typed.
+                typed.Empty();
+            }
+        } else {
+            CString text = input;
+            text.MakeLower();
+            text.Remove('+');
+            double sign = text.Remove('-') > 0 ? -1.0 : 1.0;
+
+            int source = from;
+            if (Contains(text, "m"))
+                source = kUnitMetre;
+            if (Contains(text, "mm"))
+                source = kUnitMillimetre;
+            else if (Contains(text, "ftus") || Contains(text, "usft"))
+                source = kUnitUsFoot;
+            else if (Contains(text, "ft"))
+                source = kUnitFoot;
+            else if (Contains(text, "'")) {
+                int project = m_distanceUnit[0];
+                source = (project >= kUnitFoot && project <= kUnitUsFootInch) ? project : kUnitFoot;
+            }
+
+            BlankNonNumeric(text);
+            double value;
+            int tokens = CountTokens(text);
+            bool feet = source >= kUnitFoot && source <= kUnitUsFootInch;
+            if (feet && tokens == 2) {
+                value = TokenValue(text, 0) + TokenValue(text, 1) / 12.0;
+            } else if (feet && tokens == 4) {
+                double denominator = TokenValue(text, 3);
+                // A fraction over zero is not a length.
+                value = denominator != 0.0
+                    ? TokenValue(text, 0) + (TokenValue(text, 1) + TokenValue(text, 2) / denominator) / 12.0
+                    : cogo_no_value;
+            } else {
+                value = ReadDecimal(text);
+            }
+
+            if (value != cogo_no_value && std::isfinite(value)) {
+                result = value * sign;
+                if (source != to)
+                    result = ConvertDistance(result, source, to);
+                if (!std::isfinite(result))
+                    result = cogo_no_value;
+            }
+        }
+    }
+
+    if (result == cogo_no_value) {
+        if (!typed.IsEmpty()) {
+            ShowUnitParseError();
+            return cogo_no_value;
+        }
+        return 0.0;
+    }
+    return result;
+}
+
+double CUnitsSettings::ParseAngle(const CString& input, int from, int to) const
+{
+    double result = cogo_no_value;
+    CString typed = input;
+
+    if (!input.IsEmpty()) {
+        if (from == 0)
+            from = m_angleUnit[0];
+        if (to == 0)
+            to = kUnitDegrees;
+
+        if (Contains(input, "..")) {
+            CString firstId, secondId;
+            SplitPointPair(input, firstId, secondId);
+            CCgPoint* first = FindStoredPoint(firstId);
+            CCgPoint* second = FindStoredPoint(secondId);
+            if (first != nullptr && second != nullptr) {
+                double azimuth = AzimuthForDisplay(first->AzimuthTo(second));
+                result = NormalizeAngle(ConvertAngle(azimuth, kUnitDegrees, to), to);
+            } else if (first != nullptr) {
+                typed.Empty();
+            }
+        } else {
+            CString text = input;
+            text.MakeLower();
+            double sign = 1.0;
+
+            if (from == kUnitLatitude || from == kUnitLongitude) {
+                if ((from == kUnitLatitude && Contains(text, "s"))
+                    || (from == kUnitLongitude && Contains(text, "w")))
+                    sign = -1.0;
+                text.Remove('n');
+                text.Remove('s');
+                text.Remove('e');
+                text.Remove('w');
+                from = kUnitDegMinSec;
+            }
+
+            // Quadrant bearing: "n45 30e", "s45w".
+            int quadrant = 0;
+            int ns = text.FindOneOf("ns");
+            int ew = text.FindOneOf("ew");
+            if (ns >= 0 && ew >= 0 && ns < ew) {
+                bool north = text[ns] == 'n';
+                bool east = text[ew] == 'e';
+                quadrant = north ? (east ? 1 : 4) : (east ? 2 : 3);
+                text.Delete(ew);
+                text.Delete(ns);
+            }
+
+            double value = cogo_no_value;
+            bool degreeForm = false;
+            if (Contains(text, "g")) {
+                from = kUnitGons;
+                value = ReadDecimal(text);
+            } else if (Contains(text, "r")) {
+                from = kUnitRadians;
+                value = ReadDecimal(text);
+            } else if (Contains(text, "_\xB0")) {
+                from = kUnitDegrees;
+                value = ReadDecimal(text);
+            } else if (from == kUnitDegrees || from == kUnitDegMin || from == kUnitDegMinSec
+                || Contains(text, "d")) {
+                degreeForm = true;
+            } else {
+                value = ReadDecimal(text);
+            }
+
+            if (degreeForm) {
+                if (Contains(text, "dms"))
+                    from = kUnitDegMinSec;
+                else if (Contains(text, "dm"))
+                    from = kUnitDegMin;
+                else if (Contains(text, "d"))
+                    from = kUnitDegrees;
+                BlankNonNumeric(text);
+                if (!text.IsEmpty() && text[0] == '.')
+                    text.Insert(0, '0');
+                text.Trim(' ');
+
+                // Packed input: 12.3045 is 12 30 45 in DMS, 12.305 is 12 30.5 in DM.
+                int point = text.Find('.');
+                if (CountTokens(text) == 1 && point >= 0) {
+                    if (from == kUnitDegMin) {
+                        text += "0000";
+                        text.Replace('.', ' ');
+                        text.Insert(point + 3, '.');
+                    } else if (from == kUnitDegMinSec) {
+                        text += "0000";
+                        text.Replace('.', ' ');
+                        text.Insert(point + 5, '.');
+                        text.Insert(point + 3, ' ');
+                    }
+                }
+
+                int tokens = CountTokens(text);
+                if (tokens >= 1 && tokens <= 3) {
+                    double degrees = TokenValue(text, 0);
+                    double minutes = tokens >= 2 ? TokenValue(text, 1) : 0.0;
+                    double seconds = tokens >= 3 ? TokenValue(text, 2) : 0.0;
+                    // "-0 30" is minus half a degree: the sign of the whole
+                    // angle may stand on a zero degrees field.
+                    bool negative = degrees < 0.0 || (degrees == 0.0 && text[0] == '-');
+                    double parts = minutes / 60.0 + seconds / 3600.0;
+                    value = negative ? degrees - parts : degrees + parts;
+                }
+            }
+
+            if (value != cogo_no_value && std::isfinite(value)) {
+                value *= sign;
+                if (quadrant != 0) {
+                    double bearing = ConvertAngle(value, from, kUnitDegrees);
+                    double azimuth = quadrant == 1 ? bearing
+                        : quadrant == 2            ? 180.0 - bearing
+                        : quadrant == 3            ? 180.0 + bearing
+                                                   : 360.0 - bearing;
+                    value = ConvertAngle(azimuth, kUnitDegrees, from);
+                }
+                if (from != to)
+                    value = ConvertAngle(value, from, to);
+                if (std::isfinite(value))
+                    result = value;
+            }
+        }
+    }
+
+    if (result == cogo_no_value) {
+        if (!typed.IsEmpty()) {
+            ShowUnitParseError();
+            return cogo_no_value;
+        }
+        return 0.0;
+    }
+    return result;
+}

@@ -1,0 +1,163 @@
+// The point database front as far as the COGO library reaches it: look-up
+// by ID, handles, the point-ID acceptance rule and its error report.
+#include "model/CPointDatabase.h"
+#include "model/CCgPoint.h"
+#include "shell/KestrelwickApp.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+std::unique_ptr<CCgPoint> NewPoint(const char* id)
+{
+    return std::make_unique<CCgPoint>(CString(id));
+}
+
+class PointDatabase : public ::testing::Test {
+protected:
+    CKestrelwickApp m_app;
+    CPointDatabase m_db;
+};
+
+} // namespace
+
+TEST_F(PointDatabase, FindPointIsExactAndCaseSensitive)
+{
+    CCgPoint* a1 = m_db.AddPoint(NewPoint("A1"));
+    CCgPoint* n100 = m_db.AddPoint(NewPoint("100"));
+    EXPECT_EQ(m_db.FindPoint("A1"), a1);
+    EXPECT_EQ(m_db.FindPoint("100"), n100);
+    EXPECT_EQ(m_db.FindPoint("a1"), nullptr);
+    EXPECT_EQ(m_db.FindPoint("A1 "), nullptr);
+    EXPECT_EQ(m_db.FindPoint("0100"), nullptr);
+    EXPECT_EQ(m_db.FindPoint(""), nullptr);
+    EXPECT_EQ(m_db.FindPoint(nullptr), nullptr);
+}
+
+TEST_F(PointDatabase, HandlesArePositiveAndNeverReused)
+{
+    CCgPoint* first = m_db.AddPoint(NewPoint("1"));
+    CCgPoint* second = m_db.AddPoint(NewPoint("2"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    int32_t h1 = first->GetHandle();
+    int32_t h2 = second->GetHandle();
+    EXPECT_GT(h1, 0);
+    EXPECT_GT(h2, 0);
+    EXPECT_NE(h1, h2);
+    EXPECT_EQ(m_db.FromHandle(h1), first);
+    EXPECT_EQ(m_db.FromHandle(h2), second);
+
+    EXPECT_TRUE(m_db.RemovePoint("1"));
+    EXPECT_EQ(m_db.FromHandle(h1), nullptr);
+    EXPECT_EQ(m_db.FindPoint("1"), nullptr);
+    EXPECT_FALSE(m_db.RemovePoint("1"));
+    CCgPoint* again = m_db.AddPoint(NewPoint("1"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again->GetHandle(), h1);
+    EXPECT_NE(again->GetHandle(), h2);
+    EXPECT_EQ(m_db.FromHandle(h1), nullptr);
+
+    EXPECT_EQ(m_db.FromHandle(0), nullptr);
+    EXPECT_EQ(m_db.FromHandle(-5), nullptr);
+}
+
+TEST_F(PointDatabase, AnIdNamesOnePoint)
+{
+    CCgPoint* first = m_db.AddPoint(NewPoint("7"));
+    EXPECT_EQ(m_db.AddPoint(NewPoint("7")), nullptr);
+    EXPECT_EQ(m_db.FindPoint("7"), first);
+    EXPECT_EQ(m_db.AddPoint(nullptr), nullptr);
+}
+
+TEST_F(PointDatabase, NumericIdRuleWithAlphanumericIdsOff)
+{
+    struct Case {
+        const char* id;
+        int valid;
+        int error;
+    };
+    const std::string longest(32, '9');
+    const std::string too_long(33, '9');
+    const Case cases[] = {
+        { "12", 1, 0 },
+        { " 12 ", 1, 0 },
+        { "12.", 1, 0 },
+        { "-5", 1, 0 },
+        { "+5", 1, 0 },
+        { "0", 1, 0 },
+        { "A1", 0, 17 },
+        { "1A", 0, 17 },
+        { "1.5", 0, 17 },
+        { "   ", 0, 17 },
+        { ".", 0, 17 },
+        { "", 0, 0 },
+        { longest.c_str(), 1, 0 },
+        { too_long.c_str(), 0, 0 },
+    };
+    for (const Case& c : cases) {
+        CString message, hint, detail;
+        m_db.GetLastError(message, hint, detail); // clear
+        EXPECT_EQ(m_db.IsValidPointId(c.id), c.valid) << "'" << c.id << "'";
+        EXPECT_EQ(m_db.GetLastError(), c.error) << "'" << c.id << "'";
+    }
+    EXPECT_EQ(m_db.IsValidPointId(nullptr), 0);
+}
+
+TEST_F(PointDatabase, AlphanumericIdsNeedOnlyTheLength)
+{
+    m_app.SetAlphanumericIds(1);
+    const std::string longest(32, 'Z');
+    const std::string too_long(33, 'Z');
+    EXPECT_EQ(m_db.IsValidPointId("A1"), 1);
+    EXPECT_EQ(m_db.IsValidPointId("STN-4.b"), 1);
+    EXPECT_EQ(m_db.IsValidPointId(longest.c_str()), 1);
+    EXPECT_EQ(m_db.IsValidPointId(too_long.c_str()), 0);
+    EXPECT_EQ(m_db.IsValidPointId(""), 0);
+    EXPECT_EQ(m_db.GetLastError(), 0);
+}
+
+TEST_F(PointDatabase, ErrorIsReportedOnceWithTheIdQuoted)
+{
+    EXPECT_EQ(m_db.IsValidPointId("A1"), 0);
+    CString message, hint, detail = "x";
+    m_db.GetLastError(message, hint, detail);
+    EXPECT_EQ(message, "Alphanumeric Ids are currently turned off.");
+    EXPECT_EQ(hint, "\"A1\"");
+    EXPECT_EQ(detail, "");
+    EXPECT_EQ(m_db.GetLastError(), 0);
+    m_db.GetLastError(message, hint, detail);
+    EXPECT_EQ(message, "");
+    EXPECT_EQ(hint, "");
+}
+
+TEST_F(PointDatabase, ErrorTextsOfEveryCode)
+{
+    const char* const texts[] = {
+        "",
+        "INVALID Point Id",
+        "Point NOT FOUND",
+        "Unknown Error",
+        "Point Id is EMPTY or ZERO",
+        "Point Id is TOO LONG",
+        "Point Id Has INVALID CHARACTER",
+        "Point Id Has TOO MANY DIGITS",
+        "Point Id Has OUT OF PLACE CHARACTER",
+        "Unknown Error",
+        "POINT EXISTS",
+        "HIGHEST POINT ID REACHED",
+        "NO HIGHER POINT DEFINED",
+        "NO HIGHER POINT AVAILABLE",
+        "NO LOWER POINT",
+        "POINT IS LOCKED",
+        "CONTROL POINT",
+        "Alphanumeric Ids are currently turned off.",
+    };
+    for (int code = 0; code <= 17; ++code)
+        EXPECT_EQ(CPointDatabase::GetErrorText(code), texts[code]) << code;
+    EXPECT_EQ(CPointDatabase::GetErrorText(18), "Unknown Error");
+    EXPECT_EQ(CPointDatabase::GetErrorText(-1), "Unknown Error");
+}

@@ -1,0 +1,37 @@
+// The program's own message box: a caption, a message, one or two buttons
+// and an optional check box. Constructed on the stack, run once, destroyed.
+//
+// Until the dialog framework is in place the box is shown through the
+// platform's message box (no check box; the check state stays as preset).
+#pragma once
+
+#include "platform/base/CString.h"
+
+class CWnd;
+
+class CMessageDlg {
+public:
+    CMessageDlg(const CString& title, CWnd* parent = nullptr);
+    virtual ~CMessageDlg();
+    CMessageDlg(const CMessageDlg&) = delete;
+    CMessageDlg& operator=(const CMessageDlg&) = delete;
+
+    // The help topic the box's help button opens.
+    void SetHelpTopic(const CString& topic) { m_helpTopic = topic; }
+
+    // One OK button; an empty check-box text shows no check box. Answers 0.
+    int ShowOk(const CString& text, const CString& checkText = CString());
+    // One Continue button. Answers 0.
+    int ShowContinue(const CString& text, const CString& checkText = CString());
+    // Buttons "Yes" and "No"; with `defaultFirst` 0 the focus starts on "No".
+    // Answers 1 when the user chose Yes, else 0.
+    int AskYesNo(const CString& text, int defaultFirst = 1, const CString& checkText = CString());
+
+private:
+    int Run(const CString& text, UINT style, const CString& checkText);
+
+    CString m_title;
+    CWnd* m_parent;
+    CString m_helpTopic;
+    CString m_checkText;
+};
