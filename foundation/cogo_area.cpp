@@ -1,0 +1,190 @@
+// Area traverse. The area is the sum of the trapezoids under each chord,
+// (e2 - e1) x (n1 + n2) / 2, plus the circular segment between each arc and
+// its chord, r^2 (t - sin t) / 2 for a sweep of t radians; its sign follows
+// the walking direction (positive clockwise).
+#include "foundation/cogo_area.h"
+
+#include "foundation/cogo_arc3.h"
+#include "foundation/cogo_element.h"
+#include "foundation/cogo_point.h"
+#include "foundation/cogo_values.h"
+
+#include <cmath>
+
+namespace {
+
+struct Traverse {
+    cogo_point_rec first;
+    cogo_point_rec previous;
+    double area = 0.0;
+    double perimeter = 0.0;
+    // A point without position took part: the sums mean nothing, and the end
+    // of the traverse says so instead of giving a number.
+    bool broken = false;
+};
+
+Traverse StartState()
+{
+    Traverse t;
+    cogo_point_init(&t.first);
+    cogo_point_init(&t.previous);
+    return t;
+}
+
+Traverse g_traverse = StartState();
+
+double Trapezoid(const cogo_point_rec& p, const cogo_point_rec& q)
+{
+    return (q.east - p.east) * (p.north + q.north) / 2.0;
+}
+
+// Area between an arc of radius r sweeping t radians and its chord.
+double Segment(double t, double r)
+{
+    return (t / 2.0 - std::sin(t) / 2.0) * r * r;
+}
+
+// The circular segment adds to a clockwise sum when the arc turns clockwise
+// and is taken off when it turns counter-clockwise, so a figure gives one
+// area whichever way it is walked. A half circle about a centre has no
+// turning direction of its own and counts as clockwise, as does a whole one.
+double SweepSign(double turn_degrees, bool long_way)
+{
+    const bool determined = std::fabs(turn_degrees) < 180.0 - 1e-9 && turn_degrees != 0.0;
+    if (!determined)
+        return 1.0;
+    const bool clockwise = (turn_degrees > 0.0) != long_way;
+    return clockwise ? 1.0 : -1.0;
+}
+
+bool Positioned(const cogo_point_rec* a, const cogo_point_rec* b)
+{
+    return cogo_point_has_position(a) && cogo_point_has_position(b);
+}
+
+int Closes(const cogo_point_rec* end)
+{
+    return cogo_same_point(end, &g_traverse.first) == 1 ? 1 : 0;
+}
+
+} // namespace
+
+void cogo_area_begin(const cogo_point_rec* start)
+{
+    g_traverse = StartState();
+    if (start != nullptr) {
+        g_traverse.first = *start;
+        g_traverse.previous = *start;
+    }
+    g_traverse.broken = !cogo_point_has_position(&g_traverse.first);
+}
+
+int cogo_area_add_point(const cogo_point_rec* next)
+{
+    if (next == nullptr)
+        return 0;
+    const cogo_point_rec q = *next;
+    cogo_point_rec& p = g_traverse.previous;
+    if (Positioned(&p, &q)) {
+        g_traverse.area += Trapezoid(p, q);
+        g_traverse.perimeter += cogo_distance(&q, &p);
+    } else {
+        g_traverse.broken = true;
+    }
+    p = q;
+    return Closes(&q);
+}
+
+int cogo_area_add_arc(const cogo_point_rec* centre, const cogo_point_rec* end, int long_way)
+{
+    if (centre == nullptr || end == nullptr)
+        return 0;
+    cogo_point_rec& p = g_traverse.previous;
+    if (cogo_same_point(&p, centre) == 1 || cogo_same_point(centre, end) == 1)
+        return 0;
+    const cogo_point_rec c = *centre;
+    const cogo_point_rec q = *end;
+    if (Positioned(&p, &c) && cogo_point_has_position(&q)) {
+        double r = cogo_distance(&p, &c);
+        double turn = cogo_angle_right(&p, &c, &q);
+        double t = std::fabs(turn * cogo_deg_to_rad);
+        if (long_way == 1)
+            t = cogo_two_pi - t;
+        g_traverse.area += Trapezoid(p, q) + SweepSign(turn, long_way == 1) * Segment(t, r);
+        double arc = long_way == 1 ? cogo_arc_length_long(&p, &c, &q) : cogo_arc_length(&p, &c, &q);
+        g_traverse.perimeter += std::fabs(arc);
+    } else {
+        g_traverse.broken = true;
+    }
+    p = q;
+    return Closes(&q);
+}
+
+int cogo_area_add_3pt_arc(const cogo_point_rec* on_arc, const cogo_point_rec* end)
+{
+    if (on_arc == nullptr || end == nullptr)
+        return 0;
+    cogo_point_rec& p = g_traverse.previous;
+    cogo_point_rec c;
+    cogo_point_init(&c);
+    if (cogo_arc_3pt(0, &p, on_arc, end, &c) != 1)
+        return 0;
+    const cogo_point_rec q = *end;
+    int side = 1;
+    int longWay = 0;
+    if (cogo_arc_3pt_info(nullptr, nullptr, &side, &longWay) != 1)
+        longWay = 0;
+    double r = cogo_distance(&p, &c);
+    double turn = cogo_angle_right(&p, &c, &q);
+    if (!cogo_is_valid(turn))
+        turn = 0.0;
+    double t = turn * cogo_deg_to_rad;
+    double arc = cogo_arc_length(&p, &c, &q);
+    if (longWay == 1) {
+        // The point on the arc lies beyond the half circle (or the arc closes
+        // a whole circle): the sweep is the long way round, in the arc's own
+        // turning direction.
+        t = side * (cogo_two_pi - std::fabs(t));
+        arc = cogo_arc_length_long(&p, &c, &q);
+    }
+    g_traverse.area += Trapezoid(p, q) + Segment(t, r);
+    g_traverse.perimeter += std::fabs(arc);
+    p = q;
+    return Closes(&q);
+}
+
+int cogo_area_end_ex(double* area, double* perimeter, int* orientation)
+{
+    const cogo_point_rec first = g_traverse.first;
+    cogo_area_add_point(&first);
+    const double sum = g_traverse.area;
+    const double length = g_traverse.perimeter;
+    const bool usable = !g_traverse.broken && std::isfinite(sum) && std::isfinite(length);
+    if (usable) {
+        double s = cogo_get_scale_factor();
+        if (orientation != nullptr)
+            *orientation = sum >= 0.0 ? 1 : 0;
+        if (area != nullptr)
+            *area = std::fabs(sum) / (s * s);
+        if (perimeter != nullptr)
+            *perimeter = length;
+    } else {
+        if (area != nullptr)
+            *area = cogo_no_value;
+        if (perimeter != nullptr)
+            *perimeter = cogo_no_value;
+    }
+    const cogo_point_rec restart = g_traverse.previous;
+    cogo_area_begin(&restart);
+    return usable ? 1 : 0;
+}
+
+int cogo_area_end(double* area, double* perimeter)
+{
+    return cogo_area_end_ex(area, perimeter, nullptr);
+}
+
+void cogo_area_reset_state()
+{
+    g_traverse = StartState();
+}

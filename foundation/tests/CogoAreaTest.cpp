@@ -1,0 +1,250 @@
+// The area traverse against areas worked out by hand: the shoelace sum of
+// polygons and the sector and segment areas of circles (quarter disc 25 pi,
+// three-quarter disc 75 pi for radius 10).
+#include "foundation/cogo_arc3.h"
+#include "foundation/cogo_area.h"
+#include "foundation/cogo_point.h"
+#include "foundation/cogo_values.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+cogo_point_rec At(double east, double north)
+{
+    cogo_point_rec rec;
+    cogo_point_init(&rec);
+    rec.east = east;
+    rec.north = north;
+    return rec;
+}
+
+// Twice the signed area by the shoelace formula, written independently of
+// the traverse: sum of x_i y_{i+1} - x_{i+1} y_i, positive counter-clockwise
+// in the east-north plane.
+double ShoelaceArea(const std::vector<cogo_point_rec>& ring)
+{
+    double twice = 0;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const cogo_point_rec& a = ring[i];
+        const cogo_point_rec& b = ring[(i + 1) % ring.size()];
+        twice += a.east * b.north - b.east * a.north;
+    }
+    return twice / 2;
+}
+
+class CogoArea : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cogo_point_reset_settings();
+        cogo_area_reset_state();
+        cogo_arc_3pt_reset_state();
+    }
+    void TearDown() override
+    {
+        cogo_point_reset_settings();
+        cogo_area_reset_state();
+        cogo_arc_3pt_reset_state();
+    }
+
+    // Walks a polygon and closes it.
+    static int Walk(
+        const std::vector<cogo_point_rec>& ring, double* area, double* perimeter, int* orientation)
+    {
+        cogo_area_begin(&ring[0]);
+        for (size_t i = 1; i < ring.size(); ++i)
+            cogo_area_add_point(&ring[i]);
+        return cogo_area_end_ex(area, perimeter, orientation);
+    }
+};
+
+TEST_F(CogoArea, SquareBothWays)
+{
+    std::vector<cogo_point_rec> square = { At(0, 0), At(0, 10), At(10, 10), At(10, 0) };
+    double area = 0, perimeter = 0;
+    int orientation = -1;
+    ASSERT_EQ(Walk(square, &area, &perimeter, &orientation), 1);
+    EXPECT_NEAR(area, 100.0, 1e-9);
+    EXPECT_NEAR(perimeter, 40.0, 1e-9);
+    EXPECT_EQ(orientation, 1); // north, then east: clockwise
+
+    std::vector<cogo_point_rec> reversed(square.rbegin(), square.rend());
+    ASSERT_EQ(Walk(reversed, &area, &perimeter, &orientation), 1);
+    EXPECT_NEAR(area, 100.0, 1e-9);
+    EXPECT_NEAR(perimeter, 40.0, 1e-9);
+    EXPECT_EQ(orientation, 0);
+}
+
+TEST_F(CogoArea, IrregularPolygonsMatchTheShoelaceSum)
+{
+    const std::vector<std::vector<cogo_point_rec>> rings = {
+        { At(1000.25, 2000.5), At(1040.75, 2010.0), At(1052.0, 1975.5), At(1020.0, 1960.25) },
+        { At(0, 0), At(3, 7), At(6, 1), At(9, 8), At(12, -2), At(5, -6) },
+        { At(-5, -5), At(-5, 5), At(0, 0), At(5, 5), At(5, -5) }, // concave
+    };
+    for (const auto& ring : rings) {
+        double area = 0, perimeter = 0;
+        int orientation = -1;
+        ASSERT_EQ(Walk(ring, &area, &perimeter, &orientation), 1);
+        double expected = ShoelaceArea(ring);
+        EXPECT_NEAR(area, std::fabs(expected), 1e-7);
+        EXPECT_EQ(orientation, expected <= 0 ? 1 : 0); // clockwise is a negative shoelace sum
+        double sides = 0;
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const auto& a = ring[i];
+            const auto& b = ring[(i + 1) % ring.size()];
+            sides += std::hypot(b.east - a.east, b.north - a.north);
+        }
+        EXPECT_NEAR(perimeter, sides, 1e-9);
+    }
+}
+
+TEST_F(CogoArea, ScaleFactorShrinksAreaAndPerimeterToTheGround)
+{
+    cogo_set_scale_factor_option(1);
+    cogo_set_scale_factor(2.0);
+    std::vector<cogo_point_rec> square = { At(0, 0), At(0, 10), At(10, 10), At(10, 0) };
+    double area = 0, perimeter = 0;
+    ASSERT_EQ(Walk(square, &area, &perimeter, nullptr), 1);
+    EXPECT_NEAR(area, 25.0, 1e-9);
+    EXPECT_NEAR(perimeter, 20.0, 1e-9);
+}
+
+TEST_F(CogoArea, ReachingTheFirstPointClosesTheFigure)
+{
+    cogo_point_rec a = At(0, 0), b = At(0, 10), c = At(10, 10), again = At(0.00001, 0);
+    cogo_area_begin(&a);
+    EXPECT_EQ(cogo_area_add_point(&b), 0);
+    EXPECT_EQ(cogo_area_add_point(&c), 0);
+    EXPECT_EQ(cogo_area_add_point(&again), 1);
+}
+
+TEST_F(CogoArea, EndStartsAgainAtTheFirstPoint)
+{
+    std::vector<cogo_point_rec> square = { At(0, 0), At(0, 10), At(10, 10), At(10, 0) };
+    ASSERT_EQ(Walk(square, nullptr, nullptr, nullptr), 1);
+    // The next figure begins at (0, 0) without a new begin.
+    cogo_point_rec b = At(0, 5), c = At(5, 5);
+    cogo_area_add_point(&b);
+    cogo_area_add_point(&c);
+    double area = 0;
+    ASSERT_EQ(cogo_area_end(&area, nullptr), 1);
+    EXPECT_NEAR(area, 12.5, 1e-9);
+}
+
+TEST_F(CogoArea, ArcAboutThePreviousPointOrTheEndAddsNothing)
+{
+    cogo_point_rec o = At(0, 0), a = At(0, 10), b = At(10, 0);
+    cogo_area_begin(&o);
+    cogo_area_add_point(&a);
+    EXPECT_EQ(cogo_area_add_arc(&a, &b, 0), 0); // centre on the current point
+    EXPECT_EQ(cogo_area_add_arc(&b, &b, 0), 0); // centre on the end
+    cogo_area_add_point(&b);
+    double area = 0, perimeter = 0;
+    ASSERT_EQ(cogo_area_end(&area, &perimeter), 1);
+    EXPECT_NEAR(area, 50.0, 1e-9); // the triangle alone
+    EXPECT_NEAR(perimeter, 20.0 + std::sqrt(200.0), 1e-9);
+}
+
+// A quarter disc of radius 10 (O, A north, B east) and the disc without that
+// quarter, each walked both ways: the area does not depend on the walking
+// direction.
+struct ArcFigure {
+    const char* name;
+    cogo_point_rec first, second, centre_or_on_arc, end;
+    bool through; // arc through a point (else about a centre)
+    int longWay;
+    double area, perimeter, orientation;
+};
+
+class CogoAreaArcs : public CogoArea, public ::testing::WithParamInterface<ArcFigure> { };
+
+TEST_P(CogoAreaArcs, SectorAreasAndArcLengths)
+{
+    const ArcFigure& f = GetParam();
+    cogo_area_begin(&f.first);
+    cogo_area_add_point(&f.second);
+    if (f.through)
+        EXPECT_EQ(cogo_area_add_3pt_arc(&f.centre_or_on_arc, &f.end), 0);
+    else
+        EXPECT_EQ(cogo_area_add_arc(&f.centre_or_on_arc, &f.end, f.longWay), 0);
+    double area = 0, perimeter = 0;
+    int orientation = -1;
+    ASSERT_EQ(cogo_area_end_ex(&area, &perimeter, &orientation), 1);
+    EXPECT_NEAR(area, f.area, 1e-8) << f.name;
+    EXPECT_NEAR(perimeter, f.perimeter, 1e-8) << f.name;
+    EXPECT_EQ(orientation, f.orientation) << f.name;
+}
+
+const double kQuarter = 25 * kPi, kQuarterRim = 20 + 5 * kPi;
+const double kThreeQuarters = 75 * kPi, kThreeQuartersRim = 20 + 15 * kPi;
+const double kHalfRoot = 10 / std::sqrt(2.0);
+
+INSTANTIATE_TEST_SUITE_P(HandWorked, CogoAreaArcs,
+    ::testing::Values(ArcFigure { "quarter, clockwise, centre", At(0, 0), At(0, 10), At(0, 0), At(10, 0),
+                          false, 0, kQuarter, kQuarterRim, 1 },
+        ArcFigure { "quarter, counter-clockwise, centre", At(0, 0), At(10, 0), At(0, 0), At(0, 10), false, 0,
+            kQuarter, kQuarterRim, 0 },
+        ArcFigure { "three quarters, clockwise, centre", At(0, 0), At(10, 0), At(0, 0), At(0, 10), false, 1,
+            kThreeQuarters, kThreeQuartersRim, 1 },
+        ArcFigure { "three quarters, counter-clockwise, centre", At(0, 0), At(0, 10), At(0, 0), At(10, 0),
+            false, 1, kThreeQuarters, kThreeQuartersRim, 0 },
+        ArcFigure { "quarter, clockwise, through", At(0, 0), At(0, 10), At(kHalfRoot, kHalfRoot), At(10, 0),
+            true, 0, kQuarter, kQuarterRim, 1 },
+        ArcFigure { "quarter, counter-clockwise, through", At(0, 0), At(10, 0), At(kHalfRoot, kHalfRoot),
+            At(0, 10), true, 0, kQuarter, kQuarterRim, 0 },
+        ArcFigure { "three quarters, clockwise, through", At(0, 0), At(10, 0), At(-10, 0), At(0, 10), true, 0,
+            kThreeQuarters, kThreeQuartersRim, 1 },
+        ArcFigure { "three quarters, counter-clockwise, through", At(0, 0), At(0, 10), At(-10, 0), At(10, 0),
+            true, 0, kThreeQuarters, kThreeQuartersRim, 0 }));
+
+TEST_F(CogoArea, ArcThroughPointsOnALineAddsNothing)
+{
+    cogo_point_rec a = At(0, 0), b = At(0, 10), mid = At(5, 10), c = At(10, 10);
+    cogo_area_begin(&a);
+    cogo_area_add_point(&b);
+    EXPECT_EQ(cogo_area_add_3pt_arc(&mid, &c), 0);
+    cogo_area_add_point(&c);
+    double area = 0;
+    ASSERT_EQ(cogo_area_end(&area, nullptr), 1);
+    EXPECT_NEAR(area, 50.0, 1e-9);
+}
+
+TEST_F(CogoArea, APointWithoutPositionGivesNoArea)
+{
+    cogo_point_rec a = At(0, 0), b = At(0, 10), lost = At(cogo_no_value, cogo_no_value), c = At(10, 10);
+    cogo_area_begin(&a);
+    cogo_area_add_point(&b);
+    cogo_area_add_point(&lost);
+    cogo_area_add_point(&c);
+    double area = 1, perimeter = 1;
+    int orientation = 7;
+    EXPECT_EQ(cogo_area_end_ex(&area, &perimeter, &orientation), 0);
+    EXPECT_EQ(area, cogo_no_value);
+    EXPECT_EQ(perimeter, cogo_no_value);
+    EXPECT_EQ(orientation, 7);
+
+    // The traverse starts again sound at the first point.
+    cogo_area_add_point(&b);
+    cogo_area_add_point(&c);
+    ASSERT_EQ(cogo_area_end(&area, nullptr), 1);
+    EXPECT_NEAR(area, 50.0, 1e-9);
+}
+
+TEST_F(CogoArea, WithoutABeginThereIsNoArea)
+{
+    cogo_point_rec b = At(0, 10), c = At(10, 10);
+    cogo_area_add_point(&b);
+    cogo_area_add_point(&c);
+    double area = 0;
+    EXPECT_EQ(cogo_area_end(&area, nullptr), 0);
+    EXPECT_EQ(area, cogo_no_value);
+}
+
+} // namespace

@@ -1,0 +1,129 @@
+// Spline segments against the Catmull-Rom polynomial evaluated by hand.
+#include "foundation/cogo_point.h"
+#include "foundation/cogo_spline.h"
+#include "foundation/cogo_values.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+cogo_point_rec At(double east, double north, double elevation = cogo_no_value)
+{
+    cogo_point_rec rec;
+    cogo_point_init(&rec);
+    rec.east = east;
+    rec.north = north;
+    rec.elevation = elevation;
+    return rec;
+}
+
+struct Step {
+    double east, north, elevation;
+};
+
+std::vector<Step> Drain()
+{
+    std::vector<Step> steps;
+    Step s {};
+    while (cogo_spline_next(&s.east, &s.north, &s.elevation) == 1) {
+        steps.push_back(s);
+        if (steps.size() > 100000)
+            break;
+    }
+    return steps;
+}
+
+class CogoSpline : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cogo_point_reset_settings();
+        cogo_spline_reset_state();
+    }
+    void TearDown() override
+    {
+        cogo_point_reset_settings();
+        cogo_spline_reset_state();
+    }
+};
+
+TEST_F(CogoSpline, FourSegmentsGiveFiveStepsFromTheStart)
+{
+    // Evenly spaced points on a line: the curve is the line, at 10 t.
+    cogo_point_rec p0 = At(-10, 0, 0), p1 = At(0, 0, 0), p2 = At(10, 0, 0), p3 = At(20, 0, 0);
+    EXPECT_EQ(cogo_spline_begin(&p0, &p1, &p2, &p3, 4.0), 5);
+    std::vector<Step> steps = Drain();
+    ASSERT_EQ(steps.size(), 5u);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_NEAR(steps[i].east, 2.0 * i, 1e-12);
+        EXPECT_NEAR(steps[i].north, 0.0, 1e-12);
+    }
+    EXPECT_EQ(steps[0].east, 0.0); // the first point is P1 itself
+    EXPECT_EQ(cogo_spline_next(nullptr, nullptr, nullptr), 0);
+}
+
+TEST_F(CogoSpline, SpacingOverACurve)
+{
+    // P0 (-2, 2), P1 (0, 0), P2 (2, 0), P3 (4, 2); distance 2, spacing 0.5:
+    // five steps at t = 0, 0.2, 0.4, 0.6, 0.8. At t = 0.4 by hand:
+    //   east  = 0.5 (0 + 4 (0.4) + 0 + 0) = 0.8
+    //   north = 0.5 (0 - 2 (0.4) + 2 (0.16) + 0) = -0.24
+    cogo_point_rec p0 = At(-2, 2), p1 = At(0, 0), p2 = At(2, 0), p3 = At(4, 2);
+    EXPECT_EQ(cogo_spline_begin(&p0, &p1, &p2, &p3, 0.5), 5);
+    std::vector<Step> steps = Drain();
+    ASSERT_EQ(steps.size(), 5u);
+    EXPECT_NEAR(steps[2].east, 0.8, 1e-12);
+    EXPECT_NEAR(steps[2].north, -0.24, 1e-12);
+    // t = 0.8: east 0.5 (3.2) = 1.6; north 0.5 (-1.6 + 1.28) = -0.16
+    EXPECT_NEAR(steps[4].east, 1.6, 1e-12);
+    EXPECT_NEAR(steps[4].north, -0.16, 1e-12);
+}
+
+TEST_F(CogoSpline, MissingNeighboursAreMirroredWithTheirEndsElevation)
+{
+    // Mirrored P0 (-10, 0, 100) and P3 (20, 0, 110): east is 10 t and the
+    // elevation 0.5 (200 + 10 t + 30 t² - 20 t³) = 100 + 5 t + 15 t² - 10 t³.
+    cogo_point_rec p1 = At(0, 0, 100), p2 = At(10, 0, 110);
+    ASSERT_EQ(cogo_spline_begin(nullptr, &p1, &p2, nullptr, 4.0), 5);
+    std::vector<Step> steps = Drain();
+    ASSERT_EQ(steps.size(), 5u);
+    for (size_t i = 0; i < steps.size(); ++i) {
+        double t = i / 5.0;
+        EXPECT_NEAR(steps[i].east, 10 * t, 1e-9);
+        EXPECT_NEAR(steps[i].north, 0.0, 1e-9);
+        EXPECT_NEAR(steps[i].elevation, 100 + 5 * t + 15 * t * t - 10 * t * t * t, 1e-9);
+    }
+}
+
+TEST_F(CogoSpline, DegenerateInputStepsNothing)
+{
+    cogo_point_rec p1 = At(0, 0), p2 = At(10, 0), same = At(0, 0), lost = At(cogo_no_value, 5);
+    struct Case {
+        const char* name;
+        const cogo_point_rec* p1;
+        const cogo_point_rec* p2;
+        double x;
+    } cases[] = {
+        { "zero spacing", &p1, &p2, 0.0 },
+        { "negative spacing", &p1, &p2, -2.0 },
+        { "spacing not a number", &p1, &p2, std::nan("") },
+        { "endless spacing", &p1, &p2, INFINITY },
+        { "coincident ends", &p1, &same, 4.0 },
+        { "start without position", &lost, &p2, 4.0 },
+        { "missing end", &p1, nullptr, 4.0 },
+        { "steps beyond count", &p1, &p2, 1e-12 },
+    };
+    for (const Case& c : cases) {
+        // A segment set up before is forgotten, not continued.
+        ASSERT_EQ(cogo_spline_begin(nullptr, &p1, &p2, nullptr, 4.0), 5);
+        EXPECT_EQ(cogo_spline_begin(nullptr, c.p1, c.p2, nullptr, c.x), 0) << c.name;
+        double east = 42;
+        EXPECT_EQ(cogo_spline_next(&east, nullptr, nullptr), 0) << c.name;
+        EXPECT_EQ(east, 42) << c.name;
+    }
+}
+
+} // namespace

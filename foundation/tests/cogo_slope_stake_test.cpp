@@ -1,0 +1,302 @@
+// Slope staking catch point. The cross-sections are worked by hand: the
+// hinge at elevation 100, slopes of 1:2 (gradient 0.5), and ground lines
+// whose crossings with the slopes are solved on paper.
+#include "foundation/cogo_slope_stake.h"
+
+#include "foundation/cogo_point.h"
+#include "foundation/cogo_values.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+cogo_point_rec Pt(double east, double north, double elevation)
+{
+    cogo_point_rec p;
+    cogo_point_init(&p);
+    p.east = east;
+    p.north = north;
+    p.elevation = elevation;
+    return p;
+}
+
+class CogoSlopeStake : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        cogo_slope_stake_reset();
+        cogo_point_reset_settings();
+        cogo_set_linear_units(2); // metres unless a case says otherwise
+    }
+    void TearDown() override
+    {
+        cogo_slope_stake_reset();
+        cogo_point_reset_settings();
+    }
+
+    // The hinge at (1000, 2000, 100); the cross-section runs east on the
+    // right side and west on the left.
+    const cogo_point_rec hinge = Pt(1000, 2000, 100);
+
+    void Begin(int side, double cut = 0.5, double fill = 0.5)
+    {
+        cogo_slope_stake_begin(side, &hinge, side > 0 ? 90.0 : 270.0, cut, fill);
+    }
+    // A ground shot `out` from the hinge along the cross-section.
+    cogo_point_rec Shot(int side, double out, double elevation) const
+    {
+        return Pt(1000 + side * out, 2000, elevation);
+    }
+};
+
+TEST_F(CogoSlopeStake, CatchPointOnLevelGround)
+{
+    struct Case {
+        const char* what;
+        int side;
+        double ground;
+        double catch_out, catch_elevation;
+        int cut;
+    } cases[] = {
+        { "cut, right", 1, 101, 2, 101, 1 },
+        { "fill, right", 1, 99, 2, 99, 0 },
+        { "cut, left", -1, 101, 2, 101, 1 },
+        { "fill, left", -1, 98.5, 3, 98.5, 0 },
+    };
+    for (const Case& c : cases) {
+        cogo_slope_stake_reset();
+        Begin(c.side);
+        cogo_point_rec first = Shot(c.side, 3, c.ground);
+        cogo_point_rec second = Shot(c.side, 6, c.ground);
+        EXPECT_EQ(cogo_slope_stake_add_shot(&first), 1) << c.what;
+        EXPECT_EQ(cogo_slope_stake_add_shot(&second), 1) << c.what;
+        cogo_point_rec catch_point = Pt(0, 0, 0);
+        ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1) << c.what;
+        EXPECT_NEAR(catch_point.east, 1000 + c.side * c.catch_out, 1e-6) << c.what;
+        EXPECT_NEAR(catch_point.north, 2000, 1e-6) << c.what;
+        EXPECT_NEAR(catch_point.elevation, c.catch_elevation, 1e-6) << c.what;
+        EXPECT_EQ(cogo_slope_stake_is_cut(), c.cut) << c.what;
+    }
+}
+
+TEST_F(CogoSlopeStake, CatchPointOnSlopingGround)
+{
+    // Ground rising 0.1 per unit out: y = 100.5 + 0.1 x. The cut slope
+    // y = 100 + 0.5 x meets it at x = 1.25, y = 100.625.
+    Begin(1);
+    cogo_point_rec a = Shot(1, 4, 100.9);
+    cogo_point_rec b = Shot(1, 8, 101.3);
+    cogo_slope_stake_add_shot(&a);
+    EXPECT_EQ(cogo_slope_stake_add_shot(&b), 1);
+    cogo_point_rec catch_point = Pt(0, 0, 0);
+    ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
+    EXPECT_NEAR(catch_point.east, 1001.25, 1e-6);
+    EXPECT_NEAR(catch_point.elevation, 100.625, 1e-6);
+    EXPECT_EQ(cogo_slope_stake_is_cut(), 1);
+
+    // Ground falling 1 in 4 from 99.5 at the hinge: y = 99.5 - 0.25 x, the
+    // fill slope y = 100 - 0.5 x meets it at x = 2, y = 99.
+    cogo_slope_stake_reset();
+    Begin(1);
+    cogo_point_rec c = Shot(1, 6, 98);
+    cogo_point_rec d = Shot(1, 10, 97);
+    cogo_slope_stake_add_shot(&c);
+    EXPECT_EQ(cogo_slope_stake_add_shot(&d), 1);
+    ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
+    EXPECT_NEAR(catch_point.east, 1002.0, 1e-6);
+    EXPECT_NEAR(catch_point.elevation, 99.0, 1e-6);
+    EXPECT_EQ(cogo_slope_stake_is_cut(), 0);
+}
+
+TEST_F(CogoSlopeStake, GroundThatNeitherSlopeMeetsOnTheSide)
+{
+    // Ground rising faster than the cut slope from above the hinge: both
+    // crossings lie on the other side.
+    Begin(1);
+    cogo_point_rec a = Shot(1, 3, 104);
+    cogo_point_rec b = Shot(1, 6, 107);
+    cogo_slope_stake_add_shot(&a);
+    EXPECT_EQ(cogo_slope_stake_add_shot(&b), 0);
+    cogo_point_rec out = Pt(1, 2, 3);
+    EXPECT_EQ(cogo_slope_stake_catch_point(&out), 0);
+    EXPECT_EQ(out.east, 1.0);
+    cogo_point_rec p = Shot(1, 1, 100);
+    EXPECT_DOUBLE_EQ(cogo_slope_stake_cut_fill(&p), cogo_no_value);
+}
+
+TEST_F(CogoSlopeStake, CloseShotsAreIgnored)
+{
+    Begin(1);
+    cogo_point_rec first = Shot(1, 3, 101);
+    // 0.2 m on and far higher: closer than 0.25 m, so ignored (result 1)
+    // and the ground line still runs through the first shot.
+    cogo_point_rec close = Shot(1, 3.2, 105);
+    cogo_point_rec third = Shot(1, 6, 101);
+    cogo_slope_stake_add_shot(&first);
+    EXPECT_EQ(cogo_slope_stake_add_shot(&close), 1);
+    EXPECT_EQ(cogo_slope_stake_add_shot(&third), 1);
+    cogo_point_rec catch_point = Pt(0, 0, 0);
+    ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
+    EXPECT_NEAR(catch_point.east, 1002.0, 1e-6);
+    EXPECT_NEAR(catch_point.elevation, 101.0, 1e-6);
+}
+
+TEST_F(CogoSlopeStake, TheMinimumSpacingIsAQuarterMetreInTheLinearUnit)
+{
+    // In feet 0.25 m is 0.8202 ft: a shot 0.5 ft on is ignored, one 1 ft on
+    // is taken.
+    cogo_set_linear_units(0);
+    Begin(1);
+    cogo_point_rec first = Shot(1, 3, 101);
+    cogo_point_rec half_foot = Shot(1, 3.5, 140);
+    cogo_point_rec one_foot = Shot(1, 4, 101);
+    cogo_slope_stake_add_shot(&first);
+    EXPECT_EQ(cogo_slope_stake_add_shot(&half_foot), 1);
+    EXPECT_EQ(cogo_slope_stake_add_shot(&one_foot), 1);
+    cogo_point_rec catch_point = Pt(0, 0, 0);
+    ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
+    EXPECT_NEAR(catch_point.east, 1002.0, 1e-6);
+}
+
+TEST_F(CogoSlopeStake, ShotsAtOneOffsetAreTakenAsLevelGround)
+{
+    // Two shots 3 out from the hinge (one on the cross-section, one off
+    // it), 4.2 apart but at one offset: level ground through the first.
+    Begin(1);
+    cogo_point_rec on_section = Pt(1003, 2000, 101);
+    cogo_point_rec off_section = Pt(1000, 2003, 105);
+    cogo_slope_stake_add_shot(&on_section);
+    EXPECT_EQ(cogo_slope_stake_add_shot(&off_section), 1);
+    cogo_point_rec catch_point = Pt(0, 0, 0);
+    ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
+    EXPECT_NEAR(catch_point.east, 1002.0, 1e-6);
+    EXPECT_NEAR(catch_point.elevation, 101.0, 1e-6);
+}
+
+TEST_F(CogoSlopeStake, CutOrFillAtAPoint)
+{
+    Begin(1);
+    cogo_point_rec a = Shot(1, 3, 101);
+    cogo_point_rec b = Shot(1, 6, 101);
+    cogo_slope_stake_add_shot(&a);
+    cogo_slope_stake_add_shot(&b);
+    struct Case {
+        double out, elevation, cut_fill;
+    } cases[] = {
+        { 1, 100.5, 0 }, // on the design slope
+        { 1, 100, 0.5 }, // design above the point
+        { 2, 102, -1 }, { 4, 101, 1 }, // the slope runs on past the catch
+    };
+    for (const Case& c : cases) {
+        cogo_point_rec p = Shot(1, c.out, c.elevation);
+        EXPECT_NEAR(cogo_slope_stake_cut_fill(&p), c.cut_fill, 1e-9) << c.out << " " << c.elevation;
+    }
+    cogo_point_rec no_elevation = Pt(1001, 2000, cogo_no_value);
+    EXPECT_DOUBLE_EQ(cogo_slope_stake_cut_fill(&no_elevation), cogo_no_value);
+    cogo_point_rec nowhere = Pt(cogo_no_value, 2000, 100);
+    EXPECT_DOUBLE_EQ(cogo_slope_stake_cut_fill(&nowhere), cogo_no_value);
+    EXPECT_DOUBLE_EQ(cogo_slope_stake_cut_fill(nullptr), cogo_no_value);
+
+    cogo_slope_stake_reset();
+    cogo_point_rec p = Shot(1, 1, 100.5);
+    EXPECT_DOUBLE_EQ(cogo_slope_stake_cut_fill(&p), cogo_no_value);
+}
+
+TEST_F(CogoSlopeStake, InactiveUntilBegun)
+{
+    cogo_point_rec a = Shot(1, 3, 101);
+    EXPECT_EQ(cogo_slope_stake_add_shot(&a), 0);
+    EXPECT_EQ(cogo_slope_stake_catch_point(nullptr), 0);
+    // A side of 0 or a missing hinge does not begin.
+    cogo_slope_stake_begin(0, &hinge, 90, 0.5, 0.5);
+    cogo_slope_stake_begin(1, nullptr, 90, 0.5, 0.5);
+    cogo_point_rec b = Shot(1, 6, 101);
+    EXPECT_EQ(cogo_slope_stake_add_shot(&b), 0);
+    EXPECT_EQ(cogo_slope_stake_catch_point(nullptr), 0);
+}
+
+TEST_F(CogoSlopeStake, ARestartAtTheSameHingeKeepsTheLastShot)
+{
+    // The last ground shot at 6 out, 104; after a restart at the same hinge
+    // a shot at 4 out, 101 makes the ground line y = 95 + 1.5 x, which meets
+    // the cut slope at x = 5, y = 102.5. Without the last shot the ground
+    // would be level at 101 and the catch 2 out.
+    Begin(1);
+    cogo_point_rec last = Shot(1, 6, 104);
+    cogo_slope_stake_add_shot(&last);
+    Begin(1);
+    cogo_point_rec next = Shot(1, 4, 101);
+    EXPECT_EQ(cogo_slope_stake_add_shot(&next), 1);
+    cogo_point_rec catch_point = Pt(0, 0, 0);
+    ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
+    EXPECT_NEAR(catch_point.east, 1005.0, 1e-6);
+    EXPECT_NEAR(catch_point.elevation, 102.5, 1e-6);
+
+    // A hinge moved by more than 0.1 starts afresh. Ground too steep for
+    // either slope leaves no catch point; after the move, a shot at 101
+    // alone is level ground (with the old last shot at 6 out, 107 the
+    // ground line would meet the cut slope 4.4 out).
+    cogo_slope_stake_reset();
+    Begin(1);
+    cogo_point_rec steep1 = Shot(1, 3, 104);
+    cogo_point_rec steep2 = Shot(1, 6, 107);
+    cogo_slope_stake_add_shot(&steep1);
+    EXPECT_EQ(cogo_slope_stake_add_shot(&steep2), 0);
+    cogo_point_rec moved = Pt(999.8, 2000, 100);
+    cogo_slope_stake_begin(1, &moved, 90, 0.5, 0.5);
+    cogo_point_rec level = Pt(1004, 2000, 101);
+    EXPECT_EQ(cogo_slope_stake_add_shot(&level), 1);
+    ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
+    EXPECT_NEAR(catch_point.east, 999.8 + 2.0, 1e-6);
+    EXPECT_NEAR(catch_point.elevation, 101.0, 1e-6);
+
+    // The same without the move keeps the steep shot.
+    cogo_slope_stake_reset();
+    Begin(1);
+    cogo_slope_stake_add_shot(&steep1);
+    cogo_slope_stake_add_shot(&steep2);
+    Begin(1);
+    EXPECT_EQ(cogo_slope_stake_add_shot(&level), 1);
+    ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
+    EXPECT_NEAR(catch_point.east, 1004.4, 1e-6);
+    EXPECT_NEAR(catch_point.elevation, 102.2, 1e-6);
+}
+
+TEST_F(CogoSlopeStake, ShotsWithoutPositionOrElevationAreIgnored)
+{
+    Begin(1);
+    cogo_point_rec first = Shot(1, 3, 101);
+    cogo_slope_stake_add_shot(&first);
+    cogo_point_rec no_elevation = Shot(1, 6, cogo_no_value);
+    cogo_point_rec nowhere = Pt(cogo_no_value, cogo_no_value, 101);
+    EXPECT_EQ(cogo_slope_stake_add_shot(&no_elevation), 0);
+    EXPECT_EQ(cogo_slope_stake_add_shot(&nowhere), 0);
+    EXPECT_EQ(cogo_slope_stake_add_shot(nullptr), 0);
+    // The catch from the first shot stands, and the next shot pairs with it.
+    cogo_point_rec catch_point = Pt(0, 0, 0);
+    ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
+    EXPECT_NEAR(catch_point.east, 1002.0, 1e-6);
+    cogo_point_rec second = Shot(1, 6, 101);
+    EXPECT_EQ(cogo_slope_stake_add_shot(&second), 1);
+    ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
+    EXPECT_NEAR(catch_point.elevation, 101.0, 1e-6);
+}
+
+TEST_F(CogoSlopeStake, AVerticalCutMeetsTheGroundAtTheHinge)
+{
+    // The stake bar passes 99999999999 for a vertical slope.
+    Begin(1, 99999999999.0, 0.5);
+    cogo_point_rec a = Shot(1, 3, 102);
+    cogo_point_rec b = Shot(1, 6, 102);
+    cogo_slope_stake_add_shot(&a);
+    EXPECT_EQ(cogo_slope_stake_add_shot(&b), 1);
+    cogo_point_rec catch_point = Pt(0, 0, 0);
+    ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
+    EXPECT_NEAR(catch_point.east, 1000.0, 1e-6);
+    EXPECT_NEAR(catch_point.elevation, 102.0, 1e-6);
+    EXPECT_EQ(cogo_slope_stake_is_cut(), 1);
+}
+
+} // namespace
