@@ -1,6 +1,7 @@
 // The three-point arc solver against circles worked out by hand and against
 // the circumcentre formula (intersection of the perpendicular bisectors
 // written as a 2x2 linear system), which shares no code with the solver.
+#include "CogoTestPoints.h"
 #include "foundation/cogo_arc3.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
@@ -14,16 +15,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-cogo_point_rec At(double east, double north, double elevation = cogo_no_value)
-{
-    cogo_point_rec rec;
-    cogo_point_init(&rec);
-    rec.east = east;
-    rec.north = north;
-    rec.elevation = elevation;
-    return rec;
-}
 
 // Circumcentre of three points: solves
 //   2(bx-ax) x + 2(by-ay) y = bx²+by²-ax²-ay²
@@ -53,7 +44,7 @@ protected:
 
 TEST_F(CogoArc3, HalfCircleOverTheChord)
 {
-    cogo_point_rec pc = At(0, 0), poc = At(1, 1), pt = At(2, 0), centre = At(0, 0);
+    cogo_point_rec pc = CogoPointAt(0, 0), poc = CogoPointAt(1, 1), pt = CogoPointAt(2, 0), centre = CogoPointAt(0, 0);
     ASSERT_EQ(cogo_arc_3pt(0, &pc, &poc, &pt, &centre), 1);
     EXPECT_NEAR(centre.east, 1.0, 1e-9);
     EXPECT_NEAR(centre.north, 0.0, 1e-9);
@@ -80,8 +71,8 @@ class CogoArc3Circles : public CogoArc3, public ::testing::WithParamInterface<Ci
 TEST_P(CogoArc3Circles, CentreRadiusLengthSideAndLongWay)
 {
     const CircleCase& c = GetParam();
-    cogo_point_rec pc = At(c.pc[0], c.pc[1]), poc = At(c.poc[0], c.poc[1]), pt = At(c.pt[0], c.pt[1]);
-    cogo_point_rec centre = At(0, 0);
+    cogo_point_rec pc = CogoPointAt(c.pc[0], c.pc[1]), poc = CogoPointAt(c.poc[0], c.poc[1]), pt = CogoPointAt(c.pt[0], c.pt[1]);
+    cogo_point_rec centre = CogoPointAt(0, 0);
     ASSERT_EQ(cogo_arc_3pt(0, &pc, &poc, &pt, &centre), 1);
     double x, y;
     Circumcentre(c.pc[0], c.pc[1], c.poc[0], c.poc[1], c.pt[0], c.pt[1], &x, &y);
@@ -119,12 +110,12 @@ TEST_F(CogoArc3, CoincidentPointsAreReportedWithTheFlag)
         cogo_point_rec pc, poc, pt;
         const char* text;
     } cases[] = {
-        { At(5, 5), At(5, 5), At(9, 1), "PC and POC\nARE SAME POINTS" },
-        { At(0, 0), At(5, 5), At(5, 5.00001), "POC and PT\nARE SAME POINTS" },
+        { CogoPointAt(5, 5), CogoPointAt(5, 5), CogoPointAt(9, 1), "PC and POC\nARE SAME POINTS" },
+        { CogoPointAt(0, 0), CogoPointAt(5, 5), CogoPointAt(5, 5.00001), "POC and PT\nARE SAME POINTS" },
     };
     for (auto& c : cases) {
         MessageBoxRecorder boxes;
-        cogo_point_rec centre = At(1, 2, 3);
+        cogo_point_rec centre = CogoPointAt(1, 2, 3);
         EXPECT_EQ(cogo_arc_3pt(1, &c.pc, &c.poc, &c.pt, &centre), 0);
         ASSERT_EQ(boxes.boxes.size(), 1u);
         EXPECT_STREQ(boxes.boxes[0].text, c.text);
@@ -143,9 +134,9 @@ TEST_F(CogoArc3, PointsOnALineAreRefused)
 {
     // 0.0009 off a 100-unit chord is too little to bend an arc; 0.0011 is
     // enough (the centre then lies 100²/8 / 0.0011 away, far below).
-    cogo_point_rec pc = At(0, 0), pt = At(100, 0);
-    cogo_point_rec flat = At(50, 0.0009), bent = At(50, 0.0011);
-    cogo_point_rec centre = At(0, 0);
+    cogo_point_rec pc = CogoPointAt(0, 0), pt = CogoPointAt(100, 0);
+    cogo_point_rec flat = CogoPointAt(50, 0.0009), bent = CogoPointAt(50, 0.0011);
+    cogo_point_rec centre = CogoPointAt(0, 0);
     MessageBoxRecorder boxes;
     EXPECT_EQ(cogo_arc_3pt(1, &pc, &flat, &pt, &centre), 0);
     ASSERT_EQ(boxes.boxes.size(), 1u);
@@ -164,7 +155,7 @@ TEST_F(CogoArc3, PointsOnALineAreRefused)
 
 TEST_F(CogoArc3, PointWithoutPositionGivesNoCentre)
 {
-    cogo_point_rec pc = At(0, 0), poc = At(cogo_no_value, 1), pt = At(2, 0), centre = At(1, 1);
+    cogo_point_rec pc = CogoPointAt(0, 0), poc = CogoPointAt(cogo_no_value, 1), pt = CogoPointAt(2, 0), centre = CogoPointAt(1, 1);
     EXPECT_EQ(cogo_arc_3pt(1, &pc, &poc, &pt, &centre), 0);
     EXPECT_EQ(centre.east, cogo_no_value);
     EXPECT_EQ(cogo_arc_3pt(1, &pc, nullptr, &pt, &centre), 0);
@@ -173,7 +164,7 @@ TEST_F(CogoArc3, PointWithoutPositionGivesNoCentre)
 
 TEST_F(CogoArc3, FullCircleWhenTheEndIsTheStart)
 {
-    cogo_point_rec pc = At(0, 0, 12.5), poc = At(0, 10), pt = At(0.0001, 0), centre = At(0, 0);
+    cogo_point_rec pc = CogoPointAt(0, 0, 12.5), poc = CogoPointAt(0, 10), pt = CogoPointAt(0.0001, 0), centre = CogoPointAt(0, 0);
     ASSERT_EQ(cogo_arc_3pt(0, &pc, &poc, &pt, &centre), 1);
     EXPECT_NEAR(centre.east, 0.0, 1e-9);
     EXPECT_NEAR(centre.north, 5.0, 1e-9);
@@ -190,10 +181,10 @@ TEST_F(CogoArc3, FullCircleWhenTheEndIsTheStart)
 TEST_F(CogoArc3, TheArcIsReadBackAfterTheCallersRecordsAreGone)
 {
     {
-        cogo_point_rec pc = At(0, 0), poc = At(1, 1), pt = At(2, 0), centre = At(0, 0);
+        cogo_point_rec pc = CogoPointAt(0, 0), poc = CogoPointAt(1, 1), pt = CogoPointAt(2, 0), centre = CogoPointAt(0, 0);
         ASSERT_EQ(cogo_arc_3pt(0, &pc, &poc, &pt, &centre), 1);
-        pc = At(500, 500); // overwritten before the read
-        centre = At(-7, 3);
+        pc = CogoPointAt(500, 500); // overwritten before the read
+        centre = CogoPointAt(-7, 3);
     }
     double radius = 0;
     ASSERT_EQ(cogo_arc_3pt_info(&radius, nullptr, nullptr, nullptr), 1);
@@ -204,7 +195,7 @@ TEST_F(CogoArc3, CentreOnTheGridRadiusOnTheGroundWithTheScaleFactor)
 {
     cogo_set_scale_factor_option(1);
     cogo_set_scale_factor(2.0);
-    cogo_point_rec pc = At(0, 0), poc = At(1, 1), pt = At(2, 0), centre = At(0, 0);
+    cogo_point_rec pc = CogoPointAt(0, 0), poc = CogoPointAt(1, 1), pt = CogoPointAt(2, 0), centre = CogoPointAt(0, 0);
     ASSERT_EQ(cogo_arc_3pt(0, &pc, &poc, &pt, &centre), 1);
     EXPECT_NEAR(centre.east, 1.0, 1e-9);
     EXPECT_NEAR(centre.north, 0.0, 1e-9);
@@ -217,7 +208,7 @@ TEST_F(CogoArc3, CentreOnTheGridRadiusOnTheGroundWithTheScaleFactor)
 TEST_F(CogoArc3, NothingIsRememberedAtStartOrAfterReset)
 {
     EXPECT_EQ(cogo_arc_3pt_info(nullptr, nullptr, nullptr, nullptr), 0);
-    cogo_point_rec pc = At(0, 0), poc = At(1, 1), pt = At(2, 0), centre = At(0, 0);
+    cogo_point_rec pc = CogoPointAt(0, 0), poc = CogoPointAt(1, 1), pt = CogoPointAt(2, 0), centre = CogoPointAt(0, 0);
     ASSERT_EQ(cogo_arc_3pt(0, &pc, &poc, &pt, &centre), 1);
     cogo_arc_3pt_reset_state();
     double radius = 42;

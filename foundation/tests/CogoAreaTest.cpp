@@ -1,6 +1,7 @@
 // The area traverse against areas worked out by hand: the shoelace sum of
 // polygons and the sector and segment areas of circles (quarter disc 25 pi,
 // three-quarter disc 75 pi for radius 10).
+#include "CogoTestPoints.h"
 #include "foundation/cogo_arc3.h"
 #include "foundation/cogo_area.h"
 #include "foundation/cogo_point.h"
@@ -14,15 +15,6 @@
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-cogo_point_rec At(double east, double north)
-{
-    cogo_point_rec rec;
-    cogo_point_init(&rec);
-    rec.east = east;
-    rec.north = north;
-    return rec;
-}
 
 // Twice the signed area by the shoelace formula, written independently of
 // the traverse: sum of x_i y_{i+1} - x_{i+1} y_i, positive counter-clockwise
@@ -66,7 +58,7 @@ protected:
 
 TEST_F(CogoArea, SquareBothWays)
 {
-    std::vector<cogo_point_rec> square = { At(0, 0), At(0, 10), At(10, 10), At(10, 0) };
+    std::vector<cogo_point_rec> square = { CogoPointAt(0, 0), CogoPointAt(0, 10), CogoPointAt(10, 10), CogoPointAt(10, 0) };
     double area = 0, perimeter = 0;
     int orientation = -1;
     ASSERT_EQ(Walk(square, &area, &perimeter, &orientation), 1);
@@ -84,9 +76,9 @@ TEST_F(CogoArea, SquareBothWays)
 TEST_F(CogoArea, IrregularPolygonsMatchTheShoelaceSum)
 {
     const std::vector<std::vector<cogo_point_rec>> rings = {
-        { At(1000.25, 2000.5), At(1040.75, 2010.0), At(1052.0, 1975.5), At(1020.0, 1960.25) },
-        { At(0, 0), At(3, 7), At(6, 1), At(9, 8), At(12, -2), At(5, -6) },
-        { At(-5, -5), At(-5, 5), At(0, 0), At(5, 5), At(5, -5) }, // concave
+        { CogoPointAt(1000.25, 2000.5), CogoPointAt(1040.75, 2010.0), CogoPointAt(1052.0, 1975.5), CogoPointAt(1020.0, 1960.25) },
+        { CogoPointAt(0, 0), CogoPointAt(3, 7), CogoPointAt(6, 1), CogoPointAt(9, 8), CogoPointAt(12, -2), CogoPointAt(5, -6) },
+        { CogoPointAt(-5, -5), CogoPointAt(-5, 5), CogoPointAt(0, 0), CogoPointAt(5, 5), CogoPointAt(5, -5) }, // concave
     };
     for (const auto& ring : rings) {
         double area = 0, perimeter = 0;
@@ -109,7 +101,7 @@ TEST_F(CogoArea, ScaleFactorShrinksAreaAndPerimeterToTheGround)
 {
     cogo_set_scale_factor_option(1);
     cogo_set_scale_factor(2.0);
-    std::vector<cogo_point_rec> square = { At(0, 0), At(0, 10), At(10, 10), At(10, 0) };
+    std::vector<cogo_point_rec> square = { CogoPointAt(0, 0), CogoPointAt(0, 10), CogoPointAt(10, 10), CogoPointAt(10, 0) };
     double area = 0, perimeter = 0;
     ASSERT_EQ(Walk(square, &area, &perimeter, nullptr), 1);
     EXPECT_NEAR(area, 25.0, 1e-9);
@@ -118,7 +110,7 @@ TEST_F(CogoArea, ScaleFactorShrinksAreaAndPerimeterToTheGround)
 
 TEST_F(CogoArea, ReachingTheFirstPointClosesTheFigure)
 {
-    cogo_point_rec a = At(0, 0), b = At(0, 10), c = At(10, 10), again = At(0.00001, 0);
+    cogo_point_rec a = CogoPointAt(0, 0), b = CogoPointAt(0, 10), c = CogoPointAt(10, 10), again = CogoPointAt(0.00001, 0);
     cogo_area_begin(&a);
     EXPECT_EQ(cogo_area_add_point(&b), 0);
     EXPECT_EQ(cogo_area_add_point(&c), 0);
@@ -127,10 +119,10 @@ TEST_F(CogoArea, ReachingTheFirstPointClosesTheFigure)
 
 TEST_F(CogoArea, EndStartsAgainAtTheFirstPoint)
 {
-    std::vector<cogo_point_rec> square = { At(0, 0), At(0, 10), At(10, 10), At(10, 0) };
+    std::vector<cogo_point_rec> square = { CogoPointAt(0, 0), CogoPointAt(0, 10), CogoPointAt(10, 10), CogoPointAt(10, 0) };
     ASSERT_EQ(Walk(square, nullptr, nullptr, nullptr), 1);
     // The next figure begins at (0, 0) without a new begin.
-    cogo_point_rec b = At(0, 5), c = At(5, 5);
+    cogo_point_rec b = CogoPointAt(0, 5), c = CogoPointAt(5, 5);
     cogo_area_add_point(&b);
     cogo_area_add_point(&c);
     double area = 0;
@@ -140,7 +132,7 @@ TEST_F(CogoArea, EndStartsAgainAtTheFirstPoint)
 
 TEST_F(CogoArea, ArcAboutThePreviousPointOrTheEndAddsNothing)
 {
-    cogo_point_rec o = At(0, 0), a = At(0, 10), b = At(10, 0);
+    cogo_point_rec o = CogoPointAt(0, 0), a = CogoPointAt(0, 10), b = CogoPointAt(10, 0);
     cogo_area_begin(&o);
     cogo_area_add_point(&a);
     EXPECT_EQ(cogo_area_add_arc(&a, &b, 0), 0); // centre on the current point
@@ -187,26 +179,26 @@ const double kThreeQuarters = 75 * kPi, kThreeQuartersRim = 20 + 15 * kPi;
 const double kHalfRoot = 10 / std::sqrt(2.0);
 
 INSTANTIATE_TEST_SUITE_P(HandWorked, CogoAreaArcs,
-    ::testing::Values(ArcFigure { "quarter, clockwise, centre", At(0, 0), At(0, 10), At(0, 0), At(10, 0),
+    ::testing::Values(ArcFigure { "quarter, clockwise, centre", CogoPointAt(0, 0), CogoPointAt(0, 10), CogoPointAt(0, 0), CogoPointAt(10, 0),
                           false, 0, kQuarter, kQuarterRim, 1 },
-        ArcFigure { "quarter, counter-clockwise, centre", At(0, 0), At(10, 0), At(0, 0), At(0, 10), false, 0,
+        ArcFigure { "quarter, counter-clockwise, centre", CogoPointAt(0, 0), CogoPointAt(10, 0), CogoPointAt(0, 0), CogoPointAt(0, 10), false, 0,
             kQuarter, kQuarterRim, 0 },
-        ArcFigure { "three quarters, clockwise, centre", At(0, 0), At(10, 0), At(0, 0), At(0, 10), false, 1,
+        ArcFigure { "three quarters, clockwise, centre", CogoPointAt(0, 0), CogoPointAt(10, 0), CogoPointAt(0, 0), CogoPointAt(0, 10), false, 1,
             kThreeQuarters, kThreeQuartersRim, 1 },
-        ArcFigure { "three quarters, counter-clockwise, centre", At(0, 0), At(0, 10), At(0, 0), At(10, 0),
+        ArcFigure { "three quarters, counter-clockwise, centre", CogoPointAt(0, 0), CogoPointAt(0, 10), CogoPointAt(0, 0), CogoPointAt(10, 0),
             false, 1, kThreeQuarters, kThreeQuartersRim, 0 },
-        ArcFigure { "quarter, clockwise, through", At(0, 0), At(0, 10), At(kHalfRoot, kHalfRoot), At(10, 0),
+        ArcFigure { "quarter, clockwise, through", CogoPointAt(0, 0), CogoPointAt(0, 10), CogoPointAt(kHalfRoot, kHalfRoot), CogoPointAt(10, 0),
             true, 0, kQuarter, kQuarterRim, 1 },
-        ArcFigure { "quarter, counter-clockwise, through", At(0, 0), At(10, 0), At(kHalfRoot, kHalfRoot),
-            At(0, 10), true, 0, kQuarter, kQuarterRim, 0 },
-        ArcFigure { "three quarters, clockwise, through", At(0, 0), At(10, 0), At(-10, 0), At(0, 10), true, 0,
+        ArcFigure { "quarter, counter-clockwise, through", CogoPointAt(0, 0), CogoPointAt(10, 0), CogoPointAt(kHalfRoot, kHalfRoot),
+            CogoPointAt(0, 10), true, 0, kQuarter, kQuarterRim, 0 },
+        ArcFigure { "three quarters, clockwise, through", CogoPointAt(0, 0), CogoPointAt(10, 0), CogoPointAt(-10, 0), CogoPointAt(0, 10), true, 0,
             kThreeQuarters, kThreeQuartersRim, 1 },
-        ArcFigure { "three quarters, counter-clockwise, through", At(0, 0), At(0, 10), At(-10, 0), At(10, 0),
+        ArcFigure { "three quarters, counter-clockwise, through", CogoPointAt(0, 0), CogoPointAt(0, 10), CogoPointAt(-10, 0), CogoPointAt(10, 0),
             true, 0, kThreeQuarters, kThreeQuartersRim, 0 }));
 
 TEST_F(CogoArea, ArcThroughPointsOnALineAddsNothing)
 {
-    cogo_point_rec a = At(0, 0), b = At(0, 10), mid = At(5, 10), c = At(10, 10);
+    cogo_point_rec a = CogoPointAt(0, 0), b = CogoPointAt(0, 10), mid = CogoPointAt(5, 10), c = CogoPointAt(10, 10);
     cogo_area_begin(&a);
     cogo_area_add_point(&b);
     EXPECT_EQ(cogo_area_add_3pt_arc(&mid, &c), 0);
@@ -218,7 +210,7 @@ TEST_F(CogoArea, ArcThroughPointsOnALineAddsNothing)
 
 TEST_F(CogoArea, APointWithoutPositionGivesNoArea)
 {
-    cogo_point_rec a = At(0, 0), b = At(0, 10), lost = At(cogo_no_value, cogo_no_value), c = At(10, 10);
+    cogo_point_rec a = CogoPointAt(0, 0), b = CogoPointAt(0, 10), lost = CogoPointAt(cogo_no_value, cogo_no_value), c = CogoPointAt(10, 10);
     cogo_area_begin(&a);
     cogo_area_add_point(&b);
     cogo_area_add_point(&lost);
@@ -239,7 +231,7 @@ TEST_F(CogoArea, APointWithoutPositionGivesNoArea)
 
 TEST_F(CogoArea, WithoutABeginThereIsNoArea)
 {
-    cogo_point_rec b = At(0, 10), c = At(10, 10);
+    cogo_point_rec b = CogoPointAt(0, 10), c = CogoPointAt(10, 10);
     cogo_area_add_point(&b);
     cogo_area_add_point(&c);
     double area = 0;

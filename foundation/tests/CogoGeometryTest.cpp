@@ -1,6 +1,7 @@
 // Plane geometry of the COGO library checked against full-precision
 // formulas: the library's rounded constants differ from them by far less
 // than the tolerances asserted.
+#include "CogoTestPoints.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 
@@ -14,16 +15,6 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 
-cogo_point_rec Point(double east, double north, double elevation = cogo_no_value)
-{
-    cogo_point_rec rec;
-    cogo_point_init(&rec);
-    rec.east = east;
-    rec.north = north;
-    rec.elevation = elevation;
-    return rec;
-}
-
 class CogoGeometry : public ::testing::Test {
 protected:
     void SetUp() override { cogo_point_reset_settings(); }
@@ -34,8 +25,8 @@ protected:
 
 TEST_F(CogoGeometry, DistanceIsHorizontalAndScaledToGround)
 {
-    cogo_point_rec a = Point(100.0, 200.0, 10.0);
-    cogo_point_rec b = Point(103.0, 204.0, 500.0);
+    cogo_point_rec a = CogoPointAt(100.0, 200.0, 10.0);
+    cogo_point_rec b = CogoPointAt(103.0, 204.0, 500.0);
     EXPECT_DOUBLE_EQ(cogo_distance(&a, &b), 5.0);
     cogo_set_scale_factor(0.9996);
     EXPECT_DOUBLE_EQ(cogo_distance(&a, &b), 5.0);
@@ -63,17 +54,17 @@ TEST_F(CogoGeometry, AzimuthIsClockwiseFromNorthInZeroTo360)
         { 1, 1000, std::atan2(1.0, 1000.0) / kDeg },
         { -1, 1000, 360.0 + std::atan2(-1.0, 1000.0) / kDeg },
     };
-    cogo_point_rec from = Point(5000.0, 2000.0);
+    cogo_point_rec from = CogoPointAt(5000.0, 2000.0);
     for (const Case& c : cases) {
-        cogo_point_rec to = Point(from.east + c.dE, from.north + c.dN);
+        cogo_point_rec to = CogoPointAt(from.east + c.dE, from.north + c.dN);
         double azimuth = cogo_azimuth(&from, &to);
         EXPECT_NEAR(azimuth, c.expected, 1e-9) << c.dE << "," << c.dN;
         EXPECT_GE(azimuth, 0.0);
         EXPECT_LT(azimuth, 360.0);
     }
     // Exact values where the construction gives them exactly.
-    cogo_point_rec east = Point(5010.0, 2000.0);
-    cogo_point_rec west = Point(4990.0, 2000.0);
+    cogo_point_rec east = CogoPointAt(5010.0, 2000.0);
+    cogo_point_rec west = CogoPointAt(4990.0, 2000.0);
     EXPECT_EQ(cogo_azimuth(&from, &east), 90.0);
     EXPECT_EQ(cogo_azimuth(&from, &west), 270.0);
     EXPECT_EQ(cogo_azimuth(&from, &from), 0.0);
@@ -81,8 +72,8 @@ TEST_F(CogoGeometry, AzimuthIsClockwiseFromNorthInZeroTo360)
 
 TEST_F(CogoGeometry, AzimuthWithoutPositionIsUnset)
 {
-    cogo_point_rec a = Point(0, 0);
-    cogo_point_rec none = Point(cogo_no_value, 5);
+    cogo_point_rec a = CogoPointAt(0, 0);
+    cogo_point_rec none = CogoPointAt(cogo_no_value, 5);
     EXPECT_EQ(cogo_azimuth(&a, &none), cogo_no_value);
     EXPECT_EQ(cogo_azimuth(&none, &a), cogo_no_value);
     EXPECT_EQ(cogo_azimuth(nullptr, &a), cogo_no_value);
@@ -90,11 +81,11 @@ TEST_F(CogoGeometry, AzimuthWithoutPositionIsUnset)
 
 TEST_F(CogoGeometry, AngleRightIsClockwiseFromBackToAhead)
 {
-    cogo_point_rec at = Point(0, 0);
-    cogo_point_rec north = Point(0, 10);
-    cogo_point_rec east = Point(10, 0);
-    cogo_point_rec south = Point(0, -10);
-    cogo_point_rec west = Point(-10, 0);
+    cogo_point_rec at = CogoPointAt(0, 0);
+    cogo_point_rec north = CogoPointAt(0, 10);
+    cogo_point_rec east = CogoPointAt(10, 0);
+    cogo_point_rec south = CogoPointAt(0, -10);
+    cogo_point_rec west = CogoPointAt(-10, 0);
     EXPECT_NEAR(cogo_angle_right(&north, &at, &east), 90.0, 1e-12);
     EXPECT_NEAR(cogo_angle_right(&east, &at, &north), -90.0, 1e-12);
     EXPECT_NEAR(cogo_angle_right(&west, &at, &north), 90.0, 1e-12);
@@ -106,10 +97,10 @@ TEST_F(CogoGeometry, AngleRightIsClockwiseFromBackToAhead)
 
 TEST_F(CogoGeometry, AngleRightWithCoincidentOrUnsetPointsIsUnset)
 {
-    cogo_point_rec at = Point(0, 0);
-    cogo_point_rec same = Point(0.00001, 0);
-    cogo_point_rec other = Point(10, 0);
-    cogo_point_rec none = Point(cogo_no_value, cogo_no_value);
+    cogo_point_rec at = CogoPointAt(0, 0);
+    cogo_point_rec same = CogoPointAt(0.00001, 0);
+    cogo_point_rec other = CogoPointAt(10, 0);
+    cogo_point_rec none = CogoPointAt(cogo_no_value, cogo_no_value);
     EXPECT_EQ(cogo_angle_right(&same, &at, &other), cogo_no_value);
     EXPECT_EQ(cogo_angle_right(&other, &at, &same), cogo_no_value);
     EXPECT_EQ(cogo_angle_right(&none, &at, &other), cogo_no_value);
@@ -124,9 +115,9 @@ TEST_F(CogoGeometry, PointByBearingLaysOutAndCarriesElevation)
     };
     const Case cases[]
         = { { 30, 10 }, { 0, 100 }, { 90, 50 }, { 225, 12.5 }, { 390, 10 }, { -30, 10 }, { 90, -5 } };
-    cogo_point_rec from = Point(1000.0, 2000.0, 55.5);
+    cogo_point_rec from = CogoPointAt(1000.0, 2000.0, 55.5);
     for (const Case& c : cases) {
-        cogo_point_rec out = Point(1, 2, 3);
+        cogo_point_rec out = CogoPointAt(1, 2, 3);
         std::strcpy(out.code, "KEEP");
         std::strcpy(out.id, "77");
         out.link = 9;
@@ -144,8 +135,8 @@ TEST_F(CogoGeometry, PointByBearingLaysOutAndCarriesElevation)
 
 TEST_F(CogoGeometry, PointByBearingKeepsOutputElevationWhenSourceHasNone)
 {
-    cogo_point_rec from = Point(0, 0);
-    cogo_point_rec out = Point(0, 0, 12.0);
+    cogo_point_rec from = CogoPointAt(0, 0);
+    cogo_point_rec out = CogoPointAt(0, 0, 12.0);
     cogo_point_by_bearing(&from, 0.0, 10.0, &out);
     EXPECT_EQ(out.elevation, 12.0);
     EXPECT_EQ(cogo_point_by_bearing(&from, 0.0, 10.0, nullptr), 0);
@@ -153,15 +144,15 @@ TEST_F(CogoGeometry, PointByBearingKeepsOutputElevationWhenSourceHasNone)
 
 TEST_F(CogoGeometry, PointByBearingFromNothingGivesNoPosition)
 {
-    cogo_point_rec none = Point(cogo_no_value, 0);
-    cogo_point_rec from = Point(0, 0);
-    cogo_point_rec out = Point(5, 5);
+    cogo_point_rec none = CogoPointAt(cogo_no_value, 0);
+    cogo_point_rec from = CogoPointAt(0, 0);
+    cogo_point_rec out = CogoPointAt(5, 5);
     EXPECT_EQ(cogo_point_by_bearing(&none, 45.0, 10.0, &out), 0);
     EXPECT_EQ(cogo_point_has_position(&out), 0);
-    out = Point(5, 5);
+    out = CogoPointAt(5, 5);
     EXPECT_EQ(cogo_point_by_bearing(&from, cogo_no_value, 10.0, &out), 0);
     EXPECT_EQ(cogo_point_has_position(&out), 0);
-    out = Point(5, 5);
+    out = CogoPointAt(5, 5);
     EXPECT_EQ(cogo_point_by_bearing(&from, 10.0, cogo_no_value, &out), 0);
     EXPECT_EQ(cogo_point_has_position(&out), 0);
 }
@@ -170,8 +161,8 @@ TEST_F(CogoGeometry, LaidOutGroundDistanceComesBackWithScaleFactor)
 {
     cogo_set_scale_factor(0.9996);
     cogo_set_scale_factor_option(1);
-    cogo_point_rec from = Point(500000.0, 4000000.0);
-    cogo_point_rec out = Point(0, 0);
+    cogo_point_rec from = CogoPointAt(500000.0, 4000000.0);
+    cogo_point_rec out = CogoPointAt(0, 0);
     cogo_point_by_bearing(&from, 37.25, 1234.567, &out);
     // The grid offset is the ground distance times the factor.
     double grid = std::hypot(out.east - from.east, out.north - from.north);
@@ -181,8 +172,8 @@ TEST_F(CogoGeometry, LaidOutGroundDistanceComesBackWithScaleFactor)
 
 TEST_F(CogoGeometry, PointByBearingByPointerInitialisesWhenAValueIsMissing)
 {
-    cogo_point_rec from = Point(0, 0, 5);
-    cogo_point_rec out = Point(1, 2, 3);
+    cogo_point_rec from = CogoPointAt(0, 0, 5);
+    cogo_point_rec out = CogoPointAt(1, 2, 3);
     std::strcpy(out.code, "X");
     out.link = 42;
     double azimuth = 90.0;
@@ -203,10 +194,10 @@ TEST_F(CogoGeometry, PointByBearingByPointerInitialisesWhenAValueIsMissing)
 
 TEST_F(CogoGeometry, SamePointTellsCoincidenceAndMissingPositions)
 {
-    cogo_point_rec a = Point(100, 100);
-    cogo_point_rec near = Point(100.00003, 100.00003); // 0.0000424 apart
-    cogo_point_rec apart = Point(100.00004, 100.00004); // 0.0000566 apart
-    cogo_point_rec none = Point(cogo_no_value, 0);
+    cogo_point_rec a = CogoPointAt(100, 100);
+    cogo_point_rec near = CogoPointAt(100.00003, 100.00003); // 0.0000424 apart
+    cogo_point_rec apart = CogoPointAt(100.00004, 100.00004); // 0.0000566 apart
+    cogo_point_rec none = CogoPointAt(cogo_no_value, 0);
     EXPECT_EQ(cogo_same_point(&a, &a), 1);
     EXPECT_EQ(cogo_same_point(&a, &near), 1);
     EXPECT_EQ(cogo_same_point(&a, &apart), 0);

@@ -1,6 +1,7 @@
 // Intersections, checked against constructions done here in full
 // precision (line crossings by Cramer's rule, circle crossings by the
 // quadratic formula).
+#include "CogoTestPoints.h"
 #include "foundation/cogo_intersect.h"
 #include "foundation/cogo_obs.h"
 #include "foundation/cogo_point.h"
@@ -16,16 +17,6 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 
-cogo_point_rec Point(double east, double north, double elevation = cogo_no_value)
-{
-    cogo_point_rec rec;
-    cogo_point_init(&rec);
-    rec.east = east;
-    rec.north = north;
-    rec.elevation = elevation;
-    return rec;
-}
-
 // Azimuth in degrees, full precision.
 double Azimuth(double dE, double dN)
 {
@@ -38,16 +29,16 @@ protected:
     void SetUp() override { cogo_point_reset_settings(); }
     void TearDown() override { cogo_point_reset_settings(); }
 
-    cogo_point_rec first_ = Point(1, 1, 1);
-    cogo_point_rec second_ = Point(1, 1, 1);
+    cogo_point_rec first_ = CogoPointAt(1, 1, 1);
+    cogo_point_rec second_ = CogoPointAt(1, 1, 1);
 };
 
 } // namespace
 
 TEST_F(CogoIntersect, BearingBearingMeetsWhereTheLinesCross)
 {
-    cogo_point_rec p1 = Point(0, 0, 12);
-    cogo_point_rec p2 = Point(100, 0, 13);
+    cogo_point_rec p1 = CogoPointAt(0, 0, 12);
+    cogo_point_rec p2 = CogoPointAt(100, 0, 13);
     ASSERT_EQ(cogo_intersect(&p1, &p2, 1, &first_, &second_, 45.0, 315.0), 1);
     EXPECT_NEAR(first_.east, 50.0, 1e-9);
     EXPECT_NEAR(first_.north, 50.0, 1e-9);
@@ -70,8 +61,8 @@ TEST_F(CogoIntersect, BearingBearingTakesEitherDirectionOfEachLine)
         { 500, 500, 400, 800, 88.5, 271.25 },
     };
     for (const Case& c : cases) {
-        cogo_point_rec p1 = Point(c.e1, c.n1);
-        cogo_point_rec p2 = Point(c.e2, c.n2);
+        cogo_point_rec p1 = CogoPointAt(c.e1, c.n1);
+        cogo_point_rec p2 = CogoPointAt(c.e2, c.n2);
         // p1 + t·u1 = p2 + s·u2, solved for t by Cramer's rule.
         double u1e = std::sin(c.a1 * kDeg), u1n = std::cos(c.a1 * kDeg);
         double u2e = std::sin(c.a2 * kDeg), u2n = std::cos(c.a2 * kDeg);
@@ -86,12 +77,12 @@ TEST_F(CogoIntersect, BearingBearingTakesEitherDirectionOfEachLine)
 
 TEST_F(CogoIntersect, ParallelBearingsHaveNoCrossing)
 {
-    cogo_point_rec p1 = Point(0, 0);
-    cogo_point_rec p2 = Point(100, 0);
+    cogo_point_rec p1 = CogoPointAt(0, 0);
+    cogo_point_rec p2 = CogoPointAt(100, 0);
     const double pairs[][2] = { { 45, 225 }, { 45, 45 }, { 45, 45.00000005 }, { 45.00000005, 45 }, { 0, 360 },
         { 45, 224.99999995 } };
     for (const auto& p : pairs) {
-        first_ = Point(1, 1, 1);
+        first_ = CogoPointAt(1, 1, 1);
         EXPECT_EQ(cogo_intersect(&p1, &p2, 1, &first_, &second_, p[0], p[1]), 0) << p[0] << " " << p[1];
         EXPECT_EQ(first_.east, cogo_no_value);
         EXPECT_EQ(first_.north, cogo_no_value);
@@ -101,9 +92,9 @@ TEST_F(CogoIntersect, ParallelBearingsHaveNoCrossing)
 
 TEST_F(CogoIntersect, BearingBearingFromOnePointIsThatPoint)
 {
-    cogo_point_rec p1 = Point(10, 20, 30);
+    cogo_point_rec p1 = CogoPointAt(10, 20, 30);
     std::strcpy(p1.code, "CP");
-    cogo_point_rec p2 = Point(10.00001, 20);
+    cogo_point_rec p2 = CogoPointAt(10.00001, 20);
     ASSERT_EQ(cogo_intersect(&p1, &p2, 1, &first_, &second_, 45.0, 100.0), 1);
     EXPECT_EQ(first_.east, 10.0);
     EXPECT_EQ(first_.elevation, 30.0);
@@ -112,14 +103,14 @@ TEST_F(CogoIntersect, BearingBearingFromOnePointIsThatPoint)
 
 TEST_F(CogoIntersect, KnownPointsWithoutPositionGiveNoSolution)
 {
-    cogo_point_rec p1 = Point(0, 0);
-    cogo_point_rec none = Point(cogo_no_value, cogo_no_value);
+    cogo_point_rec p1 = CogoPointAt(0, 0);
+    cogo_point_rec none = CogoPointAt(cogo_no_value, cogo_no_value);
     for (int mode = 1; mode <= 5; ++mode) {
         EXPECT_EQ(cogo_intersect(&none, &p1, mode, &first_, &second_, 45.0, 60.0), 0) << mode;
         EXPECT_EQ(cogo_intersect(&p1, &none, mode, &first_, &second_, 45.0, 60.0), 0) << mode;
         EXPECT_EQ(cogo_point_has_position(&first_), 0);
     }
-    cogo_point_rec p2 = Point(100, 0);
+    cogo_point_rec p2 = CogoPointAt(100, 0);
     EXPECT_EQ(cogo_intersect(&p1, &p2, 1, &first_, &second_, cogo_no_value, 60.0), 0);
     EXPECT_EQ(cogo_intersect(&p1, &p2, 0, &first_, &second_, 45.0, 60.0), 0);
     EXPECT_EQ(cogo_intersect(&p1, &p2, 6, &first_, &second_, 45.0, 60.0), 0);
@@ -128,8 +119,8 @@ TEST_F(CogoIntersect, KnownPointsWithoutPositionGiveNoSolution)
 
 TEST_F(CogoIntersect, SolutionRecordMayBeAKnownPoint)
 {
-    cogo_point_rec p1 = Point(0, 0);
-    cogo_point_rec p2 = Point(100, 0);
+    cogo_point_rec p1 = CogoPointAt(0, 0);
+    cogo_point_rec p2 = CogoPointAt(100, 0);
     ASSERT_EQ(cogo_intersect(&p1, &p2, 1, &p1, nullptr, 45.0, 315.0), 1);
     EXPECT_NEAR(p1.east, 50.0, 1e-9);
     EXPECT_NEAR(p1.north, 50.0, 1e-9);
@@ -146,8 +137,8 @@ TEST_F(CogoIntersect, BearingDistanceCrossesTheCircleAheadAndBehind)
         { 200, 300, 250, 420, 5, 60 },
     };
     for (const Case& c : cases) {
-        cogo_point_rec p1 = Point(c.e1, c.n1);
-        cogo_point_rec p2 = Point(c.e2, c.n2);
+        cogo_point_rec p1 = CogoPointAt(c.e1, c.n1);
+        cogo_point_rec p2 = CogoPointAt(c.e2, c.n2);
         // |p1 + t·u - p2|² = R²: t² - 2t(u·d) + |d|² - R² = 0.
         double ue = std::sin(c.azimuth * kDeg), un = std::cos(c.azimuth * kDeg);
         double de = c.e2 - c.e1, dn = c.n2 - c.n1;
@@ -169,8 +160,8 @@ TEST_F(CogoIntersect, BearingDistanceCrossesTheCircleAheadAndBehind)
         EXPECT_NEAR(second_.east, c.e1 + t2 * ue, 1e-7);
         EXPECT_NEAR(second_.north, c.n1 + t2 * un, 1e-7);
     }
-    cogo_point_rec p1 = Point(0, 0);
-    cogo_point_rec p2 = Point(100, 0);
+    cogo_point_rec p1 = CogoPointAt(0, 0);
+    cogo_point_rec p2 = CogoPointAt(100, 0);
     EXPECT_EQ(cogo_intersect(&p1, &p2, 2, &first_, &second_, 0.0, 50.0), 0);
     EXPECT_EQ(cogo_point_has_position(&first_), 0);
     EXPECT_EQ(cogo_point_has_position(&second_), 0);
@@ -179,8 +170,8 @@ TEST_F(CogoIntersect, BearingDistanceCrossesTheCircleAheadAndBehind)
 
 TEST_F(CogoIntersect, DistanceDistanceCrossesTwoCircles)
 {
-    cogo_point_rec p1 = Point(0, 0);
-    cogo_point_rec p2 = Point(100, 0);
+    cogo_point_rec p1 = CogoPointAt(0, 0);
+    cogo_point_rec p2 = CogoPointAt(100, 0);
     ASSERT_EQ(cogo_intersect(&p1, &p2, 3, &first_, &second_, 60.0, 60.0), 2);
     const double h = std::sqrt(60.0 * 60.0 - 50.0 * 50.0); // 33.166...
     EXPECT_NEAR(first_.east, 50.0, 1e-9);
@@ -200,8 +191,8 @@ TEST_F(CogoIntersect, DistancesAreLaidOutAsGridDistancesWithTheScaleFactor)
 {
     cogo_set_scale_factor(0.9996);
     cogo_set_scale_factor_option(1);
-    cogo_point_rec p1 = Point(0, 0);
-    cogo_point_rec p2 = Point(100, 0);
+    cogo_point_rec p1 = CogoPointAt(0, 0);
+    cogo_point_rec p2 = CogoPointAt(100, 0);
     ASSERT_EQ(cogo_intersect(&p1, &p2, 3, &first_, &second_, 60.0, 60.0), 2);
     for (const cogo_point_rec* s : { &first_, &second_ }) {
         EXPECT_NEAR(std::hypot(s->east, s->north), 60.0 * 0.9996, 1e-9);
@@ -211,8 +202,8 @@ TEST_F(CogoIntersect, DistancesAreLaidOutAsGridDistancesWithTheScaleFactor)
 
 TEST_F(CogoIntersect, TangentsFromAPointToACircle)
 {
-    cogo_point_rec centre = Point(0, 0);
-    cogo_point_rec from = Point(0, 50);
+    cogo_point_rec centre = CogoPointAt(0, 0);
+    cogo_point_rec from = CogoPointAt(0, 50);
     ASSERT_EQ(cogo_intersect(&centre, &from, 5, &first_, &second_, 30.0, 0.0), 2);
     // A 30-40-50 triangle: the tangent points are (-24, 18) and (24, 18).
     EXPECT_NEAR(first_.east, -24.0, 1e-9);
@@ -237,9 +228,9 @@ TEST_F(CogoIntersect, OffsetLinesCrossAndKeepTheResultsCode)
 {
     // Line x = 10 (10 right of northward travel from the origin) and line
     // y = 55 (5 left of eastward travel from (100, 50)).
-    cogo_point_rec p1 = Point(0, 0);
-    cogo_point_rec p2 = Point(100, 50);
-    cogo_point_rec result = Point(0, 0);
+    cogo_point_rec p1 = CogoPointAt(0, 0);
+    cogo_point_rec p2 = CogoPointAt(100, 50);
+    cogo_point_rec result = CogoPointAt(0, 0);
     std::strcpy(result.code, "CORNER");
     ASSERT_EQ(cogo_intersect_offset(&result, &p1, 0.0, 10.0, &p2, 90.0, -5.0), 1);
     EXPECT_NEAR(result.east, 10.0, 1e-9);
@@ -252,7 +243,7 @@ TEST_F(CogoIntersect, OffsetLinesCrossAndKeepTheResultsCode)
     EXPECT_NEAR(result.north, 50.0, 1e-9);
     EXPECT_STREQ(result.code, "Inter Pt");
 
-    cogo_point_rec none = Point(cogo_no_value, 0);
+    cogo_point_rec none = CogoPointAt(cogo_no_value, 0);
     EXPECT_EQ(cogo_intersect_offset(&result, &none, 0.0, 1.0, &p2, 90.0, 0.0), 0);
     EXPECT_EQ(cogo_intersect_offset(&result, &p1, cogo_no_value, 1.0, &p2, 90.0, 0.0), 0);
     EXPECT_EQ(cogo_intersect_offset(&result, &p1, 0.0, 1.0, &p2, 180.0, 0.0), 0);
@@ -291,11 +282,11 @@ TEST_F(CogoIntersect, TwoPointResectionLocatesTheInstrument)
     // Station 2 clockwise of station 1 as seen from the instrument, then the
     // other way round.
     for (bool swap : { false, true }) {
-        Resection r { Point(1000, 1000), 50.0, 17.0, { Point(1100, 1200, 60), Point(1300, 900, 45) }, {} };
+        Resection r { CogoPointAt(1000, 1000), 50.0, 17.0, { CogoPointAt(1100, 1200, 60), CogoPointAt(1300, 900, 45) }, {} };
         if (swap)
             std::swap(r.station[0], r.station[1]);
         r.Observe(1.5, 2.0);
-        cogo_point_rec result = Point(0, 0);
+        cogo_point_rec result = CogoPointAt(0, 0);
         std::strcpy(result.code, "STN");
         double azimuth = 0, known = 0, computed = 0, half = 0;
         ASSERT_EQ(cogo_two_point_resection(&result, &azimuth, &known, &computed, &half, &r.obs[0], &r.obs[1],
@@ -313,7 +304,7 @@ TEST_F(CogoIntersect, TwoPointResectionLocatesTheInstrument)
         EXPECT_NEAR(half, 0.0, 1e-6);
 
         for (int choice : { 1, 2 }) {
-            cogo_point_rec one = Point(0, 0);
+            cogo_point_rec one = CogoPointAt(0, 0);
             ASSERT_EQ(cogo_two_point_resection(&one, nullptr, nullptr, nullptr, nullptr, &r.obs[0], &r.obs[1],
                           &r.station[0], &r.station[1], choice, 0),
                 1);
@@ -325,12 +316,12 @@ TEST_F(CogoIntersect, TwoPointResectionLocatesTheInstrument)
 
 TEST_F(CogoIntersect, TwoPointResectionElevationFromTheStationsThatHaveOne)
 {
-    Resection r { Point(0, 0), 100.0, 0.0, { Point(0, 80, 101), Point(60, 0, 99) }, {} };
+    Resection r { CogoPointAt(0, 0), 100.0, 0.0, { CogoPointAt(0, 80, 101), CogoPointAt(60, 0, 99) }, {} };
     r.Observe(1.7, 1.7);
     // Station 1 is made 0.2 higher than the sight says: its estimate is
     // 100.2, station 2's is 100.
     r.station[0].elevation += 0.2;
-    cogo_point_rec result = Point(0, 0);
+    cogo_point_rec result = CogoPointAt(0, 0);
     double half = 0;
     ASSERT_EQ(cogo_two_point_resection(&result, nullptr, nullptr, nullptr, &half, &r.obs[0], &r.obs[1],
                   &r.station[0], &r.station[1], 0, 0),
@@ -368,10 +359,10 @@ TEST_F(CogoIntersect, TwoPointResectionElevationFromTheStationsThatHaveOne)
 
 TEST_F(CogoIntersect, TwoPointResectionWithoutATriangleLeavesTheResultAlone)
 {
-    Resection r { Point(0, 0), 100.0, 0.0, { Point(0, 80, 101), Point(60, 0, 99) }, {} };
+    Resection r { CogoPointAt(0, 0), 100.0, 0.0, { CogoPointAt(0, 80, 101), CogoPointAt(60, 0, 99) }, {} };
     r.Observe(1.7, 1.7);
     r.obs[1].slope_distance = 0.0;
-    cogo_point_rec result = Point(5, 6, 7);
+    cogo_point_rec result = CogoPointAt(5, 6, 7);
     EXPECT_EQ(cogo_two_point_resection(&result, nullptr, nullptr, nullptr, nullptr, &r.obs[0], &r.obs[1],
                   &r.station[0], &r.station[1], 0, 0),
         0);
@@ -384,7 +375,7 @@ TEST_F(CogoIntersect, TwoPointResectionWithoutATriangleLeavesTheResultAlone)
     EXPECT_EQ(cogo_two_point_resection(&result, nullptr, nullptr, nullptr, nullptr, &r.obs[0], &r.obs[1],
                   &r.station[0], &r.station[1], 0, 0),
         0);
-    cogo_point_rec none = Point(cogo_no_value, 0);
+    cogo_point_rec none = CogoPointAt(cogo_no_value, 0);
     EXPECT_EQ(cogo_two_point_resection(&result, nullptr, nullptr, nullptr, nullptr, &r.obs[0], &r.obs[1],
                   &none, &r.station[1], 0, 0),
         0);

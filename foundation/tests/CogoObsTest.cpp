@@ -1,5 +1,6 @@
 // Observation reduction, checked against full-precision trigonometry (the
 // library's rounded degree factor is within 1e-14 of pi/180).
+#include "CogoTestPoints.h"
 #include "foundation/cogo_obs.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
@@ -14,16 +15,6 @@ namespace {
 
 constexpr double kDeg = std::numbers::pi / 180.0;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
-
-cogo_point_rec Point(double east, double north, double elevation = cogo_no_value)
-{
-    cogo_point_rec rec;
-    cogo_point_init(&rec);
-    rec.east = east;
-    rec.north = north;
-    rec.elevation = elevation;
-    return rec;
-}
 
 class CogoObs : public ::testing::Test {
 protected:
@@ -81,7 +72,7 @@ TEST_F(CogoObs, ReduceOfUnsetValuesIsUnset)
 
 TEST_F(CogoObs, ObservationToPointOnBothFaces)
 {
-    cogo_point_rec station = Point(1000, 2000, 100);
+    cogo_point_rec station = CogoPointAt(1000, 2000, 100);
     const double h = 50 * std::sin(80 * kDeg);
     const double v = 50 * std::cos(80 * kDeg);
     const double east = 1000 + h * std::sin(30 * kDeg);
@@ -91,7 +82,7 @@ TEST_F(CogoObs, ObservationToPointOnBothFaces)
     // Face one read 30; face two reads 210 with zenith 360 - 80.
     const cogo_obs_rec faces[] = { { 30, 80, 50, 2.0 }, { 210, 280, 50, 2.0 } };
     for (const cogo_obs_rec& obs : faces) {
-        cogo_point_rec out = Point(0, 0);
+        cogo_point_rec out = CogoPointAt(0, 0);
         ASSERT_EQ(cogo_obs_to_point(&obs, 180.0, 0.0, &station, 1.5, &out), 1);
         EXPECT_NEAR(out.east, east, 1e-9) << obs.zenith_angle;
         EXPECT_NEAR(out.north, north, 1e-9);
@@ -103,9 +94,9 @@ TEST_F(CogoObs, ObservationToPointTurnsTheCircleByTheReference)
 {
     // The reference azimuth 225 is reversed to 45, the direction that reads
     // 10 on the circle: a reading of 100 then points along 45 - 10 + 100.
-    cogo_point_rec station = Point(0, 0, 0);
+    cogo_point_rec station = CogoPointAt(0, 0, 0);
     cogo_obs_rec obs { 100, 90, 20, 0 };
-    cogo_point_rec out = Point(0, 0);
+    cogo_point_rec out = CogoPointAt(0, 0);
     ASSERT_EQ(cogo_obs_to_point(&obs, 225.0, 10.0, &station, 0.0, &out), 1);
     EXPECT_NEAR(out.east, 20 * std::sin(135 * kDeg), 1e-9);
     EXPECT_NEAR(out.north, 20 * std::cos(135 * kDeg), 1e-9);
@@ -114,9 +105,9 @@ TEST_F(CogoObs, ObservationToPointTurnsTheCircleByTheReference)
 
 TEST_F(CogoObs, ObservationToPointWithoutHeightsLeavesTheElevationUnset)
 {
-    cogo_point_rec station = Point(0, 0);
+    cogo_point_rec station = CogoPointAt(0, 0);
     cogo_obs_rec obs { 0, 90, 20, 1.5 };
-    cogo_point_rec out = Point(0, 0, 7);
+    cogo_point_rec out = CogoPointAt(0, 0, 7);
     ASSERT_EQ(cogo_obs_to_point(&obs, 180.0, 0.0, &station, 1.5, &out), 1);
     EXPECT_NEAR(out.north, 20.0, 1e-9);
     EXPECT_EQ(out.elevation, cogo_no_value);
@@ -131,17 +122,17 @@ TEST_F(CogoObs, ObservationToPointWithoutHeightsLeavesTheElevationUnset)
 
 TEST_F(CogoObs, ObservationToPointWithoutAnglesOrDistanceGivesNoPoint)
 {
-    cogo_point_rec station = Point(0, 0, 0);
+    cogo_point_rec station = CogoPointAt(0, 0, 0);
     const cogo_obs_rec bad[]
         = { { cogo_no_value, 90, 20, 0 }, { 10, 90, cogo_no_value, 0 }, { kNaN, 90, 20, 0 } };
     for (const cogo_obs_rec& obs : bad) {
-        cogo_point_rec out = Point(5, 5, 5);
+        cogo_point_rec out = CogoPointAt(5, 5, 5);
         EXPECT_EQ(cogo_obs_to_point(&obs, 180.0, 0.0, &station, 0.0, &out), 0);
         EXPECT_EQ(cogo_point_has_position(&out), 0);
         EXPECT_EQ(out.elevation, cogo_no_value);
     }
     cogo_obs_rec obs { 10, 90, 20, 0 };
-    cogo_point_rec out = Point(5, 5, 5);
+    cogo_point_rec out = CogoPointAt(5, 5, 5);
     EXPECT_EQ(cogo_obs_to_point(&obs, cogo_no_value, 0.0, &station, 0.0, &out), 0);
     EXPECT_EQ(cogo_obs_to_point(&obs, 180.0, 0.0, &station, 0.0, nullptr), 0);
     EXPECT_EQ(cogo_obs_to_point(nullptr, 180.0, 0.0, &station, 0.0, &out), 0);
@@ -205,8 +196,8 @@ TEST_F(CogoObs, FromDistancesOfUnsetValuesIsUnset)
 TEST_F(CogoObs, ObservationThatAPointWouldGive)
 {
     // A target 100 east at the same elevation with equal heights.
-    cogo_point_rec station = Point(500, 500, 20);
-    cogo_point_rec target = Point(600, 500, 20);
+    cogo_point_rec station = CogoPointAt(500, 500, 20);
+    cogo_point_rec target = CogoPointAt(600, 500, 20);
     cogo_obs_rec obs {};
     cogo_observation_to_point(&obs, 0.0, 0.0, &station, 1.5, 1.5, &target);
     EXPECT_NEAR(obs.horizontal_angle, 90.0, 1e-12);
@@ -215,23 +206,23 @@ TEST_F(CogoObs, ObservationThatAPointWouldGive)
     EXPECT_EQ(obs.target_height, 1.5);
 
     // A 3-4-5 sight rising 10 over 50, with a backsight at 10 reading 20.
-    station = Point(0, 0, 100);
-    target = Point(30, 40, 110);
+    station = CogoPointAt(0, 0, 100);
+    target = CogoPointAt(30, 40, 110);
     cogo_observation_to_point(&obs, 20.0, 10.0, &station, 1.6, 1.6, &target);
     EXPECT_NEAR(obs.horizontal_angle, 20.0 + std::atan2(30.0, 40.0) / kDeg - 10.0, 1e-9);
     EXPECT_NEAR(obs.zenith_angle, 90.0 - std::atan2(10.0, 50.0) / kDeg, 1e-9);
     EXPECT_NEAR(obs.slope_distance, std::hypot(50.0, 10.0), 1e-9);
 
     // The circle reading wraps: backsight reads 350, target 90 from it.
-    target = Point(10, 0, 100);
+    target = CogoPointAt(10, 0, 100);
     cogo_observation_to_point(&obs, 350.0, 0.0, &station, 1.6, 1.6, &target);
     EXPECT_NEAR(obs.horizontal_angle, 80.0, 1e-9);
 }
 
 TEST_F(CogoObs, ObservationWithoutElevationsIsHorizontal)
 {
-    cogo_point_rec station = Point(0, 0, 100);
-    cogo_point_rec target = Point(0, 30);
+    cogo_point_rec station = CogoPointAt(0, 0, 100);
+    cogo_point_rec target = CogoPointAt(0, 30);
     cogo_obs_rec obs {};
     cogo_observation_to_point(&obs, 0.0, 0.0, &station, 1.5, 2.0, &target);
     EXPECT_EQ(obs.zenith_angle, 90.0);
@@ -247,7 +238,7 @@ TEST_F(CogoObs, ObservationWithoutElevationsIsHorizontal)
     EXPECT_EQ(obs.zenith_angle, 90.0);
     EXPECT_EQ(obs.slope_distance, 0.0);
 
-    cogo_point_rec none = Point(cogo_no_value, 0);
+    cogo_point_rec none = CogoPointAt(cogo_no_value, 0);
     cogo_observation_to_point(&obs, 0.0, 0.0, &none, 1.5, 2.0, &target);
     EXPECT_EQ(obs.horizontal_angle, cogo_no_value);
     EXPECT_EQ(obs.slope_distance, cogo_no_value);

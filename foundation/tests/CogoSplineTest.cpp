@@ -1,4 +1,5 @@
 // Spline segments against the Catmull-Rom polynomial evaluated by hand.
+#include "CogoTestPoints.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_spline.h"
 #include "foundation/cogo_values.h"
@@ -9,16 +10,6 @@
 #include <vector>
 
 namespace {
-
-cogo_point_rec At(double east, double north, double elevation = cogo_no_value)
-{
-    cogo_point_rec rec;
-    cogo_point_init(&rec);
-    rec.east = east;
-    rec.north = north;
-    rec.elevation = elevation;
-    return rec;
-}
 
 struct Step {
     double east, north, elevation;
@@ -53,7 +44,7 @@ protected:
 TEST_F(CogoSpline, FourSegmentsGiveFiveStepsFromTheStart)
 {
     // Evenly spaced points on a line: the curve is the line, at 10 t.
-    cogo_point_rec p0 = At(-10, 0, 0), p1 = At(0, 0, 0), p2 = At(10, 0, 0), p3 = At(20, 0, 0);
+    cogo_point_rec p0 = CogoPointAt(-10, 0, 0), p1 = CogoPointAt(0, 0, 0), p2 = CogoPointAt(10, 0, 0), p3 = CogoPointAt(20, 0, 0);
     EXPECT_EQ(cogo_spline_begin(&p0, &p1, &p2, &p3, 4.0), 5);
     std::vector<Step> steps = Drain();
     ASSERT_EQ(steps.size(), 5u);
@@ -71,7 +62,7 @@ TEST_F(CogoSpline, SpacingOverACurve)
     // five steps at t = 0, 0.2, 0.4, 0.6, 0.8. At t = 0.4 by hand:
     //   east  = 0.5 (0 + 4 (0.4) + 0 + 0) = 0.8
     //   north = 0.5 (0 - 2 (0.4) + 2 (0.16) + 0) = -0.24
-    cogo_point_rec p0 = At(-2, 2), p1 = At(0, 0), p2 = At(2, 0), p3 = At(4, 2);
+    cogo_point_rec p0 = CogoPointAt(-2, 2), p1 = CogoPointAt(0, 0), p2 = CogoPointAt(2, 0), p3 = CogoPointAt(4, 2);
     EXPECT_EQ(cogo_spline_begin(&p0, &p1, &p2, &p3, 0.5), 5);
     std::vector<Step> steps = Drain();
     ASSERT_EQ(steps.size(), 5u);
@@ -86,7 +77,7 @@ TEST_F(CogoSpline, MissingNeighboursAreMirroredWithTheirEndsElevation)
 {
     // Mirrored P0 (-10, 0, 100) and P3 (20, 0, 110): east is 10 t and the
     // elevation 0.5 (200 + 10 t + 30 t² - 20 t³) = 100 + 5 t + 15 t² - 10 t³.
-    cogo_point_rec p1 = At(0, 0, 100), p2 = At(10, 0, 110);
+    cogo_point_rec p1 = CogoPointAt(0, 0, 100), p2 = CogoPointAt(10, 0, 110);
     ASSERT_EQ(cogo_spline_begin(nullptr, &p1, &p2, nullptr, 4.0), 5);
     std::vector<Step> steps = Drain();
     ASSERT_EQ(steps.size(), 5u);
@@ -100,7 +91,7 @@ TEST_F(CogoSpline, MissingNeighboursAreMirroredWithTheirEndsElevation)
 
 TEST_F(CogoSpline, DegenerateInputStepsNothing)
 {
-    cogo_point_rec p1 = At(0, 0), p2 = At(10, 0), same = At(0, 0), lost = At(cogo_no_value, 5);
+    cogo_point_rec p1 = CogoPointAt(0, 0), p2 = CogoPointAt(10, 0), same = CogoPointAt(0, 0), lost = CogoPointAt(cogo_no_value, 5);
     struct Case {
         const char* name;
         const cogo_point_rec* p1;

@@ -1,6 +1,7 @@
 // Geometry elements and stationing. Expected values are worked by hand
 // (3-4-5 triangles, quarter circles of radius 100) or come from the
 // independently built clothoid figure of clothoid_reference.h.
+#include "CogoTestPoints.h"
 #include "foundation/cogo_element.h"
 
 #include "foundation/cogo_arc3.h"
@@ -20,16 +21,6 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kRoot2Half = 0.70710678118654752;
-
-cogo_point_rec Pt(double east, double north, double elevation = cogo_no_value)
-{
-    cogo_point_rec p;
-    cogo_point_init(&p);
-    p.east = east;
-    p.north = north;
-    p.elevation = elevation;
-    return p;
-}
 
 cogo_point_rec Unset()
 {
@@ -63,8 +54,8 @@ protected:
 
 TEST_F(CogoElement, LineDueNorthFromStation1000)
 {
-    cogo_point_rec start = Pt(0, 0, 10);
-    cogo_point_rec end = Pt(0, 100, 20);
+    cogo_point_rec start = CogoPointAt(0, 0, 10);
+    cogo_point_rec end = CogoPointAt(0, 100, 20);
     ASSERT_EQ(cogo_element_setup(0, 0, 1000.0, &start, nullptr, nullptr, nullptr, &end), 1);
     EXPECT_DOUBLE_EQ(cogo_element_end_station(), 1100.0);
     EXPECT_DOUBLE_EQ(cogo_element_length(), 100.0);
@@ -93,7 +84,7 @@ TEST_F(CogoElement, LineDueNorthFromStation1000)
         { 5, 0, 1000, 5, true },
     };
     for (const Case& c : cases) {
-        cogo_point_rec q = Pt(c.east, c.north);
+        cogo_point_rec q = CogoPointAt(c.east, c.north);
         double station = 0, offset = 0;
         EXPECT_EQ(cogo_element_station_offset(&q, &station, &offset), c.inside) << c.east << "," << c.north;
         EXPECT_NEAR(station, c.station, 1e-9) << c.east << "," << c.north;
@@ -105,15 +96,15 @@ TEST_F(CogoElement, LineAlongA345Triangle)
 {
     // From (10, 10) to (40, 50): length 50, unit direction (0.6, 0.8), the
     // right-hand normal (0.8, -0.6).
-    cogo_point_rec start = Pt(10, 10, 0);
-    cogo_point_rec end = Pt(40, 50, 0);
+    cogo_point_rec start = CogoPointAt(10, 10, 0);
+    cogo_point_rec end = CogoPointAt(40, 50, 0);
     ASSERT_EQ(cogo_element_setup(0, 0, 0.0, &start, nullptr, nullptr, nullptr, &end), 1);
     EXPECT_NEAR(cogo_element_length(), 50.0, 1e-9);
     cogo_point_rec p = At(25, 5);
     EXPECT_NEAR(p.east, 10 + 25 * 0.6 + 5 * 0.8, 1e-9);
     EXPECT_NEAR(p.north, 10 + 25 * 0.8 - 5 * 0.6, 1e-9);
 
-    cogo_point_rec q = Pt(29, 27);
+    cogo_point_rec q = CogoPointAt(29, 27);
     double station = 0, offset = 0;
     EXPECT_TRUE(cogo_element_station_offset(&q, &station, &offset));
     EXPECT_NEAR(station, 25.0, 1e-9);
@@ -125,8 +116,8 @@ TEST_F(CogoElement, ScaleFactorMakesStationsGroundDistances)
     cogo_set_scale_factor_option(1);
     cogo_set_scale_factor(0.9996);
     // 99.96 on the grid is 100 on the ground.
-    cogo_point_rec start = Pt(0, 0);
-    cogo_point_rec end = Pt(0, 99.96);
+    cogo_point_rec start = CogoPointAt(0, 0);
+    cogo_point_rec end = CogoPointAt(0, 99.96);
     ASSERT_EQ(cogo_element_setup(0, 0, 0.0, &start, nullptr, nullptr, nullptr, &end), 1);
     EXPECT_NEAR(cogo_element_end_station(), 100.0, 1e-9);
     cogo_point_rec p = At(50, 10);
@@ -142,9 +133,9 @@ TEST_F(CogoElement, NeighbouringLinesSplitTheJointOnTheBisector)
 {
     // A runs north to B, then the chain turns 90 degrees right to C. The
     // bisector of the joint is the line east = -north through B.
-    cogo_point_rec a = Pt(0, -100);
-    cogo_point_rec b = Pt(0, 0);
-    cogo_point_rec c = Pt(100, 0);
+    cogo_point_rec a = CogoPointAt(0, -100);
+    cogo_point_rec b = CogoPointAt(0, 0);
+    cogo_point_rec c = CogoPointAt(100, 0);
     struct Case {
         double east, north;
         bool on_first, on_second;
@@ -157,7 +148,7 @@ TEST_F(CogoElement, NeighbouringLinesSplitTheJointOnTheBisector)
         { 10, -50, true, false },
     };
     for (const Case& k : cases) {
-        cogo_point_rec q = Pt(k.east, k.north);
+        cogo_point_rec q = CogoPointAt(k.east, k.north);
         double station = 0, offset = 0;
         ASSERT_EQ(cogo_element_setup(0, 0, 0.0, &a, nullptr, nullptr, nullptr, &b), 1);
         cogo_element_set_neighbours(nullptr, &c);
@@ -170,7 +161,7 @@ TEST_F(CogoElement, NeighbouringLinesSplitTheJointOnTheBisector)
 
     // Without neighbours a point inside the turn lies in both ranges; a new
     // set-up forgets the neighbours.
-    cogo_point_rec inside = Pt(3, -5);
+    cogo_point_rec inside = CogoPointAt(3, -5);
     double station = 0, offset = 0;
     ASSERT_EQ(cogo_element_setup(0, 0, 100.0, &b, nullptr, nullptr, nullptr, &c), 1);
     EXPECT_TRUE(cogo_element_station_offset(&inside, &station, &offset));
@@ -178,7 +169,7 @@ TEST_F(CogoElement, NeighbouringLinesSplitTheJointOnTheBisector)
     EXPECT_FALSE(cogo_element_station_offset(&inside, &station, &offset));
     ASSERT_EQ(cogo_element_setup(0, 0, 100.0, &b, nullptr, nullptr, nullptr, &c), 1);
     EXPECT_TRUE(cogo_element_station_offset(&inside, &station, &offset));
-    cogo_point_rec before = Pt(-0.5, -3);
+    cogo_point_rec before = CogoPointAt(-0.5, -3);
     EXPECT_FALSE(cogo_element_station_offset(&before, &station, &offset));
     EXPECT_NEAR(station, 99.5, 1e-9);
 }
@@ -188,9 +179,9 @@ TEST_F(CogoElement, NeighbouringLinesSplitTheJointOnTheBisector)
 TEST_F(CogoElement, ArcByCentreTheShortWay)
 {
     // A quarter circle of radius 100 clockwise from north to east.
-    cogo_point_rec pc = Pt(0, 100, 0);
-    cogo_point_rec centre = Pt(0, 0);
-    cogo_point_rec pt = Pt(100, 0, 10);
+    cogo_point_rec pc = CogoPointAt(0, 100, 0);
+    cogo_point_rec centre = CogoPointAt(0, 0);
+    cogo_point_rec pt = CogoPointAt(100, 0, 10);
     ASSERT_EQ(cogo_element_setup(1, 0, 500.0, &pc, nullptr, &centre, nullptr, &pt), 1);
     const double quarter = 50.0 * kPi;
     EXPECT_NEAR(cogo_element_length(), quarter, 1e-6);
@@ -224,7 +215,7 @@ TEST_F(CogoElement, ArcByCentreTheShortWay)
         { -1, 100, 500 + (2 * kPi - std::atan2(1.0, 100.0)) * 100, 100 - std::hypot(1.0, 100.0), false },
     };
     for (const Case& c : cases) {
-        cogo_point_rec q = Pt(c.east, c.north);
+        cogo_point_rec q = CogoPointAt(c.east, c.north);
         double station = 0, offset = 0;
         EXPECT_EQ(cogo_element_station_offset(&q, &station, &offset), c.inside) << c.east << "," << c.north;
         EXPECT_NEAR(station, c.station, 1e-6) << c.east << "," << c.north;
@@ -235,9 +226,9 @@ TEST_F(CogoElement, ArcByCentreTheShortWay)
 TEST_F(CogoElement, ArcByCentreTheLongWay)
 {
     // The same end points the long way: three quarters counter-clockwise.
-    cogo_point_rec pc = Pt(0, 100, 0);
-    cogo_point_rec centre = Pt(0, 0);
-    cogo_point_rec pt = Pt(100, 0, 30);
+    cogo_point_rec pc = CogoPointAt(0, 100, 0);
+    cogo_point_rec centre = CogoPointAt(0, 0);
+    cogo_point_rec pt = CogoPointAt(100, 0, 30);
     ASSERT_EQ(cogo_element_setup(1, 1, 0.0, &pc, nullptr, &centre, nullptr, &pt), 1);
     EXPECT_NEAR(cogo_element_length(), 2 * kPi * 100 - 50 * kPi, 1e-6);
     EXPECT_EQ(cogo_element_turn(), -1);
@@ -249,7 +240,7 @@ TEST_F(CogoElement, ArcByCentreTheLongWay)
     EXPECT_NEAR(p.north, -100.0, 1e-6);
     EXPECT_NEAR(p.elevation, 20.0, 1e-6);
 
-    cogo_point_rec q = Pt(-110, 0);
+    cogo_point_rec q = CogoPointAt(-110, 0);
     double station = 0, offset = 0;
     EXPECT_TRUE(cogo_element_station_offset(&q, &station, &offset));
     EXPECT_NEAR(station, 50 * kPi, 1e-6);
@@ -259,9 +250,9 @@ TEST_F(CogoElement, ArcByCentreTheLongWay)
 TEST_F(CogoElement, LeftArcStationsStartOnTheStartRadial)
 {
     // Counter-clockwise from east to north about the origin.
-    cogo_point_rec pc = Pt(100, 0);
-    cogo_point_rec centre = Pt(0, 0);
-    cogo_point_rec pt = Pt(0, 100);
+    cogo_point_rec pc = CogoPointAt(100, 0);
+    cogo_point_rec centre = CogoPointAt(0, 0);
+    cogo_point_rec pt = CogoPointAt(0, 100);
     ASSERT_EQ(cogo_element_setup(1, 0, 0.0, &pc, nullptr, &centre, nullptr, &pt), 1);
     EXPECT_EQ(cogo_element_turn(), -1);
     struct Case {
@@ -278,7 +269,7 @@ TEST_F(CogoElement, LeftArcStationsStartOnTheStartRadial)
         { 110, -1, (2 * kPi - std::atan2(1.0, 110.0)) * 100, std::hypot(110.0, 1.0) - 100, false },
     };
     for (const Case& c : cases) {
-        cogo_point_rec q = Pt(c.east, c.north);
+        cogo_point_rec q = CogoPointAt(c.east, c.north);
         double station = 0, offset = 0;
         EXPECT_EQ(cogo_element_station_offset(&q, &station, &offset), c.inside) << c.east << "," << c.north;
         EXPECT_NEAR(station, c.station, 1e-6) << c.east << "," << c.north;
@@ -290,9 +281,9 @@ TEST_F(CogoElement, ThreePointArcBecomesAnArcByCentre)
 {
     // A half circle clockwise over the north; elevations rise to the middle
     // point and fall again.
-    cogo_point_rec pc = Pt(-100, 0, 0);
-    cogo_point_rec poc = Pt(0, 100, 50);
-    cogo_point_rec pt = Pt(100, 0, 0);
+    cogo_point_rec pc = CogoPointAt(-100, 0, 0);
+    cogo_point_rec poc = CogoPointAt(0, 100, 50);
+    cogo_point_rec pt = CogoPointAt(100, 0, 0);
     ASSERT_EQ(cogo_element_setup(2, 0, 0.0, &pc, nullptr, &poc, nullptr, &pt), 1);
     EXPECT_NEAR(cogo_element_radius(), 100.0, 1e-6);
     EXPECT_NEAR(cogo_element_length(), 100 * kPi, 1e-6);
@@ -315,7 +306,7 @@ TEST_F(CogoElement, ThreePointArcBecomesAnArcByCentre)
         EXPECT_NEAR(p.north, c.north, 1e-6) << c.station;
         EXPECT_NEAR(p.elevation, c.elevation, 1e-6) << c.station;
     }
-    cogo_point_rec q = Pt(0, 110);
+    cogo_point_rec q = CogoPointAt(0, 110);
     double station = 0, offset = 0;
     EXPECT_TRUE(cogo_element_station_offset(&q, &station, &offset));
     EXPECT_NEAR(station, 50 * kPi, 1e-6);
@@ -324,9 +315,9 @@ TEST_F(CogoElement, ThreePointArcBecomesAnArcByCentre)
 
 TEST_F(CogoElement, ThreePointArcTurningLeft)
 {
-    cogo_point_rec pc = Pt(100, 0);
-    cogo_point_rec poc = Pt(0, 100);
-    cogo_point_rec pt = Pt(-100, 0);
+    cogo_point_rec pc = CogoPointAt(100, 0);
+    cogo_point_rec poc = CogoPointAt(0, 100);
+    cogo_point_rec pt = CogoPointAt(-100, 0);
     ASSERT_EQ(cogo_element_setup(2, 0, 0.0, &pc, nullptr, &poc, nullptr, &pt), 1);
     EXPECT_EQ(cogo_element_turn(), -1);
     cogo_point_rec p = At(25 * kPi, 10); // right of a left curve: outward
@@ -336,9 +327,9 @@ TEST_F(CogoElement, ThreePointArcTurningLeft)
 
 TEST_F(CogoElement, CollinearThreePointArcBecomesALineThroughTheMiddleElevation)
 {
-    cogo_point_rec start = Pt(0, 0, 0);
-    cogo_point_rec middle = Pt(25, 0, 10);
-    cogo_point_rec end = Pt(100, 0, 0);
+    cogo_point_rec start = CogoPointAt(0, 0, 0);
+    cogo_point_rec middle = CogoPointAt(25, 0, 10);
+    cogo_point_rec end = CogoPointAt(100, 0, 0);
     ASSERT_EQ(cogo_element_setup(2, 0, 0.0, &start, nullptr, &middle, nullptr, &end), 1);
     EXPECT_DOUBLE_EQ(cogo_element_radius(), cogo_no_value);
     EXPECT_EQ(cogo_element_turn(), 1);
@@ -363,11 +354,11 @@ TEST_P(CogoElementSpiral, FollowsTheClothoidAndTheArc)
     const int turn = GetParam();
     const double radius = 200.0, ls = 60.0;
     const ReferenceScs f = MakeReferenceScs(radius, ls, 40.0, turn);
-    cogo_point_rec ts = Pt(f.ts[0], f.ts[1], 0);
-    cogo_point_rec sc = Pt(f.sc[0], f.sc[1], 6);
-    cogo_point_rec centre = Pt(f.centre[0], f.centre[1]);
-    cogo_point_rec cs = Pt(f.cs[0], f.cs[1], 10);
-    cogo_point_rec st = Pt(f.st[0], f.st[1], 20);
+    cogo_point_rec ts = CogoPointAt(f.ts[0], f.ts[1], 0);
+    cogo_point_rec sc = CogoPointAt(f.sc[0], f.sc[1], 6);
+    cogo_point_rec centre = CogoPointAt(f.centre[0], f.centre[1]);
+    cogo_point_rec cs = CogoPointAt(f.cs[0], f.cs[1], 10);
+    cogo_point_rec st = CogoPointAt(f.st[0], f.st[1], 20);
     // The reference figure is consistent: its CS lies on the exit spiral.
     double e = 0, n = 0;
     f.ExitPoint(0, 0, &e, &n);
@@ -428,7 +419,7 @@ TEST_P(CogoElementSpiral, FollowsTheClothoidAndTheArc)
     f.ExitPoint(20, -1.5, &e, &n);
     cases[2] = { e, n, end - element_ls + 20, -1.5 };
     for (const Case& c : cases) {
-        cogo_point_rec q = Pt(c.east, c.north);
+        cogo_point_rec q = CogoPointAt(c.east, c.north);
         double station = 0, offset = 0;
         EXPECT_TRUE(cogo_element_station_offset(&q, &station, &offset)) << c.station;
         EXPECT_NEAR(station, c.station, 0.02) << c.station;
@@ -442,10 +433,10 @@ INSTANTIATE_TEST_SUITE_P(RightAndLeft, CogoElementSpiral, ::testing::Values(1, -
 
 TEST_F(CogoElement, DegenerateSetUpsAreRefused)
 {
-    cogo_point_rec a = Pt(0, 0);
-    cogo_point_rec a_again = Pt(0, 0.00001);
-    cogo_point_rec b = Pt(0, 100);
-    cogo_point_rec c = Pt(100, 0);
+    cogo_point_rec a = CogoPointAt(0, 0);
+    cogo_point_rec a_again = CogoPointAt(0, 0.00001);
+    cogo_point_rec b = CogoPointAt(0, 100);
+    cogo_point_rec c = CogoPointAt(100, 0);
     cogo_point_rec unset = Unset();
     struct Case {
         const char* what;
@@ -470,12 +461,12 @@ TEST_F(CogoElement, DegenerateSetUpsAreRefused)
         { "unknown type", 7, 0, 0, &a, nullptr, nullptr, nullptr, &b },
     };
     for (const Case& k : cases) {
-        cogo_point_rec start = Pt(0, 0);
-        cogo_point_rec end = Pt(0, 100);
+        cogo_point_rec start = CogoPointAt(0, 0);
+        cogo_point_rec end = CogoPointAt(0, 100);
         ASSERT_EQ(cogo_element_setup(0, 0, 0.0, &start, nullptr, nullptr, nullptr, &end), 1);
         EXPECT_EQ(cogo_element_setup(k.type, k.long_way, k.start, k.p1, k.p2, k.p3, k.p4, k.p5), 0) << k.what;
         // Nothing is left to query.
-        cogo_point_rec out = Pt(7, 7, 7);
+        cogo_point_rec out = CogoPointAt(7, 7, 7);
         EXPECT_EQ(cogo_element_point_at(10, 0, &out), 0) << k.what;
         EXPECT_EQ(out.east, 7.0) << k.what;
         double station = 42, offset = 42;
@@ -487,8 +478,8 @@ TEST_F(CogoElement, DegenerateSetUpsAreRefused)
 
 TEST_F(CogoElement, UnsetValuesAreNotTakenForCoordinates)
 {
-    cogo_point_rec start = Pt(0, 0, 10);
-    cogo_point_rec end = Pt(0, 100); // no elevation
+    cogo_point_rec start = CogoPointAt(0, 0, 10);
+    cogo_point_rec end = CogoPointAt(0, 100); // no elevation
     ASSERT_EQ(cogo_element_setup(0, 0, 0.0, &start, nullptr, nullptr, nullptr, &end), 1);
     EXPECT_DOUBLE_EQ(At(0, 0).elevation, 10.0);
     EXPECT_DOUBLE_EQ(At(50, 0).elevation, cogo_no_value);
@@ -496,7 +487,7 @@ TEST_F(CogoElement, UnsetValuesAreNotTakenForCoordinates)
 
     for (double bad : { cogo_no_value, std::numeric_limits<double>::quiet_NaN(),
              std::numeric_limits<double>::infinity() }) {
-        cogo_point_rec out = Pt(1, 2, 3);
+        cogo_point_rec out = CogoPointAt(1, 2, 3);
         EXPECT_EQ(cogo_element_point_at(bad, 0, &out), 0);
         EXPECT_DOUBLE_EQ(out.east, cogo_no_value);
         EXPECT_DOUBLE_EQ(out.north, cogo_no_value);
@@ -514,10 +505,10 @@ TEST_F(CogoElement, UnsetValuesAreNotTakenForCoordinates)
 
 TEST_F(CogoElement, NothingToQueryAfterReset)
 {
-    cogo_point_rec out = Pt(7, 7);
+    cogo_point_rec out = CogoPointAt(7, 7);
     EXPECT_EQ(cogo_element_point_at(0, 0, &out), 0);
     double station = 42;
-    cogo_point_rec p = Pt(1, 1);
+    cogo_point_rec p = CogoPointAt(1, 1);
     EXPECT_FALSE(cogo_element_station_offset(&p, &station, nullptr));
     EXPECT_EQ(station, 42.0);
     EXPECT_EQ(cogo_element_end_station(), 0.0);
@@ -528,10 +519,10 @@ TEST_F(CogoElement, NothingToQueryAfterReset)
 TEST(CogoArcLength, ShortAndLongWayAroundACentre)
 {
     cogo_point_reset_settings();
-    cogo_point_rec north = Pt(0, 100);
-    cogo_point_rec east = Pt(100, 0);
-    cogo_point_rec south = Pt(0, -100);
-    cogo_point_rec centre = Pt(0, 0);
+    cogo_point_rec north = CogoPointAt(0, 100);
+    cogo_point_rec east = CogoPointAt(100, 0);
+    cogo_point_rec south = CogoPointAt(0, -100);
+    cogo_point_rec centre = CogoPointAt(0, 0);
     struct Case {
         const cogo_point_rec *start, *end;
         double short_way, long_way;
@@ -549,11 +540,11 @@ TEST(CogoArcLength, ShortAndLongWayAroundACentre)
 TEST(CogoArcLength, TurnSign)
 {
     cogo_point_reset_settings();
-    cogo_point_rec o = Pt(0, 0);
-    cogo_point_rec n = Pt(0, 100);
-    cogo_point_rec n2 = Pt(0, 50);
-    cogo_point_rec e = Pt(100, 0);
-    cogo_point_rec s = Pt(0, -100);
+    cogo_point_rec o = CogoPointAt(0, 0);
+    cogo_point_rec n = CogoPointAt(0, 100);
+    cogo_point_rec n2 = CogoPointAt(0, 50);
+    cogo_point_rec e = CogoPointAt(100, 0);
+    cogo_point_rec s = CogoPointAt(0, -100);
     EXPECT_EQ(cogo_angle_turn_sign(&n, &o, &e), 1);
     EXPECT_EQ(cogo_angle_turn_sign(&e, &o, &n), -1);
     EXPECT_EQ(cogo_angle_turn_sign(&n, &o, &n2), 0);
@@ -564,8 +555,8 @@ TEST(CogoArcLength, TurnSign)
 TEST(CogoLocal, AlongAndAcrossABaseLine)
 {
     cogo_point_reset_settings();
-    cogo_point_rec base = Pt(10, 10, 7);
-    cogo_point_rec toward = Pt(10, 20);
+    cogo_point_rec base = CogoPointAt(10, 10, 7);
+    cogo_point_rec toward = CogoPointAt(10, 20);
     struct Case {
         double along, across;
         double east, north;
@@ -591,7 +582,7 @@ TEST(CogoLocal, AlongAndAcrossABaseLine)
         EXPECT_NEAR(across, c.across, 1e-9);
     }
     // Outputs are optional; missing positions give the no-value mark.
-    cogo_point_rec p = Pt(13, 15);
+    cogo_point_rec p = CogoPointAt(13, 15);
     double across = 0;
     cogo_local_of_point(&base, &toward, &p, nullptr, &across);
     EXPECT_NEAR(across, 3.0, 1e-9);

@@ -1,6 +1,7 @@
 // Slope staking catch point. The cross-sections are worked by hand: the
 // hinge at elevation 100, slopes of 1:2 (gradient 0.5), and ground lines
 // whose crossings with the slopes are solved on paper.
+#include "CogoTestPoints.h"
 #include "foundation/cogo_slope_stake.h"
 
 #include "foundation/cogo_point.h"
@@ -11,16 +12,6 @@
 #include <cmath>
 
 namespace {
-
-cogo_point_rec Pt(double east, double north, double elevation)
-{
-    cogo_point_rec p;
-    cogo_point_init(&p);
-    p.east = east;
-    p.north = north;
-    p.elevation = elevation;
-    return p;
-}
 
 class CogoSlopeStake : public ::testing::Test {
 protected:
@@ -38,7 +29,7 @@ protected:
 
     // The hinge at (1000, 2000, 100); the cross-section runs east on the
     // right side and west on the left.
-    const cogo_point_rec hinge = Pt(1000, 2000, 100);
+    const cogo_point_rec hinge = CogoPointAt(1000, 2000, 100);
 
     void Begin(int side, double cut = 0.5, double fill = 0.5)
     {
@@ -47,7 +38,7 @@ protected:
     // A ground shot `out` from the hinge along the cross-section.
     cogo_point_rec Shot(int side, double out, double elevation) const
     {
-        return Pt(1000 + side * out, 2000, elevation);
+        return CogoPointAt(1000 + side * out, 2000, elevation);
     }
 };
 
@@ -72,7 +63,7 @@ TEST_F(CogoSlopeStake, CatchPointOnLevelGround)
         cogo_point_rec second = Shot(c.side, 6, c.ground);
         EXPECT_EQ(cogo_slope_stake_add_shot(&first), 1) << c.what;
         EXPECT_EQ(cogo_slope_stake_add_shot(&second), 1) << c.what;
-        cogo_point_rec catch_point = Pt(0, 0, 0);
+        cogo_point_rec catch_point = CogoPointAt(0, 0, 0);
         ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1) << c.what;
         EXPECT_NEAR(catch_point.east, 1000 + c.side * c.catch_out, 1e-6) << c.what;
         EXPECT_NEAR(catch_point.north, 2000, 1e-6) << c.what;
@@ -90,7 +81,7 @@ TEST_F(CogoSlopeStake, CatchPointOnSlopingGround)
     cogo_point_rec b = Shot(1, 8, 101.3);
     cogo_slope_stake_add_shot(&a);
     EXPECT_EQ(cogo_slope_stake_add_shot(&b), 1);
-    cogo_point_rec catch_point = Pt(0, 0, 0);
+    cogo_point_rec catch_point = CogoPointAt(0, 0, 0);
     ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
     EXPECT_NEAR(catch_point.east, 1001.25, 1e-6);
     EXPECT_NEAR(catch_point.elevation, 100.625, 1e-6);
@@ -119,7 +110,7 @@ TEST_F(CogoSlopeStake, GroundThatNeitherSlopeMeetsOnTheSide)
     cogo_point_rec b = Shot(1, 6, 107);
     cogo_slope_stake_add_shot(&a);
     EXPECT_EQ(cogo_slope_stake_add_shot(&b), 0);
-    cogo_point_rec out = Pt(1, 2, 3);
+    cogo_point_rec out = CogoPointAt(1, 2, 3);
     EXPECT_EQ(cogo_slope_stake_catch_point(&out), 0);
     EXPECT_EQ(out.east, 1.0);
     cogo_point_rec p = Shot(1, 1, 100);
@@ -137,7 +128,7 @@ TEST_F(CogoSlopeStake, CloseShotsAreIgnored)
     cogo_slope_stake_add_shot(&first);
     EXPECT_EQ(cogo_slope_stake_add_shot(&close), 1);
     EXPECT_EQ(cogo_slope_stake_add_shot(&third), 1);
-    cogo_point_rec catch_point = Pt(0, 0, 0);
+    cogo_point_rec catch_point = CogoPointAt(0, 0, 0);
     ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
     EXPECT_NEAR(catch_point.east, 1002.0, 1e-6);
     EXPECT_NEAR(catch_point.elevation, 101.0, 1e-6);
@@ -155,7 +146,7 @@ TEST_F(CogoSlopeStake, TheMinimumSpacingIsAQuarterMetreInTheLinearUnit)
     cogo_slope_stake_add_shot(&first);
     EXPECT_EQ(cogo_slope_stake_add_shot(&half_foot), 1);
     EXPECT_EQ(cogo_slope_stake_add_shot(&one_foot), 1);
-    cogo_point_rec catch_point = Pt(0, 0, 0);
+    cogo_point_rec catch_point = CogoPointAt(0, 0, 0);
     ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
     EXPECT_NEAR(catch_point.east, 1002.0, 1e-6);
 }
@@ -165,11 +156,11 @@ TEST_F(CogoSlopeStake, ShotsAtOneOffsetAreTakenAsLevelGround)
     // Two shots 3 out from the hinge (one on the cross-section, one off
     // it), 4.2 apart but at one offset: level ground through the first.
     Begin(1);
-    cogo_point_rec on_section = Pt(1003, 2000, 101);
-    cogo_point_rec off_section = Pt(1000, 2003, 105);
+    cogo_point_rec on_section = CogoPointAt(1003, 2000, 101);
+    cogo_point_rec off_section = CogoPointAt(1000, 2003, 105);
     cogo_slope_stake_add_shot(&on_section);
     EXPECT_EQ(cogo_slope_stake_add_shot(&off_section), 1);
-    cogo_point_rec catch_point = Pt(0, 0, 0);
+    cogo_point_rec catch_point = CogoPointAt(0, 0, 0);
     ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
     EXPECT_NEAR(catch_point.east, 1002.0, 1e-6);
     EXPECT_NEAR(catch_point.elevation, 101.0, 1e-6);
@@ -193,9 +184,9 @@ TEST_F(CogoSlopeStake, CutOrFillAtAPoint)
         cogo_point_rec p = Shot(1, c.out, c.elevation);
         EXPECT_NEAR(cogo_slope_stake_cut_fill(&p), c.cut_fill, 1e-9) << c.out << " " << c.elevation;
     }
-    cogo_point_rec no_elevation = Pt(1001, 2000, cogo_no_value);
+    cogo_point_rec no_elevation = CogoPointAt(1001, 2000, cogo_no_value);
     EXPECT_DOUBLE_EQ(cogo_slope_stake_cut_fill(&no_elevation), cogo_no_value);
-    cogo_point_rec nowhere = Pt(cogo_no_value, 2000, 100);
+    cogo_point_rec nowhere = CogoPointAt(cogo_no_value, 2000, 100);
     EXPECT_DOUBLE_EQ(cogo_slope_stake_cut_fill(&nowhere), cogo_no_value);
     EXPECT_DOUBLE_EQ(cogo_slope_stake_cut_fill(nullptr), cogo_no_value);
 
@@ -229,7 +220,7 @@ TEST_F(CogoSlopeStake, ARestartAtTheSameHingeKeepsTheLastShot)
     Begin(1);
     cogo_point_rec next = Shot(1, 4, 101);
     EXPECT_EQ(cogo_slope_stake_add_shot(&next), 1);
-    cogo_point_rec catch_point = Pt(0, 0, 0);
+    cogo_point_rec catch_point = CogoPointAt(0, 0, 0);
     ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
     EXPECT_NEAR(catch_point.east, 1005.0, 1e-6);
     EXPECT_NEAR(catch_point.elevation, 102.5, 1e-6);
@@ -244,9 +235,9 @@ TEST_F(CogoSlopeStake, ARestartAtTheSameHingeKeepsTheLastShot)
     cogo_point_rec steep2 = Shot(1, 6, 107);
     cogo_slope_stake_add_shot(&steep1);
     EXPECT_EQ(cogo_slope_stake_add_shot(&steep2), 0);
-    cogo_point_rec moved = Pt(999.8, 2000, 100);
+    cogo_point_rec moved = CogoPointAt(999.8, 2000, 100);
     cogo_slope_stake_begin(1, &moved, 90, 0.5, 0.5);
-    cogo_point_rec level = Pt(1004, 2000, 101);
+    cogo_point_rec level = CogoPointAt(1004, 2000, 101);
     EXPECT_EQ(cogo_slope_stake_add_shot(&level), 1);
     ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
     EXPECT_NEAR(catch_point.east, 999.8 + 2.0, 1e-6);
@@ -270,12 +261,12 @@ TEST_F(CogoSlopeStake, ShotsWithoutPositionOrElevationAreIgnored)
     cogo_point_rec first = Shot(1, 3, 101);
     cogo_slope_stake_add_shot(&first);
     cogo_point_rec no_elevation = Shot(1, 6, cogo_no_value);
-    cogo_point_rec nowhere = Pt(cogo_no_value, cogo_no_value, 101);
+    cogo_point_rec nowhere = CogoPointAt(cogo_no_value, cogo_no_value, 101);
     EXPECT_EQ(cogo_slope_stake_add_shot(&no_elevation), 0);
     EXPECT_EQ(cogo_slope_stake_add_shot(&nowhere), 0);
     EXPECT_EQ(cogo_slope_stake_add_shot(nullptr), 0);
     // The catch from the first shot stands, and the next shot pairs with it.
-    cogo_point_rec catch_point = Pt(0, 0, 0);
+    cogo_point_rec catch_point = CogoPointAt(0, 0, 0);
     ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
     EXPECT_NEAR(catch_point.east, 1002.0, 1e-6);
     cogo_point_rec second = Shot(1, 6, 101);
@@ -292,7 +283,7 @@ TEST_F(CogoSlopeStake, AVerticalCutMeetsTheGroundAtTheHinge)
     cogo_point_rec b = Shot(1, 6, 102);
     cogo_slope_stake_add_shot(&a);
     EXPECT_EQ(cogo_slope_stake_add_shot(&b), 1);
-    cogo_point_rec catch_point = Pt(0, 0, 0);
+    cogo_point_rec catch_point = CogoPointAt(0, 0, 0);
     ASSERT_EQ(cogo_slope_stake_catch_point(&catch_point), 1);
     EXPECT_NEAR(catch_point.east, 1000.0, 1e-6);
     EXPECT_NEAR(catch_point.elevation, 102.0, 1e-6);

@@ -1,6 +1,7 @@
 // Spiral curves. Clothoid points are checked against the Fresnel integrals
 // integrated numerically (clothoid_reference.h), curve lengths against the
 // circle: Lc = R x (deflection - 2 x spiral angle).
+#include "CogoTestPoints.h"
 #include "foundation/cogo_spiral.h"
 
 #include "foundation/cogo_point.h"
@@ -18,16 +19,6 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-cogo_point_rec Pt(double east, double north, double elevation = cogo_no_value)
-{
-    cogo_point_rec p;
-    cogo_point_init(&p);
-    p.east = east;
-    p.north = north;
-    p.elevation = elevation;
-    return p;
-}
-
 class CogoSpiral : public ::testing::Test {
 protected:
     void SetUp() override
@@ -44,11 +35,11 @@ protected:
     // Sets the whole figure up from the reference's key points.
     static void SetUpFigure(const ReferenceScs& f)
     {
-        cogo_point_rec ts = Pt(f.ts[0], f.ts[1]);
-        cogo_point_rec sc = Pt(f.sc[0], f.sc[1]);
-        cogo_point_rec centre = Pt(f.centre[0], f.centre[1]);
-        cogo_point_rec cs = Pt(f.cs[0], f.cs[1]);
-        cogo_point_rec st = Pt(f.st[0], f.st[1]);
+        cogo_point_rec ts = CogoPointAt(f.ts[0], f.ts[1]);
+        cogo_point_rec sc = CogoPointAt(f.sc[0], f.sc[1]);
+        cogo_point_rec centre = CogoPointAt(f.centre[0], f.centre[1]);
+        cogo_point_rec cs = CogoPointAt(f.cs[0], f.cs[1]);
+        cogo_point_rec st = CogoPointAt(f.st[0], f.st[1]);
         ASSERT_EQ(cogo_scs_setup_from_points(&ts, &sc, &centre, &cs, &st), 1);
     }
 };
@@ -91,7 +82,7 @@ TEST_F(CogoSpiral, SetUpFromThePiAndTheTangents)
     // Back tangent due south of the PI, ahead tangent at 30: a right turn of
     // 30 degrees on a radius of 500 with spirals of 60.
     const double degree = 5729.578 / 500;
-    cogo_point_rec pi = Pt(0, 0);
+    cogo_point_rec pi = CogoPointAt(0, 0);
     const double spiral_angle = 60 / (2 * 500.0) * 180 / kPi;
     EXPECT_NEAR(spiral_angle, 3.4377467, 1e-6);
     const double arc = 500 * (30 - 2 * spiral_angle) * kPi / 180;
@@ -114,8 +105,8 @@ TEST_F(CogoSpiral, SetUpFromThePiAndTheTangents)
 
 TEST_F(CogoSpiral, RefusedSetUpsLeaveNothingSetUp)
 {
-    cogo_point_rec pi = Pt(0, 0);
-    cogo_point_rec nowhere = Pt(cogo_no_value, 0);
+    cogo_point_rec pi = CogoPointAt(0, 0);
+    cogo_point_rec nowhere = CogoPointAt(cogo_no_value, 0);
     const double degree = 5729.578 / 500;
     struct Case {
         const char* what;
@@ -140,7 +131,7 @@ TEST_F(CogoSpiral, RefusedSetUpsLeaveNothingSetUp)
         EXPECT_DOUBLE_EQ(cogo_scs_lengths(&ls, &lc), cogo_no_value) << c.what;
         EXPECT_DOUBLE_EQ(ls, cogo_no_value) << c.what;
         EXPECT_DOUBLE_EQ(lc, cogo_no_value) << c.what;
-        cogo_point_rec out = Pt(1, 1);
+        cogo_point_rec out = CogoPointAt(1, 1);
         EXPECT_EQ(cogo_spiral_point_at(1, 10, 0, &out), 0) << c.what;
     }
 }
@@ -157,7 +148,7 @@ TEST_P(CogoSpiralFigure, PointsFollowTheClothoid)
     EXPECT_NEAR(ls, 60.0, 0.01);
     EXPECT_NEAR(lc, 200 * (f.deflection - 0.3), 0.02);
 
-    cogo_point_rec out = Pt(0, 0);
+    cogo_point_rec out = CogoPointAt(0, 0);
     ASSERT_EQ(cogo_spiral_point_at(1, 0, 0, &out), 1);
     EXPECT_NEAR(out.east, f.ts[0], 1e-9);
     EXPECT_NEAR(out.north, f.ts[1], 1e-9);
@@ -185,7 +176,7 @@ TEST_P(CogoSpiralFigure, PointsFollowTheClothoid)
         EXPECT_NEAR(out.east, e, 0.01) << c.entry << " " << c.distance << " " << c.offset;
         EXPECT_NEAR(out.north, n, 0.01) << c.entry << " " << c.distance << " " << c.offset;
 
-        cogo_point_rec q = Pt(e, n);
+        cogo_point_rec q = CogoPointAt(e, n);
         double distance = 0, offset = 0;
         EXPECT_EQ(cogo_spiral_station_offset(c.entry, &q, &distance, &offset), 1);
         EXPECT_NEAR(distance, c.distance, 0.02) << c.entry << " " << c.distance << " " << c.offset;
@@ -203,7 +194,7 @@ TEST_F(CogoSpiral, PointsBehindTheSpiralAreMeasuredAgainstTheTangent)
     cogo_scs_lengths(&ls, nullptr);
 
     // Before the TS on the back tangent (north): 5 back and 1 to the right.
-    cogo_point_rec before = Pt(1, -5);
+    cogo_point_rec before = CogoPointAt(1, -5);
     double distance = 0, offset = 0;
     EXPECT_EQ(cogo_spiral_station_offset(1, &before, &distance, &offset), 0);
     EXPECT_NEAR(distance, -5.0, 1e-3);
@@ -212,7 +203,7 @@ TEST_F(CogoSpiral, PointsBehindTheSpiralAreMeasuredAgainstTheTangent)
     // Beyond the ST on the ahead tangent (azimuth 40): 5 on and 1 right.
     const double d = f.deflection;
     cogo_point_rec beyond
-        = Pt(f.st[0] + 5 * std::sin(d) + std::cos(d), f.st[1] + 5 * std::cos(d) - std::sin(d));
+        = CogoPointAt(f.st[0] + 5 * std::sin(d) + std::cos(d), f.st[1] + 5 * std::cos(d) - std::sin(d));
     EXPECT_EQ(cogo_spiral_station_offset(0, &beyond, &distance, &offset), 0);
     EXPECT_NEAR(distance, ls + 5.0, 1e-3);
     EXPECT_NEAR(offset, 1.0, 1e-3);
@@ -225,11 +216,11 @@ TEST_F(CogoSpiral, SearchThatDoesNotConvergeGivesUp)
     const double radius = 20, length = 60;
     const double t = length / (2 * radius);
     ClothoidLocal end = ClothoidByIntegration(length, radius, length);
-    cogo_point_rec ts = Pt(0, 0);
-    cogo_point_rec sc = Pt(end.across, end.along);
-    cogo_point_rec pi = Pt(0, end.along - end.across / std::tan(t));
+    cogo_point_rec ts = CogoPointAt(0, 0);
+    cogo_point_rec sc = CogoPointAt(end.across, end.along);
+    cogo_point_rec pi = CogoPointAt(0, end.along - end.across / std::tan(t));
     ASSERT_EQ(cogo_spiral_setup(&ts, &pi, &sc, length, 1, 0, 0, radius, 1, 1), 2);
-    cogo_point_rec far = Pt(-50, 40);
+    cogo_point_rec far = CogoPointAt(-50, 40);
     double distance = 42, offset = 42;
     EXPECT_EQ(cogo_spiral_station_offset(1, &far, &distance, &offset), 0);
     EXPECT_EQ(distance, 42.0);
@@ -238,7 +229,7 @@ TEST_F(CogoSpiral, SearchThatDoesNotConvergeGivesUp)
 
 TEST_F(CogoSpiral, StationOffsetWithoutASpiralOrPoint)
 {
-    cogo_point_rec p = Pt(1, 1);
+    cogo_point_rec p = CogoPointAt(1, 1);
     double distance = 0, offset = 0;
     EXPECT_EQ(cogo_spiral_station_offset(1, &p, &distance, &offset), 0);
     EXPECT_DOUBLE_EQ(distance, cogo_no_value);
@@ -248,7 +239,7 @@ TEST_F(CogoSpiral, StationOffsetWithoutASpiralOrPoint)
     distance = offset = 0;
     EXPECT_EQ(cogo_spiral_station_offset(1, nullptr, &distance, &offset), 0);
     EXPECT_DOUBLE_EQ(distance, cogo_no_value);
-    cogo_point_rec nowhere = Pt(cogo_no_value, cogo_no_value);
+    cogo_point_rec nowhere = CogoPointAt(cogo_no_value, cogo_no_value);
     EXPECT_EQ(cogo_spiral_station_offset(1, &nowhere, nullptr, &offset), 0);
     EXPECT_DOUBLE_EQ(offset, cogo_no_value);
 }
@@ -256,22 +247,22 @@ TEST_F(CogoSpiral, StationOffsetWithoutASpiralOrPoint)
 TEST_F(CogoSpiral, FigureFromInconsistentPointsIsRefused)
 {
     const ReferenceScs f = MakeReferenceScs(200, 60, 40, 1);
-    cogo_point_rec ts = Pt(f.ts[0], f.ts[1]);
-    cogo_point_rec sc = Pt(f.sc[0], f.sc[1]);
-    cogo_point_rec centre = Pt(f.centre[0], f.centre[1]);
-    cogo_point_rec cs = Pt(f.cs[0], f.cs[1]);
-    cogo_point_rec st = Pt(f.st[0], f.st[1]);
+    cogo_point_rec ts = CogoPointAt(f.ts[0], f.ts[1]);
+    cogo_point_rec sc = CogoPointAt(f.sc[0], f.sc[1]);
+    cogo_point_rec centre = CogoPointAt(f.centre[0], f.centre[1]);
+    cogo_point_rec cs = CogoPointAt(f.cs[0], f.cs[1]);
+    cogo_point_rec st = CogoPointAt(f.st[0], f.st[1]);
     // SC and CS on one point: the side of the turn cannot be told.
     EXPECT_EQ(cogo_scs_setup_from_points(&ts, &sc, &centre, &sc, &st), 0);
     // The centre on the SC: no radius.
     EXPECT_EQ(cogo_scs_setup_from_points(&ts, &sc, &sc, &cs, &st), 0);
-    cogo_point_rec nowhere = Pt(cogo_no_value, 0);
+    cogo_point_rec nowhere = CogoPointAt(cogo_no_value, 0);
     EXPECT_EQ(cogo_scs_setup_from_points(&ts, &sc, &centre, &cs, &nowhere), 0);
     EXPECT_EQ(cogo_scs_setup_from_points(&ts, &sc, &centre, nullptr, &st), 0);
     EXPECT_DOUBLE_EQ(cogo_scs_lengths(nullptr, nullptr), cogo_no_value);
     // Spirals that turn more than the tangents: a TS far round the circle
     // makes the spiral angle larger than half the deflection.
-    cogo_point_rec far_ts = Pt(-200, 0);
+    cogo_point_rec far_ts = CogoPointAt(-200, 0);
     EXPECT_EQ(cogo_scs_setup_from_points(&far_ts, &sc, &centre, &cs, &st), 0);
     EXPECT_DOUBLE_EQ(cogo_scs_lengths(nullptr, nullptr), cogo_no_value);
 }
@@ -293,9 +284,9 @@ TEST_P(CogoSingleSpiral, EntryAndExitSpiralsFollowTheClothoid)
     // of its tangents from the integrated clothoid.
     const double t = c.length / (2 * c.radius);
     ClothoidLocal end = ClothoidByIntegration(c.length, c.radius, c.length);
-    cogo_point_rec ts = Pt(0, 0, 5);
-    cogo_point_rec sc = Pt(turn * end.across, end.along);
-    cogo_point_rec pi = Pt(0, end.along - end.across / std::tan(t));
+    cogo_point_rec ts = CogoPointAt(0, 0, 5);
+    cogo_point_rec sc = CogoPointAt(turn * end.across, end.along);
+    cogo_point_rec pi = CogoPointAt(0, end.along - end.across / std::tan(t));
     ReferenceScs f {};
     f.radius = c.radius;
     f.spiral_length = c.length;
@@ -306,7 +297,7 @@ TEST_P(CogoSingleSpiral, EntryAndExitSpiralsFollowTheClothoid)
         for (double offset : { 0.0, 2.5, -1.0 }) {
             double e = 0, n = 0;
             f.EntryPoint(distance, offset, &e, &n);
-            cogo_point_rec out = Pt(0, 0);
+            cogo_point_rec out = CogoPointAt(0, 0);
             ASSERT_EQ(cogo_spiral_point(distance, offset, &out), 1);
             EXPECT_NEAR(out.east, e, 1e-4) << distance << " " << offset;
             EXPECT_NEAR(out.north, n, 1e-4) << distance << " " << offset;
@@ -321,7 +312,7 @@ TEST_P(CogoSingleSpiral, EntryAndExitSpiralsFollowTheClothoid)
         for (double offset : { 0.0, 2.5 }) {
             double e = 0, n = 0;
             f.EntryPoint(c.length - distance, -offset, &e, &n);
-            cogo_point_rec out = Pt(0, 0);
+            cogo_point_rec out = CogoPointAt(0, 0);
             ASSERT_EQ(cogo_spiral_point(distance, offset, &out), 1);
             EXPECT_NEAR(out.east, e, 1e-4) << distance << " " << offset;
             EXPECT_NEAR(out.north, n, 1e-4) << distance << " " << offset;
@@ -335,10 +326,10 @@ INSTANTIATE_TEST_SUITE_P(Shapes, CogoSingleSpiral,
 
 TEST_F(CogoSpiral, SingleSpiralRefusals)
 {
-    cogo_point_rec ts = Pt(0, 0);
-    cogo_point_rec sc = Pt(1.5, 30);
-    cogo_point_rec pi = Pt(0, 20);
-    cogo_point_rec nowhere = Pt(cogo_no_value, cogo_no_value);
+    cogo_point_rec ts = CogoPointAt(0, 0);
+    cogo_point_rec sc = CogoPointAt(1.5, 30);
+    cogo_point_rec pi = CogoPointAt(0, 20);
+    cogo_point_rec nowhere = CogoPointAt(cogo_no_value, cogo_no_value);
     struct Case {
         const char* what;
         const cogo_point_rec *start, *pi, *end;
@@ -366,7 +357,7 @@ TEST_F(CogoSpiral, SingleSpiralRefusals)
                       c.end_on_tangent, c.radius_end, 1, c.clothoid),
             0)
             << c.what;
-        cogo_point_rec out = Pt(0, 0);
+        cogo_point_rec out = CogoPointAt(0, 0);
         EXPECT_EQ(cogo_spiral_point(10, 0, &out), 0) << c.what;
     }
 }
@@ -376,18 +367,18 @@ TEST_F(CogoSpiral, SingleSpiralThatCannotBeSetUpReportsFailure)
     // A PI on the start point gives a back tangent opposite to the synthetic
     // figure's ahead tangent: the inner set-up refuses, and so must the
     // single spiral's.
-    cogo_point_rec ts = Pt(0, 0);
-    cogo_point_rec pi = Pt(0, 0);
-    cogo_point_rec sc = Pt(30 * std::sin(190 * kPi / 180), 30 * std::cos(190 * kPi / 180));
+    cogo_point_rec ts = CogoPointAt(0, 0);
+    cogo_point_rec pi = CogoPointAt(0, 0);
+    cogo_point_rec sc = CogoPointAt(30 * std::sin(190 * kPi / 180), 30 * std::cos(190 * kPi / 180));
     EXPECT_EQ(cogo_spiral_setup(&ts, &pi, &sc, 30, 1, 0, 0, 100, 0, 1), 0);
-    cogo_point_rec out = Pt(0, 0);
+    cogo_point_rec out = CogoPointAt(0, 0);
     EXPECT_EQ(cogo_spiral_point(10, 0, &out), 0);
     EXPECT_DOUBLE_EQ(cogo_scs_lengths(nullptr, nullptr), cogo_no_value);
 }
 
 TEST_F(CogoSpiral, PointQueriesNeedTheRightSetUp)
 {
-    cogo_point_rec out = Pt(3, 4);
+    cogo_point_rec out = CogoPointAt(3, 4);
     EXPECT_EQ(cogo_spiral_point_at(1, 10, 0, &out), 0);
     EXPECT_EQ(cogo_spiral_point(10, 0, &out), 0);
     EXPECT_DOUBLE_EQ(out.east, 3.0);
