@@ -25,9 +25,9 @@ struct cogo_job_rec {
     char job_text[cogo_job_text_count][65];
     int32_t figure_number;
     double scale_factor;
-    int32_t direction_code;     // 1 quadrant bearings, 2 north azimuths, 3 south azimuths
-    int32_t direction_mode;     // 0 quadrant bearings, 1 north azimuths, 2 south azimuths
-    int32_t linear_unit_index;  // 0 international feet, 1 US survey feet, 2 metres
+    int32_t direction_code; // 1 quadrant bearings, 2 north azimuths, 3 south azimuths
+    int32_t direction_mode; // 0 quadrant bearings, 1 north azimuths, 2 south azimuths
+    int32_t linear_unit_index; // 0 international feet, 1 US survey feet, 2 metres
     cogo_obs_rec latest_observation;
 };
 

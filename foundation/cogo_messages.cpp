@@ -20,9 +20,15 @@ void CopyInto(char (&dest)[256], const char* text)
 
 } // namespace
 
-cogo_message_block* cogo_message() { return &g_block; }
+cogo_message_block* cogo_message()
+{
+    return &g_block;
+}
 
-void cogo_message_clear() { g_block = cogo_message_block {}; }
+void cogo_message_clear()
+{
+    g_block = cogo_message_block {};
+}
 
 void cogo_message_set(const char* text, const char* detail, const char* hint)
 {
@@ -31,7 +37,10 @@ void cogo_message_set(const char* text, const char* detail, const char* hint)
     CopyInto(g_block.hint, hint);
 }
 
-void cogo_error_beep() { PlatformBeep(MB_ICONHAND); }
+void cogo_error_beep()
+{
+    PlatformBeep(MB_ICONHAND);
+}
 
 void cogo_busy_cursor(int /*flag*/)
 {
@@ -41,7 +50,7 @@ void cogo_busy_cursor(int /*flag*/)
 int cogo_error(const char* first, const char* second, const char* third)
 {
     std::string message = first != nullptr ? first : "";
-    for (const char* part : {second, third}) {
+    for (const char* part : { second, third }) {
         if (part == nullptr || *part == '\0')
             continue;
         if (!message.empty())

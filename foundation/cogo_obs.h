@@ -4,9 +4,9 @@
 
 struct cogo_obs_rec {
     double horizontal_angle; // circle reading, decimal degrees
-    double zenith_angle;     // decimal degrees; above 180 is face two
-    double slope_distance;   // library linear unit
-    double target_height;    // library linear unit
+    double zenith_angle; // decimal degrees; above 180 is face two
+    double slope_distance; // library linear unit
+    double target_height; // library linear unit
 };
 
 struct cogo_point_rec;

@@ -61,8 +61,8 @@ double cogo_distance(const cogo_point_rec* a, const cogo_point_rec* b);
 double cogo_azimuth(const cogo_point_rec* a, const cogo_point_rec* b);
 double cogo_angle_right(const cogo_point_rec* back, const cogo_point_rec* at, const cogo_point_rec* ahead);
 int cogo_point_by_bearing(const cogo_point_rec* from, double azimuth, double distance, cogo_point_rec* out);
-int cogo_point_by_bearing_ptr(const cogo_point_rec* from, const double* azimuth, const double* distance,
-                              cogo_point_rec* out);
+int cogo_point_by_bearing_ptr(
+    const cogo_point_rec* from, const double* azimuth, const double* distance, cogo_point_rec* out);
 int cogo_same_point(const cogo_point_rec* a, const cogo_point_rec* b);
 double cogo_reverse_azimuth(double angle);
 double cogo_normalize_azimuth(double angle);

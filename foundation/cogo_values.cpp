@@ -64,9 +64,15 @@ void TrimSet(char* text, const char* set)
 
 } // namespace
 
-void cogo_trim_blanks(char* text) { TrimSet(text, " "); }
+void cogo_trim_blanks(char* text)
+{
+    TrimSet(text, " ");
+}
 
-void cogo_trim_white(char* text) { TrimSet(text, " \t"); }
+void cogo_trim_white(char* text)
+{
+    TrimSet(text, " \t");
+}
 
 int cogo_is_integer_text(const char* text)
 {

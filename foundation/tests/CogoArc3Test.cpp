@@ -44,7 +44,8 @@ protected:
 
 TEST_F(CogoArc3, HalfCircleOverTheChord)
 {
-    cogo_point_rec pc = CogoPointAt(0, 0), poc = CogoPointAt(1, 1), pt = CogoPointAt(2, 0), centre = CogoPointAt(0, 0);
+    cogo_point_rec pc = CogoPointAt(0, 0), poc = CogoPointAt(1, 1), pt = CogoPointAt(2, 0),
+                   centre = CogoPointAt(0, 0);
     ASSERT_EQ(cogo_arc_3pt(0, &pc, &poc, &pt, &centre), 1);
     EXPECT_NEAR(centre.east, 1.0, 1e-9);
     EXPECT_NEAR(centre.north, 0.0, 1e-9);
@@ -71,7 +72,8 @@ class CogoArc3Circles : public CogoArc3, public ::testing::WithParamInterface<Ci
 TEST_P(CogoArc3Circles, CentreRadiusLengthSideAndLongWay)
 {
     const CircleCase& c = GetParam();
-    cogo_point_rec pc = CogoPointAt(c.pc[0], c.pc[1]), poc = CogoPointAt(c.poc[0], c.poc[1]), pt = CogoPointAt(c.pt[0], c.pt[1]);
+    cogo_point_rec pc = CogoPointAt(c.pc[0], c.pc[1]), poc = CogoPointAt(c.poc[0], c.poc[1]),
+                   pt = CogoPointAt(c.pt[0], c.pt[1]);
     cogo_point_rec centre = CogoPointAt(0, 0);
     ASSERT_EQ(cogo_arc_3pt(0, &pc, &poc, &pt, &centre), 1);
     double x, y;
@@ -155,7 +157,8 @@ TEST_F(CogoArc3, PointsOnALineAreRefused)
 
 TEST_F(CogoArc3, PointWithoutPositionGivesNoCentre)
 {
-    cogo_point_rec pc = CogoPointAt(0, 0), poc = CogoPointAt(cogo_no_value, 1), pt = CogoPointAt(2, 0), centre = CogoPointAt(1, 1);
+    cogo_point_rec pc = CogoPointAt(0, 0), poc = CogoPointAt(cogo_no_value, 1), pt = CogoPointAt(2, 0),
+                   centre = CogoPointAt(1, 1);
     EXPECT_EQ(cogo_arc_3pt(1, &pc, &poc, &pt, &centre), 0);
     EXPECT_EQ(centre.east, cogo_no_value);
     EXPECT_EQ(cogo_arc_3pt(1, &pc, nullptr, &pt, &centre), 0);
@@ -164,7 +167,8 @@ TEST_F(CogoArc3, PointWithoutPositionGivesNoCentre)
 
 TEST_F(CogoArc3, FullCircleWhenTheEndIsTheStart)
 {
-    cogo_point_rec pc = CogoPointAt(0, 0, 12.5), poc = CogoPointAt(0, 10), pt = CogoPointAt(0.0001, 0), centre = CogoPointAt(0, 0);
+    cogo_point_rec pc = CogoPointAt(0, 0, 12.5), poc = CogoPointAt(0, 10), pt = CogoPointAt(0.0001, 0),
+                   centre = CogoPointAt(0, 0);
     ASSERT_EQ(cogo_arc_3pt(0, &pc, &poc, &pt, &centre), 1);
     EXPECT_NEAR(centre.east, 0.0, 1e-9);
     EXPECT_NEAR(centre.north, 5.0, 1e-9);
@@ -181,7 +185,8 @@ TEST_F(CogoArc3, FullCircleWhenTheEndIsTheStart)
 TEST_F(CogoArc3, TheArcIsReadBackAfterTheCallersRecordsAreGone)
 {
     {
-        cogo_point_rec pc = CogoPointAt(0, 0), poc = CogoPointAt(1, 1), pt = CogoPointAt(2, 0), centre = CogoPointAt(0, 0);
+        cogo_point_rec pc = CogoPointAt(0, 0), poc = CogoPointAt(1, 1), pt = CogoPointAt(2, 0),
+                       centre = CogoPointAt(0, 0);
         ASSERT_EQ(cogo_arc_3pt(0, &pc, &poc, &pt, &centre), 1);
         pc = CogoPointAt(500, 500); // overwritten before the read
         centre = CogoPointAt(-7, 3);
@@ -195,7 +200,8 @@ TEST_F(CogoArc3, CentreOnTheGridRadiusOnTheGroundWithTheScaleFactor)
 {
     cogo_set_scale_factor_option(1);
     cogo_set_scale_factor(2.0);
-    cogo_point_rec pc = CogoPointAt(0, 0), poc = CogoPointAt(1, 1), pt = CogoPointAt(2, 0), centre = CogoPointAt(0, 0);
+    cogo_point_rec pc = CogoPointAt(0, 0), poc = CogoPointAt(1, 1), pt = CogoPointAt(2, 0),
+                   centre = CogoPointAt(0, 0);
     ASSERT_EQ(cogo_arc_3pt(0, &pc, &poc, &pt, &centre), 1);
     EXPECT_NEAR(centre.east, 1.0, 1e-9);
     EXPECT_NEAR(centre.north, 0.0, 1e-9);
@@ -208,7 +214,8 @@ TEST_F(CogoArc3, CentreOnTheGridRadiusOnTheGroundWithTheScaleFactor)
 TEST_F(CogoArc3, NothingIsRememberedAtStartOrAfterReset)
 {
     EXPECT_EQ(cogo_arc_3pt_info(nullptr, nullptr, nullptr, nullptr), 0);
-    cogo_point_rec pc = CogoPointAt(0, 0), poc = CogoPointAt(1, 1), pt = CogoPointAt(2, 0), centre = CogoPointAt(0, 0);
+    cogo_point_rec pc = CogoPointAt(0, 0), poc = CogoPointAt(1, 1), pt = CogoPointAt(2, 0),
+                   centre = CogoPointAt(0, 0);
     ASSERT_EQ(cogo_arc_3pt(0, &pc, &poc, &pt, &centre), 1);
     cogo_arc_3pt_reset_state();
     double radius = 42;

@@ -58,7 +58,8 @@ protected:
 
 TEST_F(CogoArea, SquareBothWays)
 {
-    std::vector<cogo_point_rec> square = { CogoPointAt(0, 0), CogoPointAt(0, 10), CogoPointAt(10, 10), CogoPointAt(10, 0) };
+    std::vector<cogo_point_rec> square
+        = { CogoPointAt(0, 0), CogoPointAt(0, 10), CogoPointAt(10, 10), CogoPointAt(10, 0) };
     double area = 0, perimeter = 0;
     int orientation = -1;
     ASSERT_EQ(Walk(square, &area, &perimeter, &orientation), 1);
@@ -76,9 +77,12 @@ TEST_F(CogoArea, SquareBothWays)
 TEST_F(CogoArea, IrregularPolygonsMatchTheShoelaceSum)
 {
     const std::vector<std::vector<cogo_point_rec>> rings = {
-        { CogoPointAt(1000.25, 2000.5), CogoPointAt(1040.75, 2010.0), CogoPointAt(1052.0, 1975.5), CogoPointAt(1020.0, 1960.25) },
-        { CogoPointAt(0, 0), CogoPointAt(3, 7), CogoPointAt(6, 1), CogoPointAt(9, 8), CogoPointAt(12, -2), CogoPointAt(5, -6) },
-        { CogoPointAt(-5, -5), CogoPointAt(-5, 5), CogoPointAt(0, 0), CogoPointAt(5, 5), CogoPointAt(5, -5) }, // concave
+        { CogoPointAt(1000.25, 2000.5), CogoPointAt(1040.75, 2010.0), CogoPointAt(1052.0, 1975.5),
+            CogoPointAt(1020.0, 1960.25) },
+        { CogoPointAt(0, 0), CogoPointAt(3, 7), CogoPointAt(6, 1), CogoPointAt(9, 8), CogoPointAt(12, -2),
+            CogoPointAt(5, -6) },
+        { CogoPointAt(-5, -5), CogoPointAt(-5, 5), CogoPointAt(0, 0), CogoPointAt(5, 5),
+            CogoPointAt(5, -5) }, // concave
     };
     for (const auto& ring : rings) {
         double area = 0, perimeter = 0;
@@ -101,7 +105,8 @@ TEST_F(CogoArea, ScaleFactorShrinksAreaAndPerimeterToTheGround)
 {
     cogo_set_scale_factor_option(1);
     cogo_set_scale_factor(2.0);
-    std::vector<cogo_point_rec> square = { CogoPointAt(0, 0), CogoPointAt(0, 10), CogoPointAt(10, 10), CogoPointAt(10, 0) };
+    std::vector<cogo_point_rec> square
+        = { CogoPointAt(0, 0), CogoPointAt(0, 10), CogoPointAt(10, 10), CogoPointAt(10, 0) };
     double area = 0, perimeter = 0;
     ASSERT_EQ(Walk(square, &area, &perimeter, nullptr), 1);
     EXPECT_NEAR(area, 25.0, 1e-9);
@@ -110,7 +115,8 @@ TEST_F(CogoArea, ScaleFactorShrinksAreaAndPerimeterToTheGround)
 
 TEST_F(CogoArea, ReachingTheFirstPointClosesTheFigure)
 {
-    cogo_point_rec a = CogoPointAt(0, 0), b = CogoPointAt(0, 10), c = CogoPointAt(10, 10), again = CogoPointAt(0.00001, 0);
+    cogo_point_rec a = CogoPointAt(0, 0), b = CogoPointAt(0, 10), c = CogoPointAt(10, 10),
+                   again = CogoPointAt(0.00001, 0);
     cogo_area_begin(&a);
     EXPECT_EQ(cogo_area_add_point(&b), 0);
     EXPECT_EQ(cogo_area_add_point(&c), 0);
@@ -119,7 +125,8 @@ TEST_F(CogoArea, ReachingTheFirstPointClosesTheFigure)
 
 TEST_F(CogoArea, EndStartsAgainAtTheFirstPoint)
 {
-    std::vector<cogo_point_rec> square = { CogoPointAt(0, 0), CogoPointAt(0, 10), CogoPointAt(10, 10), CogoPointAt(10, 0) };
+    std::vector<cogo_point_rec> square
+        = { CogoPointAt(0, 0), CogoPointAt(0, 10), CogoPointAt(10, 10), CogoPointAt(10, 0) };
     ASSERT_EQ(Walk(square, nullptr, nullptr, nullptr), 1);
     // The next figure begins at (0, 0) without a new begin.
     cogo_point_rec b = CogoPointAt(0, 5), c = CogoPointAt(5, 5);
@@ -179,26 +186,27 @@ const double kThreeQuarters = 75 * kPi, kThreeQuartersRim = 20 + 15 * kPi;
 const double kHalfRoot = 10 / std::sqrt(2.0);
 
 INSTANTIATE_TEST_SUITE_P(HandWorked, CogoAreaArcs,
-    ::testing::Values(ArcFigure { "quarter, clockwise, centre", CogoPointAt(0, 0), CogoPointAt(0, 10), CogoPointAt(0, 0), CogoPointAt(10, 0),
-                          false, 0, kQuarter, kQuarterRim, 1 },
-        ArcFigure { "quarter, counter-clockwise, centre", CogoPointAt(0, 0), CogoPointAt(10, 0), CogoPointAt(0, 0), CogoPointAt(0, 10), false, 0,
-            kQuarter, kQuarterRim, 0 },
-        ArcFigure { "three quarters, clockwise, centre", CogoPointAt(0, 0), CogoPointAt(10, 0), CogoPointAt(0, 0), CogoPointAt(0, 10), false, 1,
-            kThreeQuarters, kThreeQuartersRim, 1 },
-        ArcFigure { "three quarters, counter-clockwise, centre", CogoPointAt(0, 0), CogoPointAt(0, 10), CogoPointAt(0, 0), CogoPointAt(10, 0),
-            false, 1, kThreeQuarters, kThreeQuartersRim, 0 },
-        ArcFigure { "quarter, clockwise, through", CogoPointAt(0, 0), CogoPointAt(0, 10), CogoPointAt(kHalfRoot, kHalfRoot), CogoPointAt(10, 0),
-            true, 0, kQuarter, kQuarterRim, 1 },
-        ArcFigure { "quarter, counter-clockwise, through", CogoPointAt(0, 0), CogoPointAt(10, 0), CogoPointAt(kHalfRoot, kHalfRoot),
-            CogoPointAt(0, 10), true, 0, kQuarter, kQuarterRim, 0 },
-        ArcFigure { "three quarters, clockwise, through", CogoPointAt(0, 0), CogoPointAt(10, 0), CogoPointAt(-10, 0), CogoPointAt(0, 10), true, 0,
-            kThreeQuarters, kThreeQuartersRim, 1 },
-        ArcFigure { "three quarters, counter-clockwise, through", CogoPointAt(0, 0), CogoPointAt(0, 10), CogoPointAt(-10, 0), CogoPointAt(10, 0),
-            true, 0, kThreeQuarters, kThreeQuartersRim, 0 }));
+    ::testing::Values(ArcFigure { "quarter, clockwise, centre", CogoPointAt(0, 0), CogoPointAt(0, 10),
+                          CogoPointAt(0, 0), CogoPointAt(10, 0), false, 0, kQuarter, kQuarterRim, 1 },
+        ArcFigure { "quarter, counter-clockwise, centre", CogoPointAt(0, 0), CogoPointAt(10, 0),
+            CogoPointAt(0, 0), CogoPointAt(0, 10), false, 0, kQuarter, kQuarterRim, 0 },
+        ArcFigure { "three quarters, clockwise, centre", CogoPointAt(0, 0), CogoPointAt(10, 0),
+            CogoPointAt(0, 0), CogoPointAt(0, 10), false, 1, kThreeQuarters, kThreeQuartersRim, 1 },
+        ArcFigure { "three quarters, counter-clockwise, centre", CogoPointAt(0, 0), CogoPointAt(0, 10),
+            CogoPointAt(0, 0), CogoPointAt(10, 0), false, 1, kThreeQuarters, kThreeQuartersRim, 0 },
+        ArcFigure { "quarter, clockwise, through", CogoPointAt(0, 0), CogoPointAt(0, 10),
+            CogoPointAt(kHalfRoot, kHalfRoot), CogoPointAt(10, 0), true, 0, kQuarter, kQuarterRim, 1 },
+        ArcFigure { "quarter, counter-clockwise, through", CogoPointAt(0, 0), CogoPointAt(10, 0),
+            CogoPointAt(kHalfRoot, kHalfRoot), CogoPointAt(0, 10), true, 0, kQuarter, kQuarterRim, 0 },
+        ArcFigure { "three quarters, clockwise, through", CogoPointAt(0, 0), CogoPointAt(10, 0),
+            CogoPointAt(-10, 0), CogoPointAt(0, 10), true, 0, kThreeQuarters, kThreeQuartersRim, 1 },
+        ArcFigure { "three quarters, counter-clockwise, through", CogoPointAt(0, 0), CogoPointAt(0, 10),
+            CogoPointAt(-10, 0), CogoPointAt(10, 0), true, 0, kThreeQuarters, kThreeQuartersRim, 0 }));
 
 TEST_F(CogoArea, ArcThroughPointsOnALineAddsNothing)
 {
-    cogo_point_rec a = CogoPointAt(0, 0), b = CogoPointAt(0, 10), mid = CogoPointAt(5, 10), c = CogoPointAt(10, 10);
+    cogo_point_rec a = CogoPointAt(0, 0), b = CogoPointAt(0, 10), mid = CogoPointAt(5, 10),
+                   c = CogoPointAt(10, 10);
     cogo_area_begin(&a);
     cogo_area_add_point(&b);
     EXPECT_EQ(cogo_area_add_3pt_arc(&mid, &c), 0);
@@ -210,7 +218,8 @@ TEST_F(CogoArea, ArcThroughPointsOnALineAddsNothing)
 
 TEST_F(CogoArea, APointWithoutPositionGivesNoArea)
 {
-    cogo_point_rec a = CogoPointAt(0, 0), b = CogoPointAt(0, 10), lost = CogoPointAt(cogo_no_value, cogo_no_value), c = CogoPointAt(10, 10);
+    cogo_point_rec a = CogoPointAt(0, 0), b = CogoPointAt(0, 10),
+                   lost = CogoPointAt(cogo_no_value, cogo_no_value), c = CogoPointAt(10, 10);
     cogo_area_begin(&a);
     cogo_area_add_point(&b);
     cogo_area_add_point(&lost);

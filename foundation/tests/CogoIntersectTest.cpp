@@ -282,7 +282,8 @@ TEST_F(CogoIntersect, TwoPointResectionLocatesTheInstrument)
     // Station 2 clockwise of station 1 as seen from the instrument, then the
     // other way round.
     for (bool swap : { false, true }) {
-        Resection r { CogoPointAt(1000, 1000), 50.0, 17.0, { CogoPointAt(1100, 1200, 60), CogoPointAt(1300, 900, 45) }, {} };
+        Resection r { CogoPointAt(1000, 1000), 50.0, 17.0,
+            { CogoPointAt(1100, 1200, 60), CogoPointAt(1300, 900, 45) }, {} };
         if (swap)
             std::swap(r.station[0], r.station[1]);
         r.Observe(1.5, 2.0);

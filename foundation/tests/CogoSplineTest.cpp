@@ -44,7 +44,8 @@ protected:
 TEST_F(CogoSpline, FourSegmentsGiveFiveStepsFromTheStart)
 {
     // Evenly spaced points on a line: the curve is the line, at 10 t.
-    cogo_point_rec p0 = CogoPointAt(-10, 0, 0), p1 = CogoPointAt(0, 0, 0), p2 = CogoPointAt(10, 0, 0), p3 = CogoPointAt(20, 0, 0);
+    cogo_point_rec p0 = CogoPointAt(-10, 0, 0), p1 = CogoPointAt(0, 0, 0), p2 = CogoPointAt(10, 0, 0),
+                   p3 = CogoPointAt(20, 0, 0);
     EXPECT_EQ(cogo_spline_begin(&p0, &p1, &p2, &p3, 4.0), 5);
     std::vector<Step> steps = Drain();
     ASSERT_EQ(steps.size(), 5u);
@@ -62,7 +63,8 @@ TEST_F(CogoSpline, SpacingOverACurve)
     // five steps at t = 0, 0.2, 0.4, 0.6, 0.8. At t = 0.4 by hand:
     //   east  = 0.5 (0 + 4 (0.4) + 0 + 0) = 0.8
     //   north = 0.5 (0 - 2 (0.4) + 2 (0.16) + 0) = -0.24
-    cogo_point_rec p0 = CogoPointAt(-2, 2), p1 = CogoPointAt(0, 0), p2 = CogoPointAt(2, 0), p3 = CogoPointAt(4, 2);
+    cogo_point_rec p0 = CogoPointAt(-2, 2), p1 = CogoPointAt(0, 0), p2 = CogoPointAt(2, 0),
+                   p3 = CogoPointAt(4, 2);
     EXPECT_EQ(cogo_spline_begin(&p0, &p1, &p2, &p3, 0.5), 5);
     std::vector<Step> steps = Drain();
     ASSERT_EQ(steps.size(), 5u);
@@ -91,7 +93,8 @@ TEST_F(CogoSpline, MissingNeighboursAreMirroredWithTheirEndsElevation)
 
 TEST_F(CogoSpline, DegenerateInputStepsNothing)
 {
-    cogo_point_rec p1 = CogoPointAt(0, 0), p2 = CogoPointAt(10, 0), same = CogoPointAt(0, 0), lost = CogoPointAt(cogo_no_value, 5);
+    cogo_point_rec p1 = CogoPointAt(0, 0), p2 = CogoPointAt(10, 0), same = CogoPointAt(0, 0),
+                   lost = CogoPointAt(cogo_no_value, 5);
     struct Case {
         const char* name;
         const cogo_point_rec* p1;
