@@ -3,7 +3,8 @@
 # starts the field program or runs the tests.
 #
 #   ./setup.sh run        install, build, start Kestrelwick
-#   ./setup.sh test       install, build, run every test
+#   ./setup.sh test       install, build, run every test, then fuzz each reader
+#                         of outside input for 30 seconds (fuzz/run.sh)
 #   ./setup.sh build      install and build only
 #   KW_SANITIZE=1 ./setup.sh test   the same under ASan and UBSan (build-asan/)
 set -euo pipefail
@@ -15,6 +16,9 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libexpat1-dev nettle-dev
+  shapelib libshp-dev python3-dbf
+  libcairo2-dev libpango1.0-dev libsdl2-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation
+  clang libclang-rt-14-dev
 )
 
 missing=()
@@ -44,8 +48,10 @@ case "$action" in
     exec "$build_dir/apps/kestrelwick/kestrelwick" "${@:2}"
     ;;
   test)
-    cd "$build_dir"
-    exec ctest --output-on-failure --parallel "$(nproc)" --timeout 600
+    (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
+    # The readers of outside input, fuzzed briefly so that the targets keep
+    # building and the easy faults show up (longer runs: fuzz/run.sh 600).
+    exec fuzz/run.sh 30
     ;;
   build)
     ;;

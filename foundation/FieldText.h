@@ -1,7 +1,7 @@
-// Text between CString and the character fields of DBF tables. A field's
-// text fills its width with blanks; these functions hide that padding, so a
-// value read back equals the value written, cut to the field's width,
-// without trailing blanks.
+// Text between CString and the character fields of DBF tables (the engine's
+// Field4, bound to a field of an open table). A field's text fills its width
+// with blanks; these functions hide that padding, so a value read back equals
+// the value written, cut to the field's width, without trailing blanks.
 #pragma once
 
 #include "platform/base/CString.h"

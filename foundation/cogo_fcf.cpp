@@ -206,7 +206,9 @@ bool ScanSymbol(const std::string& line, fcf_feature_rec& e)
     std::string marker;
     if (s.Text(marker)) {
         std::string second;
-        if (s.Text(second))
+        // The second word joins only when some of it fits the field: a cut
+        // that left the joining blank last would not survive a save.
+        if (s.Text(second) && marker.size() + 1 < sizeof e.symbol_marker - 1)
             marker += " " + second;
         SetField(e.symbol_marker, marker);
     }

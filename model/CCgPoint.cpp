@@ -16,18 +16,35 @@ template <size_t N> void CopyCut(char (&field)[N], const CString& text)
 
 } // namespace
 
+CCgPoint::CCgPoint()
+{
+    SetTypeId(kLandXmlTypeCgPoint);
+}
+
+CCgPoint::CCgPoint(CLandXmlElement* parent)
+    : CCgPoint()
+{
+    SetParent(parent);
+}
+
+CCgPoint::CCgPoint(const CString& name)
+    : CCgPoint()
+{
+    SetName(name);
+}
+
 void CCgPoint::ToCogoPoint(cogo_point_rec* rec) const
 {
     if (rec == nullptr)
         return;
-    // The code/description field carries the code; the LandXML desc that
-    // stands in for a missing code joins the point with the LandXML model.
-    CopyCut(rec->code, m_code);
+    // The code/description field carries the code; the LandXML desc stands
+    // in for a missing code.
+    CopyCut(rec->code, HasCode() ? GetCode() : HasDesc() ? GetDesc() : CString());
     CopyCut(rec->note, m_note);
-    CopyCut(rec->id, m_name);
-    rec->east = m_east;
-    rec->north = m_north;
-    rec->elevation = m_elevation;
+    CopyCut(rec->id, GetName());
+    rec->east = GetX();
+    rec->north = GetY();
+    rec->elevation = GetZ();
     // A point held by the project's point database is linked by its handle
     // (status 1); a free point links to nothing (status 0).
     if (m_handle > 0) {

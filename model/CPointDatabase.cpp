@@ -1,8 +1,10 @@
 #include "model/CPointDatabase.h"
 
+#include "foundation/LoadStr.h"
 #include "foundation/cogo_values.h"
 #include "model/CCgPoint.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/MessageDlg.h"
 
 #include <cstring>
 #include <limits>
@@ -40,6 +42,12 @@ int CPointDatabase::IsValidPointId(const char* id)
     m_lastError = kErrorAlphanumericOff;
     m_errorId = id;
     return 0;
+}
+
+void CPointDatabase::NextFreePointId(CString& id) const
+{
+    while (PointIdExists(id))
+        m_idSeq.NextId(id);
 }
 
 CString CPointDatabase::GetErrorText(int code)
@@ -123,4 +131,45 @@ CCgPoint* CPointDatabase::FromHandle(int32_t handle) const
         return nullptr;
     auto it = m_handles.find(handle);
     return it != m_handles.end() ? it->second : nullptr;
+}
+
+CCgPoint* CPointDatabase::GetPointAt(int index) const
+{
+    if (index < 0 || index >= GetPointCount())
+        return nullptr;
+    return m_points[static_cast<size_t>(index)].get();
+}
+
+int CPointDatabase::StorePoint(cogo_point_rec* record, int replace, int surface, int role, int dtm, int pntSurv,
+    int geometry, int zone, int lineMode, int undo)
+{
+    // The role of a control point, which storing never modifies.
+    constexpr int kRoleControl = 7;
+    if (record == nullptr)
+        return 0;
+    CCgPoint* point = FindPoint(record->id);
+    if (point == nullptr) {
+        point = AddPoint(std::make_unique<CCgPoint>(CString(record->id)));
+        if (point == nullptr)
+            return 0;
+    } else {
+        if (replace != 1)
+            return 0;
+        if (role == 0)
+            role = point->GetRole();
+        if (point->GetRole() == kRoleControl) {
+            CMessageDlg box(LoadStr(25086, "Points Database"));
+            box.ShowContinue(LoadStr(25087, "Modifying a control point is not permitted."));
+            return 0;
+        }
+    }
+    point->SetCode(record->code);
+    point->SetNote(record->note);
+    point->SetX(record->east);
+    point->SetY(record->north);
+    point->SetZ(record->elevation);
+    point->SetRole(role);
+    point->SetPntSurv(pntSurv);
+    record->link = point->GetHandle();
+    return 1;
 }

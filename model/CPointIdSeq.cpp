@@ -1,6 +1,7 @@
 #include "model/CPointIdSeq.h"
 
 #include <cstring>
+#include <string>
 
 int CPointIdSeq::CompareIds(const char* first, const char* second) const
 {
@@ -37,4 +38,31 @@ int CPointIdSeq::InRange(const char* id, const char* start, const char* end) con
     if (whole == 0)
         return 0;
     return (CompareIds(start, id) == whole && CompareIds(id, end) == whole) ? 1 : 0;
+}
+
+void CPointIdSeq::NextId(CString& id) const
+{
+    int end = id.GetLength();
+    int start = end;
+    while (start > 0 && id[start - 1] >= '0' && id[start - 1] <= '9')
+        --start;
+    if (start == end) {
+        id += "1";
+        return;
+    }
+    // The trailing number plus one, counted on its digits: the same text as
+    // "%d" of the value plus one, without leading zeros, and for a run too
+    // long for any integer type the next number all the same (so a search
+    // for a free ID always moves on).
+    std::string digits = id.Mid(start).str();
+    size_t first = digits.find_first_not_of('0');
+    digits = first == std::string::npos ? "0" : digits.substr(first);
+    int i = static_cast<int>(digits.size()) - 1;
+    while (i >= 0 && digits[static_cast<size_t>(i)] == '9')
+        digits[static_cast<size_t>(i--)] = '0';
+    if (i < 0)
+        digits.insert(digits.begin(), '1');
+    else
+        ++digits[static_cast<size_t>(i)];
+    id = id.Left(start) + CString(digits);
 }

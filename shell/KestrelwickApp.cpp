@@ -1,7 +1,15 @@
 #include "shell/KestrelwickApp.h"
 
+#include "coordsys/CLTParamDlg.h"
+#include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_job.h"
+#include "gnss/CGnssController.h"
+#include "measure/CSetupManager.h"
+#include "records/CRawFile.h"
+#include "shell/DbfContext.h"
+#include "shell/MainFrame.h"
+#include "totalstation/CT2Instrument.h"
 
 namespace {
 
@@ -39,4 +47,93 @@ cogo_job_rec* CKestrelwickApp::GetJobSettings()
         cogo_job_settings_clear(m_jobSettings.get());
     }
     return m_jobSettings.get();
+}
+
+CRawFile* CKestrelwickApp::GetRawFile()
+{
+    if (!m_rawFile)
+        m_rawFile = std::make_unique<CRawFile>();
+    return m_rawFile.get();
+}
+
+CSetupManager* CKestrelwickApp::GetSetupManager()
+{
+    if (!m_setupManager)
+        m_setupManager = std::make_unique<CSetupManager>();
+    return m_setupManager.get();
+}
+
+CT2Instrument* CKestrelwickApp::GetInstrument()
+{
+    if (!m_instrument)
+        m_instrument = std::make_unique<CT2Instrument>();
+    return m_instrument.get();
+}
+
+CGnssController* CKestrelwickApp::GetGnssController()
+{
+    if (!m_gnssController)
+        m_gnssController = std::make_unique<CGnssController>();
+    return m_gnssController.get();
+}
+
+CLTParamDlg* CKestrelwickApp::GetLTParamDlg()
+{
+    if (!m_ltParamDlg)
+        m_ltParamDlg = std::make_unique<CLTParamDlg>();
+    return m_ltParamDlg.get();
+}
+
+CMainFrame* CKestrelwickApp::GetMainFrame()
+{
+    if (!m_mainFrame)
+        m_mainFrame = std::make_unique<CMainFrame>();
+    return m_mainFrame.get();
+}
+
+CDbfContext* CKestrelwickApp::GetDbfContext()
+{
+    if (!m_dbfContext)
+        m_dbfContext = std::make_unique<CDbfContext>(true);
+    return m_dbfContext.get();
+}
+
+CString CKestrelwickApp::GetPointRoleName(int code) const
+{
+    switch (code) {
+    case 0:
+        return LoadStr(22030, "Null");
+    case 1:
+        return LoadStr(22031, "Measured");
+    case 2:
+        return LoadStr(22032, "To Stake Out");
+    case 3:
+        return LoadStr(22033, "Staked Out");
+    case 4:
+        return LoadStr(22034, "Calculated");
+    case 5:
+        return LoadStr(22035, "Assistance Point");
+    case 6:
+        return LoadStr(22036, "User Entered Point");
+    case 7:
+        return LoadStr(22037, "Control Point");
+    default:
+        return CString();
+    }
+}
+
+CString CKestrelwickApp::GetDtmAttributeName(int code) const
+{
+    switch (code) {
+    case 0:
+        return LoadStr(22040, "Null");
+    case 1:
+        return LoadStr(22038, "Determine By Feature");
+    case 2:
+        return LoadStr(22039, "Do not Include");
+    case 12:
+        return LoadStr(22041, "Ground");
+    default:
+        return CString();
+    }
 }

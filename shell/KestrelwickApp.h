@@ -12,6 +12,14 @@
 class CUnitsSettings;
 class CPointDatabase;
 struct cogo_job_rec;
+class CRawFile;
+class CSetupManager;
+class CT2Instrument;
+class CGnssController;
+class CLTParamDlg;
+class CKestrelwickDoc;
+class CMainFrame;
+class CDbfContext;
 
 class CKestrelwickApp {
 public:
@@ -36,9 +44,43 @@ public:
     int GetAlphanumericIds() const { return m_alphanumericIds; }
     void SetAlphanumericIds(int on) { m_alphanumericIds = on; }
 
+    // The option "LXML Export - Prefix IDs": non-zero writes LandXML point
+    // names with the point's code in front.
+    int GetLxmlPrefixIds() const { return m_lxmlPrefixIds; }
+    void SetLxmlPrefixIds(int on) { m_lxmlPrefixIds = on; }
+
     // The project folder with a trailing '/', empty without a project.
     const CString& GetProjectFolder() const { return m_projectFolder; }
     void SetProjectFolder(const CString& folder) { m_projectFolder = folder; }
+
+    // The long-lived managers: each made on first use, kept for the run.
+    CRawFile* GetRawFile();
+    CSetupManager* GetSetupManager();
+    CT2Instrument* GetInstrument();
+    CGnssController* GetGnssController();
+    CLTParamDlg* GetLTParamDlg();
+    CMainFrame* GetMainFrame();
+    // The one DBF engine context of the program; every table shares it.
+    CDbfContext* GetDbfContext();
+
+    // The open project's document, or none.
+    CKestrelwickDoc* GetProjectDoc() const { return m_projectDoc; }
+    void SetProjectDoc(CKestrelwickDoc* document) { m_projectDoc = document; }
+
+    // The project's horizontal coordinate system key and vertical system.
+    const CString& GetHorizontalSystem() const { return m_horizontalSystem; }
+    void SetHorizontalSystem(const CString& key) { m_horizontalSystem = key; }
+    const CString& GetVerticalSystem() const { return m_verticalSystem; }
+    void SetVerticalSystem(const CString& name) { m_verticalSystem = name; }
+
+    // Display texts of a point role (0-7) and of a DTM attribute code (0, 1,
+    // 2 and 12 have one; other codes give an empty text).
+    CString GetPointRoleName(int code) const;
+    CString GetDtmAttributeName(int code) const;
+
+    // The lowest numeric point ID (setting PointIDRangeMin).
+    int GetPointIdRangeMin() const { return m_pointIdRangeMin; }
+    void SetPointIdRangeMin(int minimum) { m_pointIdRangeMin = minimum; }
 
 private:
     WORD m_language = 9;
@@ -46,7 +88,19 @@ private:
     std::unique_ptr<cogo_job_rec> m_jobSettings;
     CPointDatabase* m_pointDatabase = nullptr;
     int m_alphanumericIds = 0;
+    int m_lxmlPrefixIds = 0;
     CString m_projectFolder;
+    std::unique_ptr<CSetupManager> m_setupManager;
+    std::unique_ptr<CT2Instrument> m_instrument;
+    std::unique_ptr<CGnssController> m_gnssController;
+    std::unique_ptr<CLTParamDlg> m_ltParamDlg;
+    std::unique_ptr<CMainFrame> m_mainFrame;
+    std::unique_ptr<CRawFile> m_rawFile;
+    std::unique_ptr<CDbfContext> m_dbfContext;
+    CKestrelwickDoc* m_projectDoc = nullptr;
+    CString m_horizontalSystem;
+    CString m_verticalSystem;
+    int m_pointIdRangeMin = 1;
 };
 
 // The running application object, or null before it is made (and after it

@@ -184,6 +184,29 @@ TEST_F(FeatureCodeFile, OverLongLinesAndTokensAreCutToTheirFields)
     EXPECT_STREQ(e->next->summary, "Manhole");
 }
 
+// Found by fuzzing: a first marker word of 19 characters took the joining
+// blank as the field's last character, which a save turned into a lost
+// blank. The second word joins only when some of it fits.
+TEST_F(FeatureCodeFile, AMarkerWordThatFillsTheFieldSurvivesASave)
+{
+    const std::string fixture = std::string(KW_TESTDATA) + "/fuzz/fcf_marker_fills_field.fcf";
+    // The second block does not scan; the first code stays in the list.
+    EXPECT_EQ(cogo_fcf_load(fixture.c_str()), 0);
+    ASSERT_EQ(cogo_fcf_count(), 1);
+    EXPECT_EQ(std::string(cogo_fcf_first()->symbol_marker), std::string(19, '&'));
+
+    CString path = PathJoin(TempFolder(), "marker.fcf");
+    ASSERT_EQ(cogo_fcf_save(path), 1);
+    ASSERT_EQ(cogo_fcf_load(path), 1);
+    EXPECT_EQ(std::string(cogo_fcf_first()->symbol_marker), std::string(19, '&'));
+    // 18 characters leave room for one of the second word.
+    WriteText(path,
+        "FCF Version 2.0\n1 A\n\nP 1.0 1 1 0.0 0.0\nS 1.0 1 1 F " + std::string(18, 'M')
+            + " XY\ny L 1 1\nD 1.0 1 1 F J 0.0 0.0 0.0\nE\n");
+    ASSERT_EQ(cogo_fcf_load(path), 1);
+    EXPECT_EQ(std::string(cogo_fcf_first()->symbol_marker), std::string(18, 'M') + " X");
+}
+
 TEST_F(FeatureCodeFile, HeaderVersionDecidesTheBlockSize)
 {
     CString dir = TempFolder();

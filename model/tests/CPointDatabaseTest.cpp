@@ -161,3 +161,36 @@ TEST_F(PointDatabase, ErrorTextsOfEveryCode)
     EXPECT_EQ(CPointDatabase::GetErrorText(18), "Unknown Error");
     EXPECT_EQ(CPointDatabase::GetErrorText(-1), "Unknown Error");
 }
+
+TEST_F(PointDatabase, NextFreeIdSkipsTheStoredOnes)
+{
+    for (const char* id : { "1000", "1001", "PT10", "5" })
+        m_db.AddPoint(NewPoint(id));
+    struct Case {
+        const char* start;
+        const char* free;
+    };
+    const Case cases[] = {
+        { "1000", "1002" },
+        { "PT09", "PT09" },
+        { "PT10", "PT11" },
+        { "", "" },
+        { "5", "6" },
+    };
+    // 999 itself is free, so the search starts and ends there.
+    CString id("999");
+    m_db.NextFreePointId(id);
+    EXPECT_EQ(id, "999");
+    for (const Case& c : cases) {
+        CString next(c.start);
+        m_db.NextFreePointId(next);
+        EXPECT_EQ(next, c.free) << c.start;
+    }
+    // From 999 with 999 stored as well: 1000 and 1001 are taken, so 1002.
+    m_db.AddPoint(NewPoint("999"));
+    CString from("999");
+    m_db.NextFreePointId(from);
+    EXPECT_EQ(from, "1002");
+    EXPECT_TRUE(m_db.PointIdExists("PT10"));
+    EXPECT_FALSE(m_db.PointIdExists("PT11"));
+}

@@ -40,3 +40,32 @@ TEST(CPointIdSeq, RangesInEitherDirection)
 }
 
 } // namespace
+
+TEST(CPointIdSeq, NextIdIncrementsTheTrailingNumber)
+{
+    struct Case {
+        const char* id;
+        const char* next;
+    };
+    const Case cases[] = {
+        { "100", "101" },
+        { "A9", "A10" },
+        { "B", "B1" },
+        { "", "1" },
+        { "A007", "A8" },
+        { "0099", "100" },
+        { "PT09", "PT10" },
+        { "PT", "PT1" },
+        { "12A", "12A1" },
+        { "999", "1000" },
+        { "X-0", "X-1" },
+        // Beyond a 32-bit number no rule applies; the next ID still follows.
+        { "99999999999999999999", "100000000000000000000" },
+    };
+    CPointIdSeq seq;
+    for (const Case& c : cases) {
+        CString id(c.id);
+        seq.NextId(id);
+        EXPECT_EQ(id, c.next) << c.id;
+    }
+}

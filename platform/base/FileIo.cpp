@@ -50,6 +50,11 @@ void SyncFolderOf(const std::string& os)
 
 void SetFileFaultHook(FileFaultHook hook) { g_faultHook = hook; }
 
+bool FileFaultInjected(const std::string& osPath)
+{
+    return Faulted(osPath);
+}
+
 bool ReadWholeFile(const CString& path, std::string& content)
 {
     content.clear();

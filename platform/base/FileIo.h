@@ -22,3 +22,6 @@ bool AppendFileDurable(const CString& path, std::string_view content);
 // would.
 using FileFaultHook = bool (*)(const std::string& osPath);
 void SetFileFaultHook(FileFaultHook hook);
+// True when the test hook asks for the next write to `osPath` to fail; for
+// writers that keep a file open (the DBF engine) and check before each write.
+bool FileFaultInjected(const std::string& osPath);

@@ -79,6 +79,11 @@ std::string Utf8ToCp1252(std::string_view text)
             }
             cp = (cp << 6) | (cc & 0x3F);
         }
+        // An overlong form (a NUL or '/' in disguise), a surrogate or a code
+        // point beyond Unicode is malformed too.
+        static constexpr char32_t kLeast[4] = { 0, 0x80, 0x800, 0x10000 };
+        if (ok && (cp < kLeast[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
+            ok = false;
         if (!ok) {
             out += static_cast<char>(c);
             ++i;

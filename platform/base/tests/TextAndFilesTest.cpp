@@ -31,6 +31,35 @@ TEST(TextCodec, Windows1252RoundTripsThroughUtf8)
     EXPECT_EQ(Utf8ToCp1252("caf\xe9"), "caf\xe9"); // stray ANSI byte kept
 }
 
+// Found by fuzzing: forms that UTF-8 forbids were decoded as characters, so
+// an overlong NUL cut a text short and a surrogate became '?'. They are
+// malformed, and malformed bytes are taken as Windows-1252 bytes.
+TEST(TextCodec, ForbiddenUtf8FormsAreTakenAsWindows1252Bytes)
+{
+    std::string fixture;
+    ASSERT_TRUE(ReadWholeFile(CString(KW_TESTDATA "/fuzz/codec_utf8_surrogate.txt"), fixture));
+    // é (UTF-8), é (ANSI), an emoji Windows-1252 lacks, a lone surrogate.
+    EXPECT_EQ(Utf8ToCp1252(fixture), "\xe9\xe9?\xed\xa0\x80");
+
+    const struct {
+        const char* utf8;
+        const char* cp1252;
+    } cases[] = {
+        { "a\xe0\x80\x80z", "a\xe0\x80\x80z" }, // overlong NUL
+        { "\xe0\x80\xaf", "\xe0\x80\xaf" }, // overlong '/'
+        { "\xf0\x80\x80\xaf", "\xf0\x80\x80\xaf" }, // overlong '/' in four bytes
+        { "\xed\xbf\xbf", "\xed\xbf\xbf" }, // low surrogate
+        { "\xf4\x90\x80\x80", "\xf4\x90\x80\x80" }, // beyond U+10FFFF
+        { "\xe0\xa0\x80", "?" }, // U+0800, the least three-byte form
+        { "\xf4\x8f\xbf\xbf", "?" }, // U+10FFFF, the last code point
+        { "\xc2\x80", "?" }, // U+0080: no byte of its own in Windows-1252
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.utf8);
+        EXPECT_EQ(Utf8ToCp1252(c.utf8), c.cp1252);
+    }
+}
+
 TEST(PathUtil, JoinsAndMapsWindowsPaths)
 {
     EXPECT_EQ(PathJoin("a/", "/b"), "a/b");

@@ -1,11 +1,32 @@
 #include "platform/dbf/Str4.h"
+#include "platform/dbf/Data4.h"
 #include "platform/dbf/Field4.h"
+
+#include "DbfTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
+
+// A one-record table with a character field of `width`, positioned on its
+// record.
+struct OneFieldTable {
+    OneFieldTable(const char* name, int width)
+    {
+        dbftest::Quiet(cb);
+        FIELD4INFO fields[] = { { name, 'C', width, 0 }, { nullptr, 0, 0, 0 } };
+        data.create(cb, folder.file("one.dbf").c_str(), fields);
+        data.appendStart();
+        data.append();
+        field.init(data, name);
+    }
+    dbftest::TempFolder folder;
+    Code4 cb;
+    Data4 data;
+    Field4 field;
+};
 
 std::string Bytes(const Str4& s)
 {
@@ -23,7 +44,8 @@ void Fill(Str4large& s, const std::string& text)
 
 TEST(Field4, IsBlankAtFirstAndKeepsItsWidth)
 {
-    Field4 field("NAME", 6);
+    OneFieldTable t("NAME", 6);
+    Field4& field = t.field;
     EXPECT_STREQ(field.name(), "NAME");
     EXPECT_EQ(field.len(), 6u);
     EXPECT_EQ(Bytes(field), "      ");
@@ -45,7 +67,8 @@ TEST(Field4, AssignPadsWithBlanksOrCutsToTheWidth)
         { "", "      " },
     };
     for (const Case& c : cases) {
-        Field4 field("NAME", 6);
+        OneFieldTable t("NAME", 6);
+        Field4& field = t.field;
         field.set('x');
         Str4large text;
         Fill(text, c.text);
@@ -56,7 +79,8 @@ TEST(Field4, AssignPadsWithBlanksOrCutsToTheWidth)
 
 TEST(Str4large, TakesTheLengthOfWhatItIsAssignedUpTo255)
 {
-    Field4 field("NOTE", 10);
+    OneFieldTable t("NOTE", 10);
+    Field4& field = t.field;
     field.set('q');
     Str4large work;
     work.assign(field);

@@ -1,0 +1,219 @@
+// LandXML read and write against plain baselines run in the same process:
+// reading 500,000 CgPoints (a file of about 50 MB) against expat alone
+// parsing the same bytes with empty handlers, and saving 100,000 points
+// against a plain buffered write of the same bytes.
+//
+// Each measured benchmark reports "vs_baseline", its fastest run divided by
+// the baseline's fastest run (goal: 2 or less); the fastest runs are the
+// ones least disturbed by other work on the machine.
+#include "model/CCgPoints.h"
+#include "model/CLandXmlDocument.h"
+#include "model/CLandXmlReader.h"
+#include "platform/base/ResourceText.h"
+#include "shell/KestrelwickApp.h"
+
+#include <benchmark/benchmark.h>
+#include <expat.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kReadPoints = 500000;
+constexpr int kWritePoints = 100000;
+
+double g_expatSeconds = 0.0;
+double g_plainWriteSeconds = 0.0; // with fsync, as the save does
+double g_plainWriteNoSyncSeconds = 0.0;
+
+struct Setup {
+    Setup()
+    {
+        AttachResourceTable();
+        folder = "/tmp/kw-landxml-bench-" + std::to_string(::getpid());
+        std::string command = "mkdir -p " + folder;
+        if (std::system(command.c_str()) != 0)
+            std::abort();
+        readFile = folder + "/points500k.xml";
+        FILE* out = std::fopen(readFile.c_str(), "wb");
+        std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<LandXML version=\"1.0\">\n"
+                   "<CgPoints name=\"Bench\" desc=\"generated\">\n",
+            out);
+        for (int i = 1; i <= kReadPoints; ++i)
+            std::fprintf(out,
+                "<CgPoint name=\"%d\" code=\"EP%d\" desc=\"edge of pavement\" role=\"measured\">"
+                "%.4f %.4f %.3f</CgPoint>\n",
+                i, i % 50, 5000.0 + i * 0.0137, 1000.0 + i * 0.0091, 50.0 + (i % 1000) * 0.013);
+        std::fputs("</CgPoints>\n</LandXML>\n", out);
+        std::fclose(out);
+    }
+    ~Setup()
+    {
+        std::string command = "rm -rf " + folder;
+        if (std::system(command.c_str()) != 0) { }
+    }
+    CKestrelwickApp app;
+    std::string folder;
+    std::string readFile;
+};
+
+Setup& TheSetup()
+{
+    static Setup setup;
+    return setup;
+}
+
+void EmptyStart(void*, const XML_Char*, const XML_Char**) { }
+void EmptyEnd(void*, const XML_Char*) { }
+void EmptyText(void*, const XML_Char*, int) { }
+
+void BM_ExpatBaselineRead(benchmark::State& state)
+{
+    const std::string& path = TheSetup().readFile;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        FILE* file = std::fopen(path.c_str(), "rb");
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        XML_SetElementHandler(parser, EmptyStart, EmptyEnd);
+        XML_SetCharacterDataHandler(parser, EmptyText);
+        char buffer[CLandXmlReader::kChunkSize];
+        for (;;) {
+            size_t count = std::fread(buffer, 1, sizeof buffer, file);
+            bool final = count < sizeof buffer;
+            if (XML_Parse(parser, buffer, static_cast<int>(count), final) == XML_STATUS_ERROR)
+                state.SkipWithError("parse error");
+            if (final)
+                break;
+        }
+        XML_ParserFree(parser);
+        std::fclose(file);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (g_expatSeconds == 0.0 || seconds < g_expatSeconds)
+            g_expatSeconds = seconds;
+    }
+}
+BENCHMARK(BM_ExpatBaselineRead)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ReadLandXml(benchmark::State& state)
+{
+    const std::string& path = TheSetup().readFile;
+    double seconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        theLandXmlDocument.BuildDisplay(false);
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        CLandXmlReader reader;
+        if (reader.ReadFile(CString(path), &theLandXmlDocument) != 1)
+            state.SkipWithError("read failed");
+        double run = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (seconds == 0.0 || run < seconds)
+            seconds = run;
+        state.PauseTiming();
+        CCgPoints* set = theLandXmlDocument.GetCgPointsCollection()->Find("Bench");
+        if (set == nullptr || set->GetPointMap().GetCount() != kReadPoints)
+            state.SkipWithError("points missing");
+        theLandXmlDocument.BuildDisplay(false); // frees the points outside the timing
+        state.ResumeTiming();
+    }
+    if (g_expatSeconds > 0.0)
+        state.counters["vs_baseline"] = seconds / g_expatSeconds;
+}
+BENCHMARK(BM_ReadLandXml)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+struct WriteData {
+    WriteData()
+        : project(&theLandXmlDocument)
+    {
+        project.SetName("Bench");
+        for (int i = 1; i <= kWritePoints; ++i) {
+            auto* point = new CCgPoint(&project);
+            CString name;
+            name.Format("%d", i);
+            point->SetName(name);
+            point->SetCode("EP");
+            point->SetDesc("edge of pavement");
+            point->SetRole(1);
+            point->SetNorthing(5000.0 + i * 0.0137);
+            point->SetEasting(1000.0 + i * 0.0091);
+            point->SetElevation(50.0 + (i % 1000) * 0.013);
+            project.GetPointMap().SetAt(name, point);
+        }
+    }
+    CCgPoints project;
+};
+
+WriteData& TheWriteData()
+{
+    static WriteData data;
+    return data;
+}
+
+int Save(const std::string& path)
+{
+    theLandXmlDocument.SetProjectPoints(&TheWriteData().project);
+    LandXmlSaveRequest request;
+    request.fileName = CString(path);
+    request.writeProjectPoints = 1;
+    int result = theLandXmlDocument.SaveLandXmlFile(request);
+    theLandXmlDocument.SetProjectPoints(nullptr);
+    return result;
+}
+
+void BM_PlainBufferedWriteBaseline(benchmark::State& state)
+{
+    TheSetup();
+    std::string saved = TheSetup().folder + "/reference.xml";
+    Save(saved);
+    std::string bytes;
+    {
+        FILE* in = std::fopen(saved.c_str(), "rb");
+        char buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0)
+            bytes.append(buffer, n);
+        std::fclose(in);
+    }
+    std::string path = TheSetup().folder + "/plain.xml";
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        FILE* out = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fflush(out);
+        // The save syncs the file before it replaces the old one; the
+        // baseline with 1 does the same.
+        if (state.range(0) == 1)
+            ::fsync(fileno(out));
+        std::fclose(out);
+        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double& fastest = state.range(0) == 1 ? g_plainWriteSeconds : g_plainWriteNoSyncSeconds;
+        if (fastest == 0.0 || seconds < fastest)
+            fastest = seconds;
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_PlainBufferedWriteBaseline)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_SaveLandXml(benchmark::State& state)
+{
+    std::string path = TheSetup().folder + "/saved.xml";
+    double seconds = 0.0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        if (Save(path) != 1)
+            state.SkipWithError("save failed");
+        double run = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (seconds == 0.0 || run < seconds)
+            seconds = run;
+    }
+    if (g_plainWriteSeconds > 0.0)
+        state.counters["vs_baseline"] = seconds / g_plainWriteSeconds;
+    if (g_plainWriteNoSyncSeconds > 0.0)
+        state.counters["vs_nosync"] = seconds / g_plainWriteNoSyncSeconds;
+}
+BENCHMARK(BM_SaveLandXml)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace

@@ -1,0 +1,39 @@
+// The setup manager: the current total-station setup, the traverse
+// definition and the point ID the next stored point gets. This is the share
+// that the raw file and its processing reach today; setting up, storing
+// observations and the setup screens complete it with the measurement
+// subsystem.
+#pragma once
+
+#include "platform/base/CString.h"
+
+#include <memory>
+
+class CT2Setup;
+class CTraverseDefDlg;
+
+class CSetupManager {
+public:
+    CSetupManager();
+    virtual ~CSetupManager();
+    CSetupManager(const CSetupManager&) = delete;
+    CSetupManager& operator=(const CSetupManager&) = delete;
+
+    // The current station setup; never none.
+    CT2Setup* GetCurrentSetup() { return m_currentSetup.get(); }
+    // The traverse definition, made on first use.
+    CTraverseDefDlg* GetTraverseDefinitionDlg();
+
+    // Makes the current point ID the first ID at or after `id` that names
+    // no stored point (the point database's next free ID). An empty ID
+    // changes nothing.
+    void SetNextPointIdText(const CString& id);
+    void GetCurrentPointIdText(CString& id) const { id = m_currentPointId; }
+    // Copies the current point ID into a buffer of at least 33 characters.
+    void GetCurrentPointId(char* buffer) const;
+
+private:
+    std::unique_ptr<CT2Setup> m_currentSetup;
+    std::unique_ptr<CTraverseDefDlg> m_traverseDefinition;
+    CString m_currentPointId;
+};

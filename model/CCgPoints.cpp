@@ -1,0 +1,115 @@
+#include "model/CCgPoints.h"
+
+#include "model/CLandXmlWriter.h"
+#include "model/LandXmlEnums.h"
+#include "model/LandXmlValueWriters.h"
+
+#include <cstdio>
+
+CCgPoints::CCgPoints(CLandXmlElement* parent)
+    : CLandXmlElement(parent)
+{
+    SetTypeId(kLandXmlTypeCgPoints);
+}
+
+CCgPoints::~CCgPoints()
+{
+    // The points first, then the child list (which owns nothing), then the
+    // child map with its elements.
+    m_points.DeleteAll();
+    m_elements.RemoveAll();
+    m_elementMap.DeleteAll();
+}
+
+void CCgPoints::SetDesc(const CString& desc)
+{
+    m_desc = desc;
+    m_hasDesc = true;
+}
+
+void CCgPoints::SetName(const CString& name)
+{
+    m_name = name;
+    m_hasName = true;
+}
+
+void CCgPoints::SetState(int state)
+{
+    m_state = state;
+    m_hasState = true;
+}
+
+void CCgPoints::SetCode(const CString& code)
+{
+    m_code = code;
+    m_hasCode = true;
+}
+
+void CCgPoints::SetZoneNumber(int zone)
+{
+    m_zoneNumber = zone;
+    m_hasZoneNumber = true;
+}
+
+void CCgPoints::SetDTMAttribute(int attribute)
+{
+    m_dtmAttribute = attribute;
+    m_hasDtmAttribute = true;
+}
+
+void CCgPoints::ReadAttributes(LandXmlAttributes attributes)
+{
+    CString value;
+    if (GetAttribute(value, "name", attributes))
+        SetName(value);
+    if (GetAttribute(value, "desc", attributes))
+        SetDesc(value);
+    if (GetAttribute(value, "code", attributes))
+        SetCode(value);
+    int index;
+    if (GetAttribute(value, "state", attributes) && (index = ParseStateType(value)) >= 0)
+        SetState(index);
+    if (GetAttribute(value, "DTMAttribute", attributes) && (index = ParseDtmAttributeType(value)) >= 0)
+        SetDTMAttribute(index);
+    int zone = 0;
+    if (GetAttribute(value, "zoneNumber", attributes) && std::sscanf(value, "%d", &zone) == 1 && zone > 0)
+        SetZoneNumber(zone);
+}
+
+void CCgPoints::EndElement()
+{
+    if (IsLoadRequested())
+        MarkLoaded();
+    if (IsDisplayRequested() && !IsDisplayBuilt())
+        SetDisplayed();
+}
+
+int CCgPoints::GetPointCount() const
+{
+    return m_hasTable ? m_points.GetCount() : m_storedPointCount;
+}
+
+void CCgPoints::Unload()
+{
+    m_points.DeleteAll();
+    SetSegmentKey(0);
+    ToggleDisplayed();
+    ToggleLoaded();
+}
+
+void CCgPoints::WriteXml(CLandXmlWriter& writer)
+{
+    writer.Write("<");
+    writer.Write("CgPoints");
+    if (m_hasDesc)
+        WriteXmlAttribute("desc", m_desc, writer);
+    if (m_hasName)
+        WriteXmlAttribute("name", m_name, writer);
+    writer.Write(">");
+    m_points.WriteXml(writer);
+    m_elements.WriteXml(writer);
+    m_elementMap.WriteXml(writer);
+    writer.Write("</");
+    writer.Write("CgPoints");
+    writer.Write(">");
+}

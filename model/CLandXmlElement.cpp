@@ -1,0 +1,131 @@
+#include "model/CLandXmlElement.h"
+
+#include "platform/base/TextCodec.h"
+
+CLandXmlElement::CLandXmlElement(CLandXmlElement* parent)
+    : m_parent(parent)
+{
+}
+
+CLandXmlElement::~CLandXmlElement() = default;
+
+void CLandXmlElement::WriteXml(CLandXmlWriter&) { }
+
+bool CLandXmlElement::AllowsMainMenu()
+{
+    return true;
+}
+
+int CLandXmlElement::OnLayerGridClick(CGridCtrl*, int, int)
+{
+    return 0;
+}
+
+void CLandXmlElement::OnNotify(UINT, void*, WPARAM, LPARAM) { }
+
+void CLandXmlElement::GetDescription(CString& text)
+{
+    if (m_parent != nullptr)
+        m_parent->GetDescription(text);
+}
+
+void CLandXmlElement::CreateDisplaySegment(const char*)
+{
+    // The segment is opened in the parent's; without one there is nowhere
+    // to draw and the element keeps segment key 0. The map kit's segment
+    // calls join here when the map view is built: until then no element
+    // has a segment.
+    if (m_parent == nullptr || m_parent->GetSegmentKey() == 0)
+        return;
+}
+
+void CLandXmlElement::Load()
+{
+    m_flags |= kDisplayRequested | kLoadRequested;
+}
+
+void CLandXmlElement::Unload()
+{
+    m_flags ^= kLoaded;
+}
+
+CLandXmlElement* CLandXmlElement::ToggleDisplayed()
+{
+    m_flags ^= kDisplayBuilt;
+    return this;
+}
+
+CLandXmlElement* CLandXmlElement::ToggleLoaded()
+{
+    m_flags ^= kLoaded;
+    return this;
+}
+
+void CLandXmlElement::SetVisible()
+{
+    m_flags |= kVisible;
+    ApplyVisibility();
+}
+
+void CLandXmlElement::ToggleVisible()
+{
+    m_flags ^= kVisible;
+    ApplyVisibility();
+}
+
+void CLandXmlElement::ApplyVisibility()
+{
+    // Only a drawn element has visibility to apply; the map kit's calls
+    // join here when the map view is built.
+    if (m_segmentKey == 0)
+        return;
+}
+
+namespace {
+
+inline char AsciiLower(char ch)
+{
+    return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + ('a' - 'A')) : ch;
+}
+
+// Attribute names are ASCII; letters compare without regard to case.
+inline bool SameNameNoCase(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        if (AsciiLower(*a) != AsciiLower(*b))
+            return false;
+        if (*a == '\0')
+            return true;
+    }
+}
+
+} // namespace
+
+const char* CLandXmlElement::FindAttributeValue(const char* name, LandXmlAttributes attributes)
+{
+    if (name == nullptr || attributes == nullptr)
+        return nullptr;
+    // Element readers ask for a dozen names per tag; the first letter rules
+    // out most pairs before the whole names are compared.
+    char first = AsciiLower(name[0]);
+    for (int i = 0; attributes[i] != nullptr && attributes[i + 1] != nullptr; i += 2)
+        if (AsciiLower(attributes[i][0]) == first && SameNameNoCase(attributes[i], name))
+            return attributes[i + 1];
+    return nullptr;
+}
+
+bool CLandXmlElement::GetAttribute(CString& value, const char* name, LandXmlAttributes attributes)
+{
+    const char* text = FindAttributeValue(name, attributes);
+    if (text == nullptr)
+        return false;
+    // Most values are plain ASCII, which needs no conversion.
+    const char* p = text;
+    while (*p != '\0' && static_cast<unsigned char>(*p) < 0x80)
+        ++p;
+    if (*p == '\0')
+        value = CString(std::string_view(text, static_cast<size_t>(p - text)));
+    else
+        value = CString(Utf8ToCp1252(text));
+    return true;
+}

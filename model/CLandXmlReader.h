@@ -1,0 +1,87 @@
+// Reads a LandXML file into the document's element tree. expat parses the
+// file in chunks; at each start tag the reader makes (or finds, for named
+// collections) the element of the tag's kind, hooks it to the current
+// element of its parent's kind and lets it read its attributes; at each end
+// tag it hands the element its text and runs its end-of-element hook.
+//
+// Reading is selective: children are made only inside a parent whose load
+// is requested and that is not yet loaded, so that reading a file again
+// into the same document duplicates nothing.
+//
+// The reader also owns the element-type numbering: the index of a name in
+// its table of 67 names is the type id every element stores; 67 is a name
+// outside the table. Elements the model does not carry, and elements whose
+// class is not built, are passed over; a known element nested inside one
+// is read as if the unknown one were not there.
+#pragma once
+
+#include "model/CLandXmlElement.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CApplication;
+class CCgPoint;
+class CCgPoints;
+class CImperial;
+class CLandXmlDocument;
+class CMetric;
+class CUnits;
+
+class CLandXmlReader {
+public:
+    static constexpr int kTypeCount = 67;
+    // Bytes handed to the parser at a time.
+    static constexpr size_t kChunkSize = 8096;
+
+    CLandXmlReader();
+    ~CLandXmlReader();
+    CLandXmlReader(const CLandXmlReader&) = delete;
+    CLandXmlReader& operator=(const CLandXmlReader&) = delete;
+
+    // Reads the whole file into `target`: 1 when it was read to its end; 0
+    // when it could not be opened (a message box says so) or the parser
+    // found an error (GetErrorText says which and where; the elements made
+    // before it stay in the tree).
+    int ReadFile(const CString& path, CLandXmlDocument* target);
+    // "<parser message> at line <n>" for the last parser error, else empty.
+    const CString& GetErrorText() const { return m_errorText; }
+
+    // The index of the name in the table (any case), or 67.
+    static int LookupElementType(const char* name);
+    // The table's name of a type id, or null for 67 and beyond.
+    static const char* GetElementName(int typeId);
+
+private:
+    static void OnStartElement(void* userData, const char* name, const char** attributes);
+    static void OnEndElement(void* userData, const char* name);
+    static void OnCharacterData(void* userData, const char* text, int length);
+
+    void StartElement(const char* name, LandXmlAttributes attributes);
+    void EndElement();
+    bool IsReady(const CLandXmlElement* element) const;
+
+    CLandXmlDocument* m_target = nullptr;
+    int m_currentType = kTypeCount;
+    // The type id of every open element, so the end tag needs no lookup.
+    std::vector<uint8_t> m_openTypes;
+    // The character data of the open elements that read their text
+    // (UTF-8), each element's from its mark in m_textStarts; it grows as
+    // needed, so a long value arrives whole.
+    std::string m_text;
+    std::vector<size_t> m_textStarts;
+    int m_cgPointCount = 0;
+    CString m_errorText;
+
+    CCgPoints* m_cgPoints = nullptr;
+    CCgPoint* m_cgPoint = nullptr;
+    CString m_cgPointKey;
+    CUnits* m_units = nullptr;
+    CImperial* m_imperial = nullptr;
+    CMetric* m_metric = nullptr;
+};
+
+// Looks `name` up in the attributes without regard to case; the first match
+// gives `value` (as Windows-1252 text) and 1, else 0 and `value` unchanged.
+int FindXmlAttribute(CString& value, const char* name, LandXmlAttributes attributes);

@@ -1,0 +1,159 @@
+#include "model/CLandXmlWriter.h"
+
+#include "foundation/LoadStr.h"
+#include "platform/base/FileIo.h"
+#include "platform/base/TextCodec.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// UTF-8 of a code point of the basic plane (every Windows-1252 character
+// lies there); answers the number of bytes.
+size_t EncodeUtf8(char32_t cp, char* out)
+{
+    if (cp < 0x80) {
+        out[0] = static_cast<char>(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = static_cast<char>(0xC0 | (cp >> 6));
+        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    out[0] = static_cast<char>(0xE0 | (cp >> 12));
+    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
+    return 3;
+}
+
+} // namespace
+
+CLandXmlWriter::CLandXmlWriter(const CString& path)
+    : m_path(path)
+{
+    Grow(1 << 16);
+}
+
+void CLandXmlWriter::Grow(size_t more)
+{
+    size_t capacity = m_capacity == 0 ? 1 << 16 : m_capacity * 2;
+    while (capacity - m_size < more)
+        capacity *= 2;
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (m_size > 0)
+        std::memcpy(data.get(), m_data.get(), m_size);
+    m_data = std::move(data);
+    m_capacity = capacity;
+}
+
+CLandXmlWriter::~CLandXmlWriter()
+{
+    Close();
+}
+
+void CLandXmlWriter::AppendCp1252(std::string_view text)
+{
+    // Markup and most values are ASCII: find the first byte above 0x7F
+    // eight bytes at a time and copy everything before it whole.
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        const char* run = p;
+        while (end - p >= 8) {
+            uint64_t word;
+            std::memcpy(&word, p, 8);
+            if ((word & 0x8080808080808080ull) != 0)
+                break;
+            p += 8;
+        }
+        while (p < end && static_cast<unsigned char>(*p) < 0x80)
+            ++p;
+        Append(run, static_cast<size_t>(p - run));
+        if (p < end) {
+            char utf8[3];
+            Append(utf8, EncodeUtf8(Cp1252ToCodePoint(static_cast<unsigned char>(*p)), utf8));
+            ++p;
+        }
+    }
+}
+
+namespace {
+
+// What a value's byte becomes: null for a byte written as it is (after the
+// code page conversion for bytes above 0x7F).
+const char* ValueReplacement(unsigned char ch)
+{
+    switch (ch) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    case '"':
+        return "&quot;";
+    case '\t':
+        return "&#9;";
+    case '\n':
+        return "&#10;";
+    case '\r':
+        return "&#13;";
+    default:
+        return ch < 0x20 ? "?" : nullptr;
+    }
+}
+
+// Bytes a value cannot take over unchanged: special, control or non-ASCII.
+const std::array<bool, 256> kNeedsCare = [] {
+    std::array<bool, 256> table {};
+    for (int ch = 0; ch < 256; ++ch)
+        table[static_cast<size_t>(ch)]
+            = ch >= 0x80 || ValueReplacement(static_cast<unsigned char>(ch)) != nullptr;
+    return table;
+}();
+
+} // namespace
+
+int CLandXmlWriter::WriteValue(std::string_view text)
+{
+    if (!m_open)
+        return 0;
+    size_t start = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto ch = static_cast<unsigned char>(text[i]);
+        if (!kNeedsCare[ch])
+            continue;
+        Append(text.data() + start, i - start);
+        if (const char* replacement = ValueReplacement(ch)) {
+            Append(replacement, std::strlen(replacement));
+        } else {
+            char utf8[3];
+            Append(utf8, EncodeUtf8(Cp1252ToCodePoint(ch), utf8));
+        }
+        start = i + 1;
+    }
+    Append(text.data() + start, text.size() - start);
+    return 1;
+}
+
+int CLandXmlWriter::Close()
+{
+    if (!m_open)
+        return m_result;
+    m_open = false;
+    // An empty path names no file.
+    m_result = !m_path.IsEmpty() && WriteFileAtomic(m_path, GetContent()) ? 1 : 0;
+    return m_result;
+}
+
+const CString& CLandXmlWriter::GetNoDescText()
+{
+    if (!m_haveNoDesc) {
+        m_noDesc = LoadStr(22087, "No Desc");
+        m_haveNoDesc = true;
+    }
+    return m_noDesc;
+}

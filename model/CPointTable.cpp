@@ -1,0 +1,624 @@
+#include "model/CPointTable.h"
+
+#include "foundation/FieldText.h"
+#include "foundation/LoadStr.h"
+#include "foundation/ResourceLog.h"
+#include "foundation/ShowMessageBox.h"
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_values.h"
+#include "model/CCgPoint.h"
+#include "model/LandXmlEnums.h"
+#include "shell/DbfContext.h"
+#include "shell/KestrelwickApp.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// The alias under which the project's point table is open.
+const char* const kAlias = "Alias";
+const char* const kNameTag = "NAME_TAG";
+
+const FIELD4INFO kPointFields[] = {
+    { "NAME", 'C', 32, 0 },
+    { "DESC", 'C', 32, 0 },
+    { "NORTH", 'N', 16, 6 },
+    { "EAST", 'N', 16, 6 },
+    { "ELEVATION", 'N', 16, 6 },
+    { "CODE", 'C', 32, 0 },
+    { "STATE", 'N', 4, 0 },
+    { "PNTREF", 'C', 32, 0 },
+    { "PNTGEO", 'N', 4, 0 },
+    { "DTMATTRIB", 'N', 4, 0 },
+    { "TIMESTAMP", 'C', 32, 0 },
+    { "ROLE", 'N', 4, 0 },
+    { "ID", 'C', 10, 0 },
+    { "SURVORDER", 'C', 2, 0 },
+    { "PNTSURV", 'N', 4, 0 },
+    { "ZONENUMBER", 'N', 4, 0 },
+    { "SURVHORD", 'C', 2, 0 },
+    { "SURVVORD", 'C', 2, 0 },
+    { "NOTE", 'C', 32, 0 },
+    { nullptr, 0, 0, 0 },
+};
+
+const TAG4INFO kPointTags[] = {
+    { kNameTag, "NAME", ".NOT. DELETED()", r4unique, 0 },
+    { nullptr, nullptr, nullptr, 0, 0 },
+};
+
+Code4* ApplicationContext()
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr)
+        return nullptr;
+    CDbfContext* context = app->GetDbfContext();
+    return context != nullptr ? &context->GetCode4() : nullptr;
+}
+
+// The options of this program's opens and creates of the point table: the
+// engine shows no message of its own, every append reaches the disk before
+// the header counts it, other programs may read the table but not write
+// it, and an existing file is never replaced by a create.
+void SetTableOptions(Code4& cb)
+{
+    cb.errOpen = 0;
+    cb.errCreate = 0;
+    cb.readOnly = 0;
+    cb.safety = 1;
+    cb.fileFlush = 1;
+    cb.accessMode = OPEN4DENY_WRITE;
+}
+
+CString FieldText(const Field4& field)
+{
+    CString text;
+    if (field.isValid())
+        FieldToCString(field, text);
+    return text;
+}
+
+void PutText(Field4& field, const CString& text)
+{
+    if (field.isValid())
+        CStringToField(text, field);
+}
+
+void PutLong(Field4& field, long value)
+{
+    if (field.isValid())
+        field.assignLong(value);
+}
+
+void PutDouble(Field4& field, double value)
+{
+    if (field.isValid())
+        field.assignDouble(value);
+}
+
+long GetLongOf(const Field4& field)
+{
+    return field.isValid() ? field.getLong() : 0;
+}
+
+double GetDoubleOf(const Field4& field)
+{
+    return field.isValid() ? field.getDouble() : 0.0;
+}
+
+} // namespace
+
+CPointTable::CPointTable()
+    : m_cb(ApplicationContext())
+{
+}
+
+CPointTable::~CPointTable()
+{
+    // The table itself stays open in the engine context (closed by the next
+    // open under the alias, or at shut-down); the objects are released.
+    if (m_relation)
+        m_relation->free();
+}
+
+int CPointTable::Open(const char* fileName)
+{
+    if (m_cb == nullptr || fileName == nullptr)
+        return 0;
+    Data4 previous = m_cb->data(kAlias);
+    if (previous.isValid())
+        previous.close();
+    if (m_data.isValid())
+        Close();
+    SetTableOptions(*m_cb);
+    int opened = m_data.open(*m_cb, fileName);
+    if (opened < 0)
+        return 0;
+    if (opened == r4damaged || opened == r4recovered) {
+        // The engine opened what is sound (a damaged table read-only, so
+        // nothing overwrites it); the diagnostics log keeps what it found.
+        CResourceLog::SetSource("CPointTable", __LINE__)->Write(2, CString(m_cb->errorText().c_str()));
+    }
+    if (!OpenIndex(0)) {
+        Close();
+        return 0;
+    }
+    m_layout = BindFields();
+    if (m_layout == 0) {
+        Close();
+        return 0;
+    }
+    int check = CheckUnique();
+    if (check != 0) {
+        if (check == r4unique) {
+            ShowMessageBox(nullptr, LoadStr(27517, "Point database contains non-unique IDs"),
+                LoadStr(27516, "CgPoint DBF Error"), MB_OK);
+        }
+        Close();
+        return 0;
+    }
+    m_data.select(m_nameTag);
+    m_data.alias(kAlias);
+    return 1;
+}
+
+int CPointTable::Create(const char* fileName)
+{
+    if (m_cb == nullptr || fileName == nullptr || m_data.isValid())
+        return 0;
+    SetTableOptions(*m_cb);
+    if (m_data.create(*m_cb, fileName, kPointFields, kPointTags) < 0)
+        return 0;
+    m_index.open(m_data);
+    m_layout = BindFields();
+    if (m_layout == 0)
+        return 0;
+    m_data.select(m_nameTag);
+    return 1;
+}
+
+int CPointTable::Close()
+{
+    if (m_relation) {
+        m_relation->free();
+        m_relation.reset();
+    }
+    m_listRow = -1;
+    if (m_data.isValid())
+        m_data.close();
+    m_data = Data4();
+    m_index = Index4();
+    m_layout = 0;
+    return 1;
+}
+
+int CPointTable::OpenIndex(int select)
+{
+    if (!m_data.isValid())
+        return 0;
+    if (m_index.open(m_data) != r4success && m_index.create(m_data, kPointTags) != r4success)
+        return 0;
+    if (select == 1) {
+        m_nameTag.init(m_data, kNameTag);
+        m_data.select(m_nameTag);
+    }
+    return 1;
+}
+
+int CPointTable::BindFields()
+{
+    if (!m_data.isValid())
+        return 0;
+    struct Binding {
+        Field4* field;
+        const char* name;
+    };
+    const Binding required[] = {
+        { &m_name, "NAME" },
+        { &m_desc, "DESC" },
+        { &m_code, "CODE" },
+        { &m_state, "STATE" },
+        { &m_pntRef, "PNTREF" },
+        { &m_pntGeo, "PNTGEO" },
+        { &m_dtmAttrib, "DTMATTRIB" },
+        { &m_timeStamp, "TIMESTAMP" },
+        { &m_role, "ROLE" },
+        { &m_id, "ID" },
+        { &m_survOrder, "SURVORDER" },
+        { &m_pntSurv, "PNTSURV" },
+        { &m_zoneNumber, "ZONENUMBER" },
+        { &m_survHOrder, "SURVHORD" },
+        { &m_survVOrder, "SURVVORD" },
+        { &m_north, "NORTH" },
+        { &m_east, "EAST" },
+        { &m_elevation, "ELEVATION" },
+        { &m_note, "NOTE" },
+    };
+    const Binding gnss[] = {
+        { &m_lat, "LAT" },
+        { &m_lon, "LON" },
+        { &m_hgt, "HGT" },
+        { &m_latStdDev, "LATSTDDEV" },
+        { &m_lonStdDev, "LONSTDDEV" },
+        { &m_hgtStdDev, "HGTSTDDEV" },
+    };
+    int requiredSum = 0;
+    for (const Binding& b : required)
+        requiredSum += b.field->init(m_data, b.name);
+    int gnssSum = 0;
+    for (const Binding& b : gnss)
+        gnssSum += b.field->init(m_data, b.name);
+    int layout = 0;
+    if (requiredSum == 0)
+        layout = gnssSum == 0 ? 2 : 1;
+    if (m_nameTag.init(m_data, kNameTag) == r4success)
+        m_nameTag.unique(r4unique);
+    return layout;
+}
+
+bool CPointTable::IsNoDesc(const CString& text)
+{
+    // Looked up once per table: every record read and written asks.
+    if (m_noDesc.IsEmpty()) {
+        m_noDesc = LoadStr(22087, "No Desc");
+        m_noDescBracketed = LoadStr(22088, "<No Desc>");
+    }
+    return text == m_noDesc || text == m_noDescBracketed;
+}
+
+int CPointTable::CheckUnique()
+{
+    if (!m_data.isValid())
+        return e4closed;
+    return m_data.check();
+}
+
+int CPointTable::CloseIndex()
+{
+    if (!m_data.isValid())
+        return 0;
+    m_listRow = -1;
+    m_index.close();
+    return 1;
+}
+
+int CPointTable::RestoreIndex(int select)
+{
+    if (!OpenIndex(select))
+        return 0;
+    if (m_nameTag.init(m_data, kNameTag) == r4success)
+        m_nameTag.unique(r4unique);
+    return 1;
+}
+
+CString CPointTable::FormatName(const char* id)
+{
+    int width = m_name.isValid() ? static_cast<int>(m_name.len()) : 32;
+    CString text;
+    text.Format("%*s", width, id != nullptr ? id : "");
+    return text;
+}
+
+int CPointTable::FillRecord(CCgPoint* point)
+{
+    if (point == nullptr || !m_data.isValid())
+        return 0;
+    m_data.blank();
+    // "No Desc" stands for no description: stored as blanks, and the point
+    // keeps an empty (present) text.
+    if (point->HasDesc() && IsNoDesc(point->GetDesc()))
+        point->SetDesc(CString());
+    if (point->HasCode() && IsNoDesc(point->GetCode()))
+        point->SetCode(CString());
+    if (point->HasName())
+        PutText(m_name, FormatName(point->GetName()));
+    if (point->HasDesc())
+        PutText(m_desc, point->GetDesc());
+    if (point->HasCode())
+        PutText(m_code, point->GetCode());
+    if (point->HasState())
+        PutLong(m_state, point->GetState());
+    if (point->HasPntRef())
+        PutText(m_pntRef, point->GetPntRef());
+    if (point->HasPointGeometry())
+        PutLong(m_pntGeo, point->GetPointGeometry());
+    if (point->HasDTMAttribute())
+        PutLong(m_dtmAttrib, point->GetDTMAttribute());
+    if (point->HasTimeStamp())
+        PutText(m_timeStamp, point->GetTimeStamp());
+    if (point->HasRole())
+        PutLong(m_role, point->GetRole());
+    if (point->HasOID())
+        PutText(m_id, point->GetOID());
+    if (point->HasSurveyOrder())
+        PutText(m_survOrder, point->GetSurveyOrder());
+    if (point->HasPntSurv())
+        PutLong(m_pntSurv, point->GetPntSurv());
+    if (point->HasZoneNumber())
+        PutLong(m_zoneNumber, point->GetZoneNumber());
+    if (point->HasSurveyHorizontalOrder())
+        PutText(m_survHOrder, point->GetSurveyHorizontalOrder());
+    if (point->HasSurveyVerticalOrder())
+        PutText(m_survVOrder, point->GetSurveyVerticalOrder());
+    if (point->HasNorthing())
+        PutDouble(m_north, point->GetY());
+    if (point->HasEasting())
+        PutDouble(m_east, point->GetX());
+    if (point->HasElevation())
+        PutDouble(m_elevation, point->GetZ());
+    if (m_layout == 2 && point->HasGnssData()) {
+        PutDouble(m_lat, point->GetLatitude());
+        PutDouble(m_lon, point->GetLongitude());
+        PutDouble(m_hgt, point->GetHeight());
+        PutDouble(m_latStdDev, point->GetLatitudeStdDev());
+        PutDouble(m_lonStdDev, point->GetLongitudeStdDev());
+        PutDouble(m_hgtStdDev, point->GetHeightStdDev());
+    }
+    if (point->HasNote())
+        PutText(m_note, point->GetNote());
+    return 1;
+}
+
+int CPointTable::ReadRecord(CCgPoint* point)
+{
+    if (point == nullptr || !m_data.isValid() || !m_name.isValid())
+        return 0;
+    CString name = FieldText(m_name);
+    if (name.GetLength() < static_cast<int>(m_name.len())) {
+        // Stored left-aligned (as other programs may write it): the record is
+        // put right, and reaches the file when the engine next commits it.
+        CString aligned = FormatName(name);
+        const Field4& stored = m_name; // reading through a const field marks nothing changed
+        if (std::memcmp(stored.ptr(), aligned.c_str(), stored.len()) != 0)
+            PutText(m_name, aligned);
+        point->SetName(name);
+    } else {
+        name.TrimLeft(' ');
+        point->SetName(name);
+    }
+
+    CString desc = FieldText(m_desc);
+    point->SetDesc(IsNoDesc(desc) ? CString() : desc);
+    CString code = FieldText(m_code);
+    point->SetCode(IsNoDesc(code) ? CString() : code);
+
+    point->SetPntRef(FieldText(m_pntRef));
+    CString timeStamp = FieldText(m_timeStamp);
+    if (!timeStamp.IsEmpty())
+        point->SetTimeStamp(timeStamp);
+    point->SetOID(FieldText(m_id));
+    point->SetSurveyOrder(FieldText(m_survOrder));
+    point->SetSurveyHorizontalOrder(FieldText(m_survHOrder));
+    point->SetSurveyVerticalOrder(FieldText(m_survVOrder));
+    point->SetNote(FieldText(m_note));
+
+    point->SetState(static_cast<int>(GetLongOf(m_state)));
+    long geometry = GetLongOf(m_pntGeo);
+    point->SetPointGeometry(geometry == 0 ? 1 : static_cast<int>(geometry));
+    long dtm = GetLongOf(m_dtmAttrib);
+    if (dtm != 0)
+        point->SetDTMAttribute(static_cast<int>(dtm));
+    long role = GetLongOf(m_role);
+    if (role != 0)
+        point->SetRole(static_cast<int>(role));
+    long survey = GetLongOf(m_pntSurv);
+    if (survey != 0)
+        point->SetPntSurv(static_cast<int>(survey));
+    point->SetZoneNumber(static_cast<int>(GetLongOf(m_zoneNumber)));
+
+    point->SetY(GetDoubleOf(m_north));
+    point->SetX(GetDoubleOf(m_east));
+    point->SetZ(FieldText(m_elevation).IsEmpty() ? cogo_no_value : GetDoubleOf(m_elevation));
+
+    if (m_layout == 2 && !FieldText(m_lat).IsEmpty()) {
+        point->SetGnssData(GetDoubleOf(m_lat), GetDoubleOf(m_lon), GetDoubleOf(m_hgt),
+            GetDoubleOf(m_latStdDev), GetDoubleOf(m_lonStdDev), GetDoubleOf(m_hgtStdDev));
+    }
+    return 1;
+}
+
+int CPointTable::Append(CCgPoint* point)
+{
+    if (point == nullptr || !m_data.isValid())
+        return 0;
+    m_listRow = -1;
+    if (m_data.appendStart() != r4success)
+        return 0;
+    FillRecord(point);
+    return m_data.append() == r4success ? 1 : 0;
+}
+
+int CPointTable::Write(CCgPoint* point)
+{
+    if (!FillRecord(point))
+        return 0;
+    return Flush();
+}
+
+int CPointTable::Flush()
+{
+    if (!m_data.isValid())
+        return 0;
+    if (m_data.flush() == r4success)
+        return 1;
+    // The record's pending changes are dropped: what the file holds stands.
+    m_data.refreshRecord();
+    return 0;
+}
+
+int CPointTable::DeleteCurrent()
+{
+    if (!m_data.isValid())
+        return 0;
+    m_listRow = -1;
+    m_data.lock(m_data.recNo());
+    m_data.deleteRec();
+    return m_data.deleted() ? 1 : 0;
+}
+
+int CPointTable::Seek(const char* id)
+{
+    if (!m_data.isValid() || id == nullptr)
+        return 0;
+    m_listRow = -1;
+    return m_data.seek(FormatName(id)) == r4success ? 1 : 0;
+}
+
+int CPointTable::GoTop()
+{
+    if (!m_data.isValid())
+        return 0;
+    m_listRow = -1;
+    return m_data.top() == r4success ? 1 : 0;
+}
+
+int CPointTable::Next()
+{
+    if (!m_data.isValid())
+        return 0;
+    m_listRow = -1;
+    return m_data.skip(1) == r4success ? 1 : 0;
+}
+
+int CPointTable::Previous()
+{
+    if (!m_data.isValid())
+        return 0;
+    m_listRow = -1;
+    return m_data.skip(-1) == r4success ? 1 : 0;
+}
+
+int CPointTable::CountRecords()
+{
+    int count = 0;
+    for (int found = GoTop(); found == 1; found = Next())
+        ++count;
+    return count;
+}
+
+int CPointTable::OpenList()
+{
+    if (!m_data.isValid())
+        return 0;
+    m_relation = std::make_unique<Relate4>();
+    if (m_relation->init(m_data) != r4success) {
+        m_relation.reset();
+        return 0;
+    }
+    m_data.select(m_nameTag);
+    ListTop(); // an empty table makes an empty list
+    return 1;
+}
+
+int CPointTable::ListTop()
+{
+    if (!m_relation || !m_relation->isValid())
+        return 0;
+    int rc = m_relation->top();
+    m_listRow = 1;
+    return rc == r4success ? 1 : 0;
+}
+
+int CPointTable::GoToRow(int row)
+{
+    if (!m_relation || !m_relation->isValid())
+        return 0;
+    if (m_listRow < 1)
+        ListTop();
+    if (m_relation->skip(row - m_listRow) != r4success)
+        return 0;
+    m_listRow = row;
+    return 1;
+}
+
+int CPointTable::GetColumnCount()
+{
+    // The fields of the relation's tables, less one for each table after
+    // the first; one table here.
+    Data4 data = m_relation && m_relation->isValid() ? m_relation->data() : m_data;
+    return data.numFields();
+}
+
+Field4* CPointTable::FieldOfColumn(int column)
+{
+    Data4 data = m_relation && m_relation->isValid() ? m_relation->data() : m_data;
+    if (column < 1 || column > data.numFields())
+        return nullptr;
+    m_column.init(data, column);
+    return m_column.isValid() ? &m_column : nullptr;
+}
+
+CString CPointTable::GetColumnName(int column, CString* alias)
+{
+    Field4* field = FieldOfColumn(column);
+    if (field == nullptr)
+        return CString();
+    if (alias != nullptr)
+        *alias = field->data().alias();
+    return CString(field->name());
+}
+
+CString CPointTable::GetColumnText(int column)
+{
+    const Field4* field = FieldOfColumn(column);
+    if (field == nullptr)
+        return CString();
+    CString text(field->ptr(), static_cast<int>(field->len()));
+    text.Trim(' ');
+    return text;
+}
+
+int CPointTable::SetSortColumn(int column)
+{
+    if (!m_relation || !m_relation->isValid())
+        return 0;
+    int rc = r4success;
+    m_relation->querySet(nullptr);
+    if (column == 1) {
+        m_relation->sortSet(nullptr);
+    } else {
+        int k = column < 0 ? -column : column;
+        CString alias;
+        CString name = GetColumnName(k, &alias);
+        CString expression;
+        expression.Format("%s(%s->%s)", column > 1 ? "ASCEND" : "DESCEND", alias.c_str(), name.c_str());
+        rc = m_relation->sortSet(expression);
+    }
+    ListTop();
+    return rc == r4success ? 1 : 0;
+}
+
+CString CPointTable::FormatCellText(const char* fieldName, const CString& raw)
+{
+    CString field(fieldName != nullptr ? fieldName : "");
+    CKestrelwickApp* app = GetApp();
+    CUnitsSettings* units = app != nullptr ? app->GetUnitsSettings() : nullptr;
+    if (units == nullptr)
+        return raw;
+    if (field == "NORTH" || field == "EAST" || field == "HGT" || field == "LATSTDDEV" || field == "LONSTDDEV"
+        || field == "HGTSTDDEV")
+        return units->FormatDistance(CUnitsSettings::ParseLeadingNumber(raw), 0, 0, 0, -1);
+    if (field == "ELEVATION") {
+        double value = raw.IsEmpty() ? cogo_no_value : CUnitsSettings::ParseLeadingNumber(raw);
+        return units->FormatDistance(value, 0, 0, 0, -1);
+    }
+    if (field == "LAT")
+        return units->FormatAngle(CUnitsSettings::ParseLeadingNumber(raw), 0, 6, 9, -1);
+    if (field == "LON")
+        return units->FormatAngle(CUnitsSettings::ParseLeadingNumber(raw), 0, 6, 10, -1);
+    if (field == "STATE")
+        return CString(GetStateTypeName(std::atoi(raw)));
+    if (field == "PNTGEO")
+        return CString(GetPointGeometryTypeName(std::atoi(raw)));
+    if (field == "DTMATTRIB")
+        return app->GetDtmAttributeName(std::atoi(raw));
+    if (field == "ROLE")
+        return app->GetPointRoleName(std::atoi(raw));
+    if (field == "TIMESTAMP") {
+        CString text(raw);
+        text.Replace('T', ' ');
+        return text;
+    }
+    return raw;
+}

@@ -1,0 +1,134 @@
+// The project's points on disk: one record per point in a DBF table, kept in
+// ID order by the tag NAME_TAG. The point ID is stored right-aligned in the
+// 32-character NAME field, so that numeric IDs sort by value (9 before 10)
+// and IDs of one length sort as text. Deleted records stay in the file; the
+// tag's filter hides them.
+//
+// The table has 19 fields; a table that also has the six GNSS fields (LAT,
+// LON, HGT and their standard deviations) is read and written with them.
+// The layout code says which: 0 a required field is missing (the table
+// cannot be used), 1 the 19 fields, 2 all 25.
+//
+// The list view (the points database grid) walks the table through a
+// relation in NAME_TAG order or sorted by a column.
+//
+// Every operation answers 1 for success and 0 for failure unless said
+// otherwise. Main thread only.
+#pragma once
+
+#include "platform/base/CString.h"
+#include "platform/dbf/Data4.h"
+#include "platform/dbf/Field4.h"
+#include "platform/dbf/Index4.h"
+#include "platform/dbf/Relate4.h"
+#include "platform/dbf/Tag4.h"
+
+#include <memory>
+
+class CCgPoint;
+class Code4;
+
+class CPointTable {
+public:
+    CPointTable();
+    virtual ~CPointTable();
+    CPointTable(const CPointTable&) = delete;
+    CPointTable& operator=(const CPointTable&) = delete;
+
+    // Opens the table (closing any table open under the alias "Alias"),
+    // makes its index, binds the fields and checks that no ID is stored
+    // twice ("Point database contains non-unique IDs" otherwise).
+    int Open(const char* fileName);
+    // Creates the table with the 19 fields and NAME_TAG and leaves it open;
+    // an existing file is never replaced.
+    int Create(const char* fileName);
+    int Close();
+    // Opens the production index, or makes it with NAME_TAG; with `select`
+    // 1 NAME_TAG becomes the order.
+    int OpenIndex(int select);
+    // Binds the fields; returns the layout code (0, 1 or 2).
+    int BindFields();
+    // The engine's integrity check: 0 passes, 20 a duplicate ID, other
+    // values a damaged index.
+    int CheckUnique();
+    // Drops the index so that a walk visits every record in file order,
+    // deleted ones included; RestoreIndex makes it again (and selects
+    // NAME_TAG with `select` 1).
+    int CloseIndex();
+    int RestoreIndex(int select);
+
+    int IsOpen() const { return m_data.isValid() ? 1 : 0; }
+    int GetLayout() const { return m_layout; }
+
+    // Records; positioning is in NAME_TAG order.
+    int Append(CCgPoint* point);
+    int Write(CCgPoint* point);
+    int Flush();
+    int FillRecord(CCgPoint* point);
+    int ReadRecord(CCgPoint* point);
+    int DeleteCurrent();
+    int Seek(const char* id);
+    int GoTop();
+    int Next();
+    int Previous();
+    int CountRecords();
+
+    // The list view.
+    int OpenList();
+    int ListTop();
+    int GoToRow(int row);
+    int GetColumnCount();
+    CString GetColumnName(int column, CString* alias);
+    CString GetColumnText(int column);
+    // 1: NAME_TAG order; k > 1 sorts up by column k, -k down (so -1 sorts by
+    // NAME down).
+    int SetSortColumn(int column);
+    CString FormatCellText(const char* fieldName, const CString& raw);
+    // The ID right-aligned in the NAME field's width.
+    CString FormatName(const char* id);
+
+private:
+    Field4* FieldOfColumn(int column);
+    // A desc or code of "No Desc" or "<No Desc>" stands for none.
+    bool IsNoDesc(const CString& text);
+
+    // The 25 fields, bound by name to the open table's (unbound when it lacks
+    // one).
+    Field4 m_name;
+    Field4 m_desc;
+    Field4 m_code;
+    Field4 m_state;
+    Field4 m_pntRef;
+    Field4 m_pntGeo;
+    Field4 m_dtmAttrib;
+    Field4 m_timeStamp;
+    Field4 m_role;
+    Field4 m_id;
+    Field4 m_survOrder;
+    Field4 m_pntSurv;
+    Field4 m_zoneNumber;
+    Field4 m_survHOrder;
+    Field4 m_survVOrder;
+    Field4 m_north;
+    Field4 m_east;
+    Field4 m_elevation;
+    Field4 m_lat;
+    Field4 m_lon;
+    Field4 m_hgt;
+    Field4 m_latStdDev;
+    Field4 m_lonStdDev;
+    Field4 m_hgtStdDev;
+    Field4 m_note;
+    Tag4 m_nameTag;
+    // The application's one engine context; not owned.
+    Code4* m_cb = nullptr;
+    Data4 m_data;
+    Index4 m_index;
+    int m_listRow = -1;
+    std::unique_ptr<Relate4> m_relation;
+    int m_layout = 0;
+    // A column's field for the list view (bound on demand).
+    Field4 m_column;
+    CString m_noDesc;
+    CString m_noDescBracketed;
+};

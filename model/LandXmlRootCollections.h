@@ -1,0 +1,66 @@
+// The collection elements that the document root keeps its LandXML content
+// in. Each is an element (no parent, type id 67, flags 0x805) holding one
+// typed list or name map, and writes every listed element in turn.
+//
+// Ownership: every root collection owns what it lists, so that replacing a
+// collection (at project load, when the LandXML layer is dropped) frees the
+// elements a file brought. The figure collection alone owns nothing: the
+// surfaces' source data registered in it belong to their surfaces, and it
+// writes the project's figures instead of its children.
+//
+// Collections of road, surface and parcel elements hold plain elements
+// until those element classes are built.
+#pragma once
+
+#include "model/CApplication.h"
+#include "model/CCgPoints.h"
+#include "model/CProject.h"
+#include "model/CUnits.h"
+#include "model/LandXmlCollections.h"
+
+class CFigureDatabase;
+
+class CUnitsCollection : public CLandXmlListElement<CUnits, true> { };
+class CApplicationCollection : public CLandXmlListElement<CApplication, true> { };
+class CGradeModelCollection : public CLandXmlListElement<CLandXmlElement, true> { };
+class CProjectCollection : public CLandXmlMapElement<CProject, true> { };
+class CAlignmentsCollection : public CLandXmlMapElement<CLandXmlElement, true> { };
+class CSurfacesCollection : public CLandXmlMapElement<CLandXmlElement, true> { };
+class CRoadwaysCollection : public CLandXmlMapElement<CLandXmlElement, true> { };
+class CParcelsCollection : public CLandXmlMapElement<CLandXmlElement, true> { };
+using CPlanFeatureMap = CLandXmlElementMap<CLandXmlElement, true>;
+
+// The coordinate geometry of the figures (type id 66).
+class CCoordgeomCollection : public CLandXmlListElement<CLandXmlElement, true> {
+public:
+    explicit CCoordgeomCollection(CLandXmlElement* parent);
+};
+
+// The point sets read from LandXML files, by name. The project point
+// collection is not one of them: it is only linked here (and is the map's
+// current member), so that it survives when the map is replaced.
+class CCgPointsCollection : public CLandXmlMapElement<CCgPoints, true> {
+public:
+    void SetProjectCollection(CCgPoints* points) { m_projectCollection = points; }
+    CCgPoints* GetProjectCollection() const { return m_projectCollection; }
+    // Unloads every loaded point set that has no point table; the project
+    // point database is never unloaded this way.
+    void UnloadAllExceptProject();
+
+private:
+    CCgPoints* m_projectCollection = nullptr;
+};
+
+// Writes the project's figures as one LandXML surface: "<Surfaces><Surface
+// name=... desc=...><SourceData>", a Chain per figure, and the end tags.
+class CFigureCollection : public CLandXmlMapElement<CLandXmlElement, false> {
+public:
+    void WriteXml(CLandXmlWriter& writer) override;
+
+    // The project's figures database (not owned).
+    void SetFigureDatabase(CFigureDatabase* figures) { m_figureDatabase = figures; }
+    CFigureDatabase* GetFigureDatabase() const { return m_figureDatabase; }
+
+private:
+    CFigureDatabase* m_figureDatabase = nullptr;
+};

@@ -1,0 +1,993 @@
+#include "platform/dbf/DbfTable.h"
+
+#include "platform/base/FileIo.h"
+#include "platform/base/PathUtil.h"
+#include "platform/dbf/Code4.h"
+#include "platform/dbf/Data4.h"
+#include "platform/dbf/DbfValue.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Bytes far beyond any record where the opens of a file announce themselves
+// with open-file-description locks (they conflict between any two opens,
+// in one process or two): every open holds a shared lock on kPresentByte
+// (an exclusive one to deny everyone), writers a shared lock on
+// kWriterByte, and opens that deny writing a shared lock on kDenyWriteByte.
+constexpr off_t kPresentByte = 0x7FFFFF00;
+constexpr off_t kWriterByte = 0x7FFFFF01;
+constexpr off_t kDenyWriteByte = 0x7FFFFF02;
+
+bool SetLock(int fd, short type, off_t at)
+{
+    struct flock fl { };
+    fl.l_type = type;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = at;
+    fl.l_len = 1;
+    return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+std::string Upper(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The name with ".dbf" added when it has no extension.
+std::string WithExtension(const std::string& name)
+{
+    size_t slash = name.find_last_of("/\\");
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return name + ".dbf";
+    return name;
+}
+
+std::string BaseAlias(const std::string& name)
+{
+    size_t slash = name.find_last_of("/\\");
+    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    size_t dot = base.rfind('.');
+    if (dot != std::string::npos)
+        base.erase(dot);
+    return Upper(base);
+}
+
+bool ReadAll(int fd, uint64_t offset, char* out, size_t len)
+{
+    while (len > 0) {
+        ssize_t n = ::pread(fd, out, len, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        out += n;
+        offset += static_cast<uint64_t>(n);
+        len -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool IsSoundFieldName(const char* name)
+{
+    size_t n = std::strlen(name);
+    if (n == 0 || n > static_cast<size_t>(kDbfMaxFieldName)
+        || !std::isalpha(static_cast<unsigned char>(name[0])))
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (!(std::isalnum(c) || c == '_') || c >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DbfTable::DbfTable(Code4& cb)
+    : m_cb(&cb)
+{
+}
+
+DbfTable::~DbfTable()
+{
+    if (isOpen())
+        close();
+}
+
+int DbfTable::error(int code, const std::string& text) const
+{
+    if (m_cb != nullptr)
+        m_cb->error(code, m_name.empty() ? text : m_name + ": " + text, m_report);
+    return code;
+}
+
+void DbfTable::setAlias(const std::string& alias)
+{
+    m_alias = Upper(alias);
+}
+
+int DbfTable::fieldIndex(const std::string& upperName) const
+{
+    for (size_t i = 0; i < m_header.fields.size(); ++i) {
+        if (m_header.fields[i].name == upperName)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool DbfTable::takeLocks(bool writing)
+{
+    int mode = m_cb->accessMode;
+    if (!SetLock(m_fd, mode == OPEN4DENY_RW ? F_WRLCK : F_RDLCK, kPresentByte))
+        return false;
+    if (writing) {
+        // Nobody may deny writing while we write.
+        if (!SetLock(m_fd, F_WRLCK, kDenyWriteByte))
+            return false;
+        SetLock(m_fd, F_UNLCK, kDenyWriteByte);
+    }
+    if (mode == OPEN4DENY_WRITE || mode == OPEN4DENY_RW) {
+        // Nobody else may be writing when we deny it.
+        if (!SetLock(m_fd, F_WRLCK, kWriterByte))
+            return false;
+        SetLock(m_fd, F_UNLCK, kWriterByte);
+        if (!SetLock(m_fd, F_RDLCK, kDenyWriteByte))
+            return false;
+    }
+    if (writing && !SetLock(m_fd, F_RDLCK, kWriterByte))
+        return false;
+    return true;
+}
+
+int DbfTable::openFile(const std::string& osPath, bool creating)
+{
+    m_osPath = osPath;
+    bool writing = m_cb->readOnly == 0;
+    m_fd = ::open(osPath.c_str(), (writing ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    if (m_fd < 0) {
+        int err = errno;
+        return error(creating ? e4create : e4open, std::string("cannot open: ") + std::strerror(err));
+    }
+    if (!takeLocks(writing)) {
+        ::close(m_fd);
+        m_fd = -1;
+        return error(e4open, "the file is in use by another program that does not share it");
+    }
+    m_readOnly = !writing;
+    m_syncEach = m_cb->fileFlush != 0;
+    return r4success;
+}
+
+int DbfTable::loadRecords(uint64_t fileSize, std::string& problems, bool& damaged, bool& tail)
+{
+    uint64_t recordLen = static_cast<uint64_t>(m_header.recordLen);
+    uint64_t headerLen = static_cast<uint64_t>(m_header.headerLen);
+    uint64_t whole = fileSize > headerLen ? (fileSize - headerLen) / recordLen : 0;
+    uint64_t count = m_header.recCount;
+    if (count > whole) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+            "the header counts %llu records but the file holds only %llu whole records; opened with those",
+            static_cast<unsigned long long>(count), static_cast<unsigned long long>(whole));
+        if (!problems.empty())
+            problems += "; ";
+        problems += text;
+        damaged = true;
+        count = whole;
+    } else {
+        uint64_t end = headerLen + count * recordLen;
+        uint64_t extra = fileSize - end;
+        // One end-of-file mark (0x1A) may follow the records.
+        if (extra > 1) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                "%llu bytes after the %llu committed records (an append that never committed) are ignored",
+                static_cast<unsigned long long>(extra), static_cast<unsigned long long>(count));
+            if (!problems.empty())
+                problems += "; ";
+            problems += text;
+            tail = true;
+        }
+    }
+    if (count > 0xFFFFFFFFULL / 2)
+        return error(e4data, "the file is too large");
+    m_records.resize(static_cast<size_t>(count * recordLen));
+    if (!ReadAll(m_fd, headerLen, m_records.data(), m_records.size()))
+        return error(e4read, "the records cannot be read");
+    m_header.recCount = static_cast<uint32_t>(count);
+    return r4success;
+}
+
+int DbfTable::open(const std::string& name)
+{
+    struct ReportAs {
+        ReportAs(Code4::Report& r)
+            : kind(r)
+        {
+            kind = Code4::Report::open;
+        }
+        ~ReportAs() { kind = Code4::Report::other; }
+        Code4::Report& kind;
+    } reportAs(m_report);
+    m_name = WithExtension(name);
+    std::string osPath = OsPath(CString(m_name.c_str()));
+    int rc = openFile(osPath, false);
+    if (rc != r4success)
+        return rc;
+    struct stat st { };
+    if (::fstat(m_fd, &st) != 0) {
+        releaseFile();
+        return error(e4read, "the file cannot be examined");
+    }
+    uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+    // The header is at most 32 bytes for each of 255 fields, plus the
+    // Visual FoxPro backlink; read what of it the file holds.
+    size_t want = static_cast<size_t>(std::min<uint64_t>(fileSize, 65536 + 263));
+    std::vector<unsigned char> head(want);
+    if (!ReadAll(m_fd, 0, reinterpret_cast<char*>(head.data()), want)) {
+        releaseFile();
+        return error(e4read, "the header cannot be read");
+    }
+    DbfHeaderProblems problems;
+    if (!ParseDbfHeader(head.data(), head.size(), m_header, problems)) {
+        releaseFile();
+        return error(e4data, "not a DBF table (its header is missing or gives no fields)");
+    }
+    bool damaged = problems.damaged;
+    bool tail = false;
+    std::string text = problems.text;
+    rc = loadRecords(fileSize, text, damaged, tail);
+    if (rc != r4success) {
+        releaseFile();
+        return rc;
+    }
+    m_buffer.assign(static_cast<size_t>(m_header.recordLen), ' ');
+    m_alias = BaseAlias(m_name);
+    m_recNo = 0;
+    m_eof = m_bof = false;
+    if (damaged) {
+        // Nothing is ever written to a damaged file: what can be read stays
+        // as the user's program left it.
+        m_readOnly = true;
+        text += "; opened read-only";
+        error(r4damaged, text);
+        return r4damaged;
+    }
+    if (tail) {
+        m_uncommittedTail = true;
+        error(r4recovered, text);
+        return r4recovered;
+    }
+    return r4success;
+}
+
+int DbfTable::create(const std::string& name, const FIELD4INFO* fields, const TAG4INFO* tags)
+{
+    struct ReportAs {
+        ReportAs(Code4::Report& r)
+            : kind(r)
+        {
+            kind = Code4::Report::create;
+        }
+        ~ReportAs() { kind = Code4::Report::other; }
+        Code4::Report& kind;
+    } reportAs(m_report);
+    m_name = WithExtension(name);
+    DbfHeaderInfo info;
+    if (fields == nullptr || fields[0].name == nullptr)
+        return error(e4info, "a table needs at least one field");
+    for (const FIELD4INFO* f = fields; f->name != nullptr; ++f) {
+        DbfFieldDesc d;
+        if (!IsSoundFieldName(f->name))
+            return error(e4info, std::string("the field name '") + f->name + "' is not a DBF field name");
+        d.name = Upper(f->name);
+        for (const DbfFieldDesc& other : info.fields) {
+            if (other.name == d.name)
+                return error(e4info, "the field " + d.name + " is named twice");
+        }
+        d.type = static_cast<char>(std::toupper(static_cast<unsigned char>(f->type)));
+        d.len = f->len;
+        d.dec = f->dec;
+        bool sound = false;
+        switch (d.type) {
+        case 'C':
+            sound = d.len >= 1 && d.len <= 254 && d.dec == 0;
+            break;
+        case 'N':
+            sound = d.len >= 1 && d.len <= 20 && d.dec >= 0 && (d.dec == 0 || d.dec <= d.len - 2);
+            break;
+        case 'L':
+            sound = d.len == 1 && d.dec == 0;
+            break;
+        case 'D':
+            sound = d.len == 8 && d.dec == 0;
+            break;
+        default:
+            break;
+        }
+        if (!sound) {
+            char text[160];
+            std::snprintf(text, sizeof text, "the field %s of type %c cannot have width %d and %d decimals",
+                d.name.c_str(), d.type, d.len, d.dec);
+            return error(e4info, text);
+        }
+        info.fields.push_back(d);
+        if (info.fields.size() > 255)
+            return error(e4info, "a table holds at most 255 fields");
+    }
+    std::string bytes = FormatDbfHeader(info);
+    if (info.recordLen > 65535)
+        return error(e4info, "the record is longer than a DBF table allows");
+
+    std::string osPath = OsPath(CString(m_name.c_str()));
+    if (m_cb->safety != 0 && ::access(osPath.c_str(), F_OK) == 0)
+        return error(e4create, "the file exists already and is not replaced");
+    m_header = info;
+    stampDate();
+    bytes.replace(0, kDbfMainHeaderLen, FormatDbfMainHeader(m_header));
+    bytes += '\x1A';
+    // The new file is complete before it takes the name.
+    if (!WriteFileAtomic(CString(m_name.c_str()), bytes))
+        return error(e4create, "the file cannot be written");
+    int saved = m_cb->readOnly;
+    m_cb->readOnly = 0;
+    int rc = openFile(osPath, true);
+    m_cb->readOnly = saved;
+    if (rc != r4success)
+        return rc;
+    m_records.clear();
+    m_buffer.assign(static_cast<size_t>(m_header.recordLen), ' ');
+    m_alias = BaseAlias(m_name);
+    m_recNo = 0;
+    m_eof = m_bof = false;
+    m_dateStamped = true;
+    if (tags != nullptr && tags[0].name != nullptr) {
+        rc = createIndex(tags);
+        if (rc != r4success) {
+            releaseFile();
+            ::unlink(osPath.c_str());
+            return rc;
+        }
+    }
+    return r4success;
+}
+
+void DbfTable::releaseFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd); // releases the sharing locks with it
+    m_fd = -1;
+    m_records.clear();
+    m_buffer.clear();
+    m_recNo = 0;
+    m_changed = m_appending = false;
+    m_headerDirty = m_unsynced = false;
+}
+
+int DbfTable::close()
+{
+    if (!isOpen())
+        return r4success;
+    int rc = flush();
+    for (auto& tag : m_tags)
+        tag->markRemoved();
+    m_tags.clear();
+    m_selected.reset();
+    m_hasIndex = false;
+    releaseFile();
+    m_records.shrink_to_fit();
+    ++m_changeCount;
+    if (m_cb != nullptr)
+        m_cb->detach(this);
+    return rc;
+}
+
+bool DbfTable::writeAt(uint64_t offset, const char* bytes, size_t len)
+{
+    if (FileFaultInjected(m_osPath)) {
+        errno = ENOSPC;
+        return false;
+    }
+    m_unsynced = true;
+    while (len > 0) {
+        ssize_t n = ::pwrite(m_fd, bytes, len, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        offset += static_cast<uint64_t>(n);
+        len -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool DbfTable::syncIfAsked()
+{
+    if (!m_syncEach)
+        return true;
+    if (::fdatasync(m_fd) != 0)
+        return false;
+    m_unsynced = false;
+    return true;
+}
+
+void DbfTable::stampDate()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm local {};
+    localtime_r(&now, &local);
+    m_header.year = local.tm_year + 1900;
+    m_header.month = local.tm_mon + 1;
+    m_header.day = local.tm_mday;
+}
+
+bool DbfTable::writeHeader()
+{
+    if (!m_dateStamped) {
+        stampDate();
+        m_dateStamped = true;
+    }
+    std::string main = FormatDbfMainHeader(m_header);
+    if (!writeAt(0, main.data(), main.size()))
+        return false;
+    m_headerDirty = false;
+    return true;
+}
+
+void DbfTable::loadRecord(uint32_t rec)
+{
+    std::memcpy(m_buffer.data(), record(rec), m_buffer.size());
+    m_recNo = rec;
+    m_eof = m_bof = false;
+    m_changed = false;
+}
+
+void DbfTable::positionEof()
+{
+    std::fill(m_buffer.begin(), m_buffer.end(), ' ');
+    m_recNo = recCount() + 1;
+    m_eof = true;
+    m_changed = false;
+}
+
+int DbfTable::refuseDuplicate(const char* record, uint32_t rec)
+{
+    std::vector<unsigned char> key;
+    for (const auto& tag : m_tags) {
+        if (tag->unique() == 0)
+            continue;
+        key.resize(static_cast<size_t>(tag->keyLen()));
+        if (tag->evaluate(record, key.data()) && tag->holdsKeyOfAnother(key.data(), rec))
+            return r4unique;
+    }
+    return r4success;
+}
+
+void DbfTable::updateTags(uint32_t rec, const char* record)
+{
+    for (const auto& tag : m_tags)
+        tag->update(rec, record);
+}
+
+int DbfTable::flushRecord()
+{
+    if (!isOpen())
+        return e4closed;
+    if (!m_changed || m_appending)
+        return r4success;
+    if (m_recNo < 1 || m_recNo > recCount()) {
+        m_changed = false;
+        return r4success;
+    }
+    if (m_readOnly) {
+        refreshRecord();
+        return error(e4readOnly, "the table is open read-only; the record's changes are dropped");
+    }
+    uint32_t rec = static_cast<uint32_t>(m_recNo);
+    if (refuseDuplicate(m_buffer.data(), rec) != r4success) {
+        refreshRecord();
+        return r4unique;
+    }
+    uint64_t offset
+        = static_cast<uint64_t>(m_header.headerLen) + static_cast<uint64_t>(rec - 1) * m_header.recordLen;
+    if (!writeAt(offset, m_buffer.data(), m_buffer.size())) {
+        int err = errno;
+        refreshRecord();
+        return error(e4write, std::string("the record cannot be written: ") + std::strerror(err));
+    }
+    std::memcpy(m_records.data() + static_cast<size_t>(rec - 1) * m_header.recordLen, m_buffer.data(),
+        m_buffer.size());
+    updateTags(rec, m_buffer.data());
+    m_changed = false;
+    m_headerDirty = true; // the date of the last update
+    ++m_changeCount;
+    return r4success;
+}
+
+int DbfTable::flush()
+{
+    if (!isOpen())
+        return e4closed;
+    int rc = flushRecord();
+    if (rc != r4success)
+        return rc;
+    if (m_readOnly)
+        return r4success;
+    if (m_headerDirty && !writeHeader()) {
+        int err = errno;
+        return error(e4write, std::string("the header cannot be written: ") + std::strerror(err));
+    }
+    if (m_unsynced) {
+        if (::fdatasync(m_fd) != 0) {
+            int err = errno;
+            return error(e4write, std::string("the table cannot be synced: ") + std::strerror(err));
+        }
+        m_unsynced = false;
+    }
+    return r4success;
+}
+
+int DbfTable::refreshRecord()
+{
+    if (!isOpen())
+        return e4closed;
+    m_appending = false;
+    m_changed = false;
+    if (m_recNo < 1 || m_recNo > recCount())
+        return r4success;
+    uint32_t rec = static_cast<uint32_t>(m_recNo);
+    uint64_t offset
+        = static_cast<uint64_t>(m_header.headerLen) + static_cast<uint64_t>(rec - 1) * m_header.recordLen;
+    char* copy = m_records.data() + static_cast<size_t>(rec - 1) * m_header.recordLen;
+    std::vector<char> fresh(m_buffer.size());
+    // The file is the truth; a write that failed half-way leaves bytes in it
+    // that the copy and the tags must follow.
+    if (ReadAll(m_fd, offset, fresh.data(), fresh.size())
+        && std::memcmp(fresh.data(), copy, fresh.size()) != 0) {
+        std::memcpy(copy, fresh.data(), fresh.size());
+        updateTags(rec, copy);
+        ++m_changeCount;
+    }
+    loadRecord(rec);
+    return r4success;
+}
+
+int DbfTable::positionAt(size_t position)
+{
+    TagIndex* tag = m_selected.get();
+    size_t count = tag != nullptr ? tag->size() : static_cast<size_t>(recCount());
+    if (position >= count) {
+        positionEof();
+        return r4eof;
+    }
+    loadRecord(tag != nullptr ? tag->recordAt(position) : static_cast<uint32_t>(position + 1));
+    return r4success;
+}
+
+int DbfTable::top()
+{
+    if (!isOpen())
+        return e4closed;
+    flushRecord();
+    m_appending = false;
+    int rc = positionAt(0);
+    if (rc == r4eof)
+        m_bof = true;
+    return rc;
+}
+
+int DbfTable::bottom()
+{
+    if (!isOpen())
+        return e4closed;
+    flushRecord();
+    m_appending = false;
+    TagIndex* tag = m_selected.get();
+    size_t count = tag != nullptr ? tag->size() : static_cast<size_t>(recCount());
+    if (count == 0) {
+        positionEof();
+        m_bof = true;
+        return r4eof;
+    }
+    return positionAt(count - 1);
+}
+
+int DbfTable::skip(long n)
+{
+    if (!isOpen())
+        return e4closed;
+    TagIndex* tag = m_selected.get();
+    long count = tag != nullptr ? static_cast<long>(tag->size()) : recCount();
+    // The current position in the order as it stands before the pending
+    // changes are written; a record outside the tag (say one just marked
+    // deleted) sits between its neighbours by key.
+    long here = 0;
+    bool member = true;
+    if (m_eof || m_recNo > recCount())
+        here = count;
+    else if (m_recNo < 1)
+        here = -1;
+    else if (tag != nullptr)
+        here = static_cast<long>(tag->positionOf(static_cast<uint32_t>(m_recNo), member));
+    else
+        here = m_recNo - 1;
+    long target = here + n;
+    if (!member && n > 0)
+        target -= 1;
+    // The record the move goes to is chosen first: writing the current
+    // record may move it in the order (its key changed), and the walk goes
+    // on from where it stood, so that no record is met twice or passed by.
+    uint32_t targetRec = 0;
+    if (target >= 0 && target < count)
+        targetRec
+            = tag != nullptr ? tag->recordAt(static_cast<size_t>(target)) : static_cast<uint32_t>(target + 1);
+    flushRecord();
+    m_appending = false;
+    if (target >= count) {
+        positionEof();
+        return r4eof;
+    }
+    if (target < 0) {
+        positionAt(0); // the end of file too when the order is empty
+        m_bof = true;
+        return r4bof;
+    }
+    loadRecord(targetRec);
+    return r4success;
+}
+
+int DbfTable::go(long rec)
+{
+    if (!isOpen())
+        return e4closed;
+    flushRecord();
+    m_appending = false;
+    if (rec < 1 || rec > recCount()) {
+        char text[120];
+        std::snprintf(text, sizeof text, "there is no record %ld (the table has %ld)", rec, recCount());
+        return error(e4entry, text);
+    }
+    loadRecord(static_cast<uint32_t>(rec));
+    return r4success;
+}
+
+int DbfTable::seek(const unsigned char* key, size_t len)
+{
+    if (!isOpen())
+        return e4closed;
+    flushRecord();
+    m_appending = false;
+    TagIndex* tag = m_selected.get();
+    if (tag == nullptr)
+        return error(e4parm, "seek needs a selected tag");
+    if (tag->keyType() != 'C')
+        return error(e4parm, "seek takes a text key; tag " + tag->name() + " holds another type");
+    if (len > static_cast<size_t>(tag->keyLen())) {
+        // A longer key can never be in the tag; it sorts after the keys it
+        // begins with.
+        size_t keyLen = static_cast<size_t>(tag->keyLen());
+        size_t at = tag->lowerBound(key, keyLen);
+        while (tag->keyStartsWith(at, key, keyLen))
+            ++at;
+        positionAt(at);
+        return m_eof ? r4eof : r4after;
+    }
+    size_t at = tag->lowerBound(key, len);
+    bool hit = tag->keyStartsWith(at, key, len);
+    int rc = positionAt(at);
+    if (rc == r4eof)
+        return r4eof;
+    return hit ? r4success : r4after;
+}
+
+int DbfTable::seekNext(const unsigned char* key, size_t len)
+{
+    if (!isOpen())
+        return e4closed;
+    TagIndex* tag = m_selected.get();
+    if (tag == nullptr || m_recNo < 1 || m_recNo > recCount() || len > static_cast<size_t>(tag->keyLen()))
+        return seek(key, len);
+    flushRecord();
+    m_appending = false;
+    bool member = false;
+    size_t at = tag->positionOf(static_cast<uint32_t>(m_recNo), member);
+    if (!member || !tag->keyStartsWith(at, key, len))
+        return seek(key, len);
+    int rc = positionAt(at + 1);
+    if (rc == r4eof)
+        return r4eof;
+    return tag->keyStartsWith(at + 1, key, len) ? r4success : r4after;
+}
+
+int DbfTable::goEof()
+{
+    if (!isOpen())
+        return e4closed;
+    flushRecord();
+    m_appending = false;
+    positionEof();
+    return r4eof;
+}
+
+int DbfTable::appendStart()
+{
+    if (!isOpen())
+        return e4closed;
+    if (m_readOnly)
+        return error(e4readOnly, "the table is open read-only; nothing can be appended");
+    flushRecord();
+    std::fill(m_buffer.begin(), m_buffer.end(), ' ');
+    m_appending = true;
+    m_changed = false;
+    return r4success;
+}
+
+int DbfTable::append()
+{
+    if (!isOpen())
+        return e4closed;
+    if (!m_appending)
+        return error(e4parm, "append without appendStart");
+    if (m_readOnly) {
+        m_appending = false;
+        return error(e4readOnly, "the table is open read-only; nothing can be appended");
+    }
+    if (m_header.recCount >= 0x7FFFFFFFU)
+        return error(e4write, "the table holds as many records as it can");
+    uint32_t rec = m_header.recCount + 1;
+    if (refuseDuplicate(m_buffer.data(), rec) != r4success) {
+        m_appending = false;
+        if (m_recNo >= 1 && m_recNo <= recCount())
+            loadRecord(static_cast<uint32_t>(m_recNo));
+        else
+            positionEof();
+        return r4unique;
+    }
+    // The record (with the end-of-file mark) first, then the header that
+    // counts it: a crash in between leaves a header that counts only whole
+    // records, and the bytes after them are ignored on the next open.
+    uint64_t offset
+        = static_cast<uint64_t>(m_header.headerLen) + static_cast<uint64_t>(rec - 1) * m_header.recordLen;
+    if (m_uncommittedTail) {
+        // The bytes of an append that never committed go before the first
+        // new one, so that the file ends with its last record again.
+        if (FileFaultInjected(m_osPath) || ftruncate(m_fd, static_cast<off_t>(offset)) != 0) {
+            int err = errno;
+            m_appending = false;
+            return error(e4write, std::string("the record cannot be appended: ") + std::strerror(err));
+        }
+        m_uncommittedTail = false;
+    }
+    std::vector<char> bytes(m_buffer);
+    bytes.push_back('\x1A');
+    if (!writeAt(offset, bytes.data(), bytes.size()) || !syncIfAsked()) {
+        int err = errno;
+        // Nothing counts the bytes written; take them off again.
+        if (ftruncate(m_fd, static_cast<off_t>(offset + 1)) == 0)
+            writeAt(offset, "\x1A", 1);
+        m_appending = false;
+        return error(e4write, std::string("the record cannot be appended: ") + std::strerror(err));
+    }
+    m_header.recCount = rec;
+    if (!writeHeader()) {
+        int err = errno;
+        m_header.recCount = rec - 1;
+        m_appending = false;
+        return error(e4write, std::string("the header cannot be written: ") + std::strerror(err));
+    }
+    m_records.insert(m_records.end(), m_buffer.begin(), m_buffer.end());
+    updateTags(rec, m_buffer.data());
+    m_appending = false;
+    ++m_changeCount;
+    loadRecord(rec);
+    return r4success;
+}
+
+void DbfTable::blank()
+{
+    if (!isOpen())
+        return;
+    std::fill(m_buffer.begin() + 1, m_buffer.end(), ' ');
+    markChanged();
+}
+
+int DbfTable::setDeleted(bool deleted)
+{
+    if (!isOpen())
+        return e4closed;
+    if (!m_appending && (m_recNo < 1 || m_recNo > recCount()))
+        return error(e4entry, "no record is current");
+    m_buffer[0] = deleted ? '*' : ' ';
+    markChanged();
+    return r4success;
+}
+
+int DbfTable::lock()
+{
+    if (!isOpen())
+        return e4closed;
+    // The sharing chosen at open is the lock: with write access, no other
+    // program that honours it writes the file.
+    if (m_readOnly)
+        return error(e4readOnly, "the table is open read-only");
+    return r4success;
+}
+
+int DbfTable::makeTags(const TAG4INFO* tags, std::vector<std::shared_ptr<TagIndex>>& out)
+{
+    for (const TAG4INFO* t = tags; t->name != nullptr; ++t) {
+        std::string name = Upper(t->name);
+        // No index file is written, so a tag name is not held to the 10
+        // characters of one (the figures table names SEGMENT_TAG).
+        if (name.empty() || name.size() > 32)
+            return error(e4info, "the tag name '" + name + "' is not 1 to 32 characters");
+        for (const auto& other : out) {
+            if (other->name() == name)
+                return error(e4info, "the tag " + name + " is named twice");
+        }
+        if (t->unique != 0 && t->unique != r4unique)
+            return error(
+                e4info, "tag " + name + ": the engine makes tags without uniqueness or with r4unique only");
+        if (t->descending != 0)
+            return error(e4info, "tag " + name + ": the engine makes ascending tags only");
+        std::string why;
+        std::unique_ptr<Expr4> key
+            = Expr4::parse(t->expression != nullptr ? t->expression : "", m_header.fields, m_alias, why);
+        if (!key)
+            return error(e4expr, "tag " + name + ": " + why);
+        if (!key->canKey())
+            return error(e4expr, "tag " + name + ": a logical expression makes no key");
+        std::unique_ptr<Expr4> filter;
+        if (t->filter != nullptr && t->filter[0] != '\0') {
+            filter = Expr4::parse(t->filter, m_header.fields, m_alias, why);
+            if (!filter)
+                return error(e4expr, "tag " + name + " filter: " + why);
+            if (filter->type() != 'L')
+                return error(e4expr, "tag " + name + ": a filter must be a logical expression");
+        }
+        out.push_back(std::make_shared<TagIndex>(name, std::move(key), std::move(filter), t->unique));
+    }
+    return r4success;
+}
+
+int DbfTable::createIndex(const TAG4INFO* tags)
+{
+    if (!isOpen())
+        return e4closed;
+    if (m_hasIndex)
+        return error(e4index, "the table has its index already");
+    if (tags == nullptr || tags[0].name == nullptr)
+        return error(e4info, "an index needs at least one tag");
+    std::vector<std::shared_ptr<TagIndex>> made;
+    int rc = makeTags(tags, made);
+    if (rc != r4success)
+        return rc;
+    flushRecord();
+    for (auto& tag : made)
+        tag->build(m_records.data(), m_header.recCount, m_header.recordLen);
+    m_tags = std::move(made);
+    m_hasIndex = true;
+    return r4success;
+}
+
+void DbfTable::closeIndex()
+{
+    flushRecord();
+    for (auto& tag : m_tags)
+        tag->markRemoved();
+    m_tags.clear();
+    m_selected.reset();
+    m_hasIndex = false;
+}
+
+int DbfTable::reindex()
+{
+    if (!isOpen())
+        return e4closed;
+    flushRecord();
+    for (auto& tag : m_tags)
+        tag->build(m_records.data(), m_header.recCount, m_header.recordLen);
+    ++m_changeCount;
+    return r4success;
+}
+
+std::shared_ptr<TagIndex> DbfTable::findTag(const std::string& upperName) const
+{
+    for (const auto& tag : m_tags) {
+        if (tag->name() == upperName)
+            return tag;
+    }
+    return nullptr;
+}
+
+int DbfTable::check()
+{
+    if (!isOpen())
+        return e4closed;
+    flushRecord();
+    int worst = r4success;
+    for (const auto& tag : m_tags) {
+        int rc = tag->check(m_records.data(), m_header.recCount, m_header.recordLen);
+        if (rc < 0)
+            return error(rc, "tag " + tag->name() + " disagrees with the records");
+        if (rc == r4unique)
+            worst = r4unique;
+    }
+    return worst;
+}
+
+int DbfTable::pack()
+{
+    if (!isOpen())
+        return e4closed;
+    if (m_readOnly)
+        return error(e4readOnly, "the table is open read-only; it cannot be packed");
+    int rc = flushRecord();
+    if (rc < 0)
+        return rc;
+    m_appending = false;
+    std::vector<char> kept;
+    kept.reserve(m_records.size());
+    uint32_t count = 0;
+    for (uint32_t rec = 1; rec <= m_header.recCount; ++rec) {
+        const char* r = record(rec);
+        if (r[0] == '*')
+            continue;
+        kept.insert(kept.end(), r, r + m_header.recordLen);
+        ++count;
+    }
+    DbfHeaderInfo packed = m_header;
+    packed.recCount = count;
+    if (!m_dateStamped) {
+        stampDate();
+        m_dateStamped = true;
+    }
+    packed.year = m_header.year;
+    packed.month = m_header.month;
+    packed.day = m_header.day;
+    // The header as the file has it (descriptors and all, including a Visual
+    // FoxPro backlink), with the new count.
+    std::string bytes(static_cast<size_t>(m_header.headerLen), '\0');
+    if (!ReadAll(m_fd, 0, bytes.data(), bytes.size()))
+        return error(e4read, "the header cannot be read for packing");
+    bytes.replace(0, kDbfMainHeaderLen, FormatDbfMainHeader(packed));
+    bytes.append(kept.data(), kept.size());
+    bytes += '\x1A';
+    // A new file replaces the old one whole: a crash leaves one or the other.
+    if (!WriteFileAtomic(FromOsPath(m_osPath), bytes))
+        return error(e4write, "the packed table cannot be written; the table is unchanged");
+    int fd = ::open(m_osPath.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) {
+        // The packed file is in place but cannot be opened again; this
+        // handle can no longer write safely.
+        close();
+        return error(e4open, "the packed table cannot be opened again");
+    }
+    ::close(m_fd);
+    m_fd = fd;
+    takeLocks(true);
+    m_headerDirty = m_unsynced = false;
+    m_header.recCount = count;
+    m_records = std::move(kept);
+    for (auto& tag : m_tags)
+        tag->build(m_records.data(), m_header.recCount, m_header.recordLen);
+    std::fill(m_buffer.begin(), m_buffer.end(), ' ');
+    m_recNo = 0;
+    m_eof = m_bof = false;
+    m_changed = false;
+    ++m_changeCount;
+    return r4success;
+}

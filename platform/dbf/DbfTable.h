@@ -1,0 +1,145 @@
+// An open .dbf file: what the handles (Data4, Field4, Tag4, Index4, Relate4)
+// share. It keeps the file's records in memory as a copy of what is on disk,
+// the current record's buffer with its pending changes, and the tags.
+//
+// Durability: an appended record is written (with the end-of-file mark)
+// before the header that counts it, so a crash leaves a header that counts
+// only whole records; with the write-through option every append and flush
+// is synced. A changed record is written at the next flush or move.
+#pragma once
+
+#include "platform/dbf/Code4.h"
+#include "platform/dbf/DbfHeader.h"
+#include "platform/dbf/TagIndex.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct FIELD4INFO;
+struct TAG4INFO;
+
+class DbfTable {
+public:
+    explicit DbfTable(Code4& cb);
+    ~DbfTable();
+    DbfTable(const DbfTable&) = delete;
+    DbfTable& operator=(const DbfTable&) = delete;
+
+    // Open and create use the context's options (access mode, read-only,
+    // safety, write-through). They return 0, r4damaged or r4recovered when
+    // the table is open, else an e4 error.
+    int open(const std::string& name);
+    int create(const std::string& name, const FIELD4INFO* fields, const TAG4INFO* tags);
+    int close();
+    bool isOpen() const { return m_fd >= 0; }
+    // The context goes away before the table's last handle.
+    void forgetContext() { m_cb = nullptr; }
+    Code4* context() const { return m_cb; }
+
+    const std::string& alias() const { return m_alias; }
+    void setAlias(const std::string& alias);
+    const std::string& fileName() const { return m_name; }
+    bool readOnly() const { return m_readOnly; }
+    const DbfHeaderInfo& header() const { return m_header; }
+    int fieldIndex(const std::string& upperName) const;
+    // Bumped by every change of the records (for the relations' row lists).
+    uint64_t changeCount() const { return m_changeCount; }
+
+    // The current record.
+    char* buffer() { return m_buffer.data(); }
+    const char* buffer() const { return m_buffer.data(); }
+    void markChanged() { m_changed = isOpen() && (m_recNo >= 1 || m_appending); }
+    long recNo() const { return m_recNo; }
+    long recCount() const { return static_cast<long>(m_header.recCount); }
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    const char* record(uint32_t rec) const
+    {
+        return m_records.data() + static_cast<size_t>(rec - 1) * m_header.recordLen;
+    }
+
+    // Positioning; each first writes the pending changes of the current
+    // record (when that fails they are dropped and the error kept).
+    int top();
+    int bottom();
+    int skip(long n);
+    int go(long rec);
+    int seek(const unsigned char* key, size_t len);
+    int seekNext(const unsigned char* key, size_t len);
+    // Stands after the last record (a relation run past its last row).
+    int goEof();
+
+    int appendStart();
+    int append();
+    void blank();
+    int setDeleted(bool deleted);
+    bool deleted() const { return isOpen() && m_buffer[0] == '*'; }
+    int lock();
+
+    // Writes the pending record, then the header; syncs with write-through.
+    int flush();
+    // Writes the pending record only. On failure drops its changes.
+    int flushRecord();
+    // Reads the current record again from the file, dropping its changes.
+    int refreshRecord();
+    int pack();
+    int check();
+
+    // Tags.
+    std::vector<std::shared_ptr<TagIndex>>& tags() { return m_tags; }
+    bool hasIndex() const { return m_hasIndex; }
+    int createIndex(const TAG4INFO* tags);
+    void closeIndex();
+    int reindex();
+    std::shared_ptr<TagIndex> findTag(const std::string& upperName) const;
+    TagIndex* selected() const { return m_selected.get(); }
+    void select(const std::shared_ptr<TagIndex>& tag) { m_selected = tag; }
+
+    int error(int code, const std::string& text) const;
+
+private:
+    int openFile(const std::string& osPath, bool creating);
+    // Closes the file without writing anything (an open that failed).
+    void releaseFile();
+    int loadRecords(uint64_t fileSize, std::string& problems, bool& damaged, bool& tail);
+    bool takeLocks(bool writing);
+    bool writeAt(uint64_t offset, const char* bytes, size_t len);
+    bool syncIfAsked();
+    bool writeHeader();
+    void loadRecord(uint32_t rec);
+    void positionEof();
+    int positionAt(size_t position); // in the selected tag's order
+    int makeTags(const TAG4INFO* tags, std::vector<std::shared_ptr<TagIndex>>& out);
+    int refuseDuplicate(const char* record, uint32_t rec);
+    void updateTags(uint32_t rec, const char* record);
+    void stampDate();
+
+    Code4* m_cb;
+    // How an error is reported: open and create failures follow their own
+    // options.
+    Code4::Report m_report = Code4::Report::other;
+    std::string m_name; // as given, with the extension added
+    std::string m_osPath;
+    std::string m_alias;
+    int m_fd = -1;
+    bool m_readOnly = false;
+    bool m_syncEach = false;
+    DbfHeaderInfo m_header;
+    std::vector<char> m_records; // the committed records, as on disk
+    std::vector<char> m_buffer; // the current record
+    long m_recNo = 0; // 0: not positioned; recCount + 1: end of file
+    bool m_eof = false;
+    bool m_bof = false;
+    bool m_changed = false;
+    bool m_appending = false;
+    bool m_dateStamped = false;
+    bool m_headerDirty = false; // a record was written since the header
+    bool m_unsynced = false; // something was written since the last sync
+    bool m_uncommittedTail = false; // bytes after the last record to take off
+    uint64_t m_changeCount = 0;
+    bool m_hasIndex = false;
+    std::vector<std::shared_ptr<TagIndex>> m_tags;
+    std::shared_ptr<TagIndex> m_selected;
+};

@@ -1,0 +1,162 @@
+#include "platform/dbf/TagIndex.h"
+
+#include "platform/dbf/Code4.h"
+
+#include <algorithm>
+#include <cstring>
+
+TagIndex::TagIndex(std::string name, std::unique_ptr<Expr4> key, std::unique_ptr<Expr4> filter, int unique)
+    : m_name(std::move(name))
+    , m_key(std::move(key))
+    , m_filter(std::move(filter))
+    , m_unique(unique)
+    , m_keyLen(m_key->keyLen())
+{
+}
+
+bool TagIndex::evaluate(const char* record, unsigned char* key) const
+{
+    m_key->evalKey(record, key);
+    return m_filter == nullptr || m_filter->evalLogical(record);
+}
+
+void TagIndex::build(const char* records, uint32_t count, int recordLen)
+{
+    m_keys.assign(static_cast<size_t>(count) * m_keyLen, 0);
+    m_member.assign(count, 0);
+    m_order.clear();
+    m_order.reserve(count);
+    for (uint32_t rec = 1; rec <= count; ++rec) {
+        const char* record = records + static_cast<size_t>(rec - 1) * recordLen;
+        if (evaluate(record, m_keys.data() + static_cast<size_t>(rec - 1) * m_keyLen)) {
+            m_member[rec - 1] = 1;
+            m_order.push_back(rec);
+        }
+    }
+    std::stable_sort(m_order.begin(), m_order.end(), [this](uint32_t a, uint32_t b) {
+        return std::memcmp(keyOf(a), keyOf(b), static_cast<size_t>(m_keyLen)) < 0;
+    });
+    if (m_unique != 0 && m_order.size() > 1) {
+        // Keep the first record of every key (the lowest record number, as
+        // the sort is stable) and leave the others out.
+        size_t kept = 1;
+        for (size_t i = 1; i < m_order.size(); ++i) {
+            if (std::memcmp(keyOf(m_order[i]), keyOf(m_order[kept - 1]), static_cast<size_t>(m_keyLen))
+                == 0) {
+                m_member[m_order[i] - 1] = 0;
+            } else {
+                m_order[kept++] = m_order[i];
+            }
+        }
+        m_order.resize(kept);
+    }
+}
+
+bool TagIndex::less(uint32_t a, const unsigned char* keyB, uint32_t b) const
+{
+    int c = std::memcmp(keyOf(a), keyB, static_cast<size_t>(m_keyLen));
+    return c < 0 || (c == 0 && a < b);
+}
+
+size_t TagIndex::positionOf(uint32_t rec, bool& member) const
+{
+    member = isMember(rec);
+    if (rec < 1 || rec > m_member.size())
+        return m_order.size();
+    const unsigned char* key = keyOf(rec);
+    auto it = std::lower_bound(m_order.begin(), m_order.end(), rec,
+        [this, key](uint32_t entry, uint32_t r) { return less(entry, key, r); });
+    return static_cast<size_t>(it - m_order.begin());
+}
+
+size_t TagIndex::lowerBound(const unsigned char* key, size_t len) const
+{
+    size_t n = std::min(len, static_cast<size_t>(m_keyLen));
+    auto it = std::lower_bound(m_order.begin(), m_order.end(), key,
+        [this, n](uint32_t entry, const unsigned char* k) { return std::memcmp(keyOf(entry), k, n) < 0; });
+    return static_cast<size_t>(it - m_order.begin());
+}
+
+bool TagIndex::keyStartsWith(size_t position, const unsigned char* key, size_t len) const
+{
+    if (position >= m_order.size() || len > static_cast<size_t>(m_keyLen))
+        return false;
+    return std::memcmp(keyOf(m_order[position]), key, len) == 0;
+}
+
+bool TagIndex::holdsKeyOfAnother(const unsigned char* key, uint32_t rec) const
+{
+    for (size_t i = lowerBound(key, static_cast<size_t>(m_keyLen)); i < m_order.size(); ++i) {
+        if (std::memcmp(keyOf(m_order[i]), key, static_cast<size_t>(m_keyLen)) != 0)
+            return false;
+        if (m_order[i] != rec)
+            return true;
+    }
+    return false;
+}
+
+void TagIndex::removeEntry(uint32_t rec)
+{
+    bool member = false;
+    size_t at = positionOf(rec, member);
+    if (member)
+        m_order.erase(m_order.begin() + static_cast<std::ptrdiff_t>(at));
+    m_member[rec - 1] = 0;
+}
+
+void TagIndex::insertEntry(uint32_t rec)
+{
+    bool member = false;
+    size_t at = positionOf(rec, member);
+    if (!member)
+        m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(at), rec);
+    m_member[rec - 1] = 1;
+}
+
+void TagIndex::update(uint32_t rec, const char* record)
+{
+    if (rec > m_member.size()) {
+        m_keys.resize(static_cast<size_t>(rec) * m_keyLen, 0);
+        m_member.resize(rec, 0);
+    }
+    std::vector<unsigned char> key(static_cast<size_t>(m_keyLen));
+    bool passes = evaluate(record, key.data());
+    bool same = std::memcmp(key.data(), keyOf(rec), key.size()) == 0;
+    if (same && passes == isMember(rec))
+        return;
+    removeEntry(rec);
+    std::memcpy(m_keys.data() + static_cast<size_t>(rec - 1) * m_keyLen, key.data(), key.size());
+    // The caller has refused a duplicate of a unique key before writing.
+    if (passes)
+        insertEntry(rec);
+}
+
+int TagIndex::check(const char* records, uint32_t count, int recordLen) const
+{
+    if (m_member.size() != count)
+        return e4index;
+    std::vector<unsigned char> key(static_cast<size_t>(m_keyLen));
+    size_t passing = 0;
+    for (uint32_t rec = 1; rec <= count; ++rec) {
+        const char* record = records + static_cast<size_t>(rec - 1) * recordLen;
+        bool passes = evaluate(record, key.data());
+        if (std::memcmp(key.data(), keyOf(rec), key.size()) != 0)
+            return e4index;
+        if (passes)
+            ++passing;
+        else if (isMember(rec))
+            return e4index;
+    }
+    for (size_t i = 1; i < m_order.size(); ++i) {
+        int c = std::memcmp(keyOf(m_order[i - 1]), keyOf(m_order[i]), static_cast<size_t>(m_keyLen));
+        if (c > 0 || (c == 0 && m_order[i - 1] > m_order[i]))
+            return e4index;
+        if (c == 0 && m_unique != 0)
+            return r4unique;
+    }
+    if (m_unique != 0 && passing != m_order.size())
+        return r4unique;
+    if (passing != m_order.size())
+        return e4index;
+    return r4success;
+}

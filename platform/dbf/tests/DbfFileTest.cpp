@@ -1,0 +1,735 @@
+// The .dbf file itself: what the engine writes other readers read, what
+// other writers wrote the engine reads, and a damaged or half-written file
+// opens as far as it is sound without being changed.
+#include "platform/base/FileIo.h"
+#include "platform/dbf/Data4.h"
+#include "platform/dbf/Field4.h"
+#include "platform/dbf/Index4.h"
+
+#include "DbfTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <map>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using dbftest::ReadBytes;
+using dbftest::TempFolder;
+using dbftest::WriteBytes;
+
+namespace {
+
+const FIELD4INFO kSurveyFields[] = {
+    { "NAME", 'C', 32, 0 },
+    { "NORTH", 'N', 16, 6 },
+    { "DONE", 'L', 1, 0 },
+    { "SURVEYED", 'D', 8, 0 },
+    { "COUNT", 'N', 4, 0 },
+    { nullptr, 0, 0, 0 },
+};
+// 1 + 32 + 16 + 1 + 8 + 4
+constexpr int kSurveyRecordLen = 62;
+// 32 + 5 * 32 + 1
+constexpr int kSurveyHeaderLen = 193;
+
+struct SurveyRow {
+    const char* name;
+    double north;
+    const char* done;
+    const char* surveyed;
+    long count;
+};
+
+// Writes a table of the survey fields with these rows; returns the path.
+std::string MakeSurveyTable(const TempFolder& folder, const char* file, const std::vector<SurveyRow>& rows)
+{
+    Code4 cb;
+    dbftest::Quiet(cb);
+    Data4 data;
+    std::string path = folder.file(file);
+    EXPECT_EQ(data.create(cb, path.c_str(), kSurveyFields), r4success);
+    Field4 name(data, "NAME"), north(data, "NORTH"), done(data, "DONE"), surveyed(data, "SURVEYED"),
+        count(data, "COUNT");
+    for (const SurveyRow& row : rows) {
+        EXPECT_EQ(data.appendStart(), r4success);
+        EXPECT_EQ(name.assign(row.name), r4success);
+        EXPECT_EQ(north.assignDouble(row.north), r4success);
+        EXPECT_EQ(done.assign(row.done), r4success);
+        EXPECT_EQ(surveyed.assign(row.surveyed), r4success);
+        EXPECT_EQ(count.assignLong(row.count), r4success);
+        EXPECT_EQ(data.append(), r4success);
+    }
+    EXPECT_EQ(data.close(), r4success);
+    return path;
+}
+
+std::string Trimmed(std::string s)
+{
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+// dbfdump -r -m: "Record: n" then "FIELD: value" lines, "(DELETED)" after a
+// deleted record's fields.
+std::vector<std::map<std::string, std::string>> DumpRecords(const std::string& text)
+{
+    std::vector<std::map<std::string, std::string>> records;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.rfind("Record:", 0) == 0) {
+            records.emplace_back();
+        } else if (line == "(DELETED)" && !records.empty()) {
+            records.back()["(DELETED)"] = "yes";
+        } else if (!records.empty()) {
+            size_t colon = line.find(": ");
+            if (colon != std::string::npos)
+                records.back()[line.substr(0, colon)] = Trimmed(line.substr(colon + 2));
+        }
+    }
+    return records;
+}
+
+unsigned U32At(const std::string& bytes, size_t at)
+{
+    return static_cast<unsigned char>(bytes[at]) | (static_cast<unsigned char>(bytes[at + 1]) << 8)
+        | (static_cast<unsigned char>(bytes[at + 2]) << 16)
+        | (static_cast<unsigned>(static_cast<unsigned char>(bytes[at + 3])) << 24);
+}
+
+void PutU32(std::string& bytes, size_t at, unsigned value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+void PutU16(std::string& bytes, size_t at, unsigned value)
+{
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+const std::vector<SurveyRow> kThreeRows = {
+    { "P1", 12.5, "T", "20100506", 3 },
+    { "Kerb\xb0", -0.125, "F", "", -7 },
+    { "X", 1000000.0, "?", "19991231", 0 },
+};
+
+} // namespace
+
+TEST(DbfFile, HeaderIsFoxProFormWithoutIndexClaim)
+{
+    TempFolder folder;
+    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    std::string bytes = ReadBytes(path);
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(kSurveyHeaderLen + 3 * kSurveyRecordLen + 1));
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x03); // FoxPro/dBASE table without memo
+    EXPECT_EQ(U32At(bytes, 4), 3u); // record count
+    EXPECT_EQ(
+        static_cast<unsigned char>(bytes[8]) | (static_cast<unsigned char>(bytes[9]) << 8), kSurveyHeaderLen);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[10]) | (static_cast<unsigned char>(bytes[11]) << 8),
+        kSurveyRecordLen);
+    EXPECT_EQ(bytes[28], 0); // no structural index claimed
+    EXPECT_EQ(bytes[29], 3); // Windows-1252
+    EXPECT_EQ(bytes[kSurveyHeaderLen - 1], '\x0D');
+    EXPECT_EQ(bytes.back(), '\x1A');
+    // The first record, byte for byte: flag, NAME padded, NORTH right-aligned.
+    std::string first = bytes.substr(kSurveyHeaderLen, kSurveyRecordLen);
+    EXPECT_EQ(first, " P1" + std::string(30, ' ') + "       12.500000" + "T" + "20100506" + "   3");
+}
+
+TEST(DbfFile, WrittenTableReadsBackInDbfdump)
+{
+    if (!dbftest::HaveProgram("dbfdump"))
+        GTEST_SKIP() << "shapelib's dbfdump is not installed";
+    TempFolder folder;
+    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    {
+        Code4 cb;
+        dbftest::Quiet(cb);
+        Data4 data;
+        ASSERT_EQ(data.open(cb, path.c_str()), r4success);
+        ASSERT_EQ(data.go(3), r4success);
+        data.deleteRec();
+        ASSERT_EQ(data.flush(), r4success);
+    }
+    std::string header;
+    ASSERT_TRUE(dbftest::Run("dbfdump -h '" + path + "' 2>&1 | grep '^Field'", header));
+    EXPECT_EQ(header,
+        "Field 0: Type=C/String, Title=`NAME', Width=32, Decimals=0\n"
+        "Field 1: Type=N/Double, Title=`NORTH', Width=16, Decimals=6\n"
+        // dbfdump names only its string, integer and double kinds; it shows
+        // the same for a table Python's dbf module writes.
+        "Field 2: Type=L/Double, Title=`DONE', Width=1, Decimals=0\n"
+        "Field 3: Type=D/Double, Title=`SURVEYED', Width=8, Decimals=0\n"
+        "Field 4: Type=N/Integer, Title=`COUNT', Width=4, Decimals=0\n");
+    std::string dump;
+    ASSERT_TRUE(dbftest::Run("dbfdump -r -m '" + path + "'", dump));
+    auto records = DumpRecords(dump);
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_EQ(records[0]["NAME"], "P1");
+    EXPECT_EQ(records[0]["NORTH"], "12.500000");
+    EXPECT_EQ(records[0]["DONE"], "T");
+    EXPECT_EQ(records[0]["SURVEYED"], "20100506");
+    EXPECT_EQ(records[0]["COUNT"], "3");
+    EXPECT_EQ(records[1]["NAME"], "Kerb\xb0");
+    EXPECT_EQ(records[1]["NORTH"], "-0.125000");
+    EXPECT_EQ(records[1]["COUNT"], "-7");
+    EXPECT_EQ(records[1].count("(DELETED)"), 0u);
+    EXPECT_EQ(records[2]["NORTH"], "1000000.000000");
+    EXPECT_EQ(records[2]["(DELETED)"], "yes");
+}
+
+TEST(DbfFile, WrittenTableReadsBackInPythonDbf)
+{
+    if (!dbftest::HavePythonDbf())
+        GTEST_SKIP() << "Python's dbf module is not installed";
+    TempFolder folder;
+    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    {
+        Code4 cb;
+        dbftest::Quiet(cb);
+        Data4 data;
+        ASSERT_EQ(data.open(cb, path.c_str()), r4success);
+        ASSERT_EQ(data.go(3), r4success);
+        data.deleteRec();
+        ASSERT_EQ(data.flush(), r4success);
+    }
+    std::string script = folder.file("read.py");
+    WriteBytes(script,
+        "import dbf, sys\n"
+        "t = dbf.Table(sys.argv[1]); t.open()\n"
+        "print(t.codepage.name if hasattr(t.codepage, 'name') else t.codepage)\n"
+        "for r in t:\n"
+        "    d = r.surveyed\n"
+        "    print('%s|%r|%r|%s|%r|%s' % (r.name.rstrip(), r.north, r.done, d.isoformat() if d else 'None',"
+        " r.count, dbf.is_deleted(r)))\n");
+    std::string out;
+    ASSERT_TRUE(dbftest::Run("/usr/bin/python3 '" + script + "' '" + path + "' 2>&1", out)) << out;
+    EXPECT_EQ(out,
+        "cp1252\n"
+        "P1|12.5|True|2010-05-06|3|False\n"
+        "Kerb\xc2\xb0|-0.125|False|None|-7|False\n"
+        "X|1000000.0|None|1999-12-31|0|True\n");
+}
+
+TEST(DbfFile, ReadsTableWrittenByPythonDbf)
+{
+    Code4 cb;
+    dbftest::Quiet(cb);
+    Data4 data;
+    ASSERT_EQ(data.open(cb, KW_TESTDATA "/dbf/python_dbf_survey"), r4success) << cb.errorText();
+    EXPECT_EQ(data.recCount(), 4);
+    Field4 name(data, "name"), north(data, "NORTH"), done(data, "DONE"), surveyed(data, "SURVEYED"),
+        count(data, "COUNT");
+    ASSERT_TRUE(name.isValid() && north.isValid() && done.isValid() && surveyed.isValid() && count.isValid());
+    EXPECT_EQ(north.type(), 'N');
+    EXPECT_EQ(north.decimals(), 6);
+    struct Expected {
+        const char* name;
+        double north;
+        bool done;
+        const char* surveyed;
+        long count;
+        bool deleted;
+    };
+    const Expected rows[] = {
+        { "P100", 5012.125, true, "20100506", 3, false },
+        { "Kerb \xb0 top", -12.5, false, "19991231", -7, false },
+        { "Gone", 1.0, true, "20200102", 0, true },
+        { "12", 0.000001, false, "        ", 9999, false },
+    };
+    ASSERT_EQ(data.top(), r4success);
+    for (const Expected& row : rows) {
+        EXPECT_EQ(Trimmed(name.str()), row.name);
+        EXPECT_DOUBLE_EQ(north.getDouble(), row.north);
+        EXPECT_EQ(done.isTrue(), row.done);
+        EXPECT_EQ(std::string(surveyed.str()), row.surveyed);
+        EXPECT_EQ(count.getLong(), row.count);
+        EXPECT_EQ(data.deleted(), row.deleted);
+        data.skip();
+    }
+    EXPECT_TRUE(data.eof());
+    EXPECT_EQ(cb.errorCode(), 0);
+}
+
+TEST(DbfFile, ReadsTableWrittenByShapelib)
+{
+    Code4 cb;
+    dbftest::Quiet(cb);
+    Data4 data;
+    ASSERT_EQ(data.open(cb, KW_TESTDATA "/dbf/shapelib_points.dbf"), r4success) << cb.errorText();
+    Field4 name(data, "NAME"), code(data, "CODE"), north(data, "NORTH"), role(data, "ROLE");
+    TAG4INFO tags[]
+        = { { "NAME_TAG", "NAME", ".NOT. DELETED()", r4unique, 0 }, { nullptr, nullptr, nullptr, 0, 0 } };
+    // Left-aligned IDs sort as text: 10, 7, 9.
+    Index4 index;
+    ASSERT_EQ(index.create(data, tags), r4success);
+    ASSERT_EQ(data.select("NAME_TAG"), r4success);
+    const char* names[] = { "10", "7", "9" };
+    const double norths[] = { -0.25, 1234.5, 99999.123456 };
+    const long roles[] = { 0, 1, 7 };
+    data.top();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Trimmed(name.str()), names[i]);
+        EXPECT_DOUBLE_EQ(north.getDouble(), norths[i]);
+        EXPECT_EQ(role.getLong(), roles[i]);
+        data.skip();
+    }
+    EXPECT_TRUE(data.eof());
+    EXPECT_EQ(data.check(), r4success);
+}
+
+TEST(DbfFile, CreateRefusesToReplaceAFileUnlessSafetyIsOff)
+{
+    TempFolder folder;
+    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    std::string before = ReadBytes(path);
+    Code4 cb;
+    dbftest::Quiet(cb);
+    Data4 data;
+    EXPECT_EQ(data.create(cb, path.c_str(), kSurveyFields), e4create);
+    EXPECT_FALSE(data.isValid());
+    EXPECT_EQ(ReadBytes(path), before);
+    cb.safety = 0;
+    ASSERT_EQ(data.create(cb, path.c_str(), kSurveyFields), r4success);
+    EXPECT_EQ(data.recCount(), 0);
+}
+
+TEST(DbfFile, CreateRefusesFieldListsItCannotWrite)
+{
+    struct Case {
+        FIELD4INFO field;
+    };
+    const Case cases[] = {
+        { { "NAME", 'M', 10, 0 } }, // memo fields are not made
+        { { "NAME", 'C', 0, 0 } },
+        { { "NAME", 'C', 255, 0 } },
+        { { "NORTH", 'N', 21, 0 } },
+        { { "NORTH", 'N', 4, 3 } }, // no room for "0." and three decimals
+        { { "DONE", 'L', 2, 0 } },
+        { { "SURVEYED", 'D', 6, 0 } },
+        { { "ELEVENCHARS", 'C', 4, 0 } },
+        { { "1ST", 'C', 4, 0 } },
+        { { "", 'C', 4, 0 } },
+    };
+    TempFolder folder;
+    for (const Case& c : cases) {
+        Code4 cb;
+        dbftest::Quiet(cb);
+        Data4 data;
+        FIELD4INFO fields[] = { c.field, { nullptr, 0, 0, 0 } };
+        EXPECT_EQ(data.create(cb, folder.file("bad.dbf").c_str(), fields), e4info)
+            << c.field.name << c.field.type;
+        EXPECT_NE(access(folder.file("bad.dbf").c_str(), F_OK), 0) << "nothing is left behind";
+    }
+    Code4 cb;
+    dbftest::Quiet(cb);
+    Data4 data;
+    FIELD4INFO twice[] = { { "A", 'C', 1, 0 }, { "a", 'N', 2, 0 }, { nullptr, 0, 0, 0 } };
+    EXPECT_EQ(data.create(cb, folder.file("bad.dbf").c_str(), twice), e4info);
+}
+
+TEST(DbfFile, OpenFailureShowsTheEngineMessageOnlyWhenAsked)
+{
+    TempFolder folder;
+    dbftest::MessageRecorder messages;
+    Code4 cb;
+    Data4 data;
+    cb.errOpen = 0;
+    EXPECT_EQ(data.open(cb, folder.file("missing").c_str()), e4open);
+    EXPECT_TRUE(messages.texts.empty());
+    EXPECT_NE(cb.errorText().find("missing.dbf"), std::string::npos) << "the default extension is added";
+    cb.errOpen = 1;
+    EXPECT_EQ(data.open(cb, folder.file("missing").c_str()), e4open);
+    EXPECT_EQ(messages.texts.size(), 1u);
+}
+
+TEST(DbfFile, HandlesSeeTheirTableClosedThroughItsAlias)
+{
+    TempFolder folder;
+    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    Code4 cb;
+    dbftest::Quiet(cb);
+    Data4 data;
+    ASSERT_EQ(data.open(cb, path.c_str()), r4success);
+    EXPECT_STREQ(data.alias(), "SURVEY");
+    data.alias("Alias");
+    EXPECT_STREQ(data.alias(), "ALIAS");
+    Field4 name(data, "NAME");
+    data.top();
+    EXPECT_EQ(Trimmed(name.str()), "P1");
+
+    Data4 found = cb.data("alias");
+    ASSERT_TRUE(found.isValid());
+    EXPECT_EQ(found.close(), r4success);
+    EXPECT_FALSE(data.isValid());
+    EXPECT_FALSE(cb.data("ALIAS").isValid());
+    EXPECT_EQ(name.len(), 0u);
+    EXPECT_STREQ(name.str(), "");
+    EXPECT_EQ(name.assign("P2"), e4closed);
+    EXPECT_EQ(data.top(), e4closed);
+}
+
+TEST(DbfFile, DenyWriteKeepsOtherWritersOut)
+{
+    TempFolder folder;
+    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    Code4 owner;
+    dbftest::Quiet(owner);
+    owner.accessMode = OPEN4DENY_WRITE;
+    Data4 held;
+    ASSERT_EQ(held.open(owner, path.c_str()), r4success);
+
+    Code4 other;
+    dbftest::Quiet(other);
+    Data4 writer;
+    EXPECT_EQ(writer.open(other, path.c_str()), e4open);
+    other.readOnly = 1;
+    Data4 reader;
+    EXPECT_EQ(reader.open(other, path.c_str()), r4success);
+    EXPECT_EQ(reader.recCount(), 3);
+    reader.close();
+
+    // A second program that denies writing cannot start while we write.
+    held.close();
+    owner.accessMode = OPEN4DENY_NONE;
+    ASSERT_EQ(held.open(owner, path.c_str()), r4success);
+    other.readOnly = 0;
+    other.accessMode = OPEN4DENY_WRITE;
+    EXPECT_EQ(writer.open(other, path.c_str()), e4open);
+    held.close();
+    EXPECT_EQ(writer.open(other, path.c_str()), r4success);
+}
+
+TEST(DbfFile, TruncatedFilesOpenWithTheirWholeRecordsAndStayUnchanged)
+{
+    TempFolder folder;
+    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    std::string full = ReadBytes(path);
+    std::string cutPath = folder.file("cut.dbf");
+    for (size_t cut = 0; cut < full.size(); ++cut) {
+        std::string bytes = full.substr(0, cut);
+        WriteBytes(cutPath, bytes);
+        Code4 cb;
+        dbftest::Quiet(cb);
+        Data4 data;
+        int rc = data.open(cb, cutPath.c_str());
+        if (cut < static_cast<size_t>(kSurveyHeaderLen)) {
+            // A header cut short: at most the fields whose descriptors are
+            // whole, read-only and without records.
+            EXPECT_TRUE(rc == e4data || rc == r4damaged) << cut << " " << rc;
+            if (rc == r4damaged) {
+                EXPECT_EQ(data.recCount(), 0);
+                EXPECT_TRUE(data.readOnly());
+            }
+        } else if (cut == full.size() - 1) {
+            EXPECT_EQ(rc, r4success) << "only the end-of-file mark is missing";
+            EXPECT_EQ(data.recCount(), 3);
+        } else {
+            long whole = static_cast<long>((cut - kSurveyHeaderLen) / kSurveyRecordLen);
+            EXPECT_EQ(rc, r4damaged) << cut;
+            EXPECT_EQ(data.recCount(), whole) << cut;
+            EXPECT_NE(cb.errorText().find("header counts 3 records"), std::string::npos) << cb.errorText();
+            EXPECT_TRUE(data.readOnly());
+            if (whole > 0) {
+                Field4 name(data, "NAME");
+                data.top();
+                EXPECT_EQ(Trimmed(name.str()), "P1");
+                name.assign("CHANGED");
+                EXPECT_EQ(data.flush(), e4readOnly);
+                EXPECT_EQ(Trimmed(name.str()), "P1") << "the change was dropped";
+            }
+            EXPECT_EQ(data.appendStart(), e4readOnly);
+            EXPECT_EQ(data.pack(), e4readOnly);
+        }
+        data.close();
+        EXPECT_EQ(ReadBytes(cutPath), bytes) << "the file is never changed, cut at " << cut;
+    }
+}
+
+TEST(DbfFile, DamagedHeadersOpenAsFarAsTheyAreSound)
+{
+    TempFolder folder;
+    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    const std::string full = ReadBytes(path);
+    struct Case {
+        const char* what;
+        void (*damage)(std::string&);
+        int rc;
+        const char* textPart;
+        const char* missingField; // null: every field is there
+    };
+    const Case cases[] = {
+        { "unknown field type", [](std::string& b) { b[32 + 32 * 2 + 11] = 'M'; }, r4damaged,
+            "unknown type 'M'", nullptr },
+        { "record length too long", [](std::string& b) { PutU16(b, 10, kSurveyRecordLen + 1); }, r4damaged,
+            "fill 62 bytes of a record but the header gives 63", nullptr },
+        { "record length too short", [](std::string& b) { PutU16(b, 10, kSurveyRecordLen - 4); }, r4damaged,
+            "field COUNT ends at byte 62", "COUNT" },
+        { "header length beyond the file", [](std::string& b) { PutU16(b, 8, 4000); }, r4damaged,
+            "header is 4000 bytes long", nullptr },
+        { "record count beyond the end", [](std::string& b) { PutU32(b, 4, 10); }, r4damaged,
+            "header counts 10 records but the file holds only 3", nullptr },
+        { "logical field two bytes wide",
+            [](std::string& b) {
+                b[32 + 32 * 2 + 16] = 2;
+                PutU16(b, 10, kSurveyRecordLen + 1);
+            },
+            r4damaged, "impossible width", nullptr },
+        { "header length below one field", [](std::string& b) { PutU16(b, 8, 40); }, e4data,
+            "not a DBF table", nullptr },
+        { "record length of one byte", [](std::string& b) { PutU16(b, 10, 1); }, e4data, "not a DBF table",
+            nullptr },
+    };
+    std::string damagedPath = folder.file("damaged.dbf");
+    for (const Case& c : cases) {
+        std::string bytes = full;
+        c.damage(bytes);
+        WriteBytes(damagedPath, bytes);
+        Code4 cb;
+        dbftest::Quiet(cb);
+        Data4 data;
+        EXPECT_EQ(data.open(cb, damagedPath.c_str()), c.rc) << c.what;
+        EXPECT_NE(cb.errorText().find(c.textPart), std::string::npos) << c.what << ": " << cb.errorText();
+        if (c.rc == r4damaged) {
+            EXPECT_TRUE(data.readOnly()) << c.what;
+            Field4 name(data, "NAME");
+            EXPECT_TRUE(name.isValid()) << c.what;
+            Field4 missing;
+            if (c.missingField != nullptr) {
+                EXPECT_EQ(missing.init(data, c.missingField), -1) << c.what;
+            }
+            if (data.top() == r4success) {
+                EXPECT_EQ(Trimmed(name.str()), "P1") << c.what;
+            }
+            EXPECT_EQ(data.appendStart(), e4readOnly) << c.what;
+        }
+        data.close();
+        EXPECT_EQ(ReadBytes(damagedPath), bytes) << c.what << ": the file is never changed";
+    }
+}
+
+TEST(DbfFile, UnknownFieldTypeReadsAsTextAndRefusesValues)
+{
+    TempFolder folder;
+    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    std::string bytes = ReadBytes(path);
+    bytes[32 + 32 * 1 + 11] = 'B'; // NORTH becomes a type the engine does not know
+    WriteBytes(path, bytes);
+    Code4 cb;
+    dbftest::Quiet(cb);
+    Data4 data;
+    ASSERT_EQ(data.open(cb, path.c_str()), r4damaged);
+    Field4 north(data, "NORTH");
+    ASSERT_TRUE(north.isValid());
+    data.top();
+    EXPECT_STREQ(north.str(), "       12.500000");
+    EXPECT_EQ(north.assign("1"), e4fieldType);
+}
+
+TEST(DbfFile, NonNumericTextInANumericFieldReadsAsZeroAndSaysWhere)
+{
+    TempFolder folder;
+    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    std::string bytes = ReadBytes(path);
+    // NORTH of record 2 holds text.
+    bytes.replace(kSurveyHeaderLen + kSurveyRecordLen + 1 + 32, 16, "    12abc       ");
+    WriteBytes(path, bytes);
+    Code4 cb;
+    dbftest::Quiet(cb);
+    Data4 data;
+    ASSERT_EQ(data.open(cb, path.c_str()), r4success);
+    Field4 north(data, "NORTH");
+    data.go(1);
+    EXPECT_DOUBLE_EQ(north.getDouble(), 12.5);
+    EXPECT_EQ(cb.errorCode(), 0);
+    data.go(2);
+    EXPECT_DOUBLE_EQ(north.getDouble(), 0.0);
+    EXPECT_EQ(north.getLong(), 0);
+    EXPECT_EQ(cb.errorCode(), e4value);
+    EXPECT_NE(cb.errorText().find("field NORTH of record 2 holds '    12abc       '"), std::string::npos)
+        << cb.errorText();
+}
+
+TEST(DbfFile, BytesOfAnAppendThatNeverCommittedAreIgnoredThenReplaced)
+{
+    TempFolder folder;
+    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    std::string bytes = ReadBytes(path);
+    // A fourth record written without the header that counts it (a crash
+    // between the two writes), then a few bytes of a fifth.
+    bytes.pop_back();
+    bytes += " P4" + std::string(kSurveyRecordLen - 3, ' ') + " P5";
+    WriteBytes(path, bytes);
+    {
+        Code4 cb;
+        dbftest::Quiet(cb);
+        Data4 data;
+        ASSERT_EQ(data.open(cb, path.c_str()), r4recovered);
+        EXPECT_NE(cb.errorText().find("never committed"), std::string::npos) << cb.errorText();
+        EXPECT_EQ(data.recCount(), 3);
+        EXPECT_FALSE(data.readOnly());
+        Field4 name(data, "NAME");
+        ASSERT_EQ(data.appendStart(), r4success);
+        name.assign("NEW");
+        ASSERT_EQ(data.append(), r4success);
+        ASSERT_EQ(data.flush(), r4success);
+    }
+    Code4 cb;
+    dbftest::Quiet(cb);
+    Data4 data;
+    ASSERT_EQ(data.open(cb, path.c_str()), r4success);
+    EXPECT_EQ(data.recCount(), 4);
+    Field4 name(data, "NAME");
+    data.go(4);
+    EXPECT_EQ(Trimmed(name.str()), "NEW");
+    // The uncommitted bytes were taken off before the new record.
+    std::string after = ReadBytes(path);
+    EXPECT_EQ(U32At(after, 4), 4u);
+    EXPECT_EQ(after.size(), static_cast<size_t>(kSurveyHeaderLen + 4 * kSurveyRecordLen + 1));
+    EXPECT_EQ(after.back(), '\x1A');
+}
+
+namespace {
+
+bool g_failWrites = false;
+
+bool FailDbfWrites(const std::string& osPath)
+{
+    return g_failWrites && osPath.size() > 4 && osPath.compare(osPath.size() - 4, 4, ".dbf") == 0;
+}
+
+struct FaultHook {
+    FaultHook() { SetFileFaultHook(FailDbfWrites); }
+    ~FaultHook()
+    {
+        g_failWrites = false;
+        SetFileFaultHook(nullptr);
+    }
+};
+
+} // namespace
+
+TEST(DbfFile, FailedFlushDropsThePendingChangesAndLeavesTheFileWhole)
+{
+    TempFolder folder;
+    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    std::string before = ReadBytes(path);
+    FaultHook hook;
+    Code4 cb;
+    dbftest::Quiet(cb);
+    Data4 data;
+    ASSERT_EQ(data.open(cb, path.c_str()), r4success);
+    Field4 name(data, "NAME");
+    data.go(2);
+    name.assign("CHANGED");
+    g_failWrites = true;
+    EXPECT_EQ(data.flush(), e4write);
+    EXPECT_EQ(Trimmed(name.str()), "Kerb\xb0") << "the record was read again";
+
+    EXPECT_EQ(data.appendStart(), r4success);
+    name.assign("NEVER");
+    EXPECT_EQ(data.append(), e4write);
+    EXPECT_EQ(data.recCount(), 3);
+    EXPECT_EQ(data.pack(), e4write);
+    g_failWrites = false;
+    data.close();
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST(DbfFile, KilledWriterLeavesATableThatOpensWithWholeCommittedRecords)
+{
+    TempFolder folder;
+    std::string path = MakeSurveyTable(folder, "survey.dbf", {});
+    for (int delayMs : { 5, 20, 60 }) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Code4 cb;
+            dbftest::Quiet(cb);
+            cb.fileFlush = 1;
+            Data4 data;
+            if (data.open(cb, path.c_str()) < 0)
+                _exit(2);
+            Field4 name(data, "NAME"), count(data, "COUNT");
+            for (long i = data.recCount() + 1;; ++i) {
+                data.appendStart();
+                name.assign(std::to_string(i).c_str());
+                count.assignLong(i % 10000);
+                data.append();
+                if (i % 7 == 0)
+                    data.flush();
+            }
+        }
+        // Once the writer is under way (the file has grown by a few records),
+        // let it run a little and kill it wherever it is.
+        size_t start = ReadBytes(path).size();
+        for (int wait = 0; wait < 5000 && ReadBytes(path).size() < start + 5 * kSurveyRecordLen; ++wait)
+            usleep(1000);
+        usleep(static_cast<useconds_t>(delayMs) * 1000);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+
+        Code4 cb;
+        dbftest::Quiet(cb);
+        Data4 data;
+        int rc = data.open(cb, path.c_str());
+        EXPECT_TRUE(rc == r4success || rc == r4recovered) << rc << " " << cb.errorText();
+        EXPECT_FALSE(data.readOnly());
+        Field4 name(data, "NAME"), count(data, "COUNT");
+        long n = 0;
+        for (int r = data.top(); r == r4success; r = data.skip()) {
+            ++n;
+            ASSERT_EQ(Trimmed(name.str()), std::to_string(n)) << "record " << n;
+            ASSERT_EQ(count.getLong(), n % 10000);
+        }
+        EXPECT_EQ(n, data.recCount());
+        EXPECT_GT(n, 0);
+    }
+}
+
+TEST(DbfFile, AnyHeaderByteSetToAnExtremeNeverCrashesAnOpen)
+{
+    TempFolder folder;
+    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    const std::string full = ReadBytes(path);
+    std::string bentPath = folder.file("bent.dbf");
+    TAG4INFO tags[] = { { "NAME_TAG", "NAME", ".NOT. DELETED()", r4unique, 0 },
+        { "NORTH_TAG", "STR(NORTH,16,6) + UPPER(NAME)", nullptr, 0, 0 },
+        { nullptr, nullptr, nullptr, 0, 0 } };
+    for (int at = 0; at < kSurveyHeaderLen; ++at) {
+        for (char value : { '\0', '\xFF', 'M' }) {
+            std::string bytes = full;
+            bytes[at] = value;
+            WriteBytes(bentPath, bytes);
+            Code4 cb;
+            dbftest::Quiet(cb);
+            Data4 data;
+            if (data.open(cb, bentPath.c_str()) < 0)
+                continue;
+            Index4 index;
+            if (index.create(data, tags) == r4success)
+                data.select("NAME_TAG");
+            long n = 0;
+            for (int rc = data.top(); rc == r4success; rc = data.skip())
+                for (int j = 1; j <= data.numFields(); ++j)
+                    n += static_cast<long>(std::strlen(data.field(j).str()) + data.field(j).getLong() * 0);
+            data.check();
+            data.close();
+            EXPECT_GE(n, 0);
+            EXPECT_EQ(ReadBytes(bentPath), bytes) << "byte " << at;
+        }
+    }
+}

@@ -1,0 +1,432 @@
+// The project's raw observation file: the surveyor's legal record of every
+// setup, observation, stored, adjusted or deleted point, GNSS epoch,
+// localization and note, appended one text record at a time as it happens.
+// The project's points can be rebuilt from it (processing), and it is the
+// source of the SDR33 export and of the cut sheet report.
+//
+// The application holds exactly one CRawFile (CKestrelwickApp::GetRawFile).
+//
+// Forms on disk:
+// - plain (".raw"): one record per line, lines ending in CR LF;
+// - enciphered (".rae"): per record a 16-bit little-endian length L and L
+//   bytes of Blowfish blocks in electronic code book mode; the text is
+//   padded with '~' to a multiple of 8 bytes, or, when its length already
+//   is one, followed by a zero byte and seven zero filler bytes. The key
+//   is the setting "RawFileKey" of section SETTINGS of the shared settings
+//   file, which the application hands to SetCipherKey at start; its
+//   default is the key every enciphered raw file has been written with.
+//
+// Durability: every record is appended and synced to the disk before its
+// writer returns. A record that cannot be written is reported (a message
+// once, until a record is written again) and its writer returns 0; a
+// failed append leaves no partial record behind.
+//
+// Threads: records are written from the user-interface thread and from the
+// GNSS controller thread. One lock serialises every write and every
+// operation that changes or reads the object's state; a writer that writes
+// several records holds it for all of them, so its records stay together.
+//
+// Units: heights, distances and coordinates handed to the writers are in
+// the project's length unit, angles in decimal degrees, unless a writer
+// says otherwise.
+#pragma once
+
+#include "foundation/cogo_obs.h"
+#include "foundation/cogo_point.h"
+#include "platform/base/CString.h"
+#include "platform/base/Collections.h"
+#include "records/CRawFileReader.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+class CBlowfish;
+class CCgPoint;
+struct cogo_job_rec;
+struct LTControlPair;
+
+// The epoch values of a GNSS shot: time as an HHMMSS.ssss number, latitude
+// and longitude in decimal degrees, height and the standard deviations
+// (north, east, vertical) in the project's length unit, HDOP, VDOP and the
+// raw solution code (the GM field).
+struct RawGnssEpoch {
+    double time;
+    double latitude;
+    double longitude;
+    double height;
+    double sdNorth;
+    double sdEast;
+    double sdVertical;
+    double hdop;
+    double vdop;
+    int solutionCode;
+};
+
+// The vector from the reference station (project length unit), the six
+// distinct terms of its covariance matrix (XX, XY, XZ, YY, YZ, ZZ) and the
+// satellites used.
+struct RawGnssVector {
+    double dx;
+    double dy;
+    double dz;
+    double covariance[6];
+    int satellites;
+};
+
+// An offset from the measured position to the point: azimuth and zenith
+// angle (decimal degrees), slope distance, height of the measuring device
+// and of the target.
+struct RawGnssOffset {
+    double azimuth;
+    double zenithAngle;
+    double slopeDistance;
+    double deviceHeight;
+    double targetHeight;
+};
+
+// What the GPS measurement dialog hands to WriteGnssMeasurement. Positions
+// in decimal degrees; the height, standard deviations and vector components
+// in metres; antenna heights and the offset as they are written.
+struct RawGnssSummary {
+    cogo_point_rec point;
+    double reducedAntennaHeight;
+    double measuredAntennaHeight;
+    double epochTime; // HHMMSS
+    // The measurement block.
+    int epochCount;
+    double latitude;
+    double longitude;
+    double height;
+    double sdNorth;
+    double sdEast;
+    double sdVertical;
+    double dx;
+    double dy;
+    double dz;
+    double covariance[3][3];
+    double hdop;
+    double vdop;
+    int satellites;
+    int solutionType; // one solution type bit
+    CString referenceId;
+    double referenceLatitude;
+    double referenceLongitude;
+    double referenceHeight;
+    CString referenceFormat;
+    // Statistics.
+    int realTimeStatistics;
+    int postProcessStatistics;
+    double postProcessTime; // milliseconds
+    int postProcessSatellites;
+    CString postProcessFile;
+    RawGnssOffset offset;
+    int stake;
+};
+
+class CRawFile {
+public:
+    // Process modes.
+    enum {
+        kModeScan = 1,
+        kModeRecompute = 2,
+        kModeRecomputeUpdate = 3,
+        kModeGnssPositions = 4,
+        kModeEditorLoad = 5,
+        kModeCutSheet = 6,
+        kModeSdr33 = 7,
+    };
+    // The key of every enciphered raw file unless the setting says another.
+    static const char* const kDefaultCipherKey;
+
+    CRawFile();
+    virtual ~CRawFile();
+    CRawFile(const CRawFile&) = delete;
+    CRawFile& operator=(const CRawFile&) = delete;
+
+    // --- The file (raw file) ----------------------------------------------
+
+    // Puts the switches and remembered values back to their start values;
+    // the path, the enciphered flag, the cipher and the time stamp option
+    // stay. Does not close an open file.
+    void Reset();
+    // Opens the raw file: append 1 keeps its content (a missing file is
+    // made), anything else starts it anew. True at once when it is open
+    // already; false without a path or when it cannot be opened.
+    BOOL Open(int append);
+    BOOL IsOpen() const;
+    void Close();
+    // The next record read is the first.
+    void Rewind();
+    const CString& GetPath() const { return m_path; }
+
+    // Formats one record (printf) and appends it; 1 when it is on the disk.
+    // A text longer than a record (1023 characters) is cut to 1020
+    // characters and "..." so that the cut shows.
+    int WriteRecord(const char* format, ...)
+#if defined(__GNUC__)
+        __attribute__((format(printf, 2, 3)))
+#endif
+        ;
+    // Reads the next record and hands it on: to the raw file editor, the
+    // SDR33 export or InterpretRecord with `job`. `position` gets where the
+    // record starts. 1 when a record was read, 0 at the end of the file or
+    // on a read error.
+    int ReadRecord(cogo_job_rec* job, int64_t* position = nullptr);
+
+    // The note record "--" and the text; 1 when written.
+    int WriteNoteText(const char* text);
+    int WriteNote(const CString& text);
+
+    // Closes the file, copies it to the first free backup name
+    // ("survey_bak1.raw", "survey_bak2.raw", ...) and writes it anew from
+    // `lines` (or the raw file editor's lines) in the file's own form.
+    // 0 when the backup could not be made (the file is then untouched).
+    int RewriteWithBackup(const CStringArray* lines = nullptr);
+    // The backup name of a path for the number.
+    static CString MakeBackupName(const CString& path, int number);
+
+    // At project open: close, reset, take the path, open (a missing file is
+    // made) and process in `mode` (1 scan, 2 recompute, 3 recompute and
+    // update). False, with an empty path, when the file cannot be opened.
+    BOOL OpenAndProcess(const CString& path, int mode);
+
+    // A JB date-and-time record before every stored point and epoch.
+    void SetTimeStamp(int on);
+    int GetTimeStamp() const;
+    // EP records with separate north and east standard deviations.
+    void SetFullEpochRecords(int on);
+    int GetFullEpochRecords() const;
+    // The project's raw file is the enciphered form.
+    void SetEncrypted(int on);
+    int GetEncrypted() const;
+    // The key of the enciphered form (1 to 56 bytes; an empty key keeps the
+    // default). Takes effect for the next file opened.
+    void SetCipherKey(const CString& key);
+    CString GetCipherKey() const;
+
+    // --- Writers (raw record catalogue) -----------------------------------
+    // Each returns 1 when every record it wrote is on the disk, else 0.
+
+    // Angle text of an angle in decimal degrees: packed DDD.MMSSs in degree
+    // projects (precision -1 means 1 decimal of seconds), "%.5f" gons,
+    // "%.6f" radians, empty for other units or an unset angle.
+    static CString FormatAngleText(double angle, int precision);
+    // Empties a description equal to the text of "No Desc".
+    static void ClearNoDescription(cogo_point_rec* point);
+
+    int WriteJobRecord(int header);
+    int WriteModeRecord(
+        int directionType, int distanceUnit, int angleUnit, double scaleFactor, int earthCurvature);
+    int WriteSetupRecords();
+    int WriteOccupyBacksight(const cogo_point_rec* occupied, const cogo_point_rec* backsight,
+        double backsightAzimuth, double circleReading, double zenithAngle, double slopeDistance,
+        double targetHeight, int noObservation);
+    int WriteInstrumentHeights(double instrumentHeight, double rodHeight, int force);
+    int WriteStorePoint(const cogo_point_rec* point);
+    int WriteStorePointFromCgPoint(const CCgPoint* point);
+    int WriteAdjustedPoint(const cogo_point_rec* point);
+    int WriteDeletePoint(const char* pointId);
+    int WriteResectionShot(const char* pointId, const cogo_obs_rec* observation);
+    int WriteSideShot(
+        const cogo_point_rec* occupied, const cogo_point_rec* foresight, const cogo_obs_rec* observation);
+    int WriteTraverseShot(const cogo_point_rec* occupied, const cogo_point_rec* foresight,
+        const cogo_obs_rec* observation, int withHeights);
+    int WriteAzimuthShot(
+        const cogo_point_rec* occupied, const cogo_point_rec* foresight, const cogo_obs_rec* observation);
+    int WriteSetBacksightShot(
+        const cogo_point_rec* occupied, const cogo_point_rec* backsight, const cogo_obs_rec* observation);
+    int WriteSetForesightShot(
+        const cogo_point_rec* occupied, const cogo_point_rec* foresight, const cogo_obs_rec* observation);
+    int WriteRemoteElevation(
+        const cogo_point_rec* occupied, const cogo_obs_rec* observation, double elevation);
+    int WriteStakeShot(
+        const cogo_point_rec* occupied, const cogo_point_rec* staked, const cogo_obs_rec* observation);
+    int WriteGnssStakeShot(const cogo_point_rec* point);
+    int WriteStakeRecords(const cogo_job_rec* job);
+    int WriteOffsetShot(const cogo_obs_rec* observation);
+    int WriteVerticalAngleOffset(double zenithAngle);
+    int WriteRightAngleOffset(double horizontalAngle);
+    int WriteHorizontalDistanceOffset(double distance);
+    int WriteLeftRightOffset(double offset);
+    int WriteElevationOffset(double offset);
+    int WriteCutFill(const cogo_job_rec* job, int lineForm);
+    int WriteDesignPoint(const cogo_point_rec* design);
+    int WriteStakeDelta(const cogo_point_rec* design, const cogo_point_rec* asBuilt);
+    int WriteSlopeStake(const cogo_job_rec* job);
+    int WriteSlopeStakeOffset(const cogo_job_rec* job);
+    int WriteStationElevation(const cogo_job_rec* job);
+    int WriteGnssShot(const cogo_point_rec* point, double reducedAntennaHeight, double measuredAntennaHeight,
+        const RawGnssEpoch& epoch, const RawGnssVector& vector, const RawGnssOffset& offset, int stake);
+    int WriteGnssMeasurement(RawGnssSummary summary);
+    int WriteBasePosition(const cogo_point_rec* point, double reducedAntennaHeight,
+        double measuredAntennaHeight, double latitude, double longitude, double height);
+    int WriteAntennaRecord(double reducedHeight, double measuredHeight, int rover);
+    int WriteEpoch(const RawGnssEpoch& epoch);
+    int WriteGnssVector(
+        const char* pointId, const char* description, const RawGnssEpoch& epoch, const RawGnssVector& vector);
+    int WriteCovariance(const RawGnssVector& vector);
+    int WriteGnssOffset(const char* pointId, const RawGnssOffset& offset);
+    int WriteGnssStorePoint(const cogo_point_rec* point);
+    int WriteBasePoint(const char* pointId, double latitude, double longitude, double height);
+    int WriteCoordinateSystem(CString group, CString zone);
+    int WriteHorizontalTransform(const cogo_job_rec* job);
+    int WriteVerticalTransform(const cogo_job_rec* job, const CString& verticalSystem);
+    int WriteLocalizationPair(const LTControlPair* pair);
+    int WriteLocalizationPoint(const LTControlPair* pair);
+    int WritePrismConstantNote();
+    int WriteAllPoints();
+
+    // --- Processing --------------------------------------------------------
+
+    // Reads the raw file from its first record to its last and acts on each
+    // (modes above; `outputPath` for modes 6 and 7, `option` the cut sheet
+    // format in mode 6). 1 when the raw file (and the output) could be
+    // used. Records that cannot be used are skipped, counted and reported.
+    int Process(int mode, const CString& outputPath, int option);
+    // Acts on one record (its line end is removed in place); with `job`
+    // null only checks it. 1 when every field its type needs was read.
+    int InterpretRecord(char* record, cogo_job_rec* job);
+
+    // Field n of a record (0 the type), by the rules of the record form:
+    // with stripKey 1 the two-character key is removed and, when `key` is
+    // given, must match. The record's line end is removed in place.
+    static int GetField(char* record, int position, const char* key, CString& destination, int stripKey);
+    static int GetDoubleField(char* record, int position, const char* key, double& destination, int stripKey);
+    static int GetIntField(char* record, int position, const char* key, int& destination, int stripKey);
+    // An angle value of a record in decimal degrees (by the project's angle
+    // unit: packed DDD.MMSS, gons or radians).
+    static double AngleToDegrees(double value);
+
+    void StoreRecordPoint(cogo_point_rec* point, int observed, int adjusted, int role);
+    void SetPointGnssData(const cogo_point_rec* point);
+    int GetRecordPoints(const char* record, const char* backsightRecord, cogo_point_rec* backsight,
+        double* backsightAzimuth, cogo_point_rec* occupied, cogo_point_rec* foresight,
+        cogo_point_rec* traverseForesight);
+    void SetNextPointId(CString lastPointId);
+
+    // What the last Process skipped: the count and a description of the
+    // first (empty when nothing was skipped).
+    int GetSkippedCount() const
+    {
+        return m_skippedCount;
+    }
+    const CString& GetSkippedReport() const
+    {
+        return m_skippedFirst;
+    }
+
+    // --- SDR33 export and cut sheet report -----------------------------------
+
+    // One raw record to the SDR33 file (the heading records before the
+    // first). Always 1.
+    int ExportSdr33(char* record);
+    // With null: the heading line of the report kind; with the settings
+    // record: one row of its staking block.
+    void WriteStakeReport(const cogo_job_rec* job);
+
+private:
+    // A writer's hold on the lock; the outermost one shows a pending write
+    // failure message after releasing it.
+    class WriteScope {
+    public:
+        explicit WriteScope(CRawFile* file);
+        ~WriteScope();
+        WriteScope(const WriteScope&) = delete;
+        WriteScope& operator=(const WriteScope&) = delete;
+
+    private:
+        CRawFile* m_file;
+    };
+
+    int WriteText(std::string_view text);
+    int AppendBytes(const std::string& bytes);
+    void EncodeRecord(std::string_view text, std::string& out);
+    CBlowfish* Cipher();
+    void NoteWriteFailure();
+    void ShowWriteFailure();
+    int WriteLs(double instrumentHeight, double rodHeight, int force);
+    double InstrumentHeight() const;
+    int WritePointRecord(const char* type, const cogo_point_rec* point);
+
+    // ReadRecord with the lock held (processing holds it for its whole run).
+    int ReadNext(cogo_job_rec* job, int64_t* position);
+    // InterpretRecord of a record of known length, the lock held.
+    int Interpret(char* record, size_t length, cogo_job_rec* job);
+    void ApplyModeSwitches(int mode);
+    void NoteSkipped(const char* reason);
+    void NoteDamagedUnits();
+    void GnssWorkingPosition();
+    bool CreateOutput(const CString& path);
+    bool FinishOutput();
+    void ExportLine(const char* line);
+
+    // The file.
+    int m_fd = -1;
+    CString m_path;
+    CRawFileReader m_reader;
+    char m_record[CRawFileReader::kBufferSize];
+    std::recursive_mutex m_mutex;
+    int m_scopeDepth = 0;
+    bool m_writeFailed = false;
+    bool m_writeMessagePending = false;
+
+    // Switches (Reset).
+    bool m_recompute = false;
+    bool m_update = false;
+    bool m_gnssPositions = false;
+    bool m_editorLoad = false;
+    bool m_report = false;
+    bool m_sdrExport = false;
+    bool m_sdrHeaderWritten = false;
+    bool m_adjustedSeen = false;
+    bool m_secondPass = false;
+    bool m_processingError = false;
+
+    // Not touched by Reset.
+    bool m_enciphered = false;
+    std::unique_ptr<CBlowfish> m_cipher;
+    std::string m_cipherKey;
+    std::string m_cipherMadeWith;
+
+    // Remembered values (Reset).
+    double m_lastInstrumentHeight;
+    double m_lastRodHeight;
+    double m_lastAntennaHeight;
+    double m_lastPrismConstant;
+    int m_lastTargetMode;
+
+    // GNSS values of processing (not touched by Reset).
+    cogo_point_rec m_gnssPoint {};
+    double m_gnssLatitude = 0.0;
+    double m_gnssLongitude = 0.0;
+    double m_gnssHeight = 0.0;
+    double m_gnssSd[3] = { 0.0, 0.0, 0.0 };
+    bool m_timeStamp = false;
+
+    // Output of the export and the report (Reset).
+    bool m_outputOpen = false;
+    CString m_outputPath;
+    std::string m_output;
+    int m_reportKind = 1;
+    bool m_fullEpochRecords = true;
+    CString m_lastPointId;
+
+    // Skipped records of the running or last Process.
+    int m_recordNumber = 0;
+    int m_skippedCount = 0;
+    int m_skippedDamaged = 0;
+    // The record InterpretRecord read last was a note, empty or of a type of
+    // the catalogue.
+    bool m_lastRecordKnown = true;
+    CString m_skippedFirst;
+
+    // The SDR33 export's own remembered values, restarted by each export.
+    double m_sdrInstrumentHeight;
+    double m_sdrTargetHeight;
+    double m_sdrSigma[3];
+    int m_sdrQualityClass;
+    int m_sdrGnssMode;
+};

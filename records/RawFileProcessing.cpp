@@ -1,0 +1,1233 @@
+// Raw file processing: reading the raw file from its first record to its
+// last and acting on each record, by the process mode.
+#include "records/CRawFile.h"
+
+#include "coordsys/CCoordSysConverter.h"
+#include "coordsys/CLTParamDlg.h"
+#include "foundation/LoadStr.h"
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_job.h"
+#include "foundation/cogo_values.h"
+#include "gnss/CGnssController.h"
+#include "measure/CSetupManager.h"
+#include "measure/CTraverseDefDlg.h"
+#include "model/CCgPoint.h"
+#include "model/CPointDatabase.h"
+#include "platform/base/FileIo.h"
+#include "platform/base/PathUtil.h"
+#include "shell/KestrelwickApp.h"
+#include "shell/MessageDlg.h"
+#include "totalstation/CT2Instrument.h"
+#include "totalstation/CT2Setup.h"
+
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+// More comma-separated pieces than any record type reads.
+constexpr int kMaxPieces = 32;
+
+// Point survey types (pntSurv).
+constexpr int kSurveyNull = 0;
+constexpr int kSurveyControl = 2;
+constexpr int kSurveySideShot = 3;
+
+// Roles handed to the point database.
+constexpr int kRoleNull = 0;
+constexpr int kRoleMeasured = 1;
+constexpr int kRoleCalculated = 4;
+constexpr int kRoleUserEntered = 6;
+
+// The pieces of one record, split at commas. A note (a record that starts
+// with "--") has one piece, its text; an empty record (or one that starts
+// with a line end) reads as empty for every field. The record is split only
+// as far as the fields asked for: records are read by the million.
+struct RecordFields {
+    struct Piece {
+        const char* text;
+        size_t length;
+    };
+    bool empty = false;
+    bool note = false;
+    std::string_view noteText;
+
+    RecordFields(const char* record, size_t length)
+        : m_next(record)
+        , m_end(record + length)
+    {
+        if (length == 0 || record[0] == '\n' || record[0] == '\r') {
+            empty = true;
+            return;
+        }
+        if (length >= 2 && record[0] == '-' && record[1] == '-') {
+            note = true;
+            noteText = std::string_view(record + 2, length - 2);
+        }
+    }
+    explicit RecordFields(const char* record)
+        : RecordFields(record, std::strlen(record))
+    {
+    }
+
+    // Field `position`: the piece, or with `strip` the piece without its
+    // two-character key, which must equal `key` when one is given (the value
+    // is filled all the same).
+    bool Get(int position, const char* key, bool strip, std::string_view& out) const
+    {
+        out = std::string_view();
+        if (empty)
+            return true;
+        if (note) {
+            out = position == 0 ? std::string_view("--") : noteText;
+            return true;
+        }
+        if (position < 0 || !SplitTo(position))
+            return false;
+        std::string_view piece(m_pieces[position].text, m_pieces[position].length);
+        if (!strip) {
+            out = piece;
+            return true;
+        }
+        out = piece.size() > 2 ? piece.substr(2) : std::string_view();
+        return key == nullptr || (piece.size() >= 2 && piece[0] == key[0] && piece[1] == key[1]);
+    }
+
+    std::string_view Type() const
+    {
+        std::string_view type;
+        Get(0, nullptr, false, type);
+        return type;
+    }
+
+private:
+    // Splits until piece `position` exists; false when the record has no
+    // such piece. Empty pieces between two commas do not count.
+    bool SplitTo(int position) const
+    {
+        while (m_count <= position && m_count < kMaxPieces && m_next < m_end) {
+            const char* start = m_next;
+            const char* p = start;
+            while (p < m_end && *p != ',')
+                ++p;
+            if (p > start)
+                m_pieces[m_count++] = { start, static_cast<size_t>(p - start) };
+            m_next = p + 1;
+        }
+        return position < m_count;
+    }
+
+    mutable const char* m_next;
+    const char* m_end;
+    // Left unset beyond the count.
+    mutable Piece m_pieces[kMaxPieces];
+    mutable int m_count = 0;
+};
+
+// White space as the C library's scanning skips it (C locale).
+inline bool IsSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// A number as "%lf" scans it (leading white space and a '+' allowed, text
+// after the number ignored); a value that is not finite does not count.
+bool ParseDouble(std::string_view text, double& value)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end && IsSpace(*p))
+        ++p;
+    if (p < end && *p == '+' && p + 1 < end && *(p + 1) != '-')
+        ++p;
+    double parsed = 0.0;
+    auto [next, error] = std::from_chars(p, end, parsed);
+    if (error != std::errc() || next == p || !std::isfinite(parsed))
+        return false;
+    value = parsed;
+    return true;
+}
+
+// A whole number as "%d" scans it; one outside the int range does not count.
+bool ParseInt(std::string_view text, int& value)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end && IsSpace(*p))
+        ++p;
+    if (p < end && *p == '+' && p + 1 < end && *(p + 1) != '-')
+        ++p;
+    int parsed = 0;
+    auto [next, error] = std::from_chars(p, end, parsed);
+    if (error != std::errc() || next == p)
+        return false;
+    value = parsed;
+    return true;
+}
+
+// Reads the fields of one record; a field that fails marks the whole
+// record as not read (its values are then not used).
+struct FieldReader {
+    const RecordFields& fields;
+    bool ok = true;
+
+    std::string_view Text(int position, const char* key)
+    {
+        std::string_view value;
+        if (!fields.Get(position, key, true, value))
+            ok = false;
+        return value;
+    }
+    double Double(int position, const char* key)
+    {
+        std::string_view text;
+        double value = 0.0;
+        if (!fields.Get(position, key, true, text) || !ParseDouble(text, value))
+            ok = false;
+        return value;
+    }
+    int Int(int position, const char* key)
+    {
+        std::string_view text;
+        int value = 0;
+        if (!fields.Get(position, key, true, text) || !ParseInt(text, value))
+            ok = false;
+        return value;
+    }
+    // A field read only to choose a form: does not mark the record.
+    bool Has(int position, const char* key)
+    {
+        std::string_view text;
+        double value = 0.0;
+        return fields.Get(position, key, true, text) && ParseDouble(text, value);
+    }
+};
+
+template <size_t N> void CopyField(char (&field)[N], std::string_view text)
+{
+    size_t n = text.size() < N - 1 ? text.size() : N - 1;
+    if (n > 0)
+        std::memcpy(field, text.data(), n);
+    field[n] = '\0';
+}
+
+cogo_point_rec MakePoint(
+    std::string_view id, double north, double east, double elevation, std::string_view code)
+{
+    cogo_point_rec point;
+    cogo_point_init(&point);
+    CopyField(point.id, id);
+    CopyField(point.code, code);
+    point.north = north;
+    point.east = east;
+    point.elevation = elevation;
+    return point;
+}
+
+constexpr int Code(const char* type)
+{
+    return (static_cast<unsigned char>(type[0]) << 8) | static_cast<unsigned char>(type[1]);
+}
+
+int Code(std::string_view type)
+{
+    return type.size() == 2 ? (static_cast<unsigned char>(type[0]) << 8) | static_cast<unsigned char>(type[1])
+                            : 0;
+}
+
+// The record types of the raw record language.
+bool IsKnownType(int code)
+{
+    switch (code) {
+    case Code("--"):
+    case Code("JB"):
+    case Code("MO"):
+    case Code("OC"):
+    case Code("BK"):
+    case Code("BR"):
+    case Code("LS"):
+    case Code("SP"):
+    case Code("AP"):
+    case Code("DP"):
+    case Code("RS"):
+    case Code("SS"):
+    case Code("TR"):
+    case Code("OB"):
+    case Code("RB"):
+    case Code("RF"):
+    case Code("RE"):
+    case Code("OF"):
+    case Code("CF"):
+    case Code("DE"):
+    case Code("SD"):
+    case Code("SK"):
+    case Code("GK"):
+    case Code("SL"):
+    case Code("SR"):
+    case Code("OE"):
+    case Code("AH"):
+    case Code("BP"):
+    case Code("EP"):
+    case Code("BL"):
+    case Code("CV"):
+    case Code("GO"):
+    case Code("GS"):
+    case Code("CS"):
+    case Code("HA"):
+    case Code("VA"):
+    case Code("CT"):
+    case Code("RP"):
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Removes the line end (line feeds, and the carriage return of the disk
+// form) in place; returns the length left.
+size_t StripLineEnd(char* record)
+{
+    size_t n = std::strlen(record);
+    while (n > 0 && (record[n - 1] == '\n' || record[n - 1] == '\r'))
+        record[--n] = '\0';
+    return n;
+}
+
+CString ToCString(std::string_view text)
+{
+    return CString(text.data(), static_cast<int>(text.size()));
+}
+
+CPointDatabase* Database()
+{
+    CKestrelwickApp* app = GetApp();
+    return app != nullptr ? app->GetPointDatabase() : nullptr;
+}
+
+// The database's copy of the point of that ID, or a cleared record.
+cogo_point_rec DatabasePoint(std::string_view id, bool* found = nullptr)
+{
+    cogo_point_rec point;
+    cogo_point_init(&point);
+    CPointDatabase* database = Database();
+    CCgPoint* stored = database != nullptr ? database->FindPoint(ToCString(id)) : nullptr;
+    if (stored != nullptr)
+        stored->ToCogoPoint(&point);
+    if (found != nullptr)
+        *found = stored != nullptr;
+    return point;
+}
+
+// Whether the text of a latitude has exactly 11 digits after its point:
+// the decimal degrees the writers make; any other form is packed DMS.
+bool HasElevenDecimals(std::string_view text)
+{
+    size_t point = text.find('.');
+    if (point == std::string_view::npos)
+        return false;
+    size_t digits = 0;
+    for (size_t i = point + 1; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i)
+        ++digits;
+    return digits == 11;
+}
+
+} // namespace
+
+// ---------------------------------------------------------- field readers
+
+int CRawFile::GetField(char* record, int position, const char* key, CString& destination, int stripKey)
+{
+    if (record == nullptr) {
+        destination.Empty();
+        return 0;
+    }
+    const RecordFields fields(record, StripLineEnd(record));
+    std::string_view value;
+    int ok = fields.Get(position, key, stripKey == 1, value) ? 1 : 0;
+    destination = ToCString(value);
+    return ok;
+}
+
+int CRawFile::GetDoubleField(char* record, int position, const char* key, double& destination, int stripKey)
+{
+    CString text;
+    if (!GetField(record, position, key, text, stripKey))
+        return 0;
+    return ParseDouble(text.str(), destination) ? 1 : 0;
+}
+
+int CRawFile::GetIntField(char* record, int position, const char* key, int& destination, int stripKey)
+{
+    CString text;
+    if (!GetField(record, position, key, text, stripKey))
+        return 0;
+    return ParseInt(text.str(), destination) ? 1 : 0;
+}
+
+double CRawFile::AngleToDegrees(double value)
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr)
+        return 0.0;
+    CUnitsSettings* units = app->GetUnitsSettings();
+    switch (CUnitsSettings::GetBaseAngleUnit(units->GetAngleUnit(0))) {
+    case CUnitsSettings::kUnitDegMinSec: {
+        // The packed DDD.MMSSs value is read as its text. Ten decimals
+        // (the seconds to a millionth) are more than any record holds and
+        // few enough that a value such as 90.3, held as 90.29999...,
+        // reads as 90 degrees 30 minutes and not 29 minutes 99.99 seconds.
+        char text[400];
+        std::snprintf(text, sizeof text, "%.10f", value);
+        return units->ParseAngle(text, CUnitsSettings::kUnitDegMinSec, CUnitsSettings::kUnitDegrees);
+    }
+    case CUnitsSettings::kUnitGons:
+        return units->ConvertAngle(value, CUnitsSettings::kUnitGons, CUnitsSettings::kUnitDegrees);
+    case CUnitsSettings::kUnitRadians:
+        return units->ConvertAngle(value, CUnitsSettings::kUnitRadians, CUnitsSettings::kUnitDegrees);
+    default:
+        return 0.0;
+    }
+}
+
+// ------------------------------------------------------------ one record
+
+int CRawFile::InterpretRecord(char* record, cogo_job_rec* job)
+{
+    if (record == nullptr)
+        return 0;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return Interpret(record, std::strlen(record), job);
+}
+
+int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
+{
+    while (length > 0 && (record[length - 1] == '\n' || record[length - 1] == '\r'))
+        record[--length] = '\0';
+    const RecordFields fields(record, length);
+    const bool checkOnly = job == nullptr;
+    cogo_job_rec scratch;
+    if (checkOnly) {
+        cogo_job_settings_clear(&scratch);
+        job = &scratch;
+    }
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr)
+        return 0;
+    CUnitsSettings* units = app->GetUnitsSettings();
+    const bool normal = !m_gnssPositions && !m_report;
+    const bool stakeRecords = m_report && !m_gnssPositions;
+    const int type = Code(fields.Type());
+    m_lastRecordKnown = fields.empty || IsKnownType(type);
+    FieldReader r { fields };
+
+    switch (type) {
+    case Code("MO"): {
+        if (!normal)
+            return 1;
+        int ad = r.Int(1, "AD");
+        int un = r.Int(2, "UN");
+        double sf = r.Double(3, "SF");
+        int ec = r.Int(4, "EC");
+        int au = r.Int(6, "AU");
+        if (!r.ok)
+            return 0;
+        job->scale_factor = sf;
+        if (checkOnly)
+            return 1;
+        units->SetDirectionType(ad == 1 || ad == 2 ? ad : 0, 0);
+        int distance = un == 0 ? CUnitsSettings::kUnitFoot
+            : un == 2          ? CUnitsSettings::kUnitUsFoot
+                               : CUnitsSettings::kUnitMetre;
+        if (CUnitsSettings::GetBaseDistanceUnit(units->GetLengthUnit(0))
+            != CUnitsSettings::GetBaseDistanceUnit(distance))
+            units->SetDistanceUnits(distance, 0);
+        int angle = au == 1 ? CUnitsSettings::kUnitGons
+            : au == 2       ? CUnitsSettings::kUnitRadians
+                            : CUnitsSettings::kUnitDegMinSec;
+        if (CUnitsSettings::GetBaseAngleUnit(units->GetAngleUnit(0))
+            != CUnitsSettings::GetBaseAngleUnit(angle))
+            units->SetAngleUnit(angle, 0);
+        cogo_set_scale_factor(sf);
+        app->GetInstrument()->SetEarthCurvature(ec);
+        return 1;
+    }
+    case Code("CS"): {
+        if (!normal)
+            return 1;
+        std::string_view zone = r.Text(3, "ZN");
+        if (!r.ok)
+            return 0;
+        if (!checkOnly) {
+            app->SetHorizontalSystem(ToCString(zone));
+            if (app->GetGnssController()->IsConnected())
+                app->GetGnssController()->GetConverter()->UseProjectSystems(1);
+        }
+        return 1;
+    }
+    case Code("EP"):
+    case Code("BP"): {
+        if (m_report)
+            return 1;
+        std::string_view latitudeText = r.Text(2, "LA");
+        double latitude = r.Double(2, "LA");
+        double longitude = r.Double(3, "LN");
+        double height = r.Double(4, "HT");
+        double sd[3] = { 0.0, 0.0, 0.0 };
+        if (type == Code("EP")) {
+            if (r.Has(5, "RH")) {
+                sd[0] = sd[1] = r.Double(5, "RH");
+                sd[2] = r.Double(6, "RV");
+            } else {
+                sd[0] = r.Double(5, "RN");
+                sd[1] = r.Double(6, "RE");
+                sd[2] = r.Double(7, "RV");
+            }
+        }
+        if (!r.ok)
+            return 0;
+        if (!HasElevenDecimals(latitudeText)) {
+            latitude = AngleToDegrees(latitude);
+            longitude = AngleToDegrees(longitude);
+        }
+        m_gnssLatitude = latitude;
+        m_gnssLongitude = longitude;
+        m_gnssHeight = height;
+        if (m_gnssPositions)
+            GnssWorkingPosition();
+        if (type == Code("EP"))
+            std::memcpy(m_gnssSd, sd, sizeof sd);
+        return 1;
+    }
+    case Code("GO"): {
+        if (m_report)
+            return 1;
+        double azimuth = r.Double(2, "AZ");
+        double zenith = r.Double(3, "ZE");
+        double slope = r.Double(4, "SD");
+        double deviceHeight = r.Double(5, "HI");
+        double targetHeight = r.Double(6, "HR");
+        if (!r.ok)
+            return 0;
+        if (m_gnssPositions && cogo_is_valid(m_gnssPoint.east) && cogo_is_valid(m_gnssPoint.north)
+            && cogo_is_valid(m_gnssPoint.elevation)) {
+            double z = AngleToDegrees(zenith) * cogo_pi / 180.0;
+            double horizontal = slope * std::sin(z);
+            double vertical = slope * std::cos(z);
+            double elevation = m_gnssPoint.elevation;
+            cogo_point_by_bearing(&m_gnssPoint, AngleToDegrees(azimuth), horizontal, &m_gnssPoint);
+            m_gnssPoint.elevation = elevation + deviceHeight - targetHeight + vertical;
+        }
+        return 1;
+    }
+    default:
+        break;
+    }
+
+    if (type == Code("GS") && m_gnssPositions && !m_report) {
+        std::string_view id = r.Text(1, nullptr);
+        double north = r.Double(2, "N ");
+        double east = r.Double(3, "E ");
+        double elevation = r.Double(4, "EL");
+        std::string_view description = r.Text(5, "--");
+        if (!r.ok)
+            return 0;
+        if (cogo_is_valid(m_gnssPoint.east) && cogo_is_valid(m_gnssPoint.north)
+            && cogo_is_valid(m_gnssPoint.elevation)) {
+            bool found = false;
+            cogo_point_rec point = DatabasePoint(id, &found);
+            if (!found)
+                point = MakePoint(id, north, east, elevation, description);
+            point.east = m_gnssPoint.east;
+            point.north = m_gnssPoint.north;
+            point.elevation = m_gnssPoint.elevation;
+            // Appended at the end of the file: the reading goes on where it
+            // was and meets the record when it gets there.
+            WriteAdjustedPoint(&point);
+        } else {
+            CString note;
+            note.Format(LoadStr(25752, "Unable to calculate point %s").c_str(), ToCString(id).c_str());
+            WriteNote(note);
+            m_processingError = true;
+        }
+        return 1;
+    }
+
+    if (normal) {
+        switch (type) {
+        case Code("SP"):
+        case Code("OC"):
+        case Code("GS"):
+        case Code("AP"): {
+            std::string_view id = r.Text(1, nullptr);
+            double north = r.Double(2, "N ");
+            double east = r.Double(3, "E ");
+            double elevation = r.Double(4, "EL");
+            std::string_view description = r.Text(5, "--");
+            if (!r.ok)
+                return 0;
+            m_lastPointId = ToCString(id);
+            // A scan reads these by the thousand and stores none of them.
+            if (checkOnly || (!m_recompute && type != Code("GS")))
+                return 1;
+            cogo_point_rec point = MakePoint(id, north, east, elevation, description);
+            bool adjusted = type == Code("AP") && !m_secondPass;
+            if (adjusted)
+                m_adjustedSeen = true;
+            int role = type == Code("GS") ? kRoleMeasured
+                : type == Code("AP")      ? kRoleCalculated
+                                          : kRoleUserEntered;
+            StoreRecordPoint(&point, 0, adjusted ? 1 : 0, role);
+            if (type == Code("GS"))
+                SetPointGnssData(&point);
+            return 1;
+        }
+        case Code("DP"): {
+            std::string_view id = r.Text(1, "PN");
+            if (!r.ok)
+                return 0;
+            if (!checkOnly && m_recompute) {
+                CPointDatabase* database = Database();
+                if (database != nullptr && database->FindPoint(ToCString(id)) != nullptr)
+                    database->RemovePoint(ToCString(id));
+            }
+            return 1;
+        }
+        case Code("BK"): {
+            std::string_view occupied = r.Text(1, "OP");
+            std::string_view backsight = r.Text(2, "BP");
+            double azimuth = r.Double(3, "BS");
+            double circle = r.Double(4, "BC");
+            if (!r.ok)
+                return 0;
+            // The record carries no slope distance to the backsight.
+            CT2Setup* setup = app->GetSetupManager()->GetCurrentSetup();
+            setup->Clear();
+            setup->SetStationPoint(ToCString(occupied));
+            setup->SetBacksightPoint(ToCString(backsight));
+            setup->SetBacksightAzimuth(AngleToDegrees(azimuth));
+            setup->SetReferences({ AngleToDegrees(circle), 90.0, cogo_no_value, m_lastRodHeight });
+            setup->SetInstrumentHeight(m_lastInstrumentHeight);
+            return 1;
+        }
+        case Code("BR"): {
+            std::string_view occupied = r.Text(1, "OP");
+            std::string_view backsight = r.Text(2, "BP");
+            double circle = r.Double(3, "AR");
+            double zenith = r.Double(4, "ZE");
+            double slope = r.Double(5, "SD");
+            if (!r.ok)
+                return 0;
+            CT2Setup* setup = app->GetSetupManager()->GetCurrentSetup();
+            setup->SetStationPoint(ToCString(occupied));
+            setup->SetBacksightPoint(ToCString(backsight));
+            setup->SetReferences({ AngleToDegrees(circle), AngleToDegrees(zenith), slope, m_lastRodHeight });
+            return 1;
+        }
+        case Code("LS"): {
+            double instrumentHeight = r.Double(1, "HI");
+            double rodHeight = r.Double(2, "HR");
+            if (!r.ok)
+                return 0;
+            m_lastInstrumentHeight = instrumentHeight;
+            m_lastRodHeight = rodHeight;
+            if (!checkOnly)
+                app->GetInstrument()->SetObservation(
+                    units->ConvertDistance(instrumentHeight, 0, CUnitsSettings::kUnitMetre), 4);
+            return 1;
+        }
+        case Code("HA"): {
+            double north = r.Double(1, "N ");
+            double east = r.Double(2, "E ");
+            double translationNorth = r.Double(3, "TH");
+            double translationEast = r.Double(4, "TE");
+            double rotation = r.Double(5, "RT");
+            double scale = r.Double(6, "SC");
+            if (!r.ok)
+                return 0;
+            LTParameters& p = job->localization;
+            p.origin_north = north;
+            p.origin_east = east;
+            p.translation_north = translationNorth;
+            p.translation_east = translationEast;
+            p.rotation = rotation;
+            p.scale = scale;
+            return 1;
+        }
+        case Code("VA"): {
+            double constant = r.Double(4, "LZ");
+            double slopeEast = r.Double(5, "SO");
+            double slopeNorth = r.Double(6, "SA");
+            std::string_view system = r.Text(7, "GN");
+            if (!r.ok)
+                return 0;
+            LTParameters& p = job->localization;
+            p.vertical_constant = constant;
+            p.slope_east = slopeEast;
+            p.slope_north = slopeNorth;
+            if (!checkOnly) {
+                app->SetVerticalSystem(ToCString(system));
+                if (app->GetGnssController()->IsConnected())
+                    app->GetGnssController()->GetConverter()->UseProjectSystems(1);
+            }
+            return 1;
+        }
+        case Code("CT"): {
+            std::string_view id = r.Text(1, "PN");
+            int use = r.Int(2, "DM");
+            if (!r.ok)
+                return 0;
+            if (!checkOnly)
+                app->GetLTParamDlg()->SetPairUse(ToCString(id), use);
+            return 1;
+        }
+        case Code("RP"): {
+            std::string_view id = r.Text(1, "PN");
+            double north = r.Double(2, "N ");
+            double east = r.Double(3, "E ");
+            double elevation = r.Double(4, "EL");
+            if (!r.ok)
+                return 0;
+            if (!checkOnly)
+                app->GetLTParamDlg()->SetPairSource(ToCString(id), north, east, elevation);
+            return 1;
+        }
+        case Code("SS"):
+        case Code("TR"): {
+            bool traverse = type == Code("TR");
+            if (!m_recompute && !checkOnly && !traverse) {
+                std::string_view foresight = r.Text(2, "FP");
+                if (!r.ok)
+                    return 0;
+                m_lastPointId = ToCString(foresight);
+                return 1;
+            }
+            std::string_view occupiedId = traverse ? r.Text(1, "OP") : std::string_view();
+            double circle = r.Double(3, "AR");
+            double zenith = r.Double(4, "ZE");
+            double slope = r.Double(5, "SD");
+            std::string_view foresightId = r.Text(2, "FP");
+            std::string_view description = r.Text(6, "--");
+            if (!r.ok)
+                return 0;
+            cogo_obs_rec observation { AngleToDegrees(circle), AngleToDegrees(zenith), slope,
+                m_lastRodHeight };
+            cogo_point_rec point
+                = MakePoint(foresightId, cogo_no_value, cogo_no_value, cogo_no_value, description);
+            int computed = app->GetInstrument()->ComputeObservedPoint(observation.horizontal_angle,
+                observation.zenith_angle, observation.slope_distance, observation.target_height, &point,
+                checkOnly ? 0 : 1, nullptr);
+            m_lastPointId = ToCString(foresightId);
+            if (checkOnly)
+                return 1;
+            if (m_recompute) {
+                if (computed)
+                    StoreRecordPoint(&point, 1, 0, kRoleMeasured);
+                else
+                    m_processingError = true;
+            }
+            if (!traverse)
+                return 1;
+
+            // The traverse: a shot from the last foresight moves the
+            // traverse forward; one from any other station starts a new one.
+            cogo_traverse_block& t = job->traverse;
+            cogo_point_rec occupied = DatabasePoint(occupiedId);
+            CTraverseDefDlg* definition = app->GetSetupManager()->GetTraverseDefinitionDlg();
+            if (occupied.link != 0 && occupied.link == t.last_foresight.link) {
+                t.total_length += cogo_obs_horizontal_distance(&t.last_traverse_observation);
+                t.segment_count += 1;
+                definition->AddNode(&t.last_foresight, nullptr, 2);
+            } else if (occupied.link != t.last_occupied.link) {
+                definition->StartTraverse();
+            }
+            CT2Setup* setup = app->GetSetupManager()->GetCurrentSetup();
+            t.last_instrument_height = units->ConvertDistance(
+                app->GetInstrument()->GetObservation(4), CUnitsSettings::kUnitMetre, 0);
+            t.last_backsight_azimuth = setup->GetBacksightAzimuth();
+            t.last_backsight_observation = setup->GetReferences();
+            cogo_point_rec* backsight = setup->GetBacksightCoords();
+            if (backsight != nullptr)
+                t.last_backsight_point = *backsight;
+            else
+                cogo_point_init(&t.last_backsight_point);
+            t.last_occupied = occupied;
+            t.last_foresight = DatabasePoint(foresightId);
+            t.last_traverse_observation = observation;
+            return 1;
+        }
+        case Code("OB"): {
+            if (!m_recompute && !checkOnly) {
+                std::string_view foresight = r.Text(2, "FP");
+                if (!r.ok)
+                    return 0;
+                m_lastPointId = ToCString(foresight);
+                return 1;
+            }
+            double azimuth = r.Double(3, "AZ");
+            double zenith = r.Double(4, "ZE");
+            double slope = r.Double(5, "SD");
+            std::string_view occupiedId = r.Text(1, "OP");
+            std::string_view foresightId = r.Text(2, "FP");
+            std::string_view description = r.Text(6, "--");
+            if (!r.ok)
+                return 0;
+            bool found = false;
+            cogo_point_rec station = DatabasePoint(occupiedId, &found);
+            cogo_point_rec point
+                = MakePoint(foresightId, cogo_no_value, cogo_no_value, cogo_no_value, description);
+            int computed = 0;
+            if (found) {
+                // Backsight azimuth 180 and circle 0 make the observation's
+                // horizontal angle the direction itself.
+                cogo_obs_rec observation { AngleToDegrees(azimuth), AngleToDegrees(zenith), slope, 0.0 };
+                computed = cogo_obs_to_point(&observation, 180.0, 0.0, &station, 0.0, &point);
+            }
+            m_lastPointId = ToCString(foresightId);
+            if (!checkOnly) {
+                if (computed)
+                    StoreRecordPoint(&point, 1, 0, kRoleNull);
+                else
+                    m_processingError = true;
+            }
+            return 1;
+        }
+        default:
+            return 1;
+        }
+    }
+
+    if (!stakeRecords)
+        return 1;
+    cogo_stake_rec& stake = job->stake;
+    switch (type) {
+    case Code("CF"): {
+        if (r.Has(1, "ST")) {
+            double station = r.Double(1, "ST");
+            int direction = r.Int(2, "OD");
+            double length = r.Double(3, "OL");
+            double elevation = r.Double(4, "EL");
+            double grade = r.Double(5, "GD");
+            if (!r.ok)
+                return 0;
+            stake.station = station;
+            stake.offset_direction = direction;
+            stake.offset_length = length;
+            stake.elevation = elevation;
+            stake.grade = grade;
+        } else {
+            double elevation = r.Double(1, "EL");
+            double grade = r.Double(2, "GD");
+            if (!r.ok)
+                return 0;
+            stake.elevation = elevation;
+            stake.grade = grade;
+        }
+        return 1;
+    }
+    case Code("DE"): {
+        std::string_view id = r.Text(1, "PN");
+        double north = r.Double(2, "N ");
+        double east = r.Double(3, "E ");
+        double elevation = r.Double(4, "EL");
+        std::string_view description = r.Text(5, "--");
+        if (!r.ok)
+            return 0;
+        stake.design_point = MakePoint(id, north, east, elevation, description);
+        return 1;
+    }
+    case Code("SD"): {
+        double north = r.Double(1, "ND");
+        double east = r.Double(2, "ED");
+        double level = r.Double(3, "LD");
+        if (!r.ok)
+            return 0;
+        stake.delta_north = north;
+        stake.delta_east = east;
+        stake.cut_fill = level;
+        return 1;
+    }
+    case Code("OE"): {
+        double station = r.Double(1, "ST");
+        double value = r.Double(2, "OE");
+        if (!r.ok)
+            return 0;
+        stake.station = station;
+        stake.offset_elevation = value;
+        stake.block_kind = cogo_stake_offset;
+        return 1;
+    }
+    case Code("SL"):
+    case Code("SR"): {
+        cogo_stake_rec s = stake;
+        s.station = r.Double(1, "ST");
+        s.offset_direction = r.Int(2, "OD");
+        s.elevation = r.Double(3, "EL");
+        s.grade = r.Double(4, "GD");
+        s.ahead_on_station = r.Double(5, "AS");
+        s.hinge_distance = r.Double(6, "HH");
+        s.hinge_height = r.Double(7, "VH");
+        s.centre_line_distance = r.Double(8, "HC");
+        s.centre_line_height = r.Double(9, "VC");
+        s.cut_fill_flag = r.Int(10, "CF");
+        s.design_slope = r.Double(11, "DS");
+        s.observed_slope = r.Double(12, "OB");
+        if (type == Code("SR"))
+            s.offset_length = r.Double(13, "OL");
+        if (!r.ok)
+            return 0;
+        s.block_kind = type == Code("SR") ? cogo_stake_slope_setback : cogo_stake_slope;
+        stake = s;
+        return 1;
+    }
+    case Code("SK"):
+    case Code("GK"): {
+        bool gnss = type == Code("GK");
+        std::string_view id = gnss ? r.Text(1, "PN") : r.Text(2, "FP");
+        std::string_view description = r.Text(gnss ? 5 : 6, "--");
+        if (!r.ok)
+            return 0;
+        CopyField(stake.as_built_point.id, id);
+        CopyField(stake.as_built_point.code, description);
+        WriteStakeReport(job);
+        cogo_stake_clear(&stake);
+        return 1;
+    }
+    default:
+        return 1;
+    }
+}
+
+// --------------------------------------------------------------- GNSS
+
+void CRawFile::GnssWorkingPosition()
+{
+    CKestrelwickApp* app = GetApp();
+    CUnitsSettings* units = app->GetUnitsSettings();
+    double north = 0.0, east = 0.0, elevation = 0.0;
+    double height = units->ConvertDistance(m_gnssHeight, 0, CUnitsSettings::kUnitMetre);
+    int result = app->GetGnssController()->GetConverter()->GeodeticToGrid(
+        m_gnssLatitude, m_gnssLongitude, height, &north, &east, &elevation);
+    if (result == CCoordSysConverter::kFailed) {
+        m_gnssPoint.east = cogo_no_value;
+        m_gnssPoint.north = cogo_no_value;
+        m_gnssPoint.elevation = cogo_no_value;
+        return;
+    }
+    east = units->ConvertDistance(east, CUnitsSettings::kUnitMetre, 0);
+    north = units->ConvertDistance(north, CUnitsSettings::kUnitMetre, 0);
+    elevation = units->ConvertDistance(elevation, CUnitsSettings::kUnitMetre, 0);
+    app->GetLTParamDlg()->Transform(&east, &north, &elevation, nullptr, nullptr, nullptr);
+    m_gnssPoint.east = east;
+    m_gnssPoint.north = north;
+    m_gnssPoint.elevation = elevation;
+}
+
+void CRawFile::SetPointGnssData(const cogo_point_rec* point)
+{
+    CPointDatabase* database = Database();
+    CCgPoint* stored = database != nullptr && point != nullptr ? database->FindPoint(point->id) : nullptr;
+    if (stored == nullptr)
+        return;
+    CUnitsSettings* units = GetApp()->GetUnitsSettings();
+    auto metres
+        = [units](double value) { return units->ConvertDistance(value, 0, CUnitsSettings::kUnitMetre); };
+    stored->SetGnssData(m_gnssLatitude, m_gnssLongitude, metres(m_gnssHeight), metres(m_gnssSd[0]),
+        metres(m_gnssSd[1]), metres(m_gnssSd[2]));
+}
+
+// -------------------------------------------------------- storing points
+
+void CRawFile::StoreRecordPoint(cogo_point_rec* point, int observed, int adjusted, int role)
+{
+    if (!m_recompute || point == nullptr)
+        return;
+    CString id(point->id);
+    id.Trim(' ');
+    CopyField(point->id, id.str());
+    point->link = 0;
+    point->note[0] = '\0';
+    CPointDatabase* database = Database();
+    if (database == nullptr || id.IsEmpty())
+        return;
+
+    if (CCgPoint* existing = database->FindPoint(id)) {
+        // Points adjusted by AP records win over observations that would
+        // move them; a plain SP never overwrites an observed point.
+        int survey = existing->GetPntSurv();
+        bool neither = !observed && !adjusted;
+        bool keep = (survey == kSurveySideShot && neither) || (survey == kSurveyControl && neither)
+            || (survey == kSurveyControl && observed) || !m_update;
+        CopyField(point->note, existing->GetNote().str());
+        if (keep)
+            return;
+    }
+    if (database->StorePoint(point, 1, 1, role, 0, kSurveyNull, 1, 0, 0, 1) != 1)
+        return;
+    if (CCgPoint* stored = database->FindPoint(id)) {
+        if (observed == 1)
+            stored->SetPntSurv(kSurveySideShot);
+        if (adjusted == 1)
+            stored->SetPntSurv(kSurveyControl);
+    }
+}
+
+// --------------------------------------------------------- next point ID
+
+void CRawFile::SetNextPointId(CString lastPointId)
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr)
+        return;
+    if (!app->GetAlphanumericIds()) {
+        long number = std::strtol(lastPointId, nullptr, 10);
+        if (number < app->GetPointIdRangeMin())
+            lastPointId.Format("%d", app->GetPointIdRangeMin());
+    }
+    app->GetSetupManager()->SetNextPointIdText(lastPointId);
+}
+
+// ------------------------------------------------- points of a record
+
+int CRawFile::GetRecordPoints(const char* record, const char* backsightRecord, cogo_point_rec* backsight,
+    double* backsightAzimuth, cogo_point_rec* occupied, cogo_point_rec* foresight,
+    cogo_point_rec* traverseForesight)
+{
+    cogo_point_rec scratch[4];
+    cogo_point_rec* outputs[4] = { backsight, occupied, foresight, traverseForesight };
+    for (int i = 0; i < 4; ++i) {
+        if (outputs[i] == nullptr)
+            outputs[i] = &scratch[i];
+        cogo_point_init(outputs[i]);
+    }
+    double azimuthScratch = 0.0;
+    if (backsightAzimuth == nullptr)
+        backsightAzimuth = &azimuthScratch;
+    *backsightAzimuth = 0.0;
+    if (record == nullptr)
+        return 0;
+
+    char text[CRawFileReader::kBufferSize];
+    std::snprintf(text, sizeof text, "%s", record);
+    StripLineEnd(text);
+    const RecordFields fields(text);
+    FieldReader r { fields };
+    int result = 1;
+    // The point of a field; "0" names no backsight point and is no error.
+    auto lookup = [&](std::string_view id, cogo_point_rec* out, bool zeroAllowed) {
+        if (!r.ok) {
+            result = 0;
+            return;
+        }
+        if (zeroAllowed && id == std::string_view("0"))
+            return;
+        bool found = false;
+        *out = DatabasePoint(id, &found);
+        if (!found)
+            result = 0;
+    };
+
+    const int type = Code(fields.Type());
+    switch (type) {
+    case Code("OC"):
+        lookup(r.Text(1, "OP"), outputs[1], false);
+        break;
+    case Code("BK"):
+        lookup(r.Text(1, "OP"), outputs[1], false);
+        lookup(r.Text(2, "BP"), outputs[0], true);
+        break;
+    case Code("SS"):
+    case Code("SK"):
+    case Code("TR"): {
+        lookup(r.Text(1, "OP"), outputs[1], false);
+        lookup(r.Text(2, "FP"), type == Code("TR") ? outputs[3] : outputs[2], false);
+        if (backsightRecord != nullptr && backsightRecord[0] != '\0') {
+            char bk[CRawFileReader::kBufferSize];
+            std::snprintf(bk, sizeof bk, "%s", backsightRecord);
+            StripLineEnd(bk);
+            const RecordFields bkFields(bk);
+            FieldReader b { bkFields };
+            std::string_view id = b.Text(2, "BP");
+            double azimuth = b.Double(3, "BS");
+            if (!b.ok) {
+                result = 0;
+                break;
+            }
+            lookup(id, outputs[0], true);
+            if (result == 1)
+                *backsightAzimuth = AngleToDegrees(azimuth);
+        }
+        break;
+    }
+    case Code("SP"):
+    case Code("GS"):
+    case Code("AP"):
+        lookup(r.Text(1, nullptr), outputs[2], false);
+        break;
+    default:
+        result = 0;
+        break;
+    }
+    return result;
+}
+
+// ------------------------------------------------------------ processing
+
+void CRawFile::ApplyModeSwitches(int mode)
+{
+    m_recompute = mode == kModeRecompute || mode == kModeRecomputeUpdate;
+    m_update = mode == kModeRecomputeUpdate;
+    m_gnssPositions = mode == kModeGnssPositions;
+    m_editorLoad = mode == kModeEditorLoad;
+    m_report = mode == kModeCutSheet;
+    m_sdrExport = mode == kModeSdr33;
+}
+
+bool CRawFile::CreateOutput(const CString& path)
+{
+    if (path.IsEmpty())
+        return false;
+    // Made (or found) now, so that a place that cannot be written is known
+    // before the first record; the content replaces it in one step at the
+    // end.
+    int fd = ::open(OsPath(path).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    m_outputOpen = true;
+    m_outputPath = path;
+    m_output.clear();
+    return true;
+}
+
+bool CRawFile::FinishOutput()
+{
+    bool ok = WriteFileAtomic(m_outputPath, m_output);
+    m_outputOpen = false;
+    m_output.clear();
+    return ok;
+}
+
+void CRawFile::ExportLine(const char* line)
+{
+    if (!m_outputOpen)
+        return;
+    // Text file: every line ends in CR LF.
+    for (const char* p = line; *p != '\0'; ++p) {
+        if (*p == '\n')
+            m_output.push_back('\r');
+        m_output.push_back(*p);
+    }
+}
+
+int CRawFile::Process(int mode, const CString& outputPath, int option)
+{
+    int result = 1;
+    bool showError = false;
+    CString skipped;
+    {
+        WriteScope scope(this);
+        CKestrelwickApp* app = GetApp();
+        if (app == nullptr)
+            return 0;
+        cogo_job_rec* job = app->GetJobSettings();
+        m_recordNumber = 0;
+        m_skippedCount = 0;
+        m_skippedDamaged = 0;
+        m_skippedFirst.Empty();
+
+        bool opened = false;
+        if (m_fd < 0) {
+            if (Open(1))
+                opened = true;
+            else
+                result = 0;
+        }
+        if (result) {
+            ApplyModeSwitches(mode);
+            if (mode == kModeGnssPositions) {
+                CCoordSysConverter* converter = app->GetGnssController()->GetConverter();
+                if (converter->Open("Raw File") == 1)
+                    converter->UseProjectSystems(1);
+            } else if (mode == kModeCutSheet) {
+                cogo_stake_clear(&job->stake);
+                if (CreateOutput(outputPath)) {
+                    m_reportKind = option;
+                    WriteStakeReport(nullptr);
+                } else {
+                    result = 0;
+                }
+            } else if (mode == kModeSdr33) {
+                // Each export is a function of the raw file alone: nothing
+                // remembered from an earlier export carries into it.
+                m_sdrHeaderWritten = false;
+                m_sdrInstrumentHeight = cogo_no_value;
+                m_sdrTargetHeight = cogo_no_value;
+                m_sdrSigma[0] = m_sdrSigma[1] = m_sdrSigma[2] = 0.0;
+                m_sdrQualityClass = 0;
+                m_sdrGnssMode = 0;
+                if (!CreateOutput(outputPath))
+                    result = 0;
+            }
+        }
+
+        if (result) {
+            CPointDatabase* database = app->GetPointDatabase();
+            if (m_recompute && database != nullptr)
+                for (int i = 0; i < database->GetPointCount(); ++i)
+                    database->GetPointAt(i)->SetPntSurv(kSurveyNull);
+
+            m_adjustedSeen = false;
+            // Only the modes that interpret the records as they stand rebuild
+            // the traverse, the localization and the next point ID; the
+            // others (GNSS positions, the editor, the report, the export) would
+            // otherwise leave them emptied or set from a stale point ID.
+            const bool rebuild = !m_gnssPositions && !m_editorLoad && !m_report && !m_sdrExport;
+            for (int pass = 0; pass < 2; ++pass) {
+                m_secondPass = pass == 1;
+                if (rebuild) {
+                    app->GetSetupManager()->GetTraverseDefinitionDlg()->BeginCollection();
+                    app->GetLTParamDlg()->Reset();
+                }
+                Rewind();
+                m_skippedDamaged = 0;
+                int64_t position = 0;
+                while (ReadNext(job, &position)) { }
+                if (rebuild)
+                    SetNextPointId(m_lastPointId);
+                if (!(pass == 0 && m_adjustedSeen && m_recompute))
+                    break;
+            }
+        }
+
+        showError = m_processingError;
+        m_recompute = m_update = m_gnssPositions = m_editorLoad = m_report = false;
+        m_adjustedSeen = m_secondPass = m_processingError = false;
+        if (m_outputOpen && !FinishOutput())
+            result = 0;
+        if (opened)
+            Close();
+        if (m_skippedCount > 0)
+            skipped.Format("%d raw file record%s could not be used and %s skipped. The first: %s.",
+                m_skippedCount, m_skippedCount == 1 ? "" : "s", m_skippedCount == 1 ? "was" : "were",
+                m_skippedFirst.c_str());
+    }
+    // The messages come after the lock is released.
+    if (showError) {
+        CMessageDlg box(LoadStr(25726, "Raw File"));
+        box.ShowContinue(LoadStr(25727,
+            "An error occured while processing the raw file. Please view the raw file to identify the "
+            "problem."));
+    }
+    if (!skipped.IsEmpty()) {
+        CMessageDlg box(LoadStr(25726, "Raw File"));
+        box.ShowContinue(skipped);
+    }
+    return result;
+}

@@ -1,0 +1,789 @@
+// The writers of the raw record catalogue: each formats one or more records
+// with the fixed templates of the record language and appends them.
+#include "records/CRawFile.h"
+
+#include "coordsys/CLTParamDlg.h"
+#include "foundation/LoadStr.h"
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_job.h"
+#include "foundation/cogo_values.h"
+#include "gnss/CGnssController.h"
+#include "measure/CSetupManager.h"
+#include "model/CCgPoint.h"
+#include "model/CPointDatabase.h"
+#include "platform/base/DateTime.h"
+#include "shell/KestrelwickApp.h"
+#include "shell/KestrelwickDoc.h"
+#include "totalstation/CT2Instrument.h"
+#include "totalstation/CT2Setup.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The program note's version and build date are the record format's: the
+// raw file names the program version its records follow.
+const char* const kProgramVersion = "4.3.2.0";
+const char* const kProgramBuildDate = "2010-09-09";
+
+// A height moved when it changed by more than this (project length unit).
+constexpr double kHeightTolerance = 0.0001;
+
+CUnitsSettings* Units()
+{
+    return GetApp()->GetUnitsSettings();
+}
+
+CString A(double angle)
+{
+    return CRawFile::FormatAngleText(angle, -1);
+}
+
+const char* IdOf(const cogo_point_rec* point)
+{
+    return point != nullptr ? point->id : "";
+}
+
+cogo_point_rec CopyOrEmpty(const cogo_point_rec* point)
+{
+    cogo_point_rec copy;
+    if (point != nullptr)
+        copy = *point;
+    else
+        cogo_point_init(&copy);
+    return copy;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ angle text
+
+CString CRawFile::FormatAngleText(double angle, int precision)
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr || !cogo_is_valid(angle))
+        return CString();
+    CUnitsSettings* units = app->GetUnitsSettings();
+    CString text;
+    switch (CUnitsSettings::GetBaseAngleUnit(units->GetAngleUnit(0))) {
+    case CUnitsSettings::kUnitDegMinSec:
+        return units->FormatAngle(angle, 0, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitPackedDms,
+            precision < 0 ? 1 : precision);
+    case CUnitsSettings::kUnitGons:
+        text.Format(
+            "%.5f", units->ConvertAngle(angle, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitGons));
+        return text;
+    case CUnitsSettings::kUnitRadians:
+        text.Format(
+            "%.6f", units->ConvertAngle(angle, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitRadians));
+        return text;
+    default:
+        return CString();
+    }
+}
+
+void CRawFile::ClearNoDescription(cogo_point_rec* point)
+{
+    if (point != nullptr && LoadStr(22087, "No Desc") == point->code)
+        point->code[0] = '\0';
+}
+
+// -------------------------------------------------------- job and mode
+
+int CRawFile::WriteJobRecord(int header)
+{
+    WriteScope scope(this);
+    int ok = 1;
+    if (header == 1) {
+        CString note;
+        note.Format("%s v%s (%s)", LoadStr(21958, "Kestrelwick").c_str(), kProgramVersion, kProgramBuildDate);
+        ok &= WriteNote(note);
+    }
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    CKestrelwickApp* app = GetApp();
+    CString name;
+    if (app != nullptr && app->GetProjectDoc() != nullptr)
+        name = app->GetProjectDoc()->GetProjectName();
+    ok &= WriteRecord("JB,NM%s,DT%02d-%02d-%d,TM%02d:%02d:%02d", name.c_str(), now.wMonth, now.wDay,
+        now.wYear, now.wHour, now.wMinute, now.wSecond);
+    return ok;
+}
+
+int CRawFile::WriteModeRecord(
+    int directionType, int distanceUnit, int angleUnit, double scaleFactor, int earthCurvature)
+{
+    int ad = directionType == 1 || directionType == 2 ? directionType : 0;
+    int un = 1;
+    switch (CUnitsSettings::GetBaseDistanceUnit(distanceUnit)) {
+    case CUnitsSettings::kUnitFoot:
+        un = 0;
+        break;
+    case CUnitsSettings::kUnitUsFoot:
+        un = 2;
+        break;
+    }
+    int au = 0;
+    switch (CUnitsSettings::GetBaseAngleUnit(angleUnit)) {
+    case CUnitsSettings::kUnitGons:
+        au = 1;
+        break;
+    case CUnitsSettings::kUnitRadians:
+        au = 2;
+        break;
+    }
+    return WriteRecord("MO,AD%d,UN%d,SF%lf,EC%d,EO0.0,AU%d", ad, un, scaleFactor, earthCurvature, au);
+}
+
+// ----------------------------------------------------------------- setup
+
+double CRawFile::InstrumentHeight() const
+{
+    CKestrelwickApp* app = GetApp();
+    double metres = app->GetInstrument()->GetObservation(4);
+    return Units()->ConvertDistance(metres, CUnitsSettings::kUnitMetre, 0);
+}
+
+int CRawFile::WriteLs(double instrumentHeight, double rodHeight, int force)
+{
+    WriteScope scope(this);
+    if (force != 1 && std::fabs(instrumentHeight - m_lastInstrumentHeight) <= kHeightTolerance
+        && std::fabs(rodHeight - m_lastRodHeight) <= kHeightTolerance)
+        return 1;
+    int ok = WriteRecord("LS,HI%.3f,HR%.3f", instrumentHeight, rodHeight);
+    // Remembered only once on the disk, so that the next shot writes the
+    // heights again when this record was lost.
+    if (ok) {
+        m_lastInstrumentHeight = instrumentHeight;
+        m_lastRodHeight = rodHeight;
+    }
+    return ok;
+}
+
+int CRawFile::WriteInstrumentHeights(double instrumentHeight, double rodHeight, int force)
+{
+    return WriteLs(instrumentHeight, rodHeight, force);
+}
+
+int CRawFile::WriteSetupRecords()
+{
+    WriteScope scope(this);
+    CKestrelwickApp* app = GetApp();
+    CT2Setup* setup = app->GetSetupManager()->GetCurrentSetup();
+    cogo_obs_rec reference = setup->GetReferences();
+    int ok = WriteLs(InstrumentHeight(), reference.target_height, 1);
+    cogo_point_rec station = CopyOrEmpty(setup->GetStationCoords());
+    cogo_point_rec* backsight = setup->GetBacksightCoords();
+    ok &= WriteOccupyBacksight(&station, backsight, setup->GetBacksightAzimuth(), reference.horizontal_angle,
+        reference.zenith_angle, reference.slope_distance, reference.target_height, 0);
+    return ok;
+}
+
+int CRawFile::WriteOccupyBacksight(const cogo_point_rec* occupied, const cogo_point_rec* backsight,
+    double backsightAzimuth, double circleReading, double zenithAngle, double slopeDistance,
+    double targetHeight, int noObservation)
+{
+    WriteScope scope(this);
+    cogo_point_rec station = CopyOrEmpty(occupied);
+    bool withBacksight = backsight != nullptr && backsight->id[0] != '\0';
+    int ok = 1;
+    if (!noObservation)
+        ok &= WriteRecord("OC,OP%s,N %.4f,E %.4f,EL%.4f,--%s", station.id, station.north, station.east,
+            station.elevation, station.code);
+    if (withBacksight)
+        ok &= WriteRecord("BK,OP%s,BP%s,BS%s,BC%s", station.id, backsight->id, A(backsightAzimuth).c_str(),
+            A(circleReading).c_str());
+    else
+        ok &= WriteRecord(
+            "BK,OP%s,BP0,BS%s,BC%s", station.id, A(backsightAzimuth).c_str(), A(circleReading).c_str());
+    if (!noObservation) {
+        if (withBacksight)
+            ok &= WriteRecord("BR,OP%s,BP%s,AR%s,ZE%s,SD%.4f", station.id, backsight->id,
+                A(circleReading).c_str(), A(zenithAngle).c_str(), slopeDistance);
+        else
+            ok &= WriteRecord("BR,OP%s,BP0,AR%s,ZE%s,SD%.4f", station.id, A(circleReading).c_str(),
+                A(zenithAngle).c_str(), slopeDistance);
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------- points
+
+int CRawFile::WritePointRecord(const char* type, const cogo_point_rec* point)
+{
+    cogo_point_rec p = CopyOrEmpty(point);
+    return WriteRecord("%s,PN%s,N %.4f,E %.4f,EL%.4f,--%s", type, p.id, p.north, p.east, p.elevation, p.code);
+}
+
+int CRawFile::WriteStorePoint(const cogo_point_rec* point)
+{
+    WriteScope scope(this);
+    int ok = 1;
+    if (m_timeStamp)
+        ok &= WriteJobRecord(0);
+    ok &= WritePointRecord("SP", point);
+    return ok;
+}
+
+int CRawFile::WriteStorePointFromCgPoint(const CCgPoint* point)
+{
+    if (point == nullptr)
+        return 0;
+    cogo_point_rec record;
+    cogo_point_init(&record);
+    point->ToCogoPoint(&record);
+    ClearNoDescription(&record);
+    return WriteStorePoint(&record);
+}
+
+int CRawFile::WriteAdjustedPoint(const cogo_point_rec* point)
+{
+    cogo_point_rec p = CopyOrEmpty(point);
+    ClearNoDescription(&p);
+    return WritePointRecord("AP", &p);
+}
+
+int CRawFile::WriteDeletePoint(const char* pointId)
+{
+    return WriteRecord("DP,PN%s", pointId != nullptr ? pointId : "");
+}
+
+int CRawFile::WriteAllPoints()
+{
+    WriteScope scope(this);
+    CKestrelwickApp* app = GetApp();
+    CPointDatabase* database = app != nullptr ? app->GetPointDatabase() : nullptr;
+    if (database == nullptr)
+        return 1;
+    int ok = 1;
+    for (int i = 0; i < database->GetPointCount(); ++i)
+        ok &= WriteStorePointFromCgPoint(database->GetPointAt(i));
+    return ok;
+}
+
+// ---------------------------------------------------------- observations
+
+int CRawFile::WriteResectionShot(const char* pointId, const cogo_obs_rec* observation)
+{
+    if (observation == nullptr)
+        return 0;
+    const char* id = pointId != nullptr ? pointId : "";
+    if (!cogo_is_valid(observation->slope_distance))
+        return WriteRecord("RS,PN%s,CR%s", id, A(observation->horizontal_angle).c_str());
+    return WriteRecord("RS,PN%s,CR%s,ZE%s,SD%.4f", id, A(observation->horizontal_angle).c_str(),
+        A(observation->zenith_angle).c_str(), observation->slope_distance);
+}
+
+int CRawFile::WriteSideShot(
+    const cogo_point_rec* occupied, const cogo_point_rec* foresight, const cogo_obs_rec* observation)
+{
+    if (observation == nullptr)
+        return 0;
+    WriteScope scope(this);
+    int ok = WriteLs(InstrumentHeight(), observation->target_height, 0);
+    if (m_timeStamp)
+        ok &= WriteJobRecord(0);
+    cogo_point_rec fs = CopyOrEmpty(foresight);
+    ClearNoDescription(&fs);
+    ok &= WriteRecord("SS,OP%s,FP%s,AR%s,ZE%s,SD%.4f,--%s", IdOf(occupied), fs.id,
+        A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
+        observation->slope_distance, fs.code);
+    return ok;
+}
+
+int CRawFile::WriteTraverseShot(const cogo_point_rec* occupied, const cogo_point_rec* foresight,
+    const cogo_obs_rec* observation, int withHeights)
+{
+    if (observation == nullptr)
+        return 0;
+    WriteScope scope(this);
+    int ok = 1;
+    if (withHeights == 1)
+        ok &= WriteLs(InstrumentHeight(), observation->target_height, 0);
+    if (m_timeStamp)
+        ok &= WriteJobRecord(0);
+    cogo_point_rec fs = CopyOrEmpty(foresight);
+    ClearNoDescription(&fs);
+    ok &= WriteRecord("TR,OP%s,FP%s,AR%s,ZE%s,SD%.4f,--%s", IdOf(occupied), fs.id,
+        A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
+        observation->slope_distance, fs.code);
+    return ok;
+}
+
+int CRawFile::WriteAzimuthShot(
+    const cogo_point_rec* occupied, const cogo_point_rec* foresight, const cogo_obs_rec* observation)
+{
+    if (observation == nullptr)
+        return 0;
+    cogo_point_rec fs = CopyOrEmpty(foresight);
+    ClearNoDescription(&fs);
+    return WriteRecord("OB,OP%s,FP%s,AZ%s,ZE%s,SD%.4f,--%s", IdOf(occupied), fs.id,
+        A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
+        observation->slope_distance, fs.code);
+}
+
+namespace {
+
+// The slope distance of a set reading: empty when not measured.
+CString SetDistance(double slope)
+{
+    CString text;
+    if (slope != cogo_no_value)
+        text.Format("%.4f", slope);
+    return text;
+}
+
+} // namespace
+
+int CRawFile::WriteSetBacksightShot(
+    const cogo_point_rec* occupied, const cogo_point_rec* backsight, const cogo_obs_rec* observation)
+{
+    if (observation == nullptr)
+        return 0;
+    bool with = backsight != nullptr;
+    return WriteRecord("RB,OP%s,BP%s,AR%s,ZE%s,SD%s,HR%.3f,--%s", IdOf(occupied), with ? backsight->id : "0",
+        A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
+        SetDistance(observation->slope_distance).c_str(), observation->target_height,
+        with ? backsight->code : "");
+}
+
+int CRawFile::WriteSetForesightShot(
+    const cogo_point_rec* occupied, const cogo_point_rec* foresight, const cogo_obs_rec* observation)
+{
+    if (observation == nullptr)
+        return 0;
+    cogo_point_rec fs = CopyOrEmpty(foresight);
+    return WriteRecord("RF,OP%s,FP%s,AR%s,ZE%s,SD%s,HR%.3f,--%s", IdOf(occupied), fs.id,
+        A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
+        SetDistance(observation->slope_distance).c_str(), observation->target_height, fs.code);
+}
+
+int CRawFile::WriteRemoteElevation(
+    const cogo_point_rec* occupied, const cogo_obs_rec* observation, double elevation)
+{
+    if (observation == nullptr)
+        return 0;
+    return WriteRecord("RE,OP%s,FE%.3f,ZE%s,SD%.4f,--Remote elev", IdOf(occupied), elevation,
+        A(observation->zenith_angle).c_str(), observation->slope_distance);
+}
+
+// ---------------------------------------------------------------- staking
+
+int CRawFile::WriteStakeShot(
+    const cogo_point_rec* occupied, const cogo_point_rec* staked, const cogo_obs_rec* observation)
+{
+    if (observation == nullptr)
+        return 0;
+    WriteScope scope(this);
+    int ok = WriteLs(InstrumentHeight(), observation->target_height, 0);
+    if (m_timeStamp)
+        ok &= WriteJobRecord(0);
+    if (staked != nullptr && staked->id[0] != '\0') {
+        cogo_point_rec point = *staked;
+        ClearNoDescription(&point);
+        ok &= WriteRecord("SK,OP%s,FP%s,AR%s,ZE%s,SD%.4f,--%s", IdOf(occupied), point.id,
+            A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
+            observation->slope_distance, point.code);
+    } else {
+        ok &= WriteRecord("SK,OP%s,FP,AR%s,ZE%s,SD%.4f,--", IdOf(occupied),
+            A(observation->horizontal_angle).c_str(), A(observation->zenith_angle).c_str(),
+            observation->slope_distance);
+    }
+    return ok;
+}
+
+int CRawFile::WriteGnssStakeShot(const cogo_point_rec* point)
+{
+    WriteScope scope(this);
+    int ok = 1;
+    if (m_timeStamp)
+        ok &= WriteJobRecord(0);
+    cogo_point_rec p = CopyOrEmpty(point);
+    ClearNoDescription(&p);
+    if (p.id[0] != '\0')
+        ok &= WriteRecord("GK,PN%s,N %.4f,E %.4f,EL%.4f,--%s", p.id, p.north, p.east, p.elevation, p.code);
+    else
+        ok &= WriteRecord("GK,PN,N %.4f,E %.4f,EL%.4f,--%s", p.north, p.east, p.elevation, p.code);
+    return ok;
+}
+
+int CRawFile::WriteOffsetShot(const cogo_obs_rec* observation)
+{
+    if (observation == nullptr)
+        return 0;
+    return WriteRecord("OF,AR%s,ZE%s,SD%.4f", A(observation->horizontal_angle).c_str(),
+        A(observation->zenith_angle).c_str(), observation->slope_distance);
+}
+
+int CRawFile::WriteVerticalAngleOffset(double zenithAngle)
+{
+    return WriteRecord("OF,ZE%s,--Vert Angle Offset", A(zenithAngle).c_str());
+}
+
+int CRawFile::WriteRightAngleOffset(double horizontalAngle)
+{
+    return WriteRecord("OF,OL%s,--Right Angle Offset", A(horizontalAngle).c_str());
+}
+
+int CRawFile::WriteHorizontalDistanceOffset(double distance)
+{
+    return WriteRecord("OF,HD%.4f,--Horizontal Distance Offset", distance);
+}
+
+int CRawFile::WriteLeftRightOffset(double offset)
+{
+    return WriteRecord("OF,LR%.4f,--Left / Right Offset", offset);
+}
+
+int CRawFile::WriteElevationOffset(double offset)
+{
+    return WriteRecord("OF,VD%.4f,--Elevation Offset", offset);
+}
+
+int CRawFile::WriteCutFill(const cogo_job_rec* job, int lineForm)
+{
+    const cogo_stake_rec& stake = job->stake;
+    double asBuilt = stake.as_built_point.elevation;
+    if (!cogo_is_valid(asBuilt))
+        return 1;
+    double design = cogo_is_valid(stake.design_point.elevation) ? stake.design_point.elevation : 0.0;
+    if (lineForm)
+        return WriteRecord("CF,ST%.3f,OD%d,OL%.3f,EL%.4f,GD%.4f", stake.station, stake.offset_direction,
+            stake.offset_length, asBuilt, design);
+    return WriteRecord("CF,EL%.4f,GD%.4f", asBuilt, design);
+}
+
+int CRawFile::WriteDesignPoint(const cogo_point_rec* design)
+{
+    cogo_point_rec p = CopyOrEmpty(design);
+    ClearNoDescription(&p);
+    double elevation = cogo_is_valid(p.elevation) ? p.elevation : 0.0;
+    return WriteRecord("DE,PN%s,N %.3f,E %.3f,EL%.3f,--%s", p.id, p.north, p.east, elevation, p.code);
+}
+
+int CRawFile::WriteStakeDelta(const cogo_point_rec* design, const cogo_point_rec* asBuilt)
+{
+    cogo_point_rec d = CopyOrEmpty(design);
+    cogo_point_rec a = CopyOrEmpty(asBuilt);
+    double deltaNorth = cogo_no_value;
+    double deltaEast = cogo_no_value;
+    if (cogo_is_valid(d.north) || cogo_is_valid(d.east)) {
+        deltaNorth = d.north - a.north;
+        deltaEast = d.east - a.east;
+    }
+    double deltaElevation = cogo_is_valid(d.elevation) ? d.elevation - a.elevation : 0.0;
+    return WriteRecord("SD,ND%.3f,ED%.3f,LD%.3f", deltaNorth, deltaEast, deltaElevation);
+}
+
+namespace {
+
+// The slope stake template's values, shared by SL and SR.
+CString SlopeStakeText(const char* type, const cogo_stake_rec& s)
+{
+    CString text;
+    text.Format("%s,ST%.3f,OD%d,EL%.3f,GD%.3f,AS%.3f,HH%.3f,VH%.3f,HC%.3f,VC%.3f,CF%d,DS%.6f,OB%.6f", type,
+        s.station, s.offset_direction, s.elevation, s.grade, s.ahead_on_station, s.hinge_distance,
+        s.hinge_height, s.centre_line_distance, s.centre_line_height, s.cut_fill_flag, s.design_slope,
+        s.observed_slope);
+    return text;
+}
+
+} // namespace
+
+int CRawFile::WriteSlopeStake(const cogo_job_rec* job)
+{
+    return WriteRecord("%s", SlopeStakeText("SL", job->stake).c_str());
+}
+
+int CRawFile::WriteSlopeStakeOffset(const cogo_job_rec* job)
+{
+    return WriteRecord("%s,OL%.3f", SlopeStakeText("SR", job->stake).c_str(), job->stake.offset_length);
+}
+
+int CRawFile::WriteStationElevation(const cogo_job_rec* job)
+{
+    return WriteRecord("OE,ST%.3f,OE%.3f", job->stake.station, job->stake.offset_elevation);
+}
+
+int CRawFile::WriteStakeRecords(const cogo_job_rec* job)
+{
+    if (job == nullptr)
+        return 0;
+    WriteScope scope(this);
+    const cogo_stake_rec& stake = job->stake;
+    int ok = 1;
+    switch (job->observation_kind) {
+    case 2006:
+        ok &= WriteOffsetShot(&job->offset_observation);
+        ok &= WriteRightAngleOffset(job->offset_horizontal_angle);
+        break;
+    case 2007:
+        ok &= WriteOffsetShot(&job->offset_observation);
+        ok &= WriteVerticalAngleOffset(job->offset_zenith_angle);
+        break;
+    case 2008:
+        ok &= WriteOffsetShot(&job->offset_observation);
+        ok &= WriteHorizontalDistanceOffset(job->offset_horizontal_distance);
+        ok &= WriteLeftRightOffset(job->offset_left_right);
+        ok &= WriteElevationOffset(job->offset_elevation);
+        break;
+    case 2009: {
+        CString note;
+        note.Format("VS,PA%s,PB%s", job->plane_point_a.id, job->plane_point_b.id);
+        ok &= WriteNote(note);
+        break;
+    }
+    case 2011:
+        ok &= WriteCutFill(job, 0);
+        ok &= WriteDesignPoint(&stake.design_point);
+        ok &= WriteStakeDelta(&stake.design_point, &stake.as_built_point);
+        break;
+    case 2013:
+        ok &= WriteCutFill(job, 1);
+        ok &= WriteStationElevation(job);
+        ok &= WriteDesignPoint(&stake.design_point);
+        ok &= WriteStakeDelta(&stake.design_point, &stake.as_built_point);
+        break;
+    case 2014:
+        if (stake.offset_length == 0.0) {
+            ok &= WriteSlopeStake(job);
+        } else {
+            ok &= WriteSlopeStakeOffset(job);
+            ok &= WriteDesignPoint(&stake.design_point);
+            ok &= WriteStakeDelta(&stake.design_point, &stake.as_built_point);
+        }
+        break;
+    default:
+        break;
+    }
+    return ok;
+}
+
+// ------------------------------------------------------------------ GNSS
+
+int CRawFile::WriteAntennaRecord(double reducedHeight, double measuredHeight, int rover)
+{
+    WriteScope scope(this);
+    if (!rover)
+        return WriteRecord("AH,DC1,MA%.3f,ME2,RA%.3f", measuredHeight, reducedHeight);
+    if (reducedHeight == m_lastAntennaHeight)
+        return 1;
+    int ok = WriteRecord("AH,DC2,MA%.3f,ME2,RA%.3f", measuredHeight, reducedHeight);
+    if (ok)
+        m_lastAntennaHeight = reducedHeight;
+    return ok;
+}
+
+int CRawFile::WriteEpoch(const RawGnssEpoch& epoch)
+{
+    WriteScope scope(this);
+    int ok = 1;
+    if (m_timeStamp)
+        ok &= WriteJobRecord(0);
+    double hours = std::floor(epoch.time / 10000.0);
+    double minutes = std::floor(std::fmod(epoch.time, 10000.0) / 100.0);
+    double seconds = std::fmod(epoch.time, 100.0);
+    if (m_fullEpochRecords)
+        ok &= WriteRecord(
+            "EP,TM%02.0f:%02.0f:%07.4f,LA%.11f,LN%.11f,HT%.4f,RN%.4f,RE%.4f,RV%.4f,DH%.1f,DV%.1f,"
+            "GM%d,CL1",
+            hours, minutes, seconds, epoch.latitude, epoch.longitude, epoch.height, epoch.sdNorth,
+            epoch.sdEast, epoch.sdVertical, epoch.hdop, epoch.vdop, epoch.solutionCode);
+    else
+        ok &= WriteRecord(
+            "EP,TM%02.0f:%02.0f:%07.4f,LA%.11f,LN%.11f,HT%.4f,RH%.4f,RV%.4f,DH%.1f,DV%.1f,GM%d,CL1", hours,
+            minutes, seconds, epoch.latitude, epoch.longitude, epoch.height,
+            std::max(epoch.sdNorth, epoch.sdEast), epoch.sdVertical, epoch.hdop, epoch.vdop,
+            epoch.solutionCode);
+    return ok;
+}
+
+int CRawFile::WriteGnssVector(
+    const char* pointId, const char* description, const RawGnssEpoch& epoch, const RawGnssVector& vector)
+{
+    if (vector.dx == 0.0 && vector.dy == 0.0 && vector.dz == 0.0)
+        return 1;
+    return WriteRecord("BL,DCROVER,PN%s,DX%.4f,DY%.4f,DZ%.4f,--%s,GM%d,CL1,HP%.3f,VP%.3f", pointId, vector.dx,
+        vector.dy, vector.dz, description, epoch.solutionCode, std::max(epoch.sdNorth, epoch.sdEast),
+        epoch.sdVertical);
+}
+
+int CRawFile::WriteCovariance(const RawGnssVector& vector)
+{
+    const double* c = vector.covariance;
+    if (std::all_of(c, c + 6, [](double term) { return term == 0.0; }))
+        return 1;
+    return WriteRecord("CV,DCROVER,SV%d,SC1,XX%.11f,XY%.11f,XZ%.11f,YY%.11f,YZ%.11f,ZZ%.11f",
+        vector.satellites, c[0], c[1], c[2], c[3], c[4], c[5]);
+}
+
+int CRawFile::WriteGnssOffset(const char* pointId, const RawGnssOffset& offset)
+{
+    if (offset.slopeDistance == 0.0)
+        return 1;
+    return WriteRecord("GO,PN%s,AZ%s,ZE%s,SD%.4f,HI%.3f,HR%.3f,--", pointId, A(offset.azimuth).c_str(),
+        A(offset.zenithAngle).c_str(), offset.slopeDistance, offset.deviceHeight, offset.targetHeight);
+}
+
+int CRawFile::WriteGnssStorePoint(const cogo_point_rec* point)
+{
+    cogo_point_rec p = CopyOrEmpty(point);
+    ClearNoDescription(&p);
+    return WritePointRecord("GS", &p);
+}
+
+int CRawFile::WriteBasePoint(const char* pointId, double latitude, double longitude, double height)
+{
+    if (pointId != nullptr && pointId[0] != '\0')
+        return WriteRecord("BP,PN%s,LA%.11f,LN%.11f,HT%.4f,SG0", pointId, latitude, longitude, height);
+    return WriteRecord("BP,PN0,LA%.11f,LN%.11f,HT%.4f,SG0", latitude, longitude, height);
+}
+
+int CRawFile::WriteGnssShot(const cogo_point_rec* point, double reducedAntennaHeight,
+    double measuredAntennaHeight, const RawGnssEpoch& epoch, const RawGnssVector& vector,
+    const RawGnssOffset& offset, int stake)
+{
+    WriteScope scope(this);
+    cogo_point_rec p = CopyOrEmpty(point);
+    GetApp()->GetGnssController()->GetProfileStore()->WriteToleranceNote();
+    int ok = WriteAntennaRecord(reducedAntennaHeight, measuredAntennaHeight, 1);
+    ok &= WriteEpoch(epoch);
+    ok &= WriteGnssVector(p.id, p.code, epoch, vector);
+    ok &= WriteCovariance(vector);
+    ok &= WriteGnssOffset(p.id, offset);
+    ok &= stake ? WriteGnssStakeShot(&p) : WriteGnssStorePoint(&p);
+    return ok;
+}
+
+int CRawFile::WriteGnssMeasurement(RawGnssSummary summary)
+{
+    WriteScope scope(this);
+    CKestrelwickApp* app = GetApp();
+    CUnitsSettings* units = app->GetUnitsSettings();
+    auto toProject
+        = [units](double metres) { return units->ConvertDistance(metres, CUnitsSettings::kUnitMetre, 0); };
+    auto distanceText = [units](double metres) {
+        return units->FormatDistance(metres, 0, CUnitsSettings::kUnitMetre, 0, -1);
+    };
+
+    app->GetGnssController()->GetProfileStore()->WriteToleranceNote();
+    int ok = 1;
+    CString note;
+    if (summary.realTimeStatistics) {
+        CString reference;
+        int type = summary.solutionType;
+        if (type == 0x20 || type == 0x800 || type == 0x8000)
+            reference.Format(",RefID=%s,RefLat=%s,RefLon=%s,RefHgt=%s,RefFormat=%s",
+                summary.referenceId.c_str(),
+                units
+                    ->FormatAngle(summary.referenceLatitude, 0, CUnitsSettings::kUnitDegrees,
+                        CUnitsSettings::kUnitLatitude, -1)
+                    .c_str(),
+                units
+                    ->FormatAngle(summary.referenceLongitude, 0, CUnitsSettings::kUnitDegrees,
+                        CUnitsSettings::kUnitLongitude, -1)
+                    .c_str(),
+                distanceText(summary.referenceHeight).c_str(), summary.referenceFormat.c_str());
+        note.Format("GNSS Statistics RT: Obs=%d,Solution=%s,PDOPMax=%.2f,SVMin=%d,StdDevH=%s,StdDevV=%s%s",
+            summary.epochCount, CGnssController::GetSolutionName(type, 1).c_str(),
+            std::sqrt(summary.hdop * summary.hdop + summary.vdop * summary.vdop), summary.satellites,
+            distanceText(std::sqrt(summary.sdNorth * summary.sdNorth + summary.sdEast * summary.sdEast))
+                .c_str(),
+            distanceText(summary.sdVertical).c_str(), reference.c_str());
+    } else {
+        note = "GNSS Statistics RT: Not Active";
+    }
+    ok &= WriteNote(note);
+    if (summary.postProcessStatistics)
+        note.Format("GNSS Statistics PP: File=%s,Time=%.0fmin,SVMin=%d", summary.postProcessFile.c_str(),
+            summary.postProcessTime / 60000.0, summary.postProcessSatellites);
+    else
+        note = "GNSS Statistics PP: Not Active";
+    ok &= WriteNote(note);
+
+    RawGnssEpoch epoch { summary.epochTime, summary.latitude, summary.longitude, toProject(summary.height),
+        toProject(summary.sdNorth), toProject(summary.sdEast), toProject(summary.sdVertical), summary.hdop,
+        summary.vdop, CGnssController::GetRawSolutionCode(summary.solutionType) };
+    const double(*c)[3] = summary.covariance;
+    RawGnssVector vector { toProject(summary.dx), toProject(summary.dy), toProject(summary.dz),
+        { c[0][0], c[0][1], c[0][2], c[1][1], c[1][2], c[2][2] }, summary.satellites };
+    ok &= WriteGnssShot(&summary.point, summary.reducedAntennaHeight, summary.measuredAntennaHeight, epoch,
+        vector, summary.offset, summary.stake);
+    return ok;
+}
+
+int CRawFile::WriteBasePosition(const cogo_point_rec* point, double reducedAntennaHeight,
+    double measuredAntennaHeight, double latitude, double longitude, double height)
+{
+    WriteScope scope(this);
+    int ok = WriteAntennaRecord(reducedAntennaHeight, measuredAntennaHeight, 0);
+    ok &= WriteBasePoint(point != nullptr ? point->id : "", latitude, longitude, height);
+    if (point != nullptr)
+        ok &= WriteGnssStorePoint(point);
+    return ok;
+}
+
+// ------------------------------------------------ coordinate systems
+
+int CRawFile::WriteCoordinateSystem(CString group, CString zone)
+{
+    // The record's fields are comma-separated: the texts lose their commas.
+    group.Remove(',');
+    zone.Remove(',');
+    return WriteRecord("CS,CO3,ZG%s,ZN%s,DN", group.c_str(), zone.c_str());
+}
+
+int CRawFile::WriteHorizontalTransform(const cogo_job_rec* job)
+{
+    if (job == nullptr)
+        return 0;
+    const LTParameters& p = job->localization;
+    return WriteRecord("HA,N %.4f,E %.4f,TH%.4f,TE%.4f,RT%.9f,SC%.10f", p.origin_north, p.origin_east,
+        p.translation_north, p.translation_east, p.rotation, p.scale);
+}
+
+int CRawFile::WriteVerticalTransform(const cogo_job_rec* job, const CString& verticalSystem)
+{
+    if (job == nullptr)
+        return 0;
+    const LTParameters& p = job->localization;
+    return WriteRecord("VA,PV3,N %.4f,E %.4f,LZ%.4f,SO%.5f,SA%.5f,GN%s", p.origin_north, p.origin_east,
+        p.vertical_constant, p.slope_east, p.slope_north, verticalSystem.c_str());
+}
+
+int CRawFile::WriteLocalizationPair(const LTControlPair* pair)
+{
+    if (pair == nullptr)
+        return 0;
+    return WriteRecord("CT,PN%s,DM%d,RH%.3f,RV%.3f", pair->control_point.id, pair->use,
+        pair->horizontal_residual, pair->vertical_residual);
+}
+
+int CRawFile::WriteLocalizationPoint(const LTControlPair* pair)
+{
+    if (pair == nullptr)
+        return 0;
+    return WriteRecord("RP,PN%s,N %.4f,E %.4f,EL%.4f,--", pair->control_point.id, pair->source_north,
+        pair->source_east, pair->source_elevation);
+}
+
+// ------------------------------------------------------------------ prism
+
+int CRawFile::WritePrismConstantNote()
+{
+    WriteScope scope(this);
+    CT2Instrument* instrument = GetApp()->GetInstrument();
+    double constant = instrument->GetPrismOffset(4);
+    int mode = instrument->GetTargetMode();
+    if (constant == m_lastPrismConstant && mode == m_lastTargetMode)
+        return 1;
+    m_lastPrismConstant = constant;
+    m_lastTargetMode = mode;
+    CString note;
+    note.Format(LoadStr(25750, "Application Prism: %.1fmm Instrument Prism: ").c_str(), constant * 1000.0);
+    note += instrument->CanZeroPrismConstant() == 1 && mode == 1 ? CString("0.0mm")
+                                                                 : LoadStr(25751, "Unknown");
+    return WriteNote(note);
+}

@@ -1,0 +1,223 @@
+// The SDR33 export: each raw record gives at most one fixed-width record of
+// the SDR33 field-book format, with the two heading records first.
+//
+// Every field has its fixed width: a text longer than its field is cut to
+// it and a value that is not set is written as the field's blanks, so that
+// no record's layout ever shifts. Angles are written in decimal degrees
+// (angle unit 1 in the heading) whatever the project's angle unit.
+#include "records/CRawFile.h"
+
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_values.h"
+#include "measure/CSetupManager.h"
+#include "platform/base/DateTime.h"
+#include "shell/KestrelwickApp.h"
+#include "shell/KestrelwickDoc.h"
+#include "totalstation/CT2Setup.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int kFieldWidth = 16;
+
+// A text in a 16-character field, cut to it: right-aligned ("%16s") or
+// left-aligned ("%-16s").
+CString TextField(const CString& text, bool left)
+{
+    CString cut = text.GetLength() > kFieldWidth ? text.Left(kFieldWidth) : text;
+    CString field;
+    field.Format(left ? "%-16s" : "%16s", cut.c_str());
+    return field;
+}
+
+// A number in a 16-character field by `format`; blanks when not set.
+CString NumberField(double value, const char* format)
+{
+    CString field;
+    if (!cogo_is_valid(value))
+        return CString(' ', kFieldWidth);
+    field.Format(format, value);
+    return field;
+}
+
+// A one-digit field; a blank for a value that has no single digit.
+CString DigitField(int value)
+{
+    CString field;
+    if (value < 0 || value > 9)
+        return CString(' ', 1);
+    field.Format("%1d", value);
+    return field;
+}
+
+const char* const kMonths[]
+    = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+
+// The SDR33 positioning mode of a raw solution code.
+int GnssMode(int code)
+{
+    switch (code) {
+    case 1:
+        return 2;
+    case 2:
+        return 3;
+    case 3:
+        return 5;
+    case 4:
+        return 6;
+    case 6:
+    case 7:
+        return 4;
+    default:
+        return code;
+    }
+}
+
+// The quality class of a 3D precision in metres. The classes are given in
+// millimetre steps; a precision between two steps belongs to the better
+// class of the step it does not exceed.
+int QualityClass(double precision)
+{
+    if (precision <= 0.025)
+        return 1;
+    if (precision <= 0.05)
+        return 2;
+    if (precision <= 0.1)
+        return 3;
+    if (precision <= 0.25)
+        return 4;
+    return 5;
+}
+
+} // namespace
+
+int CRawFile::ExportSdr33(char* record)
+{
+    if (record == nullptr)
+        return 1;
+    size_t length = std::strlen(record);
+    while (length > 0 && (record[length - 1] == '\n' || record[length - 1] == '\r'))
+        record[--length] = '\0';
+    if (!m_outputOpen)
+        return 1;
+    CKestrelwickApp* app = GetApp();
+    CUnitsSettings* units = app->GetUnitsSettings();
+
+    if (!m_sdrHeaderWritten) {
+        SYSTEMTIME now;
+        GetLocalTime(&now);
+        CString date;
+        date.Format("%02d-%s-%02d %02d:%02d", now.wDay, kMonths[(now.wMonth + 11) % 12], now.wYear % 100,
+            now.wHour, now.wMinute);
+        int base = CUnitsSettings::GetBaseDistanceUnit(units->GetLengthUnit(0));
+        int distanceDigit = base == CUnitsSettings::kUnitFoot || base == CUnitsSettings::kUnitUsFoot ? 2 : 1;
+        CString line;
+        line.Format("00NM%-16s%-4s%-16s%1d%1d1111\n", "SDR33  V04-04.00", "", date.c_str(), 1, distanceDigit);
+        ExportLine(line);
+        CString name;
+        if (app->GetProjectDoc() != nullptr)
+            name = app->GetProjectDoc()->GetProjectName();
+        line.Format("10NM%s021111\n", TextField(name, true).c_str());
+        ExportLine(line);
+        m_sdrHeaderWritten = true;
+    }
+
+    CString type;
+    GetField(record, 0, nullptr, type, 0);
+    CString a, b, description;
+    double x = 0.0, y = 0.0, z = 0.0;
+    int n = 0;
+    CString line;
+
+    if (type == "--") {
+        GetField(record, 1, nullptr, a, 0);
+        line.Format("13NM%s\n", a.c_str());
+    } else if (type == "AH") {
+        if (GetIntField(record, 1, "DC", n, 1) & GetDoubleField(record, 4, "RA", x, 1))
+            line.Format("57RK%s\n", NumberField(x, "%16.4f").c_str());
+    } else if (type == "BK") {
+        int ok = GetField(record, 1, "OP", a, 1) & GetField(record, 2, "BP", b, 1);
+        int azimuth = GetDoubleField(record, 3, "BS", x, 1);
+        if (azimuth) {
+            // The export follows the file's orientation as processing would.
+            x = AngleToDegrees(x);
+            app->GetSetupManager()->GetCurrentSetup()->SetBacksightAzimuth(x);
+        }
+        if (ok & azimuth & GetDoubleField(record, 4, "BC", y, 1))
+            line.Format("07NM%s%s%s%s\n", TextField(a, false).c_str(), TextField(b, false).c_str(),
+                NumberField(x, "%16.7f").c_str(), NumberField(AngleToDegrees(y), "%16.7f").c_str());
+    } else if (type == "EP") {
+        double rn = 0.0, re = 0.0, rv = 0.0, precision = 0.0;
+        int mode = 0;
+        bool ok;
+        if (GetDoubleField(record, 5, "RH", rn, 1) && GetDoubleField(record, 6, "RV", rv, 1)) {
+            re = rn;
+            ok = GetIntField(record, 9, "GM", mode, 1) == 1;
+            precision = std::sqrt(rn * rn + rv * rv);
+        } else {
+            ok = GetDoubleField(record, 5, "RN", rn, 1) && GetDoubleField(record, 6, "RE", re, 1)
+                && GetDoubleField(record, 7, "RV", rv, 1) && GetIntField(record, 10, "GM", mode, 1);
+            precision = std::sqrt(rn * rn + re * re + rv * rv);
+        }
+        if (ok) {
+            m_sdrSigma[0] = rn;
+            m_sdrSigma[1] = re;
+            m_sdrSigma[2] = rv;
+            m_sdrQualityClass
+                = QualityClass(units->ConvertDistance(precision, 0, CUnitsSettings::kUnitMetre));
+            m_sdrGnssMode = GnssMode(mode);
+        }
+    } else if (type == "LS") {
+        int instrument = GetDoubleField(record, 1, "HI", x, 1);
+        if (instrument)
+            m_sdrInstrumentHeight = x;
+        int target = GetDoubleField(record, 2, "HR", y, 1);
+        if (target)
+            m_sdrTargetHeight = y;
+        if (instrument && target)
+            line.Format("03NM%s\n", NumberField(y, "%16.4f").c_str());
+    } else if (type == "GS" || type == "GK" || type == "SP" || type == "AP" || type == "OC") {
+        const char* key = type == "OC" ? "OP" : nullptr;
+        if (GetField(record, 1, key, a, 1) & GetDoubleField(record, 2, "N ", x, 1)
+            & GetDoubleField(record, 3, "E ", y, 1) & GetDoubleField(record, 4, "EL", z, 1)
+            & GetField(record, 5, "--", description, 1)) {
+            CString coordinates
+                = NumberField(x, "%-16.4f") + NumberField(y, "%-16.4f") + NumberField(z, "%-16.4f");
+            if (type == "OC")
+                line.Format("02NM%s%s%s%s\n", TextField(a, false).c_str(), coordinates.c_str(),
+                    NumberField(m_sdrInstrumentHeight, "%16.4f").c_str(),
+                    TextField(description, true).c_str());
+            else if (type == "SP" || type == "AP")
+                line.Format("08NM%s%s%s\n", TextField(a, false).c_str(), coordinates.c_str(),
+                    TextField(description, true).c_str());
+            else
+                line.Format("18RK%s%s%s%s%s\n", TextField(a, false).c_str(), coordinates.c_str(),
+                    TextField(description, true).c_str(), DigitField(m_sdrQualityClass).c_str(),
+                    DigitField(m_sdrGnssMode).c_str());
+        }
+    } else if (type == "MO") {
+        if (GetDoubleField(record, 3, "SF", x, 1))
+            line.Format("06NM%s\n", NumberField(x, "%16.10f").c_str());
+    } else if (type == "OB" || type == "SK" || type == "SS" || type == "TR") {
+        const char* angleKey = type == "OB" ? "AZ" : "AR";
+        double slope = 0.0;
+        if (GetField(record, 1, "OP", a, 1) & GetField(record, 2, "FP", b, 1)
+            & GetDoubleField(record, 3, angleKey, x, 1) & GetDoubleField(record, 4, "ZE", z, 1)
+            & GetDoubleField(record, 5, "SD", slope, 1) & GetField(record, 6, "--", description, 1)) {
+            double zenith = AngleToDegrees(z);
+            const char* derivation = type == "OB" ? "MC"
+                : type == "SK"                    ? "SO"
+                : zenith >= 180.0                 ? "F2"
+                                                  : "F1";
+            line.Format("09%s%s%s%s%s%s%s\n", derivation, TextField(a, false).c_str(),
+                TextField(b, false).c_str(), NumberField(slope, "%16.4f").c_str(),
+                NumberField(zenith, "%16.7f").c_str(), NumberField(AngleToDegrees(x), "%16.7f").c_str(),
+                TextField(description, true).c_str());
+        }
+    }
+    if (!line.IsEmpty())
+        ExportLine(line);
+    return 1;
+}

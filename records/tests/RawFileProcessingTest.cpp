@@ -1,0 +1,500 @@
+// Raw file processing: the field readers, one record at a time, the process
+// modes, and going on past what cannot be used.
+#include "RawFileFixture.h"
+
+#include "coordsys/CLTParamDlg.h"
+#include "foundation/cogo_values.h"
+#include "measure/CSetupManager.h"
+#include "measure/CTraverseDefDlg.h"
+#include "totalstation/CT2Instrument.h"
+#include "totalstation/CT2Setup.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+class RawProcessing : public RawFileFixture {
+protected:
+    // Writes the records as a plain raw file and processes it in `mode`.
+    bool ProcessLines(const std::vector<std::string>& records, int mode, const char* name = "survey.raw")
+    {
+        std::string bytes;
+        for (const std::string& record : records)
+            bytes += record + "\r\n";
+        CString path = PathOf(name);
+        WriteBytes(path, bytes);
+        raw->SetEncrypted(0);
+        return raw->OpenAndProcess(path, mode);
+    }
+
+    int Check(const char* record)
+    {
+        char text[CRawFileReader::kBufferSize];
+        std::snprintf(text, sizeof text, "%s", record);
+        return raw->InterpretRecord(text, nullptr);
+    }
+
+    CString NextPointId()
+    {
+        CString id;
+        app->GetSetupManager()->GetCurrentPointIdText(id);
+        return id;
+    }
+
+    void ExpectPoint(const char* id, double north, double east, double elevation, const char* code = nullptr)
+    {
+        CCgPoint* point = database->FindPoint(id);
+        ASSERT_NE(point, nullptr) << id;
+        EXPECT_NEAR(point->GetY(), north, 1e-6) << id;
+        EXPECT_NEAR(point->GetX(), east, 1e-6) << id;
+        EXPECT_NEAR(point->GetZ(), elevation, 1e-6) << id;
+        if (code != nullptr) {
+            EXPECT_STREQ(point->GetCode(), code) << id;
+        }
+    }
+};
+
+TEST_F(RawProcessing, FieldsAreReadByPositionAndKey)
+{
+    struct Case {
+        const char* record;
+        int position;
+        const char* key;
+        int strip;
+        int ok;
+        const char* value;
+    };
+    const Case cases[] = {
+        { "SP,PN1,N 5.0,E 6.0,EL7.0,--desc\r\n", 0, nullptr, 0, 1, "SP" },
+        { "SP,PN1,N 5.0,E 6.0,EL7.0,--desc\r\n", 1, "PN", 1, 1, "1" },
+        { "SP,PN1,N 5.0,E 6.0,EL7.0,--desc\r\n", 1, nullptr, 1, 1, "1" },
+        { "SP,PN1,N 5.0,E 6.0,EL7.0,--desc\r\n", 2, "N ", 1, 1, "5.0" },
+        { "SP,PN1,N 5.0,E 6.0,EL7.0,--desc\r\n", 5, "--", 1, 1, "desc" },
+        { "SP,PN1,N 5.0,E 6.0,EL7.0,--desc\r\n", 2, "E ", 1, 0, "5.0" }, // wrong key: filled, but fails
+        { "SP,PN1,N 5.0,E 6.0,EL7.0,--desc\r\n", 6, nullptr, 1, 0, "" }, // beyond the last field
+        { "SP,PN1,N 5.0,E 6.0,EL7.0,--desc\r\n", 2, nullptr, 0, 1, "N 5.0" },
+        { "SK,OP1,,FP,AR1.0", 2, "FP", 1, 1, "" }, // empty pieces do not count
+        { "SK,OP1,,FP,AR1.0", 3, "AR", 1, 1, "1.0" },
+        { "--a note, with commas\n", 0, nullptr, 0, 1, "--" },
+        { "--a note, with commas\n", 4, "XX", 1, 1, "a note, with commas" },
+        { "", 3, "PN", 1, 1, "" },
+        { "\r\nSP,PN1", 1, "PN", 1, 1, "" },
+        { "SS,OP1,FP2,AR1,ZE2,SD3,--fence, north", 6, "--", 1, 1, "fence" },
+    };
+    for (const Case& c : cases) {
+        char record[CRawFileReader::kBufferSize];
+        std::snprintf(record, sizeof record, "%s", c.record);
+        CString value("stale");
+        EXPECT_EQ(CRawFile::GetField(record, c.position, c.key, value, c.strip), c.ok)
+            << c.record << c.position;
+        EXPECT_STREQ(value, c.value) << c.record << c.position;
+        // The line end is gone from the record itself.
+        size_t n = std::strlen(record);
+        EXPECT_TRUE(n == 0 || (record[n - 1] != '\n' && record[n - 1] != '\r')) << c.record;
+    }
+}
+
+TEST_F(RawProcessing, NumbersScanAsTheCLibraryDoesButOnlyFiniteOnes)
+{
+    struct Case {
+        const char* record;
+        int position;
+        const char* key;
+        int ok;
+        double value;
+    };
+    const Case cases[] = {
+        { "XX,N  12.5abc", 1, "N ", 1, 12.5 },
+        { "XX,SD+3.25", 1, "SD", 1, 3.25 },
+        { "XX,EL-99999999.0000", 1, "EL", 1, -99999999.0 },
+        { "XX,EL", 1, "EL", 0, 7.0 },
+        { "XX,ELabc", 1, "EL", 0, 7.0 },
+        { "XX,ELnan", 1, "EL", 0, 7.0 },
+        { "XX,ELinf", 1, "EL", 0, 7.0 },
+        { "XX,EL1e999", 1, "EL", 0, 7.0 },
+    };
+    for (const Case& c : cases) {
+        char record[64];
+        std::snprintf(record, sizeof record, "%s", c.record);
+        double value = 7.0;
+        EXPECT_EQ(CRawFile::GetDoubleField(record, c.position, c.key, value, 1), c.ok) << c.record;
+        EXPECT_EQ(value, c.value) << c.record;
+    }
+    char record[] = "AH,DC2,MA1.0";
+    int number = 0;
+    EXPECT_EQ(CRawFile::GetIntField(record, 1, "DC", number, 1), 1);
+    EXPECT_EQ(number, 2);
+    char big[] = "AH,DC99999999999";
+    EXPECT_EQ(CRawFile::GetIntField(big, 1, "DC", number, 1), 0);
+}
+
+TEST_F(RawProcessing, AnglesOfRecordsInDecimalDegrees)
+{
+    struct Case {
+        int unit;
+        double value;
+        double degrees;
+    };
+    const Case cases[] = {
+        { CUnitsSettings::kUnitDegMinSec, 90.3, 90.5 },
+        { CUnitsSettings::kUnitDegMinSec, 48.3, 48.5 },
+        { CUnitsSettings::kUnitDegMinSec, 10.3, 10.5 },
+        { CUnitsSettings::kUnitDegMinSec, 90.05032, 90.0 + 5.0 / 60.0 + 3.2 / 3600.0 },
+        { CUnitsSettings::kUnitDegMinSec, 359.59599, 359.0 + 59.0 / 60.0 + 59.9 / 3600.0 },
+        { CUnitsSettings::kUnitDegMinSec, -0.3, -0.5 },
+        { CUnitsSettings::kUnitDegrees, 0.0030001, 30.001 / 3600.0 }, // every degree unit writes packed DMS
+        { CUnitsSettings::kUnitGons, 100.0, 90.0 },
+        { CUnitsSettings::kUnitRadians, 3.14159265358979, 180.0 },
+    };
+    for (const Case& c : cases) {
+        units->SetAngleUnit(c.unit, 0);
+        EXPECT_NEAR(CRawFile::AngleToDegrees(c.value), c.degrees, 1e-10) << c.value;
+    }
+}
+
+TEST_F(RawProcessing, TheCheckOnlyFormTellsWhetherARecordReads)
+{
+    struct Case {
+        const char* record;
+        int ok;
+    };
+    const Case cases[] = {
+        { "--any note", 1 },
+        { "JB,NMFIELDDAY,DT11-14-2023,TM22:13:20", 1 },
+        { "RS,PN20,CR10.15000", 1 },
+        { "XX,unknown,type", 1 },
+        { "SP,PN1,N 5.0000,E 6.0000,EL7.0000,--", 1 },
+        { "SP,PN1,N 5.0000", 0 },
+        { "SP,PN1,N 5.0000,E six,EL7.0000,--", 0 },
+        { "EP,TM12:00:00.0000,LA48.00000000000,LN11.00000000000,HT500.0000,RN0.0100,RE0.0100,RV0.0200,DH0.8,"
+          "DV1.2,GM4,CL1",
+            1 },
+        { "EP,TM12:00:00.0000,LA48.00000000000,LN11.00000000000,HT500.0000,RH0.0100,RV0.0200,DH0.8,DV1.2,GM4,"
+          "CL1",
+            1 },
+        { "EP,TM12:00:00.0000,LA48.00000000000,LN11.00000000000,HT500.0000,DH0.8,DV1.2,GM4,CL1", 0 },
+        { "GO,PN400,AZ45.00000,ZE95.00000,SD2.5000,HI1.500,HR0.000,--", 1 },
+        { "GO,PN400,AZ45.00000,ZE95.00000,SD2.5000", 0 },
+        { "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0", 1 },
+        { "LS,HI1.500", 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Check(c.record), c.ok) << c.record;
+}
+
+TEST_F(RawProcessing, ScanOnlyFollowsTheLastPointId)
+{
+    ProcessLines({ "SP,PN1,N 1000.0000,E 1000.0000,EL100.0000,--CP",
+                     "SS,OP1,FP25,AR1.00000,ZE90.00000,SD10.0000,--A", "DP,PN1" },
+        CRawFile::kModeScan);
+    EXPECT_EQ(database->GetPointCount(), 0);
+    EXPECT_STREQ(NextPointId(), "25");
+
+    // A numeric ID below the range's minimum becomes the minimum.
+    app->SetPointIdRangeMin(1000);
+    ProcessLines({ "SS,OP1,FP25,AR1.00000,ZE90.00000,SD10.0000,--A" }, CRawFile::kModeScan);
+    EXPECT_STREQ(NextPointId(), "1000");
+    // With letters allowed the ID stays.
+    app->SetAlphanumericIds(1);
+    ProcessLines({ "SS,OP1,FP25,AR1.00000,ZE90.00000,SD10.0000,--A" }, CRawFile::kModeScan);
+    EXPECT_STREQ(NextPointId(), "25");
+}
+
+// A station, its backsight and shots from it: every computed value below is
+// plane trigonometry worked out by hand.
+std::vector<std::string> Survey()
+{
+    return {
+        "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0",
+        "SP,PN1,N 1000.0000,E 1000.0000,EL100.0000,--CP",
+        "SP,PN2,N 1100.0000,E 1000.0000,EL100.0000,--CP",
+        "LS,HI1.500,HR2.000",
+        "OC,OP1,N 1000.0000,E 1000.0000,EL100.0000,--CP",
+        "BK,OP1,BP2,BS0.00000,BC0.00000",
+        "BR,OP1,BP2,AR0.00000,ZE90.00000,SD100.0000",
+        // Due east 10 m, level: E 1010, EL 100 + 1.5 - 2.0.
+        "SS,OP1,FP10,AR90.00000,ZE90.00000,SD10.0000,--EAST",
+        // Due south 20 m, 60 degrees zenith: H = 20 sin 60, V = 20 cos 60 = 10.
+        "SS,OP1,FP11,AR180.00000,ZE60.00000,SD20.0000,--SOUTH",
+        // An azimuth shot of 20 m at 270 degrees from 1, no heights.
+        "OB,OP1,FP12,AZ270.00000,ZE90.00000,SD20.0000,--WEST",
+    };
+}
+
+TEST_F(RawProcessing, RecomputeStoresThePointsTheRecordsDefine)
+{
+    ASSERT_TRUE(ProcessLines(Survey(), CRawFile::kModeRecompute));
+    EXPECT_EQ(database->GetPointCount(), 5);
+    ExpectPoint("1", 1000.0, 1000.0, 100.0, "CP");
+    ExpectPoint("10", 1000.0, 1010.0, 99.5, "EAST");
+    ExpectPoint("11", 1000.0 - 20.0 * std::sqrt(3.0) / 2.0, 1000.0, 100.0 + 1.5 + 10.0 - 2.0, "SOUTH");
+    ExpectPoint("12", 1000.0, 980.0, 100.0, "WEST");
+    EXPECT_EQ(database->FindPoint("10")->GetPntSurv(), 3);
+    EXPECT_EQ(database->FindPoint("1")->GetPntSurv(), 0);
+    EXPECT_EQ(database->FindPoint("1")->GetRole(), 6);
+    EXPECT_EQ(database->FindPoint("10")->GetRole(), 1);
+    EXPECT_TRUE(boxes.boxes.empty());
+    // The setup is rebuilt: station 1, backsight 2, heights from LS.
+    CT2Setup* setup = app->GetSetupManager()->GetCurrentSetup();
+    ASSERT_NE(setup->GetStationPoint(), nullptr);
+    EXPECT_STREQ(setup->GetStationPoint()->GetName(), "1");
+    EXPECT_STREQ(setup->GetBacksightPoint()->GetName(), "2");
+    EXPECT_DOUBLE_EQ(app->GetInstrument()->GetObservation(4), 1.5);
+}
+
+TEST_F(RawProcessing, RecomputeLeavesExistingPointsAndUpdateReplacesObservedOnes)
+{
+    Store(Point("10", 1.0, 2.0, 3.0, "MOVED"));
+    Store(Point("12", 1.0, 2.0, 3.0, "MOVED"));
+    ASSERT_TRUE(ProcessLines(Survey(), CRawFile::kModeRecompute));
+    ExpectPoint("10", 1.0, 2.0, 3.0, "MOVED");
+    ExpectPoint("12", 1.0, 2.0, 3.0, "MOVED");
+
+    ASSERT_TRUE(ProcessLines(Survey(), CRawFile::kModeRecomputeUpdate));
+    ExpectPoint("10", 1000.0, 1010.0, 99.5, "EAST");
+    ExpectPoint("12", 1000.0, 980.0, 100.0, "WEST");
+
+    // A database that holds every point is not changed by a recompute.
+    ASSERT_TRUE(ProcessLines(Survey(), CRawFile::kModeRecompute));
+    ExpectPoint("11", 1000.0 - 20.0 * std::sqrt(3.0) / 2.0, 1000.0, 109.5);
+}
+
+TEST_F(RawProcessing, AdjustedPointsWinAndWhatWasShotFromThemFollowsInASecondPass)
+{
+    std::vector<std::string> records = Survey();
+    records.insert(records.end(),
+        {
+            "TR,OP1,FP200,AR90.00000,ZE90.00000,SD100.0000,--TRAV",
+            "OC,OP200,N 1000.0000,E 1100.0000,EL99.5000,--TRAV",
+            "BK,OP200,BP1,BS270.00000,BC0.00000",
+            "BR,OP200,BP1,AR0.00000,ZE90.00000,SD100.0000",
+            // From 200 due north 10 m.
+            "SS,OP200,FP201,AR90.00000,ZE90.00000,SD10.0000,--N",
+            // The traverse adjustment moves 200 east by 0.1.
+            "AP,PN200,N 1000.0000,E 1100.1000,EL99.5000,--TRAV",
+        });
+    ASSERT_TRUE(ProcessLines(records, CRawFile::kModeRecomputeUpdate));
+    ExpectPoint("200", 1000.0, 1100.1, 99.5, "TRAV");
+    EXPECT_EQ(database->FindPoint("200")->GetPntSurv(), 2);
+    // The second pass recomputes 201 from the adjusted station.
+    CCgPoint* station = database->FindPoint("200");
+    CCgPoint* backsight = database->FindPoint("1");
+    double azimuth = station->AzimuthTo(backsight) + 90.0;
+    ExpectPoint("201", 1000.0 + 10.0 * std::cos(azimuth * cogo_pi / 180.0),
+        1100.1 + 10.0 * std::sin(azimuth * cogo_pi / 180.0), 99.0);
+
+    // Without update the adjustment does not replace the observed station.
+    database = std::make_unique<CPointDatabase>();
+    app->SetPointDatabase(database.get());
+    ASSERT_TRUE(ProcessLines(records, CRawFile::kModeRecompute));
+    ExpectPoint("200", 1000.0, 1100.0, 99.5);
+    ExpectPoint("201", 1010.0, 1100.0, 99.0);
+}
+
+TEST_F(RawProcessing, DeletedPointsGoOnlyWhenPointsAreStored)
+{
+    std::vector<std::string> records = Survey();
+    records.push_back("DP,PN10");
+    Store(Point("10", 1.0, 2.0, 3.0));
+    ASSERT_TRUE(ProcessLines(records, CRawFile::kModeScan));
+    EXPECT_NE(database->FindPoint("10"), nullptr);
+    ASSERT_TRUE(ProcessLines(records, CRawFile::kModeRecompute));
+    EXPECT_EQ(database->FindPoint("10"), nullptr);
+}
+
+TEST_F(RawProcessing, APartlyReadRecordIsNotApplied)
+{
+    std::vector<std::string> records = Survey();
+    // HR does not read: neither height of this record is taken.
+    records.insert(records.begin() + 7, "LS,HI1.700,HRoops");
+    ASSERT_TRUE(ProcessLines(records, CRawFile::kModeRecompute));
+    ExpectPoint("10", 1000.0, 1010.0, 99.5);
+    EXPECT_EQ(raw->GetSkippedCount(), 1);
+    EXPECT_NE(raw->GetSkippedReport().Find("record 8"), -1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_STREQ(boxes.boxes[0].caption, "Raw File");
+}
+
+TEST_F(RawProcessing, ModeRecordSetsTheProjectsUnits)
+{
+    ASSERT_TRUE(ProcessLines({ "MO,AD1,UN2,SF0.999600,EC1,EO0.0,AU1" }, CRawFile::kModeScan));
+    EXPECT_EQ(units->GetDirectionFormat(0), 1);
+    EXPECT_EQ(units->GetLengthUnit(0), CUnitsSettings::kUnitUsFoot);
+    EXPECT_EQ(units->GetAngleUnit(0), CUnitsSettings::kUnitGons);
+    EXPECT_DOUBLE_EQ(job->scale_factor, 0.9996);
+    EXPECT_EQ(app->GetInstrument()->GetEarthCurvature(), 1);
+    // A unit of the same base is kept (feet and inches stay).
+    units->SetDistanceUnits(CUnitsSettings::kUnitFootInch, 0);
+    ASSERT_TRUE(ProcessLines({ "MO,AD0,UN0,SF1.000000,EC0,EO0.0,AU0" }, CRawFile::kModeScan));
+    EXPECT_EQ(units->GetLengthUnit(0), CUnitsSettings::kUnitFootInch);
+    EXPECT_EQ(units->GetAngleUnit(0), CUnitsSettings::kUnitDegMinSec);
+}
+
+TEST_F(RawProcessing, CoordinateSystemsAndLocalizationAreRebuilt)
+{
+    ASSERT_TRUE(
+        ProcessLines({ "CS,CO3,ZGUTM WGS84,ZNUTM84-33N,DN",
+                         "HA,N 5000.0000,E 1000.0000,TH-0.2500,TE0.1250,RT0.500000000,SC1.0000100000",
+                         "VA,PV3,N 5000.0000,E 1000.0000,LZ0.0500,SO0.00010,SA-0.00020,GNegm96_15.gtx",
+                         "CT,PN1,DM4,RH0.012,RV-0.004", "RP,PN1,N 4999.9000,E 1000.1000,EL99.9500,--",
+                         "CT,PN2,DM3,RH0.000,RV0.000" },
+            CRawFile::kModeScan));
+    EXPECT_STREQ(app->GetHorizontalSystem(), "UTM84-33N");
+    EXPECT_STREQ(app->GetVerticalSystem(), "egm96_15.gtx");
+    const LTParameters& p = job->localization;
+    EXPECT_DOUBLE_EQ(p.origin_north, 5000.0);
+    EXPECT_DOUBLE_EQ(p.origin_east, 1000.0);
+    EXPECT_DOUBLE_EQ(p.translation_north, -0.25);
+    EXPECT_DOUBLE_EQ(p.translation_east, 0.125);
+    EXPECT_DOUBLE_EQ(p.rotation, 0.5);
+    EXPECT_DOUBLE_EQ(p.scale, 1.00001);
+    EXPECT_DOUBLE_EQ(p.vertical_constant, 0.05);
+    EXPECT_DOUBLE_EQ(p.slope_east, 0.0001);
+    EXPECT_DOUBLE_EQ(p.slope_north, -0.0002);
+    const auto& pairs = app->GetLTParamDlg()->GetPairs();
+    ASSERT_EQ(pairs.size(), 2u);
+    EXPECT_STREQ(pairs[0]->control_point.id, "1");
+    EXPECT_EQ(pairs[0]->use, 4);
+    EXPECT_DOUBLE_EQ(pairs[0]->source_north, 4999.9);
+    EXPECT_DOUBLE_EQ(pairs[0]->source_elevation, 99.95);
+    EXPECT_EQ(pairs[1]->use, 3);
+}
+
+TEST_F(RawProcessing, TraverseShotsBuildTheTraverse)
+{
+    std::vector<std::string> records = Survey();
+    records.insert(records.end(),
+        {
+            "TR,OP1,FP200,AR90.00000,ZE90.00000,SD100.0000,--TRAV",
+            "LS,HI1.500,HR2.000",
+            "BK,OP200,BP1,BS270.00000,BC0.00000",
+            "BR,OP200,BP1,AR0.00000,ZE90.00000,SD100.0000",
+            "TR,OP200,FP300,AR180.00000,ZE90.00000,SD50.0000,--TRAV",
+        });
+    ASSERT_TRUE(ProcessLines(records, CRawFile::kModeRecompute));
+    const cogo_traverse_block& t = job->traverse;
+    EXPECT_EQ(t.segment_count, 1);
+    EXPECT_DOUBLE_EQ(t.total_length, 100.0);
+    EXPECT_STREQ(t.last_occupied.id, "200");
+    EXPECT_STREQ(t.last_foresight.id, "300");
+    EXPECT_EQ(t.traverse_count, 1);
+    EXPECT_STREQ(t.start_station.id, "1");
+    EXPECT_DOUBLE_EQ(t.last_traverse_observation.slope_distance, 50.0);
+    ExpectPoint("300", 1000.0, 1150.0, 99.0);
+    CTraverseDefDlg* definition = app->GetSetupManager()->GetTraverseDefinitionDlg();
+    ASSERT_EQ(definition->GetNodeCount(), 3);
+    EXPECT_STREQ(definition->GetNode(0).point.id, "2");
+    EXPECT_EQ(definition->GetNode(0).type, 0);
+    EXPECT_STREQ(definition->GetNode(1).point.id, "1");
+    EXPECT_STREQ(definition->GetNode(2).point.id, "200");
+    EXPECT_EQ(definition->GetNode(2).type, 2);
+}
+
+TEST_F(RawProcessing, EpochLatitudesAreDecimalDegreesOnlyWithElevenDecimals)
+{
+    ProcessLines(
+        { "EP,TM12:00:00.0000,LA48.12345678901,LN11.98765432109,HT500.0000,RN0.0100,RE0.0200,RV0.0300,"
+          "DH0.8,DV1.2,GM4,CL1",
+            "GS,PN400,N 5200.0000,E 1100.0000,EL102.0000,--GPS",
+            "EP,TM12:00:00.0000,LA48.3000,LN11.1500,HT510.0000,RH0.0100,RV0.0300,DH0.8,DV1.2,GM4,CL1",
+            "GS,PN401,N 5300.0000,E 1100.0000,EL102.0000,--GPS" },
+        CRawFile::kModeRecompute);
+    CCgPoint* first = database->FindPoint("400");
+    CCgPoint* second = database->FindPoint("401");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->GetRole(), 1);
+    EXPECT_DOUBLE_EQ(first->GetLatitude(), 48.12345678901);
+    EXPECT_DOUBLE_EQ(first->GetLongitude(), 11.98765432109);
+    EXPECT_DOUBLE_EQ(first->GetHeight(), 500.0);
+    EXPECT_DOUBLE_EQ(first->GetLatitudeStdDev(), 0.01);
+    EXPECT_DOUBLE_EQ(first->GetLongitudeStdDev(), 0.02);
+    EXPECT_DOUBLE_EQ(first->GetHeightStdDev(), 0.03);
+    // Packed DDD.MMSS: 48 degrees 30 minutes, 11 degrees 15 minutes.
+    EXPECT_NEAR(second->GetLatitude(), 48.5, 1e-12);
+    EXPECT_NEAR(second->GetLongitude(), 11.25, 1e-12);
+    EXPECT_DOUBLE_EQ(second->GetLongitudeStdDev(), 0.01);
+}
+
+TEST_F(RawProcessing, GnssPositionsThatCannotBeComputedAreNotedInTheFile)
+{
+    std::vector<std::string> records = { "EP,TM12:00:00.0000,LA48.12345678901,LN11.98765432109,HT500.0000,"
+                                         "RN0.0100,RE0.0200,RV0.0300,DH0.8,DV1.2,GM4,CL1",
+        "GS,PN400,N 5200.0000,E 1100.0000,EL102.0000,--GPS" };
+    ASSERT_TRUE(ProcessLines(records, CRawFile::kModeGnssPositions));
+    EXPECT_EQ(Lines(PathOf("survey.raw")).back(), "--Unable to calculate point 400");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_STREQ(boxes.boxes[0].text,
+        "An error occured while processing the raw file. Please view the raw file to identify the problem.");
+    EXPECT_EQ(database->GetPointCount(), 0);
+}
+
+TEST_F(RawProcessing, BadInputIsSkippedAndReported)
+{
+    std::string longLine = "SP,PN77,N 1.0000,E 1.0000,EL1.0000,--" + std::string(1100, 'x');
+    std::vector<std::string> records = {
+        "SP,PN1,N 1000.0000,E 1000.0000,EL100.0000,--CP",
+        "ZZ,UNKNOWN,TAG",
+        "SP,PN2,N 1100.0000",
+        "SP,PN3,N 1200.0000,E 1000.0000,EL100.0000,--fence, north",
+        std::string("\x01\x02\x7f junk\x00 more", 14),
+        longLine,
+        "SP,PN4,N 1300.0000,E 1000.0000,EL100.0000,--LAST",
+    };
+    ASSERT_TRUE(ProcessLines(records, CRawFile::kModeRecompute));
+    ExpectPoint("1", 1000.0, 1000.0, 100.0, "CP");
+    ExpectPoint("3", 1200.0, 1000.0, 100.0, "fence");
+    ExpectPoint("4", 1300.0, 1000.0, 100.0, "LAST");
+    EXPECT_EQ(database->FindPoint("2"), nullptr);
+    EXPECT_EQ(database->FindPoint("77"), nullptr);
+    // The unknown tag, the short record, the junk and the long line (its
+    // two pieces).
+    EXPECT_EQ(raw->GetSkippedCount(), 5);
+    EXPECT_NE(raw->GetSkippedReport().Find("record 2 (unknown record type)"), -1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.Find("5 raw file records could not be used"), -1);
+}
+
+TEST_F(RawProcessing, AnEncipheredFileWithAWrongKeyIsSkippedRecordByRecord)
+{
+    CString path = UseRawFile("survey.rae", true);
+    raw->WriteRecord("SP,PN1,N 1000.0000,E 1000.0000,EL100.0000,--CP");
+    raw->WriteRecord("SP,PN2,N 1100.0000,E 1000.0000,EL100.0000,--CP");
+    raw->SetCipherKey("Wrong!!!");
+    ASSERT_TRUE(raw->OpenAndProcess(path, CRawFile::kModeRecompute));
+    EXPECT_EQ(database->GetPointCount(), 0);
+    EXPECT_EQ(raw->GetSkippedCount(), 2);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.Find("wrong key"), -1);
+    raw->SetCipherKey(CString());
+    ASSERT_TRUE(raw->OpenAndProcess(path, CRawFile::kModeRecompute));
+    EXPECT_EQ(database->GetPointCount(), 2);
+}
+
+TEST_F(RawProcessing, PointsOfARecordForTheEditor)
+{
+    Store(Point("1", 1000.0, 1000.0, 100.0));
+    Store(Point("2", 1100.0, 1000.0, 100.0));
+    Store(Point("10", 1000.0, 1010.0, 99.5));
+    cogo_point_rec backsight, occupied, foresight, traverse;
+    double azimuth = -1.0;
+    EXPECT_EQ(raw->GetRecordPoints("SS,OP1,FP10,AR90.00000,ZE90.00000,SD10.0000,--A",
+                  "BK,OP1,BP2,BS10.30000,BC0.00000", &backsight, &azimuth, &occupied, &foresight, &traverse),
+        1);
+    EXPECT_STREQ(occupied.id, "1");
+    EXPECT_STREQ(foresight.id, "10");
+    EXPECT_STREQ(backsight.id, "2");
+    EXPECT_DOUBLE_EQ(azimuth, 10.5);
+    EXPECT_STREQ(traverse.id, "");
+    EXPECT_EQ(raw->GetRecordPoints("BK,OP1,BP0,BS0.00000,BC0.00000", "", &backsight, &azimuth, &occupied,
+                  &foresight, &traverse),
+        1);
+    EXPECT_EQ(raw->GetRecordPoints(
+                  "SP,PN99,N 1,E 2,EL3,--", "", &backsight, &azimuth, &occupied, &foresight, &traverse),
+        0);
+    EXPECT_EQ(
+        raw->GetRecordPoints("LS,HI1,HR2", "", &backsight, &azimuth, &occupied, &foresight, &traverse), 0);
+}
+
+} // namespace

@@ -1,0 +1,428 @@
+// The writers of the raw record catalogue: the exact records each writes.
+// Expected texts are worked out by hand from the record templates.
+#include "RawFileFixture.h"
+
+#include "coordsys/CLTParamDlg.h"
+#include "foundation/cogo_values.h"
+#include "gnss/CGnssController.h"
+#include "measure/CSetupManager.h"
+#include "totalstation/CT2Instrument.h"
+#include "totalstation/CT2Setup.h"
+
+#include <deque>
+
+namespace {
+
+using Lines_t = std::vector<std::string>;
+
+class RawRecords : public RawFileFixture {
+protected:
+    void SetUp() override
+    {
+        RawFileFixture::SetUp();
+        path = UseRawFile("survey.raw");
+        app->GetInstrument()->SetObservation(1.5, 4);
+    }
+
+    Lines_t Written() const { return Lines(path); }
+
+    CString path;
+};
+
+// An observation that lives to the end of the test program.
+const cogo_obs_rec* Obs(double horizontal, double zenith, double slope, double target)
+{
+    static std::deque<cogo_obs_rec> kept;
+    kept.push_back({ horizontal, zenith, slope, target });
+    return &kept.back();
+}
+
+TEST_F(RawRecords, AngleTextsFollowTheProjectsAngleUnit)
+{
+    struct Case {
+        int unit;
+        double degrees;
+        const char* text;
+    };
+    const Case cases[] = {
+        { CUnitsSettings::kUnitDegMinSec, 0.5, "0.30000" },
+        { CUnitsSettings::kUnitDegMinSec, 90.0 + 5.0 / 60.0 + 3.2 / 3600.0, "90.05032" },
+        { CUnitsSettings::kUnitDegrees, 359.0 + 59.0 / 60.0 + 59.5 / 3600.0, "359.59595" },
+        { CUnitsSettings::kUnitDegMin, -0.5, "-0.30000" },
+        { CUnitsSettings::kUnitGons, 90.0, "100.00000" },
+        { CUnitsSettings::kUnitRadians, 180.0, "3.141593" },
+        { CUnitsSettings::kUnitDegMinSec, cogo_no_value, "" },
+    };
+    for (const Case& c : cases) {
+        units->SetAngleUnit(c.unit, 0);
+        EXPECT_STREQ(CRawFile::FormatAngleText(c.degrees, -1), c.text) << c.degrees;
+    }
+}
+
+TEST_F(RawRecords, JobAndModeRecords)
+{
+    raw->WriteJobRecord(1);
+    raw->WriteJobRecord(0);
+    raw->WriteModeRecord(0, CUnitsSettings::kUnitMetre, CUnitsSettings::kUnitDegMinSec, 1.0, 0);
+    raw->WriteModeRecord(1, CUnitsSettings::kUnitFootInch, CUnitsSettings::kUnitGons, 0.9996, 1);
+    raw->WriteModeRecord(2, CUnitsSettings::kUnitUsFoot, CUnitsSettings::kUnitRadians, 1.00012, 0);
+    raw->WriteModeRecord(7, 23, CUnitsSettings::kUnitDegrees, 1.0, 0);
+    EXPECT_EQ(Written(),
+        (Lines_t {
+            "--Kestrelwick v4.3.2.0 (2010-09-09)",
+            "JB,NMFIELDDAY,DT11-14-2023,TM22:13:20",
+            "JB,NMFIELDDAY,DT11-14-2023,TM22:13:20",
+            "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0",
+            "MO,AD1,UN0,SF0.999600,EC1,EO0.0,AU1",
+            "MO,AD2,UN2,SF1.000120,EC0,EO0.0,AU2",
+            "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0",
+        }));
+}
+
+TEST_F(RawRecords, SetupRecordsFromTheCurrentSetup)
+{
+    Store(Point("1", 5000.0, 1000.0, 100.0, "CP"));
+    Store(Point("2", 5100.0, 1000.0, 101.5, "CP"));
+    CT2Setup* setup = app->GetSetupManager()->GetCurrentSetup();
+    setup->SetStationPoint("1");
+    setup->SetBacksightPoint("2");
+    setup->SetBacksightAzimuth(0.0);
+    setup->SetInstrumentHeight(1.5);
+    setup->SetReferences(*Obs(10.5, 89.75, 100.0113, 1.8));
+    raw->WriteSetupRecords();
+    // Without a backsight point the records name point "0".
+    cogo_point_rec station = Point("7", 1.0, 2.0, 3.0, "STN");
+    raw->WriteOccupyBacksight(&station, nullptr, 45.0, 0.0, 90.0, 0.0, 0.0, 0);
+    raw->WriteOccupyBacksight(&station, nullptr, 45.0, 0.0, 90.0, 0.0, 0.0, 1);
+    EXPECT_EQ(Written(),
+        (Lines_t {
+            "LS,HI1.500,HR1.800",
+            "OC,OP1,N 5000.0000,E 1000.0000,EL100.0000,--CP",
+            "BK,OP1,BP2,BS0.00000,BC10.30000",
+            "BR,OP1,BP2,AR10.30000,ZE89.45000,SD100.0113",
+            "OC,OP7,N 1.0000,E 2.0000,EL3.0000,--STN",
+            "BK,OP7,BP0,BS45.00000,BC0.00000",
+            "BR,OP7,BP0,AR0.00000,ZE90.00000,SD0.0000",
+            "BK,OP7,BP0,BS45.00000,BC0.00000",
+        }));
+}
+
+TEST_F(RawRecords, HeightsAreWrittenOnlyWhenTheyMove)
+{
+    cogo_point_rec station = Point("1", 0, 0, 0);
+    cogo_point_rec a = Point("10", 0, 0, 0, "A");
+    cogo_point_rec b = Point("11", 0, 0, 0, "B");
+    raw->WriteSideShot(&station, &a, Obs(1.0, 90.0, 10.0, 1.8));
+    raw->WriteSideShot(&station, &b, Obs(2.0, 90.0, 20.0, 1.8));
+    raw->WriteSideShot(&station, &b, Obs(2.0, 90.0, 20.0, 1.80005));
+    raw->WriteSideShot(&station, &a, Obs(1.0, 90.0, 10.0, 1.8002));
+    EXPECT_EQ(Written(),
+        (Lines_t {
+            "LS,HI1.500,HR1.800",
+            "SS,OP1,FP10,AR1.00000,ZE90.00000,SD10.0000,--A",
+            "SS,OP1,FP11,AR2.00000,ZE90.00000,SD20.0000,--B",
+            "SS,OP1,FP11,AR2.00000,ZE90.00000,SD20.0000,--B",
+            "LS,HI1.500,HR1.800",
+            "SS,OP1,FP10,AR1.00000,ZE90.00000,SD10.0000,--A",
+        }));
+}
+
+TEST_F(RawRecords, WithTheTimeStampAJobRecordGoesBeforeEveryStoredPointAndShot)
+{
+    raw->SetTimeStamp(1);
+    cogo_point_rec station = Point("1", 0, 0, 0);
+    cogo_point_rec point = Point("10", 1.0, 2.0, 3.0, "A");
+    raw->WriteSideShot(&station, &point, Obs(1.0, 90.0, 10.0, 1.8));
+    raw->WriteStorePoint(&point);
+    raw->WriteTraverseShot(&station, &point, Obs(1.0, 90.0, 10.0, 2.0), 0);
+    raw->WriteAdjustedPoint(&point);
+    const std::string jb = "JB,NMFIELDDAY,DT11-14-2023,TM22:13:20";
+    EXPECT_EQ(Written(),
+        (Lines_t {
+            "LS,HI1.500,HR1.800",
+            jb,
+            "SS,OP1,FP10,AR1.00000,ZE90.00000,SD10.0000,--A",
+            jb,
+            "SP,PN10,N 1.0000,E 2.0000,EL3.0000,--A",
+            jb,
+            "TR,OP1,FP10,AR1.00000,ZE90.00000,SD10.0000,--A",
+            "AP,PN10,N 1.0000,E 2.0000,EL3.0000,--A",
+        }));
+}
+
+TEST_F(RawRecords, NoDescIsWrittenEmptyExceptInStoredPoints)
+{
+    cogo_point_rec station = Point("1", 0, 0, 0);
+    cogo_point_rec point = Point("10", 1.0, 2.0, 3.0, "No Desc");
+    cogo_obs_rec obs = *Obs(1.0, 90.0, 10.0, 1.5);
+    raw->WriteStorePoint(&point);
+    raw->WriteSideShot(&station, &point, &obs);
+    raw->WriteTraverseShot(&station, &point, &obs, 0);
+    raw->WriteAzimuthShot(&station, &point, &obs);
+    raw->WriteStakeShot(&station, &point, &obs);
+    raw->WriteAdjustedPoint(&point);
+    raw->WriteDesignPoint(&point);
+    raw->WriteGnssStorePoint(&point);
+    raw->WriteGnssStakeShot(&point);
+    Lines_t lines = Written();
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[0], "SP,PN10,N 1.0000,E 2.0000,EL3.0000,--No Desc");
+    for (size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].rfind("LS,", 0) == 0)
+            continue;
+        EXPECT_EQ(lines[i].substr(lines[i].size() - 2), "--") << lines[i];
+    }
+    // The CCgPoint form clears it too.
+    CCgPoint* stored = Store(point);
+    raw->WriteStorePointFromCgPoint(stored);
+    EXPECT_EQ(Written().back(), "SP,PN10,N 1.0000,E 2.0000,EL3.0000,--");
+}
+
+TEST_F(RawRecords, ObservationRecordsOfEveryKind)
+{
+    cogo_point_rec station = Point("1", 0, 0, 0);
+    cogo_point_rec backsight = Point("2", 0, 0, 0, "BS");
+    cogo_point_rec foresight = Point("3", 0, 0, 0, "FS");
+    raw->WriteResectionShot("20", Obs(10.25, 90.0, 33.3333, 0.0));
+    raw->WriteResectionShot("21", Obs(10.25, 90.0, cogo_no_value, 0.0));
+    raw->WriteSetBacksightShot(&station, &backsight, Obs(0.0, 90.5, 50.0, 1.7));
+    raw->WriteSetBacksightShot(&station, nullptr, Obs(0.0, 90.5, cogo_no_value, 1.7));
+    raw->WriteSetForesightShot(&station, &foresight, Obs(180.0, 269.5, 50.5, 1.7));
+    raw->WriteRemoteElevation(&station, Obs(0.0, 45.0, 12.5, 0.0), 123.4567);
+    raw->WriteStakeShot(&station, nullptr, Obs(30.0, 90.0, 5.0, 1.5));
+    raw->WriteDeletePoint("99");
+    EXPECT_EQ(Written(),
+        (Lines_t {
+            "RS,PN20,CR10.15000,ZE90.00000,SD33.3333",
+            "RS,PN21,CR10.15000",
+            "RB,OP1,BP2,AR0.00000,ZE90.30000,SD50.0000,HR1.700,--BS",
+            "RB,OP1,BP0,AR0.00000,ZE90.30000,SD,HR1.700,--",
+            "RF,OP1,FP3,AR180.00000,ZE269.30000,SD50.5000,HR1.700,--FS",
+            "RE,OP1,FE123.457,ZE45.00000,SD12.5000,--Remote elev",
+            "LS,HI1.500,HR1.500",
+            "SK,OP1,FP,AR30.00000,ZE90.00000,SD5.0000,--",
+            "DP,PN99",
+        }));
+}
+
+TEST_F(RawRecords, StakeRecordsByStakingKind)
+{
+    cogo_stake_rec& s = job->stake;
+    s.design_point = Point("D1", 5050.0, 1050.0, 100.5, "DESIGN");
+    s.as_built_point = Point("300", 5050.0123, 1049.9876, 100.4321, "ASBUILT");
+    s.station = 120.0;
+    s.offset_direction = 2;
+    s.offset_length = 5.0;
+    s.offset_elevation = 0.25;
+    job->offset_observation = *Obs(10.0, 90.0, 2.5, 0.0);
+    job->offset_horizontal_angle = 90.0;
+    job->offset_zenith_angle = 85.5;
+    job->offset_horizontal_distance = 1.25;
+    job->offset_left_right = -0.5;
+    job->offset_elevation = 0.75;
+    job->plane_point_a = Point("A", 0, 0, 0);
+    job->plane_point_b = Point("B", 0, 0, 0);
+    for (int kind : { 2006, 2007, 2008, 2009, 2010, 2011, 2012, 2013 }) {
+        job->observation_kind = kind;
+        raw->WriteStakeRecords(job);
+    }
+    EXPECT_EQ(Written(),
+        (Lines_t {
+            "OF,AR10.00000,ZE90.00000,SD2.5000",
+            "OF,OL90.00000,--Right Angle Offset",
+            "OF,AR10.00000,ZE90.00000,SD2.5000",
+            "OF,ZE85.30000,--Vert Angle Offset",
+            "OF,AR10.00000,ZE90.00000,SD2.5000",
+            "OF,HD1.2500,--Horizontal Distance Offset",
+            "OF,LR-0.5000,--Left / Right Offset",
+            "OF,VD0.7500,--Elevation Offset",
+            "--VS,PAA,PBB",
+            "CF,EL100.4321,GD100.5000",
+            "DE,PND1,N 5050.000,E 1050.000,EL100.500,--DESIGN",
+            "SD,ND-0.012,ED0.012,LD0.068",
+            "CF,ST120.000,OD2,OL5.000,EL100.4321,GD100.5000",
+            "OE,ST120.000,OE0.250",
+            "DE,PND1,N 5050.000,E 1050.000,EL100.500,--DESIGN",
+            "SD,ND-0.012,ED0.012,LD0.068",
+        }));
+}
+
+TEST_F(RawRecords, SlopeStakeWithoutOffsetWritesOnlyItsRecord)
+{
+    cogo_stake_rec& s = job->stake;
+    s.design_point = Point("D2", 10.0, 20.0, cogo_no_value, "TOE");
+    s.as_built_point = Point("301", 10.0, 20.0, 5.0, "");
+    s.station = 40.0;
+    s.offset_direction = 1;
+    s.elevation = 5.0;
+    s.grade = 4.5;
+    s.ahead_on_station = 0.1;
+    s.hinge_distance = 3.0;
+    s.hinge_height = -1.2;
+    s.centre_line_distance = 12.0;
+    s.centre_line_height = 0.3;
+    s.cut_fill_flag = 1;
+    s.design_slope = 1.5;
+    s.observed_slope = 1.4567891;
+    job->observation_kind = 2014;
+    s.offset_length = 0.0;
+    raw->WriteStakeRecords(job);
+    s.offset_length = 2.0;
+    raw->WriteStakeRecords(job);
+    // A design point without elevation: no cut/fill record, LD 0.
+    job->observation_kind = 2011;
+    s.as_built_point.elevation = cogo_no_value;
+    raw->WriteStakeRecords(job);
+    EXPECT_EQ(Written(),
+        (Lines_t {
+            "SL,ST40.000,OD1,EL5.000,GD4.500,AS0.100,HH3.000,VH-1.200,HC12.000,VC0.300,CF1,DS1.500000,OB1."
+            "456789",
+            "SR,ST40.000,OD1,EL5.000,GD4.500,AS0.100,HH3.000,VH-1.200,HC12.000,VC0.300,CF1,DS1.500000,OB1."
+            "456789,"
+            "OL2.000",
+            "DE,PND2,N 10.000,E 20.000,EL0.000,--TOE",
+            "SD,ND0.000,ED0.000,LD0.000",
+            "DE,PND2,N 10.000,E 20.000,EL0.000,--TOE",
+            "SD,ND0.000,ED0.000,LD0.000",
+        }));
+}
+
+TEST_F(RawRecords, GnssShotWritesOnlyTheRecordsThatCarrySomething)
+{
+    cogo_point_rec point = Point("400", 5200.1234, 1100.5678, 102.25, "GPS");
+    RawGnssEpoch epoch { 123456.5, 48.12345678901, 11.98765432109, 560.1234, 0.012, 0.015, 0.025, 0.8, 1.2,
+        4 };
+    RawGnssVector none {};
+    RawGnssOffset noOffset { 0.0, 90.0, 0.0, 0.0, 0.0 };
+    raw->WriteGnssShot(&point, 2.0, 1.95, epoch, none, noOffset, 0);
+    // The same antenna height again: no AH; a vector, covariance and offset.
+    RawGnssVector vector { 12.5, -3.25, 0.5, { 1e-5, 2e-6, 0.0, 3e-5, 0.0, 4e-5 }, 9 };
+    RawGnssOffset offset { 45.0, 95.0, 2.5, 1.5, 0.0 };
+    raw->SetFullEpochRecords(0);
+    raw->WriteGnssShot(&point, 2.0, 1.95, epoch, vector, offset, 1);
+    // A new antenna height is written; a base always.
+    raw->WriteAntennaRecord(2.1, 2.05, 1);
+    raw->WriteAntennaRecord(2.1, 2.05, 1);
+    raw->WriteBasePosition(nullptr, 1.8, 1.75, 48.0, 11.0, 500.0);
+    raw->WriteBasePosition(&point, 1.8, 1.75, 48.0, 11.0, 500.0);
+    const std::string tolerance
+        = "--GPS Tolerance: Sol=2,Elev=10,PDOP=4.0,SVs=5,RefID=0,HRMS=5.000,VRMS=5.000,Obs=5,Time=5";
+    EXPECT_EQ(Written(),
+        (Lines_t {
+            tolerance,
+            "AH,DC2,MA1.950,ME2,RA2.000",
+            "EP,TM12:34:56.5000,LA48.12345678901,LN11.98765432109,HT560.1234,RN0.0120,RE0.0150,RV0.0250,DH0."
+            "8,"
+            "DV1.2,GM4,CL1",
+            "GS,PN400,N 5200.1234,E 1100.5678,EL102.2500,--GPS",
+            "EP,TM12:34:56.5000,LA48.12345678901,LN11.98765432109,HT560.1234,RH0.0150,RV0.0250,DH0.8,DV1.2,"
+            "GM4,"
+            "CL1",
+            "BL,DCROVER,PN400,DX12.5000,DY-3.2500,DZ0.5000,--GPS,GM4,CL1,HP0.015,VP0.025",
+            "CV,DCROVER,SV9,SC1,XX0.00001000000,XY0.00000200000,XZ0.00000000000,YY0.00003000000,YZ0."
+            "00000000000,"
+            "ZZ0.00004000000",
+            "GO,PN400,AZ45.00000,ZE95.00000,SD2.5000,HI1.500,HR0.000,--",
+            "GK,PN400,N 5200.1234,E 1100.5678,EL102.2500,--GPS",
+            "AH,DC2,MA2.050,ME2,RA2.100",
+            "AH,DC1,MA1.750,ME2,RA1.800",
+            "BP,PN0,LA48.00000000000,LN11.00000000000,HT500.0000,SG0",
+            "AH,DC1,MA1.750,ME2,RA1.800",
+            "BP,PN400,LA48.00000000000,LN11.00000000000,HT500.0000,SG0",
+            "GS,PN400,N 5200.1234,E 1100.5678,EL102.2500,--GPS",
+        }));
+}
+
+TEST_F(RawRecords, GnssMeasurementSummaryNotes)
+{
+    RawGnssSummary summary {};
+    summary.point = Point("410", 1.0, 2.0, 3.0, "");
+    summary.reducedAntennaHeight = 2.0;
+    summary.measuredAntennaHeight = 1.9;
+    summary.epochTime = 101500.0;
+    summary.epochCount = 10;
+    summary.latitude = 48.5;
+    summary.longitude = 11.25;
+    summary.height = 500.0;
+    summary.sdNorth = 0.003;
+    summary.sdEast = 0.004;
+    summary.sdVertical = 0.01;
+    summary.hdop = 0.6;
+    summary.vdop = 0.8;
+    summary.satellites = 12;
+    summary.solutionType = 0x8000;
+    summary.referenceId = "BASE";
+    summary.referenceLatitude = 48.0;
+    summary.referenceLongitude = -11.5;
+    summary.referenceHeight = 512.345;
+    summary.referenceFormat = "RTCM3";
+    summary.realTimeStatistics = 1;
+    summary.offset = { 0.0, 90.0, 0.0, 0.0, 0.0 };
+    raw->WriteGnssMeasurement(summary);
+    Lines_t lines = Written();
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[1],
+        "--GNSS Statistics RT: Obs=10,Solution=RTK Fixed,PDOPMax=1.00,SVMin=12,StdDevH=0.005m,StdDevV=0.010m,"
+        "RefID=BASE,RefLat=N48\xB0"
+        "00'00.00000\",RefLon=W11\xB0"
+        "30'00.00000\",RefHgt=512.345m,RefFormat=RTCM3");
+    EXPECT_EQ(lines[2], "--GNSS Statistics PP: Not Active");
+    EXPECT_EQ(lines[4],
+        "EP,TM10:15:00.0000,LA48.50000000000,LN11.25000000000,HT500.0000,RN0.0030,RE0.0040,RV0.0100,DH0.6,"
+        "DV0.8,"
+        "GM4,CL1");
+}
+
+TEST_F(RawRecords, CoordinateSystemAndLocalization)
+{
+    raw->WriteCoordinateSystem("UTM, WGS84", "UTM84-33N");
+    LTParameters& p = job->localization;
+    p = { 1000.0, 5000.0, 0.125, -0.25, 0.5, 1.00001, 0.05, 0.0001, -0.0002 };
+    raw->WriteHorizontalTransform(job);
+    raw->WriteVerticalTransform(job, "egm96_15.gtx");
+    LTControlPair pair {};
+    cogo_point_init(&pair.control_point);
+    std::snprintf(pair.control_point.id, sizeof pair.control_point.id, "%s", "1");
+    pair.use = 4;
+    pair.horizontal_residual = 0.0123;
+    pair.vertical_residual = -0.004;
+    pair.source_north = 4999.9;
+    pair.source_east = 1000.1;
+    pair.source_elevation = 99.95;
+    raw->WriteLocalizationPair(&pair);
+    raw->WriteLocalizationPoint(&pair);
+    EXPECT_EQ(Written(),
+        (Lines_t {
+            "CS,CO3,ZGUTM WGS84,ZNUTM84-33N,DN",
+            "HA,N 5000.0000,E 1000.0000,TH-0.2500,TE0.1250,RT0.500000000,SC1.0000100000",
+            "VA,PV3,N 5000.0000,E 1000.0000,LZ0.0500,SO0.00010,SA-0.00020,GNegm96_15.gtx",
+            "CT,PN1,DM4,RH0.012,RV-0.004",
+            "RP,PN1,N 4999.9000,E 1000.1000,EL99.9500,--",
+        }));
+}
+
+TEST_F(RawRecords, PrismNoteOnlyWhenThePrismChanges)
+{
+    CT2Instrument* instrument = app->GetInstrument();
+    instrument->SetPrismOffset(-0.03, 1);
+    raw->WritePrismConstantNote();
+    raw->WritePrismConstantNote();
+    instrument->SetPrismOffset(0.0, 1);
+    raw->WritePrismConstantNote();
+    EXPECT_EQ(Written(),
+        (Lines_t {
+            "--Application Prism: -30.0mm Instrument Prism: Unknown",
+            "--Application Prism: 0.0mm Instrument Prism: Unknown",
+        }));
+}
+
+TEST_F(RawRecords, AllPointsInTheCollectionsOrder)
+{
+    Store(Point("5", 1.0, 2.0, 3.0, "B"));
+    Store(Point("3", 4.0, 5.0, 6.0, "A"));
+    raw->WriteAllPoints();
+    EXPECT_EQ(Written(),
+        (Lines_t { "SP,PN5,N 1.0000,E 2.0000,EL3.0000,--B", "SP,PN3,N 4.0000,E 5.0000,EL6.0000,--A" }));
+}
+
+} // namespace

@@ -1,0 +1,248 @@
+// The SDR33 export and the cut sheet report, record by record.
+#include "RawFileFixture.h"
+
+#include "coordsys/CLTParamDlg.h"
+#include "measure/CSetupManager.h"
+#include "totalstation/CT2Setup.h"
+
+namespace {
+
+// Fixed-width fields built the plain way, to compare with.
+std::string Right(const std::string& text)
+{
+    return std::string(16 - std::min<size_t>(16, text.size()), ' ') + text.substr(0, 16);
+}
+std::string Left(const std::string& text)
+{
+    return text.substr(0, 16) + std::string(16 - std::min<size_t>(16, text.size()), ' ');
+}
+const std::string kBlank(16, ' ');
+
+const std::string kHeader0 = "00NMSDR33  V04-04.00    14-Nov-23 22:13 111111";
+const std::string kHeader10 = "10NMFIELDDAY        021111";
+
+class Sdr33 : public RawFileFixture {
+protected:
+    std::vector<std::string> Export(
+        const std::vector<std::string>& records, int mode = CRawFile::kModeSdr33, int option = 1)
+    {
+        std::string bytes;
+        for (const std::string& record : records)
+            bytes += record + "\r\n";
+        // The project's raw file, then its records (not processed before).
+        CString path = UseRawFile("survey.raw");
+        WriteBytes(path, bytes);
+        CString output = PathOf(mode == CRawFile::kModeSdr33 ? "export.sdr" : "cutsheet.csv");
+        EXPECT_EQ(raw->Process(mode, output, option), 1);
+        return Lines(output);
+    }
+};
+
+TEST_F(Sdr33, AnEmptyRawFileGivesAnEmptyFile)
+{
+    EXPECT_TRUE(Export({}).empty());
+    EXPECT_EQ(Content(PathOf("export.sdr")), "");
+}
+
+TEST_F(Sdr33, RecordsOfEveryExportedType)
+{
+    std::vector<std::string> lines = Export({
+        "--Start, of day",
+        "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0",
+        "OC,OP1,N 1000.0000,E 1000.0000,EL100.0000,--CP",
+        "LS,HI1.500,HR2.000",
+        "OC,OP1,N 1000.0000,E 1000.0000,EL100.0000,--CP",
+        "BK,OP1,BP2,BS10.30000,BC0.00000",
+        "BR,OP1,BP2,AR0.00000,ZE90.00000,SD100.0000",
+        "SS,OP1,FP10,AR90.00000,ZE90.00000,SD10.0000,--EAST, SIDE",
+        "TR,OP1,FP11,AR270.00000,ZE270.00000,SD10.0000,--",
+        "SK,OP1,FP,AR30.00000,ZE90.00000,SD5.0000,--",
+        "OB,OP1,FP12,AZ270.00000,ZE90.00000,SD20.0000,--WEST",
+        "SP,PNA_VERY_LONG_POINT_ID_123,N 1.0000,E 2.0000,EL3.0000,--A DESCRIPTION LONGER THAN SIXTEEN",
+        "AP,PN12,N 1000.0000,E 980.0000,EL-99999999.0000,--WEST",
+        "DP,PN10",
+        "AH,DC2,MA1.950,ME2,RA2.000",
+        "GS,PN400,N 5200.1234,E 1100.5678,EL102.2500,--GPS",
+        "EP,TM12:00:00.0000,LA48.00000000000,LN11.00000000000,HT500.0000,RH0.0120,RV0.0160,DH0.8,DV1.2,GM4,"
+        "CL1",
+        "GK,PN401,N 5200.0000,E 1100.0000,EL102.0000,--",
+        "XX,ANY,THING",
+        "SP,PN13,N 1",
+    });
+    std::vector<std::string> expected = {
+        kHeader0,
+        kHeader10,
+        "13NMStart, of day",
+        "06NM" + Right("1.0000000000"),
+        "02NM" + Right("1") + Left("1000.0000") + Left("1000.0000") + Left("100.0000") + kBlank + Left("CP"),
+        "03NM" + Right("2.0000"),
+        "02NM" + Right("1") + Left("1000.0000") + Left("1000.0000") + Left("100.0000") + Right("1.5000")
+            + Left("CP"),
+        "07NM" + Right("1") + Right("2") + Right("10.5000000") + Right("0.0000000"),
+        "09F1" + Right("1") + Right("10") + Right("10.0000") + Right("90.0000000") + Right("90.0000000")
+            + Left("EAST"),
+        "09F2" + Right("1") + Right("11") + Right("10.0000") + Right("270.0000000") + Right("270.0000000")
+            + kBlank,
+        "09SO" + Right("1") + kBlank + Right("5.0000") + Right("90.0000000") + Right("30.0000000") + kBlank,
+        "09MC" + Right("1") + Right("12") + Right("20.0000") + Right("90.0000000") + Right("270.0000000")
+            + Left("WEST"),
+        "08NM" + Right("A_VERY_LONG_POIN") + Left("1.0000") + Left("2.0000") + Left("3.0000")
+            + Left("A DESCRIPTION LO"),
+        "08NM" + Right("12") + Left("1000.0000") + Left("980.0000") + kBlank + Left("WEST"),
+        "57RK" + Right("2.0000"),
+        "18RK" + Right("400") + Left("5200.1234") + Left("1100.5678") + Left("102.2500") + Left("GPS") + "00",
+        "18RK" + Right("401") + Left("5200.0000") + Left("1100.0000") + Left("102.0000") + kBlank + "16",
+    };
+    EXPECT_EQ(lines, expected);
+    // The export follows the file's orientation.
+    EXPECT_DOUBLE_EQ(app->GetSetupManager()->GetCurrentSetup()->GetBacksightAzimuth(), 10.5);
+}
+
+TEST_F(Sdr33, GnssQualityClassFromThePrecisionOfTheLastEpoch)
+{
+    struct Case {
+        int unit;
+        const char* epoch;
+        const char* mode;
+    };
+    const Case cases[] = {
+        // sqrt(0.012² + 0.016²) = 0.02 m: class 1; GM 4 gives mode 6.
+        { CUnitsSettings::kUnitMetre, "RH0.0120,RV0.0160,DH0.8,DV1.2,GM4", "16" },
+        // sqrt(3 × 0.02²) = 0.0346 m: class 2; GM 3 gives 5.
+        { CUnitsSettings::kUnitMetre, "RN0.0200,RE0.0200,RV0.0200,DH0.8,DV1.2,GM3", "25" },
+        // 0.1732 US survey feet = 0.0528 m: class 3; GM 6 gives 4.
+        { CUnitsSettings::kUnitUsFoot, "RN0.1000,RE0.1000,RV0.1000,DH0.8,DV1.2,GM6", "34" },
+        // 0.0255 m lies between the millimetre steps of classes 1 and 2: 2.
+        { CUnitsSettings::kUnitMetre, "RH0.0153,RV0.0204,DH0.8,DV1.2,GM2", "23" },
+        // 0.3 m: class 5; GM 8 stays.
+        { CUnitsSettings::kUnitMetre, "RH0.3000,RV0.0000,DH0.8,DV1.2,GM8", "58" },
+    };
+    for (const Case& c : cases) {
+        units->SetDistanceUnits(c.unit, 0);
+        std::vector<std::string> lines = Export({
+            std::string("EP,TM12:00:00.0000,LA48.00000000000,LN11.00000000000,HT500.0000,") + c.epoch
+                + ",CL1",
+            "GS,PN400,N 1.0000,E 2.0000,EL3.0000,--",
+        });
+        ASSERT_EQ(lines.size(), 3u);
+        EXPECT_EQ(lines[2].substr(lines[2].size() - 2), c.mode) << c.epoch;
+    }
+}
+
+TEST_F(Sdr33, NothingRememberedCarriesIntoTheNextExport)
+{
+    Export({ "LS,HI1.500,HR2.000",
+        "EP,TM12:00:00.0000,LA48.00000000000,LN11.00000000000,HT500.0000,RH0.0120,"
+        "RV0.0160,DH0.8,DV1.2,GM4,CL1" });
+    std::vector<std::string> lines = Export(
+        { "OC,OP1,N 1000.0000,E 1000.0000,EL100.0000,--CP", "GS,PN400,N 1.0000,E 2.0000,EL3.0000,--" });
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2],
+        "02NM" + Right("1") + Left("1000.0000") + Left("1000.0000") + Left("100.0000") + kBlank + Left("CP"));
+    EXPECT_EQ(lines[3].substr(lines[3].size() - 2), "00");
+}
+
+TEST_F(Sdr33, FeetProjectsSayFeetInTheHeading)
+{
+    units->SetDistanceUnits(CUnitsSettings::kUnitUsFootInch, 0);
+    std::vector<std::string> lines = Export({ "--x" });
+    ASSERT_GE(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "00NMSDR33  V04-04.00    14-Nov-23 22:13 121111");
+}
+
+TEST_F(Sdr33, AnExportChangesNeitherTheLocalizationNorTheNextPointId)
+{
+    std::vector<std::string> records
+        = { "HA,N 5000.0000,E 1000.0000,TH-0.2500,TE0.1250,RT0.500000000,SC1.0000100000",
+              "CT,PN1,DM4,RH0.012,RV-0.004", "SP,PN7,N 1.0000,E 2.0000,EL3.0000,--" };
+    std::string bytes;
+    for (const std::string& record : records)
+        bytes += record + "\r\n";
+    CString path = PathOf("survey.raw");
+    WriteBytes(path, bytes);
+    ASSERT_TRUE(raw->OpenAndProcess(path, CRawFile::kModeScan));
+    app->GetSetupManager()->SetNextPointIdText("1000");
+    for (int mode : { CRawFile::kModeSdr33, CRawFile::kModeCutSheet, CRawFile::kModeEditorLoad }) {
+        raw->Process(mode, PathOf("out.txt"), 1);
+        EXPECT_DOUBLE_EQ(job->localization.rotation, 0.5) << mode;
+        EXPECT_EQ(app->GetLTParamDlg()->GetPairs().size(), 1u) << mode;
+        CString next;
+        app->GetSetupManager()->GetCurrentPointIdText(next);
+        EXPECT_STREQ(next, "1000") << mode;
+    }
+}
+
+TEST_F(Sdr33, AnOutputThatCannotBeMadeFailsAndWritesNothing)
+{
+    CString path = UseRawFile("survey.raw");
+    raw->WriteNote("x");
+    EXPECT_EQ(raw->Process(CRawFile::kModeSdr33, PathOf("missing/export.sdr"), 1), 0);
+    EXPECT_EQ(raw->Process(CRawFile::kModeCutSheet, PathOf("missing/cut.csv"), 1), 0);
+}
+
+const char* const kPointHeading = "Design Pt,As Built Pt,Cut(-)/Fill(+),Design N,Design E,Design El,Delta N,"
+                                  "Delta E,Design Desc,As Built Desc";
+
+std::vector<std::string> StakeRecords()
+{
+    return {
+        // A point stake.
+        "CF,EL100.4321,GD100.5000",
+        "DE,PND1,N 5050.000,E 1050.000,EL100.500,--DESIGN, MAIN",
+        "SD,ND-0.012,ED0.012,LD0.068",
+        "SK,OP1,FP300,AR30.00000,ZE90.00000,SD5.0000,--ASBUILT",
+        // A stake without any earlier record.
+        "SK,OP1,FP301,AR30.00000,ZE90.00000,SD5.0000,--BARE",
+        // An offset stake.
+        "CF,ST120.000,OD2,OL5.000,EL100.4321,GD100.5000",
+        "OE,ST120.000,OE0.250",
+        "DE,PND1,N 5050.000,E 1050.000,EL100.500,--DESIGN",
+        "SD,ND-0.012,ED0.012,LD0.068",
+        "SK,OP1,FP302,AR30.00000,ZE90.00000,SD5.0000,--OFFSET",
+        // Slope stakes, without and with a setback.
+        "SL,ST40.000,OD1,EL5.000,GD4.500,AS0.100,HH3.000,VH-1.200,HC12.000,VC0.300,CF1,DS1.500000,OB1.456789",
+        "SK,OP1,FP303,AR30.00000,ZE90.00000,SD5.0000,--SLOPE",
+        "SR,ST40.000,OD0,EL5.000,GD4.500,AS0.100,HH3.000,VH1.200,HC12.000,VC0.300,CF1,DS1.500000,OB1.456789,"
+        "OL2.000",
+        "GK,PN304,N 1.0000,E 2.0000,EL3.0000,--SETBACK",
+    };
+}
+
+TEST_F(Sdr33, CutSheetRowsByFormat)
+{
+    struct Case {
+        int kind;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        { 1,
+            { kPointHeading, "D1,300,0.0680,5050.0000,1050.0000,100.5000,-0.0120,0.0120,DESIGN,ASBUILT",
+                ",301,0.0000,0.0000,0.0000,0.0000,0.0000,0.0000,,BARE" } },
+        { 2,
+            { "Station,Offset,Offset Length,Cut(-)/Fill(+),Elevation,Grade,Description",
+                "120.0000,Left,5.0000,0.0680,100.4321,100.5000,OFFSET" } },
+        { 3,
+            { "Station,Offset,Offset Length,Design Pt,As Built Pt,Design N,Design E,Design El,As Built El,"
+              "Cut(-)/Fill(+),Delta N,Delta E,Design Desc,As Built Desc",
+                ",,,D1,300,5050.0000,1050.0000,100.5000,100.4321,0.0680,-0.0120,0.0120,DESIGN,ASBUILT",
+                ",,,,301,0.0000,0.0000,0.0000,0.0000,0.0000,0.0000,0.0000,,BARE",
+                "120.0000,Left,5.0000,D1,302,5050.0000,1050.0000,100.5000,100.4321,0.0680,-0.0120,0.0120,"
+                "DESIGN,"
+                "OFFSET" } },
+        { 12,
+            { "Station,Offset Direction,Cut/Fill,Design Slope,Offset Length,Pt Name,Actual El,Design El,"
+              "Ahead On Station,HD to Hinge Pt,VD to Hinge Pt,HD to Center Line,VD to Center Line,Observed "
+              "Slope,"
+              "Description",
+                "40.0000,Right,Fill,1.50:1,N/"
+                "A,303,5.0000,4.5000,0.1000,3.0000,-1.2000,12.0000,0.3000,1.46:1,SLOPE",
+                "40.0000,Center,Cut,1.50:1,2.0000,304,5.0000,4.5000,0.1000,3.0000,1.2000,12.0000,0.3000,1.46:"
+                "1,"
+                "SETBACK" } },
+        { 7, {} },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Export(StakeRecords(), CRawFile::kModeCutSheet, c.kind), c.lines) << c.kind;
+}
+
+} // namespace

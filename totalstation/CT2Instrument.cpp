@@ -1,0 +1,103 @@
+#include "totalstation/CT2Instrument.h"
+
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_job.h"
+#include "foundation/cogo_point.h"
+#include "foundation/cogo_values.h"
+#include "measure/CSetupManager.h"
+#include "shell/KestrelwickApp.h"
+#include "totalstation/CT2Setup.h"
+
+#include <cmath>
+
+namespace {
+
+// Earth radius (metres) and refraction coefficient of the curvature and
+// refraction correction.
+constexpr double kEarthRadiusMetres = 6370000.0;
+constexpr double kRefraction = 0.14;
+
+} // namespace
+
+CT2Instrument::CT2Instrument() = default;
+
+CT2Instrument::~CT2Instrument() = default;
+
+double CT2Instrument::GetObservation(int kind) const
+{
+    return kind >= 1 && kind <= 4 ? m_heights[kind - 1] : 0.0;
+}
+
+void CT2Instrument::SetObservation(double value, int kind)
+{
+    if (kind >= 1 && kind <= 4)
+        m_heights[kind - 1] = value;
+}
+
+double CT2Instrument::GetPrismOffset(int kind) const
+{
+    if (kind == 4)
+        kind = m_offsetKind;
+    return kind >= 1 && kind <= 3 ? m_prismOffsets[kind - 1] : 0.0;
+}
+
+void CT2Instrument::SetPrismOffset(double value, int kind)
+{
+    if (kind >= 1 && kind <= 3)
+        m_prismOffsets[kind - 1] = value;
+}
+
+void CT2Instrument::SetTargetKind(int kind)
+{
+    if (kind >= 1 && kind <= 3)
+        m_offsetKind = kind;
+}
+
+int CT2Instrument::ComputeObservedPoint(double horizontalAngle, double zenithAngle, double slopeDistance,
+    double targetHeight, cogo_point_rec* out, int remember, CT2Setup* setup)
+{
+    CKestrelwickApp* app = GetApp();
+    if (out == nullptr || app == nullptr)
+        return 0;
+    CUnitsSettings* units = app->GetUnitsSettings();
+
+    CT2Setup working;
+    if (setup == nullptr) {
+        working.CopyFrom(*app->GetSetupManager()->GetCurrentSetup());
+        working.SetInstrumentHeight(units->ConvertDistance(GetObservation(4), CUnitsSettings::kUnitMetre, 0));
+        setup = &working;
+    }
+    if (setup->IsComplete(1) != 1)
+        return 0;
+    cogo_point_rec* station = setup->GetStationCoords();
+    if (station == nullptr)
+        return 0;
+
+    double z = units->ConvertAngle(zenithAngle, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitRadians);
+    double horizontal = std::sin(z) * slopeDistance;
+    double vertical = slopeDistance * std::cos(z);
+    if (m_curvatureRefraction == 1) {
+        double radius = units->ConvertDistance(kEarthRadiusMetres, CUnitsSettings::kUnitMetre, 0);
+        horizontal += std::sin(z) * slopeDistance
+            * (std::cos(z) * slopeDistance * (kRefraction - 2.0) / (2.0 * radius));
+        vertical += std::sin(z) * slopeDistance
+            * (slopeDistance * std::sin(z) * (1.0 - kRefraction) / (2.0 * radius));
+    }
+    double azimuth = setup->GetBacksightAzimuth() - setup->GetReferences().horizontal_angle + horizontalAngle;
+    double a = units->ConvertAngle(azimuth, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitRadians);
+    double factor = cogo_get_scale_factor();
+
+    out->east = station->east + factor * std::sin(a) * horizontal;
+    out->north = station->north + factor * std::cos(a) * horizontal;
+    if (cogo_is_valid(station->elevation) && cogo_is_valid(setup->GetInstrumentHeight())
+        && cogo_is_valid(targetHeight))
+        out->elevation = setup->GetInstrumentHeight() + station->elevation + vertical - targetHeight;
+    else
+        out->elevation = cogo_no_value;
+
+    if (remember == 1) {
+        cogo_job_rec* job = app->GetJobSettings();
+        job->latest_observation = { horizontalAngle, zenithAngle, slopeDistance, targetHeight };
+    }
+    return 1;
+}

@@ -1,0 +1,61 @@
+// The total-station instrument object. This is the share that the raw file
+// and its processing reach today (the observation heights, the prism
+// offsets and target mode, the earth curvature switch and the reduction of
+// an observation to a point); the connection, the model table and the
+// command routines complete it with the instrument subsystem.
+#pragma once
+
+struct cogo_point_rec;
+class CT2Setup;
+
+class CT2Instrument {
+public:
+    CT2Instrument();
+    virtual ~CT2Instrument();
+    CT2Instrument(const CT2Instrument&) = delete;
+    CT2Instrument& operator=(const CT2Instrument&) = delete;
+
+    // Heights in metres by kind: 1 prism target height, 2 reflectorless
+    // target height, 3 temporary target height, 4 instrument height. Other
+    // kinds read 0 and are ignored on writing.
+    double GetObservation(int kind) const;
+    void SetObservation(double value, int kind);
+
+    // Prism offsets in metres by kind: 1 foresight, 2 backsight, 3 third
+    // (reference line); kind 4 reads the offset that applies now.
+    double GetPrismOffset(int kind) const;
+    void SetPrismOffset(double value, int kind);
+    // Which offset applies to a prism measurement: 1 foresight, 2 backsight,
+    // 3 reference line.
+    void SetTargetKind(int kind);
+
+    // 1 when the program applies prism offsets and the instrument's own
+    // prism constant is set to zero.
+    int GetTargetMode() const { return m_prismOffsetApply; }
+    void SetPrismOffsetApply(int apply) { m_prismOffsetApply = apply; }
+    // 1 when the connected model can have its prism constant set to zero;
+    // 0 until a model that can is selected.
+    int CanZeroPrismConstant() const { return m_canZeroPrismConstant; }
+
+    // Earth curvature and refraction in ComputeObservedPoint: 1 on, 0 off.
+    void SetEarthCurvature(int on) { m_curvatureRefraction = on != 0 ? 1 : 0; }
+    int GetEarthCurvature() const { return m_curvatureRefraction; }
+
+    // The point an observation lands on (angles in decimal degrees, the
+    // distance and target height in the project's length unit): sets the
+    // easting, northing and elevation of `out` and returns 1; 0 (and `out`
+    // untouched) when `out` is null or the setup is not complete with its
+    // backsight observation. A null setup means the setup manager's current
+    // setup with this instrument's own instrument height. `remember` 1 also
+    // keeps the observation as the project's last observation.
+    int ComputeObservedPoint(double horizontalAngle, double zenithAngle, double slopeDistance,
+        double targetHeight, cogo_point_rec* out, int remember, CT2Setup* setup);
+
+private:
+    double m_heights[4] = { 0.0, 0.0, 0.0, 0.0 };
+    double m_prismOffsets[3] = { 0.0, 0.0, 0.0 };
+    int m_offsetKind = 1;
+    int m_prismOffsetApply = 0;
+    int m_canZeroPrismConstant = 0;
+    int m_curvatureRefraction = 0;
+};
