@@ -1,5 +1,16 @@
 #include "model/CCgPoint.h"
 
+#include "foundation/LoadStr.h"
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_fcf.h"
+#include "foundation/cogo_job.h"
+#include "model/CPointDatabase.h"
+#include "model/LandXmlEnums.h"
+#include "shell/KestrelwickApp.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -19,6 +30,12 @@ template <size_t N> void CopyCut(char (&field)[N], const CString& text)
 CCgPoint::CCgPoint()
 {
     SetTypeId(kLandXmlTypeCgPoint);
+}
+
+CCgPoint::~CCgPoint()
+{
+    if (m_handleIssuer != nullptr && m_handle > 0)
+        m_handleIssuer->ReleaseHandle(m_handle, this);
 }
 
 CCgPoint::CCgPoint(CLandXmlElement* parent)
@@ -46,12 +63,170 @@ void CCgPoint::ToCogoPoint(cogo_point_rec* rec) const
     rec->north = GetY();
     rec->elevation = GetZ();
     // A point held by the project's point database is linked by its handle
-    // (status 1); a free point links to nothing (status 0).
+    // (status 1); a point of a LandXML file's collection links to nothing
+    // (status 3), nor does a free point (status 0).
     if (m_handle > 0) {
         rec->link = m_handle;
         rec->status = 1;
     } else {
         rec->link = 0;
-        rec->status = 0;
+        rec->status = GetParent() != nullptr ? 3 : 0;
     }
+}
+
+CCgPoint* CCgPoint::FromCogoPoint(cogo_point_rec* rec, int adopt)
+{
+    if (rec == nullptr)
+        return nullptr;
+    if (rec->link == 0 && adopt == 1) {
+        SetName(rec->id);
+        rec->link = m_handle;
+    }
+    SetCode(rec->code);
+    SetNote(rec->note);
+    SetY(rec->north);
+    SetX(rec->east);
+    SetZ(rec->elevation);
+    fcf_feature_rec* feature = cogo_fcf_find(rec->code);
+    if (feature == nullptr)
+        return nullptr;
+    m_featureCode = feature;
+    if (feature->zone_number != 0)
+        SetZoneNumber(feature->zone_number);
+    return this;
+}
+
+void CCgPoint::CopyFrom(const CCgPoint& other)
+{
+    SetName(other.GetName());
+    SetY(other.GetY());
+    SetX(other.GetX());
+    SetZ(other.GetZ());
+    SetRole(other.GetRole());
+    SetDTMAttribute(other.GetDTMAttribute());
+    SetDesc(other.GetDesc());
+    SetCode(other.GetCode());
+    SetPntSurv(other.GetPntSurv());
+    SetNote(other.GetNote());
+    SetPointGeometry(other.GetPointGeometry());
+    SetState(other.GetState());
+    SetGnssData(other.m_latitude, other.m_longitude, other.m_height, other.m_latitudeStdDev,
+        other.m_longitudeStdDev, other.m_heightStdDev);
+}
+
+void CCgPoint::MoveByBearing(double distance, double azimuth, CCgPoint* target)
+{
+    CKestrelwickApp* app = GetApp();
+    double radians = app != nullptr ? app->GetUnitsSettings()->ConvertAngle(azimuth, 6, 11)
+                                    : azimuth * 0.017453292519943295;
+    // The project's combined scale factor lays ground distances out on the
+    // grid whether or not the library's scale option is on.
+    double scale = 1.0;
+    if (app != nullptr && app->GetJobSettings() != nullptr)
+        scale = app->GetJobSettings()->scale_factor;
+    double dEast = std::sin(radians) * distance * scale;
+    double dNorth = std::cos(radians) * distance * scale;
+    double north = GetY() + dNorth;
+    double east = GetX() + dEast;
+    double elevation = GetZ();
+    CCgPoint* moved = target != nullptr ? target : this;
+    if (target != nullptr)
+        target->CopyFrom(*this);
+    moved->SetY(north);
+    moved->SetX(east);
+    moved->SetZ(elevation);
+}
+
+void CCgPoint::MoveBySlope(double slopeDistance, double azimuth, double zenith, CCgPoint* target)
+{
+    CKestrelwickApp* app = GetApp();
+    double az = app != nullptr ? app->GetUnitsSettings()->ConvertAngle(azimuth, 6, 11)
+                               : azimuth * 0.017453292519943295;
+    double zen = app != nullptr ? app->GetUnitsSettings()->ConvertAngle(zenith, 6, 11)
+                                : zenith * 0.017453292519943295;
+    double horizontal = std::sin(zen) * slopeDistance;
+    double vertical = std::cos(zen) * slopeDistance;
+    double north = GetY() + std::cos(az) * horizontal;
+    double east = GetX() + std::sin(az) * horizontal;
+    double elevation = GetZ() + vertical;
+    CCgPoint* moved = target != nullptr ? target : this;
+    if (target != nullptr)
+        target->CopyFrom(*this);
+    moved->SetY(north);
+    moved->SetX(east);
+    moved->SetZ(elevation);
+}
+
+void CCgPoint::SetStakeOrder(int order)
+{
+    if (order > 0) {
+        CString text;
+        text.Format("%d", order);
+        SetSurveyVerticalOrder(text);
+    } else {
+        m_surveyVerticalOrder.Empty();
+        ClearSurveyVerticalOrder();
+    }
+}
+
+int CCgPoint::GetStakeOrder() const
+{
+    if (!HasSurveyVerticalOrder())
+        return 0;
+    return static_cast<int>(std::strtol(m_surveyVerticalOrder, nullptr, 10));
+}
+
+void CCgPoint::GetDescription(CString& text)
+{
+    text = LoadStr(27473, "Point ");
+    text += GetName();
+    CKestrelwickApp* app = GetApp();
+    if (app != nullptr) {
+        CUnitsSettings* units = app->GetUnitsSettings();
+        cogo_point_rec rec {};
+        ToCogoPoint(&rec);
+        units->SetCoordinateFromRecord(&rec);
+        for (int axis = 0; axis < 3; ++axis) {
+            text += axis == 0 ? "  " : " ";
+            text += units->GetAxisLabel(axis, 2, 0, -1);
+            text += " ";
+            text += units->FormatCoordinate(axis, 0, 0, -1);
+        }
+    }
+    text += "\r\n";
+    text += LoadStr(27481, "Desc:");
+    text += GetCode();
+    if (HasRole()) {
+        text += LoadStr(27482, " Role: ");
+        text += GetPointRoleName(GetRole());
+    }
+    if (HasDTMAttribute()) {
+        text += LoadStr(27483, " DTM: ");
+        text += GetDtmAttributeTypeName(GetDTMAttribute());
+    }
+    text += "\r\n";
+    if (!m_note.IsEmpty()) {
+        text += LoadStr(27484, "Note: ");
+        text += m_note;
+    }
+}
+
+void CCgPoint::DrawStyled()
+{
+    if (m_featureCode == nullptr) {
+        CString key = HasCode() ? GetCode() : CString();
+        m_featureCode = cogo_fcf_find(key);
+        // Points whose code is not in the library take the "No Desc" record.
+        if (m_featureCode == nullptr)
+            m_featureCode = cogo_fcf_find(LoadStr(22087, "No Desc"));
+    }
+}
+
+int CCgPoint::IsShown() const
+{
+    CLandXmlElement* parent = GetParent();
+    if (parent != nullptr && m_handle > 0)
+        return m_featureCode == nullptr || m_featureCode->display_switch[0] != 0 ? 1 : 0;
+    CLandXmlElement* holder = parent != nullptr ? parent->GetParent() : nullptr;
+    return holder != nullptr && (holder->GetFlags() & 0x800) != 0 ? 1 : 0;
 }

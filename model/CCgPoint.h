@@ -6,9 +6,10 @@
 // table stores, the surveyor's note and the handle by which the COGO
 // library refers to a stored point.
 //
-// This is the share that the COGO library, the units object and the LandXML
-// reader and writer reach today; drawing, the GNSS position and the feature
-// code link join it when the point object is built.
+// A point of the project point collection carries a handle, a positive
+// integer from the point database's table by which the COGO library's
+// point link names it; the point gives its handle back when it is
+// destroyed, so a stale link never resolves to a freed point.
 #pragma once
 
 #include "foundation/cogo_point.h"
@@ -17,9 +18,13 @@
 
 #include <cstdint>
 
+struct fcf_feature_rec;
+class CPointDatabase;
+
 class CCgPoint : public CLandXmlPoint {
 public:
     CCgPoint();
+    ~CCgPoint() override;
     // A point of a collection (the reader's points of a file's CgPoints).
     explicit CCgPoint(CLandXmlElement* parent);
     explicit CCgPoint(const CString& name);
@@ -101,10 +106,61 @@ public:
 
     // The handle the point database gave this point (0 while it has none).
     int32_t GetHandle() const { return m_handle; }
-    void SetHandle(int32_t handle) { m_handle = handle; }
+    // Called by the point database that issues the handle; the point hands
+    // it back to that database when it is destroyed.
+    void SetHandle(int32_t handle, CPointDatabase* issuer = nullptr)
+    {
+        m_handle = handle;
+        m_handleIssuer = issuer;
+    }
 
-    // Fills the whole record: position, texts, ID, link and status.
+    // The feature code that styles the point's marker (not owned; none
+    // until linked).
+    fcf_feature_rec* GetFeatureCode() const { return m_featureCode; }
+    void SetFeatureCode(fcf_feature_rec* code) { m_featureCode = code; }
+
+    // Fills the whole record: code (else desc), note, ID, position, link
+    // and status (1 with the handle of a stored point, 3 for a point of a
+    // LandXML file's collection, 0 for a free point).
     void ToCogoPoint(cogo_point_rec* rec) const;
+    void FillCogoPoint(void* rec) const { ToCogoPoint(static_cast<cogo_point_rec*>(rec)); }
+    // Takes code, note and position from the record and links the feature
+    // code. With `adopt` 1 and an empty link in the record the point takes
+    // the record's ID and the record's link becomes this point. Answers the
+    // point, or none when the record is missing or its code is not in the
+    // feature code list (the old link then stays).
+    CCgPoint* FromCogoPoint(cogo_point_rec* rec, int adopt);
+    // Copies name, position, role, DTMAttribute, desc, code, pntSurv, note,
+    // pointGeometry, state and the GNSS values, each through its setter.
+    void CopyFrom(const CCgPoint& other);
+
+    // Places `target` (a copy of this point), or with none this point, at
+    // `distance` and `azimuth` (decimal degrees) from this point; the
+    // distance is multiplied by the project's combined scale factor. The
+    // elevation stays.
+    void MoveByBearing(double distance, double azimuth, CCgPoint* target);
+    // The same in three dimensions: slope distance, azimuth and zenith
+    // angle (decimal degrees); no scale factor.
+    void MoveBySlope(double slopeDistance, double azimuth, double zenith, CCgPoint* target);
+
+    // The staking list's order, kept as decimal text in surveyVerticalOrder:
+    // a value above 0 is stored ("%d"), 0 or less removes it.
+    void SetStakeOrder(int order);
+    // 0 when not in the staking list, else the leading integer of the text.
+    int GetStakeOrder() const;
+
+    // "Point <ID>", the three displayed coordinates, a line break, the code
+    // with role and DTM attribute when present, a line break and the note.
+    void GetDescription(CString& text) override;
+
+    // Links the feature code (by the point's code, else the default "No
+    // Desc" record) ready for the map to draw the point in its style.
+    void DrawStyled();
+    // 1 when the point is to be shown: a project point when its feature
+    // code's layer is visible (always without a link), another point when
+    // the element holding its collection is visible.
+    int IsShown() const;
+    int QueryReserved() const { return 0; }
 
     // Grid distance to `other` divided by the COGO library's combined scale
     // factor (ground distance); mode 1 adds the elevation difference (slope
@@ -129,6 +185,8 @@ private:
     CString m_surveyVerticalOrder;
     CString m_note;
     int32_t m_handle = 0;
+    CPointDatabase* m_handleIssuer = nullptr;
+    fcf_feature_rec* m_featureCode = nullptr;
     double m_latitude = 0.0;
     double m_longitude = 0.0;
     double m_height = 0.0;

@@ -16,6 +16,7 @@ CCgPoints::~CCgPoints()
 {
     // The points first, then the child list (which owns nothing), then the
     // child map with its elements.
+    m_positions.Clear();
     m_points.DeleteAll();
     m_elements.RemoveAll();
     m_elementMap.DeleteAll();
@@ -91,6 +92,8 @@ int CCgPoints::GetPointCount() const
 
 void CCgPoints::Unload()
 {
+    m_positions.Clear();
+    m_positionsBuilt = false;
     m_points.DeleteAll();
     SetSegmentKey(0);
     ToggleDisplayed();

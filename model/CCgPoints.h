@@ -1,16 +1,23 @@
 // The collection of points that the LandXML element "CgPoints" stands for:
 // the project point database (bound to the project's point table) or a
-// point set read from a LandXML file (in memory only). This is the LandXML
-// share: attributes, the point map, reading and writing. The point table,
-// storing, lookups and display join it when the project point collection
-// is built.
+// point set read from a LandXML file (in memory only). Every change to a
+// project point is written back to the table record by record.
+//
+// Besides the point map (the ID index) the collection keeps an index of
+// plan positions, built on the first position search and kept up to date
+// by every store, save and delete, so that the duplicate check of an
+// import does not walk every stored point.
 //
 // The collection owns its points (through the point map) and the elements
 // of its child element map; its child element list does not own.
 #pragma once
 
 #include "model/CCgPoint.h"
+#include "model/CPointTable.h"
 #include "model/LandXmlCollections.h"
+#include "model/PointPositionIndex.h"
+
+class CPointDatabase;
 
 class CCgPoints : public CLandXmlElement {
 public:
@@ -70,8 +77,65 @@ public:
 
     // True for the project point database (bound to its point table).
     bool HasTable() const { return m_hasTable; }
+    bool HasOpenTable() const { return m_hasTable && m_tableOpened == 1; }
+    CPointTable& GetPointTable() { return m_table; }
+
+    // Binds the collection to its point table, opening the file or
+    // creating it; 1 when the table is open. A failure says so in a box.
+    int OpenOrCreate(const char* fileName);
+    // Reads every record of the table into the map (ID order); 1, or 0
+    // without an open table.
+    int LoadFromTable();
+    // Writes a point: its record when the ID is known, else a new record
+    // (stamped with the time) after which the map holds the point. 1 on
+    // success; with auto-flush on, success means the table is flushed.
+    int StorePoint(CCgPoint* point);
+    // Rewrites the record of a known point; a refused write says so.
+    int SavePoint(CCgPoint* point);
+    // Renames a known point in its record; 1 only when the record was
+    // written; otherwise the point keeps its ID. The map is re-keyed by the
+    // caller (RekeyPoint).
+    int RenamePoint(CCgPoint* point, const CString& newId);
+    // Deletes the point's record (flushed), takes it out of the map and
+    // destroys it.
+    void DeletePoint(CCgPoint* point);
+    // 1: the table is flushed after every stored point (flushed at once
+    // when switched on); 0 for a batch.
+    void SetAutoFlush(int on);
+    int GetAutoFlush() const { return m_autoFlush; }
+
+    // Files the point under its ID in memory (no table write) and gives it
+    // a handle of the recorded point database.
+    void AddToMap(CCgPoint* point);
+    // Files the point under its (new) name in place of `oldId`.
+    void RekeyPoint(const CString& oldId, CCgPoint* point);
+
+    // The point whose map marker has the key; none when no point has.
+    CCgPoint* FindPointBySegment(int32_t key) const;
+    // The point nearest a probe at the position (mode 1 slope distance, else
+    // horizontal), when it lies within the tolerance.
+    CCgPoint* FindPointAt(double tolerance, double north, double east, double elevation, int mode) const;
+    CCgPoint* FindNearestPoint(double tolerance, const CCgPoint* probe, int mode) const;
+    // The first point (in map order) whose northing, easting and elevation
+    // each lie within the duplicate tolerance of the given ones: 1 and its
+    // link in `link`; 0 when there is none.
+    int FindPointByCoordinates(double east, double north, double elevation, int32_t* link);
+    double GetDuplicateTolerance() const { return m_duplicateTolerance; }
+
+    // Every point's feature code looked up again (the default "No Desc"
+    // code when its own is not in the list).
+    void RelinkFeatureCodes();
+    // The local time as yyyy-MM-ddThh:mm:ss (24-hour clock).
+    static CString MakeTimeStamp();
+
+    CPointDatabase* GetPointDatabase() const { return m_database; }
+    void SetPointDatabase(CPointDatabase* database) { m_database = database; }
+    // A point database's own collection keeps its points in memory without
+    // a table: stores succeed there without a record.
+    void SetMemoryStore(bool on) { m_memoryStore = on; }
 
 private:
+    void IndexPosition(CCgPoint* point);
     bool m_hasTable = false;
     bool m_hasDesc = false;
     bool m_hasName = false;
@@ -89,4 +153,13 @@ private:
     CLandXmlMapElement<CLandXmlElement, true> m_elementMap;
     CLandXmlElementList<CLandXmlElement> m_elements;
     int m_storedPointCount = 0;
+    int m_tableOpened = 0;
+    int m_autoFlush = 1;
+    bool m_memoryStore = false;
+    CString m_tableFileName;
+    double m_duplicateTolerance = 0.0001;
+    CPointTable m_table;
+    CPointDatabase* m_database = nullptr;
+    PointPositionIndex m_positions;
+    bool m_positionsBuilt = false;
 };

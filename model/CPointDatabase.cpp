@@ -1,34 +1,99 @@
 #include "model/CPointDatabase.h"
 
 #include "foundation/LoadStr.h"
+#include "foundation/cogo_messages.h"
 #include "foundation/cogo_values.h"
+#include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
+#include "model/CLandXmlDocument.h"
+#include "platform/base/PathUtil.h"
+#include "records/CFigureDatabase.h"
+#include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
+#include "totalstation/CT2Setup.h"
 
+#include <cstdio>
 #include <cstring>
 #include <limits>
+#include <unistd.h>
 
 namespace {
 
 // The acceptance rule's longest ID: the point record holds 32 characters.
 constexpr size_t kMaxPointIdLength = 32;
 constexpr int kErrorAlphanumericOff = 17;
+constexpr int kRoleControl = 7;
+// Line modes whose points lie on a curve (spline and arc).
+constexpr int kLineModeSpline = 2333;
+constexpr int kLineModeArc = 2334;
+
+// Copies text into a fixed record field, cut to its capacity.
+void CopyField(char* field, size_t capacity, const char* text)
+{
+    std::snprintf(field, capacity, "%s", text);
+}
+
+// The run's answer to "Ignore Duplicate Points?": 0 not asked yet, 1 skip
+// duplicates, 2 store them.
+int s_duplicateAnswer = 0;
+
+CFigureDatabase* ProjectFigures()
+{
+    CFigureCollection* figures = theLandXmlDocument.GetFigureCollection();
+    return figures != nullptr ? figures->GetFigureDatabase() : nullptr;
+}
 
 } // namespace
 
-CPointDatabase::CPointDatabase() = default;
+CPointDatabase::CPointDatabase()
+    : m_ownPoints(std::make_unique<CCgPoints>())
+{
+    m_idSeq.SetMaxLength(static_cast<int>(kMaxPointIdLength));
+    m_ownPoints->SetPointDatabase(this);
+    m_ownPoints->SetMemoryStore(true);
+}
 
-CPointDatabase::~CPointDatabase() = default;
+CPointDatabase::~CPointDatabase()
+{
+    // Points that outlive the front (those of an attached collection) must
+    // not call back into it.
+    for (auto& entry : m_handles)
+        entry.second->SetHandle(entry.first, nullptr);
+    m_handles.clear();
+    m_ownPoints.reset();
+    if (m_collection != nullptr && m_collection->GetPointDatabase() == this)
+        m_collection->SetPointDatabase(nullptr);
+}
+
+void CPointDatabase::AttachCollection(CCgPoints* collection)
+{
+    m_collection = collection;
+    if (collection == nullptr)
+        return;
+    collection->SetPointDatabase(this);
+    for (const auto& entry : collection->GetPointMap())
+        if (entry.second != nullptr)
+            RegisterPoint(entry.second);
+}
+
+CCgPoints* CPointDatabase::GetCollection() const
+{
+    return m_collection != nullptr ? m_collection : m_ownPoints.get();
+}
+
+void CPointDatabase::ClearUndo()
+{
+    for (CString& entry : m_undo)
+        entry.Empty();
+}
 
 CCgPoint* CPointDatabase::FindPoint(const char* id) const
 {
     if (id == nullptr || *id == '\0')
         return nullptr;
-    for (const auto& point : m_points)
-        if (std::strcmp(point->GetName(), id) == 0)
-            return point.get();
-    return nullptr;
+    return GetCollection()->GetPointMap().Find(CString(id));
 }
 
 int CPointDatabase::IsValidPointId(const char* id)
@@ -92,21 +157,52 @@ void CPointDatabase::GetLastError(CString& message, CString& hint, CString& deta
     m_errorId = CString();
 }
 
+void CPointDatabase::RegisterPoint(CCgPoint* point)
+{
+    if (point == nullptr || point->GetHandle() > 0)
+        return;
+    // Handles are never reused within a run, so a stale link can never
+    // resolve to a different point; the run ends before they run out.
+    if (m_nextHandle == std::numeric_limits<int32_t>::max())
+        return;
+    int32_t handle = m_nextHandle++;
+    point->SetHandle(handle, this);
+    m_handles[handle] = point;
+    m_order.push_back(point);
+}
+
+void CPointDatabase::ReleaseHandle(int32_t handle, CCgPoint* point)
+{
+    auto it = m_handles.find(handle);
+    if (it == m_handles.end() || it->second != point)
+        return;
+    m_handles.erase(it);
+    // The order list is compacted lazily; the newest point is the common
+    // case (a refused store, an undo) and leaves at once.
+    if (!m_order.empty() && m_order.back() == point) {
+        m_order.pop_back();
+        return;
+    }
+    for (auto rit = m_order.rbegin(); rit != m_order.rend(); ++rit) {
+        if (*rit == point) {
+            *rit = nullptr;
+            ++m_releasedCount;
+            break;
+        }
+    }
+}
+
 CCgPoint* CPointDatabase::AddPoint(std::unique_ptr<CCgPoint> point)
 {
     if (point == nullptr)
         return nullptr;
     if (FindPoint(point->GetName()) != nullptr)
         return nullptr;
-    // Handles are never reused within a run, so a stale link can never
-    // resolve to a different point; the run ends before they run out.
-    if (m_nextHandle == std::numeric_limits<int32_t>::max())
-        return nullptr;
-    int32_t handle = m_nextHandle++;
-    point->SetHandle(handle);
-    CCgPoint* raw = point.get();
-    m_points.push_back(std::move(point));
-    m_handles[handle] = raw;
+    CCgPoints* points = GetCollection();
+    point->SetParent(points);
+    CCgPoint* raw = point.release();
+    points->AddToMap(raw);
+    RegisterPoint(raw);
     return raw;
 }
 
@@ -115,13 +211,7 @@ bool CPointDatabase::RemovePoint(const char* id)
     CCgPoint* point = FindPoint(id);
     if (point == nullptr)
         return false;
-    m_handles.erase(point->GetHandle());
-    for (auto it = m_points.begin(); it != m_points.end(); ++it) {
-        if (it->get() == point) {
-            m_points.erase(it);
-            break;
-        }
-    }
+    GetCollection()->DeletePoint(point);
     return true;
 }
 
@@ -133,43 +223,376 @@ CCgPoint* CPointDatabase::FromHandle(int32_t handle) const
     return it != m_handles.end() ? it->second : nullptr;
 }
 
-CCgPoint* CPointDatabase::GetPointAt(int index) const
+int CPointDatabase::GetPointRecord(cogo_point_rec* record, const char* id) const
 {
-    if (index < 0 || index >= GetPointCount())
-        return nullptr;
-    return m_points[static_cast<size_t>(index)].get();
+    CCgPoint* point = FindPoint(id);
+    if (point == nullptr || record == nullptr)
+        return 0;
+    point->ToCogoPoint(record);
+    return 1;
 }
 
-int CPointDatabase::StorePoint(cogo_point_rec* record, int replace, int surface, int role, int dtm, int pntSurv,
-    int geometry, int zone, int lineMode, int undo)
+int CPointDatabase::GetPointCount() const
 {
-    // The role of a control point, which storing never modifies.
-    constexpr int kRoleControl = 7;
+    return GetCollection()->GetPointMap().GetCount();
+}
+
+CCgPoint* CPointDatabase::GetPointAt(int index) const
+{
+    if (m_releasedCount > 0) {
+        std::erase(m_order, nullptr);
+        m_releasedCount = 0;
+    }
+    // Points of the collection always hold a handle of this front; a point
+    // filed another way is not counted here.
+    if (index < 0 || index >= static_cast<int>(m_order.size()))
+        return nullptr;
+    return m_order[static_cast<size_t>(index)];
+}
+
+CCgPoint* CPointDatabase::GetFirstPoint() const
+{
+    CCgPoints* points = GetCollection();
+    if (points->HasOpenTable()) {
+        CPointTable& table = points->GetPointTable();
+        if (!table.GoTop())
+            return nullptr;
+        CCgPoint scratch;
+        table.ReadRecord(&scratch);
+        return FindPoint(scratch.GetName());
+    }
+    CCgPoint* first = nullptr;
+    for (const auto& entry : points->GetPointMap())
+        if (entry.second != nullptr
+            && (first == nullptr || m_idSeq.CompareIds(entry.first, first->GetName()) < 0))
+            first = entry.second;
+    return first;
+}
+
+namespace {
+
+// Copies a stepped-to point into the caller's record: status 1, no link.
+void CopyStepped(const CCgPoint& point, cogo_point_rec* record)
+{
+    point.ToCogoPoint(record);
+    record->status = 1;
+    record->link = 0;
+}
+
+} // namespace
+
+int CPointDatabase::GetNextPoint(cogo_point_rec* record) const
+{
     if (record == nullptr)
         return 0;
-    CCgPoint* point = FindPoint(record->id);
-    if (point == nullptr) {
-        point = AddPoint(std::make_unique<CCgPoint>(CString(record->id)));
-        if (point == nullptr)
+    if (record->id[0] == '\0') {
+        CCgPoint* first = GetFirstPoint();
+        if (first == nullptr)
             return 0;
+        CopyStepped(*first, record);
+        return 1;
+    }
+    if (FindPoint(record->id) == nullptr)
+        return 0;
+    CCgPoints* points = GetCollection();
+    if (points->HasOpenTable()) {
+        CPointTable& table = points->GetPointTable();
+        if (!table.Seek(record->id) || !table.Next())
+            return 0;
+        CCgPoint scratch;
+        table.ReadRecord(&scratch);
+        CopyStepped(scratch, record);
+        return 1;
+    }
+    CCgPoint* next = nullptr;
+    for (const auto& entry : points->GetPointMap())
+        if (entry.second != nullptr && m_idSeq.CompareIds(entry.first, record->id) > 0
+            && (next == nullptr || m_idSeq.CompareIds(entry.first, next->GetName()) < 0))
+            next = entry.second;
+    if (next == nullptr)
+        return 0;
+    CopyStepped(*next, record);
+    return 1;
+}
+
+int CPointDatabase::GetPreviousPoint(cogo_point_rec* record) const
+{
+    if (record == nullptr)
+        return 0;
+    if (record->id[0] == '\0') {
+        CCgPoint* first = GetFirstPoint();
+        if (first == nullptr)
+            return 0;
+        CopyStepped(*first, record);
+        return 1;
+    }
+    if (FindPoint(record->id) == nullptr)
+        return 0;
+    CCgPoints* points = GetCollection();
+    if (points->HasOpenTable()) {
+        CPointTable& table = points->GetPointTable();
+        if (!table.Seek(record->id) || !table.Previous())
+            return 0;
+        CCgPoint scratch;
+        table.ReadRecord(&scratch);
+        CopyStepped(scratch, record);
+        return 1;
+    }
+    CCgPoint* previous = nullptr;
+    for (const auto& entry : points->GetPointMap())
+        if (entry.second != nullptr && m_idSeq.CompareIds(entry.first, record->id) < 0
+            && (previous == nullptr || m_idSeq.CompareIds(entry.first, previous->GetName()) > 0))
+            previous = entry.second;
+    if (previous == nullptr)
+        return 0;
+    CopyStepped(*previous, record);
+    return 1;
+}
+
+CCgPoint* CPointDatabase::FindNearestPoint(double north, double east, int role) const
+{
+    // The horizontal distance divided by one scale factor orders the points
+    // as the squared grid distance does, so the walk compares those.
+    CCgPoint* best = nullptr;
+    double bestSquared = 0.0;
+    for (const auto& entry : GetCollection()->GetPointMap()) {
+        CCgPoint* point = entry.second;
+        if (point == nullptr || (role != 0 && point->GetRole() != role))
+            continue;
+        double dNorth = point->GetNorthing() - north;
+        double dEast = point->GetEasting() - east;
+        double squared = dNorth * dNorth + dEast * dEast;
+        if (best == nullptr || squared < bestSquared
+            || (squared == bestSquared && m_idSeq.CompareIds(entry.first, best->GetName()) < 0)) {
+            best = point;
+            bestSquared = squared;
+        }
+    }
+    return best;
+}
+
+int CPointDatabase::StorePoint(cogo_point_rec* record, int replace, int surface, int role, int dtm,
+    int pntSurv, int geometry, int zone, int lineMode, int undo)
+{
+    (void)surface;
+    (void)geometry;
+    if (record == nullptr)
+        return 0;
+    // A record without an ID would make a point no look-up can reach.
+    if (record->id[0] == '\0')
+        return 0;
+    CCgPoints* points = GetCollection();
+    CCgPoint* point = FindPoint(record->id);
+    std::unique_ptr<CCgPoint> fresh;
+    const int32_t callerLink = record->link;
+    if (point == nullptr) {
+        fresh = std::make_unique<CCgPoint>(points);
+        // The new point is named by the record's ID even when the record
+        // still links to the point it was copied from.
+        fresh->SetName(record->id);
+        RegisterPoint(fresh.get());
+        record->link = 0;
+        fresh->FromCogoPoint(record, 1);
+        point = fresh.get();
     } else {
         if (replace != 1)
             return 0;
         if (role == 0)
             role = point->GetRole();
+        if (dtm == 0)
+            dtm = point->GetDTMAttribute();
         if (point->GetRole() == kRoleControl) {
             CMessageDlg box(LoadStr(25086, "Points Database"));
             box.ShowContinue(LoadStr(25087, "Modifying a control point is not permitted."));
             return 0;
         }
+        point->FromCogoPoint(record, 1);
     }
-    point->SetCode(record->code);
-    point->SetNote(record->note);
-    point->SetX(record->east);
-    point->SetY(record->north);
-    point->SetZ(record->elevation);
     point->SetRole(role);
+    point->SetDTMAttribute(dtm);
     point->SetPntSurv(pntSurv);
+    point->SetPointGeometry(lineMode == kLineModeSpline || lineMode == kLineModeArc ? 2 : 1);
+    if (zone > 0)
+        point->SetZoneNumber(zone);
+
+    int result = points->StorePoint(point);
+    if (fresh != nullptr) {
+        if (result == 1) {
+            fresh.release(); // the collection's map owns it now
+        } else {
+            // The refused point goes; the caller's record must not keep a
+            // link to it.
+            record->link = callerLink;
+            fresh.reset();
+            return 0;
+        }
+    }
+    if (result != 1)
+        return 0;
     record->link = point->GetHandle();
+    if (undo == 1)
+        PushUndo(point->GetName());
     return 1;
+}
+
+int CPointDatabase::StoreImportedPoint(cogo_point_rec* record, int unused, const char* note)
+{
+    (void)unused;
+    if (record == nullptr)
+        return 0;
+    int32_t link = 0;
+    if (GetCollection()->FindPointByCoordinates(record->east, record->north, record->elevation, &link)) {
+        if (s_duplicateAnswer == 0) {
+            CMessageDlg box(LoadStr(25119, "Duplicate Point Found"));
+            s_duplicateAnswer = box.AskYesNo(LoadStr(25120, "Ignore Duplicate Points?")) == 1 ? 1 : 2;
+        }
+        if (s_duplicateAnswer == 1)
+            return 1;
+    }
+    record->link = 0;
+    CKestrelwickApp* app = GetApp();
+    CSetupManager* setup = app != nullptr ? app->GetSetupManager() : nullptr;
+    if (setup != nullptr) {
+        char id[33] = {};
+        setup->GetCurrentPointId(id);
+        if (id[0] != '\0')
+            CopyField(record->id, sizeof record->id, id);
+    }
+    if (note != nullptr)
+        CopyField(record->note, sizeof record->note, note);
+    if (!StorePoint(record, 1, 1, 0, 0, 0, 1, 0, 0, 1)) {
+        CString message, hint, detail;
+        GetLastError(message, hint, detail);
+        if (message.IsEmpty())
+            message = GetErrorText(3);
+        cogo_error(message, detail, hint);
+        return 0;
+    }
+    if (setup != nullptr)
+        setup->SetNextPointIdText(CString(record->id));
+    return 1;
+}
+
+int CPointDatabase::RenamePoint(const char* oldId, const char* newId)
+{
+    if (oldId == nullptr || newId == nullptr || *newId == '\0')
+        return 0;
+    if (FindPoint(newId) != nullptr)
+        return 0;
+    CCgPoint* point = FindPoint(oldId);
+    if (point == nullptr)
+        return 0;
+    CCgPoints* points = GetCollection();
+    CString oldName(oldId);
+    CString newName(newId);
+    if (points->HasTable()) {
+        if (!points->RenamePoint(point, newName))
+            return 0;
+    } else {
+        point->SetName(newName);
+    }
+    if (CFigureDatabase* figures = ProjectFigures())
+        figures->RenamePointInFigures(oldName, newName, point);
+    points->RekeyPoint(oldName, point);
+    return 1;
+}
+
+bool CPointDatabase::IsSafeAttachmentName(const char* id)
+{
+    if (id == nullptr || *id == '\0')
+        return false;
+    if (std::strstr(id, "..") != nullptr)
+        return false;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(id); *p != 0; ++p)
+        if (*p == '/' || *p == '\\' || *p < 0x20 || *p == 0x7F)
+            return false;
+    return true;
+}
+
+void CPointDatabase::DeleteAttachments(const CCgPoint* point) const
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr || app->GetProjectFolder().IsEmpty())
+        return;
+    CString id = point->GetName();
+    // The ID becomes part of a file name: one that could leave the project
+    // folder deletes nothing.
+    if (!IsSafeAttachmentName(id)) {
+        CString text;
+        text.Format("The point ID \"%s\" cannot name a file; its voice note and picture were not deleted.",
+            static_cast<const char*>(id));
+        CMessageDlg box(LoadStr(25086, "Points Database"));
+        box.ShowOk(text);
+        return;
+    }
+    CString folder = app->GetProjectFolder();
+    CString voice;
+    voice.Format(LoadStr(24439, "PNT%s"), static_cast<const char*>(id));
+    CString picture;
+    picture.Format("%s%s.jpg", static_cast<const char*>(folder), static_cast<const char*>(id));
+    CString voicePath = PathJoin(folder, voice + ".wav");
+    ::unlink(OsPath(voicePath).c_str());
+    ::unlink(OsPath(picture).c_str());
+}
+
+void CPointDatabase::DeletePoint(CCgPoint* point)
+{
+    if (point == nullptr)
+        return;
+    if (CFigureDatabase* figures = ProjectFigures())
+        figures->DeletePointFromFigures(point->GetName());
+    DeleteAttachments(point);
+    CKestrelwickApp* app = GetApp();
+    if (app != nullptr) {
+        CT2Setup* setup = app->GetSetupManager()->GetCurrentSetup();
+        if (setup != nullptr && app->GetPointDatabase() == this
+            && (setup->GetStationPoint() == point || setup->GetBacksightPoint() == point))
+            setup->Clear();
+    }
+    GetCollection()->DeletePoint(point);
+}
+
+void CPointDatabase::PushUndo(const char* id)
+{
+    if (id == nullptr || *id == '\0')
+        return;
+    for (int i = kUndoDepth - 1; i > 0; --i)
+        m_undo[i] = m_undo[i - 1];
+    m_undo[0] = id;
+}
+
+const CString& CPointDatabase::GetUndoEntry(int index) const
+{
+    static const CString empty;
+    return index >= 0 && index < kUndoDepth ? m_undo[index] : empty;
+}
+
+void CPointDatabase::UndoLastPoint()
+{
+    CMessageDlg box(LoadStr(25088, "Point Database"));
+    box.SetHelpTopic("Undo_Point.htm");
+    if (m_undo[0].IsEmpty()) {
+        box.ShowContinue(LoadStr(25089, "There are no recently saved points to delete."));
+        return;
+    }
+    CString question;
+    question.Format(
+        LoadStr(25091, "Delete the previously saved point '%s'?"), static_cast<const char*>(m_undo[0]));
+    if (box.AskYesNo(question) != 1)
+        return;
+    CCgPoint* point = FindPoint(m_undo[0]);
+    if (point != nullptr) {
+        CKestrelwickApp* app = GetApp();
+        if (app != nullptr)
+            app->GetRawFile()->WriteDeletePoint(point->GetName());
+        DeletePoint(point);
+    }
+    for (int i = 0; i < kUndoDepth - 1; ++i)
+        m_undo[i] = m_undo[i + 1];
+    m_undo[kUndoDepth - 1].Empty();
+}
+
+void CPointDatabase::ResetDuplicatePointAnswer()
+{
+    s_duplicateAnswer = 0;
 }

@@ -1,7 +1,14 @@
-// The front through which the program finds, stores and deletes project
-// points. This is the share the COGO library and the units object reach
-// today; storing, undo, the point-ID rules in full and the DBF table join
-// it when the data model is built.
+// The front through which the program stores, finds, renames, deletes and
+// steps through the project's points. The project document attaches the
+// project point collection (CCgPoints, bound to the point table) at every
+// project load; until then the front keeps its points in a collection of
+// its own, in memory only.
+//
+// The front adds the rules every store follows: an ID names one point; an
+// existing point is replaced only when the caller asks; a control point
+// (role 7) is never overwritten by a store. It keeps the last point-ID
+// error for the COGO library's message block and the ten most recently
+// stored IDs for undo.
 //
 // Points are referred to from the COGO library by a 32-bit handle (never a
 // pointer): positive, valid while the point lives, never reused for another
@@ -9,6 +16,7 @@
 #pragma once
 
 #include "foundation/cogo_point.h"
+#include "model/CLandXmlElement.h"
 #include "model/CPointIdSeq.h"
 #include "platform/base/CString.h"
 
@@ -18,16 +26,29 @@
 #include <vector>
 
 class CCgPoint;
+class CCgPoints;
 
-class CPointDatabase {
+class CPointDatabase : public CLandXmlElement {
 public:
+    static constexpr int kUndoDepth = 10;
+
     CPointDatabase();
-    ~CPointDatabase();
+    ~CPointDatabase() override;
     CPointDatabase(const CPointDatabase&) = delete;
     CPointDatabase& operator=(const CPointDatabase&) = delete;
 
+    // The project point collection (not owned); none detaches it and the
+    // front falls back to its own in-memory collection. Points already in
+    // the collection get their handles here.
+    void AttachCollection(CCgPoints* collection);
+    // The collection in use: the attached one, else the front's own.
+    CCgPoints* GetCollection() const;
+    // Empties the ten undo entries (every project load).
+    void ClearUndo();
+
     // Exact, case-sensitive ID; an empty ID finds nothing.
     CCgPoint* FindPoint(const char* id) const;
+    CCgPoint* LookupPoint(const char* id) const { return FindPoint(id); }
     // 1 when the ID obeys the point-ID rule; else 0 and the last error is set.
     int IsValidPointId(const char* id);
     // Whether a point of this ID is stored.
@@ -45,32 +66,79 @@ public:
     // Fixed text of a point-ID rule error code.
     static CString GetErrorText(int code);
 
-    // Adds a point the database then owns; gives it a handle. None (and the
-    // point is deleted) when a point of that ID is already stored, since an
-    // ID names one point.
+    // Adds a point to the collection in memory (no table write) and gives
+    // it a handle. None (and the point is deleted) when a point of that ID
+    // is already stored, since an ID names one point.
     CCgPoint* AddPoint(std::unique_ptr<CCgPoint> point);
-    // Removes and deletes the point; its handle stops resolving.
+    // Removes the point from the collection (its table record included)
+    // and deletes it; its handle stops resolving.
     bool RemovePoint(const char* id);
 
     CCgPoint* FromHandle(int32_t handle) const;
+    CCgPoint* PointFromHandle(int32_t handle) const { return FromHandle(handle); }
+    // Gives the point the next handle of this front (the collection calls
+    // it for every point it files); a point that has one keeps it.
+    void RegisterPoint(CCgPoint* point);
+    // Called by a point that is destroyed.
+    void ReleaseHandle(int32_t handle, CCgPoint* point);
 
-    // Stores a record as a project point under its ID: a new point, or over
-    // the point of that ID when `replace` is 1 (a role of 0 keeps the
-    // point's role; a control point, role 7, is never modified and says
-    // so). The point takes the role and pntSurv given; the record's link
-    // becomes the point. 1 when stored, else 0. The surface, DTM, geometry,
-    // zone, line-mode and undo arguments join with the point table.
-    int StorePoint(cogo_point_rec* record, int replace, int surface, int role, int dtm, int pntSurv,
-        int geometry, int zone, int lineMode, int undo);
-    int GetPointCount() const { return static_cast<int>(m_points.size()); }
+    // Fills the record from the point of that ID; 1, or 0 when none.
+    int GetPointRecord(cogo_point_rec* record, const char* id) const;
+    int GetPointCount() const;
     // The points in the order they were added; none outside the count.
     CCgPoint* GetPointAt(int index) const;
+    // The first point in ID order; none for an empty database.
+    CCgPoint* GetFirstPoint() const;
+    // The point after (before) the record's ID in ID order, copied into the
+    // record (status 1, no link); an empty ID gives the first point. 0 at
+    // either end or for an ID that is not stored.
+    int GetNextPoint(cogo_point_rec* record) const;
+    int GetPreviousPoint(cogo_point_rec* record) const;
+    // The point nearest (horizontally) to the position, among all points or
+    // those of the given role (0: all); on equal distances the lower ID.
+    CCgPoint* FindNearestPoint(double north, double east, int role) const;
+
+    // Stores a record as a new point or over the point of the same ID
+    // (only with `replace` 1, never over a control point). 1 on success,
+    // 0 on refusal or failure; on success the record's link is the point.
+    int StorePoint(cogo_point_rec* record, int replace, int surface, int role, int dtm, int pntSurv,
+        int geometry, int zone, int lineMode, int undo);
+    // Stores an imported point under the setup manager's current point ID,
+    // asking once per run what to do with points at an occupied position.
+    // 1 when stored or skipped, 0 on failure.
+    int StoreImportedPoint(cogo_point_rec* record, int unused, const char* note);
+    // Gives a point a new ID in the table, the figures and the map. 1, or
+    // 0 when the new ID is taken, the old one is not stored or the table
+    // write fails (then nothing changes).
+    int RenamePoint(const char* oldId, const char* newId);
+    // Deletes the point with its figure nodes, voice note and picture.
+    void DeletePoint(CCgPoint* point);
+    // Asks, then deletes the most recently stored point.
+    void UndoLastPoint();
+    // Puts a non-empty ID at the head of the undo list.
+    void PushUndo(const char* id);
+    // Undo entry 0 (most recent) to 9; empty when unused.
+    const CString& GetUndoEntry(int index) const;
+
+    // True when a point ID can name a file in the project folder: no path
+    // separator, no "..", no control character.
+    static bool IsSafeAttachmentName(const char* id);
+    // Forgets the run's answer to the duplicate-point question.
+    static void ResetDuplicatePointAnswer();
 
 private:
-    std::vector<std::unique_ptr<CCgPoint>> m_points;
+    void DeleteAttachments(const CCgPoint* point) const;
+
+    std::unique_ptr<CCgPoints> m_ownPoints;
+    CCgPoints* m_collection = nullptr;
     std::unordered_map<int32_t, CCgPoint*> m_handles;
+    // Points in the order they got their handles; released entries are
+    // null until the next walk compacts the list.
+    mutable std::vector<CCgPoint*> m_order;
+    mutable size_t m_releasedCount = 0;
     int32_t m_nextHandle = 1;
     CPointIdSeq m_idSeq;
     int m_lastError = 0;
     CString m_errorId;
+    CString m_undo[kUndoDepth];
 };

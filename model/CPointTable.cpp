@@ -38,7 +38,10 @@ const FIELD4INFO kPointFields[] = {
     { "PNTSURV", 'N', 4, 0 },
     { "ZONENUMBER", 'N', 4, 0 },
     { "SURVHORD", 'C', 2, 0 },
-    { "SURVVORD", 'C', 2, 0 },
+    // The staking list keeps each point's stake order here: seven characters
+    // hold every order it hands out (below 9999999). Tables made with the
+    // older two-character field are read and written as they are.
+    { "SURVVORD", 'C', 7, 0 },
     { "NOTE", 'C', 32, 0 },
     { nullptr, 0, 0, 0 },
 };

@@ -249,6 +249,12 @@ public:
         if constexpr (Owning)
             delete old;
     }
+    // The key's place in the walk order, or -1.
+    int IndexOf(const CString& key) const
+    {
+        auto* entry = m_map.Find(key);
+        return entry == nullptr ? -1 : static_cast<int>(m_map.IndexOf(entry));
+    }
     // Forgets the key; the element is not deleted.
     bool RemoveKey(const CString& key) { return m_map.Remove(key); }
     // Forgets every key; no element is deleted.

@@ -4,6 +4,9 @@
 #include "model/CLandXmlDocument.h"
 #include "model/CLandXmlWriter.h"
 #include "model/LandXmlValueWriters.h"
+#include "records/CFigureDatabase.h"
+
+#include <mutex>
 
 CCoordgeomCollection::CCoordgeomCollection(CLandXmlElement* parent)
 {
@@ -36,8 +39,12 @@ void CFigureCollection::WriteXml(CLandXmlWriter& writer)
     writer.Write("<");
     writer.Write("SourceData");
     writer.Write(">");
-    // The figures' Chain elements are written by the figures database's
-    // chain writer, which joins here when the project records are built.
+    if (m_figureDatabase != nullptr) {
+        std::lock_guard<std::recursive_mutex> lock(m_figureDatabase->GetLock());
+        for (const FigureRecord* figure = m_figureDatabase->GetFirstFigure(); figure != nullptr;
+             figure = figure->next)
+            m_figureDatabase->WriteChainXml(writer, figure);
+    }
     writer.Write("</");
     writer.Write("SourceData");
     writer.Write(">");

@@ -1,38 +1,214 @@
 #include "records/CFigureDatabase.h"
 
+#include "foundation/LoadStr.h"
 #include "foundation/cogo_fcf.h"
 #include "foundation/cogo_figure.h"
+#include "foundation/cogo_job.h"
+#include "foundation/cogo_values.h"
+#include "model/CCgPoint.h"
+#include "model/CPointDatabase.h"
+#include "records/CFigureTable.h"
+#include "shell/KestrelwickApp.h"
+#include "shell/MessageDlg.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kHighestFigureNumber = 32766;
+
+bool IsArcMiddleType(int type)
+{
+    return type == FigureNodeArcCentre || type == FigureNodeArcCentreMajor || type == FigureNodeOnArc;
+}
+
+void CopyText(char* to, size_t size, const char* from)
+{
+    std::snprintf(to, size, "%s", from != nullptr ? from : "");
+}
+
+} // namespace
+
+CFigureDatabase::CFigureDatabase()
+    : m_table(std::make_unique<CFigureTable>())
+{
+    SetTypeId(kLandXmlTypeFigures);
+}
 
 CFigureDatabase::~CFigureDatabase()
 {
     DeleteAll();
+    m_table->Close();
 }
+
+// --- Creation and lookup ----------------------------------------------------
 
 FigureRecord* CFigureDatabase::NewFigure()
 {
     return static_cast<FigureRecord*>(std::calloc(1, sizeof(FigureRecord)));
 }
 
-FigureRecord* CFigureDatabase::AddFigure(FigureRecord* figure, bool /*draw*/)
+FigureNode* CFigureDatabase::NewNode(const cogo_point_rec* point, int type)
 {
+    auto* node = static_cast<FigureNode*>(std::calloc(1, sizeof(FigureNode)));
+    if (node == nullptr)
+        return nullptr;
+    if (point != nullptr)
+        node->point = *point;
+    else
+        cogo_point_init(&node->point);
+    node->node_type = static_cast<int16_t>(type);
+    return node;
+}
+
+void CFigureDatabase::LinkCode(FigureRecord* figure, fcf_feature_rec* code)
+{
+    figure->code = code;
+    CopyText(figure->code_name, sizeof figure->code_name, code != nullptr ? code->name : "");
+}
+
+FigureRecord* CFigureDatabase::AddPointToFigure(const cogo_point_rec* point, int lineCommand,
+    fcf_feature_rec* code, FigureRecord* figure, int /*spare*/, int major)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (lineCommand == 0 || point == nullptr)
+        return nullptr;
+
+    if (figure == nullptr) {
+        CKestrelwickApp* app = GetApp();
+        cogo_job_rec* job = app != nullptr ? app->GetJobSettings() : nullptr;
+        FigureRecord* made = NewFigure();
+        if (made == nullptr)
+            return nullptr;
+        made->number = static_cast<int16_t>(NextFreeFigureNumber(job != nullptr ? job->figure_number : 1));
+        made->sequence = static_cast<int16_t>(NextSequenceForCode(code));
+        made->created = 1;
+        LinkCode(made, code != nullptr ? code : cogo_fcf_find_or_first(""));
+        if (made->code != nullptr)
+            CopyText(made->description, sizeof made->description, made->code->name);
+        FigureNode* first
+            = NewNode(point, lineCommand == LineCommandSpline ? FigureNodeSpline : FigureNodeStraight);
+        if (first == nullptr) {
+            std::free(made);
+            return nullptr;
+        }
+        first->figure = made;
+        first->node_number = 1;
+        made->first_node = first;
+        made->node_count = 1;
+        AddFigure(made, true);
+        StoreFigure(made);
+        NotifyFiguresChanged();
+        return made;
+    }
+
+    FigureNode* last = GetLastNode(figure);
+    int type = FigureNodeStraight;
+    switch (lineCommand) {
+    case LineCommandStraight:
+        if (last != nullptr && std::strcmp(last->point.id, point->id) == 0)
+            return figure;
+        break;
+    case LineCommandSpline:
+        if (last != nullptr
+            && (std::strcmp(last->point.id, point->id) == 0 || cogo_distance(&last->point, point) < 0.00001))
+            return figure;
+        type = FigureNodeSpline;
+        break;
+    case LineCommandArcThroughPoint:
+    case LineCommandArcByCentre:
+        if (last == nullptr || IsArcMiddleType(last->node_type) || cogo_distance(&last->point, point) < 0.001)
+            return figure;
+        if (lineCommand == LineCommandArcThroughPoint)
+            type = FigureNodeOnArc;
+        else
+            type = major != 0 ? FigureNodeArcCentreMajor : FigureNodeArcCentre;
+        break;
+    default:
+        break;
+    }
+
+    FigureNode* node = NewNode(point, type);
+    if (node == nullptr)
+        return figure;
+    node->figure = figure;
+    if (last != nullptr) {
+        last->next = node;
+        node->previous = last;
+        node->node_number = static_cast<int16_t>(last->node_number + 1);
+    } else {
+        figure->first_node = node;
+        node->node_number = 1;
+    }
+    ++figure->node_count;
+    // One row is sought by its whole key and written; the rest of the figure
+    // is not touched.
+    StoreNode(node);
+    DrawFigure(figure, 0, false);
+    return figure;
+}
+
+int CFigureDatabase::NextFreeFigureNumber(int start) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (start <= 0 || start > kHighestFigureNumber)
+        start = 1;
+    if (m_firstFigure == nullptr)
+        return start;
+    std::vector<int> used;
+    try {
+        used.reserve(static_cast<size_t>(m_figureCount));
+        for (const FigureRecord* figure = m_firstFigure; figure != nullptr; figure = figure->next)
+            if (figure->number >= start)
+                used.push_back(figure->number);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    std::sort(used.begin(), used.end());
+    for (int number : used) {
+        if (number == start)
+            ++start;
+        else if (number > start)
+            break;
+    }
+    return start >= 1 && start <= kHighestFigureNumber ? start : 0;
+}
+
+int CFigureDatabase::NextSequenceForCode(const fcf_feature_rec* code) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (code == nullptr)
+        return 0;
+    int largest = 0;
+    for (const FigureRecord* figure = m_firstFigure; figure != nullptr; figure = figure->next)
+        if (figure->code == code && figure->sequence > largest)
+            largest = figure->sequence;
+    return largest + 1;
+}
+
+FigureRecord* CFigureDatabase::AddFigure(FigureRecord* figure, bool draw)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (figure == nullptr)
         return nullptr;
     figure->next = m_firstFigure;
     m_firstFigure = figure;
     ++m_figureCount;
     FigureNode* first = figure->first_node;
-    FigureNode* last = first;
-    while (last != nullptr && last->next != nullptr)
-        last = last->next;
+    FigureNode* last = GetLastNode(figure);
     if (first != nullptr && last != first && last->point.link == first->point.link)
         figure->closed = 1;
+    if (draw)
+        DrawFigure(figure, 0, false);
     return figure;
 }
 
 FigureRecord* CFigureDatabase::FindFigure(int number) const
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (number == 0)
         return nullptr;
     for (FigureRecord* figure = m_firstFigure; figure != nullptr; figure = figure->next)
@@ -41,8 +217,376 @@ FigureRecord* CFigureDatabase::FindFigure(int number) const
     return nullptr;
 }
 
+FigureNode* CFigureDatabase::GetLastNode(const FigureRecord* figure)
+{
+    if (figure == nullptr)
+        return nullptr;
+    FigureNode* node = figure->first_node;
+    while (node != nullptr && node->next != nullptr)
+        node = node->next;
+    return node;
+}
+
+int CFigureDatabase::CountNodes(const FigureRecord* figure)
+{
+    int count = 0;
+    if (figure != nullptr)
+        for (const FigureNode* node = figure->first_node; node != nullptr; node = node->next)
+            ++count;
+    return count;
+}
+
+bool CFigureDatabase::HasSplineNodes(const FigureRecord* figure)
+{
+    if (figure != nullptr)
+        for (const FigureNode* node = figure->first_node; node != nullptr; node = node->next)
+            if (node->node_type == FigureNodeSpline)
+                return true;
+    return false;
+}
+
+FigureNode* CFigureDatabase::FindNodeByKey(int32_t key) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (key == 0)
+        return nullptr;
+    for (FigureRecord* figure = m_firstFigure; figure != nullptr; figure = figure->next)
+        for (FigureNode* node = figure->first_node; node != nullptr; node = node->next)
+            if (node->map_key == key)
+                return node;
+    return nullptr;
+}
+
+CString CFigureDatabase::FormatFigureLabel(const FigureRecord* figure)
+{
+    CString label;
+    if (figure == nullptr)
+        return label;
+    const fcf_feature_rec* code = figure->code;
+    if (code != nullptr && code->name[0] != '\0') {
+        label.Format("%s:%d", code->name, static_cast<int>(figure->sequence));
+        return label;
+    }
+    const CString codeDescription(code != nullptr ? code->summary : "");
+    label.Format("%s:%d", static_cast<const char*>(codeDescription), static_cast<int>(figure->sequence));
+    if (codeDescription.CompareNoCase(figure->description) != 0)
+        label += figure->description;
+    return label;
+}
+
+// --- Current and picked figure ----------------------------------------------
+
+void CFigureDatabase::SetCurrentFigure(int number)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_currentFigure = FindFigure(number);
+    // The coding tool bar follows the current figure once it exists.
+}
+
+void CFigureDatabase::SelectCurrentFigure(FigureRecord* figure)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_currentFigure = figure;
+}
+
+void CFigureDatabase::SetPickedNode(FigureNode* node)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (node == nullptr)
+        return;
+    m_pickedNode = node;
+    // The line tool bar opens on the node once the map view exists.
+}
+
+void CFigureDatabase::NotifyFiguresChanged()
+{
+    // Posted to the coding tool bar, which does not exist in this build.
+}
+
+// --- Editing ------------------------------------------------------------------
+
+void CFigureDatabase::CloseFigure(FigureRecord* figure)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (figure == nullptr || figure->first_node == nullptr)
+        return;
+    const int count = CountNodes(figure);
+    if (count <= 1)
+        return;
+    if (count == 2) {
+        CMessageDlg box(LoadStr(22287, "Close Figure"));
+        box.ShowOk(LoadStr(22288, "Figure contains only 1 segment. Cannot be closed."));
+        return;
+    }
+    const cogo_point_rec first = figure->first_node->point;
+    AddPointToFigure(&first, LineCommandStraight, figure->code, figure, 0, 0);
+    figure->closed = 1;
+    figure->status = 1;
+    DrawFigure(figure, 0, false);
+}
+
+void CFigureDatabase::SetFigureActive(FigureRecord* figure, bool active)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (figure == nullptr)
+        return;
+    figure->status = active ? 0 : 1;
+    StoreFigure(figure);
+}
+
+bool CFigureDatabase::IsLinked(const FigureRecord* figure) const
+{
+    for (const FigureRecord* entry = m_firstFigure; entry != nullptr; entry = entry->next)
+        if (entry == figure)
+            return true;
+    return false;
+}
+
+FigureNode* CFigureDatabase::ReverseFigure(FigureRecord* figure, FigureNode* node)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (figure == nullptr)
+        return nullptr;
+    FigureNode* oldLast = GetLastNode(figure);
+    if (IsLinked(figure)) {
+        const int oldNumber = figure->number;
+        figure->number = static_cast<int16_t>(NextFreeFigureNumber(oldNumber));
+        m_table->SelectSegmentOrder();
+        int number = 1;
+        for (FigureNode* walk = oldLast; walk != nullptr;) {
+            FigureNode* previous = walk->previous;
+            const bool found = m_table->IsOpen() && m_table->SeekRow(oldNumber, walk->node_number);
+            walk->node_number = static_cast<int16_t>(number++);
+            if (found)
+                m_table->RewriteRow(walk);
+            else
+                m_table->AppendRow(walk);
+            DropGeometry(walk);
+            std::swap(walk->previous, walk->next);
+            walk = previous;
+        }
+        figure->first_node = oldLast;
+        DrawFigure(figure, 0, false);
+        FlushTable();
+    } else {
+        for (FigureNode* walk = oldLast; walk != nullptr;) {
+            FigureNode* previous = walk->previous;
+            std::swap(walk->previous, walk->next);
+            walk = previous;
+        }
+        figure->first_node = oldLast;
+    }
+    if (node == nullptr)
+        return nullptr;
+    FigureNode* previous = node->previous;
+    if (previous == nullptr || previous->node_type == FigureNodeSpline)
+        return node;
+    if (previous->node_type == FigureNodeStraight)
+        return previous;
+    if (IsArcMiddleType(previous->node_type))
+        return previous->previous != nullptr ? previous->previous : node;
+    return node;
+}
+
+FigureRecord* CFigureDatabase::SplitFigure(FigureNode* node)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (node == nullptr || node->figure == nullptr)
+        return nullptr;
+    FigureRecord* from = node->figure;
+    FigureRecord* split = NewFigure();
+    if (split == nullptr)
+        return nullptr;
+    split->number = static_cast<int16_t>(NextFreeFigureNumber(from->number));
+    split->code = from->code;
+    CopyText(split->code_name, sizeof split->code_name, from->code_name);
+    split->status = from->status;
+    split->figure_type = from->figure_type;
+    CopyText(split->description, sizeof split->description, from->description);
+    split->sequence = static_cast<int16_t>(NextSequenceForCode(from->code));
+    split->created = 1;
+    split->first_node = node;
+    node->node_type = FigureNodeStraight;
+    // Cut here as well as by the caller: two figures must never share nodes.
+    if (node->previous != nullptr)
+        node->previous->next = nullptr;
+    else if (from->first_node == node)
+        from->first_node = nullptr;
+    node->previous = nullptr;
+    from->closed = 0;
+
+    m_table->SelectSegmentOrder();
+    int moved = 0;
+    for (FigureNode* walk = node; walk != nullptr; walk = walk->next) {
+        const bool found = m_table->IsOpen() && m_table->SeekRow(from->number, walk->node_number);
+        walk->figure = split;
+        walk->node_number = static_cast<int16_t>(++moved);
+        if (found)
+            m_table->RewriteRow(walk);
+        else
+            m_table->AppendRow(walk);
+    }
+    split->node_count = moved;
+    from->node_count -= moved;
+    AddFigure(split, true);
+    FlushTable();
+    NotifyFiguresChanged();
+    return split;
+}
+
+void CFigureDatabase::ConvertFigureToSplines(FigureRecord* figure)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (figure == nullptr)
+        return;
+    for (FigureNode* node = figure->first_node; node != nullptr; node = node->next) {
+        if (node->node_type == FigureNodeStraight) {
+            node->node_type = FigureNodeSpline;
+            m_table->StoreRow(node);
+        }
+        DropGeometry(node);
+    }
+    FlushTable();
+    DrawFigure(figure, 0, false);
+}
+
+void CFigureDatabase::ConvertFigureToLines(FigureRecord* figure)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (figure == nullptr)
+        return;
+    for (FigureNode* node = figure->first_node; node != nullptr; node = node->next) {
+        if (node->node_type == FigureNodeSpline) {
+            node->node_type = FigureNodeStraight;
+            m_table->StoreRow(node);
+        }
+        DropGeometry(node);
+    }
+    FlushTable();
+    DrawFigure(figure, 0, false);
+}
+
+void CFigureDatabase::DropGeometry(FigureNode* node)
+{
+    // The map model deletes the node's geometry (unless it reports the key
+    // invalid) once it exists; the key is cleared either way.
+    if (node != nullptr)
+        node->map_key = 0;
+}
+
+void CFigureDatabase::DeleteNode(FigureNode* node, bool deleteRow)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (node == nullptr)
+        return;
+    FigureRecord* figure = node->figure;
+    if (figure != nullptr && figure->first_node == node)
+        figure->first_node = node->next;
+    if (node->previous != nullptr)
+        node->previous->next = nullptr;
+    if (node->next != nullptr)
+        node->next->previous = nullptr;
+    DropGeometry(node);
+    if (deleteRow)
+        m_table->DeleteRow(node);
+    if (figure != nullptr)
+        --figure->node_count;
+    if (m_pickedNode == node)
+        m_pickedNode = nullptr;
+    std::free(node);
+}
+
+int CFigureDatabase::DeleteSegment(FigureNode* node)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    bool deleted = false;
+    return DeleteSegmentOf(node, &deleted);
+}
+
+int CFigureDatabase::DeleteSegmentOf(FigureNode* node, bool* figureDeleted)
+{
+    *figureDeleted = false;
+    if (node == nullptr)
+        return 0;
+    FigureRecord* figure = node->figure;
+    FigureNode* r = node->next;
+    if (r == nullptr || figure == nullptr)
+        return FlushTable();
+
+    if (IsArcMiddleType(r->node_type)) {
+        FigureNode* e = r->next;
+        if (e == nullptr) {
+            DeleteNode(r, true);
+        } else if (e->next == nullptr) {
+            DeleteNode(e, true);
+            DeleteNode(r, true);
+            DropGeometry(node);
+        } else if (figure->first_node == node) {
+            figure->first_node = e;
+            DeleteNode(r, true);
+            DeleteNode(node, true);
+        } else {
+            SplitFigure(e);
+            DeleteNode(r, true);
+            DropGeometry(node);
+        }
+    } else if (figure->first_node == node) {
+        DeleteNode(node, true);
+    } else if (r->next != nullptr) {
+        SplitFigure(r);
+        node->next = nullptr;
+        DropGeometry(node);
+    } else {
+        DeleteNode(r, true);
+        DropGeometry(node);
+    }
+
+    if (CountNodes(figure) == 1) {
+        DeleteFigure(figure, true);
+        *figureDeleted = true;
+    } else {
+        DrawFigure(figure, 0, false);
+    }
+    return FlushTable();
+}
+
+void CFigureDatabase::UnlinkFigure(FigureRecord* figure)
+{
+    for (FigureRecord** link = &m_firstFigure; *link != nullptr; link = &(*link)->next) {
+        if (*link == figure) {
+            *link = figure->next;
+            --m_figureCount;
+            return;
+        }
+    }
+}
+
+void CFigureDatabase::DeleteFigure(FigureRecord* figure, bool inDatabase)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (figure == nullptr)
+        return;
+    if (figure == m_currentFigure)
+        SetCurrentFigure(0);
+    for (FigureNode* node = GetLastNode(figure); node != nullptr;) {
+        FigureNode* previous = node->previous;
+        DeleteNode(node, inDatabase);
+        node = previous;
+    }
+    if (inDatabase) {
+        // Unlinked by identity: a figure of the same number that is not
+        // this one must stay in the list.
+        UnlinkFigure(figure);
+        std::free(figure);
+        FlushTable();
+    } else {
+        std::free(figure);
+    }
+}
+
 void CFigureDatabase::DeleteAll()
 {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     while (m_firstFigure != nullptr) {
         FigureRecord* figure = m_firstFigure;
         m_firstFigure = figure->next;
@@ -53,57 +597,192 @@ void CFigureDatabase::DeleteAll()
         }
         std::free(figure);
     }
+    m_currentFigure = nullptr;
+    m_pickedNode = nullptr;
     m_figureCount = 0;
 }
 
-int CFigureDatabase::BuildCogoFigure(cogo_figure_rec* record)
+bool CFigureDatabase::ConfirmDeleteFigure(FigureRecord* figure)
 {
-    if (record == nullptr)
-        return 0;
-    const FigureRecord* figure = FindFigure(record->number);
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (figure == nullptr)
-        return 0;
-    const int16_t number = record->number;
-    cogo_figure_reset(record);
-    record->number = number;
-    cogo_figure_set_current(record);
-    cogo_figure_set_header(figure->sequence, figure->description,
-        figure->code != nullptr ? figure->code->name : "", 0.0, figure->figure_type);
-    if (figure->closed != 0)
-        record->flags |= cogo_figure_flag_closed;
-
-    const int type = figure->figure_type;
-    if (type != cogo_figure_alignment && type != cogo_figure_cross_section
-        && type != cogo_figure_cubic_spline)
-        return 1;
-
-    // The segment that starts at a node is decided by the next node: an arc
-    // centre or arc point makes an arc to the node after it; anything else a
-    // straight segment. A partial arc (no end yet) ends the figure.
-    const FigureNode* node = figure->first_node;
-    while (node != nullptr && node->next != nullptr) {
-        const FigureNode* next = node->next;
-        int added = 0;
-        if (next->node_type == FigureNodeArcCentre || next->node_type == FigureNodeArcCentreMajor
-            || next->node_type == FigureNodeOnArc) {
-            const FigureNode* end = next->next;
-            if (end == nullptr)
-                break;
-            const int elementType
-                = next->node_type == FigureNodeOnArc ? cogo_element_three_point : cogo_element_curve;
-            const int longWay = next->node_type == FigureNodeArcCentreMajor ? 1 : 0;
-            added = cogo_figure_add_element(
-                elementType, longWay, node->point.link, next->point.link, end->point.link, 0);
-            node = end;
-        } else {
-            added = cogo_figure_add_element(cogo_element_tangent, 0, node->point.link, next->point.link, 0);
-            node = next;
-        }
-        if (added != 1)
-            return 0;
+        return false;
+    CString text;
+    if (figure->first_node != nullptr) {
+        const FigureNode* last = GetLastNode(figure);
+        text.Format(LoadStr(22290, "Delete line from point %s to point %s (%d segments)?"),
+            figure->first_node->point.id, last->point.id, CountNodes(figure) - 1);
+    } else {
+        text = LoadStr(22291, "Delete line?");
     }
-    const int count = cogo_figure_element_count(record);
-    for (int i = 0; i < count; ++i)
-        record->elements[i].flags = (record->elements[i].flags & 0x3u) | (static_cast<uint32_t>(i + 1) << 2);
-    return 1;
+    CMessageDlg box(LoadStr(22289, "Delete Figure"));
+    if (box.AskYesNo(text) != 1)
+        return false;
+    // The line mode goes off with the current figure once the coding tool
+    // bar exists.
+    DeleteFigure(figure, true);
+    return true;
+}
+
+void CFigureDatabase::ConfirmDeleteSegment(FigureNode* node)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (node == nullptr || node->next == nullptr)
+        return;
+    const FigureRecord* figure = node->figure;
+    CString first;
+    first.Format(LoadStr(22292, "Fig %s %d:%s"),
+        figure != nullptr && figure->code != nullptr ? figure->code->name : "",
+        figure != nullptr ? static_cast<int>(figure->sequence) : 0,
+        figure != nullptr ? figure->description : "");
+    const FigureNode* r = node->next;
+    const FigureNode* e = r->next;
+    CString second;
+    switch (r->node_type) {
+    case FigureNodeStraight:
+        second.Format(LoadStr(22293, "Line from %s to %s"), node->point.id, r->point.id);
+        break;
+    case FigureNodeArcCentre:
+    case FigureNodeArcCentreMajor:
+        if (e != nullptr)
+            second.Format(LoadStr(22294, "Arc from %s to %s"), node->point.id, e->point.id);
+        else
+            second.Format(LoadStr(22295, "Partial Arc from %s to %s"), node->point.id, r->point.id);
+        break;
+    case FigureNodeOnArc:
+        if (e != nullptr)
+            second.Format(
+                LoadStr(22296, "3pt Arc from %s thru %s to %s"), node->point.id, r->point.id, e->point.id);
+        else
+            second.Format(LoadStr(22297, "Partial Arc from %s to %s"), node->point.id, r->point.id);
+        break;
+    default:
+        break;
+    }
+    CString text;
+    text.Format("%s\n%s\n%s", static_cast<const char*>(LoadStr(22299, "Delete Segment?")),
+        static_cast<const char*>(first), static_cast<const char*>(second));
+    CMessageDlg box(LoadStr(22298, "Delete Segment"));
+    if (box.AskYesNo(text) == 1)
+        DeleteSegment(node);
+}
+
+// --- Following the point database ---------------------------------------------
+
+void CFigureDatabase::RenamePointInFigures(const char* oldId, const char* newId, CCgPoint* point)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (oldId == nullptr || newId == nullptr)
+        return;
+    bool stored = false;
+    for (FigureRecord* figure = m_firstFigure; figure != nullptr; figure = figure->next) {
+        for (FigureNode* node = figure->first_node; node != nullptr; node = node->next) {
+            if (std::strcmp(node->point.id, oldId) != 0)
+                continue;
+            if (point != nullptr) {
+                cogo_point_init(&node->point);
+                point->ToCogoPoint(&node->point);
+            }
+            CopyText(node->point.id, sizeof node->point.id, newId);
+            m_table->StoreRow(node);
+            stored = true;
+        }
+    }
+    if (stored)
+        FlushTable();
+}
+
+void CFigureDatabase::RefreshPointInFigures(CCgPoint* point)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (point == nullptr || point->GetHandle() == 0)
+        return;
+    for (FigureRecord* figure = m_firstFigure; figure != nullptr; figure = figure->next) {
+        bool changed = false;
+        for (FigureNode* node = figure->first_node; node != nullptr; node = node->next) {
+            if (node->point.link == point->GetHandle()) {
+                point->ToCogoPoint(&node->point);
+                changed = true;
+            }
+        }
+        if (changed)
+            DrawFigure(figure, 0, false);
+    }
+}
+
+void CFigureDatabase::DeletePointFromFigures(const char* pointId)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (pointId == nullptr || *pointId == '\0')
+        return;
+    // Passes over the whole list until one changes nothing: figures split
+    // off during a pass are linked at the front, where the pass has already
+    // been, and may hold the point too.
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        FigureRecord* figure = m_firstFigure;
+        while (figure != nullptr) {
+            FigureRecord* following = figure->next;
+            FigureNode* node = figure->first_node;
+            while (node != nullptr) {
+                if (std::strcmp(node->point.id, pointId) != 0) {
+                    node = node->next;
+                    continue;
+                }
+                if (node->previous == nullptr && node->next == nullptr) {
+                    // The figure's only node: the figure goes, and the walk
+                    // goes on with the other figures that hold the point.
+                    DeleteFigure(figure, true);
+                    changed = true;
+                    break;
+                }
+                // The start of a segment that touches the node: the node
+                // itself when it starts one, else the nearest start before it
+                // (for a last node, the segment that ends there).
+                FigureNode* start = node;
+                while (start != nullptr && (start->next == nullptr || IsArcMiddleType(start->node_type)))
+                    start = start->previous;
+                if (start == nullptr)
+                    break; // nothing to remove: the figure stays as it is
+                const int before = CountNodes(figure);
+                bool deleted = false;
+                DeleteSegmentOf(start, &deleted);
+                changed = true;
+                if (deleted || before <= 2)
+                    break;
+                node = figure->first_node;
+            }
+            figure = following;
+        }
+    }
+    FlushTable();
+}
+
+// --- Feature codes --------------------------------------------------------------
+
+void CFigureDatabase::RelinkFeatureCodes(const fcf_feature_rec* goingAway)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    fcf_feature_rec* head = cogo_fcf_first();
+    fcf_feature_rec* fallback = head;
+    if (fallback == goingAway && fallback != nullptr)
+        fallback = fallback->next;
+    for (FigureRecord* figure = m_firstFigure; figure != nullptr; figure = figure->next) {
+        fcf_feature_rec* found = nullptr;
+        if (figure->code_name[0] != '\0') {
+            for (fcf_feature_rec* entry = head; entry != nullptr; entry = entry->next) {
+                if (entry != goingAway && CString(entry->name).CompareNoCase(figure->code_name) == 0) {
+                    found = entry;
+                    break;
+                }
+            }
+        }
+        LinkCode(figure, found != nullptr ? found : fallback);
+    }
+}
+
+int CFigureDatabase::FlushTable()
+{
+    return m_table->IsOpen() ? m_table->Flush() : 0;
 }

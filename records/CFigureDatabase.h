@@ -1,17 +1,40 @@
 // The project's figures (line work): numbered figures, each an ordered list
-// of nodes that refer to stored points. This is the share that the COGO
-// library reaches today (the figure list and the building of a COGO figure);
-// adding points, editing, the figures table and drawing join it when the
-// project records are built.
+// of nodes that refer to stored points. Figures grow while the crew
+// measures (AddPointToFigure with a line command), are edited by the line
+// tools, follow their points when these are renamed, edited or deleted, are
+// kept in the figures table (every change written through at once) and are
+// written to LandXML as Chain elements.
+//
+// Threads: the user-interface thread and the GNSS controller thread (its
+// automatic store adds points and sets the current figure) both reach the
+// database. Every public operation takes the database's one lock (a
+// recursive mutex, so that operations may call each other); a caller that
+// walks the figure list itself holds GetLock() while it walks.
+//
+// Segment rule, used throughout: the segment that starts at a node is
+// decided by the next node's type. Next type 0 or 6: the segment ends at the
+// next node. Next type 1, 2 or 3: the next node is the arc's centre or
+// middle point and the segment ends at the node after it (a partial arc
+// when there is none). Arc middle nodes never start a segment.
 #pragma once
 
 #include "foundation/cogo_point.h"
+#include "model/CLandXmlElement.h"
+#include "platform/base/CString.h"
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 
 struct FigureRecord;
 struct fcf_feature_rec;
 struct cogo_figure_rec;
+struct cogo_figure_element_rec;
+struct FigureRow;
+class CFigureTable;
+class CLandXmlWriter;
+class CPointDatabase;
+class CCgPoint;
 
 // Node types: how the figure arrives at a node.
 enum FigureNodeType : int16_t {
@@ -22,6 +45,19 @@ enum FigureNodeType : int16_t {
     FigureNodeSpline = 6, // on a smooth curve through the run of spline nodes
 };
 
+// Line commands: how a new point joins a figure (also the coding tool bar's
+// line-mode command ids).
+enum FigureLineCommand : int {
+    LineCommandStraight = 2332,
+    LineCommandSpline = 2333,
+    LineCommandArcThroughPoint = 2334,
+    LineCommandArcByCentre = 2336,
+};
+
+// The command posted to the coding tool bar after a figure is made, split
+// or converted.
+inline constexpr int kFiguresChangedCommand = 2343;
+
 // One node. Nodes and figures are zero-filled blocks from std::calloc; the
 // database frees them with std::free.
 struct FigureNode {
@@ -31,7 +67,7 @@ struct FigureNode {
     void* reserved;
     cogo_point_rec point; // a full copy of the point record
     int16_t node_type;
-    int16_t arc_kind; // 0 straight, 1 arc by centre, 2 arc through a point
+    int16_t arc_kind; // 0 straight, 1 arc by centre, 2 arc through a point (conversion only)
     int16_t node_number; // 1-based position in the figure
     int32_t map_key;
 };
@@ -51,27 +87,138 @@ struct FigureRecord {
     int32_t closed; // 1 when the figure ends on the point it starts with
     int32_t node_count;
     FigureNode* first_node;
+    // The name of the code the figure was linked to, kept so that the figure
+    // can be linked again when the feature code list is reloaded or the code
+    // is deleted (the code record itself is then gone).
+    char code_name[33];
 };
 
-class CFigureDatabase {
+class CFigureDatabase : public CLandXmlElement {
 public:
-    CFigureDatabase() = default;
-    ~CFigureDatabase();
+    CFigureDatabase();
+    ~CFigureDatabase() override;
     CFigureDatabase(const CFigureDatabase&) = delete;
     CFigureDatabase& operator=(const CFigureDatabase&) = delete;
 
+    std::recursive_mutex& GetLock() const { return m_mutex; }
+
+    // --- Creation and lookup ---------------------------------------------
+
+    // Adds the point to the figure by the line command (0: nothing, none
+    // returned). Without a figure a new one is made (number: the lowest
+    // free at or above the project settings' current figure number; code:
+    // the given one, else the list's first entry) and returned. With a
+    // figure the node type follows the command: 2332 straight (a repeat of
+    // the last ID adds nothing), 2333 spline (not closer than 0.00001 to the
+    // last node), 2334 point on an arc and 2336 arc centre (type 2 with
+    // `major`), neither as the first node, after another arc node or closer
+    // than 0.001 to the last node; any other command straight. The node is
+    // stored and the figure returned, also when nothing was added.
+    FigureRecord* AddPointToFigure(const cogo_point_rec* point, int lineCommand, fcf_feature_rec* code,
+        FigureRecord* figure, int spare, int major);
+    // The lowest number at or above `start` (taken as 1 outside 1..32766)
+    // that no figure uses; 0 when there is none.
+    int NextFreeFigureNumber(int start) const;
+    // 0 without a code; else 1 + the largest sequence among the figures of
+    // this code entry.
+    int NextSequenceForCode(const fcf_feature_rec* code) const;
     // A zero-filled figure, not linked (none when memory is short).
     FigureRecord* NewFigure();
     // Links the figure at the front of the list and counts it; marks it
     // closed when its last node is not its first and both refer to the same
-    // stored point. Drawing joins when the map view is built.
+    // stored point. Nothing is stored.
     FigureRecord* AddFigure(FigureRecord* figure, bool draw);
     FigureRecord* GetFirstFigure() const { return m_firstFigure; }
     int GetFigureCount() const { return m_figureCount; }
     // The first figure in the list with this number; none for 0.
     FigureRecord* FindFigure(int number) const;
-    // Frees every node and figure and empties the list.
+    static FigureNode* GetLastNode(const FigureRecord* figure);
+    static int CountNodes(const FigureRecord* figure);
+    static bool HasSplineNodes(const FigureRecord* figure);
+    // The first node whose map key is `key` (0 finds nothing).
+    FigureNode* FindNodeByKey(int32_t key) const;
+    // "%s:%d": the code name and the sequence; without a code name, the
+    // code's description and the sequence followed by the figure's
+    // description when that differs (any case). Empty for no figure.
+    static CString FormatFigureLabel(const FigureRecord* figure);
+
+    // --- Current and picked figure ---------------------------------------
+
+    void SetCurrentFigure(int number);
+    FigureRecord* GetCurrentFigure() const { return m_currentFigure; }
+    void SelectCurrentFigure(FigureRecord* figure);
+    void SetPickedNode(FigureNode* node);
+    FigureNode* GetPickedNode() const { return m_pickedNode; }
+    void NotifyFiguresChanged();
+
+    // --- Editing ---------------------------------------------------------
+
+    // Three nodes or more: the first point is appended as a straight node
+    // and the figure marked closed and finished (in memory). Two nodes: the
+    // "Figure contains only 1 segment. Cannot be closed." message.
+    void CloseFigure(FigureRecord* figure);
+    void SetFigureActive(FigureRecord* figure, bool active);
+    // Reverses the node order; a linked figure takes the lowest free number
+    // above its old one and its rows are rewritten. Answers the node that
+    // now starts the segment the given node started before.
+    FigureNode* ReverseFigure(FigureRecord* figure, FigureNode* node);
+    // Moves the node and every node after it into a new figure (same code,
+    // status, type and description), which is linked and returned.
+    FigureRecord* SplitFigure(FigureNode* node);
+    void ConvertFigureToSplines(FigureRecord* figure);
+    void ConvertFigureToLines(FigureRecord* figure);
+    // Cuts the figure at the node (neighbours not joined) and frees it.
+    void DeleteNode(FigureNode* node, bool deleteRow);
+    // Removes the segment that starts at the node; answers the flush result.
+    int DeleteSegment(FigureNode* node);
+    // Deletes the figure's nodes; with `inDatabase` it is unlinked and the
+    // table flushed, without it (a tool's own figure) it is only freed.
+    void DeleteFigure(FigureRecord* figure, bool inDatabase);
+    // Frees every node and figure; the table is not touched.
     void DeleteAll();
+    bool ConfirmDeleteFigure(FigureRecord* figure);
+    void ConfirmDeleteSegment(FigureNode* node);
+
+    // --- Following the point database ------------------------------------
+
+    void RenamePointInFigures(const char* oldId, const char* newId, CCgPoint* point);
+    void RefreshPointInFigures(CCgPoint* point);
+    // Every figure that holds the point loses it: the segments that touch
+    // each node of the point are removed (figures left with one node go).
+    void DeletePointFromFigures(const char* pointId);
+
+    // --- Feature codes ---------------------------------------------------
+
+    // Links every figure again to the entry of the loaded feature code list
+    // named as its code was (the list's first entry when that code is gone).
+    // `goingAway`, when given, is an entry about to be deleted: no figure is
+    // left on it. Called after the list is (re)loaded and before a code is
+    // deleted, so that no figure keeps a pointer to a freed entry.
+    void RelinkFeatureCodes(const fcf_feature_rec* goingAway = nullptr);
+
+    // --- Persistence (the figures table and the older figure files) ------
+
+    // At project load: empties the database, opens (or creates) the
+    // project's figures table and reads it; converts an older ".fig" or
+    // ".kw2" file once, when the project has no table yet.
+    void Open(CPointDatabase* points);
+    // The same with the project's files named by a base path (folder and
+    // project name, no extension).
+    void Open(CPointDatabase* points, const CString& projectBase);
+    void Load();
+    void Save();
+    void StoreFigure(FigureRecord* figure);
+    void StoreNode(FigureNode* node);
+    static void RenumberNodes(FigureRecord* figure);
+    // A figure from one record of an older figure file, linked without
+    // drawing (nothing stored).
+    FigureRecord* AddLegacyFigure(const cogo_figure_rec* record);
+    // One LandXML Chain element for the figure.
+    void WriteChainXml(CLandXmlWriter& writer, const FigureRecord* figure) const;
+    int ReportMissingPoint(const char* pointId);
+    CFigureTable& GetTable() { return *m_table; }
+    const CString& GetTablePath() const { return m_tablePath; }
+    CPointDatabase* GetPointCollection() const { return m_points; }
 
     // Fills a COGO figure from the database figure of the record's number:
     // the header (sequence, description, code name, start station 0, type,
@@ -80,7 +227,67 @@ public:
     // 0 when no record is given or no figure has that number.
     int BuildCogoFigure(cogo_figure_rec* record);
 
+    // --- Segment geometry (a spline segment counts as straight) ----------
+
+    // The next node's type; -1 without a node or a next node.
+    static int GetSegmentType(const FigureNode* node);
+    static FigureNode* GetSegmentEndNode(const FigureNode* node);
+    // The end node when it has a next node itself, else none.
+    static FigureNode* GetNextSegmentStart(const FigureNode* node);
+    // Sets the COGO library's current element to the segment.
+    static bool SetSegmentElement(const FigureNode* node);
+    // The element's length; the slope length adds the elevation change
+    // from the node to the segment's end node when both are set.
+    static double GetSegmentLength(const FigureNode* node, bool horizontal);
+    static double GetFigureLength(const FigureRecord* figure, bool horizontal);
+    static bool GetSegmentArcCentre(const FigureNode* node, cogo_point_rec* centre);
+    static bool GetSegmentRadius(const FigureNode* node, double* radius);
+    // 0 clockwise, 1 counter-clockwise (see the source for the exact rule).
+    static int GetArcDirection(
+        const cogo_point_rec* start, const cogo_point_rec* centre, const cogo_point_rec* end, int major);
+    static int GetArcDirectionFromMidPoint(
+        const cogo_point_rec* start, const cogo_point_rec* centre, const cogo_point_rec* end, int major);
+    // Degrees; -99999999 without a node or a previous node.
+    static double GetArrivalDirection(const FigureNode* node);
+    static bool IsFigureClosed(const FigureRecord* figure);
+    static bool GetFigureArea(const FigureRecord* figure, double* area, double* perimeter);
+    static bool PointAtStationOnSegment(
+        const FigureNode* node, double station, double offset, cogo_point_rec* point);
+    static bool StationOffsetOnSegment(
+        const FigureNode* node, cogo_point_rec point, double* station, double* offset, cogo_point_rec* foot);
+    static bool PointAtDistanceAlongFigure(
+        const FigureRecord* figure, double distance, double offset, cogo_point_rec* point);
+
+    // --- Drawing ----------------------------------------------------------
+    // The map model is not part of this build yet: with no map model the
+    // drawing operations do nothing, as they do whenever the map is missing.
+
+    void DrawFigure(FigureRecord* figure, int32_t target, bool arrow);
+    void DrawAllFigures();
+    void DrawSegment(FigureNode* node, int32_t target, bool arrow);
+    void HighlightActiveFigure(FigureNode* node);
+
+    // The report of the segment starting at the node and of its figure.
+    static CString FormatFigureReport(const FigureNode* node);
+
 private:
-    FigureRecord* m_firstFigure = nullptr;
+    FigureNode* NewNode(const cogo_point_rec* point, int type);
+    void LinkCode(FigureRecord* figure, fcf_feature_rec* code);
+    bool IsLinked(const FigureRecord* figure) const;
+    void UnlinkFigure(FigureRecord* figure);
+    int DeleteSegmentOf(FigureNode* node, bool* figureDeleted);
+    void DropGeometry(FigureNode* node);
+    int FlushTable();
+    FigureRecord* LoadFigureStart(const FigureRow& row);
+    void ConvertLegacyFiles(const CString& projectBase);
+    bool AddLegacySegment(FigureRecord* figure, FigureNode*& last, const cogo_figure_element_rec& entry);
+
+    mutable std::recursive_mutex m_mutex;
+    FigureNode* m_pickedNode = nullptr;
+    CPointDatabase* m_points = nullptr;
     int m_figureCount = 0;
+    FigureRecord* m_firstFigure = nullptr;
+    FigureRecord* m_currentFigure = nullptr;
+    std::unique_ptr<CFigureTable> m_table;
+    CString m_tablePath;
 };

@@ -20,6 +20,7 @@ class CLTParamDlg;
 class CKestrelwickDoc;
 class CMainFrame;
 class CDbfContext;
+class CFigureDatabase;
 
 class CKestrelwickApp {
 public:
@@ -39,6 +40,10 @@ public:
     // The open project's point database, or none.
     CPointDatabase* GetPointDatabase() const { return m_pointDatabase; }
     void SetPointDatabase(CPointDatabase* database) { m_pointDatabase = database; }
+
+    // The open project's figures database (the document's), or none.
+    CFigureDatabase* GetFigureDatabase() const { return m_figureDatabase; }
+    void SetFigureDatabase(CFigureDatabase* database) { m_figureDatabase = database; }
 
     // Non-zero when point IDs may hold letters.
     int GetAlphanumericIds() const { return m_alphanumericIds; }
@@ -87,6 +92,7 @@ private:
     std::unique_ptr<CUnitsSettings> m_units;
     std::unique_ptr<cogo_job_rec> m_jobSettings;
     CPointDatabase* m_pointDatabase = nullptr;
+    CFigureDatabase* m_figureDatabase = nullptr;
     int m_alphanumericIds = 0;
     int m_lxmlPrefixIds = 0;
     CString m_projectFolder;

@@ -210,7 +210,7 @@ TEST_F(PointTable, CreateMakesTheNineteenFieldsOtherReadersSee)
         "Field 14: Type=Integer, Title=`PNTSURV', Width=4, Decimals=0\n"
         "Field 15: Type=Integer, Title=`ZONENUMBER', Width=4, Decimals=0\n"
         "Field 16: Type=String, Title=`SURVHORD', Width=2, Decimals=0\n"
-        "Field 17: Type=String, Title=`SURVVORD', Width=2, Decimals=0\n"
+        "Field 17: Type=String, Title=`SURVVORD', Width=7, Decimals=0\n"
         "Field 18: Type=String, Title=`NOTE', Width=32, Decimals=0\n");
 }
 

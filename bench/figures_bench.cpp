@@ -1,0 +1,166 @@
+// The figures database: loading a table of 50,000 figure nodes (500 figures
+// of 100 nodes over 10,000 stored points) at project load, and adding 1,000
+// points one by one to a single figure, each written through to the table
+// and flushed as in the field. The baseline is a walk of the same table's
+// rows through the DBF engine alone, in this process.
+//
+// Goals: the load and the 1,000 additions each under 1 s.
+#include "foundation/cogo_fcf.h"
+#include "foundation/cogo_job.h"
+#include "foundation/cogo_point.h"
+#include "model/CCgPoint.h"
+#include "model/CPointDatabase.h"
+#include "records/CFigureDatabase.h"
+#include "records/CFigureTable.h"
+#include "shell/KestrelwickApp.h"
+#include "shell/KestrelwickDoc.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kPoints = 10000;
+constexpr int kFigures = 500;
+constexpr int kNodesPerFigure = 100;
+constexpr int kAdded = 1000;
+
+struct Project {
+    std::string folder;
+    std::unique_ptr<CKestrelwickApp> app;
+    std::unique_ptr<CPointDatabase> points;
+    CKestrelwickDoc document;
+
+    Project()
+    {
+        char pattern[] = "/tmp/kw-figbench-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr)
+            std::abort();
+        folder = pattern;
+        app = std::make_unique<CKestrelwickApp>();
+        points = std::make_unique<CPointDatabase>();
+        app->SetPointDatabase(points.get());
+        document.SetProjectName("BENCH");
+        app->SetProjectDoc(&document);
+        app->SetProjectFolder(CString((folder + "/").c_str()));
+        app->GetJobSettings()->figure_number = 1;
+        for (int i = 1; i <= kPoints + kAdded; ++i) {
+            char id[16];
+            std::snprintf(id, sizeof id, "%d", i);
+            CCgPoint* point = points->AddPoint(std::make_unique<CCgPoint>(CString(id)));
+            point->SetX(1000.0 + i * 0.5);
+            point->SetY(5000.0 + (i % 97) * 0.25);
+            point->SetZ(100.0);
+        }
+    }
+    ~Project()
+    {
+        app.reset();
+        points.reset();
+        std::error_code error;
+        std::filesystem::remove_all(folder, error);
+    }
+    CString Base() const { return CString((folder + "/BENCH").c_str()); }
+
+    cogo_point_rec Record(int i) const
+    {
+        char id[16];
+        std::snprintf(id, sizeof id, "%d", i);
+        cogo_point_rec record;
+        cogo_point_init(&record);
+        points->FindPoint(id)->ToCogoPoint(&record);
+        return record;
+    }
+
+    // The table of 50,000 nodes, written in one batch.
+    void MakeTable()
+    {
+        CFigureDatabase figures;
+        figures.Open(points.get(), Base());
+        for (int f = 0; f < kFigures; ++f) {
+            FigureRecord* figure = figures.NewFigure();
+            figure->number = static_cast<int16_t>(f + 1);
+            figure->created = 1;
+            FigureNode* last = nullptr;
+            for (int n = 0; n < kNodesPerFigure; ++n) {
+                auto* node = static_cast<FigureNode*>(std::calloc(1, sizeof(FigureNode)));
+                node->point = Record(1 + (f * kNodesPerFigure + n) % kPoints);
+                node->figure = figure;
+                node->previous = last;
+                if (last != nullptr)
+                    last->next = node;
+                else
+                    figure->first_node = node;
+                last = node;
+            }
+            figure->node_count = kNodesPerFigure;
+            figures.AddFigure(figure, false);
+        }
+        figures.Save();
+    }
+};
+
+void BM_LoadFiftyThousandNodes(benchmark::State& state)
+{
+    Project project;
+    project.MakeTable();
+    CFigureDatabase figures;
+    for (auto _ : state) {
+        figures.Open(project.points.get(), project.Base());
+        benchmark::DoNotOptimize(figures.GetFigureCount());
+    }
+    int nodes = 0;
+    for (FigureRecord* figure = figures.GetFirstFigure(); figure != nullptr; figure = figure->next)
+        nodes += figure->node_count;
+    state.counters["nodes"] = nodes;
+}
+BENCHMARK(BM_LoadFiftyThousandNodes)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Baseline: the same rows walked and read through the table object alone.
+void BM_BaselineReadRows(benchmark::State& state)
+{
+    Project project;
+    project.MakeTable();
+    CFigureTable table;
+    table.Open(project.Base() + "_figures.dbf");
+    for (auto _ : state) {
+        int rows = 0;
+        FigureRow row;
+        for (bool more = table.First(); more; more = table.Next()) {
+            table.ReadRow(row);
+            ++rows;
+        }
+        benchmark::DoNotOptimize(rows);
+    }
+}
+BENCHMARK(BM_BaselineReadRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_AddThousandPointsToOneFigure(benchmark::State& state)
+{
+    Project project;
+    project.MakeTable();
+    for (auto _ : state) {
+        state.PauseTiming();
+        CFigureDatabase figures;
+        figures.Open(project.points.get(), project.Base());
+        cogo_point_rec first = project.Record(kPoints + 1);
+        FigureRecord* figure = figures.AddPointToFigure(&first, LineCommandStraight, nullptr, nullptr, 0, 0);
+        state.ResumeTiming();
+        for (int i = 2; i <= kAdded; ++i) {
+            cogo_point_rec record = project.Record(kPoints + i);
+            figures.AddPointToFigure(&record, LineCommandStraight, nullptr, figure, 0, 0);
+        }
+        state.PauseTiming();
+        state.counters["nodes"] = figure->node_count;
+        figures.DeleteFigure(figure, true);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AddThousandPointsToOneFigure)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace

@@ -1,0 +1,145 @@
+// The project's points at scale: loading a 100,000-point project (table into
+// the collection), storing 10,000 points one by one through the point
+// database (each store flushes the table), importing 50,000 points into a
+// 50,000-point project (each with the duplicate check) and finding the
+// nearest of 100,000 points.
+//
+// Goals: load under 1 s; a store under 2 ms including the flush; the import
+// under 2 s; a nearest-point search under 1 ms.
+#include "measure/CSetupManager.h"
+#include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
+#include "model/CPointDatabase.h"
+#include "platform/base/MessageBox.h"
+#include "shell/DbfContext.h"
+#include "shell/KestrelwickApp.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+// A project folder in /tmp with the app, the front and the collection.
+struct Project {
+    Project()
+    {
+        char pattern[] = "/tmp/kw-points-bench-XXXXXX";
+        folder = ::mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+        folder += "/";
+        app.SetProjectFolder(CString(folder.c_str()));
+        app.SetPointDatabase(&db);
+        SetMessageBoxHandler([](HWND, const CString&, const CString&, UINT) { return IDNO; });
+        Open();
+    }
+    ~Project()
+    {
+        db.AttachCollection(nullptr);
+        points.reset();
+        app.SetPointDatabase(nullptr);
+        app.GetDbfContext()->Close();
+        std::string command = "rm -rf '" + folder + "'";
+        int rc = std::system(command.c_str());
+        (void)rc;
+    }
+    void Open()
+    {
+        db.AttachCollection(nullptr);
+        points = std::make_unique<CCgPoints>();
+        points->OpenOrCreate((folder + "job.dbf").c_str());
+        points->LoadFromTable();
+        db.AttachCollection(points.get());
+    }
+    // Points 1..count on a 1 m grid (rows of 1000), stored in one batch.
+    void Fill(int count)
+    {
+        points->SetAutoFlush(0);
+        for (int i = 1; i <= count; ++i) {
+            cogo_point_rec rec {};
+            std::snprintf(rec.id, sizeof rec.id, "%d", i);
+            rec.north = 5000.0 + (i / 1000);
+            rec.east = 1000.0 + (i % 1000);
+            rec.elevation = 100.0;
+            db.StorePoint(&rec, 0, 0, 1, 0, 0, 1, 0, 0, 0);
+        }
+        points->SetAutoFlush(1);
+    }
+
+    CKestrelwickApp app;
+    CPointDatabase db;
+    std::unique_ptr<CCgPoints> points;
+    std::string folder;
+};
+
+void BM_LoadProject100k(benchmark::State& state)
+{
+    Project project;
+    project.Fill(100000);
+    for (auto _ : state) {
+        project.Open();
+        benchmark::DoNotOptimize(project.db.GetPointCount());
+    }
+    state.counters["points"] = project.db.GetPointCount();
+}
+BENCHMARK(BM_LoadProject100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StoreOneByOne(benchmark::State& state)
+{
+    Project project;
+    int next = 1;
+    for (auto _ : state) {
+        cogo_point_rec rec {};
+        std::snprintf(rec.id, sizeof rec.id, "%d", next);
+        rec.north = next;
+        rec.east = next;
+        ++next;
+        benchmark::DoNotOptimize(project.db.StorePoint(&rec, 0, 0, 1, 0, 0, 1, 0, 0, 1));
+    }
+}
+BENCHMARK(BM_StoreOneByOne)->Unit(benchmark::kMicrosecond)->Iterations(10000);
+
+void BM_Import50kInto50k(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto project = std::make_unique<Project>();
+        project->Fill(50000);
+        CPointDatabase::ResetDuplicatePointAnswer();
+        project->app.GetSetupManager()->SetNextPointIdText("100001");
+        state.ResumeTiming();
+        project->points->SetAutoFlush(0);
+        // Half land on stored points (stored anyway after "No"), half on
+        // free places.
+        for (int i = 1; i <= 50000; ++i) {
+            cogo_point_rec rec {};
+            rec.north = 5000.0 + (i / 1000) + (i % 2 == 0 ? 0.0 : 0.5);
+            rec.east = 1000.0 + (i % 1000);
+            rec.elevation = 100.0;
+            project->db.StoreImportedPoint(&rec, 0, nullptr);
+        }
+        project->points->SetAutoFlush(1);
+        state.PauseTiming();
+        state.counters["points"] = project->db.GetPointCount();
+        project.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Import50kInto50k)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_NearestIn100k(benchmark::State& state)
+{
+    Project project;
+    project.Fill(100000);
+    double north = 5050.3;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(project.db.FindNearestPoint(north, 1500.7, 0));
+        north += 0.001;
+    }
+}
+BENCHMARK(BM_NearestIn100k)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,475 @@
+#include "model/CAutomapLibrary.h"
+
+#include "foundation/LoadStr.h"
+#include "foundation/cogo_fcf.h"
+#include "model/LandXmlEnums.h"
+#include "platform/base/FileIo.h"
+#include "platform/base/PathUtil.h"
+#include "shell/MessageDlg.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kTypeAutomapEntry = 64;
+// Lines are read in pieces of at most 499 characters: a longer line goes on
+// as the next line.
+constexpr int kLineBufferSize = 500;
+// The point size of a code whose line gives none.
+constexpr float kDefaultPointSize = 0.2f;
+
+// An optional sign and the leading decimal digits; 0 without digits.
+int LeadingInt(const CString& text)
+{
+    return static_cast<int>(std::strtol(text, nullptr, 10));
+}
+
+float LeadingFloat(const CString& text)
+{
+    return static_cast<float>(std::strtod(text, nullptr));
+}
+
+void CopyField(char* field, size_t capacity, const char* text)
+{
+    std::snprintf(field, capacity, "%s", text);
+}
+
+// Text the editor puts into a line: a comma or a double quote would shift
+// or swallow the columns after it.
+CString LineSafe(const CString& text)
+{
+    CString safe = text;
+    safe.Replace(',', ' ');
+    safe.Replace('"', ' ');
+    return safe;
+}
+
+// Fills a new feature record's style fields from its automap line.
+void ReadStyle(fcf_feature_rec* record, const char* line)
+{
+    bool present = false;
+    CopyField(record->name, sizeof record->name, CAutomapLibrary::ReadColumn(line, 1, 64));
+    CString summary = CAutomapLibrary::ReadColumn(line, 2, 18, &present);
+    CopyField(record->summary, sizeof record->summary, summary);
+    CString connect = CAutomapLibrary::ReadColumn(line, 12, 99, &present);
+    bool joined = present && LeadingInt(connect) == 1;
+    record->line_status = joined ? 'y' : 'n';
+    CString layer = CAutomapLibrary::ReadColumn(line, 13, 18, &present);
+    CopyField(
+        record->line_level, sizeof record->line_level, present && !layer.IsEmpty() ? layer.c_str() : "0");
+    CString lineColour = CAutomapLibrary::ReadColumn(line, 15, 4, &present);
+    record->line_color = static_cast<int16_t>(present && !lineColour.IsEmpty() ? LeadingInt(lineColour) : 0);
+    record->feature_flag = 0;
+    if (joined) {
+        CString curve = CAutomapLibrary::ReadColumn(line, 17, 99, &present);
+        record->feature_flag = static_cast<int16_t>(LeadingInt(curve) == 1 ? 0 : 1);
+    }
+    CString symbol = CAutomapLibrary::ReadColumn(line, 21, 4, &present);
+    record->symbol_weight = static_cast<int16_t>(present && !symbol.IsEmpty() ? LeadingInt(symbol) : 2);
+    CString size = CAutomapLibrary::ReadColumn(line, 22, 4, &present);
+    record->symbol_size = present && !size.IsEmpty() ? LeadingFloat(size) : kDefaultPointSize;
+    CString colour = CAutomapLibrary::ReadColumn(line, 23, 4, &present);
+    record->symbol_color = static_cast<int16_t>(present && !colour.IsEmpty() ? LeadingInt(colour) : 0);
+    CString noDtm = CAutomapLibrary::ReadColumn(line, 24, 4, &present);
+    record->no_dtm = present && !noDtm.IsEmpty() ? LeadingInt(noDtm) : 0;
+    CString zone = CAutomapLibrary::ReadColumn(line, 32, 4, &present);
+    record->zone_number = present && !zone.IsEmpty() ? LeadingInt(zone) : 0;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ entry
+
+CAutomapEntry::CAutomapEntry()
+{
+    SetTypeId(kTypeAutomapEntry);
+    SetFlags(GetFlags() | 0x800 | 0x20);
+}
+
+void CAutomapEntry::Unload()
+{
+    if (GetSegmentKey() != 0) {
+        SetSegmentKey(0);
+        ToggleDisplayed();
+    }
+    ToggleLoaded();
+}
+
+CString CAutomapEntry::GetCode() const
+{
+    return m_record != nullptr ? CString(m_record->name) : m_code;
+}
+
+void CAutomapEntry::SetCsvLine(const CString& line)
+{
+    m_csvLine = line;
+    while (!m_csvLine.IsEmpty() && m_csvLine[m_csvLine.GetLength() - 1] == '\n')
+        m_csvLine = m_csvLine.Left(m_csvLine.GetLength() - 1);
+    int columns = 1;
+    for (int i = 0; i < m_csvLine.GetLength(); ++i)
+        if (m_csvLine[i] == ',')
+            ++columns;
+    for (; columns < kColumnCount; ++columns)
+        m_csvLine += ",";
+}
+
+void CAutomapEntry::SetColumn(int column, const CString& text)
+{
+    if (column < 1)
+        return;
+    const std::string line = m_csvLine.str();
+    size_t start = 0;
+    for (int comma = 1; comma < column; ++comma) {
+        size_t found = line.find(',', start);
+        if (found == std::string::npos)
+            return; // the line has no such column
+        start = found + 1;
+    }
+    size_t end = line.find(',', start);
+    std::string rebuilt = line.substr(0, start) + text.str();
+    if (end != std::string::npos)
+        rebuilt += line.substr(end);
+    m_csvLine = CString(rebuilt.c_str());
+}
+
+void CAutomapEntry::SetColumnInt(int column, int value)
+{
+    CString text;
+    text.Format("%d", value);
+    SetColumn(column, text);
+}
+
+void CAutomapEntry::SetColumnFloat(int column, float value)
+{
+    CString text;
+    text.Format("%f", static_cast<double>(value));
+    SetColumn(column, text);
+}
+
+void CAutomapEntry::ApplyFeatureCode()
+{
+    if (m_record == nullptr)
+        return;
+    SetColumnFloat(22, m_record->symbol_size);
+    SetColumnInt(21, m_record->symbol_weight);
+    SetColumnInt(23, m_record->symbol_color);
+    SetColumnInt(15, m_record->line_color);
+    SetColumnInt(12, m_record->line_status == 'y' || m_record->line_status == 'Y' ? 1 : 0);
+    SetColumn(13, m_record->line_level);
+    SetColumnInt(24, m_record->no_dtm);
+}
+
+void CAutomapEntry::CreateStyleSegment(const CString& code)
+{
+    (void)code;
+    if (m_record == nullptr)
+        return;
+    SetPointSymbol(m_record->symbol_weight);
+    SetPointSize(m_record->symbol_size);
+    SetPointColour(m_record->symbol_color);
+    SetLineColour(m_record->line_color);
+}
+
+const char* CAutomapEntry::GetSymbolGlyph(int index)
+{
+    static const char* const glyphs[]
+        = { "*", "X", "+", ".", "()", "(*)", "(.)", "(+)", "(x)", "(())", "[]", "[*]", "[.]", "[x]", "<>",
+              "<*>", "<.>", "<+>", "/\\", "/*\\", "/.\\", "|>", "|*>", "<|", "<*|", "\\/", "\\*/" };
+    return index >= 0 && index <= 26 ? glyphs[index] : glyphs[10];
+}
+
+int CAutomapEntry::SetPointSymbol(int index)
+{
+    if (index < 0 || index > 26)
+        index = 10;
+    if (m_record != nullptr)
+        m_record->symbol_weight = static_cast<int16_t>(index);
+    return 1;
+}
+
+int CAutomapEntry::SetPointSize(float size)
+{
+    if (!(size >= 0.0f && size <= 9.99f))
+        return 0;
+    if (m_record != nullptr)
+        m_record->symbol_size = size;
+    return 1;
+}
+
+int CAutomapEntry::SetPointColour(int colour)
+{
+    if (colour < 0 || colour > 255)
+        return 0;
+    if (m_record != nullptr)
+        m_record->symbol_color = static_cast<int16_t>(colour);
+    return 1;
+}
+
+int CAutomapEntry::SetLineColour(int colour)
+{
+    if (colour < 0 || colour > 255)
+        return 0;
+    if (m_record != nullptr)
+        m_record->line_color = static_cast<int16_t>(colour);
+    return 1;
+}
+
+// ------------------------------------------------------------ library
+
+CAutomapLibrary::~CAutomapLibrary()
+{
+    Clear();
+}
+
+int CAutomapLibrary::OnLayerGridClick(CGridCtrl*, int, int)
+{
+    return 0;
+}
+
+void CAutomapLibrary::Unload()
+{
+    // The entries are still owned: they go with Clear or the destructor.
+    m_entries.RemoveAll();
+    ToggleLoaded();
+}
+
+CAutomapEntry* CAutomapLibrary::FindEntry(const CString& code) const
+{
+    void* value = nullptr;
+    return m_entries.Lookup(code, value) ? static_cast<CAutomapEntry*>(value) : nullptr;
+}
+
+CAutomapEntry* CAutomapLibrary::GetEntry(const CString& code)
+{
+    if (code.IsEmpty() || code.Find(',') >= 0 || code.Find('"') >= 0)
+        return nullptr;
+    CAutomapEntry* entry = FindEntry(code);
+    if (entry != nullptr)
+        return entry;
+    // A new code: a new feature record after the last one, named by it.
+    fcf_feature_rec* last = cogo_fcf_first();
+    while (last != nullptr && last->next != nullptr)
+        last = last->next;
+    fcf_feature_rec* record = cogo_fcf_insert(last, nullptr);
+    if (record == nullptr || record == last)
+        return nullptr;
+    record->line_status = 'n';
+    record->no_dtm = 0;
+    record->in_use = 0;
+    CopyField(record->line_level, sizeof record->line_level, code);
+    CopyField(record->name, sizeof record->name, code);
+    entry = new CAutomapEntry();
+    entry->SetFeatureRecord(record);
+    entry->SetCsvLine(code);
+    entry->CreateStyleSegment(code);
+    entry->SetCode(code);
+    AddEntry(code, entry);
+    return entry;
+}
+
+void CAutomapLibrary::AddEntry(const CString& code, CAutomapEntry* entry)
+{
+    CAutomapEntry* old = FindEntry(code);
+    if (old != nullptr && old != entry)
+        delete old;
+    m_entries.SetAt(code, entry);
+}
+
+void CAutomapLibrary::Clear()
+{
+    POSITION pos = m_entries.GetStartPosition();
+    while (pos != nullptr) {
+        CString key;
+        void* value = nullptr;
+        m_entries.GetNextAssoc(pos, key, value);
+        delete static_cast<CAutomapEntry*>(value);
+    }
+    m_entries.RemoveAll();
+}
+
+int CAutomapLibrary::SaveCsv(const char* path)
+{
+    CString target = path != nullptr ? CString(path) : m_path;
+    // Written in text mode: every line feed reaches the disk as CR LF.
+    std::string content;
+    auto append = [&content](const CString& text) {
+        for (int i = 0; i < text.GetLength(); ++i) {
+            char c = text[i];
+            if (c == '\n')
+                content += "\r\n";
+            else
+                content += c;
+        }
+    };
+    append(m_header);
+    POSITION pos = m_entries.GetStartPosition();
+    while (pos != nullptr) {
+        CString key;
+        void* value = nullptr;
+        m_entries.GetNextAssoc(pos, key, value);
+        append(static_cast<CAutomapEntry*>(value)->GetCsvLine() + "\n");
+    }
+    if (target.IsEmpty() || !WriteFileAtomic(target, content)) {
+        CMessageDlg box(LoadStr(27445, "Automap Library"));
+        box.ShowOk(LoadStr(27446, "Error opening Automap file (.csv)"));
+        return 0;
+    }
+    return 1;
+}
+
+CString CAutomapLibrary::ReadColumn(const char* line, int column, int width, bool* present)
+{
+    if (present != nullptr)
+        *present = false;
+    if (line == nullptr || column < 1)
+        return CString();
+    const char* p = line;
+    for (int comma = 1; comma < column; ++comma) {
+        p = std::strchr(p, ',');
+        if (p == nullptr)
+            return CString();
+        ++p;
+    }
+    if (present != nullptr)
+        *present = true;
+    // The column ends at a comma, or at any byte whose signed value is 10 or
+    // less (line ends, tabs and every byte from 0x80 up).
+    std::string text;
+    for (; *p != '\0' && *p != ',' && static_cast<signed char>(*p) > 10; ++p)
+        text += *p;
+    if (static_cast<int>(text.size()) > width)
+        text.resize(static_cast<size_t>(width));
+    CString value(text.c_str());
+    value.Trim(' ');
+    if (!value.IsEmpty() && value[0] == '"') {
+        value = value.GetLength() >= 2 ? value.Mid(1, value.GetLength() - 2) : CString();
+        value.Trim(' ');
+    }
+    if (value == "(null)")
+        value.Empty();
+    return value;
+}
+
+int CAutomapLibrary::Load(const char* path)
+{
+    CString found = path != nullptr ? ResolvePathNoCase(CString(path)) : CString();
+    FILE* file = found.IsEmpty() ? nullptr : std::fopen(OsPath(found).c_str(), "r");
+    if (file == nullptr) {
+        CMessageDlg box(CString("Automap Error"));
+        box.ShowOk(CString("Error opening Automap library (.csv)"));
+        return -1;
+    }
+    cogo_fcf_free();
+    Clear();
+    m_path = path;
+    char buffer[kLineBufferSize];
+    // The file's CR LF line ends read as one line feed.
+    auto readLine = [&](CString& line) {
+        if (std::fgets(buffer, sizeof buffer, file) == nullptr)
+            return false;
+        size_t n = std::strlen(buffer);
+        if (n >= 2 && buffer[n - 2] == '\r' && buffer[n - 1] == '\n') {
+            buffer[n - 2] = '\n';
+            buffer[n - 1] = '\0';
+        }
+        line = buffer;
+        return true;
+    };
+    CString line;
+    m_header.Empty();
+    if (readLine(line))
+        m_header = line;
+    int count = 0;
+    fcf_feature_rec* previous = nullptr;
+    while (readLine(line)) {
+        fcf_feature_rec* record = cogo_fcf_insert(previous, nullptr);
+        if (record == nullptr || record == previous)
+            break;
+        ++count;
+        std::snprintf(record->num, sizeof record->num, "%d", count);
+        ReadStyle(record, line);
+        previous = record;
+        auto* entry = new CAutomapEntry();
+        entry->SetFeatureRecord(record);
+        entry->SetCsvLine(line);
+        entry->CreateStyleSegment(record->name);
+        entry->SetCode(record->name);
+        AddEntry(CString(record->name), entry);
+    }
+    std::fclose(file);
+    return count;
+}
+
+void CAutomapLibrary::EditPointSize(CAutomapEntry* entry, float size)
+{
+    if (entry == nullptr || !entry->SetPointSize(size))
+        return;
+    entry->SetColumnFloat(22, size);
+    SaveCsv(nullptr);
+}
+
+void CAutomapLibrary::EditPointSymbol(CAutomapEntry* entry, int index)
+{
+    if (entry == nullptr)
+        return;
+    entry->SetPointSymbol(index);
+    entry->SetColumnInt(21, index);
+    SaveCsv(nullptr);
+}
+
+void CAutomapLibrary::EditPointColour(CAutomapEntry* entry, int colour)
+{
+    if (entry == nullptr || !entry->SetPointColour(colour))
+        return;
+    entry->SetColumnInt(23, colour);
+    SaveCsv(nullptr);
+}
+
+void CAutomapLibrary::EditLineColour(CAutomapEntry* entry, int colour)
+{
+    if (entry == nullptr || !entry->SetLineColour(colour))
+        return;
+    entry->SetColumnInt(15, colour);
+    SaveCsv(nullptr);
+}
+
+void CAutomapLibrary::EditSummary(CAutomapEntry* entry, const CString& text)
+{
+    if (entry == nullptr)
+        return;
+    CString safe = LineSafe(text);
+    if (entry->GetFeatureRecord() != nullptr)
+        CopyField(entry->GetFeatureRecord()->summary, sizeof entry->GetFeatureRecord()->summary, safe);
+    entry->SetColumn(2, safe);
+    SaveCsv(nullptr);
+}
+
+void CAutomapLibrary::EditLayer(CAutomapEntry* entry, const CString& text)
+{
+    if (entry == nullptr)
+        return;
+    CString safe = LineSafe(text);
+    if (entry->GetFeatureRecord() != nullptr)
+        CopyField(entry->GetFeatureRecord()->line_level, sizeof entry->GetFeatureRecord()->line_level, safe);
+    entry->SetColumn(13, safe);
+    SaveCsv(nullptr);
+}
+
+void CAutomapLibrary::EditLineToggle(CAutomapEntry* entry, int on)
+{
+    if (entry == nullptr)
+        return;
+    entry->SetColumnInt(12, on != 0 ? 1 : 0);
+    SaveCsv(nullptr);
+}
+
+void CAutomapLibrary::EditNoDtm(CAutomapEntry* entry, int on)
+{
+    if (entry == nullptr)
+        return;
+    entry->SetColumnInt(24, on != 0 ? 1 : 0);
+    SaveCsv(nullptr);
+}

@@ -1,0 +1,290 @@
+// The project point collection's table side: opening and loading the point
+// table, writing stored, saved, renamed and deleted points back to it, and
+// the searches over the points in memory.
+#include "model/CCgPoints.h"
+
+#include "foundation/LoadStr.h"
+#include "foundation/cogo_fcf.h"
+#include "model/CPointDatabase.h"
+#include "platform/base/DateTime.h"
+#include "shell/KestrelwickApp.h"
+#include "shell/MessageDlg.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// The feature code of a point's code, else the default "No Desc" code.
+fcf_feature_rec* FeatureCodeFor(const CString& code)
+{
+    fcf_feature_rec* feature = cogo_fcf_find(code);
+    if (feature == nullptr)
+        feature = cogo_fcf_find(LoadStr(22087, "No Desc"));
+    return feature;
+}
+
+} // namespace
+
+int CCgPoints::OpenOrCreate(const char* fileName)
+{
+    CKestrelwickApp* app = GetApp();
+    if (app != nullptr && app->GetPointDatabase() != nullptr)
+        m_database = app->GetPointDatabase();
+    m_tableFileName = fileName != nullptr ? fileName : "";
+    m_hasTable = true;
+    MarkLoaded();
+    m_table.Close();
+    int result = m_table.Open(m_tableFileName);
+    if (result != 1 && m_table.Create(m_tableFileName) == 1) {
+        m_table.Close();
+        result = m_table.Open(m_tableFileName);
+    }
+    m_tableOpened = result;
+    if (result != 1) {
+        CMessageDlg box(LoadStr(27589, "Point Database"));
+        box.ShowOk(LoadStr(27590, "Unable to open or create point database."));
+    }
+    return result;
+}
+
+int CCgPoints::LoadFromTable()
+{
+    if (!HasOpenTable())
+        return 0;
+    int count = m_table.CountRecords();
+    if (count == 0)
+        return 1;
+    m_points.Reserve(static_cast<size_t>(m_points.GetCount() + count));
+    for (int found = m_table.GoTop(); found == 1; found = m_table.Next()) {
+        auto* point = new CCgPoint(this);
+        m_table.ReadRecord(point);
+        CString name = point->GetName();
+        // The table's unique index keeps IDs apart; should two records
+        // still name one point, the first read stands.
+        if (name.IsEmpty() || m_points.Find(name) != nullptr) {
+            delete point;
+            continue;
+        }
+        if (!point->HasCode())
+            point->SetCode(point->GetDesc());
+        point->SetFeatureCode(FeatureCodeFor(point->GetCode()));
+        m_points.SetAt(name, point);
+        if (m_database != nullptr)
+            m_database->RegisterPoint(point);
+        point->DrawStyled();
+    }
+    m_positionsBuilt = false;
+    m_positions.Clear();
+    return 1;
+}
+
+void CCgPoints::AddToMap(CCgPoint* point)
+{
+    if (point == nullptr)
+        return;
+    m_points.SetAt(point->GetName(), point);
+    if (m_database != nullptr)
+        m_database->RegisterPoint(point);
+    IndexPosition(point);
+}
+
+void CCgPoints::RekeyPoint(const CString& oldId, CCgPoint* point)
+{
+    if (point == nullptr)
+        return;
+    if (m_points.Find(oldId) == point)
+        m_points.RemoveKey(oldId);
+    m_points.SetAt(point->GetName(), point);
+}
+
+void CCgPoints::IndexPosition(CCgPoint* point)
+{
+    if (m_positionsBuilt)
+        m_positions.Update(point);
+}
+
+int CCgPoints::StorePoint(CCgPoint* point)
+{
+    if (point == nullptr)
+        return 0;
+    CString id = point->GetName();
+    bool known = m_points.Find(id) != nullptr;
+    if (!m_hasTable && m_memoryStore) {
+        if (!known) {
+            point->SetTimeStamp(MakeTimeStamp());
+            AddToMap(point);
+        }
+        IndexPosition(point);
+        point->DrawStyled();
+        return 1;
+    }
+    if (!HasOpenTable())
+        return 0;
+    int result = 0;
+    if (known) {
+        // Write commits the record.
+        result = m_table.Seek(id) ? m_table.Write(point) : 0;
+    } else {
+        point->SetTimeStamp(MakeTimeStamp());
+        result = m_table.Append(point);
+        // The append is only on disk once flushed: a flush that fails is a
+        // failed store, and the point does not join the map.
+        if (result == 1 && m_autoFlush == 1)
+            result = m_table.Flush();
+        if (result == 1)
+            AddToMap(point);
+    }
+    if (result == 1) {
+        IndexPosition(point);
+        point->DrawStyled();
+    }
+    return result;
+}
+
+int CCgPoints::SavePoint(CCgPoint* point)
+{
+    if (!HasOpenTable() || point == nullptr)
+        return 0;
+    if (!m_table.Seek(point->GetName()))
+        return 0;
+    if (m_table.Write(point)) {
+        IndexPosition(point);
+        return 1;
+    }
+    CMessageDlg box(LoadStr(27593, "Points Database Error"));
+    box.ShowOk("\"" + point->GetName() + LoadStr(27594, "\" already in use!"));
+    m_table.GoTop();
+    return 0;
+}
+
+int CCgPoints::RenamePoint(CCgPoint* point, const CString& newId)
+{
+    if (!HasOpenTable() || point == nullptr)
+        return 0;
+    CString oldId = point->GetName();
+    if (!m_table.Seek(oldId))
+        return 0;
+    point->SetName(newId);
+    if (m_table.Write(point))
+        return 1;
+    // The record keeps the old ID, so the point does too.
+    point->SetName(oldId);
+    return 0;
+}
+
+void CCgPoints::DeletePoint(CCgPoint* point)
+{
+    if (point == nullptr)
+        return;
+    CString id = point->GetName();
+    if (HasOpenTable() && m_table.Seek(id)) {
+        m_table.DeleteCurrent();
+        m_table.Flush();
+    }
+    m_positions.Remove(point);
+    if (m_points.Find(id) == point)
+        m_points.RemoveKey(id);
+    delete point;
+}
+
+void CCgPoints::SetAutoFlush(int on)
+{
+    m_autoFlush = on;
+    if (on == 1 && HasOpenTable())
+        m_table.Flush();
+}
+
+CCgPoint* CCgPoints::FindPointBySegment(int32_t key) const
+{
+    for (const auto& entry : m_points)
+        if (entry.second != nullptr && entry.second->GetSegmentKey() == key)
+            return entry.second;
+    return nullptr;
+}
+
+CCgPoint* CCgPoints::FindPointAt(
+    double tolerance, double north, double east, double elevation, int mode) const
+{
+    CCgPoint probe;
+    probe.SetY(north);
+    probe.SetX(east);
+    probe.SetZ(elevation);
+    return FindNearestPoint(tolerance, &probe, mode);
+}
+
+CCgPoint* CCgPoints::FindNearestPoint(double tolerance, const CCgPoint* probe, int mode) const
+{
+    if (probe == nullptr)
+        return nullptr;
+    CString probeId = probe->GetName();
+    CCgPoint* best = nullptr;
+    double bestDistance = 0.0;
+    for (const auto& entry : m_points) {
+        CCgPoint* point = entry.second;
+        if (point == nullptr || entry.first == probeId)
+            continue;
+        double distance = probe->DistanceTo(point, mode);
+        if (best == nullptr || distance < bestDistance) {
+            best = point;
+            bestDistance = distance;
+        }
+    }
+    return best != nullptr && bestDistance <= tolerance ? best : nullptr;
+}
+
+int CCgPoints::FindPointByCoordinates(double east, double north, double elevation, int32_t* link)
+{
+    if (!m_positionsBuilt) {
+        m_positions.Clear();
+        for (const auto& entry : m_points)
+            if (entry.second != nullptr)
+                m_positions.Update(entry.second);
+        m_positionsBuilt = true;
+    }
+    // A difference of exactly the tolerance counts as the same place, also
+    // when the decimal values do not subtract exactly in binary.
+    double tolerance = m_duplicateTolerance * (1.0 + 1e-9) + 1e-12;
+    CCgPoint* found = nullptr;
+    int foundIndex = 0;
+    m_positions.ForEachNear(north, east, tolerance, [&](CCgPoint* point) {
+        if (std::fabs(point->GetY() - north) > tolerance || std::fabs(point->GetX() - east) > tolerance
+            || std::fabs(point->GetZ() - elevation) > tolerance)
+            return;
+        // The first in map order, as a walk of the map would find it.
+        int index = m_points.IndexOf(point->GetName());
+        if (index < 0)
+            return;
+        if (found == nullptr || index < foundIndex) {
+            found = point;
+            foundIndex = index;
+        }
+    });
+    if (found == nullptr)
+        return 0;
+    cogo_point_rec record {};
+    found->FillCogoPoint(&record);
+    if (link != nullptr)
+        *link = record.link;
+    return 1;
+}
+
+void CCgPoints::RelinkFeatureCodes()
+{
+    for (const auto& entry : m_points) {
+        if (entry.second == nullptr)
+            continue;
+        entry.second->SetFeatureCode(FeatureCodeFor(entry.second->GetCode()));
+        entry.second->DrawStyled();
+    }
+}
+
+CString CCgPoints::MakeTimeStamp()
+{
+    SYSTEMTIME now {};
+    GetLocalTime(&now);
+    CString text;
+    text.Format("%04u-%02u-%02uT%02u:%02u:%02u", now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute,
+        now.wSecond);
+    return text;
+}

@@ -1,0 +1,173 @@
+// The automap library: reading the columns of an automap file into feature
+// code records, the entries' lines, the editor's changes and the save.
+#include "model/CAutomapLibrary.h"
+
+#include "foundation/cogo_fcf.h"
+#include "platform/base/MessageBox.h"
+#include "platform/base/ResourceText.h"
+#include "shell/KestrelwickApp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class AutomapLibrary : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kw-automap-XXXXXX";
+        m_folder = ::mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+        AttachResourceTable();
+        m_previousBox = SetMessageBoxHandler([this](HWND, const CString& text, const CString&, UINT) {
+            m_messages.push_back(text.str());
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        m_library.Clear();
+        cogo_fcf_free();
+        SetMessageBoxHandler(m_previousBox);
+        DetachResourceTable();
+        std::string command = "rm -rf '" + m_folder + "'";
+        int rc = std::system(command.c_str());
+        (void)rc;
+    }
+    std::string Write(const std::string& content)
+    {
+        std::string path = m_folder + "/codes.csv";
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    static std::string Commas(int n) { return std::string(static_cast<size_t>(n), ','); }
+
+    CKestrelwickApp m_app;
+    CAutomapLibrary m_library;
+    std::string m_folder;
+    std::vector<std::string> m_messages;
+    MessageBoxHandler m_previousBox;
+};
+
+} // namespace
+
+TEST_F(AutomapLibrary, ShortLineTakesTheDefaultsAndSavesWithThirtyOneCommas)
+{
+    std::string path = Write("Code,Summary\r\nFENCE,Boundary fence\r\n");
+    ASSERT_EQ(m_library.Load(path.c_str()), 1);
+    CAutomapEntry* entry = m_library.FindEntry("FENCE");
+    ASSERT_NE(entry, nullptr);
+    fcf_feature_rec* record = entry->GetFeatureRecord();
+    EXPECT_STREQ(record->summary, "Boundary fence");
+    EXPECT_EQ(record->line_status, 'n');
+    EXPECT_STREQ(record->line_level, "0");
+    EXPECT_EQ(record->symbol_weight, 2);
+    EXPECT_STREQ(CAutomapEntry::GetSymbolGlyph(record->symbol_weight), "+");
+    EXPECT_EQ(record->symbol_color, 0);
+    EXPECT_FLOAT_EQ(record->symbol_size, 0.2f);
+    EXPECT_STREQ(record->num, "1");
+    ASSERT_EQ(m_library.SaveCsv(nullptr), 1);
+    EXPECT_EQ(Read(path), "Code,Summary\r\nFENCE,Boundary fence" + Commas(30) + "\r\n");
+}
+
+TEST_F(AutomapLibrary, PointSizeColumnReadsFourCharacters)
+{
+    std::string line = "TREE" + Commas(21) + "1.25" + Commas(10);
+    std::string path = Write("H\r\n" + line + "\r\n");
+    ASSERT_EQ(m_library.Load(path.c_str()), 1);
+    CAutomapEntry* entry = m_library.FindEntry("TREE");
+    EXPECT_FLOAT_EQ(entry->GetFeatureRecord()->symbol_size, 1.25f);
+    m_library.EditPointSize(entry, 2.0f);
+    EXPECT_EQ(CAutomapLibrary::ReadColumn(entry->GetCsvLine(), 22, 99), "2.000000");
+    EXPECT_EQ(CAutomapLibrary::ReadColumn(entry->GetCsvLine(), 22, 4), "2.00");
+    // A refused size changes nothing and saves nothing.
+    std::string saved = Read(path);
+    m_library.EditPointSize(entry, 12.0f);
+    EXPECT_EQ(Read(path), saved);
+    EXPECT_FLOAT_EQ(entry->GetFeatureRecord()->symbol_size, 2.0f);
+
+    struct Case {
+        const char* column;
+        float size;
+    } cases[] = { { "1.2345", 1.23f }, { "2.000000", 2.0f }, { "abc", 0.0f }, { "", 0.2f } };
+    for (const Case& c : cases) {
+        m_library.Clear();
+        cogo_fcf_free();
+        path = Write("H\r\nP" + Commas(21) + c.column + Commas(10) + "\r\n");
+        ASSERT_EQ(m_library.Load(path.c_str()), 1);
+        EXPECT_FLOAT_EQ(m_library.FindEntry("P")->GetFeatureRecord()->symbol_size, c.size) << c.column;
+    }
+}
+
+TEST_F(AutomapLibrary, SymbolOutsideTheTableDrawsAsTenButKeepsTheTypedColumn)
+{
+    std::string path = Write("H\r\nMH\r\n");
+    ASSERT_EQ(m_library.Load(path.c_str()), 1);
+    CAutomapEntry* entry = m_library.FindEntry("MH");
+    m_library.EditPointSymbol(entry, 40);
+    EXPECT_EQ(entry->GetFeatureRecord()->symbol_weight, 10);
+    EXPECT_STREQ(CAutomapEntry::GetSymbolGlyph(10), "[]");
+    EXPECT_EQ(CAutomapLibrary::ReadColumn(entry->GetCsvLine(), 21, 4), "40");
+}
+
+TEST_F(AutomapLibrary, GetEntryRefusesCodesThatWouldBreakTheLine)
+{
+    EXPECT_EQ(m_library.GetEntry(""), nullptr);
+    EXPECT_EQ(m_library.GetEntry("A,B"), nullptr);
+    EXPECT_EQ(m_library.GetEntry("A\"B"), nullptr);
+    CAutomapEntry* entry = m_library.GetEntry("A/B");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->GetCode(), "A/B");
+    EXPECT_EQ(entry->GetCsvLine(), CString(("A/B" + Commas(31)).c_str()));
+    EXPECT_EQ(m_library.GetEntry("A/B"), entry);
+}
+
+TEST_F(AutomapLibrary, LaterLineOfACodeWinsAndQuotesAreDropped)
+{
+    std::string path = Write("H\r\nCP,\"first\"\r\nCP,  \"second\"  \r\n");
+    ASSERT_EQ(m_library.Load(path.c_str()), 2);
+    EXPECT_EQ(m_library.GetEntryCount(), 1);
+    EXPECT_STREQ(m_library.FindEntry("CP")->GetFeatureRecord()->summary, "second");
+    ASSERT_EQ(m_library.SaveCsv(nullptr), 1);
+    EXPECT_EQ(Read(path), "H\r\nCP,  \"second\"  " + Commas(30) + "\r\n");
+}
+
+TEST_F(AutomapLibrary, UnquotedCommasShiftColumnsAndLongLinesSplit)
+{
+    // Quotes do not protect commas: the summary ends at the comma, and its
+    // leading quote takes the last character with it.
+    std::string path
+        = Write("H\r\nWALL,\"brick, red\"" + Commas(18) + "5\r\n" + "LONG," + std::string(600, 'x') + "\r\n");
+    int count = m_library.Load(path.c_str());
+    // The 605-character line is read in two pieces: the tail is one more line.
+    EXPECT_EQ(count, 3);
+    EXPECT_STREQ(m_library.FindEntry("WALL")->GetFeatureRecord()->summary, "bric");
+    EXPECT_EQ(m_library.FindEntry("WALL")->GetFeatureRecord()->symbol_weight, 5);
+}
+
+TEST_F(AutomapLibrary, MissingFileSaysSoAndKeepsTheList)
+{
+    EXPECT_EQ(m_library.Load((m_folder + "/none.csv").c_str()), -1);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "Error opening Automap library (.csv)");
+}
+
+TEST_F(AutomapLibrary, SaveToAnUnwritablePlaceSaysSo)
+{
+    EXPECT_EQ(m_library.SaveCsv((m_folder + "/no/such/folder/x.csv").c_str()), 0);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "Error opening Automap file (.csv)");
+}

@@ -1,0 +1,479 @@
+// The project's points end to end: the point database front over the
+// project point collection and its point table in a temporary project
+// folder. Stores, refused replaces, control points, undo, rename, delete
+// with attachments, stepping, the nearest point, the duplicate check of
+// imports and the stake order in the table.
+#include "foundation/cogo_values.h"
+#include "measure/CSetupManager.h"
+#include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
+#include "model/CPointDatabase.h"
+#include "platform/base/FileIo.h"
+#include "platform/base/MessageBox.h"
+#include "platform/base/ResourceText.h"
+#include "platform/dbf/Data4.h"
+#include "platform/dbf/Field4.h"
+#include "shell/DbfContext.h"
+#include "shell/KestrelwickApp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+cogo_point_rec Record(
+    const char* id, double north, double east, double elevation = 10.0, const char* code = "")
+{
+    cogo_point_rec rec {};
+    std::snprintf(rec.id, sizeof rec.id, "%s", id);
+    std::snprintf(rec.code, sizeof rec.code, "%s", code);
+    rec.north = north;
+    rec.east = east;
+    rec.elevation = elevation;
+    return rec;
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void Touch(const std::string& path)
+{
+    std::ofstream(path) << "x";
+}
+
+bool Exists(const std::string& path)
+{
+    return ::access(path.c_str(), F_OK) == 0;
+}
+
+std::string g_faultPath;
+bool FailWritesTo(const std::string& osPath)
+{
+    return !g_faultPath.empty() && osPath.find(g_faultPath) != std::string::npos;
+}
+
+class ProjectPoints : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kw-project-XXXXXX";
+        m_root = ::mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+        m_folder = m_root + "/job/";
+        std::string make = "mkdir -p '" + m_folder + "'";
+        ASSERT_EQ(std::system(make.c_str()), 0);
+        AttachResourceTable();
+        m_app.SetProjectFolder(CString(m_folder.c_str()));
+        m_app.SetPointDatabase(&m_db);
+        m_previousBox = SetMessageBoxHandler([this](HWND, const CString& text, const CString&, UINT) {
+            m_messages.push_back(text.str());
+            return m_answer;
+        });
+        CPointDatabase::ResetDuplicatePointAnswer();
+        Open();
+    }
+    void TearDown() override
+    {
+        SetFileFaultHook(nullptr);
+        g_faultPath.clear();
+        m_db.AttachCollection(nullptr);
+        m_points.reset();
+        m_app.SetPointDatabase(nullptr);
+        SetMessageBoxHandler(m_previousBox);
+        DetachResourceTable();
+        m_app.GetDbfContext()->Close();
+        std::string command = "rm -rf '" + m_root + "'";
+        int rc = std::system(command.c_str());
+        (void)rc;
+    }
+
+    // The project load: a new collection on the project's table, loaded
+    // and attached.
+    void Open()
+    {
+        m_db.AttachCollection(nullptr);
+        m_points = std::make_unique<CCgPoints>();
+        ASSERT_EQ(m_points->OpenOrCreate(Table().c_str()), 1);
+        ASSERT_EQ(m_points->LoadFromTable(), 1);
+        m_db.AttachCollection(m_points.get());
+        m_db.ClearUndo();
+    }
+    std::string Table() const { return m_folder + "job.dbf"; }
+
+    int Store(const char* id, double north, double east, int role = 1, int replace = 0, int lineMode = 0)
+    {
+        cogo_point_rec rec = Record(id, north, east);
+        return m_db.StorePoint(&rec, replace, 0, role, 0, 0, 1, 0, lineMode, 1);
+    }
+
+    CKestrelwickApp m_app;
+    CPointDatabase m_db;
+    std::unique_ptr<CCgPoints> m_points;
+    std::string m_root;
+    std::string m_folder;
+    std::vector<std::string> m_messages;
+    int m_answer = IDYES;
+    MessageBoxHandler m_previousBox;
+};
+
+} // namespace
+
+TEST_F(ProjectPoints, NewPointIsStoredAndReadBackFromTheTable)
+{
+    cogo_point_rec rec = Record("12", 5000.25, 1000.5, 101.125, "CP");
+    ASSERT_EQ(m_db.StorePoint(&rec, 0, 0, 0, 0, 0, 1, 0, 0, 1), 1);
+    CCgPoint* point = m_db.FindPoint("12");
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(m_db.FromHandle(rec.link), point);
+    EXPECT_TRUE(point->HasRole());
+    EXPECT_EQ(point->GetRole(), 0);
+    EXPECT_EQ(point->GetPointGeometry(), 1);
+    EXPECT_TRUE(point->HasTimeStamp());
+
+    Open();
+    CCgPoint* again = m_db.FindPoint("12");
+    ASSERT_NE(again, nullptr);
+    EXPECT_DOUBLE_EQ(again->GetY(), 5000.25);
+    EXPECT_DOUBLE_EQ(again->GetX(), 1000.5);
+    EXPECT_DOUBLE_EQ(again->GetZ(), 101.125);
+    EXPECT_EQ(again->GetCode(), "CP");
+}
+
+TEST_F(ProjectPoints, StoreWithoutReplaceLeavesTheFirstPoint)
+{
+    ASSERT_EQ(Store("5", 1.0, 2.0), 1);
+    EXPECT_EQ(Store("5", 9.0, 9.0, 1, 0), 0);
+    EXPECT_DOUBLE_EQ(m_db.FindPoint("5")->GetY(), 1.0);
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(ProjectPoints, ControlPointIsNeverReplacedByAStore)
+{
+    ASSERT_EQ(Store("1", 100.0, 200.0, 7), 1);
+    EXPECT_EQ(Store("1", 150.0, 250.0, 2, 1), 0);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "Modifying a control point is not permitted.");
+    CCgPoint* point = m_db.FindPoint("1");
+    EXPECT_DOUBLE_EQ(point->GetY(), 100.0);
+    EXPECT_EQ(point->GetRole(), 7);
+    // Deleting is not storing: a control point can be deleted.
+    m_db.DeletePoint(point);
+    EXPECT_EQ(m_db.FindPoint("1"), nullptr);
+}
+
+TEST_F(ProjectPoints, ReplaceKeepsRoleAndDtmWhenGivenZeroAndCurveModesGiveCurveGeometry)
+{
+    cogo_point_rec rec = Record("3", 1.0, 1.0);
+    ASSERT_EQ(m_db.StorePoint(&rec, 0, 0, 4, 12, 0, 1, 0, 0, 1), 1);
+    rec = Record("3", 2.0, 2.0);
+    ASSERT_EQ(m_db.StorePoint(&rec, 1, 0, 0, 0, 0, 1, 0, 2334, 1), 1);
+    CCgPoint* point = m_db.FindPoint("3");
+    EXPECT_EQ(point->GetRole(), 4);
+    EXPECT_EQ(point->GetDTMAttribute(), 12);
+    EXPECT_EQ(point->GetPointGeometry(), 2);
+    EXPECT_DOUBLE_EQ(point->GetY(), 2.0);
+}
+
+TEST_F(ProjectPoints, UndoRemovesTheTenLatestNewestFirst)
+{
+    for (int i = 1; i <= 11; ++i)
+        ASSERT_EQ(Store(std::to_string(i).c_str(), i, i), 1);
+    for (int i = 11; i >= 2; --i) {
+        m_messages.clear();
+        m_db.UndoLastPoint();
+        // The question comes first (the raw file, not open here, may add
+        // its own message).
+        ASSERT_GE(m_messages.size(), 1u);
+        EXPECT_EQ(m_messages[0], "Delete the previously saved point '" + std::to_string(i) + "'?");
+        EXPECT_EQ(m_db.FindPoint(std::to_string(i).c_str()), nullptr);
+    }
+    EXPECT_NE(m_db.FindPoint("1"), nullptr);
+    m_messages.clear();
+    m_db.UndoLastPoint();
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "There are no recently saved points to delete.");
+    EXPECT_NE(m_db.FindPoint("1"), nullptr);
+    // The deletes reached the table.
+    Open();
+    EXPECT_EQ(m_db.GetPointCount(), 1);
+}
+
+TEST_F(ProjectPoints, UndoOfAPointDeletedMeanwhileDropsTheEntry)
+{
+    ASSERT_EQ(Store("1", 1.0, 1.0), 1);
+    ASSERT_EQ(Store("2", 2.0, 2.0), 1);
+    m_db.DeletePoint(m_db.FindPoint("2"));
+    m_db.UndoLastPoint();
+    EXPECT_EQ(m_db.GetUndoEntry(0), "1");
+    EXPECT_NE(m_db.FindPoint("1"), nullptr);
+}
+
+TEST_F(ProjectPoints, RenameMovesTheMapEntryAndTheRecord)
+{
+    ASSERT_EQ(Store("1", 1.0, 1.0), 1);
+    ASSERT_EQ(Store("2", 2.0, 2.0), 1);
+    EXPECT_EQ(m_db.RenamePoint("1", "2"), 0);
+    EXPECT_EQ(m_db.RenamePoint("9", "10"), 0);
+    CCgPoint* point = m_db.FindPoint("1");
+    ASSERT_EQ(m_db.RenamePoint("1", "7"), 1);
+    EXPECT_EQ(m_db.FindPoint("1"), nullptr);
+    EXPECT_EQ(m_db.FindPoint("7"), point);
+    EXPECT_EQ(point->GetName(), "7");
+    Open();
+    EXPECT_EQ(m_db.FindPoint("1"), nullptr);
+    ASSERT_NE(m_db.FindPoint("7"), nullptr);
+    EXPECT_DOUBLE_EQ(m_db.FindPoint("7")->GetY(), 1.0);
+}
+
+TEST_F(ProjectPoints, FailedRenameWriteKeepsTheOldIdEverywhere)
+{
+    ASSERT_EQ(Store("1", 1.0, 1.0), 1);
+    CCgPoint* point = m_db.FindPoint("1");
+    g_faultPath = "job.dbf";
+    SetFileFaultHook(FailWritesTo);
+    EXPECT_EQ(m_db.RenamePoint("1", "7"), 0);
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(point->GetName(), "1");
+    EXPECT_EQ(m_db.FindPoint("1"), point);
+    EXPECT_EQ(m_db.FindPoint("7"), nullptr);
+    Open();
+    EXPECT_NE(m_db.FindPoint("1"), nullptr);
+    EXPECT_EQ(m_db.FindPoint("7"), nullptr);
+}
+
+TEST_F(ProjectPoints, RefusedNewPointIsNotLeftLinkedFromTheRecord)
+{
+    g_faultPath = "job.dbf";
+    SetFileFaultHook(FailWritesTo);
+    cogo_point_rec rec = Record("40", 1.0, 1.0);
+    EXPECT_EQ(m_db.StorePoint(&rec, 0, 0, 1, 0, 0, 1, 0, 0, 1), 0);
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(rec.link, 0);
+    EXPECT_EQ(m_db.FindPoint("40"), nullptr);
+    EXPECT_EQ(m_db.GetPointCount(), 0);
+    EXPECT_EQ(m_db.GetUndoEntry(0), "");
+    // Handles are not reused: the next point gets a fresh one that resolves.
+    ASSERT_EQ(m_db.StorePoint(&rec, 0, 0, 1, 0, 0, 1, 0, 0, 1), 1);
+    EXPECT_EQ(m_db.FromHandle(rec.link), m_db.FindPoint("40"));
+}
+
+TEST_F(ProjectPoints, HandlesStayValidAcrossOtherDeletesAndDieWithTheirPoint)
+{
+    cogo_point_rec a = Record("1", 1.0, 1.0);
+    cogo_point_rec b = Record("2", 2.0, 2.0);
+    ASSERT_EQ(m_db.StorePoint(&a, 0, 0, 1, 0, 0, 1, 0, 0, 1), 1);
+    ASSERT_EQ(m_db.StorePoint(&b, 0, 0, 1, 0, 0, 1, 0, 0, 1), 1);
+    ASSERT_NE(a.link, b.link);
+    m_db.DeletePoint(m_db.FindPoint("1"));
+    EXPECT_EQ(m_db.FromHandle(a.link), nullptr);
+    EXPECT_EQ(m_db.FromHandle(b.link), m_db.FindPoint("2"));
+    cogo_point_rec again = Record("1", 1.0, 1.0);
+    ASSERT_EQ(m_db.StorePoint(&again, 0, 0, 1, 0, 0, 1, 0, 0, 1), 1);
+    EXPECT_NE(again.link, a.link);
+    EXPECT_EQ(m_db.FromHandle(a.link), nullptr);
+}
+
+TEST_F(ProjectPoints, DeleteRemovesVoiceNoteAndPicture)
+{
+    ASSERT_EQ(Store("12", 1.0, 1.0), 1);
+    Touch(m_folder + "PNT12.wav");
+    Touch(m_folder + "12.jpg");
+    Touch(m_folder + "PNT13.wav");
+    m_db.DeletePoint(m_db.FindPoint("12"));
+    EXPECT_FALSE(Exists(m_folder + "PNT12.wav"));
+    EXPECT_FALSE(Exists(m_folder + "12.jpg"));
+    EXPECT_TRUE(Exists(m_folder + "PNT13.wav"));
+}
+
+TEST_F(ProjectPoints, AnIdThatLeavesTheFolderDeletesNothingOutsideIt)
+{
+    m_app.SetAlphanumericIds(1);
+    // The picture of "../victim" would be the project folder's parent's
+    // "victim.jpg"; the voice note "PNT../victim.wav" a file under "PNT..".
+    Touch(m_root + "/victim.jpg");
+    ASSERT_EQ(Store("../victim", 1.0, 1.0), 1);
+    m_db.DeletePoint(m_db.FindPoint("../victim"));
+    EXPECT_TRUE(Exists(m_root + "/victim.jpg"));
+    EXPECT_EQ(m_db.FindPoint("../victim"), nullptr);
+    ASSERT_FALSE(m_messages.empty());
+    EXPECT_NE(m_messages.back().find("cannot name a file"), std::string::npos);
+
+    struct Case {
+        const char* id;
+        bool safe;
+    } cases[] = {
+        { "12", true },
+        { "A-7.1", true },
+        { "a/b", false },
+        { "a\\b", false },
+        { "..", false },
+        { "x..y", false },
+        { "tab\there", false },
+        { "\x7F", false },
+        { "", false },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CPointDatabase::IsSafeAttachmentName(c.id), c.safe) << c.id;
+}
+
+TEST_F(ProjectPoints, StepsThroughPointsInIdOrder)
+{
+    for (const char* id : { "10", "2", "1" })
+        ASSERT_EQ(Store(id, 1.0, 1.0), 1);
+    cogo_point_rec rec {};
+    ASSERT_EQ(m_db.GetNextPoint(&rec), 1);
+    EXPECT_STREQ(rec.id, "1");
+    EXPECT_EQ(rec.status, 1);
+    EXPECT_EQ(rec.link, 0);
+    ASSERT_EQ(m_db.GetNextPoint(&rec), 1);
+    EXPECT_STREQ(rec.id, "2");
+    ASSERT_EQ(m_db.GetNextPoint(&rec), 1);
+    EXPECT_STREQ(rec.id, "10");
+    EXPECT_EQ(m_db.GetNextPoint(&rec), 0);
+    ASSERT_EQ(m_db.GetPreviousPoint(&rec), 1);
+    EXPECT_STREQ(rec.id, "2");
+    cogo_point_rec first = Record("1", 0, 0);
+    EXPECT_EQ(m_db.GetPreviousPoint(&first), 0);
+    cogo_point_rec unknown = Record("77", 0, 0);
+    EXPECT_EQ(m_db.GetNextPoint(&unknown), 0);
+    EXPECT_EQ(m_db.GetFirstPoint(), m_db.FindPoint("1"));
+}
+
+TEST_F(ProjectPoints, NearestPointHonoursTheRoleAndPrefersTheLowerIdOnTies)
+{
+    ASSERT_EQ(Store("20", 10.0, 0.0, 1), 1);
+    ASSERT_EQ(Store("3", -10.0, 0.0, 1), 1);
+    ASSERT_EQ(Store("5", 0.0, 30.0, 4), 1);
+    EXPECT_EQ(m_db.FindNearestPoint(0.0, 0.0, 0), m_db.FindPoint("3"));
+    EXPECT_EQ(m_db.FindNearestPoint(0.0, 0.0, 4), m_db.FindPoint("5"));
+    EXPECT_EQ(m_db.FindNearestPoint(0.0, 0.0, 7), nullptr);
+}
+
+TEST_F(ProjectPoints, DuplicateTestAcceptsExactlyTheToleranceAndFollowsSaves)
+{
+    ASSERT_EQ(Store("1", 100.0, 200.0), 1);
+    int32_t link = 0;
+    EXPECT_EQ(m_points->FindPointByCoordinates(200.0001, 100.0001, 10.0001, &link), 1);
+    EXPECT_EQ(m_db.FromHandle(link), m_db.FindPoint("1"));
+    EXPECT_EQ(m_points->FindPointByCoordinates(200.0002, 100.0, 10.0, &link), 0);
+    // Across a cell border of the index.
+    ASSERT_EQ(Store("2", 0.99995, 0.99995), 1);
+    EXPECT_EQ(m_points->FindPointByCoordinates(1.00004, 1.00004, 10.0, &link), 1);
+    // A point moved and saved is found at its new place only.
+    CCgPoint* point = m_db.FindPoint("1");
+    point->SetY(500.0);
+    ASSERT_EQ(m_points->SavePoint(point), 1);
+    EXPECT_EQ(m_points->FindPointByCoordinates(200.0, 100.0, 10.0, &link), 0);
+    EXPECT_EQ(m_points->FindPointByCoordinates(200.0, 500.0, 10.0, &link), 1);
+}
+
+TEST_F(ProjectPoints, ImportAsksOnceAndStoresLaterDuplicatesAfterNo)
+{
+    m_app.GetSetupManager()->SetNextPointIdText("100");
+    m_answer = IDNO;
+    cogo_point_rec rec = Record("x", 1.0, 1.0);
+    ASSERT_EQ(m_db.StoreImportedPoint(&rec, 0, nullptr), 1);
+    EXPECT_NE(m_db.FindPoint("100"), nullptr);
+    EXPECT_TRUE(m_messages.empty());
+    rec = Record("x", 1.0, 1.0);
+    ASSERT_EQ(m_db.StoreImportedPoint(&rec, 0, "second"), 1);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "Ignore Duplicate Points?");
+    ASSERT_NE(m_db.FindPoint("101"), nullptr);
+    EXPECT_EQ(m_db.FindPoint("101")->GetNote(), "second");
+    rec = Record("x", 1.0, 1.0);
+    ASSERT_EQ(m_db.StoreImportedPoint(&rec, 0, nullptr), 1);
+    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_db.GetPointCount(), 3);
+}
+
+TEST_F(ProjectPoints, ImportSkipsEveryDuplicateAfterYes)
+{
+    m_app.GetSetupManager()->SetNextPointIdText("100");
+    m_answer = IDYES;
+    cogo_point_rec rec = Record("x", 1.0, 1.0);
+    ASSERT_EQ(m_db.StoreImportedPoint(&rec, 0, nullptr), 1);
+    for (int i = 0; i < 3; ++i) {
+        rec = Record("x", 1.0, 1.0);
+        EXPECT_EQ(m_db.StoreImportedPoint(&rec, 0, nullptr), 1);
+    }
+    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_db.GetPointCount(), 1);
+}
+
+TEST_F(ProjectPoints, StakeOrdersOfThreeDigitsSurviveTheTable)
+{
+    ASSERT_EQ(Store("1", 1.0, 1.0), 1);
+    ASSERT_EQ(Store("2", 2.0, 2.0), 1);
+    m_db.FindPoint("1")->SetStakeOrder(100);
+    m_db.FindPoint("2")->SetStakeOrder(7);
+    ASSERT_EQ(m_points->SavePoint(m_db.FindPoint("1")), 1);
+    ASSERT_EQ(m_points->SavePoint(m_db.FindPoint("2")), 1);
+    Open();
+    EXPECT_EQ(m_db.FindPoint("1")->GetStakeOrder(), 100);
+    EXPECT_EQ(m_db.FindPoint("2")->GetStakeOrder(), 7);
+}
+
+TEST_F(ProjectPoints, TableWithDuplicateIdsIsRefusedAndLeftAsItIs)
+{
+    m_db.AttachCollection(nullptr);
+    m_points.reset();
+    m_app.GetDbfContext()->Close();
+    std::string path = m_folder + "dup.dbf";
+    {
+        Code4& cb = m_app.GetDbfContext()->GetCode4();
+        cb.errOpen = cb.errCreate = 0;
+        cb.errOff = 1;
+        const FIELD4INFO fields[] = {
+            { "NAME", 'C', 32, 0 },
+            { "DESC", 'C', 32, 0 },
+            { "NORTH", 'N', 16, 6 },
+            { "EAST", 'N', 16, 6 },
+            { "ELEVATION", 'N', 16, 6 },
+            { "CODE", 'C', 32, 0 },
+            { "STATE", 'N', 4, 0 },
+            { "PNTREF", 'C', 32, 0 },
+            { "PNTGEO", 'N', 4, 0 },
+            { "DTMATTRIB", 'N', 4, 0 },
+            { "TIMESTAMP", 'C', 32, 0 },
+            { "ROLE", 'N', 4, 0 },
+            { "ID", 'C', 10, 0 },
+            { "SURVORDER", 'C', 2, 0 },
+            { "PNTSURV", 'N', 4, 0 },
+            { "ZONENUMBER", 'N', 4, 0 },
+            { "SURVHORD", 'C', 2, 0 },
+            { "SURVVORD", 'C', 2, 0 },
+            { "NOTE", 'C', 32, 0 },
+            { nullptr, 0, 0, 0 },
+        };
+        Data4 data;
+        ASSERT_EQ(data.create(cb, path.c_str(), fields), r4success);
+        Field4 name(data, "NAME");
+        for (const char* id : { "                               5", "                               5" }) {
+            data.appendStart();
+            name.assign(id);
+            data.append();
+        }
+        data.close();
+    }
+    std::string before = ReadBytes(path);
+    CCgPoints points;
+    EXPECT_EQ(points.OpenOrCreate(path.c_str()), 0);
+    EXPECT_EQ(points.LoadFromTable(), 0);
+    ASSERT_FALSE(m_messages.empty());
+    EXPECT_EQ(m_messages.back(), "Unable to open or create point database.");
+    EXPECT_EQ(ReadBytes(path), before);
+}

@@ -1,0 +1,229 @@
+// Figure geometry against values worked out by hand: arc directions, arc
+// centres, slope lengths, figure lengths, points beyond the end, stations
+// and offsets, arrival directions and the areas of closed figures.
+#include "records/tests/FigureFixture.h"
+
+#include "foundation/cogo_area.h"
+#include "foundation/cogo_element.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int S = LineCommandStraight;
+constexpr int SP = LineCommandSpline;
+constexpr int ARC3 = LineCommandArcThroughPoint;
+constexpr int ARCC = LineCommandArcByCentre;
+constexpr double kPi = 3.14159265358979323846;
+
+class FigureGeometry : public FigureFixture {
+protected:
+    void SetUp() override
+    {
+        FigureFixture::SetUp();
+        cogo_element_reset();
+        cogo_area_reset_state();
+    }
+
+    static cogo_point_rec At(double east, double north)
+    {
+        cogo_point_rec record;
+        cogo_point_init(&record);
+        record.east = east;
+        record.north = north;
+        return record;
+    }
+
+    // A figure of stored points with an arc by centre; `major` for type 2.
+    FigureRecord* ArcFigure(cogo_point_rec start, cogo_point_rec centre, cogo_point_rec end, int major)
+    {
+        FigureRecord* figure = Build({ { start, S } });
+        figures->AddPointToFigure(&centre, ARCC, nullptr, figure, 0, major);
+        figures->AddPointToFigure(&end, S, nullptr, figure, 0, 0);
+        return figure;
+    }
+};
+
+TEST_F(FigureGeometry, ArcDirectionFromTheAzimuthsAboutTheCentre)
+{
+    const cogo_point_rec centre = At(0, 0);
+    const cogo_point_rec north = At(0, 10); // azimuth 0 from the centre
+    const cogo_point_rec east = At(10, 0); // azimuth 90
+    const cogo_point_rec south = At(0, -10); // azimuth 180
+    // Short way from azimuth 0 to 90 turns clockwise; the long way does not.
+    EXPECT_EQ(CFigureDatabase::GetArcDirection(&north, &centre, &east, 0), 0);
+    EXPECT_EQ(CFigureDatabase::GetArcDirection(&north, &centre, &east, 1), 1);
+    EXPECT_EQ(CFigureDatabase::GetArcDirection(&east, &centre, &north, 0), 1);
+    // Half a circle: the flag decides.
+    EXPECT_EQ(CFigureDatabase::GetArcDirection(&north, &centre, &south, 0), 0);
+    EXPECT_EQ(CFigureDatabase::GetArcDirection(&north, &centre, &south, 1), 1);
+    EXPECT_EQ(CFigureDatabase::GetArcDirection(&north, &centre, &east, 2), 0);
+    // Through the mid point: the same answers.
+    EXPECT_EQ(CFigureDatabase::GetArcDirectionFromMidPoint(&north, &centre, &east, 0), 0);
+    EXPECT_EQ(CFigureDatabase::GetArcDirectionFromMidPoint(&north, &centre, &east, 1), 1);
+    EXPECT_EQ(CFigureDatabase::GetArcDirectionFromMidPoint(&east, &centre, &north, 0), 1);
+}
+
+TEST_F(FigureGeometry, SegmentStructureOfAStraightAndAnArcFigure)
+{
+    FigureRecord* line = Build({ { Point("1", 0, 0), S }, { Point("2", 3, 4), S } });
+    EXPECT_EQ(CFigureDatabase::GetSegmentType(line->first_node), 0);
+    EXPECT_EQ(CFigureDatabase::GetSegmentType(line->first_node->next), -1);
+    EXPECT_EQ(CFigureDatabase::GetNextSegmentStart(line->first_node), nullptr);
+    EXPECT_EQ(CFigureDatabase::GetSegmentEndNode(line->first_node), line->first_node->next);
+
+    FigureRecord* arc
+        = Build({ { Point("3", 0, 10), S }, { Point("4", 7.0710678118654755, 7.0710678118654755), ARC3 },
+            { Point("5", 10, 0), S }, { Point("6", 20, 0), S } });
+    FigureNode* start = arc->first_node;
+    EXPECT_EQ(CFigureDatabase::GetSegmentType(start), 3);
+    EXPECT_STREQ(CFigureDatabase::GetSegmentEndNode(start)->point.id, "5");
+    EXPECT_STREQ(CFigureDatabase::GetNextSegmentStart(start)->point.id, "5");
+
+    cogo_point_rec centre;
+    ASSERT_TRUE(CFigureDatabase::GetSegmentArcCentre(start, &centre));
+    EXPECT_NEAR(centre.east, 0.0, 1e-9);
+    EXPECT_NEAR(centre.north, 0.0, 1e-9);
+    double radius = 0;
+    ASSERT_TRUE(CFigureDatabase::GetSegmentRadius(start, &radius));
+    EXPECT_NEAR(radius, 10.0, 1e-9);
+    // Quarter circle of radius 10, then 10 straight.
+    EXPECT_NEAR(CFigureDatabase::GetSegmentLength(start, true), 5 * kPi, 1e-6);
+    EXPECT_NEAR(CFigureDatabase::GetFigureLength(arc, true), 5 * kPi + 10.0, 1e-6);
+
+    // Three points on a line have no centre.
+    FigureRecord* flat
+        = Build({ { Point("7", 0, 0), S }, { Point("8", 5, 0), ARC3 }, { Point("9", 10, 0), S } });
+    EXPECT_FALSE(CFigureDatabase::GetSegmentArcCentre(flat->first_node, &centre));
+}
+
+TEST_F(FigureGeometry, SlopeLengthTakesTheRiseToTheSegmentsEnd)
+{
+    // Arc from (10,0) about (0,0) to (0,10), the short way: length 5 pi. The
+    // middle node's elevation (500) must not count, the end's (12) must.
+    FigureRecord* arc
+        = ArcFigure(Point("1", 10, 0, 0.0), Point("2", 0, 0, 500.0), Point("3", 0, 10, 12.0), 0);
+    const double horizontal = 5 * kPi;
+    EXPECT_NEAR(CFigureDatabase::GetSegmentLength(arc->first_node, true), horizontal, 1e-6);
+    EXPECT_NEAR(CFigureDatabase::GetSegmentLength(arc->first_node, false),
+        std::sqrt(horizontal * horizontal + 144.0), 1e-6);
+
+    // The figure's slope length is the sum of its segments' slope lengths.
+    cogo_point_rec far = Point("4", 0, 40, 16.0);
+    figures->AddPointToFigure(&far, S, nullptr, arc, 0, 0);
+    EXPECT_NEAR(CFigureDatabase::GetFigureLength(arc, false),
+        std::sqrt(horizontal * horizontal + 144.0) + std::sqrt(30.0 * 30.0 + 4.0 * 4.0), 1e-6);
+    EXPECT_NEAR(CFigureDatabase::GetFigureLength(arc, true), horizontal + 30.0, 1e-6);
+
+    // The long way: three quarters of the circle.
+    FigureRecord* major = ArcFigure(Point("5", 10, 0), Point("6", 0, 0), Point("7", 0, 10), 1);
+    EXPECT_NEAR(CFigureDatabase::GetSegmentLength(major->first_node, true), 15 * kPi, 1e-6);
+}
+
+TEST_F(FigureGeometry, PointsAlongTheFigureAndBeyondItsEnd)
+{
+    FigureRecord* figure
+        = Build({ { Point("1", 0, 0), S }, { Point("2", 10, 0), S }, { Point("3", 10, 10), S } });
+    cogo_point_rec point;
+    ASSERT_TRUE(CFigureDatabase::PointAtDistanceAlongFigure(figure, 15.0, 0.0, &point));
+    EXPECT_NEAR(point.east, 10.0, 1e-9);
+    EXPECT_NEAR(point.north, 5.0, 1e-9);
+    // 25 along a figure of 20: 5 beyond the end, on the last segment's line.
+    ASSERT_TRUE(CFigureDatabase::PointAtDistanceAlongFigure(figure, 25.0, 0.0, &point));
+    EXPECT_NEAR(point.east, 10.0, 1e-9);
+    EXPECT_NEAR(point.north, 15.0, 1e-9);
+    // An offset of 2 to the right of the first segment (running east) is south.
+    ASSERT_TRUE(CFigureDatabase::PointAtDistanceAlongFigure(figure, 4.0, 2.0, &point));
+    EXPECT_NEAR(point.east, 4.0, 1e-9);
+    EXPECT_NEAR(point.north, -2.0, 1e-9);
+    EXPECT_FALSE(CFigureDatabase::PointAtDistanceAlongFigure(nullptr, 1.0, 0.0, &point));
+
+    double station = 0, offset = 0;
+    cogo_point_rec foot;
+    cogo_point_init(&foot);
+    EXPECT_TRUE(
+        CFigureDatabase::StationOffsetOnSegment(figure->first_node, At(6, 3), &station, &offset, &foot));
+    EXPECT_NEAR(station, 6.0, 1e-9);
+    EXPECT_NEAR(offset, -3.0, 1e-9);
+    EXPECT_NEAR(foot.east, 6.0, 1e-9);
+    EXPECT_NEAR(foot.north, 0.0, 1e-9);
+    EXPECT_FALSE(
+        CFigureDatabase::StationOffsetOnSegment(figure->first_node, At(16, 3), &station, &offset, nullptr));
+}
+
+TEST_F(FigureGeometry, ArrivalDirectionAtTheEndOfAnArcIsItsTangent)
+{
+    // Clockwise from north (0,10) about the origin to east (10,0): moving
+    // south on arrival.
+    FigureRecord* clockwise = ArcFigure(Point("1", 0, 10), Point("2", 0, 0), Point("3", 10, 0), 0);
+    EXPECT_NEAR(CFigureDatabase::GetArrivalDirection(CFigureDatabase::GetLastNode(clockwise)), 180.0, 1e-6);
+    // Counter-clockwise from east to north: moving west, given as -90.
+    FigureRecord* counter = ArcFigure(Point("4", 10, 0), Point("5", 0, 0), Point("6", 0, 10), 0);
+    EXPECT_NEAR(CFigureDatabase::GetArrivalDirection(CFigureDatabase::GetLastNode(counter)), -90.0, 1e-6);
+    // A straight arrival: the azimuth of the segment.
+    FigureRecord* line = Build({ { Point("7", 0, 0), S }, { Point("8", -5, -5), S } });
+    EXPECT_NEAR(CFigureDatabase::GetArrivalDirection(line->first_node->next), 225.0, 1e-9);
+    EXPECT_EQ(CFigureDatabase::GetArrivalDirection(line->first_node), cogo_no_value);
+}
+
+TEST_F(FigureGeometry, AreaOfClosedFiguresWithArcsAndSplines)
+{
+    // Major arc about the origin from (10,0) to (0,10), the chord back:
+    // the circle less the minor segment = 75 pi + 50; perimeter 15 pi + 10
+    // root 2.
+    cogo_point_rec start = Point("1", 10, 0);
+    FigureRecord* major = ArcFigure(start, Point("2", 0, 0), Point("3", 0, 10), 1);
+    figures->AddPointToFigure(&start, S, nullptr, major, 0, 0);
+    major->closed = 1;
+    double area = 0, perimeter = 0;
+    ASSERT_TRUE(CFigureDatabase::GetFigureArea(major, &area, &perimeter));
+    EXPECT_NEAR(area, 75 * kPi + 50.0, 1e-6);
+    EXPECT_NEAR(perimeter, 15 * kPi + 10 * std::sqrt(2.0), 1e-6);
+
+    // The short way: the minor segment, 25 pi - 50.
+    FigureRecord* minor = ArcFigure(start, Point("2", 0, 0), Point("3", 0, 10), 0);
+    figures->AddPointToFigure(&start, S, nullptr, minor, 0, 0);
+    minor->closed = 1;
+    ASSERT_TRUE(CFigureDatabase::GetFigureArea(minor, &area, &perimeter));
+    EXPECT_NEAR(area, 25 * kPi - 50.0, 1e-6);
+
+    // Spline nodes are straight sides: a 10 x 20 rectangle.
+    cogo_point_rec corner = Point("10", 0, 0);
+    FigureRecord* spline = Build({ { corner, SP }, { Point("11", 10, 0), SP }, { Point("12", 10, 20), SP },
+        { Point("13", 0, 20), SP }, { corner, S } });
+    EXPECT_EQ(spline->closed, 0); // closed only through AddFigure or CloseFigure
+    EXPECT_FALSE(CFigureDatabase::GetFigureArea(spline, &area, &perimeter));
+    spline->closed = 1;
+    ASSERT_TRUE(CFigureDatabase::GetFigureArea(spline, &area, &perimeter));
+    EXPECT_NEAR(area, 200.0, 1e-9);
+    EXPECT_NEAR(perimeter, 60.0, 1e-9);
+}
+
+TEST_F(FigureGeometry, ReportsNameTheSegmentAndTheFigure)
+{
+    FigureRecord* figure = Build({ { Point("1", 0, 0, 100.0), S }, { Point("2", 30, 40, 105.0), S } });
+    CString report = CFigureDatabase::FormatFigureReport(figure->first_node);
+    EXPECT_EQ(report.Find("PNT 1 to 2 (HD "), 0) << static_cast<const char*>(report);
+    EXPECT_NE(report.Find("GR 10.0%"), -1) << static_cast<const char*>(report);
+    EXPECT_NE(report.Find("Total Length Horz (1 to 2):"), -1);
+    EXPECT_NE(report.Find("Total Length Slope (1 to 2):"), -1);
+
+    figure->figure_type = 6;
+    report = CFigureDatabase::FormatFigureReport(figure->first_node);
+    EXPECT_EQ(report.Find("DXF(HD "), 0) << static_cast<const char*>(report);
+
+    FigureRecord* arc = ArcFigure(Point("3", 0, 10), Point("4", 0, 0), Point("5", 10, 0), 0);
+    report = CFigureDatabase::FormatFigureReport(arc->first_node);
+    EXPECT_EQ(report.Find("(CW) Arc - 3 to 4 to 5\r\nL "), 0) << static_cast<const char*>(report);
+    EXPECT_EQ(CFigureDatabase::FormatFigureReport(CFigureDatabase::GetLastNode(arc)), CString());
+
+    // A partial arc has no report.
+    FigureRecord* partial = Build({ { Point("6", 0, 0), S } });
+    cogo_point_rec centre = Point("7", 5, 0);
+    figures->AddPointToFigure(&centre, ARCC, nullptr, partial, 0, 0);
+    EXPECT_EQ(CFigureDatabase::FormatFigureReport(partial->first_node), CString());
+    EXPECT_EQ(CFigureDatabase::GetSegmentLength(partial->first_node, true), 0.0);
+    (void)ARC3;
+}
+
+} // namespace
