@@ -410,12 +410,61 @@ CString CRawFile::MakeBackupName(const CString& path, int number)
     return path.Left(point) + mark + path.Mid(point);
 }
 
-int CRawFile::RewriteWithBackup(const CStringArray* lines)
+namespace {
+
+uint64_t Fnv1a64(const char* data, size_t size)
+{
+    uint64_t hash = 14695981039346656037ull;
+    for (size_t i = 0; i < size; ++i) {
+        hash ^= static_cast<unsigned char>(data[i]);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+} // namespace
+
+RawFileSnapshot CRawFile::TakeSnapshot()
+{
+    RawFileSnapshot snapshot;
+    std::string content;
+    if (m_path.IsEmpty() || !FileExists(m_path) || !ReadWholeFile(m_path, content))
+        return snapshot;
+    snapshot.size = static_cast<int64_t>(content.size());
+    snapshot.checksum = Fnv1a64(content.data(), content.size());
+    return snapshot;
+}
+
+RawFileSnapshot CRawFile::GetEditorLoadSnapshot() const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_editorSnapshot;
+}
+
+int CRawFile::CompareWithSnapshot(const RawFileSnapshot& snapshot)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    std::string content;
+    bool exists = !m_path.IsEmpty() && FileExists(m_path) && ReadWholeFile(m_path, content);
+    if (!exists)
+        return snapshot.size < 0 ? kFileUnchanged : kFileChanged;
+    if (snapshot.size < 0)
+        return content.empty() ? kFileUnchanged : kFileGrown;
+    const size_t size = static_cast<size_t>(snapshot.size);
+    if (content.size() < size || Fnv1a64(content.data(), size) != snapshot.checksum)
+        return kFileChanged;
+    return content.size() == size ? kFileUnchanged : kFileGrown;
+}
+
+int CRawFile::RewriteWithBackup(
+    const CStringArray* lines, const RawFileSnapshot* expected, RawFileSnapshot* written)
 {
     WriteScope scope(this);
     Close();
     if (m_path.IsEmpty())
         return 0;
+    if (expected != nullptr && CompareWithSnapshot(*expected) != kFileUnchanged)
+        return kRewriteStale;
 
     if (FileExists(m_path)) {
         int number = 1;
@@ -444,6 +493,10 @@ int CRawFile::RewriteWithBackup(const CStringArray* lines)
         return 0;
     }
     m_writeFailed = false;
+    if (written != nullptr) {
+        written->size = static_cast<int64_t>(bytes.size());
+        written->checksum = Fnv1a64(bytes.data(), bytes.size());
+    }
     return 1;
 }
 

@@ -126,6 +126,13 @@ struct RawGnssSummary {
     int stake;
 };
 
+// What a reader saw of the whole file: its length in bytes and a checksum
+// (64-bit FNV-1a) of those bytes; size -1 when there was no file.
+struct RawFileSnapshot {
+    int64_t size = -1;
+    uint64_t checksum = 0;
+};
+
 class CRawFile {
 public:
     // Process modes.
@@ -184,7 +191,23 @@ public:
     // ("survey_bak1.raw", "survey_bak2.raw", ...) and writes it anew from
     // `lines` (or the raw file editor's lines) in the file's own form.
     // 0 when the backup could not be made (the file is then untouched).
-    int RewriteWithBackup(const CStringArray* lines = nullptr);
+    //
+    // With `expected`, the rewrite happens only while the file still is
+    // exactly what `expected` describes: records written meanwhile (by
+    // measurement or the GNSS thread) must not be lost to a stale copy.
+    // Otherwise nothing is touched and kRewriteStale is returned. The check
+    // and the rewrite hold the lock, so no record slips in between.
+    // `written`, when given, gets the snapshot of the new file.
+    enum { kRewriteStale = -1 };
+    int RewriteWithBackup(const CStringArray* lines = nullptr, const RawFileSnapshot* expected = nullptr,
+        RawFileSnapshot* written = nullptr);
+
+    // How the file stands now against a snapshot taken earlier.
+    enum { kFileUnchanged = 0, kFileGrown = 1, kFileChanged = 2 };
+    int CompareWithSnapshot(const RawFileSnapshot& snapshot);
+    // The file as the last editor load (Process in mode 5) read it, taken
+    // under the lock at the end of the reading.
+    RawFileSnapshot GetEditorLoadSnapshot() const;
     // The backup name of a path for the number.
     static CString MakeBackupName(const CString& path, int number);
 
@@ -368,7 +391,7 @@ private:
     CString m_path;
     CRawFileReader m_reader;
     char m_record[CRawFileReader::kBufferSize];
-    std::recursive_mutex m_mutex;
+    mutable std::recursive_mutex m_mutex;
     int m_scopeDepth = 0;
     bool m_writeFailed = false;
     bool m_writeMessagePending = false;
@@ -413,6 +436,10 @@ private:
     int m_reportKind = 1;
     bool m_fullEpochRecords = true;
     CString m_lastPointId;
+
+    // The file as the last editor load read it.
+    RawFileSnapshot m_editorSnapshot;
+    RawFileSnapshot TakeSnapshot();
 
     // Skipped records of the running or last Process.
     int m_recordNumber = 0;

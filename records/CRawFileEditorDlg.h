@@ -1,27 +1,173 @@
-// The raw file editor. This is the share that the raw file reaches today:
-// the lines the editor holds, which processing loads (one record per line)
-// and a rewrite writes back; the dialog, its grid and its editing complete
-// it with the raw file editor.
+// The raw file editor: the project's raw file record by record, one row per
+// record, where the crew reads the records and corrects them in the field.
+// From the selected row the user edits the record, inserts an LS record
+// (instrument and target heights) or a note before it, or appends a note at
+// the end. A change is checked against the record's structure, confirmed,
+// then written back by rewriting the whole raw file after a backup copy.
+//
+// The editor is modeless: while it is open, measurement and the GNSS thread
+// go on appending records to the raw file. A save therefore never rewrites
+// the file from the copy the editor loaded when the file has grown since:
+// it re-reads the file (the new records join the list, the edit stays
+// open) and asks the user to look and save again. The final check and the
+// rewrite happen under the raw file's lock, so nothing slips in between.
+//
+// This class holds the editor's state and decisions; the window (grid,
+// record box, tool buttons, map area) is drawn from them. There is one
+// editor in the program (CMainFrame::GetRawFileEditor).
 #pragma once
 
 #include "platform/base/CString.h"
+#include "platform/base/Collections.h"
+#include "records/CRawFile.h"
 
-#include <vector>
+#include <cstdint>
+
+// What the editor's buttons show (UpdateButtons).
+struct RawEditorButtonStates {
+    // The four tool buttons that start an edit, and Save and Undo.
+    bool editVisible = false;
+    bool insertLsVisible = false;
+    bool insertNoteVisible = false;
+    bool appendNoteVisible = false;
+    bool saveVisible = false;
+    bool undoVisible = false;
+    bool saveEnabled = false;
+    bool undoEnabled = false;
+    // The grid, the map button (bottom 1), Close (bottom 2) and Reprocess
+    // File (bottom 3).
+    bool gridEnabled = false;
+    bool mapButtonEnabled = false;
+    bool closeEnabled = false;
+    bool reprocessEnabled = false;
+    CString mapButtonText;
+};
 
 class CRawFileEditorDlg {
 public:
+    // Control ids of the editor's template.
+    enum {
+        IDD_DESKTOP = 2638,
+        IDD_HANDHELD = 2115,
+        IDC_GRID = 1150,
+        IDC_RECORD = 2023,
+        IDC_MAP_AREA = 2611,
+        IDC_EDIT_RECORD = 1015,
+        IDC_INSERT_LS = 1017,
+        IDC_INSERT_NOTE = 2714,
+        IDC_APPEND_NOTE = 2715,
+        IDC_SAVE_CHANGES = 1601,
+        IDC_UNDO_CHANGES = 2384,
+        IDC_REPROCESS = 2624,
+    };
+    // A note record: "--" and its text in one raw record.
+    static constexpr int kMaxNoteTextLength = CRawFileReader::kMaxRecordLength - 2;
+
     CRawFileEditorDlg();
     virtual ~CRawFileEditorDlg();
     CRawFileEditorDlg(const CRawFileEditorDlg&) = delete;
     CRawFileEditorDlg& operator=(const CRawFileEditorDlg&) = delete;
 
-    // Appends one record as read (its line end is removed).
-    void AddLine(const char* line);
-    int GetLineCount() const { return static_cast<int>(m_lines.size()); }
+    // --- The lines ---------------------------------------------------------
+
+    // Appends one record as read, without its trailing CR and LF
+    // characters; returns the new entry's position.
+    int AddLine(const char* line);
+    int GetLineCount() const { return m_lines.GetSize(); }
     // The line at `index`, empty outside the list.
     CString GetLine(int index) const;
-    void RemoveAllLines() { m_lines.clear(); }
+    void RemoveAllLines() { m_lines.RemoveAll(); }
+
+    // --- Loading and the selection -------------------------------------------
+
+    // Reads the raw file into the list (processing in editor mode), keeps
+    // the current point ID for the close, selects the last row and shows it.
+    void LoadRawFile();
+    // The row the grid has selected, -1 for none (or several).
+    void SetSelectedRow(int row);
+    int GetSelectedRow() const { return m_selectedRow; }
+    // Shows the selected row's record in the record box.
+    void ShowSelectedRecord();
+    // The nearest "BK" line at or above `row`, empty when there is none.
+    CString FindBacksightRecord(int row) const;
+
+    // The grid's cell text and background of a row (0x00BBGGRR): white on
+    // even rows, RGB 245, 245, 255 on odd ones.
+    CString GetRowText(int row) const { return GetLine(row); }
+    static DWORD GetRowBackground(int row);
+
+    // --- Editing -------------------------------------------------------------
+
+    void OnEditRecord();
+    void OnInsertLsRecord();
+    void OnInsertNote();
+    void OnAppendNote();
+    // The record box changed (typed or pasted): line breaks are removed at
+    // once, so the record stays one line.
+    void OnRecordTextUpdate(const CString& text);
+    // Checks, confirms and writes the running edit.
+    void OnSaveChanges();
+    // Abandons the running edit (nothing written is undone).
+    void OnUndoChanges();
+    // Processes the raw file in mode 3 (every point computed again).
+    void OnReprocessFile();
+    // Bottom button 1: toggles the map area.
+    void OnOK();
+    // Bottom button 2: empties the list, gives the saved point ID back as
+    // the next point ID and hides the editor.
+    void OnCancel();
+
+    RawEditorButtonStates GetButtonStates() const;
+
+    // --- State (what the window shows) -------------------------------------
+
+    const CString& GetRecordText() const { return m_recordText; }
+    const CString& GetNoteLine() const { return m_noteLine; }
+    int GetRow() const { return m_row; }
+    bool IsEditing() const { return m_editing; }
+    bool IsRecordReadOnly() const { return m_recordReadOnly; }
+    bool IsReprocessNeeded() const { return m_reprocessNeeded; }
+    bool IsMapShown() const { return m_mapShown; }
+    bool IsScrollToEndPending() const { return m_scrollToEndPending; }
+    const CString& GetSavedPointId() const { return m_savedPointId; }
+    CString GetCaption() const;
+
+    // --- The note without the editor -----------------------------------------
+
+    // Writes the note the user entered in the "Raw File Note" prompt. A
+    // note longer than a record can hold is cut to kMaxNoteTextLength
+    // characters and the user is told so. 1 when written.
+    int StoreRawNote(const CString& text);
 
 private:
-    std::vector<CString> m_lines;
+    enum class Mode { None, Edit, InsertLs, InsertNote, AppendNote };
+
+    // Reads the file into the list again, keeping the running edit.
+    void ReloadLines();
+    void BeginEdit(Mode mode);
+    void EndEdit();
+    // The record as it will be written: no line breaks, the note form.
+    CString PrepareRecord() const;
+    // The list with the running edit applied to it.
+    void ApplyEdit(const CString& record, CStringArray& lines) const;
+    // The file grew or changed since it was loaded: the list is re-read and
+    // the user told; true when the edit can go on.
+    bool HandleChangedFile(int state);
+    static CRawFile* RawFile();
+
+    CStringArray m_lines;
+    CString m_recordText;
+    CString m_noteLine;
+    int m_row = -1;
+    int m_selectedRow = -1;
+    bool m_editing = false;
+    Mode m_mode = Mode::None;
+    bool m_recordReadOnly = true;
+    bool m_reprocessNeeded = false;
+    bool m_mapShown = false;
+    bool m_scrollToEndPending = false;
+    CString m_savedPointId;
+    CString m_backsightRecord;
+    // The file as the list was read from it.
+    RawFileSnapshot m_loaded;
 };

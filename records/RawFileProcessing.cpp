@@ -1141,6 +1141,8 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
         m_skippedCount = 0;
         m_skippedDamaged = 0;
         m_skippedFirst.Empty();
+        if (mode == kModeEditorLoad)
+            m_editorSnapshot = RawFileSnapshot();
 
         bool opened = false;
         if (m_fd < 0) {
@@ -1199,6 +1201,9 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
                 m_skippedDamaged = 0;
                 int64_t position = 0;
                 while (ReadNext(job, &position)) { }
+                // What the editor now holds, taken before the lock is let go.
+                if (m_editorLoad)
+                    m_editorSnapshot = TakeSnapshot();
                 if (rebuild)
                     SetNextPointId(m_lastPointId);
                 if (!(pass == 0 && m_adjustedSeen && m_recompute))

@@ -21,6 +21,8 @@ class CKestrelwickDoc;
 class CMainFrame;
 class CDbfContext;
 class CFigureDatabase;
+class CEdFcfDoc;
+class CFeatureList;
 
 class CKestrelwickApp {
 public:
@@ -44,6 +46,13 @@ public:
     // The open project's figures database (the document's), or none.
     CFigureDatabase* GetFigureDatabase() const { return m_figureDatabase; }
     void SetFigureDatabase(CFigureDatabase* database) { m_figureDatabase = database; }
+
+    // The project's feature code library document, or none.
+    CEdFcfDoc* GetFeatureCodeDoc() const { return m_featureCodeDoc; }
+    void SetFeatureCodeDoc(CEdFcfDoc* document) { m_featureCodeDoc = document; }
+    // The project's feature list when it names one that was read, or none.
+    CFeatureList* GetFeatureList() const { return m_featureList; }
+    void SetFeatureList(CFeatureList* list) { m_featureList = list; }
 
     // Non-zero when point IDs may hold letters.
     int GetAlphanumericIds() const { return m_alphanumericIds; }
@@ -83,6 +92,10 @@ public:
     CString GetPointRoleName(int code) const;
     CString GetDtmAttributeName(int code) const;
 
+    // The device has a camera for point pictures; off at start-up.
+    int HasCamera() const { return m_hasCamera; }
+    void SetHasCamera(int on) { m_hasCamera = on; }
+
     // The lowest numeric point ID (setting PointIDRangeMin).
     int GetPointIdRangeMin() const { return m_pointIdRangeMin; }
     void SetPointIdRangeMin(int minimum) { m_pointIdRangeMin = minimum; }
@@ -93,6 +106,8 @@ private:
     std::unique_ptr<cogo_job_rec> m_jobSettings;
     CPointDatabase* m_pointDatabase = nullptr;
     CFigureDatabase* m_figureDatabase = nullptr;
+    CEdFcfDoc* m_featureCodeDoc = nullptr;
+    CFeatureList* m_featureList = nullptr;
     int m_alphanumericIds = 0;
     int m_lxmlPrefixIds = 0;
     CString m_projectFolder;
@@ -107,6 +122,7 @@ private:
     CString m_horizontalSystem;
     CString m_verticalSystem;
     int m_pointIdRangeMin = 1;
+    int m_hasCamera = 0;
 };
 
 // The running application object, or null before it is made (and after it
