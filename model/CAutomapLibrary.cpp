@@ -15,8 +15,7 @@
 namespace {
 
 constexpr uint32_t kTypeAutomapEntry = 64;
-// Lines are read in pieces of at most 499 characters: a longer line goes on
-// as the next line.
+// Lines are read in pieces of this size and joined again.
 constexpr int kLineBufferSize = 500;
 // The point size of a code whose line gives none.
 constexpr float kDefaultPointSize = 0.2f;
@@ -367,15 +366,21 @@ int CAutomapLibrary::Load(const char* path)
     m_path = path;
     char buffer[kLineBufferSize];
     // The file's CR LF line ends read as one line feed.
+    // A line longer than the buffer is read whole: its tail is no code of
+    // its own.
     auto readLine = [&](CString& line) {
-        if (std::fgets(buffer, sizeof buffer, file) == nullptr)
-            return false;
-        size_t n = std::strlen(buffer);
-        if (n >= 2 && buffer[n - 2] == '\r' && buffer[n - 1] == '\n') {
-            buffer[n - 2] = '\n';
-            buffer[n - 1] = '\0';
+        std::string text;
+        while (std::fgets(buffer, sizeof buffer, file) != nullptr) {
+            text += buffer;
+            if (!text.empty() && text.back() == '\n')
+                break;
         }
-        line = buffer;
+        if (text.empty())
+            return false;
+        size_t n = text.size();
+        if (n >= 2 && text[n - 2] == '\r' && text[n - 1] == '\n')
+            text.erase(n - 2, 1);
+        line = text.c_str();
         return true;
     };
     CString line;

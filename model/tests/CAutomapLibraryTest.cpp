@@ -145,15 +145,15 @@ TEST_F(AutomapLibrary, LaterLineOfACodeWinsAndQuotesAreDropped)
     EXPECT_EQ(Read(path), "H\r\nCP,  \"second\"  " + Commas(30) + "\r\n");
 }
 
-TEST_F(AutomapLibrary, UnquotedCommasShiftColumnsAndLongLinesSplit)
+TEST_F(AutomapLibrary, UnquotedCommasShiftColumnsAndLongLinesStayWhole)
 {
     // Quotes do not protect commas: the summary ends at the comma, and its
     // leading quote takes the last character with it.
     std::string path
         = Write("H\r\nWALL,\"brick, red\"" + Commas(18) + "5\r\n" + "LONG," + std::string(600, 'x') + "\r\n");
     int count = m_library.Load(path.c_str());
-    // The 605-character line is read in two pieces: the tail is one more line.
-    EXPECT_EQ(count, 3);
+    // The 605-character line is one line: its tail makes no code of its own.
+    EXPECT_EQ(count, 2);
     EXPECT_STREQ(m_library.FindEntry("WALL")->GetFeatureRecord()->summary, "bric");
     EXPECT_EQ(m_library.FindEntry("WALL")->GetFeatureRecord()->symbol_weight, 5);
 }

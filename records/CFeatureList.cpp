@@ -1,0 +1,331 @@
+#include "records/CFeatureList.h"
+
+#include "foundation/LoadStr.h"
+#include "platform/base/PathUtil.h"
+#include "shell/DbfContext.h"
+#include "shell/KestrelwickApp.h"
+#include "shell/MessageDlg.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+namespace {
+
+// The one context of tests and programs without an application object.
+Code4& FallbackEngine()
+{
+    static Code4 engine;
+    return engine;
+}
+
+} // namespace
+
+CFeatureList::CFeatureList() = default;
+
+CFeatureList::~CFeatureList()
+{
+    Clear();
+}
+
+Code4& CFeatureList::Engine() const
+{
+    CKestrelwickApp* app = GetApp();
+    CDbfContext* context = app != nullptr ? app->GetDbfContext() : nullptr;
+    return context != nullptr ? context->GetCode4() : FallbackEngine();
+}
+
+int CFeatureList::Clear()
+{
+    for (FeatureDef& feature : m_features)
+        CloseFeatureTable(feature);
+    m_features.clear();
+    m_loaded = 0;
+    return 0;
+}
+
+int CFeatureList::CountFields(const char* line)
+{
+    if (line == nullptr || line[0] == '\0')
+        return 0;
+    int commas = 0;
+    for (const char* p = line; *p != '\0'; ++p)
+        if (*p == ',')
+            ++commas;
+    return commas + 1;
+}
+
+const char* CFeatureList::GetField(CString& out, const char* line, int index)
+{
+    out.Empty();
+    if (line == nullptr || line[0] == '\0' || index < 0)
+        return out;
+    const char* start = line;
+    for (int comma = 0; comma < index; ++comma) {
+        start = std::strchr(start, ',');
+        if (start == nullptr)
+            return out;
+        ++start;
+    }
+    const char* end = std::strchr(start, ',');
+    if (end == nullptr)
+        return out; // the last field of a line without a comma after it
+    out = CString(std::string(start, static_cast<size_t>(end - start)).c_str());
+    return out;
+}
+
+int CFeatureList::GetInt(const char* line, int index)
+{
+    CString field;
+    GetField(field, line, index);
+    return field.IsEmpty() ? 0 : static_cast<int>(std::strtol(field, nullptr, 10));
+}
+
+double CFeatureList::GetDouble(const char* line, int index)
+{
+    CString field;
+    GetField(field, line, index);
+    return field.IsEmpty() ? 0.0 : std::strtod(field, nullptr);
+}
+
+CString CFeatureList::MakeDbfFieldName(const CString& text)
+{
+    if (text.IsEmpty())
+        return CString();
+    CString name = text;
+    name.MakeUpper();
+    name.Replace(' ', '_');
+    if (std::isdigit(static_cast<unsigned char>(name[0])))
+        name = name.Mid(1);
+    static const char kRemoved[] = "`~., ;:!@#$%^&*()-+={}[]<>\\";
+    std::string kept;
+    for (int i = 0; i < name.GetLength(); ++i)
+        if (std::strchr(kRemoved, name[i]) == nullptr)
+            kept += name[i];
+    if (kept.size() > 10)
+        kept.resize(10);
+    return CString(kept.c_str());
+}
+
+bool CFeatureList::IsValidTableName(const CString& name)
+{
+    if (name.IsEmpty() || name.Find("..") >= 0)
+        return false;
+    for (int i = 0; i < name.GetLength(); ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c < 32 || c == 127 || std::strchr("/\\<>:\"|?*", c) != nullptr)
+            return false;
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ reading
+
+int CFeatureList::Parse(const char* fileName)
+{
+    Clear();
+    CString found = fileName != nullptr ? ResolvePathNoCase(CString(fileName)) : CString();
+    std::ifstream file(found.IsEmpty() ? std::string() : OsPath(found), std::ios::binary);
+    if (!found.IsEmpty() && file.is_open()) {
+        bool featureLineNext = false;
+        bool inAttributes = false;
+        std::string raw;
+        // Whole lines: a long line is one line, never a run of fake ones.
+        while (std::getline(file, raw)) {
+            while (!raw.empty() && (raw.back() == '\r' || raw.back() == '\n'))
+                raw.pop_back();
+            CString line(raw.c_str());
+            if (!line.IsEmpty() && line[0] == '$')
+                inAttributes = false;
+            if (line.GetLength() >= 2 && line[0] == '$' && line[1] == 'F') {
+                // A feature header. Its number is normally the next one; a
+                // gap in the numbering (a feature removed by hand) does not
+                // cost the features after it.
+                int number = static_cast<int>(std::strtol(line.c_str() + 2, nullptr, 10));
+                if (number > 0)
+                    featureLineNext = true;
+                continue;
+            }
+            if (featureLineNext) {
+                ReadFeatureLine(line);
+                featureLineNext = false;
+                inAttributes = true;
+            } else if (inAttributes) {
+                ReadAttributeLine(line);
+            }
+        }
+        m_loaded = 1;
+    }
+    // A table name that could reach outside the project folder is refused
+    // once, here; the feature stays for the entry dialog but has no table.
+    CString refused;
+    for (const FeatureDef& feature : m_features)
+        if (!IsValidTableName(feature.tableName))
+            refused += "\n" + feature.tableName;
+    if (!refused.IsEmpty()) {
+        CMessageDlg box(CString("Feature List"));
+        box.ShowOk("These attribute table names cannot name a file of the project folder; their attributes "
+                   "are not stored:"
+            + refused);
+    }
+    return m_loaded;
+}
+
+void CFeatureList::ReadFeatureLine(const CString& line)
+{
+    FeatureDef feature;
+    GetField(feature.description, line, 0);
+    GetField(feature.tableName, line, 6);
+    if (feature.tableName.IsEmpty())
+        feature.tableName = feature.description;
+    int kind = GetInt(line, 2);
+    feature.shapeType = kind == 2 ? 13 : (kind == 3 ? 15 : 11);
+    feature.attributes = std::make_shared<std::vector<AttributeDef>>();
+    m_features.push_back(feature);
+}
+
+void CFeatureList::ReadAttributeLine(const CString& line)
+{
+    if (m_features.empty())
+        return;
+    std::vector<AttributeDef>& attributes = *m_features.back().attributes;
+    AttributeDef* last = attributes.empty() ? nullptr : &attributes.back();
+    CString field;
+    switch (GetInt(line, 0)) {
+    case 1: {
+        AttributeDef def;
+        GetField(def.name, line, 1);
+        def.fieldName = MakeDbfFieldName(def.name);
+        def.kind = AttributeText;
+        TextOption option;
+        option.maximumLength = GetInt(line, 2);
+        def.textOptions = std::make_shared<std::vector<TextOption>>(1, option);
+        attributes.push_back(def);
+        break;
+    }
+    case 2: {
+        AttributeDef def;
+        GetField(def.name, line, 1);
+        def.fieldName = MakeDbfFieldName(def.name);
+        def.kind = AttributeNumeric;
+        NumericOption option;
+        option.decimals = GetInt(line, 2);
+        option.maximum = GetDouble(line, 3);
+        option.minimum = GetDouble(line, 4);
+        option.defaultValue = GetDouble(line, 5);
+        def.numericOptions = std::make_shared<std::vector<NumericOption>>(1, option);
+        attributes.push_back(def);
+        break;
+    }
+    case 3: {
+        AttributeDef def;
+        GetField(def.name, line, 1);
+        def.fieldName = MakeDbfFieldName(def.name);
+        def.kind = AttributeMenu;
+        def.menuItems = std::make_shared<std::vector<MenuItem>>();
+        int count = GetInt(line, 2);
+        int defaultNumber = GetInt(line, 3);
+        int fields = CountFields(line);
+        if (count < 0 || 4 + 3 * count > fields)
+            count = fields > 4 ? (fields - 4) / 3 : 0; // a count the line cannot hold
+        for (int i = 0; i < count; ++i) {
+            CString text;
+            GetField(text, line, 4 + 3 * i);
+            int subCount = GetInt(line, 5 + 3 * i);
+            if (subCount <= 0) {
+                MenuItem item;
+                item.text = text;
+                item.isDefault = defaultNumber == i + 1 ? 1 : 0;
+                def.menuItems->push_back(item);
+                continue;
+            }
+            subCount = std::min(subCount, fields); // never more items than fields
+            for (int j = 0; j < subCount; ++j) {
+                MenuItem item;
+                GetField(field, line, 4 + 3 * count + j);
+                item.text = text + " - " + field;
+                item.isDefault = (j == 0 && defaultNumber == i + 1) ? 1 : 0;
+                def.menuItems->push_back(item);
+            }
+        }
+        attributes.push_back(def);
+        break;
+    }
+    case 500: {
+        AttributeDef def;
+        GetField(def.name, line, 1);
+        GetField(def.fieldName, line, 2);
+        def.kind = AttributeTrueFalse;
+        def.entryType = GetInt(line, 3);
+        TrueFalseOption option;
+        GetField(field, line, 4);
+        option.defaultValue = field == "TRUE" ? 1 : 0;
+        def.trueFalseOptions = std::make_shared<std::vector<TrueFalseOption>>(1, option);
+        attributes.push_back(def);
+        break;
+    }
+    case 100:
+    case 200:
+    case 300:
+        // A second line needs the attribute it completes; a text default
+        // needs a text attribute.
+        if (last == nullptr)
+            return;
+        GetField(last->fieldName, line, 1);
+        last->entryType = GetInt(line, 2);
+        if (GetInt(line, 0) == 100 && last->textOptions && !last->textOptions->empty())
+            GetField(last->textOptions->back().defaultText, line, 3);
+        break;
+    default:
+        break;
+    }
+}
+
+// ------------------------------------------------------------ selection
+
+void CFeatureList::ResetSelection()
+{
+    m_currentFeature = -1;
+    m_selectedFeature = -1;
+    m_pointId.Empty();
+    m_defaultFeature.Empty();
+}
+
+FeatureDef& CFeatureList::GetFeature(FeatureDef& out, int index) const
+{
+    if (index < 0 || index >= GetFeatureCount()) {
+        out = FeatureDef();
+        out.shapeType = 0;
+        return out;
+    }
+    out = m_features[static_cast<size_t>(index)];
+    return out;
+}
+
+int CFeatureList::FillFeatureList(CStringArray& texts, CArray<int, int>& itemData, int& selected) const
+{
+    texts.RemoveAll();
+    itemData.RemoveAll();
+    texts.Add(LoadStr(21897, "<None>"));
+    itemData.Add(-1);
+    selected = 0;
+    if (!m_loaded)
+        return 1;
+    int match = -1;
+    for (int i = 0; i < GetFeatureCount(); ++i) {
+        texts.Add(m_features[static_cast<size_t>(i)].description);
+        itemData.Add(i);
+        if (m_features[static_cast<size_t>(i)].description.CompareNoCase(m_defaultFeature) == 0)
+            match = i;
+    }
+    if (match >= 0 && !m_defaultFeature.IsEmpty()) {
+        selected = match + 1;
+        return 1;
+    }
+    int feature = m_selectedFeature >= 0 ? m_selectedFeature : m_currentFeature;
+    selected = feature >= 0 && feature < GetFeatureCount() ? feature + 1 : 0;
+    return 0;
+}

@@ -1,0 +1,336 @@
+// The shapefile export: a point shapefile per point feature and of all
+// points, a polyline shapefile of all figures, each beside a DBF table that
+// is its attribute table (record n of the shapefile is record n of the
+// table). shapelib writes the ".shp" and ".shx" files and their boxes.
+#include "records/CFeatureList.h"
+
+#include "foundation/LoadStr.h"
+#include "foundation/cogo_fcf.h"
+#include "foundation/cogo_values.h"
+#include "model/CCgPoints.h"
+#include "model/CPointDatabase.h"
+#include "model/CPointTable.h"
+#include "platform/base/PathUtil.h"
+#include "platform/dbf/Field4.h"
+#include "records/CFigureDatabase.h"
+#include "shell/KestrelwickApp.h"
+#include "shell/KestrelwickDoc.h"
+#include "shell/MessageDlg.h"
+
+#include <shapefil.h>
+
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr double kArcStep = 6.0; // degrees between the vertices of an arc
+constexpr double kPi = 3.14159265358979323846;
+
+// Grid azimuth from a to b in decimal degrees, [0, 360), clockwise from
+// north.
+double Azimuth(const cogo_point_rec& a, const cogo_point_rec& b)
+{
+    double azimuth = std::atan2(b.east - a.east, b.north - a.north) * 180.0 / kPi;
+    return azimuth < 0.0 ? azimuth + 360.0 : azimuth;
+}
+
+double Elevation(double value)
+{
+    // A point without elevation lies at 0 in the shapefile.
+    return cogo_is_valid(value) ? value : 0.0;
+}
+
+// The project's files share this base: folder and project name.
+CString ProjectPath()
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr || app->GetProjectDoc() == nullptr)
+        return CString();
+    return app->GetProjectFolder() + app->GetProjectDoc()->GetProjectName();
+}
+
+// Both files of one shapefile, closed on every path.
+struct ShapeFiles {
+    SHPHandle handle = nullptr;
+    ~ShapeFiles()
+    {
+        if (handle != nullptr)
+            SHPClose(handle);
+    }
+};
+
+} // namespace
+
+uint32_t CFeatureList::ToBigEndian(uint32_t value)
+{
+    return ((value & 0xFFu) << 24) | ((value & 0xFF00u) << 8) | ((value >> 8) & 0xFF00u) | (value >> 24);
+}
+
+int CFeatureList::ArcPointCount(const FigureNode* node, double step)
+{
+    m_arcDirection = 0;
+    m_sweptAngle = 0.0;
+    if (node == nullptr || node->previous == nullptr || node->next == nullptr || !(step > 0.0))
+        return 0;
+    m_arcStart = node->previous->point;
+    m_arcEnd = node->next->point;
+    if (node->node_type == FigureNodeOnArc) {
+        // The centre of the circle through the three points; the turn from
+        // start through the middle to the end gives the direction.
+        if (!CFigureDatabase::GetSegmentArcCentre(node->previous, &m_arcCentre))
+            return 0;
+        const cogo_point_rec& s = m_arcStart;
+        const cogo_point_rec& m = node->point;
+        const cogo_point_rec& e = m_arcEnd;
+        double cross = (m.east - s.east) * (e.north - m.north) - (m.north - s.north) * (e.east - m.east);
+        m_arcDirection = cross < 0.0 ? 1 : -1; // a right turn runs clockwise
+    } else if (node->node_type == FigureNodeArcCentre || node->node_type == FigureNodeArcCentreMajor) {
+        m_arcCentre = node->point;
+        // The short way from start to end is clockwise when the end lies
+        // less than half a circle clockwise of the start; the major arc
+        // runs the other way.
+        double turn
+            = std::fmod(Azimuth(m_arcCentre, m_arcEnd) - Azimuth(m_arcCentre, m_arcStart) + 360.0, 360.0);
+        int shortWay = turn < 180.0 ? 1 : -1;
+        m_arcDirection = node->node_type == FigureNodeArcCentreMajor ? -shortWay : shortWay;
+    } else {
+        return 0;
+    }
+    m_startAzimuth = Azimuth(m_arcCentre, m_arcStart);
+    m_endAzimuth = Azimuth(m_arcCentre, m_arcEnd);
+    if (m_arcDirection == 1)
+        m_sweptAngle = m_startAzimuth < m_endAzimuth ? m_endAzimuth - m_startAzimuth
+                                                     : m_endAzimuth + 360.0 - m_startAzimuth;
+    else if (m_arcDirection == -1)
+        m_sweptAngle = m_startAzimuth > m_endAzimuth ? m_startAzimuth - m_endAzimuth
+                                                     : m_startAzimuth + 360.0 - m_endAzimuth;
+    double quotient = m_sweptAngle / step;
+    // A quotient within rounding of a whole number is that number.
+    int pieces = static_cast<int>(std::ceil(quotient - 1e-9));
+    return pieces < 1 ? 1 : pieces;
+}
+
+void CFeatureList::ArcPoint(const FigureNode* node, int m, double step, double* x, double* y, double* z)
+{
+    int pieces = ArcPointCount(node, step);
+    if (pieces == 0 || m < 0 || m >= pieces - 1)
+        return;
+    double angle = (m + 1) * step;
+    double azimuth = m_startAzimuth + (m_arcDirection == 1 ? angle : -angle);
+    azimuth = std::fmod(azimuth + 720.0, 360.0);
+    double radius = std::hypot(m_arcStart.east - m_arcCentre.east, m_arcStart.north - m_arcCentre.north);
+    double radians = azimuth * kPi / 180.0;
+    if (x != nullptr)
+        *x = m_arcCentre.east + radius * std::sin(radians);
+    if (y != nullptr)
+        *y = m_arcCentre.north + radius * std::cos(radians);
+    if (z != nullptr) {
+        double start = Elevation(m_arcStart.elevation);
+        double end = Elevation(m_arcEnd.elevation);
+        *z = start + (m_sweptAngle > 0.0 ? angle / m_sweptAngle : 0.0) * (end - start);
+    }
+}
+
+int CFeatureList::ExportShapefiles()
+{
+    FeatureDef points;
+    points.description = "CgPoints";
+    points.shapeType = 11;
+    FeatureDef figures;
+    figures.description = "Figures";
+    figures.shapeType = 13;
+    size_t userCount = m_features.size();
+    m_features.push_back(points);
+    m_features.push_back(figures);
+
+    int written = 0;
+    CString failed;
+    for (size_t i = 0; i < m_features.size(); ++i) {
+        bool pseudo = i >= userCount;
+        int result = ExportFeature(m_features[i], pseudo);
+        if (result > 0)
+            ++written;
+        else if (result < 0)
+            failed += "\n" + m_features[i].description;
+    }
+    m_features.resize(userCount);
+
+    CMessageDlg box(LoadStr(21898, "Shapefile Export"));
+    box.SetHelpTopic("shape_file_export.htm");
+    // Complete only when every file that was due was written.
+    if (failed.IsEmpty())
+        box.ShowOk(LoadStr(21899, "Shapefile export complete."));
+    else
+        box.ShowOk("The shapefiles of these features could not be written:" + failed);
+    return written;
+}
+
+// 1 written, 0 nothing to write, -1 a file or table that could not be
+// written.
+int CFeatureList::ExportFeature(FeatureDef& feature, bool pseudo)
+{
+    if (feature.shapeType == 15)
+        return 0; // areas get no files
+    CKestrelwickApp* app = GetApp();
+    CFigureDatabase* figureDb = app != nullptr ? app->GetFigureDatabase() : nullptr;
+    CPointDatabase* pointDb = app != nullptr ? app->GetPointDatabase() : nullptr;
+    Code4& cb = Engine();
+    const int errOpen = cb.errOpen;
+    const int errCreate = cb.errCreate;
+    const int safety = cb.safety;
+    cb.errOpen = 0;
+    cb.errCreate = 0;
+    struct Restore {
+        Code4& cb;
+        int open, create, safety;
+        ~Restore()
+        {
+            cb.errOpen = open;
+            cb.errCreate = create;
+            cb.safety = safety;
+        }
+    } restore { cb, errOpen, errCreate, safety };
+
+    Data4 table;
+    bool openedHere = false;
+    CPointTable* projectTable = nullptr;
+    if (pseudo && feature.description == "CgPoints") {
+        if (pointDb != nullptr && pointDb->GetCollection() != nullptr
+            && pointDb->GetCollection()->GetPointTable().IsOpen())
+            projectTable = &pointDb->GetCollection()->GetPointTable();
+        if (projectTable != nullptr) {
+            table = cb.data("Alias");
+        } else {
+            CString base = ProjectPath();
+            if (base.IsEmpty() || !FileExists(base + ".dbf"))
+                return 0;
+            if (table.open(cb, base + ".dbf") < 0)
+                return -1;
+            openedHere = true;
+        }
+    } else if (pseudo) {
+        if (figureDb == nullptr || figureDb->GetFigureCount() < 1)
+            return 0;
+        CString base = ProjectPath();
+        if (base.IsEmpty())
+            return 0;
+        static const FIELD4INFO kPolylineFields[] = { { "NAME", 'C', 32, 0 }, { nullptr, 0, 0, 0 } };
+        cb.safety = 0; // the table of an earlier export is replaced
+        if (table.create(cb, base + "_PolyLine.dbf", kPolylineFields) < 0)
+            return -1;
+        openedHere = true;
+    } else {
+        if (!OpenFeatureTable(feature))
+            return 0; // no table yet: the feature has no points
+        table = feature.table;
+    }
+    auto closeTable = [&]() {
+        if (pseudo && openedHere) {
+            table.flush();
+            table.close();
+        } else if (!pseudo) {
+            CloseFeatureTable(feature);
+        }
+    };
+
+    Field4 name;
+    if (!table.isValid() || name.init(table, "NAME") < 0 || !name.isValid()
+        || (feature.shapeType == 11 && table.recCount() < 1)) {
+        closeTable();
+        return 0;
+    }
+
+    CString tableFile = table.fileName();
+    CString shapeBase = tableFile.GetLength() > 4 ? tableFile.Left(tableFile.GetLength() - 4) : tableFile;
+    ShapeFiles files;
+    files.handle = SHPCreate(OsPath(shapeBase).c_str(), feature.shapeType == 13 ? SHPT_ARCZ : SHPT_POINTZ);
+    if (files.handle == nullptr) {
+        closeTable();
+        return -1;
+    }
+    bool sound = true;
+
+    if (feature.shapeType == 11) {
+        // Walk the table in physical order, deleted records included, so
+        // that shape n is record n.
+        if (projectTable != nullptr)
+            projectTable->CloseIndex();
+        else
+            table.select();
+        for (int rc = table.top(); rc == r4success && !table.eof(); rc = table.skip()) {
+            CString id = FieldText(name.str(), 0);
+            id.Trim(' ');
+            cogo_point_rec point {};
+            SHPObject* shape = nullptr;
+            if (pointDb != nullptr && !id.IsEmpty() && pointDb->GetPointRecord(&point, id) == 1
+                && cogo_is_valid(point.east) && cogo_is_valid(point.north)) {
+                double x = point.east, y = point.north, z = Elevation(point.elevation), m = 0.0;
+                shape = SHPCreateObject(SHPT_POINTZ, -1, 0, nullptr, nullptr, 1, &x, &y, &z, &m);
+            } else {
+                // A point no longer stored keeps its place with an empty
+                // shape; its attribute record stays the user's.
+                shape = SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr);
+            }
+            if (shape == nullptr || SHPWriteObject(files.handle, -1, shape) < 0)
+                sound = false;
+            if (shape != nullptr)
+                SHPDestroyObject(shape);
+        }
+        if (projectTable != nullptr)
+            projectTable->RestoreIndex(1);
+    } else {
+        std::lock_guard<std::recursive_mutex> lock(figureDb->GetLock());
+        for (FigureRecord* figure = figureDb->GetFirstFigure(); figure != nullptr; figure = figure->next) {
+            if (figure->first_node == nullptr)
+                continue;
+            std::vector<double> xs, ys, zs;
+            for (FigureNode* node = figure->first_node; node != nullptr; node = node->next) {
+                bool arcNode = node->node_type == FigureNodeArcCentre
+                    || node->node_type == FigureNodeArcCentreMajor || node->node_type == FigureNodeOnArc;
+                if (arcNode && node->next != nullptr) {
+                    // The centre or middle point is no vertex: the arc is
+                    // drawn through its pieces.
+                    int pieces = ArcPointCount(node, kArcStep);
+                    for (int m = 0; m + 1 < pieces; ++m) {
+                        double x = 0.0, y = 0.0, z = 0.0;
+                        ArcPoint(node, m, kArcStep, &x, &y, &z);
+                        xs.push_back(x);
+                        ys.push_back(y);
+                        zs.push_back(z);
+                    }
+                } else {
+                    xs.push_back(node->point.east);
+                    ys.push_back(node->point.north);
+                    zs.push_back(Elevation(node->point.elevation));
+                }
+            }
+            std::vector<double> ms(xs.size(), 0.0);
+            int partStart = 0;
+            SHPObject* shape = SHPCreateObject(SHPT_ARCZ, -1, 1, &partStart, nullptr,
+                static_cast<int>(xs.size()), xs.data(), ys.data(), zs.data(), ms.data());
+            if (shape == nullptr || SHPWriteObject(files.handle, -1, shape) < 0)
+                sound = false;
+            if (shape != nullptr)
+                SHPDestroyObject(shape);
+            CString code = figure->code != nullptr ? CString(figure->code->name) : CString(figure->code_name);
+            code.TrimRight(' ');
+            if (table.appendStart() < 0) {
+                sound = false;
+                continue;
+            }
+            table.blank();
+            Field4 polylineName(table, "NAME");
+            polylineName.assign(code);
+            if (table.append() < 0)
+                sound = false;
+        }
+        if (table.flush() < 0)
+            sound = false;
+    }
+    SHPClose(files.handle);
+    files.handle = nullptr;
+    closeTable();
+    return sound ? 1 : -1;
+}

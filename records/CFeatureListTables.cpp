@@ -1,0 +1,371 @@
+// The feature attribute tables: one DBF table per feature in the project
+// folder, field NAME (the point ID) and one field per attribute.
+#include "records/CFeatureList.h"
+
+#include "foundation/LoadStr.h"
+#include "platform/base/PathUtil.h"
+#include "platform/dbf/Field4.h"
+#include "shell/KestrelwickApp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Every file name goes through a buffer of 1000 characters.
+constexpr int kPathCapacity = 999;
+
+// Opens and creates answer through their results; the engine shows nothing.
+struct QuietEngine {
+    explicit QuietEngine(Code4& cb)
+        : m_cb(cb)
+        , m_open(cb.errOpen)
+        , m_create(cb.errCreate)
+        , m_safety(cb.safety)
+    {
+        cb.errOpen = 0;
+        cb.errCreate = 0;
+    }
+    ~QuietEngine()
+    {
+        m_cb.errOpen = m_open;
+        m_cb.errCreate = m_create;
+        m_cb.safety = m_safety;
+        m_cb.errorSet(0);
+    }
+    Code4& m_cb;
+    int m_open;
+    int m_create;
+    int m_safety;
+};
+
+CString FormatFixed(double value, int decimals)
+{
+    CString text;
+    text.Format("%.*f", std::max(decimals, 0), value);
+    return text;
+}
+
+} // namespace
+
+int CFeatureList::NumericFieldWidth(const NumericOption& option)
+{
+    int minimum = FormatFixed(option.minimum, option.decimals).GetLength();
+    int maximum = FormatFixed(option.maximum, option.decimals).GetLength();
+    return std::max(minimum, maximum) + 1;
+}
+
+CString CFeatureList::FieldText(const char* text, int length)
+{
+    if (text == nullptr)
+        return CString();
+    std::string value = length > 0 ? std::string(text, static_cast<size_t>(length)) : std::string(text);
+    while (!value.empty() && value.back() == ' ')
+        value.pop_back();
+    return CString(value.c_str());
+}
+
+CString CFeatureList::GetTablePath(const FeatureDef& feature) const
+{
+    if (!IsValidTableName(feature.tableName))
+        return CString();
+    CKestrelwickApp* app = GetApp();
+    CString folder = app != nullptr ? app->GetProjectFolder() : CString();
+    CString path = PathJoin(folder, feature.tableName + ".dbf");
+    if (path.GetLength() > kPathCapacity)
+        return CString();
+    // A table written by another program may carry its name in another
+    // case.
+    CString found = ResolvePathNoCase(path);
+    return found.IsEmpty() ? path : found;
+}
+
+int CFeatureList::OpenFeatureTable(FeatureDef& feature)
+{
+    if (feature.table.isValid())
+        return 0;
+    CString path = GetTablePath(feature);
+    if (path.IsEmpty() || !FileExists(path))
+        return 0;
+    Code4& cb = Engine();
+    QuietEngine quiet(cb);
+    Data4 data;
+    if (data.open(cb, path) < 0 || !data.isValid())
+        return 0;
+    data.pack();
+    feature.table = data;
+    return 1;
+}
+
+int CFeatureList::CreateFeatureTable(FeatureDef& feature)
+{
+    if (feature.table.isValid())
+        return 0;
+    CString path = GetTablePath(feature);
+    if (path.IsEmpty())
+        return 0;
+    // The schema: NAME, then one field per attribute in definition order.
+    std::vector<std::string> names;
+    std::vector<FIELD4INFO> fields;
+    names.emplace_back("NAME");
+    fields.push_back({ nullptr, 'C', 32, 0 });
+    if (feature.attributes) {
+        for (const AttributeDef& def : *feature.attributes) {
+            std::string name = def.fieldName.str();
+            if (name.size() > 10)
+                name.resize(10); // a DBF field name holds no more
+            names.push_back(name);
+            switch (def.kind) {
+            case AttributeNumeric: {
+                NumericOption option = def.numericOptions && !def.numericOptions->empty()
+                    ? def.numericOptions->front()
+                    : NumericOption();
+                fields.push_back({ nullptr, 'N', NumericFieldWidth(option), std::max(option.decimals, 0) });
+                break;
+            }
+            case AttributeText: {
+                int width = def.textOptions && !def.textOptions->empty()
+                    ? def.textOptions->front().maximumLength
+                    : 0;
+                fields.push_back({ nullptr, 'C', std::clamp(width, 1, 254), 0 });
+                break;
+            }
+            case AttributeMenu: {
+                int width = 0;
+                if (def.menuItems)
+                    for (const MenuItem& item : *def.menuItems)
+                        width = std::max(width, item.text.GetLength());
+                fields.push_back({ nullptr, 'C', std::clamp(width, 1, 254), 0 });
+                break;
+            }
+            default:
+                fields.push_back({ nullptr, 'L', 1, 0 });
+                break;
+            }
+        }
+    }
+    for (size_t i = 0; i < fields.size(); ++i)
+        fields[i].name = names[i].c_str();
+    fields.push_back({ nullptr, 0, 0, 0 });
+    Code4& cb = Engine();
+    QuietEngine quiet(cb);
+    cb.safety = 0;
+    Data4 data;
+    if (data.create(cb, path, fields.data()) < 0 || !data.isValid())
+        return 0;
+    feature.table = data;
+    return 1;
+}
+
+void CFeatureList::CloseFeatureTable(FeatureDef& feature)
+{
+    if (!feature.table.isValid())
+        return;
+    feature.table.flush();
+    feature.table.close();
+    feature.table = Data4();
+}
+
+int CFeatureList::WriteAttributeRecord(FeatureDef& feature, const char* pointId)
+{
+    if (!feature.table.isValid())
+        return 0;
+    Code4& cb = Engine();
+    QuietEngine quiet(cb);
+    Field4 name;
+    if (name.init(feature.table, "NAME") < 0 || !name.isValid() || name.type() != 'C')
+        return 0;
+    name.assign(pointId != nullptr ? pointId : "");
+    if (!feature.attributes)
+        return 1;
+    for (const AttributeDef& def : *feature.attributes) {
+        Field4 field;
+        if (field.init(feature.table, def.fieldName) < 0 || !field.isValid())
+            return 0;
+        switch (def.kind) {
+        case AttributeNumeric:
+            if (field.type() != 'N' || !def.numericOptions || def.numericOptions->empty())
+                return 0;
+            if (field.assignDouble(def.numericOptions->front().value) < 0)
+                return 0;
+            break;
+        case AttributeText:
+            if (field.type() != 'C' || !def.textOptions || def.textOptions->empty())
+                return 0;
+            field.assign(def.textOptions->front().value);
+            break;
+        case AttributeMenu:
+            if (field.type() != 'C')
+                return 0;
+            field.assign("");
+            if (def.menuItems)
+                for (const MenuItem& item : *def.menuItems)
+                    if (item.chosen)
+                        field.assign(item.text);
+            break;
+        default:
+            if (field.type() != 'L' || !def.trueFalseOptions || def.trueFalseOptions->empty())
+                return 0;
+            field.assign(def.trueFalseOptions->front().value == 1 ? "T" : "F");
+            break;
+        }
+    }
+    return 1;
+}
+
+int CFeatureList::AppendAttributeRecord(FeatureDef& feature, const char* pointId)
+{
+    if (!feature.table.isValid() || feature.table.appendStart() < 0)
+        return 0;
+    feature.table.blank();
+    if (!WriteAttributeRecord(feature, pointId))
+        return 0;
+    if (feature.table.append() < 0 || feature.table.flush() < 0)
+        return 0;
+    return 1;
+}
+
+int CFeatureList::UpdateAttributeRecord(FeatureDef& feature, const char* pointId)
+{
+    if (!feature.table.isValid() || feature.table.go(m_recordNumber) != r4success)
+        return 0;
+    if (!WriteAttributeRecord(feature, pointId))
+        return 0;
+    return feature.table.flush() < 0 ? 0 : 1;
+}
+
+int CFeatureList::LoadAttributeValues(FeatureDef& feature)
+{
+    if (!feature.table.isValid())
+        return 0;
+    if (!feature.attributes)
+        return 1;
+    for (AttributeDef& def : *feature.attributes) {
+        Field4 field;
+        if (field.init(feature.table, def.fieldName) < 0 || !field.isValid())
+            return 0;
+        switch (def.kind) {
+        case AttributeNumeric:
+            if (field.type() != 'N' || !def.numericOptions || def.numericOptions->empty())
+                return 0;
+            def.numericOptions->front().value = field.getDouble();
+            break;
+        case AttributeText:
+            if (field.type() != 'C' || !def.textOptions || def.textOptions->empty())
+                return 0;
+            def.textOptions->front().value = FieldText(field.str(), 0);
+            break;
+        case AttributeMenu: {
+            if (field.type() != 'C')
+                return 0;
+            CString text = FieldText(field.str(), 0);
+            if (def.menuItems)
+                for (MenuItem& item : *def.menuItems)
+                    item.chosen = item.text == text ? 1 : 0;
+            break;
+        }
+        default:
+            if (field.type() != 'L' || !def.trueFalseOptions || def.trueFalseOptions->empty())
+                return 0;
+            def.trueFalseOptions->front().value = field.isTrue() ? 1 : 0;
+            break;
+        }
+    }
+    return 1;
+}
+
+void CFeatureList::DeletePointRecord(FeatureDef& feature)
+{
+    if (!feature.table.isValid() || feature.table.go(m_recordNumber) != r4success)
+        return;
+    feature.table.deleteRec();
+    feature.table.pack();
+    feature.table.flush();
+}
+
+int CFeatureList::FindPointRecord(const char* pointId)
+{
+    CString id = pointId != nullptr ? pointId : "";
+    for (size_t i = 0; i < m_features.size(); ++i) {
+        FeatureDef& feature = m_features[i];
+        if (!OpenFeatureTable(feature))
+            continue;
+        Field4 name;
+        if (name.init(feature.table, "NAME") < 0 || !name.isValid()) {
+            CloseFeatureTable(feature);
+            return 0;
+        }
+        for (int rc = feature.table.top(); rc == r4success && !feature.table.eof();
+             rc = feature.table.skip()) {
+            if (FieldText(name.str(), 0) == id) {
+                m_currentFeature = static_cast<int>(i);
+                LoadAttributeValues(feature);
+                m_recordNumber = feature.table.recNo();
+                CloseFeatureTable(feature);
+                return 1;
+            }
+        }
+        CloseFeatureTable(feature);
+    }
+    return 0;
+}
+
+// ------------------------------------------------------------ the flow
+
+void CFeatureList::EditPointAttributes(int lookUp, const char* pointId, const char* defaultFeature)
+{
+    CString id = pointId != nullptr ? pointId : "";
+    if (!m_loaded || id.IsEmpty())
+        return;
+    if (lookUp == 1 && FindPointRecord(id)) {
+        m_selectedFeature = -1;
+        m_pointId.Empty();
+        m_defaultFeature.Empty();
+    } else if (id != m_pointId) {
+        m_currentFeature = -1;
+        m_selectedFeature = -1;
+        m_pointId = id;
+        m_defaultFeature = defaultFeature != nullptr ? defaultFeature : "";
+    } else {
+        m_defaultFeature.Empty();
+    }
+    if (m_runEntryDialog != nullptr)
+        m_runEntryDialog(this, LoadStr(21896, "Point ") + id);
+}
+
+void CFeatureList::StorePointAttributes(const char* pointId)
+{
+    CString id = pointId != nullptr ? pointId : "";
+    if (m_selectedFeature == -2 || !m_loaded || id.IsEmpty())
+        return;
+    if (m_selectedFeature >= 0 && m_selectedFeature < GetFeatureCount()) {
+        FeatureDef& selected = m_features[static_cast<size_t>(m_selectedFeature)];
+        if (OpenFeatureTable(selected) || CreateFeatureTable(selected)) {
+            if (m_currentFeature == -1) {
+                AppendAttributeRecord(selected, id);
+            } else if (m_currentFeature == m_selectedFeature) {
+                UpdateAttributeRecord(selected, id);
+            } else if (AppendAttributeRecord(selected, id) && m_currentFeature < GetFeatureCount()) {
+                // The record moves: the old one goes only once the new one
+                // is on the disk.
+                FeatureDef& old = m_features[static_cast<size_t>(m_currentFeature)];
+                if (OpenFeatureTable(old)) {
+                    DeletePointRecord(old);
+                    CloseFeatureTable(old);
+                }
+            }
+            CloseFeatureTable(selected);
+        }
+    } else if (m_selectedFeature == -1 && m_currentFeature >= 0 && m_currentFeature < GetFeatureCount()) {
+        FeatureDef& old = m_features[static_cast<size_t>(m_currentFeature)];
+        if (OpenFeatureTable(old)) {
+            DeletePointRecord(old);
+            CloseFeatureTable(old);
+        }
+    }
+    ResetSelection();
+}

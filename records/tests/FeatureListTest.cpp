@@ -1,0 +1,289 @@
+// The feature list: reading ".fea" files, the attribute tables of a point's
+// feature, and the shapefile export checked with shapelib's own reader and
+// with GDAL's ogrinfo.
+#include "records/CFeatureList.h"
+
+#include "platform/dbf/Field4.h"
+#include "records/tests/FigureFixture.h"
+#include "shell/DbfContext.h"
+
+#include <shapefil.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+std::string Fixture(const char* name)
+{
+    return std::string(KW_TESTDATA) + "/features/" + name;
+}
+
+std::string RunCommand(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return out;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        out += buffer;
+    ::pclose(pipe);
+    return out;
+}
+
+class FeatureListFixture : public FigureFixture {
+protected:
+    MessageBoxRecorder boxes;
+};
+
+} // namespace
+
+TEST(FeatureListFields, GetFieldAndFieldNames)
+{
+    CString out;
+    EXPECT_STREQ(CFeatureList::GetField(out, "A,", 0), "A");
+    EXPECT_STREQ(CFeatureList::GetField(out, "A,B", 1), ""); // no comma after it
+    EXPECT_STREQ(CFeatureList::GetField(out, " x ,", 0), " x "); // blanks kept
+    EXPECT_EQ(CFeatureList::CountFields(""), 0);
+    EXPECT_EQ(CFeatureList::CountFields("a,b,"), 3);
+    EXPECT_EQ(CFeatureList::MakeDbfFieldName("3rd Street #"), "RD_STREET_");
+    EXPECT_EQ(CFeatureList::MakeDbfFieldName("-1abc"), "1ABC");
+    EXPECT_EQ(CFeatureList::MakeDbfFieldName("Trunk Dia"), "TRUNK_DIA");
+    for (const char* bad : { "../x", "a/b", "a\\b", "..", "a\x01", "a:b", "a*b", "" })
+        EXPECT_FALSE(CFeatureList::IsValidTableName(bad)) << bad;
+    EXPECT_TRUE(CFeatureList::IsValidTableName("TREES 2"));
+}
+
+TEST_F(FeatureListFixture, ParsesFeaturesAttributesGapsAndLongLines)
+{
+    CFeatureList list;
+    ASSERT_EQ(list.Parse(Fixture("trees.fea").c_str()), 1);
+    // $F1, $F2, then a gap to $F4 and $F5: the features after the gap stay.
+    ASSERT_EQ(list.GetFeatureCount(), 4);
+    FeatureDef tree;
+    list.GetFeature(tree, 0);
+    EXPECT_EQ(tree.description, "Tree");
+    EXPECT_EQ(tree.tableName, "TREES");
+    EXPECT_EQ(tree.shapeType, 11);
+    ASSERT_EQ(tree.attributes->size(), 4u);
+    const AttributeDef& species = (*tree.attributes)[0];
+    EXPECT_EQ(species.name, "Species Name");
+    EXPECT_EQ(species.fieldName, "SPECIES");
+    EXPECT_EQ(species.entryType, 1);
+    EXPECT_EQ(species.textOptions->front().maximumLength, 20);
+    EXPECT_EQ(species.textOptions->front().defaultText, "Oak");
+    const NumericOption& dia = (*tree.attributes)[1].numericOptions->front();
+    EXPECT_EQ(dia.decimals, 2);
+    EXPECT_DOUBLE_EQ(dia.maximum, 150.0);
+    EXPECT_DOUBLE_EQ(dia.minimum, 0.0);
+    EXPECT_DOUBLE_EQ(dia.defaultValue, 10.0);
+    EXPECT_EQ(CFeatureList::NumericFieldWidth(dia), 7); // "150.00" and one
+    const auto& menu = *(*tree.attributes)[2].menuItems;
+    ASSERT_EQ(menu.size(), 3u);
+    EXPECT_EQ(menu[1].text, "Fair");
+    EXPECT_EQ(menu[1].isDefault, 1);
+    EXPECT_EQ((*tree.attributes)[3].trueFalseOptions->front().defaultValue, 1);
+
+    FeatureDef fence;
+    list.GetFeature(fence, 1);
+    EXPECT_EQ(fence.shapeType, 13);
+    // The 268-character second line is one line: no fake attribute from
+    // its tail.
+    ASSERT_EQ(fence.attributes->size(), 1u);
+    EXPECT_EQ(fence.attributes->front().textOptions->front().defaultText,
+        CString(std::string(246, 'd').c_str()) + "1");
+    FeatureDef pole;
+    list.GetFeature(pole, 2);
+    EXPECT_EQ(pole.description, "Pole");
+    EXPECT_EQ(pole.tableName, "Pole"); // field 6 empty
+    FeatureDef area;
+    list.GetFeature(area, 3);
+    EXPECT_EQ(area.shapeType, 15);
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(FeatureListFixture, HeaderOnlyAndMissingFiles)
+{
+    CFeatureList list;
+    EXPECT_EQ(list.Parse(Fixture("header_only.fea").c_str()), 1);
+    EXPECT_EQ(list.GetFeatureCount(), 0);
+    EXPECT_EQ(list.Parse(PathOf("none.fea").c_str()), 0);
+}
+
+TEST_F(FeatureListFixture, TableNameReachingOutsideTheProjectIsRefused)
+{
+    CFeatureList list;
+    ASSERT_EQ(list.Parse(Fixture("bad_table.fea").c_str()), 1);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_NE(boxes.boxes[0].text.Find("../outside"), -1);
+    // Storing a point in the refused feature writes nothing anywhere.
+    list.SetSelectedFeature(0);
+    list.EditPointAttributes(0, "1", "");
+    list.SetSelectedFeature(0);
+    list.StorePointAttributes("1");
+    std::string parent = std::filesystem::path(folder).parent_path().string();
+    EXPECT_FALSE(std::filesystem::exists(parent + "/outside.dbf"));
+    EXPECT_FALSE(std::filesystem::exists(PathOf("outside.dbf")));
+    // The sound feature beside it still works.
+    list.EditPointAttributes(0, "2", "");
+    list.SetSelectedFeature(1);
+    list.StorePointAttributes("2");
+    EXPECT_TRUE(std::filesystem::exists(PathOf("GOODTBL.dbf")));
+}
+
+TEST_F(FeatureListFixture, PointMovesBetweenFeatureTables)
+{
+    CFeatureList list;
+    ASSERT_EQ(list.Parse(Fixture("trees.fea").c_str()), 1);
+    // A new point stored as a Tree: the table is made and holds its record.
+    list.EditPointAttributes(0, "10", "tree");
+    CStringArray texts;
+    CArray<int, int> data;
+    int selected = -1;
+    EXPECT_EQ(list.FillFeatureList(texts, data, selected), 1);
+    EXPECT_EQ(selected, 1); // Tree offered first, matched ignoring case
+    FeatureDef tree;
+    list.GetFeature(tree, 0);
+    (*tree.attributes)[0].textOptions->front().value = "Beech";
+    (*tree.attributes)[1].numericOptions->front().value = 42.5;
+    (*tree.attributes)[2].menuItems->at(2).chosen = 1;
+    (*tree.attributes)[3].trueFalseOptions->front().value = 1;
+    list.SetSelectedFeature(0);
+    list.StorePointAttributes("10");
+
+    ASSERT_EQ(list.FindPointRecord("10"), 1);
+    EXPECT_EQ(list.GetCurrentFeature(), 0);
+    EXPECT_EQ((*tree.attributes)[0].textOptions->front().value, "Beech");
+    EXPECT_DOUBLE_EQ((*tree.attributes)[1].numericOptions->front().value, 42.5);
+    EXPECT_EQ((*tree.attributes)[2].menuItems->at(2).chosen, 1);
+    std::string dump = RunCommand("dbfdump '" + PathOf("TREES.dbf") + "' 2>&1");
+    EXPECT_NE(dump.find("Beech"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("42.50"), std::string::npos) << dump;
+
+    // Moved to Pole: Pole's table holds it, Tree's table no longer does.
+    list.EditPointAttributes(1, "10", "");
+    list.SetSelectedFeature(2);
+    list.StorePointAttributes("10");
+    ASSERT_EQ(list.FindPointRecord("10"), 1);
+    EXPECT_EQ(list.GetCurrentFeature(), 2);
+    Data4 trees(app->GetDbfContext()->GetCode4(), PathOf("TREES.dbf").c_str());
+    EXPECT_EQ(trees.recCount(), 0);
+    trees.close();
+
+    // Set to no feature: the record goes.
+    list.EditPointAttributes(1, "10", "");
+    list.SetSelectedFeature(-1);
+    list.StorePointAttributes("10");
+    EXPECT_EQ(list.FindPointRecord("10"), 0);
+}
+
+TEST_F(FeatureListFixture, ArcPiecesFollowTheSweptAngle)
+{
+    // Centre at the origin, radius 100: start due north, end `sweep`
+    // degrees clockwise.
+    struct Case {
+        double sweep;
+        int pieces;
+    } cases[] = { { 30.0, 5 }, { 31.0, 6 }, { 6.0, 1 }, { 3.0, 1 } };
+    CFeatureList list;
+    for (const Case& c : cases) {
+        FigureNode start {}, centre {}, end {};
+        start.point.north = 100.0;
+        start.point.elevation = 10.0;
+        double radians = c.sweep * 3.14159265358979323846 / 180.0;
+        end.point.east = 100.0 * std::sin(radians);
+        end.point.north = 100.0 * std::cos(radians);
+        end.point.elevation = 10.0 + c.sweep;
+        centre.node_type = FigureNodeArcCentre;
+        start.next = &centre;
+        centre.previous = &start;
+        centre.next = &end;
+        end.previous = &centre;
+        EXPECT_EQ(list.ArcPointCount(&centre, 6.0), c.pieces) << c.sweep;
+        if (c.pieces > 1) {
+            double x = 0, y = 0, z = 0;
+            list.ArcPoint(&centre, 0, 6.0, &x, &y, &z);
+            EXPECT_NEAR(x, 100.0 * std::sin(6.0 * 3.14159265358979323846 / 180.0), 1e-9);
+            EXPECT_NEAR(y, 100.0 * std::cos(6.0 * 3.14159265358979323846 / 180.0), 1e-9);
+            EXPECT_NEAR(z, 16.0, 1e-9); // 6/sweep of a rise of sweep metres
+        }
+    }
+    FigureNode straight {};
+    EXPECT_EQ(list.ArcPointCount(&straight, 6.0), 0);
+    EXPECT_EQ(CFeatureList::ToBigEndian(9994u), 0x0A270000u);
+}
+
+TEST_F(FeatureListFixture, ShapefileExportOpensInGdalWithGeometryAndAttributes)
+{
+    OpenProject();
+    cogo_point_rec a = Point("1", 1000.0, 2000.0, 50.0);
+    cogo_point_rec b = Point("2", 1000.0, 2100.0, 51.0); // arc start
+    cogo_point_rec c = Point("3", 1100.0, 2100.0, 52.0); // arc centre
+    cogo_point_rec d = Point("4", 1100.0, 2200.0, 53.0); // arc end, 90 degrees clockwise
+    Build({ { a, 2332 }, { b, 2332 }, { c, 2336 }, { d, 2332 } }, fence);
+
+    CFeatureList list;
+    ASSERT_EQ(list.Parse(Fixture("trees.fea").c_str()), 1);
+    list.EditPointAttributes(0, "1", "");
+    list.SetSelectedFeature(0);
+    list.StorePointAttributes("1");
+    list.EditPointAttributes(0, "99", ""); // a point the database does not hold
+    list.SetSelectedFeature(0);
+    list.StorePointAttributes("99");
+
+    boxes.boxes.clear();
+    list.ExportShapefiles();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Shapefile export complete.");
+
+    // The tree shapefile: point 1, then an empty shape for 99; both
+    // attribute records stay.
+    SHPHandle trees = SHPOpen(PathOf("TREES").c_str(), "rb");
+    ASSERT_NE(trees, nullptr);
+    int count = 0, type = 0;
+    double minimum[4], maximum[4];
+    SHPGetInfo(trees, &count, &type, minimum, maximum);
+    EXPECT_EQ(type, SHPT_POINTZ);
+    EXPECT_EQ(count, 2);
+    SHPObject* first = SHPReadObject(trees, 0);
+    EXPECT_DOUBLE_EQ(first->padfX[0], 1000.0);
+    EXPECT_DOUBLE_EQ(first->padfY[0], 2000.0);
+    EXPECT_DOUBLE_EQ(first->padfZ[0], 50.0);
+    SHPDestroyObject(first);
+    SHPObject* second = SHPReadObject(trees, 1);
+    EXPECT_EQ(second->nSHPType, SHPT_NULL);
+    SHPDestroyObject(second);
+    SHPClose(trees);
+    Data4 treeTable(app->GetDbfContext()->GetCode4(), PathOf("TREES.dbf").c_str());
+    EXPECT_EQ(treeTable.recCount(), 2);
+    treeTable.close();
+
+    // The figures: one PolyLineZ through 1, 2, the arc's 14 inner points
+    // (a quarter circle about (1100, 2100) from due west to due north, in
+    // 6-degree pieces) and 4.
+    SHPHandle lines = SHPOpen(PathOf("JOB_PolyLine").c_str(), "rb");
+    ASSERT_NE(lines, nullptr);
+    SHPGetInfo(lines, &count, &type, minimum, maximum);
+    EXPECT_EQ(type, SHPT_ARCZ);
+    ASSERT_EQ(count, 1);
+    SHPObject* line = SHPReadObject(lines, 0);
+    ASSERT_EQ(line->nVertices, 2 + 14 + 1);
+    EXPECT_DOUBLE_EQ(line->padfX[16], 1100.0);
+    EXPECT_DOUBLE_EQ(line->padfY[16], 2200.0);
+    // The middle of the quarter circle: 45 degrees from the start, radius
+    // 100 about (1100, 2100), heading from west round to north.
+    EXPECT_NEAR(line->padfX[9], 1100.0 - 100.0 * std::cos(48.0 * 3.14159265358979323846 / 180.0), 1e-6);
+    SHPDestroyObject(line);
+    SHPClose(lines);
+
+    std::string info = RunCommand("ogrinfo -ro -al '" + PathOf("JOB_PolyLine.shp") + "' 2>&1");
+    EXPECT_NE(info.find("3D Measured Line String"), std::string::npos) << info;
+    EXPECT_NE(info.find("NAME (String) = FENCE"), std::string::npos) << info;
+    info = RunCommand("ogrinfo -ro -al '" + PathOf("TREES.shp") + "' 2>&1");
+    EXPECT_NE(info.find("3D Measured Point"), std::string::npos) << info;
+    EXPECT_NE(info.find("POINT ZM (1000 2000 50 0)"), std::string::npos) << info;
+    EXPECT_NE(info.find("SPECIES"), std::string::npos) << info;
+}
