@@ -334,10 +334,11 @@ CString CAutomapLibrary::ReadColumn(const char* line, int column, int width, boo
     }
     if (present != nullptr)
         *present = true;
-    // The column ends at a comma, or at any byte whose signed value is 10 or
-    // less (line ends, tabs and every byte from 0x80 up).
+    // The column ends at a comma or a control byte of 10 or less (line ends,
+    // tabs). Bytes from 0x80 up are Windows-1252 letters such as accented
+    // vowels and belong to the text: ending the column there cut descriptions.
     std::string text;
-    for (; *p != '\0' && *p != ',' && static_cast<signed char>(*p) > 10; ++p)
+    for (; *p != '\0' && *p != ',' && static_cast<unsigned char>(*p) > 10; ++p)
         text += *p;
     if (static_cast<int>(text.size()) > width)
         text.resize(static_cast<size_t>(width));

@@ -171,3 +171,20 @@ TEST_F(AutomapLibrary, SaveToAnUnwritablePlaceSaysSo)
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0], "Error opening Automap file (.csv)");
 }
+
+TEST(AutomapColumns, AccentedLettersStayInTheColumnAndControlBytesEndIt)
+{
+    struct Case {
+        const char* line;
+        int column;
+        const char* expected;
+    } cases[] = {
+        {"CL,Cl\xf4ture b\xe9ton,x", 2, "Cl\xf4ture b\xe9ton"}, // Windows-1252 ô and é
+        {"TR,\xc9rable\tnote", 2, "\xc9rable"},                 // a tab ends the column
+        {"TR,  \"quoted\"  ,x", 2, "quoted"},
+        {"TR,(null),x", 2, ""},
+        {"TR", 3, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CAutomapLibrary::ReadColumn(c.line, c.column, 64), c.expected) << c.line;
+}
