@@ -1,0 +1,55 @@
+// The installed back end (headless unless the program asks for the
+// screen) and the headless back end itself.
+#include "platform/win/impl/Backend.h"
+
+#include "platform/win/impl/Core.h"
+
+namespace winimpl {
+
+Backend::~Backend() = default;
+
+namespace {
+
+std::unique_ptr<Backend>& Slot()
+{
+    static std::unique_ptr<Backend> backend;
+    return backend;
+}
+
+// Windows live only in their off-screen surfaces; input comes from the
+// layer's input functions (tests, scripted sessions).
+class HeadlessBackend : public Backend {
+public:
+    HeadlessBackend(int width, int height)
+        : m_size { width, height }
+    {
+    }
+    const char* Name() const override { return "headless"; }
+    bool IsInteractive() const override { return false; }
+    SIZE ScreenSize() const override { return m_size; }
+    bool WaitForInput(ThreadState&, int) override { return false; }
+
+private:
+    SIZE m_size;
+};
+
+} // namespace
+
+Backend& CurrentBackend()
+{
+    if (!Slot())
+        Slot() = MakeHeadlessBackend(1024, 768);
+    return *Slot();
+}
+
+void InstallBackend(std::unique_ptr<Backend> backend)
+{
+    Slot() = std::move(backend);
+}
+
+std::unique_ptr<Backend> MakeHeadlessBackend(int width, int height)
+{
+    return std::make_unique<HeadlessBackend>(width, height);
+}
+
+} // namespace winimpl

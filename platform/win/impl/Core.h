@@ -1,0 +1,313 @@
+// The window layer's core: the retained window tree, the per-thread state
+// (queue, focus, capture, timers) and the helpers every part of the layer
+// shares. Internal to platform/win.
+#pragma once
+
+#include "platform/win/WinApi.h"
+#include "platform/win/impl/Region.h"
+
+#include <cairo.h>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CWnd;
+
+namespace winimpl {
+
+struct ThreadState;
+
+// The behaviour of a window class (the edit control, the dialog manager,
+// ...): one object per window, called for every message that the window's
+// C++ object (if any) passes on as default processing.
+class ClassProc {
+public:
+    virtual ~ClassProc();
+    virtual LRESULT Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) = 0;
+};
+
+struct WindowClass {
+    std::string name;
+    UINT style = 0;
+    WNDPROC wndProc = nullptr;
+    std::function<std::unique_ptr<ClassProc>()> factory;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    HICON icon = nullptr;
+};
+
+struct ScrollBarState {
+    int min = 0;
+    int max = 100;
+    UINT page = 0;
+    int pos = 0;
+    int trackPos = 0;
+    bool shown = false;
+    UINT disabledArrows = 0;
+};
+
+// What the dialog manager keeps for a dialog window.
+struct DialogState {
+    UINT defId = IDOK;
+    HWND lastFocus = nullptr;
+    DLGPROC dialogProc = nullptr;
+    SIZE baseUnits { 6, 13 };
+    HFONT font = nullptr;
+    bool ownsFont = false;
+    bool ended = false;
+    INT_PTR result = 0;
+    bool boxRunning = false; // a DialogBoxParam loop runs for it
+};
+
+struct WindowNode : std::enable_shared_from_this<WindowNode> {
+    HWND hwnd = nullptr;
+    std::shared_ptr<ThreadState> thread;
+    WindowNode* parent = nullptr;
+    WindowNode* owner = nullptr;
+    // Children in Z order: the first is the top.
+    std::vector<WindowNode*> children;
+    const WindowClass* cls = nullptr;
+    std::unique_ptr<ClassProc> proc;
+    CWnd* attached = nullptr;
+    CWnd* wrapper = nullptr;
+
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    UINT_PTR id = 0;
+    std::string text;
+    HFONT font = nullptr;
+    HICON iconBig = nullptr;
+    HICON iconSmall = nullptr;
+    LONG_PTR userData = 0;
+    LONG_PTR msgResult = 0;
+    HMENU menu = nullptr;
+
+    // Window rectangle: in the parent's client coordinates for a child, in
+    // screen coordinates for a top-level window.
+    RECT rect {};
+
+    // Painting state; the update region is in client coordinates.
+    Region update;
+    bool erasePending = false;
+    bool ncDirty = false;
+    unsigned paintSerial = 0;
+    bool hasWindowRegion = false;
+    Region windowRegion; // window coordinates
+
+    ScrollBarState vbar;
+    ScrollBarState hbar;
+
+    // Top-level windows draw into their own surface (window-sized, RGB24).
+    cairo_surface_t* surface = nullptr;
+    bool surfaceDirty = false;
+
+    bool destroying = false;
+    bool destroyed = false;
+    bool maximized = false;
+    bool minimized = false;
+    RECT restoreRect {};
+    bool trackLeave = false;
+    std::unique_ptr<DialogState> dialog;
+};
+
+// A modal loop that the layer can end when nothing is left to happen in it
+// (headless back end) or when the window it belongs to goes away.
+struct ModalFrame {
+    HWND hwnd = nullptr;
+    bool* keepRunning = nullptr;
+    int* result = nullptr;
+};
+
+struct Timer {
+    HWND hwnd = nullptr;
+    UINT_PTR id = 0;
+    UINT interval = 0;
+    uint64_t due = 0;
+    TIMERPROC proc = nullptr;
+};
+
+struct RawInput {
+    enum Kind { Key, Mouse, Wheel } kind = Key;
+    UINT vk = 0;
+    bool down = true;
+    DWORD translatedChar = 0; // char + 1, or 0 to derive from the key
+    bool sysKey = false;
+    POINT pt {};
+    int button = 0; // 0 none (move), 1 left, 2 right, 3 middle
+    int wheelDelta = 0;
+};
+
+struct SentMessage {
+    HWND hwnd = nullptr;
+    UINT msg = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+    LRESULT result = 0;
+    bool done = false;
+};
+
+struct ThreadState {
+    DWORD threadId = 0;
+
+    // Shared with other threads (PostMessage, PostThreadMessage, SendMessage).
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::deque<MSG> posted;
+    std::deque<std::shared_ptr<SentMessage>> sent;
+    bool quitPosted = false;
+    int quitCode = 0;
+    bool alive = true;
+
+    // Owner thread only.
+    std::deque<RawInput> input;
+    std::vector<Timer> timers;
+    UINT_PTR nextTimerId = 0x7FFF0000;
+    HWND focus = nullptr;
+    HWND active = nullptr;
+    HWND capture = nullptr;
+    HWND lastMouseWindow = nullptr;
+    BYTE keyState[256] {};
+    std::deque<std::function<void()>> idleActions;
+    std::vector<ModalFrame> modalFrames;
+    MSG lastMessage {};
+    // Double-click detection.
+    DWORD lastClickTime = 0;
+    HWND lastClickWindow = nullptr;
+    POINT lastClickPoint {};
+    int lastClickButton = 0;
+    bool lastWasDouble = false;
+    int menuDepth = 0;
+    // Class behaviours of destroyed windows, released when the thread next
+    // looks at its queue (one may still be running up the stack).
+    std::vector<std::unique_ptr<ClassProc>> graveyard;
+    CWnd* pendingAttach = nullptr;
+    POINT cursorPos {};
+    HCURSOR cursor = nullptr;
+    HWND caretWindow = nullptr;
+};
+
+// ---- threads -------------------------------------------------------------
+ThreadState& CurrentThread();
+std::shared_ptr<ThreadState> CurrentThreadShared();
+std::shared_ptr<ThreadState> FindThread(DWORD threadId);
+void WakeThread(ThreadState& ts);
+
+// ---- window table --------------------------------------------------------
+std::shared_ptr<WindowNode> NewNode();
+void RemoveNode(HWND hwnd);
+// The node of a live window owned by any thread, or null.
+WindowNode* Node(HWND hwnd);
+std::shared_ptr<WindowNode> NodeRef(HWND hwnd);
+// Top-level windows of every thread in Z order (first is the top).
+std::vector<WindowNode*>& TopLevels();
+std::recursive_mutex& TreeMutex();
+void ForEachWindow(const std::function<void(WindowNode*)>& fn);
+
+// ---- classes -------------------------------------------------------------
+const WindowClass* FindClass(const std::string& name);
+void RegisterBuiltinClass(WindowClass cls);
+void EnsureBuiltinClasses();
+std::unique_ptr<ClassProc> MakeWndProcClass(WNDPROC proc);
+
+// The C++ object that CWnd::CreateEx wants bound to the next window this
+// thread creates (bound before WM_NCCREATE, as the class library needs).
+CWnd*& PendingAttach();
+// Provided by the class-library side: sets or clears CWnd::m_hWnd.
+void BindAttachedWindow(CWnd* wnd, HWND hwnd);
+
+// ---- dispatch ------------------------------------------------------------
+// Sends to a window of the calling thread (through its C++ object, if any).
+LRESULT Send(WindowNode* node, UINT msg, WPARAM wParam, LPARAM lParam);
+// The class behaviour of a window, bypassing its C++ object.
+LRESULT CallClassProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Provided by the class-library side: routes a message to an attached CWnd.
+LRESULT CallAttachedWindowProc(CWnd* wnd, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Provided by the class-library side: a handle object of the right class.
+CWnd* MakeHandleWrapper(HWND hwnd, const std::string& className);
+void DeleteHandleWrapper(CWnd* wrapper);
+// Notifies the owner of a control (WM_COMMAND with the control id).
+void NotifyParent(HWND control, UINT code);
+LRESULT NotifyParentNm(HWND control, NMHDR* hdr);
+
+// ---- geometry ------------------------------------------------------------
+// Frame widths of the non-client area.
+struct NcMetrics {
+    int left = 0, top = 0, right = 0, bottom = 0; // frame + caption + edges
+    int caption = 0; // caption height (inside the frame)
+    int frame = 0; // outer frame width
+    int edge = 0; // client edge width
+    int vscroll = 0; // width of the vertical scroll bar, when shown
+    int hscroll = 0;
+};
+NcMetrics ComputeNc(DWORD style, DWORD exStyle, bool vbar, bool hbar);
+NcMetrics ComputeNc(const WindowNode* node);
+int WindowWidth(const WindowNode* n);
+int WindowHeight(const WindowNode* n);
+// Client rectangle in window coordinates.
+RECT ClientInWindow(const WindowNode* n);
+// Screen position of the window's top-left corner and of its client origin.
+POINT WindowOriginScreen(const WindowNode* n);
+POINT ClientOriginScreen(const WindowNode* n);
+WindowNode* TopLevelOf(WindowNode* n);
+// Offset of the window's top-left corner inside its top-level surface.
+POINT WindowOriginInTop(const WindowNode* n);
+bool IsVisibleChain(const WindowNode* n);
+bool IsEnabledChain(const WindowNode* n);
+bool IsDescendant(const WindowNode* ancestor, const WindowNode* n);
+
+// ---- painting ------------------------------------------------------------
+void InvalidateNode(WindowNode* n, const Region* clientArea, bool erase, bool children);
+void InvalidateNc(WindowNode* n);
+void InvalidateParentArea(WindowNode* n, const RECT& windowRectInParent);
+// Visible part of the window (client or whole window) in top-level surface
+// coordinates.
+Region VisibleRegion(const WindowNode* n, bool clientOnly);
+cairo_surface_t* EnsureSurface(WindowNode* top);
+// First window (bottom to top, parents before children) that needs
+// painting within `within` (null = the whole thread).
+WindowNode* FindWindowToPaint(ThreadState& ts, WindowNode* within);
+void PaintNonClient(WindowNode* n);
+void MarkSurfaceDirty(WindowNode* n);
+HDC CreateWindowDc(WindowNode* n, bool clientOnly, const Region* extraClip);
+void UpdateNodeNow(WindowNode* n, bool children);
+
+// ---- window management helpers -------------------------------------------
+void SetFocusInternal(ThreadState& ts, HWND hwnd);
+void ActivateWindow(WindowNode* top, bool byMouse);
+void DestroyNode(WindowNode* n);
+WindowNode* HitTestPoint(POINT screen, int* hitCode);
+
+// ---- queue ---------------------------------------------------------------
+bool PeekInternal(MSG* msg, HWND filter, UINT min, UINT max, bool remove);
+// Blocks until there may be something in the queue; runs one queued idle
+// action first when asked and one is waiting.
+void WaitForWork(ThreadState& ts, bool runIdleActions);
+void QueueInput(const RawInput& in);
+void SetStallTimeout(int ms);
+// Something happened (the manual clock's stall guard starts again).
+void NoteProgress();
+
+// ---- modal loops ---------------------------------------------------------
+void PushModalFrame(const ModalFrame& frame);
+void PopModalFrame(bool* keepRunning);
+
+// ---- clock ---------------------------------------------------------------
+uint64_t NowMs();
+bool ManualClock();
+void SetManualClockMode(bool on);
+void AdvanceManualClock(uint64_t ms);
+void SetManualClockTo(uint64_t ms);
+
+// ---- hooks of the controls -------------------------------------------------
+void OnDialogFocusChanged(HWND newFocus);
+void RelayToWatchingToolTips(const MSG& msg);
+
+// ---- text helpers ----------------------------------------------------------
+std::string WindowTextOf(HWND hwnd);
+
+} // namespace winimpl

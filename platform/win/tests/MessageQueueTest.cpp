@@ -1,0 +1,152 @@
+// The message queue: posting and sending in order, from other threads,
+// thread messages, registered messages and timers on the manual clock.
+#include "WinTestSupport.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+struct Seen {
+    UINT msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+std::vector<Seen>* g_seen = nullptr;
+const UINT kWatch = WM_USER + 10;
+
+LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (g_seen != nullptr && (msg >= WM_USER || msg == WM_TIMER || msg >= 0xC000))
+        g_seen->push_back(Seen { msg, wParam, lParam });
+    if (msg == kWatch + 1)
+        return static_cast<LRESULT>(wParam * 2);
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+class MessageQueueTest : public WinTest {
+protected:
+    void SetUp() override
+    {
+        WinTest::SetUp();
+        WNDCLASS wc {};
+        wc.lpfnWndProc = RecordingProc;
+        wc.lpszClassName = "KwRecording";
+        RegisterClass(&wc);
+        g_seen = &seen;
+        hwnd = CreateWindowEx(
+            0, "KwRecording", "rec", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(hwnd, nullptr);
+    }
+    void TearDown() override
+    {
+        g_seen = nullptr;
+        WinTest::TearDown();
+    }
+    std::vector<Seen> seen;
+    HWND hwnd = nullptr;
+};
+
+TEST_F(MessageQueueTest, PostedMessagesArriveInOrderAndSentOnesAtOnce)
+{
+    PostMessage(hwnd, kWatch, 1, 0);
+    PostMessage(hwnd, kWatch, 2, 0);
+    // A sent message is handled before the call returns, ahead of the queue.
+    EXPECT_EQ(SendMessage(hwnd, kWatch + 1, 21, 0), 42);
+    ASSERT_EQ(seen.size(), 1u);
+    UiPumpUntilIdle();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[1].wParam, 1u);
+    EXPECT_EQ(seen[2].wParam, 2u);
+}
+
+TEST_F(MessageQueueTest, PostsFromAWorkerThreadArriveInOrder)
+{
+    UiSetManualClock(false);
+    const int count = 2000;
+    std::thread worker([this] {
+        for (int i = 0; i < count; ++i)
+            PostMessage(hwnd, kWatch, static_cast<WPARAM>(i), 0);
+    });
+    worker.join();
+    UiPumpUntilIdle();
+    ASSERT_EQ(static_cast<int>(seen.size()), count);
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(seen[static_cast<size_t>(i)].wParam, static_cast<WPARAM>(i));
+}
+
+TEST_F(MessageQueueTest, SendMessageFromAWorkerWaitsForTheWindowsThread)
+{
+    UiSetManualClock(false);
+    std::atomic<LRESULT> answer { 0 };
+    std::atomic<bool> done { false };
+    std::thread worker([&] {
+        answer = SendMessage(hwnd, kWatch + 1, 50, 0);
+        done = true;
+    });
+    // The worker blocks until this thread looks at its queue.
+    for (int i = 0; i < 2000 && !done; ++i)
+        UiPumpFor(1);
+    worker.join();
+    EXPECT_EQ(answer.load(), 100);
+}
+
+TEST_F(MessageQueueTest, ThreadMessagesHaveNoWindow)
+{
+    ASSERT_TRUE(PostThreadMessage(GetUiThreadId(), WM_USER + 99, 7, 8));
+    MSG m {};
+    ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.hwnd, nullptr);
+    EXPECT_EQ(m.message, WM_USER + 99);
+    EXPECT_EQ(m.wParam, 7u);
+    EXPECT_EQ(m.lParam, 8);
+}
+
+TEST_F(MessageQueueTest, RegisteredMessagesShareOneNumberPerName)
+{
+    UINT t2 = RegisterWindowMessage("T2_Message");
+    UINT g2 = RegisterWindowMessage("G2_Message");
+    EXPECT_GE(t2, 0xC000u);
+    EXPECT_LE(t2, 0xFFFFu);
+    EXPECT_NE(t2, g2);
+    EXPECT_EQ(RegisterWindowMessage("T2_Message"), t2);
+    EXPECT_EQ(RegisterWindowMessage("t2_message"), t2);
+    UINT wait = RegisterWindowMessage("WaitUpdate");
+    PostMessage(hwnd, wait, 3, 0);
+    UiPumpUntilIdle();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].msg, wait);
+}
+
+TEST_F(MessageQueueTest, TimersFireOnTheManualClock)
+{
+    ASSERT_EQ(SetTimer(hwnd, 1, 500, nullptr), 1u);
+    UiAdvanceClock(499);
+    EXPECT_TRUE(seen.empty());
+    UiAdvanceClock(1);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].msg, static_cast<UINT>(WM_TIMER));
+    EXPECT_EQ(seen[0].wParam, 1u);
+    UiAdvanceClock(1000);
+    EXPECT_EQ(seen.size(), 3u);
+    KillTimer(hwnd, 1);
+    UiAdvanceClock(5000);
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(MessageQueueTest, PeekWithAWindowFilterTakesThatWindowsMessagesOnly)
+{
+    HWND other = CreateWindowEx(
+        0, "KwRecording", "other", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    PostMessage(other, kWatch, 1, 0);
+    PostMessage(hwnd, kWatch, 2, 0);
+    MSG m {};
+    ASSERT_TRUE(PeekMessage(&m, hwnd, kWatch, kWatch, PM_REMOVE));
+    EXPECT_EQ(m.wParam, 2u);
+    EXPECT_FALSE(PeekMessage(&m, hwnd, kWatch, kWatch, PM_REMOVE));
+    ASSERT_TRUE(PeekMessage(&m, nullptr, kWatch, kWatch, PM_REMOVE));
+    EXPECT_EQ(m.hwnd, other);
+}
+
+} // namespace
