@@ -50,20 +50,25 @@ void CCgPoint::SetSurveyVerticalOrder(const CString& order)
 void CCgPoint::ReadAttributes(LandXmlAttributes attributes)
 {
     CLandXmlPoint::ReadAttributes(attributes);
-    CString value;
-    if (GetAttribute(value, "OID", attributes))
-        SetOID(value);
-    if (GetAttribute(value, "surveyOrder", attributes))
-        SetSurveyOrder(value);
-    if (GetAttribute(value, "surveyHorizontalOrder", attributes))
-        SetSurveyHorizontalOrder(value);
-    if (GetAttribute(value, "surveyVerticalOrder", attributes))
-        SetSurveyVerticalOrder(value);
+    enum { kOid, kSurveyOrder, kHorizontalOrder, kVerticalOrder, kPntSurv, kZoneNumber, kCount };
+    static constexpr LandXmlAttributeNames<kCount> kNames = { { "OID", "surveyOrder", "surveyHorizontalOrder",
+        "surveyVerticalOrder", "pntSurv", "zoneNumber" } };
+    const char* values[kCount];
+    FindAttributeValues(attributes, kNames, values);
+    if (values[kOid] != nullptr)
+        SetOID(AttributeText(values[kOid]));
+    if (values[kSurveyOrder] != nullptr)
+        SetSurveyOrder(AttributeText(values[kSurveyOrder]));
+    if (values[kHorizontalOrder] != nullptr)
+        SetSurveyHorizontalOrder(AttributeText(values[kHorizontalOrder]));
+    if (values[kVerticalOrder] != nullptr)
+        SetSurveyVerticalOrder(AttributeText(values[kVerticalOrder]));
     int index;
-    if (GetAttribute(value, "pntSurv", attributes) && (index = ParsePointSurveyType(value)) >= 0)
+    if (values[kPntSurv] != nullptr && (index = ParsePointSurveyType(AttributeText(values[kPntSurv]))) >= 0)
         SetPntSurv(index);
     int zone = 0;
-    if (GetAttribute(value, "zoneNumber", attributes) && std::sscanf(value, "%d", &zone) == 1 && zone > 0)
+    if (values[kZoneNumber] != nullptr && std::sscanf(AttributeText(values[kZoneNumber]), "%d", &zone) == 1
+        && zone > 0)
         SetZoneNumber(zone);
 }
 
@@ -88,22 +93,21 @@ void CCgPoint::WriteXml(CLandXmlWriter& writer)
         CKestrelwickApp* app = GetApp();
         if (app != nullptr && app->GetLxmlPrefixIds() != 0) {
             const CString& prefix = HasCode() && !CodeText().IsEmpty() ? CodeText() : kNoDescMark;
-            WriteXmlAttribute("name", prefix + NameText(), writer);
+            writer.WriteAttribute("name", (prefix + NameText()).str());
         } else {
-            WriteXmlAttribute("name", NameText(), writer);
+            writer.WriteAttribute("name", NameText().str());
         }
     }
     if (HasDesc())
-        WriteXmlAttribute("desc", DescText() == noDesc ? kNoDescMark : DescText(), writer);
+        writer.WriteAttribute("desc", (DescText() == noDesc ? kNoDescMark : DescText()).str());
     else if (!m_note.IsEmpty())
-        WriteXmlAttribute("desc", m_note, writer);
+        writer.WriteAttribute("desc", m_note.str());
     if (HasCode())
-        WriteXmlAttribute("code", CodeText() == noDesc ? kNoDescMark : CodeText(), writer);
-    if (HasPointGeometry()) {
-        writer.Write(" pointGeometry=\"");
-        WritePointGeometryType(GetPointGeometry(), writer);
-        writer.Write("\"");
-    }
+        writer.WriteAttribute("code", (CodeText() == noDesc ? kNoDescMark : CodeText()).str());
+    // The enumeration texts are plain words, which the attribute writer
+    // takes over unchanged.
+    if (HasPointGeometry())
+        writer.WriteAttribute("pointGeometry", GetPointGeometryTypeName(GetPointGeometry()));
     // Without an own DTM attribute (or with "determinebyfeature") the
     // feature code decides whether the point enters the terrain model.
     int dtm = GetDTMAttribute();
@@ -111,16 +115,11 @@ void CCgPoint::WriteXml(CLandXmlWriter& writer)
         fcf_feature_rec* feature = cogo_fcf_find_or_first(CodeText());
         dtm = feature != nullptr && feature->no_dtm != 0 ? 2 : 12;
     }
-    writer.Write(" DTMAttribute=\"");
-    WriteDtmAttributeType(dtm, writer);
-    writer.Write("\"");
+    writer.WriteAttribute("DTMAttribute", GetDtmAttributeTypeName(dtm));
     if (HasTimeStamp())
-        WriteXmlAttribute("timeStamp", TimeStampText(), writer);
-    if (HasRole()) {
-        writer.Write(" role=\"");
-        WritePointRole(GetRole(), writer);
-        writer.Write("\"");
-    }
+        writer.WriteAttribute("timeStamp", TimeStampText().str());
+    if (HasRole())
+        writer.WriteAttribute("role", GetPointRoleName(GetRole()));
     writer.Write(">");
     WriteCoordinates(writer);
     writer.Write("</CgPoint>");

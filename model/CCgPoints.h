@@ -18,6 +18,7 @@
 #include "model/PointPositionIndex.h"
 
 class CPointDatabase;
+class CPointIdSeq;
 
 class CCgPoints : public CLandXmlElement {
 public:
@@ -120,6 +121,10 @@ public:
     // each lie within the duplicate tolerance of the given ones: 1 and its
     // link in `link`; 0 when there is none.
     int FindPointByCoordinates(double east, double north, double elevation, int32_t* link);
+    // The point nearest (north, east) in plan (of the given role when role
+    // is not 0); of points at one distance the one whose ID `ids` orders
+    // first, and of those the first in map order. Null when none qualifies.
+    CCgPoint* FindNearestInPlan(double north, double east, int role, const CPointIdSeq& ids);
     double GetDuplicateTolerance() const { return m_duplicateTolerance; }
 
     // Every point's feature code looked up again (the default "No Desc"
@@ -136,6 +141,9 @@ public:
 
 private:
     void IndexPosition(CCgPoint* point);
+    // Builds the index of plan positions when it is not built or no longer
+    // files every point of the map.
+    void EnsurePositions();
     bool m_hasTable = false;
     bool m_hasDesc = false;
     bool m_hasName = false;

@@ -41,6 +41,8 @@ int CCgPoints::OpenOrCreate(const char* fileName)
         result = m_table.Open(m_tableFileName);
     }
     m_tableOpened = result;
+    if (result == 1 && m_autoFlush != 1)
+        m_table.BeginBatch();
     if (result != 1) {
         CMessageDlg box(LoadStr(27589, "Point Database"));
         box.ShowOk(LoadStr(27590, "Unable to open or create point database."));
@@ -56,6 +58,9 @@ int CCgPoints::LoadFromTable()
     if (count == 0)
         return 1;
     m_points.Reserve(static_cast<size_t>(m_points.GetCount() + count));
+    // The default code's record is looked up once for the whole load.
+    bool noDescFound = false;
+    fcf_feature_rec* noDesc = nullptr;
     for (int found = m_table.GoTop(); found == 1; found = m_table.Next()) {
         auto* point = new CCgPoint(this);
         m_table.ReadRecord(point);
@@ -68,7 +73,15 @@ int CCgPoints::LoadFromTable()
         }
         if (!point->HasCode())
             point->SetCode(point->GetDesc());
-        point->SetFeatureCode(FeatureCodeFor(point->GetCode()));
+        fcf_feature_rec* feature = cogo_fcf_find(point->GetCode());
+        if (feature == nullptr) {
+            if (!noDescFound) {
+                noDesc = cogo_fcf_find(LoadStr(22087, "No Desc"));
+                noDescFound = true;
+            }
+            feature = noDesc;
+        }
+        point->SetFeatureCode(feature);
         m_points.SetAt(name, point);
         if (m_database != nullptr)
             m_database->RegisterPoint(point);
@@ -190,8 +203,17 @@ void CCgPoints::DeletePoint(CCgPoint* point)
 
 void CCgPoints::SetAutoFlush(int on)
 {
+    // A batch (auto-flush off) appends without syncing each record; the
+    // flush that ends it syncs them all at once.
+    bool batch = m_autoFlush != 1;
     m_autoFlush = on;
-    if (on == 1 && HasOpenTable())
+    if (!HasOpenTable())
+        return;
+    if (on != 1 && !batch)
+        m_table.BeginBatch();
+    else if (on == 1 && batch)
+        m_table.EndBatch();
+    else if (on == 1)
         m_table.Flush();
 }
 
@@ -233,15 +255,65 @@ CCgPoint* CCgPoints::FindNearestPoint(double tolerance, const CCgPoint* probe, i
     return best != nullptr && bestDistance <= tolerance ? best : nullptr;
 }
 
+void CCgPoints::EnsurePositions()
+{
+    if (m_positionsBuilt && m_positions.Size() == static_cast<size_t>(m_points.GetCount()))
+        return;
+    m_positions.Clear();
+    for (const auto& entry : m_points)
+        if (entry.second != nullptr)
+            m_positions.Update(entry.second);
+    m_positionsBuilt = true;
+}
+
+CCgPoint* CCgPoints::FindNearestInPlan(double north, double east, int role, const CPointIdSeq& ids)
+{
+    // The squared plan distance orders the points as the distance does.
+    CCgPoint* best = nullptr;
+    double bestSquared = 0.0;
+    // In the rings points come in no particular order, so two whose IDs
+    // compare equal are told apart by their place in the map.
+    bool byRing = false;
+    auto consider = [&](CCgPoint* point, const CString& id) {
+        if (point == nullptr || (role != 0 && point->GetRole() != role))
+            return;
+        double dNorth = point->GetNorthing() - north;
+        double dEast = point->GetEasting() - east;
+        double squared = dNorth * dNorth + dEast * dEast;
+        if (best == nullptr || squared < bestSquared) {
+            best = point;
+            bestSquared = squared;
+            return;
+        }
+        if (squared != bestSquared || point == best)
+            return;
+        int order = ids.CompareIds(id, best->GetName());
+        if (order == 0 && byRing)
+            order = m_points.IndexOf(id) < m_points.IndexOf(best->GetName()) ? -1 : 1;
+        if (order < 0)
+            best = point;
+    };
+    EnsurePositions();
+    if (!m_positions.HasIrregular()) {
+        byRing = true;
+        bool done = m_positions.ForEachByRing(
+            north, east, [&](CCgPoint* point) { consider(point, point->GetName()); },
+            [&](double gap) { return best != nullptr && gap > 0.0 && gap * gap > bestSquared; });
+        if (done)
+            return best;
+        best = nullptr;
+        byRing = false;
+    }
+    // The walk in map order: a point met later wins a tie of distance only
+    // when its ID comes first.
+    for (const auto& entry : m_points)
+        consider(entry.second, entry.first);
+    return best;
+}
+
 int CCgPoints::FindPointByCoordinates(double east, double north, double elevation, int32_t* link)
 {
-    if (!m_positionsBuilt) {
-        m_positions.Clear();
-        for (const auto& entry : m_points)
-            if (entry.second != nullptr)
-                m_positions.Update(entry.second);
-        m_positionsBuilt = true;
-    }
+    EnsurePositions();
     // A difference of exactly the tolerance counts as the same place, also
     // when the decimal values do not subtract exactly in binary.
     double tolerance = m_duplicateTolerance * (1.0 + 1e-9) + 1e-12;

@@ -2,6 +2,8 @@
 
 #include "platform/base/TextCodec.h"
 
+#include <bit>
+
 CLandXmlElement::CLandXmlElement(CLandXmlElement* parent)
     : m_parent(parent)
 {
@@ -88,9 +90,15 @@ inline char AsciiLower(char ch)
     return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + ('a' - 'A')) : ch;
 }
 
-// Attribute names are ASCII; letters compare without regard to case.
+// Attribute names are ASCII; letters compare without regard to case. Most
+// files spell the names as the schema does, so the bytes are first
+// compared as they are.
 inline bool SameNameNoCase(const char* a, const char* b)
 {
+    while (*a == *b && *a != '\0') {
+        ++a;
+        ++b;
+    }
     for (;; ++a, ++b) {
         if (AsciiLower(*a) != AsciiLower(*b))
             return false;
@@ -114,18 +122,46 @@ const char* CLandXmlElement::FindAttributeValue(const char* name, LandXmlAttribu
     return nullptr;
 }
 
+void CLandXmlElement::FindAttributeValues(LandXmlAttributes attributes, const char* const* names,
+    const uint32_t* byFirstLetter, int count, const char** values)
+{
+    for (int i = 0; i < count; ++i)
+        values[i] = nullptr;
+    if (attributes == nullptr)
+        return;
+    for (int a = 0; attributes[a] != nullptr && attributes[a + 1] != nullptr; a += 2) {
+        const char* attribute = attributes[a];
+        auto first = static_cast<unsigned char>(AsciiLower(attribute[0]));
+        if (first >= 128)
+            continue;
+        for (uint32_t candidates = byFirstLetter[first]; candidates != 0; candidates &= candidates - 1) {
+            int i = std::countr_zero(candidates);
+            if (SameNameNoCase(attribute, names[i])) {
+                // Only the first attribute of a name counts.
+                if (values[i] == nullptr)
+                    values[i] = attributes[a + 1];
+                break;
+            }
+        }
+    }
+}
+
+CString CLandXmlElement::AttributeText(const char* value)
+{
+    // Most values are plain ASCII, which needs no conversion.
+    const char* p = value;
+    while (*p != '\0' && static_cast<unsigned char>(*p) < 0x80)
+        ++p;
+    if (*p == '\0')
+        return CString(std::string_view(value, static_cast<size_t>(p - value)));
+    return CString(Utf8ToCp1252(value));
+}
+
 bool CLandXmlElement::GetAttribute(CString& value, const char* name, LandXmlAttributes attributes)
 {
     const char* text = FindAttributeValue(name, attributes);
     if (text == nullptr)
         return false;
-    // Most values are plain ASCII, which needs no conversion.
-    const char* p = text;
-    while (*p != '\0' && static_cast<unsigned char>(*p) < 0x80)
-        ++p;
-    if (*p == '\0')
-        value = CString(std::string_view(text, static_cast<size_t>(p - text)));
-    else
-        value = CString(Utf8ToCp1252(text));
+    value = AttributeText(text);
     return true;
 }

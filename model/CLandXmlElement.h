@@ -20,6 +20,32 @@ class CGridCtrl;
 // array of UTF-8 texts, alternating name and value.
 using LandXmlAttributes = const char* const*;
 
+// The attribute names that an element reader looks for, with an index
+// worked out when the program is built: for each lower-case first letter,
+// which of the names begin with it (bit i for names[i], case ignored). An
+// attribute of the tag is then compared whole only with the names that
+// share its first letter.
+template <int N> struct LandXmlAttributeNames {
+    static_assert(N > 0 && N <= 32, "one bit per name in a 32-bit word");
+    constexpr LandXmlAttributeNames(const char* const (&list)[N])
+    {
+        for (int i = 0; i < N; ++i) {
+            names[i] = list[i];
+            auto first = static_cast<unsigned char>(LowerFirst(list[i]));
+            if (first < 128)
+                byFirstLetter[first] |= uint32_t(1) << i;
+        }
+    }
+    static constexpr char LowerFirst(const char* text)
+    {
+        return text[0] >= 'A' && text[0] <= 'Z' ? static_cast<char>(text[0] + ('a' - 'A')) : text[0];
+    }
+    static constexpr int kCount = N;
+
+    const char* names[N] {};
+    uint32_t byFirstLetter[128] {};
+};
+
 // Type ids that the model sets itself; the reader's table gives the rest.
 enum LandXmlTypeId : int32_t {
     kLandXmlTypeCgPoint = 6,
@@ -132,15 +158,31 @@ public:
     // The raw UTF-8 value of the first attribute named `name` (any case),
     // or null.
     static const char* FindAttributeValue(const char* name, LandXmlAttributes attributes);
-
-    // Expanded in tree-style grids (the road editor's element tree, the
-    // parcel manager).
-    bool expanded = false;
+    // The same for `count` names in one walk over the attributes: values[i]
+    // becomes the raw value of the first attribute named names[i] (any
+    // case), or null. The names are to differ from each other.
+    template <int N>
+    static void FindAttributeValues(
+        LandXmlAttributes attributes, const LandXmlAttributeNames<N>& names, const char* (&values)[N])
+    {
+        FindAttributeValues(attributes, names.names, names.byFirstLetter, N, values);
+    }
+    // A raw attribute value as the program's Windows-1252 text.
+    static CString AttributeText(const char* value);
 
 private:
+    static void FindAttributeValues(LandXmlAttributes attributes, const char* const* names,
+        const uint32_t* byFirstLetter, int count, const char** values);
+
     CLandXmlElement* m_currentMember = nullptr;
     CLandXmlElement* m_parent = nullptr;
     uint32_t m_flags = kInitialFlags;
     int32_t m_typeId = kLandXmlTypeGeneric;
     int32_t m_segmentKey = 0;
+
+public:
+    // Expanded in tree-style grids (the road editor's element tree, the
+    // parcel manager). Declared last, beside the other small members, so
+    // that it takes no padding of its own.
+    bool expanded = false;
 };

@@ -8,6 +8,8 @@
 #include "model/LandXmlValueWriters.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -19,23 +21,68 @@ bool IsCSpace(char ch)
     return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\v' || ch == '\f' || ch == '\r';
 }
 
-// One number as "%lf" reads it: white space skipped, then a decimal number
-// (or inf/nan). from_chars does the common decimal case quickly and rounds
-// exactly as strtod does; strtod takes what it does not (a plus sign, hex,
-// values out of range).
+// The usual form of a coordinate, "-1234.5678": an optional minus sign and
+// at most 19 digits with at most one point among them, no exponent. When
+// those digits, read as one integer, are at most 2^53 and there are at most
+// 22 decimals, both that integer and the power of ten are held exactly in a
+// double, and the one division of them is rounded exactly, as strtod
+// rounds. Answers false, moving nothing, for any other text; the general
+// reading below takes it.
+bool ScanPlainDecimal(const char*& p, const char* end, double& value)
+{
+    static constexpr double kPowersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+    const char* q = p;
+    bool negative = q < end && *q == '-';
+    if (negative)
+        ++q;
+    uint64_t digits = 0;
+    const char* start = q;
+    while (q < end && *q >= '0' && *q <= '9')
+        digits = digits * 10 + static_cast<uint64_t>(*q++ - '0');
+    auto digitCount = static_cast<size_t>(q - start);
+    size_t decimals = 0;
+    if (q < end && *q == '.') {
+        const char* fraction = ++q;
+        while (q < end && *q >= '0' && *q <= '9')
+            digits = digits * 10 + static_cast<uint64_t>(*q++ - '0');
+        decimals = static_cast<size_t>(q - fraction);
+        digitCount += decimals;
+    }
+    // Up to 19 digits the integer cannot have wrapped around.
+    if (digitCount == 0 || digitCount > 19 || digits > (uint64_t(1) << 53) || decimals > 22)
+        return false;
+    // An exponent or a hexadecimal number goes on where this form stops.
+    if (q < end && (*q == 'e' || *q == 'E' || *q == 'x' || *q == 'X'))
+        return false;
+    double magnitude = static_cast<double>(digits) / kPowersOfTen[decimals];
+    value = negative ? -magnitude : magnitude;
+    p = q;
+    return true;
+}
+
+// One number as "%lf" reads it: white space skipped, then a decimal number.
+// Past the plain form, from_chars reads decimals with an exponent or more
+// digits, rounding exactly as strtod does; strtod takes what it does not
+// (a plus sign, hex, values out of range). A coordinate must be a finite number: "inf", "nan" and a value
+// beyond the range of a double are no number, and the scan ends there.
 bool ScanNumber(const char*& p, const char* end, double& value)
 {
     while (p < end && IsCSpace(*p))
         ++p;
+    if (ScanPlainDecimal(p, end, value))
+        return true;
     auto result = std::from_chars(p, end, value);
     bool hex = result.ec == std::errc() && result.ptr < end && (*result.ptr == 'x' || *result.ptr == 'X');
     if (result.ec == std::errc() && !hex) {
+        if (!std::isfinite(value))
+            return false;
         p = result.ptr;
         return true;
     }
     char* stop = nullptr;
     value = std::strtod(p, &stop);
-    if (stop == p)
+    if (stop == p || !std::isfinite(value))
         return false;
     p = stop;
     return true;
@@ -297,23 +344,31 @@ void CLandXmlPoint::WriteXml(CLandXmlWriter& writer)
 
 void CLandXmlPoint::ReadAttributes(LandXmlAttributes attributes)
 {
-    CString value;
-    if (GetAttribute(value, "name", attributes))
-        SetName(std::move(value));
-    if (GetAttribute(value, "desc", attributes))
-        SetDesc(std::move(value));
-    if (GetAttribute(value, "code", attributes))
-        SetCode(std::move(value));
-    if (GetAttribute(value, "pntRef", attributes))
-        SetPntRef(std::move(value));
-    if (GetAttribute(value, "timeStamp", attributes))
-        SetTimeStamp(std::move(value));
+    // One walk over the attributes finds them all; a file holds hundreds
+    // of thousands of points.
+    enum { kName, kDesc, kCode, kPntRef, kTimeStamp, kDtmAttribute, kPointGeometry, kRole, kCount };
+    static constexpr LandXmlAttributeNames<kCount> kNames
+        = { { "name", "desc", "code", "pntRef", "timeStamp", "DTMAttribute", "pointGeometry", "role" } };
+    const char* values[kCount];
+    FindAttributeValues(attributes, kNames, values);
+    if (values[kName] != nullptr)
+        SetName(AttributeText(values[kName]));
+    if (values[kDesc] != nullptr)
+        SetDesc(AttributeText(values[kDesc]));
+    if (values[kCode] != nullptr)
+        SetCode(AttributeText(values[kCode]));
+    if (values[kPntRef] != nullptr)
+        SetPntRef(AttributeText(values[kPntRef]));
+    if (values[kTimeStamp] != nullptr)
+        SetTimeStamp(AttributeText(values[kTimeStamp]));
     int index;
-    if (GetAttribute(value, "DTMAttribute", attributes) && (index = ParseDtmAttributeType(value)) >= 0)
+    if (values[kDtmAttribute] != nullptr
+        && (index = ParseDtmAttributeType(AttributeText(values[kDtmAttribute]))) >= 0)
         SetDTMAttribute(index);
-    if (GetAttribute(value, "pointGeometry", attributes) && (index = ParsePointGeometryType(value)) >= 0)
+    if (values[kPointGeometry] != nullptr
+        && (index = ParsePointGeometryType(AttributeText(values[kPointGeometry]))) >= 0)
         SetPointGeometry(index);
-    if (GetAttribute(value, "role", attributes) && (index = ParsePointRole(value)) >= 0)
+    if (values[kRole] != nullptr && (index = ParsePointRole(AttributeText(values[kRole]))) >= 0)
         SetRole(index);
 }
 

@@ -108,15 +108,6 @@ protected:
 private:
     void CopyAttributesFrom(const CLandXmlPoint& other);
 
-    bool m_hasName = false;
-    bool m_hasDesc = false;
-    bool m_hasCode = false;
-    bool m_hasState = false;
-    bool m_hasPntRef = false;
-    bool m_hasPointGeometry = false;
-    bool m_hasDtmAttribute = false;
-    bool m_hasTimeStamp = false;
-    bool m_hasRole = false;
     CString m_name;
     CString m_desc;
     CString m_code;
@@ -126,4 +117,16 @@ private:
     int m_pointGeometry = 0;
     int m_role = 0;
     int m_dtmAttribute = 0;
+    // The flags come last: a derived point's own small members then share
+    // their padding instead of adding their own (a file can bring half a
+    // million points, and every byte of a point counts that many times).
+    bool m_hasName = false;
+    bool m_hasDesc = false;
+    bool m_hasCode = false;
+    bool m_hasState = false;
+    bool m_hasPntRef = false;
+    bool m_hasPointGeometry = false;
+    bool m_hasDtmAttribute = false;
+    bool m_hasTimeStamp = false;
+    bool m_hasRole = false;
 };

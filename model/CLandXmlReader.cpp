@@ -139,10 +139,19 @@ bool ReadsContent(int type)
     }
 }
 
+// Whether the text is plain ASCII; eight bytes are looked at a time.
 bool IsAscii(std::string_view text)
 {
-    for (char ch : text)
-        if (static_cast<unsigned char>(ch) >= 0x80)
+    const char* p = text.data();
+    const char* end = p + text.size();
+    for (; end - p >= 8; p += 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        if ((word & 0x8080808080808080ull) != 0)
+            return false;
+    }
+    for (; p < end; ++p)
+        if (static_cast<unsigned char>(*p) >= 0x80)
             return false;
     return true;
 }
@@ -156,7 +165,12 @@ int FindXmlAttribute(CString& value, const char* name, LandXmlAttributes attribu
 
 CLandXmlReader::CLandXmlReader() = default;
 
-CLandXmlReader::~CLandXmlReader() = default;
+CLandXmlReader::~CLandXmlReader()
+{
+    // Points are never left without an owner, even when reading was cut
+    // short.
+    FilePendingPoints();
+}
 
 int CLandXmlReader::LookupElementType(const char* name)
 {
@@ -169,9 +183,13 @@ int CLandXmlReader::LookupElementType(const char* name)
         return table;
     }();
     size_t length = std::strlen(name);
-    for (int i = 0; i < kTypeCount; ++i)
-        if (lengths[static_cast<size_t>(i)] == length && strcasecmp(kElementNames[i], name) == 0)
+    for (int i = 0; i < kTypeCount; ++i) {
+        if (lengths[static_cast<size_t>(i)] != length)
+            continue;
+        // Files mostly spell the names as the table does.
+        if (std::memcmp(kElementNames[i], name, length) == 0 || strcasecmp(kElementNames[i], name) == 0)
             return i;
+    }
     return kTypeCount;
 }
 
@@ -207,11 +225,15 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     XML_SetUnknownEncodingHandler(parser, OnUnknownEncoding, nullptr);
 
     int result = 1;
-    char buffer[kChunkSize];
     for (;;) {
-        size_t count = std::fread(buffer, 1, sizeof buffer, file);
-        bool final = count < sizeof buffer;
-        if (XML_Parse(parser, buffer, static_cast<int>(count), final ? 1 : 0) == XML_STATUS_ERROR) {
+        // The file is read straight into the parser's own buffer, which
+        // saves copying every chunk once more. No buffer means the parser
+        // ran out of memory.
+        void* buffer = XML_GetBuffer(parser, static_cast<int>(kChunkSize));
+        size_t count = buffer != nullptr ? std::fread(buffer, 1, kChunkSize, file) : 0;
+        bool final = count < kChunkSize;
+        if (buffer == nullptr
+            || XML_ParseBuffer(parser, static_cast<int>(count), final ? 1 : 0) == XML_STATUS_ERROR) {
             m_errorText.Format(LoadStr(27848, "%s at line %d\n"), XML_ErrorString(XML_GetErrorCode(parser)),
                 static_cast<int>(XML_GetCurrentLineNumber(parser)));
             m_errorText.TrimRight("\n");
@@ -224,6 +246,10 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     }
     XML_ParserFree(parser);
     std::fclose(file);
+    // The points read before an error stay, filed as any others.
+    FilePendingPoints();
+    m_cgPoints = nullptr;
+    m_cgPoint = nullptr;
     m_openTypes.clear();
     m_textStarts.clear();
     m_text.clear();
@@ -252,6 +278,19 @@ bool CLandXmlReader::IsReady(const CLandXmlElement* element) const
     return element != nullptr && element->IsLoadRequested() && !element->IsLoaded();
 }
 
+void CLandXmlReader::FilePendingPoints()
+{
+    if (m_pendingPoints.empty())
+        return;
+    // Pending points belong to the set they were read in, which is still
+    // the current one: a set's points are filed before another set starts.
+    // Each is filed under its name as it now stands; a later point of the
+    // same name replaces an earlier one.
+    m_cgPoints->GetPointMap().SetAll(
+        m_pendingPoints.data(), m_pendingPoints.size(), [](const CCgPoint* point) { return point->GetName(); });
+    m_pendingPoints.clear();
+}
+
 void CLandXmlReader::StartElement(const char* name, LandXmlAttributes attributes)
 {
     m_currentType = LookupElementType(name);
@@ -263,13 +302,12 @@ void CLandXmlReader::StartElement(const char* name, LandXmlAttributes attributes
     case kCgPoint:
         ++m_cgPointCount;
         if (m_cgPoints != nullptr && IsReady(m_cgPoints)) {
-            CString key;
-            if (!FindXmlAttribute(key, "name", attributes))
+            // A point without a name is passed over.
+            if (CLandXmlElement::FindAttributeValue("name", attributes) == nullptr)
                 break;
             auto* point = new CCgPoint(m_cgPoints);
-            m_cgPoints->GetPointMap().SetAt(key, point);
+            m_pendingPoints.push_back(point);
             m_cgPoint = point;
-            m_cgPointKey = key;
             point->ReadAttributes(attributes);
         }
         break;
@@ -277,6 +315,8 @@ void CLandXmlReader::StartElement(const char* name, LandXmlAttributes attributes
         CString key;
         if (!FindXmlAttribute(key, "name", attributes))
             key = LoadStr(27866, "CgPoints");
+        // The points of a set that is still open go to it first.
+        FilePendingPoints();
         CCgPointsCollection* collection = m_target->GetCgPointsCollection();
         CCgPoints* points = collection->Find(key);
         if (points == nullptr) {
@@ -363,22 +403,14 @@ void CLandXmlReader::EndElement()
                 m_cgPoint->ReadContent(m_text.c_str() + textStart);
             else
                 m_cgPoint->ReadContent(CString(Utf8ToCp1252(text)));
-            if (m_cgPoints != nullptr && IsReady(m_cgPoints)) {
-                // Filed again under its name as it now stands; a point is
-                // never left filed under two keys.
-                CString name = m_cgPoint->GetName();
-                if (name != m_cgPointKey) {
-                    auto& map = m_cgPoints->GetPointMap();
-                    if (map.Find(m_cgPointKey) == m_cgPoint)
-                        map.RemoveKey(m_cgPointKey);
-                    map.SetAt(name, m_cgPoint);
-                }
-            }
             m_cgPoint = nullptr;
+            if (m_pendingPoints.size() >= kFilingBatch)
+                FilePendingPoints();
         }
         break;
     case kCgPoints:
         if (m_cgPoints != nullptr) {
+            FilePendingPoints();
             m_cgPoints->EndElement();
             m_cgPoints->SetPointCount(m_cgPointCount);
             m_cgPoints = nullptr;

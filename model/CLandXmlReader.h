@@ -61,6 +61,9 @@ private:
     void StartElement(const char* name, LandXmlAttributes attributes);
     void EndElement();
     bool IsReady(const CLandXmlElement* element) const;
+    // Files the points read since the last filing into the current point
+    // set's name map.
+    void FilePendingPoints();
 
     CLandXmlDocument* m_target = nullptr;
     int m_currentType = kTypeCount;
@@ -76,7 +79,12 @@ private:
 
     CCgPoints* m_cgPoints = nullptr;
     CCgPoint* m_cgPoint = nullptr;
-    CString m_cgPointKey;
+    // The points of the current set not yet filed in its name map, in the
+    // order read: filed a batch at a time, while they are fresh in the
+    // cache, so that the look-ups in the name index overlap instead of
+    // each waiting on memory.
+    static constexpr size_t kFilingBatch = 256;
+    std::vector<CCgPoint*> m_pendingPoints;
     CUnits* m_units = nullptr;
     CImperial* m_imperial = nullptr;
     CMetric* m_metric = nullptr;

@@ -6,7 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -42,10 +44,11 @@ void CLandXmlWriter::Grow(size_t more)
     size_t capacity = m_capacity == 0 ? 1 << 16 : m_capacity * 2;
     while (capacity - m_size < more)
         capacity *= 2;
-    std::unique_ptr<char[]> data(new char[capacity]);
-    if (m_size > 0)
-        std::memcpy(data.get(), m_data.get(), m_size);
-    m_data = std::move(data);
+    auto* data = static_cast<char*>(std::realloc(m_data.get(), capacity));
+    if (data == nullptr)
+        throw std::bad_alloc();
+    (void)m_data.release(); // realloc has taken the old block over
+    m_data.reset(data);
     m_capacity = capacity;
 }
 
@@ -117,26 +120,70 @@ const std::array<bool, 256> kNeedsCare = [] {
 
 } // namespace
 
+namespace {
+
+// Whether any of the eight bytes of `word` needs care in a value: a byte
+// above 0x7F, a control character, '"', '&', '<' or '>'. Each test is
+// the usual exact test for a zero (or small) byte in a word.
+bool AnyNeedsCare(uint64_t word)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
+    auto hasZero = [](uint64_t v) { return (v - kOnes) & ~v & kHigh; };
+    uint64_t below20 = (word - 0x20 * kOnes) & ~word & kHigh;
+    return ((word & kHigh) | below20 | hasZero(word ^ ('"' * kOnes)) | hasZero(word ^ ('&' * kOnes))
+               | hasZero(word ^ ('<' * kOnes)) | hasZero(word ^ ('>' * kOnes)))
+        != 0;
+}
+
+} // namespace
+
+char* CLandXmlWriter::PutValue(char* out, std::string_view text)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    // Most values need no care at all: they go over eight bytes at a time
+    // up to the first word that does.
+    while (end - p >= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        if (AnyNeedsCare(word))
+            break;
+        std::memcpy(out, &word, 8);
+        p += 8;
+        out += 8;
+    }
+    for (; p < end; ++p) {
+        auto byte = static_cast<unsigned char>(*p);
+        if (!kNeedsCare[byte]) {
+            *out++ = *p;
+        } else if (const char* replacement = ValueReplacement(byte)) {
+            size_t length = std::strlen(replacement);
+            std::memcpy(out, replacement, length);
+            out += length;
+        } else {
+            out += EncodeUtf8(Cp1252ToCodePoint(byte), out);
+        }
+    }
+    return out;
+}
+
 int CLandXmlWriter::WriteValue(std::string_view text)
 {
-    if (!m_open)
+    char* out = Reserve(text.size() * kMaxEscapedBytes);
+    if (out == nullptr)
         return 0;
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        auto ch = static_cast<unsigned char>(text[i]);
-        if (!kNeedsCare[ch])
-            continue;
-        Append(text.data() + start, i - start);
-        if (const char* replacement = ValueReplacement(ch)) {
-            Append(replacement, std::strlen(replacement));
-        } else {
-            char utf8[3];
-            Append(utf8, EncodeUtf8(Cp1252ToCodePoint(ch), utf8));
-        }
-        start = i + 1;
-    }
-    Append(text.data() + start, text.size() - start);
+    Commit(PutValue(out, text));
     return 1;
+}
+
+int CLandXmlWriter::WriteAttributeConverted(std::string_view name, std::string_view value)
+{
+    Write(" ");
+    Write(name);
+    Write("=\"");
+    WriteValue(value);
+    return Write("\"");
 }
 
 int CLandXmlWriter::Close()

@@ -13,6 +13,7 @@
 #include "platform/base/CString.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -34,12 +35,10 @@ public:
         if (!m_open)
             return 0;
         // Markup is ASCII and goes straight in; anything else is converted.
-        for (char ch : text)
-            if (static_cast<unsigned char>(ch) >= 0x80) {
-                AppendCp1252(text);
-                return 1;
-            }
-        Append(text.data(), text.size());
+        if (IsAscii(text))
+            Append(text.data(), text.size());
+        else
+            AppendCp1252(text);
         return 1;
     }
     // Appends a value with '&', '<', '>' and '"' written as entities, and
@@ -48,6 +47,40 @@ public:
     // place). Other control characters cannot stand in an XML document at
     // all and are written as '?'.
     int WriteValue(std::string_view text);
+    // One attribute: a blank, the name (markup), '=', and the value as
+    // WriteValue writes it between double quotes. Written whole under one
+    // check for room: a save writes millions of attributes.
+    int WriteAttribute(std::string_view name, std::string_view value)
+    {
+        if (!IsAscii(name))
+            return WriteAttributeConverted(name, value);
+        char* out = Reserve(name.size() + 4 + value.size() * kMaxEscapedBytes);
+        if (out == nullptr)
+            return 0;
+        *out++ = ' ';
+        std::memcpy(out, name.data(), name.size());
+        out += name.size();
+        *out++ = '=';
+        *out++ = '"';
+        out = PutValue(out, value);
+        *out++ = '"';
+        Commit(out);
+        return 1;
+    }
+
+    // Room for `count` more bytes at the end of the document, for writers
+    // that format a value in place (numbers): the caller puts at most
+    // `count` bytes of UTF-8 there and hands the end of what it put to
+    // Commit. Null after Close, when nothing is to be written.
+    char* Reserve(size_t count)
+    {
+        if (!m_open)
+            return nullptr;
+        if (m_capacity - m_size < count)
+            Grow(count);
+        return m_data.get() + m_size;
+    }
+    void Commit(const char* end) { m_size = static_cast<size_t>(end - m_data.get()); }
 
     // Writes the collected document over the file. Non-zero when the file
     // was written and synced (or when the writer was already closed after
@@ -65,26 +98,33 @@ public:
     std::string_view GetContent() const { return std::string_view(m_data.get(), m_size); }
 
 private:
+    // Free-store blocks that grow with realloc: a large block then grows
+    // in place or has its pages moved, not copied.
+    struct FreeBlock {
+        void operator()(char* block) const { std::free(block); }
+    };
+
+    static bool IsAscii(std::string_view text)
+    {
+        for (char ch : text)
+            if (static_cast<unsigned char>(ch) >= 0x80)
+                return false;
+        return true;
+    }
+    // The most bytes one byte of a value can become ("&quot;").
+    static constexpr size_t kMaxEscapedBytes = 6;
+
     void AppendCp1252(std::string_view text);
+    // Puts the value, escaped, at `out` (room for kMaxEscapedBytes bytes
+    // per byte of text); answers the end of what it put.
+    static char* PutValue(char* out, std::string_view text);
+    // WriteAttribute for a name that is not plain ASCII.
+    int WriteAttributeConverted(std::string_view name, std::string_view value);
     void Append(const char* bytes, size_t count)
     {
         if (m_capacity - m_size < count)
             Grow(count);
-        char* out = m_data.get() + m_size;
-        // Most pieces are a few bytes: two overlapping 8-byte moves, or a
-        // short loop, cost less than a call.
-        if (count >= 8 && count <= 16) {
-            uint64_t head, tail;
-            std::memcpy(&head, bytes, 8);
-            std::memcpy(&tail, bytes + count - 8, 8);
-            std::memcpy(out, &head, 8);
-            std::memcpy(out + count - 8, &tail, 8);
-        } else if (count < 8) {
-            for (size_t i = 0; i < count; ++i)
-                out[i] = bytes[i];
-        } else {
-            std::memcpy(out, bytes, count);
-        }
+        std::memcpy(m_data.get() + m_size, bytes, count);
         m_size += count;
     }
     void Grow(size_t more);
@@ -92,7 +132,7 @@ private:
     CString m_path;
     // The document so far: one growing block, appended to a few bytes at a
     // time (a hundred thousand points make millions of pieces).
-    std::unique_ptr<char[]> m_data;
+    std::unique_ptr<char, FreeBlock> m_data;
     size_t m_size = 0;
     size_t m_capacity = 0;
     CString m_noDesc;

@@ -14,6 +14,7 @@
 #include "shell/MessageDlg.h"
 #include "totalstation/CT2Setup.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -169,6 +170,7 @@ void CPointDatabase::RegisterPoint(CCgPoint* point)
     point->SetHandle(handle, this);
     m_handles[handle] = point;
     m_order.push_back(point);
+    m_orderHandles.push_back(handle);
 }
 
 void CPointDatabase::ReleaseHandle(int32_t handle, CCgPoint* point)
@@ -181,13 +183,15 @@ void CPointDatabase::ReleaseHandle(int32_t handle, CCgPoint* point)
     // case (a refused store, an undo) and leaves at once.
     if (!m_order.empty() && m_order.back() == point) {
         m_order.pop_back();
+        m_orderHandles.pop_back();
         return;
     }
-    for (auto rit = m_order.rbegin(); rit != m_order.rend(); ++rit) {
-        if (*rit == point) {
-            *rit = nullptr;
+    auto at = std::lower_bound(m_orderHandles.begin(), m_orderHandles.end(), handle);
+    if (at != m_orderHandles.end() && *at == handle) {
+        CCgPoint*& entry = m_order[static_cast<size_t>(at - m_orderHandles.begin())];
+        if (entry == point) {
+            entry = nullptr;
             ++m_releasedCount;
-            break;
         }
     }
 }
@@ -240,7 +244,16 @@ int CPointDatabase::GetPointCount() const
 CCgPoint* CPointDatabase::GetPointAt(int index) const
 {
     if (m_releasedCount > 0) {
-        std::erase(m_order, nullptr);
+        size_t kept = 0;
+        for (size_t i = 0; i < m_order.size(); ++i) {
+            if (m_order[i] == nullptr)
+                continue;
+            m_order[kept] = m_order[i];
+            m_orderHandles[kept] = m_orderHandles[i];
+            ++kept;
+        }
+        m_order.resize(kept);
+        m_orderHandles.resize(kept);
         m_releasedCount = 0;
     }
     // Points of the collection always hold a handle of this front; a point
@@ -351,24 +364,7 @@ int CPointDatabase::GetPreviousPoint(cogo_point_rec* record) const
 
 CCgPoint* CPointDatabase::FindNearestPoint(double north, double east, int role) const
 {
-    // The horizontal distance divided by one scale factor orders the points
-    // as the squared grid distance does, so the walk compares those.
-    CCgPoint* best = nullptr;
-    double bestSquared = 0.0;
-    for (const auto& entry : GetCollection()->GetPointMap()) {
-        CCgPoint* point = entry.second;
-        if (point == nullptr || (role != 0 && point->GetRole() != role))
-            continue;
-        double dNorth = point->GetNorthing() - north;
-        double dEast = point->GetEasting() - east;
-        double squared = dNorth * dNorth + dEast * dEast;
-        if (best == nullptr || squared < bestSquared
-            || (squared == bestSquared && m_idSeq.CompareIds(entry.first, best->GetName()) < 0)) {
-            best = point;
-            bestSquared = squared;
-        }
-    }
-    return best;
+    return GetCollection()->FindNearestInPlan(north, east, role, m_idSeq);
 }
 
 int CPointDatabase::StorePoint(cogo_point_rec* record, int replace, int surface, int role, int dtm,

@@ -135,6 +135,9 @@ private:
     // Points in the order they got their handles; released entries are
     // null until the next walk compacts the list.
     mutable std::vector<CCgPoint*> m_order;
+    // The handle of each entry of m_order (rising, as handles are given in
+    // order), so that a release finds its entry by a binary search.
+    mutable std::vector<int32_t> m_orderHandles;
     mutable size_t m_releasedCount = 0;
     int32_t m_nextHandle = 1;
     CPointIdSeq m_idSeq;

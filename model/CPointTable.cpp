@@ -450,6 +450,22 @@ int CPointTable::Flush()
     return 0;
 }
 
+void CPointTable::BeginBatch()
+{
+    if (m_data.isValid())
+        m_data.beginBatch();
+}
+
+int CPointTable::EndBatch()
+{
+    if (!m_data.isValid())
+        return 0;
+    if (m_data.endBatch() == r4success)
+        return 1;
+    m_data.refreshRecord();
+    return 0;
+}
+
 int CPointTable::DeleteCurrent()
 {
     if (!m_data.isValid())

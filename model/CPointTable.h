@@ -64,6 +64,11 @@ public:
     int Append(CCgPoint* point);
     int Write(CCgPoint* point);
     int Flush();
+    // A batch of appends synced once at its end instead of one by one; a
+    // crash within it leaves a table that counts whole records only.
+    // EndBatch flushes: 1 when everything reached the disk.
+    void BeginBatch();
+    int EndBatch();
     int FillRecord(CCgPoint* point);
     int ReadRecord(CCgPoint* point);
     int DeleteCurrent();

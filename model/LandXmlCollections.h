@@ -83,7 +83,7 @@ public:
     {
         if (m_entries.empty())
             return nullptr;
-        uint32_t hash = Hash(key);
+        uint32_t hash = HashOf(key);
         for (size_t i = hash & Mask();; i = (i + 1) & Mask()) {
             uint64_t slot = m_slots[i];
             if (slot == 0)
@@ -94,11 +94,11 @@ public:
         }
     }
     // The entry of the key, appended (with a null element) when missing.
-    Entry& FindOrAdd(const CString& key, bool& added)
+    Entry& FindOrAdd(const CString& key, bool& added) { return FindOrAdd(key, HashOf(key), added); }
+    // The same with the key's HashOf worked out before.
+    Entry& FindOrAdd(const CString& key, uint32_t hash, bool& added)
     {
-        if ((m_entries.size() + 1) * 4 > m_slots.size() * 3)
-            Rebuild(m_slots.empty() ? 16 : m_slots.size() * 2);
-        uint32_t hash = Hash(key);
+        MakeRoomFor(1);
         for (size_t i = hash & Mask();; i = (i + 1) & Mask()) {
             uint64_t slot = m_slots[i];
             if (slot == 0) {
@@ -143,19 +143,36 @@ public:
     void reserve(size_t count)
     {
         m_entries.reserve(count);
+        if (count > m_entries.size())
+            MakeRoomFor(count - m_entries.size());
+    }
+    // Grows the index, not the entries, so that `more` keys can be added
+    // without the index being rebuilt in between.
+    void MakeRoomFor(size_t more)
+    {
         size_t slots = m_slots.empty() ? 16 : m_slots.size();
-        while (count * 4 > slots * 3)
+        while ((m_entries.size() + more) * 4 > slots * 3)
             slots *= 2;
         if (slots != m_slots.size())
             Rebuild(slots);
     }
 
-private:
-    static uint32_t Hash(const CString& key)
+    static uint32_t HashOf(const CString& key)
     {
         size_t hash = std::hash<std::string_view>()(std::string_view(key.str()));
         return static_cast<uint32_t>(hash ^ (hash >> 32));
     }
+    // Starts loading the index slot where the search for a key of that
+    // hash begins, so that a look-up a little later finds it in the cache.
+    // The index of a large table lies far beyond the cache: without this,
+    // filing hundreds of thousands of keys waits on memory for each one.
+    void Prefetch(uint32_t hash) const
+    {
+        if (!m_slots.empty())
+            __builtin_prefetch(&m_slots[hash & Mask()]);
+    }
+
+private:
     // A slot holds the hash in its upper half and the position + 1 in its
     // lower half; 0 is a free slot.
     static uint64_t MakeSlot(uint32_t hash, size_t position)
@@ -187,14 +204,21 @@ private:
         }
         m_slots[hole] = 0;
     }
+    // A new index of `slots` slots (a power of two, room for every entry).
+    // The old index holds every entry once; walking it in order files the
+    // slots in the new one in nearly increasing order, so that a large
+    // index is written a page at a time rather than all over at random.
     void Rebuild(size_t slots)
     {
-        m_slots.assign(slots, 0);
-        for (size_t position = 0; position < m_entries.size(); ++position) {
-            size_t i = m_entries[position].hash & Mask();
+        std::vector<uint64_t> old(slots, 0);
+        old.swap(m_slots);
+        for (uint64_t slot : old) {
+            if (slot == 0)
+                continue;
+            size_t i = SlotHash(slot) & Mask();
             while (m_slots[i] != 0)
                 i = (i + 1) & Mask();
-            m_slots[i] = MakeSlot(m_entries[position].hash, position);
+            m_slots[i] = slot;
         }
     }
 
@@ -239,15 +263,38 @@ public:
     void SetAt(const CString& key, T* value)
     {
         bool added = false;
-        auto& entry = m_map.FindOrAdd(key, added);
-        if (added || entry.second == value) {
-            entry.second = value;
-            return;
+        Assign(m_map.FindOrAdd(key, added), added, value);
+    }
+    // Files each of `count` elements under keyOf(element), in order, as
+    // SetAt would one by one. Filing many at once grows the index once and
+    // fetches its slots from memory a few elements ahead, instead of
+    // waiting on memory element by element; each key is made and hashed
+    // once.
+    template <class KeyOf> void SetAll(T* const* elements, size_t count, KeyOf keyOf)
+    {
+        constexpr size_t kAhead = 8;
+        struct Key {
+            CString text;
+            uint32_t hash = 0;
+        };
+        Key ahead[kAhead];
+        auto lookAhead = [&](size_t i) {
+            Key& key = ahead[i % kAhead];
+            key.text = keyOf(elements[i]);
+            key.hash = Map::HashOf(key.text);
+            m_map.Prefetch(key.hash);
+        };
+        m_map.MakeRoomFor(count);
+        for (size_t i = 0; i < count && i < kAhead; ++i)
+            lookAhead(i);
+        for (size_t i = 0; i < count; ++i) {
+            Key& key = ahead[i % kAhead];
+            bool added = false;
+            Assign(m_map.FindOrAdd(key.text, key.hash, added), added, elements[i]);
+            // The slot just used is taken for the element kAhead further on.
+            if (i + kAhead < count)
+                lookAhead(i + kAhead);
         }
-        T* old = entry.second;
-        entry.second = value;
-        if constexpr (Owning)
-            delete old;
     }
     // The key's place in the walk order, or -1.
     int IndexOf(const CString& key) const
@@ -295,6 +342,20 @@ public:
     }
 
 private:
+    // An owning map deletes a different element that the entry held, so
+    // that no element is left without an owner.
+    static void Assign(typename Map::Entry& entry, bool added, T* value)
+    {
+        if (added || entry.second == value) {
+            entry.second = value;
+            return;
+        }
+        T* old = entry.second;
+        entry.second = value;
+        if constexpr (Owning)
+            delete old;
+    }
+
     POSITION ToPosition(size_t index) const
     {
         return index < m_map.size() ? reinterpret_cast<POSITION>(static_cast<uintptr_t>(index + 1)) : nullptr;

@@ -10,11 +10,47 @@
 
 namespace {
 
+// 309 integer digits, a sign, a point, eight decimals and the blank, with
+// room to spare.
+constexpr size_t kFixed8Room = 340;
+
+// Two decimal digits at a time.
+constexpr char kDigitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                               "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                               "8081828384858687888990919293949596979899";
+
+void PutDigitPair(char* out, uint32_t pair)
+{
+    std::memcpy(out, kDigitPairs + 2 * pair, 2);
+}
+
+// The eight decimals of the fraction bits / 2^shift (below 1), rounded
+// from its exact value to nearest, ties to even; 10^8 when the fraction
+// rounds up to a whole unit. bits is below 2^53, so bits * 10^8 fits in
+// 80 bits.
+uint64_t RoundedDecimals(uint64_t bits, int shift)
+{
+    unsigned __int128 scaled = static_cast<unsigned __int128>(bits) * 100000000u;
+    if (shift < 64) {
+        auto quotient = static_cast<uint64_t>(scaled >> shift);
+        uint64_t rest = static_cast<uint64_t>(scaled) & ((uint64_t(1) << shift) - 1);
+        uint64_t half = uint64_t(1) << (shift - 1);
+        return rest > half || (rest == half && (quotient & 1) != 0) ? quotient + 1 : quotient;
+    }
+    if (shift > 80) // below half a unit of the eighth decimal
+        return 0;
+    auto quotient = static_cast<uint64_t>(scaled >> shift);
+    unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
+    unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    return rest > half || (rest == half && (quotient & 1) != 0) ? quotient + 1 : quotient;
+}
+
 // Fixed notation with eight decimals, rounded from the exact binary value
 // (to nearest, ties to even) as printf's "%.8lf" rounds, without the locale
 // and printf's overhead: a save formats three numbers per point. Values
-// below 1e15 in magnitude are done in integer arithmetic; others go to
-// to_chars, which gives the same digits more slowly.
+// below 1e15 in magnitude are done in integer arithmetic on the binary
+// significand; others go to to_chars, which gives the same digits more
+// slowly.
 size_t FormatFixed8(double value, char* buffer, size_t size)
 {
     char* p = buffer;
@@ -22,26 +58,22 @@ size_t FormatFixed8(double value, char* buffer, size_t size)
     if (magnitude < 1e15) {
         if (std::signbit(value))
             *p++ = '-';
-        uint64_t whole = static_cast<uint64_t>(magnitude);
-        double fraction = magnitude - static_cast<double>(whole); // exact
+        uint64_t whole = 0;
         uint64_t decimals = 0;
-        auto raw = std::bit_cast<uint64_t>(fraction);
-        int biased = static_cast<int>((raw >> 52) & 0x7FF);
-        if (biased != 0) { // zero, or too small to reach the eighth decimal
-            // fraction = bits / 2^shift with the 53 significant bits.
-            uint64_t bits = (raw & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
-            int shift = 1075 - biased; // at least 53, as the fraction is below 1
-            if (shift < 120) {
-                unsigned __int128 scaled = static_cast<unsigned __int128>(bits) * 100000000u;
-                auto quotient = static_cast<uint64_t>(scaled >> shift);
-                unsigned __int128 rest = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
-                unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-                if (rest > half || (rest == half && (quotient & 1) != 0))
-                    ++quotient;
-                decimals = quotient;
+        auto raw = std::bit_cast<uint64_t>(magnitude);
+        int biased = static_cast<int>(raw >> 52);
+        if (biased != 0) { // zero and subnormals are 0.00000000
+            // magnitude = significand / 2^shift; below 1e15 (2^50) the
+            // shift is at least 3.
+            uint64_t significand = (raw & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+            int shift = 1075 - biased;
+            uint64_t fraction = significand;
+            if (shift < 64) {
+                whole = significand >> shift;
+                fraction = significand & ((uint64_t(1) << shift) - 1);
             }
-            // (A fraction below 2^-67 rounds to 0.)
-            if (decimals == 100000000u) {
+            decimals = RoundedDecimals(fraction, shift);
+            if (decimals == 100000000u) [[unlikely]] {
                 ++whole;
                 decimals = 0;
             }
@@ -49,14 +81,14 @@ size_t FormatFixed8(double value, char* buffer, size_t size)
         auto result = std::to_chars(p, buffer + size, whole);
         p = result.ptr;
         *p++ = '.';
-        // Eight decimals, two at a time.
+        // Eight decimals: two halves of four digits, two at a time.
         auto part = static_cast<uint32_t>(decimals);
-        for (int i = 6; i >= 0; i -= 2) {
-            uint32_t pair = part % 100;
-            part /= 100;
-            p[i] = static_cast<char>('0' + pair / 10);
-            p[i + 1] = static_cast<char>('0' + pair % 10);
-        }
+        uint32_t high = part / 10000;
+        uint32_t low = part % 10000;
+        PutDigitPair(p, high / 100);
+        PutDigitPair(p + 2, high % 100);
+        PutDigitPair(p + 4, low / 100);
+        PutDigitPair(p + 6, low % 100);
         p += 8;
         *p++ = ' ';
         return static_cast<size_t>(p - buffer);
@@ -79,45 +111,33 @@ void WriteXmlText(const CString& text, CLandXmlWriter& writer)
 
 void WriteXmlAttribute(const char* name, const CString& value, CLandXmlWriter& writer)
 {
-    // " name=\"" as one piece: a save writes millions of them.
-    char head[64];
-    size_t length = std::strlen(name);
-    if (length + 3 <= sizeof head) {
-        head[0] = ' ';
-        std::memcpy(head + 1, name, length);
-        head[length + 1] = '=';
-        head[length + 2] = '"';
-        writer.Write(std::string_view(head, length + 3));
-    } else {
-        writer.Write(" ");
-        writer.Write(name);
-        writer.Write("=\"");
-    }
-    WriteXmlText(value, writer);
-    writer.Write("\"");
+    writer.WriteAttribute(name, value.str());
 }
 
 void WriteXmlDouble(double value, CLandXmlWriter& writer)
 {
-    // 309 integer digits, a sign, a point, eight decimals and the blank.
-    char buffer[340];
-    size_t length = FormatFixed8(value, buffer, sizeof buffer);
-    writer.Write(std::string_view(buffer, length));
+    // Formatted in place: a save writes three numbers per point.
+    if (char* out = writer.Reserve(kFixed8Room))
+        writer.Commit(out + FormatFixed8(value, out, kFixed8Room));
 }
 
 CString FormatXmlDouble(double value)
 {
-    char buffer[340];
+    char buffer[kFixed8Room];
     size_t length = FormatFixed8(value, buffer, sizeof buffer);
     return CString(std::string_view(buffer, length));
 }
 
 void WriteXmlInt(int value, CLandXmlWriter& writer)
 {
-    char buffer[16];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer - 1, value);
+    // Eleven characters at most ("-2147483648") and the blank.
+    constexpr size_t kRoom = 16;
+    char* out = writer.Reserve(kRoom);
+    if (out == nullptr)
+        return;
+    auto result = std::to_chars(out, out + kRoom - 1, value);
     *result.ptr = ' ';
-    writer.Write(std::string_view(buffer, static_cast<size_t>(result.ptr - buffer) + 1));
+    writer.Commit(result.ptr + 1);
 }
 
 void WriteXmlBool(bool value, CLandXmlWriter& writer)

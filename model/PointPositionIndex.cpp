@@ -17,16 +17,33 @@ int64_t PointPositionIndex::CellOf(double value)
     return static_cast<int64_t>(std::floor(value));
 }
 
+namespace {
+
+constexpr double kSurveyLimit = 1e15;
+
+bool IsRegular(const CCgPoint* point)
+{
+    return point->HasNorthing() && point->HasEasting() && std::fabs(point->GetY()) < kSurveyLimit
+        && std::fabs(point->GetX()) < kSurveyLimit;
+}
+
+} // namespace
+
 void PointPositionIndex::Clear()
 {
     m_cells.clear();
     m_cellOf.clear();
+    m_irregular.clear();
 }
 
 void PointPositionIndex::Update(CCgPoint* point)
 {
     if (point == nullptr)
         return;
+    if (IsRegular(point))
+        m_irregular.erase(point);
+    else
+        m_irregular.insert(point);
     Cell cell { CellOf(point->GetY()), CellOf(point->GetX()) };
     auto found = m_cellOf.find(point);
     if (found != m_cellOf.end()) {
@@ -51,6 +68,7 @@ void PointPositionIndex::Remove(CCgPoint* point)
             m_cells.erase(cell);
     }
     m_cellOf.erase(found);
+    m_irregular.erase(point);
 }
 
 void PointPositionIndex::ForEachNear(
@@ -75,5 +93,47 @@ void PointPositionIndex::ForEachNear(
             for (CCgPoint* point : cell->second)
                 visit(point);
         }
+    }
+}
+
+bool PointPositionIndex::ForEachByRing(double north, double east, const std::function<void(CCgPoint*)>& visit,
+    const std::function<bool(double)>& enough) const
+{
+    if (!(std::fabs(north) < kSurveyLimit) || !(std::fabs(east) < kSurveyLimit))
+        return false;
+    const int64_t row = CellOf(north);
+    const int64_t column = CellOf(east);
+    // Rounding of the differences the caller computes: a gap is trusted
+    // only this much below its exact value.
+    const double slack = 1e-9 * (std::fabs(north) + std::fabs(east) + 1.0);
+    const size_t cellLimit = m_cells.size() + 64;
+    size_t looked = 0;
+    size_t visited = 0;
+    for (int64_t ring = 0;; ++ring) {
+        size_t side = static_cast<size_t>(2 * ring + 1);
+        looked = side * side;
+        if (looked > cellLimit)
+            return false;
+        for (int64_t r = row - ring; r <= row + ring; ++r) {
+            bool edgeRow = r == row - ring || r == row + ring;
+            int64_t step = edgeRow ? 1 : 2 * ring;
+            for (int64_t c = column - ring; c <= column + ring; c += step > 0 ? step : 1) {
+                auto cell = m_cells.find(Cell { r, c });
+                if (cell == m_cells.end())
+                    continue;
+                for (CCgPoint* point : cell->second)
+                    visit(point);
+                visited += cell->second.size();
+            }
+        }
+        if (visited >= m_cellOf.size())
+            return true;
+        // Every point not visited lies outside the cells within `ring` of
+        // the position's cell.
+        double gap = std::min({ north - static_cast<double>(row - ring),
+            static_cast<double>(row + ring + 1) - north, east - static_cast<double>(column - ring),
+            static_cast<double>(column + ring + 1) - east });
+        if (enough(gap - slack))
+            return true;
     }
 }

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class CCgPoint;
@@ -29,6 +30,20 @@ public:
         double north, double east, double tolerance, const std::function<void(CCgPoint*)>& visit) const;
     size_t Size() const { return m_cellOf.size(); }
 
+    // Points whose resolved plan position may lie outside their cell: no
+    // own northing or easting (a pntRef, or none at all), or one that is
+    // not finite or is beyond any survey. A nearest-point search through
+    // the rings is only exact without them.
+    bool HasIrregular() const { return !m_irregular.empty(); }
+    // Visits the filed points ring of cells by ring of cells around (north,
+    // east), the cell of the position first. After each ring, `enough` is
+    // called with the least plan distance that any point not visited yet
+    // can have; a true answer ends the search. Returns false when the search
+    // gave up (the rings would cover more cells than are filed, or the
+    // position is not finite): the caller then walks every point itself.
+    bool ForEachByRing(double north, double east, const std::function<void(CCgPoint*)>& visit,
+        const std::function<bool(double)>& enough) const;
+
 private:
     struct Cell {
         int64_t row;
@@ -45,4 +60,5 @@ private:
 
     std::unordered_map<Cell, std::vector<CCgPoint*>, CellHash> m_cells;
     std::unordered_map<CCgPoint*, Cell> m_cellOf;
+    std::unordered_set<CCgPoint*> m_irregular;
 };

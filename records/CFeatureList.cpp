@@ -229,8 +229,10 @@ void CFeatureList::ReadAttributeLine(const CString& line)
         int count = GetInt(line, 2);
         int defaultNumber = GetInt(line, 3);
         int fields = CountFields(line);
-        if (count < 0 || 4 + 3 * count > fields)
-            count = fields > 4 ? (fields - 4) / 3 : 0; // a count the line cannot hold
+        // A count the line cannot hold (compared by division: 3 * count
+        // overflows for a count near the largest int).
+        if (count < 0 || count > (fields - 4) / 3)
+            count = fields > 4 ? (fields - 4) / 3 : 0;
         for (int i = 0; i < count; ++i) {
             CString text;
             GetField(text, line, 4 + 3 * i);

@@ -276,12 +276,14 @@ void CFigureTable::ReadRow(FigureRow& row)
         return;
     CString id;
     FieldToCString(m_nodeId, id);
-    if (id.GetLength() < kIdWidth && !id.IsEmpty() && id[0] != ' ') {
+    // The field's own width: a table written elsewhere may give NODE_ID
+    // another width than the one this program makes.
+    const int width = static_cast<int>(m_nodeId.len());
+    if (id.GetLength() < width && !id.IsEmpty() && id[0] != ' ') {
         // Stored left-justified by an older program: store it the way the
-        // point-ID tag sorts by value.
-        char text[48];
-        std::snprintf(text, sizeof text, "%*s", kIdWidth, static_cast<const char*>(id));
-        CStringToField(CString(text), m_nodeId);
+        // point-ID tag sorts by value. Padded by length, so that every byte
+        // of the text (a zero byte too) stays in the field.
+        CStringToField(CString(' ', width - id.GetLength()) + id, m_nodeId);
     }
     id.TrimLeft();
     row.pointId = id;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -77,6 +78,17 @@ bool SkipEntries(std::FILE* file, int count)
 void IdText(int32_t stored, char* out)
 {
     std::snprintf(out, 33, "%ld", static_cast<long>(stored / 1024));
+}
+
+// True when `bytes` more bytes follow the file's position.
+bool FileHolds(std::FILE* file, uint64_t bytes)
+{
+    struct stat st { };
+    const long position = std::ftell(file);
+    if (position < 0 || ::fstat(::fileno(file), &st) != 0)
+        return false;
+    return static_cast<uint64_t>(st.st_size) >= static_cast<uint64_t>(position)
+        && static_cast<uint64_t>(st.st_size) - static_cast<uint64_t>(position) >= bytes;
 }
 
 std::FILE* OpenForReading(const char* path)
@@ -160,6 +172,10 @@ bool legacy_fig_read(cogo_figure_rec* record)
             return false;
     }
     const int count = EntryCount(header.flags);
+    // A damaged count is never allocated for: entries the rest of the file
+    // cannot hold end the reading as their short read would.
+    if (!FileHolds(g_fig, static_cast<uint64_t>(count) * legacy_fig_entry_size))
+        return false;
     cogo_figure_element_rec* entries = nullptr;
     if (count > 0) {
         entries = static_cast<cogo_figure_element_rec*>(

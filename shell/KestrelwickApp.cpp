@@ -2,6 +2,7 @@
 
 #include "coordsys/CLTParamDlg.h"
 #include "foundation/LoadStr.h"
+#include "platform/win/WinApi.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_job.h"
 #include "gnss/CGnssController.h"
@@ -136,4 +137,27 @@ CString CKestrelwickApp::GetDtmAttributeName(int code) const
     default:
         return CString();
     }
+}
+
+ColorScheme CKestrelwickApp::GetColorScheme() const
+{
+    if (m_hasColorScheme)
+        return m_colorScheme;
+    ColorScheme scheme {};
+    const DWORD face = ::GetSysColor(COLOR_BTNFACE);
+    const DWORD text = ::GetSysColor(COLOR_BTNTEXT);
+    scheme.colors[0] = face;
+    scheme.colors[1] = RGB(255, 255, 255);
+    scheme.colors[2] = scheme.colors[3] = scheme.colors[4] = text;
+    scheme.colors[5] = ::GetSysColor(COLOR_HIGHLIGHT);
+    scheme.colors[6] = scheme.colors[7] = face;
+    scheme.colors[8] = ::GetSysColor(COLOR_BTNSHADOW);
+    scheme.colors[9] = ::GetSysColor(COLOR_HIGHLIGHT);
+    return scheme;
+}
+
+void CKestrelwickApp::SetColorScheme(const ColorScheme& scheme)
+{
+    m_colorScheme = scheme;
+    m_hasColorScheme = true;
 }

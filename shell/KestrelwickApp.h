@@ -23,6 +23,14 @@ class CDbfContext;
 class CFigureDatabase;
 class CEdFcfDoc;
 class CFeatureList;
+class CSkinFrameDlg;
+
+// The ten-entry colour scheme (colour values 0x00BBGGRR): 0 dialog
+// background, 1 map background, 2-4 button text, 5 pressed button, 6-7
+// button face, 8 shadow, 9 highlight.
+struct ColorScheme {
+    DWORD colors[10];
+};
 
 class CKestrelwickApp {
 public:
@@ -100,6 +108,49 @@ public:
     int GetPointIdRangeMin() const { return m_pointIdRangeMin; }
     void SetPointIdRangeMin(int minimum) { m_pointIdRangeMin = minimum; }
 
+    // ---- screen layout and dialogs ----
+    // The layout chosen at start-up: 1947 desktop; 1151 and 1814-1817 the
+    // data-collector layouts (1151 and 1815 landscape).
+    int GetLayout() const { return m_layout; }
+    void SetLayout(int layout) { m_layout = layout; }
+    bool IsDesktopLayout() const { return m_layout == 1947; }
+    bool IsLandscape() const { return m_landscape; }
+    void SetLandscape(bool on) { m_landscape = on; }
+    // The emulated hand-held screen, 320 by 240 unless changed.
+    int GetEmulatedScreenWidth() const { return m_emulatedWidth; }
+    int GetEmulatedScreenHeight() const { return m_emulatedHeight; }
+    void SetEmulatedScreenSize(int width, int height)
+    {
+        m_emulatedWidth = width;
+        m_emulatedHeight = height;
+    }
+    // The remembered top-left of desktop dialogs, (-1, -1) when none.
+    void GetDialogPosition(int* x, int* y) const
+    {
+        *x = m_dialogX;
+        *y = m_dialogY;
+    }
+    void SetDialogPosition(int x, int y)
+    {
+        m_dialogX = x;
+        m_dialogY = y;
+    }
+    const CString& GetHelpFolder() const { return m_helpFolder; }
+    void SetHelpFolder(const CString& folder) { m_helpFolder = folder; }
+    ColorScheme GetColorScheme() const;
+    void SetColorScheme(const ColorScheme& scheme);
+    // Input method: 1 the program's key pad, 2 or 3 the soft input panel.
+    int GetSipType() const { return m_sipType; }
+    void SetSipType(int type) { m_sipType = type; }
+    // Click setting for the helper actions of edit boxes: 1 none, 2 single
+    // click, 3 double click.
+    int GetExtendedEditMode() const { return m_extendedEditMode; }
+    void SetExtendedEditMode(int mode) { m_extendedEditMode = mode; }
+    // The device skin around the main window in the hand-held layouts, or
+    // none (not owned here until the shell's start-up makes it).
+    CSkinFrameDlg* GetSkinFrame() const { return m_skinFrame; }
+    void SetSkinFrame(CSkinFrameDlg* skin) { m_skinFrame = skin; }
+
 private:
     WORD m_language = 9;
     std::unique_ptr<CUnitsSettings> m_units;
@@ -123,6 +174,18 @@ private:
     CString m_verticalSystem;
     int m_pointIdRangeMin = 1;
     int m_hasCamera = 0;
+    int m_layout = 1947;
+    bool m_landscape = true;
+    int m_emulatedWidth = 320;
+    int m_emulatedHeight = 240;
+    int m_dialogX = -1;
+    int m_dialogY = -1;
+    CString m_helpFolder;
+    bool m_hasColorScheme = false;
+    ColorScheme m_colorScheme {};
+    int m_sipType = 1;
+    int m_extendedEditMode = 3;
+    CSkinFrameDlg* m_skinFrame = nullptr;
 };
 
 // The running application object, or null before it is made (and after it

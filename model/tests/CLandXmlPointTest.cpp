@@ -169,13 +169,21 @@ TEST(CLandXmlPoint, ReadContent)
 
 TEST(CLandXmlPoint, ReadContentReadsNumbersAsSscanfDoes)
 {
-    // sscanf "%lf %lf %lf" is the reference for what a number is.
-    const char* texts[]
-        = { "+5000.5 -1000.25 7", "0x10 2 3", "1e400 2 3", "1e-400 2 3", "5000.123456789012345 1 2",
-              ".5 5. 5e1", "inf 1 nan", "1,2 3", "1 2 3 4", "\v1\f2\r3", "1-2-3", "  -0 +0  0" };
+    // sscanf "%lf %lf %lf" is the reference for what a number is, except
+    // that a value that is not a finite number ("inf", "nan", beyond the
+    // range of a double) is no coordinate: the text ends there.
+    const char* texts[] = { "+5000.5 -1000.25 7", "0x10 2 3", "1e400 2 3", "1e-400 2 3",
+        "5000.123456789012345 1 2", ".5 5. 5e1", "inf 1 nan", "1,2 3", "1 2 3 4", "\v1\f2\r3", "1-2-3",
+        "  -0 +0  0", "1 2 nan", "1 2 -1e999", "7 1e999 3" };
     for (const char* text : texts) {
         double expected[3];
         int count = std::sscanf(text, "%lf %lf %lf", &expected[0], &expected[1], &expected[2]);
+        for (int i = 0; i < count; ++i) {
+            if (!std::isfinite(expected[i])) {
+                count = i;
+                break;
+            }
+        }
         CLandXmlPoint point;
         point.ReadContent(text);
         if (count < 2) {
@@ -190,6 +198,8 @@ TEST(CLandXmlPoint, ReadContentReadsNumbersAsSscanfDoes)
             double elevation = point.GetRawElevation();
             EXPECT_TRUE(elevation == expected[2] || (elevation != elevation && expected[2] != expected[2]))
                 << text;
+        } else if (count == 2) {
+            EXPECT_FALSE(point.HasElevation()) << text;
         }
     }
 }

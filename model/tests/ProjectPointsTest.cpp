@@ -362,6 +362,77 @@ TEST_F(ProjectPoints, NearestPointHonoursTheRoleAndPrefersTheLowerIdOnTies)
     EXPECT_EQ(m_db.FindNearestPoint(0.0, 0.0, 7), nullptr);
 }
 
+// The nearest point found through the position index agrees with a plain
+// search by the test over the positions it stored: points on a coarse grid
+// (many equal distances), moved and deleted points, a probe far outside
+// the points and points whose role does not match.
+TEST_F(ProjectPoints, NearestPointAgreesWithAPlainSearchOverManyPoints)
+{
+    struct Stored {
+        int id;
+        double north;
+        double east;
+        int role;
+    };
+    std::vector<Stored> stored;
+    m_points->SetAutoFlush(0);
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % 4000;
+    };
+    for (int id = 1; id <= 600; ++id) {
+        // Half a metre steps over 40 m: many points share a distance.
+        double north = 5000.0 + (next() % 80) * 0.5;
+        double east = 1000.0 + (next() % 80) * 0.5;
+        int role = id % 5 == 0 ? 4 : 1;
+        ASSERT_EQ(Store(std::to_string(id).c_str(), north, east, role), 1);
+        stored.push_back({ id, north, east, role });
+    }
+    m_points->SetAutoFlush(1);
+    auto expected = [&stored](double north, double east, int role) {
+        const Stored* best = nullptr;
+        double bestSquared = 0.0;
+        for (const Stored& s : stored) {
+            if (role != 0 && s.role != role)
+                continue;
+            double squared = (s.north - north) * (s.north - north) + (s.east - east) * (s.east - east);
+            if (best == nullptr || squared < bestSquared || (squared == bestSquared && s.id < best->id)) {
+                best = &s;
+                bestSquared = squared;
+            }
+        }
+        return best != nullptr ? std::to_string(best->id) : std::string();
+    };
+    auto check = [&](double north, double east, int role) {
+        CCgPoint* found = m_db.FindNearestPoint(north, east, role);
+        std::string id = found != nullptr ? found->GetName().str() : std::string();
+        EXPECT_EQ(id, expected(north, east, role)) << north << " " << east << " role " << role;
+    };
+    for (int probe = 0; probe < 300; ++probe) {
+        double north = 4990.0 + (next() % 240) * 0.25;
+        double east = 990.0 + (next() % 240) * 0.25;
+        check(north, east, probe % 3 == 0 ? 4 : 0);
+    }
+    // Moves (a replace) and deletes are followed.
+    for (int id = 1; id <= 600; id += 7) {
+        Stored& s = stored[static_cast<size_t>(id - 1)];
+        s.north += 13.25;
+        s.east -= 7.5;
+        ASSERT_EQ(Store(std::to_string(id).c_str(), s.north, s.east, s.role, 1), 1);
+    }
+    for (int id = 3; id <= 600; id += 11) {
+        ASSERT_TRUE(m_db.RemovePoint(std::to_string(id).c_str()));
+        stored[static_cast<size_t>(id - 1)].id = -1;
+    }
+    std::erase_if(stored, [](const Stored& s) { return s.id < 0; });
+    for (int probe = 0; probe < 200; ++probe)
+        check(4990.0 + (next() % 240) * 0.25, 990.0 + (next() % 240) * 0.25, 0);
+    check(5020.0, 1020.0, 0); // on a grid node
+    check(-3.0e6, 7.5e6, 0); // far outside every point
+    check(5010.0, 1010.0, 7); // no point has the role
+}
+
 TEST_F(ProjectPoints, DuplicateTestAcceptsExactlyTheToleranceAndFollowsSaves)
 {
     ASSERT_EQ(Store("1", 100.0, 200.0), 1);

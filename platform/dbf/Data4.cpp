@@ -260,6 +260,19 @@ int Data4::flush()
     return isValid() ? m_table->flush() : closed();
 }
 
+int Data4::beginBatch()
+{
+    if (!isValid())
+        return closed();
+    m_table->beginBatch();
+    return r4success;
+}
+
+int Data4::endBatch()
+{
+    return isValid() ? m_table->endBatch() : closed();
+}
+
 int Data4::refreshRecord()
 {
     return isValid() ? m_table->refreshRecord() : closed();

@@ -109,6 +109,10 @@ public:
     // file (its changes are dropped) and the error is returned; a duplicate
     // key of a unique tag gives r4unique.
     int flush();
+    // Opens a batch of appends that are synced once, at its end (see
+    // DbfTable::beginBatch); endBatch flushes and syncs the outermost batch.
+    int beginBatch();
+    int endBatch();
     int refreshRecord();
     // Removes the records marked deleted (the file is replaced whole, never
     // left half-written). Afterwards no record is current.

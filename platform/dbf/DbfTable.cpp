@@ -374,6 +374,7 @@ void DbfTable::releaseFile()
     m_recNo = 0;
     m_changed = m_appending = false;
     m_headerDirty = m_unsynced = false;
+    m_batchDepth = 0;
 }
 
 int DbfTable::close()
@@ -416,12 +417,21 @@ bool DbfTable::writeAt(uint64_t offset, const char* bytes, size_t len)
 
 bool DbfTable::syncIfAsked()
 {
-    if (!m_syncEach)
+    if (!m_syncEach || m_batchDepth > 0)
         return true;
     if (::fdatasync(m_fd) != 0)
         return false;
     m_unsynced = false;
     return true;
+}
+
+int DbfTable::endBatch()
+{
+    if (m_batchDepth == 0)
+        return r4success;
+    if (--m_batchDepth > 0 || !isOpen())
+        return r4success;
+    return flush();
 }
 
 void DbfTable::stampDate()

@@ -82,6 +82,13 @@ public:
     int flush();
     // Writes the pending record only. On failure drops its changes.
     int flushRecord();
+    // A batch of appends: while one is open the write-through option does
+    // not sync each append (the record is still written before the header
+    // that counts it, so a crash leaves only whole records counted); the
+    // end of the outermost batch flushes and syncs once. Batches nest.
+    void beginBatch() { ++m_batchDepth; }
+    int endBatch();
+    bool inBatch() const { return m_batchDepth > 0; }
     // Reads the current record again from the file, dropping its changes.
     int refreshRecord();
     int pack();
@@ -126,6 +133,7 @@ private:
     int m_fd = -1;
     bool m_readOnly = false;
     bool m_syncEach = false;
+    int m_batchDepth = 0;
     DbfHeaderInfo m_header;
     std::vector<char> m_records; // the committed records, as on disk
     std::vector<char> m_buffer; // the current record

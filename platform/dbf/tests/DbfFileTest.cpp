@@ -648,11 +648,15 @@ TEST(DbfFile, FailedFlushDropsThePendingChangesAndLeavesTheFileWhole)
     EXPECT_EQ(ReadBytes(path), before);
 }
 
+// Killed at any moment, also inside a batch whose appends are not synced
+// one by one, the writer leaves a table that counts only whole records.
 TEST(DbfFile, KilledWriterLeavesATableThatOpensWithWholeCommittedRecords)
 {
     TempFolder folder;
     std::string path = MakeSurveyTable(folder, "survey.dbf", {});
-    for (int delayMs : { 5, 20, 60 }) {
+    for (int run = 0; run < 6; ++run) {
+        int delayMs = (run % 3 == 0) ? 5 : (run % 3 == 1) ? 20 : 60;
+        bool batch = run >= 3;
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -663,6 +667,8 @@ TEST(DbfFile, KilledWriterLeavesATableThatOpensWithWholeCommittedRecords)
             if (data.open(cb, path.c_str()) < 0)
                 _exit(2);
             Field4 name(data, "NAME"), count(data, "COUNT");
+            if (batch)
+                data.beginBatch();
             for (long i = data.recCount() + 1;; ++i) {
                 data.appendStart();
                 name.assign(std::to_string(i).c_str());
@@ -686,7 +692,7 @@ TEST(DbfFile, KilledWriterLeavesATableThatOpensWithWholeCommittedRecords)
         dbftest::Quiet(cb);
         Data4 data;
         int rc = data.open(cb, path.c_str());
-        EXPECT_TRUE(rc == r4success || rc == r4recovered) << rc << " " << cb.errorText();
+        EXPECT_TRUE(rc == r4success || rc == r4recovered) << rc << " " << cb.errorText() << " batch " << batch;
         EXPECT_FALSE(data.readOnly());
         Field4 name(data, "NAME"), count(data, "COUNT");
         long n = 0;
@@ -698,6 +704,43 @@ TEST(DbfFile, KilledWriterLeavesATableThatOpensWithWholeCommittedRecords)
         EXPECT_EQ(n, data.recCount());
         EXPECT_GT(n, 0);
     }
+}
+
+TEST(DbfFile, BatchOfAppendsIsCommittedWholeAtItsEnd)
+{
+    TempFolder folder;
+    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    Code4 cb;
+    dbftest::Quiet(cb);
+    cb.fileFlush = 1;
+    Data4 data;
+    ASSERT_EQ(data.open(cb, path.c_str()), r4success);
+    Field4 name(data, "NAME");
+    ASSERT_EQ(data.beginBatch(), r4success);
+    ASSERT_EQ(data.beginBatch(), r4success); // nested: only the outer end commits
+    for (int i = 1; i <= 50; ++i) {
+        data.appendStart();
+        name.assign(("B" + std::to_string(i)).c_str());
+        ASSERT_EQ(data.append(), r4success);
+    }
+    EXPECT_EQ(data.endBatch(), r4success);
+    // Every append is on file (record before the header that counts it),
+    // batch or not.
+    std::string bytes = ReadBytes(path);
+    uint32_t counted = static_cast<unsigned char>(bytes[4]) | static_cast<unsigned char>(bytes[5]) << 8;
+    EXPECT_EQ(counted, 53u);
+    EXPECT_EQ(data.endBatch(), r4success);
+    EXPECT_EQ(data.endBatch(), r4success) << "an end without a batch is harmless";
+    data.close();
+
+    Code4 other;
+    dbftest::Quiet(other);
+    Data4 reread;
+    ASSERT_EQ(reread.open(other, path.c_str()), r4success);
+    EXPECT_EQ(reread.recCount(), 53);
+    Field4 again(reread, "NAME");
+    reread.go(53);
+    EXPECT_EQ(Trimmed(again.str()), "B50");
 }
 
 TEST(DbfFile, AnyHeaderByteSetToAnExtremeNeverCrashesAnOpen)

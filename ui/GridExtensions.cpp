@@ -1,0 +1,90 @@
+#include "ui/GridExtensions.h"
+
+#include "ui/GridCellEdit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const CGridCellBase* Cell(LPARAM p)
+{
+    return reinterpret_cast<const CGridCellBase*>(p);
+}
+
+int Sign(long v)
+{
+    return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
+
+} // namespace
+
+int CALLBACK CompareGridTextNoCase(LPARAM cell1, LPARAM cell2, LPARAM)
+{
+    const CGridCellBase* a = Cell(cell1);
+    const CGridCellBase* b = Cell(cell2);
+    if (a == nullptr || b == nullptr)
+        return 0;
+    CString x = a->GetText();
+    CString y = b->GetText();
+    x.MakeUpper();
+    y.MakeUpper();
+    return std::strcmp(x, y);
+}
+
+int CALLBACK CompareGridText(LPARAM cell1, LPARAM cell2, LPARAM)
+{
+    const CGridCellBase* a = Cell(cell1);
+    const CGridCellBase* b = Cell(cell2);
+    if (a == nullptr || b == nullptr)
+        return 0;
+    return std::strcmp(a->GetText(), b->GetText());
+}
+
+int CALLBACK CompareGridNumbers(LPARAM cell1, LPARAM cell2, LPARAM)
+{
+    const CGridCellBase* a = Cell(cell1);
+    const CGridCellBase* b = Cell(cell2);
+    if (a == nullptr || b == nullptr)
+        return 0;
+    const char* x = a->GetText();
+    const char* y = b->GetText();
+    long nx = std::atol(x);
+    long ny = std::atol(y);
+    char bx[32];
+    char by[32];
+    std::snprintf(bx, sizeof bx, "%d", static_cast<int>(nx));
+    std::snprintf(by, sizeof by, "%d", static_cast<int>(ny));
+    if (std::strcmp(bx, x) == 0 && std::strcmp(by, y) == 0)
+        return Sign(static_cast<long>(static_cast<int>(nx)) - static_cast<long>(static_cast<int>(ny)));
+    return std::strcmp(x, y);
+}
+
+int CALLBACK CompareGridDates(LPARAM cell1, LPARAM cell2, LPARAM)
+{
+    const CGridCellBase* a = Cell(cell1);
+    const CGridCellBase* b = Cell(cell2);
+    if (a == nullptr || b == nullptr)
+        return 0;
+    int a1 = 0, a2 = 0, a3 = 0, b1 = 0, b2 = 0, b3 = 0;
+    std::sscanf(a->GetText(), "%d/%d/%d", &a1, &a2, &a3);
+    std::sscanf(b->GetText(), "%d/%d/%d", &b1, &b2, &b3);
+    if (a3 != b3)
+        return a3 < b3 ? -1 : 1;
+    if (a1 != b1)
+        return a1 < b1 ? -1 : 1;
+    if (a2 != b2)
+        return a2 < b2 ? -1 : 1;
+    return 0;
+}
+
+void InstallGridExtensions()
+{
+    CGridCtrl::SetDefaultEditorFactory([](CWnd* grid, const CRect& rect, DWORD style, UINT id, int row,
+                                           int col, const CString& text, UINT firstKey) -> CWnd* {
+        CRect cellRect = rect;
+        return new CGridCellEdit(grid, cellRect, style, id, row, col, text, firstKey);
+    });
+    CGridCtrl::SetDefaultCompareFunction(&CompareGridTextNoCase);
+}

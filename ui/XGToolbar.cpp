@@ -1,0 +1,54 @@
+#include "ui/XGToolbar.h"
+
+IMPLEMENT_DYNCREATE(CXGToolbar, CDialogBar)
+
+BEGIN_MESSAGE_MAP(CXGToolbar, CDialogBar)
+ON_WM_SIZE()
+ON_WM_MOVE()
+END_MESSAGE_MAP()
+
+BOOL CXGToolbar::PreCreateWindow(CREATESTRUCT& cs)
+{
+    return CDialogBar::PreCreateWindow(cs);
+}
+
+bool CXGToolbar::DefaultControlHasFocus() const
+{
+    const HWND focus = ::GetFocus();
+    return m_defaultControl != nullptr && m_defaultControl->GetSafeHwnd() != nullptr
+        && focus == m_defaultControl->GetSafeHwnd();
+}
+
+BOOL CXGToolbar::PreTranslateMessage(MSG* msg)
+{
+    if (m_keyboardHandling == 1) {
+        if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+            if (DefaultControlHasFocus()) {
+                SendMessage(WM_COMMAND, m_enterCommand, 0);
+                return TRUE;
+            }
+            if (m_enterAsTab == 1)
+                msg->wParam = VK_TAB;
+        } else if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+            // The key goes on as usual after the command.
+            SendMessage(WM_COMMAND, m_escapeCommand, 0);
+        } else if (msg->message == WM_KEYUP && msg->wParam == VK_RETURN) {
+            if (DefaultControlHasFocus())
+                return TRUE;
+            msg->wParam = VK_TAB;
+        }
+    }
+    return CControlBar::PreTranslateMessage(msg);
+}
+
+void CXGToolbar::OnSize(UINT type, int cx, int cy)
+{
+    CDialogBar::OnSize(type, cx, cy);
+    m_rearrange = 1;
+    Invalidate();
+}
+
+void CXGToolbar::OnMove(int x, int y)
+{
+    CDialogBar::OnMove(x, y);
+}

@@ -1,0 +1,36 @@
+// CXGToolbar: the base of every tool bar of the program (the dialog bars
+// the main frame docks for the map modes). It adds the keys a dialog bar
+// lacks: Enter moves to the next control or fires the bar's Enter command,
+// Escape fires the bar's Escape command. Derived bars turn the key rules on.
+#pragma once
+
+#include "platform/win/WinLayer.h"
+
+class CXGToolbar : public CDialogBar {
+    DECLARE_DYNCREATE(CXGToolbar)
+public:
+    CXGToolbar() = default;
+    ~CXGToolbar() override = default;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+
+    // Set when the bar's controls have to be laid out again (initially and
+    // after every WM_SIZE); derived bars clear it when they lay out.
+    int m_rearrange = 1;
+    // 1 turns the Enter and Escape rules on.
+    int m_keyboardHandling = 0;
+    int m_enterAsTab = 1;
+    // The control whose Enter fires the Enter command (not owned).
+    CWnd* m_defaultControl = nullptr;
+    UINT m_enterCommand = IDOK;
+    UINT m_escapeCommand = IDCANCEL;
+
+protected:
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    afx_msg void OnMove(int x, int y);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    bool DefaultControlHasFocus() const;
+};

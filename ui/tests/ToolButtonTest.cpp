@@ -1,0 +1,143 @@
+// The image and tool buttons: check-box mode, clicks, colours from the
+// scheme, focus leaving a disabled button, argument checks and drawing.
+#include "DialogFrameworkTestSupport.h"
+
+#include "ui/ToolButton.h"
+
+namespace {
+
+enum : UINT { kButtonId = 3001, kOtherId = 3002 };
+
+// A parent that counts the clicks its buttons report.
+class CClickHost : public CWnd {
+public:
+    int clicks = 0;
+
+protected:
+    afx_msg void OnButton() { ++clicks; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CClickHost, CWnd)
+ON_BN_CLICKED(kButtonId, OnButton)
+END_MESSAGE_MAP()
+
+class ToolButtonTest : public FrameworkTest {
+protected:
+    void SetUp() override
+    {
+        FrameworkTest::SetUp();
+        host.CreateEx(
+            0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr);
+    }
+
+    CToolButton* Make(const CRect& rect, UINT icon, BOOL checkBox, UINT id = kButtonId)
+    {
+        CToolButton* b = CToolButton::Create(
+            &host, id, &rect, icon, 0, 0, "tip", checkBox, TRUE, 13, FALSE, 0, 0, TRUE, nullptr);
+        owned.emplace_back(b);
+        return b;
+    }
+
+    CClickHost host;
+    std::vector<std::unique_ptr<CToolButton>> owned;
+};
+
+TEST_F(ToolButtonTest, CheckBoxToggles)
+{
+    CToolButton* b = Make(CRect(10, 10, 90, 50), 594, TRUE);
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->IsCheckBoxMode());
+    UiClickCenter(b->GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_TRUE(b->GetCheck());
+    UiClickCenter(b->GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_FALSE(b->GetCheck());
+    EXPECT_EQ(host.clicks, 2);
+    b->SendMessage(BM_SETCHECK, 2, 0);
+    EXPECT_EQ(b->SendMessage(BM_GETCHECK, 0, 0), BST_CHECKED);
+    b->SendMessage(BM_SETCHECK, 0, 0);
+    EXPECT_EQ(b->SendMessage(BM_GETCHECK, 0, 0), BST_UNCHECKED);
+}
+
+TEST_F(ToolButtonTest, PushButtonIgnoresCheckAndDoubleClickIsTwoClicks)
+{
+    CToolButton* b = Make(CRect(10, 10, 90, 50), 594, FALSE);
+    b->SetCheck(TRUE);
+    EXPECT_FALSE(b->GetCheck());
+    UiDoubleClick(b->GetSafeHwnd(), 20, 20);
+    UiPumpUntilIdle();
+    EXPECT_EQ(host.clicks, 2);
+}
+
+TEST_F(ToolButtonTest, ArgumentChecks)
+{
+    CToolButton* b = Make(CRect(10, 10, 90, 50), 0, FALSE);
+    EXPECT_EQ(b->SetAlign(4), 4u);
+    EXPECT_EQ(b->SetAlign(-1), 4u);
+    EXPECT_EQ(b->SetAlign(2), 0u);
+    EXPECT_EQ(b->GetAlign(), 2);
+    const COLORREF before = b->GetColor(0);
+    EXPECT_EQ(b->SetColor(6, RGB(1, 2, 3)), 3u);
+    EXPECT_EQ(b->GetColor(0), before);
+    EXPECT_EQ(b->SetColor(5, RGB(1, 2, 3)), 0u);
+    EXPECT_EQ(b->GetColor(5), RGB(1, 2, 3));
+    // A missing icon resource leaves the button without an icon.
+    EXPECT_EQ(b->SetIcon(64999), 1u);
+    EXPECT_EQ(b->GetIconHandle(), nullptr);
+    EXPECT_EQ(b->SetMenu(64998, host.GetSafeHwnd()), 1u);
+}
+
+TEST_F(ToolButtonTest, ConfigureTakesTheSchemeButKeepsZeroEntries)
+{
+    app->SetLayout(1815); // hand-held: the scheme applies on creation too
+    ColorScheme scheme = app->GetColorScheme();
+    scheme.colors[2] = RGB(10, 0, 0);
+    scheme.colors[3] = RGB(20, 0, 0);
+    scheme.colors[4] = RGB(30, 0, 0);
+    scheme.colors[5] = 0; // pressed background: keep the button face
+    scheme.colors[6] = RGB(0, 60, 0);
+    scheme.colors[7] = RGB(0, 70, 0);
+    app->SetColorScheme(scheme);
+    CToolButton* b = Make(CRect(10, 10, 90, 50), 594, FALSE);
+    EXPECT_EQ(b->GetColor(CImageButton::ColorTextHover), RGB(10, 0, 0));
+    EXPECT_EQ(b->GetColor(CImageButton::ColorTextNormal), RGB(20, 0, 0));
+    EXPECT_EQ(b->GetColor(CImageButton::ColorTextFocus), RGB(30, 0, 0));
+    EXPECT_EQ(b->GetColor(CImageButton::ColorBackNormal), RGB(0, 60, 0));
+    EXPECT_EQ(b->GetColor(CImageButton::ColorBackFocus), RGB(0, 70, 0));
+    EXPECT_EQ(b->GetColor(CImageButton::ColorBackHover), ::GetSysColor(COLOR_BTNFACE));
+    EXPECT_FALSE(b->IsFlatStyle());
+    EXPECT_TRUE(b->HasOwnFont());
+
+    // Desktop: only the pressed background changes, to white.
+    app->SetLayout(1947);
+    CToolButton* d = Make(CRect(100, 10, 180, 50), 594, FALSE, kOtherId);
+    EXPECT_EQ(d->GetColor(CImageButton::ColorBackHover), RGB(255, 255, 255));
+    EXPECT_EQ(d->GetColor(CImageButton::ColorBackNormal), ::GetSysColor(COLOR_BTNFACE));
+}
+
+TEST_F(ToolButtonTest, DisabledButtonHandsTheFocusOn)
+{
+    CToolButton* a = Make(CRect(10, 10, 90, 50), 594, FALSE);
+    CToolButton* b = Make(CRect(100, 10, 180, 50), 595, FALSE, kOtherId);
+    a->SetFocus();
+    a->EnableWindow(FALSE);
+    EXPECT_EQ(::GetFocus(), b->GetSafeHwnd());
+}
+
+TEST_F(ToolButtonTest, IconOnlyButtonCentresItsIcon)
+{
+    CToolButton* b = Make(CRect(0, 0, 80, 40), 595, FALSE);
+    b->SetAlign(CImageButton::AlignIconTop);
+    UiPumpUntilIdle();
+    // The Cancel cross is 16 by 16 and centred: (32, 12) to (48, 28); its
+    // diagonals cross at the middle, which is red.
+    const COLORREF middle = UiRenderedPixel(b->GetSafeHwnd(), 40, 20);
+    EXPECT_EQ(middle, RGB(200, 0, 0));
+    // The corner of the button is not.
+    EXPECT_NE(UiRenderedPixel(b->GetSafeHwnd(), 5, 20), RGB(200, 0, 0));
+    EXPECT_TRUE(UiRenderWindowToPng(b->GetSafeHwnd(), FrameworkOutputPath("tool_button.png").c_str()));
+}
+
+} // namespace

@@ -1,0 +1,370 @@
+// The dialog base: the frame layout in pixels for every button layout, the
+// placement on the desktop and the hand-held screens, Enter as Tab, Escape
+// that never closes, the help topic and the modeless life.
+#include "DialogFrameworkTestSupport.h"
+
+#include "ui/ToolButton.h"
+#include "ui/XGCaptionBar.h"
+#include "ui/XGDialog.h"
+
+namespace {
+
+enum : UINT { kTemplate = 19101, kEditFirst = 1001, kEditSecond = 1002 };
+
+DialogTemplate MakeTemplate()
+{
+    DialogTemplate t;
+    t.id = kTemplate;
+    t.cx = 200;
+    t.cy = 150;
+    t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
+    t.fontFace = "Tahoma";
+    auto edit = [&](UINT id, int y) {
+        DialogItemTemplate i;
+        i.className = "Edit";
+        i.id = id;
+        i.x = 10;
+        i.y = y;
+        i.cx = 100;
+        i.cy = 14;
+        i.style = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+        t.items.push_back(i);
+    };
+    edit(kEditFirst, 20);
+    edit(kEditSecond, 40);
+    return t;
+}
+KW_REGISTER_DIALOG_TEMPLATE(MakeTemplate);
+
+// A derived dialog as the program writes them; it can force a layout
+// without the third button, which the setter would create.
+class CTestDialog : public CXGDialog {
+public:
+    CTestDialog()
+        : CXGDialog(kTemplate, nullptr)
+    {
+    }
+    void ForceLayout(int layout) { m_buttonLayout = layout; }
+};
+
+class XGDialogTest : public FrameworkTest {
+protected:
+    // Creates the dialog modeless with the given layout.
+    void Open(CTestDialog& dlg, int layout)
+    {
+        dlg.SetButtonLayout(layout);
+        dlg.ShowModeless(1);
+        ASSERT_TRUE(dlg.GetSafeHwnd());
+        UiPumpUntilIdle();
+    }
+};
+
+struct Span {
+    int x, width;
+};
+
+Span SpanOf(CWnd* wnd, CWnd* parent)
+{
+    const CRect r = RectInParent(wnd, parent);
+    return { r.left, r.Width() };
+}
+
+TEST_F(XGDialogTest, LayoutOneSplitsOkAndCancelAtThreeSixths)
+{
+    struct Case {
+        int width;
+        Span ok, cancel;
+    } cases[] = {
+        // d = 300 / 6 = 50: OK at 1 width 3d - 1; Cancel at 1 + 3d, up to right - 1.
+        { 300, { 1, 149 }, { 151, 148 } },
+        // d = 150 is limited to 120.
+        { 900, { 1, 359 }, { 361, 538 } },
+        // d = 320 / 6 = 53.
+        { 320, { 1, 158 }, { 160, 159 } },
+    };
+    for (const Case& c : cases) {
+        CTestDialog dlg;
+        Open(dlg, 1);
+        CRect client(0, 0, c.width, 200);
+        dlg.ArrangeFrame(client);
+        EXPECT_EQ(client, CRect(0, 20, c.width, 168)) << c.width;
+        const CRect ok = RectInParent(dlg.GetButton1(), &dlg);
+        EXPECT_EQ(ok.left, c.ok.x) << c.width;
+        EXPECT_EQ(ok.Width(), c.ok.width) << c.width;
+        EXPECT_EQ(ok.top, 167);
+        EXPECT_EQ(ok.Height(), 32);
+        const Span cancel = SpanOf(dlg.GetButton2(), &dlg);
+        EXPECT_EQ(cancel.x, c.cancel.x) << c.width;
+        EXPECT_EQ(cancel.width, c.cancel.width) << c.width;
+        EXPECT_EQ(RectInParent(dlg.GetCaptionBar(), &dlg), CRect(0, 0, c.width, 20));
+        dlg.CloseModeless();
+    }
+}
+
+TEST_F(XGDialogTest, OtherLayoutsPlaceTheirButtons)
+{
+    // All on a 300 by 200 client: d = 50, 0.4 W = 120, 0.2 W = 60.
+    {
+        CTestDialog dlg;
+        Open(dlg, 0);
+        EXPECT_EQ(dlg.GetButton1(), nullptr);
+        EXPECT_EQ(dlg.GetButton2(), nullptr);
+        CRect client(0, 0, 300, 200);
+        dlg.ArrangeFrame(client);
+        // The body keeps the bottom 32 pixels.
+        EXPECT_EQ(client, CRect(0, 20, 300, 200));
+    }
+    {
+        CTestDialog dlg;
+        Open(dlg, 2);
+        EXPECT_EQ(dlg.GetButton1(), nullptr);
+        CRect client(0, 0, 300, 200);
+        dlg.ArrangeFrame(client);
+        const Span cancel = SpanOf(dlg.GetButton2(), &dlg);
+        EXPECT_EQ(cancel.x, 1);
+        EXPECT_EQ(cancel.width, 298);
+        EXPECT_EQ(client, CRect(0, 20, 300, 168));
+    }
+    {
+        CTestDialog dlg;
+        Open(dlg, 3);
+        ASSERT_NE(dlg.GetButton3(), nullptr);
+        CRect client(0, 0, 300, 200);
+        dlg.ArrangeFrame(client);
+        EXPECT_EQ(SpanOf(dlg.GetButton1(), &dlg).x, 1);
+        EXPECT_EQ(SpanOf(dlg.GetButton1(), &dlg).width, 99);
+        EXPECT_EQ(SpanOf(dlg.GetButton3(), &dlg).x, 101);
+        EXPECT_EQ(SpanOf(dlg.GetButton3(), &dlg).width, 99);
+        EXPECT_TRUE(dlg.GetButton3()->IsWindowVisible());
+        EXPECT_EQ(SpanOf(dlg.GetButton2(), &dlg).x, 201);
+        EXPECT_EQ(SpanOf(dlg.GetButton2(), &dlg).width, 98);
+    }
+    {
+        CTestDialog dlg;
+        Open(dlg, 4);
+        CRect client(0, 0, 300, 200);
+        dlg.ArrangeFrame(client);
+        EXPECT_EQ(SpanOf(dlg.GetButton1(), &dlg).x, 1);
+        EXPECT_EQ(SpanOf(dlg.GetButton1(), &dlg).width, 120);
+        EXPECT_EQ(SpanOf(dlg.GetButton3(), &dlg).x, 122);
+        EXPECT_EQ(SpanOf(dlg.GetButton3(), &dlg).width, 60);
+        EXPECT_EQ(SpanOf(dlg.GetButton2(), &dlg).x, 183);
+        EXPECT_EQ(SpanOf(dlg.GetButton2(), &dlg).width, 116);
+    }
+}
+
+TEST_F(XGDialogTest, WithoutTheThirdButtonCancelFollowsOk)
+{
+    struct Case {
+        int layout;
+        Span cancel;
+    } cases[] = {
+        { 3, { 101, 198 } }, // x0 + 2d
+        { 4, { 122, 177 } }, // x0 + 0.4 W + 1
+    };
+    for (const Case& c : cases) {
+        CTestDialog dlg;
+        dlg.ForceLayout(c.layout); // layout set without the third-button flag
+        dlg.ShowModeless(1);
+        ASSERT_EQ(dlg.GetButton3(), nullptr);
+        CRect client(0, 0, 300, 200);
+        dlg.ArrangeFrame(client);
+        EXPECT_EQ(SpanOf(dlg.GetButton2(), &dlg).x, c.cancel.x) << c.layout;
+        EXPECT_EQ(SpanOf(dlg.GetButton2(), &dlg).width, c.cancel.width) << c.layout;
+        dlg.CloseModeless();
+    }
+}
+
+TEST_F(XGDialogTest, ButtonsTakeTheirTextsAndIcons)
+{
+    CTestDialog dlg;
+    dlg.SetButton1("Store", -1);
+    dlg.SetButton2("", 595);
+    Open(dlg, 1);
+    CString text;
+    dlg.GetButton1()->GetWindowText(text);
+    EXPECT_EQ(std::string(text), "Store");
+    EXPECT_EQ(dlg.GetButton1()->GetIconId(), 594u);
+    EXPECT_EQ(dlg.GetButton1()->GetAlign(), CImageButton::AlignIconTop);
+    // An empty text shows the icon alone.
+    EXPECT_EQ(dlg.GetButton2()->GetAlign(), CImageButton::AlignIconOnly);
+    EXPECT_EQ(dlg.GetButton1()->GetDlgCtrlID(), IDOK);
+    EXPECT_EQ(dlg.GetButton2()->GetDlgCtrlID(), IDCANCEL);
+    dlg.SetButton2("Back", -1);
+    dlg.RefreshButtons();
+    dlg.GetButton2()->GetWindowText(text);
+    EXPECT_EQ(std::string(text), "Back");
+    EXPECT_EQ(dlg.GetButton2()->GetAlign(), CImageButton::AlignIconTop);
+}
+
+TEST_F(XGDialogTest, DesktopDialogIsCentredThenOpensWhereTheLastWasMoved)
+{
+    app->SetLayout(1947);
+    CTestDialog dlg;
+    Open(dlg, 1);
+    // No main window: centred on the 1024 by 768 screen.
+    const int width = 320 + 2 * ::GetSystemMetrics(SM_CXDLGFRAME);
+    const int height = 240 + ::GetSystemMetrics(SM_CYCAPTION) + 2 * ::GetSystemMetrics(SM_CYDLGFRAME);
+    const int x = 512 - width / 2;
+    const int y = 384 - height / 2;
+    EXPECT_EQ(dlg.GetPlacement(), CRect(x, y, x + width, y + height));
+
+    // Moving the dialog remembers its client-area corner.
+    dlg.MoveWindow(100, 50, width, height);
+    UiPumpUntilIdle();
+    CPoint corner(0, 0);
+    dlg.ClientToScreen(&corner);
+    int rx = 0, ry = 0;
+    app->GetDialogPosition(&rx, &ry);
+    EXPECT_EQ(rx, corner.x);
+    EXPECT_EQ(ry, corner.y);
+    dlg.CloseModeless();
+
+    CTestDialog next;
+    Open(next, 1);
+    EXPECT_EQ(next.GetPlacement().TopLeft(), corner);
+}
+
+TEST_F(XGDialogTest, HandHeldDialogCoversTheMainWindow)
+{
+    app->SetLayout(1815);
+    CWinApp winApp("dialog test");
+    CWnd main;
+    main.CreateEx(
+        0, AfxRegisterWndClass(0), "main", WS_POPUP | WS_VISIBLE, 10, 20, 320, 240, nullptr, nullptr);
+    winApp.m_pMainWnd = &main;
+    CTestDialog dlg;
+    Open(dlg, 1);
+    EXPECT_EQ(dlg.GetPlacement(), CRect(10, 20, 330, 260));
+    CRect window;
+    dlg.GetWindowRect(&window);
+    EXPECT_EQ(window, CRect(10, 20, 330, 260));
+    dlg.CloseModeless();
+    winApp.m_pMainWnd = nullptr;
+    main.DestroyWindow();
+}
+
+TEST_F(XGDialogTest, EnterMovesToTheNextControlAndEscapeDoesNothing)
+{
+    CTestDialog dlg;
+    Open(dlg, 1);
+    dlg.GetDlgItem(kEditFirst)->SetFocus();
+    UiKeyPress(VK_RETURN);
+    UiPumpUntilIdle();
+    EXPECT_EQ(CWnd::GetFocus()->GetSafeHwnd(), dlg.GetDlgItem(kEditSecond)->GetSafeHwnd());
+    UiKeyPress(VK_ESCAPE);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(dlg.GetSafeHwnd());
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    EXPECT_EQ(CWnd::GetFocus()->GetSafeHwnd(), dlg.GetDlgItem(kEditSecond)->GetSafeHwnd());
+}
+
+TEST_F(XGDialogTest, ModalDialogIgnoresEscapeAndEndsByEnterOnOk)
+{
+    CTestDialog dlg;
+    bool aliveAfterEscape = false;
+    UiQueueIdleAction([&] {
+        UiKeyPress(VK_ESCAPE);
+        UiQueueIdleAction([&] {
+            aliveAfterEscape = dlg.GetSafeHwnd() && dlg.IsWindowVisible();
+            dlg.GetButton1()->SetFocus();
+            UiKeyPress(VK_RETURN);
+        });
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(aliveAfterEscape);
+}
+
+TEST_F(XGDialogTest, EnterOnCancelCancels)
+{
+    CTestDialog dlg;
+    UiQueueIdleAction([&] {
+        dlg.GetButton2()->SetFocus();
+        UiKeyPress(VK_RETURN);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+}
+
+TEST_F(XGDialogTest, HelpTopicGetsTheHelpFolderOnce)
+{
+    app->SetHelpFolder("/opt/kw/help/");
+    CTestDialog dlg;
+    EXPECT_EQ(std::string(dlg.GetHelpTopic()), "/opt/kw/help/File_Not_Found.htm");
+    EXPECT_EQ(std::string(dlg.GetFallbackHelpTopic()), "/opt/kw/help/File_Not_Found.htm");
+    dlg.SetHelpTopic("Points.htm");
+    EXPECT_EQ(std::string(dlg.GetHelpTopic()), "/opt/kw/help/Points.htm");
+    dlg.SetHelpTopic("/opt/kw/help/Stakeout.htm");
+    EXPECT_EQ(std::string(dlg.GetHelpTopic()), "/opt/kw/help/Stakeout.htm");
+
+    app->SetHelpFolder("");
+    CTestDialog plain;
+    plain.SetHelpTopic("Points.htm");
+    EXPECT_EQ(std::string(plain.GetHelpTopic()), "Points.htm");
+}
+
+TEST_F(XGDialogTest, MissingHelpShowsTheMessage)
+{
+    app->SetHelpFolder("/nonexistent-kw-help/");
+    CTestDialog dlg;
+    Open(dlg, 1);
+    // A click on the help zone of the caption.
+    dlg.RequestArrange();
+    dlg.Invalidate();
+    UiPumpUntilIdle();
+    CRect client;
+    dlg.GetClientRect(&client);
+    UiClick(dlg.GetSafeHwnd(), client.right - 17 + 8, 10);
+    UiPumpUntilIdle();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Help topics are not available.");
+    EXPECT_EQ(boxCaptions[0], "Kestrelwick");
+}
+
+TEST_F(XGDialogTest, KeyPadTargetFollowsLeavingAnEdit)
+{
+    CTestDialog dlg;
+    Open(dlg, 1);
+    dlg.GetDlgItem(kEditFirst)->SetFocus();
+    dlg.GetDlgItem(kEditSecond)->SetFocus();
+    UiPumpUntilIdle();
+    EXPECT_EQ(dlg.GetKeyPadTarget()->GetSafeHwnd(), dlg.GetDlgItem(kEditFirst)->GetSafeHwnd());
+    dlg.SendMessage(WM_USER, kEditSecond, 0);
+    EXPECT_EQ(dlg.GetKeyPadTarget()->GetSafeHwnd(), dlg.GetDlgItem(kEditSecond)->GetSafeHwnd());
+    // The dialog manager's own WM_USER (DM_GETDEFID, wParam 0) leaves the
+    // target alone and still answers the default button.
+    const LRESULT defId = dlg.SendMessage(DM_GETDEFID, 0, 0);
+    EXPECT_EQ(dlg.GetKeyPadTarget()->GetSafeHwnd(), dlg.GetDlgItem(kEditSecond)->GetSafeHwnd());
+    EXPECT_EQ(HIWORD(defId), DC_HASDEFID);
+}
+
+TEST_F(XGDialogTest, ModelessOkHidesAndShowAgainReusesTheWindow)
+{
+    CTestDialog dlg;
+    Open(dlg, 1);
+    const HWND first = dlg.GetSafeHwnd();
+    EXPECT_EQ(dlg.IsModelessCreated(), 1);
+    UiClickCenter(dlg.GetButton1()->GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_EQ(dlg.GetSafeHwnd(), first);
+    EXPECT_FALSE(dlg.IsWindowVisible());
+    EXPECT_EQ(dlg.ShowModeless(1), 1);
+    EXPECT_EQ(dlg.GetSafeHwnd(), first);
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    dlg.CloseModeless();
+    EXPECT_EQ(dlg.IsModelessCreated(), 0);
+    EXPECT_EQ(dlg.GetSafeHwnd(), nullptr);
+}
+
+TEST_F(XGDialogTest, CaptionShowsTheTextAndPaintsThreeZones)
+{
+    CTestDialog dlg;
+    dlg.SetCaption("Store Point");
+    Open(dlg, 1);
+    EXPECT_EQ(std::string(dlg.GetCaptionBar()->GetWindowTextString()), "Store Point");
+    EXPECT_EQ(dlg.GetCaptionBar()->GetZoneCount(), 3);
+    dlg.SetCaption("Edit Point");
+    EXPECT_EQ(std::string(dlg.GetCaptionBar()->GetWindowTextString()), "Edit Point");
+    EXPECT_TRUE(UiRenderWindowToPng(dlg.GetSafeHwnd(), FrameworkOutputPath("xg_dialog.png").c_str()));
+}
+
+} // namespace
