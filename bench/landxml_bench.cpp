@@ -17,6 +17,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 
@@ -26,7 +27,7 @@ constexpr int kReadPoints = 500000;
 constexpr int kWritePoints = 100000;
 
 double g_expatSeconds = 0.0;
-double g_plainWriteSeconds = 0.0; // with fsync, as the save does
+double g_plainWriteSeconds = 0.0; // file and folder synced, as the save does
 double g_plainWriteNoSyncSeconds = 0.0;
 
 struct Setup {
@@ -183,10 +184,17 @@ void BM_PlainBufferedWriteBaseline(benchmark::State& state)
         FILE* out = std::fopen(path.c_str(), "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), out);
         std::fflush(out);
-        // The save syncs the file before it replaces the old one; the
-        // baseline with 1 does the same.
-        if (state.range(0) == 1)
+        // The save syncs the file before it replaces the old one, and then
+        // the folder, so that the replacement itself survives a crash; the
+        // baseline with 1 syncs the same two.
+        if (state.range(0) == 1) {
             ::fsync(fileno(out));
+            int folder = ::open(TheSetup().folder.c_str(), O_RDONLY | O_DIRECTORY);
+            if (folder >= 0) {
+                ::fsync(folder);
+                ::close(folder);
+            }
+        }
         std::fclose(out);
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         double& fastest = state.range(0) == 1 ? g_plainWriteSeconds : g_plainWriteNoSyncSeconds;

@@ -99,15 +99,14 @@ void CCgPoint::WriteXml(CLandXmlWriter& writer)
         }
     }
     if (HasDesc())
-        writer.WriteAttribute("desc", (DescText() == noDesc ? kNoDescMark : DescText()).str());
+        writer.WriteAttribute("desc", (DescText().str() == noDesc.str() ? kNoDescMark : DescText()).str());
     else if (!m_note.IsEmpty())
         writer.WriteAttribute("desc", m_note.str());
     if (HasCode())
-        writer.WriteAttribute("code", (CodeText() == noDesc ? kNoDescMark : CodeText()).str());
-    // The enumeration texts are plain words, which the attribute writer
-    // takes over unchanged.
+        writer.WriteAttribute("code", (CodeText().str() == noDesc.str() ? kNoDescMark : CodeText()).str());
+    // The enumeration texts are words of the schema, written as markup.
     if (HasPointGeometry())
-        writer.WriteAttribute("pointGeometry", GetPointGeometryTypeName(GetPointGeometry()));
+        writer.WriteMarkupAttribute("pointGeometry", GetPointGeometryTypeName(GetPointGeometry()));
     // Without an own DTM attribute (or with "determinebyfeature") the
     // feature code decides whether the point enters the terrain model.
     int dtm = GetDTMAttribute();
@@ -115,11 +114,11 @@ void CCgPoint::WriteXml(CLandXmlWriter& writer)
         fcf_feature_rec* feature = cogo_fcf_find_or_first(CodeText());
         dtm = feature != nullptr && feature->no_dtm != 0 ? 2 : 12;
     }
-    writer.WriteAttribute("DTMAttribute", GetDtmAttributeTypeName(dtm));
+    writer.WriteMarkupAttribute("DTMAttribute", GetDtmAttributeTypeName(dtm));
     if (HasTimeStamp())
         writer.WriteAttribute("timeStamp", TimeStampText().str());
     if (HasRole())
-        writer.WriteAttribute("role", GetPointRoleName(GetRole()));
+        writer.WriteMarkupAttribute("role", GetPointRoleName(GetRole()));
     writer.Write(">");
     WriteCoordinates(writer);
     writer.Write("</CgPoint>");

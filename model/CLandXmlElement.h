@@ -40,7 +40,6 @@ template <int N> struct LandXmlAttributeNames {
     {
         return text[0] >= 'A' && text[0] <= 'Z' ? static_cast<char>(text[0] + ('a' - 'A')) : text[0];
     }
-    static constexpr int kCount = N;
 
     const char* names[N] {};
     uint32_t byFirstLetter[128] {};

@@ -64,8 +64,9 @@ bool ScanPlainDecimal(const char*& p, const char* end, double& value)
 // One number as "%lf" reads it: white space skipped, then a decimal number.
 // Past the plain form, from_chars reads decimals with an exponent or more
 // digits, rounding exactly as strtod does; strtod takes what it does not
-// (a plus sign, hex, values out of range). A coordinate must be a finite number: "inf", "nan" and a value
-// beyond the range of a double are no number, and the scan ends there.
+// (a plus sign, hex, values out of range). A coordinate must be a finite
+// number: "inf", "nan" and a value beyond the range of a double are no
+// number, and the scan ends there.
 bool ScanNumber(const char*& p, const char* end, double& value)
 {
     while (p < end && IsCSpace(*p))

@@ -286,8 +286,8 @@ void CLandXmlReader::FilePendingPoints()
     // the current one: a set's points are filed before another set starts.
     // Each is filed under its name as it now stands; a later point of the
     // same name replaces an earlier one.
-    m_cgPoints->GetPointMap().SetAll(
-        m_pendingPoints.data(), m_pendingPoints.size(), [](const CCgPoint* point) { return point->GetName(); });
+    m_cgPoints->GetPointMap().SetAll(m_pendingPoints.data(), m_pendingPoints.size(),
+        [](const CCgPoint* point) { return point->GetName(); });
     m_pendingPoints.clear();
 }
 

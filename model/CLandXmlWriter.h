@@ -68,6 +68,27 @@ public:
         return 1;
     }
 
+    // One attribute whose value is markup itself, such as a word of a
+    // schema enumeration: written as Write writes markup, without escaping.
+    int WriteMarkupAttribute(std::string_view name, std::string_view value)
+    {
+        if (!IsAscii(name) || !IsAscii(value))
+            return Write(" ") && Write(name) && Write("=\"") && Write(value) && Write("\"");
+        char* out = Reserve(name.size() + value.size() + 4);
+        if (out == nullptr)
+            return 0;
+        *out++ = ' ';
+        std::memcpy(out, name.data(), name.size());
+        out += name.size();
+        *out++ = '=';
+        *out++ = '"';
+        std::memcpy(out, value.data(), value.size());
+        out += value.size();
+        *out++ = '"';
+        Commit(out);
+        return 1;
+    }
+
     // Room for `count` more bytes at the end of the document, for writers
     // that format a value in place (numbers): the caller puts at most
     // `count` bytes of UTF-8 there and hands the end of what it put to

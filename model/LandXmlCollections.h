@@ -204,10 +204,10 @@ private:
         }
         m_slots[hole] = 0;
     }
-    // A new index of `slots` slots (a power of two, room for every entry).
-    // The old index holds every entry once; walking it in order files the
-    // slots in the new one in nearly increasing order, so that a large
-    // index is written a page at a time rather than all over at random.
+    // A new index of `slots` slots (a power of two, room for every entry),
+    // made from the old one, which holds every entry once: walked in order,
+    // it fills the new index in nearly increasing order rather than at
+    // random.
     void Rebuild(size_t slots)
     {
         std::vector<uint64_t> old(slots, 0);
@@ -324,12 +324,24 @@ public:
     auto begin() const { return m_map.begin(); }
     auto end() const { return m_map.end(); }
 
-    // Each non-null element's own WriteXml, in the map's walk order.
+    // Each non-null element's own WriteXml, in the map's walk order. Each
+    // element's bytes are fetched from memory a few elements ahead: a large
+    // map's elements lie far beyond the cache, and writing a point takes
+    // less time than fetching it.
     void WriteXml(CLandXmlWriter& writer) const
     {
-        for (const auto& entry : m_map)
-            if (entry.second != nullptr)
-                entry.second->WriteXml(writer);
+        constexpr size_t kAhead = 4;
+        const auto* entries = m_map.begin();
+        size_t count = m_map.size();
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count && entries[i + kAhead].second != nullptr) {
+                const auto* bytes = reinterpret_cast<const char*>(entries[i + kAhead].second);
+                for (size_t offset = 0; offset < sizeof(T); offset += 64)
+                    __builtin_prefetch(bytes + offset);
+            }
+            if (entries[i].second != nullptr)
+                entries[i].second->WriteXml(writer);
+        }
     }
 
     // Deletes every element and empties the map.

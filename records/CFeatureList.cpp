@@ -7,6 +7,7 @@
 #include "shell/MessageDlg.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -88,7 +89,10 @@ double CFeatureList::GetDouble(const char* line, int index)
 {
     CString field;
     GetField(field, line, index);
-    return field.IsEmpty() ? 0.0 : std::strtod(field, nullptr);
+    const double value = field.IsEmpty() ? 0.0 : std::strtod(field, nullptr);
+    // "inf", "nan" or a value beyond a double's range is no number of an
+    // attribute: it reads as 0, as text that is no number does.
+    return std::isfinite(value) ? value : 0.0;
 }
 
 CString CFeatureList::MakeDbfFieldName(const CString& text)

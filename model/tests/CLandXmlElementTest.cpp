@@ -90,6 +90,34 @@ TEST(CLandXmlElement, GetAttributeIgnoresCaseAndTakesTheFirst)
     EXPECT_FALSE(CLandXmlElement::GetAttribute(value, "name", nullptr));
 }
 
+TEST(CLandXmlElement, FindAttributeValuesTakesTheFirstOfEachNameInAnyCase)
+{
+    // Names that share a first letter, names in other cases, a name given
+    // twice, a name not sought and one that starts outside ASCII.
+    static constexpr LandXmlAttributeNames<6> kNames
+        = { { "desc", "DTMAttribute", "pntRef", "pointGeometry", "role", "zoneNumber" } };
+    Attributes attributes { "dtmattribute", "ground", "Desc", "first", "POINTGEOMETRY", "point", "desc",
+        "second", "\xC3\xA9t\xC3\xA9", "x", "code", "EP", "DTMAttribute", "later" };
+    const char* values[6];
+    CLandXmlElement::FindAttributeValues(attributes, kNames, values);
+    EXPECT_STREQ(values[0], "first");
+    EXPECT_STREQ(values[1], "ground");
+    EXPECT_EQ(values[2], nullptr);
+    EXPECT_STREQ(values[3], "point");
+    EXPECT_EQ(values[4], nullptr);
+    EXPECT_EQ(values[5], nullptr);
+
+    // A name that only begins like a sought one is not it.
+    Attributes prefixes { "des", "1", "descr", "2", "rolex", "3" };
+    CLandXmlElement::FindAttributeValues(prefixes, kNames, values);
+    for (const char* value : values)
+        EXPECT_EQ(value, nullptr);
+
+    CLandXmlElement::FindAttributeValues(nullptr, kNames, values);
+    for (const char* value : values)
+        EXPECT_EQ(value, nullptr);
+}
+
 TEST(CLandXmlElement, DescriptionComesFromTheParent)
 {
     CString text("x");

@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <random>
+#include <string>
+#include <vector>
 
 using namespace landxml_test;
 
@@ -202,6 +205,40 @@ TEST(CLandXmlPoint, ReadContentReadsNumbersAsSscanfDoes)
             EXPECT_FALSE(point.HasElevation()) << text;
         }
     }
+}
+
+TEST(CLandXmlPoint, ReadContentRoundsDecimalsAsStrtodDoes)
+{
+    // strtod is the reference for the value of a decimal text: random
+    // decimals of 1 to 25 digits with the point anywhere, and texts at the
+    // edges of the quick exact reading (2^53, 19 digits, 22 decimals).
+    std::vector<std::string> texts = { "9007199254740992", "9007199254740993", "0.9007199254740993",
+        "1.0000000000000000000001", "0.0000000000000000000001", "0.00000000000000000000001",
+        "123456789012345678", "1234567890123456789", "12345678901234567890", "-0.0", "5.", ".5",
+        "00000000000000000001.5", "4503599627370496.5", "0.1", "-1234.5678" };
+    std::mt19937_64 random(20240612);
+    for (int i = 0; i < 50000; ++i) {
+        int digits = 1 + static_cast<int>(random() % 25);
+        int point = static_cast<int>(random() % static_cast<uint64_t>(digits + 1));
+        std::string text = random() % 2 == 0 ? "-" : "";
+        for (int d = 0; d < digits; ++d) {
+            if (d == point)
+                text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        texts.push_back(text);
+    }
+    int mismatches = 0;
+    for (const std::string& text : texts) {
+        double expected = std::strtod(text.c_str(), nullptr);
+        CLandXmlPoint point;
+        point.ReadContent((text + " 1").c_str());
+        double northing = point.GetRawNorthing();
+        bool same = northing == expected && std::signbit(northing) == std::signbit(expected);
+        if (!same && ++mismatches <= 5)
+            ADD_FAILURE() << text << " read as " << northing << ", strtod gives " << expected;
+    }
+    EXPECT_EQ(mismatches, 0);
 }
 
 TEST(CLandXmlPoint, ReadAttributes)

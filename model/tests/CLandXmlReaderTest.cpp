@@ -350,6 +350,27 @@ TEST_F(CLandXmlReaderTest, DuplicateNamesKeepTheLaterPoint)
     EXPECT_EQ(Set("D")->GetPointCount(), 2);
 }
 
+TEST_F(CLandXmlReaderTest, ManyPointsKeepTheFileOrderAndTheLaterOfTwoNames)
+{
+    // More points than the reader files at a time: a name met again far
+    // on replaces the earlier point in its place, and a file broken off
+    // keeps every point read before the break, in the file's order.
+    std::string xml = "<LandXML><CgPoints name=\"M\">";
+    for (int i = 1; i <= 1000; ++i)
+        xml += "<CgPoint name=\"" + std::to_string(i) + "\">" + std::to_string(i) + " 2</CgPoint>";
+    xml += "<CgPoint name=\"7\" desc=\"again\">70 2</CgPoint><CgPoint name=\"1001\">1 2</CgPoint><CgPoi";
+    EXPECT_EQ(ReadText(xml), 0);
+    CCgPoints* set = Set("M");
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->GetPointMap().GetCount(), 1001);
+    int expected = 1;
+    for (const auto& entry : set->GetPointMap())
+        EXPECT_EQ(std::string(entry.first), std::to_string(expected++));
+    EXPECT_EQ(Point("M", "7")->GetNorthing(), 70.0);
+    EXPECT_EQ(Point("M", "7")->GetDesc(), "again");
+    EXPECT_EQ(Point("M", "999")->GetNorthing(), 999.0);
+}
+
 TEST_F(CLandXmlReaderTest, SkippedPointSetsAndOutsideCollections)
 {
     // A CgPoint outside any CgPoints makes nothing; one inside an unnamed

@@ -149,6 +149,50 @@ TEST(LandXmlCollections, NameMapAgreesWithAnOrderedMapThroughAddsAndRemovals)
     EXPECT_EQ(walked, reference);
 }
 
+TEST(LandXmlCollections, FilingManyAtOnceEqualsFilingOneByOne)
+{
+    // The same keys filed with SetAll and with SetAt one by one, with keys
+    // repeated within the batch and keys the maps held before: the same
+    // entries in the same walk order, and the replaced elements deleted.
+    Counted::live = 0;
+    std::mt19937 random(11);
+    CLandXmlElementMap<Counted, true> together;
+    CLandXmlElementMap<Counted, true> oneByOne;
+    std::map<const Counted*, std::string> keyOf;
+    std::map<const Counted*, int> idOf;
+    int nextId = 0;
+    auto make = [&](const std::string& key) {
+        auto* element = new Counted;
+        keyOf[element] = key;
+        idOf[element] = nextId;
+        return element;
+    };
+    for (int k = 0; k < 40; ++k) {
+        std::string key = std::to_string(random() % 3000);
+        together.SetAt(CString(key), make(key));
+        oneByOne.SetAt(CString(key), make(key));
+        ++nextId;
+    }
+    std::vector<Counted*> batch;
+    for (int i = 0; i < 5000; ++i) {
+        std::string key = std::to_string(random() % 3000);
+        batch.push_back(make(key));
+        oneByOne.SetAt(CString(key), make(key));
+        ++nextId;
+    }
+    together.SetAll(
+        batch.data(), batch.size(), [&](const Counted* element) { return CString(keyOf[element]); });
+
+    ASSERT_EQ(together.GetCount(), oneByOne.GetCount());
+    EXPECT_EQ(Counted::live, 2 * together.GetCount());
+    auto a = together.begin();
+    for (auto b = oneByOne.begin(); b != oneByOne.end(); ++a, ++b) {
+        EXPECT_EQ(a->first, b->first);
+        EXPECT_EQ(idOf[a->second], idOf[b->second]) << std::string(a->first);
+        EXPECT_EQ(together.Find(a->first), a->second);
+    }
+}
+
 TEST(LandXmlCollections, WalksAndWrites)
 {
     CLandXmlListElement<Counted, true> list;

@@ -4,10 +4,12 @@
 
 #include "model/LandXmlValueWriters.h"
 #include "platform/base/FileIo.h"
+#include "platform/base/TextCodec.h"
 
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -67,6 +69,76 @@ TEST(LandXmlWriter, ValuesAreEscaped)
         writer.WriteValue(c.value);
         EXPECT_EQ(writer.GetContent(), c.written) << c.value;
     }
+}
+
+TEST(LandXmlWriter, EveryByteIsEscapedWhereverItStands)
+{
+    // A plain byte-by-byte escaper is the reference; the text codec gives
+    // the UTF-8 of the bytes above 0x7F. Each byte that needs care (and two
+    // that do not) stands at every place of values up to three words long.
+    const std::map<char, std::string> entities = { { '&', "&amp;" }, { '<', "&lt;" }, { '>', "&gt;" },
+        { '"', "&quot;" }, { '\t', "&#9;" }, { '\n', "&#10;" }, { '\r', "&#13;" } };
+    auto reference = [&](const std::string& text) {
+        std::string out;
+        for (char ch : text) {
+            auto byte = static_cast<unsigned char>(ch);
+            if (entities.count(ch) != 0)
+                out += entities.at(ch);
+            else if (byte < 0x20)
+                out += '?';
+            else if (byte >= 0x80)
+                out += Cp1252ToUtf8(std::string(1, ch));
+            else
+                out += ch;
+        }
+        return out;
+    };
+    const char bytes[] = { '&', '<', '>', '"', '\t', '\n', '\r', '\x01', '\x1F', '\x80', '\xB0', '\xE9',
+        '\xFF', '\x7F', '\'' };
+    for (size_t length = 1; length <= 24; ++length) {
+        for (char special : bytes) {
+            for (size_t place = 0; place < length; ++place) {
+                std::string value;
+                for (size_t i = 0; i < length; ++i)
+                    value += static_cast<char>('a' + i % 26);
+                value[place] = special;
+                CLandXmlWriter writer { CString() };
+                writer.WriteValue(value);
+                ASSERT_EQ(writer.GetContent(), reference(value)) << length << " " << place;
+                CLandXmlWriter attribute { CString() };
+                attribute.WriteAttribute("v", value);
+                ASSERT_EQ(attribute.GetContent(), " v=\"" + reference(value) + "\"")
+                    << length << " " << place;
+            }
+        }
+    }
+}
+
+TEST(LandXmlWriter, AttributeNamesAreMarkup)
+{
+    EXPECT_EQ(Written([](CLandXmlWriter& w) { w.WriteAttribute("desc", "a<b"); }), " desc=\"a&lt;b\"");
+    // A name outside ASCII is converted as markup is.
+    EXPECT_EQ(Written([](CLandXmlWriter& w) { w.WriteAttribute("n\xE9", "x"); }), " n\xC3\xA9=\"x\"");
+    EXPECT_EQ(Written([](CLandXmlWriter& w) { w.WriteAttribute("empty", ""); }), " empty=\"\"");
+    // An enumeration's word is markup: taken over as it is.
+    EXPECT_EQ(Written([](CLandXmlWriter& w) { w.WriteMarkupAttribute("role", "to stake out"); }),
+        " role=\"to stake out\"");
+    EXPECT_EQ(
+        Written([](CLandXmlWriter& w) { w.WriteMarkupAttribute("unit", "45\xB0"); }), " unit=\"45\xC2\xB0\"");
+}
+
+TEST(LandXmlWriter, NothingIsWrittenAfterClose)
+{
+    CLandXmlWriter writer { CString() };
+    writer.Write("<a>");
+    EXPECT_EQ(writer.Close(), 0); // an empty path names no file
+    EXPECT_EQ(writer.Write("b"), 0);
+    EXPECT_EQ(writer.WriteValue("c"), 0);
+    EXPECT_EQ(writer.WriteAttribute("d", "e"), 0);
+    EXPECT_EQ(writer.Reserve(8), nullptr);
+    WriteXmlDouble(1.0, writer);
+    WriteXmlInt(1, writer);
+    EXPECT_EQ(writer.GetContent(), "<a>");
 }
 
 TEST(LandXmlWriter, ValueWritersFormatAsSpecified)

@@ -177,3 +177,28 @@ TEST(FeatureListFuzzFindings, AMenuCountNearTheLargestIntTakesTheEntriesTheLineH
     EXPECT_EQ((*condition.menuItems)[1].text, "Fair");
     EXPECT_EQ((*condition.menuItems)[1].isDefault, 1);
 }
+
+// A numeric attribute's maximum, minimum and default were read with strtod,
+// which takes "inf", "nan" and values beyond a double's range: the default
+// "infoE0" became an infinite value for the attribute table. Such a field
+// now reads as 0, as text that is no number does.
+TEST(FeatureListFuzzFindings, NumericOptionsThatAreNotFiniteReadAsZero)
+{
+    CKestrelwickApp app;
+    MessageBoxRecorder boxes;
+    CFeatureList list;
+    ASSERT_EQ(list.Parse(FuzzData("fea_numeric_not_finite.fea").c_str()), 1);
+    ASSERT_EQ(list.GetFeatureCount(), 1);
+    FeatureDef tree;
+    list.GetFeature(tree, 0);
+    ASSERT_EQ(tree.attributes->size(), 2u);
+    const NumericOption& dia = (*tree.attributes)[0].numericOptions->front();
+    EXPECT_EQ(dia.maximum, 0.0); // 1e999
+    EXPECT_EQ(dia.minimum, 0.0); // -inf
+    EXPECT_EQ(dia.defaultValue, 0.0); // nan
+    const NumericOption& height = (*tree.attributes)[1].numericOptions->front();
+    EXPECT_EQ(height.decimals, 1);
+    EXPECT_EQ(height.maximum, 25.5);
+    EXPECT_EQ(height.minimum, 0.5);
+    EXPECT_EQ(height.defaultValue, 0.0); // "infoE0": strtod read "inf" from it
+}
