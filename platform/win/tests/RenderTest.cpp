@@ -211,10 +211,13 @@ TEST_F(RenderTest, DemoDialogWithEveryControlRendersToPng)
 
 TEST_F(RenderTest, ScreenShowsWindowsInZOrder)
 {
+    // Class brushes live as long as their class, which is the whole run.
+    static HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    static HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
     CWnd back, front;
-    ASSERT_TRUE(back.CreateEx(0, AfxRegisterWndClass(0, nullptr, CreateSolidBrush(RGB(255, 0, 0))), "",
+    ASSERT_TRUE(back.CreateEx(0, AfxRegisterWndClass(0, nullptr, red), "",
         WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr));
-    ASSERT_TRUE(front.CreateEx(0, AfxRegisterWndClass(0, nullptr, CreateSolidBrush(RGB(0, 0, 255))), "",
+    ASSERT_TRUE(front.CreateEx(0, AfxRegisterWndClass(0, nullptr, blue), "",
         WS_POPUP | WS_VISIBLE, 50, 50, 100, 100, nullptr, nullptr));
     UiPumpUntilIdle();
     std::string path = TestOutputPath("win_screen.png");

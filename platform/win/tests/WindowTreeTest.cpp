@@ -51,9 +51,11 @@ protected:
     }
     void TearDown() override
     {
+        // A test's hook refers to the test body's locals, which are gone by
+        // now: windows destroyed here must not reach it.
+        g_hook = nullptr;
         WinTest::TearDown();
         g_events = nullptr;
-        g_hook = nullptr;
     }
 
     HWND Top(DWORD style, int x, int y, int w, int h, const char* cls = "KwTrace")
