@@ -329,13 +329,43 @@ TEST_F(FileBrowserDlgTest, FoldersAreReadWhenOpened)
         // ...and a folder without folders has none.
         EXPECT_FALSE(tree.ItemHasChildren(empty));
 
-        tree.Expand(jobs, TVE_EXPAND);
+        // Opened from the keyboard.
+        ClickItem(tree, jobs);
+        UiKeyPress(VK_RIGHT);
+        UiPumpUntilIdle();
         EXPECT_EQ(tree.GetItemData(jobs), DWORD_PTR(CFileBrowserDlg::ItemRead));
         EXPECT_EQ(Children(tree, jobs), (std::vector<std::string> { "Site A", "\xC1rea Norte" }));
+        EXPECT_EQ(dlg.GetFolder(), FromOsPath(root + "/Jobs/"));
         // Opening the hidden-only folder removes the button and adds nothing.
-        tree.Expand(onlyHidden, TVE_EXPAND);
+        ClickItem(tree, onlyHidden);
+        UiKeyPress(VK_RIGHT);
+        UiPumpUntilIdle();
+        EXPECT_FALSE(tree.ItemHasChildren(onlyHidden));
         EXPECT_TRUE(Children(tree, onlyHidden).empty());
     });
+}
+
+TEST_F(FileBrowserDlgTest, NamesTheProgramCannotHoldAreNotOffered)
+{
+    // A Cyrillic name would come back as "?.xml", the name of another file,
+    // and a name in another encoding as a name that does not exist.
+    MakeFolder("Jobs/Site A/\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0");
+    MakeFile("Jobs/Site A/\xD0\xB6.xml", 3);
+    MakeFile("Jobs/Site A/?.xml", 4);
+    MakeFile("Jobs/Site A/old\xFF.xml", 5);
+    CFileBrowserDlg dlg;
+    dlg.SetMode(CFileBrowserDlg::FBM_OPEN);
+    dlg.SetFolder(siteA);
+    dlg.SetFilter("*.xml");
+    std::vector<std::string> names, folders;
+    Run(dlg, [&] {
+        names = Column(dlg.GetList(), 0);
+        folders = Children(dlg.GetTree(), dlg.GetInitialFolderItem());
+        ClickRow(dlg.GetList(), Row(dlg.GetList(), "?.xml"), true);
+    });
+    EXPECT_EQ(names, (std::vector<std::string> { "?.xml", "a.xml", "B.XML", "d e.xml" }));
+    EXPECT_EQ(folders, std::vector<std::string> { "Caf\xE9" });
+    EXPECT_EQ(dlg.GetPath(), siteA + "?.xml");
 }
 
 TEST_F(FileBrowserDlgTest, FolderThatDoesNotExistOpensAtTheTop)
@@ -533,9 +563,8 @@ TEST_F(FileBrowserDlgTest, NamesThatCannotBeSavedKeepTheDialogOpen)
         });
         EXPECT_TRUE(stayedOpen);
         EXPECT_EQ(result, IDCANCEL);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0], c.message);
-        EXPECT_EQ(boxCaptions[0], "Export Points");
+        EXPECT_EQ(boxes, std::vector<std::string> { c.message });
+        EXPECT_EQ(boxCaptions, std::vector<std::string> { "Export Points" });
     }
     EXPECT_EQ(Snapshot(), before);
 }
@@ -569,8 +598,7 @@ TEST_F(FileBrowserDlgTest, ExistingFileIsReplacedOnlyAfterTheQuestion)
             UiKeyPress(VK_RETURN);
         });
         EXPECT_EQ(result, c.result);
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0], c.message);
+        EXPECT_EQ(boxes, std::vector<std::string> { c.message });
     }
     // A double click on a listed file asks the same question.
     boxes.clear();
