@@ -1,9 +1,8 @@
 #include "shell/DlgResults.h"
 
-#include "platform/base/PathUtil.h"
+#include "platform/base/FileIo.h"
 #include "platform/base/TextCodec.h"
 
-#include <cstdio>
 #include <string>
 
 namespace {
@@ -30,21 +29,6 @@ DialogTemplate MakeFileResultsTemplate()
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeFileResultsTemplate);
 
-// The whole file, read in pieces of 1024 bytes; empty when it cannot be read.
-std::string ReadInPieces(const CString& path)
-{
-    std::string content;
-    FILE* file = std::fopen(OsPath(path).c_str(), "rb");
-    if (file == nullptr)
-        return content;
-    char piece[1024];
-    size_t n = 0;
-    while ((n = std::fread(piece, 1, sizeof piece, file)) > 0)
-        content.append(piece, n);
-    std::fclose(file);
-    return content;
-}
-
 } // namespace
 
 IMPLEMENT_DYNAMIC(CDlgResults, CXGDialog)
@@ -68,9 +52,10 @@ BOOL CDlgResults::OnInitDialog()
         return FALSE;
     if (m_font.CreatePointFont(80, "Courier New"))
         edit->SetFont(&m_font);
-    if (!m_fileName.IsEmpty()) {
+    std::string content;
+    if (!m_fileName.IsEmpty() && ReadWholeFile(m_fileName, content)) {
         // Text files are UTF-8 here; old ANSI files read as they are.
-        m_text = CString(Utf8ToCp1252(ReadInPieces(m_fileName)));
+        m_text = CString(Utf8ToCp1252(content));
         edit->SetWindowText(m_text);
     }
     edit->SetFocus();

@@ -61,11 +61,6 @@ bool IsHiddenName(const std::string& name)
     return !name.empty() && name[0] == '.';
 }
 
-bool IsDotOrDotDot(const std::string& name)
-{
-    return name == "." || name == "..";
-}
-
 // A name the program can hold and hand back to the OS unchanged. Names in
 // other encodings, or with characters Windows-1252 lacks, would come back
 // as another name (possibly of another file), so they are not offered.
@@ -76,52 +71,54 @@ bool RoundTrips(const std::string& osName)
 
 enum class EntryKind { Other, Folder, File };
 
-// What an entry of `dirPath` is, following symbolic links.
-EntryKind KindOf(const std::string& dirPath, const dirent* entry, struct stat* st)
-{
-    std::string full = dirPath;
-    if (full.empty() || full.back() != '/')
-        full += '/';
-    full += entry->d_name;
-    if (::stat(full.c_str(), st) != 0)
-        return EntryKind::Other;
-    if (S_ISDIR(st->st_mode))
-        return EntryKind::Folder;
-    // Devices, pipes and sockets are not files a command can read or
-    // replace (reading a pipe would never end), so they are not listed.
-    return S_ISREG(st->st_mode) ? EntryKind::File : EntryKind::Other;
-}
-
 struct FileEntry {
     CString name;
     std::int64_t size = 0;
     std::time_t modified = 0;
 };
 
-std::string OsFolder(const CString& folder)
+// Calls `visit` (OS name, kind, status) for each entry of `folder` other
+// than "." and "..", following symbolic links, until it answers false. An
+// empty folder (the computer item) searches the bare patterns in the
+// current folder, as a search without a folder does. A folder that cannot
+// be read has no entries.
+template <typename Visit> void ForEachEntry(const CString& folder, Visit visit)
 {
-    // An empty folder (the computer item) searches the bare patterns, in
-    // the current folder, as a search without a folder does.
-    return folder.IsEmpty() ? std::string(".") : OsPath(folder);
+    std::string dirPath = folder.IsEmpty() ? std::string(".") : OsPath(folder);
+    DIR* dir = ::opendir(dirPath.c_str());
+    if (dir == nullptr)
+        return;
+    if (dirPath.back() != '/')
+        dirPath += '/';
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat st {};
+        EntryKind kind = EntryKind::Other;
+        if (::stat((dirPath + name).c_str(), &st) == 0) {
+            // Devices, pipes and sockets are not files a command can read or
+            // replace (reading a pipe would never end), so they are not listed.
+            if (S_ISDIR(st.st_mode))
+                kind = EntryKind::Folder;
+            else if (S_ISREG(st.st_mode))
+                kind = EntryKind::File;
+        }
+        if (!visit(name, kind, st))
+            break;
+    }
+    ::closedir(dir);
 }
 
 // The visible subfolders of `folder`, by name, ignoring case.
 std::vector<CString> ReadSubfolders(const CString& folder)
 {
     std::vector<CString> names;
-    const std::string dirPath = OsFolder(folder);
-    DIR* dir = ::opendir(dirPath.c_str());
-    if (dir == nullptr)
-        return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (IsDotOrDotDot(name) || IsHiddenName(name) || !RoundTrips(name))
-            continue;
-        struct stat st {};
-        if (KindOf(dirPath, entry, &st) == EntryKind::Folder)
+    ForEachEntry(folder, [&](const std::string& name, EntryKind kind, const struct stat&) {
+        if (kind == EntryKind::Folder && !IsHiddenName(name) && RoundTrips(name))
             names.push_back(FromOsPath(name));
-    }
-    ::closedir(dir);
+        return true;
+    });
     // The order a listing gives is arbitrary here; people look for a folder
     // by its name.
     std::stable_sort(names.begin(), names.end(),
@@ -132,43 +129,25 @@ std::vector<CString> ReadSubfolders(const CString& folder)
 // True when `folder` holds any folder of its own, hidden ones included.
 bool HasSubfolder(const CString& folder)
 {
-    const std::string dirPath = OsFolder(folder);
-    DIR* dir = ::opendir(dirPath.c_str());
-    if (dir == nullptr)
-        return false;
     bool found = false;
-    while (const dirent* entry = ::readdir(dir)) {
-        if (IsDotOrDotDot(entry->d_name))
-            continue;
-        struct stat st {};
-        if (KindOf(dirPath, entry, &st) == EntryKind::Folder) {
-            found = true;
-            break;
-        }
-    }
-    ::closedir(dir);
+    ForEachEntry(folder, [&](const std::string&, EntryKind kind, const struct stat&) {
+        found = kind == EntryKind::Folder;
+        return !found;
+    });
     return found;
 }
 
-// The files of `folder`, hidden ones included.
+// The files of `folder`, hidden ones included, with their OS names.
 std::vector<FileEntry> ReadFiles(const CString& folder, std::vector<std::string>& osNames)
 {
     std::vector<FileEntry> files;
-    const std::string dirPath = OsFolder(folder);
-    DIR* dir = ::opendir(dirPath.c_str());
-    if (dir == nullptr)
-        return files;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (IsDotOrDotDot(name) || !RoundTrips(name))
-            continue;
-        struct stat st {};
-        if (KindOf(dirPath, entry, &st) != EntryKind::File)
-            continue;
-        files.push_back({ FromOsPath(name), static_cast<std::int64_t>(st.st_size), st.st_mtime });
-        osNames.push_back(name);
-    }
-    ::closedir(dir);
+    ForEachEntry(folder, [&](const std::string& name, EntryKind kind, const struct stat& st) {
+        if (kind == EntryKind::File && RoundTrips(name)) {
+            files.push_back({ FromOsPath(name), static_cast<std::int64_t>(st.st_size), st.st_mtime });
+            osNames.push_back(name);
+        }
+        return true;
+    });
     return files;
 }
 
