@@ -15,16 +15,9 @@ DialogTemplate MakeFileResultsTemplate()
     t.cy = 150;
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
-    DialogItemTemplate text;
-    text.className = "Edit";
-    text.id = CDlgResults::IdText;
-    text.x = 1;
-    text.y = 14;
-    text.cx = 198;
-    text.cy = 110;
-    text.style = WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE
-        | ES_AUTOVSCROLL | ES_AUTOHSCROLL | ES_READONLY;
-    t.items.push_back(text);
+    t.AddItem("Edit", "", CDlgResults::IdText, 1, 14, 198, 110,
+        WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL | ES_AUTOHSCROLL
+            | ES_READONLY);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeFileResultsTemplate);

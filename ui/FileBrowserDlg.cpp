@@ -33,25 +33,13 @@ DialogTemplate MakeFileBrowserTemplate()
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
-    auto add = [&](const char* cls, const char* text, UINT id, int x, int y, int cx, int cy, DWORD style) {
-        DialogItemTemplate i;
-        i.className = cls;
-        i.text = text;
-        i.id = id;
-        i.x = x;
-        i.y = y;
-        i.cx = cx;
-        i.cy = cy;
-        i.style = style | WS_VISIBLE;
-        t.items.push_back(i);
-    };
     // Placed again at run time; these are the places in the landscape layout.
-    add("SysTreeView32", "", CFileBrowserDlg::IdTree, 1, 14, 124, 110,
+    t.AddItem("SysTreeView32", "", CFileBrowserDlg::IdTree, 1, 14, 124, 110,
         TVS_HASBUTTONS | TVS_HASLINES | WS_BORDER | WS_TABSTOP);
-    add("SysListView32", "", CFileBrowserDlg::IdList, 126, 14, 124, 110,
+    t.AddItem("SysListView32", "", CFileBrowserDlg::IdList, 126, 14, 124, 110,
         LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP);
-    add("Static", "Save as filename", CFileBrowserDlg::IdNameLabel, 5, 126, 55, 12, SS_LEFT);
-    add("Edit", "", CFileBrowserDlg::IdNameBox, 61, 126, 189, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP);
+    t.AddItem("Static", "Save as filename", CFileBrowserDlg::IdNameLabel, 5, 126, 55, 12, SS_LEFT);
+    t.AddItem("Edit", "", CFileBrowserDlg::IdNameBox, 61, 126, 189, 12, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeFileBrowserTemplate);
