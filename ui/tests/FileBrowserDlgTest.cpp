@@ -696,6 +696,7 @@ TEST_F(FileBrowserDlgTest, PreviewUpToTheSizeLimit)
         dlg.SetFolder(siteA);
         dlg.SetFilter("*.txt");
         std::string caption, firstLine;
+        bool rendered = false;
         Run(dlg, [&] {
             ClickRow(dlg.GetList(), Row(dlg.GetList(), c.file));
             UiQueueIdleAction([&] {
@@ -706,6 +707,8 @@ TEST_F(FileBrowserDlgTest, PreviewUpToTheSizeLimit)
                     caption = std::string(preview->GetCaption());
                     const std::string text(preview->GetText());
                     firstLine = text.substr(0, text.find('\n'));
+                    rendered = UiRenderWindowToPng(
+                        preview->GetSafeHwnd(), FrameworkOutputPath("file_preview.png").c_str());
                     preview->EndDialog(IDCANCEL);
                 }
             });
@@ -715,6 +718,7 @@ TEST_F(FileBrowserDlgTest, PreviewUpToTheSizeLimit)
         if (c.opens) {
             EXPECT_EQ(caption, "File Preview");
             EXPECT_EQ(firstLine, "1,1000.000,2000.000,Caf\xE9");
+            EXPECT_TRUE(rendered);
             EXPECT_TRUE(boxes.empty());
         } else {
             EXPECT_EQ(caption, "");
