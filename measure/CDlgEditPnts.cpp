@@ -60,10 +60,6 @@ CString Trimmed(const CEdit& edit)
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CDlgEditPnts, CXGDialog)
-ON_WM_PAINT()
-END_MESSAGE_MAP()
-
 CDlgEditPnts::CDlgEditPnts(CWnd* parent)
     : CXGDialog(IDD, parent)
 {
@@ -121,17 +117,6 @@ BOOL CDlgEditPnts::OnInitDialog()
     m_pointId.SetFocus();
     m_pointId.SetSel(0, -1);
     return FALSE;
-}
-
-void CDlgEditPnts::OnPaint()
-{
-    if (m_rearrange == 1) {
-        CRect client;
-        GetClientRect(&client);
-        ArrangeFrame(client);
-        m_rearrange = 0;
-    }
-    Default();
 }
 
 void CDlgEditPnts::OnOK()

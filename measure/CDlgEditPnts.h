@@ -40,8 +40,6 @@ public:
 
 protected:
     void OnOK() override;
-    afx_msg void OnPaint();
-    DECLARE_MESSAGE_MAP()
 
     cogo_point_rec* m_record = nullptr;
     int m_flags = 0;

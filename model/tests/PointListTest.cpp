@@ -21,6 +21,7 @@
 #include "shell/MainFrame.h"
 #include "shell/SmartMenu.h"
 #include "totalstation/CT2Setup.h"
+#include "ui/tests/DialogFrameworkTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -112,18 +113,7 @@ protected:
         ReadWholeFile(CString((m_root + "/job.raw").c_str()), content);
         return content;
     }
-    std::string OutputPath(const char* name)
-    {
-        char exe[4096] = "";
-        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        std::string folder = ".";
-        if (n > 0) {
-            exe[n] = '\0';
-            folder = exe;
-            folder = folder.substr(0, folder.find_last_of('/'));
-        }
-        return folder + "/" + name;
-    }
+    std::string OutputPath(const char* name) { return FrameworkOutputPath(name); }
 
     std::unique_ptr<CKestrelwickApp> app;
     CPointDatabase db;

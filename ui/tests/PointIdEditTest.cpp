@@ -243,6 +243,17 @@ protected:
     // A click on the box, as the single-click setting runs actions.
     void Click(int x = 80) { UiClick(edit.GetSafeHwnd(), x, 10); }
     bool FocusOn(const CWnd& wnd) { return ::GetFocus() == wnd.GetSafeHwnd(); }
+    // Chooses the menu entry `steps` entries after the first (skipping the
+    // separator, wrapping at the end) once the menu is open.
+    static void ChooseMenuEntry(int steps)
+    {
+        UiQueueIdleAction([steps] {
+            UiKeyPress(VK_HOME);
+            for (int i = 0; i < steps; ++i)
+                UiKeyPress(VK_DOWN);
+            UiKeyPress(VK_RETURN);
+        });
+    }
 
     FakeApp* fakeApp = nullptr;
 };
@@ -384,27 +395,16 @@ TEST_F(PointIdEditActions, MapAloneShowsAMenuOfMapAndCancel)
     edit.SetWindowText("100");
     // The menu's entries: "Point Select - Map", a separator, "Cancel": the
     // entry after the first is Cancel, and after that comes the first again.
-    UiQueueIdleAction([] {
-        UiKeyPress(VK_HOME);
-        UiKeyPress(VK_DOWN);
-        UiKeyPress(VK_RETURN);
-    });
+    ChooseMenuEntry(1);
     edit.RunAction(1);
     EXPECT_EQ(edit.GetLastAction(), 0);
     EXPECT_EQ(fakeApp->frame.chooserOpen, 0);
-    UiQueueIdleAction([] {
-        UiKeyPress(VK_END);
-        UiKeyPress(VK_DOWN);
-        UiKeyPress(VK_RETURN);
-    });
+    ChooseMenuEntry(2);
     edit.RunAction(1);
     EXPECT_EQ(edit.GetLastAction(), CPointIdEdit::ActionPointMap);
     fakeApp->frame.chooserOpen = 0;
 
-    UiQueueIdleAction([] {
-        UiKeyPress(VK_HOME);
-        UiKeyPress(VK_RETURN);
-    });
+    ChooseMenuEntry(0);
     edit.RunAction(1);
     EXPECT_EQ(edit.GetLastAction(), CPointIdEdit::ActionPointMap);
     EXPECT_EQ(fakeApp->frame.chooserOpen, 1);
@@ -416,10 +416,7 @@ TEST_F(PointIdEditActions, MapAloneShowsAMenuOfMapAndCancel)
 
     // A chooser start text of its own wins over the box's text.
     edit.SetChooserStartText("A7");
-    UiQueueIdleAction([] {
-        UiKeyPress(VK_HOME);
-        UiKeyPress(VK_RETURN);
-    });
+    ChooseMenuEntry(0);
     edit.RunAction(1);
     EXPECT_EQ(fakeApp->frame.chooserStart, "A7");
 }
@@ -429,10 +426,7 @@ TEST_F(PointIdEditActions, PointListWritesThePickedPointsName)
     CCgPoint point("2001");
     fakeApp->frame.listAnswer = &point;
     edit.SetActions(CPointIdEdit::ActionPointList, nullptr);
-    UiQueueIdleAction([] {
-        UiKeyPress(VK_HOME);
-        UiKeyPress(VK_RETURN);
-    });
+    ChooseMenuEntry(0);
     edit.RunAction(1);
     EXPECT_EQ(fakeApp->frame.listShown, 1);
     EXPECT_EQ(Text(), "2001");
@@ -440,10 +434,7 @@ TEST_F(PointIdEditActions, PointListWritesThePickedPointsName)
 
     // Nothing picked: the box keeps its text.
     fakeApp->frame.listAnswer = nullptr;
-    UiQueueIdleAction([] {
-        UiKeyPress(VK_HOME);
-        UiKeyPress(VK_RETURN);
-    });
+    ChooseMenuEntry(0);
     edit.RunAction(1);
     EXPECT_EQ(fakeApp->frame.listShown, 2);
     EXPECT_EQ(Text(), "2001");
@@ -461,10 +452,7 @@ TEST_F(PointIdEditActions, NewPointIsStoredLoggedAndNamed)
 
     edit.SetActions(CPointIdEdit::ActionPointNew, nullptr);
     std::string caption;
-    UiQueueIdleAction([] {
-        UiKeyPress(VK_HOME);
-        UiKeyPress(VK_RETURN);
-    });
+    ChooseMenuEntry(0);
     UiQueueIdleAction([&] {
         CWnd* dialog = CWnd::GetActiveWindow();
         ASSERT_NE(dialog, nullptr);
@@ -489,10 +477,7 @@ TEST_F(PointIdEditActions, NewPointIsStoredLoggedAndNamed)
 
     // Cancelled: nothing is stored, logged or written.
     edit.SetWindowText("");
-    UiQueueIdleAction([] {
-        UiKeyPress(VK_HOME);
-        UiKeyPress(VK_RETURN);
-    });
+    ChooseMenuEntry(0);
     UiQueueIdleAction([] { CWnd::GetActiveWindow()->SendMessage(WM_COMMAND, IDCANCEL, 0); });
     edit.RunAction(1);
     EXPECT_EQ(Text(), "");
@@ -515,11 +500,7 @@ TEST_F(PointIdEditActions, ObservationNeedsAConnectedTotalStation)
     // Not connected: the menu holds the map entry and Cancel only (the
     // entry after the first is Cancel), and the observation stays out of
     // the set.
-    UiQueueIdleAction([] {
-        UiKeyPress(VK_HOME);
-        UiKeyPress(VK_DOWN);
-        UiKeyPress(VK_RETURN);
-    });
+    ChooseMenuEntry(1);
     edit.RunAction(1);
     EXPECT_EQ(edit.GetLastAction(), 0);
     EXPECT_EQ(edit.GetActions(), CPointIdEdit::ActionPointMap);
@@ -529,11 +510,7 @@ TEST_F(PointIdEditActions, ObservationNeedsAConnectedTotalStation)
     instrument->SetDeliversDistances(1);
     instrument->SetConnected(1);
     edit.SetActions(CPointIdEdit::ActionObservation | CPointIdEdit::ActionPointMap, nullptr);
-    UiQueueIdleAction([] {
-        UiKeyPress(VK_HOME);
-        UiKeyPress(VK_DOWN);
-        UiKeyPress(VK_RETURN);
-    });
+    ChooseMenuEntry(1);
     edit.RunAction(1);
     EXPECT_EQ(edit.GetLastAction(), CPointIdEdit::ActionObservation);
     edit.SendMessage(WM_KILLFOCUS, 0, 0);
