@@ -385,6 +385,17 @@ TEST_F(PointList, StatisticsCountBoundsAndIdRanges)
     EXPECT_EQ(std::string(CCgPoints::GetStatisticsText()), expected);
 }
 
+TEST_F(PointList, StatisticsSkipRecordsWhosePointsAreNotLoaded)
+{
+    ASSERT_EQ(Store("1", 10, 50, 5), 1);
+    // The front looks points up in its own (empty) collection now; the
+    // table still holds the record.
+    db.AttachCollection(nullptr);
+    EXPECT_EQ(std::string(CCgPoints::GetStatisticsText()), "No records exist to produce statistics.");
+    db.AttachCollection(points.get());
+    EXPECT_NE(std::string(CCgPoints::GetStatisticsText()).find("records:\r\n  1\r\n"), std::string::npos);
+}
+
 struct IdRangeCase {
     std::vector<const char*> ids;
     const char* inUse;

@@ -388,6 +388,27 @@ TEST_F(PointIdEditActions, ABoxOnTheActiveToolBarStaysShownForTheInverseTool)
     dialog.CloseModeless();
 }
 
+TEST_F(PointIdEditActions, AModalDialogIsShownAgainNotMadeTwice)
+{
+    CToolDialog dialog;
+    bool hidden = false, shown = false;
+    int created = -1;
+    UiQueueIdleAction([&] {
+        dialog.box.SetActions(CPointIdEdit::ActionInverseDirection, nullptr);
+        dialog.box.RunAction(1);
+        hidden = !dialog.IsWindowVisible();
+        dialog.box.ReceiveValue("90.0000", 90.0);
+        shown = dialog.IsWindowVisible() != FALSE;
+        created = dialog.IsModelessCreated();
+        dialog.EndDialog(IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(created, 0);
+    EXPECT_EQ(fakeApp->frame.inverseKind, CPointIdEdit::RequestDirection);
+}
+
 TEST_F(PointIdEditActions, MapAloneShowsAMenuOfMapAndCancel)
 {
     edit.SetActions(CPointIdEdit::ActionPointMap, nullptr);
@@ -460,6 +481,7 @@ TEST_F(PointIdEditActions, NewPointIsStoredLoggedAndNamed)
         dialog->GetDlgItem(CDlgEditPnts::IdPointId)->SetWindowText("501");
         dialog->GetDlgItem(CDlgEditPnts::IdAxis1)->SetWindowText("1000.5");
         dialog->GetDlgItem(CDlgEditPnts::IdAxis2)->SetWindowText("2000.25");
+        EXPECT_TRUE(UiRenderWindowToPng(dialog->GetSafeHwnd(), FrameworkOutputPath("store_point.png").c_str()));
         dialog->SendMessage(WM_COMMAND, IDOK, 0);
     });
     edit.RunAction(1);
