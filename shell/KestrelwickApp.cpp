@@ -23,6 +23,15 @@ CKestrelwickApp* GetApp()
     return g_app;
 }
 
+void ShowSoftInputPanel(int)
+{
+}
+
+int IsSoftInputPanelShown()
+{
+    return 0;
+}
+
 CKestrelwickApp::CKestrelwickApp()
 {
     g_app = this;
@@ -160,4 +169,13 @@ void CKestrelwickApp::SetColorScheme(const ColorScheme& scheme)
 {
     m_colorScheme = scheme;
     m_hasColorScheme = true;
+}
+
+CString CKestrelwickApp::RunCalculator(const CString&)
+{
+    return CString();
+}
+
+void CKestrelwickApp::ShowKeyPad(CWnd*, int, int)
+{
 }
