@@ -7,6 +7,7 @@
 #include "foundation/cogo_job.h"
 #include "gnss/CGnssController.h"
 #include "measure/CSetupManager.h"
+#include "records/CPageProjJob.h"
 #include "records/CRawFile.h"
 #include "shell/DbfContext.h"
 #include "shell/MainFrame.h"
@@ -48,6 +49,17 @@ cogo_job_rec* CKestrelwickApp::GetJobSettings()
         cogo_job_settings_clear(m_jobSettings.get());
     }
     return m_jobSettings.get();
+}
+
+int CKestrelwickApp::EditJobInformation()
+{
+    CWnd* main = AfxGetMainWnd();
+    CPageProjJob page(main != nullptr && main->GetSafeHwnd() != nullptr ? main : nullptr);
+    page.LoadFrom(GetJobSettings());
+    if (page.DoModal() != IDOK)
+        return 0;
+    page.StoreInto(GetJobSettings(), GetRawFile());
+    return 1;
 }
 
 CRawFile* CKestrelwickApp::GetRawFile()

@@ -46,6 +46,10 @@ public:
 
     CUnitsSettings* GetUnitsSettings();
     cogo_job_rec* GetJobSettings();
+    // "Modify Project Information": runs the job information page on the
+    // job block; after OK a change is noted in the raw file and the texts
+    // are kept. 1 after OK.
+    int EditJobInformation();
 
     // The open project's point database, or none.
     CPointDatabase* GetPointDatabase() const { return m_pointDatabase; }

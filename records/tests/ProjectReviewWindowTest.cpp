@@ -1,0 +1,163 @@
+// The project review as a window: the boxes and the check box it opens
+// with, the encryption switch, the raw file menu with its name prompt,
+// Continue kept back by a missing file, and the job information button.
+// Pictures: project_review_landscape.png, project_review_portrait.png.
+#include "platform/base/PathUtil.h"
+#include "records/CProjectReviewDlg.h"
+#include "records/tests/WindowFixture.h"
+#include "shell/MenuDlg.h"
+#include "shell/MessageDlg.h"
+
+namespace {
+
+class ProjectReviewWindow : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        document.SetProjectName("Site");
+        folder = PathOf("");
+    }
+
+    // A dialog set up as the project opening does.
+    void Prepare(CProjectReviewDlg& review, int choosable)
+    {
+        review.SetProjectFolder(folder);
+        review.SetBrowseFolder(folder);
+        review.SetRawFilePath(folder + "Site.raw");
+        review.SetAutomapPath("/templates/roads.csv");
+        review.SetEncryptionChoosable(choosable);
+    }
+
+    CString folder;
+};
+
+TEST_F(ProjectReviewWindow, OpensWithTheFileNamesInReadOnlyBoxes)
+{
+    struct Case {
+        bool landscape;
+        int choosable;
+        const char* picture;
+    };
+    for (Case c : { Case { true, 1, "project_review_landscape.png" },
+             Case { false, 0, "project_review_portrait.png" } }) {
+        SCOPED_TRACE(c.picture);
+        UseHandHeld(c.landscape);
+        CProjectReviewDlg review;
+        Prepare(review, c.choosable);
+        review.ShowModeless(1);
+        UiPumpUntilIdle();
+        const HWND dlg = review.GetSafeHwnd();
+        EXPECT_STREQ(TextOf(::GetDlgItem(dlg, CProjectReviewDlg::IDC_RAW_NAME)), "Site.raw");
+        EXPECT_STREQ(TextOf(::GetDlgItem(dlg, CProjectReviewDlg::IDC_AUTOMAP_NAME)), "roads.csv");
+        EXPECT_STREQ(TextOf(::GetDlgItem(dlg, CProjectReviewDlg::IDC_FEATURE_LIST_NAME)), "");
+        for (UINT id : { 2836u, 772u, 752u })
+            EXPECT_NE(::GetWindowLong(::GetDlgItem(dlg, static_cast<int>(id)), GWL_STYLE) & ES_READONLY, 0) << id;
+        EXPECT_EQ(Enabled(review.GetDlgItem(CProjectReviewDlg::IDC_ENCRYPTED)), c.choosable == 1);
+        EXPECT_STREQ(TextOf(::GetDlgItem(dlg, CProjectReviewDlg::IDC_RAW_FILE)),
+            c.landscape ? "Select Raw Data File" : "Raw Data File");
+        EXPECT_STREQ(TextOf(review.GetButton1()->GetSafeHwnd()), "Continue");
+        EXPECT_STREQ(review.CXGDialog::GetCaption(), "Project Review: Site");
+        EXPECT_TRUE(UiRenderWindowToPng(dlg, PicturePath(c.picture).c_str()));
+        UiDestroyAllWindows();
+        UiPumpUntilIdle();
+    }
+}
+
+TEST_F(ProjectReviewWindow, TheCheckBoxSwitchesTheShownRawFileName)
+{
+    UseHandHeld();
+    CProjectReviewDlg review;
+    Prepare(review, 1);
+    review.SetRawFilePath("/jobs/a.raw.d/Site.raw");
+    review.ShowModeless(1);
+    UiPumpUntilIdle();
+    Press(&review, CProjectReviewDlg::IDC_ENCRYPTED);
+    EXPECT_EQ(review.GetEncrypted(), 1);
+    EXPECT_STREQ(review.GetRawFilePath(), "/jobs/a.raw.d/Site.rae");
+    EXPECT_STREQ(TextOf(::GetDlgItem(review.GetSafeHwnd(), CProjectReviewDlg::IDC_RAW_NAME)), "Site.rae");
+    Press(&review, CProjectReviewDlg::IDC_ENCRYPTED);
+    EXPECT_STREQ(review.GetRawFilePath(), "/jobs/a.raw.d/Site.raw");
+}
+
+TEST_F(ProjectReviewWindow, ANewRawFileIsNamedThroughTheMenuAndThePrompt)
+{
+    UseHandHeld();
+    struct Case {
+        const char* typed;
+        int encrypted;
+        const char* expected; // empty: the proposal
+    };
+    for (Case c : { Case { "field.txt", 0, "field.raw" }, Case { "", 1, "" } }) {
+        SCOPED_TRACE(c.typed);
+        CProjectReviewDlg review;
+        Prepare(review, 1);
+        review.SetEncrypted(c.encrypted);
+        review.ShowModeless(1);
+        UiPumpUntilIdle();
+        std::string proposal;
+        std::string menuCaption;
+        WhenDialogWith(CMenuDlg::IdFirstEntry, [&](HWND menu) {
+            menuCaption = std::string(TextOf(::GetDlgItem(menu, 0xFFFF)));
+            UiRenderWindowToPng(menu, PicturePath("project_review_menu.png").c_str());
+            UiClickCenter(::GetDlgItem(menu, CMenuDlg::IdFirstEntry));
+            WhenDialogWith(CMessageDlg::IDC_TEXT, [&](HWND entry) {
+                proposal = std::string(TextOf(::GetDlgItem(entry, CMessageDlg::IDC_TEXT)));
+                ::SetDlgItemText(entry, CMessageDlg::IDC_TEXT, c.typed);
+                UiClickCenter(::GetDlgItem(entry, IDOK));
+            });
+        });
+        Press(&review, CProjectReviewDlg::IDC_RAW_FILE);
+        EXPECT_EQ(menuCaption, "Project Review: Site");
+        EXPECT_EQ(proposal, "Site_2023-11-14_221320"); // the fixture's clock
+        const std::string name = *c.expected ? std::string(c.expected) : proposal + ".rae";
+        EXPECT_STREQ(review.GetRawFilePath(), folder + name.c_str());
+        EXPECT_STREQ(TextOf(::GetDlgItem(review.GetSafeHwnd(), CProjectReviewDlg::IDC_RAW_NAME)), name.c_str());
+        EXPECT_EQ(review.GetNewRawFile(), 1);
+        UiDestroyAllWindows();
+        UiPumpUntilIdle();
+    }
+}
+
+TEST_F(ProjectReviewWindow, ContinueStaysOpenWhileTheRawFileIsMissing)
+{
+    UseHandHeld();
+    CProjectReviewDlg review;
+    Prepare(review, 0);
+    review.SetAutomapPath("");
+    WhenDialogWith(CProjectReviewDlg::IDC_RAW_NAME, [&](HWND dlg) {
+        UiClickCenter(::GetDlgItem(dlg, IDOK));
+        // Still open after the message: give up with Cancel.
+        WhenDialogWith(CProjectReviewDlg::IDC_RAW_NAME, [dlg](HWND again) {
+            EXPECT_EQ(again, dlg);
+            UiClickCenter(::GetDlgItem(again, IDCANCEL));
+        });
+    });
+    EXPECT_EQ(review.DoModal(), IDCANCEL);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].text.find("invalid raw data file"), std::string::npos);
+    EXPECT_EQ(shown[0].caption, "Project Review: Site");
+
+    WriteBytes(folder + "Site.raw", "");
+    WhenDialogWith(CProjectReviewDlg::IDC_RAW_NAME, [](HWND dlg) { UiClickCenter(::GetDlgItem(dlg, IDOK)); });
+    EXPECT_EQ(review.DoModal(), IDOK);
+}
+
+TEST_F(ProjectReviewWindow, ModifyProjectInformationRunsTheJobPage)
+{
+    UseHandHeld();
+    CString path = UseRawFile("Site.raw");
+    CProjectReviewDlg review;
+    Prepare(review, 0);
+    review.ShowModeless(1);
+    UiPumpUntilIdle();
+    WhenDialogWith(2627, [](HWND page) {
+        ::SetDlgItemText(page, 2627, "B. Crew");
+        UiClickCenter(::GetDlgItem(page, IDOK));
+    });
+    Press(&review, CProjectReviewDlg::IDC_MODIFY_PROJECT_INFO);
+    ASSERT_EQ(Lines(path).size(), 8u);
+    EXPECT_EQ(Lines(path)[0], "--Crew:            B. Crew");
+}
+
+} // namespace
