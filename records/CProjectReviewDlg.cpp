@@ -7,6 +7,7 @@
 #include "shell/KestrelwickDoc.h"
 #include "shell/MenuDlg.h"
 #include "shell/MessageDlg.h"
+#include "ui/FileBrowserDlg.h"
 
 namespace {
 
@@ -388,9 +389,13 @@ void CProjectReviewDlg::OnModifyProjectInfo()
 
 bool CProjectReviewDlg::BrowseForFile(const CString& title, int mode, const char* filter, CString& path)
 {
-    (void)title;
-    (void)mode;
-    (void)filter;
-    (void)path;
-    return false;
+    CFileBrowserDlg browser(this);
+    browser.SetCaption(title);
+    browser.SetMode(mode);
+    browser.SetFolder(m_browseFolder);
+    browser.SetFilter(filter);
+    if (browser.DoModal() != IDOK)
+        return false;
+    path = browser.GetPath();
+    return true;
 }

@@ -7,6 +7,7 @@
 #include "records/tests/WindowFixture.h"
 #include "shell/MenuDlg.h"
 #include "shell/MessageDlg.h"
+#include "ui/FileBrowserDlg.h"
 
 namespace {
 
@@ -117,6 +118,84 @@ TEST_F(ProjectReviewWindow, ANewRawFileIsNamedThroughTheMenuAndThePrompt)
         UiDestroyAllWindows();
         UiPumpUntilIdle();
     }
+}
+
+// Inside a file browser: notes its caption and list, then double-clicks `name`.
+void PickInBrowser(HWND dlg, const char* name, std::string* caption, std::vector<std::string>* listed)
+{
+    auto* browser = static_cast<CFileBrowserDlg*>(CWnd::FromHandle(dlg));
+    CListCtrl& list = browser->GetList();
+    *caption = std::string(browser->CXGDialog::GetCaption());
+    int row = -1;
+    for (int i = 0; i < list.GetItemCount(); ++i) {
+        listed->push_back(std::string(list.GetItemText(i, 0)));
+        if (list.GetItemText(i, 0) == CString(name))
+            row = i;
+    }
+    CRect r;
+    if (row < 0 || !list.GetItemRect(row, &r, LVIR_LABEL)) {
+        UiClickCenter(::GetDlgItem(dlg, IDCANCEL));
+        return;
+    }
+    UiDoubleClick(list.GetSafeHwnd(), r.left + 4, r.CenterPoint().y);
+}
+
+TEST_F(ProjectReviewWindow, TakingOverARawFileAsksAboutThePoints)
+{
+    UseHandHeld();
+    WriteBytes(folder + "old.raw", "--old\r\n");
+    WriteBytes(folder + "other.rae", "");
+    struct Case {
+        std::deque<int> answers;
+        int generate, overwrite;
+        size_t questions;
+    };
+    for (const Case& c : { Case { { IDYES, IDYES }, 1, 1, 2 }, Case { { IDYES, IDNO }, 1, 0, 2 },
+             Case { { IDNO }, 0, 0, 1 } }) {
+        CProjectReviewDlg review;
+        Prepare(review, 1);
+        review.ShowModeless(1);
+        UiPumpUntilIdle();
+        std::string caption;
+        std::vector<std::string> listed;
+        WhenDialogWith(CMenuDlg::IdFirstEntry, [&](HWND menu) {
+            UiClickCenter(::GetDlgItem(menu, CMenuDlg::IdFirstEntry + 1));
+            WhenDialogWith(CFileBrowserDlg::IdList,
+                [&](HWND browser) { PickInBrowser(browser, "old.raw", &caption, &listed); });
+        });
+        shown.clear();
+        answers = c.answers;
+        Press(&review, CProjectReviewDlg::IDC_RAW_FILE);
+        EXPECT_EQ(caption, "Select Raw File");
+        EXPECT_EQ(listed, std::vector<std::string> { "old.raw" }); // "*.raw" while unticked
+        EXPECT_STREQ(review.GetRawFilePath(), folder + "old.raw");
+        EXPECT_STREQ(TextOf(::GetDlgItem(review.GetSafeHwnd(), CProjectReviewDlg::IDC_RAW_NAME)), "old.raw");
+        ASSERT_EQ(shown.size(), c.questions);
+        EXPECT_EQ(shown[0].text, "Generate points from the new observation records?");
+        EXPECT_EQ(shown[0].caption, "Raw File");
+        EXPECT_EQ(review.GetGeneratePoints(), c.generate);
+        EXPECT_EQ(review.GetOverwritePoints(), c.overwrite);
+        EXPECT_EQ(review.GetNewRawFile(), 0);
+        UiDestroyAllWindows();
+        UiPumpUntilIdle();
+    }
+}
+
+TEST_F(ProjectReviewWindow, AFeatureListIsChosenInTheBrowser)
+{
+    UseHandHeld();
+    WriteBytes(folder + "codes.fea", "");
+    CProjectReviewDlg review;
+    Prepare(review, 1);
+    review.ShowModeless(1);
+    UiPumpUntilIdle();
+    std::string caption;
+    std::vector<std::string> listed;
+    WhenDialogWith(CFileBrowserDlg::IdList, [&](HWND browser) { PickInBrowser(browser, "codes.fea", &caption, &listed); });
+    Press(&review, CProjectReviewDlg::IDC_FEATURE_LIST_FILE);
+    EXPECT_EQ(caption, "Select Feature File");
+    EXPECT_STREQ(review.GetFeatureListPath(), folder + "codes.fea");
+    EXPECT_STREQ(TextOf(::GetDlgItem(review.GetSafeHwnd(), CProjectReviewDlg::IDC_FEATURE_LIST_NAME)), "codes.fea");
 }
 
 TEST_F(ProjectReviewWindow, ContinueStaysOpenWhileTheRawFileIsMissing)
