@@ -1,9 +1,16 @@
 #include "records/CRawFileEditorDlg.h"
 
 #include "foundation/LoadStr.h"
+#include "foundation/cogo_point.h"
+#include "mapview/CNDCModel.h"
+#include "mapview/CNDCView.h"
 #include "measure/CSetupManager.h"
+#include "platform/scene/Scene.h"
+#include "platform/win/Resources.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
+#include "totalstation/CT2Setup.h"
 
 #include <cstring>
 #include <string>
@@ -56,6 +63,26 @@ DialogTemplate MakeHandHeldEditorTemplate()
     return MakeEditorTemplate(CRawFileEditorDlg::IDD_HANDHELD);
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeHandHeldEditorTemplate);
+
+// The marker of the shown shot: a red ring with a centre dot.
+void PaintShotMarker(HDC dc, int width, int height)
+{
+    CDC* cdc = CDC::FromHandle(dc);
+    cdc->FillSolidRect(0, 0, width, height, RGB(255, 255, 255));
+    CPen ring(PS_SOLID, 2, RGB(220, 0, 0));
+    CPen* old = cdc->SelectObject(&ring);
+    cdc->SelectStockObject(NULL_BRUSH);
+    cdc->Ellipse(1, 1, width - 1, height - 1);
+    cdc->SelectObject(old);
+    cdc->FillSolidRect(width / 2 - 1, height / 2 - 1, 3, 3, RGB(220, 0, 0));
+}
+
+void RegisterShotMarker()
+{
+    static const bool registered = RegisterBitmapResource(
+        CRawFileEditorDlg::kMarkerBitmap, 15, 15, &PaintShotMarker) != FALSE;
+    (void)registered;
+}
 
 bool DesktopLayout()
 {
@@ -594,10 +621,95 @@ void CRawFileEditorDlg::OnCloseCommand()
 
 void CRawFileEditorDlg::ClearMapMarks()
 {
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr || app->GetMapView() == nullptr)
+        return;
+    app->GetMapModel()->ClearMarkers(kMarkerType);
+    app->GetMapModel()->ClearConstructionLines(kLineGroup);
+    app->GetSetupManager()->DrawSetup(nullptr);
 }
 
 void CRawFileEditorDlg::DrawRecordOnMap()
 {
+    CKestrelwickApp* app = GetApp();
+    CRawFile* raw = RawFile();
+    if (app == nullptr || raw == nullptr || app->GetMapView() == nullptr)
+        return;
+    CNDCModel* model = app->GetMapModel();
+    CNDCView* view = app->GetMapView();
+    RegisterShotMarker();
+    model->ClearMarkers(kMarkerType);
+    model->ClearConstructionLines(kLineGroup);
+
+    cogo_point_rec backsight;
+    cogo_point_rec occupied;
+    cogo_point_rec observed;
+    cogo_point_rec traverse;
+    double azimuth = 0.0;
+    const CString record = GetLine(m_selectedRow);
+    int found = raw->GetRecordPoints(
+        record, m_backsightRecord, &backsight, &azimuth, &occupied, &observed, &traverse);
+    if (!found)
+        found = raw->GetRecordPoints(record, "", &backsight, &azimuth, &occupied, &observed, &traverse);
+    if (found) {
+        CT2Setup setup;
+        setup.SetStationPoint(occupied.id);
+        setup.SetBacksightPoint(backsight.id);
+        setup.SetBacksightAzimuth(azimuth);
+        setup.SetInstrumentHeight(0.0);
+        app->GetSetupManager()->DrawSetup(&setup);
+
+        const bool occupiedPlaced = cogo_point_has_position(&occupied) != 0;
+        struct {
+            cogo_point_rec* point;
+            int color;
+        } shots[] = { { &observed, 3 }, { &traverse, 1 } };
+        for (auto& shot : shots) {
+            if (!cogo_point_has_position(shot.point))
+                continue;
+            model->AddImageMarker(shot.point, kMarkerBitmap, kMarkerType, 1, nullptr, 1);
+            if (occupiedPlaced)
+                model->AddConstructionLine(&occupied, shot.point, shot.color, 0, kLineGroup);
+        }
+        if (!IsDesktop()) {
+            // The last applicable centring stands.
+            const bool observedPlaced = cogo_point_has_position(&observed) != 0;
+            const bool traversePlaced = cogo_point_has_position(&traverse) != 0;
+            if (occupiedPlaced && !observedPlaced && !traversePlaced)
+                view->CenterOn(&occupied, 0);
+            if (observedPlaced)
+                view->CenterOn(&observed, 0);
+            if (traversePlaced)
+                view->CenterOn(&traverse, 0);
+        }
+    }
+    view->Update(0);
+}
+
+void CRawFileEditorDlg::CreateMapWindow()
+{
+    CKestrelwickApp* app = GetApp();
+    CNDCView* view = app != nullptr ? app->GetMapView() : nullptr;
+    CWnd* area = GetDlgItem(IDC_MAP_AREA);
+    if (IsDesktop() || view == nullptr || area == nullptr || m_mapWindowKey != -1)
+        return;
+    const SceneKey key = view->CreatePreviewWindowSegment(area->GetSafeHwnd());
+    if (key == kSceneNoKey)
+        return;
+    // The window shows the main view's map, markers and lines included.
+    if (scene_open_segment_by_key(key) != kSceneNoKey) {
+        scene_set_handedness("right");
+        scene_include_segment_by_key(view->GetSceneKey());
+        scene_close_segment();
+    }
+    m_mapWindowKey = key;
+}
+
+void CRawFileEditorDlg::RedrawMapWindow()
+{
+    CKestrelwickApp* app = GetApp();
+    if (m_mapWindowKey != -1 && app != nullptr && app->GetMapView() != nullptr)
+        app->GetMapView()->ForceRedraw(m_mapWindowKey);
 }
 
 void CRawFileEditorDlg::UpdateButtons()
@@ -696,6 +808,7 @@ BOOL CRawFileEditorDlg::OnInitDialog()
     m_recordBox.SetLimitText(CRawFileReader::kMaxRecordLength);
     m_recordBox.SetReadOnly(TRUE);
 
+    CreateMapWindow();
     s_editor = this;
     m_windowReady = true;
     UpdateButtons();
@@ -722,6 +835,13 @@ BOOL CRawFileEditorDlg::PreTranslateMessage(MSG* msg)
 
 LRESULT CRawFileEditorDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_CTLCOLORSTATIC) {
+        // The map area is a static control: when it is painted the map over
+        // it is drawn again (without a map window, the whole map).
+        CKestrelwickApp* app = GetApp();
+        if (app != nullptr && app->GetMapView() != nullptr)
+            app->GetMapView()->ForceRedraw(m_mapWindowKey != -1 ? m_mapWindowKey : kSceneNoKey);
+    }
     return CXGDialog::DefWindowProc(message, wParam, lParam);
 }
 
@@ -739,8 +859,22 @@ void CRawFileEditorDlg::OnGridClick(NMHDR*, LRESULT* result)
         *result = 0;
 }
 
-void CRawFileEditorDlg::OnLButtonDblClk(UINT, CPoint)
+void CRawFileEditorDlg::OnLButtonDblClk(UINT, CPoint point)
 {
+    CWnd* area = GetDlgItem(IDC_MAP_AREA);
+    if (m_mapWindowKey != -1 && !IsDesktop() && area != nullptr) {
+        CRect rect;
+        area->GetWindowRect(&rect);
+        ScreenToClient(&rect);
+        const bool inside
+            = point.x > rect.left && point.x < rect.right - 1 && point.y > rect.top && point.y < rect.bottom - 1;
+        if (inside) {
+            // The full map, with a bar that brings the editor back.
+            HideModeless();
+            if (CKestrelwickApp* app = GetApp())
+                app->GetMainFrame()->ShowCloseViewBar(1, this);
+        }
+    }
     Default();
 }
 
@@ -764,6 +898,7 @@ void CRawFileEditorDlg::OnPaint()
     if (IsArrangeRequested() && GetSafeHwnd() != nullptr)
         LayOut();
     Default();
+    RedrawMapWindow();
 }
 
 void CRawFileEditorDlg::LayOut()

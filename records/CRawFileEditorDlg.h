@@ -174,6 +174,11 @@ public:
     CPointIdEdit& GetRecordBox() { return m_recordBox; }
     // The one editor whose window is set up, or none.
     static CRawFileEditorDlg* GetActiveEditor() { return s_editor; }
+    // The editor's own map window on the map area (hand-held layouts), or
+    // -1 for none.
+    int GetMapWindowKey() const { return m_mapWindowKey; }
+    // The map marks of the shown record.
+    enum { kMarkerType = 6, kLineGroup = 98, kMarkerBitmap = 1448 };
 
 protected:
     afx_msg void OnGridClick(NMHDR* header, LRESULT* result);
@@ -197,6 +202,8 @@ private:
     void ConfigureGrid();
     void ShowRecordInBox();
     void DrawRecordOnMap();
+    void CreateMapWindow();
+    void RedrawMapWindow();
     void LayOut();
     bool IsDesktop() const;
     bool IsLandscape() const;
@@ -234,6 +241,7 @@ private:
     CToolButton m_saveButton;
     CToolButton m_undoButton;
 
+    int m_mapWindowKey = -1;
     // Set once OnInitDialog has attached every control.
     bool m_windowReady = false;
 

@@ -6,6 +6,7 @@
 #include <memory>
 
 class CRawFileEditorDlg;
+class CXGDialog;
 
 class CMainFrame {
 public:
@@ -17,6 +18,13 @@ public:
     // The one raw file editor, made on first use and kept until the end.
     CRawFileEditorDlg* GetRawFileEditor();
 
+    // The close-view bar over the full map for a dialog that gave the map
+    // its place (open 1); closing the bar shows that dialog again.
+    void ShowCloseViewBar(int open, CXGDialog* dialog);
+    void CloseCloseViewBar();
+    CXGDialog* GetCloseViewDialog() const { return m_closeViewDialog; }
+
 private:
+    CXGDialog* m_closeViewDialog = nullptr;
     std::unique_ptr<CRawFileEditorDlg> m_rawFileEditor;
 };

@@ -2,7 +2,10 @@
 // click and arrow keys, edits started and saved through the buttons, the
 // record box that keeps one line and no more than a record holds, the map
 // area, closing and the note prompt. Pictures: raw_editor_*.png.
+#include "mapview/CNDCModel.h"
+#include "mapview/CNDCView.h"
 #include "measure/CSetupManager.h"
+#include "platform/scene/Scene.h"
 #include "platform/base/PathUtil.h"
 #include "records/CRawFileEditorDlg.h"
 #include "records/tests/WindowFixture.h"
@@ -381,6 +384,122 @@ TEST_F(RawFileEditorWindow, TheNotePromptWritesANoteWithoutTheEditorWindow)
     });
     EXPECT_EQ(noteEditor->RunRawNoteDlg(), 0);
     EXPECT_EQ(Lines(path).size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+LRESULT CALLBACK ProjectViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        if (GetApp() != nullptr && GetApp()->GetMapView() != nullptr)
+            GetApp()->GetMapView()->Update(1);
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// The editor beside a map: a project view window with the map view on it
+// and three stored points, the setup and a shot between them.
+class RawFileEditorMap : public RawFileEditorWindow {
+protected:
+    void SetUp() override
+    {
+        RawFileEditorWindow::SetUp();
+        WNDCLASS wc {};
+        wc.lpfnWndProc = ProjectViewProc;
+        wc.lpszClassName = "KwRawEditorMapView";
+        RegisterClass(&wc);
+        HWND window = CreateWindowEx(0, "KwRawEditorMapView", "map", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240,
+            nullptr, nullptr, nullptr, nullptr);
+        app->SetReady(1);
+        view = app->CreateMapView(window);
+        Store(Point("1", 1000.0, 1000.0, 100.0));
+        Store(Point("2", 1100.0, 1000.0, 100.0));
+        Store(Point("10", 1000.0, 1010.0, 99.5));
+    }
+
+    void TearDown() override
+    {
+        app->DestroyMapView();
+        RawFileEditorWindow::TearDown();
+    }
+
+    // Items in a segment of the map's work area ("markers/6").
+    int WorkareaItems(const char* segment)
+    {
+        if (scene_open_segment_by_key(view->GetSceneKey()) == kSceneNoKey)
+            return -1;
+        int count = 0;
+        if (scene_open_segment((std::string("workarea/") + segment).c_str()) != kSceneNoKey) {
+            count = scene_show_existence("everything");
+            scene_close_segment();
+        }
+        scene_close_segment();
+        return count;
+    }
+
+    const std::vector<std::string> kShots = { "BK,OP1,BP2,BS0.00000,BC0.00000",
+        "SS,OP1,FP10,AR90.00000,ZE90.00000,SD10.0000,--A", "--note" };
+    CNDCView* view = nullptr;
+};
+
+TEST_F(RawFileEditorMap, TheSelectedShotIsMarkedAndANoteClearsTheMarks)
+{
+    UseHandHeld();
+    Open(kShots);
+    ClickRow(1);
+    EXPECT_NE(editor->GetMapWindowKey(), -1);
+    EXPECT_GT(WorkareaItems("markers/6"), 0);
+    EXPECT_GT(WorkareaItems("constructionlines/98"), 0);
+    EXPECT_GT(WorkareaItems("constructionlines/97"), 0); // the setup 1 to 2
+
+    ClickRow(2);
+    EXPECT_EQ(WorkareaItems("markers/6"), 0);
+    EXPECT_EQ(WorkareaItems("constructionlines/98"), 0);
+
+    ClickRow(1);
+    UiClickCenter(editor->GetButton1()->GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_TRUE(UiRenderWindowToPng(editor->GetSafeHwnd(), PicturePath("raw_editor_map_marks.png").c_str()));
+    UiClickCenter(editor->GetButton2()->GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_EQ(WorkareaItems("markers/6"), 0); // closing takes the marks away
+}
+
+TEST_F(RawFileEditorMap, TheDesktopEditorMarksTheMainMapOnly)
+{
+    Open(kShots);
+    EXPECT_EQ(editor->GetMapWindowKey(), -1);
+    ClickRow(1);
+    EXPECT_GT(WorkareaItems("markers/6"), 0);
+}
+
+TEST_F(RawFileEditorMap, ADoubleClickOnTheMapAreaOpensTheFullMap)
+{
+    UseHandHeld();
+    Open(kShots);
+    ASSERT_NE(editor->GetMapWindowKey(), -1);
+    UiClickCenter(editor->GetButton1()->GetSafeHwnd());
+    UiPumpUntilIdle();
+    const CRect area = RectIn(Item(CRawFileEditorDlg::IDC_MAP_AREA)->GetSafeHwnd(), editor->GetSafeHwnd());
+
+    // On the area's edge nothing happens; inside, the full map replaces it.
+    editor->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(area.left, area.top + 5));
+    UiPumpUntilIdle();
+    EXPECT_TRUE(Visible(editor));
+    editor->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(area.left + 5, area.top + 5));
+    UiPumpUntilIdle();
+    EXPECT_FALSE(Visible(editor));
+    EXPECT_EQ(app->GetMainFrame()->GetCloseViewDialog(), editor);
+
+    app->GetMainFrame()->CloseCloseViewBar();
+    UiPumpUntilIdle();
+    EXPECT_TRUE(Visible(editor));
 }
 
 } // namespace
