@@ -1,6 +1,7 @@
 #include "records/CPageProjJob.h"
 
 #include "foundation/LoadStr.h"
+#include "platform/win/DialogItems.h"
 #include "records/CRawFile.h"
 
 #include <cstdio>
@@ -45,25 +46,8 @@ DialogTemplate MakeJobTemplate()
     t.fontFace = "Tahoma";
     for (int i = 0; i < cogo_job_text_count; ++i) {
         const int y = 14 + 14 * i;
-        DialogItemTemplate label;
-        label.className = "Static";
-        label.text = kFields[i].label;
-        label.id = kFirstLabelId + static_cast<UINT>(i);
-        label.x = 4;
-        label.y = y + 2;
-        label.cx = 56;
-        label.cy = 10;
-        label.style = WS_VISIBLE | SS_LEFT;
-        t.items.push_back(label);
-        DialogItemTemplate box;
-        box.className = "Edit";
-        box.id = kFields[i].controlId;
-        box.x = 62;
-        box.y = y;
-        box.cx = 140;
-        box.cy = 13;
-        box.style = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-        t.items.push_back(box);
+        AddDialogItem(t, "Static", kFields[i].label, kFirstLabelId + static_cast<UINT>(i), 4, y + 2, 56, 10, SS_LEFT);
+        AddDialogItem(t, "Edit", "", kFields[i].controlId, 62, y, 140, 13, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
     }
     return t;
 }

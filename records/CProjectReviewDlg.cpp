@@ -3,6 +3,7 @@
 #include "foundation/LoadStr.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/PathUtil.h"
+#include "platform/win/DialogItems.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/KestrelwickDoc.h"
 #include "shell/MenuDlg.h"
@@ -22,16 +23,7 @@ DialogTemplate MakeReviewTemplate(bool landscape)
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
     auto add = [&](const char* cls, const char* text, UINT id, int x, int y, int cx, int cy, DWORD style) {
-        DialogItemTemplate i;
-        i.className = cls;
-        i.text = text;
-        i.id = id;
-        i.x = x;
-        i.y = y;
-        i.cx = cx;
-        i.cy = cy;
-        i.style = style | WS_VISIBLE;
-        t.items.push_back(i);
+        AddDialogItem(t, cls, text, id, x, y, cx, cy, style);
     };
     struct Row {
         UINT button;

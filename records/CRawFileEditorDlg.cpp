@@ -6,6 +6,7 @@
 #include "mapview/CNDCView.h"
 #include "measure/CSetupManager.h"
 #include "platform/scene/Scene.h"
+#include "platform/win/DialogItems.h"
 #include "platform/win/Resources.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
@@ -27,15 +28,7 @@ DialogTemplate MakeEditorTemplate(UINT id)
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
     auto add = [&](const char* cls, UINT control, int x, int y, int cx, int cy, DWORD style) {
-        DialogItemTemplate i;
-        i.className = cls;
-        i.id = control;
-        i.x = x;
-        i.y = y;
-        i.cx = cx;
-        i.cy = cy;
-        i.style = style | WS_VISIBLE;
-        t.items.push_back(i);
+        AddDialogItem(t, cls, "", control, x, y, cx, cy, style);
     };
     const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
     add("Button", CRawFileEditorDlg::IDC_EDIT_RECORD, 1, 14, 52, 20, button);

@@ -1,6 +1,7 @@
 #include "shell/MessageDlg.h"
 
 #include "platform/base/MessageBox.h"
+#include "platform/win/DialogItems.h"
 #include "platform/win/WinLayer.h"
 #include "ui/XGDialog.h"
 
@@ -15,24 +16,8 @@ DialogTemplate MakeTextEntryTemplate()
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
     t.fontPointSize = 10;
-    DialogItemTemplate prompt;
-    prompt.className = "Static";
-    prompt.id = CMessageDlg::IDC_PROMPT;
-    prompt.x = 6;
-    prompt.y = 20;
-    prompt.cx = 200;
-    prompt.cy = 40;
-    prompt.style = WS_VISIBLE | SS_LEFT;
-    t.items.push_back(prompt);
-    DialogItemTemplate entry;
-    entry.className = "Edit";
-    entry.id = CMessageDlg::IDC_TEXT;
-    entry.x = 6;
-    entry.y = 64;
-    entry.cx = 200;
-    entry.cy = 14;
-    entry.style = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-    t.items.push_back(entry);
+    AddDialogItem(t, "Static", "", CMessageDlg::IDC_PROMPT, 6, 20, 200, 40, SS_LEFT);
+    AddDialogItem(t, "Edit", "", CMessageDlg::IDC_TEXT, 6, 64, 200, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeTextEntryTemplate);

@@ -7,12 +7,12 @@
 #include "platform/win/UiDriver.h"
 #include "platform/win/WinLayer.h"
 #include "records/tests/RawFileFixture.h"
+#include "ui/tests/DialogFrameworkTestSupport.h"
 #include "ui/ToolButton.h"
 
 #include <deque>
 #include <functional>
 #include <string>
-#include <unistd.h>
 
 class WindowFixture : public RawFileFixture {
 protected:
@@ -92,18 +92,7 @@ protected:
     }
 
     // A picture path beside the test program.
-    static std::string PicturePath(const char* name)
-    {
-        char exe[4096] = "";
-        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        std::string folder = ".";
-        if (n > 0) {
-            exe[n] = '\0';
-            folder = exe;
-            folder = folder.substr(0, folder.find_last_of('/'));
-        }
-        return folder + "/" + name;
-    }
+    static std::string PicturePath(const char* name) { return FrameworkOutputPath(name); }
 
     struct Shown {
         std::string text;
