@@ -30,6 +30,14 @@ protected:
         review.SetEncryptionChoosable(choosable);
     }
 
+    // Prepared and shown modeless.
+    void Open(CProjectReviewDlg& review, int choosable)
+    {
+        Prepare(review, choosable);
+        review.ShowModeless(1);
+        UiPumpUntilIdle();
+    }
+
     CString folder;
 };
 
@@ -153,9 +161,7 @@ TEST_F(ProjectReviewWindow, TakingOverARawFileAsksAboutThePoints)
     for (const Case& c : { Case { { IDYES, IDYES }, 1, 1, 2 }, Case { { IDYES, IDNO }, 1, 0, 2 },
              Case { { IDNO }, 0, 0, 1 } }) {
         CProjectReviewDlg review;
-        Prepare(review, 1);
-        review.ShowModeless(1);
-        UiPumpUntilIdle();
+        Open(review, 1);
         std::string caption;
         std::vector<std::string> listed;
         WhenDialogWith(CMenuDlg::IdFirstEntry, [&](HWND menu) {
@@ -186,9 +192,7 @@ TEST_F(ProjectReviewWindow, AFeatureListIsChosenInTheBrowser)
     UseHandHeld();
     WriteBytes(folder + "codes.fea", "");
     CProjectReviewDlg review;
-    Prepare(review, 1);
-    review.ShowModeless(1);
-    UiPumpUntilIdle();
+    Open(review, 1);
     std::string caption;
     std::vector<std::string> listed;
     WhenDialogWith(CFileBrowserDlg::IdList, [&](HWND browser) { PickInBrowser(browser, "codes.fea", &caption, &listed); });
@@ -227,9 +231,7 @@ TEST_F(ProjectReviewWindow, ModifyProjectInformationRunsTheJobPage)
     UseHandHeld();
     CString path = UseRawFile("Site.raw");
     CProjectReviewDlg review;
-    Prepare(review, 0);
-    review.ShowModeless(1);
-    UiPumpUntilIdle();
+    Open(review, 0);
     WhenDialogWith(2627, [](HWND page) {
         ::SetDlgItemText(page, 2627, "B. Crew");
         UiClickCenter(::GetDlgItem(page, IDOK));
