@@ -1,16 +1,23 @@
 #include "measure/CSetupManager.h"
 
+#include "foundation/cogo_point.h"
+#include "foundation/cogo_values.h"
+#include "mapview/CNDCModel.h"
 #include "measure/CTraverseDefDlg.h"
 #include "model/CPointDatabase.h"
 #include "shell/KestrelwickApp.h"
 #include "totalstation/CT2Setup.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
 
 // The point record holds 32 characters of an ID.
 constexpr int kMaxPointIdLength = 32;
+
+// Length of the ray drawn along a backsight azimuth without a point.
+constexpr double kRayLength = 100.0;
 
 } // namespace
 
@@ -45,4 +52,34 @@ void CSetupManager::GetCurrentPointId(char* buffer) const
         return;
     std::strncpy(buffer, m_currentPointId, kMaxPointIdLength);
     buffer[kMaxPointIdLength] = '\0';
+}
+
+void CSetupManager::DrawSetup(CT2Setup* setup)
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr || app->GetMapView() == nullptr)
+        return;
+    CNDCModel* model = app->GetMapModel();
+    model->ClearConstructionLines(kSetupLineGroup);
+    if (setup == nullptr)
+        setup = GetCurrentSetup();
+    const cogo_point_rec* station = setup->GetStationCoords();
+    const cogo_point_rec* backsight = setup->GetBacksightCoords();
+    if (station == nullptr || !cogo_point_has_position(station))
+        return;
+    // The two points are project points the map shows already; the setup
+    // adds the line that joins them.
+    if (backsight != nullptr && cogo_point_has_position(backsight)) {
+        model->AddConstructionLine(station, backsight, 2, 0, kSetupLineGroup);
+        return;
+    }
+    const double azimuth = setup->GetBacksightAzimuth();
+    if (azimuth == cogo_no_value)
+        return;
+    cogo_point_rec ray = *station;
+    const double radians = azimuth * M_PI / 180.0;
+    ray.north += kRayLength * std::cos(radians);
+    ray.east += kRayLength * std::sin(radians);
+    ray.id[0] = '\0';
+    model->AddConstructionLine(station, &ray, 2, 1, kSetupLineGroup);
 }

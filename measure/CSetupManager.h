@@ -32,6 +32,14 @@ public:
     // Copies the current point ID into a buffer of at least 33 characters.
     void GetCurrentPointId(char* buffer) const;
 
+    // Draws a station setup on the map (none: the current setup): the line
+    // from the occupied point to the backsight point, or a ray along the
+    // backsight azimuth when there is no backsight point. The earlier
+    // drawing of a setup goes first.
+    void DrawSetup(CT2Setup* setup = nullptr);
+    // The construction-line group of that drawing in the map's work area.
+    enum { kSetupLineGroup = 97 };
+
 private:
     std::unique_ptr<CT2Setup> m_currentSetup;
     std::unique_ptr<CTraverseDefDlg> m_traverseDefinition;

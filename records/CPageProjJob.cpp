@@ -32,9 +32,52 @@ bool ValidIndex(int index)
     return index >= 0 && index < cogo_job_text_count;
 }
 
+// Label ids of the template (the boxes carry the ids of kFields).
+constexpr UINT kFirstLabelId = 2640;
+
+DialogTemplate MakeJobTemplate()
+{
+    DialogTemplate t;
+    t.id = CPageProjJob::IDD;
+    t.cx = 212;
+    t.cy = 148;
+    t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
+    t.fontFace = "Tahoma";
+    for (int i = 0; i < cogo_job_text_count; ++i) {
+        const int y = 14 + 14 * i;
+        t.AddItem("Static", kFields[i].label, kFirstLabelId + static_cast<UINT>(i), 4, y + 2, 56, 10, SS_LEFT);
+        t.AddItem("Edit", "", kFields[i].controlId, 62, y, 140, 13, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    }
+    return t;
+}
+KW_REGISTER_DIALOG_TEMPLATE(MakeJobTemplate);
+
 } // namespace
 
-CPageProjJob::CPageProjJob() = default;
+IMPLEMENT_DYNCREATE(CPageProjJob, CXGDialog)
+
+BEGIN_MESSAGE_MAP(CPageProjJob, CXGDialog)
+ON_EN_KILLFOCUS(2627, OnFieldKillFocus)
+ON_EN_KILLFOCUS(2628, OnFieldKillFocus)
+ON_EN_KILLFOCUS(2629, OnFieldKillFocus)
+ON_EN_KILLFOCUS(2630, OnFieldKillFocus)
+ON_EN_KILLFOCUS(2631, OnFieldKillFocus)
+ON_EN_KILLFOCUS(2632, OnFieldKillFocus)
+ON_EN_KILLFOCUS(805, OnFieldKillFocus)
+ON_EN_KILLFOCUS(806, OnFieldKillFocus)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CPageProjJob::CPageProjJob()
+    : CPageProjJob(nullptr)
+{
+}
+
+CPageProjJob::CPageProjJob(CWnd* parent)
+    : CXGDialog(IDD, parent)
+{
+    SetCaption(LoadStr(23386, "Job Info"));
+}
 
 CPageProjJob::~CPageProjJob() = default;
 
@@ -50,7 +93,7 @@ void CPageProjJob::SetText(int index, const CString& text)
         m_texts[index] = text.GetLength() > kMaxTextLength ? text.Left(kMaxTextLength) : text;
 }
 
-CString CPageProjJob::GetCaption()
+CString CPageProjJob::GetShownCaption()
 {
     return LoadStr(23387, "Job Information");
 }
@@ -96,4 +139,53 @@ int CPageProjJob::StoreInto(cogo_job_rec* job, CRawFile* raw) const
     for (int i = 0; i < cogo_job_text_count; ++i)
         std::snprintf(job->job_text[i], sizeof job->job_text[i], "%s", m_texts[i].c_str());
     return written;
+}
+
+BOOL CPageProjJob::OnInitDialog()
+{
+    SetCaption(GetShownCaption());
+    SetHelpTopic("job_info.htm");
+    CXGDialog::OnInitDialog();
+    for (int i = 0; i < cogo_job_text_count; ++i) {
+        m_boxes[i].SubclassDlgItem(kFields[i].controlId, this);
+        m_boxes[i].SetActions(CPointIdEdit::ActionKeyPad, nullptr);
+    }
+    UpdateData(FALSE);
+    return FALSE;
+}
+
+void CPageProjJob::DoDataExchange(CDataExchange* dx)
+{
+    CXGDialog::DoDataExchange(dx);
+    for (int i = 0; i < cogo_job_text_count; ++i) {
+        DDX_Text(dx, static_cast<int>(kFields[i].controlId), m_texts[i]);
+        // Loading also limits what the box accepts.
+        DDV_MaxChars(dx, m_texts[i], kMaxTextLength);
+    }
+}
+
+void CPageProjJob::OnFieldKillFocus()
+{
+    UpdateData(TRUE);
+    UpdateData(FALSE);
+}
+
+void CPageProjJob::OnPaint()
+{
+    if (IsArrangeRequested() && GetSafeHwnd() != nullptr) {
+        CRect client;
+        GetClientRect(&client);
+        ArrangeFrame(client);
+        for (CPointIdEdit& box : m_boxes) {
+            if (box.GetSafeHwnd() == nullptr)
+                continue;
+            CRect rect;
+            box.GetWindowRect(&rect);
+            ScreenToClient(&rect);
+            box.SetWindowPos(nullptr, rect.left, rect.top, client.right - 10 - rect.left, rect.Height(),
+                SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+        m_rearrange = 0;
+    }
+    Default();
 }

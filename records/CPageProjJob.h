@@ -4,23 +4,27 @@
 // settings file); every change is also written into the raw file as eight
 // note records, so the raw file tells when the job information changed.
 //
-// This class holds the page's eight texts and what OK does with them; the
-// window (eight edit boxes beside their labels) is drawn from them.
+// The page is a dialog run modally: the caller fills the eight texts, runs
+// it and reads them back after IDOK (CKestrelwickApp::EditJobInformation).
 #pragma once
 
 #include "foundation/cogo_job.h"
 #include "platform/base/CString.h"
+#include "ui/PointIdEdit.h"
+#include "ui/XGDialog.h"
 
 class CRawFile;
 
-class CPageProjJob {
+class CPageProjJob : public CXGDialog {
+    DECLARE_DYNCREATE(CPageProjJob)
 public:
     enum { IDD = 133 };
     // The capacity of a job text in the project settings record.
     static constexpr int kMaxTextLength = 64;
 
     CPageProjJob();
-    virtual ~CPageProjJob();
+    explicit CPageProjJob(CWnd* parent);
+    ~CPageProjJob() override;
     CPageProjJob(const CPageProjJob&) = delete;
     CPageProjJob& operator=(const CPageProjJob&) = delete;
 
@@ -29,8 +33,9 @@ public:
     const CString& GetText(int index) const;
     void SetText(int index, const CString& text);
 
-    // The caption of the page as shown.
-    static CString GetCaption();
+    // The caption of the page as shown ("Job Information"; "Job Info" is
+    // the page's short name, set at construction).
+    static CString GetShownCaption();
     // The edit box id and the label of text `index`.
     static UINT GetControlId(int index);
     static CString GetLabel(int index);
@@ -45,6 +50,17 @@ public:
     // Returns the number of notes written.
     int StoreInto(cogo_job_rec* job, CRawFile* raw) const;
 
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    CPointIdEdit& GetBox(int index) { return m_boxes[index]; }
+
+protected:
+    // Any box lost the focus: the texts always hold what the boxes show.
+    afx_msg void OnFieldKillFocus();
+    afx_msg void OnPaint();
+    DECLARE_MESSAGE_MAP()
+
 private:
     CString m_texts[cogo_job_text_count];
+    CPointIdEdit m_boxes[cogo_job_text_count];
 };

@@ -8,14 +8,17 @@
 // The review reads and writes no project file: it checks that files exist
 // and hands its choices back; the opening code acts on them.
 //
-// This class holds the review's values and decisions; the window (read-only
-// boxes, the check box, the menus and file browsers that ask) feeds them.
-// Paths are full paths; the project folder ends in a separator.
+// The choices work with or without the window: the window's buttons ask
+// through menus, file browsers and message boxes and hand the answers to
+// the Choose... operations. Paths are full paths; the project folder ends
+// in a separator.
 #pragma once
 
 #include "platform/base/CString.h"
+#include "ui/ToolButton.h"
+#include "ui/XGDialog.h"
 
-class CProjectReviewDlg {
+class CProjectReviewDlg : public CXGDialog {
 public:
     enum {
         IDD_LANDSCAPE = 2809,
@@ -30,8 +33,8 @@ public:
         IDC_MODIFY_PROJECT_INFO = 2815,
     };
 
-    CProjectReviewDlg();
-    virtual ~CProjectReviewDlg();
+    explicit CProjectReviewDlg(CWnd* parent = nullptr);
+    ~CProjectReviewDlg() override;
     CProjectReviewDlg(const CProjectReviewDlg&) = delete;
     CProjectReviewDlg& operator=(const CProjectReviewDlg&) = delete;
 
@@ -68,8 +71,9 @@ public:
 
     // The check box: ticked turns the raw file name's ".raw" into ".rae",
     // unticked back. Only the file name changes, never a folder of the
-    // path; no file is moved or converted.
-    void OnEncryptedClicked(int ticked);
+    // path; no file is moved or converted. OnEncryptedClicked reads the box.
+    void ApplyEncryptedChoice(int ticked);
+    void OnEncryptedClicked();
 
     // Automap menu, "Create New Automap File": a new, empty library.
     void ChooseNewAutomap();
@@ -97,8 +101,31 @@ public:
     // The automap library the project keeps in its own folder.
     CString GetProjectAutomapPath() const;
 
+    // --- The window --------------------------------------------------------------
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    // Continue: closes only when ValidateFiles passes.
+    void OnOK() override;
+    // The three boxes show the file names of the paths.
+    void ShowFileNames();
+    void OnAutomapFile();
+    void OnFeatureListFile();
+    void OnRawDataFile();
+    void OnModifyProjectInfo();
+
+protected:
+    DECLARE_MESSAGE_MAP()
+
 private:
     CString ProjectName() const;
+    bool HasWindow() const { return m_windowReady && GetSafeHwnd() != nullptr; }
+    // A file browser titled `title` in the browse folder; true and the path
+    // when the user chose a file.
+    bool BrowseForFile(const CString& title, int mode, const char* filter, CString& path);
+    // A menu page of two entries titled with the caption; the picked entry
+    // or -1.
+    int AskMenu(const CString& first, const CString& second);
 
     int m_encrypted = 0;
     CString m_rawFilePath;
@@ -111,4 +138,10 @@ private:
     int m_overwritePoints = 0;
     int m_newRawFile = 0;
     int m_copyAutomap = 0;
+
+    CToolButton m_automapButton;
+    CToolButton m_featureListButton;
+    CToolButton m_rawFileButton;
+    CToolButton m_projectInfoButton;
+    bool m_windowReady = false;
 };

@@ -1,14 +1,86 @@
 #include "records/CRawFileEditorDlg.h"
 
 #include "foundation/LoadStr.h"
+#include "foundation/cogo_point.h"
+#include "mapview/CNDCModel.h"
+#include "mapview/CNDCView.h"
 #include "measure/CSetupManager.h"
+#include "platform/scene/Scene.h"
+#include "platform/win/Resources.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
+#include "totalstation/CT2Setup.h"
 
 #include <cstring>
 #include <string>
 
 namespace {
+
+// Both layouts hold the same controls; the layout in OnPaint places them.
+DialogTemplate MakeEditorTemplate(UINT id)
+{
+    DialogTemplate t;
+    t.id = id;
+    t.cx = 212;
+    t.cy = 148;
+    t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
+    t.fontFace = "Tahoma";
+    auto add = [&](const char* cls, UINT control, int x, int y, int cx, int cy, DWORD style) {
+        t.AddItem(cls, "", control, x, y, cx, cy, style);
+    };
+    const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
+    add("Button", CRawFileEditorDlg::IDC_EDIT_RECORD, 1, 14, 52, 20, button);
+    add("Button", CRawFileEditorDlg::IDC_INSERT_LS, 54, 14, 52, 20, button);
+    add("Button", CRawFileEditorDlg::IDC_INSERT_NOTE, 107, 14, 52, 20, button);
+    add("Button", CRawFileEditorDlg::IDC_APPEND_NOTE, 160, 14, 51, 20, button);
+    add("Button", CRawFileEditorDlg::IDC_SAVE_CHANGES, 1, 14, 105, 20, button);
+    add("Button", CRawFileEditorDlg::IDC_UNDO_CHANGES, 107, 14, 104, 20, button);
+    add("Edit", CRawFileEditorDlg::IDC_RECORD, 1, 35, 208, 21,
+        WS_BORDER | ES_MULTILINE | ES_AUTOVSCROLL | WS_TABSTOP);
+    add("Static", CRawFileEditorDlg::IDC_MAP_AREA, 1, 57, 208, 68, SS_LEFT);
+    add(GRIDCTRL_CLASSNAME, CRawFileEditorDlg::IDC_GRID, 1, 57, 208, 68,
+        WS_BORDER | WS_TABSTOP | WS_HSCROLL | WS_VSCROLL);
+    return t;
+}
+
+DialogTemplate MakeDesktopEditorTemplate()
+{
+    return MakeEditorTemplate(CRawFileEditorDlg::IDD_DESKTOP);
+}
+KW_REGISTER_DIALOG_TEMPLATE(MakeDesktopEditorTemplate);
+
+DialogTemplate MakeHandHeldEditorTemplate()
+{
+    return MakeEditorTemplate(CRawFileEditorDlg::IDD_HANDHELD);
+}
+KW_REGISTER_DIALOG_TEMPLATE(MakeHandHeldEditorTemplate);
+
+// The marker of the shown shot: a red ring with a centre dot.
+void PaintShotMarker(HDC dc, int width, int height)
+{
+    CDC* cdc = CDC::FromHandle(dc);
+    cdc->FillSolidRect(0, 0, width, height, RGB(255, 255, 255));
+    CPen ring(PS_SOLID, 2, RGB(220, 0, 0));
+    CPen* old = cdc->SelectObject(&ring);
+    cdc->SelectStockObject(NULL_BRUSH);
+    cdc->Ellipse(1, 1, width - 1, height - 1);
+    cdc->SelectObject(old);
+    cdc->FillSolidRect(width / 2 - 1, height / 2 - 1, 3, 3, RGB(220, 0, 0));
+}
+
+void RegisterShotMarker()
+{
+    static const bool registered = RegisterBitmapResource(
+        CRawFileEditorDlg::kMarkerBitmap, 15, 15, &PaintShotMarker) != FALSE;
+    (void)registered;
+}
+
+bool DesktopLayout()
+{
+    CKestrelwickApp* app = GetApp();
+    return app == nullptr || app->IsDesktopLayout();
+}
 
 // The record types that re-coordination interprets; an edit of any other
 // type is not checked beyond what the interpreter passes.
@@ -37,9 +109,47 @@ CString WithoutLineBreaks(CString text)
 
 } // namespace
 
-CRawFileEditorDlg::CRawFileEditorDlg() = default;
+CRawFileEditorDlg* CRawFileEditorDlg::s_editor = nullptr;
 
-CRawFileEditorDlg::~CRawFileEditorDlg() = default;
+BEGIN_MESSAGE_MAP(CRawFileEditorDlg, CXGDialog)
+ON_NOTIFY(NM_CLICK, CRawFileEditorDlg::IDC_GRID, OnGridClick)
+ON_BN_CLICKED(CRawFileEditorDlg::IDC_EDIT_RECORD, OnEditRecord)
+ON_BN_CLICKED(CRawFileEditorDlg::IDC_INSERT_LS, OnInsertLsRecord)
+ON_BN_CLICKED(CRawFileEditorDlg::IDC_INSERT_NOTE, OnInsertNote)
+ON_BN_CLICKED(CRawFileEditorDlg::IDC_APPEND_NOTE, OnAppendNote)
+ON_BN_CLICKED(CRawFileEditorDlg::IDC_SAVE_CHANGES, OnSaveChanges)
+ON_BN_CLICKED(CRawFileEditorDlg::IDC_UNDO_CHANGES, OnUndoChanges)
+// The record box answers EN_UPDATE itself; the change that follows it
+// reaches the editor.
+ON_EN_UPDATE(CRawFileEditorDlg::IDC_RECORD, OnRecordTextUpdate)
+ON_EN_CHANGE(CRawFileEditorDlg::IDC_RECORD, OnRecordTextUpdate)
+ON_COMMAND(CRawFileEditorDlg::IDC_REPROCESS, OnReprocessFile)
+ON_COMMAND(CRawFileEditorDlg::ID_CLOSE_COMMAND, OnCloseCommand)
+ON_WM_LBUTTONDBLCLK()
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CRawFileEditorDlg::CRawFileEditorDlg()
+    : CXGDialog(DesktopLayout() ? IDD_DESKTOP : IDD_HANDHELD, nullptr)
+{
+}
+
+CRawFileEditorDlg::~CRawFileEditorDlg()
+{
+    if (s_editor == this)
+        s_editor = nullptr;
+}
+
+bool CRawFileEditorDlg::IsDesktop() const
+{
+    return DesktopLayout();
+}
+
+bool CRawFileEditorDlg::IsLandscape() const
+{
+    CKestrelwickApp* app = GetApp();
+    return app != nullptr && app->IsLandscape();
+}
 
 CRawFile* CRawFileEditorDlg::RawFile()
 {
@@ -85,8 +195,49 @@ void CRawFileEditorDlg::ReloadLines()
         m_loaded = raw->GetEditorLoadSnapshot();
 }
 
+void CRawFileEditorDlg::ConfigureGrid()
+{
+    // The grid keeps no cells: it asks for the rows it draws, so the lines
+    // are the one copy of the records however long the file is.
+    m_grid.SetVirtualMode(TRUE);
+    m_grid.SetCallbackFunc(&CRawFileEditorDlg::GridTextCallback, 0);
+    m_grid.DeleteAllItems();
+    m_grid.SetRowCount(0);
+    m_grid.SetColumnCount(1);
+    m_grid.SetFixedRowCount(0);
+    m_grid.SetFixedColumnCount(0);
+    m_grid.SetSingleRowSelection(TRUE);
+    m_grid.SetListMode(TRUE);
+    m_grid.SetEditable(FALSE);
+    m_grid.SetSelectedRange(0, 0, 0, 0, FALSE);
+    m_grid.EnableSelection(TRUE);
+    m_grid.SetColumnWidth(0, IsDesktop() ? 1600 : 1024);
+}
+
+void CRawFileEditorDlg::ShowLinesInGrid(bool selectLast)
+{
+    if (!HasWindow())
+        return;
+    m_grid.SetRowCount(GetLineCount());
+    if (selectLast && GetLineCount() > 0) {
+        const int last = GetLineCount() - 1;
+        m_grid.SetFocusCell(last, 0);
+        m_grid.SetSelectedRange(last, 0, last, 0, FALSE);
+        m_grid.EnsureVisible(last, 0);
+    } else if (m_selectedRow >= 0) {
+        m_grid.SetFocusCell(m_selectedRow, 0);
+        m_grid.SetSelectedRange(m_selectedRow, 0, m_selectedRow, 0, FALSE);
+    } else {
+        m_grid.ResetSelectedRange();
+    }
+    m_grid.Refresh();
+}
+
 void CRawFileEditorDlg::LoadRawFile()
 {
+    if (HasWindow())
+        ConfigureGrid();
+    UpdateButtons();
     if (CKestrelwickApp* app = GetApp())
         app->GetSetupManager()->GetCurrentPointIdText(m_savedPointId);
     ReloadLines();
@@ -94,21 +245,52 @@ void CRawFileEditorDlg::LoadRawFile()
     m_recordReadOnly = true;
     m_mapShown = false;
     m_scrollToEndPending = true;
+    if (HasWindow()) {
+        RequestArrange();
+        ShowLinesInGrid(true);
+        m_grid.SetFocus();
+        m_recordBox.SetReadOnly(TRUE);
+        // Moves of the window are remembered from now on.
+        m_initialised = 1;
+        RedrawWindow(nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
+    }
     ShowSelectedRecord();
+    if (HasWindow())
+        UpdateWindow();
 }
 
 void CRawFileEditorDlg::SetSelectedRow(int row)
 {
     m_selectedRow = row >= 0 && row < GetLineCount() ? row : -1;
+    if (HasWindow() && !m_editing)
+        ShowLinesInGrid(false);
+}
+
+void CRawFileEditorDlg::TakeGridSelection()
+{
+    if (!HasWindow())
+        return;
+    CCellRange range = m_grid.GetSelectedCellRange();
+    const bool oneRow = range.IsValid() && range.GetMinRow() == range.GetMaxRow();
+    m_selectedRow = oneRow && range.GetMinRow() < GetLineCount() ? range.GetMinRow() : -1;
 }
 
 void CRawFileEditorDlg::ShowSelectedRecord()
 {
-    if (m_selectedRow < 0 || m_selectedRow >= GetLineCount())
-        return;
-    m_recordText = GetLine(m_selectedRow);
-    // The setup the record was measured from is drawn with it on the map.
-    m_backsightRecord = FindBacksightRecord(m_selectedRow);
+    if (m_selectedRow >= 0 && m_selectedRow < GetLineCount()) {
+        m_recordText = GetLine(m_selectedRow);
+        ShowRecordInBox();
+        // The setup the record was measured from is drawn with it on the map.
+        m_backsightRecord = FindBacksightRecord(m_selectedRow);
+        DrawRecordOnMap();
+    }
+    UpdateButtons();
+}
+
+void CRawFileEditorDlg::ShowRecordInBox()
+{
+    if (HasWindow())
+        UpdateData(FALSE);
 }
 
 CString CRawFileEditorDlg::FindBacksightRecord(int row) const
@@ -135,15 +317,29 @@ void CRawFileEditorDlg::BeginEdit(Mode mode)
     m_editing = true;
     m_mode = mode;
     m_recordReadOnly = false;
+    if (HasWindow()) {
+        UpdateData(FALSE);
+        m_recordBox.SetReadOnly(FALSE);
+    }
+    UpdateButtons();
+    if (HasWindow()) {
+        m_recordBox.SetFocus();
+        m_recordBox.SetSel(m_recordText.GetLength(), m_recordText.GetLength());
+    }
 }
 
 void CRawFileEditorDlg::EndEdit()
 {
     m_recordReadOnly = true;
+    if (HasWindow())
+        m_recordBox.SetReadOnly(TRUE);
     m_recordText.Empty();
     m_editing = false;
     m_mode = Mode::None;
+    if (HasWindow())
+        ShowLinesInGrid(false);
     ShowSelectedRecord();
+    ShowRecordInBox();
 }
 
 void CRawFileEditorDlg::OnEditRecord()
@@ -198,11 +394,36 @@ void CRawFileEditorDlg::OnAppendNote()
     BeginEdit(Mode::AppendNote);
 }
 
-void CRawFileEditorDlg::OnRecordTextUpdate(const CString& text)
+void CRawFileEditorDlg::TakeRecordText(const CString& text)
 {
     if (m_recordReadOnly)
         return;
     m_recordText = WithoutLineBreaks(text);
+}
+
+void CRawFileEditorDlg::OnRecordTextUpdate()
+{
+    if (!HasWindow())
+        return;
+    int start = 0;
+    int end = 0;
+    m_recordBox.GetSel(start, end);
+    CString text;
+    m_recordBox.GetWindowText(text);
+    if (text.Find('\r') < 0 && text.Find('\n') < 0) {
+        TakeRecordText(text);
+        return;
+    }
+    const bool caretAtEnd = end >= text.GetLength();
+    // The breaks before the caret move it back by as many characters.
+    const int removedBefore = end - WithoutLineBreaks(text.Left(end)).GetLength();
+    CString single = WithoutLineBreaks(text);
+    m_recordBox.SetWindowText(single);
+    TakeRecordText(single);
+    if (caretAtEnd)
+        m_recordBox.SetSel(single.GetLength(), single.GetLength());
+    else
+        m_recordBox.SetSel(start - removedBefore < 0 ? 0 : start - removedBefore, end - removedBefore);
 }
 
 CString CRawFileEditorDlg::PrepareRecord() const
@@ -238,6 +459,10 @@ bool CRawFileEditorDlg::HandleChangedFile(int state)
 {
     CMessageDlg box(GetCaption());
     ReloadLines();
+    if (HasWindow()) {
+        m_grid.SetRowCount(GetLineCount());
+        m_grid.Refresh();
+    }
     if (m_mode == Mode::AppendNote)
         m_row = GetLineCount();
     if (state == CRawFile::kFileGrown && m_row <= GetLineCount()) {
@@ -262,7 +487,12 @@ void CRawFileEditorDlg::OnSaveChanges()
     CRawFile* raw = RawFile();
     if (raw == nullptr)
         return;
-    CMessageDlg box(GetCaption());
+    if (HasWindow()) {
+        CString typed;
+        m_recordBox.GetWindowText(typed);
+        TakeRecordText(typed);
+    }
+    CMessageDlg box(GetCaption(), HasWindow() ? this : nullptr);
     CString record = PrepareRecord();
 
     // A longer text would be cut when written: refuse it, keeping the edit.
@@ -272,6 +502,8 @@ void CRawFileEditorDlg::OnSaveChanges()
                        "it or select the Undo button.",
             record.GetLength(), CRawFileReader::kMaxRecordLength);
         box.ShowContinue(message);
+        if (HasWindow())
+            m_recordBox.SetFocus();
         return;
     }
 
@@ -280,6 +512,8 @@ void CRawFileEditorDlg::OnSaveChanges()
         box.ShowContinue(LoadStr(24107,
             "The edited record does not validate for the prescribed structure. Please correct the record or "
             "select the Undo button."));
+        if (HasWindow())
+            m_recordBox.SetFocus();
         return;
     }
 
@@ -318,6 +552,11 @@ void CRawFileEditorDlg::OnSaveChanges()
         m_reprocessNeeded = true;
     if (m_mode == Mode::AppendNote)
         m_selectedRow = GetLineCount() - 1;
+    if (HasWindow()) {
+        m_grid.SetRowCount(GetLineCount());
+        if (m_mode == Mode::AppendNote)
+            m_grid.EnsureVisible(m_selectedRow, 0);
+    }
     EndEdit();
 }
 
@@ -333,6 +572,7 @@ void CRawFileEditorDlg::OnReprocessFile()
     if (CRawFile* raw = RawFile())
         raw->Process(CRawFile::kModeRecomputeUpdate, CString(), 1);
     m_reprocessNeeded = false;
+    UpdateButtons();
 }
 
 void CRawFileEditorDlg::OnOK()
@@ -340,6 +580,10 @@ void CRawFileEditorDlg::OnOK()
     if (m_editing)
         return;
     m_mapShown = !m_mapShown;
+    RequestArrange();
+    UpdateButtons();
+    if (HasWindow())
+        RedrawWindow(nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
 void CRawFileEditorDlg::OnCancel()
@@ -349,8 +593,151 @@ void CRawFileEditorDlg::OnCancel()
     m_lines.RemoveAll();
     m_selectedRow = -1;
     m_recordText.Empty();
+    if (HasWindow())
+        m_grid.SetRowCount(0);
+    ClearMapMarks();
     if (CKestrelwickApp* app = GetApp())
         app->GetSetupManager()->SetNextPointIdText(m_savedPointId);
+    if (GetSafeHwnd() != nullptr) {
+        HideModeless();
+        if (CWnd* main = AfxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr)
+            main->PostMessage(WM_COMMAND, ID_MAIN_MENU, 0);
+    }
+}
+
+void CRawFileEditorDlg::OnCloseCommand()
+{
+    ClearMapMarks();
+    m_initialised = 0;
+}
+
+void CRawFileEditorDlg::ClearMapMarks()
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr || app->GetMapView() == nullptr)
+        return;
+    app->GetMapModel()->ClearMarkers(kMarkerType);
+    app->GetMapModel()->ClearConstructionLines(kLineGroup);
+    app->GetSetupManager()->DrawSetup(nullptr);
+}
+
+void CRawFileEditorDlg::DrawRecordOnMap()
+{
+    CKestrelwickApp* app = GetApp();
+    CRawFile* raw = RawFile();
+    if (app == nullptr || raw == nullptr || app->GetMapView() == nullptr)
+        return;
+    CNDCModel* model = app->GetMapModel();
+    CNDCView* view = app->GetMapView();
+    RegisterShotMarker();
+    model->ClearMarkers(kMarkerType);
+    model->ClearConstructionLines(kLineGroup);
+
+    cogo_point_rec backsight;
+    cogo_point_rec occupied;
+    cogo_point_rec observed;
+    cogo_point_rec traverse;
+    double azimuth = 0.0;
+    const CString record = GetLine(m_selectedRow);
+    int found = raw->GetRecordPoints(
+        record, m_backsightRecord, &backsight, &azimuth, &occupied, &observed, &traverse);
+    if (!found)
+        found = raw->GetRecordPoints(record, "", &backsight, &azimuth, &occupied, &observed, &traverse);
+    if (found) {
+        CT2Setup setup;
+        setup.SetStationPoint(occupied.id);
+        setup.SetBacksightPoint(backsight.id);
+        setup.SetBacksightAzimuth(azimuth);
+        setup.SetInstrumentHeight(0.0);
+        app->GetSetupManager()->DrawSetup(&setup);
+
+        const bool occupiedPlaced = cogo_point_has_position(&occupied) != 0;
+        struct {
+            cogo_point_rec* point;
+            int color;
+        } shots[] = { { &observed, 3 }, { &traverse, 1 } };
+        for (auto& shot : shots) {
+            if (!cogo_point_has_position(shot.point))
+                continue;
+            model->AddImageMarker(shot.point, kMarkerBitmap, kMarkerType, 1, nullptr, 1);
+            if (occupiedPlaced)
+                model->AddConstructionLine(&occupied, shot.point, shot.color, 0, kLineGroup);
+        }
+        if (!IsDesktop()) {
+            // The last applicable centring stands.
+            const bool observedPlaced = cogo_point_has_position(&observed) != 0;
+            const bool traversePlaced = cogo_point_has_position(&traverse) != 0;
+            if (occupiedPlaced && !observedPlaced && !traversePlaced)
+                view->CenterOn(&occupied, 0);
+            if (observedPlaced)
+                view->CenterOn(&observed, 0);
+            if (traversePlaced)
+                view->CenterOn(&traverse, 0);
+        }
+    }
+    view->Update(0);
+}
+
+void CRawFileEditorDlg::CreateMapWindow()
+{
+    CKestrelwickApp* app = GetApp();
+    CNDCView* view = app != nullptr ? app->GetMapView() : nullptr;
+    CWnd* area = GetDlgItem(IDC_MAP_AREA);
+    if (IsDesktop() || view == nullptr || area == nullptr || m_mapWindowKey != -1)
+        return;
+    const SceneKey key = view->CreatePreviewWindowSegment(area->GetSafeHwnd());
+    if (key == kSceneNoKey)
+        return;
+    // The window shows the main view's map, markers and lines included.
+    if (scene_open_segment_by_key(key) != kSceneNoKey) {
+        scene_set_handedness("right");
+        scene_include_segment_by_key(view->GetSceneKey());
+        scene_close_segment();
+    }
+    m_mapWindowKey = key;
+}
+
+void CRawFileEditorDlg::RedrawMapWindow()
+{
+    CKestrelwickApp* app = GetApp();
+    if (m_mapWindowKey != -1 && app != nullptr && app->GetMapView() != nullptr)
+        app->GetMapView()->ForceRedraw(m_mapWindowKey);
+}
+
+void CRawFileEditorDlg::UpdateButtons()
+{
+    if (!HasWindow())
+        return;
+    const RawEditorButtonStates states = GetButtonStates();
+    SetButton1(states.mapButtonText);
+    SetButton3(LoadStr(24104, "Reprocess File"));
+    SetButton3Tooltip(LoadStr(24105, "Re-Coordinate Raw File"));
+    SetButton2(m_textClose, IconCancel);
+    RefreshButtons();
+
+    struct {
+        CToolButton& button;
+        bool visible;
+        bool enabled;
+    } tools[] = {
+        { m_editButton, states.editVisible, true },
+        { m_insertLsButton, states.insertLsVisible, true },
+        { m_insertNoteButton, states.insertNoteVisible, true },
+        { m_appendNoteButton, states.appendNoteVisible, true },
+        { m_saveButton, states.saveVisible, states.saveEnabled },
+        { m_undoButton, states.undoVisible, states.undoEnabled },
+    };
+    for (auto& tool : tools) {
+        tool.button.ShowWindow(tool.visible ? SW_SHOW : SW_HIDE);
+        tool.button.EnableWindow(tool.enabled ? TRUE : FALSE);
+    }
+    m_grid.EnableWindow(states.gridEnabled ? TRUE : FALSE);
+    if (CToolButton* map = GetButton1())
+        map->EnableWindow(states.mapButtonEnabled ? TRUE : FALSE);
+    if (CToolButton* close = GetButton2())
+        close->EnableWindow(states.closeEnabled ? TRUE : FALSE);
+    if (CToolButton* reprocess = GetButton3())
+        reprocess->EnableWindow(states.reprocessEnabled ? TRUE : FALSE);
 }
 
 RawEditorButtonStates CRawFileEditorDlg::GetButtonStates() const
@@ -368,7 +755,207 @@ RawEditorButtonStates CRawFileEditorDlg::GetButtonStates() const
     return states;
 }
 
+// ----------------------------------------------------------------- window
+
+BOOL CRawFileEditorDlg::OnInitDialog()
+{
+    m_windowReady = false;
+    SetCaption(GetCaption());
+    SetButtonLayout(3);
+    SetButton1(LoadStr(24103, "Show Map"));
+    SetButton2(m_textClose, IconCancel);
+    SetButton3(LoadStr(24104, "Reprocess File"));
+    SetButton3Tooltip(LoadStr(24105, "Re-Coordinate Raw File"));
+    SetBodyWindow(&m_grid);
+    SetHelpTopic("raw_file_editor.htm");
+    CXGDialog::OnInitDialog();
+
+    const bool landscape = IsLandscape();
+    struct {
+        CToolButton& button;
+        UINT id;
+        CString text;
+        CString tooltip;
+    } tools[] = {
+        { m_editButton, IDC_EDIT_RECORD, LoadStr(24093, "Edit Record"), LoadStr(24092, "Edit Highlighted Record") },
+        { m_insertLsButton, IDC_INSERT_LS, LoadStr(24095, "Insert LS Record"), LoadStr(24094, "Insert HI/HR Record") },
+        { m_insertNoteButton, IDC_INSERT_NOTE,
+            landscape ? LoadStr(24098, "Insert Note Record") : LoadStr(24100, "Insert Note"),
+            LoadStr(24096, "Insert Note record") },
+        { m_appendNoteButton, IDC_APPEND_NOTE,
+            landscape ? LoadStr(24099, "Append Note Record") : LoadStr(24101, "Append Note"),
+            LoadStr(24097, "Append Note Record") },
+        { m_saveButton, IDC_SAVE_CHANGES, LoadStr(24089, "Save Changes"), LoadStr(24088, "Save Edits to Raw File") },
+        { m_undoButton, IDC_UNDO_CHANGES, LoadStr(24091, "Undo Changes"), LoadStr(24090, "Undo Edits to Raw File") },
+    };
+    for (auto& tool : tools) {
+        tool.button.SubclassDlgItem(tool.id, this);
+        tool.button.Configure(this, tool.id, 0, tool.tooltip, FALSE, TRUE, 13, FALSE);
+        tool.button.SetWindowText(tool.text);
+    }
+
+    m_recordBox.SubclassDlgItem(IDC_RECORD, this);
+    m_recordBox.SetActions(CPointIdEdit::ActionKeyPad, nullptr);
+    // The box takes no more than one raw record holds.
+    m_recordBox.SetLimitText(CRawFileReader::kMaxRecordLength);
+    m_recordBox.SetReadOnly(TRUE);
+
+    CreateMapWindow();
+    s_editor = this;
+    m_windowReady = true;
+    UpdateButtons();
+    return FALSE;
+}
+
+void CRawFileEditorDlg::DoDataExchange(CDataExchange* dx)
+{
+    CXGDialog::DoDataExchange(dx);
+    DDX_Text(dx, IDC_RECORD, m_recordText);
+    if (dx->m_bSaveAndValidate)
+        m_recordText = WithoutLineBreaks(m_recordText);
+}
+
+BOOL CRawFileEditorDlg::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYUP && !m_editing && HasWindow()
+        && (msg->wParam == VK_UP || msg->wParam == VK_DOWN || msg->wParam == VK_PRIOR || msg->wParam == VK_NEXT)) {
+        TakeGridSelection();
+        ShowSelectedRecord();
+    }
+    return CXGDialog::PreTranslateMessage(msg);
+}
+
+LRESULT CRawFileEditorDlg::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CTLCOLORSTATIC) {
+        // The map area is a static control: when it is painted the map over
+        // it is drawn again (without a map window, the whole map).
+        CKestrelwickApp* app = GetApp();
+        if (app != nullptr && app->GetMapView() != nullptr)
+            app->GetMapView()->ForceRedraw(m_mapWindowKey != -1 ? m_mapWindowKey : kSceneNoKey);
+    }
+    return CXGDialog::DefWindowProc(message, wParam, lParam);
+}
+
+BOOL CRawFileEditorDlg::DestroyWindow()
+{
+    m_windowReady = false;
+    return CXGDialog::DestroyWindow();
+}
+
+void CRawFileEditorDlg::OnGridClick(NMHDR*, LRESULT* result)
+{
+    TakeGridSelection();
+    ShowSelectedRecord();
+    if (result != nullptr)
+        *result = 0;
+}
+
+void CRawFileEditorDlg::OnLButtonDblClk(UINT, CPoint point)
+{
+    CWnd* area = GetDlgItem(IDC_MAP_AREA);
+    if (m_mapWindowKey != -1 && !IsDesktop() && area != nullptr) {
+        CRect rect;
+        area->GetWindowRect(&rect);
+        ScreenToClient(&rect);
+        const bool inside
+            = point.x > rect.left && point.x < rect.right - 1 && point.y > rect.top && point.y < rect.bottom - 1;
+        if (inside) {
+            // The full map, with a bar that brings the editor back.
+            HideModeless();
+            if (CKestrelwickApp* app = GetApp())
+                app->GetMainFrame()->ShowCloseViewBar(1, this);
+        }
+    }
+    Default();
+}
+
+BOOL CALLBACK CRawFileEditorDlg::GridTextCallback(GV_DISPINFO* info, LPARAM)
+{
+    CRawFileEditorDlg* editor = s_editor;
+    if (info == nullptr || editor == nullptr)
+        return TRUE;
+    const int row = info->item.row;
+    if (row < 0 || row >= editor->GetLineCount())
+        return TRUE;
+    // The grid scrolls the one wide column itself, so a long record is read
+    // by scrolling sideways; the cell holds the whole line.
+    info->item.strText = editor->GetLine(row);
+    info->item.crBkClr = GetRowBackground(row);
+    return TRUE;
+}
+
+void CRawFileEditorDlg::OnPaint()
+{
+    if (IsArrangeRequested() && GetSafeHwnd() != nullptr)
+        LayOut();
+    Default();
+    RedrawMapWindow();
+}
+
+void CRawFileEditorDlg::LayOut()
+{
+    CRect client;
+    GetClientRect(&client);
+    ArrangeFrame(client);
+    const int w = client.Width();
+    const int h = client.Height();
+    const int x0 = client.left + 1;
+    const int y0 = client.top + 1;
+    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    CWnd* mapArea = GetDlgItem(IDC_MAP_AREA);
+
+    if (m_mapShown) {
+        if (IsLandscape()) {
+            m_grid.SetWindowPos(nullptr, x0, y0, w / 2, h - 2, flags);
+            if (mapArea != nullptr)
+                mapArea->SetWindowPos(nullptr, x0 + w / 2 + 2, y0, w / 2 - 4, h - 2, flags);
+        } else {
+            m_grid.SetWindowPos(nullptr, x0, y0, w - 1, h / 2, flags);
+            if (mapArea != nullptr)
+                mapArea->SetWindowPos(nullptr, x0, y0 + h / 2 + 1, w - 1, client.bottom - y0 - h / 2 - 3, flags);
+        }
+        if (mapArea != nullptr)
+            mapArea->ShowWindow(SW_SHOW);
+        m_recordBox.ShowWindow(SW_HIDE);
+    } else {
+        if (mapArea != nullptr)
+            mapArea->ShowWindow(SW_HIDE);
+        const int quarter = w / 4;
+        m_editButton.SetWindowPos(nullptr, x0, y0, quarter - 1, 32, flags);
+        m_insertLsButton.SetWindowPos(nullptr, x0 + quarter, y0, quarter - 1, 32, flags);
+        m_insertNoteButton.SetWindowPos(nullptr, x0 + 2 * quarter, y0, quarter - 1, 32, flags);
+        const int appendX = x0 + 3 * quarter;
+        m_appendNoteButton.SetWindowPos(nullptr, appendX, y0, client.right - 1 - appendX, 32, flags);
+        m_saveButton.SetWindowPos(nullptr, x0, y0, w / 2 - 1, 32, flags);
+        const int undoX = x0 + w / 2;
+        m_undoButton.SetWindowPos(nullptr, undoX, y0, client.right - 1 - undoX, 32, flags);
+        m_recordBox.SetWindowPos(nullptr, x0, y0 + 33, w - 4, 34, flags);
+        m_recordBox.ShowWindow(SW_SHOW);
+        m_grid.SetWindowPos(nullptr, x0, y0 + 67, w - 2, client.bottom - (y0 + 67), flags);
+    }
+
+    if (m_scrollToEndPending) {
+        if (GetLineCount() > 0)
+            m_grid.EnsureVisible(GetLineCount() - 1, 0);
+        m_grid.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_RIGHT, 0), 0);
+        m_grid.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LEFT, 0), 0);
+        m_scrollToEndPending = false;
+    }
+    m_rearrange = 0;
+}
+
 // ------------------------------------------------------- note, no editor
+
+int CRawFileEditorDlg::RunRawNoteDlg()
+{
+    CMessageDlg box(LoadStr(24113, "Raw File Note"));
+    box.SetHelpTopic("Raw_File_Comment.htm");
+    // The entry takes no more than a note record holds.
+    if (!box.AskText(LoadStr(24112, "Enter note to store in raw data file:"), CString(), kMaxNoteTextLength))
+        return 0;
+    return StoreRawNote(box.GetText());
+}
 
 int CRawFileEditorDlg::StoreRawNote(const CString& text)
 {

@@ -12,14 +12,19 @@
 // open) and asks the user to look and save again. The final check and the
 // rewrite happen under the raw file's lock, so nothing slips in between.
 //
-// This class holds the editor's state and decisions; the window (grid,
-// record box, tool buttons, map area) is drawn from them. There is one
-// editor in the program (CMainFrame::GetRawFileEditor).
+// The editor's state and decisions work with or without its window; once
+// the window exists (ShowModeless) every change is shown in the grid, the
+// record box and the buttons. There is one editor in the program
+// (CMainFrame::GetRawFileEditor); it is modeless and kept for the run.
 #pragma once
 
 #include "platform/base/CString.h"
 #include "platform/base/Collections.h"
+#include "platform/grid/GridCtrl.h"
 #include "records/CRawFile.h"
+#include "ui/PointIdEdit.h"
+#include "ui/ToolButton.h"
+#include "ui/XGDialog.h"
 
 #include <cstdint>
 
@@ -43,7 +48,7 @@ struct RawEditorButtonStates {
     CString mapButtonText;
 };
 
-class CRawFileEditorDlg {
+class CRawFileEditorDlg : public CXGDialog {
 public:
     // Control ids of the editor's template.
     enum {
@@ -59,12 +64,16 @@ public:
         IDC_SAVE_CHANGES = 1601,
         IDC_UNDO_CHANGES = 2384,
         IDC_REPROCESS = 2624,
+        // The close command some window may send the editor.
+        ID_CLOSE_COMMAND = 52,
+        // Posted to the main frame when the editor closes: the main menu.
+        ID_MAIN_MENU = 2589,
     };
     // A note record: "--" and its text in one raw record.
     static constexpr int kMaxNoteTextLength = CRawFileReader::kMaxRecordLength - 2;
 
     CRawFileEditorDlg();
-    virtual ~CRawFileEditorDlg();
+    ~CRawFileEditorDlg() override;
     CRawFileEditorDlg(const CRawFileEditorDlg&) = delete;
     CRawFileEditorDlg& operator=(const CRawFileEditorDlg&) = delete;
 
@@ -86,7 +95,8 @@ public:
     // The row the grid has selected, -1 for none (or several).
     void SetSelectedRow(int row);
     int GetSelectedRow() const { return m_selectedRow; }
-    // Shows the selected row's record in the record box.
+    // Shows the selected row's record in the record box and its setup and
+    // shot on the map; then the buttons.
     void ShowSelectedRecord();
     // The nearest "BK" line at or above `row`, empty when there is none.
     CString FindBacksightRecord(int row) const;
@@ -95,6 +105,8 @@ public:
     // even rows, RGB 245, 245, 255 on odd ones.
     CString GetRowText(int row) const { return GetLine(row); }
     static DWORD GetRowBackground(int row);
+    // The grid's virtual-mode callback: the one editor's line and tint.
+    static BOOL CALLBACK GridTextCallback(GV_DISPINFO* info, LPARAM lParam);
 
     // --- Editing -------------------------------------------------------------
 
@@ -103,8 +115,10 @@ public:
     void OnInsertNote();
     void OnAppendNote();
     // The record box changed (typed or pasted): line breaks are removed at
-    // once, so the record stays one line.
-    void OnRecordTextUpdate(const CString& text);
+    // once, so the record stays one line. TakeRecordText is the same for a
+    // text handed over directly.
+    void OnRecordTextUpdate();
+    void TakeRecordText(const CString& text);
     // Checks, confirms and writes the running edit.
     void OnSaveChanges();
     // Abandons the running edit (nothing written is undone).
@@ -112,12 +126,18 @@ public:
     // Processes the raw file in mode 3 (every point computed again).
     void OnReprocessFile();
     // Bottom button 1: toggles the map area.
-    void OnOK();
+    void OnOK() override;
     // Bottom button 2: empties the list, gives the saved point ID back as
     // the next point ID and hides the editor.
-    void OnCancel();
+    void OnCancel() override;
+    // The close command: the map marks go and moves are no longer kept.
+    void OnCloseCommand();
+    // Removes the editor's marks from the map and draws the current setup.
+    void ClearMapMarks();
 
     RawEditorButtonStates GetButtonStates() const;
+    // Shows GetButtonStates on the window's buttons and bottom buttons.
+    void UpdateButtons();
 
     // --- State (what the window shows) -------------------------------------
 
@@ -134,10 +154,37 @@ public:
 
     // --- The note without the editor -----------------------------------------
 
+    // Asks for a note ("Raw File Note") and writes it to the raw file; the
+    // editor's window need not exist. 1 when a note was written.
+    int RunRawNoteDlg();
     // Writes the note the user entered in the "Raw File Note" prompt. A
     // note longer than a record can hold is cut to kMaxNoteTextLength
     // characters and the user is told so. 1 when written.
     int StoreRawNote(const CString& text);
+
+    // --- The window ------------------------------------------------------------
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL DestroyWindow() override;
+
+    CGridCtrl& GetGrid() { return m_grid; }
+    CPointIdEdit& GetRecordBox() { return m_recordBox; }
+    // The one editor whose window is set up, or none.
+    static CRawFileEditorDlg* GetActiveEditor() { return s_editor; }
+    // The editor's own map window on the map area (hand-held layouts), or
+    // -1 for none.
+    int GetMapWindowKey() const { return m_mapWindowKey; }
+    // The map marks of the shown record.
+    enum { kMarkerType = 6, kLineGroup = 98, kMarkerBitmap = 1448 };
+
+protected:
+    afx_msg void OnGridClick(NMHDR* header, LRESULT* result);
+    afx_msg void OnLButtonDblClk(UINT flags, CPoint point);
+    afx_msg void OnPaint();
+    DECLARE_MESSAGE_MAP()
 
 private:
     enum class Mode { None, Edit, InsertLs, InsertNote, AppendNote };
@@ -146,6 +193,20 @@ private:
     void ReloadLines();
     void BeginEdit(Mode mode);
     void EndEdit();
+    bool HasWindow() const { return m_windowReady && GetSafeHwnd() != nullptr; }
+    // The grid's selection, when it covers exactly one row, becomes the
+    // selected row.
+    void TakeGridSelection();
+    // The grid shows the lines: row count, the selected row and a repaint.
+    void ShowLinesInGrid(bool selectLast);
+    void ConfigureGrid();
+    void ShowRecordInBox();
+    void DrawRecordOnMap();
+    void CreateMapWindow();
+    void RedrawMapWindow();
+    void LayOut();
+    bool IsDesktop() const;
+    bool IsLandscape() const;
     // The record as it will be written: no line breaks, the note form.
     CString PrepareRecord() const;
     // The list with the running edit applied to it.
@@ -170,4 +231,19 @@ private:
     CString m_backsightRecord;
     // The file as the list was read from it.
     RawFileSnapshot m_loaded;
+
+    CGridCtrl m_grid;
+    CPointIdEdit m_recordBox;
+    CToolButton m_editButton;
+    CToolButton m_insertLsButton;
+    CToolButton m_insertNoteButton;
+    CToolButton m_appendNoteButton;
+    CToolButton m_saveButton;
+    CToolButton m_undoButton;
+
+    int m_mapWindowKey = -1;
+    // Set once OnInitDialog has attached every control.
+    bool m_windowReady = false;
+
+    static CRawFileEditorDlg* s_editor;
 };

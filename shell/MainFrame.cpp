@@ -4,6 +4,7 @@
 #include "model/CPointDatabase.h"
 #include "records/CRawFileEditorDlg.h"
 #include "shell/KestrelwickApp.h"
+#include "ui/XGDialog.h"
 
 CMainFrame::CMainFrame() = default;
 
@@ -36,4 +37,20 @@ CCgPoint* CMainFrame::PickPointFromDatabase()
         return nullptr;
     CCgPoint* point = nullptr;
     return database->GetCollection()->SelectPoint(point, 0, CString()) == 1 ? point : nullptr;
+}
+
+void CMainFrame::ShowCloseViewBar(int open, CXGDialog* dialog)
+{
+    if (open == 1)
+        m_closeViewDialog = dialog;
+    else
+        CloseCloseViewBar();
+}
+
+void CMainFrame::CloseCloseViewBar()
+{
+    CXGDialog* dialog = m_closeViewDialog;
+    m_closeViewDialog = nullptr;
+    if (dialog != nullptr)
+        dialog->ShowModeless(1);
 }

@@ -11,6 +11,7 @@ class CCgPoint;
 class CPointIdEdit;
 class CRawFileEditorDlg;
 class CWnd;
+class CXGDialog;
 
 class CMainFrame {
 public:
@@ -43,8 +44,14 @@ public:
         PointChosenCallback callback, int option, CPointIdEdit* requester);
     // The project's point list, modally; the chosen point, or none.
     virtual CCgPoint* PickPointFromDatabase();
+    // The close-view bar over the full map for a dialog that gave the map
+    // its place (open 1); closing the bar shows that dialog again.
+    void ShowCloseViewBar(int open, CXGDialog* dialog);
+    void CloseCloseViewBar();
+    CXGDialog* GetCloseViewDialog() const { return m_closeViewDialog; }
 
 private:
+    CXGDialog* m_closeViewDialog = nullptr;
     std::unique_ptr<CRawFileEditorDlg> m_rawFileEditor;
     int m_toolbarMode = 3;
     CWnd* m_activeToolbar = nullptr;

@@ -1,8 +1,9 @@
 // The program's own message box: a caption, a message, one or two buttons
 // and an optional check box. Constructed on the stack, run once, destroyed.
 //
-// Until the dialog framework is in place the box is shown through the
-// platform's message box (no check box; the check state stays as preset).
+// The boxes with buttons only are shown through the platform's message box
+// (no check box; the check state stays as preset); a text entry is a small
+// modal dialog of the dialog framework.
 #pragma once
 
 #include "platform/base/CString.h"
@@ -27,6 +28,15 @@ public:
     // Answers 1 when the user chose Yes, else 0.
     int AskYesNo(const CString& text, int defaultFirst = 1, const CString& checkText = CString());
 
+    // A text entry under `prompt`, starting with `initial`; at most
+    // `maxLength` characters (0 for no limit). Answers 1 when the user
+    // confirmed with OK; GetText then gives the entered text.
+    int AskText(const CString& prompt, const CString& initial, int maxLength);
+    const CString& GetText() const { return m_text; }
+
+    // The template and controls of the text entry.
+    enum : unsigned { IDD = 555, IDC_PROMPT = 2626, IDC_TEXT = 2978 };
+
 private:
     int Run(const CString& text, UINT style, const CString& checkText);
 
@@ -34,4 +44,5 @@ private:
     CWnd* m_parent;
     CString m_helpTopic;
     CString m_checkText;
+    CString m_text;
 };

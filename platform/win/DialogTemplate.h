@@ -39,7 +39,7 @@ struct DialogTemplate {
     {
         DialogItemTemplate item;
         item.className = className;
-        item.text = text;
+        item.text = text != nullptr ? text : "";
         item.id = id;
         item.x = x;
         item.y = y;

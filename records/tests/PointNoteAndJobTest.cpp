@@ -42,7 +42,7 @@ TEST_F(PointNote, LeavingTheBoxKeepsAtMost31Characters)
         { "", "" },
     };
     for (const Case& c : cases) {
-        dialog.OnNoteKillFocus(CString(c.typed));
+        dialog.TakeNoteText(CString(c.typed));
         EXPECT_EQ(dialog.GetNote().str(), c.kept);
     }
 }
@@ -136,7 +136,7 @@ TEST_F(JobInformation, TextsHoldAtMost64Characters)
     EXPECT_EQ(std::string(job->job_text[cogo_job_note1]), std::string(64, 'n'));
     EXPECT_EQ(CPageProjJob::GetControlId(cogo_job_note2), 806u);
     EXPECT_STREQ(CPageProjJob::GetLabel(cogo_job_ppm), "PPM");
-    EXPECT_STREQ(CPageProjJob::GetCaption(), "Job Information");
+    EXPECT_STREQ(CPageProjJob::GetShownCaption(), "Job Information");
 }
 
 } // namespace

@@ -72,10 +72,10 @@ TEST_F(ProjectReview, TheCheckBoxSwitchesOnlyTheFileNamesExtension)
     };
     for (const Case& c : cases) {
         review.SetRawFilePath(c.path);
-        review.OnEncryptedClicked(1);
+        review.ApplyEncryptedChoice(1);
         EXPECT_STREQ(review.GetRawFilePath(), c.ticked) << c.path;
         EXPECT_EQ(review.GetEncrypted(), 1);
-        review.OnEncryptedClicked(0);
+        review.ApplyEncryptedChoice(0);
         EXPECT_STREQ(review.GetRawFilePath(), c.path);
     }
 }

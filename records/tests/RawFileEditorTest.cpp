@@ -87,7 +87,7 @@ TEST_F(RawFileEditor, EditingRowFiveWritesTheNoteTheRecordAndABackup)
     editor->SetSelectedRow(5);
     editor->OnEditRecord();
     ASSERT_TRUE(editor->IsEditing());
-    editor->OnRecordTextUpdate("LS,HI1.600,HR2.000");
+    editor->TakeRecordText("LS,HI1.600,HR2.000");
     editor->OnSaveChanges();
 
     ASSERT_EQ(shown.size(), 1u);
@@ -106,7 +106,7 @@ TEST_F(RawFileEditor, EditingRowFiveWritesTheNoteTheRecordAndABackup)
     // The next save keeps the first backup and makes the second.
     std::string afterFirst = Content(path);
     editor->OnAppendNote();
-    editor->OnRecordTextUpdate("closing note");
+    editor->TakeRecordText("closing note");
     editor->OnSaveChanges();
     EXPECT_EQ(Content(PathOf("edit_bak1.raw")), original);
     EXPECT_EQ(Content(PathOf("edit_bak2.raw")), afterFirst);
@@ -124,7 +124,7 @@ TEST_F(RawFileEditor, InsertLsProposesTheNearestLsAboveOrAZeroRecord)
     editor->SetSelectedRow(4);
     editor->OnInsertLsRecord();
     EXPECT_STREQ(editor->GetRecordText(), "LS,HI1.500,HR2.000");
-    editor->OnRecordTextUpdate("LS,HI1.700,HR2.000");
+    editor->TakeRecordText("LS,HI1.700,HR2.000");
     editor->OnSaveChanges();
     std::vector<std::string> expected = { "JB,NMFIELDDAY", "--first", "LS,HI1.500,HR2.000", "--second",
         "--Inserted LS Next Line", "LS,HI1.700,HR2.000", "--third", "--fifth row" };
@@ -143,7 +143,7 @@ TEST_F(RawFileEditor, NotesGetTheirHyphensOnce)
         CString path = LoadFile(kSix);
         editor->SetSelectedRow(1);
         editor->OnInsertNote();
-        editor->OnRecordTextUpdate(c.typed);
+        editor->TakeRecordText(c.typed);
         editor->OnSaveChanges();
         EXPECT_EQ(Lines(path)[1], c.stored) << c.typed;
         EXPECT_EQ(Lines(path)[2], "--first");
@@ -155,7 +155,7 @@ TEST_F(RawFileEditor, PastedLineBreaksLeaveOneLine)
 {
     LoadFile(kSix);
     editor->OnAppendNote();
-    editor->OnRecordTextUpdate("one\r\ntwo\nthree\r");
+    editor->TakeRecordText("one\r\ntwo\nthree\r");
     EXPECT_STREQ(editor->GetRecordText(), "onetwothree");
 }
 
@@ -165,7 +165,7 @@ TEST_F(RawFileEditor, AnsweringNoChangesNothingAndEndsTheEdit)
     std::string before = Content(path);
     editor->SetSelectedRow(2);
     editor->OnEditRecord();
-    editor->OnRecordTextUpdate("LS,HI9.000,HR2.000");
+    editor->TakeRecordText("LS,HI9.000,HR2.000");
     answers = { IDNO };
     editor->OnSaveChanges();
     EXPECT_FALSE(editor->IsEditing());
@@ -181,7 +181,7 @@ TEST_F(RawFileEditor, AnInvalidRecordIsRefusedAndTheEditStays)
     std::string before = Content(path);
     editor->SetSelectedRow(2);
     editor->OnEditRecord();
-    editor->OnRecordTextUpdate("LS,HIabc,HR2.000");
+    editor->TakeRecordText("LS,HIabc,HR2.000");
     editor->OnSaveChanges();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].text.Find("does not validate for the prescribed structure"), -1);
@@ -205,7 +205,7 @@ TEST_F(RawFileEditor, ARecordLongerThanARawRecordIsRefused)
     CString path = LoadFile(kSix);
     std::string before = Content(path);
     editor->OnAppendNote();
-    editor->OnRecordTextUpdate(CString(std::string(1022, 'n')));
+    editor->TakeRecordText(CString(std::string(1022, 'n')));
     editor->OnSaveChanges();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].text.Find("1024 characters long; a raw record holds at most 1023"), -1);
@@ -213,7 +213,7 @@ TEST_F(RawFileEditor, ARecordLongerThanARawRecordIsRefused)
     EXPECT_EQ(Content(path), before);
 
     // 1021 characters and the hyphens fit exactly.
-    editor->OnRecordTextUpdate(CString(std::string(1021, 'n')));
+    editor->TakeRecordText(CString(std::string(1021, 'n')));
     editor->OnSaveChanges();
     EXPECT_EQ(Lines(path).back(), "--" + std::string(1021, 'n'));
 }
@@ -225,7 +225,7 @@ TEST_F(RawFileEditor, RecordsWrittenWhileTheEditorIsOpenAreNeverLost)
     raw->WriteNote("gnss while open");
     editor->SetSelectedRow(2);
     editor->OnEditRecord();
-    editor->OnRecordTextUpdate("LS,HI1.550,HR2.000");
+    editor->TakeRecordText("LS,HI1.550,HR2.000");
     editor->OnSaveChanges();
 
     // The file is re-read and the user asked to look again; nothing written.
@@ -249,7 +249,7 @@ TEST_F(RawFileEditor, ARecordArrivingDuringTheQuestionIsNotOverwritten)
 {
     CString path = LoadFile(kSix);
     editor->OnAppendNote();
-    editor->OnRecordTextUpdate("crew note");
+    editor->TakeRecordText("crew note");
     // While the Yes/No box is up, another writer appends a record.
     onBox = [this] {
         onBox = nullptr;
@@ -275,7 +275,7 @@ TEST_F(RawFileEditor, AFileChangedOutsideTheEditorEndsTheEditUnsaved)
     WriteBytes(path, "--someone else's file\r\n");
     editor->SetSelectedRow(3);
     editor->OnInsertNote();
-    editor->OnRecordTextUpdate("lost?");
+    editor->TakeRecordText("lost?");
     editor->OnSaveChanges();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].text.Find("changed outside the editor"), -1);
@@ -292,7 +292,7 @@ TEST_F(RawFileEditor, AnEmptyFileTakesAnAppendedNote)
     editor->OnEditRecord();
     EXPECT_FALSE(editor->IsEditing());
     editor->OnAppendNote();
-    editor->OnRecordTextUpdate("first words");
+    editor->TakeRecordText("first words");
     editor->OnSaveChanges();
     EXPECT_EQ(Lines(path), std::vector<std::string> { "--first words" });
     EXPECT_EQ(editor->GetSelectedRow(), 0);
@@ -305,7 +305,7 @@ TEST_F(RawFileEditor, AnEncipheredFileStaysEnciphered)
     raw->WriteNote("one");
     editor->LoadRawFile();
     editor->OnAppendNote();
-    editor->OnRecordTextUpdate("two");
+    editor->TakeRecordText("two");
     editor->OnSaveChanges();
     EXPECT_EQ(Content(PathOf("secret.rae")).find("--two"), std::string::npos);
     editor->RemoveAllLines();
@@ -319,14 +319,14 @@ TEST_F(RawFileEditor, ReprocessIsOfferedOnlyAfterASavedEditOrLs)
     LoadFile(kSix);
     EXPECT_FALSE(editor->GetButtonStates().reprocessEnabled);
     editor->OnAppendNote();
-    editor->OnRecordTextUpdate("note");
+    editor->TakeRecordText("note");
     editor->OnSaveChanges();
     EXPECT_FALSE(editor->GetButtonStates().reprocessEnabled);
 
     editor->SetSelectedRow(2);
     editor->OnEditRecord();
     EXPECT_FALSE(editor->GetButtonStates().reprocessEnabled); // never while editing
-    editor->OnRecordTextUpdate("LS,HI1.400,HR2.000");
+    editor->TakeRecordText("LS,HI1.400,HR2.000");
     editor->OnSaveChanges();
     EXPECT_TRUE(editor->GetButtonStates().reprocessEnabled);
 
