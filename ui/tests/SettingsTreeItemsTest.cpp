@@ -337,3 +337,64 @@ TEST_F(SettingsTreeItemsTest, PasswordRowsDrawStars)
 }
 
 } // namespace
+
+namespace {
+
+// Every kind in one tree, with the description pane and an open editor,
+// written beside the test program (settings_tree.png) for a person to look
+// at; the fixed pixels of the row layout are checked here.
+TEST_F(SettingsTreeItemsTest, RendersEveryKind)
+{
+    tree.reset();
+    CSettingsTree big;
+    ASSERT_TRUE(big.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 380, 300), &host, 0x18 | STS_SHOWINFO, 2578));
+    CSettingsTreeItem* general = big.InsertItem(new CSettingsTreeItem, nullptr, "General");
+    auto* text = static_cast<CSettingsTreeStatic*>(big.InsertItem(new CSettingsTreeStatic, general, "Units"));
+    text->SetText("Metres");
+    auto* check = static_cast<CSettingsTreeCheck*>(big.InsertItem(new CSettingsTreeCheck, general, "Beep"));
+    check->CreateCheckBox(1, STC_SHOWBOX);
+    auto* combo = static_cast<CSettingsTreeCombo*>(big.InsertItem(new CSettingsTreeCombo, general, "Angle"));
+    combo->CreateComboBox(0);
+    combo->AddItem("DMS", 8);
+    combo->SelectValue(8);
+    auto* grey = static_cast<CSettingsTreeEdit*>(big.InsertItem(new CSettingsTreeEdit, general,
+        "A label far too long for its column"));
+    grey->CreateEditWindow(0, 0);
+    grey->SetDouble(0.005, 3);
+    grey->SetReadOnly(TRUE);
+    CSettingsTreeItem* network = big.InsertItem(new CSettingsTreeItem, nullptr, "Network");
+    auto* secret = static_cast<CSettingsTreeEdit*>(big.InsertItem(new CSettingsTreeEdit, network, "Password"));
+    secret->CreateEditWindow(STE_PASSWORD, 0);
+    secret->SetWindowText("abc");
+    auto* notes = static_cast<CSettingsTreeEdit*>(big.InsertItem(new CSettingsTreeEdit, network, "Notes"));
+    notes->CreateEditWindow(STE_MULTILINE, 0);
+    notes->SetWindowText("Base on the roof");
+    big.InsertItem(new CSettingsTreeItem, nullptr, "Closed");
+    general->Expand(TRUE);
+    network->Expand(TRUE);
+    big.UpdateScrollRange();
+    big.Repaint();
+    // Port opened for editing through a click on its value.
+    auto* port = static_cast<CSettingsTreeEdit*>(big.InsertItem(new CSettingsTreeEdit, general, "Port"));
+    port->CreateEditWindow(STE_NUMBER, 0);
+    port->SetInt(2101);
+    UiPumpUntilIdle();
+    const HWND list = big.GetListWindow().GetSafeHwnd();
+    UiAdvanceClock(1000);
+    UiClick(list, big.GetColumn() + 40, port->GetLocation().y + 10);
+    UiPumpUntilIdle();
+    ASSERT_TRUE(port->IsWindowVisible());
+
+    // Margin, category fill and divider by the given pixels.
+    EXPECT_EQ(UiRenderedPixel(list, 16, 100), ::GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(UiRenderedPixel(list, 8, 100), ::GetSysColor(COLOR_BTNFACE)); // STS_FACEMARGIN
+    EXPECT_EQ(UiRenderedPixel(list, 300, 10), ::GetSysColor(COLOR_BTNFACE)); // STS_FACECATEGORIES
+    EXPECT_EQ(UiRenderedPixel(list, big.GetColumn(), 30), ::GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(UiRenderedPixel(list, 100, 20), ::GetSysColor(COLOR_BTNSHADOW)); // bottom line of a row
+    // The expand box frame of "General" at (4, 5) .. (12, 13).
+    EXPECT_EQ(UiRenderedPixel(list, 4, 9), ::GetSysColor(COLOR_BTNSHADOW));
+    EXPECT_EQ(UiRenderedPixel(list, 8, 9), RGB(0, 0, 0)); // the minus sign of an expanded box
+    EXPECT_TRUE(UiRenderWindowToPng(big.GetSafeHwnd(), FrameworkOutputPath("settings_tree.png").c_str()));
+}
+
+} // namespace
