@@ -13,6 +13,9 @@ constexpr UINT kFreeDeletedMessage = WM_USER + 0x5A1;
 int g_instances = 0;
 CFont* g_normalFont = nullptr;
 CFont* g_boldFont = nullptr;
+// Fonts replaced after a change of system colours: editor windows of every
+// tree still hold their handles, so they live as long as the fonts do.
+std::vector<CFont*> g_retiredFonts;
 std::uint64_t g_nextSerial = 0;
 
 } // namespace
@@ -32,7 +35,12 @@ END_MESSAGE_MAP()
 
 void CSettingsTree::CreateFonts()
 {
-    DeleteFonts();
+    if (g_normalFont != nullptr)
+        g_retiredFonts.push_back(g_normalFont);
+    if (g_boldFont != nullptr)
+        g_retiredFonts.push_back(g_boldFont);
+    g_normalFont = nullptr;
+    g_boldFont = nullptr;
     NONCLIENTMETRICS metrics {};
     metrics.cbSize = sizeof metrics;
     ::SystemParametersInfo(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0);
@@ -62,6 +70,9 @@ void CSettingsTree::DeleteFonts()
     delete g_boldFont;
     g_normalFont = nullptr;
     g_boldFont = nullptr;
+    for (CFont* font : g_retiredFonts)
+        delete font;
+    g_retiredFonts.clear();
 }
 
 CFont* CSettingsTree::NormalFont() { return g_normalFont; }

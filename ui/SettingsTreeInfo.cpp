@@ -14,12 +14,11 @@ BOOL CSettingsTreeInfo::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CSettingsTreeInfo::OnPaint()
 {
-    CPaintDC paint(this);
-    CRect client;
-    GetClientRect(&client);
-    if (client.IsRectEmpty())
-        return;
-    CMemoryDC dc(client.Width(), client.Height(), &paint, ::GetSysColor(COLOR_BTNFACE));
+    PaintDoubleBuffered(this, ::GetSysColor(COLOR_BTNFACE), [this](CDC& dc, const CRect& client) { Draw(dc, client); });
+}
+
+void CSettingsTreeInfo::Draw(CDC& dc, const CRect& client)
+{
     CRect edge = client;
     dc.DrawEdge(&edge, BDR_SUNKENOUTER, BF_RECT);
 
@@ -53,5 +52,4 @@ void CSettingsTreeInfo::OnPaint()
         dc.DrawText(text, &area, DT_LEFT | DT_TOP | DT_WORDBREAK | DT_NOPREFIX);
         dc.SelectObject(old);
     }
-    paint.BitBlt(0, 0, client.Width(), client.Height(), &dc, 0, 0, SRCCOPY);
 }

@@ -20,5 +20,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void Draw(CDC& dc, const CRect& client);
+
     CSettingsTree* m_owner = nullptr;
 };

@@ -101,13 +101,13 @@ BOOL CSettingsTreeCheckBox::OnEraseBkgnd(CDC*) { return TRUE; }
 
 void CSettingsTreeCheckBox::OnPaint()
 {
-    CPaintDC paint(this);
-    CRect client;
-    GetClientRect(&client);
-    if (client.IsRectEmpty())
-        return;
     const bool enabled = m_ownerControl == nullptr || !m_ownerControl->GetSafeHwnd() || m_ownerControl->IsWindowEnabled();
-    CMemoryDC dc(client.Width(), client.Height(), &paint, ::GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE));
+    PaintDoubleBuffered(this, ::GetSysColor(enabled ? COLOR_WINDOW : COLOR_BTNFACE),
+        [this](CDC& dc, const CRect& client) { Draw(dc, client); });
+}
+
+void CSettingsTreeCheckBox::Draw(CDC& dc, const CRect& client)
+{
     CRect box(1, 4, 15, 18);
     dc.DrawFrameControl(&box, DFC_BUTTON, DFCS_BUTTONCHECK | (m_checkState ? DFCS_CHECKED : 0));
     m_boxRect = CRect(1, 4, 15, 18);
@@ -120,7 +120,6 @@ void CSettingsTreeCheckBox::OnPaint()
         dc.SelectObject(old);
         m_boxRect.right = client.right;
     }
-    paint.BitBlt(0, 0, client.Width(), client.Height(), &dc, 0, 0, SRCCOPY);
 }
 
 void CSettingsTreeCheckBox::OnLButtonUp(UINT flags, CPoint point)

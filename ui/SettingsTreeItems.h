@@ -50,6 +50,7 @@ protected:
     // A click toggled the state.
     virtual void OnToggled() = 0;
 
+    void Draw(CDC& dc, const CRect& client);
     afx_msg void OnPaint();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg void OnLButtonUp(UINT flags, CPoint point);

@@ -75,14 +75,13 @@ BOOL CSettingsTreeList::OnEraseBkgnd(CDC*) { return FALSE; }
 
 void CSettingsTreeList::OnPaint()
 {
-    CPaintDC paint(this);
-    CRect client;
-    GetClientRect(&client);
-    if (client.IsRectEmpty())
-        return;
+    PaintDoubleBuffered(this, ::GetSysColor(COLOR_BTNFACE), [this](CDC& dc, const CRect& client) { Paint(dc, client); });
+}
+
+void CSettingsTreeList::Paint(CDC& dc, const CRect& client)
+{
     const BOOL enabled = ControlEnabled();
     const DWORD flags = m_owner->GetFlags();
-    CMemoryDC dc(client.Width(), client.Height(), &paint, ::GetSysColor(COLOR_BTNFACE));
     for (CSettingsTreeItem* item : m_owner->CollectItems(nullptr))
         item->m_labelRect.SetRectEmpty();
 
@@ -115,7 +114,6 @@ void CSettingsTreeList::OnPaint()
         dc.PatBlt(m_dragX - 2, 0, 4, client.Height(), PATINVERT);
         dc.SelectObject(oldBrush);
     }
-    paint.BitBlt(0, 0, client.Width(), client.Height(), &dc, 0, 0, SRCCOPY);
 }
 
 // ---- scrolling ------------------------------------------------------------------------------------

@@ -47,6 +47,7 @@ private:
     friend class CSettingsTree;
     // Scrolls as WM_VSCROLL does (the list takes the focus first).
     void Scroll(UINT code, int position);
+    void Paint(CDC& dc, const CRect& client);
     // Lays out (and with a DC draws) every top-level row.
     void DrawRows(CDC* dc, const CRect& client);
     void ToggleExpansion(CSettingsTreeItem* item, bool expand);

@@ -271,6 +271,25 @@ TEST_F(SettingsTreeItemsTest, SettersFormatTheText)
     EXPECT_EQ(height->GetLong(), 0);
 }
 
+TEST_F(SettingsTreeItemsTest, FontsAreTahomaWithABoldTwin)
+{
+    Populate();
+    LOGFONT normal {};
+    LOGFONT bold {};
+    ASSERT_TRUE(CSettingsTree::NormalFont()->GetLogFont(&normal));
+    ASSERT_TRUE(CSettingsTree::BoldFont()->GetLogFont(&bold));
+    EXPECT_STREQ(normal.lfFaceName, "Tahoma");
+    EXPECT_EQ(bold.lfWeight, 700);
+    EXPECT_EQ(bold.lfHeight, normal.lfHeight);
+    tree->SendMessage(WM_SYSCOLORCHANGE, 0, 0);
+    UiPumpUntilIdle();
+    // The editors keep a font that still exists.
+    LOGFONT kept {};
+    ASSERT_NE(height->GetFont(), nullptr);
+    EXPECT_TRUE(height->GetFont()->GetLogFont(&kept));
+    EXPECT_STREQ(kept.lfFaceName, "Tahoma");
+}
+
 TEST_F(SettingsTreeItemsTest, MultiLineEditRowIsSeventyFivePixelsHigh)
 {
     Populate();
