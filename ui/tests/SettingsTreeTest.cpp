@@ -521,6 +521,38 @@ TEST_F(SettingsTreeTest, DescriptionPaneTakesTheBottomFiftyPixels)
     EXPECT_EQ(RectInParent(&withInfo.GetInfoPane(), &withInfo), CRect(0, 70, 200, 120));
 }
 
+// Pixels inside the pane's edge that are not its face colour: text.
+int InkedPixels(CSettingsTree& tree)
+{
+    const HWND pane = tree.GetInfoPane().GetSafeHwnd();
+    CRect client;
+    tree.GetInfoPane().GetClientRect(&client);
+    int inked = 0;
+    for (int y = 4; y < client.bottom - 4; ++y)
+        for (int x = 4; x < client.right - 4; ++x)
+            inked += UiRenderedPixel(pane, x, y) != ::GetSysColor(COLOR_BTNFACE) ? 1 : 0;
+    return inked;
+}
+
+TEST_F(SettingsTreeTest, DescriptionPaneShowsTheFocusedItemOrTheHint)
+{
+    tree.reset();
+    CSettingsTree plain;
+    ASSERT_TRUE(plain.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &host, STS_SHOWINFO, 2578));
+    UiPumpUntilIdle();
+    EXPECT_EQ(InkedPixels(plain), 0);
+    CSettingsTreeItem* item = plain.InsertItem(new CSettingsTreeItem, nullptr, "General");
+    plain.SetFocusedItem(item);
+    plain.Repaint();
+    EXPECT_GT(InkedPixels(plain), 0);
+    plain.DestroyWindow();
+
+    CSettingsTree hinted;
+    ASSERT_TRUE(hinted.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), &host, STS_SHOWINFO | STS_INFOHINT, 2578));
+    UiPumpUntilIdle();
+    EXPECT_GT(InkedPixels(hinted), 0);
+}
+
 TEST_F(SettingsTreeTest, SelectItemsReachesTheSubtree)
 {
     Populate();
