@@ -100,6 +100,11 @@ protected:
         value(6); // the number edit under Network
         UiTypeText("x9");
         value(4); // static
+        // The dialog itself deletes a row and inserts one.
+        if (CSettingsTreeItem* first = tree->GetRootItem()->GetChild())
+            if (first->GetChild() != nullptr)
+                tree->DeleteItem(first->GetChild());
+        tree->InsertItem(new CSettingsTreeItem, nullptr, "Extra");
         FocusList();
         for (UINT vk : { VK_HOME, VK_DOWN, VK_RIGHT, VK_LEFT, VK_LEFT, VK_RIGHT, VK_DOWN, VK_TAB, VK_RETURN, VK_END,
                  VK_UP, VK_LEFT })
