@@ -22,3 +22,15 @@ CMemoryDC::~CMemoryDC()
         SelectObject(m_oldBitmap);
     m_bitmap.DeleteObject();
 }
+
+void PaintDoubleBuffered(CWnd* wnd, COLORREF fill, const std::function<void(CDC& dc, const CRect& client)>& draw)
+{
+    CPaintDC paint(wnd);
+    CRect client;
+    wnd->GetClientRect(&client);
+    if (client.IsRectEmpty())
+        return;
+    CMemoryDC dc(client.Width(), client.Height(), &paint, fill);
+    draw(dc, client);
+    paint.BitBlt(0, 0, client.Width(), client.Height(), &dc, 0, 0, SRCCOPY);
+}

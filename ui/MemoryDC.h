@@ -5,6 +5,8 @@
 
 #include "platform/win/WinLayer.h"
 
+#include <functional>
+
 class CMemoryDC : public CDC {
 public:
     // dc: the device to be compatible with, or null for the screen.
@@ -18,3 +20,8 @@ protected:
     CBitmap m_bitmap;
     CBitmap* m_oldBitmap = nullptr;
 };
+
+// Answers WM_PAINT of a window through a memory bitmap of its client size,
+// filled with `fill` and copied to the window when `draw` is done, so that
+// nothing flickers and no background is erased.
+void PaintDoubleBuffered(CWnd* wnd, COLORREF fill, const std::function<void(CDC& dc, const CRect& client)>& draw);

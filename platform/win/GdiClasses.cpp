@@ -8,6 +8,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <typeinfo>
 
 IMPLEMENT_DYNCREATE(CGdiObject, CObject)
 IMPLEMENT_DYNAMIC(CPen, CGdiObject)
@@ -36,7 +37,9 @@ TempObjects& Temps()
 template <class T> T* TempFor(std::map<void*, std::unique_ptr<CObject>>& map, void* handle)
 {
     auto it = map.find(handle);
-    if (it != map.end())
+    // A handle deleted and made again for another kind of object keeps its
+    // value; the wrapper of the old kind must not serve the new object.
+    if (it != map.end() && typeid(*it->second) == typeid(T))
         return static_cast<T*>(it->second.get());
     auto obj = std::make_unique<T>();
     T* raw = obj.get();

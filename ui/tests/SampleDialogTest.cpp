@@ -4,6 +4,8 @@
 
 #include "ui/ColorStatic.h"
 #include "ui/PointIdEdit.h"
+#include "ui/SettingsTree.h"
+#include "ui/SettingsTreeItems.h"
 #include "ui/ToolButton.h"
 #include "ui/ValueCombo.h"
 #include "ui/XGCaptionBar.h"
@@ -11,7 +13,7 @@
 
 namespace {
 
-enum : UINT { kSampleTemplate = 19199, kPoint = 1001, kUnits = 1002, kLabel = 1003, kToggle = 1004 };
+enum : UINT { kSampleTemplate = 19199, kPoint = 1001, kUnits = 1002, kLabel = 1003, kToggle = 1004, kTreeArea = 1005 };
 
 DialogTemplate MakeSampleTemplate()
 {
@@ -23,8 +25,11 @@ DialogTemplate MakeSampleTemplate()
     t.fontFace = "Tahoma";
     t.AddItem("Edit", "", kPoint, 10, 24, 90, 14, WS_BORDER | WS_TABSTOP);
     t.AddItem("ComboBox", "", kUnits, 110, 24, 80, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
-    t.AddItem("Static", "Elevation: 102.345", kLabel, 10, 46, 180, 14, SS_LEFT);
-    t.AddItem("Button", "Hold", kToggle, 10, 66, 60, 24, BS_AUTOCHECKBOX | WS_TABSTOP);
+    t.AddItem("Static", "Elevation: 102.345", kLabel, 10, 76, 66, 24, SS_LEFT);
+    t.AddItem("Button", "Hold", kToggle, 10, 46, 60, 24, BS_AUTOCHECKBOX | WS_TABSTOP);
+    // The property tree is created over this placeholder, as the settings
+    // dialogs do.
+    t.AddItem("Static", "", kTreeArea, 80, 44, 112, 92, SS_LEFT);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeSampleTemplate);
@@ -55,6 +60,39 @@ public:
         toggle.SubclassDlgItem(kToggle, this);
         toggle.Configure(this, kToggle, 594, "Hold the point", TRUE, TRUE, 13, FALSE, 32);
         toggle.SetCheck(TRUE);
+
+        CRect area;
+        CWnd* placeholder = GetDlgItem(kTreeArea);
+        placeholder->GetWindowRect(&area);
+        ScreenToClient(&area);
+        placeholder->ShowWindow(SW_HIDE);
+        settings.Create(WS_CHILD | WS_VISIBLE, area, this, 0x18 | STS_SHOWINFO, 2578);
+        settings.EnableNotify(TRUE, this);
+        settings.SetColumn(80);
+        CSettingsTreeItem* instrument = settings.InsertItem(new CSettingsTreeItem, nullptr, "Instrument");
+        auto* model = static_cast<CSettingsTreeStatic*>(settings.InsertItem(new CSettingsTreeStatic, instrument, "Model"));
+        model->SetText("Robotic total station");
+        auto* beep = static_cast<CSettingsTreeCheck*>(settings.InsertItem(new CSettingsTreeCheck, instrument, "Beep on store"));
+        beep->CreateCheckBox(0, STC_SHOWBOX | STC_SHOWTEXT);
+        beep->SetCheckState(1);
+        auto* angle = static_cast<CSettingsTreeCombo*>(settings.InsertItem(new CSettingsTreeCombo, instrument, "Angle unit"));
+        angle->CreateComboBox(0);
+        angle->AddItem("Degrees", 6);
+        angle->AddItem("DMS", 8);
+        angle->SelectValue(8);
+        auto* height = static_cast<CSettingsTreeEdit*>(settings.InsertItem(new CSettingsTreeEdit, instrument, "Target height of the prism pole"));
+        height->CreateEditWindow(0, 0);
+        height->SetDouble(1.8, 3);
+        height->SetReadOnly(TRUE);
+        CSettingsTreeItem* network = settings.InsertItem(new CSettingsTreeItem, nullptr, "Network");
+        auto* password = static_cast<CSettingsTreeEdit*>(settings.InsertItem(new CSettingsTreeEdit, network, "Password"));
+        password->CreateEditWindow(STE_PASSWORD, 0);
+        password->SetWindowText("secret");
+        settings.InsertItem(new CSettingsTreeItem, nullptr, "Tolerances");
+        settings.ExpandAll();
+        settings.SetFocusedItem(angle);
+        angle->Select(TRUE);
+        settings.Repaint();
         return FALSE;
     }
 
@@ -62,6 +100,7 @@ public:
     CValueCombo units;
     CColorStatic label;
     CToolButton toggle;
+    CSettingsTree settings;
 };
 
 using SampleDialogTest = FrameworkTest;
@@ -77,6 +116,8 @@ TEST_F(SampleDialogTest, WritesThePicture)
     EXPECT_EQ(std::string(dlg.point.GetWindowTextString()), "[Dbl Click]");
     EXPECT_TRUE(dlg.toggle.GetCheck());
     ASSERT_NE(dlg.GetButton3(), nullptr);
+    ASSERT_TRUE(dlg.settings.GetSafeHwnd());
+    EXPECT_EQ(dlg.settings.GetFocusedItem()->GetLabel(), CString("Angle unit"));
     EXPECT_TRUE(UiRenderWindowToPng(dlg.GetSafeHwnd(), FrameworkOutputPath("sample_dialog.png").c_str()));
     dlg.CloseModeless();
 }
