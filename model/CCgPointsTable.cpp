@@ -161,6 +161,14 @@ int CCgPoints::SavePoint(CCgPoint* point)
         return 0;
     if (!m_table.Seek(point->GetName()))
         return 0;
+    if (!m_table.FitsStakeOrder(point)) {
+        // The record keeps what it held; the point's order is not written.
+        CString text;
+        text.Format("The stake order of \"%s\" does not fit this point table.",
+            static_cast<const char*>(point->GetName()));
+        CMessageDlg(LoadStr(27593, "Points Database Error")).ShowOk(text);
+        return 0;
+    }
     if (m_table.Write(point)) {
         IndexPosition(point);
         return 1;

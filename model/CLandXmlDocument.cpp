@@ -5,6 +5,7 @@
 #include "model/CImperial.h"
 #include "model/CLandXmlWriter.h"
 #include "model/CMetric.h"
+#include "model/CStakingList.h"
 #include "model/LandXmlValueWriters.h"
 #include "platform/base/DateTime.h"
 #include "shell/KestrelwickApp.h"
@@ -39,6 +40,7 @@ CLandXmlDocument::CLandXmlDocument()
     SetFlags(kDisplayRequested | kLoadRequested);
     MarkLoaded();
     ResetCollections();
+    m_stakingList = std::make_unique<CStakingList>(this);
 }
 
 CLandXmlDocument::~CLandXmlDocument()

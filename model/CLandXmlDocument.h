@@ -17,6 +17,7 @@
 #include <memory>
 
 class CCgPoint;
+class CStakingList;
 
 // What SaveLandXmlFile writes where.
 struct LandXmlSaveRequest {
@@ -54,6 +55,9 @@ public:
     CCoordgeomCollection* GetFigureGeometry() const { return m_figureGeometry.get(); }
     CFigureCollection* GetFigureCollection() const { return m_figures.get(); }
     CApplication* GetApplication() const { return m_applicationElement; }
+
+    // The one staking list, made with the document and kept for its life.
+    CStakingList* GetStakingList() const { return m_stakingList.get(); }
 
     // The project point collection (not owned), linked by the project load.
     CCgPoints* GetProjectPoints() const { return m_projectPoints; }
@@ -148,6 +152,7 @@ private:
     std::unique_ptr<CProjectCollection> m_project;
     std::unique_ptr<CApplicationCollection> m_application;
     std::unique_ptr<CFigureCollection> m_figures;
+    std::unique_ptr<CStakingList> m_stakingList;
     CCgPoints* m_projectPoints = nullptr;
     bool m_write[kWritePartCount] = {};
     CString m_date;

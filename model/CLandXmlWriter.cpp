@@ -41,6 +41,11 @@ CLandXmlWriter::CLandXmlWriter(const CString& path)
 
 void CLandXmlWriter::Grow(size_t more)
 {
+    if (!m_path.IsEmpty() && m_size >= kPassOnSize) {
+        PassOn();
+        if (m_capacity - m_size >= more)
+            return;
+    }
     size_t capacity = m_capacity == 0 ? 1 << 16 : m_capacity * 2;
     while (capacity - m_size < more)
         capacity *= 2;
@@ -50,6 +55,16 @@ void CLandXmlWriter::Grow(size_t more)
     (void)m_data.release(); // realloc has taken the old block over
     m_data.reset(data);
     m_capacity = capacity;
+}
+
+void CLandXmlWriter::PassOn()
+{
+    // After a failure the rest is dropped: Close reports the save failed.
+    if (!m_fileFailed && !m_file.IsOpen() && !m_file.Open(m_path))
+        m_fileFailed = true;
+    if (!m_fileFailed && !m_file.Append(GetContent()))
+        m_fileFailed = true;
+    m_size = 0;
 }
 
 CLandXmlWriter::~CLandXmlWriter()
@@ -192,7 +207,13 @@ int CLandXmlWriter::Close()
         return m_result;
     m_open = false;
     // An empty path names no file.
-    m_result = !m_path.IsEmpty() && WriteFileAtomic(m_path, GetContent()) ? 1 : 0;
+    if (m_path.IsEmpty())
+        m_result = 0;
+    else if (!m_file.IsOpen() && !m_fileFailed)
+        m_result = WriteFileAtomic(m_path, GetContent()) ? 1 : 0;
+    else
+        m_result = !m_fileFailed && m_file.Append(GetContent()) && m_file.Commit() ? 1 : 0;
+    m_file.Abandon();
     return m_result;
 }
 

@@ -1,8 +1,11 @@
 // The one sink through which a LandXML file is written. Element writers
 // hand it markup and values one piece at a time, as Windows-1252 text; it
-// converts each piece to UTF-8 and collects the whole document in memory.
-// Close replaces the file in one step (temporary file, sync, rename), so a
-// failed save leaves the previous file whole and is reported.
+// converts each piece to UTF-8 and collects it in a block of memory. A
+// writer with a file passes each full block on to a temporary file beside
+// the target, whose writing to the disk then goes on while the rest of the
+// document is made; Close adds the last block and replaces the file in one
+// step (sync, rename), so a failed save leaves the previous file whole and
+// is reported. A small document reaches the disk only at Close.
 //
 // The writer adds nothing to the text it is given: no declaration, line
 // ends or indentation. Values that may hold XML special characters go
@@ -10,6 +13,7 @@
 // escapes them, so that every saved file reads back as it was written.
 #pragma once
 
+#include "platform/base/AtomicFileWriter.h"
 #include "platform/base/CString.h"
 
 #include <cstdint>
@@ -20,8 +24,9 @@
 
 class CLandXmlWriter {
 public:
-    // Nothing is created until Close: an existing file of that name stays
-    // as it was until the new content is complete.
+    // An existing file of that name stays as it was until Close has the new
+    // content complete and synced. An empty path: the document is only
+    // collected in memory.
     explicit CLandXmlWriter(const CString& path);
     ~CLandXmlWriter();
     CLandXmlWriter(const CLandXmlWriter&) = delete;
@@ -115,7 +120,9 @@ public:
 
     bool IsOpen() const { return m_open; }
     const CString& GetPath() const { return m_path; }
-    // The bytes collected so far (UTF-8).
+    // The bytes collected (UTF-8) and not yet passed on to the file: all of
+    // them for a writer without a path, or while the document is smaller
+    // than a block.
     std::string_view GetContent() const { return std::string_view(m_data.get(), m_size); }
 
 private:
@@ -149,6 +156,12 @@ private:
         m_size += count;
     }
     void Grow(size_t more);
+    // Hands the collected block to the temporary file (made on the first
+    // block) and empties the block.
+    void PassOn();
+    // Blocks of at least this many bytes are passed on rather than grown:
+    // a block this size stays in the processor's cache while it is made.
+    static constexpr size_t kPassOnSize = size_t(1) << 19;
 
     CString m_path;
     // The document so far: one growing block, appended to a few bytes at a
@@ -156,6 +169,8 @@ private:
     std::unique_ptr<char, FreeBlock> m_data;
     size_t m_size = 0;
     size_t m_capacity = 0;
+    AtomicFileWriter m_file;
+    bool m_fileFailed = false;
     CString m_noDesc;
     bool m_haveNoDesc = false;
     bool m_open = true;

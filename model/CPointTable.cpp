@@ -303,9 +303,36 @@ CString CPointTable::FormatName(const char* id)
     return text;
 }
 
+int CPointTable::GetStakeOrderLimit() const
+{
+    constexpr int kWidest = 9999999;
+    if (!m_survVOrder.isValid())
+        return kWidest;
+    int limit = 0;
+    for (size_t i = 0; i < m_survVOrder.len() && limit < kWidest; ++i)
+        limit = limit * 10 + 9;
+    return limit < kWidest ? limit : kWidest;
+}
+
+bool CPointTable::FitsStakeOrder(const CCgPoint* point) const
+{
+    if (point == nullptr || !point->HasSurveyVerticalOrder() || !m_survVOrder.isValid())
+        return true;
+    const CString& text = point->GetSurveyVerticalOrder();
+    if (static_cast<size_t>(text.GetLength()) <= m_survVOrder.len())
+        return true;
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (text[i] < '0' || text[i] > '9')
+            return true;
+    return false;
+}
+
 int CPointTable::FillRecord(CCgPoint* point)
 {
     if (point == nullptr || !m_data.isValid())
+        return 0;
+    // A stake order cut to the field would read back as another order.
+    if (!FitsStakeOrder(point))
         return 0;
     m_data.blank();
     // "No Desc" stands for no description: stored as blanks, and the point
@@ -426,7 +453,7 @@ int CPointTable::Append(CCgPoint* point)
     if (point == nullptr || !m_data.isValid())
         return 0;
     m_listRow = -1;
-    if (m_data.appendStart() != r4success)
+    if (!FitsStakeOrder(point) || m_data.appendStart() != r4success)
         return 0;
     FillRecord(point);
     return m_data.append() == r4success ? 1 : 0;

@@ -91,6 +91,13 @@ public:
     CString FormatCellText(const char* fieldName, const CString& raw);
     // The ID right-aligned in the NAME field's width.
     CString FormatName(const char* id);
+    // The greatest stake order the SURVVORD field holds whole: 9999999 in
+    // tables this program makes (and without a table), 99 in older tables
+    // with the two-character field.
+    int GetStakeOrderLimit() const;
+    // Whether the point's stake order (a number in surveyVerticalOrder)
+    // fits the field; another text is cut to the field as the others are.
+    bool FitsStakeOrder(const CCgPoint* point) const;
 
 private:
     Field4* FieldOfColumn(int column);

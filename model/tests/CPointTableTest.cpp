@@ -5,6 +5,7 @@
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_values.h"
 #include "model/CCgPoint.h"
+#include "model/tests/OldPointTableLayout.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/ResourceText.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -48,32 +50,12 @@ bool RunCommand(const std::string& command, std::string& output)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// The 19 fields as the program makes them, with or without the six GNSS
-// fields, or with one field left out; for tables made here directly with
-// the engine.
+// The 19 fields (the stake order two characters wide, as older versions
+// made them), with or without the six GNSS fields, or with one field left
+// out; for tables made here directly with the engine.
 std::vector<FIELD4INFO> PointFields(bool gnss, const char* leaveOut = nullptr)
 {
-    std::vector<FIELD4INFO> fields = {
-        { "NAME", 'C', 32, 0 },
-        { "DESC", 'C', 32, 0 },
-        { "NORTH", 'N', 16, 6 },
-        { "EAST", 'N', 16, 6 },
-        { "ELEVATION", 'N', 16, 6 },
-        { "CODE", 'C', 32, 0 },
-        { "STATE", 'N', 4, 0 },
-        { "PNTREF", 'C', 32, 0 },
-        { "PNTGEO", 'N', 4, 0 },
-        { "DTMATTRIB", 'N', 4, 0 },
-        { "TIMESTAMP", 'C', 32, 0 },
-        { "ROLE", 'N', 4, 0 },
-        { "ID", 'C', 10, 0 },
-        { "SURVORDER", 'C', 2, 0 },
-        { "PNTSURV", 'N', 4, 0 },
-        { "ZONENUMBER", 'N', 4, 0 },
-        { "SURVHORD", 'C', 2, 0 },
-        { "SURVVORD", 'C', 2, 0 },
-        { "NOTE", 'C', 32, 0 },
-    };
+    std::vector<FIELD4INFO> fields(std::begin(kOldPointTableFields), std::end(kOldPointTableFields) - 1);
     if (gnss) {
         fields.push_back({ "LAT", 'N', 16, 10 });
         fields.push_back({ "LON", 'N', 16, 10 });

@@ -250,3 +250,69 @@ TEST_F(LandXmlWriterFile, AFolderThatDoesNotExistFailsTheClose)
     EXPECT_EQ(writer.Close(), 0);
     EXPECT_FALSE(std::filesystem::exists(PathIn("missing")));
 }
+
+namespace {
+
+// A document of several blocks, with values that need escaping and
+// conversion, so that block edges fall inside every kind of piece.
+void WriteLargeDocument(CLandXmlWriter& writer)
+{
+    for (int i = 0; i < 60000; ++i) {
+        writer.Write("<P");
+        writer.WriteAttribute("n", "A&<\xE9\"" + std::to_string(i));
+        writer.Write(">");
+        WriteXmlDouble(i * 0.125, writer);
+        writer.Write("</P>");
+    }
+}
+
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+} // namespace
+
+TEST_F(LandXmlWriterFile, ALargeDocumentGoesOutInBlocksAndReplacesTheFileOnlyAtClose)
+{
+    CLandXmlWriter memory { CString() };
+    WriteLargeDocument(memory);
+    std::string expected(memory.GetContent());
+    ASSERT_GT(expected.size(), size_t(2) << 20);
+
+    std::string path = PathIn("big.xml");
+    WriteBytes(path, "old");
+    CLandXmlWriter writer { CString(path) };
+    WriteLargeDocument(writer);
+    EXPECT_EQ(ReadBytes(path), "old");
+    EXPECT_NE(writer.Close(), 0);
+    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string> { "big.xml" });
+}
+
+TEST_F(LandXmlWriterFile, ALargeDocumentThatCannotBeWrittenLeavesTheOldFileAndNoLeftovers)
+{
+    std::string path = PathIn("big.xml");
+    WriteBytes(path, "old");
+    g_failPath = path.c_str();
+    SetFileFaultHook(FailOnPath);
+    {
+        CLandXmlWriter writer { CString(path) };
+        WriteLargeDocument(writer);
+        EXPECT_EQ(writer.Close(), 0);
+    }
+    SetFileFaultHook(nullptr);
+    g_failPath = nullptr;
+    EXPECT_EQ(ReadBytes(path), "old");
+
+    // A folder that does not exist fails the first block: nothing is made.
+    {
+        CLandXmlWriter writer { CString(PathIn("missing/big.xml")) };
+        WriteLargeDocument(writer);
+        EXPECT_EQ(writer.Close(), 0);
+    }
+    EXPECT_EQ(FilesIn(folder), std::vector<std::string> { "big.xml" });
+}

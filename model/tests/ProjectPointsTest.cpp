@@ -8,6 +8,7 @@
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CPointDatabase.h"
+#include "model/tests/OldPointTableLayout.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/ResourceText.h"
@@ -508,30 +509,8 @@ TEST_F(ProjectPoints, TableWithDuplicateIdsIsRefusedAndLeftAsItIs)
         Code4& cb = m_app.GetDbfContext()->GetCode4();
         cb.errOpen = cb.errCreate = 0;
         cb.errOff = 1;
-        const FIELD4INFO fields[] = {
-            { "NAME", 'C', 32, 0 },
-            { "DESC", 'C', 32, 0 },
-            { "NORTH", 'N', 16, 6 },
-            { "EAST", 'N', 16, 6 },
-            { "ELEVATION", 'N', 16, 6 },
-            { "CODE", 'C', 32, 0 },
-            { "STATE", 'N', 4, 0 },
-            { "PNTREF", 'C', 32, 0 },
-            { "PNTGEO", 'N', 4, 0 },
-            { "DTMATTRIB", 'N', 4, 0 },
-            { "TIMESTAMP", 'C', 32, 0 },
-            { "ROLE", 'N', 4, 0 },
-            { "ID", 'C', 10, 0 },
-            { "SURVORDER", 'C', 2, 0 },
-            { "PNTSURV", 'N', 4, 0 },
-            { "ZONENUMBER", 'N', 4, 0 },
-            { "SURVHORD", 'C', 2, 0 },
-            { "SURVVORD", 'C', 2, 0 },
-            { "NOTE", 'C', 32, 0 },
-            { nullptr, 0, 0, 0 },
-        };
         Data4 data;
-        ASSERT_EQ(data.create(cb, path.c_str(), fields), r4success);
+        ASSERT_EQ(data.create(cb, path.c_str(), kOldPointTableFields), r4success);
         Field4 name(data, "NAME");
         for (const char* id : { "                               5", "                               5" }) {
             data.appendStart();

@@ -1,5 +1,6 @@
 #include "FileIo.h"
 
+#include "AtomicFileWriter.h"
 #include "PathUtil.h"
 
 #include <cerrno>
@@ -33,17 +34,6 @@ bool WriteAll(int fd, std::string_view content)
         left -= static_cast<size_t>(n);
     }
     return true;
-}
-
-void SyncFolderOf(const std::string& os)
-{
-    auto slash = os.rfind('/');
-    std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : os.substr(0, slash));
-    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
 }
 
 } // namespace
@@ -80,28 +70,8 @@ bool ReadWholeFile(const CString& path, std::string& content)
 
 bool WriteFileAtomic(const CString& path, std::string_view content)
 {
-    std::string os = OsPath(path);
-    if (Faulted(os))
-        return false;
-    std::string temp = os + ".tmp-XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    // Keep the permissions of the file being replaced (a settings file that
-    // holds secrets stays private).
-    struct stat st {};
-    mode_t mode = 0644;
-    if (::stat(os.c_str(), &st) == 0)
-        mode = st.st_mode & 07777;
-    ::fchmod(fd, mode);
-    bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || ::rename(temp.c_str(), os.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    SyncFolderOf(os);
-    return true;
+    AtomicFileWriter file;
+    return file.Open(path) && file.Append(content) && file.Commit();
 }
 
 bool AppendFileDurable(const CString& path, std::string_view content)
@@ -116,6 +86,6 @@ bool AppendFileDurable(const CString& path, std::string_view content)
     bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok && !existed)
-        SyncFolderOf(os);
+        AtomicFileWriter::SyncFolderOf(os);
     return ok;
 }

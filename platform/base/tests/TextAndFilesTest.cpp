@@ -1,3 +1,4 @@
+#include "AtomicFileWriter.h"
 #include "Collections.h"
 #include "FileIo.h"
 #include "PathUtil.h"
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
 #include <fstream>
 #include <string>
 
@@ -105,6 +108,49 @@ TEST(FileIo, FailedAtomicWriteKeepsTheOldFile)
 TEST(FileIo, AtomicWriteIntoMissingFolderFails)
 {
     EXPECT_FALSE(WriteFileAtomic("/nonexistent-kw/x.ini", "x"));
+}
+
+TEST(FileIo, PiecewiseWriteReplacesTheFileOnlyWhenCommitted)
+{
+    CString dir = TempFolder();
+    CString path = PathJoin(dir, "job.xml");
+    ASSERT_TRUE(WriteFileAtomic(path, "old"));
+    ::chmod(std::string(OsPath(path)).c_str(), 0600);
+    auto files = [&] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(OsPath(dir))))
+            count += entry.is_regular_file() ? 1 : 0;
+        return count;
+    };
+    std::string content;
+    {
+        // Dropped before Commit (a save that stopped half-way): the old
+        // file stands and the temporary file is gone.
+        AtomicFileWriter file;
+        ASSERT_TRUE(file.Open(path));
+        EXPECT_TRUE(file.Append("<new"));
+        EXPECT_EQ(files(), 2);
+    }
+    ASSERT_TRUE(ReadWholeFile(path, content));
+    EXPECT_EQ(content, "old");
+    EXPECT_EQ(files(), 1);
+
+    AtomicFileWriter file;
+    ASSERT_TRUE(file.Open(path));
+    EXPECT_TRUE(file.Append("<new"));
+    EXPECT_TRUE(file.Append(""));
+    EXPECT_TRUE(file.Append("/>"));
+    ASSERT_TRUE(ReadWholeFile(path, content));
+    EXPECT_EQ(content, "old");
+    EXPECT_TRUE(file.Commit());
+    ASSERT_TRUE(ReadWholeFile(path, content));
+    EXPECT_EQ(content, "<new/>");
+    EXPECT_EQ(files(), 1);
+    struct stat st {};
+    ASSERT_EQ(::stat(std::string(OsPath(path)).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u); // the replaced file's permissions
+    EXPECT_FALSE(file.Commit());        // once only
+    EXPECT_FALSE(file.Append("x"));
 }
 
 TEST(Collections, PtrListWalksAndRemoves)
