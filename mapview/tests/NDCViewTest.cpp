@@ -325,3 +325,38 @@ TEST_F(ArrowHeads, HeadIsDrawnOnlyWhenItsTipIsInsideTheWindow)
     // Tip beyond the right edge: the line alone.
     EXPECT_EQ(inkNear(100, 1, 319), inkNear(100, 0, 319));
 }
+
+TEST_F(NDCView, CenterOnMovesTheTargetKeepingTheCameraOffset)
+{
+    model->Reset();
+    double x = 5000, y = 6000, z = 0;
+    model->ToLocal(&x, &y, &z);
+    ASSERT_NE(scene_open_segment_by_key(view->GetSceneKey()), kSceneNoKey);
+    scene_set_camera_target(1, 2, 0);
+    scene_set_camera_position(4, 6, 1000);
+    scene_close_segment();
+    const cogo_point_rec p = point(5010, 6020, 3);
+    view->CenterOn(&p, 0);
+    SceneCamera camera;
+    ASSERT_TRUE(scene_show_camera_by_key(view->GetSceneKey(), &camera));
+    EXPECT_DOUBLE_EQ(camera.target[0], 10.0);
+    EXPECT_DOUBLE_EQ(camera.target[1], 20.0);
+    EXPECT_DOUBLE_EQ(camera.position[0], 13.0);
+    EXPECT_DOUBLE_EQ(camera.position[1], 24.0);
+}
+
+TEST_F(NDCView, ZoomToEntityCentresOnTheSegment)
+{
+    model->Reset();
+    const SceneKey sketch = model->ResetSketch("zoom");
+    const cogo_point_rec a = point(1000, 2000, 0), b = point(1100, 2050, 0);
+    ASSERT_EQ(scene_open_segment_by_key(sketch), sketch);
+    model->InsertLineBetween(&a, &b, 1);
+    scene_close_segment();
+    view->ZoomToEntity(sketch);
+    SceneCamera camera;
+    ASSERT_TRUE(scene_show_camera_by_key(view->GetSceneKey(), &camera));
+    EXPECT_NEAR(camera.target[0], 50.0, 1e-6);
+    EXPECT_NEAR(camera.target[1], 25.0, 1e-6);
+    EXPECT_GE(camera.width, 100.0);
+}

@@ -265,7 +265,7 @@ TEST_F(PointMap, RendersAMapOfCodedPointsWithLabels)
     app->SetPointLabelOptions(1, 1, 1, 1);
     const char* codes[] = { "TREE", "FENCE", "MH", "GATE" };
     int n = 0;
-    for (int row = 0; row < 12; ++row)
+    for (int row = 0; row < 20; ++row)
         for (int col = 0; col < 25; ++col) {
             char id[16];
             std::snprintf(id, sizeof id, "%d", ++n);
@@ -273,7 +273,8 @@ TEST_F(PointMap, RendersAMapOfCodedPointsWithLabels)
             const double north = 5410000 + row * 4.0 + std::sin(col * 0.7) * 1.2;
             add(id, east, north, 100 + row * 0.25 + col * 0.1, codes[(row * 7 + col * 3) % 4]);
         }
-    look(612050, 5410022, 110);
+    // All 500 in view: too crowded for labels.
+    look(612050, 5410038, 120);
     view->Update(1);
     EXPECT_TRUE(UiRenderWindowToPng(window, outputPath("point_map_dense.png").c_str()));
     // Zoomed in far enough that the labels show.
