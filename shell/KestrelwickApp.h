@@ -178,6 +178,14 @@ public:
     virtual void ShowKeyPad(CWnd* edit, int numeric, int password);
 
 
+    // ---- memory ----
+    // 1 when at least `limitKb` KB of physical memory are free or testing is
+    // off; else 0, after a warning when `ask` is 1. Never refuses on its own:
+    // the caller decides what to do.
+    int CheckFreeMemory(double limitKb, int ask);
+    int GetMemoryTesting() const { return m_memoryTesting; }
+    void SetMemoryTesting(int on) { m_memoryTesting = on; }
+
     // ---- map ----
     // The ready flag: 1 while the program accepts user work and the map may
     // redraw; batches of drawing (CNDCUpdateLock) and long operations clear
@@ -261,6 +269,7 @@ private:
     int m_monochrome = 0;
     int m_instrumentType = 64;
     int m_ready = 0;
+    int m_memoryTesting = 1;
     std::unique_ptr<CNDCModel> m_mapModel;
     std::unique_ptr<CNDCView> m_mapView;
     int32_t m_mapSceneKey = -1;
