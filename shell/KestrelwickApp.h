@@ -24,6 +24,8 @@ class CFigureDatabase;
 class CEdFcfDoc;
 class CFeatureList;
 class CSkinFrameDlg;
+class CTopoToolbar1;
+struct fcf_feature_rec;
 
 // The ten-entry colour scheme (colour values 0x00BBGGRR): 0 dialog
 // background, 1 map background, 2-4 button text, 5 pressed button, 6-7
@@ -151,6 +153,24 @@ public:
     CSkinFrameDlg* GetSkinFrame() const { return m_skinFrame; }
     void SetSkinFrame(CSkinFrameDlg* skin) { m_skinFrame = skin; }
 
+    // ---- coding tool bar, description and line mode ----
+    // The coding tool bar, made on first use.
+    CTopoToolbar1* GetTopoToolbar1();
+    // The coding tool bar's description ("<No Desc>" reads as "No Desc").
+    CString GetCurrentDescription();
+    void SetCurrentDescription(const CString& description);
+    // The feature code named by the current description, else the code
+    // list's first entry (none for an empty list).
+    fcf_feature_rec* GetCurrentFeatureCode();
+    // 2332 line, 2333 spline, 2334 arc; anything else is none, which ends
+    // the current figure and, in tool-bar mode 6, closes the line tool bar.
+    void SetLineMode(int mode);
+    int GetLineMode() const { return m_lineMode; }
+    // Lets the user pick a description code; on IDOK `description` holds
+    // the pick. Answers the picker's result (IDCANCEL while no code picker
+    // is built).
+    virtual int ChooseDescriptionCode(CString& description);
+
 private:
     WORD m_language = 9;
     std::unique_ptr<CUnitsSettings> m_units;
@@ -186,6 +206,8 @@ private:
     int m_sipType = 1;
     int m_extendedEditMode = 3;
     CSkinFrameDlg* m_skinFrame = nullptr;
+    std::unique_ptr<CTopoToolbar1> m_topoToolbar1;
+    int m_lineMode = 0;
 };
 
 // The running application object, or null before it is made (and after it

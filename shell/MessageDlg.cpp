@@ -33,3 +33,8 @@ int CMessageDlg::AskYesNo(const CString& text, int defaultFirst, const CString& 
     UINT style = MB_YESNO | (defaultFirst == 0 ? UINT(MB_DEFBUTTON2) : 0u);
     return Run(text, style, checkText) == IDYES ? 1 : 0;
 }
+
+int CMessageDlg::Show(const CString& text, int /*flag*/, const CString& checkText)
+{
+    return Run(text, MB_OKCANCEL, checkText) == IDOK ? 1 : 0;
+}

@@ -27,6 +27,10 @@ public:
     // Answers 1 when the user chose Yes, else 0.
     int AskYesNo(const CString& text, int defaultFirst = 1, const CString& checkText = CString());
 
+    // Buttons "OK" and "Cancel" (the flag is kept for callers and not
+    // used). Answers non-zero when the user confirmed with OK.
+    int Show(const CString& text, int flag, const CString& checkText = CString());
+
 private:
     int Run(const CString& text, UINT style, const CString& checkText);
 
