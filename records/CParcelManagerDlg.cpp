@@ -11,6 +11,8 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kImageWidth = 16;
@@ -230,7 +232,10 @@ void CParcelManagerDlg::FillList()
         for (int col = 0; col < 2; ++col)
             m_grid.SetItemBkColour(row, col, row % 2 == 0 ? kWhite : kTint);
     }
-    m_grid.ExpandColumnsToFit(FALSE);
+    // The name column takes the rest of the grid's width.
+    CRect client;
+    m_grid.GetClientRect(&client);
+    m_grid.SetColumnWidth(1, std::max(client.Width() - m_grid.GetColumnWidth(0), 40));
     m_grid.SetRedraw(TRUE, TRUE);
     m_grid.Invalidate();
 }
@@ -328,6 +333,9 @@ void CParcelManagerDlg::OnPaint()
                 close->SetWindowText("");
         }
         m_grid.MoveWindow(client.left + 1, client.top + 1, client.Width() - 2, client.Height() - 4, TRUE);
+        CRect grid;
+        m_grid.GetClientRect(&grid);
+        m_grid.SetColumnWidth(1, std::max(grid.Width() - m_grid.GetColumnWidth(0), 40));
         m_rearrange = 0;
     }
     CXGDialog::OnPaint();

@@ -30,17 +30,17 @@ protected:
 
     void OpenManager()
     {
-        manager.SetParcelCollection(&root);
-        manager.ShowModeless(1);
+        manager->SetParcelCollection(&root);
+        manager->ShowModeless(1);
         UiPumpUntilIdle();
     }
-    int Rows() { return manager.GetGrid().GetRowCount(); }
-    std::string Name(int row) { return std::string(manager.GetGrid().GetItemText(row, 1)); }
-    int Image(int row, int col) { return manager.GetGrid().GetItemImage(row, col); }
+    int Rows() { return manager->GetGrid().GetRowCount(); }
+    std::string Name(int row) { return std::string(manager->GetGrid().GetItemText(row, 1)); }
+    int Image(int row, int col) { return manager->GetGrid().GetItemImage(row, col); }
     bool ButtonsEnabled()
     {
-        const bool coordinate = manager.GetCoordinateButton().IsWindowEnabled();
-        EXPECT_EQ(coordinate, static_cast<bool>(manager.GetStakeoutButton().IsWindowEnabled()));
+        const bool coordinate = manager->GetCoordinateButton().IsWindowEnabled();
+        EXPECT_EQ(coordinate, static_cast<bool>(manager->GetStakeoutButton().IsWindowEnabled()));
         return coordinate;
     }
 
@@ -58,7 +58,14 @@ protected:
     }
 
     CParcelsCollection root;
-    CParcelManagerDlg manager { nullptr };
+    void SetUp() override
+    {
+        FigureToolsFixture::SetUp();
+        // Made once the application exists, as the main frame makes it.
+        manager = std::make_unique<CParcelManagerDlg>(nullptr);
+    }
+
+    std::unique_ptr<CParcelManagerDlg> manager;
 };
 
 TEST_F(ParcelToolsTest, OneCollectionWithOneParcel)
@@ -72,27 +79,28 @@ TEST_F(ParcelToolsTest, OneCollectionWithOneParcel)
     EXPECT_EQ(Image(0, 0), CParcelManagerDlg::ImageOn);
     EXPECT_EQ(Name(1), "Lot 1");
     EXPECT_EQ(Image(1, 1), CParcelManagerDlg::ImageParcel);
-    EXPECT_EQ(manager.GetSelectedParcel(), ParcelOf(lots, "Lot 1"));
+    EXPECT_EQ(manager->GetSelectedParcel(), ParcelOf(lots, "Lot 1"));
     EXPECT_FALSE(ButtonsEnabled());
-    EXPECT_TRUE(UiRenderWindowToPng(manager.GetSafeHwnd(), OutputPath("parcel_manager.png").c_str()));
+    EXPECT_EQ(std::string(manager->GetButton2()->GetWindowTextString()), "Close");
+    EXPECT_TRUE(UiRenderWindowToPng(manager->GetSafeHwnd(), OutputPath("parcel_manager.png").c_str()));
 
-    manager.OnGridClick(1, 1);
+    manager->OnGridClick(1, 1);
     EXPECT_TRUE(ButtonsEnabled());
     // Collapsing leaves nothing selected.
-    manager.OnGridClick(0, 1);
+    manager->OnGridClick(0, 1);
     EXPECT_EQ(Rows(), 1);
-    EXPECT_EQ(manager.GetSelectedParcel(), nullptr);
+    EXPECT_EQ(manager->GetSelectedParcel(), nullptr);
     EXPECT_FALSE(ButtonsEnabled());
     EXPECT_FALSE(lots->expanded);
     // Expanding again selects the sole parcel again.
-    manager.OnGridClick(0, 1);
+    manager->OnGridClick(0, 1);
     EXPECT_EQ(Rows(), 2);
-    EXPECT_EQ(manager.GetSelectedParcel(), ParcelOf(lots, "Lot 1"));
+    EXPECT_EQ(manager->GetSelectedParcel(), ParcelOf(lots, "Lot 1"));
     EXPECT_TRUE(ButtonsEnabled());
     // A click outside the rows only drops the selection.
-    manager.OnGridClick(7, 1);
-    EXPECT_EQ(manager.GetSelectedParcel(), nullptr);
-    manager.CloseModeless();
+    manager->OnGridClick(7, 1);
+    EXPECT_EQ(manager->GetSelectedParcel(), nullptr);
+    manager->CloseModeless();
 }
 
 TEST_F(ParcelToolsTest, CurrentParcelAndCollectionVisibility)
@@ -109,39 +117,39 @@ TEST_F(ParcelToolsTest, CurrentParcelAndCollectionVisibility)
     CParcel* a = ParcelOf(lots, "A");
     CParcel* b = ParcelOf(lots, "B");
 
-    manager.OnGridClick(1, 0);
-    EXPECT_EQ(manager.GetCurrentParcel(), a);
+    manager->OnGridClick(1, 0);
+    EXPECT_EQ(manager->GetCurrentParcel(), a);
     EXPECT_TRUE(a->IsCurrent());
     EXPECT_EQ(Image(1, 0), CParcelManagerDlg::ImageOn);
     EXPECT_EQ(Image(2, 0), CParcelManagerDlg::ImageOff);
-    manager.OnGridClick(2, 0);
-    EXPECT_EQ(manager.GetCurrentParcel(), b);
+    manager->OnGridClick(2, 0);
+    EXPECT_EQ(manager->GetCurrentParcel(), b);
     EXPECT_FALSE(a->IsCurrent());
     EXPECT_TRUE(b->IsCurrent());
-    manager.OnGridClick(2, 0);
-    EXPECT_EQ(manager.GetCurrentParcel(), nullptr);
+    manager->OnGridClick(2, 0);
+    EXPECT_EQ(manager->GetCurrentParcel(), nullptr);
     EXPECT_FALSE(b->IsCurrent());
 
     const int roadsRow = 3;
     EXPECT_EQ(Name(roadsRow), "Roads");
-    manager.OnGridClick(roadsRow, 0);
+    manager->OnGridClick(roadsRow, 0);
     EXPECT_FALSE(roads->IsVisible());
     EXPECT_EQ(Image(roadsRow, 0), CParcelManagerDlg::ImageOff);
-    manager.OnGridClick(roadsRow, 0);
+    manager->OnGridClick(roadsRow, 0);
     EXPECT_TRUE(roads->IsVisible());
     EXPECT_EQ(Image(roadsRow, 0), CParcelManagerDlg::ImageOn);
 
     // Row backgrounds alternate.
-    EXPECT_EQ(manager.GetGrid().GetItemBkColour(0, 1), RGB(255, 255, 255));
-    EXPECT_EQ(manager.GetGrid().GetItemBkColour(1, 1), RGB(245, 245, 255));
+    EXPECT_EQ(manager->GetGrid().GetItemBkColour(0, 1), RGB(255, 255, 255));
+    EXPECT_EQ(manager->GetGrid().GetItemBkColour(1, 1), RGB(245, 245, 255));
 
     // A parcel that goes away is forgotten at the next filling.
-    manager.OnGridClick(1, 0);
+    manager->OnGridClick(1, 0);
     lots->GetParcelMap().RemoveKey("A");
     delete a;
-    manager.FillList();
-    EXPECT_EQ(manager.GetCurrentParcel(), nullptr);
-    manager.CloseModeless();
+    manager->FillList();
+    EXPECT_EQ(manager->GetCurrentParcel(), nullptr);
+    manager->CloseModeless();
 }
 
 TEST_F(ParcelToolsTest, CoordinateStoresTheBoundary)
@@ -153,15 +161,15 @@ TEST_F(ParcelToolsTest, CoordinateStoresTheBoundary)
     OpenManager();
 
     // No parcel selected: nothing happens, nothing is asked.
-    manager.OnGridClick(7, 1);
-    manager.OnCoordinate();
+    manager->OnGridClick(7, 1);
+    manager->OnCoordinate();
     EXPECT_TRUE(boxes.empty());
 
     // Points only: start, centre and end of each element, repeats skipped.
-    manager.OnGridClick(1, 1);
+    manager->OnGridClick(1, 1);
     // Yes to points only, yes to ignoring the corner met again at the end.
     answers = { IDYES, IDYES };
-    manager.OnCoordinate();
+    manager->OnCoordinate();
     EXPECT_EQ(boxCaptions.front(), "Coordinate Parcel Data");
     EXPECT_EQ(boxes.front(), "Coordinate Points Only?");
     EXPECT_EQ(figures->GetFigureCount(), 0);
@@ -183,10 +191,10 @@ TEST_F(ParcelToolsTest, CoordinateBuildsAFinishedFigure)
     Point("200", -5, -5);
     app->SetCurrentDescription("FENCE");
     OpenManager();
-    manager.OnGridClick(1, 1);
+    manager->OnGridClick(1, 1);
     // No to points only; the closing corner is the first point again.
     answers = { IDNO, IDYES };
-    manager.OnCoordinate();
+    manager->OnCoordinate();
     ASSERT_EQ(figures->GetFigureCount(), 1);
     FigureRecord* figure = figures->GetFirstFigure();
     EXPECT_EQ(Ids(figure), (std::vector<std::string> { "201", "202", "203", "204", "205", "201" }));
@@ -229,7 +237,7 @@ TEST_F(ParcelToolsTest, ParcelToolShowsTheParcelAndCloses)
     EXPECT_EQ(frame->GetToolbarMode(), 3);
     EXPECT_EQ(figures->GetFigureCount(), 0);
 
-    // The list closes the tool and opens the manager.
+    // The list closes the tool and opens the manager->
     frame->ShowParcelToolbar(1, parcel);
     bar->OnList();
     EXPECT_EQ(frame->GetToolbarMode(), 3);
@@ -242,12 +250,12 @@ TEST_F(ParcelToolsTest, StakeoutInTheManagerDoesNothing)
 {
     AddCollection("Lots", { "Lot 1" });
     OpenManager();
-    manager.OnGridClick(1, 1);
-    manager.OnStakeout();
+    manager->OnGridClick(1, 1);
+    manager->OnStakeout();
     EXPECT_TRUE(boxes.empty());
-    EXPECT_TRUE(manager.IsWindowVisible());
+    EXPECT_TRUE(manager->IsWindowVisible());
     EXPECT_EQ(figures->GetFigureCount(), 0);
-    manager.CloseModeless();
+    manager->CloseModeless();
 }
 
 } // namespace
