@@ -10,6 +10,7 @@
 #include "records/CFigureListDlg.h"
 #include "records/CFigureTable.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
 
 #include <algorithm>
@@ -296,7 +297,9 @@ void CFigureDatabase::SetPickedNode(FigureNode* node)
     if (node == nullptr)
         return;
     m_pickedNode = node;
-    // The line tool bar opens on the node once the map view exists.
+    CKestrelwickApp* app = GetApp();
+    if (app != nullptr && app->GetMapView() != nullptr)
+        app->GetMainFrame()->ShowLineToolbar(1, node);
 }
 
 void CFigureDatabase::NotifyFiguresChanged()

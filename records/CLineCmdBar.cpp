@@ -2,6 +2,8 @@
 
 #include "foundation/LoadStr.h"
 #include "foundation/cogo_fcf.h"
+#include "mapview/CNDCView.h"
+#include "mapview/CSelectLineToolbar.h"
 #include "records/CFigureDatabase.h"
 #include "records/FigureToolIcons.h"
 #include "shell/KestrelwickApp.h"
@@ -59,10 +61,23 @@ CMainFrame* Frame()
     return app != nullptr ? app->GetMainFrame() : nullptr;
 }
 
-// The map's message line and redraw; the map view draws them once it is
-// part of the program.
-void SetMapHudText(const CString& /*text*/) { }
-void UpdateMapView() { }
+CNDCView* MapView()
+{
+    CKestrelwickApp* app = GetApp();
+    return app != nullptr ? app->GetMapView() : nullptr;
+}
+
+void SetMapHudText(const CString& text)
+{
+    if (CNDCView* view = MapView())
+        view->SetHudText(text, 0);
+}
+
+void UpdateMapView()
+{
+    if (CNDCView* view = MapView())
+        view->Update(0);
+}
 
 // "%s:%d" of the code's name (its summary when the name is empty) and the
 // sequence; "No Desc:%d" without a code.
@@ -490,8 +505,10 @@ void CLineCmdBar::OnStake()
     if (!IsCommandEnabled(IDC_STAKE))
         return;
     RefreshHighlight(true);
-    // Line staking itself belongs to the stakeout subsystem, which this
-    // build does not hold.
+    if (CMainFrame* frame = Frame())
+        frame->GetSelectLineToolbar()->SetChosenFigure(SelectedFigure());
+    // Line staking itself (instrument checks, the line staking dialog)
+    // belongs to the stakeout subsystem, which this build does not hold.
 }
 
 void CLineCmdBar::OnDraw()

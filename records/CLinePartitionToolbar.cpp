@@ -3,6 +3,9 @@
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_point.h"
+#include "mapview/CNDCModel.h"
+#include "mapview/CNDCUpdateLock.h"
+#include "mapview/CNDCView.h"
 #include "measure/CSetupManager.h"
 #include "model/CPointDatabase.h"
 #include "records/CFigureDatabase.h"
@@ -23,6 +26,7 @@ namespace {
 constexpr double kTwoPi = 6.2831853071796;
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kRoleUserEntered = 6;
+constexpr const char* kSketchName = "linepartition";
 
 DialogTemplate MakePartitionTemplate()
 {
@@ -276,16 +280,36 @@ void CLinePartitionToolbar::DrawPreview(int clear)
     m_canPartition = 0;
     m_previewStations.clear();
     CKestrelwickApp* app = App();
+    CNDCView* view = app != nullptr ? app->GetMapView() : nullptr;
+    CNDCModel* model = view != nullptr ? app->GetMapModel() : nullptr;
+    if (model != nullptr)
+        model->ClearSketch(kSketchName);
     const bool show = clear == 0 && m_selectedNode != nullptr && app != nullptr
         && app->GetMainFrame()->GetToolbarMode() == 27;
     if (show) {
+        SceneKey sketch = kSceneNoKey;
+        if (model != nullptr) {
+            sketch = model->ResetSketch(kSketchName);
+            const SceneKey styled = model->CreateStyledSubsegment(sketch, 1, "----", 2);
+            if (CFigureDatabase* figures = Figures())
+                figures->DrawSegment(m_selectedNode, styled, true);
+        }
         const int type = CFigureDatabase::GetSegmentType(m_selectedNode);
         if (type == FigureNodeStraight || type == FigureNodeArcCentre || type == FigureNodeArcCentreMajor) {
             bool can = false;
             m_previewStations = ComputeStations(m_selectedNode, m_method, m_value, &can);
             m_canPartition = can ? 1 : 0;
+            for (double station : m_previewStations) {
+                cogo_point_rec point;
+                cogo_point_init(&point);
+                if (model != nullptr && sketch != kSceneNoKey
+                    && CFigureDatabase::PointAtStationOnSegment(m_selectedNode, station, 0.0, &point))
+                    model->InsertSketchMarker(sketch, &point, 5, "(*)", 4, 1, 3);
+            }
         }
     }
+    if (view != nullptr)
+        view->Update(0);
     UpdateButtons();
 }
 
@@ -316,6 +340,7 @@ void CLinePartitionToolbar::Partition()
     CPointDatabase* points = app != nullptr ? app->GetPointDatabase() : nullptr;
     if (figures == nullptr || points == nullptr)
         return;
+    CNDCUpdateLock redrawLater;
     CWaitCursor wait;
     if (m_cancelButton.GetSafeHwnd())
         m_cancelButton.EnableWindow(FALSE);

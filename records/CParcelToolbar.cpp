@@ -3,7 +3,11 @@
 #include "records/FigureToolIcons.h"
 
 #include "foundation/LoadStr.h"
+#include "mapview/CNDCView.h"
+#include "mapview/dp_geometry.h"
 #include "model/CParcel.h"
+#include "platform/scene/SceneAttributes.h"
+#include "platform/scene/SceneSegments.h"
 #include "roads/CCoordGeom.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
@@ -121,8 +125,22 @@ void CParcelToolbar::SetParcel(CParcel* parcel)
 
 void CParcelToolbar::DrawBoundary()
 {
-    // The boundary goes into the map's work area once the map view is part
-    // of the program.
+    CKestrelwickApp* app = GetApp();
+    CNDCView* view = app != nullptr ? app->GetMapView() : nullptr;
+    if (view == nullptr || scene_open_segment_by_key(view->GetSceneKey()) == kSceneNoKey)
+        return;
+    scene_open_segment("workarea");
+    scene_open_segment("stakeline");
+    // The boundary stays until this segment is next emptied.
+    dp_flush_contents(".", "everything");
+    scene_set_color_by_index("geometry", 5);
+    if (m_parcel != nullptr)
+        if (auto* geometry = dynamic_cast<CCoordGeom*>(m_parcel->GetCoordGeom()))
+            geometry->DrawElements();
+    scene_close_segment();
+    scene_close_segment();
+    scene_close_segment();
+    view->Update(0);
 }
 
 void CParcelToolbar::OnCoordinate()

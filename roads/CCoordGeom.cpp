@@ -2,6 +2,8 @@
 
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
+#include "mapview/CNDCModel.h"
+#include "mapview/CNDCView.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CPointDatabase.h"
@@ -120,4 +122,39 @@ int CCoordGeom::CoordinateToProject(int pointsOnly)
     return 1;
 }
 
-void CCoordGeom::DrawElements() { }
+void CCoordGeom::DrawElements()
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr || app->GetMapView() == nullptr)
+        return;
+    CNDCModel* model = app->GetMapModel();
+    for (const Element& element : m_elements) {
+        if (!element.curve) {
+            model->InsertLineBetweenCoords(element.startEast, element.startNorth, element.startElevation,
+                element.endEast, element.endNorth, element.endElevation, 1);
+            continue;
+        }
+        // The arc through its middle point, the short way round unless the
+        // element is the long way.
+        const double radius = std::hypot(element.startEast - element.centerEast, element.startNorth - element.centerNorth);
+        const double from = std::atan2(element.startNorth - element.centerNorth, element.startEast - element.centerEast);
+        const double to = std::atan2(element.endNorth - element.centerNorth, element.endEast - element.centerEast);
+        double sweep = std::remainder(to - from, 2.0 * M_PI);
+        if (element.major)
+            sweep += sweep > 0 ? -2.0 * M_PI : 2.0 * M_PI;
+        cogo_point_rec start, middle, end;
+        cogo_point_init(&start);
+        cogo_point_init(&middle);
+        cogo_point_init(&end);
+        start.east = element.startEast;
+        start.north = element.startNorth;
+        start.elevation = element.startElevation;
+        middle.east = element.centerEast + radius * std::cos(from + sweep / 2.0);
+        middle.north = element.centerNorth + radius * std::sin(from + sweep / 2.0);
+        middle.elevation = element.startElevation;
+        end.east = element.endEast;
+        end.north = element.endNorth;
+        end.elevation = element.endElevation;
+        model->InsertArcThroughRecords(&start, &middle, &end);
+    }
+}

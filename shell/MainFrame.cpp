@@ -1,5 +1,6 @@
 #include "shell/MainFrame.h"
 
+#include "mapview/CSelectLineToolbar.h"
 #include "model/CLandXmlDocument.h"
 #include "records/CLineCmdBar.h"
 #include "records/CLinePartitionToolbar.h"
@@ -46,6 +47,13 @@ CParcelToolbar* CMainFrame::GetParcelToolbar()
     if (!m_parcelBar)
         m_parcelBar = std::make_unique<CParcelToolbar>();
     return m_parcelBar.get();
+}
+
+CSelectLineToolbar* CMainFrame::GetSelectLineToolbar()
+{
+    if (!m_selectLineBar)
+        m_selectLineBar = std::make_unique<CSelectLineToolbar>();
+    return m_selectLineBar.get();
 }
 
 void CMainFrame::CreateToolBars(CWnd* parent)

@@ -13,6 +13,7 @@ class CLinePartitionToolbar;
 class CParcelToolbar;
 class CParcelManagerDlg;
 class CParcel;
+class CSelectLineToolbar;
 struct FigureNode;
 struct FigureRecord;
 
@@ -40,6 +41,8 @@ public:
     CLineCmdBar* GetLineCmdBar();
     CLinePartitionToolbar* GetLinePartitionToolbar();
     CParcelToolbar* GetParcelToolbar();
+    // The map's line selection tool bar, made on first use.
+    CSelectLineToolbar* GetSelectLineToolbar();
     // Opening works from modes 3, 5 and 6 only.
     void ShowLineToolbar(int open, FigureNode* node);
     void ShowLinePartitionToolbar(int open, FigureNode* node);
@@ -68,4 +71,5 @@ private:
     std::unique_ptr<CLinePartitionToolbar> m_partitionBar;
     std::unique_ptr<CParcelToolbar> m_parcelBar;
     std::unique_ptr<CParcelManagerDlg> m_parcelManager;
+    std::unique_ptr<CSelectLineToolbar> m_selectLineBar;
 };
