@@ -5,6 +5,7 @@
 
 #include "records/CFigureListDlg.h"
 #include "records/CLineCmdBar.h"
+#include "mapview/CSelectLineToolbar.h"
 #include "records/CLinePartitionToolbar.h"
 
 namespace {
@@ -339,6 +340,35 @@ TEST_F(LineCmdBarTest, ButtonsStayInTheLeftmost400Pixels)
     Bar()->SetSegment(figure->first_node);
     UiPumpUntilIdle();
     EXPECT_TRUE(UiRenderWindowToPng(Bar()->GetSafeHwnd(), OutputPath("line_tool_bar.png").c_str()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LineCmdBarTest, AMapPickOpensTheToolAndNamesTheSegment)
+{
+    FigureRecord* figure = Square();
+    // Without a map nothing opens.
+    figures->SetPickedNode(figure->first_node);
+    EXPECT_EQ(Frame()->GetToolbarMode(), 3);
+
+    CNDCView* view = MakeMapView();
+    figures->SetPickedNode(figure->first_node->next);
+    EXPECT_EQ(Frame()->GetToolbarMode(), 6);
+    EXPECT_EQ(Bar()->GetSegment(), figure->first_node->next);
+    EXPECT_EQ(std::string(view->GetHudText()), "Line CURB:1  2 to 3");
+    EXPECT_EQ(std::string(view->GetDefaultHudText()), "Line CURB:1  2 to 3");
+    Bar()->OnCloseTool();
+    EXPECT_EQ(std::string(view->GetHudText()), "");
+}
+
+TEST_F(LineCmdBarTest, StakeLineChoosesTheFigure)
+{
+    FigureRecord* figure = Square();
+    Open(figure->first_node);
+    Bar()->OnStake();
+    EXPECT_EQ(Frame()->GetSelectLineToolbar()->GetChosenFigure(), figure);
 }
 
 } // namespace

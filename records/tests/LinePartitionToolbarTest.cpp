@@ -269,3 +269,23 @@ TEST_F(LinePartitionTest, APointThatCannotBeStoredLeavesTheFigureAlone)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LinePartitionTest, ThePreviewMarksTheStationsOnTheMap)
+{
+    MakeMapView();
+    FigureRecord* figure = StraightFigure();
+    Open(figure->first_node);
+    // One station, a marker with its contrast marker inside.
+    EXPECT_EQ(CountInWorkarea("sketch/linepartition", "markers"), 2);
+    TypeValue("3");
+    EXPECT_EQ(CountInWorkarea("sketch/linepartition", "markers"), 4);
+    TypeValue("1");
+    EXPECT_EQ(CountInWorkarea("sketch/linepartition", "markers"), 0);
+    // Closing the tool removes the sketch.
+    Frame()->ShowLinePartitionToolbar(0, nullptr);
+    EXPECT_EQ(CountInWorkarea("sketch/linepartition", "markers"), -1);
+}
+
+} // namespace

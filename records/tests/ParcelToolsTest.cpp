@@ -259,3 +259,24 @@ TEST_F(ParcelToolsTest, StakeoutInTheManagerDoesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ParcelToolsTest, TheBoundaryIsDrawnInTheWorkArea)
+{
+    MakeMapView();
+    CParcels* lots = AddCollection("Lots", { "Lot 1" });
+    CParcel* parcel = ParcelOf(lots, "Lot 1");
+    Boundary(parcel);
+    app->GetMainFrame()->ShowParcelToolbar(1, parcel);
+    // Three lines and the arc.
+    EXPECT_EQ(CountInWorkarea("stakeline", "geometry"), 4);
+    // Drawing again replaces what was there.
+    app->GetMainFrame()->GetParcelToolbar()->DrawBoundary();
+    EXPECT_EQ(CountInWorkarea("stakeline", "geometry"), 4);
+    // It stays after the tool closes.
+    app->GetMainFrame()->GetParcelToolbar()->OnCloseTool();
+    EXPECT_EQ(CountInWorkarea("stakeline", "geometry"), 4);
+}
+
+} // namespace
