@@ -26,32 +26,18 @@ DialogTemplate MakeFigureListTemplate()
     t.cy = 120;
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
-    auto add = [&](const char* cls, const char* text, UINT id, int x, DWORD style) {
-        DialogItemTemplate item;
-        item.className = cls;
-        item.text = text;
-        item.id = id;
-        item.x = x;
-        item.y = 12;
-        item.cx = 30;
-        item.cy = 16;
-        item.style = style | WS_VISIBLE | WS_TABSTOP;
-        t.items.push_back(item);
-    };
-    add("Button", "Show Active Figures", CFigureListDlg::IDC_ACTIVE_ONLY, 1, BS_OWNERDRAW);
-    add("Button", "Switch Active State", CFigureListDlg::IDC_SWITCH_ACTIVE, 32, BS_OWNERDRAW);
-    add("Button", "New Figure", CFigureListDlg::IDC_NEW, 63, BS_OWNERDRAW);
-    add("Button", "Close Figure", CFigureListDlg::IDC_CLOSE_FIGURE, 94, BS_OWNERDRAW);
-    add("Button", "Delete Figure", CFigureListDlg::IDC_DELETE, 125, BS_OWNERDRAW);
-    DialogItemTemplate grid;
-    grid.className = GRIDCTRL_CLASSNAME;
-    grid.id = CFigureListDlg::IDC_GRID;
-    grid.x = 1;
-    grid.y = 30;
-    grid.cx = 158;
-    grid.cy = 70;
-    grid.style = WS_VISIBLE | WS_TABSTOP | WS_BORDER;
-    t.items.push_back(grid);
+    const struct {
+        const char* caption;
+        UINT id;
+    } buttons[] = { { "Show Active Figures", CFigureListDlg::IDC_ACTIVE_ONLY },
+        { "Switch Active State", CFigureListDlg::IDC_SWITCH_ACTIVE }, { "New Figure", CFigureListDlg::IDC_NEW },
+        { "Close Figure", CFigureListDlg::IDC_CLOSE_FIGURE }, { "Delete Figure", CFigureListDlg::IDC_DELETE } };
+    int x = 1;
+    for (const auto& button : buttons) {
+        AddDialogItem(t, "Button", button.caption, button.id, x, 12, 30, 16, BS_OWNERDRAW | WS_TABSTOP);
+        x += 31;
+    }
+    AddDialogItem(t, GRIDCTRL_CLASSNAME, "", CFigureListDlg::IDC_GRID, 1, 30, 158, 70, WS_TABSTOP | WS_BORDER);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeFigureListTemplate);

@@ -34,15 +34,7 @@ DialogTemplate MakeLineCmdBarTemplate()
         CLineCmdBar::IDC_CONVERT, CLineCmdBar::IDC_ATTACH_DXF, CLineCmdBar::IDC_REPORT };
     int i = 0;
     for (UINT id : ids) {
-        DialogItemTemplate item;
-        item.className = "Button";
-        item.id = id;
-        item.x = 1 + (i % 8) * 25;
-        item.y = i < 8 ? 1 : 22;
-        item.cx = 24;
-        item.cy = 20;
-        item.style = WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW;
-        t.items.push_back(item);
+        AddDialogItem(t, "Button", "", id, 1 + (i % 8) * 25, i < 8 ? 1 : 22, 24, 20, WS_TABSTOP | BS_OWNERDRAW);
         ++i;
     }
     return t;

@@ -36,25 +36,13 @@ DialogTemplate MakePartitionTemplate()
     t.cy = 40;
     t.style = WS_CHILD | DS_SETFONT;
     t.fontFace = "Tahoma";
-    auto add = [&](const char* cls, const char* text, UINT id, int x, int y, int cx, int cy, DWORD style) {
-        DialogItemTemplate item;
-        item.className = cls;
-        item.text = text;
-        item.id = id;
-        item.x = x;
-        item.y = y;
-        item.cx = cx;
-        item.cy = cy;
-        item.style = style | WS_VISIBLE;
-        t.items.push_back(item);
-    };
-    add("Static", "Method", CLinePartitionToolbar::IDC_METHOD_LABEL, 3, 4, 45, 10, SS_LEFT);
-    add("Static", "Partition", CLinePartitionToolbar::IDC_PARTITION_LABEL, 3, 24, 45, 10, SS_LEFT);
-    add("ComboBox", "", CLinePartitionToolbar::IDC_METHOD, 50, 2, 90, 60,
+    AddDialogItem(t, "Static", "Method", CLinePartitionToolbar::IDC_METHOD_LABEL, 3, 4, 45, 10, SS_LEFT);
+    AddDialogItem(t, "Static", "Partition", CLinePartitionToolbar::IDC_PARTITION_LABEL, 3, 24, 45, 10, SS_LEFT);
+    AddDialogItem(t, "ComboBox", "", CLinePartitionToolbar::IDC_METHOD, 50, 2, 90, 60,
         CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
-    add("Edit", "", CLinePartitionToolbar::IDC_VALUE, 50, 22, 90, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    add("Button", "", CLinePartitionToolbar::IDC_PARTITION, 142, 1, 56, 18, BS_OWNERDRAW | WS_TABSTOP);
-    add("Button", "", CLinePartitionToolbar::IDC_CANCEL, 142, 21, 56, 18, BS_OWNERDRAW | WS_TABSTOP);
+    AddDialogItem(t, "Edit", "", CLinePartitionToolbar::IDC_VALUE, 50, 22, 90, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    AddDialogItem(t, "Button", "", CLinePartitionToolbar::IDC_PARTITION, 142, 1, 56, 18, BS_OWNERDRAW | WS_TABSTOP);
+    AddDialogItem(t, "Button", "", CLinePartitionToolbar::IDC_CANCEL, 142, 21, 56, 18, BS_OWNERDRAW | WS_TABSTOP);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakePartitionTemplate);

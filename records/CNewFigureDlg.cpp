@@ -15,24 +15,12 @@ DialogTemplate MakeNewFigureTemplate()
     t.cy = 120;
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
-    auto add = [&](const char* cls, const char* text, UINT id, int x, int y, int cx, int cy, DWORD style) {
-        DialogItemTemplate item;
-        item.className = cls;
-        item.text = text;
-        item.id = id;
-        item.x = x;
-        item.y = y;
-        item.cx = cx;
-        item.cy = cy;
-        item.style = style | WS_VISIBLE;
-        t.items.push_back(item);
-    };
-    add("Static", "Code:", 0xFFFF, 6, 20, 40, 10, SS_LEFT);
-    add("Button", "", CNewFigureDlg::IDC_CODE, 50, 16, 104, 18, BS_OWNERDRAW | WS_TABSTOP);
-    add("Static", "Comment:", 0xFFFF, 6, 42, 40, 10, SS_LEFT);
-    add("Edit", "", CNewFigureDlg::IDC_COMMENT, 50, 40, 104, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    add("Static", "Name:", 0xFFFF, 6, 62, 40, 10, SS_LEFT);
-    add("Edit", "", CNewFigureDlg::IDC_NAME, 50, 60, 104, 14, WS_BORDER | ES_READONLY);
+    AddDialogItem(t, "Static", "Code:", 0xFFFF, 6, 20, 40, 10, SS_LEFT);
+    AddDialogItem(t, "Button", "", CNewFigureDlg::IDC_CODE, 50, 16, 104, 18, BS_OWNERDRAW | WS_TABSTOP);
+    AddDialogItem(t, "Static", "Comment:", 0xFFFF, 6, 42, 40, 10, SS_LEFT);
+    AddDialogItem(t, "Edit", "", CNewFigureDlg::IDC_COMMENT, 50, 40, 104, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    AddDialogItem(t, "Static", "Name:", 0xFFFF, 6, 62, 40, 10, SS_LEFT);
+    AddDialogItem(t, "Edit", "", CNewFigureDlg::IDC_NAME, 50, 60, 104, 14, WS_BORDER | ES_READONLY);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeNewFigureTemplate);

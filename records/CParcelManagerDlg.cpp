@@ -26,21 +26,9 @@ DialogTemplate MakeParcelManagerTemplate()
     t.cy = 120;
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
-    auto add = [&](const char* cls, const char* text, UINT id, int x, int y, int cx, int cy, DWORD style) {
-        DialogItemTemplate item;
-        item.className = cls;
-        item.text = text;
-        item.id = id;
-        item.x = x;
-        item.y = y;
-        item.cx = cx;
-        item.cy = cy;
-        item.style = style | WS_VISIBLE | WS_TABSTOP;
-        t.items.push_back(item);
-    };
-    add(GRIDCTRL_CLASSNAME, "", CParcelManagerDlg::IDC_GRID, 1, 12, 158, 80, WS_BORDER);
-    add("Button", "Store", CParcelManagerDlg::IDC_COORDINATE, 1, 100, 50, 18, BS_OWNERDRAW);
-    add("Button", "Stake", CParcelManagerDlg::IDC_STAKEOUT, 53, 100, 50, 18, BS_OWNERDRAW);
+    AddDialogItem(t, GRIDCTRL_CLASSNAME, "", CParcelManagerDlg::IDC_GRID, 1, 12, 158, 80, WS_BORDER | WS_TABSTOP);
+    AddDialogItem(t, "Button", "Store", CParcelManagerDlg::IDC_COORDINATE, 1, 100, 50, 18, BS_OWNERDRAW | WS_TABSTOP);
+    AddDialogItem(t, "Button", "Stake", CParcelManagerDlg::IDC_STAKEOUT, 53, 100, 50, 18, BS_OWNERDRAW | WS_TABSTOP);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeParcelManagerTemplate);
@@ -81,6 +69,34 @@ void RegisterRowImages()
         return true;
     }();
     (void)registered;
+}
+
+// Calls visit(name, collection) for each parcel collection, in map order.
+template <class Visit> void ForEachCollection(CParcelsCollection* root, Visit visit)
+{
+    if (root == nullptr)
+        return;
+    POSITION position = root->GetStartPosition();
+    while (position != nullptr) {
+        CString name;
+        CLandXmlElement* element = nullptr;
+        root->GetNextAssoc(position, name, element);
+        if (auto* parcels = dynamic_cast<CParcels*>(element))
+            visit(name, parcels);
+    }
+}
+
+// Calls visit(name, parcel) for each parcel of a collection, in map order.
+template <class Visit> void ForEachParcel(CParcels* parcels, Visit visit)
+{
+    CParcels::ParcelMap& map = parcels->GetParcelMap();
+    POSITION position = map.GetStartPosition();
+    while (position != nullptr) {
+        CString name;
+        CParcel* parcel = nullptr;
+        map.GetNextAssoc(position, name, parcel);
+        visit(name, parcel);
+    }
 }
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
@@ -139,25 +155,12 @@ void CParcelManagerDlg::DropVanishedParcels()
 {
     bool selectedFound = false;
     bool currentFound = false;
-    if (m_collection != nullptr) {
-        POSITION position = m_collection->GetStartPosition();
-        while (position != nullptr) {
-            CString name;
-            CLandXmlElement* element = nullptr;
-            m_collection->GetNextAssoc(position, name, element);
-            auto* parcels = dynamic_cast<CParcels*>(element);
-            if (parcels == nullptr)
-                continue;
-            POSITION inner = parcels->GetParcelMap().GetStartPosition();
-            while (inner != nullptr) {
-                CString parcelName;
-                CParcel* parcel = nullptr;
-                parcels->GetParcelMap().GetNextAssoc(inner, parcelName, parcel);
-                selectedFound = selectedFound || parcel == m_selectedParcel;
-                currentFound = currentFound || parcel == m_currentParcel;
-            }
-        }
-    }
+    ForEachCollection(m_collection, [&](const CString&, CParcels* parcels) {
+        ForEachParcel(parcels, [&](const CString&, CParcel* parcel) {
+            selectedFound = selectedFound || parcel == m_selectedParcel;
+            currentFound = currentFound || parcel == m_currentParcel;
+        });
+    });
     if (!selectedFound)
         m_selectedParcel = nullptr;
     if (!currentFound)
@@ -180,53 +183,35 @@ void CParcelManagerDlg::FillList()
     m_grid.SetImageList(&m_images);
 
     const int collections = m_collection != nullptr ? m_collection->GetCount() : 0;
-    if (m_collection != nullptr) {
-        POSITION position = m_collection->GetStartPosition();
-        while (position != nullptr) {
-            CString name;
-            CLandXmlElement* element = nullptr;
-            m_collection->GetNextAssoc(position, name, element);
-            auto* parcels = dynamic_cast<CParcels*>(element);
-            if (parcels == nullptr)
-                continue;
-            if (collections == 1 && m_expandOnce != 0) {
-                parcels->expanded = true;
-                m_expandOnce = 0;
-            }
-            const int row = m_grid.InsertRow(nullptr);
-            m_grid.SetItemText(row, 1, name);
-            m_grid.SetItemImage(row, 0, parcels->IsVisible() ? ImageOn : ImageOff);
-            m_grid.SetItemImage(row, 1, parcels->expanded ? ImageExpanded : ImageCollapsed);
-            m_grid.SetItemData(row, 0, reinterpret_cast<LPARAM>(static_cast<CLandXmlElement*>(parcels)));
-            if (!parcels->expanded)
-                continue;
-            CParcels::ParcelMap& map = parcels->GetParcelMap();
-            POSITION inner = map.GetStartPosition();
-            while (inner != nullptr) {
-                CString parcelName;
-                CParcel* parcel = nullptr;
-                map.GetNextAssoc(inner, parcelName, parcel);
-                const int parcelRow = m_grid.InsertRow(nullptr);
-                m_grid.SetItemText(parcelRow, 1, parcelName);
-                m_grid.SetItemImage(parcelRow, 1, ImageParcel);
-                m_grid.SetItemData(parcelRow, 0, reinterpret_cast<LPARAM>(static_cast<CLandXmlElement*>(parcel)));
-                if (parcel == m_currentParcel) {
-                    m_grid.SetItemImage(parcelRow, 0, ImageOn);
-                    parcel->SetCurrent();
-                } else {
-                    m_grid.SetItemImage(parcelRow, 0, ImageOff);
-                    parcel->SetFlags(parcel->GetFlags() & ~CLandXmlElement::kCurrent);
-                }
-            }
-            if (collections == 1 && map.GetCount() == 1) {
-                POSITION only = map.GetStartPosition();
-                CString parcelName;
-                CParcel* parcel = nullptr;
-                map.GetNextAssoc(only, parcelName, parcel);
-                m_selectedParcel = parcel;
-            }
+    ForEachCollection(m_collection, [&](const CString& name, CParcels* parcels) {
+        if (collections == 1 && m_expandOnce != 0) {
+            parcels->expanded = true;
+            m_expandOnce = 0;
         }
-    }
+        const int row = m_grid.InsertRow(nullptr);
+        m_grid.SetItemText(row, 1, name);
+        m_grid.SetItemImage(row, 0, parcels->IsVisible() ? ImageOn : ImageOff);
+        m_grid.SetItemImage(row, 1, parcels->expanded ? ImageExpanded : ImageCollapsed);
+        m_grid.SetItemData(row, 0, reinterpret_cast<LPARAM>(static_cast<CLandXmlElement*>(parcels)));
+        if (!parcels->expanded)
+            return;
+        const bool sole = collections == 1 && parcels->GetParcelMap().GetCount() == 1;
+        ForEachParcel(parcels, [&](const CString& parcelName, CParcel* parcel) {
+            const int parcelRow = m_grid.InsertRow(nullptr);
+            m_grid.SetItemText(parcelRow, 1, parcelName);
+            m_grid.SetItemImage(parcelRow, 1, ImageParcel);
+            m_grid.SetItemData(parcelRow, 0, reinterpret_cast<LPARAM>(static_cast<CLandXmlElement*>(parcel)));
+            if (parcel == m_currentParcel) {
+                m_grid.SetItemImage(parcelRow, 0, ImageOn);
+                parcel->SetCurrent();
+            } else {
+                m_grid.SetItemImage(parcelRow, 0, ImageOff);
+                parcel->SetFlags(parcel->GetFlags() & ~CLandXmlElement::kCurrent);
+            }
+            if (sole)
+                m_selectedParcel = parcel;
+        });
+    });
     for (int row = 0; row < m_grid.GetRowCount(); ++row) {
         m_grid.SetRowHeight(row, 18);
         for (int col = 0; col < 2; ++col)

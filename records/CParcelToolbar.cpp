@@ -26,24 +26,12 @@ DialogTemplate MakeParcelToolbarTemplate()
     t.cy = 44;
     t.style = WS_CHILD | DS_SETFONT;
     t.fontFace = "Tahoma";
-    auto add = [&](const char* cls, const char* text, UINT id, int x, int y, int cx, int cy, DWORD style) {
-        DialogItemTemplate item;
-        item.className = cls;
-        item.text = text;
-        item.id = id;
-        item.x = x;
-        item.y = y;
-        item.cx = cx;
-        item.cy = cy;
-        item.style = style | WS_VISIBLE;
-        t.items.push_back(item);
-    };
-    add("Static", "Info", CParcelToolbar::IDC_INFO_LABEL, 2, 2, 20, 9, SS_LEFT);
-    add("Static", "Selected Parcel Info", CParcelToolbar::IDC_INFO, 24, 2, 174, 18, SS_LEFT);
-    add("Button", "", CParcelToolbar::IDC_STAKEOUT, 1, 23, 48, 20, BS_OWNERDRAW | WS_TABSTOP);
-    add("Button", "", CParcelToolbar::IDC_COORDINATE, 50, 23, 48, 20, BS_OWNERDRAW | WS_TABSTOP);
-    add("Button", "", CParcelToolbar::IDC_LIST, 99, 23, 48, 20, BS_OWNERDRAW | WS_TABSTOP);
-    add("Button", "", CParcelToolbar::IDC_CLOSE, 150, 23, 48, 20, BS_OWNERDRAW | WS_TABSTOP);
+    AddDialogItem(t, "Static", "Info", CParcelToolbar::IDC_INFO_LABEL, 2, 2, 20, 9, SS_LEFT);
+    AddDialogItem(t, "Static", "Selected Parcel Info", CParcelToolbar::IDC_INFO, 24, 2, 174, 18, SS_LEFT);
+    AddDialogItem(t, "Button", "", CParcelToolbar::IDC_STAKEOUT, 1, 23, 48, 20, BS_OWNERDRAW | WS_TABSTOP);
+    AddDialogItem(t, "Button", "", CParcelToolbar::IDC_COORDINATE, 50, 23, 48, 20, BS_OWNERDRAW | WS_TABSTOP);
+    AddDialogItem(t, "Button", "", CParcelToolbar::IDC_LIST, 99, 23, 48, 20, BS_OWNERDRAW | WS_TABSTOP);
+    AddDialogItem(t, "Button", "", CParcelToolbar::IDC_CLOSE, 150, 23, 48, 20, BS_OWNERDRAW | WS_TABSTOP);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeParcelToolbarTemplate);

@@ -164,5 +164,10 @@ void CMainFrame::OnParcels()
         m_parcelManager = std::make_unique<CParcelManagerDlg>(nullptr);
     m_parcelManager->SetSelectedParcel(nullptr);
     m_parcelManager->SetParcelCollection(theLandXmlDocument.GetParcelCollection());
+    const bool made = m_parcelManager->IsModelessCreated() != 0;
     m_parcelManager->ShowModeless(1);
+    // Parcels may have been read or removed while it was hidden: its rows
+    // must not name parcels that are gone.
+    if (made)
+        m_parcelManager->FillList();
 }

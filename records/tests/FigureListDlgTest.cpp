@@ -7,6 +7,9 @@
 #include "records/CLineCmdBar.h"
 #include "records/CNewFigureDlg.h"
 
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 class FigureListTest : public FigureToolsFixture {
@@ -23,6 +26,15 @@ protected:
         return texts;
     }
     static void SelectRow(CFigureListDlg& dlg, int row) { dlg.GetGrid().SetSelectedRange(row, 0, row, 4); }
+    // Create New Figure, the New Figure dialog answered with OK as it opens.
+    static void NewFigureWithOk(CFigureListDlg& dlg)
+    {
+        UiQueueIdleAction([] {
+            if (CNewFigureDlg* dialog = ActiveDialog<CNewFigureDlg>())
+                dialog->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        dlg.OnNewFigure();
+    }
 };
 
 TEST_F(FigureListTest, RowsShowTheFigures)
@@ -55,7 +67,7 @@ TEST_F(FigureListTest, RowsShowTheFigures)
     EXPECT_NE(std::find(rows.begin(), rows.end(), "1|No|FENCE|   2|No|"), rows.end());
     EXPECT_NE(std::find(rows.begin(), rows.end(), "2|Yes|<No Desc>|   2|No|"), rows.end());
     EXPECT_EQ(std::string(dlg.GetGrid().GetItemText(0, 3)), "Pnts");
-    EXPECT_TRUE(UiRenderWindowToPng(dlg.GetSafeHwnd(), OutputPath("figure_list.png").c_str()));
+    EXPECT_TRUE(UiRenderWindowToPng(dlg.GetSafeHwnd(), FrameworkOutputPath("figure_list.png").c_str()));
 
     // Active figures only, then all again.
     dlg.GetButton(CFigureListDlg::IDC_ACTIVE_ONLY)->SetCheck(TRUE);
@@ -138,11 +150,7 @@ TEST_F(FigureListTest, NoFreeFigureNumberMakesNoFigure)
     CFigureListDlg dlg(nullptr);
     dlg.ShowModeless(1);
     UiPumpUntilIdle();
-    UiQueueIdleAction([&] {
-        if (CNewFigureDlg* dialog = ActiveDialog<CNewFigureDlg>())
-            dialog->SendMessage(WM_COMMAND, IDOK, 0);
-    });
-    dlg.OnNewFigure();
+    NewFigureWithOk(dlg);
     EXPECT_EQ(figures->GetFigureCount(), 1);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "No free figure number is left. The figure was not created.");
@@ -213,7 +221,7 @@ TEST_F(FigureListTest, NewFigureDialogStartsFromTheCurrentFigureOrDescription)
         UiPumpUntilIdle();
         EXPECT_EQ(std::string(dialog.GetCodeText()), "No Desc");
         EXPECT_EQ(std::string(dialog.GetCodeButton().GetWindowTextString()), "No Desc");
-        EXPECT_TRUE(UiRenderWindowToPng(dialog.GetSafeHwnd(), OutputPath("new_figure.png").c_str()));
+        EXPECT_TRUE(UiRenderWindowToPng(dialog.GetSafeHwnd(), FrameworkOutputPath("new_figure.png").c_str()));
         dialog.CloseModeless();
     }
     FigureRecord* a = Line("1", "2", fence, 0);
@@ -243,6 +251,64 @@ TEST_F(FigureListTest, NewFigureDialogStartsFromTheCurrentFigureOrDescription)
     EXPECT_TRUE(dialog.ReadComment());
     EXPECT_EQ(std::string(dialog.GetComment()), "west fence");
     dialog.CloseModeless();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FigureListTest, TheSearchForANumberStartsInRange)
+{
+    Line("1", "2", curb, 0); // number 1
+    const struct {
+        int start;
+        int number;
+    } cases[] = { { 40000, 2 }, { -5, 2 }, { 0, 2 }, { 7, 7 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.start);
+        app->GetJobSettings()->figure_number = c.start;
+        CFigureListDlg dlg(nullptr);
+        dlg.ShowModeless(1);
+        UiPumpUntilIdle();
+        NewFigureWithOk(dlg);
+        ASSERT_NE(figures->GetCurrentFigure(), nullptr);
+        EXPECT_EQ(figures->GetCurrentFigure()->number, c.number);
+        figures->DeleteFigure(figures->GetCurrentFigure(), true);
+        dlg.CloseModeless();
+    }
+}
+
+TEST_F(FigureListTest, RowsNamingUnknownPointsAreShownWithoutTouchingTheFile)
+{
+    // A figure whose middle row names a point the project does not hold.
+    cogo_point_rec missing;
+    cogo_point_init(&missing);
+    std::snprintf(missing.id, sizeof missing.id, "%s", "99");
+    missing.east = 5;
+    FigureRecord* figure = Build({ { Point("1", 0, 0), LineCommandStraight }, { missing, LineCommandStraight },
+        { Point("3", 10, 0), LineCommandStraight } }, curb);
+    ASSERT_EQ(CFigureDatabase::CountNodes(figure), 3);
+    figures->Open(points.get());
+    FigureRecord* loaded = figures->GetFirstFigure();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(Ids(loaded), (std::vector<std::string> { "1", "3" }));
+    const std::string path = PathOf("JOB_figures.dbf");
+    auto bytes = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+
+    CFigureListDlg dlg(nullptr);
+    dlg.ShowModeless(1);
+    UiPumpUntilIdle();
+    EXPECT_EQ(std::string(dlg.GetGrid().GetItemText(1, CFigureListDlg::ColPoints)), "   2");
+    app->GetMainFrame()->ShowLineToolbar(1, loaded->first_node);
+    EXPECT_EQ(std::string(app->GetMainFrame()->GetLineCmdBar()->GetMapMessage()), "Line CURB:1  1 to 3");
+    app->GetMainFrame()->GetLineCmdBar()->OnCloseTool();
+    dlg.CloseModeless();
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(Rows().size(), 3u);
 }
 
 } // namespace

@@ -14,10 +14,10 @@
 #include "platform/win/UiDriver.h"
 #include "platform/win/WinLayer.h"
 #include "shell/MainFrame.h"
+#include "ui/tests/DialogFrameworkTestSupport.h"
 
 #include <deque>
 #include <string>
-#include <unistd.h>
 
 // The application with a code picker the test chooses the answer of.
 class ToolsTestApp : public CKestrelwickApp {
@@ -131,20 +131,6 @@ protected:
     {
         CWnd* active = CWnd::GetActiveWindow();
         return active != nullptr ? dynamic_cast<T*>(CWnd::FromHandlePermanent(active->GetSafeHwnd())) : nullptr;
-    }
-
-    // A PNG beside the test program, for a person to look at.
-    static std::string OutputPath(const char* name)
-    {
-        char exe[4096] = "";
-        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        std::string folder = ".";
-        if (n > 0) {
-            exe[n] = '\0';
-            folder = exe;
-            folder = folder.substr(0, folder.find_last_of('/'));
-        }
-        return folder + "/" + name;
     }
 
     void SetCurrentPointId(const char* id) { app->GetSetupManager()->SetNextPointIdText(CString(id)); }

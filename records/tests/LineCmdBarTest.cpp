@@ -7,6 +7,7 @@
 #include "records/CLineCmdBar.h"
 #include "mapview/CSelectLineToolbar.h"
 #include "records/CLinePartitionToolbar.h"
+#include "shell/ReportViewerDlg.h"
 
 namespace {
 
@@ -339,7 +340,7 @@ TEST_F(LineCmdBarTest, ButtonsStayInTheLeftmost400Pixels)
     Bar()->MoveWindow(0, 0, 320, 64, TRUE);
     Bar()->SetSegment(figure->first_node);
     UiPumpUntilIdle();
-    EXPECT_TRUE(UiRenderWindowToPng(Bar()->GetSafeHwnd(), OutputPath("line_tool_bar.png").c_str()));
+    EXPECT_TRUE(UiRenderWindowToPng(Bar()->GetSafeHwnd(), FrameworkOutputPath("line_tool_bar.png").c_str()));
 }
 
 } // namespace
@@ -369,6 +370,30 @@ TEST_F(LineCmdBarTest, StakeLineChoosesTheFigure)
     Open(figure->first_node);
     Bar()->OnStake();
     EXPECT_EQ(Frame()->GetSelectLineToolbar()->GetChosenFigure(), figure);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LineCmdBarTest, TheReportShowsTheSegmentAndFigure)
+{
+    FigureRecord* figure = Square();
+    Open(figure->first_node);
+    std::string shown;
+    std::string caption;
+    UiQueueIdleAction([&] {
+        CReportViewerDlg* viewer = ActiveDialog<CReportViewerDlg>();
+        ASSERT_NE(viewer, nullptr);
+        shown = std::string(viewer->GetDlgItem(CReportViewerDlg::IDC_TEXT)->GetWindowTextString());
+        caption = std::string(viewer->GetCaption());
+        EXPECT_TRUE(UiRenderWindowToPng(viewer->GetSafeHwnd(), FrameworkOutputPath("line_tool_report.png").c_str()));
+        viewer->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    Bar()->OnReport();
+    EXPECT_EQ(caption, "Line Tool");
+    EXPECT_EQ(shown, std::string(Bar()->GetReportText()));
+    EXPECT_NE(shown.find("PNT 1 to 2"), std::string::npos);
 }
 
 } // namespace
