@@ -4,11 +4,15 @@
 // and flushed as in the field. The baseline is a walk of the same table's
 // rows through the DBF engine alone, in this process.
 //
+// Both draw on the map: every segment is one piece of map geometry (the map
+// view is made on no window, so the scene is built and nothing is painted).
+//
 // Goals: the load and the 1,000 additions each under 1 s.
 #include "foundation/cogo_fcf.h"
 #include "foundation/cogo_job.h"
 #include "foundation/cogo_point.h"
 #include "model/CCgPoint.h"
+#include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
 #include "records/CFigureDatabase.h"
 #include "records/CFigureTable.h"
@@ -49,6 +53,8 @@ struct Project {
         app->SetProjectDoc(&document);
         app->SetProjectFolder(CString((folder + "/").c_str()));
         app->GetJobSettings()->figure_number = 1;
+        app->CreateMapView(nullptr);
+        theLandXmlDocument.BuildDisplay(false);
         for (int i = 1; i <= kPoints + kAdded; ++i) {
             char id[16];
             std::snprintf(id, sizeof id, "%d", i);
@@ -114,10 +120,14 @@ void BM_LoadFiftyThousandNodes(benchmark::State& state)
         figures.Open(project.points.get(), project.Base());
         benchmark::DoNotOptimize(figures.GetFigureCount());
     }
-    int nodes = 0;
-    for (FigureRecord* figure = figures.GetFirstFigure(); figure != nullptr; figure = figure->next)
+    int nodes = 0, drawn = 0;
+    for (FigureRecord* figure = figures.GetFirstFigure(); figure != nullptr; figure = figure->next) {
         nodes += figure->node_count;
+        for (FigureNode* node = figure->first_node; node != nullptr; node = node->next)
+            drawn += node->map_key != 0 ? 1 : 0;
+    }
     state.counters["nodes"] = nodes;
+    state.counters["segments drawn"] = drawn;
 }
 BENCHMARK(BM_LoadFiftyThousandNodes)->Unit(benchmark::kMillisecond)->Iterations(3);
 

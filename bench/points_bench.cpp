@@ -4,11 +4,16 @@
 // 50,000-point project (each with the duplicate check) and finding the
 // nearest of 100,000 points.
 //
+// The load draws every point's marker on the map in its feature code's style
+// (the map view is made on no window: the scene is built, nothing is
+// painted).
+//
 // Goals: load under 1 s; a store under 2 ms including the flush; the import
 // under 2 s; a nearest-point search under 1 ms.
 #include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
+#include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
 #include "platform/base/MessageBox.h"
 #include "shell/DbfContext.h"
@@ -34,11 +39,14 @@ struct Project {
         app.SetProjectFolder(CString(folder.c_str()));
         app.SetPointDatabase(&db);
         SetMessageBoxHandler([](HWND, const CString&, const CString&, UINT) { return IDNO; });
+        app.CreateMapView(nullptr);
+        theLandXmlDocument.BuildDisplay(false);
         Open();
     }
     ~Project()
     {
         db.AttachCollection(nullptr);
+        theLandXmlDocument.SetProjectPoints(nullptr);
         points.reset();
         app.SetPointDatabase(nullptr);
         app.GetDbfContext()->Close();
@@ -49,7 +57,13 @@ struct Project {
     void Open()
     {
         db.AttachCollection(nullptr);
-        points = std::make_unique<CCgPoints>();
+        theLandXmlDocument.SetProjectPoints(nullptr);
+        points.reset();
+        points = std::make_unique<CCgPoints>(&theLandXmlDocument);
+        points->CreateDisplay("job");
+        points->SetDisplayed();
+        points->SetVisible();
+        theLandXmlDocument.SetProjectPoints(points.get());
         points->OpenOrCreate((folder + "job.dbf").c_str());
         points->LoadFromTable();
         db.AttachCollection(points.get());
@@ -84,6 +98,10 @@ void BM_LoadProject100k(benchmark::State& state)
         benchmark::DoNotOptimize(project.db.GetPointCount());
     }
     state.counters["points"] = project.db.GetPointCount();
+    int markers = 0;
+    for (const auto& entry : project.points->GetPointMap())
+        markers += entry.second != nullptr && entry.second->GetSegmentKey() != 0 ? 1 : 0;
+    state.counters["markers"] = markers;
 }
 BENCHMARK(BM_LoadProject100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -261,6 +261,21 @@ std::vector<double> localCopy(CNDCModel* model, int count, const double* points,
     return local;
 }
 
+// Copies of three records in the model's local frame, a missing elevation
+// taken as 0.
+void localTriple(CNDCModel* model, const cogo_point_rec* const in[3], double out[3][3])
+{
+    for (int i = 0; i < 3; ++i) {
+        cogo_point_rec copy = *in[i];
+        if (!hasValue(copy.elevation))
+            copy.elevation = 0.0;
+        model->ToLocalPoint(&copy);
+        out[i][0] = copy.east;
+        out[i][1] = copy.north;
+        out[i][2] = copy.elevation;
+    }
+}
+
 } // namespace
 
 SceneKey CNDCModel::InsertShellDP(
@@ -298,17 +313,13 @@ SceneKey CNDCModel::InsertCircleRec(
 {
     if (first == nullptr || second == nullptr || third == nullptr)
         return kSceneNoKey;
+    const cogo_point_rec* const records[3] = { first, second, third };
+    double local[3][3];
+    localTriple(this, records, local);
     float p[3][3];
-    const cogo_point_rec* records[3] = { first, second, third };
-    for (int i = 0; i < 3; ++i) {
-        cogo_point_rec copy = *records[i];
-        if (!hasValue(copy.elevation))
-            copy.elevation = 0.0;
-        ToLocalPoint(&copy);
-        p[i][0] = static_cast<float>(copy.east);
-        p[i][1] = static_cast<float>(copy.north);
-        p[i][2] = static_cast<float>(copy.elevation);
-    }
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+            p[i][k] = static_cast<float>(local[i][k]);
     return scene_insert_circle(p[0], p[1], p[2]);
 }
 
@@ -388,17 +399,9 @@ SceneKey CNDCModel::InsertArcThroughRecords(
 {
     if (start == nullptr || middle == nullptr || end == nullptr)
         return kSceneNoKey;
+    const cogo_point_rec* const in[3] = { start, middle, end };
     double p[3][3];
-    const cogo_point_rec* in[3] = { start, middle, end };
-    for (int i = 0; i < 3; ++i) {
-        cogo_point_rec copy = *in[i];
-        if (!hasValue(copy.elevation))
-            copy.elevation = 0.0;
-        ToLocalPoint(&copy);
-        p[i][0] = copy.east;
-        p[i][1] = copy.north;
-        p[i][2] = copy.elevation;
-    }
+    localTriple(this, in, p);
     return DrawArcDecision(start, middle, end, p[0], p[1], p[2]);
 }
 

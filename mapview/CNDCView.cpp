@@ -2,6 +2,7 @@
 
 #include "foundation/cogo_point.h"
 #include "mapview/CNDCModel.h"
+#include "mapview/MapBitmaps.h"
 #include "mapview/NDCDrawCallbacks.h"
 #include "mapview/dp_geometry.h"
 #include "model/CCgPoint.h"
@@ -74,6 +75,7 @@ void CNDCView::RegisterCallbacks()
 
 void CNDCView::Init()
 {
+    RegisterMapBitmaps();
     RegisterCallbacks();
     DefineColorMap(1);
     HBaseView::Init();
@@ -157,6 +159,7 @@ void CNDCView::Update(int flags)
         m_redrawPending = true;
         return;
     }
+    RunPosted();
     if (app() == nullptr || app()->IsReady() != 1 || t_redrawing)
         return;
     std::unique_lock<std::timed_mutex> lock(m_updateMutex, std::defer_lock);
@@ -166,6 +169,34 @@ void CNDCView::Update(int flags)
     t_redrawing = true;
     RedrawNow(flags);
     t_redrawing = false;
+}
+
+void CNDCView::Post(std::function<void()> work)
+{
+    if (!work)
+        return;
+    if (IsUiThread()) {
+        work();
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_postedMutex);
+        m_posted.push_back(std::move(work));
+    }
+    m_redrawPending = true;
+}
+
+void CNDCView::RunPosted()
+{
+    if (!IsUiThread())
+        return;
+    std::vector<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(m_postedMutex);
+        work.swap(m_posted);
+    }
+    for (auto& item : work)
+        item();
 }
 
 void CNDCView::RedrawNow(int flags)

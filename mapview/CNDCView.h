@@ -26,8 +26,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class CNDCModel;
 class CLandXmlElement;
@@ -54,6 +56,13 @@ public:
     // Marks the segment (none: the whole tree) for a full redraw, then
     // Update(0).
     void ForceRedraw(SceneKey key = kSceneNoKey);
+    // True on the thread the view was made on (the user-interface thread).
+    bool IsUiThread() const { return std::this_thread::get_id() == m_uiThread; }
+    // Map work from another thread: kept until the next Update on the
+    // user-interface thread runs it (before it draws). On the user-interface
+    // thread the work runs at once.
+    void Post(std::function<void()> work);
+    void RunPosted();
     // True while a redraw asked for from another thread waits.
     bool IsRedrawPending() const { return m_redrawPending.load(); }
     std::timed_mutex& GetUpdateMutex() { return m_updateMutex; }
@@ -150,4 +159,6 @@ private:
     std::timed_mutex m_updateMutex;
     std::atomic<bool> m_redrawPending { false };
     std::thread::id m_uiThread;
+    std::mutex m_postedMutex;
+    std::vector<std::function<void()>> m_posted;
 };

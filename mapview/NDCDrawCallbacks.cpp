@@ -21,24 +21,30 @@ void ndc_draw_arrow_head(SceneDcContext* dc, float x, float y, float dx, float d
     scene_dc_fill_polygon(dc, 3, head);
 }
 
-void ndc_arrow_line(SceneDcContext* dc, int count, const SceneDcPoint* points)
+namespace {
+
+// The polyline, then a head at its last vertex pointing from the vertex
+// `back` places before it.
+void arrowAtEnd(SceneDcContext* dc, int count, const SceneDcPoint* points, int back)
 {
     scene_dc_draw_polyline(dc, count, points);
-    if (count < 2)
+    if (count < back + 1)
         return;
     const SceneDcPoint& tip = points[count - 1];
-    const SceneDcPoint& from = points[count - 2];
+    const SceneDcPoint& from = points[count - 1 - back];
     ndc_draw_arrow_head(dc, tip.x, tip.y, tip.x - from.x, tip.y - from.y);
+}
+
+} // namespace
+
+void ndc_arrow_line(SceneDcContext* dc, int count, const SceneDcPoint* points)
+{
+    arrowAtEnd(dc, count, points, 1);
 }
 
 void ndc_arrow_ccw(SceneDcContext* dc, int count, const SceneDcPoint* points)
 {
-    scene_dc_draw_polyline(dc, count, points);
-    if (count < 3)
-        return;
-    const SceneDcPoint& tip = points[count - 1];
-    const SceneDcPoint& from = points[count - 3];
-    ndc_draw_arrow_head(dc, tip.x, tip.y, tip.x - from.x, tip.y - from.y);
+    arrowAtEnd(dc, count, points, 2);
 }
 
 void ndc_arrow_cw(SceneDcContext* dc, int count, const SceneDcPoint* points)

@@ -2,9 +2,12 @@
 
 #include "foundation/LoadStr.h"
 #include "foundation/cogo_fcf.h"
+#include "mapview/dp_geometry.h"
 #include "model/LandXmlEnums.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/PathUtil.h"
+#include "platform/scene/Scene.h"
+#include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 
 #include <cstdio>
@@ -91,6 +94,9 @@ CAutomapEntry::CAutomapEntry()
 void CAutomapEntry::Unload()
 {
     if (GetSegmentKey() != 0) {
+        dp_delete_by_key(GetSegmentKey());
+        if (m_record != nullptr && m_record->style_key == GetSegmentKey())
+            m_record->style_key = 0;
         SetSegmentKey(0);
         ToggleDisplayed();
     }
@@ -163,9 +169,26 @@ void CAutomapEntry::ApplyFeatureCode()
 
 void CAutomapEntry::CreateStyleSegment(const CString& code)
 {
-    (void)code;
     if (m_record == nullptr)
         return;
+    // Segment names take no slashes, and "=" and quotes would end an option.
+    std::string name = code.str();
+    for (char& ch : name) {
+        if (ch == '/' || ch == '\'')
+            ch = '-';
+        else if (ch == '=' || ch == '"')
+            ch = '+';
+    }
+    if (scene_open_segment("?style library/featurecodes") != kSceneNoKey) {
+        const SceneKey key = scene_open_segment(name.c_str());
+        if (key != kSceneNoKey) {
+            m_record->style_key = key;
+            SetSegmentKey(key);
+            scene_set_text_alignment("**|");
+            scene_close_segment();
+        }
+        scene_close_segment();
+    }
     SetPointSymbol(m_record->symbol_weight);
     SetPointSize(m_record->symbol_size);
     SetPointColour(m_record->symbol_color);
@@ -180,12 +203,40 @@ const char* CAutomapEntry::GetSymbolGlyph(int index)
     return index >= 0 && index <= 26 ? glyphs[index] : glyphs[10];
 }
 
+namespace {
+
+// Runs `apply` with the entry's style segment open; nothing without one.
+template <class F> void withStyleSegment(int32_t key, F apply)
+{
+    if (key == 0 || scene_open_segment_by_key(key) == kSceneNoKey)
+        return;
+    apply();
+    scene_close_segment();
+}
+
+// The colour drawn for a stored colour: the map's foreground in the
+// one-colour display, for the background colour itself, and for white (7)
+// on a white map.
+int drawnColour(int colour)
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr)
+        return colour;
+    if (app->GetMonoDisplay() == 1 || colour == app->GetMapBackgroundColor()
+        || (colour == 7 && app->GetWhiteBackground() == 1))
+        return app->GetForegroundColor();
+    return colour;
+}
+
+} // namespace
+
 int CAutomapEntry::SetPointSymbol(int index)
 {
     if (index < 0 || index > 26)
         index = 10;
     if (m_record != nullptr)
         m_record->symbol_weight = static_cast<int16_t>(index);
+    withStyleSegment(GetSegmentKey(), [&] { scene_set_marker_symbol(GetSymbolGlyph(index)); });
     return 1;
 }
 
@@ -195,6 +246,7 @@ int CAutomapEntry::SetPointSize(float size)
         return 0;
     if (m_record != nullptr)
         m_record->symbol_size = size;
+    withStyleSegment(GetSegmentKey(), [&] { scene_set_marker_size(size); });
     return 1;
 }
 
@@ -204,6 +256,7 @@ int CAutomapEntry::SetPointColour(int colour)
         return 0;
     if (m_record != nullptr)
         m_record->symbol_color = static_cast<int16_t>(colour);
+    withStyleSegment(GetSegmentKey(), [&] { scene_set_color_by_index("markers", drawnColour(colour)); });
     return 1;
 }
 
@@ -213,6 +266,8 @@ int CAutomapEntry::SetLineColour(int colour)
         return 0;
     if (m_record != nullptr)
         m_record->line_color = static_cast<int16_t>(colour);
+    withStyleSegment(
+        GetSegmentKey(), [&] { scene_set_color_by_index("edges,lines,faces", drawnColour(colour)); });
     return 1;
 }
 

@@ -34,6 +34,7 @@ CCgPoint::CCgPoint()
 
 CCgPoint::~CCgPoint()
 {
+    EraseMarker();
     if (m_handleIssuer != nullptr && m_handle > 0)
         m_handleIssuer->ReleaseHandle(m_handle, this);
 }
@@ -208,17 +209,6 @@ void CCgPoint::GetDescription(CString& text)
     if (!m_note.IsEmpty()) {
         text += LoadStr(27484, "Note: ");
         text += m_note;
-    }
-}
-
-void CCgPoint::DrawStyled()
-{
-    if (m_featureCode == nullptr) {
-        CString key = HasCode() ? GetCode() : CString();
-        m_featureCode = cogo_fcf_find(key);
-        // Points whose code is not in the library take the "No Desc" record.
-        if (m_featureCode == nullptr)
-            m_featureCode = cogo_fcf_find(LoadStr(22087, "No Desc"));
     }
 }
 

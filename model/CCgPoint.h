@@ -154,8 +154,14 @@ public:
     void GetDescription(CString& text) override;
 
     // Links the feature code (by the point's code, else the default "No
-    // Desc" record) ready for the map to draw the point in its style.
+    // Desc" record) and (re)draws the point's marker in the style
+    // sub-segment of its code inside the collection's map segment.
     void DrawStyled();
+    // Inserts the point's marker into the map segment that is open (a file
+    // being read); its key becomes the point's segment key.
+    void DrawMarker();
+    // Deletes the point's marker from the map, if it has one.
+    void EraseMarker();
     // 1 when the point is to be shown: a project point when its feature
     // code's layer is visible (always without a link), another point when
     // the element holding its collection is visible.

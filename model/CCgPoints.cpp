@@ -1,5 +1,8 @@
 #include "model/CCgPoints.h"
 
+#include "mapview/dp_geometry.h"
+#include "platform/scene/Scene.h"
+
 #include "model/CLandXmlWriter.h"
 #include "model/LandXmlEnums.h"
 #include "model/LandXmlValueWriters.h"
@@ -14,8 +17,11 @@ CCgPoints::CCgPoints(CLandXmlElement* parent)
 
 CCgPoints::~CCgPoints()
 {
-    // The points first, then the child list (which owns nothing), then the
-    // child map with its elements.
+    // The map segment goes first with every marker in it, then the points,
+    // then the child list (which owns nothing), then the child map with its
+    // elements.
+    if (GetSegmentKey() != 0 && scene_show_key_type(GetSegmentKey()) == "segment")
+        dp_delete_by_key(GetSegmentKey());
     m_positions.Clear();
     m_points.DeleteAll();
     m_elements.RemoveAll();
@@ -94,6 +100,11 @@ void CCgPoints::Unload()
 {
     m_positions.Clear();
     m_positionsBuilt = false;
+    // The segment goes first, with every marker in it: the points then have
+    // nothing left to erase one by one.
+    if (GetSegmentKey() != 0 && scene_show_key_type(GetSegmentKey()) == "segment")
+        dp_delete_by_key(GetSegmentKey());
+    m_styleSegments.clear();
     m_points.DeleteAll();
     SetSegmentKey(0);
     ToggleDisplayed();

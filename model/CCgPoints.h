@@ -17,6 +17,11 @@
 #include "model/LandXmlCollections.h"
 #include "model/PointPositionIndex.h"
 
+#include <string>
+#include <unordered_map>
+
+struct fcf_feature_rec;
+
 class CPointDatabase;
 class CPointIdSeq;
 
@@ -117,6 +122,15 @@ public:
     // view: the density rule counts the collections of one redraw together.
     void DrawPointLabels(int resetCounter);
 
+    // Makes the collection's map segment under its parent's, in the point
+    // set colour, texts hidden, in the map font.
+    void CreateDisplay(const char* name);
+    // The display segment of a feature code, shared by the points and the
+    // figures of the code: made on first use (inside `parent`, else inside
+    // the collection's segment) and styled after the code; none without a
+    // segment to make it in.
+    int32_t GetStyleSegment(const CString& styleKey, fcf_feature_rec* code, int32_t parent = 0);
+
     // The point whose map marker has the key; none when no point has.
     CCgPoint* FindPointBySegment(int32_t key) const;
     // The point nearest a probe at the position (mode 1 slope distance, else
@@ -175,5 +189,6 @@ private:
     CPointTable m_table;
     CPointDatabase* m_database = nullptr;
     PointPositionIndex m_positions;
+    std::unordered_map<std::string, int32_t> m_styleSegments;
     bool m_positionsBuilt = false;
 };

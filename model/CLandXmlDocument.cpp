@@ -1,5 +1,10 @@
 #include "model/CLandXmlDocument.h"
 
+#include "mapview/CNDCModel.h"
+#include "platform/scene/Scene.h"
+
+#include <functional>
+
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "model/CImperial.h"
@@ -154,26 +159,96 @@ void CLandXmlDocument::BuildDisplay(bool partial)
             StampApplication();
         }
     }
-    // The collections' map segments are made by the map view; here each
-    // collection is marked displayed with the types it shows.
-    auto show = [](CLandXmlElement* element, uint32_t shown) {
+    // The display tree: "lxdoc" under the map model's segment, one named
+    // sub-segment per collection.
+    CKestrelwickApp* app = GetApp();
+    CNDCModel* model = app != nullptr ? app->GetMapModel() : nullptr;
+    const bool desktop = app == nullptr || app->IsDesktopLayout();
+    const bool mono = app != nullptr && app->GetMonoDisplay() == 1;
+    const int foreground = app != nullptr ? app->GetForegroundColor() : 0;
+    int opened = 0;
+    if (model != nullptr) {
+        if (!partial) {
+            model->Flush();
+            model->Reset();
+        }
+        if (scene_open_segment_by_key(model->GetModelKey()) != kSceneNoKey) {
+            ++opened;
+            if (!partial) {
+                scene_set_selectability("geometry=on");
+                scene_set_visibility("on");
+            }
+            const SceneKey lxdoc = scene_open_segment("lxdoc");
+            if (lxdoc != kSceneNoKey) {
+                ++opened;
+                SetSegmentKey(lxdoc);
+                if (!partial) {
+                    scene_set_marker_size(desktop ? 0.2 : 0.5);
+                    scene_style_segment("?style library/mapfont");
+                    scene_set_color_by_index("text", foreground);
+                }
+            }
+        }
+    }
+    const bool drawing = opened == 2;
+    auto show = [drawing](CLandXmlElement* element, const char* name, uint32_t shown,
+                    const std::function<void()>& attributes) {
+        if (drawing) {
+            const SceneKey key = scene_open_segment(name);
+            if (key != kSceneNoKey) {
+                if (attributes)
+                    attributes();
+                scene_close_segment();
+                element->SetSegmentKey(key);
+            }
+        }
         element->SetDisplayed();
         element->SetFlags(element->GetFlags() | shown);
         element->SetVisible();
     };
     const uint32_t faces = kFacesShown, text = kTextShown, lines = kLinesShown, markers = kMarkersShown,
                    edges = kEdgesShown;
-    show(m_cgPoints.get(), faces | text | lines | markers);
+    show(m_cgPoints.get(), "CgPoints Collection", faces | text | lines | markers,
+        [] { scene_set_marker_symbol("+"); });
     if (!partial)
-        show(m_surfaces.get(), lines | edges | faces);
-    show(m_alignments.get(), edges | lines);
-    show(m_parcels.get(), lines | edges | markers);
-    show(m_gradeModels.get(), 0);
-    show(m_roadways.get(), 0);
+        show(m_surfaces.get(), "Surface Collection", lines | edges | faces, [&] {
+            if (mono) {
+                scene_set_color_by_index("edges,lines,faces", foreground);
+            } else {
+                scene_set_color_by_index("lines", 1);
+                scene_set_color_by_index("edges", 8);
+                scene_set_color_by_index("faces", 62);
+            }
+            scene_set_user_options("qstin=on");
+        });
+    show(m_alignments.get(), "Alignment Collection", edges | lines, [&] {
+        scene_set_marker_symbol("x");
+        scene_set_text_alignment("<v");
+        scene_set_color_by_index("edges,lines,faces,markers", foreground);
+    });
+    show(m_parcels.get(), "Parcel Collections", lines | edges | markers, [&] {
+        if (mono)
+            scene_set_color_by_index("edges,lines,faces", foreground);
+        else
+            scene_set_color_by_index("edges,lines,faces", 68);
+    });
+    auto gradeStyle = [&] {
+        if (mono) {
+            scene_set_color_by_index("edges,lines,faces", foreground);
+        } else {
+            scene_set_color_by_index("lines", 92);
+            scene_set_color_by_index("edges", 92);
+            scene_set_color_by_index("markers", 3);
+        }
+    };
+    show(m_gradeModels.get(), "GradeModel Collection", 0, gradeStyle);
+    show(m_roadways.get(), "Roadway Collection", 0, gradeStyle);
     m_figures->SetTypeId(kLandXmlTypeFigures);
     m_figures->MarkLoaded();
-    show(m_figures.get(), lines);
-    show(m_figureGeometry.get(), lines);
+    show(m_figures.get(), "Figure Collections", lines, nullptr);
+    show(m_figureGeometry.get(), "FigureGeometry", lines, nullptr);
+    for (int i = 0; i < opened; ++i)
+        scene_close_segment();
     MarkLoaded();
     SetDisplayed();
 }

@@ -1,5 +1,7 @@
 #include "model/CLandXmlElement.h"
 
+#include "platform/scene/Scene.h"
+
 #include "platform/base/TextCodec.h"
 
 #include <bit>
@@ -34,11 +36,20 @@ void CLandXmlElement::GetDescription(CString& text)
 void CLandXmlElement::CreateDisplaySegment(const char*)
 {
     // The segment is opened in the parent's; without one there is nowhere
-    // to draw and the element keeps segment key 0. The map kit's segment
-    // calls join here when the map view is built: until then no element
-    // has a segment.
+    // to draw and the element keeps segment key 0.
     if (m_parent == nullptr || m_parent->GetSegmentKey() == 0)
         return;
+    if (scene_open_segment_by_key(m_parent->GetSegmentKey()) == kSceneNoKey)
+        return;
+    const SceneKey key = scene_open_segment("");
+    if (key != kSceneNoKey) {
+        m_segmentKey = key;
+        // A pick on the segment leads back to the element.
+        scene_set_user_index(0, reinterpret_cast<intptr_t>(this));
+        scene_close_segment();
+    }
+    scene_close_segment();
+    m_flags |= kFacesShown | kTextShown | kLinesShown | kMarkersShown;
 }
 
 void CLandXmlElement::Load()
@@ -77,10 +88,25 @@ void CLandXmlElement::ToggleVisible()
 
 void CLandXmlElement::ApplyVisibility()
 {
-    // Only a drawn element has visibility to apply; the map kit's calls
-    // join here when the map view is built.
-    if (m_segmentKey == 0)
+    // Only a drawn element has visibility to apply.
+    if (m_segmentKey == 0 || scene_open_segment_by_key(m_segmentKey) == kSceneNoKey)
         return;
+    if (m_flags & kVisible) {
+        scene_unset_visibility();
+        if (!(m_flags & kFacesShown))
+            scene_set_visibility("faces=off");
+        if (!(m_flags & kLinesShown))
+            scene_set_visibility("lines=off");
+        if (!(m_flags & kEdgesShown))
+            scene_set_visibility("edges=off");
+        if (!(m_flags & kTextShown))
+            scene_set_visibility("text=off");
+        if (!(m_flags & kMarkersShown))
+            scene_set_visibility("markers=off");
+    } else {
+        scene_set_visibility("off");
+    }
+    scene_close_segment();
 }
 
 namespace {

@@ -149,7 +149,9 @@ FigureRecord* CFigureDatabase::AddPointToFigure(const cogo_point_rec* point, int
     // One row is sought by its whole key and written; the rest of the figure
     // is not touched.
     StoreNode(node);
-    DrawFigure(figure, 0, false);
+    // Only what the new node changes is drawn again: a long figure does not
+    // cost its whole length on every point.
+    DrawAddedNode(node);
     return figure;
 }
 
@@ -507,10 +509,12 @@ void CFigureDatabase::ConvertFigureToLines(FigureRecord* figure)
 
 void CFigureDatabase::DropGeometry(FigureNode* node)
 {
-    // The map model deletes the node's geometry (unless it reports the key
-    // invalid) once it exists; the key is cleared either way.
-    if (node != nullptr)
-        node->map_key = 0;
+    // The map geometry goes with the key (unless the map reports the key
+    // invalid: it is gone already).
+    if (node == nullptr)
+        return;
+    EraseNodeGeometry(node);
+    node->map_key = 0;
 }
 
 void CFigureDatabase::DeleteNode(FigureNode* node, bool deleteRow)

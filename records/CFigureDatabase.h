@@ -268,13 +268,19 @@ public:
         const FigureRecord* figure, double distance, double offset, cogo_point_rec* point);
 
     // --- Drawing ----------------------------------------------------------
-    // The map model is not part of this build yet: with no map model the
-    // drawing operations do nothing, as they do whenever the map is missing.
+    // Each segment is one piece of map geometry in the display segment of
+    // the figure's feature code (shared with the points of that code); its
+    // key is kept in the segment's start node. Without a map view nothing is
+    // drawn. Map segments change only on the user-interface thread: drawing
+    // asked for on another thread is posted to it.
 
     void DrawFigure(FigureRecord* figure, int32_t target, bool arrow);
     void DrawAllFigures();
     void DrawSegment(FigureNode* node, int32_t target, bool arrow);
     void HighlightActiveFigure(FigureNode* node);
+    // Draws what a node just added at the end of its figure changes: the
+    // segment it ends (a whole spline run when it joins one).
+    void DrawAddedNode(FigureNode* node);
 
     // The report of the segment starting at the node and of its figure.
     static CString FormatFigureReport(const FigureNode* node);
@@ -286,6 +292,17 @@ private:
     void UnlinkFigure(FigureRecord* figure);
     int DeleteSegmentOf(FigureNode* node, bool* figureDeleted);
     void DropGeometry(FigureNode* node);
+    void EraseNodeGeometry(FigureNode* node);
+    // Opens the segment figures of the code are drawn into; answers how many
+    // segments were opened (0: nowhere to draw).
+    int OpenFigureSegment(FigureRecord* figure);
+    // Draws the segment (or spline run) starting at the node into the open
+    // segment, keeping keys when asked; answers the node the walk goes on
+    // from and the arc direction (-1 straight or partial, 0 clockwise, 1
+    // counter-clockwise, 2 spline).
+    FigureNode* DrawNodeSegment(FigureNode* node, bool keepKey, int* direction, int32_t* key);
+    void RefreshNodePoint(FigureNode* node);
+    void DrawActiveFigureSegments(FigureNode* node);
     int FlushTable();
     FigureRecord* LoadFigureStart(const FigureRow& row);
     void ConvertLegacyFiles(const CString& projectBase);

@@ -302,21 +302,6 @@ bool CFigureDatabase::PointAtDistanceAlongFigure(
     return false;
 }
 
-// --- Drawing -------------------------------------------------------------------
-
-void CFigureDatabase::DrawFigure(FigureRecord* /*figure*/, int32_t /*target*/, bool /*arrow*/) { }
-
-void CFigureDatabase::DrawAllFigures()
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    for (FigureRecord* figure = m_firstFigure; figure != nullptr; figure = figure->next)
-        DrawFigure(figure, 0, false);
-}
-
-void CFigureDatabase::DrawSegment(FigureNode* /*node*/, int32_t /*target*/, bool /*arrow*/) { }
-
-void CFigureDatabase::HighlightActiveFigure(FigureNode* /*node*/) { }
-
 // --- Report ----------------------------------------------------------------------
 
 CString CFigureDatabase::FormatFigureReport(const FigureNode* node)

@@ -2,6 +2,11 @@
 // last and acting on each record, by the process mode.
 #include "records/CRawFile.h"
 
+#include "mapview/CNDCUpdateLock.h"
+#include "ui/ProgressWindow.h"
+
+#include <sys/stat.h>
+
 #include "coordsys/CCoordSysConverter.h"
 #include "coordsys/CLTParamDlg.h"
 #include "foundation/LoadStr.h"
@@ -1132,6 +1137,8 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
     bool showError = false;
     CString skipped;
     {
+        // The map is drawn once, when processing ends.
+        CNDCUpdateLock mapLock;
         WriteScope scope(this);
         CKestrelwickApp* app = GetApp();
         if (app == nullptr)
@@ -1197,10 +1204,35 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
                     app->GetSetupManager()->GetTraverseDefinitionDlg()->BeginCollection();
                     app->GetLTParamDlg()->Reset();
                 }
+                struct stat st { };
+                const int64_t size = ::fstat(m_fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+                CProgressWindow progress;
+                progress.Create(nullptr, LoadStr(25721, "Loading Raw File"));
+                if (mode == kModeGnssPositions)
+                    progress.SetMessage(
+                        "%s", static_cast<const char*>(LoadStr(25722, "Calculating GPS positions ...")));
+                else if (mode == kModeEditorLoad)
+                    progress.SetMessage("%s", static_cast<const char*>(LoadStr(25723, "Reading Records")));
+                else if (pass == 1)
+                    progress.SetMessage(
+                        "%s", static_cast<const char*>(LoadStr(25725, "Adjusting Coordinates")));
+                else
+                    progress.SetMessage("%s", static_cast<const char*>(LoadStr(25724, "Scanning Records")));
+                progress.SetRange(0, 100, 5);
+                progress.PumpMessages();
                 Rewind();
                 m_skippedDamaged = 0;
                 int64_t position = 0;
-                while (ReadNext(job, &position)) { }
+                int64_t lastPercent = 0;
+                while (ReadNext(job, &position)) {
+                    const int64_t percent = size > 0 ? position * 100 / size : 0;
+                    if (percent - lastPercent >= 5) {
+                        app->CheckFreeMemory(1024.0, 1);
+                        progress.StepIt();
+                        lastPercent = percent;
+                    }
+                }
+                progress.ShowWindow(SW_HIDE);
                 // What the editor now holds, taken before the lock is let go.
                 if (m_editorLoad)
                     m_editorSnapshot = TakeSnapshot();

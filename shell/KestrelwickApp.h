@@ -174,6 +174,14 @@ public:
     // is built).
     virtual int ChooseDescriptionCode(CString& description);
 
+    // ---- memory ----
+    // 1 when at least `limitKb` KB of physical memory are free or testing is
+    // off; else 0, after a warning when `ask` is 1. Never refuses on its own:
+    // the caller decides what to do.
+    int CheckFreeMemory(double limitKb, int ask);
+    int GetMemoryTesting() const { return m_memoryTesting; }
+    void SetMemoryTesting(int on) { m_memoryTesting = on; }
+
     // ---- map ----
     // The ready flag: 1 while the program accepts user work and the map may
     // redraw; batches of drawing (CNDCUpdateLock) and long operations clear
@@ -257,6 +265,7 @@ private:
     std::unique_ptr<CTopoToolbar1> m_topoToolbar1;
     int m_lineMode = 0;
     int m_ready = 0;
+    int m_memoryTesting = 1;
     std::unique_ptr<CNDCModel> m_mapModel;
     std::unique_ptr<CNDCView> m_mapView;
     int32_t m_mapSceneKey = -1;

@@ -34,19 +34,35 @@ inline LRESULT CALLBACK MapTestWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LP
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-class MapTest : public ::testing::Test {
-protected:
-    void SetUp() override
+// Beside the test program, for a person to look at.
+inline std::string MapOutputPath(const char* name)
+{
+    char exe[4096] = "";
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string folder = ".";
+    if (n > 0) {
+        exe[n] = '\0';
+        folder = exe;
+        folder = folder.substr(0, folder.find_last_of('/'));
+    }
+    return folder + "/" + name;
+}
+
+// The map's window and view for a test's application object.
+struct MapHarness {
+    static constexpr int kWidth = 320;
+    static constexpr int kHeight = 240;
+
+    void Open(CKestrelwickApp* app)
     {
         UiUseHeadless(1024, 768);
-        app = std::make_unique<CKestrelwickApp>();
         AttachResourceTable();
         WNDCLASS wc {};
         wc.lpfnWndProc = MapTestWindowProc;
         wc.lpszClassName = "KwMapTestView";
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
         RegisterClass(&wc);
-        window = CreateWindowEx(0, "KwMapTestView", "map", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
+        window = CreateWindowEx(0, "KwMapTestView", "map", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
             nullptr, nullptr, nullptr, nullptr);
         app->SetReady(1);
         view = app->CreateMapView(window);
@@ -54,11 +70,32 @@ protected:
         scene_take_pending_redraws();
     }
 
-    void TearDown() override
+    void Close(CKestrelwickApp* app)
     {
         app->DestroyMapView();
         UiDestroyAllWindows();
         UiPumpUntilIdle();
+    }
+
+    HWND window = nullptr;
+    CNDCView* view = nullptr;
+    CNDCModel* model = nullptr;
+};
+
+class MapTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        app = std::make_unique<CKestrelwickApp>();
+        map.Open(app.get());
+        window = map.window;
+        view = map.view;
+        model = map.model;
+    }
+
+    void TearDown() override
+    {
+        map.Close(app.get());
         app.reset();
     }
 
@@ -70,22 +107,11 @@ protected:
         return std::find(marked.begin(), marked.end(), view->GetViewKey()) != marked.end();
     }
 
-    // Beside the test program, for a person to look at.
-    static std::string outputPath(const char* name)
-    {
-        char exe[4096] = "";
-        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        std::string folder = ".";
-        if (n > 0) {
-            exe[n] = '\0';
-            folder = exe;
-            folder = folder.substr(0, folder.find_last_of('/'));
-        }
-        return folder + "/" + name;
-    }
+    static std::string outputPath(const char* name) { return MapOutputPath(name); }
 
-    int width = 320;
-    int height = 240;
+    int width = MapHarness::kWidth;
+    int height = MapHarness::kHeight;
+    MapHarness map;
     std::unique_ptr<CKestrelwickApp> app;
     HWND window = nullptr;
     CNDCView* view = nullptr;

@@ -285,3 +285,43 @@ TEST_F(NDCView, SketchMarkerHasAContrastMarkerOnlyWithAStep)
     const SceneKey plain = model->InsertSketchMarker(parent, &p, 1, "()", 1.0, 0.0, 7);
     EXPECT_EQ(countContents(scene_show_owner(scene_show_owner(plain)), "segments"), 1);
 }
+
+namespace {
+
+class ArrowHeads : public MapTest {
+protected:
+    // Draws one styled line from (1000, 2000) to (1000 + length, 2000) with
+    // or without its arrow, the view showing local x from -20 to 60, and
+    // answers the inked pixels in the box around pixel (x, 120).
+    int inkNear(double length, int arrow, int x)
+    {
+        model->Reset();
+        const SceneKey sketch = model->ResetSketch("arrow test");
+        const cogo_point_rec a = point(1000, 2000, 0), b = point(1000 + length, 2000, 0);
+        model->InsertStyledLine(sketch, &a, &b, 5, "----", 1.0, arrow);
+        EXPECT_NE(scene_open_segment_by_key(view->GetSceneKey()), kSceneNoKey);
+        scene_set_camera_target(20, 0, 0);
+        scene_set_camera_position(20, 0, 1000);
+        scene_set_camera_up_vector(0, 1, 0);
+        scene_set_camera_field(80, 60);
+        scene_close_segment();
+        view->Update(1);
+        UiPumpUntilIdle();
+        int inked = 0;
+        for (int py = 108; py <= 132; ++py)
+            for (int px = x - 16; px <= x; ++px)
+                if (px >= 0 && px < width && UiRenderedPixel(window, px, py) != RGB(255, 255, 255))
+                    ++inked;
+        return inked;
+    }
+};
+
+} // namespace
+
+TEST_F(ArrowHeads, HeadIsDrawnOnlyWhenItsTipIsInsideTheWindow)
+{
+    // Tip at pixel 240 of 320: the head adds to the line.
+    EXPECT_GT(inkNear(40, 1, 240), inkNear(40, 0, 240));
+    // Tip beyond the right edge: the line alone.
+    EXPECT_EQ(inkNear(100, 1, 319), inkNear(100, 0, 319));
+}

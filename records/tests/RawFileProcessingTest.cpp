@@ -2,6 +2,8 @@
 // modes, and going on past what cannot be used.
 #include "RawFileFixture.h"
 
+#include "mapview/tests/MapTestSupport.h"
+
 #include "coordsys/CLTParamDlg.h"
 #include "foundation/cogo_values.h"
 #include "measure/CSetupManager.h"
@@ -498,3 +500,35 @@ TEST_F(RawProcessing, PointsOfARecordForTheEditor)
 }
 
 } // namespace
+
+namespace {
+
+// Processing with the map open: the map is not redrawn record by record.
+class RawProcessingWithMap : public RawProcessing {
+protected:
+    void SetUp() override
+    {
+        RawProcessing::SetUp();
+        map.Open(app.get());
+    }
+    void TearDown() override
+    {
+        map.Close(app.get());
+        RawProcessing::TearDown();
+    }
+    MapHarness map;
+};
+
+} // namespace
+
+TEST_F(RawProcessingWithMap, TheMapIsRedrawnOnceWhenProcessingEnds)
+{
+    // Every update asked for while the records are read is held back.
+    ProcessLines({ "SP,PN1,N 1000.0000,E 1000.0000,EL100.0000,--CP",
+                     "SP,PN2,N 1010.0000,E 1000.0000,EL100.0000,--CP" },
+        CRawFile::kModeRecomputeUpdate);
+    EXPECT_EQ(app->IsReady(), 1);
+    const std::vector<SceneKey> marked = scene_take_pending_redraws();
+    EXPECT_EQ(std::count(marked.begin(), marked.end(), map.view->GetViewKey()), 1);
+    EXPECT_EQ(database->GetPointCount(), 2);
+}

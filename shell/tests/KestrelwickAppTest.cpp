@@ -5,6 +5,7 @@
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_job.h"
 #include "foundation/tests/MessageBoxRecorder.h"
+#include "platform/base/ResourceText.h"
 #include "shell/MessageDlg.h"
 
 #include <gtest/gtest.h>
@@ -71,3 +72,22 @@ TEST(MessageDlg, FormsAndAnswers)
 }
 
 } // namespace
+
+TEST(KestrelwickAppMemory, ShortageIsReportedAndWarnedOnlyWhenAsked)
+{
+    AttachResourceTable();
+    CKestrelwickApp app;
+    MessageBoxRecorder recorder;
+    // No machine has a petabyte free.
+    const double limit = 1e12;
+    EXPECT_EQ(app.CheckFreeMemory(limit, 0), 0);
+    EXPECT_TRUE(recorder.boxes.empty());
+    EXPECT_EQ(app.CheckFreeMemory(limit, 1), 0);
+    ASSERT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_EQ(std::string(recorder.boxes[0].caption), "Memory Warning");
+    EXPECT_NE(std::string(recorder.boxes[0].text).find("(1000000000000KB)"), std::string::npos);
+    EXPECT_EQ(app.CheckFreeMemory(1.0, 1), 1);
+    app.SetMemoryTesting(0);
+    EXPECT_EQ(app.CheckFreeMemory(limit, 1), 1);
+    EXPECT_EQ(recorder.boxes.size(), 1u);
+}

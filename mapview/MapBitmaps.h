@@ -1,0 +1,17 @@
+// The bitmaps the map draws as node markers of the active figure: a blue
+// cross (346) for the last node of the current figure, and small yellow
+// squares framed in blue with a black letter for the other nodes by their
+// kind: T straight (1969), M on an arc (1972), C spline (1975), r arc
+// centre (1978).
+#pragma once
+
+enum : int {
+    kBitmapCurrentNode = 346,
+    kBitmapStraightNode = 1969,
+    kBitmapArcPointNode = 1972,
+    kBitmapSplineNode = 1975,
+    kBitmapArcCentreNode = 1978,
+};
+
+// Puts them into the program's resource table (again on every call).
+void RegisterMapBitmaps();

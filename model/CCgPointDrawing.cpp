@@ -1,0 +1,115 @@
+// Points on the map: each point is a marker in the style sub-segment of its
+// feature code, inside its collection's map segment, so that the map draws
+// it with the code's symbol, size and colour.
+#include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
+
+#include "foundation/LoadStr.h"
+#include "foundation/cogo_fcf.h"
+#include "foundation/cogo_values.h"
+#include "mapview/CNDCModel.h"
+#include "mapview/dp_geometry.h"
+#include "platform/scene/Scene.h"
+#include "shell/KestrelwickApp.h"
+
+void CCgPoint::EraseMarker()
+{
+    if (GetSegmentKey() == 0)
+        return;
+    if (scene_show_key_status(GetSegmentKey()) != "invalid")
+        dp_delete_by_key(GetSegmentKey());
+    SetSegmentKey(0);
+}
+
+void CCgPoint::DrawMarker()
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr || scene_show_open_segment() == kSceneNoKey)
+        return;
+    cogo_point_rec record {};
+    ToCogoPoint(&record);
+    const SceneKey key = app->GetMapModel()->InsertMarkerAtCogoPoint(&record);
+    if (key != kSceneNoKey)
+        SetSegmentKey(key);
+}
+
+void CCgPoint::DrawStyled()
+{
+    const CString styleKey = HasCode() ? GetCode() : CString();
+    if (m_featureCode == nullptr) {
+        m_featureCode = cogo_fcf_find(styleKey);
+        // Points whose code is not in the library take the "No Desc" record.
+        if (m_featureCode == nullptr)
+            m_featureCode = cogo_fcf_find(LoadStr(22087, "No Desc"));
+    }
+    CKestrelwickApp* app = GetApp();
+    CLandXmlElement* parent = GetParent();
+    if (app == nullptr || parent == nullptr || parent->GetTypeId() != kLandXmlTypeCgPoints
+        || parent->GetSegmentKey() == 0)
+        return;
+    auto* collection = static_cast<CCgPoints*>(parent);
+    const SceneKey style = collection->GetStyleSegment(styleKey, m_featureCode);
+    if (style == kSceneNoKey || scene_open_segment_by_key(style) == kSceneNoKey)
+        return;
+    EraseMarker();
+    const double elevation = HasElevation() ? GetZ() : 0.0;
+    const SceneKey key = app->GetMapModel()->InsertMarker(GetX(), GetY(), elevation, 1);
+    if (key != kSceneNoKey)
+        SetSegmentKey(key);
+    scene_close_segment();
+}
+
+void CCgPoints::CreateDisplay(const char* name)
+{
+    CreateDisplaySegment(name);
+    if (GetSegmentKey() == 0 || scene_open_segment_by_key(GetSegmentKey()) == kSceneNoKey)
+        return;
+    m_styleSegments.clear();
+    CKestrelwickApp* app = GetApp();
+    scene_set_color_by_index("text", app != nullptr ? app->GetForegroundColor() : 0);
+    scene_set_visibility("text=off");
+    scene_style_segment("?style library/mapfont");
+    scene_close_segment();
+}
+
+int32_t CCgPoints::GetStyleSegment(const CString& styleKey, fcf_feature_rec* code, int32_t parent)
+{
+    if (parent == 0)
+        parent = GetSegmentKey();
+    if (parent == 0)
+        return kSceneNoKey;
+    // Points without a code, or with one the library does not hold, share
+    // the "No Desc" sub-segment. Known keys are answered from the map.
+    auto known = m_styleSegments.find(styleKey.str());
+    if (known != m_styleSegments.end() && scene_show_key_type(known->second) == "segment")
+        return known->second;
+    const CString noDesc = LoadStr(22087, "No Desc");
+    const bool own
+        = !styleKey.IsEmpty() && styleKey != " " && styleKey != noDesc && cogo_fcf_find(styleKey) != nullptr;
+    const std::string name = own ? styleKey.str() : noDesc.str();
+    auto found = m_styleSegments.find(name);
+    if (found != m_styleSegments.end() && scene_show_key_type(found->second) == "segment") {
+        m_styleSegments[styleKey.str()] = found->second;
+        return found->second;
+    }
+    if (scene_open_segment_by_key(parent) == kSceneNoKey)
+        return kSceneNoKey;
+    const SceneKey key = scene_open_segment("");
+    if (key != kSceneNoKey) {
+        // A pick on the code's geometry leads back to the collection.
+        scene_set_user_index(0, reinterpret_cast<intptr_t>(this));
+        if (code != nullptr && code->style_key != 0 && scene_show_key_type(code->style_key) == "segment")
+            scene_style_segment_by_key(code->style_key);
+        else
+            scene_style_segment("?style library/fcode/nocode");
+        if (code != nullptr) {
+            code->point_segment_key = key;
+            code->in_use = 1;
+        }
+        scene_close_segment();
+        m_styleSegments[name] = key;
+        m_styleSegments[styleKey.str()] = key;
+    }
+    scene_close_segment();
+    return key;
+}
