@@ -397,3 +397,25 @@ TEST_F(LineCmdBarTest, TheReportShowsTheSegmentAndFigure)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LineCmdBarTest, ClosingKeepsTheHighlightOfTheCurrentLineOnly)
+{
+    MakeMapView();
+    FigureRecord* current = Square();
+    FigureRecord* other = Build({ { Point("5", 50, 0), LineCommandStraight }, { Point("6", 60, 0), LineCommandStraight } });
+    figures->SelectCurrentFigure(current);
+
+    Open(current->first_node);
+    EXPECT_GT(CountInWorkarea("activefig", "geometry"), 0);
+    Bar()->OnCloseTool();
+    EXPECT_GT(CountInWorkarea("activefig", "geometry"), 0);
+
+    Open(other->first_node);
+    EXPECT_GT(CountInWorkarea("activefig", "geometry"), 0);
+    Bar()->OnCloseTool();
+    EXPECT_EQ(CountInWorkarea("activefig", "geometry"), 0);
+}
+
+} // namespace
