@@ -451,6 +451,15 @@ int CPointDatabase::StoreImportedPoint(cogo_point_rec* record, int unused, const
     if (setup != nullptr) {
         char id[33] = {};
         setup->GetCurrentPointId(id);
+        // A current ID that names a stored point (it may have been stored
+        // since the ID was set) moves on to a free one: an import never
+        // replaces a point that is already there.
+        if (id[0] != '\0' && FindPoint(id) != nullptr) {
+            setup->SetNextPointIdText(CString(id));
+            setup->GetCurrentPointId(id);
+            if (FindPoint(id) != nullptr)
+                return 0;
+        }
         if (id[0] != '\0')
             CopyField(record->id, sizeof record->id, id);
     }

@@ -7,8 +7,10 @@
 #include "foundation/cogo_values.h"
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
+#include "records/CFigureListDlg.h"
 #include "records/CFigureTable.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
 
 #include <algorithm>
@@ -297,7 +299,9 @@ void CFigureDatabase::SetPickedNode(FigureNode* node)
     if (node == nullptr)
         return;
     m_pickedNode = node;
-    // The line tool bar opens on the node once the map view exists.
+    CKestrelwickApp* app = GetApp();
+    if (app != nullptr && app->GetMapView() != nullptr)
+        app->GetMainFrame()->ShowLineToolbar(1, node);
 }
 
 void CFigureDatabase::NotifyFiguresChanged()
@@ -434,6 +438,41 @@ FigureRecord* CFigureDatabase::SplitFigure(FigureNode* node)
     FlushTable();
     NotifyFiguresChanged();
     return split;
+}
+
+void CFigureDatabase::ReplaceFigure(FigureRecord* old, FigureRecord* rebuilt)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (old == nullptr || rebuilt == nullptr || old == rebuilt)
+        return;
+    const bool wasCurrent = old == m_currentFigure;
+    const int16_t number = old->number;
+    rebuilt->sequence = old->sequence;
+    rebuilt->figure_type = old->figure_type;
+    rebuilt->status = old->status;
+    rebuilt->code = old->code;
+    CopyText(rebuilt->code_name, sizeof rebuilt->code_name, old->code_name);
+    CopyText(rebuilt->description, sizeof rebuilt->description, old->description);
+    // The rebuilt rows stand complete under their own number until the old
+    // rows are gone, so that a failure in between loses neither figure.
+    DeleteFigure(old, true);
+    const int16_t building = rebuilt->number;
+    RenumberNodes(rebuilt);
+    m_table->SelectSegmentOrder();
+    for (FigureNode* node = rebuilt->first_node; node != nullptr; node = node->next) {
+        const bool found = m_table->IsOpen() && m_table->SeekRow(building, node->node_number);
+        rebuilt->number = number;
+        if (found)
+            m_table->RewriteRow(node);
+        else
+            m_table->AppendRow(node);
+        rebuilt->number = building;
+    }
+    rebuilt->number = number;
+    FlushTable();
+    if (wasCurrent)
+        m_currentFigure = rebuilt;
+    DrawFigure(rebuilt, 0, false);
 }
 
 void CFigureDatabase::ConvertFigureToSplines(FigureRecord* figure)
@@ -622,9 +661,22 @@ bool CFigureDatabase::ConfirmDeleteFigure(FigureRecord* figure)
     CMessageDlg box(LoadStr(22289, "Delete Figure"));
     if (box.AskYesNo(text) != 1)
         return false;
-    // The line mode goes off with the current figure once the coding tool
-    // bar exists.
+    // The current line ends with its figure.
+    if (figure == m_currentFigure)
+        if (CKestrelwickApp* app = GetApp())
+            app->SetLineMode(0);
     DeleteFigure(figure, true);
+    return true;
+}
+
+bool CFigureDatabase::ChooseFigureFromList(FigureRecord** chosen, int showAll)
+{
+    CFigureListDlg dialog(nullptr);
+    dialog.SetShowAll(showAll);
+    if (dialog.DoModal() != IDOK || dialog.GetChosenFigure() == nullptr)
+        return false;
+    if (chosen != nullptr)
+        *chosen = dialog.GetChosenFigure();
     return true;
 }
 

@@ -176,7 +176,16 @@ public:
     void DeleteFigure(FigureRecord* figure, bool inDatabase);
     // Frees every node and figure; the table is not touched.
     void DeleteAll();
+    // Asks, then deletes the figure (the current line ends with it).
     bool ConfirmDeleteFigure(FigureRecord* figure);
+    // Runs the figure list (all figures, or the active ones only); true
+    // with the chosen figure when the list ends with OK on a figure.
+    bool ChooseFigureFromList(FigureRecord** chosen, int showAll);
+    // The partition tool's rebuilt figure takes the old one's place: its
+    // number, sequence, code, description, status and type, and the
+    // current line when the old one was it. The old figure is deleted and
+    // the rebuilt one's rows are written under the old number.
+    void ReplaceFigure(FigureRecord* old, FigureRecord* rebuilt);
     void ConfirmDeleteSegment(FigureNode* node);
 
     // --- Following the point database ------------------------------------

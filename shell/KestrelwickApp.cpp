@@ -13,6 +13,9 @@
 #include "records/CRawFile.h"
 #include "shell/DbfContext.h"
 #include "shell/MainFrame.h"
+#include "shell/TopoToolbar1.h"
+#include "foundation/cogo_fcf.h"
+#include "records/CFigureDatabase.h"
 #include "totalstation/CT2Instrument.h"
 
 namespace {
@@ -195,6 +198,51 @@ CString CKestrelwickApp::RunCalculator(const CString&)
 
 void CKestrelwickApp::ShowKeyPad(CWnd*, int, int)
 {
+}
+
+// ---- coding tool bar, description and line mode ----
+
+CTopoToolbar1* CKestrelwickApp::GetTopoToolbar1()
+{
+    if (!m_topoToolbar1)
+        m_topoToolbar1 = std::make_unique<CTopoToolbar1>();
+    return m_topoToolbar1.get();
+}
+
+CString CKestrelwickApp::GetCurrentDescription()
+{
+    CString description = GetTopoToolbar1()->GetDescription();
+    if (description == "<No Desc>")
+        description = "No Desc";
+    return description;
+}
+
+void CKestrelwickApp::SetCurrentDescription(const CString& description)
+{
+    GetTopoToolbar1()->SetDescription(description);
+}
+
+fcf_feature_rec* CKestrelwickApp::GetCurrentFeatureCode()
+{
+    return cogo_fcf_find_or_first(GetCurrentDescription());
+}
+
+void CKestrelwickApp::SetLineMode(int mode)
+{
+    const bool none = mode != 2332 && mode != 2333 && mode != 2334;
+    m_lineMode = none ? 0 : mode;
+    if (!none)
+        return;
+    if (m_figureDatabase != nullptr)
+        m_figureDatabase->SelectCurrentFigure(nullptr);
+    CMainFrame* frame = GetMainFrame();
+    if (frame->GetToolbarMode() == 6)
+        frame->ShowLineToolbar(0, nullptr);
+}
+
+int CKestrelwickApp::ChooseDescriptionCode(CString& /*description*/)
+{
+    return IDCANCEL;
 }
 
 CNDCModel* CKestrelwickApp::GetMapModel()

@@ -26,6 +26,8 @@ class CEdFcfDoc;
 class CFeatureList;
 class CSkinFrameDlg;
 class CWnd;
+class CTopoToolbar1;
+struct fcf_feature_rec;
 class CNDCView;
 class CNDCModel;
 
@@ -177,6 +179,23 @@ public:
     // until it exists the window keeps its text.
     virtual void ShowKeyPad(CWnd* edit, int numeric, int password);
 
+    // ---- coding tool bar, description and line mode ----
+    // The coding tool bar, made on first use.
+    CTopoToolbar1* GetTopoToolbar1();
+    // The coding tool bar's description ("<No Desc>" reads as "No Desc").
+    CString GetCurrentDescription();
+    void SetCurrentDescription(const CString& description);
+    // The feature code named by the current description, else the code
+    // list's first entry (none for an empty list).
+    fcf_feature_rec* GetCurrentFeatureCode();
+    // 2332 line, 2333 spline, 2334 arc; anything else is none, which ends
+    // the current figure and, in tool-bar mode 6, closes the line tool bar.
+    void SetLineMode(int mode);
+    int GetLineMode() const { return m_lineMode; }
+    // Lets the user pick a description code; on IDOK `description` holds
+    // the pick. Answers the picker's result (IDCANCEL while no code picker
+    // is built).
+    virtual int ChooseDescriptionCode(CString& description);
 
     // ---- memory ----
     // 1 when at least `limitKb` KB of physical memory are free or testing is
@@ -268,6 +287,8 @@ private:
     CSkinFrameDlg* m_skinFrame = nullptr;
     int m_monochrome = 0;
     int m_instrumentType = 64;
+    std::unique_ptr<CTopoToolbar1> m_topoToolbar1;
+    int m_lineMode = 0;
     int m_ready = 0;
     int m_memoryTesting = 1;
     std::unique_ptr<CNDCModel> m_mapModel;

@@ -2,9 +2,22 @@
 
 #include "model/CCgPoints.h"
 #include "model/CPointDatabase.h"
+#include "mapview/CSelectLineToolbar.h"
+#include "model/CLandXmlDocument.h"
+#include "records/CLineCmdBar.h"
+#include "records/CLinePartitionToolbar.h"
+#include "records/CParcelManagerDlg.h"
+#include "records/CParcelToolbar.h"
 #include "records/CRawFileEditorDlg.h"
 #include "shell/KestrelwickApp.h"
 #include "ui/XGDialog.h"
+
+namespace {
+
+// Ids of the bars as children of the frame.
+enum : UINT { kLineBarId = 0xE820, kPartitionBarId = 0xE821, kParcelBarId = 0xE822 };
+
+} // namespace
 
 CMainFrame::CMainFrame() = default;
 
@@ -19,6 +32,21 @@ CRawFileEditorDlg* CMainFrame::GetRawFileEditor()
 
 void CMainFrame::ApplyToolbarMode()
 {
+    ShowModeBars();
+}
+
+CWnd* CMainFrame::GetActiveToolbar() const
+{
+    switch (m_mode) {
+    case 6:
+        return m_lineCmdBar.get();
+    case 20:
+        return m_parcelBar.get();
+    case 27:
+        return m_partitionBar.get();
+    default:
+        return nullptr;
+    }
 }
 
 void CMainFrame::ShowInverseToolbar(int, CCgPoint*, CPointIdEdit*, int)
@@ -53,4 +81,150 @@ void CMainFrame::CloseCloseViewBar()
     m_closeViewDialog = nullptr;
     if (dialog != nullptr)
         dialog->ShowModeless(1);
+}
+
+// ---- tool-bar modes of the map tools ----
+
+CLineCmdBar* CMainFrame::GetLineCmdBar()
+{
+    if (!m_lineCmdBar)
+        m_lineCmdBar = std::make_unique<CLineCmdBar>();
+    return m_lineCmdBar.get();
+}
+
+CLinePartitionToolbar* CMainFrame::GetLinePartitionToolbar()
+{
+    if (!m_partitionBar)
+        m_partitionBar = std::make_unique<CLinePartitionToolbar>();
+    return m_partitionBar.get();
+}
+
+CParcelToolbar* CMainFrame::GetParcelToolbar()
+{
+    if (!m_parcelBar)
+        m_parcelBar = std::make_unique<CParcelToolbar>();
+    return m_parcelBar.get();
+}
+
+CSelectLineToolbar* CMainFrame::GetSelectLineToolbar()
+{
+    if (!m_selectLineBar)
+        m_selectLineBar = std::make_unique<CSelectLineToolbar>();
+    return m_selectLineBar.get();
+}
+
+void CMainFrame::CreateToolBars(CWnd* parent)
+{
+    if (parent == nullptr)
+        return;
+    if (!GetLineCmdBar()->GetSafeHwnd())
+        GetLineCmdBar()->Create(parent, CLineCmdBar::IDD, CBRS_BOTTOM, kLineBarId);
+    if (!GetLinePartitionToolbar()->GetSafeHwnd())
+        GetLinePartitionToolbar()->Create(parent, CLinePartitionToolbar::IDD, CBRS_BOTTOM, kPartitionBarId);
+    if (!GetParcelToolbar()->GetSafeHwnd())
+        GetParcelToolbar()->Create(parent, CParcelToolbar::IDD, CBRS_BOTTOM, kParcelBarId);
+    ShowModeBars();
+}
+
+void CMainFrame::ShowModeBars()
+{
+    auto show = [](CWnd* bar, bool on) {
+        if (bar != nullptr && bar->GetSafeHwnd())
+            bar->ShowWindow(on ? SW_SHOW : SW_HIDE);
+    };
+    show(m_lineCmdBar.get(), m_mode == 6);
+    show(m_partitionBar.get(), m_mode == 27);
+    show(m_parcelBar.get(), m_mode == 20);
+}
+
+void CMainFrame::OpenMode(int mode)
+{
+    m_previousMode = m_mode;
+    m_mode = mode;
+}
+
+void CMainFrame::CloseMode(int mode)
+{
+    if (m_mode != mode)
+        return;
+    m_mode = m_previousMode == mode ? 3 : m_previousMode;
+    m_previousMode = 3;
+    ShowModeBars();
+}
+
+void CMainFrame::ShowLineToolbar(int open, FigureNode* node)
+{
+    if (open != 0) {
+        if (m_mode != 3 && m_mode != 5 && m_mode != 6)
+            return;
+        OpenMode(6);
+        GetLineCmdBar()->SetSegment(node);
+        ShowModeBars();
+        return;
+    }
+    CloseMode(6);
+    CLineCmdBar::ClearMapMessage();
+}
+
+void CMainFrame::ShowLinePartitionToolbar(int open, FigureNode* node)
+{
+    if (open != 0) {
+        OpenMode(27);
+        ShowModeBars();
+        GetLinePartitionToolbar()->SetSegment(node);
+        return;
+    }
+    GetLinePartitionToolbar()->DrawPreview(1);
+    CloseMode(27);
+}
+
+void CMainFrame::ShowParcelToolbar(int open, CParcel* parcel)
+{
+    if (open != 0) {
+        OpenMode(20);
+        GetParcelToolbar()->SetParcel(parcel);
+        ShowModeBars();
+        return;
+    }
+    CloseMode(20);
+}
+
+void CMainFrame::ShowStationOffsetToolbar(int open, FigureRecord* figure)
+{
+    if (open != 0) {
+        if (figure == nullptr)
+            return;
+        m_toolFigure = figure;
+        OpenMode(12);
+        ShowModeBars();
+        return;
+    }
+    m_toolFigure = nullptr;
+    CloseMode(12);
+}
+
+void CMainFrame::ShowDrawToolbar(int open, const char* /*text*/, FigureRecord* figure)
+{
+    if (open != 0) {
+        m_toolFigure = figure;
+        OpenMode(16);
+        ShowModeBars();
+        return;
+    }
+    m_toolFigure = nullptr;
+    CloseMode(16);
+}
+
+void CMainFrame::OnParcels()
+{
+    if (!m_parcelManager)
+        m_parcelManager = std::make_unique<CParcelManagerDlg>(nullptr);
+    m_parcelManager->SetSelectedParcel(nullptr);
+    m_parcelManager->SetParcelCollection(theLandXmlDocument.GetParcelCollection());
+    const bool made = m_parcelManager->IsModelessCreated() != 0;
+    m_parcelManager->ShowModeless(1);
+    // Parcels may have been read or removed while it was hidden: its rows
+    // must not name parcels that are gone.
+    if (made)
+        m_parcelManager->FillList();
 }

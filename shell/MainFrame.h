@@ -1,6 +1,7 @@
-// The program's main frame. This is the share that the raw file reaches
-// today (the raw file editor it keeps); the window, its tool-bar modes and
-// menus complete it with the application shell.
+// The program's main frame. This is the share that the raw file and the
+// figure and parcel tools reach today (the raw file editor it keeps, the
+// tool-bar modes of the map tools and their bars); the window and its menus
+// complete it with the application shell.
 #pragma once
 
 #include "platform/base/CString.h"
@@ -12,6 +13,14 @@ class CPointIdEdit;
 class CRawFileEditorDlg;
 class CWnd;
 class CXGDialog;
+class CLineCmdBar;
+class CLinePartitionToolbar;
+class CParcelToolbar;
+class CParcelManagerDlg;
+class CParcel;
+class CSelectLineToolbar;
+struct FigureNode;
+struct FigureRecord;
 
 class CMainFrame {
 public:
@@ -23,14 +32,41 @@ public:
     // The one raw file editor, made on first use and kept until the end.
     CRawFileEditorDlg* GetRawFileEditor();
 
-    // ---- tool-bar modes and the tools that edit boxes open ----
-    // The number of the visible tool bar set; 3 (the coding bar) at start.
-    int GetToolbarMode() const { return m_toolbarMode; }
-    void SetToolbarMode(int mode) { m_toolbarMode = mode; }
-    // The shown mode tool bar, or none.
-    virtual CWnd* GetActiveToolbar() const { return m_activeToolbar; }
-    // Shows the tool bars of the current mode and hides the others; the
-    // tool bars complete it.
+    // ---- tool-bar modes of the map tools ----
+    // 3 the plain map; 6 line tool, 12 station/offset, 16 drawing, 20
+    // parcel tool, 27 line partition. Every switch remembers the mode it
+    // came from; closing a tool restores that mode (3 when it was the
+    // tool's own).
+    int GetToolbarMode() const { return m_mode; }
+    void SetToolbarMode(int mode) { m_mode = mode; }
+    int GetRememberedMode() const { return m_previousMode; }
+    // Creates the windows of the map tools' bars, hidden, on `parent`
+    // (the frame window); the bars are made on first use.
+    void CreateToolBars(CWnd* parent);
+    CLineCmdBar* GetLineCmdBar();
+    CLinePartitionToolbar* GetLinePartitionToolbar();
+    CParcelToolbar* GetParcelToolbar();
+    // The map's line selection tool bar, made on first use.
+    CSelectLineToolbar* GetSelectLineToolbar();
+    // Opening works from modes 3, 5 and 6 only.
+    void ShowLineToolbar(int open, FigureNode* node);
+    void ShowLinePartitionToolbar(int open, FigureNode* node);
+    void ShowParcelToolbar(int open, CParcel* parcel);
+    // The station/offset (12) and drawing (16) tools: the mode switch;
+    // the tools themselves come with the application shell.
+    void ShowStationOffsetToolbar(int open, FigureRecord* figure);
+    void ShowDrawToolbar(int open, const char* text, FigureRecord* figure);
+    FigureRecord* GetToolFigure() const { return m_toolFigure; }
+
+    // Command 1913: the Parcels Manager, made on first use, gets the
+    // document's parcel collection and no selected parcel, and is shown.
+    void OnParcels();
+    CParcelManagerDlg* GetParcelManager() const { return m_parcelManager.get(); }
+
+    // ---- the tools that edit boxes open ----
+    // The shown mode tool bar of the current mode, or none.
+    virtual CWnd* GetActiveToolbar() const;
+    // Shows the tool bars of the current mode and hides the others.
     virtual void ApplyToolbarMode();
     // A map tool's answer: 2382 with the chosen point, 2472 with none.
     using PointChosenCallback = void (*)(int code, CCgPoint* point);
@@ -51,8 +87,18 @@ public:
     CXGDialog* GetCloseViewDialog() const { return m_closeViewDialog; }
 
 private:
-    CXGDialog* m_closeViewDialog = nullptr;
+    void OpenMode(int mode);
+    void CloseMode(int mode);
+    void ShowModeBars();
+
     std::unique_ptr<CRawFileEditorDlg> m_rawFileEditor;
-    int m_toolbarMode = 3;
-    CWnd* m_activeToolbar = nullptr;
+    int m_mode = 3;
+    int m_previousMode = 3;
+    FigureRecord* m_toolFigure = nullptr;
+    std::unique_ptr<CLineCmdBar> m_lineCmdBar;
+    std::unique_ptr<CLinePartitionToolbar> m_partitionBar;
+    std::unique_ptr<CParcelToolbar> m_parcelBar;
+    std::unique_ptr<CParcelManagerDlg> m_parcelManager;
+    std::unique_ptr<CSelectLineToolbar> m_selectLineBar;
+    CXGDialog* m_closeViewDialog = nullptr;
 };

@@ -115,3 +115,8 @@ int CMessageDlg::AskText(const CString& prompt, const CString& initial, int maxL
     m_text = entry.GetText();
     return 1;
 }
+
+int CMessageDlg::Show(const CString& text, int /*flag*/, const CString& checkText)
+{
+    return Run(text, MB_OKCANCEL, checkText) == IDOK ? 1 : 0;
+}

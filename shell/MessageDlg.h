@@ -37,6 +37,10 @@ public:
     // The template and controls of the text entry.
     enum : unsigned { IDD = 555, IDC_PROMPT = 2626, IDC_TEXT = 2978 };
 
+    // Buttons "OK" and "Cancel" (the flag is kept for callers and not
+    // used). Answers non-zero when the user confirmed with OK.
+    int Show(const CString& text, int flag, const CString& checkText = CString());
+
 private:
     int Run(const CString& text, UINT style, const CString& checkText);
 

@@ -1,0 +1,63 @@
+#include "records/FigureToolIcons.h"
+
+#include "platform/win/Resources.h"
+#include "platform/win/WinLayer.h"
+
+#include <utility>
+
+namespace {
+
+struct Glyph {
+    UINT id;
+    const char* mark;
+    COLORREF tile;
+};
+
+// Icon id, its mark and tile colour.
+constexpr Glyph kGlyphs[] = {
+    { 649, "\xB1", RGB(90, 110, 160) }, // perpendicular offset
+    { 605, "+P", RGB(40, 130, 70) }, // store as points
+    { 2980, "/:/", RGB(150, 90, 30) }, // partition
+    { 635, "*", RGB(0, 120, 200) }, // make current
+    { 636, "<>", RGB(90, 90, 160) }, // reverse
+    { 642, "O", RGB(90, 90, 160) }, // close figure
+    { 519, "F", RGB(60, 140, 60) }, // finished
+    { 639, "-S", RGB(190, 40, 40) }, // delete segment
+    { 659, "-L", RGB(190, 40, 40) }, // delete line
+    { 394, "\xB7=", RGB(70, 70, 70) }, // list
+    { 2659, "~", RGB(120, 60, 150) }, // line <-> spline
+    { 637, "S", RGB(200, 120, 0) }, // stake
+    { 641, "D", RGB(60, 110, 140) }, // drawing
+    { 2741, "i", RGB(40, 90, 170) }, // report
+    { 559, "OK", RGB(0, 130, 0) }, // partition now
+    { 593, "X", RGB(190, 40, 40) }, // cancel
+};
+
+template <int N> void PaintGlyph(HDC hdc, int width, int height)
+{
+    CDC* dc = CDC::FromHandle(hdc);
+    dc->FillSolidRect(1, 1, width - 2, height - 2, kGlyphs[N].tile);
+    dc->SetBkMode(TRANSPARENT);
+    dc->SetTextColor(RGB(255, 255, 255));
+    CRect r(0, 0, width, height);
+    dc->DrawText(kGlyphs[N].mark, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+template <int... N> void RegisterAll(std::integer_sequence<int, N...>)
+{
+    ((::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(kGlyphs[N].id)) == nullptr
+             ? static_cast<void>(RegisterIconResource(kGlyphs[N].id, 16, 16, &PaintGlyph<N>))
+             : static_cast<void>(0)),
+        ...);
+}
+
+} // namespace
+
+void RegisterFigureToolIcons()
+{
+    static const bool registered = [] {
+        RegisterAll(std::make_integer_sequence<int, sizeof kGlyphs / sizeof kGlyphs[0]>());
+        return true;
+    }();
+    (void)registered;
+}
