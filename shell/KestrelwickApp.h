@@ -160,9 +160,10 @@ public:
     // none (not owned here until the shell's start-up makes it).
     CSkinFrameDlg* GetSkinFrame() const { return m_skinFrame; }
     void SetSkinFrame(CSkinFrameDlg* skin) { m_skinFrame = skin; }
-    // 1 when the "Monochrome Optimized" display option is on.
-    int IsMonochrome() const { return m_monochrome; }
-    void SetMonochrome(int on) { m_monochrome = on; }
+    // 1 when the "Monochrome Optimized" display option is on: the same
+    // MonoDisplay setting as GetMonoDisplay.
+    int IsMonochrome() const { return m_monoDisplay; }
+    void SetMonochrome(int on) { m_monoDisplay = on; }
 
     // ---- helper tools of edit boxes ----
     // The current instrument type: 1 or 2 total station, 3 total-station
@@ -285,7 +286,6 @@ private:
     int m_sipType = 1;
     int m_extendedEditMode = 3;
     CSkinFrameDlg* m_skinFrame = nullptr;
-    int m_monochrome = 0;
     int m_instrumentType = 64;
     std::unique_ptr<CTopoToolbar1> m_topoToolbar1;
     int m_lineMode = 0;
