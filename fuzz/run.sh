@@ -48,6 +48,11 @@ cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}"
 tmp_base="$build/fuzz-runs"
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then tmp_base=/dev/shm; fi
 
+# Font and text libraries, and the window layer's shared cursors and icons,
+# live for the whole process; the targets that reach windows (progress of
+# raw processing, map styles) would otherwise report them as leaks.
+export LSAN_OPTIONS="suppressions=$root/cmake/lsan.supp:print_suppressions=0"
+
 run_one() {
   local t="$1" work="$build/fuzz-runs/$1" options dict=() seeds=() tmp rc=0
   rm -rf "$work"

@@ -115,8 +115,12 @@ Database::Database()
 
 Database& db()
 {
-    static Database database;
-    return database;
+    // Lives for the whole process and is never destroyed: objects with
+    // static lifetime (the application and its map model) delete their
+    // segments when they go, which may be after this function's statics
+    // would have been destroyed.
+    static Database* database = new Database;
+    return *database;
 }
 
 void Database::reset()
