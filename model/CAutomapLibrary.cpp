@@ -277,6 +277,28 @@ void CAutomapLibrary::AddEntry(const CString& code, CAutomapEntry* entry)
     m_entries.SetAt(code, entry);
 }
 
+void CAutomapLibrary::GetEntries(CArray<CAutomapEntry*, CAutomapEntry*>& entries) const
+{
+    entries.RemoveAll();
+    POSITION pos = m_entries.GetStartPosition();
+    while (pos != nullptr) {
+        CString key;
+        void* value = nullptr;
+        m_entries.GetNextAssoc(pos, key, value);
+        entries.Add(static_cast<CAutomapEntry*>(value));
+    }
+}
+
+int CAutomapLibrary::RemoveEntry(const CString& code)
+{
+    CAutomapEntry* entry = FindEntry(code);
+    if (entry == nullptr)
+        return 0;
+    m_entries.RemoveKey(code);
+    delete entry;
+    return 1;
+}
+
 void CAutomapLibrary::Clear()
 {
     POSITION pos = m_entries.GetStartPosition();

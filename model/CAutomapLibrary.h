@@ -78,6 +78,11 @@ public:
     // The entry of the code when there is one; never makes one.
     CAutomapEntry* FindEntry(const CString& code) const;
     int GetEntryCount() const { return m_entries.GetCount(); }
+    // Every entry, in the order of the code map.
+    void GetEntries(CArray<CAutomapEntry*, CAutomapEntry*>& entries) const;
+    // Takes the code's entry out of the map and deletes it; 1 when there
+    // was one. The entry's feature code record stays.
+    int RemoveEntry(const CString& code);
     // Writes the header and every entry's line (CR LF line ends), replacing
     // the file in one step. 1 written; 0 (and a message) when it cannot be.
     int SaveCsv(const char* path);

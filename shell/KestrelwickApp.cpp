@@ -7,6 +7,7 @@
 #include "foundation/cogo_job.h"
 #include "gnss/CGnssController.h"
 #include "measure/CSetupManager.h"
+#include "records/CDlgAutomapList.h"
 #include "records/CRawFile.h"
 #include "shell/DbfContext.h"
 #include "shell/MainFrame.h"
@@ -30,6 +31,9 @@ CKestrelwickApp::CKestrelwickApp()
 
 CKestrelwickApp::~CKestrelwickApp()
 {
+    if (m_automapListDlg && m_automapListDlg->GetSafeHwnd())
+        m_automapListDlg->DestroyWindow();
+    m_automapListDlg.reset();
     if (g_app == this)
         g_app = nullptr;
 }
@@ -160,4 +164,14 @@ void CKestrelwickApp::SetColorScheme(const ColorScheme& scheme)
 {
     m_colorScheme = scheme;
     m_hasColorScheme = true;
+}
+
+int CKestrelwickApp::ChooseDescriptionCode(CString& description)
+{
+    if (!m_automapListDlg)
+        m_automapListDlg = std::make_unique<CDlgAutomapList>();
+    const int result = m_automapListDlg->Run(description);
+    if (result == IDOK)
+        description = m_automapListDlg->GetDescription();
+    return result;
 }

@@ -24,6 +24,8 @@ class CFigureDatabase;
 class CEdFcfDoc;
 class CFeatureList;
 class CSkinFrameDlg;
+class CSurface;
+class CDlgAutomapList;
 
 // The ten-entry colour scheme (colour values 0x00BBGGRR): 0 dialog
 // background, 1 map background, 2-4 button text, 5 pressed button, 6-7
@@ -151,6 +153,31 @@ public:
     CSkinFrameDlg* GetSkinFrame() const { return m_skinFrame; }
     void SetSkinFrame(CSkinFrameDlg* skin) { m_skinFrame = skin; }
 
+    // ---- descriptions of stored points ----
+    // The path of the automap template (DefaultAutomap, section DEFAULTS);
+    // empty when none.
+    const CString& GetDefaultAutomap() const { return m_defaultAutomap; }
+    void SetDefaultAutomap(const CString& path) { m_defaultAutomap = path; }
+    // 1 (the default) offers a typed description that is no code for adding
+    // to the automap file (PromptNewDesc, section SETTINGS).
+    int GetPromptNewDesc() const { return m_promptNewDesc; }
+    void SetPromptNewDesc(int on) { m_promptNewDesc = on; }
+    // The automap library dialog lists only codes in use on the map; 0 at
+    // start, never saved.
+    int GetShowCodesInUseOnly() const { return m_showCodesInUseOnly; }
+    void SetShowCodesInUseOnly(int on) { m_showCodesInUseOnly = on; }
+    // The description the next stored point gets.
+    const CString& GetCurrentDescription() const { return m_currentDescription; }
+    void SetCurrentDescription(const CString& description) { m_currentDescription = description; }
+    // Runs the automap library dialog (made on first use, kept for the run)
+    // with `description`; on IDOK the description becomes the one chosen.
+    // Answers the dialog's result.
+    int ChooseDescriptionCode(CString& description);
+    CDlgAutomapList* GetAutomapListDlg() const { return m_automapListDlg.get(); }
+    // The current surface, or none.
+    CSurface* GetCurrentSurface() const { return m_currentSurface; }
+    void SetCurrentSurface(CSurface* surface) { m_currentSurface = surface; }
+
 private:
     WORD m_language = 9;
     std::unique_ptr<CUnitsSettings> m_units;
@@ -186,6 +213,12 @@ private:
     int m_sipType = 1;
     int m_extendedEditMode = 3;
     CSkinFrameDlg* m_skinFrame = nullptr;
+    CString m_defaultAutomap;
+    int m_promptNewDesc = 1;
+    int m_showCodesInUseOnly = 0;
+    CString m_currentDescription;
+    std::unique_ptr<CDlgAutomapList> m_automapListDlg;
+    CSurface* m_currentSurface = nullptr;
 };
 
 // The running application object, or null before it is made (and after it
