@@ -272,8 +272,10 @@ CAutomapEntry* CAutomapLibrary::GetEntry(const CString& code)
 void CAutomapLibrary::AddEntry(const CString& code, CAutomapEntry* entry)
 {
     CAutomapEntry* old = FindEntry(code);
+    // A file may hold a code twice: the later line is the code's entry, the
+    // earlier one is kept aside so that saving writes it back.
     if (old != nullptr && old != entry)
-        delete old;
+        m_shadowed.push_back(std::unique_ptr<CAutomapEntry>(old));
     m_entries.SetAt(code, entry);
 }
 
@@ -309,6 +311,7 @@ void CAutomapLibrary::Clear()
         delete static_cast<CAutomapEntry*>(value);
     }
     m_entries.RemoveAll();
+    m_shadowed.clear();
 }
 
 int CAutomapLibrary::SaveCsv(const char* path)
@@ -326,6 +329,8 @@ int CAutomapLibrary::SaveCsv(const char* path)
         }
     };
     append(m_header);
+    for (const auto& shadowed : m_shadowed)
+        append(shadowed->GetCsvLine() + "\n");
     POSITION pos = m_entries.GetStartPosition();
     while (pos != nullptr) {
         CString key;

@@ -581,6 +581,22 @@ TEST_F(AutomapEditor, ChecksWriteConnectAndNoDtmAndUpdateTheSurface)
     app->SetCurrentSurface(nullptr);
 }
 
+TEST_F(AutomapEditor, ACodeTheFileHoldsTwiceKeepsBothLinesWhenEdited)
+{
+    std::ofstream(path, std::ios::binary) << kHeader << "FN,First post,,,,,,,,,,0,FENCES,,,,,,,,,,,\r\n"
+                                          << "FN,Second post,,,,,,,,,,0,FENCES,,,,,,,,,,,\r\n";
+    ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
+    EditCode(1, { [&](CAutomapEditDlg& e) { e.GetDlgItem(CAutomapEditDlg::IDC_POINT_SYMBOL)->SendMessage(BM_CLICK); },
+                    [&](CAutomapEditDlg& e) { ClickItem(e.GetChoiceList(), 6); } });
+    const std::string file = File();
+    EXPECT_NE(file.find("FN,First post,"), std::string::npos) << file;
+    EXPECT_NE(file.find("FN,Second post,"), std::string::npos) << file;
+    // The edit went to the code's entry: the later line.
+    const size_t second = file.find("FN,Second post,");
+    const std::string line = file.substr(second, file.find('\r', second) - second);
+    EXPECT_EQ(std::string(CAutomapLibrary::ReadColumn(line.c_str(), 21, 9)), "6");
+}
+
 TEST(AutomapImages, SwatchesAreFramedAndWhiteShowsAgainstTheList)
 {
     for (int i = 0; i < kSwatchCount; ++i) {
