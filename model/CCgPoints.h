@@ -111,6 +111,12 @@ public:
     // Files the point under its (new) name in place of `oldId`.
     void RekeyPoint(const CString& oldId, CCgPoint* point);
 
+    // Paints the labels (ID, code, elevation, as the application's label
+    // options ask) of the points in view onto the map window, after the map
+    // has drawn. A nonzero argument starts a new redraw's count of points in
+    // view: the density rule counts the collections of one redraw together.
+    void DrawPointLabels(int resetCounter);
+
     // The point whose map marker has the key; none when no point has.
     CCgPoint* FindPointBySegment(int32_t key) const;
     // The point nearest a probe at the position (mode 1 slope distance, else

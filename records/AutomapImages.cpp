@@ -1,5 +1,6 @@
 #include "records/AutomapImages.h"
 
+#include "mapview/CNDCView.h"
 #include "model/CAutomapLibrary.h"
 
 #include <cstring>
@@ -106,9 +107,7 @@ BOOL CreatePointSymbolImages(CImageList& images)
 
 COLORREF AutomapPaletteColour(int index)
 {
-    // PLACEHOLDER until the map palette is merged.
-    const int i = index >= 0 && index <= 254 ? index : 0;
-    return RGB(i, 255 - i, (i * 7) % 256);
+    return CNDCView::ColorIndexToRgb(index >= 0 && index <= 254 ? index : 0);
 }
 
 COLORREF SwatchFillColour(int index)

@@ -6,6 +6,8 @@
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_job.h"
 #include "gnss/CGnssController.h"
+#include "mapview/CNDCModel.h"
+#include "mapview/CNDCView.h"
 #include "measure/CSetupManager.h"
 #include "records/CDlgAutomapList.h"
 #include "records/CRawFile.h"
@@ -34,6 +36,9 @@ CKestrelwickApp::~CKestrelwickApp()
     if (m_automapListDlg && m_automapListDlg->GetSafeHwnd())
         m_automapListDlg->DestroyWindow();
     m_automapListDlg.reset();
+    // The view includes the model's segment: it goes first.
+    DestroyMapView();
+    m_mapModel.reset();
     if (g_app == this)
         g_app = nullptr;
 }
@@ -174,4 +179,48 @@ int CKestrelwickApp::ChooseDescriptionCode(CString& description)
     if (result == IDOK)
         description = m_automapListDlg->GetDescription();
     return result;
+}
+
+CNDCModel* CKestrelwickApp::GetMapModel()
+{
+    if (!m_mapModel) {
+        m_mapModel = std::make_unique<CNDCModel>();
+        m_mapModel->Reset();
+    }
+    return m_mapModel.get();
+}
+
+CNDCView* CKestrelwickApp::CreateMapView(void* window)
+{
+    if (m_mapView)
+        return m_mapView.get();
+    m_mapView = std::make_unique<CNDCView>(GetMapModel(), "?project", "msw", nullptr, window, nullptr);
+    m_mapView->Init();
+    return m_mapView.get();
+}
+
+void CKestrelwickApp::DestroyMapView()
+{
+    m_mapView.reset();
+    m_mapSceneKey = -1;
+}
+
+void CKestrelwickApp::GetPointLabelOptions(int* ids, int* descriptions, int* elevations, int* limitDensity) const
+{
+    if (ids != nullptr)
+        *ids = m_labelOptions[0];
+    if (descriptions != nullptr)
+        *descriptions = m_labelOptions[1];
+    if (elevations != nullptr)
+        *elevations = m_labelOptions[2];
+    if (limitDensity != nullptr)
+        *limitDensity = m_labelOptions[3];
+}
+
+void CKestrelwickApp::SetPointLabelOptions(int ids, int descriptions, int elevations, int limitDensity)
+{
+    m_labelOptions[0] = ids;
+    m_labelOptions[1] = descriptions;
+    m_labelOptions[2] = elevations;
+    m_labelOptions[3] = limitDensity;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/base/CString.h"
 
+#include <cstdint>
 #include <memory>
 
 class CUnitsSettings;
@@ -26,6 +27,8 @@ class CFeatureList;
 class CSkinFrameDlg;
 class CSurface;
 class CDlgAutomapList;
+class CNDCView;
+class CNDCModel;
 
 // The ten-entry colour scheme (colour values 0x00BBGGRR): 0 dialog
 // background, 1 map background, 2-4 button text, 5 pressed button, 6-7
@@ -178,6 +181,51 @@ public:
     CSurface* GetCurrentSurface() const { return m_currentSurface; }
     void SetCurrentSurface(CSurface* surface) { m_currentSurface = surface; }
 
+    // ---- map ----
+    // The ready flag: 1 while the program accepts user work and the map may
+    // redraw; batches of drawing (CNDCUpdateLock) and long operations clear
+    // it. 0 until start-up sets it.
+    int IsReady() const { return m_ready; }
+    void SetReady(int ready) { m_ready = ready; }
+    // The map model, made on first use and kept for the run.
+    CNDCModel* GetMapModel();
+    // The map view, none before the project view's window made it.
+    CNDCView* GetMapView() const { return m_mapView.get(); }
+    // Makes the one map view on the map model for the project view's window
+    // (alias "?project") and initialises it; an existing view is kept.
+    CNDCView* CreateMapView(void* window);
+    // Deletes the map view (the application's end, and tests).
+    void DestroyMapView();
+    // The map view's scene segment and the last picked map item.
+    int32_t GetMapSceneKey() const { return m_mapSceneKey; }
+    void SetMapSceneKey(int32_t key) { m_mapSceneKey = key; }
+    int32_t GetPickedKey() const { return m_pickedKey; }
+    void SetPickedKey(int32_t key) { m_pickedKey = key; }
+    // Display settings of the map: the number of steps a curve is drawn
+    // with (ViewRes, 1 to 4096, default 256), the white background
+    // (WhiteBackground, default 1) and the one-colour display (MonoDisplay).
+    int GetViewRes() const { return m_viewRes; }
+    void SetViewRes(int steps) { m_viewRes = steps < 1 ? 1 : (steps > 4096 ? 4096 : steps); }
+    int GetWhiteBackground() const { return m_whiteBackground; }
+    void SetWhiteBackground(int on) { m_whiteBackground = on; }
+    int GetMonoDisplay() const { return m_monoDisplay; }
+    void SetMonoDisplay(int on) { m_monoDisplay = on; }
+    // Colour indices of the map background (255 white, 0 black) and of what
+    // is drawn on it (0 on white, 255 on black).
+    int GetMapBackgroundColor() const { return m_whiteBackground == 1 ? 255 : 0; }
+    int GetForegroundColor() const { return m_whiteBackground == 1 ? 0 : 255; }
+    // The point label options: show IDs, show descriptions, show elevations
+    // and limit density (each 0 or 1), and the label font.
+    void GetPointLabelOptions(int* ids, int* descriptions, int* elevations, int* limitDensity) const;
+    void SetPointLabelOptions(int ids, int descriptions, int elevations, int limitDensity);
+    const CString& GetLabelFontFace() const { return m_labelFontFace; }
+    int GetLabelFontHeight() const { return m_labelFontHeight; }
+    void SetLabelFont(const CString& face, int height)
+    {
+        m_labelFontFace = face;
+        m_labelFontHeight = height;
+    }
+
 private:
     WORD m_language = 9;
     std::unique_ptr<CUnitsSettings> m_units;
@@ -219,6 +267,17 @@ private:
     CString m_currentDescription;
     std::unique_ptr<CDlgAutomapList> m_automapListDlg;
     CSurface* m_currentSurface = nullptr;
+    int m_ready = 0;
+    std::unique_ptr<CNDCModel> m_mapModel;
+    std::unique_ptr<CNDCView> m_mapView;
+    int32_t m_mapSceneKey = -1;
+    int32_t m_pickedKey = -1;
+    int m_viewRes = 256;
+    int m_whiteBackground = 1;
+    int m_monoDisplay = 0;
+    int m_labelOptions[4] = { 1, 1, 1, 1 };
+    CString m_labelFontFace = "Tahoma";
+    int m_labelFontHeight = 12;
 };
 
 // The running application object, or null before it is made (and after it

@@ -4,6 +4,7 @@
 #include "DialogTestSupport.h"
 
 #include "foundation/cogo_fcf.h"
+#include "mapview/CNDCView.h"
 #include "model/CAutomapLibrary.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
@@ -597,13 +598,30 @@ TEST_F(AutomapEditor, ACodeTheFileHoldsTwiceKeepsBothLinesWhenEdited)
     EXPECT_EQ(std::string(CAutomapLibrary::ReadColumn(line.c_str(), 21, 9)), "6");
 }
 
-TEST(AutomapImages, SwatchesAreFramedAndWhiteShowsAgainstTheList)
+TEST(AutomapImages, SwatchesFollowThePaletteAndWhiteShowsAgainstTheList)
 {
+    int whites = 0;
     for (int i = 0; i < kSwatchCount; ++i) {
-        const COLORREF colour = AutomapPaletteColour(i);
+        const COLORREF colour = CNDCView::ColorIndexToRgb(i);
+        whites += colour == RGB(255, 255, 255) ? 1 : 0;
         EXPECT_EQ(SwatchFillColour(i), colour == RGB(255, 255, 255) ? RGB(255, 255, 240) : colour) << i;
     }
-    EXPECT_EQ(AutomapPaletteColour(255), AutomapPaletteColour(0));
+    EXPECT_GT(whites, 0); // index 7 is white
+    EXPECT_EQ(AutomapPaletteColour(255), CNDCView::ColorIndexToRgb(0));
+}
+
+TEST_F(AutomapEditor, ColourListDrawsFramedSwatches)
+{
+    COLORREF frame = 0, fill = 0;
+    EditCode(2, { [&](CAutomapEditDlg& e) { e.GetDlgItem(CAutomapEditDlg::IDC_LINE_COLOUR)->SendMessage(BM_CLICK); },
+                    [&](CAutomapEditDlg& e) {
+                        RECT r {};
+                        e.GetChoiceList().GetItemRect(1, &r, LVIR_ICON); // red
+                        frame = UiRenderedPixel(e.GetChoiceList().GetSafeHwnd(), r.left, r.top);
+                        fill = UiRenderedPixel(e.GetChoiceList().GetSafeHwnd(), r.left + 8, r.top + 8);
+                    } });
+    EXPECT_EQ(frame, RGB(0, 0, 0));
+    EXPECT_EQ(fill, CNDCView::ColorIndexToRgb(1));
 }
 
 } // namespace

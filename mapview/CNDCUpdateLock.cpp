@@ -1,0 +1,25 @@
+#include "mapview/CNDCUpdateLock.h"
+
+#include "mapview/CNDCView.h"
+#include "shell/KestrelwickApp.h"
+
+CNDCUpdateLock::CNDCUpdateLock()
+{
+    if (CKestrelwickApp* app = GetApp()) {
+        m_savedReady = app->IsReady();
+        app->SetReady(0);
+    }
+}
+
+CNDCUpdateLock::~CNDCUpdateLock()
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr)
+        return;
+    app->SetReady(m_savedReady);
+    if (m_savedReady != 1)
+        return;
+    CNDCView* view = app->GetMapView();
+    if (view != nullptr && m_suppressUpdate == 0)
+        view->Update(1);
+}

@@ -1,0 +1,618 @@
+#include "mapview/CNDCView.h"
+
+#include "foundation/cogo_point.h"
+#include "mapview/CNDCModel.h"
+#include "mapview/NDCDrawCallbacks.h"
+#include "mapview/dp_geometry.h"
+#include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
+#include "model/CLandXmlDocument.h"
+#include "model/CPointDatabase.h"
+#include "platform/scene/HBaseOperator.h"
+#include "platform/scene/HSelectionSet.h"
+#include "platform/scene/Scene.h"
+#include "platform/win/WinApi.h"
+#include "records/CFigureDatabase.h"
+#include "shell/KestrelwickApp.h"
+
+#include <cairo.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+int g_previewWindowCount = 0;
+bool g_modelCallbackRegistered = false;
+
+CKestrelwickApp* app()
+{
+    return GetApp();
+}
+
+int foregroundIndex()
+{
+    return app() != nullptr ? app()->GetForegroundColor() : 0;
+}
+
+int whiteBackground()
+{
+    return app() != nullptr ? app()->GetWhiteBackground() : 1;
+}
+
+// Set while this thread redraws, so that a paint the redraw causes does not
+// start another redraw inside it.
+thread_local bool t_redrawing = false;
+
+} // namespace
+
+CNDCView::CNDCView(CNDCModel* model, const char* alias, const char* driver, const char* instance,
+    void* window, void* colormap)
+    : HBaseView(model, alias, driver, instance, window, colormap)
+    , m_uiThread(std::this_thread::get_id())
+{
+    SetSmoothTransition(app() != nullptr && app()->IsDesktopLayout());
+}
+
+CNDCView::~CNDCView()
+{
+    SetCurrentOperator(nullptr);
+}
+
+void CNDCView::RegisterCallbacks()
+{
+    scene_define_callback_name("ndc_draw_dc_marker", &ndc_draw_dc_marker);
+    scene_define_callback_name("arrow_line", &ndc_arrow_line);
+    scene_define_callback_name("arrow_ccw", &ndc_arrow_ccw);
+    scene_define_callback_name("arrow_cw", &ndc_arrow_cw);
+    scene_define_callback_name("sketch_marker", &ndc_sketch_marker);
+    scene_define_callback_name("sketch_marker_contrast", &ndc_sketch_marker_contrast);
+}
+
+void CNDCView::Init()
+{
+    RegisterCallbacks();
+    DefineColorMap(1);
+    HBaseView::Init();
+    scene_define_system_options("font directory = /usr/share/fonts");
+
+    const int background = app() != nullptr ? app()->GetMapBackgroundColor() : 255;
+    const int foreground = foregroundIndex();
+    if (scene_open_segment_by_key(GetViewKey()) != kSceneNoKey) {
+        scene_set_heuristics("related selection limit=5");
+        scene_set_handedness("right");
+        scene_set_driver_options("selection proximity=0.15");
+        scene_set_driver_options("no border, no double-buffering, debug=80, disable input");
+        scene_set_heuristics("no backplane culls, no concave polygons, hidden surfaces=on");
+        scene_set_visibility("lights=on, lines=on, faces=off, text=off, edges=on, markers=off");
+        scene_set_rendering_options("hsra = software z buffer, technology = sfb");
+        scene_set_color_by_index("windows", background);
+        scene_set_color_by_index("lines,edges,markers,text", foreground);
+        scene_set_selectability("everything=off,geometry=on");
+        scene_close_segment();
+    }
+    if (app() != nullptr)
+        app()->SetMapSceneKey(GetSceneKey());
+
+    if (scene_open_segment_by_key(GetSceneKey()) != kSceneNoKey) {
+        scene_set_camera_target(0.0, 0.0, 0.0);
+        scene_set_camera_position(0.0, 0.0, 1000.0);
+        scene_set_camera_projection("orthographic");
+        scene_set_rendering_options("no color interpolation, no color index interpolation");
+        scene_set_visibility("lights=off, markers=on, faces=on, edges=on, lines=on, text=on, images=on");
+        scene_set_selectability("everything = off");
+
+        m_workareaKey = scene_open_segment("workarea");
+        scene_create_segment("markers");
+        scene_create_segment("constructionlines");
+        scene_create_segment("sketch");
+        m_orientationKey = scene_create_segment("orientation");
+        m_targetKey = scene_open_segment("target");
+        scene_create_segment("arrow");
+        scene_close_segment();
+        scene_close_segment();
+
+        m_hudKey = scene_open_segment("hud");
+        scene_set_handedness("left");
+        scene_set_camera_by_volume("stretched", -1.0, 1.0, -1.0, 1.0);
+        scene_set_selectability("everything=off");
+        scene_set_visibility("text=on,faces=on,lines=on,edges=on,markers=on,images=on");
+        scene_style_segment("?style library/hudfont");
+        scene_set_color_by_index("text", foreground);
+        scene_set_color_by_index("geometry", foreground);
+        scene_open_segment("northarrow");
+        scene_create_segment("arrow");
+        scene_create_segment("text");
+        scene_close_segment();
+        scene_create_segment("scalebar");
+        scene_close_segment();
+        scene_close_segment();
+    }
+    if (scene_open_segment_by_key(GetConstructionKey()) != kSceneNoKey) {
+        const bool mono = app() != nullptr && app()->GetMonoDisplay() == 1;
+        scene_set_color_by_index("geometry", mono ? foreground : (whiteBackground() == 1 ? 5 : 2));
+        scene_set_marker_symbol("+");
+        scene_close_segment();
+    }
+    if (scene_open_segment("?include library/section") != kSceneNoKey) {
+        scene_style_segment("?style library/mapfont");
+        scene_set_color_by_index("geometry", 5);
+        m_sectionIncludeKey = scene_show_open_segment();
+        scene_close_segment();
+    }
+    SetAxisMode(0);
+    ShowProjectData(0, 0);
+    ShowProjectData(1, 0);
+}
+
+// ---- redraw -------------------------------------------------------------------------------
+
+void CNDCView::Update(int flags)
+{
+    if (std::this_thread::get_id() != m_uiThread) {
+        // Map drawing belongs to the user-interface thread.
+        m_redrawPending = true;
+        return;
+    }
+    if (app() == nullptr || app()->IsReady() != 1 || t_redrawing)
+        return;
+    std::unique_lock<std::timed_mutex> lock(m_updateMutex, std::defer_lock);
+    if (!lock.try_lock_for(std::chrono::milliseconds(10)))
+        return;
+    m_redrawPending = false;
+    t_redrawing = true;
+    RedrawNow(flags);
+    t_redrawing = false;
+}
+
+void CNDCView::RedrawNow(int flags)
+{
+    HBaseOperator* op = GetCurrentOperator();
+    if (m_fastRefresh && op != nullptr && op->OperatorStarted()) {
+        scene_control_update(GetViewKey(), "redraw everything");
+        scene_update_display();
+        PaintScene();
+    } else {
+        scene_control_update(GetViewKey(), "redraw everything");
+        scene_update_display();
+        if (flags & 1) {
+            scene_control_update(m_hudKey, "redraw everything");
+            scene_update_display();
+        }
+        PaintScene();
+        if (m_projectDataShown)
+            PaintLabels();
+    }
+    PaintHudText();
+}
+
+void CNDCView::PaintScene()
+{
+    HWND hwnd = static_cast<HWND>(GetWindowHandle());
+    if (hwnd == nullptr || !::IsWindow(hwnd))
+        return;
+    RECT rc {};
+    ::GetClientRect(hwnd, &rc);
+    const int width = rc.right - rc.left;
+    const int height = rc.bottom - rc.top;
+    if (width <= 0 || height <= 0)
+        return;
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+    cairo_surface_t* surface
+        = cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_RGB24, width, height, width * 4);
+    cairo_t* cr = cairo_create(surface);
+    Render(cr, width, height);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+
+    HDC dc = ::GetDC(hwnd);
+    HDC memory = ::CreateCompatibleDC(dc);
+    void* bits = nullptr;
+    HBITMAP dib = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (dib != nullptr && bits != nullptr) {
+        std::memcpy(bits, pixels.data(), pixels.size());
+        HGDIOBJ old = ::SelectObject(memory, dib);
+        ::BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
+        ::SelectObject(memory, old);
+    }
+    if (dib != nullptr)
+        ::DeleteObject(dib);
+    ::DeleteDC(memory);
+    ::ReleaseDC(hwnd, dc);
+}
+
+void CNDCView::PaintLabels()
+{
+    CCgPoints* project = theLandXmlDocument.GetProjectPoints();
+    if (project == nullptr && app() != nullptr && app()->GetPointDatabase() != nullptr)
+        project = app()->GetPointDatabase()->GetCollection();
+    if (project != nullptr)
+        project->DrawPointLabels(1);
+    if (CCgPointsCollection* sets = theLandXmlDocument.GetCgPointsCollection())
+        for (const auto& entry : *sets) {
+            CCgPoints* points = entry.second;
+            if (points != nullptr && points != project
+                && (points->GetFlags() & CLandXmlElement::kVisible) != 0)
+                points->DrawPointLabels(0);
+        }
+}
+
+void CNDCView::ForceRedraw(SceneKey key)
+{
+    if (key == kSceneNoKey)
+        scene_control_update_by_name("/", "redraw everything");
+    else
+        scene_control_update(key, "redraw everything");
+    Update(0);
+}
+
+// ---- message line ----------------------------------------------------------------------------
+
+void CNDCView::SetHudText(const char* text, int mode)
+{
+    CString shown = text != nullptr ? text : "";
+    if (mode == 0)
+        m_defaultHudText = shown;
+    else if (mode == 1 && shown.IsEmpty())
+        shown = m_defaultHudText;
+    // Paint the old message out in the background colour.
+    const COLORREF background = whiteBackground() == 1 ? 0xFFFFFF : 0;
+    m_hudColor = background;
+    PaintHudText();
+    const bool mono = app() != nullptr && app()->GetMonoDisplay() == 1;
+    if (mono)
+        m_hudColor = whiteBackground() == 1 ? 0 : 0xFFFFFF;
+    else
+        m_hudColor = 0xFF0000;
+    m_hudText = shown;
+    PaintHudText();
+}
+
+void CNDCView::PaintHudText()
+{
+    HWND hwnd = static_cast<HWND>(GetWindowHandle());
+    if (hwnd == nullptr || !::IsWindow(hwnd) || m_hudText.IsEmpty())
+        return;
+    static HFONT font = nullptr;
+    if (font == nullptr) {
+        LOGFONT lf {};
+        lf.lfHeight = 16;
+        lf.lfWeight = FW_BOLD;
+        std::strcpy(lf.lfFaceName, "Tahoma");
+        font = ::CreateFontIndirect(&lf);
+    }
+    HDC dc = ::GetWindowDC(hwnd);
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, m_hudColor);
+    HGDIOBJ old = ::SelectObject(dc, font);
+    const std::string text = std::string(static_cast<const char*>(m_hudText)) + "\n";
+    SIZE extent {};
+    ::GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()) - 1, &extent);
+    RECT client {};
+    ::GetClientRect(hwnd, &client);
+    size_t start = 0;
+    int line = 0;
+    for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+        ::TextOut(dc, client.left + 5, client.top + line * extent.cy, text.c_str() + start,
+            static_cast<int>(end - start));
+        start = end + 1;
+        ++line;
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(hwnd, dc);
+}
+
+// ---- project data ---------------------------------------------------------------------------
+
+void CNDCView::ShowProjectData(int mode, int dim)
+{
+    CNDCModel* model = static_cast<CNDCModel*>(GetModel());
+    if (mode == 1) {
+        m_projectDataShown = 1;
+        if (model != nullptr && scene_open_segment_by_key(model->GetModelKey()) != kSceneNoKey) {
+            // Undo a dim: the model shows in its own colours again.
+            scene_unset_one_color("geometry");
+            scene_unset_one_rendering_option("attribute lock");
+            scene_close_segment();
+        }
+        if (m_modelInclude == kSceneNoKey && model != nullptr
+            && scene_open_segment_by_key(GetSceneKey()) != kSceneNoKey) {
+            m_modelSegmentKey = scene_open_segment("model");
+            if (!g_modelCallbackRegistered) {
+                scene_set_callback("draw dc marker = ndc_draw_dc_marker");
+                g_modelCallbackRegistered = true;
+            } else {
+                scene_set_callback("draw dc marker = ndc_draw_dc_marker");
+            }
+            m_modelInclude = scene_include_segment_by_key(model->GetModelKey());
+            scene_close_segment();
+            scene_close_segment();
+        }
+        if (!m_workareaTextForced && scene_open_segment_by_key(m_workareaKey) != kSceneNoKey) {
+            scene_set_visibility("text=off");
+            scene_close_segment();
+        }
+        return;
+    }
+    if (m_modelInclude == kSceneNoKey)
+        return;
+    m_projectDataShown = 0;
+    if (dim == 1) {
+        if (model != nullptr && scene_open_segment_by_key(model->GetModelKey()) != kSceneNoKey) {
+            scene_set_color_by_index("geometry", whiteBackground() == 1 ? 253 : 249);
+            scene_set_rendering_options("attribute lock=color");
+            scene_close_segment();
+        }
+    } else {
+        scene_delete_by_key(m_modelInclude);
+        m_modelInclude = kSceneNoKey;
+    }
+    if (scene_open_segment_by_key(m_workareaKey) != kSceneNoKey) {
+        scene_set_visibility("text=on");
+        scene_close_segment();
+    }
+}
+
+void CNDCView::SetWorkareaText(int on)
+{
+    m_workareaTextForced = on;
+    if (scene_open_segment_by_key(m_workareaKey) == kSceneNoKey)
+        return;
+    if (on == 1)
+        scene_set_visibility("text=on");
+    else if (m_projectDataShown)
+        scene_set_visibility("text=off");
+    scene_close_segment();
+}
+
+void CNDCView::SetMarkerSelect(int on)
+{
+    m_markerSelect = on;
+    if (scene_open_segment_by_key(m_modelSegmentKey) == kSceneNoKey)
+        return;
+    scene_set_selectability(on == 1 ? "markers=on" : "markers=off");
+    scene_close_segment();
+}
+
+void CNDCView::SetLineSelect(int on)
+{
+    m_lineSelect = on;
+    if (scene_open_segment_by_key(m_modelSegmentKey) == kSceneNoKey)
+        return;
+    scene_set_selectability(on == 1 ? "lines=on" : "lines=off");
+    scene_close_segment();
+}
+
+// ---- operators and picking -------------------------------------------------------------------
+
+void CNDCView::SetCurrentOperator(HBaseOperator* op)
+{
+    HBaseOperator* current = GetCurrentOperator();
+    if (current == op)
+        return;
+    HBaseView::SetCurrentOperator(op);
+    delete current;
+}
+
+void CNDCView::NotifyCurrentOperator()
+{
+    if (HBaseOperator* op = GetCurrentOperator())
+        op->SetOperatorStarted(false);
+}
+
+int CNDCView::MapMouseFlags(int windowFlags)
+{
+    int flags = 0;
+    if (windowFlags & 0x1)
+        flags |= 0x10;
+    if (windowFlags & 0x2)
+        flags |= 0x40;
+    if (windowFlags & 0x10)
+        flags |= 0x20;
+    if (windowFlags & 0x4)
+        flags |= 0x4;
+    if (windowFlags & 0x8)
+        flags |= 0x2;
+    return flags;
+}
+
+namespace {
+
+CLandXmlElement* ownerElement(SceneKey key)
+{
+    const SceneKey owner = scene_show_owner(key);
+    intptr_t value = 0;
+    if (owner == kSceneNoKey || !scene_show_user_index_by_key(owner, 0, &value))
+        return nullptr;
+    return reinterpret_cast<CLandXmlElement*>(value);
+}
+
+// The point of a collection whose marker is the key, or none.
+CLandXmlElement* pointOfMarker(CLandXmlElement* element, SceneKey key)
+{
+    if (element != nullptr && element->GetTypeId() == 7)
+        return static_cast<CCgPoints*>(element)->FindPointBySegment(key);
+    return nullptr;
+}
+
+} // namespace
+
+CLandXmlElement* CNDCView::PickElement(HSelectionSet* selection, const POINT* screenPos)
+{
+    if (selection == nullptr)
+        selection = GetSelection();
+    const int count = selection != nullptr ? selection->GetSize() : 0;
+    if (count == 0)
+        return nullptr;
+    const SceneKey first = selection->GetAt(0);
+    CLandXmlElement* element = ownerElement(first);
+    if (element != nullptr && scene_show_key_type(first) != "marker") {
+        if (app() != nullptr)
+            app()->SetPickedKey(first);
+        return element;
+    }
+    std::vector<CLandXmlElement*> points;
+    for (int i = 0; i < count && points.size() < 10; ++i) {
+        const SceneKey key = selection->GetAt(i);
+        if (scene_show_key_type(key) != "marker")
+            continue;
+        if (CLandXmlElement* point = pointOfMarker(ownerElement(key), key)) {
+            points.push_back(point);
+            if (app() != nullptr)
+                app()->SetPickedKey(key);
+        }
+    }
+    if (points.size() > 1 && screenPos != nullptr) {
+        HMENU menu = ::CreatePopupMenu();
+        ::AppendMenu(menu, MF_STRING | MF_DISABLED, 0, "Multiple Pts");
+        for (size_t i = 0; i < points.size(); ++i) {
+            CCgPoint* p = static_cast<CCgPoint*>(points[i]);
+            const CString entry = p->GetName() + " : " + p->GetCode();
+            ::AppendMenu(menu, MF_STRING, static_cast<UINT_PTR>(i + 1), entry);
+        }
+        const int chosen = ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, screenPos->x, screenPos->y, 0,
+            static_cast<HWND>(GetWindowHandle()), nullptr);
+        ::DestroyMenu(menu);
+        return chosen >= 1 && chosen <= static_cast<int>(points.size()) ? points[chosen - 1] : nullptr;
+    }
+    if (points.size() >= 1)
+        return points.front();
+    for (int i = 0; i < count; ++i) {
+        const SceneKey key = selection->GetAt(i);
+        if (CLandXmlElement* e = ownerElement(key)) {
+            if (app() != nullptr)
+                app()->SetPickedKey(key);
+            return e;
+        }
+    }
+    return nullptr;
+}
+
+CLandXmlElement* CNDCView::PickElementByKey(SceneKey key)
+{
+    CLandXmlElement* element = ownerElement(key);
+    if (element == nullptr)
+        return nullptr;
+    if (scene_show_key_type(key) != "marker")
+        return element;
+    if (CLandXmlElement* point = pointOfMarker(element, key))
+        return point;
+    return element;
+}
+
+void CNDCView::ClearSelection()
+{
+    if (GetSelection() != nullptr)
+        GetSelection()->DeSelectAll();
+}
+
+void CNDCView::SelectKey(SceneKey key)
+{
+    if (GetSelection() != nullptr)
+        GetSelection()->Select(key);
+}
+
+void CNDCView::SelectFigureNodes(const FigureRecord* figure)
+{
+    ClearSelection();
+    if (figure == nullptr)
+        return;
+    for (const FigureNode* node = figure->first_node; node != nullptr; node = node->next)
+        if (node->map_key != 0 && node->map_key != kSceneNoKey)
+            SelectKey(node->map_key);
+}
+
+SceneKey CNDCView::IncludeInWorkarea(SceneKey key)
+{
+    if (scene_open_segment_by_key(m_workareaKey) == kSceneNoKey)
+        return kSceneNoKey;
+    const SceneKey include = scene_include_segment_by_key(key);
+    scene_close_segment();
+    return include;
+}
+
+void CNDCView::DeleteByKey(SceneKey key)
+{
+    dp_delete_by_key(key);
+}
+
+// ---- windows and the section library -------------------------------------------------------------
+
+SceneKey CNDCView::CreatePreviewWindowSegment(void* window)
+{
+    if (window == nullptr)
+        return kSceneNoKey;
+    char name[64];
+    std::snprintf(name, sizeof name, "/driver/msw/window0+%d", ++g_previewWindowCount);
+    const SceneKey key = scene_open_segment(name);
+    if (key == kSceneNoKey)
+        return kSceneNoKey;
+    char options[96];
+    std::snprintf(options, sizeof options, "disable input = all, use window id =0x%p", window);
+    scene_set_driver_options(options);
+    scene_set_driver_options("no double-buffering, debug=80, disable input");
+    scene_set_rendering_options("no lighting interpolation, hsra = software z buffer, technology = sfb");
+    scene_set_heuristics("no concave polygons, no hidden surfaces, no backplane culls, no quick moves");
+    scene_close_segment();
+    return key;
+}
+
+void CNDCView::IncludeSectionLibrary()
+{
+    if (m_sectionMode)
+        return;
+    m_sectionMode = 1;
+    if (scene_open_segment_by_key(GetSceneKey()) != kSceneNoKey) {
+        scene_include_segment("?include library/section");
+        scene_close_segment();
+    }
+    for (SceneKey key : { m_targetKey, m_hudKey })
+        if (scene_open_segment_by_key(key) != kSceneNoKey) {
+            scene_set_visibility("everything=off");
+            scene_close_segment();
+        }
+}
+
+// ---- camera ------------------------------------------------------------------------------------------
+
+void CNDCView::ZoomToEntity(SceneKey key)
+{
+    double min[3], max[3];
+    if (!scene_compute_bounding_box_by_key(key, min, max))
+        return;
+    // The box is in the segment's own coordinates; the map's segments carry
+    // no modelling matrices, so these are the scene's.
+    if (scene_open_segment_by_key(GetSceneKey()) == kSceneNoKey)
+        return;
+    scene_fit_camera_to_box(min, max);
+    scene_close_segment();
+    CameraPositionChanged(true, false);
+}
+
+void CNDCView::CenterOn(const cogo_point_rec* point, int /*mode*/)
+{
+    CNDCModel* model = static_cast<CNDCModel*>(GetModel());
+    if (point == nullptr || model == nullptr || scene_open_segment_by_key(GetSceneKey()) == kSceneNoKey)
+        return;
+    SceneCamera camera;
+    scene_show_camera(&camera);
+    const double x = model->ToLocalX(point->east);
+    const double y = model->ToLocalY(point->north);
+    const double dx = x - camera.target[0];
+    const double dy = y - camera.target[1];
+    scene_set_camera_target(x, y, camera.target[2]);
+    scene_set_camera_position(camera.position[0] + dx, camera.position[1] + dy, camera.position[2]);
+    scene_close_segment();
+    CameraPositionChanged(true, false);
+}

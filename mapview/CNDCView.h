@@ -1,0 +1,153 @@
+// The program's one map view: a view of the scene kit on the map model,
+// made once by the application for the project view's window.
+//
+// Under the scene segment it keeps:
+//   "model"     includes the model's segment (the project's display tree);
+//   "workarea"  temporary tool graphics: "markers" ("0".."13"),
+//               "constructionlines", "sketch", "orientation", "target";
+//   "hud"       a window-space overlay.
+//
+// Redraws are guarded: Update draws only while the application is ready
+// (CNDCUpdateLock clears that around batches) and only when the update
+// mutex is free within 10 ms; a busy redraw is dropped, not queued. After the
+// kit has drawn the scene onto the window, the point collections paint their
+// labels and the view paints its message line (HUD text) as plain window
+// text.
+//
+// Threads: map segments change only on the user-interface thread. Update
+// called from another thread does not draw: it marks a redraw pending, which
+// the next Update on the user-interface thread performs.
+#pragma once
+
+#include "platform/base/CString.h"
+#include "platform/scene/HBaseView.h"
+#include "platform/scene/SceneTypes.h"
+#include "platform/win/WinStructs.h"
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+class CNDCModel;
+class CLandXmlElement;
+class HBaseOperator;
+class HSelectionSet;
+struct cogo_point_rec;
+struct FigureRecord;
+
+class CNDCView : public HBaseView {
+public:
+    CNDCView(CNDCModel* model, const char* alias, const char* driver, const char* instance, void* window,
+        void* colormap);
+    ~CNDCView() override;
+
+    // Builds the segment tree, registers the drawing callbacks and the
+    // colour map, and shows the project data.
+    void Init() override;
+
+    // The guarded redraw. Bit 0 of flags also redraws the overlay (scale bar
+    // and "hud").
+    void Update(int flags);
+    // The redraw itself, without the guards.
+    void RedrawNow(int flags);
+    // Marks the segment (none: the whole tree) for a full redraw, then
+    // Update(0).
+    void ForceRedraw(SceneKey key = kSceneNoKey);
+    // True while a redraw asked for from another thread waits.
+    bool IsRedrawPending() const { return m_redrawPending.load(); }
+    std::timed_mutex& GetUpdateMutex() { return m_updateMutex; }
+
+    // The message line over the map. Mode 0 also keeps the text as the
+    // default; mode 1 with an empty text shows the default; other modes only
+    // show the text.
+    void SetHudText(const char* text, int mode);
+    const CString& GetHudText() const { return m_hudText; }
+    const CString& GetDefaultHudText() const { return m_defaultHudText; }
+    COLORREF GetHudColor() const { return m_hudColor; }
+    void PaintHudText();
+
+    // Mode 1 shows the project model; mode 0 dims it (dim 1) or removes it.
+    void ShowProjectData(int mode, int dim);
+    int IsProjectDataShown() const { return m_projectDataShown; }
+    void SetWorkareaText(int on);
+    SceneKey GetModelIncludeKey() const { return m_modelInclude; }
+
+    // Selectability of the model's markers and lines.
+    void SetMarkerSelect(int on);
+    void SetLineSelect(int on);
+    int GetMarkerSelect() const { return m_markerSelect; }
+    int GetLineSelect() const { return m_lineSelect; }
+
+    // Deletes the current operator and installs op (none leaves none).
+    void SetCurrentOperator(HBaseOperator* op);
+    // Tells the current operator that the map changes under it: a running
+    // operation is stopped.
+    void NotifyCurrentOperator();
+    int GetFastRefresh() const { return m_fastRefresh; }
+    void SetFastRefresh(int on) { m_fastRefresh = on; }
+    int GetSelecting() const { return m_selecting; }
+    void SetSelecting(int on) { m_selecting = on; }
+
+    // Window mouse-key flags to the kit's event flags.
+    static int MapMouseFlags(int windowFlags);
+
+    // The model element of the picked items (a point of a collection for a
+    // marker), or none. With several points under the cursor and a screen
+    // position, a popup lets the user choose.
+    CLandXmlElement* PickElement(HSelectionSet* selection, const POINT* screenPos);
+    CLandXmlElement* PickElementByKey(SceneKey key);
+    void ClearSelection();
+    void SelectKey(SceneKey key);
+    void SelectFigureNodes(const FigureRecord* figure);
+
+    SceneKey IncludeInWorkarea(SceneKey key);
+    void DeleteByKey(SceneKey key);
+    SceneKey GetWorkareaKey() const { return m_workareaKey; }
+    SceneKey GetHudKey() const { return m_hudKey; }
+
+    // The 256-entry colour map (index to RGB) on "/" (onRoot 1) or on the
+    // open segment.
+    void DefineColorMap(int onRoot);
+    // The palette's colour of an index (0x00BBGGRR), 0 outside 0..255.
+    static COLORREF ColorIndexToRgb(int index);
+    // The first index 0..254 of that colour, else -1.
+    static int RgbToColorIndex(COLORREF rgb);
+
+    // A driver segment "/driver/msw/window0+%d" for a preview window (the
+    // number counting up from 1), input off; none without a window.
+    SceneKey CreatePreviewWindowSegment(void* window);
+    void IncludeSectionLibrary();
+
+    // Camera: fits the camera to a segment's world box; moves the target
+    // onto a point keeping the camera's offset.
+    void ZoomToEntity(SceneKey key);
+    void CenterOn(const cogo_point_rec* point, int mode);
+
+private:
+    // Draws the kit's scene onto the view's window.
+    void PaintScene();
+    void PaintLabels();
+    void RegisterCallbacks();
+
+    int m_fastRefresh = 0;
+    CString m_hudText;
+    CString m_defaultHudText;
+    COLORREF m_hudColor = 0xFF0000;
+    int m_selecting = 0;
+    int m_projectDataShown = 1;
+    int m_workareaTextForced = 0;
+    int m_markerSelect = 1;
+    int m_lineSelect = 1;
+    int m_sectionMode = 0;
+    SceneKey m_hudKey = kSceneNoKey;
+    SceneKey m_workareaKey = kSceneNoKey;
+    SceneKey m_orientationKey = kSceneNoKey;
+    SceneKey m_targetKey = kSceneNoKey;
+    SceneKey m_sectionIncludeKey = kSceneNoKey;
+    SceneKey m_modelSegmentKey = kSceneNoKey;
+    SceneKey m_modelInclude = kSceneNoKey;
+    std::timed_mutex m_updateMutex;
+    std::atomic<bool> m_redrawPending { false };
+    std::thread::id m_uiThread;
+};

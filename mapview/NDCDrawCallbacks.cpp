@@ -1,0 +1,79 @@
+#include "mapview/NDCDrawCallbacks.h"
+
+#include "platform/scene/SceneRender.h"
+
+#include <cmath>
+
+void ndc_draw_arrow_head(SceneDcContext* dc, float x, float y, float dx, float dy)
+{
+    if (!(x > 0.0f && x < static_cast<float>(dc->windowWidth) && y > 0.0f
+            && y < static_cast<float>(dc->windowHeight)))
+        return;
+    if (dx == 0.0f && dy == 0.0f)
+        return;
+    const double t = -std::atan2(dy, dx);
+    const double c = std::cos(t), s = std::sin(t);
+    const SceneDcPoint head[3] = {
+        { x, y, 0.0f },
+        { static_cast<float>(x - 12.0 * c + 4.0 * s), static_cast<float>(y + 12.0 * s + 4.0 * c), 0.0f },
+        { static_cast<float>(x - 12.0 * c - 4.0 * s), static_cast<float>(y + 12.0 * s - 4.0 * c), 0.0f },
+    };
+    scene_dc_fill_polygon(dc, 3, head);
+}
+
+void ndc_arrow_line(SceneDcContext* dc, int count, const SceneDcPoint* points)
+{
+    scene_dc_draw_polyline(dc, count, points);
+    if (count < 2)
+        return;
+    const SceneDcPoint& tip = points[count - 1];
+    const SceneDcPoint& from = points[count - 2];
+    ndc_draw_arrow_head(dc, tip.x, tip.y, tip.x - from.x, tip.y - from.y);
+}
+
+void ndc_arrow_ccw(SceneDcContext* dc, int count, const SceneDcPoint* points)
+{
+    scene_dc_draw_polyline(dc, count, points);
+    if (count < 3)
+        return;
+    const SceneDcPoint& tip = points[count - 1];
+    const SceneDcPoint& from = points[count - 3];
+    ndc_draw_arrow_head(dc, tip.x, tip.y, tip.x - from.x, tip.y - from.y);
+}
+
+void ndc_arrow_cw(SceneDcContext* dc, int count, const SceneDcPoint* points)
+{
+    scene_dc_draw_polyline(dc, count, points);
+    if (count < 3)
+        return;
+    const SceneDcPoint& tip = points[0];
+    const SceneDcPoint& from = points[2];
+    ndc_draw_arrow_head(dc, tip.x, tip.y, tip.x - from.x, tip.y - from.y);
+}
+
+namespace {
+
+void sketchMarker(SceneDcContext* dc, const SceneDcPoint* point, float flag)
+{
+    dc->markerDrawnSize = static_cast<int>(dc->markerSize + 0.9f);
+    dc->markerPixelSize = static_cast<int>(dc->markerSize * dc->devicePixelFactor + 0.9f);
+    dc->markerFlag = flag;
+    scene_dc_draw_marker(dc, point);
+}
+
+} // namespace
+
+void ndc_sketch_marker(SceneDcContext* dc, const SceneDcPoint* point)
+{
+    sketchMarker(dc, point, 1.0f);
+}
+
+void ndc_sketch_marker_contrast(SceneDcContext* dc, const SceneDcPoint* point)
+{
+    sketchMarker(dc, point, 0.0f);
+}
+
+void ndc_draw_dc_marker(SceneDcContext* dc, const SceneDcPoint* point)
+{
+    scene_dc_draw_marker(dc, point);
+}

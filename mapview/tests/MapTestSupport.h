@@ -1,0 +1,93 @@
+// What the map tests share: the headless window back end, an application
+// object that is ready, a project view window of 320 by 240 pixels that
+// paints through the map view, and the map view made on it.
+#pragma once
+
+#include "mapview/CNDCModel.h"
+#include "mapview/CNDCView.h"
+#include "platform/base/ResourceText.h"
+#include "platform/scene/Scene.h"
+#include "platform/win/UiDriver.h"
+#include "platform/win/WinLayer.h"
+#include "shell/KestrelwickApp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+inline LRESULT CALLBACK MapTestWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        // The project view redraws the map when it is painted.
+        if (GetApp() != nullptr && GetApp()->GetMapView() != nullptr)
+            GetApp()->GetMapView()->Update(1);
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+class MapTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UiUseHeadless(1024, 768);
+        app = std::make_unique<CKestrelwickApp>();
+        AttachResourceTable();
+        WNDCLASS wc {};
+        wc.lpfnWndProc = MapTestWindowProc;
+        wc.lpszClassName = "KwMapTestView";
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        RegisterClass(&wc);
+        window = CreateWindowEx(0, "KwMapTestView", "map", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
+            nullptr, nullptr, nullptr, nullptr);
+        app->SetReady(1);
+        view = app->CreateMapView(window);
+        model = app->GetMapModel();
+        scene_take_pending_redraws();
+    }
+
+    void TearDown() override
+    {
+        app->DestroyMapView();
+        UiDestroyAllWindows();
+        UiPumpUntilIdle();
+        app.reset();
+    }
+
+    // True when the view's window segment was marked for a redraw since the
+    // last call.
+    bool viewRedrawn()
+    {
+        const std::vector<SceneKey> marked = scene_take_pending_redraws();
+        return std::find(marked.begin(), marked.end(), view->GetViewKey()) != marked.end();
+    }
+
+    // Beside the test program, for a person to look at.
+    static std::string outputPath(const char* name)
+    {
+        char exe[4096] = "";
+        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        std::string folder = ".";
+        if (n > 0) {
+            exe[n] = '\0';
+            folder = exe;
+            folder = folder.substr(0, folder.find_last_of('/'));
+        }
+        return folder + "/" + name;
+    }
+
+    int width = 320;
+    int height = 240;
+    std::unique_ptr<CKestrelwickApp> app;
+    HWND window = nullptr;
+    CNDCView* view = nullptr;
+    CNDCModel* model = nullptr;
+};

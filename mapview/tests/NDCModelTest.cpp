@@ -1,0 +1,174 @@
+// The map model's drawing library: the local origin, inking, lines, arcs
+// and the figure segments.
+#include "MapTestSupport.h"
+
+#include "foundation/cogo_point.h"
+#include "foundation/cogo_values.h"
+#include "records/CFigureDatabase.h"
+
+#include "mapview/dp_geometry.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace {
+
+cogo_point_rec point(double east, double north, double elevation = cogo_no_value)
+{
+    cogo_point_rec p {};
+    cogo_point_init(&p);
+    p.east = east;
+    p.north = north;
+    p.elevation = elevation;
+    return p;
+}
+
+int polylinePoints(SceneKey key)
+{
+    int count = 0;
+    return scene_show_polyline(key, &count, nullptr) ? count : -1;
+}
+
+// A segment of the model's own to draw into.
+class NDCModelDrawing : public MapTest {
+protected:
+    void SetUp() override
+    {
+        MapTest::SetUp();
+        segment = scene_open_segment_by_key(model->GetModelKey());
+        ASSERT_NE(segment, kSceneNoKey);
+    }
+    void TearDown() override
+    {
+        while (scene_show_open_segment() != kSceneNoKey)
+            scene_close_segment();
+        MapTest::TearDown();
+    }
+    SceneKey segment = kSceneNoKey;
+};
+
+} // namespace
+
+TEST_F(NDCModelDrawing, FirstPointFixesTheOrigin)
+{
+    struct Case {
+        double firstZ;
+        double laterZ;
+        double expectedZ;
+    } cases[] = {
+        { cogo_no_value, cogo_no_value, 0.0 }, // missing elevation takes the origin's 0
+        { 50.0, cogo_no_value, 50.0 }, // missing elevation takes the origin's 50
+        { 50.0, 52.5, 2.5 },
+    };
+    for (const Case& c : cases) {
+        model->Reset();
+        double x = 1000, y = 2000, z = c.firstZ;
+        model->ToLocal(&x, &y, &z);
+        EXPECT_EQ(x, 0.0);
+        EXPECT_EQ(y, 0.0);
+        double lx = 1001, ly = 2001, lz = c.laterZ;
+        model->ToLocal(&lx, &ly, &lz);
+        EXPECT_DOUBLE_EQ(lx, 1.0);
+        EXPECT_DOUBLE_EQ(ly, 1.0);
+        EXPECT_DOUBLE_EQ(lz, c.expectedZ);
+    }
+}
+
+TEST_F(NDCModelDrawing, PointWithoutPlanPositionDoesNotFixTheOrigin)
+{
+    model->Reset();
+    double x = cogo_no_value, y = 5, z = 5;
+    model->ToLocal(&x, &y, &z);
+    EXPECT_EQ(model->IsOriginSet(), 0);
+    double a = 700000.125, b = 4500000.5, c = 12;
+    model->ToLocal(&a, &b, &c);
+    EXPECT_EQ(model->GetOriginX(), 700000.125);
+    EXPECT_EQ(a, 0.0);
+}
+
+TEST_F(NDCModelDrawing, InkSkipsVerticesWithinAMillimetre)
+{
+    model->Reset();
+    model->RestartInk();
+    const SceneKey first = model->InkPoint(10, 10, 5, 1);
+    EXPECT_NE(first, kSceneNoKey);
+    EXPECT_EQ(model->InkPoint(10, 10, 5, 1), kSceneNoKey);
+    EXPECT_EQ(model->InkPoint(10, 10.002, 5, 1), first);
+    EXPECT_EQ(polylinePoints(first), 2);
+}
+
+TEST_F(NDCModelDrawing, LineBetweenEqualEndsInksOneVertex)
+{
+    model->Reset();
+    const SceneKey key = model->InsertLineBetweenCoords(100, 200, 0, 100.0005, 200, 0, 1);
+    ASSERT_NE(key, kSceneNoKey);
+    EXPECT_EQ(polylinePoints(key), 1);
+}
+
+TEST_F(NDCModelDrawing, CollectModeFeedsTheCollectorInWorldCoordinates)
+{
+    model->Reset();
+    std::vector<std::array<double, 4>> seen;
+    model->SetBreaklineCollector([&](int newLine, double x, double y, double z) {
+        seen.push_back({ static_cast<double>(newLine), x, y, z });
+        return 0;
+    });
+    model->SetCollectMode(1);
+    EXPECT_EQ(model->InkPoint(1000, 2000, 7, 1), kSceneNoKey);
+    EXPECT_EQ(model->InkPoint(1001, 2001, 8, 1), kSceneNoKey);
+    model->SetCollectMode(0);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0][0], 1.0);
+    EXPECT_EQ(seen[1][0], 0.0);
+    EXPECT_EQ(seen[1][1], 1001.0);
+    EXPECT_EQ(scene_show_existence("geometry"), 0);
+    EXPECT_EQ(model->IsOriginSet(), 0);
+}
+
+TEST_F(NDCModelDrawing, CollinearThreePointArcIsAPolylineAtTheSameLocalPoints)
+{
+    model->Reset();
+    const cogo_point_rec s = point(5000, 6000, 1), m = point(5010, 6010, 1), e = point(5020, 6020, 1);
+    const SceneKey key = model->InsertArcThroughRecords(&s, &m, &e);
+    ASSERT_EQ(scene_show_key_type(key), "polyline");
+    float pts[9];
+    int count = 0;
+    ASSERT_TRUE(scene_show_polyline(key, &count, pts));
+    ASSERT_EQ(count, 3);
+    EXPECT_FLOAT_EQ(pts[3], 10.0f);
+    EXPECT_FLOAT_EQ(pts[7], 20.0f);
+    const cogo_point_rec bent = point(5020, 6000, 1);
+    EXPECT_EQ(scene_show_key_type(model->InsertArcThroughRecords(&s, &m, &bent)), "circular arc");
+}
+
+TEST_F(NDCModelDrawing, PolygonDPConvertsEachPointOnce)
+{
+    model->Reset();
+    const double pts[9] = { 1000, 2000, 0, 1010, 2000, 0, 1010, 2010, 0 };
+    const SceneKey key = model->InsertPolygonDP(3, pts, 1);
+    double back[9] = {};
+    int count = 0;
+    dp_show_polygon(key, &count, back);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(back[0], 0.0);
+    EXPECT_EQ(back[3], 10.0);
+    EXPECT_EQ(back[7], 10.0);
+}
+
+TEST_F(NDCModelDrawing, ArcDirectionFollowsTheTurn)
+{
+    const cogo_point_rec p = point(0, 0), q = point(10, 0), left = point(5, 5), right = point(5, -5);
+    EXPECT_EQ(CNDCModel::ArcDirection(&p, &q, &left), 0);
+    EXPECT_EQ(CNDCModel::ArcDirection(&p, &q, &right), 1);
+}
+
+TEST_F(NDCModelDrawing, TextIsPlacedWithoutFixingTheOrigin)
+{
+    model->Reset();
+    const SceneKey key = model->InsertText(1000, 2000, cogo_no_value, "A");
+    float x = 0, y = 0, z = 1;
+    ASSERT_TRUE(scene_show_text(key, &x, &y, &z, nullptr));
+    EXPECT_EQ(z, 0.0f);
+    EXPECT_EQ(model->IsOriginSet(), 0);
+    EXPECT_EQ(model->InsertText(0, 0, 0, nullptr), kSceneNoKey);
+}

@@ -1,0 +1,287 @@
+// The map view: guarded redraw, the redraw lock, the message line, showing
+// and dimming the project data, the palette and the work-area operations.
+#include "MapTestSupport.h"
+
+#include "foundation/cogo_point.h"
+#include "foundation/cogo_values.h"
+#include "mapview/CNDCUpdateLock.h"
+#include "platform/scene/HBaseOperator.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+cogo_point_rec point(double east, double north, double elevation = cogo_no_value, const char* id = "")
+{
+    cogo_point_rec p {};
+    cogo_point_init(&p);
+    p.east = east;
+    p.north = north;
+    p.elevation = elevation;
+    std::snprintf(p.id, sizeof p.id, "%s", id);
+    return p;
+}
+
+int countContents(SceneKey segment, const char* filter)
+{
+    int n = 0;
+    if (scene_open_segment_by_key(segment) == kSceneNoKey)
+        return -1;
+    n = scene_show_existence(filter);
+    scene_close_segment();
+    return n;
+}
+
+SceneKey workareaSegment(CNDCView* view, const char* path)
+{
+    if (scene_open_segment_by_key(view->GetSceneKey()) == kSceneNoKey)
+        return kSceneNoKey;
+    const SceneKey key = scene_find_segment((std::string("workarea/") + path).c_str());
+    scene_close_segment();
+    return key;
+}
+
+} // namespace
+
+using NDCView = MapTest;
+
+TEST_F(NDCView, UpdateDrawsOnlyWhenTheApplicationIsReady)
+{
+    view->Update(0);
+    EXPECT_TRUE(viewRedrawn());
+    app->SetReady(0);
+    view->Update(0);
+    EXPECT_FALSE(viewRedrawn());
+}
+
+TEST_F(NDCView, UpdateIsDroppedWhileAnotherThreadHoldsTheRedraw)
+{
+    std::atomic<bool> held { false }, release { false };
+    std::thread holder([&] {
+        std::lock_guard<std::timed_mutex> lock(view->GetUpdateMutex());
+        held = true;
+        while (!release)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+    while (!held)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    view->Update(0);
+    EXPECT_FALSE(viewRedrawn());
+    release = true;
+    holder.join();
+    view->Update(0);
+    EXPECT_TRUE(viewRedrawn());
+}
+
+TEST_F(NDCView, UpdateFromAnotherThreadLeavesTheRedrawToTheInterfaceThread)
+{
+    std::thread other([&] { view->Update(0); });
+    other.join();
+    EXPECT_FALSE(viewRedrawn());
+    EXPECT_TRUE(view->IsRedrawPending());
+    view->Update(0);
+    EXPECT_TRUE(viewRedrawn());
+    EXPECT_FALSE(view->IsRedrawPending());
+}
+
+TEST_F(NDCView, NestedLocksRedrawOnceWhenTheOutermostEnds)
+{
+    {
+        CNDCUpdateLock outer;
+        EXPECT_EQ(app->IsReady(), 0);
+        {
+            CNDCUpdateLock inner;
+            view->Update(0);
+        }
+        EXPECT_EQ(app->IsReady(), 0);
+        EXPECT_FALSE(viewRedrawn());
+    }
+    EXPECT_EQ(app->IsReady(), 1);
+    EXPECT_TRUE(viewRedrawn());
+}
+
+TEST_F(NDCView, SuppressedLockRestoresTheFlagWithoutRedrawing)
+{
+    {
+        CNDCUpdateLock lock;
+        lock.SuppressUpdate(1);
+    }
+    EXPECT_EQ(app->IsReady(), 1);
+    EXPECT_FALSE(viewRedrawn());
+}
+
+TEST_F(NDCView, LockWithoutAMapViewOnlyRestoresTheFlag)
+{
+    app->DestroyMapView();
+    view = nullptr;
+    {
+        CNDCUpdateLock lock;
+    }
+    EXPECT_EQ(app->IsReady(), 1);
+}
+
+TEST_F(NDCView, HudTextKeepsAndRestoresItsDefault)
+{
+    view->SetHudText("Pick a point", 0);
+    EXPECT_EQ(std::string(view->GetDefaultHudText()), "Pick a point");
+    view->SetHudText("Measuring", 2);
+    EXPECT_EQ(std::string(view->GetHudText()), "Measuring");
+    EXPECT_EQ(std::string(view->GetDefaultHudText()), "Pick a point");
+    view->SetHudText("", 1);
+    EXPECT_EQ(std::string(view->GetHudText()), "Pick a point");
+}
+
+TEST_F(NDCView, HudTextIsBlueOnEitherBackgroundWithoutMonoDisplay)
+{
+    for (int white : { 1, 0 }) {
+        app->SetWhiteBackground(white);
+        view->SetHudText("x", 2);
+        EXPECT_EQ(view->GetHudColor(), 0xFF0000u) << "white background " << white;
+    }
+    app->SetMonoDisplay(1);
+    app->SetWhiteBackground(1);
+    view->SetHudText("x", 2);
+    EXPECT_EQ(view->GetHudColor(), 0u);
+}
+
+TEST_F(NDCView, DimThenShowKeepsTheModelIncludedOnce)
+{
+    view->ShowProjectData(0, 1);
+    EXPECT_EQ(view->IsProjectDataShown(), 0);
+    view->ShowProjectData(1, 0);
+    EXPECT_EQ(view->IsProjectDataShown(), 1);
+    ASSERT_EQ(scene_open_segment_by_key(view->GetSceneKey()), view->GetSceneKey());
+    const SceneKey modelSegment = scene_find_segment("model");
+    scene_close_segment();
+    EXPECT_EQ(countContents(modelSegment, "includes"), 1);
+    // The dim is undone: the model's own segment sets no colour of its own.
+    EXPECT_EQ(countContents(model->GetModelKey(), "color"), 0);
+}
+
+TEST_F(NDCView, HideRemovesTheModelInclude)
+{
+    view->ShowProjectData(0, 0);
+    EXPECT_EQ(view->GetModelIncludeKey(), kSceneNoKey);
+    view->ShowProjectData(1, 0);
+    EXPECT_NE(view->GetModelIncludeKey(), kSceneNoKey);
+}
+
+namespace {
+
+struct CountingOperator : HBaseOperator {
+    explicit CountingOperator(HBaseView* v, int* deleted)
+        : HBaseOperator(v)
+        , deleted(deleted)
+    {
+    }
+    ~CountingOperator() override { ++*deleted; }
+    int* deleted;
+};
+
+} // namespace
+
+TEST_F(NDCView, SettingNoOperatorDeletesTheRunningOne)
+{
+    int deleted = 0;
+    view->SetCurrentOperator(new CountingOperator(view, &deleted));
+    view->SetCurrentOperator(nullptr);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(view->GetCurrentOperator(), nullptr);
+}
+
+TEST_F(NDCView, MouseFlagsTranslate)
+{
+    struct Case {
+        int window, kit;
+    } cases[]
+        = { { 0x1, 0x10 }, { 0x2, 0x40 }, { 0x10, 0x20 }, { 0x4, 0x4 }, { 0x8, 0x2 }, { 0x1 | 0x8, 0x12 } };
+    for (const Case& c : cases)
+        EXPECT_EQ(CNDCView::MapMouseFlags(c.window), c.kit) << c.window;
+}
+
+TEST(NDCPalette, NamedEntriesAndRange)
+{
+    struct Case {
+        int index;
+        COLORREF rgb;
+    } cases[] = { { 0, RGB(0, 0, 0) }, { 1, RGB(255, 0, 0) }, { 5, RGB(0, 0, 255) },
+        { 7, RGB(255, 255, 255) }, { 8, RGB(99, 101, 99) }, { 11, RGB(255, 130, 123) },
+        { 12, RGB(165, 8, 0) }, { 146, RGB(74, 44, 0) }, { 249, RGB(33, 16, 16) }, { 250, RGB(57, 60, 57) },
+        { 255, RGB(255, 255, 255) }, { -1, 0 }, { 256, 0 } };
+    for (const Case& c : cases)
+        EXPECT_EQ(CNDCView::ColorIndexToRgb(c.index), c.rgb) << c.index;
+    EXPECT_EQ(CNDCView::RgbToColorIndex(RGB(0, 0, 255)), 5);
+    // White is 7 before it is 255; the last entry is never answered.
+    EXPECT_EQ(CNDCView::RgbToColorIndex(RGB(255, 255, 255)), 7);
+    EXPECT_EQ(CNDCView::RgbToColorIndex(RGB(1, 2, 3)), -1);
+}
+
+TEST_F(NDCView, ConstructionLinesClearByGroup)
+{
+    const cogo_point_rec a = point(1000, 2000), b = point(1010, 2010);
+    model->AddConstructionLine(&a, &b, 1, 0, 1);
+    model->AddConstructionLine(&a, &b, 1, 0, 2);
+    model->AddConstructionLine(&a, &b, 1, 0, 0);
+    const SceneKey group1 = workareaSegment(view, "constructionlines/1");
+    const SceneKey group2 = workareaSegment(view, "constructionlines/2");
+    model->ClearConstructionLines(2);
+    EXPECT_EQ(countContents(group2, "geometry"), 0);
+    EXPECT_EQ(countContents(group1, "geometry"), 1);
+    model->ClearConstructionLines(0);
+    EXPECT_EQ(countContents(workareaSegment(view, "constructionlines"), "everything"), 0);
+}
+
+TEST_F(NDCView, SketchesResetAndClear)
+{
+    const SceneKey sketch = model->ResetSketch("inverse");
+    ASSERT_NE(sketch, kSceneNoKey);
+    const cogo_point_rec a = point(1000, 2000), b = point(1010, 2010);
+    ASSERT_EQ(scene_open_segment_by_key(sketch), sketch);
+    model->InsertLineBetween(&a, &b, 1);
+    scene_close_segment();
+    EXPECT_EQ(countContents(sketch, "geometry"), 1);
+    EXPECT_EQ(model->ResetSketch("inverse"), sketch);
+    EXPECT_EQ(countContents(sketch, "geometry"), 0);
+    model->ResetSketch("other");
+    model->ClearSketch("missing");
+    model->ClearSketch("*");
+    EXPECT_EQ(countContents(workareaSegment(view, "sketch"), "segments"), 0);
+}
+
+TEST_F(NDCView, StyledSubsegmentsAreNewEachCall)
+{
+    const SceneKey parent = model->ResetSketch("styled");
+    const SceneKey first = model->CreateStyledSubsegment(parent, 1, "- -", 2.0);
+    const SceneKey second = model->CreateStyledSubsegment(parent, 3, "----", 1.0);
+    EXPECT_NE(first, kSceneNoKey);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(scene_show_owner(first), parent);
+    EXPECT_EQ(model->CreateStyledSubsegment(kSceneNoKey, 1, "----", 1.0), kSceneNoKey);
+}
+
+TEST_F(NDCView, DirectedArcOfCollinearPointsIsALineWithTheLineArrow)
+{
+    const SceneKey parent = model->ResetSketch("arrows");
+    const cogo_point_rec s = point(1000, 2000), m = point(1005, 2005), e = point(1010, 2010);
+    const SceneKey sub = model->InsertDirectedArc(parent, &s, &e, &m, 1, "----", 1.0, 1);
+    ASSERT_NE(sub, kSceneNoKey);
+    SceneNetAttributes net;
+    ASSERT_TRUE(scene_show_net_attributes(1, &sub, &net));
+    EXPECT_EQ(net.dcPolylineCallback, "arrow_line");
+    EXPECT_EQ(countContents(sub, "circular arcs"), 0);
+    EXPECT_EQ(countContents(sub, "polylines"), 1);
+}
+
+TEST_F(NDCView, SketchMarkerHasAContrastMarkerOnlyWithAStep)
+{
+    const SceneKey parent = model->ResetSketch("markers");
+    const cogo_point_rec p = point(1000, 2000, 5);
+    const SceneKey marker = model->InsertSketchMarker(parent, &p, 1, "()", 1.0, 0.3, 7);
+    ASSERT_NE(marker, kSceneNoKey);
+    const SceneKey outer = scene_show_owner(scene_show_owner(marker));
+    EXPECT_EQ(countContents(outer, "segments"), 2);
+    const SceneKey plain = model->InsertSketchMarker(parent, &p, 1, "()", 1.0, 0.0, 7);
+    EXPECT_EQ(countContents(scene_show_owner(scene_show_owner(plain)), "segments"), 1);
+}
