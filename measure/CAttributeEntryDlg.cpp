@@ -18,16 +18,7 @@ DialogTemplate MakeAttributeEntryTemplate()
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
     auto add = [&](const char* cls, const char* text, UINT id, int x, int y, int cx, int cy, DWORD style) {
-        DialogItemTemplate i;
-        i.className = cls;
-        i.text = text;
-        i.id = id;
-        i.x = x;
-        i.y = y;
-        i.cx = cx;
-        i.cy = cy;
-        i.style = style | WS_VISIBLE;
-        t.items.push_back(i);
+        AddDialogItem(t, cls, text, id, x, y, cx, cy, style);
     };
     add("Static", "Feature", CAttributeEntryDlg::IDC_FEATURE_LABEL, 4, 16, 36, 8, SS_LEFT);
     add("ComboBox", "", CAttributeEntryDlg::IDC_FEATURE, 42, 14, 110, 100,

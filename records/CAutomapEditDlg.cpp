@@ -22,16 +22,7 @@ DialogTemplate MakeAutomapEditTemplate()
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
     auto add = [&](const char* cls, const char* text, UINT id, int x, int y, int cx, int cy, DWORD style) {
-        DialogItemTemplate i;
-        i.className = cls;
-        i.text = text;
-        i.id = id;
-        i.x = x;
-        i.y = y;
-        i.cx = cx;
-        i.cy = cy;
-        i.style = style | WS_VISIBLE;
-        t.items.push_back(i);
+        AddDialogItem(t, cls, text, id, x, y, cx, cy, style);
     };
     add("Static", "Summary", 1564, 9, 16, 45, 8, SS_LEFT);
     add("Edit", "", CAutomapEditDlg::IDC_SUMMARY, 59, 14, 89, 13, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);

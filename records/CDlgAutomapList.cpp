@@ -24,16 +24,7 @@ DialogTemplate MakeAutomapListTemplate()
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
     auto add = [&](const char* cls, const char* text, UINT id, int x, int y, int cx, int cy, DWORD style) {
-        DialogItemTemplate i;
-        i.className = cls;
-        i.text = text;
-        i.id = id;
-        i.x = x;
-        i.y = y;
-        i.cx = cx;
-        i.cy = cy;
-        i.style = style | WS_VISIBLE;
-        t.items.push_back(i);
+        AddDialogItem(t, cls, text, id, x, y, cx, cy, style);
     };
     add(GRIDCTRL_CLASSNAME, "", CDlgAutomapList::IDC_GRID, 7, 34, 104, 43, WS_TABSTOP | WS_BORDER);
     add("Edit", "", CDlgAutomapList::IDC_DESCRIPTION, 62, 14, 67, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);

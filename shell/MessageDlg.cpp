@@ -16,15 +16,7 @@ DialogTemplate MakeTextEntryTemplate()
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
     auto add = [&](const char* cls, UINT id, int x, int y, int cx, int cy, DWORD style) {
-        DialogItemTemplate i;
-        i.className = cls;
-        i.id = id;
-        i.x = x;
-        i.y = y;
-        i.cx = cx;
-        i.cy = cy;
-        i.style = style | WS_VISIBLE;
-        t.items.push_back(i);
+        AddDialogItem(t, cls, "", id, x, y, cx, cy, style);
     };
     add("Static", kPrompt, 6, 20, 148, 18, SS_LEFT);
     add("Edit", kEntry, 6, 40, 148, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);

@@ -18,15 +18,7 @@ DialogTemplate MakeWaitTemplate()
     t.fontFace = "MS Sans Serif";
     t.fontPointSize = 8;
     auto add = [&](const char* cls, UINT id, int x, int y, int cx, int cy, DWORD style) {
-        DialogItemTemplate i;
-        i.className = cls;
-        i.id = id;
-        i.x = x;
-        i.y = y;
-        i.cx = cx;
-        i.cy = cy;
-        i.style = style | WS_VISIBLE;
-        t.items.push_back(i);
+        AddDialogItem(t, cls, "", id, x, y, cx, cy, style);
     };
     add("Button", CWaitDlg::IdFrame, 5, 2, 98, 59, BS_GROUPBOX);
     add("Static", CWaitDlg::IdHeading, 9, 13, 89, 9, SS_CENTER);

@@ -34,6 +34,22 @@ struct DialogTemplate {
     std::vector<DialogItemTemplate> items;
 };
 
+// Adds a visible control to a template (the style gets WS_VISIBLE).
+inline void AddDialogItem(DialogTemplate& dialogTemplate, const char* className, const char* text, UINT id, int x,
+    int y, int cx, int cy, DWORD style)
+{
+    DialogItemTemplate item;
+    item.className = className;
+    item.text = text;
+    item.id = id;
+    item.x = x;
+    item.y = y;
+    item.cx = cx;
+    item.cy = cy;
+    item.style = style | WS_VISIBLE;
+    dialogTemplate.items.push_back(item);
+}
+
 // Registering an id again replaces the earlier template.
 void RegisterDialogTemplate(const DialogTemplate& dialogTemplate);
 // Null when no template of that id is registered.

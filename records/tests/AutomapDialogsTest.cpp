@@ -144,7 +144,7 @@ TEST_F(AutomapDialogs, TypingCompletesBackspaceStopsAndEnterPicks)
             afterF = BoxText(dlg.GetDescriptionBox());
             selF = Selection(dlg.GetDescriptionBox());
             EXPECT_TRUE(dlg.GetGrid().IsCellSelected(2, 0)); // FENCE is row 2 (after BUSH)
-            EXPECT_TRUE(UiRenderWindowToPng(dlg.GetSafeHwnd(), PicturePath("automap_list.png").c_str()));
+            EXPECT_TRUE(UiRenderWindowToPng(dlg.GetSafeHwnd(), FrameworkOutputPath("automap_list.png").c_str()));
             UiKeyPress(VK_BACK);
         },
         [&] {
@@ -169,6 +169,33 @@ TEST_F(AutomapDialogs, TypingCompletesBackspaceStopsAndEnterPicks)
     EXPECT_EQ(std::string(dlg.GetDescription()), "FN");
     EXPECT_EQ(std::string(app->GetCurrentDescription()), "FN");
     EXPECT_TRUE(boxes.shown.empty()); // a known code is not questioned
+}
+
+TEST_F(AutomapDialogs, TheApplicationRunsItsOneDialogAgainForEveryChoice)
+{
+    CString description = "FN";
+    std::string boxAtStart, afterDown;
+    RunSteps({
+        [&] {
+            boxAtStart = BoxText(app->GetAutomapListDlg()->GetDescriptionBox());
+            ClickCell(app->GetAutomapListDlg()->GetGrid(), 1, 0); // BUSH
+        },
+        [&] { UiKeyPress(VK_DOWN); }, // the arrow keys walk the rows
+        [&] {
+            afterDown = BoxText(app->GetAutomapListDlg()->GetDescriptionBox());
+            app->GetAutomapListDlg()->GetButton1()->SendMessage(BM_CLICK);
+        },
+    });
+    EXPECT_EQ(app->ChooseDescriptionCode(description), IDOK);
+    EXPECT_EQ(boxAtStart, "FN");
+    EXPECT_EQ(afterDown, "FENCE");
+    EXPECT_EQ(std::string(description), "FENCE");
+
+    CDlgAutomapList* first = app->GetAutomapListDlg();
+    RunSteps({ [&] { app->GetAutomapListDlg()->GetButton2()->SendMessage(BM_CLICK); } });
+    EXPECT_EQ(app->ChooseDescriptionCode(description), IDCANCEL);
+    EXPECT_EQ(app->GetAutomapListDlg(), first);
+    EXPECT_EQ(std::string(description), "FENCE"); // kept on Cancel
 }
 
 TEST_F(AutomapDialogs, LowerCaseCodesAreNeverCompleted)
@@ -445,7 +472,7 @@ TEST_F(AutomapEditor, SymbolPickWritesColumn21AndReturnsToTheNormalView)
     std::string button2;
     EditCode(3, { // FN
                     [&](CAutomapEditDlg& e) {
-                        EXPECT_TRUE(UiRenderWindowToPng(e.GetSafeHwnd(), PicturePath("automap_editor.png").c_str()));
+                        EXPECT_TRUE(UiRenderWindowToPng(e.GetSafeHwnd(), FrameworkOutputPath("automap_editor.png").c_str()));
                         e.GetDlgItem(CAutomapEditDlg::IDC_POINT_SYMBOL)->SendMessage(BM_CLICK);
                     },
                     [&](CAutomapEditDlg& e) {
@@ -453,7 +480,7 @@ TEST_F(AutomapEditor, SymbolPickWritesColumn21AndReturnsToTheNormalView)
                         listShown = Visible(e, CAutomapEditDlg::IDC_CHOICES) && Visible(e, CAutomapEditDlg::IDC_PROMPT);
                         summaryHidden = !Visible(e, CAutomapEditDlg::IDC_SUMMARY);
                         button2 = BoxText(*e.GetButton2());
-                        EXPECT_TRUE(UiRenderWindowToPng(e.GetSafeHwnd(), PicturePath("automap_symbols.png").c_str()));
+                        EXPECT_TRUE(UiRenderWindowToPng(e.GetSafeHwnd(), FrameworkOutputPath("automap_symbols.png").c_str()));
                         ClickItem(e.GetChoiceList(), 11);
                     },
                     [&](CAutomapEditDlg& e) {
@@ -478,7 +505,7 @@ TEST_F(AutomapEditor, ColourPicksWriteTheirColumnsAndCancelOnlyLeavesTheList)
                     [&](CAutomapEditDlg& e) { e.GetDlgItem(CAutomapEditDlg::IDC_POINT_COLOUR)->SendMessage(BM_CLICK); },
                     [&](CAutomapEditDlg& e) {
                         items = e.GetChoiceList().GetItemCount();
-                        EXPECT_TRUE(UiRenderWindowToPng(e.GetSafeHwnd(), PicturePath("automap_colours.png").c_str()));
+                        EXPECT_TRUE(UiRenderWindowToPng(e.GetSafeHwnd(), FrameworkOutputPath("automap_colours.png").c_str()));
                         e.GetButton2()->SendMessage(BM_CLICK); // Cancel: back to the normal view
                     },
                     [&](CAutomapEditDlg& e) {

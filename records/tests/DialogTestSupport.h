@@ -1,13 +1,14 @@
 // What the tests of the records dialogs share: the headless window layer
 // with the manual clock, message boxes recorded and answered with a chosen
-// button, scripted steps run inside modal loops, and a folder beside the
-// test program for the pictures a person looks at.
+// button, and scripted steps run inside modal loops. Pictures for a person
+// to look at go beside the test program (FrameworkOutputPath).
 #pragma once
 
 #include "platform/base/MessageBox.h"
 #include "platform/win/UiDriver.h"
 #include "platform/win/WinLayer.h"
 #include "ui/ToolButton.h"
+#include "ui/tests/DialogFrameworkTestSupport.h"
 
 #include <functional>
 #include <memory>
@@ -85,16 +86,3 @@ void ClickCell(Grid& grid, int row, int col, bool twice = false)
         UiClick(grid.GetSafeHwnd(), x, y);
 }
 
-// A file path beside the test program, for pictures a person can look at.
-inline std::string PicturePath(const char* name)
-{
-    char exe[4096] = "";
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string folder = ".";
-    if (n > 0) {
-        exe[n] = '\0';
-        folder = exe;
-        folder = folder.substr(0, folder.find_last_of('/'));
-    }
-    return folder + "/" + name;
-}

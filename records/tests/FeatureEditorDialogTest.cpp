@@ -93,7 +93,7 @@ TEST_F(FeatureEditor, NewPointOffersItsFeatureWithDefaultsAndStoresTheEnteredVal
         },
         [&] {
             auto* dlg = ActiveDialog<CAttributeEntryDlg>();
-            EXPECT_TRUE(UiRenderWindowToPng(dlg->GetSafeHwnd(), PicturePath("feature_editor.png").c_str()));
+            EXPECT_TRUE(UiRenderWindowToPng(dlg->GetSafeHwnd(), FrameworkOutputPath("feature_editor.png").c_str()));
             dlg->GetButton1()->SendMessage(BM_CLICK);
         },
     });
