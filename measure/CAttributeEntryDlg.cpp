@@ -17,15 +17,14 @@ DialogTemplate MakeAttributeEntryTemplate()
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
-    auto add = [&](const char* cls, const char* text, UINT id, int x, int y, int cx, int cy, DWORD style) {
-        AddDialogItem(t, cls, text, id, x, y, cx, cy, style);
-    };
-    add("Static", "Feature", CAttributeEntryDlg::IDC_FEATURE_LABEL, 4, 16, 36, 8, SS_LEFT);
-    add("ComboBox", "", CAttributeEntryDlg::IDC_FEATURE, 42, 14, 110, 100,
+    AddDialogItem(t, "Static", "Feature", CAttributeEntryDlg::IDC_FEATURE_LABEL, 4, 16, 36, 8, SS_LEFT);
+    AddDialogItem(t, "ComboBox", "", CAttributeEntryDlg::IDC_FEATURE, 42, 14, 110, 100,
         CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
-    add(GRIDCTRL_CLASSNAME, "", CAttributeEntryDlg::IDC_GRID, 4, 30, 150, 80, WS_TABSTOP | WS_BORDER);
-    add("Edit", "", CAttributeEntryDlg::IDC_VALUE_TEXT, 4, 114, 150, 13, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    add("ComboBox", "", CAttributeEntryDlg::IDC_VALUE_LIST, 4, 114, 150, 80,
+    AddDialogItem(
+        t, GRIDCTRL_CLASSNAME, "", CAttributeEntryDlg::IDC_GRID, 4, 30, 150, 80, WS_TABSTOP | WS_BORDER);
+    AddDialogItem(t, "Edit", "", CAttributeEntryDlg::IDC_VALUE_TEXT, 4, 114, 150, 13,
+        WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    AddDialogItem(t, "ComboBox", "", CAttributeEntryDlg::IDC_VALUE_LIST, 4, 114, 150, 80,
         CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
     return t;
 }
@@ -306,11 +305,14 @@ bool CAttributeEntryDlg::CheckValues()
         const AttributeDef& attribute = (*def.attributes)[i];
         if (attribute.entryType == 2)
             continue;
-        if (attribute.kind == AttributeNumeric && attribute.numericOptions && !attribute.numericOptions->empty()) {
+        if (attribute.kind == AttributeNumeric && attribute.numericOptions
+            && !attribute.numericOptions->empty()) {
             const NumericOption& option = attribute.numericOptions->front();
-            if (option.maximum > option.minimum && (option.value < option.minimum || option.value > option.maximum)) {
-                box.ShowOk(attribute.name + " must lie between " + FormatNumber(option.minimum, option.decimals)
-                    + " and " + FormatNumber(option.maximum, option.decimals) + ".");
+            if (option.maximum > option.minimum
+                && (option.value < option.minimum || option.value > option.maximum)) {
+                box.ShowOk(attribute.name + " must lie between "
+                    + FormatNumber(option.minimum, option.decimals) + " and "
+                    + FormatNumber(option.maximum, option.decimals) + ".");
                 EditAttribute(static_cast<int>(i));
                 return false;
             }

@@ -21,38 +21,40 @@ DialogTemplate MakeAutomapEditTemplate()
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
-    auto add = [&](const char* cls, const char* text, UINT id, int x, int y, int cx, int cy, DWORD style) {
-        AddDialogItem(t, cls, text, id, x, y, cx, cy, style);
-    };
-    add("Static", "Summary", 1564, 9, 16, 45, 8, SS_LEFT);
-    add("Edit", "", CAutomapEditDlg::IDC_SUMMARY, 59, 14, 89, 13, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    add("Static", "Point Symbol", 2720, 9, 31, 45, 8, SS_LEFT);
-    add("Button", "Point Symbol", CAutomapEditDlg::IDC_POINT_SYMBOL, 59, 29, 89, 14, BS_PUSHBUTTON | WS_TABSTOP);
-    add("Static", "Point Size", 2721, 9, 46, 45, 8, SS_LEFT);
-    add("Edit", "", CAutomapEditDlg::IDC_POINT_SIZE, 59, 44, 89, 13, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    add("Static", "Point Colour", 2722, 9, 60, 45, 8, SS_LEFT);
-    add("Button", "Point Colour", CAutomapEditDlg::IDC_POINT_COLOUR, 59, 58, 89, 14, BS_PUSHBUTTON | WS_TABSTOP);
-    add("Static", "Line Colour", 2723, 9, 75, 45, 8, SS_LEFT);
-    add("Button", "Line Colour", CAutomapEditDlg::IDC_LINE_COLOUR, 59, 73, 89, 14, BS_PUSHBUTTON | WS_TABSTOP);
-    add("Static", "Layer Name", 2724, 9, 90, 45, 8, SS_LEFT);
-    add("ComboBox", "", CAutomapEditDlg::IDC_LAYER, 59, 88, 89, 132,
+    AddDialogItem(t, "Static", "Summary", 1564, 9, 16, 45, 8, SS_LEFT);
+    AddDialogItem(
+        t, "Edit", "", CAutomapEditDlg::IDC_SUMMARY, 59, 14, 89, 13, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    AddDialogItem(t, "Static", "Point Symbol", 2720, 9, 31, 45, 8, SS_LEFT);
+    AddDialogItem(t, "Button", "Point Symbol", CAutomapEditDlg::IDC_POINT_SYMBOL, 59, 29, 89, 14,
+        BS_PUSHBUTTON | WS_TABSTOP);
+    AddDialogItem(t, "Static", "Point Size", 2721, 9, 46, 45, 8, SS_LEFT);
+    AddDialogItem(t, "Edit", "", CAutomapEditDlg::IDC_POINT_SIZE, 59, 44, 89, 13,
+        WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    AddDialogItem(t, "Static", "Point Colour", 2722, 9, 60, 45, 8, SS_LEFT);
+    AddDialogItem(t, "Button", "Point Colour", CAutomapEditDlg::IDC_POINT_COLOUR, 59, 58, 89, 14,
+        BS_PUSHBUTTON | WS_TABSTOP);
+    AddDialogItem(t, "Static", "Line Colour", 2723, 9, 75, 45, 8, SS_LEFT);
+    AddDialogItem(t, "Button", "Line Colour", CAutomapEditDlg::IDC_LINE_COLOUR, 59, 73, 89, 14,
+        BS_PUSHBUTTON | WS_TABSTOP);
+    AddDialogItem(t, "Static", "Layer Name", 2724, 9, 90, 45, 8, SS_LEFT);
+    AddDialogItem(t, "ComboBox", "", CAutomapEditDlg::IDC_LAYER, 59, 88, 89, 132,
         CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP);
-    add("Button", "Connect points with line", CAutomapEditDlg::IDC_CONNECT, 9, 104, 108, 10,
+    AddDialogItem(t, "Button", "Connect points with line", CAutomapEditDlg::IDC_CONNECT, 9, 104, 108, 10,
         BS_AUTOCHECKBOX | WS_TABSTOP);
-    add("Button", "Do not assign to DTM", CAutomapEditDlg::IDC_NO_DTM, 9, 116, 108, 10,
+    AddDialogItem(t, "Button", "Do not assign to DTM", CAutomapEditDlg::IDC_NO_DTM, 9, 116, 108, 10,
         BS_AUTOCHECKBOX | WS_TABSTOP);
-    add("Static", "Make Selection", CAutomapEditDlg::IDC_PROMPT, 9, 136, 155, 13, SS_LEFT);
-    add("SysListView32", "", CAutomapEditDlg::IDC_CHOICES, 9, 147, 142, 64,
+    AddDialogItem(t, "Static", "Make Selection", CAutomapEditDlg::IDC_PROMPT, 9, 136, 155, 13, SS_LEFT);
+    AddDialogItem(t, "SysListView32", "", CAutomapEditDlg::IDC_CHOICES, 9, 147, 142, 64,
         LVS_ICON | LVS_SINGLESEL | LVS_AUTOARRANGE | WS_BORDER | WS_TABSTOP);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeAutomapEditTemplate);
 
 // The controls of the normal view.
-const UINT kNormalViewControls[] = { 1564, CAutomapEditDlg::IDC_SUMMARY, 2720, CAutomapEditDlg::IDC_POINT_SYMBOL,
-    2721, CAutomapEditDlg::IDC_POINT_SIZE, 2722, CAutomapEditDlg::IDC_POINT_COLOUR, 2723,
-    CAutomapEditDlg::IDC_LINE_COLOUR, 2724, CAutomapEditDlg::IDC_LAYER, CAutomapEditDlg::IDC_CONNECT,
-    CAutomapEditDlg::IDC_NO_DTM };
+const UINT kNormalViewControls[] = { 1564, CAutomapEditDlg::IDC_SUMMARY, 2720,
+    CAutomapEditDlg::IDC_POINT_SYMBOL, 2721, CAutomapEditDlg::IDC_POINT_SIZE, 2722,
+    CAutomapEditDlg::IDC_POINT_COLOUR, 2723, CAutomapEditDlg::IDC_LINE_COLOUR, 2724,
+    CAutomapEditDlg::IDC_LAYER, CAutomapEditDlg::IDC_CONNECT, CAutomapEditDlg::IDC_NO_DTM };
 
 int SwatchIndex(int colour)
 {
@@ -205,8 +207,9 @@ void CAutomapEditDlg::ShowChoices(int mode)
     };
     const Choice choice = mode == ModePointSymbol
         ? Choice { &m_symbols, 40, kPointSymbolCount, LoadStr(20947, "Select Point Symbol") }
-        : mode == ModePointColour ? Choice { &m_swatches, 30, kSwatchCount, LoadStr(20948, "Select Point Colour") }
-                                  : Choice { &m_swatches, 30, kSwatchCount, LoadStr(20949, "Select Line Colour") };
+        : mode == ModePointColour
+        ? Choice { &m_swatches, 30, kSwatchCount, LoadStr(20948, "Select Point Colour") }
+        : Choice { &m_swatches, 30, kSwatchCount, LoadStr(20949, "Select Line Colour") };
     m_selectionMode = mode;
     m_choices.SetImageList(choice.images, LVSIL_NORMAL);
     m_choices.SetIconSpacing(choice.spacing, choice.spacing);
@@ -256,7 +259,8 @@ void CAutomapEditDlg::OnChoiceClick(NMHDR*, LRESULT* result)
 
 bool CAutomapEditDlg::ReadValues()
 {
-    if (m_entry == nullptr || m_library == nullptr || GetSafeHwnd() == nullptr || m_entry->GetFeatureRecord() == nullptr)
+    if (m_entry == nullptr || m_library == nullptr || GetSafeHwnd() == nullptr
+        || m_entry->GetFeatureRecord() == nullptr)
         return false;
     UpdateData(TRUE);
     return true;
@@ -308,7 +312,8 @@ void CAutomapEditDlg::OnNoDtm()
     m_entry->GetFeatureRecord()->no_dtm = m_noDtm;
     m_library->EditNoDtm(m_entry, m_noDtm);
     CKestrelwickApp* app = GetApp();
-    if (CSurface* surface = app != nullptr ? app->GetCurrentSurface() : nullptr; surface != nullptr && surface->IsLoaded() == 1)
+    if (CSurface* surface = app != nullptr ? app->GetCurrentSurface() : nullptr;
+        surface != nullptr && surface->IsLoaded() == 1)
         surface->UpdateDisplay(1);
     RefreshControls();
 }
@@ -332,7 +337,8 @@ void CAutomapEditDlg::OnPaint()
         if (CWnd* label = GetDlgItem(IDC_PROMPT))
             label->MoveWindow(content.left + 7, content.top + 5, content.Width() - 8, 15, TRUE);
         if (m_choices.GetSafeHwnd() != nullptr)
-            m_choices.MoveWindow(content.left + 1, content.top + 25, content.Width() - 2, content.Height() - 27, TRUE);
+            m_choices.MoveWindow(
+                content.left + 1, content.top + 25, content.Width() - 2, content.Height() - 27, TRUE);
     }
     Default();
 }

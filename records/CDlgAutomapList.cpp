@@ -23,17 +23,17 @@ DialogTemplate MakeAutomapListTemplate()
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
-    auto add = [&](const char* cls, const char* text, UINT id, int x, int y, int cx, int cy, DWORD style) {
-        AddDialogItem(t, cls, text, id, x, y, cx, cy, style);
-    };
-    add(GRIDCTRL_CLASSNAME, "", CDlgAutomapList::IDC_GRID, 7, 34, 104, 43, WS_TABSTOP | WS_BORDER);
-    add("Edit", "", CDlgAutomapList::IDC_DESCRIPTION, 62, 14, 67, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    add("Static", "Enter Desciption", 0xFFFE, 4, 17, 56, 8, SS_LEFT);
-    add("Button", "Add", CDlgAutomapList::IDC_ADD, 11, 97, 39, 15, BS_PUSHBUTTON | WS_TABSTOP);
-    add("Button", "Delete", CDlgAutomapList::IDC_DELETE, 55, 97, 39, 15, BS_PUSHBUTTON | WS_TABSTOP);
-    add("Button", "Show descriptions in use only", CDlgAutomapList::IDC_SHOW_IN_USE, 4, 82, 111, 10,
-        BS_AUTOCHECKBOX | WS_TABSTOP);
-    add("Button", "Edit", CDlgAutomapList::IDC_EDIT, 99, 97, 39, 15, BS_PUSHBUTTON | WS_TABSTOP);
+    AddDialogItem(
+        t, GRIDCTRL_CLASSNAME, "", CDlgAutomapList::IDC_GRID, 7, 34, 104, 43, WS_TABSTOP | WS_BORDER);
+    AddDialogItem(t, "Edit", "", CDlgAutomapList::IDC_DESCRIPTION, 62, 14, 67, 14,
+        WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    AddDialogItem(t, "Static", "Enter Desciption", 0xFFFE, 4, 17, 56, 8, SS_LEFT);
+    AddDialogItem(t, "Button", "Add", CDlgAutomapList::IDC_ADD, 11, 97, 39, 15, BS_PUSHBUTTON | WS_TABSTOP);
+    AddDialogItem(
+        t, "Button", "Delete", CDlgAutomapList::IDC_DELETE, 55, 97, 39, 15, BS_PUSHBUTTON | WS_TABSTOP);
+    AddDialogItem(t, "Button", "Show descriptions in use only", CDlgAutomapList::IDC_SHOW_IN_USE, 4, 82, 111,
+        10, BS_AUTOCHECKBOX | WS_TABSTOP);
+    AddDialogItem(t, "Button", "Edit", CDlgAutomapList::IDC_EDIT, 99, 97, 39, 15, BS_PUSHBUTTON | WS_TABSTOP);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeAutomapListTemplate);
@@ -296,8 +296,8 @@ void CDlgAutomapList::ConfirmTypedDescription()
         || app->GetPromptNewDesc() != 1)
         return;
     CMessageDlg box(LoadStr(21037, "No Matching Description"), this);
-    if (!box.AskYesNo(
-            m_description + LoadStr(21038, " not found in the automap library. Add to the project automap file?")))
+    if (!box.AskYesNo(m_description
+            + LoadStr(21038, " not found in the automap library. Add to the project automap file?")))
         return;
     CAutomapEntry* entry = m_library != nullptr ? m_library->GetEntry(m_description) : nullptr;
     if (entry == nullptr)
@@ -378,7 +378,8 @@ void CDlgAutomapList::OnDelete()
     m_library->RemoveEntry(code);
     m_library->SaveCsv(nullptr);
     CKestrelwickApp* app = GetApp();
-    if (CEdFcfDoc* codes = app != nullptr ? app->GetFeatureCodeDoc() : nullptr; codes != nullptr && record != nullptr)
+    if (CEdFcfDoc* codes = app != nullptr ? app->GetFeatureCodeDoc() : nullptr;
+        codes != nullptr && record != nullptr)
         codes->DeleteCode(record);
     RelinkPoints();
     FillGrid();

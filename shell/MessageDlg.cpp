@@ -15,11 +15,8 @@ DialogTemplate MakeTextEntryTemplate()
     t.cy = 90;
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
-    auto add = [&](const char* cls, UINT id, int x, int y, int cx, int cy, DWORD style) {
-        AddDialogItem(t, cls, "", id, x, y, cx, cy, style);
-    };
-    add("Static", kPrompt, 6, 20, 148, 18, SS_LEFT);
-    add("Edit", kEntry, 6, 40, 148, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    AddDialogItem(t, "Static", "", kPrompt, 6, 20, 148, 18, SS_LEFT);
+    AddDialogItem(t, "Edit", "", kEntry, 6, 40, 148, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeTextEntryTemplate);
@@ -27,7 +24,8 @@ KW_REGISTER_DIALOG_TEMPLATE(MakeTextEntryTemplate);
 // The text entry box: a prompt, one edit box, OK and Cancel.
 class CTextEntryDlg : public CXGDialog {
 public:
-    CTextEntryDlg(const CString& title, const CString& prompt, const CString& initial, int maxLength, CWnd* parent)
+    CTextEntryDlg(
+        const CString& title, const CString& prompt, const CString& initial, int maxLength, CWnd* parent)
         : CXGDialog(kTextEntryTemplate, parent)
         , m_prompt(prompt)
         , m_maxLength(maxLength)

@@ -26,8 +26,9 @@
 
 namespace {
 
-const char kHeader[] = "KEY,DESC TEXT,DESC LAYER,SYMBOL,SYM SCALE,SYM LAYER,SYM TRIM,MOVE DESC,MOVE NUM,"
-                       "MOVE ELEV,MOVE NODE,CONNECT,LINE LAYER,LINE TYPE,COLOR,2D,LINES,PLINE WIDTH,LEGAL DESC\r\n";
+const char kHeader[]
+    = "KEY,DESC TEXT,DESC LAYER,SYMBOL,SYM SCALE,SYM LAYER,SYM TRIM,MOVE DESC,MOVE NUM,"
+      "MOVE ELEV,MOVE NODE,CONNECT,LINE LAYER,LINE TYPE,COLOR,2D,LINES,PLINE WIDTH,LEGAL DESC\r\n";
 
 class AutomapDialogs : public ::testing::Test {
 protected:
@@ -144,7 +145,8 @@ TEST_F(AutomapDialogs, TypingCompletesBackspaceStopsAndEnterPicks)
             afterF = BoxText(dlg.GetDescriptionBox());
             selF = Selection(dlg.GetDescriptionBox());
             EXPECT_TRUE(dlg.GetGrid().IsCellSelected(2, 0)); // FENCE is row 2 (after BUSH)
-            EXPECT_TRUE(UiRenderWindowToPng(dlg.GetSafeHwnd(), FrameworkOutputPath("automap_list.png").c_str()));
+            EXPECT_TRUE(
+                UiRenderWindowToPng(dlg.GetSafeHwnd(), FrameworkOutputPath("automap_list.png").c_str()));
             UiKeyPress(VK_BACK);
         },
         [&] {
@@ -202,10 +204,11 @@ TEST_F(AutomapDialogs, LowerCaseCodesAreNeverCompleted)
 {
     CDlgAutomapList dlg;
     std::string shown;
-    RunSteps({ [&] { UiTypeText("po"); }, [&] {
-                  shown = BoxText(dlg.GetDescriptionBox());
-                  dlg.GetButton2()->SendMessage(BM_CLICK);
-              } });
+    RunSteps({ [&] { UiTypeText("po"); },
+        [&] {
+            shown = BoxText(dlg.GetDescriptionBox());
+            dlg.GetButton2()->SendMessage(BM_CLICK);
+        } });
     EXPECT_EQ(dlg.Run(""), IDCANCEL);
     EXPECT_EQ(shown, "PO");
 }
@@ -242,7 +245,8 @@ TEST_F(AutomapDialogs, TypedNewDescriptionIsOfferedAndAddedOnYes)
         bool added;
     };
     int n = 0;
-    for (const Case& c : { Case { true, 1, 1, true }, Case { false, 1, 1, false }, Case { true, 0, 0, false } }) {
+    for (const Case& c :
+        { Case { true, 1, 1, true }, Case { false, 1, 1, false }, Case { true, 0, 0, false } }) {
         const std::string code = "WALL" + std::to_string(++n);
         SCOPED_TRACE(testing::Message() << "yes " << c.yes << " prompt " << c.prompt);
         boxes.shown.clear();
@@ -470,25 +474,29 @@ TEST_F(AutomapEditor, SymbolPickWritesColumn21AndReturnsToTheNormalView)
     int items = 0;
     bool listShown = false, summaryHidden = false;
     std::string button2;
-    EditCode(3, { // FN
-                    [&](CAutomapEditDlg& e) {
-                        EXPECT_TRUE(UiRenderWindowToPng(e.GetSafeHwnd(), FrameworkOutputPath("automap_editor.png").c_str()));
-                        e.GetDlgItem(CAutomapEditDlg::IDC_POINT_SYMBOL)->SendMessage(BM_CLICK);
-                    },
-                    [&](CAutomapEditDlg& e) {
-                        items = e.GetChoiceList().GetItemCount();
-                        listShown = Visible(e, CAutomapEditDlg::IDC_CHOICES) && Visible(e, CAutomapEditDlg::IDC_PROMPT);
-                        summaryHidden = !Visible(e, CAutomapEditDlg::IDC_SUMMARY);
-                        button2 = BoxText(*e.GetButton2());
-                        EXPECT_TRUE(UiRenderWindowToPng(e.GetSafeHwnd(), FrameworkOutputPath("automap_symbols.png").c_str()));
-                        ClickItem(e.GetChoiceList(), 11);
-                    },
-                    [&](CAutomapEditDlg& e) {
-                        EXPECT_EQ(e.GetSelectionMode(), 0);
-                        EXPECT_TRUE(Visible(e, CAutomapEditDlg::IDC_SUMMARY));
-                        EXPECT_FALSE(Visible(e, CAutomapEditDlg::IDC_CHOICES));
-                        EXPECT_EQ(BoxText(*e.GetButton2()), "Close");
-                    } });
+    EditCode(3,
+        { // FN
+            [&](CAutomapEditDlg& e) {
+                EXPECT_TRUE(
+                    UiRenderWindowToPng(e.GetSafeHwnd(), FrameworkOutputPath("automap_editor.png").c_str()));
+                e.GetDlgItem(CAutomapEditDlg::IDC_POINT_SYMBOL)->SendMessage(BM_CLICK);
+            },
+            [&](CAutomapEditDlg& e) {
+                items = e.GetChoiceList().GetItemCount();
+                listShown
+                    = Visible(e, CAutomapEditDlg::IDC_CHOICES) && Visible(e, CAutomapEditDlg::IDC_PROMPT);
+                summaryHidden = !Visible(e, CAutomapEditDlg::IDC_SUMMARY);
+                button2 = BoxText(*e.GetButton2());
+                EXPECT_TRUE(
+                    UiRenderWindowToPng(e.GetSafeHwnd(), FrameworkOutputPath("automap_symbols.png").c_str()));
+                ClickItem(e.GetChoiceList(), 11);
+            },
+            [&](CAutomapEditDlg& e) {
+                EXPECT_EQ(e.GetSelectionMode(), 0);
+                EXPECT_TRUE(Visible(e, CAutomapEditDlg::IDC_SUMMARY));
+                EXPECT_FALSE(Visible(e, CAutomapEditDlg::IDC_CHOICES));
+                EXPECT_EQ(BoxText(*e.GetButton2()), "Close");
+            } });
     EXPECT_EQ(items, 27);
     EXPECT_TRUE(listShown);
     EXPECT_TRUE(summaryHidden);
@@ -501,21 +509,27 @@ TEST_F(AutomapEditor, ColourPicksWriteTheirColumnsAndCancelOnlyLeavesTheList)
 {
     const std::string before = File();
     int items = 0;
-    EditCode(2, { // FENCE
-                    [&](CAutomapEditDlg& e) { e.GetDlgItem(CAutomapEditDlg::IDC_POINT_COLOUR)->SendMessage(BM_CLICK); },
-                    [&](CAutomapEditDlg& e) {
-                        items = e.GetChoiceList().GetItemCount();
-                        EXPECT_TRUE(UiRenderWindowToPng(e.GetSafeHwnd(), FrameworkOutputPath("automap_colours.png").c_str()));
-                        e.GetButton2()->SendMessage(BM_CLICK); // Cancel: back to the normal view
-                    },
-                    [&](CAutomapEditDlg& e) {
-                        EXPECT_EQ(e.GetSelectionMode(), 0);
-                        EXPECT_TRUE(e.IsWindowVisible());
-                        e.GetDlgItem(CAutomapEditDlg::IDC_LINE_COLOUR)->SendMessage(BM_CLICK);
-                    },
-                    [&](CAutomapEditDlg& e) { ClickItem(e.GetChoiceList(), 200); },
-                    [&](CAutomapEditDlg& e) { e.GetDlgItem(CAutomapEditDlg::IDC_POINT_COLOUR)->SendMessage(BM_CLICK); },
-                    [&](CAutomapEditDlg& e) { ClickItem(e.GetChoiceList(), 9); } });
+    EditCode(2,
+        { // FENCE
+            [&](CAutomapEditDlg& e) {
+                e.GetDlgItem(CAutomapEditDlg::IDC_POINT_COLOUR)->SendMessage(BM_CLICK);
+            },
+            [&](CAutomapEditDlg& e) {
+                items = e.GetChoiceList().GetItemCount();
+                EXPECT_TRUE(
+                    UiRenderWindowToPng(e.GetSafeHwnd(), FrameworkOutputPath("automap_colours.png").c_str()));
+                e.GetButton2()->SendMessage(BM_CLICK); // Cancel: back to the normal view
+            },
+            [&](CAutomapEditDlg& e) {
+                EXPECT_EQ(e.GetSelectionMode(), 0);
+                EXPECT_TRUE(e.IsWindowVisible());
+                e.GetDlgItem(CAutomapEditDlg::IDC_LINE_COLOUR)->SendMessage(BM_CLICK);
+            },
+            [&](CAutomapEditDlg& e) { ClickItem(e.GetChoiceList(), 200); },
+            [&](CAutomapEditDlg& e) {
+                e.GetDlgItem(CAutomapEditDlg::IDC_POINT_COLOUR)->SendMessage(BM_CLICK);
+            },
+            [&](CAutomapEditDlg& e) { ClickItem(e.GetChoiceList(), 9); } });
     EXPECT_EQ(items, 255);
     EXPECT_NE(File(), before);
     EXPECT_EQ(Column("FENCE", 15), "200");
@@ -559,28 +573,29 @@ TEST_F(AutomapEditor, TextBoxesSaveOnLeavingAndRefuseABadSize)
 {
     std::string sizeShown;
     int layers = 0;
-    EditCode(3, { // FN
-                    [&](CAutomapEditDlg& e) {
-                        layers = e.GetLayerBox().GetCount();
-                        e.GetDlgItem(CAutomapEditDlg::IDC_SUMMARY)->SetFocus();
-                        ::SendMessage(e.GetDlgItem(CAutomapEditDlg::IDC_SUMMARY)->GetSafeHwnd(), EM_SETSEL, 0, -1);
-                        UiTypeText("Post and rail fence XYZ");
-                    },
-                    [&](CAutomapEditDlg& e) { e.GetDlgItem(CAutomapEditDlg::IDC_POINT_SIZE)->SetFocus(); },
-                    [&](CAutomapEditDlg& e) {
-                        e.GetDlgItem(CAutomapEditDlg::IDC_POINT_SIZE)->SetWindowText("12");
-                        e.GetDlgItem(CAutomapEditDlg::IDC_LAYER)->SetFocus();
-                    },
-                    [&](CAutomapEditDlg& e) {
-                        sizeShown = BoxText(*e.GetDlgItem(CAutomapEditDlg::IDC_POINT_SIZE));
-                        e.GetDlgItem(CAutomapEditDlg::IDC_POINT_SIZE)->SetFocus();
-                        e.GetDlgItem(CAutomapEditDlg::IDC_POINT_SIZE)->SetWindowText("0.75");
-                        e.GetDlgItem(CAutomapEditDlg::IDC_LAYER)->SetFocus();
-                    },
-                    [&](CAutomapEditDlg& e) {
-                        e.GetLayerBox().SetWindowText("Posts");
-                        e.GetDlgItem(CAutomapEditDlg::IDC_SUMMARY)->SetFocus();
-                    } });
+    EditCode(3,
+        { // FN
+            [&](CAutomapEditDlg& e) {
+                layers = e.GetLayerBox().GetCount();
+                e.GetDlgItem(CAutomapEditDlg::IDC_SUMMARY)->SetFocus();
+                ::SendMessage(e.GetDlgItem(CAutomapEditDlg::IDC_SUMMARY)->GetSafeHwnd(), EM_SETSEL, 0, -1);
+                UiTypeText("Post and rail fence XYZ");
+            },
+            [&](CAutomapEditDlg& e) { e.GetDlgItem(CAutomapEditDlg::IDC_POINT_SIZE)->SetFocus(); },
+            [&](CAutomapEditDlg& e) {
+                e.GetDlgItem(CAutomapEditDlg::IDC_POINT_SIZE)->SetWindowText("12");
+                e.GetDlgItem(CAutomapEditDlg::IDC_LAYER)->SetFocus();
+            },
+            [&](CAutomapEditDlg& e) {
+                sizeShown = BoxText(*e.GetDlgItem(CAutomapEditDlg::IDC_POINT_SIZE));
+                e.GetDlgItem(CAutomapEditDlg::IDC_POINT_SIZE)->SetFocus();
+                e.GetDlgItem(CAutomapEditDlg::IDC_POINT_SIZE)->SetWindowText("0.75");
+                e.GetDlgItem(CAutomapEditDlg::IDC_LAYER)->SetFocus();
+            },
+            [&](CAutomapEditDlg& e) {
+                e.GetLayerBox().SetWindowText("Posts");
+                e.GetDlgItem(CAutomapEditDlg::IDC_SUMMARY)->SetFocus();
+            } });
     EXPECT_EQ(layers, 3); // FENCES, UTIL and VEG once (veg is the same layer)
     EXPECT_EQ(sizeShown, "0.20"); // 12 refused: the record's size (the desktop default) again
     // The box takes no more than the file reads back.
@@ -595,11 +610,12 @@ TEST_F(AutomapEditor, ChecksWriteConnectAndNoDtmAndUpdateTheSurface)
     RecordingSurface surface;
     surface.SetLoaded(1);
     app->SetCurrentSurface(&surface);
-    EditCode(3, { // FN
-                    [&](CAutomapEditDlg& e) {
-                        UiClickCenter(e.GetDlgItem(CAutomapEditDlg::IDC_CONNECT)->GetSafeHwnd());
-                        UiClickCenter(e.GetDlgItem(CAutomapEditDlg::IDC_NO_DTM)->GetSafeHwnd());
-                    } });
+    EditCode(3,
+        { // FN
+            [&](CAutomapEditDlg& e) {
+                UiClickCenter(e.GetDlgItem(CAutomapEditDlg::IDC_CONNECT)->GetSafeHwnd());
+                UiClickCenter(e.GetDlgItem(CAutomapEditDlg::IDC_NO_DTM)->GetSafeHwnd());
+            } });
     fcf_feature_rec* record = Library()->FindEntry("FN")->GetFeatureRecord();
     EXPECT_EQ(record->line_status, 'Y');
     EXPECT_EQ(record->no_dtm, 1);
@@ -614,8 +630,9 @@ TEST_F(AutomapEditor, ACodeTheFileHoldsTwiceKeepsBothLinesWhenEdited)
     std::ofstream(path, std::ios::binary) << kHeader << "FN,First post,,,,,,,,,,0,FENCES,,,,,,,,,,,\r\n"
                                           << "FN,Second post,,,,,,,,,,0,FENCES,,,,,,,,,,,\r\n";
     ASSERT_TRUE(doc->OnOpenDocument(path.c_str()));
-    EditCode(1, { [&](CAutomapEditDlg& e) { e.GetDlgItem(CAutomapEditDlg::IDC_POINT_SYMBOL)->SendMessage(BM_CLICK); },
-                    [&](CAutomapEditDlg& e) { ClickItem(e.GetChoiceList(), 6); } });
+    EditCode(1,
+        { [&](CAutomapEditDlg& e) { e.GetDlgItem(CAutomapEditDlg::IDC_POINT_SYMBOL)->SendMessage(BM_CLICK); },
+            [&](CAutomapEditDlg& e) { ClickItem(e.GetChoiceList(), 6); } });
     const std::string file = File();
     EXPECT_NE(file.find("FN,First post,"), std::string::npos) << file;
     EXPECT_NE(file.find("FN,Second post,"), std::string::npos) << file;
@@ -640,13 +657,14 @@ TEST(AutomapImages, SwatchesFollowThePaletteAndWhiteShowsAgainstTheList)
 TEST_F(AutomapEditor, ColourListDrawsFramedSwatches)
 {
     COLORREF frame = 0, fill = 0;
-    EditCode(2, { [&](CAutomapEditDlg& e) { e.GetDlgItem(CAutomapEditDlg::IDC_LINE_COLOUR)->SendMessage(BM_CLICK); },
-                    [&](CAutomapEditDlg& e) {
-                        RECT r {};
-                        e.GetChoiceList().GetItemRect(1, &r, LVIR_ICON); // red
-                        frame = UiRenderedPixel(e.GetChoiceList().GetSafeHwnd(), r.left, r.top);
-                        fill = UiRenderedPixel(e.GetChoiceList().GetSafeHwnd(), r.left + 8, r.top + 8);
-                    } });
+    EditCode(2,
+        { [&](CAutomapEditDlg& e) { e.GetDlgItem(CAutomapEditDlg::IDC_LINE_COLOUR)->SendMessage(BM_CLICK); },
+            [&](CAutomapEditDlg& e) {
+                RECT r {};
+                e.GetChoiceList().GetItemRect(1, &r, LVIR_ICON); // red
+                frame = UiRenderedPixel(e.GetChoiceList().GetSafeHwnd(), r.left, r.top);
+                fill = UiRenderedPixel(e.GetChoiceList().GetSafeHwnd(), r.left + 8, r.top + 8);
+            } });
     EXPECT_EQ(frame, RGB(0, 0, 0));
     EXPECT_EQ(fill, CNDCView::ColorIndexToRgb(1));
 }

@@ -26,12 +26,13 @@ class RecordedBoxes {
 public:
     RecordedBoxes()
     {
-        m_previous = SetMessageBoxHandler([this](HWND, const CString& text, const CString& caption, UINT style) {
-            shown.push_back({ std::string(text), std::string(caption), style });
-            if ((style & 0x0F) == MB_YESNO)
-                return answerYes ? IDYES : IDNO;
-            return IDOK;
-        });
+        m_previous
+            = SetMessageBoxHandler([this](HWND, const CString& text, const CString& caption, UINT style) {
+                  shown.push_back({ std::string(text), std::string(caption), style });
+                  if ((style & 0x0F) == MB_YESNO)
+                      return answerYes ? IDYES : IDNO;
+                  return IDOK;
+              });
     }
     ~RecordedBoxes() { SetMessageBoxHandler(m_previous); }
     RecordedBoxes(const RecordedBoxes&) = delete;
@@ -64,8 +65,7 @@ inline void RunSteps(std::vector<std::function<void()>> steps)
 }
 
 // The dialog that is active now (a nested modal one inside a step).
-template <class T>
-T* ActiveDialog()
+template <class T> T* ActiveDialog()
 {
     HWND focus = ::GetFocus();
     HWND top = focus != nullptr ? ::GetAncestor(focus, GA_ROOT) : ::GetActiveWindow();
@@ -73,8 +73,7 @@ T* ActiveDialog()
 }
 
 // Clicks the centre of a grid cell.
-template <class Grid>
-void ClickCell(Grid& grid, int row, int col, bool twice = false)
+template <class Grid> void ClickCell(Grid& grid, int row, int col, bool twice = false)
 {
     RECT r {};
     grid.GetCellRect(row, col, &r);
@@ -85,4 +84,3 @@ void ClickCell(Grid& grid, int row, int col, bool twice = false)
     else
         UiClick(grid.GetSafeHwnd(), x, y);
 }
-

@@ -93,7 +93,8 @@ TEST_F(FeatureEditor, NewPointOffersItsFeatureWithDefaultsAndStoresTheEnteredVal
         },
         [&] {
             auto* dlg = ActiveDialog<CAttributeEntryDlg>();
-            EXPECT_TRUE(UiRenderWindowToPng(dlg->GetSafeHwnd(), FrameworkOutputPath("feature_editor.png").c_str()));
+            EXPECT_TRUE(
+                UiRenderWindowToPng(dlg->GetSafeHwnd(), FrameworkOutputPath("feature_editor.png").c_str()));
             dlg->GetButton1()->SendMessage(BM_CLICK);
         },
     });
@@ -103,8 +104,10 @@ TEST_F(FeatureEditor, NewPointOffersItsFeatureWithDefaultsAndStoresTheEnteredVal
     EXPECT_EQ(values, (std::vector<std::string> { "Oak", "10.00", "Fair", "True" }));
     EXPECT_EQ(list.GetSelectedFeature(), 0);
     list.StorePointAttributes("10");
-    EXPECT_EQ(Records("TREES.dbf", "SPECIES"), (std::vector<std::pair<std::string, std::string>> { { "10", "Beech" } }));
-    EXPECT_EQ(Records("TREES.dbf", "CONDITION"), (std::vector<std::pair<std::string, std::string>> { { "10", "Poor" } }));
+    EXPECT_EQ(Records("TREES.dbf", "SPECIES"),
+        (std::vector<std::pair<std::string, std::string>> { { "10", "Beech" } }));
+    EXPECT_EQ(Records("TREES.dbf", "CONDITION"),
+        (std::vector<std::pair<std::string, std::string>> { { "10", "Poor" } }));
     EXPECT_TRUE(shownBoxes.shown.empty());
 }
 
@@ -127,7 +130,8 @@ TEST_F(FeatureEditor, CancelLeavesThePointsRecordAsItWas)
     list.EditPointAttributes(1, "10", "");
     EXPECT_EQ(list.GetSelectedFeature(), -2);
     list.StorePointAttributes("10");
-    EXPECT_EQ(Records("TREES.dbf", "SPECIES"), (std::vector<std::pair<std::string, std::string>> { { "10", "Oak" } }));
+    EXPECT_EQ(Records("TREES.dbf", "SPECIES"),
+        (std::vector<std::pair<std::string, std::string>> { { "10", "Oak" } }));
 }
 
 TEST_F(FeatureEditor, ExistingPointShowsItsRecordAndMovesToTheNewFeature)
@@ -255,7 +259,8 @@ TEST_F(FeatureEditor, TableNameReachingOutsideTheProjectIsRefusedInTheDialog)
     list.EditPointAttributes(0, "1", "");
     EXPECT_TRUE(stillOpen);
     ASSERT_EQ(shownBoxes.shown.size(), 1u);
-    EXPECT_NE(shownBoxes.shown[0].text.find("\"../outside\" cannot name a file of the project folder"), std::string::npos);
+    EXPECT_NE(shownBoxes.shown[0].text.find("\"../outside\" cannot name a file of the project folder"),
+        std::string::npos);
     EXPECT_EQ(list.GetSelectedFeature(), 1);
     list.StorePointAttributes("1");
     const std::string parent = std::filesystem::path(folder).parent_path().string();
