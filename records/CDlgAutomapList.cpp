@@ -466,6 +466,10 @@ void CDlgAutomapList::ArrangeControls()
     if (m_grid.GetSafeHwnd() != nullptr) {
         m_grid.MoveWindow(content.left + 2, 49, content.Width() - 4, checkTop - 51, TRUE);
         m_grid.ShowWindow(SW_SHOW);
+        // Stretched from the base widths: the grid may have been wider.
+        m_grid.SetColumnWidth(0, 50);
+        m_grid.SetColumnWidth(1, 50);
+        m_grid.SetColumnWidth(2, 40);
         m_grid.ExpandColumnsToFit();
         if (m_matchedRow > 0)
             m_grid.EnsureVisible(m_matchedRow - 1, 0);
