@@ -17,14 +17,13 @@ DialogTemplate MakeAttributeEntryTemplate()
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
-    AddDialogItem(t, "Static", "Feature", CAttributeEntryDlg::IDC_FEATURE_LABEL, 4, 16, 36, 8, SS_LEFT);
-    AddDialogItem(t, "ComboBox", "", CAttributeEntryDlg::IDC_FEATURE, 42, 14, 110, 100,
+    t.AddItem("Static", "Feature", CAttributeEntryDlg::IDC_FEATURE_LABEL, 4, 16, 36, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CAttributeEntryDlg::IDC_FEATURE, 42, 14, 110, 100,
         CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
-    AddDialogItem(
-        t, GRIDCTRL_CLASSNAME, "", CAttributeEntryDlg::IDC_GRID, 4, 30, 150, 80, WS_TABSTOP | WS_BORDER);
-    AddDialogItem(t, "Edit", "", CAttributeEntryDlg::IDC_VALUE_TEXT, 4, 114, 150, 13,
+    t.AddItem(GRIDCTRL_CLASSNAME, "", CAttributeEntryDlg::IDC_GRID, 4, 30, 150, 80, WS_TABSTOP | WS_BORDER);
+    t.AddItem("Edit", "", CAttributeEntryDlg::IDC_VALUE_TEXT, 4, 114, 150, 13,
         WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    AddDialogItem(t, "ComboBox", "", CAttributeEntryDlg::IDC_VALUE_LIST, 4, 114, 150, 80,
+    t.AddItem("ComboBox", "", CAttributeEntryDlg::IDC_VALUE_LIST, 4, 114, 150, 80,
         CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
     return t;
 }

@@ -3,6 +3,7 @@
 #include "model/CLandXmlWriter.h"
 #include "model/LandXmlEnums.h"
 #include "model/LandXmlValueWriters.h"
+#include "platform/win/ImageList.h"
 
 #include <cstdio>
 

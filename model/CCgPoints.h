@@ -16,9 +16,15 @@
 #include "model/CPointTable.h"
 #include "model/LandXmlCollections.h"
 #include "model/PointPositionIndex.h"
+#include "platform/base/WinTypes.h"
 
+#include <memory>
+
+class CGridCtrl;
+class CImageList;
 class CPointDatabase;
 class CPointIdSeq;
+struct GV_DISPINFO;
 
 class CCgPoints : public CLandXmlElement {
 public:
@@ -145,6 +151,33 @@ public:
     // a table: stores succeed there without a record.
     void SetMemoryStore(bool on) { m_memoryStore = on; }
 
+    // ---- the points grid, statistics and the point picker ----
+    // Prepares the grid of the points database dialog for this collection
+    // in virtual mode (selection mode 0: several rows, 1: one row). Cells
+    // are read from the point table when the grid draws them; one such
+    // grid exists at a time.
+    void FillGrid(CGridCtrl* grid, int selectionMode);
+    // The grid's cell callback; always 1.
+    static BOOL GridCallback(GV_DISPINFO* info, LPARAM lParam);
+    // The number of shown columns (10).
+    static int GetVisibleColumnCount();
+    // A click on the heading row sorts by that column; a second click on
+    // the sorted column reverses the order.
+    void OnGridHeaderClick(CGridCtrl* grid, int row, int column);
+    // Deletes the points of the selected rows (raw file record first).
+    void DeleteSelectedRows(CGridCtrl* grid);
+    // The point of the first selected row, or none.
+    CCgPoint* GetPointAtRow(CGridCtrl* grid);
+    // Opens the store/edit point dialog on that point.
+    void EditPointAtRow(CGridCtrl* grid);
+    // The field id of the sort column, negative for descending.
+    int GetSortKey() const { return m_sortKey; }
+    // The statistics report of the project point collection.
+    static CString GetStatisticsText();
+    // The modal point picker: mode 0 every point, mode 1 the points with
+    // GNSS data. 1 and the chosen point in `point`; 0 leaves it alone.
+    int SelectPoint(CCgPoint*& point, int mode, const CString& caption);
+
 private:
     void IndexPosition(CCgPoint* point);
     // Builds the index of plan positions when it is not built or no longer
@@ -176,4 +209,10 @@ private:
     CPointDatabase* m_database = nullptr;
     PointPositionIndex m_positions;
     bool m_positionsBuilt = false;
+    // The points grid (FillGrid).
+    int m_gridReady = 1;
+    std::unique_ptr<CImageList> m_imageList;
+    int m_gridRecordCount = 0;
+    int16_t m_gridFieldCount = 0;
+    int16_t m_sortKey = 1;
 };

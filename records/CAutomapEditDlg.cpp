@@ -21,30 +21,30 @@ DialogTemplate MakeAutomapEditTemplate()
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
-    AddDialogItem(t, "Static", "Summary", 1564, 9, 16, 45, 8, SS_LEFT);
-    AddDialogItem(
-        t, "Edit", "", CAutomapEditDlg::IDC_SUMMARY, 59, 14, 89, 13, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    AddDialogItem(t, "Static", "Point Symbol", 2720, 9, 31, 45, 8, SS_LEFT);
-    AddDialogItem(t, "Button", "Point Symbol", CAutomapEditDlg::IDC_POINT_SYMBOL, 59, 29, 89, 14,
+    t.AddItem("Static", "Summary", 1564, 9, 16, 45, 8, SS_LEFT);
+    t.AddItem(
+        "Edit", "", CAutomapEditDlg::IDC_SUMMARY, 59, 14, 89, 13, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    t.AddItem("Static", "Point Symbol", 2720, 9, 31, 45, 8, SS_LEFT);
+    t.AddItem("Button", "Point Symbol", CAutomapEditDlg::IDC_POINT_SYMBOL, 59, 29, 89, 14,
         BS_PUSHBUTTON | WS_TABSTOP);
-    AddDialogItem(t, "Static", "Point Size", 2721, 9, 46, 45, 8, SS_LEFT);
-    AddDialogItem(t, "Edit", "", CAutomapEditDlg::IDC_POINT_SIZE, 59, 44, 89, 13,
-        WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    AddDialogItem(t, "Static", "Point Colour", 2722, 9, 60, 45, 8, SS_LEFT);
-    AddDialogItem(t, "Button", "Point Colour", CAutomapEditDlg::IDC_POINT_COLOUR, 59, 58, 89, 14,
+    t.AddItem("Static", "Point Size", 2721, 9, 46, 45, 8, SS_LEFT);
+    t.AddItem(
+        "Edit", "", CAutomapEditDlg::IDC_POINT_SIZE, 59, 44, 89, 13, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    t.AddItem("Static", "Point Colour", 2722, 9, 60, 45, 8, SS_LEFT);
+    t.AddItem("Button", "Point Colour", CAutomapEditDlg::IDC_POINT_COLOUR, 59, 58, 89, 14,
         BS_PUSHBUTTON | WS_TABSTOP);
-    AddDialogItem(t, "Static", "Line Colour", 2723, 9, 75, 45, 8, SS_LEFT);
-    AddDialogItem(t, "Button", "Line Colour", CAutomapEditDlg::IDC_LINE_COLOUR, 59, 73, 89, 14,
+    t.AddItem("Static", "Line Colour", 2723, 9, 75, 45, 8, SS_LEFT);
+    t.AddItem("Button", "Line Colour", CAutomapEditDlg::IDC_LINE_COLOUR, 59, 73, 89, 14,
         BS_PUSHBUTTON | WS_TABSTOP);
-    AddDialogItem(t, "Static", "Layer Name", 2724, 9, 90, 45, 8, SS_LEFT);
-    AddDialogItem(t, "ComboBox", "", CAutomapEditDlg::IDC_LAYER, 59, 88, 89, 132,
+    t.AddItem("Static", "Layer Name", 2724, 9, 90, 45, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CAutomapEditDlg::IDC_LAYER, 59, 88, 89, 132,
         CBS_DROPDOWN | CBS_SORT | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP);
-    AddDialogItem(t, "Button", "Connect points with line", CAutomapEditDlg::IDC_CONNECT, 9, 104, 108, 10,
+    t.AddItem("Button", "Connect points with line", CAutomapEditDlg::IDC_CONNECT, 9, 104, 108, 10,
         BS_AUTOCHECKBOX | WS_TABSTOP);
-    AddDialogItem(t, "Button", "Do not assign to DTM", CAutomapEditDlg::IDC_NO_DTM, 9, 116, 108, 10,
+    t.AddItem("Button", "Do not assign to DTM", CAutomapEditDlg::IDC_NO_DTM, 9, 116, 108, 10,
         BS_AUTOCHECKBOX | WS_TABSTOP);
-    AddDialogItem(t, "Static", "Make Selection", CAutomapEditDlg::IDC_PROMPT, 9, 136, 155, 13, SS_LEFT);
-    AddDialogItem(t, "SysListView32", "", CAutomapEditDlg::IDC_CHOICES, 9, 147, 142, 64,
+    t.AddItem("Static", "Make Selection", CAutomapEditDlg::IDC_PROMPT, 9, 136, 155, 13, SS_LEFT);
+    t.AddItem("SysListView32", "", CAutomapEditDlg::IDC_CHOICES, 9, 147, 142, 64,
         LVS_ICON | LVS_SINGLESEL | LVS_AUTOARRANGE | WS_BORDER | WS_TABSTOP);
     return t;
 }

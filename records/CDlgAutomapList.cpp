@@ -23,17 +23,15 @@ DialogTemplate MakeAutomapListTemplate()
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
-    AddDialogItem(
-        t, GRIDCTRL_CLASSNAME, "", CDlgAutomapList::IDC_GRID, 7, 34, 104, 43, WS_TABSTOP | WS_BORDER);
-    AddDialogItem(t, "Edit", "", CDlgAutomapList::IDC_DESCRIPTION, 62, 14, 67, 14,
+    t.AddItem(GRIDCTRL_CLASSNAME, "", CDlgAutomapList::IDC_GRID, 7, 34, 104, 43, WS_TABSTOP | WS_BORDER);
+    t.AddItem("Edit", "", CDlgAutomapList::IDC_DESCRIPTION, 62, 14, 67, 14,
         WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    AddDialogItem(t, "Static", "Enter Desciption", 0xFFFE, 4, 17, 56, 8, SS_LEFT);
-    AddDialogItem(t, "Button", "Add", CDlgAutomapList::IDC_ADD, 11, 97, 39, 15, BS_PUSHBUTTON | WS_TABSTOP);
-    AddDialogItem(
-        t, "Button", "Delete", CDlgAutomapList::IDC_DELETE, 55, 97, 39, 15, BS_PUSHBUTTON | WS_TABSTOP);
-    AddDialogItem(t, "Button", "Show descriptions in use only", CDlgAutomapList::IDC_SHOW_IN_USE, 4, 82, 111,
-        10, BS_AUTOCHECKBOX | WS_TABSTOP);
-    AddDialogItem(t, "Button", "Edit", CDlgAutomapList::IDC_EDIT, 99, 97, 39, 15, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Static", "Enter Desciption", 0xFFFE, 4, 17, 56, 8, SS_LEFT);
+    t.AddItem("Button", "Add", CDlgAutomapList::IDC_ADD, 11, 97, 39, 15, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "Delete", CDlgAutomapList::IDC_DELETE, 55, 97, 39, 15, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "Show descriptions in use only", CDlgAutomapList::IDC_SHOW_IN_USE, 4, 82, 111, 10,
+        BS_AUTOCHECKBOX | WS_TABSTOP);
+    t.AddItem("Button", "Edit", CDlgAutomapList::IDC_EDIT, 99, 97, 39, 15, BS_PUSHBUTTON | WS_TABSTOP);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeAutomapListTemplate);

@@ -26,6 +26,15 @@ CKestrelwickApp* GetApp()
     return g_app;
 }
 
+void ShowSoftInputPanel(int)
+{
+}
+
+int IsSoftInputPanelShown()
+{
+    return 0;
+}
+
 CKestrelwickApp::CKestrelwickApp()
 {
     g_app = this;
@@ -223,4 +232,13 @@ void CKestrelwickApp::SetPointLabelOptions(int ids, int descriptions, int elevat
     m_labelOptions[1] = descriptions;
     m_labelOptions[2] = elevations;
     m_labelOptions[3] = limitDensity;
+}
+
+CString CKestrelwickApp::RunCalculator(const CString&)
+{
+    return CString();
+}
+
+void CKestrelwickApp::ShowKeyPad(CWnd*, int, int)
+{
 }

@@ -29,6 +29,7 @@ class CSurface;
 class CDlgAutomapList;
 class CNDCView;
 class CNDCModel;
+class CWnd;
 
 // The ten-entry colour scheme (colour values 0x00BBGGRR): 0 dialog
 // background, 1 map background, 2-4 button text, 5 pressed button, 6-7
@@ -86,7 +87,7 @@ public:
     CT2Instrument* GetInstrument();
     CGnssController* GetGnssController();
     CLTParamDlg* GetLTParamDlg();
-    CMainFrame* GetMainFrame();
+    virtual CMainFrame* GetMainFrame();
     // The one DBF engine context of the program; every table shares it.
     CDbfContext* GetDbfContext();
 
@@ -155,6 +156,24 @@ public:
     // none (not owned here until the shell's start-up makes it).
     CSkinFrameDlg* GetSkinFrame() const { return m_skinFrame; }
     void SetSkinFrame(CSkinFrameDlg* skin) { m_skinFrame = skin; }
+    // 1 when the "Monochrome Optimized" display option is on.
+    int IsMonochrome() const { return m_monochrome; }
+    void SetMonochrome(int on) { m_monochrome = on; }
+
+    // ---- helper tools of edit boxes ----
+    // The current instrument type: 1 or 2 total station, 3 total-station
+    // demo, 4 GPS rover, 16 GPS reference, 32 GPS demo, 64 none (until an
+    // instrument is selected).
+    int GetInstrumentType() const { return m_instrumentType; }
+    void SetInstrumentType(int type) { m_instrumentType = type; }
+    // The calculator with `start` as its value when not empty; answers the
+    // text the user took, empty when none. The calculator tool completes
+    // this; until it exists nothing is taken.
+    virtual CString RunCalculator(const CString& start);
+    // The key pad for an edit window (numeric keys, masked entry), writing
+    // the entered text back into it. The key pad dialog completes this;
+    // until it exists the window keeps its text.
+    virtual void ShowKeyPad(CWnd* edit, int numeric, int password);
 
     // ---- descriptions of stored points ----
     // The path of the automap template (DefaultAutomap, section DEFAULTS);
@@ -278,8 +297,15 @@ private:
     int m_labelOptions[4] = { 1, 1, 1, 1 };
     CString m_labelFontFace = "Tahoma";
     int m_labelFontHeight = 12;
+    int m_monochrome = 0;
+    int m_instrumentType = 64;
 };
 
 // The running application object, or null before it is made (and after it
 // is gone). The field program makes one; tests make their own.
 CKestrelwickApp* GetApp();
+
+// The system's soft input panel: show (1) or hide (0). There is none in
+// this system: the call does nothing and the panel never shows.
+void ShowSoftInputPanel(int show);
+int IsSoftInputPanelShown();

@@ -15,8 +15,8 @@ DialogTemplate MakeTextEntryTemplate()
     t.cy = 90;
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
-    AddDialogItem(t, "Static", "", kPrompt, 6, 20, 148, 18, SS_LEFT);
-    AddDialogItem(t, "Edit", "", kEntry, 6, 40, 148, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    t.AddItem("Static", "", kPrompt, 6, 20, 148, 18, SS_LEFT);
+    t.AddItem("Edit", "", kEntry, 6, 40, 148, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeTextEntryTemplate);

@@ -5,6 +5,7 @@
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 #include "measure/CSetupManager.h"
+#include "platform/win/WinLayer.h"
 #include "shell/KestrelwickApp.h"
 #include "totalstation/CT2Setup.h"
 
@@ -100,4 +101,48 @@ int CT2Instrument::ComputeObservedPoint(double horizontalAngle, double zenithAng
         job->latest_observation = { horizontalAngle, zenithAngle, slopeDistance, targetHeight };
     }
     return 1;
+}
+
+UINT CT2Instrument::ObservationMessage()
+{
+    static const UINT message = ::RegisterWindowMessage("T2_Message");
+    return message;
+}
+
+void CT2Instrument::SetObservationRequester(CWnd* window)
+{
+    std::lock_guard<std::mutex> lock(m_observationLock);
+    m_requester = window != nullptr ? window->GetSafeHwnd() : nullptr;
+}
+
+HWND CT2Instrument::GetObservationRequester() const
+{
+    std::lock_guard<std::mutex> lock(m_observationLock);
+    return m_requester;
+}
+
+T2LastObservation CT2Instrument::GetLastObservation() const
+{
+    std::lock_guard<std::mutex> lock(m_observationLock);
+    return m_lastObservation;
+}
+
+void CT2Instrument::SetObservationName(const CString& name)
+{
+    std::lock_guard<std::mutex> lock(m_observationLock);
+    m_lastObservation.name = name;
+}
+
+void CT2Instrument::DeliverDistance(double distance, double horizontalAngle, double zenithAngle)
+{
+    HWND requester = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_observationLock);
+        m_lastObservation.distance = distance;
+        m_lastObservation.horizontalAngle = horizontalAngle;
+        m_lastObservation.zenithAngle = zenithAngle;
+        requester = m_requester;
+    }
+    if (requester != nullptr)
+        ::PostMessage(requester, ObservationMessage(), 0, 0);
 }

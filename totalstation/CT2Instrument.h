@@ -5,8 +5,25 @@
 // command routines complete it with the instrument subsystem.
 #pragma once
 
+#include "platform/base/CString.h"
+#include "platform/base/WinTypes.h"
+
+#include <mutex>
+
 struct cogo_point_rec;
 class CT2Setup;
+class CWnd;
+
+// The last observation delivered to a requesting window: the distance in
+// the project distance unit first, then the angles in decimal degrees (the
+// no-value mark when the reading had none), and the name of the observing
+// device (the model's distance meter, shown as "<name> Observation").
+struct T2LastObservation {
+    double distance = -99999999.0;
+    double horizontalAngle = -99999999.0;
+    double zenithAngle = -99999999.0;
+    CString name;
+};
 
 class CT2Instrument {
 public:
@@ -51,7 +68,35 @@ public:
     int ComputeObservedPoint(double horizontalAngle, double zenithAngle, double slopeDistance,
         double targetHeight, cogo_point_rec* out, int remember, CT2Setup* setup);
 
+    // ---- observations for a requesting window ----
+    // 1 while the total station is connected (the connection completes it).
+    int IsConnected() const { return m_connected; }
+    void SetConnected(int on) { m_connected = on != 0 ? 1 : 0; }
+    // 1 when the connected model delivers distances to a requesting window
+    // (the model table completes it).
+    int DeliversDistances() const { return m_deliversDistances; }
+    void SetDeliversDistances(int on) { m_deliversDistances = on != 0 ? 1 : 0; }
+    // The window that gets "T2_Message" when a requested observation
+    // arrives; none stops the delivery.
+    void SetObservationRequester(CWnd* window);
+    HWND GetObservationRequester() const;
+    T2LastObservation GetLastObservation() const;
+    void SetObservationName(const CString& name);
+    // Keeps a measured distance (project distance unit) and its angles as
+    // the last observation and posts "T2_Message" with wParam 0 to the
+    // requester. Reader threads call it; the window reads the record on the
+    // user-interface thread.
+    void DeliverDistance(double distance, double horizontalAngle, double zenithAngle);
+    // The registered message "T2_Message".
+    static UINT ObservationMessage();
+
 private:
+    int m_connected = 0;
+    int m_deliversDistances = 0;
+    HWND m_requester = nullptr;
+    // Guards the last observation, which a reader thread writes.
+    mutable std::mutex m_observationLock;
+    T2LastObservation m_lastObservation;
     double m_heights[4] = { 0.0, 0.0, 0.0, 0.0 };
     double m_prismOffsets[3] = { 0.0, 0.0, 0.0 };
     int m_offsetKind = 1;

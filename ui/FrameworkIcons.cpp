@@ -1,5 +1,6 @@
 // The small pictures of the dialog framework, drawn as simple glyphs: the
-// caption zones (help, calculator, key pad) and the OK and Cancel buttons.
+// caption zones (help, calculator, key pad), the OK and Cancel buttons and
+// the file browser's tree.
 #include "ui/FrameworkIcons.h"
 
 #include "platform/win/WinLayer.h"
@@ -61,6 +62,32 @@ void PaintCancel(HDC dc, int width, int height)
     }
 }
 
+// The file browser's tree: a computer, a drive (the file system root), a folder.
+void PaintComputer(HDC dc, int width, int height)
+{
+    CDC* cdc = CDC::FromHandle(dc);
+    cdc->FillSolidRect(1, 1, width - 2, height - 6, RGB(60, 60, 60));
+    cdc->FillSolidRect(2, 2, width - 4, height - 8, RGB(120, 180, 230));
+    cdc->FillSolidRect(width / 2 - 1, height - 5, 2, 2, RGB(60, 60, 60));
+    cdc->FillSolidRect(3, height - 3, width - 6, 2, RGB(60, 60, 60));
+}
+
+void PaintDrive(HDC dc, int width, int height)
+{
+    CDC* cdc = CDC::FromHandle(dc);
+    cdc->FillSolidRect(1, height / 2 - 3, width - 2, 8, RGB(80, 80, 80));
+    cdc->FillSolidRect(2, height / 2 - 2, width - 4, 6, RGB(200, 200, 200));
+    cdc->FillSolidRect(width - 5, height / 2 + 1, 2, 2, RGB(0, 170, 0));
+}
+
+void PaintFolder(HDC dc, int width, int height)
+{
+    CDC* cdc = CDC::FromHandle(dc);
+    cdc->FillSolidRect(1, 3, 6, 2, RGB(190, 140, 20));
+    cdc->FillSolidRect(1, 5, width - 2, height - 8, RGB(190, 140, 20));
+    cdc->FillSolidRect(2, 6, width - 4, height - 10, RGB(250, 210, 90));
+}
+
 } // namespace
 
 void RegisterFrameworkIcons()
@@ -72,6 +99,9 @@ void RegisterFrameworkIcons()
         RegisterIconResource(2782, 16, 16, &PaintKeyPad);
         RegisterIconResource(594, 16, 16, &PaintOk);
         RegisterIconResource(595, 16, 16, &PaintCancel);
+        RegisterIconResource(2894, 16, 16, &PaintComputer);
+        RegisterIconResource(2891, 16, 16, &PaintDrive);
+        RegisterIconResource(2893, 16, 16, &PaintFolder);
         return true;
     }();
     (void)registered;

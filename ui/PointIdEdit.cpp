@@ -1,9 +1,18 @@
 #include "ui/PointIdEdit.h"
 
 #include "foundation/LoadStr.h"
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_point.h"
+#include "measure/CDlgEditPnts.h"
+#include "model/CCgPoint.h"
+#include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/MainFrame.h"
+#include "totalstation/CT2Instrument.h"
+#include "ui/XGDialog.h"
 
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 IMPLEMENT_DYNAMIC(CPointIdEdit, CEdit)
@@ -46,6 +55,10 @@ void CPointIdEdit::SetActions(int actions, CWnd* resultWindow)
     m_resultWindow = resultWindow;
 
     CKestrelwickApp* app = GetApp();
+    if (CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr) {
+        m_savedToolbarMode = frame->GetToolbarMode();
+        m_savedToolbar = frame->GetActiveToolbar();
+    }
     const int clickMode = app ? app->GetExtendedEditMode() : 3;
     if (clickMode == 2)
         m_hint = LoadStr(21850, "[Click]");
@@ -129,8 +142,11 @@ int CPointIdEdit::ShowActionMenu()
     for (const Entry& e : entries)
         if (m_actions & e.bit)
             menu.AppendMenu(MF_STRING, static_cast<UINT_PTR>(e.bit), LoadStr(e.id, e.text));
-    // The observation entry (128) needs a connected total station, which
-    // RunAction has already checked; none is connected in this build.
+    if (m_actions & ActionObservation) {
+        CKestrelwickApp* app = GetApp();
+        const CString name = app != nullptr ? app->GetInstrument()->GetLastObservation().name : CString();
+        menu.AppendMenu(MF_STRING, ActionObservation, name + " Observation");
+    }
     menu.AppendMenu(MF_SEPARATOR, 0, nullptr);
     menu.AppendMenu(MF_STRING, 0xFFFF, LoadStr(21848, "Cancel"));
     CRect window;
@@ -146,28 +162,51 @@ void CPointIdEdit::CancelObservation()
     if (!m_observationPending)
         return;
     m_observationPending = 0;
+    if (CKestrelwickApp* app = GetApp())
+        app->GetInstrument()->SetObservationRequester(nullptr);
     SetWindowText("");
 }
 
-void CPointIdEdit::FocusBackAndOn(bool advance)
+void CPointIdEdit::FocusBack()
 {
     if (m_resultWindow && m_resultWindow->GetSafeHwnd())
         m_resultWindow->SetFocus();
     SetFocus();
-    if (advance && m_advanceFocus == 1 && m_resultWindow && m_resultWindow->GetSafeHwnd())
+}
+
+void CPointIdEdit::AdvanceFocus()
+{
+    if (m_advanceFocus == 1 && m_resultWindow && m_resultWindow->GetSafeHwnd())
         if (CWnd* next = m_resultWindow->GetNextDlgTabItem(this))
             next->SetFocus();
 }
 
+int CPointIdEdit::ObservationAvailable()
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr || app->GetInstrumentType() != 2)
+        return 0;
+    CT2Instrument* instrument = app->GetInstrument();
+    return instrument->DeliversDistances() == 1 && instrument->IsConnected() == 1 ? 1 : 0;
+}
+
+void CPointIdEdit::HideResultWindowForMap()
+{
+    if (m_savedToolbar == m_resultWindow)
+        return;
+    if (auto* dialog = dynamic_cast<CXGDialog*>(m_resultWindow))
+        dialog->HideModeless();
+}
+
 void CPointIdEdit::RunAction(int half)
 {
+    (void)half;
     m_nBusy = 1;
     CString start;
     GetTextWithoutHint(start);
 
-    // The observation needs a connected total station that delivers
-    // distances to a requesting window; the instrument layer offers none yet.
-    m_actions &= ~ActionObservation;
+    if (!ObservationAvailable())
+        m_actions &= ~ActionObservation;
 
     int choice = 0;
     switch (m_actions) {
@@ -188,19 +227,84 @@ void CPointIdEdit::RunAction(int half)
     m_pickedPoint = nullptr;
     m_lastAction = choice;
 
+    CKestrelwickApp* app = GetApp();
+    CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr;
     switch (choice) {
     case 0:
         CancelObservation();
         break;
+    case ActionCalculator: {
+        ShowSoftInputPanel(0);
+        const CString result = app != nullptr ? app->RunCalculator(start) : CString();
+        FocusBack();
+        if (!result.IsEmpty()) {
+            SetWindowText(result);
+            AdvanceFocus();
+        }
+        break;
+    }
+    case ActionInverseDistance:
+    case ActionInverseDirection:
+        ShowSoftInputPanel(0);
+        HideResultWindowForMap();
+        if (frame != nullptr)
+            frame->ShowInverseToolbar(1, nullptr, this,
+                choice == ActionInverseDistance ? RequestDistance : RequestDirection);
+        break;
+    case ActionPointMap:
+        ShowSoftInputPanel(0);
+        HideResultWindowForMap();
+        if (frame != nullptr)
+            frame->ShowPointChooser(1, LoadStr(21841, "Select Point"),
+                m_chooserStartText.IsEmpty() ? start : m_chooserStartText, nullptr, m_chooserOption, this);
+        break;
+    case ActionPointList: {
+        ShowSoftInputPanel(0);
+        CCgPoint* point = frame != nullptr ? frame->PickPointFromDatabase() : nullptr;
+        if (point != nullptr) {
+            SetWindowText(point->GetName());
+            SetFocus();
+            AdvanceFocus();
+        }
+        break;
+    }
+    case ActionPointNew: {
+        ShowSoftInputPanel(0);
+        cogo_point_rec record;
+        cogo_point_init(&record);
+        CDlgEditPnts dialog(nullptr);
+        if (app != nullptr
+            && dialog.StorePoint(&record, CDlgEditPnts::FlagUserEntered, nullptr, nullptr, CString()) == IDOK) {
+            app->GetRawFile()->WriteStorePoint(&record);
+            SetWindowText(CString(record.id, static_cast<int>(strnlen(record.id, sizeof record.id))));
+            SetFocus();
+            AdvanceFocus();
+        }
+        break;
+    }
     case ActionDefault:
-        FocusBackAndOn(false);
+        ShowSoftInputPanel(0);
+        FocusBack();
         SetWindowText(m_defaultText);
         break;
+    case ActionObservation: {
+        CT2Instrument* instrument = app->GetInstrument();
+        SetWindowText(instrument->GetLastObservation().name + "...");
+        SetSel(0, -1);
+        instrument->SetObservationRequester(this);
+        m_observationPending = 1;
+        break;
+    }
+    case ActionKeyPad:
+        if (app != nullptr && app->GetSipType() == 1) {
+            app->ShowKeyPad(this, (GetStyle() & ES_NUMBER) ? 1 : 0, m_password);
+            SetFocus();
+            AdvanceFocus();
+        } else {
+            ShowSoftInputPanel(1);
+        }
+        break;
     default:
-        // The calculator, the key pad, the inverse tool, the map point
-        // chooser, the point list and the store-point dialog belong to the
-        // application shell and its main frame, which do not offer them yet;
-        // the box stays as it is.
         break;
     }
     m_nBusy = 0;
@@ -210,13 +314,24 @@ void CPointIdEdit::ReceiveValue(const CString& text, double exactValue)
 {
     m_receivedValue = exactValue;
     m_updateCount = 0;
-    FocusBackAndOn(false);
+    if (m_savedToolbar != m_resultWindow)
+        if (auto* dialog = dynamic_cast<CXGDialog*>(m_resultWindow)) {
+            // A dialog running modally is only shown again: creating it as
+            // a modeless window would make a second one.
+            if (dialog->IsModelessCreated())
+                dialog->ShowModeless(1);
+            else if (dialog->GetSafeHwnd())
+                dialog->ShowWindow(SW_SHOW);
+        }
+    CKestrelwickApp* app = GetApp();
+    if (CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr) {
+        frame->SetToolbarMode(m_savedToolbarMode);
+        frame->ApplyToolbarMode();
+    }
+    FocusBack();
     SetWindowText(text);
-    if ((m_lastAction == ActionInverseDistance || m_lastAction == ActionInverseDirection)
-        && m_advanceFocus == 1)
-        if (m_resultWindow && m_resultWindow->GetSafeHwnd())
-            if (CWnd* next = m_resultWindow->GetNextDlgTabItem(this))
-                next->SetFocus();
+    if (m_lastAction == ActionInverseDistance || m_lastAction == ActionInverseDirection)
+        AdvanceFocus();
 }
 
 // ---- messages ----------------------------------------------------------------------------------
@@ -262,9 +377,13 @@ LRESULT CPointIdEdit::OnObservation(WPARAM wParam, LPARAM)
 {
     if (wParam != 0)
         return 0;
-    // The distance itself comes from the instrument's last observation,
-    // which the instrument layer does not offer yet: only the request ends.
     m_observationPending = 0;
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr)
+        return 0;
+    CT2Instrument* instrument = app->GetInstrument();
+    instrument->SetObservationRequester(nullptr);
+    SetWindowText(app->GetUnitsSettings()->FormatDistance(instrument->GetLastObservation().distance, 0, 0, 0, -1));
     return 0;
 }
 

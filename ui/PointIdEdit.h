@@ -81,12 +81,20 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     void CancelObservation();
-    void FocusBackAndOn(bool advance);
+    // The focus to the result window and back to the box.
+    void FocusBack();
+    // With advance focus 1, on to the next control of the result window.
+    void AdvanceFocus();
+    // 1 when a connected total station delivers distances to this box.
+    static int ObservationAvailable();
+    // Hides the result window (a modeless dialog) while a map tool runs,
+    // unless it is the tool bar that was active when the actions were set.
+    void HideResultWindowForMap();
 
     int m_actions = 0;
     int m_lastAction = 0;
     CWnd* m_resultWindow = nullptr;
-    void* m_savedToolbar = nullptr;
+    CWnd* m_savedToolbar = nullptr;
     int m_savedToolbarMode = 3;
     CString m_defaultText;
     int m_killFocusHandling = 1;

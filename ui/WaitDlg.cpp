@@ -17,13 +17,10 @@ DialogTemplate MakeWaitTemplate()
     t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "MS Sans Serif";
     t.fontPointSize = 8;
-    auto add = [&](const char* cls, UINT id, int x, int y, int cx, int cy, DWORD style) {
-        AddDialogItem(t, cls, "", id, x, y, cx, cy, style);
-    };
-    add("Button", CWaitDlg::IdFrame, 5, 2, 98, 59, BS_GROUPBOX);
-    add("Static", CWaitDlg::IdHeading, 9, 13, 89, 9, SS_CENTER);
-    add("msctls_progress32", CWaitDlg::IdBar, 13, 26, 81, 9, WS_BORDER);
-    add("Static", CWaitDlg::IdMessage, 9, 37, 89, 18, SS_CENTER);
+    t.AddItem("Button", "", CWaitDlg::IdFrame, 5, 2, 98, 59, BS_GROUPBOX);
+    t.AddItem("Static", "", CWaitDlg::IdHeading, 9, 13, 89, 9, SS_CENTER);
+    t.AddItem("msctls_progress32", "", CWaitDlg::IdBar, 13, 26, 81, 9, WS_BORDER);
+    t.AddItem("Static", "", CWaitDlg::IdMessage, 9, 37, 89, 18, SS_CENTER);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeWaitTemplate);

@@ -32,23 +32,24 @@ struct DialogTemplate {
     int fontPointSize = 8;
     bool fontBold = false;
     std::vector<DialogItemTemplate> items;
-};
 
-// Adds a visible control to a template (the style gets WS_VISIBLE).
-inline void AddDialogItem(DialogTemplate& dialogTemplate, const char* className, const char* text, UINT id, int x,
-    int y, int cx, int cy, DWORD style)
-{
-    DialogItemTemplate item;
-    item.className = className;
-    item.text = text;
-    item.id = id;
-    item.x = x;
-    item.y = y;
-    item.cx = cx;
-    item.cy = cy;
-    item.style = style | WS_VISIBLE;
-    dialogTemplate.items.push_back(item);
-}
+    // Appends a visible control and answers it for further settings.
+    DialogItemTemplate& AddItem(
+        const char* className, const char* text, UINT id, int x, int y, int cx, int cy, DWORD style)
+    {
+        DialogItemTemplate item;
+        item.className = className;
+        item.text = text;
+        item.id = id;
+        item.x = x;
+        item.y = y;
+        item.cx = cx;
+        item.cy = cy;
+        item.style = style | WS_VISIBLE;
+        items.push_back(item);
+        return items.back();
+    }
+};
 
 // Registering an id again replaces the earlier template.
 void RegisterDialogTemplate(const DialogTemplate& dialogTemplate);

@@ -21,22 +21,10 @@ DialogTemplate MakeSampleTemplate()
     t.cy = 150;
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
-    auto add = [&](const char* cls, const char* text, UINT id, int x, int y, int cx, int cy, DWORD style) {
-        DialogItemTemplate i;
-        i.className = cls;
-        i.text = text;
-        i.id = id;
-        i.x = x;
-        i.y = y;
-        i.cx = cx;
-        i.cy = cy;
-        i.style = style | WS_VISIBLE;
-        t.items.push_back(i);
-    };
-    add("Edit", "", kPoint, 10, 24, 90, 14, WS_BORDER | WS_TABSTOP);
-    add("ComboBox", "", kUnits, 110, 24, 80, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
-    add("Static", "Elevation: 102.345", kLabel, 10, 46, 180, 14, SS_LEFT);
-    add("Button", "Hold", kToggle, 10, 66, 60, 24, BS_AUTOCHECKBOX | WS_TABSTOP);
+    t.AddItem("Edit", "", kPoint, 10, 24, 90, 14, WS_BORDER | WS_TABSTOP);
+    t.AddItem("ComboBox", "", kUnits, 110, 24, 80, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
+    t.AddItem("Static", "Elevation: 102.345", kLabel, 10, 46, 180, 14, SS_LEFT);
+    t.AddItem("Button", "Hold", kToggle, 10, 66, 60, 24, BS_AUTOCHECKBOX | WS_TABSTOP);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeSampleTemplate);
