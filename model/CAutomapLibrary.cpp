@@ -327,9 +327,33 @@ CAutomapEntry* CAutomapLibrary::GetEntry(const CString& code)
 void CAutomapLibrary::AddEntry(const CString& code, CAutomapEntry* entry)
 {
     CAutomapEntry* old = FindEntry(code);
+    // A file may hold a code twice: the later line is the code's entry, the
+    // earlier one is kept aside so that saving writes it back.
     if (old != nullptr && old != entry)
-        delete old;
+        m_shadowed.push_back(std::unique_ptr<CAutomapEntry>(old));
     m_entries.SetAt(code, entry);
+}
+
+void CAutomapLibrary::GetEntries(CArray<CAutomapEntry*, CAutomapEntry*>& entries) const
+{
+    entries.RemoveAll();
+    POSITION pos = m_entries.GetStartPosition();
+    while (pos != nullptr) {
+        CString key;
+        void* value = nullptr;
+        m_entries.GetNextAssoc(pos, key, value);
+        entries.Add(static_cast<CAutomapEntry*>(value));
+    }
+}
+
+int CAutomapLibrary::RemoveEntry(const CString& code)
+{
+    CAutomapEntry* entry = FindEntry(code);
+    if (entry == nullptr)
+        return 0;
+    m_entries.RemoveKey(code);
+    delete entry;
+    return 1;
 }
 
 void CAutomapLibrary::Clear()
@@ -342,6 +366,7 @@ void CAutomapLibrary::Clear()
         delete static_cast<CAutomapEntry*>(value);
     }
     m_entries.RemoveAll();
+    m_shadowed.clear();
 }
 
 int CAutomapLibrary::SaveCsv(const char* path)
@@ -359,6 +384,8 @@ int CAutomapLibrary::SaveCsv(const char* path)
         }
     };
     append(m_header);
+    for (const auto& shadowed : m_shadowed)
+        append(shadowed->GetCsvLine() + "\n");
     POSITION pos = m_entries.GetStartPosition();
     while (pos != nullptr) {
         CString key;

@@ -16,6 +16,9 @@
 #include "platform/base/CString.h"
 #include "platform/base/Collections.h"
 
+#include <memory>
+#include <vector>
+
 struct fcf_feature_rec;
 class CAutomapLibrary;
 
@@ -78,6 +81,11 @@ public:
     // The entry of the code when there is one; never makes one.
     CAutomapEntry* FindEntry(const CString& code) const;
     int GetEntryCount() const { return m_entries.GetCount(); }
+    // Every entry, in the order of the code map.
+    void GetEntries(CArray<CAutomapEntry*, CAutomapEntry*>& entries) const;
+    // Takes the code's entry out of the map and deletes it; 1 when there
+    // was one. The entry's feature code record stays.
+    int RemoveEntry(const CString& code);
     // Writes the header and every entry's line (CR LF line ends), replacing
     // the file in one step. 1 written; 0 (and a message) when it cannot be.
     int SaveCsv(const char* path);
@@ -116,6 +124,8 @@ public:
 
 private:
     CMapStringToPtr m_entries;
+    // Earlier lines of a code the file holds more than once.
+    std::vector<std::unique_ptr<CAutomapEntry>> m_shadowed;
     CString m_header;
     CString m_path;
 };

@@ -5,6 +5,7 @@
 #include "shell/DbfContext.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
+#include "platform/win/WinLayer.h"
 
 #include <cctype>
 #include <cmath>
@@ -334,4 +335,19 @@ int CFeatureList::FillFeatureList(CStringArray& texts, CArray<int, int>& itemDat
     int feature = m_selectedFeature >= 0 ? m_selectedFeature : m_currentFeature;
     selected = feature >= 0 && feature < GetFeatureCount() ? feature + 1 : 0;
     return 0;
+}
+
+int CFeatureList::FillFeatureCombo(CComboBox& combo) const
+{
+    CStringArray texts;
+    CArray<int, int> itemData;
+    int selected = 0;
+    const int chosenByDefault = FillFeatureList(texts, itemData, selected);
+    combo.ResetContent();
+    for (int i = 0; i < texts.GetSize(); ++i) {
+        const int index = combo.AddString(texts[i]);
+        combo.SetItemData(index, static_cast<DWORD_PTR>(static_cast<intptr_t>(itemData[i])));
+    }
+    combo.SetCurSel(selected);
+    return chosenByDefault;
 }

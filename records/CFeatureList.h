@@ -17,6 +17,7 @@
 #include <vector>
 
 class Code4;
+class CComboBox;
 struct FigureNode;
 
 struct NumericOption {
@@ -113,6 +114,9 @@ public:
     // (item data -1), then every description (item data its index); the
     // entry to select. 1 when the default feature text chose it.
     int FillFeatureList(CStringArray& texts, CArray<int, int>& itemData, int& selected) const;
+    // The same entries in the entry dialog's combo box (not sorted), the
+    // chosen one selected.
+    int FillFeatureCombo(CComboBox& combo) const;
 
     // --- Attribute tables ----------------------------------------------
 

@@ -10,6 +10,7 @@
 #include "mapview/CNDCView.h"
 #include "measure/CSetupManager.h"
 #include "records/CPageProjJob.h"
+#include "records/CDlgAutomapList.h"
 #include "records/CRawFile.h"
 #include "shell/DbfContext.h"
 #include "shell/MainFrame.h"
@@ -45,6 +46,9 @@ CKestrelwickApp::CKestrelwickApp()
 
 CKestrelwickApp::~CKestrelwickApp()
 {
+    if (m_automapListDlg && m_automapListDlg->GetSafeHwnd())
+        m_automapListDlg->DestroyWindow();
+    m_automapListDlg.reset();
     // The view includes the model's segment: it goes first.
     DestroyMapView();
     m_mapModel.reset();
@@ -240,9 +244,14 @@ void CKestrelwickApp::SetLineMode(int mode)
         frame->ShowLineToolbar(0, nullptr);
 }
 
-int CKestrelwickApp::ChooseDescriptionCode(CString& /*description*/)
+int CKestrelwickApp::ChooseDescriptionCode(CString& description)
 {
-    return IDCANCEL;
+    if (!m_automapListDlg)
+        m_automapListDlg = std::make_unique<CDlgAutomapList>();
+    const int result = m_automapListDlg->Run(description);
+    if (result == IDOK)
+        description = m_automapListDlg->GetDescription();
+    return result;
 }
 
 CNDCModel* CKestrelwickApp::GetMapModel()

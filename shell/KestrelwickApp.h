@@ -30,6 +30,8 @@ class CTopoToolbar1;
 struct fcf_feature_rec;
 class CNDCView;
 class CNDCModel;
+class CSurface;
+class CDlgAutomapList;
 
 // The ten-entry colour scheme (colour values 0x00BBGGRR): 0 dialog
 // background, 1 map background, 2-4 button text, 5 pressed button, 6-7
@@ -193,10 +195,6 @@ public:
     // the current figure and, in tool-bar mode 6, closes the line tool bar.
     void SetLineMode(int mode);
     int GetLineMode() const { return m_lineMode; }
-    // Lets the user pick a description code; on IDOK `description` holds
-    // the pick. Answers the picker's result (IDCANCEL while no code picker
-    // is built).
-    virtual int ChooseDescriptionCode(CString& description);
 
     // ---- memory ----
     // 1 when at least `limitKb` KB of physical memory are free or testing is
@@ -205,6 +203,28 @@ public:
     int CheckFreeMemory(double limitKb, int ask);
     int GetMemoryTesting() const { return m_memoryTesting; }
     void SetMemoryTesting(int on) { m_memoryTesting = on; }
+
+    // ---- descriptions of stored points ----
+    // The path of the automap template (DefaultAutomap, section DEFAULTS);
+    // empty when none.
+    const CString& GetDefaultAutomap() const { return m_defaultAutomap; }
+    void SetDefaultAutomap(const CString& path) { m_defaultAutomap = path; }
+    // 1 (the default) offers a typed description that is no code for adding
+    // to the automap file (PromptNewDesc, section SETTINGS).
+    int GetPromptNewDesc() const { return m_promptNewDesc; }
+    void SetPromptNewDesc(int on) { m_promptNewDesc = on; }
+    // The automap library dialog lists only codes in use on the map; 0 at
+    // start, never saved.
+    int GetShowCodesInUseOnly() const { return m_showCodesInUseOnly; }
+    void SetShowCodesInUseOnly(int on) { m_showCodesInUseOnly = on; }
+    // Runs the automap library dialog (made on first use, kept for the run)
+    // with `description`; on IDOK the description becomes the one chosen.
+    // Answers the dialog's result.
+    virtual int ChooseDescriptionCode(CString& description);
+    CDlgAutomapList* GetAutomapListDlg() const { return m_automapListDlg.get(); }
+    // The current surface, or none.
+    CSurface* GetCurrentSurface() const { return m_currentSurface; }
+    void SetCurrentSurface(CSurface* surface) { m_currentSurface = surface; }
 
     // ---- map ----
     // The ready flag: 1 while the program accepts user work and the map may
@@ -289,6 +309,11 @@ private:
     int m_instrumentType = 64;
     std::unique_ptr<CTopoToolbar1> m_topoToolbar1;
     int m_lineMode = 0;
+    CString m_defaultAutomap;
+    int m_promptNewDesc = 1;
+    int m_showCodesInUseOnly = 0;
+    std::unique_ptr<CDlgAutomapList> m_automapListDlg;
+    CSurface* m_currentSurface = nullptr;
     int m_ready = 0;
     int m_memoryTesting = 1;
     std::unique_ptr<CNDCModel> m_mapModel;

@@ -61,7 +61,22 @@ protected:
     void OnOK() override
     {
         GetDlgItemText(CMessageDlg::IDC_TEXT, m_text);
+        if (m_maxLength > 0 && m_text.GetLength() > m_maxLength)
+            m_text = m_text.Left(m_maxLength);
         CXGDialog::OnOK();
+    }
+
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        // Enter in the box confirms the entry (the dialog base would move
+        // on to the next control).
+        CWnd* entry = GetDlgItem(CMessageDlg::IDC_TEXT);
+        if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && entry != nullptr
+            && msg->hwnd == entry->GetSafeHwnd()) {
+            OnOK();
+            return TRUE;
+        }
+        return CXGDialog::PreTranslateMessage(msg);
     }
 
 private:

@@ -142,7 +142,8 @@ TEST_F(AutomapLibrary, LaterLineOfACodeWinsAndQuotesAreDropped)
     EXPECT_EQ(m_library.GetEntryCount(), 1);
     EXPECT_STREQ(m_library.FindEntry("CP")->GetFeatureRecord()->summary, "second");
     ASSERT_EQ(m_library.SaveCsv(nullptr), 1);
-    EXPECT_EQ(Read(path), "H\r\nCP,  \"second\"  " + Commas(30) + "\r\n");
+    // The earlier line is no entry of the code, but saving loses no line.
+    EXPECT_EQ(Read(path), "H\r\nCP,\"first\"" + Commas(30) + "\r\nCP,  \"second\"  " + Commas(30) + "\r\n");
 }
 
 TEST_F(AutomapLibrary, UnquotedCommasShiftColumnsAndLongLinesStayWhole)

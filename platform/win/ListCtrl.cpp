@@ -298,3 +298,8 @@ int CListCtrl::GetStringWidth(LPCSTR text) const
 {
     return static_cast<int>(SendMessage(LVM_GETSTRINGWIDTH, 0, reinterpret_cast<LPARAM>(text)));
 }
+
+DWORD CListCtrl::SetIconSpacing(int cx, int cy)
+{
+    return static_cast<DWORD>(SendMessage(LVM_SETICONSPACING, 0, MAKELONG(cx, cy)));
+}

@@ -66,4 +66,7 @@ public:
     BOOL SetTextBkColor(COLORREF color);
     COLORREF GetTextBkColor() const;
     int GetStringWidth(LPCSTR text) const;
+    // The distance between icons in the icon view (-1, -1 the default);
+    // answers the old distance (cx low word, cy high word).
+    DWORD SetIconSpacing(int cx, int cy);
 };

@@ -291,6 +291,14 @@ public:
             return m_exStyle;
         case LVM_GETSELECTIONMARK:
             return m_mark;
+        case LVM_SETICONSPACING: {
+            // The distance between icons of the icon view (-1 the default).
+            LRESULT old = MAKELONG(CellSize().cx, CellSize().cy);
+            m_spacingX = static_cast<short>(LOWORD(lParam));
+            m_spacingY = static_cast<short>(HIWORD(lParam));
+            Changed();
+            return old;
+        }
         case LVM_SETSELECTIONMARK: {
             int old = m_mark;
             m_mark = static_cast<int>(lParam);
@@ -346,6 +354,8 @@ private:
 
     SIZE CellSize() const
     {
+        if (m_spacingX > 0 && m_spacingY > 0)
+            return SIZE { m_spacingX, m_spacingY };
         SIZE icon = ImageSize(m_normal, 32);
         int w = std::max(GetSystemMetrics(SM_CXICONSPACING), static_cast<int>(icon.cx) + 8);
         int h
@@ -1511,6 +1521,8 @@ private:
     int m_scrollX = 0;
     int m_scrollY = 0;
     int m_listColumnWidth = 0;
+    int m_spacingX = -1;
+    int m_spacingY = -1;
     int m_pressed = 0;
     bool m_updating = false;
     std::string m_typed;

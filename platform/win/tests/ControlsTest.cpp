@@ -584,6 +584,24 @@ TEST_F(ListViewTest, SortingAndFindingByDataAndText)
     EXPECT_EQ(report.GetColumnWidth(1), 50);
 }
 
+TEST_F(ListViewTest, IconSpacingSetsTheDistanceBetweenIcons)
+{
+    report.ModifyStyle(LVS_TYPEMASK, LVS_ICON);
+    CRect first, second;
+    report.GetItemRect(0, &first, LVIR_BOUNDS);
+    report.GetItemRect(1, &second, LVIR_BOUNDS);
+    const int defaultStep = second.left - first.left;
+    const DWORD old = report.SetIconSpacing(30, 40);
+    EXPECT_EQ(static_cast<int>(LOWORD(old)), defaultStep);
+    report.GetItemRect(0, &first, LVIR_BOUNDS);
+    report.GetItemRect(1, &second, LVIR_BOUNDS);
+    EXPECT_EQ(second.left - first.left, 30);
+    report.SetIconSpacing(-1, -1); // back to the default
+    report.GetItemRect(0, &first, LVIR_BOUNDS);
+    report.GetItemRect(1, &second, LVIR_BOUNDS);
+    EXPECT_EQ(second.left - first.left, defaultStep);
+}
+
 // ---- tree views
 // ----------------------------------------------------------------------------------------------
 

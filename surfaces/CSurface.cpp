@@ -1,0 +1,7 @@
+#include "surfaces/CSurface.h"
+
+void CSurface::UpdateDisplay(int)
+{
+    // The surface library and its map segment belong to the surfaces
+    // subsystem; until they exist there is nothing to bring up to date.
+}
