@@ -7,6 +7,7 @@
 #include "foundation/cogo_fcf.h"
 #include "model/CPointDatabase.h"
 #include "platform/base/DateTime.h"
+#include "records/CEdFcfDoc.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 
@@ -19,9 +20,15 @@ namespace {
 fcf_feature_rec* FeatureCodeFor(const CString& code)
 {
     fcf_feature_rec* feature = cogo_fcf_find(code);
-    if (feature == nullptr)
-        feature = cogo_fcf_find(LoadStr(22087, "No Desc"));
-    return feature;
+    if (feature != nullptr)
+        return feature;
+    // The project's default code is the library's no-code record, which has
+    // no name of its own ("No Desc" is its summary), so it is not found by
+    // name in the list.
+    CKestrelwickApp* app = GetApp();
+    if (app != nullptr && app->GetFeatureCodeDoc() != nullptr && app->GetFeatureCodeDoc()->GetNoCodeRecord() != nullptr)
+        return app->GetFeatureCodeDoc()->GetNoCodeRecord();
+    return cogo_fcf_find(LoadStr(22087, "No Desc"));
 }
 
 } // namespace

@@ -27,12 +27,6 @@ public:
     // Buttons "Yes" and "No"; with `defaultFirst` 0 the focus starts on "No".
     // Answers 1 when the user chose Yes, else 0.
     int AskYesNo(const CString& text, int defaultFirst = 1, const CString& checkText = CString());
-    // A text entry under `prompt`, starting with `initial` and taking at
-    // most `maxLength` characters (0 for no limit). Answers 1 when the user
-    // confirmed with OK; the text is then GetText's.
-    int AskText(const CString& prompt, const CString& initial, int maxLength);
-    const CString& GetText() const { return m_text; }
-
     // A text entry under `prompt`, starting with `initial`; at most
     // `maxLength` characters (0 for no limit). Answers 1 when the user
     // confirmed with OK; GetText then gives the entered text.

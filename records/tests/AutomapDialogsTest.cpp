@@ -407,8 +407,11 @@ TEST_F(AutomapDialogs, DeleteAsksThenRemovesFromGridFileCodeListAndRelinksPoints
         EXPECT_EQ(cogo_fcf_find("TREE") != nullptr, kept);
         EXPECT_EQ(Codes(dlg).size(), kept ? 5u : 4u);
     }
-    // The point lets go of the freed record.
+    // The point lets go of the freed record and takes the project's
+    // default code, the library's no-code record.
     EXPECT_NE(point->GetFeatureCode(), treeRecord);
+    ASSERT_NE(doc->GetNoCodeRecord(), nullptr);
+    EXPECT_EQ(point->GetFeatureCode(), doc->GetNoCodeRecord());
     EXPECT_FALSE(FileLine("FENCE").empty());
 }
 
