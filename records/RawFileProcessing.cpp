@@ -2,11 +2,6 @@
 // last and acting on each record, by the process mode.
 #include "records/CRawFile.h"
 
-#include "mapview/CNDCUpdateLock.h"
-#include "ui/ProgressWindow.h"
-
-#include <sys/stat.h>
-
 #include "coordsys/CCoordSysConverter.h"
 #include "coordsys/CLTParamDlg.h"
 #include "foundation/LoadStr.h"
@@ -14,6 +9,7 @@
 #include "foundation/cogo_job.h"
 #include "foundation/cogo_values.h"
 #include "gnss/CGnssController.h"
+#include "mapview/CNDCUpdateLock.h"
 #include "measure/CSetupManager.h"
 #include "measure/CTraverseDefDlg.h"
 #include "model/CCgPoint.h"
@@ -24,6 +20,7 @@
 #include "shell/MessageDlg.h"
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2Setup.h"
+#include "ui/ProgressWindow.h"
 
 #include <cctype>
 #include <charconv>
@@ -33,6 +30,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -1238,6 +1236,8 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
                     m_editorSnapshot = TakeSnapshot();
                 if (rebuild)
                     SetNextPointId(m_lastPointId);
+                // The station setup may have changed with the records read.
+                app->GetSetupManager()->DrawSetup(nullptr);
                 if (!(pass == 0 && m_adjustedSeen && m_recompute))
                     break;
             }

@@ -48,6 +48,27 @@ inline std::string MapOutputPath(const char* name)
     return folder + "/" + name;
 }
 
+// The number of items of a segment that the filter selects ("geometry",
+// "everything", ...); -1 when the segment does not exist.
+inline int countContents(SceneKey segment, const char* filter)
+{
+    if (scene_open_segment_by_key(segment) == kSceneNoKey)
+        return -1;
+    const int n = scene_show_existence(filter);
+    scene_close_segment();
+    return n;
+}
+
+// A segment under the map view's work area, by its path there.
+inline SceneKey workareaSegment(CNDCView* view, const char* path)
+{
+    if (scene_open_segment_by_key(view->GetSceneKey()) == kSceneNoKey)
+        return kSceneNoKey;
+    const SceneKey key = scene_find_segment((std::string("workarea/") + path).c_str());
+    scene_close_segment();
+    return key;
+}
+
 // The map's window and view for a test's application object.
 struct MapHarness {
     static constexpr int kWidth = 320;

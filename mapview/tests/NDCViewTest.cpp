@@ -24,25 +24,6 @@ cogo_point_rec point(double east, double north, double elevation = cogo_no_value
     return p;
 }
 
-int countContents(SceneKey segment, const char* filter)
-{
-    int n = 0;
-    if (scene_open_segment_by_key(segment) == kSceneNoKey)
-        return -1;
-    n = scene_show_existence(filter);
-    scene_close_segment();
-    return n;
-}
-
-SceneKey workareaSegment(CNDCView* view, const char* path)
-{
-    if (scene_open_segment_by_key(view->GetSceneKey()) == kSceneNoKey)
-        return kSceneNoKey;
-    const SceneKey key = scene_find_segment((std::string("workarea/") + path).c_str());
-    scene_close_segment();
-    return key;
-}
-
 } // namespace
 
 using NDCView = MapTest;
