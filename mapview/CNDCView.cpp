@@ -1,6 +1,7 @@
 #include "mapview/CNDCView.h"
 
 #include "foundation/cogo_point.h"
+#include "mapview/CMapPreviewWnd.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/MapBitmaps.h"
 #include "mapview/NDCDrawCallbacks.h"
@@ -18,6 +19,7 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -61,6 +63,8 @@ CNDCView::CNDCView(CNDCModel* model, const char* alias, const char* driver, cons
 CNDCView::~CNDCView()
 {
     SetCurrentOperator(nullptr);
+    // The preview windows go back to their own painting.
+    m_previews.clear();
 }
 
 void CNDCView::RegisterCallbacks()
@@ -218,11 +222,16 @@ void CNDCView::RedrawNow(int flags)
             PaintLabels();
     }
     PaintHudText();
+    PaintPreviewWindows();
 }
 
 void CNDCView::PaintScene()
 {
-    HWND hwnd = static_cast<HWND>(GetWindowHandle());
+    PaintSegment(GetViewKey(), static_cast<HWND>(GetWindowHandle()));
+}
+
+void CNDCView::PaintSegment(SceneKey key, HWND hwnd)
+{
     if (hwnd == nullptr || !::IsWindow(hwnd))
         return;
     RECT rc {};
@@ -242,7 +251,7 @@ void CNDCView::PaintScene()
     cairo_surface_t* surface
         = cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_RGB24, width, height, width * 4);
     cairo_t* cr = cairo_create(surface);
-    Render(cr, width, height);
+    scene_render(key, cr, width, height);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     cairo_surface_destroy(surface);
@@ -596,7 +605,35 @@ SceneKey CNDCView::CreatePreviewWindowSegment(void* window)
     scene_set_rendering_options("no lighting interpolation, hsra = software z buffer, technology = sfb");
     scene_set_heuristics("no concave polygons, no hidden surfaces, no backplane culls, no quick moves");
     scene_close_segment();
+    m_previews.push_back({ key, std::make_unique<CMapPreviewWnd>(this, static_cast<HWND>(window)) });
     return key;
+}
+
+bool CNDCView::PaintPreviewWindow(HWND hwnd)
+{
+    if (hwnd == nullptr)
+        return false;
+    for (const PreviewWindow& preview : m_previews)
+        if (preview.window->GetSafeHwnd() == hwnd) {
+            PaintSegment(preview.key, hwnd);
+            return true;
+        }
+    return false;
+}
+
+void CNDCView::PaintPreviewWindows()
+{
+    // A destroyed window has let go of its object; its segment goes with it.
+    std::erase_if(m_previews, [](const PreviewWindow& preview) {
+        const HWND hwnd = preview.window->GetSafeHwnd();
+        if (hwnd != nullptr && ::IsWindow(hwnd))
+            return false;
+        scene_delete_by_key(preview.key);
+        return true;
+    });
+    for (const PreviewWindow& preview : m_previews)
+        if (::IsWindowVisible(preview.window->GetSafeHwnd()))
+            PaintSegment(preview.key, preview.window->GetSafeHwnd());
 }
 
 void CNDCView::IncludeSectionLibrary()

@@ -27,12 +27,14 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 class CNDCModel;
 class CLandXmlElement;
+class CMapPreviewWnd;
 class HBaseOperator;
 class HSelectionSet;
 struct cogo_point_rec;
@@ -124,8 +126,16 @@ public:
     static int RgbToColorIndex(COLORREF rgb);
 
     // A driver segment "/driver/msw/window0+%d" for a preview window (the
-    // number counting up from 1), input off; none without a window.
+    // number counting up from 1), input off; none without a window. The view
+    // paints what the segment includes into the window, fitted to its
+    // client area, whenever the map redraws and whenever the window itself
+    // must paint. When the window is gone its segment is deleted.
     SceneKey CreatePreviewWindowSegment(void* window);
+    // Paints the preview segment bound to the window; false when the window
+    // has no live preview segment.
+    bool PaintPreviewWindow(HWND hwnd);
+    // Paints every live preview window; drops those whose window is gone.
+    void PaintPreviewWindows();
     void IncludeSectionLibrary();
 
     // Camera: fits the camera to a segment's world box; moves the target
@@ -136,6 +146,8 @@ public:
 private:
     // Draws the kit's scene onto the view's window.
     void PaintScene();
+    // Draws a window segment's tree onto a window, fitted to its client area.
+    static void PaintSegment(SceneKey key, HWND hwnd);
     void PaintLabels();
     void RegisterCallbacks();
 
@@ -161,4 +173,9 @@ private:
     std::thread::id m_uiThread;
     std::mutex m_postedMutex;
     std::vector<std::function<void()>> m_posted;
+    struct PreviewWindow {
+        SceneKey key;
+        std::unique_ptr<CMapPreviewWnd> window;
+    };
+    std::vector<PreviewWindow> m_previews;
 };

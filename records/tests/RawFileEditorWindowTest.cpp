@@ -12,6 +12,8 @@
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
 
+#include <set>
+
 namespace {
 
 const std::vector<std::string> kSix
@@ -469,6 +471,54 @@ TEST_F(RawFileEditorMap, TheSelectedShotIsMarkedAndANoteClearsTheMarks)
     UiClickCenter(editor->GetButton2()->GetSafeHwnd());
     UiPumpUntilIdle();
     EXPECT_EQ(WorkareaItems("markers/6"), 0); // closing takes the marks away
+}
+
+// Distinct colours over the map area as painted; a blank area has one.
+size_t ColoursIn(HWND area)
+{
+    CRect rect;
+    ::GetClientRect(area, &rect);
+    std::set<COLORREF> colours;
+    for (int y = 0; y < rect.Height(); y += 2)
+        for (int x = 0; x < rect.Width(); x += 2)
+            colours.insert(UiRenderedPixel(area, x, y));
+    return colours.size();
+}
+
+TEST_F(RawFileEditorMap, TheMapAreaShowsTheMap)
+{
+    UseHandHeld();
+    Open(kShots);
+    ClickRow(1);
+    UiClickCenter(editor->GetButton1()->GetSafeHwnd());
+    UiPumpUntilIdle();
+    const HWND area = Item(CRawFileEditorDlg::IDC_MAP_AREA)->GetSafeHwnd();
+    ASSERT_TRUE(Visible(Item(CRawFileEditorDlg::IDC_MAP_AREA)));
+
+    // The main map's redraw paints the area too.
+    view->Update(1);
+    EXPECT_GT(ColoursIn(area), 1u);
+    EXPECT_TRUE(UiRenderWindowToPng(editor->GetSafeHwnd(), PicturePath("raw_editor_map_area.png").c_str()));
+
+    // The area painting on its own, with no map redraw, shows the map again.
+    ::InvalidateRect(area, nullptr, TRUE);
+    ::UpdateWindow(area);
+    EXPECT_GT(ColoursIn(area), 1u);
+    EXPECT_TRUE(view->PaintPreviewWindow(area));
+    EXPECT_FALSE(view->PaintPreviewWindow(editor->GetSafeHwnd()));
+}
+
+TEST_F(RawFileEditorMap, AWindowSegmentWhoseWindowIsGoneIsDropped)
+{
+    UseHandHeld();
+    Open(kShots);
+    const SceneKey key = editor->GetMapWindowKey();
+    ASSERT_NE(key, -1);
+    const HWND area = Item(CRawFileEditorDlg::IDC_MAP_AREA)->GetSafeHwnd();
+    ::DestroyWindow(area);
+    view->Update(1); // must not paint into a window that is gone
+    EXPECT_EQ(scene_show_key_status(key), "invalid");
+    EXPECT_FALSE(view->PaintPreviewWindow(area));
 }
 
 TEST_F(RawFileEditorMap, TheDesktopEditorMarksTheMainMapOnly)
