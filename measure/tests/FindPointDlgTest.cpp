@@ -289,6 +289,38 @@ TEST_F(FindPoint, StakingListAppendsNewMatchesSavesThemAndLeavesListedPointsAlon
     check("after reopening the table");
 }
 
+TEST_F(FindPoint, BrowserGridGetsMatchingRowsSelectedAndOthersCleared)
+{
+    // The browser's grid lists the table in ID order: 1, 2, 3, 10.
+    ASSERT_EQ(m_points->GetPointTable().OpenList(), 1);
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), "Host", WS_POPUP | WS_VISIBLE,
+        CRect(0, 0, 420, 320), nullptr, 0));
+    CGridCtrl grid;
+    ASSERT_TRUE(grid.Create(CRect(0, 0, 400, 300), &host, 1200));
+    grid.SetColumnCount(3);
+    grid.SetRowCount(5);
+    grid.SetFixedRowCount(1);
+    grid.SetItemState(1, 1, GVIS_SELECTED); // selected before: cleared
+    grid.SetItemState(4, 2, GVIS_SELECTED | GVIS_READONLY); // other bits stay
+    CFindPointDlg dlg;
+    dlg.SetSearchTarget(CFindPointDlg::FindTargetPointList, &grid, 0);
+    RunSteps({ [&] {
+        auto* d = ActiveDialog<CFindPointDlg>();
+        SetText(*d, CFindPointDlg::IDC_RANGE, "2,10");
+        Find(*d);
+    } });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(m_boxes.shown.back().text, "Found 2 records.");
+    const bool selected[5] = { false, false, true, false, true };
+    for (int row = 1; row < 5; ++row)
+        for (int column = 1; column < 3; ++column)
+            EXPECT_EQ((grid.GetItemState(row, column) & GVIS_SELECTED) != 0, selected[row])
+                << row << "," << column;
+    EXPECT_NE(grid.GetItemState(4, 2) & GVIS_READONLY, 0u);
+    EXPECT_TRUE(Orders().empty()); // the browser's search changes no point
+}
+
 TEST_F(FindPoint, UnusableTargetsSearchNothingAndStillCloseWithOk)
 {
     struct Target {
