@@ -14,6 +14,8 @@
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
 #include "model/CStakingList.h"
+#include "model/tests/OldPointTableLayout.h"
+#include "platform/dbf/Data4.h"
 #include "platform/base/ResourceText.h"
 #include "platform/grid/GridCtrl.h"
 #include "shell/DbfContext.h"
@@ -67,12 +69,13 @@ protected:
         (void)rc;
     }
 
-    void Open()
+    void Open(std::string table = std::string())
     {
         theLandXmlDocument.SetProjectPoints(nullptr);
         m_db.AttachCollection(nullptr);
         m_points = std::make_unique<CCgPoints>();
-        const std::string table = m_root + "/job.dbf";
+        if (table.empty())
+            table = m_root + "/job.dbf";
         ASSERT_EQ(m_points->OpenOrCreate(table.c_str()), 1);
         ASSERT_EQ(m_points->LoadFromTable(), 1);
         m_db.AttachCollection(m_points.get());
@@ -319,6 +322,49 @@ TEST_F(FindPoint, BrowserGridGetsMatchingRowsSelectedAndOthersCleared)
                 << row << "," << column;
     EXPECT_NE(grid.GetItemState(4, 2) & GVIS_READONLY, 0u);
     EXPECT_TRUE(Orders().empty()); // the browser's search changes no point
+}
+
+TEST_F(FindPoint, RefusedSaveLeavesThePointUnlistedAndEndsTheBatch)
+{
+    // An older table keeps two-character stake orders: 100 cannot be kept.
+    const std::string old = m_root + "/old.dbf";
+    {
+        Data4 data;
+        ASSERT_EQ(data.create(m_app.GetDbfContext()->GetCode4(), old.c_str(), kOldPointTableFields), r4success);
+        data.close();
+    }
+    Open(old);
+    Store("1", 100, 200, 10, "A");
+    Store("2", 150, 250, 20, "B");
+    Store("3", 200, 300, 30, "C");
+    Store("10", 300, 400, 40, "D");
+    CFindPointDlg dlg;
+    dlg.SetSearchTarget(CFindPointDlg::FindTargetStakingList, nullptr, 98);
+    RunSteps({ [&] { Find(*ActiveDialog<CFindPointDlg>()); } });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    // One refusal said by the table, then the count of what was kept.
+    ASSERT_EQ(m_boxes.shown.size(), 2u);
+    EXPECT_EQ(m_boxes.shown[1].text, "Found 2 records.");
+    auto check = [&](const char* when) {
+        SCOPED_TRACE(when);
+        auto orders = Orders();
+        ASSERT_EQ(orders.size(), 2u);
+        std::set<int> numbers;
+        for (const auto& [id, order] : orders)
+            numbers.insert(order.first);
+        EXPECT_EQ(numbers, (std::set<int> { 98, 99 }));
+    };
+    check("in memory");
+    CCgPoints::PointMap& map = m_points->GetPointMap();
+    for (POSITION pos = map.GetStartPosition(); pos != nullptr;) {
+        CString id;
+        CCgPoint* point = nullptr;
+        map.GetNextAssoc(pos, id, point);
+        if (point->GetStakeOrder() == 0)
+            EXPECT_NE(point->GetRole(), CStakingList::kRoleToStakeOut) << std::string(id);
+    }
+    Open(old);
+    check("after reopening the table");
 }
 
 TEST_F(FindPoint, UnusableTargetsSearchNothingAndStillCloseWithOk)
