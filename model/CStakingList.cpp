@@ -2,10 +2,12 @@
 
 #include "foundation/LoadStr.h"
 #include "foundation/cogo_point.h"
+#include "measure/CFindPointDlg.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
 #include "platform/grid/GridCtrl.h"
+#include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "ui/GridExtensions.h"
 
@@ -140,6 +142,17 @@ void CStakingList::RemoveAll()
         RemovePoint(point);
     }
     points->SetAutoFlush(1);
+}
+
+void CStakingList::FindPoints(CGridCtrl* grid)
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr)
+        return;
+    CFindPointDlg* dlg = app->GetFindPointDlg();
+    dlg->SetSearchTarget(CFindPointDlg::FindTargetStakingList, nullptr, m_nextOrder);
+    if (dlg->DoModal() == IDOK)
+        FillGrid(grid);
 }
 
 void CStakingList::FillGrid(CGridCtrl* grid)

@@ -55,6 +55,10 @@ public:
     // Rebuilds the grid from the points in the list, sorted by order, and
     // sets the next order after the last row's.
     void FillGrid(CGridCtrl* grid);
+    // "Find Point Records" for the list: every matching point not yet in
+    // it is appended (orders from the next order on); after OK the grid is
+    // refilled.
+    void FindPoints(CGridCtrl* grid);
     // Renumbers the list 1 to n in point ID order (numeric IDs by value).
     void SortById(CGridCtrl* grid);
     // Renumbers the list from the selected row's point on, each next point

@@ -1,6 +1,7 @@
 #include "shell/KestrelwickApp.h"
 
 #include "coordsys/CLTParamDlg.h"
+#include "measure/CFindPointDlg.h"
 #include "foundation/LoadStr.h"
 #include "platform/win/WinApi.h"
 #include "foundation/UnitsSettings.h"
@@ -116,6 +117,14 @@ CLTParamDlg* CKestrelwickApp::GetLTParamDlg()
     if (!m_ltParamDlg)
         m_ltParamDlg = std::make_unique<CLTParamDlg>();
     return m_ltParamDlg.get();
+}
+
+CFindPointDlg* CKestrelwickApp::GetFindPointDlg()
+{
+    if (!m_findPointDlg)
+        m_findPointDlg = std::make_unique<CFindPointDlg>(
+            IsLandscape() ? CFindPointDlg::IDD_LANDSCAPE : CFindPointDlg::IDD_PORTRAIT);
+    return m_findPointDlg.get();
 }
 
 CMainFrame* CKestrelwickApp::GetMainFrame()

@@ -18,6 +18,7 @@ class CSetupManager;
 class CT2Instrument;
 class CGnssController;
 class CLTParamDlg;
+class CFindPointDlg;
 class CKestrelwickDoc;
 class CMainFrame;
 class CDbfContext;
@@ -93,6 +94,9 @@ public:
     CT2Instrument* GetInstrument();
     CGnssController* GetGnssController();
     CLTParamDlg* GetLTParamDlg();
+    // "Find Point Records": made on first use in the layout of that moment
+    // (its criteria persist between runs).
+    CFindPointDlg* GetFindPointDlg();
     virtual CMainFrame* GetMainFrame();
     // The one DBF engine context of the program; every table shares it.
     CDbfContext* GetDbfContext();
@@ -286,6 +290,7 @@ private:
     std::unique_ptr<CT2Instrument> m_instrument;
     std::unique_ptr<CGnssController> m_gnssController;
     std::unique_ptr<CLTParamDlg> m_ltParamDlg;
+    std::unique_ptr<CFindPointDlg> m_findPointDlg;
     std::unique_ptr<CMainFrame> m_mainFrame;
     std::unique_ptr<CRawFile> m_rawFile;
     std::unique_ptr<CDbfContext> m_dbfContext;
