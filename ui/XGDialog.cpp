@@ -224,6 +224,11 @@ BOOL CXGDialog::OnInitDialog()
     if (m_bodyWindow && GetDlgItem(IdBodyPlaceholder))
         m_bodyWindow->SubclassDlgItem(IdBodyPlaceholder, this);
 
+    // A dialog object that is run again (modal dialogs kept for the whole
+    // run) made these for its earlier window, which took their windows
+    // with it.
+    DeleteButtons();
+    delete m_captionBar;
     m_captionBar = new CXGCaptionBar;
     m_captionBar->Create(m_caption, WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, IdCaption);
     m_captionBar->SetWindowText(m_caption);

@@ -26,6 +26,18 @@ struct TempObjects {
     std::map<void*, std::unique_ptr<CObject>> dcs;
     std::map<void*, std::unique_ptr<CObject>> menus;
     std::map<void*, std::unique_ptr<CObject>> imageLists;
+
+    ~TempObjects() { Clear(); }
+
+    void Clear()
+    {
+        // An image list wrapper deletes its list when it goes; a temporary
+        // one must let go of the list it only borrowed (which may be gone).
+        for (auto& entry : imageLists)
+            static_cast<CImageList*>(entry.second.get())->Detach();
+        for (auto* m : { &gdi, &dcs, &menus, &imageLists })
+            m->clear();
+    }
 };
 
 TempObjects& Temps()
@@ -51,9 +63,7 @@ template <class T> T* TempFor(std::map<void*, std::unique_ptr<CObject>>& map, vo
 
 void AfxDeleteTempObjects()
 {
-    TempObjects& t = Temps();
-    for (auto* m : { &t.gdi, &t.dcs, &t.menus, &t.imageLists })
-        m->clear();
+    Temps().Clear();
 }
 
 // Friends of the wrappers that set the handle without taking ownership.

@@ -53,11 +53,15 @@ inline void RunSteps(std::vector<std::function<void()>> steps)
 {
     auto shared = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
     auto next = std::make_shared<std::function<void(size_t)>>();
-    *next = [shared, next](size_t i) {
-        if (i >= shared->size())
+    // The queued action owns the chain; the chain only looks itself up, so
+    // that nothing is left owning itself once the last step has run.
+    std::weak_ptr<std::function<void(size_t)>> weak = next;
+    *next = [shared, weak](size_t i) {
+        auto self = weak.lock();
+        if (i >= shared->size() || !self)
             return;
-        UiQueueIdleAction([shared, next, i] {
-            (*next)(i + 1);
+        UiQueueIdleAction([shared, self, i] {
+            (*self)(i + 1);
             (*shared)[i]();
         });
     };
