@@ -2,6 +2,7 @@
 // click and arrow keys, edits started and saved through the buttons, the
 // record box that keeps one line and no more than a record holds, the map
 // area, closing and the note prompt. Pictures: raw_editor_*.png.
+#include "mapview/tests/MapTestSupport.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
 #include "measure/CSetupManager.h"
@@ -392,19 +393,6 @@ TEST_F(RawFileEditorWindow, TheNotePromptWritesANoteWithoutTheEditorWindow)
 
 namespace {
 
-LRESULT CALLBACK ProjectViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_PAINT) {
-        PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
-        if (GetApp() != nullptr && GetApp()->GetMapView() != nullptr)
-            GetApp()->GetMapView()->Update(1);
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
 // The editor beside a map: a project view window with the map view on it
 // and three stored points, the setup and a shot between them.
 class RawFileEditorMap : public RawFileEditorWindow {
@@ -413,7 +401,7 @@ protected:
     {
         RawFileEditorWindow::SetUp();
         WNDCLASS wc {};
-        wc.lpfnWndProc = ProjectViewProc;
+        wc.lpfnWndProc = MapTestWindowProc;
         wc.lpszClassName = "KwRawEditorMapView";
         RegisterClass(&wc);
         HWND window = CreateWindowEx(0, "KwRawEditorMapView", "map", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240,
