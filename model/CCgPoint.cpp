@@ -6,6 +6,7 @@
 #include "foundation/cogo_job.h"
 #include "model/CPointDatabase.h"
 #include "model/LandXmlEnums.h"
+#include "platform/base/SlabPool.h"
 #include "shell/KestrelwickApp.h"
 
 #include <cmath>
@@ -26,6 +27,33 @@ template <size_t N> void CopyCut(char (&field)[N], const CString& text)
 }
 
 } // namespace
+
+namespace {
+
+// Never destroyed: points deleted at exit, after the statics are gone,
+// still give their blocks back to it.
+SlabPool& PointPool()
+{
+    static SlabPool* pool = new SlabPool(sizeof(CCgPoint));
+    return *pool;
+}
+
+} // namespace
+
+void* CCgPoint::operator new(size_t size)
+{
+    // A class derived from the point is of another size and is made as any
+    // other object.
+    return size == sizeof(CCgPoint) ? PointPool().Allocate() : ::operator new(size);
+}
+
+void CCgPoint::operator delete(void* block, size_t size)
+{
+    if (size == sizeof(CCgPoint))
+        PointPool().Free(block);
+    else
+        ::operator delete(block);
+}
 
 CCgPoint::CCgPoint()
 {
@@ -111,8 +139,21 @@ void CCgPoint::CopyFrom(const CCgPoint& other)
     SetNote(other.GetNote());
     SetPointGeometry(other.GetPointGeometry());
     SetState(other.GetState());
-    SetGnssData(other.m_latitude, other.m_longitude, other.m_height, other.m_latitudeStdDev,
-        other.m_longitudeStdDev, other.m_heightStdDev);
+    SetGnssData(other.GetLatitude(), other.GetLongitude(), other.GetHeight(), other.GetLatitudeStdDev(),
+        other.GetLongitudeStdDev(), other.GetHeightStdDev());
+}
+
+void CCgPoint::SetGnssData(double latitude, double longitude, double height, double latitudeStdDev,
+    double longitudeStdDev, double heightStdDev)
+{
+    Extras& extras = MakeExtras();
+    extras.latitude = latitude;
+    extras.longitude = longitude;
+    extras.height = height;
+    extras.latitudeStdDev = latitudeStdDev;
+    extras.longitudeStdDev = longitudeStdDev;
+    extras.heightStdDev = heightStdDev;
+    m_hasGnss = true;
 }
 
 void CCgPoint::MoveByBearing(double distance, double azimuth, CCgPoint* target)
@@ -165,7 +206,8 @@ void CCgPoint::SetStakeOrder(int order)
         text.Format("%d", order);
         SetSurveyVerticalOrder(text);
     } else {
-        m_surveyVerticalOrder.Empty();
+        if (m_extras != nullptr)
+            m_extras->surveyVerticalOrder.Empty();
         ClearSurveyVerticalOrder();
     }
 }
@@ -174,7 +216,7 @@ int CCgPoint::GetStakeOrder() const
 {
     if (!HasSurveyVerticalOrder())
         return 0;
-    return static_cast<int>(std::strtol(m_surveyVerticalOrder, nullptr, 10));
+    return static_cast<int>(std::strtol(GetSurveyVerticalOrder(), nullptr, 10));
 }
 
 void CCgPoint::GetDescription(CString& text)

@@ -17,6 +17,7 @@
 #include "platform/base/CString.h"
 
 #include <cstdint>
+#include <memory>
 
 struct fcf_feature_rec;
 class CPointDatabase;
@@ -28,6 +29,11 @@ public:
     // A point of a collection (the reader's points of a file's CgPoints).
     explicit CCgPoint(CLandXmlElement* parent);
     explicit CCgPoint(const CString& name);
+
+    // Points are made by the hundred thousand when a large file is read;
+    // they come from a pool of their own (see SlabPool).
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size);
 
     // The "CgPoint" element: its attributes (the note stands in for a
     // missing desc; DTMAttribute is always written), the coordinates and
@@ -56,11 +62,11 @@ public:
 
     // Set stores the value and raises the flag (zoneNumber: only for a
     // value other than 0); Clear lowers the flag only.
-    CString GetOID() const { return m_oid; }
+    CString GetOID() const { return m_extras != nullptr ? m_extras->oid : CString(); }
     void SetOID(const CString& oid);
     bool HasOID() const { return m_hasOid; }
     void ClearOID() { m_hasOid = false; }
-    CString GetSurveyOrder() const { return m_surveyOrder; }
+    CString GetSurveyOrder() const { return m_extras != nullptr ? m_extras->surveyOrder : CString(); }
     void SetSurveyOrder(const CString& order);
     bool HasSurveyOrder() const { return m_hasSurveyOrder; }
     void ClearSurveyOrder() { m_hasSurveyOrder = false; }
@@ -72,11 +78,17 @@ public:
     void SetZoneNumber(int zone);
     bool HasZoneNumber() const { return m_hasZoneNumber; }
     void ClearZoneNumber() { m_hasZoneNumber = false; }
-    CString GetSurveyHorizontalOrder() const { return m_surveyHorizontalOrder; }
+    CString GetSurveyHorizontalOrder() const
+    {
+        return m_extras != nullptr ? m_extras->surveyHorizontalOrder : CString();
+    }
     void SetSurveyHorizontalOrder(const CString& order);
     bool HasSurveyHorizontalOrder() const { return m_hasSurveyHorizontalOrder; }
     void ClearSurveyHorizontalOrder() { m_hasSurveyHorizontalOrder = false; }
-    CString GetSurveyVerticalOrder() const { return m_surveyVerticalOrder; }
+    CString GetSurveyVerticalOrder() const
+    {
+        return m_extras != nullptr ? m_extras->surveyVerticalOrder : CString();
+    }
     void SetSurveyVerticalOrder(const CString& order);
     bool HasSurveyVerticalOrder() const { return m_hasSurveyVerticalOrder; }
     void ClearSurveyVerticalOrder() { m_hasSurveyVerticalOrder = false; }
@@ -86,25 +98,15 @@ public:
     // SetGnssData stores all six and marks the point as holding GNSS data;
     // nothing clears that mark.
     void SetGnssData(double latitude, double longitude, double height, double latitudeStdDev,
-        double longitudeStdDev, double heightStdDev)
-    {
-        m_latitude = latitude;
-        m_longitude = longitude;
-        m_height = height;
-        m_latitudeStdDev = latitudeStdDev;
-        m_longitudeStdDev = longitudeStdDev;
-        m_heightStdDev = heightStdDev;
-        m_hasGnss = 1;
-    }
-    int HasGnssData() const { return m_hasGnss; }
-    double GetLatitude() const { return m_latitude; }
-    double GetLongitude() const { return m_longitude; }
-    double GetHeight() const { return m_height; }
-    double GetLatitudeStdDev() const { return m_latitudeStdDev; }
-    double GetLongitudeStdDev() const { return m_longitudeStdDev; }
-    double GetHeightStdDev() const { return m_heightStdDev; }
+        double longitudeStdDev, double heightStdDev);
+    int HasGnssData() const { return m_hasGnss ? 1 : 0; }
+    double GetLatitude() const { return m_extras != nullptr ? m_extras->latitude : 0.0; }
+    double GetLongitude() const { return m_extras != nullptr ? m_extras->longitude : 0.0; }
+    double GetHeight() const { return m_extras != nullptr ? m_extras->height : 0.0; }
+    double GetLatitudeStdDev() const { return m_extras != nullptr ? m_extras->latitudeStdDev : 0.0; }
+    double GetLongitudeStdDev() const { return m_extras != nullptr ? m_extras->longitudeStdDev : 0.0; }
+    double GetHeightStdDev() const { return m_extras != nullptr ? m_extras->heightStdDev : 0.0; }
 
-    // The handle the point database gave this point (0 while it has none).
     int32_t GetHandle() const { return m_handle; }
     // Called by the point database that issues the handle; the point hands
     // it back to that database when it is destroyed.
@@ -177,27 +179,52 @@ public:
     double AzimuthTo(const CCgPoint* other) const;
 
 private:
+    // What few points carry: the survey orders (the stake order among
+    // them), the OID and the GNSS position. Kept apart, made on first use,
+    // so that the many points without them stay small.
+    struct Extras {
+        CString oid;
+        CString surveyOrder;
+        CString surveyHorizontalOrder;
+        CString surveyVerticalOrder;
+        double latitude = 0.0;
+        double longitude = 0.0;
+        double height = 0.0;
+        double latitudeStdDev = 0.0;
+        double longitudeStdDev = 0.0;
+        double heightStdDev = 0.0;
+    };
+    // Owns the extras; a copied point gets its own.
+    struct ExtrasHolder {
+        std::unique_ptr<Extras> extras;
+        ExtrasHolder() = default;
+        ExtrasHolder(const ExtrasHolder& other)
+            : extras(other.extras != nullptr ? std::make_unique<Extras>(*other.extras) : nullptr)
+        {
+        }
+        ExtrasHolder& operator=(const ExtrasHolder& other)
+        {
+            if (this != &other)
+                extras = other.extras != nullptr ? std::make_unique<Extras>(*other.extras) : nullptr;
+            return *this;
+        }
+        Extras* operator->() const { return extras.get(); }
+        bool operator==(std::nullptr_t) const { return extras == nullptr; }
+    };
+    Extras& MakeExtras();
+
     bool m_hasOid = false;
     bool m_hasSurveyOrder = false;
     bool m_hasPntSurv = false;
     bool m_hasZoneNumber = false;
     bool m_hasSurveyHorizontalOrder = false;
     bool m_hasSurveyVerticalOrder = false;
-    CString m_oid;
-    CString m_surveyOrder;
+    bool m_hasGnss = false;
     int m_pntSurv = 0;
     int m_zoneNumber = 0;
-    CString m_surveyHorizontalOrder;
-    CString m_surveyVerticalOrder;
-    CString m_note;
     int32_t m_handle = 0;
+    CString m_note;
     CPointDatabase* m_handleIssuer = nullptr;
     fcf_feature_rec* m_featureCode = nullptr;
-    double m_latitude = 0.0;
-    double m_longitude = 0.0;
-    double m_height = 0.0;
-    double m_latitudeStdDev = 0.0;
-    double m_longitudeStdDev = 0.0;
-    double m_heightStdDev = 0.0;
-    int m_hasGnss = 0;
+    ExtrasHolder m_extras;
 };

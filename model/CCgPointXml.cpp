@@ -10,15 +10,22 @@
 
 #include <cstdio>
 
+CCgPoint::Extras& CCgPoint::MakeExtras()
+{
+    if (m_extras == nullptr)
+        m_extras.extras = std::make_unique<Extras>();
+    return *m_extras.extras;
+}
+
 void CCgPoint::SetOID(const CString& oid)
 {
-    m_oid = oid;
+    MakeExtras().oid = oid;
     m_hasOid = true;
 }
 
 void CCgPoint::SetSurveyOrder(const CString& order)
 {
-    m_surveyOrder = order;
+    MakeExtras().surveyOrder = order;
     m_hasSurveyOrder = true;
 }
 
@@ -37,13 +44,13 @@ void CCgPoint::SetZoneNumber(int zone)
 
 void CCgPoint::SetSurveyHorizontalOrder(const CString& order)
 {
-    m_surveyHorizontalOrder = order;
+    MakeExtras().surveyHorizontalOrder = order;
     m_hasSurveyHorizontalOrder = true;
 }
 
 void CCgPoint::SetSurveyVerticalOrder(const CString& order)
 {
-    m_surveyVerticalOrder = order;
+    MakeExtras().surveyVerticalOrder = order;
     m_hasSurveyVerticalOrder = true;
 }
 

@@ -404,8 +404,6 @@ void CLandXmlReader::EndElement()
             else
                 m_cgPoint->ReadContent(CString(Utf8ToCp1252(text)));
             m_cgPoint = nullptr;
-            if (m_pendingPoints.size() >= kFilingBatch)
-                FilePendingPoints();
         }
         break;
     case kCgPoints:

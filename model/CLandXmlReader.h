@@ -16,6 +16,7 @@
 #pragma once
 
 #include "model/CLandXmlElement.h"
+#include "platform/base/HugePages.h"
 
 #include <cstdint>
 #include <string>
@@ -80,11 +81,10 @@ private:
     CCgPoints* m_cgPoints = nullptr;
     CCgPoint* m_cgPoint = nullptr;
     // The points of the current set not yet filed in its name map, in the
-    // order read: filed a batch at a time, while they are fresh in the
-    // cache, so that the look-ups in the name index overlap instead of
-    // each waiting on memory.
-    static constexpr size_t kFilingBatch = 256;
-    std::vector<CCgPoint*> m_pendingPoints;
+    // order read. They are filed when the set ends (or another begins), all
+    // at once: the name index is then sized once for all of them, instead
+    // of being rebuilt each time it fills up.
+    std::vector<CCgPoint*, HugePageAllocator<CCgPoint*>> m_pendingPoints;
     CUnits* m_units = nullptr;
     CImperial* m_imperial = nullptr;
     CMetric* m_metric = nullptr;

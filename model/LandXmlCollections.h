@@ -11,8 +11,10 @@
 #pragma once
 
 #include "model/CLandXmlElement.h"
+#include "platform/base/HugePages.h"
 #include "platform/base/Collections.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -114,6 +116,63 @@ public:
             }
         }
     }
+    // Appends `count` entries, made in order by make(i) as a (key, element)
+    // pair, and indexes them. A key that the table held before, or that
+    // came earlier in the run, keeps its first entry: replace(entry,
+    // element) is called with that entry instead, as when FindOrAdd finds
+    // a key. The entries are made in one pass that walks the elements in
+    // order, then indexed in a second that fetches the index's slots from
+    // memory a few entries ahead, instead of waiting on memory key by key.
+    template <class Make, class Replace> void AppendAll(size_t count, Make make, Replace replace)
+    {
+        size_t start = m_entries.size();
+        if (m_entries.capacity() < start + count)
+            m_entries.reserve(std::max(start + count, 2 * m_entries.capacity()));
+        MakeRoomFor(count);
+        for (size_t i = 0; i < count; ++i) {
+            std::pair<CString, T*> made = make(i);
+            uint32_t hash = HashOf(made.first);
+            m_entries.push_back(Entry { std::move(made.first), made.second, hash });
+        }
+        constexpr size_t kAhead = 16;
+        size_t end = m_entries.size();
+        std::vector<size_t> repeated;
+        for (size_t position = start; position < end; ++position) {
+            if (position + kAhead < end)
+                Prefetch(m_entries[position + kAhead].hash);
+            const Entry& entry = m_entries[position];
+            for (size_t i = entry.hash & Mask();; i = (i + 1) & Mask()) {
+                uint64_t slot = m_slots[i];
+                if (slot == 0) {
+                    m_slots[i] = MakeSlot(entry.hash, position);
+                    break;
+                }
+                Entry& first = m_entries[Position(slot)];
+                if (SlotHash(slot) == entry.hash && first.first == entry.first) {
+                    replace(first, entry.second);
+                    repeated.push_back(position);
+                    break;
+                }
+            }
+        }
+        if (repeated.empty())
+            return;
+        // The repeated keys' own entries go; the entries after them move
+        // up, so the index is made again.
+        size_t kept = start;
+        auto next = repeated.begin();
+        for (size_t position = start; position < end; ++position) {
+            if (next != repeated.end() && *next == position) {
+                ++next;
+                continue;
+            }
+            if (kept != position)
+                m_entries[kept] = std::move(m_entries[position]);
+            ++kept;
+        }
+        m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(kept), m_entries.end());
+        Reindex();
+    }
     bool Remove(const CString& key)
     {
         const Entry* found = Find(key);
@@ -210,7 +269,7 @@ private:
     // random.
     void Rebuild(size_t slots)
     {
-        std::vector<uint64_t> old(slots, 0);
+        SlotArray old(slots, 0);
         old.swap(m_slots);
         for (uint64_t slot : old) {
             if (slot == 0)
@@ -222,8 +281,23 @@ private:
         }
     }
 
-    std::vector<Entry> m_entries;
-    std::vector<uint64_t> m_slots; // a power of two in size, at most three quarters used
+    // Every entry indexed again at its position, in the slots there are.
+    void Reindex()
+    {
+        std::fill(m_slots.begin(), m_slots.end(), uint64_t(0));
+        for (size_t position = 0; position < m_entries.size(); ++position) {
+            size_t i = m_entries[position].hash & Mask();
+            while (m_slots[i] != 0)
+                i = (i + 1) & Mask();
+            m_slots[i] = MakeSlot(m_entries[position].hash, position);
+        }
+    }
+
+    // A large table's arrays lie in huge pages: filling them page by page
+    // would fault once for every few dozen keys.
+    using SlotArray = std::vector<uint64_t, HugePageAllocator<uint64_t>>;
+    std::vector<Entry, HugePageAllocator<Entry>> m_entries;
+    SlotArray m_slots; // a power of two in size, at most three quarters used
 };
 
 template <class T, bool Owning = false> class CLandXmlElementMap {
@@ -266,35 +340,13 @@ public:
         Assign(m_map.FindOrAdd(key, added), added, value);
     }
     // Files each of `count` elements under keyOf(element), in order, as
-    // SetAt would one by one. Filing many at once grows the index once and
-    // fetches its slots from memory a few elements ahead, instead of
-    // waiting on memory element by element; each key is made and hashed
-    // once.
+    // SetAt would one by one, but faster (see LandXmlNameTable::AppendAll);
+    // each key is made and hashed once.
     template <class KeyOf> void SetAll(T* const* elements, size_t count, KeyOf keyOf)
     {
-        constexpr size_t kAhead = 8;
-        struct Key {
-            CString text;
-            uint32_t hash = 0;
-        };
-        Key ahead[kAhead];
-        auto lookAhead = [&](size_t i) {
-            Key& key = ahead[i % kAhead];
-            key.text = keyOf(elements[i]);
-            key.hash = Map::HashOf(key.text);
-            m_map.Prefetch(key.hash);
-        };
-        m_map.MakeRoomFor(count);
-        for (size_t i = 0; i < count && i < kAhead; ++i)
-            lookAhead(i);
-        for (size_t i = 0; i < count; ++i) {
-            Key& key = ahead[i % kAhead];
-            bool added = false;
-            Assign(m_map.FindOrAdd(key.text, key.hash, added), added, elements[i]);
-            // The slot just used is taken for the element kAhead further on.
-            if (i + kAhead < count)
-                lookAhead(i + kAhead);
-        }
+        m_map.AppendAll(
+            count, [&](size_t i) { return std::pair<CString, T*>(keyOf(elements[i]), elements[i]); },
+            [](typename Map::Entry& entry, T* element) { Assign(entry, false, element); });
     }
     // The key's place in the walk order, or -1.
     int IndexOf(const CString& key) const
@@ -330,7 +382,7 @@ public:
     // less time than fetching it.
     void WriteXml(CLandXmlWriter& writer) const
     {
-        constexpr size_t kAhead = 4;
+        constexpr size_t kAhead = 16;
         const auto* entries = m_map.begin();
         size_t count = m_map.size();
         for (size_t i = 0; i < count; ++i) {

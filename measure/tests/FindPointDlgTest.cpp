@@ -360,8 +360,9 @@ TEST_F(FindPoint, RefusedSaveLeavesThePointUnlistedAndEndsTheBatch)
         CString id;
         CCgPoint* point = nullptr;
         map.GetNextAssoc(pos, id, point);
-        if (point->GetStakeOrder() == 0)
+        if (point->GetStakeOrder() == 0) {
             EXPECT_NE(point->GetRole(), CStakingList::kRoleToStakeOut) << std::string(id);
+        }
     }
     Open(old);
     check("after reopening the table");
