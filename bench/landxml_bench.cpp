@@ -3,9 +3,10 @@
 // parsing the same bytes with empty handlers, and saving 100,000 points
 // against a plain buffered write of the same bytes.
 //
-// Each measured benchmark reports "vs_baseline", its fastest run divided by
-// the baseline's fastest run (goal: 2 or less); the fastest runs are the
-// ones least disturbed by other work on the machine.
+// Each measured benchmark reports "vs_baseline" (goal: 2 or less): the read
+// as the median ratio of runs paired with a baseline run, the save as its
+// fastest run divided by the baseline's fastest run; the fastest runs are
+// the ones least disturbed by other work on the machine.
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CLandXmlReader.h"
@@ -15,18 +16,19 @@
 #include <benchmark/benchmark.h>
 #include <expat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr int kReadPoints = 500000;
 constexpr int kWritePoints = 100000;
 
-double g_expatSeconds = 0.0;
 double g_plainWriteSeconds = 0.0; // file and folder synced, as the save does
 double g_plainWriteNoSyncSeconds = 0.0;
 
@@ -71,48 +73,54 @@ void EmptyStart(void*, const XML_Char*, const XML_Char**) { }
 void EmptyEnd(void*, const XML_Char*) { }
 void EmptyText(void*, const XML_Char*, int) { }
 
+// Expat alone parsing the file with empty handlers, as the reader feeds it.
+double ExpatParseSeconds(const std::string& path, benchmark::State& state)
+{
+    auto start = std::chrono::steady_clock::now();
+    FILE* file = std::fopen(path.c_str(), "rb");
+    XML_Parser parser = XML_ParserCreate(nullptr);
+    XML_SetElementHandler(parser, EmptyStart, EmptyEnd);
+    XML_SetCharacterDataHandler(parser, EmptyText);
+    char buffer[CLandXmlReader::kChunkSize];
+    for (;;) {
+        size_t count = std::fread(buffer, 1, sizeof buffer, file);
+        bool final = count < sizeof buffer;
+        if (XML_Parse(parser, buffer, static_cast<int>(count), final) == XML_STATUS_ERROR)
+            state.SkipWithError("parse error");
+        if (final)
+            break;
+    }
+    XML_ParserFree(parser);
+    std::fclose(file);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_ExpatBaselineRead(benchmark::State& state)
 {
     const std::string& path = TheSetup().readFile;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        FILE* file = std::fopen(path.c_str(), "rb");
-        XML_Parser parser = XML_ParserCreate(nullptr);
-        XML_SetElementHandler(parser, EmptyStart, EmptyEnd);
-        XML_SetCharacterDataHandler(parser, EmptyText);
-        char buffer[CLandXmlReader::kChunkSize];
-        for (;;) {
-            size_t count = std::fread(buffer, 1, sizeof buffer, file);
-            bool final = count < sizeof buffer;
-            if (XML_Parse(parser, buffer, static_cast<int>(count), final) == XML_STATUS_ERROR)
-                state.SkipWithError("parse error");
-            if (final)
-                break;
-        }
-        XML_ParserFree(parser);
-        std::fclose(file);
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (g_expatSeconds == 0.0 || seconds < g_expatSeconds)
-            g_expatSeconds = seconds;
-    }
+    for (auto _ : state)
+        ExpatParseSeconds(path, state);
 }
 BENCHMARK(BM_ExpatBaselineRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Each read is paired with a bare expat parse run just before it, and
+// "vs_baseline" is the median of the pairs' ratios: the speed of a shared
+// machine drifts over seconds, and a pair sees the same speed.
 void BM_ReadLandXml(benchmark::State& state)
 {
     const std::string& path = TheSetup().readFile;
-    double seconds = 0.0;
+    std::vector<double> ratios;
     for (auto _ : state) {
         state.PauseTiming();
         theLandXmlDocument.BuildDisplay(false);
+        double baseline = ExpatParseSeconds(path, state);
         state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
         CLandXmlReader reader;
         if (reader.ReadFile(CString(path), &theLandXmlDocument) != 1)
             state.SkipWithError("read failed");
         double run = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (seconds == 0.0 || run < seconds)
-            seconds = run;
+        ratios.push_back(run / baseline);
         state.PauseTiming();
         CCgPoints* set = theLandXmlDocument.GetCgPointsCollection()->Find("Bench");
         if (set == nullptr || set->GetPointMap().GetCount() != kReadPoints)
@@ -120,10 +128,15 @@ void BM_ReadLandXml(benchmark::State& state)
         theLandXmlDocument.BuildDisplay(false); // frees the points outside the timing
         state.ResumeTiming();
     }
-    if (g_expatSeconds > 0.0)
-        state.counters["vs_baseline"] = seconds / g_expatSeconds;
+    if (ratios.empty())
+        return;
+    // The process's first read also pays for memory the system has never
+    // handed out before, which on a virtual machine costs most.
+    state.counters["first_vs_baseline"] = ratios.front();
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["vs_baseline"] = ratios[ratios.size() / 2];
 }
-BENCHMARK(BM_ReadLandXml)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ReadLandXml)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 struct WriteData {
     WriteData()
