@@ -1,5 +1,6 @@
 #include "model/CLandXmlDocument.h"
 
+#include "mapview/CLayerManagerDlg.h"
 #include "mapview/CNDCModel.h"
 #include "platform/scene/Scene.h"
 
@@ -15,6 +16,8 @@
 #include "platform/base/DateTime.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
+#include "ui/FileBrowserDlg.h"
+#include "ui/ProgressWindow.h"
 
 CLandXmlDocument theLandXmlDocument;
 
@@ -360,41 +363,84 @@ void CLandXmlDocument::WriteXml(CLandXmlWriter& writer)
     }
     writer.Write(">");
 
-    if (m_write[kWriteUnits] && m_units)
-        m_units->WriteXml(writer);
-    if (m_write[kWriteProject] && m_project)
-        m_project->WriteXml(writer);
-    if (m_write[kWriteApplication] && m_application)
-        m_application->WriteXml(writer);
-    if (m_write[kWriteCgPoints] && m_cgPoints)
-        m_cgPoints->WriteXml(writer);
-    if (m_write[kWriteProjectPoints] && m_projectPoints != nullptr)
-        m_projectPoints->WriteXml(writer);
-    if (m_write[kWriteAlignments] && m_alignments)
-        m_alignments->WriteXml(writer);
-    if (m_write[kWriteGradeModels] && m_gradeModels)
-        m_gradeModels->WriteXml(writer);
-    if (m_write[kWriteParcels] && m_parcels)
-        m_parcels->WriteXml(writer);
-    if (m_write[kWritePlanFeatures] && m_planFeatures)
-        m_planFeatures->WriteXml(writer);
-    if (m_write[kWriteSurfaces] && m_surfaces)
-        m_surfaces->WriteXml(writer);
-    if (m_write[kWriteFigures] && m_figures)
-        m_figures->WriteXml(writer);
+    {
+        // The Cancel button is never consulted: the parts already written
+        // would make no whole file.
+        CProgressWindow progress(AfxGetMainWnd(), LoadStr(27917, "Saving LandXML"), 0, 1);
+        progress.SetRange(0, 10, 1);
+        progress.StepIt();
+        // Each part in its order, and a step whether or not it was written.
+        auto part = [&](bool write, auto* element) {
+            if (write && element != nullptr)
+                element->WriteXml(writer);
+            progress.StepIt();
+        };
+        part(m_write[kWriteUnits], m_units.get());
+        part(m_write[kWriteProject], m_project.get());
+        part(m_write[kWriteApplication], m_application.get());
+        part(m_write[kWriteCgPoints], m_cgPoints.get());
+        part(m_write[kWriteProjectPoints], m_projectPoints);
+        part(m_write[kWriteAlignments], m_alignments.get());
+        part(m_write[kWriteGradeModels], m_gradeModels.get());
+        part(m_write[kWriteParcels], m_parcels.get());
+        part(m_write[kWritePlanFeatures], m_planFeatures.get());
+        part(m_write[kWriteSurfaces], m_surfaces.get());
+        part(m_write[kWriteFigures], m_figures.get());
+    }
 
     writer.Write("</");
     writer.Write("LandXML");
     writer.Write(">");
 }
 
+bool CLandXmlDocument::ChooseLandXmlFile(CString& fileName)
+{
+    CKestrelwickApp* app = GetApp();
+    CFileBrowserDlg browser(AfxGetMainWnd());
+    browser.SetCaption(LoadStr(27927, "Save LandXML File"));
+    browser.SetMode(20);
+    browser.SetFilter("*.xml");
+    if (app != nullptr)
+        browser.SetFolder(app->GetProjectFolder());
+    if (browser.DoModal() != IDOK)
+        return false;
+    fileName = browser.GetPath();
+    CLayerManagerDlg::SetLandXmlFile(fileName);
+    return true;
+}
+
 int CLandXmlDocument::SaveLandXmlFile(const LandXmlSaveRequest& request)
 {
-    // Choosing a file (the layer manager's LandXML file, the file browser)
-    // is the callers' part until the map view and the dialogs are built.
-    if (request.fileName.IsEmpty())
-        return 0;
-    CLandXmlWriter writer(request.fileName);
+    // A file name given is used as it stands; without one the map's
+    // LandXML layer is saved, and the user is asked where that would lose
+    // anything.
+    CString fileName = request.fileName;
+    if (fileName.IsEmpty()) {
+        fileName = CLayerManagerDlg::GetLandXmlFile();
+        if (fileName.IsEmpty()) {
+            CMessageDlg(LoadStr(27927, "Save LandXML File"))
+                .ShowContinue(LoadStr(27928,
+                    "All user created road alignment data is saved to a LandXML file. The following dialog "
+                    "will prompt for a file name."));
+            if (!ChooseLandXmlFile(fileName))
+                return 0;
+        } else if (m_applicationElement != nullptr && !m_applicationElement->GetName().IsEmpty()
+            && m_applicationElement->GetName().Find("Kestrelwick") < 0) {
+            int newFile = CMessageDlg(LoadStr(27929, "Save LandXML File"))
+                              .AskYesNo(LoadStr(27930,
+                                  "The active LandXML file was created with an application other than "
+                                  "Kestrelwick and saving the modified road alignment data to the same file "
+                                  "name may cause some data to be lost. It is recommended to save the modified "
+                                  "data to a new LandXML file. Save the data to a new LandXML file?"));
+            if (newFile != 0) {
+                if (!ChooseLandXmlFile(fileName))
+                    return 0;
+            } else {
+                StampApplication();
+            }
+        }
+    }
+    CLandXmlWriter writer(fileName);
     EnsureUnits();
     m_write[kWriteAlignments] = request.writeAlignments != 0;
     m_write[kWriteProjectPoints] = request.writeProjectPoints != 0;
@@ -410,7 +456,7 @@ int CLandXmlDocument::SaveLandXmlFile(const LandXmlSaveRequest& request)
         return 1;
     // The old file, if any, is left as it was.
     CString text;
-    text.Format("Could not write the LandXML file %s.", static_cast<const char*>(request.fileName));
+    text.Format("Could not write the LandXML file %s.", static_cast<const char*>(fileName));
     CMessageDlg(LoadStr(27927, "Save LandXML File")).ShowOk(text);
     return 0;
 }

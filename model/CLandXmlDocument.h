@@ -117,8 +117,11 @@ public:
     void EnsureUnits();
 
     // Writes the document to the request's file (the file is replaced whole
-    // or not at all). 1 when written; 0 when there is no file name or the
-    // file could not be created or written, which is reported to the user.
+    // or not at all). An empty file name saves the map's LandXML layer,
+    // after asking for a file when there is none, or when another program
+    // wrote the layer's file and the user wants a new one. 1 when written;
+    // 0 when the user cancelled or the file could not be created or
+    // written, which is reported to the user.
     int SaveLandXmlFile(const LandXmlSaveRequest& request);
 
     // Write switches, in the order the parts are written.
@@ -140,6 +143,9 @@ public:
     bool GetWritePart(WritePart part) const { return m_write[part]; }
 
 private:
+    // The save's file browser; the chosen file becomes the map's LandXML
+    // layer. False when the user cancelled.
+    static bool ChooseLandXmlFile(CString& fileName);
     std::unique_ptr<CCoordgeomCollection> m_figureGeometry;
     std::unique_ptr<CUnitsCollection> m_units;
     std::unique_ptr<CAlignmentsCollection> m_alignments;

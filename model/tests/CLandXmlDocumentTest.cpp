@@ -2,12 +2,18 @@
 #include "LandXmlTestSupport.h"
 
 #include "foundation/UnitsSettings.h"
+#include "mapview/CLayerManagerDlg.h"
+#include "model/CApplication.h"
 #include "model/CImperial.h"
 #include "model/CMetric.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/FileIo.h"
+#include "platform/win/UiDriver.h"
+#include "ui/FileBrowserDlg.h"
+#include "ui/ToolButton.h"
 
 #include <ctime>
+#include <deque>
 #include <unistd.h>
 
 using namespace landxml_test;
@@ -203,9 +209,6 @@ TEST_F(CLandXmlDocumentTest, AFailedSaveIsReportedAndLeavesTheOldFile)
         EXPECT_EQ(messages.size(), 2u);
     }
 
-    // Without a file name nothing is written.
-    request.fileName.Empty();
-    EXPECT_EQ(theLandXmlDocument.SaveLandXmlFile(request), 0);
 }
 
 TEST_F(CLandXmlDocumentTest, ResetFreesWhatFilesBrought)
@@ -226,4 +229,166 @@ TEST_F(CLandXmlDocumentTest, ResetFreesWhatFilesBrought)
     theLandXmlDocument.StampApplication(); // nothing to stamp: no effect
     theLandXmlDocument.Unload();
     EXPECT_FALSE(theLandXmlDocument.IsLoaded());
+}
+
+namespace {
+
+// Saving the map's LandXML layer: message boxes answer from a queue and the
+// file browser is driven inside its modal loop.
+class LandXmlLayerSaveTest : public CLandXmlDocumentTest {
+protected:
+    void SetUp() override
+    {
+        CLandXmlDocumentTest::SetUp();
+        UiUseHeadless(640, 480);
+        app.SetProjectFolder(CString(folder + "/"));
+        CLayerManagerDlg::Clear();
+        m_oldHandler = SetMessageBoxHandler([this](HWND, const CString& text, const CString& caption, UINT) {
+            messages.push_back(std::string(caption) + "|" + std::string(text));
+            int answer = answers.empty() ? IDOK : answers.front();
+            if (!answers.empty())
+                answers.pop_front();
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHandler(m_oldHandler);
+        CLayerManagerDlg::Clear();
+        UiDestroyAllWindows();
+        UiPumpUntilIdle();
+        CLandXmlDocumentTest::TearDown();
+    }
+
+    // The next file browser: its caption and folder are noted, then it saves
+    // under `name`, or is cancelled when `name` is null.
+    void WhenBrowsing(const char* name)
+    {
+        UiQueueIdleAction([this, name] {
+            auto* browser = dynamic_cast<CFileBrowserDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+            if (browser == nullptr)
+                return;
+            browserCaption = std::string(browser->CXGDialog::GetCaption());
+            browserFolder = std::string(browser->GetFolder());
+            if (name == nullptr) {
+                browser->EndDialog(IDCANCEL);
+            } else {
+                browser->GetNameBox().SetWindowText(name);
+                UiPumpUntilIdle();
+                UiClickCenter(browser->GetButton1()->GetSafeHwnd());
+            }
+            UiPumpUntilIdle();
+            if (browser->GetSafeHwnd() != nullptr)
+                ::PostMessage(browser->GetSafeHwnd(), WM_NULL, 0, 0);
+        });
+    }
+
+    // Names the document's application element as a file read from another
+    // program would.
+    void WrittenBy(const char* program)
+    {
+        CApplication* application = theLandXmlDocument.GetApplication();
+        ASSERT_NE(application, nullptr);
+        application->ClearName();
+        if (program != nullptr)
+            application->SetName(program);
+    }
+
+    static int SaveLayer()
+    {
+        LandXmlSaveRequest request; // no file name: the layer's file
+        request.writeAlignments = 1;
+        return theLandXmlDocument.SaveLandXmlFile(request);
+    }
+
+    std::deque<int> answers;
+    std::string browserCaption;
+    std::string browserFolder;
+
+private:
+    MessageBoxHandler m_oldHandler;
+};
+
+const char kContinue[] = "Save LandXML File|All user created road alignment data is saved to a LandXML file. "
+                         "The following dialog will prompt for a file name.";
+const char kOtherProgram[]
+    = "Save LandXML File|The active LandXML file was created with an application other than Kestrelwick and "
+      "saving the modified road alignment data to the same file name may cause some data to be lost. It is "
+      "recommended to save the modified data to a new LandXML file. Save the data to a new LandXML file?";
+
+} // namespace
+
+TEST_F(LandXmlLayerSaveTest, WithoutALayerFileTheUserIsAskedForOne)
+{
+    // Cancelled: nothing written, no layer.
+    WhenBrowsing(nullptr);
+    EXPECT_EQ(SaveLayer(), 0);
+    EXPECT_EQ(messages, std::vector<std::string> { kContinue });
+    EXPECT_EQ(browserCaption, "Save LandXML File");
+    EXPECT_EQ(browserFolder, folder + "/");
+    EXPECT_EQ(CLayerManagerDlg::GetLandXmlFile(), CString());
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+
+    // Chosen: written there, and the file becomes the LandXML layer.
+    messages.clear();
+    WhenBrowsing("roads.xml");
+    EXPECT_EQ(SaveLayer(), 1);
+    EXPECT_EQ(messages, std::vector<std::string> { kContinue });
+    EXPECT_EQ(CLayerManagerDlg::GetLandXmlFile(), CString(PathIn("roads.xml")));
+    EXPECT_EQ(ReadBytes(PathIn("roads.xml")).rfind(kStart, 0), 0u);
+
+    // Saved again without a question.
+    messages.clear();
+    EXPECT_EQ(SaveLayer(), 1);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(LandXmlLayerSaveTest, AFileOfAnotherProgramIsReplacedOnlyAfterTheQuestion)
+{
+    const std::string layer = PathIn("theirs.xml");
+    WriteBytes(layer, "theirs");
+    CLayerManagerDlg::SetLandXmlFile(CString(layer));
+
+    // No: the same file is written, under this program's name.
+    WrittenBy("RoadCAD 9");
+    answers = { IDNO };
+    EXPECT_EQ(SaveLayer(), 1);
+    EXPECT_EQ(messages, std::vector<std::string> { kOtherProgram });
+    EXPECT_NE(ReadBytes(layer).find(kApplication), std::string::npos);
+
+    // Yes, then cancelled: nothing is written and the layer stays.
+    WriteBytes(layer, "theirs");
+    WrittenBy("RoadCAD 9");
+    messages.clear();
+    answers = { IDYES };
+    WhenBrowsing(nullptr);
+    EXPECT_EQ(SaveLayer(), 0);
+    EXPECT_EQ(messages, std::vector<std::string> { kOtherProgram });
+    EXPECT_EQ(ReadBytes(layer), "theirs");
+    EXPECT_EQ(CLayerManagerDlg::GetLandXmlFile(), CString(layer));
+
+    // Yes, then a new file: written there, and it becomes the layer; the
+    // other program's file is left as it was.
+    messages.clear();
+    answers = { IDYES };
+    WhenBrowsing("ours.xml");
+    EXPECT_EQ(SaveLayer(), 1);
+    EXPECT_EQ(ReadBytes(layer), "theirs");
+    EXPECT_EQ(CLayerManagerDlg::GetLandXmlFile(), CString(PathIn("ours.xml")));
+    EXPECT_EQ(ReadBytes(PathIn("ours.xml")).rfind(kStart, 0), 0u);
+}
+
+TEST_F(LandXmlLayerSaveTest, NoQuestionForThisProgramsOrAnUnnamedApplication)
+{
+    const std::string layer = PathIn("job.xml");
+    CLayerManagerDlg::SetLandXmlFile(CString(layer));
+    for (const char* program : { "Kestrelwick", "Kestrelwick Office 2", "", static_cast<const char*>(nullptr) }) {
+        SCOPED_TRACE(program != nullptr ? program : "(no name)");
+        WrittenBy(program);
+        messages.clear();
+        std::filesystem::remove(layer);
+        EXPECT_EQ(SaveLayer(), 1);
+        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(std::filesystem::exists(layer));
+    }
 }
