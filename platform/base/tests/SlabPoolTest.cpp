@@ -56,13 +56,13 @@ TEST(SlabPool, BlocksAreAlignedDistinctAndKeepTheirContents)
 
 TEST(SlabPool, FreedBlocksAreReusedAndEmptySlabsGoBack)
 {
+    if (kHugePagesPassThrough)
+        GTEST_SKIP() << "blocks come from the heap under AddressSanitizer";
     SlabPool pool(512);
     const size_t perSlab = (SlabPool::kSlabSize - 64) / 512;
     std::vector<void*> blocks;
     for (size_t i = 0; i < 4 * perSlab; ++i)
         blocks.push_back(pool.Allocate());
-    if (kHugePagesPassThrough)
-        GTEST_SKIP() << "blocks come from the heap under AddressSanitizer";
     EXPECT_EQ(pool.SlabCount(), 4u);
 
     // A block given back is the next one handed out.
