@@ -212,6 +212,7 @@ private:
         bool operator==(std::nullptr_t) const { return extras == nullptr; }
     };
     Extras& MakeExtras();
+    void SetExtraText(CString Extras::*field, const CString& value);
 
     bool m_hasOid = false;
     bool m_hasSurveyOrder = false;

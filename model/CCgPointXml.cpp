@@ -17,15 +17,23 @@ CCgPoint::Extras& CCgPoint::MakeExtras()
     return *m_extras.extras;
 }
 
+void CCgPoint::SetExtraText(CString Extras::*field, const CString& value)
+{
+    // The point table sets every text, most of them empty: an empty text
+    // reads back the same without the extras being made.
+    if (!value.IsEmpty() || m_extras != nullptr)
+        MakeExtras().*field = value;
+}
+
 void CCgPoint::SetOID(const CString& oid)
 {
-    MakeExtras().oid = oid;
+    SetExtraText(&Extras::oid, oid);
     m_hasOid = true;
 }
 
 void CCgPoint::SetSurveyOrder(const CString& order)
 {
-    MakeExtras().surveyOrder = order;
+    SetExtraText(&Extras::surveyOrder, order);
     m_hasSurveyOrder = true;
 }
 
@@ -44,13 +52,13 @@ void CCgPoint::SetZoneNumber(int zone)
 
 void CCgPoint::SetSurveyHorizontalOrder(const CString& order)
 {
-    MakeExtras().surveyHorizontalOrder = order;
+    SetExtraText(&Extras::surveyHorizontalOrder, order);
     m_hasSurveyHorizontalOrder = true;
 }
 
 void CCgPoint::SetSurveyVerticalOrder(const CString& order)
 {
-    MakeExtras().surveyVerticalOrder = order;
+    SetExtraText(&Extras::surveyVerticalOrder, order);
     m_hasSurveyVerticalOrder = true;
 }
 

@@ -91,3 +91,22 @@ TEST(CCgPointExtras, CopyFromTakesTheGnssPosition)
     EXPECT_EQ(target.GetLatitude(), 45.5);
     EXPECT_EQ(target.GetHeightStdDev(), 0.03);
 }
+
+TEST(CCgPointExtras, EmptyTextsAreSetWithoutThem)
+{
+    // As the point table sets them: present, empty, and changeable later.
+    CCgPoint point(CString("7"));
+    point.SetOID(CString());
+    point.SetSurveyVerticalOrder(CString());
+    EXPECT_TRUE(point.HasOID());
+    EXPECT_TRUE(point.HasSurveyVerticalOrder());
+    EXPECT_EQ(point.GetOID(), CString());
+    EXPECT_EQ(point.GetStakeOrder(), 0);
+    point.SetStakeOrder(4);
+    point.SetOID(CString("x"));
+    EXPECT_EQ(point.GetStakeOrder(), 4);
+    // Once they exist, an empty text replaces the one held.
+    point.SetOID(CString());
+    EXPECT_EQ(point.GetOID(), CString());
+    EXPECT_EQ(point.GetStakeOrder(), 4);
+}

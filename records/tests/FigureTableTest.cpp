@@ -120,9 +120,11 @@ TEST_F(FigureTable, BadRowsAreSkippedAndOldIdsRepaired)
         id.assign("3");
         table.Flush();
     }
-    for (const FigureRow& row : Rows())
-        if (row.figureNumber == 1 && row.nodeNumber == 3)
+    for (const FigureRow& row : Rows()) {
+        if (row.figureNumber == 1 && row.nodeNumber == 3) {
             EXPECT_EQ(row.pointId, CString("3"));
+        }
+    }
 
     EXPECT_EQ(Rows().size(), 5u);
 
