@@ -119,13 +119,25 @@ CLandXmlPoint& CLandXmlPoint::operator=(const CLandXmlPoint& other)
     m_name.Empty();
     m_desc.Empty();
     m_code.Empty();
-    m_timeStamp.Empty();
-    m_pntRef.Empty();
+    m_rare.reset();
     m_state = m_pointGeometry = m_dtmAttribute = m_role = 0;
     m_hasName = m_hasDesc = m_hasCode = m_hasState = m_hasPntRef = false;
     m_hasPointGeometry = m_hasDtmAttribute = m_hasTimeStamp = m_hasRole = false;
     CopyAttributesFrom(other);
     return *this;
+}
+
+CLandXmlPoint::RareTexts& CLandXmlPoint::Rare()
+{
+    if (m_rare == nullptr)
+        m_rare = std::make_unique<RareTexts>();
+    return *m_rare;
+}
+
+const CString& CLandXmlPoint::TimeStampText() const
+{
+    static const CString kNone;
+    return m_rare != nullptr ? m_rare->timeStamp : kNone;
 }
 
 void CLandXmlPoint::CopyAttributesFrom(const CLandXmlPoint& other)
@@ -187,7 +199,10 @@ void CLandXmlPoint::SetState(int state)
 
 void CLandXmlPoint::SetPntRef(CString pntRef)
 {
-    m_pntRef = std::move(pntRef);
+    // An empty reference is present, and reads back the same without the
+    // room for the rare texts being made.
+    if (!pntRef.IsEmpty() || m_rare != nullptr)
+        Rare().pntRef = std::move(pntRef);
     m_hasPntRef = true;
     // The referenced point supplies the position from now on.
     ClearEasting();
@@ -211,7 +226,7 @@ void CLandXmlPoint::SetTimeStamp(CString timeStamp)
 {
     if (timeStamp.IsEmpty())
         return;
-    m_timeStamp = std::move(timeStamp);
+    Rare().timeStamp = std::move(timeStamp);
     m_hasTimeStamp = true;
 }
 
@@ -321,7 +336,7 @@ void CLandXmlPoint::WriteXml(CLandXmlWriter& writer)
         writer.Write("\"");
     }
     if (HasPntRef())
-        WriteXmlAttribute("pntRef", m_pntRef, writer);
+        WriteXmlAttribute("pntRef", m_rare != nullptr ? m_rare->pntRef : CString(), writer);
     if (HasPointGeometry()) {
         writer.Write(" pointGeometry=\"");
         WritePointGeometryType(m_pointGeometry, writer);
@@ -333,7 +348,7 @@ void CLandXmlPoint::WriteXml(CLandXmlWriter& writer)
         writer.Write("\"");
     }
     if (HasTimeStamp())
-        WriteXmlAttribute("timeStamp", m_timeStamp, writer);
+        WriteXmlAttribute("timeStamp", TimeStampText(), writer);
     if (HasRole()) {
         writer.Write(" role=\"");
         WritePointRole(m_role, writer);

@@ -10,6 +10,8 @@
 
 #include "model/CCoordElement.h"
 
+#include <memory>
+
 struct cogo_point_rec;
 
 class CLandXmlPoint : public CCoordElement {
@@ -59,7 +61,7 @@ public:
     virtual void ClearState() { m_hasState = false; }
     // Always present once set (an empty text too); clears every own
     // coordinate.
-    virtual CString GetPntRef() const { return m_pntRef; }
+    virtual CString GetPntRef() const { return m_rare != nullptr ? m_rare->pntRef : CString(); }
     virtual void SetPntRef(CString pntRef);
     virtual bool HasPntRef() const { return m_hasPntRef; }
     virtual void ClearPntRef() { m_hasPntRef = false; }
@@ -72,7 +74,7 @@ public:
     virtual bool HasDTMAttribute() const { return m_hasDtmAttribute; }
     virtual void ClearDTMAttribute() { m_hasDtmAttribute = false; }
     // An empty time stamp is ignored.
-    virtual CString GetTimeStamp() const { return m_timeStamp; }
+    virtual CString GetTimeStamp() const { return m_rare != nullptr ? m_rare->timeStamp : CString(); }
     virtual void SetTimeStamp(CString timeStamp);
     virtual bool HasTimeStamp() const { return m_hasTimeStamp; }
     virtual void ClearTimeStamp() { m_hasTimeStamp = false; }
@@ -103,7 +105,7 @@ protected:
     const CString& NameText() const { return m_name; }
     const CString& DescText() const { return m_desc; }
     const CString& CodeText() const { return m_code; }
-    const CString& TimeStampText() const { return m_timeStamp; }
+    const CString& TimeStampText() const;
 
 private:
     void CopyAttributesFrom(const CLandXmlPoint& other);
@@ -111,8 +113,14 @@ private:
     CString m_name;
     CString m_desc;
     CString m_code;
-    CString m_timeStamp;
-    CString m_pntRef;
+    // The texts few points carry, made on first use: a file can bring half
+    // a million points, and most have neither.
+    struct RareTexts {
+        CString timeStamp;
+        CString pntRef;
+    };
+    RareTexts& Rare();
+    std::unique_ptr<RareTexts> m_rare;
     int m_state = 0;
     int m_pointGeometry = 0;
     int m_role = 0;
