@@ -14,6 +14,7 @@
 #include "model/CPointDatabase.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/ResourceText.h"
+#include "platform/win/UiDriver.h"
 #include "records/CRawFile.h"
 #include "records/CRawFileReader.h"
 #include "shell/KestrelwickApp.h"
@@ -130,5 +131,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ReadAll(path, size, enciphered);
         Process(app, path, data, size, enciphered);
     }
+    // The progress window that processing showed is freed by the message
+    // loop, as in the program. Running the loop here frees it within this
+    // input: libFuzzer runs its leak check after every input that leaves
+    // memory behind, which made this target crawl.
+    UiPumpUntilIdle();
     return 0;
 }
