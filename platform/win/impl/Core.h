@@ -261,7 +261,11 @@ bool IsEnabledChain(const WindowNode* n);
 bool IsDescendant(const WindowNode* ancestor, const WindowNode* n);
 
 // ---- painting ------------------------------------------------------------
-void InvalidateNode(WindowNode* n, const Region* clientArea, bool erase, bool children);
+// Adds the area (the whole client area when null) to the window's update
+// region; with `children`, also to the children it reaches, and with
+// `siblings`, to the overlapping siblings above the window that do not clip
+// it.
+void InvalidateNode(WindowNode* n, const Region* clientArea, bool erase, bool children, bool siblings = true);
 void InvalidateNc(WindowNode* n);
 void InvalidateParentArea(WindowNode* n, const RECT& windowRectInParent);
 // Visible part of the window (client or whole window) in top-level surface

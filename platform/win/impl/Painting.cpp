@@ -73,7 +73,7 @@ void InvalidateNc(WindowNode* n)
         n->ncDirty = true;
 }
 
-void InvalidateNode(WindowNode* n, const Region* clientArea, bool erase, bool children)
+void InvalidateNode(WindowNode* n, const Region* clientArea, bool erase, bool children, bool siblings)
 {
     if (n == nullptr || n->destroyed)
         return;
@@ -96,12 +96,17 @@ void InvalidateNode(WindowNode* n, const Region* clientArea, bool erase, bool ch
             RECT cc = ClientInWindow(ch);
             Region sub = r;
             sub.Translate(-(wr.left + cc.left), -(wr.top + cc.top));
-            InvalidateNode(ch, &sub, erase, true);
+            // Every child the area reaches is invalidated here, so none of
+            // them needs to reach its siblings.
+            InvalidateNode(ch, &sub, erase, true, false);
             InvalidateNc(ch);
         }
     }
     // A sibling above that overlaps would be painted over; it paints again.
-    if (n->parent != nullptr && !(n->style & WS_CLIPSIBLINGS)) {
+    // The siblings above one of those are above this window too and are
+    // reached from here, with the larger area: going on from each of them
+    // would take time exponential in the number of stacked siblings.
+    if (siblings && n->parent != nullptr && !(n->style & WS_CLIPSIBLINGS)) {
         Region inParent = r;
         inParent.Translate(n->rect.left + c.left, n->rect.top + c.top);
         for (WindowNode* sib : n->parent->children) {
@@ -115,7 +120,7 @@ void InvalidateNode(WindowNode* n, const Region* clientArea, bool erase, bool ch
             RECT sc = ClientInWindow(sib);
             Region sub = inParent;
             sub.Translate(-(wr.left + sc.left), -(wr.top + sc.top));
-            InvalidateNode(sib, &sub, erase, true);
+            InvalidateNode(sib, &sub, erase, true, false);
             InvalidateNc(sib);
         }
     }

@@ -4,6 +4,7 @@
 #include "WinTestSupport.h"
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -362,6 +363,43 @@ TEST_F(WindowTreeTest, InvalidatedAreasArePaintedOnceWithTheirRectangle)
     InvalidateRect(top, &b, FALSE);
     UpdateWindow(top);
     EXPECT_EQ(painted.size(), 1u);
+}
+
+TEST_F(WindowTreeTest, OverlappingChildrenArePaintedOnceEachAfterTheParentIsInvalidated)
+{
+    // Sixty children stacked on one spot without WS_CLIPSIBLINGS, as the
+    // controls of a dialog laid out for another screen can be. Each one
+    // that is invalidated also invalidates the siblings above it; done
+    // again for every sibling reached that way, invalidating the parent
+    // never ended.
+    HWND top = Top(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+    std::vector<HWND> children;
+    for (int i = 0; i < 60; ++i)
+        children.push_back(Child(top, 100 + i, 10, 10, 100, 40));
+    // One more beside them, which the invalidated area does not reach.
+    HWND apart = Child(top, 200, 150, 150, 20, 20);
+    UiPumpUntilIdle();
+    std::map<HWND, int> paints;
+    hook = [&](HWND h, UINT msg, WPARAM, LPARAM, LRESULT*) {
+        if (msg == WM_PAINT)
+            ++paints[h];
+        return false;
+    };
+    RECT area { 0, 0, 120, 120 };
+    InvalidateRect(top, &area, TRUE);
+    UiPumpUntilIdle();
+    EXPECT_EQ(paints[top], 1);
+    for (HWND child : children)
+        EXPECT_EQ(paints[child], 1);
+    EXPECT_EQ(paints[apart], 0);
+
+    // A child invalidated alone repaints with the siblings above it that
+    // it overlaps, and not those below.
+    paints.clear();
+    InvalidateRect(children[30], nullptr, TRUE);
+    UiPumpUntilIdle();
+    for (size_t i = 0; i < children.size(); ++i)
+        EXPECT_EQ(paints[children[i]], i <= 30 ? 1 : 0) << i;
 }
 
 TEST_F(WindowTreeTest, LockedWindowsPaintWhenUnlocked)
