@@ -29,29 +29,6 @@ namespace {
 
 constexpr int kPoints = 100000;
 
-const FIELD4INFO kPointFields[] = {
-    { "NAME", 'C', 32, 0 },
-    { "DESC", 'C', 32, 0 },
-    { "NORTH", 'N', 16, 6 },
-    { "EAST", 'N', 16, 6 },
-    { "ELEVATION", 'N', 16, 6 },
-    { "CODE", 'C', 32, 0 },
-    { "STATE", 'N', 4, 0 },
-    { "PNTREF", 'C', 32, 0 },
-    { "PNTGEO", 'N', 4, 0 },
-    { "DTMATTRIB", 'N', 4, 0 },
-    { "TIMESTAMP", 'C', 32, 0 },
-    { "ROLE", 'N', 4, 0 },
-    { "ID", 'C', 10, 0 },
-    { "SURVORDER", 'C', 2, 0 },
-    { "PNTSURV", 'N', 4, 0 },
-    { "ZONENUMBER", 'N', 4, 0 },
-    { "SURVHORD", 'C', 2, 0 },
-    { "SURVVORD", 'C', 2, 0 },
-    { "NOTE", 'C', 32, 0 },
-    { nullptr, 0, 0, 0 },
-};
-
 struct Setup {
     Setup()
     {
@@ -101,7 +78,7 @@ void MakeTable(Code4& cb, const std::string& path, const std::vector<std::string
     TAG4INFO tags[]
         = { { "NAME_TAG", "NAME", ".NOT. DELETED()", r4unique, 0 }, { nullptr, nullptr, nullptr, 0, 0 } };
     Data4 data;
-    if (data.create(cb, path.c_str(), kPointFields, tags) != r4success) {
+    if (data.create(cb, path.c_str(), CPointTable::Fields(), tags) != r4success) {
         std::fprintf(stderr, "cannot create %s: %s\n", path.c_str(), cb.errorText().c_str());
         std::exit(1);
     }

@@ -125,6 +125,11 @@ CPointTable::~CPointTable()
         m_relation->free();
 }
 
+const FIELD4INFO* CPointTable::Fields()
+{
+    return kPointFields;
+}
+
 int CPointTable::Open(const char* fileName)
 {
     if (m_cb == nullptr || fileName == nullptr)

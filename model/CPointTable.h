@@ -39,6 +39,9 @@ public:
     // makes its index, binds the fields and checks that no ID is stored
     // twice ("Point database contains non-unique IDs" otherwise).
     int Open(const char* fileName);
+    // The table's 19 fields, in their order, ended by an entry without a
+    // name.
+    static const FIELD4INFO* Fields();
     // Creates the table with the 19 fields and NAME_TAG and leaves it open;
     // an existing file is never replaced.
     int Create(const char* fileName);

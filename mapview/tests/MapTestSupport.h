@@ -6,6 +6,7 @@
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
 #include "platform/base/ResourceText.h"
+#include "platform/base/tests/TestOutputPath.h"
 #include "platform/scene/Scene.h"
 #include "platform/win/UiDriver.h"
 #include "platform/win/WinLayer.h"
@@ -32,20 +33,6 @@ inline LRESULT CALLBACK MapTestWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LP
         return 0;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-// Beside the test program, for a person to look at.
-inline std::string MapOutputPath(const char* name)
-{
-    char exe[4096] = "";
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string folder = ".";
-    if (n > 0) {
-        exe[n] = '\0';
-        folder = exe;
-        folder = folder.substr(0, folder.find_last_of('/'));
-    }
-    return folder + "/" + name;
 }
 
 // The number of items of a segment that the filter selects ("geometry",
@@ -128,7 +115,7 @@ protected:
         return std::find(marked.begin(), marked.end(), view->GetViewKey()) != marked.end();
     }
 
-    static std::string outputPath(const char* name) { return MapOutputPath(name); }
+    static std::string outputPath(const char* name) { return TestOutputPath(name); }
 
     int width = MapHarness::kWidth;
     int height = MapHarness::kHeight;

@@ -261,7 +261,7 @@ TEST_F(FindPoint, StakingListAppendsNewMatchesSavesThemAndLeavesListedPointsAlon
         auto* d = ActiveDialog<CFindPointDlg>();
         ASSERT_NE(d, nullptr);
         SetText(*d, CFindPointDlg::IDC_RANGE, "1-10");
-        EXPECT_TRUE(UiRenderWindowToPng(d->GetSafeHwnd(), FrameworkOutputPath("find_point_id.png").c_str()));
+        EXPECT_TRUE(UiRenderWindowToPng(d->GetSafeHwnd(), TestOutputPath("find_point_id.png").c_str()));
         Find(*d);
     } });
     list->FindPoints(&grid);
@@ -330,7 +330,7 @@ TEST_F(FindPoint, RefusedSaveLeavesThePointUnlistedAndEndsTheBatch)
     const std::string old = m_root + "/old.dbf";
     {
         Data4 data;
-        ASSERT_EQ(data.create(m_app.GetDbfContext()->GetCode4(), old.c_str(), kOldPointTableFields), r4success);
+        ASSERT_EQ(data.create(m_app.GetDbfContext()->GetCode4(), old.c_str(), OldPointTableFields().data()), r4success);
         data.close();
     }
     Open(old);
@@ -428,14 +428,14 @@ TEST_F(FindPoint, SecondRunAsksToResetAndNoKeepsCriteriaPageAndChecks)
             auto* d = ActiveDialog<CFindPointDlg>();
             rangeVisible = d->GetDlgItem(CFindPointDlg::IDC_RANGE)->IsWindowVisible() != FALSE;
             EXPECT_TRUE(
-                UiRenderWindowToPng(d->GetSafeHwnd(), FrameworkOutputPath("find_point_description.png").c_str()));
+                UiRenderWindowToPng(d->GetSafeHwnd(), TestOutputPath("find_point_description.png").c_str()));
             Click(*d, CFindPointDlg::IDC_PAGE_COORDINATE);
         },
         [&] {
             auto* d = ActiveDialog<CFindPointDlg>();
             d->RedrawWindow();
             EXPECT_TRUE(
-                UiRenderWindowToPng(d->GetSafeHwnd(), FrameworkOutputPath("find_point_coordinate.png").c_str()));
+                UiRenderWindowToPng(d->GetSafeHwnd(), TestOutputPath("find_point_coordinate.png").c_str()));
             Find(*d);
         },
     });

@@ -55,7 +55,8 @@ bool RunCommand(const std::string& command, std::string& output)
 // out; for tables made here directly with the engine.
 std::vector<FIELD4INFO> PointFields(bool gnss, const char* leaveOut = nullptr)
 {
-    std::vector<FIELD4INFO> fields(std::begin(kOldPointTableFields), std::end(kOldPointTableFields) - 1);
+    std::vector<FIELD4INFO> fields = OldPointTableFields();
+    fields.pop_back(); // the end mark
     if (gnss) {
         fields.push_back({ "LAT", 'N', 16, 10 });
         fields.push_back({ "LON", 'N', 16, 10 });

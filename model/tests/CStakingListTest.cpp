@@ -373,7 +373,7 @@ namespace {
 void MakeOldTable(Code4& cb, const std::string& path)
 {
     Data4 data;
-    ASSERT_EQ(data.create(cb, path.c_str(), kOldPointTableFields), r4success);
+    ASSERT_EQ(data.create(cb, path.c_str(), OldPointTableFields().data()), r4success);
     data.close();
 }
 

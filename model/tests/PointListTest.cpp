@@ -113,7 +113,7 @@ protected:
         ReadWholeFile(CString((m_root + "/job.raw").c_str()), content);
         return content;
     }
-    std::string OutputPath(const char* name) { return FrameworkOutputPath(name); }
+    std::string OutputPath(const char* name) { return TestOutputPath(name); }
 
     std::unique_ptr<CKestrelwickApp> app;
     CPointDatabase db;

@@ -510,7 +510,7 @@ TEST_F(ProjectPoints, TableWithDuplicateIdsIsRefusedAndLeftAsItIs)
         cb.errOpen = cb.errCreate = 0;
         cb.errOff = 1;
         Data4 data;
-        ASSERT_EQ(data.create(cb, path.c_str(), kOldPointTableFields), r4success);
+        ASSERT_EQ(data.create(cb, path.c_str(), OldPointTableFields().data()), r4success);
         Field4 name(data, "NAME");
         for (const char* id : { "                               5", "                               5" }) {
             data.appendStart();

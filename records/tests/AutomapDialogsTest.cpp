@@ -146,7 +146,7 @@ TEST_F(AutomapDialogs, TypingCompletesBackspaceStopsAndEnterPicks)
             selF = Selection(dlg.GetDescriptionBox());
             EXPECT_TRUE(dlg.GetGrid().IsCellSelected(2, 0)); // FENCE is row 2 (after BUSH)
             EXPECT_TRUE(
-                UiRenderWindowToPng(dlg.GetSafeHwnd(), FrameworkOutputPath("automap_list.png").c_str()));
+                UiRenderWindowToPng(dlg.GetSafeHwnd(), TestOutputPath("automap_list.png").c_str()));
             UiKeyPress(VK_BACK);
         },
         [&] {
@@ -481,7 +481,7 @@ TEST_F(AutomapEditor, SymbolPickWritesColumn21AndReturnsToTheNormalView)
         { // FN
             [&](CAutomapEditDlg& e) {
                 EXPECT_TRUE(
-                    UiRenderWindowToPng(e.GetSafeHwnd(), FrameworkOutputPath("automap_editor.png").c_str()));
+                    UiRenderWindowToPng(e.GetSafeHwnd(), TestOutputPath("automap_editor.png").c_str()));
                 e.GetDlgItem(CAutomapEditDlg::IDC_POINT_SYMBOL)->SendMessage(BM_CLICK);
             },
             [&](CAutomapEditDlg& e) {
@@ -491,7 +491,7 @@ TEST_F(AutomapEditor, SymbolPickWritesColumn21AndReturnsToTheNormalView)
                 summaryHidden = !Visible(e, CAutomapEditDlg::IDC_SUMMARY);
                 button2 = BoxText(*e.GetButton2());
                 EXPECT_TRUE(
-                    UiRenderWindowToPng(e.GetSafeHwnd(), FrameworkOutputPath("automap_symbols.png").c_str()));
+                    UiRenderWindowToPng(e.GetSafeHwnd(), TestOutputPath("automap_symbols.png").c_str()));
                 ClickItem(e.GetChoiceList(), 11);
             },
             [&](CAutomapEditDlg& e) {
@@ -520,7 +520,7 @@ TEST_F(AutomapEditor, ColourPicksWriteTheirColumnsAndCancelOnlyLeavesTheList)
             [&](CAutomapEditDlg& e) {
                 items = e.GetChoiceList().GetItemCount();
                 EXPECT_TRUE(
-                    UiRenderWindowToPng(e.GetSafeHwnd(), FrameworkOutputPath("automap_colours.png").c_str()));
+                    UiRenderWindowToPng(e.GetSafeHwnd(), TestOutputPath("automap_colours.png").c_str()));
                 e.GetButton2()->SendMessage(BM_CLICK); // Cancel: back to the normal view
             },
             [&](CAutomapEditDlg& e) {

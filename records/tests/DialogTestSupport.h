@@ -1,7 +1,7 @@
 // What the tests of the records dialogs share: the headless window layer
 // with the manual clock, message boxes recorded and answered with a chosen
 // button, and scripted steps run inside modal loops. Pictures for a person
-// to look at go beside the test program (FrameworkOutputPath).
+// to look at go beside the test program (TestOutputPath).
 #pragma once
 
 #include "platform/base/MessageBox.h"

@@ -94,7 +94,7 @@ TEST_F(FeatureEditor, NewPointOffersItsFeatureWithDefaultsAndStoresTheEnteredVal
         [&] {
             auto* dlg = ActiveDialog<CAttributeEntryDlg>();
             EXPECT_TRUE(
-                UiRenderWindowToPng(dlg->GetSafeHwnd(), FrameworkOutputPath("feature_editor.png").c_str()));
+                UiRenderWindowToPng(dlg->GetSafeHwnd(), TestOutputPath("feature_editor.png").c_str()));
             dlg->GetButton1()->SendMessage(BM_CLICK);
         },
     });

@@ -237,5 +237,5 @@ TEST_F(FigureMap, RendersFiguresInTheirCodeStyles)
     figures->HighlightActiveFigure(spline->first_node->next);
     Look(612022, 5410025, 75);
     map.view->Update(1);
-    EXPECT_TRUE(UiRenderWindowToPng(map.window, MapOutputPath("figure_map.png").c_str()));
+    EXPECT_TRUE(UiRenderWindowToPng(map.window, TestOutputPath("figure_map.png").c_str()));
 }

@@ -67,7 +67,7 @@ TEST_F(FigureListTest, RowsShowTheFigures)
     EXPECT_NE(std::find(rows.begin(), rows.end(), "1|No|FENCE|   2|No|"), rows.end());
     EXPECT_NE(std::find(rows.begin(), rows.end(), "2|Yes|<No Desc>|   2|No|"), rows.end());
     EXPECT_EQ(std::string(dlg.GetGrid().GetItemText(0, 3)), "Pnts");
-    EXPECT_TRUE(UiRenderWindowToPng(dlg.GetSafeHwnd(), FrameworkOutputPath("figure_list.png").c_str()));
+    EXPECT_TRUE(UiRenderWindowToPng(dlg.GetSafeHwnd(), TestOutputPath("figure_list.png").c_str()));
 
     // Active figures only, then all again.
     dlg.GetButton(CFigureListDlg::IDC_ACTIVE_ONLY)->SetCheck(TRUE);
@@ -221,7 +221,7 @@ TEST_F(FigureListTest, NewFigureDialogStartsFromTheCurrentFigureOrDescription)
         UiPumpUntilIdle();
         EXPECT_EQ(std::string(dialog.GetCodeText()), "No Desc");
         EXPECT_EQ(std::string(dialog.GetCodeButton().GetWindowTextString()), "No Desc");
-        EXPECT_TRUE(UiRenderWindowToPng(dialog.GetSafeHwnd(), FrameworkOutputPath("new_figure.png").c_str()));
+        EXPECT_TRUE(UiRenderWindowToPng(dialog.GetSafeHwnd(), TestOutputPath("new_figure.png").c_str()));
         dialog.CloseModeless();
     }
     FigureRecord* a = Line("1", "2", fence, 0);

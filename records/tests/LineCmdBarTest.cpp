@@ -340,7 +340,7 @@ TEST_F(LineCmdBarTest, ButtonsStayInTheLeftmost400Pixels)
     Bar()->MoveWindow(0, 0, 320, 64, TRUE);
     Bar()->SetSegment(figure->first_node);
     UiPumpUntilIdle();
-    EXPECT_TRUE(UiRenderWindowToPng(Bar()->GetSafeHwnd(), FrameworkOutputPath("line_tool_bar.png").c_str()));
+    EXPECT_TRUE(UiRenderWindowToPng(Bar()->GetSafeHwnd(), TestOutputPath("line_tool_bar.png").c_str()));
 }
 
 } // namespace
@@ -387,7 +387,7 @@ TEST_F(LineCmdBarTest, TheReportShowsTheSegmentAndFigure)
         ASSERT_NE(viewer, nullptr);
         shown = std::string(viewer->GetDlgItem(CReportViewerDlg::IDC_TEXT)->GetWindowTextString());
         caption = std::string(viewer->GetCaption());
-        EXPECT_TRUE(UiRenderWindowToPng(viewer->GetSafeHwnd(), FrameworkOutputPath("line_tool_report.png").c_str()));
+        EXPECT_TRUE(UiRenderWindowToPng(viewer->GetSafeHwnd(), TestOutputPath("line_tool_report.png").c_str()));
         viewer->SendMessage(WM_COMMAND, IDCANCEL, 0);
     });
     Bar()->OnReport();

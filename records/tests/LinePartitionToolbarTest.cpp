@@ -105,7 +105,7 @@ TEST_F(LinePartitionTest, OpeningShowsTheMiddleAndEnablesPartition)
     EXPECT_EQ(std::string(Bar()->GetValueBox().GetWindowTextString()), "2");
     // A straight segment offers no angle method.
     EXPECT_EQ(Bar()->GetMethodList().GetCount(), 2);
-    EXPECT_TRUE(UiRenderWindowToPng(Bar()->GetSafeHwnd(), FrameworkOutputPath("line_partition_toolbar.png").c_str()));
+    EXPECT_TRUE(UiRenderWindowToPng(Bar()->GetSafeHwnd(), TestOutputPath("line_partition_toolbar.png").c_str()));
 }
 
 TEST_F(LinePartitionTest, TypedValuesAreReadByTheMethod)

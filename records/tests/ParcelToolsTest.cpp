@@ -82,7 +82,7 @@ TEST_F(ParcelToolsTest, OneCollectionWithOneParcel)
     EXPECT_EQ(manager->GetSelectedParcel(), ParcelOf(lots, "Lot 1"));
     EXPECT_FALSE(ButtonsEnabled());
     EXPECT_EQ(std::string(manager->GetButton2()->GetWindowTextString()), "Close");
-    EXPECT_TRUE(UiRenderWindowToPng(manager->GetSafeHwnd(), FrameworkOutputPath("parcel_manager.png").c_str()));
+    EXPECT_TRUE(UiRenderWindowToPng(manager->GetSafeHwnd(), TestOutputPath("parcel_manager.png").c_str()));
 
     manager->OnGridClick(1, 1);
     EXPECT_TRUE(ButtonsEnabled());
@@ -220,7 +220,7 @@ TEST_F(ParcelToolsTest, ParcelToolShowsTheParcelAndCloses)
     EXPECT_EQ(std::string(bar->GetDlgItem(CParcelToolbar::IDC_INFO)->GetWindowTextString()),
         "Parcel:Corner parcel  OwnerCity");
     EXPECT_EQ(std::string(bar->GetButton(CParcelToolbar::IDC_COORDINATE)->GetWindowTextString()), "Store");
-    EXPECT_TRUE(UiRenderWindowToPng(bar->GetSafeHwnd(), FrameworkOutputPath("parcel_tool_bar.png").c_str()));
+    EXPECT_TRUE(UiRenderWindowToPng(bar->GetSafeHwnd(), TestOutputPath("parcel_tool_bar.png").c_str()));
 
     parcel->ClearOwner();
     bar->SetParcel(parcel);

@@ -92,7 +92,7 @@ protected:
     }
 
     // A picture path beside the test program.
-    static std::string PicturePath(const char* name) { return FrameworkOutputPath(name); }
+    static std::string PicturePath(const char* name) { return TestOutputPath(name); }
 
     struct Shown {
         std::string text;

@@ -47,7 +47,7 @@ TEST_F(ColorStaticTest, PaintsOnTheSchemeBackgroundInItsTextColour)
     label->SetTextColor(RGB(200, 0, 0));
     UiPumpUntilIdle();
     EXPECT_EQ(UiRenderedPixel(label->GetSafeHwnd(), 199, 29), label->GetBackgroundColor());
-    EXPECT_TRUE(UiRenderWindowToPng(label->GetSafeHwnd(), FrameworkOutputPath("color_label.png").c_str()));
+    EXPECT_TRUE(UiRenderWindowToPng(label->GetSafeHwnd(), TestOutputPath("color_label.png").c_str()));
 }
 
 TEST_F(ColorStaticTest, TextExtentGrowsWithTheText)

@@ -5,6 +5,7 @@
 
 #include "platform/base/MessageBox.h"
 #include "platform/base/ResourceText.h"
+#include "platform/base/tests/TestOutputPath.h"
 #include "platform/win/UiDriver.h"
 #include "platform/win/WinLayer.h"
 #include "shell/KestrelwickApp.h"
@@ -57,18 +58,4 @@ inline CRect RectInParent(const CWnd* wnd, const CWnd* parent)
     ::GetWindowRect(wnd->GetSafeHwnd(), &r);
     ::MapWindowPoints(nullptr, parent->GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
     return CRect(r);
-}
-
-// A file path beside the test program, for pictures a person can look at.
-inline std::string FrameworkOutputPath(const char* name)
-{
-    char exe[4096] = "";
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string folder = ".";
-    if (n > 0) {
-        exe[n] = '\0';
-        folder = exe;
-        folder = folder.substr(0, folder.find_last_of('/'));
-    }
-    return folder + "/" + name;
 }

@@ -708,7 +708,7 @@ TEST_F(FileBrowserDlgTest, PreviewUpToTheSizeLimit)
                     const std::string text(preview->GetText());
                     firstLine = text.substr(0, text.find('\n'));
                     rendered = UiRenderWindowToPng(
-                        preview->GetSafeHwnd(), FrameworkOutputPath("file_preview.png").c_str());
+                        preview->GetSafeHwnd(), TestOutputPath("file_preview.png").c_str());
                     preview->EndDialog(IDCANCEL);
                 }
             });
@@ -790,7 +790,7 @@ TEST_F(FileBrowserDlgTest, WritesPicturesOfEachLayout)
             list = RectInParent(&dlg.GetList(), &dlg);
             name = RectInParent(&dlg.GetNameBox(), &dlg);
             dlg.GetClientRect(&client);
-            rendered = UiRenderWindowToPng(dlg.GetSafeHwnd(), FrameworkOutputPath(c.file).c_str());
+            rendered = UiRenderWindowToPng(dlg.GetSafeHwnd(), TestOutputPath(c.file).c_str());
         });
         EXPECT_TRUE(rendered);
         // Body: below the caption strip (20) and above the buttons (32).

@@ -481,7 +481,7 @@ TEST_F(PointIdEditActions, NewPointIsStoredLoggedAndNamed)
         dialog->GetDlgItem(CDlgEditPnts::IdPointId)->SetWindowText("501");
         dialog->GetDlgItem(CDlgEditPnts::IdAxis1)->SetWindowText("1000.5");
         dialog->GetDlgItem(CDlgEditPnts::IdAxis2)->SetWindowText("2000.25");
-        EXPECT_TRUE(UiRenderWindowToPng(dialog->GetSafeHwnd(), FrameworkOutputPath("store_point.png").c_str()));
+        EXPECT_TRUE(UiRenderWindowToPng(dialog->GetSafeHwnd(), TestOutputPath("store_point.png").c_str()));
         dialog->SendMessage(WM_COMMAND, IDOK, 0);
     });
     edit.RunAction(1);

@@ -92,7 +92,7 @@ TEST_F(ProgressWindowTest, WithoutCancelButtonThePumpReturnsAtOnce)
     EXPECT_EQ(w.IsCancelled(), 0);
     MSG msg {};
     EXPECT_TRUE(::PeekMessage(&msg, w.GetSafeHwnd(), WM_CHAR, WM_CHAR, PM_NOREMOVE));
-    EXPECT_TRUE(UiRenderWindowToPng(w.GetSafeHwnd(), FrameworkOutputPath("progress_window.png").c_str()));
+    EXPECT_TRUE(UiRenderWindowToPng(w.GetSafeHwnd(), TestOutputPath("progress_window.png").c_str()));
 }
 
 TEST_F(ProgressWindowTest, WithoutAWindowNothingHappens)

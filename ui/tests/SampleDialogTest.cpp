@@ -118,7 +118,7 @@ TEST_F(SampleDialogTest, WritesThePicture)
     ASSERT_NE(dlg.GetButton3(), nullptr);
     ASSERT_TRUE(dlg.settings.GetSafeHwnd());
     EXPECT_EQ(dlg.settings.GetFocusedItem()->GetLabel(), CString("Angle unit"));
-    EXPECT_TRUE(UiRenderWindowToPng(dlg.GetSafeHwnd(), FrameworkOutputPath("sample_dialog.png").c_str()));
+    EXPECT_TRUE(UiRenderWindowToPng(dlg.GetSafeHwnd(), TestOutputPath("sample_dialog.png").c_str()));
     dlg.CloseModeless();
 }
 

@@ -413,7 +413,7 @@ TEST_F(SettingsTreeItemsTest, RendersEveryKind)
     // The expand box frame of "General" at (4, 5) .. (12, 13).
     EXPECT_EQ(UiRenderedPixel(list, 4, 9), ::GetSysColor(COLOR_BTNSHADOW));
     EXPECT_EQ(UiRenderedPixel(list, 8, 9), RGB(0, 0, 0)); // the minus sign of an expanded box
-    EXPECT_TRUE(UiRenderWindowToPng(big.GetSafeHwnd(), FrameworkOutputPath("settings_tree.png").c_str()));
+    EXPECT_TRUE(UiRenderWindowToPng(big.GetSafeHwnd(), TestOutputPath("settings_tree.png").c_str()));
 }
 
 } // namespace

@@ -129,11 +129,13 @@ protected:
         const std::set<CSettingsTreeItem*> live(items.begin(), items.end());
         for (CSettingsTreeItem* item : items) {
             EXPECT_EQ(item->GetOwner(), tree.get());
-            if (auto* wnd = dynamic_cast<CWnd*>(item))
+            if (auto* wnd = dynamic_cast<CWnd*>(item)) {
                 EXPECT_TRUE(wnd->GetSafeHwnd());
+            }
         }
-        if (tree->GetFocusedItem() != nullptr)
+        if (tree->GetFocusedItem() != nullptr) {
             EXPECT_TRUE(live.count(tree->GetFocusedItem()));
+        }
         for (CSettingsTreeItem* d = tree->GetFirstDisplayed(); d != nullptr; d = d->GetNextDisplayed())
             EXPECT_TRUE(live.count(d));
     }
@@ -146,8 +148,9 @@ TEST_P(SettingsTreeReentryTest, SurvivesTheOwnerRebuildingTheTree)
 {
     Drive();
     ExpectWhole();
-    if (GetParam().code != STN_COLUMNCLICK)
+    if (GetParam().code != STN_COLUMNCLICK) {
         EXPECT_GT(rebuilds, 0);
+    }
     // Rebuilt trees work as new ones.
     tree->DeleteAllItems();
     host.handler = nullptr;

@@ -106,7 +106,7 @@ TEST_F(SkinFrameTest, PlainFrameSurroundsTheMainWindowAndDraggingMovesEverything
     dlg.GetWindowRect(&dlgRect);
     EXPECT_EQ(dlgRect, mainRect);
     EXPECT_EQ(dlg.IsArrangeRequested(), 1);
-    EXPECT_TRUE(UiRenderScreenToPng(FrameworkOutputPath("skin_frame.png").c_str()));
+    EXPECT_TRUE(UiRenderScreenToPng(TestOutputPath("skin_frame.png").c_str()));
 
     dlg.CloseModeless();
     EXPECT_EQ(skin.CountDialogs(), 0);

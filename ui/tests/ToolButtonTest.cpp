@@ -137,7 +137,7 @@ TEST_F(ToolButtonTest, IconOnlyButtonCentresItsIcon)
     EXPECT_EQ(middle, RGB(200, 0, 0));
     // The corner of the button is not.
     EXPECT_NE(UiRenderedPixel(b->GetSafeHwnd(), 5, 20), RGB(200, 0, 0));
-    EXPECT_TRUE(UiRenderWindowToPng(b->GetSafeHwnd(), FrameworkOutputPath("tool_button.png").c_str()));
+    EXPECT_TRUE(UiRenderWindowToPng(b->GetSafeHwnd(), TestOutputPath("tool_button.png").c_str()));
 }
 
 } // namespace

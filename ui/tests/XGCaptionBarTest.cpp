@@ -78,7 +78,7 @@ TEST_F(CaptionBarTest, PaintsTheGradientEdgesAndTheTitle)
     // rightmost strip starts at 315 (t = 5): 255 - 109 * 5 / 320 = 254, ...
     EXPECT_EQ(UiRenderedPixel(strip.GetSafeHwnd(), 0, 19), RGB(146, 164, 176));
     EXPECT_EQ(UiRenderedPixel(strip.GetSafeHwnd(), 319, 19), RGB(254, 254, 254));
-    EXPECT_TRUE(UiRenderWindowToPng(strip.GetSafeHwnd(), FrameworkOutputPath("caption_strip.png").c_str()));
+    EXPECT_TRUE(UiRenderWindowToPng(strip.GetSafeHwnd(), TestOutputPath("caption_strip.png").c_str()));
 }
 
 } // namespace

@@ -364,7 +364,7 @@ TEST_F(XGDialogTest, CaptionShowsTheTextAndPaintsThreeZones)
     EXPECT_EQ(dlg.GetCaptionBar()->GetZoneCount(), 3);
     dlg.SetCaption("Edit Point");
     EXPECT_EQ(std::string(dlg.GetCaptionBar()->GetWindowTextString()), "Edit Point");
-    EXPECT_TRUE(UiRenderWindowToPng(dlg.GetSafeHwnd(), FrameworkOutputPath("xg_dialog.png").c_str()));
+    EXPECT_TRUE(UiRenderWindowToPng(dlg.GetSafeHwnd(), TestOutputPath("xg_dialog.png").c_str()));
 }
 
 } // namespace

@@ -500,7 +500,7 @@ TEST_F(GridTest, RendersHeadingsSelectionAndZebraRows)
     grid.SetListMode(TRUE);
     grid.SetSelectedRange(3, 1, 3, 3);
     UiPumpUntilIdle();
-    std::string path = GridTestOutput("grid_render.png");
+    std::string path = TestOutputPath("grid_render.png");
     ASSERT_TRUE(UiRenderWindowToPng(host.m_hWnd, path.c_str()));
     // Selected row 3 is highlighted; row 2 (even) white, row 1 (odd) grey;
     // the heading row has the face colour. Sample near a cell's left edge,
@@ -532,7 +532,7 @@ TEST_F(GridTest, RendersSortedHeadingAndEditorInPlace)
     UiTypeText("edited");
     UiPumpUntilIdle();
     ASSERT_TRUE(grid.IsEditing());
-    std::string path = GridTestOutput("grid_editing.png");
+    std::string path = TestOutputPath("grid_editing.png");
     ASSERT_TRUE(UiRenderWindowToPng(host.m_hWnd, path.c_str()));
     // The editor covers its cell: the cell's area is painted by the editor,
     // which shows the text typed so far.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/base/MessageBox.h"
+#include "platform/base/tests/TestOutputPath.h"
 #include "platform/grid/GridCtrl.h"
 #include "platform/win/UiDriver.h"
 
@@ -40,5 +41,3 @@ protected:
     GridHost host;
     CGridCtrl grid;
 };
-
-std::string GridTestOutput(const char* name);

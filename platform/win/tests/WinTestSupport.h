@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/base/MessageBox.h"
+#include "platform/base/tests/TestOutputPath.h"
 #include "platform/win/UiDriver.h"
 #include "platform/win/WinLayer.h"
 
@@ -81,5 +82,3 @@ inline RECT RectInParent(HWND hwnd, HWND parent)
     return r;
 }
 
-// A folder for files the tests write (next to the test program).
-std::string TestOutputPath(const char* name);
