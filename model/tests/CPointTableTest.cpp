@@ -14,6 +14,8 @@
 #include "shell/DbfContext.h"
 #include "shell/KestrelwickApp.h"
 
+#include "platform/base/tests/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -27,14 +29,6 @@
 #include <vector>
 
 namespace {
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 bool RunCommand(const std::string& command, std::string& output)
 {

@@ -21,6 +21,8 @@
 #include "shell/DbfContext.h"
 #include "shell/KestrelwickApp.h"
 
+#include "platform/base/tests/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -42,14 +44,6 @@ cogo_point_rec Record(const char* id)
     cogo_point_rec rec {};
     std::snprintf(rec.id, sizeof rec.id, "%s", id);
     return rec;
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 class StakingList : public ::testing::Test {
@@ -150,7 +144,9 @@ protected:
         for (const char* id : ids) {
             CCgPoint* point = Point(id);
             out += std::string(id) + ":"
-                + (point == nullptr ? "?" : std::to_string(point->GetStakeOrder()) + "/" + std::to_string(point->GetRole()))
+                + (point == nullptr
+                        ? "?"
+                        : std::to_string(point->GetStakeOrder()) + "/" + std::to_string(point->GetRole()))
                 + " ";
         }
         return out;
@@ -467,7 +463,7 @@ TEST_F(StakingList, ListedPointsSaveToLandXmlThroughTheEscapingWriter)
     Store("B<2", 1.0, 1.0);
     m_list->FillGrid(&m_grid);
     EXPECT_EQ(Add("B<2"), 1);
-    CLandXmlWriter writer{CString()};
+    CLandXmlWriter writer { CString() };
     m_list->WriteXml(writer);
     EXPECT_TRUE(writer.GetContent().empty());
 

@@ -3,6 +3,8 @@
 // folders, attribute lists and capturing an element's XML.
 #pragma once
 
+#include "platform/base/tests/TestFiles.h"
+
 #include "model/CLandXmlDocument.h"
 #include "model/CLandXmlElement.h"
 #include "model/CLandXmlWriter.h"
@@ -43,18 +45,6 @@ template <class Element> std::string XmlOf(Element& element)
     element.WriteXml(writer);
     std::string content(writer.GetContent());
     return content;
-}
-
-inline std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
 }
 
 inline std::string TestData(const char* name)

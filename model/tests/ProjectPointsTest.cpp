@@ -17,6 +17,8 @@
 #include "shell/DbfContext.h"
 #include "shell/KestrelwickApp.h"
 
+#include "platform/base/tests/TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -41,14 +43,6 @@ cogo_point_rec Record(
     rec.east = east;
     rec.elevation = elevation;
     return rec;
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
 }
 
 void Touch(const std::string& path)

@@ -3,6 +3,8 @@
 // dbf module) on what the engine wrote.
 #pragma once
 
+#include "platform/base/tests/TestFiles.h"
+
 #include "platform/base/MessageBox.h"
 #include "platform/dbf/Code4.h"
 
@@ -16,6 +18,9 @@
 #include <vector>
 
 namespace dbftest {
+
+using ::ReadBytes;
+using ::WriteBytes;
 
 class TempFolder {
 public:
@@ -37,20 +42,6 @@ public:
 private:
     std::string m_path;
 };
-
-inline std::string ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-inline void WriteBytes(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // Runs a shell command; its standard output, or nullopt-like false when it
 // failed to run or exited non-zero.
