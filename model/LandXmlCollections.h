@@ -96,10 +96,9 @@ public:
         }
     }
     // The entry of the key, appended (with a null element) when missing.
-    Entry& FindOrAdd(const CString& key, bool& added) { return FindOrAdd(key, HashOf(key), added); }
-    // The same with the key's HashOf worked out before.
-    Entry& FindOrAdd(const CString& key, uint32_t hash, bool& added)
+    Entry& FindOrAdd(const CString& key, bool& added)
     {
+        uint32_t hash = HashOf(key);
         MakeRoomFor(1);
         for (size_t i = hash & Mask();; i = (i + 1) & Mask()) {
             uint64_t slot = m_slots[i];
@@ -205,6 +204,8 @@ public:
         if (count > m_entries.size())
             MakeRoomFor(count - m_entries.size());
     }
+
+private:
     // Grows the index, not the entries, so that `more` keys can be added
     // without the index being rebuilt in between.
     void MakeRoomFor(size_t more)
@@ -231,7 +232,6 @@ public:
             __builtin_prefetch(&m_slots[hash & Mask()]);
     }
 
-private:
     // A slot holds the hash in its upper half and the position + 1 in its
     // lower half; 0 is a free slot.
     static uint64_t MakeSlot(uint32_t hash, size_t position)
