@@ -28,24 +28,8 @@ DialogTemplate MakeEditPointTemplate()
         = { CDlgEditPnts::IdPointId, CDlgEditPnts::IdCode, CDlgEditPnts::IdAxis1, CDlgEditPnts::IdAxis2,
               CDlgEditPnts::IdAxis3 };
     for (int i = 0; i < 5; ++i) {
-        DialogItemTemplate label;
-        label.className = "Static";
-        label.id = labels[i];
-        label.x = 6;
-        label.y = 18 + i * 18;
-        label.cx = 60;
-        label.cy = 12;
-        label.style = WS_VISIBLE | SS_LEFT;
-        t.items.push_back(label);
-        DialogItemTemplate edit;
-        edit.className = "Edit";
-        edit.id = edits[i];
-        edit.x = 70;
-        edit.y = 16 + i * 18;
-        edit.cx = 136;
-        edit.cy = 14;
-        edit.style = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-        t.items.push_back(edit);
+        t.AddItem("Static", "", labels[i], 6, 18 + i * 18, 60, 12, SS_LEFT);
+        t.AddItem("Edit", "", edits[i], 70, 16 + i * 18, 136, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
     }
     return t;
 }

@@ -12,15 +12,8 @@ DialogTemplate MakeReportViewerTemplate()
     t.cy = 120;
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Courier New";
-    DialogItemTemplate text;
-    text.className = "Edit";
-    text.id = CReportViewerDlg::IDC_TEXT;
-    text.x = 2;
-    text.y = 14;
-    text.cx = 156;
-    text.cy = 86;
-    text.style = WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
-    t.items.push_back(text);
+    t.AddItem("Edit", "", CReportViewerDlg::IDC_TEXT, 2, 14, 156, 86,
+        WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeReportViewerTemplate);

@@ -15,15 +15,8 @@ DialogTemplate MakeSmartMenuTemplate()
     t.cy = 160;
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
-    DialogItemTemplate grid;
-    grid.className = GRIDCTRL_CLASSNAME;
-    grid.id = CXGDialog::IdBodyPlaceholder;
-    grid.x = 0;
-    grid.y = 14;
-    grid.cx = 213;
-    grid.cy = 120;
-    grid.style = WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_HSCROLL | WS_VSCROLL;
-    t.items.push_back(grid);
+    t.AddItem(GRIDCTRL_CLASSNAME, "", CXGDialog::IdBodyPlaceholder, 0, 14, 213, 120,
+        WS_BORDER | WS_TABSTOP | WS_HSCROLL | WS_VSCROLL);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeSmartMenuTemplate);

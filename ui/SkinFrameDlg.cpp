@@ -17,15 +17,7 @@ DialogTemplate MakeSkinTemplate()
     t.style = WS_POPUP | DS_SETFONT;
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
-    DialogItemTemplate frame;
-    frame.className = "Static";
-    frame.id = CSkinFrameDlg::IdScreenFrame;
-    frame.x = 12;
-    frame.y = 9;
-    frame.cx = 21;
-    frame.cy = 9;
-    frame.style = WS_VISIBLE | SS_ETCHEDFRAME;
-    t.items.push_back(frame);
+    t.AddItem("Static", "", CSkinFrameDlg::IdScreenFrame, 12, 9, 21, 9, SS_ETCHEDFRAME);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeSkinTemplate);

@@ -313,17 +313,8 @@ DialogTemplate MakeToolTemplate()
     t.cy = 120;
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
-    for (UINT id : { UINT(kEditId), UINT(kNextId) }) {
-        DialogItemTemplate i;
-        i.className = "Edit";
-        i.id = id;
-        i.x = 10;
-        i.y = id == kEditId ? 24 : 44;
-        i.cx = 90;
-        i.cy = 14;
-        i.style = WS_VISIBLE | WS_BORDER | WS_TABSTOP;
-        t.items.push_back(i);
-    }
+    t.AddItem("Edit", "", kEditId, 10, 24, 90, 14, WS_BORDER | WS_TABSTOP);
+    t.AddItem("Edit", "", kNextId, 10, 44, 90, 14, WS_BORDER | WS_TABSTOP);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeToolTemplate);

@@ -19,19 +19,8 @@ DialogTemplate MakeTemplate()
     t.cy = 150;
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
-    auto edit = [&](UINT id, int y) {
-        DialogItemTemplate i;
-        i.className = "Edit";
-        i.id = id;
-        i.x = 10;
-        i.y = y;
-        i.cx = 100;
-        i.cy = 14;
-        i.style = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-        t.items.push_back(i);
-    };
-    edit(kEditFirst, 20);
-    edit(kEditSecond, 40);
+    t.AddItem("Edit", "", kEditFirst, 10, 20, 100, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    t.AddItem("Edit", "", kEditSecond, 10, 40, 100, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeTemplate);

@@ -25,17 +25,8 @@ DialogTemplate MakeBarTemplate()
     t.cy = 20;
     t.style = WS_CHILD | DS_SETFONT;
     t.fontFace = "Tahoma";
-    for (UINT id : { kEditA, kEditB }) {
-        DialogItemTemplate i;
-        i.className = "Edit";
-        i.id = id;
-        i.x = id == kEditA ? 2 : 80;
-        i.y = 2;
-        i.cx = 70;
-        i.cy = 14;
-        i.style = WS_VISIBLE | WS_BORDER | WS_TABSTOP;
-        t.items.push_back(i);
-    }
+    t.AddItem("Edit", "", kEditA, 2, 2, 70, 14, WS_BORDER | WS_TABSTOP);
+    t.AddItem("Edit", "", kEditB, 80, 2, 70, 14, WS_BORDER | WS_TABSTOP);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeBarTemplate);

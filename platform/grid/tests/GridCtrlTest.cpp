@@ -455,15 +455,7 @@ TEST_F(GridTest, DialogTemplateMakesAWorkingGridAndMemberTakesOver)
     t.caption = "Grid";
     t.fontFace = "Tahoma";
     t.style = WS_POPUP | WS_CAPTION | DS_SETFONT | WS_VISIBLE;
-    DialogItemTemplate item;
-    item.className = "MFCGridCtrl";
-    item.id = 1150;
-    item.x = 5;
-    item.y = 5;
-    item.cx = 190;
-    item.cy = 140;
-    item.style = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
-    t.items.push_back(item);
+    t.AddItem("MFCGridCtrl", "", 1150, 5, 5, 190, 140, WS_CHILD | WS_TABSTOP);
     RegisterDialogTemplate(t);
     CDialog dlg;
     ASSERT_TRUE(dlg.Create(9870u, nullptr));
