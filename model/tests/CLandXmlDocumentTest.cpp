@@ -8,6 +8,7 @@
 #include "model/CMetric.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/FileIo.h"
+#include "platform/base/tests/ScriptedMessageBoxes.h"
 #include "platform/win/UiDriver.h"
 #include "ui/FileBrowserDlg.h"
 #include "ui/ToolButton.h"
@@ -243,17 +244,11 @@ protected:
         UiUseHeadless(640, 480);
         app.SetProjectFolder(CString(folder + "/"));
         CLayerManagerDlg::Clear();
-        m_oldHandler = SetMessageBoxHandler([this](HWND, const CString& text, const CString& caption, UINT) {
-            messages.push_back(std::string(caption) + "|" + std::string(text));
-            int answer = answers.empty() ? IDOK : answers.front();
-            if (!answers.empty())
-                answers.pop_front();
-            return answer;
-        });
+        boxes.Install(IDOK);
     }
     void TearDown() override
     {
-        SetMessageBoxHandler(m_oldHandler);
+        boxes.Restore();
         CLayerManagerDlg::Clear();
         UiDestroyAllWindows();
         UiPumpUntilIdle();
@@ -301,12 +296,19 @@ protected:
         return theLandXmlDocument.SaveLandXmlFile(request);
     }
 
-    std::deque<int> answers;
+    // The boxes shown, as "caption|text".
+    std::vector<std::string> Shown() const
+    {
+        std::vector<std::string> texts;
+        for (const ScriptedMessageBoxes::Box& box : boxes.shown)
+            texts.push_back(std::string(box.caption) + "|" + std::string(box.text));
+        return texts;
+    }
+
+    ScriptedMessageBoxes boxes;
+    std::deque<int>& answers = boxes.answers;
     std::string browserCaption;
     std::string browserFolder;
-
-private:
-    MessageBoxHandler m_oldHandler;
 };
 
 const char kContinue[] = "Save LandXML File|All user created road alignment data is saved to a LandXML file. "
@@ -323,24 +325,24 @@ TEST_F(LandXmlLayerSaveTest, WithoutALayerFileTheUserIsAskedForOne)
     // Cancelled: nothing written, no layer.
     WhenBrowsing(nullptr);
     EXPECT_EQ(SaveLayer(), 0);
-    EXPECT_EQ(messages, std::vector<std::string> { kContinue });
+    EXPECT_EQ(Shown(), std::vector<std::string> { kContinue });
     EXPECT_EQ(browserCaption, "Save LandXML File");
     EXPECT_EQ(browserFolder, folder + "/");
     EXPECT_EQ(CLayerManagerDlg::GetLandXmlFile(), CString());
     EXPECT_TRUE(std::filesystem::is_empty(folder));
 
     // Chosen: written there, and the file becomes the LandXML layer.
-    messages.clear();
+    boxes.shown.clear();
     WhenBrowsing("roads.xml");
     EXPECT_EQ(SaveLayer(), 1);
-    EXPECT_EQ(messages, std::vector<std::string> { kContinue });
+    EXPECT_EQ(Shown(), std::vector<std::string> { kContinue });
     EXPECT_EQ(CLayerManagerDlg::GetLandXmlFile(), CString(PathIn("roads.xml")));
     EXPECT_EQ(ReadBytes(PathIn("roads.xml")).rfind(kStart, 0), 0u);
 
     // Saved again without a question.
-    messages.clear();
+    boxes.shown.clear();
     EXPECT_EQ(SaveLayer(), 1);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(LandXmlLayerSaveTest, AFileOfAnotherProgramIsReplacedOnlyAfterTheQuestion)
@@ -353,23 +355,23 @@ TEST_F(LandXmlLayerSaveTest, AFileOfAnotherProgramIsReplacedOnlyAfterTheQuestion
     WrittenBy("RoadCAD 9");
     answers = { IDNO };
     EXPECT_EQ(SaveLayer(), 1);
-    EXPECT_EQ(messages, std::vector<std::string> { kOtherProgram });
+    EXPECT_EQ(Shown(), std::vector<std::string> { kOtherProgram });
     EXPECT_NE(ReadBytes(layer).find(kApplication), std::string::npos);
 
     // Yes, then cancelled: nothing is written and the layer stays.
     WriteBytes(layer, "theirs");
     WrittenBy("RoadCAD 9");
-    messages.clear();
+    boxes.shown.clear();
     answers = { IDYES };
     WhenBrowsing(nullptr);
     EXPECT_EQ(SaveLayer(), 0);
-    EXPECT_EQ(messages, std::vector<std::string> { kOtherProgram });
+    EXPECT_EQ(Shown(), std::vector<std::string> { kOtherProgram });
     EXPECT_EQ(ReadBytes(layer), "theirs");
     EXPECT_EQ(CLayerManagerDlg::GetLandXmlFile(), CString(layer));
 
     // Yes, then a new file: written there, and it becomes the layer; the
     // other program's file is left as it was.
-    messages.clear();
+    boxes.shown.clear();
     answers = { IDYES };
     WhenBrowsing("ours.xml");
     EXPECT_EQ(SaveLayer(), 1);
@@ -385,10 +387,10 @@ TEST_F(LandXmlLayerSaveTest, NoQuestionForThisProgramsOrAnUnnamedApplication)
     for (const char* program : { "Kestrelwick", "Kestrelwick Office 2", "", static_cast<const char*>(nullptr) }) {
         SCOPED_TRACE(program != nullptr ? program : "(no name)");
         WrittenBy(program);
-        messages.clear();
+        boxes.shown.clear();
         std::filesystem::remove(layer);
         EXPECT_EQ(SaveLayer(), 1);
-        EXPECT_TRUE(messages.empty());
+        EXPECT_TRUE(boxes.shown.empty());
         EXPECT_TRUE(std::filesystem::exists(layer));
     }
 }

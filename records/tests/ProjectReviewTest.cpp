@@ -2,6 +2,7 @@
 // of the raw file name, new raw file names, taken-over files and the
 // checks of Continue as a table of cases.
 #include "platform/base/PathUtil.h"
+#include "platform/base/tests/ScriptedMessageBoxes.h"
 #include "records/CProjectReviewDlg.h"
 #include "records/tests/RawFileFixture.h"
 
@@ -17,18 +18,11 @@ protected:
         document.SetProjectName("Site");
         folder = PathOf("");
         review.SetProjectFolder(folder);
-        m_oldHandler = SetMessageBoxHandler([this](HWND, const CString& text, const CString&, UINT) {
-            shown.push_back(text);
-            if (answers.empty())
-                return static_cast<int>(IDYES);
-            int answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
+        boxes.Install(IDYES);
     }
     void TearDown() override
     {
-        SetMessageBoxHandler(std::move(m_oldHandler));
+        boxes.Restore();
         RawFileFixture::TearDown();
     }
     CString Touch(const char* name)
@@ -39,11 +33,9 @@ protected:
 
     CProjectReviewDlg review;
     CString folder;
-    std::vector<CString> shown;
-    std::deque<int> answers;
-
-private:
-    MessageBoxHandler m_oldHandler;
+    ScriptedMessageBoxes boxes;
+    std::vector<ScriptedMessageBoxes::Box>& shown = boxes.shown;
+    std::deque<int>& answers = boxes.answers;
 };
 
 TEST_F(ProjectReview, ShowsTheFileNamesAndItsCaption)
@@ -198,7 +190,7 @@ TEST_F(ProjectReview, ContinueChecksTheFilesInOrder)
             EXPECT_TRUE(shown.empty()) << c.what;
         } else {
             ASSERT_EQ(shown.size(), 1u) << c.what;
-            EXPECT_EQ(shown[0].Find(firstWords[c.firstMessage]), 0) << c.what;
+            EXPECT_EQ(shown[0].text.Find(firstWords[c.firstMessage]), 0) << c.what;
         }
         EXPECT_EQ(dialog.GetFeatureListPath().IsEmpty(), c.featurePath.IsEmpty() || c.featuresDropped)
             << c.what;
@@ -215,8 +207,8 @@ TEST_F(ProjectReview, TheEncryptionQuestionHasItsDoubleBlanks)
     answers = { IDYES };
     ASSERT_EQ(review.ValidateFiles(), 1);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].Find("raw files.  At the time"), -1);
-    EXPECT_NE(shown[0].Find("encrypted raw files.  Future versions"), -1);
+    EXPECT_NE(shown[0].text.Find("raw files.  At the time"), -1);
+    EXPECT_NE(shown[0].text.Find("encrypted raw files.  Future versions"), -1);
 }
 
 } // namespace

@@ -218,7 +218,7 @@ TEST_F(ProjectReviewWindow, ContinueStaysOpenWhileTheRawFileIsMissing)
     });
     EXPECT_EQ(review.DoModal(), IDCANCEL);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].text.find("invalid raw data file"), std::string::npos);
+    EXPECT_NE(shown[0].text.Find("invalid raw data file"), -1);
     EXPECT_EQ(shown[0].caption, "Project Review: Site");
 
     WriteBytes(folder + "Site.raw", "");

@@ -2,6 +2,7 @@
 // save question, backups, and above all that a save never loses records
 // another writer appended while the editor was open.
 #include "platform/base/PathUtil.h"
+#include "platform/base/tests/ScriptedMessageBoxes.h"
 #include "records/CRawFileEditorDlg.h"
 #include "records/tests/RawFileFixture.h"
 #include "shell/MainFrame.h"
@@ -20,21 +21,12 @@ protected:
         editor->RemoveAllLines();
         // Boxes are answered from `answers` (Yes when it runs out); each
         // box may run `onBox` first, as another thread's writer would.
-        m_oldHandler = SetMessageBoxHandler([this](HWND, const CString& text, const CString& caption, UINT) {
-            shown.push_back({ text, caption });
-            if (onBox)
-                onBox();
-            if (answers.empty())
-                return static_cast<int>(IDYES);
-            int answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
+        boxes.Install(IDYES);
     }
 
     void TearDown() override
     {
-        SetMessageBoxHandler(std::move(m_oldHandler));
+        boxes.Restore();
         editor->RemoveAllLines();
         RawFileFixture::TearDown();
     }
@@ -52,17 +44,11 @@ protected:
         return path;
     }
 
-    struct Shown {
-        CString text;
-        CString caption;
-    };
     CRawFileEditorDlg* editor = nullptr;
-    std::vector<Shown> shown;
-    std::deque<int> answers;
-    std::function<void()> onBox;
-
-private:
-    MessageBoxHandler m_oldHandler;
+    ScriptedMessageBoxes boxes;
+    std::vector<ScriptedMessageBoxes::Box>& shown = boxes.shown;
+    std::deque<int>& answers = boxes.answers;
+    std::function<void()>& onBox = boxes.onBox;
 };
 
 const std::vector<std::string> kSix

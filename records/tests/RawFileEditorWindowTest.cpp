@@ -221,7 +221,7 @@ TEST_F(RawFileEditorWindow, ANoteLongerThanARecordIsRefusedVisibly)
     // With its hyphens the note no longer fits: refused, the edit stays.
     Press(editor, CRawFileEditorDlg::IDC_SAVE_CHANGES);
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].text.find("1025 characters long; a raw record holds at most 1023"), std::string::npos);
+    EXPECT_NE(shown[0].text.Find("1025 characters long; a raw record holds at most 1023"), -1);
     EXPECT_TRUE(editor->IsEditing());
     EXPECT_EQ(Content(path), before);
 
@@ -244,7 +244,7 @@ TEST_F(RawFileEditorWindow, RecordsWrittenWhileTheEditorIsOpenAreKept)
     Press(editor, CRawFileEditorDlg::IDC_SAVE_CHANGES);
 
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].text.find("New records were written"), std::string::npos);
+    EXPECT_NE(shown[0].text.Find("New records were written"), -1);
     EXPECT_TRUE(editor->IsEditing());
     EXPECT_EQ(editor->GetGrid().GetRowCount(), 7);
     EXPECT_STREQ(BoxText(), "LS,HI1.550,HR2.000");

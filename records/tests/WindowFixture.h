@@ -4,6 +4,7 @@
 // (Yes when it runs out) and are recorded with their captions.
 #pragma once
 
+#include "platform/base/tests/ScriptedMessageBoxes.h"
 #include "platform/win/UiDriver.h"
 #include "platform/win/WinLayer.h"
 #include "records/tests/RawFileFixture.h"
@@ -22,14 +23,7 @@ protected:
         UiSetManualClock(true);
         UiSetStallTimeout(1500);
         RawFileFixture::SetUp();
-        m_oldHandler = SetMessageBoxHandler([this](HWND, const CString& text, const CString& caption, UINT) {
-            shown.push_back({ std::string(text), std::string(caption) });
-            if (answers.empty())
-                return static_cast<int>(IDYES);
-            int answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
+        boxes.Install(IDYES);
     }
 
     void TearDown() override
@@ -37,7 +31,7 @@ protected:
         UiDestroyAllWindows();
         UiPumpUntilIdle();
         UiSetManualClock(false);
-        SetMessageBoxHandler(std::move(m_oldHandler));
+        boxes.Restore();
         RawFileFixture::TearDown();
     }
 
@@ -94,13 +88,7 @@ protected:
     // A picture path beside the test program.
     static std::string PicturePath(const char* name) { return TestOutputPath(name); }
 
-    struct Shown {
-        std::string text;
-        std::string caption;
-    };
-    std::vector<Shown> shown;
-    std::deque<int> answers;
-
-private:
-    MessageBoxHandler m_oldHandler;
+    ScriptedMessageBoxes boxes;
+    std::vector<ScriptedMessageBoxes::Box>& shown = boxes.shown;
+    std::deque<int>& answers = boxes.answers;
 };
