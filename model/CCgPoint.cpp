@@ -146,13 +146,12 @@ void CCgPoint::CopyFrom(const CCgPoint& other)
 void CCgPoint::SetGnssData(double latitude, double longitude, double height, double latitudeStdDev,
     double longitudeStdDev, double heightStdDev)
 {
-    Extras& extras = MakeExtras();
-    extras.latitude = latitude;
-    extras.longitude = longitude;
-    extras.height = height;
-    extras.latitudeStdDev = latitudeStdDev;
-    extras.longitudeStdDev = longitudeStdDev;
-    extras.heightStdDev = heightStdDev;
+    m_extras.Set(&Extras::latitude, latitude);
+    m_extras.Set(&Extras::longitude, longitude);
+    m_extras.Set(&Extras::height, height);
+    m_extras.Set(&Extras::latitudeStdDev, latitudeStdDev);
+    m_extras.Set(&Extras::longitudeStdDev, longitudeStdDev);
+    m_extras.Set(&Extras::heightStdDev, heightStdDev);
     m_hasGnss = true;
 }
 
@@ -206,8 +205,7 @@ void CCgPoint::SetStakeOrder(int order)
         text.Format("%d", order);
         SetSurveyVerticalOrder(text);
     } else {
-        if (m_extras != nullptr)
-            m_extras->surveyVerticalOrder.Empty();
+        m_extras.Set(&Extras::surveyVerticalOrder, CString());
         ClearSurveyVerticalOrder();
     }
 }

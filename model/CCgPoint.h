@@ -14,10 +14,10 @@
 
 #include "foundation/cogo_point.h"
 #include "model/CLandXmlPoint.h"
+#include "model/RareFields.h"
 #include "platform/base/CString.h"
 
 #include <cstdint>
-#include <memory>
 
 struct fcf_feature_rec;
 class CPointDatabase;
@@ -62,11 +62,11 @@ public:
 
     // Set stores the value and raises the flag (zoneNumber: only for a
     // value other than 0); Clear lowers the flag only.
-    CString GetOID() const { return m_extras != nullptr ? m_extras->oid : CString(); }
+    CString GetOID() const { return m_extras.Get(&Extras::oid); }
     void SetOID(const CString& oid);
     bool HasOID() const { return m_hasOid; }
     void ClearOID() { m_hasOid = false; }
-    CString GetSurveyOrder() const { return m_extras != nullptr ? m_extras->surveyOrder : CString(); }
+    CString GetSurveyOrder() const { return m_extras.Get(&Extras::surveyOrder); }
     void SetSurveyOrder(const CString& order);
     bool HasSurveyOrder() const { return m_hasSurveyOrder; }
     void ClearSurveyOrder() { m_hasSurveyOrder = false; }
@@ -78,17 +78,11 @@ public:
     void SetZoneNumber(int zone);
     bool HasZoneNumber() const { return m_hasZoneNumber; }
     void ClearZoneNumber() { m_hasZoneNumber = false; }
-    CString GetSurveyHorizontalOrder() const
-    {
-        return m_extras != nullptr ? m_extras->surveyHorizontalOrder : CString();
-    }
+    CString GetSurveyHorizontalOrder() const { return m_extras.Get(&Extras::surveyHorizontalOrder); }
     void SetSurveyHorizontalOrder(const CString& order);
     bool HasSurveyHorizontalOrder() const { return m_hasSurveyHorizontalOrder; }
     void ClearSurveyHorizontalOrder() { m_hasSurveyHorizontalOrder = false; }
-    CString GetSurveyVerticalOrder() const
-    {
-        return m_extras != nullptr ? m_extras->surveyVerticalOrder : CString();
-    }
+    CString GetSurveyVerticalOrder() const { return m_extras.Get(&Extras::surveyVerticalOrder); }
     void SetSurveyVerticalOrder(const CString& order);
     bool HasSurveyVerticalOrder() const { return m_hasSurveyVerticalOrder; }
     void ClearSurveyVerticalOrder() { m_hasSurveyVerticalOrder = false; }
@@ -100,12 +94,12 @@ public:
     void SetGnssData(double latitude, double longitude, double height, double latitudeStdDev,
         double longitudeStdDev, double heightStdDev);
     int HasGnssData() const { return m_hasGnss ? 1 : 0; }
-    double GetLatitude() const { return m_extras != nullptr ? m_extras->latitude : 0.0; }
-    double GetLongitude() const { return m_extras != nullptr ? m_extras->longitude : 0.0; }
-    double GetHeight() const { return m_extras != nullptr ? m_extras->height : 0.0; }
-    double GetLatitudeStdDev() const { return m_extras != nullptr ? m_extras->latitudeStdDev : 0.0; }
-    double GetLongitudeStdDev() const { return m_extras != nullptr ? m_extras->longitudeStdDev : 0.0; }
-    double GetHeightStdDev() const { return m_extras != nullptr ? m_extras->heightStdDev : 0.0; }
+    double GetLatitude() const { return m_extras.Get(&Extras::latitude); }
+    double GetLongitude() const { return m_extras.Get(&Extras::longitude); }
+    double GetHeight() const { return m_extras.Get(&Extras::height); }
+    double GetLatitudeStdDev() const { return m_extras.Get(&Extras::latitudeStdDev); }
+    double GetLongitudeStdDev() const { return m_extras.Get(&Extras::longitudeStdDev); }
+    double GetHeightStdDev() const { return m_extras.Get(&Extras::heightStdDev); }
 
     int32_t GetHandle() const { return m_handle; }
     // Called by the point database that issues the handle; the point hands
@@ -180,8 +174,7 @@ public:
 
 private:
     // What few points carry: the survey orders (the stake order among
-    // them), the OID and the GNSS position. Kept apart, made on first use,
-    // so that the many points without them stay small.
+    // them), the OID and the GNSS position.
     struct Extras {
         CString oid;
         CString surveyOrder;
@@ -194,25 +187,6 @@ private:
         double longitudeStdDev = 0.0;
         double heightStdDev = 0.0;
     };
-    // Owns the extras; a copied point gets its own.
-    struct ExtrasHolder {
-        std::unique_ptr<Extras> extras;
-        ExtrasHolder() = default;
-        ExtrasHolder(const ExtrasHolder& other)
-            : extras(other.extras != nullptr ? std::make_unique<Extras>(*other.extras) : nullptr)
-        {
-        }
-        ExtrasHolder& operator=(const ExtrasHolder& other)
-        {
-            if (this != &other)
-                extras = other.extras != nullptr ? std::make_unique<Extras>(*other.extras) : nullptr;
-            return *this;
-        }
-        Extras* operator->() const { return extras.get(); }
-        bool operator==(std::nullptr_t) const { return extras == nullptr; }
-    };
-    Extras& MakeExtras();
-    void SetExtraText(CString Extras::*field, const CString& value);
 
     bool m_hasOid = false;
     bool m_hasSurveyOrder = false;
@@ -227,5 +201,5 @@ private:
     CString m_note;
     CPointDatabase* m_handleIssuer = nullptr;
     fcf_feature_rec* m_featureCode = nullptr;
-    ExtrasHolder m_extras;
+    RareFields<Extras> m_extras;
 };

@@ -10,30 +10,15 @@
 
 #include <cstdio>
 
-CCgPoint::Extras& CCgPoint::MakeExtras()
-{
-    if (m_extras == nullptr)
-        m_extras.extras = std::make_unique<Extras>();
-    return *m_extras.extras;
-}
-
-void CCgPoint::SetExtraText(CString Extras::*field, const CString& value)
-{
-    // The point table sets every text, most of them empty: an empty text
-    // reads back the same without the extras being made.
-    if (!value.IsEmpty() || m_extras != nullptr)
-        MakeExtras().*field = value;
-}
-
 void CCgPoint::SetOID(const CString& oid)
 {
-    SetExtraText(&Extras::oid, oid);
+    m_extras.Set(&Extras::oid, oid);
     m_hasOid = true;
 }
 
 void CCgPoint::SetSurveyOrder(const CString& order)
 {
-    SetExtraText(&Extras::surveyOrder, order);
+    m_extras.Set(&Extras::surveyOrder, order);
     m_hasSurveyOrder = true;
 }
 
@@ -52,13 +37,13 @@ void CCgPoint::SetZoneNumber(int zone)
 
 void CCgPoint::SetSurveyHorizontalOrder(const CString& order)
 {
-    SetExtraText(&Extras::surveyHorizontalOrder, order);
+    m_extras.Set(&Extras::surveyHorizontalOrder, order);
     m_hasSurveyHorizontalOrder = true;
 }
 
 void CCgPoint::SetSurveyVerticalOrder(const CString& order)
 {
-    SetExtraText(&Extras::surveyVerticalOrder, order);
+    m_extras.Set(&Extras::surveyVerticalOrder, order);
     m_hasSurveyVerticalOrder = true;
 }
 

@@ -119,25 +119,12 @@ CLandXmlPoint& CLandXmlPoint::operator=(const CLandXmlPoint& other)
     m_name.Empty();
     m_desc.Empty();
     m_code.Empty();
-    m_rare.reset();
+    m_rare.Reset();
     m_state = m_pointGeometry = m_dtmAttribute = m_role = 0;
     m_hasName = m_hasDesc = m_hasCode = m_hasState = m_hasPntRef = false;
     m_hasPointGeometry = m_hasDtmAttribute = m_hasTimeStamp = m_hasRole = false;
     CopyAttributesFrom(other);
     return *this;
-}
-
-CLandXmlPoint::RareTexts& CLandXmlPoint::Rare()
-{
-    if (m_rare == nullptr)
-        m_rare = std::make_unique<RareTexts>();
-    return *m_rare;
-}
-
-const CString& CLandXmlPoint::TimeStampText() const
-{
-    static const CString kNone;
-    return m_rare != nullptr ? m_rare->timeStamp : kNone;
 }
 
 void CLandXmlPoint::CopyAttributesFrom(const CLandXmlPoint& other)
@@ -199,10 +186,7 @@ void CLandXmlPoint::SetState(int state)
 
 void CLandXmlPoint::SetPntRef(CString pntRef)
 {
-    // An empty reference is present, and reads back the same without the
-    // room for the rare texts being made.
-    if (!pntRef.IsEmpty() || m_rare != nullptr)
-        Rare().pntRef = std::move(pntRef);
+    m_rare.Set(&RareTexts::pntRef, std::move(pntRef));
     m_hasPntRef = true;
     // The referenced point supplies the position from now on.
     ClearEasting();
@@ -226,7 +210,7 @@ void CLandXmlPoint::SetTimeStamp(CString timeStamp)
 {
     if (timeStamp.IsEmpty())
         return;
-    Rare().timeStamp = std::move(timeStamp);
+    m_rare.Set(&RareTexts::timeStamp, std::move(timeStamp));
     m_hasTimeStamp = true;
 }
 
@@ -336,7 +320,7 @@ void CLandXmlPoint::WriteXml(CLandXmlWriter& writer)
         writer.Write("\"");
     }
     if (HasPntRef())
-        WriteXmlAttribute("pntRef", m_rare != nullptr ? m_rare->pntRef : CString(), writer);
+        WriteXmlAttribute("pntRef", m_rare.Get(&RareTexts::pntRef), writer);
     if (HasPointGeometry()) {
         writer.Write(" pointGeometry=\"");
         WritePointGeometryType(m_pointGeometry, writer);

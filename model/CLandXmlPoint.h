@@ -9,8 +9,7 @@
 #pragma once
 
 #include "model/CCoordElement.h"
-
-#include <memory>
+#include "model/RareFields.h"
 
 struct cogo_point_rec;
 
@@ -61,7 +60,7 @@ public:
     virtual void ClearState() { m_hasState = false; }
     // Always present once set (an empty text too); clears every own
     // coordinate.
-    virtual CString GetPntRef() const { return m_rare != nullptr ? m_rare->pntRef : CString(); }
+    virtual CString GetPntRef() const { return m_rare.Get(&RareTexts::pntRef); }
     virtual void SetPntRef(CString pntRef);
     virtual bool HasPntRef() const { return m_hasPntRef; }
     virtual void ClearPntRef() { m_hasPntRef = false; }
@@ -74,7 +73,7 @@ public:
     virtual bool HasDTMAttribute() const { return m_hasDtmAttribute; }
     virtual void ClearDTMAttribute() { m_hasDtmAttribute = false; }
     // An empty time stamp is ignored.
-    virtual CString GetTimeStamp() const { return m_rare != nullptr ? m_rare->timeStamp : CString(); }
+    virtual CString GetTimeStamp() const { return m_rare.Get(&RareTexts::timeStamp); }
     virtual void SetTimeStamp(CString timeStamp);
     virtual bool HasTimeStamp() const { return m_hasTimeStamp; }
     virtual void ClearTimeStamp() { m_hasTimeStamp = false; }
@@ -105,7 +104,7 @@ protected:
     const CString& NameText() const { return m_name; }
     const CString& DescText() const { return m_desc; }
     const CString& CodeText() const { return m_code; }
-    const CString& TimeStampText() const;
+    const CString& TimeStampText() const { return m_rare.Get(&RareTexts::timeStamp); }
 
 private:
     void CopyAttributesFrom(const CLandXmlPoint& other);
@@ -113,14 +112,12 @@ private:
     CString m_name;
     CString m_desc;
     CString m_code;
-    // The texts few points carry, made on first use: a file can bring half
-    // a million points, and most have neither.
+    // The texts few points carry.
     struct RareTexts {
         CString timeStamp;
         CString pntRef;
     };
-    RareTexts& Rare();
-    std::unique_ptr<RareTexts> m_rare;
+    RareFields<RareTexts> m_rare;
     int m_state = 0;
     int m_pointGeometry = 0;
     int m_role = 0;
