@@ -450,7 +450,9 @@ private:
     bool m_lastRecordKnown = true;
     CString m_skippedFirst;
 
-    // The SDR33 export's own remembered values, restarted by each export.
+    // The SDR33 export's own remembered values, apart from the heights and
+    // GNSS values above: set at construction (the program keeps one raw
+    // file object) and carried from one export to the next.
     double m_sdrInstrumentHeight;
     double m_sdrTargetHeight;
     double m_sdrSigma[3];

@@ -1171,14 +1171,9 @@ int CRawFile::Process(int mode, const CString& outputPath, int option)
                     result = 0;
                 }
             } else if (mode == kModeSdr33) {
-                // Each export is a function of the raw file alone: nothing
-                // remembered from an earlier export carries into it.
+                // The heading restarts; the heights and GNSS values the
+                // export remembers carry on from the last export of the run.
                 m_sdrHeaderWritten = false;
-                m_sdrInstrumentHeight = cogo_no_value;
-                m_sdrTargetHeight = cogo_no_value;
-                m_sdrSigma[0] = m_sdrSigma[1] = m_sdrSigma[2] = 0.0;
-                m_sdrQualityClass = 0;
-                m_sdrGnssMode = 0;
                 if (!CreateOutput(outputPath))
                     result = 0;
             }

@@ -1,14 +1,14 @@
 // The SDR33 export: each raw record gives at most one fixed-width record of
 // the SDR33 field-book format, with the two heading records first.
 //
-// Every field has its fixed width: a text longer than its field is cut to
-// it and a value that is not set is written as the field's blanks, so that
-// no record's layout ever shifts. Angles are written in decimal degrees
-// (angle unit 1 in the heading) whatever the project's angle unit.
+// Fields have their printf widths: a text longer than its field is written
+// whole (cutting IDs would merge distinct points in the receiving file) and
+// a value that is not set is written as it stands, the no-value mark.
+// Angles are written in decimal degrees (angle unit 1 in the heading)
+// whatever the project's angle unit.
 #include "records/CRawFile.h"
 
 #include "foundation/UnitsSettings.h"
-#include "foundation/cogo_values.h"
 #include "measure/CSetupManager.h"
 #include "platform/base/DateTime.h"
 #include "shell/KestrelwickApp.h"
@@ -20,35 +20,20 @@
 
 namespace {
 
-constexpr int kFieldWidth = 16;
-
-// A text in a 16-character field, cut to it: right-aligned ("%16s") or
-// left-aligned ("%-16s").
+// A text in a 16-character field, right-aligned ("%16s") or left-aligned
+// ("%-16s"); a longer text makes the line longer.
 CString TextField(const CString& text, bool left)
 {
-    CString cut = text.GetLength() > kFieldWidth ? text.Left(kFieldWidth) : text;
     CString field;
-    field.Format(left ? "%-16s" : "%16s", cut.c_str());
+    field.Format(left ? "%-16s" : "%16s", text.c_str());
     return field;
 }
 
-// A number in a 16-character field by `format`; blanks when not set.
+// A number by its field's format.
 CString NumberField(double value, const char* format)
 {
     CString field;
-    if (!cogo_is_valid(value))
-        return CString(' ', kFieldWidth);
     field.Format(format, value);
-    return field;
-}
-
-// A one-digit field; a blank for a value that has no single digit.
-CString DigitField(int value)
-{
-    CString field;
-    if (value < 0 || value > 9)
-        return CString(' ', 1);
-    field.Format("%1d", value);
     return field;
 }
 
@@ -193,9 +178,8 @@ int CRawFile::ExportSdr33(char* record)
                 line.Format("08NM%s%s%s\n", TextField(a, false).c_str(), coordinates.c_str(),
                     TextField(description, true).c_str());
             else
-                line.Format("18RK%s%s%s%s%s\n", TextField(a, false).c_str(), coordinates.c_str(),
-                    TextField(description, true).c_str(), DigitField(m_sdrQualityClass).c_str(),
-                    DigitField(m_sdrGnssMode).c_str());
+                line.Format("18RK%s%s%s%1d%1d\n", TextField(a, false).c_str(), coordinates.c_str(),
+                    TextField(description, true).c_str(), m_sdrQualityClass, m_sdrGnssMode);
         }
     } else if (type == "MO") {
         if (GetDoubleField(record, 3, "SF", x, 1))

@@ -7,16 +7,19 @@
 
 namespace {
 
-// Fixed-width fields built the plain way, to compare with.
+// Fields of 16 built the plain way, to compare with: a longer text stays
+// whole.
 std::string Right(const std::string& text)
 {
-    return std::string(16 - std::min<size_t>(16, text.size()), ' ') + text.substr(0, 16);
+    return std::string(16 - std::min<size_t>(16, text.size()), ' ') + text;
 }
 std::string Left(const std::string& text)
 {
-    return text.substr(0, 16) + std::string(16 - std::min<size_t>(16, text.size()), ' ');
+    return text + std::string(16 - std::min<size_t>(16, text.size()), ' ');
 }
 const std::string kBlank(16, ' ');
+// The no-value mark as "%16.4f" writes it.
+const std::string kNoValue = "-99999999.0000";
 
 const std::string kHeader0 = "00NMSDR33  V04-04.00    14-Nov-23 22:13 111111";
 const std::string kHeader10 = "10NMFIELDDAY        021111";
@@ -74,7 +77,8 @@ TEST_F(Sdr33, RecordsOfEveryExportedType)
         kHeader10,
         "13NMStart, of day",
         "06NM" + Right("1.0000000000"),
-        "02NM" + Right("1") + Left("1000.0000") + Left("1000.0000") + Left("100.0000") + kBlank + Left("CP"),
+        "02NM" + Right("1") + Left("1000.0000") + Left("1000.0000") + Left("100.0000") + Right(kNoValue)
+            + Left("CP"),
         "03NM" + Right("2.0000"),
         "02NM" + Right("1") + Left("1000.0000") + Left("1000.0000") + Left("100.0000") + Right("1.5000")
             + Left("CP"),
@@ -86,9 +90,9 @@ TEST_F(Sdr33, RecordsOfEveryExportedType)
         "09SO" + Right("1") + kBlank + Right("5.0000") + Right("90.0000000") + Right("30.0000000") + kBlank,
         "09MC" + Right("1") + Right("12") + Right("20.0000") + Right("90.0000000") + Right("270.0000000")
             + Left("WEST"),
-        "08NM" + Right("A_VERY_LONG_POIN") + Left("1.0000") + Left("2.0000") + Left("3.0000")
-            + Left("A DESCRIPTION LO"),
-        "08NM" + Right("12") + Left("1000.0000") + Left("980.0000") + kBlank + Left("WEST"),
+        "08NMA_VERY_LONG_POINT_ID_123" + Left("1.0000") + Left("2.0000") + Left("3.0000")
+            + "A DESCRIPTION LONGER THAN SIXTEEN",
+        "08NM" + Right("12") + Left("1000.0000") + Left("980.0000") + Left(kNoValue) + Left("WEST"),
         "57RK" + Right("2.0000"),
         "18RK" + Right("400") + Left("5200.1234") + Left("1100.5678") + Left("102.2500") + Left("GPS") + "00",
         "18RK" + Right("401") + Left("5200.0000") + Left("1100.0000") + Left("102.0000") + kBlank + "16",
@@ -129,17 +133,46 @@ TEST_F(Sdr33, GnssQualityClassFromThePrecisionOfTheLastEpoch)
     }
 }
 
-TEST_F(Sdr33, NothingRememberedCarriesIntoTheNextExport)
+TEST_F(Sdr33, TheHeightsAndGnssValuesCarryIntoTheNextExportOfTheRun)
 {
+    const std::vector<std::string> later
+        = { "OC,OP1,N 1000.0000,E 1000.0000,EL100.0000,--CP", "GS,PN400,N 1.0000,E 2.0000,EL3.0000,--" };
+    // Before any LS or EP record since the program started.
+    std::vector<std::string> lines = Export(later);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[2],
+        "02NM" + Right("1") + Left("1000.0000") + Left("1000.0000") + Left("100.0000") + Right(kNoValue)
+            + Left("CP"));
+    EXPECT_EQ(lines[3].substr(lines[3].size() - 2), "00");
+
     Export({ "LS,HI1.500,HR2.000",
         "EP,TM12:00:00.0000,LA48.00000000000,LN11.00000000000,HT500.0000,RH0.0120,"
         "RV0.0160,DH0.8,DV1.2,GM4,CL1" });
-    std::vector<std::string> lines = Export(
-        { "OC,OP1,N 1000.0000,E 1000.0000,EL100.0000,--CP", "GS,PN400,N 1.0000,E 2.0000,EL3.0000,--" });
+    lines = Export(later);
     ASSERT_EQ(lines.size(), 4u);
+    // The heading is written again; HI 1.5, class 1 and mode 6 carry over.
+    EXPECT_EQ(lines[0], kHeader0);
     EXPECT_EQ(lines[2],
-        "02NM" + Right("1") + Left("1000.0000") + Left("1000.0000") + Left("100.0000") + kBlank + Left("CP"));
-    EXPECT_EQ(lines[3].substr(lines[3].size() - 2), "00");
+        "02NM" + Right("1") + Left("1000.0000") + Left("1000.0000") + Left("100.0000") + Right("1.5000")
+            + Left("CP"));
+    EXPECT_EQ(lines[3].substr(lines[3].size() - 2), "16");
+}
+
+TEST_F(Sdr33, LongTextsKeepDistinctPointsApart)
+{
+    // Cut to 16 characters both IDs would name one point in the receiving
+    // file.
+    std::vector<std::string> lines = Export({
+        "SP,PNPROPERTY_CORNER_17A,N 1.0000,E 2.0000,EL3.0000,--",
+        "SP,PNPROPERTY_CORNER_17B,N 4.0000,E 5.0000,EL6.0000,--",
+        "SS,OP1,FPPROPERTY_CORNER_17C,AR90.00000,ZE90.00000,SD10.0000,--",
+    });
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[2].substr(0, 23), "08NMPROPERTY_CORNER_17A");
+    EXPECT_EQ(lines[3].substr(0, 23), "08NMPROPERTY_CORNER_17B");
+    EXPECT_EQ(lines[4],
+        "09F1" + Right("1") + "PROPERTY_CORNER_17C" + Right("10.0000") + Right("90.0000000")
+            + Right("90.0000000") + kBlank);
 }
 
 TEST_F(Sdr33, FeetProjectsSayFeetInTheHeading)
