@@ -235,7 +235,8 @@ public:
 
     // Angle text of an angle in decimal degrees: packed DDD.MMSSs in degree
     // projects (precision -1 means 1 decimal of seconds), "%.5f" gons,
-    // "%.6f" radians, empty for other units or an unset angle.
+    // "%.6f" radians, empty for other units. An unset angle is the no-value
+    // mark with the same decimals ("-99999999.00000" in degrees).
     static CString FormatAngleText(double angle, int precision);
     // Empties a description equal to the text of "No Desc".
     static void ClearNoDescription(cogo_point_rec* point);
@@ -320,7 +321,8 @@ public:
     static int GetDoubleField(char* record, int position, const char* key, double& destination, int stripKey);
     static int GetIntField(char* record, int position, const char* key, int& destination, int stripKey);
     // An angle value of a record in decimal degrees (by the project's angle
-    // unit: packed DDD.MMSS, gons or radians).
+    // unit: packed DDD.MMSS, gons or radians); the no-value mark stays as
+    // it is.
     static double AngleToDegrees(double value);
 
     void StoreRecordPoint(cogo_point_rec* point, int observed, int adjusted, int role);

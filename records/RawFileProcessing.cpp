@@ -379,6 +379,9 @@ double CRawFile::AngleToDegrees(double value)
     CKestrelwickApp* app = GetApp();
     if (app == nullptr)
         return 0.0;
+    // The no-value mark stays unset in every unit.
+    if (!cogo_is_valid(value))
+        return value;
     CUnitsSettings* units = app->GetUnitsSettings();
     switch (CUnitsSettings::GetBaseAngleUnit(units->GetAngleUnit(0))) {
     case CUnitsSettings::kUnitDegMinSec: {

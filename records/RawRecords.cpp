@@ -63,21 +63,30 @@ cogo_point_rec CopyOrEmpty(const cogo_point_rec* point)
 CString CRawFile::FormatAngleText(double angle, int precision)
 {
     CKestrelwickApp* app = GetApp();
-    if (app == nullptr || !cogo_is_valid(angle))
+    if (app == nullptr)
         return CString();
     CUnitsSettings* units = app->GetUnitsSettings();
+    // An unset angle is written as the no-value mark, like every other
+    // unset number of the file, with the decimals of the unit's form.
+    const bool set = cogo_is_valid(angle) != 0;
     CString text;
     switch (CUnitsSettings::GetBaseAngleUnit(units->GetAngleUnit(0))) {
     case CUnitsSettings::kUnitDegMinSec:
+        if (!set) {
+            text.Format("%.*f", 4 + (precision < 0 ? 1 : precision), cogo_no_value);
+            return text;
+        }
         return units->FormatAngle(angle, 0, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitPackedDms,
             precision < 0 ? 1 : precision);
     case CUnitsSettings::kUnitGons:
-        text.Format(
-            "%.5f", units->ConvertAngle(angle, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitGons));
+        text.Format("%.5f",
+            set ? units->ConvertAngle(angle, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitGons)
+                : cogo_no_value);
         return text;
     case CUnitsSettings::kUnitRadians:
-        text.Format(
-            "%.6f", units->ConvertAngle(angle, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitRadians));
+        text.Format("%.6f",
+            set ? units->ConvertAngle(angle, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitRadians)
+                : cogo_no_value);
         return text;
     default:
         return CString();

@@ -9,6 +9,7 @@
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2Setup.h"
 
+#include <cstdlib>
 #include <deque>
 
 namespace {
@@ -51,11 +52,18 @@ TEST_F(RawRecords, AngleTextsFollowTheProjectsAngleUnit)
         { CUnitsSettings::kUnitDegMin, -0.5, "-0.30000" },
         { CUnitsSettings::kUnitGons, 90.0, "100.00000" },
         { CUnitsSettings::kUnitRadians, 180.0, "3.141593" },
-        { CUnitsSettings::kUnitDegMinSec, cogo_no_value, "" },
+        // An unset angle is the no-value mark in the unit's decimals, and
+        // reads back unset.
+        { CUnitsSettings::kUnitDegMinSec, cogo_no_value, "-99999999.00000" },
+        { CUnitsSettings::kUnitGons, cogo_no_value, "-99999999.00000" },
+        { CUnitsSettings::kUnitRadians, cogo_no_value, "-99999999.000000" },
     };
     for (const Case& c : cases) {
         units->SetAngleUnit(c.unit, 0);
         EXPECT_STREQ(CRawFile::FormatAngleText(c.degrees, -1), c.text) << c.degrees;
+        if (c.degrees == cogo_no_value) {
+            EXPECT_EQ(CRawFile::AngleToDegrees(std::atof(c.text)), cogo_no_value) << c.unit;
+        }
     }
 }
 
@@ -185,6 +193,7 @@ TEST_F(RawRecords, ObservationRecordsOfEveryKind)
     cogo_point_rec foresight = Point("3", 0, 0, 0, "FS");
     raw->WriteResectionShot("20", Obs(10.25, 90.0, 33.3333, 0.0));
     raw->WriteResectionShot("21", Obs(10.25, 90.0, cogo_no_value, 0.0));
+    raw->WriteResectionShot("22", Obs(10.25, cogo_no_value, 33.3333, 0.0));
     raw->WriteSetBacksightShot(&station, &backsight, Obs(0.0, 90.5, 50.0, 1.7));
     raw->WriteSetBacksightShot(&station, nullptr, Obs(0.0, 90.5, cogo_no_value, 1.7));
     raw->WriteSetForesightShot(&station, &foresight, Obs(180.0, 269.5, 50.5, 1.7));
@@ -195,6 +204,7 @@ TEST_F(RawRecords, ObservationRecordsOfEveryKind)
         (Lines_t {
             "RS,PN20,CR10.15000,ZE90.00000,SD33.3333",
             "RS,PN21,CR10.15000",
+            "RS,PN22,CR10.15000,ZE-99999999.00000,SD33.3333",
             "RB,OP1,BP2,AR0.00000,ZE90.30000,SD50.0000,HR1.700,--BS",
             "RB,OP1,BP0,AR0.00000,ZE90.30000,SD,HR1.700,--",
             "RF,OP1,FP3,AR180.00000,ZE269.30000,SD50.5000,HR1.700,--FS",
