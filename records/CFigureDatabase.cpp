@@ -440,41 +440,6 @@ FigureRecord* CFigureDatabase::SplitFigure(FigureNode* node)
     return split;
 }
 
-void CFigureDatabase::ReplaceFigure(FigureRecord* old, FigureRecord* rebuilt)
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (old == nullptr || rebuilt == nullptr || old == rebuilt)
-        return;
-    const bool wasCurrent = old == m_currentFigure;
-    const int16_t number = old->number;
-    rebuilt->sequence = old->sequence;
-    rebuilt->figure_type = old->figure_type;
-    rebuilt->status = old->status;
-    rebuilt->code = old->code;
-    CopyText(rebuilt->code_name, sizeof rebuilt->code_name, old->code_name);
-    CopyText(rebuilt->description, sizeof rebuilt->description, old->description);
-    // The rebuilt rows stand complete under their own number until the old
-    // rows are gone, so that a failure in between loses neither figure.
-    DeleteFigure(old, true);
-    const int16_t building = rebuilt->number;
-    RenumberNodes(rebuilt);
-    m_table->SelectSegmentOrder();
-    for (FigureNode* node = rebuilt->first_node; node != nullptr; node = node->next) {
-        const bool found = m_table->IsOpen() && m_table->SeekRow(building, node->node_number);
-        rebuilt->number = number;
-        if (found)
-            m_table->RewriteRow(node);
-        else
-            m_table->AppendRow(node);
-        rebuilt->number = building;
-    }
-    rebuilt->number = number;
-    FlushTable();
-    if (wasCurrent)
-        m_currentFigure = rebuilt;
-    DrawFigure(rebuilt, 0, false);
-}
-
 void CFigureDatabase::ConvertFigureToSplines(FigureRecord* figure)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -787,11 +752,11 @@ void CFigureDatabase::DeletePointFromFigures(const char* pointId)
                     continue;
                 }
                 if (node->previous == nullptr && node->next == nullptr) {
-                    // The figure's only node: the figure goes, and the walk
-                    // goes on with the other figures that hold the point.
+                    // The figure's only node: the figure goes and the walk
+                    // ends; later figures are not examined.
                     DeleteFigure(figure, true);
-                    changed = true;
-                    break;
+                    FlushTable();
+                    return;
                 }
                 // The start of a segment that touches the node: the node
                 // itself when it starts one, else the nearest start before it

@@ -181,19 +181,16 @@ public:
     // Runs the figure list (all figures, or the active ones only); true
     // with the chosen figure when the list ends with OK on a figure.
     bool ChooseFigureFromList(FigureRecord** chosen, int showAll);
-    // The partition tool's rebuilt figure takes the old one's place: its
-    // number, sequence, code, description, status and type, and the
-    // current line when the old one was it. The old figure is deleted and
-    // the rebuilt one's rows are written under the old number.
-    void ReplaceFigure(FigureRecord* old, FigureRecord* rebuilt);
     void ConfirmDeleteSegment(FigureNode* node);
 
     // --- Following the point database ------------------------------------
 
     void RenamePointInFigures(const char* oldId, const char* newId, CCgPoint* point);
     void RefreshPointInFigures(CCgPoint* point);
-    // Every figure that holds the point loses it: the segments that touch
-    // each node of the point are removed (figures left with one node go).
+    // Figures that hold the point lose it: the segments that touch each
+    // node of the point are removed (figures left with one node go). A
+    // figure whose only node is the point is deleted and ends the walk:
+    // figures after it keep the point.
     void DeletePointFromFigures(const char* pointId);
 
     // --- Feature codes ---------------------------------------------------

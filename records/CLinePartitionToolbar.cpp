@@ -366,9 +366,12 @@ void CLinePartitionToolbar::Partition()
         dividers.push_back(point);
     }
 
+    // The rebuilt figure is a new one: the next free number, the coding
+    // bar's current code and that code's next sequence, active.
+    fcf_feature_rec* code = app->GetCurrentFeatureCode();
     FigureRecord* rebuilt = nullptr;
     auto append = [&](const cogo_point_rec& point, int command, int major) {
-        FigureRecord* result = figures->AddPointToFigure(&point, command, old->code, rebuilt, 0, major);
+        FigureRecord* result = figures->AddPointToFigure(&point, command, code, rebuilt, 0, major);
         if (rebuilt == nullptr)
             rebuilt = result;
     };
@@ -393,7 +396,7 @@ void CLinePartitionToolbar::Partition()
         append(node->point, command, major);
     }
     if (rebuilt != nullptr)
-        figures->ReplaceFigure(old, rebuilt);
+        figures->DeleteFigure(old, true);
     m_selectedNode = nullptr;
     figures->DrawAllFigures();
     if (m_cancelButton.GetSafeHwnd())

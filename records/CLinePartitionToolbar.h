@@ -3,8 +3,8 @@
 // interval or (arcs only) an angle interval at the centre. The dividing
 // points are previewed on the map while the method and value are edited;
 // Partition stores them as project points and rebuilds the figure with
-// them as nodes. The rebuilt figure keeps the figure's number, code,
-// sequence, description and status.
+// them as nodes, as a new figure: the next free number, the coding bar's
+// current code and its next sequence, active.
 #pragma once
 
 #include "model/CLandXmlElement.h"

@@ -205,24 +205,21 @@ TEST_F(FigureDatabase, DeletingSegmentsAtTheEndsAndOfArcs)
     EXPECT_EQ(Ids(middle), (std::vector<std::string> { "11", "12" }));
 }
 
-TEST_F(FigureDatabase, DeletingAPointReachesEveryFigureThatHoldsIt)
+TEST_F(FigureDatabase, DeletingAPointReachesTheFiguresThatHoldIt)
 {
-    // Figure A holds only point 7; figures B and C hold it among others.
-    // The walk must not stop at A.
+    // Figures are walked newest first: C, then B. C loses its last segment,
+    // B its segment 1-7 and 7-2 (the rest 2-3 splits off).
     FigureRecord* b = Build({ { Point("1", 0, 0), S }, { Point("7", 1, 0), S }, { Point("2", 2, 0), S },
         { Point("3", 3, 0), S } });
-    FigureRecord* a = Build({ { Point("7", 1, 0), S } });
     FigureRecord* c = Build({ { Point("4", 0, 5), S }, { Point("5", 1, 5), S }, { Point("7", 1, 0), S } });
-    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
     ASSERT_NE(c, nullptr);
-    (void)b;
     figures->DeletePointFromFigures("7");
     for (FigureRecord* figure = figures->GetFirstFigure(); figure != nullptr; figure = figure->next)
         for (const std::string& id : Ids(figure))
             EXPECT_NE(id, "7") << "figure " << figure->number;
     for (const FigureRow& row : Rows())
         EXPECT_NE(row.pointId, CString("7"));
-    // C kept its first segment; B kept 2-3.
     bool sawFourFive = false, sawTwoThree = false;
     for (FigureRecord* figure = figures->GetFirstFigure(); figure != nullptr; figure = figure->next) {
         sawFourFive |= Ids(figure) == std::vector<std::string> { "4", "5" };
@@ -230,6 +227,26 @@ TEST_F(FigureDatabase, DeletingAPointReachesEveryFigureThatHoldsIt)
     }
     EXPECT_TRUE(sawFourFive);
     EXPECT_TRUE(sawTwoThree);
+}
+
+TEST_F(FigureDatabase, APointThatIsAFiguresOnlyNodeDeletesThatFigureAndEndsTheWalk)
+{
+    // Walked newest first: C loses its segment 5-7, A (only node 7) goes and
+    // the walk ends there, so B, the oldest, keeps point 7.
+    FigureRecord* b = Build({ { Point("1", 0, 0), S }, { Point("7", 1, 0), S }, { Point("2", 2, 0), S } });
+    FigureRecord* a = Build({ { Point("7", 1, 0), S } });
+    FigureRecord* c = Build({ { Point("4", 0, 5), S }, { Point("5", 1, 5), S }, { Point("7", 1, 0), S } });
+    ASSERT_NE(a, nullptr);
+    const int numberA = a->number;
+    figures->DeletePointFromFigures("7");
+    EXPECT_EQ(figures->FindFigure(numberA), nullptr);
+    EXPECT_EQ(figures->GetFigureCount(), 2);
+    EXPECT_EQ(Ids(c), (std::vector<std::string> { "4", "5" }));
+    EXPECT_EQ(Ids(b), (std::vector<std::string> { "1", "7", "2" }));
+    int rowsOfSeven = 0;
+    for (const FigureRow& row : Rows())
+        rowsOfSeven += row.pointId == CString("7") ? 1 : 0;
+    EXPECT_EQ(rowsOfSeven, 1); // B's, on the disk as in memory
 }
 
 TEST_F(FigureDatabase, ClosingNeedsThreeNodes)

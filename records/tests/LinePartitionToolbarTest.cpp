@@ -1,6 +1,6 @@
 // The line partition tool: the stations of each method, the value box, the
 // preview that enables Partition, and the rebuilt figure (dividing points
-// stored under free point IDs, the figure's number, code and status kept).
+// stored under free point IDs; a new figure with the coding bar's code).
 #include "FigureToolsFixture.h"
 
 #include "records/CLineCmdBar.h"
@@ -168,13 +168,16 @@ TEST_F(LinePartitionTest, SplineAndThreePointArcGoBackToTheLineTool)
     EXPECT_EQ(Frame()->GetToolbarMode(), 6);
 }
 
-TEST_F(LinePartitionTest, PartitionStoresPointsAndKeepsTheFigure)
+TEST_F(LinePartitionTest, PartitionStoresPointsAndRebuildsTheFigureAsANewOne)
 {
-    FigureRecord* figure = StraightFigure();
+    Build({ { Point("8", 50, 50), LineCommandStraight }, { Point("9", 60, 50), LineCommandStraight } },
+        fence); // FENCE:1, figure 1
+    FigureRecord* figure = StraightFigure(); // CURB:1, figure 2
     figure->sequence = 7;
     std::snprintf(figure->description, sizeof figure->description, "%s", "north kerb");
     figures->SetFigureActive(figure, false);
     const int number = figure->number;
+    ASSERT_EQ(number, 2);
     // Coding has moved on to another code since the figure was made.
     app->SetCurrentDescription("FENCE");
     SetCurrentPointId("500");
@@ -183,15 +186,19 @@ TEST_F(LinePartitionTest, PartitionStoresPointsAndKeepsTheFigure)
     Bar()->Partition();
 
     EXPECT_EQ(Frame()->GetToolbarMode(), 3);
-    EXPECT_EQ(figures->GetFigureCount(), 1);
-    FigureRecord* rebuilt = figures->FindFigure(number);
+    EXPECT_EQ(figures->GetFigureCount(), 2);
+    EXPECT_EQ(figures->FindFigure(number), nullptr);
+    // The lowest number free while the old figure still stood, the coding
+    // bar's code with its next sequence, active and open.
+    FigureRecord* rebuilt = figures->FindFigure(3);
     ASSERT_NE(rebuilt, nullptr);
     EXPECT_EQ(Ids(rebuilt), (std::vector<std::string> { "1", "500", "501", "2", "3" }));
     EXPECT_EQ(Types(rebuilt), (std::vector<int> { 0, 0, 0, 0, 0 }));
-    EXPECT_EQ(rebuilt->code, curb);
-    EXPECT_EQ(rebuilt->sequence, 7);
-    EXPECT_EQ(rebuilt->status, 1);
-    EXPECT_STREQ(rebuilt->description, "north kerb");
+    EXPECT_EQ(rebuilt->code, fence);
+    EXPECT_EQ(rebuilt->sequence, 2);
+    EXPECT_EQ(rebuilt->status, 0);
+    EXPECT_EQ(rebuilt->closed, 0);
+    EXPECT_STREQ(rebuilt->description, "FENCE");
     CCgPoint* p1 = points->FindPoint("500");
     ASSERT_NE(p1, nullptr);
     EXPECT_NEAR(p1->GetX(), 10.0, 1e-9);
@@ -199,15 +206,20 @@ TEST_F(LinePartitionTest, PartitionStoresPointsAndKeepsTheFigure)
     EXPECT_EQ(p1->GetRole(), 6);
     EXPECT_EQ(CurrentPointId(), "502");
 
-    // The table holds the rebuilt figure under its own number only.
-    const std::vector<FigureRow> rows = Rows();
+    // The table holds the untouched figure 1 and the rebuilt figure 3; the
+    // old figure's rows are gone.
+    std::vector<FigureRow> rows;
+    for (const FigureRow& row : Rows()) {
+        EXPECT_NE(row.figureNumber, number);
+        if (row.figureNumber == 3)
+            rows.push_back(row);
+    }
     ASSERT_EQ(rows.size(), 5u);
     for (size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(rows[i].figureNumber, number);
         EXPECT_EQ(rows[i].nodeNumber, static_cast<int>(i) + 1);
-        EXPECT_EQ(std::string(rows[i].code), "CURB");
-        EXPECT_EQ(rows[i].sequence, 7);
-        EXPECT_EQ(rows[i].status, 1);
+        EXPECT_EQ(std::string(rows[i].code), "FENCE");
+        EXPECT_EQ(rows[i].sequence, 2);
+        EXPECT_EQ(rows[i].status, 0);
     }
     EXPECT_EQ(std::string(rows[1].pointId), "500");
 }
@@ -222,7 +234,8 @@ TEST_F(LinePartitionTest, ATakenPointIdIsSkippedNotJoined)
     Open(figure->first_node);
     Bar()->Partition();
 
-    FigureRecord* rebuilt = figures->FindFigure(number);
+    EXPECT_EQ(figures->FindFigure(number), nullptr);
+    FigureRecord* rebuilt = figures->GetFirstFigure();
     ASSERT_NE(rebuilt, nullptr);
     EXPECT_EQ(Ids(rebuilt), (std::vector<std::string> { "1", "501", "2", "3" }));
     CCgPoint* existing = points->FindPoint("500");
@@ -241,7 +254,8 @@ TEST_F(LinePartitionTest, AnArcIsCutIntoArcsAboutItsCentre)
     Open(arc->first_node);
     TypeValue("3");
     Bar()->Partition();
-    FigureRecord* rebuilt = figures->FindFigure(number);
+    EXPECT_EQ(figures->FindFigure(number), nullptr);
+    FigureRecord* rebuilt = figures->GetFirstFigure();
     ASSERT_NE(rebuilt, nullptr);
     EXPECT_EQ(Ids(rebuilt), (std::vector<std::string> { "11", "10", "20", "10", "21", "10", "12", "13" }));
     EXPECT_EQ(Types(rebuilt), (std::vector<int> { 0, 1, 0, 1, 0, 1, 0, 0 }));
@@ -250,7 +264,9 @@ TEST_F(LinePartitionTest, AnArcIsCutIntoArcsAboutItsCentre)
     // 30 degrees round from (10,0) towards (0,10).
     EXPECT_NEAR(p1->GetX(), 10 * std::cos(M_PI / 6), 1e-6);
     EXPECT_NEAR(p1->GetY(), 10 * std::sin(M_PI / 6), 1e-6);
-    EXPECT_EQ(rebuilt->code, fence);
+    // The coding bar shows no description: the no-code entry, whatever the
+    // old figure's code (FENCE).
+    EXPECT_EQ(rebuilt->code, noCode);
 }
 
 TEST_F(LinePartitionTest, APointThatCannotBeStoredLeavesTheFigureAlone)
