@@ -149,6 +149,9 @@ public:
 
     // Writes the shapefiles of every point feature, of all points and of
     // all figures, then reports. Returns the number of shapefiles written.
+    // A point no longer stored leaves a feature's attribute table (deleted
+    // and packed) and its shapefile; in the all-points shapefile it keeps
+    // its place with an empty shape.
     int ExportShapefiles();
     // The pieces the arc at this node is cut into at `step` degrees; 0 when
     // the node is not an arc node (or has no previous or next node).

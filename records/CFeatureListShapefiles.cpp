@@ -259,7 +259,14 @@ int CFeatureList::ExportFeature(FeatureDef& feature, bool pseudo)
             projectTable->CloseIndex();
         else
             table.select();
+        bool toPack = false;
         for (int rc = table.top(); rc == r4success && !table.eof(); rc = table.skip()) {
+            // A user feature's deleted record goes with the pack below, so
+            // it gets no shape either.
+            if (!pseudo && table.deleted()) {
+                toPack = true;
+                continue;
+            }
             CString id = FieldText(name.str(), 0);
             id.Trim(' ');
             cogo_point_rec point {};
@@ -268,9 +275,16 @@ int CFeatureList::ExportFeature(FeatureDef& feature, bool pseudo)
                 && cogo_is_valid(point.east) && cogo_is_valid(point.north)) {
                 double x = point.east, y = point.north, z = Elevation(point.elevation), m = 0.0;
                 shape = SHPCreateObject(SHPT_POINTZ, -1, 0, nullptr, nullptr, 1, &x, &y, &z, &m);
+            } else if (!pseudo) {
+                // A point no longer stored leaves the feature: its record
+                // is deleted and packed away, and it gets no shape.
+                if (table.deleteRec() < 0)
+                    sound = false;
+                toPack = true;
+                continue;
             } else {
-                // A point no longer stored keeps its place with an empty
-                // shape; its attribute record stays the user's.
+                // The point table keeps its record: an empty shape holds
+                // its place.
                 shape = SHPCreateSimpleObject(SHPT_NULL, 0, nullptr, nullptr, nullptr);
             }
             if (shape == nullptr || SHPWriteObject(files.handle, -1, shape) < 0)
@@ -280,6 +294,8 @@ int CFeatureList::ExportFeature(FeatureDef& feature, bool pseudo)
         }
         if (projectTable != nullptr)
             projectTable->RestoreIndex(1);
+        if (toPack && table.pack() < 0)
+            sound = false;
     } else {
         std::lock_guard<std::recursive_mutex> lock(figureDb->GetLock());
         for (FigureRecord* figure = figureDb->GetFirstFigure(); figure != nullptr; figure = figure->next) {

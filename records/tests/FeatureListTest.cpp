@@ -227,39 +227,38 @@ TEST_F(FeatureListFixture, ShapefileExportOpensInGdalWithGeometryAndAttributes)
 
     CFeatureList list;
     ASSERT_EQ(list.Parse(Fixture("trees.fea").c_str()), 1);
-    list.EditPointAttributes(0, "1", "");
-    list.SetSelectedFeature(0);
-    list.StorePointAttributes("1");
     list.EditPointAttributes(0, "99", ""); // a point the database does not hold
     list.SetSelectedFeature(0);
     list.StorePointAttributes("99");
+    list.EditPointAttributes(0, "1", "");
+    list.SetSelectedFeature(0);
+    list.StorePointAttributes("1");
 
     boxes.boxes.clear();
     list.ExportShapefiles();
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_EQ(boxes.boxes[0].text, "Shapefile export complete.");
 
-    // The tree shapefile: point 1, then an empty shape for 99; both
-    // attribute records stay.
+    // Point 99 is gone: it leaves the tree table (deleted and packed) and
+    // the tree shapefile, whose one shape is point 1, the table's one
+    // record.
     SHPHandle trees = SHPOpen(PathOf("TREES").c_str(), "rb");
     ASSERT_NE(trees, nullptr);
     int count = 0, type = 0;
     double minimum[4], maximum[4];
     SHPGetInfo(trees, &count, &type, minimum, maximum);
     EXPECT_EQ(type, SHPT_POINTZ);
-    EXPECT_EQ(count, 2);
+    EXPECT_EQ(count, 1);
     SHPObject* first = SHPReadObject(trees, 0);
     EXPECT_DOUBLE_EQ(first->padfX[0], 1000.0);
     EXPECT_DOUBLE_EQ(first->padfY[0], 2000.0);
     EXPECT_DOUBLE_EQ(first->padfZ[0], 50.0);
     SHPDestroyObject(first);
-    SHPObject* second = SHPReadObject(trees, 1);
-    EXPECT_EQ(second->nSHPType, SHPT_NULL);
-    SHPDestroyObject(second);
     SHPClose(trees);
-    Data4 treeTable(app->GetDbfContext()->GetCode4(), PathOf("TREES.dbf").c_str());
-    EXPECT_EQ(treeTable.recCount(), 2);
-    treeTable.close();
+    std::string names = RunCommand("/usr/bin/python3 -c \"import dbf; t = dbf.Table('" + PathOf("TREES.dbf")
+        + "'); t.open(); print(len(t), [r.name.strip() for r in t], sum(dbf.is_deleted(r) for r in t))\" "
+          "2>&1");
+    EXPECT_EQ(names, "1 ['1'] 0\n");
 
     // The figures: one PolyLineZ through 1, 2, the arc's 14 inner points
     // (a quarter circle about (1100, 2100) from due west to due north, in
