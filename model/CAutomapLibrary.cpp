@@ -20,8 +20,13 @@ namespace {
 constexpr uint32_t kTypeAutomapEntry = 64;
 // Lines are read in pieces of this size and joined again.
 constexpr int kLineBufferSize = 500;
-// The point size of a code whose line gives none.
-constexpr float kDefaultPointSize = 0.2f;
+// The point size of a code whose line gives none: smaller on the desktop's
+// large map than on a hand-held screen.
+float DefaultPointSize()
+{
+    CKestrelwickApp* app = GetApp();
+    return app == nullptr || app->IsDesktopLayout() ? 0.2f : 0.5f;
+}
 
 // An optional sign and the leading decimal digits; 0 without digits.
 int LeadingInt(const CString& text)
@@ -72,7 +77,7 @@ void ReadStyle(fcf_feature_rec* record, const char* line)
     CString symbol = CAutomapLibrary::ReadColumn(line, 21, 4, &present);
     record->symbol_weight = static_cast<int16_t>(present && !symbol.IsEmpty() ? LeadingInt(symbol) : 2);
     CString size = CAutomapLibrary::ReadColumn(line, 22, 4, &present);
-    record->symbol_size = present && !size.IsEmpty() ? LeadingFloat(size) : kDefaultPointSize;
+    record->symbol_size = present && !size.IsEmpty() ? LeadingFloat(size) : DefaultPointSize();
     CString colour = CAutomapLibrary::ReadColumn(line, 23, 4, &present);
     record->symbol_color = static_cast<int16_t>(present && !colour.IsEmpty() ? LeadingInt(colour) : 0);
     CString noDtm = CAutomapLibrary::ReadColumn(line, 24, 4, &present);
@@ -327,10 +332,10 @@ CAutomapEntry* CAutomapLibrary::GetEntry(const CString& code)
 void CAutomapLibrary::AddEntry(const CString& code, CAutomapEntry* entry)
 {
     CAutomapEntry* old = FindEntry(code);
-    // A file may hold a code twice: the later line is the code's entry, the
-    // earlier one is kept aside so that saving writes it back.
+    // A file may hold a code twice: the later line is the code's entry and
+    // the only one saved.
     if (old != nullptr && old != entry)
-        m_shadowed.push_back(std::unique_ptr<CAutomapEntry>(old));
+        delete old;
     m_entries.SetAt(code, entry);
 }
 
@@ -366,7 +371,6 @@ void CAutomapLibrary::Clear()
         delete static_cast<CAutomapEntry*>(value);
     }
     m_entries.RemoveAll();
-    m_shadowed.clear();
 }
 
 int CAutomapLibrary::SaveCsv(const char* path)
@@ -384,8 +388,6 @@ int CAutomapLibrary::SaveCsv(const char* path)
         }
     };
     append(m_header);
-    for (const auto& shadowed : m_shadowed)
-        append(shadowed->GetCsvLine() + "\n");
     POSITION pos = m_entries.GetStartPosition();
     while (pos != nullptr) {
         CString key;

@@ -16,9 +16,6 @@
 #include "platform/base/CString.h"
 #include "platform/base/Collections.h"
 
-#include <memory>
-#include <vector>
-
 struct fcf_feature_rec;
 class CAutomapLibrary;
 
@@ -124,8 +121,6 @@ public:
 
 private:
     CMapStringToPtr m_entries;
-    // Earlier lines of a code the file holds more than once.
-    std::vector<std::unique_ptr<CAutomapEntry>> m_shadowed;
     CString m_header;
     CString m_path;
 };

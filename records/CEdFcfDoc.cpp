@@ -4,6 +4,7 @@
 #include "foundation/cogo_fcf.h"
 #include "foundation/cogo_values.h"
 #include "model/CAutomapLibrary.h"
+#include "platform/scene/Scene.h"
 #include "records/CFigureDatabase.h"
 #include "shell/KestrelwickApp.h"
 
@@ -17,10 +18,6 @@
 namespace {
 
 constexpr int kCodeCapacity = 32;
-// The symbol size of codes that give none: the desktop layout's.
-constexpr float kNoCodeSymbolSize = 0.2f;
-// The map's foreground colour index on a white map background.
-constexpr int16_t kForegroundColour = 0;
 
 void CopyText(char* field, size_t capacity, const char* text)
 {
@@ -226,10 +223,14 @@ fcf_feature_rec* CEdFcfDoc::MakeNoCodeRecord()
     auto* record = static_cast<fcf_feature_rec*>(std::calloc(1, sizeof(fcf_feature_rec)));
     if (record == nullptr)
         return nullptr;
+    CKestrelwickApp* app = GetApp();
+    // Smaller on the desktop's large map than on a hand-held screen.
+    const float size = app == nullptr || app->IsDesktopLayout() ? 0.2f : 0.5f;
+    const int foreground = app != nullptr ? app->GetForegroundColor() : 0;
     CopyText(record->summary, sizeof record->summary, LoadStr(22087, "No Desc"));
     record->point_size = 1.0f;
-    record->symbol_size = kNoCodeSymbolSize;
-    record->symbol_color = kForegroundColour;
+    record->symbol_size = size;
+    record->symbol_color = static_cast<int16_t>(foreground);
     record->line_status = 'N';
     record->desc_size = 1.0f;
     record->in_use = 1;
@@ -237,6 +238,23 @@ fcf_feature_rec* CEdFcfDoc::MakeNoCodeRecord()
     record->display_switch[0] = 1;
     record->display_switch[1] = 1;
     record->zone_number = 0;
+
+    // Points without a code are drawn with this style.
+    const SceneKey key = scene_open_segment("?style library/featurecodes/nocode");
+    if (key != kSceneNoKey) {
+        record->style_key = key;
+        scene_set_marker_symbol("+");
+        scene_set_marker_size(size);
+        scene_set_text_alignment("**|");
+        if (app != nullptr && app->GetMonoDisplay() == 1) {
+            scene_set_color_by_index("edges,lines,faces,markers", foreground);
+        } else {
+            scene_set_color_by_index("edges,lines", foreground);
+            scene_set_color_by_index("faces", 127);
+            scene_set_color_by_index("markers", foreground);
+        }
+        scene_close_segment();
+    }
     return record;
 }
 

@@ -112,6 +112,23 @@ TEST_F(AutomapLibrary, PointSizeColumnReadsFourCharacters)
     }
 }
 
+TEST_F(AutomapLibrary, AMissingPointSizeIsTheLayoutsDefault)
+{
+    struct Case {
+        int layout;
+        float size;
+    } cases[] = { { 1947, 0.2f }, { 1815, 0.5f } }; // desktop, hand-held
+    for (const Case& c : cases) {
+        m_app.SetLayout(c.layout);
+        m_library.Clear();
+        cogo_fcf_free();
+        std::string path = Write("H\r\nP,Pole\r\nQ" + Commas(21) + " " + Commas(10) + "\r\n");
+        ASSERT_EQ(m_library.Load(path.c_str()), 2);
+        EXPECT_FLOAT_EQ(m_library.FindEntry("P")->GetFeatureRecord()->symbol_size, c.size) << c.layout;
+        EXPECT_FLOAT_EQ(m_library.FindEntry("Q")->GetFeatureRecord()->symbol_size, c.size) << c.layout;
+    }
+}
+
 TEST_F(AutomapLibrary, SymbolOutsideTheTableDrawsAsTenButKeepsTheTypedColumn)
 {
     std::string path = Write("H\r\nMH\r\n");
@@ -142,8 +159,8 @@ TEST_F(AutomapLibrary, LaterLineOfACodeWinsAndQuotesAreDropped)
     EXPECT_EQ(m_library.GetEntryCount(), 1);
     EXPECT_STREQ(m_library.FindEntry("CP")->GetFeatureRecord()->summary, "second");
     ASSERT_EQ(m_library.SaveCsv(nullptr), 1);
-    // The earlier line is no entry of the code, but saving loses no line.
-    EXPECT_EQ(Read(path), "H\r\nCP,\"first\"" + Commas(30) + "\r\nCP,  \"second\"  " + Commas(30) + "\r\n");
+    // The code is saved once, with the later line.
+    EXPECT_EQ(Read(path), "H\r\nCP,  \"second\"  " + Commas(30) + "\r\n");
 }
 
 TEST_F(AutomapLibrary, UnquotedCommasShiftColumnsAndLongLinesStayWhole)

@@ -628,7 +628,7 @@ TEST_F(AutomapEditor, ChecksWriteConnectAndNoDtmAndUpdateTheSurface)
     app->SetCurrentSurface(nullptr);
 }
 
-TEST_F(AutomapEditor, ACodeTheFileHoldsTwiceKeepsBothLinesWhenEdited)
+TEST_F(AutomapEditor, ACodeTheFileHoldsTwiceIsSavedOnceWithTheLaterLine)
 {
     std::ofstream(path, std::ios::binary) << kHeader << "FN,First post,,,,,,,,,,0,FENCES,,,,,,,,,,,\r\n"
                                           << "FN,Second post,,,,,,,,,,0,FENCES,,,,,,,,,,,\r\n";
@@ -637,7 +637,7 @@ TEST_F(AutomapEditor, ACodeTheFileHoldsTwiceKeepsBothLinesWhenEdited)
         { [&](CAutomapEditDlg& e) { e.GetDlgItem(CAutomapEditDlg::IDC_POINT_SYMBOL)->SendMessage(BM_CLICK); },
             [&](CAutomapEditDlg& e) { ClickItem(e.GetChoiceList(), 6); } });
     const std::string file = File();
-    EXPECT_NE(file.find("FN,First post,"), std::string::npos) << file;
+    EXPECT_EQ(file.find("FN,First post,"), std::string::npos) << file;
     EXPECT_NE(file.find("FN,Second post,"), std::string::npos) << file;
     // The edit went to the code's entry: the later line.
     const size_t second = file.find("FN,Second post,");

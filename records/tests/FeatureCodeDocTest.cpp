@@ -7,6 +7,7 @@
 #include "foundation/tests/MessageBoxRecorder.h"
 #include "model/CAutomapLibrary.h"
 #include "platform/base/ResourceText.h"
+#include "platform/scene/Scene.h"
 #include "shell/KestrelwickApp.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -70,6 +72,76 @@ TEST_F(FeatureCodeDoc, HeaderOnlyFileHoldsOnlyTheNoCodeRecord)
     EXPECT_STREQ(doc->GetNoCodeRecord()->summary, "No Desc");
     EXPECT_EQ(doc->GetNoCodeRecord()->line_status, 'N');
     EXPECT_FALSE(doc->IsModified());
+}
+
+namespace {
+
+// The colours a segment resolves its kinds to, as red, green, blue.
+struct Colours {
+    std::vector<float> markers, edges, faces;
+};
+Colours ResolvedColours(SceneKey key)
+{
+    SceneNetAttributes net;
+    EXPECT_TRUE(scene_show_net_attributes(1, &key, &net));
+    return { { net.markerColor, net.markerColor + 3 }, { net.edgeColor, net.edgeColor + 3 },
+        { net.faceColor, net.faceColor + 3 } };
+}
+// What a colour index resolves to, through a segment of the test's own.
+std::vector<float> IndexColour(int index)
+{
+    const SceneKey key = scene_open_segment("?style library/test-colour");
+    scene_set_color_by_index("markers", index);
+    scene_close_segment();
+    std::vector<float> colour = ResolvedColours(key).markers;
+    scene_delete_by_key(key);
+    return colour;
+}
+
+} // namespace
+
+TEST_F(FeatureCodeDoc, TheNoCodeRecordFollowsTheLayoutAndTheMapColours)
+{
+    struct Case {
+        int layout; // 1947 desktop, 1815 hand-held
+        int whiteBackground;
+        int mono;
+        float size;
+        int foreground;
+    } cases[] = {
+        { 1947, 1, 0, 0.2f, 0 },
+        { 1815, 1, 0, 0.5f, 0 },
+        { 1815, 0, 0, 0.5f, 255 },
+        { 1947, 0, 1, 0.2f, 255 },
+    };
+    for (const Case& c : cases) {
+        app.SetLayout(c.layout);
+        app.SetWhiteBackground(c.whiteBackground);
+        app.SetMonoDisplay(c.mono);
+        doc = std::make_unique<CEdFcfDoc>();
+        scene_delete_segment("?style library/featurecodes/nocode");
+        ASSERT_TRUE(doc->OnOpenDocument(Copy("header_only_automap.csv", "J.csv").c_str()));
+        std::filesystem::remove(folder + "/J.csv");
+        fcf_feature_rec* none = doc->GetNoCodeRecord();
+        ASSERT_NE(none, nullptr);
+        EXPECT_FLOAT_EQ(none->symbol_size, c.size) << c.layout;
+        EXPECT_EQ(none->symbol_color, c.foreground) << c.whiteBackground;
+
+        const SceneKey key = scene_find_segment("?style library/featurecodes/nocode");
+        ASSERT_NE(key, kSceneNoKey);
+        EXPECT_EQ(none->style_key, key);
+        SceneNetAttributes net;
+        ASSERT_TRUE(scene_show_net_attributes(1, &key, &net));
+        EXPECT_EQ(net.markerSymbol, "+");
+        EXPECT_DOUBLE_EQ(net.markerSize, c.size);
+        EXPECT_EQ(net.textAlignment, "**|");
+        const Colours colours = ResolvedColours(key);
+        const std::vector<float> foreground = IndexColour(c.foreground);
+        EXPECT_EQ(colours.markers, foreground);
+        EXPECT_EQ(colours.edges, foreground);
+        // Faces take the foreground only in the one-colour display.
+        EXPECT_EQ(colours.faces, c.mono == 1 ? foreground : IndexColour(127)) << c.mono;
+    }
 }
 
 TEST_F(FeatureCodeDoc, CodesLoadInFileOrderBehindTheNoCodeRecord)
