@@ -9,6 +9,7 @@
 #include "platform/scene/Scene.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
+#include "shell/TopoToolbar1.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -306,8 +307,11 @@ CAutomapEntry* CAutomapLibrary::GetEntry(const CString& code)
     if (code.IsEmpty() || code.Find(',') >= 0 || code.Find('"') >= 0)
         return nullptr;
     CAutomapEntry* entry = FindEntry(code);
-    if (entry != nullptr)
+    // The coding bar hears of every code handed out, known or new.
+    if (entry != nullptr) {
+        CTopoToolbar1::PostCommandToBar(kCodeChosenCommand);
         return entry;
+    }
     // A new code: a new feature record after the last one, named by it.
     fcf_feature_rec* last = cogo_fcf_first();
     while (last != nullptr && last->next != nullptr)
@@ -326,6 +330,7 @@ CAutomapEntry* CAutomapLibrary::GetEntry(const CString& code)
     entry->CreateStyleSegment(code);
     entry->SetCode(code);
     AddEntry(code, entry);
+    CTopoToolbar1::PostCommandToBar(kCodeChosenCommand);
     return entry;
 }
 

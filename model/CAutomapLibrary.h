@@ -71,9 +71,12 @@ public:
     // Empties the map (the entries stay) and flips the loaded flag.
     void Unload() override;
 
+    // The command posted to the coding bar when GetEntry hands out a code.
+    static constexpr UINT kCodeChosenCommand = 2268;
+
     // The entry of the code, made (with a new feature code record) when
     // missing; none for an empty code or one holding a comma or a double
-    // quote.
+    // quote. Every entry handed out is announced to the coding bar.
     CAutomapEntry* GetEntry(const CString& code);
     // The entry of the code when there is one; never makes one.
     CAutomapEntry* FindEntry(const CString& code) const;

@@ -12,6 +12,7 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
+#include "shell/TopoToolbar1.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -284,13 +285,23 @@ void CFigureDatabase::SetCurrentFigure(int number)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_currentFigure = FindFigure(number);
-    // The coding tool bar follows the current figure once it exists.
+    // The coding bar's current line follows: the figure's last node.
+    if (CKestrelwickApp* app = GetApp())
+        if (CTopoToolbar1* bar = app->GetTopoToolbar1())
+            bar->SetCurrentFigure(GetLastNode(m_currentFigure));
 }
 
 void CFigureDatabase::SelectCurrentFigure(FigureRecord* figure)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_currentFigure = figure;
+    CKestrelwickApp* app = GetApp();
+    CTopoToolbar1* bar = app != nullptr ? app->GetTopoToolbar1() : nullptr;
+    if (bar == nullptr)
+        return;
+    bar->SetCurrentFigure(GetLastNode(figure));
+    if (figure != nullptr)
+        bar->SetLineText(FormatFigureLabel(figure));
 }
 
 void CFigureDatabase::SetPickedNode(FigureNode* node)
@@ -306,7 +317,7 @@ void CFigureDatabase::SetPickedNode(FigureNode* node)
 
 void CFigureDatabase::NotifyFiguresChanged()
 {
-    // Posted to the coding tool bar, which does not exist in this build.
+    CTopoToolbar1::PostCommandToBar(kFiguresChangedCommand);
 }
 
 // --- Editing ------------------------------------------------------------------

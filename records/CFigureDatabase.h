@@ -144,11 +144,16 @@ public:
 
     // --- Current and picked figure ---------------------------------------
 
+    // The figure of that number (none for 0 or an unknown number) becomes
+    // current; the coding bar's current line becomes its last node.
     void SetCurrentFigure(int number);
     FigureRecord* GetCurrentFigure() const { return m_currentFigure; }
+    // As SetCurrentFigure for a figure chosen in a list; the coding bar
+    // also shows the figure's label as its line text.
     void SelectCurrentFigure(FigureRecord* figure);
     void SetPickedNode(FigureNode* node);
     FigureNode* GetPickedNode() const { return m_pickedNode; }
+    // Posts the figures-changed command to the coding bar.
     void NotifyFiguresChanged();
 
     // --- Editing ---------------------------------------------------------

@@ -10,12 +10,13 @@
 #include "records/CParcelToolbar.h"
 #include "records/CRawFileEditorDlg.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/TopoToolbar1.h"
 #include "ui/XGDialog.h"
 
 namespace {
 
 // Ids of the bars as children of the frame.
-enum : UINT { kLineBarId = 0xE820, kPartitionBarId = 0xE821, kParcelBarId = 0xE822 };
+enum : UINT { kLineBarId = 0xE820, kPartitionBarId = 0xE821, kParcelBarId = 0xE822, kTopoBarId = 0xE823 };
 
 } // namespace
 
@@ -123,6 +124,9 @@ void CMainFrame::CreateToolBars(CWnd* parent)
         GetLinePartitionToolbar()->Create(parent, CLinePartitionToolbar::IDD, CBRS_BOTTOM, kPartitionBarId);
     if (!GetParcelToolbar()->GetSafeHwnd())
         GetParcelToolbar()->Create(parent, CParcelToolbar::IDD, CBRS_BOTTOM, kParcelBarId);
+    CTopoToolbar1* coding = GetApp() != nullptr ? GetApp()->GetTopoToolbar1() : nullptr;
+    if (coding != nullptr && !coding->GetSafeHwnd())
+        coding->Create(parent, CTopoToolbar1::IDD, CBRS_BOTTOM, kTopoBarId);
     ShowModeBars();
 }
 

@@ -40,8 +40,9 @@ public:
     int GetToolbarMode() const { return m_mode; }
     void SetToolbarMode(int mode) { m_mode = mode; }
     int GetRememberedMode() const { return m_previousMode; }
-    // Creates the windows of the map tools' bars, hidden, on `parent`
-    // (the frame window); the bars are made on first use.
+    // Creates the windows of the map tools' bars and of the coding bar,
+    // hidden, on `parent` (the frame window); the bars are made on first
+    // use.
     void CreateToolBars(CWnd* parent);
     CLineCmdBar* GetLineCmdBar();
     CLinePartitionToolbar* GetLinePartitionToolbar();
