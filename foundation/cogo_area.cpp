@@ -130,20 +130,27 @@ int cogo_area_add_3pt_arc(const cogo_point_rec* on_arc, const cogo_point_rec* en
     if (cogo_arc_3pt(0, &p, on_arc, end, &c) != 1)
         return 0;
     const cogo_point_rec q = *end;
-    int side = 1;
+    int side = 0;
     int longWay = 0;
-    if (cogo_arc_3pt_info(nullptr, nullptr, &side, &longWay) != 1)
+    if (cogo_arc_3pt_info(nullptr, nullptr, &side, &longWay) != 1) {
+        side = 0;
         longWay = 0;
+    }
     double r = cogo_distance(&p, &c);
     double turn = cogo_angle_right(&p, &c, &q);
     if (!cogo_is_valid(turn))
         turn = 0.0;
+    // The sweep turns the way the point on the arc says (clockwise when it
+    // lies left of the chord). The angle at the centre cannot say it for a
+    // half circle: exactly 180 degrees reads as -180 whichever way the arc
+    // runs.
     double t = turn * cogo_deg_to_rad;
+    if (side != 0)
+        t = side * std::fabs(t);
     double arc = cogo_arc_length(&p, &c, &q);
     if (longWay == 1) {
         // The point on the arc lies beyond the half circle (or the arc closes
-        // a whole circle): the sweep is the long way round, in the arc's own
-        // turning direction.
+        // a whole circle): the sweep is the long way round.
         t = side * (cogo_two_pi - std::fabs(t));
         arc = cogo_arc_length_long(&p, &c, &q);
     }

@@ -203,6 +203,45 @@ INSTANTIATE_TEST_SUITE_P(HandWorked, CogoAreaArcs,
         ArcFigure { "three quarters, counter-clockwise, through", CogoPointAt(0, 0), CogoPointAt(0, 10),
             CogoPointAt(-10, 0), CogoPointAt(10, 0), true, 0, kThreeQuarters, kThreeQuartersRim, 0 }));
 
+// A square of side 10 with a half disc of radius 5 on its east side, the
+// arc given by the point at its crown: 100 + 25 pi / 2 by hand, whichever
+// way round the figure is walked. The angle at the centre of a half circle
+// is 180 degrees either way, so only the point on the arc tells the sweep.
+TEST_F(CogoArea, HalfCircleThroughItsCrownAddsTheHalfDiscBothWays)
+{
+    struct Case {
+        const char* name;
+        std::vector<cogo_point_rec> before; // walked before the arc
+        cogo_point_rec onArc, end;
+        std::vector<cogo_point_rec> after; // walked after the arc
+        int orientation;
+    };
+    const Case cases[] = {
+        { "clockwise", { CogoPointAt(0, 0), CogoPointAt(0, 10), CogoPointAt(10, 10) }, CogoPointAt(15, 5),
+            CogoPointAt(10, 0), {}, 1 },
+        { "counter-clockwise", { CogoPointAt(0, 0), CogoPointAt(10, 0) }, CogoPointAt(15, 5),
+            CogoPointAt(10, 10), { CogoPointAt(0, 10) }, 0 },
+        { "clockwise, starting on the arc", { CogoPointAt(10, 10) }, CogoPointAt(15, 5), CogoPointAt(10, 0),
+            { CogoPointAt(0, 0), CogoPointAt(0, 10) }, 1 },
+    };
+    const double area = 100 + 25 * kPi / 2; // 139.27
+    const double perimeter = 30 + 5 * kPi;
+    for (const Case& c : cases) {
+        cogo_area_begin(&c.before[0]);
+        for (size_t i = 1; i < c.before.size(); ++i)
+            cogo_area_add_point(&c.before[i]);
+        EXPECT_EQ(cogo_area_add_3pt_arc(&c.onArc, &c.end), 0) << c.name;
+        for (const cogo_point_rec& p : c.after)
+            cogo_area_add_point(&p);
+        double got = 0, length = 0;
+        int orientation = -1;
+        ASSERT_EQ(cogo_area_end_ex(&got, &length, &orientation), 1) << c.name;
+        EXPECT_NEAR(got, area, 1e-9) << c.name;
+        EXPECT_NEAR(length, perimeter, 1e-9) << c.name;
+        EXPECT_EQ(orientation, c.orientation) << c.name;
+    }
+}
+
 TEST_F(CogoArea, ArcThroughPointsOnALineAddsNothing)
 {
     cogo_point_rec a = CogoPointAt(0, 0), b = CogoPointAt(0, 10), mid = CogoPointAt(5, 10),
