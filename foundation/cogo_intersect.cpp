@@ -25,8 +25,6 @@ double Degrees(double radians)
 // Bearings this close to parallel (or anti-parallel) have no crossing worth
 // the name.
 constexpr double kParallelTolerance = 1e-7;
-// The three angles of a true triangle sum to 180 within this.
-constexpr double kAngleSumTolerance = 0.0001;
 
 void ClearPosition(cogo_point_rec* rec)
 {
@@ -69,23 +67,31 @@ int BearingBearing(const cogo_point_rec* p1, const cogo_point_rec* p2, double az
         || std::fabs(spread - 360.0) < kParallelTolerance)
         return 0;
 
-    // Either ray may point away from the crossing: try the four ways of
-    // taking them until the triangle's angles close to 180.
+    // Either ray may point away from the crossing: of the four ways of
+    // taking them, the one whose triangle's angles close best to 180 is the
+    // crossing. Stopping at the first within a tolerance is not enough: a ray
+    // that grazes the other known point makes a thin triangle that closes
+    // within any tolerance the wrong way round too, mirrored through P1.
     double back = cogo_reverse_azimuth(azimuth);
-    double at_p1 = 0.0;
     double at_p2 = 0.0;
     double at_crossing = 0.0;
     bool ray1_reversed = false;
+    double best = HUGE_VAL;
     for (int attempt = 0; attempt < 4; ++attempt) {
-        ray1_reversed = attempt == 1 || attempt == 3;
-        bool ray2_reversed = attempt >= 2;
-        double b1 = ray1_reversed ? a1 - 180.0 : a1;
-        double b2 = ray2_reversed ? a2 - 180.0 : a2;
-        at_p1 = Interior(azimuth - b1);
-        at_p2 = Interior(b2 - back);
-        at_crossing = Interior(b1 - b2);
-        if (std::fabs(at_p1 + at_p2 + at_crossing - 180.0) <= kAngleSumTolerance)
-            break;
+        const bool reverse1 = attempt == 1 || attempt == 3;
+        const bool reverse2 = attempt >= 2;
+        double b1 = reverse1 ? a1 - 180.0 : a1;
+        double b2 = reverse2 ? a2 - 180.0 : a2;
+        double p1_angle = Interior(azimuth - b1);
+        double p2_angle = Interior(b2 - back);
+        double crossing_angle = Interior(b1 - b2);
+        double deviation = std::fabs(p1_angle + p2_angle + crossing_angle - 180.0);
+        if (deviation < best) {
+            best = deviation;
+            ray1_reversed = reverse1;
+            at_p2 = p2_angle;
+            at_crossing = crossing_angle;
+        }
     }
     double sin_crossing = std::sin(Radians(at_crossing));
     if (sin_crossing == 0.0)

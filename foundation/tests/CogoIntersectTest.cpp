@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <vector>
 
 namespace {
 
@@ -72,6 +73,39 @@ TEST_F(CogoIntersect, BearingBearingTakesEitherDirectionOfEachLine)
         ASSERT_EQ(cogo_intersect(&p1, &p2, 1, &first_, &second_, c.a1, c.a2), 1) << c.a1 << " " << c.a2;
         EXPECT_NEAR(first_.east, c.e1 + t * u1e, 1e-7) << c.a1 << " " << c.a2;
         EXPECT_NEAR(first_.north, c.n1 + t * u1n, 1e-7) << c.a1 << " " << c.a2;
+    }
+}
+
+// A ray that passes within a few hundred-thousandths of a degree of the
+// other known point makes a thin triangle whose angles close to 180 within
+// the tolerance for more than one choice of ray directions; only the choice
+// that closes best is the crossing (a worse one mirrors it through P1).
+TEST_F(CogoIntersect, BearingBearingWithARayGrazingTheOtherPointTakesTheBestTriangle)
+{
+    const double e2 = 10000.0; // P2 due east of P1: azimuth 90, back 270
+    cogo_point_rec p1 = CogoPointAt(0, 0);
+    cogo_point_rec p2 = CogoPointAt(e2, 0);
+    const double others[] = { 0.5, 30.0, 89.0, 135.0, 179.5, 210.0, 271.0, 330.0 };
+    struct Rays {
+        double a1, a2;
+    };
+    std::vector<Rays> rays;
+    for (int k = -60; k <= 60; k += 3) {
+        const double graze = k * 1e-6; // up to 6e-5 degrees off the other point
+        for (double other : others) {
+            rays.push_back({ 90.0 + graze, other }); // ray 1 grazes P2
+            rays.push_back({ other, 270.0 + graze }); // ray 2 grazes P1
+        }
+    }
+    for (const Rays& r : rays) {
+        // p1 + t·u1 = p2 + s·u2, solved for t by Cramer's rule.
+        double u1e = std::sin(r.a1 * kDeg), u1n = std::cos(r.a1 * kDeg);
+        double u2e = std::sin(r.a2 * kDeg), u2n = std::cos(r.a2 * kDeg);
+        double det = u1e * -u2n - (-u2e) * u1n;
+        double t = (e2 * -u2n) / det;
+        ASSERT_EQ(cogo_intersect(&p1, &p2, 1, &first_, &second_, r.a1, r.a2), 1) << r.a1 << " " << r.a2;
+        EXPECT_NEAR(first_.east, t * u1e, 1e-6) << r.a1 << " " << r.a2;
+        EXPECT_NEAR(first_.north, t * u1n, 1e-6) << r.a1 << " " << r.a2;
     }
 }
 
