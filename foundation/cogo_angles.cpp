@@ -36,6 +36,18 @@ double TwoDigitField(const std::string& digits, size_t start)
     return ReadNumber(field);
 }
 
+// A value that rounds to zero shows no sign: "-0.0000" becomes "0.0000".
+void DropSignOfZero(char* text)
+{
+    if (std::strchr(text, '-') == nullptr || std::strpbrk(text, "123456789") != nullptr)
+        return;
+    char* out = text;
+    for (const char* in = text; *in != '\0'; ++in)
+        if (*in != '-')
+            *out++ = *in;
+    *out = '\0';
+}
+
 } // namespace
 
 double cogo_reverse_azimuth(double angle)
@@ -56,7 +68,11 @@ double cogo_normalize_azimuth(double angle)
         angle -= 360.0;
     while (angle < 0.0)
         angle += 360.0;
-    return angle;
+    // A tiny negative angle plus a turn rounds to exactly 360, which is north
+    // again; adding zero turns a negative zero into plain zero.
+    if (angle >= 360.0)
+        angle = 0.0;
+    return angle + 0.0;
 }
 
 // second - first brought into (-180, 180]; a difference within 0.0001 of a
@@ -128,6 +144,7 @@ void cogo_dms_text(double angle, int second_decimals, char* buffer)
             if (*p == ' ')
                 *p = '0';
     }
+    DropSignOfZero(text);
     std::strcpy(buffer, text);
 }
 
@@ -202,13 +219,16 @@ double cogo_packed_dms_to_degrees(double value)
 {
     if (!cogo_is_valid(value))
         return std::isnan(value) ? cogo_no_value : value;
-    double whole = std::trunc(value);
+    // The magnitude is folded into one turn and the sign kept: taking a turn
+    // off a negative value instead would make -0.3 (minus 30 minutes) into
+    // -360.3.
+    double sign = value < 0.0 ? -1.0 : 1.0;
+    double magnitude = std::fabs(value);
+    double whole = std::trunc(magnitude);
     double turned = cogo_normalize_azimuth(whole);
-    if (value < 0.0)
-        turned -= 360.0;
     char text[64];
-    std::snprintf(text, sizeof text, "%.10lf", turned + (value - whole));
-    return cogo_dms_text_to_degrees(text);
+    std::snprintf(text, sizeof text, "%.10lf", turned + (magnitude - whole));
+    return sign * cogo_dms_text_to_degrees(text);
 }
 
 // A distance with its unit mark ('m' in metres, an apostrophe for feet);
@@ -231,5 +251,6 @@ void cogo_distance_text(char* buffer, int extra_decimals, double value)
         std::snprintf(text, sizeof text, "%.*lf%c", precision, value, mark);
     else
         std::snprintf(text, sizeof text, "%.lf%c", value, mark);
+    DropSignOfZero(text);
     std::strcpy(buffer, text);
 }

@@ -52,7 +52,10 @@ double cogo_azimuth(const cogo_point_rec* a, const cogo_point_rec* b)
         azimuth += 180.0;
     else if (dE < 0.0)
         azimuth += 360.0;
-    return azimuth;
+    // Just west of north, -tiny + 360 rounds to exactly 360: that is north.
+    if (azimuth >= 360.0)
+        azimuth = 0.0;
+    return azimuth + 0.0;
 }
 
 // Clockwise angle at `at` from the direction to `back` to the direction to

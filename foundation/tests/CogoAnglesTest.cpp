@@ -49,6 +49,33 @@ TEST(CogoAngles, NormalizeBringsIntoZeroTo360)
         { -360, 0 }, { -725, 355 }, { 100000, 280 } };
     for (const Case& c : cases)
         EXPECT_NEAR(cogo_normalize_azimuth(c.in), c.out, 1e-9) << c.in;
+    // Just below zero, one turn up rounds to 360 itself: that is north, 0.
+    for (double tiny : { -1e-14, -1e-300, -360.0 - 1e-14, -0.0 }) {
+        const double az = cogo_normalize_azimuth(tiny);
+        EXPECT_GE(az, 0.0) << tiny;
+        EXPECT_LT(az, 360.0) << tiny;
+        EXPECT_FALSE(std::signbit(az)) << tiny;
+    }
+}
+
+// An azimuth a hair west of north lies in [0, 360) too, never exactly 360.
+TEST(CogoAngles, AzimuthJustWestOfNorthStaysBelowAFullTurn)
+{
+    cogo_point_reset_settings();
+    cogo_point_rec from, to;
+    cogo_point_init(&from);
+    cogo_point_init(&to);
+    from.east = 500000.0;
+    from.north = 100.0;
+    to.north = 1.0e6;
+    for (double dE : { -1e-12, -1e-10, -1e-9 }) {
+        to.east = from.east + dE;
+        const double az = cogo_azimuth(&from, &to);
+        EXPECT_GE(az, 0.0) << dE;
+        EXPECT_LT(az, 360.0) << dE;
+        // atan of -dE/dN in degrees, a hair below 360 or rounded to 0.
+        EXPECT_NEAR(std::fmod(az + 180.0, 360.0) - 180.0, std::atan2(dE, to.north - from.north) * 57.29577951308232, 1e-9);
+    }
 }
 
 TEST(CogoAngles, NormalizeOfUnsetOrNonFiniteValuesTerminatesWithoutAValue)
@@ -111,6 +138,10 @@ TEST(CogoAngles, PackedDmsTextRoundsAndCarriesTheSeconds)
         { -12.5, 0, "-12.3000" },
         { Dms(45, 59, 59.96), 1, "46.00000" },
         { 0.0, 2, "0.000000" },
+        { -0.0, 0, "0.0000" }, // a negative zero shows no sign
+        { -1e-9, 0, "0.0000" }, // nor does a negative angle that rounds to zero
+        { -Dms(0, 0, 0.4), 0, "0.0000" },
+        { -Dms(0, 0, 0.5), 0, "-0.0001" },
     };
     for (const Case& c : cases) {
         char buffer[40] = "junk";
@@ -192,6 +223,20 @@ TEST(CogoAngles, PackedValueToDegreesKeepsItsSignAndWrapsWholeTurns)
     EXPECT_NEAR(cogo_packed_dms_to_degrees(-10.3), -10.5, 1e-9);
     EXPECT_NEAR(cogo_packed_dms_to_degrees(12.3015), Dms(12, 30, 15), 1e-9);
     EXPECT_NEAR(cogo_packed_dms_to_degrees(0.0030), Dms(0, 0, 30), 1e-9);
+    // A negative value folds its magnitude into one turn and keeps its sign.
+    struct Case {
+        double packed, degrees;
+    };
+    const Case negatives[] = {
+        { -0.3, -0.5 }, // minus 30 minutes, not -360.5
+        { -0.0030, -Dms(0, 0, 30) },
+        { -359.5959, -Dms(359, 59, 59) },
+        { -360.3, -0.5 },
+        { -370.3, -10.5 },
+        { -12.3015, -Dms(12, 30, 15) },
+    };
+    for (const Case& c : negatives)
+        EXPECT_NEAR(cogo_packed_dms_to_degrees(c.packed), c.degrees, 1e-9) << c.packed;
     EXPECT_EQ(cogo_packed_dms_to_degrees(cogo_no_value), cogo_no_value);
     EXPECT_EQ(cogo_packed_dms_to_degrees(kNaN), cogo_no_value);
 }
@@ -211,6 +256,9 @@ TEST_F(CogoAngleText, DistanceTextCarriesTheUnitMark)
         { 0, -2, 12.6, "13'" },
         { 2, -3, 12.4, "12m" },
         { 2, 1, -0.5, "-0.5000m" },
+        { 2, 0, -0.0, "0.000m" }, // zero shows no sign
+        { 0, 0, -0.001, "0.00'" },
+        { 2, -3, -0.4, "0m" },
     };
     for (const Case& c : cases) {
         cogo_set_linear_units(c.units);
