@@ -172,9 +172,21 @@ double CUnitsSettings::ConvertVolume(double value, int from, int to) const
     return value;
 }
 
+namespace {
+
+// Units whose values turn round: the degree units (packed DDD.MMSS holds
+// degrees too), radians and gons.
+bool IsTurningAngleUnit(int unit)
+{
+    return (unit >= CUnitsSettings::kUnitDegrees && unit <= CUnitsSettings::kUnitGons)
+        || unit == CUnitsSettings::kUnitPackedDms;
+}
+
+} // namespace
+
 double CUnitsSettings::NormalizeAngle(double value, int unit)
 {
-    if (unit < kUnitDegrees || unit > kUnitGons || !std::isfinite(value))
+    if (!IsTurningAngleUnit(unit) || !std::isfinite(value))
         return value;
     // The radian turn is the library's rounded 2 pi, not the full-precision one.
     const double turn = unit == kUnitRadians ? cogo_two_pi : unit == kUnitGons ? 400.0 : 360.0;
@@ -195,7 +207,7 @@ double CUnitsSettings::NormalizeAngle(double value, int unit)
 
 double CUnitsSettings::NormalizeAngleSigned(double value, int unit)
 {
-    if (unit < kUnitDegrees || unit > kUnitGons)
+    if (!IsTurningAngleUnit(unit))
         return value;
     value = NormalizeAngle(value, unit);
     if (unit == kUnitRadians) {
@@ -436,7 +448,7 @@ double CUnitsSettings::ParseAngle(const CString& input, int from, int to) const
                 from = kUnitDegrees;
                 value = ReadDecimal(text);
             } else if (from == kUnitDegrees || from == kUnitDegMin || from == kUnitDegMinSec
-                || Contains(text, "d")) {
+                || from == kUnitPackedDms || Contains(text, "d")) {
                 degreeForm = true;
             } else {
                 value = ReadDecimal(text);
@@ -454,14 +466,15 @@ double CUnitsSettings::ParseAngle(const CString& input, int from, int to) const
                     text.Insert(0, '0');
                 text.Trim(' ');
 
-                // Packed input: 12.3045 is 12 30 45 in DMS, 12.305 is 12 30.5 in DM.
+                // Packed input: 12.3045 is 12 30 45 in DMS (and in the packed
+                // unit, which shows it so), 12.305 is 12 30.5 in DM.
                 int point = text.Find('.');
                 if (CountTokens(text) == 1 && point >= 0) {
                     if (from == kUnitDegMin) {
                         text += "0000";
                         text.Replace('.', ' ');
                         text.Insert(point + 3, '.');
-                    } else if (from == kUnitDegMinSec) {
+                    } else if (from == kUnitDegMinSec || from == kUnitPackedDms) {
                         text += "0000";
                         text.Replace('.', ' ');
                         text.Insert(point + 5, '.');

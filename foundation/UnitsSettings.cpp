@@ -55,7 +55,8 @@ void CUnitsSettings::SetDistanceUnits(int code, int flag)
     m_distanceUnit[0] = code;
 
     // The COGO library knows three linear units: 0 international feet,
-    // 1 US survey feet, 2 metres. Millimetres and the feet-and-inches codes
+    // 1 US survey feet, 2 metres. Feet-and-inches values are held in the feet
+    // they are made of, so the library works in those feet; millimetres
     // leave its unit as it was.
     int libraryUnit = -1;
     switch (code) {
@@ -63,9 +64,11 @@ void CUnitsSettings::SetDistanceUnits(int code, int flag)
         libraryUnit = 2;
         break;
     case kUnitFoot:
+    case kUnitFootInch:
         libraryUnit = 0;
         break;
     case kUnitUsFoot:
+    case kUnitUsFootInch:
         libraryUnit = 1;
         break;
     }
@@ -500,6 +503,7 @@ CString CUnitsSettings::FormatAngle(double value, int style, int from, int to, i
     default:
         return CString();
     }
+    DropSignOfZero(text);
 
     if (!quadrant.IsEmpty())
         text = CString(quadrant[0]) + text + CString(quadrant[quadrant.GetLength() - 1]);

@@ -43,17 +43,17 @@ struct DistanceUnitCase {
 
 TEST_F(UnitsTest, ProjectDistanceUnitSetsLibraryUnitAreaAndVolume)
 {
-    // Start from US feet so that every change (or its absence) shows.
+    // Start from metres so that every change (or its absence) shows.
     const DistanceUnitCase cases[] = {
         { 1, 2, 13, 19 }, // metres
         { 2, 0, 15, 20 }, // international feet
-        { 3, 1, 15, 20 }, // ft-in: library unit untouched
+        { 3, 0, 15, 20 }, // ft-in: held in international feet
         { 4, 1, 17, 21 }, // US survey feet
-        { 5, 1, 17, 21 }, // US ft-in: library unit untouched
-        { 23, 1, 17, 21 }, // millimetres: nothing else changes
+        { 5, 1, 17, 21 }, // US ft-in: held in US survey feet
+        { 23, 2, 13, 19 }, // millimetres: nothing else changes
     };
     for (const auto& c : cases) {
-        units->SetDistanceUnits(4, 0);
+        units->SetDistanceUnits(1, 0);
         units->SetDistanceUnits(c.code, 0);
         SCOPED_TRACE(c.code);
         EXPECT_EQ(units->GetLengthUnit(0), c.code);
@@ -262,6 +262,10 @@ TEST_F(UnitsTest, FormatAngleTable)
         { 100.0, 12, 6, 1, "90.0" DEG }, { 12.5125, 0, 22, 1, "12.30450" }, // packed DDD.MMSSs
         { 12.5125, 0, 22, 0, "12.3045" }, { -12.5, 0, 22, 0, "-12.3000" },
         { 12.0, 0, 30, 0, "" }, // unknown unit
+        // An angle that rounds to zero shows no sign, whatever its unit.
+        { -1e-9, 0, 8, 0, "0" DEG "00'00\"" }, { -0.0, 0, 6, 4, "0.0000" DEG },
+        { -1e-9, 0, 7, 2, "0" DEG "00.00'" }, { -1e-9, 0, 22, 0, "0.0000" }, { -1e-12, 0, 11, 7, "0.0000000rad" },
+        { -1e-9, 0, 12, 4, "0.0000gon" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -112,7 +112,8 @@ TEST_F(UnitsTest, NormalizeAngleTable)
         { 270.0, 6, 270.0, -90.0 },
         { 180.0, 6, 180.0, 180.0 }, // half turn stays positive
         { 360.0, 10, 0.0, 0.0 },
-        { -30.0, 22, -30.0, -30.0 }, // packed DMS: untouched
+        { -30.0, 22, 330.0, -30.0 }, // packed DMS holds degrees: it turns like them
+        { 725.0, 22, 5.0, 5.0 }, { 200.0, 22, 200.0, -160.0 },
         { 500.0, 30, 500.0, 500.0 },
         { 450.0, 12, 50.0, 50.0 },
         { 300.0, 12, 300.0, -100.0 },
@@ -286,13 +287,45 @@ TEST_F(UnitsTest, ParseAngleOtherUnits)
         { "N45 30", 9, 6, 45.5 }, { "w10 15", 10, 6, -10.25 }, // longitude
         { "90", 6, 12, 100.0 }, { "100", 12, 6, 90.0 }, // gons typed as a plain number
         { "3.14159265358979", 11, 6, 180.0 },
-        { "12.3045", 22, 6, 12.3045 }, // packed code: read as a plain number
         { "s50e", 12, 6, 135.0 }, // quadrant bearing in gons: 50 gon = 45 deg
         { "12.3045", 8, 11, 12.5125 / 57.295779513082195 }, { "abc", 11, 6, 0.0 }, // not a number: 0, quietly
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_NEAR(units->ParseAngle(c.text, c.from, c.to), c.expected, 1e-9);
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// The packed unit is typed as it is shown: degrees, a point, two digits of
+// minutes, two of seconds, then the seconds' decimals.
+TEST_F(UnitsTest, ParseAnglePackedUnitReadsDegreesMinutesSeconds)
+{
+    struct Case {
+        const char* text;
+        int to;
+        double expected;
+    };
+    const Case cases[] = {
+        { "12.3045", 6, 12.0 + 30.0 / 60.0 + 45.0 / 3600.0 },
+        { "12.30450", 6, 12.0 + 30.0 / 60.0 + 45.0 / 3600.0 }, // as shown with one decimal
+        { "12.304512", 6, 12.0 + 30.0 / 60.0 + 45.12 / 3600.0 },
+        { "-12.3045", 6, -(12.0 + 30.0 / 60.0 + 45.0 / 3600.0) },
+        { "-0.1530", 6, -(15.0 / 60.0 + 30.0 / 3600.0) },
+        { ".3", 6, 0.5 }, { "12", 6, 12.0 }, { "12 30 45", 6, 12.0 + 30.0 / 60.0 + 45.0 / 3600.0 },
+        { "s12.3045w", 6, 180.0 + 12.0 + 30.0 / 60.0 + 45.0 / 3600.0 },
+        { "90.0000", 12, 100.0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_NEAR(units->ParseAngle(c.text, 22, c.to), c.expected, 1e-12);
+    }
+    // With the project angle unit packed, a shown angle reads back as itself.
+    units->SetAngleUnit(22, 0);
+    for (double degrees : { 12.5125, 0.0125, 359.5, 101.0 + 1.0 / 60.0 + 1.5 / 3600.0 }) {
+        SCOPED_TRACE(degrees);
+        const CString shown = units->FormatAngle(degrees, 0, 6, 0, 1);
+        EXPECT_NEAR(units->ParseAngle(shown, 0, 0), degrees, 1e-9) << shown.str();
     }
     EXPECT_TRUE(boxes.boxes.empty());
 }
