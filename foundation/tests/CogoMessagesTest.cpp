@@ -1,6 +1,8 @@
 #include "foundation/cogo_messages.h"
 
 #include "MessageBoxRecorder.h"
+#include "platform/win/UiDriver.h"
+#include "platform/win/WinLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -40,4 +42,29 @@ TEST(CogoError, ThreeEmptyTextsShowNothingAndPlayNoSound)
     EXPECT_EQ(cogo_error("", "", ""), 1);
     EXPECT_TRUE(recorder.boxes.empty());
     EXPECT_TRUE(recorder.beeps.empty());
+}
+
+// Once the program has its main window the error box is the library's own:
+// owned by the active window, with the error icon, the set-foreground style
+// and an empty title; the result says whether it was closed with OK.
+TEST(CogoError, WithTheMainWindowShowsTheErrorBoxOverTheActiveWindow)
+{
+    UiUseHeadless(640, 480);
+    CWinApp winApp("cogo error test");
+    CWnd main;
+    main.CreateEx(0, AfxRegisterWndClass(0), "main", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr);
+    winApp.m_pMainWnd = &main;
+    main.SetActiveWindow();
+    for (int answer : { IDOK, IDCANCEL }) {
+        MessageBoxRecorder recorder(answer);
+        EXPECT_EQ(cogo_error("3-Pt Arc", "Pnts are colinear.", ""), answer == IDOK ? 1 : 0);
+        ASSERT_EQ(recorder.boxes.size(), 1u);
+        EXPECT_EQ(recorder.boxes[0].owner, main.GetSafeHwnd());
+        EXPECT_EQ(recorder.boxes[0].text, "3-Pt Arc\nPnts are colinear.");
+        EXPECT_EQ(recorder.boxes[0].caption, "");
+        EXPECT_EQ(recorder.boxes[0].style, UINT(MB_OK | MB_ICONHAND | MB_SETFOREGROUND));
+        EXPECT_EQ(recorder.beeps, std::vector<UINT> { MB_ICONHAND });
+    }
+    winApp.m_pMainWnd = nullptr;
+    UiDestroyAllWindows();
 }
