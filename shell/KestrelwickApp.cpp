@@ -14,6 +14,7 @@
 #include "records/CDlgAutomapList.h"
 #include "records/CRawFile.h"
 #include "shell/DbfContext.h"
+#include "shell/KeyMap.h"
 #include "shell/MainFrame.h"
 #include "shell/TopoToolbar1.h"
 #include "foundation/cogo_fcf.h"
@@ -117,6 +118,13 @@ CLTParamDlg* CKestrelwickApp::GetLTParamDlg()
     if (!m_ltParamDlg)
         m_ltParamDlg = std::make_unique<CLTParamDlg>();
     return m_ltParamDlg.get();
+}
+
+CKeyMap* CKestrelwickApp::GetKeyMap()
+{
+    if (!m_keyMap)
+        m_keyMap = std::make_unique<CKeyMap>();
+    return m_keyMap.get();
 }
 
 CFindPointDlg* CKestrelwickApp::GetFindPointDlg()

@@ -33,6 +33,7 @@ class CNDCView;
 class CNDCModel;
 class CSurface;
 class CDlgAutomapList;
+class CKeyMap;
 
 // The ten-entry colour scheme (colour values 0x00BBGGRR): 0 dialog
 // background, 1 map background, 2-4 button text, 5 pressed button, 6-7
@@ -94,6 +95,8 @@ public:
     CT2Instrument* GetInstrument();
     CGnssController* GetGnssController();
     CLTParamDlg* GetLTParamDlg();
+    // The keyboard shortcut table.
+    CKeyMap* GetKeyMap();
     // "Find Point Records": made on first use in the layout of that moment
     // (its criteria persist between runs).
     CFindPointDlg* GetFindPointDlg();
@@ -290,6 +293,7 @@ private:
     std::unique_ptr<CT2Instrument> m_instrument;
     std::unique_ptr<CGnssController> m_gnssController;
     std::unique_ptr<CLTParamDlg> m_ltParamDlg;
+    std::unique_ptr<CKeyMap> m_keyMap;
     std::unique_ptr<CFindPointDlg> m_findPointDlg;
     std::unique_ptr<CMainFrame> m_mainFrame;
     std::unique_ptr<CRawFile> m_rawFile;
