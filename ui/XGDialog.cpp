@@ -3,6 +3,7 @@
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/KeyMap.h"
 #include "shell/MessageDlg.h"
 #include "ui/SkinFrameDlg.h"
 #include "ui/ToolButton.h"
@@ -382,6 +383,10 @@ BOOL CXGDialog::PreTranslateMessage(MSG* msg)
                 || (m_button2 && focus == m_button2->GetSafeHwnd());
             if (!onButton)
                 msg->wParam = VK_TAB;
+        } else if (IsKeyPadKey(static_cast<int>(msg->wParam))) {
+            m_keyPadTarget = ::GetFocus();
+            ShowKeyPad();
+            return TRUE;
         }
     }
     return CDialog::PreTranslateMessage(msg);
@@ -407,12 +412,31 @@ LRESULT CXGDialog::OnUserTarget(WPARAM wParam, LPARAM)
     return 0;
 }
 
+bool CXGDialog::IsKeyPadKey(int key)
+{
+    CKestrelwickApp* app = GetApp();
+    CKeyMap* keyMap = app != nullptr ? app->GetKeyMap() : nullptr;
+    return keyMap != nullptr && keyMap->IsKeyForFunction(CKeyMap::kFunctionKeyPad, key) != 0;
+}
+
 void CXGDialog::ShowKeyPad()
 {
-    // The soft input panel of the hand-held devices does not exist here, and
-    // the program's key pad belongs to the application shell: the request is
-    // taken and the target released, so a later request starts afresh.
-    m_keyPadTarget = nullptr;
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr)
+        return;
+    const int sipType = app->GetSipType();
+    if (sipType == 2 || sipType == 3 || IsSoftInputPanelShown()) {
+        ShowSoftInputPanel(IsSoftInputPanelShown() ? 0 : 1);
+        return;
+    }
+    if (sipType == 1 && m_keyPadTarget != nullptr && ::IsWindow(m_keyPadTarget)) {
+        CWnd* target = CWnd::FromHandle(m_keyPadTarget);
+        const int numeric = (target->GetStyle() & ES_NUMBER) != 0 ? 1 : 0;
+        // Cleared first: the key pad runs modally and the next request
+        // starts afresh.
+        m_keyPadTarget = nullptr;
+        app->ShowKeyPad(target, numeric, 0);
+    }
 }
 
 void CXGDialog::OnLButtonDown(UINT flags, CPoint point)
@@ -420,6 +444,11 @@ void CXGDialog::OnLButtonDown(UINT flags, CPoint point)
     const int zone = m_captionBar ? m_captionBar->HitTest(point.x, point.y) : 0;
     if (zone == CXGCaptionBar::ZoneHelp) {
         ShowHelp();
+    } else if (zone == CXGCaptionBar::ZoneCalculator) {
+        // The calculator's answer is for the caller to take; here it is not
+        // used.
+        if (CKestrelwickApp* app = GetApp())
+            app->RunCalculator(CString());
     } else if (zone == CXGCaptionBar::ZoneKeyPad) {
         m_keyPadTarget = ::GetFocus();
         ShowKeyPad();

@@ -81,6 +81,8 @@ public:
     void PlaceWindow();
 
     void ShowHelp();
+    // Toggles the soft input panel, or opens the key pad on the key-pad
+    // target, as the application's soft-input type says.
     void ShowKeyPad();
 
     // The focus choice the message box reads to pick its focused button.
@@ -144,5 +146,7 @@ protected:
 
 private:
     CToolButton* MakeButton(UINT id, UINT iconId, const CString& tooltip, const CString& text);
+    // The key the shortcut table gives the key pad (function 29).
+    static bool IsKeyPadKey(int key);
     void DeleteButtons();
 };

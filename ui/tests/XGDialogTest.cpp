@@ -3,13 +3,14 @@
 // that never closes, the help topic and the modeless life.
 #include "DialogFrameworkTestSupport.h"
 
+#include "shell/KeyMap.h"
 #include "ui/ToolButton.h"
 #include "ui/XGCaptionBar.h"
 #include "ui/XGDialog.h"
 
 namespace {
 
-enum : UINT { kTemplate = 19101, kEditFirst = 1001, kEditSecond = 1002 };
+enum : UINT { kTemplate = 19101, kEditFirst = 1001, kEditSecond = 1002, kEditNumber = 1003 };
 
 DialogTemplate MakeTemplate()
 {
@@ -21,6 +22,7 @@ DialogTemplate MakeTemplate()
     t.fontFace = "Tahoma";
     t.AddItem("Edit", "", kEditFirst, 10, 20, 100, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
     t.AddItem("Edit", "", kEditSecond, 10, 40, 100, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    t.AddItem("Edit", "", kEditNumber, 10, 60, 100, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeTemplate);
@@ -34,6 +36,26 @@ public:
     {
     }
     void ForceLayout(int layout) { m_buttonLayout = layout; }
+};
+
+// An application whose calculator and key pad record their calls.
+class CRecordingApp : public CKestrelwickApp {
+public:
+    struct KeyPadCall {
+        HWND edit;
+        int numeric, password;
+    };
+    CString RunCalculator(const CString& start) override
+    {
+        calculatorStarts.push_back(std::string(start));
+        return "12.5";
+    }
+    void ShowKeyPad(CWnd* edit, int numeric, int password) override
+    {
+        keyPads.push_back({ edit ? edit->GetSafeHwnd() : nullptr, numeric, password });
+    }
+    std::vector<std::string> calculatorStarts;
+    std::vector<KeyPadCall> keyPads;
 };
 
 class XGDialogTest : public FrameworkTest {
@@ -354,6 +376,127 @@ TEST_F(XGDialogTest, CaptionShowsTheTextAndPaintsThreeZones)
     dlg.SetCaption("Edit Point");
     EXPECT_EQ(std::string(dlg.GetCaptionBar()->GetWindowTextString()), "Edit Point");
     EXPECT_TRUE(UiRenderWindowToPng(dlg.GetSafeHwnd(), TestOutputPath("xg_dialog.png").c_str()));
+}
+
+// The calculator and key pad zones of the caption strip, and the key the
+// shortcut table gives the key pad, reach the application's calculator and
+// key pad.
+class XGDialogKeyPadTest : public XGDialogTest {
+protected:
+    void SetUp() override
+    {
+        XGDialogTest::SetUp();
+        app.reset();
+        auto recording = std::make_unique<CRecordingApp>();
+        rec = recording.get();
+        app = std::move(recording);
+        AttachResourceTable();
+    }
+    // Clicks the middle of the caption icon `fromRight` places from the
+    // strip's right end (1 help, 2 calculator, 3 key pad).
+    static void ClickCaptionIcon(CTestDialog& dlg, int fromRight)
+    {
+        dlg.RequestArrange();
+        dlg.Invalidate();
+        UiPumpUntilIdle();
+        CRect client;
+        dlg.GetClientRect(&client);
+        UiClick(dlg.GetSafeHwnd(), client.right - 17 * fromRight + 8, 10);
+        UiPumpUntilIdle();
+    }
+    CRecordingApp* rec = nullptr;
+};
+
+TEST_F(XGDialogKeyPadTest, CalculatorZoneRunsTheCalculatorWithNoStartValue)
+{
+    CTestDialog dlg;
+    Open(dlg, 1);
+    dlg.GetDlgItem(kEditFirst)->SetWindowText("7");
+    ClickCaptionIcon(dlg, 2);
+    EXPECT_EQ(rec->calculatorStarts, std::vector<std::string> { "" });
+    EXPECT_TRUE(rec->keyPads.empty());
+    // The answer is not used: nothing in the dialog changes.
+    EXPECT_EQ(std::string(dlg.GetDlgItem(kEditFirst)->GetWindowTextString()), "7");
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(XGDialogKeyPadTest, KeyPadZoneOpensTheKeyPadOnTheFocusedEdit)
+{
+    struct Case {
+        UINT edit;
+        int numeric;
+    };
+    for (const Case c : { Case { kEditFirst, 0 }, Case { kEditNumber, 1 } }) {
+        rec->keyPads.clear();
+        CTestDialog dlg;
+        Open(dlg, 1);
+        dlg.GetDlgItem(c.edit)->SetFocus();
+        ClickCaptionIcon(dlg, 3);
+        ASSERT_EQ(rec->keyPads.size(), 1u) << c.edit;
+        EXPECT_EQ(rec->keyPads[0].edit, dlg.GetDlgItem(c.edit)->GetSafeHwnd());
+        EXPECT_EQ(rec->keyPads[0].numeric, c.numeric);
+        EXPECT_EQ(rec->keyPads[0].password, 0);
+        // The target was used up.
+        EXPECT_EQ(dlg.GetKeyPadTarget(), nullptr);
+        EXPECT_TRUE(rec->calculatorStarts.empty());
+        dlg.CloseModeless();
+    }
+}
+
+TEST_F(XGDialogKeyPadTest, TheKeyPadKeyOfTheShortcutTableIsConsumedAndOpensTheKeyPad)
+{
+    // Function 29 has no key by default: Q types into the edit.
+    CTestDialog dlg;
+    Open(dlg, 1);
+    CWnd* edit = dlg.GetDlgItem(kEditSecond);
+    edit->SetFocus();
+    UiKeyPress('Q');
+    UiPumpUntilIdle();
+    EXPECT_EQ(std::string(edit->GetWindowTextString()), "q");
+    EXPECT_TRUE(rec->keyPads.empty());
+
+    // Given Q, the key opens the key pad on the focused edit and types
+    // nothing.
+    CShortcutEntry* keyPadEntry = nullptr;
+    for (int i = 0; i < CKeyMap::GetCount(); ++i)
+        if (app->GetKeyMap()->GetEntry(i)->functionId == 29)
+            keyPadEntry = app->GetKeyMap()->GetEntry(i);
+    ASSERT_NE(keyPadEntry, nullptr);
+    EXPECT_EQ(std::string(keyPadEntry->settingsKey), "SIP");
+    keyPadEntry->key = 'Q';
+    UiKeyPress('Q');
+    UiPumpUntilIdle();
+    EXPECT_EQ(std::string(edit->GetWindowTextString()), "q");
+    ASSERT_EQ(rec->keyPads.size(), 1u);
+    EXPECT_EQ(rec->keyPads[0].edit, edit->GetSafeHwnd());
+    EXPECT_EQ(rec->keyPads[0].numeric, 0);
+
+    // With every shortcut disabled the key types again.
+    app->GetKeyMap()->SetShortcutsDisabled(1);
+    UiKeyPress('Q');
+    UiPumpUntilIdle();
+    EXPECT_EQ(std::string(edit->GetWindowTextString()), "qq");
+    EXPECT_EQ(rec->keyPads.size(), 1u);
+}
+
+// Soft-input types 2 and 3 toggle the soft input panel instead of opening
+// the key pad; type 1 opens it only when there is a control to edit.
+TEST_F(XGDialogKeyPadTest, SoftInputTypesOtherThanOneLeaveTheKeyPadClosed)
+{
+    for (int type : { 2, 3 }) {
+        app->SetSipType(type);
+        CTestDialog dlg;
+        Open(dlg, 1);
+        dlg.GetDlgItem(kEditFirst)->SetFocus();
+        ClickCaptionIcon(dlg, 3);
+        EXPECT_TRUE(rec->keyPads.empty()) << type;
+        dlg.CloseModeless();
+    }
+    app->SetSipType(1);
+    CTestDialog dlg;
+    Open(dlg, 1);
+    dlg.ShowKeyPad(); // no target yet
+    EXPECT_TRUE(rec->keyPads.empty());
 }
 
 } // namespace
