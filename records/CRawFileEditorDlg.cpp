@@ -941,6 +941,10 @@ void CRawFileEditorDlg::LayOut()
         m_grid.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_RIGHT, 0), 0);
         m_grid.SendMessage(WM_HSCROLL, MAKEWPARAM(SB_LEFT, 0), 0);
         m_scrollToEndPending = false;
+    } else if (m_selectedRow >= 0 && m_selectedRow < GetLineCount()) {
+        // The grid may have shrunk (the map shown below it): the selected
+        // record stays in sight.
+        m_grid.EnsureVisible(m_selectedRow, 0);
     }
     m_rearrange = 0;
 }

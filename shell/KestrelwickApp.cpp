@@ -198,7 +198,11 @@ ColorScheme CKestrelwickApp::GetColorScheme() const
     const DWORD text = ::GetSysColor(COLOR_BTNTEXT);
     scheme.colors[0] = face;
     scheme.colors[1] = RGB(255, 255, 255);
-    scheme.colors[2] = scheme.colors[3] = scheme.colors[4] = text;
+    // Entry 2 is the title of a pressed, checked or hovered tool button,
+    // drawn on entry 5: the highlight, so its text takes the highlight's
+    // text colour (button text on the highlight cannot be read).
+    scheme.colors[2] = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+    scheme.colors[3] = scheme.colors[4] = text;
     scheme.colors[5] = ::GetSysColor(COLOR_HIGHLIGHT);
     scheme.colors[6] = scheme.colors[7] = face;
     scheme.colors[8] = ::GetSysColor(COLOR_BTNSHADOW);

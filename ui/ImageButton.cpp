@@ -421,6 +421,12 @@ void CImageButton::DrawTheIcon(
         }
         break;
     }
+    case AlignIconOnly:
+        // A button that shows only its icon (a bottom button without a
+        // title) carries it in its middle.
+        icon.left = icon.left + (icon.Width() - w) / 2;
+        icon.top = icon.top + (icon.Height() - h) / 2;
+        break;
     default:
         break;
     }

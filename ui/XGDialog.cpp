@@ -280,13 +280,17 @@ void CXGDialog::PlaceWindow()
         m_placement = main;
     }
 
+    MoveWindow(&m_placement, TRUE);
     if (m_bodyWindow && m_bodyWindow->GetSafeHwnd()) {
-        m_bodyWindow->MoveWindow(
-            1, m_bodyTop, m_placement.Width() - 3, m_placement.Height() - m_bodyTop - 38, TRUE);
+        // The body is sized from the client area, which on the desktop is
+        // the placement less the frame and title bar: sized from the
+        // placement it would run under the bottom buttons.
+        CRect client;
+        GetClientRect(&client);
+        m_bodyWindow->MoveWindow(1, m_bodyTop, client.Width() - 3, client.Height() - m_bodyTop - 38, TRUE);
     } else if (CWnd* placeholder = GetDlgItem(IdBodyPlaceholder)) {
         placeholder->ShowWindow(SW_HIDE);
     }
-    MoveWindow(&m_placement, TRUE);
 }
 
 void CXGDialog::ArrangeFrame(CRect& client)

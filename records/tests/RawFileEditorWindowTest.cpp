@@ -299,6 +299,15 @@ TEST_F(RawFileEditorWindow, TheLayoutFollowsTheMapButton)
             EXPECT_EQ(map.top, y0 + h / 2 + 1);
             EXPECT_EQ(map.bottom, y0 + h / 2 + 1 + bottom - y0 - h / 2 - 3);
         }
+        // The selected last record is whole in the smaller grid, above its
+        // scroll bar.
+        CGridCtrl& g = editor->GetGrid();
+        EXPECT_EQ(g.GetFocusCell().row, 5);
+        CRect cell, inside;
+        ASSERT_TRUE(g.GetCellRect(5, 0, &cell));
+        g.GetClientRect(&inside);
+        EXPECT_GE(cell.top, inside.top);
+        EXPECT_LE(cell.bottom, inside.bottom);
         EXPECT_TRUE(UiRenderWindowToPng(
             dlg, PicturePath(c.landscape ? "raw_editor_map.png" : "raw_editor_map_portrait.png").c_str()));
 

@@ -126,18 +126,50 @@ TEST_F(ToolButtonTest, DisabledButtonHandsTheFocusOn)
     EXPECT_EQ(::GetFocus(), b->GetSafeHwnd());
 }
 
-TEST_F(ToolButtonTest, IconOnlyButtonCentresItsIcon)
+TEST_F(ToolButtonTest, AButtonWithoutTitleCentresItsIcon)
 {
-    CToolButton* b = Make(CRect(0, 0, 80, 40), 595, FALSE);
-    b->SetAlign(CImageButton::AlignIconTop);
+    // Centred on top of an empty title, and as the icon-only bottom button
+    // of a dialog.
+    for (int align : { CImageButton::AlignIconTop, CImageButton::AlignIconOnly }) {
+        SCOPED_TRACE(align);
+        CToolButton* b = Make(CRect(0, 0, 80, 40), 595, FALSE);
+        b->SetAlign(align);
+        UiPumpUntilIdle();
+        // The Cancel cross is 16 by 16 and centred: (32, 12) to (48, 28); its
+        // diagonals cross at the middle, which is red.
+        const COLORREF middle = UiRenderedPixel(b->GetSafeHwnd(), 40, 20);
+        EXPECT_EQ(middle, RGB(200, 0, 0));
+        // The corner of the button is not.
+        EXPECT_NE(UiRenderedPixel(b->GetSafeHwnd(), 5, 20), RGB(200, 0, 0));
+        EXPECT_NE(UiRenderedPixel(b->GetSafeHwnd(), 9, 9), RGB(200, 0, 0));
+        if (align == CImageButton::AlignIconOnly)
+            EXPECT_TRUE(UiRenderWindowToPng(b->GetSafeHwnd(), TestOutputPath("tool_button.png").c_str()));
+        b->DestroyWindow();
+    }
+}
+
+TEST_F(ToolButtonTest, ACheckedButtonsTitleIsReadableOnTheHighlight)
+{
+    app->SetLayout(1815); // hand-held: the default scheme applies
+    CToolButton* b = Make(CRect(0, 0, 80, 40), 0, TRUE);
+    b->SetWindowText("MAP");
+    b->SetCheck(TRUE);
     UiPumpUntilIdle();
-    // The Cancel cross is 16 by 16 and centred: (32, 12) to (48, 28); its
-    // diagonals cross at the middle, which is red.
-    const COLORREF middle = UiRenderedPixel(b->GetSafeHwnd(), 40, 20);
-    EXPECT_EQ(middle, RGB(200, 0, 0));
-    // The corner of the button is not.
-    EXPECT_NE(UiRenderedPixel(b->GetSafeHwnd(), 5, 20), RGB(200, 0, 0));
-    EXPECT_TRUE(UiRenderWindowToPng(b->GetSafeHwnd(), TestOutputPath("tool_button.png").c_str()));
+    const COLORREF back = ::GetSysColor(COLOR_HIGHLIGHT);
+    EXPECT_EQ(b->GetColor(CImageButton::ColorBackHover), back);
+    EXPECT_EQ(b->GetColor(CImageButton::ColorTextHover), ::GetSysColor(COLOR_HIGHLIGHTTEXT));
+    // Drawn: the button is filled with the highlight, and the title's
+    // strokes stand out from it by at least half the range of brightness.
+    auto brightness = [](COLORREF c) { return (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3; };
+    EXPECT_EQ(UiRenderedPixel(b->GetSafeHwnd(), 4, 4), back);
+    int contrast = 0;
+    for (int y = 10; y < 30; ++y) {
+        for (int x = 20; x < 60; ++x)
+            contrast = std::max(contrast,
+                std::abs(brightness(UiRenderedPixel(b->GetSafeHwnd(), x, y)) - brightness(back)));
+    }
+    EXPECT_GE(contrast, 128);
+    EXPECT_TRUE(UiRenderWindowToPng(b->GetSafeHwnd(), TestOutputPath("tool_button_checked.png").c_str()));
 }
 
 } // namespace

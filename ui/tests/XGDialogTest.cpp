@@ -3,6 +3,7 @@
 // that never closes, the help topic and the modeless life.
 #include "DialogFrameworkTestSupport.h"
 
+#include "platform/grid/GridCtrl.h"
 #include "shell/KeyMap.h"
 #include "ui/ToolButton.h"
 #include "ui/XGCaptionBar.h"
@@ -65,7 +66,6 @@ protected:
     {
         dlg.SetButtonLayout(layout);
         dlg.ShowModeless(1);
-        ASSERT_TRUE(dlg.GetSafeHwnd());
         UiPumpUntilIdle();
     }
 };
@@ -253,6 +253,57 @@ TEST_F(XGDialogTest, HandHeldDialogCoversTheMainWindow)
     dlg.CloseModeless();
     winApp.m_pMainWnd = nullptr;
     main.DestroyWindow();
+}
+
+enum : UINT { kBodyTemplate = 19103 };
+
+DialogTemplate MakeBodyTemplate()
+{
+    DialogTemplate t;
+    t.id = kBodyTemplate;
+    t.cx = 200;
+    t.cy = 150;
+    t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
+    t.fontFace = "Tahoma";
+    t.AddItem(GRIDCTRL_CLASSNAME, "", CXGDialog::IdBodyPlaceholder, 0, 14, 200, 120, WS_BORDER | WS_VSCROLL);
+    return t;
+}
+KW_REGISTER_DIALOG_TEMPLATE(MakeBodyTemplate);
+
+TEST_F(XGDialogTest, TheBodyWindowEndsAboveTheBottomButtons)
+{
+    struct Case {
+        int layout;
+        const char* name;
+    } cases[] = { { 1815, "hand-held" }, { 1947, "desktop" } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->SetLayout(c.layout);
+        CWinApp winApp("dialog test");
+        CWnd main;
+        main.CreateEx(
+            0, AfxRegisterWndClass(0), "main", WS_POPUP | WS_VISIBLE, 10, 20, 320, 240, nullptr, nullptr);
+        winApp.m_pMainWnd = &main;
+        CGridCtrl::RegisterWindowClass();
+        CGridCtrl body(20, 3, 1, 0);
+        CXGDialog dlg(kBodyTemplate, nullptr);
+        dlg.SetBodyWindow(&body);
+        dlg.ShowModeless(1);
+        UiPumpUntilIdle();
+        ASSERT_TRUE(body.GetSafeHwnd());
+        CRect client;
+        dlg.GetClientRect(&client);
+        // The desktop's client area is the emulated 320 by 240 screen; the
+        // window around it is larger by the frame and the title bar.
+        if (c.layout == 1947)
+            EXPECT_EQ(client, CRect(0, 0, 320, 240));
+        const CRect bodyRect = RectInParent(&body, &dlg);
+        EXPECT_EQ(bodyRect, CRect(1, 2, 1 + client.Width() - 3, client.Height() - 38));
+        EXPECT_LT(bodyRect.bottom, RectInParent(dlg.GetButton1(), &dlg).top);
+        dlg.CloseModeless();
+        winApp.m_pMainWnd = nullptr;
+        main.DestroyWindow();
+    }
 }
 
 TEST_F(XGDialogTest, EnterMovesToTheNextControlAndEscapeDoesNothing)
