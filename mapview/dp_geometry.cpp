@@ -3,7 +3,9 @@
 #include "platform/base/CString.h"
 #include "platform/base/MessageBox.h"
 #include "platform/scene/SceneGeometry.h"
+#include "platform/scene/SceneLights.h"
 #include "platform/scene/SceneSegments.h"
+#include "platform/scene/SceneShapes.h"
 
 #include <climits>
 #include <cstdlib>
@@ -55,13 +57,14 @@ dp_record* findNormalized(SceneKey key)
 }
 
 void addRecord(SceneKey key, int32_t count0, const double* array0, int32_t count1 = 0,
-    const double* array1 = nullptr, int32_t count2 = 0, const double* array2 = nullptr)
+    const double* array1 = nullptr, int32_t count2 = 0, const double* array2 = nullptr, int32_t count3 = 0,
+    const double* array3 = nullptr)
 {
     dp_table* table = dp_the_table();
     if (key == kSceneNoKey || !table)
         return;
     dp_table_add(table, key, array0 ? count0 : 0, array0, array1 ? count1 : 0, array1, array2 ? count2 : 0,
-        array2, 0, nullptr);
+        array2, array3 ? count3 : 0, array3);
 }
 
 void copyOut(const dp_record* record, int index, double* out, int32_t doubles)
@@ -175,6 +178,17 @@ void editPointList(
         record->count[0] = newCount;
         record->capacity0 = newCount;
     }
+}
+
+// A position kept in the copy only (the kit keeps its own).
+void setPosition(SceneKey key, double x, double y, double z)
+{
+    dp_record* record = findNormalized(key);
+    if (!record || !record->array[0] || record->count[0] < 3)
+        return;
+    record->array[0][0] = x;
+    record->array[0][1] = y;
+    record->array[0][2] = z;
 }
 
 void removeRecords(SceneKey key)
@@ -576,12 +590,7 @@ void dp_edit_shell_points(SceneKey key, int offset, int count, const double* poi
 
 void dp_set_image_position(SceneKey key, double x, double y, double z)
 {
-    dp_record* record = findNormalized(key);
-    if (!record || !record->array[0] || record->count[0] < 3)
-        return;
-    record->array[0][0] = x;
-    record->array[0][1] = y;
-    record->array[0][2] = z;
+    setPosition(key, x, y, z);
 }
 
 void dp_purge_subtree()
@@ -647,4 +656,576 @@ void dp_delete_segment(const char* name)
         scene_close_segment();
     }
     scene_delete_segment(name);
+}
+
+// ---- the rarer kinds ------------------------------------------------------------------------
+
+namespace {
+
+// Float copies of optional arrays for one kit call, freed with the holder.
+class FloatCopies {
+public:
+    FloatCopies() = default;
+    FloatCopies(const FloatCopies&) = delete;
+    FloatCopies& operator=(const FloatCopies&) = delete;
+    ~FloatCopies()
+    {
+        for (float* f : owned_)
+            std::free(f);
+    }
+    // The copy of count doubles (null for an absent source); false when
+    // memory ran out (reported).
+    bool add(const double* source, long long count, const float** out)
+    {
+        *out = nullptr;
+        if (!source || count <= 0)
+            return true;
+        if (count > INT32_MAX)
+            return false;
+        float* f = dp_to_floats(source, static_cast<int32_t>(count));
+        if (!f)
+            return false;
+        owned_.push_back(f);
+        *out = f;
+        return true;
+    }
+
+private:
+    std::vector<float*> owned_;
+};
+
+dp_record* recordOf(SceneKey normalized)
+{
+    dp_table* table = dp_the_table();
+    return table ? dp_table_find(table, normalized) : nullptr;
+}
+
+// Doubles of n points counted in 64 bits, or -1 when they cannot be held.
+long long doublesOfPoints(long long count)
+{
+    return count < 0 || count > INT32_MAX / 3 ? -1 : count * 3;
+}
+
+// What the kit takes for values that were not given: the origin for points,
+// 1 for every weight, 0, 1, 2, ... for knots.
+enum class StandIn { Zero, One, Counting };
+
+void fillStandIns(double* out, int32_t count, StandIn kind)
+{
+    for (int32_t i = 0; i < count; ++i)
+        out[i] = kind == StandIn::Counting ? static_cast<double>(i) : kind == StandIn::One ? 1.0 : 0.0;
+}
+
+// An optional array of the record into the caller's output (count doubles),
+// or the stand-ins when the record has none.
+void copyOrStandIns(const dp_record* record, int index, double* out, int32_t count, StandIn kind)
+{
+    if (!out || count <= 0)
+        return;
+    if (record && record->array[index] && record->count[index] >= count)
+        std::memcpy(out, record->array[index], static_cast<size_t>(count) * sizeof(double));
+    else if (record)
+        fillStandIns(out, count, kind);
+}
+
+// Makes array `index` of the record `size` doubles long: an array that was
+// not given becomes its stand-ins, so that an edit can be written into it.
+// False when memory ran out.
+bool ensureArray(dp_record* record, int index, int32_t size, StandIn kind)
+{
+    if (record->array[index] && record->count[index] >= size)
+        return true;
+    auto* grown = static_cast<double*>(
+        allocate(static_cast<size_t>(size) * sizeof(double), kReportedDouble * static_cast<long long>(size)));
+    if (!grown)
+        return false;
+    fillStandIns(grown, size, kind);
+    std::free(record->array[index]);
+    record->array[index] = grown;
+    record->count[index] = size;
+    if (index == 0)
+        record->capacity0 = size;
+    return true;
+}
+
+void writeDoubles(dp_record* record, int index, int offset, int count, const double* values)
+{
+    if (!values || count <= 0 || !record->array[index]
+        || static_cast<long long>(offset) + count > record->count[index])
+        return;
+    std::memcpy(record->array[index] + offset, values, static_cast<size_t>(count) * sizeof(double));
+}
+
+// An item of count points made by the kit call given (handed the float
+// copy); array 0 of its copy is the points.
+template <class Insert> SceneKey insertPointArray(long long count, const double* points, Insert insert)
+{
+    dp_the_table();
+    long long doubles = doublesOfPoints(count);
+    if (doubles < 0)
+        return kSceneNoKey;
+    FloatCopies floats;
+    const float* p;
+    if (!floats.add(points, doubles, &p))
+        return kSceneNoKey;
+    SceneKey key = insert(p);
+    addRecord(key, static_cast<int32_t>(doubles), points);
+    return key;
+}
+
+using ThreePointInsert = SceneKey (*)(const char*, const float*, const float*, const float*);
+
+SceneKey insertThreePoints(
+    ThreePointInsert insert, const char* segment, const double* a, const double* b, const double* c)
+{
+    dp_the_table();
+    ThreePoints f(a, b, c);
+    SceneKey key = insert(segment, f.p[0], f.p[1], f.p[2]);
+    addRecord(key, 3, a, 3, b, 3, c);
+    return key;
+}
+
+void showThreePoints(SceneKey key, double* a, double* b, double* c)
+{
+    dp_record* record = findNormalized(key);
+    copyOut(record, 0, a, 3);
+    copyOut(record, 1, b, 3);
+    copyOut(record, 2, c, 3);
+}
+
+SceneKey insertPosition(SceneKey (*insert)(const char*, double, double, double), const char* segment,
+    double x, double y, double z)
+{
+    dp_the_table();
+    SceneKey key = insert(segment, x, y, z);
+    double point[3] = { x, y, z };
+    addRecord(key, 3, point);
+    return key;
+}
+
+// Array 0 of a point and trailing numbers: the point's three doubles
+// (when given) followed by the numbers. Answers the count of doubles.
+int32_t pointThen(const double* point, const double* numbers, int32_t numberCount, double* out)
+{
+    int32_t n = 0;
+    if (point) {
+        std::memcpy(out, point, 3 * sizeof(double));
+        n = 3;
+    }
+    std::memcpy(out + n, numbers, static_cast<size_t>(numberCount) * sizeof(double));
+    return n + numberCount;
+}
+
+} // namespace
+
+SceneKey dp_insert_circular_chord(
+    const char* segment, const double* start, const double* middle, const double* end)
+{
+    return insertThreePoints(&scene_insert_circular_chord_in, segment, start, middle, end);
+}
+
+SceneKey dp_insert_circular_wedge(
+    const char* segment, const double* start, const double* middle, const double* end)
+{
+    return insertThreePoints(&scene_insert_circular_wedge_in, segment, start, middle, end);
+}
+
+SceneKey dp_insert_ellipse(
+    const char* segment, const double* centre, const double* major, const double* minor)
+{
+    return insertThreePoints(&scene_insert_ellipse_in, segment, centre, major, minor);
+}
+
+SceneKey dp_insert_elliptical_arc(const char* segment, const double* centre, const double* major,
+    const double* minor, double start, double end)
+{
+    dp_the_table();
+    ThreePoints f(centre, major, minor);
+    SceneKey key = scene_insert_elliptical_arc_in(
+        segment, f.p[0], f.p[1], f.p[2], static_cast<float>(start), static_cast<float>(end));
+    double array0[5];
+    double ends[2] = { start, end };
+    int32_t count0 = pointThen(centre, ends, 2, array0);
+    addRecord(key, count0, array0, 3, major, 3, minor);
+    return key;
+}
+
+SceneKey dp_insert_mesh(const char* segment, int rows, int columns, const double* points)
+{
+    long long count = rows < 0 || columns < 0 ? -1 : static_cast<long long>(rows) * columns;
+    return insertPointArray(
+        count, points, [&](const float* p) { return scene_insert_mesh_in(segment, rows, columns, p); });
+}
+
+SceneKey dp_insert_nurbs_curve(const char* segment, int degree, int count, const double* points,
+    const double* weights, const double* knots, double start, double end)
+{
+    dp_the_table();
+    long long doubles = doublesOfPoints(count);
+    if (doubles < 0 || doubles > INT32_MAX - 2 || degree < 0 || degree > INT32_MAX - count - 1)
+        return kSceneNoKey;
+    int32_t knotCount = degree + count + 1;
+    FloatCopies floats;
+    const float *p, *w, *k;
+    if (!floats.add(points, doubles, &p) || !floats.add(weights, count, &w)
+        || !floats.add(knots, knotCount, &k))
+        return kSceneNoKey;
+    SceneKey key = scene_insert_nurbs_curve_in(
+        segment, degree, count, p, w, k, static_cast<float>(start), static_cast<float>(end));
+    if (key == kSceneNoKey)
+        return key;
+    // Array 0: the control points, then start and end.
+    int32_t count0 = (points ? static_cast<int32_t>(doubles) : 0) + 2;
+    auto* array0 = static_cast<double*>(allocate(
+        static_cast<size_t>(count0) * sizeof(double), kReportedDouble * static_cast<long long>(count0)));
+    if (!array0)
+        return key;
+    if (points)
+        std::memcpy(array0, points, static_cast<size_t>(doubles) * sizeof(double));
+    array0[count0 - 2] = start;
+    array0[count0 - 1] = end;
+    addRecord(key, count0, array0, count, weights, knotCount, knots);
+    std::free(array0);
+    return key;
+}
+
+SceneKey dp_insert_nurbs_surface(const char* segment, int u_degree, int v_degree, int u_count, int v_count,
+    const double* points, const double* weights, const double* u_knots, const double* v_knots)
+{
+    dp_the_table();
+    long long total = u_count < 0 || v_count < 0 ? -1 : static_cast<long long>(u_count) * v_count;
+    long long doubles = doublesOfPoints(total);
+    if (doubles < 0 || u_degree < 0 || v_degree < 0 || u_degree > INT32_MAX - u_count - 1
+        || v_degree > INT32_MAX - v_count - 1)
+        return kSceneNoKey;
+    int32_t uKnots = u_degree + u_count + 1, vKnots = v_degree + v_count + 1;
+    FloatCopies floats;
+    const float *p, *w, *ku, *kv;
+    if (!floats.add(points, doubles, &p) || !floats.add(weights, total, &w)
+        || !floats.add(u_knots, uKnots, &ku) || !floats.add(v_knots, vKnots, &kv))
+        return kSceneNoKey;
+    SceneKey key = scene_insert_nurbs_surface_in(segment, u_degree, v_degree, u_count, v_count, p, w, ku, kv);
+    addRecord(key, static_cast<int32_t>(doubles), points, static_cast<int32_t>(total), weights, uKnots,
+        u_knots, vKnots, v_knots);
+    return key;
+}
+
+SceneKey dp_insert_cylinder(
+    const char* segment, const double* first, const double* second, double radius, const char* capping)
+{
+    dp_the_table();
+    ThreePoints f(first, second, nullptr);
+    SceneKey key = scene_insert_cylinder_in(segment, f.p[0], f.p[1], static_cast<float>(radius), capping);
+    double array0[4];
+    int32_t count0 = pointThen(first, &radius, 1, array0);
+    addRecord(key, count0, array0, 3, second);
+    return key;
+}
+
+SceneKey dp_insert_text_with_encoding(
+    const char* segment, double x, double y, double z, const char* encoding, const char* text)
+{
+    dp_the_table();
+    SceneKey key = scene_insert_text_with_encoding_in(segment, x, y, z, encoding, text);
+    double point[3] = { x, y, z };
+    addRecord(key, 3, point);
+    return key;
+}
+
+SceneKey dp_insert_cutting_plane(const char* segment, double a, double b, double c, double d)
+{
+    dp_the_table();
+    SceneKey key = scene_insert_cutting_plane_in(segment, a, b, c, d);
+    double coefficients[4] = { a, b, c, d };
+    addRecord(key, 4, coefficients);
+    return key;
+}
+
+SceneKey dp_insert_local_light(const char* segment, double x, double y, double z)
+{
+    return insertPosition(&scene_insert_local_light_in, segment, x, y, z);
+}
+
+SceneKey dp_insert_distant_light(const char* segment, double x, double y, double z)
+{
+    return insertPosition(&scene_insert_distant_light_in, segment, x, y, z);
+}
+
+SceneKey dp_insert_spot_light(
+    const char* segment, const double* position, const double* target, const char* options)
+{
+    dp_the_table();
+    ThreePoints f(position, target, nullptr);
+    SceneKey key = scene_insert_spot_light_in(segment, f.p[0], f.p[1], options);
+    addRecord(key, 3, position, 3, target);
+    return key;
+}
+
+SceneKey dp_insert_area_light(const char* segment, int count, const double* points, const char* options)
+{
+    return insertPointArray(count, points,
+        [&](const float* p) { return scene_insert_area_light_in(segment, count, p, options); });
+}
+
+void dp_show_circular_chord(SceneKey key, double* start, double* middle, double* end)
+{
+    showThreePoints(key, start, middle, end);
+}
+
+void dp_show_circular_wedge(SceneKey key, double* start, double* middle, double* end)
+{
+    showThreePoints(key, start, middle, end);
+}
+
+void dp_show_ellipse(SceneKey key, double* centre, double* major, double* minor)
+{
+    showThreePoints(key, centre, major, minor);
+}
+
+void dp_show_elliptical_arc(
+    SceneKey key, double* centre, double* major, double* minor, double* start, double* end)
+{
+    dp_record* record = findNormalized(key);
+    if (!record)
+        return;
+    copyOut(record, 1, major, 3);
+    copyOut(record, 2, minor, 3);
+    int32_t n = record->array[0] ? record->count[0] : 0;
+    if (n >= 5)
+        copyOut(record, 0, centre, 3);
+    if (n >= 2) {
+        if (start)
+            *start = record->array[0][n - 2];
+        if (end)
+            *end = record->array[0][n - 1];
+    }
+}
+
+void dp_show_mesh(SceneKey key, int* rows, int* columns, double* points)
+{
+    SceneKey normalized = dp_normalize_key(key);
+    scene_show_mesh(normalized, rows, columns, nullptr);
+    dp_record* record = recordOf(normalized);
+    if (record)
+        copyOut(record, 0, points, record->count[0]);
+}
+
+void dp_show_nurbs_curve(SceneKey key, int* degree, int* count, double* points, double* weights,
+    double* knots, double* start, double* end)
+{
+    SceneKey normalized = dp_normalize_key(key);
+    int d = 0, m = 0;
+    bool known = scene_show_nurbs_curve(normalized, &d, &m, nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (known) {
+        if (degree)
+            *degree = d;
+        if (count)
+            *count = m;
+    }
+    dp_record* record = recordOf(normalized);
+    if (!record || !record->array[0] || record->count[0] < 2)
+        return;
+    int32_t n = record->count[0];
+    copyOut(record, 0, points, n - 2);
+    if (start)
+        *start = record->array[0][n - 2];
+    if (end)
+        *end = record->array[0][n - 1];
+    if (known) {
+        copyOrStandIns(record, 1, weights, m, StandIn::One);
+        copyOrStandIns(record, 2, knots, d + m + 1, StandIn::Counting);
+    }
+}
+
+void dp_show_nurbs_surface(SceneKey key, int* u_degree, int* v_degree, int* u_count, int* v_count,
+    double* points, double* weights, double* u_knots, double* v_knots)
+{
+    SceneKey normalized = dp_normalize_key(key);
+    int du = 0, dv = 0, mu = 0, mv = 0;
+    bool known = scene_show_nurbs_surface(normalized, &du, &dv, &mu, &mv, nullptr, nullptr, nullptr, nullptr);
+    if (known) {
+        if (u_degree)
+            *u_degree = du;
+        if (v_degree)
+            *v_degree = dv;
+        if (u_count)
+            *u_count = mu;
+        if (v_count)
+            *v_count = mv;
+    }
+    dp_record* record = recordOf(normalized);
+    if (!record)
+        return;
+    copyOut(record, 0, points, record->count[0]);
+    if (known) {
+        copyOrStandIns(record, 1, weights, mu * mv, StandIn::One);
+        copyOrStandIns(record, 2, u_knots, du + mu + 1, StandIn::Counting);
+        copyOrStandIns(record, 3, v_knots, dv + mv + 1, StandIn::Counting);
+    }
+}
+
+void dp_show_cylinder(SceneKey key, double* first, double* second, double* radius, std::string* capping)
+{
+    SceneKey normalized = dp_normalize_key(key);
+    scene_show_cylinder(normalized, nullptr, nullptr, nullptr, capping);
+    dp_record* record = recordOf(normalized);
+    if (!record)
+        return;
+    copyOut(record, 1, second, 3);
+    int32_t n = record->array[0] ? record->count[0] : 0;
+    if (n >= 4)
+        copyOut(record, 0, first, 3);
+    if (n >= 1 && radius)
+        *radius = record->array[0][n - 1];
+}
+
+void dp_show_text_with_encoding(
+    SceneKey key, double* x, double* y, double* z, std::string* encoding, std::string* text)
+{
+    SceneKey normalized = dp_normalize_key(key);
+    scene_show_text_with_encoding(normalized, nullptr, nullptr, nullptr, encoding, text);
+    dp_get_arrays(normalized, x, y, z);
+}
+
+void dp_show_cutting_plane(SceneKey key, double* a, double* b, double* c, double* d)
+{
+    dp_record* record = findNormalized(key);
+    if (!record || !record->array[0] || record->count[0] < 4)
+        return;
+    double* outs[4] = { a, b, c, d };
+    for (int i = 0; i < 4; ++i) {
+        if (outs[i])
+            *outs[i] = record->array[0][i];
+    }
+}
+
+void dp_show_local_light(SceneKey key, double* x, double* y, double* z)
+{
+    dp_get_arrays(key, x, y, z);
+}
+
+void dp_show_distant_light(SceneKey key, double* x, double* y, double* z)
+{
+    dp_get_arrays(key, x, y, z);
+}
+
+void dp_show_spot_light(SceneKey key, double* position, double* target, std::string* options)
+{
+    SceneKey normalized = dp_normalize_key(key);
+    scene_show_spot_light(normalized, nullptr, nullptr, options);
+    dp_record* record = recordOf(normalized);
+    copyOut(record, 0, position, 3);
+    copyOut(record, 1, target, 3);
+}
+
+void dp_show_area_light(SceneKey key, int* count, double* points, std::string* options)
+{
+    SceneKey normalized = dp_normalize_key(key);
+    scene_show_area_light(normalized, count, nullptr, options);
+    dp_record* record = recordOf(normalized);
+    if (record)
+        copyOut(record, 0, points, record->count[0]);
+}
+
+void dp_set_local_light_position(SceneKey key, double x, double y, double z)
+{
+    setPosition(key, x, y, z);
+}
+
+void dp_edit_mesh(SceneKey key, int row, int column, int rows, int columns, const double* points)
+{
+    SceneKey normalized = dp_normalize_key(key);
+    long long doubles
+        = rows < 0 || columns < 0 ? -1 : doublesOfPoints(static_cast<long long>(rows) * columns);
+    if (doubles <= 0 || !points)
+        return;
+    int meshRows = 0, meshColumns = 0;
+    if (!scene_show_mesh(normalized, &meshRows, &meshColumns, nullptr))
+        return;
+    FloatCopies floats;
+    const float* p;
+    if (!floats.add(points, doubles, &p) || !scene_edit_mesh(normalized, row, column, rows, columns, p))
+        return;
+    dp_record* record = recordOf(normalized);
+    if (!record || !record->array[0] || record->count[0] < static_cast<long long>(meshRows) * meshColumns * 3)
+        return;
+    // Each edited row goes to its row and column in the copy.
+    for (int r = 0; r < rows; ++r)
+        std::memcpy(record->array[0] + (static_cast<size_t>(row + r) * meshColumns + column) * 3,
+            points + static_cast<size_t>(r) * columns * 3, static_cast<size_t>(columns) * 3 * sizeof(double));
+}
+
+void dp_edit_nurbs_curve(SceneKey key, int point_offset, int knot_offset, int point_count, int knot_count,
+    const double* points, const double* weights, const double* knots)
+{
+    SceneKey normalized = dp_normalize_key(key);
+    int d = 0, m = 0;
+    if (!scene_show_nurbs_curve(normalized, &d, &m, nullptr, nullptr, nullptr, nullptr, nullptr))
+        return;
+    dp_record* record = recordOf(normalized);
+    // The copy is readied first: when memory runs out neither it nor the kit
+    // changes.
+    if (record) {
+        int32_t full = m * 3 + 2;
+        if (points && point_count > 0 && (!record->array[0] || record->count[0] < full)) {
+            // Points that were not given are the kit's origin points.
+            double ends[2] = { 0.0, 0.0 };
+            if (record->array[0] && record->count[0] >= 2)
+                std::memcpy(ends, record->array[0] + record->count[0] - 2, sizeof ends);
+            auto* grown = static_cast<double*>(allocate(
+                static_cast<size_t>(full) * sizeof(double), kReportedDouble * static_cast<long long>(full)));
+            if (!grown)
+                return;
+            std::memset(grown, 0, static_cast<size_t>(full) * sizeof(double));
+            std::memcpy(grown + full - 2, ends, sizeof ends);
+            std::free(record->array[0]);
+            record->array[0] = grown;
+            record->count[0] = record->capacity0 = full;
+        }
+        if ((weights && point_count > 0 && !ensureArray(record, 1, m, StandIn::One))
+            || (knots && knot_count > 0 && !ensureArray(record, 2, d + m + 1, StandIn::Counting)))
+            return;
+    }
+    FloatCopies floats;
+    const float *p, *w, *k;
+    if (!floats.add(points, doublesOfPoints(point_count), &p) || !floats.add(weights, point_count, &w)
+        || !floats.add(knots, knot_count, &k)
+        || !scene_edit_nurbs_curve(normalized, point_offset, knot_offset, point_count, knot_count, p, w, k))
+        return;
+    if (!record)
+        return;
+    writeDoubles(record, 0, point_offset * 3, point_count * 3, points);
+    writeDoubles(record, 1, point_offset, point_count, weights);
+    writeDoubles(record, 2, knot_offset, knot_count, knots);
+}
+
+void dp_edit_nurbs_surface(SceneKey key, int point_offset, int weight_offset, int u_knot_offset,
+    int v_knot_offset, int point_count, int weight_count, int u_knot_count, int v_knot_count,
+    const double* points, const double* weights, const double* u_knots, const double* v_knots)
+{
+    SceneKey normalized = dp_normalize_key(key);
+    int du = 0, dv = 0, mu = 0, mv = 0;
+    if (!scene_show_nurbs_surface(normalized, &du, &dv, &mu, &mv, nullptr, nullptr, nullptr, nullptr))
+        return;
+    dp_record* record = recordOf(normalized);
+    if (record) {
+        if ((points && point_count > 0 && !ensureArray(record, 0, mu * mv * 3, StandIn::Zero))
+            || (weights && weight_count > 0 && !ensureArray(record, 1, mu * mv, StandIn::One))
+            || (u_knots && u_knot_count > 0 && !ensureArray(record, 2, du + mu + 1, StandIn::Counting))
+            || (v_knots && v_knot_count > 0 && !ensureArray(record, 3, dv + mv + 1, StandIn::Counting)))
+            return;
+    }
+    FloatCopies floats;
+    const float *p, *w, *ku, *kv;
+    if (!floats.add(points, doublesOfPoints(point_count), &p) || !floats.add(weights, weight_count, &w)
+        || !floats.add(u_knots, u_knot_count, &ku) || !floats.add(v_knots, v_knot_count, &kv)
+        || !scene_edit_nurbs_surface(normalized, point_offset, weight_offset, u_knot_offset, v_knot_offset,
+            point_count, weight_count, u_knot_count, v_knot_count, p, w, ku, kv))
+        return;
+    if (!record)
+        return;
+    writeDoubles(record, 0, point_offset * 3, point_count * 3, points);
+    writeDoubles(record, 1, weight_offset, weight_count, weights);
+    writeDoubles(record, 2, u_knot_offset, u_knot_count, u_knots);
+    writeDoubles(record, 3, v_knot_offset, v_knot_count, v_knots);
 }

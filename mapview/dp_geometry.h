@@ -69,6 +69,44 @@ SceneKey dp_insert_image(const char* segment, double x, double y, double z, cons
 SceneKey dp_insert_grid(const char* segment, const char* type, const double* origin, const double* ref1,
     const double* ref2, int count1, int count2);
 
+// The rarer kinds (see platform/scene/SceneShapes.h and SceneLights.h for
+// what each is). What the copy keeps, by array:
+//   circular chord, circular wedge, ellipse: 0, 1, 2 = the three points;
+//   elliptical arc: 0 = centre then start and end (only the two when the
+//     centre is absent), 1 = major point, 2 = minor point;
+//   mesh: 0 = the rows x columns points;
+//   NURBS curve: 0 = the control points then start and end, 1 = weights,
+//     2 = knots;
+//   NURBS surface: 0 = control points, 1 = weights, 2 = u knots, 3 = v knots;
+//   cylinder: 0 = first centre then radius (the radius alone when the centre
+//     is absent), 1 = second centre;
+//   text with encoding, local and distant light: 0 = the position;
+//   cutting plane: 0 = a, b, c, d;
+//   spot light: 0 = position, 1 = target; area light: 0 = the points.
+SceneKey dp_insert_circular_chord(
+    const char* segment, const double* start, const double* middle, const double* end);
+SceneKey dp_insert_circular_wedge(
+    const char* segment, const double* start, const double* middle, const double* end);
+SceneKey dp_insert_ellipse(
+    const char* segment, const double* centre, const double* major, const double* minor);
+SceneKey dp_insert_elliptical_arc(const char* segment, const double* centre, const double* major,
+    const double* minor, double start, double end);
+SceneKey dp_insert_mesh(const char* segment, int rows, int columns, const double* points);
+SceneKey dp_insert_nurbs_curve(const char* segment, int degree, int count, const double* points,
+    const double* weights, const double* knots, double start, double end);
+SceneKey dp_insert_nurbs_surface(const char* segment, int u_degree, int v_degree, int u_count, int v_count,
+    const double* points, const double* weights, const double* u_knots, const double* v_knots);
+SceneKey dp_insert_cylinder(
+    const char* segment, const double* first, const double* second, double radius, const char* capping);
+SceneKey dp_insert_text_with_encoding(
+    const char* segment, double x, double y, double z, const char* encoding, const char* text);
+SceneKey dp_insert_cutting_plane(const char* segment, double a, double b, double c, double d);
+SceneKey dp_insert_local_light(const char* segment, double x, double y, double z);
+SceneKey dp_insert_distant_light(const char* segment, double x, double y, double z);
+SceneKey dp_insert_spot_light(
+    const char* segment, const double* position, const double* target, const char* options);
+SceneKey dp_insert_area_light(const char* segment, int count, const double* points, const char* options);
+
 // Reading back.
 // The first three doubles of array 0 (a marker's point) into the outputs
 // given; no kit call.
@@ -91,6 +129,29 @@ void dp_show_image(SceneKey key, double* x, double* y, double* z, std::string* f
 void dp_show_grid(
     SceneKey key, std::string* type, double* origin, double* ref1, double* ref2, int* count1, int* count2);
 
+// The rarer kinds. Counts, degrees and texts come from the kit; points and
+// other numbers from the copy, with no kit call where the kit has nothing to
+// add. Weights and knots that were not given read as 1 each and as 0, 1,
+// 2, ....
+void dp_show_circular_chord(SceneKey key, double* start, double* middle, double* end);
+void dp_show_circular_wedge(SceneKey key, double* start, double* middle, double* end);
+void dp_show_ellipse(SceneKey key, double* centre, double* major, double* minor);
+void dp_show_elliptical_arc(
+    SceneKey key, double* centre, double* major, double* minor, double* start, double* end);
+void dp_show_mesh(SceneKey key, int* rows, int* columns, double* points);
+void dp_show_nurbs_curve(SceneKey key, int* degree, int* count, double* points, double* weights,
+    double* knots, double* start, double* end);
+void dp_show_nurbs_surface(SceneKey key, int* u_degree, int* v_degree, int* u_count, int* v_count,
+    double* points, double* weights, double* u_knots, double* v_knots);
+void dp_show_cylinder(SceneKey key, double* first, double* second, double* radius, std::string* capping);
+void dp_show_text_with_encoding(
+    SceneKey key, double* x, double* y, double* z, std::string* encoding, std::string* text);
+void dp_show_cutting_plane(SceneKey key, double* a, double* b, double* c, double* d);
+void dp_show_local_light(SceneKey key, double* x, double* y, double* z);
+void dp_show_distant_light(SceneKey key, double* x, double* y, double* z);
+void dp_show_spot_light(SceneKey key, double* position, double* target, std::string* options);
+void dp_show_area_light(SceneKey key, int* count, double* points, std::string* options);
+
 // Edits that keep the copy in step with the kit. From point offset (-1 for
 // the end), delete_count points are replaced by insert_count new ones.
 void dp_edit_polyline(SceneKey key, int offset, int delete_count, int insert_count, const double* points);
@@ -99,6 +160,20 @@ void dp_edit_polygon(SceneKey key, int offset, int delete_count, int insert_coun
 void dp_edit_shell_points(SceneKey key, int offset, int count, const double* points);
 // Stores an image's position in its copy only; the kit is not called.
 void dp_set_image_position(SceneKey key, double x, double y, double z);
+// Stores a local light's position in its copy only; the kit is not called.
+void dp_set_local_light_position(SceneKey key, double x, double y, double z);
+// Replaces a block of rows x columns mesh points whose first point is at
+// (row, column); points holds the block row after row.
+void dp_edit_mesh(SceneKey key, int row, int column, int rows, int columns, const double* points);
+// Replaces point_count control points (and their weights, when given) from
+// point_offset and knot_count knots from knot_offset.
+void dp_edit_nurbs_curve(SceneKey key, int point_offset, int knot_offset, int point_count, int knot_count,
+    const double* points, const double* weights, const double* knots);
+// Replaces control points, weights and the knots of either direction, each
+// from its own offset.
+void dp_edit_nurbs_surface(SceneKey key, int point_offset, int weight_offset, int u_knot_offset,
+    int v_knot_offset, int point_count, int weight_count, int u_knot_count, int v_knot_count,
+    const double* points, const double* weights, const double* u_knots, const double* v_knots);
 
 // Removal.
 // Drops the copies of everything the filter selects in the segment (the trees

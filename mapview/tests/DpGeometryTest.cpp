@@ -417,3 +417,227 @@ TEST_F(DpGeometry, RunningOutOfMemoryIsReportedAndKeepsNoHalfRecord)
     EXPECT_EQ(dp_insert_ink(".", 3, 3, 3), ink); // memory is back
     EXPECT_EQ(dp_table_find(dp_the_table(), ink)->count[0], 6);
 }
+
+TEST_F(DpGeometry, TheRarerKindsKeepTheirDoublesArrayByArray)
+{
+    // Survey-sized coordinates: a float of the kit is centimetres off.
+    double c[3] = { 500000.001, 4000000.002, 10.5 }, major[3] = { 500040.003, 4000000.002, 10.5 },
+           minor[3] = { 500000.001, 4000020.004, 10.5 };
+    struct ThreePointCase {
+        const char* type;
+        SceneKey (*insert)(const char*, const double*, const double*, const double*);
+        void (*show)(SceneKey, double*, double*, double*);
+    } threes[] = {
+        { "circular chord", &dp_insert_circular_chord, &dp_show_circular_chord },
+        { "circular wedge", &dp_insert_circular_wedge, &dp_show_circular_wedge },
+        { "ellipse", &dp_insert_ellipse, &dp_show_ellipse },
+    };
+    for (const ThreePointCase& k : threes) {
+        SCOPED_TRACE(k.type);
+        SceneKey key = k.insert(".", c, major, minor);
+        EXPECT_EQ(scene_show_key_type(key), k.type);
+        const dp_record* r = dp_table_find(dp_the_table(), key);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->count[0] + r->count[1] + r->count[2], 9);
+        double a[3], b[3], m[3];
+        k.show(key, a, b, m);
+        EXPECT_EQ(a[0], c[0]);
+        EXPECT_EQ(b[0], major[0]);
+        EXPECT_EQ(m[1], minor[1]);
+    }
+
+    // Elliptical arc: array 0 is the centre then start and end, or only the
+    // two numbers when the centre is absent.
+    SceneKey arc = dp_insert_elliptical_arc(".", c, major, minor, 0.125, 0.625);
+    EXPECT_EQ(dp_table_find(dp_the_table(), arc)->count[0], 5);
+    SceneKey bare = dp_insert_elliptical_arc(".", nullptr, major, minor, 0.25, 0.5);
+    EXPECT_EQ(dp_table_find(dp_the_table(), bare)->count[0], 2);
+    double centre[3] = { -1, -1, -1 }, start = 0, end = 0;
+    dp_show_elliptical_arc(bare, centre, nullptr, nullptr, &start, &end);
+    EXPECT_EQ(centre[0], -1); // untouched
+    EXPECT_EQ(start, 0.25);
+    EXPECT_EQ(end, 0.5);
+    dp_show_elliptical_arc(arc, centre, nullptr, nullptr, &start, &end);
+    EXPECT_EQ(centre[1], c[1]);
+    EXPECT_EQ(end, 0.625);
+
+    // Cylinder: the first centre then the radius; the radius alone without it.
+    SceneKey cylinder = dp_insert_cylinder(".", c, major, 1.234567891, "first");
+    EXPECT_EQ(dp_table_find(dp_the_table(), cylinder)->count[0], 4);
+    double first[3], second[3], radius = 0;
+    std::string capping;
+    dp_show_cylinder(cylinder, first, second, &radius, &capping);
+    EXPECT_EQ(first[0], c[0]);
+    EXPECT_EQ(second[0], major[0]);
+    EXPECT_EQ(radius, 1.234567891);
+    EXPECT_EQ(capping, "first");
+    SceneKey loose = dp_insert_cylinder(".", nullptr, major, 2.5, "none");
+    EXPECT_EQ(dp_table_find(dp_the_table(), loose)->count[0], 1);
+    dp_show_cylinder(loose, nullptr, nullptr, &radius, nullptr);
+    EXPECT_EQ(radius, 2.5);
+
+    // Lights, the cutting plane and encoded text.
+    SceneKey plane = dp_insert_cutting_plane(".", 0.6, 0.8, 0, -2500000.125);
+    double d = 0;
+    dp_show_cutting_plane(plane, nullptr, nullptr, nullptr, &d);
+    EXPECT_EQ(d, -2500000.125);
+    SceneKey local = dp_insert_local_light(".", c[0], c[1], c[2]);
+    dp_set_local_light_position(local, 1.5, 2.5, 3.5);
+    double lx = 0;
+    dp_show_local_light(local, &lx, nullptr, nullptr);
+    EXPECT_EQ(lx, 1.5);
+    float kx = 0;
+    scene_show_local_light(local, &kx, nullptr, nullptr);
+    EXPECT_EQ(kx, static_cast<float>(c[0])); // the position is stored in the copy only
+    SceneKey distant = dp_insert_distant_light(".", 0, 0, -1);
+    double dz = 0;
+    dp_show_distant_light(distant, nullptr, nullptr, &dz);
+    EXPECT_EQ(dz, -1.0);
+    SceneKey spot = dp_insert_spot_light(".", c, major, "outer cone=40");
+    double target[3];
+    std::string options;
+    dp_show_spot_light(spot, nullptr, target, &options);
+    EXPECT_EQ(target[0], major[0]);
+    EXPECT_EQ(options, "outer cone=40");
+    double square[12] = { c[0], c[1], 0, major[0], c[1], 0, major[0], minor[1], 0, c[0], minor[1], 0 };
+    SceneKey area = dp_insert_area_light(".", 4, square, "soft");
+    int count = 0;
+    double corners[12];
+    dp_show_area_light(area, &count, corners, &options);
+    EXPECT_EQ(count, 4);
+    EXPECT_EQ(corners[7], minor[1]);
+    EXPECT_EQ(options, "soft");
+    SceneKey text = dp_insert_text_with_encoding(".", c[0], c[1], c[2], "utf8", "N\xC2\xB0");
+    double tx = 0;
+    std::string encoding, words;
+    dp_show_text_with_encoding(text, &tx, nullptr, nullptr, &encoding, &words);
+    EXPECT_EQ(tx, c[0]);
+    EXPECT_EQ(encoding, "utf8");
+    EXPECT_EQ(words, "N\xC2\xB0");
+}
+
+TEST_F(DpGeometry, NurbsCopiesHoldPointsThenEndsAndReadMissingWeightsAndKnotsAsTheKitTakesThem)
+{
+    double points[9] = { 1000000.125, 2000000.25, 1, 1000010.125, 2000010.25, 2, 1000020.125, 2000000.25, 3 };
+    SceneKey curve = dp_insert_nurbs_curve(".", 2, 3, points, nullptr, nullptr, 0.25, 0.75);
+    const dp_record* r = dp_table_find(dp_the_table(), curve);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->count[0], 11); // 3 points, then start and end
+    EXPECT_EQ(r->array[0][9], 0.25);
+    EXPECT_EQ(r->array[1], nullptr);
+    int degree = 0, count = 0;
+    double out[9], weights[3], knots[6], start = 0, end = 0;
+    dp_show_nurbs_curve(curve, &degree, &count, out, weights, knots, &start, &end);
+    EXPECT_EQ(degree, 2);
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(out[6], 1000020.125);
+    EXPECT_EQ(std::vector<double>(weights, weights + 3), (std::vector<double> { 1, 1, 1 }));
+    EXPECT_EQ(std::vector<double>(knots, knots + 6), (std::vector<double> { 0, 1, 2, 3, 4, 5 }));
+    EXPECT_EQ(end, 0.75);
+
+    // An edit of weights that were never given writes them among the
+    // stand-ins, in the copy and in the kit alike.
+    double point[3] = { 1000015.5, 2000005.5, 9 }, weight = 0.5;
+    dp_edit_nurbs_curve(curve, 1, 0, 1, 0, point, &weight, nullptr);
+    dp_show_nurbs_curve(curve, nullptr, nullptr, out, weights, nullptr, nullptr, &end);
+    EXPECT_EQ(out[3], 1000015.5);
+    EXPECT_EQ(std::vector<double>(weights, weights + 3), (std::vector<double> { 1, 0.5, 1 }));
+    EXPECT_EQ(end, 0.75);
+    float kitWeights[3];
+    scene_show_nurbs_curve(curve, nullptr, nullptr, nullptr, kitWeights, nullptr, nullptr, nullptr);
+    EXPECT_EQ(kitWeights[1], 0.5f);
+    double knot = 1.5;
+    dp_edit_nurbs_curve(curve, 0, 2, 0, 1, nullptr, nullptr, &knot);
+    dp_show_nurbs_curve(curve, nullptr, nullptr, nullptr, nullptr, knots, nullptr, nullptr);
+    EXPECT_EQ(std::vector<double>(knots, knots + 6), (std::vector<double> { 0, 1, 1.5, 3, 4, 5 }));
+
+    // Surface: points, weights and the knots of each direction in arrays 0
+    // to 3.
+    double grid[12] = { 0, 0, 0, 0, 10, 0, 10, 0, 0, 10, 10, 0 };
+    double w[4] = { 1, 2, 3, 4 }, uk[4] = { 0, 0, 1, 1 };
+    SceneKey surface = dp_insert_nurbs_surface(".", 1, 1, 2, 2, grid, w, uk, nullptr);
+    r = dp_table_find(dp_the_table(), surface);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->count[0], 12);
+    EXPECT_EQ(r->count[1], 4);
+    EXPECT_EQ(r->count[2], 4);
+    EXPECT_EQ(r->count[3], 0);
+    double vk[4], newV[2] = { 0.25, 0.75 };
+    dp_edit_nurbs_surface(surface, 0, 0, 0, 1, 0, 0, 0, 2, nullptr, nullptr, nullptr, newV);
+    int uDegree = 0, vCount = 0;
+    dp_show_nurbs_surface(surface, &uDegree, nullptr, nullptr, &vCount, nullptr, nullptr, nullptr, vk);
+    EXPECT_EQ(uDegree, 1);
+    EXPECT_EQ(vCount, 2);
+    EXPECT_EQ(std::vector<double>(vk, vk + 4), (std::vector<double> { 0, 0.25, 0.75, 3 }));
+}
+
+TEST_F(DpGeometry, AMeshBlockEditWritesEachRowAtItsPlace)
+{
+    // 3 rows of 4 points; point (r, c) holds x = 100000 + 10 c + 0.001 r.
+    double points[36];
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            double* p = points + (r * 4 + c) * 3;
+            p[0] = 100000 + 10 * c + 0.001 * r;
+            p[1] = 200000.5;
+            p[2] = 0;
+        }
+    }
+    SceneKey mesh = dp_insert_mesh(".", 3, 4, points);
+    ASSERT_EQ(dp_table_find(dp_the_table(), mesh)->count[0], 36);
+    // A 2 x 2 block at row 1, column 2.
+    double block[12] = { 1.25, 0, 0, 2.25, 0, 0, 3.25, 0, 0, 4.25, 0, 0 };
+    dp_edit_mesh(mesh, 1, 2, 2, 2, block);
+    int rows = 0, columns = 0;
+    double out[36];
+    dp_show_mesh(mesh, &rows, &columns, out);
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(columns, 4);
+    auto x = [&](int r, int c) { return out[(r * 4 + c) * 3]; };
+    EXPECT_EQ(x(1, 2), 1.25);
+    EXPECT_EQ(x(1, 3), 2.25);
+    EXPECT_EQ(x(2, 2), 3.25);
+    EXPECT_EQ(x(2, 3), 4.25);
+    EXPECT_EQ(x(1, 1), 100010.001); // beside the block
+    EXPECT_EQ(x(0, 2), 100020.0); // above it
+    float kit[36];
+    scene_show_mesh(mesh, nullptr, nullptr, kit);
+    EXPECT_EQ(kit[(2 * 4 + 3) * 3], 4.25f);
+    // A block that does not fit changes neither.
+    dp_edit_mesh(mesh, 2, 3, 2, 2, block);
+    dp_show_mesh(mesh, nullptr, nullptr, out);
+    EXPECT_EQ(x(2, 3), 4.25);
+}
+
+TEST_F(DpGeometry, FlushingGeometryDropsTheRarerKindsAndLights)
+{
+    double a[3] = { 0, 0, 0 }, b[3] = { 0, 0, 5 };
+    SceneKey cylinder = dp_insert_cylinder(".", a, b, 1.0, "both");
+    SceneKey light = dp_insert_local_light(".", 1, 1, 1);
+    SceneKey plane = dp_insert_cutting_plane(".", 0, 0, 1, 0);
+    dp_flush_contents(".", "geometry");
+    for (SceneKey k : { cylinder, light, plane }) {
+        EXPECT_FALSE(hasRecord(k));
+        EXPECT_EQ(scene_show_key_status(k), "invalid");
+    }
+}
+
+TEST_F(DpGeometry, AnEditThatCannotReadyTheCopyLeavesTheKitAlone)
+{
+    MessageRecorder messages;
+    double points[6] = { 0, 0, 0, 10, 0, 0 };
+    SceneKey curve = dp_insert_nurbs_curve(".", 1, 2, points, nullptr, nullptr, 0, 1);
+    dp_set_allocation_fault_hook(failThatSize);
+    failSize = 2 * sizeof(double); // the weights array the edit needs
+    double point[3] = { 5, 5, 5 }, weight = 3;
+    dp_edit_nurbs_curve(curve, 0, 0, 1, 0, point, &weight, nullptr);
+    ASSERT_EQ(messages.texts.size(), 1u);
+    EXPECT_EQ(messages.texts[0], "Requested memory size: 16 bytes.");
+    float kit[6], kitWeights[2];
+    scene_show_nurbs_curve(curve, nullptr, nullptr, kit, kitWeights, nullptr, nullptr, nullptr);
+    EXPECT_EQ(kit[0], 0.0f);
+    EXPECT_EQ(kitWeights[0], 1.0f);
+    double copy[6];
+    dp_show_nurbs_curve(curve, nullptr, nullptr, copy, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(copy[0], 0.0);
+}

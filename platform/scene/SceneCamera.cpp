@@ -1,6 +1,7 @@
 #include "platform/scene/SceneCamera.h"
 
 #include "platform/scene/SceneDatabase.h"
+#include "platform/scene/SceneOutline.h"
 #include "platform/scene/SceneProjection.h"
 #include "platform/scene/SceneTraversal.h"
 
@@ -196,10 +197,23 @@ public:
             out.push_back(o + a * c1 + b * c2);
             return;
         }
-        default:
+        case Kind::Polyline:
+        case Kind::Polygon:
+        case Kind::Shell:
+        case Kind::Line:
+        case Kind::Text:
+        case Kind::Image:
             for (size_t i = 0; i < p.size() / 3; ++i)
                 out.push_back(at(i));
             return;
+        default: {
+            // The rarer kinds reach as far as they are drawn; lights and
+            // cutting planes add nothing.
+            Outline o = outlineOf(slot);
+            for (size_t i = 0; i + 2 < o.points.size(); i += 3)
+                out.emplace_back(o.points[i], o.points[i + 1], o.points[i + 2]);
+            return;
+        }
         }
     }
 

@@ -1,5 +1,7 @@
 #include "platform/scene/SceneDatabase.h"
 
+#include "platform/scene/SceneSegments.h"
+
 #include <cstdlib>
 
 namespace scene_detail {
@@ -42,6 +44,32 @@ const char* kindTypeName(Kind kind)
         return "image";
     case Kind::Grid:
         return "grid";
+    case Kind::CircularChord:
+        return "circular chord";
+    case Kind::CircularWedge:
+        return "circular wedge";
+    case Kind::Ellipse:
+        return "ellipse";
+    case Kind::EllipticalArc:
+        return "elliptical arc";
+    case Kind::Mesh:
+        return "mesh";
+    case Kind::NurbsCurve:
+        return "nurbs curve";
+    case Kind::NurbsSurface:
+        return "nurbs surface";
+    case Kind::Cylinder:
+        return "cylinder";
+    case Kind::CuttingPlane:
+        return "cutting plane";
+    case Kind::LocalLight:
+        return "local light";
+    case Kind::DistantLight:
+        return "distant light";
+    case Kind::SpotLight:
+        return "spot light";
+    case Kind::AreaLight:
+        return "area light";
     case Kind::Free:
         break;
     }
@@ -513,6 +541,31 @@ std::vector<int32_t> Database::ownerChain(int32_t segmentSlot) const
     for (int32_t s = segmentSlot; s >= 0; s = nodes[static_cast<size_t>(s)].owner)
         chain.push_back(s);
     return std::vector<int32_t>(chain.rbegin(), chain.rend());
+}
+
+int32_t newItemInOpenSegment(Kind kind)
+{
+    Database& d = db();
+    int32_t open = d.openSlot();
+    if (open < 0)
+        return -1;
+    return d.newGeometry(open, kind);
+}
+
+int32_t itemSlotOf(SceneKey key, Kind kind)
+{
+    Database& d = db();
+    int32_t slot = d.slotOf(key);
+    return slot >= 0 && d.node(slot).kind == kind ? slot : -1;
+}
+
+SceneKey insertInSegment(const char* segment, const std::function<SceneKey()>& insert)
+{
+    if (scene_open_segment(segment) == kSceneNoKey)
+        return kSceneNoKey;
+    SceneKey key = insert();
+    scene_close_segment();
+    return key;
 }
 
 } // namespace scene_detail

@@ -42,6 +42,19 @@ enum class Kind : uint8_t {
     Text,
     Image,
     Grid,
+    CircularChord,
+    CircularWedge,
+    Ellipse,
+    EllipticalArc,
+    Mesh,
+    NurbsCurve,
+    NurbsSurface,
+    Cylinder,
+    CuttingPlane,
+    LocalLight,
+    DistantLight,
+    SpotLight,
+    AreaLight,
 };
 
 // The kit's type text of a node kind ("segment", "marker", "circular arc").
@@ -161,13 +174,33 @@ struct SegmentData {
     }
 };
 
+// What the rarer kinds keep besides their points (see SceneShapes.h and
+// SceneLights.h).
+struct ShapeData {
+    int degree[2] = { 0, 0 }; // NURBS degrees (u, v)
+    std::vector<float> weights; // NURBS weights; empty: every weight 1
+    std::vector<float> knots[2]; // NURBS knots (u, v); empty: 0, 1, 2, ...
+    // Elliptical arc and NURBS curve: start and end; cylinder: radius;
+    // cutting plane: a, b, c, d.
+    float values[4] = { 0, 0, 0, 0 };
+    std::string options; // cylinder capping, light options, text encoding
+};
+
 struct GeometryExtra {
     std::vector<int32_t> faces; // shell face list
     std::vector<float> vertexParams; // 3 per shell vertex
     std::vector<float> faceColors; // colour index per face, NaN when none
     std::string text; // text, image format or grid type
     std::shared_ptr<ImageData> image; // image pixels
-    int count1 = 0, count2 = 0; // grid counts
+    int count1 = 0, count2 = 0; // grid counts; mesh rows and columns; NURBS counts
+    std::unique_ptr<ShapeData> shape; // only for the kinds that need it
+
+    ShapeData& shapeData()
+    {
+        if (!shape)
+            shape = std::make_unique<ShapeData>();
+        return *shape;
+    }
 };
 
 struct GeometryData {
@@ -342,5 +375,24 @@ inline SegmentData* openSegmentData()
     int32_t slot = db().openSlot();
     return slot < 0 ? nullptr : &db().segment(slot);
 }
+
+// The points of an item: count floats from `points`, or as many zeros (the
+// origin) when none are given.
+inline void assignPoints(std::vector<float>& out, const float* points, size_t count)
+{
+    if (points)
+        out.assign(points, points + count);
+    else
+        out.assign(count, 0.0f);
+}
+
+// A new geometry item of the kind in the open segment; -1 when nothing is
+// open or the table is full.
+int32_t newItemInOpenSegment(Kind kind);
+// Slot of a key when it names an item of the given kind, else -1.
+int32_t itemSlotOf(SceneKey key, Kind kind);
+// Opens the named segment (made when missing), runs the insert and closes
+// the segment again; -1 when the segment cannot be opened.
+SceneKey insertInSegment(const char* segment, const std::function<SceneKey()>& insert);
 
 } // namespace scene_detail

@@ -12,15 +12,6 @@ using namespace scene_detail;
 
 namespace {
 
-int32_t newItem(Kind kind)
-{
-    Database& d = db();
-    int32_t open = d.openSlot();
-    if (open < 0)
-        return -1;
-    return d.newGeometry(open, kind);
-}
-
 void appendPoint(std::vector<float>& out, const float* p)
 {
     if (p) {
@@ -30,19 +21,11 @@ void appendPoint(std::vector<float>& out, const float* p)
     }
 }
 
-// Slot of a key when it names an item of the given kind, else -1.
-int32_t itemSlot(SceneKey key, Kind kind)
-{
-    Database& d = db();
-    int32_t slot = d.slotOf(key);
-    return slot >= 0 && d.node(slot).kind == kind ? slot : -1;
-}
-
 SceneKey insertPointList(Kind kind, int count, const float* points)
 {
     if (count < 0)
         return kSceneNoKey;
-    int32_t slot = newItem(kind);
+    int32_t slot = newItemInOpenSegment(kind);
     if (slot < 0)
         return kSceneNoKey;
     if (points && count > 0)
@@ -52,7 +35,7 @@ SceneKey insertPointList(Kind kind, int count, const float* points)
 
 bool showPointList(SceneKey key, Kind kind, int* count, float* points)
 {
-    int32_t slot = itemSlot(key, kind);
+    int32_t slot = itemSlotOf(key, kind);
     if (slot < 0)
         return false;
     const std::vector<float>& p = db().geometry(slot).points;
@@ -65,7 +48,7 @@ bool showPointList(SceneKey key, Kind kind, int* count, float* points)
 
 bool editPointList(SceneKey key, Kind kind, int offset, int deleteCount, int insertCount, const float* points)
 {
-    int32_t slot = itemSlot(key, kind);
+    int32_t slot = itemSlotOf(key, kind);
     if (slot < 0 || deleteCount < 0 || insertCount < 0 || (insertCount > 0 && !points))
         return false;
     std::vector<float>& p = db().geometry(slot).points;
@@ -109,21 +92,11 @@ int faceCountOf(const std::vector<int32_t>& faces)
     return count;
 }
 
-// Opens the named segment, runs the insert and closes it again.
-template <class F> SceneKey insertIn(const char* segment, F insert)
-{
-    if (scene_open_segment(segment) == kSceneNoKey)
-        return kSceneNoKey;
-    SceneKey key = insert();
-    scene_close_segment();
-    return key;
-}
-
 } // namespace
 
 SceneKey scene_insert_marker(double x, double y, double z)
 {
-    int32_t slot = newItem(Kind::Marker);
+    int32_t slot = newItemInOpenSegment(Kind::Marker);
     if (slot < 0)
         return kSceneNoKey;
     Node& n = db().node(slot);
@@ -147,7 +120,7 @@ SceneKey scene_insert_shell(int pointCount, const float* points, int faceListLen
 {
     if (pointCount < 0 || (pointCount > 0 && !points) || !validFaceList(pointCount, faceListLength, faceList))
         return kSceneNoKey;
-    int32_t slot = newItem(Kind::Shell);
+    int32_t slot = newItemInOpenSegment(Kind::Shell);
     if (slot < 0)
         return kSceneNoKey;
     GeometryData& g = db().geometry(slot);
@@ -158,7 +131,7 @@ SceneKey scene_insert_shell(int pointCount, const float* points, int faceListLen
 
 SceneKey scene_insert_line(double x1, double y1, double z1, double x2, double y2, double z2)
 {
-    int32_t slot = newItem(Kind::Line);
+    int32_t slot = newItemInOpenSegment(Kind::Line);
     if (slot < 0)
         return kSceneNoKey;
     db().geometry(slot).points = { static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(z1),
@@ -195,7 +168,7 @@ void scene_restart_ink()
 
 SceneKey scene_insert_circular_arc(const float* start, const float* middle, const float* end)
 {
-    int32_t slot = newItem(Kind::CircularArc);
+    int32_t slot = newItemInOpenSegment(Kind::CircularArc);
     if (slot < 0)
         return kSceneNoKey;
     std::vector<float>& p = db().geometry(slot).points;
@@ -207,7 +180,7 @@ SceneKey scene_insert_circular_arc(const float* start, const float* middle, cons
 
 SceneKey scene_insert_circle(const float* first, const float* second, const float* third)
 {
-    int32_t slot = newItem(Kind::Circle);
+    int32_t slot = newItemInOpenSegment(Kind::Circle);
     if (slot < 0)
         return kSceneNoKey;
     std::vector<float>& p = db().geometry(slot).points;
@@ -221,7 +194,7 @@ SceneKey scene_insert_text(double x, double y, double z, const char* text)
 {
     if (!text)
         return kSceneNoKey;
-    int32_t slot = newItem(Kind::Text);
+    int32_t slot = newItemInOpenSegment(Kind::Text);
     if (slot < 0)
         return kSceneNoKey;
     GeometryData& g = db().geometry(slot);
@@ -243,7 +216,7 @@ SceneKey scene_insert_image(
         if (o.name == "name")
             name = o.value;
     }
-    int32_t slot = newItem(Kind::Image);
+    int32_t slot = newItemInOpenSegment(Kind::Image);
     if (slot < 0)
         return kSceneNoKey;
     auto image = std::make_shared<ImageData>();
@@ -264,7 +237,7 @@ SceneKey scene_insert_grid(
 {
     if (!type || count1 < 0 || count2 < 0)
         return kSceneNoKey;
-    int32_t slot = newItem(Kind::Grid);
+    int32_t slot = newItemInOpenSegment(Kind::Grid);
     if (slot < 0)
         return kSceneNoKey;
     GeometryData& g = db().geometry(slot);
@@ -280,40 +253,40 @@ SceneKey scene_insert_grid(
 
 SceneKey scene_insert_marker_in(const char* segment, double x, double y, double z)
 {
-    return insertIn(segment, [&] { return scene_insert_marker(x, y, z); });
+    return insertInSegment(segment, [&] { return scene_insert_marker(x, y, z); });
 }
 
 SceneKey scene_insert_polyline_in(const char* segment, int count, const float* points)
 {
-    return insertIn(segment, [&] { return scene_insert_polyline(count, points); });
+    return insertInSegment(segment, [&] { return scene_insert_polyline(count, points); });
 }
 
 SceneKey scene_insert_polygon_in(const char* segment, int count, const float* points)
 {
-    return insertIn(segment, [&] { return scene_insert_polygon(count, points); });
+    return insertInSegment(segment, [&] { return scene_insert_polygon(count, points); });
 }
 
 SceneKey scene_insert_shell_in(
     const char* segment, int pointCount, const float* points, int faceListLength, const int* faceList)
 {
-    return insertIn(
+    return insertInSegment(
         segment, [&] { return scene_insert_shell(pointCount, points, faceListLength, faceList); });
 }
 
 SceneKey scene_insert_line_in(
     const char* segment, double x1, double y1, double z1, double x2, double y2, double z2)
 {
-    return insertIn(segment, [&] { return scene_insert_line(x1, y1, z1, x2, y2, z2); });
+    return insertInSegment(segment, [&] { return scene_insert_line(x1, y1, z1, x2, y2, z2); });
 }
 
 SceneKey scene_insert_ink_in(const char* segment, double x, double y, double z)
 {
-    return insertIn(segment, [&] { return scene_insert_ink(x, y, z); });
+    return insertInSegment(segment, [&] { return scene_insert_ink(x, y, z); });
 }
 
 void scene_restart_ink_in(const char* segment)
 {
-    insertIn(segment, [] {
+    insertInSegment(segment, [] {
         scene_restart_ink();
         return kSceneNoKey;
     });
@@ -322,35 +295,36 @@ void scene_restart_ink_in(const char* segment)
 SceneKey scene_insert_circular_arc_in(
     const char* segment, const float* start, const float* middle, const float* end)
 {
-    return insertIn(segment, [&] { return scene_insert_circular_arc(start, middle, end); });
+    return insertInSegment(segment, [&] { return scene_insert_circular_arc(start, middle, end); });
 }
 
 SceneKey scene_insert_circle_in(
     const char* segment, const float* first, const float* second, const float* third)
 {
-    return insertIn(segment, [&] { return scene_insert_circle(first, second, third); });
+    return insertInSegment(segment, [&] { return scene_insert_circle(first, second, third); });
 }
 
 SceneKey scene_insert_text_in(const char* segment, double x, double y, double z, const char* text)
 {
-    return insertIn(segment, [&] { return scene_insert_text(x, y, z, text); });
+    return insertInSegment(segment, [&] { return scene_insert_text(x, y, z, text); });
 }
 
 SceneKey scene_insert_image_in(const char* segment, double x, double y, double z, const char* format,
     int width, int height, const uint8_t* data)
 {
-    return insertIn(segment, [&] { return scene_insert_image(x, y, z, format, width, height, data); });
+    return insertInSegment(segment, [&] { return scene_insert_image(x, y, z, format, width, height, data); });
 }
 
 SceneKey scene_insert_grid_in(const char* segment, const char* type, const float* origin, const float* ref1,
     const float* ref2, int count1, int count2)
 {
-    return insertIn(segment, [&] { return scene_insert_grid(type, origin, ref1, ref2, count1, count2); });
+    return insertInSegment(
+        segment, [&] { return scene_insert_grid(type, origin, ref1, ref2, count1, count2); });
 }
 
 bool scene_show_marker(SceneKey key, float* x, float* y, float* z)
 {
-    int32_t slot = itemSlot(key, Kind::Marker);
+    int32_t slot = itemSlotOf(key, Kind::Marker);
     if (slot < 0)
         return false;
     const Node& n = db().node(slot);
@@ -375,7 +349,7 @@ bool scene_show_polygon(SceneKey key, int* count, float* points)
 
 bool scene_show_shell(SceneKey key, int* pointCount, float* points, int* faceListLength, int* faceList)
 {
-    int32_t slot = itemSlot(key, Kind::Shell);
+    int32_t slot = itemSlotOf(key, Kind::Shell);
     if (slot < 0)
         return false;
     const GeometryData& g = db().geometry(slot);
@@ -393,7 +367,7 @@ bool scene_show_shell(SceneKey key, int* pointCount, float* points, int* faceLis
 
 bool scene_show_line(SceneKey key, float* points6)
 {
-    int32_t slot = itemSlot(key, Kind::Line);
+    int32_t slot = itemSlotOf(key, Kind::Line);
     if (slot < 0)
         return false;
     if (points6)
@@ -405,7 +379,7 @@ namespace {
 
 bool showThreePoints(SceneKey key, Kind kind, float* a, float* b, float* c)
 {
-    int32_t slot = itemSlot(key, kind);
+    int32_t slot = itemSlotOf(key, kind);
     if (slot < 0)
         return false;
     const float* p = db().geometry(slot).points.data();
@@ -419,7 +393,7 @@ bool showThreePoints(SceneKey key, Kind kind, float* a, float* b, float* c)
 
 bool moveSinglePosition(SceneKey key, Kind kind, double x, double y, double z)
 {
-    int32_t slot = itemSlot(key, kind);
+    int32_t slot = itemSlotOf(key, kind);
     if (slot < 0)
         return false;
     if (kind == Kind::Marker) {
@@ -447,7 +421,7 @@ bool scene_show_circle(SceneKey key, float* first, float* second, float* third)
 
 bool scene_show_text(SceneKey key, float* x, float* y, float* z, std::string* text)
 {
-    int32_t slot = itemSlot(key, Kind::Text);
+    int32_t slot = itemSlotOf(key, Kind::Text);
     if (slot < 0)
         return false;
     const GeometryData& g = db().geometry(slot);
@@ -465,7 +439,7 @@ bool scene_show_text(SceneKey key, float* x, float* y, float* z, std::string* te
 bool scene_show_image(
     SceneKey key, float* x, float* y, float* z, std::string* format, int* width, int* height, uint8_t* data)
 {
-    int32_t slot = itemSlot(key, Kind::Image);
+    int32_t slot = itemSlotOf(key, Kind::Image);
     if (slot < 0)
         return false;
     const GeometryData& g = db().geometry(slot);
@@ -489,7 +463,7 @@ bool scene_show_image(
 bool scene_show_grid(
     SceneKey key, std::string* type, float* origin, float* ref1, float* ref2, int* count1, int* count2)
 {
-    int32_t slot = itemSlot(key, Kind::Grid);
+    int32_t slot = itemSlotOf(key, Kind::Grid);
     if (slot < 0)
         return false;
     const GeometryData& g = db().geometry(slot);
@@ -515,7 +489,7 @@ bool scene_edit_polygon(SceneKey key, int offset, int deleteCount, int insertCou
 
 bool scene_edit_shell_points(SceneKey key, int offset, int count, const float* points)
 {
-    int32_t slot = itemSlot(key, Kind::Shell);
+    int32_t slot = itemSlotOf(key, Kind::Shell);
     if (slot < 0 || count < 0 || (count > 0 && !points))
         return false;
     std::vector<float>& p = db().geometry(slot).points;
@@ -544,7 +518,7 @@ bool scene_move_image(SceneKey key, double x, double y, double z)
 
 bool scene_set_shell_vertex_parameters(SceneKey key, int offset, int count, const float* parameters)
 {
-    int32_t slot = itemSlot(key, Kind::Shell);
+    int32_t slot = itemSlotOf(key, Kind::Shell);
     if (slot < 0 || count < 0 || (count > 0 && !parameters))
         return false;
     GeometryData& g = db().geometry(slot);
@@ -560,7 +534,7 @@ bool scene_set_shell_vertex_parameters(SceneKey key, int offset, int count, cons
 
 bool scene_set_shell_face_colors_by_index(SceneKey key, int offset, int count, const float* indices)
 {
-    int32_t slot = itemSlot(key, Kind::Shell);
+    int32_t slot = itemSlotOf(key, Kind::Shell);
     if (slot < 0 || count < 0 || (count > 0 && !indices))
         return false;
     GeometryExtra& e = db().geometry(slot).ext();

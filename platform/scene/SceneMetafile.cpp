@@ -289,7 +289,12 @@ private:
             line(pad, kind + points(p, 0, count));
             break;
         case Kind::Text:
-            line(pad, "text" + points(p, 0, 1) + " " + quoted(g.extra->text));
+            if (g.extra->shape)
+                line(pad,
+                    "text_with_encoding" + points(p, 0, 1) + " " + quoted(g.extra->shape->options) + " "
+                        + quoted(g.extra->text));
+            else
+                line(pad, "text" + points(p, 0, 1) + " " + quoted(g.extra->text));
             break;
         case Kind::Image: {
             const ImageData& im = *g.extra->image;
@@ -311,8 +316,55 @@ private:
                     + " " + std::to_string(g.extra->count2));
             break;
         default:
+            rareKind(kind, g, pad);
             break;
         }
+    }
+
+    static std::string values(const std::vector<float>& v)
+    {
+        std::string out;
+        for (float x : v)
+            out += " " + number(x);
+        return out;
+    }
+
+    // The kinds of SceneShapes.h and SceneLights.h: the kind, its counts and
+    // degrees, its points, then its other values; weights and knots that were
+    // not given are written as an empty list.
+    void rareKind(const std::string& kind, const GeometryData& g, const std::string& pad)
+    {
+        const std::vector<float>& p = g.points;
+        size_t count = p.size() / 3;
+        const ShapeData* s = g.extra ? g.extra->shape.get() : nullptr;
+        std::string text = kind;
+        if (kind == "mesh" || kind == "nurbs_curve" || kind == "nurbs_surface") {
+            if (kind != "mesh")
+                text += " " + std::to_string(s->degree[0]);
+            if (kind == "nurbs_surface")
+                text += " " + std::to_string(s->degree[1]);
+            text += " " + std::to_string(g.extra->count1);
+            if (kind != "nurbs_curve")
+                text += " " + std::to_string(g.extra->count2);
+        }
+        text += points(p, 0, count);
+        if (s) {
+            if (kind == "nurbs_curve" || kind == "nurbs_surface") {
+                text += " (" + values(s->weights) + " ) (" + values(s->knots[0]) + " )";
+                if (kind == "nurbs_surface")
+                    text += " (" + values(s->knots[1]) + " )";
+            }
+            if (kind == "elliptical_arc" || kind == "nurbs_curve")
+                text += " " + number(s->values[0]) + " " + number(s->values[1]);
+            else if (kind == "cylinder")
+                text += " " + number(s->values[0]);
+            else if (kind == "cutting_plane")
+                text += " " + number(s->values[0]) + " " + number(s->values[1]) + " " + number(s->values[2])
+                    + " " + number(s->values[3]);
+            if (kind == "cylinder" || kind == "spot_light" || kind == "area_light")
+                text += " " + quoted(s->options);
+        }
+        line(pad, text);
     }
 
     Options options_;

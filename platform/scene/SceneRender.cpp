@@ -3,6 +3,7 @@
 #include "platform/base/TextCodec.h"
 #include "platform/scene/SceneDatabase.h"
 #include "platform/scene/SceneMarkers.h"
+#include "platform/scene/SceneOutline.h"
 #include "platform/scene/SceneProjection.h"
 #include "platform/scene/SceneRaster.h"
 #include "platform/scene/SceneTraversal.h"
@@ -276,8 +277,14 @@ protected:
             if (st.visible & kImages)
                 addImage(d.geometry(slot));
             break;
-        default:
+        default: {
+            Outline o = outlineOf(slot);
+            if (o.form == Outline::Line && (st.visible & kLines))
+                addPolyline(o.points, strokeStyle(st, false, highlighted), false);
+            else if (o.form == Outline::Faces)
+                addFaces(st, slot, o.points, o.faces, nullptr, highlighted);
             break;
+        }
         }
     }
 
@@ -602,7 +609,11 @@ private:
         TextItem t;
         t.x = static_cast<float>(px);
         t.y = static_cast<float>(py);
-        t.text = Cp1252ToUtf8(g.extra->text);
+        // Text given in UTF-8 is drawn as it stands; every other text is the
+        // kit's single-byte text.
+        const std::string* encoding = g.extra->shape ? &g.extra->shape->options : nullptr;
+        bool utf8 = encoding && (*encoding == "utf8" || *encoding == "utf-8");
+        t.text = utf8 ? g.extra->text : Cp1252ToUtf8(g.extra->text);
         float rgb[3];
         resolveColor(st, kColorText, rgb);
         t.rgb = packRgb(highlighted ? db().highlightStyle.edges : rgb);

@@ -1,6 +1,7 @@
 #include "platform/scene/SceneSelection.h"
 
 #include "platform/scene/SceneDatabase.h"
+#include "platform/scene/SceneOutline.h"
 #include "platform/scene/SceneProjection.h"
 #include "platform/scene/SceneTraversal.h"
 
@@ -153,8 +154,21 @@ protected:
                 addHit(slot, st, object, p, std::hypot(p.x - px, p.y - py));
             return;
         }
-        default:
+        default: {
+            Outline o = outlineOf(slot);
+            if (o.form == Outline::Line && (usable & kLines)) {
+                std::vector<Vec3> points;
+                for (size_t i = 0; i + 2 < o.points.size(); i += 3)
+                    points.emplace_back(o.points[i], o.points[i + 1], o.points[i + 2]);
+                testLines(slot, st, points, false, proximity);
+            } else if (o.form == Outline::Faces) {
+                std::vector<Vec3> points;
+                for (size_t i = 0; i + 2 < o.points.size(); i += 3)
+                    points.emplace_back(o.points[i], o.points[i + 1], o.points[i + 2]);
+                testFaceList(slot, st, usable, proximity, points, o.faces);
+            }
             return;
+        }
         }
     }
 
@@ -260,6 +274,12 @@ private:
             for (size_t i = 0; i < points.size(); ++i)
                 faces.push_back(static_cast<int32_t>(i));
         }
+        testFaceList(slot, st, usable, proximity, points, faces);
+    }
+
+    void testFaceList(int32_t slot, const NetState& st, uint16_t usable, double proximity,
+        const std::vector<Vec3>& points, const std::vector<int32_t>& faces)
+    {
         std::vector<ScreenPoint> s(points.size());
         for (size_t i = 0; i < points.size(); ++i)
             s[i] = screen(points[i]);

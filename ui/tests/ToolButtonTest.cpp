@@ -142,8 +142,9 @@ TEST_F(ToolButtonTest, AButtonWithoutTitleCentresItsIcon)
         // The corner of the button is not.
         EXPECT_NE(UiRenderedPixel(b->GetSafeHwnd(), 5, 20), RGB(200, 0, 0));
         EXPECT_NE(UiRenderedPixel(b->GetSafeHwnd(), 9, 9), RGB(200, 0, 0));
-        if (align == CImageButton::AlignIconOnly)
+        if (align == CImageButton::AlignIconOnly) {
             EXPECT_TRUE(UiRenderWindowToPng(b->GetSafeHwnd(), TestOutputPath("tool_button.png").c_str()));
+        }
         b->DestroyWindow();
     }
 }
@@ -165,8 +166,8 @@ TEST_F(ToolButtonTest, ACheckedButtonsTitleIsReadableOnTheHighlight)
     int contrast = 0;
     for (int y = 10; y < 30; ++y) {
         for (int x = 20; x < 60; ++x)
-            contrast = std::max(contrast,
-                std::abs(brightness(UiRenderedPixel(b->GetSafeHwnd(), x, y)) - brightness(back)));
+            contrast = std::max(
+                contrast, std::abs(brightness(UiRenderedPixel(b->GetSafeHwnd(), x, y)) - brightness(back)));
     }
     EXPECT_GE(contrast, 128);
     EXPECT_TRUE(UiRenderWindowToPng(b->GetSafeHwnd(), TestOutputPath("tool_button_checked.png").c_str()));
