@@ -197,8 +197,15 @@ TEST_F(XGDialogTest, ButtonsTakeTheirTextsAndIcons)
     EXPECT_EQ(std::string(text), "Store");
     EXPECT_EQ(dlg.GetButton1()->GetIconId(), 594u);
     EXPECT_EQ(dlg.GetButton1()->GetAlign(), CImageButton::AlignIconTop);
-    // An empty text shows the icon alone.
+    // An empty text shows the icon alone, in the middle of the button: the
+    // Cancel cross's diagonals meet there in red.
     EXPECT_EQ(dlg.GetButton2()->GetAlign(), CImageButton::AlignIconOnly);
+    UiPumpUntilIdle();
+    CRect cancel;
+    dlg.GetButton2()->GetClientRect(&cancel);
+    EXPECT_EQ(UiRenderedPixel(dlg.GetButton2()->GetSafeHwnd(), cancel.Width() / 2, cancel.Height() / 2),
+        RGB(200, 0, 0));
+    EXPECT_TRUE(UiRenderWindowToPng(dlg.GetSafeHwnd(), TestOutputPath("xg_dialog_icon_only.png").c_str()));
     EXPECT_EQ(dlg.GetButton1()->GetDlgCtrlID(), IDOK);
     EXPECT_EQ(dlg.GetButton2()->GetDlgCtrlID(), IDCANCEL);
     dlg.SetButton2("Back", -1);
@@ -295,8 +302,9 @@ TEST_F(XGDialogTest, TheBodyWindowEndsAboveTheBottomButtons)
         dlg.GetClientRect(&client);
         // The desktop's client area is the emulated 320 by 240 screen; the
         // window around it is larger by the frame and the title bar.
-        if (c.layout == 1947)
+        if (c.layout == 1947) {
             EXPECT_EQ(client, CRect(0, 0, 320, 240));
+        }
         const CRect bodyRect = RectInParent(&body, &dlg);
         EXPECT_EQ(bodyRect, CRect(1, 2, 1 + client.Width() - 3, client.Height() - 38));
         EXPECT_LT(bodyRect.bottom, RectInParent(dlg.GetButton1(), &dlg).top);

@@ -464,7 +464,8 @@ TEST_F(SceneShapes, RendersEveryKindIntoAPicture)
     OpenItems();
     const float a[3] = { -95, 10, 0 }, b[3] = { -80, 25, 0 }, c[3] = { -65, 10, 0 };
     scene_insert_circular_chord(a, b, c);
-    const float a2[3] = { -55, 10, 0 }, b2[3] = { -40, 25, 0 }, c2[3] = { -25, 10, 0 };
+    // A quarter of a circle of radius 15 about (-40, 5): a slice of pie.
+    const float a2[3] = { -25, 5, 0 }, b2[3] = { -29.3934f, 15.6066f, 0 }, c2[3] = { -40, 20, 0 };
     scene_insert_circular_wedge(a2, b2, c2);
     const float e0[3] = { 0, 20, 0 }, e1[3] = { 15, 20, 0 }, e2[3] = { 0, 28, 0 };
     scene_insert_ellipse(e0, e1, e2);
@@ -483,6 +484,8 @@ TEST_F(SceneShapes, RendersEveryKindIntoAPicture)
     scene_insert_cylinder(cy0, cy1, 14.0f, "both");
     Render();
     EXPECT_EQ(AtWorld(-80, 15), kRed); // chord
+    EXPECT_EQ(AtWorld(-37, 8), kRed); // wedge, near its centre
+    EXPECT_EQ(AtWorld(-43, 8), kWhite); // beside the slice
     EXPECT_EQ(AtWorld(0, 20), kRed); // ellipse
     EXPECT_EQ(AtWorld(15, -25), kRed); // surface
     EXPECT_EQ(AtWorld(70, -25), kRed); // cylinder top
