@@ -410,12 +410,12 @@ bool scene_show_text_with_encoding(
 bool scene_edit_mesh(SceneKey key, int row, int column, int rows, int columns, const float* points)
 {
     int32_t slot = itemSlotOf(key, Kind::Mesh);
-    if (slot < 0 || row < 0 || column < 0 || rows < 0 || columns < 0 || (rows * columns > 0 && !points))
+    if (slot < 0 || row < 0 || column < 0 || rows < 0 || columns < 0)
         return false;
     GeometryData& g = db().geometry(slot);
     int meshRows = g.extra->count1, meshColumns = g.extra->count2;
     if (static_cast<long long>(row) + rows > meshRows
-        || static_cast<long long>(column) + columns > meshColumns)
+        || static_cast<long long>(column) + columns > meshColumns || (rows > 0 && columns > 0 && !points))
         return false;
     for (int r = 0; r < rows; ++r)
         std::memcpy(g.points.data() + (static_cast<size_t>(row + r) * meshColumns + column) * 3,
