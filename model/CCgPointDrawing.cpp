@@ -26,6 +26,9 @@ void CCgPoint::DrawMarker()
     CKestrelwickApp* app = GetApp();
     if (app == nullptr || scene_show_open_segment() == kSceneNoKey)
         return;
+    // A point that only refers to another has no place of its own to mark.
+    if (!HasEasting() || !HasNorthing())
+        return;
     cogo_point_rec record {};
     ToCogoPoint(&record);
     const SceneKey key = app->GetMapModel()->InsertMarkerAtCogoPoint(&record);

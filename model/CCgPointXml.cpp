@@ -77,6 +77,12 @@ void CCgPoint::ReadContent(const char* text)
     CLandXmlPoint::ReadContent(text);
     if (IsLoadRequested())
         MarkLoaded();
+    // Drawn once, into the segment its point set holds open while the file
+    // is read.
+    if (IsDisplayRequested() && !IsDisplayBuilt()) {
+        DrawMarker();
+        SetDisplayed();
+    }
 }
 
 void CCgPoint::WriteXml(CLandXmlWriter& writer)

@@ -7,6 +7,7 @@
 #include "model/LandXmlEnums.h"
 #include "model/LandXmlValueWriters.h"
 #include "platform/win/ImageList.h"
+#include "shell/KestrelwickApp.h"
 
 #include <cstdio>
 
@@ -82,14 +83,34 @@ void CCgPoints::ReadAttributes(LandXmlAttributes attributes)
     int zone = 0;
     if (GetAttribute(value, "zoneNumber", attributes) && std::sscanf(value, "%d", &zone) == 1 && zone > 0)
         SetZoneNumber(zone);
+    if (IsDisplayRequested() && !IsDisplayBuilt() && !m_readDisplayOpen) {
+        // A read that stopped early left the segment made; it is used again.
+        if (GetSegmentKey() == 0)
+            CreateDisplay(m_name);
+        if (GetSegmentKey() != 0 && scene_open_segment_by_key(GetSegmentKey()) != kSceneNoKey) {
+            CKestrelwickApp* app = GetApp();
+            scene_set_color_by_index("geometry", app != nullptr ? app->GetForegroundColor() : 0);
+            m_readDisplayOpen = true;
+        }
+    }
 }
 
 void CCgPoints::EndElement()
 {
     if (IsLoadRequested())
         MarkLoaded();
-    if (IsDisplayRequested() && !IsDisplayBuilt())
+    if (IsDisplayRequested() && !IsDisplayBuilt()) {
         SetDisplayed();
+        CloseReadDisplay();
+    }
+}
+
+void CCgPoints::CloseReadDisplay()
+{
+    if (!m_readDisplayOpen)
+        return;
+    m_readDisplayOpen = false;
+    scene_close_segment();
 }
 
 int CCgPoints::GetPointCount() const

@@ -75,15 +75,22 @@ public:
     virtual void ClearDTMAttribute() { m_hasDtmAttribute = false; }
 
     // At the end tag: marks the collection loaded when its load was
-    // requested and its display built when its display was requested.
+    // requested and its display built when its display was requested (the
+    // segment held open for the points is closed).
     virtual void EndElement();
+    // Closes the segment that ReadAttributes left open for the points of a
+    // file, when it is still open (a read that stopped before the end tag).
+    void CloseReadDisplay();
     // The number of points: of the table for the project collection, else
     // the number of CgPoint elements the reader counted in the file.
     virtual int GetPointCount() const;
     virtual void SetPointCount(int count) { m_storedPointCount = count; }
 
     // name, desc, code; state and DTMAttribute when their text is in the
-    // table; zoneNumber when it is one number above 0.
+    // table; zoneNumber when it is one number above 0. When the display is
+    // requested and not built, the collection's segment is made and left
+    // open (in the point set colour) for the markers of the points read
+    // next, until EndElement.
     void ReadAttributes(LandXmlAttributes attributes);
 
     // True for the project point database (bound to its point table).
@@ -223,6 +230,8 @@ private:
     PointPositionIndex m_positions;
     std::unordered_map<std::string, int32_t> m_styleSegments;
     bool m_positionsBuilt = false;
+    // The segment that ReadAttributes opened is still open.
+    bool m_readDisplayOpen = false;
     // The points grid (FillGrid).
     int m_gridReady = 1;
     std::unique_ptr<CImageList> m_imageList;

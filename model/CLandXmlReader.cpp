@@ -7,17 +7,25 @@
 #include "model/CImperial.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CMetric.h"
+#include "model/CParcels.h"
 #include "model/CUnits.h"
 #include "platform/base/PathUtil.h"
 #include "platform/base/TextCodec.h"
+#include "roads/CCoordGeom.h"
+#include "roads/CoordGeomElements.h"
+#include "roads/CoordGeomPoints.h"
+#include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
+#include "ui/ProgressWindow.h"
 
 #include <expat.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -92,13 +100,32 @@ const char* const kElementNames[CLandXmlReader::kTypeCount] = {
 };
 
 enum : int {
+    kAlignments = 0,
     kCgPoint = 6,
     kCgPoints = 7,
+    kSurfaces = 8,
+    kSurface = 9,
+    kStart = 13,
+    kEnd = 14,
+    kCenter = 15,
+    kPI = 16,
+    kSpiral = 17,
+    kCurve = 18,
+    kLine = 19,
+    kCoordGeom = 21,
+    kGradeModel = 22,
+    kParcels = 47,
+    kParcel = 48,
+    kLandXml = 49,
     kUnits = 51,
     kImperial = 52,
     kMetric = 53,
     kApplication = 54,
 };
+
+// The text of the file's current element as the program's Windows-1252
+// text (numbers, mostly plain ASCII, pass unchanged).
+CString ContentText(std::string_view text);
 
 // A document that declares "WINDOWS-1252" is one expat does not know by
 // that name. Its bytes are decoded as Windows-1252, so that every byte
@@ -156,6 +183,50 @@ bool IsAscii(std::string_view text)
     return true;
 }
 
+CString ContentText(std::string_view text)
+{
+    return IsAscii(text) ? CString(text) : CString(Utf8ToCp1252(text));
+}
+
+// The next code point of valid UTF-8 (expat hands over nothing else).
+char32_t NextCodePoint(const unsigned char*& p)
+{
+    const unsigned char lead = *p++;
+    if (lead < 0x80)
+        return lead;
+    int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;
+    char32_t cp = lead & (0x3F >> more);
+    for (; more > 0 && (*p & 0xC0) == 0x80; --more)
+        cp = (cp << 6) | (*p++ & 0x3F);
+    return cp;
+}
+
+// The text with every character that Windows-1252 lacks written as
+// "&#xHEX;", so that two names that differ only there stay two names.
+// Empty when Windows-1252 holds the whole text.
+std::string KeepApartInCp1252(const char* utf8)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+    bool lossy = false;
+    std::string kept;
+    while (*p != '\0') {
+        const char32_t cp = NextCodePoint(p);
+        const int byte = CodePointToCp1252(cp);
+        if (byte >= 0) {
+            kept += static_cast<char>(byte);
+        } else {
+            char escape[16];
+            std::snprintf(escape, sizeof escape, "&#x%X;", static_cast<unsigned>(cp));
+            kept += escape;
+            lossy = true;
+        }
+    }
+    return lossy ? kept : std::string();
+}
+
+// At most this many renamed points are named one by one in the message.
+constexpr size_t kNamedInMessage = 50;
+
 } // namespace
 
 int FindXmlAttribute(CString& value, const char* name, LandXmlAttributes attributes)
@@ -203,9 +274,14 @@ const char* CLandXmlReader::GetElementName(int typeId)
 int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
 {
     m_target = target;
+    m_path = path;
     m_errorText.Empty();
-    FILE* file = std::fopen(OsPath(path).c_str(), "rb");
-    if (file == nullptr || target == nullptr) {
+    m_refusal.Empty();
+    m_renamedPoints.clear();
+    m_rootSeen = false;
+    FILE* file = target != nullptr ? std::fopen(OsPath(path).c_str(), "rb") : nullptr;
+    struct stat status {};
+    if (file == nullptr || ::fstat(fileno(file), &status) != 0) {
         if (file != nullptr)
             std::fclose(file);
         CString text;
@@ -223,37 +299,150 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     XML_SetElementHandler(parser, OnStartElement, OnEndElement);
     XML_SetCharacterDataHandler(parser, OnCharacterData);
     XML_SetUnknownEncodingHandler(parser, OnUnknownEncoding, nullptr);
+    m_parser = parser;
+    m_file = file;
+    m_fileSize = static_cast<long>(status.st_size);
 
     int result = 1;
-    for (;;) {
-        // The file is read straight into the parser's own buffer, which
-        // saves copying every chunk once more. No buffer means the parser
-        // ran out of memory.
-        void* buffer = XML_GetBuffer(parser, static_cast<int>(kChunkSize));
-        size_t count = buffer != nullptr ? std::fread(buffer, 1, kChunkSize, file) : 0;
-        bool final = count < kChunkSize;
-        if (buffer == nullptr
-            || XML_ParseBuffer(parser, static_cast<int>(count), final ? 1 : 0) == XML_STATUS_ERROR) {
-            m_errorText.Format(LoadStr(27848, "%s at line %d\n"), XML_ErrorString(XML_GetErrorCode(parser)),
-                static_cast<int>(XML_GetCurrentLineNumber(parser)));
-            m_errorText.TrimRight("\n");
-            CResourceLog::SetSource(__FILE__, __LINE__)->Write(3, m_errorText);
-            result = 0;
-            break;
+    {
+        // The Cancel button does not stop the read: the elements read so
+        // far would be a part of the file that looks whole.
+        CProgressWindow progress(AfxGetMainWnd(), LoadStr(27847, "Loading LandXML"), 0, 1);
+        progress.SetRange(0, 100, 1);
+        m_progress = &progress;
+        m_progressStep = m_fileSize / 100;
+        m_progressThreshold = m_fileSize - m_progressStep;
+
+        // The parser scans an unfinished token again from its start each
+        // time it is fed. While a token is unfinished, it gets at least as
+        // many new bytes as it already holds, so that a token of n bytes is
+        // scanned in about 2n steps, not n * n / 8096; one beyond the
+        // value limit is refused.
+        uint64_t fed = 0;
+        size_t pending = 0;
+        for (;;) {
+            const size_t want = std::max(kChunkSize, pending);
+            // The file is read straight into the parser's own buffer. No
+            // buffer means the parser ran out of memory.
+            void* buffer = XML_GetBuffer(parser, static_cast<int>(want));
+            size_t count = buffer != nullptr ? std::fread(buffer, 1, want, file) : 0;
+            bool final = count < want;
+            if (buffer == nullptr
+                || XML_ParseBuffer(parser, static_cast<int>(count), final ? 1 : 0) == XML_STATUS_ERROR) {
+                if (m_refusal.IsEmpty()) {
+                    m_errorText.Format(LoadStr(27848, "%s at line %d\n"),
+                        buffer == nullptr ? "out of memory" : XML_ErrorString(XML_GetErrorCode(parser)),
+                        static_cast<int>(XML_GetCurrentLineNumber(parser)));
+                    m_errorText.TrimRight("\n");
+                }
+                result = 0;
+                break;
+            }
+            if (final)
+                break;
+            fed += count;
+            const XML_Index done = XML_GetCurrentByteIndex(parser);
+            pending = done >= 0 && static_cast<uint64_t>(done) <= fed ? static_cast<size_t>(fed - done) : 0;
+            if (pending > kMaxValueBytes) {
+                CString text;
+                text.Format("The LandXML file %s was not read: the tag at line %d is longer than %d MB.",
+                    static_cast<const char*>(path), static_cast<int>(XML_GetCurrentLineNumber(parser)),
+                    static_cast<int>(kMaxValueBytes >> 20));
+                Refuse(text);
+                result = 0;
+                break;
+            }
         }
-        if (final)
-            break;
+        m_progress = nullptr;
     }
+    if (!m_refusal.IsEmpty())
+        m_errorText = m_refusal;
+    if (!m_errorText.IsEmpty())
+        CResourceLog::SetSource(__FILE__, __LINE__)->Write(3, m_errorText);
     XML_ParserFree(parser);
+    m_parser = nullptr;
     std::fclose(file);
+    m_file = nullptr;
     // The points read before an error stay, filed as any others.
+    FinishRead();
+
+    if (!m_refusal.IsEmpty())
+        CMessageDlg(LoadStr(27845, "Import LandXML")).ShowOk(m_refusal);
+    if (!m_renamedPoints.empty()) {
+        CString text = "Windows-1252 cannot hold every character of these point names; each point is kept "
+                       "under the name shown, with the characters it lacks written as &#x...;:";
+        for (size_t i = 0; i < m_renamedPoints.size() && i < kNamedInMessage; ++i)
+            text += "\n" + m_renamedPoints[i];
+        if (m_renamedPoints.size() > kNamedInMessage) {
+            CString more;
+            more.Format("\n... and %d more.", static_cast<int>(m_renamedPoints.size() - kNamedInMessage));
+            text += more;
+        }
+        CMessageDlg(LoadStr(27845, "Import LandXML")).ShowOk(text);
+    }
+    return result;
+}
+
+void CLandXmlReader::FinishRead()
+{
     FilePendingPoints();
+    if (m_cgPoints != nullptr)
+        m_cgPoints->CloseReadDisplay();
     m_cgPoints = nullptr;
     m_cgPoint = nullptr;
+    m_units = nullptr;
+    m_imperial = nullptr;
+    m_metric = nullptr;
+    m_parcels = nullptr;
+    m_parcel = nullptr;
+    m_center = nullptr;
+    m_coordGeom = nullptr;
+    m_line = nullptr;
+    m_curve = nullptr;
+    m_start = nullptr;
+    m_end = nullptr;
+    m_pi = nullptr;
     m_openTypes.clear();
     m_textStarts.clear();
     m_text.clear();
-    return result;
+}
+
+void CLandXmlReader::Refuse(const CString& text)
+{
+    if (m_refusal.IsEmpty())
+        m_refusal = text;
+    if (m_parser != nullptr)
+        XML_StopParser(static_cast<XML_Parser>(m_parser), XML_FALSE);
+}
+
+void CLandXmlReader::UpdateProgress()
+{
+    if (m_progress == nullptr || m_file == nullptr)
+        return;
+    const long position = std::ftell(m_file);
+    if (m_fileSize - position >= m_progressThreshold)
+        return;
+    m_progress->StepIt();
+    m_progress->PumpMessages(0);
+    m_progressThreshold -= m_progressStep;
+    // The warning only; the read goes on.
+    if (CKestrelwickApp* app = GetApp())
+        app->CheckFreeMemory(1024.0, 1);
+}
+
+void CLandXmlReader::SetProgressMessage(const char* text)
+{
+    if (m_progress != nullptr)
+        m_progress->SetMessage("%s", text);
+}
+
+void CLandXmlReader::NamePoint(CCgPoint* point, const char* utf8Name)
+{
+    const std::string kept = KeepApartInCp1252(utf8Name);
+    if (kept.empty())
+        return;
+    point->SetName(CString(kept));
+    m_renamedPoints.push_back(CString(kept));
 }
 
 void CLandXmlReader::OnStartElement(void* userData, const char* name, const char** attributes)
@@ -269,8 +458,19 @@ void CLandXmlReader::OnEndElement(void* userData, const char*)
 void CLandXmlReader::OnCharacterData(void* userData, const char* text, int length)
 {
     auto* reader = static_cast<CLandXmlReader*>(userData);
-    if (!reader->m_openTypes.empty() && ReadsContent(reader->m_openTypes.back()))
-        reader->m_text.append(text, static_cast<size_t>(length));
+    if (reader->m_openTypes.empty() || !ReadsContent(reader->m_openTypes.back()) || !reader->m_refusal.IsEmpty())
+        return;
+    if (reader->m_text.size() + static_cast<size_t>(length) > kMaxValueBytes) {
+        CString message;
+        message.Format("The LandXML file %s was not read: the text of the %s element at line %d is longer than "
+                       "%d MB.",
+            static_cast<const char*>(reader->m_path), GetElementName(reader->m_openTypes.back()),
+            static_cast<int>(XML_GetCurrentLineNumber(static_cast<XML_Parser>(reader->m_parser))),
+            static_cast<int>(kMaxValueBytes >> 20));
+        reader->Refuse(message);
+        return;
+    }
+    reader->m_text.append(text, static_cast<size_t>(length));
 }
 
 bool CLandXmlReader::IsReady(const CLandXmlElement* element) const
@@ -293,30 +493,53 @@ void CLandXmlReader::FilePendingPoints()
 
 void CLandXmlReader::StartElement(const char* name, LandXmlAttributes attributes)
 {
+    if (!m_refusal.IsEmpty())
+        return;
     m_currentType = LookupElementType(name);
+    if (!m_rootSeen) {
+        m_rootSeen = true;
+        // Another kind of XML file would read as an empty LandXML file.
+        if (m_currentType != kLandXml) {
+            CString rootName = CLandXmlElement::AttributeText(name);
+            if (rootName.GetLength() > 64)
+                rootName = rootName.Left(64) + "...";
+            CString text;
+            text.Format("%s is not a LandXML file: its root element is %s, not LandXML.",
+                static_cast<const char*>(m_path), static_cast<const char*>(rootName));
+            Refuse(text);
+            return;
+        }
+    }
     m_openTypes.push_back(static_cast<uint8_t>(m_currentType));
     if (ReadsContent(m_currentType))
         m_textStarts.push_back(m_text.size());
+    UpdateProgress();
 
     switch (m_currentType) {
     case kCgPoint:
         ++m_cgPointCount;
         if (m_cgPoints != nullptr && IsReady(m_cgPoints)) {
             // A point without a name is passed over.
-            if (CLandXmlElement::FindAttributeValue("name", attributes) == nullptr)
+            const char* pointName = CLandXmlElement::FindAttributeValue("name", attributes);
+            if (pointName == nullptr)
                 break;
             auto* point = new CCgPoint(m_cgPoints);
             m_pendingPoints.push_back(point);
             m_cgPoint = point;
             point->ReadAttributes(attributes);
+            NamePoint(point, pointName);
         }
         break;
     case kCgPoints: {
+        SetProgressMessage(LoadStr(27865, "CgPoint Data"));
         CString key;
         if (!FindXmlAttribute(key, "name", attributes))
             key = LoadStr(27866, "CgPoints");
-        // The points of a set that is still open go to it first.
+        // The points of a set that is still open go to it first, and its
+        // map segment is closed.
         FilePendingPoints();
+        if (m_cgPoints != nullptr)
+            m_cgPoints->CloseReadDisplay();
         CCgPointsCollection* collection = m_target->GetCgPointsCollection();
         CCgPoints* points = collection->Find(key);
         if (points == nullptr) {
@@ -373,9 +596,207 @@ void CLandXmlReader::StartElement(const char* name, LandXmlAttributes attributes
                 application->SetTimeStamp(value);
         }
         break;
+    case kAlignments:
+        SetProgressMessage(LoadStr(27859, "Alignment Data"));
+        break;
+    case kSurfaces:
+        SetProgressMessage(LoadStr(27869, "Surface Data"));
+        break;
+    case kSurface:
+        SetProgressMessage(LoadStr(27871, "Surface Data"));
+        break;
+    case kGradeModel:
+        SetProgressMessage(LoadStr(27854, "GradeModel Data"));
+        break;
+    case kStart:
+    case kEnd:
+    case kCenter:
+    case kPI:
+    case kCurve:
+    case kLine:
+    case kCoordGeom:
+    case kParcels:
+    case kParcel:
+        StartParcelElement(m_currentType, attributes);
+        break;
     default:
-        // Road, surface and parcel elements, the elements the model does
-        // not carry and names outside the table: nothing is made.
+        // Road and surface elements, the elements the model does not carry
+        // and names outside the table: nothing is made.
+        break;
+    }
+}
+
+void CLandXmlReader::StartParcelElement(int type, LandXmlAttributes attributes)
+{
+    switch (type) {
+    case kParcels: {
+        SetProgressMessage(LoadStr(27856, "Parcel Data"));
+        CString key;
+        if (!FindXmlAttribute(key, "name", attributes))
+            key = LoadStr(27857, "Parcels");
+        CParcelsCollection* collection = m_target->GetParcelCollection();
+        CParcels* parcels = collection->Find(key);
+        if (parcels == nullptr) {
+            parcels = new CParcels(collection);
+            collection->SetAt(key, parcels);
+            collection->MarkLoaded();
+        }
+        m_parcels = parcels;
+        parcels->ReadAttributes(attributes);
+        break;
+    }
+    case kParcel: {
+        if (m_parcels == nullptr)
+            break;
+        CString key;
+        if (!FindXmlAttribute(key, "name", attributes))
+            key = LoadStr(27858, "Parcel");
+        CParcels::ParcelMap& map = m_parcels->GetParcelMap();
+        CParcel* parcel = map.Find(key);
+        if (parcel == nullptr) {
+            parcel = new CParcel(m_parcels);
+            parcel->SetName(key);
+            // The centre that a Center element of the parcel replaces.
+            m_center = new CCenter();
+            parcel->SetCenter(m_center);
+            map.SetAt(key, parcel);
+        }
+        m_parcel = parcel;
+        parcel->ReadAttributes(attributes);
+        break;
+    }
+    case kCenter: {
+        // Nothing is current when no element takes the centre, so that its
+        // text goes nowhere.
+        m_center = nullptr;
+        if (m_curve != nullptr) {
+            m_center = new CCenter();
+            m_curve->SetCenterPoint(m_center);
+        } else if (m_parcel != nullptr) {
+            m_center = new CCenter();
+            m_parcel->SetCenter(m_center);
+        }
+        if (m_center != nullptr)
+            m_center->ReadAttributes(attributes);
+        break;
+    }
+    case kCoordGeom: {
+        m_coordGeom = nullptr;
+        // Alignments and plan features come with the road model; a parcel
+        // takes its boundary.
+        if (IsReady(m_parcel)) {
+            auto* geometry = dynamic_cast<CCoordGeom*>(m_parcel->GetCoordGeom());
+            if (geometry == nullptr) {
+                geometry = new CCoordGeom(m_parcel);
+                m_parcel->SetCoordGeom(geometry);
+            }
+            m_coordGeom = geometry;
+            geometry->ReadAttributes(attributes);
+        }
+        break;
+    }
+    case kLine:
+        if (IsReady(m_coordGeom)) {
+            m_line = new CLine(m_coordGeom);
+            m_line->ReadAttributes(attributes);
+            m_coordGeom->GetGeometry().AddTail(m_line);
+        }
+        break;
+    case kCurve:
+        if (IsReady(m_coordGeom)) {
+            m_curve = new CCurve(m_coordGeom);
+            m_curve->ReadAttributes(attributes);
+            m_coordGeom->GetGeometry().AddTail(m_curve);
+        }
+        break;
+    case kStart:
+        m_start = nullptr;
+        if (m_curve != nullptr) {
+            m_start = new CStart();
+            m_curve->SetStartPoint(m_start);
+        } else if (m_line != nullptr) {
+            m_start = new CStart();
+            m_line->SetStartPoint(m_start);
+        }
+        if (m_start != nullptr)
+            m_start->ReadAttributes(attributes);
+        break;
+    case kEnd:
+        m_end = nullptr;
+        if (m_curve != nullptr) {
+            m_end = new CEnd();
+            m_curve->SetEndPoint(m_end);
+        } else if (m_line != nullptr) {
+            m_end = new CEnd();
+            m_line->SetEndPoint(m_end);
+        }
+        if (m_end != nullptr)
+            m_end->ReadAttributes(attributes);
+        break;
+    case kPI:
+        m_pi = nullptr;
+        if (m_curve != nullptr) {
+            m_pi = new CPI();
+            m_curve->SetPIPoint(m_pi);
+            m_pi->ReadAttributes(attributes);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CLandXmlReader::EndParcelElement(int type, std::string_view text)
+{
+    switch (type) {
+    case kStart:
+        if (m_start != nullptr)
+            m_start->ReadContent(ContentText(text));
+        m_start = nullptr;
+        break;
+    case kEnd:
+        if (m_end != nullptr)
+            m_end->ReadContent(ContentText(text));
+        m_end = nullptr;
+        break;
+    case kCenter:
+        if (m_center != nullptr)
+            m_center->ReadContent(ContentText(text));
+        m_center = nullptr;
+        break;
+    case kPI:
+        if (m_pi != nullptr)
+            m_pi->ReadContent(ContentText(text));
+        m_pi = nullptr;
+        break;
+    case kLine:
+        if (m_line != nullptr)
+            m_line->EndElement();
+        m_line = nullptr;
+        break;
+    case kCurve:
+        if (m_curve != nullptr)
+            m_curve->EndElement();
+        m_curve = nullptr;
+        break;
+    case kCoordGeom:
+        if (m_coordGeom != nullptr)
+            m_coordGeom->EndElement();
+        m_coordGeom = nullptr;
+        break;
+    case kParcels:
+        if (m_parcels != nullptr)
+            m_parcels->EndElement();
+        m_parcels = nullptr;
+        break;
+    case kParcel:
+        if (m_parcel != nullptr)
+            m_parcel->DrawLabel();
+        m_parcel = nullptr;
+        // The centre made with the parcel stays the parcel's.
+        m_center = nullptr;
+        break;
+    default:
         break;
     }
 }
@@ -405,6 +826,17 @@ void CLandXmlReader::EndElement()
                 m_cgPoint->ReadContent(CString(Utf8ToCp1252(text)));
             m_cgPoint = nullptr;
         }
+        break;
+    case kStart:
+    case kEnd:
+    case kCenter:
+    case kPI:
+    case kCurve:
+    case kLine:
+    case kCoordGeom:
+    case kParcels:
+    case kParcel:
+        EndParcelElement(m_currentType, text);
         break;
     case kCgPoints:
         if (m_cgPoints != nullptr) {

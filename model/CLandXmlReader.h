@@ -13,28 +13,49 @@
 // outside the table. Elements the model does not carry, and elements whose
 // class is not built, are passed over; a known element nested inside one
 // is read as if the unknown one were not there.
+//
+// Hostile or broken files cost bounded time and memory: the parser is fed
+// so that even one huge tag is scanned only a few times, and no value (a
+// tag with its attributes, or the text an element keeps) may hold more
+// than kMaxValueBytes; a file that needs more is refused with a message.
 #pragma once
 
 #include "model/CLandXmlElement.h"
 #include "platform/base/HugePages.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CApplication;
+class CCenter;
 class CCgPoint;
 class CCgPoints;
+class CCoordGeom;
+class CCurve;
+class CEnd;
 class CImperial;
 class CLandXmlDocument;
+class CLine;
 class CMetric;
+class CParcel;
+class CParcels;
+class CPI;
+class CProgressWindow;
+class CStart;
 class CUnits;
 
 class CLandXmlReader {
 public:
     static constexpr int kTypeCount = 67;
-    // Bytes handed to the parser at a time.
+    // Bytes handed to the parser at a time (more while one token is
+    // unfinished).
     static constexpr size_t kChunkSize = 8096;
+    // The most one value may hold: a tag with its attributes, or the text
+    // that an element keeps (a point's coordinates, ...).
+    static constexpr size_t kMaxValueBytes = size_t(16) << 20;
 
     CLandXmlReader();
     ~CLandXmlReader();
@@ -42,9 +63,12 @@ public:
     CLandXmlReader& operator=(const CLandXmlReader&) = delete;
 
     // Reads the whole file into `target`: 1 when it was read to its end; 0
-    // when it could not be opened (a message box says so) or the parser
-    // found an error (GetErrorText says which and where; the elements made
-    // before it stay in the tree).
+    // when it could not be opened or is no LandXML file or holds a value
+    // beyond kMaxValueBytes (a message box says so), or the parser found an
+    // error (GetErrorText says which and where; the elements made before it
+    // stay in the tree). A "Loading LandXML" progress window shows while it
+    // reads. Point names that Windows-1252 cannot hold are kept apart (each
+    // character it lacks written as "&#xHEX;") and named in a message.
     int ReadFile(const CString& path, CLandXmlDocument* target);
     // "<parser message> at line <n>" for the last parser error, else empty.
     const CString& GetErrorText() const { return m_errorText; }
@@ -61,12 +85,35 @@ private:
 
     void StartElement(const char* name, LandXmlAttributes attributes);
     void EndElement();
+    void StartParcelElement(int type, LandXmlAttributes attributes);
+    void EndParcelElement(int type, std::string_view text);
     bool IsReady(const CLandXmlElement* element) const;
+    // Steps the progress window when another hundredth of the file is read.
+    void UpdateProgress();
+    void SetProgressMessage(const char* text);
+    // Stops the parser for a reason of the reader's own, which becomes the
+    // error text and is shown when the read ends.
+    void Refuse(const CString& text);
+    // A point's name as Windows-1252 text that keeps apart the names that
+    // text cannot hold.
+    void NamePoint(CCgPoint* point, const char* utf8Name);
+    // What is current when reading ends, early or not.
+    void FinishRead();
     // Files the points read since the last filing into the current point
     // set's name map.
     void FilePendingPoints();
 
     CLandXmlDocument* m_target = nullptr;
+    CString m_path;
+    void* m_parser = nullptr;
+    FILE* m_file = nullptr;
+    long m_fileSize = 0;
+    CProgressWindow* m_progress = nullptr;
+    long m_progressStep = 0;
+    long m_progressThreshold = 0;
+    bool m_rootSeen = false;
+    CString m_refusal;
+    std::vector<CString> m_renamedPoints;
     int m_currentType = kTypeCount;
     // The type id of every open element, so the end tag needs no lookup.
     std::vector<uint8_t> m_openTypes;
@@ -88,6 +135,15 @@ private:
     CUnits* m_units = nullptr;
     CImperial* m_imperial = nullptr;
     CMetric* m_metric = nullptr;
+    CParcels* m_parcels = nullptr;
+    CParcel* m_parcel = nullptr;
+    CCenter* m_center = nullptr;
+    CCoordGeom* m_coordGeom = nullptr;
+    CLine* m_line = nullptr;
+    CCurve* m_curve = nullptr;
+    CStart* m_start = nullptr;
+    CEnd* m_end = nullptr;
+    CPI* m_pi = nullptr;
 };
 
 // Looks `name` up in the attributes without regard to case; the first match

@@ -1,10 +1,13 @@
 #include "model/CParcel.h"
 
 #include "foundation/LoadStr.h"
+#include "mapview/CNDCModel.h"
 #include "model/CLandXmlPoint.h"
 #include "model/CLandXmlWriter.h"
 #include "model/LandXmlEnums.h"
 #include "model/LandXmlValueWriters.h"
+#include "platform/scene/Scene.h"
+#include "shell/KestrelwickApp.h"
 
 #include <cstdio>
 
@@ -141,5 +144,11 @@ void CParcel::DrawLabel()
         MarkLoaded();
     if (GetSegmentKey() == 0)
         return;
+    CKestrelwickApp* app = GetApp();
+    if (HasLabelPlace() && app != nullptr && scene_open_segment_by_key(GetSegmentKey()) != kSceneNoKey) {
+        const double elevation = m_center->HasElevation() ? m_center->GetElevation() : 0.0;
+        app->GetMapModel()->InsertText(m_center->GetEasting(), m_center->GetNorthing(), elevation, m_name);
+        scene_close_segment();
+    }
     SetDisplayed();
 }

@@ -66,9 +66,9 @@ public:
     // parcel's name when the display is requested and none exists yet.
     void ReadAttributes(LandXmlAttributes attributes);
     // At the end tag: marks the parcel loaded (when asked) and, when it has
-    // a display segment, displayed. The name label at the centre is drawn
-    // by the map once the map model takes texts; a centre without its own
-    // easting and northing gets no label.
+    // a display segment, puts its name as a text at its centre into that
+    // segment and marks it displayed. A centre without its own easting and
+    // northing gets no label.
     void DrawLabel();
     // Whether DrawLabel would place the name label: the parcel has a display
     // segment and its centre has its own easting and northing.

@@ -1,8 +1,11 @@
 #include "model/CParcels.h"
 
+#include "mapview/CNDCView.h"
 #include "model/CLandXmlWriter.h"
 #include "model/LandXmlEnums.h"
 #include "model/LandXmlValueWriters.h"
+#include "platform/grid/GridCtrl.h"
+#include "shell/KestrelwickApp.h"
 
 CParcels::CParcels(CLandXmlElement* parent)
     : CLandXmlElement(parent)
@@ -36,6 +39,21 @@ void CParcels::WriteXml(CLandXmlWriter& writer)
     writer.Write("</");
     writer.Write("Parcels");
     writer.Write(">");
+}
+
+int CParcels::OnLayerGridClick(CGridCtrl* grid, int row, int column)
+{
+    if (grid == nullptr || row <= 0 || column != 0)
+        return 0;
+    auto* parcel = reinterpret_cast<CParcel*>(grid->GetItemData(row, column));
+    CKestrelwickApp* app = GetApp();
+    CNDCView* view = app != nullptr ? app->GetMapView() : nullptr;
+    if (parcel != nullptr && view != nullptr && parcel->IsLoaded() && parcel->IsVisible()
+        && parcel->GetSegmentKey() != 0) {
+        view->ZoomToEntity(parcel->GetSegmentKey());
+        view->Update(1);
+    }
+    return 1;
 }
 
 void CParcels::ReadAttributes(LandXmlAttributes attributes)

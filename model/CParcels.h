@@ -17,6 +17,10 @@ public:
     // "<Parcels", desc, name and state when set, ">", every parcel (map
     // order), the element list, "</Parcels>".
     void WriteXml(CLandXmlWriter& writer) override;
+    // A click on a parcel's row (above the header, column 0; the row's item
+    // data is the parcel) zooms the map to the parcel when it is loaded,
+    // visible and drawn: 1. The header row or another column: 0.
+    int OnLayerGridClick(CGridCtrl* grid, int row, int column) override;
 
     // The display segment under the given name.
     virtual void CreateNamedSegment(const char* name) { CreateDisplaySegment(name); }

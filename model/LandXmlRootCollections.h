@@ -8,12 +8,13 @@
 // surfaces' source data registered in it belong to their surfaces, and it
 // writes the project's figures instead of its children.
 //
-// Collections of road, surface and parcel elements hold plain elements
-// until those element classes are built.
+// Collections of road and surface elements hold plain elements until
+// those element classes are built.
 #pragma once
 
 #include "model/CApplication.h"
 #include "model/CCgPoints.h"
+#include "model/CParcels.h"
 #include "model/CProject.h"
 #include "model/CUnits.h"
 #include "model/LandXmlCollections.h"
@@ -27,7 +28,7 @@ class CProjectCollection : public CLandXmlMapElement<CProject, true> { };
 class CAlignmentsCollection : public CLandXmlMapElement<CLandXmlElement, true> { };
 class CSurfacesCollection : public CLandXmlMapElement<CLandXmlElement, true> { };
 class CRoadwaysCollection : public CLandXmlMapElement<CLandXmlElement, true> { };
-class CParcelsCollection : public CLandXmlMapElement<CLandXmlElement, true> { };
+class CParcelsCollection : public CLandXmlMapElement<CParcels, true> { };
 using CPlanFeatureMap = CLandXmlElementMap<CLandXmlElement, true>;
 
 // The coordinate geometry of the figures (type id 66).

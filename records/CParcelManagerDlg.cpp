@@ -79,9 +79,9 @@ template <class Visit> void ForEachCollection(CParcelsCollection* root, Visit vi
     POSITION position = root->GetStartPosition();
     while (position != nullptr) {
         CString name;
-        CLandXmlElement* element = nullptr;
-        root->GetNextAssoc(position, name, element);
-        if (auto* parcels = dynamic_cast<CParcels*>(element))
+        CParcels* parcels = nullptr;
+        root->GetNextAssoc(position, name, parcels);
+        if (parcels != nullptr)
             visit(name, parcels);
     }
 }

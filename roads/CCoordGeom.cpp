@@ -6,44 +6,136 @@
 #include "mapview/CNDCView.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
+#include "model/CLandXmlWriter.h"
 #include "model/CPointDatabase.h"
+#include "model/LandXmlValueWriters.h"
+#include "roads/CoordGeomElements.h"
+#include "roads/CoordGeomPoints.h"
 #include "records/CFigureDatabase.h"
 #include "shell/KestrelwickApp.h"
 
 #include <cmath>
 
+// The index of "CoordGeom" in the reader's table of names.
+constexpr int32_t kCoordGeomType = 21;
+
 CCoordGeom::CCoordGeom(CLandXmlElement* parent)
     : CLandXmlElement(parent)
 {
+    SetTypeId(kCoordGeomType);
 }
 
 CCoordGeom::~CCoordGeom() = default;
 
+void CCoordGeom::WriteXml(CLandXmlWriter& writer)
+{
+    writer.Write("<CoordGeom");
+    if (m_hasName)
+        WriteXmlAttribute("name", m_name, writer);
+    if (m_hasDesc)
+        WriteXmlAttribute("desc", m_desc, writer);
+    writer.Write(">");
+    m_geometry.WriteXml(writer);
+    writer.Write("</CoordGeom>");
+}
+
+void CCoordGeom::ReadAttributes(LandXmlAttributes attributes)
+{
+    CString value;
+    if (GetAttribute(value, "name", attributes)) {
+        m_name = value;
+        m_hasName = true;
+    }
+    if (GetAttribute(value, "desc", attributes)) {
+        m_desc = value;
+        m_hasDesc = true;
+    }
+}
+
+void CCoordGeom::EndElement()
+{
+    if (IsLoadRequested())
+        MarkLoaded();
+}
+
+namespace {
+
+template <class Point> Point* NewPoint(double north, double east)
+{
+    auto* point = new Point();
+    point->SetNorthing(north);
+    point->SetEasting(east);
+    return point;
+}
+
+bool HasPlace(const CLandXmlPoint* point)
+{
+    return point != nullptr && cogo_is_valid(point->GetNorthing()) && cogo_is_valid(point->GetEasting());
+}
+
+} // namespace
+
 void CCoordGeom::AddLine(double startNorth, double startEast, double endNorth, double endEast)
 {
-    Element element;
-    element.startNorth = startNorth;
-    element.startEast = startEast;
-    element.endNorth = endNorth;
-    element.endEast = endEast;
-    element.startElevation = element.endElevation = cogo_no_value;
-    m_elements.push_back(element);
+    auto* line = new CLine(this);
+    line->SetStartPoint(NewPoint<CStart>(startNorth, startEast));
+    line->SetEndPoint(NewPoint<CEnd>(endNorth, endEast));
+    m_geometry.AddTail(line);
 }
 
 void CCoordGeom::AddCurve(double startNorth, double startEast, double centerNorth, double centerEast,
     double endNorth, double endEast, bool major)
 {
-    Element element;
-    element.curve = true;
-    element.major = major;
-    element.startNorth = startNorth;
-    element.startEast = startEast;
-    element.centerNorth = centerNorth;
-    element.centerEast = centerEast;
-    element.endNorth = endNorth;
-    element.endEast = endEast;
-    element.startElevation = element.centerElevation = element.endElevation = cogo_no_value;
-    m_elements.push_back(element);
+    auto* curve = new CCurve(this);
+    curve->SetStartPoint(NewPoint<CStart>(startNorth, startEast));
+    curve->SetCenterPoint(NewPoint<CCenter>(centerNorth, centerEast));
+    curve->SetEndPoint(NewPoint<CEnd>(endNorth, endEast));
+    // The short way's direction, turned round for the long way.
+    const bool shortIsCounterClockwise = curve->GetEffectiveRotation() == CCurve::kCounterClockwise;
+    curve->SetRotation(shortIsCounterClockwise != major ? CCurve::kCounterClockwise : CCurve::kClockwise);
+    m_geometry.AddTail(curve);
+}
+
+std::vector<CCoordGeom::Element> CCoordGeom::GetElements() const
+{
+    std::vector<Element> elements;
+    auto place = [](const CLandXmlPoint* point, double& north, double& east, double& elevation) {
+        north = point->GetNorthing();
+        east = point->GetEasting();
+        elevation = point->GetElevation();
+    };
+    for (POSITION pos = m_geometry.GetHeadPosition(); pos != nullptr;) {
+        CLandXmlElement* item = m_geometry.GetNext(pos);
+        Element element;
+        if (auto* line = dynamic_cast<CLine*>(item)) {
+            if (!HasPlace(line->GetStartPoint()) || !HasPlace(line->GetEndPoint()))
+                continue;
+            place(line->GetStartPoint(), element.startNorth, element.startEast, element.startElevation);
+            place(line->GetEndPoint(), element.endNorth, element.endEast, element.endElevation);
+        } else if (auto* curve = dynamic_cast<CCurve*>(item)) {
+            if (!HasPlace(curve->GetStartPoint()) || !HasPlace(curve->GetCenterPoint())
+                || !HasPlace(curve->GetEndPoint()))
+                continue;
+            element.curve = true;
+            place(curve->GetStartPoint(), element.startNorth, element.startEast, element.startElevation);
+            place(curve->GetCenterPoint(), element.centerNorth, element.centerEast, element.centerElevation);
+            place(curve->GetEndPoint(), element.endNorth, element.endEast, element.endElevation);
+            // The sweep in the curve's direction decides the long way.
+            const double from = std::atan2(
+                element.startNorth - element.centerNorth, element.startEast - element.centerEast);
+            const double to
+                = std::atan2(element.endNorth - element.centerNorth, element.endEast - element.centerEast);
+            double counterClockwise = std::fmod(to - from + 4.0 * M_PI, 2.0 * M_PI);
+            const double sweep = curve->GetEffectiveRotation() == CCurve::kCounterClockwise
+                ? counterClockwise
+                : 2.0 * M_PI - counterClockwise;
+            element.major = sweep > M_PI;
+        } else {
+            continue;
+        }
+        elements.push_back(element);
+    }
+    return elements;
 }
 
 namespace {
@@ -102,7 +194,7 @@ int CCoordGeom::CoordinateToProject(int pointsOnly)
         }
         return true;
     };
-    for (const Element& element : m_elements) {
+    for (const Element& element : GetElements()) {
         const bool repeat = havePrevious && std::hypot(element.startNorth - previousNorth,
                                                  element.startEast - previousEast) < 0.00001;
         if (!repeat && !add(element.startNorth, element.startEast, element.startElevation, LineCommandStraight, 0))
@@ -128,7 +220,7 @@ void CCoordGeom::DrawElements()
     if (app == nullptr || app->GetMapView() == nullptr)
         return;
     CNDCModel* model = app->GetMapModel();
-    for (const Element& element : m_elements) {
+    for (const Element& element : GetElements()) {
         if (!element.curve) {
             model->InsertLineBetweenCoords(element.startEast, element.startNorth, element.startElevation,
                 element.endEast, element.endNorth, element.endElevation, 1);

@@ -1,11 +1,14 @@
 // The LandXML "CoordGeom" element: an ordered run of lines and curves (a
 // parcel's boundary, an alignment's geometry). This is the share that the
-// parcel tools reach today: the elements, turning them into project points
-// (and a figure), and drawing them; reading and writing the element and
-// spirals come with the road model.
+// parcels reach today: the geometry sequence the reader appends lines and
+// curves to, writing it back, turning it into project points (and a
+// figure), and drawing it; spirals and chains come with the road model.
+//
+// The coordinate geometry owns the elements of its sequence.
 #pragma once
 
 #include "model/CLandXmlElement.h"
+#include "model/LandXmlCollections.h"
 
 #include <vector>
 
@@ -24,10 +27,24 @@ public:
     explicit CCoordGeom(CLandXmlElement* parent = nullptr);
     ~CCoordGeom() override;
 
+    // "<CoordGeom" with its name and desc when set, ">", every element of
+    // the sequence, "</CoordGeom>".
+    void WriteXml(CLandXmlWriter& writer) override;
+    // "name" and "desc".
+    void ReadAttributes(LandXmlAttributes attributes);
+    // Marks the geometry loaded when its load was requested.
+    void EndElement();
+
+    // The lines and curves in file order (CLine, CCurve).
+    CLandXmlElementList<CLandXmlElement, true>& GetGeometry() { return m_geometry; }
+    // Appends a line, or a curve the short way round from start to end
+    // (the long way when `major`).
     void AddLine(double startNorth, double startEast, double endNorth, double endEast);
     void AddCurve(double startNorth, double startEast, double centerNorth, double centerEast, double endNorth,
         double endEast, bool major = false);
-    const std::vector<Element>& GetElements() const { return m_elements; }
+    // The lines and curves of the sequence whose points have a position
+    // (their own or the referenced point's), in order.
+    std::vector<Element> GetElements() const;
 
     // Stores the start, centre and end points of the lines and curves in
     // order as imported project points (current point IDs; a start point
@@ -39,5 +56,9 @@ public:
     void DrawElements();
 
 private:
-    std::vector<Element> m_elements;
+    CLandXmlElementList<CLandXmlElement, true> m_geometry;
+    CString m_name;
+    CString m_desc;
+    bool m_hasName = false;
+    bool m_hasDesc = false;
 };

@@ -127,8 +127,19 @@ TEST_F(CLandXmlReaderTest, AnotherProgramsFileKeepsEverythingModelled)
     EXPECT_EQ(theLandXmlDocument.GetProjectCollection()->GetCount(), 0);
     EXPECT_EQ(theLandXmlDocument.GetAlignmentCollection()->GetCount(), 0);
     EXPECT_EQ(theLandXmlDocument.GetSurfaceCollection()->GetCount(), 0);
-    EXPECT_EQ(theLandXmlDocument.GetParcelCollection()->GetCount(), 0);
     EXPECT_TRUE(messages.empty());
+
+    // The parcel: its name and centre (the area is not taken).
+    CParcels* lots = theLandXmlDocument.GetParcelCollection()->Find("Lots");
+    ASSERT_NE(lots, nullptr);
+    CParcel* lot = lots->GetParcelMap().Find("Lot 1");
+    ASSERT_NE(lot, nullptr);
+    EXPECT_EQ(lot->GetName(), "Lot 1");
+    EXPECT_FALSE(lot->HasArea());
+    ASSERT_NE(lot->GetCenter(), nullptr);
+    EXPECT_EQ(lot->GetCenter()->GetNorthing(), 5005.0);
+    EXPECT_EQ(lot->GetCenter()->GetEasting(), 1005.0);
+    EXPECT_TRUE(lot->IsLoaded());
 }
 
 TEST_F(CLandXmlReaderTest, ElementsOutsideTheModelAreAbsentWhenSavedAgain)
