@@ -16,7 +16,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config git
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libexpat1-dev nettle-dev
-  shapelib libshp-dev python3-dbf gdal-bin
+  shapelib libshp-dev python3-dbf gdal-bin libxml2-utils
   libcairo2-dev libpango1.0-dev libsdl2-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation
   clang libclang-rt-14-dev
 )

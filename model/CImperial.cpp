@@ -18,6 +18,10 @@ void CImperial::ReadAttributes(LandXmlAttributes attributes)
         SetAreaUnit(index);
     if (GetAttribute(value, "linearUnit", attributes) && (index = ParseImperialLinearUnit(value)) >= 0)
         SetLinearUnit(index);
+    // Kept so that the file is written back with the temperature unit the
+    // schema requires.
+    if (GetAttribute(value, "temperatureUnit", attributes) && (index = ParseImperialTemperatureUnit(value)) >= 0)
+        SetTemperatureUnit(index);
     if (GetAttribute(value, "angularUnit", attributes) && (index = ParseAngularUnit(value)) >= 0)
         SetAngularUnit(index);
     if (GetAttribute(value, "directionUnit", attributes) && (index = ParseAngularUnit(value)) >= 0)

@@ -18,6 +18,10 @@ void CMetric::ReadAttributes(LandXmlAttributes attributes)
         SetAreaUnit(index);
     if (GetAttribute(value, "linearUnit", attributes) && (index = ParseMetricLinearUnit(value)) >= 0)
         SetLinearUnit(index);
+    // Kept so that the file is written back with the temperature unit the
+    // schema requires.
+    if (GetAttribute(value, "temperatureUnit", attributes) && (index = ParseMetricTemperatureUnit(value)) >= 0)
+        SetTemperatureUnit(index);
     if (GetAttribute(value, "angularUnit", attributes) && (index = ParseAngularUnit(value)) >= 0)
         SetAngularUnit(index);
     if (GetAttribute(value, "directionUnit", attributes) && (index = ParseAngularUnit(value)) >= 0)

@@ -108,15 +108,15 @@ TEST_F(CLandXmlDocumentTest, EnsureUnitsFollowsTheProjectDistanceUnit)
     const Case cases[] = {
         { 1,
             "<Units><Metric areaUnit=\"hectare\" linearUnit=\"meter\" volumeUnit=\"cubicMeter\" "
-            "pressureUnit=\"mmHG\""
+            "temperatureUnit=\"celsius\" pressureUnit=\"mmHG\""
             " angularUnit=\"decimal degrees\" directionUnit=\"decimal degrees\"></Metric></Units>" },
         { 2,
             "<Units><Imperial areaUnit=\"squareFoot\" linearUnit=\"foot\" volumeUnit=\"cubicYard\""
-            " pressureUnit=\"inHG\" angularUnit=\"decimal degrees\" directionUnit=\"decimal degrees\">"
+            " temperatureUnit=\"fahrenheit\" pressureUnit=\"inHG\" angularUnit=\"decimal degrees\" directionUnit=\"decimal degrees\">"
             "</Imperial></Units>" },
         { 5,
             "<Units><Imperial areaUnit=\"squareFoot\" linearUnit=\"USSurveyFoot\" volumeUnit=\"cubicYard\""
-            " pressureUnit=\"inHG\" angularUnit=\"decimal degrees\" directionUnit=\"decimal degrees\">"
+            " temperatureUnit=\"fahrenheit\" pressureUnit=\"inHG\" angularUnit=\"decimal degrees\" directionUnit=\"decimal degrees\">"
             "</Imperial></Units>" },
         { 23, "" }, // millimetres: no Units element
     };
@@ -173,7 +173,7 @@ TEST_F(CLandXmlDocumentTest, SaveWritesTheSelectedPartsAndReplacesTheFile)
     EXPECT_EQ(ReadBytes(path),
         std::string(kStart) + " date=\"2012-01-02\" time=\"03:04:05\" version=\"1.0\">"
             + "<Units><Imperial areaUnit=\"squareFoot\" linearUnit=\"USSurveyFoot\" volumeUnit=\"cubicYard\""
-              " pressureUnit=\"inHG\" angularUnit=\"decimal degrees\" directionUnit=\"decimal degrees\">"
+              " temperatureUnit=\"fahrenheit\" pressureUnit=\"inHG\" angularUnit=\"decimal degrees\" directionUnit=\"decimal degrees\">"
               "</Imperial></Units>"
             + kApplication
             + "<CgPoints name=\"Job\"><CgPoint name=\"1\" DTMAttribute=\"ground\">10.00000000 20.00000000 "

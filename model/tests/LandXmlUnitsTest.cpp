@@ -77,21 +77,25 @@ TEST(CUnits, NewUnitSystemDeletesTheOld)
     EXPECT_EQ(g_deletedMetrics, 2);
 }
 
-TEST(CImperial, ReadsFourUnitsAndWritesWhatIsSet)
+TEST(CImperial, ReadsItsUnitsAndWritesWhatIsSet)
 {
     CImperial imperial;
     EXPECT_EQ(imperial.GetTypeId(), 52);
     EXPECT_EQ(imperial.GetFlags(), 4u);
     EXPECT_EQ(XmlOf(imperial), "<Imperial></Imperial>");
     imperial.ReadAttributes(Attributes { "areaUnit", "acre", "LINEARUNIT", "Foot", "ANGULARUNIT", "radians",
-        "directionUnit", "Radians", "volumeUnit", "cubicYard", "pressureUnit", "inHG" });
+        "directionUnit", "Radians", "volumeUnit", "cubicYard", "pressureUnit", "inHG", "temperatureUnit",
+        "Kelvin" });
     EXPECT_EQ(imperial.GetAreaUnit(), 1);
     EXPECT_FALSE(imperial.HasLinearUnit()); // "Foot" is not "foot"
     EXPECT_EQ(imperial.GetAngularUnit(), 1);
     EXPECT_FALSE(imperial.HasDirectionUnit());
     EXPECT_FALSE(imperial.HasVolumeUnit()); // written only, never read
     EXPECT_FALSE(imperial.HasPressureUnit());
+    EXPECT_FALSE(imperial.HasTemperatureUnit()); // "Kelvin" is not "kelvin"
     EXPECT_EQ(XmlOf(imperial), "<Imperial areaUnit=\"acre\" angularUnit=\"radians\"></Imperial>");
+    imperial.ReadAttributes(Attributes { "temperatureUnit", "kelvin" });
+    EXPECT_EQ(imperial.GetTemperatureUnit(), 2);
 
     CImperial all;
     all.ReadAttributes(Attributes { "linearUnit", "null" });
@@ -109,18 +113,19 @@ TEST(CImperial, ReadsFourUnitsAndWritesWhatIsSet)
         " heightUnit=\"foot\" directionUnit=\"decimal dd.mm.ss\"></Imperial>");
 }
 
-TEST(CMetric, ReadsFourUnitsAndWritesWhatIsSet)
+TEST(CMetric, ReadsItsUnitsAndWritesWhatIsSet)
 {
     CMetric metric;
     EXPECT_EQ(metric.GetTypeId(), 53);
     EXPECT_EQ(metric.GetFlags(), 4u);
     metric.ReadAttributes(Attributes { "linearUnit", "kilometer", "volumeUnit", "liter", "directionUnit",
-        "radians", "areaUnit", "hectare" });
+        "radians", "areaUnit", "hectare", "temperatureUnit", "celsius" });
     EXPECT_EQ(metric.GetLinearUnit(), 4);
     EXPECT_FALSE(metric.HasVolumeUnit());
     EXPECT_EQ(metric.GetDirectionUnit(), 1);
+    // The temperature unit is kept: the schema requires it.
+    EXPECT_EQ(metric.GetTemperatureUnit(), 1);
     metric.SetPressureUnit(4);
-    metric.SetTemperatureUnit(1);
     EXPECT_EQ(XmlOf(metric),
         "<Metric areaUnit=\"hectare\" linearUnit=\"kilometer\" temperatureUnit=\"celsius\""
         " pressureUnit=\"millimeterHG\" directionUnit=\"radians\"></Metric>");
