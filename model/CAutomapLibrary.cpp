@@ -291,8 +291,8 @@ int CAutomapLibrary::OnLayerGridClick(CGridCtrl*, int, int)
 
 void CAutomapLibrary::Unload()
 {
-    // The entries are still owned: they go with Clear or the destructor.
-    m_entries.RemoveAll();
+    // The map is the entries' only owner: emptying it deletes them.
+    Clear();
     ToggleLoaded();
 }
 

@@ -68,7 +68,7 @@ public:
     ~CAutomapLibrary() override;
 
     int OnLayerGridClick(CGridCtrl* grid, int row, int column) override;
-    // Empties the map (the entries stay) and flips the loaded flag.
+    // Deletes every entry and flips the loaded flag.
     void Unload() override;
 
     // The command posted to the coding bar when GetEntry hands out a code.

@@ -8,6 +8,7 @@
 
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
+#include "model/CAutomapLibrary.h"
 #include "model/CImperial.h"
 #include "model/CLandXmlWriter.h"
 #include "model/CMetric.h"
@@ -47,6 +48,7 @@ CLandXmlDocument::CLandXmlDocument()
     SetTypeId(kLandXmlTypeDocument);
     SetFlags(kDisplayRequested | kLoadRequested);
     MarkLoaded();
+    m_automapLibrary = std::make_unique<CAutomapLibrary>();
     ResetCollections();
     m_stakingList = std::make_unique<CStakingList>(this);
 }
@@ -118,6 +120,8 @@ void CLandXmlDocument::ResetCollections()
     m_roadways = NewLoaded<CRoadwaysCollection>();
     m_surfaces = NewLoaded<CSurfacesCollection>();
     m_figures = NewLoaded<CFigureCollection>();
+    m_automapLibrary->Unload();
+    m_automapLibrary->MarkLoaded();
 }
 
 void CLandXmlDocument::Unload()

@@ -16,6 +16,7 @@
 
 #include <memory>
 
+class CAutomapLibrary;
 class CCgPoint;
 class CStakingList;
 
@@ -58,6 +59,9 @@ public:
 
     // The one staking list, made with the document and kept for its life.
     CStakingList* GetStakingList() const { return m_stakingList.get(); }
+    // The automap library, made with the document; emptied (unloaded and
+    // marked loaded again) whenever the collections are reset.
+    CAutomapLibrary* GetAutomapLibrary() const { return m_automapLibrary.get(); }
 
     // The project point collection (not owned), linked by the project load.
     CCgPoints* GetProjectPoints() const { return m_projectPoints; }
@@ -93,9 +97,9 @@ public:
     bool HasCrc() const { return m_hasCrc; }
     void ClearCrc() { m_hasCrc = false; }
 
-    // Deletes every collection and makes an empty one, marked loaded. The
-    // project points stay; the application element goes with its
-    // collection (the link is cleared).
+    // Deletes every collection and makes an empty one, marked loaded, and
+    // unloads the automap library. The project points stay; the
+    // application element goes with its collection (the link is cleared).
     void ResetCollections();
     // Drops what LandXML files brought (units, project, application,
     // alignments, point sets, grade models, parcels, figure geometry,
@@ -159,6 +163,7 @@ private:
     std::unique_ptr<CApplicationCollection> m_application;
     std::unique_ptr<CFigureCollection> m_figures;
     std::unique_ptr<CStakingList> m_stakingList;
+    std::unique_ptr<CAutomapLibrary> m_automapLibrary;
     CCgPoints* m_projectPoints = nullptr;
     bool m_write[kWritePartCount] = {};
     CString m_date;

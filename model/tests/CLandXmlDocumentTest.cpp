@@ -4,6 +4,7 @@
 #include "foundation/UnitsSettings.h"
 #include "mapview/CLayerManagerDlg.h"
 #include "model/CApplication.h"
+#include "model/CAutomapLibrary.h"
 #include "model/CImperial.h"
 #include "model/CMetric.h"
 #include "platform/base/DateTime.h"
@@ -230,6 +231,20 @@ TEST_F(CLandXmlDocumentTest, ResetFreesWhatFilesBrought)
     theLandXmlDocument.StampApplication(); // nothing to stamp: no effect
     theLandXmlDocument.Unload();
     EXPECT_FALSE(theLandXmlDocument.IsLoaded());
+}
+
+TEST_F(CLandXmlDocumentTest, AProjectLoadEmptiesTheAutomapLibrary)
+{
+    // Run under AddressSanitizer: the entries are freed, not dropped.
+    CAutomapLibrary* library = theLandXmlDocument.GetAutomapLibrary();
+    ASSERT_NE(library, nullptr);
+    library->AddEntry("TREE", new CAutomapEntry());
+    library->AddEntry("FENCE", new CAutomapEntry());
+    ASSERT_EQ(library->GetEntryCount(), 2);
+    theLandXmlDocument.BuildDisplay(false);
+    EXPECT_EQ(theLandXmlDocument.GetAutomapLibrary(), library);
+    EXPECT_EQ(library->GetEntryCount(), 0);
+    EXPECT_TRUE(library->IsLoaded());
 }
 
 namespace {
