@@ -7,7 +7,10 @@
 #include "mapview/tests/MapTestSupport.h"
 #include "model/CLandXmlReader.h"
 #include "model/CParcels.h"
+#include "platform/base/tests/TestOutputPath.h"
 #include "platform/grid/GridCtrl.h"
+#include "platform/win/UiDriver.h"
+#include "ui/ProgressWindow.h"
 #include "roads/CCoordGeom.h"
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
@@ -39,7 +42,62 @@ protected:
     std::string errorText;
 };
 
+// What a window saw of the load's progress window when a message posted to
+// it was dispatched by the progress window's message pump.
+struct ProgressSeen {
+    bool found = false;
+    bool visible = false;
+    std::string message;
+    bool rendered = false;
+};
+ProgressSeen g_progressSeen;
+
+LRESULT CALLBACK ProgressWatcherProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_USER + 1) {
+        const HWND progress = FindWindow(nullptr, "Loading LandXML");
+        g_progressSeen.found = progress != nullptr;
+        if (progress != nullptr) {
+            g_progressSeen.visible = ::IsWindowVisible(progress) != 0;
+            CWnd* line = CWnd::FromHandle(progress)->GetDlgItem(CProgressWindow::IdMessage);
+            g_progressSeen.message = line != nullptr ? std::string(line->GetWindowTextString()) : "";
+            g_progressSeen.rendered
+                = UiRenderWindowToPng(progress, TestOutputPath("landxml_load_progress.png").c_str());
+        }
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
 } // namespace
+
+TEST_F(LandXmlMapReadTest, TheLoadShowsItsProgress)
+{
+    UiUseHeadless(640, 480);
+    WNDCLASS wc {};
+    wc.lpfnWndProc = ProgressWatcherProc;
+    wc.lpszClassName = "KwProgressWatcher";
+    RegisterClass(&wc);
+    const HWND watcher
+        = CreateWindowEx(0, "KwProgressWatcher", "watcher", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(watcher, nullptr);
+    // A file of many chunks, so that the bar steps while the points are
+    // read (a hundredth of it is more than the first chunk).
+    std::string xml = "<LandXML><CgPoints name=\"P\">";
+    for (int i = 0; i < 40000; ++i)
+        xml += "<CgPoint name=\"" + std::to_string(i) + "\">" + std::to_string(i) + " 2</CgPoint>";
+    xml += "</CgPoints></LandXML>";
+    g_progressSeen = ProgressSeen();
+    ::PostMessage(watcher, WM_USER + 1, 0, 0);
+    ASSERT_EQ(ReadText(xml), 1) << errorText;
+    EXPECT_TRUE(g_progressSeen.found);
+    EXPECT_TRUE(g_progressSeen.visible);
+    EXPECT_EQ(g_progressSeen.message, "CgPoint Data");
+    EXPECT_TRUE(g_progressSeen.rendered);
+    // The window is gone with the read.
+    EXPECT_EQ(FindWindow(nullptr, "Loading LandXML"), nullptr);
+    ::DestroyWindow(watcher);
+}
 
 TEST_F(LandXmlMapReadTest, PointsReadAreMarkedInTheirSetsSegment)
 {
