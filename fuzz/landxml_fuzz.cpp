@@ -1,7 +1,8 @@
 // LandXML files: the whole reader (expat in chunks, every element it builds)
 // into the program's one document, then the document reset to its start.
 // A point set read must file every point under its own name with the set as
-// its parent, and every coordinate it holds must be a finite number; the
+// its parent, and every coordinate it holds must be a finite number; parcels
+// likewise; the map segments opened for the read are all closed again; the
 // file is only read.
 // The input's last byte chooses whether the document is unloaded first (so
 // that a file's Units element is taken) or stays loaded.
@@ -12,8 +13,13 @@
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CLandXmlReader.h"
+#include "model/CParcels.h"
+#include "platform/scene/Scene.h"
+#include "roads/CCoordGeom.h"
 #include "platform/base/ResourceText.h"
 #include "shell/KestrelwickApp.h"
+#include "platform/win/UiDriver.h"
+#include "ui/ProgressWindow.h"
 
 #include <cmath>
 #include <string>
@@ -67,6 +73,32 @@ void CheckPointSets()
     }
 }
 
+void CheckParcels()
+{
+    CParcelsCollection* collections = theLandXmlDocument.GetParcelCollection();
+    if (collections == nullptr)
+        kwfuzz::Fail("the document has no parcel collection");
+    for (const auto& entry : *collections) {
+        CParcels* parcels = entry.second;
+        if (parcels == nullptr)
+            continue;
+        if (parcels->GetParent() != collections)
+            kwfuzz::Fail("a parcel collection read is filed in a collection that is not its parent");
+        for (const auto& item : parcels->GetParcelMap()) {
+            CParcel* parcel = item.second;
+            if (parcel == nullptr)
+                continue;
+            if (parcel->GetParent() != parcels)
+                kwfuzz::Fail("a parcel read is filed in a collection that is not its parent");
+            if (auto* geometry = dynamic_cast<CCoordGeom*>(parcel->GetCoordGeom()))
+                for (const CCoordGeom::Element& element : geometry->GetElements()) {
+                    CheckFinite(true, element.startNorth);
+                    CheckFinite(true, element.endEast);
+                }
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -75,6 +107,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     AttachResourceTable();
     App();
     ResetDocument();
+    // The window layer and the fonts set themselves up once, on the first
+    // window; the read's progress window is the first here. Doing it now
+    // keeps that out of the first input's leak check.
+    {
+        CProgressWindow warmUp(nullptr, "Loading LandXML", 0, 1);
+        warmUp.SetMessage("%s", "warm up");
+        warmUp.StepIt();
+    }
+    UiPumpUntilIdle();
     return 0;
 }
 
@@ -84,6 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // '>' and a line feed, the usual last bytes of a file, unload first.
     if (size > 0 && (data[size - 1] & 1) == 0)
         theLandXmlDocument.Unload();
+    const SceneKey openBefore = scene_show_open_segment();
     {
         CLandXmlReader reader;
         int read = reader.ReadFile(CString(path.c_str()), &theLandXmlDocument);
@@ -92,8 +134,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (read == 1 && !reader.GetErrorText().IsEmpty())
             kwfuzz::Fail("a file read to its end gives an error");
     }
+    if (scene_show_open_segment() != openBefore)
+        kwfuzz::Fail("a read left a map segment open");
     CheckPointSets();
+    CheckParcels();
     kwfuzz::ExpectFileUnchanged(path, data, size);
     ResetDocument();
+    // The progress window the read showed is freed by the message loop, as
+    // in the program.
+    UiPumpUntilIdle();
     return 0;
 }
