@@ -7,6 +7,12 @@
 // as the median ratio of runs paired with a baseline run, the save as its
 // fastest run divided by the baseline's fastest run; the fastest runs are
 // the ones least disturbed by other work on the machine.
+//
+// A file of one long attribute (4, 8 and 15 MB, below the reader's limit
+// of 16 MB for one value) is read to show that one token costs time in
+// proportion to its length: "ms_per_MB" stays about the same from row to
+// row (the parser used to scan an unfinished token again for every chunk,
+// so that 32 MB took 47 s).
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CLandXmlReader.h"
@@ -236,5 +242,36 @@ void BM_SaveLandXml(benchmark::State& state)
         state.counters["vs_nosync"] = seconds / g_plainWriteNoSyncSeconds;
 }
 BENCHMARK(BM_SaveLandXml)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ReadOneLongAttribute(benchmark::State& state)
+{
+    const size_t megabytes = static_cast<size_t>(state.range(0));
+    const std::string path = TheSetup().folder + "/long_attribute.xml";
+    {
+        FILE* out = std::fopen(path.c_str(), "wb");
+        std::fputs("<LandXML><CgPoints name=\"L\"><CgPoint name=\"1\" desc=\"", out);
+        const std::string block(1 << 20, 'd');
+        for (size_t i = 0; i < megabytes; ++i)
+            std::fwrite(block.data(), 1, block.size(), out);
+        std::fputs("\">1 2</CgPoint></CgPoints></LandXML>", out);
+        std::fclose(out);
+    }
+    double seconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        theLandXmlDocument.BuildDisplay(false);
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        CLandXmlReader reader;
+        if (reader.ReadFile(CString(path), &theLandXmlDocument) != 1)
+            state.SkipWithError("read failed");
+        double run = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (seconds == 0.0 || run < seconds)
+            seconds = run;
+    }
+    state.counters["ms_per_MB"] = seconds * 1000.0 / static_cast<double>(megabytes);
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_ReadOneLongAttribute)->Arg(4)->Arg(8)->Arg(15)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

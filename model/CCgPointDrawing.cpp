@@ -29,9 +29,10 @@ void CCgPoint::DrawMarker()
     // A point that only refers to another has no place of its own to mark.
     if (!HasEasting() || !HasNorthing())
         return;
-    cogo_point_rec record {};
-    ToCogoPoint(&record);
-    const SceneKey key = app->GetMapModel()->InsertMarkerAtCogoPoint(&record);
+    // At the stored easting, northing and elevation, as the point's record
+    // would give them, without making the record: a file brings hundreds
+    // of thousands of points.
+    const SceneKey key = app->GetMapModel()->InsertMarker(GetX(), GetY(), GetZ(), 1);
     if (key != kSceneNoKey)
         SetSegmentKey(key);
 }

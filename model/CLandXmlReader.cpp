@@ -206,6 +206,12 @@ char32_t NextCodePoint(const unsigned char*& p)
 // Empty when Windows-1252 holds the whole text.
 std::string KeepApartInCp1252(const char* utf8)
 {
+    // Most names are plain ASCII.
+    const char* ascii = utf8;
+    while (*ascii != '\0' && static_cast<unsigned char>(*ascii) < 0x80)
+        ++ascii;
+    if (*ascii == '\0')
+        return std::string();
     const auto* p = reinterpret_cast<const unsigned char*>(utf8);
     bool lossy = false;
     std::string kept;
@@ -300,8 +306,8 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     XML_SetCharacterDataHandler(parser, OnCharacterData);
     XML_SetUnknownEncodingHandler(parser, OnUnknownEncoding, nullptr);
     m_parser = parser;
-    m_file = file;
     m_fileSize = static_cast<long>(status.st_size);
+    m_filePosition = 0;
 
     int result = 1;
     {
@@ -326,6 +332,7 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
             // buffer means the parser ran out of memory.
             void* buffer = XML_GetBuffer(parser, static_cast<int>(want));
             size_t count = buffer != nullptr ? std::fread(buffer, 1, want, file) : 0;
+            m_filePosition += static_cast<long>(count);
             bool final = count < want;
             if (buffer == nullptr
                 || XML_ParseBuffer(parser, static_cast<int>(count), final ? 1 : 0) == XML_STATUS_ERROR) {
@@ -362,7 +369,6 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     XML_ParserFree(parser);
     m_parser = nullptr;
     std::fclose(file);
-    m_file = nullptr;
     // The points read before an error stay, filed as any others.
     FinishRead();
 
@@ -417,10 +423,11 @@ void CLandXmlReader::Refuse(const CString& text)
 
 void CLandXmlReader::UpdateProgress()
 {
-    if (m_progress == nullptr || m_file == nullptr)
+    if (m_progress == nullptr)
         return;
-    const long position = std::ftell(m_file);
-    if (m_fileSize - position >= m_progressThreshold)
+    // The file's position, counted as it is read (asking the file costs a
+    // system call at every tag).
+    if (m_fileSize - m_filePosition >= m_progressThreshold)
         return;
     m_progress->StepIt();
     m_progress->PumpMessages(0);

@@ -106,8 +106,8 @@ private:
     CLandXmlDocument* m_target = nullptr;
     CString m_path;
     void* m_parser = nullptr;
-    FILE* m_file = nullptr;
     long m_fileSize = 0;
+    long m_filePosition = 0;
     CProgressWindow* m_progress = nullptr;
     long m_progressStep = 0;
     long m_progressThreshold = 0;
