@@ -810,7 +810,8 @@ void CLandXmlReader::EndParcelElement(int type, std::string_view text)
 
 void CLandXmlReader::EndElement()
 {
-    if (m_openTypes.empty())
+    // Once the read is refused, the elements still open stay as they are.
+    if (m_openTypes.empty() || !m_refusal.IsEmpty())
         return;
     m_currentType = m_openTypes.back();
     m_openTypes.pop_back();
