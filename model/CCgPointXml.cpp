@@ -1,6 +1,7 @@
 // The point's attributes of the point table and its LandXML reading and
 // writing.
 #include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
 
 #include "foundation/cogo_fcf.h"
 #include "model/CLandXmlWriter.h"
@@ -78,8 +79,11 @@ void CCgPoint::ReadContent(const char* text)
     if (IsLoadRequested())
         MarkLoaded();
     // Drawn once, into the segment its point set holds open while the file
-    // is read.
-    if (IsDisplayRequested() && !IsDisplayBuilt()) {
+    // is read (never into a segment that someone else left open).
+    auto* set = GetParent() != nullptr && GetParent()->GetTypeId() == kLandXmlTypeCgPoints
+        ? static_cast<CCgPoints*>(GetParent())
+        : nullptr;
+    if (IsDisplayRequested() && !IsDisplayBuilt() && set != nullptr && set->IsReadDisplayOpen()) {
         DrawMarker();
         SetDisplayed();
     }

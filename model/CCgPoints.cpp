@@ -99,7 +99,9 @@ void CCgPoints::EndElement()
 {
     if (IsLoadRequested())
         MarkLoaded();
-    if (IsDisplayRequested() && !IsDisplayBuilt()) {
+    // Without a segment (a document with no map) nothing was drawn, and
+    // the display stays to be built.
+    if (IsDisplayRequested() && !IsDisplayBuilt() && GetSegmentKey() != 0) {
         SetDisplayed();
         CloseReadDisplay();
     }

@@ -81,6 +81,9 @@ public:
     // Closes the segment that ReadAttributes left open for the points of a
     // file, when it is still open (a read that stopped before the end tag).
     void CloseReadDisplay();
+    // Whether ReadAttributes holds the collection's segment open for the
+    // markers of the points being read.
+    bool IsReadDisplayOpen() const { return m_readDisplayOpen; }
     // The number of points: of the table for the project collection, else
     // the number of CgPoint elements the reader counted in the file.
     virtual int GetPointCount() const;

@@ -126,6 +126,28 @@ TEST_F(LandXmlMapReadTest, PointsReadAreMarkedInTheirSetsSegment)
     EXPECT_EQ(scene_show_open_segment(), openBefore);
 }
 
+TEST_F(LandXmlMapReadTest, WithoutASegmentForTheSetNothingIsDrawnElsewhere)
+{
+    // The point set collection has no segment, and the caller has a segment
+    // of its own open: the markers do not land in it.
+    theLandXmlDocument.GetCgPointsCollection()->SetSegmentKey(0);
+    const SceneKey callers = scene_open_segment("/callers own");
+    ASSERT_NE(callers, kSceneNoKey);
+    ASSERT_EQ(ReadText("<LandXML><CgPoints name=\"S\"><CgPoint name=\"1\">100 200 3</CgPoint></CgPoints>"
+                       "</LandXML>"),
+        1)
+        << errorText;
+    EXPECT_EQ(scene_show_open_segment(), callers);
+    scene_close_segment();
+    EXPECT_EQ(countContents(callers, "markers"), 0);
+    CCgPoints* set = theLandXmlDocument.GetCgPointsCollection()->Find("S");
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetSegmentKey(), 0);
+    EXPECT_FALSE(set->IsDisplayBuilt());
+    EXPECT_FALSE(set->GetPointMap().Find("1")->IsDisplayBuilt());
+    EXPECT_TRUE(set->IsLoaded());
+}
+
 TEST_F(LandXmlMapReadTest, AReadBrokenOffClosesTheSegmentsItOpened)
 {
     const SceneKey openBefore = scene_show_open_segment();
