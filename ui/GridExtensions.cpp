@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -16,6 +17,37 @@ const CGridCellBase* Cell(LPARAM p)
 int Sign(long v)
 {
     return v < 0 ? -1 : (v > 0 ? 1 : 0);
+}
+
+// Whether the text is exactly what "%d" writes for some int (so not "-0",
+// "010", "+5" or " 5"), and that int. A sort calls this for every
+// comparison, so it reads the digits once and formats nothing.
+bool CanonicalInt(const char* text, long& value)
+{
+    const char* p = text;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    if (*p < '0' || *p > '9')
+        return false;
+    if (*p == '0') {
+        value = 0;
+        return !negative && p[1] == '\0';
+    }
+    long v = 0;
+    int digits = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (++digits > 10)
+            return false;
+        v = v * 10 + (*p - '0');
+    }
+    if (*p != '\0')
+        return false;
+    v = negative ? -v : v;
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        return false;
+    value = v;
+    return true;
 }
 
 } // namespace
@@ -50,14 +82,10 @@ int CALLBACK CompareGridNumbers(LPARAM cell1, LPARAM cell2, LPARAM)
         return 0;
     const char* x = a->GetText();
     const char* y = b->GetText();
-    long nx = std::atol(x);
-    long ny = std::atol(y);
-    char bx[32];
-    char by[32];
-    std::snprintf(bx, sizeof bx, "%d", static_cast<int>(nx));
-    std::snprintf(by, sizeof by, "%d", static_cast<int>(ny));
-    if (std::strcmp(bx, x) == 0 && std::strcmp(by, y) == 0)
-        return Sign(static_cast<long>(static_cast<int>(nx)) - static_cast<long>(static_cast<int>(ny)));
+    long nx = 0;
+    long ny = 0;
+    if (CanonicalInt(x, nx) && CanonicalInt(y, ny))
+        return Sign(nx - ny);
     return std::strcmp(x, y);
 }
 

@@ -50,6 +50,7 @@ constexpr int e4readOnly = -280; // the table is open read-only
 constexpr int e4closed = -290; // the handle's table is not open
 constexpr int e4entry = -300; // a record number outside the table
 constexpr int e4parm = -430; // an argument the operation does not take
+constexpr int e4memory = -920; // the memory the operation needs is not there
 
 // Sharing of an opened file with other programs (and other opens of it).
 constexpr int OPEN4DENY_NONE = 0; // others may read and write

@@ -273,6 +273,21 @@ int Data4::endBatch()
     return isValid() ? m_table->endBatch() : closed();
 }
 
+int Data4::beginRewrite()
+{
+    if (!isValid())
+        return closed();
+    if (m_table->readOnly())
+        return e4readOnly;
+    m_table->beginRewrite();
+    return r4success;
+}
+
+int Data4::endRewrite()
+{
+    return isValid() ? m_table->endRewrite() : closed();
+}
+
 int Data4::refreshRecord()
 {
     return isValid() ? m_table->refreshRecord() : closed();

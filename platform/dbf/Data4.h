@@ -113,6 +113,10 @@ public:
     // DbfTable::beginBatch); endBatch flushes and syncs the outermost batch.
     int beginBatch();
     int endBatch();
+    // A rewrite of many records in place: the changed records are written
+    // together when it ends (see DbfTable::beginRewrite).
+    int beginRewrite();
+    int endRewrite();
     int refreshRecord();
     // Removes the records marked deleted (the file is replaced whole, never
     // left half-written). Afterwards no record is current.

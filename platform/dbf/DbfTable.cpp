@@ -13,7 +13,9 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
+#include <sys/sysinfo.h>
 #include <unistd.h>
 
 namespace {
@@ -77,6 +79,26 @@ bool ReadAll(int fd, uint64_t offset, char* out, size_t len)
         len -= static_cast<size_t>(n);
     }
     return true;
+}
+
+// The memory the system can give without swapping: MemAvailable, else the
+// free and buffer memory.
+uint64_t AvailableMemoryBytes()
+{
+    if (FILE* info = std::fopen("/proc/meminfo", "r")) {
+        char line[128];
+        unsigned long long kb = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, info) != nullptr)
+            found = std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1;
+        std::fclose(info);
+        if (found)
+            return static_cast<uint64_t>(kb) * 1024;
+    }
+    struct sysinfo si { };
+    if (::sysinfo(&si) != 0)
+        return UINT64_MAX;
+    return (static_cast<uint64_t>(si.freeram) + si.bufferram) * si.mem_unit;
 }
 
 bool IsSoundFieldName(const char* name)
@@ -203,9 +225,39 @@ int DbfTable::loadRecords(uint64_t fileSize, std::string& problems, bool& damage
     }
     if (count > 0xFFFFFFFFULL / 2)
         return error(e4data, "the file is too large");
-    m_records.resize(static_cast<size_t>(count * recordLen));
-    if (!ReadAll(m_fd, headerLen, m_records.data(), m_records.size()))
-        return error(e4read, "the records cannot be read");
+    // The records are held in memory: a table that would take more than the
+    // memory there is is refused here rather than met by the system's
+    // out-of-memory end half-way through reading it.
+    uint64_t needed = DbfRecords::bytesFor(count, static_cast<size_t>(recordLen));
+    uint64_t available = AvailableMemoryBytes();
+    if (needed > available) {
+        char text[240];
+        std::snprintf(text, sizeof text,
+            "the table's %llu records need %llu MB of memory and only %llu MB are available",
+            static_cast<unsigned long long>(count), static_cast<unsigned long long>(needed >> 20),
+            static_cast<unsigned long long>(available >> 20));
+        return error(e4memory, text);
+    }
+    m_records.reset(static_cast<size_t>(recordLen));
+    try {
+        m_records.grow(static_cast<uint32_t>(count));
+    } catch (const std::bad_alloc&) {
+        m_records.reset(static_cast<size_t>(recordLen));
+        return error(e4memory, "there is not enough memory to hold the table's records");
+    }
+    // A block at a time, each straight into its place.
+    uint64_t offset = headerLen;
+    for (uint32_t rec = 1; rec <= count;) {
+        uint32_t records = 0;
+        char* block = m_records.blockOf(rec, records);
+        size_t len = static_cast<size_t>(records) * static_cast<size_t>(recordLen);
+        if (!ReadAll(m_fd, offset, block, len)) {
+            m_records.reset(static_cast<size_t>(recordLen));
+            return error(e4read, "the records cannot be read");
+        }
+        offset += len;
+        rec += records;
+    }
     m_header.recCount = static_cast<uint32_t>(count);
     return r4success;
 }
@@ -347,7 +399,7 @@ int DbfTable::create(const std::string& name, const FIELD4INFO* fields, const TA
     m_cb->readOnly = saved;
     if (rc != r4success)
         return rc;
-    m_records.clear();
+    m_records.reset(static_cast<size_t>(m_header.recordLen));
     m_buffer.assign(static_cast<size_t>(m_header.recordLen), ' ');
     m_alias = BaseAlias(m_name);
     m_recNo = 0;
@@ -369,26 +421,30 @@ void DbfTable::releaseFile()
     if (m_fd >= 0)
         ::close(m_fd); // releases the sharing locks with it
     m_fd = -1;
-    m_records.clear();
+    m_records = DbfRecords();
     m_buffer.clear();
     m_recNo = 0;
     m_changed = m_appending = false;
     m_headerDirty = m_unsynced = false;
     m_batchDepth = 0;
+    m_rewriting = false;
+    m_rewritten.clear();
 }
 
 int DbfTable::close()
 {
     if (!isOpen())
         return r4success;
+    int ended = endRewrite();
     int rc = flush();
+    if (rc == r4success)
+        rc = ended;
     for (auto& tag : m_tags)
         tag->markRemoved();
     m_tags.clear();
     m_selected.reset();
     m_hasIndex = false;
     releaseFile();
-    m_records.shrink_to_fit();
     ++m_changeCount;
     if (m_cb != nullptr)
         m_cb->detach(this);
@@ -511,6 +567,15 @@ int DbfTable::flushRecord()
         refreshRecord();
         return r4unique;
     }
+    if (m_rewriting) {
+        // Written when the rewrite ends.
+        std::memcpy(m_records.at(rec), m_buffer.data(), m_buffer.size());
+        updateTags(rec, m_buffer.data());
+        m_rewritten.push_back(rec);
+        m_changed = false;
+        ++m_changeCount;
+        return r4success;
+    }
     uint64_t offset
         = static_cast<uint64_t>(m_header.headerLen) + static_cast<uint64_t>(rec - 1) * m_header.recordLen;
     if (!writeAt(offset, m_buffer.data(), m_buffer.size())) {
@@ -518,8 +583,7 @@ int DbfTable::flushRecord()
         refreshRecord();
         return error(e4write, std::string("the record cannot be written: ") + std::strerror(err));
     }
-    std::memcpy(m_records.data() + static_cast<size_t>(rec - 1) * m_header.recordLen, m_buffer.data(),
-        m_buffer.size());
+    std::memcpy(m_records.at(rec), m_buffer.data(), m_buffer.size());
     updateTags(rec, m_buffer.data());
     m_changed = false;
     m_headerDirty = true; // the date of the last update
@@ -559,10 +623,17 @@ int DbfTable::refreshRecord()
     if (m_recNo < 1 || m_recNo > recCount())
         return r4success;
     uint32_t rec = static_cast<uint32_t>(m_recNo);
+    rereadRecord(rec);
+    loadRecord(rec);
+    return r4success;
+}
+
+void DbfTable::rereadRecord(uint32_t rec)
+{
     uint64_t offset
         = static_cast<uint64_t>(m_header.headerLen) + static_cast<uint64_t>(rec - 1) * m_header.recordLen;
-    char* copy = m_records.data() + static_cast<size_t>(rec - 1) * m_header.recordLen;
-    std::vector<char> fresh(m_buffer.size());
+    char* copy = m_records.at(rec);
+    std::vector<char> fresh(static_cast<size_t>(m_header.recordLen));
     // The file is the truth; a write that failed half-way leaves bytes in it
     // that the copy and the tags must follow.
     if (ReadAll(m_fd, offset, fresh.data(), fresh.size())
@@ -571,8 +642,50 @@ int DbfTable::refreshRecord()
         updateTags(rec, copy);
         ++m_changeCount;
     }
-    loadRecord(rec);
-    return r4success;
+}
+
+void DbfTable::beginRewrite()
+{
+    if (isOpen() && !m_readOnly)
+        m_rewriting = true;
+}
+
+int DbfTable::endRewrite()
+{
+    if (!m_rewriting)
+        return isOpen() ? r4success : e4closed;
+    int rc = flushRecord();
+    m_rewriting = false;
+    std::vector<uint32_t> recs;
+    recs.swap(m_rewritten);
+    std::sort(recs.begin(), recs.end());
+    recs.erase(std::unique(recs.begin(), recs.end()), recs.end());
+    // Runs of neighbouring records go out in one write each, as far as they
+    // lie in one block of the store.
+    size_t i = 0;
+    while (i < recs.size()) {
+        uint32_t first = recs[i];
+        uint32_t inBlock = 0;
+        const char* bytes = m_records.blockOf(first, inBlock);
+        size_t n = 1;
+        while (i + n < recs.size() && n < inBlock && recs[i + n] == first + n)
+            ++n;
+        uint64_t offset = static_cast<uint64_t>(m_header.headerLen)
+            + static_cast<uint64_t>(first - 1) * m_header.recordLen;
+        if (!writeAt(offset, bytes, n * static_cast<size_t>(m_header.recordLen))) {
+            int err = errno;
+            // What did not reach the file is taken back from it.
+            for (size_t j = i; j < recs.size(); ++j)
+                rereadRecord(recs[j]);
+            if (m_recNo >= 1 && m_recNo <= recCount())
+                loadRecord(static_cast<uint32_t>(m_recNo));
+            return error(e4write, std::string("the records cannot be written: ") + std::strerror(err));
+        }
+        i += n;
+    }
+    if (!recs.empty())
+        m_headerDirty = true; // the date of the last update
+    return rc;
 }
 
 int DbfTable::positionAt(size_t position)
@@ -798,7 +911,7 @@ int DbfTable::append()
         m_appending = false;
         return error(e4write, std::string("the header cannot be written: ") + std::strerror(err));
     }
-    m_records.insert(m_records.end(), m_buffer.begin(), m_buffer.end());
+    m_records.append(m_buffer.data());
     updateTags(rec, m_buffer.data());
     m_appending = false;
     ++m_changeCount;
@@ -886,8 +999,12 @@ int DbfTable::createIndex(const TAG4INFO* tags)
     if (rc != r4success)
         return rc;
     flushRecord();
-    for (auto& tag : made)
-        tag->build(m_records.data(), m_header.recCount, m_header.recordLen);
+    try {
+        for (auto& tag : made)
+            tag->build(m_records);
+    } catch (const std::bad_alloc&) {
+        return error(e4memory, "there is not enough memory to index the table");
+    }
     m_tags = std::move(made);
     m_hasIndex = true;
     return r4success;
@@ -908,8 +1025,14 @@ int DbfTable::reindex()
     if (!isOpen())
         return e4closed;
     flushRecord();
-    for (auto& tag : m_tags)
-        tag->build(m_records.data(), m_header.recCount, m_header.recordLen);
+    try {
+        for (auto& tag : m_tags)
+            tag->build(m_records);
+    } catch (const std::bad_alloc&) {
+        // The tags are left empty; nothing is found through them.
+        ++m_changeCount;
+        return error(e4memory, "there is not enough memory to index the table");
+    }
     ++m_changeCount;
     return r4success;
 }
@@ -930,7 +1053,7 @@ int DbfTable::check()
     flushRecord();
     int worst = r4success;
     for (const auto& tag : m_tags) {
-        int rc = tag->check(m_records.data(), m_header.recCount, m_header.recordLen);
+        int rc = tag->check(m_records);
         if (rc < 0)
             return error(rc, "tag " + tag->name() + " disagrees with the records");
         if (rc == r4unique)
@@ -945,20 +1068,30 @@ int DbfTable::pack()
         return e4closed;
     if (m_readOnly)
         return error(e4readOnly, "the table is open read-only; it cannot be packed");
-    int rc = flushRecord();
+    int rc = endRewrite();
+    if (rc < 0)
+        return rc;
+    rc = flushRecord();
     if (rc < 0)
         return rc;
     m_appending = false;
-    std::vector<char> kept;
-    kept.reserve(m_records.size());
-    uint32_t count = 0;
+    try {
+        return packKept();
+    } catch (const std::bad_alloc&) {
+        return error(e4memory, "there is not enough memory to pack the table; the table is unchanged");
+    }
+}
+
+int DbfTable::packKept()
+{
+    DbfRecords kept;
+    kept.reset(static_cast<size_t>(m_header.recordLen));
     for (uint32_t rec = 1; rec <= m_header.recCount; ++rec) {
         const char* r = record(rec);
-        if (r[0] == '*')
-            continue;
-        kept.insert(kept.end(), r, r + m_header.recordLen);
-        ++count;
+        if (r[0] != '*')
+            kept.append(r);
     }
+    uint32_t count = kept.count();
     DbfHeaderInfo packed = m_header;
     packed.recCount = count;
     if (!m_dateStamped) {
@@ -974,7 +1107,9 @@ int DbfTable::pack()
     if (!ReadAll(m_fd, 0, bytes.data(), bytes.size()))
         return error(e4read, "the header cannot be read for packing");
     bytes.replace(0, kDbfMainHeaderLen, FormatDbfMainHeader(packed));
-    bytes.append(kept.data(), kept.size());
+    bytes.reserve(bytes.size() + static_cast<size_t>(count) * kept.recordLen() + 1);
+    for (uint32_t rec = 1; rec <= count; ++rec)
+        bytes.append(kept.at(rec), kept.recordLen());
     bytes += '\x1A';
     // A new file replaces the old one whole: a crash leaves one or the other.
     if (!WriteFileAtomic(FromOsPath(m_osPath), bytes))
@@ -993,7 +1128,7 @@ int DbfTable::pack()
     m_header.recCount = count;
     m_records = std::move(kept);
     for (auto& tag : m_tags)
-        tag->build(m_records.data(), m_header.recCount, m_header.recordLen);
+        tag->build(m_records);
     std::fill(m_buffer.begin(), m_buffer.end(), ' ');
     m_recNo = 0;
     m_eof = m_bof = false;

@@ -10,6 +10,7 @@
 
 #include "platform/dbf/Code4.h"
 #include "platform/dbf/DbfHeader.h"
+#include "platform/dbf/DbfRecords.h"
 #include "platform/dbf/TagIndex.h"
 
 #include <cstdint>
@@ -57,7 +58,7 @@ public:
     bool bof() const { return m_bof; }
     const char* record(uint32_t rec) const
     {
-        return m_records.data() + static_cast<size_t>(rec - 1) * m_header.recordLen;
+        return m_records.at(rec);
     }
 
     // Positioning; each first writes the pending changes of the current
@@ -89,8 +90,17 @@ public:
     void beginBatch() { ++m_batchDepth; }
     int endBatch();
     bool inBatch() const { return m_batchDepth > 0; }
+    // A rewrite of many records in place: while one is open, a changed
+    // record goes to memory (and the tags) only; its end writes them all, in
+    // runs of neighbouring records, one write for each instead of one for
+    // each record. A crash before the end leaves each record as it was or
+    // as it was rewritten. When a write fails, what did not reach the file
+    // is read back from it and the error returned.
+    void beginRewrite();
+    int endRewrite();
     // Reads the current record again from the file, dropping its changes.
     int refreshRecord();
+    // Removes the records marked deleted: the file is replaced whole.
     int pack();
     int check();
 
@@ -110,12 +120,17 @@ private:
     int openFile(const std::string& osPath, bool creating);
     // Closes the file without writing anything (an open that failed).
     void releaseFile();
+    // Reads the committed records into memory; a table larger than the
+    // memory available is refused (e4memory).
     int loadRecords(uint64_t fileSize, std::string& problems, bool& damaged, bool& tail);
+    int packKept();
     bool takeLocks(bool writing);
     bool writeAt(uint64_t offset, const char* bytes, size_t len);
     bool syncIfAsked();
     bool writeHeader();
     void loadRecord(uint32_t rec);
+    // The copy (and tags) of a record brought in line with the file.
+    void rereadRecord(uint32_t rec);
     void positionEof();
     int positionAt(size_t position); // in the selected tag's order
     int makeTags(const TAG4INFO* tags, std::vector<std::shared_ptr<TagIndex>>& out);
@@ -135,7 +150,7 @@ private:
     bool m_syncEach = false;
     int m_batchDepth = 0;
     DbfHeaderInfo m_header;
-    std::vector<char> m_records; // the committed records, as on disk
+    DbfRecords m_records; // the committed records, as on disk
     std::vector<char> m_buffer; // the current record
     long m_recNo = 0; // 0: not positioned; recCount + 1: end of file
     bool m_eof = false;
@@ -146,6 +161,8 @@ private:
     bool m_headerDirty = false; // a record was written since the header
     bool m_unsynced = false; // something was written since the last sync
     bool m_uncommittedTail = false; // bytes after the last record to take off
+    bool m_rewriting = false;
+    std::vector<uint32_t> m_rewritten; // records changed in the open rewrite
     uint64_t m_changeCount = 0;
     bool m_hasIndex = false;
     std::vector<std::shared_ptr<TagIndex>> m_tags;

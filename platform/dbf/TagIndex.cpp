@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 TagIndex::TagIndex(std::string name, std::unique_ptr<Expr4> key, std::unique_ptr<Expr4> filter, int unique)
     : m_name(std::move(name))
@@ -20,14 +21,24 @@ bool TagIndex::evaluate(const char* record, unsigned char* key) const
     return m_filter == nullptr || m_filter->evalLogical(record);
 }
 
-void TagIndex::build(const char* records, uint32_t count, int recordLen)
+void TagIndex::build(const DbfRecords& records)
 {
-    m_keys.assign(static_cast<size_t>(count) * m_keyLen, 0);
-    m_member.assign(count, 0);
+    uint32_t count = records.count();
+    m_keys.clear();
+    m_member.clear();
     m_order.clear();
-    m_order.reserve(count);
+    try {
+        m_keys.assign(static_cast<size_t>(count) * m_keyLen, 0);
+        m_member.assign(count, 0);
+        m_order.reserve(count);
+    } catch (const std::bad_alloc&) {
+        m_keys = {};
+        m_member = {};
+        m_order = {};
+        throw;
+    }
     for (uint32_t rec = 1; rec <= count; ++rec) {
-        const char* record = records + static_cast<size_t>(rec - 1) * recordLen;
+        const char* record = records.at(rec);
         if (evaluate(record, m_keys.data() + static_cast<size_t>(rec - 1) * m_keyLen)) {
             m_member[rec - 1] = 1;
             m_order.push_back(rec);
@@ -131,14 +142,15 @@ void TagIndex::update(uint32_t rec, const char* record)
         insertEntry(rec);
 }
 
-int TagIndex::check(const char* records, uint32_t count, int recordLen) const
+int TagIndex::check(const DbfRecords& records) const
 {
+    uint32_t count = records.count();
     if (m_member.size() != count)
         return e4index;
     std::vector<unsigned char> key(static_cast<size_t>(m_keyLen));
     size_t passing = 0;
     for (uint32_t rec = 1; rec <= count; ++rec) {
-        const char* record = records + static_cast<size_t>(rec - 1) * recordLen;
+        const char* record = records.at(rec);
         bool passes = evaluate(record, key.data());
         if (std::memcmp(key.data(), keyOf(rec), key.size()) != 0)
             return e4index;

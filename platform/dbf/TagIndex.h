@@ -4,6 +4,7 @@
 // as records are appended and changed.
 #pragma once
 
+#include "platform/dbf/DbfRecords.h"
 #include "platform/dbf/Expr4.h"
 
 #include <cstdint>
@@ -25,9 +26,10 @@ public:
     bool removed() const { return m_removed; }
     void markRemoved() { m_removed = true; }
 
-    // Builds from `count` records of `recordLen` bytes at `records`. A record
-    // whose key a unique tag already holds (from a lower record) is left out.
-    void build(const char* records, uint32_t count, int recordLen);
+    // Builds from every record held. A record whose key a unique tag
+    // already holds (from a lower record) is left out. Throws
+    // std::bad_alloc when memory runs out (the tag is then empty).
+    void build(const DbfRecords& records);
 
     size_t size() const { return m_order.size(); }
     uint32_t recordAt(size_t position) const { return m_order[position]; }
@@ -58,7 +60,7 @@ public:
     // Checks the tag against the records: 0 when it agrees with them,
     // r4unique when a unique tag has two records of one key (or left one
     // out for that reason), e4index when it disagrees.
-    int check(const char* records, uint32_t count, int recordLen) const;
+    int check(const DbfRecords& records) const;
 
 private:
     bool less(uint32_t a, const unsigned char* keyB, uint32_t b) const;

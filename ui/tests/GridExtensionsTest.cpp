@@ -41,6 +41,10 @@ TEST(GridComparators, NumbersCompareAsNumbersOnlyWhenBothAreCanonical)
         { "010", "A1", -1 }, { "+5", "4", -1 }, // a plus sign is not canonical: '+' < '4'
         { " 5", "4", -1 }, // nor a blank
         { "", "0", -1 }, // empty text is not "0"
+        { "-0", "0", -1 }, // "%d" never writes "-0": text, '-' < '0'
+        { "-1", "-0", 1 }, { "-2147483648", "-1", -1 }, // the least int is canonical
+        { "2147483647", "3", 1 }, { "2147483648", "3", -1 }, // beyond an int: text
+        { "12345678901", "2", -1 },
     };
     for (const CompareCase& c : cases)
         EXPECT_EQ(Compare(&CompareGridNumbers, c.a, c.b), c.expected) << c.a << " vs " << c.b;
