@@ -13,6 +13,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -72,6 +76,19 @@ void SetTableOptions(Code4& cb)
     cb.safety = 1;
     cb.fileFlush = 1;
     cb.accessMode = OPEN4DENY_WRITE;
+}
+
+// What the engine said went wrong with the file, without the file name it
+// puts in front (the name as given, or with ".dbf" added).
+CString EngineReason(const Code4& cb, const char* fileName)
+{
+    std::string text = cb.errorText();
+    for (std::string name : { std::string(fileName), std::string(fileName) + ".dbf" }) {
+        name += ": ";
+        if (text.compare(0, name.size(), name) == 0)
+            return CString(text.substr(name.size()).c_str());
+    }
+    return CString(text.c_str());
 }
 
 CString FieldText(const Field4& field)
@@ -141,12 +158,32 @@ int CPointTable::Open(const char* fileName)
         Close();
     SetTableOptions(*m_cb);
     int opened = m_data.open(*m_cb, fileName);
-    if (opened < 0)
+    if (opened < 0) {
+        if (opened == e4memory) {
+            CString text;
+            text.Format("The point database \"%s\" cannot be opened: %s.\n\nClose other programs to free "
+                        "memory, or split the points into smaller projects on a computer with more memory.",
+                fileName, EngineReason(*m_cb, fileName).c_str());
+            ShowMessageBox(nullptr, text, LoadStr(27589, "Point Database"), MB_OK | MB_ICONERROR);
+        }
         return 0;
+    }
     if (opened == r4damaged || opened == r4recovered) {
         // The engine opened what is sound (a damaged table read-only, so
         // nothing overwrites it); the diagnostics log keeps what it found.
         CResourceLog::SetSource("CPointTable", __LINE__)->Write(2, CString(m_cb->errorText().c_str()));
+    }
+    if (opened == r4damaged) {
+        // Said once, here: every store to the table fails from now on.
+        CString text;
+        text.Format("The point database \"%s\" is damaged (%s). It has been opened read-only: its points "
+                    "can be viewed and exported, but no point can be stored, changed or deleted.\n\nTo go on "
+                    "working, restore the file from a backup, or export the points and import them into a "
+                    "new project.",
+            fileName, EngineReason(*m_cb, fileName).c_str());
+        ShowMessageBox(nullptr, text, LoadStr(27589, "Point Database"), MB_OK | MB_ICONWARNING);
+    } else {
+        AlignStoredIds();
     }
     if (!OpenIndex(0)) {
         Close();
@@ -169,6 +206,71 @@ int CPointTable::Open(const char* fileName)
     m_data.select(m_nameTag);
     m_data.alias(kAlias);
     return 1;
+}
+
+void CPointTable::AlignStoredIds()
+{
+    Field4 name(m_data, "NAME");
+    if (!name.isValid() || name.type() != 'C' || m_data.readOnly())
+        return;
+    const size_t width = name.len();
+    const long count = m_data.recCount();
+    // The records whose ID is not right-aligned; the others' IDs as they
+    // stand, for the check below.
+    std::vector<long> misaligned;
+    std::string kept;
+    kept.reserve(static_cast<size_t>(count) * width);
+    for (long rec = 1; rec <= count; ++rec) {
+        if (m_data.go(rec) != r4success)
+            return;
+        if (m_data.deleted())
+            continue; // outside the index; left as it is
+        // An ID that ends in a blank (and is not all blanks) is not
+        // right-aligned.
+        const char* stored = name.ptr();
+        bool blank = true;
+        for (size_t i = 0; i < width && blank; ++i)
+            blank = stored[i] == ' ';
+        if (stored[width - 1] == ' ' && !blank)
+            misaligned.push_back(rec);
+        else
+            kept.append(stored, width);
+    }
+    if (misaligned.empty())
+        return;
+    std::unordered_set<std::string_view> taken;
+    taken.reserve(kept.size() / width + misaligned.size());
+    for (size_t at = 0; at < kept.size(); at += width)
+        taken.insert(std::string_view(kept.data() + at, width));
+    // Reserved whole, so that the views into it stay valid.
+    std::string aligned;
+    aligned.reserve(misaligned.size() * width);
+    std::vector<long> rewrite;
+    for (long rec : misaligned) {
+        m_data.go(rec);
+        CString text;
+        FieldToCString(name, text);
+        CString right;
+        right.Format("%*s", static_cast<int>(width), text.c_str());
+        // An ID that would then name a point already stored stays as it is
+        // (the unique index keeps the first).
+        size_t before = aligned.size();
+        aligned.append(right.c_str(), width);
+        if (!taken.insert(std::string_view(aligned.data() + before, width)).second) {
+            aligned.resize(before);
+            continue;
+        }
+        rewrite.push_back(rec);
+    }
+    if (rewrite.empty())
+        return;
+    m_data.beginRewrite();
+    for (size_t i = 0; i < rewrite.size(); ++i) {
+        m_data.go(rewrite[i]);
+        PutText(name, CString(aligned.data() + i * width, static_cast<int>(width)));
+    }
+    m_data.endRewrite();
+    m_data.flush();
 }
 
 int CPointTable::Create(const char* fileName)
@@ -403,9 +505,11 @@ int CPointTable::ReadRecord(CCgPoint* point)
     if (name.GetLength() < static_cast<int>(m_name.len())) {
         // Stored left-aligned (as other programs may write it): the record is
         // put right, and reaches the file when the engine next commits it.
+        // The open puts every such ID right at once; what is left here is a
+        // table open read-only, which is never written.
         CString aligned = FormatName(name);
         const Field4& stored = m_name; // reading through a const field marks nothing changed
-        if (std::memcmp(stored.ptr(), aligned.c_str(), stored.len()) != 0)
+        if (!m_data.readOnly() && std::memcmp(stored.ptr(), aligned.c_str(), stored.len()) != 0)
             PutText(m_name, aligned);
         point->SetName(name);
     } else {

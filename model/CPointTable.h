@@ -103,6 +103,11 @@ public:
     bool FitsStakeOrder(const CCgPoint* point) const;
 
 private:
+    // IDs stored left-aligned (as other programs write them) are rewritten
+    // right-aligned, all in one pass before the index is made, so that a
+    // table written elsewhere opens as fast as one of ours. An ID that
+    // would then name a stored point is left as it is.
+    void AlignStoredIds();
     Field4* FieldOfColumn(int column);
     // A desc or code of "No Desc" or "<No Desc>" stands for none.
     bool IsNoDesc(const CString& text);

@@ -319,34 +319,37 @@ TEST_F(PointTable, LayoutFollowsTheFieldsTheTableHas)
     EXPECT_EQ(own.GetColumnName(20, nullptr), "");
 }
 
-TEST_F(PointTable, LeftAlignedIdsAreReadAndRewrittenRightAligned)
+// Another program's table: IDs left-aligned, one with blanks on both sides,
+// and a left-aligned "5" beside a right-aligned one.
+TEST_F(PointTable, LeftAlignedIdsAreRewrittenRightAlignedWhenTheTableOpens)
 {
-    MakeTable("left.dbf", PointFields(false), { "12", "9" });
-    {
-        CPointTable table;
-        ASSERT_EQ(table.Open(File("left.dbf").c_str()), 1);
-        EXPECT_EQ(table.Seek("12"), 0) << "not yet where the index looks for it";
-        ASSERT_EQ(table.GoTop(), 1);
-        std::vector<std::string> ids;
-        do {
-            CCgPoint point;
-            table.ReadRecord(&point);
-            ids.push_back(point.GetName().str());
-        } while (table.Next() == 1);
-        EXPECT_EQ(ids, (Ids { "12", "9" })) << "left-aligned keys sort as text; each record is met once";
-        table.Flush();
-        EXPECT_EQ(table.Seek("12"), 1) << "the moves committed the repaired records";
-        table.Close();
-    }
-    std::string bytes = ReadBytes(File("left.dbf"));
+    const std::string right5 = std::string(31, ' ') + "5";
+    MakeTable("left.dbf", PointFields(false), { "12", "9", "  7", right5, "5", "" });
     const size_t headerLen = 32 + 19 * 32 + 1;
     const size_t recordLen
         = 1 + 32 + 32 + 16 * 3 + 32 + 4 + 32 + 4 + 4 + 32 + 4 + 10 + 2 + 4 + 4 + 2 + 2 + 32;
-    EXPECT_EQ(bytes.substr(headerLen + 1, 32), std::string(30, ' ') + "12");
-    EXPECT_EQ(bytes.substr(headerLen + recordLen + 1, 32), std::string(31, ' ') + "9");
+    auto storedName = [&](const std::string& bytes, size_t rec) {
+        return bytes.substr(headerLen + (rec - 1) * recordLen + 1, 32);
+    };
+    CPointTable table;
+    ASSERT_EQ(table.Open(File("left.dbf").c_str()), 1);
+    // On file as soon as the table is open, before any record is read.
+    std::string bytes = ReadBytes(File("left.dbf"));
+    EXPECT_EQ(storedName(bytes, 1), std::string(30, ' ') + "12");
+    EXPECT_EQ(storedName(bytes, 2), std::string(31, ' ') + "9");
+    EXPECT_EQ(storedName(bytes, 3), std::string(31, ' ') + "7");
+    EXPECT_EQ(storedName(bytes, 4), right5);
+    EXPECT_EQ(storedName(bytes, 5), "5" + std::string(31, ' ')) << "a second 5 would replace the first";
+    EXPECT_EQ(storedName(bytes, 6), std::string(32, ' '));
+    EXPECT_EQ(table.Seek("12"), 1);
+    EXPECT_EQ(WalkIds(table), (Ids { "", "5", "7", "9", "12", "5" }));
+    table.Close();
+    EXPECT_EQ(ReadBytes(File("left.dbf")), bytes) << "reading changed nothing more";
+    EXPECT_TRUE(m_messages.empty());
+
     CPointTable again;
     ASSERT_EQ(again.Open(File("left.dbf").c_str()), 1);
-    EXPECT_EQ(WalkIds(again), (Ids { "9", "12" }));
+    EXPECT_EQ(WalkIds(again), (Ids { "", "5", "7", "9", "12", "5" }));
 }
 
 TEST_F(PointTable, RecordsReadBackTheAttributesTheyHold)
@@ -585,10 +588,59 @@ TEST_F(PointTable, ADamagedTableOpensReadOnlyAndIsNeverReplaced)
     std::ofstream(File("job.dbf"), std::ios::binary | std::ios::trunc) << bytes;
 
     ASSERT_EQ(table.Open(File("job.dbf").c_str()), 1);
+    // Said once, at the open: what is wrong, what that means, what to do.
+    ASSERT_EQ(m_messages.size(), 1u);
+    const std::string& said = m_messages[0];
+    EXPECT_NE(said.find("job.dbf\" is damaged"), std::string::npos) << said;
+    EXPECT_NE(said.find("header counts 3 records"), std::string::npos) << said;
+    EXPECT_NE(said.find("opened read-only"), std::string::npos) << said;
+    EXPECT_NE(said.find("restore the file from a backup"), std::string::npos) << said;
     EXPECT_EQ(WalkIds(table), (Ids { "1", "2" }));
     CCgPoint more = Point("3");
     EXPECT_EQ(table.Append(&more), 0);
     table.Close();
     EXPECT_EQ(table.Create(File("job.dbf").c_str()), 0);
     EXPECT_EQ(ReadBytes(File("job.dbf")), bytes);
+}
+
+// A damaged table written by another program keeps its left-aligned IDs:
+// they read as they are, and nothing tries to write them.
+TEST_F(PointTable, ADamagedTableKeepsItsLeftAlignedIdsAsTheyAre)
+{
+    MakeTable("left.dbf", PointFields(false), { "12", "9" });
+    std::string bytes = ReadBytes(File("left.dbf"));
+    bytes.resize(bytes.size() - 100); // the last record torn
+    std::ofstream(File("left.dbf"), std::ios::binary | std::ios::trunc) << bytes;
+    Engine().errOff = 0; // any message of the engine's own would show
+    CPointTable table;
+    ASSERT_EQ(table.Open(File("left.dbf").c_str()), 1);
+    EXPECT_EQ(WalkIds(table), (Ids { "12" }));
+    table.Close();
+    EXPECT_EQ(ReadBytes(File("left.dbf")), bytes);
+    ASSERT_EQ(m_messages.size(), 1u) << "only the open says something";
+    EXPECT_NE(m_messages[0].find("is damaged"), std::string::npos);
+}
+
+// A table as long as its header claims (2^31 - 1 records, a sparse file):
+// refused with a message, never an abort.
+TEST_F(PointTable, ATableTooLargeForMemoryIsRefusedWithAMessage)
+{
+    MakeTable("huge.dbf", PointFields(false), {});
+    std::string header = ReadBytes(File("huge.dbf"));
+    header.pop_back(); // the end-of-file mark
+    const uint32_t count = 0x7FFFFFFF;
+    for (int i = 0; i < 4; ++i)
+        header[4 + i] = static_cast<char>((count >> (8 * i)) & 0xFF);
+    std::ofstream(File("huge.dbf"), std::ios::binary | std::ios::trunc) << header;
+    const uint64_t recordLen = 286;
+    if (::truncate(File("huge.dbf").c_str(), static_cast<off_t>(header.size() + count * recordLen + 1)) != 0)
+        GTEST_SKIP() << "this file system holds no sparse file of that size";
+    CPointTable table;
+    EXPECT_EQ(table.Open(File("huge.dbf").c_str()), 0);
+    EXPECT_EQ(table.IsOpen(), 0);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_NE(m_messages[0].find("huge.dbf\" cannot be opened: the table's 2147483647 records need "),
+        std::string::npos)
+        << m_messages[0];
+    EXPECT_NE(m_messages[0].find("free memory"), std::string::npos) << m_messages[0];
 }
