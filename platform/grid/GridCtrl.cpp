@@ -1232,39 +1232,65 @@ BOOL CGridCtrl::SortItems(PFNLVCOMPARE compare, int col, BOOL ascending, LPARAM 
     int first = m_nFixedRows;
     int count = m_nRows - first;
     if (count > 1) {
-        auto less_or_equal = [&](int a, int b) {
-            int c = compare(
-                reinterpret_cast<LPARAM>(&m_cells[static_cast<size_t>(a)][static_cast<size_t>(col)]),
-                reinterpret_cast<LPARAM>(&m_cells[static_cast<size_t>(b)][static_cast<size_t>(col)]), data);
+        // The sort column's cells copied side by side in row order: the
+        // comparisons then read memory in the order the rows stand, not
+        // wherever earlier sorts left the rows.
+        std::vector<CGridCell> column;
+        column.reserve(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            column.push_back(m_cells[static_cast<size_t>(first + i)][static_cast<size_t>(col)]);
+        struct Entry {
+            const CGridCell* cell;
+            int row;
+        };
+        auto in_order = [&](const Entry& a, const Entry& b) {
+            int c = compare(reinterpret_cast<LPARAM>(a.cell), reinterpret_cast<LPARAM>(b.cell), data);
             return ascending ? c <= 0 : c >= 0;
         };
-        // Bottom-up merge sort over row numbers. Each comparison only picks
-        // which of two runs gives the next row, so a comparator that is not
-        // a consistent ordering still ends after n log n steps with every
-        // row placed once (and equal rows keep their order).
-        std::vector<int> order(static_cast<size_t>(count));
-        std::vector<int> buffer(static_cast<size_t>(count));
+        // Insertion sort of short runs, then a bottom-up merge sort. Each
+        // comparison only picks which row goes first, and every loop is
+        // bounded by its run, so a comparator that is not a consistent
+        // ordering still ends after n log n steps with every row placed
+        // once (and equal rows keep their order).
+        std::vector<Entry> order(static_cast<size_t>(count));
+        std::vector<Entry> buffer(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
-            order[static_cast<size_t>(i)] = first + i;
-        for (int width = 1; width < count; width *= 2) {
+            order[static_cast<size_t>(i)] = { &column[static_cast<size_t>(i)], first + i };
+        constexpr int kRun = 8;
+        for (int lo = 0; lo < count; lo += kRun) {
+            int hi = std::min(lo + kRun, count);
+            for (int i = lo + 1; i < hi; ++i) {
+                Entry e = order[static_cast<size_t>(i)];
+                int j = i;
+                while (j > lo && !in_order(order[static_cast<size_t>(j - 1)], e)) {
+                    order[static_cast<size_t>(j)] = order[static_cast<size_t>(j - 1)];
+                    --j;
+                }
+                order[static_cast<size_t>(j)] = e;
+            }
+        }
+        for (int width = kRun; width < count; width *= 2) {
             for (int lo = 0; lo < count; lo += 2 * width) {
                 int mid = std::min(lo + width, count);
                 int hi = std::min(lo + 2 * width, count);
                 int i = lo, j = mid, k = lo;
                 while (i < mid && j < hi)
-                    buffer[k++] = less_or_equal(order[i], order[j]) ? order[i++] : order[j++];
+                    buffer[static_cast<size_t>(k++)] = in_order(order[static_cast<size_t>(i)], order[static_cast<size_t>(j)])
+                        ? order[static_cast<size_t>(i++)]
+                        : order[static_cast<size_t>(j++)];
                 while (i < mid)
-                    buffer[k++] = order[i++];
+                    buffer[static_cast<size_t>(k++)] = order[static_cast<size_t>(i++)];
                 while (j < hi)
-                    buffer[k++] = order[j++];
+                    buffer[static_cast<size_t>(k++)] = order[static_cast<size_t>(j++)];
             }
             order.swap(buffer);
         }
         std::vector<std::vector<CGridCell>> rows(static_cast<size_t>(count));
         std::vector<int> heights(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) {
-            rows[static_cast<size_t>(i)] = std::move(m_cells[static_cast<size_t>(order[i])]);
-            heights[static_cast<size_t>(i)] = m_rowHeights[static_cast<size_t>(order[i])];
+            const auto row = static_cast<size_t>(order[static_cast<size_t>(i)].row);
+            rows[static_cast<size_t>(i)] = std::move(m_cells[row]);
+            heights[static_cast<size_t>(i)] = m_rowHeights[row];
         }
         for (int i = 0; i < count; ++i) {
             m_cells[static_cast<size_t>(first + i)] = std::move(rows[static_cast<size_t>(i)]);
