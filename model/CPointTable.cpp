@@ -11,11 +11,12 @@
 #include "shell/DbfContext.h"
 #include "shell/KestrelwickApp.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -215,59 +216,59 @@ void CPointTable::AlignStoredIds()
         return;
     const size_t width = name.len();
     const long count = m_data.recCount();
-    // The records whose ID is not right-aligned; the others' IDs as they
-    // stand, for the check below.
-    std::vector<long> misaligned;
-    std::string kept;
-    kept.reserve(static_cast<size_t>(count) * width);
+    // Every ID as it will stand: the right-aligned ones as they are, the
+    // others (ending in a blank, not all blanks) as they would be put.
+    std::string keys;
+    keys.reserve(static_cast<size_t>(count) * width);
+    std::vector<long> recs;
+    std::vector<char> misaligned;
     for (long rec = 1; rec <= count; ++rec) {
-        if (m_data.go(rec) != r4success)
-            return;
-        if (m_data.deleted())
+        if (m_data.deletedAt(rec))
             continue; // outside the index; left as it is
-        // An ID that ends in a blank (and is not all blanks) is not
-        // right-aligned.
-        const char* stored = name.ptr();
-        bool blank = true;
-        for (size_t i = 0; i < width && blank; ++i)
-            blank = stored[i] == ' ';
-        if (stored[width - 1] == ' ' && !blank)
-            misaligned.push_back(rec);
-        else
-            kept.append(stored, width);
-    }
-    if (misaligned.empty())
-        return;
-    std::unordered_set<std::string_view> taken;
-    taken.reserve(kept.size() / width + misaligned.size());
-    for (size_t at = 0; at < kept.size(); at += width)
-        taken.insert(std::string_view(kept.data() + at, width));
-    // Reserved whole, so that the views into it stay valid.
-    std::string aligned;
-    aligned.reserve(misaligned.size() * width);
-    std::vector<long> rewrite;
-    for (long rec : misaligned) {
-        m_data.go(rec);
-        CString text;
-        FieldToCString(name, text);
-        CString right;
-        right.Format("%*s", static_cast<int>(width), text.c_str());
-        // An ID that would then name a point already stored stays as it is
-        // (the unique index keeps the first).
-        size_t before = aligned.size();
-        aligned.append(right.c_str(), width);
-        if (!taken.insert(std::string_view(aligned.data() + before, width)).second) {
-            aligned.resize(before);
-            continue;
+        const char* stored = name.ptrIn(rec);
+        size_t end = width;
+        while (end > 0 && stored[end - 1] == ' ')
+            --end;
+        const bool wrong = end > 0 && end < width;
+        if (wrong) {
+            keys.append(width - end, ' ');
+            keys.append(stored, end);
+        } else {
+            keys.append(stored, width);
         }
-        rewrite.push_back(rec);
+        recs.push_back(rec);
+        misaligned.push_back(wrong ? 1 : 0);
     }
-    if (rewrite.empty())
+    if (std::find(misaligned.begin(), misaligned.end(), 1) == misaligned.end())
         return;
+    // An ID that would then name a point already stored stays as it is (the
+    // unique index keeps the first). The IDs that stand come first, then
+    // the put ones in record order; an open-addressed set of them.
+    auto keyAt = [&](size_t i) { return std::string_view(keys.data() + i * width, width); };
+    size_t slots = 16;
+    while (slots < 2 * recs.size())
+        slots *= 2;
+    std::vector<uint32_t> set(slots, 0); // entry + 1; 0 is free
+    auto insert = [&](size_t i) {
+        std::string_view key = keyAt(i);
+        for (size_t at = std::hash<std::string_view> {}(key) & (slots - 1);; at = (at + 1) & (slots - 1)) {
+            if (set[at] == 0) {
+                set[at] = static_cast<uint32_t>(i + 1);
+                return true;
+            }
+            if (keyAt(set[at] - 1) == key)
+                return false;
+        }
+    };
+    for (size_t i = 0; i < recs.size(); ++i)
+        if (misaligned[i] == 0)
+            insert(i);
     m_data.beginRewrite();
-    for (size_t i = 0; i < rewrite.size(); ++i) {
-        m_data.go(rewrite[i]);
-        PutText(name, CString(aligned.data() + i * width, static_cast<int>(width)));
+    for (size_t i = 0; i < recs.size(); ++i) {
+        if (misaligned[i] == 0 || !insert(i))
+            continue;
+        m_data.go(recs[i]);
+        name.assign(keys.data() + i * width, width);
     }
     m_data.endRewrite();
     m_data.flush();

@@ -347,9 +347,18 @@ TEST_F(PointTable, LeftAlignedIdsAreRewrittenRightAlignedWhenTheTableOpens)
     EXPECT_EQ(ReadBytes(File("left.dbf")), bytes) << "reading changed nothing more";
     EXPECT_TRUE(m_messages.empty());
 
+    // A table that needs no repair is not written by an open.
+    static int writes = 0;
+    SetFileFaultHook([](const std::string&) {
+        ++writes;
+        return false;
+    });
     CPointTable again;
     ASSERT_EQ(again.Open(File("left.dbf").c_str()), 1);
     EXPECT_EQ(WalkIds(again), (Ids { "", "5", "7", "9", "12", "5" }));
+    again.Close();
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(writes, 0);
 }
 
 TEST_F(PointTable, RecordsReadBackTheAttributesTheyHold)

@@ -221,6 +221,13 @@ void Data4::blank()
         m_table->blank();
 }
 
+bool Data4::deletedAt(long rec) const
+{
+    if (!isValid() || rec < 1 || rec > m_table->recCount())
+        return false;
+    return m_table->record(static_cast<uint32_t>(rec))[0] == '*';
+}
+
 int Data4::deleteRec()
 {
     return isValid() ? m_table->setDeleted(true) : closed();

@@ -99,6 +99,8 @@ public:
     int deleteRec();
     int recall();
     bool deleted() const;
+    // Whether committed record `rec` is marked deleted, without moving to it.
+    bool deletedAt(long rec) const;
 
     int lock(long rec);
     int lockAll();

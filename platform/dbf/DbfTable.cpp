@@ -697,6 +697,12 @@ int DbfTable::positionAt(size_t position)
         return r4eof;
     }
     loadRecord(tag != nullptr ? tag->recordAt(position) : static_cast<uint32_t>(position + 1));
+    if (tag != nullptr) {
+        m_walkTag = tag;
+        m_walkRec = m_recNo;
+        m_walkPosition = static_cast<long>(position);
+        m_walkChange = m_changeCount;
+    }
     return r4success;
 }
 
@@ -743,6 +749,8 @@ int DbfTable::skip(long n)
         here = count;
     else if (m_recNo < 1)
         here = -1;
+    else if (tag != nullptr && tag == m_walkTag && m_recNo == m_walkRec && m_changeCount == m_walkChange)
+        here = m_walkPosition; // where the last move in this order left it
     else if (tag != nullptr)
         here = static_cast<long>(tag->positionOf(static_cast<uint32_t>(m_recNo), member));
     else
@@ -757,6 +765,7 @@ int DbfTable::skip(long n)
     if (target >= 0 && target < count)
         targetRec
             = tag != nullptr ? tag->recordAt(static_cast<size_t>(target)) : static_cast<uint32_t>(target + 1);
+    const uint64_t changeBefore = m_changeCount;
     flushRecord();
     m_appending = false;
     if (target >= count) {
@@ -769,6 +778,14 @@ int DbfTable::skip(long n)
         return r4bof;
     }
     loadRecord(targetRec);
+    // A walk's next move need not search the order again, as long as
+    // nothing changed (the flush above may have moved records).
+    if (tag != nullptr && m_changeCount == changeBefore) {
+        m_walkTag = tag;
+        m_walkRec = m_recNo;
+        m_walkPosition = target;
+        m_walkChange = m_changeCount;
+    }
     return r4success;
 }
 
@@ -1007,6 +1024,7 @@ int DbfTable::createIndex(const TAG4INFO* tags)
     }
     m_tags = std::move(made);
     m_hasIndex = true;
+    m_walkTag = nullptr;
     return r4success;
 }
 
@@ -1018,6 +1036,7 @@ void DbfTable::closeIndex()
     m_tags.clear();
     m_selected.reset();
     m_hasIndex = false;
+    m_walkTag = nullptr;
 }
 
 int DbfTable::reindex()

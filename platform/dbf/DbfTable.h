@@ -161,6 +161,12 @@ private:
     bool m_headerDirty = false; // a record was written since the header
     bool m_unsynced = false; // something was written since the last sync
     bool m_uncommittedTail = false; // bytes after the last record to take off
+    // Where the last move in a tag's order left the current record, while
+    // no record has changed since (a walk then needs no search per step).
+    const TagIndex* m_walkTag = nullptr;
+    long m_walkRec = 0;
+    long m_walkPosition = 0;
+    uint64_t m_walkChange = 0;
     bool m_rewriting = false;
     std::vector<uint32_t> m_rewritten; // records changed in the open rewrite
     uint64_t m_changeCount = 0;

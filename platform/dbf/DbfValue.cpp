@@ -20,22 +20,38 @@ bool ParseDbfNumber(const char* text, size_t len, double& value)
     // Check the form before converting: strtod would also take hex, "inf",
     // "nan" and text with a number in front.
     size_t i = first;
+    const bool negative = text[i] == '-';
     if (text[i] == '+' || text[i] == '-')
         ++i;
     size_t digits = 0;
+    size_t fraction = 0;
+    uint64_t mantissa = 0;
     while (i < last && text[i] >= '0' && text[i] <= '9') {
+        mantissa = mantissa * 10 + static_cast<uint64_t>(text[i] - '0');
         ++i;
         ++digits;
     }
     if (i < last && text[i] == '.') {
         ++i;
         while (i < last && text[i] >= '0' && text[i] <= '9') {
+            mantissa = mantissa * 10 + static_cast<uint64_t>(text[i] - '0');
             ++i;
             ++digits;
+            ++fraction;
         }
     }
     if (digits == 0)
         return false;
+    // The usual form of a field (at most 15 digits, no exponent) is exact
+    // as a whole number, and so is a power of ten up to 1e22: their
+    // quotient is the correctly rounded value, as strtod would give it.
+    if (i == last && digits <= 15 && fraction <= 22) {
+        static const double kPowers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+        double v = static_cast<double>(mantissa) / kPowers[fraction];
+        value = negative ? -v : v;
+        return true;
+    }
     if (i < last && (text[i] == 'e' || text[i] == 'E')) {
         ++i;
         if (i < last && (text[i] == '+' || text[i] == '-'))

@@ -102,6 +102,14 @@ char* Field4::ptr()
     return m_table->buffer() + d->offset;
 }
 
+const char* Field4::ptrIn(long rec) const
+{
+    const DbfFieldDesc* d = desc();
+    if (d == nullptr || rec < 1 || rec > m_table->recCount())
+        return nullptr;
+    return m_table->record(static_cast<uint32_t>(rec)) + d->offset;
+}
+
 const char* Field4::ptr() const
 {
     const DbfFieldDesc* d = desc();

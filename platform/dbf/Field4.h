@@ -43,6 +43,10 @@ public:
     // changed; the bytes are written as they are.
     char* ptr() override;
     const char* ptr() const override;
+    // The field's bytes in committed record `rec` (as the file holds it),
+    // without moving to it; null outside the table. For scans of a whole
+    // table that change nothing.
+    const char* ptrIn(long rec) const;
 
     using Str4::assign;
     // Text in the field's form: a character field takes it cut or padded

@@ -24,6 +24,7 @@ bool TagIndex::evaluate(const char* record, unsigned char* key) const
 void TagIndex::build(const DbfRecords& records)
 {
     uint32_t count = records.count();
+    m_fresh = false;
     m_keys.clear();
     m_member.clear();
     m_order.clear();
@@ -44,9 +45,9 @@ void TagIndex::build(const DbfRecords& records)
             m_order.push_back(rec);
         }
     }
-    std::stable_sort(m_order.begin(), m_order.end(), [this](uint32_t a, uint32_t b) {
-        return std::memcmp(keyOf(a), keyOf(b), static_cast<size_t>(m_keyLen)) < 0;
-    });
+    sortOrder();
+    m_fresh = true;
+    m_leftOut = false;
     if (m_unique != 0 && m_order.size() > 1) {
         // Keep the first record of every key (the lowest record number, as
         // the sort is stable) and leave the others out.
@@ -55,12 +56,55 @@ void TagIndex::build(const DbfRecords& records)
             if (std::memcmp(keyOf(m_order[i]), keyOf(m_order[kept - 1]), static_cast<size_t>(m_keyLen))
                 == 0) {
                 m_member[m_order[i] - 1] = 0;
+                m_leftOut = true;
             } else {
                 m_order[kept++] = m_order[i];
             }
         }
         m_order.resize(kept);
     }
+}
+
+void TagIndex::sortOrder()
+{
+    const size_t len = static_cast<size_t>(m_keyLen);
+    if (m_order.size() < 2 || len == 0)
+        return;
+    // The keys of a table mostly share their first bytes (right-aligned
+    // IDs begin with blanks): the eight bytes from the first one where any
+    // two keys differ, read as one big-endian number, order almost every
+    // pair without going back to the keys.
+    const unsigned char* first = keyOf(m_order[0]);
+    size_t common = len;
+    for (uint32_t rec : m_order) {
+        const unsigned char* key = keyOf(rec);
+        size_t i = 0;
+        while (i < common && key[i] == first[i])
+            ++i;
+        common = i;
+        if (common == 0)
+            break;
+    }
+    struct Entry {
+        uint64_t word;
+        uint32_t rec;
+    };
+    std::vector<Entry> entries(m_order.size());
+    for (size_t i = 0; i < m_order.size(); ++i) {
+        const unsigned char* key = keyOf(m_order[i]);
+        uint64_t word = 0;
+        for (size_t b = common; b < common + 8; ++b)
+            word = (word << 8) | (b < len ? key[b] : 0);
+        entries[i] = { word, m_order[i] };
+    }
+    const size_t restAt = common + 8 < len ? common + 8 : len;
+    std::stable_sort(entries.begin(), entries.end(), [this, restAt, len](const Entry& a, const Entry& b) {
+        if (a.word != b.word)
+            return a.word < b.word;
+        return restAt < len && std::memcmp(keyOf(a.rec) + restAt, keyOf(b.rec) + restAt, len - restAt) < 0;
+    });
+    for (size_t i = 0; i < entries.size(); ++i)
+        m_order[i] = entries[i].rec;
 }
 
 bool TagIndex::less(uint32_t a, const unsigned char* keyB, uint32_t b) const
@@ -126,6 +170,7 @@ void TagIndex::insertEntry(uint32_t rec)
 
 void TagIndex::update(uint32_t rec, const char* record)
 {
+    m_fresh = false;
     if (rec > m_member.size()) {
         m_keys.resize(static_cast<size_t>(rec) * m_keyLen, 0);
         m_member.resize(rec, 0);
@@ -145,6 +190,9 @@ void TagIndex::update(uint32_t rec, const char* record)
 int TagIndex::check(const DbfRecords& records) const
 {
     uint32_t count = records.count();
+    // Built from these records and not changed since: it agrees with them.
+    if (m_fresh && m_member.size() == count)
+        return m_leftOut ? r4unique : r4success;
     if (m_member.size() != count)
         return e4index;
     std::vector<unsigned char> key(static_cast<size_t>(m_keyLen));

@@ -63,6 +63,8 @@ public:
     int check(const DbfRecords& records) const;
 
 private:
+    // Sorts m_order by key, equal keys in record order.
+    void sortOrder();
     bool less(uint32_t a, const unsigned char* keyB, uint32_t b) const;
     void removeEntry(uint32_t rec);
     void insertEntry(uint32_t rec);
@@ -73,6 +75,10 @@ private:
     int m_unique = 0;
     int m_keyLen = 0;
     bool m_removed = false;
+    // Built and not updated since (so it agrees with the records), and
+    // whether the build left a record out for its key.
+    bool m_fresh = false;
+    bool m_leftOut = false;
     std::vector<unsigned char> m_keys;
     std::vector<unsigned char> m_member;
     std::vector<uint32_t> m_order;

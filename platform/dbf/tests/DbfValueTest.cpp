@@ -1,0 +1,42 @@
+// Numbers as a numeric field holds them, read back exactly as the C
+// library's strtod reads the same text.
+#include "platform/dbf/DbfValue.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+TEST(DbfValue, NumbersReadAsStrtodReadsThem)
+{
+    std::mt19937_64 random(20261214);
+    const char* const fixed[] = { "0", "-0.000000", "  5000000.731000", "-12.5", "+7", "999999999999999",
+        "9999999999999999", "0.1", "123456789.123456789", "1e5", "-2.5E-3", ".5", "5.", "000012.340000",
+        "  -0.000001  " };
+    std::vector<std::string> texts(std::begin(fixed), std::end(fixed));
+    for (int i = 0; i < 20000; ++i) {
+        // Fields of 16 characters with 0 to 10 decimals, as tables hold them.
+        int decimals = static_cast<int>(random() % 11);
+        double magnitude = std::pow(10.0, static_cast<double>(random() % 12));
+        double value = (static_cast<double>(random() % 2000001) - 1000000.0) / 1000000.0 * magnitude;
+        char text[64];
+        std::snprintf(text, sizeof text, "%16.*f", decimals, value);
+        texts.emplace_back(text);
+    }
+    for (const std::string& text : texts) {
+        double value = 1.0;
+        ASSERT_TRUE(ParseDbfNumber(text.data(), text.size(), value)) << text;
+        double reference = std::strtod(text.c_str(), nullptr);
+        ASSERT_EQ(std::memcmp(&value, &reference, sizeof value), 0)
+            << "'" << text << "': " << value << " against " << reference;
+    }
+    for (const char* bad : { "1.2.3", "12a", "0x10", "inf", "-", "." }) {
+        double value = 1.0;
+        EXPECT_FALSE(ParseDbfNumber(bad, std::strlen(bad), value)) << bad;
+    }
+}
