@@ -10,9 +10,12 @@
 #include "records/CEdFcfDoc.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
+#include "ui/ProgressWindow.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -64,12 +67,40 @@ int CCgPoints::LoadFromTable()
     int count = m_table.CountRecords();
     if (count == 0)
         return 1;
+    // The Cancel button is shown but does not stop the load: a project
+    // with half its points would look whole.
+    CProgressWindow progress(nullptr, LoadStr(27592, "Loading Point Database"), 0, 1);
+    progress.SetRange(0, 100, 5);
+    progress.SetMessage(LoadStr(27591, "%d Points"), count);
+    progress.PumpMessages();
+    CKestrelwickApp* app = GetApp();
     m_points.Reserve(static_cast<size_t>(m_points.GetCount() + count));
     // The default code's record is looked up once for the whole load.
     bool noDescFound = false;
     fcf_feature_rec* noDesc = nullptr;
+    int done = 0;
+    int shownPercent = 0;
     for (int found = m_table.GoTop(); found == 1; found = m_table.Next()) {
-        auto* point = new CCgPoint(this);
+        ++done;
+        const int percent = static_cast<int>(static_cast<int64_t>(done) * 100 / count);
+        if (percent - shownPercent >= 5) {
+            if (app != nullptr)
+                app->CheckFreeMemory(1024.0, 1);
+            progress.StepIt();
+            progress.PumpMessages();
+            shownPercent = percent;
+        }
+        CCgPoint* point = nullptr;
+        try {
+            point = new CCgPoint(this);
+        } catch (const std::bad_alloc&) {
+        }
+        if (point == nullptr) {
+            // Out of memory: the points read so far stay.
+            m_positionsBuilt = false;
+            m_positions.Clear();
+            return 0;
+        }
         m_table.ReadRecord(point);
         CString name = point->GetName();
         // The table's unique index keeps IDs apart; should two records

@@ -1,5 +1,6 @@
 #include "model/CPointDatabase.h"
 
+#include "coordsys/CLTParamDlg.h"
 #include "foundation/LoadStr.h"
 #include "foundation/cogo_messages.h"
 #include "foundation/cogo_values.h"
@@ -8,11 +9,15 @@
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
 #include "platform/base/PathUtil.h"
+#include "platform/grid/GridCtrl.h"
 #include "records/CFigureDatabase.h"
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
+#include "surfaces/CSurface.h"
+#include "surfaces/SurfaceLibrary.h"
 #include "totalstation/CT2Setup.h"
+#include "ui/ProgressWindow.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -370,8 +375,7 @@ CCgPoint* CPointDatabase::FindNearestPoint(double north, double east, int role) 
 int CPointDatabase::StorePoint(cogo_point_rec* record, int replace, int surface, int role, int dtm,
     int pntSurv, int geometry, int zone, int lineMode, int undo)
 {
-    (void)surface;
-    (void)geometry;
+    (void)geometry; // the line mode decides the point's geometry
     if (record == nullptr)
         return 0;
     // A record without an ID would make a point no look-up can reach.
@@ -405,6 +409,7 @@ int CPointDatabase::StorePoint(cogo_point_rec* record, int replace, int surface,
         point->FromCogoPoint(record, 1);
     }
     point->SetRole(role);
+    const bool dtmChanged = point->GetDTMAttribute() != dtm;
     point->SetDTMAttribute(dtm);
     point->SetPntSurv(pntSurv);
     point->SetPointGeometry(lineMode == kLineModeSpline || lineMode == kLineModeArc ? 2 : 1);
@@ -412,17 +417,20 @@ int CPointDatabase::StorePoint(cogo_point_rec* record, int replace, int surface,
         point->SetZoneNumber(zone);
 
     int result = points->StorePoint(point);
+    const bool isNew = fresh != nullptr;
     if (fresh != nullptr) {
         if (result == 1) {
             fresh.release(); // the collection's map owns it now
         } else {
             // The refused point goes; the caller's record must not keep a
-            // link to it.
+            // link to it, and the surface does not get it either.
             record->link = callerLink;
             fresh.reset();
             return 0;
         }
     }
+    if (surface == 1)
+        UpdateSurface(isNew, dtmChanged, *record);
     if (result != 1)
         return 0;
     record->link = point->GetHandle();
@@ -540,6 +548,40 @@ void CPointDatabase::DeleteAttachments(const CCgPoint* point) const
     ::unlink(OsPath(picture).c_str());
 }
 
+CSurface* CPointDatabase::LoadedSurface() const
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr || app->GetPointDatabase() != this || m_collection == nullptr)
+        return nullptr;
+    CSurface* surface = app->GetCurrentSurface();
+    return surface != nullptr && surface->IsLoaded() == 1 ? surface : nullptr;
+}
+
+void CPointDatabase::UpdateSurface(bool isNew, bool dtmChanged, const cogo_point_rec& record) const
+{
+    CSurface* surface = LoadedSurface();
+    if (surface == nullptr)
+        return;
+    if (isNew) {
+        lf_add_point_to_surface(surface->GetName(), record.east, record.north, record.elevation);
+        surface->Redraw();
+    } else if (dtmChanged) {
+        surface->UpdateDisplay(1);
+    }
+}
+
+void CPointDatabase::ClearSetup() const
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr)
+        return;
+    CSetupManager* manager = app->GetSetupManager();
+    if (CT2Setup* setup = manager->GetCurrentSetup()) {
+        setup->Clear();
+        manager->DrawSetup();
+    }
+}
+
 void CPointDatabase::DeletePoint(CCgPoint* point)
 {
     if (point == nullptr)
@@ -548,13 +590,79 @@ void CPointDatabase::DeletePoint(CCgPoint* point)
         figures->DeletePointFromFigures(point->GetName());
     DeleteAttachments(point);
     CKestrelwickApp* app = GetApp();
-    if (app != nullptr) {
+    if (app != nullptr && app->GetPointDatabase() == this) {
         CT2Setup* setup = app->GetSetupManager()->GetCurrentSetup();
-        if (setup != nullptr && app->GetPointDatabase() == this
-            && (setup->GetStationPoint() == point || setup->GetBacksightPoint() == point))
-            setup->Clear();
+        if (setup != nullptr && (setup->GetStationPoint() == point || setup->GetBacksightPoint() == point))
+            ClearSetup();
     }
     GetCollection()->DeletePoint(point);
+    if (CSurface* surface = LoadedSurface())
+        surface->UpdateDisplay(1);
+}
+
+void CPointDatabase::TransformPoints(CGridCtrl* grid)
+{
+    if (grid == nullptr)
+        return;
+    CKestrelwickApp* app = GetApp();
+    const int rows = grid->GetRowCount();
+    // The Cancel button does not stop the transformation: a half-moved
+    // selection would be harder to mend than a whole one.
+    CProgressWindow progress(AfxGetMainWnd(), LoadStr(25100, "Transforming Points"), 0, 1);
+    progress.SetRange(0, rows, 1);
+    progress.SetMessage(LoadStr(25101, "Processing %d points"), rows);
+    if (app != nullptr)
+        app->GetRawFile()->WriteNote(LoadStr(25102, "Local Transformation"));
+    CCgPoints* listed = GetCollection();
+    CCgPoints* project = theLandXmlDocument.GetProjectPoints();
+    if (project == nullptr)
+        project = listed;
+    CLTParamDlg* transformation = app != nullptr ? app->GetLTParamDlg() : nullptr;
+    int transformed = 0;
+    for (int row = 1; row < rows; ++row) {
+        progress.StepIt();
+        progress.PumpMessages();
+        if ((grid->GetItemState(row, 1) & GVIS_SELECTED) == 0)
+            continue;
+        CPointTable& table = listed->GetPointTable();
+        CCgPoint scratch;
+        if (!table.GoToRow(row) || !table.ReadRecord(&scratch))
+            continue;
+        CCgPoint* point = project->GetPointMap().Find(scratch.GetName());
+        if (point == nullptr)
+            continue;
+        double east = point->GetX();
+        double north = point->GetY();
+        double elevation = point->GetZ();
+        if (transformation != nullptr)
+            transformation->Transform(&east, &north, &elevation, nullptr, nullptr, nullptr);
+        point->SetX(east);
+        point->SetY(north);
+        point->SetZ(elevation);
+        project->SavePoint(point);
+        if (app != nullptr) {
+            cogo_point_rec record;
+            cogo_point_init(&record);
+            point->ToCogoPoint(&record);
+            app->GetRawFile()->WriteAdjustedPoint(&record);
+        }
+        point->DrawStyled();
+        ++transformed;
+    }
+    ClearSetup();
+    if (CFigureDatabase* figures = ProjectFigures())
+        figures->DrawAllFigures();
+    progress.DestroyWindow();
+
+    CString text;
+    if (transformed == 1)
+        text = LoadStr(25103, "1 Point Transformed");
+    else if (transformed > 1)
+        text.Format(LoadStr(25104, "%d Points Transformed"), transformed);
+    else
+        text = LoadStr(25105, "No Points Transformed");
+    CMessageDlg box(LoadStr(25106, "Transform Points"));
+    box.ShowOk(text);
 }
 
 void CPointDatabase::PushUndo(const char* id)

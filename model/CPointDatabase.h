@@ -27,6 +27,8 @@
 
 class CCgPoint;
 class CCgPoints;
+class CGridCtrl;
+class CSurface;
 
 class CPointDatabase : public CLandXmlElement {
 public:
@@ -101,6 +103,9 @@ public:
     // Stores a record as a new point or over the point of the same ID
     // (only with `replace` 1, never over a control point). 1 on success,
     // 0 on refusal or failure; on success the record's link is the point.
+    // With `surface` 1 (for the application's point database) a new point
+    // joins the current surface when it is loaded, and a point whose DTM
+    // attribute changed brings the surface's display up to date.
     int StorePoint(cogo_point_rec* record, int replace, int surface, int role, int dtm, int pntSurv,
         int geometry, int zone, int lineMode, int undo);
     // Stores an imported point under the setup manager's current point ID,
@@ -111,8 +116,15 @@ public:
     // 0 when the new ID is taken, the old one is not stored or the table
     // write fails (then nothing changes).
     int RenamePoint(const char* oldId, const char* newId);
-    // Deletes the point with its figure nodes, voice note and picture.
+    // Deletes the point with its figure nodes, voice note and picture; a
+    // point of the current setup clears and redraws the setup, and the
+    // loaded current surface is brought up to date.
     void DeletePoint(CCgPoint* point);
+    // Applies the local transformation to the points of the grid's selected
+    // rows (the points database grid over the project's point table), with
+    // an adjusted-point record in the raw file for each, and says how many
+    // were transformed.
+    void TransformPoints(CGridCtrl* grid);
     // Asks, then deletes the most recently stored point.
     void UndoLastPoint();
     // Puts a non-empty ID at the head of the undo list.
@@ -128,6 +140,12 @@ public:
 
 private:
     void DeleteAttachments(const CCgPoint* point) const;
+    // The application's current surface when it is loaded and this is the
+    // application's point database with a project collection; else none.
+    CSurface* LoadedSurface() const;
+    void UpdateSurface(bool isNew, bool dtmChanged, const cogo_point_rec& record) const;
+    // Clears the current total-station setup and redraws it.
+    void ClearSetup() const;
 
     std::unique_ptr<CCgPoints> m_ownPoints;
     CCgPoints* m_collection = nullptr;

@@ -20,7 +20,12 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "shell/SmartMenu.h"
+#include "surfaces/CSurface.h"
+#include "surfaces/SurfaceLibrary.h"
 #include "totalstation/CT2Setup.h"
+#include "ui/ProgressWindow.h"
+#include "coordsys/CLTParamDlg.h"
+#include "foundation/cogo_job.h"
 #include "ui/tests/DialogFrameworkTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -536,3 +541,196 @@ TEST_F(PointList, MainFramePointListIsThePicker)
 }
 
 } // namespace
+
+// ---- the local transformation of selected rows ---------------------------------------------
+
+TEST_F(PointList, TransformMovesTheSelectedPointsAndLogsEachOne)
+{
+    ASSERT_EQ(Store("1", 1000.0, 2000.0, 50.0), 1);
+    ASSERT_EQ(Store("2", 1100.0, 2100.0, 60.0), 1);
+    ASSERT_EQ(Store("3", 1200.0, 2200.0, 70.0), 1);
+    // A shift of 10 east, 5 south and 2 up, nothing else.
+    app->GetLTParamDlg()->Reset();
+    LTParameters& p = app->GetJobSettings()->localization;
+    p.translation_east = 2010.0; // the origin is 0: translation is the new position of the origin
+    p.translation_north = 995.0;
+    p.origin_east = 2000.0;
+    p.origin_north = 1000.0;
+    p.vertical_constant = 2.0;
+    CT2Setup* setup = app->GetSetupManager()->GetCurrentSetup();
+    setup->SetStationPoint("3");
+    MakeGrid();
+    grid.SetSelectedRange(1, 0, 2, 9);
+    db.TransformPoints(&grid);
+
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "2 Points Transformed");
+    const double expected[][3] = { { 2010.0, 995.0, 52.0 }, { 2110.0, 1095.0, 62.0 }, { 2200.0, 1200.0, 70.0 } };
+    for (int i = 0; i < 3; ++i) {
+        const std::string id = std::to_string(i + 1);
+        CCgPoint* point = db.FindPoint(id.c_str());
+        ASSERT_NE(point, nullptr);
+        EXPECT_NEAR(point->GetX(), expected[i][0], 1e-9) << id;
+        EXPECT_NEAR(point->GetY(), expected[i][1], 1e-9) << id;
+        EXPECT_NEAR(point->GetZ(), expected[i][2], 1e-9) << id;
+    }
+    // The records hold the new coordinates.
+    CPointTable& table = points->GetPointTable();
+    ASSERT_EQ(table.Seek("2"), 1);
+    CCgPoint stored;
+    table.ReadRecord(&stored);
+    EXPECT_NEAR(stored.GetX(), 2110.0, 1e-6);
+    EXPECT_NEAR(stored.GetY(), 1095.0, 1e-6);
+    // The note, then an adjusted point for each, in row order.
+    const std::string raw = RawFileText();
+    const size_t note = raw.find("Local Transformation");
+    const size_t first = raw.find("AP,PN1,N 995.0000,E 2010.0000,EL52.0000");
+    const size_t second = raw.find("AP,PN2,N 1095.0000,E 2110.0000,EL62.0000");
+    EXPECT_NE(note, std::string::npos) << raw;
+    EXPECT_NE(first, std::string::npos) << raw;
+    EXPECT_NE(second, std::string::npos) << raw;
+    EXPECT_LT(note, first);
+    EXPECT_LT(first, second);
+    EXPECT_EQ(raw.find("AP,PN3"), std::string::npos);
+    // The setup stood on points that may have moved: it is cleared.
+    EXPECT_EQ(setup->GetStationPoint(), nullptr);
+}
+
+TEST_F(PointList, TransformWithOnlyTheHeadingSelectedChangesNothing)
+{
+    ASSERT_EQ(Store("1", 1000.0, 2000.0, 50.0), 1);
+    app->GetLTParamDlg()->Reset();
+    app->GetJobSettings()->localization.translation_east = 10.0;
+    MakeGrid();
+    grid.SetSelectedRange(0, 0, 0, 9);
+    db.TransformPoints(&grid);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "No Points Transformed");
+    EXPECT_EQ(db.FindPoint("1")->GetX(), 2000.0);
+    EXPECT_EQ(RawFileText().find("AP,"), std::string::npos);
+}
+
+// ---- the current surface -------------------------------------------------------------------
+
+namespace {
+
+// A surface that counts its redraws and display updates.
+class CountingSurface : public CSurface {
+public:
+    void UpdateDisplay(int force) override { updates.push_back(force); }
+    void Redraw() override { ++redraws; }
+    std::vector<int> updates;
+    int redraws = 0;
+};
+
+} // namespace
+
+TEST_F(PointList, StoredPointsReachTheLoadedCurrentSurface)
+{
+    lf_clear_surfaces();
+    CountingSurface surface;
+    surface.SetName("Ground");
+    surface.SetLoaded(1);
+    app->SetCurrentSurface(&surface);
+    auto store = [&](const char* id, int surfaceFlag, int dtm, int replace) {
+        cogo_point_rec rec {};
+        std::snprintf(rec.id, sizeof rec.id, "%s", id);
+        rec.north = 100.0;
+        rec.east = 200.0;
+        rec.elevation = 30.0;
+        return db.StorePoint(&rec, replace, surfaceFlag, 1, dtm, 0, 1, 0, 0, 0);
+    };
+    ASSERT_EQ(store("1", 1, 0, 0), 1);
+    ASSERT_EQ(lf_surface_point_count("Ground"), 1u);
+    double east = 0, north = 0, elevation = 0;
+    ASSERT_EQ(lf_get_surface_point("Ground", 0, &east, &north, &elevation), 1);
+    EXPECT_EQ(east, 200.0);
+    EXPECT_EQ(north, 100.0);
+    EXPECT_EQ(elevation, 30.0);
+    EXPECT_EQ(surface.redraws, 1);
+    EXPECT_TRUE(surface.updates.empty());
+
+    // Without the surface flag, or over a point whose DTM attribute stays:
+    // nothing; a changed DTM attribute brings the display up to date.
+    ASSERT_EQ(store("2", 0, 0, 0), 1);
+    ASSERT_EQ(store("1", 1, 0, 1), 1);
+    EXPECT_EQ(lf_surface_point_count("Ground"), 1u);
+    EXPECT_TRUE(surface.updates.empty());
+    ASSERT_EQ(store("1", 1, 12, 1), 1);
+    EXPECT_EQ(surface.updates, (std::vector<int> { 1 }));
+    EXPECT_EQ(lf_surface_point_count("Ground"), 1u);
+    EXPECT_EQ(surface.redraws, 1);
+
+    // A delete brings it up to date too.
+    db.DeletePoint(db.FindPoint("2"));
+    EXPECT_EQ(surface.updates, (std::vector<int> { 1, 1 }));
+
+    // A surface that is not loaded is left alone.
+    surface.SetLoaded(0);
+    ASSERT_EQ(store("3", 1, 0, 0), 1);
+    db.DeletePoint(db.FindPoint("3"));
+    EXPECT_EQ(lf_surface_point_count("Ground"), 1u);
+    EXPECT_EQ(surface.updates.size(), 2u);
+    app->SetCurrentSurface(nullptr);
+    lf_clear_surfaces();
+}
+
+// ---- the load's progress window ------------------------------------------------------------
+
+namespace {
+
+// A window whose posted message, when a progress window pumps it, notes
+// what progress windows are on the screen.
+class ProgressProbe : public CWnd {
+public:
+    static constexpr UINT kLook = WM_APP + 77;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == kLook) {
+            for (HWND h = ::GetTopWindow(nullptr); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT)) {
+                auto* progress = dynamic_cast<CProgressWindow*>(CWnd::FromHandlePermanent(h));
+                if (progress != nullptr && progress->IsWindowVisible()) {
+                    CString title;
+                    progress->GetWindowText(title);
+                    seen.push_back(std::string(title) + " / " + std::string(progress->GetMessageText()));
+                }
+            }
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<std::string> seen;
+};
+
+} // namespace
+
+TEST_F(PointList, LoadingShowsItsProgressAndAnEmptyTableShowsNone)
+{
+    for (int i = 1; i <= 40; ++i)
+        ASSERT_EQ(Store(std::to_string(i).c_str(), 100.0 + i, 200.0, 1.0), 1);
+    ProgressProbe probe;
+    probe.CreateEx(0, AfxRegisterWndClass(0), "probe", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr);
+
+    // An empty table (one point table is open at a time): nothing is
+    // pumped, the message waits.
+    CCgPoints empty;
+    ASSERT_EQ(empty.OpenOrCreate((m_root + "/empty.dbf").c_str()), 1);
+    probe.PostMessage(ProgressProbe::kLook);
+    EXPECT_EQ(empty.LoadFromTable(), 1);
+    EXPECT_TRUE(probe.seen.empty());
+    MSG msg {};
+    EXPECT_TRUE(::PeekMessage(&msg, probe.GetSafeHwnd(), ProgressProbe::kLook, ProgressProbe::kLook, PM_REMOVE));
+
+    CCgPoints again;
+    ASSERT_EQ(again.OpenOrCreate((m_root + "/job.dbf").c_str()), 1);
+    probe.PostMessage(ProgressProbe::kLook);
+    EXPECT_EQ(again.LoadFromTable(), 1);
+    EXPECT_EQ(again.GetPointMap().GetCount(), 40);
+    EXPECT_EQ(probe.seen, (std::vector<std::string> { "Loading Point Database / 40 Points" }));
+    // Gone once the load is done.
+    probe.seen.clear();
+    probe.PostMessage(ProgressProbe::kLook);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(probe.seen.empty());
+    probe.DestroyWindow();
+}
