@@ -19,7 +19,9 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/KestrelwickDoc.h"
 #include "shell/MessageDlg.h"
+#include "ui/ProgressWindow.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -155,12 +157,27 @@ void CFigureDatabase::ConvertLegacyFiles(const CString& projectBase)
 void CFigureDatabase::Load()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (m_table->CountRows() == 0)
+    const int rows = m_table->CountRows();
+    if (rows == 0)
         return;
+    CProgressWindow progress(nullptr, LoadStr(22223, "Loading Line Database"));
+    progress.SetMessage(LoadStr(22222, "%d Segments"), rows);
+    progress.SetRange(0, 100, 5);
+    CKestrelwickApp* app = GetApp();
+    int read = 0;
+    int shownPercent = 0;
     FigureRecord* building = nullptr;
     FigureNode* tail = nullptr;
     FigureRow row;
     for (bool more = m_table->First(); more; more = m_table->Next()) {
+        const int percent = static_cast<int>(static_cast<int64_t>(++read) * 100 / rows);
+        if (percent - shownPercent > 4) {
+            if (app != nullptr)
+                app->CheckFreeMemory(1024.0, 1);
+            progress.StepIt();
+            progress.PumpMessages();
+            shownPercent = percent;
+        }
         m_table->ReadRow(row);
         // Numbers the figure and node fields cannot hold are not rows of
         // this program; they are left in the table as they are.
@@ -223,10 +240,17 @@ FigureRecord* CFigureDatabase::LoadFigureStart(const FigureRow& row)
 void CFigureDatabase::Save()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    int figures = 0;
+    for (FigureRecord* figure = m_firstFigure; figure != nullptr; figure = figure->next)
+        ++figures;
+    CProgressWindow progress(nullptr, LoadStr(22224, "Saving Line Database"));
+    progress.SetRange(0, figures, 1);
     for (FigureRecord* figure = m_firstFigure; figure != nullptr; figure = figure->next) {
         RenumberNodes(figure);
         for (FigureNode* node = figure->first_node; node != nullptr; node = node->next)
             m_table->AppendRow(node);
+        progress.StepIt();
+        progress.PumpMessages();
     }
     m_table->Flush();
 }
