@@ -776,3 +776,50 @@ TEST(DbfFile, AnyHeaderByteSetToAnExtremeNeverCrashesAnOpen)
         }
     }
 }
+
+// A rewrite of many records keeps them in memory until its end, then writes
+// them; when that write fails, what the file holds stands.
+TEST(DbfFile, RewriteWritesItsRecordsAtItsEndOrNotAtAll)
+{
+    TempFolder folder;
+    std::string path = MakeSurveyTable(folder, "survey.dbf", kThreeRows);
+    const std::string before = ReadBytes(path);
+    FaultHook hook;
+    Code4 cb;
+    dbftest::Quiet(cb);
+    Data4 data;
+    ASSERT_EQ(data.open(cb, path.c_str()), r4success);
+    Field4 name(data, "NAME");
+    ASSERT_EQ(data.beginRewrite(), r4success);
+    data.go(3);
+    name.assign("THIRD");
+    data.go(1);
+    name.assign("FIRST");
+    data.go(2);
+    EXPECT_EQ(ReadBytes(path), before) << "nothing written before the end";
+    data.go(1);
+    EXPECT_EQ(Trimmed(name.str()), "FIRST") << "the table reads what it will write";
+    ASSERT_EQ(data.endRewrite(), r4success);
+    std::string after = ReadBytes(path);
+    auto nameAt = [&](const std::string& bytes, int rec) {
+        return Trimmed(bytes.substr(kSurveyHeaderLen + static_cast<size_t>(rec - 1) * kSurveyRecordLen + 1, 32));
+    };
+    EXPECT_EQ(nameAt(after, 1), "FIRST");
+    EXPECT_EQ(nameAt(after, 2), "Kerb\xb0");
+    EXPECT_EQ(nameAt(after, 3), "THIRD");
+
+    ASSERT_EQ(data.beginRewrite(), r4success);
+    data.go(2);
+    name.assign("LOST");
+    data.go(3);
+    name.assign("LOST TOO");
+    g_failWrites = true;
+    EXPECT_EQ(data.endRewrite(), e4write);
+    g_failWrites = false;
+    data.go(2);
+    EXPECT_EQ(Trimmed(name.str()), "Kerb\xb0") << "read back from the file";
+    data.go(3);
+    EXPECT_EQ(Trimmed(name.str()), "THIRD");
+    data.close();
+    EXPECT_EQ(ReadBytes(path), after);
+}
