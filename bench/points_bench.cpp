@@ -10,12 +10,26 @@
 //
 // Goals: load under 1 s; a store under 2 ms including the flush; the import
 // under 2 s; a nearest-point search under 1 ms.
+//
+// Where a load of 100,000 points goes (about 0.25-0.3 s here, some 3 times
+// shapelib reading the same table; dbf_point_table_bench measures the
+// table's own open and ordered read at about shapelib's speed): of the
+// samples in the load, the table's open is 15%; turning each record into a
+// point (its nine texts trimmed and copied, its numbers parsed) about 50%;
+// making the point objects (the slab pool's huge pages touched for the
+// first time) 20%; drawing each marker in its code's style 20%, a third of
+// it looking up the "No Desc" text once per point. Freeing the previous
+// project's points, also timed here, adds some 15% on top. The texts that
+// have no resource entry are no longer logged line by line (the log keeps
+// nothing): with the resource table attached, as in the program, that
+// alone took half the load.
 #include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
 #include "platform/base/MessageBox.h"
+#include "platform/base/ResourceText.h"
 #include "shell/DbfContext.h"
 #include "shell/KestrelwickApp.h"
 
@@ -36,6 +50,9 @@ struct Project {
         char pattern[] = "/tmp/kw-points-bench-XXXXXX";
         folder = ::mkdtemp(pattern) != nullptr ? pattern : "/tmp";
         folder += "/";
+        // The texts as the program has them (without the table every text
+        // looked up is logged as missing, which a real load never does).
+        AttachResourceTable();
         app.SetProjectFolder(CString(folder.c_str()));
         app.SetPointDatabase(&db);
         SetMessageBoxHandler([](HWND, const CString&, const CString&, UINT) { return IDNO; });

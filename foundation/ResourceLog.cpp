@@ -42,6 +42,14 @@ CResourceLog* CResourceLog::SetSource(const char* file, int line)
 
 void CResourceLog::Write(int level, const CString& text)
 {
+    if (!State().observer) {
+        // The line would go nowhere (Output keeps nothing): it is not
+        // composed, which spares every text looked up without a resource
+        // the clock and the formatting. The source is used up all the same.
+        if (State().pending)
+            SetSource(nullptr, 0);
+        return;
+    }
     CString line = FormatPrefix(level) + text;
     if (State().pending) {
         // Informational lines never carry the source, but still use it up.
