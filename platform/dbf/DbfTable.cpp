@@ -81,10 +81,23 @@ bool ReadAll(int fd, uint64_t offset, char* out, size_t len)
     return true;
 }
 
-// The memory the system can give without swapping: MemAvailable, else the
-// free and buffer memory.
+// The one number a file holds, or false.
+bool ReadNumberFile(const char* path, unsigned long long& value)
+{
+    FILE* file = std::fopen(path, "r");
+    if (file == nullptr)
+        return false;
+    bool read = std::fscanf(file, "%llu", &value) == 1;
+    std::fclose(file);
+    return read;
+}
+
+// The memory the system can give without swapping: MemAvailable (else the
+// free and buffer memory), and no more than the process's memory control
+// group leaves.
 uint64_t AvailableMemoryBytes()
 {
+    uint64_t available = UINT64_MAX;
     if (FILE* info = std::fopen("/proc/meminfo", "r")) {
         char line[128];
         unsigned long long kb = 0;
@@ -93,12 +106,28 @@ uint64_t AvailableMemoryBytes()
             found = std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1;
         std::fclose(info);
         if (found)
-            return static_cast<uint64_t>(kb) * 1024;
+            available = static_cast<uint64_t>(kb) * 1024;
     }
-    struct sysinfo si { };
-    if (::sysinfo(&si) != 0)
-        return UINT64_MAX;
-    return (static_cast<uint64_t>(si.freeram) + si.bufferram) * si.mem_unit;
+    if (available == UINT64_MAX) {
+        struct sysinfo si { };
+        if (::sysinfo(&si) == 0)
+            available = (static_cast<uint64_t>(si.freeram) + si.bufferram) * si.mem_unit;
+    }
+    const char* const groups[][2] = {
+        { "/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory.current" },
+        { "/sys/fs/cgroup/memory/memory.limit_in_bytes", "/sys/fs/cgroup/memory/memory.usage_in_bytes" },
+    };
+    for (const auto& group : groups) {
+        unsigned long long limit = 0;
+        unsigned long long used = 0;
+        if (ReadNumberFile(group[0], limit) && ReadNumberFile(group[1], used)) {
+            uint64_t left = limit > used ? limit - used : 0;
+            if (left < available)
+                available = left;
+            break;
+        }
+    }
+    return available;
 }
 
 bool IsSoundFieldName(const char* name)
