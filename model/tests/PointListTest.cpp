@@ -3,6 +3,7 @@
 // deleting and editing rows), the statistics report and the point picker.
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_point.h"
+#include "mapview/tests/MapTestSupport.h"
 #include "measure/CDlgEditPnts.h"
 #include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
@@ -733,4 +734,27 @@ TEST_F(PointList, LoadingShowsItsProgressAndAnEmptyTableShowsNone)
     UiPumpUntilIdle();
     EXPECT_TRUE(probe.seen.empty());
     probe.DestroyWindow();
+}
+
+// Deleting the backsight point clears the setup and takes its line off the
+// map.
+TEST_F(PointList, DeletingASetupPointClearsAndRedrawsTheSetup)
+{
+    ASSERT_EQ(Store("1", 1000.0, 2000.0, 50.0), 1);
+    ASSERT_EQ(Store("2", 1100.0, 2100.0, 60.0), 1);
+    MapHarness map;
+    map.Open(app.get());
+    CSetupManager* manager = app->GetSetupManager();
+    CT2Setup* setup = manager->GetCurrentSetup();
+    setup->SetStationPoint("1");
+    setup->SetBacksightPoint("2");
+    manager->DrawSetup();
+    const SceneKey lines = workareaSegment(map.view, "constructionlines/97");
+    ASSERT_EQ(countContents(lines, "geometry"), 1);
+
+    db.DeletePoint(db.FindPoint("2"));
+    EXPECT_EQ(setup->GetBacksightPoint(), nullptr);
+    EXPECT_EQ(setup->GetStationPoint(), nullptr);
+    EXPECT_EQ(countContents(lines, "geometry"), 0);
+    map.Close(app.get());
 }
