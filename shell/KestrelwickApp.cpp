@@ -221,6 +221,10 @@ CString CKestrelwickApp::RunCalculator(const CString&)
     return CString();
 }
 
+void CKestrelwickApp::UpdateWaitDialog(CString)
+{
+}
+
 void CKestrelwickApp::ShowKeyPad(CWnd*, int, int)
 {
 }

@@ -7,6 +7,7 @@
 
 #include "platform/base/CString.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -174,6 +175,15 @@ public:
     int IsMonochrome() const { return m_monoDisplay; }
     void SetMonochrome(int on) { m_monoDisplay = on; }
 
+    // ---- instruments ----
+    // The TraceLog setting: 1 writes the serial ports' communication trace.
+    // Read by the ports' reader threads at every traced line.
+    int GetTraceLog() const { return m_traceLog.load(); }
+    void SetTraceLog(int on) { m_traceLog.store(on); }
+    // Shows `text` in the running wait dialog; nothing when none runs. The
+    // wait dialog runner completes this; until it exists none runs.
+    virtual void UpdateWaitDialog(CString text);
+
     // ---- helper tools of edit boxes ----
     // The current instrument type: 1 or 2 total station, 3 total-station
     // demo, 4 GPS rover, 16 GPS reference, 32 GPS demo, 64 none (until an
@@ -316,6 +326,7 @@ private:
     int m_extendedEditMode = 3;
     CSkinFrameDlg* m_skinFrame = nullptr;
     int m_instrumentType = 64;
+    std::atomic<int> m_traceLog { 0 };
     std::unique_ptr<CTopoToolbar1> m_topoToolbar1;
     int m_lineMode = 0;
     CString m_defaultAutomap;

@@ -1,0 +1,344 @@
+#include "gnss/CGPSSerial.h"
+
+#include "foundation/LoadStr.h"
+#include "platform/sync/SyncClock.h"
+#include "shell/KestrelwickApp.h"
+#include "shell/MessageDlg.h"
+
+#include <cstring>
+
+namespace {
+
+const char kComDead[] = "COM_DEAD";
+const char kOverrunBuffer[] = "COM_OVERRUN_BUFFER";
+
+} // namespace
+
+CGPSSerial::CGPSSerial()
+    : m_slots(new Slot[kSlots])
+{
+    for (int i = 0; i < kSlots; ++i) {
+        m_slots[i].text[0] = 0;
+        m_slots[i].length = -1;
+    }
+}
+
+CGPSSerial::~CGPSSerial()
+{
+    // Owners close first; a port left open is closed here so that no
+    // thread runs on into a port that is gone.
+    Close();
+}
+
+UINT CGPSSerial::MessageId()
+{
+    static const UINT id = RegisterWindowMessage("CGPSSerial_Message");
+    return id;
+}
+
+SerialMessageCutter::Settings CGPSSerial::CurrentSettings(char* terminators) const
+{
+    {
+        std::lock_guard<std::mutex> lock(m_settingsLock);
+        std::memcpy(terminators, m_terminators, sizeof m_terminators);
+    }
+    SerialMessageCutter::Settings s;
+    s.mode = m_mode.load();
+    s.terminators = terminators;
+    s.inactivityCheck = m_inactivityCheck.load() != 0;
+    s.inactivitySeconds = m_inactivitySeconds.load();
+    return s;
+}
+
+bool CGPSSerial::IsTracedMode() const
+{
+    int mode = m_mode.load();
+    return mode == 1 || mode == 2 || mode == 32;
+}
+
+void CGPSSerial::WaitSeconds(double seconds)
+{
+    if (seconds <= 0)
+        return;
+    SleepMs(static_cast<DWORD>(seconds * 1000.0));
+}
+
+int CGPSSerial::Configure(
+    bool open, int portNumber, int baudRate, int dataBits, int stopBits, int parity, int keepLineControl)
+{
+    if (open) {
+        if (m_replaying.load() || m_port.IsOpen())
+            return 4;
+        if (m_port.Open(ComDevicePath(portNumber)) != SerialPort::Opened)
+            return 4;
+    }
+    SleepMs(500);
+    SerialLineSettings s;
+    s.baudRate = baudRate;
+    s.dataBits = dataBits;
+    s.stopBits = stopBits;
+    s.parity = parity;
+    s.handshake = 0;
+    int result = 1;
+    if (!m_port.Configure(s, keepLineControl != 0))
+        result = 8;
+    else if (!keepLineControl && !m_port.Purge())
+        result = 8;
+    m_portNumber = portNumber;
+    m_baudRate = baudRate;
+    m_dataBits = dataBits;
+    m_stopBits = stopBits;
+    m_parity = parity;
+    m_handshake = 0;
+    m_trace.SetPortSettings(portNumber, baudRate, dataBits, parity, stopBits);
+    SleepMs(500);
+    return result;
+}
+
+int CGPSSerial::Open(DWORD ownerThreadId, int portNumber, int baudRate, int dataBits, int stopBits, int parity,
+    int readerKind, int keepLineControl, int messageTag)
+{
+    int result = Configure(true, portNumber, baudRate, dataBits, stopBits, parity, keepLineControl);
+    if (result != 1)
+        return result;
+    if (SerialTrace::TraceLogSetting() == 1) {
+        CKestrelwickApp* app = GetApp();
+        int type = app ? app->GetInstrumentType() : 0;
+        CString notice = LoadStr(27087, "Communication trace enabled.");
+        if (type == 4 || type == 16) {
+            app->UpdateWaitDialog(notice);
+            m_trace.Start(true);
+            SleepMs(2000);
+        } else {
+            m_trace.Start(true);
+            CMessageDlg box(LoadStr(21958, "Kestrelwick"));
+            box.ShowContinue(notice);
+        }
+    }
+    m_messageTag = messageTag;
+    m_ownerThread = ownerThreadId;
+    {
+        std::lock_guard<std::mutex> lock(m_slotLock);
+        for (int i = 0; i < kSlots; ++i) {
+            m_slots[i].text[0] = 0;
+            m_slots[i].length = -1;
+        }
+    }
+    m_writeIndex = 0;
+    m_stop.Reset();
+    m_handOff.Reset();
+    if (readerKind == 0 || readerKind == 1) {
+        bool block = readerKind == 1;
+        m_reader.Start([this, block] { ReaderLoop(block); }, ThreadPriority::BelowNormal);
+    }
+    return 1;
+}
+
+int CGPSSerial::Reconfigure(int baudRate, int dataBits, int stopBits, int parity)
+{
+    if (!m_port.IsOpen())
+        return 8;
+    return Configure(false, m_portNumber, baudRate, dataBits, stopBits, parity, 0);
+}
+
+int CGPSSerial::Close()
+{
+    SetTerminators("\r");
+    if (!m_port.IsOpen() && !m_replaying.load())
+        return 1;
+    int result = 1;
+    if (m_port.IsOpen()) {
+        m_stop.Set();
+        m_port.Interrupt();
+        if (!m_reader.Join(kCloseWaitMs)) {
+            result = 0;
+            // Every wait of the reader ends on the stop signal, so it ends;
+            // the port is not closed under it.
+            m_reader.Join(kWaitForever);
+        }
+        m_port.Close();
+    }
+    if (m_replaying.load()) {
+        m_stop.Set();
+        m_replay.Join(kWaitForever);
+        if (m_demoFile != nullptr)
+            std::fclose(m_demoFile);
+        m_demoFile = nullptr;
+        m_replaying.store(false);
+    }
+    m_trace.Close();
+    m_stop.Reset();
+    return result;
+}
+
+int CGPSSerial::SetFramingMode(int mode)
+{
+    m_mode.store(mode);
+    return m_port.IsOpen() ? 1 : 0;
+}
+
+int CGPSSerial::SetTerminators(const char* text)
+{
+    std::lock_guard<std::mutex> lock(m_settingsLock);
+    int n = 0;
+    if (text != nullptr)
+        while (n < 7 && text[n] != '\0') {
+            m_terminators[n] = text[n];
+            ++n;
+        }
+    m_terminators[n] = '\0';
+    return n + 1;
+}
+
+int CGPSSerial::GetTerminators(char* buffer) const
+{
+    std::lock_guard<std::mutex> lock(m_settingsLock);
+    int n = static_cast<int>(std::strlen(m_terminators)) + 1;
+    std::memcpy(buffer, m_terminators, static_cast<size_t>(n));
+    return n;
+}
+
+void CGPSSerial::SetBreak(int on)
+{
+    if (m_port.IsOpen())
+        m_port.SetBreak(on == 1);
+}
+
+void CGPSSerial::SetWriteDelay(double seconds, int after)
+{
+    std::lock_guard<std::mutex> lock(m_settingsLock);
+    m_writeDelay = seconds;
+    m_writeDelayAfter = after;
+}
+
+int CGPSSerial::Write(const char* text, double preDelay, double postDelay, int length)
+{
+    if (!m_port.IsOpen())
+        return 0;
+    double delay;
+    int after;
+    {
+        std::lock_guard<std::mutex> lock(m_settingsLock);
+        delay = m_writeDelay;
+        after = m_writeDelayAfter;
+    }
+    if (preDelay > 0 || delay > 0)
+        WaitSeconds(preDelay + delay);
+    bool textMode = IsTracedMode();
+    if (textMode && length == 0 && text != nullptr)
+        length = static_cast<int>(std::strlen(text));
+    int result = 0;
+    if (length > 0 && text != nullptr) {
+        result = m_port.Write(text, static_cast<size_t>(length)) ? 1 : 0;
+        if (textMode)
+            m_trace.Line("TX", text, static_cast<size_t>(length), true);
+    }
+    if (postDelay > 0 || (delay > 0 && after == 1))
+        WaitSeconds(postDelay + delay);
+    return result;
+}
+
+int CGPSSerial::ReadMessage(char* buffer, int* length, int slot)
+{
+    if (!m_port.IsOpen() && !m_replaying.load())
+        return 0;
+    if (slot < 0 || slot >= kSlots || buffer == nullptr)
+        return 0;
+    {
+        // The reader may be overwriting this very slot (owner 150 behind):
+        // the copy is whole, the old message or the new.
+        std::lock_guard<std::mutex> lock(m_slotLock);
+        Slot& s = m_slots[slot];
+        if (s.length < 0)
+            return 0;
+        std::memcpy(buffer, s.text, static_cast<size_t>(s.length));
+        buffer[s.length] = '\0';
+        if (length != nullptr)
+            *length = s.length;
+        s.text[0] = 0;
+        s.length = -1;
+    }
+    m_handOff.Set();
+    return 1;
+}
+
+bool CGPSSerial::HandOff(const char* text, int length, bool traceIt)
+{
+    int slot = m_writeIndex;
+    if (length > kSlotSize - 1)
+        length = kSlotSize - 1;
+    {
+        std::lock_guard<std::mutex> lock(m_slotLock);
+        Slot& s = m_slots[slot];
+        if (s.length >= 0) {
+            text = kOverrunBuffer;
+            length = static_cast<int>(sizeof kOverrunBuffer - 1);
+        }
+        std::memcpy(s.text, text, static_cast<size_t>(length));
+        s.text[length] = '\0';
+        s.length = length;
+    }
+    if (traceIt && IsTracedMode())
+        m_trace.Line("RX", text, static_cast<size_t>(length), m_port.IsOpen());
+    m_handOff.Reset();
+    PostThreadMessage(m_ownerThread, MessageId(), static_cast<WPARAM>(slot), static_cast<LPARAM>(m_messageTag));
+    SyncEvent* events[2] = { &m_handOff, &m_stop };
+    int woke = WaitForAnyEvent(events, 2, kHandOffWaitMs);
+    m_writeIndex = slot + 1 >= kSlots ? 0 : slot + 1;
+    return woke != 1;
+}
+
+void CGPSSerial::ReaderLoop(bool blockReader)
+{
+    char terminators[8];
+    unsigned char buffer[256];
+    m_cutter.Start(TickCountMs());
+    for (;;) {
+        if (m_stop.TryTake())
+            return;
+        SerialMessageCutter::Settings s = CurrentSettings(terminators);
+        if (blockReader && m_cutter.HasUnscannedBytes()) {
+            SerialMessageCutter::Output out = m_cutter.BlockCycle(nullptr, 0, TickCountMs(), s);
+            if (out.IsMessage() && !HandOff(out.text, out.length, true))
+                return;
+            continue;
+        }
+        int slice = RealWaitSliceMs(m_cutter.NextDeadline(blockReader, s));
+        // Settings may change while the reader waits; they take effect
+        // within this time even when no byte comes.
+        if (slice < 0 || slice > 250)
+            slice = 250;
+        SerialPort::WaitResult woke = m_port.WaitReadable(slice);
+        if (woke == SerialPort::Interrupted)
+            continue;
+        size_t count = 0;
+        bool dead = false;
+        if (woke == SerialPort::Readable || woke == SerialPort::HungUp) {
+            SerialPort::ReadState state
+                = m_port.Read(buffer, blockReader ? SerialMessageCutter::kBlockRead : sizeof buffer, &count);
+            dead = state == SerialPort::Dead || (woke == SerialPort::HungUp && count == 0);
+        }
+        if (dead) {
+            HandOff(kComDead, static_cast<int>(sizeof kComDead - 1), true);
+            return;
+        }
+        uint64_t now = TickCountMs();
+        if (blockReader) {
+            SerialMessageCutter::Output out = m_cutter.BlockCycle(buffer, count, now, s);
+            if (out.IsMessage() && !HandOff(out.text, out.length, true))
+                return;
+            continue;
+        }
+        if (count == 0) {
+            SerialMessageCutter::Output out = m_cutter.ByteCycle(nullptr, now, s);
+            if (out.IsMessage() && !HandOff(out.text, out.length, true))
+                return;
+            continue;
+        }
+        for (size_t i = 0; i < count; ++i) {
+            SerialMessageCutter::Output out = m_cutter.ByteCycle(&buffer[i], now, s);
+            if (out.IsMessage() && !HandOff(out.text, out.length, true))
+                return;
+        }
+    }
+}

@@ -1,0 +1,260 @@
+#include "gnss/CGnssData.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+// ---- CGnssTime ---------------------------------------------------------------
+
+void CGnssTime::Set(int year, int month, int day, int hour, int minute, int second)
+{
+    Year = year;
+    Month = month;
+    Day = day;
+    Hour = hour;
+    Minute = minute;
+    Second = second;
+}
+
+void CGnssTime::SetFromGpsTime(int week, double secondsOfWeek)
+{
+    // 1980-01-06 is 3657 days after 1970-01-01; UTC calendar arithmetic.
+    long long total = 3657LL * 86400 + static_cast<long long>(week) * 604800
+        + static_cast<long long>(std::floor(secondsOfWeek));
+    std::time_t t = static_cast<std::time_t>(total);
+    std::tm utc {};
+    gmtime_r(&t, &utc);
+    Set(utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+}
+
+bool CGnssTime::operator==(const CGnssTime& o) const
+{
+    return Year == o.Year && Month == o.Month && Day == o.Day && Hour == o.Hour && Minute == o.Minute
+        && Second == o.Second;
+}
+
+// ---- CGnssSatList ------------------------------------------------------------
+
+void CGnssSatList::Reset()
+{
+    Pdop = Hdop = Vdop = 0;
+    SatellitesUsed = 0;
+    m_entries.clear();
+}
+
+int CGnssSatList::Copy(const CGnssSatList& source, bool entriesOnly)
+{
+    if (&source == this)
+        return GetCount();
+    if (entriesOnly) {
+        m_entries.clear();
+    } else {
+        Reset();
+        Pdop = source.Pdop;
+        Hdop = source.Hdop;
+        Vdop = source.Vdop;
+        SatellitesUsed = source.SatellitesUsed;
+    }
+    for (const auto& e : source.m_entries)
+        Add(*e);
+    return source.GetCount();
+}
+
+void CGnssSatList::ClearEntries()
+{
+    m_entries.clear();
+}
+
+void CGnssSatList::Add(const CGnssSatellite& entry)
+{
+    m_entries.push_back(std::make_unique<CGnssSatellite>(entry));
+}
+
+CGnssSatellite* CGnssSatList::GetAt(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    return m_entries[static_cast<size_t>(index)].get();
+}
+
+void CGnssSatList::ClearUsed()
+{
+    for (auto& e : m_entries)
+        e->Used = 0;
+}
+
+void CGnssSatList::SetUsed(int prn, int used)
+{
+    for (auto& e : m_entries)
+        if (e->Prn == prn)
+            e->Used = used;
+}
+
+void CGnssSatList::SortByPrn()
+{
+    std::stable_sort(m_entries.begin(), m_entries.end(),
+        [](const std::unique_ptr<CGnssSatellite>& a, const std::unique_ptr<CGnssSatellite>& b) {
+            return a->Prn < b->Prn;
+        });
+}
+
+// ---- sourcetable -------------------------------------------------------------
+
+int CNtripSource::ClassifyFormat(const CString& format)
+{
+    int cls = 0;
+    if (format.Find("CMR") >= 0)
+        cls = 3;
+    if (format.Find("RTCM 2") >= 0 || format.Find("RTCM2") >= 0)
+        cls = 1;
+    if (format.Find("RTCM 3") >= 0 || format.Find("RTCM3") >= 0)
+        cls = 2;
+    return cls;
+}
+
+int CNtripSourceTable::Copy(const CNtripSourceTable& source)
+{
+    if (&source == this)
+        return GetCount();
+    Clear();
+    for (const auto& e : source.m_entries)
+        Add(*e);
+    return GetCount();
+}
+
+CNtripSource* CNtripSourceTable::GetAt(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    return m_entries[static_cast<size_t>(index)].get();
+}
+
+void CNtripSourceTable::Add(const CNtripSource& entry)
+{
+    m_entries.push_back(std::make_unique<CNtripSource>(entry));
+    Classify();
+}
+
+void CNtripSourceTable::Update(const CNtripSource& entry)
+{
+    for (auto& e : m_entries) {
+        if (e->Mountpoint != entry.Mountpoint)
+            continue;
+        CString mountpoint = e->Mountpoint;
+        *e = entry;
+        e->Mountpoint = mountpoint;
+    }
+    Classify();
+}
+
+void CNtripSourceTable::Classify()
+{
+    for (auto& e : m_entries)
+        e->FormatClass = CNtripSource::ClassifyFormat(e->Format);
+}
+
+// ---- CGnssFileList -----------------------------------------------------------
+
+void CGnssFileList::Reset()
+{
+    MemoryTotal = -1;
+    MemoryFree = -1;
+    m_entries.clear();
+}
+
+void CGnssFileList::Copy(const CGnssFileList& source)
+{
+    if (&source == this)
+        return;
+    Reset();
+    MemoryTotal = source.MemoryTotal;
+    MemoryFree = source.MemoryFree;
+    for (const auto& e : source.m_entries)
+        Add(*e);
+}
+
+void CGnssFileList::Add(const CGnssFile& entry)
+{
+    m_entries.push_back(std::make_unique<CGnssFile>(entry));
+}
+
+CGnssFile* CGnssFileList::GetAt(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    return m_entries[static_cast<size_t>(index)].get();
+}
+
+void CGnssFileList::SetCurrent(const CString& name)
+{
+    for (auto& e : m_entries)
+        e->Current = e->Name.CompareNoCase(name) == 0 ? 1 : 0;
+}
+
+void CGnssFileList::GetCurrentName(CString& name) const
+{
+    name.Empty();
+    for (const auto& e : m_entries)
+        if (e->Current == 1)
+            name = e->Name;
+}
+
+// ---- CGnssData ---------------------------------------------------------------
+
+CGnssData::CGnssData() = default;
+
+CGnssData::~CGnssData() = default;
+
+void CGnssData::Reset()
+{
+    m_solution = CGnssSolution();
+    m_link = CGnssLink();
+    m_status = CGnssStatus();
+    m_satellites.Reset();
+    m_sourceTable.Reset();
+    m_files.Reset();
+    m_lband.Reset();
+    UpdateKind = 1;
+}
+
+void CGnssData::Copy(const CGnssData& source)
+{
+    if (&source == this)
+        return;
+    Reset();
+    m_solution = source.m_solution;
+    m_link = source.m_link;
+    m_status = source.m_status;
+    UpdateKind = source.UpdateKind;
+    m_satellites.Copy(source.m_satellites, false);
+    m_sourceTable.Copy(source.m_sourceTable);
+    m_files.Copy(source.m_files);
+    m_lband.Copy(source.m_lband);
+}
+
+void CGnssData::ClearSolution()
+{
+    m_solution.Type = 2;
+    m_satellites.Pdop = 0;
+    m_satellites.Hdop = 0;
+    m_satellites.Vdop = 0;
+    m_satellites.SatellitesUsed = 0;
+}
+
+void CGnssData::DemoteStaleSolution(int requiredType, double ageLimit)
+{
+    switch (requiredType) {
+    case 32:
+    case 128:
+    case 2048:
+    case 4096:
+    case 8192:
+    case 16384:
+    case 32768:
+        break;
+    default:
+        return;
+    }
+    if (m_link.DataAge > ageLimit && m_solution.Type != 2)
+        m_solution.Type = 16;
+}

@@ -1,0 +1,214 @@
+#include "gnss/SerialMessageCutter.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned char STX = 0x02;
+constexpr unsigned char ETX = 0x03;
+constexpr unsigned char ACK = 0x06;
+constexpr unsigned char NAK = 0x15;
+
+const char kOverrunMessage[] = "COM_OVERRUN_MESSAGE";
+
+bool Printable(unsigned char b)
+{
+    return b >= 0x20 && b <= 0x7F;
+}
+
+// The byte reader looks at the first four terminator characters.
+bool IsLineTerminator(unsigned char b, const char* terminators)
+{
+    for (int i = 0; i < 4 && terminators[i] != '\0'; ++i)
+        if (static_cast<unsigned char>(terminators[i]) == b)
+            return true;
+    return false;
+}
+
+} // namespace
+
+void SerialMessageCutter::Start(uint64_t now)
+{
+    m_length = 0;
+    m_binary = false;
+    m_lastByteMs = now;
+    m_activityMs = now;
+    m_reportedMs = 0;
+    m_accFill = 0;
+    m_scanFrom = 0;
+}
+
+SerialMessageCutter::Output SerialMessageCutter::Complete(uint64_t now)
+{
+    Output out;
+    if (m_length >= kMessageSize) {
+        out.text = kOverrunMessage;
+        out.length = static_cast<int>(sizeof kOverrunMessage - 1);
+    } else if (m_length > 0) {
+        m_message[m_length] = 0;
+        out.text = reinterpret_cast<const char*>(m_message);
+        out.length = m_length;
+    }
+    m_activityMs = now;
+    m_reportedMs = 0;
+    m_length = 0;
+    m_binary = false;
+    return out;
+}
+
+SerialMessageCutter::Output SerialMessageCutter::Inactivity(
+    uint64_t now, const Settings& settings, bool discardPartial)
+{
+    // A period of 0 or less would report at every cycle: it counts as off.
+    if (!settings.inactivityCheck || settings.inactivitySeconds <= 0) {
+        m_activityMs = now;
+        m_reportedMs = 0;
+        return Output {};
+    }
+    uint64_t silence = now > m_activityMs ? now - m_activityMs : 0;
+    if (silence - m_reportedMs < static_cast<uint64_t>(settings.inactivitySeconds) * 1000 || silence < m_reportedMs)
+        return Output {};
+    m_reportedMs = silence;
+    int n = std::snprintf(m_report, sizeof m_report, "COM_INACTIVE %d", static_cast<int>(silence / 1000));
+    if (discardPartial) {
+        m_length = 0;
+        m_binary = false;
+    }
+    Output out;
+    out.text = m_report;
+    out.length = n;
+    return out;
+}
+
+void SerialMessageCutter::AddByte(unsigned char b, uint64_t now, const Settings& s, bool* complete)
+{
+    m_lastByteMs = now;
+    switch (s.mode) {
+    case 1:
+        if (Printable(b))
+            m_message[m_length++] = b;
+        if (IsLineTerminator(b, s.terminators))
+            *complete = true;
+        break;
+    case 2:
+        m_message[m_length++] = b;
+        if (IsLineTerminator(b, s.terminators))
+            *complete = true;
+        break;
+    case 4:
+        m_message[m_length++] = b;
+        *complete = true;
+        break;
+    case 8:
+        if (m_length == 0) {
+            if (b == ACK || b == NAK) {
+                m_message[m_length++] = b;
+                *complete = true;
+            } else if (b == STX) {
+                m_message[m_length++] = b;
+            }
+            break;
+        }
+        m_message[m_length++] = b;
+        if (b == ETX && m_length - 1 >= 5) {
+            // The length byte counts the data between the header (STX and
+            // three bytes, then one more) and the ETX, modulo 256.
+            int index = m_length - 1;
+            int counted = (index - 5) % 256;
+            int declared = m_message[3];
+            if (counted == declared)
+                *complete = true;
+            else if (counted > declared)
+                m_length = 0; // a frame that lies about its length goes
+        }
+        break;
+    case 32:
+        if (m_binary) {
+            m_message[m_length++] = b;
+            if (m_length >= 8 && m_length == (m_message[6] | (m_message[7] << 8)))
+                *complete = true;
+            break;
+        }
+        if (Printable(b))
+            m_message[m_length++] = b;
+        if (m_length == 2 && m_message[0] == '$' && m_message[1] == '@')
+            m_binary = true;
+        else if (b == '\r' || b == '>')
+            *complete = true;
+        break;
+    default:
+        break;
+    }
+}
+
+SerialMessageCutter::Output SerialMessageCutter::ByteCycle(
+    const unsigned char* byte, uint64_t now, const Settings& s)
+{
+    bool complete = false;
+    if (byte != nullptr)
+        AddByte(*byte, now, s, &complete);
+    if (!complete && s.terminators[0] == '\0' && m_length > 0) {
+        if (now - m_lastByteMs > kIdleFlushMs || m_length > kIdleFlushBytes)
+            complete = true;
+    }
+    if (m_length >= kMessageSize)
+        complete = true;
+    if (complete) {
+        Output out = Complete(now);
+        if (out.IsMessage())
+            return out;
+    }
+    return Inactivity(now, s, true);
+}
+
+SerialMessageCutter::Output SerialMessageCutter::BlockCycle(
+    const unsigned char* bytes, size_t count, uint64_t now, const Settings& s)
+{
+    for (size_t i = 0; i < count && m_accFill < static_cast<size_t>(kMessageSize); ++i)
+        m_acc[m_accFill++] = bytes[i];
+    size_t t = m_accFill;
+    for (size_t i = m_scanFrom; i < m_accFill; ++i) {
+        if (s.terminators[0] != '\0' && std::strchr(s.terminators, static_cast<char>(m_acc[i])) != nullptr
+            && m_acc[i] != 0) {
+            t = i;
+            break;
+        }
+    }
+    if (t < m_accFill) {
+        int n = 0;
+        for (size_t i = 0; i < t; ++i)
+            if (Printable(m_acc[i]))
+                m_message[n++] = m_acc[i];
+        m_message[n] = 0;
+        std::memmove(m_acc, m_acc + t, m_accFill - t);
+        m_accFill -= t;
+        // The terminator opens the next message; look on after it.
+        m_scanFrom = 1;
+        m_activityMs = now;
+        m_reportedMs = 0;
+        Output out;
+        out.text = reinterpret_cast<const char*>(m_message);
+        out.length = n;
+        return out;
+    }
+    m_scanFrom = m_accFill;
+    if (m_accFill + kBlockRead >= static_cast<size_t>(kMessageSize)) {
+        m_accFill = 0;
+        m_scanFrom = 0;
+    }
+    return Inactivity(now, s, false);
+}
+
+uint64_t SerialMessageCutter::NextDeadline(bool blockReader, const Settings& s) const
+{
+    uint64_t due = UINT64_MAX;
+    if (!blockReader && s.terminators[0] == '\0' && m_length > 0)
+        due = m_lastByteMs + kIdleFlushMs + 1;
+    if (s.inactivityCheck && s.inactivitySeconds > 0) {
+        uint64_t report = m_activityMs + m_reportedMs + static_cast<uint64_t>(s.inactivitySeconds) * 1000;
+        if (report < due)
+            due = report;
+    }
+    return due;
+}

@@ -1,0 +1,74 @@
+// How the serial port's reader cuts received bytes into messages: the
+// framing modes of the byte reader, the terminator scan of the block reader,
+// the idle flush and the inactivity reports. Times come in as arguments, so
+// every rule is exact and testable without a clock or a device; the port's
+// reader thread feeds it what it reads and hands off what comes out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+class SerialMessageCutter {
+public:
+    static constexpr int kMessageSize = 2000;
+    static constexpr int kBlockRead = 16;
+    // A message completes after this much silence (terminator text empty).
+    static constexpr uint64_t kIdleFlushMs = 500;
+    // ... or when it holds more than this many bytes.
+    static constexpr int kIdleFlushBytes = 200;
+
+    // The owner's settings, read again at every cycle.
+    struct Settings {
+        int mode = 1;
+        const char* terminators = "\r";
+        bool inactivityCheck = true;
+        int inactivitySeconds = 4;
+    };
+
+    // What a cycle gave: nothing, or a text to hand off. Report texts are
+    // the port's own ("COM_INACTIVE 8", "COM_OVERRUN_MESSAGE").
+    struct Output {
+        const char* text = nullptr;
+        int length = 0;
+        bool IsMessage() const { return text != nullptr; }
+    };
+
+    // Empties everything; the activity clock starts at `now`.
+    void Start(uint64_t now);
+
+    // Byte reader: one cycle with the received byte (or none).
+    Output ByteCycle(const unsigned char* byte, uint64_t now, const Settings& settings);
+
+    // Block reader: takes up to kBlockRead bytes read in one go (or none
+    // with `count` 0). One cycle completes at most one message; while
+    // HasUnscannedBytes, the reader runs further cycles with no new bytes
+    // before it reads again, so two terminators in one read give two
+    // messages.
+    Output BlockCycle(const unsigned char* bytes, size_t count, uint64_t now, const Settings& settings);
+    bool HasUnscannedBytes() const { return m_scanFrom < m_accFill; }
+
+    // The clock time at which a cycle without bytes may give something (an
+    // idle flush or an inactivity report); UINT64_MAX when nothing is due.
+    uint64_t NextDeadline(bool blockReader, const Settings& settings) const;
+
+    // For the byte reader's tests: the message being collected.
+    int PendingLength() const { return m_length; }
+
+private:
+    Output Complete(uint64_t now);
+    Output Report(uint64_t now);
+    Output Inactivity(uint64_t now, const Settings& settings, bool discardPartial);
+    void AddByte(unsigned char b, uint64_t now, const Settings& settings, bool* complete);
+
+    unsigned char m_message[kMessageSize + 1] = {};
+    int m_length = 0;
+    bool m_binary = false; // mode 32 after "$@"
+    uint64_t m_lastByteMs = 0;
+    uint64_t m_activityMs = 0;
+    uint64_t m_reportedMs = 0; // R: the silence at the last report
+    char m_report[32] = {};
+
+    unsigned char m_acc[kMessageSize + 1] = {};
+    size_t m_accFill = 0;
+    size_t m_scanFrom = 0;
+};
