@@ -127,6 +127,8 @@ int CGPSSerial::Open(DWORD ownerThreadId, int portNumber, int baudRate, int data
     m_writeIndex = 0;
     m_stop.Reset();
     m_handOff.Reset();
+    // The activity clock starts now, before the reader runs.
+    m_cutter.Start(TickCountMs());
     if (readerKind == 0 || readerKind == 1) {
         bool block = readerKind == 1;
         m_reader.Start([this, block] { ReaderLoop(block); }, ThreadPriority::BelowNormal);
@@ -292,7 +294,6 @@ void CGPSSerial::ReaderLoop(bool blockReader)
 {
     char terminators[8];
     unsigned char buffer[256];
-    m_cutter.Start(TickCountMs());
     for (;;) {
         if (m_stop.TryTake())
             return;
@@ -322,6 +323,8 @@ void CGPSSerial::ReaderLoop(bool blockReader)
             HandOff(kComDead, static_cast<int>(sizeof kComDead - 1), true);
             return;
         }
+        // Settings as they are now, not as they were before the wait.
+        s = CurrentSettings(terminators);
         uint64_t now = TickCountMs();
         if (blockReader) {
             SerialMessageCutter::Output out = m_cutter.BlockCycle(buffer, count, now, s);

@@ -1,0 +1,60 @@
+// Helpers of the serial port tests: the test thread owns the ports, and
+// waits for their messages in real time whatever clock the port follows.
+#pragma once
+
+#include "gnss/CGPSSerial.h"
+#include "platform/serial/tests/support/FakeSerialDevice.h"
+#include "platform/win/ThreadQueue.h"
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace serialtest {
+
+// The next message any port posted to this thread, read from `port`.
+inline bool NextMessage(CGPSSerial& port, std::string* text, int timeoutMs = 5000, LPARAM* tag = nullptr)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    char buffer[CGPSSerial::kSlotSize + 1];
+    for (;;) {
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, CGPSSerial::MessageId(), CGPSSerial::MessageId(), PM_REMOVE)) {
+            int length = 0;
+            if (port.ReadMessage(buffer, &length, static_cast<int>(msg.wParam))) {
+                text->assign(buffer, static_cast<size_t>(length));
+                if (tag)
+                    *tag = msg.lParam;
+                return true;
+            }
+        }
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// True when no message arrives for `ms` milliseconds of real time.
+inline bool Quiet(CGPSSerial& port, int ms)
+{
+    std::string text;
+    return !NextMessage(port, &text, ms);
+}
+
+// A port number of its own for each fake in a test program.
+inline int NextPortNumber()
+{
+    static int next = 40;
+    return ++next;
+}
+
+// Opens `port` on `fake` for the calling thread (byte reader unless told).
+inline int OpenOn(CGPSSerial& port, FakeSerialDevice& fake, int tag = 0, int readerKind = 0)
+{
+    EnsureThreadQueue();
+    int number = NextPortNumber();
+    fake.RegisterAs(number);
+    return port.Open(GetCurrentThreadId(), number, 9600, 8, 1, 0, readerKind, 0, tag);
+}
+
+} // namespace serialtest
