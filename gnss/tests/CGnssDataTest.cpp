@@ -1,0 +1,259 @@
+// The GNSS data record: its reset values, deep copies, the sourcetable
+// format classes, the file list and the stale-solution rule.
+#include "gnss/CGnssData.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+CGnssSatellite Sat(int prn, int az, int el, double snr, int used)
+{
+    CGnssSatellite s;
+    s.Prn = prn;
+    s.Azimuth = az;
+    s.Elevation = el;
+    s.Snr = snr;
+    s.Used = used;
+    return s;
+}
+
+TEST(CGnssDataTest, ResetValues)
+{
+    CGnssData d;
+    d.GetSolution()->Latitude = 51.5;
+    d.GetSolution()->Type = 32768;
+    d.GetLink()->DataAge = 1.0;
+    d.GetSatList()->Add(Sat(5, 1, 2, 3, 1));
+    d.GetFileList()->MemoryFree = 10;
+    d.GetLband()->HpStations[5] = 7;
+    d.UpdateKind = 3;
+    d.Reset();
+    CGnssSolution* s = d.GetSolution();
+    EXPECT_EQ(s->Time, (CGnssTime { 1980, 1, 6, 0, 0, 0 }));
+    EXPECT_EQ(s->Latitude, 0);
+    EXPECT_EQ(s->Longitude, 0);
+    EXPECT_EQ(s->Height, 0);
+    EXPECT_EQ(s->HeightReduced, 1);
+    EXPECT_EQ(s->SigmaLatitude, 99.0);
+    EXPECT_EQ(s->SigmaLongitude, 99.0);
+    EXPECT_EQ(s->SigmaHeight, 99.0);
+    EXPECT_EQ(s->Speed, -99.0);
+    EXPECT_EQ(s->Course, -99.0);
+    EXPECT_EQ(s->Type, 2);
+    EXPECT_EQ(d.GetLink()->DataAge, 99.0);
+    EXPECT_EQ(d.GetFileList()->MemoryTotal, -1);
+    EXPECT_EQ(d.GetFileList()->MemoryFree, -1);
+    EXPECT_EQ(d.GetSatList()->GetCount(), 0);
+    EXPECT_EQ(d.GetSourceTable()->GetCount(), 0);
+    EXPECT_EQ(d.GetFileList()->GetCount(), 0);
+    EXPECT_EQ(d.GetLband()->HpStations[5], 0);
+    EXPECT_EQ(d.GetLband()->VbsExpiry, (CGnssTime { 1980, 1, 6, 0, 0, 0 }));
+    EXPECT_EQ(d.UpdateKind, 1);
+    EXPECT_EQ(CGnssFile().Time, (CGnssTime { 1979, 1, 1, 0, 0, 0 }));
+}
+
+TEST(CGnssDataTest, GpsWeekAndSecondsMakeTheCalendarTime)
+{
+    // Week 2000 began on 2018-05-06 (as GPS calendars publish it); no leap
+    // seconds are applied.
+    CGnssTime t;
+    t.SetFromGpsTime(2000, 86400.0 * 2 + 3600 * 13 + 60 * 5 + 7.9);
+    EXPECT_EQ(t, (CGnssTime { 2018, 5, 8, 13, 5, 7 }));
+    t.SetFromGpsTime(0, 0);
+    EXPECT_EQ(t, (CGnssTime { 1980, 1, 6, 0, 0, 0 }));
+}
+
+TEST(CGnssDataTest, CopyIsDeepAndOutlivesItsSource)
+{
+    auto source = std::make_unique<CGnssData>();
+    source->Reset();
+    source->GetSolution()->Latitude = 47.25;
+    source->GetSolution()->VectorMatrix[8] = 0.004;
+    source->GetLink()->ReferenceId = "BASE1";
+    source->GetStatus()->Sensor[5] = "FW 4.2";
+    source->GetSatList()->Hdop = 0.9;
+    for (int prn : { 3, 17, 22 })
+        source->GetSatList()->Add(Sat(prn, prn * 10, 45, 42.5, 1));
+    CNtripSource mount;
+    mount.Mountpoint = "RTCM3_NEAR";
+    mount.Format = "RTCM 3.2";
+    source->GetSourceTable()->Add(mount);
+    CGnssFile file;
+    file.Name = "LOG001.DAT";
+    file.Current = 1;
+    source->GetFileList()->Add(file);
+    source->GetLband()->Service = "OmniSTAR";
+
+    CGnssData copy;
+    copy.Reset();
+    for (int prn : { 1, 2, 4, 5, 6 })
+        copy.GetSatList()->Add(Sat(prn, 0, 0, 0, 0));
+    copy.Copy(*source);
+    source.reset();
+
+    ASSERT_EQ(copy.GetSatList()->GetCount(), 3);
+    EXPECT_EQ(copy.GetSatList()->GetAt(1)->Prn, 17);
+    EXPECT_EQ(copy.GetSatList()->GetAt(1)->Azimuth, 170);
+    EXPECT_EQ(copy.GetSatList()->GetAt(1)->Snr, 42.5);
+    EXPECT_EQ(copy.GetSatList()->GetAt(3), nullptr);
+    EXPECT_EQ(copy.GetSatList()->Hdop, 0.9);
+    EXPECT_EQ(copy.GetSolution()->Latitude, 47.25);
+    EXPECT_EQ(copy.GetSolution()->VectorMatrix[8], 0.004);
+    EXPECT_EQ(copy.GetLink()->ReferenceId, "BASE1");
+    EXPECT_EQ(copy.GetStatus()->Sensor[5], "FW 4.2");
+    ASSERT_EQ(copy.GetSourceTable()->GetCount(), 1);
+    EXPECT_EQ(copy.GetSourceTable()->GetAt(0)->FormatClass, 2);
+    CString current;
+    copy.GetFileList()->GetCurrentName(current);
+    EXPECT_EQ(current, "LOG001.DAT");
+    EXPECT_EQ(copy.GetLband()->Service, "OmniSTAR");
+}
+
+TEST(CGnssDataTest, SatelliteEntriesOnlyCopyKeepsDopsAndCount)
+{
+    CGnssSatList gsv;
+    gsv.Add(Sat(9, 0, 0, 0, 0));
+    gsv.Add(Sat(2, 0, 0, 0, 0));
+    gsv.Pdop = 7;
+    CGnssSatList record;
+    record.Pdop = 1.5;
+    record.Hdop = 0.8;
+    record.Vdop = 1.2;
+    record.SatellitesUsed = 8;
+    record.Add(Sat(30, 0, 0, 0, 0));
+    EXPECT_EQ(record.Copy(gsv, true), 2);
+    EXPECT_EQ(record.Pdop, 1.5);
+    EXPECT_EQ(record.Hdop, 0.8);
+    EXPECT_EQ(record.Vdop, 1.2);
+    EXPECT_EQ(record.SatellitesUsed, 8);
+    ASSERT_EQ(record.GetCount(), 2);
+    record.SetUsed(2, 1);
+    record.SortByPrn();
+    EXPECT_EQ(record.GetAt(0)->Prn, 2);
+    EXPECT_EQ(record.GetAt(0)->Used, 1);
+    EXPECT_EQ(record.GetAt(1)->Used, 0);
+    record.ClearUsed();
+    EXPECT_EQ(record.GetAt(0)->Used, 0);
+    EXPECT_EQ(record.Copy(gsv, false), 2);
+    EXPECT_EQ(record.Pdop, 7);
+    EXPECT_EQ(record.SatellitesUsed, 0);
+}
+
+TEST(CGnssDataTest, SourcetableFormatClasses)
+{
+    struct Case {
+        const char* format;
+        int cls;
+    } cases[] = {
+        { "RTCM 3.1", 2 },
+        { "RTCM3.2", 2 },
+        { "RTCM 2.3", 1 },
+        { "RTCM2", 1 },
+        { "CMR+", 3 },
+        { "CMRx", 3 },
+        { "RTCM 2.3/RTCM 3.0", 2 },
+        { "CMR/RTCM 2", 1 },
+        { "rtcm 3", 0 },
+        { "RAW", 0 },
+        { "", 0 },
+    };
+    CNtripSourceTable table;
+    for (const Case& c : cases) {
+        CNtripSource s;
+        s.Mountpoint = c.format;
+        s.Format = c.format;
+        s.FormatClass = 99; // not taken over
+        table.Add(s);
+    }
+    for (int i = 0; i < table.GetCount(); ++i)
+        EXPECT_EQ(table.GetAt(i)->FormatClass, cases[i].cls) << cases[i].format;
+    EXPECT_EQ(table.GetAt(-1), nullptr);
+}
+
+TEST(CGnssDataTest, SourcetableUpdateMatchesTheMountpointExactly)
+{
+    CNtripSourceTable table;
+    CNtripSource a;
+    a.Mountpoint = "Near";
+    a.Format = "RTCM 2";
+    a.Carrier = 1;
+    table.Add(a);
+    CNtripSource change = a;
+    change.Mountpoint = "NEAR";
+    change.Format = "RTCM 3";
+    change.Carrier = 2;
+    table.Update(change);
+    EXPECT_EQ(table.GetAt(0)->Format, "RTCM 2");
+    EXPECT_EQ(table.GetAt(0)->Carrier, 1);
+    change.Mountpoint = "Near";
+    table.Update(change);
+    EXPECT_EQ(table.GetAt(0)->Format, "RTCM 3");
+    EXPECT_EQ(table.GetAt(0)->Carrier, 2);
+    EXPECT_EQ(table.GetAt(0)->FormatClass, 2);
+    CNtripSourceTable other;
+    EXPECT_EQ(other.Copy(table), 1);
+}
+
+TEST(CGnssDataTest, CurrentLogFile)
+{
+    CGnssFileList files;
+    CString name;
+    CGnssFile f;
+    f.Name = "day1.log";
+    files.Add(f);
+    f.Name = "day2.log";
+    files.Add(f);
+    name = "stale";
+    files.GetCurrentName(name);
+    EXPECT_EQ(name, "");
+    files.SetCurrent("DAY2.LOG");
+    files.GetCurrentName(name);
+    EXPECT_EQ(name, "day2.log");
+    EXPECT_EQ(files.GetAt(0)->Current, 0);
+    EXPECT_EQ(files.GetAt(2), nullptr);
+}
+
+TEST(CGnssDataTest, DemoteStaleSolution)
+{
+    struct Case {
+        int required;
+        double age;
+        int type;
+        int expected;
+    } cases[] = {
+        { 32768, 2.0, 32768, 32768 },
+        { 32768, 2.5, 32768, 16 },
+        { 32768, 2.5, 2, 2 },
+        { 64, 2.5, 32768, 32768 },
+        { 32, 9.0, 32, 16 },
+        { 2048, 9.0, 8, 16 },
+        { 8, 9.0, 32, 32 },
+    };
+    for (const Case& c : cases) {
+        CGnssData d;
+        d.Reset();
+        d.GetLink()->DataAge = c.age;
+        d.GetSolution()->Type = c.type;
+        d.DemoteStaleSolution(c.required, 2.0);
+        EXPECT_EQ(d.GetSolution()->Type, c.expected) << c.required << " " << c.age << " " << c.type;
+    }
+}
+
+TEST(CGnssDataTest, ClearSolution)
+{
+    CGnssData d;
+    d.Reset();
+    d.GetSolution()->Type = 2048;
+    d.GetSatList()->Pdop = 2;
+    d.GetSatList()->SatellitesUsed = 9;
+    d.GetSatList()->Add(Sat(1, 0, 0, 0, 1));
+    d.ClearSolution();
+    EXPECT_EQ(d.GetSolution()->Type, 2);
+    EXPECT_EQ(d.GetSatList()->Pdop, 0);
+    EXPECT_EQ(d.GetSatList()->SatellitesUsed, 0);
+    EXPECT_EQ(d.GetSatList()->GetCount(), 1);
+}
+
+} // namespace
