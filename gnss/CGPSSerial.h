@@ -81,6 +81,9 @@ public:
     void AddTraceSecret(const CString& text) { m_trace.AddSecret(text); }
     void ClearTraceSecrets() { m_trace.ClearSecrets(); }
 
+    // The reader thread's id while it runs (for measuring its CPU time).
+    DWORD GetReaderThreadId() const { return m_reader.GetThreadId(); }
+
     int HasBluetooth() const { return 0; }
     int SearchBluetooth(char* names, char* a, char* b, char* c, int count) { return 0; }
     void ShutdownBluetooth() { }

@@ -130,6 +130,10 @@ private:
 
 int WaitForAnyEvent(SyncEvent* const* events, int count, DWORD timeoutMs)
 {
+    // Already set: no waiter to register (the common case of a busy hand-off).
+    int ready = TakeFirst(events, count);
+    if (ready >= 0 || timeoutMs == 0)
+        return ready;
     uint64_t deadline = DeadlineAfter(timeoutMs);
     auto shared = std::make_shared<SyncWaiter>();
     SyncWaiter& waiter = *shared;
