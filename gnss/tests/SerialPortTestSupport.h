@@ -6,6 +6,7 @@
 #include "platform/serial/tests/support/FakeSerialDevice.h"
 #include "platform/win/ThreadQueue.h"
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -44,7 +45,7 @@ inline bool Quiet(CGPSSerial& port, int ms)
 // A port number of its own for each fake in a test program.
 inline int NextPortNumber()
 {
-    static int next = 40;
+    static std::atomic<int> next { 40 };
     return ++next;
 }
 

@@ -16,6 +16,14 @@ std::unique_ptr<Backend>& Slot()
     return backend;
 }
 
+// Worker threads (a serial port's reader posting to its owner) reach the
+// back end through PostThreadMessage, possibly before any was installed.
+std::mutex& SlotMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
 // Windows live only in their off-screen surfaces; input comes from the
 // layer's input functions (tests, scripted sessions).
 class HeadlessBackend : public Backend {
@@ -37,6 +45,7 @@ private:
 
 Backend& CurrentBackend()
 {
+    std::lock_guard<std::mutex> lock(SlotMutex());
     if (!Slot())
         Slot() = MakeHeadlessBackend(1024, 768);
     return *Slot();
@@ -44,6 +53,7 @@ Backend& CurrentBackend()
 
 void InstallBackend(std::unique_ptr<Backend> backend)
 {
+    std::lock_guard<std::mutex> lock(SlotMutex());
     Slot() = std::move(backend);
 }
 
