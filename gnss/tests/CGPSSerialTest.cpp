@@ -63,7 +63,11 @@ TEST(CGPSSerialTest, BlockReaderCutsAtTerminators)
     FakeSerialDevice fake;
     CGPSSerial port;
     port.SetTerminators("\r\n");
-    ASSERT_EQ(OpenOn(port, fake, 0, 1), 1);
+    // As the NMEA make opens it: block reader, line control kept.
+    EnsureThreadQueue();
+    int number = NextPortNumber();
+    fake.RegisterAs(number);
+    ASSERT_EQ(port.Open(GetCurrentThreadId(), number, 4800, 8, 1, 0, 1, 1, 0), 1);
     fake.Send("$GPGGA,123456.00,5000.0,N*7F\r\n");
     std::string text;
     ASSERT_TRUE(NextMessage(port, &text));
@@ -86,7 +90,12 @@ TEST(CGPSSerialTest, SecondOpenOfADeviceInUseGivesFour)
     EXPECT_EQ(first.Open(GetCurrentThreadId(), number, 9600, 8, 1, 0, 0, 0, 0), 4);
     SetComDevicePath(99, "/dev/kw-no-such-device");
     EXPECT_EQ(second.Open(GetCurrentThreadId(), 99, 9600, 8, 1, 0, 0, 0, 0), 4);
+    // Line settings of the open port change; a closed port has none.
+    EXPECT_EQ(first.Reconfigure(19200, 7, 2, 1), 1);
+    first.SetBreak(1);
+    first.SetBreak(0);
     EXPECT_EQ(first.Close(), 1);
+    EXPECT_EQ(first.Reconfigure(19200, 7, 2, 1), 8);
     EXPECT_EQ(second.Open(GetCurrentThreadId(), number, 9600, 8, 1, 0, 0, 0, 0), 1);
     EXPECT_EQ(second.Close(), 1);
 }
