@@ -312,6 +312,8 @@ void CGPSSerial::ReaderLoop(bool blockReader)
         SerialPort::WaitResult woke = m_port.WaitReadable(slice);
         if (woke == SerialPort::Interrupted)
             continue;
+        // The bytes count as received when the wait saw them.
+        uint64_t now = TickCountMs();
         size_t count = 0;
         bool dead = false;
         if (woke == SerialPort::Readable || woke == SerialPort::HungUp) {
@@ -325,7 +327,6 @@ void CGPSSerial::ReaderLoop(bool blockReader)
         }
         // Settings as they are now, not as they were before the wait.
         s = CurrentSettings(terminators);
-        uint64_t now = TickCountMs();
         if (blockReader) {
             SerialMessageCutter::Output out = m_cutter.BlockCycle(buffer, count, now, s);
             if (out.IsMessage() && !HandOff(out.text, out.length, true))

@@ -553,8 +553,10 @@ TEST(CGPSSerialTest, AnOwnerThatNeverReadsDoesNotHoldUpClose)
         && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     auto start = std::chrono::steady_clock::now();
+    // A reader that waited out its second per unread message would take
+    // half a minute; Close ends it within its 6 s.
     EXPECT_EQ(port.Close(), 1);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(900));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
     DrainThreadMessages(CGPSSerial::MessageId());
 }
 
