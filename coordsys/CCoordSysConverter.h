@@ -1,12 +1,31 @@
-// The program-wide coordinate conversion service (held by the GNSS
-// controller). This is the share that raw file processing reaches today:
-// the geodetic work itself joins with the coordinate systems subsystem, and
-// until then the service has no coordinate system dictionary, so opening it
-// answers 0 and every conversion answers 4 (failure) with a message saying
-// so.
+// The program-wide coordinate conversion service, held by the GNSS
+// controller: WGS84 geodetic positions to and from the project's grid and
+// vertical system, conversions between any two systems for the Geodetic
+// Calculator, earth-centred conversions, the lists the coordinate system
+// dialogs show, the two scale factors of the local transformation, and the
+// acceptance and averaging of GNSS epochs against a tolerance set.
+//
+// The geodetic work is done by the coordinate system layer over PROJ
+// (platform/csmap); its dictionary folder is the application folder's
+// "mapping/", which also holds the geoid files offered as vertical systems.
+//
+// Conversions take the service's lock for at most 200 ms; a busy service
+// answers 4 with a "busy" last message. Results: 1 converted, 2 converted
+// but outside the system's useful range, 4 failed.
 #pragma once
 
+#include "gnssui/CGnssMeasurement.h"
 #include "platform/base/CString.h"
+#include "platform/base/WinTypes.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class CComboBox;
+class CGnssData;
+class CsGeoid;
 
 class CCoordSysConverter {
 public:
@@ -18,21 +37,126 @@ public:
     CCoordSysConverter(const CCoordSysConverter&) = delete;
     CCoordSysConverter& operator=(const CCoordSysConverter&) = delete;
 
-    // Opens the coordinate system dictionaries; 1 on success. `caption`
-    // titles the messages of a failure.
+    // ---- set-up ----
+    // Opens the coordinate system dictionary of the dictionary folder; 1 on
+    // success, else shows "Unable to open coordinate system files." titled
+    // with `caption` and answers 0.
     int Open(const CString& caption);
-    // Sets the project's horizontal and vertical systems (the application's
-    // two names) into the service; 1 on success.
+    // Stores the horizontal key (when the dictionary defines it) and the
+    // vertical system ("Ellipsoidal" or a geoid file of the dictionary
+    // folder); 1 when both were accepted.
+    int SetSystems(const char* horizontalKey, const char* verticalName);
+    // SetSystems with the application's two names; on failure with
+    // `showDialogOnFailure` 1 the Coordinate System Settings dialog runs
+    // (mode 1) and the answer is 1.
     int UseProjectSystems(int showDialogOnFailure);
+    CString GetLastMessage() const;
+    // The dictionary folder, with a trailing '/'.
+    static CString GetDictionaryFolder();
+
+    // ---- conversions (each under the service's lock) ----
     // WGS84 latitude and longitude (decimal degrees) and ellipsoidal height
     // (metres) to the project grid (metres); any output may be null.
     int GeodeticToGrid(
         double latitude, double longitude, double height, double* north, double* east, double* elevation);
-    // The text of the last conversion failure.
-    const CString& GetLastMessage() const { return m_lastMessage; }
+    int GridToGeodetic(
+        double north, double east, double elevation, double* latitude, double* longitude, double* height);
+    // Between two systems: first value northing (latitude), second easting
+    // (longitude). `direction` 1 converts system 1 into system 2, any other
+    // value system 2 into system 1. Heights go through the calculator
+    // geoids.
+    int ConvertBetweenSystems(const char* key1, double* first1, double* second1, double* height1,
+        const char* key2, double* first2, double* second2, double* height2, int direction);
+    int GetConvergence(const char* key, double first, double second, double* convergence);
+    int GetScaleFactor(const char* key, double first, double second, double* scale);
+    int EcefToGeodetic(double x, double y, double z, double* latitude, double* longitude, double* height);
+    int GeodeticToEcef(double latitude, double longitude, double height, double* x, double* y, double* z);
+
+    // ---- lists and descriptions for the dialogs ----
+    void ListGroups(CComboBox* combo, const char* select, int leaveOutGeographic);
+    void ListSystems(CComboBox* combo, int group, const char* select);
+    int GetGroupDescription(int group, char* buffer, int size);
+    int FindGroupOfSystem(const char* key, char* buffer, int giveKey);
+    void GetSystemAt(int group, int index, char* key, int* southOriented);
+    CString DescribeSystem(const char* key);
+    int IsGeographic(const char* key);
+    void ListVerticalSystems(CComboBox* combo, const char* select);
+    // The vertical systems ListVerticalSystems offers, in its order.
+    std::vector<CString> GetVerticalSystems();
+
+    // ---- the Geodetic Calculator's geoids ----
+    void OpenCalculatorGeoids(const char* vertical1, const char* vertical2);
+    void CloseCalculatorGeoids();
+
+    // ---- scale factors of the local transformation ----
+    // 1 / the project system's grid scale factor; -1 when the library
+    // cannot give a positive one (busy, unknown system, outside).
+    double GetProjectionScaleFactor(double latitude, double longitude);
+    // (R + h) / R with R the distance from the earth's centre to the
+    // ellipsoid below the position; -1 when that cannot be computed.
+    double GetElevationScaleFactor(double latitude, double longitude, double height);
+
+    // ---- GNSS epoch acceptance and averaging ----
+    void SetAcceptance(int solution, int satellites, double pdop, int referenceStation, double horizontalRms,
+        double verticalRms, int minimumTime, int observations);
+    int CheckMeasureEpoch(const CGnssData& data, CGnssMeasurement* measurement);
+    void SetAutoRecord(int solution, int satellites, double pdop, int referenceStation, int mode, double interval);
+    int CheckAutoRecordEpoch(
+        const CGnssData& data, double* north, double* east, double* elevation, CString* text);
+
+    // The tick source of the acceptance tests (milliseconds); tests set a
+    // scripted clock.
+    void SetClock(std::function<DWORD()> clock) { m_clock = std::move(clock); }
+    // The service's lock (another caller may hold it; conversions then wait
+    // at most 200 ms).
+    std::timed_mutex& GetConvertMutex() { return m_convertMutex; }
+    const CString& GetHorizontalKey() const { return m_horizontalKey; }
+    const CString& GetVerticalName() const { return m_verticalName; }
 
 private:
-    CString m_horizontalSystem;
-    CString m_verticalSystem;
+    struct Epoch {
+        double latitude, longitude, height;
+        double sigmaNorth, sigmaEast, sigmaHeight;
+    };
+
+    // The geoid of a vertical name in the dictionary folder, or null; a name
+    // from outside text that could reach outside the folder is refused.
+    std::unique_ptr<CsGeoid> OpenGeoid(const char* name, CString* why);
+    void SetMessage(const CString& text);
+    int Busy();
+    // The convergence (or grid scale) of a key's system at a position of it.
+    int GridFactor(const char* key, double first, double second, bool convergence, double* value);
+    int AverageEpoch(const Epoch& epoch);
+    int ReadReferenceId(const CGnssData& data) const;
+    bool OmniStarStationsMissing(const CGnssData& data) const;
+
+    std::unique_ptr<CsGeoid> m_projectGeoid;
+    std::unique_ptr<CsGeoid> m_calculatorGeoid1;
+    std::unique_ptr<CsGeoid> m_calculatorGeoid2;
+    std::timed_mutex m_convertMutex;
+    CString m_horizontalKey;
+    CString m_verticalName;
+    mutable std::mutex m_messageLock; // the last message is read from any thread
     CString m_lastMessage;
+
+    // Acceptance and auto-record state.
+    DWORD m_startTick = 0;
+    int m_autoRecordMode = 1;
+    double m_autoRecordInterval = 0.0;
+    double m_lastLoggedNorth = 0.0;
+    double m_lastLoggedEast = 0.0;
+    DWORD m_lastLoggedTick = 0;
+    int m_windowIndex = 1;
+    int m_requiredObservations = 0;
+    int m_requiredSolution = 0;
+    int m_minimumSatellites = 0;
+    double m_maximumPdop = 0.0;
+    int m_requiredReference = 0;
+    double m_maximumHorizontalRms = 0.0;
+    double m_maximumVerticalRms = 0.0;
+    int m_minimumTime = 0;
+    CGnssMeasurement m_measurement;
+    std::vector<Epoch> m_epochs;
+    std::vector<Epoch> m_secondEpochs; // always empty
+    std::function<DWORD()> m_clock;
 };

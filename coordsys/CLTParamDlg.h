@@ -1,13 +1,19 @@
 // The local transformation: the nine parameters in the project settings
-// record, the control pairs from which they are solved, and the
-// transformation of a grid coordinate. This is the share that the raw file
-// and its processing reach today (pairs, reset, transform); the solver and
-// the dialogs complete it with the coordinate systems subsystem.
+// record, the control pairs from which they are solved, the solver, and the
+// transformation of a grid coordinate. The parameters dialog itself joins
+// this class with the coordinate system dialogs.
+//
+// Transform runs on the GNSS thread while the main thread may rewrite the
+// parameters: it reads one consistent copy taken under the engine's lock,
+// and every writer of the block holds that lock (LockParameters for writers
+// outside the engine).
 #pragma once
 
 #include "foundation/cogo_point.h"
+#include "platform/base/CString.h"
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 struct LTParameters;
@@ -42,16 +48,52 @@ public:
     // pair with use code 4 is appended.
     void SetPairSource(const char* pointId, double north, double east, double elevation);
     const std::vector<std::unique_ptr<LTControlPair>>& GetPairs() const { return m_pairs; }
+    // Adds a pair the pairs dialog made; the engine owns it from now on.
+    void AddPair(LTControlPair* pair) { m_pairs.emplace_back(pair); }
 
     // Transforms east, north and elevation (project length unit): into the
     // three outputs when all are given, else in place. An unset elevation
     // stays unset. Without a bound parameter block nothing changes.
+    // Allocates nothing.
     void Transform(double* east, double* north, double* elevation, double* outEast, double* outNorth,
         double* outElevation) const;
     // 1 when any parameter differs from the identity.
     int IsActive() const;
 
+    // Solves the nine parameters from the valid pairs (`noScale` 1 holds the
+    // scale at 1, `noSlopes` 1 fits the vertical constant only), stores them
+    // and marks them changed. When the horizontal fit cannot be solved
+    // (positions that coincide) the previous parameters stay and
+    // GetSolveMessage says why. Residuals are not refreshed.
+    CLTParamDlg* SolveParameters(int noScale, int noSlopes);
+    // Empty after a solution, else why the last solve kept the parameters.
+    const CString& GetSolveMessage() const { return m_solveMessage; }
+    // Refreshes every pair's control point, valid flag and residuals.
+    void RecomputeResiduals();
+    // Sets the scale to the product of the elevation and map projection
+    // scale factors at a WGS84 position and returns the text of both; when
+    // a factor cannot be had nothing is stored and the text says why.
+    CString ComputeScaleFactors(double latitude, double longitude, double height);
+    // The project point nearest to `query` (another ID, within maxDistance),
+    // or an initialised empty record.
+    cogo_point_rec* FindNearestPoint(cogo_point_rec* result, const cogo_point_rec* query, double maxDistance);
+
+    // 1 when the parameters changed and are not yet in the raw file.
+    int IsChanged() const { return m_changed; }
+    void SetChanged(int changed) { m_changed = changed; }
+
+    // The bound parameter block (binding to the current project's on first
+    // use), or null without an application.
+    LTParameters* GetParameters();
+    // Held by any writer of the parameter block outside the engine.
+    std::unique_lock<std::mutex> LockParameters() const { return std::unique_lock(m_lock); }
+
 private:
+    void StoreParameters(const LTParameters& values);
+
     LTParameters* m_parameters = nullptr;
     std::vector<std::unique_ptr<LTControlPair>> m_pairs;
+    int m_changed = 0;
+    CString m_solveMessage;
+    mutable std::mutex m_lock;
 };

@@ -41,6 +41,8 @@ CGnssProfileStore::CGnssProfileStore()
     m_profile.Tolerances[0] = { 5, 8, 5, 10, 4.0, 0, 5.0, 5.0, 5 };
     m_profile.Tolerances[1] = { 5, 2048, 5, 10, 4.0, 0, 0.1, 0.1, 5 };
     m_profile.Tolerances[2] = { 5, 32768, 5, 10, 4.0, 0, 0.03, 0.03, 5 };
+    for (int& station : m_profile.Omnistar)
+        station = 0;
 }
 
 CGnssProfileStore::~CGnssProfileStore() = default;

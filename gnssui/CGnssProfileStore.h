@@ -19,10 +19,12 @@ struct GnssTolerance {
     int Time; // occupation time, seconds
 };
 
-// The share of one receiver profile the tolerance note reads.
+// The share of one receiver profile the tolerance note and the epoch
+// acceptance read.
 struct GnssProfile {
     int Tolerance; // the active tolerance set, 0 to 2
     GnssTolerance Tolerances[3];
+    int Omnistar[10]; // L-band station settings ("Omnistar01" to "Omnistar10")
 };
 
 class CGnssProfileStore {

@@ -657,6 +657,8 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             double scale = r.Double(6, "SC");
             if (!r.ok)
                 return 0;
+            // The GNSS thread transforms with these while they change.
+            auto lock = app->GetLTParamDlg()->LockParameters();
             LTParameters& p = job->localization;
             p.origin_north = north;
             p.origin_east = east;
@@ -673,10 +675,13 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             std::string_view system = r.Text(7, "GN");
             if (!r.ok)
                 return 0;
-            LTParameters& p = job->localization;
-            p.vertical_constant = constant;
-            p.slope_east = slopeEast;
-            p.slope_north = slopeNorth;
+            {
+                auto lock = app->GetLTParamDlg()->LockParameters();
+                LTParameters& p = job->localization;
+                p.vertical_constant = constant;
+                p.slope_east = slopeEast;
+                p.slope_north = slopeNorth;
+            }
             if (!checkOnly) {
                 app->SetVerticalSystem(ToCString(system));
                 if (app->GetGnssController()->IsConnected())

@@ -426,8 +426,10 @@ TEST_F(RawProcessing, GnssPositionsThatCannotBeComputedAreNotedInTheFile)
         "GS,PN400,N 5200.0000,E 1100.0000,EL102.0000,--GPS" };
     ASSERT_TRUE(ProcessLines(records, CRawFile::kModeGnssPositions));
     EXPECT_EQ(Lines(PathOf("survey.raw")).back(), "--Unable to calculate point 400");
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_STREQ(boxes.boxes[0].text,
+    // The test's application folder has no coordinate system dictionary.
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_STREQ(boxes.boxes[0].text, "Unable to open coordinate system files.");
+    EXPECT_STREQ(boxes.boxes[1].text,
         "An error occured while processing the raw file. Please view the raw file to identify the problem.");
     EXPECT_EQ(database->GetPointCount(), 0);
 }

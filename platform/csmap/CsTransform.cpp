@@ -1,0 +1,321 @@
+#include "platform/csmap/CsTransform.h"
+
+#include "platform/csmap/CsDictionary.h"
+
+#include <proj.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace {
+
+constexpr const char* kGeocentricKey = "EPSG:4978";
+constexpr const char* kGeodetic3dKey = "EPSG:4979";
+
+// A transformation between two systems with the grid bounds of its target.
+struct Transformation {
+    PJ* pj = nullptr;
+    bool gridBoundsKnown = false;
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
+
+// One PROJ context per thread and the transformations made on it.
+class ThreadState {
+public:
+    ThreadState() { context = proj_context_create(); }
+    ~ThreadState()
+    {
+        Release();
+        proj_context_destroy(context);
+    }
+    void Release()
+    {
+        for (auto& [keys, entry] : transformations)
+            proj_destroy(entry.pj);
+        transformations.clear();
+        for (auto& [key, pj] : systems)
+            proj_destroy(pj);
+        systems.clear();
+        last = nullptr;
+        dictionary.reset();
+    }
+
+    PJ_CONTEXT* context = nullptr;
+    std::map<std::pair<std::string, std::string>, Transformation> transformations;
+    std::map<std::string, PJ*> systems; // projected systems for factors
+    // The pair used last, so that a stream of conversions skips the lookup.
+    std::string lastFrom, lastTo;
+    Transformation* last = nullptr;
+    // The dictionary the cache was built from; a new one empties the cache.
+    std::shared_ptr<const CsDictionary> dictionary;
+    char error[800] = "";
+};
+
+ThreadState& State()
+{
+    thread_local ThreadState state;
+    return state;
+}
+
+void SetError(ThreadState& state, const char* format, const char* detail)
+{
+    std::snprintf(state.error, sizeof state.error, format, detail);
+}
+
+// The system of a key, checking the cache still belongs to the current
+// dictionary. Null (with the error set) when unknown.
+const CsSystem* Lookup(ThreadState& state, const char* key)
+{
+    std::shared_ptr<const CsDictionary> current = CsDictionary::Current();
+    if (current == nullptr) {
+        SetError(state, "%s", "The coordinate system dictionary is not open.");
+        return nullptr;
+    }
+    if (current != state.dictionary) {
+        state.Release();
+        state.dictionary = current;
+    }
+    const CsSystem* system = key != nullptr ? current->Find(key) : nullptr;
+    if (system == nullptr)
+        SetError(state, "Unknown coordinate system key \"%s\".", key != nullptr ? key : "");
+    return system;
+}
+
+bool IsGeographic(const CsSystem& system) { return system.group == "LL" || system.projection == "LL"; }
+
+std::string ProjError(PJ_CONTEXT* context)
+{
+    int code = proj_context_errno(context);
+    const char* text = code != 0 ? proj_context_errno_string(context, code) : nullptr;
+    return text != nullptr ? text : "The conversion failed.";
+}
+
+PJ* MakeTransformation(ThreadState& state, const std::string& from, const std::string& to)
+{
+    PJ* raw = proj_create_crs_to_crs(state.context, from.c_str(), to.c_str(), nullptr);
+    if (raw == nullptr)
+        return nullptr;
+    PJ* normalised = proj_normalize_for_visualization(state.context, raw);
+    proj_destroy(raw);
+    return normalised;
+}
+
+Transformation* Find(ThreadState& state, const char* fromKey, const char* toKey)
+{
+    if (state.last != nullptr && state.lastFrom == fromKey && state.lastTo == toKey
+        && state.dictionary == CsDictionary::Current())
+        return state.last;
+    std::string fromDefinition, toDefinition;
+    const CsSystem* target = nullptr;
+    for (int side = 0; side < 2; ++side) {
+        const char* key = side == 0 ? fromKey : toKey;
+        std::string& definition = side == 0 ? fromDefinition : toDefinition;
+        // The earth-centred and 3D geodetic systems are always there.
+        if (key != nullptr && (std::strcmp(key, kGeocentricKey) == 0 || std::strcmp(key, kGeodetic3dKey) == 0)) {
+            definition = key;
+            continue;
+        }
+        const CsSystem* system = Lookup(state, key);
+        if (system == nullptr)
+            return nullptr;
+        definition = system->definition;
+        if (side == 1)
+            target = system;
+    }
+    auto keys = std::make_pair(std::string(fromKey), std::string(toKey));
+    auto found = state.transformations.find(keys);
+    if (found == state.transformations.end()) {
+        PJ* pj = MakeTransformation(state, fromDefinition, toDefinition);
+        if (pj == nullptr) {
+            std::string text = "PROJ cannot convert between " + fromDefinition + " and " + toDefinition + ": "
+                + ProjError(state.context);
+            SetError(state, "%s", text.c_str());
+            return nullptr;
+        }
+        Transformation entry;
+        entry.pj = pj;
+        found = state.transformations.emplace(keys, entry).first;
+        (void)target;
+    }
+    state.lastFrom = fromKey;
+    state.lastTo = toKey;
+    state.last = &found->second;
+    return state.last;
+}
+
+PJ* ProjectedSystem(ThreadState& state, const CsSystem& system)
+{
+    auto found = state.systems.find(system.key);
+    if (found != state.systems.end())
+        return found->second;
+    PJ* crs = proj_create(state.context, system.definition.c_str());
+    state.systems.emplace(system.key, crs);
+    return crs;
+}
+
+bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
+
+} // namespace
+
+int CsConvert(const char* fromKey, const char* toKey, double xyz[3])
+{
+    ThreadState& state = State();
+    if (fromKey == nullptr || toKey == nullptr) {
+        SetError(state, "%s", "No coordinate system key was given.");
+        return 1;
+    }
+    if (!std::isfinite(xyz[0]) || !std::isfinite(xyz[1]) || !std::isfinite(xyz[2])) {
+        SetError(state, "%s", "The coordinates are not numbers.");
+        return 1;
+    }
+    Transformation* t = Find(state, fromKey, toKey);
+    if (t == nullptr)
+        return 1;
+    PJ_COORD c = proj_coord(xyz[0], xyz[1], xyz[2], 0.0);
+    proj_errno_reset(t->pj);
+    PJ_COORD r = proj_trans(t->pj, PJ_FWD, c);
+    if (r.v[0] == HUGE_VAL || !std::isfinite(r.v[0]) || !std::isfinite(r.v[1]) || !std::isfinite(r.v[2])) {
+        std::string text = "The position cannot be converted from " + std::string(fromKey) + " to " + toKey + ".";
+        int code = proj_errno(t->pj);
+        if (code != 0) {
+            const char* detail = proj_context_errno_string(state.context, code);
+            if (detail != nullptr)
+                text += std::string(" ") + detail;
+        }
+        SetError(state, "%s", text.c_str());
+        proj_errno_reset(t->pj);
+        return 1;
+    }
+    xyz[0] = r.v[0];
+    xyz[1] = r.v[1];
+    xyz[2] = r.v[2];
+    return 0;
+}
+
+namespace {
+
+bool Factors(const char* key, double longitude, double latitude, PJ_FACTORS* factors, bool* geographic)
+{
+    ThreadState& state = State();
+    const CsSystem* system = Lookup(state, key);
+    if (system == nullptr)
+        return false;
+    if (!Finite(longitude, latitude) || std::fabs(latitude) > 90.0) {
+        SetError(state, "%s", "The position is not a valid latitude and longitude.");
+        return false;
+    }
+    *geographic = IsGeographic(*system);
+    if (*geographic)
+        return true;
+    PJ* crs = ProjectedSystem(state, *system);
+    if (crs == nullptr) {
+        SetError(state, "%s", ProjError(state.context).c_str());
+        return false;
+    }
+    PJ_COORD c = proj_coord(proj_torad(longitude), proj_torad(latitude), 0.0, 0.0);
+    proj_errno_reset(crs);
+    *factors = proj_factors(crs, c);
+    if (proj_errno(crs) != 0 || !std::isfinite(factors->parallel_scale)
+        || !std::isfinite(factors->meridian_convergence)) {
+        SetError(state, "%s", "The scale and convergence cannot be computed at this position.");
+        proj_errno_reset(crs);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+double CsConvergence(const char* key, double longitude, double latitude)
+{
+    PJ_FACTORS factors {};
+    bool geographic = false;
+    if (!Factors(key, longitude, latitude, &factors, &geographic))
+        return -360.0;
+    // PROJ gives the angle from grid north to true north.
+    return geographic ? 0.0 : -proj_todeg(factors.meridian_convergence);
+}
+
+double CsGridScale(const char* key, double longitude, double latitude)
+{
+    PJ_FACTORS factors {};
+    bool geographic = false;
+    if (!Factors(key, longitude, latitude, &factors, &geographic))
+        return -1.0;
+    return geographic ? 1.0 : factors.parallel_scale;
+}
+
+bool CsGeographicOutsideRange(const char* key, double longitude, double latitude)
+{
+    ThreadState& state = State();
+    const CsSystem* system = Lookup(state, key);
+    if (system == nullptr || !Finite(longitude, latitude))
+        return true;
+    if (latitude < system->south || latitude > system->north)
+        return true;
+    double west = system->west, east = system->east;
+    double lon = longitude;
+    if (east < west) // the area crosses the antimeridian
+        east += 360.0;
+    while (lon < west)
+        lon += 360.0;
+    while (lon > west + 360.0)
+        lon -= 360.0;
+    return lon > east;
+}
+
+bool CsGridOutsideRange(const char* key, double x, double y)
+{
+    ThreadState& state = State();
+    const CsSystem* system = Lookup(state, key);
+    if (system == nullptr || !Finite(x, y))
+        return true;
+    if (IsGeographic(*system))
+        return CsGeographicOutsideRange(key, x, y);
+    Transformation* t = Find(state, "LL84", key);
+    if (t == nullptr)
+        return true;
+    if (!t->gridBoundsKnown) {
+        double east = system->east < system->west ? system->east + 360.0 : system->east;
+        if (proj_trans_bounds(state.context, t->pj, PJ_FWD, system->west, system->south, east, system->north,
+                &t->minX, &t->minY, &t->maxX, &t->maxY, 21)
+            == 0)
+            return false; // bounds unknown: no range to test against
+        t->gridBoundsKnown = true;
+    }
+    return x < t->minX || x > t->maxX || y < t->minY || y > t->maxY;
+}
+
+int CsGeodeticToGeocentric(double longitude, double latitude, double height, double xyz[3])
+{
+    // EPSG:4979 is latitude first; the transformation is normalised to
+    // longitude first like every other.
+    xyz[0] = longitude;
+    xyz[1] = latitude;
+    xyz[2] = height;
+    if (std::isfinite(latitude) && std::fabs(latitude) > 90.0) {
+        SetError(State(), "%s", "The latitude is beyond 90 degrees.");
+        return 1;
+    }
+    return CsConvert(kGeodetic3dKey, kGeocentricKey, xyz);
+}
+
+int CsGeocentricToGeodetic(const double xyz[3], double* longitude, double* latitude, double* height)
+{
+    double v[3] = { xyz[0], xyz[1], xyz[2] };
+    int status = CsConvert(kGeocentricKey, kGeodetic3dKey, v);
+    if (status != 0)
+        return status;
+    *longitude = v[0];
+    *latitude = v[1];
+    *height = v[2];
+    return 0;
+}
+
+const char* CsLastError() { return State().error; }
+
+void CsReleaseCache() { State().Release(); }

@@ -1,0 +1,224 @@
+// Writes the coordinate system dictionary "Coordsys" from PROJ's database.
+//
+//   make_coordsys <output file>
+//
+// One line per system, tab-separated:
+//   SYS key group unit projection reference description west south east north definition
+// one line per group:
+//   GROUP key description
+// and one per alias (a library-style name an old raw file may carry):
+//   ALIAS name key
+// The geographic systems form the group "LL"; the projected ones are
+// grouped by the first part of their area of use ("Germany", "World").
+// Only EPSG systems that are not deprecated are written.
+#include <proj.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Clean(const char* text)
+{
+    std::string out = text != nullptr ? text : "";
+    for (char& c : out)
+        if (c == '\t' || c == '\r' || c == '\n')
+            c = ' ';
+    return out;
+}
+
+// "Germany - onshore - states of ..." -> "Germany"
+std::string AreaGroup(const char* area)
+{
+    std::string name = Clean(area);
+    size_t cut = name.find(" - ");
+    if (cut != std::string::npos)
+        name.resize(cut);
+    cut = name.find(';');
+    if (cut != std::string::npos)
+        name.resize(cut);
+    if (name.empty())
+        name = "Other";
+    if (name.size() > 64)
+        name.resize(64);
+    return name;
+}
+
+std::string GroupKey(const std::string& description)
+{
+    std::string key;
+    for (char c : description)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (key.size() > 24)
+        key.resize(24);
+    if (key.empty() || key == "LL")
+        key = "AREA" + key;
+    return key;
+}
+
+std::string UnitKey(const char* unit)
+{
+    std::string key;
+    for (const char* p = unit; p != nullptr && *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p)))
+            key += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    if (key == "METRE")
+        key = "METER";
+    return key.empty() ? "UNKNOWN" : key;
+}
+
+std::string ProjectionKey(PJ_CONTEXT* ctx, PJ* crs)
+{
+    PJ* conversion = proj_crs_get_coordoperation(ctx, crs);
+    if (conversion == nullptr)
+        return "UNKNOWN";
+    const char* method = nullptr;
+    const char* methodCode = nullptr;
+    proj_coordoperation_get_method_info(ctx, conversion, &method, nullptr, &methodCode);
+    std::string key;
+    if (methodCode != nullptr && std::strcmp(methodCode, "9808") == 0) {
+        key = "SOTM";
+    } else {
+        for (const char* p = method; p != nullptr && *p; ++p)
+            if (std::isalnum(static_cast<unsigned char>(*p)))
+                key += static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+        if (key.size() > 24)
+            key.resize(24);
+    }
+    proj_destroy(conversion);
+    return key.empty() ? "UNKNOWN" : key;
+}
+
+std::string AxisUnit(PJ_CONTEXT* ctx, PJ* crs)
+{
+    PJ* cs = proj_crs_get_coordinate_system(ctx, crs);
+    if (cs == nullptr)
+        return "UNKNOWN";
+    const char* unit = nullptr;
+    std::string key = "UNKNOWN";
+    if (proj_cs_get_axis_info(ctx, cs, 0, nullptr, nullptr, nullptr, nullptr, &unit, nullptr, nullptr))
+        key = UnitKey(unit);
+    proj_destroy(cs);
+    return key;
+}
+
+std::string DatumName(PJ_CONTEXT* ctx, PJ* crs)
+{
+    PJ* datum = proj_crs_get_datum_forced(ctx, crs);
+    if (datum == nullptr)
+        return "";
+    std::string name = Clean(proj_get_name(datum));
+    proj_destroy(datum);
+    return name;
+}
+
+struct System {
+    std::string key, group, unit, projection, reference, description;
+    double west, south, east, north;
+    std::string definition;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_coordsys <output file>\n");
+        return 2;
+    }
+    PJ_CONTEXT* ctx = proj_context_create();
+    PROJ_CRS_LIST_PARAMETERS* params = proj_get_crs_list_parameters_create();
+    PJ_TYPE types[] = { PJ_TYPE_GEOGRAPHIC_2D_CRS, PJ_TYPE_PROJECTED_CRS };
+    params->types = types;
+    params->typesCount = 2;
+    params->allow_deprecated = 0;
+    int count = 0;
+    PROJ_CRS_INFO** list = proj_get_crs_info_list_from_database(ctx, "EPSG", params, &count);
+    proj_get_crs_list_parameters_destroy(params);
+    if (list == nullptr) {
+        std::fprintf(stderr, "make_coordsys: PROJ's database gave no systems\n");
+        return 1;
+    }
+
+    std::vector<System> systems;
+    std::map<std::string, std::string> groups; // key -> description
+    groups["LL"] = "Latitude/Longitude";
+    std::map<std::string, std::string> descriptionToKey;
+    for (int i = 0; i < count; ++i) {
+        const PROJ_CRS_INFO* info = list[i];
+        if (info->deprecated || !info->bbox_valid)
+            continue;
+        PJ* crs = proj_create_from_database(ctx, "EPSG", info->code, PJ_CATEGORY_CRS, 0, nullptr);
+        if (crs == nullptr)
+            continue;
+        System s;
+        bool geographic = info->type == PJ_TYPE_GEOGRAPHIC_2D_CRS;
+        s.key = std::string("EPSG:") + info->code;
+        if (std::strcmp(info->code, "4326") == 0)
+            s.key = "LL84";
+        if (geographic) {
+            s.group = "LL";
+            s.projection = "LL";
+        } else {
+            std::string description = AreaGroup(info->area_name);
+            auto found = descriptionToKey.find(description);
+            if (found == descriptionToKey.end()) {
+                std::string key = GroupKey(description);
+                while (groups.count(key))
+                    key += "X";
+                groups[key] = description;
+                found = descriptionToKey.emplace(description, key).first;
+            }
+            s.group = found->second;
+            s.projection = ProjectionKey(ctx, crs);
+        }
+        s.unit = AxisUnit(ctx, crs);
+        s.reference = DatumName(ctx, crs);
+        s.description = Clean(info->name);
+        s.west = info->west_lon_degree;
+        s.south = info->south_lat_degree;
+        s.east = info->east_lon_degree;
+        s.north = info->north_lat_degree;
+        s.definition = std::string("EPSG:") + info->code;
+        systems.push_back(s);
+        proj_destroy(crs);
+    }
+    proj_crs_info_list_destroy(list);
+    proj_context_destroy(ctx);
+
+    std::string temp = std::string(argv[1]) + ".tmp";
+    FILE* out = std::fopen(temp.c_str(), "wb");
+    if (out == nullptr) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    std::fprintf(out, "# Coordinate system dictionary made from PROJ's database.\n");
+    for (const auto& [key, description] : groups)
+        std::fprintf(out, "GROUP\t%s\t%s\n", key.c_str(), description.c_str());
+    for (const System& s : systems)
+        std::fprintf(out, "SYS\t%s\t%s\t%s\t%s\t%s\t%s\t%.9g\t%.9g\t%.9g\t%.9g\t%s\n", s.key.c_str(),
+            s.group.c_str(), s.unit.c_str(), s.projection.c_str(), s.reference.c_str(), s.description.c_str(),
+            s.west, s.south, s.east, s.north, s.definition.c_str());
+    // Names of the older library that a project's raw file may carry.
+    std::fprintf(out, "ALIAS\tWGS84\tLL84\nALIAS\tLL-WGS84\tLL84\nALIAS\tLL83\tEPSG:4269\nALIAS\tLL27\tEPSG:4267\n");
+    for (int zone = 1; zone <= 60; ++zone) {
+        std::fprintf(out, "ALIAS\tUTM84-%dN\tEPSG:%d\n", zone, 32600 + zone);
+        std::fprintf(out, "ALIAS\tUTM84-%dS\tEPSG:%d\n", zone, 32700 + zone);
+        std::fprintf(out, "ALIAS\tWGS84.UTM-%dN\tEPSG:%d\n", zone, 32600 + zone);
+        std::fprintf(out, "ALIAS\tWGS84.UTM-%dS\tEPSG:%d\n", zone, 32700 + zone);
+    }
+    bool ok = std::fflush(out) == 0;
+    ok = std::fclose(out) == 0 && ok;
+    if (!ok || std::rename(temp.c_str(), argv[1]) != 0) {
+        std::perror(argv[1]);
+        return 1;
+    }
+    return 0;
+}
