@@ -271,7 +271,7 @@ public:
     {
         if (!std::isfinite(longitude) || !std::isfinite(latitude) || std::fabs(latitude) > 90.0)
             return 1;
-        // The shift takes the geoid height off an ellipsoidal height of 0.
+        // The shift of an ellipsoidal height of 0 is the geoid height.
         PJ_COORD c = proj_coord(proj_torad(longitude), proj_torad(latitude), 0.0, 0.0);
         proj_errno_reset(m_pj);
         PJ_COORD r = proj_trans(m_pj, PJ_FWD, c);
@@ -279,7 +279,7 @@ public:
             proj_errno_reset(m_pj);
             return 1;
         }
-        *height = -r.v[2];
+        *height = r.v[2];
         return 0;
     }
 

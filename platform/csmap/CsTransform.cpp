@@ -46,7 +46,7 @@ public:
 
     PJ_CONTEXT* context = nullptr;
     std::map<std::pair<std::string, std::string>, Transformation> transformations;
-    std::map<std::string, PJ*> systems; // projected systems for factors
+    std::map<std::string, PJ*> systems; // map projections of systems, for factors
     // The pair used last, so that a stream of conversions skips the lookup.
     std::string lastFrom, lastTo;
     Transformation* last = nullptr;
@@ -152,9 +152,19 @@ PJ* ProjectedSystem(ThreadState& state, const CsSystem& system)
     auto found = state.systems.find(system.key);
     if (found != state.systems.end())
         return found->second;
+    // The factors come from the system's map projection itself: asking
+    // them of the whole system would build its conversion at every call.
+    // Its PROJ.4 form without "+type=crs" is that projection alone.
     PJ* crs = proj_create(state.context, system.definition.c_str());
-    state.systems.emplace(system.key, crs);
-    return crs;
+    const char* text = crs != nullptr ? proj_as_proj_string(state.context, crs, PJ_PROJ_4, nullptr) : nullptr;
+    std::string definition = text != nullptr ? text : "";
+    proj_destroy(crs);
+    size_t type = definition.find(" +type=crs");
+    if (type != std::string::npos)
+        definition.erase(type, 10);
+    PJ* projection = definition.empty() ? nullptr : proj_create(state.context, definition.c_str());
+    state.systems.emplace(system.key, projection);
+    return projection;
 }
 
 bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
@@ -236,8 +246,7 @@ double CsConvergence(const char* key, double longitude, double latitude)
     bool geographic = false;
     if (!Factors(key, longitude, latitude, &factors, &geographic))
         return -360.0;
-    // PROJ gives the angle from grid north to true north.
-    return geographic ? 0.0 : -proj_todeg(factors.meridian_convergence);
+    return geographic ? 0.0 : proj_todeg(factors.meridian_convergence);
 }
 
 double CsGridScale(const char* key, double longitude, double latitude)
