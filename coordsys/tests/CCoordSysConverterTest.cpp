@@ -1,0 +1,263 @@
+// The conversion service: WGS84 to the project grid and back through the
+// vertical system, conversions between two systems, scale and convergence,
+// earth-centred positions, the lists of the dialogs, and what happens with
+// bad input or a busy service.
+#include "CoordSysFixture.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <limits>
+#include <thread>
+
+namespace {
+
+class ConverterTest : public CoordSysFixture {};
+
+TEST_F(ConverterTest, OpenNeedsTheDictionaryFile)
+{
+    std::filesystem::remove(mapping + "/Coordsys");
+    EXPECT_EQ(converter->Open("Coordinate Systems"), 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_STREQ(boxes.boxes[0].text, "Unable to open coordinate system files.");
+    EXPECT_STREQ(boxes.boxes[0].caption, "Coordinate Systems");
+    // Until the systems are set every conversion to the grid fails.
+    double north = 0;
+    EXPECT_EQ(converter->GeodeticToGrid(52.5, 13.4, 100.0, &north, nullptr, nullptr), CCoordSysConverter::kFailed);
+}
+
+TEST_F(ConverterTest, EllipsoidalHeightsPassUnchangedBothWays)
+{
+    UseSystems("EPSG:32633", "Ellipsoidal");
+    double north = 0, east = 0, elevation = 0;
+    ASSERT_EQ(converter->GeodeticToGrid(52.5, 13.4, 100.0, &north, &east, &elevation), CCoordSysConverter::kConverted);
+    EXPECT_NEAR(north, 5817855.241, 0.0005);
+    EXPECT_NEAR(east, 391390.731, 0.0005);
+    EXPECT_EQ(elevation, 100.0);
+    double lat = 0, lon = 0, h = 0;
+    ASSERT_EQ(converter->GridToGeodetic(north, east, elevation, &lat, &lon, &h), CCoordSysConverter::kConverted);
+    EXPECT_NEAR(lat, 52.5, 1e-9);
+    EXPECT_NEAR(lon, 13.4, 1e-9);
+    EXPECT_EQ(h, 100.0);
+    // Null outputs are simply not written.
+    EXPECT_EQ(converter->GeodeticToGrid(52.5, 13.4, 100.0, nullptr, nullptr, nullptr), CCoordSysConverter::kConverted);
+}
+
+TEST_F(ConverterTest, AGeoidGivesOrthometricElevations)
+{
+    UseSystems("EPSG:32633", "egm96_15.gtx");
+    double north = 0, east = 0, elevation = 0;
+    ASSERT_EQ(converter->GeodeticToGrid(52.5, 13.4, 100.0, &north, &east, &elevation), CCoordSysConverter::kConverted);
+    EXPECT_NEAR(elevation, 60.4228, 0.00005); // cs2cs EPSG:4979 EPSG:4326+5773
+    double lat = 0, lon = 0, h = 0;
+    ASSERT_EQ(converter->GridToGeodetic(north, east, 60.4228, &lat, &lon, &h), CCoordSysConverter::kConverted);
+    EXPECT_NEAR(h, 100.0, 0.00005);
+    EXPECT_EQ(converter->GetVerticalName(), CString("egm96_15.gtx"));
+}
+
+TEST_F(ConverterTest, PositionsOutsideTheSystemsAreaConvertWithAWarning)
+{
+    UseSystems("EPSG:32633", "Ellipsoidal");
+    double north = -1, east = -1;
+    EXPECT_EQ(converter->GeodeticToGrid(52.5, 25.0, 0.0, &north, &east, nullptr), CCoordSysConverter::kOutsideRange);
+    EXPECT_GT(east, 1000000.0);
+    double lat = 0, lon = 0;
+    EXPECT_EQ(converter->GridToGeodetic(north, east, 0.0, &lat, &lon, nullptr), CCoordSysConverter::kOutsideRange);
+    EXPECT_NEAR(lon, 25.0, 1e-8);
+}
+
+TEST_F(ConverterTest, AGeoidThatIsGoneLeavesTheNameAndFailsBothWays)
+{
+    UseSystems("EPSG:32633", "egm96_15.gtx");
+    EXPECT_EQ(converter->SetSystems("EPSG:32633", "gone.byn"), 0);
+    EXPECT_EQ(converter->GetVerticalName(), CString("egm96_15.gtx"));
+    const CString text = "Invalid geoid file or the position is outside of the geoid grid extents.";
+    EXPECT_EQ(converter->GeodeticToGrid(52.5, 13.4, 100.0, nullptr, nullptr, nullptr), CCoordSysConverter::kFailed);
+    EXPECT_EQ(converter->GetLastMessage(), text);
+    // A named geoid that is not loaded would give wrong heights silently.
+    converter->SetSystems("EPSG:32633", "Ellipsoidal");
+    converter->SetSystems("EPSG:32633", "egm96_15.gtx");
+    converter->SetSystems("EPSG:32633", "gone.byn");
+    double h = -1;
+    EXPECT_EQ(converter->GridToGeodetic(5817855.241, 391390.731, 60.0, nullptr, nullptr, &h), CCoordSysConverter::kFailed);
+    EXPECT_EQ(converter->GetLastMessage(), text);
+    EXPECT_EQ(h, -1);
+}
+
+TEST_F(ConverterTest, GeoidNamesThatCouldLeaveTheDictionaryFolderAreRefused)
+{
+    // A readable geoid beside the dictionary folder that must stay unread.
+    std::string command = std::string("/usr/bin/python3 ") + KW_TESTDATA + "/geoid/write_geoid_grids.py "
+        + KW_MAPPING_DIR + "/egm96_15.gtx " + folder + " 45 55 5 15";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(converter->Open("Test"), 1);
+    for (const char* name : { "../region.byn", "../x", "/etc/passwd", "sub/region.byn", "..\\region.byn",
+             "region\x01.byn", "..", "a\tb" }) {
+        EXPECT_EQ(converter->SetSystems("EPSG:32633", name), 0) << name;
+        EXPECT_NE(converter->GetLastMessage().Find("is not a file name of the dictionary folder"), -1) << name;
+    }
+    EXPECT_EQ(converter->GetVerticalName(), CString(""));
+    // The same file inside the folder is taken.
+    std::filesystem::copy_file(folder + "/region.byn", mapping + "/region.byn");
+    EXPECT_EQ(converter->SetSystems("EPSG:32633", "region.byn"), 1);
+}
+
+TEST_F(ConverterTest, LayoutsWithoutAPublicDescriptionAreRefusedWhenLoaded)
+{
+    ASSERT_EQ(converter->Open("Test"), 1);
+    for (const char* name : { "canada.geo", "osgm02.bos" }) {
+        std::ofstream(mapping + "/" + name, std::ios::binary) << std::string(1000, '\0');
+        EXPECT_EQ(converter->SetSystems("EPSG:32633", name), 0) << name;
+        EXPECT_EQ(converter->GetLastMessage(),
+            CString("Invalid geoid file or the position is outside of the geoid grid extents."));
+    }
+    // Still listed as vertical systems.
+    std::vector<CString> names = converter->GetVerticalSystems();
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(names[0], CString("Ellipsoidal"));
+    EXPECT_EQ(names[1], CString("canada.geo"));
+    EXPECT_EQ(names[2], CString("osgm02.bos"));
+    EXPECT_EQ(names[3], CString("egm96_15.gtx"));
+}
+
+TEST_F(ConverterTest, BadInputFailsWithAMessage)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    ASSERT_EQ(converter->Open("Test"), 1);
+    EXPECT_EQ(converter->SetSystems("NO-SUCH-KEY", "Ellipsoidal"), 0);
+    EXPECT_EQ(converter->SetSystems("", "Ellipsoidal"), 0);
+    EXPECT_EQ(converter->SetSystems(nullptr, "Ellipsoidal"), 0);
+    ASSERT_EQ(converter->SetSystems("EPSG:32633", "Ellipsoidal"), 1);
+    struct Case {
+        double lat, lon, h;
+    };
+    const Case cases[] = { { nan, 13.4, 0 }, { 52.5, INFINITY, 0 }, { 52.5, 13.4, nan }, { 90.5, 13.4, 0 },
+        { -1e10, 13.4, 0 } };
+    for (const Case& c : cases) {
+        double north = 123;
+        EXPECT_EQ(converter->GeodeticToGrid(c.lat, c.lon, c.h, &north, nullptr, nullptr), CCoordSysConverter::kFailed);
+        EXPECT_EQ(north, 123);
+        EXPECT_NE(converter->GetLastMessage().Find("Invalid coordinate system selected."), -1);
+    }
+    double lat = 0;
+    EXPECT_EQ(converter->GridToGeodetic(nan, 391390.0, 0.0, &lat, nullptr, nullptr), CCoordSysConverter::kFailed);
+    double a = 52.5, b = 13.4, h = 0, n = 0, e = 0, z = 0;
+    EXPECT_EQ(converter->ConvertBetweenSystems("LL84", &a, &b, &h, "NO-SUCH-KEY", &n, &e, &z, 1),
+        CCoordSysConverter::kFailed);
+    double value = 7;
+    EXPECT_EQ(converter->GetConvergence("NO-SUCH-KEY", 0, 0, &value), CCoordSysConverter::kFailed);
+    EXPECT_EQ(converter->GetScaleFactor("EPSG:32633", nan, 391390.0, &value), CCoordSysConverter::kFailed);
+    EXPECT_EQ(value, 7);
+}
+
+TEST_F(ConverterTest, ABusyServiceAnswersFourWithABusyMessage)
+{
+    UseSystems("EPSG:32633", "Ellipsoidal");
+    converter->GeodeticToGrid(99.0, 13.4, 0.0, nullptr, nullptr, nullptr); // a stale failure
+    std::timed_mutex& lock = converter->GetConvertMutex();
+    std::atomic<bool> held { false };
+    std::thread holder([&] {
+        std::lock_guard guard(lock);
+        held = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    });
+    while (!held)
+        std::this_thread::yield();
+    double north = 5;
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(converter->GeodeticToGrid(52.5, 13.4, 0.0, &north, nullptr, nullptr), CCoordSysConverter::kFailed);
+    auto waited = std::chrono::steady_clock::now() - start;
+    holder.join();
+    EXPECT_GE(waited, std::chrono::milliseconds(190));
+    EXPECT_EQ(north, 5);
+    EXPECT_NE(converter->GetLastMessage().Find("busy"), -1);
+    EXPECT_EQ(converter->GeodeticToGrid(52.5, 13.4, 0.0, &north, nullptr, nullptr), CCoordSysConverter::kConverted);
+}
+
+TEST_F(ConverterTest, BetweenTwoSystemsHeightsGoThroughTheCalculatorGeoids)
+{
+    ASSERT_EQ(converter->Open("Test"), 1);
+    converter->OpenCalculatorGeoids("egm96_15.gtx", "Ellipsoidal");
+    double lat = 52.5, lon = 13.4, height = 60.4228, north = 0, east = 0, elevation = 0;
+    ASSERT_EQ(converter->ConvertBetweenSystems("LL84", &lat, &lon, &height, "EPSG:32633", &north, &east, &elevation, 1),
+        CCoordSysConverter::kConverted);
+    EXPECT_NEAR(north, 5817855.241, 0.0005);
+    EXPECT_NEAR(east, 391390.731, 0.0005);
+    EXPECT_NEAR(elevation, 100.0, 0.00005);
+    // And back: system 2 into system 1.
+    lat = lon = height = 0;
+    ASSERT_EQ(converter->ConvertBetweenSystems("LL84", &lat, &lon, &height, "EPSG:32633", &north, &east, &elevation, 2),
+        CCoordSysConverter::kConverted);
+    EXPECT_NEAR(lat, 52.5, 1e-9);
+    EXPECT_NEAR(lon, 13.4, 1e-9);
+    EXPECT_NEAR(height, 60.4228, 0.00005);
+    converter->CloseCalculatorGeoids();
+    height = 60.0;
+    converter->ConvertBetweenSystems("LL84", &lat, &lon, &height, "EPSG:32633", &north, &east, &elevation, 1);
+    EXPECT_EQ(elevation, 60.0);
+}
+
+TEST_F(ConverterTest, ConvergenceScaleAndEarthCentredPositions)
+{
+    UseSystems("EPSG:32633", "Ellipsoidal");
+    double gamma = 0, k = 0;
+    ASSERT_EQ(converter->GetConvergence("EPSG:32633", 5817855.241, 391390.731, &gamma), 1);
+    ASSERT_EQ(converter->GetScaleFactor("EPSG:32633", 5817855.241, 391390.731, &k), 1);
+    EXPECT_NEAR(gamma, -1.26949, 5e-6);
+    EXPECT_NEAR(k, 0.99974479, 5e-9);
+    EXPECT_NEAR(converter->GetProjectionScaleFactor(52.5, 13.4), 1.0 / 0.99974479, 5e-9);
+    double x = 0, y = 0, z = 0;
+    ASSERT_EQ(converter->GeodeticToEcef(0.0, 0.0, 0.0, &x, &y, &z), 1);
+    EXPECT_NEAR(x, 6378137.0, 0.001);
+    EXPECT_NEAR(y, 0.0, 0.001);
+    EXPECT_NEAR(z, 0.0, 0.001);
+    double lat = 1, lon = 1, h = 1;
+    ASSERT_EQ(converter->EcefToGeodetic(0.0, 0.0, 6356752.314245, &lat, &lon, &h), 1);
+    EXPECT_NEAR(lat, 90.0, 1e-9);
+    EXPECT_NEAR(h, 0.0, 0.001);
+    // At the pole R is the semi-minor axis.
+    EXPECT_NEAR(converter->GetElevationScaleFactor(90.0, 0.0, 100.0), (6356752.314245 + 100.0) / 6356752.314245, 1e-12);
+    EXPECT_EQ(converter->GetElevationScaleFactor(95.0, 0.0, 100.0), -1.0);
+}
+
+TEST_F(ConverterTest, TheDialogsListsComeFromTheDictionary)
+{
+    std::ofstream(mapping + "/Coordsys.own")
+        << "GROUP\tLL\tLatitude/Longitude\n"
+           "GROUP\tZA\tSouth Africa\n"
+           "SYS\tLL84\tLL\tDEGREE\tLL\tWorld Geodetic System 1984\tWGS 84\t-180\t-90\t180\t90\tEPSG:4326\n"
+           "SYS\tLO19\tZA\tMETER\tSOTM\tHartebeesthoek94\tLo19, Meter\t18\t-35\t20\t-28\tEPSG:2048\n"
+           "SYS\tZAFT\tZA\tFOOT\tTM\tHartebeesthoek94\tSome feet system\t18\t-35\t20\t-28\tEPSG:2048\n"
+           "SYS\tZA31\tZA\tMETER\tTM\tHartebeesthoek94\t\t30\t-35\t32\t-28\tEPSG:2054\n";
+    std::filesystem::remove(mapping + "/Coordsys");
+    std::filesystem::rename(mapping + "/Coordsys.own", mapping + "/Coordsys");
+    ASSERT_EQ(converter->Open("Test"), 1);
+    char text[101];
+    ASSERT_EQ(converter->GetGroupDescription(1, text, sizeof text), 1);
+    EXPECT_STREQ(text, "South Africa");
+    EXPECT_EQ(converter->GetGroupDescription(2, text, sizeof text), 0);
+    EXPECT_EQ(converter->FindGroupOfSystem("LO19", text, 1), 1);
+    EXPECT_STREQ(text, "ZA");
+    EXPECT_EQ(converter->FindGroupOfSystem("LO19", text, 0), 1);
+    EXPECT_STREQ(text, "South Africa");
+    EXPECT_EQ(converter->FindGroupOfSystem("NOPE", text, 0), 0);
+    EXPECT_STREQ(text, "");
+    char key[103] = "unchanged";
+    int south = -1;
+    converter->GetSystemAt(1, -1, key, &south);
+    EXPECT_STREQ(key, "unchanged");
+    converter->GetSystemAt(1, 0, key, &south);
+    EXPECT_STREQ(key, "LO19");
+    EXPECT_EQ(south, 1);
+    converter->GetSystemAt(1, 2, key, &south);
+    EXPECT_STREQ(key, "ZA31");
+    EXPECT_EQ(south, 0);
+    EXPECT_EQ(converter->DescribeSystem("LO19"), CString("Lo19\r\nDatum: Hartebeesthoek94"));
+    EXPECT_EQ(converter->DescribeSystem("ZA31"), CString("Datum: Hartebeesthoek94"));
+    EXPECT_EQ(converter->DescribeSystem("NOPE"), CString(""));
+    EXPECT_EQ(converter->IsGeographic("LL84"), 1);
+    EXPECT_EQ(converter->IsGeographic("LO19"), 0);
+}
+
+} // namespace
