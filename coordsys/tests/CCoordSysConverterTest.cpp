@@ -4,6 +4,11 @@
 // bad input or a busy service.
 #include "CoordSysFixture.h"
 
+#include "platform/win/Controls.h"
+#include "platform/win/UiDriver.h"
+
+#include <algorithm>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -258,6 +263,99 @@ TEST_F(ConverterTest, TheDialogsListsComeFromTheDictionary)
     EXPECT_EQ(converter->DescribeSystem("NOPE"), CString(""));
     EXPECT_EQ(converter->IsGeographic("LL84"), 1);
     EXPECT_EQ(converter->IsGeographic("LO19"), 0);
+}
+
+} // namespace
+
+namespace {
+
+class ConverterLists : public CoordSysFixture {
+protected:
+    void SetUp() override
+    {
+        CoordSysFixture::SetUp();
+        UiUseHeadless(640, 480);
+        ASSERT_TRUE(host.CreateEx(
+            0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr));
+        ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWNLIST | WS_VSCROLL, CRect(0, 0, 200, 200), &host, 1));
+        ASSERT_EQ(converter->Open("Test"), 1);
+    }
+    void TearDown() override
+    {
+        UiDestroyAllWindows();
+        CoordSysFixture::TearDown();
+    }
+
+    std::vector<CString> Items()
+    {
+        std::vector<CString> items;
+        for (int i = 0; i < combo.GetCount(); ++i) {
+            CString text;
+            combo.GetLBText(i, text);
+            items.push_back(text);
+        }
+        return items;
+    }
+
+    CWnd host;
+    CComboBox combo;
+};
+
+TEST_F(ConverterLists, GroupsLeaveOutLatitudeLongitudeWhenAsked)
+{
+    converter->ListGroups(&combo, "France", 0);
+    std::vector<CString> all = Items();
+    EXPECT_NE(std::find(all.begin(), all.end(), CString("Latitude/Longitude")), all.end());
+    CString chosen;
+    combo.GetLBText(combo.GetCurSel(), chosen);
+    EXPECT_EQ(chosen, CString("France"));
+    converter->ListGroups(&combo, "no such group", 1);
+    std::vector<CString> projected = Items();
+    EXPECT_EQ(projected.size() + 1, all.size());
+    EXPECT_EQ(std::find(projected.begin(), projected.end(), CString("Latitude/Longitude")), projected.end());
+    EXPECT_EQ(combo.GetCurSel(), 0);
+}
+
+TEST_F(ConverterLists, SystemsInFeetAreNotOfferedAndIndexesStayThoseOfTheGroup)
+{
+    char group[101];
+    ASSERT_EQ(converter->FindGroupOfSystem("EPSG:2154", group, 0), 1);
+    converter->ListGroups(&combo, group, 0);
+    int groupIndex = static_cast<int>(combo.GetItemData(combo.GetCurSel()));
+    // The United States group holds the same zone in US feet and in metres.
+    ASSERT_EQ(converter->FindGroupOfSystem("EPSG:2229", group, 0), 1); // California zone 5 (US feet)
+    converter->ListGroups(&combo, group, 0);
+    int usIndex = static_cast<int>(combo.GetItemData(combo.GetCurSel()));
+    converter->ListSystems(&combo, usIndex, "EPSG:26945");
+    std::vector<CString> systems = Items();
+    EXPECT_EQ(std::find(systems.begin(), systems.end(), CString("EPSG:2229")), systems.end());
+    CString chosen;
+    combo.GetLBText(combo.GetCurSel(), chosen);
+    EXPECT_EQ(chosen, CString("EPSG:26945")); // California zone 5 in metres
+    char key[103];
+    converter->GetSystemAt(usIndex, static_cast<int>(combo.GetItemData(combo.GetCurSel())), key, nullptr);
+    EXPECT_STREQ(key, "EPSG:26945");
+    converter->ListSystems(&combo, groupIndex, "EPSG:2154");
+    combo.GetLBText(combo.GetCurSel(), chosen);
+    EXPECT_EQ(chosen, CString("EPSG:2154"));
+    // A geographic system is offered.
+    converter->ListGroups(&combo, "Latitude/Longitude", 0);
+    converter->ListSystems(&combo, static_cast<int>(combo.GetItemData(combo.GetCurSel())), "LL84");
+    combo.GetLBText(combo.GetCurSel(), chosen);
+    EXPECT_EQ(chosen, CString("LL84"));
+}
+
+TEST_F(ConverterLists, VerticalSystemsListEllipsoidalFirstAndTheGeoidFiles)
+{
+    std::ofstream(mapping + "/Local.BYN") << "x";
+    converter->ListVerticalSystems(&combo, "local.byn");
+    std::vector<CString> items = Items();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0], CString("Ellipsoidal"));
+    EXPECT_EQ(items[1], CString("Local.BYN"));
+    EXPECT_EQ(combo.GetCurSel(), 1);
+    converter->ListVerticalSystems(&combo, "ellipsoidal"); // exact for this one
+    EXPECT_EQ(combo.GetCurSel(), CB_ERR);
 }
 
 } // namespace
