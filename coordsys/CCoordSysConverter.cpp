@@ -159,6 +159,7 @@ int CCoordSysConverter::SetSystems(const char* horizontalKey, const char* vertic
     m_projectGeoid = std::move(geoid);
     if (m_projectGeoid != nullptr || Ellipsoidal() == verticalName) {
         m_verticalName = verticalName;
+        m_ellipsoidal = m_verticalName.Compare(Ellipsoidal()) == 0;
         return 1;
     }
     SetMessage(why);
@@ -192,7 +193,7 @@ int CCoordSysConverter::GeodeticToGrid(
         return kFailed;
     }
     double separation = 0.0;
-    if (m_verticalName.Compare(Ellipsoidal()) != 0) {
+    if (!m_ellipsoidal) {
         if (m_projectGeoid == nullptr || m_projectGeoid->Height(longitude, latitude, &separation) != 0) {
             SetMessage(GeoidExtentText());
             return kFailed;
@@ -224,7 +225,7 @@ int CCoordSysConverter::GridToGeodetic(
         return kFailed;
     }
     double separation = 0.0;
-    if (m_verticalName.Compare(Ellipsoidal()) != 0) {
+    if (!m_ellipsoidal) {
         // A geoid named but not loaded would give silently wrong heights.
         if (m_projectGeoid == nullptr) {
             SetMessage(GeoidExtentText());

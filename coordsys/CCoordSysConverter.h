@@ -136,6 +136,7 @@ private:
     std::timed_mutex m_convertMutex;
     CString m_horizontalKey;
     CString m_verticalName;
+    bool m_ellipsoidal = false; // the vertical name is the text "Ellipsoidal"
     mutable std::mutex m_messageLock; // the last message is read from any thread
     CString m_lastMessage;
 

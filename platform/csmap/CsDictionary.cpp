@@ -2,6 +2,7 @@
 
 #include "platform/base/TextCodec.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +14,7 @@ namespace {
 
 std::mutex g_currentLock;
 std::shared_ptr<const CsDictionary> g_current;
+std::atomic<uint64_t> g_generation { 1 };
 
 std::vector<std::string_view> SplitTabs(std::string_view line)
 {
@@ -139,6 +141,7 @@ bool CsDictionary::SetFolder(const std::string& folder)
         return false;
     std::lock_guard lock(g_currentLock);
     g_current = std::move(dictionary);
+    ++g_generation;
     return true;
 }
 
@@ -152,7 +155,10 @@ void CsDictionary::Clear()
 {
     std::lock_guard lock(g_currentLock);
     g_current.reset();
+    ++g_generation;
 }
+
+uint64_t CsDictionary::Generation() { return g_generation.load(std::memory_order_acquire); }
 
 const CsSystem* CsDictionary::Find(std::string_view key) const
 {

@@ -10,6 +10,7 @@
 // dictionary it started with.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,6 +46,9 @@ public:
     static std::shared_ptr<const CsDictionary> Current();
     // Forgets the current dictionary (tests, shutdown).
     static void Clear();
+    // Changes whenever the current dictionary does; cheap to read, so that
+    // a conversion can tell its cached dictionary is still current.
+    static uint64_t Generation();
 
     // Parses dictionary text; the result may define no system.
     static std::shared_ptr<CsDictionary> Parse(std::string_view text, const std::string& folder);

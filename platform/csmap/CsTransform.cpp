@@ -19,6 +19,7 @@ constexpr const char* kGeodetic3dKey = "EPSG:4979";
 // A transformation between two systems with the grid bounds of its target.
 struct Transformation {
     PJ* pj = nullptr;
+    const CsSystem* target = nullptr; // null for the built-in 3D systems
     bool gridBoundsKnown = false;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
 };
@@ -42,6 +43,7 @@ public:
         systems.clear();
         last = nullptr;
         dictionary.reset();
+        generation = 0;
     }
 
     PJ_CONTEXT* context = nullptr;
@@ -50,8 +52,10 @@ public:
     // The pair used last, so that a stream of conversions skips the lookup.
     std::string lastFrom, lastTo;
     Transformation* last = nullptr;
-    // The dictionary the cache was built from; a new one empties the cache.
+    // The dictionary the cache was built from and its generation; a new one
+    // empties the cache.
     std::shared_ptr<const CsDictionary> dictionary;
+    uint64_t generation = 0;
     char error[800] = "";
 };
 
@@ -70,16 +74,17 @@ void SetError(ThreadState& state, const char* format, const char* detail)
 // dictionary. Null (with the error set) when unknown.
 const CsSystem* Lookup(ThreadState& state, const char* key)
 {
-    std::shared_ptr<const CsDictionary> current = CsDictionary::Current();
-    if (current == nullptr) {
+    uint64_t generation = CsDictionary::Generation();
+    if (generation != state.generation) {
+        state.Release();
+        state.dictionary = CsDictionary::Current();
+        state.generation = generation;
+    }
+    if (state.dictionary == nullptr) {
         SetError(state, "%s", "The coordinate system dictionary is not open.");
         return nullptr;
     }
-    if (current != state.dictionary) {
-        state.Release();
-        state.dictionary = current;
-    }
-    const CsSystem* system = key != nullptr ? current->Find(key) : nullptr;
+    const CsSystem* system = key != nullptr ? state.dictionary->Find(key) : nullptr;
     if (system == nullptr)
         SetError(state, "Unknown coordinate system key \"%s\".", key != nullptr ? key : "");
     return system;
@@ -106,8 +111,8 @@ PJ* MakeTransformation(ThreadState& state, const std::string& from, const std::s
 
 Transformation* Find(ThreadState& state, const char* fromKey, const char* toKey)
 {
-    if (state.last != nullptr && state.lastFrom == fromKey && state.lastTo == toKey
-        && state.dictionary == CsDictionary::Current())
+    if (state.last != nullptr && state.generation == CsDictionary::Generation() && state.lastFrom == fromKey
+        && state.lastTo == toKey)
         return state.last;
     std::string fromDefinition, toDefinition;
     const CsSystem* target = nullptr;
@@ -138,8 +143,8 @@ Transformation* Find(ThreadState& state, const char* fromKey, const char* toKey)
         }
         Transformation entry;
         entry.pj = pj;
+        entry.target = target;
         found = state.transformations.emplace(keys, entry).first;
-        (void)target;
     }
     state.lastFrom = fromKey;
     state.lastTo = toKey;
@@ -280,18 +285,20 @@ bool CsGeographicOutsideRange(const char* key, double longitude, double latitude
 bool CsGridOutsideRange(const char* key, double x, double y)
 {
     ThreadState& state = State();
-    const CsSystem* system = Lookup(state, key);
-    if (system == nullptr || !Finite(x, y))
+    if (key == nullptr || !Finite(x, y))
         return true;
-    if (IsGeographic(*system))
-        return CsGeographicOutsideRange(key, x, y);
+    // The grid bounds sit with the transformation from WGS84, which a
+    // conversion to the grid has just used.
     Transformation* t = Find(state, "LL84", key);
-    if (t == nullptr)
+    if (t == nullptr || t->target == nullptr)
         return true;
+    const CsSystem& system = *t->target;
+    if (IsGeographic(system))
+        return CsGeographicOutsideRange(key, x, y);
     if (!t->gridBoundsKnown) {
-        double east = system->east < system->west ? system->east + 360.0 : system->east;
-        if (proj_trans_bounds(state.context, t->pj, PJ_FWD, system->west, system->south, east, system->north,
-                &t->minX, &t->minY, &t->maxX, &t->maxY, 21)
+        double east = system.east < system.west ? system.east + 360.0 : system.east;
+        if (proj_trans_bounds(state.context, t->pj, PJ_FWD, system.west, system.south, east, system.north, &t->minX,
+                &t->minY, &t->maxX, &t->maxY, 21)
             == 0)
             return false; // bounds unknown: no range to test against
         t->gridBoundsKnown = true;
