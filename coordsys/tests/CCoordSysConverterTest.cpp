@@ -61,6 +61,22 @@ TEST_F(ConverterTest, AGeoidGivesOrthometricElevations)
     EXPECT_EQ(converter->GetVerticalName(), CString("egm96_15.gtx"));
 }
 
+TEST_F(ConverterTest, TheProjectsSystemsComeFromTheApplication)
+{
+    ASSERT_EQ(converter->Open("Test"), 1);
+    app->SetHorizontalSystem("UTM84-33N"); // a name an older raw file carries
+    app->SetVerticalSystem("egm96_15.gtx");
+    EXPECT_EQ(converter->UseProjectSystems(0), 1);
+    double north = 0;
+    EXPECT_EQ(converter->GeodeticToGrid(52.5, 13.4, 0.0, &north, nullptr, nullptr), CCoordSysConverter::kConverted);
+    EXPECT_NEAR(north, 5817855.241, 0.0005);
+    app->SetHorizontalSystem("NO-SUCH-KEY");
+    EXPECT_EQ(converter->UseProjectSystems(0), 0);
+    // With 1 the settings dialog runs instead, and the answer is 1.
+    EXPECT_EQ(converter->UseProjectSystems(1), 1);
+    EXPECT_EQ(converter->GetHorizontalKey(), CString("UTM84-33N"));
+}
+
 TEST_F(ConverterTest, PositionsOutsideTheSystemsAreaConvertWithAWarning)
 {
     UseSystems("EPSG:32633", "Ellipsoidal");

@@ -27,7 +27,12 @@ struct Transformation {
 // One PROJ context per thread and the transformations made on it.
 class ThreadState {
 public:
-    ThreadState() { context = proj_context_create(); }
+    ThreadState()
+    {
+        context = proj_context_create();
+        // Failures are reported through CsLastError, not on the terminal.
+        proj_log_level(context, PJ_LOG_NONE);
+    }
     ~ThreadState()
     {
         Release();
