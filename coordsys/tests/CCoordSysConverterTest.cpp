@@ -77,6 +77,18 @@ TEST_F(ConverterTest, TheProjectsSystemsComeFromTheApplication)
     EXPECT_EQ(converter->GetHorizontalKey(), CString("UTM84-33N"));
 }
 
+TEST_F(ConverterTest, AnApplicationFolderWithSpacesStillReadsItsGeoid)
+{
+    std::string spaced = folder + "/My Apps +1";
+    std::filesystem::create_directories(spaced);
+    std::filesystem::rename(mapping, spaced + "/mapping");
+    SetApplicationFolder(CString(spaced.c_str()));
+    UseSystems("EPSG:32633", "egm96_15.gtx");
+    double elevation = 0;
+    ASSERT_EQ(converter->GeodeticToGrid(52.5, 13.4, 100.0, nullptr, nullptr, &elevation), CCoordSysConverter::kConverted);
+    EXPECT_NEAR(elevation, 60.4228, 0.00005);
+}
+
 TEST_F(ConverterTest, PositionsOutsideTheSystemsAreaConvertWithAWarning)
 {
     UseSystems("EPSG:32633", "Ellipsoidal");

@@ -242,23 +242,27 @@ public:
         auto geoid = std::make_unique<ProjGeoid>();
         geoid->m_context = proj_context_create();
         proj_log_level(geoid->m_context, PJ_LOG_NONE);
-        // The path goes to PROJ as one token of its definition.
-        if (path.find_first_of(" +\t\r\n") != std::string::npos) {
-            *why = "The geoid file's path holds characters PROJ cannot take.";
+        // The grid is named to PROJ by its bare file name, found in its own
+        // folder only: a folder name with spaces cannot break the definition.
+        size_t slash = path.find_last_of('/');
+        std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        if (name.find_first_of(" +\t\r\n\"") != std::string::npos) {
+            *why = "The geoid file's name holds characters PROJ cannot take.";
             return nullptr;
         }
-        std::string definition = "+proj=vgridshift +grids=" + path + " +multiplier=1";
+        const char* paths[] = { folder.c_str() };
+        proj_context_set_search_paths(geoid->m_context, 1, paths);
+        std::string definition = "+proj=vgridshift +grids=" + name + " +multiplier=1";
         geoid->m_pj = proj_create(geoid->m_context, definition.c_str());
         if (geoid->m_pj == nullptr) {
             *why = "PROJ cannot read the geoid grid.";
             return nullptr;
         }
-        double n = 0;
         // A grid PROJ opens lazily: probe it once so that a damaged file is
         // refused now rather than at the first conversion.
         PJ_COORD c = proj_coord(0, 0, 0, 0);
         proj_trans(geoid->m_pj, PJ_FWD, c);
-        (void)n;
         if (proj_context_errno(geoid->m_context) == PROJ_ERR_INVALID_OP_FILE_NOT_FOUND_OR_INVALID) {
             *why = "PROJ cannot read the geoid grid.";
             return nullptr;
