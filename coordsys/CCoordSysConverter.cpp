@@ -144,8 +144,12 @@ int CCoordSysConverter::SetSystems(const char* horizontalKey, const char* vertic
     if (horizontalKey == nullptr || *horizontalKey == '\0')
         return 0;
     std::shared_ptr<const CsDictionary> dictionary = CsDictionary::Current();
-    if (dictionary == nullptr || dictionary->Find(horizontalKey) == nullptr)
+    if (dictionary == nullptr || dictionary->Find(horizontalKey) == nullptr) {
+        CString detail;
+        detail.Format("The coordinate system dictionary does not define \"%s\".", horizontalKey);
+        SetMessage(InvalidSystemText(detail));
         return 0;
+    }
     {
         // The GNSS thread converts with these while the user changes them.
         std::lock_guard lock(m_convertMutex);

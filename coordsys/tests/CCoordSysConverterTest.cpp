@@ -159,6 +159,7 @@ TEST_F(ConverterTest, BadInputFailsWithAMessage)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     ASSERT_EQ(converter->Open("Test"), 1);
     EXPECT_EQ(converter->SetSystems("NO-SUCH-KEY", "Ellipsoidal"), 0);
+    EXPECT_NE(converter->GetLastMessage().Find("does not define \"NO-SUCH-KEY\""), -1);
     EXPECT_EQ(converter->SetSystems("", "Ellipsoidal"), 0);
     EXPECT_EQ(converter->SetSystems(nullptr, "Ellipsoidal"), 0);
     ASSERT_EQ(converter->SetSystems("EPSG:32633", "Ellipsoidal"), 1);
