@@ -242,18 +242,13 @@ public:
         auto geoid = std::make_unique<ProjGeoid>();
         geoid->m_context = proj_context_create();
         proj_log_level(geoid->m_context, PJ_LOG_NONE);
-        // The grid is named to PROJ by its bare file name, found in its own
-        // folder only: a folder name with spaces cannot break the definition.
-        size_t slash = path.find_last_of('/');
-        std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
-        std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-        if (name.find_first_of(" +\t\r\n\"") != std::string::npos) {
-            *why = "The geoid file's name holds characters PROJ cannot take.";
+        // The path goes to PROJ quoted, so that spaces or '+' in a folder
+        // name stay part of it.
+        if (path.find_first_of("\"\t\r\n") != std::string::npos) {
+            *why = "The geoid file's path holds characters PROJ cannot take.";
             return nullptr;
         }
-        const char* paths[] = { folder.c_str() };
-        proj_context_set_search_paths(geoid->m_context, 1, paths);
-        std::string definition = "+proj=vgridshift +grids=" + name + " +multiplier=1";
+        std::string definition = "+proj=vgridshift +grids=\"" + path + "\" +multiplier=1";
         geoid->m_pj = proj_create(geoid->m_context, definition.c_str());
         if (geoid->m_pj == nullptr) {
             *why = "PROJ cannot read the geoid grid.";
