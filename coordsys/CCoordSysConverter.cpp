@@ -12,6 +12,7 @@
 #include "platform/csmap/CsDictionary.h"
 #include "platform/csmap/CsGeoid.h"
 #include "platform/csmap/CsTransform.h"
+#include "platform/sync/NamedMutex.h"
 #include "platform/win/Controls.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
@@ -26,7 +27,7 @@
 namespace {
 
 const char* const kGeographicKey = "LL84";
-constexpr auto kLockWait = std::chrono::milliseconds(200);
+constexpr DWORD kLockWait = 200; // ms
 
 CString Ellipsoidal() { return LoadStr(27030, "Ellipsoidal"); }
 
@@ -80,7 +81,8 @@ int FixedClass(int solution) { return solution == 4096 || solution == 8192 || so
 } // namespace
 
 CCoordSysConverter::CCoordSysConverter()
-    : m_clock([] { return GetTickCount(); })
+    : m_convertMutex(NamedMutex::Open("ConvertMutex"))
+    , m_clock([] { return GetTickCount(); })
 {
     m_epochs.reserve(16);
 }
@@ -152,14 +154,14 @@ int CCoordSysConverter::SetSystems(const char* horizontalKey, const char* vertic
     }
     {
         // The GNSS thread converts with these while the user changes them.
-        std::lock_guard lock(m_convertMutex);
+        NamedMutexLock lock(m_convertMutex.get(), kWaitForever);
         m_horizontalKey = horizontalKey;
     }
     if (verticalName == nullptr || *verticalName == '\0')
         return 0;
     CString why;
     std::unique_ptr<CsGeoid> geoid = OpenGeoid(verticalName, &why);
-    std::lock_guard lock(m_convertMutex);
+    NamedMutexLock lock(m_convertMutex.get(), kWaitForever);
     m_projectGeoid = std::move(geoid);
     if (m_projectGeoid != nullptr || Ellipsoidal() == verticalName) {
         m_verticalName = verticalName;
@@ -189,8 +191,8 @@ int CCoordSysConverter::UseProjectSystems(int showDialogOnFailure)
 int CCoordSysConverter::GeodeticToGrid(
     double latitude, double longitude, double height, double* north, double* east, double* elevation)
 {
-    std::unique_lock lock(m_convertMutex, kLockWait);
-    if (!lock.owns_lock())
+    NamedMutexLock lock(m_convertMutex.get(), kLockWait);
+    if (!lock.IsHeld())
         return Busy();
     if (!ValidGeodetic(latitude, longitude, height)) {
         SetMessage(InvalidSystemText("The position is not a valid latitude, longitude and height."));
@@ -220,8 +222,8 @@ int CCoordSysConverter::GeodeticToGrid(
 int CCoordSysConverter::GridToGeodetic(
     double north, double east, double elevation, double* latitude, double* longitude, double* height)
 {
-    std::unique_lock lock(m_convertMutex, kLockWait);
-    if (!lock.owns_lock())
+    NamedMutexLock lock(m_convertMutex.get(), kLockWait);
+    if (!lock.IsHeld())
         return Busy();
     double xyz[3] = { east, north, elevation };
     if (CsConvert(m_horizontalKey, kGeographicKey, xyz) != 0) {
@@ -252,8 +254,8 @@ int CCoordSysConverter::GridToGeodetic(
 int CCoordSysConverter::ConvertBetweenSystems(const char* key1, double* first1, double* second1, double* height1,
     const char* key2, double* first2, double* second2, double* height2, int direction)
 {
-    std::unique_lock lock(m_convertMutex, kLockWait);
-    if (!lock.owns_lock())
+    NamedMutexLock lock(m_convertMutex.get(), kLockWait);
+    if (!lock.IsHeld())
         return Busy();
     const bool forward = direction == 1;
     const char* sourceKey = forward ? key1 : key2;
@@ -308,8 +310,8 @@ int CCoordSysConverter::GetScaleFactor(const char* key, double first, double sec
 
 int CCoordSysConverter::GridFactor(const char* key, double first, double second, bool convergence, double* value)
 {
-    std::unique_lock lock(m_convertMutex, kLockWait);
-    if (!lock.owns_lock())
+    NamedMutexLock lock(m_convertMutex.get(), kLockWait);
+    if (!lock.IsHeld())
         return Busy();
     double xyz[3] = { second, first, 0.0 };
     if (CsConvert(key, kGeographicKey, xyz) != 0)
@@ -325,8 +327,8 @@ int CCoordSysConverter::GridFactor(const char* key, double first, double second,
 int CCoordSysConverter::EcefToGeodetic(
     double x, double y, double z, double* latitude, double* longitude, double* height)
 {
-    std::unique_lock lock(m_convertMutex, kLockWait);
-    if (!lock.owns_lock())
+    NamedMutexLock lock(m_convertMutex.get(), kLockWait);
+    if (!lock.IsHeld())
         return Busy();
     double xyz[3] = { x, y, z };
     double lon = 0, lat = 0, h = 0;
@@ -341,8 +343,8 @@ int CCoordSysConverter::EcefToGeodetic(
 int CCoordSysConverter::GeodeticToEcef(
     double latitude, double longitude, double height, double* x, double* y, double* z)
 {
-    std::unique_lock lock(m_convertMutex, kLockWait);
-    if (!lock.owns_lock())
+    NamedMutexLock lock(m_convertMutex.get(), kLockWait);
+    if (!lock.IsHeld())
         return Busy();
     double xyz[3];
     if (CsGeodeticToGeocentric(longitude, latitude, height, xyz) != 0)
@@ -382,14 +384,14 @@ void CCoordSysConverter::OpenCalculatorGeoids(const char* vertical1, const char*
     CString why;
     std::unique_ptr<CsGeoid> first = OpenGeoid(vertical1, &why);
     std::unique_ptr<CsGeoid> second = OpenGeoid(vertical2, &why);
-    std::lock_guard lock(m_convertMutex);
+    NamedMutexLock lock(m_convertMutex.get(), kWaitForever);
     m_calculatorGeoid1 = std::move(first);
     m_calculatorGeoid2 = std::move(second);
 }
 
 void CCoordSysConverter::CloseCalculatorGeoids()
 {
-    std::lock_guard lock(m_convertMutex);
+    NamedMutexLock lock(m_convertMutex.get(), kWaitForever);
     m_calculatorGeoid1.reset();
     m_calculatorGeoid2.reset();
 }
@@ -564,12 +566,12 @@ void CCoordSysConverter::SetAcceptance(int solution, int satellites, double pdop
     m_measurement.StatusText.Empty();
 }
 
-int CCoordSysConverter::ReadReferenceId(const CGnssData& data) const
+int CCoordSysConverter::ReadReferenceId(CGnssData& data) const
 {
     return static_cast<int>(CUnitsSettings::ParseLeadingNumber(data.GetLink()->ReferenceId));
 }
 
-bool CCoordSysConverter::OmniStarStationsMissing(const CGnssData& data) const
+bool CCoordSysConverter::OmniStarStationsMissing(CGnssData& data) const
 {
     CKestrelwickApp* app = GetApp();
     if (app == nullptr)
@@ -586,7 +588,7 @@ bool CCoordSysConverter::OmniStarStationsMissing(const CGnssData& data) const
     return false;
 }
 
-int CCoordSysConverter::CheckMeasureEpoch(const CGnssData& data, CGnssMeasurement* measurement)
+int CCoordSysConverter::CheckMeasureEpoch(CGnssData& data, CGnssMeasurement* measurement)
 {
     int result = kFailed;
     m_measurement.StatusText.Empty();
@@ -769,7 +771,7 @@ void CCoordSysConverter::SetAutoRecord(
 }
 
 int CCoordSysConverter::CheckAutoRecordEpoch(
-    const CGnssData& data, double* north, double* east, double* elevation, CString* text)
+    CGnssData& data, double* north, double* east, double* elevation, CString* text)
 {
     if (text != nullptr)
         text->Empty();

@@ -26,6 +26,7 @@
 class CComboBox;
 class CGnssData;
 class CsGeoid;
+class NamedMutex;
 
 class CCoordSysConverter {
 public:
@@ -99,17 +100,16 @@ public:
     // ---- GNSS epoch acceptance and averaging ----
     void SetAcceptance(int solution, int satellites, double pdop, int referenceStation, double horizontalRms,
         double verticalRms, int minimumTime, int observations);
-    int CheckMeasureEpoch(const CGnssData& data, CGnssMeasurement* measurement);
+    int CheckMeasureEpoch(CGnssData& data, CGnssMeasurement* measurement);
     void SetAutoRecord(int solution, int satellites, double pdop, int referenceStation, int mode, double interval);
-    int CheckAutoRecordEpoch(
-        const CGnssData& data, double* north, double* east, double* elevation, CString* text);
+    int CheckAutoRecordEpoch(CGnssData& data, double* north, double* east, double* elevation, CString* text);
 
     // The tick source of the acceptance tests (milliseconds); tests set a
     // scripted clock.
     void SetClock(std::function<DWORD()> clock) { m_clock = std::move(clock); }
-    // The service's lock (another caller may hold it; conversions then wait
-    // at most 200 ms).
-    std::timed_mutex& GetConvertMutex() { return m_convertMutex; }
+    // The service's lock, the named mutex "ConvertMutex" (another caller may
+    // hold it; conversions then wait at most 200 ms).
+    NamedMutex* GetConvertMutex() { return m_convertMutex.get(); }
     const CString& GetHorizontalKey() const { return m_horizontalKey; }
     const CString& GetVerticalName() const { return m_verticalName; }
 
@@ -127,13 +127,13 @@ private:
     // The convergence (or grid scale) of a key's system at a position of it.
     int GridFactor(const char* key, double first, double second, bool convergence, double* value);
     int AverageEpoch(const Epoch& epoch);
-    int ReadReferenceId(const CGnssData& data) const;
-    bool OmniStarStationsMissing(const CGnssData& data) const;
+    int ReadReferenceId(CGnssData& data) const;
+    bool OmniStarStationsMissing(CGnssData& data) const;
 
     std::unique_ptr<CsGeoid> m_projectGeoid;
     std::unique_ptr<CsGeoid> m_calculatorGeoid1;
     std::unique_ptr<CsGeoid> m_calculatorGeoid2;
-    std::timed_mutex m_convertMutex;
+    std::shared_ptr<NamedMutex> m_convertMutex;
     CString m_horizontalKey;
     CString m_verticalName;
     bool m_ellipsoidal = false; // the vertical name is the text "Ellipsoidal"

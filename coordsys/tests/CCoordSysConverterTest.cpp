@@ -4,10 +4,12 @@
 // bad input or a busy service.
 #include "CoordSysFixture.h"
 
+#include "platform/sync/NamedMutex.h"
 #include "platform/win/Controls.h"
 #include "platform/win/UiDriver.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <chrono>
 #include <cmath>
@@ -189,10 +191,12 @@ TEST_F(ConverterTest, ABusyServiceAnswersFourWithABusyMessage)
 {
     UseSystems("EPSG:32633", "Ellipsoidal");
     converter->GeodeticToGrid(99.0, 13.4, 0.0, nullptr, nullptr, nullptr); // a stale failure
-    std::timed_mutex& lock = converter->GetConvertMutex();
     std::atomic<bool> held { false };
     std::thread holder([&] {
-        std::lock_guard guard(lock);
+        // Another user of the service's named mutex.
+        std::shared_ptr<NamedMutex> lock = NamedMutex::Open("ConvertMutex");
+        ASSERT_EQ(lock.get(), converter->GetConvertMutex());
+        NamedMutexLock guard(lock.get(), kWaitForever);
         held = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
     });

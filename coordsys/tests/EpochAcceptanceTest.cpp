@@ -18,9 +18,8 @@ protected:
     }
 
     // A good RTK fixed epoch near Berlin.
-    static CGnssData Epoch(double height = 100.0, double sigma = 0.01)
+    static void Fill(CGnssData& data, double height = 100.0, double sigma = 0.01)
     {
-        CGnssData data;
         CGnssSolution& s = *data.GetSolution();
         s.Latitude = 52.5;
         s.Longitude = 13.4;
@@ -34,7 +33,14 @@ protected:
         data.GetSatList()->Hdop = 0.8;
         data.GetSatList()->Vdop = 1.2;
         data.GetSatList()->SatellitesUsed = 12;
-        return data;
+    }
+
+    // The epoch record of this test, filled afresh.
+    CGnssData& Epoch(double height = 100.0, double sigma = 0.01)
+    {
+        m_data.Reset();
+        Fill(m_data, height, sigma);
+        return m_data;
     }
 
     // Solution 32768, 5 satellites, PDOP 4, any station, RMS 0.05/0.08.
@@ -43,7 +49,7 @@ protected:
         converter->SetAcceptance(solution, 5, 4.0, reference, 0.05, 0.08, seconds, observations);
     }
 
-    int Check(const CGnssData& data)
+    int Check(CGnssData& data)
     {
         now += 1000;
         return converter->CheckMeasureEpoch(data, &result);
@@ -51,6 +57,9 @@ protected:
 
     DWORD now = 5000;
     CGnssMeasurement result;
+
+private:
+    CGnssData m_data;
 };
 
 TEST_F(EpochAcceptance, EachTestHasItsOwnStatus)
@@ -71,14 +80,14 @@ TEST_F(EpochAcceptance, EachTestHasItsOwnStatus)
     };
     for (const Case& c : cases) {
         Accept(2, 0, 32768, 42);
-        CGnssData data = Epoch();
+        CGnssData& data = Epoch();
         c.change(data);
         EXPECT_EQ(Check(data), 4) << c.status;
         EXPECT_EQ(result.StatusText, CString(c.status));
     }
     // The rejected epoch's deviations are shown after "High RMS".
     Accept(2);
-    CGnssData data = Epoch(100.0, 0.07);
+    CGnssData& data = Epoch(100.0, 0.07);
     Check(data);
     EXPECT_EQ(result.StatusText, CString("High RMS"));
     EXPECT_EQ(result.SigmaLatitude, 0.07);
@@ -88,7 +97,7 @@ TEST_F(EpochAcceptance, EachTestHasItsOwnStatus)
 TEST_F(EpochAcceptance, OneEpochIsItsOwnMean)
 {
     Accept(1);
-    CGnssData data = Epoch(100.0, 0.02);
+    CGnssData& data = Epoch(100.0, 0.02);
     ASSERT_EQ(Check(data), 1);
     EXPECT_EQ(result.StatusText, CString("Accepted"));
     EXPECT_EQ(result.EpochCount, 1);
@@ -135,7 +144,7 @@ TEST_F(EpochAcceptance, TheWindowKeepsTheFirstEpochAndDropsTheOthersInTurn)
 TEST_F(EpochAcceptance, TimeCountsFromTheFirstEpochTested)
 {
     Accept(1, 5);
-    CGnssData poor = Epoch();
+    CGnssData& poor = Epoch();
     poor.GetSolution()->Type = 8;
     Check(poor); // rejected, but the clock starts at 6000
     now += 1500;
@@ -151,7 +160,7 @@ TEST_F(EpochAcceptance, TimeCountsFromTheFirstEpochTested)
 TEST_F(EpochAcceptance, FixedClassesAreOneClass)
 {
     Accept(1, 0, 4096); // stored as 32768
-    CGnssData data = Epoch();
+    CGnssData& data = Epoch();
     data.GetSolution()->Type = 4096;
     EXPECT_EQ(Check(data), 4);
     EXPECT_EQ(result.StatusText, CString("Poor Solution"));
@@ -159,7 +168,7 @@ TEST_F(EpochAcceptance, FixedClassesAreOneClass)
 
 TEST_F(EpochAcceptance, OmniStarStationsMustBeReceived)
 {
-    CGnssData data = Epoch();
+    CGnssData& data = Epoch();
     data.GetSolution()->Type = 1024;
     data.GetLink()->DataAge = 50.0; // no link needed for an L-band class
     Accept(1, 0, 1024, 7); // the station test is skipped for 1024
@@ -182,11 +191,11 @@ TEST_F(EpochAcceptance, AutoRecordingByDistanceAndByTime)
     EXPECT_EQ(converter->CheckAutoRecordEpoch(Epoch(), &n, &e, &z, &text), 1);
     EXPECT_EQ(text, CString("Position Logged"));
     // About 0.5 m further north.
-    CGnssData moved = Epoch();
+    CGnssData& moved = Epoch();
     moved.GetSolution()->Latitude += 0.5 / 111250.0;
     EXPECT_EQ(converter->CheckAutoRecordEpoch(moved, &n, &e, &z, &text), 4);
     EXPECT_EQ(text, CString("1.5 m Remain"));
-    CGnssData poor = Epoch();
+    CGnssData& poor = Epoch();
     poor.GetLink()->DataAge = 1.5;
     EXPECT_EQ(converter->CheckAutoRecordEpoch(poor, &n, &e, &z, &text), 4);
     EXPECT_EQ(text, CString("No Link"));
