@@ -6,7 +6,10 @@
 
 DWORD GetCurrentThreadId()
 {
-    return static_cast<DWORD>(syscall(SYS_gettid));
+    // A thread's id never changes: ask the kernel once per thread, since the
+    // named mutexes ask at every lock and unlock.
+    thread_local const DWORD id = static_cast<DWORD>(syscall(SYS_gettid));
+    return id;
 }
 
 bool SetCurrentThreadPriority(ThreadPriority priority)
