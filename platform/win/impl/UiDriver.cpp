@@ -1,5 +1,6 @@
 #include "platform/win/UiDriver.h"
 
+#include "platform/win/MessageBoxWindow.h"
 #include "platform/win/WinApp.h"
 #include "platform/win/impl/Backend.h"
 #include "platform/win/impl/Core.h"
@@ -147,6 +148,16 @@ using namespace winimpl;
 void UiUseHeadless(int width, int height)
 {
     InstallBackend(MakeHeadlessBackend(width, height));
+}
+
+bool UiUseScreen()
+{
+    auto screen = MakeScreenBackend(0, 0);
+    if (!screen)
+        return false;
+    InstallBackend(std::move(screen));
+    InstallMessageBoxWindowHandler();
+    return true;
 }
 
 const char* UiBackendName()
