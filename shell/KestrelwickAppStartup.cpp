@@ -136,6 +136,10 @@ int CKestrelwickApp::ChooseLayout()
 
 BOOL CKestrelwickApp::InitInstance()
 {
+    // The frame's title names the program (the program file's name when
+    // started from it).
+    if (m_pszAppName == nullptr)
+        m_pszAppName = "Kestrelwick";
     // 1. The application folder.
     m_appDirectory = WithoutTrailingSlash(ApplicationFolder());
     NoteStep("application folder");

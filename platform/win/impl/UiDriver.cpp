@@ -6,6 +6,7 @@
 #include "platform/win/impl/Core.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 
@@ -152,6 +153,10 @@ void UiUseHeadless(int width, int height)
 
 bool UiUseScreen()
 {
+    // Without an X or Wayland display SDL2 would fall back to a console or
+    // off-screen driver that shows nothing.
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+        return false;
     auto screen = MakeScreenBackend(0, 0);
     if (!screen)
         return false;
