@@ -42,6 +42,9 @@ END_MESSAGE_MAP()
 CDlgResults::CDlgResults(CWnd* parent, UINT templateId)
     : CXGDialog(templateId, parent)
 {
+    // The viewer's caption starts empty, so an untitled viewer says
+    // "Results".
+    m_caption.Empty();
 }
 
 CDlgResults::~CDlgResults() = default;

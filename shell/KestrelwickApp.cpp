@@ -26,6 +26,7 @@
 #include "shell/MenuMain.h"
 #include "shell/OptionsDlg.h"
 #include "stakeout/CStakeController.h"
+#include "ui/SkinFrameDlg.h"
 #include "ui/WaitDlg.h"
 #include "cogotools/CCalculatorDlg.h"
 #include "shell/KeyPadDlg.h"

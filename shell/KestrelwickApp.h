@@ -611,6 +611,7 @@ private:
     std::unique_ptr<CCalculatorDlg> m_calculatorDlg;
     std::unique_ptr<CKeyPadDlg> m_keyPadDlg;
     std::unique_ptr<HDB> m_graphicsDatabase;
+    std::unique_ptr<CSkinFrameDlg> m_skinFrameOwned;
     // The wait dialog and its hand-over from the worker.
     std::mutex m_waitLock;
     CWaitDlg* m_waitDlg = nullptr;

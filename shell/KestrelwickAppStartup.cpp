@@ -234,6 +234,14 @@ int CKestrelwickApp::ExitInstance()
         DestroyMapView();
         NoteStep("delete map view");
     }
+    // The skin made at start-up goes with the program.
+    if (m_skinFrameOwned) {
+        if (GetSkinFrame() == m_skinFrameOwned.get())
+            SetSkinFrame(nullptr);
+        if (m_skinFrameOwned->GetSafeHwnd())
+            m_skinFrameOwned->DestroyWindow();
+        m_skinFrameOwned.reset();
+    }
     return CWinApp::ExitInstance();
 }
 
@@ -311,12 +319,11 @@ void CKestrelwickApp::OnStartupContinue()
     NoteStep("startup continue");
     // The device skin around the main window.
     if (m_skinned && GetSkinFrame() == nullptr) {
-        auto* skin = new CSkinFrameDlg(nullptr);
+        auto skin = std::make_unique<CSkinFrameDlg>(nullptr);
         if (skin->Create(CSkinFrameDlg::IdTemplate, nullptr)) {
-            SetSkinFrame(skin);
+            SetSkinFrame(skin.get());
             skin->ShowWindow(SW_SHOW);
-        } else {
-            delete skin;
+            m_skinFrameOwned = std::move(skin);
         }
     }
     // The help folder, when none is set: "Help*" beside the program first.
