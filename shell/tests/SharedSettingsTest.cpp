@@ -9,7 +9,7 @@
 #include "gnss/CGnssController.h"
 #include "measure/CSetupManager.h"
 #include "records/CRawFile.h"
-#include "shell/KeyMapDlg.h"
+#include "shell/KeyMap.h"
 #include "stakeout/CStakeController.h"
 #include "totalstation/CT2Instrument.h"
 
