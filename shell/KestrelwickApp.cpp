@@ -13,6 +13,7 @@
 #include "records/CPageProjJob.h"
 #include "records/CDlgAutomapList.h"
 #include "records/CRawFile.h"
+#include "mapview/CNDCUpdateLock.h"
 #include "shell/DbfContext.h"
 #include "shell/KeyMap.h"
 #include "shell/KestrelwickDoc.h"
@@ -368,6 +369,9 @@ fcf_feature_rec* CKestrelwickApp::GetCurrentFeatureCode()
 
 void CKestrelwickApp::SetLineMode(int mode)
 {
+    // The map is redrawn by whoever changed the line, not here.
+    CNDCUpdateLock lock;
+    lock.SuppressUpdate(1);
     const bool none = mode != 2332 && mode != 2333 && mode != 2334;
     m_lineMode = none ? 0 : mode;
     if (!none)

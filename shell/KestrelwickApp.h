@@ -511,6 +511,14 @@ public:
     void SetFeatureListLoaded(int loaded) { m_featureListLoaded = loaded; }
     int GetFeatureListLoaded() const { return m_featureListLoaded; }
 
+    // ---- project commands ----
+    // The project's points and figures as LandXML, and the raw file as an
+    // SDR33 file, saved where the file browser says.
+    void ExportLandXml();
+    void ExportSdr();
+    // The main frame's raw file editor, shown and filled from the raw file.
+    void ShowRawFileViewer();
+
     // ---- COGO history ----
     // "CogoCalcs.txt" in the project folder, viewed modally (its tail when
     // it is long) and appended to.

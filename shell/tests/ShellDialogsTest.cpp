@@ -225,6 +225,21 @@ TEST_F(ShellDialogsTest, CogoHistoryOfAProjectWithoutOneIsEmptyAndMade)
     EXPECT_TRUE(FileExists((project + "CogoCalcs.txt").c_str()));
 }
 
+TEST_F(ShellDialogsTest, CogoHistoryIsAppendedAndWithoutAProjectNothingHappens)
+{
+    app->AppendCogoHistory("no project\r\n");
+    const std::string project = root + "/Job2/";
+    ::mkdir(project.c_str(), 0755);
+    app->SetProjectFolder(project.c_str());
+    app->AppendCogoHistory("Inverse 1-2\r\n");
+    app->AppendCogoHistory("Area 1,2,3\r\n");
+    EXPECT_EQ(ReadBytes(project + "CogoCalcs.txt"), "Inverse 1-2\r\nArea 1,2,3\r\n");
+    // A folder that is gone: nothing is written, nothing is said.
+    app->SetProjectFolder((root + "/gone/").c_str());
+    app->AppendCogoHistory("lost\r\n");
+    EXPECT_TRUE(boxes->boxes.empty());
+}
+
 TEST_F(ShellDialogsTest, LongHistoryShowsItsTailFromALineStart)
 {
     const std::string path = root + "/history.txt";
