@@ -18,6 +18,7 @@ packages=(
   libexpat1-dev nettle-dev
   shapelib libshp-dev python3-dbf gdal-bin libxml2-utils
   libcairo2-dev libpango1.0-dev libsdl2-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation
+  xvfb xauth
   clang libclang-rt-14-dev
   libproj-dev proj-data proj-bin geographiclib-tools
 )

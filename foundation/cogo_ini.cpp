@@ -242,6 +242,12 @@ const char* FindValue(const char* section, const char* key)
 
 } // namespace
 
+std::recursive_mutex& cogo_ini_mutex()
+{
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 int cogo_ini_set_file(const char* name)
 {
     std::free(g_fileName);

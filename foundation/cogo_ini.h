@@ -23,6 +23,12 @@
 // Nothing here shows a message or throws: failures are results.
 #pragma once
 
+#include <mutex>
+
+// Every use of the module from more than one thread holds this lock for
+// the whole sequence (choose, open, load or write, close, free).
+std::recursive_mutex& cogo_ini_mutex();
+
 // Chooses the file to work on (a copy of `name` is kept); null chooses the
 // shared settings file "Bramcot.ini" in the library's data folder
 // (cogo_data_path). Returns 1.

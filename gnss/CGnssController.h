@@ -27,7 +27,19 @@ public:
     CGnssProfileStore* GetProfileStore() { return &m_profileStore; }
     CCoordSysConverter* GetConverter() { return &m_converter; }
 
+    // Statistics and storing start automatically (GPSAutoStats,
+    // GPSAutoStore).
+    int GetAutoStartStats() const { return m_autoStartStats; }
+    void SetAutoStartStats(int on) { m_autoStartStats = on; }
+    int GetAutoStartStore() const { return m_autoStartStore; }
+    void SetAutoStartStore(int on) { m_autoStartStore = on; }
+    // Ends the receiver connection and the controller thread (no-op while
+    // none runs).
+    void Disconnect() { }
+
 private:
+    int m_autoStartStats = 0;
+    int m_autoStartStore = 0;
     CGnssProfileStore m_profileStore;
     CCoordSysConverter m_converter;
 };

@@ -43,6 +43,11 @@ public:
     // length unit) when its text differs from the last one written.
     void WriteToleranceNote();
 
+    // The GNSS profiles in the shared settings file; the profile list
+    // completes them. Their sections stay in the file as they are.
+    void LoadProfiles() { }
+    void SaveProfiles() { }
+
 private:
     GnssProfile m_profile;
     CString m_lastToleranceNote;

@@ -28,6 +28,11 @@ CSetupManager::CSetupManager()
 
 CSetupManager::~CSetupManager() = default;
 
+void CSetupManager::Reset()
+{
+    m_currentSetup = std::make_unique<CT2Setup>();
+}
+
 CTraverseDefDlg* CSetupManager::GetTraverseDefinitionDlg()
 {
     if (!m_traverseDefinition)

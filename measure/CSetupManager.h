@@ -40,8 +40,24 @@ public:
     // The construction-line group of that drawing in the map's work area.
     enum { kSetupLineGroup = 97 };
 
+    // Back to no setup (start-up, a new project).
+    void Reset();
+    // The next point ID starts again (a new project).
+    void ResetPointId() { m_currentPointId.Empty(); }
+
+    // 2 Sideshot, 1 Sideshot (Auto) (DefaultMeasureMode).
+    int GetDefaultMeasureMode() const { return m_defaultMeasureMode; }
+    void SetDefaultMeasureMode(int mode) { m_defaultMeasureMode = mode; }
+    int GetQuickMeasureMode() const { return m_quickMeasureMode; }
+    void SetQuickMeasureMode(int on) { m_quickMeasureMode = on; }
+    int GetTraverseReciprocate() const { return m_traverseReciprocate; }
+    void SetTraverseReciprocate(int on) { m_traverseReciprocate = on; }
+
 private:
     std::unique_ptr<CT2Setup> m_currentSetup;
     std::unique_ptr<CTraverseDefDlg> m_traverseDefinition;
     CString m_currentPointId;
+    int m_defaultMeasureMode = 2;
+    int m_quickMeasureMode = 0;
+    int m_traverseReciprocate = 0;
 };

@@ -1,7 +1,12 @@
 #include "shell/DlgResults.h"
 
-#include "platform/base/FileIo.h"
+#include "foundation/LoadStr.h"
+#include "platform/base/PathUtil.h"
 #include "platform/base/TextCodec.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -22,37 +27,112 @@ DialogTemplate MakeFileResultsTemplate()
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeFileResultsTemplate);
 
+// Pieces in which the file is read.
+constexpr size_t kPiece = 1024;
+
 } // namespace
 
 IMPLEMENT_DYNAMIC(CDlgResults, CXGDialog)
 
 BEGIN_MESSAGE_MAP(CDlgResults, CXGDialog)
 ON_WM_PAINT()
+ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
 CDlgResults::CDlgResults(CWnd* parent, UINT templateId)
     : CXGDialog(templateId, parent)
 {
+    // The viewer's caption starts empty, so an untitled viewer says
+    // "Results".
+    m_caption.Empty();
 }
 
 CDlgResults::~CDlgResults() = default;
 
+bool CDlgResults::ReadTail(const CString& path, long long limit, CString& text)
+{
+    text.Empty();
+    const int fd = ::open(OsPath(path).c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    struct stat st { };
+    if (::fstat(fd, &st) != 0) {
+        ::close(fd);
+        return false;
+    }
+    const long long size = st.st_size;
+    const bool cut = size > limit;
+    if (cut && ::lseek(fd, static_cast<off_t>(size - limit), SEEK_SET) < 0) {
+        ::close(fd);
+        return false;
+    }
+    std::string content;
+    content.reserve(static_cast<size_t>(cut ? limit : size));
+    char piece[kPiece];
+    for (;;) {
+        const ssize_t got = ::read(fd, piece, sizeof piece);
+        if (got <= 0)
+            break;
+        content.append(piece, static_cast<size_t>(got));
+        if (static_cast<long long>(content.size()) >= limit)
+            break;
+    }
+    ::close(fd);
+    if (cut) {
+        // Start at a whole line of the tail.
+        const size_t lineStart = content.find('\n');
+        if (lineStart != std::string::npos && lineStart + 1 < content.size())
+            content.erase(0, lineStart + 1);
+    }
+    // Text files are UTF-8 here; old ANSI files read as they are.
+    text = CString(Utf8ToCp1252(content));
+    return true;
+}
+
 BOOL CDlgResults::OnInitDialog()
 {
+    if (GetCaption().IsEmpty())
+        SetCaption(LoadStr(21654, "Results"));
+    SetButtonLayout(2);
     CXGDialog::OnInitDialog();
     CWnd* edit = GetDlgItem(IdText);
     if (edit == nullptr)
         return FALSE;
     if (m_font.CreatePointFont(80, "Courier New"))
         edit->SetFont(&m_font);
-    std::string content;
-    if (!m_fileName.IsEmpty() && ReadWholeFile(m_fileName, content)) {
-        // Text files are UTF-8 here; old ANSI files read as they are.
-        m_text = CString(Utf8ToCp1252(content));
-        edit->SetWindowText(m_text);
+    if (!m_filePath.IsEmpty())
+        ReadTail(m_filePath, kMaxShownBytes, m_text);
+    // The edit box shows Windows line ends as line breaks.
+    CString shown;
+    for (int i = 0; i < m_text.GetLength(); ++i) {
+        const char c = m_text[i];
+        if (c == '\n' && (i == 0 || m_text[i - 1] != '\r'))
+            shown += '\r';
+        shown += c;
     }
+    edit->SetWindowText(shown);
     edit->SetFocus();
+    ScrollToEnd();
     return FALSE;
+}
+
+void CDlgResults::ScrollToEnd()
+{
+    if (CEdit* edit = static_cast<CEdit*>(GetDlgItem(IdText))) {
+        const int length = edit->GetWindowTextLength();
+        edit->SetSel(length, length);
+        edit->LineScroll(edit->GetLineCount());
+    }
+}
+
+void CDlgResults::OnShowWindow(BOOL show, UINT status)
+{
+    CXGDialog::OnShowWindow(show, status);
+    if (show) {
+        ScrollToEnd();
+        if (CWnd* edit = GetDlgItem(IdText))
+            edit->Invalidate();
+    }
 }
 
 void CDlgResults::OnPaint()
@@ -60,10 +140,9 @@ void CDlgResults::OnPaint()
     if (m_rearrange == 1) {
         CRect client;
         GetClientRect(&client);
-        ArrangeFrame(client);
         if (CWnd* edit = GetDlgItem(IdText))
-            edit->SetWindowPos(nullptr, client.left + 1, client.top + 1, client.Width() - 2,
-                client.Height() - 2, SWP_NOZORDER | SWP_NOOWNERZORDER);
+            edit->SetWindowPos(nullptr, 1, 20, client.Width(), client.Height() - 54, SWP_NOZORDER | SWP_NOOWNERZORDER);
+        ArrangeFrame(client);
         m_rearrange = 0;
     }
     Default();

@@ -13,13 +13,32 @@
 #include "records/CPageProjJob.h"
 #include "records/CDlgAutomapList.h"
 #include "records/CRawFile.h"
+#include "mapview/CNDCUpdateLock.h"
 #include "shell/DbfContext.h"
 #include "shell/KeyMap.h"
+#include "shell/KestrelwickDoc.h"
 #include "shell/MainFrame.h"
 #include "shell/TopoToolbar1.h"
 #include "foundation/cogo_fcf.h"
 #include "records/CFigureDatabase.h"
 #include "totalstation/CT2Instrument.h"
+#include "coordsys/CLTPairsDlg.h"
+#include "platform/scene/HDB.h"
+#include "shell/MenuMain.h"
+#include "shell/OptionsDlg.h"
+#include "stakeout/CStakeController.h"
+#include "ui/SkinFrameDlg.h"
+#include "ui/WaitDlg.h"
+#include "cogotools/CCalculatorDlg.h"
+#include "shell/KeyPadDlg.h"
+
+#include <cstring>
+#include <string>
+
+#include "platform/base/FileIo.h"
+#include "platform/base/PathUtil.h"
+#include "shell/DlgResults.h"
+#include "shell/MessageDlg.h"
 
 namespace {
 
@@ -41,9 +60,26 @@ int IsSoftInputPanelShown()
     return 0;
 }
 
+BEGIN_MESSAGE_MAP(CKestrelwickApp, CWinApp)
+ON_COMMAND(CKestrelwickApp::kStartupContinue, OnStartupContinueCommand)
+ON_COMMAND(ID_FILE_NEW, CWinApp::OnFileNew)
+ON_COMMAND(ID_FILE_OPEN, CWinApp::OnFileOpen)
+END_MESSAGE_MAP()
+
 CKestrelwickApp::CKestrelwickApp()
+    : CWinApp(nullptr)
 {
     g_app = this;
+    // The default occupied point: "1" at 100, 100, 100; the backsight has
+    // only an ID and a description.
+    std::strcpy(m_defaultOccupied.id, "1");
+    m_defaultOccupied.east = m_defaultOccupied.north = m_defaultOccupied.elevation = 100.0;
+    m_defaultBacksight.east = m_defaultBacksight.north = m_defaultBacksight.elevation = -99999999.0;
+}
+
+void CKestrelwickApp::OnStartupContinueCommand()
+{
+    OnStartupContinue();
 }
 
 CKestrelwickApp::~CKestrelwickApp()
@@ -137,6 +173,10 @@ CFindPointDlg* CKestrelwickApp::GetFindPointDlg()
 
 CMainFrame* CKestrelwickApp::GetMainFrame()
 {
+    // The template's frame once it is the main window; before that (and
+    // for code run without windows) one frame object without a window.
+    if (CMainFrame* frame = dynamic_cast<CMainFrame*>(m_pMainWnd))
+        return frame;
     if (!m_mainFrame)
         m_mainFrame = std::make_unique<CMainFrame>();
     return m_mainFrame.get();
@@ -147,6 +187,18 @@ CDbfContext* CKestrelwickApp::GetDbfContext()
     if (!m_dbfContext)
         m_dbfContext = std::make_unique<CDbfContext>(true);
     return m_dbfContext.get();
+}
+
+CKestrelwickDoc* CKestrelwickApp::GetProjectDoc() const
+{
+    if (m_projectDoc != nullptr)
+        return m_projectDoc;
+    POSITION pos = GetFirstDocTemplatePosition();
+    CDocTemplate* docTemplate = pos != nullptr ? GetNextDocTemplate(pos) : nullptr;
+    if (docTemplate == nullptr)
+        return nullptr;
+    POSITION docPos = docTemplate->GetFirstDocPosition();
+    return docPos != nullptr ? dynamic_cast<CKestrelwickDoc*>(docTemplate->GetNextDoc(docPos)) : nullptr;
 }
 
 CString CKestrelwickApp::GetPointRoleName(int code) const
@@ -216,17 +268,76 @@ void CKestrelwickApp::SetColorScheme(const ColorScheme& scheme)
     m_hasColorScheme = true;
 }
 
-CString CKestrelwickApp::RunCalculator(const CString&)
+CString CKestrelwickApp::RunCalculator(const CString& start)
 {
-    return CString();
+    if (!m_calculatorDlg)
+        m_calculatorDlg = std::make_unique<CCalculatorDlg>();
+    if (!start.IsEmpty())
+        m_calculatorDlg->SetStartValue(start);
+    m_calculatorDlg->SetResultFlag(1);
+    m_calculatorDlg->SetStackFolder(m_appDirectory);
+    m_calculatorDlg->RunModal();
+    return m_calculatorDlg->GetResult();
 }
 
-void CKestrelwickApp::UpdateWaitDialog(CString)
+void CKestrelwickApp::ShowKeyPad(CWnd* window, int numeric, int password)
 {
+    if (window == nullptr || window->GetSafeHwnd() == nullptr)
+        return;
+    if (!m_keyPadDlg)
+        m_keyPadDlg = std::make_unique<CKeyPadDlg>();
+    char className[101] = "";
+    ::GetClassName(window->GetSafeHwnd(), className, 100);
+    // Only edit boxes take typed text; a disabled or read-only one does not.
+    if (std::strcmp(className, "Edit") != 0 && std::strcmp(className, "WCE_EDIT") != 0)
+        return;
+    if (!window->IsWindowEnabled() || (window->GetStyle() & ES_READONLY) != 0)
+        return;
+    CString text;
+    window->GetWindowText(text);
+    if (m_keyPadDlg->Run(text, numeric, 0, -1, password) == IDOK) {
+        window->SetFocus();
+        window->SetWindowText(m_keyPadDlg->GetText());
+        window->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+    } else {
+        window->SetFocus();
+    }
 }
 
-void CKestrelwickApp::ShowKeyPad(CWnd*, int, int)
+// ---- administrator mode ----
+
+int CKestrelwickApp::RequireAdministrator(int ask)
 {
+    if (m_administratorMode == 0 && ask == 1) {
+        CMessageDlg box(LoadStr(21958, "Kestrelwick"));
+        box.ShowOk("Administrator privileges are required to access the function.");
+    }
+    return m_administratorMode;
+}
+
+int CKestrelwickApp::UnlockAdministrator(const CString& text)
+{
+    if (!m_adminPassword.IsEmpty() && text.CompareNoCase(m_adminPassword) == 0)
+        m_administratorMode = 1;
+    return m_administratorMode;
+}
+
+// ---- COGO history ----
+
+void CKestrelwickApp::ShowCogoHistory(const CString& title)
+{
+    CDlgResults viewer(nullptr, CDlgResults::IdFileTemplate);
+    viewer.SetFilePath(PathJoin(GetProjectFolder(), "CogoCalcs.txt"));
+    viewer.SetCaption(title.IsEmpty() ? CString(LoadStr(22024, "COGO History")) : title);
+    viewer.SetHelpTopic("COGO_History.htm");
+    viewer.DoModal();
+}
+
+void CKestrelwickApp::AppendCogoHistory(const CString& text)
+{
+    if (GetProjectFolder().IsEmpty())
+        return;
+    AppendFileDurable(PathJoin(GetProjectFolder(), "CogoCalcs.txt"), std::string(text));
 }
 
 // ---- coding tool bar, description and line mode ----
@@ -258,6 +369,9 @@ fcf_feature_rec* CKestrelwickApp::GetCurrentFeatureCode()
 
 void CKestrelwickApp::SetLineMode(int mode)
 {
+    // The map is redrawn by whoever changed the line, not here.
+    CNDCUpdateLock lock;
+    lock.SuppressUpdate(1);
     const bool none = mode != 2332 && mode != 2333 && mode != 2334;
     m_lineMode = none ? 0 : mode;
     if (!none)
@@ -321,4 +435,64 @@ void CKestrelwickApp::SetPointLabelOptions(int ids, int descriptions, int elevat
     m_labelOptions[1] = descriptions;
     m_labelOptions[2] = elevations;
     m_labelOptions[3] = limitDensity;
+}
+
+void CKestrelwickApp::GetPointLabelSettings(PointLabelSettings* settings) const
+{
+    if (settings != nullptr)
+        GetPointLabelOptions(&settings->showId, &settings->showDescription, &settings->showElevation,
+            &settings->levelOfDetail);
+}
+
+void CKestrelwickApp::SetCoordinatesOriented(double degrees)
+{
+    m_coordinatesOriented = degrees;
+    if (m_mapView)
+        m_mapView->Update(0);
+}
+
+double CKestrelwickApp::GetStakeTolerance()
+{
+    CUnitsSettings* units = GetUnitsSettings();
+    return units->ConvertDistance(m_stakeTolerance, CUnitsSettings::kUnitMetre, units->GetLengthUnit(0));
+}
+
+void CKestrelwickApp::SetStakeTolerance(double tolerance)
+{
+    CUnitsSettings* units = GetUnitsSettings();
+    m_stakeTolerance = units->ConvertDistance(tolerance, units->GetLengthUnit(0), CUnitsSettings::kUnitMetre);
+}
+
+CLTPairsDlg* CKestrelwickApp::GetLTPairsDlg()
+{
+    if (!m_ltPairsDlg)
+        m_ltPairsDlg = std::make_unique<CLTPairsDlg>();
+    return m_ltPairsDlg.get();
+}
+
+CStakeController* CKestrelwickApp::GetStakeController()
+{
+    if (!m_stakeController)
+        m_stakeController = std::make_unique<CStakeController>();
+    return m_stakeController.get();
+}
+
+CMenuMain* CKestrelwickApp::GetMainMenu()
+{
+    if (!m_mainMenu)
+        m_mainMenu = std::make_unique<CMenuMain>();
+    return m_mainMenu.get();
+}
+
+int CKestrelwickApp::ShowOptions(int category)
+{
+    m_optionsDlg.reset();
+    m_optionsDlg = std::make_unique<COptionsDlg>();
+    m_optionsDlg->SetCategory(category);
+    return m_optionsDlg->ShowModeless(1);
+}
+
+void CKestrelwickApp::Beep()
+{
+    ::MessageBeep(MB_ICONWARNING);
 }

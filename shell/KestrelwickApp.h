@@ -1,15 +1,19 @@
 // The application object: the one place through which every subsystem
 // reaches the long-lived managers, the open project and the user's options.
-// This is the share that the foundation and the data model reach today; the
-// window layer's application base, start-up and the managers join it when
-// the shell is built.
+// It starts the program (layout, language, managers, shared settings, the
+// document template) and shuts it down in a fixed order.
 #pragma once
 
+#include "foundation/cogo_point.h"
 #include "platform/base/CString.h"
+#include "platform/win/WinApp.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+
+struct cogo_point_rec;
 
 class CUnitsSettings;
 class CPointDatabase;
@@ -34,7 +38,16 @@ class CNDCView;
 class CNDCModel;
 class CSurface;
 class CDlgAutomapList;
+class HDB;
 class CKeyMap;
+class CLTPairsDlg;
+class CStakeController;
+class CMenuMain;
+class CWaitDlg;
+class COptionsDlg;
+class CKeyPadDlg;
+class CCalculatorDlg;
+class CSurfaceElement;
 
 // The ten-entry colour scheme (colour values 0x00BBGGRR): 0 dialog
 // background, 1 map background, 2-4 button text, 5 pressed button, 6-7
@@ -43,17 +56,115 @@ struct ColorScheme {
     DWORD colors[10];
 };
 
-class CKestrelwickApp {
+// The four point label switches: show ID, show description, show
+// elevation, label by level of detail.
+struct PointLabelSettings {
+    int showId;
+    int showDescription;
+    int showElevation;
+    int levelOfDetail;
+};
+
+// The options of the DXF export (section DXF of the shared settings file).
+struct DxfExportOptions {
+    int exportPoints = 1;
+    int exportLines = 1;
+    int exportContours = 1;
+    int exportId = 0;
+    int exportDescription = 0;
+    int exportNote = 0;
+    int exportElevation = 0;
+    CString idLayer = "PNT_ID";
+    CString descriptionLayer = "PNT_DESC";
+    CString noteLayer = "PNT_NOTE";
+    CString elevationLayer = "PNT_ELEV";
+    double textHeight = 0.2;
+};
+
+class CKestrelwickApp : public CWinApp {
 public:
     CKestrelwickApp();
-    virtual ~CKestrelwickApp();
+    ~CKestrelwickApp() override;
     CKestrelwickApp(const CKestrelwickApp&) = delete;
     CKestrelwickApp& operator=(const CKestrelwickApp&) = delete;
 
-    // 9 (English) from construction; set at start-up when a language
-    // resource is named.
+    // ---- start-up and shut-down ----
+    // The layouts: the desktop and the five data collectors.
+    enum : int {
+        kLayoutDesktop = 1947,
+        kLayoutAllegro = 1814,
+        kLayoutFc2500 = 1815,
+        kLayoutArcher = 1816,
+        kLayoutFc200 = 1817,
+        kLayoutRx1250 = 1151
+    };
+    enum : UINT { kStartupContinue = 46 };
+    // Start-up up to the main window; FALSE ends the program at once (the
+    // layout chooser was closed).
+    BOOL InitInstance() override;
+    // Deletes the owned objects in their fixed order.
+    int ExitInstance() override;
+    // The second half of start-up (command 46): help folder, surface
+    // library, tip of the day, the project manager loop.
+    void OnStartupContinue();
+    // 57600 a project was created, 57601 one was opened, 0 otherwise. Mode
+    // 0 repeats the project manager until a project opens or the user
+    // leaves; mode 1 runs one pass that opens the recent project.
+    int RunProjectManager(int mode);
+    int OpenProject(const CString& path);
+    int NewProjectAssistant(const CString& path);
+    // The common tail of opening and creating a project.
+    void OnProjectOpened();
+    // Disconnects the instruments, closes the database context and asks
+    // the main window to exit.
+    int ShutDown();
+    // Flag 1: the language resource named by the settings file's last
+    // "Language=" line, else the first "Res*" file of the application
+    // folder; flag 0: the language path setting.
+    CString FindLanguageDll(int find);
+    // 1 only when a language resource file was loaded.
+    int LoadLanguageResource();
+    // The layout the command line asks for (1947, 1814, 1816), 0 for none.
+    static int LayoutFromCommandLine(const CString& commandLine);
+    // The layout chooser; its answer as a layout, 0 when it was closed.
+    virtual int ChooseLayout();
+    const CString& GetAppDirectory() const { return m_appDirectory; }
+    void SetAppDirectory(const CString& folder) { m_appDirectory = folder; }
+    int IsSkinned() const { return m_skinned; }
+    int IsProjectOpen() const { return m_projectOpen; }
+    int IsProjectInitialised() const { return m_projectInitialised; }
+    // A step of start-up or shut-down, written to the diagnostics log.
+    virtual void NoteStep(const char* step);
+
+    // ---- the shared settings file ----
+    // "Bramcot.ini" in the application folder, found regardless of case.
+    CString GetSettingsFilePath() const;
+    // Reads the file once at start-up; a missing file is written with the
+    // current values.
+    void LoadSettings();
+    // Rewrites the whole file from the current values, keeping the
+    // sections and keys this program does not know. A failed write leaves
+    // the old file whole and is reported once.
+    void SaveSettings();
+    // Serialises every use of the settings file between threads.
+    std::recursive_mutex& GetSettingsLock();
+
+    // ---- administrator mode ----
+    // The administrator mode flag; with `ask` 1 and the mode off the user
+    // is told that the function needs it.
+    int RequireAdministrator(int ask);
+    // The mode comes on when `text` is the lock word (any case).
+    int UnlockAdministrator(const CString& text);
+    // The lock word (setting AdminPassword).
+    const CString& GetAdminPassword() const { return m_adminPassword; }
+
+    // 9 (English) from construction; the user's language when a language
+    // resource is loaded.
     WORD GetLanguage() const { return m_language; }
     void SetLanguage(WORD language) { m_language = language; }
+    // The language resource path (setting Language); empty is built-in
+    // English.
+    void SetLanguage(const CString& path) { m_languagePath = path; }
 
     CUnitsSettings* GetUnitsSettings();
     cogo_job_rec* GetJobSettings();
@@ -106,7 +217,8 @@ public:
     CDbfContext* GetDbfContext();
 
     // The open project's document, or none.
-    CKestrelwickDoc* GetProjectDoc() const { return m_projectDoc; }
+    // (the template's document unless one was set).
+    CKestrelwickDoc* GetProjectDoc() const;
     void SetProjectDoc(CKestrelwickDoc* document) { m_projectDoc = document; }
 
     // The project's horizontal coordinate system key and vertical system.
@@ -183,8 +295,8 @@ public:
     // Read by the ports' reader threads at every traced line.
     int GetTraceLog() const { return m_traceLog.load(); }
     void SetTraceLog(int on) { m_traceLog.store(on); }
-    // Shows `text` in the running wait dialog; nothing when none runs. The
-    // wait dialog runner completes this; until it exists none runs.
+    // From a worker thread: shows `text` in the running wait dialog
+    // (RunWithWaitDialog); nothing when none runs.
     virtual void UpdateWaitDialog(CString text);
 
     // ---- helper tools of edit boxes ----
@@ -291,8 +403,232 @@ public:
         m_labelFontHeight = height;
     }
 
+    // ---- settings held by the application (shared settings file) ----
+    // The data folder (DataPath, trailing '/'), the help folder (HelpPath,
+    // the same text as GetHelpFolder) and the last project (RecentProject).
+    const CString& GetDataPath() const { return m_dataPath; }
+    void SetDataPath(const CString& folder) { m_dataPath = folder; }
+    const CString& GetHelpPath() const { return m_helpFolder; }
+    const CString& GetRecentProject() const { return m_recentProject; }
+    void SetRecentProject(const CString& name) { m_recentProject = name; }
+    int GetBluetoothOff() const { return m_bluetoothOff; }
+    void SetBluetoothOff(int on) { m_bluetoothOff = on; }
+    double GetGpsCorrectionTimeout() const { return m_gpsCorrectionTimeout; }
+    void SetGpsCorrectionTimeout(double seconds) { m_gpsCorrectionTimeout = seconds; }
+    int GetMultisetInstructions() const { return m_multisetInstructions; }
+    void SetMultisetInstructions(int on) { m_multisetInstructions = on; }
+    int GetPointIdRangeMax() const { return m_pointIdRangeMax; }
+    void SetPointIdRangeMax(int maximum) { m_pointIdRangeMax = maximum; }
+    // The number of the next tip of the day; -1 no tips.
+    int GetStartTips() const { return m_startTips; }
+    void SetStartTips(int tip) { m_startTips = tip; }
+    int GetViewDebug() const { return m_viewDebug; }
+    void SetViewDebug(int on) { m_viewDebug = on; }
+    DxfExportOptions& GetDxfExportOptions() { return m_dxfOptions; }
+    int GetDisplayTheme() const { return m_displayTheme; }
+    void SetDisplayTheme(int theme) { m_displayTheme = theme; }
+    // Map orientation in degrees (0 north up, 180 south up); setting it
+    // re-applies the orientation to the map view when there is one.
+    double GetCoordinatesOriented() const { return m_coordinatesOriented; }
+    void SetCoordinatesOriented(double degrees);
+    int GetObservationFontSize() const { return m_observationFontSize; }
+    void SetObservationFontSize(int size) { m_observationFontSize = size; }
+    int GetLargeFont() const { return m_largeFont; }
+    void SetLargeFont(int on) { m_largeFont = on; }
+    int GetMenuShortcuts() const { return m_menuShortcuts; }
+    void SetMenuShortcuts(int on) { m_menuShortcuts = on; }
+    // 1 the instrument tool bar on the right, 0 on the left.
+    int GetInstrumentToolbarSide() const { return m_instrumentToolbarSide; }
+    void SetInstrumentToolbarSide(int side) { m_instrumentToolbarSide = side; }
+    int GetMapPositionSelect() const { return m_mapPositionSelect; }
+    void SetMapPositionSelect(int on) { m_mapPositionSelect = on; }
+    // The full-screen option (what is saved) and the state of this run.
+    int GetFullScreenOption() const { return m_fullScreenOption; }
+    void SetFullScreenOption(int on) { m_fullScreenOption = on; }
+    int IsFullScreen() const { return m_fullScreen; }
+    void SetFullScreen(int on) { m_fullScreen = on; }
+    int GetSurfaceColours() const { return m_surfaceColours; }
+    void SetSurfaceColours(int on) { m_surfaceColours = on; }
+    int GetSurfacePreserveTin() const { return m_surfacePreserveTin; }
+    void SetSurfacePreserveTin(int on) { m_surfacePreserveTin = on; }
+    void GetPointLabelSettings(PointLabelSettings* settings) const;
+    void SetPointLabelSettings(int showId, int showDescription, int showElevation, int levelOfDetail)
+    {
+        SetPointLabelOptions(showId, showDescription, showElevation, levelOfDetail);
+    }
+    int GetShowScaleBar() const { return m_showScaleBar; }
+    void SetShowScaleBar(int on) { m_showScaleBar = on; }
+    // The scale factor for new and opened projects (DefaultScale).
+    double GetDefaultScale() const { return m_defaultScale; }
+    void SetDefaultScale(double scale) { m_defaultScale = scale; }
+    // The default occupied and backsight point records (OcID..., BsID...).
+    cogo_point_rec* GetDefaultOccupiedPoint() { return &m_defaultOccupied; }
+    cogo_point_rec* GetDefaultBacksightPoint() { return &m_defaultBacksight; }
+    // The default coordinate systems and those of the geodetic calculator.
+    CString GetDatumHorz() const { return m_datumHorz; }
+    void SetDatumHorz(const CString& name) { m_datumHorz = name; }
+    CString GetDatumVert() const { return m_datumVert; }
+    void SetDatumVert(const CString& name) { m_datumVert = name; }
+    CString GetGeoCalcHorz1() const { return m_geoCalcHorz1; }
+    void SetGeoCalcHorz1(const CString& name) { m_geoCalcHorz1 = name; }
+    CString GetGeoCalcHorz2() const { return m_geoCalcHorz2; }
+    void SetGeoCalcHorz2(const CString& name) { m_geoCalcHorz2 = name; }
+    CString GetGeoCalcVert1() const { return m_geoCalcVert1; }
+    void SetGeoCalcVert1(const CString& name) { m_geoCalcVert1 = name; }
+    CString GetGeoCalcVert2() const { return m_geoCalcVert2; }
+    void SetGeoCalcVert2(const CString& name) { m_geoCalcVert2 = name; }
+
+    // ---- staking options ----
+    // The tolerance in the current distance unit (kept in metres).
+    double GetStakeTolerance();
+    void SetStakeTolerance(double tolerance);
+    // 0 North, 1 Instrument, 2 Prism, 4 User Point, 6 Line.
+    int GetStakeRefMode() const { return m_stakeRefMode; }
+    void SetStakeRefMode(int mode) { m_stakeRefMode = mode; }
+    CString GetStakeRefPoint() const { return m_stakeRefPoint; }
+    void SetStakeRefPoint(const CString& id) { m_stakeRefPoint = id; }
+    CString GetStakeAddToId() const { return m_stakeAddToId; }
+    void SetStakeAddToId(const CString& text) { m_stakeAddToId = text; }
+    int GetTurn3D() const { return m_turn3D; }
+    void SetTurn3D(int on) { m_turn3D = on; }
+    // 0 Auto, 1 In/Out, 2 Left/Right.
+    int GetStakeLineMode() const { return m_stakeLineMode; }
+    void SetStakeLineMode(int mode) { m_stakeLineMode = mode; }
+    int GetRoboticStaking() const { return m_roboticStaking; }
+    void SetRoboticStaking(int on) { m_roboticStaking = on; }
+    double GetCutSlope() const { return m_cutSlope; }
+    void SetCutSlope(double slope) { m_cutSlope = slope; }
+    double GetFillSlope() const { return m_fillSlope; }
+    void SetFillSlope(double slope) { m_fillSlope = slope; }
+    CSurfaceElement* GetDtmStakingSurface() const { return m_dtmStakingSurface; }
+    void SetDtmStakingSurface(CSurfaceElement* surface) { m_dtmStakingSurface = surface; }
+
+    // ---- owned managers and tool dialogs ----
+    CLTPairsDlg* GetLTPairsDlg();
+    CStakeController* GetStakeController();
+    CMenuMain* GetMainMenu();
+    // Options is made anew on every call, with its category.
+    int ShowOptions(int category);
+    CCalculatorDlg* GetCalculatorDlg() const { return m_calculatorDlg.get(); }
+    CKeyPadDlg* GetKeyPadDlg() const { return m_keyPadDlg.get(); }
+    void SetFeatureListLoaded(int loaded) { m_featureListLoaded = loaded; }
+    int GetFeatureListLoaded() const { return m_featureListLoaded; }
+
+    // ---- project commands ----
+    // The project's points and figures as LandXML, and the raw file as an
+    // SDR33 file, saved where the file browser says.
+    void ExportLandXml();
+    void ExportSdr();
+    // The main frame's raw file editor, shown and filled from the raw file.
+    void ShowRawFileViewer();
+
+    // ---- COGO history ----
+    // "CogoCalcs.txt" in the project folder, viewed modally (its tail when
+    // it is long) and appended to.
+    void ShowCogoHistory(const CString& title);
+    void AppendCogoHistory(const CString& text);
+    // A warning beep.
+    void Beep();
+
+    // ---- wait dialog ----
+    // Runs the wait dialog modally on the user-interface thread until a
+    // worker ends it; 1 when it ended as a success.
+    int RunWithWaitDialog(const CString& title, const CString& text);
+    // From the worker: the dialog's new text; the end (success 1), with a
+    // text shown on failure. A finish that comes before the dialog's window
+    // exists is delivered once it does.
+    void FinishWaitDialog(int success, const CString& text);
+    // The wait dialog's window exists: a finish handed over before goes.
+    void DeliverPendingWaitFinish();
+    // The machine's available physical memory in KB.
+    virtual double GetFreeMemoryKb() const;
+
+    // ---- colours and code lists ----
+    void InitColorScheme();
+    CString GetPointTypeName(int code) const;
+    CString GetGeometryName(int code) const;
+
+protected:
+    afx_msg void OnStartupContinueCommand();
+    DECLARE_MESSAGE_MAP()
+
 private:
+    // The settings file's text for a key kind (the read and write rules).
+    void ReadSettingsSections();
+    void PutSettingsSections();
+    // Reports a settings file problem once per run.
+    void ReportSettingsProblem(const CString& text, bool writing);
+    // Makes the data folder usable: 1 when it is.
+    int EnsureDataPath();
+    void DeliverWaitFinishLocked();
+
     WORD m_language = 9;
+    CString m_languagePath;
+    CString m_appDirectory;
+    int m_skinned = 0;
+    int m_projectOpen = 0;
+    int m_projectInitialised = 0;
+    int m_administratorMode = 0;
+    CString m_adminPassword = "dorvat";
+    bool m_settingsUnreadable = false;
+    bool m_settingsReadReported = false;
+    bool m_settingsWriteReported = false;
+    CString m_dataPath;
+    CString m_recentProject;
+    int m_bluetoothOff = 1;
+    double m_gpsCorrectionTimeout = 2.0;
+    int m_multisetInstructions = 1;
+    int m_pointIdRangeMax = 999999;
+    int m_startTips = 1;
+    int m_viewDebug = 0;
+    DxfExportOptions m_dxfOptions;
+    int m_displayTheme = 0;
+    double m_coordinatesOriented = 0.0;
+    int m_observationFontSize = 11;
+    int m_largeFont = 0;
+    int m_menuShortcuts = 0;
+    int m_instrumentToolbarSide = 1;
+    int m_mapPositionSelect = 1;
+    int m_fullScreenOption = 1;
+    int m_fullScreen = 1;
+    int m_surfaceColours = 1;
+    int m_surfacePreserveTin = 1;
+    int m_showScaleBar = 1;
+    double m_defaultScale = 1.0;
+    cogo_point_rec m_defaultOccupied {};
+    cogo_point_rec m_defaultBacksight {};
+    CString m_datumHorz;
+    CString m_datumVert;
+    CString m_geoCalcHorz1;
+    CString m_geoCalcHorz2;
+    CString m_geoCalcVert1;
+    CString m_geoCalcVert2;
+    double m_stakeTolerance = 0.03;
+    int m_stakeRefMode = 1;
+    CString m_stakeRefPoint;
+    CString m_stakeAddToId;
+    int m_turn3D = 0;
+    int m_stakeLineMode = 0;
+    int m_roboticStaking = 1;
+    double m_cutSlope = 0.0;
+    double m_fillSlope = 0.0;
+    CSurfaceElement* m_dtmStakingSurface = nullptr;
+    int m_featureListLoaded = 0;
+    std::unique_ptr<CKeyMap> m_keyMap;
+    std::unique_ptr<CLTPairsDlg> m_ltPairsDlg;
+    std::unique_ptr<CStakeController> m_stakeController;
+    std::unique_ptr<CMenuMain> m_mainMenu;
+    std::unique_ptr<COptionsDlg> m_optionsDlg;
+    std::unique_ptr<CCalculatorDlg> m_calculatorDlg;
+    std::unique_ptr<CKeyPadDlg> m_keyPadDlg;
+    std::unique_ptr<HDB> m_graphicsDatabase;
+    std::unique_ptr<CSkinFrameDlg> m_skinFrameOwned;
+    // The wait dialog and its hand-over from the worker.
+    std::mutex m_waitLock;
+    CWaitDlg* m_waitDlg = nullptr;
+    bool m_waitFinishPending = false;
+    int m_waitFinishSuccess = 0;
+    CString m_waitFinishText;
     std::unique_ptr<CUnitsSettings> m_units;
     std::unique_ptr<cogo_job_rec> m_jobSettings;
     CPointDatabase* m_pointDatabase = nullptr;
@@ -306,7 +642,6 @@ private:
     std::unique_ptr<CT2Instrument> m_instrument;
     std::unique_ptr<CGnssController> m_gnssController;
     std::unique_ptr<CLTParamDlg> m_ltParamDlg;
-    std::unique_ptr<CKeyMap> m_keyMap;
     std::unique_ptr<CFindPointDlg> m_findPointDlg;
     std::unique_ptr<CMainFrame> m_mainFrame;
     std::unique_ptr<CRawFile> m_rawFile;
@@ -347,9 +682,10 @@ private:
     int m_viewRes = 256;
     int m_whiteBackground = 1;
     int m_monoDisplay = 0;
-    int m_labelOptions[4] = { 1, 1, 1, 1 };
+    int m_labelOptions[4] = { 1, 0, 0, 1 };
     CString m_labelFontFace = "Tahoma";
-    int m_labelFontHeight = 12;
+    // HUDFontSize: the height of the point texts drawn over the map.
+    int m_labelFontHeight = 13;
 };
 
 // The running application object, or null before it is made (and after it

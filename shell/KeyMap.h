@@ -33,6 +33,10 @@ public:
 
     int GetShortcutsDisabled() const { return m_disabled; }
     void SetShortcutsDisabled(int disabled) { m_disabled = disabled; }
+    // The function the coding bar's user defined button runs (24, the
+    // point database, until chosen).
+    int GetUserButtonFunction() const { return m_userButton; }
+    void SetUserButtonFunction(int functionId) { m_userButton = functionId; }
 
     // 1 when `key` is the key of function `functionId` (its first entry in
     // table order); 0 when all shortcuts are disabled or the key is 0.
@@ -40,6 +44,7 @@ public:
 
 private:
     int m_disabled = 0;
+    int m_userButton = 24;
     CShortcutEntry m_active[kSlots];
 };
 

@@ -20,9 +20,90 @@ enum : UINT { kLineBarId = 0xE820, kPartitionBarId = 0xE821, kParcelBarId = 0xE8
 
 } // namespace
 
+IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
+
+BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+ON_WM_CLOSE()
+ON_WM_SIZING()
+END_MESSAGE_MAP()
+
 CMainFrame::CMainFrame() = default;
 
 CMainFrame::~CMainFrame() = default;
+
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (!CFrameWnd::PreCreateWindow(cs))
+        return FALSE;
+    CKestrelwickApp* app = GetApp();
+    const int layout = app != nullptr ? app->GetLayout() : CKestrelwickApp::kLayoutDesktop;
+    const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = ::GetSystemMetrics(SM_CYSCREEN);
+    struct Placement {
+        int layout, width, height, top;
+    };
+    // The data collectors' screens at the places their skins expect them.
+    static const Placement kHandHeld[] = {
+        { CKestrelwickApp::kLayoutRx1250, 320, 240, 300 },
+        { CKestrelwickApp::kLayoutAllegro, 320, 240, 110 },
+        { CKestrelwickApp::kLayoutFc2500, 320, 240, 100 },
+        { CKestrelwickApp::kLayoutArcher, 240, 320, 170 },
+        { CKestrelwickApp::kLayoutFc200, 240, 320, 160 },
+    };
+    const Placement* handHeld = nullptr;
+    for (const Placement& p : kHandHeld)
+        if (p.layout == layout)
+            handHeld = &p;
+    if (handHeld == nullptr) {
+        cs.cx = 800;
+        cs.cy = 600;
+        cs.x = screenWidth / 2 - 400;
+        cs.y = screenHeight / 2 - 300;
+    } else {
+        cs.cx = handHeld->width;
+        cs.cy = handHeld->height;
+        cs.x = screenWidth / 2 - handHeld->width / 2;
+        cs.y = handHeld->top;
+        cs.style = WS_POPUP;
+        if (handHeld->height > handHeld->width && app != nullptr) {
+            app->SetFullScreenOption(1);
+            app->SetFullScreen(1);
+        }
+        if (app != nullptr && !app->IsSkinned()) {
+            cs.style = WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX;
+            cs.cx += 2 * ::GetSystemMetrics(SM_CXFRAME);
+            cs.cy += ::GetSystemMetrics(SM_CYCAPTION) + 2 * ::GetSystemMetrics(SM_CYFRAME);
+        }
+    }
+    if (app != nullptr) {
+        if (handHeld == nullptr)
+            app->SetEmulatedScreenSize(320, 240);
+        else
+            app->SetEmulatedScreenSize(cs.cx, cs.cy);
+        app->SetLandscape(cs.cy < cs.cx);
+    }
+    // The frame never has a menu bar.
+    if (cs.hMenu != nullptr) {
+        ::DestroyMenu(cs.hMenu);
+        cs.hMenu = nullptr;
+    }
+    return TRUE;
+}
+
+void CMainFrame::OnClose()
+{
+    // The base may delete this frame: only the application is used after it.
+    CFrameWnd::OnClose();
+    if (CKestrelwickApp* app = GetApp())
+        app->ShutDown();
+}
+
+void CMainFrame::OnSizing(UINT, LPRECT rect)
+{
+    // The frame keeps the size of its layout.
+    if (rect != nullptr)
+        GetWindowRect(rect);
+}
 
 CRawFileEditorDlg* CMainFrame::GetRawFileEditor()
 {

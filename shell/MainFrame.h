@@ -1,10 +1,13 @@
-// The program's main frame. This is the share that the raw file and the
-// figure and parcel tools reach today (the raw file editor it keeps, the
-// tool-bar modes of the map tools and their bars); the window and its menus
-// complete it with the application shell.
+// The program's main frame: the frame window of the single-document
+// template, sized for the screen layout. This is the share that start-up,
+// the raw file and the figure and parcel tools reach today (the window and
+// its size, the raw file editor it keeps, the tool-bar modes of the map
+// tools and their bars); the tool bars of every mode and the keys complete
+// it with the main frame issue.
 #pragma once
 
 #include "platform/base/CString.h"
+#include "platform/win/Frame.h"
 
 #include <memory>
 
@@ -22,12 +25,20 @@ class CSelectLineToolbar;
 struct FigureNode;
 struct FigureRecord;
 
-class CMainFrame {
+class CMainFrame : public CFrameWnd {
+    DECLARE_DYNCREATE(CMainFrame)
 public:
     CMainFrame();
-    virtual ~CMainFrame();
+    ~CMainFrame() override;
     CMainFrame(const CMainFrame&) = delete;
     CMainFrame& operator=(const CMainFrame&) = delete;
+
+    // Size, place and style for the screen layout; records the size and the
+    // landscape flag in the application object.
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // The main frame is placed once: the project manager's return asks for
+    // nothing more until the frame's placement rules are built.
+    void RefreshWindowPlacement() { }
 
     // The one raw file editor, made on first use and kept until the end.
     CRawFileEditorDlg* GetRawFileEditor();
@@ -86,6 +97,11 @@ public:
     void ShowCloseViewBar(int open, CXGDialog* dialog);
     void CloseCloseViewBar();
     CXGDialog* GetCloseViewDialog() const { return m_closeViewDialog; }
+
+protected:
+    afx_msg void OnClose();
+    afx_msg void OnSizing(UINT side, LPRECT rect);
+    DECLARE_MESSAGE_MAP()
 
 private:
     void OpenMode(int mode);

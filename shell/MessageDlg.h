@@ -32,6 +32,9 @@ public:
     // confirmed with OK; GetText then gives the entered text.
     int AskText(const CString& prompt, const CString& initial, int maxLength);
     const CString& GetText() const { return m_text; }
+    // The check box's state: set before the box is shown, read after.
+    void SetCheckState(int checked) { m_checkState = checked; }
+    int GetCheckState() const { return m_checkState; }
 
     // The template and controls of the text entry.
     enum : unsigned { IDD = 555, IDC_PROMPT = 2626, IDC_TEXT = 2978 };
@@ -48,4 +51,5 @@ private:
     CString m_helpTopic;
     CString m_checkText;
     CString m_text;
+    int m_checkState = 0;
 };

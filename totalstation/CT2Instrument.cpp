@@ -146,3 +146,12 @@ void CT2Instrument::DeliverDistance(double distance, double horizontalAngle, dou
     if (requester != nullptr)
         ::PostMessage(requester, ObservationMessage(), 0, 0);
 }
+
+void CT2Instrument::LoadProfiles() { }
+
+void CT2Instrument::SaveProfiles() { }
+
+void CT2Instrument::Disconnect()
+{
+    SetConnected(0);
+}

@@ -90,7 +90,23 @@ public:
     // The registered message "T2_Message".
     static UINT ObservationMessage();
 
+    // ---- settings ----
+    // Earth curvature and refraction for new projects (DefaultCorr).
+    int GetDefaultCorrections() const { return m_defaultCorrections; }
+    void SetDefaultCorrections(int on) { m_defaultCorrections = on != 0 ? 1 : 0; }
+    // The instrument test time in seconds (T2Test(seconds)); -1 none.
+    double GetTestSeconds() const { return m_testSeconds; }
+    void SetTestSeconds(double seconds) { m_testSeconds = seconds; }
+    // The total-station profiles in the shared settings file; the model
+    // table completes them. Their sections stay in the file as they are.
+    void LoadProfiles();
+    void SaveProfiles();
+    // Ends the connection (no-op while none is open).
+    void Disconnect();
+
 private:
+    int m_defaultCorrections = 0;
+    double m_testSeconds = -1.0;
     int m_connected = 0;
     int m_deliversDistances = 0;
     HWND m_requester = nullptr;

@@ -553,7 +553,7 @@ void CFileBrowserDlg::OnPreview()
         return;
     }
     CDlgResults preview(nullptr, kPreviewTemplate);
-    preview.SetFileName(m_path);
+    preview.SetFilePath(m_path);
     preview.SetCaption(LoadStr(28543, "File Preview"));
     preview.DoModal();
 }

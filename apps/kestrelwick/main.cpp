@@ -1,10 +1,24 @@
-#include <cstdio>
+// The field program: the one application object, started on the screen.
+#include "model/CLandXmlDocument.h"
+#include "platform/win/UiDriver.h"
+#include "shell/KestrelwickApp.h"
 
-// The field program's window, project manager and instruments are not built
-// yet; what exists so far is its library of units, text and computations.
-int main()
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+CKestrelwickApp theApp;
+
+int main(int argc, char** argv)
 {
-    std::puts("Kestrelwick: the field program's user interface is not built yet.");
-    std::puts("Its foundation library and tests are: run ./setup.sh test.");
-    return 0;
+    // KW_HEADLESS=1 runs without a screen (windows stay off-screen).
+    const char* headless = std::getenv("KW_HEADLESS");
+    const bool wantHeadless = headless != nullptr && headless[0] != '\0' && std::strcmp(headless, "0") != 0;
+    if (!wantHeadless && !UiUseScreen()) {
+        std::fprintf(stderr,
+            "kestrelwick: no display to open; run it on a desktop, or without one as: xvfb-run -a %s\n",
+            argc > 0 ? argv[0] : "kestrelwick");
+        return 2;
+    }
+    return AfxWinMain(argc, argv);
 }

@@ -42,8 +42,10 @@ void SetResourceText(UINT id, const char* text)
 
 void ClearResourceTexts() { Table().texts.clear(); }
 
-bool LoadResourceFile(const char* path)
+bool LoadResourceFile(const char* path, int* entries)
 {
+    if (entries != nullptr)
+        *entries = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
@@ -63,6 +65,8 @@ bool LoadResourceFile(const char* path)
         for (size_t p = 0; (p = text.find("\\n", p)) != std::string::npos;)
             text.replace(p, 2, "\n");
         SetResourceText(static_cast<UINT>(id), text.c_str());
+        if (entries != nullptr)
+            ++*entries;
     }
     AttachResourceTable();
     return true;

@@ -17,5 +17,6 @@ void SetResourceText(UINT id, const char* text);
 void ClearResourceTexts();
 
 // Loads a language resource file; false when it cannot be read. Lines that
-// do not start with a number are skipped.
-bool LoadResourceFile(const char* path);
+// do not start with a number are skipped; `entries`, when given, gets the
+// number of texts taken.
+bool LoadResourceFile(const char* path, int* entries = nullptr);

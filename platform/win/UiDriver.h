@@ -16,6 +16,10 @@
 
 // Off-screen windows on a screen of the given size (the default back end).
 void UiUseHeadless(int width = 1024, int height = 768);
+// Windows on the screen through SDL2. False (and the back end unchanged)
+// when the layer was built without SDL2, neither DISPLAY nor
+// WAYLAND_DISPLAY is set, or the display cannot be opened.
+bool UiUseScreen();
 // Destroys every window of the calling thread (between tests).
 void UiDestroyAllWindows();
 // Name of the installed back end ("headless" or "sdl2").

@@ -331,7 +331,8 @@ int AfxWinMain(int argc, char** argv)
     const char* headless = std::getenv("KW_HEADLESS");
     bool wantScreen = (headless == nullptr || headless[0] == '\0' || std::strcmp(headless, "0") == 0)
         && (std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr);
-    if (wantScreen) {
+    // A program that chose its back end before keeps it.
+    if (wantScreen && std::strcmp(winimpl::CurrentBackend().Name(), "sdl2") != 0) {
         if (auto screen = winimpl::MakeScreenBackend(0, 0)) {
             winimpl::InstallBackend(std::move(screen));
             InstallMessageBoxWindowHandler();

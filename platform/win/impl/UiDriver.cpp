@@ -1,10 +1,12 @@
 #include "platform/win/UiDriver.h"
 
+#include "platform/win/MessageBoxWindow.h"
 #include "platform/win/WinApp.h"
 #include "platform/win/impl/Backend.h"
 #include "platform/win/impl/Core.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <thread>
 
@@ -147,6 +149,20 @@ using namespace winimpl;
 void UiUseHeadless(int width, int height)
 {
     InstallBackend(MakeHeadlessBackend(width, height));
+}
+
+bool UiUseScreen()
+{
+    // Without an X or Wayland display SDL2 would fall back to a console or
+    // off-screen driver that shows nothing.
+    if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr)
+        return false;
+    auto screen = MakeScreenBackend(0, 0);
+    if (!screen)
+        return false;
+    InstallBackend(std::move(screen));
+    InstallMessageBoxWindowHandler();
+    return true;
 }
 
 const char* UiBackendName()

@@ -1,0 +1,5 @@
+#include "coordsys/CLTPairsDlg.h"
+
+CLTPairsDlg::CLTPairsDlg() = default;
+
+CLTPairsDlg::~CLTPairsDlg() = default;

@@ -1,0 +1,527 @@
+// The shared settings file "Bramcot.ini": read once at start-up, rewritten
+// whole after every change of a shared setting. The rewrite keeps what this
+// program does not know (a later version's keys, the profiles' sections)
+// and replaces the file in one step, so a failed write leaves the old file.
+#include "shell/KestrelwickApp.h"
+
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_ini.h"
+#include "gnss/CGnssController.h"
+#include "measure/CSetupManager.h"
+#include "platform/base/PathUtil.h"
+#include "records/CRawFile.h"
+#include "shell/KeyMap.h"
+#include "shell/MessageDlg.h"
+#include "stakeout/CStakeController.h"
+#include "totalstation/CT2Instrument.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+namespace {
+
+constexpr double kNoValue = -99999999.0;
+constexpr const char* kFileName = "Bramcot.ini";
+// The reader hands over lines of at most this many bytes; a longer line
+// would come back split into several.
+constexpr size_t kLongestLine = 1998;
+
+const char* const kSettings = "SETTINGS";
+const char* const kDxf = "DXF";
+const char* const kDisplay = "DISPLAY";
+const char* const kDefaults = "DEFAULTS";
+const char* const kShortcuts = "SHORTCUTS";
+const char* const kStaking = "STAKING";
+
+CString Text(const char* section, const char* key)
+{
+    return CString(cogo_ini_get(section, key));
+}
+
+void TextIfNotEmpty(const char* section, const char* key, CString& member)
+{
+    const CString value = Text(section, key);
+    if (!value.IsEmpty())
+        member = value;
+}
+
+void Switch(const char* section, const char* key, int& member)
+{
+    const int value = cogo_ini_get_bool(section, key);
+    if (value != -1)
+        member = value;
+}
+
+void IntIfNotZero(const char* section, const char* key, int& member)
+{
+    const int value = cogo_ini_get_int(section, key);
+    if (value != 0)
+        member = value;
+}
+
+void Real(const char* section, const char* key, double& member)
+{
+    const double value = cogo_ini_get_double(section, key);
+    if (value != kNoValue)
+        member = value;
+}
+
+// "when the text is not empty its integer value, also 0"
+bool IntFromText(const char* section, const char* key, int* value)
+{
+    const CString text = Text(section, key);
+    if (text.IsEmpty())
+        return false;
+    *value = std::atoi(text);
+    return true;
+}
+
+// A folder as the program holds it: '/' paths (an old Windows path mapped)
+// with a trailing '/'.
+CString FolderSetting(const CString& value)
+{
+    CString folder = MapWindowsPath(value);
+    if (folder.Right(1) != "/")
+        folder += "/";
+    return folder;
+}
+
+void CopyField(char* field, size_t size, const CString& text)
+{
+    std::strncpy(field, text, size - 1);
+    field[size - 1] = '\0';
+}
+
+// A file the line reader cannot take as it is: NUL bytes (not text) or a
+// line longer than the reader hands over whole.
+bool UnreadableAsText(const CString& path)
+{
+    std::ifstream in(OsPath(path), std::ios::binary);
+    if (!in)
+        return false;
+    size_t lineLength = 0;
+    char buffer[65536];
+    while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+        const std::streamsize count = in.gcount();
+        for (std::streamsize i = 0; i < count; ++i) {
+            const char c = buffer[i];
+            if (c == '\0')
+                return true;
+            if (c == '\n') {
+                lineLength = 0;
+            } else if (++lineLength > kLongestLine) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void PutText(const char* section, const char* key, const CString& value)
+{
+    cogo_ini_set(section, key, value);
+}
+
+} // namespace
+
+CString CKestrelwickApp::GetSettingsFilePath() const
+{
+    const CString found = FindFileNoCase(m_appDirectory, kFileName);
+    return found.IsEmpty() ? PathJoin(m_appDirectory, kFileName) : found;
+}
+
+std::recursive_mutex& CKestrelwickApp::GetSettingsLock()
+{
+    return cogo_ini_mutex();
+}
+
+void CKestrelwickApp::ReportSettingsProblem(const CString& text, bool writing)
+{
+    bool& reported = writing ? m_settingsWriteReported : m_settingsReadReported;
+    if (reported)
+        return;
+    reported = true;
+    CMessageDlg box("Kestrelwick");
+    box.ShowOk(text);
+}
+
+void CKestrelwickApp::LoadSettings()
+{
+    std::lock_guard<std::recursive_mutex> guard(GetSettingsLock());
+    const CString path = GetSettingsFilePath();
+    cogo_ini_free();
+    cogo_ini_set_file(path);
+    if (!cogo_ini_open_read()) {
+        cogo_ini_free();
+        if (!FileExists(path)) {
+            // First run: the file is made with every default.
+            SaveSettings();
+            return;
+        }
+        m_settingsUnreadable = true;
+        ReportSettingsProblem("The settings file \"" + path
+                + "\" could not be read. The program starts with its default settings and leaves the file as "
+                  "it is.",
+            false);
+    } else if (UnreadableAsText(path)) {
+        cogo_ini_free();
+        m_settingsUnreadable = true;
+        ReportSettingsProblem("The settings file \"" + path
+                + "\" is not a settings file the program can read. The program starts with its default "
+                  "settings and leaves the file as it is.",
+            false);
+    } else {
+        if (cogo_ini_load_all())
+            ReadSettingsSections();
+        cogo_ini_free();
+    }
+    // The profiles read the same file themselves.
+    GetInstrument()->LoadProfiles();
+    GetGnssController()->GetProfileStore()->LoadProfiles();
+}
+
+void CKestrelwickApp::ReadSettingsSections()
+{
+    // SETTINGS
+    CString data;
+    TextIfNotEmpty(kSettings, "DataPath", data);
+    if (data.IsEmpty())
+        TextIfNotEmpty(kSettings, "DataDir", data);
+    if (!data.IsEmpty())
+        m_dataPath = FolderSetting(data);
+    CString help;
+    TextIfNotEmpty(kSettings, "HelpPath", help);
+    if (!help.IsEmpty())
+        m_helpFolder = FolderSetting(help);
+    TextIfNotEmpty(kSettings, "RecentProject", m_recentProject);
+    TextIfNotEmpty(kSettings, "Language", m_languagePath);
+    TextIfNotEmpty(kSettings, "AdministratorLockWord", m_adminPassword);
+    int traceLog = GetTraceLog();
+    Switch(kSettings, "TraceLog", traceLog);
+    SetTraceLog(traceLog);
+    Switch(kSettings, "BluetoothOff", m_bluetoothOff);
+    Switch(kSettings, "PrefixCode", m_lxmlPrefixIds);
+    CUnitsSettings* units = GetUnitsSettings();
+    int number = 0;
+    if (IntFromText(kSettings, "StationFormat", &number))
+        units->SetStationFormat(number);
+    CStakeController* stake = GetStakeController();
+    double real = stake->GetStationInterval();
+    Real(kSettings, "StationInterval", real);
+    stake->SetStationInterval(real);
+    real = stake->GetOffsetInterval();
+    Real(kSettings, "OffsetInterval", real);
+    stake->SetOffsetInterval(real);
+    CSetupManager* setup = GetSetupManager();
+    number = cogo_ini_get_int(kSettings, "DefaultMeasureMode");
+    if (number == 1 || number == 2)
+        setup->SetDefaultMeasureMode(number);
+    number = setup->GetQuickMeasureMode();
+    Switch(kSettings, "QuickMeasureMode", number);
+    setup->SetQuickMeasureMode(number);
+    number = setup->GetTraverseReciprocate();
+    Switch(kSettings, "TraverseReciprocate", number);
+    setup->SetTraverseReciprocate(number);
+    Real(kSettings, "GPSCorrectionTimeOut", m_gpsCorrectionTimeout);
+    CGnssController* gnss = GetGnssController();
+    number = gnss->GetAutoStartStats();
+    Switch(kSettings, "GPSAutoStats", number);
+    gnss->SetAutoStartStats(number);
+    number = gnss->GetAutoStartStore();
+    Switch(kSettings, "GPSAutoStore", number);
+    gnss->SetAutoStartStore(number);
+    CRawFile* raw = GetRawFile();
+    number = raw->GetFullEpochRecords();
+    Switch(kSettings, "EP+Record", number);
+    raw->SetFullEpochRecords(number);
+    number = units->GetCoordinateOrder();
+    IntIfNotZero(kSettings, "CoordinateOrder", number);
+    units->SetCoordinateOrder(number);
+    Switch(kSettings, "AlphaNumericIds", m_alphanumericIds);
+    Switch(kSettings, "MultisetInstructions", m_multisetInstructions);
+    IntIfNotZero(kSettings, "PointIDRangeMin", m_pointIdRangeMin);
+    if (m_pointIdRangeMin < 1)
+        m_pointIdRangeMin = 1;
+    IntIfNotZero(kSettings, "PointIDRangeMax", m_pointIdRangeMax);
+    if (m_pointIdRangeMax < 2)
+        m_pointIdRangeMax = 2;
+    Switch(kSettings, "PromptNewDesc", m_promptNewDesc);
+    number = raw->GetTimeStamp();
+    Switch(kSettings, "TimeStamp", number);
+    raw->SetTimeStamp(number);
+    IntIfNotZero(kSettings, "StartTips", m_startTips);
+    Switch(kSettings, "ViewDebug", m_viewDebug);
+    real = GetInstrument()->GetTestSeconds();
+    Real(kSettings, "T2Test(seconds)", real);
+    GetInstrument()->SetTestSeconds(real);
+
+    // DXF
+    DxfExportOptions& dxf = m_dxfOptions;
+    Switch(kDxf, "DXFExportPoints", dxf.exportPoints);
+    Switch(kDxf, "DXFExportLines", dxf.exportLines);
+    Switch(kDxf, "DXFExportContours", dxf.exportContours);
+    Switch(kDxf, "DXFExportID", dxf.exportId);
+    Switch(kDxf, "DXFExportDesc", dxf.exportDescription);
+    Switch(kDxf, "DXFExportNote", dxf.exportNote);
+    Switch(kDxf, "DXFExportElev", dxf.exportElevation);
+    TextIfNotEmpty(kDxf, "DXFExportIDLayer", dxf.idLayer);
+    TextIfNotEmpty(kDxf, "DXFExportDescLayer", dxf.descriptionLayer);
+    TextIfNotEmpty(kDxf, "DXFExportNoteLayer", dxf.noteLayer);
+    TextIfNotEmpty(kDxf, "DXFExportElevLayer", dxf.elevationLayer);
+    Real(kDxf, "DXFExportTextHgt", dxf.textHeight);
+
+    // DISPLAY
+    m_displayTheme = cogo_ini_get_int(kDisplay, "DisplayTheme");
+    Switch(kDisplay, "WhiteBackground", m_whiteBackground);
+    Switch(kDisplay, "MonoDisplay", m_monoDisplay);
+    number = cogo_ini_get_int(kDisplay, "ViewRes");
+    if (number != 0)
+        m_viewRes = number > 4096 ? 4096 : number;
+    real = kNoValue;
+    Real(kDisplay, "CoordinatesOriented", real);
+    if (real != kNoValue)
+        SetCoordinatesOriented(real);
+    IntIfNotZero(kDisplay, "HUDFontSize", m_labelFontHeight);
+    IntIfNotZero(kDisplay, "ObservationFontSize", m_observationFontSize);
+    Switch(kDisplay, "LargeFont", m_largeFont);
+    Switch(kDisplay, "MenuShortcuts", m_menuShortcuts);
+    Switch(kDisplay, "InstControls", m_instrumentToolbarSide);
+    IntIfNotZero(kDisplay, "SIPType", m_sipType);
+    Switch(kDisplay, "MapToolbar", m_mapPositionSelect);
+    IntIfNotZero(kDisplay, "ExtendedEditEnable", m_extendedEditMode);
+    number = -1;
+    Switch(kDisplay, "FullScreen", number);
+    if (number != -1)
+        m_fullScreenOption = m_fullScreen = number;
+    Switch(kDisplay, "SurfacePreserveTIN", m_surfacePreserveTin);
+    Switch(kDisplay, "SurfaceColours", m_surfaceColours);
+    Switch(kDisplay, "LabelID", m_labelOptions[0]);
+    Switch(kDisplay, "LabelDesc", m_labelOptions[1]);
+    Switch(kDisplay, "LabelElev", m_labelOptions[2]);
+    Switch(kDisplay, "LabelLOD", m_labelOptions[3]);
+
+    // DEFAULTS
+    if (IntFromText(kDefaults, "DefaultLengthUnit", &number))
+        units->SetDistanceUnits(number, 1);
+    if (IntFromText(kDefaults, "DefaultLengthPrec", &number))
+        units->SetDistancePrecision(number, 1);
+    if (IntFromText(kDefaults, "DefaultAngleUnit", &number))
+        units->SetAngleUnit(number, 1);
+    if (IntFromText(kDefaults, "DefaultAnglePrec", &number))
+        units->SetAnglePrecision(number, 1);
+    if (IntFromText(kDefaults, "DefaultDirection", &number))
+        units->SetDirectionType(number, 1);
+    number = GetInstrument()->GetDefaultCorrections();
+    Switch(kDefaults, "DefaultCorr", number);
+    GetInstrument()->SetDefaultCorrections(number);
+    Real(kDefaults, "DefaultScale", m_defaultScale);
+    // The point record holds 32 characters of an ID and 65 of a
+    // description; longer values are cut.
+    CString id = Text(kDefaults, "OcID");
+    if (!id.IsEmpty()) {
+        CopyField(m_defaultOccupied.id, sizeof m_defaultOccupied.id, id);
+        CopyField(m_defaultOccupied.code, sizeof m_defaultOccupied.code, Text(kDefaults, "OcDesc"));
+    }
+    Real(kDefaults, "OcX", m_defaultOccupied.east);
+    Real(kDefaults, "OcY", m_defaultOccupied.north);
+    Real(kDefaults, "OcZ", m_defaultOccupied.elevation);
+    id = Text(kDefaults, "BsID");
+    if (!id.IsEmpty()) {
+        CopyField(m_defaultBacksight.id, sizeof m_defaultBacksight.id, id);
+        CopyField(m_defaultBacksight.code, sizeof m_defaultBacksight.code, Text(kDefaults, "BsDesc"));
+    }
+    CString automap;
+    TextIfNotEmpty(kDefaults, "DefaultAutomap", automap);
+    if (!automap.IsEmpty()) {
+        // Only the file name: the template lies beside the program.
+        const int cut = std::max(automap.ReverseFind('\\'), automap.ReverseFind('/'));
+        m_defaultAutomap = cut >= 0 ? automap.Mid(cut + 1) : automap;
+    }
+    m_datumHorz = Text(kDefaults, "DatumHorz");
+    m_datumVert = Text(kDefaults, "DatumVert");
+    m_geoCalcHorz1 = Text(kDefaults, "GeoCalcHorz1");
+    m_geoCalcHorz2 = Text(kDefaults, "GeoCalcHorz2");
+    m_geoCalcVert1 = Text(kDefaults, "GeoCalcVert1");
+    m_geoCalcVert2 = Text(kDefaults, "GeoCalcVert2");
+
+    // SHORTCUTS
+    CKeyMap* keys = GetKeyMap();
+    number = keys->GetShortcutsDisabled();
+    Switch(kShortcuts, "ShortcutsDisable", number);
+    keys->SetShortcutsDisabled(number);
+    number = cogo_ini_get_int(kShortcuts, "UserButton");
+    if (number != 0)
+        keys->SetUserButtonFunction(number);
+    for (int i = 0; i < CKeyMap::GetCount(); ++i) {
+        CShortcutEntry* entry = keys->GetEntry(i);
+        const CString value = Text(kShortcuts, entry->settingsKey);
+        if (value.IsEmpty())
+            continue;
+        unsigned key = 0;
+        if (std::sscanf(value.Right(2), "%x", &key) == 1)
+            entry->key = static_cast<int>(key);
+    }
+
+    // STAKING
+    m_stakeRefMode = cogo_ini_get_int(kStaking, "RefMode");
+    m_stakeAddToId = Text(kStaking, "AddToId");
+    Real(kStaking, "Tolerance", m_stakeTolerance);
+    Real(kStaking, "Cut", m_cutSlope);
+    Real(kStaking, "CutSlope", m_cutSlope);
+    Real(kStaking, "Fill", m_fillSlope);
+    Real(kStaking, "FillSlope", m_fillSlope);
+    m_stakeRefPoint = Text(kStaking, "RefPnt");
+    number = cogo_ini_get_bool(kStaking, "Turn3D");
+    m_turn3D = number == -1 ? 1 : number;
+    number = cogo_ini_get_bool(kStaking, "RoboticMode");
+    m_roboticStaking = number == -1 ? 1 : number;
+    m_stakeLineMode = cogo_ini_get_int(kStaking, "LineMode");
+}
+
+void CKestrelwickApp::PutSettingsSections()
+{
+    CUnitsSettings* units = GetUnitsSettings();
+    CStakeController* stake = GetStakeController();
+    CSetupManager* setup = GetSetupManager();
+    CGnssController* gnss = GetGnssController();
+    CRawFile* raw = GetRawFile();
+    CT2Instrument* instrument = GetInstrument();
+
+    PutText(kSettings, "DataPath", m_dataPath);
+    PutText(kSettings, "HelpPath", m_helpFolder);
+    PutText(kSettings, "RecentProject", m_recentProject);
+    PutText(kSettings, "Language", m_languagePath);
+    cogo_ini_set_bool(kSettings, "TraceLog", GetTraceLog());
+    cogo_ini_set_bool(kSettings, "BluetoothOff", m_bluetoothOff);
+    cogo_ini_set_bool(kSettings, "PrefixCode", m_lxmlPrefixIds);
+    cogo_ini_set_int(kSettings, "StationFormat", units->GetStationFormat());
+    cogo_ini_set_double(kSettings, "StationInterval", stake->GetStationInterval());
+    cogo_ini_set_double(kSettings, "OffsetInterval", stake->GetOffsetInterval());
+    cogo_ini_set_int(kSettings, "DefaultMeasureMode", setup->GetDefaultMeasureMode());
+    cogo_ini_set_bool(kSettings, "QuickMeasureMode", setup->GetQuickMeasureMode());
+    cogo_ini_set_bool(kSettings, "TraverseReciprocate", setup->GetTraverseReciprocate());
+    cogo_ini_set_double(kSettings, "GPSCorrectionTimeOut", m_gpsCorrectionTimeout);
+    cogo_ini_set_bool(kSettings, "GPSAutoStats", gnss->GetAutoStartStats());
+    cogo_ini_set_bool(kSettings, "GPSAutoStore", gnss->GetAutoStartStore());
+    cogo_ini_set_bool(kSettings, "EP+Record", raw->GetFullEpochRecords());
+    cogo_ini_set_int(kSettings, "CoordinateOrder", units->GetCoordinateOrder());
+    cogo_ini_set_bool(kSettings, "AlphaNumericIds", m_alphanumericIds);
+    cogo_ini_set_bool(kSettings, "MultisetInstructions", m_multisetInstructions);
+    cogo_ini_set_int(kSettings, "PointIDRangeMin", m_pointIdRangeMin);
+    cogo_ini_set_int(kSettings, "PointIDRangeMax", m_pointIdRangeMax);
+    cogo_ini_set_bool(kSettings, "PromptNewDesc", m_promptNewDesc);
+    cogo_ini_set_bool(kSettings, "TimeStamp", raw->GetTimeStamp());
+    cogo_ini_set_int(kSettings, "StartTips", m_startTips);
+    cogo_ini_set_bool(kSettings, "ViewDebug", m_viewDebug);
+    cogo_ini_set_double(kSettings, "T2Test(seconds)", instrument->GetTestSeconds());
+
+    const DxfExportOptions& dxf = m_dxfOptions;
+    cogo_ini_set_bool(kDxf, "DXFExportPoints", dxf.exportPoints);
+    cogo_ini_set_bool(kDxf, "DXFExportLines", dxf.exportLines);
+    cogo_ini_set_bool(kDxf, "DXFExportContours", dxf.exportContours);
+    cogo_ini_set_bool(kDxf, "DXFExportID", dxf.exportId);
+    cogo_ini_set_bool(kDxf, "DXFExportDesc", dxf.exportDescription);
+    cogo_ini_set_bool(kDxf, "DXFExportNote", dxf.exportNote);
+    cogo_ini_set_bool(kDxf, "DXFExportElev", dxf.exportElevation);
+    PutText(kDxf, "DXFExportIDLayer", dxf.idLayer);
+    PutText(kDxf, "DXFExportDescLayer", dxf.descriptionLayer);
+    PutText(kDxf, "DXFExportNoteLayer", dxf.noteLayer);
+    PutText(kDxf, "DXFExportElevLayer", dxf.elevationLayer);
+    cogo_ini_set_double(kDxf, "DXFExportTextHgt", dxf.textHeight);
+
+    cogo_ini_set_int(kDisplay, "DisplayTheme", m_displayTheme);
+    cogo_ini_set_bool(kDisplay, "WhiteBackground", m_whiteBackground);
+    cogo_ini_set_bool(kDisplay, "MonoDisplay", m_monoDisplay);
+    cogo_ini_set_int(kDisplay, "ViewRes", m_viewRes);
+    cogo_ini_set_double(kDisplay, "CoordinatesOriented", m_coordinatesOriented);
+    cogo_ini_set_int(kDisplay, "HUDFontSize", m_labelFontHeight);
+    cogo_ini_set_int(kDisplay, "ObservationFontSize", m_observationFontSize);
+    cogo_ini_set_bool(kDisplay, "LargeFont", m_largeFont);
+    cogo_ini_set_bool(kDisplay, "MenuShortcuts", m_menuShortcuts);
+    cogo_ini_set_bool(kDisplay, "InstControls", m_instrumentToolbarSide);
+    cogo_ini_set_int(kDisplay, "SIPType", m_sipType);
+    cogo_ini_set_bool(kDisplay, "MapToolbar", m_mapPositionSelect);
+    cogo_ini_set_int(kDisplay, "ExtendedEditEnable", m_extendedEditMode);
+    cogo_ini_set_bool(kDisplay, "FullScreen", m_fullScreenOption);
+    cogo_ini_set_bool(kDisplay, "SurfaceColours", m_surfaceColours);
+    cogo_ini_set_bool(kDisplay, "SurfacePreserveTIN", m_surfacePreserveTin);
+    cogo_ini_set_bool(kDisplay, "LabelID", m_labelOptions[0]);
+    cogo_ini_set_bool(kDisplay, "LabelDesc", m_labelOptions[1]);
+    cogo_ini_set_bool(kDisplay, "LabelElev", m_labelOptions[2]);
+    cogo_ini_set_bool(kDisplay, "LabelLOD", m_labelOptions[3]);
+
+    PutText(kDefaults, "DefaultAutomap", m_defaultAutomap);
+    cogo_ini_set_int(kDefaults, "DefaultLengthUnit", units->GetLengthUnit(1));
+    cogo_ini_set_int(kDefaults, "DefaultLengthPrec", units->GetDistancePrecision(1));
+    cogo_ini_set_int(kDefaults, "DefaultAngleUnit", units->GetAngleUnit(1));
+    cogo_ini_set_int(kDefaults, "DefaultAnglePrec", units->GetAnglePrecision(1));
+    cogo_ini_set_int(kDefaults, "DefaultDirection", units->GetDirectionFormat(1));
+    cogo_ini_set_bool(kDefaults, "DefaultCorr", instrument->GetDefaultCorrections());
+    cogo_ini_set_double(kDefaults, "DefaultScale", m_defaultScale);
+    PutText(kDefaults, "OcID", m_defaultOccupied.id);
+    PutText(kDefaults, "OcDesc", m_defaultOccupied.code);
+    cogo_ini_set_double(kDefaults, "OcX", m_defaultOccupied.east);
+    cogo_ini_set_double(kDefaults, "OcY", m_defaultOccupied.north);
+    cogo_ini_set_double(kDefaults, "OcZ", m_defaultOccupied.elevation);
+    PutText(kDefaults, "BsID", m_defaultBacksight.id);
+    PutText(kDefaults, "BsDesc", m_defaultBacksight.code);
+    PutText(kDefaults, "DatumHorz", GetDatumHorz());
+    PutText(kDefaults, "DatumVert", GetDatumVert());
+    PutText(kDefaults, "GeoCalcHorz1", GetGeoCalcHorz1());
+    PutText(kDefaults, "GeoCalcHorz2", GetGeoCalcHorz2());
+    PutText(kDefaults, "GeoCalcVert1", GetGeoCalcVert1());
+    PutText(kDefaults, "GeoCalcVert2", GetGeoCalcVert2());
+
+    CKeyMap* keys = GetKeyMap();
+    cogo_ini_set_bool(kShortcuts, "ShortcutsDisable", keys->GetShortcutsDisabled());
+    cogo_ini_set_int(kShortcuts, "UserButton", keys->GetUserButtonFunction());
+    for (int i = 0; i < CKeyMap::GetCount(); ++i) {
+        const CShortcutEntry* entry = keys->GetEntry(i);
+        char value[16];
+        std::snprintf(value, sizeof value, "0x%02X", static_cast<unsigned>(entry->key) & 0xFFu);
+        PutText(kShortcuts, entry->settingsKey, value);
+    }
+
+    cogo_ini_set_int(kStaking, "RefMode", m_stakeRefMode);
+    PutText(kStaking, "AddToId", m_stakeAddToId);
+    cogo_ini_set_double(kStaking, "Tolerance", m_stakeTolerance);
+    cogo_ini_set_double(kStaking, "CutSlope", m_cutSlope);
+    cogo_ini_set_double(kStaking, "FillSlope", m_fillSlope);
+    PutText(kStaking, "RefPnt", m_stakeRefPoint);
+    cogo_ini_set_bool(kStaking, "Turn3D", m_turn3D);
+    cogo_ini_set_bool(kStaking, "RoboticMode", m_roboticStaking);
+    cogo_ini_set_int(kStaking, "LineMode", m_stakeLineMode);
+}
+
+void CKestrelwickApp::SaveSettings()
+{
+    std::lock_guard<std::recursive_mutex> guard(GetSettingsLock());
+    const CString path = GetSettingsFilePath();
+    if (m_settingsUnreadable) {
+        // Rewriting a file that could not be read would lose what it holds.
+        ReportSettingsProblem("The settings file \"" + path
+                + "\" was not read, so changed settings are kept only until the program ends.",
+            true);
+        return;
+    }
+    cogo_ini_free();
+    cogo_ini_set_file(path);
+    // What the file holds that this program does not write stays in it.
+    if (cogo_ini_open_read()) {
+        cogo_ini_load_all();
+        cogo_ini_close();
+    }
+    PutSettingsSections();
+    GetInstrument()->SaveProfiles();
+    GetGnssController()->GetProfileStore()->SaveProfiles();
+    // Private: the receiver profiles may hold passwords.
+    const bool written = cogo_ini_open_write(1) && cogo_ini_write_all() && cogo_ini_close();
+    cogo_ini_free();
+    if (!written)
+        ReportSettingsProblem("The settings file \"" + path
+                + "\" could not be written. The changed settings are kept only until the program ends.",
+            true);
+}

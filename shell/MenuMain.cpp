@@ -1,0 +1,5 @@
+#include "shell/MenuMain.h"
+
+CMenuMain::CMenuMain() = default;
+
+CMenuMain::~CMenuMain() = default;

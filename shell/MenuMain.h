@@ -1,0 +1,18 @@
+// The main menu, one object held by the application. Its only state is the
+// request to open the menu again when a tool it started closes; the pages
+// complete it with the main frame.
+#pragma once
+
+class CMenuMain {
+public:
+    CMenuMain();
+    virtual ~CMenuMain();
+    CMenuMain(const CMenuMain&) = delete;
+    CMenuMain& operator=(const CMenuMain&) = delete;
+
+    int IsReopenRequested() const { return m_reopen; }
+    void RequestReopen(int on) { m_reopen = on; }
+
+private:
+    int m_reopen = 0;
+};

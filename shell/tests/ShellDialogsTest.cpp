@@ -1,0 +1,375 @@
+// The small dialogs and services of the application: administrator mode,
+// the tip of the day, the layout chooser, the results viewer, the wait
+// dialog, the free-memory check and the code lists.
+#include "StartupFixture.h"
+
+#include "platform/win/WinLayer.h"
+#include "shell/AdminDlg.h"
+#include "shell/DlgResults.h"
+#include "shell/SplashDlg.h"
+#include "shell/TipDlg.h"
+#include "ui/WaitDlg.h"
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+class ShellDialogsTest : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        UiSetManualClock(true);
+    }
+    void TearDown() override
+    {
+        UiSetManualClock(false);
+        StartupTest::TearDown();
+    }
+    void Render(CWnd& window, const char* name)
+    {
+        EXPECT_TRUE(UiRenderWindowToPng(window.GetSafeHwnd(), TestOutputPath(name).c_str()));
+    }
+};
+
+// ---- administrator mode ----
+
+TEST_F(ShellDialogsTest, AdministratorModeStartsOffAndAsks)
+{
+    EXPECT_EQ(app->RequireAdministrator(0), 0);
+    EXPECT_TRUE(boxes->boxes.empty());
+    EXPECT_EQ(app->RequireAdministrator(1), 0);
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_STREQ(boxes->boxes[0].text, "Administrator privileges are required to access the function.");
+    EXPECT_STREQ(boxes->boxes[0].caption, "Kestrelwick");
+    struct Case {
+        const char* typed;
+        int mode;
+    };
+    for (const Case c : { Case { "dorva", 0 }, Case { "DORVATX", 0 }, Case { "DorVat", 1 }, Case { "wrong", 1 } })
+        EXPECT_EQ(app->UnlockAdministrator(c.typed), c.mode) << c.typed;
+    boxes->boxes.clear();
+    EXPECT_EQ(app->RequireAdministrator(1), 1);
+    EXPECT_TRUE(boxes->boxes.empty());
+}
+
+TEST_F(ShellDialogsTest, LockWordComesFromTheSettings)
+{
+    WriteBytes(SettingsPath(), "[SETTINGS]\r\nAdministratorLockWord=Kestrel9\r\n");
+    app->LoadSettings();
+    EXPECT_EQ(app->UnlockAdministrator("dorvat"), 0);
+    EXPECT_EQ(app->UnlockAdministrator("KESTREL9"), 1);
+    // The word stays in the file through a rewrite and is never added.
+    app->SaveSettings();
+    EXPECT_NE(ReadBytes(SettingsPath()).find("AdministratorLockWord=Kestrel9"), std::string::npos);
+}
+
+TEST_F(ShellDialogsTest, TypingTheLockWordEnablesTheModeAtItsLastLetter)
+{
+    CAdminDlg dialog;
+    int shownDisabled = 0;
+    int passwordEnabledBefore = 0;
+    UiQueueIdleAction([&] {
+        EXPECT_EQ(std::string(dialog.GetModeText()), "Disabled");
+        passwordEnabledBefore = dialog.GetDlgItem(CAdminDlg::IdPassword)->IsWindowEnabled();
+        EXPECT_FALSE(dialog.GetDlgItem(CAdminDlg::IdOptions)->IsWindowEnabled());
+        Render(dialog, "admin_disabled.png");
+        ++shownDisabled;
+        dialog.GetDlgItem(CAdminDlg::IdPassword)->SetFocus();
+        UiTypeText("DORVA");
+        UiQueueIdleAction([&] {
+            EXPECT_EQ(std::string(dialog.GetModeText()), "Disabled");
+            UiTypeText("T");
+            UiQueueIdleAction([&] {
+                EXPECT_EQ(std::string(dialog.GetModeText()), "Enabled");
+                EXPECT_FALSE(dialog.GetDlgItem(CAdminDlg::IdPassword)->IsWindowEnabled());
+                EXPECT_TRUE(dialog.GetDlgItem(CAdminDlg::IdOptions)->IsWindowEnabled());
+                Render(dialog, "admin_enabled.png");
+                dialog.EndDialog(IDCANCEL);
+            });
+        });
+    });
+    dialog.DoModal();
+    EXPECT_EQ(shownDisabled, 1);
+    EXPECT_TRUE(passwordEnabledBefore);
+    EXPECT_EQ(app->RequireAdministrator(0), 1);
+}
+
+// ---- tip of the day ----
+
+TEST(TipSplit, TipsAreSplitAtTheMark)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::string> tips;
+    };
+    const Case cases[] = {
+        { "A~B~~C", { "A", "B", "C" } },
+        { "\r\nFirst line\r\nsecond~\nNext", { "First line\r\nsecond", "Next" } },
+        { "~~", {} },
+        { "", {} },
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> got;
+        for (const CString& tip : CTipDlg::SplitTips(c.text))
+            got.emplace_back(tip);
+        EXPECT_EQ(got, c.tips) << c.text;
+    }
+}
+
+TEST_F(ShellDialogsTest, TipNumberWrapsAndAdvancesOnContinue)
+{
+    ::mkdir((appFolder + "/Help").c_str(), 0755);
+    WriteBytes(appFolder + "/Help/starttips.TXT", "First tip~Second tip~Third tip");
+    app->SetStartTips(5);
+    CTipDlg tips;
+    std::string shown;
+    std::string afterNext;
+    UiQueueIdleAction([&] {
+        shown = std::string(tips.GetShownTip());
+        EXPECT_EQ(app->GetStartTips(), 1);
+        Render(tips, "tip_of_the_day.png");
+        tips.SendMessage(WM_COMMAND, IDCANCEL, 0); // "Show Next Tip"
+        afterNext = std::string(tips.GetShownTip());
+        tips.SendMessage(WM_COMMAND, IDOK, 0); // "Continue"
+    });
+    EXPECT_EQ(tips.Run((appFolder + "/Help/").c_str()), IDOK);
+    EXPECT_EQ(shown, "First tip");
+    EXPECT_EQ(afterNext, "Second tip");
+    EXPECT_EQ(app->GetStartTips(), 3);
+    EXPECT_NE(ReadBytes(SettingsPath()).find("StartTips=3\r\n"), std::string::npos);
+}
+
+TEST_F(ShellDialogsTest, TickedTipsStopAndNoTipsShowNothing)
+{
+    ::mkdir((appFolder + "/Help").c_str(), 0755);
+    WriteBytes(appFolder + "/Help/StartTips.txt", "Only tip");
+    CTipDlg tips;
+    UiQueueIdleAction([&] {
+        tips.CheckDlgButton(CTipDlg::IdDontShow, BST_CHECKED);
+        tips.SendMessage(WM_COMMAND, MAKEWPARAM(CTipDlg::IdDontShow, BN_CLICKED),
+            reinterpret_cast<LPARAM>(tips.GetDlgItem(CTipDlg::IdDontShow)->GetSafeHwnd()));
+        tips.SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(tips.Run((appFolder + "/Help").c_str()), IDOK);
+    EXPECT_EQ(app->GetStartTips(), -1);
+
+    struct Case {
+        const char* name;
+        int startTips;
+        const char* file; // null: no file
+    };
+    const Case cases[] = {
+        { "tips off", -1, "A~B" },
+        { "tips 0", 0, "A~B" },
+        { "no file", 1, nullptr },
+        { "empty file", 1, "" },
+    };
+    for (const Case& c : cases) {
+        ::unlink((appFolder + "/Help/StartTips.txt").c_str());
+        if (c.file != nullptr)
+            WriteBytes(appFolder + "/Help/StartTips.txt", c.file);
+        app->SetStartTips(c.startTips);
+        CTipDlg none;
+        EXPECT_EQ(none.Run((appFolder + "/Help").c_str()), 0) << c.name;
+        EXPECT_EQ(none.GetSafeHwnd(), nullptr);
+    }
+}
+
+// ---- layout chooser ----
+
+TEST_F(ShellDialogsTest, ChooserShowsFourLayoutsAndAnswersTheOnePressed)
+{
+    CSplashDlg chooser;
+    UiQueueIdleAction([&] {
+        CString title;
+        chooser.GetWindowText(title);
+        EXPECT_EQ(std::string(title), "Kestrelwick 4.3.2.0");
+        CString label;
+        chooser.GetDlgItem(1947)->GetWindowText(label);
+        EXPECT_EQ(std::string(label), "Run Kestrelwick Desktop");
+        chooser.GetDlgItem(1816)->GetWindowText(label);
+        EXPECT_EQ(std::string(label), "DEMO Kestrelwick Data Collector (Archer)");
+        for (int id : { 1947, 1814, 1816, 1151 })
+            EXPECT_TRUE(chooser.GetDlgItem(id)->IsWindowVisible()) << id;
+        for (int id : { 1815, 1817 })
+            EXPECT_FALSE(chooser.GetDlgItem(id)->IsWindowVisible()) << id;
+        Render(chooser, "layout_chooser.png");
+        UiClickCenter(chooser.GetDlgItem(1151)->GetSafeHwnd());
+    });
+    EXPECT_EQ(chooser.DoModal(), 1151);
+}
+
+// ---- results viewer ----
+
+TEST_F(ShellDialogsTest, CogoHistoryOfAProjectWithoutOneIsEmptyAndMade)
+{
+    const std::string project = root + "/Job1/";
+    ::mkdir(project.c_str(), 0755);
+    app->SetProjectFolder(project.c_str());
+    std::string caption;
+    std::string text = "unset";
+    UiQueueIdleAction([&] {
+        CWnd* active = CWnd::GetActiveWindow();
+        ASSERT_NE(active, nullptr);
+        auto* viewer = dynamic_cast<CDlgResults*>(active);
+        ASSERT_NE(viewer, nullptr);
+        caption = std::string(viewer->GetCaption());
+        text = std::string(viewer->GetText());
+        viewer->EndDialog(IDCANCEL);
+    });
+    app->ShowCogoHistory("");
+    EXPECT_EQ(caption, "COGO History");
+    EXPECT_EQ(text, "");
+    EXPECT_TRUE(FileExists((project + "CogoCalcs.txt").c_str()));
+}
+
+TEST_F(ShellDialogsTest, CogoHistoryIsAppendedAndWithoutAProjectNothingHappens)
+{
+    app->AppendCogoHistory("no project\r\n");
+    const std::string project = root + "/Job2/";
+    ::mkdir(project.c_str(), 0755);
+    app->SetProjectFolder(project.c_str());
+    app->AppendCogoHistory("Inverse 1-2\r\n");
+    app->AppendCogoHistory("Area 1,2,3\r\n");
+    EXPECT_EQ(ReadBytes(project + "CogoCalcs.txt"), "Inverse 1-2\r\nArea 1,2,3\r\n");
+    // A folder that is gone: nothing is written, nothing is said.
+    app->SetProjectFolder((root + "/gone/").c_str());
+    app->AppendCogoHistory("lost\r\n");
+    EXPECT_TRUE(boxes->boxes.empty());
+}
+
+TEST_F(ShellDialogsTest, LongHistoryShowsItsTailFromALineStart)
+{
+    const std::string path = root + "/history.txt";
+    std::string content;
+    for (int i = 0; i < 100000; ++i)
+        content += "Inverse " + std::to_string(i) + " -> 12.345\r\n";
+    WriteBytes(path, content);
+    CString tail;
+    ASSERT_TRUE(CDlgResults::ReadTail(path.c_str(), 4096, tail));
+    const std::string shown(tail);
+    EXPECT_LE(shown.size(), 4096u);
+    EXPECT_EQ(shown.rfind("Inverse ", 0), 0u);
+    EXPECT_EQ(shown.substr(shown.size() - 25), "Inverse 99999 -> 12.345\r\n");
+    // A short file is shown whole.
+    WriteBytes(path, "one\r\ntwo\r\n");
+    ASSERT_TRUE(CDlgResults::ReadTail(path.c_str(), 4096, tail));
+    EXPECT_EQ(std::string(tail), "one\r\ntwo\r\n");
+}
+
+TEST_F(ShellDialogsTest, ViewerWithoutCaptionIsTitledResultsAndOpensAtTheEnd)
+{
+    const std::string path = root + "/log.txt";
+    std::string content;
+    for (int i = 1; i <= 200; ++i)
+        content += "Line " + std::to_string(i) + "\r\n";
+    WriteBytes(path, content);
+    CDlgResults viewer(nullptr, CDlgResults::IdFileTemplate);
+    viewer.SetFilePath(path.c_str());
+    int firstVisible = -1;
+    UiQueueIdleAction([&] {
+        EXPECT_EQ(std::string(viewer.GetCaption()), "Results");
+        auto* edit = static_cast<CEdit*>(viewer.GetDlgItem(CDlgResults::IdText));
+        firstVisible = edit->GetFirstVisibleLine();
+        Render(viewer, "results_viewer.png");
+        viewer.EndDialog(IDCANCEL);
+    });
+    viewer.DoModal();
+    EXPECT_GT(firstVisible, 150);
+}
+
+// ---- wait dialog ----
+
+TEST_F(ShellDialogsTest, WorkerThatFinishesBeforeTheWindowIsNotLost)
+{
+    std::thread worker([this] { app->FinishWaitDialog(1, "Done"); });
+    worker.join();
+    UiSetManualClock(false);
+    EXPECT_EQ(app->RunWithWaitDialog("Receiver", "Sending job..."), 1);
+}
+
+TEST_F(ShellDialogsTest, WorkerUpdatesAndFailsTheDialog)
+{
+    UiSetManualClock(false);
+    std::atomic<bool> started { false };
+    std::thread worker;
+    UiQueueIdleAction([&] {
+        started = true;
+        worker = std::thread([this] {
+            app->UpdateWaitDialog("Half way");
+            app->FinishWaitDialog(0, "The receiver did not answer.");
+        });
+    });
+    EXPECT_EQ(app->RunWithWaitDialog("Receiver", "Sending job..."), 0);
+    worker.join();
+    EXPECT_TRUE(started);
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_STREQ(boxes->boxes[0].text, "The receiver did not answer.");
+    EXPECT_STREQ(boxes->boxes[0].caption, "Receiver");
+    // Calls without a dialog do nothing.
+    app->UpdateWaitDialog("late");
+}
+
+// ---- free memory ----
+
+class MemoryApp : public RecordingApp {
+public:
+    double GetFreeMemoryKb() const override { return free; }
+    double free = 2048.0;
+};
+
+TEST_F(ShellDialogsTest, FreeMemoryCheck)
+{
+    MemoryApp memory;
+    EXPECT_EQ(memory.CheckFreeMemory(2048.0, 1), 1); // exactly at the limit
+    EXPECT_TRUE(boxes->boxes.empty());
+    EXPECT_EQ(memory.CheckFreeMemory(4096.0, 0), 0);
+    EXPECT_TRUE(boxes->boxes.empty());
+    EXPECT_EQ(memory.CheckFreeMemory(4096.0, 1), 0);
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_STREQ(boxes->boxes[0].caption, "Memory Warning");
+    EXPECT_NE(std::string(boxes->boxes[0].text).find("(4096KB)"), std::string::npos);
+    memory.SetMemoryTesting(0);
+    EXPECT_EQ(memory.CheckFreeMemory(1e12, 1), 1);
+    // The machine's own figure: what the kernel says is available.
+    RecordingApp real;
+    long long available = -1;
+    if (std::FILE* f = std::fopen("/proc/meminfo", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "MemAvailable: %lld kB", &available) == 1)
+                break;
+        std::fclose(f);
+    }
+    ASSERT_GT(available, 0);
+    EXPECT_NEAR(real.GetFreeMemoryKb(), static_cast<double>(available), available * 0.2);
+}
+
+// ---- code lists ----
+
+TEST_F(ShellDialogsTest, CodeListsComeFromTheLanguageTable)
+{
+    EXPECT_EQ(std::string(app->GetPointRoleName(7)), "Control Point");
+    EXPECT_EQ(std::string(app->GetPointRoleName(8)), "");
+    EXPECT_EQ(std::string(app->GetDtmAttributeName(12)), "Ground");
+    EXPECT_EQ(std::string(app->GetPointTypeName(2)), "Control");
+    EXPECT_EQ(std::string(app->GetPointTypeName(4)), "");
+    EXPECT_EQ(std::string(app->GetGeometryName(2)), "Curve");
+    // Under another language the loaded file's texts are shown.
+    WriteBytes(appFolder + "/ResDeutsch.txt", "22045\tVermarkung\n22049\tKurve\n");
+    const char* before = std::getenv("LANG");
+    const std::string saved = before != nullptr ? before : "";
+    ::setenv("LANG", "de_DE.UTF-8", 1);
+    EXPECT_EQ(app->LoadLanguageResource(), 1);
+    if (before != nullptr)
+        ::setenv("LANG", saved.c_str(), 1);
+    else
+        ::unsetenv("LANG");
+    EXPECT_EQ(std::string(app->GetPointTypeName(1)), "Vermarkung");
+    EXPECT_EQ(std::string(app->GetGeometryName(2)), "Kurve");
+    EXPECT_EQ(std::string(app->GetGeometryName(1)), "Point");
+}
+
+} // namespace

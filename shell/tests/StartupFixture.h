@@ -1,0 +1,96 @@
+// What the start-up tests share: an application folder of their own, the
+// headless back end, recorded message boxes, and an application whose
+// layout chooser answers what the test says and whose start-up steps are
+// recorded.
+#pragma once
+
+#include "foundation/ResourceLog.h"
+#include "foundation/tests/MessageBoxRecorder.h"
+#include "platform/base/PathUtil.h"
+#include "platform/base/ResourceText.h"
+#include "platform/base/tests/TestFiles.h"
+#include "platform/base/tests/TestOutputPath.h"
+#include "platform/win/UiDriver.h"
+#include "platform/win/WinApp.h"
+#include "shell/KestrelwickApp.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+class RecordingApp : public CKestrelwickApp {
+public:
+    void NoteStep(const char* step) override { steps.emplace_back(step); }
+    int ChooseLayout() override
+    {
+        ++chooserRuns;
+        return chooserAnswer;
+    }
+    std::vector<std::string> steps;
+    int chooserAnswer = 0;
+    int chooserRuns = 0;
+};
+
+class StartupTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kw_startup_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        root = pattern;
+        appFolder = root + "/app";
+        ::mkdir(appFolder.c_str(), 0755);
+        SetApplicationFolder(appFolder.c_str());
+        UiUseHeadless(1024, 768);
+        UiSetStallTimeout(1500);
+        boxes = std::make_unique<MessageBoxRecorder>(IDOK);
+        app = std::make_unique<RecordingApp>();
+        app->SetAppDirectory(appFolder.c_str());
+        AttachResourceTable();
+    }
+
+    void TearDown() override
+    {
+        UiDestroyAllWindows();
+        UiPumpUntilIdle();
+        UiTakeQuit();
+        app.reset();
+        boxes.reset();
+        ClearResourceTexts();
+        SetApplicationFolder("");
+        AfxSetCommandLine(0, nullptr);
+        std::system(("chmod -R u+w '" + root + "' 2>/dev/null; rm -rf '" + root + "'").c_str());
+    }
+
+    // The command line the program was started with.
+    static void CommandLine(std::vector<std::string> args)
+    {
+        static std::vector<std::string> keep;
+        keep = args;
+        std::vector<char*> kept;
+        for (std::string& a : keep)
+            kept.push_back(a.data());
+        AfxSetCommandLine(static_cast<int>(kept.size()), kept.data());
+    }
+
+    std::string SettingsPath() const { return appFolder + "/Bramcot.ini"; }
+
+    // Every box text shown, for messages.
+    std::string BoxTexts() const
+    {
+        std::string all;
+        for (const RecordedBox& b : boxes->boxes)
+            all += std::string(b.text) + "\n";
+        return all;
+    }
+
+    std::string root;
+    std::string appFolder;
+    std::unique_ptr<MessageBoxRecorder> boxes;
+    std::unique_ptr<RecordingApp> app;
+};

@@ -1,0 +1,272 @@
+// Start-up and shut-down of the application: the layout from the command
+// line or the chooser, the order in which the managers are made and
+// deleted, the language resource, the data folder, and the real start on
+// the headless back end in each of the six layouts.
+#include "StartupFixture.h"
+
+#include "platform/win/WinLayer.h"
+#include "shell/MainFrame.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace {
+
+TEST(StartupLayout, CommandLineChoosesTheLayout)
+{
+    struct Case {
+        const char* line;
+        int layout;
+    };
+    const Case cases[] = {
+        { "kestrelwick -desktop", 1947 },
+        { "kestrelwick -DESKTOP", 1947 },
+        { "kestrelwick -landscape", 1814 },
+        { "kestrelwick -portrait", 1816 },
+        // Only with the leading blank.
+        { "kestrelwick-desktop", 0 },
+        { "kestrelwick", 0 },
+        // Landscape is tested before portrait.
+        { "kestrelwick -portrait -landscape", 1814 },
+        { "kestrelwick -noskin -desktop", 1947 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CKestrelwickApp::LayoutFromCommandLine(c.line), c.layout) << c.line;
+}
+
+// Steps that tell the managers' order, in the order they happened.
+std::vector<std::string> Managers(const std::vector<std::string>& steps)
+{
+    static const char* const kManagers[] = { "instrument", "GNSS controller", "keyboard shortcut table",
+        "local transformation parameters", "local transformation pairs", "setup manager", "graphics database",
+        "settings", "colour scheme", "document template", "main window" };
+    std::vector<std::string> found;
+    for (const std::string& step : steps)
+        for (const char* m : kManagers)
+            if (step == m)
+                found.push_back(step);
+    return found;
+}
+
+TEST_F(StartupTest, ManagersAreMadeAndDeletedInTheirOrder)
+{
+    CommandLine({ "kestrelwick", "-desktop" });
+    ASSERT_TRUE(app->InitInstance());
+    EXPECT_EQ(app->chooserRuns, 0);
+    EXPECT_EQ(app->GetLayout(), 1947);
+    EXPECT_EQ(app->IsSkinned(), 0);
+    const std::vector<std::string> expected = { "instrument", "GNSS controller", "keyboard shortcut table",
+        "local transformation parameters", "local transformation pairs", "setup manager", "graphics database",
+        "settings", "colour scheme", "document template", "main window" };
+    EXPECT_EQ(Managers(app->steps), expected);
+    // The layout and language come before every manager.
+    EXPECT_EQ(app->steps.front(), "application folder");
+    ASSERT_NE(app->GetMainFrame(), nullptr);
+    EXPECT_TRUE(app->GetMainFrame()->GetSafeHwnd() != nullptr);
+    EXPECT_TRUE(app->GetMainFrame()->IsWindowVisible());
+    EXPECT_NE(app->GetProjectDoc(), nullptr);
+
+    app->steps.clear();
+    UiDestroyAllWindows();
+    app->ExitInstance();
+    const std::vector<std::string> deleted = { "delete instrument", "delete GNSS controller",
+        "delete keyboard shortcut table", "delete local transformation parameters",
+        "delete local transformation pairs", "delete setup manager", "delete graphics database" };
+    EXPECT_EQ(app->steps, deleted);
+}
+
+TEST_F(StartupTest, ChooserAnswersGiveTheLayoutOrEndTheProgram)
+{
+    struct Case {
+        int answer;
+        BOOL started;
+        int layout;
+        int skinned;
+    };
+    const Case cases[] = {
+        { 1816, TRUE, 1816, 1 },
+        { 1151, TRUE, 1151, 1 },
+        { IDOK, TRUE, 1947, 0 },
+        { 0, FALSE, 0, 0 },
+    };
+    for (const Case& c : cases) {
+        CommandLine({ "kestrelwick" });
+        app = std::make_unique<RecordingApp>();
+        app->chooserAnswer = c.answer == IDOK ? 1947 : c.answer;
+        EXPECT_EQ(app->InitInstance(), c.started) << c.answer;
+        EXPECT_EQ(app->chooserRuns, 1);
+        if (!c.started) {
+            // Nothing was made and no window exists.
+            EXPECT_TRUE(Managers(app->steps).empty());
+            EXPECT_EQ(app->m_pMainWnd, nullptr);
+            continue;
+        }
+        EXPECT_EQ(app->GetLayout(), c.layout);
+        EXPECT_EQ(app->IsSkinned(), c.skinned);
+        UiDestroyAllWindows();
+    }
+}
+
+TEST_F(StartupTest, NoSkinAnywhereOnTheCommandLine)
+{
+    CommandLine({ "kestrelwick", "-portrait", "x-noskinned" });
+    ASSERT_TRUE(app->InitInstance());
+    EXPECT_EQ(app->GetLayout(), 1816);
+    EXPECT_EQ(app->IsSkinned(), 0);
+}
+
+TEST_F(StartupTest, LanguageLineOfTheSettingsFileLastWins)
+{
+    WriteBytes(SettingsPath(),
+        "[SETTINGS]\r\nLanguage=first.txt\r\n[OTHER]\r\nLanguage=second.txt\r\nLanguage =blank.txt\r\n");
+    EXPECT_EQ(std::string(app->FindLanguageDll(1)), appFolder + "/second.txt");
+    // A CR is not part of the name; a bare name is found beside the
+    // program in any case; a Windows path is mapped.
+    WriteBytes(appFolder + "/Lang_DE.txt", "21958\tKestrelwick DE\n");
+    WriteBytes(SettingsPath(), "Language=lang_de.TXT\r\n");
+    EXPECT_EQ(std::string(app->FindLanguageDll(1)), appFolder + "/Lang_DE.txt");
+    WriteBytes(SettingsPath(), "Language=C:\\Programs\\lang_de.TXT\r\n");
+    EXPECT_EQ(std::string(app->FindLanguageDll(1)), "/Programs/lang_de.TXT");
+}
+
+TEST_F(StartupTest, FirstResourceFileWhenTheSettingsNameNone)
+{
+    WriteBytes(appFolder + "/ResFrench.txt", "21958\tKestrelwick FR\n");
+    WriteBytes(appFolder + "/ResAlpha.txt", "21958\tKestrelwick A\n");
+    EXPECT_EQ(std::string(app->FindLanguageDll(1)), appFolder + "/ResAlpha.txt");
+    EXPECT_EQ(std::string(app->FindLanguageDll(0)), appFolder + "/ResAlpha.txt");
+    EXPECT_EQ(app->LoadLanguageResource(), 1);
+    EXPECT_STREQ(FindResourceText(21958), "Kestrelwick A");
+    EXPECT_TRUE(boxes->boxes.empty());
+}
+
+TEST_F(StartupTest, MissingOrCorruptLanguageFileFallsBackToEnglishWithOneMessage)
+{
+    struct Case {
+        const char* name;
+        std::string content; // empty: the file is missing
+    };
+    const Case cases[] = {
+        { "missing", "" },
+        { "binary", std::string("\0\x01\x02\xff\xfe", 5) + std::string(1000, '\0') },
+        { "no texts", "this is not a resource file\n" },
+    };
+    for (const Case& c : cases) {
+        boxes->boxes.clear();
+        const std::string file = appFolder + "/lang_" + c.name + ".txt";
+        if (!c.content.empty())
+            WriteBytes(file, c.content);
+        WriteBytes(SettingsPath(), "[SETTINGS]\r\nLanguage=" + file + "\r\n");
+        EXPECT_EQ(app->LoadLanguageResource(), 0) << c.name;
+        EXPECT_EQ(app->GetLanguage(), 9) << c.name;
+        ASSERT_EQ(boxes->boxes.size(), 1u) << c.name;
+        EXPECT_STREQ(boxes->boxes[0].text,
+            "Failed to load the language resource. The language will default to English.");
+        EXPECT_TRUE(ResourceTableAttached());
+    }
+}
+
+TEST_F(StartupTest, ProgramsFolderGivesTheSiblingProjectFolderWithoutAMessage)
+{
+    const std::string programs = root + "/Bramblecote/PROGRAMS";
+    ASSERT_EQ(std::system(("mkdir -p '" + programs + "'").c_str()), 0);
+    app->SetAppDirectory(programs.c_str());
+    EXPECT_EQ(app->RunProjectManager(0), 0);
+    struct stat st { };
+    EXPECT_EQ(::stat((root + "/Bramblecote/KW Projects").c_str(), &st), 0);
+    EXPECT_EQ(std::string(app->GetDataPath()), root + "/Bramblecote/KW Projects/");
+    EXPECT_TRUE(boxes->boxes.empty()) << BoxTexts();
+    // The new data folder is in the settings file.
+    EXPECT_NE(ReadBytes(programs + "/Bramcot.ini").find("DataPath=" + root + "/Bramblecote/KW Projects/\r\n"),
+        std::string::npos);
+}
+
+TEST_F(StartupTest, InvalidDataFolderFallsBackToTheProgramFolder)
+{
+    app->SetDataPath((root + "/gone/").c_str());
+    EXPECT_EQ(app->RunProjectManager(0), 0);
+    EXPECT_EQ(std::string(app->GetDataPath()), appFolder + "/");
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_STREQ(boxes->boxes[0].text, "Invalid data path specified. Using executable path for data storage.");
+    EXPECT_STREQ(boxes->boxes[0].caption, "Kestrelwick");
+}
+
+TEST_F(StartupTest, NoUsableFolderMeansNoProjectManager)
+{
+    app->SetAppDirectory((root + "/nowhere").c_str());
+    app->SetDataPath("");
+    EXPECT_EQ(app->RunProjectManager(0), 0);
+    EXPECT_TRUE(app->GetDataPath().IsEmpty());
+}
+
+TEST_F(StartupTest, HelpFolderBesideTheProgramIsFoundAndSaved)
+{
+    ::mkdir((appFolder + "/HelpEnglish").c_str(), 0755);
+    CommandLine({ "kestrelwick", "-desktop" });
+    ASSERT_TRUE(app->InitInstance());
+    UiPumpUntilIdle();
+    EXPECT_EQ(std::string(app->GetHelpPath()), appFolder + "/HelpEnglish/");
+    EXPECT_NE(ReadBytes(SettingsPath()).find("HelpPath=" + appFolder + "/HelpEnglish/\r\n"), std::string::npos);
+}
+
+// The first screen of each layout, rendered; then the start-up goes on
+// (command 46) and, with no project manager to keep it, closes cleanly.
+TEST_F(StartupTest, EachLayoutShowsItsFirstScreenAndClosesCleanly)
+{
+    struct Case {
+        const char* name;
+        const char* option; // null: the chooser answers `layout`
+        int layout;
+        int width;
+        int height;
+    };
+    const Case cases[] = {
+        { "desktop", "-desktop", 1947, 800, 600 },
+        { "allegro", "-landscape", 1814, 320, 240 },
+        { "archer", "-portrait", 1816, 240, 320 },
+        { "rx1250", nullptr, 1151, 320, 240 },
+        { "fc2500", nullptr, 1815, 320, 240 },
+        { "fc200", nullptr, 1817, 240, 320 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app = std::make_unique<RecordingApp>();
+        app->SetDataPath((root + "/").c_str());
+        if (c.option != nullptr)
+            CommandLine({ "kestrelwick", c.option });
+        else
+            CommandLine({ "kestrelwick" });
+        app->chooserAnswer = c.layout;
+        ASSERT_TRUE(app->InitInstance());
+        EXPECT_EQ(app->GetLayout(), c.layout);
+        CWnd* main = app->m_pMainWnd;
+        ASSERT_NE(main, nullptr);
+        // The desktop window is 800 by 600 with its frame; the skinned
+        // hand-held screen has no frame: its client is the device's screen.
+        CRect size;
+        if (c.layout == 1947)
+            main->GetWindowRect(&size);
+        else
+            main->GetClientRect(&size);
+        EXPECT_EQ(size.Width(), c.width);
+        EXPECT_EQ(size.Height(), c.height);
+        EXPECT_EQ(app->IsLandscape(), c.width > c.height);
+        // The map's white background fills the first screen.
+        EXPECT_EQ(UiRenderedPixel(main->GetSafeHwnd(), 100, 100), RGB(255, 255, 255));
+        const std::string png = TestOutputPath((std::string("startup_") + c.name + ".png").c_str());
+        EXPECT_TRUE(UiRenderWindowToPng(main->GetSafeHwnd(), png.c_str()));
+        // Command 46 runs from the loop; leaving the project manager shuts
+        // the program down.
+        UiPumpUntilIdle();
+        int code = -1;
+        EXPECT_TRUE(UiTakeQuit(&code));
+        EXPECT_EQ(app->m_pMainWnd, nullptr);
+        EXPECT_NE(std::find(app->steps.begin(), app->steps.end(), "shut down"), app->steps.end());
+        app->ExitInstance();
+        UiDestroyAllWindows();
+        UiPumpUntilIdle();
+    }
+}
+
+} // namespace

@@ -1,0 +1,5 @@
+#include "stakeout/CStakeController.h"
+
+CStakeController::CStakeController() = default;
+
+CStakeController::~CStakeController() = default;

@@ -1,0 +1,28 @@
+// The staking controller, one object held by the application for the run.
+// This is the share that the shared settings file and the options reach
+// today (the station and offset intervals, the direction calculation);
+// staking itself completes it with the stakeout subsystem.
+#pragma once
+
+class CStakeController {
+public:
+    CStakeController();
+    virtual ~CStakeController();
+    CStakeController(const CStakeController&) = delete;
+    CStakeController& operator=(const CStakeController&) = delete;
+
+    // Station and offset intervals of line and road staking, in the
+    // project's distance unit (StationInterval, OffsetInterval).
+    double GetStationInterval() const { return m_stationInterval; }
+    void SetStationInterval(double interval) { m_stationInterval = interval; }
+    double GetOffsetInterval() const { return m_offsetInterval; }
+    void SetOffsetInterval(double interval) { m_offsetInterval = interval; }
+    // Directions calculated while staking; off when the controller is made.
+    int GetCalculateDirections() const { return m_calculateDirections; }
+    void SetCalculateDirections(int on) { m_calculateDirections = on; }
+
+private:
+    double m_stationInterval = 10.0;
+    double m_offsetInterval = 1.0;
+    int m_calculateDirections = 0;
+};
