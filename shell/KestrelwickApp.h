@@ -226,9 +226,6 @@ public:
     void SetHorizontalSystem(const CString& key) { m_horizontalSystem = key; }
     const CString& GetVerticalSystem() const { return m_verticalSystem; }
     void SetVerticalSystem(const CString& name) { m_verticalSystem = name; }
-    // The GNSS correction time-out in seconds (setting GPSCorrectionTimeOut).
-    double GetGpsCorrectionTimeout() const { return m_gpsCorrectionTimeout; }
-    void SetGpsCorrectionTimeout(double seconds) { m_gpsCorrectionTimeout = seconds; }
 
     // Display texts of a point role (0-7) and of a DTM attribute code (0, 1,
     // 2 and 12 have one; other codes give an empty text).
@@ -649,7 +646,6 @@ private:
     CKestrelwickDoc* m_projectDoc = nullptr;
     CString m_horizontalSystem;
     CString m_verticalSystem;
-    double m_gpsCorrectionTimeout = 2.0;
     int m_pointIdRangeMin = 1;
     int m_hasCamera = 0;
     int m_layout = 1947;
