@@ -1,8 +1,14 @@
 // A whole file written piece by piece and put in place in one step: the
 // pieces go to a temporary file in the same folder, and Commit syncs it and
 // renames it over the target, then syncs the folder. Until Commit succeeds
-// the target stays exactly as it was; a writer destroyed without Commit
-// removes its temporary file.
+// the target stays exactly as it was and nothing else is made beside it; a
+// writer destroyed without Commit removes its temporary file.
+//
+// A save that was killed leaves its temporary file ("<name>.tmp-XXXXXX")
+// behind. The next save of the same file that succeeds removes such
+// leftovers: files of this writer's pattern for the same name, in the same
+// folder, owned by this user and last changed before this process started
+// (so never the temporary file of a save under way in another process).
 //
 // Each piece handed over is also sent on its way to the disk at once (the
 // kernel starts writing it back without waiting), so that a large file
@@ -14,6 +20,12 @@
 #include <string>
 #include <string_view>
 
+// Who may read the file once it is in place.
+enum class FileReaders {
+    AsBefore, // the permissions of the file replaced (0644 for a new one)
+    OwnerOnly, // the owner alone (0600, or the replaced file's owner bits)
+};
+
 class AtomicFileWriter {
 public:
     AtomicFileWriter() = default;
@@ -21,16 +33,17 @@ public:
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-    // Creates the temporary file beside `path` with the permissions of the
-    // file it will replace (0644 for a new one). False when it cannot be
-    // created (or the file fault hook fails the path).
-    bool Open(const CString& path);
+    // Creates the temporary file beside `path` with the permissions
+    // `readers` asks for; a private file is never readable by others, not
+    // even for a moment. False when it cannot be created (or the file fault
+    // hook fails the path).
+    bool Open(const CString& path, FileReaders readers = FileReaders::AsBefore);
     // Appends to the temporary file; false (now and at Commit) when a byte
     // could not be written.
     bool Append(std::string_view bytes);
-    // Syncs the temporary file, renames it over the target and syncs the
-    // folder. False, with the target untouched and the temporary file
-    // removed, when anything failed.
+    // Syncs the temporary file, renames it over the target, syncs the folder
+    // and removes the target's stale temporary files. False, with the target
+    // untouched and the temporary file removed, when anything failed.
     bool Commit();
     // Drops the temporary file; the target stays as it was.
     void Abandon();
@@ -40,6 +53,8 @@ public:
     // Syncs the folder that holds `osPath`, so that a file created or
     // renamed there survives a crash.
     static void SyncFolderOf(const std::string& osPath);
+    // Removes what interrupted saves of `osPath` left behind (see above).
+    static void RemoveStaleTemporaries(const std::string& osPath);
 
 private:
     std::string m_target;

@@ -68,10 +68,10 @@ bool ReadWholeFile(const CString& path, std::string& content)
     return true;
 }
 
-bool WriteFileAtomic(const CString& path, std::string_view content)
+bool WriteFileAtomic(const CString& path, std::string_view content, FileReaders readers)
 {
     AtomicFileWriter file;
-    return file.Open(path) && file.Append(content) && file.Commit();
+    return file.Open(path, readers) && file.Append(content) && file.Commit();
 }
 
 bool AppendFileDurable(const CString& path, std::string_view content)

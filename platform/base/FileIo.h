@@ -4,6 +4,7 @@
 // synced, and only then renamed over the old one.
 #pragma once
 
+#include "AtomicFileWriter.h"
 #include "CString.h"
 
 #include <string>
@@ -11,8 +12,9 @@
 
 bool ReadWholeFile(const CString& path, std::string& content);
 // Replaces `path` with `content` atomically; on failure the old file is
-// untouched and false is returned.
-bool WriteFileAtomic(const CString& path, std::string_view content);
+// untouched and false is returned. `readers` as AtomicFileWriter::Open.
+bool WriteFileAtomic(
+    const CString& path, std::string_view content, FileReaders readers = FileReaders::AsBefore);
 // Appends and fsyncs before returning; false when any byte could not be
 // written or synced.
 bool AppendFileDurable(const CString& path, std::string_view content);

@@ -3,10 +3,13 @@
 #include "FileIo.h"
 #include "PathUtil.h"
 #include "TextCodec.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <fstream>
@@ -151,6 +154,86 @@ TEST(FileIo, PiecewiseWriteReplacesTheFileOnlyWhenCommitted)
     EXPECT_EQ(st.st_mode & 0777, 0600u); // the replaced file's permissions
     EXPECT_FALSE(file.Commit());        // once only
     EXPECT_FALSE(file.Append("x"));
+}
+
+TEST(FileIo, PrivateFileIsNeverOpenToOthersAndNothingStandsAtTheTargetBeforeCommit)
+{
+    CString dir = TempFolder();
+    CString path = PathJoin(dir, "secret.ini");
+    const std::string os = OsPath(path);
+    auto modeOf = [](const std::string& file) {
+        struct stat st {};
+        return ::stat(file.c_str(), &st) == 0 ? static_cast<int>(st.st_mode & 0777) : -1;
+    };
+    auto temporary = [&] {
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(OsPath(dir))))
+            if (entry.path().filename().string().rfind("secret.ini.tmp-", 0) == 0)
+                return entry.path().string();
+        return std::string();
+    };
+    AtomicFileWriter file;
+    ASSERT_TRUE(file.Open(path, FileReaders::OwnerOnly));
+    EXPECT_EQ(modeOf(os), -1);
+    ASSERT_FALSE(temporary().empty());
+    EXPECT_EQ(modeOf(temporary()), 0600);
+    EXPECT_TRUE(file.Append("Password=pw"));
+    EXPECT_EQ(modeOf(os), -1);
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(modeOf(os), 0600);
+
+    // A file that was open to others is closed to them by a private save.
+    ::chmod(os.c_str(), 0644);
+    ASSERT_TRUE(WriteFileAtomic(path, "x", FileReaders::OwnerOnly));
+    EXPECT_EQ(modeOf(os), 0600);
+    ASSERT_TRUE(WriteFileAtomic(path, "y"));
+    EXPECT_EQ(modeOf(os), 0600);
+}
+
+TEST(FileIo, SuccessfulSaveRemovesOnlyItsOwnStaleTemporaries)
+{
+    CString dir = TempFolder();
+    const std::string folder = OsPath(dir);
+    auto make = [&](const std::string& name, bool stale) {
+        WriteBytes(folder + "/" + name, "left over");
+        if (stale) {
+            // Changed an hour before this test program started.
+            const timespec times[2] = { { ::time(nullptr) - 3600, 0 }, { ::time(nullptr) - 3600, 0 } };
+            ::utimensat(AT_FDCWD, (folder + "/" + name).c_str(), times, 0);
+        }
+    };
+    struct Case {
+        const char* name;
+        bool stale;
+        bool removed;
+    };
+    const Case cases[] = {
+        { "job.xml.tmp-a1B2c3", true, true }, // an interrupted save of job.xml
+        { "job.xml.tmp-ZZZZZZ", true, true },
+        { "job.xml.tmp-q9q9q9", false, false }, // a save under way elsewhere
+        { "job.xml.tmp-a1B2c", true, false }, // not the writer's pattern
+        { "job.xml.tmp-a1B2c3d", true, false },
+        { "job.xml.tmp-a1-2c3", true, false },
+        { "job.xml2.tmp-a1B2c3", true, false }, // another file's
+        { "xjob.xml.tmp-a1B2c3", true, false },
+        { "job.xml.bak", true, false },
+    };
+    for (const Case& c : cases)
+        make(c.name, c.stale);
+    ::mkdir((folder + "/job.xml.tmp-DIR123").c_str(), 0755);
+
+    // A failed save removes nothing.
+    SetFileFaultHook(FailEverything);
+    EXPECT_FALSE(WriteFileAtomic(PathJoin(dir, "job.xml"), "<new/>"));
+    SetFileFaultHook(nullptr);
+    for (const Case& c : cases)
+        EXPECT_TRUE(std::filesystem::exists(folder + "/" + c.name)) << c.name;
+
+    ASSERT_TRUE(WriteFileAtomic(PathJoin(dir, "job.xml"), "<new/>"));
+    for (const Case& c : cases)
+        EXPECT_EQ(std::filesystem::exists(folder + "/" + c.name), !c.removed) << c.name;
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/job.xml.tmp-DIR123"));
+    EXPECT_EQ(ReadBytes(folder + "/job.xml"), "<new/>");
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Collections, PtrListWalksAndRemoves)
