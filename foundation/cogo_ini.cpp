@@ -7,17 +7,30 @@
 #include "platform/base/FileIo.h"
 #include "platform/base/PathUtil.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <new>
 #include <string>
-#include <sys/stat.h>
+#include <unordered_map>
+#include <vector>
 #include <unistd.h>
 
 namespace {
+
+// Where a section's entries are found without walking them: by the hash of
+// the key before their '=' and, for entries with a blank before it (or a
+// blank and no '='), by the hash of each text before such a blank (a key
+// followed by a blank also names the entry). Each list holds entry places
+// in rising order; a hash names candidates that are checked against the
+// text, so a collision costs a comparison, never a wrong entry.
+struct cogo_ini_entry_index {
+    std::unordered_map<uint64_t, std::vector<int>> byKey;
+    std::unordered_map<uint64_t, std::vector<int>> byBlankPrefix;
+};
 
 // One section held in memory: the name as first seen and its whole entry
 // lines in file order.
@@ -25,7 +38,9 @@ struct cogo_ini_section_rec {
     cogo_ini_section_rec* next;
     char* name;
     int count;
+    int capacity;
     char** entries;
+    cogo_ini_entry_index* index;
 };
 
 // The longest piece of a line the reader hands over at once is one less.
@@ -40,6 +55,9 @@ constexpr const char* kLineEnd = "\r\n";
 cogo_ini_section_rec* g_head = nullptr;
 cogo_ini_section_rec* g_last = nullptr;
 cogo_ini_section_rec* g_current = nullptr;
+// Sections by their name in upper case: names compare without regard to
+// ASCII case, and a file of many sections must not be walked for each.
+std::unordered_map<std::string, cogo_ini_section_rec*> g_sectionsByName;
 char* g_fileName = nullptr;
 
 // Reading: the open file, attached to the line reader.
@@ -84,13 +102,31 @@ bool EqualNoCase(const char* a, const char* b)
     }
 }
 
+std::string UpperName(const char* name)
+{
+    std::string upper(name);
+    for (char& c : upper)
+        c = static_cast<char>(AsciiUpper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
 bool AddSection(const char* name)
 {
     auto* section = static_cast<cogo_ini_section_rec*>(std::calloc(1, sizeof(cogo_ini_section_rec)));
     if (section == nullptr)
         return false;
     section->name = HeapCopy(name, std::strlen(name));
-    if (section->name == nullptr) {
+    try {
+        if (section->name != nullptr) {
+            section->index = new cogo_ini_entry_index;
+            g_sectionsByName.emplace(UpperName(name), section);
+        }
+    } catch (const std::bad_alloc&) {
+        delete section->index;
+        section->index = nullptr;
+    }
+    if (section->index == nullptr) {
+        std::free(section->name);
         std::free(section);
         return false;
     }
@@ -106,8 +142,99 @@ bool AddSection(const char* name)
 void FreeSection(cogo_ini_section_rec* section)
 {
     cogo_free_string_array(section->count, &section->entries);
+    delete section->index;
     std::free(section->name);
     std::free(section);
+}
+
+// FNV-1a, taken a byte at a time so that every prefix of a text gets its
+// hash in one pass.
+constexpr uint64_t kHashStart = 1469598103934665603ull;
+uint64_t HashStep(uint64_t hash, char c)
+{
+    return (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+}
+uint64_t HashOf(const char* text, size_t length)
+{
+    uint64_t hash = kHashStart;
+    for (size_t i = 0; i < length; ++i)
+        hash = HashStep(hash, text[i]);
+    return hash;
+}
+
+// Calls `visit(list, hash)` for every index list the entry belongs to: its
+// key when it has an '=', and each text before a blank that comes before
+// the '=' (or before the end when there is none).
+template <class Visit> void ForEachIndexKey(const char* entry, Visit visit)
+{
+    uint64_t hash = kHashStart;
+    for (const char* p = entry;; ++p) {
+        if (*p == '=') {
+            visit(true, hash);
+            return;
+        }
+        if (*p == '\0')
+            return;
+        if (*p == ' ')
+            visit(false, hash);
+        hash = HashStep(hash, *p);
+    }
+}
+
+void InsertPlace(std::vector<int>& places, int place)
+{
+    if (places.empty() || places.back() < place) {
+        places.push_back(place);
+        return;
+    }
+    auto at = std::lower_bound(places.begin(), places.end(), place);
+    if (*at != place)
+        places.insert(at, place);
+}
+
+void RemovePlace(std::unordered_map<uint64_t, std::vector<int>>& lists, uint64_t hash, int place)
+{
+    auto found = lists.find(hash);
+    if (found == lists.end())
+        return;
+    std::vector<int>& places = found->second;
+    auto at = std::lower_bound(places.begin(), places.end(), place);
+    if (at != places.end() && *at == place)
+        places.erase(at);
+    if (places.empty())
+        lists.erase(found);
+}
+
+// Throws std::bad_alloc when memory runs out; IndexRemove then takes back
+// what was added (a place is listed once however often it is added).
+void IndexAdd(cogo_ini_entry_index* index, const char* entry, int place)
+{
+    ForEachIndexKey(entry, [&](bool key, uint64_t hash) {
+        InsertPlace((key ? index->byKey : index->byBlankPrefix)[hash], place);
+    });
+}
+
+void IndexRemove(cogo_ini_entry_index* index, const char* entry, int place)
+{
+    ForEachIndexKey(entry, [&](bool key, uint64_t hash) {
+        RemovePlace(key ? index->byKey : index->byBlankPrefix, hash, place);
+    });
+}
+
+// The first entry whose text begins with the `length` bytes of `key`
+// followed by one of `ends` (as listed under the key's hash), or -1.
+int FirstIndexed(const cogo_ini_section_rec* section, const std::unordered_map<uint64_t, std::vector<int>>& lists,
+    const char* key, size_t length, char end)
+{
+    auto found = lists.find(HashOf(key, length));
+    if (found == lists.end())
+        return -1;
+    for (int place : found->second) {
+        const char* entry = section->entries[place];
+        if (std::strncmp(entry, key, length) == 0 && entry[length] == end)
+            return place;
+    }
+    return -1;
 }
 
 // Replaces the entry of the line's key with `line` (taking it over). A line
@@ -121,26 +248,44 @@ bool ReplaceEntry(cogo_ini_section_rec* section, char* line)
     if (equals == nullptr || (comment != nullptr && comment < equals))
         return false;
     size_t keyLength = static_cast<size_t>(equals - line);
-    for (int i = 0; i < section->count; ++i) {
-        char* entry = section->entries[i];
-        if (std::strncmp(entry, line, keyLength) == 0
-            && (entry[keyLength] == '=' || entry[keyLength] == ' ')) {
-            std::free(entry);
-            section->entries[i] = line;
-            return true;
-        }
+    const int byKey = FirstIndexed(section, section->index->byKey, line, keyLength, '=');
+    const int byBlank = FirstIndexed(section, section->index->byBlankPrefix, line, keyLength, ' ');
+    const int place = byKey < 0 ? byBlank : (byBlank < 0 ? byKey : std::min(byKey, byBlank));
+    if (place < 0)
+        return false;
+    // The new line is listed under its keys; the old entry's places stay in
+    // lists of keys the line may not have (a lookup checks the text, so
+    // they are passed over; the lists never hold more than the text read).
+    try {
+        IndexAdd(section->index, line, place);
+    } catch (const std::bad_alloc&) {
+        // Short of memory the line still takes the entry's place; a key it
+        // is not listed under is then not found by later changes.
     }
-    return false;
+    std::free(section->entries[place]);
+    section->entries[place] = line;
+    return true;
 }
 
 bool AppendEntry(cogo_ini_section_rec* section, char* line)
 {
-    size_t grown = static_cast<size_t>(section->count) + 1;
-    auto** entries = static_cast<char**>(std::realloc(section->entries, grown * sizeof(char*)));
-    if (entries == nullptr)
+    if (section->count == section->capacity) {
+        const size_t grown = section->capacity < 8 ? 8 : static_cast<size_t>(section->capacity) * 2;
+        if (grown > static_cast<size_t>(INT_MAX))
+            return false;
+        auto** entries = static_cast<char**>(std::realloc(section->entries, grown * sizeof(char*)));
+        if (entries == nullptr)
+            return false;
+        section->entries = entries;
+        section->capacity = static_cast<int>(grown);
+    }
+    try {
+        IndexAdd(section->index, line, section->count);
+    } catch (const std::bad_alloc&) {
+        IndexRemove(section->index, line, section->count);
         return false;
-    entries[section->count] = line;
-    section->entries = entries;
+    }
+    section->entries[section->count] = line;
     section->count += 1;
     return true;
 }
@@ -174,31 +319,13 @@ void ChooseDefaultNameIfNone()
         cogo_ini_set_file(nullptr);
 }
 
-// Prepares a private file: an existing one loses every permission of group
-// and others (the replacement keeps the mode of the file it replaces); a new
-// one is made empty with mode 0600 for the replacement to take over. True
-// when the file was made here.
-bool MakePrivate(const std::string& osPath)
-{
-    struct stat st { };
-    if (::stat(osPath.c_str(), &st) == 0) {
-        ::chmod(osPath.c_str(), st.st_mode & 0700);
-        return false;
-    }
-    int fd = ::open(osPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
-}
-
 bool Save()
 {
-    std::string osPath = OsPath(g_writePath);
-    bool made = g_private && MakePrivate(osPath);
-    bool ok = WriteFileAtomic(g_writePath, g_pending);
-    if (!ok && made)
-        ::unlink(osPath.c_str());
+    // A private file is private from its first byte: the writer makes its
+    // temporary file that way, and nothing stands at the target before the
+    // rename (a kill in between leaves no empty settings file).
+    bool ok = WriteFileAtomic(
+        g_writePath, g_pending, g_private ? FileReaders::OwnerOnly : FileReaders::AsBefore);
     g_saved = ok;
     g_saveFailed = !ok;
     return ok;
@@ -232,6 +359,12 @@ const char* FindValue(const char* section, const char* key)
     if (section == nullptr || key == nullptr || !cogo_ini_find_section(section))
         return nullptr;
     size_t keyLength = std::strlen(key);
+    if (std::memchr(key, '=', keyLength) == nullptr) {
+        const int place = FirstIndexed(g_current, g_current->index->byKey, key, keyLength, '=');
+        return place < 0 ? nullptr : g_current->entries[place] + keyLength + 1;
+    }
+    // A key holding '=' is no entry's key, but may begin one's text: the
+    // lists do not say which, so the entries are walked.
     for (int i = 0; i < g_current->count; ++i) {
         const char* entry = g_current->entries[i];
         if (std::strncmp(entry, key, keyLength) == 0 && entry[keyLength] == '=')
@@ -326,6 +459,7 @@ void cogo_ini_free()
         FreeSection(g_head);
         g_head = next;
     }
+    g_sectionsByName.clear();
     g_last = nullptr;
     g_current = nullptr;
     std::free(g_fileName);
@@ -373,14 +507,13 @@ int cogo_ini_find_section(const char* name)
     }
     if (g_current != nullptr && EqualNoCase(g_current->name, name))
         return 1;
-    for (cogo_ini_section_rec* section = g_head; section != nullptr; section = section->next) {
-        if (EqualNoCase(section->name, name)) {
-            g_current = section;
-            return 1;
-        }
+    try {
+        auto found = g_sectionsByName.find(UpperName(name));
+        g_current = found != g_sectionsByName.end() ? found->second : nullptr;
+    } catch (const std::bad_alloc&) {
+        g_current = nullptr;
     }
-    g_current = nullptr;
-    return 0;
+    return g_current != nullptr ? 1 : 0;
 }
 
 const char* cogo_ini_get(const char* section, const char* key)

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -228,6 +230,69 @@ TEST_F(IniFile, BlankBeforeEqualsIsReplacedButNotFound)
     EXPECT_EQ(Contents(PathOf("k.ini")), "[K]\r\nA=3\r\nAB=2\r\nNote\r\nNote=x\r\n\r\n");
 }
 
+// Which entry a line replaces: the first whose text begins with the line's
+// key followed by '=' or a blank, whatever came in between; an entry that no
+// longer begins so is left alone, and so is one whose key only begins with
+// the line's.
+TEST_F(IniFile, ALineReplacesTheFirstEntryItsKeyBegins)
+{
+    struct Case {
+        const char* file;
+        const char* written;
+    };
+    const Case cases[] = {
+        { "a b\na=1\n", "a=1\r\n" },
+        { "a b=1\na=2\n", "a=2\r\n" },
+        { "a=1\na b=2\na b=3\n", "a=1\r\na b=3\r\n" },
+        { "a b\na=1\na b=2\n", "a=1\r\na b=2\r\n" },
+        { "a b c=1\na b=2\na=3\n", "a=3\r\n" },
+        { "x a=1\nx=2\nx a=3\n", "x=2\r\nx a=3\r\n" },
+        { "ab=1\na=2\nab=3\n", "ab=3\r\na=2\r\n" },
+        { "=1\nx=2\n=3\n", "=3\r\nx=2\r\n" },
+        { "k;x=1\nk=2\nk;x=3\n", "k;x=1\r\nk=2\r\nk;x=3\r\n" },
+        { "a=1\nb=2\na=3\nb=4\nc\nc=5\n", "a=3\r\nb=4\r\nc\r\nc=5\r\n" },
+    };
+    for (const Case& c : cases) {
+        cogo_ini_free();
+        CString path = Given("r.ini", std::string("[R]\n") + c.file);
+        LoadAll();
+        ASSERT_EQ(SaveAll(), 1);
+        EXPECT_EQ(Contents(path), std::string("[R]\r\n") + c.written + "\r\n") << c.file;
+    }
+}
+
+TEST_F(IniFile, ManySectionsAndKeysKeepTheirOrderAndLatestValues)
+{
+    std::string file;
+    for (int s = 0; s < 300; ++s) {
+        file += "[Sec" + std::to_string(s) + "]\n";
+        for (int k = 0; k < 30; ++k)
+            file += "K" + std::to_string(k) + "=" + std::to_string(s * 100 + k) + "\n";
+    }
+    // The same sections again, in another case, with new values for the
+    // even keys: they stay where they stood.
+    for (int s = 299; s >= 0; --s) {
+        file += "[SEC" + std::to_string(s) + "]\n";
+        for (int k = 0; k < 30; k += 2)
+            file += "K" + std::to_string(k) + "=new" + std::to_string(s) + "\n";
+    }
+    CString path = Given("m.ini", file);
+    LoadAll();
+    std::string expected;
+    for (int s = 0; s < 300; ++s) {
+        expected += "[Sec" + std::to_string(s) + "]\r\n";
+        for (int k = 0; k < 30; ++k)
+            expected += "K" + std::to_string(k) + "="
+                + (k % 2 == 0 ? "new" + std::to_string(s) : std::to_string(s * 100 + k)) + "\r\n";
+        expected += "\r\n";
+    }
+    EXPECT_STREQ(cogo_ini_get("sec150", "K3"), "15003");
+    EXPECT_STREQ(cogo_ini_get("SEC150", "K4"), "new150");
+    EXPECT_STREQ(cogo_ini_get("Sec150", "K30"), "");
+    ASSERT_EQ(SaveAll(), 1);
+    EXPECT_EQ(Contents(path), expected);
+}
+
 TEST_F(IniFile, LoadSectionTakesOnlyTheNamedSection)
 {
     Given("p.ini", "[Profile10]\nX=10\n[Other]\nY=1\n[profile1]\nX=1\n");
@@ -371,6 +436,31 @@ TEST_F(IniFile, FailedPrivateSaveCreatesNothing)
     ASSERT_EQ(cogo_ini_open_write(1), 1);
     EXPECT_EQ(cogo_ini_write_all(), 0);
     EXPECT_EQ(cogo_ini_close(), 0);
+    EXPECT_EQ(FolderNames(), std::set<std::string> {});
+}
+
+// A save killed at the moment the writer starts (the fault hook is the
+// writer's first step) must leave nothing behind: no settings file, empty
+// or otherwise, that a later start would read as one without settings.
+TEST_F(IniFile, FirstPrivateSaveKilledBeforeItsWriteLeavesNoFile)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        cogo_ini_set_file(PathOf("secret.ini"));
+        cogo_ini_set("Ntrip", "Password", "pw");
+        SetFileFaultHook([](const std::string&) {
+            ::kill(::getpid(), SIGKILL);
+            return true;
+        });
+        cogo_ini_open_write(1);
+        cogo_ini_write_all();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
     EXPECT_EQ(FolderNames(), std::set<std::string> {});
 }
 
