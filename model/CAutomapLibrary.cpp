@@ -11,6 +11,8 @@
 #include "shell/MessageDlg.h"
 #include "shell/TopoToolbar1.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -185,7 +187,15 @@ void CAutomapEntry::CreateStyleSegment(const CString& code)
         else if (ch == '=' || ch == '"')
             ch = '+';
     }
-    if (scene_open_segment("?style library/featurecodes") != kSceneNoKey) {
+    // A code that is blank after trimming names no segment: the scene would
+    // make a new anonymous one for it at every load of the library. Its
+    // points draw with the map's own style (not with the style key the
+    // record may have copied from the entry before it).
+    const bool blank = std::all_of(
+        name.begin(), name.end(), [](char ch) { return std::isspace(static_cast<unsigned char>(ch)) != 0; });
+    if (blank)
+        m_record->style_key = 0;
+    if (!blank && scene_open_segment("?style library/featurecodes") != kSceneNoKey) {
         const SceneKey key = scene_open_segment(name.c_str());
         if (key != kSceneNoKey) {
             m_record->style_key = key;

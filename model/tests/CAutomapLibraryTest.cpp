@@ -5,6 +5,7 @@
 #include "foundation/cogo_fcf.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/ResourceText.h"
+#include "platform/scene/Scene.h"
 #include "shell/KestrelwickApp.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,41 @@ TEST_F(AutomapLibrary, ShortLineTakesTheDefaultsAndSavesWithThirtyOneCommas)
     EXPECT_STREQ(record->num, "1");
     ASSERT_EQ(m_library.SaveCsv(nullptr), 1);
     EXPECT_EQ(Read(path), "Code,Summary\r\nFENCE,Boundary fence" + Commas(30) + "\r\n");
+}
+
+// Every code's style segment, counted under the style library.
+int StyleSegmentCount()
+{
+    int count = 0;
+    scene_begin_contents_search("?style library/featurecodes", "segments");
+    std::string type;
+    SceneKey key = 0;
+    while (scene_find_contents(&type, &key))
+        ++count;
+    scene_end_contents_search();
+    return count;
+}
+
+TEST_F(AutomapLibrary, BlankCodesGetNoStyleSegmentAndReloadsLeaveTheSceneAsItWas)
+{
+    std::string path = Write("Code,Summary\r\nCURB,Kerb\r\n,No code\r\n   ,Blanks\r\n\"  \",Quoted blanks\r\n"
+                             "\" \",Quoted blank\r\nFENCE,Fence\r\n");
+    ASSERT_EQ(m_library.Load(path.c_str()), 6);
+    const int segments = StyleSegmentCount();
+    const SceneKey curb = m_library.FindEntry("CURB")->GetFeatureRecord()->style_key;
+    EXPECT_NE(curb, 0);
+    int blank = 0;
+    for (fcf_feature_rec* record = cogo_fcf_first(); record != nullptr; record = record->next) {
+        if (record->name[0] == '\0') {
+            ++blank;
+            EXPECT_EQ(record->style_key, 0);
+        }
+    }
+    EXPECT_EQ(blank, 4);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_EQ(m_library.Load(path.c_str()), 6);
+    EXPECT_EQ(StyleSegmentCount(), segments);
+    EXPECT_EQ(m_library.FindEntry("CURB")->GetFeatureRecord()->style_key, curb);
 }
 
 TEST_F(AutomapLibrary, PointSizeColumnReadsFourCharacters)
