@@ -35,6 +35,26 @@ void CopyText(char* to, size_t size, const char* from)
 
 } // namespace
 
+CFigureDatabase::FailureReport::FailureReport(CFigureDatabase* database)
+    : m_database(database)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_database->m_mutex);
+    ++m_database->m_reportDepth;
+}
+
+CFigureDatabase::FailureReport::~FailureReport()
+{
+    bool show = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_database->m_mutex);
+        show = --m_database->m_reportDepth == 0 && m_database->m_failureToShow;
+        if (show)
+            m_database->m_failureToShow = false;
+    }
+    if (show)
+        m_database->ShowTableFailure();
+}
+
 CFigureDatabase::CFigureDatabase()
     : m_table(std::make_unique<CFigureTable>())
 {
@@ -76,6 +96,7 @@ void CFigureDatabase::LinkCode(FigureRecord* figure, fcf_feature_rec* code)
 FigureRecord* CFigureDatabase::AddPointToFigure(const cogo_point_rec* point, int lineCommand,
     fcf_feature_rec* code, FigureRecord* figure, int /*spare*/, int major)
 {
+    FailureReport report(this);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (lineCommand == 0 || point == nullptr)
         return nullptr;
@@ -102,8 +123,14 @@ FigureRecord* CFigureDatabase::AddPointToFigure(const cogo_point_rec* point, int
         first->node_number = 1;
         made->first_node = first;
         made->node_count = 1;
+        // Stored before it is linked and drawn: a figure the table refuses
+        // is not kept.
+        if (!StoreFigure(made)) {
+            std::free(first);
+            std::free(made);
+            return nullptr;
+        }
         AddFigure(made, true);
-        StoreFigure(made);
         NotifyFiguresChanged();
         return made;
     }
@@ -149,7 +176,16 @@ FigureRecord* CFigureDatabase::AddPointToFigure(const cogo_point_rec* point, int
     ++figure->node_count;
     // One row is sought by its whole key and written; the rest of the figure
     // is not touched.
-    StoreNode(node);
+    if (!StoreNode(node)) {
+        // Not in the table, so not in the figure either.
+        if (last != nullptr)
+            last->next = nullptr;
+        else
+            figure->first_node = nullptr;
+        --figure->node_count;
+        std::free(node);
+        return nullptr;
+    }
     // Only what the new node changes is drawn again: a long figure does not
     // cost its whole length on every point.
     DrawAddedNode(node);
@@ -324,6 +360,7 @@ void CFigureDatabase::NotifyFiguresChanged()
 
 void CFigureDatabase::CloseFigure(FigureRecord* figure)
 {
+    FailureReport report(this);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (figure == nullptr || figure->first_node == nullptr)
         return;
@@ -336,7 +373,8 @@ void CFigureDatabase::CloseFigure(FigureRecord* figure)
         return;
     }
     const cogo_point_rec first = figure->first_node->point;
-    AddPointToFigure(&first, LineCommandStraight, figure->code, figure, 0, 0);
+    if (AddPointToFigure(&first, LineCommandStraight, figure->code, figure, 0, 0) == nullptr)
+        return;
     figure->closed = 1;
     figure->status = 1;
     DrawFigure(figure, 0, false);
@@ -344,11 +382,18 @@ void CFigureDatabase::CloseFigure(FigureRecord* figure)
 
 void CFigureDatabase::SetFigureActive(FigureRecord* figure, bool active)
 {
+    FailureReport report(this);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (figure == nullptr)
         return;
+    const int32_t before = figure->status;
     figure->status = active ? 0 : 1;
-    StoreFigure(figure);
+    if (!StoreFigure(figure)) {
+        // Rows already rewritten get the old status back where the table
+        // takes it.
+        figure->status = before;
+        StoreFigure(figure);
+    }
 }
 
 bool CFigureDatabase::IsLinked(const FigureRecord* figure) const
@@ -361,6 +406,7 @@ bool CFigureDatabase::IsLinked(const FigureRecord* figure) const
 
 FigureNode* CFigureDatabase::ReverseFigure(FigureRecord* figure, FigureNode* node)
 {
+    FailureReport report(this);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (figure == nullptr)
         return nullptr;
@@ -407,6 +453,7 @@ FigureNode* CFigureDatabase::ReverseFigure(FigureRecord* figure, FigureNode* nod
 
 FigureRecord* CFigureDatabase::SplitFigure(FigureNode* node)
 {
+    FailureReport report(this);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (node == nullptr || node->figure == nullptr)
         return nullptr;
@@ -453,33 +500,41 @@ FigureRecord* CFigureDatabase::SplitFigure(FigureNode* node)
 
 void CFigureDatabase::ConvertFigureToSplines(FigureRecord* figure)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (figure == nullptr)
-        return;
-    for (FigureNode* node = figure->first_node; node != nullptr; node = node->next) {
-        if (node->node_type == FigureNodeStraight) {
-            node->node_type = FigureNodeSpline;
-            m_table->StoreRow(node);
-        }
-        DropGeometry(node);
-    }
-    FlushTable();
-    DrawFigure(figure, 0, false);
+    ConvertNodeTypes(figure, FigureNodeStraight, FigureNodeSpline);
 }
 
 void CFigureDatabase::ConvertFigureToLines(FigureRecord* figure)
 {
+    ConvertNodeTypes(figure, FigureNodeSpline, FigureNodeStraight);
+}
+
+void CFigureDatabase::ConvertNodeTypes(FigureRecord* figure, int from, int to)
+{
+    FailureReport report(this);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (figure == nullptr)
         return;
+    std::vector<FigureNode*> converted;
+    bool rows = true;
+    m_table->TakeWriteFailure();
     for (FigureNode* node = figure->first_node; node != nullptr; node = node->next) {
-        if (node->node_type == FigureNodeSpline) {
-            node->node_type = FigureNodeStraight;
-            m_table->StoreRow(node);
+        if (node->node_type == from) {
+            node->node_type = static_cast<int16_t>(to);
+            converted.push_back(node);
+            rows = m_table->StoreRow(node) != 0 && rows;
         }
         DropGeometry(node);
     }
-    FlushTable();
+    const bool stored = !m_table->IsOpen() || (FlushTable() == 1 && rows);
+    if (!stored) {
+        // The figure stays as the table holds it: the converted nodes go
+        // back, and so do rows already rewritten where the table takes them.
+        for (FigureNode* node : converted) {
+            node->node_type = static_cast<int16_t>(from);
+            m_table->StoreRow(node);
+        }
+        FlushTable();
+    }
     DrawFigure(figure, 0, false);
 }
 
@@ -517,6 +572,7 @@ void CFigureDatabase::DeleteNode(FigureNode* node, bool deleteRow)
 
 int CFigureDatabase::DeleteSegment(FigureNode* node)
 {
+    FailureReport report(this);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     bool deleted = false;
     return DeleteSegmentOf(node, &deleted);
@@ -582,6 +638,7 @@ void CFigureDatabase::UnlinkFigure(FigureRecord* figure)
 
 void CFigureDatabase::DeleteFigure(FigureRecord* figure, bool inDatabase)
 {
+    FailureReport report(this);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (figure == nullptr)
         return;
@@ -703,6 +760,7 @@ void CFigureDatabase::ConfirmDeleteSegment(FigureNode* node)
 
 void CFigureDatabase::RenamePointInFigures(const char* oldId, const char* newId, CCgPoint* point)
 {
+    FailureReport report(this);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (oldId == nullptr || newId == nullptr)
         return;
@@ -744,6 +802,7 @@ void CFigureDatabase::RefreshPointInFigures(CCgPoint* point)
 
 void CFigureDatabase::DeletePointFromFigures(const char* pointId)
 {
+    FailureReport report(this);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (pointId == nullptr || *pointId == '\0')
         return;
@@ -816,5 +875,33 @@ void CFigureDatabase::RelinkFeatureCodes(const fcf_feature_rec* goingAway)
 
 int CFigureDatabase::FlushTable()
 {
-    return m_table->IsOpen() ? m_table->Flush() : 0;
+    if (!m_table->IsOpen())
+        return 0;
+    const int flushed = m_table->Flush();
+    const bool written = !m_table->TakeWriteFailure() && flushed == 1;
+    NoteTableWrite(written);
+    return written ? 1 : 0;
+}
+
+void CFigureDatabase::NoteTableWrite(bool written)
+{
+    // One message for a run of failures (a full disk refuses every row);
+    // the next write that succeeds starts a new run.
+    if (written) {
+        m_tableFailing = false;
+    } else if (!m_tableFailing) {
+        m_tableFailing = true;
+        m_failureToShow = true;
+    }
+}
+
+void CFigureDatabase::ShowTableFailure()
+{
+    CString text;
+    text.Format(LoadStr(22300,
+                    "The figures table %s could not be written. Changes to the figures are not kept until it "
+                    "can be written again."),
+        static_cast<const char*>(m_tablePath));
+    CMessageDlg box(LoadStr(22226, "Figures Database"));
+    box.ShowContinue(text);
 }

@@ -114,6 +114,9 @@ public:
     // `major`), neither as the first node, after another arc node or closer
     // than 0.001 to the last node; any other command straight. The node is
     // stored and the figure returned, also when nothing was added.
+    // When the open figures table refuses the node (a full disk), neither the
+    // node nor a new figure is kept and none is returned; the user is told
+    // once (see StoreNode).
     FigureRecord* AddPointToFigure(const cogo_point_rec* point, int lineCommand, fcf_feature_rec* code,
         FigureRecord* figure, int spare, int major);
     // The lowest number at or above `start` (taken as 1 outside 1..32766)
@@ -218,8 +221,16 @@ public:
     void Open(CPointDatabase* points, const CString& projectBase);
     void Load();
     void Save();
-    void StoreFigure(FigureRecord* figure);
-    void StoreNode(FigureNode* node);
+    // Write the rows of every node of the figure, or of the one node, and
+    // flush: 1, or 0 when the open table refused a row (without an open
+    // table, when no project is open, the figures live in memory alone and
+    // the answer is 1). A refusal starts a run of failures that one message
+    // reports, shown when the outermost operation ends and without the
+    // database's lock; the next write that succeeds ends the run. Changes
+    // the table refused are taken back in memory by the operations that
+    // store a node, a figure, a status or a node type.
+    int StoreFigure(FigureRecord* figure);
+    int StoreNode(FigureNode* node);
     static void RenumberNodes(FigureRecord* figure);
     // A figure from one record of an older figure file, linked without
     // drawing (nothing stored).
@@ -305,7 +316,28 @@ private:
     FigureNode* DrawNodeSegment(FigureNode* node, bool keepKey, int* direction, int32_t* key);
     void RefreshNodePoint(FigureNode* node);
     void DrawActiveFigureSegments(FigureNode* node);
+    // Flushes the open table: 1 when every write since the last flush
+    // reached it, else 0 (also without an open table); a failure is noted
+    // for the one message.
     int FlushTable();
+    void NoteTableWrite(bool written);
+    void ShowTableFailure();
+    // Declared before an operation's lock, so that it ends after the lock
+    // is released: the message of a table failure is shown by the outermost
+    // operation only, and no other thread waits on the box.
+    class FailureReport {
+    public:
+        explicit FailureReport(CFigureDatabase* database);
+        ~FailureReport();
+        FailureReport(const FailureReport&) = delete;
+        FailureReport& operator=(const FailureReport&) = delete;
+
+    private:
+        CFigureDatabase* m_database;
+    };
+    // Every node of type `from` becomes `to` and is stored; when the table
+    // refuses, the types are put back.
+    void ConvertNodeTypes(FigureRecord* figure, int from, int to);
     FigureRecord* LoadFigureStart(const FigureRow& row);
     void ConvertLegacyFiles(const CString& projectBase);
     bool AddLegacySegment(FigureRecord* figure, FigureNode*& last, const cogo_figure_element_rec& entry);
@@ -318,4 +350,7 @@ private:
     FigureRecord* m_currentFigure = nullptr;
     std::unique_ptr<CFigureTable> m_table;
     CString m_tablePath;
+    int m_reportDepth = 0;
+    bool m_tableFailing = false;
+    bool m_failureToShow = false;
 };

@@ -142,8 +142,9 @@ void CFigureDatabase::ConvertLegacyFiles(const CString& projectBase)
     DeleteFileAt(partPath);
     if (!m_table->Create(partPath))
         return;
+    m_table->TakeWriteFailure();
     Save();
-    const bool complete = m_table->Flush() == 1;
+    const bool complete = m_table->Flush() == 1 && !m_table->TakeWriteFailure();
     m_table->Close();
     if (!complete || std::rename(OsPath(partPath).c_str(), OsPath(m_tablePath).c_str()) != 0) {
         DeleteFileAt(partPath);
@@ -217,6 +218,10 @@ void CFigureDatabase::Load()
     }
     if (building != nullptr)
         AddFigure(building, true);
+    // The NODE_ID repairs are made where the table takes them; one it
+    // refuses is made again at the next load, and is no failure of the
+    // next change.
+    m_table->TakeWriteFailure();
 }
 
 FigureRecord* CFigureDatabase::LoadFigureStart(const FigureRow& row)
@@ -255,23 +260,29 @@ void CFigureDatabase::Save()
     m_table->Flush();
 }
 
-void CFigureDatabase::StoreFigure(FigureRecord* figure)
+int CFigureDatabase::StoreFigure(FigureRecord* figure)
 {
+    FailureReport report(this);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (figure == nullptr)
-        return;
-    for (FigureNode* node = figure->first_node; node != nullptr; node = node->next)
-        m_table->StoreRow(node);
-    FlushTable();
+    if (figure == nullptr || !m_table->IsOpen())
+        return 1;
+    m_table->TakeWriteFailure();
+    // The first row refused ends the walk: the rest would be refused too.
+    bool rows = true;
+    for (FigureNode* node = figure->first_node; node != nullptr && rows; node = node->next)
+        rows = m_table->StoreRow(node) != 0;
+    return FlushTable() == 1 && rows ? 1 : 0;
 }
 
-void CFigureDatabase::StoreNode(FigureNode* node)
+int CFigureDatabase::StoreNode(FigureNode* node)
 {
+    FailureReport report(this);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (node == nullptr)
-        return;
-    m_table->StoreRow(node);
-    FlushTable();
+    if (node == nullptr || !m_table->IsOpen())
+        return 1;
+    m_table->TakeWriteFailure();
+    const bool row = m_table->StoreRow(node) != 0;
+    return FlushTable() == 1 && row ? 1 : 0;
 }
 
 void CFigureDatabase::RenumberNodes(FigureRecord* figure)

@@ -52,6 +52,40 @@ long FieldLong(const Field4& field)
 
 } // namespace
 
+// Every call into the engine that may write goes through one of these: the
+// engine stays silent (the context is shared with the other tables, so its
+// setting is put back), and a write it could not make is noted on the table,
+// including a pending row that a move drops without saying so to its caller.
+class FigureEngineScope {
+public:
+    explicit FigureEngineScope(CFigureTable& table)
+        : m_table(table)
+        , m_cb(table.m_openContext)
+    {
+        if (m_cb == nullptr || m_table.m_engineDepth++ > 0)
+            return;
+        m_table.m_savedErrOff = m_cb->errOff;
+        m_cb->errOff = 1;
+        m_cb->errorSet(0);
+    }
+    ~FigureEngineScope()
+    {
+        if (m_cb == nullptr || --m_table.m_engineDepth > 0)
+            return;
+        if (m_cb->errorCode() == e4write)
+            m_table.m_writeFailed = true;
+        m_cb->errOff = m_table.m_savedErrOff;
+    }
+    // A write failed since the outermost scope began.
+    bool WriteFailed() const { return m_cb != nullptr && m_cb->errorCode() == e4write; }
+    FigureEngineScope(const FigureEngineScope&) = delete;
+    FigureEngineScope& operator=(const FigureEngineScope&) = delete;
+
+private:
+    CFigureTable& m_table;
+    Code4* m_cb;
+};
+
 CFigureTable::CFigureTable() = default;
 
 CFigureTable::CFigureTable(Code4* context)
@@ -84,6 +118,8 @@ int CFigureTable::Open(const CString& path)
     if (previous.isValid())
         previous.close();
     Close();
+    m_writeFailed = false;
+    m_openContext = cb;
     SetTableOptions(*cb);
     int opened = m_data.open(*cb, path);
     if (opened < 0 || m_data.readOnly()) {
@@ -111,6 +147,8 @@ int CFigureTable::Create(const CString& path)
     Code4* cb = Context();
     if (cb == nullptr || path.IsEmpty() || m_data.isValid())
         return 0;
+    m_writeFailed = false;
+    m_openContext = cb;
     SetTableOptions(*cb);
     const int safety = cb->safety;
     cb->safety = 0;
@@ -144,9 +182,12 @@ int CFigureTable::BindFields()
 
 void CFigureTable::Close()
 {
-    if (m_data.isValid())
+    if (m_data.isValid()) {
+        FigureEngineScope engine(*this);
         m_data.close();
+    }
     m_data = Data4();
+    m_openContext = nullptr;
     m_figNum = m_nodeNum = m_nodeType = m_nodeId = m_code = m_desc = m_grpNum = m_figType = m_status
         = Field4();
     m_segmentTag = m_pointIdTag = m_radiusTag = Tag4();
@@ -156,6 +197,7 @@ int CFigureTable::Flush()
 {
     if (!m_data.isValid())
         return 0;
+    FigureEngineScope engine(*this);
     if (m_data.flush() != r4success) {
         m_data.refreshRecord();
         return 0;
@@ -173,6 +215,7 @@ bool CFigureTable::SeekRow(int figureNumber, int nodeNumber)
 {
     if (!m_data.isValid())
         return false;
+    FigureEngineScope engine(*this);
     char key[40];
     std::snprintf(key, sizeof key, "%16d%16d", figureNumber, nodeNumber);
     return m_data.seek(key) == r4success;
@@ -204,7 +247,10 @@ void CFigureTable::FillRow(const FigureNode* node)
 
 int CFigureTable::AppendRow(const FigureNode* node)
 {
-    if (node == nullptr || !m_data.isValid() || m_data.appendStart() != r4success)
+    if (node == nullptr || !m_data.isValid())
+        return 0;
+    FigureEngineScope engine(*this);
+    if (m_data.appendStart() != r4success)
         return 0;
     FillRow(node);
     return m_data.append() == r4success ? 1 : 0;
@@ -220,11 +266,16 @@ int CFigureTable::StoreRow(const FigureNode* node)
 {
     if (node == nullptr || node->figure == nullptr || !m_data.isValid())
         return 0;
+    FigureEngineScope engine(*this);
     SelectSegmentOrder();
-    if (SeekRow(node->figure->number, node->node_number))
-        RewriteRow(node);
-    else
-        AppendRow(node);
+    const bool found = SeekRow(node->figure->number, node->node_number);
+    // The seek writes a row still pending; when that fails, nothing more is
+    // written (the seek's answer cannot be trusted either).
+    if (engine.WriteFailed())
+        return 0;
+    if (!found)
+        return AppendRow(node);
+    RewriteRow(node);
     return 1;
 }
 
@@ -232,6 +283,7 @@ int CFigureTable::DeleteRow(const FigureNode* node)
 {
     if (node == nullptr || node->figure == nullptr || !m_data.isValid())
         return 0;
+    FigureEngineScope engine(*this);
     SelectSegmentOrder();
     if (!SeekRow(node->figure->number, node->node_number))
         return 0;
@@ -243,6 +295,7 @@ int CFigureTable::DeleteCurrentRow()
 {
     if (!m_data.isValid())
         return 0;
+    FigureEngineScope engine(*this);
     m_data.lockAll();
     m_data.deleteRec();
     return m_data.deleted() ? 1 : 0;
@@ -252,6 +305,7 @@ int CFigureTable::CountRows()
 {
     if (!m_data.isValid())
         return 0;
+    FigureEngineScope engine(*this);
     SelectSegmentOrder();
     int count = 0;
     for (int rc = m_data.top(); rc == r4success && !m_data.eof(); rc = m_data.skip())
@@ -261,12 +315,25 @@ int CFigureTable::CountRows()
 
 bool CFigureTable::First()
 {
-    return m_data.isValid() && m_data.top() == r4success && !m_data.eof();
+    if (!m_data.isValid())
+        return false;
+    FigureEngineScope engine(*this);
+    return m_data.top() == r4success && !m_data.eof();
 }
 
 bool CFigureTable::Next()
 {
-    return m_data.isValid() && m_data.skip() == r4success && !m_data.eof();
+    if (!m_data.isValid())
+        return false;
+    FigureEngineScope engine(*this);
+    return m_data.skip() == r4success && !m_data.eof();
+}
+
+bool CFigureTable::TakeWriteFailure()
+{
+    const bool failed = m_writeFailed;
+    m_writeFailed = false;
+    return failed;
 }
 
 void CFigureTable::ReadRow(FigureRow& row)

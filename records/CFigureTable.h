@@ -8,6 +8,9 @@
 // GRP_NUM N16, FIG_TYPE N2, STATUS N1. The figure-level columns repeat on
 // every row of a figure. Rows are never removed: a deleted row is marked and
 // the tags' filters hide it.
+//
+// The engine shows no message of its own for this table: a write that fails
+// (a full disk) is noted, and the figures database tells the user once.
 #pragma once
 
 #include "platform/base/CString.h"
@@ -68,9 +71,12 @@ public:
     bool SeekRow(int figureNumber, int nodeNumber);
     // Starts, fills and appends a row for the node: 1 when appended.
     int AppendRow(const FigureNode* node);
-    // Fills the current row from the node.
+    // Fills the current row from the node (written at the next flush or
+    // move).
     void RewriteRow(const FigureNode* node);
-    // Rewrites the node's row when there is one, else appends one. 1.
+    // Rewrites the node's row when there is one, else appends one: 1, or 0
+    // when the row could not be appended or a change pending before could
+    // not be written.
     int StoreRow(const FigureNode* node);
     // Marks the node's row deleted: 1, or 0 when it has none.
     int DeleteRow(const FigureNode* node);
@@ -84,7 +90,13 @@ public:
     // flush or move); the ID is given without blanks either way.
     void ReadRow(FigureRow& row);
 
+    // True when a write to the table failed since the last call: a row not
+    // appended, a change dropped when the engine moved on, a refused flush.
+    // The note is cleared.
+    bool TakeWriteFailure();
+
 private:
+    friend class FigureEngineScope;
     void FillRow(const FigureNode* node);
     Code4* Context();
 
@@ -102,4 +114,8 @@ private:
     Tag4 m_segmentTag;
     Tag4 m_pointIdTag;
     Tag4 m_radiusTag;
+    Code4* m_openContext = nullptr; // the context the table was opened in
+    int m_engineDepth = 0;
+    int m_savedErrOff = 0;
+    bool m_writeFailed = false;
 };

@@ -370,9 +370,16 @@ void CLinePartitionToolbar::Partition()
     // bar's current code and that code's next sequence, active.
     fcf_feature_rec* code = app->GetCurrentFeatureCode();
     FigureRecord* rebuilt = nullptr;
+    // A node the figures table refuses (a full disk) ends the rebuilding:
+    // a rebuilt figure that misses nodes must not take the line's place.
+    bool refused = false;
     auto append = [&](const cogo_point_rec& point, int command, int major) {
+        if (refused)
+            return;
         FigureRecord* result = figures->AddPointToFigure(&point, command, code, rebuilt, 0, major);
-        if (rebuilt == nullptr)
+        if (result == nullptr)
+            refused = true;
+        else if (rebuilt == nullptr)
             rebuilt = result;
     };
     double previous = 0.0;
@@ -395,7 +402,9 @@ void CLinePartitionToolbar::Partition()
             major = (length - previous) / radius > kPi ? 1 : 0;
         append(node->point, command, major);
     }
-    if (rebuilt != nullptr)
+    if (refused && rebuilt != nullptr)
+        figures->DeleteFigure(rebuilt, true);
+    else if (rebuilt != nullptr)
         figures->DeleteFigure(old, true);
     m_selectedNode = nullptr;
     figures->DrawAllFigures();
