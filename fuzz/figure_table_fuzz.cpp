@@ -7,6 +7,7 @@
 // change to the file is a finding, as is a figure whose nodes do not link
 // up or whose node count is wrong.
 // fuzz-options: -max_len=4096
+#include "FigureFuzzProject.h"
 #include "FuzzSupport.h"
 
 #include "foundation/cogo_fcf.h"
@@ -28,29 +29,11 @@
 
 namespace {
 
-struct Project {
-    CKestrelwickApp app;
-    CPointDatabase points;
-};
+using Project = kwfuzz::FigureProject;
 
 Project& TheProject()
 {
-    static Project project;
-    static bool ready = false;
-    if (!ready) {
-        project.app.SetPointDatabase(&project.points);
-        for (int i = 1; i <= 40; ++i) {
-            char id[8];
-            std::snprintf(id, sizeof id, "%d", i);
-            auto point = std::make_unique<CCgPoint>(CString(id));
-            point->SetX(i * 3.0);
-            point->SetY((i % 7) * 2.0);
-            point->SetZ(100.0 + i);
-            project.points.AddPoint(std::move(point));
-        }
-        ready = true;
-    }
-    return project;
+    return kwfuzz::TheFigureProject();
 }
 
 uint32_t GetU16(const uint8_t* p)
