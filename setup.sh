@@ -40,8 +40,8 @@ cmake_flags=(-G Ninja)
 if [ "${KW_SANITIZE:-0}" = 1 ]; then
   build_dir=build-asan
   cmake_flags+=(-DKW_SANITIZE=ON)
-  # Font and text libraries keep process-wide caches they never free.
-  export LSAN_OPTIONS="suppressions=$PWD/cmake/lsan.supp:print_suppressions=0"
+  # The test programs carry cmake/lsan.supp themselves (the font and text
+  # libraries' process-wide caches), so nothing needs to be set here.
 fi
 
 cmake -S . -B "$build_dir" "${cmake_flags[@]}"

@@ -10,6 +10,14 @@ function(kw_folder_sources out folder)
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 
+# The source that builds cmake/lsan.supp into a program (sanitizer builds).
+function(kw_lsan_suppressions_source out)
+  set(generated "${CMAKE_BINARY_DIR}/kw_lsan_suppressions.cpp")
+  file(READ "${CMAKE_SOURCE_DIR}/cmake/lsan.supp" KW_LSAN_SUPPRESSIONS)
+  configure_file("${CMAKE_SOURCE_DIR}/cmake/lsan_suppressions.cpp.in" "${generated}" @ONLY)
+  set(${out} "${generated}" PARENT_SCOPE)
+endfunction()
+
 # One test program per folder that has tests: <name>_tests.
 function(kw_folder_tests folder name)
   if(NOT KW_BUILD_TESTS)
@@ -18,6 +26,12 @@ function(kw_folder_tests folder name)
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/${folder}/tests/*.cpp")
   if(NOT tests)
     return()
+  endif()
+  if(KW_SANITIZE)
+    # LeakSanitizer's suppressions built into the program (see
+    # cmake/lsan_suppressions.cpp.in).
+    kw_lsan_suppressions_source(lsan_src)
+    list(APPEND tests ${lsan_src})
   endif()
   add_executable(${name}_tests ${tests})
   target_link_libraries(${name}_tests PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
