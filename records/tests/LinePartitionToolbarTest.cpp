@@ -6,6 +6,9 @@
 #include "records/CLineCmdBar.h"
 #include "records/CLinePartitionToolbar.h"
 
+#include "platform/base/FileIo.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -282,6 +285,34 @@ TEST_F(LinePartitionTest, APointThatCannotBeStoredLeavesTheFigureAlone)
     EXPECT_EQ(Ids(figure), (std::vector<std::string> { "1", "2", "3" }));
     EXPECT_EQ(Rows().size(), 3u);
     EXPECT_EQ(Frame()->GetToolbarMode(), 27);
+}
+
+int g_tableWritesLeft = 0;
+
+// The figures table takes a few more writes (the rebuilt figure's first row
+// and the header that counts it), then the disk is full.
+bool FillTheDiskSoon(const std::string& path)
+{
+    return path.find("_figures.dbf") != std::string::npos && g_tableWritesLeft-- <= 0;
+}
+
+TEST_F(LinePartitionTest, AFiguresTableThatRefusesRowsHalfWayLeavesTheLineAlone)
+{
+    FigureRecord* figure = StraightFigure();
+    const int number = figure->number;
+    g_tableWritesLeft = 2;
+    SetFileFaultHook(FillTheDiskSoon);
+    SetCurrentPointId("500");
+    Open(figure->first_node);
+    TypeValue("3");
+    Bar()->Partition();
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
+                  [](const std::string& text) { return text.find("could not be written") != std::string::npos; }),
+        1);
+    EXPECT_EQ(figures->GetFigureCount(), 1);
+    EXPECT_EQ(figures->FindFigure(number), figure);
+    EXPECT_EQ(Ids(figure), (std::vector<std::string> { "1", "2", "3" }));
 }
 
 } // namespace
