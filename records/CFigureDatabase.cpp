@@ -45,14 +45,17 @@ CFigureDatabase::FailureReport::FailureReport(CFigureDatabase* database)
 CFigureDatabase::FailureReport::~FailureReport()
 {
     bool show = false;
+    CString path;
     {
         std::lock_guard<std::recursive_mutex> lock(m_database->m_mutex);
         show = --m_database->m_reportDepth == 0 && m_database->m_failureToShow;
-        if (show)
+        if (show) {
             m_database->m_failureToShow = false;
+            path = m_database->m_tablePath;
+        }
     }
     if (show)
-        m_database->ShowTableFailure();
+        ShowTableFailure(path);
 }
 
 CFigureDatabase::CFigureDatabase()
@@ -895,13 +898,13 @@ void CFigureDatabase::NoteTableWrite(bool written)
     }
 }
 
-void CFigureDatabase::ShowTableFailure()
+void CFigureDatabase::ShowTableFailure(const CString& path)
 {
     CString text;
     text.Format(LoadStr(22300,
                     "The figures table %s could not be written. Changes to the figures are not kept until it "
                     "can be written again."),
-        static_cast<const char*>(m_tablePath));
+        static_cast<const char*>(path));
     CMessageDlg box(LoadStr(22226, "Figures Database"));
     box.ShowContinue(text);
 }

@@ -321,7 +321,7 @@ private:
     // for the one message.
     int FlushTable();
     void NoteTableWrite(bool written);
-    void ShowTableFailure();
+    static void ShowTableFailure(const CString& path);
     // Declared before an operation's lock, so that it ends after the lock
     // is released: the message of a table failure is shown by the outermost
     // operation only, and no other thread waits on the box.
