@@ -75,6 +75,10 @@ void LoadPaired(benchmark::State& state, const std::string& path, const char* se
     std::vector<double> ratios;
     for (auto _ : state) {
         state.PauseTiming();
+        // Read twice, the second counted: the first pays for the memory that
+        // freeing the last load handed back (the allocator tidies it on the
+        // next request).
+        ReadLinesSeconds(path);
         const double baseline = ReadLinesSeconds(path);
         state.ResumeTiming();
         auto start = std::chrono::steady_clock::now();
