@@ -26,13 +26,15 @@ void FreeBuffer()
 // of the file comes before any character.
 int ReadPiece()
 {
+    // The reader is used from one thread at a time (its state is
+    // module-wide), so the stream needs no lock per character.
     int length = 0;
     while (length < g_size - 1) {
-        int c = std::getc(g_file);
+        int c = ::getc_unlocked(g_file);
         if (c == EOF)
             break;
         if (c == '\r') {
-            int next = std::getc(g_file);
+            int next = ::getc_unlocked(g_file);
             if (next == '\n')
                 c = '\n';
             else if (next != EOF)
