@@ -20,6 +20,11 @@
 // cogo_ini_close. When the replacement fails the old file stays as it was,
 // byte for byte, and the operation answers 0.
 //
+// Sections and keys are found through indexes kept beside the lines, so a
+// file of many sections or of many keys in one section loads in time in
+// proportion to its size; which entry a line replaces and the order written
+// are as the rules above say.
+//
 // Nothing here shows a message or throws: failures are results.
 #pragma once
 
