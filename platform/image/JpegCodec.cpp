@@ -1,0 +1,142 @@
+// JPEG reading and writing over libjpeg-turbo. Pixels are decoded straight
+// into the image's RGB rows, so a load needs no memory beyond the image
+// itself. Library errors come back through a jump to the caller's frame; a
+// file that ends before its last scan is an error too (the library would
+// otherwise finish the picture in grey and call it a warning).
+
+#include "platform/image/RgbImage.h"
+#include "platform/image/ImageFileSupport.h"
+
+#include "platform/base/FileIo.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace kwimage {
+namespace {
+
+struct JpegErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void OnJpegError(j_common_ptr cinfo)
+{
+    auto* manager = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    std::longjmp(manager->jump, 1);
+}
+
+void OnJpegMessage(j_common_ptr cinfo, int level)
+{
+    // A premature end of the data is reported as a warning; a picture
+    // filled in with grey is not the picture in the file.
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        OnJpegError(cinfo);
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { if (file) std::fclose(file); }
+};
+
+}  // namespace
+
+bool LoadJpegFile(const std::string& path, RgbImage& image, std::string& error, std::uint64_t maxPixels)
+{
+    image = RgbImage();
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        error = "Failed to open image file.";
+        return false;
+    }
+    jpeg_decompress_struct cinfo;
+    JpegErrorManager errors;
+    cinfo.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = OnJpegError;
+    errors.base.emit_message = OnJpegMessage;
+    jpeg_create_decompress(&cinfo);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        image = RgbImage();
+        error = "The image file is damaged or incomplete.";
+        return false;
+    }
+    jpeg_stdio_src(&cinfo, file.get());
+    jpeg_read_header(&cinfo, TRUE);
+    if (!PixelCountAllowed(cinfo.image_width, cinfo.image_height, maxPixels, error)) {
+        jpeg_destroy_decompress(&cinfo);
+        return false;
+    }
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    image.width = static_cast<int>(cinfo.output_width);
+    image.height = static_cast<int>(cinfo.output_height);
+    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height * 3);
+    const std::size_t stride = static_cast<std::size_t>(image.width) * 3;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = image.pixels.data() + stride * cinfo.output_scanline;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return true;
+}
+
+bool SaveJpegFile(const std::string& path, const RgbImage& image, int quality, const ExifFields* exif,
+                  std::string& error)
+{
+    if (image.width <= 0 || image.height <= 0 ||
+        image.pixels.size() != static_cast<std::size_t>(image.width) * image.height * 3) {
+        error = "There is no image to save.";
+        return false;
+    }
+    std::string exifBlock;
+    if (exif && !BuildExifBlock(*exif, exifBlock)) {
+        error = "The Exif data could not be built.";
+        return false;
+    }
+    jpeg_compress_struct cinfo;
+    JpegErrorManager errors;
+    cinfo.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = OnJpegError;
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_create_compress(&cinfo);
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        std::free(buffer);
+        error = "The image could not be encoded.";
+        return false;
+    }
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = static_cast<JDIMENSION>(image.width);
+    cinfo.image_height = static_cast<JDIMENSION>(image.height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality < 1 ? 1 : quality > 100 ? 100 : quality, TRUE);
+    if (!exifBlock.empty())
+        cinfo.write_JFIF_header = FALSE;  // Exif's APP1 comes first in an Exif file
+    jpeg_start_compress(&cinfo, TRUE);
+    if (!exifBlock.empty())
+        jpeg_write_marker(&cinfo, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(exifBlock.data()),
+                          static_cast<unsigned int>(exifBlock.size()));
+    const std::size_t stride = static_cast<std::size_t>(image.width) * 3;
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(image.pixels.data() + stride * cinfo.next_scanline);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const bool written = WriteFileAtomic(CString(path), std::string_view(reinterpret_cast<char*>(buffer), size));
+    std::free(buffer);
+    if (!written)
+        error = "Failed to write image file.";
+    return written;
+}
+
+}  // namespace kwimage
