@@ -4,6 +4,8 @@
 
 #include "mapview/WorldFile.h"
 
+#include "platform/base/tests/CommandOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,25 +18,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
 // GDAL's geotransform of a file: x = g0 + g1·col + g2·row, y = g3 + g4·col
 // + g5·row, where (col, row) counts pixel edges (the world file's numbers
 // name the centre of the first pixel).
 bool GdalGeoTransform(const std::string& path, double g[6])
 {
-    const std::string json = Shell("gdalinfo -json " + path);
+    const std::string json = CommandOutput("gdalinfo -json " + path);
     std::smatch m;
     const std::regex pattern(R"("geoTransform":\s*\[\s*([^,\]]+),\s*([^,\]]+),\s*([^,\]]+),\s*([^,\]]+),\s*([^,\]]+),\s*([^,\]]+)\])");
     if (!std::regex_search(json, m, pattern))
@@ -58,7 +47,7 @@ TEST(WorldFileTest, CornersOfNorthUpAndRotatedImagesAgreeWithGdal)
     const int width = 40, height = 25;
     for (const Case& c : cases) {
         const std::string tif = (dir / (std::string(c.name) + ".tif")).string();
-        Shell("gdal_create -of GTiff -outsize 40 25 -bands 1 " + tif);
+        CommandOutput("gdal_create -of GTiff -outsize 40 25 -bands 1 " + tif);
         std::ofstream(WorldFilePathFor(tif, "tif"), std::ios::binary) << c.text;
         double g[6];
         ASSERT_TRUE(GdalGeoTransform(tif, g)) << c.name;

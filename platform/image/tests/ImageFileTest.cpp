@@ -3,6 +3,8 @@
 
 #include "platform/image/RgbImage.h"
 
+#include "platform/base/tests/CommandOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -16,19 +18,6 @@ namespace fs = std::filesystem;
 using namespace kwimage;
 
 namespace {
-
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen((command + " 2>/dev/null").c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
 
 class ImageFileTest : public ::testing::Test {
 protected:
@@ -72,7 +61,7 @@ TEST_F(ImageFileTest, SavedTiffReadsBackTheSamePixelsInGdalAndHere)
     ASSERT_TRUE(SaveTiffFile(Path("a.tif"), image, error)) << error;
     // gdallocationinfo -valonly prints band 1, 2 and 3 of one pixel.
     for (auto [column, row] : {std::pair{0, 0}, std::pair{6, 0}, std::pair{3, 4}}) {
-        std::istringstream values(Shell("gdallocationinfo -valonly " + Path("a.tif") + " " + std::to_string(column) +
+        std::istringstream values(CommandOutput("gdallocationinfo -valonly " + Path("a.tif") + " " + std::to_string(column) +
                                       " " + std::to_string(row)));
         int r = -1, g = -1, b = -1;
         values >> r >> g >> b;
@@ -92,10 +81,10 @@ TEST_F(ImageFileTest, GdalTiffsOfOtherLayoutsLoad)
 {
     // Tiled and compressed, and a single-band grey picture: both come in as
     // RGB with rows from the top.
-    Shell("gdal_create -of GTiff -outsize 70 90 -bands 3 -burn 10 -burn 150 -burn 240 " + Path("flat.tif"));
-    Shell("gdal_translate -q -co TILED=YES -co BLOCKXSIZE=16 -co BLOCKYSIZE=16 -co COMPRESS=DEFLATE " +
+    CommandOutput("gdal_create -of GTiff -outsize 70 90 -bands 3 -burn 10 -burn 150 -burn 240 " + Path("flat.tif"));
+    CommandOutput("gdal_translate -q -co TILED=YES -co BLOCKXSIZE=16 -co BLOCKYSIZE=16 -co COMPRESS=DEFLATE " +
         Path("flat.tif") + " " + Path("tiled.tif"));
-    Shell("gdal_create -of GTiff -outsize 9 4 -bands 1 -burn 77 " + Path("grey.tif"));
+    CommandOutput("gdal_create -of GTiff -outsize 9 4 -bands 1 -burn 77 " + Path("grey.tif"));
     std::string error;
     RgbImage image;
     ASSERT_TRUE(LoadImageFile(Path("tiled.tif"), image, error)) << error;
@@ -113,8 +102,8 @@ TEST_F(ImageFileTest, GdalTiffsOfOtherLayoutsLoad)
 
 TEST_F(ImageFileTest, JpegMadeByGdalLoadsItsColours)
 {
-    Shell("gdal_create -of GTiff -outsize 32 24 -bands 3 -burn 200 -burn 60 -burn 20 " + Path("src.tif"));
-    Shell("gdal_translate -q -of JPEG -co QUALITY=95 " + Path("src.tif") + " " + Path("b.jpg"));
+    CommandOutput("gdal_create -of GTiff -outsize 32 24 -bands 3 -burn 200 -burn 60 -burn 20 " + Path("src.tif"));
+    CommandOutput("gdal_translate -q -of JPEG -co QUALITY=95 " + Path("src.tif") + " " + Path("b.jpg"));
     RgbImage image;
     std::string error;
     ASSERT_TRUE(LoadImageFile(Path("b.jpg"), image, error)) << error;
@@ -138,7 +127,7 @@ TEST_F(ImageFileTest, JpegWithExifCarriesItsTagsToGdalAndBack)
     fields.altitude = 12.5;
     std::string error;
     ASSERT_TRUE(SaveJpegFile(Path("c.jpg"), image, 90, &fields, error)) << error;
-    const std::string info = Shell("gdalinfo " + Path("c.jpg"));
+    const std::string info = CommandOutput("gdalinfo " + Path("c.jpg"));
     EXPECT_NE(info.find("EXIF_Make=Kestrelwick"), std::string::npos) << info;
     EXPECT_NE(info.find("EXIF_DateTimeOriginal=2026:03:14 09:26:53"), std::string::npos) << info;
     EXPECT_NE(info.find("EXIF_GPSLatitudeRef=S"), std::string::npos) << info;
@@ -193,7 +182,7 @@ TEST_F(ImageFileTest, DamagedFilesAreRefusedWithAMessageAndNoPicture)
 TEST_F(ImageFileTest, AnImageBeyondTheBoundIsRefusedBeforeItsPixelsAreRead)
 {
     // A sparse 60000 x 60000 TIFF: a small file that would need 10 GB.
-    Shell("gdal_create -of GTiff -outsize 60000 60000 -bands 3 -co SPARSE_OK=TRUE -co TILED=YES " + Path("huge.tif"));
+    CommandOutput("gdal_create -of GTiff -outsize 60000 60000 -bands 3 -co SPARSE_OK=TRUE -co TILED=YES " + Path("huge.tif"));
     ASSERT_TRUE(fs::exists(Path("huge.tif")));
     RgbImage image;
     std::string error;
