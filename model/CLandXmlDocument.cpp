@@ -13,6 +13,7 @@
 #include "model/CLandXmlWriter.h"
 #include "model/CMetric.h"
 #include "model/CStakingList.h"
+#include "surfaces/CDxfLayers.h"
 #include "model/LandXmlValueWriters.h"
 #include "platform/base/DateTime.h"
 #include "shell/KestrelwickApp.h"
@@ -124,8 +125,20 @@ void CLandXmlDocument::ResetCollections()
     m_automapLibrary->MarkLoaded();
 }
 
+CDxfLayers* CLandXmlDocument::GetDxfLayers()
+{
+    if (!m_dxfLayers)
+        m_dxfLayers = std::make_unique<CDxfLayers>();
+    return m_dxfLayers.get();
+}
+
 void CLandXmlDocument::Unload()
 {
+    // DXF layers go with the document's display tree.
+    if (m_dxfLayers) {
+        m_dxfLayers->RemoveAllLayers();
+        m_dxfLayers->ForgetSegment();
+    }
     // The map view deletes the display tree under the segment.
     if (GetSegmentKey() != 0) {
         SetSegmentKey(0);

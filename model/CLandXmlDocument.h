@@ -17,6 +17,7 @@
 #include <memory>
 
 class CAutomapLibrary;
+class CDxfLayers;
 class CCgPoint;
 class CStakingList;
 
@@ -62,6 +63,9 @@ public:
     // The automap library, made with the document; emptied (unloaded and
     // marked loaded again) whenever the collections are reset.
     CAutomapLibrary* GetAutomapLibrary() const { return m_automapLibrary.get(); }
+
+    // The DXF drawings loaded as map background, made on first use.
+    CDxfLayers* GetDxfLayers();
 
     // The project point collection (not owned), linked by the project load.
     CCgPoints* GetProjectPoints() const { return m_projectPoints; }
@@ -164,6 +168,7 @@ private:
     std::unique_ptr<CFigureCollection> m_figures;
     std::unique_ptr<CStakingList> m_stakingList;
     std::unique_ptr<CAutomapLibrary> m_automapLibrary;
+    std::unique_ptr<CDxfLayers> m_dxfLayers;
     CCgPoints* m_projectPoints = nullptr;
     bool m_write[kWritePartCount] = {};
     CString m_date;

@@ -1,0 +1,57 @@
+// The DXF file of the map's background layers: reads a drawing into DXF
+// layer elements of the document's DXF layers element, drawing each entity
+// through the map model into its layer's segment. One object lives in the
+// DXF layers element.
+#pragma once
+
+#include "exchange/DxfReader.h"
+#include "platform/base/CString.h"
+
+#include <string>
+
+class CDxfAttach;
+class CDxfLayers;
+class CNDCModel;
+class CProgressWindow;
+
+class CDxfFile : private DxfDrawTarget {
+public:
+    explicit CDxfFile(CDxfLayers& layers);
+    ~CDxfFile() override;
+
+    // Reads the drawing at `path`: 1 when the whole file was read, 0
+    // otherwise with `errorText` (when given) set to "Failed to open DXF
+    // file." or "The DXF file has an invalid structure.". A failed load
+    // removes the layers it made and leaves every other layer as it was.
+    // A progress window with a Cancel button shows while it reads.
+    int Load(CNDCModel* model, const CString& path, CString* errorText);
+
+    // After a load: which entities were passed over ("Entities not drawn:
+    // 2 INSERT.") or empty.
+    const std::string& GetSkippedSummary() const { return m_skipped; }
+
+    // The colour rule: the default drawing colour when the display is
+    // monochrome, for 7 and 255 on a white background, and for the map's
+    // background colour; otherwise the index itself.
+    static int MapColour(int index);
+
+private:
+    void DefineLayer(const DxfLayerEntry& entry) override;
+    void SelectLayer(const std::string& name) override;
+    void DrawPolyline(int colour, const std::vector<DxfPoint>& points) override;
+    void DrawArc(int colour, const DxfPoint& start, const DxfPoint& middle, const DxfPoint& end) override;
+    void DrawCircle(int colour, const DxfPoint& first, const DxfPoint& second, const DxfPoint& third) override;
+    void DrawMarker(int colour, const DxfPoint& point) override;
+    void DrawText(const DxfPoint& point, const std::string& text) override;
+
+    // Opens the current layer's segment, and for a colour other than "by
+    // layer" a new sub-segment in that colour; false when there is no layer.
+    bool OpenPiece(int colour);
+    void ClosePiece(int colour);
+
+    CDxfLayers& m_layers;
+    CNDCModel* m_model = nullptr;
+    CString m_path;
+    CDxfAttach* m_current = nullptr;
+    std::string m_skipped;
+};

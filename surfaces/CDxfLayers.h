@@ -1,0 +1,78 @@
+// DXF drawings loaded as map background live in the LandXML model: one DXF
+// layers element held by the document, and below it one element per DXF
+// layer, each with its own map segment under the container's segment.
+#pragma once
+
+#include "model/CLandXmlElement.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDxfFile;
+
+// One DXF layer of one loaded file.
+class CDxfAttach : public CLandXmlElement {
+public:
+    CDxfAttach(CLandXmlElement* parent, const CString& layerName, const CString& filePath);
+    ~CDxfAttach() override;
+
+    void WriteXml(CLandXmlWriter& writer) override {}
+    int OnLayerGridClick(CGridCtrl*, int, int) override { return 0; }
+    // "DXF entity\r\nlayer: <name>\r\n".
+    void GetDescription(CString& text) override;
+    // Deletes the layer's segment and clears its loaded flag.
+    void Unload() override;
+
+    const CString& GetName() const { return m_layerName; }
+    const CString& GetFile() const { return m_filePath; }
+
+private:
+    CString m_layerName;
+    CString m_filePath;
+};
+
+class CDxfLayers : public CLandXmlElement {
+public:
+    CDxfLayers();
+    ~CDxfLayers() override;
+
+    void WriteXml(CLandXmlWriter& writer) override {}
+    // Removes every DXF layer.
+    void Unload() override { RemoveAllLayers(); }
+
+    // Creates the layer element with its map segment (the container's
+    // segment is made under the LandXML document's on first need), marks it
+    // displayed, loaded and showing edges, lines, markers and text, and
+    // registers it under its name. None when there is no map to draw in.
+    CDxfAttach* AddLayer(const CString& layerName, const CString& filePath);
+    // The layer of that name loaded from that file; none when there is none.
+    CDxfAttach* FindLayer(const CString& layerName, const CString& filePath) const;
+    // The layers in the order they were made.
+    const std::vector<std::unique_ptr<CDxfAttach>>& GetLayers() const { return m_layers; }
+    // Removes the layers of one file (a failed or removed load) and leaves
+    // the others as they are.
+    void RemoveFileLayers(const CString& filePath);
+    // Unloads and deletes every layer element and empties the container's
+    // segment.
+    void RemoveAllLayers();
+    // Shows (1) or hides (any other value) the text of every DXF layer.
+    void SetTextVisible(int on);
+    int GetTextVisible() const { return m_textVisible; }
+
+    // The one reader and writer of DXF files.
+    CDxfFile& GetDxfFile();
+
+    // The document's segment was deleted with the map's display tree: the
+    // container's segment went with it.
+    void ForgetSegment() { SetSegmentKey(0); }
+
+private:
+    bool EnsureSegment();
+
+    std::vector<std::unique_ptr<CDxfAttach>> m_layers;
+    std::map<std::pair<std::string, std::string>, CDxfAttach*> m_byName;
+    std::unique_ptr<CDxfFile> m_file;
+    int m_textVisible = 1;
+};
