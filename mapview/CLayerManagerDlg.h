@@ -1,10 +1,11 @@
-// The map's layer manager: the list of layers drawn on the map (DXF and
-// image layers and at most one LandXML layer). This is the share that the
-// project records reach today: the LandXML layer's file, removing a layer,
-// and the extents of the loaded layers; the dialog window joins it with the
-// rest of the map's tools.
+// The map's layer manager: the layers drawn on the map besides live survey
+// data (DXF drawings with their DXF layers, geo-referenced JPEG and TIFF
+// images, the one LandXML file with its collections, and the point
+// database), with their visibility and settings, and the layer list kept in
+// the project settings as File/Conf pairs.
 #pragma once
 
+#include "mapview/CLayerItem.h"
 #include "platform/base/CString.h"
 
 #include <vector>
@@ -31,8 +32,47 @@ public:
     // LandXML data of the document. False when no layer has that file.
     static bool RemoveLayer(const CString& path);
     static int GetLayerCount();
-    // Extents of the loaded layers, computed without redrawing the map.
+    // Extents of the visible image and DXF layers.
     static void GetLayerExtents(LayerExtents* extents);
-    // Forgets every layer (a project closes).
+    // Forgets every layer (a project closes), taking their map geometry away.
     static void Clear();
+
+    // ---- stored layers ----
+    // Adds one stored layer: a path with a '.' and no '/' or '\\' is taken
+    // in the project folder; "Database" hides the database layers named in
+    // the setting text; otherwise the text after the last '.' of the name
+    // (any case) chooses "dxf", "xml", "jpg" or "tif". 1 when added; 0 with
+    // the reason in `error` (an unknown kind, a file already loaded, a
+    // failed load).
+    static int AddLayerFile(const CString& path, const CString& config, CString* error);
+    // Path and setting text of the index-th stored layer (the database first,
+    // then the files in the order added); empty past the last. Paths in the
+    // project folder are given relative to it.
+    static CString GetLayerFile(int index);
+    static CString GetLayerConfig(int index);
+    // The n-th comma-separated field of a setting text as an integer; -1
+    // when the text is empty, begins with a line break, or the field is not a
+    // number.
+    static int GetConfField(const CString& config, int field);
+    // The kind of a layer file by the text after the last '.' of its name,
+    // lower-cased ("site.v2.dxf" is "dxf"); empty without a '.'.
+    static CString LayerFileKind(const CString& path);
+
+    // The items, in the order they were made (for the dialog's tree and tests).
+    static const std::vector<CLayerItem*>& GetItems();
+    // Sets an item's visibility and brings the map in line.
+    static void SetItemVisible(CLayerItem* item, int visible);
+    // Redefines an image's texture with its opacity: value scale
+    // ((100 - opacity) / 100, 1.0).
+    static void ApplyImageOpacity(CLayerItem* item);
+    static void ApplyVisibility();
+    // The names of the hidden database layers, as the setting text keeps them.
+    static CString GetHiddenDatabaseLayers();
+
+private:
+    static int AddDxfLayer(const CString& path, const CString& config, CString* error);
+    static int AddImageLayer(const CString& path, const CString& kind, const CString& config, CString* error);
+    static bool LoadImageLayer(const CString& path, const CString& kind, CLayerItem* item, CString* error);
+    static int AddLandXmlLayer(const CString& path, const CString& hidden, bool read, CString* error);
+    static void RemoveItem(CLayerItem* item);
 };
