@@ -1,6 +1,7 @@
 #include "mapview/CLayerManagerDlg.h"
 
 #include "exchange/CDxfFile.h"
+#include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCUpdateLock.h"
@@ -12,6 +13,7 @@
 #include "platform/image/RgbImage.h"
 #include "platform/scene/Scene.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/MessageDlg.h"
 #include "surfaces/CDxfLayers.h"
 
 #include <algorithm>
@@ -231,6 +233,18 @@ bool CLayerManagerDlg::RemoveLayer(const CString& path)
     if (file == nullptr)
         return false;
     const int type = file->type;
+    // The LandXML layer's roads and parcels live in the project's one
+    // document: taking the layer away takes them too, so ask first.
+    if (type == kLayerLandXmlFile) {
+        const bool holdsRoads = !theLandXmlDocument.GetAlignmentCollection()->IsEmpty() ||
+                                !theLandXmlDocument.GetRoadwayCollection()->IsEmpty() ||
+                                !theLandXmlDocument.GetParcelCollection()->IsEmpty();
+        if (holdsRoads &&
+            CMessageDlg(LoadStr(28839, "Layer Manager"))
+                    .AskYesNo("Removing the LandXML file also removes the roads and parcels it holds from the "
+                              "project. Remove it?") != 1)
+            return false;
+    }
     if (type == kLayerImageFile) {
         if (openOrthophoto("texture")) {
             scene_undefine_texture(file->textureName.c_str());

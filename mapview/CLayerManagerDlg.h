@@ -29,7 +29,9 @@ public:
     // here).
     static void SetLandXmlFile(const CString& path);
     // Removes a layer by its file; removing the LandXML layer clears the
-    // LandXML data of the document. False when no layer has that file.
+    // LandXML data of the document, after the user agreed when that data
+    // holds roads or parcels. False when no layer has that file or the user
+    // kept it.
     static bool RemoveLayer(const CString& path);
     static int GetLayerCount();
     // Extents of the visible image and DXF layers.

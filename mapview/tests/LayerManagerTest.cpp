@@ -207,3 +207,38 @@ TEST_F(LayerManagerTest, AShowTextFlagOfZeroDoesNotHideTheLayerNamedZero)
 }
 
 }  // namespace
+
+#include "platform/base/tests/ScriptedMessageBoxes.h"
+
+namespace {
+
+TEST_F(LayerManagerTest, RemovingTheLandXmlLayerAsksBeforeItClearsRoadsAndParcels)
+{
+    const std::string xml = std::string(KW_TESTDATA) + "/landxml/other_program_1_0.xml";
+    CString error;
+    ASSERT_EQ(CLayerManagerDlg::AddLayerFile(xml.c_str(), "", &error), 1) << error.c_str();
+    ASSERT_FALSE(theLandXmlDocument.GetParcelCollection()->IsEmpty());
+    ScriptedMessageBoxes boxes;
+    boxes.Install(IDNO);
+    boxes.answers = {IDNO};
+    EXPECT_FALSE(CLayerManagerDlg::RemoveLayer(xml.c_str()));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_FALSE(theLandXmlDocument.GetParcelCollection()->IsEmpty());
+    EXPECT_EQ(CLayerManagerDlg::GetLandXmlFile(), CString(xml.c_str()));
+    boxes.answers = {IDYES};
+    EXPECT_TRUE(CLayerManagerDlg::RemoveLayer(xml.c_str()));
+    EXPECT_TRUE(theLandXmlDocument.GetParcelCollection()->IsEmpty());
+    EXPECT_EQ(CLayerManagerDlg::GetLandXmlFile(), CString());
+    // A second LandXML file is refused while one is listed.
+    ASSERT_EQ(CLayerManagerDlg::AddLayerFile(xml.c_str(), "Chains", &error), 1);
+    EXPECT_EQ(CLayerManagerDlg::GetLayerConfig(1), CString("Chains"));
+    const std::string copy = (dir / "second.xml").string();
+    fs::copy_file(xml, copy);
+    EXPECT_EQ(CLayerManagerDlg::AddLayerFile(copy.c_str(), "", &error), 0);
+    EXPECT_EQ(error, CString("Only one LandXML file can be loaded per instance. Remove the existing file prior to "
+                             "loading a new file."));
+    boxes.answers = {IDYES};
+    CLayerManagerDlg::RemoveLayer(xml.c_str());
+}
+
+}  // namespace
