@@ -6,15 +6,9 @@
 #include "mapview/CImageLayerDlg.h"
 #include "mapview/tests/MapTestSupport.h"
 #include "platform/base/tests/ScriptedMessageBoxes.h"
+#include "records/tests/DialogTestSupport.h"
 
 namespace {
-
-template <class T> T* ActiveDialogOf()
-{
-    HWND focus = ::GetFocus();
-    HWND top = focus != nullptr ? ::GetAncestor(focus, GA_ROOT) : ::GetActiveWindow();
-    return dynamic_cast<T*>(CWnd::FromHandlePermanent(top));
-}
 
 class LayerSettingsDlgTest : public MapTest {};
 
@@ -26,7 +20,7 @@ TEST_F(LayerSettingsDlgTest, TheDxfDialogWritesShowTextOnOkOnly)
     item.showText = 1;
     for (const UINT button : {IDCANCEL, IDOK}) {
         UiQueueIdleAction([button] {
-            CDxfLayerDlg* dialog = ActiveDialogOf<CDxfLayerDlg>();
+            CDxfLayerDlg* dialog = ActiveDialog<CDxfLayerDlg>();
             ASSERT_NE(dialog, nullptr);
             char file[64] = "";
             ::GetDlgItemText(dialog->GetSafeHwnd(), CDxfLayerDlg::IDC_FILE, file, sizeof file);
@@ -51,7 +45,7 @@ TEST_F(LayerSettingsDlgTest, TheImageDialogTakesAnOpacityWithinItsRange)
     ScriptedMessageBoxes boxes;
     boxes.Install(IDOK);
     UiQueueIdleAction([] {
-        CImageLayerDlg* dialog = ActiveDialogOf<CImageLayerDlg>();
+        CImageLayerDlg* dialog = ActiveDialog<CImageLayerDlg>();
         ASSERT_NE(dialog, nullptr);
         char size[64] = "";
         ::GetDlgItemText(dialog->GetSafeHwnd(), CImageLayerDlg::IDC_IMAGE_SIZE, size, sizeof size);
@@ -60,7 +54,7 @@ TEST_F(LayerSettingsDlgTest, TheImageDialogTakesAnOpacityWithinItsRange)
         // 150 is refused and the dialog stays open; 40 is taken.
         ::SetDlgItemText(dialog->GetSafeHwnd(), CImageLayerDlg::IDC_OPACITY, "150");
         dialog->SendMessage(WM_COMMAND, IDOK, 0);
-        EXPECT_NE(ActiveDialogOf<CImageLayerDlg>(), nullptr);
+        EXPECT_NE(ActiveDialog<CImageLayerDlg>(), nullptr);
         ::SetDlgItemText(dialog->GetSafeHwnd(), CImageLayerDlg::IDC_OPACITY, "40");
         dialog->SendMessage(WM_COMMAND, IDOK, 0);
     });
@@ -70,7 +64,7 @@ TEST_F(LayerSettingsDlgTest, TheImageDialogTakesAnOpacityWithinItsRange)
     EXPECT_EQ(boxes.shown.size(), 1u);
 
     UiQueueIdleAction([] {
-        CImageLayerDlg* dialog = ActiveDialogOf<CImageLayerDlg>();
+        CImageLayerDlg* dialog = ActiveDialog<CImageLayerDlg>();
         ASSERT_NE(dialog, nullptr);
         ::SetDlgItemText(dialog->GetSafeHwnd(), CImageLayerDlg::IDC_OPACITY, "10");
         dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
