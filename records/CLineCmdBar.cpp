@@ -4,6 +4,7 @@
 #include "foundation/cogo_fcf.h"
 #include "mapview/CNDCView.h"
 #include "mapview/CSelectLineToolbar.h"
+#include "model/CLandXmlDocument.h"
 #include "records/CFigureDatabase.h"
 #include "records/FigureToolIcons.h"
 #include "shell/KestrelwickApp.h"
@@ -11,6 +12,7 @@
 #include "shell/MessageDlg.h"
 #include "shell/ReportViewerDlg.h"
 #include "shell/TopoToolbar1.h"
+#include "surfaces/CDxfLayers.h"
 
 IMPLEMENT_DYNCREATE(CLineCmdBar, CXGToolbar)
 
@@ -356,8 +358,10 @@ void CLineCmdBar::OnOffset()
 
 void CLineCmdBar::OnAttachDxf()
 {
-    // Attaching needs the DXF layers of the surfaces subsystem, which this
-    // build does not hold; the command is offered only for DXF entities.
+    // Offered only while the selection is a temporary figure of a DXF entity.
+    if (!IsCommandEnabled(IDC_ATTACH_DXF))
+        return;
+    theLandXmlDocument.GetDxfLayers()->AttachEntity(SelectedFigure());
 }
 
 void CLineCmdBar::OnPartition()

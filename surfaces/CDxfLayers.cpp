@@ -1,15 +1,22 @@
 #include "surfaces/CDxfLayers.h"
 
 #include "exchange/CDxfFile.h"
+#include "foundation/cogo_fcf.h"
+#include "foundation/cogo_point.h"
 #include "foundation/LoadStr.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
 #include "mapview/dp_geometry.h"
 #include "model/CLandXmlDocument.h"
+#include "model/CPointDatabase.h"
+#include "records/CFigureDatabase.h"
+#include "shell/MessageDlg.h"
 #include "platform/scene/Scene.h"
 #include "shell/KestrelwickApp.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -38,7 +45,77 @@ CDxfAttach::CDxfAttach(CLandXmlElement* parent, const CString& layerName, const 
 
 // The segment is deleted by Unload, not here: the document that holds the
 // layers outlives the map at the program's end.
-CDxfAttach::~CDxfAttach() = default;
+CDxfAttach::~CDxfAttach()
+{
+    FreeFigure();
+}
+
+void CDxfAttach::FreeFigure()
+{
+    if (m_figure == nullptr)
+        return;
+    for (FigureNode* node = m_figure->first_node; node != nullptr;) {
+        FigureNode* next = node->next;
+        std::free(node);
+        node = next;
+    }
+    std::free(m_figure);
+    m_figure = nullptr;
+}
+
+FigureRecord* CDxfAttach::MakeFigureFromGeometry(int32_t key)
+{
+    const std::string type = scene_show_key_type(key);
+    std::vector<double> points;
+    std::vector<int16_t> kinds;
+    if (type == "polyline") {
+        int count = 0;
+        dp_show_polyline(key, &count, nullptr);
+        if (count <= 0)
+            return nullptr;
+        points.resize(static_cast<std::size_t>(count) * 3);
+        dp_show_polyline(key, &count, points.data());
+        kinds.assign(static_cast<std::size_t>(count), FigureNodeStraight);
+    } else if (type == "circular arc") {
+        points.resize(9);
+        dp_show_circular_arc(key, points.data(), points.data() + 3, points.data() + 6);
+        kinds = {FigureNodeStraight, FigureNodeOnArc, FigureNodeStraight};
+    } else {
+        return nullptr;
+    }
+    FreeFigure();
+    CKestrelwickApp* app = GetApp();
+    CNDCModel* model = app != nullptr ? app->GetMapModel() : nullptr;
+    const double ox = model ? model->GetOriginX() : 0.0, oy = model ? model->GetOriginY() : 0.0,
+                 oz = model ? model->GetOriginZ() : 0.0;
+    m_figure = static_cast<FigureRecord*>(std::calloc(1, sizeof(FigureRecord)));
+    if (m_figure == nullptr)
+        return nullptr;
+    m_figure->figure_type = 6;
+    m_figure->code = cogo_fcf_find(m_layerName.c_str());
+    std::snprintf(m_figure->description, sizeof m_figure->description, "%s", m_layerName.c_str());
+    FigureNode* last = nullptr;
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        auto* node = static_cast<FigureNode*>(std::calloc(1, sizeof(FigureNode)));
+        if (node == nullptr)
+            break;
+        node->figure = m_figure;
+        node->point.east = points[i * 3] + ox;
+        node->point.north = points[i * 3 + 1] + oy;
+        node->point.elevation = points[i * 3 + 2] + oz;
+        node->node_type = kinds[i];
+        node->arc_kind = kinds[i] == FigureNodeOnArc ? 2 : 0;
+        node->node_number = static_cast<int16_t>(i + 1);
+        node->previous = last;
+        if (last != nullptr)
+            last->next = node;
+        else
+            m_figure->first_node = node;
+        last = node;
+        ++m_figure->node_count;
+    }
+    return m_figure;
+}
 
 void CDxfAttach::GetDescription(CString& text)
 {
@@ -140,6 +217,52 @@ void CDxfLayers::RemoveAllLayers()
         scene_close_segment();
     }
     UpdateMap();
+}
+
+int CDxfLayers::AttachEntity(FigureRecord* figure)
+{
+    CKestrelwickApp* app = GetApp();
+    CPointDatabase* points = app != nullptr ? app->GetPointDatabase() : nullptr;
+    CFigureDatabase* figures = app != nullptr ? app->GetFigureDatabase() : nullptr;
+    if (figure == nullptr || points == nullptr || figures == nullptr)
+        return 0;
+    fcf_feature_rec* code = figure->code;
+    if (code == nullptr)
+        code = cogo_fcf_find(app->GetCurrentDescription().c_str());
+    const bool pointsOnly =
+        CMessageDlg(LoadStr(27802, "Attach DXF Entity"))
+            .AskYesNo(LoadStr(27803, "Add points only and exclude line segment when attaching to user databases?")) == 1;
+    FigureRecord* built = nullptr;
+    auto store = [&](const FigureNode* node, UINT caption, int lineCommand) {
+        cogo_point_rec record = node->point;
+        record.link = 0;
+        record.id[0] = '\0';
+        if (points->StoreImportedPoint(&record, 0, LoadStr(caption, "DXF Point")) == 0)
+            return false;
+        if (!pointsOnly)
+            built = figures->AddPointToFigure(&record, lineCommand, code, built, 0, 0);
+        return true;
+    };
+    for (FigureNode* node = figure->first_node; node != nullptr && node->next != nullptr;) {
+        FigureNode* next = node->next;
+        if (next->node_type == FigureNodeStraight) {
+            if (!store(node, 27806, LineCommandStraight) || !store(next, 27807, LineCommandStraight))
+                return 0;
+            node = next;
+        } else if (next->node_type == FigureNodeOnArc && next->next != nullptr) {
+            if (!store(node, 27808, LineCommandStraight) || !store(next, 27809, LineCommandArcThroughPoint) ||
+                !store(next->next, 27810, LineCommandStraight))
+                return 0;
+            if (built != nullptr)
+                figures->SetFigureActive(built, true);
+            node = next->next;
+        } else {
+            node = next;  // a node neither straight nor on an arc is passed over
+        }
+    }
+    if (built != nullptr)
+        figures->SetFigureActive(built, true);
+    return 1;
 }
 
 void CDxfLayers::SetTextVisible(int on)

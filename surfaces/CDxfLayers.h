@@ -11,6 +11,7 @@
 #include <vector>
 
 class CDxfFile;
+struct FigureRecord;
 
 // One DXF layer of one loaded file.
 class CDxfAttach : public CLandXmlElement {
@@ -28,9 +29,18 @@ public:
     const CString& GetName() const { return m_layerName; }
     const CString& GetFile() const { return m_filePath; }
 
+    // The temporary figure (type 6, named and coded after the layer) of a
+    // picked polyline (one straight node a vertex) or circular arc (start,
+    // a point on the arc, end), in world coordinates; none for any other
+    // geometry. It lives in the layer until the next pick replaces it.
+    FigureRecord* MakeFigureFromGeometry(int32_t key);
+
 private:
+    void FreeFigure();
+
     CString m_layerName;
     CString m_filePath;
+    FigureRecord* m_figure = nullptr;
 };
 
 class CDxfLayers : public CLandXmlElement {
@@ -60,6 +70,12 @@ public:
     // Shows (1) or hides (any other value) the text of every DXF layer.
     void SetTextVisible(int on);
     int GetTextVisible() const { return m_textVisible; }
+
+    // "Attach DXF Entity": stores the vertices of a temporary DXF figure as
+    // project points and, unless the user asks for points only, adds them to
+    // the figures as a line. 1 when done; 0 when a point could not be stored
+    // (points stored before stay) or there is no figure.
+    int AttachEntity(FigureRecord* figure);
 
     // The one reader and writer of DXF files.
     CDxfFile& GetDxfFile();

@@ -151,3 +151,50 @@ TEST_F(DxfFileTest, TheColourRuleFollowsTheDisplay)
 }
 
 }  // namespace
+
+#include "records/CFigureDatabase.h"
+
+namespace {
+
+TEST_F(DxfFileTest, APickedPolylineOrArcBecomesATemporaryFigureInWorldCoordinates)
+{
+    const std::string path = kDxfData + "site_r12.dxf";
+    CString error;
+    ASSERT_EQ(layers->GetDxfFile().Load(model, path.c_str(), &error), 1);
+    CDxfAttach* boundary = Layer("BOUNDARY", path);
+    std::vector<SceneKey> keys;
+    const std::vector<std::string> kinds = Contents(boundary, &keys);
+    FigureRecord* polyline = nullptr;
+    for (std::size_t i = 0; i < kinds.size() && polyline == nullptr; ++i)
+        if (kinds[i] == "polyline") {
+            FigureRecord* figure = boundary->MakeFigureFromGeometry(keys[i]);
+            ASSERT_NE(figure, nullptr);
+            // The 3D polyline (5,5,1) (6,7,2) (8,8,3).
+            if (figure->node_count == 3 && figure->first_node->point.east == 5.0)
+                polyline = figure;
+        }
+    ASSERT_NE(polyline, nullptr);
+    EXPECT_EQ(polyline->figure_type, 6);
+    EXPECT_STREQ(polyline->description, "BOUNDARY");
+    const FigureNode* last = polyline->first_node->next->next;
+    EXPECT_DOUBLE_EQ(last->point.east, 8.0);
+    EXPECT_DOUBLE_EQ(last->point.north, 8.0);
+    EXPECT_DOUBLE_EQ(last->point.elevation, 3.0);
+    EXPECT_EQ(last->node_type, FigureNodeStraight);
+
+    for (std::size_t i = 0; i < kinds.size(); ++i)
+        if (kinds[i] == "circular arc") {
+            FigureRecord* arc = boundary->MakeFigureFromGeometry(keys[i]);
+            ASSERT_NE(arc, nullptr);
+            ASSERT_EQ(arc->node_count, 3);
+            EXPECT_EQ(arc->first_node->node_type, FigureNodeStraight);
+            EXPECT_EQ(arc->first_node->next->node_type, FigureNodeOnArc);
+            EXPECT_NEAR(arc->first_node->point.east, 100.0, 1e-9);
+            EXPECT_NEAR(arc->first_node->next->next->point.east, 110.0, 1e-9);
+        }
+        else if (kinds[i] == "marker") {
+            EXPECT_EQ(boundary->MakeFigureFromGeometry(keys[i]), nullptr);
+        }
+}
+
+}  // namespace

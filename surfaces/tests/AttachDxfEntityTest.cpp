@@ -1,0 +1,98 @@
+// "Attach DXF Entity": a temporary DXF figure's vertices become project
+// points and, unless the user wants points only, a line of the figures.
+
+#include "records/tests/FigureToolsFixture.h"
+
+#include "records/CFigureDatabase.h"
+#include "model/CLandXmlDocument.h"
+#include "surfaces/CDxfLayers.h"
+
+#include <array>
+#include <cstdlib>
+
+namespace {
+
+class AttachDxfEntityTest : public FigureToolsFixture {
+protected:
+    void TearDown() override
+    {
+        FreeTemporary();
+        FigureToolsFixture::TearDown();
+    }
+
+    // A temporary figure (type 6) of the given nodes, made as a DXF layer
+    // makes one.
+    FigureRecord* Temporary(const std::vector<std::pair<std::array<double, 3>, int16_t>>& nodes)
+    {
+        FreeTemporary();
+        m_temporary = static_cast<FigureRecord*>(std::calloc(1, sizeof(FigureRecord)));
+        m_temporary->figure_type = 6;
+        FigureNode* last = nullptr;
+        for (const auto& [xyz, type] : nodes) {
+            auto* node = static_cast<FigureNode*>(std::calloc(1, sizeof(FigureNode)));
+            node->point.east = xyz[0];
+            node->point.north = xyz[1];
+            node->point.elevation = xyz[2];
+            node->node_type = type;
+            node->previous = last;
+            (last ? last->next : m_temporary->first_node) = node;
+            last = node;
+            ++m_temporary->node_count;
+        }
+        return m_temporary;
+    }
+    void FreeTemporary()
+    {
+        if (!m_temporary)
+            return;
+        for (FigureNode* node = m_temporary->first_node; node;) {
+            FigureNode* next = node->next;
+            std::free(node);
+            node = next;
+        }
+        std::free(m_temporary);
+        m_temporary = nullptr;
+    }
+
+    FigureRecord* m_temporary = nullptr;
+};
+
+TEST_F(AttachDxfEntityTest, PointsOnlyStoresTheVerticesAndAddsNoFigure)
+{
+    OpenProject();
+    const int before = figures->GetFigureCount();
+    FigureRecord* figure = Temporary({{{10, 10, 1}, FigureNodeStraight}, {{20, 10, 1}, FigureNodeStraight},
+                                      {{20, 20, 1}, FigureNodeStraight}, {{10, 20, 1}, FigureNodeStraight}});
+    SetCurrentPointId("100");
+    // Points only; the duplicate inner vertices ignored.
+    answers = {IDYES, IDYES};
+    EXPECT_EQ(theLandXmlDocument.GetDxfLayers()->AttachEntity(figure), 1);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.front(), "Add points only and exclude line segment when attaching to user databases?");
+    EXPECT_EQ(figures->GetFigureCount(), before);
+    // Four distinct positions, the inner vertices offered twice.
+    EXPECT_EQ(points->GetPointCount(), 4);
+}
+
+TEST_F(AttachDxfEntityTest, AnArcBecomesAThreeNodeFigure)
+{
+    OpenProject();
+    const int before = figures->GetFigureCount();
+    FigureRecord* arc = Temporary({{{0, 0, 0}, FigureNodeStraight}, {{5, 5, 0}, FigureNodeOnArc},
+                                   {{10, 0, 0}, FigureNodeStraight}});
+    SetCurrentPointId("200");
+    answers = {IDNO};
+    EXPECT_EQ(theLandXmlDocument.GetDxfLayers()->AttachEntity(arc), 1);
+    ASSERT_EQ(figures->GetFigureCount(), before + 1);
+    const FigureRecord* made = nullptr;
+    for (const FigureRecord* f = figures->GetFirstFigure(); f; f = f->next)
+        made = f;
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->node_count, 3);
+    EXPECT_EQ(made->first_node->node_type, FigureNodeStraight);
+    EXPECT_EQ(made->first_node->next->node_type, FigureNodeOnArc);
+    EXPECT_EQ(made->first_node->next->next->node_type, FigureNodeStraight);
+    EXPECT_DOUBLE_EQ(made->first_node->next->point.east, 5.0);
+}
+
+}  // namespace
