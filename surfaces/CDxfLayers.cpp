@@ -63,9 +63,30 @@ void CDxfAttach::FreeFigure()
     m_figure = nullptr;
 }
 
+int32_t CDxfAttach::PickedKey()
+{
+    const CKestrelwickApp* app = GetApp();
+    return app != nullptr ? app->GetPickedKey() : 0;
+}
+
+bool CDxfAttach::IsMarker()
+{
+    return PickedKey() != 0 && scene_show_key_type(PickedKey()) == "marker";
+}
+
+bool CDxfAttach::IsPolyline()
+{
+    return PickedKey() != 0 && scene_show_key_type(PickedKey()) == "polyline";
+}
+
+bool CDxfAttach::IsCircularArc()
+{
+    return PickedKey() != 0 && scene_show_key_type(PickedKey()) == "circular arc";
+}
+
 FigureRecord* CDxfAttach::MakeFigureFromGeometry(int32_t key)
 {
-    const std::string type = scene_show_key_type(key);
+    const std::string type = key != 0 ? scene_show_key_type(key) : std::string();
     std::vector<double> points;
     std::vector<int16_t> kinds;
     if (type == "polyline") {

@@ -34,8 +34,17 @@ public:
     // a point on the arc, end), in world coordinates; none for any other
     // geometry. It lives in the layer until the next pick replaces it.
     FigureRecord* MakeFigureFromGeometry(int32_t key);
+    // The same for the map's last picked item; none when nothing is picked.
+    FigureRecord* MakeFigureFromPick() { return MakeFigureFromGeometry(PickedKey()); }
+    // Whether the map's last picked item is a marker, a polyline or a
+    // circular arc (false when nothing is picked); the pick tool enables
+    // its commands by them.
+    static bool IsMarker();
+    static bool IsPolyline();
+    static bool IsCircularArc();
 
 private:
+    static int32_t PickedKey();
     void FreeFigure();
 
     CString m_layerName;

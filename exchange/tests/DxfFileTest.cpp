@@ -194,7 +194,15 @@ TEST_F(DxfFileTest, APickedPolylineOrArcBecomesATemporaryFigureInWorldCoordinate
         }
         else if (kinds[i] == "marker") {
             EXPECT_EQ(boundary->MakeFigureFromGeometry(keys[i]), nullptr);
+            app->SetPickedKey(keys[i]);
+            EXPECT_TRUE(CDxfAttach::IsMarker());
+            EXPECT_FALSE(CDxfAttach::IsPolyline());
+            EXPECT_EQ(boundary->MakeFigureFromPick(), nullptr);
         }
+    app->SetPickedKey(0);
+    EXPECT_FALSE(CDxfAttach::IsMarker());
+    EXPECT_FALSE(CDxfAttach::IsCircularArc());
+    EXPECT_EQ(boundary->MakeFigureFromPick(), nullptr);
 }
 
 }  // namespace
