@@ -3,10 +3,12 @@
 #include "exchange/CDxfFile.h"
 #include "foundation/cogo_fcf.h"
 #include "foundation/cogo_point.h"
+#include "foundation/cogo_values.h"
 #include "foundation/LoadStr.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
 #include "mapview/dp_geometry.h"
+#include "model/CCgPoint.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
 #include "records/CFigureDatabase.h"
@@ -82,6 +84,24 @@ bool CDxfAttach::IsPolyline()
 bool CDxfAttach::IsCircularArc()
 {
     return PickedKey() != 0 && scene_show_key_type(PickedKey()) == "circular arc";
+}
+
+CCgPoint* CDxfAttach::MakePointFromMarker(int32_t key) const
+{
+    if (key == 0 || scene_show_key_type(key) != "marker")
+        return nullptr;
+    double x = cogo_no_value, y = cogo_no_value, z = cogo_no_value;
+    dp_get_arrays(key, &x, &y, &z);
+    CKestrelwickApp* app = GetApp();
+    CNDCModel* model = app != nullptr ? app->GetMapModel() : nullptr;
+    auto* point = new CCgPoint();
+    point->SetDesc(LoadStr(27820, "DXF"));
+    point->SetCode(m_layerName);
+    // Unset coordinates stay unset.
+    point->SetX(x == cogo_no_value || model == nullptr ? x : x + model->GetOriginX());
+    point->SetY(y == cogo_no_value || model == nullptr ? y : y + model->GetOriginY());
+    point->SetZ(z == cogo_no_value || model == nullptr ? z : z + model->GetOriginZ());
+    return point;
 }
 
 FigureRecord* CDxfAttach::MakeFigureFromGeometry(int32_t key)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+class CCgPoint;
 class CDxfFile;
 struct FigureRecord;
 
@@ -34,6 +35,10 @@ public:
     // a point on the arc, end), in world coordinates; none for any other
     // geometry. It lives in the layer until the next pick replaces it.
     FigureRecord* MakeFigureFromGeometry(int32_t key);
+    // A new point (not stored; the caller stores it) at a picked marker, in
+    // world coordinates, described "DXF" and coded with the layer's name;
+    // none when the item is not a marker.
+    CCgPoint* MakePointFromMarker(int32_t key) const;
     // The same for the map's last picked item; none when nothing is picked.
     FigureRecord* MakeFigureFromPick() { return MakeFigureFromGeometry(PickedKey()); }
     // Whether the map's last picked item is a marker, a polyline or a

@@ -152,6 +152,7 @@ TEST_F(DxfFileTest, TheColourRuleFollowsTheDisplay)
 
 }  // namespace
 
+#include "model/CCgPoint.h"
 #include "records/CFigureDatabase.h"
 
 namespace {
@@ -198,6 +199,15 @@ TEST_F(DxfFileTest, APickedPolylineOrArcBecomesATemporaryFigureInWorldCoordinate
             EXPECT_TRUE(CDxfAttach::IsMarker());
             EXPECT_FALSE(CDxfAttach::IsPolyline());
             EXPECT_EQ(boundary->MakeFigureFromPick(), nullptr);
+            std::unique_ptr<CCgPoint> point(boundary->MakePointFromMarker(keys[i]));
+            ASSERT_NE(point, nullptr);
+            EXPECT_DOUBLE_EQ(point->GetX(), 1000.25);
+            EXPECT_DOUBLE_EQ(point->GetY(), 2000.5);
+            EXPECT_DOUBLE_EQ(point->GetZ(), 10.125);
+            EXPECT_EQ(point->GetCode(), CString("BOUNDARY"));
+            EXPECT_EQ(point->GetDesc(), CString("DXF"));
+        } else {
+            EXPECT_EQ(boundary->MakePointFromMarker(keys[i]), nullptr);
         }
     app->SetPickedKey(0);
     EXPECT_FALSE(CDxfAttach::IsMarker());
