@@ -13,26 +13,12 @@ namespace {
 
 class CLandXmlReaderTest : public LandXmlTest {
 protected:
-    int Read(const std::string& path)
-    {
-        CLandXmlReader reader;
-        int result = reader.ReadFile(CString(path), &theLandXmlDocument);
-        errorText = std::string(reader.GetErrorText());
-        return result;
-    }
-    int ReadText(const std::string& xml)
-    {
-        std::string path = PathIn("in.xml");
-        WriteBytes(path, xml);
-        return Read(path);
-    }
     CCgPoints* Set(const char* name) { return theLandXmlDocument.GetCgPointsCollection()->Find(name); }
     CCgPoint* Point(const char* set, const char* name)
     {
         CCgPoints* points = Set(set);
         return points != nullptr ? points->GetPointMap().Find(name) : nullptr;
     }
-    std::string errorText;
 };
 
 } // namespace

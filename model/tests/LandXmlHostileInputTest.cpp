@@ -14,19 +14,6 @@ namespace {
 
 class LandXmlHostileInputTest : public LandXmlTest {
 protected:
-    int Read(const std::string& path)
-    {
-        CLandXmlReader reader;
-        int result = reader.ReadFile(CString(path), &theLandXmlDocument);
-        errorText = std::string(reader.GetErrorText());
-        return result;
-    }
-    int ReadText(const std::string& xml)
-    {
-        std::string path = PathIn("in.xml");
-        WriteBytes(path, xml);
-        return Read(path);
-    }
     // A file of `head`, `count` copies of `fill` and `tail`, written in
     // pieces.
     int ReadLarge(const std::string& head, char fill, size_t count, const std::string& tail)
@@ -47,7 +34,6 @@ protected:
         CCgPoints* points = theLandXmlDocument.GetCgPointsCollection()->Find(set);
         return points != nullptr ? points->GetPointMap().Find(name) : nullptr;
     }
-    std::string errorText;
 };
 
 constexpr size_t kMegabyte = 1 << 20;

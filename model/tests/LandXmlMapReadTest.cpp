@@ -21,25 +21,11 @@ namespace {
 
 class LandXmlMapReadTest : public LandXmlTest {
 protected:
-    int Read(const std::string& path)
-    {
-        CLandXmlReader reader;
-        int result = reader.ReadFile(CString(path), &theLandXmlDocument);
-        errorText = std::string(reader.GetErrorText());
-        return result;
-    }
-    int ReadText(const std::string& xml)
-    {
-        std::string path = PathIn("in.xml");
-        WriteBytes(path, xml);
-        return Read(path);
-    }
     CParcel* Parcel(const char* set, const char* name)
     {
         CParcels* parcels = theLandXmlDocument.GetParcelCollection()->Find(set);
         return parcels != nullptr ? parcels->GetParcelMap().Find(name) : nullptr;
     }
-    std::string errorText;
 };
 
 // What a window saw of the load's progress window when a message posted to

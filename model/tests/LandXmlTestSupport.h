@@ -7,6 +7,7 @@
 
 #include "model/CLandXmlDocument.h"
 #include "model/CLandXmlElement.h"
+#include "model/CLandXmlReader.h"
 #include "model/CLandXmlWriter.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/ResourceText.h"
@@ -83,10 +84,25 @@ protected:
         theLandXmlDocument.BuildDisplay(false);
     }
     std::string PathIn(const char* name) const { return folder + "/" + name; }
+    // Reads a file into the document; the reader's error text is kept.
+    int Read(const std::string& path)
+    {
+        CLandXmlReader reader;
+        int result = reader.ReadFile(CString(path), &theLandXmlDocument);
+        errorText = std::string(reader.GetErrorText());
+        return result;
+    }
+    int ReadText(const std::string& xml)
+    {
+        std::string path = PathIn("in.xml");
+        WriteBytes(path, xml);
+        return Read(path);
+    }
 
     CKestrelwickApp app;
     std::vector<std::string> messages;
     std::string folder;
+    std::string errorText;
 
 private:
     MessageBoxHandler m_oldHandler;
