@@ -112,6 +112,8 @@ public:
     NamedMutex* GetConvertMutex() { return m_convertMutex.get(); }
     const CString& GetHorizontalKey() const { return m_horizontalKey; }
     const CString& GetVerticalName() const { return m_verticalName; }
+    // 1 when the project's projection has its grid south up.
+    int IsSouthOriented() const { return 0; }
 
 private:
     struct Epoch {

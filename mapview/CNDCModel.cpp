@@ -23,9 +23,11 @@ struct InkState {
 };
 InkState g_ink;
 
+// A coordinate that can be drawn: given, and finite (a corrupt table can
+// hold NaN, which must neither fix the origin nor reach the scene).
 bool hasValue(double v)
 {
-    return v != cogo_no_value;
+    return v != cogo_no_value && std::isfinite(v);
 }
 
 } // namespace
@@ -69,6 +71,8 @@ void CNDCModel::BuildStyleLibrary()
         scene_set_text_font("name = tahoma.ttf, size = 9px, transforms=off");
         scene_close_segment();
     }
+    // Its visibility is the map view's: markers off in 3D views.
+    scene_create_segment(kPlanOnlyStyle);
     if (scene_open_segment("?style library/hudfont") != kSceneNoKey) {
         scene_set_text_alignment("<^");
         scene_set_color_by_index("text", foreground);
@@ -90,10 +94,12 @@ void CNDCModel::ToLocal(double* x, double* y, double* z)
     }
     *x -= m_originX;
     *y -= m_originY;
+    // A missing elevation is not an elevation: such a point lies on the
+    // plan's level, not at a height borrowed from the origin.
     if (hasValue(*z))
         *z -= m_originZ;
     else
-        *z = m_originZ;
+        *z = 0.0;
 }
 
 void CNDCModel::ToLocalPoint(cogo_point_rec* record)
@@ -200,11 +206,29 @@ SceneKey CNDCModel::InsertLineBetweenCoords(
 
 SceneKey CNDCModel::InsertMarker(double x, double y, double z, int toLocal)
 {
+    if (!hasValue(x) || !hasValue(y))
+        return kSceneNoKey;
+    const bool planOnly = !hasValue(z);
     if (toLocal == 1)
         ToLocal(&x, &y, &z);
-    else if (!hasValue(z))
+    else if (planOnly)
         z = 0.0;
-    return scene_insert_marker(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    if (!planOnly)
+        return scene_insert_marker(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    // A point without elevation shows in plan only: its marker goes into a
+    // sub-segment styled by the plan-only style, which the view hides in
+    // its 3D views.
+    const SceneKey owner = scene_show_open_segment();
+    intptr_t element = 0;
+    const bool hasElement = owner != kSceneNoKey && scene_show_user_index(0, &element);
+    if (scene_open_segment(kPlanOnlySegment) == kSceneNoKey)
+        return kSceneNoKey;
+    scene_style_segment(kPlanOnlyStyle);
+    if (hasElement)
+        scene_set_user_index(0, element);
+    const SceneKey key = scene_insert_marker(static_cast<float>(x), static_cast<float>(y), 0.0f);
+    scene_close_segment();
+    return key;
 }
 
 SceneKey CNDCModel::InsertMarkerAtCogoPoint(const cogo_point_rec* record)
@@ -223,7 +247,7 @@ SceneKey CNDCModel::InsertMarkerDP(double x, double y, double z, int toLocal)
 
 SceneKey CNDCModel::InsertText(double x, double y, double z, const char* text)
 {
-    if (text == nullptr)
+    if (text == nullptr || !hasValue(x) || !hasValue(y))
         return kSceneNoKey;
     const double lz = hasValue(z) ? z - m_originZ : 0.0;
     return scene_insert_text(x - m_originX, y - m_originY, lz, text);
@@ -430,6 +454,21 @@ SceneKey CNDCModel::InsertPatternedLine(
     return InsertLineBetween(first, second, toLocal);
 }
 
+SceneKey CNDCModel::InsertPatternedLineCoords(double x1, double y1, double z1, double x2, double y2, double z2,
+    int colorIndex, int patternType, int toLocal)
+{
+    cogo_point_rec a {}, b {};
+    cogo_point_init(&a);
+    cogo_point_init(&b);
+    a.east = x1;
+    a.north = y1;
+    a.elevation = z1;
+    b.east = x2;
+    b.north = y2;
+    b.elevation = z2;
+    return InsertPatternedLine(&a, &b, colorIndex, patternType, toLocal);
+}
+
 SceneKey CNDCModel::InsertPatternedLineBetweenCgPoints(
     const CCgPoint* first, const CCgPoint* second, int colorIndex, int patternType, int toLocal)
 {
@@ -536,6 +575,16 @@ SceneKey CNDCModel::InsertImage(const cogo_point_rec* record, int bitmapId, int 
     if (image == nullptr)
         return kSceneNoKey;
     return InsertRgbImage(&copy, image->rgb.data(), image->width, image->height, 0);
+}
+
+SceneKey CNDCModel::InsertImageAt(double x, double y, double z, int bitmapId, int toLocal)
+{
+    cogo_point_rec at {};
+    cogo_point_init(&at);
+    at.east = x;
+    at.north = y;
+    at.elevation = z;
+    return InsertImage(&at, bitmapId, toLocal);
 }
 
 void CNDCModel::GetImageSize(int bitmapId, int* width, int* height) const

@@ -26,6 +26,11 @@ struct cogo_point_rec;
 struct FigureNode;
 class CCgPoint;
 
+// Markers of points without elevation go into a sub-segment of this name,
+// styled by the plan-only style, which the map view hides in 3D views.
+inline constexpr const char* kPlanOnlySegment = "planonly";
+inline constexpr const char* kPlanOnlyStyle = "?style library/planonly";
+
 class CNDCModel : public HBaseModel {
 public:
     CNDCModel();
@@ -110,6 +115,8 @@ public:
     // ---- patterned lines: type 1 "- -", 2 "....", else solid ----
     SceneKey InsertPatternedLine(const cogo_point_rec* first, const cogo_point_rec* second, int colorIndex,
         int patternType, int toLocal);
+    SceneKey InsertPatternedLineCoords(double x1, double y1, double z1, double x2, double y2, double z2,
+        int colorIndex, int patternType, int toLocal);
     SceneKey InsertPatternedLineBetweenCgPoints(
         const CCgPoint* first, const CCgPoint* second, int colorIndex, int patternType, int toLocal);
 
@@ -120,6 +127,7 @@ public:
     SceneKey InsertRgbImage(
         const cogo_point_rec* record, const uint8_t* rgb, int width, int height, int toLocal);
     SceneKey InsertImage(const cogo_point_rec* record, int bitmapId, int toLocal);
+    SceneKey InsertImageAt(double x, double y, double z, int bitmapId, int toLocal);
     void GetImageSize(int bitmapId, int* width, int* height) const;
 
     // ---- work area (under the map view's "workarea") ----

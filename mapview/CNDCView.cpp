@@ -111,16 +111,7 @@ void CNDCView::Init()
         scene_set_visibility("lights=off, markers=on, faces=on, edges=on, lines=on, text=on, images=on");
         scene_set_selectability("everything = off");
 
-        m_workareaKey = scene_open_segment("workarea");
-        scene_create_segment("markers");
-        scene_create_segment("constructionlines");
-        scene_create_segment("sketch");
-        m_orientationKey = scene_create_segment("orientation");
-        m_targetKey = scene_open_segment("target");
-        scene_create_segment("arrow");
-        scene_close_segment();
-        scene_close_segment();
-
+        BuildNavigationSegments();
         m_hudKey = scene_open_segment("hud");
         scene_set_handedness("left");
         scene_set_camera_by_volume("stretched", -1.0, 1.0, -1.0, 1.0);
@@ -152,6 +143,7 @@ void CNDCView::Init()
     SetAxisMode(0);
     ShowProjectData(0, 0);
     ShowProjectData(1, 0);
+    ApplyMapOrientation();
 }
 
 // ---- redraw -------------------------------------------------------------------------------
@@ -471,10 +463,17 @@ namespace {
 
 CLandXmlElement* ownerElement(SceneKey key)
 {
-    const SceneKey owner = scene_show_owner(key);
+    SceneKey owner = scene_show_owner(key);
     intptr_t value = 0;
-    if (owner == kSceneNoKey || !scene_show_user_index_by_key(owner, 0, &value))
+    if (owner == kSceneNoKey)
         return nullptr;
+    if (!scene_show_user_index_by_key(owner, 0, &value)) {
+        // A plan-only marker sits one segment below its element's segment.
+        if (scene_show_segment_name(owner).ends_with(std::string("/") + kPlanOnlySegment))
+            owner = scene_show_owner(owner);
+        if (owner == kSceneNoKey || !scene_show_user_index_by_key(owner, 0, &value))
+            return nullptr;
+    }
     return reinterpret_cast<CLandXmlElement*>(value);
 }
 
@@ -650,37 +649,4 @@ void CNDCView::IncludeSectionLibrary()
             scene_set_visibility("everything=off");
             scene_close_segment();
         }
-}
-
-// ---- camera ------------------------------------------------------------------------------------------
-
-void CNDCView::ZoomToEntity(SceneKey key)
-{
-    double min[3], max[3];
-    if (!scene_compute_bounding_box_by_key(key, min, max))
-        return;
-    // The box is in the segment's own coordinates; the map's segments carry
-    // no modelling matrices, so these are the scene's.
-    if (scene_open_segment_by_key(GetSceneKey()) == kSceneNoKey)
-        return;
-    scene_fit_camera_to_box(min, max);
-    scene_close_segment();
-    CameraPositionChanged(true, false);
-}
-
-void CNDCView::CenterOn(const cogo_point_rec* point, int /*mode*/)
-{
-    CNDCModel* model = static_cast<CNDCModel*>(GetModel());
-    if (point == nullptr || model == nullptr || scene_open_segment_by_key(GetSceneKey()) == kSceneNoKey)
-        return;
-    SceneCamera camera;
-    scene_show_camera(&camera);
-    const double x = model->ToLocalX(point->east);
-    const double y = model->ToLocalY(point->north);
-    const double dx = x - camera.target[0];
-    const double dy = y - camera.target[1];
-    scene_set_camera_target(x, y, camera.target[2]);
-    scene_set_camera_position(camera.position[0] + dx, camera.position[1] + dy, camera.position[2]);
-    scene_close_segment();
-    CameraPositionChanged(true, false);
 }

@@ -34,11 +34,22 @@
 
 class CNDCModel;
 class CLandXmlElement;
+class CCgPoint;
+class CNDCCameraView;
 class CMapPreviewWnd;
 class HBaseOperator;
 class HSelectionSet;
 struct cogo_point_rec;
 struct FigureRecord;
+
+// The scale bar's length for d map units (0.35 of the window): the step it
+// is a whole number of, its length and the decimals of its label.
+struct ScaleBarStep {
+    double step = 0.0;
+    double length = 0.0;
+    int decimals = 0;
+};
+ScaleBarStep ChooseScaleBarStep(double d);
 
 class CNDCView : public HBaseView {
 public:
@@ -138,10 +149,70 @@ public:
     void PaintPreviewWindows();
     void IncludeSectionLibrary();
 
-    // Camera: fits the camera to a segment's world box; moves the target
-    // onto a point keeping the camera's offset.
+    // ---- camera ----
+    // Fits the scene (or the layer extents) with a margin, keeping the line
+    // of sight; a scene of no size keeps the camera.
+    void FitCamera(HPoint* centre = nullptr) override;
+    // 1 free 3D (nothing more); 2 plan from above; 3 below; 4 front; 5 back;
+    // 6 right; 7 left; 8 isometric.
+    void SetViewDirection(int mode);
+    void SetViewMode(int mode) override;
     void ZoomToEntity(SceneKey key);
-    void CenterOn(const cogo_point_rec* point, int mode);
+    // Local coordinates; a margin factor on each side; stretched when the
+    // flag is not 0. The segment defaults to the scene.
+    void ZoomToBox(double x1, double x2, double y1, double y2, SceneKey segment, double margin, int stretched);
+    void ZoomToLine(const cogo_point_rec* first, const cogo_point_rec* second, double margin);
+    void ViewFromPoint(
+        const cogo_point_rec* first, const cogo_point_rec* second, const cogo_point_rec* eye, double height);
+    // Targets the point from straight above; with showMarker a type-0 marker
+    // (bitmap 521) with the point's ID marks it. The view is not redrawn.
+    void CenterOn(const cogo_point_rec* point, int showMarker);
+    void CenterOnCgPoint(const CCgPoint* point, int showMarker);
+    // One step is a tenth of the field.
+    void PanSteps(int stepsX, int stepsY, SceneKey segment = kSceneNoKey);
+    // 1.25 narrower for direction >= 1, else 0.75.
+    void ZoomStep(int direction, SceneKey segment = kSceneNoKey);
+    // Five degrees a step.
+    void OrbitSteps(int stepsX, int stepsY);
+    void GetCamera(float* px, float* py, float* pz, float* tx, float* ty, float* tz, float* width,
+        float* height) const;
+    // A camera that is not finite or makes no view (no field, eye on the
+    // target) is not taken: the view is fitted instead.
+    void SetCamera(float px, float py, float pz, float tx, float ty, float tz, float width, float height);
+    void GetCameraFieldAndTarget(float* width, float* height, float* tx, float* ty, float* tz) const;
+    // The saved view's camera, when it has a field and looks from beside
+    // its target.
+    void ApplySavedCamera(const CNDCCameraView* view);
+    // The window's width over its height (1 when unknown).
+    double GetWindowAspect() const;
+
+    // ---- orientation ----
+    void SetMapOrientation(double angle, const char* text);
+    void ApplyMapOrientation();
+    double GetMapOrientation() const { return m_mapOrientation; }
+    const CString& GetOrientationText() const { return m_orientationText; }
+
+    // ---- navigation display ----
+    // The current position; from another thread it is handed to the
+    // user-interface thread, the latest position replacing one not yet
+    // drawn.
+    void UpdateCurrentPosition(double north, double east, double elevation, double speed, double heading);
+    // Mode 0 takes new values, mode 1 redraws the stored ones.
+    void DrawNavigationArrow(int mode, double north, double east, double elevation, double speed, double heading);
+    int ClearNavigationArrow();
+    void BuildNavigationSegments();
+    void ResetNavigationDisplay();
+    int IsNavigationArrowShown() const { return m_navigation.shown; }
+    SceneKey GetTargetKey() const { return m_targetKey; }
+
+    // ---- decorations ----
+    void DrawNorthArrow(double angle, const char* text);
+    void DrawScaleBar();
+    void ClearHud();
+    // 1 and nothing drawn for two equal points, else the grid's key.
+    SceneKey SetVerticalGrid(const cogo_point_rec* first, const cogo_point_rec* second, double halfHeight);
+    SceneKey BuildVerticalGrid(const float* p, const float* q, double height);
+    const float* GetVerticalGridPlane() const { return m_verticalGridPlane; }
 
 private:
     // Draws the kit's scene onto the view's window.
@@ -178,4 +249,23 @@ private:
         std::unique_ptr<CMapPreviewWnd> window;
     };
     std::vector<PreviewWindow> m_previews;
+
+    SceneKey m_verticalGridKey = kSceneNoKey;
+    float m_verticalGridPoints[2][3] = {};
+    SceneKey m_planarGridKey = kSceneNoKey;
+    float m_verticalGridPlane[4] = {};
+    double m_mapOrientation = 0.0;
+    CString m_orientationText;
+    struct NavigationState {
+        int shown = 0;
+        double north = 0.0, east = 0.0, elevation = 0.0, speed = 0.0, heading = 0.0;
+    };
+    NavigationState m_navigation;
+    // What was last drawn and last handed in (the skip tests).
+    NavigationState m_lastDrawn;
+    NavigationState m_lastPassed;
+    // The latest position handed in from another thread, not yet drawn.
+    std::mutex m_positionMutex;
+    NavigationState m_pendingPosition;
+    bool m_positionPosted = false;
 };

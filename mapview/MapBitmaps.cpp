@@ -2,6 +2,7 @@
 
 #include "platform/win/Resources.h"
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -48,6 +49,53 @@ void registerCross()
     RegisterBitmapPixels(kBitmapCurrentNode, size, size, pixels.data());
 }
 
+void registerCentreMarker()
+{
+    constexpr int size = 15;
+    constexpr DWORD kRed = 0xFF0000;
+    std::vector<DWORD> pixels(size * size, kWhite);
+    const double c = (size - 1) / 2.0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double r = std::hypot(x - c, y - c);
+            if ((r >= 5.5 && r <= 7.2) || r <= 1.5)
+                pixels[y * size + x] = kRed;
+        }
+    RegisterBitmapPixels(kBitmapCentreMarker, size, size, pixels.data());
+}
+
+// A north arrow: a black needle pointing up, its left half filled, with an
+// "N" above it, on white.
+void registerNorthArrow(int id, int scale)
+{
+    const int width = 11 * scale, height = 24 * scale;
+    std::vector<DWORD> pixels(static_cast<size_t>(width) * height, kWhite);
+    const double cx = (width - 1) / 2.0;
+    const int top = 8 * scale, bottom = height - 1;
+    for (int y = top; y <= bottom; ++y) {
+        const double t = static_cast<double>(y - top) / (bottom - top);
+        const double half = t < 0.75 ? t / 0.75 * (width / 2.0 - 0.5) : (1.0 - t) / 0.25 * (width / 2.0 - 0.5);
+        for (int x = 0; x < width; ++x) {
+            const double dx = x - cx;
+            if (std::fabs(dx) > half + 0.5)
+                continue;
+            const bool edge = std::fabs(std::fabs(dx) - half) <= 0.6 || std::fabs(dx) < 0.6;
+            if (dx <= 0.0 || edge)
+                pixels[y * width + x] = kBlack;
+        }
+    }
+    // "N" in 5 by 7 cells above the needle.
+    static const uint8_t n[7] = { 0x11, 0x19, 0x15, 0x13, 0x11, 0x11, 0x11 };
+    const int left = static_cast<int>(cx) - 2 * scale;
+    for (int row = 0; row < 7; ++row)
+        for (int col = 0; col < 5; ++col)
+            if (n[row] & (0x10 >> col))
+                for (int sy = 0; sy < scale; ++sy)
+                    for (int sx = 0; sx < scale; ++sx)
+                        pixels[(row * scale + sy) * width + left + col * scale + sx] = kBlack;
+    RegisterBitmapPixels(static_cast<UINT>(id), width, height, pixels.data());
+}
+
 } // namespace
 
 void RegisterMapBitmaps()
@@ -55,4 +103,7 @@ void RegisterMapBitmaps()
     for (const Glyph& glyph : kGlyphs)
         registerLetterSquare(glyph);
     registerCross();
+    registerCentreMarker();
+    registerNorthArrow(kBitmapNorthArrow, 1);
+    registerNorthArrow(kBitmapNorthArrowDesktop, 2);
 }

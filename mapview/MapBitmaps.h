@@ -11,7 +11,14 @@ enum : int {
     kBitmapArcPointNode = 1972,
     kBitmapSplineNode = 1975,
     kBitmapArcCentreNode = 1978,
+    // The marker of a point the map was centred on: a red ring with a dot.
+    kBitmapCentreMarker = 521,
+    // The north arrow of the map's overlay: hand-held and desktop sizes.
+    kBitmapNorthArrow = 2868,
+    kBitmapNorthArrowDesktop = 2869,
 };
 
+// The centring marker (521) and the north arrows (2868, 2869) are drawn
+// here too.
 // Puts them into the program's resource table (again on every call).
 void RegisterMapBitmaps();

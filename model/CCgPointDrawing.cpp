@@ -56,7 +56,8 @@ void CCgPoint::DrawStyled()
     if (style == kSceneNoKey || scene_open_segment_by_key(style) == kSceneNoKey)
         return;
     EraseMarker();
-    const double elevation = HasElevation() ? GetZ() : 0.0;
+    // Without an elevation the map draws the point in plan only.
+    const double elevation = HasElevation() ? GetZ() : cogo_no_value;
     const SceneKey key = app->GetMapModel()->InsertMarker(GetX(), GetY(), elevation, 1);
     if (key != kSceneNoKey)
         SetSegmentKey(key);

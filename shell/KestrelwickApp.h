@@ -384,6 +384,12 @@ public:
     void SetWhiteBackground(int on) { m_whiteBackground = on; }
     int GetMonoDisplay() const { return m_monoDisplay; }
     void SetMonoDisplay(int on) { m_monoDisplay = on; }
+    // What a map click may pick besides the position: "Map Point Select"
+    // and "Map Line Select" (each 0 or 1).
+    int GetMapPointSelect() const { return m_mapPointSelect; }
+    void SetMapPointSelect(int on) { m_mapPointSelect = on; }
+    int GetMapLineSelect() const { return m_mapLineSelect; }
+    void SetMapLineSelect(int on) { m_mapLineSelect = on; }
     // Colour indices of the map background (255 white, 0 black) and of what
     // is drawn on it (0 on white, 255 on black).
     int GetMapBackgroundColor() const { return m_whiteBackground == 1 ? 255 : 0; }
@@ -677,6 +683,8 @@ private:
     int32_t m_pickedKey = -1;
     int m_viewRes = 256;
     int m_whiteBackground = 1;
+    int m_mapPointSelect = 1;
+    int m_mapLineSelect = 1;
     int m_monoDisplay = 0;
     int m_labelOptions[4] = { 1, 0, 0, 1 };
     CString m_labelFontFace = "Tahoma";

@@ -1,5 +1,7 @@
 #include "shell/KestrelwickView.h"
 
+#include "mapview/CNDCView.h"
+#include "platform/scene/Scene.h"
 #include "platform/win/WinLayer.h"
 #include "shell/KestrelwickApp.h"
 
@@ -31,4 +33,24 @@ void CKestrelwickView::RefreshMap()
 {
     if (GetSafeHwnd())
         Invalidate();
+}
+
+void CKestrelwickView::SaveOrRestoreCamera(int save)
+{
+    CKestrelwickApp* app = GetApp();
+    CNDCView* view = app != nullptr ? app->GetMapView() : nullptr;
+    if (view == nullptr)
+        return;
+    if (save == 1) {
+        SceneCamera camera;
+        if (scene_show_camera_by_key(view->GetSceneKey(), &camera))
+            m_cameras.push_back(camera);
+        return;
+    }
+    if (m_cameras.empty() || scene_open_segment_by_key(view->GetSceneKey()) == kSceneNoKey)
+        return;
+    scene_set_camera(m_cameras.back());
+    scene_close_segment();
+    m_cameras.pop_back();
+    view->Update(1);
 }

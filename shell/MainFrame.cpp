@@ -9,7 +9,10 @@
 #include "records/CParcelManagerDlg.h"
 #include "records/CParcelToolbar.h"
 #include "records/CRawFileEditorDlg.h"
+#include "records/CFigureDatabase.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/KestrelwickView.h"
+#include "stakeout/CStakeBar.h"
 #include "shell/TopoToolbar1.h"
 #include "ui/XGDialog.h"
 
@@ -312,4 +315,84 @@ void CMainFrame::OnParcels()
     // must not name parcels that are gone.
     if (made)
         m_parcelManager->FillList();
+}
+
+// ---- the map's pick relay ----------------------------------------------------------------
+
+void CMainFrame::DeliverPickedObject(CLandXmlElement* element, int32_t key)
+{
+    if (m_pickListener) {
+        PickNotice notice;
+        notice.kind = 2;
+        notice.element = element;
+        notice.key = key;
+        m_pickListener(2382, notice);
+        return;
+    }
+    // A plain callback gets the object's name; a raw key has none to give.
+    if (m_pickCallback && element != nullptr) {
+        CString text;
+        element->GetDescription(text);
+        m_pickCallback(text);
+    }
+}
+
+void CMainFrame::DeliverPickedPoint(FigureNode* node)
+{
+    if (node == nullptr)
+        return;
+    if (m_pickListener) {
+        PickNotice notice;
+        notice.kind = 3;
+        notice.node = node;
+        notice.key = node->map_key;
+        m_pickListener(2382, notice);
+        return;
+    }
+    if (m_pickCallback)
+        m_pickCallback(CString(node->point.id));
+}
+
+void CMainFrame::DeliverPickBatchEnd()
+{
+    if (m_pickListener) {
+        PickNotice notice;
+        notice.kind = 9;
+        m_pickListener(2382, notice);
+    }
+}
+
+void CMainFrame::ShowMapSelectToolbar(const cogo_point_rec& position)
+{
+    m_mapSelectPosition = std::make_unique<cogo_point_rec>(position);
+}
+
+const cogo_point_rec* CMainFrame::GetMapSelectPosition() const
+{
+    return m_mapSelectPosition.get();
+}
+
+void CMainFrame::SetSelectedPoint(CCgPoint* point, int openToolbar)
+{
+    m_selectedPoint = point;
+    if (openToolbar == 1 && point != nullptr)
+        m_pointToolbarOpen = 1;
+}
+
+CStakeBar* CMainFrame::GetStakeBar()
+{
+    if (!m_stakeBar)
+        m_stakeBar = std::make_unique<CStakeBar>();
+    return m_stakeBar.get();
+}
+
+CKestrelwickView* CMainFrame::GetProjectView()
+{
+    // The frame's own view once it has one; until then (and in tests
+    // without a frame window) a view object kept here.
+    if (auto* active = dynamic_cast<CKestrelwickView*>(GetActiveView()))
+        return active;
+    if (!m_projectView)
+        m_projectView = std::make_unique<CKestrelwickView>();
+    return m_projectView.get();
 }

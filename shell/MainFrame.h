@@ -9,7 +9,10 @@
 #include "platform/base/CString.h"
 #include "platform/win/Frame.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class CCgPoint;
 class CPointIdEdit;
@@ -22,6 +25,10 @@ class CParcelToolbar;
 class CParcelManagerDlg;
 class CParcel;
 class CSelectLineToolbar;
+class CStakeBar;
+class CKestrelwickView;
+class CLandXmlElement;
+struct cogo_point_rec;
 struct FigureNode;
 struct FigureRecord;
 
@@ -98,6 +105,43 @@ public:
     void CloseCloseViewBar();
     CXGDialog* GetCloseViewDialog() const { return m_closeViewDialog; }
 
+    // ---- the map's pick relay and picked objects ----
+    // What a pick hands the active tool: kind 2 an object (an element, or a
+    // raw key without one), 3 a figure node, 9 the end of a batch.
+    struct PickNotice {
+        int kind = 0;
+        CLandXmlElement* element = nullptr;
+        int32_t key = -1;
+        FigureNode* node = nullptr;
+    };
+    // A tool registers a listener (notified with code 2382) or a plain
+    // callback (given the picked object's name); none releases the relay.
+    using PickListener = std::function<void(int code, const PickNotice& notice)>;
+    using PickCallback = std::function<void(const CString& text)>;
+    void SetPickListener(PickListener listener) { m_pickListener = std::move(listener); }
+    void SetPickCallback(PickCallback callback) { m_pickCallback = std::move(callback); }
+    void DeliverPickedObject(CLandXmlElement* element, int32_t key);
+    void DeliverPickedPoint(FigureNode* node);
+    void DeliverPickBatchEnd();
+    // The map-select tool bar for a picked position.
+    void ShowMapSelectToolbar(const cogo_point_rec& position);
+    const cogo_point_rec* GetMapSelectPosition() const;
+    // The selected point; openToolbar 1 also opens the point tool bar.
+    void SetSelectedPoint(CCgPoint* point, int openToolbar);
+    CCgPoint* GetSelectedPoint() const { return m_selectedPoint; }
+    int IsPointToolbarOpen() const { return m_pointToolbarOpen; }
+    void SetCurrentFigureNode(FigureNode* node) { m_currentFigureNode = node; }
+    FigureNode* GetCurrentFigureNode() const { return m_currentFigureNode; }
+    // The current alignment; selecting one by a map pick posts command 22.
+    void SetCurrentAlignment(CLandXmlElement* alignment) { m_currentAlignment = alignment; }
+    CLandXmlElement* GetCurrentAlignment() const { return m_currentAlignment; }
+    void PostCommand(int command) { m_postedCommands.push_back(command); }
+    const std::vector<int>& GetPostedCommands() const { return m_postedCommands; }
+    // The stake bar beside the map, made on first use.
+    CStakeBar* GetStakeBar();
+    // The project view the map is drawn in.
+    CKestrelwickView* GetProjectView();
+
 protected:
     afx_msg void OnClose();
     afx_msg void OnSizing(UINT side, LPRECT rect);
@@ -117,5 +161,15 @@ private:
     std::unique_ptr<CParcelToolbar> m_parcelBar;
     std::unique_ptr<CParcelManagerDlg> m_parcelManager;
     std::unique_ptr<CSelectLineToolbar> m_selectLineBar;
+    PickListener m_pickListener;
+    PickCallback m_pickCallback;
+    std::unique_ptr<cogo_point_rec> m_mapSelectPosition;
+    CCgPoint* m_selectedPoint = nullptr;
+    int m_pointToolbarOpen = 0;
+    FigureNode* m_currentFigureNode = nullptr;
+    CLandXmlElement* m_currentAlignment = nullptr;
+    std::vector<int> m_postedCommands;
+    std::unique_ptr<CStakeBar> m_stakeBar;
+    std::unique_ptr<CKestrelwickView> m_projectView;
     CXGDialog* m_closeViewDialog = nullptr;
 };

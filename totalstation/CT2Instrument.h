@@ -53,6 +53,9 @@ public:
     // 1 when the connected model can have its prism constant set to zero;
     // 0 until a model that can is selected.
     int CanZeroPrismConstant() const { return m_canZeroPrismConstant; }
+    // 1 when the connected model can search for its prism (robotic); 0
+    // until such a model is selected.
+    int CanSearch() const { return m_canSearch; }
 
     // Earth curvature and refraction in ComputeObservedPoint: 1 on, 0 off.
     void SetEarthCurvature(int on) { m_curvatureRefraction = on != 0 ? 1 : 0; }
@@ -107,6 +110,7 @@ public:
 private:
     int m_defaultCorrections = 0;
     double m_testSeconds = -1.0;
+    int m_canSearch = 0;
     int m_connected = 0;
     int m_deliversDistances = 0;
     HWND m_requester = nullptr;

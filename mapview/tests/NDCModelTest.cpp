@@ -56,8 +56,8 @@ TEST_F(NDCModelDrawing, FirstPointFixesTheOrigin)
         double laterZ;
         double expectedZ;
     } cases[] = {
-        { cogo_no_value, cogo_no_value, 0.0 }, // missing elevation takes the origin's 0
-        { 50.0, cogo_no_value, 50.0 }, // missing elevation takes the origin's 50
+        { cogo_no_value, cogo_no_value, 0.0 }, // a missing elevation lies on the plan's level
+        { 50.0, cogo_no_value, 0.0 }, // ... not at a height borrowed from the origin
         { 50.0, 52.5, 2.5 },
     };
     for (const Case& c : cases) {

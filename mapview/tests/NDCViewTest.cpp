@@ -8,6 +8,7 @@
 #include "platform/scene/HBaseOperator.h"
 
 #include <atomic>
+#include <cstring>
 #include <chrono>
 #include <thread>
 
@@ -307,7 +308,7 @@ TEST_F(ArrowHeads, HeadIsDrawnOnlyWhenItsTipIsInsideTheWindow)
     EXPECT_EQ(inkNear(100, 1, 319), inkNear(100, 0, 319));
 }
 
-TEST_F(NDCView, CenterOnMovesTheTargetKeepingTheCameraOffset)
+TEST_F(NDCView, CenterOnLooksStraightDownOnThePointAndMarksItOnce)
 {
     model->Reset();
     double x = 5000, y = 6000, z = 0;
@@ -315,15 +316,26 @@ TEST_F(NDCView, CenterOnMovesTheTargetKeepingTheCameraOffset)
     ASSERT_NE(scene_open_segment_by_key(view->GetSceneKey()), kSceneNoKey);
     scene_set_camera_target(1, 2, 0);
     scene_set_camera_position(4, 6, 1000);
+    scene_set_camera_field(40, 30);
     scene_close_segment();
-    const cogo_point_rec p = point(5010, 6020, 3);
-    view->CenterOn(&p, 0);
+    cogo_point_rec p = point(5010, 6020, 3);
+    std::strcpy(p.id, "P7");
+    view->CenterOn(&p, 1);
+    view->CenterOn(&p, 1);
     SceneCamera camera;
     ASSERT_TRUE(scene_show_camera_by_key(view->GetSceneKey(), &camera));
     EXPECT_DOUBLE_EQ(camera.target[0], 10.0);
     EXPECT_DOUBLE_EQ(camera.target[1], 20.0);
-    EXPECT_DOUBLE_EQ(camera.position[0], 13.0);
-    EXPECT_DOUBLE_EQ(camera.position[1], 24.0);
+    EXPECT_DOUBLE_EQ(camera.target[2], 3.0);
+    EXPECT_DOUBLE_EQ(camera.position[0], 10.0);
+    EXPECT_DOUBLE_EQ(camera.position[1], 20.0);
+    EXPECT_DOUBLE_EQ(camera.position[2], 3.0 + 5 * 40.0);
+    EXPECT_DOUBLE_EQ(camera.width, 40.0);
+    // One marker of type 0 (bitmap 521) with the point's ID.
+    const SceneKey marker = workareaSegment(view, "markers/0/521");
+    ASSERT_NE(marker, kSceneNoKey);
+    EXPECT_EQ(countContents(marker, "images"), 1);
+    EXPECT_EQ(countContents(marker, "text"), 1);
 }
 
 TEST_F(NDCView, ZoomToEntityCentresOnTheSegment)

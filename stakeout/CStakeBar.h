@@ -1,0 +1,18 @@
+// The stake bar beside the map: the staking tools' display of where the
+// surveyor stands. This is the share the map's navigation display reaches
+// today (the current position it is handed); the bar's window and the
+// staking computations join it with the stakeout subsystem.
+#pragma once
+
+class CStakeBar {
+public:
+    // The current position: northing, easting, elevation, speed and heading.
+    void UpdatePosition(double north, double east, double elevation, double speed, double heading);
+    int GetUpdateCount() const { return m_updates; }
+    double GetNorth() const { return m_north; }
+    double GetEast() const { return m_east; }
+
+private:
+    double m_north = 0.0, m_east = 0.0, m_elevation = 0.0, m_speed = 0.0, m_heading = 0.0;
+    int m_updates = 0;
+};
