@@ -83,6 +83,9 @@ void CNDCView::Init()
     RegisterCallbacks();
     DefineColorMap(1);
     HBaseView::Init();
+    // Pixels and window units of the map follow its window from the start,
+    // not only once it has been drawn.
+    SyncWindowSize();
     scene_define_system_options("font directory = /usr/share/fonts");
 
     const int background = app() != nullptr ? app()->GetMapBackgroundColor() : 255;
@@ -215,6 +218,17 @@ void CNDCView::RedrawNow(int flags)
     }
     PaintHudText();
     PaintPreviewWindows();
+}
+
+void CNDCView::SyncWindowSize()
+{
+    HWND hwnd = static_cast<HWND>(GetWindowHandle());
+    if (hwnd == nullptr || !::IsWindow(hwnd))
+        return;
+    RECT rc {};
+    ::GetClientRect(hwnd, &rc);
+    if (rc.right - rc.left > 0 && rc.bottom - rc.top > 0)
+        SetWindowSize(rc.right - rc.left, rc.bottom - rc.top);
 }
 
 void CNDCView::PaintScene()

@@ -215,6 +215,8 @@ public:
     const float* GetVerticalGridPlane() const { return m_verticalGridPlane; }
 
 private:
+    // Gives the kit the window's client size.
+    void SyncWindowSize();
     // Draws the kit's scene onto the view's window.
     void PaintScene();
     // Draws a window segment's tree onto a window, fitted to its client area.

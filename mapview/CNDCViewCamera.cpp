@@ -118,8 +118,17 @@ void CNDCView::FitCamera(HPoint* centre)
     double min[3] = { 0, 0, 0 }, max[3] = { 0, 0, 0 };
     // What the map shows: the model and the work area (the overlay in "hud"
     // is in window units and does not count).
+    // The navigation arrow is a unit shape scaled to the window and does
+    // not count either.
     bool any = growByBox(m_modelSegmentKey, min, max, false);
-    any = growByBox(m_workareaKey, min, max, any);
+    for (const char* part : { "workarea/markers", "workarea/constructionlines", "workarea/sketch" }) {
+        SceneKey key = kSceneNoKey;
+        if (scene_open_segment_by_key(GetSceneKey()) != kSceneNoKey) {
+            key = scene_find_segment(part);
+            scene_close_segment();
+        }
+        any = growByBox(key, min, max, any);
+    }
 
     LayerExtents layers {};
     CLayerManagerDlg::GetLayerExtents(&layers);

@@ -6,6 +6,9 @@
 
 #include <cstdio>
 
+IMPLEMENT_DYNCREATE(CNDCCameraView, CObject)
+IMPLEMENT_DYNCREATE(NDCViewCollection, CObject)
+
 CNDCCameraView::CNDCCameraView()
 {
     MarkLoaded();

@@ -1,17 +1,21 @@
 // Saved camera views of the map: a named copy of a segment's camera
 // (CNDCCameraView) and the collection of them by name (NDCViewCollection).
-// Both are model elements so that the document can carry them.
+// Both are model elements so that the document can carry them, and objects
+// with run-time classes so that they can be made by class name.
 #pragma once
 
 #include "model/CLandXmlElement.h"
 #include "platform/base/CString.h"
 #include "platform/scene/SceneTypes.h"
+#include "platform/win/CmdTarget.h"
 
 #include <map>
 #include <memory>
 #include <string>
 
-class CNDCCameraView : public CLandXmlElement {
+class CNDCCameraView : public CLandXmlElement, public CObject {
+    DECLARE_DYNCREATE(CNDCCameraView)
+
 public:
     CNDCCameraView();
     // Reads the segment's whole camera.
@@ -29,7 +33,9 @@ public:
     CString projection;
 };
 
-class NDCViewCollection : public CLandXmlElement {
+class NDCViewCollection : public CLandXmlElement, public CObject {
+    DECLARE_DYNCREATE(NDCViewCollection)
+
 public:
     NDCViewCollection();
     ~NDCViewCollection() override;
