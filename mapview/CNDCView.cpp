@@ -144,6 +144,7 @@ void CNDCView::Init()
         scene_close_segment();
     }
     SetAxisMode(0);
+    SetViewMode(GetViewMode());
     ShowProjectData(0, 0);
     ShowProjectData(1, 0);
     ApplyMapOrientation();

@@ -148,7 +148,9 @@ TEST_F(PointMap, PointsTakeTheSymbolSizeAndColourOfTheirCode)
     EXPECT_EQ(styleOf(fence).markerSymbol, "X");
     // Codes the library does not hold share the "No Desc" segment with
     // points without a code.
-    EXPECT_EQ(scene_show_owner(other->GetSegmentKey()), scene_show_owner(none->GetSegmentKey()));
+    // (A point without elevation sits one segment lower: it shows in plan
+    // only.)
+    EXPECT_EQ(scene_show_owner(scene_show_owner(other->GetSegmentKey())), scene_show_owner(none->GetSegmentKey()));
     EXPECT_EQ(styleOf(other).markerSymbol, ".");
     // Markers sit in the model's local frame (millimetres kept).
     float x = 0, y = 0, z = 0;
