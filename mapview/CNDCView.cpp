@@ -203,6 +203,7 @@ void CNDCView::RedrawNow(int flags)
 {
     HBaseOperator* op = GetCurrentOperator();
     if (m_fastRefresh && op != nullptr && op->OperatorStarted()) {
+        DrawNavigationArrow(1, 0.0, 0.0, 0.0, 0.0, 0.0);
         scene_control_update(GetViewKey(), "redraw everything");
         scene_update_display();
         PaintScene();
@@ -210,6 +211,7 @@ void CNDCView::RedrawNow(int flags)
         scene_control_update(GetViewKey(), "redraw everything");
         scene_update_display();
         if (flags & 1) {
+            DrawScaleBar();
             scene_control_update(m_hudKey, "redraw everything");
             scene_update_display();
         }
@@ -308,6 +310,11 @@ void CNDCView::ForceRedraw(SceneKey key)
 
 void CNDCView::SetHudText(const char* text, int mode)
 {
+    if (!IsUiThread()) {
+        // The message line is painted by the user-interface thread.
+        Post([this, copy = CString(text != nullptr ? text : ""), mode] { SetHudText(copy, mode); });
+        return;
+    }
     CString shown = text != nullptr ? text : "";
     if (mode == 0)
         m_defaultHudText = shown;
@@ -619,7 +626,13 @@ SceneKey CNDCView::CreatePreviewWindowSegment(void* window)
     scene_set_rendering_options("no lighting interpolation, hsra = software z buffer, technology = sfb");
     scene_set_heuristics("no concave polygons, no hidden surfaces, no backplane culls, no quick moves");
     scene_close_segment();
-    m_previews.push_back({ key, std::make_unique<CMapPreviewWnd>(this, static_cast<HWND>(window)) });
+    // A window that already has its own object (a preview control) paints
+    // through it; any other is taken over so that it paints the segment.
+    const HWND hwnd = static_cast<HWND>(window);
+    std::unique_ptr<CMapPreviewWnd> wrapper;
+    if (CWnd::FromHandlePermanent(hwnd) == nullptr)
+        wrapper = std::make_unique<CMapPreviewWnd>(this, hwnd);
+    m_previews.push_back({ key, hwnd, std::move(wrapper) });
     return key;
 }
 
@@ -628,7 +641,7 @@ bool CNDCView::PaintPreviewWindow(HWND hwnd)
     if (hwnd == nullptr)
         return false;
     for (const PreviewWindow& preview : m_previews)
-        if (preview.window->GetSafeHwnd() == hwnd) {
+        if (preview.hwnd == hwnd && scene_show_key_type(preview.key) == "segment") {
             PaintSegment(preview.key, hwnd);
             return true;
         }
@@ -637,17 +650,19 @@ bool CNDCView::PaintPreviewWindow(HWND hwnd)
 
 void CNDCView::PaintPreviewWindows()
 {
-    // A destroyed window has let go of its object; its segment goes with it.
+    // A destroyed window takes its segment with it; a deleted segment (its
+    // control let go of it) ends the entry.
     std::erase_if(m_previews, [](const PreviewWindow& preview) {
-        const HWND hwnd = preview.window->GetSafeHwnd();
-        if (hwnd != nullptr && ::IsWindow(hwnd))
+        const bool segment = scene_show_key_type(preview.key) == "segment";
+        if (preview.hwnd != nullptr && ::IsWindow(preview.hwnd) && segment)
             return false;
-        scene_delete_by_key(preview.key);
+        if (segment)
+            scene_delete_by_key(preview.key);
         return true;
     });
     for (const PreviewWindow& preview : m_previews)
-        if (::IsWindowVisible(preview.window->GetSafeHwnd()))
-            PaintSegment(preview.key, preview.window->GetSafeHwnd());
+        if (::IsWindowVisible(preview.hwnd))
+            PaintSegment(preview.key, preview.hwnd);
 }
 
 void CNDCView::IncludeSectionLibrary()

@@ -202,7 +202,7 @@ public:
     int ClearNavigationArrow();
     void BuildNavigationSegments();
     void ResetNavigationDisplay();
-    int IsNavigationArrowShown() const { return m_navigation.shown; }
+    int IsNavigationArrowShown() const { return m_arrowShown.load(); }
     SceneKey GetTargetKey() const { return m_targetKey; }
 
     // ---- decorations ----
@@ -248,6 +248,8 @@ private:
     std::vector<std::function<void()>> m_posted;
     struct PreviewWindow {
         SceneKey key;
+        HWND hwnd;
+        // Set when the view took the window over (it had no object).
         std::unique_ptr<CMapPreviewWnd> window;
     };
     std::vector<PreviewWindow> m_previews;
@@ -263,6 +265,8 @@ private:
         double north = 0.0, east = 0.0, elevation = 0.0, speed = 0.0, heading = 0.0;
     };
     NavigationState m_navigation;
+    // Whether the arrow is shown, readable from any thread.
+    std::atomic<int> m_arrowShown { 0 };
     // What was last drawn and last handed in (the skip tests).
     NavigationState m_lastDrawn;
     NavigationState m_lastPassed;

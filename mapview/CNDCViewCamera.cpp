@@ -643,6 +643,7 @@ void CNDCView::DrawNavigationArrow(int mode, double north, double east, double e
     bool wasShown = m_navigation.shown != 0;
     if (mode == 0) {
         m_navigation = { 1, north, east, elevation, speed, heading };
+        m_arrowShown = 1;
     } else {
         north = m_navigation.north;
         east = m_navigation.east;
@@ -726,8 +727,16 @@ void CNDCView::DrawNavigationArrow(int mode, double north, double east, double e
 
 int CNDCView::ClearNavigationArrow()
 {
+    if (!IsUiThread()) {
+        // Answers whether an arrow is shown now; the interface thread
+        // removes it.
+        const int shown = m_arrowShown.load();
+        Post([this] { ClearNavigationArrow(); });
+        return shown;
+    }
     const int wasShown = m_navigation.shown;
     m_navigation = {};
+    m_arrowShown = 0;
     m_lastDrawn = {};
     m_lastPassed = {};
     if (scene_open_segment_by_key(m_targetKey) != kSceneNoKey) {

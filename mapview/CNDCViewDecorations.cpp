@@ -120,6 +120,10 @@ void CNDCView::DrawScaleBar()
 
 void CNDCView::ClearHud()
 {
+    if (!IsUiThread()) {
+        Post([this] { ClearHud(); });
+        return;
+    }
     if (scene_open_segment_by_key(m_hudKey) != kSceneNoKey) {
         scene_flush_contents(".", "text,geometry");
         scene_close_segment();

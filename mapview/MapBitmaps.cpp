@@ -64,10 +64,12 @@ void registerCentreMarker()
     RegisterBitmapPixels(kBitmapCentreMarker, size, size, pixels.data());
 }
 
-// A north arrow: a black needle pointing up, its left half filled, with an
-// "N" above it, on white.
+// A north arrow: a dark needle pointing up, its left half filled, with an
+// "N" above it, on white. (Not pure black: the map recolours pure black
+// pixels of its bitmaps in the colour scheme.)
 void registerNorthArrow(int id, int scale)
 {
+    constexpr DWORD kDark = 0x202020;
     const int width = 11 * scale, height = 24 * scale;
     std::vector<DWORD> pixels(static_cast<size_t>(width) * height, kWhite);
     const double cx = (width - 1) / 2.0;
@@ -81,7 +83,7 @@ void registerNorthArrow(int id, int scale)
                 continue;
             const bool edge = std::fabs(std::fabs(dx) - half) <= 0.6 || std::fabs(dx) < 0.6;
             if (dx <= 0.0 || edge)
-                pixels[y * width + x] = kBlack;
+                pixels[y * width + x] = kDark;
         }
     }
     // "N" in 5 by 7 cells above the needle.
@@ -92,7 +94,7 @@ void registerNorthArrow(int id, int scale)
             if (n[row] & (0x10 >> col))
                 for (int sy = 0; sy < scale; ++sy)
                     for (int sx = 0; sx < scale; ++sx)
-                        pixels[(row * scale + sy) * width + left + col * scale + sx] = kBlack;
+                        pixels[(row * scale + sy) * width + left + col * scale + sx] = kDark;
     RegisterBitmapPixels(static_cast<UINT>(id), width, height, pixels.data());
 }
 
