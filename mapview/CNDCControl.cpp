@@ -21,6 +21,7 @@ CNDCView* mapView()
 IMPLEMENT_DYNCREATE(CNDCControl, CStatic)
 
 BEGIN_MESSAGE_MAP(CNDCControl, CStatic)
+ON_WM_DESTROY()
 ON_WM_ERASEBKGND()
 ON_WM_PAINT()
 ON_WM_LBUTTONDOWN()
@@ -36,8 +37,7 @@ CNDCControl::CNDCControl()
 
 CNDCControl::~CNDCControl()
 {
-    if (m_windowSegment != kSceneNoKey && scene_show_key_status(m_windowSegment) != "invalid")
-        dp_delete_by_key(m_windowSegment);
+    DeleteWindowSegment();
 }
 
 void CNDCControl::PreSubclassWindow()
@@ -56,14 +56,27 @@ void CNDCControl::PreSubclassWindow()
     m_windowCreated = 1;
 }
 
-BOOL CNDCControl::DestroyWindow()
+void CNDCControl::DeleteWindowSegment()
 {
     if (m_windowSegment != kSceneNoKey) {
         // The kit's driver lets go of the window with its segment.
-        dp_delete_by_key(m_windowSegment);
+        if (scene_show_key_status(m_windowSegment) != "invalid")
+            dp_delete_by_key(m_windowSegment);
         m_windowSegment = kSceneNoKey;
     }
+    m_windowCreated = 0;
+}
+
+BOOL CNDCControl::DestroyWindow()
+{
+    DeleteWindowSegment();
     return CStatic::DestroyWindow();
+}
+
+void CNDCControl::OnDestroy()
+{
+    DeleteWindowSegment();
+    CStatic::OnDestroy();
 }
 
 LRESULT CNDCControl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -37,6 +37,9 @@ protected:
     // Called after ZoomToBox; nothing here.
     virtual void OnZoomed() { }
 
+    // Destroyed with its dialog (not through DestroyWindow): the segment
+    // goes all the same.
+    afx_msg void OnDestroy();
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     afx_msg void OnPaint();
     afx_msg void OnLButtonDown(UINT flags, CPoint point);
@@ -49,6 +52,7 @@ private:
     // The world point under a pixel of the control; false without a
     // segment.
     bool WorldAt(CPoint point, double world[3]) const;
+    void DeleteWindowSegment();
 
     SceneKey m_windowSegment = kSceneNoKey;
     int m_dragging = 0;

@@ -208,6 +208,10 @@ protected:
         ASSERT_NE(scene_open_segment_by_key(points->GetSegmentKey()), kSceneNoKey);
         scene_set_visibility("markers=off");
         scene_close_segment();
+        // ... and so are the overlay's north arrow and scale bar.
+        ASSERT_NE(scene_open_segment_by_key(view->GetHudKey()), kSceneNoKey);
+        scene_set_visibility("off");
+        scene_close_segment();
         app->SetPointLabelOptions(1, 0, 0, 1);
     }
     // count points on a grid well inside a 100 m wide view.
