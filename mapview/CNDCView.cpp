@@ -29,7 +29,6 @@
 namespace {
 
 int g_previewWindowCount = 0;
-bool g_modelCallbackRegistered = false;
 
 CKestrelwickApp* app()
 {
@@ -69,7 +68,6 @@ CNDCView::~CNDCView()
 
 void CNDCView::RegisterCallbacks()
 {
-    scene_define_callback_name("ndc_draw_dc_marker", &ndc_draw_dc_marker);
     scene_define_callback_name("arrow_line", &ndc_arrow_line);
     scene_define_callback_name("arrow_ccw", &ndc_arrow_ccw);
     scene_define_callback_name("arrow_cw", &ndc_arrow_cw);
@@ -256,21 +254,19 @@ void CNDCView::PaintSegment(SceneKey key, HWND hwnd)
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4);
-    cairo_surface_t* surface
-        = cairo_image_surface_create_for_data(pixels.data(), CAIRO_FORMAT_RGB24, width, height, width * 4);
-    cairo_t* cr = cairo_create(surface);
-    scene_render(key, cr, width, height);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    cairo_surface_destroy(surface);
-
+    // The kit draws straight into the bitmap that is copied to the window.
     HDC dc = ::GetDC(hwnd);
     HDC memory = ::CreateCompatibleDC(dc);
     void* bits = nullptr;
     HBITMAP dib = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (dib != nullptr && bits != nullptr) {
-        std::memcpy(bits, pixels.data(), pixels.size());
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(
+            static_cast<unsigned char*>(bits), CAIRO_FORMAT_RGB24, width, height, width * 4);
+        cairo_t* cr = cairo_create(surface);
+        scene_render(key, cr, width, height);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        cairo_surface_destroy(surface);
         HGDIOBJ old = ::SelectObject(memory, dib);
         ::BitBlt(dc, 0, 0, width, height, memory, 0, 0, SRCCOPY);
         ::SelectObject(memory, old);
@@ -383,12 +379,9 @@ void CNDCView::ShowProjectData(int mode, int dim)
         if (m_modelInclude == kSceneNoKey && model != nullptr
             && scene_open_segment_by_key(GetSceneKey()) != kSceneNoKey) {
             m_modelSegmentKey = scene_open_segment("model");
-            if (!g_modelCallbackRegistered) {
-                scene_set_callback("draw dc marker = ndc_draw_dc_marker");
-                g_modelCallbackRegistered = true;
-            } else {
-                scene_set_callback("draw dc marker = ndc_draw_dc_marker");
-            }
+            // The standard marker drawing under its own name (left unbound,
+            // see NDCDrawCallbacks.h).
+            scene_set_callback("draw dc marker = ndc_draw_dc_marker");
             m_modelInclude = scene_include_segment_by_key(model->GetModelKey());
             scene_close_segment();
             scene_close_segment();

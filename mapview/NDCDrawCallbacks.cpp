@@ -78,8 +78,3 @@ void ndc_sketch_marker_contrast(SceneDcContext* dc, const SceneDcPoint* point)
 {
     sketchMarker(dc, point, 0.0f);
 }
-
-void ndc_draw_dc_marker(SceneDcContext* dc, const SceneDcPoint* point)
-{
-    scene_dc_draw_marker(dc, point);
-}

@@ -20,5 +20,6 @@ void ndc_arrow_cw(SceneDcContext* dc, int count, const SceneDcPoint* points);
 // own size; the contrast one drawn as a plain filled shape.
 void ndc_sketch_marker(SceneDcContext* dc, const SceneDcPoint* point);
 void ndc_sketch_marker_contrast(SceneDcContext* dc, const SceneDcPoint* point);
-// "ndc_draw_dc_marker": the standard marker drawing.
-void ndc_draw_dc_marker(SceneDcContext* dc, const SceneDcPoint* point);
+// "ndc_draw_dc_marker", which the model's segment names, is the standard
+// marker drawing: the name is left unbound, so the kit draws those markers
+// its own (fast, cached) way.

@@ -1,0 +1,232 @@
+// The map view at field scale, on a full-HD window: a full redraw of 100,000
+// coded points (labels by their density rule) and 10,000 figures with the
+// north arrow and scale bar on; a pick under the cursor; one pan and one zoom
+// step (each with its redraw); and spline figures drawn at every view
+// resolution step. Goals: redraw under 100 ms, pick under 5 ms, a pan or
+// zoom step under 50 ms.
+//
+// Baseline in the same run: the scene kit rendering the same window segment
+// straight into a cairo surface, without the map view's guards, labels,
+// overlay and window copy.
+
+#include "foundation/cogo_point.h"
+#include "foundation/cogo_values.h"
+#include "mapview/CNDCModel.h"
+#include "mapview/CNDCView.h"
+#include "mapview/NDCPickOperators.h"
+#include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
+#include "model/CLandXmlDocument.h"
+#include "model/CPointDatabase.h"
+#include "platform/base/ResourceText.h"
+#include "platform/scene/HEventInfo.h"
+#include "platform/scene/Scene.h"
+#include "platform/win/UiDriver.h"
+#include "platform/win/WinApi.h"
+#include "records/CFigureDatabase.h"
+#include "shell/KestrelwickApp.h"
+
+#include <benchmark/benchmark.h>
+#include <cairo.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kPoints = 100000;
+constexpr int kFigures = 10000;
+
+struct Lcg {
+    uint64_t state = 4242;
+    double next()
+    {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<double>(state >> 11) / static_cast<double>(1ULL << 53);
+    }
+};
+
+LRESULT CALLBACK MapWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PAINT) {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// One project for every benchmark: 100,000 points of four codes over a
+// 2 km square at survey coordinates, 10,000 two- and three-vertex figure
+// lines, the plan view fitted with the overlay drawn.
+struct MapProject {
+    MapProject()
+    {
+        UiUseHeadless(kWidth, kHeight);
+        AttachResourceTable();
+        WNDCLASS wc {};
+        wc.lpfnWndProc = MapWindowProc;
+        wc.lpszClassName = "KwMapBench";
+        RegisterClass(&wc);
+        window = CreateWindowEx(0, "KwMapBench", "map", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
+            nullptr, nullptr, nullptr);
+        app = std::make_unique<CKestrelwickApp>();
+        app->SetReady(1);
+        view = app->CreateMapView(window);
+        model = app->GetMapModel();
+        theLandXmlDocument.BuildDisplay(false);
+        points = std::make_unique<CCgPoints>(&theLandXmlDocument);
+        points->CreateDisplay("JOB");
+        points->SetDisplayed();
+        points->SetVisible();
+        theLandXmlDocument.SetProjectPoints(points.get());
+        database.AttachCollection(points.get());
+        Lcg random;
+        static const char* codes[] = { "TREE", "MH", "FENCE", "CURB" };
+        for (int i = 0; i < kPoints; ++i) {
+            auto* point = new CCgPoint(points.get());
+            char id[16];
+            std::snprintf(id, sizeof id, "%d", i + 1);
+            point->SetName(id);
+            point->SetX(612000 + random.next() * 2000);
+            point->SetY(5410000 + random.next() * 2000);
+            point->SetZ(50 + random.next() * 20);
+            point->SetCode(codes[i % 4]);
+            points->AddToMap(point);
+            point->DrawStyled();
+        }
+        scene_open_segment_by_key(model->GetModelKey());
+        scene_open_segment("figures");
+        scene_set_color_by_index("lines", 1);
+        for (int i = 0; i < kFigures; ++i) {
+            const double x = 612000 + random.next() * 2000, y = 5410000 + random.next() * 2000;
+            model->RestartInk();
+            model->InkPoint(x, y, 55, 1);
+            model->InkPoint(x + 8, y + 3, 55, 1);
+            model->InkPoint(x + 12, y - 4, 55, 1);
+        }
+        scene_close_segment();
+        scene_close_segment();
+        view->SetViewDirection(2);
+        view->SetMapOrientation(0, "N 0\xB0");
+        view->Update(1);
+    }
+
+    HWND window = nullptr;
+    std::unique_ptr<CKestrelwickApp> app;
+    CNDCView* view = nullptr;
+    CNDCModel* model = nullptr;
+    CPointDatabase database;
+    std::unique_ptr<CCgPoints> points;
+};
+
+MapProject& project()
+{
+    static MapProject* p = new MapProject;
+    return *p;
+}
+
+void BM_SceneRenderBaseline(benchmark::State& state)
+{
+    MapProject& p = project();
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
+    for (auto _ : state) {
+        cairo_t* cr = cairo_create(surface);
+        scene_render(p.view->GetViewKey(), cr, kWidth, kHeight);
+        cairo_destroy(cr);
+    }
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_SceneRenderBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_MapRedrawWithDecorations(benchmark::State& state)
+{
+    MapProject& p = project();
+    for (auto _ : state)
+        p.view->Update(1);
+}
+BENCHMARK(BM_MapRedrawWithDecorations)->Unit(benchmark::kMillisecond);
+
+void BM_MapPickUnderCursor(benchmark::State& state)
+{
+    MapProject& p = project();
+    auto* op = new CNDCOpSelectAperture(p.view, 4);
+    p.view->SetCurrentOperator(op);
+    p.app->SetReady(0); // the redraw after the pick is not part of it
+    int x = 0;
+    for (auto _ : state) {
+        HEventInfo event(p.view);
+        event.SetPoint(HEventLeftButtonDown, 300 + (x++ % 1300), 540, HEventFlagLeftButton);
+        // The kit's selection and its resolution to a point; with no screen
+        // position there is no chooser popup to wait for.
+        op->HOpSelectAperture::OnLButtonDown(event);
+        benchmark::DoNotOptimize(p.view->PickElement(p.view->GetSelection(), nullptr));
+        p.view->ClearSelection();
+    }
+    p.app->SetReady(1);
+    p.view->SetCurrentOperator(nullptr);
+}
+BENCHMARK(BM_MapPickUnderCursor)->Unit(benchmark::kMillisecond);
+
+void BM_MapPanStep(benchmark::State& state)
+{
+    MapProject& p = project();
+    int direction = 1;
+    for (auto _ : state) {
+        p.view->PanSteps(direction, 0);
+        direction = -direction;
+    }
+}
+BENCHMARK(BM_MapPanStep)->Unit(benchmark::kMillisecond);
+
+void BM_MapZoomStep(benchmark::State& state)
+{
+    MapProject& p = project();
+    int direction = 1;
+    for (auto _ : state) {
+        p.view->ZoomStep(direction);
+        direction = direction == 1 ? -1 : 1;
+    }
+}
+BENCHMARK(BM_MapZoomStep)->Unit(benchmark::kMillisecond);
+
+// A spline figure of 200 nodes drawn at a view resolution (steps a span).
+void BM_SplineFigureAtViewRes(benchmark::State& state)
+{
+    MapProject& p = project();
+    p.app->SetViewRes(static_cast<int>(state.range(0)));
+    std::vector<FigureNode> nodes(200);
+    FigureRecord figure {};
+    figure.first_node = nodes.data();
+    figure.node_count = static_cast<int32_t>(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        FigureNode& n = nodes[i];
+        n = FigureNode {};
+        cogo_point_init(&n.point);
+        n.point.east = 612000 + i * 5.0;
+        n.point.north = 5410000 + ((i % 2) ? 4.0 : -4.0);
+        n.point.elevation = 50;
+        n.node_type = i == 0 ? FigureNodeStraight : FigureNodeSpline;
+        n.figure = &figure;
+        n.previous = i > 0 ? &nodes[i - 1] : nullptr;
+        n.next = i + 1 < nodes.size() ? &nodes[i + 1] : nullptr;
+    }
+    const SceneKey segment = scene_open_segment("/include library/bench spline");
+    scene_close_segment();
+    for (auto _ : state) {
+        scene_open_segment_by_key(segment);
+        scene_flush_contents(".", "geometry");
+        benchmark::DoNotOptimize(p.model->InsertSplineSegment(&nodes[0]));
+        scene_close_segment();
+    }
+    p.app->SetViewRes(256);
+}
+BENCHMARK(BM_SplineFigureAtViewRes)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Arg(256)->Arg(1024)->Arg(4096)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
