@@ -6,6 +6,7 @@
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCUpdateLock.h"
 #include "platform/scene/HBaseOperator.h"
+#include "platform/win/Resources.h"
 
 #include <atomic>
 #include <cstring>
@@ -352,4 +353,84 @@ TEST_F(NDCView, ZoomToEntityCentresOnTheSegment)
     EXPECT_NEAR(camera.target[0], 50.0, 1e-6);
     EXPECT_NEAR(camera.target[1], 25.0, 1e-6);
     EXPECT_GE(camera.width, 100.0);
+}
+
+namespace {
+
+// A 2 by 2 bitmap of one red shade under an id.
+void registerPlain(UINT id, int red)
+{
+    const DWORD rgb = static_cast<DWORD>(red) << 16;
+    const DWORD pixels[4] = { rgb, rgb, rgb, rgb };
+    RegisterBitmapPixels(id, 2, 2, pixels);
+}
+
+// The red channel of the first pixel of every image under a work-area path.
+std::vector<int> imageReds(CNDCView* view, const char* path)
+{
+    std::vector<int> reds;
+    const SceneKey segment = workareaSegment(view, path);
+    if (segment == kSceneNoKey || scene_open_segment_by_key(segment) == kSceneNoKey)
+        return reds;
+    scene_begin_contents_search(".", "images");
+    std::string type;
+    SceneKey key;
+    while (scene_find_contents(&type, &key)) {
+        float x, y, z;
+        std::string format;
+        int w = 0, h = 0;
+        uint8_t data[12] = {};
+        if (scene_show_image(key, &x, &y, &z, &format, &w, &h, data))
+            reds.push_back(data[0]);
+    }
+    scene_end_contents_search();
+    scene_close_segment();
+    return reds;
+}
+
+} // namespace
+
+TEST_F(NDCView, MarkerBitmapsAreCachedPerTypeUntilTheTypeTakesAnother)
+{
+    const cogo_point_rec p = point(1000, 2000, 5, "P1"), q = point(1010, 2000, 5, "P2");
+    registerPlain(9901, 10);
+    registerPlain(9902, 20);
+    model->AddImageMarker(&p, 9901, 3, 1, nullptr, 1);
+    // The resource changes; type 3 keeps drawing what it loaded.
+    registerPlain(9901, 30);
+    model->AddImageMarker(&q, 9901, 3, 1, nullptr, 1);
+    EXPECT_EQ(imageReds(view, "markers/3/9901"), (std::vector<int> { 10, 10 }));
+    // Another type loads its own copy (the new pixels).
+    model->AddImageMarker(&p, 9901, 4, 0, "Stake", 1);
+    EXPECT_EQ(imageReds(view, "markers/4/9901"), (std::vector<int> { 30 }));
+    // Another bitmap on type 3 drops the cached one; going back loads it
+    // again.
+    model->AddImageMarker(&p, 9902, 3, 0, nullptr, 1);
+    model->AddImageMarker(&q, 9901, 3, 0, nullptr, 1);
+    EXPECT_EQ(imageReds(view, "markers/3/9902"), (std::vector<int> { 20 }));
+    EXPECT_EQ(imageReds(view, "markers/3/9901"), (std::vector<int> { 10, 10, 30 }));
+    // The ID text and the title.
+    EXPECT_EQ(countContents(workareaSegment(view, "markers/4/9901/title"), "text"), 1);
+    // A bitmap that cannot be loaded draws nothing; a type outside 0..13
+    // neither draws nor clears.
+    model->AddImageMarker(&p, 9999, 5, 1, nullptr, 1);
+    EXPECT_EQ(imageReds(view, "markers/5/9999"), std::vector<int> {});
+    model->AddImageMarker(&p, 9901, 14, 1, nullptr, 1);
+    EXPECT_EQ(workareaSegment(view, "markers/14"), kSceneNoKey);
+}
+
+TEST_F(NDCView, ClearMarkersByTypeOrAll)
+{
+    const cogo_point_rec p = point(1000, 2000, 5, "P1");
+    registerPlain(9903, 40);
+    for (int type : { 2, 5, 7 })
+        model->AddImageMarker(&p, 9903, type, 1, nullptr, 1);
+    model->ClearMarkers(14);
+    model->ClearMarkers(5);
+    EXPECT_TRUE(imageReds(view, "markers/5/9903").empty());
+    EXPECT_EQ(imageReds(view, "markers/2/9903").size(), 1u);
+    EXPECT_EQ(imageReds(view, "markers/7/9903").size(), 1u);
+    model->ClearMarkers(-1);
+    EXPECT_TRUE(imageReds(view, "markers/2/9903").empty());
+    EXPECT_TRUE(imageReds(view, "markers/7/9903").empty());
 }
