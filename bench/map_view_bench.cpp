@@ -76,6 +76,8 @@ struct MapProject {
         window = CreateWindowEx(0, "KwMapBench", "map", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
             nullptr, nullptr, nullptr);
         app = std::make_unique<CKestrelwickApp>();
+        // A full-HD screen is the desktop layout (its smaller markers).
+        app->SetLayout(1947);
         app->SetReady(1);
         view = app->CreateMapView(window);
         model = app->GetMapModel();
