@@ -46,6 +46,20 @@ inline int countContents(SceneKey segment, const char* filter)
     return n;
 }
 
+// The point markers drawn into a segment: its own and those of points
+// without elevation, which lie in its plan-only sub-segment.
+inline int countMarkers(SceneKey segment)
+{
+    int n = countContents(segment, "markers");
+    if (n < 0 || scene_open_segment_by_key(segment) == kSceneNoKey)
+        return n;
+    const SceneKey planOnly = scene_find_segment(kPlanOnlySegment);
+    scene_close_segment();
+    if (planOnly != kSceneNoKey)
+        n += countContents(planOnly, "markers");
+    return n;
+}
+
 // A segment under the map view's work area, by its path there.
 inline SceneKey workareaSegment(CNDCView* view, const char* path)
 {

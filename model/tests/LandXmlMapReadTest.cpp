@@ -99,7 +99,7 @@ TEST_F(LandXmlMapReadTest, PointsReadAreMarkedInTheirSetsSegment)
     ASSERT_NE(set->GetSegmentKey(), 0);
     // The set's segment lies in the point set collection's and holds one
     // marker for each point with a place of its own.
-    EXPECT_EQ(countContents(set->GetSegmentKey(), "markers"), 2);
+    EXPECT_EQ(countMarkers(set->GetSegmentKey()), 2);
     for (const char* id : { "1", "2" }) {
         CCgPoint* point = set->GetPointMap().Find(id);
         ASSERT_NE(point, nullptr);
@@ -146,8 +146,8 @@ TEST_F(LandXmlMapReadTest, AReadBrokenOffClosesTheSegmentsItOpened)
         ReadText(xml);
         EXPECT_EQ(scene_show_open_segment(), openBefore) << xml;
     }
-    EXPECT_EQ(countContents(theLandXmlDocument.GetCgPointsCollection()->Find("B")->GetSegmentKey(), "markers"), 1);
-    EXPECT_EQ(countContents(theLandXmlDocument.GetCgPointsCollection()->Find("C")->GetSegmentKey(), "markers"), 1);
+    EXPECT_EQ(countMarkers(theLandXmlDocument.GetCgPointsCollection()->Find("B")->GetSegmentKey()), 1);
+    EXPECT_EQ(countMarkers(theLandXmlDocument.GetCgPointsCollection()->Find("C")->GetSegmentKey()), 1);
 }
 
 TEST_F(LandXmlMapReadTest, ParcelsAreReadWithCentresAndBoundaries)
