@@ -84,17 +84,19 @@ int32_t CCgPoints::GetStyleSegment(const CString& styleKey, fcf_feature_rec* cod
     if (parent == 0)
         return kSceneNoKey;
     // Points without a code, or with one the library does not hold, share
-    // the "No Desc" sub-segment. Known keys are answered from the map.
-    auto known = m_styleSegments.find(styleKey.str());
+    // the "No Desc" sub-segment. Known keys are answered from the map, per
+    // parent (the figures ask for their own style segments under theirs).
+    const std::string under = std::to_string(parent) + "/";
+    auto known = m_styleSegments.find(under + styleKey.str());
     if (known != m_styleSegments.end() && scene_show_key_type(known->second) == "segment")
         return known->second;
     const CString noDesc = LoadStr(22087, "No Desc");
     const bool own
         = !styleKey.IsEmpty() && styleKey != " " && styleKey != noDesc && cogo_fcf_find(styleKey) != nullptr;
     const std::string name = own ? styleKey.str() : noDesc.str();
-    auto found = m_styleSegments.find(name);
+    auto found = m_styleSegments.find(under + name);
     if (found != m_styleSegments.end() && scene_show_key_type(found->second) == "segment") {
-        m_styleSegments[styleKey.str()] = found->second;
+        m_styleSegments[under + styleKey.str()] = found->second;
         return found->second;
     }
     if (scene_open_segment_by_key(parent) == kSceneNoKey)
@@ -112,8 +114,8 @@ int32_t CCgPoints::GetStyleSegment(const CString& styleKey, fcf_feature_rec* cod
             code->in_use = 1;
         }
         scene_close_segment();
-        m_styleSegments[name] = key;
-        m_styleSegments[styleKey.str()] = key;
+        m_styleSegments[under + name] = key;
+        m_styleSegments[under + styleKey.str()] = key;
     }
     scene_close_segment();
     return key;

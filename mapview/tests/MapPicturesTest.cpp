@@ -102,17 +102,18 @@ protected:
         scene_close_segment();
     }
 
-    // A project: a kerb with arcs, a coded fence along a spline, a scatter
-    // of points without figures, and one point lacking elevation.
+    // A project: a kerb with arcs and a fence along a spline, their points
+    // coded as the figures, a scatter of points without figures, and one
+    // point lacking elevation.
     void BuildProject()
     {
-        Build({ { Point("101", 612000, 5410000, 50), LineCommandStraight },
-                  { Point("102", 612030, 5410000, 50.2), LineCommandStraight },
-                  { Point("103", 612030, 5410015, 50.4), LineCommandArcByCentre },
-                  { Point("104", 612045, 5410015, 50.6), LineCommandStraight },
-                  { Point("105", 612045, 5410045, 51), LineCommandStraight },
-                  { Point("106", 612030, 5410058, 51.5), LineCommandArcThroughPoint },
-                  { Point("107", 612012, 5410050, 52), LineCommandStraight } },
+        Build({ { Point("101", 612000, 5410000, 50, "CURB"), LineCommandStraight },
+                  { Point("102", 612030, 5410000, 50.2, "CURB"), LineCommandStraight },
+                  { Point("103", 612030, 5410015, 50.4, "CURB"), LineCommandArcByCentre },
+                  { Point("104", 612045, 5410015, 50.6, "CURB"), LineCommandStraight },
+                  { Point("105", 612045, 5410045, 51, "CURB"), LineCommandStraight },
+                  { Point("106", 612030, 5410058, 51.5, "CURB"), LineCommandArcThroughPoint },
+                  { Point("107", 612012, 5410050, 52, "CURB"), LineCommandStraight } },
             curb);
         std::vector<std::pair<cogo_point_rec, int>> steps;
         for (int i = 0; i < 8; ++i) {

@@ -158,6 +158,22 @@ TEST_F(PointMap, PointsTakeTheSymbolSizeAndColourOfTheirCode)
     EXPECT_FLOAT_EQ(x, 10.0f);
 }
 
+TEST_F(PointMap, StyleSegmentsAreKeptPerParent)
+{
+    // The figures ask for a code's style segment under their own segment;
+    // the points' segment of the same code must not be handed out there.
+    const SceneKey figures = scene_open_segment("/include library/kw figures of a test");
+    scene_close_segment();
+    fcf_feature_rec* tree = cogo_fcf_find("TREE");
+    const SceneKey mine = points->GetStyleSegment("TREE", tree);
+    const SceneKey theirs = points->GetStyleSegment("TREE", tree, figures);
+    EXPECT_NE(mine, theirs);
+    EXPECT_EQ(scene_show_owner(theirs), figures);
+    EXPECT_EQ(scene_show_owner(mine), points->GetSegmentKey());
+    EXPECT_EQ(points->GetStyleSegment("TREE", tree), mine);
+    scene_delete_by_key(figures);
+}
+
 TEST_F(PointMap, RedrawingAPointReplacesItsMarker)
 {
     CCgPoint* point = add("1", 1000, 2000, 5, "MH");
