@@ -145,6 +145,7 @@ TEST_F(MapPictures, ProjectInPlanZoomedAndOrbited)
 {
     BuildProject();
     CNDCView* view = map.view;
+    app->SetPointLabelOptions(1, 0, 0, 1);
     view->SetViewDirection(2);
     view->SetMapOrientation(0, nullptr);
     // A total station on 101 sees the prism north-east of the kerb.
@@ -153,6 +154,30 @@ TEST_F(MapPictures, ProjectInPlanZoomedAndOrbited)
     view->UpdateCurrentPosition(5410040, 612020, 50, 0, 0);
     EXPECT_EQ(view->IsNavigationArrowShown(), 1);
     EXPECT_EQ(countContents(view->GetTargetKey(), "polylines,lines"), 1);
+    // At rest the arrow points from the position to the station.
+    {
+        ASSERT_NE(scene_open_segment_by_key(view->GetTargetKey()), kSceneNoKey);
+        const SceneKey arrow = scene_find_segment("arrow");
+        scene_close_segment();
+        float m[16];
+        ASSERT_NE(scene_open_segment_by_key(arrow), kSceneNoKey);
+        ASSERT_TRUE(scene_show_modelling_matrix(m));
+        scene_close_segment();
+        // Row vectors: the apex (0, 1, 0) less the base centre (0, 0, 0).
+        const double dx = m[4], dy = m[5];
+        const double toStation = std::atan2(5410000 - 5410040.0, 612000 - 612020.0);
+        EXPECT_NEAR(std::atan2(dy, dx), toStation, 1e-3);
+        // Moving, it points along the heading (90: east) and is filled.
+        view->UpdateCurrentPosition(5410041, 612021, 50, 1.5, 90);
+        ASSERT_NE(scene_open_segment_by_key(arrow), kSceneNoKey);
+        ASSERT_TRUE(scene_show_modelling_matrix(m));
+        std::string visibility;
+        scene_show_visibility(&visibility);
+        scene_close_segment();
+        EXPECT_NEAR(std::atan2(m[5], m[4]), 0.0, 1e-3);
+        EXPECT_NE(visibility.find("faces=on"), std::string::npos) << visibility;
+        view->UpdateCurrentPosition(5410040, 612020, 50, 0, 0);
+    }
     view->Update(1);
     EXPECT_TRUE(UiRenderWindowToPng(map.window, TestOutputPath("map_plan.png").c_str()));
 
