@@ -162,6 +162,7 @@ TEST_F(NDCPick, ClickOnEmptyMapOffersThePositionWhenAllowed)
     add("A", 0, 0);
     view->SetCurrentOperator(new CNDCOpSelectAperture(view, 0));
     frame->SetToolbarMode(3);
+    app->SetMapPositionSelect(0);
     click(px(30), py(-20));
     EXPECT_EQ(frame->GetMapSelectPosition(), nullptr);
     app->SetMapPositionSelect(1);
