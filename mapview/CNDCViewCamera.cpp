@@ -696,6 +696,10 @@ void CNDCView::DrawNavigationArrow(int mode, double north, double east, double e
         model->InsertLineBetween(&here, station, 1);
     }
     if (scene_open_segment("arrow") != kSceneNoKey) {
+        if (scene_show_existence("polygons") == 0) {
+            const float triangle[9] = { -0.5f, -0.5f, 0.0f, 0.5f, -0.5f, 0.0f, 0.0f, 1.0f, 0.0f };
+            scene_insert_polygon(3, triangle);
+        }
         CGnssController* gnss = GetApp() != nullptr ? GetApp()->GetGnssController() : nullptr;
         if (gnss != nullptr && gnss->IsConnected() && gnss->GetConverter()->IsSouthOriented())
             scene_rotate_object(0.0, 0.0, 180.0);
@@ -742,6 +746,7 @@ int CNDCView::ClearNavigationArrow()
     if (scene_open_segment_by_key(m_targetKey) != kSceneNoKey) {
         if (scene_open_segment("arrow") != kSceneNoKey) {
             scene_unset_modelling_matrix();
+            scene_flush_contents(".", "geometry");
             scene_close_segment();
         }
         scene_flush_contents(".", "geometry");
@@ -771,10 +776,9 @@ void CNDCView::BuildNavigationSegments()
     m_targetKey = scene_open_segment("target");
     scene_set_visibility("off");
     scene_set_color_by_index("geometry", mono ? foreground : 5);
-    scene_open_segment("arrow");
-    const float triangle[9] = { -0.5f, -0.5f, 0.0f, 0.5f, -0.5f, 0.0f, 0.0f, 1.0f, 0.0f };
-    scene_insert_polygon(3, triangle);
-    scene_close_segment();
+    // The arrow's triangle goes in when the arrow is drawn: a hidden unit
+    // shape at the origin would count in every extent of the map.
+    scene_create_segment("arrow");
     scene_close_segment();
     scene_close_segment();
     scene_close_segment();
