@@ -1,0 +1,296 @@
+// The NMEA driver's parsing: fields and checksums, the sentence cases of
+// the generic driver, the GSV/GSA reader, and real receivers' logs checked
+// against gpsd's decoding of the same sentences.
+#include "gnss/CNmeaReceiver.h"
+#include "gnss/NmeaFields.h"
+#include "gnssui/CGnssProfileStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <regex>
+#include <string>
+
+namespace {
+
+std::string WithChecksum(std::string body)
+{
+    char buffer[300];
+    snprintf(buffer, sizeof buffer, "%s", body.c_str());
+    EXPECT_EQ(AppendNmeaChecksum(buffer, sizeof buffer), 1);
+    std::string s(buffer);
+    return s.substr(0, s.size() - 2); // the port hands lines without CR LF
+}
+
+class NmeaDriver {
+public:
+    NmeaDriver()
+        : receiver(&store)
+    {
+    }
+    int Feed(const std::string& sentence)
+    {
+        return receiver.ParseMessage(sentence.c_str(), static_cast<int>(sentence.size()));
+    }
+    CGnssSolution Solution()
+    {
+        CGnssData d;
+        EXPECT_EQ(receiver.GetPublishedData(d), 1);
+        return *d.GetSolution();
+    }
+    CGnssProfileStore store;
+    CNmeaReceiver receiver;
+};
+
+TEST(NmeaFieldsTest, FieldsBracesQuotesAndCounts)
+{
+    const char* gga = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47";
+    CString f;
+    ASSERT_EQ(GetField(gga, 1, f), 1);
+    EXPECT_STREQ(f, "$GPGGA");
+    f = "kept";
+    EXPECT_EQ(GetField(gga, 14, f), 0);
+    EXPECT_STREQ(f, "kept");
+    ASSERT_EQ(GetField(gga, 16, f), 1);
+    EXPECT_STREQ(f, "47");
+    EXPECT_EQ(GetField(gga, 17, f), 0);
+    EXPECT_EQ(CountFields(gga), 16);
+
+    ASSERT_EQ(GetField("A,{1,2},B", 2, f), 1);
+    EXPECT_STREQ(f, "1,2");
+    ASSERT_EQ(GetField("A,{x,{y,z}},B", 3, f), 1);
+    EXPECT_STREQ(f, "B");
+    ASSERT_EQ(GetField("A,\"x,y\",B", 2, f), 1);
+    EXPECT_STREQ(f, "\"x,y\"");
+    EXPECT_EQ(CountFields(""), 0);
+    EXPECT_EQ(CountFields("abc"), 1);
+    EXPECT_EQ(CountFields("a,b*c"), 3);
+}
+
+TEST(NmeaFieldsTest, ChecksumsAreMadeAndVerifiedWithinTheirBuffers)
+{
+    // The published example sentence of NMEA 0183 GGA carries *47.
+    char buffer[80] = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,";
+    ASSERT_EQ(AppendNmeaChecksum(buffer, sizeof buffer), 1);
+    EXPECT_STREQ(buffer, "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n");
+    char tight[8] = "$PASHQ";
+    EXPECT_EQ(AppendNmeaChecksum(tight, sizeof tight), 0);
+    EXPECT_STREQ(tight, "$PASHQ");
+
+    struct Case {
+        const char* sentence;
+        int verdict;
+    } cases[] = {
+        { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47", 1 },
+        { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n", 1 },
+        { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48", -1 },
+        { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*4", -1 },
+        { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*4G", -1 },
+        { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47x", -1 },
+        { "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K", 0 },
+        { "$GPZDA,005947.00,08,07,2010,+00,00*4e", 1 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CheckNmeaChecksum(c.sentence), c.verdict) << c.sentence;
+}
+
+TEST(NmeaReceiverTest, GgaQualityGivesTypeSigmasAndHeight)
+{
+    struct Case {
+        int quality;
+        bool gsa;
+        int type;
+        double sigmaHorizontal, sigmaHeight;
+    } cases[] = {
+        { 4, true, 32768, 0.009, 0.015 },
+        { 5, true, 2048, 0.18, 0.3 },
+        { 1, true, 8, 3.6, 6.0 },
+        { 2, true, 32, 0.9, 1.5 },
+        { 9, true, 64, 0.9, 1.5 },
+        { 6, true, 2, 3.6, 6.0 },
+        // Without a GSA the height's sigma follows HDOP.
+        { 4, false, 32768, 0.009, 0.009 },
+    };
+    for (const Case& c : cases) {
+        NmeaDriver d;
+        d.store.GetProfile().AntennaHeight = 2.0;
+        if (c.gsa)
+            EXPECT_EQ(d.Feed(WithChecksum("$GPGSA,A,3,01,02,03,04,,,,,,,,,1.8,0.9,1.5")), 1);
+        char gga[200];
+        snprintf(gga, sizeof gga, "$GPGGA,123519.00,4916.45,N,12311.12,W,%d,08,0.9,100.0,M,-30.0,M,1.5,0042",
+            c.quality);
+        EXPECT_EQ(d.Feed(WithChecksum(gga)), 1);
+        CGnssSolution s = d.Solution();
+        EXPECT_EQ(s.Type, c.type) << c.quality;
+        EXPECT_NEAR(s.SigmaLatitude, c.sigmaHorizontal, 1e-12) << c.quality;
+        EXPECT_NEAR(s.SigmaLongitude, c.sigmaHorizontal, 1e-12) << c.quality;
+        EXPECT_NEAR(s.SigmaHeight, c.sigmaHeight, 1e-12) << c.quality;
+        EXPECT_NEAR(s.Height, 68.0, 1e-9);
+        EXPECT_EQ(s.AntennaHeight, 2.0);
+        EXPECT_NEAR(s.Latitude, 49.27416666666667, 1e-12);
+        EXPECT_NEAR(s.Longitude, -123.18533333333333, 1e-12);
+    }
+}
+
+TEST(NmeaReceiverTest, DatesComeFromRmcAndZdaAndBadDatesFallBackToToday)
+{
+    NmeaDriver d;
+    d.Feed(WithChecksum("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,040710,003.1,W"));
+    EXPECT_EQ(d.receiver.GetLastDate(), "040710");
+    d.Feed(WithChecksum("$GPGGA,123519.75,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+    CGnssSolution s = d.Solution();
+    EXPECT_EQ(s.Time, (CGnssTime { 2010, 7, 4, 12, 35, 19 }));
+    EXPECT_NEAR(s.Speed, 22.4 * 0.5144444444444445, 1e-12);
+    EXPECT_NEAR(s.Course, 84.4, 1e-12);
+
+    d.Feed(WithChecksum("$GPZDA,201530.00,4,7,2010,00,00"));
+    EXPECT_EQ(d.receiver.GetLastDate(), "040710");
+    d.Feed(WithChecksum("$GPZDA,201530.00,junk,,2010,00,00"));
+    EXPECT_EQ(d.receiver.GetLastDate(), "040710");
+
+    d.Feed(WithChecksum("$GPRMC,123519,A,4807.038,N,01131.000,E,022.4,084.4,230394,003.1,W"));
+    d.Feed(WithChecksum("$GPGGA,010203,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"));
+    time_t now = time(nullptr);
+    struct tm today {};
+    localtime_r(&now, &today);
+    s = d.Solution();
+    EXPECT_EQ(s.Time, (CGnssTime { today.tm_year + 1900, 3, 23, 1, 2, 3 }));
+
+    d.Feed(WithChecksum("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"));
+    s = d.Solution();
+    EXPECT_NEAR(s.Speed, 10.2 * 0.2777777777777778, 1e-12);
+    EXPECT_NEAR(s.Course, 54.7, 1e-12);
+}
+
+TEST(NmeaReceiverTest, BadSentencesChangeNothing)
+{
+    NmeaDriver d;
+    const std::string good = WithChecksum("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+    ASSERT_EQ(d.Feed(good), 1);
+    const CGnssSolution before = d.Solution();
+
+    std::string wrong = good;
+    wrong[good.find("4807")] = '5'; // a corrupted digit under the old checksum
+    const std::string cases[] = {
+        wrong,
+        good.substr(0, good.find('*')), // no checksum: 15 fields
+        WithChecksum("$GNGGA,123519,1000.000,N,01000.000,E,1,08,0.9,1.0,M,1.0,M,,"),
+        WithChecksum("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,,"),
+        WithChecksum("$GPGGA,123519,4807,N,01131,E,1,08,0.9,545.4,M,46.9,M,,"),
+        std::string(2000, 'x'),
+        "$",
+        "",
+        "\x01\xff,,,*",
+    };
+    for (const std::string& c : cases)
+        EXPECT_EQ(d.Feed(c), 0) << c.substr(0, 80);
+    // The corrupted digit and the line noise ending in an asterisk.
+    EXPECT_EQ(d.receiver.GetBadChecksumCount(), 2);
+    CGnssSolution after = d.Solution();
+    EXPECT_EQ(after.Latitude, before.Latitude);
+    EXPECT_EQ(after.Longitude, before.Longitude);
+    EXPECT_EQ(after.Height, before.Height);
+
+    // An empty altitude keeps the height.
+    d.Feed(WithChecksum("$GPGGA,123520,4807.038,N,01131.000,E,1,08,0.9,,M,46.9,M,,"));
+    EXPECT_EQ(d.Solution().Height, before.Height);
+}
+
+TEST(NmeaReceiverTest, AGsvGroupMissingAMessageStillCompletes)
+{
+    NmeaDriver d;
+    d.Feed(WithChecksum("$GPGSA,A,3,05,12,,,,,,,,,,,2.0,1.0,1.7"));
+    EXPECT_EQ(d.Feed(WithChecksum("$GPGSV,3,1,10,05,40,083,46,12,21,309,40,14,08,067,,20,50,120,33")), 0);
+    EXPECT_EQ(d.Feed(WithChecksum("$GPGSV,3,3,10,25,12,200,30,29,05,010,")), 1);
+    CGnssData data;
+    ASSERT_EQ(d.receiver.GetPublishedData(data), 1);
+    CGnssSatList* sats = data.GetSatList();
+    ASSERT_EQ(sats->GetCount(), 6);
+    EXPECT_EQ(sats->GetAt(0)->Prn, 5);
+    EXPECT_EQ(sats->GetAt(0)->Used, 1);
+    EXPECT_EQ(sats->GetAt(2)->Prn, 14);
+    EXPECT_EQ(sats->GetAt(2)->Used, 0);
+    EXPECT_EQ(sats->GetAt(2)->Snr, 0.0);
+    EXPECT_EQ(sats->GetAt(5)->Prn, 29);
+    EXPECT_EQ(sats->SatellitesUsed, 2);
+    EXPECT_EQ(sats->Vdop, 1.7);
+}
+
+double JsonNumber(const std::string& json, const char* key, bool& found)
+{
+    std::smatch m;
+    std::regex re(std::string("\"") + key + "\":(-?[0-9.]+)");
+    found = std::regex_search(json, m, re);
+    return found ? std::stod(m[1]) : 0.0;
+}
+
+// Replays a log. gpsd's decoding lists the sentences its lexer kept, so our
+// checksum verdict must keep exactly those; after each sentence that gpsd
+// reported a position for, the published position must be gpsd's to 1e-9
+// degrees and its ellipsoidal height to 1 mm (where our driver takes the
+// position from that epoch's GGA).
+void ReplayAgainstGpsd(const std::string& name, int expectedReports, int expectedBad)
+{
+    const std::string folder = std::string(KW_TESTDATA) + "/gnss/";
+    std::ifstream log(folder + name), chk(folder + name + ".chk");
+    ASSERT_TRUE(log && chk) << name;
+    NmeaDriver d;
+    std::string line, pending;
+    std::getline(chk, pending);
+    int reports = 0;
+    while (std::getline(log, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        d.Feed(line);
+        while (pending.empty() || pending[0] == '#')
+            if (!std::getline(chk, pending))
+                break;
+        EXPECT_EQ(pending == line, CheckNmeaChecksum(line.c_str()) == 1) << line;
+        if (pending != line)
+            continue;
+        // The reports that follow this sentence in gpsd's decoding.
+        while (std::getline(chk, pending) && !pending.empty() && pending[0] == '{') {
+            if (pending.find("\"TPV\"") == std::string::npos)
+                continue;
+            if (d.Solution().Type == 2 && d.Solution().Latitude == 0)
+                continue; // no GGA of ours yet
+            bool hasLat = false, hasLon = false, hasAlt = false;
+            double lat = JsonNumber(pending, "lat", hasLat);
+            double lon = JsonNumber(pending, "lon", hasLon);
+            double alt = JsonNumber(pending, "alt", hasAlt);
+            ASSERT_TRUE(hasLat && hasLon);
+            CGnssSolution s = d.Solution();
+            EXPECT_NEAR(s.Latitude, lat, 1e-9) << line;
+            EXPECT_NEAR(s.Longitude, lon, 1e-9) << line;
+            if (hasAlt)
+                EXPECT_NEAR(s.Height, alt, 0.001) << line;
+            ++reports;
+        }
+    }
+    EXPECT_EQ(d.receiver.GetBadChecksumCount(), expectedBad);
+    EXPECT_EQ(reports, expectedReports);
+}
+
+TEST(NmeaReceiverTest, SouthernReceiverMatchesGpsd)
+{
+    ReplayAgainstGpsd("bu353s4.log", 5, 0);
+}
+
+TEST(NmeaReceiverTest, ReceiverWithWrongGgaChecksumsMatchesGpsd)
+{
+    // This receiver's GGA sentences carry wrong checksums; gpsd drops them
+    // as we do, and no position of ours comes from them.
+    ReplayAgainstGpsd("firefly-II.log", 0, 3);
+    NmeaDriver d;
+    std::ifstream log(std::string(KW_TESTDATA) + "/gnss/firefly-II.log");
+    std::string line;
+    while (std::getline(log, line))
+        if (!line.empty() && line[0] == '$')
+            d.Feed(line);
+    EXPECT_EQ(d.Solution().Latitude, 0.0);
+    EXPECT_EQ(d.receiver.GetLastDate(), "080710");
+}
+
+} // namespace
