@@ -1,6 +1,9 @@
 #include "gnss/CGnssReceiver.h"
 
+#include "gnss/CGPSSerial.h"
 #include "gnss/NmeaFields.h"
+#include "platform/win/ThreadQueue.h"
+#include "platform/win/WinLayer.h"
 
 #include <chrono>
 #include <cstring>
@@ -10,7 +13,67 @@ CGnssReceiver::CGnssReceiver(CGnssProfileStore* store)
 {
 }
 
-CGnssReceiver::~CGnssReceiver() = default;
+CGnssReceiver::~CGnssReceiver()
+{
+    StopMonitor();
+}
+
+bool CGnssReceiver::StartMonitor()
+{
+    if (MonitorThread.IsStarted())
+        return false;
+    MonitorStop = false;
+    MonitorReady.Reset();
+    if (!MonitorThread.Start([this] { MonitorLoop(); }))
+        return false;
+    // The port may post as soon as it is opened: the queue must exist.
+    MonitorReady.Wait(0xFFFFFFFF);
+    return true;
+}
+
+void CGnssReceiver::StopMonitor()
+{
+    if (!MonitorThread.IsStarted())
+        return;
+    MonitorStop = true;
+    WakeThreadQueue(MonitorThread.GetThreadId());
+    if (!MonitorThread.Join(12000))
+        MonitorThread.Join(0xFFFFFFFF); // never delete a driver under its thread
+}
+
+void CGnssReceiver::MonitorLoop()
+{
+    EnsureThreadQueue();
+    MonitorReady.Set();
+    std::vector<char> text(CGPSSerial::kSlotSize + 1);
+    for (;;) {
+        int woke = WaitThreadQueue(1000, [this] { return MonitorStop.load(); });
+        if (woke == 2 || MonitorStop)
+            return;
+        MSG msg;
+        while (!MonitorStop
+            && PeekMessage(&msg, nullptr, CGPSSerial::MessageId(), CGPSSerial::MessageId(), PM_REMOVE)) {
+            int length = 0;
+            if (Port == nullptr || !Port->ReadMessage(text.data(), &length, static_cast<int>(msg.wParam)))
+                continue;
+            HandleMessage(text.data(), length);
+        }
+    }
+}
+
+void CGnssReceiver::HandleMessage(const char* text, int length)
+{
+    // A silent port and a lost device both mean the receiver is gone until
+    // data comes again; after a lost device no inactivity report follows.
+    if (strncmp(text, "COM_INACTIVE", 12) == 0 || strcmp(text, "COM_DEAD") == 0) {
+        LinkAlive = 0;
+        return;
+    }
+    LinkAlive = 1;
+    ReplyState = 2;
+    if (ReceiverMode == 1 && ParseMessage(text, length) == 1)
+        ResponseEvent.Set();
+}
 
 void CGnssReceiver::Publish(int postNotice, int markAnswered)
 {

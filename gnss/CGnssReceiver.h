@@ -1,17 +1,20 @@
 // The GNSS receiver driver: what every make shares. This holds the
 // published and working records, publishing under the data mutex, the
-// reply state and the GSV/GSA reader. The monitor and poll threads,
-// sending, jobs and the connection procedure complete it with the
-// controller; until then a driver is fed its messages by its owner.
+// reply state, the GSV/GSA reader and the monitor thread that feeds the
+// port's messages to the make's parser. The poll thread, sending, jobs and
+// the connection procedure complete it with the controller.
 #pragma once
 
 #include "gnss/CGnssData.h"
+#include "platform/sync/SyncEvent.h"
+#include "platform/sync/SyncThread.h"
 
 #include <atomic>
 #include <mutex>
 #include <vector>
 
 class CGnssProfileStore;
+class CGPSSerial;
 
 class CGnssReceiver {
 public:
@@ -31,6 +34,19 @@ public:
     // 1 for a GSV sentence that completed a group or a GSA sentence.
     int ParseGsvGsa(const char* sentence);
 
+    // The monitor thread: started once, stopped cooperatively and joined
+    // (at most 12 s; the thread is joined in any case before the driver
+    // goes). The port posts its messages to GetMonitorThreadId().
+    bool StartMonitor();
+    void StopMonitor();
+    DWORD GetMonitorThreadId() const { return MonitorThread.GetThreadId(); }
+    void SetPort(CGPSSerial* port) { Port = port; }
+    // 1 while data arrives; 0 after the port reported inactivity or a lost
+    // device.
+    int GetLinkAlive() const { return LinkAlive; }
+    // Set whenever the parser recognised a message.
+    SyncEvent& GetResponseEvent() { return ResponseEvent; }
+
     int GetReplyState() const { return ReplyState; }
     void SetReplyState(int state) { ReplyState = state; }
     // Sentences dropped for a wrong checksum since construction.
@@ -39,6 +55,11 @@ public:
     int GetNoticeCount() const { return Notices; }
 
 protected:
+    // Drivers call StopMonitor in their destructor, so that no message
+    // reaches a parser whose object is going.
+    void MonitorLoop();
+    void HandleMessage(const char* text, int length);
+
     std::timed_mutex DataMutex;
     CGnssData Published;
     CGnssData Working;
@@ -48,4 +69,11 @@ protected:
     std::vector<int> GsaList; // satellites of the latest GSA, at most 12
     std::atomic<int> BadChecksums { 0 };
     std::atomic<int> Notices { 0 };
+    CGPSSerial* Port = nullptr;
+    std::atomic<int> LinkAlive { 1 };
+    int ReceiverMode = 1; // 1 the receiver's parser, else the radio modem's
+    SyncEvent ResponseEvent { false, false };
+    SyncThread MonitorThread;
+    SyncEvent MonitorReady { true, false };
+    std::atomic<bool> MonitorStop { false };
 };

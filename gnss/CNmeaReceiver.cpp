@@ -49,7 +49,10 @@ CNmeaReceiver::CNmeaReceiver(CGnssProfileStore* store)
 {
 }
 
-CNmeaReceiver::~CNmeaReceiver() = default;
+CNmeaReceiver::~CNmeaReceiver()
+{
+    StopMonitor();
+}
 
 int CNmeaReceiver::DegreesMinutes(const char* value, const char* hemisphere, double& degrees)
 {

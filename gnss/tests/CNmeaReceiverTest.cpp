@@ -2,6 +2,7 @@
 // the generic driver, the GSV/GSA reader, and real receivers' logs checked
 // against gpsd's decoding of the same sentences.
 #include "gnss/CNmeaReceiver.h"
+#include "SerialPortTestSupport.h"
 #include "gnss/NmeaFields.h"
 #include "gnssui/CGnssProfileStore.h"
 
@@ -11,7 +12,9 @@
 #include <ctime>
 #include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -291,6 +294,58 @@ TEST(NmeaReceiverTest, ReceiverWithWrongGgaChecksumsMatchesGpsd)
             d.Feed(line);
     EXPECT_EQ(d.Solution().Latitude, 0.0);
     EXPECT_EQ(d.receiver.GetLastDate(), "080710");
+}
+
+} // namespace
+
+namespace {
+
+// The log streamed through a pty at 4800 baud's byte rate reaches the
+// published record through the port and the monitor thread; a pulled cable
+// makes the link dead, and stopping joins everything.
+TEST(NmeaReceiverTest, ALogStreamedThroughAPortReachesThePublishedRecord)
+{
+    std::ifstream log(std::string(KW_TESTDATA) + "/gnss/bu353s4.log");
+    std::stringstream bytes;
+    std::string line;
+    while (std::getline(log, line))
+        if (!line.empty() && line[0] == '$')
+            bytes << line << "\r\n";
+
+    FakeSerialDevice fake;
+    CGnssProfileStore store;
+    CNmeaReceiver receiver(&store);
+    CGPSSerial port;
+    receiver.SetPort(&port);
+    ASSERT_TRUE(receiver.StartMonitor());
+    int number = serialtest::NextPortNumber();
+    fake.RegisterAs(number);
+    ASSERT_EQ(port.Open(receiver.GetMonitorThreadId(), number, 4800, 8, 1, 0, 1, 1, 0), 1);
+    fake.Stream(bytes.str(), 480);
+    ASSERT_TRUE(fake.WaitUntilTaken(20000));
+
+    // The last epoch: gpsd decodes -37.784793333, 175.314890000, 83.8 m.
+    CGnssData data;
+    bool arrived = false;
+    for (int i = 0; i < 500 && !arrived; ++i) {
+        ASSERT_EQ(receiver.GetPublishedData(data), 1);
+        arrived = data.GetSatList()->GetCount() == 12 && data.GetSolution()->Speed > 0.4;
+        if (!arrived)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(arrived);
+    EXPECT_NEAR(data.GetSolution()->Latitude, -37.784793333, 1e-9);
+    EXPECT_NEAR(data.GetSolution()->Longitude, 175.314890000, 1e-9);
+    EXPECT_NEAR(data.GetSolution()->Height, 83.8, 0.001);
+    EXPECT_EQ(receiver.GetLinkAlive(), 1);
+    EXPECT_EQ(receiver.GetBadChecksumCount(), 0);
+
+    fake.HangUp();
+    for (int i = 0; i < 500 && receiver.GetLinkAlive() == 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(receiver.GetLinkAlive(), 0);
+    EXPECT_EQ(port.Close(), 1);
+    receiver.StopMonitor();
 }
 
 } // namespace
