@@ -2,15 +2,146 @@
 
 #include "gnss/CGPSSerial.h"
 #include "gnss/NmeaFields.h"
+#include "gnssui/CGnssProfileStore.h"
+#include "shell/KestrelwickApp.h"
 #include "platform/win/ThreadQueue.h"
 #include "platform/win/WinLayer.h"
 
+#include "platform/base/PathUtil.h"
+
 #include <chrono>
 #include <cstring>
+#include <thread>
 
 CGnssReceiver::CGnssReceiver(CGnssProfileStore* store)
     : ProfileStore(store)
+    , SendMutex(NamedMutex::Open("MutexForSendingData"))
 {
+}
+
+namespace {
+
+void ShowStep(const CString& text)
+{
+    if (CKestrelwickApp* app = GetApp())
+        app->UpdateWaitDialog(text);
+}
+
+const char kPortInUse[] = "Invalid communication settings. Port may already be in use.";
+const char kNoCommunication[] = "No communication with instrument. Check settings, cables and power.";
+
+} // namespace
+
+int CGnssReceiver::SendOnce(const char* command, int length, int timeoutSeconds)
+{
+    if (Port == nullptr)
+        return 0;
+    int inactivity = Port->IsInactivityCheckOn();
+    bool quietened = timeoutSeconds > Port->GetInactivitySeconds();
+    if (quietened)
+        Port->SetInactivityCheck(0);
+    size_t n = length > 0 ? static_cast<size_t>(length) : strlen(command);
+    {
+        // Commands are kept to the buffer, whatever their length.
+        std::lock_guard<std::mutex> lock(LastCommandLock);
+        memset(LastCommand, 0, sizeof LastCommand);
+        memcpy(LastCommand, command, n < sizeof LastCommand - 1 ? n : sizeof LastCommand - 1);
+    }
+    ResponseEvent.Reset();
+    Port->Write(command, 0, 0, static_cast<int>(n));
+    bool answered = ResponseEvent.Wait(static_cast<DWORD>(timeoutSeconds) * 1000);
+    {
+        std::lock_guard<std::mutex> lock(LastCommandLock);
+        memset(LastCommand, 0, sizeof LastCommand);
+    }
+    if (quietened)
+        Port->SetInactivityCheck(inactivity);
+    return answered ? 1 : 0;
+}
+
+int CGnssReceiver::SendAndWait(const char* command, int length, int timeoutSeconds, int tries, int pauseMs)
+{
+    if (timeoutSeconds == -1)
+        timeoutSeconds = DefaultTimeout;
+    int result = 2;
+    if (!SendMutex->Lock(2000))
+        return 2;
+    for (int attempt = 1; attempt <= tries && result != 0; ++attempt) {
+        if (SendOnce(command, length, timeoutSeconds) == 1)
+            result = ReplyState;
+        if (attempt < tries && result != 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    }
+    SendMutex->Unlock();
+    return result;
+}
+
+int CGnssReceiver::Connect()
+{
+    ErrorText.Empty();
+    if (Port == nullptr || ProfileStore == nullptr) {
+        ErrorText = "Unknown connection problem.";
+        return 0;
+    }
+    GnssProfile& profile = ProfileStore->GetProfile();
+    DWORD owner = GetMonitorThreadId();
+    int result = 0;
+    if (profile.GNSSMode == kGnssDemo) {
+        if (!Port->OpenDemo(owner, ApplicationFolder() + "/DemoNMEA.txt", 0)) {
+            ErrorText = "Unable to start GPS demo.";
+            return 0;
+        }
+        result = 1;
+    } else {
+        int inactivity = Port->IsInactivityCheckOn();
+        Port->SetInactivityCheck(0);
+        auto open = [&](int baud) {
+            if (Port->Open(owner, profile.Port, baud, profile.DataBits, profile.StopBits, profile.Parity,
+                    SerialReaderKind, SerialKeepLineControl, 0)
+                == 1)
+                return true;
+            Port->Close();
+            ErrorText = kPortInUse;
+            return false;
+        };
+        if (profile.Baud != 0 || profile.Port == -1) {
+            if (open(profile.Baud)) {
+                ShowStep("Testing connection");
+                result = Identify();
+                if (result != 1)
+                    ErrorText = kNoCommunication;
+            }
+        } else {
+            for (int baud : { 115200, 19200, 57600, 38400, 9600, 4800 }) {
+                if (!open(baud))
+                    break;
+                CString step;
+                step.Format("Attempting connection at %d baud", baud);
+                ShowStep(step);
+                if (Identify() == 1) {
+                    // The rate found is kept; the settings writer saves it
+                    // with the profiles.
+                    profile.Baud = baud;
+                    ProfileStore->WriteBackCurrent();
+                    result = 1;
+                    break;
+                }
+                Port->Close();
+            }
+            if (result != 1 && ErrorText.IsEmpty())
+                ErrorText = kNoCommunication;
+        }
+        Port->SetInactivityCheck(inactivity);
+    }
+    if (result == 1) {
+        ShowStep("Initializing states");
+        result = Initialize();
+        if (result == 1)
+            StartOutput();
+    }
+    if (result != 1 && ErrorText.IsEmpty())
+        ErrorText = "Unknown connection problem.";
+    return result == 1 ? 1 : 0;
 }
 
 CGnssReceiver::~CGnssReceiver()

@@ -6,6 +6,8 @@
 #pragma once
 
 #include "gnss/CGnssData.h"
+#include "platform/base/CString.h"
+#include "platform/sync/NamedMutex.h"
 #include "platform/sync/SyncEvent.h"
 #include "platform/sync/SyncThread.h"
 
@@ -25,6 +27,27 @@ public:
 
     // The make's parser: one received message; 1 when it was recognised.
     virtual int ParseMessage(const char* message, int length) = 0;
+    // 1 when the receiver answered the make's identification query.
+    virtual int Identify() { return 0; }
+    // 1 when the receiver was set up after a successful identification.
+    virtual int Initialize() { return 0; }
+    virtual int StartOutput() { return 0; }
+
+    // The connection procedure: opens the port at the profile's baud rate
+    // (or searches 115200, 19200, 57600, 38400, 9600, 4800 when it is 0 and
+    // keeps the rate found), identifies and initialises the receiver.
+    // 1 connected; 0 with GetErrorText() set.
+    int Connect();
+    const CString& GetErrorText() const { return ErrorText; }
+    void SetSerialReaderKind(int kind) { SerialReaderKind = kind; }
+    void SetSerialKeepLineControl(int keep) { SerialKeepLineControl = keep; }
+
+    // Sends a command and waits for the parser's verdict: 0 answered,
+    // 1 refused, 2 no answer (or the send mutex stayed busy for 2 s).
+    // A time-out of -1 is the default of 5 s.
+    int SendAndWait(const char* command, int length, int timeoutSeconds, int tries, int pauseMs);
+    // 1 when "Response" came within the time-out.
+    int SendOnce(const char* command, int length, int timeoutSeconds);
 
     // Copies `Working` into `Published` (skipped when the data mutex is not
     // free within 100 ms); `markAnswered` sets the reply state to 0.
@@ -70,6 +93,13 @@ protected:
     std::atomic<int> BadChecksums { 0 };
     std::atomic<int> Notices { 0 };
     CGPSSerial* Port = nullptr;
+    std::shared_ptr<NamedMutex> SendMutex;
+    int DefaultTimeout = 5;
+    char LastCommand[2000] = {};
+    std::mutex LastCommandLock;
+    int SerialReaderKind = 0;
+    int SerialKeepLineControl = 0;
+    CString ErrorText;
     std::atomic<int> LinkAlive { 1 };
     int ReceiverMode = 1; // 1 the receiver's parser, else the radio modem's
     SyncEvent ResponseEvent { false, false };

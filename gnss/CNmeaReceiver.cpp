@@ -1,5 +1,6 @@
 #include "gnss/CNmeaReceiver.h"
 
+#include "gnss/CGPSSerial.h"
 #include "gnss/NmeaFields.h"
 #include "gnssui/CGnssProfileStore.h"
 
@@ -52,6 +53,21 @@ CNmeaReceiver::CNmeaReceiver(CGnssProfileStore* store)
 CNmeaReceiver::~CNmeaReceiver()
 {
     StopMonitor();
+}
+
+int CNmeaReceiver::Identify()
+{
+    Port->SetFramingMode(1);
+    return SendAndWait("\r\n", 0, 5, 1, 1000) == 0 ? 1 : 0;
+}
+
+int CNmeaReceiver::Initialize()
+{
+    Port->SetWriteDelay(0.0, 0);
+    Port->SetInactivityCheck(0);
+    Port->SetInactivitySeconds(5);
+    Port->SetInactivityCheck(1);
+    return 1;
 }
 
 int CNmeaReceiver::DegreesMinutes(const char* value, const char* hemisphere, double& degrees)

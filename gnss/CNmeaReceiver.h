@@ -15,6 +15,12 @@ public:
     // One sentence without its line end. A sentence whose checksum is wrong
     // is dropped and counted; it changes nothing.
     int ParseMessage(const char* message, int length) override;
+    // A line end is sent; any sentence this driver accepts within 5 s
+    // answers it.
+    int Identify() override;
+    // No commands: only the port's inactivity report (5 s) is set up.
+    int Initialize() override;
+    int StartOutput() override { return 1; }
 
     // Degrees from "ddmm.mmmm" and its hemisphere; 0 when the text has no
     // decimal point or too few digits before it.

@@ -5,6 +5,7 @@
 #include "SerialPortTestSupport.h"
 #include "gnss/NmeaFields.h"
 #include "gnssui/CGnssProfileStore.h"
+#include "platform/base/PathUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -346,6 +348,69 @@ TEST(NmeaReceiverTest, ALogStreamedThroughAPortReachesThePublishedRecord)
     EXPECT_EQ(receiver.GetLinkAlive(), 0);
     EXPECT_EQ(port.Close(), 1);
     receiver.StopMonitor();
+}
+
+} // namespace
+
+namespace {
+
+struct ConnectFixture {
+    ConnectFixture()
+        : receiver(&store)
+    {
+        receiver.SetPort(&port);
+        receiver.SetSerialReaderKind(1);
+        receiver.SetSerialKeepLineControl(1);
+        receiver.StartMonitor();
+        number = serialtest::NextPortNumber();
+        fake.RegisterAs(number);
+        GnssProfile& p = store.GetProfile();
+        p.GNSSMode = kGnssRover;
+        p.Port = number;
+        p.Baud = 4800;
+    }
+    ~ConnectFixture()
+    {
+        port.Close();
+        receiver.StopMonitor();
+    }
+    FakeSerialDevice fake;
+    CGnssProfileStore store;
+    CGPSSerial port;
+    CNmeaReceiver receiver;
+    int number = 0;
+};
+
+TEST(NmeaReceiverConnectTest, AReceiverThatStreamsConnects)
+{
+    ConnectFixture f;
+    f.fake.Answer("\r\n", WithChecksum("$GPZDA,201530.00,04,07,2010,00,00") + "\r\n");
+    EXPECT_EQ(f.receiver.Connect(), 1);
+    EXPECT_STREQ(f.receiver.GetErrorText(), "");
+    EXPECT_TRUE(f.fake.WaitForReceived("\r\n", 1000));
+    EXPECT_EQ(f.port.GetInactivitySeconds(), 5);
+    EXPECT_EQ(f.port.IsInactivityCheckOn(), 1);
+}
+
+TEST(NmeaReceiverConnectTest, ASilentReceiverFailsWithAClearMessage)
+{
+    ConnectFixture f;
+    EXPECT_EQ(f.receiver.Connect(), 0);
+    EXPECT_STREQ(f.receiver.GetErrorText(), "No communication with instrument. Check settings, cables and power.");
+}
+
+TEST(NmeaReceiverConnectTest, TheDemoWithoutItsFileCannotStart)
+{
+    ConnectFixture f;
+    CString previous = ApplicationFolder();
+    char pattern[] = "/tmp/kw_nmeademo_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    SetApplicationFolder(pattern);
+    f.store.GetProfile().GNSSMode = kGnssDemo;
+    EXPECT_EQ(f.receiver.Connect(), 0);
+    EXPECT_STREQ(f.receiver.GetErrorText(), "Unable to start GPS demo.");
+    SetApplicationFolder(previous);
+    ::rmdir(pattern);
 }
 
 } // namespace
