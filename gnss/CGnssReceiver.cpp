@@ -211,8 +211,11 @@ void CGnssReceiver::Publish(int postNotice, int markAnswered)
     if (DataMutex.try_lock_for(std::chrono::milliseconds(100))) {
         Published.Copy(Working);
         DataMutex.unlock();
-        if (postNotice == 1)
+        if (postNotice == 1) {
             ++Notices;
+            if (DWORD thread = ControllerThreadId.load())
+                PostThreadMessage(thread, RegisterWindowMessage("G2_Message"), 0, 0);
+        }
     }
     if (markAnswered == 1)
         ReplyState = 0;

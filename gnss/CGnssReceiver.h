@@ -32,6 +32,7 @@ public:
     // 1 when the receiver was set up after a successful identification.
     virtual int Initialize() { return 0; }
     virtual int StartOutput() { return 0; }
+    virtual int StopOutput() { return 0; }
 
     // The connection procedure: opens the port at the profile's baud rate
     // (or searches 115200, 19200, 57600, 38400, 9600, 4800 when it is 0 and
@@ -64,6 +65,8 @@ public:
     void StopMonitor();
     DWORD GetMonitorThreadId() const { return MonitorThread.GetThreadId(); }
     void SetPort(CGPSSerial* port) { Port = port; }
+    // The thread that gets "G2_Message" with each new position.
+    void SetControllerThreadId(DWORD id) { ControllerThreadId = id; }
     // 1 while data arrives; 0 after the port reported inactivity or a lost
     // device.
     int GetLinkAlive() const { return LinkAlive; }
@@ -93,6 +96,7 @@ protected:
     std::atomic<int> BadChecksums { 0 };
     std::atomic<int> Notices { 0 };
     CGPSSerial* Port = nullptr;
+    std::atomic<DWORD> ControllerThreadId { 0 };
     std::shared_ptr<NamedMutex> SendMutex;
     int DefaultTimeout = 5;
     char LastCommand[2000] = {};

@@ -21,6 +21,7 @@ public:
     // No commands: only the port's inactivity report (5 s) is set up.
     int Initialize() override;
     int StartOutput() override { return 1; }
+    int StopOutput() override { return 1; }
 
     // Degrees from "ddmm.mmmm" and its hemisphere; 0 when the text has no
     // decimal point or too few digits before it.

@@ -183,6 +183,8 @@ public:
     // VRMS=...,Obs=...,Time=..." (the standard deviations in the project's
     // length unit) when its text differs from the last one written.
     void WriteToleranceNote();
+    // A new connection writes the note again with its first point.
+    void ClearToleranceNote() { m_lastToleranceNote.Empty(); }
 
     // The GNSS profiles in the shared settings file; the profile list
     // completes them. Their sections stay in the file as they are.

@@ -1,6 +1,7 @@
 // The NMEA driver's parsing: fields and checksums, the sentence cases of
 // the generic driver, the GSV/GSA reader, and real receivers' logs checked
 // against gpsd's decoding of the same sentences.
+#include "gnss/CGnssController.h"
 #include "gnss/CNmeaReceiver.h"
 #include "SerialPortTestSupport.h"
 #include "gnss/NmeaFields.h"
@@ -411,6 +412,56 @@ TEST(NmeaReceiverConnectTest, TheDemoWithoutItsFileCannotStart)
     EXPECT_STREQ(f.receiver.GetErrorText(), "Unable to start GPS demo.");
     SetApplicationFolder(previous);
     ::rmdir(pattern);
+}
+
+} // namespace
+
+namespace {
+
+// The controller connects an NMEA rover on a pty, takes its positions on
+// its own thread and joins every thread at disconnection.
+TEST(GnssControllerTest, ConnectsAnNmeaRoverAndDisconnectsCleanly)
+{
+    FakeSerialDevice fake;
+    CGnssController controller;
+    CGnssProfileStore* store = controller.GetProfileStore();
+    GnssProfile& p = store->GetProfile();
+    GnssSetText(p.GNSSModel, "NMEA");
+    p.GNSSMode = kGnssRover;
+    p.Port = serialtest::NextPortNumber();
+    p.Baud = 4800;
+    fake.RegisterAs(p.Port);
+    fake.Answer("\r\n", WithChecksum("$GPZDA,030719.00,31,12,2014,00,00") + "\r\n");
+    ASSERT_EQ(controller.Connect(), 1) << std::string(controller.GetErrorText());
+    EXPECT_EQ(controller.IsConnected(), 1);
+
+    std::ifstream log(std::string(KW_TESTDATA) + "/gnss/bu353s4.log");
+    std::string line, bytes;
+    while (std::getline(log, line))
+        if (!line.empty() && line[0] == '$')
+            bytes += line + "\r\n";
+    fake.Stream(bytes, 4800);
+    for (int i = 0; i < 500 && controller.GetUpdateCount() < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_GE(controller.GetUpdateCount(), 1);
+    EXPECT_LE(controller.GetUpdateCount(), 3); // one per GGA at most
+    CGnssData data;
+    ASSERT_EQ(controller.GetData(data), 1);
+    EXPECT_NEAR(data.GetSolution()->Latitude, -37.7847, 1e-3);
+
+    EXPECT_EQ(controller.Disconnect(), 1);
+    EXPECT_EQ(controller.IsConnected(), 0);
+    EXPECT_EQ(controller.GetData(data), 0);
+    EXPECT_EQ(controller.GetPort()->IsOpen(), 0);
+}
+
+TEST(GnssControllerTest, AMakeWithoutADriverDoesNotConnect)
+{
+    CGnssController controller;
+    GnssSetText(controller.GetProfile().GNSSModel, "Javad Triumph");
+    EXPECT_EQ(controller.Connect(), 0);
+    EXPECT_STREQ(controller.GetErrorText(), "No communication with instrument. Check settings, cables and power.");
+    EXPECT_EQ(controller.IsConnected(), 0);
 }
 
 } // namespace
