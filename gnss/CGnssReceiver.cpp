@@ -76,6 +76,46 @@ int CGnssReceiver::SendAndWait(const char* command, int length, int timeoutSecon
     return result;
 }
 
+void CGnssReceiver::EncodeBase64(const char* input, char* output, size_t capacity)
+{
+    static const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    if (capacity == 0)
+        return;
+    output[0] = 0;
+    size_t n = strlen(input), out = 0;
+    for (size_t i = 0; i < n; i += 3) {
+        if (out + 4 >= capacity)
+            break;
+        unsigned a = static_cast<unsigned char>(input[i]);
+        unsigned b = i + 1 < n ? static_cast<unsigned char>(input[i + 1]) : 0;
+        unsigned c = i + 2 < n ? static_cast<unsigned char>(input[i + 2]) : 0;
+        unsigned v = (a << 16) | (b << 8) | c;
+        output[out++] = kAlphabet[(v >> 18) & 63];
+        output[out++] = kAlphabet[(v >> 12) & 63];
+        output[out++] = i + 1 < n ? kAlphabet[(v >> 6) & 63] : '=';
+        output[out++] = i + 2 < n ? kAlphabet[v & 63] : '=';
+    }
+    output[out] = 0;
+}
+
+void CGnssReceiver::RegisterTraceSecrets()
+{
+    if (Port == nullptr || ProfileStore == nullptr)
+        return;
+    const GnssProfile& p = ProfileStore->GetProfile();
+    Port->ClearTraceSecrets();
+    for (const char* secret : { p.BluetoothPIN, p.GSMPIN, p.InternetPassword, p.NTRIPPassword })
+        if (*secret)
+            Port->AddTraceSecret(secret);
+    if (*p.NTRIPPassword) {
+        CString credentials;
+        credentials.Format("%s:%s", p.NTRIPUsername, p.NTRIPPassword);
+        char encoded[200];
+        EncodeBase64(credentials, encoded, sizeof encoded);
+        Port->AddTraceSecret(encoded);
+    }
+}
+
 int CGnssReceiver::Connect()
 {
     ErrorText.Empty();
@@ -83,6 +123,8 @@ int CGnssReceiver::Connect()
         ErrorText = "Unknown connection problem.";
         return 0;
     }
+    Port->SetTracePath(ApplicationFolder() + "/TraceGPS.txt");
+    RegisterTraceSecrets();
     GnssProfile& profile = ProfileStore->GetProfile();
     DWORD owner = GetMonitorThreadId();
     int result = 0;

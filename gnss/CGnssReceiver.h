@@ -49,6 +49,12 @@ public:
     int SendAndWait(const char* command, int length, int timeoutSeconds, int tries, int pauseMs);
     // 1 when "Response" came within the time-out.
     int SendOnce(const char* command, int length, int timeoutSeconds);
+    // Standard Base64 of `input` (the NTRIP user:password), zero-terminated
+    // within `capacity` bytes; cut at a whole group when it does not fit.
+    static void EncodeBase64(const char* input, char* output, size_t capacity);
+    // Registers the profile's PINs and passwords (and the NTRIP
+    // authorisation as sent) with the port, so that no trace shows them.
+    void RegisterTraceSecrets();
 
     // Copies `Working` into `Published` (skipped when the data mutex is not
     // free within 100 ms); `markAnswered` sets the reply state to 0.

@@ -7,6 +7,7 @@
 #include "gnss/NmeaFields.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "platform/base/PathUtil.h"
+#include "shell/KestrelwickApp.h"
 
 #include <gtest/gtest.h>
 
@@ -462,6 +463,62 @@ TEST(GnssControllerTest, AMakeWithoutADriverDoesNotConnect)
     EXPECT_EQ(controller.Connect(), 0);
     EXPECT_STREQ(controller.GetErrorText(), "No communication with instrument. Check settings, cables and power.");
     EXPECT_EQ(controller.IsConnected(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(GnssReceiverTest, Base64AsTheNtripAuthorisationSendsIt)
+{
+    // RFC 4648's test vectors and RFC 7617's example credentials.
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = { { "", "" }, { "f", "Zg==" }, { "fo", "Zm8=" }, { "foo", "Zm9v" }, { "foob", "Zm9vYg==" },
+        { "fooba", "Zm9vYmE=" }, { "foobar", "Zm9vYmFy" }, { "Aladdin:open sesame", "QWxhZGRpbjpvcGVuIHNlc2FtZQ==" } };
+    char out[64];
+    for (const auto& c : cases) {
+        CGnssReceiver::EncodeBase64(c.in, out, sizeof out);
+        EXPECT_STREQ(out, c.out) << c.in;
+    }
+    char tight[6];
+    CGnssReceiver::EncodeBase64("foobar", tight, sizeof tight);
+    EXPECT_STREQ(tight, "Zm9v");
+}
+
+TEST(GnssReceiverTest, TheTraceNeverShowsThePasswords)
+{
+    CKestrelwickApp app;
+    app.SetTraceLog(1);
+    CString previous = ApplicationFolder();
+    char pattern[] = "/tmp/kw_gnsstrace_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    SetApplicationFolder(pattern);
+    {
+        ConnectFixture f;
+        GnssProfile& p = f.store.GetProfile();
+        GnssSetText(p.NTRIPUsername, "Aladdin");
+        GnssSetText(p.NTRIPPassword, "open sesame");
+        GnssSetText(p.GSMPIN, "4711");
+        f.fake.Answer("\r\n", WithChecksum("$GPZDA,201530.00,04,07,2010,00,00") + "\r\n");
+        ASSERT_EQ(f.receiver.Connect(), 1);
+        f.receiver.SendAndWait("AT+CPIN=4711\r", 0, 1, 1, 0);
+        f.receiver.SendAndWait("Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n", 0, 1, 1, 0);
+        f.receiver.SendAndWait("PASS open sesame\r", 0, 1, 1, 0);
+    }
+    std::ifstream in(std::string(pattern) + "/TraceGPS.txt");
+    std::stringstream trace;
+    trace << in.rdbuf();
+    const std::string text = trace.str();
+    EXPECT_NE(text.find("AT+CPIN=****"), std::string::npos);
+    EXPECT_NE(text.find("PASS ****"), std::string::npos);
+    EXPECT_EQ(text.find("4711"), std::string::npos);
+    EXPECT_EQ(text.find("open sesame"), std::string::npos);
+    EXPECT_EQ(text.find("QWxhZGRpbjpvcGVuIHNlc2FtZQ=="), std::string::npos);
+    SetApplicationFolder(previous);
+    std::string cmd = std::string("rm -rf '") + pattern + "'";
+    (void)std::system(cmd.c_str());
 }
 
 } // namespace
