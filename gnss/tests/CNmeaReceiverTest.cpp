@@ -522,3 +522,22 @@ TEST(GnssReceiverTest, TheTraceNeverShowsThePasswords)
 }
 
 } // namespace
+
+namespace {
+
+// With no rate in the profile the rates are tried in turn; the one the
+// receiver answers at is kept in the profile.
+TEST(NmeaReceiverConnectTest, TheBaudSearchFindsAReceiverAt9600)
+{
+    ConnectFixture f;
+    f.store.AddProfile("Rover", kGnssRover);
+    f.store.GetProfile().Port = f.number;
+    f.store.GetProfile().Baud = 0;
+    f.fake.SetLineSpeed(9600);
+    f.fake.Answer("\r\n", WithChecksum("$GPZDA,201530.00,04,07,2010,00,00") + "\r\n");
+    EXPECT_EQ(f.receiver.Connect(), 1);
+    EXPECT_EQ(f.store.GetProfile().Baud, 9600);
+    EXPECT_EQ(f.store.GetProfileAt(0)->Baud, 9600);
+}
+
+} // namespace
