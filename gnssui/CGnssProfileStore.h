@@ -188,8 +188,9 @@ public:
 
     // The GNSS profiles in the shared settings file; the profile list
     // completes them. Their sections stay in the file as they are.
-    void LoadProfiles() { }
-    void SaveProfiles() { }
+    // What the application's settings reader and writer call.
+    void LoadProfiles() { Load(); }
+    void SaveProfiles() { Save(); }
 
 private:
     CString m_lastToleranceNote;

@@ -302,9 +302,6 @@ public:
     // instrument is selected).
     int GetInstrumentType() const { return m_instrumentType; }
     void SetInstrumentType(int type) { m_instrumentType = type; }
-    // The ViewDebug setting (0 or 1).
-    int GetViewDebug() const { return m_viewDebug; }
-    void SetViewDebug(int on) { m_viewDebug = on; }
     // The calculator with `start` as its value when not empty; answers the
     // text the user took, empty when none. The calculator tool completes
     // this; until it exists nothing is taken.
@@ -664,7 +661,6 @@ private:
     int m_extendedEditMode = 3;
     CSkinFrameDlg* m_skinFrame = nullptr;
     int m_instrumentType = 64;
-    int m_viewDebug = 0;
     std::atomic<int> m_traceLog { 0 };
     std::unique_ptr<CTopoToolbar1> m_topoToolbar1;
     int m_lineMode = 0;

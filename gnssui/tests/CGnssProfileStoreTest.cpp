@@ -137,6 +137,28 @@ TEST_F(ProfileStoreTest, AGapInTheNumberingLosesNoProfileAndTheSaveRenumbers)
     EXPECT_EQ(text.find("[GNSS04]"), std::string::npos);
 }
 
+TEST_F(ProfileStoreTest, ADeletedProfileDoesNotComeBackWhenTheFileIsKept)
+{
+    WriteFile("[INSTRUMENT]\n[GNSS01]\nGNSSProfile=One\nGNSSMode=4\n[GNSS02]\nGNSSProfile=Two\nGNSSMode=4\n");
+    CGnssProfileStore store;
+    store.Load();
+    store.DeleteProfile(1);
+    // As the application's settings writer does: the old file kept in memory.
+    cogo_ini_free();
+    cogo_ini_set_file(Path().c_str());
+    ASSERT_EQ(cogo_ini_open_read(), 1);
+    cogo_ini_load_all();
+    cogo_ini_close();
+    ASSERT_EQ(cogo_ini_open_write(1), 1);
+    store.Save();
+    ASSERT_EQ(cogo_ini_write_all(), 1);
+    cogo_ini_close();
+    cogo_ini_free();
+    CGnssProfileStore again;
+    again.Load();
+    EXPECT_EQ(again.GetProfileCount(), 1);
+}
+
 TEST_F(ProfileStoreTest, AbsentKeysTakeTheReadingRulesAndJunkIsHarmless)
 {
     const std::string longName(400, 'N');
