@@ -116,9 +116,12 @@ int CNtripSourceTable::Copy(const CNtripSourceTable& source)
 {
     if (&source == this)
         return GetCount();
+    // The entries come classified: copying them as they stand keeps a
+    // publish linear in the table's size.
     Clear();
+    m_entries.reserve(source.m_entries.size());
     for (const auto& e : source.m_entries)
-        Add(*e);
+        m_entries.push_back(std::make_unique<CNtripSource>(*e));
     return GetCount();
 }
 
@@ -131,8 +134,9 @@ CNtripSource* CNtripSourceTable::GetAt(int index) const
 
 void CNtripSourceTable::Add(const CNtripSource& entry)
 {
+    // A format's class depends on that entry alone.
     m_entries.push_back(std::make_unique<CNtripSource>(entry));
-    Classify();
+    m_entries.back()->FormatClass = CNtripSource::ClassifyFormat(entry.Format);
 }
 
 void CNtripSourceTable::Update(const CNtripSource& entry)
@@ -143,8 +147,8 @@ void CNtripSourceTable::Update(const CNtripSource& entry)
         CString mountpoint = e->Mountpoint;
         *e = entry;
         e->Mountpoint = mountpoint;
+        e->FormatClass = CNtripSource::ClassifyFormat(e->Format);
     }
-    Classify();
 }
 
 void CNtripSourceTable::Classify()

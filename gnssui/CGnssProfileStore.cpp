@@ -1,10 +1,207 @@
 #include "gnssui/CGnssProfileStore.h"
 
+#include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
+#include "foundation/cogo_ini.h"
+#include "platform/base/PathUtil.h"
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
+#include "ui/ValueCombo.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
 
 namespace {
+
+enum class Kind { Text, Int, Real, Bool };
+
+// One settings key of a profile, in the order the section holds them.
+struct Field {
+    const char* Key;
+    Kind Type;
+    size_t Offset;
+    size_t Width; // texts: bytes of the field
+};
+
+#define KW_TEXT(name) { #name, Kind::Text, offsetof(GnssProfile, name), sizeof(GnssProfile::name) }
+#define KW_INT(name) { #name, Kind::Int, offsetof(GnssProfile, name), 0 }
+#define KW_REAL(name) { #name, Kind::Real, offsetof(GnssProfile, name), 0 }
+#define KW_BOOL(name) { #name, Kind::Bool, offsetof(GnssProfile, name), 0 }
+
+// The keys before the modem commands.
+const Field kHead[] = {
+    KW_TEXT(GNSSProfile), KW_TEXT(GNSSModel), KW_INT(GNSSMode), KW_INT(GNSSPort), KW_INT(Port), KW_INT(Baud),
+    KW_INT(Parity), KW_INT(DataBits), KW_INT(StopBits), KW_INT(Flow), KW_TEXT(BluetoothName),
+    KW_TEXT(BluetoothAddress), KW_TEXT(BluetoothPIN), KW_TEXT(BluetoothParameter), KW_TEXT(AntennaModel),
+    KW_REAL(AntennaHeight), KW_TEXT(AntennaDesc), KW_REAL(AntennaAPCL1), KW_REAL(AntennaARPHorz),
+    KW_REAL(AntennaARPVert), KW_TEXT(ReferenceDesc), KW_INT(ReferenceID), KW_REAL(ReferenceLatitude),
+    KW_REAL(ReferenceLongitude), KW_REAL(ReferenceHeight), KW_INT(CorrectionMode), KW_INT(CorrectionPort),
+    KW_INT(CorrectionBaud), KW_INT(CorrectionParity), KW_INT(CorrectionDataBits), KW_INT(CorrectionStopBits),
+    KW_INT(CorrectionFlow), KW_INT(CorrectionType), KW_INT(CorrectionRTCMVersion), KW_INT(RadioModel),
+    KW_INT(RadioChannel), KW_REAL(RadioFrequency), KW_INT(RadioRate), KW_INT(RadioProtocol), KW_INT(RadioPower),
+    KW_INT(MobileModel), KW_INT(MobileMode), KW_TEXT(MobileDialNumber), KW_INT(MobileDialDelay),
+    KW_INT(MobileDialRetry),
+};
+
+// From the dial command to the L-band mode.
+const Field kMiddle[] = {
+    KW_TEXT(MobileATDial), KW_TEXT(MobileATHangup), KW_TEXT(MobileATEscape), KW_TEXT(GSMPIN),
+    KW_INT(GSMDataRate), KW_INT(GSMProtocol), KW_INT(GSMElement), KW_INT(GSMBand), KW_TEXT(InternetAPN),
+    KW_TEXT(InternetUsername), KW_TEXT(InternetPassword), KW_TEXT(NTRIPIPAddress), KW_TEXT(NTRIPPort),
+    KW_TEXT(NTRIPUsername), KW_TEXT(NTRIPPassword), KW_TEXT(NTRIPMountpoint), KW_INT(NTRIPFormat),
+    KW_BOOL(NTRIPNMEA), KW_INT(GPRSNetwork), KW_TEXT(GPRSIPAddress), KW_TEXT(GPRSPort), KW_TEXT(GPRSID1),
+    KW_TEXT(GPRSID2), KW_INT(OmniStarMode),
+};
+
+const Field kTail[] = {
+    KW_TEXT(RawLoggingFilename), KW_REAL(RawLoggingRate), KW_BOOL(RawLoggingActive), KW_BOOL(AutoRecordMode),
+    KW_REAL(AutoRecordDistance), KW_INT(AutoRecordTime), KW_INT(Tolerance),
+};
+
+#undef KW_TEXT
+#undef KW_INT
+#undef KW_REAL
+#undef KW_BOOL
+
+const int kPPTimeDefaults[5] = { 30, 25, 20, 15, 10 };
+
+GnssTolerance DefaultTolerance(int set)
+{
+    static const struct {
+        UINT Id;
+        const char* English;
+        int Solution;
+        double StdDev;
+    } kSets[3] = { { 26512, "Autonomous", 8, 5.0 }, { 26518, "RTK Float", 2048, 0.1 },
+        { 26520, "RTK Fixed", 32768, 0.03 } };
+    GnssTolerance t {};
+    GnssSetText(t.Desc, LoadStr(kSets[set].Id, kSets[set].English));
+    t.RealTime = 1;
+    t.Observations = 5;
+    t.Solution = kSets[set].Solution;
+    t.SVs = 5;
+    t.SVMask = 10;
+    t.PDOP = 4.0;
+    t.RefID = 0;
+    t.StdDevHorz = kSets[set].StdDev;
+    t.StdDevVert = kSets[set].StdDev;
+    t.Time = 5;
+    t.PostProcess = 0;
+    t.PPUsage = 0;
+    for (int i = 0; i < 5; ++i)
+        t.PPTime[i] = kPPTimeDefaults[i];
+    return t;
+}
+
+GnssProfile DefaultProfile()
+{
+    GnssProfile p {};
+    GnssSetText(p.GNSSModel, "NMEA");
+    p.GNSSMode = 1;
+    p.Port = 1;
+    p.Baud = 38400;
+    p.DataBits = 8;
+    p.StopBits = 1;
+    GnssSetText(p.AntennaModel, "User Defined");
+    p.ReferenceID = 1;
+    p.CorrectionMode = 1;
+    p.CorrectionPort = 1;
+    p.CorrectionBaud = 38400;
+    p.CorrectionDataBits = 8;
+    p.CorrectionStopBits = 1;
+    p.CorrectionType = 11;
+    p.CorrectionRTCMVersion = 5;
+    p.MobileMode = 1;
+    p.MobileDialDelay = 1;
+    p.MobileDialRetry = 3;
+    p.OmniStarMode = 1;
+    p.RawLoggingRate = 10.0;
+    p.Tolerance = 0;
+    for (int i = 0; i < 3; ++i)
+        p.Tolerances[i] = DefaultTolerance(i);
+    p.AutoRecordMode = 1;
+    p.AutoRecordDistance = 5.0;
+    p.AutoRecordTime = 5;
+    return p;
+}
+
+// A real key that is absent or empty keeps its built-in default (an absent
+// antenna height is 0 m, never the no-value mark).
+double ReadReal(const char* section, const char* key, double fallback)
+{
+    const char* text = cogo_ini_get(section, key);
+    if (text == nullptr || *text == 0)
+        return fallback;
+    return cogo_ini_get_double(section, key);
+}
+
+void ReadFields(GnssProfile& p, const GnssProfile& defaults, const char* section, const Field* fields, size_t n)
+{
+    char* base = reinterpret_cast<char*>(&p);
+    const char* def = reinterpret_cast<const char*>(&defaults);
+    for (size_t i = 0; i < n; ++i) {
+        const Field& f = fields[i];
+        switch (f.Type) {
+        case Kind::Text:
+            GnssSetText(base + f.Offset, f.Width, cogo_ini_get(section, f.Key));
+            break;
+        case Kind::Int:
+            *reinterpret_cast<int*>(base + f.Offset) = cogo_ini_get_int(section, f.Key);
+            break;
+        case Kind::Bool:
+            *reinterpret_cast<int*>(base + f.Offset) = cogo_ini_get_bool(section, f.Key);
+            break;
+        case Kind::Real:
+            *reinterpret_cast<double*>(base + f.Offset)
+                = ReadReal(section, f.Key, *reinterpret_cast<const double*>(def + f.Offset));
+            break;
+        }
+    }
+}
+
+void WriteFields(const GnssProfile& p, const char* section, const Field* fields, size_t n)
+{
+    const char* base = reinterpret_cast<const char*>(&p);
+    for (size_t i = 0; i < n; ++i) {
+        const Field& f = fields[i];
+        switch (f.Type) {
+        case Kind::Text:
+            cogo_ini_set(section, f.Key, base + f.Offset);
+            break;
+        case Kind::Int:
+            cogo_ini_set_int(section, f.Key, *reinterpret_cast<const int*>(base + f.Offset));
+            break;
+        case Kind::Bool:
+            cogo_ini_set_bool(section, f.Key, *reinterpret_cast<const int*>(base + f.Offset));
+            break;
+        case Kind::Real:
+            cogo_ini_set_double(section, f.Key, *reinterpret_cast<const double*>(base + f.Offset));
+            break;
+        }
+    }
+}
+
+CString Key(const char* format, int n)
+{
+    CString key;
+    key.Format(format, n);
+    return key;
+}
+
+CString ToleranceKey(int set, const char* name)
+{
+    CString key;
+    key.Format("Tolerance%d%s", set + 1, name);
+    return key;
+}
+
+int ViewDebug()
+{
+    CKestrelwickApp* app = GetApp();
+    return app != nullptr ? app->GetViewDebug() : 0;
+}
 
 // The raw solution code of a tolerance's solution type.
 const char* SolutionCode(int solution)
@@ -32,28 +229,373 @@ const char* SolutionCode(int solution)
     }
 }
 
+// The first position in [0, count) whose flag is set; `value` unchanged
+// when it is set itself or none is.
+int FirstSetFlag(const char* flags, int value, int count)
+{
+    if (CGnssProfileStore::IsFlagSet(flags, value))
+        return value;
+    for (int i = 0; i < count; ++i)
+        if (CGnssProfileStore::IsFlagSet(flags, i))
+            return i;
+    return value;
+}
+
 } // namespace
+
+void GnssSetText(char* field, size_t width, const char* text)
+{
+    if (width == 0)
+        return;
+    if (text == nullptr)
+        text = "";
+    size_t n = strnlen(text, width - 1);
+    memcpy(field, text, n);
+    memset(field + n, 0, width - n);
+}
 
 CGnssProfileStore::CGnssProfileStore()
 {
-    // The three built-in sets: autonomous, RTK float, RTK fixed.
-    m_profile.Tolerance = 0;
-    m_profile.Tolerances[0] = { 5, 8, 5, 10, 4.0, 0, 5.0, 5.0, 5 };
-    m_profile.Tolerances[1] = { 5, 2048, 5, 10, 4.0, 0, 0.1, 0.1, 5 };
-    m_profile.Tolerances[2] = { 5, 32768, 5, 10, 4.0, 0, 0.03, 0.03, 5 };
-    for (int& station : m_profile.Omnistar)
-        station = 0;
+    SetDefaults();
 }
 
-CGnssProfileStore::~CGnssProfileStore() = default;
+CGnssProfileStore::~CGnssProfileStore()
+{
+    ClearProfiles();
+}
+
+void CGnssProfileStore::SetDefaults()
+{
+    m_current.Profile = DefaultProfile();
+    m_demoIndex = m_roverIndex = m_referenceIndex = 0;
+}
+
+int& CGnssProfileStore::KindIndex(int kind)
+{
+    switch (kind) {
+    case kGnssRover:
+        return m_roverIndex;
+    case kGnssReference:
+        return m_referenceIndex;
+    case kGnssDemo:
+        return m_demoIndex;
+    default:
+        m_noIndex = -1;
+        return m_noIndex;
+    }
+}
+
+const GnssProfile* CGnssProfileStore::GetProfileAt(int position) const
+{
+    if (position < 0 || position >= GetProfileCount())
+        return nullptr;
+    return m_profiles[static_cast<size_t>(position)];
+}
+
+void CGnssProfileStore::Load()
+{
+    CString path = ApplicationFolder() + "/Bramcot.ini";
+    cogo_ini_set_file(path);
+    if (!cogo_ini_open_read()) {
+        cogo_ini_free();
+        return;
+    }
+    cogo_ini_load_all();
+    int type = cogo_ini_get_int("INSTRUMENT", "Type");
+    if (type != 0 && GetApp() != nullptr)
+        GetApp()->SetInstrumentType(type);
+    if (cogo_ini_find_section("INSTRUMENT")) {
+        // Every numbered section is read, so a gap in the numbering drops
+        // nothing; the next save numbers them anew.
+        for (int n = 1; n <= 99; ++n) {
+            CString section = Key("GNSS%02d", n);
+            // A section without a name is a deleted profile's leftover.
+            if (!cogo_ini_find_section(section) || *cogo_ini_get(section, "GNSSProfile") == 0)
+                continue;
+            ReadProfile(section);
+            GnssProfile& p = m_current.Profile;
+            char name[sizeof p.GNSSProfile];
+            memcpy(name, p.GNSSProfile, sizeof name);
+            AddProfile(name, p.GNSSMode);
+        }
+        m_demoIndex = cogo_ini_get_int("INSTRUMENT", "GNSSProfileDem") - 1;
+        m_roverIndex = cogo_ini_get_int("INSTRUMENT", "GNSSProfileRov") - 1;
+        m_referenceIndex = cogo_ini_get_int("INSTRUMENT", "GNSSProfileRef") - 1;
+    }
+    cogo_ini_free();
+}
+
+void CGnssProfileStore::ReadProfile(const char* section)
+{
+    static const GnssProfile defaults = DefaultProfile();
+    GnssProfile& p = m_current.Profile;
+    ReadFields(p, defaults, section, kHead, std::size(kHead));
+    for (int i = 0; i < 5; ++i)
+        GnssSetText(p.MobileATInit[i], cogo_ini_get(section, Key("MobileATInit%d", i + 1)));
+    ReadFields(p, defaults, section, kMiddle, std::size(kMiddle));
+    for (int i = 0; i < 10; ++i)
+        p.Omnistar[i] = cogo_ini_get_int(section, Key("Omnistar%02d", i + 1));
+    ReadFields(p, defaults, section, kTail, std::size(kTail));
+    for (int s = 0; s < 3; ++s) {
+        GnssTolerance& t = p.Tolerances[s];
+        const GnssTolerance& d = defaults.Tolerances[s];
+        GnssSetText(t.Desc, cogo_ini_get(section, ToleranceKey(s, "Desc")));
+        int realTime = cogo_ini_get_bool(section, ToleranceKey(s, "RealTime"));
+        t.RealTime = realTime == -1 ? 1 : realTime;
+        t.Observations = cogo_ini_get_int(section, ToleranceKey(s, "Observations"));
+        t.Solution = cogo_ini_get_int(section, ToleranceKey(s, "Solution"));
+        t.SVs = cogo_ini_get_int(section, ToleranceKey(s, "SVs"));
+        t.SVMask = cogo_ini_get_int(section, ToleranceKey(s, "SVMask"));
+        t.PDOP = ReadReal(section, ToleranceKey(s, "PDOP"), d.PDOP);
+        t.RefID = cogo_ini_get_int(section, ToleranceKey(s, "RefID"));
+        t.StdDevHorz = ReadReal(section, ToleranceKey(s, "StdDevHorz"), d.StdDevHorz);
+        t.StdDevVert = ReadReal(section, ToleranceKey(s, "StdDevVert"), d.StdDevVert);
+        t.Time = cogo_ini_get_int(section, ToleranceKey(s, "Time"));
+        int postProcess = cogo_ini_get_bool(section, ToleranceKey(s, "PostProcess"));
+        t.PostProcess = postProcess == -1 ? 0 : postProcess;
+        t.PPUsage = cogo_ini_get_int(section, ToleranceKey(s, "PPUsage"));
+        for (int i = 0; i < 5; ++i) {
+            CString key;
+            key.Format("Tolerance%dPPTime%dSV", s + 1, i + 4);
+            int seconds = cogo_ini_get_int(section, key);
+            t.PPTime[i] = seconds == 0 ? kPPTimeDefaults[i] : seconds;
+        }
+    }
+}
+
+void CGnssProfileStore::Save()
+{
+    WriteBackCurrent();
+    if (m_profiles.empty()) {
+        AddProfile("Demo Sample", kGnssDemo);
+        AddProfile("Rover Sample", kGnssRover);
+        AddProfile("Reference Sample", kGnssReference);
+    }
+    CKestrelwickApp* app = GetApp();
+    cogo_ini_set_int("INSTRUMENT", "Type", app != nullptr ? app->GetInstrumentType() : 0);
+    cogo_ini_set_int("INSTRUMENT", "GNSSProfileDem", m_demoIndex + 1);
+    cogo_ini_set_int("INSTRUMENT", "GNSSProfileRov", m_roverIndex + 1);
+    cogo_ini_set_int("INSTRUMENT", "GNSSProfileRef", m_referenceIndex + 1);
+    // The writer keeps what the file held, so sections of profiles deleted
+    // since lose their name and are not read again.
+    for (int k = GetProfileCount() + 1; k <= 99; ++k) {
+        CString section = Key("GNSS%02d", k);
+        if (cogo_ini_find_section(section))
+            cogo_ini_set(section, "GNSSProfile", "");
+    }
+    int n = 0;
+    for (const GnssProfile* p : m_profiles) {
+        CString section = Key("GNSS%02d", ++n);
+        WriteFields(*p, section, kHead, std::size(kHead));
+        for (int i = 0; i < 5; ++i)
+            cogo_ini_set(section, Key("MobileATInit%d", i + 1), p->MobileATInit[i]);
+        WriteFields(*p, section, kMiddle, std::size(kMiddle));
+        for (int i = 0; i < 10; ++i)
+            cogo_ini_set_int(section, Key("Omnistar%02d", i + 1), p->Omnistar[i]);
+        WriteFields(*p, section, kTail, std::size(kTail));
+        // Every tolerance key is written, the post-processing ones too, so
+        // the user's edits survive the next start.
+        for (int s = 0; s < 3; ++s) {
+            const GnssTolerance& t = p->Tolerances[s];
+            cogo_ini_set(section, ToleranceKey(s, "Desc"), t.Desc);
+            cogo_ini_set_bool(section, ToleranceKey(s, "RealTime"), t.RealTime);
+            cogo_ini_set_int(section, ToleranceKey(s, "Observations"), t.Observations);
+            cogo_ini_set_int(section, ToleranceKey(s, "Solution"), t.Solution);
+            cogo_ini_set_int(section, ToleranceKey(s, "SVs"), t.SVs);
+            cogo_ini_set_int(section, ToleranceKey(s, "SVMask"), t.SVMask);
+            cogo_ini_set_double(section, ToleranceKey(s, "PDOP"), t.PDOP);
+            cogo_ini_set_int(section, ToleranceKey(s, "RefID"), t.RefID);
+            cogo_ini_set_double(section, ToleranceKey(s, "StdDevHorz"), t.StdDevHorz);
+            cogo_ini_set_double(section, ToleranceKey(s, "StdDevVert"), t.StdDevVert);
+            cogo_ini_set_int(section, ToleranceKey(s, "Time"), t.Time);
+            cogo_ini_set_bool(section, ToleranceKey(s, "PostProcess"), t.PostProcess);
+            cogo_ini_set_int(section, ToleranceKey(s, "PPUsage"), t.PPUsage);
+            for (int i = 0; i < 5; ++i) {
+                CString key;
+                key.Format("Tolerance%dPPTime%dSV", s + 1, i + 4);
+                cogo_ini_set_int(section, key, t.PPTime[i]);
+            }
+        }
+    }
+}
+
+void CGnssProfileStore::AddProfile(const char* name, int kind)
+{
+    GnssProfile& p = m_current.Profile;
+    GnssSetText(p.GNSSProfile, name);
+    p.GNSSMode = kind;
+    m_profiles.push_back(new GnssProfile(p));
+    SelectProfile(GetProfileCount() - 1);
+}
+
+void CGnssProfileStore::SelectProfile(int position)
+{
+    if (const GnssProfile* entry = GetProfileAt(position)) {
+        m_current.Profile = *entry;
+        int& index = KindIndex(entry->GNSSMode);
+        if (&index != &m_noIndex)
+            index = position;
+    }
+    SelectModelByName();
+}
+
+void CGnssProfileStore::WriteBackCurrent()
+{
+    const GnssProfile& p = m_current.Profile;
+    int& index = KindIndex(p.GNSSMode);
+    if (&index == &m_noIndex)
+        return;
+    if (index < 0 || index >= GetProfileCount())
+        return;
+    GnssProfile* entry = m_profiles[static_cast<size_t>(index)];
+    if (strcmp(entry->GNSSProfile, p.GNSSProfile) == 0)
+        *entry = p;
+}
+
+void CGnssProfileStore::DeleteProfile(int position)
+{
+    if (position < 0 || position >= GetProfileCount())
+        return;
+    delete m_profiles[static_cast<size_t>(position)];
+    m_profiles.erase(m_profiles.begin() + position);
+}
+
+void CGnssProfileStore::ClearProfiles()
+{
+    for (GnssProfile* p : m_profiles)
+        delete p;
+    m_profiles.clear();
+}
+
+void CGnssProfileStore::FillProfileCombo(CValueCombo* combo, int kind)
+{
+    combo->ResetContent();
+    for (int k = 0; k < GetProfileCount(); ++k)
+        if (m_profiles[static_cast<size_t>(k)]->GNSSMode == kind)
+            combo->AddItem(m_profiles[static_cast<size_t>(k)]->GNSSProfile, k);
+    int& index = KindIndex(kind);
+    if (&index == &m_noIndex)
+        return;
+    combo->SelectValue(index, 0);
+    index = combo->GetSelectedValue();
+    if (index < 0)
+        index = -1;
+    SelectProfile(index);
+}
+
+void CGnssProfileStore::FillModelCombo(CValueCombo* combo, int kind)
+{
+    combo->ResetContent();
+    int remembered = -1;
+    for (int r = 0; r < kGnssModelCount; ++r) {
+        const GnssModelRow* row = GnssModelTableRow(r);
+        if ((row->KindMask & static_cast<unsigned>(kind)) != static_cast<unsigned>(kind))
+            continue;
+        combo->AddItem(row->Name, r);
+        if (strcmp(row->Name, m_current.Profile.GNSSModel) == 0)
+            remembered = r;
+    }
+    if (remembered >= 0) {
+        combo->SelectValue(remembered, 1);
+        SetModel(static_cast<unsigned>(remembered));
+    }
+}
+
+void CGnssProfileStore::SelectModelByName()
+{
+    for (int r = 0; r < kGnssModelCount; ++r) {
+        if (strcmp(GnssModelTableRow(r)->Name, m_current.Profile.GNSSModel) == 0) {
+            SetModel(static_cast<unsigned>(r));
+            return;
+        }
+    }
+}
+
+void CGnssProfileStore::SetModel(unsigned row)
+{
+    GnssModelRow* table = GnssModelTableRow(static_cast<int>(row));
+    if (table != nullptr && row < static_cast<unsigned>(kGnssModelCount))
+        m_current.Model = *table;
+    if (table != nullptr && ViewDebug() == 1 && strcmp(m_current.Model.Make, "NMEA") == 0)
+        table->KindMask = kGnssRover | kGnssReference;
+}
+
+int CGnssProfileStore::IsFlagSet(const char* flags, int position)
+{
+    if (flags == nullptr || position < 0)
+        return 0;
+    size_t length = strlen(flags);
+    return static_cast<size_t>(position) < length && flags[position] == '1' ? 1 : 0;
+}
+
+void CGnssProfileStore::ValidateAgainstModel()
+{
+    GnssProfile& p = m_current.Profile;
+    const GnssModelRow& m = m_current.Model;
+    p.GNSSPort = FirstSetFlag(m.PortFlags, p.GNSSPort, 4);
+    p.CorrectionPort = FirstSetFlag(m.CorrectionPortFlags, p.CorrectionPort, 4);
+    p.CorrectionFlow = FirstSetFlag(m.FlowFlags, p.CorrectionFlow, 8);
+    if (m.RawLogging == 0 && ViewDebug() == 0 && p.Tolerance >= 0 && p.Tolerance <= 2)
+        p.Tolerances[p.Tolerance].PostProcess = 0;
+    for (GnssTolerance& t : p.Tolerances) {
+        if (p.GNSSMode == kGnssReference) {
+            t.Solution = 8;
+            continue;
+        }
+        unsigned solution = static_cast<unsigned>(t.Solution);
+        if ((solution & ~m.SolutionMask) == 0)
+            continue;
+        int chosen = 0;
+        for (unsigned candidate : { 32768u, 16384u, 8192u, 4096u, 2048u }) {
+            if (m.SolutionMask & candidate) {
+                chosen = static_cast<int>(candidate);
+                break;
+            }
+        }
+        if (chosen == 0)
+            chosen = (m.SolutionMask & 32u) ? 32 : 8;
+        t.Solution = chosen;
+    }
+    if (static_cast<unsigned>(p.CorrectionMode) & ~m.CorrectionModes)
+        p.CorrectionMode = 1;
+    if (static_cast<unsigned>(p.RadioModel) & ~m.RadioMask) {
+        int chosen = 1;
+        for (unsigned candidate :
+            { 16384u, 4u, 2u, 8u, 32u, 64u, 128u, 256u, 512u, 1024u, 2048u, 4096u, 8192u }) {
+            if (m.RadioMask & candidate) {
+                chosen = static_cast<int>(candidate);
+                break;
+            }
+        }
+        p.RadioModel = chosen;
+    }
+}
+
+double CGnssProfileStore::GetAntennaHeight(int mode) const
+{
+    const GnssProfile& p = m_current.Profile;
+    double h = p.AntennaHeight;
+    if (mode == 0)
+        return h;
+    double r = p.AntennaARPHorz / 1000.0;
+    double v = p.AntennaARPVert / 1000.0;
+    double l1 = p.AntennaAPCL1 / 1000.0;
+    double d = h * h - r * r;
+    if (mode != 1 && mode != 2)
+        return 0;
+    if (d < 0)
+        return 0;
+    return std::sqrt(d) + v + (mode == 1 ? l1 : 0.0);
+}
 
 void CGnssProfileStore::WriteToleranceNote()
 {
     CKestrelwickApp* app = GetApp();
     if (app == nullptr)
         return;
-    int index = m_profile.Tolerance >= 0 && m_profile.Tolerance <= 2 ? m_profile.Tolerance : 0;
-    const GnssTolerance& t = m_profile.Tolerances[index];
+    const GnssProfile& p = m_current.Profile;
+    int index = p.Tolerance >= 0 && p.Tolerance <= 2 ? p.Tolerance : 0;
+    const GnssTolerance& t = p.Tolerances[index];
     CUnitsSettings* units = app->GetUnitsSettings();
     CString note;
     note.Format("GPS Tolerance: Sol=%s,Elev=%d,PDOP=%.1f,SVs=%d,RefID=%d,HRMS=%.3f,VRMS=%.3f,Obs=%d,Time=%d",

@@ -116,6 +116,12 @@ void FakeSerialDevice::SetTruncateReplies(size_t maxBytes)
     m_truncate = maxBytes;
 }
 
+void FakeSerialDevice::SetLineSpeed(int baud)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_lineSpeed = baud;
+}
+
 void FakeSerialDevice::HangUp()
 {
     {
@@ -185,6 +191,24 @@ std::string FakeSerialDevice::AddNoise(const std::string& bytes)
     return out;
 }
 
+// The pty pair shares one set of line settings, so the program's rate can
+// be read on the side the fake keeps.
+bool FakeSerialDevice::LineIsAt(int baud) const
+{
+    termios tio {};
+    if (m_slaveKeep < 0 || tcgetattr(m_slaveKeep, &tio) != 0)
+        return false;
+    static const struct {
+        int baud;
+        speed_t code;
+    } kRates[] = { { 4800, B4800 }, { 9600, B9600 }, { 19200, B19200 }, { 38400, B38400 }, { 57600, B57600 },
+        { 115200, B115200 } };
+    for (const auto& r : kRates)
+        if (r.baud == baud)
+            return cfgetospeed(&tio) == r.code;
+    return false;
+}
+
 // Called with the lock held.
 void FakeSerialDevice::MatchRules(int64_t now)
 {
@@ -201,6 +225,8 @@ void FakeSerialDevice::MatchRules(int64_t now)
         if (rule == nullptr)
             return;
         m_matchFrom = best + rule->command.size();
+        if (m_lineSpeed > 0 && !LineIsAt(m_lineSpeed))
+            continue; // heard at the wrong rate: nothing comes back
         Output out;
         std::string reply = rule->reply;
         if (m_truncate > 0 && reply.size() > m_truncate)

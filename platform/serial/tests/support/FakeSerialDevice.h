@@ -46,6 +46,9 @@ public:
     void SetNoise(int permille, unsigned seed = 1);
     // With `maxBytes` > 0 every reply to a command is cut to that length.
     void SetTruncateReplies(size_t maxBytes);
+    // With `baud` > 0 the device answers commands only while the line is
+    // set to that rate, as a receiver fixed at one rate does.
+    void SetLineSpeed(int baud);
     // Closes the master side, as a pulled cable or a switched-off device.
     void HangUp();
 
@@ -93,4 +96,6 @@ private:
     int m_noisePermille = 0;
     uint32_t m_noiseState = 1;
     size_t m_truncate = 0;
+    int m_lineSpeed = 0;
+    bool LineIsAt(int baud) const;
 };

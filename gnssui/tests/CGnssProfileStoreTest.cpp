@@ -1,0 +1,409 @@
+// The GNSS profile store: the first run's samples, reading a settings file
+// (gaps, absent keys, overlong texts), what a save writes, the list
+// operations, keeping a profile within its model, the antenna height and
+// the model and antenna tables.
+#include "gnssui/CGnssProfileStore.h"
+
+#include "foundation/cogo_ini.h"
+#include "platform/base/PathUtil.h"
+#include "ui/ValueCombo.h"
+#include "ui/tests/DialogFrameworkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+class ProfileStoreTest : public FrameworkTest {
+protected:
+    void SetUp() override
+    {
+        FrameworkTest::SetUp();
+        char pattern[] = "/tmp/kw_gnssprofile_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        m_folder = pattern;
+        m_previousFolder = ApplicationFolder();
+        SetApplicationFolder(m_folder.c_str());
+    }
+
+    void TearDown() override
+    {
+        SetApplicationFolder(m_previousFolder);
+        std::string cmd = "rm -rf '" + m_folder + "'";
+        (void)std::system(cmd.c_str());
+        FrameworkTest::TearDown();
+    }
+
+    std::string Path() const { return m_folder + "/Bramcot.ini"; }
+
+    void WriteFile(const std::string& text) const { std::ofstream(Path(), std::ios::binary) << text; }
+
+    std::string ReadFile() const
+    {
+        std::ifstream in(Path(), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    // As the settings writer does it: a private file, written whole.
+    void SaveToFile(CGnssProfileStore& store) const
+    {
+        cogo_ini_free();
+        cogo_ini_set_file(Path().c_str());
+        ASSERT_EQ(cogo_ini_open_write(1), 1);
+        store.Save();
+        ASSERT_EQ(cogo_ini_write_all(), 1);
+        cogo_ini_close();
+        cogo_ini_free();
+    }
+
+    std::string m_folder;
+    CString m_previousFolder;
+};
+
+TEST_F(ProfileStoreTest, FirstRunWritesTheThreeSamplesPrivately)
+{
+    CGnssProfileStore store;
+    store.Load(); // no file: nothing
+    EXPECT_EQ(store.GetProfileCount(), 0);
+    SaveToFile(store);
+
+    struct stat st {};
+    ASSERT_EQ(::stat(Path().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    const std::string text = ReadFile();
+    EXPECT_NE(text.find("GNSSProfileDem=1\r\n"), std::string::npos);
+    EXPECT_NE(text.find("GNSSProfileRov=2\r\n"), std::string::npos);
+    EXPECT_NE(text.find("GNSSProfileRef=3\r\n"), std::string::npos);
+    EXPECT_NE(text.find("[GNSS03]"), std::string::npos);
+    EXPECT_EQ(text.find("[GNSS04]"), std::string::npos);
+
+    CGnssProfileStore again;
+    again.Load();
+    ASSERT_EQ(again.GetProfileCount(), 3);
+    const struct {
+        const char* name;
+        int kind;
+    } expected[] = { { "Demo Sample", 32 }, { "Rover Sample", 4 }, { "Reference Sample", 16 } };
+    for (int i = 0; i < 3; ++i) {
+        const GnssProfile* p = again.GetProfileAt(i);
+        EXPECT_STREQ(p->GNSSProfile, expected[i].name);
+        EXPECT_EQ(p->GNSSMode, expected[i].kind);
+        // The built-in defaults come back as written.
+        EXPECT_STREQ(p->GNSSModel, "NMEA");
+        EXPECT_EQ(p->Baud, 38400);
+        EXPECT_STREQ(p->AntennaModel, "User Defined");
+        EXPECT_EQ(p->AntennaHeight, 0.0);
+        EXPECT_EQ(p->RawLoggingRate, 10.0);
+        EXPECT_EQ(p->AutoRecordMode, 1);
+        EXPECT_EQ(p->Tolerances[2].Solution, 32768);
+        EXPECT_DOUBLE_EQ(p->Tolerances[2].StdDevHorz, 0.03);
+        EXPECT_STREQ(p->Tolerances[1].Desc, "RTK Float");
+        EXPECT_EQ(p->Tolerances[0].PPTime[4], 10);
+    }
+    EXPECT_EQ(again.KindIndex(32), 0);
+    EXPECT_EQ(again.KindIndex(4), 1);
+    EXPECT_EQ(again.KindIndex(16), 2);
+}
+
+TEST_F(ProfileStoreTest, AGapInTheNumberingLosesNoProfileAndTheSaveRenumbers)
+{
+    WriteFile("[INSTRUMENT]\nType=4\nGNSSProfileRov=2\n"
+              "[GNSS01]\nGNSSProfile=One\nGNSSMode=4\n"
+              "[GNSS02]\nGNSSProfile=Two\nGNSSMode=4\n"
+              "[GNSS04]\nGNSSProfile=Four\nGNSSMode=16\n");
+    CGnssProfileStore store;
+    store.Load();
+    ASSERT_EQ(store.GetProfileCount(), 3);
+    EXPECT_STREQ(store.GetProfileAt(2)->GNSSProfile, "Four");
+    EXPECT_EQ(store.KindIndex(4), 1);
+    EXPECT_EQ(store.KindIndex(32), -1); // absent key
+    EXPECT_EQ(app->GetInstrumentType(), 4);
+
+    SaveToFile(store);
+    const std::string text = ReadFile();
+    EXPECT_NE(text.find("[GNSS03]\r\nGNSSProfile=Four\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("[GNSS04]"), std::string::npos);
+}
+
+TEST_F(ProfileStoreTest, ADeletedProfileDoesNotComeBackWhenTheFileIsKept)
+{
+    WriteFile("[INSTRUMENT]\n[GNSS01]\nGNSSProfile=One\nGNSSMode=4\n[GNSS02]\nGNSSProfile=Two\nGNSSMode=4\n");
+    CGnssProfileStore store;
+    store.Load();
+    store.DeleteProfile(1);
+    // As the application's settings writer does: the old file kept in memory.
+    cogo_ini_free();
+    cogo_ini_set_file(Path().c_str());
+    ASSERT_EQ(cogo_ini_open_read(), 1);
+    cogo_ini_load_all();
+    cogo_ini_close();
+    ASSERT_EQ(cogo_ini_open_write(1), 1);
+    store.Save();
+    ASSERT_EQ(cogo_ini_write_all(), 1);
+    cogo_ini_close();
+    cogo_ini_free();
+    CGnssProfileStore again;
+    again.Load();
+    EXPECT_EQ(again.GetProfileCount(), 1);
+}
+
+TEST_F(ProfileStoreTest, AbsentKeysTakeTheReadingRulesAndJunkIsHarmless)
+{
+    const std::string longName(400, 'N');
+    WriteFile("[INSTRUMENT]\n"
+              "[GNSS01]\n"
+              "junk line without equals\n"
+              "=\n"
+              "GNSSProfile="
+        + longName
+        + "\nGNSSMode=4\nBaud=9600x\nGSMPIN=" + std::string(150, '7')
+        + "\nTolerance2PPTime6SV=0\nTolerance1PPTime4SV=44\nTolerance1RealTime=NO\n");
+    CGnssProfileStore store;
+    store.Load();
+    ASSERT_EQ(store.GetProfileCount(), 1);
+    const GnssProfile* p = store.GetProfileAt(0);
+    // Texts are cut at their field's width.
+    EXPECT_EQ(strlen(p->GNSSProfile), sizeof p->GNSSProfile - 1);
+    EXPECT_EQ(strlen(p->GSMPIN), sizeof p->GSMPIN - 1);
+    EXPECT_EQ(p->Baud, 9600);
+    EXPECT_EQ(p->Port, 0); // absent integer
+    EXPECT_EQ(p->AutoRecordMode, -1); // absent boolean, kept as read
+    // Absent reals keep their built-in defaults, not the no-value mark.
+    EXPECT_EQ(p->AntennaHeight, 0.0);
+    EXPECT_EQ(p->RawLoggingRate, 10.0);
+    EXPECT_EQ(p->AutoRecordDistance, 5.0);
+    EXPECT_DOUBLE_EQ(p->Tolerances[2].StdDevVert, 0.03);
+    EXPECT_EQ(p->Tolerances[1].PPTime[2], 20);
+    EXPECT_EQ(p->Tolerances[0].PPTime[0], 44);
+    EXPECT_EQ(p->Tolerances[0].RealTime, 0);
+    EXPECT_EQ(p->Tolerances[1].RealTime, 1);
+    EXPECT_EQ(p->Tolerances[1].PostProcess, 0);
+}
+
+TEST_F(ProfileStoreTest, EveryToleranceKeySurvivesASaveAndANewStart)
+{
+    CGnssProfileStore store;
+    store.AddProfile("Rover", 4);
+    GnssTolerance& t = store.GetProfile().Tolerances[0];
+    t.RealTime = 0;
+    t.PostProcess = 1;
+    t.PPUsage = 2;
+    for (int i = 0; i < 5; ++i)
+        t.PPTime[i] = 100 + i;
+    store.GetProfile().AntennaHeight = 1.234;
+    GnssSetText(store.GetProfile().NTRIPPassword, "s3cret");
+    SaveToFile(store);
+    EXPECT_NE(ReadFile().find("Tolerance1RealTime=NO\r\n"), std::string::npos);
+
+    CGnssProfileStore again;
+    again.Load();
+    ASSERT_EQ(again.GetProfileCount(), 1);
+    const GnssProfile* p = again.GetProfileAt(0);
+    EXPECT_EQ(p->Tolerances[0].RealTime, 0);
+    EXPECT_EQ(p->Tolerances[0].PostProcess, 1);
+    EXPECT_EQ(p->Tolerances[0].PPUsage, 2);
+    EXPECT_EQ(p->Tolerances[0].PPTime[0], 100);
+    EXPECT_EQ(p->Tolerances[0].PPTime[4], 104);
+    EXPECT_DOUBLE_EQ(p->AntennaHeight, 1.234);
+    EXPECT_STREQ(p->NTRIPPassword, "s3cret");
+}
+
+TEST_F(ProfileStoreTest, ListOperationsKeepTheKindIndices)
+{
+    CGnssProfileStore store;
+    store.AddProfile("Demo", 32);
+    store.AddProfile("Rover A", 4);
+    store.AddProfile("Rover B", 4);
+    EXPECT_EQ(store.KindIndex(4), 2);
+    EXPECT_STREQ(store.GetProfile().GNSSProfile, "Rover B");
+
+    // Edits reach the entry on write-back only while the names match.
+    store.GetProfile().Baud = 4800;
+    store.WriteBackCurrent();
+    EXPECT_EQ(store.GetProfileAt(2)->Baud, 4800);
+    GnssSetText(store.GetProfile().GNSSProfile, "Renamed");
+    store.GetProfile().Baud = 9600;
+    store.WriteBackCurrent();
+    EXPECT_EQ(store.GetProfileAt(2)->Baud, 4800);
+
+    // Deleting leaves the index where it was.
+    store.SelectProfile(1);
+    EXPECT_EQ(store.KindIndex(4), 1);
+    store.DeleteProfile(1);
+    EXPECT_EQ(store.KindIndex(4), 1);
+    EXPECT_STREQ(store.GetProfileAt(1)->GNSSProfile, "Rover B");
+    store.DeleteProfile(7);
+    store.SelectProfile(-1);
+    EXPECT_EQ(store.GetProfileCount(), 2);
+}
+
+TEST_F(ProfileStoreTest, CombosListProfilesOfAKindAndModelsOpenToIt)
+{
+    CWnd host;
+    host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr);
+    const HWND hwnd = ::CreateWindowEx(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 100,
+        100, host.GetSafeHwnd(), nullptr, nullptr, nullptr);
+    CValueCombo combo;
+    ASSERT_TRUE(combo.SubclassWindow(hwnd));
+
+    CGnssProfileStore store;
+    store.AddProfile("Demo", 32);
+    store.AddProfile("Rover A", 4);
+    store.AddProfile("Reference", 16);
+    store.AddProfile("Rover B", 4);
+    store.KindIndex(4) = 2; // nearest rover entry to position 2 is 1
+    store.FillProfileCombo(&combo, 4);
+    EXPECT_EQ(combo.GetCount(), 2);
+    EXPECT_EQ(store.KindIndex(4), 1);
+    EXPECT_STREQ(store.GetProfile().GNSSProfile, "Rover A");
+
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < combo.GetCount(); ++i) {
+            CString text;
+            combo.GetLBText(i, text);
+            out.push_back(std::string(text));
+        }
+        return out;
+    };
+    auto has = [](const std::vector<std::string>& list, const char* name) {
+        return std::find(list.begin(), list.end(), name) != list.end();
+    };
+
+    store.FillModelCombo(&combo, 16);
+    std::vector<std::string> reference = names();
+    for (const char* hidden : { "Hemisphere Crescent", "Leica GPS900", "Leica SR510", "Leica SR520", "NMEA",
+             "Thales Z-Extreme", "Thales Z-FX", "Thales Z-Max", "Thales Z-Surveyor" })
+        EXPECT_FALSE(has(reference, hidden)) << hidden;
+    EXPECT_EQ(reference.size(), 21u);
+    store.FillModelCombo(&combo, 4);
+    EXPECT_EQ(names().size(), 26u);
+    EXPECT_EQ(combo.GetSelectedValue(), 10); // the profile's "NMEA"
+    EXPECT_STREQ(store.GetCurrentProfile()->Model.Make, "NMEA");
+
+    // The debug view offers NMEA to reference profiles once it was taken.
+    app->SetViewDebug(1);
+    store.SetModel(10);
+    store.FillModelCombo(&combo, 16);
+    EXPECT_TRUE(has(names(), "NMEA"));
+    GnssModelTableRow(10)->KindMask = 4; // the table is shared by the run
+}
+
+TEST_F(ProfileStoreTest, ValidateAgainstModelKeepsChoicesWithinTheModel)
+{
+    CGnssProfileStore store;
+    GnssProfile& p = store.GetProfile();
+    GnssModelRow& m = store.GetCurrentProfile()->Model;
+
+    // Row 1 (solution mask 0x268, radio mask 0x1, no raw logging).
+    store.SetModel(1);
+    p.GNSSMode = 4;
+    p.Tolerances[0].Solution = 32768;
+    p.Tolerances[1].Solution = 0;
+    p.Tolerances[2].Solution = 64;
+    p.Tolerance = 2;
+    p.Tolerances[2].PostProcess = 1;
+    p.CorrectionMode = 8; // modes 0x31
+    p.CorrectionFlow = 5;
+    store.ValidateAgainstModel();
+    EXPECT_EQ(p.Tolerances[0].Solution, 32);
+    EXPECT_EQ(p.Tolerances[1].Solution, 0);
+    EXPECT_EQ(p.Tolerances[2].Solution, 64);
+    EXPECT_EQ(p.Tolerances[2].PostProcess, 0);
+    EXPECT_EQ(p.CorrectionMode, 1);
+    EXPECT_EQ(p.CorrectionFlow, 0);
+
+    // Row 11 (radio mask 0x4024).
+    store.SetModel(11);
+    EXPECT_EQ(m.RadioMask, 0x4024u);
+    p.RadioModel = 4;
+    store.ValidateAgainstModel();
+    EXPECT_EQ(p.RadioModel, 4);
+    p.RadioModel = 64;
+    store.ValidateAgainstModel();
+    EXPECT_EQ(p.RadioModel, 16384);
+
+    // Row 8 offers receiver ports 0..3; row 4 carries corrections on port 4
+    // only, outside the ports looked at, so the choice stays.
+    store.SetModel(8);
+    p.GNSSPort = 7;
+    store.ValidateAgainstModel();
+    EXPECT_EQ(p.GNSSPort, 0);
+    store.SetModel(4);
+    p.CorrectionPort = 2;
+    store.ValidateAgainstModel();
+    EXPECT_EQ(p.CorrectionPort, 2);
+
+    p.GNSSMode = 16;
+    store.ValidateAgainstModel();
+    for (const GnssTolerance& t : p.Tolerances)
+        EXPECT_EQ(t.Solution, 8);
+}
+
+TEST(GnssProfileStoreTest, AntennaHeightReducesTheSlantHeight)
+{
+    CGnssProfileStore store;
+    GnssProfile& p = store.GetProfile();
+    p.AntennaHeight = 2.0;
+    p.AntennaARPHorz = 100;
+    p.AntennaARPVert = 30;
+    p.AntennaAPCL1 = 60;
+    EXPECT_EQ(store.GetAntennaHeight(0), 2.0);
+    EXPECT_NEAR(store.GetAntennaHeight(1), std::sqrt(3.99) + 0.09, 1e-12);
+    EXPECT_NEAR(store.GetAntennaHeight(1), 2.0875, 5e-5);
+    EXPECT_NEAR(store.GetAntennaHeight(2), std::sqrt(3.99) + 0.03, 1e-12);
+    EXPECT_EQ(store.GetAntennaHeight(3), 0.0);
+    p.AntennaHeight = 0.05;
+    EXPECT_EQ(store.GetAntennaHeight(1), 0.0);
+    EXPECT_EQ(store.GetAntennaHeight(2), 0.0);
+}
+
+TEST(GnssTablesTest, RowsAndFlags)
+{
+    EXPECT_EQ(GnssModelTableRow(30), nullptr);
+    EXPECT_EQ(GnssModelTableRow(-1), nullptr);
+    EXPECT_STREQ(GnssModelTableRow(29)->Name, "Trimble 5800/R8");
+    EXPECT_STREQ(GnssModelTableRow(29)->PortNames[3], "Internal Device");
+    const GnssModelRow* altus = GnssModelTableRow(0);
+    EXPECT_TRUE(CGnssProfileStore::IsFlagSet(altus->BaudFlags, 16));
+    EXPECT_FALSE(CGnssProfileStore::IsFlagSet(altus->BaudFlags, 14));
+    EXPECT_FALSE(CGnssProfileStore::IsFlagSet(altus->BaudFlags, 40));
+    EXPECT_FALSE(CGnssProfileStore::IsFlagSet("1", -1));
+    EXPECT_TRUE(CGnssProfileStore::IsFlagSet("01", 1));
+    EXPECT_TRUE(CGnssProfileStore::IsFlagSet(GnssModelTableRow(8)->MobileFlags, 10));
+
+    CGnssProfileStore store;
+    EXPECT_EQ(store.GetAntennaCount(), 64);
+    EXPECT_EQ(store.GetAntenna(64), nullptr);
+    const GnssAntennaRow* tripod = store.GetAntenna(32);
+    EXPECT_STREQ(tripod->Model, "AT504 Tripod");
+    EXPECT_EQ(tripod->MeasureToArpVert, 360.0);
+    EXPECT_EQ(tripod->MeasureToArpHorz, 0.0);
+
+    // The antennas offered with a make: the user row and the make's rows.
+    auto offered = [&](const char* make) {
+        int n = 0;
+        for (int i = 0; i < 64; ++i) {
+            const GnssAntennaRow* a = store.GetAntenna(i);
+            if (a->Kind == 1 || strncmp(a->Make, make, 5) == 0)
+                ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(offered("Trimble"), 17);
+    EXPECT_EQ(offered("Novatel_OEM3"), 11);
+}
+
+} // namespace
