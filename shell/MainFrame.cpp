@@ -1,5 +1,8 @@
 #include "shell/MainFrame.h"
 
+#include "measure/CObsToolbar.h"
+#include "totalstation/CT2DialogBar.h"
+
 #include "model/CCgPoints.h"
 #include "model/CPointDatabase.h"
 #include "mapview/CSelectLineToolbar.h"
@@ -395,4 +398,18 @@ CKestrelwickView* CMainFrame::GetProjectView()
     if (!m_projectView)
         m_projectView = std::make_unique<CKestrelwickView>();
     return m_projectView.get();
+}
+
+CObsToolbar* CMainFrame::GetObsToolbar()
+{
+    if (!m_obsToolbar)
+        m_obsToolbar = std::make_unique<CObsToolbar>();
+    return m_obsToolbar.get();
+}
+
+CT2DialogBar* CMainFrame::GetInstrumentToolbar()
+{
+    if (!m_instrumentToolbar)
+        m_instrumentToolbar = std::make_unique<CT2DialogBar>();
+    return m_instrumentToolbar.get();
 }

@@ -29,6 +29,8 @@ class CStakeBar;
 class CKestrelwickView;
 class CLandXmlElement;
 struct cogo_point_rec;
+class CObsToolbar;
+class CT2DialogBar;
 struct FigureNode;
 struct FigureRecord;
 
@@ -142,6 +144,11 @@ public:
     // The project view the map is drawn in.
     CKestrelwickView* GetProjectView();
 
+    // The observation status bar and the instrument tool bar, kept for the
+    // frame's life.
+    CObsToolbar* GetObsToolbar();
+    CT2DialogBar* GetInstrumentToolbar();
+
 protected:
     afx_msg void OnClose();
     afx_msg void OnSizing(UINT side, LPRECT rect);
@@ -172,4 +179,6 @@ private:
     std::unique_ptr<CStakeBar> m_stakeBar;
     std::unique_ptr<CKestrelwickView> m_projectView;
     CXGDialog* m_closeViewDialog = nullptr;
+    std::unique_ptr<CObsToolbar> m_obsToolbar;
+    std::unique_ptr<CT2DialogBar> m_instrumentToolbar;
 };

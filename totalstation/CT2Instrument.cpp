@@ -20,10 +20,6 @@ constexpr double kRefraction = 0.14;
 
 } // namespace
 
-CT2Instrument::CT2Instrument() = default;
-
-CT2Instrument::~CT2Instrument() = default;
-
 double CT2Instrument::GetObservation(int kind) const
 {
     return kind >= 1 && kind <= 4 ? m_heights[kind - 1] : 0.0;
@@ -109,49 +105,37 @@ UINT CT2Instrument::ObservationMessage()
     return message;
 }
 
-void CT2Instrument::SetObservationRequester(CWnd* window)
+int CT2Instrument::IsLaserModel() const
 {
-    std::lock_guard<std::mutex> lock(m_observationLock);
-    m_requester = window != nullptr ? window->GetSafeHwnd() : nullptr;
+    return m_model.code == 0x10008 || m_model.code == 0x1000002 ? 1 : 0;
 }
 
-HWND CT2Instrument::GetObservationRequester() const
+void CT2Instrument::SetDistanceListener(CWnd* window)
 {
-    std::lock_guard<std::mutex> lock(m_observationLock);
-    return m_requester;
+    std::lock_guard<std::mutex> lock(m_laserLock);
+    m_distanceListener = window != nullptr ? window->GetSafeHwnd() : nullptr;
 }
 
-T2LastObservation CT2Instrument::GetLastObservation() const
+HWND CT2Instrument::GetDistanceListener() const
 {
-    std::lock_guard<std::mutex> lock(m_observationLock);
-    return m_lastObservation;
+    std::lock_guard<std::mutex> lock(m_laserLock);
+    return m_distanceListener;
 }
 
-void CT2Instrument::SetObservationName(const CString& name)
+T2LaserReading CT2Instrument::GetLaserReading() const
 {
-    std::lock_guard<std::mutex> lock(m_observationLock);
-    m_lastObservation.name = name;
+    std::lock_guard<std::mutex> lock(m_laserLock);
+    return m_laserReading;
 }
 
-void CT2Instrument::DeliverDistance(double distance, double horizontalAngle, double zenithAngle)
+void CT2Instrument::StoreLaserReading(const T2LaserReading& reading, WPARAM wParam)
 {
-    HWND requester = nullptr;
+    HWND listener = nullptr;
     {
-        std::lock_guard<std::mutex> lock(m_observationLock);
-        m_lastObservation.distance = distance;
-        m_lastObservation.horizontalAngle = horizontalAngle;
-        m_lastObservation.zenithAngle = zenithAngle;
-        requester = m_requester;
+        std::lock_guard<std::mutex> lock(m_laserLock);
+        m_laserReading = reading;
+        listener = m_distanceListener;
     }
-    if (requester != nullptr)
-        ::PostMessage(requester, ObservationMessage(), 0, 0);
-}
-
-void CT2Instrument::LoadProfiles() { }
-
-void CT2Instrument::SaveProfiles() { }
-
-void CT2Instrument::Disconnect()
-{
-    SetConnected(0);
+    if (listener != nullptr)
+        ::PostMessage(listener, ObservationMessage(), wParam, 0);
 }

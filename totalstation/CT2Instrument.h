@@ -1,27 +1,42 @@
-// The total-station instrument object. This is the share that the raw file
-// and its processing reach today (the observation heights, the prism
-// offsets and target mode, the earth curvature switch and the reduction of
-// an observation to a point); the connection, the model table and the
-// command routines complete it with the instrument subsystem.
+// The one object through which the program talks to a total station. It is
+// data-driven: selecting a model copies that model's record of the model
+// table into the object, and every command routine reads the copy. It holds
+// the profiles, the two serial ports, the values last observed and the two
+// worker threads: the reader, which hands every received line to the
+// model family's parser, and the status thread, which polls robotic models.
+//
+// Threads: Connect starts both, Disconnect joins both. Transfers from any
+// thread are serialised by the named mutex "MutexForSendingData".
 #pragma once
 
+#include "gnss/CGPSSerial.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
+#include "platform/sync/NamedMutex.h"
+#include "platform/sync/SyncEvent.h"
+#include "platform/sync/SyncThread.h"
+#include "totalstation/T2Model.h"
+#include "totalstation/T2Profile.h"
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 struct cogo_point_rec;
+class CProgressWindow;
 class CT2Setup;
+class CValueCombo;
 class CWnd;
 
-// The last observation delivered to a requesting window: the distance in
-// the project distance unit first, then the angles in decimal degrees (the
-// no-value mark when the reading had none), and the name of the observing
-// device (the model's distance meter, shown as "<name> Observation").
-struct T2LastObservation {
+// The last reading of a laser range finder: the distance in the project
+// distance unit, the direction in degrees, the direction index or key code,
+// and the device's name ("Disto", "Impulse") once it identified itself.
+struct T2LaserReading {
     double distance = -99999999.0;
-    double horizontalAngle = -99999999.0;
-    double zenithAngle = -99999999.0;
+    double direction = -99999999.0;
+    int code = 0;
     CString name;
 };
 
@@ -48,14 +63,14 @@ public:
 
     // 1 when the program applies prism offsets and the instrument's own
     // prism constant is set to zero.
-    int GetTargetMode() const { return m_prismOffsetApply; }
-    void SetPrismOffsetApply(int apply) { m_prismOffsetApply = apply; }
+    int GetTargetMode() const { return m_currentProfile.PrismOffsetApply; }
+    void SetPrismOffsetApply(int apply) { m_currentProfile.PrismOffsetApply = apply; }
     // 1 when the connected model can have its prism constant set to zero;
     // 0 until a model that can is selected.
-    int CanZeroPrismConstant() const { return m_canZeroPrismConstant; }
-    // 1 when the connected model can search for its prism (robotic); 0
-    // until such a model is selected.
-    int CanSearch() const { return m_canSearch; }
+    int CanZeroPrismConstant() const { return m_model.zeroConstantNote; }
+    // 1 when the selected model can search for its prism (it has a search
+    // command).
+    int CanSearch() const { return m_model.Search.length != 0 ? 1 : 0; }
 
     // Earth curvature and refraction in ComputeObservedPoint: 1 on, 0 off.
     void SetEarthCurvature(int on) { m_curvatureRefraction = on != 0 ? 1 : 0; }
@@ -71,25 +86,17 @@ public:
     int ComputeObservedPoint(double horizontalAngle, double zenithAngle, double slopeDistance,
         double targetHeight, cogo_point_rec* out, int remember, CT2Setup* setup);
 
-    // ---- observations for a requesting window ----
-    // 1 while the total station is connected (the connection completes it).
-    int IsConnected() const { return m_connected; }
-    void SetConnected(int on) { m_connected = on != 0 ? 1 : 0; }
-    // 1 when the connected model delivers distances to a requesting window
-    // (the model table completes it).
-    int DeliversDistances() const { return m_deliversDistances; }
-    void SetDeliversDistances(int on) { m_deliversDistances = on != 0 ? 1 : 0; }
-    // The window that gets "T2_Message" when a requested observation
-    // arrives; none stops the delivery.
-    void SetObservationRequester(CWnd* window);
-    HWND GetObservationRequester() const;
-    T2LastObservation GetLastObservation() const;
-    void SetObservationName(const CString& name);
-    // Keeps a measured distance (project distance unit) and its angles as
-    // the last observation and posts "T2_Message" with wParam 0 to the
-    // requester. Reader threads call it; the window reads the record on the
-    // user-interface thread.
-    void DeliverDistance(double distance, double horizontalAngle, double zenithAngle);
+    // ---- laser range finders ----
+    // 1 for the laser distance meters ("Disto A6", "Impulse (CR400)").
+    int IsLaserModel() const;
+    // The window that gets "T2_Message" when a laser reading arrives (wParam
+    // 0 a distance, 1 a direction key); none stops the posting.
+    void SetDistanceListener(CWnd* window);
+    HWND GetDistanceListener() const;
+    T2LaserReading GetLaserReading() const;
+    // Stores a reading (parsers, on the reader thread) and posts
+    // "T2_Message" with `wParam` to the listener.
+    void StoreLaserReading(const T2LaserReading& reading, WPARAM wParam);
     // The registered message "T2_Message".
     static UINT ObservationMessage();
 
@@ -100,27 +107,200 @@ public:
     // The instrument test time in seconds (T2Test(seconds)); -1 none.
     double GetTestSeconds() const { return m_testSeconds; }
     void SetTestSeconds(double seconds) { m_testSeconds = seconds; }
-    // The total-station profiles in the shared settings file; the model
-    // table completes them. Their sections stay in the file as they are.
+
+    // ---- connection ----
+    int Connect();
+    void Disconnect();
+    // 1 while connected; the reader thread lowers it while the link is
+    // silent and raises it again on the next data.
+    int IsConnected() const { return m_connected.load(); }
+    // Copies the table entry of `code` into the object (the demo type always
+    // takes "Manual"); with `withDefaults` 1 also resets the profile's EDM
+    // mode, guide-light level and search mode. 0 for a code not in the table.
+    int SelectModel(uint32_t code, int withDefaults);
+    uint32_t GetModelCode() const { return static_cast<uint32_t>(m_currentProfile.MakeAndModel); }
+    static CString GetModelName(uint32_t code);
+    static CString GetMakeName(uint32_t makeBit);
+    // The smallest code of the same make greater than `code`; 0xFFFFFFFF
+    // when none.
+    static uint32_t GetNextModelCode(uint32_t code);
+    int GetModelIndex() const { return m_modelIndex; }
+    // The working copy of the selected model.
+    T2Model& GetModel() { return m_model; }
+    const T2Model& GetModel() const { return m_model; }
+    int IsAtrOn() const { return m_atrEnabled; }
+    int IsTrackingOn() const { return m_trackingOn; }
+    int IsTracking() const { return m_lockState.load(); }
+    int IsGuideLightOn() const { return m_guideLightOn; }
+    int IsLaserPointerOn() const { return m_laserPointerOn; }
+    void GetRadioSettings(int* connection, int* channel, int* station, int* remote) const;
+    void SetLevelDialog(CWnd* dialog) { m_levelDialog = dialog; }
+    CWnd* GetLevelDialog() const { return m_levelDialog; }
+    void SetMapAutoCenter(int on) { m_mapAutoCenter = on; }
+    int GetMapAutoCenter() const { return m_mapAutoCenter; }
+    // Overwrites the first occurrence of `pattern` in `buffer` when the
+    // replacement has the same length; otherwise nothing.
+    static void ReplaceInCommand(char* buffer, const char* pattern, const char* replacement);
+
+    // ---- connection-time commands (least forms) ----
+    int TestCommunication();
+    int TestRcCommunication();
+    int InitializeInstrument();
+    void InitializeRc();
+    void SendShutdown();
+    int HasTiltRead() const { return m_model.TiltRead.length != 0 ? 1 : 0; }
+    int CanLevel() const { return m_model.AutoLevel.length != 0 ? 1 : 0; }
+    int SetLevelMode(int mode);
+    void PollLevel();
+    void PollStatus();
+    int PollTracking();
+    void ReadTrackedPoint();
+    int TurnBy(double horizontal, double vertical, int relative);
+
+    // ---- transfer ----
+    // Sends a command and waits for its reply: 1 when the awaited reply
+    // arrived. See TransferCommand for the request's values.
+    int SendCommand(const char* text, int length, char separator, int timeout, int cancellable, int* cancelled,
+        const CString& caption, const CString& message, int send);
+    int SendCommandRc(const char* text, int length, char separator, int timeout, int cancellable,
+        int* cancelled, const CString& caption, const CString& message, int send);
+    // One attempt on port `port` (0 instrument, 1 RC), with the send mutex
+    // held. A text with several separator-ended parts sends each part and
+    // waits for each; the result is 1 only when every awaited part was
+    // answered.
+    int TransferCommand(const char* text, int length, char separator, int timeout, int cancellable,
+        int* cancelled, const CString& caption, const CString& message, int send, int port);
+    // Hands a received line to the parser of the model's family; 1 when it
+    // answers the pending command.
+    int ParseResponse(char* line, int length, int port);
+    // The command part being transferred now ("" when none).
+    const char* GetLastCommand() const { return m_lastCommand; }
+    void SetShowWaitWindows(int on) { m_showWaitWindows = on; }
+    int GetMeasureStatus() const { return m_measureStatus; }
+    void SetMeasureStatus(int status) { m_measureStatus = status; }
+    void SetStatusPaused(int paused) { m_statusPaused.store(paused); }
+    CGPSSerial& GetInstrumentPort() { return m_instrumentPort; }
+    CGPSSerial& GetRcPort() { return m_rcPort; }
+    // The reader thread's id while it runs (0 otherwise).
+    DWORD GetReaderThreadId() const { return m_readerThreadId; }
+    int IsStatusThreadRunning() const { return m_statusThread && m_statusThread->IsStarted() ? 1 : 0; }
+    int IsReaderThreadRunning() const { return m_readerThread && m_readerThread->IsStarted() ? 1 : 0; }
+    // The wait before the status thread's next pass, when the pass started
+    // at `passStart` and now is `now`: the rest of the 500 ms period, 0
+    // after an overrun.
+    static DWORD NextStatusWait(uint64_t passStart, uint64_t now);
+
+    // ---- reply parsers ----
+    // The acknowledgement every family shares: ACK as the first character
+    // answers a pending command; NAK and anything while nothing is pending
+    // do not.
+    int ParseAcknowledgement(const char* line, int length) const;
+    int ParseGeoComReply(char* line, int length);
+    int ParseGsiReply(char* line, int length);
+    int ParseGsi8Reply(char* line, int length);
+    int ParseDistoReply(char* line, int length);
+    int ParseImpulseReply(char* line, int length);
+    int ParseSrxReply(char* line, int length);
+    int ParseSetReply(char* line, int length);
+    int ParseAngleStream(char* line, int length);
+    int ParseFoifReply(char* line, int length);
+    int ParseGeodimeterReply(char* line, int length);
+    int Parse5600RobotReply(char* line, int length);
+    int Parse5600Reply(char* line, int length);
+    int ParsePentaxReply(char* line, int length);
+    int ParseTopconRoboticReply(char* line, int length, int port);
+    int ParseTopconReply(char* line, int length);
+    int ParseSouthReply(char* line, int length);
+    int ParseNikonReply(char* line, int length);
+    int ParseEltaReply(char* line, int length);
+
+    // ---- reply text utilities ----
+    // Texts of 2000 characters or more are refused as a missing field.
+    static int CountFields(const char* text, char separator);
+    // `out` holds at least 2000 bytes.
+    static int GetField(const char* text, char separator, int n, char* out);
+    static int GetFieldDouble(const char* text, char separator, int n, double* out);
+    static int GetFieldInt(const char* text, char separator, int n, int* out);
+    static int GetSubstring(const char* text, int start, int end, char* out);
+    static int GetSubstringDouble(const char* text, int start, int end, double* out);
+    // Appends the XOR of all characters as three decimal digits and ETX;
+    // `text` must have room for four more bytes.
+    static void AppendBcc(char* text);
+
+    // ---- profiles ----
+    void ResetProfileDefaults();
     void LoadProfiles();
     void SaveProfiles();
-    // Ends the connection (no-op while none is open).
-    void Disconnect();
+    void ReadProfile(T2Profile* profile, const char* section);
+    void AddProfile(const CString& name);
+    int SelectProfile(int index);
+    void StoreCurrentProfile();
+    void DeleteProfile(int index);
+    void FreeProfiles();
+    int FillProfileCombo(CValueCombo* combo);
+    CString GetProfileName() const { return CString(m_currentProfile.Profile); }
+    T2Profile& GetCurrentProfile() { return m_currentProfile; }
+    int GetCurrentProfileIndex() const { return m_currentProfileIndex; }
+    int GetProfileCount() const { return static_cast<int>(m_profiles.size()); }
+    const T2Profile* GetProfile(int index) const;
 
 private:
     int m_defaultCorrections = 0;
     double m_testSeconds = -1.0;
-    int m_canSearch = 0;
-    int m_connected = 0;
-    int m_deliversDistances = 0;
-    HWND m_requester = nullptr;
-    // Guards the last observation, which a reader thread writes.
-    mutable std::mutex m_observationLock;
-    T2LastObservation m_lastObservation;
+    friend void T2ReaderThread(CT2Instrument* instrument);
+    friend void T2StatusThread(CT2Instrument* instrument);
+    void ReaderLoop();
+    void StatusLoop();
+    int SendOn(int port, const char* text, int length, char separator, int timeout, int cancellable,
+        int* cancelled, const CString& caption, const CString& message, int send);
+    int SendSlot(const T2Command& command, int timeout, int port);
+    int RunCommTest(const T2TestCommand& test, int port);
+    void PostRefresh();
+    void CloseHandles();
+
+    int m_modelIndex = 0;
+    CGPSSerial m_instrumentPort;
+    CGPSSerial m_rcPort;
+    double m_horzAngle = -99999999.0, m_vertAngle = -99999999.0, m_slopeDist = -99999999.0;
+    int m_measureStatus = 1;
+    CWnd* m_levelDialog = nullptr;
+    std::unique_ptr<SyncThread> m_readerThread;
+    std::unique_ptr<SyncEvent> m_readerStop;
+    DWORD m_readerThreadId = 0;
+    std::unique_ptr<SyncThread> m_statusThread;
+    std::unique_ptr<SyncEvent> m_statusStop;
+    std::atomic<int> m_statusPaused { 0 };
+    T2Model m_model {};
+    std::unique_ptr<SyncEvent> m_responseEvent;
+    std::shared_ptr<NamedMutex> m_sendMutex;
+    char m_lastCommand[2000] = "";
+    std::shared_ptr<NamedMutex> m_trackMutex;
+    std::atomic<int> m_connected { 0 };
+    std::atomic<int> m_lockState { 0 };
+    int m_trackingOn = 0;
+    int m_laserPointerOn = 0, m_guideLightOn = 0, m_atrEnabled = 0;
+    std::atomic<int> m_levelMode { 0 };
+    double m_joystickHorz = 0.0, m_joystickVert = 0.0;
+    std::unique_ptr<CProgressWindow> m_waitWindow;
+    std::unique_ptr<CProgressWindow> m_waitWindowNoCancel;
+    int m_showWaitWindows = 1;
+    int m_mapAutoCenter = 0;
+    int m_connectState = 0;
+    // The reader thread saw the link go silent (kept until the next
+    // connection).
+    bool m_wentInactive = false;
+    // Alternates the resends of search and turn commands across parts.
+    bool m_resendNow = true;
+    T2Profile m_currentProfile {};
+    std::vector<std::unique_ptr<T2Profile>> m_profiles;
+    int m_currentProfileIndex = 0;
+
+    HWND m_distanceListener = nullptr;
+    // Guards the laser reading, which the reader thread writes.
+    mutable std::mutex m_laserLock;
+    T2LaserReading m_laserReading;
     double m_heights[4] = { 0.0, 0.0, 0.0, 0.0 };
     double m_prismOffsets[3] = { 0.0, 0.0, 0.0 };
     int m_offsetKind = 1;
-    int m_prismOffsetApply = 0;
-    int m_canZeroPrismConstant = 0;
     int m_curvatureRefraction = 0;
 };

@@ -144,7 +144,7 @@ int CPointIdEdit::ShowActionMenu()
             menu.AppendMenu(MF_STRING, static_cast<UINT_PTR>(e.bit), LoadStr(e.id, e.text));
     if (m_actions & ActionObservation) {
         CKestrelwickApp* app = GetApp();
-        const CString name = app != nullptr ? app->GetInstrument()->GetLastObservation().name : CString();
+        const CString name = app != nullptr ? app->GetInstrument()->GetLaserReading().name : CString();
         menu.AppendMenu(MF_STRING, ActionObservation, name + " Observation");
     }
     menu.AppendMenu(MF_SEPARATOR, 0, nullptr);
@@ -163,7 +163,7 @@ void CPointIdEdit::CancelObservation()
         return;
     m_observationPending = 0;
     if (CKestrelwickApp* app = GetApp())
-        app->GetInstrument()->SetObservationRequester(nullptr);
+        app->GetInstrument()->SetDistanceListener(nullptr);
     SetWindowText("");
 }
 
@@ -187,7 +187,7 @@ int CPointIdEdit::ObservationAvailable()
     if (app == nullptr || app->GetInstrumentType() != 2)
         return 0;
     CT2Instrument* instrument = app->GetInstrument();
-    return instrument->DeliversDistances() == 1 && instrument->IsConnected() == 1 ? 1 : 0;
+    return instrument->IsLaserModel() == 1 && instrument->IsConnected() == 1 ? 1 : 0;
 }
 
 void CPointIdEdit::HideResultWindowForMap()
@@ -289,9 +289,9 @@ void CPointIdEdit::RunAction(int half)
         break;
     case ActionObservation: {
         CT2Instrument* instrument = app->GetInstrument();
-        SetWindowText(instrument->GetLastObservation().name + "...");
+        SetWindowText(instrument->GetLaserReading().name + "...");
         SetSel(0, -1);
-        instrument->SetObservationRequester(this);
+        instrument->SetDistanceListener(this);
         m_observationPending = 1;
         break;
     }
@@ -382,8 +382,8 @@ LRESULT CPointIdEdit::OnObservation(WPARAM wParam, LPARAM)
     if (app == nullptr)
         return 0;
     CT2Instrument* instrument = app->GetInstrument();
-    instrument->SetObservationRequester(nullptr);
-    SetWindowText(app->GetUnitsSettings()->FormatDistance(instrument->GetLastObservation().distance, 0, 0, 0, -1));
+    instrument->SetDistanceListener(nullptr);
+    SetWindowText(app->GetUnitsSettings()->FormatDistance(instrument->GetLaserReading().distance, 0, 0, 0, -1));
     return 0;
 }
 

@@ -505,10 +505,32 @@ TEST_F(PointIdEditActions, NewPointIsStoredLoggedAndNamed)
     (void)rc;
 }
 
+// The instrument connected (through the demo type, which opens no port) or
+// not, with a laser distance meter selected or not, under instrument type
+// `type`.
+void ConnectLaser(CKestrelwickApp* app, CT2Instrument* instrument, int type, int laser, int connected)
+{
+    instrument->Disconnect();
+    if (connected) {
+        app->SetInstrumentType(3);
+        ASSERT_EQ(instrument->Connect(), 1);
+    }
+    app->SetInstrumentType(type == 3 ? 2 : type);
+    ASSERT_EQ(instrument->SelectModel(laser ? 0x10008 : 0x1, 0), 1);
+    app->SetInstrumentType(type);
+}
+
+void NameLaser(CT2Instrument* instrument, const char* name)
+{
+    T2LaserReading reading;
+    reading.name = name;
+    instrument->StoreLaserReading(reading, 0);
+}
+
 TEST_F(PointIdEditActions, ObservationNeedsAConnectedTotalStation)
 {
     CT2Instrument* instrument = app->GetInstrument();
-    instrument->SetObservationName("EDM");
+    NameLaser(instrument, "EDM");
     edit.SetActions(CPointIdEdit::ActionObservation | CPointIdEdit::ActionPointMap, nullptr);
     // Not connected: the menu holds the map entry and Cancel only (the
     // entry after the first is Cancel), and the observation stays out of
@@ -519,9 +541,7 @@ TEST_F(PointIdEditActions, ObservationNeedsAConnectedTotalStation)
     EXPECT_EQ(edit.GetActions(), CPointIdEdit::ActionPointMap);
 
     // Connected, the menu offers the instrument's observation after the map.
-    app->SetInstrumentType(2);
-    instrument->SetDeliversDistances(1);
-    instrument->SetConnected(1);
+    ConnectLaser(app.get(), instrument, 2, 1, 1);
     edit.SetActions(CPointIdEdit::ActionObservation | CPointIdEdit::ActionPointMap, nullptr);
     ChooseMenuEntry(1);
     edit.RunAction(1);
@@ -535,16 +555,14 @@ TEST_F(PointIdEditActions, ObservationNeedsAConnectedTotalStation)
         bool runs;
     } cases[] = { { 2, 1, 1, true }, { 3, 1, 1, false }, { 2, 0, 1, false }, { 2, 1, 0, false } };
     for (const Case& c : cases) {
-        app->SetInstrumentType(c.type);
-        instrument->SetDeliversDistances(c.delivers);
-        instrument->SetConnected(c.connected);
+        ConnectLaser(app.get(), instrument, c.type, c.delivers, c.connected);
         edit.SetActions(CPointIdEdit::ActionObservation, nullptr);
         edit.SetWindowText("");
         edit.RunAction(1);
         EXPECT_EQ(edit.IsObservationPending(), c.runs ? 1 : 0) << c.type << c.delivers << c.connected;
         EXPECT_EQ(Text(), c.runs ? "EDM..." : "");
-        EXPECT_EQ(instrument->GetObservationRequester(), c.runs ? edit.GetSafeHwnd() : nullptr);
-        instrument->SetObservationRequester(nullptr);
+        EXPECT_EQ(instrument->GetDistanceListener(), c.runs ? edit.GetSafeHwnd() : nullptr);
+        instrument->SetDistanceListener(nullptr);
         edit.SendMessage(WM_KILLFOCUS, 0, 0);
     }
 }
@@ -552,10 +570,8 @@ TEST_F(PointIdEditActions, ObservationNeedsAConnectedTotalStation)
 TEST_F(PointIdEditActions, ObservedDistanceArrivesThroughTheInstrumentsMessage)
 {
     CT2Instrument* instrument = app->GetInstrument();
-    app->SetInstrumentType(2);
-    instrument->SetDeliversDistances(1);
-    instrument->SetConnected(1);
-    instrument->SetObservationName("EDM");
+    ConnectLaser(app.get(), instrument, 2, 1, 1);
+    NameLaser(instrument, "EDM");
     edit.SetActions(CPointIdEdit::ActionObservation, nullptr);
     edit.SetFocus();
     edit.RunAction(1);
@@ -566,10 +582,13 @@ TEST_F(PointIdEditActions, ObservedDistanceArrivesThroughTheInstrumentsMessage)
     EXPECT_EQ(Text(), "EDM...");
     EXPECT_EQ(edit.IsObservationPending(), 1);
 
-    instrument->DeliverDistance(12.34567, 90.0, 88.0);
+    T2LaserReading reading = instrument->GetLaserReading();
+    reading.distance = 12.34567;
+    reading.direction = 90.0;
+    instrument->StoreLaserReading(reading, 0);
     UiPumpUntilIdle();
     EXPECT_EQ(edit.IsObservationPending(), 0);
-    EXPECT_EQ(instrument->GetObservationRequester(), nullptr);
+    EXPECT_EQ(instrument->GetDistanceListener(), nullptr);
     EXPECT_EQ(Text(), std::string(app->GetUnitsSettings()->FormatDistance(12.34567, 0, 0, 0, -1)));
     EXPECT_EQ(Text(), "12.346m");
 
@@ -579,7 +598,7 @@ TEST_F(PointIdEditActions, ObservedDistanceArrivesThroughTheInstrumentsMessage)
     next.SetFocus();
     UiPumpUntilIdle();
     EXPECT_EQ(edit.IsObservationPending(), 0);
-    EXPECT_EQ(instrument->GetObservationRequester(), nullptr);
+    EXPECT_EQ(instrument->GetDistanceListener(), nullptr);
     EXPECT_EQ(Text(), "");
 }
 

@@ -1,0 +1,295 @@
+// Sending commands under the shared send mutex, the reader thread that
+// hands every received line to the model family's parser, and the status
+// thread that polls robotic models.
+#include "totalstation/CT2Instrument.h"
+
+#include "foundation/LoadStr.h"
+#include "platform/sync/SyncClock.h"
+#include "platform/win/WinLayer.h"
+#include "ui/ProgressWindow.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr DWORD kSendMutexWaitMs = 2000;
+// The status thread's rate: two passes a second.
+constexpr double kStatusRate = 2.0;
+constexpr int kBufferSize = 2000;
+
+} // namespace
+
+int CT2Instrument::SendCommand(const char* text, int length, char separator, int timeout, int cancellable,
+    int* cancelled, const CString& caption, const CString& message, int send)
+{
+    return SendOn(0, text, length, separator, timeout, cancellable, cancelled, caption, message, send);
+}
+
+int CT2Instrument::SendCommandRc(const char* text, int length, char separator, int timeout, int cancellable,
+    int* cancelled, const CString& caption, const CString& message, int send)
+{
+    return SendOn(1, text, length, separator, timeout, cancellable, cancelled, caption, message, send);
+}
+
+int CT2Instrument::SendOn(int port, const char* text, int length, char separator, int timeout, int cancellable,
+    int* cancelled, const CString& caption, const CString& message, int send)
+{
+    int attempts = m_model.retries > 0 ? m_model.retries : 1;
+    int result = 0;
+    while (attempts >= 1 && result == 0) {
+        NamedMutexLock lock(m_sendMutex.get(), kSendMutexWaitMs);
+        if (lock.IsHeld())
+            result = TransferCommand(text, length, separator, timeout, cancellable, cancelled, caption, message,
+                send, port);
+        --attempts;
+    }
+    return result;
+}
+
+int CT2Instrument::TransferCommand(const char* text, int length, char separator, int timeout, int cancellable,
+    int* cancelled, const CString& caption, const CString& message, int send, int portIndex)
+{
+    if (text == nullptr || m_responseEvent == nullptr)
+        return 0;
+    CGPSSerial& port = portIndex == 1 ? m_rcPort : m_instrumentPort;
+    if (timeout == 0)
+        timeout = m_model.timeout;
+    const int inactivityWas = m_instrumentPort.IsInactivityCheckOn();
+    if (timeout > m_model.timeout)
+        m_instrumentPort.SetInactivityCheck(0);
+
+    // Texts of the transfer buffer's size and more are cut to it.
+    const size_t textLength = std::min(std::strlen(text), static_cast<size_t>(kBufferSize - 1));
+    int parts = 1;
+    if (separator != '\0' && length != 1) {
+        parts = static_cast<int>(std::count(text, text + textLength, separator));
+        if (parts == 0) {
+            if (textLength == 0)
+                return 0;
+            parts = 1;
+        }
+    }
+
+    int result = 0;
+    bool allAnswered = true;
+    const char* from = text;
+    for (int i = 0; i < parts; ++i) {
+        char part[kBufferSize];
+        int partLength = 0;
+        if (parts == 1) {
+            size_t n = textLength;
+            std::memcpy(part, text, n);
+            part[n] = '\0';
+            partLength = length;
+        } else {
+            const char* end = std::find(from, text + textLength, separator);
+            size_t n = std::min(static_cast<size_t>(end - from), static_cast<size_t>(kBufferSize - 2));
+            std::memcpy(part, from, n);
+            part[n] = separator;
+            part[n + 1] = '\0';
+            from = end < text + textLength ? end + 1 : end;
+        }
+        std::memcpy(m_lastCommand, part, std::strlen(part) + 1);
+        m_responseEvent->Reset();
+
+        bool answered = false;
+        if (m_model.pauseCharacter != '\0' && part[0] == m_model.pauseCharacter) {
+            SleepMs(static_cast<DWORD>(std::max(m_model.pause, 0)));
+            answered = true; // a pause awaits no reply
+        } else {
+            if (send == 1)
+                port.Write(part, 0.0, 0.0, partLength);
+            if (caption.IsEmpty()) {
+                answered = m_responseEvent->Wait(static_cast<DWORD>(timeout) * 1000u);
+            } else {
+                CProgressWindow* window = nullptr;
+                if (m_showWaitWindows == 1)
+                    window = cancellable ? m_waitWindow.get() : m_waitWindowNoCancel.get();
+                if (window != nullptr) {
+                    window->SetTitle(caption);
+                    window->Reset();
+                    window->SetPos(0);
+                    window->SetRange(0, timeout, 1);
+                    CString shown = message.IsEmpty() ? CString() : message + "\r\n";
+                    shown += LoadStr(65516, "Please wait...");
+                    window->SetMessage("%s", static_cast<const char*>(shown));
+                    window->PumpMessages(1);
+                    window->Show();
+                    window->SetForegroundWindow();
+                }
+                if (cancelled != nullptr)
+                    *cancelled = 0;
+                for (int pass = 0; pass < timeout; ++pass) {
+                    bool set = m_responseEvent->Wait(1000);
+                    if (window != nullptr && window->IsCancelled()) {
+                        if (cancelled != nullptr)
+                            *cancelled = 1;
+                        answered = set;
+                        break;
+                    }
+                    if (set) {
+                        answered = true;
+                        break;
+                    }
+                    if (std::strcmp(part, m_model.Distance.text) == 0 && m_model.Distance.repeat == 1) {
+                        port.Write(part, 0.0, 0.0, partLength);
+                    } else if ((std::strcmp(part, m_model.Search.text) == 0 && m_model.Search.repeat == 1)
+                        || (std::strcmp(part, m_model.Turn.text) == 0 && m_model.Turn.repeat == 1)) {
+                        if (m_resendNow)
+                            port.Write(part, 0.0, 0.0, partLength);
+                        m_resendNow = !m_resendNow;
+                    }
+                    if (window != nullptr) {
+                        window->StepIt();
+                        window->PumpMessages(1);
+                    }
+                }
+                if (window != nullptr) {
+                    window->Hide();
+                    window->SetTitle("");
+                }
+            }
+        }
+        m_lastCommand[0] = '\0';
+        if (i == 0 && answered)
+            result = 1;
+        if (!answered)
+            allAnswered = false;
+    }
+    if (m_instrumentPort.IsInactivityCheckOn() != inactivityWas)
+        m_instrumentPort.SetInactivityCheck(inactivityWas);
+    // A command succeeds only when every part it waited for was answered.
+    return result == 1 && allAnswered ? 1 : 0;
+}
+
+void CT2Instrument::PostRefresh()
+{
+    if (CWnd* frame = AfxGetMainWnd())
+        if (HWND hwnd = frame->GetSafeHwnd())
+            ::PostMessage(hwnd, WM_MOVE, 0, 0);
+}
+
+void CT2Instrument::ReaderLoop()
+{
+    SyncEvent* stop = m_readerStop.get();
+    char buffer[kBufferSize + 1];
+    for (;;) {
+        int woke = WaitForEventOrMessage(&stop, 1, kWaitForever);
+        if (woke == 0)
+            return;
+        MSG msg;
+        if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            continue;
+        // Other messages are dropped: left in the queue they would end
+        // every wait at once.
+        if (msg.message != CGPSSerial::MessageId())
+            continue;
+        int port = static_cast<int>(msg.lParam);
+        CGPSSerial& from = port == 1 ? m_rcPort : m_instrumentPort;
+        int length = 0;
+        if (!from.ReadMessage(buffer, &length, static_cast<int>(msg.wParam)))
+            continue;
+        buffer[std::min(std::max(length, 0), kBufferSize)] = '\0';
+        if (std::strncmp(buffer, "COM_INACTIVE", 12) == 0 || std::strncmp(buffer, "COM_DEAD", 8) == 0) {
+            if (m_connected.load() == 1) {
+                m_connected.store(0);
+                m_lockState.store(0);
+                m_wentInactive = true;
+                PostRefresh();
+            }
+            continue;
+        }
+        if (m_connected.load() == 0 && m_wentInactive) {
+            m_connected.store(1);
+            PostRefresh();
+        }
+        if (ParseResponse(buffer, length, port) == 1) {
+            if (m_responseEvent)
+                m_responseEvent->Set();
+            PostRefresh();
+        }
+    }
+}
+
+DWORD CT2Instrument::NextStatusWait(uint64_t passStart, uint64_t now)
+{
+    const uint64_t period = static_cast<uint64_t>(1000.0 / kStatusRate);
+    uint64_t spent = now >= passStart ? now - passStart : 0;
+    return spent >= period ? 0 : static_cast<DWORD>(period - spent);
+}
+
+void CT2Instrument::StatusLoop()
+{
+    DWORD wait = 0;
+    for (;;) {
+        if (m_statusStop->Wait(wait))
+            return;
+        uint64_t start = TickCountMs();
+        if (m_statusPaused.load() == 0) {
+            if (m_levelMode.load() == 1) {
+                PollLevel();
+            } else {
+                PollStatus();
+                if (PollTracking() == 0)
+                    ReadTrackedPoint();
+                if (m_joystickHorz != 0.0 || m_joystickVert != 0.0)
+                    TurnBy(m_joystickHorz, m_joystickVert, 1);
+            }
+        }
+        wait = NextStatusWait(start, TickCountMs());
+    }
+}
+
+int CT2Instrument::ParseResponse(char* line, int length, int port)
+{
+    switch (m_model.code) {
+    case 0x10001:
+    case 0x10010:
+        return ParseGeoComReply(line, length);
+    case 0x10002:
+        return ParseGsiReply(line, length);
+    case 0x10004:
+        return ParseGsi8Reply(line, length);
+    case 0x10008:
+        return ParseDistoReply(line, length);
+    case 0x1000002:
+        return ParseImpulseReply(line, length);
+    case 0x40001:
+        return ParseSrxReply(line, length);
+    case 0x40002:
+        return ParseSetReply(line, length);
+    case 0x40004:
+    case 0x1000001:
+        return ParseAngleStream(line, length);
+    case 0x4000001:
+        return ParseFoifReply(line, length);
+    case 0x200001:
+    case 0x200002:
+    case 0x200004:
+    case 0x200008:
+        return ParseGeodimeterReply(line, length);
+    case 0x80001:
+        return Parse5600RobotReply(line, length);
+    case 0x80002:
+        return Parse5600Reply(line, length);
+    case 0x100001:
+        return ParsePentaxReply(line, length);
+    case 0x20001:
+    case 0x20008:
+        return ParseTopconRoboticReply(line, length, port);
+    case 0x20002:
+    case 0x20004:
+        return ParseTopconReply(line, length);
+    case 0x2000001:
+        return ParseSouthReply(line, length);
+    case 0x400001:
+    case 0x400002:
+        return ParseNikonReply(line, length);
+    case 0x800001:
+    case 0x800002:
+        return ParseEltaReply(line, length);
+    default:
+        return 0;
+    }
+}
