@@ -192,8 +192,7 @@ public:
 
     // ---- reply parsers ----
     // The acknowledgement every family shares: ACK as the first character
-    // answers a pending command; NAK and anything while nothing is pending
-    // do not.
+    // answers the pending command; NAK does not.
     int ParseAcknowledgement(const char* line, int length) const;
     int ParseGeoComReply(char* line, int length);
     int ParseGsiReply(char* line, int length);

@@ -1,6 +1,6 @@
 // The reply parsers of the model families. Each family reads its own reply
 // grammar; what they all share is the acknowledgement: an ACK as the first
-// character answers the pending command. These are the shares the reader
+// character answers the pending command (NAK does not). These are the shares the reader
 // thread reaches; the family grammars complete them.
 #include "totalstation/CT2Instrument.h"
 
@@ -12,7 +12,10 @@ constexpr char kAck = 0x06;
 
 int CT2Instrument::ParseAcknowledgement(const char* line, int length) const
 {
-    if (line == nullptr || length < 1 || m_lastCommand[0] == '\0')
+    // Nothing pending is not tested: a command of one zero byte leaves
+    // LastCommand empty, and an unasked ACK ends no later wait, since the
+    // sender resets the response event before every send.
+    if (line == nullptr || length < 1)
         return 0;
     // Line framing may leave a CR or LF before the reply.
     int i = 0;

@@ -1,0 +1,238 @@
+// Model selection and naming, and connecting and disconnecting on a
+// scripted device over a pseudo-terminal.
+#include "T2TestSupport.h"
+
+#include "gnss/CGPSSerial.h"
+#include "measure/CObsToolbar.h"
+#include "platform/base/ResourceText.h"
+#include "platform/base/tests/ScriptedMessageBoxes.h"
+#include "platform/sync/SyncClock.h"
+#include "platform/win/ThreadQueue.h"
+#include "shell/MainFrame.h"
+#include "totalstation/CT2DialogBar.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace t2test;
+
+namespace {
+
+class T2Connect : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetApplicationFolder(folder.Path().c_str());
+        AttachResourceTable();
+        app.SetInstrumentType(2);
+        boxes.Install(0);
+        instrument.SetShowWaitWindows(0);
+    }
+    void TearDown() override
+    {
+        instrument.Disconnect();
+        boxes.Restore();
+    }
+
+    TempFolder folder;
+    CKestrelwickApp app;
+    ScriptedMessageBoxes boxes;
+    CT2Instrument instrument;
+};
+
+TEST(T2Models, NextModelCodeWalksAMakeByValue)
+{
+    const uint32_t walk[][2] = { { 0x20000, 0x20001 }, { 0x20001, 0x20002 }, { 0x20002, 0x20004 },
+        { 0x20004, 0x20008 }, { 0x20008, 0xFFFFFFFF }, { 0x10000, 0x10001 }, { 0x10008, 0x10010 },
+        { 0x10010, 0xFFFFFFFF }, { 0x800000, 0x800001 }, { 0x4000000, 0x4000001 } };
+    for (const auto& step : walk)
+        EXPECT_EQ(CT2Instrument::GetNextModelCode(step[0]), step[1]) << std::hex << step[0];
+}
+
+TEST(T2Models, NamesOfModelsAndMakes)
+{
+    CKestrelwickApp app;
+    AttachResourceTable();
+    EXPECT_EQ(std::string(CT2Instrument::GetModelName(0x80000000)), "ELTA (Old Style)");
+    EXPECT_EQ(std::string(CT2Instrument::GetModelName(0x20004)), "Non-Robotic (Delay)");
+    EXPECT_EQ(std::string(CT2Instrument::GetModelName(0x800002)), "");
+    EXPECT_EQ(std::string(CT2Instrument::GetMakeName(0x1000000)), "Laser Technology");
+    EXPECT_EQ(std::string(CT2Instrument::GetMakeName(0x4000000)), "FOIF");
+    EXPECT_EQ(std::string(CT2Instrument::GetMakeName(0x20001)), "");
+}
+
+TEST(T2Models, SelectModelWithDefaultsSetsTheSearchModeByCode)
+{
+    CKestrelwickApp app;
+    app.SetInstrumentType(2);
+    CT2Instrument instrument;
+    const struct {
+        uint32_t code;
+        int search;
+    } cases[] = { { 0x10001, 64 }, { 0x10002, 32 }, { 0x20008, 32 }, { 0x80001, 32 }, { 0x20001, 4096 },
+        { 0x40001, 2048 }, { 0x10010, 0 }, { 0x1, 0 } };
+    for (const auto& c : cases) {
+        T2Profile& p = instrument.GetCurrentProfile();
+        p.EDMMode = 5;
+        p.EGLLevel = 1;
+        p.Search.SearchMode = 7;
+        ASSERT_EQ(instrument.SelectModel(c.code, 0), 1);
+        EXPECT_EQ(p.Search.SearchMode, 7) << "without defaults nothing changes";
+        ASSERT_EQ(instrument.SelectModel(c.code, 1), 1);
+        EXPECT_EQ(p.Search.SearchMode, c.search) << std::hex << c.code;
+        EXPECT_EQ(p.EDMMode, 0);
+        EXPECT_EQ(p.EGLLevel, 3);
+        EXPECT_EQ(p.MakeAndModel, static_cast<int>(c.code));
+        EXPECT_EQ(instrument.GetModel().code, c.code);
+    }
+    // An unknown code changes nothing.
+    EXPECT_EQ(instrument.SelectModel(0x800002, 1), 0);
+    EXPECT_EQ(instrument.GetModel().code, 0x1u);
+    EXPECT_EQ(instrument.GetModelCode(), 0x1u);
+
+    // The demo type always takes "Manual".
+    app.SetInstrumentType(3);
+    EXPECT_EQ(instrument.SelectModel(0x40001, 1), 1);
+    EXPECT_STREQ(instrument.GetModel().name, "Manual");
+}
+
+TEST(T2Models, ReplaceInCommandOnlyAtEqualLength)
+{
+    const struct {
+        const char* pattern;
+        const char* replacement;
+        const char* after;
+    } cases[] = { { "*ST1", "*ST3", "*ST0\r\nXd\r\n*ST3\r\n*ST1" }, { "*ST1", "*ST33", "*ST0\r\nXd\r\n*ST1\r\n*ST1" },
+        { "*ST9", "*ST3", "*ST0\r\nXd\r\n*ST1\r\n*ST1" }, { "", "", "*ST0\r\nXd\r\n*ST1\r\n*ST1" } };
+    for (const auto& c : cases) {
+        char buffer[152] = "*ST0\r\nXd\r\n*ST1\r\n*ST1";
+        CT2Instrument::ReplaceInCommand(buffer, c.pattern, c.replacement);
+        EXPECT_STREQ(buffer, c.after) << c.pattern << " -> " << c.replacement;
+    }
+}
+
+TEST_F(T2Connect, DemoTypeOpensNoPort)
+{
+    app.SetInstrumentType(3);
+    instrument.GetCurrentProfile().Ports[0].port = NextPortNumber(); // no device behind it
+    EXPECT_EQ(instrument.Connect(), 1);
+    EXPECT_EQ(instrument.IsConnected(), 1);
+    EXPECT_EQ(instrument.GetInstrumentPort().IsOpen(), 0);
+    EXPECT_EQ(instrument.IsReaderThreadRunning(), 0);
+    EXPECT_STREQ(instrument.GetModel().name, "Manual");
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(T2Connect, ConnectsTestsInitialisesAndDisconnects)
+{
+    FakeSerialDevice fake;
+    ASSERT_TRUE(fake.IsReady());
+    AimAt(instrument, fake, 0x40002);
+    fake.Answer(std::string(1, '\0'), "\x06");
+    fake.Answer("\n", "\x06");
+    int resets = app.GetMainFrame()->GetInstrumentToolbar()->GetResetCount();
+
+    ASSERT_EQ(instrument.Connect(), 1);
+    EXPECT_EQ(instrument.IsConnected(), 1);
+    EXPECT_EQ(instrument.IsReaderThreadRunning(), 1);
+    // "SET Advanced" polls nothing and has no motors: no status thread.
+    EXPECT_EQ(instrument.IsStatusThreadRunning(), 0);
+    EXPECT_EQ(app.GetMainFrame()->GetObsToolbar()->GetLayout(), 1);
+    EXPECT_EQ(app.GetMainFrame()->GetInstrumentToolbar()->GetResetCount(), resets + 1);
+    // The test writes one zero byte; Init goes out part by part, once.
+    std::string received = fake.Received();
+    EXPECT_EQ(received, std::string("\0", 1) + "C\r\nB\r\n/C 0\r\n");
+    EXPECT_TRUE(boxes.shown.empty());
+
+    // A second connect fails and leaves the live connection alone.
+    EXPECT_EQ(instrument.Connect(), 0);
+    EXPECT_EQ(instrument.IsConnected(), 1);
+    EXPECT_EQ(instrument.GetInstrumentPort().IsOpen(), 1);
+    EXPECT_EQ(instrument.SendCommand("C\r\n", 0, '\n', 1, 0, nullptr, "", "", 1), 1);
+
+    instrument.Disconnect();
+    EXPECT_EQ(instrument.IsConnected(), 0);
+    EXPECT_EQ(instrument.IsReaderThreadRunning(), 0);
+    EXPECT_EQ(instrument.GetInstrumentPort().IsOpen(), 0);
+    // Connecting again works after a disconnect.
+    ASSERT_EQ(instrument.Connect(), 1);
+}
+
+TEST_F(T2Connect, ModelsThatPollRunTheStatusThreadAndDisconnectJoinsIt)
+{
+    FakeSerialDevice fake;
+    AimAt(instrument, fake, 0x40001);
+    fake.Answer("\n", "\x06");
+    ASSERT_EQ(instrument.Connect(), 1);
+    EXPECT_EQ(instrument.IsStatusThreadRunning(), 1);
+    instrument.Disconnect();
+    EXPECT_EQ(instrument.IsStatusThreadRunning(), 0);
+    EXPECT_EQ(instrument.IsReaderThreadRunning(), 0);
+}
+
+TEST_F(T2Connect, ASilentInstrumentFailsAfterItsTestAttempts)
+{
+    FakeSerialDevice fake;
+    AimAt(instrument, fake, 0x40001); // "*ST0\r\n", 4 attempts, 2 s each
+    ManualClock clock;
+    clock.SetSkipWaits(true);
+    uint64_t start = clock.Now();
+    EXPECT_EQ(instrument.Connect(), 0);
+    EXPECT_TRUE(WaitForCount(fake, "*ST0\r\n", 4));
+    EXPECT_EQ(CountOf(fake.Received(), "*ST0\r\n"), 4);
+    // Each attempt waited the model's full time-out.
+    EXPECT_GE(clock.Now() - start, 4u * 2000u);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(std::string(boxes.shown[0].text), "No communication with instrument. Check settings, cables and power.");
+    EXPECT_EQ(std::string(boxes.shown[0].caption), "Total Station");
+    EXPECT_EQ(instrument.IsConnected(), 0);
+    EXPECT_EQ(instrument.IsReaderThreadRunning(), 0);
+    EXPECT_EQ(instrument.GetInstrumentPort().IsOpen(), 0);
+}
+
+TEST_F(T2Connect, APortInUseIsReported)
+{
+    FakeSerialDevice fake;
+    AimAt(instrument, fake, 0x40002);
+    SerialPort holder;
+    ASSERT_EQ(holder.Open(fake.DevicePath()), SerialPort::Opened);
+    EXPECT_EQ(instrument.Connect(), 0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(std::string(boxes.shown[0].text),
+        "Invalid communication settings for instrument. Port may already be in use.");
+    EXPECT_EQ(instrument.IsReaderThreadRunning(), 0);
+    EXPECT_EQ(fake.Received(), "");
+}
+
+TEST_F(T2Connect, ThePulledCableDropsTheConnectionAndDisconnectStillReturns)
+{
+    FakeSerialDevice fake;
+    AimAt(instrument, fake, 0x40002);
+    fake.Answer(std::string(1, '\0'), "\x06");
+    fake.Answer("\n", "\x06");
+    ASSERT_EQ(instrument.Connect(), 1);
+    fake.HangUp();
+    EXPECT_TRUE(WaitUntil([&] { return instrument.IsConnected() == 0; }));
+    // A transfer now waits out its time-out and fails.
+    EXPECT_EQ(instrument.SendCommand("C\r\n", 0, '\n', 1, 0, nullptr, "", "", 1), 0);
+    instrument.Disconnect();
+    EXPECT_EQ(instrument.IsReaderThreadRunning(), 0);
+}
+
+TEST_F(T2Connect, ASilentLinkDropsTheConnectionUntilDataComesAgain)
+{
+    FakeSerialDevice fake;
+    AimAt(instrument, fake, 0x40002);
+    fake.Answer(std::string(1, '\0'), "\x06");
+    fake.Answer("\n", "\x06");
+    ASSERT_EQ(instrument.Connect(), 1);
+    instrument.GetInstrumentPort().SetInactivitySeconds(1);
+    instrument.GetInstrumentPort().SetInactivityCheck(1);
+    EXPECT_TRUE(WaitUntil([&] { return instrument.IsConnected() == 0; }));
+    instrument.GetInstrumentPort().SetInactivityCheck(0);
+    fake.Send("noise\r");
+    EXPECT_TRUE(WaitUntil([&] { return instrument.IsConnected() == 1; }));
+}
+
+} // namespace

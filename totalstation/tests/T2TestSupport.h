@@ -1,0 +1,94 @@
+// Helpers of the instrument tests: an application, a temporary application
+// folder, and an instrument whose profile points at a scripted device.
+#pragma once
+
+#include "platform/base/PathUtil.h"
+#include "platform/serial/SerialPort.h"
+#include "platform/serial/tests/support/FakeSerialDevice.h"
+#include "shell/KestrelwickApp.h"
+#include "totalstation/CT2Instrument.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace t2test {
+
+// A port number of its own for each fake.
+inline int NextPortNumber()
+{
+    static int next = 60;
+    return ++next;
+}
+
+inline int CountOf(const std::string& text, const std::string& part)
+{
+    int n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+// Waits (real time) until `fake` has received `part` `count` times.
+inline bool WaitForCount(const FakeSerialDevice& fake, const std::string& part, int count, int timeoutMs = 3000)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (CountOf(fake.Received(), part) < count) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Waits (real time) until `condition` holds.
+template <class F>
+bool WaitUntil(F condition, int timeoutMs = 5000)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+class TempFolder {
+public:
+    TempFolder()
+    {
+        char pattern[] = "/tmp/kw_t2_XXXXXX";
+        m_path = mkdtemp(pattern);
+    }
+    ~TempFolder()
+    {
+        std::string command = "rm -rf '" + m_path + "'";
+        int rc = std::system(command.c_str());
+        (void)rc;
+    }
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+// Points the current profile's instrument port at `fake` and selects `code`.
+inline void AimAt(CT2Instrument& instrument, FakeSerialDevice& fake, uint32_t code)
+{
+    int number = NextPortNumber();
+    fake.RegisterAs(number);
+    ASSERT_EQ(instrument.SelectModel(code, 1), 1);
+    T2PortSettings& port = instrument.GetCurrentProfile().Ports[0];
+    port.port = number;
+    port.baud = 9600;
+    port.dataBits = 8;
+    port.stopBits = 1;
+    port.parity = 0;
+    instrument.GetCurrentProfile().Ports[1].port = 0;
+}
+
+} // namespace t2test
