@@ -71,7 +71,7 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
         }
     }
 
-    int result = 0;
+    bool anyAnswered = false;
     bool allAnswered = true;
     const char* from = text;
     for (int i = 0; i < parts; ++i) {
@@ -94,9 +94,10 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
         m_responseEvent->Reset();
 
         bool answered = false;
+        bool waited = true;
         if (m_model.pauseCharacter != '\0' && part[0] == m_model.pauseCharacter) {
             SleepMs(static_cast<DWORD>(std::max(m_model.pause, 0)));
-            answered = true; // a pause awaits no reply
+            waited = false; // a pause awaits no reply
         } else {
             if (send == 1)
                 port.Write(part, 0.0, 0.0, partLength);
@@ -152,15 +153,15 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
             }
         }
         m_lastCommand[0] = '\0';
-        if (i == 0 && answered)
-            result = 1;
-        if (!answered)
-            allAnswered = false;
+        if (waited) {
+            anyAnswered = anyAnswered || answered;
+            allAnswered = allAnswered && answered;
+        }
     }
     if (m_instrumentPort.IsInactivityCheckOn() != inactivityWas)
         m_instrumentPort.SetInactivityCheck(inactivityWas);
     // A command succeeds only when every part it waited for was answered.
-    return result == 1 && allAnswered ? 1 : 0;
+    return anyAnswered && allAnswered ? 1 : 0;
 }
 
 void CT2Instrument::PostRefresh()
