@@ -1,0 +1,224 @@
+// Profiles through the shared settings file: a full round trip, the two
+// older layouts, gaps in the numbering, "Sample" for an empty list, junk
+// lines and overlong texts.
+#include "T2TestSupport.h"
+
+#include "foundation/cogo_ini.h"
+#include "platform/base/FileIo.h"
+#include "platform/base/ResourceText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sys/stat.h>
+
+using namespace t2test;
+
+namespace {
+
+class T2Profiles : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetApplicationFolder(folder.Path().c_str());
+        AttachResourceTable();
+        app.SetInstrumentType(2);
+    }
+    std::string IniPath() const { return folder.Path() + "/Bramcot.ini"; }
+    void WriteIni(const std::string& text)
+    {
+        std::ofstream out(IniPath(), std::ios::binary);
+        out << text;
+    }
+    std::string ReadIni() const
+    {
+        std::ifstream in(IniPath(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Saves as the settings writer does: a private file, written anew.
+    void Save(CT2Instrument& instrument)
+    {
+        cogo_ini_set_file(IniPath().c_str());
+        ASSERT_EQ(cogo_ini_open_write(1), 1);
+        instrument.SaveProfiles();
+        ASSERT_EQ(cogo_ini_close(), 1);
+        cogo_ini_free();
+    }
+
+    TempFolder folder;
+    CKestrelwickApp app;
+};
+
+T2Profile Filled(int seed)
+{
+    T2Profile p {};
+    std::snprintf(p.Profile, sizeof p.Profile, "Crew %d", seed);
+    p.MakeAndModel = seed == 1 ? 0x20001 : 0x40001;
+    for (int k = 0; k < 2; ++k) {
+        T2PortSettings& port = p.Ports[k];
+        port.port = 3 + k + seed;
+        port.baud = 19200;
+        port.dataBits = 7;
+        port.stopBits = 2;
+        port.parity = 2 - k;
+        std::snprintf(port.BluetoothName, sizeof port.BluetoothName, "TS-%d-%d", seed, k);
+        std::snprintf(port.BluetoothAddress, sizeof port.BluetoothAddress, "00:11:22:33:44:%02d", seed);
+        std::snprintf(port.BluetoothPIN, sizeof port.BluetoothPIN, "%04d", 1000 + seed);
+        std::snprintf(port.BluetoothParameter, sizeof port.BluetoothParameter, "param %d", k);
+    }
+    p.PrismOffsetFS = -0.0175 * seed;
+    p.PrismOffsetBS = 0.03;
+    p.PrismOffsetRL = 0.125;
+    p.PrismOffsetApply = seed % 2;
+    p.TargetHeightIR = 1.5;
+    p.TargetHeightRL = 0.25;
+    p.TargetHeightTemp = 2.125;
+    p.EDMMode = 3;
+    p.EDMTimeOut = 12;
+    p.EDMDistMin = 0.5;
+    p.EDMDistMax = 2500.75;
+    p.EDMDistStdDev = 0.005;
+    p.ToleranceHorzAngle = 12.5;
+    p.ToleranceVertAngle = 15.0;
+    p.ToleranceDistance = 0.02;
+    p.Search = { 4096, 45.0, 20.0, 10.5, 88.25, 1 };
+    p.Radio = { 2, 7, 3, 4 };
+    p.EGLLevel = 2;
+    p.UserAtInstrument = 0;
+    return p;
+}
+
+void ExpectSame(const T2Profile& a, const T2Profile& b)
+{
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << a.Profile << " / " << b.Profile;
+}
+
+TEST_F(T2Profiles, RoundTripThroughThePrivateSettingsFile)
+{
+    CT2Instrument writer;
+    for (int seed = 1; seed <= 2; ++seed) {
+        writer.GetCurrentProfile() = Filled(seed);
+        writer.AddProfile(writer.GetCurrentProfile().Profile);
+    }
+    ASSERT_EQ(writer.SelectProfile(0), 1);
+    Save(writer);
+    struct stat info {};
+    ASSERT_EQ(stat(IniPath().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::string text = ReadIni();
+    EXPECT_NE(text.find("[TOTALSTATION01]\r\nProfile=Crew 1\r\nMake&Model=131073\r\nPort1Port=4\r\n"), std::string::npos);
+    EXPECT_NE(text.find("PrismOffsetApply=YES"), std::string::npos);
+    EXPECT_NE(text.find("TotalStationProfile=1"), std::string::npos);
+
+    CT2Instrument reader;
+    reader.LoadProfiles();
+    ASSERT_EQ(reader.GetProfileCount(), 2);
+    ExpectSame(*reader.GetProfile(0), Filled(1));
+    ExpectSame(*reader.GetProfile(1), Filled(2));
+    EXPECT_EQ(reader.GetCurrentProfileIndex(), 0);
+    EXPECT_EQ(std::string(reader.GetProfileName()), "Crew 1");
+    EXPECT_EQ(reader.GetModel().code, 0x20001u);
+    EXPECT_EQ(app.GetInstrumentType(), 2);
+}
+
+TEST_F(T2Profiles, AMissingPositionDoesNotEndTheListAndTheNextSaveRenumbers)
+{
+    WriteIni("[INSTRUMENT]\r\nType=2\r\nTotalStationProfile=2\r\n"
+             "[TOTALSTATION01]\r\nProfile=First\r\nMake&Model=262145\r\n"
+             "junk line without equals\r\n=\r\n"
+             "[TOTALSTATION03]\r\nProfile=Third\r\nMake&Model=65537\r\n");
+    CT2Instrument instrument;
+    instrument.LoadProfiles();
+    ASSERT_EQ(instrument.GetProfileCount(), 2);
+    EXPECT_STREQ(instrument.GetProfile(1)->Profile, "Third");
+    EXPECT_EQ(instrument.GetCurrentProfileIndex(), 1);
+    EXPECT_EQ(instrument.GetModel().code, 0x10001u);
+    // Absent keys: 0, -99999999 and -1 for yes/no.
+    EXPECT_EQ(instrument.GetProfile(0)->PrismOffsetApply, -1);
+    EXPECT_EQ(instrument.GetProfile(0)->TargetHeightIR, -99999999.0);
+    EXPECT_EQ(instrument.GetProfile(0)->EDMMode, 0);
+    Save(instrument);
+    std::string text = ReadIni();
+    EXPECT_NE(text.find("[TOTALSTATION02]\r\nProfile=Third"), std::string::npos);
+    EXPECT_EQ(text.find("TOTALSTATION03"), std::string::npos);
+}
+
+TEST_F(T2Profiles, OlderLayoutsAreRead)
+{
+    // A single profile in the instrument section.
+    WriteIni("[INSTRUMENT]\r\nType=2\r\nMake&Model=65538\r\nPort=4\r\nBaud=4800\r\nParity=2\r\n"
+             "DataBits=7\r\nStopBits=2\r\nEDMMode=2\r\n");
+    {
+        CT2Instrument instrument;
+        instrument.LoadProfiles();
+        ASSERT_EQ(instrument.GetProfileCount(), 1);
+        const T2Profile& p = *instrument.GetProfile(0);
+        EXPECT_STREQ(p.Profile, "TPS Series (GSI)");
+        EXPECT_EQ(p.Ports[0].port, 4);
+        EXPECT_EQ(p.Ports[0].baud, 4800);
+        EXPECT_EQ(p.Ports[0].parity, 2);
+        EXPECT_EQ(p.Ports[0].dataBits, 7);
+        EXPECT_EQ(p.Ports[0].stopBits, 2);
+        EXPECT_EQ(p.EDMMode, 2);
+        // The RC port keeps what the record held.
+        EXPECT_EQ(p.Ports[1].port, 1);
+        EXPECT_EQ(p.Ports[1].baud, 9600);
+    }
+    // A profile section with the one-port keys.
+    WriteIni("[INSTRUMENT]\r\nTotalStationProfile=1\r\n[TOTALSTATION01]\r\nProfile=Old\r\nPort=3\r\nBaud=1200\r\n");
+    CT2Instrument instrument;
+    instrument.LoadProfiles();
+    ASSERT_EQ(instrument.GetProfileCount(), 1);
+    EXPECT_EQ(instrument.GetProfile(0)->Ports[0].port, 3);
+    EXPECT_EQ(instrument.GetProfile(0)->Ports[0].baud, 1200);
+    EXPECT_EQ(instrument.GetProfile(0)->Ports[1].port, 1);
+}
+
+TEST_F(T2Profiles, AnEmptyListIsSavedAsSample)
+{
+    CT2Instrument instrument;
+    instrument.AddProfile("Only");
+    instrument.DeleteProfile(0);
+    EXPECT_EQ(instrument.GetProfileCount(), 0);
+    Save(instrument);
+    std::string text = ReadIni();
+    EXPECT_NE(text.find("TotalStationProfile=1\r\n"), std::string::npos);
+    EXPECT_NE(text.find("[TOTALSTATION01]\r\nProfile=Sample\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("TOTALSTATION02"), std::string::npos);
+}
+
+TEST_F(T2Profiles, OverlongTextsAreCutAtTheirWidth)
+{
+    std::string longText(400, 'x');
+    WriteIni("[INSTRUMENT]\r\nTotalStationProfile=1\r\n[TOTALSTATION01]\r\nProfile=" + longText
+        + "\r\nPort1BluetoothName=" + longText + "\r\nPort1BluetoothAddress=" + longText
+        + "\r\nPort1BluetoothPIN=" + longText + "\r\nPort2BluetoothParameter=" + longText + "\r\n");
+    CT2Instrument instrument;
+    instrument.LoadProfiles();
+    ASSERT_EQ(instrument.GetProfileCount(), 1);
+    const T2Profile& p = *instrument.GetProfile(0);
+    EXPECT_EQ(std::strlen(p.Profile), 151u);
+    EXPECT_EQ(std::strlen(p.Ports[0].BluetoothName), 99u);
+    EXPECT_EQ(std::strlen(p.Ports[0].BluetoothAddress), 29u);
+    EXPECT_EQ(std::strlen(p.Ports[0].BluetoothPIN), 29u);
+    EXPECT_EQ(std::strlen(p.Ports[1].BluetoothParameter), 199u);
+}
+
+TEST_F(T2Profiles, AMissingFileChangesNothing)
+{
+    CT2Instrument instrument;
+    instrument.LoadProfiles();
+    EXPECT_EQ(instrument.GetProfileCount(), 0);
+    EXPECT_EQ(instrument.SelectProfile(0), 0);
+    // The defaults of a fresh profile.
+    const T2Profile& p = instrument.GetCurrentProfile();
+    EXPECT_EQ(p.Ports[0].port, 1);
+    EXPECT_EQ(p.EDMTimeOut, -1);
+    EXPECT_EQ(p.EGLLevel, 3);
+    EXPECT_EQ(p.Search.SearchCenterVert, 90.0);
+    EXPECT_EQ(p.PrismOffsetApply, 1);
+    EXPECT_EQ(p.UserAtInstrument, 1);
+}
+
+} // namespace
