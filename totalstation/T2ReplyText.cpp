@@ -94,7 +94,9 @@ int CT2Instrument::GetFieldDouble(const char* text, char separator, int n, doubl
 int CT2Instrument::GetFieldInt(const char* text, char separator, int n, int* out)
 {
     double value = 0.0;
-    if (out == nullptr || GetFieldDouble(text, separator, n, &value) != 1)
+    // A value beyond the int range is refused rather than wrapped.
+    if (out == nullptr || GetFieldDouble(text, separator, n, &value) != 1 || value <= -2147483649.0
+        || value >= 2147483648.0)
         return 0;
     *out = static_cast<int>(value);
     return 1;
