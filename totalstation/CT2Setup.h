@@ -2,9 +2,6 @@
 // point, the orientation (backsight azimuth), the observation taken to the
 // backsight and the instrument height. A plain value record.
 //
-// This is the share that the raw file and its processing reach today; the
-// setup manager's screens complete it with the instrument subsystem.
-//
 // The points are held by their point database handles (never pointers): a
 // deleted point simply stops resolving, so a setup never reaches a freed
 // point.
