@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
 using namespace t2test;
 
@@ -233,6 +234,29 @@ TEST_F(T2Connect, ASilentLinkDropsTheConnectionUntilDataComesAgain)
     instrument.GetInstrumentPort().SetInactivityCheck(0);
     fake.Send("noise\r");
     EXPECT_TRUE(WaitUntil([&] { return instrument.IsConnected() == 1; }));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(T2Connect, TheBluetoothPinNeverReachesTheTrace)
+{
+    app.SetTraceLog(1);
+    FakeSerialDevice fake;
+    AimAt(instrument, fake, 0x40002);
+    std::snprintf(instrument.GetCurrentProfile().Ports[0].BluetoothPIN, 30, "%s", "98765");
+    fake.Answer(std::string(1, '\0'), "\x06");
+    fake.Answer("\n", "\x06");
+    ASSERT_EQ(instrument.Connect(), 1);
+    fake.Answer("PIN?\r\n", "PIN 98765\r\x06");
+    EXPECT_EQ(instrument.SendCommand("PIN?\r\n", 0, '\n', 2, 0, nullptr, "", "", 1), 1);
+    instrument.Disconnect();
+    app.SetTraceLog(0);
+    std::ifstream in(folder.Path() + "/TraceTS.txt", std::ios::binary);
+    std::string trace((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(trace.find("PIN"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("98765"), std::string::npos) << trace;
 }
 
 } // namespace
