@@ -6,6 +6,8 @@
 #include "measure/CObsToolbar.h"
 #include "platform/base/ResourceText.h"
 #include "platform/base/tests/ScriptedMessageBoxes.h"
+#include "platform/base/tests/TestOutputPath.h"
+#include "platform/win/UiDriver.h"
 #include "platform/sync/SyncClock.h"
 #include "platform/win/ThreadQueue.h"
 #include "shell/MainFrame.h"
@@ -257,6 +259,44 @@ TEST_F(T2Connect, TheBluetoothPinNeverReachesTheTrace)
     std::string trace((std::istreambuf_iterator<char>(in)), {});
     EXPECT_NE(trace.find("PIN"), std::string::npos) << trace;
     EXPECT_EQ(trace.find("98765"), std::string::npos) << trace;
+}
+
+} // namespace
+
+namespace {
+
+// The two connection messages as the surveyor sees them, over the progress
+// window, left beside the test program as ts_connect_*.png.
+TEST_F(T2Connect, TheConnectionMessagesAsShown)
+{
+    boxes.Restore();
+    UiUseHeadless();
+    InstallMessageBoxWindowHandler();
+    const struct {
+        const char* picture;
+        bool holdThePort;
+        const char* text;
+    } cases[] = { { "ts_connect_no_communication.png", false,
+                      "No communication with instrument. Check settings, cables and power." },
+        { "ts_connect_port_in_use.png", true,
+            "Invalid communication settings for instrument. Port may already be in use." } };
+    for (const auto& c : cases) {
+        FakeSerialDevice fake;
+        AimAt(instrument, fake, 0x80002); // "5600": one test of one second
+        SerialPort holder;
+        if (c.holdThePort)
+            ASSERT_EQ(holder.Open(fake.DevicePath()), SerialPort::Opened);
+        bool rendered = false;
+        UiQueueIdleAction([&] {
+            rendered = UiRenderScreenToPng(TestOutputPath(c.picture).c_str());
+            UiKeyPress(VK_RETURN);
+        });
+        EXPECT_EQ(instrument.Connect(), 0);
+        EXPECT_TRUE(rendered) << c.picture;
+        EXPECT_EQ(instrument.IsReaderThreadRunning(), 0);
+    }
+    SetMessageBoxHandler(nullptr);
+    UiDestroyAllWindows();
 }
 
 } // namespace
