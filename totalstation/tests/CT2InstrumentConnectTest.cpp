@@ -300,3 +300,50 @@ TEST_F(T2Connect, TheConnectionMessagesAsShown)
 }
 
 } // namespace
+
+namespace {
+
+// The status thread on an injected clock: in level mode each pass reads the
+// tilt once, a pass every 500 ms from the start of the one before; after a
+// pass that overran (a tilt read that waits out its 2 s), the next pass
+// starts at once.
+TEST_F(T2Connect, TheStatusThreadKeepsItsPeriodAndDoesNotSleepAfterAnOverrun)
+{
+    FakeSerialDevice fake;
+    AimAt(instrument, fake, 0x40001); // "SRX": reads its tilt with "Ee"
+    fake.Answer("*ST0\r\n", "\x06");
+    fake.Answer("B\r\n", "\x06");
+    ASSERT_EQ(instrument.Connect(), 1);
+    ASSERT_EQ(instrument.IsStatusThreadRunning(), 1);
+    ManualClock clock(TickCountMs());
+    ASSERT_EQ(instrument.SetLevelMode(1), 1);
+    EXPECT_EQ(CountOf(fake.Received(), "Ee\r\n"), 0);
+
+    // The first tilt read waits for no answer; the clock moves it on.
+    clock.Advance(500);
+    ASSERT_TRUE(WaitForCount(fake, "Ee\r\n", 1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    clock.Advance(2000); // the read times out: that pass overran
+    ASSERT_TRUE(WaitForCount(fake, "Ee\r\n", 2)) << "the next pass starts at once";
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(CountOf(fake.Received(), "Ee\r\n"), 2) << "and waits out its own read";
+
+    // Answered reads: a pass every 500 ms.
+    fake.Answer("Ee\r\n", "\x06");
+    clock.Advance(2000); // the second read times out too (overran again)
+    ASSERT_TRUE(WaitForCount(fake, "Ee\r\n", 3));
+    // The third read is answered at once; the next pass is due 500 ms after
+    // this one started.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    clock.Advance(499);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(CountOf(fake.Received(), "Ee\r\n"), 3);
+    clock.Advance(1);
+    EXPECT_TRUE(WaitForCount(fake, "Ee\r\n", 4));
+
+    clock.SetSkipWaits(true);
+    instrument.Disconnect();
+    EXPECT_EQ(instrument.IsStatusThreadRunning(), 0);
+}
+
+} // namespace

@@ -104,19 +104,21 @@ TEST_F(T2Transfer, EachPartIsSentAndAwaitedAndAllMustBeAnswered)
 {
     fake.Answer("A\n", "\x06");
     fake.Answer("B\n", "\x06");
+    fake.Answer("F\n", "\x06");
+    fake.Answer("G\n", "\x06");
+    fake.Answer("H\n", "\x06");
+    fake.Answer("D\nE\n", "\x06");
     // The third part stays silent: the command fails.
     EXPECT_EQ(Send("A\nB\nC\n", 1), 0);
     EXPECT_EQ(Sent(), "A\nB\nC\n");
-    fake.Answer("C\n", "\x06");
-    EXPECT_EQ(Send("A\nB\nC\n", 1), 1);
-    EXPECT_EQ(Sent(), "A\nB\nC\nA\nB\nC\n");
+    EXPECT_EQ(Send("F\nG\nH\n", 1), 1);
+    EXPECT_EQ(Sent(), "A\nB\nC\nF\nG\nH\n");
     // A separator of 0 sends the text whole.
-    fake.Answer("D\nE\n", "\x06");
     EXPECT_EQ(instrument.SendCommand("D\nE\n", 0, '\0', 1, 0, nullptr, "", "", 1), 1);
-    EXPECT_EQ(Sent(), "A\nB\nC\nA\nB\nC\nD\nE\n");
+    EXPECT_EQ(Sent(), "A\nB\nC\nF\nG\nH\nD\nE\n");
     // An empty text has no parts: nothing is sent.
     EXPECT_EQ(Send("", 1), 0);
-    EXPECT_EQ(Sent(), "A\nB\nC\nA\nB\nC\nD\nE\n");
+    EXPECT_EQ(Sent(), "A\nB\nC\nF\nG\nH\nD\nE\n");
 }
 
 TEST_F(T2Transfer, ThePauseCharacterSleepsInsteadOfSending)
