@@ -12,10 +12,13 @@
 #include "platform/win/ThreadQueue.h"
 #include "shell/MainFrame.h"
 #include "totalstation/CT2DialogBar.h"
+#include "ui/ProgressWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <fstream>
 
 using namespace t2test;
@@ -344,6 +347,38 @@ TEST_F(T2Connect, TheStatusThreadKeepsItsPeriodAndDoesNotSleepAfterAnOverrun)
     clock.SetSkipWaits(true);
     instrument.Disconnect();
     EXPECT_EQ(instrument.IsStatusThreadRunning(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Cancel in the "Connecting Instrument" window ends the connection attempt
+// with 0 and leaves nothing open.
+TEST_F(T2Connect, CancelInTheProgressWindowAbandonsTheConnection)
+{
+    FakeSerialDevice fake;
+    AimAt(instrument, fake, 0x40002);
+    fake.Answer(std::string(1, '\0'), "\x06", 800);
+    fake.Answer("\n", "\x06");
+    std::atomic<bool> posted { false };
+    std::thread canceller([&] {
+        HWND progress = nullptr;
+        WaitUntil([&] { return (progress = FindWindow(nullptr, "Connecting Instrument")) != nullptr; });
+        if (progress != nullptr)
+            posted = ::PostMessage(progress, WM_COMMAND, MAKEWPARAM(CProgressWindow::IdCancel, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(::GetDlgItem(progress, CProgressWindow::IdCancel)))
+                != FALSE;
+    });
+    EXPECT_EQ(instrument.Connect(), 0);
+    canceller.join();
+    EXPECT_TRUE(posted.load());
+    EXPECT_EQ(instrument.IsConnected(), 0);
+    EXPECT_EQ(instrument.IsReaderThreadRunning(), 0);
+    EXPECT_EQ(instrument.GetInstrumentPort().IsOpen(), 0);
+    // Init was never sent.
+    EXPECT_EQ(fake.Received().find("C\r\n"), std::string::npos);
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 } // namespace
