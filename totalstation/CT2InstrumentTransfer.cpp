@@ -78,10 +78,13 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
         char part[kBufferSize];
         int partLength = 0;
         if (parts == 1) {
-            size_t n = textLength;
+            // A length beyond the text sends the bytes after its end too
+            // (an empty text of length 1 is one zero byte).
+            size_t n = std::min(std::max(textLength, static_cast<size_t>(std::max(length, 0))),
+                static_cast<size_t>(kBufferSize - 1));
             std::memcpy(part, text, n);
             part[n] = '\0';
-            partLength = length;
+            partLength = std::min(length, static_cast<int>(n));
         } else {
             const char* end = std::find(from, text + textLength, separator);
             size_t n = std::min(static_cast<size_t>(end - from), static_cast<size_t>(kBufferSize - 2));
