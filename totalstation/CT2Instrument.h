@@ -9,7 +9,6 @@
 // thread are serialised by the named mutex "MutexForSendingData".
 #pragma once
 
-#include "gnss/CGPSSerial.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 #include "platform/sync/NamedMutex.h"
@@ -25,6 +24,7 @@
 #include <vector>
 
 struct cogo_point_rec;
+class CGPSSerial;
 class CProgressWindow;
 class CT2Setup;
 class CValueCombo;
@@ -179,8 +179,8 @@ public:
     int GetMeasureStatus() const { return m_measureStatus; }
     void SetMeasureStatus(int status) { m_measureStatus = status; }
     void SetStatusPaused(int paused) { m_statusPaused.store(paused); }
-    CGPSSerial& GetInstrumentPort() { return m_instrumentPort; }
-    CGPSSerial& GetRcPort() { return m_rcPort; }
+    CGPSSerial& GetInstrumentPort() { return *m_instrumentPort; }
+    CGPSSerial& GetRcPort() { return *m_rcPort; }
     // The reader thread's id while it runs (0 otherwise).
     DWORD GetReaderThreadId() const { return m_readerThreadId; }
     int IsStatusThreadRunning() const { return m_statusThread && m_statusThread->IsStarted() ? 1 : 0; }
@@ -258,8 +258,8 @@ private:
     void CloseHandles();
 
     int m_modelIndex = 0;
-    CGPSSerial m_instrumentPort;
-    CGPSSerial m_rcPort;
+    std::unique_ptr<CGPSSerial> m_instrumentPort;
+    std::unique_ptr<CGPSSerial> m_rcPort;
     double m_horzAngle = -99999999.0, m_vertAngle = -99999999.0, m_slopeDist = -99999999.0;
     int m_measureStatus = 1;
     CWnd* m_levelDialog = nullptr;

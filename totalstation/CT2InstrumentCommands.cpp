@@ -4,6 +4,8 @@
 // instrument (levelling, tracking, turning) complete them.
 #include "totalstation/CT2Instrument.h"
 
+#include "gnss/CGPSSerial.h"
+
 #include "platform/sync/SyncClock.h"
 
 namespace {
@@ -25,7 +27,7 @@ int CT2Instrument::SendSlot(const T2Command& command, int timeout, int port)
 
 int CT2Instrument::RunCommTest(const T2TestCommand& test, int port)
 {
-    CGPSSerial& serial = port == 1 ? m_rcPort : m_instrumentPort;
+    CGPSSerial& serial = port == 1 ? *m_rcPort : *m_instrumentPort;
     if (test.preDelay > 0.0)
         SleepMs(Milliseconds(test.preDelay));
     if (test.breakSeconds > 0.0) {
@@ -56,15 +58,15 @@ int CT2Instrument::InitializeInstrument()
 
 void CT2Instrument::InitializeRc()
 {
-    if (m_model.RcInit.length != 0 && m_rcPort.IsOpen())
+    if (m_model.RcInit.length != 0 && m_rcPort->IsOpen())
         SendSlot(m_model.RcInit, 0, 1);
 }
 
 void CT2Instrument::SendShutdown()
 {
-    if (m_model.Shutdown.length != 0 && m_instrumentPort.IsOpen())
+    if (m_model.Shutdown.length != 0 && m_instrumentPort->IsOpen())
         SendSlot(m_model.Shutdown, 0, 0);
-    if (m_model.RcShutdown.length != 0 && m_rcPort.IsOpen())
+    if (m_model.RcShutdown.length != 0 && m_rcPort->IsOpen())
         SendSlot(m_model.RcShutdown, 0, 1);
 }
 

@@ -2,6 +2,8 @@
 // instrument.
 #include "totalstation/CT2Instrument.h"
 
+#include "gnss/CGPSSerial.h"
+
 #include "foundation/LoadStr.h"
 #include "measure/CObsToolbar.h"
 #include "platform/base/PathUtil.h"
@@ -57,6 +59,8 @@ void T2ReaderThread(CT2Instrument* instrument) { instrument->ReaderLoop(); }
 void T2StatusThread(CT2Instrument* instrument) { instrument->StatusLoop(); }
 
 CT2Instrument::CT2Instrument()
+    : m_instrumentPort(std::make_unique<CGPSSerial>())
+    , m_rcPort(std::make_unique<CGPSSerial>())
 {
     m_model = T2ModelTable()[0];
     ResetProfileDefaults();
@@ -208,23 +212,23 @@ int CT2Instrument::Connect()
         m_readerThreadId = m_readerThread->GetThreadId();
     }
 
-    m_instrumentPort.SetTracePath(ApplicationFolder() + "/TraceTS.txt");
+    m_instrumentPort->SetTracePath(ApplicationFolder() + "/TraceTS.txt");
     // The Bluetooth PIN never reaches the communication trace.
-    m_instrumentPort.ClearTraceSecrets();
+    m_instrumentPort->ClearTraceSecrets();
     if (m_currentProfile.Ports[0].BluetoothPIN[0] != '\0')
-        m_instrumentPort.AddTraceSecret(m_currentProfile.Ports[0].BluetoothPIN);
+        m_instrumentPort->AddTraceSecret(m_currentProfile.Ports[0].BluetoothPIN);
 
     const T2PortSettings& port1 = m_currentProfile.Ports[0];
     const T2PortSettings& port2 = m_currentProfile.Ports[1];
-    m_instrumentPort.SetFramingMode(m_model.framingMode);
-    m_instrumentPort.SetWriteDelay(m_model.writeDelay, 0);
-    m_instrumentPort.SetTerminators(m_model.terminators);
-    m_instrumentPort.SetInactivitySeconds(m_model.timeout + 2);
-    m_instrumentPort.SetInactivityCheck(0);
-    if (m_instrumentPort.Open(m_readerThreadId, port1.port, port1.baud, port1.dataBits, port1.stopBits,
+    m_instrumentPort->SetFramingMode(m_model.framingMode);
+    m_instrumentPort->SetWriteDelay(m_model.writeDelay, 0);
+    m_instrumentPort->SetTerminators(m_model.terminators);
+    m_instrumentPort->SetInactivitySeconds(m_model.timeout + 2);
+    m_instrumentPort->SetInactivityCheck(0);
+    if (m_instrumentPort->Open(m_readerThreadId, port1.port, port1.baud, port1.dataBits, port1.stopBits,
             port1.parity, 0, 0, 0)
         != 1) {
-        m_instrumentPort.Close();
+        m_instrumentPort->Close();
         result = 0;
         ShowConnectionError(65501, "Invalid communication settings for instrument. Port may already be in use.",
             nullptr);
@@ -253,13 +257,13 @@ int CT2Instrument::Connect()
         } else if (m_currentProfile.Search.SearchMode == 4096) {
             baud = 9600, dataBits = 8, stopBits = 1, parity = 0, framing = 2;
         }
-        m_rcPort.SetFramingMode(framing);
-        m_rcPort.SetWriteDelay(m_model.writeDelay, 0);
-        m_rcPort.SetTerminators(m_model.terminators);
-        m_rcPort.SetInactivitySeconds(m_model.timeout + 2);
-        m_rcPort.SetInactivityCheck(0);
-        if (m_rcPort.Open(m_readerThreadId, port2.port, baud, dataBits, stopBits, parity, 0, 0, 1) != 1) {
-            m_rcPort.Close();
+        m_rcPort->SetFramingMode(framing);
+        m_rcPort->SetWriteDelay(m_model.writeDelay, 0);
+        m_rcPort->SetTerminators(m_model.terminators);
+        m_rcPort->SetInactivitySeconds(m_model.timeout + 2);
+        m_rcPort->SetInactivityCheck(0);
+        if (m_rcPort->Open(m_readerThreadId, port2.port, baud, dataBits, stopBits, parity, 0, 0, 1) != 1) {
+            m_rcPort->Close();
             result = 0;
             ShowConnectionError(64913, "Invalid communication settings for RC port. Port may already be in use.",
                 nullptr);
@@ -292,7 +296,7 @@ int CT2Instrument::Connect()
         m_statusThread = std::make_unique<SyncThread>();
         m_statusThread->Start([this] { T2StatusThread(this); });
         if (m_model.StatusPoll.length != 0)
-            m_instrumentPort.SetInactivityCheck(1);
+            m_instrumentPort->SetInactivityCheck(1);
     }
 
     progress.Hide();
@@ -324,8 +328,8 @@ void CT2Instrument::Disconnect()
         }
     }
 
-    m_instrumentPort.Close();
-    m_rcPort.Close();
+    m_instrumentPort->Close();
+    m_rcPort->Close();
 
     if (m_readerThread) {
         m_readerStop->Set();

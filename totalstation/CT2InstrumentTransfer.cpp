@@ -3,6 +3,8 @@
 // thread that polls robotic models.
 #include "totalstation/CT2Instrument.h"
 
+#include "gnss/CGPSSerial.h"
+
 #include "foundation/LoadStr.h"
 #include "platform/sync/SyncClock.h"
 #include "platform/win/WinLayer.h"
@@ -52,12 +54,12 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
 {
     if (text == nullptr || m_responseEvent == nullptr)
         return 0;
-    CGPSSerial& port = portIndex == 1 ? m_rcPort : m_instrumentPort;
+    CGPSSerial& port = portIndex == 1 ? *m_rcPort : *m_instrumentPort;
     if (timeout == 0)
         timeout = m_model.timeout;
-    const int inactivityWas = m_instrumentPort.IsInactivityCheckOn();
+    const int inactivityWas = m_instrumentPort->IsInactivityCheckOn();
     if (timeout > m_model.timeout)
-        m_instrumentPort.SetInactivityCheck(0);
+        m_instrumentPort->SetInactivityCheck(0);
 
     // Texts of the transfer buffer's size and more are cut to it.
     const size_t textLength = std::min(std::strlen(text), static_cast<size_t>(kBufferSize - 1));
@@ -161,8 +163,8 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
             allAnswered = allAnswered && answered;
         }
     }
-    if (m_instrumentPort.IsInactivityCheckOn() != inactivityWas)
-        m_instrumentPort.SetInactivityCheck(inactivityWas);
+    if (m_instrumentPort->IsInactivityCheckOn() != inactivityWas)
+        m_instrumentPort->SetInactivityCheck(inactivityWas);
     // A command succeeds only when every part it waited for was answered.
     return anyAnswered && allAnswered ? 1 : 0;
 }
@@ -190,7 +192,7 @@ void CT2Instrument::ReaderLoop()
         if (msg.message != CGPSSerial::MessageId())
             continue;
         int port = static_cast<int>(msg.lParam);
-        CGPSSerial& from = port == 1 ? m_rcPort : m_instrumentPort;
+        CGPSSerial& from = port == 1 ? *m_rcPort : *m_instrumentPort;
         int length = 0;
         if (!from.ReadMessage(buffer, &length, static_cast<int>(msg.wParam)))
             continue;

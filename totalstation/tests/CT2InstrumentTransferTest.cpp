@@ -3,6 +3,7 @@
 // caption, the inactivity report, and replies the parsers must ignore.
 #include "T2TestSupport.h"
 
+#include "gnss/CGPSSerial.h"
 #include "platform/base/ResourceText.h"
 #include "platform/base/tests/ScriptedMessageBoxes.h"
 #include "platform/sync/NamedMutex.h"
