@@ -240,3 +240,29 @@ TEST(T2StatusPeriod, FiveHundredMillisecondsFromEachPassStartAndNoSleepAfterAnOv
 }
 
 } // namespace
+
+namespace {
+
+// With wait windows, Escape in the window stops the wait: the command
+// fails at once, not after its time-out, and says it was cancelled.
+TEST_F(T2Transfer, EscapeInTheWaitWindowStopsTheWait)
+{
+    instrument.SetShowWaitWindows(1);
+    HWND anyWindow = FindWindow(nullptr, "");
+    ASSERT_NE(anyWindow, nullptr);
+    ::PostMessage(anyWindow, WM_CHAR, VK_ESCAPE, 0);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Send("W\r\n", 10, "Measuring"), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(cancelled, 1);
+    EXPECT_EQ(Sent(), "W\r\n");
+
+    // Without the window the same wait cannot be cancelled.
+    instrument.SetShowWaitWindows(0);
+    ::PostMessage(anyWindow, WM_CHAR, VK_ESCAPE, 0);
+    fake.Answer("V\r\n", "\x06", 1200);
+    EXPECT_EQ(Send("V\r\n", 3, "Measuring"), 1);
+    EXPECT_EQ(cancelled, 0);
+}
+
+} // namespace
