@@ -142,7 +142,10 @@ public:
     // replacement has the same length; otherwise nothing.
     static void ReplaceInCommand(char* buffer, const char* pattern, const char* replacement);
 
-    // ---- connection-time commands (least forms) ----
+    // ---- connection-time commands and the status thread's polls ----
+    // The communication test sends the model's CommTest slot up to its
+    // attempts; initialisation sends Init once. The levelling, tracking and
+    // turning routines complete the rest.
     int TestCommunication();
     int TestRcCommunication();
     int InitializeInstrument();
@@ -227,6 +230,9 @@ public:
     static void AppendBcc(char* text);
 
     // ---- profiles ----
+    // SaveProfiles writes into the settings file the settings writer has
+    // open; that writer opens it private (cogo_ini_open_write(1)), since the
+    // profiles hold Bluetooth PINs.
     void ResetProfileDefaults();
     void LoadProfiles();
     void SaveProfiles();
