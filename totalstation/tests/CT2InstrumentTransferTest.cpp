@@ -266,3 +266,25 @@ TEST_F(T2Transfer, EscapeInTheWaitWindowStopsTheWait)
 }
 
 } // namespace
+
+namespace {
+
+// A NAK or a reply to another command ends no wait: the sender waits out
+// its time-out and tries again.
+TEST_F(T2Transfer, RepliesThatAnswerNothingLeadToRetries)
+{
+    instrument.GetModel().retries = 2;
+    const struct {
+        const char* command;
+        const char* reply;
+    } cases[] = { { "N\r\n", "\x15" }, { "Y\r\n", "0123,45\r" } };
+    for (const auto& c : cases) {
+        already = fake.Received().size();
+        fake.Answer(c.command, c.reply);
+        EXPECT_EQ(Send(c.command, 1), 0) << c.command;
+        EXPECT_EQ(Sent(), std::string(c.command) + c.command);
+    }
+    EXPECT_EQ(instrument.IsConnected(), 1);
+}
+
+} // namespace
