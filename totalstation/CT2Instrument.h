@@ -9,6 +9,7 @@
 // thread are serialised by the named mutex "MutexForSendingData".
 #pragma once
 
+#include "foundation/cogo_point.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 #include "platform/sync/NamedMutex.h"
@@ -23,7 +24,6 @@
 #include <mutex>
 #include <vector>
 
-struct cogo_point_rec;
 class CGPSSerial;
 class CProgressWindow;
 class CT2Setup;
@@ -267,6 +267,12 @@ private:
     std::unique_ptr<CGPSSerial> m_instrumentPort;
     std::unique_ptr<CGPSSerial> m_rcPort;
     double m_horzAngle = -99999999.0, m_vertAngle = -99999999.0, m_slopeDist = -99999999.0;
+    // The tracked copy, written only under "MutexForTrackData".
+    double m_trackHorzAngle = -99999999.0, m_trackVertAngle = -99999999.0, m_trackSlopeDist = -99999999.0;
+    int m_trackUpdated = 0;
+    cogo_point_rec m_trackedPoint {};
+    double m_tiltLength = -99999999.0, m_tiltCross = -99999999.0;
+    CString m_infoModel, m_infoSerial, m_infoVersion, m_infoVersion2, m_infoBattery;
     int m_measureStatus = 1;
     CWnd* m_levelDialog = nullptr;
     std::unique_ptr<SyncThread> m_readerThread;
@@ -280,22 +286,32 @@ private:
     std::shared_ptr<NamedMutex> m_sendMutex;
     char m_lastCommand[2000] = "";
     std::shared_ptr<NamedMutex> m_trackMutex;
+    unsigned m_lastTrackTick = 0;
     std::atomic<int> m_connected { 0 };
     std::atomic<int> m_lockState { 0 };
+    int m_defaultMeasureKind = 1;
+    int m_lockRequested = 0;
     int m_trackingOn = 0;
+    int m_trackDisplay = 0;
     int m_laserPointerOn = 0, m_guideLightOn = 0, m_atrEnabled = 0;
     std::atomic<int> m_levelMode { 0 };
+    int m_lastError = 1;
     double m_joystickHorz = 0.0, m_joystickVert = 0.0;
     std::unique_ptr<CProgressWindow> m_waitWindow;
     std::unique_ptr<CProgressWindow> m_waitWindowNoCancel;
     int m_showWaitWindows = 1;
     int m_mapAutoCenter = 0;
+    int m_searching = 0, m_turning = 0;
+    unsigned m_searchStartTick = 0;
+    CString m_edmModeName;
+    double m_sameAngleTest = -1.0, m_prevVertAngle = -99999999.0;
     int m_connectState = 0;
     // The reader thread saw the link go silent (kept until the next
     // connection).
     bool m_wentInactive = false;
     // Alternates the resends of search and turn commands across parts.
     bool m_resendNow = true;
+    cogo_point_rec m_lastObservedPoint {};
     T2Profile m_currentProfile {};
     std::vector<std::unique_ptr<T2Profile>> m_profiles;
     int m_currentProfileIndex = 0;

@@ -62,6 +62,8 @@ CT2Instrument::CT2Instrument()
     : m_instrumentPort(std::make_unique<CGPSSerial>())
     , m_rcPort(std::make_unique<CGPSSerial>())
 {
+    cogo_point_init(&m_trackedPoint);
+    cogo_point_init(&m_lastObservedPoint);
     m_model = T2ModelTable()[0];
     ResetProfileDefaults();
 }
