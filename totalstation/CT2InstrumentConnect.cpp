@@ -205,13 +205,17 @@ int CT2Instrument::Connect()
         // The ports post to the reader's queue, so it must exist before
         // they open.
         SyncEvent queueReady(true, false);
-        m_readerThread->Start([this, &queueReady] {
+        bool started = m_readerThread->Start([this, &queueReady] {
             EnsureThreadQueue();
             queueReady.Set();
             T2ReaderThread(this);
         });
-        queueReady.Wait(kWaitForever);
-        m_readerThreadId = m_readerThread->GetThreadId();
+        if (started) {
+            queueReady.Wait(kWaitForever);
+            m_readerThreadId = m_readerThread->GetThreadId();
+        } else {
+            result = 0;
+        }
     }
 
     m_instrumentPort->SetTracePath(ApplicationFolder() + "/TraceTS.txt");
@@ -227,7 +231,7 @@ int CT2Instrument::Connect()
     m_instrumentPort->SetTerminators(m_model.terminators);
     m_instrumentPort->SetInactivitySeconds(m_model.timeout + 2);
     m_instrumentPort->SetInactivityCheck(0);
-    if (m_instrumentPort->Open(m_readerThreadId, port1.port, port1.baud, port1.dataBits, port1.stopBits,
+    if (result == 1 && m_instrumentPort->Open(m_readerThreadId, port1.port, port1.baud, port1.dataBits, port1.stopBits,
             port1.parity, 0, 0, 0)
         != 1) {
         m_instrumentPort->Close();
