@@ -5,7 +5,6 @@
 #include "totalstation/CT2Instrument.h"
 
 #include "gnss/CGPSSerial.h"
-
 #include "platform/sync/SyncClock.h"
 
 namespace {

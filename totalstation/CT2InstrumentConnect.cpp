@@ -2,9 +2,8 @@
 // instrument.
 #include "totalstation/CT2Instrument.h"
 
-#include "gnss/CGPSSerial.h"
-
 #include "foundation/LoadStr.h"
+#include "gnss/CGPSSerial.h"
 #include "measure/CObsToolbar.h"
 #include "platform/base/PathUtil.h"
 #include "platform/win/ThreadQueue.h"

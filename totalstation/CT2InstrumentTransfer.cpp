@@ -3,9 +3,8 @@
 // thread that polls robotic models.
 #include "totalstation/CT2Instrument.h"
 
-#include "gnss/CGPSSerial.h"
-
 #include "foundation/LoadStr.h"
+#include "gnss/CGPSSerial.h"
 #include "platform/sync/SyncClock.h"
 #include "platform/win/WinLayer.h"
 #include "ui/ProgressWindow.h"
