@@ -138,6 +138,9 @@ public:
     CWnd* GetLevelDialog() const { return m_levelDialog; }
     void SetMapAutoCenter(int on) { m_mapAutoCenter = on; }
     int GetMapAutoCenter() const { return m_mapAutoCenter; }
+    // 1 when Connect opens the RC port for `profile`: the robotic Topcon
+    // model with a port 2 that is set and differs from port 1 (or both -1).
+    static int UsesRcPort(const T2Profile& profile);
     // Overwrites the first occurrence of `pattern` in `buffer` when the
     // replacement has the same length; otherwise nothing.
     static void ReplaceInCommand(char* buffer, const char* pattern, const char* replacement);

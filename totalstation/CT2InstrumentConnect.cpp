@@ -156,6 +156,13 @@ void CT2Instrument::GetRadioSettings(int* connection, int* channel, int* station
         *remote = radio.RadioAddressRemote;
 }
 
+int CT2Instrument::UsesRcPort(const T2Profile& profile)
+{
+    const int port1 = profile.Ports[0].port;
+    const int port2 = profile.Ports[1].port;
+    return profile.MakeAndModel == 0x20001 && port2 != 0 && (port2 != port1 || (port1 == -1 && port2 == -1)) ? 1 : 0;
+}
+
 void CT2Instrument::ReplaceInCommand(char* buffer, const char* pattern, const char* replacement)
 {
     if (buffer == nullptr || pattern == nullptr || replacement == nullptr)
@@ -252,8 +259,7 @@ int CT2Instrument::Connect()
             result = 0;
     }
 
-    if (result == 1 && m_currentProfile.MakeAndModel == 0x20001 && port2.port != 0
-        && (port2.port != port1.port || (port1.port == -1 && port2.port == -1))) {
+    if (result == 1 && UsesRcPort(m_currentProfile)) {
         progress.SetMessage("%s", static_cast<const char*>(LoadStr(65363, "Testing RC communication")));
         int baud = port2.baud, dataBits = port2.dataBits, stopBits = port2.stopBits, parity = port2.parity;
         int framing = m_model.framingMode;

@@ -103,6 +103,22 @@ TEST(T2Models, SelectModelWithDefaultsSetsTheSearchModeByCode)
     EXPECT_STREQ(instrument.GetModel().name, "Manual");
 }
 
+TEST(T2Models, OnlyTheRoboticTopconWithItsOwnSecondPortUsesTheRcPort)
+{
+    const struct {
+        int code, port1, port2, uses;
+    } cases[] = { { 0x20001, 3, 4, 1 }, { 0x20001, 3, 3, 0 }, { 0x20001, -1, -1, 1 }, { 0x20001, 3, 0, 0 },
+        { 0x20001, 3, -1, 1 }, { 0x20008, 3, 4, 0 }, { 0x40001, 3, 4, 0 } };
+    for (const auto& c : cases) {
+        T2Profile profile {};
+        profile.MakeAndModel = c.code;
+        profile.Ports[0].port = c.port1;
+        profile.Ports[1].port = c.port2;
+        EXPECT_EQ(CT2Instrument::UsesRcPort(profile), c.uses) << std::hex << c.code << std::dec << " " << c.port1
+                                                              << " " << c.port2;
+    }
+}
+
 TEST(T2Models, ReplaceInCommandOnlyAtEqualLength)
 {
     const struct {
