@@ -1,8 +1,6 @@
 #include "shell/MainFrame.h"
 
 #include "measure/CObsToolbar.h"
-#include "totalstation/CT2DialogBar.h"
-
 #include "model/CCgPoints.h"
 #include "model/CPointDatabase.h"
 #include "mapview/CSelectLineToolbar.h"
@@ -17,6 +15,7 @@
 #include "shell/KestrelwickView.h"
 #include "stakeout/CStakeBar.h"
 #include "shell/TopoToolbar1.h"
+#include "totalstation/CT2DialogBar.h"
 #include "ui/XGDialog.h"
 
 namespace {
