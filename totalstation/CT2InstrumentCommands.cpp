@@ -75,6 +75,8 @@ int CT2Instrument::SetLevelMode(int mode)
     case 1:
         if (!HasTiltRead())
             return 0;
+        m_tiltLength = 0.0;
+        m_tiltCross = 0.0;
         if (m_model.LevelStart.length != 0)
             SendSlot(m_model.LevelStart, 0, 0);
         m_levelMode.store(1);
