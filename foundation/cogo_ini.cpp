@@ -516,6 +516,28 @@ int cogo_ini_find_section(const char* name)
     return g_current != nullptr ? 1 : 0;
 }
 
+int cogo_ini_remove_section(const char* name)
+{
+    if (name == nullptr)
+        return 0;
+    cogo_ini_section_rec* previous = nullptr;
+    for (cogo_ini_section_rec* section = g_head; section != nullptr; previous = section, section = section->next) {
+        if (!EqualNoCase(section->name, name))
+            continue;
+        if (previous != nullptr)
+            previous->next = section->next;
+        else
+            g_head = section->next;
+        if (g_last == section)
+            g_last = previous;
+        if (g_current == section)
+            g_current = nullptr;
+        FreeSection(section);
+        return 1;
+    }
+    return 0;
+}
+
 const char* cogo_ini_get(const char* section, const char* key)
 {
     const char* value = FindValue(section, key);

@@ -72,6 +72,9 @@ int cogo_ini_load_existing_section(const char* name);
 // Makes the section of that name (any case) current; 0 when there is none,
 // and then no section is current.
 int cogo_ini_find_section(const char* name);
+// Forgets the section of that name (any case) and its entries, so that a
+// rewrite leaves it out; 0 when there is none.
+int cogo_ini_remove_section(const char* name);
 
 // Queries need no open file.
 // The value text held in memory (valid until the entry changes); "" when the

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace {
 
@@ -126,9 +127,23 @@ void CT2Instrument::ReadProfile(T2Profile* profile, const char* section)
     p.UserAtInstrument = cogo_ini_get_bool(section, "UserAtInstrument");
 }
 
+namespace {
+
+CString SettingsFile()
+{
+    CKestrelwickApp* app = GetApp();
+    // The application's path once start-up has found its folder.
+    if (app != nullptr && !app->GetAppDirectory().IsEmpty())
+        return app->GetSettingsFilePath();
+    return ApplicationFolder() + "/Bramcot.ini";
+}
+
+} // namespace
+
 void CT2Instrument::LoadProfiles()
 {
-    cogo_ini_set_file(ApplicationFolder() + "/Bramcot.ini");
+    std::lock_guard<std::recursive_mutex> guard(cogo_ini_mutex());
+    cogo_ini_set_file(SettingsFile());
     if (cogo_ini_open_read() != 1)
         return;
     cogo_ini_load_all();
@@ -160,13 +175,13 @@ void CT2Instrument::LoadProfiles()
 
 void CT2Instrument::SaveProfiles()
 {
+    std::lock_guard<std::recursive_mutex> guard(cogo_ini_mutex());
     StoreCurrentProfile();
     if (m_profiles.empty())
         AddProfile("Sample");
     CKestrelwickApp* app = GetApp();
     cogo_ini_set_int(kInstrumentSection, "Type", app != nullptr ? app->GetInstrumentType() : 0);
     cogo_ini_set_int(kInstrumentSection, "TotalStationProfile", m_currentProfileIndex + 1);
-    cogo_ini_write_section(kInstrumentSection);
     for (size_t i = 0; i < m_profiles.size(); ++i) {
         const T2Profile& p = *m_profiles[i];
         CString name = SectionName(static_cast<int>(i) + 1);
@@ -212,8 +227,11 @@ void CT2Instrument::SaveProfiles()
         cogo_ini_set_double(s, "TargetHeightRL", p.TargetHeightRL);
         cogo_ini_set_double(s, "TargetHeightTemp", p.TargetHeightTemp);
         cogo_ini_set_bool(s, "UserAtInstrument", p.UserAtInstrument);
-        cogo_ini_write_section(s);
     }
+    // Sections of profiles deleted since the file was read would come back
+    // at the next start: they go.
+    for (int n = static_cast<int>(m_profiles.size()) + 1; n <= kMaxProfiles; ++n)
+        cogo_ini_remove_section(SectionName(n));
 }
 
 void CT2Instrument::AddProfile(const CString& name)

@@ -580,3 +580,21 @@ TEST_F(IniFile, CopiesHoldAtMost999Characters)
     cogo_ini_set_copy("S", "Cut", value.c_str());
     EXPECT_EQ(std::string(cogo_ini_get("S", "Cut")), std::string(999, 'q'));
 }
+
+TEST_F(IniFile, ARemovedSectionIsLeftOutOfTheRewrite)
+{
+    CString path = Given("remove.ini", "[A]\r\nx=1\r\n[B]\r\ny=2\r\n[C]\r\nz=3\r\n");
+    ASSERT_EQ(cogo_ini_open_read(), 1);
+    ASSERT_EQ(cogo_ini_load_all(), 1);
+    cogo_ini_close();
+    EXPECT_EQ(cogo_ini_remove_section("b"), 1);
+    EXPECT_EQ(cogo_ini_remove_section("B"), 0);
+    EXPECT_EQ(cogo_ini_remove_section("C"), 1);
+    EXPECT_EQ(cogo_ini_find_section("C"), 0);
+    // A section added afterwards goes to the end of what is left.
+    cogo_ini_set_int("D", "w", 4);
+    ASSERT_EQ(cogo_ini_open_write(), 1);
+    ASSERT_EQ(cogo_ini_write_all(), 1);
+    ASSERT_EQ(cogo_ini_close(), 1);
+    EXPECT_EQ(Contents(path), "[A]\r\nx=1\r\n\r\n[D]\r\nw=4\r\n\r\n");
+}

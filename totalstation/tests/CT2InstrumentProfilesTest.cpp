@@ -36,12 +36,19 @@ protected:
         std::ifstream in(IniPath(), std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
-    // Saves as the settings writer does: a private file, written anew.
+    // Saves as the settings writer does: what the file holds is kept, the
+    // profiles go in, and the file is written anew, private.
     void Save(CT2Instrument& instrument)
     {
+        cogo_ini_free();
         cogo_ini_set_file(IniPath().c_str());
-        ASSERT_EQ(cogo_ini_open_write(1), 1);
+        if (cogo_ini_open_read()) {
+            cogo_ini_load_all();
+            cogo_ini_close();
+        }
         instrument.SaveProfiles();
+        ASSERT_EQ(cogo_ini_open_write(1), 1);
+        ASSERT_EQ(cogo_ini_write_all(), 1);
         ASSERT_EQ(cogo_ini_close(), 1);
         cogo_ini_free();
     }
@@ -186,6 +193,25 @@ TEST_F(T2Profiles, AnEmptyListIsSavedAsSample)
     EXPECT_NE(text.find("TotalStationProfile=1\r\n"), std::string::npos);
     EXPECT_NE(text.find("[TOTALSTATION01]\r\nProfile=Sample\r\n"), std::string::npos);
     EXPECT_EQ(text.find("TOTALSTATION02"), std::string::npos);
+}
+
+TEST_F(T2Profiles, ADeletedProfileDoesNotComeBackAndOtherSectionsStay)
+{
+    WriteIni("[SETTINGS]\r\nLanguage=de\r\n[INSTRUMENT]\r\nTotalStationProfile=1\r\n"
+             "[TOTALSTATION01]\r\nProfile=A\r\n[TOTALSTATION02]\r\nProfile=B\r\n[TOTALSTATION03]\r\nProfile=C\r\n");
+    CT2Instrument instrument;
+    instrument.LoadProfiles();
+    ASSERT_EQ(instrument.GetProfileCount(), 3);
+    instrument.DeleteProfile(1);
+    Save(instrument);
+    std::string text = ReadIni();
+    EXPECT_NE(text.find("Language=de"), std::string::npos);
+    EXPECT_EQ(text.find("TOTALSTATION03"), std::string::npos);
+    CT2Instrument again;
+    again.LoadProfiles();
+    ASSERT_EQ(again.GetProfileCount(), 2);
+    EXPECT_STREQ(again.GetProfile(0)->Profile, "A");
+    EXPECT_STREQ(again.GetProfile(1)->Profile, "C");
 }
 
 TEST_F(T2Profiles, OverlongTextsAreCutAtTheirWidth)
