@@ -532,6 +532,9 @@ int cogo_ini_remove_section(const char* name)
             g_last = previous;
         if (g_current == section)
             g_current = nullptr;
+        auto indexed = g_sectionsByName.find(UpperName(name));
+        if (indexed != g_sectionsByName.end() && indexed->second == section)
+            g_sectionsByName.erase(indexed);
         FreeSection(section);
         return 1;
     }
