@@ -309,8 +309,7 @@ void CGnssProfileStore::Load()
         // nothing; the next save numbers them anew.
         for (int n = 1; n <= 99; ++n) {
             CString section = Key("GNSS%02d", n);
-            // A section without a name is a deleted profile's leftover.
-            if (!cogo_ini_find_section(section) || *cogo_ini_get(section, "GNSSProfile") == 0)
+            if (!cogo_ini_find_section(section))
                 continue;
             ReadProfile(section);
             GnssProfile& p = m_current.Profile;
@@ -377,12 +376,9 @@ void CGnssProfileStore::Save()
     cogo_ini_set_int("INSTRUMENT", "GNSSProfileRov", m_roverIndex + 1);
     cogo_ini_set_int("INSTRUMENT", "GNSSProfileRef", m_referenceIndex + 1);
     // The writer keeps what the file held, so sections of profiles deleted
-    // since lose their name and are not read again.
-    for (int k = GetProfileCount() + 1; k <= 99; ++k) {
-        CString section = Key("GNSS%02d", k);
-        if (cogo_ini_find_section(section))
-            cogo_ini_set(section, "GNSSProfile", "");
-    }
+    // since the file was read would come back at the next start: they go.
+    for (int k = GetProfileCount() + 1; k <= 99; ++k)
+        cogo_ini_remove_section(Key("GNSS%02d", k));
     int n = 0;
     for (const GnssProfile* p : m_profiles) {
         CString section = Key("GNSS%02d", ++n);
