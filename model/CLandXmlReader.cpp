@@ -633,6 +633,27 @@ void CLandXmlReader::StartElement(const char* name, LandXmlAttributes attributes
     }
 }
 
+namespace {
+
+// A Start or End belongs to the curve being read, else to the line; with
+// neither it is passed over.
+template <class Point>
+Point* AttachEndPoint(CCurve* curve, CLine* line, void (CCurve::*toCurve)(Point*), void (CLine::*toLine)(Point*),
+    LandXmlAttributes attributes)
+{
+    if (curve == nullptr && line == nullptr)
+        return nullptr;
+    Point* point = new Point();
+    if (curve != nullptr)
+        (curve->*toCurve)(point);
+    else
+        (line->*toLine)(point);
+    point->ReadAttributes(attributes);
+    return point;
+}
+
+} // namespace
+
 void CLandXmlReader::StartParcelElement(int type, LandXmlAttributes attributes)
 {
     switch (type) {
@@ -717,28 +738,10 @@ void CLandXmlReader::StartParcelElement(int type, LandXmlAttributes attributes)
         }
         break;
     case kStart:
-        m_start = nullptr;
-        if (m_curve != nullptr) {
-            m_start = new CStart();
-            m_curve->SetStartPoint(m_start);
-        } else if (m_line != nullptr) {
-            m_start = new CStart();
-            m_line->SetStartPoint(m_start);
-        }
-        if (m_start != nullptr)
-            m_start->ReadAttributes(attributes);
+        m_start = AttachEndPoint<CStart>(m_curve, m_line, &CCurve::SetStartPoint, &CLine::SetStartPoint, attributes);
         break;
     case kEnd:
-        m_end = nullptr;
-        if (m_curve != nullptr) {
-            m_end = new CEnd();
-            m_curve->SetEndPoint(m_end);
-        } else if (m_line != nullptr) {
-            m_end = new CEnd();
-            m_line->SetEndPoint(m_end);
-        }
-        if (m_end != nullptr)
-            m_end->ReadAttributes(attributes);
+        m_end = AttachEndPoint<CEnd>(m_curve, m_line, &CCurve::SetEndPoint, &CLine::SetEndPoint, attributes);
         break;
     case kPI:
         m_pi = nullptr;
