@@ -42,9 +42,13 @@ public:
         double lon = longitude - west;
         lon -= 360.0 * std::floor(lon / 360.0); // 0 .. 360 east of the west edge
         double column = lon / lonStep;
+        // A grid whose steps a damaged file made zero, negative or tiny gives
+        // indices that are not finite or far out of range: no value there.
+        if (!std::isfinite(row) || !std::isfinite(column) || column < 0.0)
+            return 1;
         if (row < 0.0 || row > rows - 1)
             return 1;
-        if (!global && column > columns - 1)
+        if (column > (global ? columns : columns - 1))
             return 1;
         int r0 = std::min(static_cast<int>(row), rows - 2 < 0 ? 0 : rows - 2);
         int c0 = static_cast<int>(column);
