@@ -5,9 +5,11 @@
 
 #include "platform/win/WinLayer.h"
 #include "shell/AdminDlg.h"
+#include "shell/DlgPromptInput.h"
 #include "shell/DlgResults.h"
 #include "shell/SplashDlg.h"
 #include "shell/TipDlg.h"
+#include "ui/ToolButton.h"
 #include "ui/WaitDlg.h"
 
 #include <atomic>
@@ -278,6 +280,59 @@ TEST_F(ShellDialogsTest, ViewerWithoutCaptionIsTitledResultsAndOpensAtTheEnd)
     });
     viewer.DoModal();
     EXPECT_GT(firstVisible, 150);
+}
+
+// ---- prompt input ----
+
+TEST_F(ShellDialogsTest, PromptInputTakesOneLineOfAtMostEightyCharacters)
+{
+    struct Case {
+        int layout;
+        std::string typed;
+        int answer;
+        std::string expected;
+        const char* picture;
+    };
+    const std::string eighty(80, 'x');
+    const Case cases[] = {
+        { 1947, "Kerb north side", IDOK, "Kerb north side", "prompt_input_desktop.png" },
+        // The box takes no more than 80 characters, whatever is typed.
+        { 1814, eighty + "yyyy", IDOK, eighty, "prompt_input_handheld.png" },
+        // Cancel keeps the text the caller gave.
+        { 1816, "thrown away", IDCANCEL, "Given", nullptr },
+    };
+    for (const Case& c : cases) {
+        app->SetLayout(c.layout);
+        CDlgPromptInput dialog;
+        dialog.SetPrompt("Describe the point.\nThe text goes into the note record.\nThird line of the prompt.");
+        dialog.SetInput("Given");
+        const std::string& typed = c.typed;
+        bool promptReadOnly = false;
+        std::string shownPrompt;
+        UiQueueIdleAction([&] {
+            auto* prompt = static_cast<CEdit*>(dialog.GetDlgItem(CDlgPromptInput::IdPrompt));
+            promptReadOnly = (prompt->GetStyle() & ES_READONLY) != 0;
+            CString text;
+            prompt->GetWindowText(text);
+            shownPrompt = std::string(text);
+            // The given text starts selected: typing replaces it.
+            UiTypeText(typed.c_str());
+            UiQueueIdleAction([&] {
+                if (c.picture != nullptr)
+                    Render(dialog, c.picture);
+                // The bottom buttons: OK, then Cancel.
+                CToolButton* button = c.answer == IDOK ? dialog.GetButton1() : dialog.GetButton2();
+                UiClickCenter(button->GetSafeHwnd());
+            });
+        });
+        EXPECT_EQ(dialog.DoModal(), c.answer) << c.layout;
+        EXPECT_TRUE(promptReadOnly);
+        EXPECT_EQ(shownPrompt,
+            "Describe the point.\r\nThe text goes into the note record.\r\nThird line of the prompt.");
+        EXPECT_EQ(std::string(dialog.GetInput()), c.expected) << c.layout;
+    }
+    EXPECT_TRUE(boxes->boxes.empty());
+    EXPECT_STREQ(CDlgPromptInput(nullptr).GetRuntimeClass()->m_lpszClassName, "CDlgPromptInput");
 }
 
 // ---- wait dialog ----
