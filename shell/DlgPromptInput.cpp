@@ -1,6 +1,7 @@
 #include "shell/DlgPromptInput.h"
 
 #include "platform/win/DataExchange.h"
+#include "shell/DlgResults.h"
 
 namespace {
 
@@ -18,18 +19,6 @@ DialogTemplate MakePromptInputTemplate()
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakePromptInputTemplate);
-
-// The prompt box shows a bare line feed as a line break.
-CString WithWindowsLineEnds(const CString& text)
-{
-    CString shown;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-            shown += '\r';
-        shown += text[i];
-    }
-    return shown;
-}
 
 } // namespace
 
@@ -49,7 +38,7 @@ CDlgPromptInput::~CDlgPromptInput() = default;
 void CDlgPromptInput::DoDataExchange(CDataExchange* dx)
 {
     CXGDialog::DoDataExchange(dx);
-    CString prompt = WithWindowsLineEnds(m_prompt);
+    CString prompt = CDlgResults::WithCarriageReturns(m_prompt);
     DDX_Text(dx, IdPrompt, prompt);
     DDX_Text(dx, IdInput, m_input);
     DDV_MaxChars(dx, m_input, kMaxInput);

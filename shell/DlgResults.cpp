@@ -89,6 +89,19 @@ bool CDlgResults::ReadTail(const CString& path, long long limit, CString& text)
     return true;
 }
 
+CString CDlgResults::WithCarriageReturns(const CString& text)
+{
+    // The edit box breaks lines at CR LF only.
+    CString shown;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const char c = text[i];
+        if (c == '\n' && (i == 0 || text[i - 1] != '\r'))
+            shown += '\r';
+        shown += c;
+    }
+    return shown;
+}
+
 BOOL CDlgResults::OnInitDialog()
 {
     if (GetCaption().IsEmpty())
@@ -102,15 +115,7 @@ BOOL CDlgResults::OnInitDialog()
         edit->SetFont(&m_font);
     if (!m_filePath.IsEmpty())
         ReadTail(m_filePath, kMaxShownBytes, m_text);
-    // The edit box shows Windows line ends as line breaks.
-    CString shown;
-    for (int i = 0; i < m_text.GetLength(); ++i) {
-        const char c = m_text[i];
-        if (c == '\n' && (i == 0 || m_text[i - 1] != '\r'))
-            shown += '\r';
-        shown += c;
-    }
-    edit->SetWindowText(shown);
+    edit->SetWindowText(WithCarriageReturns(m_text));
     edit->SetFocus();
     ScrollToEnd();
     return FALSE;

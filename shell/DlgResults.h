@@ -24,6 +24,8 @@ public:
     // The text shown for a file: its tail, from the start of a line, when
     // it is longer than `limit` bytes. False when the file cannot be read.
     static bool ReadTail(const CString& path, long long limit, CString& text);
+    // The text as an edit box shows it: a bare line feed becomes CR LF.
+    static CString WithCarriageReturns(const CString& text);
 
     BOOL OnInitDialog() override;
 
