@@ -27,6 +27,7 @@
 #include "shell/MenuMain.h"
 #include "shell/OptionsDlg.h"
 #include "stakeout/CStakeController.h"
+#include "stakeout/CStakingListDlg.h"
 #include "ui/SkinFrameDlg.h"
 #include "ui/WaitDlg.h"
 #include "cogotools/CCalculatorDlg.h"
@@ -391,6 +392,14 @@ int CKestrelwickApp::ChooseDescriptionCode(CString& description)
     if (result == IDOK)
         description = m_automapListDlg->GetDescription();
     return result;
+}
+
+void CKestrelwickApp::ShowStakingList(CXGDialog* requester)
+{
+    if (!m_stakingListDlg)
+        m_stakingListDlg = std::make_unique<CStakingListDlg>();
+    m_stakingListDlg->ShowModeless(1);
+    m_stakingListDlg->SetReturnDialog(requester);
 }
 
 CNDCModel* CKestrelwickApp::GetMapModel()

@@ -38,6 +38,8 @@ class CNDCView;
 class CNDCModel;
 class CSurface;
 class CDlgAutomapList;
+class CStakingListDlg;
+class CXGDialog;
 class HDB;
 class CKeyMap;
 class CLTPairsDlg;
@@ -351,6 +353,10 @@ public:
     // Answers the dialog's result.
     virtual int ChooseDescriptionCode(CString& description);
     CDlgAutomapList* GetAutomapListDlg() const { return m_automapListDlg.get(); }
+    // The Staking List, made on first use and shown modeless, handed the
+    // dialog that asked for it (none from the menu).
+    void ShowStakingList(CXGDialog* requester);
+    CStakingListDlg* GetStakingListDlg() const { return m_stakingListDlg.get(); }
     // The current surface, or none.
     CSurface* GetCurrentSurface() const { return m_currentSurface; }
     void SetCurrentSurface(CSurface* surface) { m_currentSurface = surface; }
@@ -522,6 +528,20 @@ public:
     // SDR33 file, saved where the file browser says.
     void ExportLandXml();
     void ExportSdr();
+    // The points and figures as a field book file, saved where the file
+    // browser says.
+    void ExportFieldbook();
+    // The ASCII coordinate import (browsing from the data folder; the map is
+    // refreshed afterwards) and export, and the DXF export (both from the
+    // project folder).
+    void ImportAsciiCoordinates();
+    void ExportAsciiCoordinates();
+    void ExportDxf();
+    // The project's feature list as shapefiles; a project without one still
+    // gets its point and figure shapefiles.
+    void ExportShapefile();
+    // Redraws the map of the project view, when there is one.
+    void RefreshProjectMap();
     // The main frame's raw file editor, shown and filled from the raw file.
     void ShowRawFileViewer();
 
@@ -674,6 +694,7 @@ private:
     int m_promptNewDesc = 1;
     int m_showCodesInUseOnly = 0;
     std::unique_ptr<CDlgAutomapList> m_automapListDlg;
+    std::unique_ptr<CStakingListDlg> m_stakingListDlg;
     CSurface* m_currentSurface = nullptr;
     int m_ready = 0;
     int m_memoryTesting = 1;

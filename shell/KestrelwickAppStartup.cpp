@@ -39,6 +39,7 @@
 #include "shell/TipDlg.h"
 #include "shell/TopoToolbar1.h"
 #include "stakeout/CStakeController.h"
+#include "stakeout/CStakingListDlg.h"
 #include "surfaces/lf_library.h"
 #include "totalstation/CT2Instrument.h"
 #include "ui/SkinFrameDlg.h"
@@ -224,6 +225,7 @@ int CKestrelwickApp::ExitInstance()
     if (m_automapListDlg && m_automapListDlg->GetSafeHwnd())
         m_automapListDlg->DestroyWindow();
     gone(m_automapListDlg, "delete automap library");
+    gone(m_stakingListDlg, "delete staking list");
     gone(m_keyMap, "delete keyboard shortcut table");
     gone(m_ltParamDlg, "delete local transformation parameters");
     gone(m_ltPairsDlg, "delete local transformation pairs");
@@ -487,9 +489,7 @@ int CKestrelwickApp::NewProjectAssistant(const CString& path)
     CInstrumentSelectDlg instrumentSelect;
     if (!instrumentSelect.IsConnected())
         instrumentSelect.DoModal();
-    if (CMainFrame* frame = GetMainFrame())
-        if (auto* view = dynamic_cast<CKestrelwickView*>(frame->GetActiveView()))
-            view->RefreshMap();
+    RefreshProjectMap();
     return 1;
 }
 
@@ -504,11 +504,9 @@ void CKestrelwickApp::OnProjectOpened()
     SetLineMode(0);
     SetCurrentDescription(CString());
     m_projectInitialised = 1;
-    if (CMainFrame* frame = GetMainFrame()) {
+    if (CMainFrame* frame = GetMainFrame())
         frame->ApplyToolbarMode();
-        if (auto* view = dynamic_cast<CKestrelwickView*>(frame->GetActiveView()))
-            view->RefreshMap();
-    }
+    RefreshProjectMap();
 }
 
 int CKestrelwickApp::ShutDown()

@@ -1,0 +1,12 @@
+#include "exchange/CExportCoordsDlg.h"
+
+#include "platform/base/WinTypes.h"
+
+CExportCoordsDlg::CExportCoordsDlg(CWnd*) { }
+
+CExportCoordsDlg::~CExportCoordsDlg() = default;
+
+int CExportCoordsDlg::DoModal()
+{
+    return IDCANCEL;
+}
