@@ -1,11 +1,14 @@
 #include "measure/CSetupManager.h"
 
+#include "foundation/LoadStr.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCModel.h"
 #include "measure/CTraverseDefDlg.h"
 #include "model/CPointDatabase.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/MessageDlg.h"
+#include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2Setup.h"
 
 #include <cmath>
@@ -38,6 +41,21 @@ CTraverseDefDlg* CSetupManager::GetTraverseDefinitionDlg()
     if (!m_traverseDefinition)
         m_traverseDefinition = std::make_unique<CTraverseDefDlg>();
     return m_traverseDefinition.get();
+}
+
+void CSetupManager::Orientation(int step, OrientationRecord*, const cogo_obs_rec*, CCgPoint*, CCgPoint*)
+{
+    if (step != 0 && step != 1)
+        return;
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr)
+        return;
+    if (!app->GetInstrument()->IsConnected()) {
+        CMessageDlg box(LoadStr(25954, "Total Station Orientation"));
+        box.ShowOk(LoadStr(25944,
+            "Unable to perform an orientation due to communication not having been established with the total "
+            "station."));
+    }
 }
 
 void CSetupManager::SetNextPointIdText(const CString& id)

@@ -9,8 +9,11 @@
 
 #include <memory>
 
+class CCgPoint;
 class CT2Setup;
 class CTraverseDefDlg;
+struct OrientationRecord;
+struct cogo_obs_rec;
 
 class CSetupManager {
 public:
@@ -45,6 +48,17 @@ public:
     // The next point ID starts again (a new project).
     void ResetPointId() { m_currentPointId.Empty(); }
 
+    // The next station setup is started by the new-project assistant.
+    void SetAssistantSetup() { m_assistantSetup = 1; }
+    int IsAssistantSetup() const { return m_assistantSetup; }
+    // The orientation step machine: 0 start, 1 start within a multi-set
+    // routine, 2 setup accepted, 3 cancel, 4 backsight observed. A start
+    // without a connected total station is refused with a message; the
+    // orientation dialogs complete the steps with the measurement
+    // subsystem.
+    void Orientation(int step, OrientationRecord* record, const cogo_obs_rec* observation, CCgPoint* occupied,
+        CCgPoint* backsight);
+
     // 2 Sideshot, 1 Sideshot (Auto) (DefaultMeasureMode).
     int GetDefaultMeasureMode() const { return m_defaultMeasureMode; }
     void SetDefaultMeasureMode(int mode) { m_defaultMeasureMode = mode; }
@@ -60,4 +74,5 @@ private:
     int m_defaultMeasureMode = 2;
     int m_quickMeasureMode = 0;
     int m_traverseReciprocate = 0;
+    int m_assistantSetup = 0;
 };

@@ -5,6 +5,7 @@
 #include "shell/KestrelwickApp.h"
 
 #include "cogotools/CCalculatorDlg.h"
+#include "coordsys/CCoordSysSettingsDlg.h"
 #include "coordsys/CLTPairsDlg.h"
 #include "coordsys/CLTParamDlg.h"
 #include "foundation/LoadStr.h"
@@ -15,6 +16,7 @@
 #include "gnss/CGnssController.h"
 #include "mapview/CNDCUpdateLock.h"
 #include "mapview/CNDCView.h"
+#include "measure/CDlgEditPnts.h"
 #include "measure/CFindPointDlg.h"
 #include "measure/CInstrumentSelectDlg.h"
 #include "measure/CSetupManager.h"
@@ -485,10 +487,28 @@ int CKestrelwickApp::NewProjectAssistant(const CString& path)
     ApplyProjectDefaults(this);
     OnProjectOpened();
     CMessageDlg box(LoadStr(21958, "Kestrelwick") + LoadStr(21986, " Assistant"));
-    box.AskYesNo(LoadStr(22042, "Would you like to define a coordinate system now?"));
+    if (box.AskYesNo(LoadStr(22042, "Would you like to define a coordinate system now?")) == 1) {
+        CCoordSysSettingsDlg coordinateSystems;
+        coordinateSystems.RunModal(0);
+    }
     CInstrumentSelectDlg instrumentSelect;
     if (!instrumentSelect.IsConnected())
         instrumentSelect.DoModal();
+    // With a total station the surveyor may store the first point, the
+    // saved default occupied point, and set up on it at once.
+    if ((m_instrumentType == 2 || m_instrumentType == 3)
+        && box.AskYesNo(LoadStr(21987, "Would you like to create a new point now?")) == 1) {
+        m_defaultOccupied.link = 0;
+        CDlgEditPnts store;
+        if (store.StorePoint(&m_defaultOccupied, 20, nullptr, nullptr, CString()) == IDOK) {
+            GetRawFile()->WriteStorePoint(&m_defaultOccupied);
+            SaveSettings();
+            if (box.AskYesNo(LoadStr(21989, "Would you like to setup the instrument at the new point?")) == 1) {
+                GetSetupManager()->SetAssistantSetup();
+                GetSetupManager()->Orientation(0, nullptr, nullptr, store.GetStoredPoint(), nullptr);
+            }
+        }
+    }
     RefreshProjectMap();
     return 1;
 }

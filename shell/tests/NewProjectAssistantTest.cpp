@@ -1,0 +1,142 @@
+// The new-project assistant's questions after a project is created: the
+// coordinate system, and with a total station the first point and the
+// setup on it.
+#include "StartupFixture.h"
+
+#include "measure/CDlgEditPnts.h"
+#include "measure/CSetupManager.h"
+#include "model/CCgPoint.h"
+#include "model/CPointDatabase.h"
+#include "platform/base/MessageBox.h"
+#include "records/CRawFile.h"
+#include "shell/KestrelwickDoc.h"
+#include "shell/KestrelwickView.h"
+#include "shell/MainFrame.h"
+
+#include <deque>
+
+namespace {
+
+// A project document that can always be created.
+class AssistantDoc : public CKestrelwickDoc {
+    DECLARE_DYNCREATE(AssistantDoc)
+public:
+    int CreateProject(const CString&) override { return 1; }
+};
+IMPLEMENT_DYNCREATE(AssistantDoc, CKestrelwickDoc)
+
+class NewProjectAssistantTest : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        app->SetLayout(1947);
+        app->AddDocTemplate(new CSingleDocTemplate(
+            20, RUNTIME_CLASS(AssistantDoc), RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CKestrelwickView)));
+        rawPath = root + "/Job1.raw";
+        ASSERT_TRUE(app->GetRawFile()->OpenAndProcess(rawPath.c_str(), 1));
+        app->SetPointDatabase(&database);
+        // Yes/No questions answer from the queue (No when it is empty);
+        // every box is noted.
+        previous = SetMessageBoxHandler([this](HWND, const CString& text, const CString& caption, UINT) {
+            asked.push_back(std::string(caption) + ": " + std::string(text));
+            if (answers.empty())
+                return static_cast<int>(IDNO);
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHandler(std::move(previous));
+        app->GetRawFile()->Close();
+        app->SetPointDatabase(nullptr);
+        StartupTest::TearDown();
+    }
+
+    std::string rawPath;
+    CPointDatabase database;
+    MessageBoxHandler previous;
+    std::deque<int> answers;
+    std::vector<std::string> asked;
+};
+
+const std::string kCoordinateSystem = "Kestrelwick Assistant: Would you like to define a coordinate system now?";
+const std::string kNewPoint = "Kestrelwick Assistant: Would you like to create a new point now?";
+const std::string kSetup = "Kestrelwick Assistant: Would you like to setup the instrument at the new point?";
+const std::string kNotConnected = "Total Station Orientation: Unable to perform an orientation due to "
+                                  "communication not having been established with the total station.";
+
+TEST_F(NewProjectAssistantTest, QuestionsFollowTheInstrumentAndTheAnswers)
+{
+    struct Case {
+        const char* name;
+        int instrumentType;
+        std::deque<int> answers;
+        bool storeTheFirstPoint; // OK in the store point dialog, else Cancel
+        std::vector<std::string> asked;
+        int assistantSetup;
+    };
+    const Case cases[] = {
+        // No total station: only the coordinate system.
+        { "no instrument", 64, { IDYES }, false, { kCoordinateSystem }, 0 },
+        { "GPS rover", 4, { IDNO }, false, { kCoordinateSystem }, 0 },
+        // A total station: the first point, then the setup on it.
+        { "point not wanted", 2, { IDNO, IDNO }, false, { kCoordinateSystem, kNewPoint }, 0 },
+        { "point cancelled", 2, { IDNO, IDYES }, false, { kCoordinateSystem, kNewPoint }, 0 },
+        { "point, no setup", 2, { IDNO, IDYES, IDNO }, true, { kCoordinateSystem, kNewPoint, kSetup }, 0 },
+        // The demonstration total station is not connected: the orientation
+        // says so.
+        { "point and setup", 3, { IDYES, IDYES, IDYES }, true,
+            { kCoordinateSystem, kNewPoint, kSetup, kNotConnected }, 1 },
+    };
+    int stored = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->SetInstrumentType(c.instrumentType);
+        answers = c.answers;
+        asked.clear();
+        // The saved default occupied point, still linked to an old point.
+        cogo_point_rec* occupied = app->GetDefaultOccupiedPoint();
+        occupied->link = 12345;
+        const std::string id = std::to_string(100 + stored);
+        std::snprintf(occupied->id, sizeof occupied->id, "%s", id.c_str());
+        std::string caption;
+        if (c.instrumentType == 2 || c.instrumentType == 3) {
+            UiQueueIdleAction([&] {
+                auto* store = dynamic_cast<CDlgEditPnts*>(CWnd::GetActiveWindow());
+                if (store == nullptr)
+                    return;
+                caption = std::string(store->GetCaption());
+                store->GetDlgItem(CDlgEditPnts::IdAxis1)->SetWindowText("5000.5");
+                store->GetDlgItem(CDlgEditPnts::IdAxis2)->SetWindowText("2000.25");
+                store->SendMessage(WM_COMMAND, c.storeTheFirstPoint ? IDOK : IDCANCEL, 0);
+            });
+        }
+        EXPECT_EQ(app->NewProjectAssistant((root + "/Job1/").c_str()), 1);
+        UiPumpUntilIdle();
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(app->GetSetupManager()->IsAssistantSetup(), c.assistantSetup);
+        const std::string raw = ReadBytes(rawPath);
+        const std::string settings = ReadBytes(SettingsPath());
+        if (c.storeTheFirstPoint) {
+            ++stored;
+            // Stored under the saved ID, not the next point ID, as a new
+            // point; noted in the raw file and saved as the default.
+            EXPECT_EQ(caption, "Store Point");
+            CCgPoint* point = database.FindPoint(id.c_str());
+            ASSERT_NE(point, nullptr);
+            EXPECT_DOUBLE_EQ(point->GetY(), 5000.5);
+            EXPECT_NE(raw.find("SP,PN" + id + ","), std::string::npos) << raw;
+            EXPECT_NE(settings.find("OcID=" + id + "\r\n"), std::string::npos) << settings;
+            EXPECT_NE(occupied->link, 12345);
+        } else {
+            EXPECT_EQ(database.FindPoint(id.c_str()), nullptr);
+            EXPECT_EQ(raw.find("SP,"), std::string::npos) << raw;
+        }
+    }
+    EXPECT_EQ(stored, 2);
+}
+
+} // namespace
