@@ -25,6 +25,7 @@
 #include "platform/base/PathUtil.h"
 #include "platform/base/ResourceText.h"
 #include "platform/scene/HDB.h"
+#include "platform/scene/SceneSegments.h"
 #include "records/CDlgAutomapList.h"
 #include "records/CRawFile.h"
 #include "shell/DbfContext.h"
@@ -190,6 +191,9 @@ BOOL CKestrelwickApp::InitInstance()
     // 10. The colours.
     InitColorScheme();
     NoteStep("colour scheme");
+    // 11. The graphics kit reports nothing to the user on its own.
+    scene_define_system_options("no warnings, no message limit, no errors");
+    NoteStep("graphics system options");
     // 12. The document template: document, frame and view.
     AddDocTemplate(new CSingleDocTemplate(20, RUNTIME_CLASS(CKestrelwickDoc), RUNTIME_CLASS(CMainFrame),
         RUNTIME_CLASS(CKestrelwickView)));

@@ -4,6 +4,7 @@
 // the headless back end in each of the six layouts.
 #include "StartupFixture.h"
 
+#include "platform/scene/SceneSegments.h"
 #include "platform/win/WinLayer.h"
 #include "shell/MainFrame.h"
 
@@ -40,7 +41,7 @@ std::vector<std::string> Managers(const std::vector<std::string>& steps)
 {
     static const char* const kManagers[] = { "instrument", "GNSS controller", "keyboard shortcut table",
         "local transformation parameters", "local transformation pairs", "setup manager", "graphics database",
-        "settings", "colour scheme", "document template", "main window" };
+        "settings", "colour scheme", "graphics system options", "document template", "main window" };
     std::vector<std::string> found;
     for (const std::string& step : steps)
         for (const char* m : kManagers)
@@ -58,8 +59,12 @@ TEST_F(StartupTest, ManagersAreMadeAndDeletedInTheirOrder)
     EXPECT_EQ(app->IsSkinned(), 0);
     const std::vector<std::string> expected = { "instrument", "GNSS controller", "keyboard shortcut table",
         "local transformation parameters", "local transformation pairs", "setup manager", "graphics database",
-        "settings", "colour scheme", "document template", "main window" };
+        "settings", "colour scheme", "graphics system options", "document template", "main window" };
     EXPECT_EQ(Managers(app->steps), expected);
+    // The graphics kit was told to keep its warnings and errors to itself.
+    const std::string options = scene_show_system_options();
+    for (const char* option : { "no warnings", "no message limit", "no errors" })
+        EXPECT_NE(options.find(option), std::string::npos) << options;
     // The layout and language come before every manager.
     EXPECT_EQ(app->steps.front(), "application folder");
     ASSERT_NE(app->GetMainFrame(), nullptr);
