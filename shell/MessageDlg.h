@@ -1,9 +1,9 @@
 // The program's own message box: a caption, a message, one or two buttons
 // and an optional check box. Constructed on the stack, run once, destroyed.
 //
-// The boxes with buttons only are shown through the platform's message box
-// (no check box; the check state stays as preset); a text entry is a small
-// modal dialog of the dialog framework.
+// The boxes with buttons only are shown through the platform's message box;
+// a box with a check box and a text entry are small modal dialogs of the
+// dialog framework.
 #pragma once
 
 #include "platform/base/CString.h"
@@ -36,15 +36,16 @@ public:
     void SetCheckState(int checked) { m_checkState = checked; }
     int GetCheckState() const { return m_checkState; }
 
-    // The template and controls of the text entry.
-    enum : unsigned { IDD = 555, IDC_PROMPT = 2626, IDC_TEXT = 2978 };
+    // The template and controls of the check box and text entry forms.
+    enum : unsigned { IDD = 555, IDC_PROMPT = 2626, IDC_TEXT = 2978, IDC_CHECK = 1402 };
 
     // Buttons "OK" and "Cancel" (the flag is kept for callers and not
     // used). Answers non-zero when the user confirmed with OK.
     int Show(const CString& text, int flag, const CString& checkText = CString());
 
 private:
-    int Run(const CString& text, UINT style, const CString& checkText);
+    // `button` names the one button of an MB_OK box ("OK", "Continue").
+    int Run(const CString& text, UINT style, const CString& checkText, const CString& button = CString());
 
     CString m_title;
     CWnd* m_parent;

@@ -54,7 +54,7 @@ TEST(MessageDlg, FormsAndAnswers)
         EXPECT_EQ(dialog.AskYesNo("Question?", 1, ""), c.yesNo);
         // OK and Continue boxes answer 0 whatever was pressed.
         EXPECT_EQ(dialog.ShowOk("Done.", ""), 0);
-        EXPECT_EQ(dialog.ShowContinue("Next.", "Don't show again"), 0);
+        EXPECT_EQ(dialog.ShowContinue("Next."), 0);
         ASSERT_EQ(boxes.boxes.size(), 3u);
         EXPECT_STREQ(boxes.boxes[0].caption, "Title");
         EXPECT_STREQ(boxes.boxes[0].text, "Question?");
@@ -73,7 +73,9 @@ TEST(MessageDlg, FormsAndAnswers)
 
 } // namespace
 
-TEST(KestrelwickAppMemory, ShortageIsReportedAndWarnedOnlyWhenAsked)
+// The warning itself, with its check box, is driven in the shell's dialog
+// tests.
+TEST(KestrelwickAppMemory, ShortageIsReportedFromTheMachinesFigure)
 {
     AttachResourceTable();
     CKestrelwickApp app;
@@ -82,12 +84,8 @@ TEST(KestrelwickAppMemory, ShortageIsReportedAndWarnedOnlyWhenAsked)
     const double limit = 1e12;
     EXPECT_EQ(app.CheckFreeMemory(limit, 0), 0);
     EXPECT_TRUE(recorder.boxes.empty());
-    EXPECT_EQ(app.CheckFreeMemory(limit, 1), 0);
-    ASSERT_EQ(recorder.boxes.size(), 1u);
-    EXPECT_EQ(std::string(recorder.boxes[0].caption), "Memory Warning");
-    EXPECT_NE(std::string(recorder.boxes[0].text).find("(1000000000000KB)"), std::string::npos);
     EXPECT_EQ(app.CheckFreeMemory(1.0, 1), 1);
     app.SetMemoryTesting(0);
     EXPECT_EQ(app.CheckFreeMemory(limit, 1), 1);
-    EXPECT_EQ(recorder.boxes.size(), 1u);
+    EXPECT_TRUE(recorder.boxes.empty());
 }

@@ -7,6 +7,7 @@
 #include "shell/AdminDlg.h"
 #include "shell/DlgPromptInput.h"
 #include "shell/DlgResults.h"
+#include "shell/MessageDlg.h"
 #include "shell/SplashDlg.h"
 #include "shell/TipDlg.h"
 #include "ui/ToolButton.h"
@@ -379,15 +380,60 @@ TEST_F(ShellDialogsTest, FreeMemoryCheck)
 {
     MemoryApp memory;
     EXPECT_EQ(memory.CheckFreeMemory(2048.0, 1), 1); // exactly at the limit
+    EXPECT_EQ(memory.CheckFreeMemory(4096.0, 0), 0); // short, but not asked to warn
     EXPECT_TRUE(boxes->boxes.empty());
-    EXPECT_EQ(memory.CheckFreeMemory(4096.0, 0), 0);
-    EXPECT_TRUE(boxes->boxes.empty());
-    EXPECT_EQ(memory.CheckFreeMemory(4096.0, 1), 0);
-    ASSERT_EQ(boxes->boxes.size(), 1u);
-    EXPECT_STREQ(boxes->boxes[0].caption, "Memory Warning");
-    EXPECT_NE(std::string(boxes->boxes[0].text).find("(4096KB)"), std::string::npos);
-    memory.SetMemoryTesting(0);
+    EXPECT_EQ(CWnd::GetActiveWindow(), nullptr);
+
+    // Short and asked: the warning, with "Continue testing memory?" ticked
+    // as long as testing is on. The box's tick decides whether the next
+    // check is made at all.
+    struct Warning {
+        std::string caption;
+        std::string text;
+        std::string checkText;
+        int checkedAtFirst = -1;
+    };
+    auto warn = [&](bool untick, const char* picture) {
+        Warning seen;
+        UiQueueIdleAction([&seen, untick, picture, this] {
+            auto* box = dynamic_cast<CXGDialog*>(CWnd::GetActiveWindow());
+            ASSERT_NE(box, nullptr);
+            seen.caption = std::string(box->GetCaption());
+            CString text;
+            box->GetDlgItem(CMessageDlg::IDC_PROMPT)->GetWindowText(text);
+            seen.text = std::string(text);
+            CWnd* check = box->GetDlgItem(CMessageDlg::IDC_CHECK);
+            check->GetWindowText(text);
+            seen.checkText = std::string(text);
+            seen.checkedAtFirst = box->IsDlgButtonChecked(CMessageDlg::IDC_CHECK) == BST_CHECKED;
+            EXPECT_EQ(box->GetButton1(), nullptr);
+            box->GetButton2()->GetWindowText(text);
+            EXPECT_EQ(std::string(text), "Continue");
+            if (picture != nullptr)
+                Render(*box, picture);
+            if (untick)
+                UiClickCenter(check->GetSafeHwnd());
+            UiPumpUntilIdle();
+            UiClickCenter(box->GetButton2()->GetSafeHwnd());
+        });
+        EXPECT_EQ(memory.CheckFreeMemory(4096.0, 1), 0);
+        return seen;
+    };
+    const Warning first = warn(false, "memory_warning.png");
+    EXPECT_EQ(first.caption, "Memory Warning");
+    EXPECT_EQ(first.text,
+        "The amount of available free memory has been reduced to a critical level (4096KB). Continuing may cause "
+        "inconsistent program behaviour.");
+    EXPECT_EQ(first.checkText, "Continue testing memory?");
+    EXPECT_EQ(first.checkedAtFirst, 1);
+    EXPECT_EQ(memory.GetMemoryTesting(), 1);
+    // Left ticked: the next shortage warns again; unticked there: testing
+    // stops and every later check passes at once, without a box.
+    EXPECT_EQ(warn(true, nullptr).checkedAtFirst, 1);
+    EXPECT_EQ(memory.GetMemoryTesting(), 0);
     EXPECT_EQ(memory.CheckFreeMemory(1e12, 1), 1);
+    EXPECT_EQ(CWnd::GetActiveWindow(), nullptr);
+    EXPECT_TRUE(boxes->boxes.empty());
     // The machine's own figure: what the kernel says is available.
     RecordingApp real;
     long long available = -1;
