@@ -72,11 +72,13 @@ TEST_F(StartupTest, ManagersAreMadeAndDeletedInTheirOrder)
     EXPECT_TRUE(app->GetMainFrame()->IsWindowVisible());
     EXPECT_NE(app->GetProjectDoc(), nullptr);
 
+    // A tool dialog made on first use goes in its place among them.
+    app->ShowStakingList(nullptr);
     app->steps.clear();
     UiDestroyAllWindows();
     app->ExitInstance();
     const std::vector<std::string> deleted = { "delete instrument", "delete GNSS controller",
-        "delete keyboard shortcut table", "delete local transformation parameters",
+        "delete staking list", "delete keyboard shortcut table", "delete local transformation parameters",
         "delete local transformation pairs", "delete setup manager", "delete graphics database" };
     EXPECT_EQ(app->steps, deleted);
 }
