@@ -429,7 +429,8 @@ TEST_F(ShellDialogsTest, FreeMemoryCheck)
     EXPECT_EQ(memory.GetMemoryTesting(), 1);
     // Left ticked: the next shortage warns again; unticked there: testing
     // stops and every later check passes at once, without a box.
-    EXPECT_EQ(warn(true, nullptr).checkedAtFirst, 1);
+    memory.SetLayout(1814); // the hand-held screen
+    EXPECT_EQ(warn(true, "memory_warning_handheld.png").checkedAtFirst, 1);
     EXPECT_EQ(memory.GetMemoryTesting(), 0);
     EXPECT_EQ(memory.CheckFreeMemory(1e12, 1), 1);
     EXPECT_EQ(CWnd::GetActiveWindow(), nullptr);
