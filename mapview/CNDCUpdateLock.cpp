@@ -6,7 +6,7 @@
 CNDCUpdateLock::CNDCUpdateLock()
 {
     if (CKestrelwickApp* app = GetApp()) {
-        m_savedReady = app->IsReady();
+        m_savedReady = app->GetReadyFlag();
         app->SetReady(0);
     }
 }
@@ -17,7 +17,7 @@ CNDCUpdateLock::~CNDCUpdateLock()
     if (app == nullptr)
         return;
     app->SetReady(m_savedReady);
-    if (m_savedReady != 1)
+    if (app->IsReady() != 1)
         return;
     CNDCView* view = app->GetMapView();
     if (view != nullptr && m_suppressUpdate == 0)

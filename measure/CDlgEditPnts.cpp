@@ -169,3 +169,10 @@ void CDlgEditPnts::OnOK()
         app->GetSetupManager()->SetNextPointIdText(id);
     CXGDialog::OnOK();
 }
+
+int CDlgEditPnts::EnterPoints()
+{
+    cogo_point_rec record {};
+    CDlgEditPnts dialog;
+    return dialog.StorePoint(&record, FlagUserEntered, nullptr, nullptr, CString());
+}

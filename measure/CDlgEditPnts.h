@@ -33,6 +33,9 @@ public:
     // IDOK (the record then holds the stored point) or IDCANCEL.
     virtual int StorePoint(cogo_point_rec* record, int flags, const cogo_obs_rec* observation, const void* gnss,
         const CString& caption);
+    // Manual entry: a new point typed in by the user (flag 4), stored with
+    // the current point ID. The dialog's answer.
+    static int EnterPoints();
     // The point the dialog stored, or none.
     CCgPoint* GetStoredPoint() const { return m_storedPoint; }
 

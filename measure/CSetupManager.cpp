@@ -8,6 +8,7 @@
 #include "model/CPointDatabase.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
+#include "shell/TopoToolbar1.h"
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2Setup.h"
 
@@ -58,15 +59,21 @@ void CSetupManager::Orientation(int step, OrientationRecord*, const cogo_obs_rec
     }
 }
 
-void CSetupManager::SetNextPointIdText(const CString& id)
+void CSetupManager::SetNextPointIdText(const CString& id, int notify)
 {
-    if (id.IsEmpty())
-        return;
-    CString candidate = id;
+    CString candidate = id.Left(kMaxPointIdLength);
     CKestrelwickApp* app = GetApp();
-    if (app != nullptr && app->GetPointDatabase() != nullptr)
-        app->GetPointDatabase()->NextFreePointId(candidate);
+    CPointDatabase* points = app != nullptr ? app->GetPointDatabase() : nullptr;
+    // An ID the point-ID rule refuses never becomes the next one.
+    if (candidate.IsEmpty() || (points != nullptr && points->IsValidPointId(candidate) == 0))
+        candidate = m_currentPointId;
+    if (candidate.IsEmpty() && app != nullptr)
+        candidate.Format("%d", app->GetPointIdRangeMin());
+    if (points != nullptr)
+        points->NextFreePointId(candidate);
     m_currentPointId = candidate;
+    if (notify != 0 && app != nullptr)
+        app->GetTopoToolbar1()->SetPointIdText(m_currentPointId, 0);
 }
 
 void CSetupManager::GetCurrentPointId(char* buffer) const

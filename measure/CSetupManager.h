@@ -28,9 +28,11 @@ public:
     CTraverseDefDlg* GetTraverseDefinitionDlg();
 
     // Makes the current point ID the first ID at or after `id` that names
-    // no stored point (the point database's next free ID). An empty ID
-    // changes nothing.
-    void SetNextPointIdText(const CString& id);
+    // no stored point (the point database's next free ID). At most 32
+    // characters are kept; an empty ID, or one the point-ID rule refuses,
+    // keeps the current one (the lowest of the ID range when there is
+    // none). With `notify` the coding bar shows the new ID.
+    void SetNextPointIdText(const CString& id, int notify = 1);
     void GetCurrentPointIdText(CString& id) const { id = m_currentPointId; }
     // Copies the current point ID into a buffer of at least 33 characters.
     void GetCurrentPointId(char* buffer) const;
@@ -66,6 +68,12 @@ public:
     void SetQuickMeasureMode(int on) { m_quickMeasureMode = on; }
     int GetTraverseReciprocate() const { return m_traverseReciprocate; }
     void SetTraverseReciprocate(int on) { m_traverseReciprocate = on; }
+
+    // The setup screens started by keyboard shortcuts: check backsight,
+    // check point. The measurement subsystem completes them; until then
+    // they show nothing and answer 0.
+    int CheckBacksight() { return 0; }
+    int PickCheckPoint() { return 0; }
 
 private:
     std::unique_ptr<CT2Setup> m_currentSetup;

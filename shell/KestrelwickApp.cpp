@@ -32,6 +32,9 @@
 #include "ui/WaitDlg.h"
 #include "cogotools/CCalculatorDlg.h"
 #include "shell/KeyPadDlg.h"
+#include "shell/UnitSettingsDlg.h"
+#include "platform/grid/GridCtrl.h"
+#include "ui/GridCellEdit.h"
 
 #include <cstring>
 #include <string>
@@ -288,7 +291,33 @@ void CKestrelwickApp::ShowKeyPad(CWnd* window, int numeric, int password)
     if (!m_keyPadDlg)
         m_keyPadDlg = std::make_unique<CKeyPadDlg>();
     char className[101] = "";
-    ::GetClassName(window->GetSafeHwnd(), className, 100);
+    char parentClass[101] = "";
+    if (::GetClassName(window->GetSafeHwnd(), className, 100) > 0 && ::GetParent(window->GetSafeHwnd()) != nullptr)
+        ::GetClassName(::GetParent(window->GetSafeHwnd()), parentClass, 100);
+    // A grid cell: the key pad edits the grid's focused cell.
+    const bool parentIsGrid = std::strcmp(parentClass, GRIDCTRL_CLASSNAME) == 0;
+    if (parentIsGrid || std::strcmp(className, GRIDCTRL_CLASSNAME) == 0) {
+        CGridCtrl* grid = dynamic_cast<CGridCtrl*>(parentIsGrid ? window->GetParent() : window);
+        if (grid == nullptr)
+            return;
+        const CCellID cell = grid->GetFocusCell();
+        if (!grid->IsValid(cell))
+            return;
+        if (m_keyPadDlg->Run(grid->GetItemText(cell.row, cell.col), numeric, 0, -1, password) != IDOK)
+            return;
+        if (CGridCellEdit* editor = dynamic_cast<CGridCellEdit*>(window)) {
+            // The cell's editor takes the text and ends on the Enter key.
+            editor->SetWindowText(m_keyPadDlg->GetText());
+            editor->SetFocus();
+            editor->SetKeyPadDone();
+            editor->PostMessage(WM_KEYDOWN, VK_RETURN, 0);
+        } else {
+            grid->SetItemText(cell.row, cell.col, m_keyPadDlg->GetText());
+            grid->Invalidate();
+            grid->SetFocus();
+        }
+        return;
+    }
     // Only edit boxes take typed text; a disabled or read-only one does not.
     if (std::strcmp(className, "Edit") != 0 && std::strcmp(className, "WCE_EDIT") != 0)
         return;
@@ -350,12 +379,17 @@ CTopoToolbar1* CKestrelwickApp::GetTopoToolbar1()
     return m_topoToolbar1.get();
 }
 
+int CKestrelwickApp::IsReady()
+{
+    CTopoToolbar1* bar = GetTopoToolbar1();
+    if (GetMainFrame() == nullptr || bar == nullptr || bar->GetSafeHwnd() == nullptr)
+        return 0;
+    return m_ready;
+}
+
 CString CKestrelwickApp::GetCurrentDescription()
 {
-    CString description = GetTopoToolbar1()->GetDescription();
-    if (description == "<No Desc>")
-        description = "No Desc";
-    return description;
+    return GetTopoToolbar1()->GetPointDescription();
 }
 
 void CKestrelwickApp::SetCurrentDescription(const CString& description)
@@ -499,6 +533,24 @@ int CKestrelwickApp::ShowOptions(int category)
     m_optionsDlg = std::make_unique<COptionsDlg>();
     m_optionsDlg->SetCategory(category);
     return m_optionsDlg->ShowModeless(1);
+}
+
+int CKestrelwickApp::ShowUnitsAndScale(int mode)
+{
+    CUnitSettingsDlg dialog;
+    const int result = dialog.RunModal(mode);
+    if (result == IDOK) {
+        // The code the COGO library reads directions by follows the
+        // project's direction type, as the units object sets it.
+        cogo_job_rec* job = GetJobSettings();
+        switch (GetUnitsSettings()->GetDirectionFormat(0)) {
+        case 0: job->direction_code = 2; break;
+        case 2: job->direction_code = 1; break;
+        default: job->direction_code = 3; break;
+        }
+        cogo_set_direction_input_mode(job->direction_code);
+    }
+    return result;
 }
 
 void CKestrelwickApp::Beep()

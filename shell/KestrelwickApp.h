@@ -365,7 +365,10 @@ public:
     // The ready flag: 1 while the program accepts user work and the map may
     // redraw; batches of drawing (CNDCUpdateLock) and long operations clear
     // it. 0 until start-up sets it.
-    int IsReady() const { return m_ready; }
+    // 0 whatever the flag holds until the coding bar has its window.
+    int IsReady();
+    // The flag itself, whatever windows exist (what a batch restores).
+    int GetReadyFlag() const { return m_ready; }
     void SetReady(int ready) { m_ready = ready; }
     // The map model, made on first use and kept for the run.
     CNDCModel* GetMapModel();
@@ -518,6 +521,12 @@ public:
     CMenuMain* GetMainMenu();
     // Options is made anew on every call, with its category.
     int ShowOptions(int category);
+    // The Staking List for a requesting window; staking completes it.
+    virtual void ShowStakingList(CWnd* /*requester*/) { }
+    // The Units and Scale dialog: 0 the open project, 1 a new project. On
+    // OK the COGO direction code follows the project's direction type.
+    // The dialog's answer.
+    virtual int ShowUnitsAndScale(int mode);
     CCalculatorDlg* GetCalculatorDlg() const { return m_calculatorDlg.get(); }
     CKeyPadDlg* GetKeyPadDlg() const { return m_keyPadDlg.get(); }
     void SetFeatureListLoaded(int loaded) { m_featureListLoaded = loaded; }

@@ -352,17 +352,15 @@ void CKestrelwickApp::ReadSettingsSections()
     number = keys->GetShortcutsDisabled();
     Switch(kShortcuts, "ShortcutsDisable", number);
     keys->SetShortcutsDisabled(number);
+    // A damaged value keeps the entry's key: the rest of the table loads.
     number = cogo_ini_get_int(kShortcuts, "UserButton");
-    if (number != 0)
+    if (CKeyMap::IsFunctionId(number))
         keys->SetUserButtonFunction(number);
     for (int i = 0; i < CKeyMap::GetCount(); ++i) {
         CShortcutEntry* entry = keys->GetEntry(i);
-        const CString value = Text(kShortcuts, entry->settingsKey);
-        if (value.IsEmpty())
-            continue;
-        unsigned key = 0;
-        if (std::sscanf(value.Right(2), "%x", &key) == 1)
-            entry->key = static_cast<int>(key);
+        int key = 0;
+        if (CKeyMap::ParseKeyValue(Text(kShortcuts, entry->settingsKey), &key))
+            entry->key = key;
     }
 
     // STAKING

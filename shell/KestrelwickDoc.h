@@ -24,6 +24,9 @@ public:
     BOOL OnOpenDocument(LPCSTR path) override;
     // Creates a project in `path`; 0 while projects cannot be made.
     virtual int CreateProject(const CString& path);
+    // Writes the project settings file; the project document completes it
+    // (until a project can be opened there is none to write).
+    virtual int WriteProjectSettings() { return 1; }
 
 private:
     CString m_projectName;

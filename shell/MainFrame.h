@@ -77,6 +77,19 @@ public:
     // the tools themselves come with the application shell.
     void ShowStationOffsetToolbar(int open, FigureRecord* figure);
     void ShowDrawToolbar(int open, const char* text, FigureRecord* figure);
+    // The minimised coding bar: 1 mode 4, 0 back to mode 3.
+    void ShowTopoToolbar2(int show)
+    {
+        SetToolbarMode(show != 0 ? 4 : 3);
+        ApplyToolbarMode();
+    }
+    // The view controls and the instrument bar in mode 4.
+    int GetMiniViewControls() const { return m_miniViewControls; }
+    void SetMiniViewControls(int on) { m_miniViewControls = on; }
+    int GetMiniInstrumentBar() const { return m_miniInstrumentBar; }
+    void SetMiniInstrumentBar(int on) { m_miniInstrumentBar = on; }
+    // The traverse/intersection tool (mode 8); the tool completes it.
+    void ShowTraverseToolbar(int open) { SetToolbarMode(open != 0 ? 8 : 3); }
     FigureRecord* GetToolFigure() const { return m_toolFigure; }
 
     // Command 1913: the Parcels Manager, made on first use, gets the
@@ -181,4 +194,6 @@ private:
     CXGDialog* m_closeViewDialog = nullptr;
     std::unique_ptr<CObsToolbar> m_obsToolbar;
     std::unique_ptr<CT2DialogBar> m_instrumentToolbar;
+    int m_miniViewControls = 0;
+    int m_miniInstrumentBar = 0;
 };

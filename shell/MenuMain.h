@@ -12,6 +12,9 @@ public:
 
     int IsReopenRequested() const { return m_reopen; }
     void RequestReopen(int on) { m_reopen = on; }
+    // Opens the menu at a page (0 the main page) and clears the reopen
+    // request; the pages complete it.
+    void Open(int /*page*/) { m_reopen = 0; }
 
 private:
     int m_reopen = 0;

@@ -4,6 +4,8 @@
 // staking itself completes it with the stakeout subsystem.
 #pragma once
 
+class CCgPoint;
+
 class CStakeController {
 public:
     CStakeController();
@@ -19,6 +21,9 @@ public:
     void SetOffsetInterval(double interval) { m_offsetInterval = interval; }
     // Directions calculated while staking; off when the controller is made.
     int GetCalculateDirections() const { return m_calculateDirections; }
+    // Point staking, on a design point or none (the stake bar asks for
+    // one). Staking completes it; until then nothing starts.
+    int StakePoint(CCgPoint* /*design*/) { return 0; }
     void SetCalculateDirections(int on) { m_calculateDirections = on; }
 
 private:

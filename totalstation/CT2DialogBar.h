@@ -1,5 +1,7 @@
-// The instrument tool bar. This is the share a connection reaches: Reset
-// after every connection change; the tool bar's commands complete it.
+// The instrument tool bar. This is the share a connection and the keyboard
+// shortcuts reach: Reset after every connection change, the measure mode
+// and method, the target height and the bar's commands by id; the tool
+// bar's window and its commands complete it.
 #pragma once
 
 class CT2DialogBar {
@@ -14,6 +16,29 @@ public:
     void Reset() { ++m_resets; }
     int GetResetCount() const { return m_resets; }
 
+    // The measure mode: 0 temporary observation, 1 sideshot with automatic
+    // store, 2 sideshot; 3-24 the measurement methods.
+    int GetMeasureMode() const { return m_measureMode; }
+    void SetMeasureMode(int mode) { m_measureMode = mode; }
+    void StartMeasureMethod(int method) { m_measureMode = method; }
+    // A measurement method runs (modes 3-24 but the plain ones 7, 8, 9, 10,
+    // 16 and 20): shortcuts that start another one wait.
+    int IsMethodInProgress() const
+    {
+        const int m = m_measureMode;
+        return m >= 3 && m <= 24 && m != 7 && m != 8 && m != 9 && m != 10 && m != 16 && m != 20 ? 1 : 0;
+    }
+    // The target height dialog.
+    void OnTargetHeight() { ++m_targetHeightRuns; }
+    int GetTargetHeightRuns() const { return m_targetHeightRuns; }
+    // A command of the bar by its id (2587 measure, 2264 GNSS measure, 1607
+    // prism search).
+    void RunCommand(unsigned id) { m_lastCommand = id; }
+    unsigned GetLastCommand() const { return m_lastCommand; }
+
 private:
     int m_resets = 0;
+    int m_measureMode = 2;
+    int m_targetHeightRuns = 0;
+    unsigned m_lastCommand = 0;
 };

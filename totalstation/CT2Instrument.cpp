@@ -139,3 +139,26 @@ void CT2Instrument::StoreLaserReading(const T2LaserReading& reading, WPARAM wPar
     if (listener != nullptr)
         ::PostMessage(listener, ObservationMessage(), wParam, 0);
 }
+
+int CT2Instrument::IsSetupComplete() const
+{
+    CKestrelwickApp* app = GetApp();
+    CT2Setup* setup = app != nullptr ? app->GetSetupManager()->GetCurrentSetup() : nullptr;
+    return setup != nullptr && setup->IsComplete(0) ? 1 : 0;
+}
+
+CString CT2Instrument::GetEdmModeName(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(sizeof m_model.EdmModes / sizeof m_model.EdmModes[0]))
+        return CString();
+    const T2EdmMode& mode = m_model.EdmModes[index];
+    return mode.length != 0 ? CString(mode.longName) : CString();
+}
+
+int CT2Instrument::SetEdmMode(int index)
+{
+    if (GetEdmModeName(index).IsEmpty())
+        return 0;
+    m_edmMode = index;
+    return 1;
+}

@@ -133,6 +133,25 @@ public:
     int IsTracking() const { return m_lockState.load(); }
     int IsGuideLightOn() const { return m_guideLightOn; }
     int IsLaserPointerOn() const { return m_laserPointerOn; }
+    // What the selected model offers, read from its commands.
+    int CanAtr() const { return m_model.AtrOn.length != 0 ? 1 : 0; }
+    int CanLaser() const { return m_model.LaserOn.length != 0 ? 1 : 0; }
+    int CanGuideLight() const { return m_model.GuideLightHigh.length != 0 || m_model.GuideLightLow.length != 0 ? 1 : 0; }
+    int CanTrack() const { return m_model.TrackingStart.length != 0 ? 1 : 0; }
+    int IsRobotic() const { return m_model.Turn.length != 0 ? 1 : 0; }
+    // The switches of a robotic instrument. The instrument tool bar sends
+    // their commands; until it does, the state is only kept.
+    void SetAtr(int on) { m_atrEnabled = on != 0 ? 1 : 0; }
+    void SetLaser(int on) { m_laserPointerOn = on != 0 ? 1 : 0; }
+    void SetGuideLight(int on) { m_guideLightOn = on != 0 ? 1 : 0; }
+    void SetTracking(int on, int /*force*/) { m_trackingOn = on != 0 ? 1 : 0; }
+    // The current setup is complete (occupied point, backsight, heights).
+    int IsSetupComplete() const;
+    // The model's EDM modes (0-9): the name, empty for a mode the model
+    // does not offer; selecting answers 1 only for an offered mode.
+    CString GetEdmModeName(int index) const;
+    int SetEdmMode(int index);
+    int GetEdmMode() const { return m_edmMode; }
     void GetRadioSettings(int* connection, int* channel, int* station, int* remote) const;
     void SetLevelDialog(CWnd* dialog) { m_levelDialog = dialog; }
     CWnd* GetLevelDialog() const { return m_levelDialog; }
@@ -297,6 +316,7 @@ private:
     int m_trackingOn = 0;
     int m_trackDisplay = 0;
     int m_laserPointerOn = 0, m_guideLightOn = 0, m_atrEnabled = 0;
+    int m_edmMode = 0;
     std::atomic<int> m_levelMode { 0 };
     int m_lastError = 1;
     double m_joystickHorz = 0.0, m_joystickVert = 0.0;

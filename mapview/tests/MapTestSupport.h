@@ -11,6 +11,7 @@
 #include "platform/win/UiDriver.h"
 #include "platform/win/WinLayer.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/TopoToolbar1.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,15 @@ inline SceneKey workareaSegment(CNDCView* view, const char* path)
     return key;
 }
 
+// The application is ready only once the coding bar has its window: it is
+// made on the test's map window.
+inline void MakeCodingBarWindow(CKestrelwickApp* app, HWND parent)
+{
+    CTopoToolbar1* bar = app->GetTopoToolbar1();
+    if (bar->GetSafeHwnd() == nullptr)
+        bar->Create(CWnd::FromHandle(parent), CTopoToolbar1::IDD, CBRS_BOTTOM, 0xE820);
+}
+
 // The map's window and view for a test's application object.
 struct MapHarness {
     static constexpr int kWidth = 320;
@@ -86,6 +96,7 @@ struct MapHarness {
         RegisterClass(&wc);
         window = CreateWindowEx(0, "KwMapTestView", "map", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight,
             nullptr, nullptr, nullptr, nullptr);
+        MakeCodingBarWindow(app, window);
         app->SetReady(1);
         view = app->CreateMapView(window);
         model = app->GetMapModel();

@@ -415,6 +415,7 @@ protected:
         RegisterClass(&wc);
         HWND window = CreateWindowEx(0, "KwRawEditorMapView", "map", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240,
             nullptr, nullptr, nullptr, nullptr);
+        MakeCodingBarWindow(app.get(), window);
         app->SetReady(1);
         view = app->CreateMapView(window);
         Store(Point("1", 1000.0, 1000.0, 100.0));
