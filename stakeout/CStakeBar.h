@@ -11,8 +11,19 @@ public:
     int GetUpdateCount() const { return m_updates; }
     double GetNorth() const { return m_north; }
     double GetEast() const { return m_east; }
+    // The staking options changed (1, after OK) or stayed (0): the bar
+    // recomputes and redraws with them. Staking completes it.
+    void ApplySettings(int changed)
+    {
+        m_lastApply = changed;
+        ++m_applies;
+    }
+    int GetLastApply() const { return m_lastApply; }
+    int GetApplyCount() const { return m_applies; }
 
 private:
     double m_north = 0.0, m_east = 0.0, m_elevation = 0.0, m_speed = 0.0, m_heading = 0.0;
     int m_updates = 0;
+    int m_lastApply = -1;
+    int m_applies = 0;
 };

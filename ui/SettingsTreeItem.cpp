@@ -161,7 +161,8 @@ int CSettingsTreeItem::DrawItem(CDC* dc, const CRect& client, int x, int y)
     if (m_expanded) {
         const int childIndent = category ? x : x + 16;
         for (CSettingsTreeItem* child = m_child; child != nullptr; child = child->m_sibling)
-            total += child->DrawItem(dc, client, childIndent, y + total);
+            if (child->m_hidden == 0)
+                total += child->DrawItem(dc, client, childIndent, y + total);
     }
     return total;
 }

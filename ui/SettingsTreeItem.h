@@ -37,6 +37,9 @@ public:
     void Expand(BOOL expand);
 
     void SetReadOnly(BOOL readOnly) { m_readOnly = readOnly ? 1 : 0; }
+    // A hidden row takes no place in the list (its children neither).
+    void SetHidden(BOOL hidden) { m_hidden = hidden ? 1 : 0; }
+    BOOL IsHidden() const { return m_hidden; }
     BOOL IsReadOnly() const { return m_readOnly; }
     const CString& GetLabel() const { return m_label; }
     const CString& GetDescription() const { return m_description; }
@@ -95,6 +98,7 @@ protected:
     int m_expanded = 0;
     int m_active = 0;
     int m_readOnly = 0;
+    int m_hidden = 0;
     COLORREF m_valueBackground;
     COLORREF m_valueText;
     COLORREF m_categoryColor;
