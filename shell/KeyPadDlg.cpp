@@ -95,7 +95,7 @@ void PaintKeys(HDC dc, int width, int height, int layout, int shifted)
         cdc->FillSolidRect(key.left, key.top, key.Width() - 1, key.Height() - 1, RGB(250, 250, 250));
         char text[2] = { CKeyPadDlg::KeyCharacter(i, shifted), '\0' };
         const char* label = text[0] == ' ' ? "Space" : text;
-        cdc->DrawText(label, -1, &key, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        cdc->DrawText(label, -1, &key, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
     }
 }
 

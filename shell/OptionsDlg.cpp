@@ -641,6 +641,11 @@ bool COptionsDlg::ValidateAll()
             Refuse(edit, "The staking tolerance is not set.");
             return false;
         }
+        // A text without a digit is no distance (the parser would read 0).
+        if (trimmed.FindOneOf("0123456789") < 0) {
+            Refuse(edit, "The staking tolerance is not a valid distance.");
+            return false;
+        }
         // The parser reports a text it cannot read itself.
         const double value = app->GetUnitsSettings()->ParseDistance(text, 0, 0);
         if (value == cogo_no_value) {

@@ -105,6 +105,11 @@ bool HasLeadingNumber(const CString& text)
 
 IMPLEMENT_DYNAMIC(CUnitSettingsDlg, CXGDialog)
 
+BEGIN_MESSAGE_MAP(CUnitSettingsDlg, CXGDialog)
+ON_WM_PAINT()
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
 CUnitSettingsDlg::CUnitSettingsDlg(CWnd* parent)
     : CXGDialog(PickTemplate(), parent)
 {
@@ -401,4 +406,79 @@ void CUnitSettingsDlg::OnCancel()
         return;
     }
     CXGDialog::OnCancel();
+}
+
+void CUnitSettingsDlg::OnSize(UINT type, int cx, int cy)
+{
+    CXGDialog::OnSize(type, cx, cy);
+    m_layoutPending = 1;
+}
+
+void CUnitSettingsDlg::OnPaint()
+{
+    if (m_layoutPending != 0 && m_scaleEdit.GetSafeHwnd() != nullptr) {
+        m_layoutPending = 0;
+        LayOut();
+    }
+    CXGDialog::OnPaint();
+}
+
+void CUnitSettingsDlg::LayOut()
+{
+    CRect body;
+    GetClientRect(&body);
+    ArrangeFrame(body);
+    body.DeflateRect(4, 2);
+    const int row = 22;
+    const int labelWidth = 62;
+    auto place = [this](UINT id, int x, int y, int width, int height) {
+        if (CWnd* control = GetDlgItem(id))
+            control->MoveWindow(x, y, width, height);
+    };
+    auto placeList = [this](UINT id, int x, int y, int width) {
+        GetList(id).MoveWindowFullHeight(x, y, width, 20);
+    };
+    const bool sideBySide = body.Width() >= 300;
+    const UINT groupIds[2][6] = {
+        { IdDistanceGroup, IdDistanceUnit, IdDistanceFormatLabel, IdDistanceFormat, IdDistancePrecisionLabel,
+            IdDistancePrecision },
+        { IdAngleGroup, IdAngleUnit, IdAngleFormatLabel, IdAngleFormat, IdAnglePrecisionLabel, IdAnglePrecision },
+    };
+    int y = body.top;
+    for (int g = 0; g < 2; ++g) {
+        const UINT* ids = groupIds[g];
+        if (sideBySide) {
+            const int width = (body.Width() - 4) / 2;
+            const int x = body.left + g * (width + 4);
+            place(ids[0], x, body.top, width, 14 + 3 * row + 6);
+            const int inner = width - 12;
+            placeList(ids[1], x + 6, body.top + 14, inner);
+            place(ids[2], x + 6, body.top + 14 + row + 4, labelWidth, 14);
+            placeList(ids[3], x + 6 + labelWidth, body.top + 14 + row, inner - labelWidth);
+            place(ids[4], x + 6, body.top + 14 + 2 * row + 4, labelWidth, 14);
+            placeList(ids[5], x + 6 + labelWidth, body.top + 14 + 2 * row, inner - labelWidth);
+            if (g == 1)
+                y = body.top + 14 + 3 * row + 10;
+        } else {
+            const int width = body.Width();
+            place(ids[0], body.left, y, width, 14 + 2 * row + 16);
+            const int inner = width - 12;
+            placeList(ids[1], body.left + 6, y + 14, inner);
+            const int formatWidth = inner * 3 / 5;
+            place(ids[2], body.left + 6, y + 14 + row, formatWidth, 14);
+            place(ids[4], body.left + 10 + formatWidth, y + 14 + row, inner - formatWidth - 4, 14);
+            placeList(ids[3], body.left + 6, y + 14 + row + 14, formatWidth);
+            placeList(ids[5], body.left + 10 + formatWidth, y + 14 + row + 14, inner - formatWidth - 4);
+            y += 14 + 2 * row + 20;
+        }
+    }
+    const int labelColumn = sideBySide ? 110 : 96;
+    place(IdDirectionLabel, body.left + 2, y + 4, labelColumn - 4, 14);
+    placeList(IdDirection, body.left + labelColumn, y, body.Width() - labelColumn);
+    y += row + 2;
+    place(IdScaleLabel, body.left + 2, y + 4, labelColumn - 4, 14);
+    place(IdScale, body.left + labelColumn, y, body.Width() - labelColumn, 20);
+    y += row + 2;
+    place(IdCorrections, body.left + 2, y, body.Width() - 2, 18);
+    Invalidate();
 }

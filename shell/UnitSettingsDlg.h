@@ -66,8 +66,14 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    afx_msg void OnPaint();
+    afx_msg void OnSize(UINT type, int cx, int cy);
+    DECLARE_MESSAGE_MAP()
 
 private:
+    // Fits the controls into the body left by the caption and buttons.
+    void LayOut();
+    int m_layoutPending = 1;
     void OnListChanged(UINT id);
     void OnScaleKillFocus();
     // The scale text is read; false (after a message) when it holds no

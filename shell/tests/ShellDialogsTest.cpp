@@ -18,23 +18,7 @@
 
 namespace {
 
-class ShellDialogsTest : public StartupTest {
-protected:
-    void SetUp() override
-    {
-        StartupTest::SetUp();
-        UiSetManualClock(true);
-    }
-    void TearDown() override
-    {
-        UiSetManualClock(false);
-        StartupTest::TearDown();
-    }
-    void Render(CWnd& window, const char* name)
-    {
-        EXPECT_TRUE(UiRenderWindowToPng(window.GetSafeHwnd(), TestOutputPath(name).c_str()));
-    }
-};
+using ShellDialogsTest = ShellWindowTest;
 
 // ---- administrator mode ----
 

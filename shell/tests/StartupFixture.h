@@ -94,3 +94,22 @@ protected:
     std::unique_ptr<MessageBoxRecorder> boxes;
     std::unique_ptr<RecordingApp> app;
 };
+
+// Windows of the shell on the manual clock, with a look at them as PNG.
+class ShellWindowTest : public StartupTest {
+protected:
+    void SetUp() override
+    {
+        StartupTest::SetUp();
+        UiSetManualClock(true);
+    }
+    void TearDown() override
+    {
+        UiSetManualClock(false);
+        StartupTest::TearDown();
+    }
+    void Render(CWnd& window, const std::string& name)
+    {
+        EXPECT_TRUE(UiRenderWindowToPng(window.GetSafeHwnd(), TestOutputPath(name.c_str()).c_str()));
+    }
+};

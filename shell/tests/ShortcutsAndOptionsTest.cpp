@@ -1,0 +1,646 @@
+// Keys, the key pad, the coding bar and the settings dialogs: which key
+// runs which function in which tool-bar mode, what the key pad types, what
+// the coding bar shows, and what the Options and Units and Scale dialogs
+// take over (all of it or nothing).
+#include "StartupFixture.h"
+
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_job.h"
+#include "measure/CSetupManager.h"
+#include "platform/grid/GridCtrl.h"
+#include "records/CRawFile.h"
+#include "shell/KeyMap.h"
+#include "shell/KeyPadDlg.h"
+#include "shell/MainFrame.h"
+#include "shell/OptionsDlg.h"
+#include "shell/TopoToolbar1.h"
+#include "shell/UnitSettingsDlg.h"
+#include "totalstation/CT2DialogBar.h"
+#include "stakeout/CStakeBar.h"
+#include "ui/SettingsTreeItems.h"
+
+#include <cmath>
+
+namespace {
+
+class ShortcutsTest : public ShellWindowTest {
+protected:
+    void UseLayout(bool desktop, bool landscape)
+    {
+        app->SetLayout(desktop ? CKestrelwickApp::kLayoutDesktop : CKestrelwickApp::kLayoutArcher);
+        app->SetLandscape(landscape);
+        app->SetEmulatedScreenSize(landscape ? 320 : 240, landscape ? 240 : 320);
+    }
+    CT2DialogBar* Bar() { return app->GetMainFrame()->GetInstrumentToolbar(); }
+};
+
+// ---- dispatch ----
+
+TEST_F(ShortcutsTest, KeysRunTheirFunctionsByModeAndCondition)
+{
+    CKeyMap* keys = app->GetKeyMap();
+    struct Case {
+        int key, mode, type, measureMode;
+        int answer;
+        unsigned command; // the instrument bar's command afterwards (0 none)
+        int newMeasureMode;
+    };
+    const Case cases[] = {
+        // Return measures from the coding bars and the stake bar only.
+        { 13, 3, 2, 2, 1, 2587, 2 },
+        { 13, 7, 2, 2, 1, 2587, 2 },
+        { 13, 9, 2, 2, 0, 0, 2 },
+        { 13, 3, 4, 2, 1, 2264, 2 }, // a GNSS rover measures with its own command
+        // I: sideshot with automatic store, total stations only and no method running.
+        { 'I', 3, 2, 2, 1, 0, 1 },
+        { 'I', 4, 3, 0, 1, 0, 1 },
+        { 'I', 3, 4, 2, 0, 0, 2 },
+        { 'I', 3, 2, 5, 0, 0, 5 }, // a method is in progress
+        { 'I', 3, 2, 7, 1, 0, 1 }, // mode 7 is no method in progress
+        { 'I', 7, 2, 2, 0, 0, 2 },
+        // E: distance offset starts method 7.
+        { 'E', 3, 2, 2, 1, 0, 7 },
+        // Z: no function in mode 8.
+        { 'Z', 8, 2, 2, 0, 0, 2 },
+        // A key of no function.
+        { 0x7B, 3, 2, 2, 0, 0, 2 },
+        { 0, 3, 2, 2, 0, 0, 2 },
+    };
+    for (const Case& c : cases) {
+        app->SetInstrumentType(c.type);
+        Bar()->SetMeasureMode(c.measureMode);
+        Bar()->RunCommand(0);
+        EXPECT_EQ(keys->Dispatch(c.key, c.mode), c.answer) << c.key << " mode " << c.mode << " type " << c.type;
+        EXPECT_EQ(Bar()->GetLastCommand(), c.command) << c.key;
+        EXPECT_EQ(Bar()->GetMeasureMode(), c.newMeasureMode) << c.key;
+    }
+}
+
+TEST_F(ShortcutsTest, TheHigherEntryWinsASharedKeyAndDisableAllStopsEveryKey)
+{
+    CKeyMap* keys = app->GetKeyMap();
+    const int f1 = 0x70;
+    keys->GetEntry(2)->key = f1; // Sideshot
+    keys->GetEntry(14)->key = f1; // Inverse
+    app->SetInstrumentType(2);
+    Bar()->SetMeasureMode(0);
+    EXPECT_EQ(keys->Dispatch(f1, 3), 1);
+    EXPECT_EQ(Bar()->GetMeasureMode(), 2);
+    // Sideshot's condition fails: the key does nothing and Inverse is not tried.
+    app->SetInstrumentType(64);
+    EXPECT_EQ(keys->Dispatch(f1, 3), 0);
+    EXPECT_EQ(app->GetMainFrame()->GetToolbarMode(), 3);
+
+    keys->GetEntry(28)->key = f1; // the key pad's function 29 comes later in the table
+    EXPECT_EQ(keys->IsKeyForFunction(29, f1), 1);
+    keys->SetShortcutsDisabled(1);
+    EXPECT_EQ(keys->IsKeyForFunction(29, f1), 0);
+    app->SetInstrumentType(2);
+    EXPECT_EQ(keys->Dispatch(f1, 3), 0);
+    EXPECT_EQ(keys->Dispatch(13, 3), 0);
+}
+
+TEST_F(ShortcutsTest, CogoHistoryKeyGivesWayToNumbersAndBearingsInTheCogoTools)
+{
+    CKeyMap* keys = app->GetKeyMap();
+    // V is no character of a number: it opens the history from the tools too.
+    EXPECT_EQ(keys->RunFunction(27, 'V', 8), 1);
+    EXPECT_EQ(keys->RunFunction(27, 'V', 18), 1);
+    for (int key : { 'N', '5', 'E', 'W', 'S' }) {
+        EXPECT_EQ(keys->RunFunction(27, key, 8), 0) << static_cast<char>(key);
+        EXPECT_EQ(keys->RunFunction(27, key, 3), 1) << static_cast<char>(key);
+    }
+    EXPECT_EQ(keys->RunFunction(27, 'V', 7), 0);
+}
+
+TEST_F(ShortcutsTest, KeyNamesAndSettingsValues)
+{
+    struct Name {
+        int key;
+        const char* name;
+    };
+    for (const Name n : { Name { 0, "Disabled" }, Name { 13, "Return" }, Name { 27, "Escape" }, Name { 'Q', "Q" },
+             Name { '7', "7" }, Name { 0x70, "F1" }, Name { 0x7B, "F12" }, Name { 193, "Calendar Btn" },
+             Name { 203, "Calendar Btn" }, Name { 206, "iTask Btn" }, Name { 197, "Record Btn" },
+             Name { 0xBA, "0xBA" } })
+        EXPECT_STREQ(CKeyMap::GetKeyName(n.key), n.name) << n.key;
+
+    struct Value {
+        const char* text;
+        bool read;
+        int key;
+    };
+    for (const Value v : { Value { "0x1B", true, 27 }, Value { "1B", true, 27 }, Value { "0x0d", true, 13 },
+             Value { "0x00", true, 0 }, Value { "", false, 0 }, Value { "B", false, 0 }, Value { "0x1G", false, 0 },
+             Value { "zz", false, 0 }, Value { "0xFF", false, 0 } }) {
+        int key = -1;
+        EXPECT_EQ(CKeyMap::ParseKeyValue(v.text, &key), v.read) << v.text;
+        if (v.read)
+            EXPECT_EQ(key, v.key) << v.text;
+    }
+}
+
+TEST_F(ShortcutsTest, ADamagedShortcutSectionLoadsWhatIsSoundAndSavesEveryKey)
+{
+    WriteBytes(SettingsPath(), "[SHORTCUTS]\r\nMeasPnt=0x1B\r\nSideshot=1G\r\nInverse=\r\nUserButton=21\r\n"
+                               "NoSuchFunction=0x41\r\nCalculator=0x46\r\nCalculator=0x47\r\n");
+    app->LoadSettings();
+    CKeyMap* keys = app->GetKeyMap();
+    EXPECT_EQ(keys->GetEntry(0)->key, 27);
+    EXPECT_EQ(keys->GetEntry(2)->key, 'J'); // damaged: the default stays
+    EXPECT_EQ(keys->GetEntry(14)->key, 'B'); // empty: the default stays
+    EXPECT_EQ(keys->GetUserButtonFunction(), 24); // 21 is no function
+    const int calculator = keys->GetEntry(17)->key;
+    EXPECT_TRUE(calculator == 'F' || calculator == 'G');
+
+    app->SaveSettings();
+    const std::string saved = ReadBytes(SettingsPath());
+    for (int i = 0; i < CKeyMap::GetCount(); ++i)
+        EXPECT_NE(saved.find(std::string(keys->GetEntry(i)->settingsKey) + "="), std::string::npos) << i;
+    EXPECT_NE(saved.find("DeletePnt=0x00"), std::string::npos);
+    EXPECT_NE(saved.find("MeasPnt=0x1B"), std::string::npos);
+    EXPECT_NE(saved.find("NoSuchFunction=0x41"), std::string::npos); // unknown keys survive the rewrite
+}
+
+TEST_F(ShortcutsTest, CapturingTakesEscapeAndOkSavesTheTable)
+{
+    CKeyMap* keys = app->GetKeyMap();
+    bool okDisabled = false;
+    UiQueueIdleAction([&] {
+        Render(*keys, "keymap_desktop.png");
+        keys->GetGrid()->SetSelectedRange(3, 0, 3, 1); // Sideshot
+        keys->SendMessage(WM_COMMAND, MAKEWPARAM(CKeyMap::IdSetShortcut, BN_CLICKED), 0);
+        okDisabled = !keys->GetButton1()->IsWindowEnabled();
+        EXPECT_EQ(keys->GetCaptureIndex(), 2);
+        Render(*keys, "keymap_capture.png");
+        UiKeyPress(VK_ESCAPE);
+        UiQueueIdleAction([&] {
+            EXPECT_EQ(keys->GetCaptureIndex(), -1);
+            EXPECT_EQ(keys->GetWorkingEntry(2)->key, VK_ESCAPE);
+            // The active table changes only with OK.
+            EXPECT_EQ(keys->GetEntry(2)->key, 'J');
+            keys->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+    });
+    EXPECT_EQ(keys->DoModal(), IDOK);
+    EXPECT_TRUE(okDisabled);
+    EXPECT_EQ(keys->GetEntry(2)->key, VK_ESCAPE);
+    EXPECT_NE(ReadBytes(SettingsPath()).find("Sideshot=0x1B"), std::string::npos);
+}
+
+TEST_F(ShortcutsTest, ADuplicateKeyIsWarnedOnceWithItsName)
+{
+    CKeyMap* keys = app->GetKeyMap();
+    keys->GetEntry(14)->key = 0x70; // Inverse on F1
+    UiQueueIdleAction([&] {
+        keys->GetGrid()->SetSelectedRange(3, 0, 3, 1);
+        keys->SendMessage(WM_COMMAND, MAKEWPARAM(CKeyMap::IdSetShortcut, BN_CLICKED), 0);
+        UiKeyPress(0x70);
+        UiQueueIdleAction([&] { keys->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); });
+    });
+    keys->DoModal();
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_NE(std::string(boxes->boxes[0].text).find("'F1' is already defined"), std::string::npos);
+    // Cancelled: the table is as it was.
+    EXPECT_EQ(keys->GetEntry(2)->key, 'J');
+}
+
+// ---- key pad ----
+
+TEST(KeyPadKeys, HitTestsFollowEachLayout)
+{
+    struct Case {
+        int layout, x, y;
+        char normal, shifted;
+    };
+    const Case cases[] = {
+        { CKeyPadDlg::LayoutLandscape, 5, 50, 'A', 'a' }, // corner, edges included
+        { CKeyPadDlg::LayoutLandscape, 39, 72, 'A', 'a' },
+        { CKeyPadDlg::LayoutLandscape, 40, 72, '\0', '\0' }, // the gap
+        { CKeyPadDlg::LayoutLandscape, 200, 50, '7', '&' },
+        { CKeyPadDlg::LayoutLandscape, 210, 110, '1', '!' },
+        { CKeyPadDlg::LayoutLandscape, 50, 190, ' ', ' ' },
+        { CKeyPadDlg::LayoutLandscape, 290, 190, '"', '`' },
+        { CKeyPadDlg::LayoutPortrait, 1, 45, 'A', 'a' },
+        { CKeyPadDlg::LayoutPortrait, 200, 170, '+', ';' },
+        { CKeyPadDlg::LayoutPortrait, 200, 250, '"', '`' },
+        { CKeyPadDlg::LayoutPortrait, 10, 250, '\0', '\0' },
+        { CKeyPadDlg::LayoutFullScreen, 1, 51, 'A', 'a' },
+        { CKeyPadDlg::LayoutFullScreen, 60, 51 + 24 * 9, '.', '>' },
+    };
+    for (const Case& c : cases) {
+        const int key = CKeyPadDlg::HitTest(c.layout, c.x, c.y);
+        EXPECT_EQ(CKeyPadDlg::KeyCharacter(key, 0), c.normal) << c.layout << " " << c.x << "," << c.y;
+        EXPECT_EQ(CKeyPadDlg::KeyCharacter(key, 1), c.shifted) << c.layout << " " << c.x << "," << c.y;
+    }
+    // Every layout places all 48 keys without overlap.
+    for (int layout : { 0, 1, 2 })
+        for (int i = 0; i < CKeyPadDlg::kKeyCount; ++i) {
+            int left, top, width, height;
+            CKeyPadDlg::GetKeyRect(layout, i, &left, &top, &width, &height);
+            EXPECT_EQ(CKeyPadDlg::HitTest(layout, left + width / 2, top + height / 2), i) << layout << " " << i;
+        }
+}
+
+class KeyPadRun : public ShortcutsTest {
+protected:
+    // Runs the key pad on `text`; `act` acts inside it.
+    int Run(const CString& text, int numeric, std::function<void(CKeyPadDlg&)> act)
+    {
+        auto* pad = new CKeyPadDlg;
+        keyPad.reset(pad);
+        UiQueueIdleAction([&, pad] {
+            act(*pad);
+            UiQueueIdleAction([pad] {
+                if (pad->GetSafeHwnd() != nullptr)
+                    pad->SendMessage(WM_COMMAND, MAKEWPARAM(CKeyPadDlg::IdOk, BN_CLICKED), 0);
+            });
+        });
+        return pad->Run(text, numeric, 0, -1, 0);
+    }
+    // A tap on a key by its character.
+    static void Tap(CKeyPadDlg& pad, char normal)
+    {
+        for (int i = 0; i < CKeyPadDlg::kKeyCount; ++i)
+            if (CKeyPadDlg::KeyCharacter(i, 0) == normal) {
+                int left, top, width, height;
+                CKeyPadDlg::GetKeyRect(pad.GetLayout(), i, &left, &top, &width, &height);
+                CRect picture;
+                pad.GetDlgItem(CKeyPadDlg::IdPicture)->GetWindowRect(&picture);
+                pad.ScreenToClient(&picture);
+                const int originY = pad.GetLayout() == CKeyPadDlg::LayoutFullScreen ? 22 : 20;
+                const int originX = pad.GetLayout() == CKeyPadDlg::LayoutLandscape ? 0 : 1;
+                pad.TapAt(picture.left - originX + left + width / 2, picture.top - originY + top + height / 2);
+                return;
+            }
+    }
+    std::unique_ptr<CKeyPadDlg> keyPad;
+};
+
+TEST_F(KeyPadRun, TapsReplaceTheSelectionAndShiftGivesTheSecondSet)
+{
+    for (bool landscape : { true, false }) {
+        UseLayout(false, landscape);
+        const int result = Run("12345", 0, [&](CKeyPadDlg& pad) {
+            Tap(pad, '7'); // the whole text was selected
+            Tap(pad, 'Q');
+            pad.SendMessage(WM_COMMAND, MAKEWPARAM(CKeyPadDlg::IdShift, BN_CLICKED), 0);
+            Tap(pad, '1');
+            Tap(pad, 'Q');
+            Render(pad, landscape ? "keypad_landscape_shifted.png" : "keypad_portrait_shifted.png");
+            pad.SendMessage(WM_COMMAND, MAKEWPARAM(CKeyPadDlg::IdBackspace, BN_CLICKED), 0);
+        });
+        EXPECT_EQ(result, IDOK);
+        EXPECT_STREQ(keyPad->GetText(), "7Q!") << landscape;
+    }
+}
+
+TEST_F(KeyPadRun, NumericModeTakesDigitsOnly)
+{
+    UseLayout(false, true);
+    const int result = Run("", 1, [&](CKeyPadDlg& pad) {
+        Render(pad, "keypad_landscape.png");
+        Tap(pad, 'A');
+        Tap(pad, '.');
+        Tap(pad, '4');
+        Tap(pad, '2');
+        UiKeyPress(VK_BACK); // the hardware Backspace is no digit
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_STREQ(keyPad->GetText(), "42");
+}
+
+TEST_F(KeyPadRun, ThePointIdBoxGetsTheTextAndAnEnter)
+{
+    UseLayout(true, true);
+    CWnd parent;
+    parent.CreateEx(0, "Static", "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0);
+    CEdit box;
+    box.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(5, 5, 150, 25), &parent, 100);
+    box.SetWindowText("100");
+    CKeyPadDlg* pad = nullptr;
+    UiQueueIdleAction([&] {
+        pad = app->GetKeyPadDlg();
+        ASSERT_NE(pad, nullptr);
+        pad->InsertChar('9');
+        pad->SendMessage(WM_COMMAND, MAKEWPARAM(CKeyPadDlg::IdOk, BN_CLICKED), 0);
+    });
+    app->ShowKeyPad(&box, 0, 0);
+    CString text;
+    box.GetWindowText(text);
+    EXPECT_STREQ(text, "9");
+    MSG msg;
+    EXPECT_TRUE(::PeekMessage(&msg, box.GetSafeHwnd(), WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, static_cast<WPARAM>(VK_RETURN));
+
+    // A read-only box gets no key pad.
+    box.SetReadOnly(TRUE);
+    box.SetWindowText("5");
+    app->ShowKeyPad(&box, 0, 0);
+    box.GetWindowText(text);
+    EXPECT_STREQ(text, "5");
+}
+
+// ---- coding bar ----
+
+class CodingBarTest : public ShortcutsTest {
+protected:
+    void SetUp() override
+    {
+        ShortcutsTest::SetUp();
+        host.CreateEx(0, "Static", "frame", WS_POPUP | WS_VISIBLE, CRect(0, 0, 320, 240), nullptr, 0);
+        bar = app->GetTopoToolbar1();
+        ASSERT_TRUE(bar->Create(&host, CTopoToolbar1::IDD, CBRS_BOTTOM, 0xE821));
+        bar->MoveWindow(0, 180, 320, 60);
+        bar->ShowWindow(SW_SHOW);
+        bar->Activate();
+    }
+    void Click(UINT id) { bar->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    CString Caption(UINT id)
+    {
+        CString text;
+        bar->GetButton(id)->GetWindowText(text);
+        return text;
+    }
+    CWnd host;
+    CTopoToolbar1* bar = nullptr;
+};
+
+TEST_F(CodingBarTest, ToggleStartsAndEndsTheLine)
+{
+    EXPECT_STREQ(Caption(CTopoToolbar1::IdLineButton), "<No Line>");
+    EXPECT_STREQ(Caption(CTopoToolbar1::IdDescriptionButton), "<No Desc>");
+    EXPECT_STREQ(app->GetCurrentDescription(), "No Desc");
+    Click(CTopoToolbar1::IdLineToggle);
+    EXPECT_EQ(app->GetLineMode(), 2332);
+    EXPECT_TRUE(bar->GetButton(CTopoToolbar1::IdLineToggle)->GetCheck());
+    EXPECT_STREQ(Caption(CTopoToolbar1::IdLineButton), "<Start Line>");
+    UiPumpUntilIdle();
+    Render(*bar, "codingbar_line_on.png");
+    Click(CTopoToolbar1::IdArcToggle);
+    EXPECT_EQ(app->GetLineMode(), 2334);
+    EXPECT_FALSE(bar->GetButton(CTopoToolbar1::IdLineToggle)->GetCheck());
+    Click(CTopoToolbar1::IdArcToggle);
+    EXPECT_EQ(app->GetLineMode(), 0);
+    EXPECT_STREQ(Caption(CTopoToolbar1::IdLineButton), "<No Line>");
+    // One blank is no description either.
+    bar->SetDescription(" ");
+    EXPECT_STREQ(app->GetCurrentDescription(), "No Desc");
+}
+
+TEST_F(CodingBarTest, MinimiseAndUserButtonReachTheFrameAndTheShortcuts)
+{
+    Click(CTopoToolbar1::IdMinimise);
+    EXPECT_EQ(app->GetMainFrame()->GetToolbarMode(), 4);
+    app->GetMainFrame()->ShowTopoToolbar2(0);
+    app->GetKeyMap()->SetUserButtonFunction(1);
+    Bar()->RunCommand(0);
+    app->SetInstrumentType(2);
+    Click(CTopoToolbar1::IdUserButton);
+    EXPECT_EQ(Bar()->GetLastCommand(), 2587u);
+}
+
+TEST_F(CodingBarTest, ReadyOnlyOnceTheBarHasItsWindow)
+{
+    app->SetReady(1);
+    EXPECT_EQ(app->IsReady(), 1);
+    bar->DestroyWindow();
+    EXPECT_EQ(app->IsReady(), 0);
+    EXPECT_EQ(app->GetReadyFlag(), 1);
+}
+
+// ---- Units and Scale ----
+
+class UnitsDialogTest : public ShortcutsTest {
+protected:
+    void SetUp() override
+    {
+        ShortcutsTest::SetUp();
+        units = app->GetUnitsSettings();
+    }
+    CUnitsSettings* units = nullptr;
+};
+
+TEST_F(UnitsDialogTest, ProjectModeKeepsTheUnitAndChangesItsFormat)
+{
+    units->SetDistanceUnits(2, 0);
+    UseLayout(false, true);
+    CUnitSettingsDlg dialog;
+    UiQueueIdleAction([&] {
+        EXPECT_FALSE(dialog.GetList(CUnitSettingsDlg::IdDistanceUnit).IsWindowEnabled());
+        EXPECT_EQ(dialog.GetList(CUnitSettingsDlg::IdDistanceUnit).GetSelectedValue(), 2);
+        Render(dialog, "units_landscape.png");
+        CValueCombo& format = dialog.GetList(CUnitSettingsDlg::IdDistanceFormat);
+        format.SetCurSel(1);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CUnitSettingsDlg::IdDistanceFormat, CBN_SELCHANGE),
+            reinterpret_cast<LPARAM>(format.GetSafeHwnd()));
+        EXPECT_EQ(dialog.GetDistanceUnit(), 3);
+        EXPECT_FALSE(dialog.GetList(CUnitSettingsDlg::IdDistancePrecision).IsWindowEnabled());
+        EXPECT_EQ(dialog.GetList(CUnitSettingsDlg::IdDistancePrecision).GetSelectedValue(), 16);
+        dialog.GetScaleEdit().SetWindowText("0.9996xyz");
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(dialog.RunModal(0), IDOK);
+    EXPECT_EQ(units->GetLengthUnit(0), 3);
+    EXPECT_DOUBLE_EQ(app->GetJobSettings()->scale_factor, 0.9996);
+}
+
+TEST_F(UnitsDialogTest, AScaleWithoutANumberIsRefusedAndNothingChanges)
+{
+    for (const char* typed : { "abc", "", "-", "." }) {
+        app->GetJobSettings()->scale_factor = 1.25;
+        UseLayout(false, false);
+        CUnitSettingsDlg dialog;
+        int stayedOpen = 0;
+        UiQueueIdleAction([&] {
+            dialog.GetScaleEdit().SetWindowText(typed);
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            stayedOpen = dialog.GetSafeHwnd() != nullptr && dialog.IsWindowVisible();
+            Render(dialog, "units_portrait.png");
+            dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        });
+        EXPECT_EQ(dialog.RunModal(0), IDCANCEL) << typed;
+        EXPECT_TRUE(stayedOpen) << typed;
+        EXPECT_DOUBLE_EQ(app->GetJobSettings()->scale_factor, 1.25) << typed;
+    }
+}
+
+TEST_F(UnitsDialogTest, NewProjectModeSavesDefaultsInTheCancelPosition)
+{
+    UseLayout(true, true);
+    CUnitSettingsDlg dialog;
+    UiQueueIdleAction([&] {
+        CValueCombo& angle = dialog.GetList(CUnitSettingsDlg::IdAngleUnit);
+        angle.SelectValue(11, 1);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CUnitSettingsDlg::IdAngleUnit, CBN_SELCHANGE),
+            reinterpret_cast<LPARAM>(angle.GetSafeHwnd()));
+        EXPECT_EQ(dialog.GetAngleDecimals(), 7);
+        EXPECT_FALSE(dialog.GetList(CUnitSettingsDlg::IdAngleFormat).IsWindowEnabled());
+        Render(dialog, "units_new_project.png");
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        EXPECT_NE(dialog.GetSafeHwnd(), nullptr); // Save As Default keeps it open
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(dialog.RunModal(1), IDOK);
+    EXPECT_EQ(units->GetAngleUnit(1), 11);
+    EXPECT_NE(ReadBytes(SettingsPath()).find("DefaultAngleUnit=11"), std::string::npos);
+    ASSERT_FALSE(boxes->boxes.empty());
+    EXPECT_NE(std::string(boxes->boxes.back().text).find("Default settings have been saved"), std::string::npos);
+}
+
+// ---- Options ----
+
+class OptionsDialogTest : public ShortcutsTest {
+protected:
+    // Opens the dialog modeless in a mode and lets it paint.
+    COptionsDlg* Open(int mode)
+    {
+        app->ShowOptions(mode);
+        UiPumpUntilIdle();
+        return dynamic_cast<COptionsDlg*>(CWnd::FromHandle(::GetActiveWindow()));
+    }
+    COptionsDlg* dialog = nullptr;
+};
+
+TEST_F(OptionsDialogTest, EveryCategoryIsBuiltInModeZeroAndOneInTheOthers)
+{
+    for (bool desktop : { true, false }) {
+        UseLayout(desktop, true);
+        COptionsDlg options;
+        UiQueueIdleAction([&] {
+            for (int id : { 28872, 28891, 28907, 28910, 28918, 28923, 28929, 28952, 28972, -1 })
+                EXPECT_NE(options.GetItem(id), nullptr) << id;
+            options.GetTree().ExpandAll();
+            options.GetTree().Repaint();
+            UiPumpUntilIdle();
+            Render(options, desktop ? "options_desktop.png" : "options_handheld.png");
+            options.EndDialog(IDCANCEL);
+        });
+        options.RunModal(0);
+    }
+    for (int mode : { 1, 2, 3 }) {
+        COptionsDlg options;
+        UiQueueIdleAction([&] {
+            const int only[] = { 0, 28929, 28952, 28972 };
+            for (int id : { 28872, 28929, 28952, 28972, -1 })
+                EXPECT_EQ(options.GetItem(id) != nullptr, id == only[mode]) << mode << " " << id;
+            if (mode == 1)
+                Render(options, "options_staking.png");
+            options.EndDialog(IDCANCEL);
+        });
+        options.RunModal(mode);
+    }
+}
+
+TEST_F(OptionsDialogTest, ARefusedValueLeavesEveryOptionAsItWas)
+{
+    app->SetPromptNewDesc(1);
+    struct Case {
+        int item;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 28925, "100" }, // minimum above the maximum below
+        { 28930, "" }, // unset tolerance
+        { 28930, "abc" }, // unreadable tolerance
+        { 28948, "nan" },
+        { 28949, "1e999" },
+        { 29000, "inf" },
+        { 29000, "" },
+        { 28886, "0" }, // map resolution out of range
+        { 28922, "-1" },
+    };
+    for (const Case& c : cases) {
+        boxes->boxes.clear();
+        const std::string before = ReadBytes(SettingsPath());
+        COptionsDlg options;
+        bool refused = false;
+        UiQueueIdleAction([&] {
+            dynamic_cast<CSettingsTreeCheck*>(options.GetItem(28928))->SetCheckState(0); // New Description Prompt
+            if (c.item == 28925)
+                dynamic_cast<CSettingsTreeEdit*>(options.GetItem(28926))->SetWindowText("50");
+            dynamic_cast<CSettingsTreeEdit*>(options.GetItem(c.item))->SetWindowText(c.text);
+            options.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            refused = options.GetRefusedItem() == options.GetItem(c.item);
+            options.EndDialog(IDCANCEL);
+        });
+        options.RunModal(0);
+        EXPECT_TRUE(refused) << c.item << " " << c.text;
+        EXPECT_FALSE(boxes->boxes.empty()) << c.item << " " << c.text;
+        EXPECT_EQ(app->GetPromptNewDesc(), 1) << c.item << " " << c.text;
+        EXPECT_EQ(ReadBytes(SettingsPath()), before) << c.item;
+    }
+}
+
+TEST_F(OptionsDialogTest, OkTakesTheValuesSavesAndNamesARestartOnce)
+{
+    COptionsDlg options;
+    UiQueueIdleAction([&] {
+        dynamic_cast<CSettingsTreeCombo*>(options.GetItem(28880))->SelectValue(0); // black map
+        dynamic_cast<CSettingsTreeCheck*>(options.GetItem(28873))->SetCheckState(1); // monochrome
+        dynamic_cast<CSettingsTreeEdit*>(options.GetItem(28930))->SetWindowText("0.05");
+        dynamic_cast<CSettingsTreeEdit*>(options.GetItem(28886))->SetWindowText("512");
+        dynamic_cast<CSettingsTreeCheck*>(options.GetItem(28908))->SetCheckState(0);
+        options.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    options.RunModal(0);
+    EXPECT_EQ(app->GetWhiteBackground(), 0);
+    EXPECT_EQ(app->GetViewRes(), 512);
+    EXPECT_EQ(app->GetStartTips(), -1);
+    EXPECT_NEAR(app->GetStakeTolerance(), 0.05, 1e-12);
+    int restartNotices = 0;
+    for (const RecordedBox& box : boxes->boxes)
+        restartNotices += std::string(box.text).find("must be restarted") != std::string::npos;
+    EXPECT_EQ(restartNotices, 1);
+    const std::string saved = ReadBytes(SettingsPath());
+    EXPECT_NE(saved.find("ViewRes=512"), std::string::npos);
+    EXPECT_NE(saved.find("WhiteBackground=NO"), std::string::npos);
+    EXPECT_EQ(app->GetMainFrame()->GetPostedCommands().back(), 2589);
+}
+
+TEST_F(OptionsDialogTest, UnitItemsFollowTheWorkingCodes)
+{
+    app->GetUnitsSettings()->SetDistanceUnits(5, 1);
+    COptionsDlg options;
+    UiQueueIdleAction([&] {
+        auto* format = dynamic_cast<CSettingsTreeCombo*>(options.GetItem(28977));
+        auto* precision = dynamic_cast<CSettingsTreeCombo*>(options.GetItem(28978));
+        EXPECT_EQ(dynamic_cast<CSettingsTreeCombo*>(options.GetItem(29002))->GetSelectedValue(), 4);
+        EXPECT_EQ(format->GetSelectedValue(), 5);
+        EXPECT_EQ(precision->GetSelectedValue(), 16);
+        EXPECT_TRUE(precision->IsReadOnly());
+        auto* angle = dynamic_cast<CSettingsTreeCombo*>(options.GetItem(28979));
+        angle->SelectValue(11);
+        options.OnValueCommitted(angle);
+        EXPECT_EQ(options.GetWorkingAngleUnit(), 11);
+        EXPECT_TRUE(options.GetItem(28980)->IsHidden());
+        // Alphanumeric IDs make the range read-only.
+        auto* alpha = dynamic_cast<CSettingsTreeCheck*>(options.GetItem(28924));
+        alpha->SetCheckState(1);
+        options.OnValueCommitted(alpha);
+        EXPECT_TRUE(options.GetItem(28925)->IsReadOnly());
+        options.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    options.RunModal(0);
+    EXPECT_EQ(app->GetUnitsSettings()->GetAngleUnit(1), 11);
+    EXPECT_EQ(app->GetUnitsSettings()->GetLengthUnit(1), 5);
+}
+
+TEST_F(OptionsDialogTest, GnssInstrumentsOfferNoInstrumentOrientationAndNothingIsPassedUnselected)
+{
+    app->SetInstrumentType(4);
+    app->SetStakeRefMode(1);
+    COptionsDlg options;
+    UiQueueIdleAction([&] {
+        auto* orientation = dynamic_cast<CSettingsTreeCombo*>(options.GetItem(28931));
+        EXPECT_EQ(orientation->GetCount(), 3);
+        EXPECT_EQ(orientation->GetSelectedValue(), CB_ERR);
+        EXPECT_TRUE(options.GetItem(28937)->IsHidden());
+        options.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    options.RunModal(1);
+    EXPECT_EQ(app->GetStakeRefMode(), 1);
+    EXPECT_EQ(app->GetMainFrame()->GetStakeBar()->GetLastApply(), 1);
+}
+
+} // namespace
