@@ -27,6 +27,15 @@ UINT VkFromKey(SDL_Keycode k)
         return '0' + static_cast<UINT>(k - SDLK_0);
     if (k >= SDLK_F1 && k <= SDLK_F12)
         return VK_F1 + static_cast<UINT>(k - SDLK_F1);
+    // A data collector's application buttons (virtual keys 193-206) have no
+    // keys of their own on a PC: F13-F24 give 193-204, the two launch keys
+    // (XF86Launch1, XF86Launch2) give 205 and 206.
+    if (k >= SDLK_F13 && k <= SDLK_F24)
+        return 193 + static_cast<UINT>(k - SDLK_F13);
+    if (k == SDLK_APP1)
+        return 205;
+    if (k == SDLK_APP2)
+        return 206;
     if (k >= SDLK_KP_1 && k <= SDLK_KP_9)
         return VK_NUMPAD1 + static_cast<UINT>(k - SDLK_KP_1);
     switch (k) {
