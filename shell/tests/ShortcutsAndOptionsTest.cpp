@@ -7,6 +7,8 @@
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_job.h"
 #include "measure/CSetupManager.h"
+#include "model/CCgPoint.h"
+#include "model/CPointDatabase.h"
 #include "platform/grid/GridCtrl.h"
 #include "records/CRawFile.h"
 #include "shell/KeyMap.h"
@@ -14,6 +16,7 @@
 #include "shell/MainFrame.h"
 #include "shell/OptionsDlg.h"
 #include "shell/TopoToolbar1.h"
+#include "shell/TopoToolbar2.h"
 #include "shell/UnitSettingsDlg.h"
 #include "totalstation/CT2DialogBar.h"
 #include "stakeout/CStakeBar.h"
@@ -388,6 +391,38 @@ TEST_F(CodingBarTest, ToggleStartsAndEndsTheLine)
     EXPECT_STREQ(app->GetCurrentDescription(), "No Desc");
 }
 
+TEST_F(CodingBarTest, ALeftPointIdBoxGivesTheNextFreeAcceptedId)
+{
+    CPointDatabase points;
+    app->SetPointDatabase(&points);
+    for (const char* id : { "A9", "A10", "999" })
+        points.AddPoint(std::make_unique<CCgPoint>(CString(id)));
+    app->GetSetupManager()->SetNextPointIdText("5", 0);
+    struct Case {
+        int alphanumeric;
+        const char* typed;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { 1, "A9", "A11" }, // A9 and A10 are used
+        { 1, "B7", "B7" },
+        { 0, "999", "1000" },
+        { 0, "C3", "1000" }, // refused: the ID before stays
+        { 0, "", "1000" },
+        { 0, "123456789012345678901234567890123456", "12345678901234567890123456789012" },
+    };
+    for (const Case& c : cases) {
+        app->SetAlphanumericIds(c.alphanumeric);
+        bar->GetPointIdBox().SetWindowText(c.typed);
+        bar->SendMessage(WM_COMMAND, MAKEWPARAM(CTopoToolbar1::IdPointId, EN_KILLFOCUS),
+            reinterpret_cast<LPARAM>(bar->GetPointIdBox().GetSafeHwnd()));
+        CString shown;
+        bar->GetPointIdBox().GetWindowText(shown);
+        EXPECT_STREQ(shown, c.shown) << c.typed;
+    }
+    app->SetPointDatabase(nullptr);
+}
+
 TEST_F(CodingBarTest, MinimiseAndUserButtonReachTheFrameAndTheShortcuts)
 {
     Click(CTopoToolbar1::IdMinimise);
@@ -398,6 +433,28 @@ TEST_F(CodingBarTest, MinimiseAndUserButtonReachTheFrameAndTheShortcuts)
     app->SetInstrumentType(2);
     Click(CTopoToolbar1::IdUserButton);
     EXPECT_EQ(Bar()->GetLastCommand(), 2587u);
+}
+
+TEST_F(CodingBarTest, TheMinimisedBarRestoresAndSwitchesTheModeFourOptions)
+{
+    CTopoToolbar2 mini;
+    ASSERT_TRUE(mini.Create(&host, CTopoToolbar2::IDD, CBRS_BOTTOM, 0xE822));
+    mini.MoveWindow(0, 220, 320, 20);
+    mini.ShowWindow(SW_SHOW);
+    CMainFrame* frame = app->GetMainFrame();
+    frame->SetMiniInstrumentBar(1);
+    frame->ShowTopoToolbar2(1);
+    mini.Activate();
+    bar->ShowWindow(SW_HIDE);
+    EXPECT_TRUE(mini.GetButton(CTopoToolbar2::IdInstrument)->GetCheck());
+    EXPECT_FALSE(mini.GetButton(CTopoToolbar2::IdViewControls)->GetCheck());
+    UiPumpUntilIdle();
+    Render(mini, "codingbar_minimised.png");
+    mini.GetButton(CTopoToolbar2::IdViewControls)->SetCheck(TRUE);
+    mini.SendMessage(WM_COMMAND, MAKEWPARAM(CTopoToolbar2::IdViewControls, BN_CLICKED), 0);
+    EXPECT_EQ(frame->GetMiniViewControls(), 1);
+    mini.SendMessage(WM_COMMAND, MAKEWPARAM(CTopoToolbar2::IdRestore, BN_CLICKED), 0);
+    EXPECT_EQ(frame->GetToolbarMode(), 3);
 }
 
 TEST_F(CodingBarTest, ReadyOnlyOnceTheBarHasItsWindow)
