@@ -1,6 +1,7 @@
 #include "shell/KestrelwickView.h"
 
 #include "mapview/CNDCView.h"
+#include "mapview/NDCCameraOperators.h"
 #include "platform/scene/Scene.h"
 #include "platform/win/WinLayer.h"
 #include "shell/KestrelwickApp.h"
@@ -53,4 +54,50 @@ void CKestrelwickView::SaveOrRestoreCamera(int save)
     scene_close_segment();
     m_cameras.pop_back();
     view->Update(1);
+}
+
+namespace {
+
+template <class Operator>
+void SetOperator(int on)
+{
+    CKestrelwickApp* app = GetApp();
+    CNDCView* view = app != nullptr ? app->GetMapView() : nullptr;
+    if (view == nullptr)
+        return;
+    view->SetCurrentOperator(on != 0 ? new Operator(view) : nullptr);
+}
+
+} // namespace
+
+void CKestrelwickView::SetZoomMode(int on)
+{
+    SetOperator<CNDCOpZoom>(on);
+}
+
+void CKestrelwickView::SetZoomBoxMode(int on)
+{
+    SetOperator<CNDCOpZoomWindow>(on);
+}
+
+void CKestrelwickView::SetPanMode(int on)
+{
+    SetOperator<CNDCOpPan>(on);
+}
+
+void CKestrelwickView::SetView3D(int on)
+{
+    SetOperator<CNDCOpOrbit>(on);
+}
+
+void CKestrelwickView::SetPlanView()
+{
+    CKestrelwickApp* app = GetApp();
+    CNDCView* view = app != nullptr ? app->GetMapView() : nullptr;
+    if (view == nullptr)
+        return;
+    view->SetCurrentOperator(nullptr);
+    view->SetViewDirection(2);
+    view->FitCamera();
+    view->Update(0);
 }

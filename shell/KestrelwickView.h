@@ -25,6 +25,14 @@ public:
     // save 1 keeps the map's camera in the history; 0 restores the last kept
     // camera and forgets it (nothing when the history is empty).
     void SaveOrRestoreCamera(int save);
+    // The mouse modes of the map: zoom, zoom window, pan and the 3D orbit
+    // (1 on, 0 off, which leaves no mouse operation), and the plan view
+    // fitted to the project.
+    void SetZoomMode(int on);
+    void SetZoomBoxMode(int on);
+    void SetPanMode(int on);
+    void SetView3D(int on);
+    void SetPlanView();
     int GetCameraHistorySize() const { return static_cast<int>(m_cameras.size()); }
 
     // The last click on the map, in screen coordinates.

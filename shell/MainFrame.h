@@ -88,6 +88,18 @@ public:
     void SetMiniViewControls(int on) { m_miniViewControls = on; }
     int GetMiniInstrumentBar() const { return m_miniInstrumentBar; }
     void SetMiniInstrumentBar(int on) { m_miniInstrumentBar = on; }
+    // The 3D control bar (mode 13); the bar completes it.
+    void Show3DCtrlBar(int open) { SetToolbarMode(open != 0 ? 13 : 3); }
+    // The observation status bar beside the map.
+    void ShowObsToolbar(int show) { m_obsToolbarShown = show != 0 ? 1 : 0; }
+    int IsObsToolbarShown() const { return m_obsToolbarShown; }
+    // The instrument tool bar is on screen.
+    int IsInstrumentToolbarShown() const { return m_instrumentToolbarShown; }
+    void SetInstrumentToolbarShown(int shown) { m_instrumentToolbarShown = shown; }
+    // The help topic of a tool bar: 0 top, 1 total-station side bar, 2
+    // GNSS side bar, else the topic of the current mode's bottom bar.
+    void ShowToolbarHelp(int topic) { m_lastToolbarHelp = topic; }
+    int GetLastToolbarHelp() const { return m_lastToolbarHelp; }
     // The traverse/intersection tool (mode 8); the tool completes it.
     void ShowTraverseToolbar(int open) { SetToolbarMode(open != 0 ? 8 : 3); }
     FigureRecord* GetToolFigure() const { return m_toolFigure; }
@@ -195,5 +207,8 @@ private:
     std::unique_ptr<CObsToolbar> m_obsToolbar;
     std::unique_ptr<CT2DialogBar> m_instrumentToolbar;
     int m_miniViewControls = 0;
+    int m_obsToolbarShown = 0;
+    int m_instrumentToolbarShown = 0;
+    int m_lastToolbarHelp = -1;
     int m_miniInstrumentBar = 0;
 };

@@ -18,6 +18,7 @@
 #include "shell/TopoToolbar1.h"
 #include "shell/TopoToolbar2.h"
 #include "shell/UnitSettingsDlg.h"
+#include "shell/ViewControlDlg.h"
 #include "totalstation/CT2DialogBar.h"
 #include "stakeout/CStakeBar.h"
 #include "ui/SettingsTreeItems.h"
@@ -698,6 +699,114 @@ TEST_F(OptionsDialogTest, GnssInstrumentsOfferNoInstrumentOrientationAndNothingI
     options.RunModal(1);
     EXPECT_EQ(app->GetStakeRefMode(), 1);
     EXPECT_EQ(app->GetMainFrame()->GetStakeBar()->GetLastApply(), 1);
+}
+
+// ---- view controls ----
+
+class ViewControlsTest : public ShortcutsTest {
+protected:
+    void Make(bool desktop)
+    {
+        UseLayout(desktop, true);
+        host.CreateEx(0, "Static", "frame", WS_POPUP | WS_VISIBLE, CRect(0, 0, desktop ? 800 : 320, 240), nullptr, 0);
+        controls = std::make_unique<CViewControlDlg>();
+        ASSERT_TRUE(controls->Create(&host,
+            desktop ? CViewControlDlg::IDD_DESKTOP : CViewControlDlg::IDD_HANDHELD, CBRS_TOP, 0xE823));
+        controls->MoveWindow(0, 0, desktop ? 800 : 320, 34);
+        controls->ShowWindow(SW_SHOW);
+        controls->Setup();
+    }
+    bool Visible(UINT id) { return controls->GetButton(id)->IsWindowVisible() != FALSE; }
+    void Click(UINT id) { controls->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    CWnd host;
+    std::unique_ptr<CViewControlDlg> controls;
+};
+
+TEST_F(ViewControlsTest, HandHeldPagesShareSixPlaces)
+{
+    Make(false);
+    UiPumpUntilIdle();
+    Render(*controls, "viewcontrols_handheld_page0.png");
+    EXPECT_TRUE(Visible(CViewControlDlg::IdExtents));
+    EXPECT_FALSE(Visible(CViewControlDlg::Id3D));
+    Click(CViewControlDlg::IdMore);
+    EXPECT_EQ(controls->GetPage(), 1);
+    EXPECT_FALSE(Visible(CViewControlDlg::IdExtents));
+    EXPECT_TRUE(Visible(CViewControlDlg::Id3D));
+    EXPECT_TRUE(Visible(CViewControlDlg::IdLayers));
+    UiPumpUntilIdle();
+    Render(*controls, "viewcontrols_handheld_page1.png");
+    // The 3D button opens and closes the 3D control bar.
+    Click(CViewControlDlg::Id3D);
+    EXPECT_EQ(app->GetMainFrame()->GetToolbarMode(), 13);
+    Click(CViewControlDlg::Id3D);
+    EXPECT_EQ(app->GetMainFrame()->GetToolbarMode(), 3);
+}
+
+TEST_F(ViewControlsTest, MouseModesToggleAndEscapeEndsThem)
+{
+    Make(true);
+    UiPumpUntilIdle();
+    Render(*controls, "viewcontrols_desktop.png");
+    EXPECT_FALSE(Visible(CViewControlDlg::IdMore));
+    Click(CViewControlDlg::IdMore); // no pages on the desktop
+    EXPECT_TRUE(Visible(CViewControlDlg::IdExtents));
+    Click(CViewControlDlg::IdZoom);
+    EXPECT_EQ(controls->GetMouseMode(), 1);
+    Click(CViewControlDlg::IdZoom);
+    EXPECT_EQ(controls->GetMouseMode(), 0);
+    Click(CViewControlDlg::IdZoom);
+    Click(CViewControlDlg::IdZoomWindow);
+    EXPECT_EQ(controls->GetMouseMode(), 2);
+    EXPECT_FALSE(controls->GetButton(CViewControlDlg::IdZoom)->GetCheck());
+    EXPECT_TRUE(controls->GetButton(CViewControlDlg::IdZoomWindow)->GetCheck());
+    Click(CViewControlDlg::IdPan);
+    EXPECT_EQ(controls->GetMouseMode(), 6);
+    MSG escape {};
+    escape.hwnd = controls->GetSafeHwnd();
+    escape.message = WM_KEYDOWN;
+    escape.wParam = VK_ESCAPE;
+    EXPECT_TRUE(controls->PreTranslateMessage(&escape));
+    EXPECT_EQ(controls->GetMouseMode(), 0);
+    // The desktop 3D button orbits and gives the orbit up again.
+    Click(CViewControlDlg::Id3D);
+    EXPECT_EQ(controls->GetMouseMode(), 12);
+    EXPECT_EQ(controls->IsView3D(), 1);
+    EXPECT_TRUE(controls->PreTranslateMessage(&escape)); // Escape leaves the orbit alone
+    EXPECT_EQ(controls->GetMouseMode(), 12);
+    Click(CViewControlDlg::Id3D);
+    EXPECT_EQ(controls->GetMouseMode(), 0);
+    EXPECT_EQ(controls->IsView3D(), 0);
+}
+
+TEST_F(ViewControlsTest, ToolbarHelpOffersTheSideBarOnlyWhileItShows)
+{
+    Make(false);
+    EXPECT_EQ(controls->HelpMenuEntries(), (std::vector<int> { 1, 3, 4 }));
+    app->GetMainFrame()->SetInstrumentToolbarShown(1);
+    EXPECT_EQ(controls->HelpMenuEntries(), (std::vector<int> { 1, 2, 3, 4 }));
+    struct Case {
+        int type, entry, topic;
+    };
+    for (const Case c : { Case { 2, 2, 1 }, Case { 32, 2, 2 }, Case { 2, 1, 0 }, Case { 2, 3, 103 } }) {
+        app->SetInstrumentType(c.type);
+        controls->RunHelpEntry(c.entry);
+        EXPECT_EQ(app->GetMainFrame()->GetLastToolbarHelp(), c.topic) << c.type << " " << c.entry;
+    }
+}
+
+TEST_F(ViewControlsTest, PointLabelsOpenOptionsOnThatCategoryAlone)
+{
+    Make(false);
+    Click(CViewControlDlg::IdMore);
+    Click(CViewControlDlg::IdPointLabels);
+    UiPumpUntilIdle();
+    auto* options = dynamic_cast<COptionsDlg*>(CWnd::FromHandle(::GetActiveWindow()));
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->GetCategory(), 3);
+    EXPECT_NE(options->GetItem(28972), nullptr);
+    EXPECT_EQ(options->GetItem(28872), nullptr);
+    Render(*options, "options_point_labels.png");
 }
 
 } // namespace
