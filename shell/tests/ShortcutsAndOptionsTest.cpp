@@ -345,6 +345,30 @@ TEST_F(KeyPadRun, ThePointIdBoxGetsTheTextAndAnEnter)
     EXPECT_STREQ(text, "5");
 }
 
+TEST_F(KeyPadRun, AGridCellTakesTheTextThroughItsEditor)
+{
+    UseLayout(true, true);
+    CWnd parent;
+    parent.CreateEx(0, "Static", "host", WS_POPUP | WS_VISIBLE, CRect(0, 0, 300, 200), nullptr, 0);
+    CGridCtrl grid(3, 2, 1, 0);
+    ASSERT_TRUE(grid.Create(CRect(0, 0, 300, 200), &parent, 200));
+    grid.SetItemText(1, 1, "12.5");
+    grid.SetFocusCell(1, 1);
+    UiQueueIdleAction([&] {
+        CKeyPadDlg* pad = app->GetKeyPadDlg();
+        ASSERT_NE(pad, nullptr);
+        EXPECT_STREQ(pad->GetText(), "12.5");
+        pad->InsertChar('8');
+        pad->SendMessage(WM_COMMAND, MAKEWPARAM(CKeyPadDlg::IdOk, BN_CLICKED), 0);
+    });
+    app->ShowKeyPad(&grid, 0, 0);
+    EXPECT_STREQ(grid.GetItemText(1, 1), "8");
+    // No valid focused cell: no key pad.
+    grid.SetFocusCell(-1, -1);
+    app->ShowKeyPad(&grid, 0, 0);
+    EXPECT_STREQ(grid.GetItemText(1, 1), "8");
+}
+
 // ---- coding bar ----
 
 class CodingBarTest : public ShortcutsTest {
@@ -501,6 +525,26 @@ TEST_F(UnitsDialogTest, ProjectModeKeepsTheUnitAndChangesItsFormat)
     EXPECT_EQ(dialog.RunModal(0), IDOK);
     EXPECT_EQ(units->GetLengthUnit(0), 3);
     EXPECT_DOUBLE_EQ(app->GetJobSettings()->scale_factor, 0.9996);
+}
+
+TEST_F(UnitsDialogTest, OkInProjectModeWritesTheModeRecord)
+{
+    const CString path = PathJoin(CString(root.c_str()), "units.raw");
+    ASSERT_TRUE(app->GetRawFile()->OpenAndProcess(path, 1));
+    units->SetDistanceUnits(2, 0);
+    UseLayout(false, true);
+    CUnitSettingsDlg dialog;
+    UiQueueIdleAction([&] {
+        CValueCombo& format = dialog.GetList(CUnitSettingsDlg::IdDistanceFormat);
+        format.SelectValue(3, 1);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(CUnitSettingsDlg::IdDistanceFormat, CBN_SELCHANGE),
+            reinterpret_cast<LPARAM>(format.GetSafeHwnd()));
+        dialog.GetScaleEdit().SetWindowText("1.0002");
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(dialog.RunModal(0), IDOK);
+    // International feet and inches are the raw file's unit 0.
+    EXPECT_NE(ReadBytes(std::string(path)).find("MO,AD0,UN0,SF1.000200,EC0"), std::string::npos);
 }
 
 TEST_F(UnitsDialogTest, AScaleWithoutANumberIsRefusedAndNothingChanges)
