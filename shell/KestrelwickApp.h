@@ -521,8 +521,6 @@ public:
     CMenuMain* GetMainMenu();
     // Options is made anew on every call, with its category.
     int ShowOptions(int category);
-    // The Staking List for a requesting window; staking completes it.
-    virtual void ShowStakingList(CWnd* /*requester*/) { }
     // The Units and Scale dialog: 0 the open project, 1 a new project. On
     // OK the COGO direction code follows the project's direction type.
     // The dialog's answer.

@@ -241,7 +241,7 @@ int CKeyMap::RunFunction(int functionId, int key, int mode)
         switch (functionId) {
         case 12: app->GetSetupManager()->PickCheckPoint(); break;
         case 13: app->GetStakeController()->StakePoint(nullptr); break;
-        case 14: app->ShowStakingList(nullptr); break;
+        case 14: app->ShowStakingList(static_cast<CXGDialog*>(nullptr)); break;
         case 15: frame->ShowInverseToolbar(1, nullptr, nullptr, 0); break;
         case 16: frame->ShowTraverseToolbar(1); break;
         default: frame->ShowStationOffsetToolbar(1, nullptr); break;
