@@ -192,6 +192,30 @@ TEST_F(ShortcutsTest, CapturingTakesEscapeAndOkSavesTheTable)
     EXPECT_NE(ReadBytes(SettingsPath()).find("Sideshot=0x1B"), std::string::npos);
 }
 
+TEST_F(ShortcutsTest, ResetAllRestoresTheKeysButNotTheUserButton)
+{
+    CKeyMap* keys = app->GetKeyMap();
+    keys->GetEntry(0)->key = 0x70;
+    keys->SetUserButtonFunction(18);
+    boxes.reset();
+    boxes = std::make_unique<MessageBoxRecorder>(IDYES);
+    UiQueueIdleAction([&] {
+        keys->SendMessage(WM_COMMAND, MAKEWPARAM(CKeyMap::IdResetAll, BN_CLICKED), 0);
+        EXPECT_EQ(keys->GetWorkingEntry(0)->key, 13);
+        keys->GetGrid()->SetSelectedRange(5, 0, 5, 1); // Distance Offset
+        keys->SendMessage(WM_COMMAND, MAKEWPARAM(CKeyMap::IdDisableShortcut, BN_CLICKED), 0);
+        EXPECT_EQ(keys->GetWorkingEntry(4)->key, 0);
+        EXPECT_STREQ(keys->GetGrid()->GetItemText(5, 1), "Disabled");
+        keys->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    EXPECT_EQ(keys->DoModal(), IDOK);
+    EXPECT_EQ(keys->GetEntry(0)->key, 13);
+    EXPECT_EQ(keys->GetEntry(4)->key, 0);
+    EXPECT_EQ(keys->GetUserButtonFunction(), 18);
+    ASSERT_FALSE(boxes->boxes.empty());
+    EXPECT_STREQ(boxes->boxes[0].text, "Replace all shortcut keys with default values?");
+}
+
 TEST_F(ShortcutsTest, ADuplicateKeyIsWarnedOnceWithItsName)
 {
     CKeyMap* keys = app->GetKeyMap();
@@ -698,6 +722,40 @@ TEST_F(OptionsDialogTest, OkTakesTheValuesSavesAndNamesARestartOnce)
     EXPECT_NE(saved.find("ViewRes=512"), std::string::npos);
     EXPECT_NE(saved.find("WhiteBackground=NO"), std::string::npos);
     EXPECT_EQ(app->GetMainFrame()->GetPostedCommands().back(), 2589);
+}
+
+TEST_F(OptionsDialogTest, ValuesTakenOverReadBackFromTheSettingsFile)
+{
+    app->SetStartTips(7);
+    COptionsDlg options;
+    UiQueueIdleAction([&] {
+        dynamic_cast<CSettingsTreeCombo*>(options.GetItem(28896))->SelectValue(2); // single click
+        dynamic_cast<CSettingsTreeEdit*>(options.GetItem(28922))->SetWindowText("4.5");
+        dynamic_cast<CSettingsTreeEdit*>(options.GetItem(28925))->SetWindowText("10");
+        dynamic_cast<CSettingsTreeEdit*>(options.GetItem(28926))->SetWindowText("5000");
+        dynamic_cast<CSettingsTreeEdit*>(options.GetItem(28948))->SetWindowText("1.5");
+        dynamic_cast<CSettingsTreeCombo*>(options.GetItem(28953))->SelectValue(2);
+        dynamic_cast<CSettingsTreeCheck*>(options.GetItem(28975))->SetCheckState(1); // show elevation
+        dynamic_cast<CSettingsTreeEdit*>(options.GetItem(29000))->SetWindowText("0.9996");
+        options.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    options.RunModal(0);
+    EXPECT_EQ(app->GetStartTips(), 7); // tips on: they go on where they stopped
+
+    RecordingApp reread;
+    reread.SetAppDirectory(appFolder.c_str());
+    reread.LoadSettings();
+    EXPECT_EQ(reread.GetExtendedEditMode(), 2);
+    EXPECT_DOUBLE_EQ(reread.GetGpsCorrectionTimeout(), 4.5);
+    EXPECT_EQ(reread.GetPointIdRangeMin(), 10);
+    EXPECT_EQ(reread.GetPointIdRangeMax(), 5000);
+    EXPECT_DOUBLE_EQ(reread.GetCutSlope(), 1.5);
+    EXPECT_EQ(reread.GetUnitsSettings()->GetStationFormat(), 2);
+    PointLabelSettings labels {};
+    reread.GetPointLabelSettings(&labels);
+    EXPECT_EQ(labels.showElevation, 1);
+    EXPECT_DOUBLE_EQ(reread.GetDefaultScale(), 0.9996);
+    EXPECT_EQ(reread.GetStartTips(), 7);
 }
 
 TEST_F(OptionsDialogTest, UnitItemsFollowTheWorkingCodes)
