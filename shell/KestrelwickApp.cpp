@@ -290,6 +290,10 @@ void CKestrelwickApp::ShowKeyPad(CWnd* window, int numeric, int password)
         return;
     if (!m_keyPadDlg)
         m_keyPadDlg = std::make_unique<CKeyPadDlg>();
+    // The one key pad is running already (asked for from its own caption
+    // or key): it cannot open over itself.
+    if (m_keyPadDlg->GetSafeHwnd() != nullptr)
+        return;
     char className[101] = "";
     char parentClass[101] = "";
     if (::GetClassName(window->GetSafeHwnd(), className, 100) > 0 && ::GetParent(window->GetSafeHwnd()) != nullptr)

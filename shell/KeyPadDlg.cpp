@@ -3,6 +3,7 @@
 #include "foundation/LoadStr.h"
 #include "platform/win/Resources.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/KeyMap.h"
 
 #include <cstring>
 
@@ -382,6 +383,13 @@ void CKeyPadDlg::OnCancelButton()
 
 BOOL CKeyPadDlg::PreTranslateMessage(MSG* msg)
 {
+    // The key pad's own key opens no second key pad.
+    if (msg->message == WM_KEYDOWN || msg->message == WM_HOTKEY) {
+        CKestrelwickApp* app = GetApp();
+        CKeyMap* keys = app != nullptr ? app->GetKeyMap() : nullptr;
+        if (keys != nullptr && keys->IsKeyForFunction(CKeyMap::kFunctionKeyPad, static_cast<int>(msg->wParam)))
+            return TRUE;
+    }
     if (m_numeric != 0 && msg->message == WM_KEYDOWN) {
         const UINT character = ::MapVirtualKey(static_cast<UINT>(msg->wParam), 2) & 0xFF;
         if (character < '0' || character > '9')

@@ -350,6 +350,8 @@ TEST_F(KeyPadRun, ThePointIdBoxGetsTheTextAndAnEnter)
     UiQueueIdleAction([&] {
         pad = app->GetKeyPadDlg();
         ASSERT_NE(pad, nullptr);
+        // Asked for again while it runs (its own caption zone), nothing opens.
+        app->ShowKeyPad(pad->GetDlgItem(CKeyPadDlg::IdEdit), 0, 0);
         pad->InsertChar('9');
         pad->SendMessage(WM_COMMAND, MAKEWPARAM(CKeyPadDlg::IdOk, BN_CLICKED), 0);
     });
