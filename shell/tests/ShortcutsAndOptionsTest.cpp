@@ -779,7 +779,12 @@ TEST_F(OptionsDialogTest, UnitItemsFollowTheWorkingCodes)
         // Alphanumeric IDs make the range read-only.
         auto* alpha = dynamic_cast<CSettingsTreeCheck*>(options.GetItem(28924));
         alpha->SetCheckState(1);
-        options.OnValueCommitted(alpha);
+        NMSETTINGSTREE notice {};
+        notice.hdr.hwndFrom = options.GetTree().GetSafeHwnd();
+        notice.hdr.idFrom = COptionsDlg::IdTree;
+        notice.hdr.code = static_cast<UINT>(STN_ITEMCHANGED);
+        notice.item = alpha;
+        options.SendMessage(WM_NOTIFY, COptionsDlg::IdTree, reinterpret_cast<LPARAM>(&notice));
         EXPECT_TRUE(options.GetItem(28925)->IsReadOnly());
         options.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     });
