@@ -3,7 +3,10 @@
 #include "foundation/LoadStr.h"
 #include "mapview/C3DSettingsDlg.h"
 #include "mapview/CLayerManagerDlg.h"
+#include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
+#include "model/CCgPoint.h"
+#include "platform/scene/Scene.h"
 #include "platform/win/Resources.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/KestrelwickView.h"
@@ -260,6 +263,38 @@ void CViewControlDlg::ToggleMouseMode(int mode)
     UpdateButtons();
 }
 
+void CViewControlDlg::PointChosen(int code, CCgPoint* point)
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr)
+        return;
+    CMainFrame* frame = app->GetMainFrame();
+    if (code != 2382)
+        frame->SetPickListener(nullptr);
+    frame->ShowPointChooser(0, CString(), CString(), nullptr, 0, nullptr);
+    if (CViewControlDlg* controls = GetInstance(); controls != nullptr && code == 2382)
+        controls->SetViewTarget(point);
+}
+
+void CViewControlDlg::SetViewTarget(CCgPoint* point)
+{
+    CKestrelwickApp* app = GetApp();
+    CNDCView* view = app != nullptr ? app->GetMapView() : nullptr;
+    if (point == nullptr || view == nullptr)
+        return;
+    CNDCModel* model = app->GetMapModel();
+    model->ClearMarkers(7);
+    cogo_point_rec record {};
+    point->ToCogoPoint(&record);
+    if (scene_open_segment_by_key(view->GetSceneKey()) != kSceneNoKey) {
+        scene_set_camera_target(model->ToLocalX(record.east), model->ToLocalY(record.north),
+            model->ToLocalZ(record.elevation));
+        scene_close_segment();
+    }
+    model->AddImageMarkerAtCgPoint(point, 1448, 7, 0, nullptr, 1);
+    view->Update(0);
+}
+
 std::vector<int> CViewControlDlg::HelpMenuEntries() const
 {
     CKestrelwickApp* app = GetApp();
@@ -367,6 +402,9 @@ void CViewControlDlg::RunCommand(UINT id)
         break;
     case IdHelp: ShowToolbarHelpMenu(); break;
     case IdObservation: frame->ShowObsToolbar(frame->IsObsToolbarShown() == 0 ? 1 : 0); break;
+    case IdViewTarget:
+        frame->ShowPointChooser(1, LoadStr(26268, "Enter/Pick View Target"), CString(), PointChosen, 1, nullptr);
+        break;
     case IdHorzGrid:
         m_settings3D->ShowPlanarGrid(m_settings3D->IsPlanarShown() != 0 ? 0 : 1);
         GetButton(IdHorzGrid)->SetCheck(m_settings3D->IsPlanarShown() != 0, TRUE);

@@ -66,6 +66,11 @@ public:
     // Runs a button's command as its click would.
     void RunCommand(UINT id);
     CToolButton* GetButton(UINT id);
+    // The point chooser's answer for the view target: 2382 with the chosen
+    // point, any other code without one.
+    static void PointChosen(int code, CCgPoint* point);
+    // Aims the map's camera at the point and marks it (type 7 marker).
+    void SetViewTarget(CCgPoint* point);
     // The tool-bar help menu: its entries (1 top, 2 side, 3 bottom, 4
     // cancel; the side bar only while the instrument bar shows) and what
     // an entry does.

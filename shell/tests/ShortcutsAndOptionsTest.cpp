@@ -19,6 +19,7 @@
 #include "shell/TopoToolbar2.h"
 #include "shell/UnitSettingsDlg.h"
 #include "shell/ViewControlDlg.h"
+#include "mapview/tests/MapTestSupport.h"
 #include "totalstation/CT2DialogBar.h"
 #include "stakeout/CStakeBar.h"
 #include "ui/SettingsTreeItems.h"
@@ -902,6 +903,25 @@ TEST_F(ViewControlsTest, ToolbarHelpOffersTheSideBarOnlyWhileItShows)
         controls->RunHelpEntry(c.entry);
         EXPECT_EQ(app->GetMainFrame()->GetLastToolbarHelp(), c.topic) << c.type << " " << c.entry;
     }
+}
+
+TEST_F(ViewControlsTest, TheChosenPointBecomesTheCameraTarget)
+{
+    Make(true);
+    MapHarness map;
+    map.Open(app.get());
+    CCgPoint point(CString("7"));
+    point.SetX(5000.0);
+    point.SetY(8000.0);
+    point.SetZ(20.0);
+    CViewControlDlg::PointChosen(2382, &point);
+    float px, py, pz, tx, ty, tz, width, height;
+    map.view->GetCamera(&px, &py, &pz, &tx, &ty, &tz, &width, &height);
+    CNDCModel* model = app->GetMapModel();
+    EXPECT_NEAR(tx, model->ToLocalX(5000.0), 1e-3);
+    EXPECT_NEAR(ty, model->ToLocalY(8000.0), 1e-3);
+    EXPECT_NEAR(tz, model->ToLocalZ(20.0), 1e-3);
+    map.Close(app.get());
 }
 
 TEST_F(ViewControlsTest, PointLabelsOpenOptionsOnThatCategoryAlone)
