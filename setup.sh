@@ -20,6 +20,7 @@ packages=(
   libcairo2-dev libpango1.0-dev libsdl2-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation
   xvfb xauth
   libjpeg62-turbo-dev libtiff-dev libexif-dev python3-ezdxf
+  libasound2-dev
   clang libclang-rt-14-dev
   libproj-dev proj-data proj-bin geographiclib-tools
 )

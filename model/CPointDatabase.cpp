@@ -12,6 +12,7 @@
 #include "platform/grid/GridCtrl.h"
 #include "records/CFigureDatabase.h"
 #include "records/CRawFile.h"
+#include "shell/AudioNote.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "surfaces/CSurface.h"
@@ -539,12 +540,12 @@ void CPointDatabase::DeleteAttachments(const CCgPoint* point) const
         return;
     }
     CString folder = app->GetProjectFolder();
-    CString voice;
-    voice.Format(LoadStr(24439, "PNT%s"), static_cast<const char*>(id));
+    CAudioNote note;
+    note.SetFolder(folder);
+    if (note.SetPoint(id) == 1)
+        note.DeleteNote();
     CString picture;
     picture.Format("%s%s.jpg", static_cast<const char*>(folder), static_cast<const char*>(id));
-    CString voicePath = PathJoin(folder, voice + ".wav");
-    ::unlink(OsPath(voicePath).c_str());
     ::unlink(OsPath(picture).c_str());
 }
 

@@ -1,33 +1,163 @@
-// The open project's document, the document of the program's one
-// single-document template. This is the share that start-up and the raw
-// file reach today (the project's name, an empty document); the project's
-// folder, file paths, settings and loading complete it with the project
-// document issue: until then opening or creating a project fails.
+// The open project: the one document of the program's single-document
+// template. It owns the project's point database, figures, feature list and
+// feature code library, knows the project's folder and name, and decides the
+// order in which a project's files are read when it opens.
+//
+// A project is a folder of the data folder holding a settings file named
+// after the folder (folder + name + ".ini"); the folder's name is the
+// project's name. Folder texts end in '/', so a file path is folder + name +
+// suffix by plain joining. Files that the Windows-made projects hold in
+// other letter cases ("JOB1.INI", "JOB1.DBF") are found regardless of case.
+//
+// Opening never leaves a half-opened project behind: when any step fails,
+// the project is not open (its folder is empty again), its settings file is
+// not rewritten, and the raw file is checked before anything in the folder
+// is created or changed.
 #pragma once
 
+#include "model/CPointDatabase.h"
 #include "platform/base/CString.h"
 #include "platform/win/DocView.h"
+#include "records/CEdFcfDoc.h"
+#include "records/CFigureDatabase.h"
+
+#include <memory>
+#include <vector>
+
+class CCgPoints;
+class CFeatureList;
+class CProjectReviewDlg;
 
 class CKestrelwickDoc : public CDocument {
     DECLARE_DYNCREATE(CKestrelwickDoc)
 public:
+    // Raw file states kept in the settings file ("RAWEncrypt").
+    enum { kRawNew = 1, kRawEnciphered = 2, kRawPlain = 3 };
+
     CKestrelwickDoc();
     ~CKestrelwickDoc() override;
     CKestrelwickDoc(const CKestrelwickDoc&) = delete;
     CKestrelwickDoc& operator=(const CKestrelwickDoc&) = delete;
 
-    // The base name shared by the project's files (no folder, no extension).
-    CString GetProjectName() const { return m_projectName; }
-    void SetProjectName(const CString& name) { m_projectName = name; }
-
-    // Opens the project folder `path`; FALSE while projects cannot be read.
+    // ---- the platform document ----
+    // Writes the closing project's settings, clears figures, layers and paths.
+    void DeleteContents() override;
+    BOOL OnNewDocument() override;
+    // Opens the project folder `path` (with its trailing '/'): settings,
+    // review, load, settings written back. FALSE leaves no project open.
     BOOL OnOpenDocument(LPCSTR path) override;
-    // Creates a project in `path`; 0 while projects cannot be made.
+    // Writes nothing: project data is written where it changes.
+    BOOL OnSaveDocument(LPCSTR path) override;
+    void OnCloseDocument() override;
+
+    // Makes the project folder `path` and its settings file, then opens it.
+    // On failure the folder is removed again when it is still empty.
     virtual int CreateProject(const CString& path);
     // Writes the project settings file; the project document completes it
     // (until a project can be opened there is none to write).
     virtual int WriteProjectSettings() { return 1; }
 
+    // ---- names and paths ----
+    CString GetProjectName() const { return m_strProjectName; }
+    // Names the project without opening one (the raw file and figures of
+    // tools that run without a project folder).
+    void SetProjectName(const CString& name) { m_strProjectName = name; }
+    CString GetProjectFolder() const { return m_strProjectFolder; }
+    const CString& GetDataFolder() const { return m_strDataFolder; }
+    // folder + name + suffix (a '.' put before a suffix without one). FALSE
+    // when no project is open.
+    BOOL GetProjectFilePath(CString& result, const CString& suffix) const;
+    // The same, found regardless of letter case when the file exists in
+    // another case (the exact name otherwise).
+    CString FindProjectFile(const CString& suffix) const;
+    // "/data/Job1/" gives "/data/" and "Job1"; backslashes count as
+    // separators too.
+    static CString ParentFolder(const CString& path);
+    static CString FolderName(const CString& path);
+    // True when `path` lies inside `folder` (after resolving "." and "..";
+    // a path that cannot leave through a link is taken as written).
+    static bool IsInsideFolder(const CString& path, const CString& folder);
+    // A project name that can name a folder of the data folder: not empty,
+    // no separator or other character a file name cannot hold, no "..",
+    // no control character, no device name ("CON", "COM1", ...).
+    static bool IsSafeProjectName(const CString& name);
+    // The document's first view (the map host view), or none.
+    CView* GetFirstView() const;
+
+    // ---- steps of an open ----
+    // Mode 0: files, job, units; mode 1: layers. FALSE (after telling the
+    // user) when the project or its settings file is missing.
+    BOOL ReadProjectSettings(int mode);
+    // The whole settings file, written in one step; keys and sections of
+    // others survive. TRUE also when no project is open.
+    BOOL WriteProjectSettings();
+    // The Project Review dialog; FALSE when the user cancelled.
+    virtual BOOL ReviewProjectFiles();
+    // Reads every project file; FALSE when the point table or the raw file
+    // cannot be opened.
+    BOOL LoadProject();
+    // Opens and processes the raw file; FALSE (after saying so) when the raw
+    // file, or the previous one that a new raw file continues, cannot be
+    // opened: nothing measured may go to no file.
+    BOOL OpenProjectRawFile(int newRawFile);
+
+    // The paths the settings file names outside the project folder
+    // (feature list, LandXML, DXF, layer files): read, never written here.
+    std::vector<CString> GetOutsidePaths() const { return m_outsidePaths; }
+    // The same for any project's settings file, without opening it.
+    static std::vector<CString> ListOutsidePaths(const CString& projectFolder, const CString& projectName);
+
+    // ---- the project's files and state (read by the Parts that use them) ----
+    int m_bNewRawFile = 0;
+    CFeatureList* m_pFeatureList = nullptr;
+    int m_bCopyAutomap = 0;
+    CPointDatabase m_pointDatabase;
+    CFigureDatabase m_figureDatabase;
+    CString m_strDataFolder;
+    CString m_strProjectFolder;
+    CString m_strProjectName;
+    CString m_strRawFile;
+    CString m_strPrevRawFile;
+    int m_nRawState = kRawNew;
+    int m_bGeneratePoints = 0;
+    int m_bOverwritePoints = 0;
+    CString m_strFeatureListFile;
+    CString m_strAutomapFile;
+    CString m_strPrevAutomapFile;
+    CEdFcfDoc m_fcfDoc;
+
+protected:
+    // Runs the review dialog modally; IDOK to take its answers.
+    virtual int RunReview(CProjectReviewDlg& review);
+
 private:
-    CString m_projectName;
+    // The project's state before a failed open: nothing open.
+    void ForgetProject();
+    void SetOpenPaths(const CString& path);
+    // Whether the raw file at `path` can be opened for appending (an
+    // existing file readable and writable, or a new one creatable).
+    static bool CanOpenRawFile(const CString& path);
+    // The automap file of the project, settled as the review chose.
+    void SettleAutomapFile();
+    void LoadFeatureList();
+    // The figures' base path (folder + name as the files spell it).
+    CString FigureBase() const;
+    // A raw file chosen from elsewhere, brought into the project folder
+    // without replacing a different file of the same name.
+    CString ImportRawFile(const CString& chosen) const;
+    void ReadLayerSettings();
+    void NoteOutsidePath(const CString& path);
+
+    std::unique_ptr<CCgPoints> m_projectPoints;
+    std::vector<CString> m_outsidePaths;
+    // The texts the settings file held for "FCF", "FEATURELIST" and "RAW"
+    // and the paths they were read as: a path unchanged since is written
+    // back in its old spelling, so a file made elsewhere keeps its lines.
+    struct ReadText {
+        CString text;
+        CString path;
+    };
+    ReadText m_readFcf, m_readFeatureList, m_readRaw;
+    // The folder made by CreateProject, removed again if creation fails.
+    bool m_madeFolder = false;
 };

@@ -1,0 +1,286 @@
+// The project settings file: which companion files the project uses, its
+// job texts and units, and its background layers.
+//
+// A save rewrites the keys this program keeps and leaves every other key and
+// section as it was, so that a file made by another version, or by the
+// Windows program, keeps what only that program knows. Paths the program
+// has not changed keep their old spelling (backslashes, drive letters).
+#include "shell/KestrelwickDoc.h"
+
+#include "foundation/LoadStr.h"
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_ini.h"
+#include "foundation/cogo_job.h"
+#include "mapview/CLayerManagerDlg.h"
+#include "platform/base/PathUtil.h"
+#include "shell/KestrelwickApp.h"
+#include "shell/MessageDlg.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+const char kFiles[] = "FILES";
+const char kJob[] = "JOB";
+const char kSettings[] = "SETTINGS";
+const char kLayers[] = "LAYERS";
+constexpr int kMaxLayers = 50;
+
+// The part of a path after its last separator ('/' or '\').
+CString LastComponent(const CString& path)
+{
+    const int slash = std::max(path.ReverseFind('/'), path.ReverseFind('\\'));
+    return slash >= 0 ? path.Mid(slash + 1) : path;
+}
+
+CString Value(const char* section, const char* key)
+{
+    return CString(cogo_ini_get(section, key));
+}
+
+// A path as a settings file may hold it: a Windows path is mapped; one that
+// names no file is looked for in the project folder, where a project carried
+// from another machine keeps its files.
+CString ReadPath(const CString& text, const CString& projectFolder)
+{
+    if (text.IsEmpty())
+        return text;
+    const CString mapped = MapWindowsPath(text);
+    if (FileExists(mapped))
+        return mapped;
+    const CString local = FindFileNoCase(projectFolder, LastComponent(text));
+    return local.IsEmpty() ? mapped : local;
+}
+
+// A layer path as the layer manager takes it: a bare name lies in the project folder.
+CString LayerPath(const CString& text, const CString& projectFolder)
+{
+    if (text.IsEmpty() || text == "Database")
+        return text;
+    if (text.Find('\\') < 0 && text.Find('/') < 0)
+        return projectFolder + text;
+    return ReadPath(text, projectFolder);
+}
+
+void Report(UINT id, const char* reason)
+{
+    CMessageDlg box(LoadStr(22111, "Project Settings"));
+    box.ShowOk(LoadStr(22118, "Unable to load project. ") + LoadStr(id, reason));
+}
+
+// The paths of the loaded FILES and LAYERS sections that lie outside the
+// project folder.
+std::vector<CString> OutsidePaths(const CString& projectFolder)
+{
+    std::vector<CString> outside;
+    auto note = [&](const CString& text) {
+        const CString path = LayerPath(text, projectFolder);
+        if (path.IsEmpty() || path == "Database" || CKestrelwickDoc::IsInsideFolder(path, projectFolder))
+            return;
+        for (const CString& known : outside)
+            if (known == path)
+                return;
+        outside.push_back(path);
+    };
+    const CString featureList = Value(kFiles, "FEATURELIST");
+    if (!featureList.IsEmpty())
+        note(ReadPath(featureList, projectFolder));
+    note(Value(kFiles, "LXML").IsEmpty() ? Value(kFiles, "LandXML") : Value(kFiles, "LXML"));
+    note(Value(kFiles, "DXF"));
+    for (int i = 0; i < kMaxLayers; ++i) {
+        char key[16];
+        std::snprintf(key, sizeof key, "File%02d", i);
+        note(Value(kLayers, key));
+    }
+    return outside;
+}
+
+} // namespace
+
+BOOL CKestrelwickDoc::ReadProjectSettings(int mode)
+{
+    std::lock_guard<std::recursive_mutex> lock(cogo_ini_mutex());
+    const CString path = FindProjectFile(".ini");
+    cogo_ini_free();
+    if (m_strProjectFolder.IsEmpty() || !FolderExists(m_strProjectFolder)) {
+        Report(22115, "The project does not exist.");
+        return FALSE;
+    }
+    cogo_ini_set_file(path);
+    if (!cogo_ini_open_read() || !cogo_ini_load_section(kFiles)) {
+        cogo_ini_free();
+        Report(22116, "The project settings file is missing.");
+        return FALSE;
+    }
+    cogo_ini_load_section(kLayers);
+    CKestrelwickApp* app = GetApp();
+    if (mode == 0) {
+        const CString fcf = Value(kFiles, "FCF");
+        m_strAutomapFile.Empty();
+        if (!fcf.IsEmpty())
+            m_strAutomapFile = (app != nullptr ? app->GetDataPath() : m_strDataFolder) + LastComponent(fcf);
+        m_readFcf = { fcf, m_strAutomapFile };
+
+        const CString featureList = Value(kFiles, "FEATURELIST");
+        m_strFeatureListFile = ReadPath(featureList, m_strProjectFolder);
+        m_readFeatureList = { featureList, m_strFeatureListFile };
+
+        const CString raw = Value(kFiles, "RAW");
+        const int state = cogo_ini_get_int(kFiles, "RAWEncrypt");
+        if (raw.IsEmpty()) {
+            m_strRawFile = m_strProjectFolder + m_strProjectName + ".raw";
+            m_nRawState = kRawNew;
+        } else {
+            m_strRawFile = ResolvePathNoCase(m_strProjectFolder + LastComponent(raw));
+            // The file's real form wins: an ".rae" file is enciphered
+            // whatever the key says, so that plain records never join it.
+            if (PathExtension(m_strRawFile).CompareNoCase("rae") == 0 && state != kRawNew)
+                m_nRawState = kRawEnciphered;
+            else if (state == kRawNew || state == kRawEnciphered || state == kRawPlain)
+                m_nRawState = state;
+            else
+                m_nRawState = kRawPlain;
+        }
+        m_readRaw = { raw, m_strRawFile };
+
+        CUnitsSettings* units = app != nullptr ? app->GetUnitsSettings() : nullptr;
+        const CString unitsText = Value(kFiles, "Units");
+        if (units != nullptr) {
+            if (unitsText == "METERS")
+                units->SetDistanceUnits(1, 0);
+            else if (unitsText == "FEET")
+                units->SetDistanceUnits(2, 0);
+            else if (unitsText == "USFEET")
+                units->SetDistanceUnits(4, 0);
+        }
+
+        cogo_ini_load_section(kJob);
+        if (cogo_job_rec* job = app != nullptr ? app->GetJobSettings() : nullptr) {
+            for (int i = 0; i < cogo_job_text_count; ++i)
+                std::snprintf(job->job_text[i], sizeof job->job_text[i], "%s", cogo_ini_get(kJob, cogo_job_text_key(i)));
+        }
+
+        cogo_ini_load_section(kSettings);
+        if (units != nullptr) {
+            auto apply = [&](const char* key, auto setter) {
+                if (*cogo_ini_get(kSettings, key) != '\0')
+                    setter(cogo_ini_get_int(kSettings, key));
+            };
+            apply("LengthUnit", [&](int v) { units->SetDistanceUnits(v, 0); });
+            apply("LengthPrec", [&](int v) { units->SetDistancePrecision(v, 0); });
+            apply("AngleUnit", [&](int v) { units->SetAngleUnit(v, 0); });
+            apply("AnglePrec", [&](int v) { units->SetAnglePrecision(v, 0); });
+        }
+        m_outsidePaths = OutsidePaths(m_strProjectFolder);
+    } else {
+        ReadLayerSettings();
+    }
+    cogo_ini_free();
+    return TRUE;
+}
+
+void CKestrelwickDoc::ReadLayerSettings()
+{
+    CString error;
+    CString landXml = Value(kFiles, "LXML");
+    if (landXml.IsEmpty())
+        landXml = Value(kFiles, "LandXML");
+    const CString dxf = Value(kFiles, "DXF");
+    // The layers of the list are copied first: adding a layer may use the
+    // settings module for files of its own.
+    std::vector<std::pair<CString, CString>> layers;
+    if (!landXml.IsEmpty())
+        layers.emplace_back(LayerPath(landXml, m_strProjectFolder), CString());
+    if (!dxf.IsEmpty())
+        layers.emplace_back(LayerPath(dxf, m_strProjectFolder), CString());
+    for (int i = 0; i < kMaxLayers; ++i) {
+        char file[16];
+        char conf[16];
+        std::snprintf(file, sizeof file, "File%02d", i);
+        std::snprintf(conf, sizeof conf, "Conf%02d", i);
+        const CString path = Value(kLayers, file);
+        if (!path.IsEmpty())
+            layers.emplace_back(LayerPath(path, m_strProjectFolder), Value(kLayers, conf));
+    }
+    cogo_ini_free();
+    for (const auto& layer : layers)
+        CLayerManagerDlg::AddLayerFile(layer.first, layer.second, &error);
+}
+
+BOOL CKestrelwickDoc::WriteProjectSettings()
+{
+    if (m_strProjectFolder.IsEmpty())
+        return TRUE;
+    std::lock_guard<std::recursive_mutex> lock(cogo_ini_mutex());
+    CKestrelwickApp* app = GetApp();
+    const CString path = FindProjectFile(".ini");
+    cogo_ini_free();
+    cogo_ini_set_file(path);
+    // What the file holds stays, apart from the keys set below.
+    if (cogo_ini_open_read()) {
+        cogo_ini_load_all();
+        cogo_ini_close();
+    }
+
+    // A path still as it was read is written in its old spelling.
+    auto spelled = [](const ReadText& read, const CString& now) { return now == read.path ? read.text : now; };
+    cogo_ini_set(kFiles, "ProjectType", "KW2004");
+    const CString fcf = app != nullptr ? app->GetDefaultAutomap() : m_strAutomapFile;
+    cogo_ini_set(kFiles, "FCF",
+        !m_readFcf.text.IsEmpty() && LastComponent(m_readFcf.text) == LastComponent(fcf) ? m_readFcf.text : fcf);
+    cogo_ini_set(kFiles, "FEATURELIST", spelled(m_readFeatureList, m_strFeatureListFile));
+    const CString raw = spelled(m_readRaw, m_strRawFile);
+    cogo_ini_set(kFiles, "RAW", raw == m_readRaw.text && !raw.IsEmpty() ? raw : LastComponent(m_strRawFile));
+    cogo_ini_set_int(kFiles, "RAWEncrypt", m_nRawState);
+
+    if (cogo_job_rec* job = app != nullptr ? app->GetJobSettings() : nullptr) {
+        for (int i = 0; i < cogo_job_text_count; ++i) {
+            const size_t length = strnlen(job->job_text[i], sizeof job->job_text[i]);
+            cogo_ini_set(kJob, cogo_job_text_key(i), CString(job->job_text[i], static_cast<int>(length)));
+        }
+    }
+    if (CUnitsSettings* units = app != nullptr ? app->GetUnitsSettings() : nullptr) {
+        cogo_ini_set_int(kSettings, "LengthUnit", units->GetLengthUnit(0));
+        cogo_ini_set_int(kSettings, "LengthPrec", units->GetDistancePrecision(0));
+        cogo_ini_set_int(kSettings, "AngleUnit", units->GetAngleUnit(0));
+        cogo_ini_set_int(kSettings, "AnglePrec", units->GetAnglePrecision(0));
+    }
+
+    // The layer list is the layer manager's, numbered from 00 without gaps.
+    cogo_ini_remove_section(kLayers);
+    for (int i = 0; i < kMaxLayers; ++i) {
+        const CString file = CLayerManagerDlg::GetLayerFile(i);
+        if (file.IsEmpty())
+            break;
+        char key[16];
+        std::snprintf(key, sizeof key, "File%02d", i);
+        cogo_ini_set(kLayers, key, file);
+        std::snprintf(key, sizeof key, "Conf%02d", i);
+        cogo_ini_set(kLayers, key, CLayerManagerDlg::GetLayerConfig(i));
+    }
+
+    const bool written = cogo_ini_open_write() && cogo_ini_write_all() && cogo_ini_close();
+    cogo_ini_free();
+    if (!written) {
+        CMessageDlg box(LoadStr(22111, "Project Settings"));
+        box.ShowOk(LoadStr(22112, "Unable to save project settings to file."));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+std::vector<CString> CKestrelwickDoc::ListOutsidePaths(const CString& projectFolder, const CString& projectName)
+{
+    std::lock_guard<std::recursive_mutex> lock(cogo_ini_mutex());
+    std::vector<CString> outside;
+    const CString path = FindFileNoCase(projectFolder, projectName + ".ini");
+    if (path.IsEmpty())
+        return outside;
+    cogo_ini_free();
+    cogo_ini_set_file(path);
+    if (cogo_ini_open_read() && cogo_ini_load_section(kFiles) && cogo_ini_load_section(kLayers))
+        outside = OutsidePaths(projectFolder);
+    cogo_ini_free();
+    return outside;
+}
