@@ -45,6 +45,13 @@ CString WithSlash(const CString& folder)
     return folder + "/";
 }
 
+// Anything at the path, a file or not.
+bool PathExists(const CString& path)
+{
+    struct stat info {};
+    return !path.IsEmpty() && ::stat(OsPath(path).c_str(), &info) == 0;
+}
+
 bool SameFileContent(const CString& a, const CString& b)
 {
     std::string x;
@@ -421,8 +428,8 @@ BOOL CKestrelwickDoc::LoadProject()
     // cannot do without are known to open: the raw file first, then the
     // point table.
     CString rawTarget = m_strRawFile;
-    if (m_strRawFile != m_strPrevRawFile && m_bNewRawFile == 1 && !m_strPrevRawFile.IsEmpty()
-        && FileExists(m_strPrevRawFile) && !CanOpenRawFile(m_strPrevRawFile)) {
+    if (m_strRawFile != m_strPrevRawFile && m_bNewRawFile == 1 && PathExists(m_strPrevRawFile)
+        && !CanOpenRawFile(m_strPrevRawFile)) {
         ShowRawFileError(m_strPrevRawFile);
         return FALSE;
     }
@@ -544,7 +551,7 @@ BOOL CKestrelwickDoc::OpenProjectRawFile(int newRawFile)
         if (newRawFile == 1) {
             // The new file continues the previous one: its state is read
             // once, in the previous file's own form.
-            if (!m_strPrevRawFile.IsEmpty() && FileExists(m_strPrevRawFile)) {
+            if (PathExists(m_strPrevRawFile)) {
                 raw->SetEncrypted(PathExtension(m_strPrevRawFile).CompareNoCase("rae") == 0 ? 1 : 0);
                 const BOOL opened = raw->OpenAndProcess(m_strPrevRawFile, 1);
                 raw->SetEncrypted(enciphered);

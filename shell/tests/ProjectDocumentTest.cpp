@@ -1,0 +1,357 @@
+// The project document: creating, opening, closing and re-opening projects
+// in a data folder of their own, the project settings file, projects made
+// by the Windows program, and inputs that must not open a project.
+#include "ProjectFixture.h"
+
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_job.h"
+#include "mapview/CLayerManagerDlg.h"
+#include "mapview/tests/MapTestSupport.h"
+#include "model/CCgPoint.h"
+#include "model/CPointDatabase.h"
+#include "platform/win/WinLayer.h"
+#include "records/CRawFile.h"
+
+namespace {
+
+const char kHeader[] = "KEY,DESC TEXT,DESC LAYER,SYMBOL,SYM SCALE,SYM LAYER,SYM TRIM,MOVE DESC,MOVE NUM,"
+                       "MOVE ELEV,MOVE NODE,CONNECT,LINE LAYER,LINE TYPE,COLOR,2D,LINES,PLINE WIDTH,LEGAL DESC\n";
+
+// The lines of a file, CR LF or LF, without the section named `skip`.
+std::vector<std::string> LinesWithout(const std::string& bytes, const std::string& skip)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(bytes);
+    std::string line;
+    bool skipping = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[')
+            skipping = line == "[" + skip + "]";
+        if (!skipping)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+class ProjectDocumentTest : public ProjectTest { };
+
+TEST_F(ProjectDocumentTest, FolderAndNameOfAProjectPath)
+{
+    struct Case {
+        const char* path;
+        const char* parent;
+        const char* name;
+    } cases[] = {
+        { "/data/Job1/", "/data/", "Job1" },
+        { "/data/Job1", "/data/", "Job1" },
+        { "C:\\Data\\Job1\\", "C:\\Data\\", "Job1" },
+        { "Job1", "", "Job1" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::string(CKestrelwickDoc::ParentFolder(c.path)), c.parent) << c.path;
+        EXPECT_EQ(std::string(CKestrelwickDoc::FolderName(c.path)), c.name) << c.path;
+    }
+}
+
+TEST_F(ProjectDocumentTest, ProjectNamesThatCouldSteerAPathAreRefused)
+{
+    for (const char* name : { "Job 1", "Site-7", "A" })
+        EXPECT_TRUE(CKestrelwickDoc::IsSafeProjectName(name)) << name;
+    for (const char* name : { "", "..", "a/b", "a\\b", "Job.1", "Job,1", "tab\there", "CON", "com3", "Lpt1", "nul " })
+        EXPECT_FALSE(CKestrelwickDoc::IsSafeProjectName(name)) << name;
+}
+
+TEST_F(ProjectDocumentTest, CreatingMakesTheProjectFilesAndOpensIt)
+{
+    ASSERT_TRUE(Create("Site")) << BoxTexts();
+    const std::string folder = data + "Site/";
+    EXPECT_EQ(std::string(doc->GetProjectFolder()), folder);
+    EXPECT_EQ(std::string(doc->GetDataFolder()), data);
+    EXPECT_EQ(std::string(doc->GetProjectName()), "Site");
+    EXPECT_EQ(std::string(app->GetProjectFolder()), folder);
+    EXPECT_EQ(doc->reviews, 1);
+    for (const char* file : { "Site.ini", "Site.dbf", "Site.raw", "Site_figures.dbf" })
+        EXPECT_TRUE(Exists(folder + file)) << file;
+    // No template: the automap file holds only its header line.
+    EXPECT_EQ(Read(folder + "Site_automap.csv"), kHeader);
+    const std::string ini = Read(folder + "Site.ini");
+    EXPECT_EQ(ini.rfind("[FILES]\r\nProjectType=KW2004\r\nFCF=\r\nFEATURELIST=\r\nRAW=Site.raw\r\nRAWEncrypt=3\r\n", 0), 0u)
+        << ini;
+    EXPECT_NE(ini.find("[SETTINGS]\r\nLengthUnit="), std::string::npos);
+    // The open project's point database is the application's.
+    EXPECT_EQ(app->GetPointDatabase(), &doc->m_pointDatabase);
+    EXPECT_TRUE(boxes->boxes.empty()) << BoxTexts();
+}
+
+TEST_F(ProjectDocumentTest, AProjectReadsBackWhatItWasClosedWith)
+{
+    ASSERT_TRUE(Create("Site"));
+    cogo_point_rec point;
+    cogo_point_init(&point);
+    std::snprintf(point.id, sizeof point.id, "%s", "101");
+    point.north = 5000.0;
+    point.east = 2000.0;
+    ASSERT_EQ(doc->m_pointDatabase.StorePoint(&point, 0, 0, 1, 0, 0, 1, 0, 0, 1), 1);
+    cogo_job_rec* job = app->GetJobSettings();
+    std::snprintf(job->job_text[0], sizeof job->job_text[0], "%s", "Ann, Bo");
+    std::snprintf(job->job_text[7], sizeof job->job_text[7], "%s", "windy");
+    app->GetUnitsSettings()->SetDistanceUnits(4, 0);
+    app->GetUnitsSettings()->SetAnglePrecision(3, 0);
+    doc->OnNewDocument(); // closes: the settings are written
+    EXPECT_TRUE(doc->GetProjectFolder().IsEmpty());
+    EXPECT_TRUE(app->GetProjectFolder().IsEmpty());
+
+    cogo_job_settings_clear(job);
+    app->GetUnitsSettings()->SetDistanceUnits(1, 0);
+    app->GetUnitsSettings()->SetAnglePrecision(0, 0);
+    ASSERT_TRUE(doc->OnOpenDocument((data + "Site/").c_str())) << BoxTexts();
+    EXPECT_STREQ(job->job_text[0], "Ann, Bo");
+    EXPECT_STREQ(job->job_text[7], "windy");
+    EXPECT_EQ(app->GetUnitsSettings()->GetLengthUnit(0), 4);
+    EXPECT_EQ(app->GetUnitsSettings()->GetAnglePrecision(0), 3);
+    EXPECT_EQ(std::string(doc->m_strRawFile), data + "Site/Site.raw");
+    EXPECT_EQ(doc->m_nRawState, CKestrelwickDoc::kRawPlain);
+    ASSERT_NE(doc->m_pointDatabase.FindPoint("101"), nullptr);
+    EXPECT_DOUBLE_EQ(doc->m_pointDatabase.FindPoint("101")->GetY(), 5000.0);
+}
+
+TEST_F(ProjectDocumentTest, ProjectMadeByTheWindowsProgramOpensAndKeepsItsSettings)
+{
+    // As the Windows program leaves it: upper-case file names, CR LF,
+    // backslash paths, an enciphered raw file named without "RAWEncrypt",
+    // a feature list in its own folder, and keys this program does not know.
+    const std::string folder = data + "Job1/";
+    const std::string ini = "[FILES]\r\nProjectType=KW2004\r\nFCF=D:\\Templates\\roads.csv\r\n"
+                            "FEATURELIST=C:\\Data\\Job1\\CODES.CSV\r\nRAW=C:\\Data\\Job1\\JOB1.RAE\r\n"
+                            "Units=USFEET\r\nGPSProfile=RTK base\r\n\r\n"
+                            "[JOB]\r\nCrewMembers=Ann\r\nInstrumentName=TS15\r\nInstrumentSN=12345\r\n"
+                            "Temperature=20\r\nPressure=1013\r\nPPM=0\r\nNote1=north lot\r\nNote2=\r\n\r\n"
+                            "[SETTINGS]\r\nLengthUnit=2\r\nLengthPrec=3\r\nAngleUnit=7\r\nAnglePrec=1\r\n"
+                            "GridHorzOriginX=1000.000000\r\n\r\n"
+                            "[CUSTOM]\r\nColour=blue\r\n\r\n";
+    Write(folder + "JOB1.INI", ini);
+    Write(folder + "JOB1.RAE", "");
+    Write(folder + "CODES.CSV", "CODE,DESC\r\n");
+    Write(data + "roads.csv", kHeader);
+    ASSERT_TRUE(doc->OnOpenDocument(folder.c_str())) << BoxTexts();
+    EXPECT_EQ(std::string(doc->m_strRawFile), folder + "JOB1.RAE");
+    EXPECT_EQ(doc->m_nRawState, CKestrelwickDoc::kRawEnciphered);
+    EXPECT_EQ(app->GetRawFile()->GetEncrypted(), 1);
+    EXPECT_EQ(std::string(doc->m_strFeatureListFile), folder + "CODES.CSV");
+    EXPECT_EQ(std::string(doc->m_strAutomapFile), data + "roads.csv");
+    EXPECT_EQ(app->GetUnitsSettings()->GetLengthUnit(0), 2); // LengthUnit read after Units
+    EXPECT_STREQ(app->GetJobSettings()->job_text[2], "12345");
+    // The template was copied into the project's automap file.
+    EXPECT_EQ(Read(folder + "Job1_automap.csv"), kHeader);
+
+    // Written back: every line as it was, apart from the layer list the
+    // layer manager now keeps.
+    const std::string saved = Read(folder + "JOB1.INI");
+    std::vector<std::string> expected = LinesWithout(ini, "LAYERS");
+    expected.insert(expected.begin() + 7, "RAWEncrypt=2");
+    EXPECT_EQ(LinesWithout(saved, "LAYERS"), expected) << saved;
+    EXPECT_FALSE(Exists(folder + "Job1.ini"));
+
+    // What is measured now joins the enciphered file in its own form.
+    ASSERT_EQ(app->GetRawFile()->WriteNote("checked"), 1);
+    const std::string raw = Read(folder + "JOB1.RAE");
+    ASSERT_GE(raw.size(), 10u);
+    EXPECT_EQ(raw.find("checked"), std::string::npos);
+    EXPECT_EQ(raw.find("--"), std::string::npos);
+}
+
+TEST_F(ProjectDocumentTest, RawStateFollowsTheKeyAndTheFilesForm)
+{
+    struct Case {
+        const char* lines;
+        const char* raw;
+        int state;
+    } cases[] = {
+        { "RAW=Job1.rae\r\nRAWEncrypt=2\r\n", "Job1.rae", 2 },
+        { "RAW=C:\\Old\\Job1.raw\r\n", "Job1.raw", 3 },
+        { "RAW=Job1.raw\r\nRAWEncrypt=9\r\n", "Job1.raw", 3 },
+        { "RAW=Job1.rae\r\nRAWEncrypt=3\r\n", "Job1.rae", 2 },
+        { "RAWEncrypt=2\r\n", "P.raw", 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        std::filesystem::remove_all(data + "P");
+        Write(data + "P/P.ini", std::string("[FILES]\r\n") + c.lines);
+        doc->m_strProjectFolder = (data + "P/").c_str();
+        doc->m_strProjectName = "P";
+        ASSERT_TRUE(doc->ReadProjectSettings(0));
+        EXPECT_EQ(std::string(doc->m_strRawFile), data + "P/" + c.raw);
+        EXPECT_EQ(doc->m_nRawState, c.state);
+        doc->m_strProjectFolder.Empty();
+    }
+}
+
+TEST_F(ProjectDocumentTest, LayersAreReadFromEveryNumberAndWrittenWithoutGaps)
+{
+    MapHarness map;
+    map.Open(app.get());
+    ASSERT_TRUE(Create("Site"));
+    const std::string folder = data + "Site/";
+    const std::string drawing = Read(std::string(KW_TESTDATA) + "/dxf/site_r12.dxf");
+    Write(folder + "a.dxf", drawing);
+    Write(folder + "b.dxf", drawing);
+    doc->OnNewDocument();
+    std::string ini = Read(folder + "Site.ini");
+    ini = ini.substr(0, ini.find("[LAYERS]"));
+    ini += "[LAYERS]\r\nFile00=Database\r\nConf00=\r\nFile01=a.dxf\r\nConf01=\r\nFile03=b.dxf\r\nConf03=\r\n";
+    Write(folder + "Site.ini", ini);
+    ASSERT_TRUE(doc->OnOpenDocument(folder.c_str())) << BoxTexts();
+    EXPECT_EQ(CLayerManagerDlg::GetLayerFile(1), CString("a.dxf"));
+    EXPECT_EQ(CLayerManagerDlg::GetLayerFile(2), CString("b.dxf"));
+    const std::string saved = Read(folder + "Site.ini");
+    EXPECT_NE(saved.find("File01=a.dxf\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("File02=b.dxf\r\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("File03"), std::string::npos) << saved;
+    doc->OnNewDocument();
+    map.Close(app.get());
+}
+
+TEST_F(ProjectDocumentTest, BadProjectsDoNotOpenAndChangeNothingOnDisk)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& folder)> make;
+        const char* message;
+    } cases[] = {
+        { "no folder", [](const std::string&) {},
+            "Unable to load project. The project does not exist." },
+        { "no settings file", [](const std::string& folder) { Write(folder + "other.txt", "x"); },
+            "Unable to load project. The project settings file is missing." },
+        { "raw file is a folder",
+            [](const std::string& folder) {
+                Write(folder + "Bad.ini", "[FILES]\r\nRAW=Bad.raw\r\nRAWEncrypt=3\r\n");
+                std::filesystem::create_directories(folder + "Bad.raw");
+            },
+            nullptr },
+        { "points table of another program",
+            [](const std::string& folder) {
+                Write(folder + "Bad.ini", "[FILES]\r\nRAW=Bad.raw\r\nRAWEncrypt=3\r\n");
+                Write(folder + "Bad.raw", "");
+                Write(folder + "Bad.dbf", "this is a spreadsheet, not a table");
+            },
+            nullptr },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(data + "Bad");
+        const std::string folder = data + "Bad/";
+        c.make(folder);
+        const auto before = Snapshot(data);
+        boxes->boxes.clear();
+        EXPECT_FALSE(doc->OnOpenDocument(folder.c_str()));
+        EXPECT_TRUE(doc->GetProjectFolder().IsEmpty());
+        EXPECT_TRUE(app->GetProjectFolder().IsEmpty());
+        ASSERT_FALSE(boxes->boxes.empty());
+        if (c.message != nullptr)
+            EXPECT_STREQ(boxes->boxes[0].text, c.message);
+        // A failed open is followed by an empty document, which writes nothing.
+        doc->OnNewDocument();
+        EXPECT_EQ(Snapshot(data), before);
+    }
+    // The raw file's message names the file.
+    std::filesystem::remove_all(data + "Bad");
+    Write(data + "Bad/Bad.ini", "[FILES]\r\nRAW=Bad.raw\r\nRAWEncrypt=3\r\n");
+    std::filesystem::create_directories(data + "Bad/Bad.raw");
+    boxes->boxes.clear();
+    EXPECT_FALSE(doc->OnOpenDocument((data + "Bad/").c_str()));
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_EQ(std::string(boxes->boxes[0].text), "Error opening project raw file: " + data + "Bad/Bad.raw.");
+    EXPECT_STREQ(boxes->boxes[0].caption, "Raw File Error");
+}
+
+TEST_F(ProjectDocumentTest, ANewRawFileIsRefusedWhenThePreviousOneCannotBeReopened)
+{
+    ASSERT_TRUE(Create("Site"));
+    doc->OnNewDocument();
+    const std::string folder = data + "Site/";
+    // The previous raw file has become a folder.
+    std::filesystem::remove(folder + "Site.raw");
+    std::filesystem::create_directories(folder + "Site.raw");
+    doc->review = [&](CProjectReviewDlg& review) {
+        EXPECT_TRUE(review.ChooseNewRawFile("Day2", review.MakeDefaultRawFileName()));
+        return IDOK;
+    };
+    const auto before = Snapshot(data);
+    EXPECT_FALSE(doc->OnOpenDocument(folder.c_str()));
+    EXPECT_NE(BoxTexts().find("Error opening project raw file: " + folder + "Site.raw."), std::string::npos)
+        << BoxTexts();
+    doc->OnNewDocument();
+    EXPECT_EQ(Snapshot(data), before);
+}
+
+TEST_F(ProjectDocumentTest, ARawFileFromElsewhereNeverReplacesOneOfTheSameName)
+{
+    ASSERT_TRUE(Create("Site"));
+    doc->OnNewDocument();
+    const std::string folder = data + "Site/";
+    Write(folder + "day.raw", "--mine\r\n");
+    struct Case {
+        const char* content;
+        const char* used;
+    } cases[] = {
+        { "--mine\r\n", "day.raw" }, // the same file: the one in the project is used
+        { "--theirs\r\n", "day_2.raw" }, // another file: both are kept
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.used);
+        Write(root + "/usb/day.raw", c.content);
+        doc->review = [&](CProjectReviewDlg& review) {
+            review.ChooseExistingRawFile((root + "/usb/day.raw").c_str(), 0, 0);
+            return IDOK;
+        };
+        ASSERT_TRUE(doc->OnOpenDocument(folder.c_str())) << BoxTexts();
+        EXPECT_EQ(std::string(doc->m_strRawFile), folder + c.used);
+        EXPECT_EQ(Read(folder + "day.raw").rfind("--mine\r\n", 0), 0u);
+        EXPECT_EQ(Read(folder + c.used).rfind(c.content, 0), 0u);
+        doc->OnNewDocument();
+    }
+}
+
+TEST_F(ProjectDocumentTest, CreatingWhereTheFolderCannotBeMadeLeavesNothing)
+{
+    Write(data + "Taken/Taken.ini", "[FILES]\r\n");
+    const auto before = Snapshot(data);
+    for (const char* path : { "Taken/", "missing/deeper/Job/", "CON/" }) {
+        boxes->boxes.clear();
+        EXPECT_EQ(doc->CreateProject((data + path).c_str()), 0) << path;
+        ASSERT_EQ(boxes->boxes.size(), 1u) << path;
+        EXPECT_STREQ(boxes->boxes[0].caption, "New Project");
+        EXPECT_EQ(std::string(boxes->boxes[0].text).rfind("Unable to create project directory ", 0), 0u);
+        EXPECT_EQ(Snapshot(data), before) << path;
+    }
+    // A cancelled review takes the new project away again.
+    doc->review = [](CProjectReviewDlg&) { return IDCANCEL; };
+    boxes->boxes.clear();
+    EXPECT_EQ(doc->CreateProject((data + "Fresh/").c_str()), 0);
+    EXPECT_NE(BoxTexts().find("Unknown error starting project"), std::string::npos);
+    EXPECT_EQ(Snapshot(data), before);
+}
+
+TEST_F(ProjectDocumentTest, DeletingAPointDeletesOnlyItsOwnVoiceNote)
+{
+    ASSERT_TRUE(Create("Site"));
+    const std::string folder = data + "Site/";
+    for (const char* id : { "12", "120", "A" }) {
+        cogo_point_rec point;
+        cogo_point_init(&point);
+        std::snprintf(point.id, sizeof point.id, "%s", id);
+        ASSERT_EQ(doc->m_pointDatabase.StorePoint(&point, 0, 0, 1, 0, 0, 1, 0, 0, 1), 1);
+    }
+    Write(folder + "PNT12.wav", "RIFF");
+    Write(folder + "PNT120.wav", "RIFF");
+    Write(folder + "PNTa.wav", "RIFF"); // another point's, by case
+    doc->m_pointDatabase.DeletePoint(doc->m_pointDatabase.FindPoint("12"));
+    doc->m_pointDatabase.DeletePoint(doc->m_pointDatabase.FindPoint("A"));
+    EXPECT_FALSE(Exists(folder + "PNT12.wav"));
+    EXPECT_TRUE(Exists(folder + "PNT120.wav"));
+    EXPECT_TRUE(Exists(folder + "PNTa.wav"));
+}
+
+} // namespace
