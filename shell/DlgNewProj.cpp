@@ -109,8 +109,18 @@ void CDlgNewProj::OnOK()
         m_nameBox.SetFocus();
         return;
     }
-    m_name.TrimRight();
+    m_accepted = m_name;
+    m_accepted.TrimRight();
     CXGDialog::OnOK();
+}
+
+BOOL CDlgNewProj::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) {
+        OnOK();
+        return TRUE;
+    }
+    return CXGDialog::PreTranslateMessage(msg);
 }
 
 void CDlgNewProj::OnPaint()

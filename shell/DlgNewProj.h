@@ -16,7 +16,7 @@ public:
 
     void SetDataPath(const CString& folder) { m_dataPath = folder; }
     // The accepted name, trailing blanks removed.
-    const CString& GetProjectName() const { return m_name; }
+    const CString& GetProjectName() const { return m_accepted; }
 
     // The checks of OK on a typed name, in order: empty, taken, invalid
     // character. Empty text when the name is accepted, else the message.
@@ -25,6 +25,8 @@ public:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     void OnOK() override;
+    // Enter accepts the name (the framework would move to the next control).
+    BOOL PreTranslateMessage(MSG* msg) override;
     CPointIdEdit& GetNameBox() { return m_nameBox; }
 
 protected:
@@ -34,6 +36,7 @@ protected:
 private:
     CPointIdEdit m_nameBox;
     CString m_name;
+    CString m_accepted;
     CString m_dataPath;
     int m_layoutPending = 1;
 };

@@ -1,0 +1,269 @@
+// The project manager driven through its window: the list of projects and
+// its sorting, opening by double click, the new-project name checks,
+// deleting, and the start-up road from the manager into an open project.
+// The window is rendered in the desktop and the hand-held layouts.
+#include "ProjectFixture.h"
+
+#include "platform/grid/GridCtrl.h"
+#include "platform/win/WinLayer.h"
+#include "shell/DlgNewProj.h"
+#include "shell/DlgStart.h"
+#include "shell/MainFrame.h"
+
+#include <sys/time.h>
+#include <utime.h>
+
+namespace {
+
+class ProjectManagerTest : public ProjectTest {
+protected:
+    // A project folder with its settings file changed at `when`.
+    void Project(const std::string& name, std::time_t when)
+    {
+        Write(data + name + "/" + name + ".ini", "[FILES]\r\n");
+        struct utimbuf times { when, when };
+        ::utime((data + name + "/" + name + ".ini").c_str(), &times);
+    }
+
+    // Runs the manager; `act` runs inside its modal loop.
+    int Run(CDlgStart& manager, std::function<void()> act)
+    {
+        UiQueueIdleAction([act] { act(); });
+        return manager.Run(0);
+    }
+
+    // Clicks a cell of the list.
+    static void ClickCell(CGridCtrl& grid, int row, int col, bool twice = false)
+    {
+        CRect cell;
+        ASSERT_TRUE(grid.GetCellRect(row, col, &cell));
+        if (twice) {
+            // Handled by the dialog's own loop, which the open ends.
+            UiDoubleClick(grid.GetSafeHwnd(), cell.CenterPoint().x, cell.CenterPoint().y);
+            return;
+        }
+        UiClick(grid.GetSafeHwnd(), cell.CenterPoint().x, cell.CenterPoint().y);
+        UiPumpUntilIdle();
+    }
+
+    static std::vector<std::string> Names(const CDlgStart& manager)
+    {
+        std::vector<std::string> names;
+        for (const CString& name : manager.GetListedNames())
+            names.emplace_back(name);
+        return names;
+    }
+};
+
+// 2009-06-01, 2010-06-01 and 2011-06-01, noon UTC.
+constexpr std::time_t k2009 = 1243857600;
+constexpr std::time_t k2010 = 1275393600;
+constexpr std::time_t k2011 = 1306929600;
+
+TEST_F(ProjectManagerTest, ListsProjectsSortsThemAndOpensByDoubleClick)
+{
+    Project("beta", k2010);
+    Project("Alpha", k2009);
+    Project("gamma", k2011);
+    Write(data + "NoSettings/other.ini", "[FILES]\r\n"); // a folder without its settings file
+    Write(data + "C.ini", "[FILES]\r\n"); // a file, not a folder
+    CDlgStart manager;
+    manager.SetDataPath(data.c_str());
+    manager.SetProjectName("beta");
+    std::vector<std::vector<std::string>> orders;
+    const int answer = Run(manager, [&] {
+        CGridCtrl& grid = manager.GetGrid();
+        orders.push_back(Names(manager)); // newest first
+        EXPECT_EQ(std::string(manager.GetSelectedName()), "beta");
+        EXPECT_TRUE(grid.IsCellSelected(2, CDlgStart::ColDate));
+        ClickCell(grid, 0, CDlgStart::ColDate); // oldest first
+        orders.push_back(Names(manager));
+        ClickCell(grid, 0, CDlgStart::ColProject); // A to Z whatever the case
+        orders.push_back(Names(manager));
+        ClickCell(grid, 0, CDlgStart::ColProject); // Z to A
+        orders.push_back(Names(manager));
+        ClickCell(grid, 1, CDlgStart::ColProject, true);
+    });
+    using V = std::vector<std::string>;
+    ASSERT_EQ(orders.size(), 4u);
+    EXPECT_EQ(orders[0], (V { "gamma", "beta", "Alpha" }));
+    EXPECT_EQ(orders[1], (V { "Alpha", "beta", "gamma" }));
+    EXPECT_EQ(orders[2], (V { "Alpha", "beta", "gamma" }));
+    EXPECT_EQ(orders[3], (V { "gamma", "beta", "Alpha" }));
+    EXPECT_EQ(answer, static_cast<int>(ID_FILE_OPEN));
+    EXPECT_EQ(std::string(manager.GetProjectName()), "gamma");
+    EXPECT_EQ(std::string(manager.GetProjectPath()), data + "gamma/");
+}
+
+TEST_F(ProjectManagerTest, OpeningOrDeletingTheOpenProjectIsRefused)
+{
+    ASSERT_TRUE(Create("Site"));
+    Project("Other", k2009);
+    CDlgStart manager;
+    manager.SetDataPath(data.c_str());
+    manager.SetProjectName("Site");
+    const int answer = Run(manager, [&] {
+        ASSERT_TRUE(manager.SelectProject("Site"));
+        manager.OnOpen();
+        manager.OnDeleteProject();
+        manager.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(answer, IDCANCEL);
+    ASSERT_EQ(boxes->boxes.size(), 2u) << BoxTexts();
+    EXPECT_STREQ(boxes->boxes[0].text, "Cannot open current project.");
+    EXPECT_STREQ(boxes->boxes[1].text, "Cannot delete current project.");
+    EXPECT_STREQ(boxes->boxes[0].caption, "Project Manager");
+    EXPECT_TRUE(Exists(data + "Site/Site.ini"));
+    EXPECT_FALSE(doc->GetProjectFolder().IsEmpty());
+}
+
+TEST_F(ProjectManagerTest, DeletingRemovesTheWholeProjectButNothingOutsideIt)
+{
+    ASSERT_TRUE(Create("Old"));
+    doc->OnNewDocument();
+    Write(data + "Old/photos/p1.jpg", "jpeg");
+    Write(root + "/outside.txt", "keep me");
+    std::filesystem::create_symlink(root + "/outside.txt", data + "Old/link.txt");
+    std::filesystem::create_directory_symlink(root, data + "Old/rootlink");
+    boxes.reset();
+    boxes = std::make_unique<MessageBoxRecorder>(IDYES);
+    CDlgStart manager;
+    manager.SetDataPath(data.c_str());
+    Run(manager, [&] {
+        ASSERT_TRUE(manager.SelectProject("Old"));
+        manager.OnDeleteProject();
+        EXPECT_TRUE(manager.GetListedNames().empty());
+        manager.EndDialog(IDCANCEL);
+    });
+    ASSERT_EQ(boxes->boxes.size(), 1u) << BoxTexts();
+    EXPECT_STREQ(boxes->boxes[0].text, "Delete project 'Old'?");
+    EXPECT_FALSE(Exists(data + "Old"));
+    EXPECT_EQ(Read(root + "/outside.txt"), "keep me");
+    EXPECT_TRUE(Exists(appFolder));
+}
+
+TEST_F(ProjectManagerTest, WhatCannotBeRemovedIsNamed)
+{
+    // A project folder that vanished before it could be removed is named,
+    // not reported as deleted.
+    const std::vector<CString> left = CDlgStart::RemoveProjectFolder((data + "Gone").c_str());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(std::string(left[0]), data + "Gone");
+}
+
+TEST_F(ProjectManagerTest, NewProjectNamesAreChecked)
+{
+    Project("Job 1", k2009);
+    CDlgNewProj dialog;
+    dialog.SetDataPath(data.c_str());
+    struct Case {
+        const char* typed;
+        const char* message;
+    } cases[] = {
+        { "   ", "A project name must be entered." },
+        { "Job 1 ", "Project \"Job 1\" already exists. Enter a different project name." },
+        { "JOB 1", "Project \"JOB 1\" already exists. Enter a different project name." },
+        { "Job.1", "The project name contains an invalid character." },
+        { "Job,1", "The project name contains an invalid character." },
+        { "a/b", "The project name contains an invalid character." },
+        { "COM1", "The project name contains an invalid character." },
+        { "Job 2", "" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(std::string(dialog.CheckName(c.typed)), c.message) << c.typed;
+}
+
+TEST_F(ProjectManagerTest, NewProjectThroughTheWindows)
+{
+    CDlgStart manager;
+    manager.SetDataPath(data.c_str());
+    std::vector<std::string> seen;
+    const int answer = Run(manager, [&] {
+        UiQueueIdleAction([&] {
+            auto* ask = dynamic_cast<CDlgNewProj*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+            ASSERT_NE(ask, nullptr);
+            EXPECT_TRUE(UiRenderWindowToPng(ask->GetSafeHwnd(), TestOutputPath("new_project_desktop.png").c_str()));
+            ask->GetNameBox().SetFocus();
+            UiTypeText("North Lot  ");
+            UiKeyPress(VK_RETURN);
+        });
+        manager.OnNewProject();
+    });
+    EXPECT_EQ(answer, static_cast<int>(ID_FILE_NEW)) << BoxTexts();
+    EXPECT_EQ(std::string(manager.GetProjectName()), "North Lot");
+    EXPECT_EQ(std::string(manager.GetProjectPath()), data + "North Lot/");
+}
+
+TEST_F(ProjectManagerTest, MissingDataFolderIsReported)
+{
+    CDlgStart manager;
+    manager.SetDataPath((root + "/nowhere/").c_str());
+    Run(manager, [&] { manager.EndDialog(IDCANCEL); });
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_STREQ(boxes->boxes[0].caption, "Cannot find data directory");
+    EXPECT_EQ(std::string(boxes->boxes[0].text),
+        "Unable to find specified data directory: " + root + "/nowhere/. Press Yes to specify data directory now.");
+    EXPECT_TRUE(manager.GetListedNames().empty());
+}
+
+TEST_F(ProjectManagerTest, RendersInTheDesktopAndHandHeldLayouts)
+{
+    Project("Boundary 2009", k2009);
+    Project("Road widening", k2010);
+    Project("Subdivision", k2011);
+    // A project whose feature list lies outside its folder says so.
+    Write(data + "Shared/Shared.ini", "[FILES]\r\nFEATURELIST=" + root + "/lists/codes.csv\r\n");
+    struct Case {
+        const char* file;
+        int layout;
+        bool landscape;
+        int width;
+        int height;
+    } cases[] = {
+        { "project_manager_desktop.png", 1947, true, 320, 240 },
+        { "project_manager_landscape.png", 1151, true, 320, 240 },
+        { "project_manager_portrait.png", 1816, false, 240, 320 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        app->SetLayout(c.layout);
+        app->SetLandscape(c.landscape);
+        app->SetEmulatedScreenSize(c.width, c.height);
+        CDlgStart manager;
+        manager.SetDataPath(data.c_str());
+        manager.SetProjectName("Road widening");
+        CRect open, newProject, list, client;
+        std::string outside;
+        bool adminVisible = true;
+        Run(manager, [&] {
+            UiPumpUntilIdle();
+            EXPECT_TRUE(UiRenderWindowToPng(manager.GetSafeHwnd(), TestOutputPath(c.file).c_str()));
+            manager.GetClientRect(&client);
+            manager.GetButton1()->GetWindowRect(&open);
+            manager.ScreenToClient(&open);
+            manager.GetDlgItem(CDlgStart::IdNewProject)->GetWindowRect(&newProject);
+            manager.ScreenToClient(&newProject);
+            manager.GetGrid().GetWindowRect(&list);
+            manager.ScreenToClient(&list);
+            for (int row = 1; row < manager.GetGrid().GetRowCount(); ++row)
+                if (manager.GetGrid().GetItemText(row, CDlgStart::ColProject) == "Shared")
+                    outside = manager.GetGrid().GetItemText(row, CDlgStart::ColFiles);
+            adminVisible = manager.GetDlgItem(CDlgStart::IdAdministrator)->IsWindowVisible();
+            manager.EndDialog(IDCANCEL);
+        });
+        EXPECT_EQ(outside, "Outside");
+        // The bottom strip: Open, New Project, Delete Project, Exit.
+        const int width = client.Width();
+        EXPECT_EQ(open.left, 1);
+        EXPECT_EQ(open.bottom, client.bottom - 1);
+        EXPECT_EQ(open.Width(), c.landscape ? width / 4 - 1 : width * 30 / 100 - 1);
+        EXPECT_EQ(newProject.left, open.right + 1);
+        EXPECT_EQ(newProject.Width(), c.landscape ? width / 4 - 1 : width * 20 / 100 - 1);
+        // The list below "Set Data Directory", above the strip.
+        EXPECT_EQ(list.top, 20 + 1 + 32 + 1);
+        EXPECT_EQ(list.bottom, client.bottom - 32 - 1);
+        EXPECT_FALSE(adminVisible);
+    }
+}
+
+} // namespace
