@@ -267,3 +267,51 @@ TEST_F(ProjectManagerTest, RendersInTheDesktopAndHandHeldLayouts)
 }
 
 } // namespace
+
+namespace {
+
+// The start-up road: after the first screen the project manager comes up;
+// choosing a project opens it through the document (with its review) and
+// the program stays, with the project open.
+TEST_F(ProjectManagerTest, StartUpOpensTheChosenProjectAndKeepsRunning)
+{
+    ASSERT_TRUE(Create("Site"));
+    doc->OnNewDocument();
+    app->SetProjectDoc(nullptr);
+    doc.reset();
+    app->SetRecentProject("Site");
+    CommandLine({ "kestrelwick", "-desktop" });
+    ASSERT_TRUE(app->InitInstance());
+    std::vector<std::string> met;
+    int rounds = 0;
+    std::function<void()> drive = [&] {
+        CWnd* active = CWnd::FromHandlePermanent(::GetActiveWindow());
+        if (auto* manager = dynamic_cast<CDlgStart*>(active)) {
+            met.emplace_back("manager");
+            EXPECT_EQ(std::string(manager->GetSelectedName()), "Site");
+            manager->OnOpen();
+        } else if (auto* review = dynamic_cast<CProjectReviewDlg*>(active)) {
+            met.emplace_back("review");
+            review->OnOK();
+        } else if (auto* dialog = dynamic_cast<CDialog*>(active)) {
+            met.emplace_back("other dialog");
+            dialog->EndDialog(IDCANCEL);
+        }
+        if (++rounds < 40)
+            UiQueueIdleAction(drive);
+    };
+    UiQueueIdleAction(drive);
+    UiPumpUntilIdle();
+    EXPECT_FALSE(UiTakeQuit());
+    ASSERT_NE(app->m_pMainWnd, nullptr);
+    EXPECT_EQ(app->IsProjectOpen(), 1);
+    ASSERT_NE(app->GetProjectDoc(), nullptr);
+    EXPECT_EQ(std::string(app->GetProjectDoc()->GetProjectName()), "Site");
+    EXPECT_EQ(std::string(app->GetProjectFolder()), data + "Site/");
+    EXPECT_NE(std::find(met.begin(), met.end(), "manager"), met.end());
+    EXPECT_NE(std::find(met.begin(), met.end(), "review"), met.end());
+    EXPECT_TRUE(UiRenderWindowToPng(app->m_pMainWnd->GetSafeHwnd(), TestOutputPath("project_open_desktop.png").c_str()));
+    app->ExitInstance();
+}
+
+} // namespace
