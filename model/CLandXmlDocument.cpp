@@ -17,6 +17,7 @@
 #include "model/LandXmlValueWriters.h"
 #include "platform/base/DateTime.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/KestrelwickDoc.h"
 #include "shell/MessageDlg.h"
 #include "ui/FileBrowserDlg.h"
 #include "ui/ProgressWindow.h"
@@ -430,6 +431,18 @@ bool CLandXmlDocument::ChooseLandXmlFile(CString& fileName)
     return true;
 }
 
+namespace {
+
+// Whether the path lies outside the open project's folder.
+bool IsOutsideProject(const CString& path)
+{
+    CKestrelwickApp* app = GetApp();
+    return app != nullptr && !app->GetProjectFolder().IsEmpty()
+        && !CKestrelwickDoc::IsInsideFolder(path, app->GetProjectFolder());
+}
+
+} // namespace
+
 int CLandXmlDocument::SaveLandXmlFile(const LandXmlSaveRequest& request)
 {
     // A file name given is used as it stands; without one the map's
@@ -443,6 +456,15 @@ int CLandXmlDocument::SaveLandXmlFile(const LandXmlSaveRequest& request)
                 .ShowContinue(LoadStr(27928,
                     "All user created road alignment data is saved to a LandXML file. The following dialog "
                     "will prompt for a file name."));
+            if (!ChooseLandXmlFile(fileName))
+                return 0;
+        } else if (IsOutsideProject(fileName)) {
+            // A layer named by the project's settings outside the project
+            // folder is only read: the data go to a file the user chooses.
+            CMessageDlg(LoadStr(27927, "Save LandXML File"))
+                .ShowContinue(CString("The LandXML layer ") + fileName
+                    + " lies outside the project folder and is not written. The following dialog will prompt "
+                      "for a file name.");
             if (!ChooseLandXmlFile(fileName))
                 return 0;
         } else if (m_applicationElement != nullptr && !m_applicationElement->GetName().IsEmpty()

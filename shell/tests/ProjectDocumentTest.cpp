@@ -8,6 +8,7 @@
 #include "mapview/CLayerManagerDlg.h"
 #include "mapview/tests/MapTestSupport.h"
 #include "model/CCgPoint.h"
+#include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
 #include "platform/win/WinLayer.h"
 #include "records/CRawFile.h"
@@ -332,6 +333,33 @@ TEST_F(ProjectDocumentTest, CreatingWhereTheFolderCannotBeMadeLeavesNothing)
     EXPECT_EQ(doc->CreateProject((data + "Fresh/").c_str()), 0);
     EXPECT_NE(BoxTexts().find("Unknown error starting project"), std::string::npos);
     EXPECT_EQ(Snapshot(data), before);
+}
+
+TEST_F(ProjectDocumentTest, FilesOutsideTheProjectAreListedAndNeverWritten)
+{
+    const std::string outside = root + "/shared/design.xml";
+    Write(outside, "<LandXML/>");
+    Write(root + "/shared/codes.csv", "CODE\r\n");
+    Write(data + "Site/Site.ini", "[FILES]\r\nRAW=Site.raw\r\nRAWEncrypt=3\r\nLXML=" + outside
+            + "\r\nFEATURELIST=" + root + "/shared/codes.csv\r\n\r\n[LAYERS]\r\nFile00=Database\r\nConf00=\r\n"
+              "File01=inside.dxf\r\nConf01=\r\n");
+    const std::vector<CString> listed = CKestrelwickDoc::ListOutsidePaths((data + "Site/").c_str(), "Site");
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(std::string(listed[0]), root + "/shared/codes.csv");
+    EXPECT_EQ(std::string(listed[1]), outside);
+
+    // Saving the map's LandXML layer that lies outside asks for another file.
+    app->SetProjectFolder((data + "Site/").c_str());
+    CLayerManagerDlg::SetLandXmlFile(outside.c_str());
+    UiQueueIdleAction([] {
+        if (CWnd* browser = CWnd::FromHandlePermanent(::GetActiveWindow()))
+            browser->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(theLandXmlDocument.SaveLandXmlFile(LandXmlSaveRequest()), 0);
+    EXPECT_EQ(Read(outside), "<LandXML/>");
+    EXPECT_NE(BoxTexts().find("lies outside the project folder and is not written"), std::string::npos) << BoxTexts();
+    CLayerManagerDlg::Clear();
+    app->SetProjectFolder(CString());
 }
 
 TEST_F(ProjectDocumentTest, DeletingAPointDeletesOnlyItsOwnVoiceNote)
