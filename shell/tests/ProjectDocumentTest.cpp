@@ -267,6 +267,19 @@ TEST_F(ProjectDocumentTest, BadProjectsDoNotOpenAndChangeNothingOnDisk)
     EXPECT_STREQ(boxes->boxes[0].caption, "Raw File Error");
 }
 
+TEST_F(ProjectDocumentTest, AProjectFolderThatVanishesWhileOpenIsNotMadeAgain)
+{
+    ASSERT_TRUE(Create("Site"));
+    std::filesystem::remove_all(data + "Site");
+    boxes->boxes.clear();
+    doc->OnNewDocument();
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_STREQ(boxes->boxes[0].caption, "Project Settings");
+    EXPECT_STREQ(boxes->boxes[0].text, "Unable to save project settings to file.");
+    EXPECT_FALSE(Exists(data + "Site"));
+    EXPECT_TRUE(doc->GetProjectFolder().IsEmpty());
+}
+
 TEST_F(ProjectDocumentTest, ANewRawFileIsRefusedWhenThePreviousOneCannotBeReopened)
 {
     ASSERT_TRUE(Create("Site"));
