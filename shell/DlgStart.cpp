@@ -135,10 +135,10 @@ void CDlgStart::ShowMessage(const CString& text)
 
 void CDlgStart::RefreshExitText()
 {
-    if (OpenProjectName().IsEmpty() && OpenDocument() != nullptr && OpenDocument()->GetProjectFolder().IsEmpty())
-        SetButton2(LoadStr(21737, "Exit"), IconCancel);
-    else
-        SetButton2(LoadStr(23993, "Cancel"), IconCancel);
+    CKestrelwickDoc* doc = OpenDocument();
+    const bool projectOpen = doc != nullptr && !doc->GetProjectFolder().IsEmpty();
+    SetButton2(projectOpen ? LoadStr(23993, "Cancel") : LoadStr(21737, "Exit"), IconCancel);
+    RefreshButtons();
 }
 
 BOOL CDlgStart::OnInitDialog()
@@ -146,9 +146,7 @@ BOOL CDlgStart::OnInitDialog()
     SetCaption(LoadStr(21706, "Project Manager"));
     SetButtonLayout(1);
     SetButton1(LoadStr(21736, "Open"), IconOk);
-    CKestrelwickDoc* doc = OpenDocument();
-    const bool projectOpen = doc != nullptr && !doc->GetProjectFolder().IsEmpty();
-    SetButton2(projectOpen ? LoadStr(23993, "Cancel") : LoadStr(21737, "Exit"), IconCancel);
+    RefreshExitText();
     SetHelpTopic("project_manager.htm");
     CXGDialog::OnInitDialog();
 

@@ -194,6 +194,29 @@ TEST_F(ProjectManagerTest, NewProjectThroughTheWindows)
     EXPECT_EQ(std::string(manager.GetProjectPath()), data + "North Lot/");
 }
 
+TEST_F(ProjectManagerTest, NewProjectWithoutTheDataFolderCancelsAndTheManagerThenOffersExit)
+{
+    ASSERT_TRUE(Create("Site"));
+    CDlgStart manager;
+    manager.SetDataPath(data.c_str());
+    CString before, after;
+    Run(manager, [&] {
+        manager.GetButton2()->GetWindowText(before);
+        // The project is closed, then the data folder goes.
+        doc->OnNewDocument();
+        std::filesystem::rename(data, root + "/moved");
+        manager.OnNewProject();
+        manager.GetButton2()->GetWindowText(after);
+        manager.EndDialog(IDCANCEL);
+    });
+    std::filesystem::rename(root + "/moved", data);
+    EXPECT_EQ(std::string(before), "Cancel");
+    EXPECT_EQ(std::string(after), "Exit");
+    ASSERT_EQ(boxes->boxes.size(), 1u) << BoxTexts();
+    EXPECT_STREQ(boxes->boxes[0].caption, "Create New Project");
+    EXPECT_EQ(std::string(boxes->boxes[0].text), "Unable to find data directory. " + data + ".");
+}
+
 TEST_F(ProjectManagerTest, MissingDataFolderIsReported)
 {
     CDlgStart manager;
