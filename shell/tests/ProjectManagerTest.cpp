@@ -9,6 +9,7 @@
 #include "shell/DlgNewProj.h"
 #include "shell/DlgStart.h"
 #include "shell/MainFrame.h"
+#include "ui/FileBrowserDlg.h"
 
 #include <sys/time.h>
 #include <utime.h>
@@ -215,6 +216,34 @@ TEST_F(ProjectManagerTest, NewProjectWithoutTheDataFolderCancelsAndTheManagerThe
     ASSERT_EQ(boxes->boxes.size(), 1u) << BoxTexts();
     EXPECT_STREQ(boxes->boxes[0].caption, "Create New Project");
     EXPECT_EQ(std::string(boxes->boxes[0].text), "Unable to find data directory. " + data + ".");
+}
+
+TEST_F(ProjectManagerTest, AnotherDataFolderIsChosenAndListed)
+{
+    Write(root + "/Elsewhere/Elsewhere.ini", "[FILES]\r\n");
+    CDlgStart manager;
+    manager.SetDataPath(data.c_str());
+    std::vector<std::string> before, after;
+    CString buttonText;
+    const int answer = Run(manager, [&] {
+        before = Names(manager);
+        UiQueueIdleAction([] {
+            auto* browser = dynamic_cast<CFileBrowserDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+            ASSERT_NE(browser, nullptr);
+            CTreeCtrl& tree = browser->GetTree();
+            tree.SelectItem(tree.GetParentItem(browser->GetInitialFolderItem()));
+            browser->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        manager.OnSetDataDirectory();
+        after = Names(manager);
+        manager.GetDlgItem(CDlgStart::IdSetDataDirectory)->GetWindowText(buttonText);
+        manager.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(answer, IDCANCEL);
+    EXPECT_TRUE(before.empty());
+    EXPECT_EQ(after, std::vector<std::string> { "Elsewhere" });
+    EXPECT_EQ(std::string(manager.GetDataPath()), root + "/");
+    EXPECT_EQ(std::string(buttonText), root + "/");
 }
 
 TEST_F(ProjectManagerTest, MissingDataFolderIsReported)
