@@ -104,14 +104,17 @@ int CDlgStart::Run(int mode)
     return static_cast<int>(DoModal());
 }
 
-CString CDlgStart::OpenProjectName() const
+bool CDlgStart::IsOpenProject(const CString& name) const
 {
     CKestrelwickDoc* doc = OpenDocument();
-    if (doc == nullptr || doc->GetProjectFolder().IsEmpty())
-        return CString();
-    if (WithSlash(doc->GetDataFolder()) != m_dataPath)
-        return CString();
-    return doc->GetProjectName();
+    if (doc == nullptr || doc->GetProjectFolder().IsEmpty() || name.IsEmpty())
+        return false;
+    if (name == doc->GetProjectName() && WithSlash(doc->GetDataFolder()) == m_dataPath)
+        return true;
+    // The same folder reached through another spelling of the data folder
+    // (a link, a doubled separator) is the open project too.
+    std::error_code error;
+    return std::filesystem::equivalent(OsPath(m_dataPath + name), OsPath(doc->GetProjectFolder()), error);
 }
 
 void CDlgStart::CloseOpenProject()
@@ -328,7 +331,7 @@ void CDlgStart::OnOpen()
     if (name.IsEmpty())
         return;
     m_selectedName = name;
-    if (name == OpenProjectName()) {
+    if (IsOpenProject(name)) {
         ShowMessage(LoadStr(21734, "Cannot open current project."));
         return;
     }
@@ -387,7 +390,7 @@ void CDlgStart::OnDeleteProject()
     if (name.IsEmpty())
         return;
     m_selectedName = name;
-    if (name == OpenProjectName()) {
+    if (IsOpenProject(name)) {
         ShowMessage(LoadStr(21733, "Cannot delete current project."));
         return;
     }

@@ -77,8 +77,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The name of the open project when it lies in this data folder.
-    CString OpenProjectName() const;
+    // Whether the name in this data folder is the open project.
+    bool IsOpenProject(const CString& name) const;
     // Closes the open project (a new empty document).
     void CloseOpenProject();
     void ShowMessage(const CString& text);

@@ -527,7 +527,7 @@ CString CKestrelwickDoc::ImportRawFile(const CString& chosen) const
         text.Format("A different raw file named %s is already in the project folder. The chosen file is kept "
                     "beside it as %s.",
             static_cast<const char*>(name), static_cast<const char*>(PathFileName(target)));
-        CMessageDlg box(LoadStr(22119, "Raw File Error"));
+        CMessageDlg box(CString("Project Raw File"));
         box.ShowOk(text);
     }
     if (FileExists(target))

@@ -100,8 +100,10 @@ TEST_F(ProjectManagerTest, OpeningOrDeletingTheOpenProjectIsRefused)
 {
     ASSERT_TRUE(Create("Site"));
     Project("Other", k2009);
+    // The data folder as reached through a link: the project is still the open one.
+    std::filesystem::create_directory_symlink(data, root + "/datalink");
     CDlgStart manager;
-    manager.SetDataPath(data.c_str());
+    manager.SetDataPath((root + "/datalink/").c_str());
     manager.SetProjectName("Site");
     const int answer = Run(manager, [&] {
         ASSERT_TRUE(manager.SelectProject("Site"));
