@@ -118,6 +118,37 @@ TEST_F(ProjectDocumentTest, AProjectReadsBackWhatItWasClosedWith)
     EXPECT_DOUBLE_EQ(doc->m_pointDatabase.FindPoint("101")->GetY(), 5000.0);
 }
 
+TEST_F(ProjectDocumentTest, SwitchingProjectsKeepsEachProjectsPointsAndUnits)
+{
+    auto store = [&](const char* id) {
+        cogo_point_rec point;
+        cogo_point_init(&point);
+        std::snprintf(point.id, sizeof point.id, "%s", id);
+        return doc->m_pointDatabase.StorePoint(&point, 0, 0, 1, 0, 0, 1, 0, 0, 1);
+    };
+    ASSERT_TRUE(Create("North"));
+    ASSERT_EQ(store("N1"), 1);
+    app->GetUnitsSettings()->SetDistanceUnits(2, 0);
+    doc->OnNewDocument();
+    app->GetUnitsSettings()->SetDistanceUnits(1, 0);
+    ASSERT_TRUE(Create("South"));
+    ASSERT_EQ(store("S1"), 1);
+    EXPECT_EQ(doc->m_pointDatabase.FindPoint("N1"), nullptr);
+
+    // The switch: the open project is closed (its settings written), the
+    // other one opened.
+    doc->OnNewDocument();
+    ASSERT_TRUE(doc->OnOpenDocument((data + "North/").c_str())) << BoxTexts();
+    EXPECT_NE(doc->m_pointDatabase.FindPoint("N1"), nullptr);
+    EXPECT_EQ(doc->m_pointDatabase.FindPoint("S1"), nullptr);
+    EXPECT_EQ(app->GetUnitsSettings()->GetLengthUnit(0), 2);
+    EXPECT_EQ(std::string(doc->m_strRawFile), data + "North/North.raw");
+    doc->OnNewDocument();
+    ASSERT_TRUE(doc->OnOpenDocument((data + "South/").c_str())) << BoxTexts();
+    EXPECT_NE(doc->m_pointDatabase.FindPoint("S1"), nullptr);
+    EXPECT_EQ(app->GetUnitsSettings()->GetLengthUnit(0), 1);
+}
+
 TEST_F(ProjectDocumentTest, ProjectMadeByTheWindowsProgramOpensAndKeepsItsSettings)
 {
     // As the Windows program leaves it: upper-case file names, CR LF,
