@@ -262,11 +262,22 @@ TEST_F(ProjectDocumentTest, BadProjectsDoNotOpenAndChangeNothingOnDisk)
                 std::filesystem::create_directories(folder + "Bad.raw");
             },
             nullptr },
-        { "points table of another program",
+        { "points table that is no table",
             [](const std::string& folder) {
                 Write(folder + "Bad.ini", "[FILES]\r\nRAW=Bad.raw\r\nRAWEncrypt=3\r\n");
                 Write(folder + "Bad.raw", "");
                 Write(folder + "Bad.dbf", "this is a spreadsheet, not a table");
+            },
+            nullptr },
+        { "points table of another program",
+            [](const std::string& folder) {
+                Write(folder + "Bad.ini", "[FILES]\r\nRAW=Bad.raw\r\nRAWEncrypt=3\r\n");
+                Write(folder + "Bad.raw", "");
+                // A parcel table written by python3-dbf, not a point table.
+                const std::string script = "import dbf; t = dbf.Table(\"" + folder
+                    + "Bad.dbf\", \"PARCEL C(20); AREA N(12,3)\", dbf_type=\"db3\"); t.open(dbf.READ_WRITE); "
+                      "t.append((\"Lot 7\", 512.25)); t.close()";
+                ASSERT_EQ(std::system(("/usr/bin/python3 -c '" + script + "'").c_str()), 0);
             },
             nullptr },
     };
