@@ -46,6 +46,11 @@ CString ReadPath(const CString& text, const CString& projectFolder)
 {
     if (text.IsEmpty())
         return text;
+    if (text.Find('/') < 0 && text.Find('\\') < 0) {
+        // A bare name lies in the project folder, never in the working folder.
+        const CString local = FindFileNoCase(projectFolder, text);
+        return local.IsEmpty() ? projectFolder + text : local;
+    }
     const CString mapped = MapWindowsPath(text);
     if (FileExists(mapped))
         return mapped;
