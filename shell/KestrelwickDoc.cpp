@@ -197,6 +197,7 @@ void CKestrelwickDoc::SetOpenPaths(const CString& path)
     m_strProjectFolder = WithSlash(path);
     m_strDataFolder = ParentFolder(m_strProjectFolder);
     m_strProjectName = FolderName(m_strProjectFolder);
+    m_readFcf = m_readFeatureList = m_readRaw = ReadText();
     if (CKestrelwickApp* app = GetApp())
         app->SetProjectFolder(m_strProjectFolder);
 }
@@ -261,7 +262,6 @@ int CKestrelwickDoc::CreateProject(const CString& path)
         cogo_job_settings_clear(app->GetJobSettings());
     SetOpenPaths(path);
     const CString folder = m_strDataFolder + m_strProjectName;
-    m_madeFolder = false;
     if (!IsSafeProjectName(m_strProjectName) || ::mkdir(OsPath(folder).c_str(), 0755) != 0) {
         CString text;
         text.Format("%s %s.", static_cast<const char*>(LoadStr(22110, "Unable to create project directory")),
@@ -271,7 +271,6 @@ int CKestrelwickDoc::CreateProject(const CString& path)
         box.ShowOk(text);
         return 0;
     }
-    m_madeFolder = true;
     m_strAutomapFile = m_strPrevAutomapFile = app != nullptr ? app->GetDefaultAutomap() : CString();
     m_strRawFile.Empty();
     m_strPrevRawFile.Empty();
@@ -284,7 +283,6 @@ int CKestrelwickDoc::CreateProject(const CString& path)
         if (!settings.IsEmpty())
             DeleteFileAt(settings);
         ::rmdir(OsPath(folder).c_str());
-        m_madeFolder = false;
     };
     if (!WriteProjectSettings()) {
         undo(CString());
@@ -298,7 +296,6 @@ int CKestrelwickDoc::CreateProject(const CString& path)
         undo(settings);
         return 0;
     }
-    m_madeFolder = false;
     return 1;
 }
 

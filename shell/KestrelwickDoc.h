@@ -158,6 +158,4 @@ private:
         CString path;
     };
     ReadText m_readFcf, m_readFeatureList, m_readRaw;
-    // The folder made by CreateProject, removed again if creation fails.
-    bool m_madeFolder = false;
 };
