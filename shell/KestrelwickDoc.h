@@ -53,9 +53,6 @@ public:
     // Makes the project folder `path` and its settings file, then opens it.
     // On failure the folder is removed again when it is still empty.
     virtual int CreateProject(const CString& path);
-    // Writes the project settings file; the project document completes it
-    // (until a project can be opened there is none to write).
-    virtual int WriteProjectSettings() { return 1; }
 
     // ---- names and paths ----
     CString GetProjectName() const { return m_strProjectName; }
