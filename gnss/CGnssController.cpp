@@ -106,7 +106,7 @@ int CGnssController::GetData(CGnssData& destination)
 
 int CGnssController::IsConnected() const
 {
-    return m_receiver ? m_receiver->GetLinkAlive() : 0;
+    return m_receiver ? m_receiver->IsLinkAlive() : 0;
 }
 
 CString CGnssController::GetProjectionWarning() const

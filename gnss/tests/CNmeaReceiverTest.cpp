@@ -7,6 +7,7 @@
 #include "gnss/NmeaFields.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "platform/base/PathUtil.h"
+#include "platform/base/ResourceText.h"
 #include "shell/KestrelwickApp.h"
 
 #include <gtest/gtest.h>
@@ -94,10 +95,16 @@ TEST(NmeaFieldsTest, ChecksumsAreMadeAndVerifiedWithinTheirBuffers)
         { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n", 1 },
         { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48", -1 },
         { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*4", -1 },
-        { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*4G", -1 },
-        { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47x", -1 },
+        // As gpsd's lexer: only upper-case hexadecimal digits at the end make
+        // a checksum; anything else after the "*" leaves none to check.
+        { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*4G", 0 },
+        { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47x", 0 },
+        { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*", -1 },
+        { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*471", 1 },
+        { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\x01*47", -1 },
+        { "*00", 1 },
         { "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K", 0 },
-        { "$GPZDA,005947.00,08,07,2010,+00,00*4e", 1 },
+        { "$GPZDA,005947.00,08,07,2010,+00,00*4e", 0 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckNmeaChecksum(c.sentence), c.verdict) << c.sentence;
@@ -341,13 +348,13 @@ TEST(NmeaReceiverTest, ALogStreamedThroughAPortReachesThePublishedRecord)
     EXPECT_NEAR(data.GetSolution()->Latitude, -37.784793333, 1e-9);
     EXPECT_NEAR(data.GetSolution()->Longitude, 175.314890000, 1e-9);
     EXPECT_NEAR(data.GetSolution()->Height, 83.8, 0.001);
-    EXPECT_EQ(receiver.GetLinkAlive(), 1);
+    EXPECT_EQ(receiver.IsLinkAlive(), 1);
     EXPECT_EQ(receiver.GetBadChecksumCount(), 0);
 
     fake.HangUp();
-    for (int i = 0; i < 500 && receiver.GetLinkAlive() == 1; ++i)
+    for (int i = 0; i < 500 && receiver.IsLinkAlive() == 1; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(receiver.GetLinkAlive(), 0);
+    EXPECT_EQ(receiver.IsLinkAlive(), 0);
     EXPECT_EQ(port.Close(), 1);
     receiver.StopMonitor();
 }
@@ -357,9 +364,11 @@ TEST(NmeaReceiverTest, ALogStreamedThroughAPortReachesThePublishedRecord)
 namespace {
 
 struct ConnectFixture {
+    CKestrelwickApp app; // the texts of the connection come through it
     ConnectFixture()
         : receiver(&store)
     {
+        AttachResourceTable();
         receiver.SetPort(&port);
         receiver.SetSerialReaderKind(1);
         receiver.SetSerialKeepLineControl(1);
@@ -489,14 +498,13 @@ TEST(GnssReceiverTest, Base64AsTheNtripAuthorisationSendsIt)
 
 TEST(GnssReceiverTest, TheTraceNeverShowsThePasswords)
 {
-    CKestrelwickApp app;
-    app.SetTraceLog(1);
     CString previous = ApplicationFolder();
     char pattern[] = "/tmp/kw_gnsstrace_XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     SetApplicationFolder(pattern);
     {
         ConnectFixture f;
+        f.app.SetTraceLog(1);
         GnssProfile& p = f.store.GetProfile();
         GnssSetText(p.NTRIPUsername, "Aladdin");
         GnssSetText(p.NTRIPPassword, "open sesame");
