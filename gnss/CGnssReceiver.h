@@ -178,6 +178,11 @@ public:
     void SetMountpoint(const char* name, int formatClass, int ggaFlag);
     const char* GetMountpointName() const { return MountpointName; }
 
+    // Wakes the main thread's loop so that its idle update refreshes the
+    // instrument tool bar (a lost or returning receiver, a completed reply,
+    // a new position); callable from any thread.
+    static void PostToolbarRefresh();
+
     // ---- state ----
     // 1 while data arrives; 0 after the port reported inactivity or a lost
     // device.
@@ -202,9 +207,6 @@ protected:
     void PollLoop();
     // The GSV/GSA reader on a sentence already split.
     int ParseGsvGsa(const class NmeaFieldSplit& fields);
-    // The refresh of the instrument tool bar (a lost or returning receiver,
-    // a completed reply).
-    static void PostToolbarRefresh();
 
     std::timed_mutex DataMutex;
     CGnssData Published;

@@ -3,6 +3,7 @@
 // against gpsd's decoding of the same sentences.
 #include "gnss/CGnssController.h"
 #include "gnss/CNmeaReceiver.h"
+#include "NmeaTestSupport.h"
 #include "SerialPortTestSupport.h"
 #include "gnss/NmeaFields.h"
 #include "gnssui/CGnssProfileStore.h"
@@ -23,14 +24,7 @@
 
 namespace {
 
-std::string WithChecksum(std::string body)
-{
-    char buffer[300];
-    snprintf(buffer, sizeof buffer, "%s", body.c_str());
-    EXPECT_EQ(AppendNmeaChecksum(buffer, sizeof buffer), 1);
-    std::string s(buffer);
-    return s.substr(0, s.size() - 2); // the port hands lines without CR LF
-}
+using nmeatest::WithChecksum;
 
 class NmeaDriver {
 public:
@@ -316,13 +310,6 @@ namespace {
 // makes the link dead, and stopping joins everything.
 TEST(NmeaReceiverTest, ALogStreamedThroughAPortReachesThePublishedRecord)
 {
-    std::ifstream log(std::string(KW_TESTDATA) + "/gnss/bu353s4.log");
-    std::stringstream bytes;
-    std::string line;
-    while (std::getline(log, line))
-        if (!line.empty() && line[0] == '$')
-            bytes << line << "\r\n";
-
     FakeSerialDevice fake;
     CGnssProfileStore store;
     CNmeaReceiver receiver(&store);
@@ -332,7 +319,7 @@ TEST(NmeaReceiverTest, ALogStreamedThroughAPortReachesThePublishedRecord)
     int number = serialtest::NextPortNumber();
     fake.RegisterAs(number);
     ASSERT_EQ(port.Open(receiver.GetMonitorThreadId(), number, 4800, 8, 1, 0, 1, 1, 0), 1);
-    fake.Stream(bytes.str(), 480);
+    fake.Stream(nmeatest::LogBytes("bu353s4.log"), 480);
     ASSERT_TRUE(fake.WaitUntilTaken(20000));
 
     // The last epoch: gpsd decodes -37.784793333, 175.314890000, 83.8 m.
@@ -445,12 +432,7 @@ TEST(GnssControllerTest, ConnectsAnNmeaRoverAndDisconnectsCleanly)
     ASSERT_EQ(controller.Connect(), 1) << std::string(controller.GetErrorText());
     EXPECT_EQ(controller.IsConnected(), 1);
 
-    std::ifstream log(std::string(KW_TESTDATA) + "/gnss/bu353s4.log");
-    std::string line, bytes;
-    while (std::getline(log, line))
-        if (!line.empty() && line[0] == '$')
-            bytes += line + "\r\n";
-    fake.Stream(bytes, 4800);
+    fake.Stream(nmeatest::LogBytes("bu353s4.log"), 4800);
     for (int i = 0; i < 500 && controller.GetUpdateCount() < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(controller.GetUpdateCount(), 1);
@@ -463,15 +445,6 @@ TEST(GnssControllerTest, ConnectsAnNmeaRoverAndDisconnectsCleanly)
     EXPECT_EQ(controller.IsConnected(), 0);
     EXPECT_EQ(controller.GetData(data), 0);
     EXPECT_EQ(controller.GetPort()->IsOpen(), 0);
-}
-
-TEST(GnssControllerTest, AMakeWithoutADriverDoesNotConnect)
-{
-    CGnssController controller;
-    GnssSetText(controller.GetProfile().GNSSModel, "Javad Triumph");
-    EXPECT_EQ(controller.Connect(), 0);
-    EXPECT_STREQ(controller.GetErrorText(), "No communication with instrument. Check settings, cables and power.");
-    EXPECT_EQ(controller.IsConnected(), 0);
 }
 
 } // namespace
