@@ -25,6 +25,7 @@
 #include "measure/CObsToolbar.h"
 #include "platform/base/PathUtil.h"
 #include "platform/base/tests/ScriptedMessageBoxes.h"
+#include "platform/sync/SyncClock.h"
 #include "shell/MainFrame.h"
 #include "stakeout/CStakeBar.h"
 #include "totalstation/CT2DialogBar.h"
@@ -296,6 +297,124 @@ TEST_F(GnssControllerUi, TheProjectionWarningComesOncePerConnection)
         EXPECT_EQ(Toolbar()->GetWarningCount(), connection);
         EXPECT_EQ(controller->Disconnect(), 1);
     }
+}
+
+TEST_F(GnssControllerUi, SpeedAndCourseFollowFromPositionsWhenTheReceiverGivesNeither)
+{
+    ManualClock clock;
+    CCoordSysConverter* converter = controller->GetConverter();
+    ASSERT_EQ(converter->Open("GPS Connect"), 1);
+    ASSERT_EQ(converter->UseProjectSystems(0), 1);
+    // Two positions 0.0001 degrees of latitude apart (11.1 m north, PROJ's
+    // grid distance given as the northing difference) two seconds apart.
+    double n1 = 0, e1 = 0, h1 = 0, n2 = 0, e2 = 0, h2 = 0;
+    ASSERT_TRUE(ProjUtm60South(-37.7849, 175.3149, 80.0, &n1, &e1, &h1));
+    ASSERT_TRUE(ProjUtm60South(-37.7848, 175.3149, 80.0, &n2, &e2, &h2));
+    const double metres = std::hypot(n2 - n1, e2 - e1);
+    double azimuth = std::atan2(e2 - e1, n2 - n1) * 180.0 / 3.14159265358979323846;
+    if (azimuth < 0)
+        azimuth += 360.0;
+
+    struct Case {
+        double latitude;
+        int type;
+        double speed, course; // as the receiver reported them
+        uint64_t advanceMs;
+        double expectSpeed, expectCourse;
+    } cases[] = {
+        { -37.7849, 8, -99.0, -99.0, 0, 0.0, 0.0 }, // no previous position
+        { -37.7848, 8, -99.0, -99.0, 2000, metres / 2.0, azimuth },
+        { -37.7848, 8, 0.0, -99.0, 1000, 0.0, -99.0 }, // one reported: both kept
+        { -37.7848, 2, 3.0, 45.0, 1000, 0.0, 0.0 }, // no solution: standing still
+    };
+    for (const Case& c : cases) {
+        clock.Advance(c.advanceMs);
+        CGnssData record;
+        CGnssSolution* s = record.GetSolution();
+        s->Latitude = c.latitude;
+        s->Longitude = 175.3149;
+        s->Height = 80.0;
+        s->Type = c.type;
+        s->Speed = c.speed;
+        s->Course = c.course;
+        controller->PositionUpdate(record);
+        EXPECT_NEAR(s->Speed, c.expectSpeed, 1e-6) << c.latitude << " " << c.speed;
+        EXPECT_NEAR(s->Course, c.expectCourse, 1e-6) << c.latitude << " " << c.speed;
+    }
+}
+
+TEST_F(GnssControllerUi, FollowingCentresTheMapUnlessTheSatellitePlotIsOpen)
+{
+    ASSERT_EQ(controller->Connect(), 1);
+    CGnssReceiver* receiver = controller->GetReceiver();
+    auto target = [&] {
+        float w = 0, h = 0, x = 0, y = 0, z = 0;
+        map.view->GetCameraFieldAndTarget(&w, &h, &x, &y, &z);
+        return std::pair<double, double>(x, y);
+    };
+    auto feed = [&](const char* latitude) {
+        // The centring is posted before the position it follows: once the
+        // observation bar shows the update, the map has been centred.
+        const int before = ObsBar()->GetGnssShowCount();
+        const std::string gga = WithChecksum(
+            std::string("$GPGGA,030719.000,") + latitude + ",S,17518.8938,E,4,08,1.1,59.9,M,23.7,M,,0000");
+        receiver->ParseMessage(gga.c_str(), static_cast<int>(gga.size()));
+        EXPECT_TRUE(PumpUntil([&] { return ObsBar()->GetGnssShowCount() > before; }));
+    };
+    controller->SetFollowPosition(1);
+    feed("3747.0873");
+    const auto first = target();
+    // Not following: the map stays.
+    controller->SetFollowPosition(0);
+    feed("3747.0950");
+    EXPECT_EQ(target(), first);
+    // Following while the satellite plot is open: the map stays.
+    controller->SetFollowPosition(1);
+    Toolbar()->SetSatellitesChecked(1);
+    feed("3747.0950");
+    EXPECT_EQ(target(), first);
+    // Following: 0.0077 minutes of latitude further south, in US survey
+    // feet.
+    Toolbar()->SetSatellitesChecked(0);
+    feed("3747.0950");
+    EXPECT_NEAR(target().second - first.second, -0.0077 * 1852.0 * 3937.0 / 1200.0, 1.0);
+    // A meridian leans about 1 degree on this grid (convergence).
+    EXPECT_NEAR(target().first, first.first, 1.0);
+}
+
+TEST_F(GnssControllerUi, TheDemoReplaysTheFileMadeBesideTheProgram)
+{
+    // The file the build makes beside the program: every line a whole
+    // sentence, and the GPS demo profile replays it.
+    const std::string made = std::string(KW_PROGRAM_DIR) + "/DemoNMEA.txt";
+    std::ifstream in(made);
+    ASSERT_TRUE(in) << made;
+    std::string line;
+    int lines = 0;
+    while (std::getline(in, line)) {
+        while (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        EXPECT_EQ(CheckNmeaChecksum(line.c_str()), 1) << line;
+        ++lines;
+    }
+    EXPECT_EQ(lines, 4800);
+    std::filesystem::create_symlink(made, folder + "/DemoNMEA.txt");
+
+    GnssProfile& profile = controller->GetProfile();
+    profile.GNSSMode = kGnssDemo;
+    ASSERT_EQ(controller->Connect(), 1) << std::string(controller->GetErrorText());
+    EXPECT_TRUE(PumpUntil([&] { return StakeBar()->GetUpdateCount() >= 1; }));
+    CGnssData data;
+    ASSERT_EQ(controller->GetData(data), 1);
+    // The demo walks a circle of 25 m round 51.4769 N, 0.0005 W, RTK fixed
+    // for its first minutes, one epoch a second.
+    const double kEarth = 6371000.0, kRad = 3.14159265358979323846 / 180.0;
+    const double dn = (data.GetSolution()->Latitude - 51.4769) * kRad * kEarth;
+    const double de = (data.GetSolution()->Longitude + 0.0005) * kRad * kEarth * std::cos(51.4769 * kRad);
+    EXPECT_NEAR(std::hypot(dn, de), 25.0, 0.2);
+    EXPECT_EQ(data.GetSolution()->Type, 32768);
+    EXPECT_LE(controller->GetUpdateCount(), 4);
+    EXPECT_EQ(controller->Disconnect(), 1);
 }
 
 TEST_F(GnssControllerUi, AMakeNotYetBuiltSaysTheReceiverDoesNotAnswer)
