@@ -152,8 +152,10 @@ int CGnssController::CreateReceiver(DWORD controllerThreadId)
     if (app != nullptr)
         app->GetMainFrame()->GetObsToolbar()->SetLayout(3);
     if (m_receiver) {
+        // A second connection over a live one ends both.
         if (CT2DialogBar* bar = InstrumentToolbar())
             bar->Reset();
+        DeleteReceiver();
         return 0;
     }
     const GnssModelRow& model = m_profileStore.GetCurrentProfile()->Model;

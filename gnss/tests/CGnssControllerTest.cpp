@@ -231,10 +231,37 @@ TEST_F(GnssControllerUi, PositionsReachTheMapInProjectUnitsThroughTheInterfaceTh
     EXPECT_NEAR(ObsBar()->GetShownPdop(), 1.8, 1e-9);
     EXPECT_TRUE(controller->GetProjectionWarning().IsEmpty());
 
+    // The receiver unplugged: the link is lost, and disconnecting still
+    // ends everything.
+    fake.HangUp();
+    EXPECT_TRUE(PumpUntil([&] { return controller->IsConnected() == 0; }));
     EXPECT_EQ(controller->Disconnect(), 1);
     EXPECT_EQ(controller->GetReceiver(), nullptr);
     EXPECT_EQ(controller->GetPort()->IsOpen(), 0);
     EXPECT_EQ(controller->IsConnected(), 0);
+}
+
+TEST_F(GnssControllerUi, WithoutTheCoordinateSystemFilesTheReceiverStillConnects)
+{
+    std::filesystem::remove(folder + "/mapping/Coordsys");
+    ASSERT_EQ(controller->Connect(), 1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_STREQ(boxes.shown[0].text, "Unable to open coordinate system files.");
+    EXPECT_STREQ(boxes.shown[0].caption, "GPS Connect");
+    EXPECT_EQ(controller->IsConnected(), 1);
+    EXPECT_EQ(controller->Disconnect(), 1);
+}
+
+TEST_F(GnssControllerUi, AReferenceReceiverIsToldHowToStart)
+{
+    controller->GetProfile().GNSSMode = kGnssReference;
+    ASSERT_EQ(controller->Connect(), 1);
+    ASSERT_EQ(boxes.shown.size(), 1u); // the NMEA model keeps no raw log
+    EXPECT_STREQ(boxes.shown[0].caption, "GPS Setup");
+    EXPECT_STREQ(boxes.shown[0].text,
+        "Press the measure button at any time to configure the reference receiver with a position and to enable "
+        "the transimission of corrections.");
+    EXPECT_EQ(controller->Disconnect(), 1);
 }
 
 TEST_F(GnssControllerUi, ABurstOfUpdatesIsTakenOnce)
