@@ -145,10 +145,12 @@ int CGnssReceiver::Connect()
                 step.Format(LoadStr(26491, "Attempting connection at %d baud"), baud);
                 ShowStep(step);
                 if (Identify() == 1) {
-                    // The rate found is kept; the settings writer saves it
-                    // with the profiles.
+                    // The rate found is kept, and the settings file
+                    // written with it.
                     profile.Baud = baud;
                     ProfileStore->WriteBackCurrent();
+                    if (CKestrelwickApp* app = GetApp())
+                        app->SaveSettings();
                     result = 1;
                     break;
                 }

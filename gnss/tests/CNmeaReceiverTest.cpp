@@ -15,6 +15,7 @@
 
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -511,14 +512,44 @@ namespace {
 TEST(NmeaReceiverConnectTest, TheBaudSearchFindsAReceiverAt9600)
 {
     ConnectFixture f;
-    f.store.AddProfile("Rover", kGnssRover);
-    f.store.GetProfile().Port = f.number;
-    f.store.GetProfile().Baud = 0;
-    f.fake.SetLineSpeed(9600);
-    f.fake.Answer("\r\n", WithChecksum("$GPZDA,201530.00,04,07,2010,00,00") + "\r\n");
-    EXPECT_EQ(f.receiver.Connect(), 1);
-    EXPECT_EQ(f.store.GetProfile().Baud, 9600);
-    EXPECT_EQ(f.store.GetProfileAt(0)->Baud, 9600);
+    CString previous = ApplicationFolder();
+    char pattern[] = "/tmp/kw_baudsearch_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    SetApplicationFolder(pattern);
+    f.app.SetAppDirectory(pattern);
+    {
+        // The application's own profiles, which its settings file keeps.
+        CGnssProfileStore* store = f.app.GetGnssController()->GetProfileStore();
+        CNmeaReceiver receiver(store);
+        CGPSSerial port;
+        receiver.SetPort(&port);
+        receiver.SetSerialReaderKind(1);
+        receiver.SetSerialKeepLineControl(1);
+        receiver.StartMonitor();
+        store->AddProfile("Rover", kGnssRover);
+        store->GetProfile().Port = f.number;
+        store->GetProfile().Baud = 0;
+        f.fake.SetLineSpeed(9600);
+        f.fake.Answer("\r\n", WithChecksum("$GPZDA,201530.00,04,07,2010,00,00") + "\r\n");
+        EXPECT_EQ(receiver.Connect(), 1);
+        EXPECT_EQ(store->GetProfile().Baud, 9600);
+        EXPECT_EQ(store->GetProfileAt(0)->Baud, 9600);
+        port.Close();
+        receiver.StopMonitor();
+    }
+    // The rate found is in the settings file at once.
+    std::ifstream in(std::string(pattern) + "/Bramcot.ini");
+    std::stringstream file;
+    file << in.rdbuf();
+    const std::string text = file.str();
+    const size_t section = text.find("[GNSS01]");
+    ASSERT_NE(section, std::string::npos) << text;
+    const size_t next = text.find("\n[", section + 1);
+    const std::string rover = text.substr(section, next == std::string::npos ? std::string::npos : next - section);
+    EXPECT_NE(rover.find("GNSSProfile=Rover"), std::string::npos) << rover;
+    EXPECT_NE(rover.find("\nBaud=9600"), std::string::npos) << rover;
+    SetApplicationFolder(previous);
+    std::filesystem::remove_all(pattern);
 }
 
 } // namespace
