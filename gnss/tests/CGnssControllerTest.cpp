@@ -227,6 +227,16 @@ TEST_F(GnssControllerUi, PositionsReachTheMapInProjectUnitsThroughTheInterfaceTh
     })) << StakeBar()->GetNorth() << " " << StakeBar()->GetEast();
     EXPECT_NEAR(StakeBar()->GetElevation(), expectedUp, 0.001);
     EXPECT_EQ(map.view->IsNavigationArrowShown(), 1);
+    // The map centred on the position shows the navigation arrow there.
+    cogo_point_rec here {};
+    cogo_point_init(&here);
+    here.north = expectedNorth;
+    here.east = expectedEast;
+    here.elevation = expectedUp;
+    map.view->CenterOn(&here, 0);
+    map.view->DrawNavigationArrow(1, 0, 0, 0, 0, 0); // again, about the map's origin now fixed
+    map.view->Update(1);
+    UiRenderWindowToPng(map.window, TestOutputPath("gnss_position_on_map.png").c_str());
     EXPECT_GE(ObsBar()->GetGnssShowCount(), 1);
     EXPECT_NEAR(ObsBar()->GetShownPdop(), 1.8, 1e-9);
     EXPECT_TRUE(controller->GetProjectionWarning().IsEmpty());
