@@ -238,6 +238,13 @@ void CGnssController::SetAutoRecord(int on)
         m_measuring = 0;
 }
 
+void CGnssController::AutoRecordStep()
+{
+    // Storing the epochs the conversion service accepts comes with the GNSS
+    // measuring commands; until then an update is handed on and nothing is
+    // stored.
+}
+
 bool CGnssController::StartThread(DWORD* threadId)
 {
     if (!m_thread.IsStarted()) {

@@ -95,9 +95,8 @@ public:
     // On 0 measuring ends too.
     void SetAutoRecord(int on);
     int IsAutoRecording() const { return m_autoRecording; }
-    // Automatic recording's step for one update, on the controller thread
-    // (the GNSS measuring commands store the epochs it accepts).
-    virtual void AutoRecordStep() { }
+    // Automatic recording's step for one update, on the controller thread.
+    void AutoRecordStep();
     int GetDopMode() const { return m_dopMode; }
 
     // ---- positions ----
