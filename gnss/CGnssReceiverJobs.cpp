@@ -98,7 +98,6 @@ int CGnssReceiver::SendAndWait(const char* command, int length, int timeoutSecon
     return result;
 }
 
-
 // ---- the connection procedure -------------------------------------------------
 
 int CGnssReceiver::Connect()
