@@ -11,16 +11,10 @@ class CWnd;
 
 class CGPSDlgRawLogging {
 public:
-    explicit CGPSDlgRawLogging(CWnd* parent = nullptr)
-        : m_parent(parent)
-    {
-    }
+    explicit CGPSDlgRawLogging(CWnd* /*parent*/ = nullptr) { }
     virtual ~CGPSDlgRawLogging() = default;
     CGPSDlgRawLogging(const CGPSDlgRawLogging&) = delete;
     CGPSDlgRawLogging& operator=(const CGPSDlgRawLogging&) = delete;
 
     int DoModal() { return IDCANCEL; }
-
-private:
-    CWnd* m_parent;
 };
