@@ -19,7 +19,7 @@ packages=(
   shapelib libshp-dev python3-dbf gdal-bin libxml2-utils
   libcairo2-dev libpango1.0-dev libsdl2-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation
   xvfb xauth
-  libjpeg62-turbo-dev libtiff-dev libexif-dev python3-ezdxf
+  libjpeg62-turbo-dev libtiff-dev libexif-dev python3-ezdxf python3-gps
   libasound2-dev
   clang libclang-rt-14-dev
   libproj-dev proj-data proj-bin geographiclib-tools

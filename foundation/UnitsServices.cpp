@@ -101,11 +101,15 @@ int CUnitsSettings::PointExists(const CString& id, int message) const
 
 // ------------------------------------------------------------ text buffers
 
-void CUnitsSettings::StringToBuffer(const CString& text, char* buffer)
+void CUnitsSettings::StringToBuffer(const CString& text, char* buffer, size_t capacity)
 {
-    if (buffer == nullptr)
+    if (buffer == nullptr || capacity == 0)
         return;
-    std::memcpy(buffer, text.c_str(), static_cast<size_t>(text.GetLength()) + 1);
+    size_t n = static_cast<size_t>(text.GetLength());
+    if (n > capacity - 1)
+        n = capacity - 1;
+    std::memcpy(buffer, text.c_str(), n);
+    buffer[n] = '\0';
 }
 
 void CUnitsSettings::BufferToString(const char* text, CString& out)

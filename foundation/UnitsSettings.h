@@ -28,6 +28,7 @@
 
 #include "platform/base/CString.h"
 
+#include <cstddef>
 #include <cstdint>
 
 class CCgPoint;
@@ -189,8 +190,10 @@ public:
     int LookupPointRecord(const CString& id, cogo_point_rec* record, int message) const;
     int PointExists(const CString& id, int message) const;
 
-    // The buffer must hold the text's length plus one.
-    static void StringToBuffer(const CString& text, char* buffer);
+    // The text and its terminating zero, cut to a buffer of `capacity`
+    // bytes (a longer text loses its end, never the memory after the
+    // buffer).
+    static void StringToBuffer(const CString& text, char* buffer, size_t capacity);
     static void BufferToString(const char* text, CString& out);
     static CString MakeString(const char* text);
 

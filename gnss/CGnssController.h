@@ -1,13 +1,18 @@
 // The one GNSS object of the program: the profile store, the conversion
 // service, the receiver's serial port and, while connected, the driver of
 // the profile's make. Its controller thread takes each update of the driver
-// once (a burst of notices is one update) and checks the position against
-// the projection once per connection. Disconnecting stops the driver's
-// threads and the controller thread and joins them before anything is
-// deleted.
+// once (a burst of notices is one update), checks the position against the
+// projection once per connection, forwards the update to the measuring
+// windows and turns the position into project coordinates for the map, the
+// stake bar and the observation bar. The thread changes no map segment and
+// calls no window: that work is posted to the user-interface thread through
+// the map view, the latest position replacing one not yet shown.
+// Disconnecting stops the driver's threads and the controller thread and
+// joins them before anything is deleted.
 #pragma once
 
 #include "coordsys/CCoordSysConverter.h"
+#include "foundation/cogo_point.h"
 #include "gnss/CGPSSerial.h"
 #include "gnss/CGnssReceiver.h"
 #include "gnssui/CGnssProfileStore.h"
@@ -15,8 +20,11 @@
 #include "platform/sync/SyncThread.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
+
+class CWnd;
 
 class CGnssController {
 public:
@@ -29,12 +37,15 @@ public:
     static UINT UpdateMessageId();
 
     // Connects the receiver of the current profile: 1 connected, 0 failed
-    // (GetErrorText() says why).
+    // (GetErrorText() says why; job 1 has shown it).
     int Connect();
     // Always 1; stops and joins every thread of the connection.
     int Disconnect();
     // 1 when a driver of the current model's make exists and connected.
     int CreateReceiver(DWORD controllerThreadId);
+    // The driver of the model's make identifier (compared exactly and
+    // case-sensitively); none for a make without a driver.
+    static std::unique_ptr<CGnssReceiver> NewDriverForMake(const GnssModelRow& model, CGnssProfileStore* store);
     void DeleteReceiver();
     // 0 without a driver; else the driver's published record (0 when its
     // data mutex stayed busy for 100 ms).
@@ -45,8 +56,7 @@ public:
     GnssProfile& GetProfile() { return m_profileStore.GetProfile(); }
     CGPSSerial* GetPort() { return &m_port; }
     const CString& GetErrorText() const { return m_errorText; }
-    // The projection warning of this connection, for the tool bar; empty
-    // when none was given.
+    // The projection warning of this connection; empty when none was given.
     CString GetProjectionWarning() const;
     // Updates the controller thread handled since the connection.
     int GetUpdateCount() const { return m_updates.load(); }
@@ -65,11 +75,51 @@ public:
     void SetAutoStartStats(int on) { m_autoStartStats = on; }
     int GetAutoStartStore() const { return m_autoStartStore; }
     void SetAutoStartStore(int on) { m_autoStartStore = on; }
+
+    // ---- the measuring windows ----
+    // "G2_Message" (0, 0) goes to the measuring window while its switch is
+    // on, and to the averaging window while its switch is on.
+    void EnableMeasureUpdates(int on) { m_measureUpdates = on; }
+    void EnableAverageUpdates(int on) { m_averageUpdates = on; }
+    void SetMeasureWindow(CWnd* window) { m_measureWindow = window; }
+    void SetAverageWindow(CWnd* window) { m_averageWindow = window; }
+    CWnd* GetMeasureWindow() const { return m_measureWindow; }
+    CWnd* GetAverageWindow() const { return m_averageWindow; }
+
+    // ---- following, measuring and automatic recording ----
+    // 1: the map is re-centred on every position.
+    void SetFollowPosition(int on) { m_followPosition = on; }
+    int IsFollowingPosition() const { return m_followPosition; }
+    int IsMeasuring() const { return m_measuring; }
+    void SetMeasuring(int on) { m_measuring = on; }
+    // On 0 measuring ends too.
+    void SetAutoRecord(int on);
+    int IsAutoRecording() const { return m_autoRecording; }
+    // Automatic recording's step for one update, on the controller thread.
+    void AutoRecordStep();
+    int GetDopMode() const { return m_dopMode; }
+
+    // ---- positions ----
+    // The record's position in project coordinates for the map (and so the
+    // stake bar) and the observation bar; speed and course are derived from
+    // the previous position when the receiver reported neither.
+    void PositionUpdate(CGnssData& record);
+    // Centres the map on the current position (unless the satellite plot
+    // is open).
+    void CentreMapOnPosition();
+    // Latitude, longitude and height to grid coordinates in the project's
+    // distance unit with the local transformation applied; the conversion
+    // service's result (1, 2 or 4; on 4 nothing is written).
+    int ToProjectGrid(const CGnssSolution& solution, double* north, double* east, double* elevation);
+
 private:
-    bool StartThread();
+    bool StartThread(DWORD* threadId);
     void StopThread();
     void ThreadLoop();
     void HandleUpdate();
+    // Work for the user-interface thread: run there at the map view's next
+    // update; false (and dropped) without a map view.
+    static bool PostToUi(std::function<void()> work);
 
     int m_autoStartStats = 0;
     int m_autoStartStore = 0;
@@ -77,8 +127,19 @@ private:
     CCoordSysConverter m_converter;
     CGPSSerial m_port;
     std::unique_ptr<CGnssReceiver> m_receiver;
+    // Guards the driver pointer between its readers on the controller
+    // thread and its deletion on the main thread.
+    mutable std::mutex m_receiverLock;
     std::atomic<int> m_active { 0 };
     int m_projectionWarned = 0;
+    int m_dopMode = 0;
+    std::atomic<int> m_measureUpdates { 0 };
+    std::atomic<int> m_averageUpdates { 0 };
+    std::atomic<CWnd*> m_measureWindow { nullptr };
+    std::atomic<CWnd*> m_averageWindow { nullptr };
+    std::atomic<int> m_followPosition { 0 };
+    std::atomic<int> m_measuring { 0 };
+    std::atomic<int> m_autoRecording { 0 };
     SyncThread m_thread;
     SyncEvent m_threadReady { true, false };
     std::atomic<bool> m_stop { false };
@@ -86,4 +147,13 @@ private:
     CString m_errorText;
     mutable std::mutex m_warningLock;
     CString m_projectionWarning;
+
+    // Speed and course derived between positions (controller thread).
+    uint64_t m_lastFixTick = 0;
+    cogo_point_rec m_lastFixPoint {};
+
+    // The latest position for the user-interface thread; shared with the
+    // work posted there, which may run after a disconnection.
+    struct PendingPosition;
+    std::shared_ptr<PendingPosition> m_pending;
 };

@@ -33,6 +33,24 @@ bool CGnssTime::operator==(const CGnssTime& o) const
         && Second == o.Second;
 }
 
+namespace {
+
+// Makes `to` a deep copy of `from`, assigning into the entries `to`
+// already holds and allocating only for the ones it lacks.
+template <class T>
+void CopyEntries(std::vector<std::unique_ptr<T>>& to, const std::vector<std::unique_ptr<T>>& from)
+{
+    if (to.size() > from.size())
+        to.resize(from.size());
+    for (size_t i = 0; i < to.size(); ++i)
+        *to[i] = *from[i];
+    to.reserve(from.size());
+    for (size_t i = to.size(); i < from.size(); ++i)
+        to.push_back(std::make_unique<T>(*from[i]));
+}
+
+} // namespace
+
 // ---- CGnssSatList ------------------------------------------------------------
 
 void CGnssSatList::Reset()
@@ -46,17 +64,14 @@ int CGnssSatList::Copy(const CGnssSatList& source, bool entriesOnly)
 {
     if (&source == this)
         return GetCount();
-    if (entriesOnly) {
-        m_entries.clear();
-    } else {
-        Reset();
+    if (!entriesOnly) {
         Pdop = source.Pdop;
         Hdop = source.Hdop;
         Vdop = source.Vdop;
         SatellitesUsed = source.SatellitesUsed;
     }
-    for (const auto& e : source.m_entries)
-        Add(*e);
+    // The entries are values: a copy reuses this list's room.
+    m_entries = source.m_entries;
     return source.GetCount();
 }
 
@@ -67,35 +82,33 @@ void CGnssSatList::ClearEntries()
 
 void CGnssSatList::Add(const CGnssSatellite& entry)
 {
-    m_entries.push_back(std::make_unique<CGnssSatellite>(entry));
+    m_entries.push_back(entry);
 }
 
 CGnssSatellite* CGnssSatList::GetAt(int index) const
 {
     if (index < 0 || index >= GetCount())
         return nullptr;
-    return m_entries[static_cast<size_t>(index)].get();
+    return const_cast<CGnssSatellite*>(&m_entries[static_cast<size_t>(index)]);
 }
 
 void CGnssSatList::ClearUsed()
 {
     for (auto& e : m_entries)
-        e->Used = 0;
+        e.Used = 0;
 }
 
 void CGnssSatList::SetUsed(int prn, int used)
 {
     for (auto& e : m_entries)
-        if (e->Prn == prn)
-            e->Used = used;
+        if (e.Prn == prn)
+            e.Used = used;
 }
 
 void CGnssSatList::SortByPrn()
 {
     std::stable_sort(m_entries.begin(), m_entries.end(),
-        [](const std::unique_ptr<CGnssSatellite>& a, const std::unique_ptr<CGnssSatellite>& b) {
-            return a->Prn < b->Prn;
-        });
+        [](const CGnssSatellite& a, const CGnssSatellite& b) { return a.Prn < b.Prn; });
 }
 
 // ---- sourcetable -------------------------------------------------------------
@@ -116,12 +129,10 @@ int CNtripSourceTable::Copy(const CNtripSourceTable& source)
 {
     if (&source == this)
         return GetCount();
-    // The entries come classified: copying them as they stand keeps a
-    // publish linear in the table's size.
-    Clear();
-    m_entries.reserve(source.m_entries.size());
-    for (const auto& e : source.m_entries)
-        m_entries.push_back(std::make_unique<CNtripSource>(*e));
+    // The entries come classified: copying them as they stand, into the
+    // entries this table already has, keeps a publish linear in the
+    // table's size.
+    CopyEntries(m_entries, source.m_entries);
     return GetCount();
 }
 
@@ -170,11 +181,9 @@ void CGnssFileList::Copy(const CGnssFileList& source)
 {
     if (&source == this)
         return;
-    Reset();
     MemoryTotal = source.MemoryTotal;
     MemoryFree = source.MemoryFree;
-    for (const auto& e : source.m_entries)
-        Add(*e);
+    CopyEntries(m_entries, source.m_entries);
 }
 
 void CGnssFileList::Add(const CGnssFile& entry)
@@ -225,7 +234,9 @@ void CGnssData::Copy(const CGnssData& source)
 {
     if (&source == this)
         return;
-    Reset();
+    // Every member is assigned whole, so no reset is needed first; texts
+    // and lists keep their room and a publish allocates nothing once the
+    // record has held data of that size.
     m_solution = source.m_solution;
     m_link = source.m_link;
     m_status = source.m_status;

@@ -102,7 +102,7 @@ public:
     void SortByPrn();
 
 private:
-    std::vector<std::unique_ptr<CGnssSatellite>> m_entries;
+    std::vector<CGnssSatellite> m_entries;
 };
 
 // One STR record of an NTRIP (version 1) sourcetable.

@@ -3,77 +3,26 @@
 #include "gnss/CGPSSerial.h"
 #include "gnss/NmeaFields.h"
 #include "gnssui/CGnssProfileStore.h"
-#include "shell/KestrelwickApp.h"
 #include "platform/win/ThreadQueue.h"
+#include "platform/win/Wnd.h"
 #include "platform/win/WinLayer.h"
-
-#include "platform/base/PathUtil.h"
 
 #include <chrono>
 #include <cstring>
-#include <thread>
 
 CGnssReceiver::CGnssReceiver(CGnssProfileStore* store)
     : ProfileStore(store)
     , SendMutex(NamedMutex::Open("MutexForSendingData"))
 {
+    StartStatusPoll();
 }
 
-namespace {
-
-void ShowStep(const CString& text)
+CGnssReceiver::~CGnssReceiver()
 {
-    if (CKestrelwickApp* app = GetApp())
-        app->UpdateWaitDialog(text);
-}
-
-const char kPortInUse[] = "Invalid communication settings. Port may already be in use.";
-const char kNoCommunication[] = "No communication with instrument. Check settings, cables and power.";
-
-} // namespace
-
-int CGnssReceiver::SendOnce(const char* command, int length, int timeoutSeconds)
-{
-    if (Port == nullptr)
-        return 0;
-    int inactivity = Port->IsInactivityCheckOn();
-    bool quietened = timeoutSeconds > Port->GetInactivitySeconds();
-    if (quietened)
-        Port->SetInactivityCheck(0);
-    size_t n = length > 0 ? static_cast<size_t>(length) : strlen(command);
-    {
-        // Commands are kept to the buffer, whatever their length.
-        std::lock_guard<std::mutex> lock(LastCommandLock);
-        memset(LastCommand, 0, sizeof LastCommand);
-        memcpy(LastCommand, command, n < sizeof LastCommand - 1 ? n : sizeof LastCommand - 1);
-    }
-    ResponseEvent.Reset();
-    Port->Write(command, 0, 0, static_cast<int>(n));
-    bool answered = ResponseEvent.Wait(static_cast<DWORD>(timeoutSeconds) * 1000);
-    {
-        std::lock_guard<std::mutex> lock(LastCommandLock);
-        memset(LastCommand, 0, sizeof LastCommand);
-    }
-    if (quietened)
-        Port->SetInactivityCheck(inactivity);
-    return answered ? 1 : 0;
-}
-
-int CGnssReceiver::SendAndWait(const char* command, int length, int timeoutSeconds, int tries, int pauseMs)
-{
-    if (timeoutSeconds == -1)
-        timeoutSeconds = DefaultTimeout;
-    int result = 2;
-    if (!SendMutex->Lock(2000))
-        return 2;
-    for (int attempt = 1; attempt <= tries && result != 0; ++attempt) {
-        if (SendOnce(command, length, timeoutSeconds) == 1)
-            result = ReplyState;
-        if (attempt < tries && result != 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
-    }
-    SendMutex->Unlock();
-    return result;
+    StopStatusPoll();
+    StopMonitor();
+    // A job still running (its wait dialog was cancelled) ends by itself.
+    JobThread.Join(kWaitForever);
 }
 
 void CGnssReceiver::EncodeBase64(const char* input, char* output, size_t capacity)
@@ -116,79 +65,36 @@ void CGnssReceiver::RegisterTraceSecrets()
     }
 }
 
-int CGnssReceiver::Connect()
+CGnssTime& CGnssReceiver::GpsTimeToDate(CGnssTime& destination, int week, double secondsOfWeek)
 {
-    ErrorText.Empty();
-    if (Port == nullptr || ProfileStore == nullptr) {
-        ErrorText = "Unknown connection problem.";
-        return 0;
-    }
-    Port->SetTracePath(ApplicationFolder() + "/TraceGPS.txt");
-    RegisterTraceSecrets();
-    GnssProfile& profile = ProfileStore->GetProfile();
-    DWORD owner = GetMonitorThreadId();
-    int result = 0;
-    if (profile.GNSSMode == kGnssDemo) {
-        if (!Port->OpenDemo(owner, ApplicationFolder() + "/DemoNMEA.txt", 0)) {
-            ErrorText = "Unable to start GPS demo.";
-            return 0;
-        }
-        result = 1;
-    } else {
-        int inactivity = Port->IsInactivityCheckOn();
-        Port->SetInactivityCheck(0);
-        auto open = [&](int baud) {
-            if (Port->Open(owner, profile.Port, baud, profile.DataBits, profile.StopBits, profile.Parity,
-                    SerialReaderKind, SerialKeepLineControl, 0)
-                == 1)
-                return true;
-            Port->Close();
-            ErrorText = kPortInUse;
-            return false;
-        };
-        if (profile.Baud != 0 || profile.Port == -1) {
-            if (open(profile.Baud)) {
-                ShowStep("Testing connection");
-                result = Identify();
-                if (result != 1)
-                    ErrorText = kNoCommunication;
-            }
-        } else {
-            for (int baud : { 115200, 19200, 57600, 38400, 9600, 4800 }) {
-                if (!open(baud))
-                    break;
-                CString step;
-                step.Format("Attempting connection at %d baud", baud);
-                ShowStep(step);
-                if (Identify() == 1) {
-                    // The rate found is kept; the settings writer saves it
-                    // with the profiles.
-                    profile.Baud = baud;
-                    ProfileStore->WriteBackCurrent();
-                    result = 1;
-                    break;
-                }
-                Port->Close();
-            }
-            if (result != 1 && ErrorText.IsEmpty())
-                ErrorText = kNoCommunication;
-        }
-        Port->SetInactivityCheck(inactivity);
-    }
-    if (result == 1) {
-        ShowStep("Initializing states");
-        result = Initialize();
-        if (result == 1)
-            StartOutput();
-    }
-    if (result != 1 && ErrorText.IsEmpty())
-        ErrorText = "Unknown connection problem.";
-    return result == 1 ? 1 : 0;
+    destination.SetFromGpsTime(week, secondsOfWeek);
+    return destination;
 }
 
-CGnssReceiver::~CGnssReceiver()
+void CGnssReceiver::SetReferencePosition(double latitude, double longitude, double height, int referenceId)
 {
-    StopMonitor();
+    LinkLatitude = latitude;
+    LinkLongitude = longitude;
+    LinkHeight = height;
+    LinkReferenceId = referenceId;
+}
+
+void CGnssReceiver::SetMountpoint(const char* name, int formatClass, int ggaFlag)
+{
+    size_t n = name != nullptr ? strnlen(name, sizeof MountpointName - 1) : 0;
+    memcpy(MountpointName, name != nullptr ? name : "", n);
+    MountpointName[n] = 0;
+    MountpointFormatClass = formatClass;
+    MountpointGgaFlag = ggaFlag;
+}
+
+void CGnssReceiver::PostToolbarRefresh()
+{
+    // WM_MOVE does nothing where it lands; it wakes the main thread's loop,
+    // whose idle update refreshes the tool bar's buttons.
+    if (CWnd* frame = AfxGetMainWnd())
+        if (HWND hwnd = frame->GetSafeHwnd())
+            ::PostMessage(hwnd, WM_MOVE, 0, 0);
 }
 
 bool CGnssReceiver::StartMonitor()
@@ -239,13 +145,17 @@ void CGnssReceiver::HandleMessage(const char* text, int length)
     // A silent port and a lost device both mean the receiver is gone until
     // data comes again; after a lost device no inactivity report follows.
     if (strncmp(text, "COM_INACTIVE", 12) == 0 || strcmp(text, "COM_DEAD") == 0) {
-        LinkAlive = 0;
+        if (LinkAlive.exchange(0) == 1)
+            PostToolbarRefresh();
         return;
     }
-    LinkAlive = 1;
+    if (LinkAlive.exchange(1) == 0)
+        PostToolbarRefresh();
     ReplyState = 2;
-    if (ReceiverMode == 1 && ParseMessage(text, length) == 1)
+    if (ReceiverMode == 1 && ParseMessage(text, length) == 1) {
         ResponseEvent.Set();
+        PostToolbarRefresh();
+    }
 }
 
 void CGnssReceiver::Publish(int postNotice, int markAnswered)
@@ -274,46 +184,46 @@ int CGnssReceiver::GetPublishedData(CGnssData& destination)
 
 int CGnssReceiver::ParseGsvGsa(const char* sentence)
 {
-    CString name;
-    if (!GetField(sentence, 1, name))
-        return 0;
-    if (name == "$GPGSV") {
+    return ParseGsvGsa(NmeaFieldSplit(sentence));
+}
+
+int CGnssReceiver::ParseGsvGsa(const NmeaFieldSplit& f)
+{
+    if (f.Is(1, "$GPGSV")) {
         int inView = 0, messages = 0, number = 0;
-        if (CountFields(sentence) <= 3 || !GetFieldInt(sentence, 4, inView) || !GetFieldInt(sentence, 2, messages)
-            || !GetFieldInt(sentence, 3, number))
+        if (f.Count() <= 3 || !f.GetInt(4, inView) || !f.GetInt(2, messages) || !f.GetInt(3, number))
             return 0;
         if (number == 1)
             SatAccumulator.ClearEntries();
         for (int i = 0; i < 4; ++i) {
             CGnssSatellite s;
             double snr = 0;
-            if (!GetFieldInt(sentence, 5 + 4 * i, s.Prn) || !GetFieldInt(sentence, 6 + 4 * i, s.Elevation)
-                || !GetFieldInt(sentence, 7 + 4 * i, s.Azimuth))
+            if (!f.GetInt(5 + 4 * i, s.Prn) || !f.GetInt(6 + 4 * i, s.Elevation) || !f.GetInt(7 + 4 * i, s.Azimuth))
                 continue;
-            if (GetFieldDouble(sentence, 8 + 4 * i, snr))
+            if (f.GetDouble(8 + 4 * i, snr))
                 s.Snr = snr;
             SatAccumulator.Add(s);
         }
         if (number != messages)
             return 0;
-        for (int prn : GsaList)
-            SatAccumulator.SetUsed(prn, 1);
+        for (int i = 0; i < GsaCount; ++i)
+            SatAccumulator.SetUsed(GsaList[i], 1);
         Working.GetSatList()->Copy(SatAccumulator, true);
         Publish(0, 1);
         return 1;
     }
-    if (name == "$GPGSA") {
-        GsaList.clear();
-        for (int f = 4; f <= 15; ++f) {
+    if (f.Is(1, "$GPGSA")) {
+        GsaCount = 0;
+        for (int n = 4; n <= 15; ++n) {
             int prn = 0;
-            if (GetFieldInt(sentence, f, prn))
-                GsaList.push_back(prn);
+            if (f.GetInt(n, prn))
+                GsaList[GsaCount++] = prn;
         }
         CGnssSatList* sats = Working.GetSatList();
-        GetFieldDouble(sentence, 16, sats->Pdop);
-        GetFieldDouble(sentence, 17, sats->Hdop);
-        GetFieldDouble(sentence, 18, sats->Vdop);
-        sats->SatellitesUsed = static_cast<int>(GsaList.size());
+        f.GetDouble(16, sats->Pdop);
+        f.GetDouble(17, sats->Hdop);
+        f.GetDouble(18, sats->Vdop);
+        sats->SatellitesUsed = GsaCount;
         Publish(0, 1);
         return 1;
     }

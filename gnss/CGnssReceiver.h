@@ -1,8 +1,15 @@
-// The GNSS receiver driver: what every make shares. This holds the
-// published and working records, publishing under the data mutex, the
-// reply state, the GSV/GSA reader and the monitor thread that feeds the
-// port's messages to the make's parser. The poll thread, sending, jobs and
-// the connection procedure complete it with the controller.
+// The GNSS receiver driver: what every make shares. The rest of the program
+// talks to a receiver only through the virtual operations below; each make
+// overrides those its receivers support and inherits the defaults for the
+// rest. The base holds the published and working records (published under
+// the data mutex), the reply state, the GSV/GSA reader, the monitor thread
+// that feeds the port's messages to the make's parser, the status-poll
+// thread, sending under the shared send mutex, the jobs that run long
+// exchanges behind the wait dialog, the connection procedure and the raw
+// logging bookkeeping.
+//
+// A driver is deleted only after its monitor, poll and job threads have
+// ended: every stop is cooperative and joined.
 #pragma once
 
 #include "gnss/CGnssData.h"
@@ -25,33 +32,114 @@ public:
     CGnssReceiver(const CGnssReceiver&) = delete;
     CGnssReceiver& operator=(const CGnssReceiver&) = delete;
 
-    // The make's parser: one received message; 1 when it was recognised.
-    virtual int ParseMessage(const char* message, int length) = 0;
+    // ---- the operations of a make (base: nothing done) ----
     // 1 when the receiver answered the make's identification query.
     virtual int Identify() { return 0; }
     // 1 when the receiver was set up after a successful identification.
     virtual int Initialize() { return 0; }
+    virtual int SetAntenna() { return 0; }
+    virtual int ApplyElevationMask() { return 0; }
+    virtual int QueryStatus() { return 0; }
+    virtual int QueryReference() { return 0; }
+    virtual int QuerySatellites() { return 0; }
     virtual int StartOutput() { return 0; }
+    virtual int Reserved9() { return 0; }
+    virtual int OnSkyPlotOpen() { return 0; }
     virtual int StopOutput() { return 0; }
+    // dynamic 1 kinematic, 0 static; makes act only when apply is 1.
+    virtual int SetDynamics(int /*dynamic*/, int /*apply*/) { return 0; }
+    // 0 starts, 1 ends the static initialisation.
+    virtual int SetStaticInit(int /*state*/) { return 0; }
+    virtual int SetGlonass(int /*on*/) { return 0; }
+    virtual int IsGlonassEnabled() { return 0; }
+    virtual int ResetReceiver() { return 0; }
+    virtual int ClearCorrectionMode() { return 0; }
+    virtual int PowerOff() { return 0; }
+    virtual int QueryMemory() { return 0; }
+    virtual int QueryFileList() { return 0; }
+    // Fills `buffer` (100 characters) with the name of the file being
+    // logged; 1 when the receiver answered.
+    virtual int QueryLogFileName(char* /*buffer*/) { return 0; }
+    virtual int StartLogging(const char* /*fileName*/, int /*intervalMs*/) { return 0; }
+    virtual int StopLogging() { return 0; }
+    // Action 0 when an occupation starts, 1 with the point's ID when it ends.
+    virtual int MarkOccupation(int /*action*/, const char* /*pointId*/, const char* /*text*/) { return 0; }
+    virtual int DeleteFiles(const char* /*fileName*/, int /*unused*/) { return 0; }
+    // Latitude, longitude, height and their three standard deviations.
+    virtual int SeedPosition(const double* /*seed*/) { return 0; }
+    virtual int ResetFilter() { return 0; }
+    virtual int CanResetFilter() { return 0; }
+    virtual int CanRetrieveMountpointDetails() { return 0; }
+    virtual int RequestSourceTable(int /*request*/) { return 0; }
+    virtual int SelectMountpoint(const char* /*mountpoint*/, int /*formatClass*/, int /*ggaFlag*/) { return 0; }
+    virtual int CanConfigureLink() { return 0; }
+    // Modes: 1 rover link, 2 reference link, 3 read the radio's settings,
+    // 4 write them.
+    virtual int ConfigureLink(int /*mode*/, int /*data*/, double /*latitude*/, double /*longitude*/,
+        double /*height*/, int /*referenceId*/)
+    {
+        return 0;
+    }
+    virtual int DisconnectLink() { return 0; }
+    // Rows of the link information: 1 format, 2 count, 4 age, 8 quality,
+    // 16 status, 32 reference identification, 64 reference position.
+    virtual int GetLinkInfoMask() { return 127; }
+    // The make's parser: one received message; 1 when a reply or record was
+    // completed.
+    virtual int ParseMessage(const char* /*message*/, int /*length*/) { return 0; }
 
-    // The connection procedure: opens the port at the profile's baud rate
-    // (or searches 115200, 19200, 57600, 38400, 9600, 4800 when it is 0 and
-    // keeps the rate found), identifies and initialises the receiver.
-    // 1 connected; 0 with GetErrorText() set.
+    // ---- the connection procedure (job 1) ----
+    // Opens the port at the profile's baud rate (or searches 115200, 19200,
+    // 57600, 38400, 9600, 4800 when it is 0 and keeps the rate found),
+    // identifies and initialises the receiver. 1 connected; 0 with
+    // GetErrorText() set.
     int Connect();
     const CString& GetErrorText() const { return ErrorText; }
-    void SetSerialReaderKind(int kind) { SerialReaderKind = kind; }
-    void SetSerialKeepLineControl(int keep) { SerialKeepLineControl = keep; }
 
+    // ---- jobs ----
+    // Runs job `code` (1 connect, 2 and 4 set up the link, 3 release it,
+    // 5 request the NTRIP sourcetable, 6 select the mount point) on a worker
+    // thread while the wait dialog shows its steps; 1 when it succeeded. A
+    // failure's text is shown in a message box titled with the job's title.
+    // Without the application (tests) the job runs without the dialog. The
+    // worker is joined before RunJob returns.
+    int RunJob(int code);
+    int GetJobCode() const { return JobCode; }
+
+    // ---- sending ----
     // Sends a command and waits for the parser's verdict: 0 answered,
     // 1 refused, 2 no answer (or the send mutex stayed busy for 2 s).
     // A time-out of -1 is the default of 5 s.
     int SendAndWait(const char* command, int length, int timeoutSeconds, int tries, int pauseMs);
     // 1 when "Response" came within the time-out.
     int SendOnce(const char* command, int length, int timeoutSeconds);
+
+    // ---- the status poll ----
+    // Eight (command, length) places, 0 an empty place; a time-out of -1 is
+    // 2 s. Taken under the send mutex (four tries of 1 s; the list stays as
+    // it was when none succeeds).
+    void SetPollCommands(const char* const commands[8], const int lengths[8], int timeoutSeconds);
+    void SetPollRate(double pollsPerSecond) { PollRate = pollsPerSecond > 0 ? pollsPerSecond : 1.0; }
+    // Empties the list, waits for a polled command in flight and ends the
+    // thread (joined).
+    void StopStatusPoll();
+    bool StartStatusPoll();
+    // Polled commands sent since construction.
+    int GetPollsSent() const { return PollsSent.load(); }
+
+    // ---- raw logging ----
+    int StartRawLogging(const char* fileName, int intervalMs);
+    int StopRawLogging();
+    int IsRawLogging();
+    const CString& GetLogFileName() const { return LogFileName; }
+
+    // ---- encoders and readers ----
     // Standard Base64 of `input` (the NTRIP user:password), zero-terminated
     // within `capacity` bytes; cut at a whole group when it does not fit.
     static void EncodeBase64(const char* input, char* output, size_t capacity);
+    // 1980-01-06 00:00:00 plus the week and the seconds of week, no leap
+    // seconds.
+    static CGnssTime& GpsTimeToDate(CGnssTime& destination, int week, double secondsOfWeek);
     // Registers the profile's PINs and passwords (and the NTRIP
     // authorisation as sent) with the port, so that no trace shows them.
     void RegisterTraceSecrets();
@@ -64,21 +152,46 @@ public:
     // 1 for a GSV sentence that completed a group or a GSA sentence.
     int ParseGsvGsa(const char* sentence);
 
+    // ---- threads ----
     // The monitor thread: started once, stopped cooperatively and joined
     // (at most 12 s; the thread is joined in any case before the driver
     // goes). The port posts its messages to GetMonitorThreadId().
     bool StartMonitor();
     void StopMonitor();
     DWORD GetMonitorThreadId() const { return MonitorThread.GetThreadId(); }
+
+    // ---- set by the factory and the dialogs ----
+    void SetProfileStore(CGnssProfileStore* store) { ProfileStore = store; }
     void SetPort(CGPSSerial* port) { Port = port; }
+    void SetSerialReaderKind(int kind) { SerialReaderKind = kind; }
+    void SetSerialKeepLineControl(int keep) { SerialKeepLineControl = keep; }
     // The thread that gets "G2_Message" with each new position.
     void SetControllerThreadId(DWORD id) { ControllerThreadId = id; }
+    void SetLinkJob(int mode, int data)
+    {
+        LinkMode = mode;
+        LinkData = data;
+    }
+    void SetReferencePosition(double latitude, double longitude, double height, int referenceId);
+    void SetSourceTableRequest(int request) { SourceTableRequest = request; }
+    // The name is cut at 119 characters.
+    void SetMountpoint(const char* name, int formatClass, int ggaFlag);
+    const char* GetMountpointName() const { return MountpointName; }
+
+    // Wakes the main thread's loop so that its idle update refreshes the
+    // instrument tool bar (a lost or returning receiver, a completed reply,
+    // a new position); callable from any thread.
+    static void PostToolbarRefresh();
+
+    // ---- state ----
     // 1 while data arrives; 0 after the port reported inactivity or a lost
     // device.
-    int GetLinkAlive() const { return LinkAlive; }
+    int IsLinkAlive() const { return LinkAlive; }
+    int GetElevationMask() const { return ElevationMask; }
+    int IsGlonassOn() const { return GlonassOn; }
+    int IsLinkConfigured() const { return LinkConfigured; }
     // Set whenever the parser recognised a message.
     SyncEvent& GetResponseEvent() { return ResponseEvent; }
-
     int GetReplyState() const { return ReplyState; }
     void SetReplyState(int state) { ReplyState = state; }
     // Sentences dropped for a wrong checksum since construction.
@@ -91,6 +204,9 @@ protected:
     // reaches a parser whose object is going.
     void MonitorLoop();
     void HandleMessage(const char* text, int length);
+    void PollLoop();
+    // The GSV/GSA reader on a sentence already split.
+    int ParseGsvGsa(const class NmeaFieldSplit& fields);
 
     std::timed_mutex DataMutex;
     CGnssData Published;
@@ -98,7 +214,8 @@ protected:
     CGnssProfileStore* ProfileStore;
     std::atomic<int> ReplyState { 0 };
     CGnssSatList SatAccumulator;
-    std::vector<int> GsaList; // satellites of the latest GSA, at most 12
+    int GsaList[12] = {}; // satellites of the latest GSA
+    int GsaCount = 0;
     std::atomic<int> BadChecksums { 0 };
     std::atomic<int> Notices { 0 };
     CGPSSerial* Port = nullptr;
@@ -116,4 +233,35 @@ protected:
     SyncThread MonitorThread;
     SyncEvent MonitorReady { true, false };
     std::atomic<bool> MonitorStop { false };
+
+    // The status poll.
+    SyncThread PollThread;
+    SyncEvent PollStopEvent { false, false };
+    std::atomic<bool> PollStopping { false };
+    std::mutex PollLock;
+    char PollCommands[8][2000] = {};
+    int PollLengths[8] = {};
+    int PollTimeout = 2;
+    double PollRate = 1.0;
+    std::atomic<int> PollsSent { 0 };
+
+    int ElevationMask = 0;
+    int LoggingState = 0; // 0 not yet asked, 1 not logging, 2 logging
+    CString LogFileName;
+    int LinkConfigured = 0;
+    int GlonassOn = 1;
+
+    // Jobs and their parameters.
+    std::atomic<int> JobCode { 0 };
+    SyncThread JobThread;
+    int LinkMode = 0;
+    int LinkData = 0;
+    double LinkLatitude = 0;
+    double LinkLongitude = 0;
+    double LinkHeight = 0;
+    int LinkReferenceId = 0;
+    int SourceTableRequest = 0;
+    char MountpointName[120] = {};
+    int MountpointFormatClass = 0;
+    int MountpointGgaFlag = 0;
 };

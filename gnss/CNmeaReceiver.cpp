@@ -4,8 +4,8 @@
 #include "gnss/NmeaFields.h"
 #include "gnssui/CGnssProfileStore.h"
 
-#include <cctype>
-#include <cstdlib>
+#include "platform/sync/SyncClock.h"
+
 #include <cstring>
 #include <ctime>
 
@@ -36,11 +36,18 @@ Quality FromFixQuality(int quality)
     }
 }
 
-int TwoDigits(const std::string& text, size_t at)
+// Two digits of a text at `at`, as atoi reads them; -1 when the text is
+// shorter.
+int TwoDigits(const char* text, size_t length, size_t at)
 {
-    if (text.size() < at + 2)
+    if (length < at + 2)
         return -1;
-    return atoi(text.substr(at, 2).c_str());
+    return LeadingInt(text + at, 2);
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
 }
 
 } // namespace
@@ -67,98 +74,129 @@ int CNmeaReceiver::Initialize()
     Port->SetInactivityCheck(0);
     Port->SetInactivitySeconds(5);
     Port->SetInactivityCheck(1);
+    SetAntenna();
+    ApplyElevationMask();
+    return 1;
+}
+
+int CNmeaReceiver::ConfigureLink(int, int, double, double, double, int)
+{
+    LinkConfigured = 0;
+    if (ProfileStore == nullptr || ProfileStore->GetProfile().CorrectionMode != 1)
+        return 0;
+    // The receiver takes its corrections by itself; give it time to.
+    SleepMs(5000);
+    return 1;
+}
+
+int CNmeaReceiver::DisconnectLink()
+{
+    LinkConfigured = 0;
     return 1;
 }
 
 int CNmeaReceiver::DegreesMinutes(const char* value, const char* hemisphere, double& degrees)
 {
-    const char* point = strchr(value, '.');
+    return DegreesMinutes(value, strlen(value), hemisphere, strlen(hemisphere), degrees);
+}
+
+int CNmeaReceiver::DegreesMinutes(
+    const char* value, size_t length, const char* hemisphere, size_t hemisphereLength, double& degrees)
+{
+    const char* point = static_cast<const char*>(memchr(value, '.', length));
     if (point == nullptr || point - value < 2)
         return 0;
-    for (const char* p = value; *p; ++p)
-        if (p != point && !isdigit(static_cast<unsigned char>(*p)))
+    for (const char* p = value; p < value + length; ++p)
+        if (p != point && !IsDigit(*p))
             return 0;
-    size_t p = static_cast<size_t>(point - value);
-    std::string text(value);
-    double whole = p > 2 ? atof(text.substr(0, p - 2).c_str()) : 0.0;
-    double minutes = atof(text.substr(p - 2, 2).c_str());
-    std::string fraction = text.substr(p + 1);
-    if (!fraction.empty()) {
+    const size_t p = static_cast<size_t>(point - value);
+    double whole = p > 2 ? LeadingDouble(value, p - 2) : 0.0;
+    double minutes = LeadingDouble(value + p - 2, 2);
+    const size_t digits = length - p - 1;
+    if (digits > 0) {
         double scale = 1;
-        for (size_t i = 0; i < fraction.size(); ++i)
+        for (size_t i = 0; i < digits; ++i)
             scale *= 10;
-        minutes += atof(fraction.c_str()) / scale;
+        minutes += LeadingDouble(point + 1, digits) / scale;
     }
     degrees = whole + minutes / 60.0;
-    if (strcmp(hemisphere, "S") == 0 || strcmp(hemisphere, "W") == 0)
+    if (hemisphereLength == 1 && (*hemisphere == 'S' || *hemisphere == 'W'))
         degrees = -degrees;
     return 1;
 }
 
 int CNmeaReceiver::ParseMessage(const char* message, int length)
 {
-    std::string sentence(message, strnlen(message, static_cast<size_t>(length > 0 ? length : 0)));
-    const char* s = sentence.c_str();
-    CString name;
-    if (!GetField(s, 1, name))
+    const size_t size = strnlen(message, static_cast<size_t>(length > 0 ? length : 0));
+    const NmeaFieldSplit f(message, size);
+    const char* name = nullptr;
+    size_t nameSize = 0;
+    if (!f.Span(1, name, nameSize))
         return 0;
-    if (CheckNmeaChecksum(s) < 0) {
+    if (CheckNmeaChecksum(message, size) < 0) {
         ++BadChecksums;
         return 0;
     }
     int result = 0;
-    if (name == "$GPGGA")
-        result = ParseGga(s);
-    else if (name == "$GPVTG") {
-        ParseVtg(s);
-        result = 1;
-    } else if (name == "$GPRMC") {
-        ParseRmc(s);
-        result = 1;
-    } else if (name == "$GPZDA") {
-        ParseZda(s);
-        result = 1;
+    if (nameSize == 6 && memcmp(name, "$GP", 3) == 0) {
+        if (memcmp(name + 3, "GGA", 3) == 0) {
+            result = ParseGga(f);
+        } else if (memcmp(name + 3, "VTG", 3) == 0) {
+            ParseVtg(f);
+            result = 1;
+        } else if (memcmp(name + 3, "RMC", 3) == 0) {
+            ParseRmc(f);
+            result = 1;
+        } else if (memcmp(name + 3, "ZDA", 3) == 0) {
+            ParseZda(f);
+            result = 1;
+        }
     }
-    if (ParseGsvGsa(s))
+    if (ParseGsvGsa(f))
         result = 1;
     return result;
 }
 
-int CNmeaReceiver::ParseGga(const char* s)
+int CNmeaReceiver::ParseGga(const NmeaFieldSplit& f)
 {
-    if (CountFields(s) != 16)
+    if (f.Count() != 16)
         return 0;
     CGnssSolution* sol = Working.GetSolution();
-    CString field, hemisphere;
+    const char* field = nullptr;
+    const char* hemisphere = nullptr;
+    size_t fieldSize = 0, hemisphereSize = 0;
     // A latitude or longitude that is there but not "ddmm.mmmm" refuses the
     // whole sentence: its other values belong to a position we cannot read.
     double latitude = 0, longitude = 0;
-    bool haveLatitude = GetField(s, 3, field) && GetField(s, 4, hemisphere);
-    if (haveLatitude && !DegreesMinutes(field, hemisphere, latitude))
+    bool haveLatitude = f.Span(3, field, fieldSize) && f.Span(4, hemisphere, hemisphereSize);
+    if (haveLatitude && !DegreesMinutes(field, fieldSize, hemisphere, hemisphereSize, latitude))
         return 0;
-    bool haveLongitude = GetField(s, 5, field) && GetField(s, 6, hemisphere);
-    if (haveLongitude && !DegreesMinutes(field, hemisphere, longitude))
+    bool haveLongitude = f.Span(5, field, fieldSize) && f.Span(6, hemisphere, hemisphereSize);
+    if (haveLongitude && !DegreesMinutes(field, fieldSize, hemisphere, hemisphereSize, longitude))
         return 0;
 
-    if (GetField(s, 2, field)) {
-        // Today's local date stands in for what the date text lacks.
-        time_t now = time(nullptr);
-        struct tm today {};
-        localtime_r(&now, &today);
-        int day = today.tm_mday, month = today.tm_mon + 1, year = today.tm_year + 1900;
-        if (!m_lastDate.empty()) {
-            day = TwoDigits(m_lastDate, 0);
-            month = TwoDigits(m_lastDate, 2);
-            year = 2000 + TwoDigits(m_lastDate, 4);
+    if (f.Span(2, field, fieldSize)) {
+        int day = -1, month = -1, year = -1;
+        if (m_lastDateLength > 0) {
+            day = TwoDigits(m_lastDate, m_lastDateLength, 0);
+            month = TwoDigits(m_lastDate, m_lastDateLength, 2);
+            int twoDigitYear = TwoDigits(m_lastDate, m_lastDateLength, 4);
+            year = twoDigitYear < 0 ? -1 : 2000 + twoDigitYear;
         }
-        std::string t(field);
-        int hour = TwoDigits(t, 0), minute = TwoDigits(t, 2), second = TwoDigits(t, 4);
-        if (year < 1970 || year > 2038)
-            year = today.tm_year + 1900;
-        if (month < 1 || month > 12)
-            month = today.tm_mon + 1;
-        if (day < 1 || day > 31)
-            day = today.tm_mday;
+        int hour = TwoDigits(field, fieldSize, 0), minute = TwoDigits(field, fieldSize, 2),
+            second = TwoDigits(field, fieldSize, 4);
+        if (year < 1970 || year > 2038 || month < 1 || month > 12 || day < 1 || day > 31) {
+            // Today's local date stands in for what the date text lacks.
+            time_t now = time(nullptr);
+            struct tm today {};
+            localtime_r(&now, &today);
+            if (year < 1970 || year > 2038)
+                year = today.tm_year + 1900;
+            if (month < 1 || month > 12)
+                month = today.tm_mon + 1;
+            if (day < 1 || day > 31)
+                day = today.tm_mday;
+        }
         sol->Time.Set(year, month, day, hour < 0 ? 0 : hour, minute < 0 ? 0 : minute, second < 0 ? 0 : second);
     }
     if (haveLatitude)
@@ -166,23 +204,24 @@ int CNmeaReceiver::ParseGga(const char* s)
     if (haveLongitude)
         sol->Longitude = longitude;
     int quality = 0;
-    GetFieldInt(s, 7, quality);
+    f.GetInt(7, quality);
     Quality q = FromFixQuality(quality);
     sol->Type = q.Type;
     CGnssSatList* sats = Working.GetSatList();
-    GetFieldInt(s, 8, sats->SatellitesUsed);
-    GetFieldDouble(s, 9, sats->Hdop);
+    f.GetInt(8, sats->SatellitesUsed);
+    f.GetDouble(9, sats->Hdop);
 
     double antenna = ProfileStore != nullptr ? ProfileStore->GetAntennaHeight(1) : 0.0;
     double altitude = 0;
-    if (GetFieldDouble(s, 10, altitude)) {
+    if (f.GetDouble(10, altitude)) {
         double separation = 0;
-        GetFieldDouble(s, 12, separation);
+        f.GetDouble(12, separation);
         sol->Height = altitude + separation - antenna;
     }
-    GetFieldDouble(s, 14, Working.GetLink()->DataAge);
-    if (GetField(s, 15, field))
-        Working.GetLink()->ReferenceId = field;
+    CGnssLink* link = Working.GetLink();
+    f.GetDouble(14, link->DataAge);
+    if (f.Span(15, field, fieldSize))
+        link->ReferenceId = CString(std::string_view(field, fieldSize));
     sol->AntennaHeight = antenna;
     sol->HeightReduced = 1;
 
@@ -196,37 +235,55 @@ int CNmeaReceiver::ParseGga(const char* s)
     return 1;
 }
 
-void CNmeaReceiver::ParseVtg(const char* s)
+void CNmeaReceiver::ParseVtg(const NmeaFieldSplit& f)
 {
     CGnssSolution* sol = Working.GetSolution();
-    GetFieldDouble(s, 2, sol->Course);
-    if (GetFieldDouble(s, 8, sol->Speed))
+    f.GetDouble(2, sol->Course);
+    if (f.GetDouble(8, sol->Speed))
         sol->Speed *= 0.2777777777777778;
     Publish(0, 1);
 }
 
-void CNmeaReceiver::ParseRmc(const char* s)
+void CNmeaReceiver::ParseRmc(const NmeaFieldSplit& f)
 {
     CGnssSolution* sol = Working.GetSolution();
-    if (GetFieldDouble(s, 8, sol->Speed))
+    if (f.GetDouble(8, sol->Speed))
         sol->Speed *= 0.5144444444444445;
-    GetFieldDouble(s, 9, sol->Course);
-    CString date;
-    if (GetField(s, 10, date))
-        m_lastDate = std::string(date);
+    f.GetDouble(9, sol->Course);
+    const char* date = nullptr;
+    size_t size = 0;
+    if (f.Span(10, date, size)) {
+        // The date text is taken as it stands, within its six places.
+        m_lastDateLength = size < sizeof m_lastDate - 1 ? size : sizeof m_lastDate - 1;
+        memcpy(m_lastDate, date, m_lastDateLength);
+        m_lastDate[m_lastDateLength] = 0;
+    }
     Publish(0, 1);
 }
 
-void CNmeaReceiver::ParseZda(const char* s)
+void CNmeaReceiver::ParseZda(const NmeaFieldSplit& f)
 {
-    CString day, month, year;
-    if (GetField(s, 3, day) && GetField(s, 4, month) && GetField(s, 5, year)) {
-        std::string d(day), m(month), y(year);
-        if (d.size() == 1)
-            d = "0" + d;
-        if (m.size() == 1)
-            m = "0" + m;
-        m_lastDate = d + m + (y.size() > 2 ? y.substr(2) : y);
+    const char *day = nullptr, *month = nullptr, *year = nullptr;
+    size_t daySize = 0, monthSize = 0, yearSize = 0;
+    if (f.Span(3, day, daySize) && f.Span(4, month, monthSize) && f.Span(5, year, yearSize)) {
+        char date[sizeof m_lastDate];
+        size_t n = 0;
+        auto put = [&](const char* text, size_t size, bool padded) {
+            if (padded && size == 1 && n < sizeof date - 1)
+                date[n++] = '0';
+            for (size_t i = 0; i < size && n < sizeof date - 1; ++i)
+                date[n++] = text[i];
+        };
+        put(day, daySize, true);
+        put(month, monthSize, true);
+        // The year from its third character on (a two-digit year as it is).
+        if (yearSize > 2)
+            put(year + 2, yearSize - 2, false);
+        else
+            put(year, yearSize, false);
+        date[n] = 0;
+        memcpy(m_lastDate, date, n + 1);
+        m_lastDateLength = n;
     }
     Publish(0, 1);
 }

@@ -5,7 +5,10 @@
 
 #include "gnss/CGnssReceiver.h"
 
+#include <cstddef>
 #include <string>
+
+class NmeaFieldSplit;
 
 class CNmeaReceiver : public CGnssReceiver {
 public:
@@ -20,20 +23,38 @@ public:
     int Identify() override;
     // No commands: only the port's inactivity report (5 s) is set up.
     int Initialize() override;
+    int SetAntenna() override { return 1; }
+    int ApplyElevationMask() override { return 1; }
+    int QueryStatus() override { return 1; }
+    int QueryReference() override { return 1; }
+    int QuerySatellites() override { return 1; }
     int StartOutput() override { return 1; }
     int StopOutput() override { return 1; }
+    int SetDynamics(int, int) override { return 1; }
+    int ClearCorrectionMode() override { return 1; }
+    int PowerOff() override { return 1; }
+    // With corrections taken by the receiver itself (correction mode 1) the
+    // link is given five seconds and counts as set up; otherwise 0.
+    int ConfigureLink(int mode, int data, double latitude, double longitude, double height, int referenceId) override;
+    int DisconnectLink() override;
+    // Data age, status and reference identification.
+    int GetLinkInfoMask() override { return 52; }
 
     // Degrees from "ddmm.mmmm" and its hemisphere; 0 when the text has no
-    // decimal point or too few digits before it.
+    // decimal point, too few digits before it, or anything but digits.
     static int DegreesMinutes(const char* value, const char* hemisphere, double& degrees);
+    static int DegreesMinutes(
+        const char* value, size_t length, const char* hemisphere, size_t hemisphereLength, double& degrees);
 
-    const std::string& GetLastDate() const { return m_lastDate; }
+    // The date text (ddmmyy) of the latest RMC or ZDA.
+    std::string GetLastDate() const { return std::string(m_lastDate, m_lastDateLength); }
 
 private:
-    int ParseGga(const char* s);
-    void ParseVtg(const char* s);
-    void ParseRmc(const char* s);
-    void ParseZda(const char* s);
+    int ParseGga(const NmeaFieldSplit& f);
+    void ParseVtg(const NmeaFieldSplit& f);
+    void ParseRmc(const NmeaFieldSplit& f);
+    void ParseZda(const NmeaFieldSplit& f);
 
-    std::string m_lastDate; // ddmmyy of the latest RMC or ZDA
+    char m_lastDate[7] = {}; // ddmmyy of the latest RMC or ZDA
+    size_t m_lastDateLength = 0;
 };

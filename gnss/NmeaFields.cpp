@@ -1,120 +1,254 @@
 #include "gnss/NmeaFields.h"
 
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace {
 
-bool IsSeparator(char c)
-{
-    return c == ',' || c == ';' || c == '*';
-}
+// What a character means to the splitter: 0 nothing, 1 a separator,
+// 2 a double quote, 3 an opening brace, 4 a closing brace.
+struct CharClasses {
+    unsigned char of[256] = {};
+    constexpr CharClasses()
+    {
+        of[static_cast<unsigned char>(',')] = 1;
+        of[static_cast<unsigned char>(';')] = 1;
+        of[static_cast<unsigned char>('*')] = 1;
+        of[static_cast<unsigned char>('"')] = 2;
+        of[static_cast<unsigned char>('{')] = 3;
+        of[static_cast<unsigned char>('}')] = 4;
+    }
+};
+constexpr CharClasses kClasses;
 
 // Calls `visit(begin, end)` for each field until it answers false.
 template <class Visit>
-void SplitFields(const char* text, Visit visit)
+void SplitFields(const char* text, size_t length, Visit visit)
 {
     const char* begin = text;
+    const char* const last = text + length;
     int braces = 0;
     bool quoted = false;
     for (const char* p = text;; ++p) {
-        char c = *p;
-        if (c == 0) {
+        // Ordinary characters are passed over in one tight loop.
+        while (p != last && kClasses.of[static_cast<unsigned char>(*p)] == 0)
+            ++p;
+        if (p == last) {
             visit(begin, p);
             return;
         }
-        if (braces == 0 && c == '"') {
-            quoted = !quoted;
-        } else if (!quoted && c == '{') {
-            ++braces;
-        } else if (!quoted && c == '}' && braces > 0) {
-            --braces;
-        } else if (braces == 0 && !quoted && IsSeparator(c)) {
-            if (!visit(begin, p))
-                return;
-            begin = p + 1;
+        switch (kClasses.of[static_cast<unsigned char>(*p)]) {
+        case 1:
+            if (braces == 0 && !quoted) {
+                if (!visit(begin, p))
+                    return;
+                begin = p + 1;
+            }
+            break;
+        case 2:
+            if (braces == 0)
+                quoted = !quoted;
+            break;
+        case 3:
+            if (!quoted)
+                ++braces;
+            break;
+        default:
+            if (!quoted && braces > 0)
+                --braces;
+            break;
         }
     }
 }
 
-int HexDigit(char c)
+// The field's characters without a pair of enclosing braces; false when
+// the field is empty.
+bool Trimmed(const char*& begin, const char*& end)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-} // namespace
-
-int CountFields(const char* text)
-{
-    if (text == nullptr || *text == 0)
-        return 0;
-    int n = 0;
-    SplitFields(text, [&](const char*, const char*) {
-        ++n;
-        return true;
-    });
-    return n;
-}
-
-int GetField(const char* text, int n, CString& field)
-{
-    if (text == nullptr || n < 1)
-        return 0;
-    int index = 0;
-    const char* begin = nullptr;
-    const char* end = nullptr;
-    SplitFields(text, [&](const char* b, const char* e) {
-        if (++index < n)
-            return true;
-        begin = b;
-        end = e;
+    if (begin == end)
         return false;
-    });
-    if (begin == nullptr || end == begin)
-        return 0;
     if (end - begin >= 2 && *begin == '{' && end[-1] == '}') {
         ++begin;
         --end;
     }
-    field = CString(begin, static_cast<int>(end - begin));
-    return 1;
+    return true;
 }
 
-namespace {
-
-// Field n converted by `convert` (the C library's leading-number rules).
-template <class T, class Convert>
-int GetFieldAs(const char* text, int n, T& value, Convert convert)
+bool IsBlank(char c)
 {
-    CString field;
-    if (!GetField(text, n, field))
-        return 0;
-    value = static_cast<T>(convert(field));
-    return 1;
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// Leading blanks and a sign; the rest is where the digits begin.
+const char* SkipBlanksAndSign(const char* p, const char* end, bool& negative)
+{
+    while (p < end && IsBlank(*p))
+        ++p;
+    negative = false;
+    if (p < end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    return p;
 }
 
 } // namespace
 
+NmeaFieldSplit::NmeaFieldSplit(const char* text, size_t length)
+    : m_text(text)
+    , m_length(length)
+{
+    if (text == nullptr || length == 0) {
+        m_length = 0;
+        return;
+    }
+    SplitFields(text, length, [&](const char* b, const char* e) {
+        if (m_count < kStored) {
+            m_begin[m_count] = static_cast<uint32_t>(b - text);
+            m_end[m_count] = static_cast<uint32_t>(e - text);
+        }
+        ++m_count;
+        return true;
+    });
+}
+
+NmeaFieldSplit::NmeaFieldSplit(const char* text)
+    : NmeaFieldSplit(text, text != nullptr ? strlen(text) : 0)
+{
+}
+
+bool NmeaFieldSplit::Span(int n, const char*& begin, size_t& size) const
+{
+    if (n < 1 || n > m_count)
+        return false;
+    const char* b = nullptr;
+    const char* e = nullptr;
+    if (n <= kStored) {
+        b = m_text + m_begin[n - 1];
+        e = m_text + m_end[n - 1];
+    } else {
+        // Fields past the stored ones (long lines) are found by walking on.
+        int index = 0;
+        SplitFields(m_text, m_length, [&](const char* fb, const char* fe) {
+            if (++index < n)
+                return true;
+            b = fb;
+            e = fe;
+            return false;
+        });
+    }
+    if (b == nullptr || !Trimmed(b, e))
+        return false;
+    begin = b;
+    size = static_cast<size_t>(e - b);
+    return true;
+}
+
+bool NmeaFieldSplit::Is(int n, const char* literal) const
+{
+    const char* b = nullptr;
+    size_t size = 0;
+    if (!Span(n, b, size))
+        return *literal == 0 && n >= 1 && n <= m_count;
+    return strlen(literal) == size && memcmp(b, literal, size) == 0;
+}
+
+int NmeaFieldSplit::Get(int n, CString& field) const
+{
+    const char* b = nullptr;
+    size_t size = 0;
+    if (!Span(n, b, size))
+        return 0;
+    field = CString(b, static_cast<int>(size));
+    return 1;
+}
+
+int NmeaFieldSplit::GetDouble(int n, double& value) const
+{
+    const char* b = nullptr;
+    size_t size = 0;
+    if (!Span(n, b, size))
+        return 0;
+    value = LeadingDouble(b, size);
+    return 1;
+}
+
+int NmeaFieldSplit::GetInt(int n, int& value) const
+{
+    const char* b = nullptr;
+    size_t size = 0;
+    if (!Span(n, b, size))
+        return 0;
+    value = LeadingInt(b, size);
+    return 1;
+}
+
+double LeadingDouble(const char* begin, size_t size)
+{
+    const char* end = begin + size;
+    bool negative = false;
+    const char* p = SkipBlanksAndSign(begin, end, negative);
+    // A second sign ("+-1") begins no number.
+    if (p == end || *p == '+' || *p == '-')
+        return 0.0;
+    double value = 0.0;
+    auto result = std::from_chars(p, end, value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        // As atof: too large a number is infinite, too small a one 0.
+        const char* e = p;
+        while (e < result.ptr && *e != 'e' && *e != 'E')
+            ++e;
+        value = e + 1 < result.ptr && e[1] == '-' ? 0.0 : std::numeric_limits<double>::infinity();
+    } else if (result.ec != std::errc()) {
+        return 0.0;
+    }
+    return negative ? -value : value;
+}
+
+int LeadingInt(const char* begin, size_t size)
+{
+    const char* end = begin + size;
+    bool negative = false;
+    const char* p = SkipBlanksAndSign(begin, end, negative);
+    long long value = 0;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p)
+        if (value <= std::numeric_limits<int>::max())
+            value = value * 10 + (*p - '0');
+    if (negative)
+        value = -value;
+    // Too long a number is held at the nearest int.
+    if (value > std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    if (value < std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(value);
+}
+
+int CountFields(const char* text)
+{
+    return NmeaFieldSplit(text).Count();
+}
+
+int GetField(const char* text, int n, CString& field)
+{
+    return NmeaFieldSplit(text).Get(n, field);
+}
+
 int GetFieldDouble(const char* text, int n, double& value)
 {
-    return GetFieldAs(text, n, value, [](const char* f) { return atof(f); });
+    return NmeaFieldSplit(text).GetDouble(n, value);
 }
 
 int GetFieldInt(const char* text, int n, int& value)
 {
-    return GetFieldAs(text, n, value, [](const char* f) { return atoi(f); });
+    return NmeaFieldSplit(text).GetInt(n, value);
 }
 
 int GetFieldLong(const char* text, int n, int& value)
 {
-    return GetFieldAs(text, n, value, [](const char* f) { return atol(f); });
+    return NmeaFieldSplit(text).GetInt(n, value);
 }
 
 int AppendNmeaChecksum(char* text, size_t capacity)
@@ -131,22 +265,42 @@ int AppendNmeaChecksum(char* text, size_t capacity)
 
 int CheckNmeaChecksum(const char* sentence)
 {
-    const char* star = strrchr(sentence, '*');
-    if (star == nullptr)
-        return 0;
-    const char* start = sentence;
-    if (*start == '$' || *start == '!')
-        ++start;
+    return CheckNmeaChecksum(sentence, sentence != nullptr ? strlen(sentence) : 0);
+}
+
+int CheckNmeaChecksum(const char* sentence, size_t length)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    size_t end = length;
+    while (end > 0 && (sentence[end - 1] == '\r' || sentence[end - 1] == '\n' || sentence[end - 1] == ' '))
+        --end;
+    // One pass: printable ASCII throughout, and the XOR of every character
+    // after the first.
     unsigned sum = 0;
-    for (const char* p = start; p < star; ++p)
-        sum ^= static_cast<unsigned char>(*p);
-    int high = HexDigit(star[1]);
-    int low = high < 0 ? -1 : HexDigit(star[2]);
-    if (low < 0)
+    unsigned bad = 0;
+    for (size_t i = 0; i < end; ++i) {
+        const unsigned c = static_cast<unsigned char>(sentence[i]);
+        bad |= (c - 0x20u) > (0x7Eu - 0x20u) ? 1u : 0u;
+        sum ^= c;
+    }
+    if (bad != 0)
         return -1;
-    // Only line-end characters may follow the two digits.
-    for (const char* p = star + 3; *p; ++p)
-        if (*p != '\r' && *p != '\n')
-            return -1;
-    return static_cast<unsigned>(high * 16 + low) == (sum & 0xFF) ? 1 : -1;
+    if (end > 0)
+        sum ^= static_cast<unsigned char>(sentence[0]);
+    size_t p = end;
+    while (p > 0 && ((sentence[p - 1] >= '0' && sentence[p - 1] <= '9') || (sentence[p - 1] >= 'A' && sentence[p - 1] <= 'F')))
+        --p;
+    if (p == 0 || sentence[p - 1] != '*')
+        return 0;
+    const size_t star = p - 1;
+    // The checksum covers what stands between the "$" and the "*".
+    if (star == 0)
+        sum = 0;
+    for (size_t i = star; i < end && star > 0; ++i)
+        sum ^= static_cast<unsigned char>(sentence[i]);
+    // The two characters after the "*" as sent (a line end when only one
+    // digit came).
+    char first = star + 1 < length ? sentence[star + 1] : 0;
+    char second = star + 2 < length ? sentence[star + 2] : 0;
+    return first == kHex[(sum >> 4) & 15] && second == kHex[sum & 15] ? 1 : -1;
 }

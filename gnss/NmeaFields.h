@@ -6,6 +6,37 @@
 #include "platform/base/CString.h"
 
 #include <cstddef>
+#include <cstdint>
+
+// One message split into its fields once, without copying it: parsers that
+// read many fields of the same message ask this instead of splitting again
+// for each field. The text must outlive the split. Numbers are read by the
+// C library's leading-number rules (a leading number, 0 when none) in the
+// "C" locale whatever the process's locale.
+class NmeaFieldSplit {
+public:
+    NmeaFieldSplit(const char* text, size_t length);
+    explicit NmeaFieldSplit(const char* text);
+
+    // 0 for an empty text, else 1 plus the separators that count.
+    int Count() const { return m_count; }
+    // Field n (from 1) without its enclosing braces; false when it is
+    // missing or empty.
+    bool Span(int n, const char*& begin, size_t& size) const;
+    // True when field n is exactly `literal`.
+    bool Is(int n, const char* literal) const;
+    int Get(int n, CString& field) const;
+    int GetDouble(int n, double& value) const;
+    int GetInt(int n, int& value) const;
+
+private:
+    static constexpr int kStored = 48;
+    const char* m_text;
+    size_t m_length;
+    int m_count = 0;
+    uint32_t m_begin[kStored];
+    uint32_t m_end[kStored];
+};
 
 // 0 for an empty text, else 1 plus the separators that count.
 int CountFields(const char* text);
@@ -16,11 +47,22 @@ int GetFieldDouble(const char* text, int n, double& value);
 int GetFieldInt(const char* text, int n, int& value);
 int GetFieldLong(const char* text, int n, int& value);
 
+// The C library's leading-number rules on a span (leading blanks, a sign,
+// the digits that follow; 0 when no number begins there), locale-free.
+double LeadingDouble(const char* begin, size_t size);
+int LeadingInt(const char* begin, size_t size);
+
 // Appends "*hh\r\n" (the XOR of the characters after the "$") to the text
 // in a buffer of `capacity` bytes; 0 and the text unchanged when it would
 // not fit.
 int AppendNmeaChecksum(char* text, size_t capacity);
 
-// The verdict on a sentence's "*hh": 1 it matches, 0 the sentence has no
-// checksum, -1 it is wrong or malformed.
+// The verdict on a received sentence, the one gpsd's packet lexer gives:
+// -1 refused (a character outside printable ASCII, or a "*" followed at the
+// end by upper-case hexadecimal digits whose first two are not the XOR of
+// the characters between the "$" and the "*"), 1 the checksum matches,
+// 0 the sentence carries no checksum (nothing or something other than
+// upper-case hexadecimal digits follows its last "*"). Trailing blanks and
+// line ends are ignored.
 int CheckNmeaChecksum(const char* sentence);
+int CheckNmeaChecksum(const char* sentence, size_t length);

@@ -186,6 +186,11 @@ public:
     // A new connection writes the note again with its first point.
     void ClearToleranceNote() { m_lastToleranceNote.Empty(); }
 
+    // The correction link set-up of the current profile (the Link Configure
+    // dialog, then the profile normalised and saved). Runs until its dialog
+    // is built: the profile is normalised and nothing else changes.
+    void EditLinkConfig() { ValidateAgainstModel(); }
+
     // The GNSS profiles in the shared settings file; the profile list
     // completes them. Their sections stay in the file as they are.
     // What the application's settings reader and writer call.

@@ -1,8 +1,11 @@
 // The observation status bar under the map, which shows the last
-// observation. This is the share the instrument connection reaches: its
-// label set (1 the total-station labels); the measurement screens complete
-// it.
+// observation. This is the share the instrument connections reach: its
+// label set (1 the total-station labels, 3 the GNSS set "PDOP", "SD V",
+// "SD H", "Time") and the GNSS values it shows; the measurement screens
+// complete it.
 #pragma once
+
+#include "gnss/CGnssData.h"
 
 class CObsToolbar {
 public:
@@ -14,6 +17,20 @@ public:
     void SetLayout(int layout) { m_layout = layout; }
     int GetLayout() const { return m_layout; }
 
+    // Takes the record's PDOP, vertical and horizontal standard deviations
+    // and UTC time for the GNSS labels.
+    void ShowGnssData(CGnssData* record);
+    double GetShownPdop() const { return m_pdop; }
+    double GetShownSigmaVertical() const { return m_sigmaVertical; }
+    double GetShownSigmaHorizontal() const { return m_sigmaHorizontal; }
+    const CGnssTime& GetShownTime() const { return m_time; }
+    int GetGnssShowCount() const { return m_gnssShown; }
+
 private:
     int m_layout = 0;
+    double m_pdop = 0.0;
+    double m_sigmaVertical = 0.0;
+    double m_sigmaHorizontal = 0.0;
+    CGnssTime m_time;
+    int m_gnssShown = 0;
 };

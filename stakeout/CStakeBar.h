@@ -11,6 +11,7 @@ public:
     int GetUpdateCount() const { return m_updates; }
     double GetNorth() const { return m_north; }
     double GetEast() const { return m_east; }
+    double GetElevation() const { return m_elevation; }
     // The staking options changed (1, after OK) or stayed (0): the bar
     // recomputes and redraws with them. Staking completes it.
     void ApplySettings(int changed)

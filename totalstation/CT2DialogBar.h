@@ -1,8 +1,14 @@
-// The instrument tool bar. This is the share a connection and the keyboard
-// shortcuts reach: Reset after every connection change, the measure mode
-// and method, the target height and the bar's commands by id; the tool
-// bar's window and its commands complete it.
+// The instrument tool bar. This is the share a connection, the keyboard
+// shortcuts and the GNSS side reach: Reset after every connection change,
+// the measure mode and method, the target height, the bar's commands by id,
+// the coordinate-system warning the GNSS side hands it and the checked
+// states of its centre and satellites buttons; the tool bar's window and its
+// commands complete it.
 #pragma once
+
+#include "platform/base/CString.h"
+
+#include <mutex>
 
 class CT2DialogBar {
 public:
@@ -36,9 +42,40 @@ public:
     void RunCommand(unsigned id) { m_lastCommand = id; }
     unsigned GetLastCommand() const { return m_lastCommand; }
 
+    // Keeps a warning for the user (the GNSS position outside the
+    // projection); callable from any thread.
+    void ShowWarning(const CString& text)
+    {
+        std::lock_guard<std::mutex> lock(m_warningLock);
+        m_warning = text;
+        ++m_warnings;
+    }
+    CString GetWarning() const
+    {
+        std::lock_guard<std::mutex> lock(m_warningLock);
+        return m_warning;
+    }
+    int GetWarningCount() const
+    {
+        std::lock_guard<std::mutex> lock(m_warningLock);
+        return m_warnings;
+    }
+
+    // The centre button (command 1381) shows following; the satellites
+    // button (command 1393) is checked while the satellite plot runs.
+    void SetCentreChecked(int checked) { m_centreChecked = checked; }
+    int IsCentreChecked() const { return m_centreChecked; }
+    int IsSatellitesChecked() const { return m_satellitesChecked; }
+    void SetSatellitesChecked(int checked) { m_satellitesChecked = checked; }
+
 private:
     int m_resets = 0;
     int m_measureMode = 2;
     int m_targetHeightRuns = 0;
     unsigned m_lastCommand = 0;
+    mutable std::mutex m_warningLock;
+    CString m_warning;
+    int m_warnings = 0;
+    int m_centreChecked = 0;
+    int m_satellitesChecked = 0;
 };

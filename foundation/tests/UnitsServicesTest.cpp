@@ -150,9 +150,14 @@ TEST_F(UnitsTest, TextBuffers)
 {
     char buffer[16];
     std::memset(buffer, 'x', sizeof buffer);
-    CUnitsSettings::StringToBuffer("abc\xB0", buffer);
+    CUnitsSettings::StringToBuffer("abc\xB0", buffer, sizeof buffer);
     EXPECT_STREQ(buffer, "abc\xB0");
     EXPECT_EQ(buffer[5], 'x'); // nothing beyond the terminator
+    // A text longer than the buffer is cut to it.
+    std::memset(buffer, 'x', sizeof buffer);
+    CUnitsSettings::StringToBuffer("0123456789abcdefghij", buffer, 8);
+    EXPECT_STREQ(buffer, "0123456");
+    EXPECT_EQ(buffer[8], 'x');
 
     CString out = "old";
     CUnitsSettings::BufferToString("N 12", out);

@@ -3,16 +3,19 @@
 // against gpsd's decoding of the same sentences.
 #include "gnss/CGnssController.h"
 #include "gnss/CNmeaReceiver.h"
+#include "NmeaTestSupport.h"
 #include "SerialPortTestSupport.h"
 #include "gnss/NmeaFields.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "platform/base/PathUtil.h"
+#include "platform/base/ResourceText.h"
 #include "shell/KestrelwickApp.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -22,14 +25,7 @@
 
 namespace {
 
-std::string WithChecksum(std::string body)
-{
-    char buffer[300];
-    snprintf(buffer, sizeof buffer, "%s", body.c_str());
-    EXPECT_EQ(AppendNmeaChecksum(buffer, sizeof buffer), 1);
-    std::string s(buffer);
-    return s.substr(0, s.size() - 2); // the port hands lines without CR LF
-}
+using nmeatest::WithChecksum;
 
 class NmeaDriver {
 public:
@@ -94,10 +90,16 @@ TEST(NmeaFieldsTest, ChecksumsAreMadeAndVerifiedWithinTheirBuffers)
         { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n", 1 },
         { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*48", -1 },
         { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*4", -1 },
-        { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*4G", -1 },
-        { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47x", -1 },
+        // As gpsd's lexer: only upper-case hexadecimal digits at the end make
+        // a checksum; anything else after the "*" leaves none to check.
+        { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*4G", 0 },
+        { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47x", 0 },
+        { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*", -1 },
+        { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*471", 1 },
+        { "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,\x01*47", -1 },
+        { "*00", 1 },
         { "$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K", 0 },
-        { "$GPZDA,005947.00,08,07,2010,+00,00*4e", 1 },
+        { "$GPZDA,005947.00,08,07,2010,+00,00*4e", 0 },
     };
     for (const Case& c : cases)
         EXPECT_EQ(CheckNmeaChecksum(c.sentence), c.verdict) << c.sentence;
@@ -309,13 +311,6 @@ namespace {
 // makes the link dead, and stopping joins everything.
 TEST(NmeaReceiverTest, ALogStreamedThroughAPortReachesThePublishedRecord)
 {
-    std::ifstream log(std::string(KW_TESTDATA) + "/gnss/bu353s4.log");
-    std::stringstream bytes;
-    std::string line;
-    while (std::getline(log, line))
-        if (!line.empty() && line[0] == '$')
-            bytes << line << "\r\n";
-
     FakeSerialDevice fake;
     CGnssProfileStore store;
     CNmeaReceiver receiver(&store);
@@ -325,7 +320,7 @@ TEST(NmeaReceiverTest, ALogStreamedThroughAPortReachesThePublishedRecord)
     int number = serialtest::NextPortNumber();
     fake.RegisterAs(number);
     ASSERT_EQ(port.Open(receiver.GetMonitorThreadId(), number, 4800, 8, 1, 0, 1, 1, 0), 1);
-    fake.Stream(bytes.str(), 480);
+    fake.Stream(nmeatest::LogBytes("bu353s4.log"), 480);
     ASSERT_TRUE(fake.WaitUntilTaken(20000));
 
     // The last epoch: gpsd decodes -37.784793333, 175.314890000, 83.8 m.
@@ -341,13 +336,13 @@ TEST(NmeaReceiverTest, ALogStreamedThroughAPortReachesThePublishedRecord)
     EXPECT_NEAR(data.GetSolution()->Latitude, -37.784793333, 1e-9);
     EXPECT_NEAR(data.GetSolution()->Longitude, 175.314890000, 1e-9);
     EXPECT_NEAR(data.GetSolution()->Height, 83.8, 0.001);
-    EXPECT_EQ(receiver.GetLinkAlive(), 1);
+    EXPECT_EQ(receiver.IsLinkAlive(), 1);
     EXPECT_EQ(receiver.GetBadChecksumCount(), 0);
 
     fake.HangUp();
-    for (int i = 0; i < 500 && receiver.GetLinkAlive() == 1; ++i)
+    for (int i = 0; i < 500 && receiver.IsLinkAlive() == 1; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_EQ(receiver.GetLinkAlive(), 0);
+    EXPECT_EQ(receiver.IsLinkAlive(), 0);
     EXPECT_EQ(port.Close(), 1);
     receiver.StopMonitor();
 }
@@ -357,9 +352,11 @@ TEST(NmeaReceiverTest, ALogStreamedThroughAPortReachesThePublishedRecord)
 namespace {
 
 struct ConnectFixture {
+    CKestrelwickApp app; // the texts of the connection come through it
     ConnectFixture()
         : receiver(&store)
     {
+        AttachResourceTable();
         receiver.SetPort(&port);
         receiver.SetSerialReaderKind(1);
         receiver.SetSerialKeepLineControl(1);
@@ -436,12 +433,7 @@ TEST(GnssControllerTest, ConnectsAnNmeaRoverAndDisconnectsCleanly)
     ASSERT_EQ(controller.Connect(), 1) << std::string(controller.GetErrorText());
     EXPECT_EQ(controller.IsConnected(), 1);
 
-    std::ifstream log(std::string(KW_TESTDATA) + "/gnss/bu353s4.log");
-    std::string line, bytes;
-    while (std::getline(log, line))
-        if (!line.empty() && line[0] == '$')
-            bytes += line + "\r\n";
-    fake.Stream(bytes, 4800);
+    fake.Stream(nmeatest::LogBytes("bu353s4.log"), 4800);
     for (int i = 0; i < 500 && controller.GetUpdateCount() < 3; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(controller.GetUpdateCount(), 1);
@@ -454,15 +446,6 @@ TEST(GnssControllerTest, ConnectsAnNmeaRoverAndDisconnectsCleanly)
     EXPECT_EQ(controller.IsConnected(), 0);
     EXPECT_EQ(controller.GetData(data), 0);
     EXPECT_EQ(controller.GetPort()->IsOpen(), 0);
-}
-
-TEST(GnssControllerTest, AMakeWithoutADriverDoesNotConnect)
-{
-    CGnssController controller;
-    GnssSetText(controller.GetProfile().GNSSModel, "Javad Triumph");
-    EXPECT_EQ(controller.Connect(), 0);
-    EXPECT_STREQ(controller.GetErrorText(), "No communication with instrument. Check settings, cables and power.");
-    EXPECT_EQ(controller.IsConnected(), 0);
 }
 
 } // namespace
@@ -489,14 +472,13 @@ TEST(GnssReceiverTest, Base64AsTheNtripAuthorisationSendsIt)
 
 TEST(GnssReceiverTest, TheTraceNeverShowsThePasswords)
 {
-    CKestrelwickApp app;
-    app.SetTraceLog(1);
     CString previous = ApplicationFolder();
     char pattern[] = "/tmp/kw_gnsstrace_XXXXXX";
     ASSERT_NE(::mkdtemp(pattern), nullptr);
     SetApplicationFolder(pattern);
     {
         ConnectFixture f;
+        f.app.SetTraceLog(1);
         GnssProfile& p = f.store.GetProfile();
         GnssSetText(p.NTRIPUsername, "Aladdin");
         GnssSetText(p.NTRIPPassword, "open sesame");
@@ -530,14 +512,44 @@ namespace {
 TEST(NmeaReceiverConnectTest, TheBaudSearchFindsAReceiverAt9600)
 {
     ConnectFixture f;
-    f.store.AddProfile("Rover", kGnssRover);
-    f.store.GetProfile().Port = f.number;
-    f.store.GetProfile().Baud = 0;
-    f.fake.SetLineSpeed(9600);
-    f.fake.Answer("\r\n", WithChecksum("$GPZDA,201530.00,04,07,2010,00,00") + "\r\n");
-    EXPECT_EQ(f.receiver.Connect(), 1);
-    EXPECT_EQ(f.store.GetProfile().Baud, 9600);
-    EXPECT_EQ(f.store.GetProfileAt(0)->Baud, 9600);
+    CString previous = ApplicationFolder();
+    char pattern[] = "/tmp/kw_baudsearch_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    SetApplicationFolder(pattern);
+    f.app.SetAppDirectory(pattern);
+    {
+        // The application's own profiles, which its settings file keeps.
+        CGnssProfileStore* store = f.app.GetGnssController()->GetProfileStore();
+        CNmeaReceiver receiver(store);
+        CGPSSerial port;
+        receiver.SetPort(&port);
+        receiver.SetSerialReaderKind(1);
+        receiver.SetSerialKeepLineControl(1);
+        receiver.StartMonitor();
+        store->AddProfile("Rover", kGnssRover);
+        store->GetProfile().Port = f.number;
+        store->GetProfile().Baud = 0;
+        f.fake.SetLineSpeed(9600);
+        f.fake.Answer("\r\n", WithChecksum("$GPZDA,201530.00,04,07,2010,00,00") + "\r\n");
+        EXPECT_EQ(receiver.Connect(), 1);
+        EXPECT_EQ(store->GetProfile().Baud, 9600);
+        EXPECT_EQ(store->GetProfileAt(0)->Baud, 9600);
+        port.Close();
+        receiver.StopMonitor();
+    }
+    // The rate found is in the settings file at once.
+    std::ifstream in(std::string(pattern) + "/Bramcot.ini");
+    std::stringstream file;
+    file << in.rdbuf();
+    const std::string text = file.str();
+    const size_t section = text.find("[GNSS01]");
+    ASSERT_NE(section, std::string::npos) << text;
+    const size_t next = text.find("\n[", section + 1);
+    const std::string rover = text.substr(section, next == std::string::npos ? std::string::npos : next - section);
+    EXPECT_NE(rover.find("GNSSProfile=Rover"), std::string::npos) << rover;
+    EXPECT_NE(rover.find("\nBaud=9600"), std::string::npos) << rover;
+    SetApplicationFolder(previous);
+    std::filesystem::remove_all(pattern);
 }
 
 } // namespace

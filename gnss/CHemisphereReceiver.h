@@ -1,0 +1,14 @@
+// The driver of Hemisphere receivers. Until its commands and parser are built it keeps
+// every operation's base behaviour: it identifies no receiver, so
+// connecting one reports that the instrument does not answer.
+#pragma once
+
+#include "gnss/CGnssReceiver.h"
+
+class CHemisphereReceiver : public CGnssReceiver {
+public:
+    explicit CHemisphereReceiver(CGnssProfileStore* store)
+        : CGnssReceiver(store)
+    {
+    }
+};
