@@ -191,6 +191,18 @@ int CGnssController::CreateReceiver(DWORD controllerThreadId)
     return 1;
 }
 
+int CGnssController::AttachReceiver(std::unique_ptr<CGnssReceiver> driver)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_receiverLock);
+        if (m_receiver || !driver)
+            return 0;
+        m_receiver = std::move(driver);
+    }
+    m_active = 1;
+    return 1;
+}
+
 void CGnssController::DeleteReceiver()
 {
     if (!m_receiver)

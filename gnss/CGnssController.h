@@ -47,6 +47,9 @@ public:
     // case-sensitively); none for a make without a driver.
     static std::unique_ptr<CGnssReceiver> NewDriverForMake(const GnssModelRow& model, CGnssProfileStore* store);
     void DeleteReceiver();
+    // Takes a driver that is already connected as the controller's own
+    // (0 while another one is there).
+    int AttachReceiver(std::unique_ptr<CGnssReceiver> driver);
     // 0 without a driver; else the driver's published record (0 when its
     // data mutex stayed busy for 100 ms).
     int GetData(CGnssData& destination);
