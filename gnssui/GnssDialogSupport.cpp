@@ -1,0 +1,172 @@
+#include "gnssui/GnssDialogSupport.h"
+
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_values.h"
+#include "gnss/CGnssController.h"
+#include "gnss/CGnssReceiver.h"
+#include "gnssui/CGnssProfileStore.h"
+#include "shell/KestrelwickApp.h"
+#include "ui/ValueCombo.h"
+
+#include <algorithm>
+
+CGnssController* GnssUiController()
+{
+    CKestrelwickApp* app = GetApp();
+    return app != nullptr ? app->GetGnssController() : nullptr;
+}
+
+CGnssProfileStore* GnssUiProfileStore()
+{
+    CGnssController* controller = GnssUiController();
+    return controller != nullptr ? controller->GetProfileStore() : nullptr;
+}
+
+CGnssReceiver* GnssUiConnectedReceiver()
+{
+    CGnssController* controller = GnssUiController();
+    if (controller == nullptr || controller->IsConnected() == 0)
+        return nullptr;
+    return controller->GetReceiver();
+}
+
+CUnitsSettings* GnssUiUnits()
+{
+    CKestrelwickApp* app = GetApp();
+    return app != nullptr ? app->GetUnitsSettings() : nullptr;
+}
+
+bool GnssUiLandscape()
+{
+    CKestrelwickApp* app = GetApp();
+    return app == nullptr || app->IsLandscape();
+}
+
+CString GnssFormatMetres(double metres)
+{
+    CUnitsSettings* units = GnssUiUnits();
+    return units != nullptr
+        ? units->FormatDistance(metres, 0, CUnitsSettings::kUnitMetre, 0, units->DefaultDistancePrecision(0))
+        : CString();
+}
+
+void GnssParseMetres(const CString& text, double& metres)
+{
+    CUnitsSettings* units = GnssUiUnits();
+    if (units == nullptr)
+        return;
+    const double value = units->ParseDistance(text, 0, CUnitsSettings::kUnitMetre);
+    if (value != cogo_no_value)
+        metres = value;
+}
+
+namespace {
+
+bool IsShown(CWnd* dialog, UINT id)
+{
+    if (id == 0)
+        return false;
+    CWnd* control = dialog->GetDlgItem(static_cast<int>(id));
+    return control != nullptr && (control->GetStyle() & WS_VISIBLE) != 0;
+}
+
+void Place(CWnd* dialog, UINT id, int x, int y, int width, int height)
+{
+    CWnd* control = dialog->GetDlgItem(static_cast<int>(id));
+    if (control == nullptr)
+        return;
+    if (auto* combo = dynamic_cast<CValueCombo*>(CWnd::FromHandlePermanent(control->GetSafeHwnd())))
+        combo->MoveWindowFullHeight(x, y, width, height, TRUE);
+    else
+        control->MoveWindow(x, y, width, height, TRUE);
+}
+
+} // namespace
+
+void ArrangeGnssRows(CWnd* dialog, const CRect& body, const GnssDialogRow* rows, size_t count, int labelShare)
+{
+    int shown = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (IsShown(dialog, rows[i].label) || IsShown(dialog, rows[i].field) || IsShown(dialog, rows[i].field2))
+            ++shown;
+    if (shown == 0)
+        return;
+    const int margin = 4;
+    const int pitch = std::clamp((body.Height() - margin) / shown, 16, 30);
+    const int height = std::min(pitch - 2, 22);
+    const int width = body.Width() - 2 * margin;
+    const int fieldLeft = body.left + margin + width * labelShare / 100;
+    const int fieldWidth = body.right - margin - fieldLeft;
+    int y = body.top + margin;
+    for (size_t i = 0; i < count; ++i) {
+        const GnssDialogRow& row = rows[i];
+        const bool label = IsShown(dialog, row.label);
+        const bool field = IsShown(dialog, row.field);
+        const bool field2 = IsShown(dialog, row.field2);
+        if (!label && !field && !field2)
+            continue;
+        if (label)
+            // Two lines of a long label fit in the pitch.
+            Place(dialog, row.label, body.left + margin, y + 2, fieldLeft - body.left - margin - 2, pitch - 1);
+        if (field && field2) {
+            const int half = (fieldWidth - 2) / 2;
+            Place(dialog, row.field, fieldLeft, y, half, height);
+            Place(dialog, row.field2, fieldLeft + half + 2, y, fieldWidth - half - 2, height);
+        } else if (field) {
+            Place(dialog, row.field, label ? fieldLeft : body.left + margin, y, label ? fieldWidth : width, height);
+        } else if (field2) {
+            Place(dialog, row.field2, fieldLeft, y, fieldWidth, height);
+        }
+        y += pitch;
+    }
+}
+
+void FitGnssGroupBox(CWnd* dialog, UINT group, UINT last, int left, int right)
+{
+    CWnd* box = dialog->GetDlgItem(static_cast<int>(group));
+    CWnd* lastControl = dialog->GetDlgItem(static_cast<int>(last));
+    if (box == nullptr || lastControl == nullptr)
+        return;
+    CRect top, bottom;
+    box->GetWindowRect(&top);
+    lastControl->GetWindowRect(&bottom);
+    dialog->ScreenToClient(&top);
+    dialog->ScreenToClient(&bottom);
+    box->MoveWindow(left, top.top, right - left, bottom.bottom + 3 - top.top, TRUE);
+}
+
+void FocusGnssBox(CWnd* dialog, UINT box)
+{
+    CWnd* control = dialog->GetDlgItem(static_cast<int>(box));
+    if (control == nullptr)
+        return;
+    control->SetFocus();
+    if (auto* edit = dynamic_cast<CEdit*>(CWnd::FromHandlePermanent(control->GetSafeHwnd())))
+        edit->SetSel(0, -1);
+}
+
+CString GnssCommandTextProblem(const CString& text)
+{
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == ',')
+            return "The text may not hold a comma: the receiver would split its command there.";
+        if (c == '"')
+            return "The text may not hold a double quote: the receiver would end its command there.";
+        if (c < 32 || c == 127)
+            return "The text may not hold a control character such as a line break.";
+    }
+    return CString();
+}
+
+CString GnssMountpointProblem(const CString& text)
+{
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
+            || c == '_' || c == '.';
+        if (!ok)
+            return "A mount point name holds only letters, digits, \"-\", \"_\" and \".\".";
+    }
+    return CString();
+}

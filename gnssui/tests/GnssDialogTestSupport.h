@@ -1,0 +1,160 @@
+// What the GNSS profile dialog tests share: the headless window layer with
+// an application whose GNSS controller holds a default profile of a chosen
+// model, a receiver driver double that records what the dialogs ask of it,
+// and the rendering of a dialog at the hand-held and desktop sizes.
+#pragma once
+
+#include "gnss/CGnssController.h"
+#include "gnss/CGnssReceiver.h"
+#include "gnssui/CGnssProfileStore.h"
+#include "platform/base/tests/TestOutputPath.h"
+#include "records/tests/DialogTestSupport.h"
+#include "shell/KestrelwickApp.h"
+#include "ui/XGDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// A connected receiver that answers from a script.
+class FakeReceiver : public CGnssReceiver {
+public:
+    explicit FakeReceiver(CGnssProfileStore* store)
+        : CGnssReceiver(store)
+    {
+    }
+    int ParseMessage(const char*, int) override { return 0; }
+    int SetAntenna() override
+    {
+        ++antennaSent;
+        return 1;
+    }
+    int ApplyElevationMask() override
+    {
+        ++masksSent;
+        return 1;
+    }
+    int antennaSent = 0;
+    int masksSent = 0;
+};
+
+class GnssDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        UiUseHeadless(1024, 768);
+        UiSetManualClock(true);
+        UiSetStallTimeout(1500);
+        AttachResourceTable();
+        app = std::make_unique<CKestrelwickApp>();
+        app->SetLayout(1151);
+        app->SetLandscape(true);
+        app->SetEmulatedScreenSize(320, 240);
+        store = app->GetGnssController()->GetProfileStore();
+        store->SetDefaults();
+        UseModel("NMEA", kGnssRover);
+    }
+
+    void TearDown() override
+    {
+        app->GetGnssController()->Disconnect();
+        UiDestroyAllWindows();
+        UiPumpUntilIdle();
+        UiSetManualClock(false);
+        app.reset();
+    }
+
+    GnssProfile& Profile() { return store->GetProfile(); }
+    const GnssModelRow& Model() { return store->GetCurrentProfile()->Model; }
+
+    // The current profile becomes a profile of `kind` for the model named.
+    void UseModel(const char* name, int kind)
+    {
+        Profile().GNSSMode = kind;
+        GnssSetText(Profile().GNSSModel, name);
+        store->SelectModelByName();
+        ASSERT_STREQ(Model().Name, name);
+    }
+
+    FakeReceiver* Connect()
+    {
+        auto driver = std::make_unique<FakeReceiver>(store);
+        FakeReceiver* raw = driver.get();
+        EXPECT_EQ(app->GetGnssController()->AttachReceiver(std::move(driver)), 1);
+        return raw;
+    }
+    bool Connected() { return app->GetGnssController()->IsConnected() != 0; }
+
+    // The texts of a list's items, in order.
+    static std::vector<std::string> Items(CComboBox& list)
+    {
+        std::vector<std::string> items;
+        for (int i = 0; i < list.GetCount(); ++i) {
+            CString text;
+            list.GetLBText(i, text);
+            items.push_back(std::string(text));
+        }
+        return items;
+    }
+    static std::string Text(CWnd& box)
+    {
+        CString text;
+        box.GetWindowText(text);
+        return std::string(text);
+    }
+    // Types `text` into `box` and moves the focus away, as a surveyor does.
+    static void Type(CWnd& dialog, CWnd& box, const char* text, UINT killFocusId)
+    {
+        box.SetWindowText(text);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(killFocusId, EN_KILLFOCUS),
+            reinterpret_cast<LPARAM>(box.GetSafeHwnd()));
+    }
+    // Picks the item of `value` in `list` as a surveyor does.
+    static void Pick(CWnd& dialog, CComboBox& list, int value)
+    {
+        for (int i = 0; i < list.GetCount(); ++i)
+            if (static_cast<int>(list.GetItemData(i)) == value) {
+                list.SetCurSel(i);
+                break;
+            }
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(list.GetDlgCtrlID(), CBN_SELCHANGE),
+            reinterpret_cast<LPARAM>(list.GetSafeHwnd()));
+    }
+    static void Close(CXGDialog& dialog) { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }
+
+    // Runs a dialog made by `make` at 320x240, 240x320 and the desktop and
+    // renders it as gnss_cfg_<name>_<size>.png; `run` opens it modally.
+    void RenderSizes(const std::string& name, const std::function<int(std::function<void(CXGDialog&)>)>& run)
+    {
+        struct Size {
+            const char* tag;
+            int layout;
+            bool landscape;
+            int cx, cy;
+        } sizes[] = { { "320x240", 1151, true, 320, 240 }, { "240x320", 1814, false, 240, 320 },
+            { "desktop", 1947, true, 320, 240 } };
+        for (const Size& s : sizes) {
+            SCOPED_TRACE(s.tag);
+            app->SetLayout(s.layout);
+            app->SetLandscape(s.landscape);
+            app->SetEmulatedScreenSize(s.cx, s.cy);
+            bool rendered = false;
+            run([&](CXGDialog& dialog) {
+                dialog.UpdateWindow();
+                rendered = UiRenderWindowToPng(
+                    dialog.GetSafeHwnd(), TestOutputPath(("gnss_cfg_" + name + "_" + s.tag + ".png").c_str()).c_str());
+                Close(dialog);
+            });
+            EXPECT_TRUE(rendered);
+        }
+        app->SetLayout(1151);
+        app->SetLandscape(true);
+        app->SetEmulatedScreenSize(320, 240);
+    }
+
+    std::unique_ptr<CKestrelwickApp> app;
+    CGnssProfileStore* store = nullptr;
+    RecordedBoxes boxes;
+};
