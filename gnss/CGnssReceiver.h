@@ -13,6 +13,7 @@
 #pragma once
 
 #include "gnss/CGnssData.h"
+#include "gnss/RadioRecord.h"
 #include "platform/base/CString.h"
 #include "platform/sync/NamedMutex.h"
 #include "platform/sync/SyncEvent.h"
@@ -172,7 +173,17 @@ public:
         LinkMode = mode;
         LinkData = data;
     }
+    // The radio record job 4 reads into (action 3) or sends (action 4).
+    void SetJobArgument(int action, RadioRecord* record)
+    {
+        LinkMode = action;
+        LinkRecord = record;
+    }
+    RadioRecord* GetLinkRecord() const { return LinkRecord; }
     void SetReferencePosition(double latitude, double longitude, double height, int referenceId);
+    // The reference position the link was set up with (0, 0 before).
+    double GetLinkLatitude() const { return LinkLatitude; }
+    double GetLinkLongitude() const { return LinkLongitude; }
     void SetSourceTableRequest(int request) { SourceTableRequest = request; }
     // The name is cut at 119 characters.
     void SetMountpoint(const char* name, int formatClass, int ggaFlag);
@@ -190,6 +201,7 @@ public:
     int GetElevationMask() const { return ElevationMask; }
     int IsGlonassOn() const { return GlonassOn; }
     int IsLinkConfigured() const { return LinkConfigured; }
+    void SetLinkConfigured(int configured) { LinkConfigured = configured; }
     // Set whenever the parser recognised a message.
     SyncEvent& GetResponseEvent() { return ResponseEvent; }
     int GetReplyState() const { return ReplyState; }
@@ -260,6 +272,7 @@ protected:
     double LinkLongitude = 0;
     double LinkHeight = 0;
     int LinkReferenceId = 0;
+    RadioRecord* LinkRecord = nullptr;
     int SourceTableRequest = 0;
     char MountpointName[120] = {};
     int MountpointFormatClass = 0;
