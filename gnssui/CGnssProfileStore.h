@@ -186,10 +186,21 @@ public:
     // A new connection writes the note again with its first point.
     void ClearToleranceNote() { m_lastToleranceNote.Empty(); }
 
-    // The correction link set-up of the current profile (the Link Configure
-    // dialog, then the profile normalised and saved). Runs until its dialog
-    // is built: the profile is normalised and nothing else changes.
-    void EditLinkConfig() { ValidateAgainstModel(); }
+    // ---- menus and dialog runners (main thread) ----
+    // The "GPS Profile" menu of the current profile, shown again after each
+    // pick until it is cancelled.
+    void ShowProfileMenu();
+    // The "Select Tolerance" menu: the picked set becomes the active one.
+    void SelectActiveTolerance();
+    // Each runs one profile dialog modally, then fits the profile to its
+    // model and has the settings file written, whatever the dialog's result.
+    void EditModelComm();
+    // `locked` 1 (the GNSS menu): the measure point and offsets stay shut.
+    void EditAntennaHeight(int locked = 0);
+    void EditLinkConfig();
+    void EditTolerance(int index);
+    void EditRefTolerance();
+    void EditAutoRecord();
 
     // The GNSS profiles in the shared settings file; the profile list
     // completes them. Their sections stay in the file as they are.
@@ -198,6 +209,11 @@ public:
     void SaveProfiles() { Save(); }
 
 private:
+    // Fits the profile to its model and writes the settings file.
+    void FinishEdit();
+    // Sends the active set's elevation mask to a connected receiver.
+    void ApplyElevationMask();
+
     CString m_lastToleranceNote;
     GnssCurrentProfile m_current;
     std::vector<GnssProfile*> m_profiles;

@@ -109,9 +109,12 @@ void ArrangeGnssRows(CWnd* dialog, const CRect& body, const GnssDialogRow* rows,
             // Two lines of a long label fit in the pitch.
             Place(dialog, row.label, body.left + margin, y + 2, fieldLeft - body.left - margin - 2, pitch - 1);
         if (field && field2) {
-            const int half = (fieldWidth - 2) / 2;
-            Place(dialog, row.field, fieldLeft, y, half, height);
-            Place(dialog, row.field2, fieldLeft + half + 2, y, fieldWidth - half - 2, height);
+            // Without a label the first field takes two thirds of the line.
+            const int left = label ? fieldLeft : body.left + margin;
+            const int span = body.right - margin - left;
+            const int first = label ? (span - 2) / 2 : (span - 2) * 2 / 3;
+            Place(dialog, row.field, left, y, first, height);
+            Place(dialog, row.field2, left + first + 2, y, span - first - 2, height);
         } else if (field) {
             Place(dialog, row.field, label ? fieldLeft : body.left + margin, y, label ? fieldWidth : width, height);
         } else if (field2) {

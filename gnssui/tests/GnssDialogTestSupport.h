@@ -17,6 +17,12 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <chrono>
+#include <vector>
+
+// How the receiver double answers a job.
+enum class Answer { Succeeds, Fails, NeverAnswers };
 
 // A connected receiver that answers from a script.
 class FakeReceiver : public CGnssReceiver {
@@ -24,8 +30,48 @@ public:
     explicit FakeReceiver(CGnssProfileStore* store)
         : CGnssReceiver(store)
     {
+        InitRadioRecord(radio);
     }
     int ParseMessage(const char*, int) override { return 0; }
+    // Every job's operation: link modes 1 to 4, 10 removal, 20 mount point.
+    int ConfigureLink(int mode, int, double, double, double, int) override
+    {
+        calls.push_back(mode);
+        if (mode == 3 && answer == Answer::Succeeds && GetLinkRecord() != nullptr)
+            *GetLinkRecord() = radio;
+        if (mode == 4 && GetLinkRecord() != nullptr)
+            sent = *GetLinkRecord();
+        const int ok = Reply();
+        if (ok == 1 && (mode == 1 || mode == 2))
+            SetLinkConfigured(1);
+        return ok;
+    }
+    int DisconnectLink() override
+    {
+        calls.push_back(10);
+        SetLinkConfigured(0);
+        return 1;
+    }
+    int SelectMountpoint(const char* name, int, int) override
+    {
+        calls.push_back(20);
+        mountpoint = name;
+        return Reply();
+    }
+    int Reply()
+    {
+        if (answer == Answer::NeverAnswers) {
+            // The driver's own time-out ends the exchange.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            return 0;
+        }
+        return answer == Answer::Succeeds ? 1 : 0;
+    }
+    Answer answer = Answer::Succeeds;
+    std::vector<int> calls;
+    RadioRecord radio; // what the radio holds
+    RadioRecord sent {}; // what was written to it
+    std::string mountpoint;
     int SetAntenna() override
     {
         ++antennaSent;
@@ -121,6 +167,17 @@ protected:
             }
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(list.GetDlgCtrlID(), CBN_SELCHANGE),
             reinterpret_cast<LPARAM>(list.GetSafeHwnd()));
+    }
+    // Runs `step` once a dialog of type T is the active one (a nested modal
+    // loop may first run the wait dialog).
+    template <class T> static void WhenActive(std::function<void(T&)> step)
+    {
+        UiQueueIdleAction([step] {
+            if (T* dialog = ActiveDialog<T>())
+                step(*dialog);
+            else
+                WhenActive<T>(step);
+        });
     }
     static void Close(CXGDialog& dialog) { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }
 
