@@ -198,12 +198,18 @@ protected:
             app->SetLandscape(s.landscape);
             app->SetEmulatedScreenSize(s.cx, s.cy);
             bool rendered = false;
-            run([&](CXGDialog& dialog) {
+            const std::string file = "gnss_cfg_" + name + "_" + s.tag + ".png";
+            std::function<void(CXGDialog&)> render = [&](CXGDialog& dialog) {
+                // A dialog that reads its receiver first runs the wait dialog.
+                if (dialog.GetSafeHwnd() == nullptr || !dialog.IsWindowVisible()) {
+                    UiQueueIdleAction([&render, &dialog] { render(dialog); });
+                    return;
+                }
                 dialog.UpdateWindow();
-                rendered = UiRenderWindowToPng(
-                    dialog.GetSafeHwnd(), TestOutputPath(("gnss_cfg_" + name + "_" + s.tag + ".png").c_str()).c_str());
+                rendered = UiRenderWindowToPng(dialog.GetSafeHwnd(), TestOutputPath(file.c_str()).c_str());
                 Close(dialog);
-            });
+            };
+            run(render);
             EXPECT_TRUE(rendered);
         }
         app->SetLayout(1151);
