@@ -294,7 +294,10 @@ const GnssProfile* CGnssProfileStore::GetProfileAt(int position) const
 
 void CGnssProfileStore::Load()
 {
-    CString path = ApplicationFolder() + "/Bramcot.ini";
+    // The file the application writes: its folder, the name found
+    // regardless of case.
+    CKestrelwickApp* app = GetApp();
+    const CString path = app != nullptr ? app->GetSettingsFilePath() : ApplicationFolder() + "/Bramcot.ini";
     cogo_ini_set_file(path);
     if (!cogo_ini_open_read()) {
         cogo_ini_free();

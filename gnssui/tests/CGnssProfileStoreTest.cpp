@@ -33,6 +33,7 @@ protected:
         m_folder = pattern;
         m_previousFolder = ApplicationFolder();
         SetApplicationFolder(m_folder.c_str());
+        app->SetAppDirectory(m_folder.c_str());
     }
 
     void TearDown() override
