@@ -199,9 +199,15 @@ TEST_F(LinkConfigTest, NtripOffersTheStoredMountpointAndRefusesAnUnsafeName)
         const char* name;
         bool sent;
     } cases[] = { { "RTCM3_NEAR-1.x", true }, { "BAD,NAME", false }, { "a\"b", false }, { "cr\rlf", false } };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    const std::string overlong(150, 'm');
+    const Case longCase { overlong.c_str(), true };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back(longCase);
+    for (const Case& c : all) {
+        SCOPED_TRACE(std::string(c.name).substr(0, 20));
         GnssSetText(Profile().NTRIPMountpoint, c.name);
+        // The profile keeps 99 characters of a longer name.
+        const std::string kept = std::string(c.name).substr(0, sizeof Profile().NTRIPMountpoint - 1);
         FakeReceiver* receiver = Connect();
         boxes.shown.clear();
         std::vector<std::string> entries;
@@ -218,7 +224,7 @@ TEST_F(LinkConfigTest, NtripOffersTheStoredMountpointAndRefusesAnUnsafeName)
         const int result = static_cast<int>(dlg.DoModal());
         EXPECT_EQ(entries, std::vector<std::string> { "NTRIP Caster Options" });
         EXPECT_EQ(result, c.sent ? IDOK : IDCANCEL);
-        EXPECT_EQ(receiver->mountpoint, c.sent ? std::string(c.name) : std::string());
+        EXPECT_EQ(receiver->mountpoint, c.sent ? kept : std::string());
         EXPECT_EQ(boxes.shown.size(), c.sent ? 0u : 1u);
         app->GetGnssController()->Disconnect();
     }

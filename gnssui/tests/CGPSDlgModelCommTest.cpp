@@ -129,6 +129,20 @@ TEST_F(ModelCommTest, AValueNoItemCarriesLeavesTheListEmptyAndTheProfileAsItWas)
     EXPECT_EQ(Profile().Baud, 1200);
 }
 
+TEST_F(ModelCommTest, AModelNameInNoRowSelectsNothingAndIsKept)
+{
+    GnssSetText(Profile().GNSSModel, "Acme 9000");
+    int selected = 0;
+    size_t count = 0;
+    RunPage([&](CGPSDlgModelComm& d) {
+        selected = d.GetModelList().GetCurSel();
+        count = Items(d.GetModelList()).size();
+    });
+    EXPECT_EQ(selected, CB_ERR);
+    EXPECT_GT(count, 1u);
+    EXPECT_STREQ(Profile().GNSSModel, "Acme 9000");
+}
+
 TEST_F(ModelCommTest, DisconnectButtonDropsTheConnectionAndStaysOpen)
 {
     Connect();
