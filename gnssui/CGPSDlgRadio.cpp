@@ -79,15 +79,6 @@ struct PowerList {
     std::initializer_list<std::pair<const char*, int>> items;
 };
 
-CString PowerText(int milliwatts)
-{
-    CString text;
-    if (milliwatts >= 1000 && milliwatts % 1000 == 0)
-        text.Format("%d W", milliwatts / 1000);
-    else
-        text.Format("%d mW", milliwatts);
-    return text;
-}
 
 } // namespace
 
