@@ -161,6 +161,28 @@ TEST_F(LinkConfigTest, ASettingChangedWhileLinkedRemovesTheLinkFirst)
     EXPECT_EQ(Profile().CorrectionBaud, 38400);
 }
 
+TEST_F(LinkConfigTest, DisconnectRemovesAConfiguredLinkAndStaysOpen)
+{
+    UseModel("Javad Triumph", kGnssRover);
+    Profile().CorrectionMode = 8;
+    FakeReceiver* receiver = Connect();
+    receiver->SetLinkConfigured(1);
+    int before = -1, after = -1;
+    bool open = false;
+    const int result = RunDialog([&](D& d) {
+        before = d.IsConnectMode();
+        d.GetButton1()->SendMessage(BM_CLICK);
+        after = d.IsConnectMode();
+        open = d.IsWindowVisible() != 0;
+    });
+    EXPECT_EQ(before, 0);
+    EXPECT_EQ(after, 1);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(receiver->calls, std::vector<int> { 10 });
+    EXPECT_EQ(receiver->IsLinkConfigured(), 0);
+}
+
 TEST_F(LinkConfigTest, AReferenceWithoutPositionShowsDisconnectWhichRemovesNothing)
 {
     UseModel("Javad Triumph", kGnssReference);
