@@ -171,28 +171,27 @@ BOOL CGPSDlgRadio::OnInitDialog()
             SetButton2(m_textClose, IconCancel);
         }
     }
-    CString failure;
     if (readRadio) {
         m_live = 1;
         SetButtonLayout(1);
+    }
+    SetCaption(caption);
+    CXGDialog::OnInitDialog();
+    m_frequency.SetActions(CPointIdEdit::ActionKeyPad, nullptr);
+    if (readRadio) {
+        // The dialog's own controls exist before the wait dialog runs.
         CGnssReceiver* receiver = GnssUiConnectedReceiver();
-        show = false;
         if (receiver == nullptr) {
-            failure = "The radio's settings are read from the receiver. Connect the receiver first.";
+            CMessageDlg box(caption, this);
+            box.ShowContinue("The radio's settings are read from the receiver. Connect the receiver first.");
+            show = false;
         } else {
             receiver->SetJobArgument(3, &m_record);
             // A failed read has shown the job's own message.
             show = receiver->RunJob(4) == 1;
         }
     }
-    SetCaption(caption);
-    CXGDialog::OnInitDialog();
-    m_frequency.SetActions(CPointIdEdit::ActionKeyPad, nullptr);
     if (!show) {
-        if (!failure.IsEmpty()) {
-            CMessageDlg box(caption, this);
-            box.ShowContinue(failure);
-        }
         EndDialog(IDCANCEL);
         return TRUE;
     }

@@ -119,18 +119,16 @@ TEST_F(RadioTest, OkSendsTheRecordAndAFailedSendKeepsTheDialogOpen)
     AddChannel(receiver->radio, "0", 0);
     AddChannel(receiver->radio, "1", 0);
     bool openAfterFailure = false;
-    D dlg;
-    dlg.SetProfileStore(store);
-    RunSteps({ [&] {
-        Pick(dlg, dlg.GetList(D::IDC_CHANNEL), 1);
-        Pick(dlg, dlg.GetList(D::IDC_SQUELCH), 2);
+    EXPECT_EQ(RunDialog([&](D& d) {
+        Pick(d, d.GetList(D::IDC_CHANNEL), 1);
+        Pick(d, d.GetList(D::IDC_SQUELCH), 2);
         receiver->answer = Answer::Fails;
-        dlg.GetButton1()->SendMessage(BM_CLICK);
-        openAfterFailure = dlg.IsWindowVisible() != 0;
+        d.GetButton1()->SendMessage(BM_CLICK);
+        openAfterFailure = d.IsWindowVisible() != 0;
         receiver->answer = Answer::Succeeds;
-        dlg.GetButton1()->SendMessage(BM_CLICK);
-    } });
-    EXPECT_EQ(dlg.DoModal(), IDOK);
+        d.GetButton1()->SendMessage(BM_CLICK);
+    }),
+        IDOK);
     EXPECT_TRUE(openAfterFailure);
     EXPECT_EQ(receiver->calls, (std::vector<int> { 3, 4, 4 }));
     EXPECT_EQ(receiver->sent.CurrentChannel, 1);
