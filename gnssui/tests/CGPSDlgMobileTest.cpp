@@ -204,6 +204,24 @@ TEST(GnssCommandText, RefusesWhatWouldSplitOrEndADeviceCommand)
     }
 }
 
+TEST_F(MobileTest, AnUnsafeTextIsReportedWhereItIsTyped)
+{
+    UseModel("Leica SR530", kGnssRover);
+    Profile().MobileMode = 4;
+    size_t afterBad = 0, afterGood = 0;
+    RunDialog([&](D& d) {
+        SetText(d, D::ItemGprsUser, "me,you");
+        d.GetTree().Notify(STN_ITEMCHANGED, d.GetEditItem(D::ItemGprsUser));
+        afterBad = boxes.shown.size();
+        SetText(d, D::ItemGprsUser, "me");
+        d.GetTree().Notify(STN_ITEMCHANGED, d.GetEditItem(D::ItemGprsUser));
+        afterGood = boxes.shown.size();
+    });
+    EXPECT_EQ(afterBad, 1u);
+    EXPECT_EQ(afterGood, 1u);
+    EXPECT_STREQ(Profile().GPRSID1, "me");
+}
+
 TEST_F(MobileTest, OverlongTextsAreCutAtTheirFields)
 {
     UseModel("Leica SR530", kGnssRover);

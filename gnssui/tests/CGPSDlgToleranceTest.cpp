@@ -210,6 +210,23 @@ TEST_F(ToleranceTest, ReferenceMasksShowZeroEmptyAndStoreWholeNumbers)
     EXPECT_EQ(Profile().Omnistar[1], 0);
 }
 
+TEST_F(ToleranceTest, SetupOpensTheReferenceMasksForAnHpTolerance)
+{
+    UseModel("Novatel ProPak-LB", kGnssRover);
+    Set(0).Solution = 1024;
+    bool opened = false;
+    RunSet(0, [&](D& d) {
+        WhenActive<CGPSDlgRefMasks>([&](CGPSDlgRefMasks& masks) {
+            opened = true;
+            masks.GetStationBox(5).SetWindowText("77");
+            Close(masks);
+        });
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(D::IDC_SETUP, BN_CLICKED), 0);
+    });
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(Profile().Omnistar[5], 77);
+}
+
 TEST_F(ToleranceTest, RendersForEveryScreen)
 {
     struct Case {
