@@ -234,9 +234,10 @@ void CGPSDlgAntennaHeight::OnPaint()
         GetClientRect(&body);
         ArrangeFrame(body);
         m_rearrange = 0;
-        ArrangeGnssRows(this, body, kRows, std::size(kRows), 50);
+        // The offset captions are long: they take the larger share.
+        ArrangeGnssRows(this, body, kRows, std::size(kRows), 57);
         // The group box holds the three offset lines.
-        FitGnssGroupBox(this, IDC_OFFSETS, IDC_VERT, body.left + 1, body.right - 1);
+        FitGnssGroupBox(this, IDC_OFFSETS, IDC_VERT_LABEL, body.left + 1, body.right - 1);
     }
     Default();
 }
