@@ -132,7 +132,9 @@ TEST_F(LinkConfigTest, ConnectRunsTheLinkJobAndClosesOnlyOnSuccess)
         UiSetManualClock(c.answer != Answer::NeverAnswers);
         const int result = RunDialog([&](D& d) { d.GetButton1()->SendMessage(BM_CLICK); });
         EXPECT_EQ(result, c.result);
-        EXPECT_EQ(receiver->calls, std::vector<int> { 1 }); // rover link through job 2
+        // The rover link through job 2; the driver releases a failed one.
+        const std::vector<int> jobs = c.configured ? std::vector<int> { 1 } : std::vector<int> { 1, 10 };
+        EXPECT_EQ(receiver->calls, jobs);
         EXPECT_EQ(receiver->IsLinkConfigured() == 1, c.configured);
         std::vector<std::string> messages;
         for (const ShownBox& box : boxes.shown)

@@ -130,7 +130,8 @@ TEST_F(RadioTest, OkSendsTheRecordAndAFailedSendKeepsTheDialogOpen)
     }),
         IDOK);
     EXPECT_TRUE(openAfterFailure);
-    EXPECT_EQ(receiver->calls, (std::vector<int> { 3, 4, 4 }));
+    // The driver releases the link after the failed write.
+    EXPECT_EQ(receiver->calls, (std::vector<int> { 3, 4, 10, 4 }));
     EXPECT_EQ(receiver->sent.CurrentChannel, 1);
     EXPECT_EQ(receiver->sent.SettingA, 2);
     EXPECT_EQ(Profile().RadioChannel, 1);

@@ -8,6 +8,7 @@
 #include "gnss/CGnssReceiver.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "platform/base/tests/TestOutputPath.h"
+#include "platform/sync/SyncClock.h"
 #include "records/tests/DialogTestSupport.h"
 #include "shell/KestrelwickApp.h"
 #include "ui/XGDialog.h"
@@ -90,6 +91,8 @@ class GnssDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // The drivers' pauses (a link set-up's "Complete") pass at once.
+        syncClock.SetSkipWaits(true);
         UiUseHeadless(1024, 768);
         UiSetManualClock(true);
         UiSetStallTimeout(1500);
@@ -217,6 +220,7 @@ protected:
         app->SetEmulatedScreenSize(320, 240);
     }
 
+    ManualClock syncClock;
     std::unique_ptr<CKestrelwickApp> app;
     CGnssProfileStore* store = nullptr;
     RecordedBoxes boxes;
