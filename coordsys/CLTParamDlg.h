@@ -68,6 +68,10 @@ public:
     CLTParamDlg* SolveParameters(int noScale, int noSlopes);
     // Empty after a solution, else why the last solve kept the parameters.
     const CString& GetSolveMessage() const { return m_solveMessage; }
+    // Shows the dialog (1) and the parameters again; its window comes with
+    // the local transformation's dialogs, until then nothing shows.
+    int ShowModeless(int) { return 1; }
+    void Refresh() { }
     // Refreshes every pair's control point, valid flag and residuals.
     void RecomputeResiduals();
     // Sets the scale to the product of the elevation and map projection

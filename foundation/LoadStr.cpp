@@ -4,6 +4,9 @@
 #include "platform/base/ResourceText.h"
 #include "shell/KestrelwickApp.h"
 
+#include <cstring>
+#include <string>
+
 namespace {
 
 // The Windows primary language id of English.
@@ -49,4 +52,48 @@ LoadStr::LoadStr(UINT id, const CString& english)
         return;
     }
     CString::operator=(loaded);
+}
+
+CString FormatConversions(const CString& format)
+{
+    CString kinds;
+    const std::string& text = format.str();
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%')
+            continue;
+        size_t j = i + 1;
+        if (j < text.size() && text[j] == '%') {
+            i = j;
+            continue;
+        }
+        // Flags, width, precision and length, then the conversion.
+        while (j < text.size() && std::strchr("-+ #0123456789.hlLqjzt", text[j]) != nullptr)
+            ++j;
+        if (j >= text.size() || text[j] == '*' || text[j] == 'n') {
+            kinds += "?";
+            break;
+        }
+        char kind = text[j];
+        // The integer and the floating conversions take the same arguments.
+        if (std::strchr("dicouxX", kind) != nullptr)
+            kind = std::strchr("di", kind) != nullptr ? 'd' : 'u';
+        else if (std::strchr("eEfFgGaA", kind) != nullptr)
+            kind = 'f';
+        kinds += CString(std::string(1, kind).c_str());
+        // The length modifiers change the argument's size: they must match.
+        for (size_t k = i + 1; k < j; ++k)
+            if (std::strchr("hlLqjzt", text[k]) != nullptr)
+                kinds += CString(std::string(1, text[k]).c_str());
+        i = j;
+    }
+    return kinds;
+}
+
+CString LoadFormatStr(UINT id, const char* english)
+{
+    const CString text = LoadStr(id, english);
+    if (FormatConversions(text) == FormatConversions(english))
+        return text;
+    LogError(__LINE__, "The resource text does not take the arguments of its format: " + text);
+    return CString(english);
 }

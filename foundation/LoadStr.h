@@ -15,3 +15,12 @@ class LoadStr : public CString {
 public:
     LoadStr(UINT id, const CString& english);
 };
+
+// A text used as a format: the resource text when its conversion
+// specifiers ("%s", "%d", ... in order; "%%" is no conversion) are those of
+// the English literal, else the literal. A translation that asks for other
+// arguments than the code passes would read memory it was never given.
+CString LoadFormatStr(UINT id, const char* english);
+// The conversion specifiers of a format, one letter each, in order; "?" for
+// one that cannot be checked (a "*" width, a "%n", a "%" at the end).
+CString FormatConversions(const CString& format);

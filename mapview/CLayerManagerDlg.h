@@ -23,6 +23,16 @@ struct LayerExtents {
 
 class CLayerManagerDlg {
 public:
+    // Shows the layer manager (show 1); with `add` 1 it asks at once for a
+    // file to add. Its window joins with the layer manager's own work:
+    // until then nothing shows.
+    void Show(int show, int add)
+    {
+        m_shown = show;
+        m_addAsked = add;
+    }
+    int IsShown() const { return m_shown; }
+    int IsAddAsked() const { return m_addAsked; }
     // The file of the one LandXML layer; empty when there is none.
     static CString GetLandXmlFile();
     // Replaces the LandXML layer entry with the path (the file is not read
@@ -81,4 +91,8 @@ private:
     static bool LoadImageLayer(const CString& path, const CString& kind, CLayerItem* item, CString* error);
     static int AddLandXmlLayer(const CString& path, const CString& hidden, bool read, CString* error);
     static void RemoveItem(CLayerItem* item);
+
+private:
+    int m_shown = 0;
+    int m_addAsked = 0;
 };

@@ -62,6 +62,7 @@ CNDCView::CNDCView(CNDCModel* model, const char* alias, const char* driver, cons
 CNDCView::~CNDCView()
 {
     SetCurrentOperator(nullptr);
+    DeleteRetiredOperators();
     // The preview windows go back to their own painting.
     m_previews.clear();
 }
@@ -449,7 +450,13 @@ void CNDCView::SetCurrentOperator(HBaseOperator* op)
     if (current == op)
         return;
     HBaseView::SetCurrentOperator(op);
-    delete current;
+    if (current != nullptr)
+        m_retired.emplace_back(current);
+}
+
+void CNDCView::DeleteRetiredOperators()
+{
+    m_retired.clear();
 }
 
 void CNDCView::NotifyCurrentOperator()

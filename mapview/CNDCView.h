@@ -101,8 +101,15 @@ public:
     int GetMarkerSelect() const { return m_markerSelect; }
     int GetLineSelect() const { return m_lineSelect; }
 
-    // Deletes the current operator and installs op (none leaves none).
+    // Installs op (none leaves none). The operator it replaces may be the
+    // one whose event handling asked for the change (a pick that opens a
+    // tool): it is deleted later, by DeleteRetiredOperators or with the
+    // view, never while it may still be running.
     void SetCurrentOperator(HBaseOperator* op);
+    // Deletes the replaced operators; called before an event is handed to
+    // the current operator, when none of them can be running.
+    void DeleteRetiredOperators();
+    size_t GetRetiredOperatorCount() const { return m_retired.size(); }
     // Tells the current operator that the map changes under it: a running
     // operation is stopped.
     void NotifyCurrentOperator();
@@ -160,7 +167,8 @@ public:
     void ZoomToEntity(SceneKey key);
     // Local coordinates; a margin factor on each side; stretched when the
     // flag is not 0. The segment defaults to the scene.
-    void ZoomToBox(double x1, double x2, double y1, double y2, SceneKey segment, double margin, int stretched);
+    void ZoomToBox(
+        double x1, double x2, double y1, double y2, SceneKey segment, double margin, int stretched);
     void ZoomToLine(const cogo_point_rec* first, const cogo_point_rec* second, double margin);
     void ViewFromPoint(
         const cogo_point_rec* first, const cogo_point_rec* second, const cogo_point_rec* eye, double height);
@@ -174,8 +182,8 @@ public:
     void ZoomStep(int direction, SceneKey segment = kSceneNoKey);
     // Five degrees a step.
     void OrbitSteps(int stepsX, int stepsY);
-    void GetCamera(float* px, float* py, float* pz, float* tx, float* ty, float* tz, float* width,
-        float* height) const;
+    void GetCamera(
+        float* px, float* py, float* pz, float* tx, float* ty, float* tz, float* width, float* height) const;
     // A camera that is not finite or makes no view (no field, eye on the
     // target) is not taken: the view is fitted instead.
     void SetCamera(float px, float py, float pz, float tx, float ty, float tz, float width, float height);
@@ -198,7 +206,8 @@ public:
     // drawn.
     void UpdateCurrentPosition(double north, double east, double elevation, double speed, double heading);
     // Mode 0 takes new values, mode 1 redraws the stored ones.
-    void DrawNavigationArrow(int mode, double north, double east, double elevation, double speed, double heading);
+    void DrawNavigationArrow(
+        int mode, double north, double east, double elevation, double speed, double heading);
     int ClearNavigationArrow();
     void BuildNavigationSegments();
     void ResetNavigationDisplay();
@@ -246,6 +255,7 @@ private:
     std::thread::id m_uiThread;
     std::mutex m_postedMutex;
     std::vector<std::function<void()>> m_posted;
+    std::vector<std::unique_ptr<HBaseOperator>> m_retired;
     struct PreviewWindow {
         SceneKey key;
         HWND hwnd;

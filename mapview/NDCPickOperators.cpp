@@ -143,7 +143,8 @@ int CNDCOpSelectAperture::OnLButtonDown(HEventInfo& event)
     CNDCView* view = mapView(view_);
     CMainFrame* frame = app->GetMainFrame();
     HOpSelectAperture::OnLButtonDown(event);
-    POINT screen { static_cast<LONG>(event.GetMousePixelPos().x), static_cast<LONG>(event.GetMousePixelPos().y) };
+    POINT screen { static_cast<LONG>(event.GetMousePixelPos().x),
+        static_cast<LONG>(event.GetMousePixelPos().y) };
     if (HWND hwnd = static_cast<HWND>(view->GetWindowHandle()); hwnd != nullptr && ::IsWindow(hwnd))
         ::ClientToScreen(hwnd, &screen);
     frame->GetProjectView()->SetLastClick(screen);
@@ -158,7 +159,8 @@ int CNDCOpSelectAperture::OnLButtonDown(HEventInfo& event)
     view->ClearSelection();
 
     const int mode = frame->GetToolbarMode();
-    if ((element != nullptr && mode == 19) || (element == nullptr && (mode == 3 || mode == 4 || mode == 19))) {
+    if ((element != nullptr && mode == 19)
+        || (element == nullptr && (mode == 3 || mode == 4 || mode == 19))) {
         if (app->GetMapPositionSelect() == 1) {
             cogo_point_rec position {};
             cogo_point_init(&position);
@@ -308,7 +310,7 @@ int CNDCOpSelectWindow::OnLButtonUp(HEventInfo& event)
         }
     }
     if (!items.empty())
-        frame->DeliverPickBatchEnd();
+        frame->NotifyWindowPickDone();
     scene_set_heuristics("related selection limit = 0");
     scene_close_segment();
     view->HBaseView::Update(false);

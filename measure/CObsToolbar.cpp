@@ -2,6 +2,18 @@
 
 #include <cmath>
 
+namespace {
+
+DialogTemplate MakeObsToolbarTemplate()
+{
+    return MakeNamedBarTemplate(CObsToolbar::IDD, "Observation");
+}
+KW_REGISTER_DIALOG_TEMPLATE(MakeObsToolbarTemplate);
+
+} // namespace
+
+IMPLEMENT_DYNCREATE(CObsToolbar, CXGToolbar)
+
 void CObsToolbar::ShowGnssData(CGnssData* record)
 {
     if (record == nullptr)

@@ -1,21 +1,26 @@
 // The observation status bar under the map, which shows the last
-// observation. This is the share the instrument connections reach: its
-// label set (1 the total-station labels, 3 the GNSS set "PDOP", "SD V",
-// "SD H", "Time") and the GNSS values it shows; the measurement screens
-// complete it.
+// observation. This is the share the instrument connections and the main
+// frame reach: its label set (1 the total-station labels, 3 the GNSS set
+// "PDOP", "SD V", "SD H", "Time"), the GNSS values it shows and its window
+// among the frame's bars; the measurement screens complete it.
 #pragma once
 
 #include "gnss/CGnssData.h"
+#include "ui/XGToolbar.h"
 
-class CObsToolbar {
+class CObsToolbar : public CXGToolbar {
+    DECLARE_DYNCREATE(CObsToolbar)
 public:
+    enum : UINT { IDD = 2992 };
+
     CObsToolbar() = default;
-    virtual ~CObsToolbar() = default;
+    ~CObsToolbar() override = default;
     CObsToolbar(const CObsToolbar&) = delete;
     CObsToolbar& operator=(const CObsToolbar&) = delete;
 
     void SetLayout(int layout) { m_layout = layout; }
     int GetLayout() const { return m_layout; }
+    void Start() { ++m_starts; }
 
     // Takes the record's PDOP, vertical and horizontal standard deviations
     // and UTC time for the GNSS labels.
@@ -33,4 +38,5 @@ private:
     double m_sigmaHorizontal = 0.0;
     CGnssTime m_time;
     int m_gnssShown = 0;
+    int m_starts = 0;
 };

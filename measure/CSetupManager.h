@@ -26,6 +26,9 @@ public:
     CT2Setup* GetCurrentSetup() { return m_currentSetup.get(); }
     // The traverse definition, made on first use.
     CTraverseDefDlg* GetTraverseDefinitionDlg();
+    // Runs the traverse definition (comes with the traverse work; until
+    // then nothing shows).
+    void RunTraverseDefinition() { }
 
     // Makes the current point ID the first ID at or after `id` that names
     // no stored point (the point database's next free ID). At most 32

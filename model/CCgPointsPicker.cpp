@@ -95,8 +95,7 @@ int CCgPoints::SelectPoint(CCgPoint*& point, int mode, const CString& caption)
     }
 
     CSmartMenu menu(nullptr);
-    menu.Init(app->GetMainFrame() != nullptr ? AfxGetMainWnd() : nullptr, &grid,
-        caption.IsEmpty() ? LoadStr(27609, "Select Point") : caption, 0);
+    menu.SetGridMode(nullptr, &grid, caption.IsEmpty() ? LoadStr(27609, "Select Point") : caption, 0);
     menu.m_stretchColumns = 0;
     menu.m_sizeColumnsToText = 1;
     menu.m_preselectedRow = preselected;

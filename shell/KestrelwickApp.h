@@ -50,6 +50,11 @@ class COptionsDlg;
 class CKeyPadDlg;
 class CCalculatorDlg;
 class CSurfaceElement;
+class CRotateTranslateScaleDlg;
+class CAreaCalcDlg;
+class CTriangleDlg;
+class CSurfaceManagerDlg;
+class CLayerManagerDlg;
 
 // The ten-entry colour scheme (colour values 0x00BBGGRR): 0 dialog
 // background, 1 map background, 2-4 button text, 5 pressed button, 6-7
@@ -527,6 +532,14 @@ public:
     virtual int ShowUnitsAndScale(int mode);
     CCalculatorDlg* GetCalculatorDlg() const { return m_calculatorDlg.get(); }
     CKeyPadDlg* GetKeyPadDlg() const { return m_keyPadDlg.get(); }
+    // The tool dialogs the main menu opens, made on first use and kept.
+    CRotateTranslateScaleDlg* GetRotateTranslateScaleDlg();
+    CAreaCalcDlg* GetAreaCalcDlg();
+    CTriangleDlg* GetTriangleDlg();
+    CSurfaceManagerDlg* GetSurfaceManagerDlg();
+    CLayerManagerDlg* GetLayerManager();
+    // The job information page; its fields go to the raw file as notes.
+    void ShowProjectInformation();
     void SetFeatureListLoaded(int loaded) { m_featureListLoaded = loaded; }
     int GetFeatureListLoaded() const { return m_featureListLoaded; }
 
@@ -651,6 +664,11 @@ private:
     std::unique_ptr<COptionsDlg> m_optionsDlg;
     std::unique_ptr<CCalculatorDlg> m_calculatorDlg;
     std::unique_ptr<CKeyPadDlg> m_keyPadDlg;
+    std::unique_ptr<CRotateTranslateScaleDlg> m_rotateTranslateScaleDlg;
+    std::unique_ptr<CAreaCalcDlg> m_areaCalcDlg;
+    std::unique_ptr<CTriangleDlg> m_triangleDlg;
+    std::unique_ptr<CSurfaceManagerDlg> m_surfaceManagerDlg;
+    std::unique_ptr<CLayerManagerDlg> m_layerManager;
     std::unique_ptr<HDB> m_graphicsDatabase;
     std::unique_ptr<CSkinFrameDlg> m_skinFrameOwned;
     // The wait dialog and its hand-over from the worker.

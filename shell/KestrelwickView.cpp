@@ -1,8 +1,10 @@
 #include "shell/KestrelwickView.h"
 
+#include "foundation/LoadStr.h"
 #include "mapview/CNDCView.h"
 #include "mapview/NDCCameraOperators.h"
-#include "platform/scene/Scene.h"
+#include "mapview/NDCPickOperators.h"
+#include "platform/scene/HEventInfo.h"
 #include "platform/win/WinLayer.h"
 #include "shell/KestrelwickApp.h"
 
@@ -10,7 +12,22 @@ IMPLEMENT_DYNCREATE(CKestrelwickView, CView)
 
 BEGIN_MESSAGE_MAP(CKestrelwickView, CView)
 ON_WM_ERASEBKGND()
+ON_WM_PAINT()
+ON_WM_SETCURSOR()
+ON_WM_LBUTTONDOWN()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
+
+namespace {
+
+CNDCView* MapView()
+{
+    CKestrelwickApp* app = GetApp();
+    return app != nullptr ? app->GetMapView() : nullptr;
+}
+
+} // namespace
 
 CKestrelwickView::CKestrelwickView() = default;
 
@@ -21,6 +38,31 @@ BOOL CKestrelwickView::OnEraseBkgnd(CDC*)
     return TRUE;
 }
 
+void CKestrelwickView::OnActivateView(BOOL activate, CView* activeView, CView* deactiveView)
+{
+    if (activate && m_firstActivation) {
+        m_firstActivation = false;
+        CKestrelwickApp* app = GetApp();
+        if (app != nullptr && app->GetMapView() == nullptr)
+            app->CreateMapView(GetSafeHwnd());
+    }
+    m_active = activate ? 1 : 0;
+    CView::OnActivateView(activate, activeView, deactiveView);
+}
+
+void CKestrelwickView::OnPaint()
+{
+    CKestrelwickApp* app = GetApp();
+    CNDCView* view = MapView();
+    if (app != nullptr && app->IsProjectInitialised() == 1 && view != nullptr && app->IsReady() == 1) {
+        ValidateRect(nullptr);
+        view->Update(1);
+        return;
+    }
+    CPaintDC dc(this);
+    OnDraw(&dc);
+}
+
 void CKestrelwickView::OnDraw(CDC* dc)
 {
     CRect client;
@@ -28,6 +70,9 @@ void CKestrelwickView::OnDraw(CDC* dc)
     CKestrelwickApp* app = GetApp();
     const ColorScheme scheme = app != nullptr ? app->GetColorScheme() : ColorScheme {};
     dc->FillSolidRect(&client, app != nullptr ? scheme.colors[1] : RGB(255, 255, 255));
+    CNDCView* view = MapView();
+    if (app != nullptr && view != nullptr && app->IsReady() == 1)
+        view->Update(0);
 }
 
 void CKestrelwickView::RefreshMap()
@@ -36,68 +81,181 @@ void CKestrelwickView::RefreshMap()
         Invalidate();
 }
 
-void CKestrelwickView::SaveOrRestoreCamera(int save)
+BOOL CKestrelwickView::OnSetCursor(CWnd*, UINT, UINT)
 {
-    CKestrelwickApp* app = GetApp();
-    CNDCView* view = app != nullptr ? app->GetMapView() : nullptr;
-    if (view == nullptr)
-        return;
-    if (save == 1) {
-        SceneCamera camera;
-        if (scene_show_camera_by_key(view->GetSceneKey(), &camera))
-            m_cameras.push_back(camera);
-        return;
-    }
-    if (m_cameras.empty() || scene_open_segment_by_key(view->GetSceneKey()) == kSceneNoKey)
-        return;
-    scene_set_camera(m_cameras.back());
-    scene_close_segment();
-    m_cameras.pop_back();
-    view->Update(1);
+    LPCSTR cursor = nullptr;
+    if (m_mouseMode == MousePan)
+        cursor = IDC_SIZEALL;
+    else if (m_mouseMode == MouseZoom || m_mouseMode == MouseZoomBox || m_pickType != 0)
+        cursor = IDC_CROSS;
+    if (cursor == nullptr)
+        return static_cast<BOOL>(Default());
+    ::SetCursor(::LoadCursor(nullptr, cursor));
+    return TRUE;
 }
 
 namespace {
 
-template <class Operator>
-void SetOperator(int on)
+// Hands one mouse event to the map view's operator.
+void Forward(CNDCView* view, int type, CPoint point, UINT flags)
 {
-    CKestrelwickApp* app = GetApp();
-    CNDCView* view = app != nullptr ? app->GetMapView() : nullptr;
-    if (view == nullptr)
-        return;
-    view->SetCurrentOperator(on != 0 ? new Operator(view) : nullptr);
+    // No operator runs between two events: the replaced ones can go.
+    view->DeleteRetiredOperators();
+    HBaseOperator* op = view->GetCurrentOperator();
+    HEventInfo event(view);
+    event.SetPoint(
+        type, point.x, point.y, static_cast<unsigned>(CNDCView::MapMouseFlags(static_cast<int>(flags))));
+    if (type == HEventLeftButtonDown)
+        op->OnLButtonDown(event);
+    else if (type == HEventLeftButtonUp)
+        op->OnLButtonUp(event);
+    else if ((flags & MK_LBUTTON) != 0)
+        op->OnLButtonDownAndMove(event);
+    else
+        op->OnMouseMove(event);
 }
 
 } // namespace
 
+void CKestrelwickView::OnLButtonDown(UINT flags, CPoint point)
+{
+    CNDCView* view = MapView();
+    if (view == nullptr)
+        return;
+    if (view->GetCurrentOperator() == nullptr) {
+        Default();
+        return;
+    }
+    m_buttonDown = true;
+    if (view->GetCurrentOperator()->GetDoCapture() != 0)
+        SetCapture();
+    Forward(view, HEventLeftButtonDown, point, flags);
+}
+
+void CKestrelwickView::OnMouseMove(UINT flags, CPoint point)
+{
+    CNDCView* view = MapView();
+    if (view == nullptr)
+        return;
+    if (view->GetCurrentOperator() == nullptr) {
+        Default();
+        return;
+    }
+    Forward(view, HEventMouseMove, point, flags);
+}
+
+void CKestrelwickView::OnLButtonUp(UINT flags, CPoint point)
+{
+    CNDCView* view = MapView();
+    if (view == nullptr)
+        return;
+    if (view->GetCurrentOperator() == nullptr) {
+        if (m_buttonDown)
+            Default();
+        m_buttonDown = false;
+        return;
+    }
+    if (::GetCapture() == GetSafeHwnd())
+        ::ReleaseCapture();
+    Forward(view, HEventLeftButtonUp, point, flags);
+    m_buttonDown = false;
+}
+
+// ---- mouse modes -------------------------------------------------------------------------
+
 void CKestrelwickView::SetZoomMode(int on)
 {
-    SetOperator<CNDCOpZoom>(on);
+    CNDCView* view = MapView();
+    if (on == 0)
+        EndMouseMode();
+    else if (view != nullptr)
+        InstallMouseMode(new CNDCOpZoom(view), MouseZoom, LoadStr(22157, "ZOOM +/-"));
 }
 
 void CKestrelwickView::SetZoomBoxMode(int on)
 {
-    SetOperator<CNDCOpZoomWindow>(on);
+    CNDCView* view = MapView();
+    if (on == 0)
+        EndMouseMode();
+    else if (view != nullptr)
+        InstallMouseMode(new CNDCOpZoomWindow(view), MouseZoomBox, LoadStr(22158, "ZOOM BOX"));
 }
 
 void CKestrelwickView::SetPanMode(int on)
 {
-    SetOperator<CNDCOpPan>(on);
+    CNDCView* view = MapView();
+    if (on == 0)
+        EndMouseMode();
+    else if (view != nullptr)
+        InstallMouseMode(new CNDCOpPan(view), MousePan, LoadStr(22156, "PAN"));
 }
 
 void CKestrelwickView::SetView3D(int on)
 {
-    SetOperator<CNDCOpOrbit>(on);
+    CNDCView* view = MapView();
+    if (on == 0) {
+        EndMouseMode();
+    } else if (view != nullptr) {
+        InstallMouseMode(new CNDCOpOrbit(view), m_mouseMode, LoadStr(22162, "View 3D"));
+        view->SetProjMode(1);
+    }
 }
 
-void CKestrelwickView::SetPlanView()
+void CKestrelwickView::InstallMouseMode(HBaseOperator* op, int mode, const CString& message)
 {
-    CKestrelwickApp* app = GetApp();
-    CNDCView* view = app != nullptr ? app->GetMapView() : nullptr;
+    CNDCView* view = MapView();
+    view->SetCurrentOperator(op);
+    m_mouseMode = mode;
+    view->SetHudText(message, 1);
+}
+
+void CKestrelwickView::EndMouseMode()
+{
+    if (CNDCView* view = MapView()) {
+        view->SetHudText("", 1);
+        view->DrawScaleBar();
+    }
+    SetPickMode(m_pickType);
+}
+
+void CKestrelwickView::SetPickMode(int pickType)
+{
+    m_mouseMode = MousePick;
+    m_pickType = pickType;
+    m_lastPicked = nullptr;
+    m_lastClick = POINT {};
+    CNDCView* view = MapView();
     if (view == nullptr)
         return;
-    view->SetCurrentOperator(nullptr);
-    view->SetViewDirection(2);
-    view->FitCamera();
-    view->Update(0);
+    if (pickType >= 6 && pickType <= 8)
+        view->SetCurrentOperator(new CNDCOpSelectWindow(view, pickType));
+    else
+        view->SetCurrentOperator(new CNDCOpSelectAperture(view, pickType));
+}
+
+// ---- camera history ----------------------------------------------------------------------
+
+void CKestrelwickView::SaveOrRestoreCamera(int save)
+{
+    CNDCView* view = MapView();
+    if (view == nullptr)
+        return;
+    if (save == 1) {
+        if (++m_cameraCount == CameraHistorySize) {
+            for (int i = 1; i < CameraHistorySize; ++i)
+                m_cameras[static_cast<size_t>(i - 1)] = m_cameras[static_cast<size_t>(i)];
+            m_cameraCount = CameraHistorySize - 1;
+        }
+        Camera& c = m_cameras[static_cast<size_t>(m_cameraCount)];
+        view->GetCamera(&c.position[0], &c.position[1], &c.position[2], &c.target[0], &c.target[1],
+            &c.target[2], &c.width, &c.height);
+        return;
+    }
+    if (m_cameraCount < 0 || m_cameraCount >= CameraHistorySize)
+        return;
+    const Camera& c = m_cameras[static_cast<size_t>(m_cameraCount)];
+    view->SetCamera(c.position[0], c.position[1], c.position[2], c.target[0], c.target[1], c.target[2],
+        c.width, c.height);
+    view->Update(1);
+    --m_cameraCount;
 }

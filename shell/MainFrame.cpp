@@ -1,40 +1,195 @@
 #include "shell/MainFrame.h"
 
-#include "measure/CObsToolbar.h"
-#include "model/CCgPoints.h"
-#include "model/CPointDatabase.h"
+#include "cogotools/CAreaDefineToolbar.h"
+#include "cogotools/CBaselineToolbar.h"
+#include "cogotools/CDrawToolbar.h"
+#include "cogotools/CInverseToolbar.h"
+#include "cogotools/CInvertTool.h"
+#include "cogotools/CMapSelectToolbar.h"
+#include "cogotools/COffsetIntersectToolbar.h"
+#include "cogotools/CPatternToolbar.h"
+#include "cogotools/CStationOffsetToolbar.h"
+#include "cogotools/CTraverseToolbar.h"
+#include "exchange/CCgPointDBFDlg.h"
+#include "exchange/CTemplateExportToolbar.h"
+#include "exchange/CTemplateImportToolbar.h"
+#include "foundation/LoadStr.h"
+#include "mapview/C3DCtrlBar.h"
+#include "mapview/CCloseViewBar.h"
+#include "mapview/CMapViewBar.h"
+#include "mapview/CNDCView.h"
+#include "mapview/CPointToolbar.h"
 #include "mapview/CSelectLineToolbar.h"
+#include "mapview/CSelectPointToolbar.h"
+#include "measure/CObsToolbar.h"
+#include "measure/CResectionToolbar.h"
+#include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
+#include "model/CPointDatabase.h"
+#include "records/CFigureDatabase.h"
 #include "records/CLineCmdBar.h"
 #include "records/CLinePartitionToolbar.h"
 #include "records/CParcelManagerDlg.h"
 #include "records/CParcelToolbar.h"
 #include "records/CRawFileEditorDlg.h"
-#include "records/CFigureDatabase.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/KestrelwickView.h"
-#include "stakeout/CStakeBar.h"
+#include "shell/KeyMap.h"
+#include "shell/MenuMain.h"
 #include "shell/TopoToolbar1.h"
+#include "shell/TopoToolbar2.h"
+#include "shell/ViewControlDlg.h"
+#include "stakeout/CStakeBar.h"
+#include "stakeout/CStakeController.h"
+#include "surfaces/CSurfaceAreaToolbar.h"
 #include "totalstation/CT2DialogBar.h"
+#include "totalstation/CT2Instrument.h"
+#include "ui/PointIdEdit.h"
 #include "ui/XGDialog.h"
+#include "ui/XGToolbar.h"
 
 namespace {
 
-// Ids of the bars as children of the frame.
-enum : UINT { kLineBarId = 0xE820, kPartitionBarId = 0xE821, kParcelBarId = 0xE822, kTopoBarId = 0xE823 };
+// The timer that marks the application ready once a project is open.
+constexpr UINT_PTR kReadyTimer = 1;
+// The next-point-ID box of the coding bar: keys typed there are its own.
+constexpr int kPointIdBox = 1282;
+// The notice that a window asks to be sent on to the window it names.
+constexpr UINT kForwardNotice = 2341;
+
+struct ModeRow {
+    int mode;
+    CMainFrame::ModeBars bars;
+};
+
+// What each mode shows; 15 is never set and shows no bar of its own.
+const ModeRow kModes[] = {
+    { 3, { CMainFrame::BarTopo1, -1, 1, 1, "Topo_Toolbar.htm" } },
+    { 4, { CMainFrame::BarTopo2, -1, -1, -1, "Mini_Toolbar_Control.htm" } },
+    { 5, { CMainFrame::BarPoint, -1, 1, 0, "Point_Toolbar.htm" } },
+    { 6, { CMainFrame::BarLineCmd, -1, 1, 0, "Line_Toolbar.htm" } },
+    { 7, { CMainFrame::BarStake, -1, 1, 1, "Point_Staking_Toolbar.htm" } },
+    { 8, { CMainFrame::BarTraverse, -1, 1, 0, "Traverse_Intersect.htm" } },
+    { 9, { CMainFrame::BarSelectPoint, -1, 1, 0, "Point_Chooser.htm" } },
+    { 10, { CMainFrame::BarSelectLine, -1, 1, 0, "Select_Line_Toolbar.htm" } },
+    { 11, { CMainFrame::BarOffsetIntersect, -1, 1, 0, "Offset_Intersection.htm" } },
+    { 12, { CMainFrame::BarStationOffset, -1, 1, 0, "Offset_Tool.htm" } },
+    { 13, { CMainFrame::Bar3DCtrl, -1, 1, 0, "3D_View_Toolbar.htm" } },
+    { 14, { CMainFrame::BarInvert, -1, 1, 0, "Add_Invert.htm" } },
+    { 15, { -1, -1, 1, 0, nullptr } },
+    { 16, { CMainFrame::BarDraw, -1, 1, 0, "Draw_Tool.htm" } },
+    { 17, { CMainFrame::BarPattern, -1, 1, 0, "Point_Patterns.htm" } },
+    { 18, { CMainFrame::BarInverse, -1, 1, 0, "Inverse.htm" } },
+    { 19, { CMainFrame::BarMapSelect, -1, 1, 1, "Map_Select_Toolbar.htm" } },
+    { 20, { CMainFrame::BarParcel, -1, 1, 0, nullptr } },
+    { 21, { CMainFrame::BarCloseView, -1, 1, 0, nullptr } },
+    { 22, { CMainFrame::BarMapView, CMainFrame::BarStake, 0, 1, "Alignment_Slope_Staking.htm" } },
+    { 23, { CMainFrame::BarAreaDefine, -1, 1, 0, "Area.htm" } },
+    { 24, { CMainFrame::BarBaseline, -1, 1, 0, "Baseline_Offset.htm" } },
+    { 25, { CMainFrame::BarSurfaceArea, -1, 1, 0, "Volume_Calculation.htm" } },
+    { 26, { CMainFrame::BarResection, -1, 1, 1, "measurement-mode-reference-point.htm" } },
+    { 27, { CMainFrame::BarLinePartition, -1, 1, 0, "partition.htm" } },
+    { 28, { CMainFrame::BarTemplateExport, -1, 1, 0, "template-export.htm" } },
+    { 29, { CMainFrame::BarTemplateImport, -1, 1, 0, "template-import.htm" } },
+};
+
+// The mouse mode of the view controls, which decides what the arrow keys
+// do; 0 (none) while there are no view controls.
+int ViewControlsMouseMode(CMainFrame* frame)
+{
+    CViewControlDlg* controls = static_cast<CViewControlDlg*>(frame->GetBar(CMainFrame::BarViewControls));
+    return controls != nullptr ? controls->GetMouseMode() : 0;
+}
+
+CNDCView* MapView()
+{
+    CKestrelwickApp* app = GetApp();
+    return app != nullptr ? app->GetMapView() : nullptr;
+}
 
 } // namespace
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
 
 BEGIN_MESSAGE_MAP(CMainFrame, CFrameWnd)
+ON_WM_CREATE()
 ON_WM_CLOSE()
 ON_WM_SIZING()
+ON_WM_TIMER()
+ON_WM_PAINT()
+ON_WM_HELPINFO()
+ON_COMMAND(CMainFrame::CmdReopenMenu, OnReopenMenu)
+ON_COMMAND(CMainFrame::CmdPointDatabase, OnPointDatabase)
+ON_COMMAND(CMainFrame::CmdRoadsManager, OnRoadsManager)
+ON_COMMAND(CMainFrame::CmdRoadEditor, OnRoadEditor)
+ON_COMMAND(CMainFrame::CmdParcels, OnParcels)
+ON_COMMAND_RANGE(CMainFrame::CmdFirstPopupItem, CMainFrame::CmdLastPopupItem, OnPopupItem)
 END_MESSAGE_MAP()
 
-CMainFrame::CMainFrame() = default;
+CMainFrame::CMainFrame()
+{
+    m_saved.fill(3);
+}
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // The bars' windows go before their objects.
+    for (auto& bar : m_ownedBars)
+        if (bar && bar->GetSafeHwnd() != nullptr)
+            bar->DestroyWindow();
+    m_ownedBars.clear();
+    if (m_rawFileEditor && m_rawFileEditor->GetSafeHwnd() != nullptr)
+        m_rawFileEditor->DestroyWindow();
+}
+
+// ---- the mode table ----------------------------------------------------------------------
+
+CMainFrame::ModeBars CMainFrame::GetModeBars(int mode)
+{
+    for (const ModeRow& row : kModes)
+        if (row.mode == mode)
+            return row.bars;
+    return ModeBars { -1, -1, 1, 0, nullptr };
+}
+
+const char* CMainFrame::GetHelpTopicFile(int topic)
+{
+    switch (topic) {
+    case 0:
+        return "display_toolbar.htm";
+    case 1:
+        return "Robotic_Instrument_Toolbar.htm";
+    case 2:
+        return "GPS_Toolbar.htm";
+    default:
+        return GetModeBars(topic).helpTopic;
+    }
+}
+
+std::array<bool, CMainFrame::BarCount> CMainFrame::ComputeShownBars(const ShowState& s)
+{
+    std::array<bool, BarCount> shown {};
+    const ModeBars bars = GetModeBars(s.mode);
+    if (bars.bar >= 0)
+        shown[static_cast<size_t>(bars.bar)] = true;
+    if (bars.secondBar >= 0)
+        shown[static_cast<size_t>(bars.secondBar)] = true;
+    const int viewControls = bars.viewControls < 0 ? s.miniViewControls : bars.viewControls;
+    const int instrument = bars.instrument < 0 ? s.miniInstrumentBar : bars.instrument;
+    shown[BarViewControls] = s.projectShown != 0 && viewControls != 0;
+    bool instrumentBar = s.projectShown != 0 && instrument != 0;
+    if (instrument == 1 && s.instrumentType == 64)
+        instrumentBar = false;
+    if (s.instrumentType == 2 && s.laserModel != 0)
+        instrumentBar = false;
+    shown[BarInstrument] = instrumentBar;
+    shown[BarTopo1] = s.mode == 3 && s.projectShown != 0;
+    shown[BarTopo3] = false;
+    shown[BarObservation] = s.observationBar != 0;
+    return shown;
+}
+
+// ---- window -----------------------------------------------------------------------------
 
 BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 {
@@ -95,6 +250,26 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
     return TRUE;
 }
 
+int CMainFrame::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CFrameWnd::OnCreate(cs) == -1)
+        return -1;
+    CKestrelwickApp* app = GetApp();
+    if (app != nullptr && app->IsDesktopLayout())
+        ShowWindow(SW_SHOWMAXIMIZED);
+    SetForegroundHook(1);
+    CreateToolBars(this);
+    SetTimer(kReadyTimer, 500, nullptr);
+    SetForegroundWindow();
+    return 0;
+}
+
+void CMainFrame::RefreshWindowPlacement()
+{
+    if (GetSafeHwnd() != nullptr)
+        RecalcLayout();
+}
+
 void CMainFrame::OnClose()
 {
     // The base may delete this frame: only the application is used after it.
@@ -110,199 +285,876 @@ void CMainFrame::OnSizing(UINT, LPRECT rect)
         GetWindowRect(rect);
 }
 
-CRawFileEditorDlg* CMainFrame::GetRawFileEditor()
+void CMainFrame::OnPaint()
 {
-    if (!m_rawFileEditor)
-        m_rawFileEditor = std::make_unique<CRawFileEditorDlg>();
-    return m_rawFileEditor.get();
+    // The view and the bars cover the frame: nothing of its own to paint.
+    ValidateRect(nullptr);
+}
+
+BOOL CMainFrame::OnHelpInfo(HELPINFO*)
+{
+    return TRUE;
+}
+
+void CMainFrame::OnPopupItem(UINT)
+{
+    // The popup choice menu reads its answer itself.
+}
+
+void CMainFrame::OnTimer(UINT_PTR id)
+{
+    CKestrelwickApp* app = GetApp();
+    if (id != kReadyTimer || app == nullptr || app->IsProjectOpen() != 1)
+        return;
+    // The second tick after a project opened: the map may draw.
+    if (m_timerTicks++ == 1) {
+        app->SetReady(1);
+        if (CNDCView* view = MapView())
+            view->Update(1);
+        KillTimer(kReadyTimer);
+    }
+}
+
+LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NOTIFY) {
+        const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header != nullptr && header->code == kForwardNotice) {
+            ::SendMessage(header->hwndFrom, message, wParam, lParam);
+            return 1;
+        }
+    }
+    if (message == WM_MBUTTONDOWN || message == WM_MOUSEWHEEL) {
+        CKestrelwickApp* app = GetApp();
+        CNDCView* view = MapView();
+        if (app != nullptr && app->IsProjectInitialised() == 1 && view != nullptr) {
+            const bool negative = static_cast<int>(wParam) < 0;
+            if (message == WM_MBUTTONDOWN)
+                view->PanSteps(0, negative ? -1 : 1);
+            else
+                view->ZoomStep(negative ? -1 : 1);
+        }
+    }
+    return CFrameWnd::DefWindowProc(message, wParam, lParam);
+}
+
+BOOL CMainFrame::PreTranslateMessage(MSG* msg)
+{
+    const bool keyDown = msg->message == WM_KEYDOWN;
+    const bool hotKey = msg->message == WM_HOTKEY && GetSafeHwnd() != nullptr && IsWindowEnabled();
+    CKestrelwickApp* app = GetApp();
+    if ((!keyDown && !hotKey) || app == nullptr)
+        return CFrameWnd::PreTranslateMessage(msg);
+    const int key = static_cast<int>(msg->wParam);
+    CKeyMap* keyMap = app->GetKeyMap();
+    CTopoToolbar1* coding = app->GetTopoToolbar1();
+    CWnd* pointIdBox
+        = coding != nullptr && coding->GetSafeHwnd() != nullptr ? coding->GetDlgItem(kPointIdBox) : nullptr;
+    const bool inPointIdBox = pointIdBox != nullptr && ::GetFocus() == pointIdBox->GetSafeHwnd();
+    if (!inPointIdBox && keyMap != nullptr && keyMap->Dispatch(key, m_mode) == 1)
+        return TRUE;
+    if (keyMap != nullptr && keyMap->IsKeyForFunction(CKeyMap::kFunctionKeyPad, key) == 1) {
+        const int sip = app->GetSipType();
+        if (sip == 1)
+            app->ShowKeyPad(CWnd::GetFocus(), 0, 0);
+        else if (sip == 2 || sip == 3)
+            ShowSoftInputPanel(IsSoftInputPanelShown() ? 0 : 1);
+        return TRUE;
+    }
+    CNDCView* view = MapView();
+    const int mouseMode = ViewControlsMouseMode(this);
+    if (view != nullptr && (mouseMode == 6 || mouseMode == 1 || mouseMode == 12)) {
+        int dx = 0;
+        int dy = 0;
+        switch (key) {
+        case VK_LEFT:
+            dx = 1;
+            break;
+        case VK_RIGHT:
+            dx = -1;
+            break;
+        case VK_UP:
+            dy = -1;
+            break;
+        case VK_DOWN:
+            dy = 1;
+            break;
+        default:
+            break;
+        }
+        if (dx != 0 || dy != 0) {
+            if (mouseMode == 12)
+                view->OrbitSteps(dx, dy);
+            else if (mouseMode == 1 && dy != 0)
+                view->ZoomStep(-dy);
+            else
+                view->PanSteps(dx, dy);
+        }
+    }
+    return CFrameWnd::PreTranslateMessage(msg);
+}
+
+// ---- bars ---------------------------------------------------------------------------------
+
+template <class T> T* CMainFrame::MakeBar(int slot)
+{
+    if (m_bars[static_cast<size_t>(slot)] == nullptr) {
+        m_ownedBars.push_back(std::make_unique<T>());
+        m_bars[static_cast<size_t>(slot)] = m_ownedBars.back().get();
+    }
+    return static_cast<T*>(m_bars[static_cast<size_t>(slot)]);
+}
+
+CXGToolbar* CMainFrame::BarOf(int slot)
+{
+    return dynamic_cast<CXGToolbar*>(m_bars[static_cast<size_t>(slot)]);
+}
+
+CLineCmdBar* CMainFrame::GetLineCmdBar()
+{
+    return MakeBar<CLineCmdBar>(BarLineCmd);
+}
+CLinePartitionToolbar* CMainFrame::GetLinePartitionToolbar()
+{
+    return MakeBar<CLinePartitionToolbar>(BarLinePartition);
+}
+CParcelToolbar* CMainFrame::GetParcelToolbar()
+{
+    return MakeBar<CParcelToolbar>(BarParcel);
+}
+CSelectLineToolbar* CMainFrame::GetSelectLineToolbar()
+{
+    return MakeBar<CSelectLineToolbar>(BarSelectLine);
+}
+CSelectPointToolbar* CMainFrame::GetSelectPointToolbar()
+{
+    return MakeBar<CSelectPointToolbar>(BarSelectPoint);
+}
+CPointToolbar* CMainFrame::GetPointToolbar()
+{
+    return MakeBar<CPointToolbar>(BarPoint);
+}
+CStakeBar* CMainFrame::GetStakeBar()
+{
+    return MakeBar<CStakeBar>(BarStake);
+}
+CObsToolbar* CMainFrame::GetObsToolbar()
+{
+    return MakeBar<CObsToolbar>(BarObservation);
+}
+CT2DialogBar* CMainFrame::GetInstrumentToolbar()
+{
+    return MakeBar<CT2DialogBar>(BarInstrument);
+}
+CInverseToolbar* CMainFrame::GetInverseToolbar()
+{
+    return MakeBar<CInverseToolbar>(BarInverse);
+}
+CDrawToolbar* CMainFrame::GetDrawToolbar()
+{
+    return MakeBar<CDrawToolbar>(BarDraw);
+}
+CStationOffsetToolbar* CMainFrame::GetStationOffsetToolbar()
+{
+    return MakeBar<CStationOffsetToolbar>(BarStationOffset);
+}
+CCloseViewBar* CMainFrame::GetCloseViewBar()
+{
+    return MakeBar<CCloseViewBar>(BarCloseView);
+}
+CMapSelectToolbar* CMainFrame::GetMapSelectToolbar()
+{
+    return MakeBar<CMapSelectToolbar>(BarMapSelect);
+}
+
+CTopoToolbar2* CMainFrame::GetTopoToolbar2() { return MakeBar<CTopoToolbar2>(BarTopo2); }
+CViewControlDlg* CMainFrame::GetViewControls() { return MakeBar<CViewControlDlg>(BarViewControls); }
+
+CTopoToolbar1* CMainFrame::GetTopoToolbar1()
+{
+    // The coding bar is the application's; the frame shows it.
+    CKestrelwickApp* app = GetApp();
+    CTopoToolbar1* bar = app != nullptr ? app->GetTopoToolbar1() : nullptr;
+    m_bars[BarTopo1] = bar;
+    return bar;
+}
+
+int CMainFrame::CreateToolBars(CWnd* parent)
+{
+    if (parent == nullptr)
+        return 1;
+    CKestrelwickApp* app = GetApp();
+    const bool landscape = app == nullptr || app->IsLandscape();
+    const UINT side = app != nullptr && app->GetInstrumentToolbarSide() == 1 ? CBRS_RIGHT : CBRS_LEFT;
+    GetStakeBar();
+    GetInstrumentToolbar();
+    auto create = [&](int slot, UINT templateId, UINT style) {
+        CControlBar* bar = m_bars[static_cast<size_t>(slot)];
+        auto* dialogBar = dynamic_cast<CDialogBar*>(bar);
+        if (dialogBar != nullptr && dialogBar->GetSafeHwnd() == nullptr)
+            dialogBar->Create(parent, templateId, style, templateId);
+    };
+    if (landscape) {
+        create(BarInstrument, CT2DialogBar::IDD, side);
+        create(BarStake, CStakeBar::IDD, CBRS_BOTTOM);
+    }
+    GetViewControls();
+    if (app != nullptr && app->IsDesktopLayout()) {
+        create(BarViewControls, CViewControlDlg::IDD_DESKTOP,
+            CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC);
+        GetViewControls()->EnableDocking(CBRS_ALIGN_TOP);
+    } else {
+        create(BarViewControls, CViewControlDlg::IDD_HANDHELD, CBRS_TOP);
+    }
+    // The third coding bar joins the frame with the coding bars' own work.
+    MakeBar<CTraverseToolbar>(BarTraverse);
+    create(BarTraverse, CTraverseToolbar::IDD, CBRS_BOTTOM);
+    MakeBar<CMapViewBar>(BarMapView);
+    create(BarMapView, CMapViewBar::IDD, CBRS_TOP);
+    const struct {
+        int slot;
+        UINT id;
+    } bottom[] = {
+        { BarDraw, CDrawToolbar::IDD },
+        { BarPattern, CPatternToolbar::IDD },
+        { BarResection, CResectionToolbar::IDD },
+        { BarLinePartition, CLinePartitionToolbar::IDD },
+        { BarTemplateExport, CTemplateExportToolbar::IDD },
+        { BarTemplateImport, CTemplateImportToolbar::IDD },
+        { BarLineCmd, CLineCmdBar::IDD },
+        { BarParcel, CParcelToolbar::IDD },
+        { BarSelectPoint, CSelectPointToolbar::IDD },
+        { BarSelectLine, CSelectLineToolbar::IDD },
+        { BarOffsetIntersect, COffsetIntersectToolbar::IDD },
+        { BarStationOffset, CStationOffsetToolbar::IDD },
+        { Bar3DCtrl, C3DCtrlBar::IDD },
+        { BarInvert, CInvertTool::IDD },
+        { BarInverse, CInverseToolbar::IDD },
+        { BarAreaDefine, CAreaDefineToolbar::IDD },
+        { BarSurfaceArea, CSurfaceAreaToolbar::IDD },
+        { BarBaseline, CBaselineToolbar::IDD },
+        { BarMapSelect, CMapSelectToolbar::IDD },
+        { BarPoint, CPointToolbar::IDD },
+        { BarCloseView, CCloseViewBar::IDD },
+        { BarTopo1, CTopoToolbar1::IDD },
+        { BarTopo2, CTopoToolbar2::IDD },
+    };
+    MakeBar<CDrawToolbar>(BarDraw);
+    MakeBar<CPatternToolbar>(BarPattern);
+    MakeBar<CResectionToolbar>(BarResection);
+    GetLinePartitionToolbar();
+    MakeBar<CTemplateExportToolbar>(BarTemplateExport);
+    MakeBar<CTemplateImportToolbar>(BarTemplateImport);
+    GetLineCmdBar();
+    GetParcelToolbar();
+    GetSelectPointToolbar();
+    GetSelectLineToolbar();
+    MakeBar<COffsetIntersectToolbar>(BarOffsetIntersect);
+    GetStationOffsetToolbar();
+    MakeBar<C3DCtrlBar>(Bar3DCtrl);
+    MakeBar<CInvertTool>(BarInvert);
+    GetInverseToolbar();
+    MakeBar<CAreaDefineToolbar>(BarAreaDefine);
+    MakeBar<CSurfaceAreaToolbar>(BarSurfaceArea);
+    MakeBar<CBaselineToolbar>(BarBaseline);
+    GetMapSelectToolbar();
+    GetPointToolbar();
+    GetCloseViewBar();
+    GetTopoToolbar1();
+    GetTopoToolbar2();
+    for (const auto& b : bottom)
+        create(b.slot, b.id, CBRS_BOTTOM);
+    if (!landscape) {
+        create(BarStake, CStakeBar::IDD, CBRS_BOTTOM);
+        create(BarInstrument, CT2DialogBar::IDD, side);
+    }
+    GetObsToolbar();
+    create(BarObservation, CObsToolbar::IDD, CBRS_TOP);
+    if (GetViewControls()->GetSafeHwnd() != nullptr)
+        GetViewControls()->Setup();
+    if (CTopoToolbar1* coding = GetTopoToolbar1(); coding != nullptr && coding->GetSafeHwnd() != nullptr)
+        coding->Activate();
+    ApplyToolbarMode();
+    return 1;
 }
 
 void CMainFrame::ApplyToolbarMode()
 {
-    ShowModeBars();
+    CKestrelwickApp* app = GetApp();
+    const int ready = app != nullptr ? app->IsReady() : 0;
+    if (app != nullptr)
+        app->SetReady(0);
+    ShowState state;
+    state.mode = m_mode;
+    state.projectShown = app != nullptr ? app->IsProjectInitialised() : 0;
+    state.instrumentType = app != nullptr ? app->GetInstrumentType() : 64;
+    state.laserModel = app != nullptr && state.instrumentType == 2 ? app->GetInstrument()->IsLaserModel() : 0;
+    state.observationBar = m_obsShown;
+    state.miniViewControls = m_miniViewControls;
+    state.miniInstrumentBar = m_miniInstrumentBar;
+    const std::array<bool, BarCount> shown = ComputeShownBars(state);
+    m_instrumentShown = shown[BarInstrument] ? 1 : 0;
+    const bool windows = GetSafeHwnd() != nullptr;
+    for (int slot = 0; slot < BarCount; ++slot) {
+        CControlBar* bar = m_bars[static_cast<size_t>(slot)];
+        if (bar == nullptr || bar->GetSafeHwnd() == nullptr)
+            continue;
+        if (windows)
+            ShowControlBar(bar, shown[static_cast<size_t>(slot)] ? TRUE : FALSE, TRUE);
+        else
+            bar->ShowWindow(shown[static_cast<size_t>(slot)] ? SW_SHOW : SW_HIDE);
+    }
+    if (m_mode == 3 && shown[BarTopo1] && m_bars[BarTopo1] != nullptr
+        && m_bars[BarTopo1]->GetSafeHwnd() != nullptr)
+        m_bars[BarTopo1]->SetFocus();
+    if (app != nullptr)
+        app->SetReady(ready);
 }
 
 CWnd* CMainFrame::GetActiveToolbar() const
 {
-    switch (m_mode) {
-    case 6:
-        return m_lineCmdBar.get();
-    case 20:
-        return m_parcelBar.get();
-    case 27:
-        return m_partitionBar.get();
-    default:
+    const ModeBars bars = GetModeBars(m_mode);
+    if (bars.bar < 0 || m_mode == 3 || m_mode == 4)
         return nullptr;
-    }
+    return m_bars[static_cast<size_t>(bars.bar)];
 }
 
-void CMainFrame::ShowInverseToolbar(int, CCgPoint*, CPointIdEdit*, int)
-{
-}
+// ---- opening and closing tools -------------------------------------------------------------
 
-void CMainFrame::ShowPointChooser(int, const CString&, const CString&, PointChosenCallback, int, CPointIdEdit*)
+void CMainFrame::OpenSaved(Saved saved, int mode)
 {
-}
-
-CCgPoint* CMainFrame::PickPointFromDatabase()
-{
-    CKestrelwickApp* app = GetApp();
-    CPointDatabase* database = app != nullptr ? app->GetPointDatabase() : nullptr;
-    if (database == nullptr)
-        return nullptr;
-    CCgPoint* point = nullptr;
-    return database->GetCollection()->SelectPoint(point, 0, CString()) == 1 ? point : nullptr;
-}
-
-void CMainFrame::ShowCloseViewBar(int open, CXGDialog* dialog)
-{
-    if (open == 1)
-        m_closeViewDialog = dialog;
-    else
-        CloseCloseViewBar();
-}
-
-void CMainFrame::CloseCloseViewBar()
-{
-    CXGDialog* dialog = m_closeViewDialog;
-    m_closeViewDialog = nullptr;
-    if (dialog != nullptr)
-        dialog->ShowModeless(1);
-}
-
-// ---- tool-bar modes of the map tools ----
-
-CLineCmdBar* CMainFrame::GetLineCmdBar()
-{
-    if (!m_lineCmdBar)
-        m_lineCmdBar = std::make_unique<CLineCmdBar>();
-    return m_lineCmdBar.get();
-}
-
-CLinePartitionToolbar* CMainFrame::GetLinePartitionToolbar()
-{
-    if (!m_partitionBar)
-        m_partitionBar = std::make_unique<CLinePartitionToolbar>();
-    return m_partitionBar.get();
-}
-
-CParcelToolbar* CMainFrame::GetParcelToolbar()
-{
-    if (!m_parcelBar)
-        m_parcelBar = std::make_unique<CParcelToolbar>();
-    return m_parcelBar.get();
-}
-
-CSelectLineToolbar* CMainFrame::GetSelectLineToolbar()
-{
-    if (!m_selectLineBar)
-        m_selectLineBar = std::make_unique<CSelectLineToolbar>();
-    return m_selectLineBar.get();
-}
-
-void CMainFrame::CreateToolBars(CWnd* parent)
-{
-    if (parent == nullptr)
-        return;
-    if (!GetLineCmdBar()->GetSafeHwnd())
-        GetLineCmdBar()->Create(parent, CLineCmdBar::IDD, CBRS_BOTTOM, kLineBarId);
-    if (!GetLinePartitionToolbar()->GetSafeHwnd())
-        GetLinePartitionToolbar()->Create(parent, CLinePartitionToolbar::IDD, CBRS_BOTTOM, kPartitionBarId);
-    if (!GetParcelToolbar()->GetSafeHwnd())
-        GetParcelToolbar()->Create(parent, CParcelToolbar::IDD, CBRS_BOTTOM, kParcelBarId);
-    CTopoToolbar1* coding = GetApp() != nullptr ? GetApp()->GetTopoToolbar1() : nullptr;
-    if (coding != nullptr && !coding->GetSafeHwnd())
-        coding->Create(parent, CTopoToolbar1::IDD, CBRS_BOTTOM, kTopoBarId);
-    ShowModeBars();
-}
-
-void CMainFrame::ShowModeBars()
-{
-    auto show = [](CWnd* bar, bool on) {
-        if (bar != nullptr && bar->GetSafeHwnd())
-            bar->ShowWindow(on ? SW_SHOW : SW_HIDE);
-    };
-    show(m_lineCmdBar.get(), m_mode == 6);
-    show(m_partitionBar.get(), m_mode == 27);
-    show(m_parcelBar.get(), m_mode == 20);
-}
-
-void CMainFrame::OpenMode(int mode)
-{
-    m_previousMode = m_mode;
+    m_saved[static_cast<size_t>(saved)] = m_mode;
     m_mode = mode;
 }
 
-void CMainFrame::CloseMode(int mode)
+void CMainFrame::CloseSaved(Saved saved, int mode)
 {
-    if (m_mode != mode)
-        return;
-    m_mode = m_previousMode == mode ? 3 : m_previousMode;
-    m_previousMode = 3;
-    ShowModeBars();
+    // A close of a tool that is not open leaves the mode alone: its saved
+    // mode may be from long ago.
+    if (m_mode == mode) {
+        const int back = m_saved[static_cast<size_t>(saved)];
+        m_mode = back == mode ? 3 : back;
+    }
+    m_saved[static_cast<size_t>(saved)] = 3;
+}
+
+void CMainFrame::SetViewPicks(int pickType)
+{
+    if (CKestrelwickView* view = GetProjectView())
+        view->SetPickMode(pickType);
+}
+
+void CMainFrame::ClearMapMessage()
+{
+    if (CNDCView* view = MapView())
+        view->SetHudText("", 0);
+}
+
+void CMainFrame::ShowTopoToolbar(int show)
+{
+    CControlBar* bar = m_mode == 3 ? m_bars[BarTopo1] : (m_mode == 4 ? m_bars[BarTopo2] : nullptr);
+    if (bar != nullptr && bar->GetSafeHwnd() != nullptr && GetSafeHwnd() != nullptr)
+        ShowControlBar(bar, show != 0 ? TRUE : FALSE, TRUE);
+    SetViewPicks(show != 0 ? 1 : 0);
+}
+
+void CMainFrame::ShowTopoToolbar2(int open)
+{
+    m_mode = open != 0 ? 4 : 3;
+    if (open != 0)
+        GetTopoToolbar2()->Activate();
+    ApplyToolbarMode();
+}
+
+void CMainFrame::ShowObsToolbar(int show)
+{
+    if (show != 0)
+        GetObsToolbar()->Start();
+    m_obsShown = show;
+    ApplyToolbarMode();
+}
+
+void CMainFrame::ShowPointToolbar(int open, CCgPoint* point)
+{
+    if (open != 0) {
+        m_selectedPoint = point;
+        OpenSaved(SavedPoint, 5);
+        GetPointToolbar()->Start(point);
+        SetPickListener(2, GetPointToolbar());
+    } else {
+        CloseSaved(SavedPoint, 5);
+        if (auto* controls = static_cast<CViewControlDlg*>(m_bars[BarViewControls]))
+            controls->SetMouseMode(0);
+        ClearPickListener();
+    }
+    ApplyToolbarMode();
 }
 
 void CMainFrame::ShowLineToolbar(int open, FigureNode* node)
 {
     if (open != 0) {
-        if (m_mode != 3 && m_mode != 5 && m_mode != 6)
-            return;
-        OpenMode(6);
-        GetLineCmdBar()->SetSegment(node);
-        ShowModeBars();
-        return;
+        if (m_mode == 3 || m_mode == 5 || m_mode == 6) {
+            OpenSaved(SavedLine, 6);
+            GetLineCmdBar()->SetSegment(node);
+        }
+    } else {
+        CloseSaved(SavedLine, 6);
+        CLineCmdBar::ClearMapMessage();
+        SetViewPicks(1);
     }
-    CloseMode(6);
-    CLineCmdBar::ClearMapMessage();
+    ApplyToolbarMode();
 }
 
-void CMainFrame::ShowLinePartitionToolbar(int open, FigureNode* node)
+void CMainFrame::ShowStakeBar(int open, const cogo_point_rec* target, CLandXmlElement* element, int first,
+    int second, double third, double fourth)
 {
     if (open != 0) {
-        OpenMode(27);
-        ShowModeBars();
-        GetLinePartitionToolbar()->SetSegment(node);
+        OpenSaved(SavedStake, 7);
+        SetNormalDisplay(0);
+        SetViewPicks(0);
+        GetStakeBar()->StartPointStaking(target, element, first, second, third, fourth);
+    } else {
+        SetNormalDisplay(1);
+        CloseSaved(SavedStake, 7);
+        SetViewPicks(1);
+        ClearMapMessage();
+    }
+    ApplyToolbarMode();
+}
+
+void CMainFrame::ShowLineStakeBar(int open, FigureRecord* line, int value, int flag)
+{
+    if (open != 0) {
+        OpenSaved(SavedLineStake, 7);
+        GetStakeBar()->StartLineStaking(line, value, flag);
+        SetViewPicks(0);
+    } else {
+        CloseSaved(SavedLineStake, 7);
+        ClearMapMessage();
+        SetViewPicks(1);
+    }
+    ApplyToolbarMode();
+}
+
+void CMainFrame::ShowSurfaceStakeBar(int open)
+{
+    if (open != 0) {
+        m_mode = 7;
+        GetStakeBar()->StartSurfaceStaking();
+        SetViewPicks(0);
+    } else {
+        if (m_mode == 7)
+            m_mode = 3;
+        SetViewPicks(1);
+        ClearMapMessage();
+    }
+    ApplyToolbarMode();
+}
+
+int32_t CMainFrame::ShowMapViewBar(int on)
+{
+    int32_t key = -1;
+    if (on != 0) {
+        m_mode = 22;
+        key = MakeBar<CMapViewBar>(BarMapView)->Start();
+    } else if (m_mode == 22) {
+        m_mode = 7;
+    }
+    ApplyToolbarMode();
+    return key;
+}
+
+void CMainFrame::ShowTraverseToolbar(int open)
+{
+    if (open != 0) {
+        OpenSaved(SavedTraverse, 8);
+        MakeBar<CTraverseToolbar>(BarTraverse)->Start();
+        SetViewPicks(0);
+    } else {
+        const bool wasOpen = m_mode == 8;
+        CloseSaved(SavedTraverse, 8);
+        SetViewPicks(1);
+        if (wasOpen)
+            PostCommand(CmdReopenMenu);
+    }
+    ApplyToolbarMode();
+}
+
+namespace {
+
+// The chooser opened by nobody in particular closes the point tool bar.
+void CloseAfterChoice(int, CCgPoint*)
+{
+    if (CKestrelwickApp* app = GetApp())
+        app->GetMainFrame()->ShowPointToolbar(0, nullptr);
+}
+
+} // namespace
+
+CSelectPointToolbar* CMainFrame::ShowPointChooser(int open, const CString& prompt, const CString& startText,
+    PointChosenCallback callback, int flag, CPointIdEdit* requester)
+{
+    CSelectPointToolbar* chooser = GetSelectPointToolbar();
+    if (open != 0) {
+        if (callback != nullptr || requester != nullptr) {
+            chooser->Open(prompt, startText, callback, flag);
+            SetPickListener(2, chooser);
+        } else {
+            chooser->Open(prompt, startText, &CloseAfterChoice, flag);
+        }
+        OpenSaved(SavedChooser, 9);
+        if (requester != nullptr) {
+            m_requester = requester;
+            m_requesterOwnerMode = 9;
+        }
+        ApplyToolbarMode();
+        RefreshWindowPlacement();
+        return chooser;
+    }
+    CloseSaved(SavedChooser, 9);
+    ClearPickListener();
+    if (m_requester != nullptr && m_requesterOwnerMode == 9) {
+        CPointIdEdit* requester = m_requester;
+        m_requester = nullptr;
+        m_requesterOwnerMode = 3;
+        requester->SetPickedObject(chooser->GetSelectedObject());
+        requester->ReceiveValue(chooser->GetResultText(), 0.0);
+    }
+    ApplyToolbarMode();
+    return chooser;
+}
+
+void CMainFrame::ShowSelectLineToolbar(int open, void* requester)
+{
+    CSelectLineToolbar* bar = GetSelectLineToolbar();
+    if (open != 0) {
+        OpenSaved(SavedSelectLine, 10);
+        m_selectLineRequester = requester;
+        bar->Start();
+        ApplyToolbarMode();
         return;
     }
-    GetLinePartitionToolbar()->DrawPreview(1);
-    CloseMode(27);
+    CloseSaved(SavedSelectLine, 10);
+    void* waiting = m_selectLineRequester;
+    m_selectLineRequester = nullptr;
+    if (waiting != nullptr && waiting == m_bars[BarStationOffset] && bar->GetChosenFigure() != nullptr)
+        ShowStationOffsetToolbar(1, bar->GetChosenFigure(), 0, nullptr, 1);
+    ApplyToolbarMode();
+}
+
+void CMainFrame::ShowOffsetIntersectToolbar(int open)
+{
+    if (open != 0) {
+        OpenSaved(SavedOffsetIntersect, 11);
+        MakeBar<COffsetIntersectToolbar>(BarOffsetIntersect)->Start();
+        SetViewPicks(0);
+    } else {
+        CloseSaved(SavedOffsetIntersect, 11);
+        SetViewPicks(1);
+    }
+    ApplyToolbarMode();
+}
+
+void CMainFrame::ShowStationOffsetToolbar(
+    int open, FigureRecord* line, int chooseFirst, CCgPoint* point, int reopen)
+{
+    CStationOffsetToolbar* bar = GetStationOffsetToolbar();
+    if (open != 0) {
+        m_stationOffsetReopen = reopen;
+        if (line == nullptr && chooseFirst == 1) {
+            // The line is chosen on the map first; the point is not kept.
+            ShowSelectLineToolbar(1, bar);
+            return;
+        }
+        OpenSaved(SavedStationOffset, 12);
+        m_toolFigure = line;
+        SetViewPicks(0);
+        bar->Start(line, chooseFirst == 1 ? point : nullptr);
+    } else {
+        const bool wasOpen = m_mode == 12;
+        bar->Close(1);
+        m_toolFigure = nullptr;
+        CloseSaved(SavedStationOffset, 12);
+        SetViewPicks(1);
+        if (wasOpen && m_stationOffsetReopen == 1)
+            PostCommand(CmdReopenMenu);
+    }
+    ApplyToolbarMode();
+}
+
+void CMainFrame::Show3DCtrlBar(int open)
+{
+    if (open != 0) {
+        OpenSaved(Saved3D, 13);
+        MakeBar<C3DCtrlBar>(Bar3DCtrl)->Start();
+    } else {
+        CloseSaved(Saved3D, 13);
+    }
+    ApplyToolbarMode();
+}
+
+void CMainFrame::ShowInvertTool(int open)
+{
+    if (open != 0) {
+        OpenSaved(SavedInvert, 14);
+        SetViewPicks(0);
+        MakeBar<CInvertTool>(BarInvert)->Start();
+    } else {
+        CloseSaved(SavedInvert, 14);
+        SetViewPicks(1);
+    }
+    ApplyToolbarMode();
+}
+
+void CMainFrame::ShowDrawToolbar(int open, const char* startPoint, FigureRecord* figure)
+{
+    CDrawToolbar* bar = GetDrawToolbar();
+    if (open != 0) {
+        OpenSaved(SavedDraw, 16);
+        m_toolFigure = figure;
+        bar->Start(startPoint, figure != nullptr ? figure->first_node : nullptr);
+    } else {
+        const bool wasOpen = m_mode == 16;
+        bar->Close(1);
+        m_toolFigure = nullptr;
+        CloseSaved(SavedDraw, 16);
+        if (wasOpen)
+            PostCommand(CmdReopenMenu);
+    }
+    ApplyToolbarMode();
+}
+
+void CMainFrame::ShowPatternToolbar(int open, const CString& pattern)
+{
+    CPatternToolbar* bar = MakeBar<CPatternToolbar>(BarPattern);
+    if (open != 0) {
+        OpenSaved(SavedPattern, 17);
+        bar->Start(pattern);
+    } else {
+        const bool wasOpen = m_mode == 17;
+        CloseSaved(SavedPattern, 17);
+        if (wasOpen)
+            PostCommand(CmdReopenMenu);
+    }
+    ApplyToolbarMode();
+}
+
+void CMainFrame::ShowInverseToolbar(int open, CCgPoint* point, CPointIdEdit* requester, int kind)
+{
+    CInverseToolbar* bar = GetInverseToolbar();
+    if (open != 0) {
+        OpenSaved(SavedInverse, 18);
+        if (requester != nullptr) {
+            m_requester = requester;
+            m_requesterKind = kind;
+            m_requesterOwnerMode = 18;
+        }
+        bar->Start(point);
+        ApplyToolbarMode();
+        return;
+    }
+    const bool wasOpen = m_mode == 18;
+    CloseSaved(SavedInverse, 18);
+    if (m_requester != nullptr && m_requesterOwnerMode == 18) {
+        CPointIdEdit* waiting = m_requester;
+        m_requester = nullptr;
+        m_requesterOwnerMode = 3;
+        if (m_requesterKind == 2)
+            waiting->ReceiveValue(bar->GetDistanceText(), bar->GetDistance());
+        else if (m_requesterKind == 4)
+            waiting->ReceiveValue(bar->GetDirectionText(), bar->GetDirection());
+    } else if (wasOpen) {
+        PostCommand(CmdReopenMenu);
+    }
+    ApplyToolbarMode();
+}
+
+void CMainFrame::ShowMapSelectToolbar(int open, const cogo_point_rec* position)
+{
+    if (open != 0) {
+        OpenSaved(SavedMapSelect, 19);
+        if (position != nullptr)
+            GetMapSelectToolbar()->Start(*position);
+    } else {
+        CloseSaved(SavedMapSelect, 19);
+        SetViewPicks(1);
+    }
+    ApplyToolbarMode();
+}
+
+const cogo_point_rec* CMainFrame::GetMapSelectPosition() const
+{
+    const auto* bar = static_cast<const CMapSelectToolbar*>(m_bars[BarMapSelect]);
+    return bar != nullptr ? &bar->GetPosition() : nullptr;
 }
 
 void CMainFrame::ShowParcelToolbar(int open, CParcel* parcel)
 {
     if (open != 0) {
-        OpenMode(20);
+        OpenSaved(SavedParcel, 20);
         GetParcelToolbar()->SetParcel(parcel);
-        ShowModeBars();
-        return;
+    } else {
+        CloseSaved(SavedParcel, 20);
     }
-    CloseMode(20);
+    ApplyToolbarMode();
 }
 
-void CMainFrame::ShowStationOffsetToolbar(int open, FigureRecord* figure)
+CCloseViewBar* CMainFrame::ShowCloseViewBar(int open, CXGDialog* dialog)
 {
+    CCloseViewBar* bar = GetCloseViewBar();
     if (open != 0) {
-        if (figure == nullptr)
-            return;
-        m_toolFigure = figure;
-        OpenMode(12);
-        ShowModeBars();
-        return;
+        m_closeViewDialog = dialog;
+        m_mode = 21;
+        bar->Open(dialog);
+        ApplyToolbarMode();
+        RefreshWindowPlacement();
+        return bar;
     }
-    m_toolFigure = nullptr;
-    CloseMode(12);
+    CXGDialog* hidden = m_closeViewDialog;
+    m_closeViewDialog = nullptr;
+    if (hidden != nullptr)
+        hidden->ShowModeless(1);
+    m_mode = 3;
+    ApplyToolbarMode();
+    return bar;
 }
 
-void CMainFrame::ShowDrawToolbar(int open, const char* /*text*/, FigureRecord* figure)
+void CMainFrame::ShowAreaToolbar(int open)
 {
     if (open != 0) {
-        m_toolFigure = figure;
-        OpenMode(16);
-        ShowModeBars();
+        OpenSaved(SavedArea, 23);
+        MakeBar<CAreaDefineToolbar>(BarAreaDefine)->Start();
+    } else {
+        CloseSaved(SavedArea, 23);
+    }
+    ApplyToolbarMode();
+}
+
+void CMainFrame::ShowBaselineToolbar(int open)
+{
+    if (open != 0) {
+        OpenSaved(SavedBaseline, 24);
+        MakeBar<CBaselineToolbar>(BarBaseline)->Start();
+    } else {
+        CloseSaved(SavedBaseline, 24);
+    }
+    ApplyToolbarMode();
+}
+
+void CMainFrame::ShowSurfaceAreaToolbar(int open)
+{
+    if (open != 0) {
+        OpenSaved(SavedSurfaceArea, 25);
+        MakeBar<CSurfaceAreaToolbar>(BarSurfaceArea)->Start();
+    } else {
+        CloseSaved(SavedSurfaceArea, 25);
+    }
+    ApplyToolbarMode();
+}
+
+void CMainFrame::ShowResectionToolbar(int open)
+{
+    auto* bar = static_cast<CResectionToolbar*>(m_bars[BarResection]);
+    if (bar == nullptr)
+        return;
+    if (open != 0) {
+        OpenSaved(SavedResection, 26);
+        bar->Start();
+    } else {
+        bar->Close(1);
+        CloseSaved(SavedResection, 26);
+    }
+    ApplyToolbarMode();
+}
+
+void CMainFrame::ShowLinePartitionToolbar(int open, FigureNode* node)
+{
+    CLinePartitionToolbar* bar = GetLinePartitionToolbar();
+    if (open != 0) {
+        OpenSaved(SavedLinePartition, 27);
+        ApplyToolbarMode();
+        bar->SetSegment(node);
         return;
     }
-    m_toolFigure = nullptr;
-    CloseMode(16);
+    bar->DrawPreview(1);
+    CloseSaved(SavedLinePartition, 27);
+    ApplyToolbarMode();
+}
+
+void CMainFrame::ShowTemplateExportToolbar(int open)
+{
+    auto* bar = static_cast<CTemplateExportToolbar*>(m_bars[BarTemplateExport]);
+    if (bar == nullptr)
+        return;
+    if (open != 0) {
+        OpenSaved(SavedTemplateExport, 28);
+        bar->Start();
+    } else {
+        const bool wasOpen = m_mode == 28;
+        bar->Close(1);
+        CloseSaved(SavedTemplateExport, 28);
+        if (wasOpen)
+            PostCommand(CmdReopenMenu);
+    }
+    ApplyToolbarMode();
+}
+
+void CMainFrame::ShowTemplateImportToolbar(int open)
+{
+    auto* bar = static_cast<CTemplateImportToolbar*>(m_bars[BarTemplateImport]);
+    if (bar == nullptr)
+        return;
+    if (open != 0) {
+        OpenSaved(SavedTemplateImport, 29);
+        bar->Start();
+    } else {
+        const bool wasOpen = m_mode == 29;
+        bar->Close(1);
+        CloseSaved(SavedTemplateImport, 29);
+        if (wasOpen)
+            PostCommand(CmdReopenMenu);
+    }
+    ApplyToolbarMode();
+}
+
+// ---- help and commands ---------------------------------------------------------------------
+
+void CMainFrame::ShowToolbarHelp(int topic)
+{
+    m_lastToolbarHelp = topic;
+    CKestrelwickApp* app = GetApp();
+    const CString folder = app != nullptr ? app->GetHelpFolder() : CString();
+    const char* file = GetHelpTopicFile(topic);
+    CXGDialog::OpenHelpFile(file != nullptr ? folder + file : CString(), folder + "File_Not_Found.htm", this);
+}
+
+void CMainFrame::OnReopenMenu()
+{
+    CKestrelwickApp* app = GetApp();
+    CMenuMain* menu = app != nullptr ? app->GetMainMenu() : nullptr;
+    if (menu != nullptr && menu->IsReopenRequested() == 1)
+        menu->Open();
+}
+
+void CMainFrame::OnPointDatabase()
+{
+    if (!m_pointDatabaseDlg)
+        m_pointDatabaseDlg = std::make_unique<CCgPointDBFDlg>(nullptr);
+    m_pointDatabaseDlg->ShowModeless(1);
+    m_pointDatabaseDlg->StartBrowsing(nullptr);
+}
+
+void CMainFrame::OnRoadsManager()
+{
+    if (CKestrelwickApp* app = GetApp())
+        app->GetStakeController()->ShowRoadsManager(nullptr);
+}
+
+void CMainFrame::OnRoadEditor()
+{
+    CKestrelwickApp* app = GetApp();
+    if (app != nullptr && m_currentAlignment != nullptr)
+        app->GetStakeController()->OpenRoadEditor(m_currentAlignment, CString());
 }
 
 void CMainFrame::OnParcels()
@@ -319,73 +1171,70 @@ void CMainFrame::OnParcels()
         m_parcelManager->FillList();
 }
 
-// ---- the map's pick relay ----------------------------------------------------------------
+CRawFileEditorDlg* CMainFrame::GetRawFileEditor()
+{
+    if (!m_rawFileEditor)
+        m_rawFileEditor = std::make_unique<CRawFileEditorDlg>();
+    return m_rawFileEditor.get();
+}
+
+CCgPoint* CMainFrame::PickPointFromDatabase()
+{
+    CKestrelwickApp* app = GetApp();
+    CPointDatabase* database = app != nullptr ? app->GetPointDatabase() : nullptr;
+    if (database == nullptr)
+        return nullptr;
+    CCgPoint* point = nullptr;
+    return database->GetCollection()->SelectPoint(point, 0, CString()) == 1 ? point : nullptr;
+}
+
+void CMainFrame::PostCommand(int command)
+{
+    m_postedCommands.push_back(command);
+    if (GetSafeHwnd() != nullptr)
+        PostMessage(WM_COMMAND, static_cast<WPARAM>(command), 0);
+}
+
+// ---- the map's pick relay ------------------------------------------------------------------
+
+void CMainFrame::SetPickListener(int pickMode, CLandXmlElement* listener)
+{
+    m_pickListener = listener;
+    m_pickMode = pickMode;
+    SetViewPicks(pickMode);
+    if (auto* controls = static_cast<CViewControlDlg*>(m_bars[BarViewControls]))
+        controls->SetMouseMode(0);
+}
 
 void CMainFrame::DeliverPickedObject(CLandXmlElement* element, int32_t key)
 {
-    if (m_pickListener) {
-        PickNotice notice;
-        notice.kind = 2;
-        notice.element = element;
-        notice.key = key;
-        m_pickListener(2382, notice);
-        return;
-    }
-    // A plain callback gets the object's name; a raw key has none to give.
-    if (m_pickCallback && element != nullptr) {
-        CString text;
-        element->GetDescription(text);
-        m_pickCallback(text);
-    }
+    if (m_pickListener != nullptr)
+        m_pickListener->OnNotify(PickNoticeCode, element, static_cast<WPARAM>(key), 2);
 }
 
 void CMainFrame::DeliverPickedPoint(FigureNode* node)
 {
-    if (node == nullptr)
-        return;
-    if (m_pickListener) {
-        PickNotice notice;
-        notice.kind = 3;
-        notice.node = node;
-        notice.key = node->map_key;
-        m_pickListener(2382, notice);
-        return;
-    }
-    if (m_pickCallback)
-        m_pickCallback(CString(node->point.id));
+    if (m_pickListener != nullptr && node != nullptr)
+        m_pickListener->OnNotify(PickNoticeCode, node, 0, 3);
 }
 
-void CMainFrame::DeliverPickBatchEnd()
+void CMainFrame::NotifyWindowPickDone()
 {
-    if (m_pickListener) {
-        PickNotice notice;
-        notice.kind = 9;
-        m_pickListener(2382, notice);
-    }
+    if (m_pickListener != nullptr)
+        m_pickListener->OnNotify(PickNoticeCode, nullptr, 0, 9);
 }
 
-void CMainFrame::ShowMapSelectToolbar(const cogo_point_rec& position)
+void CMainFrame::ClearPickListener()
 {
-    m_mapSelectPosition = std::make_unique<cogo_point_rec>(position);
-}
-
-const cogo_point_rec* CMainFrame::GetMapSelectPosition() const
-{
-    return m_mapSelectPosition.get();
+    ClearMapMessage();
+    SetViewPicks(1);
 }
 
 void CMainFrame::SetSelectedPoint(CCgPoint* point, int openToolbar)
 {
     m_selectedPoint = point;
     if (openToolbar == 1 && point != nullptr)
-        m_pointToolbarOpen = 1;
-}
-
-CStakeBar* CMainFrame::GetStakeBar()
-{
-    if (!m_stakeBar)
-        m_stakeBar = std::make_unique<CStakeBar>();
-    return m_stakeBar.get();
+        ShowPointToolbar(1, point);
 }
 
 CKestrelwickView* CMainFrame::GetProjectView()
@@ -399,16 +1248,9 @@ CKestrelwickView* CMainFrame::GetProjectView()
     return m_projectView.get();
 }
 
-CObsToolbar* CMainFrame::GetObsToolbar()
+void CMainFrame::SetNormalDisplay(int normal)
 {
-    if (!m_obsToolbar)
-        m_obsToolbar = std::make_unique<CObsToolbar>();
-    return m_obsToolbar.get();
-}
-
-CT2DialogBar* CMainFrame::GetInstrumentToolbar()
-{
-    if (!m_instrumentToolbar)
-        m_instrumentToolbar = std::make_unique<CT2DialogBar>();
-    return m_instrumentToolbar.get();
+    // The view controls grey the project data while a tool stakes or picks.
+    if (auto* controls = static_cast<CViewControlDlg*>(m_bars[BarViewControls]))
+        controls->SetNormalDisplay(normal);
 }

@@ -1,42 +1,144 @@
 // The program's main frame: the frame window of the single-document
-// template, sized for the screen layout. This is the share that start-up,
-// the raw file and the figure and parcel tools reach today (the window and
-// its size, the raw file editor it keeps, the tool-bar modes of the map
-// tools and their bars); the tool bars of every mode and the keys complete
-// it with the main frame issue.
+// template, sized for the screen layout. It creates every tool bar of the
+// program as a docked dialog bar and keeps one number, the tool-bar mode,
+// that decides which of them are shown. Every tool of the map opens by
+// switching the frame to its mode and closes by switching back to the mode
+// its own open saved. The frame also routes keys to the keyboard shortcut
+// table and the map, relays map picks to the one tool that listens, opens
+// the tool bars' help topics and handles a few commands of its own.
 #pragma once
 
 #include "platform/base/CString.h"
 #include "platform/win/Frame.h"
 
+#include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <vector>
 
+class C3DCtrlBar;
+class CAreaDefineToolbar;
+class CBaselineToolbar;
 class CCgPoint;
-class CPointIdEdit;
-class CRawFileEditorDlg;
-class CWnd;
-class CXGDialog;
-class CLineCmdBar;
-class CLinePartitionToolbar;
-class CParcelToolbar;
-class CParcelManagerDlg;
-class CParcel;
-class CSelectLineToolbar;
-class CStakeBar;
+class CCgPointDBFDlg;
+class CCloseViewBar;
+class CDrawToolbar;
+class CInverseToolbar;
+class CInvertTool;
 class CKestrelwickView;
 class CLandXmlElement;
-struct cogo_point_rec;
+class CLineCmdBar;
+class CLinePartitionToolbar;
+class CMapSelectToolbar;
+class CMapViewBar;
 class CObsToolbar;
+class COffsetIntersectToolbar;
+class CParcel;
+class CParcelManagerDlg;
+class CParcelToolbar;
+class CPatternToolbar;
+class CPointIdEdit;
+class CPointToolbar;
+class CRawFileEditorDlg;
+class CResectionToolbar;
+class CSelectLineToolbar;
+class CSelectPointToolbar;
+class CStakeBar;
+class CStationOffsetToolbar;
+class CSurfaceAreaToolbar;
 class CT2DialogBar;
+class CTemplateExportToolbar;
+class CTemplateImportToolbar;
+class CTopoToolbar1;
+class CTopoToolbar2;
+class CViewControlDlg;
+class CTraverseToolbar;
+class CWnd;
+class CXGDialog;
+class CXGToolbar;
+struct cogo_point_rec;
 struct FigureNode;
 struct FigureRecord;
 
 class CMainFrame : public CFrameWnd {
     DECLARE_DYNCREATE(CMainFrame)
 public:
+    // The frame's bars, in the order a mode change shows and hides them.
+    enum Bar : int {
+        BarTopo1,
+        BarTopo3,
+        BarTopo2,
+        BarCloseView,
+        BarMapSelect,
+        BarViewControls,
+        BarLineCmd,
+        Bar3DCtrl,
+        BarParcel,
+        BarStake,
+        BarSelectPoint,
+        BarSelectLine,
+        BarPoint,
+        BarDraw,
+        BarPattern,
+        BarResection,
+        BarLinePartition,
+        BarTemplateExport,
+        BarTemplateImport,
+        BarInstrument,
+        BarObservation,
+        BarTraverse,
+        BarOffsetIntersect,
+        BarStationOffset,
+        BarInvert,
+        BarInverse,
+        BarAreaDefine,
+        BarSurfaceArea,
+        BarBaseline,
+        BarMapView,
+        BarCount
+    };
+    // Commands of the frame.
+    enum : UINT {
+        CmdReopenMenu = 2589,
+        CmdPointDatabase = 1573,
+        CmdRoadsManager = 1748,
+        CmdRoadEditor = 22,
+        CmdParcels = 1913,
+        CmdFirstPopupItem = 2413,
+        CmdLastPopupItem = 2428,
+    };
+    // The notice code of a map pick.
+    enum : UINT { PickNoticeCode = 2382 };
+
+    // What a mode asks for: its bars, the view controls (-1: the mode-4
+    // option) and the instrument bar (-1: the mode-4 option).
+    struct ModeBars {
+        int bar = -1;
+        int secondBar = -1;
+        int viewControls = 1;
+        int instrument = 0;
+        const char* helpTopic = nullptr;
+    };
+    static ModeBars GetModeBars(int mode);
+    // The help topic file of a mode or of topics 0 (view controls), 1 and 2
+    // (the instrument bar for a total station and a GNSS receiver); null
+    // for a topic without one.
+    static const char* GetHelpTopicFile(int topic);
+    // Which bars are shown for a mode. `projectShown` is the application's
+    // project-shown flag; `noInstrumentBar` is set while the instrument
+    // type is none or a laser rangefinder is connected as a total station;
+    // `instrumentType` 64 hides a requested bar.
+    struct ShowState {
+        int mode = 3;
+        int projectShown = 0;
+        int instrumentType = 64;
+        int laserModel = 0;
+        int observationBar = 0;
+        int miniViewControls = 1;
+        int miniInstrumentBar = 1;
+    };
+    static std::array<bool, BarCount> ComputeShownBars(const ShowState& state);
+
     CMainFrame();
     ~CMainFrame() override;
     CMainFrame(const CMainFrame&) = delete;
@@ -45,170 +147,229 @@ public:
     // Size, place and style for the screen layout; records the size and the
     // landscape flag in the application object.
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
-    // The main frame is placed once: the project manager's return asks for
-    // nothing more until the frame's placement rules are built.
-    void RefreshWindowPlacement() { }
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // The project manager's return asks the frame to take its place again.
+    void RefreshWindowPlacement();
 
     // The one raw file editor, made on first use and kept until the end.
     CRawFileEditorDlg* GetRawFileEditor();
 
-    // ---- tool-bar modes of the map tools ----
-    // 3 the plain map; 6 line tool, 12 station/offset, 16 drawing, 20
-    // parcel tool, 27 line partition. Every switch remembers the mode it
-    // came from; closing a tool restores that mode (3 when it was the
-    // tool's own).
+    // ---- tool-bar modes ----
     int GetToolbarMode() const { return m_mode; }
     void SetToolbarMode(int mode) { m_mode = mode; }
-    int GetRememberedMode() const { return m_previousMode; }
-    // Creates the windows of the map tools' bars and of the coding bar,
-    // hidden, on `parent` (the frame window); the bars are made on first
-    // use.
-    void CreateToolBars(CWnd* parent);
+    // Creates every bar's window on `parent` (the frame window), in the
+    // layout order, and applies the mode. Answers 1.
+    int CreateToolBars(CWnd* parent);
+    // Shows the bars of the current mode and hides the others, with the
+    // map's redraw held until the end.
+    virtual void ApplyToolbarMode();
+    // The bar in a slot, null when it was never made.
+    CControlBar* GetBar(int slot) const { return m_bars[static_cast<size_t>(slot)]; }
+    // The mode's own bar while it is shown, or none.
+    virtual CWnd* GetActiveToolbar() const;
+
     CLineCmdBar* GetLineCmdBar();
     CLinePartitionToolbar* GetLinePartitionToolbar();
     CParcelToolbar* GetParcelToolbar();
-    // The map's line selection tool bar, made on first use.
     CSelectLineToolbar* GetSelectLineToolbar();
-    // Opening works from modes 3, 5 and 6 only.
-    void ShowLineToolbar(int open, FigureNode* node);
-    void ShowLinePartitionToolbar(int open, FigureNode* node);
-    void ShowParcelToolbar(int open, CParcel* parcel);
-    // The station/offset (12) and drawing (16) tools: the mode switch;
-    // the tools themselves come with the application shell.
-    void ShowStationOffsetToolbar(int open, FigureRecord* figure);
-    void ShowDrawToolbar(int open, const char* text, FigureRecord* figure);
-    // The minimised coding bar: 1 mode 4, 0 back to mode 3.
-    void ShowTopoToolbar2(int show)
-    {
-        SetToolbarMode(show != 0 ? 4 : 3);
-        ApplyToolbarMode();
-    }
-    // The view controls and the instrument bar in mode 4.
+    CSelectPointToolbar* GetSelectPointToolbar();
+    CPointToolbar* GetPointToolbar();
+    CStakeBar* GetStakeBar();
+    CObsToolbar* GetObsToolbar();
+    CT2DialogBar* GetInstrumentToolbar();
+    CT2DialogBar* GetInstrumentBar() { return GetInstrumentToolbar(); }
+    CTopoToolbar1* GetTopoToolbar1();
+    CTopoToolbar2* GetTopoToolbar2();
+    CViewControlDlg* GetViewControls();
+    CInverseToolbar* GetInverseToolbar();
+    CDrawToolbar* GetDrawToolbar();
+    CStationOffsetToolbar* GetStationOffsetToolbar();
+    CCloseViewBar* GetCloseViewBar();
+    CMapSelectToolbar* GetMapSelectToolbar();
+
+    // The options of mode 4 and the observation bar's flag.
     int GetMiniViewControls() const { return m_miniViewControls; }
     void SetMiniViewControls(int on) { m_miniViewControls = on; }
     int GetMiniInstrumentBar() const { return m_miniInstrumentBar; }
     void SetMiniInstrumentBar(int on) { m_miniInstrumentBar = on; }
-    // The 3D control bar (mode 13); the bar completes it.
-    void Show3DCtrlBar(int open) { SetToolbarMode(open != 0 ? 13 : 3); }
-    // The observation status bar beside the map.
-    void ShowObsToolbar(int show) { m_obsToolbarShown = show != 0 ? 1 : 0; }
-    int IsObsToolbarShown() const { return m_obsToolbarShown; }
-    // The instrument tool bar is on screen.
-    int IsInstrumentToolbarShown() const { return m_instrumentToolbarShown; }
-    void SetInstrumentToolbarShown(int shown) { m_instrumentToolbarShown = shown; }
-    // The help topic of a tool bar: 0 top, 1 total-station side bar, 2
-    // GNSS side bar, else the topic of the current mode's bottom bar.
-    void ShowToolbarHelp(int topic) { m_lastToolbarHelp = topic; }
-    int GetLastToolbarHelp() const { return m_lastToolbarHelp; }
-    // The traverse/intersection tool (mode 8); the tool completes it.
-    void ShowTraverseToolbar(int open) { SetToolbarMode(open != 0 ? 8 : 3); }
-    FigureRecord* GetToolFigure() const { return m_toolFigure; }
+    int IsObsToolbarShown() const { return m_obsShown; }
+    // The instrument bar as the last mode change showed it.
+    int IsInstrumentToolbarShown() const { return m_instrumentShown; }
+    void SetInstrumentToolbarShown(int shown) { m_instrumentShown = shown; }
 
-    // Command 1913: the Parcels Manager, made on first use, gets the
-    // document's parcel collection and no selected parcel, and is shown.
-    void OnParcels();
-    CParcelManagerDlg* GetParcelManager() const { return m_parcelManager.get(); }
-
-    // ---- the tools that edit boxes open ----
-    // The shown mode tool bar of the current mode, or none.
-    virtual CWnd* GetActiveToolbar() const;
-    // Shows the tool bars of the current mode and hides the others.
-    virtual void ApplyToolbarMode();
+    // The tools. Each takes an open flag first (1 open, 0 close); closing
+    // returns to the mode the tool's own open saved, and a close of a tool
+    // that is not open changes no mode.
+    void ShowTopoToolbar(int show);
+    void ShowTopoToolbar2(int open);
+    void ShowObsToolbar(int show);
+    void ShowPointToolbar(int open, CCgPoint* point);
+    // Opening works from modes 3, 5 and 6 only.
+    void ShowLineToolbar(int open, FigureNode* node);
+    void ShowStakeBar(int open, const cogo_point_rec* target, CLandXmlElement* element, int first, int second,
+        double third, double fourth);
+    void ShowLineStakeBar(int open, FigureRecord* line, int value, int flag);
+    void ShowSurfaceStakeBar(int open);
+    int32_t ShowMapViewBar(int on);
+    void ShowTraverseToolbar(int open);
     // A map tool's answer: 2382 with the chosen point, 2472 with none.
     using PointChosenCallback = void (*)(int code, CCgPoint* point);
-    // The inverse tool (open 1, close 0), starting on a point or none; a
-    // requester gets the distance (kind 2) or direction (kind 4) through
-    // CPointIdEdit::ReceiveValue. The inverse tool bar completes it.
-    virtual void ShowInverseToolbar(int open, CCgPoint* point, CPointIdEdit* requester, int kind);
     // The map point chooser; the chosen point reaches the callback or the
-    // requester. The chooser tool bar completes it.
-    virtual void ShowPointChooser(int open, const CString& prompt, const CString& startText,
-        PointChosenCallback callback, int option, CPointIdEdit* requester);
-    // The project's point list, modally; the chosen point, or none.
-    virtual CCgPoint* PickPointFromDatabase();
+    // requester.
+    virtual CSelectPointToolbar* ShowPointChooser(int open, const CString& prompt, const CString& startText,
+        PointChosenCallback callback, int flag, CPointIdEdit* requester);
+    void ShowSelectLineToolbar(int open, void* requester);
+    void ShowOffsetIntersectToolbar(int open);
+    // The line may be given, or chosen first on the map (`chooseFirst` 1).
+    void ShowStationOffsetToolbar(
+        int open, FigureRecord* line, int chooseFirst = 0, CCgPoint* point = nullptr, int reopen = 0);
+    void Show3DCtrlBar(int open);
+    void ShowInvertTool(int open);
+    void ShowDrawToolbar(int open, const char* startPoint, FigureRecord* figure);
+    void ShowPatternToolbar(int open, const CString& pattern);
+    // A requester gets the distance (kind 2) or direction (kind 4).
+    virtual void ShowInverseToolbar(int open, CCgPoint* point, CPointIdEdit* requester, int kind);
+    void ShowMapSelectToolbar(int open, const cogo_point_rec* position);
+    void ShowMapSelectToolbar(const cogo_point_rec& position) { ShowMapSelectToolbar(1, &position); }
+    const cogo_point_rec* GetMapSelectPosition() const;
+    void ShowParcelToolbar(int open, CParcel* parcel);
     // The close-view bar over the full map for a dialog that gave the map
     // its place (open 1); closing the bar shows that dialog again.
-    void ShowCloseViewBar(int open, CXGDialog* dialog);
-    void CloseCloseViewBar();
+    CCloseViewBar* ShowCloseViewBar(int open, CXGDialog* dialog);
+    void CloseCloseViewBar() { ShowCloseViewBar(0, nullptr); }
     CXGDialog* GetCloseViewDialog() const { return m_closeViewDialog; }
+    void ShowAreaToolbar(int open);
+    void ShowBaselineToolbar(int open);
+    void ShowSurfaceAreaToolbar(int open);
+    void ShowResectionToolbar(int open);
+    void ShowLinePartitionToolbar(int open, FigureNode* node);
+    void ShowTemplateExportToolbar(int open);
+    void ShowTemplateImportToolbar(int open);
+    // The figure the station/offset or drawing tool was started on.
+    FigureRecord* GetToolFigure() const { return m_toolFigure; }
 
-    // ---- the map's pick relay and picked objects ----
-    // What a pick hands the active tool: kind 2 an object (an element, or a
-    // raw key without one), 3 a figure node, 9 the end of a batch.
-    struct PickNotice {
-        int kind = 0;
-        CLandXmlElement* element = nullptr;
-        int32_t key = -1;
-        FigureNode* node = nullptr;
-    };
-    // A tool registers a listener (notified with code 2382) or a plain
-    // callback (given the picked object's name); none releases the relay.
-    using PickListener = std::function<void(int code, const PickNotice& notice)>;
-    using PickCallback = std::function<void(const CString& text)>;
-    void SetPickListener(PickListener listener) { m_pickListener = std::move(listener); }
-    void SetPickCallback(PickCallback callback) { m_pickCallback = std::move(callback); }
+    // Opens the help topic of a mode (or of topics 0, 1 and 2).
+    void ShowToolbarHelp(int topic);
+    int GetLastToolbarHelp() const { return m_lastToolbarHelp; }
+
+    // Commands of the frame.
+    afx_msg void OnReopenMenu();
+    afx_msg void OnPointDatabase();
+    afx_msg void OnRoadsManager();
+    afx_msg void OnRoadEditor();
+    afx_msg void OnParcels();
+    CParcelManagerDlg* GetParcelManager() const { return m_parcelManager.get(); }
+    CCgPointDBFDlg* GetPointDatabaseDlg() const { return m_pointDatabaseDlg.get(); }
+    // The project's point list, modally; the chosen point, or none.
+    virtual CCgPoint* PickPointFromDatabase();
+
+    // ---- the map's pick relay ----
+    // The listener is a map tool's element part; it is told each hit with
+    // code 2382 and kind 2 (an object, or a raw entity key as the extra
+    // value), 3 (a figure) or 9 (the end of a window selection).
+    void SetPickListener(int pickMode, CLandXmlElement* listener);
+    CLandXmlElement* GetPickListener() const { return m_pickListener; }
+    int GetPickMode() const { return m_pickMode; }
     void DeliverPickedObject(CLandXmlElement* element, int32_t key);
     void DeliverPickedPoint(FigureNode* node);
-    void DeliverPickBatchEnd();
-    // The map-select tool bar for a picked position.
-    void ShowMapSelectToolbar(const cogo_point_rec& position);
-    const cogo_point_rec* GetMapSelectPosition() const;
+    void NotifyWindowPickDone();
+    // Clears the map message and puts the view's pick mode back to 1; the
+    // listener stays until the next SetPickListener.
+    void ClearPickListener();
+
     // The selected point; openToolbar 1 also opens the point tool bar.
     void SetSelectedPoint(CCgPoint* point, int openToolbar);
     CCgPoint* GetSelectedPoint() const { return m_selectedPoint; }
-    int IsPointToolbarOpen() const { return m_pointToolbarOpen; }
+    int IsPointToolbarOpen() const { return m_mode == 5 ? 1 : 0; }
     void SetCurrentFigureNode(FigureNode* node) { m_currentFigureNode = node; }
     FigureNode* GetCurrentFigureNode() const { return m_currentFigureNode; }
-    // The current alignment; selecting one by a map pick posts command 22.
+    // The alignment picked on the map; command 22 opens its road editor.
     void SetCurrentAlignment(CLandXmlElement* alignment) { m_currentAlignment = alignment; }
     CLandXmlElement* GetCurrentAlignment() const { return m_currentAlignment; }
-    void PostCommand(int command) { m_postedCommands.push_back(command); }
+    // Posts a command to the frame (kept in the list below as well).
+    void PostCommand(int command);
     const std::vector<int>& GetPostedCommands() const { return m_postedCommands; }
-    // The stake bar beside the map, made on first use.
-    CStakeBar* GetStakeBar();
     // The project view the map is drawn in.
     CKestrelwickView* GetProjectView();
+    // Forwards to the view controls when they exist.
+    void SetNormalDisplay(int normal);
 
-    // The observation status bar and the instrument tool bar, kept for the
-    // frame's life.
-    CObsToolbar* GetObsToolbar();
-    CT2DialogBar* GetInstrumentToolbar();
+    // The hooks the application and dialogs call; nothing to do here.
+    void SetForegroundHook(int) { }
+    void SetModelessDialog(int, CWnd*) { }
 
 protected:
+    afx_msg int OnCreate(LPCREATESTRUCT cs);
     afx_msg void OnClose();
     afx_msg void OnSizing(UINT side, LPRECT rect);
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnPaint();
+    afx_msg BOOL OnHelpInfo(HELPINFO* info);
+    afx_msg void OnPopupItem(UINT id);
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     DECLARE_MESSAGE_MAP()
 
 private:
-    void OpenMode(int mode);
-    void CloseMode(int mode);
-    void ShowModeBars();
+    // The saved previous mode of each opening operation.
+    enum Saved : int {
+        SavedPoint,
+        SavedLine,
+        SavedStake,
+        SavedLineStake,
+        SavedTraverse,
+        SavedChooser,
+        SavedSelectLine,
+        SavedOffsetIntersect,
+        SavedStationOffset,
+        Saved3D,
+        SavedInvert,
+        SavedDraw,
+        SavedPattern,
+        SavedInverse,
+        SavedMapSelect,
+        SavedParcel,
+        SavedArea,
+        SavedBaseline,
+        SavedSurfaceArea,
+        SavedResection,
+        SavedLinePartition,
+        SavedTemplateExport,
+        SavedTemplateImport,
+        SavedCount
+    };
+    void OpenSaved(Saved saved, int mode);
+    // Back to the saved mode when the tool's mode is the current one.
+    void CloseSaved(Saved saved, int mode);
+    void SetViewPicks(int pickType);
+    void ClearMapMessage();
+    template <class T> T* MakeBar(int slot);
+    CXGToolbar* BarOf(int slot);
 
-    std::unique_ptr<CRawFileEditorDlg> m_rawFileEditor;
+    std::array<CControlBar*, BarCount> m_bars {};
+    std::vector<std::unique_ptr<CControlBar>> m_ownedBars;
+    std::array<int, SavedCount> m_saved {};
+    int m_miniViewControls = 1;
+    int m_miniInstrumentBar = 1;
+    int m_obsShown = 0;
+    int m_instrumentShown = 0;
+    int m_lastToolbarHelp = -1;
     int m_mode = 3;
-    int m_previousMode = 3;
+    CLandXmlElement* m_pickListener = nullptr;
+    int m_pickMode = 1;
+    CPointIdEdit* m_requester = nullptr;
+    int m_requesterKind = 0;
+    int m_requesterOwnerMode = 3;
+    void* m_selectLineRequester = nullptr;
+    int m_stationOffsetReopen = 0;
+    int m_timerTicks = 0;
+    CXGDialog* m_closeViewDialog = nullptr;
     FigureRecord* m_toolFigure = nullptr;
-    std::unique_ptr<CLineCmdBar> m_lineCmdBar;
-    std::unique_ptr<CLinePartitionToolbar> m_partitionBar;
-    std::unique_ptr<CParcelToolbar> m_parcelBar;
+    std::unique_ptr<CRawFileEditorDlg> m_rawFileEditor;
     std::unique_ptr<CParcelManagerDlg> m_parcelManager;
-    std::unique_ptr<CSelectLineToolbar> m_selectLineBar;
-    PickListener m_pickListener;
-    PickCallback m_pickCallback;
-    std::unique_ptr<cogo_point_rec> m_mapSelectPosition;
+    std::unique_ptr<CCgPointDBFDlg> m_pointDatabaseDlg;
     CCgPoint* m_selectedPoint = nullptr;
-    int m_pointToolbarOpen = 0;
     FigureNode* m_currentFigureNode = nullptr;
     CLandXmlElement* m_currentAlignment = nullptr;
     std::vector<int> m_postedCommands;
-    std::unique_ptr<CStakeBar> m_stakeBar;
     std::unique_ptr<CKestrelwickView> m_projectView;
-    CXGDialog* m_closeViewDialog = nullptr;
-    std::unique_ptr<CObsToolbar> m_obsToolbar;
-    std::unique_ptr<CT2DialogBar> m_instrumentToolbar;
-    int m_miniViewControls = 0;
-    int m_obsToolbarShown = 0;
-    int m_instrumentToolbarShown = 0;
-    int m_lastToolbarHelp = -1;
-    int m_miniInstrumentBar = 0;
 };

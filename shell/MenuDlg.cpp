@@ -1,5 +1,7 @@
 #include "shell/MenuDlg.h"
 
+#include "shell/KestrelwickApp.h"
+#include "shell/MenuButtonPane.h"
 #include "ui/ToolButton.h"
 
 namespace {
@@ -16,13 +18,14 @@ DialogTemplate MakeMenuTemplate()
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeMenuTemplate);
 
-// Height of an entry's button in pixels.
-constexpr int kEntryHeight = 40;
+// Posted to the page to end it after the pick's handler has returned.
+constexpr UINT kEndPageMessage = WM_APP + 0x123;
 
 } // namespace
 
 BEGIN_MESSAGE_MAP(CMenuDlg, CXGDialog)
 ON_WM_PAINT()
+ON_MESSAGE(kEndPageMessage, OnEndPage)
 END_MESSAGE_MAP()
 
 CMenuDlg::CMenuDlg(CWnd* parent)
@@ -30,85 +33,126 @@ CMenuDlg::CMenuDlg(CWnd* parent)
 {
 }
 
-CMenuDlg::~CMenuDlg() = default;
+CMenuDlg::~CMenuDlg()
+{
+    DestroyPane();
+}
 
 int CMenuDlg::AddEntry(const CString& text, int callerIndex, int iconId)
 {
-    m_entries.push_back({ text, callerIndex, iconId });
-    return static_cast<int>(m_entries.size()) - 1;
+    m_texts.push_back(text);
+    m_indexes.push_back(callerIndex);
+    m_icons.push_back(iconId);
+    return GetEntryCount() - 1;
+}
+
+CString CMenuDlg::GetEntryText(int listIndex) const
+{
+    return listIndex >= 0 && listIndex < GetEntryCount() ? m_texts[static_cast<size_t>(listIndex)]
+                                                         : CString();
+}
+
+int CMenuDlg::GetEntryIcon(int listIndex) const
+{
+    return listIndex >= 0 && listIndex < GetEntryCount() ? m_icons[static_cast<size_t>(listIndex)] : 0;
 }
 
 int CMenuDlg::Run(int bottomButtons)
 {
-    m_picked = -1;
-    SetButtonLayout(bottomButtons == 1 ? 1 : 2);
+    m_bottomButtons = bottomButtons;
+    m_ending = 0;
     return DoModal();
 }
 
 int CMenuDlg::GetPickedIndex() const
 {
-    return m_picked >= 0 ? m_entries[static_cast<size_t>(m_picked)].callerIndex : -1;
+    return m_picked >= 0 && m_picked < GetEntryCount() ? m_indexes[static_cast<size_t>(m_picked)] : -1;
 }
 
 void CMenuDlg::PickEntry(int listIndex)
 {
-    if (listIndex < 0 || listIndex >= GetEntryCount())
+    if (listIndex < 0 || listIndex >= GetEntryCount() || m_ending)
         return;
     m_picked = listIndex;
+    m_ending = 1;
+    PostMessage(kEndPageMessage, 0, 0);
+}
+
+LRESULT CMenuDlg::OnEndPage(WPARAM, LPARAM)
+{
+    DestroyPane();
     EndDialog(Picked);
+    return 0;
 }
 
 CToolButton* CMenuDlg::GetEntryButton(int listIndex) const
 {
-    if (listIndex < 0 || listIndex >= static_cast<int>(m_buttons.size()))
+    if (!m_pane)
         return nullptr;
-    return m_buttons[static_cast<size_t>(listIndex)].get();
+    for (int p = 0; p < GetEntryCount(); ++p)
+        if (m_pane->MapPosition(p) == listIndex)
+            return m_pane->GetButtonAt(p);
+    return nullptr;
+}
+
+void CMenuDlg::DestroyPane()
+{
+    if (!m_pane)
+        return;
+    if (m_pane->GetSafeHwnd() != nullptr)
+        m_pane->DestroyWindow();
+    m_pane.reset();
 }
 
 BOOL CMenuDlg::OnInitDialog()
 {
+    if (m_bottomButtons == 0)
+        SetButtonLayout(2);
+    if (CKestrelwickApp* app = GetApp())
+        SetBoldButtons(app->GetLargeFont());
     CXGDialog::OnInitDialog();
-    m_buttons.clear();
-    const CRect empty(0, 0, 0, 0);
-    for (size_t i = 0; i < m_entries.size(); ++i) {
-        const Entry& entry = m_entries[i];
-        std::unique_ptr<CToolButton> button(CToolButton::Create(this, IdFirstEntry + static_cast<UINT>(i), &empty,
-            entry.iconId > 0 ? static_cast<UINT>(entry.iconId) : 0, CString(), FALSE, TRUE, 16, FALSE, TRUE));
-        if (!button)
-            continue;
-        button->SetWindowText(entry.text);
-        button->SetAlign(CImageButton::AlignIconLeft, TRUE);
-        m_buttons.push_back(std::move(button));
-    }
-    if (!m_buttons.empty())
-        m_buttons.front()->SetFocus();
-    return FALSE;
-}
-
-BOOL CMenuDlg::OnCommand(WPARAM wParam, LPARAM lParam)
-{
-    const UINT id = LOWORD(wParam);
-    if (id >= IdFirstEntry && id < IdFirstEntry + static_cast<UINT>(m_entries.size())
-        && HIWORD(wParam) == BN_CLICKED) {
-        PickEntry(static_cast<int>(id - IdFirstEntry));
-        return TRUE;
-    }
-    return CXGDialog::OnCommand(wParam, lParam);
+    ShowSoftInputPanel(0);
+    m_pane = std::make_unique<CMenuButtonPane>(this);
+    m_rearrange = 1;
+    return TRUE;
 }
 
 void CMenuDlg::OnPaint()
 {
-    if (IsArrangeRequested()) {
-        CRect client;
-        GetClientRect(&client);
-        ArrangeFrame(client);
-        int y = client.top + 2;
-        for (auto& button : m_buttons) {
-            button->SetWindowPos(nullptr, client.left + 2, y, client.Width() - 4, kEntryHeight,
-                SWP_NOZORDER | SWP_NOACTIVATE);
-            y += kEntryHeight + 2;
-        }
+    if (m_rearrange == 1 && m_pane && m_pane->GetSafeHwnd() != nullptr) {
+        CRect r;
+        GetClientRect(&r);
+        ArrangeFrame(r);
+        r.bottom -= 1;
+        m_pane->SetWindowPos(nullptr, r.left + 3, r.top + 2, r.Width() - 6, r.Height() - 4,
+            SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         m_rearrange = 0;
     }
     Default();
+}
+
+void CMenuDlg::OnOK()
+{
+    DestroyPane();
+    CXGDialog::OnOK();
+}
+
+void CMenuDlg::OnCancel()
+{
+    DestroyPane();
+    CXGDialog::OnCancel();
+}
+
+BOOL CMenuDlg::PreTranslateMessage(MSG* msg)
+{
+    if ((msg->message == WM_KEYDOWN || msg->message == WM_HOTKEY) && m_pane) {
+        if (m_pane->HandleShortcutKey(static_cast<UINT>(msg->wParam)) == 1)
+            return TRUE;
+        // Escape leaves the page as its second bottom button does.
+        if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE) {
+            OnCancel();
+            return TRUE;
+        }
+    }
+    return CXGDialog::PreTranslateMessage(msg);
 }

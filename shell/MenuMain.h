@@ -1,7 +1,15 @@
-// The main menu, one object held by the application. Its only state is the
-// request to open the menu again when a tool it started closes; the pages
-// complete it with the main frame.
+// CMenuMain: the main menu, one object of the application. It is a chain
+// of menu pages over the map: the main page titled with the project, six
+// sub-pages (Settings, Survey Tools, Calculations, Staking, Data Manager,
+// Import / Export) and from there the project manager, the measurement
+// methods, the roads manager, Quorrin and Exit. An entry that hands over to
+// a lasting tool sets the reopen request; the tool posts command 2589 when
+// it closes and the main frame opens the menu again.
 #pragma once
+
+#include "platform/base/CString.h"
+
+class CMenuDlg;
 
 class CMenuMain {
 public:
@@ -10,12 +18,40 @@ public:
     CMenuMain(const CMenuMain&) = delete;
     CMenuMain& operator=(const CMenuMain&) = delete;
 
+    // Clears the reopen request and runs the main page until the menu is
+    // left. Every opening starts on the main page; `page` is kept for the
+    // callers that name one.
+    void Open(int page = 0);
     int IsReopenRequested() const { return m_reopen; }
     void RequestReopen(int on) { m_reopen = on; }
-    // Opens the menu at a page (0 the main page) and clears the reopen
-    // request; the pages complete it.
-    void Open(int /*page*/) { m_reopen = 0; }
+
+    // The main page loop.
+    void RunMainPage();
+    // The sub-pages: 1 shows the main page again, 0 leaves the menu.
+    int RunSettingsPage();
+    int RunSurveyToolsPage();
+    int RunCalculationsPage();
+    int RunStakingPage();
+    int RunDataManagerPage();
+    int RunImportExportPage();
+    // 1 when the user confirmed Exit (the program is then shutting down).
+    int ConfirmExit();
+    // Starts Quorrin from the application folder; 0 (after saying so) when
+    // it cannot be started.
+    int StartFeatureListProgram();
+
+    // An entry of a sub-page: its text's id and English text.
+    struct Entry {
+        unsigned id;
+        const char* text;
+    };
 
 private:
+    // Sets up a page's caption, help, columns and quick keys.
+    void PreparePage(CMenuDlg& page, const char* caption, const char* help);
+    // Runs a sub-page of entries with its back button; answers the picked
+    // index, -2 for the back button, -1 for any other end.
+    int RunSubPage(const CString& caption, const char* help, const Entry* entries, int count);
+
     int m_reopen = 0;
 };

@@ -1,7 +1,9 @@
 #include "shell/SmartMenu.h"
 
+#include "model/CLandXmlElement.h"
 #include "platform/grid/GridCtrl.h"
 #include "platform/win/DialogTemplate.h"
+#include "shell/KestrelwickApp.h"
 
 #include <algorithm>
 
@@ -33,21 +35,23 @@ CSmartMenu::CSmartMenu(CWnd* parent)
     CGridCtrl::RegisterWindowClass();
     // The grid starts below the caption strip.
     m_bodyTop = GetCaptionHeight() + 2;
+    SetButton2(m_textClose);
 }
 
 CSmartMenu::~CSmartMenu() = default;
 
-void CSmartMenu::Init(CWnd* owner, CGridCtrl* grid, const CString& caption, int flags)
+void CSmartMenu::SetGridMode(CLandXmlElement* owner, CGridCtrl* grid, const CString& caption, int value)
 {
     m_owner = owner;
     m_grid = grid;
-    m_flags = flags;
+    m_value = value;
     SetCaption(caption);
     SetBodyWindow(grid);
 }
 
 BOOL CSmartMenu::OnInitDialog()
 {
+    SetButtonLayout(1);
     CXGDialog::OnInitDialog();
     if (m_grid == nullptr || m_grid->GetSafeHwnd() == nullptr)
         return FALSE;
@@ -99,6 +103,14 @@ BOOL CSmartMenu::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
             OnOK();
             return TRUE;
         }
+    }
+    if (m_grid != nullptr && header != nullptr && header->hwndFrom == m_grid->GetSafeHwnd()
+        && header->code == NM_CLICK && m_owner != nullptr) {
+        const NM_GRIDVIEW* view = reinterpret_cast<const NM_GRIDVIEW*>(lParam);
+        if (CKestrelwickApp* app = GetApp())
+            app->Beep();
+        m_owner->OnLayerGridClick(m_grid, view->iRow, view->iColumn);
+        return TRUE;
     }
     return CXGDialog::OnNotify(wParam, lParam, result);
 }

@@ -1,13 +1,14 @@
 // CSmartMenu: the grid-choice dialog. The caller prepares a grid (cells,
 // headings, selection rules) and hands it over with an owner and a
 // caption; the dialog shows it as its body between the caption strip and
-// the bottom buttons and answers OK (1) or Cancel (2). A double click on a
-// data row chooses it as OK does.
+// the bottom buttons and answers OK (1) or Cancel (2). A click on a cell is
+// told to the owner; a double click on a data row chooses it as OK does.
 #pragma once
 
 #include "ui/XGDialog.h"
 
 class CGridCtrl;
+class CLandXmlElement;
 
 class CSmartMenu : public CXGDialog {
 public:
@@ -16,9 +17,10 @@ public:
     explicit CSmartMenu(CWnd* parent = nullptr);
     ~CSmartMenu() override;
 
-    // The grid is not owned; it becomes a window of the dialog while it
-    // runs. `flags` is reserved (0).
-    void Init(CWnd* owner, CGridCtrl* grid, const CString& caption, int flags);
+    // Grid mode: the grid is not owned; it becomes a window of the dialog
+    // while it runs. The owner (may be null) is told of every cell click;
+    // `value` is kept for it.
+    void SetGridMode(CLandXmlElement* owner, CGridCtrl* grid, const CString& caption, int value);
     CGridCtrl* GetGrid() const { return m_grid; }
 
     BOOL OnInitDialog() override;
@@ -34,7 +36,7 @@ protected:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     void SizeColumnsToText();
 
-    CWnd* m_owner = nullptr;
+    CLandXmlElement* m_owner = nullptr;
     CGridCtrl* m_grid = nullptr;
-    int m_flags = 0;
+    int m_value = 0;
 };

@@ -1,11 +1,42 @@
 // The stake bar beside the map: the staking tools' display of where the
-// surveyor stands. This is the share the map's navigation display reaches
-// today (the current position it is handed); the bar's window and the
-// staking computations join it with the stakeout subsystem.
+// surveyor stands. This is the share the map's navigation display and the
+// main frame reach today (the current position it is handed, its window
+// among the frame's bars, what staking it was started for); the staking
+// computations join it with the stakeout subsystem.
 #pragma once
 
-class CStakeBar {
+#include "ui/XGToolbar.h"
+
+class CLandXmlElement;
+struct cogo_point_rec;
+struct FigureRecord;
+
+class CStakeBar : public CXGToolbar {
+    DECLARE_DYNCREATE(CStakeBar)
 public:
+    enum : UINT { IDD = 2076 };
+    // What the bar stakes: 0 nothing, 1 a point, 2 a line, 3 a surface.
+    enum : int { StakingNone = 0, StakingPoint = 1, StakingLine = 2, StakingSurface = 3 };
+
+    CStakeBar() = default;
+    ~CStakeBar() override = default;
+    CStakeBar(const CStakeBar&) = delete;
+    CStakeBar& operator=(const CStakeBar&) = delete;
+
+    void StartPointStaking(const cogo_point_rec* target, CLandXmlElement* element, int, int, double, double)
+    {
+        m_target = target;
+        m_element = element;
+        m_staking = StakingPoint;
+    }
+    void StartLineStaking(FigureRecord* line, int, int)
+    {
+        m_line = line;
+        m_staking = StakingLine;
+    }
+    void StartSurfaceStaking() { m_staking = StakingSurface; }
+    int GetStaking() const { return m_staking; }
+
     // The current position: northing, easting, elevation, speed and heading.
     void UpdatePosition(double north, double east, double elevation, double speed, double heading);
     int GetUpdateCount() const { return m_updates; }
@@ -27,4 +58,8 @@ private:
     int m_updates = 0;
     int m_lastApply = -1;
     int m_applies = 0;
+    const cogo_point_rec* m_target = nullptr;
+    CLandXmlElement* m_element = nullptr;
+    FigureRecord* m_line = nullptr;
+    int m_staking = StakingNone;
 };

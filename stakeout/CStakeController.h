@@ -4,7 +4,11 @@
 // staking itself completes it with the stakeout subsystem.
 #pragma once
 
+#include "platform/base/CString.h"
+
 class CCgPoint;
+class CLandXmlElement;
+struct FigureRecord;
 
 class CStakeController {
 public:
@@ -25,6 +29,17 @@ public:
     // one). Staking completes it; until then nothing starts.
     int StakePoint(CCgPoint* /*design*/) { return 0; }
     void SetCalculateDirections(int on) { m_calculateDirections = on; }
+
+    // The roads manager, with a road preselected or none; the road editor
+    // for an alignment. Neither exists yet: nothing opens.
+    void ShowRoadsManager(CLandXmlElement*) { }
+    void OpenRoadEditor(CLandXmlElement*, const CString&) { }
+    // Staking a line (asked for first with 1), a road, the curve
+    // calculator and the cut sheets start with the stakeout subsystem.
+    void StakeLine(FigureRecord*, int) { }
+    void StakeRoad(CLandXmlElement*, int) { }
+    void ShowCurveCalculator() { }
+    void ShowCutSheets() { }
 
 private:
     double m_stationInterval = 10.0;

@@ -1,19 +1,24 @@
 // The instrument tool bar. This is the share a connection, the keyboard
-// shortcuts and the GNSS side reach: Reset after every connection change,
-// the measure mode and method, the target height, the bar's commands by id,
-// the coordinate-system warning the GNSS side hands it and the checked
-// states of its centre and satellites buttons; the tool bar's window and its
-// commands complete it.
+// shortcuts, the GNSS side, the main frame and the main menu reach: Reset
+// after every connection change, the measure mode and method, the target
+// height, the bar's commands by id, the coordinate-system warning the GNSS
+// side hands it, the checked states of its centre and satellites buttons,
+// its window among the frame's bars and the measurement method page; its
+// own controls and commands complete it.
 #pragma once
 
 #include "platform/base/CString.h"
+#include "ui/XGToolbar.h"
 
 #include <mutex>
 
-class CT2DialogBar {
+class CT2DialogBar : public CXGToolbar {
+    DECLARE_DYNCREATE(CT2DialogBar)
 public:
+    enum : UINT { IDD = 2059 };
+
     CT2DialogBar() = default;
-    virtual ~CT2DialogBar() = default;
+    ~CT2DialogBar() override = default;
     CT2DialogBar(const CT2DialogBar&) = delete;
     CT2DialogBar& operator=(const CT2DialogBar&) = delete;
 
@@ -21,6 +26,9 @@ public:
     // connection change.
     void Reset() { ++m_resets; }
     int GetResetCount() const { return m_resets; }
+    // The page of measurement methods: 1 when a method was chosen and
+    // started, 0 when the page was left. No method can be started yet.
+    int SelectMeasureMode() { return 0; }
 
     // The measure mode: 0 temporary observation, 1 sideshot with automatic
     // store, 2 sideshot; 3-24 the measurement methods.

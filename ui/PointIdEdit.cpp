@@ -112,6 +112,11 @@ void CPointIdEdit::SetPassword(BOOL password)
         SetPasswordChar(password ? '*' : 0);
 }
 
+void CPointIdEdit::SetPickedObject(CLandXmlElement* object)
+{
+    m_pickedPoint = dynamic_cast<CCgPoint*>(object);
+}
+
 CCgPoint* CPointIdEdit::TakePickedPoint()
 {
     CCgPoint* point = m_pickedPoint;
@@ -248,8 +253,8 @@ void CPointIdEdit::RunAction(int half)
         ShowSoftInputPanel(0);
         HideResultWindowForMap();
         if (frame != nullptr)
-            frame->ShowInverseToolbar(1, nullptr, this,
-                choice == ActionInverseDistance ? RequestDistance : RequestDirection);
+            frame->ShowInverseToolbar(
+                1, nullptr, this, choice == ActionInverseDistance ? RequestDistance : RequestDirection);
         break;
     case ActionPointMap:
         ShowSoftInputPanel(0);
@@ -274,7 +279,8 @@ void CPointIdEdit::RunAction(int half)
         cogo_point_init(&record);
         CDlgEditPnts dialog(nullptr);
         if (app != nullptr
-            && dialog.StorePoint(&record, CDlgEditPnts::FlagUserEntered, nullptr, nullptr, CString()) == IDOK) {
+            && dialog.StorePoint(&record, CDlgEditPnts::FlagUserEntered, nullptr, nullptr, CString())
+                == IDOK) {
             app->GetRawFile()->WriteStorePoint(&record);
             SetWindowText(CString(record.id, static_cast<int>(strnlen(record.id, sizeof record.id))));
             SetFocus();
@@ -383,7 +389,8 @@ LRESULT CPointIdEdit::OnObservation(WPARAM wParam, LPARAM)
         return 0;
     CT2Instrument* instrument = app->GetInstrument();
     instrument->SetDistanceListener(nullptr);
-    SetWindowText(app->GetUnitsSettings()->FormatDistance(instrument->GetLaserReading().distance, 0, 0, 0, -1));
+    SetWindowText(
+        app->GetUnitsSettings()->FormatDistance(instrument->GetLaserReading().distance, 0, 0, 0, -1));
     return 0;
 }
 

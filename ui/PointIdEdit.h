@@ -8,6 +8,7 @@
 #include "platform/win/WinLayer.h"
 
 class CCgPoint;
+class CLandXmlElement;
 
 class CPointIdEdit : public CEdit {
     DECLARE_DYNAMIC(CPointIdEdit)
@@ -46,6 +47,8 @@ public:
     void SetReadOnly(BOOL readOnly);
     void SetPassword(BOOL password);
     CCgPoint* TakePickedPoint();
+    // The object the point chooser picked on the map (a point, or none).
+    void SetPickedObject(CLandXmlElement* object);
 
     // Runs the single allowed action or the one chosen from the menu; half
     // is 1 for a click on the left half of the box, 2 for the right half.

@@ -65,6 +65,17 @@ ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
 END_MESSAGE_MAP()
 
+DialogTemplate MakeEmptyDialogTemplate(UINT id)
+{
+    DialogTemplate t;
+    t.id = id;
+    t.cx = 160;
+    t.cy = 120;
+    t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
+    t.fontFace = "Tahoma";
+    return t;
+}
+
 CXGDialog::CXGDialog() = default;
 
 CXGDialog::CXGDialog(UINT templateId, CWnd* parent)
@@ -462,16 +473,21 @@ void CXGDialog::OnLButtonDown(UINT flags, CPoint point)
 
 void CXGDialog::ShowHelp()
 {
+    OpenHelpFile(m_helpTopic, m_fallbackHelpTopic, this);
+}
+
+void CXGDialog::OpenHelpFile(const CString& topic, const CString& fallback, CWnd* owner)
+{
     CKestrelwickApp* app = GetApp();
     CUnitsSettings* units = app ? app->GetUnitsSettings() : nullptr;
     auto exists = [&](const CString& path) { return units ? units->FileExists(path) != 0 : false; };
     CString path;
-    if (exists(m_helpTopic))
-        path = m_helpTopic;
-    else if (exists(m_fallbackHelpTopic))
-        path = m_fallbackHelpTopic;
+    if (!topic.IsEmpty() && exists(topic))
+        path = topic;
+    else if (!fallback.IsEmpty() && exists(fallback))
+        path = fallback;
     if (path.IsEmpty()) {
-        CMessageDlg box(LoadStr(21958, "Kestrelwick"), this);
+        CMessageDlg box(LoadStr(21958, "Kestrelwick"), owner);
         box.ShowOk(LoadStr(26298, "Help topics are not available."));
         return;
     }

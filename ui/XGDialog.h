@@ -15,6 +15,10 @@
 class CToolButton;
 class CXGCaptionBar;
 
+// The template of a dialog that shows only its caption and bottom buttons
+// (a dialog whose own controls are not there yet).
+DialogTemplate MakeEmptyDialogTemplate(UINT id);
+
 class CXGDialog : public CDialog {
     DECLARE_DYNCREATE(CXGDialog)
 public:
@@ -81,6 +85,10 @@ public:
     void PlaceWindow();
 
     void ShowHelp();
+    // Opens the help file `topic`, else `fallback` (the "not found" page);
+    // when neither exists says "Help topics are not available." and opens
+    // nothing. Files open with the desktop's viewer, never through a shell.
+    static void OpenHelpFile(const CString& topic, const CString& fallback, CWnd* owner);
     // Toggles the soft input panel, or opens the key pad on the key-pad
     // target, as the application's soft-input type says.
     void ShowKeyPad();

@@ -1,5 +1,17 @@
 #include "ui/XGToolbar.h"
 
+DialogTemplate MakeNamedBarTemplate(UINT id, const char* name)
+{
+    DialogTemplate t;
+    t.id = id;
+    t.cx = 200;
+    t.cy = 16;
+    t.style = WS_CHILD | DS_SETFONT;
+    t.fontFace = "Tahoma";
+    t.AddItem("Static", name, 0xFFFF, 4, 4, 192, 9, SS_LEFT);
+    return t;
+}
+
 IMPLEMENT_DYNCREATE(CXGToolbar, CDialogBar)
 
 BEGIN_MESSAGE_MAP(CXGToolbar, CDialogBar)

@@ -6,6 +6,10 @@
 
 #include "platform/win/WinLayer.h"
 
+// The template of a bar that shows only its tool's name (a bar whose own
+// controls are not there yet): one line across the bar's width.
+DialogTemplate MakeNamedBarTemplate(UINT id, const char* name);
+
 class CXGToolbar : public CDialogBar {
     DECLARE_DYNCREATE(CXGToolbar)
 public:

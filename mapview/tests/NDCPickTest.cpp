@@ -35,10 +35,7 @@ protected:
         theLandXmlDocument.SetProjectPoints(points.get());
         database.AttachCollection(points.get());
         frame = app->GetMainFrame();
-        frame->SetPickListener([this](int code, const CMainFrame::PickNotice& notice) {
-            EXPECT_EQ(code, 2382);
-            notices.push_back(notice);
-        });
+        frame->SetPickListener(2, &listener);
         // 1 map unit a pixel, the origin in the window's centre.
         ASSERT_NE(scene_open_segment_by_key(view->GetSceneKey()), kSceneNoKey);
         scene_set_camera_target(0, 0, 0);
@@ -49,7 +46,7 @@ protected:
 
     void TearDown() override
     {
-        frame->SetPickListener(nullptr);
+        frame->SetPickListener(1, nullptr);
         theLandXmlDocument.SetProjectPoints(nullptr);
         database.AttachCollection(nullptr);
         points.reset();
@@ -104,7 +101,30 @@ protected:
     CPointDatabase database;
     std::unique_ptr<CCgPoints> points;
     CMainFrame* frame = nullptr;
-    std::vector<CMainFrame::PickNotice> notices;
+    // What the frame hands the listening tool.
+    struct Notice {
+        int kind = 0;
+        CLandXmlElement* element = nullptr;
+        int32_t key = -1;
+    };
+    struct Listener : CLandXmlElement {
+        explicit Listener(std::vector<Notice>* out)
+            : notices(out)
+        {
+        }
+        void OnNotify(UINT code, void* object, WPARAM extra, LPARAM kind) override
+        {
+            EXPECT_EQ(code, 2382u);
+            Notice n;
+            n.kind = static_cast<int>(kind);
+            n.element = kind == 3 ? nullptr : static_cast<CLandXmlElement*>(object);
+            n.key = static_cast<int32_t>(extra);
+            notices->push_back(n);
+        }
+        std::vector<Notice>* notices;
+    };
+    std::vector<Notice> notices;
+    Listener listener { &notices };
 };
 
 } // namespace
@@ -130,6 +150,9 @@ TEST_F(NDCPick, ApertureHandsAPointOnByPickMode)
         notices.clear();
         frame->SetSelectedPoint(nullptr, 0);
         frame->SetToolbarMode(3);
+        // A point selected in the last round opened the point tool bar,
+        // which took the picks.
+        frame->SetPickListener(c.pickMode, &listener);
         view->SetCurrentOperator(new CNDCOpSelectAperture(view, c.pickMode));
         click(px(0), py(0));
         const bool delivered = notices.size() == 1 && notices[0].kind == 2 && notices[0].element == a;
@@ -138,9 +161,9 @@ TEST_F(NDCPick, ApertureHandsAPointOnByPickMode)
         EXPECT_EQ(delivered, c.delivered) << "pick mode " << c.pickMode;
         EXPECT_EQ(raw, c.rawKey) << "pick mode " << c.pickMode;
         EXPECT_EQ(frame->GetSelectedPoint() == a, c.selected) << "pick mode " << c.pickMode;
+        EXPECT_EQ(frame->IsPointToolbarOpen(), c.selected ? 1 : 0) << "pick mode " << c.pickMode;
         EXPECT_EQ(view->GetSelection()->GetSize(), 0u);
     }
-    EXPECT_EQ(frame->IsPointToolbarOpen(), 1);
     // Pick mode 5 hands over the key of what a tool made selectable.
     cogo_point_rec at {};
     cogo_point_init(&at);
@@ -154,7 +177,6 @@ TEST_F(NDCPick, ApertureHandsAPointOnByPickMode)
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].key, marker);
     EXPECT_EQ(notices[0].element, nullptr);
-    EXPECT_EQ(app->GetMainFrame()->GetProjectView()->GetLastPickedElement(), a);
 }
 
 TEST_F(NDCPick, ClickOnEmptyMapOffersThePositionWhenAllowed)

@@ -9,8 +9,8 @@
 #include "platform/win/Resources.h"
 
 #include <atomic>
-#include <cstring>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -165,13 +165,17 @@ struct CountingOperator : HBaseOperator {
 
 } // namespace
 
-TEST_F(NDCView, SettingNoOperatorDeletesTheRunningOne)
+TEST_F(NDCView, AReplacedOperatorLivesUntilNoOperatorCanBeRunning)
 {
     int deleted = 0;
     view->SetCurrentOperator(new CountingOperator(view, &deleted));
+    // The change may come from inside the operator's own event handling.
     view->SetCurrentOperator(nullptr);
-    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(deleted, 0);
     EXPECT_EQ(view->GetCurrentOperator(), nullptr);
+    view->DeleteRetiredOperators();
+    EXPECT_EQ(deleted, 1);
+    EXPECT_EQ(view->GetRetiredOperatorCount(), 0u);
 }
 
 TEST_F(NDCView, MouseFlagsTranslate)

@@ -12,6 +12,12 @@ MessageBoxHandler& BoxHandler()
     return handler;
 }
 
+MessageBoxHandler& BoxPresenter()
+{
+    static MessageBoxHandler presenter;
+    return presenter;
+}
+
 BeepHandler& Beeper()
 {
     static BeepHandler handler;
@@ -38,6 +44,18 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)
     return old;
 }
 
+MessageBoxHandler SetMessageBoxPresenter(MessageBoxHandler presenter)
+{
+    auto old = std::move(BoxPresenter());
+    BoxPresenter() = std::move(presenter);
+    return old;
+}
+
+bool IsMessageBoxPresented()
+{
+    return !BoxHandler() && BoxPresenter();
+}
+
 BeepHandler SetBeepHandler(BeepHandler handler)
 {
     auto old = std::move(Beeper());
@@ -49,6 +67,8 @@ int PlatformMessageBox(HWND owner, const CString& text, const CString& caption, 
 {
     if (BoxHandler())
         return BoxHandler()(owner, text, caption, style);
+    if (BoxPresenter())
+        return BoxPresenter()(owner, text, caption, style);
     std::fprintf(stderr, "[%s] %s\n", Cp1252ToUtf8(caption.str()).c_str(), Cp1252ToUtf8(text.str()).c_str());
     return FirstButton(style);
 }

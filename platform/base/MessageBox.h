@@ -8,11 +8,20 @@
 
 #include <functional>
 
-using MessageBoxHandler = std::function<int(HWND owner, const CString& text, const CString& caption, UINT style)>;
+using MessageBoxHandler
+    = std::function<int(HWND owner, const CString& text, const CString& caption, UINT style)>;
 using BeepHandler = std::function<void(UINT type)>;
 
 // Returns the previous handler so that a test can put it back.
 MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+// The box a person sees: the window layer installs its own, and the
+// application puts its message box in its place. A handler set above (a
+// test's script or recorder) answers before it; without either the text
+// goes to standard error. Returns the previous presenter.
+MessageBoxHandler SetMessageBoxPresenter(MessageBoxHandler presenter);
+// True when boxes reach a person: a presenter is installed and no handler
+// answers in its place.
+bool IsMessageBoxPresented();
 BeepHandler SetBeepHandler(BeepHandler handler);
 
 int PlatformMessageBox(HWND owner, const CString& text, const CString& caption, UINT style);

@@ -9,5 +9,6 @@
 // Runs the box modally and answers the id of the button pressed (IDOK,
 // IDCANCEL, IDYES, IDNO, IDABORT, IDRETRY, IDIGNORE).
 int RunMessageBoxWindow(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
-// Makes PlatformMessageBox show RunMessageBoxWindow.
+// Makes RunMessageBoxWindow the box a person sees (the presenter of
+// PlatformMessageBox).
 void InstallMessageBoxWindowHandler();

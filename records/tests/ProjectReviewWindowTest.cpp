@@ -5,6 +5,7 @@
 #include "platform/base/PathUtil.h"
 #include "records/CProjectReviewDlg.h"
 #include "records/tests/WindowFixture.h"
+#include "shell/MenuButtonPane.h"
 #include "shell/MenuDlg.h"
 #include "shell/MessageDlg.h"
 #include "ui/FileBrowserDlg.h"
@@ -61,7 +62,8 @@ TEST_F(ProjectReviewWindow, OpensWithTheFileNamesInReadOnlyBoxes)
         EXPECT_STREQ(TextOf(::GetDlgItem(dlg, CProjectReviewDlg::IDC_AUTOMAP_NAME)), "roads.csv");
         EXPECT_STREQ(TextOf(::GetDlgItem(dlg, CProjectReviewDlg::IDC_FEATURE_LIST_NAME)), "");
         for (UINT id : { 2836u, 772u, 752u })
-            EXPECT_NE(::GetWindowLong(::GetDlgItem(dlg, static_cast<int>(id)), GWL_STYLE) & ES_READONLY, 0) << id;
+            EXPECT_NE(::GetWindowLong(::GetDlgItem(dlg, static_cast<int>(id)), GWL_STYLE) & ES_READONLY, 0)
+                << id;
         EXPECT_EQ(Enabled(review.GetDlgItem(CProjectReviewDlg::IDC_ENCRYPTED)), c.choosable == 1);
         EXPECT_STREQ(TextOf(::GetDlgItem(dlg, CProjectReviewDlg::IDC_RAW_FILE)),
             c.landscape ? "Select Raw Data File" : "Raw Data File");
@@ -106,10 +108,10 @@ TEST_F(ProjectReviewWindow, ANewRawFileIsNamedThroughTheMenuAndThePrompt)
         UiPumpUntilIdle();
         std::string proposal;
         std::string menuCaption;
-        WhenDialogWith(CMenuDlg::IdFirstEntry, [&](HWND menu) {
+        WhenDialogWith(CMenuButtonPane::IDD, [&](HWND menu) {
             menuCaption = std::string(TextOf(::GetDlgItem(menu, 0xFFFF)));
             UiRenderWindowToPng(menu, PicturePath("project_review_menu.png").c_str());
-            UiClickCenter(::GetDlgItem(menu, CMenuDlg::IdFirstEntry));
+            UiClickCenter(::GetDlgItem(::GetDlgItem(menu, CMenuButtonPane::IDD), CMenuDlg::IdFirstEntry));
             WhenDialogWith(CMessageDlg::IDC_TEXT, [&](HWND entry) {
                 proposal = std::string(TextOf(::GetDlgItem(entry, CMessageDlg::IDC_TEXT)));
                 ::SetDlgItemText(entry, CMessageDlg::IDC_TEXT, c.typed);
@@ -121,7 +123,8 @@ TEST_F(ProjectReviewWindow, ANewRawFileIsNamedThroughTheMenuAndThePrompt)
         EXPECT_EQ(proposal, "Site_2023-11-14_221320"); // the fixture's clock
         const std::string name = *c.expected ? std::string(c.expected) : proposal + ".rae";
         EXPECT_STREQ(review.GetRawFilePath(), folder + name.c_str());
-        EXPECT_STREQ(TextOf(::GetDlgItem(review.GetSafeHwnd(), CProjectReviewDlg::IDC_RAW_NAME)), name.c_str());
+        EXPECT_STREQ(
+            TextOf(::GetDlgItem(review.GetSafeHwnd(), CProjectReviewDlg::IDC_RAW_NAME)), name.c_str());
         EXPECT_EQ(review.GetNewRawFile(), 1);
         UiDestroyAllWindows();
         UiPumpUntilIdle();
@@ -164,8 +167,8 @@ TEST_F(ProjectReviewWindow, TakingOverARawFileAsksAboutThePoints)
         Open(review, 1);
         std::string caption;
         std::vector<std::string> listed;
-        WhenDialogWith(CMenuDlg::IdFirstEntry, [&](HWND menu) {
-            UiClickCenter(::GetDlgItem(menu, CMenuDlg::IdFirstEntry + 1));
+        WhenDialogWith(CMenuButtonPane::IDD, [&](HWND menu) {
+            UiClickCenter(::GetDlgItem(::GetDlgItem(menu, CMenuButtonPane::IDD), CMenuDlg::IdFirstEntry + 1));
             WhenDialogWith(CFileBrowserDlg::IdList,
                 [&](HWND browser) { PickInBrowser(browser, "old.raw", &caption, &listed); });
         });
@@ -195,11 +198,13 @@ TEST_F(ProjectReviewWindow, AFeatureListIsChosenInTheBrowser)
     Open(review, 1);
     std::string caption;
     std::vector<std::string> listed;
-    WhenDialogWith(CFileBrowserDlg::IdList, [&](HWND browser) { PickInBrowser(browser, "codes.fea", &caption, &listed); });
+    WhenDialogWith(CFileBrowserDlg::IdList,
+        [&](HWND browser) { PickInBrowser(browser, "codes.fea", &caption, &listed); });
     Press(&review, CProjectReviewDlg::IDC_FEATURE_LIST_FILE);
     EXPECT_EQ(caption, "Select Feature File");
     EXPECT_STREQ(review.GetFeatureListPath(), folder + "codes.fea");
-    EXPECT_STREQ(TextOf(::GetDlgItem(review.GetSafeHwnd(), CProjectReviewDlg::IDC_FEATURE_LIST_NAME)), "codes.fea");
+    EXPECT_STREQ(
+        TextOf(::GetDlgItem(review.GetSafeHwnd(), CProjectReviewDlg::IDC_FEATURE_LIST_NAME)), "codes.fea");
 }
 
 TEST_F(ProjectReviewWindow, ContinueStaysOpenWhileTheRawFileIsMissing)

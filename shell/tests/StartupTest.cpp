@@ -79,7 +79,10 @@ TEST_F(StartupTest, ManagersAreMadeAndDeletedInTheirOrder)
     app->ExitInstance();
     const std::vector<std::string> deleted = { "delete instrument", "delete GNSS controller",
         "delete staking list", "delete keyboard shortcut table", "delete local transformation parameters",
-        "delete local transformation pairs", "delete setup manager", "delete graphics database" };
+        "delete local transformation pairs", "delete setup manager", "delete graphics database",
+        "delete map view" };
+    // The map view was made by the project view when it first became
+    // active.
     EXPECT_EQ(app->steps, deleted);
 }
 
@@ -195,7 +198,8 @@ TEST_F(StartupTest, InvalidDataFolderFallsBackToTheProgramFolder)
     EXPECT_EQ(app->RunProjectManager(0), 0);
     EXPECT_EQ(std::string(app->GetDataPath()), appFolder + "/");
     ASSERT_EQ(boxes->boxes.size(), 1u);
-    EXPECT_STREQ(boxes->boxes[0].text, "Invalid data path specified. Using executable path for data storage.");
+    EXPECT_STREQ(
+        boxes->boxes[0].text, "Invalid data path specified. Using executable path for data storage.");
     EXPECT_STREQ(boxes->boxes[0].caption, "Kestrelwick");
 }
 
@@ -214,7 +218,8 @@ TEST_F(StartupTest, HelpFolderBesideTheProgramIsFoundAndSaved)
     ASSERT_TRUE(app->InitInstance());
     UiPumpUntilIdle();
     EXPECT_EQ(std::string(app->GetHelpPath()), appFolder + "/HelpEnglish/");
-    EXPECT_NE(ReadBytes(SettingsPath()).find("HelpPath=" + appFolder + "/HelpEnglish/\r\n"), std::string::npos);
+    EXPECT_NE(
+        ReadBytes(SettingsPath()).find("HelpPath=" + appFolder + "/HelpEnglish/\r\n"), std::string::npos);
 }
 
 // The first screen of each layout, rendered; then the start-up goes on
@@ -249,15 +254,20 @@ TEST_F(StartupTest, EachLayoutShowsItsFirstScreenAndClosesCleanly)
         EXPECT_EQ(app->GetLayout(), c.layout);
         CWnd* main = app->m_pMainWnd;
         ASSERT_NE(main, nullptr);
-        // The desktop window is 800 by 600 with its frame; the skinned
-        // hand-held screen has no frame: its client is the device's screen.
+        // The desktop window is shown maximised, at least 800 by 600; the
+        // skinned hand-held screen has no frame: its client is the device's
+        // screen.
         CRect size;
-        if (c.layout == 1947)
+        if (c.layout == 1947) {
             main->GetWindowRect(&size);
-        else
+            EXPECT_TRUE(main->IsZoomed());
+            EXPECT_GE(size.Width(), c.width);
+            EXPECT_GE(size.Height(), c.height);
+        } else {
             main->GetClientRect(&size);
-        EXPECT_EQ(size.Width(), c.width);
-        EXPECT_EQ(size.Height(), c.height);
+            EXPECT_EQ(size.Width(), c.width);
+            EXPECT_EQ(size.Height(), c.height);
+        }
         EXPECT_EQ(app->IsLandscape(), c.width > c.height);
         // The map's white background fills the first screen.
         EXPECT_EQ(UiRenderedPixel(main->GetSafeHwnd(), 100, 100), RGB(255, 255, 255));

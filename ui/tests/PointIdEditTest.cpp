@@ -169,8 +169,8 @@ public:
         inverseRequester = requester;
         inverseKind = kind;
     }
-    void ShowPointChooser(int open, const CString& prompt, const CString& startText, PointChosenCallback callback,
-        int option, CPointIdEdit* requester) override
+    CSelectPointToolbar* ShowPointChooser(int open, const CString& prompt, const CString& startText,
+        PointChosenCallback callback, int option, CPointIdEdit* requester) override
     {
         chooserOpen = open;
         chooserPrompt = std::string(prompt);
@@ -178,6 +178,7 @@ public:
         chooserCallback = callback;
         chooserOption = option;
         chooserRequester = requester;
+        return nullptr;
     }
     CCgPoint* PickPointFromDatabase() override
     {

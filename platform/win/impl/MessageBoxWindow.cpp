@@ -225,7 +225,7 @@ int RunMessageBoxWindow(HWND owner, LPCSTR text, LPCSTR caption, UINT style)
 
 void InstallMessageBoxWindowHandler()
 {
-    SetMessageBoxHandler([](HWND owner, const CString& text, const CString& caption, UINT style) {
+    SetMessageBoxPresenter([](HWND owner, const CString& text, const CString& caption, UINT style) {
         return RunMessageBoxWindow(owner, text, caption, style);
     });
 }

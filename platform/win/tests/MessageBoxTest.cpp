@@ -89,7 +89,26 @@ TEST_F(MessageBoxTest, InstalledItShowsThePlatformsMessageBoxes)
     int answer = PlatformMessageBox(nullptr, "Exit Kestrelwick?", "Kestrelwick", MB_YESNO);
     EXPECT_EQ(answer, IDNO);
     SetMessageBoxHandler(recorder);
+    SetMessageBoxPresenter(nullptr);
     EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MessageBoxTest, AScriptAnswersBeforeTheBoxAPersonSees)
+{
+    MessageBoxHandler recorder = SetMessageBoxHandler(nullptr);
+    int presented = 0;
+    SetMessageBoxPresenter([&](HWND, const CString&, const CString&, UINT) {
+        ++presented;
+        return IDNO;
+    });
+    EXPECT_TRUE(IsMessageBoxPresented());
+    EXPECT_EQ(PlatformMessageBox(nullptr, "Shown?", "Kestrelwick", MB_YESNO), IDNO);
+    SetMessageBoxHandler(recorder);
+    EXPECT_FALSE(IsMessageBoxPresented());
+    PlatformMessageBox(nullptr, "Scripted", "Kestrelwick", MB_OK);
+    SetMessageBoxPresenter(nullptr);
+    EXPECT_EQ(presented, 1);
+    ASSERT_EQ(boxes.size(), 1u);
 }
 
 TEST_F(MessageBoxTest, TheOwnerIsDisabledWhileTheBoxRuns)

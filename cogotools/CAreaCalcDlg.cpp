@@ -1,0 +1,31 @@
+#include "cogotools/CAreaCalcDlg.h"
+
+#include "foundation/LoadStr.h"
+
+namespace {
+
+DialogTemplate MakeAreaCalcDlgTemplate()
+{
+    return MakeEmptyDialogTemplate(CAreaCalcDlg::IDD);
+}
+KW_REGISTER_DIALOG_TEMPLATE(MakeAreaCalcDlgTemplate);
+
+} // namespace
+
+CAreaCalcDlg::CAreaCalcDlg(CWnd* parent)
+    : CXGDialog(IDD, parent)
+{
+    SetCaption(LoadStr(20466, "Area Calculator"));
+    SetButtonLayout(2);
+    SetButton2(m_textClose);
+}
+
+CAreaCalcDlg::~CAreaCalcDlg() = default;
+
+void CAreaCalcDlg::OnCancel()
+{
+    CXGDialog::OnCancel();
+    // Closing the tool brings back the menu that started it.
+    if (CWnd* main = AfxGetMainWnd())
+        main->PostMessage(WM_COMMAND, 2589, 0);
+}

@@ -1,0 +1,31 @@
+#include "cogotools/CTriangleDlg.h"
+
+#include "foundation/LoadStr.h"
+
+namespace {
+
+DialogTemplate MakeTriangleDlgTemplate()
+{
+    return MakeEmptyDialogTemplate(CTriangleDlg::IDD);
+}
+KW_REGISTER_DIALOG_TEMPLATE(MakeTriangleDlgTemplate);
+
+} // namespace
+
+CTriangleDlg::CTriangleDlg(CWnd* parent)
+    : CXGDialog(IDD, parent)
+{
+    SetCaption(LoadStr(20468, "Triangle Calculator"));
+    SetButtonLayout(2);
+    SetButton2(m_textClose);
+}
+
+CTriangleDlg::~CTriangleDlg() = default;
+
+void CTriangleDlg::OnCancel()
+{
+    CXGDialog::OnCancel();
+    // Closing the tool brings back the menu that started it.
+    if (CWnd* main = AfxGetMainWnd())
+        main->PostMessage(WM_COMMAND, 2589, 0);
+}
