@@ -75,6 +75,13 @@ BOOL CCgPointDBFDlg::OnInitDialog()
     return TRUE;
 }
 
+void CCgPointDBFDlg::OnCancel()
+{
+    CXGDialog::OnCancel();
+    if (CWnd* main = AfxGetMainWnd())
+        main->PostMessage(WM_COMMAND, 2589, 0);
+}
+
 void CCgPointDBFDlg::OnPaint()
 {
     if (IsArrangeRequested() && m_list.GetSafeHwnd() != nullptr) {

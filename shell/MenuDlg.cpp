@@ -2,6 +2,7 @@
 
 #include "shell/KestrelwickApp.h"
 #include "shell/MenuButtonPane.h"
+#include "shell/MenuIcons.h"
 #include "ui/ToolButton.h"
 
 namespace {
@@ -106,6 +107,7 @@ void CMenuDlg::DestroyPane()
 
 BOOL CMenuDlg::OnInitDialog()
 {
+    RegisterMenuIcons();
     if (m_bottomButtons == 0)
         SetButtonLayout(2);
     if (CKestrelwickApp* app = GetApp())
