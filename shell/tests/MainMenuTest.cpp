@@ -266,3 +266,38 @@ TEST_F(MainMenuTest, CommandsForToolsNotBuiltAndKeysInEveryModeAreHarmless)
 }
 
 } // namespace
+
+namespace {
+
+// On a display (xvfb-run), the SDL2 back end shows the same first screen
+// as the headless one: the main window with the main menu over it.
+TEST_F(MainMenuTest, TheScreenBackEndShowsTheSameFirstScreen)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display (run under xvfb-run)";
+    std::vector<COLORREF> seen[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1 && !UiUseScreen())
+            GTEST_SKIP() << "the SDL2 back end cannot open the display";
+        app = std::make_unique<RecordingApp>();
+        app->SetAppDirectory(appFolder.c_str());
+        Start("-landscape");
+        const char* name = pass == 0 ? "first_screen_headless.png" : "first_screen_sdl2.png";
+        Script({ [&] {
+            UiRenderWindowToPng(frame->GetSafeHwnd(), TestOutputPath(name).c_str());
+            CMenuDlg* page = Page();
+            for (int i = 0; i < 3; ++i)
+                seen[pass].push_back(UiRenderedPixel(page->GetEntryButton(i)->GetSafeHwnd(), 5, 5));
+            seen[pass].push_back(UiRenderedPixel(page->GetSafeHwnd(), 100, 3));
+            UiClickCenter(page->GetButton1()->GetSafeHwnd());
+        } });
+        app->GetMainMenu()->Open();
+        UiDestroyAllWindows();
+        UiPumpUntilIdle();
+        UiTakeQuit();
+    }
+    EXPECT_EQ(seen[0], seen[1]);
+    UiUseHeadless(1024, 768);
+}
+
+} // namespace
