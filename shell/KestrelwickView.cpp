@@ -7,6 +7,7 @@
 #include "platform/scene/HEventInfo.h"
 #include "platform/win/WinLayer.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/MainFrame.h"
 
 IMPLEMENT_DYNCREATE(CKestrelwickView, CView)
 
@@ -231,6 +232,34 @@ void CKestrelwickView::SetPickMode(int pickType)
         view->SetCurrentOperator(new CNDCOpSelectWindow(view, pickType));
     else
         view->SetCurrentOperator(new CNDCOpSelectAperture(view, pickType));
+}
+
+void CKestrelwickView::SetPlanView()
+{
+    CNDCView* view = MapView();
+    if (view == nullptr)
+        return;
+    if (view->GetViewMode() == 1) {
+        // A section is shown: looked at from its side.
+        view->SetProjMode(2);
+        view->SetViewDirection(4);
+    } else {
+        if (m_skipCameraSave)
+            m_skipCameraSave = false;
+        else
+            SaveOrRestoreCamera(1);
+        view->SetProjMode(2);
+        view->SetViewDirection(2);
+        view->SetMapOrientation(view->GetMapOrientation(), view->GetOrientationText());
+        view->DrawNavigationArrow(1, 0.0, 0.0, 0.0, 0.0, 0.0);
+        view->SetHudText("", 1);
+        view->Update(1);
+    }
+    CKestrelwickApp* app = GetApp();
+    if (app != nullptr && app->GetMainFrame()->GetToolbarMode() == 9)
+        SetPickMode(2);
+    else
+        EndMouseMode();
 }
 
 // ---- camera history ----------------------------------------------------------------------

@@ -43,6 +43,10 @@ public:
     // Back to picking with the current pick type, the map message to its
     // default.
     void EndMouseMode();
+    // Back to the plan view: the camera left is kept (not the first time),
+    // the map's orientation and navigation arrow drawn again, and picking
+    // as the main frame's mode wants it.
+    void SetPlanView();
     // Picking: types 6, 7 and 8 select by window, the others by aperture.
     void SetPickMode(int pickType);
     int GetPickType() const { return m_pickType; }
@@ -85,6 +89,7 @@ private:
     int m_active = 0;
     bool m_firstActivation = true;
     bool m_buttonDown = false;
+    bool m_skipCameraSave = true;
     POINT m_lastClick {};
     CLandXmlElement* m_lastPicked = nullptr;
 };

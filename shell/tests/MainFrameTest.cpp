@@ -6,6 +6,7 @@
 #include "cogotools/CInverseToolbar.h"
 #include "foundation/LoadStr.h"
 #include "mapview/CSelectPointToolbar.h"
+#include "mapview/CNDCView.h"
 #include "model/CLandXmlElement.h"
 #include "records/CFigureDatabase.h"
 #include "shell/KestrelwickDoc.h"
@@ -15,6 +16,7 @@
 #include "shell/MessageDlg.h"
 #include "ui/XGDialog.h"
 
+#include <cmath>
 #include <fstream>
 #include <set>
 
@@ -349,6 +351,50 @@ TEST_F(MainFrameTest, HelpOfAModeOpensItsTopicOrTheNotFoundPageOrSaysSo)
     frame->ShowToolbarHelp(20);
     ::setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(boxes->boxes.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, TheCameraHistoryKeepsTheLastTenAndStepsBack)
+{
+    CNDCView* map = app->GetMapView();
+    ASSERT_NE(map, nullptr);
+    CKestrelwickView* view = frame->GetProjectView();
+    // Restoring with nothing saved changes nothing.
+    map->SetCamera(0, 0, 500, 0, 0, 0, 100, 80);
+    view->SaveOrRestoreCamera(0);
+    auto width = [&] {
+        float p[3], t[3], w, h;
+        map->GetCamera(&p[0], &p[1], &p[2], &t[0], &t[1], &t[2], &w, &h);
+        return static_cast<int>(std::lround(w));
+    };
+    EXPECT_EQ(width(), 100);
+    // Eleven cameras, told apart by their field width 1 to 11.
+    for (int i = 1; i <= 11; ++i) {
+        map->SetCamera(0, 0, 500, 0, 0, 0, static_cast<float>(i), static_cast<float>(i));
+        view->SaveOrRestoreCamera(1);
+    }
+    map->SetCamera(0, 0, 500, 0, 0, 0, 50, 50);
+    for (int expected = 11; expected >= 2; --expected) {
+        view->SaveOrRestoreCamera(0);
+        EXPECT_EQ(width(), expected);
+    }
+    // The first one is gone.
+    view->SaveOrRestoreCamera(0);
+    EXPECT_EQ(width(), 2);
+}
+
+TEST_F(MainFrameTest, TheFirstReturnToThePlanViewSavesNoCamera)
+{
+    CKestrelwickView* view = frame->GetProjectView();
+    const int before = view->GetCameraHistorySize();
+    view->SetPlanView();
+    EXPECT_EQ(view->GetCameraHistorySize(), before);
+    view->SetPlanView();
+    EXPECT_EQ(view->GetCameraHistorySize(), before + 1);
+    EXPECT_EQ(view->GetMouseMode(), CKestrelwickView::MousePick);
 }
 
 } // namespace
