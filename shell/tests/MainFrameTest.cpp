@@ -5,8 +5,8 @@
 
 #include "cogotools/CInverseToolbar.h"
 #include "foundation/LoadStr.h"
-#include "mapview/CSelectPointToolbar.h"
 #include "mapview/CNDCView.h"
+#include "mapview/CSelectPointToolbar.h"
 #include "model/CLandXmlElement.h"
 #include "records/CFigureDatabase.h"
 #include "shell/KestrelwickDoc.h"

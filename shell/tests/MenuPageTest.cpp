@@ -243,6 +243,34 @@ TEST_F(MenuPageTest, PopupShowsAtMostSixteenItemsAndTheTitleIsNoChoice)
     EXPECT_EQ(popup.Track(-1, -1, nullptr), 0);
 }
 
+TEST_F(MenuPageTest, TheReportViewerHasOneCloseButtonAndNoSelectionInItsText)
+{
+    CReportViewerDlg viewer(nullptr);
+    bool oneButton = false;
+    std::string closeText;
+    DWORD selection = 1;
+    bool focusOnClose = false;
+    UiQueueIdleAction([&] {
+        auto* open = dynamic_cast<CReportViewerDlg*>(CWnd::FromHandle(::GetActiveWindow()));
+        ASSERT_NE(open, nullptr);
+        oneButton = open->GetButton1() == nullptr && open->GetButton2() != nullptr;
+        closeText = std::string(open->GetButton2()->GetWindowTextString());
+        // A tap in the text takes no selection and leaves the focus on Close.
+        CWnd* text = open->GetDlgItem(CReportViewerDlg::IDC_TEXT);
+        UiClickCenter(text->GetSafeHwnd());
+        UiQueueIdleAction([&, open, text] {
+            selection = static_cast<DWORD>(text->SendMessage(EM_GETSEL, 0, 0));
+            focusOnClose = ::GetFocus() == open->GetButton2()->GetSafeHwnd();
+            UiClickCenter(open->GetButton2()->GetSafeHwnd());
+        });
+    });
+    EXPECT_EQ(viewer.Run("COGO History", "Inverse 1-2\r\nDistance 10.000\r\n"), IDCANCEL);
+    EXPECT_TRUE(oneButton);
+    EXPECT_EQ(closeText, "Close");
+    EXPECT_EQ(LOWORD(selection), HIWORD(selection));
+    EXPECT_TRUE(focusOnClose);
+}
+
 // ---- the message box -------------------------------------------------------------------
 
 class MessageBoxTest : public MenuPageTest {
