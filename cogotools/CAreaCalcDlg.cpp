@@ -18,14 +18,7 @@ CAreaCalcDlg::CAreaCalcDlg(CWnd* parent)
     SetCaption(LoadStr(20466, "Area Calculator"));
     SetButtonLayout(2);
     SetButton2(m_textClose);
+    SetCloseCommand(2589);
 }
 
 CAreaCalcDlg::~CAreaCalcDlg() = default;
-
-void CAreaCalcDlg::OnCancel()
-{
-    CXGDialog::OnCancel();
-    // Closing the tool brings back the menu that started it.
-    if (CWnd* main = AfxGetMainWnd())
-        main->PostMessage(WM_COMMAND, 2589, 0);
-}

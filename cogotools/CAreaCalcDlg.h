@@ -14,7 +14,4 @@ public:
     ~CAreaCalcDlg() override;
     CAreaCalcDlg(const CAreaCalcDlg&) = delete;
     CAreaCalcDlg& operator=(const CAreaCalcDlg&) = delete;
-
-protected:
-    void OnCancel() override;
 };

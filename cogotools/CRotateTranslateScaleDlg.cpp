@@ -18,14 +18,7 @@ CRotateTranslateScaleDlg::CRotateTranslateScaleDlg(CWnd* parent)
     SetCaption(LoadStr(20462, "Rotate/Translate/Scale"));
     SetButtonLayout(2);
     SetButton2(m_textClose);
+    SetCloseCommand(2589);
 }
 
 CRotateTranslateScaleDlg::~CRotateTranslateScaleDlg() = default;
-
-void CRotateTranslateScaleDlg::OnCancel()
-{
-    CXGDialog::OnCancel();
-    // Closing the tool brings back the menu that started it.
-    if (CWnd* main = AfxGetMainWnd())
-        main->PostMessage(WM_COMMAND, 2589, 0);
-}

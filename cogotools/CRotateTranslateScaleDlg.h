@@ -18,9 +18,6 @@ public:
     // Starts for a calling window (or none).
     void Begin(CWnd* caller) { m_caller = caller; }
 
-protected:
-    void OnCancel() override;
-
 private:
     CWnd* m_caller = nullptr;
 };

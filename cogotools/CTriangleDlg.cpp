@@ -18,14 +18,7 @@ CTriangleDlg::CTriangleDlg(CWnd* parent)
     SetCaption(LoadStr(20468, "Triangle Calculator"));
     SetButtonLayout(2);
     SetButton2(m_textClose);
+    SetCloseCommand(2589);
 }
 
 CTriangleDlg::~CTriangleDlg() = default;
-
-void CTriangleDlg::OnCancel()
-{
-    CXGDialog::OnCancel();
-    // Closing the tool brings back the menu that started it.
-    if (CWnd* main = AfxGetMainWnd())
-        main->PostMessage(WM_COMMAND, 2589, 0);
-}

@@ -14,7 +14,4 @@ public:
     ~CTriangleDlg() override;
     CTriangleDlg(const CTriangleDlg&) = delete;
     CTriangleDlg& operator=(const CTriangleDlg&) = delete;
-
-protected:
-    void OnCancel() override;
 };

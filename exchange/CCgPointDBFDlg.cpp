@@ -37,6 +37,7 @@ CCgPointDBFDlg::CCgPointDBFDlg(CWnd* parent)
     SetCaption(LoadStr(20439, "Point Database"));
     SetButtonLayout(2);
     SetButton2(m_textClose);
+    SetCloseCommand(2589);
 }
 
 CCgPointDBFDlg::~CCgPointDBFDlg() = default;
@@ -73,13 +74,6 @@ BOOL CCgPointDBFDlg::OnInitDialog()
     m_list.SetWindowText(m_listText);
     m_rearrange = 1;
     return TRUE;
-}
-
-void CCgPointDBFDlg::OnCancel()
-{
-    CXGDialog::OnCancel();
-    if (CWnd* main = AfxGetMainWnd())
-        main->PostMessage(WM_COMMAND, 2589, 0);
 }
 
 void CCgPointDBFDlg::OnPaint()

@@ -26,8 +26,6 @@ public:
     BOOL OnInitDialog() override;
 
 protected:
-    // Closing the browser brings back the menu that opened it.
-    void OnCancel() override;
     afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
 

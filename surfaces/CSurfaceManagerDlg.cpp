@@ -18,14 +18,7 @@ CSurfaceManagerDlg::CSurfaceManagerDlg(CWnd* parent)
     SetCaption(LoadStr(20447, "Surfaces"));
     SetButtonLayout(2);
     SetButton2(m_textClose);
+    SetCloseCommand(2589);
 }
 
 CSurfaceManagerDlg::~CSurfaceManagerDlg() = default;
-
-void CSurfaceManagerDlg::OnCancel()
-{
-    CXGDialog::OnCancel();
-    // Closing the tool brings back the menu that started it.
-    if (CWnd* main = AfxGetMainWnd())
-        main->PostMessage(WM_COMMAND, 2589, 0);
-}

@@ -19,9 +19,6 @@ public:
     void Refresh() { ++m_refreshes; }
     int GetRefreshCount() const { return m_refreshes; }
 
-protected:
-    void OnCancel() override;
-
 private:
     int m_refreshes = 0;
 };

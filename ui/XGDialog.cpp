@@ -576,10 +576,14 @@ void CXGDialog::OnOK()
 
 void CXGDialog::OnCancel()
 {
-    if (m_modal)
+    if (m_modal) {
         CDialog::OnCancel();
-    else
-        HideModeless();
+        return;
+    }
+    HideModeless();
+    if (m_closeCommand != 0)
+        if (CWnd* main = AfxGetMainWnd())
+            main->PostMessage(WM_COMMAND, m_closeCommand, 0);
 }
 
 int CXGDialog::ShowModeless(int show)

@@ -48,6 +48,10 @@ public:
     const CString& GetCaption() const { return m_caption; }
     // Puts the help folder in front of a topic that does not hold it yet.
     void SetHelpTopic(CString topic);
+    // A command posted to the main window when the modeless dialog is
+    // closed with its Cancel button (0 none): tools started from the main
+    // menu post 2589 so that the menu comes back.
+    void SetCloseCommand(UINT command) { m_closeCommand = command; }
     const CString& GetHelpTopic() const { return m_helpTopic; }
     const CString& GetFallbackHelpTopic() const { return m_fallbackHelpTopic; }
     // 0 no buttons, 1 OK and Cancel, 2 Cancel only, 3 and 4 with a third
@@ -150,6 +154,7 @@ protected:
     CRect m_placement;
     int m_placed = 0;
     int m_boldButtons = 0;
+    UINT m_closeCommand = 0;
     CWnd* m_bodyWindow = nullptr;
 
 private:
