@@ -301,3 +301,42 @@ TEST_F(MainMenuTest, TheScreenBackEndShowsTheSameFirstScreen)
 }
 
 } // namespace
+
+namespace {
+
+// Leaving the project manager goes back to the main page while a project
+// is open; with the document empty the program ends rather than showing
+// the menu over no project.
+TEST_F(MainMenuTest, LeavingTheProjectManagerWithoutAProjectEndsTheProgram)
+{
+    const struct {
+        const char* project;
+        int pagesAfter;
+        bool quits;
+    } cases[] = { { "Site", 1, false }, { "", 0, true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.project);
+        app = std::make_unique<RecordingApp>();
+        app->SetAppDirectory(appFolder.c_str());
+        app->SetDataPath((root + "/").c_str());
+        Start("-desktop");
+        app->GetProjectDoc()->SetProjectName(c.project);
+        int pagesAfter = 0;
+        Script({ [] { ClickEntry(0); },
+            [&] {
+                if (Page() == nullptr)
+                    return;
+                ++pagesAfter;
+                UiClickCenter(Page()->GetButton1()->GetSafeHwnd());
+            } });
+        app->GetMainMenu()->Open();
+        UiPumpUntilIdle();
+        EXPECT_EQ(pagesAfter, c.pagesAfter);
+        EXPECT_EQ(UiTakeQuit(), c.quits);
+        UiDestroyAllWindows();
+        UiPumpUntilIdle();
+        UiTakeQuit();
+    }
+}
+
+} // namespace
