@@ -16,29 +16,12 @@ struct cogo_obs_rec;
 
 class CDlgEditPnts : public CXGDialog {
 public:
-    enum : UINT {
-        IDD = 2110,
-        IdPointId = 1001,
-        IdCode = 1002,
-        IdAxis1 = 1003,
-        IdAxis2 = 1004,
-        IdAxis3 = 1005
-    };
-    enum : UINT {
-        IdLabelPointId = 1011,
-        IdLabelCode = 1012,
-        IdLabelAxis1 = 1013,
-        IdLabelAxis2 = 1014,
-        IdLabelAxis3 = 1015
-    };
+    enum : UINT { IDD = 2110, IdPointId = 1001, IdCode = 1002, IdAxis1 = 1003, IdAxis2 = 1004, IdAxis3 = 1005 };
+    enum : UINT { IdLabelPointId = 1011, IdLabelCode = 1012, IdLabelAxis1 = 1013, IdLabelAxis2 = 1014,
+        IdLabelAxis3 = 1015 };
     // Flag word bits.
-    enum : int {
-        FlagMeasured = 1,
-        FlagCalculated = 2,
-        FlagUserEntered = 4,
-        FlagKeepId = 16,
-        FlagOfferExisting = 4096
-    };
+    enum : int { FlagMeasured = 1, FlagCalculated = 2, FlagUserEntered = 4, FlagKeepId = 16,
+        FlagOfferExisting = 4096 };
 
     explicit CDlgEditPnts(CWnd* parent = nullptr);
     ~CDlgEditPnts() override;

@@ -20,8 +20,7 @@ DialogTemplate MakeAdminTemplate()
     t.AddItem("Edit", "", CAdminDlg::IdPassword, 8, 32, 184, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
     t.AddItem("Static", "Administrator Mode:", static_cast<UINT>(-1), 8, 54, 90, 10, SS_LEFT);
     t.AddItem("Static", "", CAdminDlg::IdMode, 100, 54, 92, 10, SS_LEFT);
-    t.AddItem(
-        "Button", "Application Options", CAdminDlg::IdOptions, 8, 70, 184, 24, WS_TABSTOP | BS_PUSHBUTTON);
+    t.AddItem("Button", "Application Options", CAdminDlg::IdOptions, 8, 70, 184, 24, WS_TABSTOP | BS_PUSHBUTTON);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeAdminTemplate);

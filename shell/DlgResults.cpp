@@ -146,8 +146,7 @@ void CDlgResults::OnPaint()
         CRect client;
         GetClientRect(&client);
         if (CWnd* edit = GetDlgItem(IdText))
-            edit->SetWindowPos(
-                nullptr, 1, 20, client.Width(), client.Height() - 54, SWP_NOZORDER | SWP_NOOWNERZORDER);
+            edit->SetWindowPos(nullptr, 1, 20, client.Width(), client.Height() - 54, SWP_NOZORDER | SWP_NOOWNERZORDER);
         ArrangeFrame(client);
         m_rearrange = 0;
     }

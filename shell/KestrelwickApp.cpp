@@ -1,47 +1,45 @@
 #include "shell/KestrelwickApp.h"
 
-#include "cogotools/CAreaCalcDlg.h"
-#include "cogotools/CCalculatorDlg.h"
-#include "cogotools/CRotateTranslateScaleDlg.h"
-#include "cogotools/CTriangleDlg.h"
-#include "coordsys/CLTPairsDlg.h"
 #include "coordsys/CLTParamDlg.h"
+#include "measure/CFindPointDlg.h"
 #include "foundation/LoadStr.h"
+#include "platform/win/WinApi.h"
 #include "foundation/UnitsSettings.h"
-#include "foundation/cogo_fcf.h"
 #include "foundation/cogo_job.h"
 #include "gnss/CGnssController.h"
-#include "mapview/CLayerManagerDlg.h"
 #include "mapview/CNDCModel.h"
-#include "mapview/CNDCUpdateLock.h"
 #include "mapview/CNDCView.h"
-#include "measure/CFindPointDlg.h"
 #include "measure/CSetupManager.h"
-#include "platform/scene/HDB.h"
-#include "platform/win/WinApi.h"
-#include "records/CDlgAutomapList.h"
-#include "records/CFigureDatabase.h"
 #include "records/CPageProjJob.h"
+#include "records/CDlgAutomapList.h"
 #include "records/CRawFile.h"
+#include "mapview/CNDCUpdateLock.h"
 #include "shell/DbfContext.h"
-#include "shell/KestrelwickDoc.h"
 #include "shell/KeyMap.h"
-#include "shell/KeyPadDlg.h"
+#include "shell/KestrelwickDoc.h"
 #include "shell/MainFrame.h"
+#include "shell/TopoToolbar1.h"
+#include "foundation/cogo_fcf.h"
+#include "records/CFigureDatabase.h"
+#include "totalstation/CT2Instrument.h"
+#include "coordsys/CLTPairsDlg.h"
+#include "platform/scene/HDB.h"
 #include "shell/MenuMain.h"
 #include "shell/OptionsDlg.h"
-#include "shell/TopoToolbar1.h"
 #include "stakeout/CStakeController.h"
 #include "stakeout/CStakingListDlg.h"
 #include "ui/SkinFrameDlg.h"
 #include "ui/WaitDlg.h"
 #include "cogotools/CCalculatorDlg.h"
 #include "shell/KeyPadDlg.h"
+#include "cogotools/CAreaCalcDlg.h"
+#include "cogotools/CRotateTranslateScaleDlg.h"
+#include "cogotools/CTriangleDlg.h"
+#include "mapview/CLayerManagerDlg.h"
+#include "surfaces/CSurfaceManagerDlg.h"
 #include "shell/UnitSettingsDlg.h"
 #include "platform/grid/GridCtrl.h"
 #include "ui/GridCellEdit.h"
-#include "surfaces/CSurfaceManagerDlg.h"
-#include "totalstation/CT2Instrument.h"
 
 #include <cstring>
 #include <string>
@@ -62,7 +60,9 @@ CKestrelwickApp* GetApp()
     return g_app;
 }
 
-void ShowSoftInputPanel(int) { }
+void ShowSoftInputPanel(int)
+{
+}
 
 int IsSoftInputPanelShown()
 {
@@ -469,8 +469,7 @@ void CKestrelwickApp::DestroyMapView()
     m_mapSceneKey = -1;
 }
 
-void CKestrelwickApp::GetPointLabelOptions(
-    int* ids, int* descriptions, int* elevations, int* limitDensity) const
+void CKestrelwickApp::GetPointLabelOptions(int* ids, int* descriptions, int* elevations, int* limitDensity) const
 {
     if (ids != nullptr)
         *ids = m_labelOptions[0];

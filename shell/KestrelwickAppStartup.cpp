@@ -195,8 +195,8 @@ BOOL CKestrelwickApp::InitInstance()
     scene_define_system_options("no warnings, no message limit, no errors");
     NoteStep("graphics system options");
     // 12. The document template: document, frame and view.
-    AddDocTemplate(new CSingleDocTemplate(
-        20, RUNTIME_CLASS(CKestrelwickDoc), RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CKestrelwickView)));
+    AddDocTemplate(new CSingleDocTemplate(20, RUNTIME_CLASS(CKestrelwickDoc), RUNTIME_CLASS(CMainFrame),
+        RUNTIME_CLASS(CKestrelwickView)));
     NoteStep("document template");
     // 13. The LandXML root starts empty.
     theLandXmlDocument.BuildDisplay(false);
@@ -522,8 +522,8 @@ void CKestrelwickApp::OnProjectOpened()
     CNDCUpdateLock lock;
     CUnitsSettings* units = GetUnitsSettings();
     GetRawFile()->WriteJobRecord(1);
-    GetRawFile()->WriteModeRecord(units->GetDirectionFormat(0), units->GetLengthUnit(0),
-        units->GetAngleUnit(0), GetJobSettings()->scale_factor, GetInstrument()->GetEarthCurvature());
+    GetRawFile()->WriteModeRecord(units->GetDirectionFormat(0), units->GetLengthUnit(0), units->GetAngleUnit(0),
+        GetJobSettings()->scale_factor, GetInstrument()->GetEarthCurvature());
     GetSetupManager()->DrawSetup(nullptr);
     SetLineMode(0);
     SetCurrentDescription(CString());

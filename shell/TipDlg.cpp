@@ -136,8 +136,8 @@ void CTipDlg::OnPaint()
         GetClientRect(&client);
         ArrangeFrame(client);
         if (CWnd* tip = GetDlgItem(IdTip))
-            tip->SetWindowPos(nullptr, client.left + 5, client.top + 5, client.Width() - 10,
-                client.Height() - 30, SWP_NOZORDER);
+            tip->SetWindowPos(nullptr, client.left + 5, client.top + 5, client.Width() - 10, client.Height() - 30,
+                SWP_NOZORDER);
         if (CWnd* check = GetDlgItem(IdDontShow))
             check->SetWindowPos(
                 nullptr, client.left + 5, client.bottom - 20, client.Width() - 10, 15, SWP_NOZORDER);

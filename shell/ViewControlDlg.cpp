@@ -270,7 +270,7 @@ void CViewControlDlg::PointChosen(int code, CCgPoint* point)
         return;
     CMainFrame* frame = app->GetMainFrame();
     if (code != 2382)
-        frame->SetPickListener(nullptr);
+        frame->SetPickListener(1, nullptr);
     frame->ShowPointChooser(0, CString(), CString(), nullptr, 0, nullptr);
     if (CViewControlDlg* controls = GetInstance(); controls != nullptr && code == 2382)
         controls->SetViewTarget(point);

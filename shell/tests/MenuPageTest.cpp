@@ -351,7 +351,7 @@ TEST_F(MessageBoxTest, ALongMessageScrollsAndAShortOneIsALabel)
         std::string scrollText;
         UiQueueIdleAction([&] {
             CMessageDlg* open = Open();
-            labelShown = open->GetDlgItem(CMessageDlg::IDC_MESSAGE)->IsWindowVisible() != 0;
+            labelShown = open->GetDlgItem(CMessageDlg::IDC_PROMPT)->IsWindowVisible() != 0;
             scrollShown = open->GetDlgItem(CMessageDlg::IDC_LONG_TEXT)->IsWindowVisible() != 0;
             scrollText = std::string(open->GetDlgItem(CMessageDlg::IDC_LONG_TEXT)->GetWindowTextString());
             UiKeyPress(VK_RETURN);

@@ -5,9 +5,9 @@
 
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_ini.h"
+#include "platform/base/FileIo.h"
 #include "gnss/CGnssController.h"
 #include "measure/CSetupManager.h"
-#include "platform/base/FileIo.h"
 #include "records/CRawFile.h"
 #include "shell/KeyMap.h"
 #include "stakeout/CStakeController.h"
@@ -59,11 +59,11 @@ TEST_F(StartupTest, FirstRunWritesEveryDefault)
         "SurfacePreserveTIN=YES", "LabelID=YES", "LabelDesc=NO", "LabelElev=NO", "LabelLOD=YES",
         "DefaultAutomap=", "DefaultLengthUnit=1", "DefaultLengthPrec=3", "DefaultAngleUnit=8",
         "DefaultAnglePrec=0", "DefaultDirection=0", "DefaultCorr=NO", "DefaultScale=1.000000", "OcID=1",
-        "OcDesc=", "OcX=100.000000", "OcY=100.000000", "OcZ=100.000000",
-        "BsID=", "BsDesc=", "DatumHorz=", "DatumVert=", "GeoCalcHorz1=", "GeoCalcHorz2=", "GeoCalcVert1=",
-        "GeoCalcVert2=", "ShortcutsDisable=NO", "UserButton=24", "MeasPnt=0x0D", "MapLayers=0x08",
-        "Joystick=0x00", "RefMode=1", "AddToId=", "Tolerance=0.030000", "CutSlope=0.000000",
-        "FillSlope=0.000000", "RefPnt=", "Turn3D=NO", "RoboticMode=YES", "LineMode=0" };
+        "OcDesc=", "OcX=100.000000", "OcY=100.000000", "OcZ=100.000000", "BsID=", "BsDesc=", "DatumHorz=",
+        "DatumVert=", "GeoCalcHorz1=", "GeoCalcHorz2=", "GeoCalcVert1=", "GeoCalcVert2=",
+        "ShortcutsDisable=NO", "UserButton=24", "MeasPnt=0x0D", "MapLayers=0x08", "Joystick=0x00",
+        "RefMode=1", "AddToId=", "Tolerance=0.030000", "CutSlope=0.000000", "FillSlope=0.000000", "RefPnt=",
+        "Turn3D=NO", "RoboticMode=YES", "LineMode=0" };
     for (const char* line : lines)
         EXPECT_TRUE(Has(file, line)) << line;
     // Legacy keys are read, never written; the lock word stays out.
@@ -259,8 +259,8 @@ TEST_F(StartupTest, BadFilesStartWithDefaultsSayItOnceAndStayWhole)
     };
     const Case cases[] = {
         { "binary", std::string("[SETTINGS]\r\nStartTips=7\r\n\0\0\x01\xff", 29), false },
-        { "ten megabyte line",
-            "[SETTINGS]\r\nStartTips=7\r\nNote=" + std::string(10 * 1024 * 1024, 'x') + "\r\n", false },
+        { "ten megabyte line", "[SETTINGS]\r\nStartTips=7\r\nNote=" + std::string(10 * 1024 * 1024, 'x') + "\r\n",
+            false },
         { "truncated in a line", "[SETTINGS]\r\nStartTips=7\r\nRecentProject=Brid", true },
         { "empty", "", true },
     };

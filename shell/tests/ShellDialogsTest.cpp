@@ -34,8 +34,7 @@ TEST_F(ShellDialogsTest, AdministratorModeStartsOffAndAsks)
         const char* typed;
         int mode;
     };
-    for (const Case c :
-        { Case { "dorva", 0 }, Case { "DORVATX", 0 }, Case { "DorVat", 1 }, Case { "wrong", 1 } })
+    for (const Case c : { Case { "dorva", 0 }, Case { "DORVATX", 0 }, Case { "DorVat", 1 }, Case { "wrong", 1 } })
         EXPECT_EQ(app->UnlockAdministrator(c.typed), c.mode) << c.typed;
     boxes->boxes.clear();
     EXPECT_EQ(app->RequireAdministrator(1), 1);

@@ -495,6 +495,7 @@ TEST_F(CodingBarTest, TheMinimisedBarRestoresAndSwitchesTheModeFourOptions)
     mini.ShowWindow(SW_SHOW);
     CMainFrame* frame = app->GetMainFrame();
     frame->SetMiniInstrumentBar(1);
+    frame->SetMiniViewControls(0);
     frame->ShowTopoToolbar2(1);
     mini.Activate();
     bar->ShowWindow(SW_HIDE);

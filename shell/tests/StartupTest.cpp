@@ -198,8 +198,7 @@ TEST_F(StartupTest, InvalidDataFolderFallsBackToTheProgramFolder)
     EXPECT_EQ(app->RunProjectManager(0), 0);
     EXPECT_EQ(std::string(app->GetDataPath()), appFolder + "/");
     ASSERT_EQ(boxes->boxes.size(), 1u);
-    EXPECT_STREQ(
-        boxes->boxes[0].text, "Invalid data path specified. Using executable path for data storage.");
+    EXPECT_STREQ(boxes->boxes[0].text, "Invalid data path specified. Using executable path for data storage.");
     EXPECT_STREQ(boxes->boxes[0].caption, "Kestrelwick");
 }
 
@@ -218,8 +217,7 @@ TEST_F(StartupTest, HelpFolderBesideTheProgramIsFoundAndSaved)
     ASSERT_TRUE(app->InitInstance());
     UiPumpUntilIdle();
     EXPECT_EQ(std::string(app->GetHelpPath()), appFolder + "/HelpEnglish/");
-    EXPECT_NE(
-        ReadBytes(SettingsPath()).find("HelpPath=" + appFolder + "/HelpEnglish/\r\n"), std::string::npos);
+    EXPECT_NE(ReadBytes(SettingsPath()).find("HelpPath=" + appFolder + "/HelpEnglish/\r\n"), std::string::npos);
 }
 
 // The first screen of each layout, rendered; then the start-up goes on

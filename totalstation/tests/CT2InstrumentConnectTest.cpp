@@ -7,9 +7,9 @@
 #include "platform/base/ResourceText.h"
 #include "platform/base/tests/ScriptedMessageBoxes.h"
 #include "platform/base/tests/TestOutputPath.h"
+#include "platform/win/UiDriver.h"
 #include "platform/sync/SyncClock.h"
 #include "platform/win/ThreadQueue.h"
-#include "platform/win/UiDriver.h"
 #include "shell/MainFrame.h"
 #include "totalstation/CT2DialogBar.h"
 #include "ui/ProgressWindow.h"
@@ -18,8 +18,8 @@
 
 #include <atomic>
 #include <cstring>
-#include <fstream>
 #include <thread>
+#include <fstream>
 
 using namespace t2test;
 
@@ -114,8 +114,8 @@ TEST(T2Models, OnlyTheRoboticTopconWithItsOwnSecondPortUsesTheRcPort)
         profile.MakeAndModel = c.code;
         profile.Ports[0].port = c.port1;
         profile.Ports[1].port = c.port2;
-        EXPECT_EQ(CT2Instrument::UsesRcPort(profile), c.uses)
-            << std::hex << c.code << std::dec << " " << c.port1 << " " << c.port2;
+        EXPECT_EQ(CT2Instrument::UsesRcPort(profile), c.uses) << std::hex << c.code << std::dec << " " << c.port1
+                                                              << " " << c.port2;
     }
 }
 
@@ -125,9 +125,8 @@ TEST(T2Models, ReplaceInCommandOnlyAtEqualLength)
         const char* pattern;
         const char* replacement;
         const char* after;
-    } cases[] = { { "*ST1", "*ST3", "*ST0\r\nXd\r\n*ST3\r\n*ST1" },
-        { "*ST1", "*ST33", "*ST0\r\nXd\r\n*ST1\r\n*ST1" }, { "*ST9", "*ST3", "*ST0\r\nXd\r\n*ST1\r\n*ST1" },
-        { "", "", "*ST0\r\nXd\r\n*ST1\r\n*ST1" } };
+    } cases[] = { { "*ST1", "*ST3", "*ST0\r\nXd\r\n*ST3\r\n*ST1" }, { "*ST1", "*ST33", "*ST0\r\nXd\r\n*ST1\r\n*ST1" },
+        { "*ST9", "*ST3", "*ST0\r\nXd\r\n*ST1\r\n*ST1" }, { "", "", "*ST0\r\nXd\r\n*ST1\r\n*ST1" } };
     for (const auto& c : cases) {
         char buffer[152] = "*ST0\r\nXd\r\n*ST1\r\n*ST1";
         CT2Instrument::ReplaceInCommand(buffer, c.pattern, c.replacement);
@@ -207,8 +206,7 @@ TEST_F(T2Connect, ASilentInstrumentFailsAfterItsTestAttempts)
     // Each attempt waited the model's full time-out.
     EXPECT_GE(clock.Now() - start, 4u * 2000u);
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(std::string(boxes.shown[0].text),
-        "No communication with instrument. Check settings, cables and power.");
+    EXPECT_EQ(std::string(boxes.shown[0].text), "No communication with instrument. Check settings, cables and power.");
     EXPECT_EQ(std::string(boxes.shown[0].caption), "Total Station");
     EXPECT_EQ(instrument.IsConnected(), 0);
     EXPECT_EQ(instrument.IsReaderThreadRunning(), 0);
