@@ -259,7 +259,6 @@ int CMainFrame::OnCreate(LPCREATESTRUCT cs)
         ShowWindow(SW_SHOWMAXIMIZED);
     SetForegroundHook(1);
     CreateToolBars(this);
-    SetTimer(kReadyTimer, 500, nullptr);
     SetForegroundWindow();
     return 0;
 }
@@ -594,6 +593,13 @@ void CMainFrame::ApplyToolbarMode()
     state.miniInstrumentBar = m_miniInstrumentBar;
     const std::array<bool, BarCount> shown = ComputeShownBars(state);
     m_instrumentShown = shown[BarInstrument] ? 1 : 0;
+    // The ready timer runs from the first showing of a project until it
+    // has marked the application ready; ticks before that would do
+    // nothing.
+    if (state.projectShown == 1 && m_readyTimer == 0 && GetSafeHwnd() != nullptr) {
+        m_readyTimer = 1;
+        SetTimer(kReadyTimer, 500, nullptr);
+    }
     const bool windows = GetSafeHwnd() != nullptr;
     for (int slot = 0; slot < BarCount; ++slot) {
         CControlBar* bar = m_bars[static_cast<size_t>(slot)];

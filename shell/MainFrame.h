@@ -362,6 +362,7 @@ private:
     void* m_selectLineRequester = nullptr;
     int m_stationOffsetReopen = 0;
     int m_timerTicks = 0;
+    int m_readyTimer = 0;
     CXGDialog* m_closeViewDialog = nullptr;
     FigureRecord* m_toolFigure = nullptr;
     std::unique_ptr<CRawFileEditorDlg> m_rawFileEditor;
