@@ -1,0 +1,69 @@
+// Small pieces the reply families share: cleaning a framed line, strict
+// numbers of a column range, and the unit factors of the conventions
+// (angles to degrees, distances to metres).
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+namespace t2reply {
+
+constexpr double kUnset = -99999999.0;
+constexpr double kGonToDegrees = 0.9;
+constexpr double kMilToDegrees = 0.05625;
+constexpr double kRadiansToDegrees = 57.295779513082195;
+constexpr double kFoot = 0.3048;
+constexpr double kUsFoot = 0.3048006096012192;
+constexpr char kAck = 0x06;
+constexpr char kNak = 0x15;
+constexpr char kEot = 0x04;
+constexpr char kEtx = 0x03;
+constexpr char kStx = 0x02;
+
+// Drops leading CR and LF characters, cuts at the first LF and the first
+// CR and, with `blanksToCommas`, turns every blank into a comma. Returns the
+// new length. Never reads past the text's zero byte.
+inline int CleanLine(char* line, bool blanksToCommas)
+{
+    size_t n = std::strlen(line);
+    size_t from = 0;
+    while (from < n && (line[from] == '\r' || line[from] == '\n'))
+        ++from;
+    if (from > 0) {
+        std::memmove(line, line + from, n - from + 1);
+        n -= from;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (line[i] == '\r' || line[i] == '\n') {
+            line[i] = '\0';
+            n = i;
+            break;
+        }
+        if (blanksToCommas && line[i] == ' ')
+            line[i] = ',';
+    }
+    return static_cast<int>(n);
+}
+
+inline bool StartsWith(const char* text, const char* prefix)
+{
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// Digits only (no sign, point or blank) in [start, end] of a text of
+// `length`; false when the range runs past the text.
+inline bool DigitsAt(const char* text, int length, int start, int end, long long* out)
+{
+    if (start < 0 || end < start || end >= length)
+        return false;
+    long long value = 0;
+    for (int i = start; i <= end; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    *out = value;
+    return true;
+}
+
+} // namespace t2reply
