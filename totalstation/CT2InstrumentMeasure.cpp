@@ -241,10 +241,13 @@ int CT2Instrument::Measure(cogo_obs_rec* obs, int kind)
             result = 0;
         }
         if (result == 1) {
-            // When the tracked copy cannot be had in time, the result
-            // stands and the observation keeps its unset values.
+            // When the tracked copy cannot be had in time the measurement
+            // fails: unset values must not be stored as an observation.
             NamedMutexLock lock(m_trackMutex.get(), kTrackMutexWaitMs);
-            if (lock.IsHeld()) {
+            if (!lock.IsHeld()) {
+                m_measureStatus = 2;
+                result = 0;
+            } else {
                 obs->horizontal_angle = m_trackHorzAngle;
                 obs->zenith_angle = m_trackVertAngle;
                 obs->slope_distance = m_trackSlopeDist;
