@@ -36,10 +36,12 @@ CUnitsSettings* Units()
     return app != nullptr ? app->GetUnitsSettings() : nullptr;
 }
 
+// The project's raw file while one is open: notes go nowhere without it.
 CRawFile* RawFile()
 {
     CKestrelwickApp* app = GetApp();
-    return app != nullptr ? app->GetRawFile() : nullptr;
+    CRawFile* raw = app != nullptr ? app->GetRawFile() : nullptr;
+    return raw != nullptr && raw->IsOpen() ? raw : nullptr;
 }
 
 } // namespace
