@@ -489,6 +489,7 @@ private:
     int SendPlain(const char* text, int timeout, int cancellable, const CString& caption, const CString& message,
         int* cancelled = nullptr);
     int SendFinal(const char* text, int timeout, const CString& caption);
+    int PrepareRcSearch(int mode, char* prepare, char* search);
     int SendAndWaitRepeat(const char* text, int timeout, int cancellable, int* cancelled, const CString& caption);
     void MapClearNavigationArrow();
     void SwitchSrxSuffix(int on);

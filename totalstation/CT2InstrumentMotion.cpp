@@ -227,9 +227,7 @@ int CT2Instrument::Search(int relock, int* cancelled)
                 m_searchStartTick = TickCountMs();
                 SetAtr(0);
             } else if (code == 0x20001 && (s.SearchMode == 1024 || s.SearchMode == 4096)) {
-                // The RC search: see the search settings page.
-                notSelected = false;
-                result = 0;
+                result = PrepareRcSearch(s.SearchMode, prepare, search);
             } else {
                 notSelected = true;
             }
@@ -294,6 +292,56 @@ int CT2Instrument::Search(int relock, int* cancelled)
     if (trackingWasOn)
         SetTracking(1, 1);
     return result;
+}
+
+// The remote control (RC) finds the prism: by the streaming radio, or by
+// the RC unit on its own port (or on the instrument port at 4800 baud when
+// both are one port), with the send mutex held throughout so that no other
+// command comes between.
+int CT2Instrument::PrepareRcSearch(int mode, char* prepare, char* search)
+{
+    prepare[0] = '\0';
+    if (m_currentProfile.Radio.RadioConnection == 3) {
+        std::snprintf(prepare, 512, "%s", "\x02Kt93\x03");
+        std::snprintf(search, 512, "%s", "\x02O81\x03");
+        SetCommandText(m_model.SearchFinish, "\x03");
+        m_model.Search.repeat = 1;
+        SetAtr(0);
+        return 1;
+    }
+    const T2PortSettings& port1 = m_currentProfile.Ports[0];
+    const T2PortSettings& port2 = m_currentProfile.Ports[1];
+    if (port2.port == 0)
+        return 0;
+    NamedMutexLock lock(m_sendMutex.get(), 4000);
+    if (!lock.IsHeld())
+        return 0;
+    m_instrumentPort->SetInactivityCheck(0);
+    const int rcLength = m_model.RcSearchStart.length > 0 ? m_model.RcSearchStart.length : 0;
+    if (port1.port != port2.port || port1.port == -1) {
+        SendCommandRc(m_model.RcSearchStart.text, rcLength, m_model.separator, 0, 1, nullptr, CString(), CString(), 1);
+    } else {
+        m_instrumentPort->Close();
+        m_instrumentPort->Open(m_readerThreadId, port1.port, 4800, port1.dataBits, port1.stopBits, port1.parity, 0, 0, 0);
+        SendCommand(m_model.RcSearchStart.text, rcLength, 0x03, 0, 1, nullptr, CString(), CString(), 1);
+        m_instrumentPort->Close();
+        m_instrumentPort->Open(
+            m_readerThreadId, port1.port, port1.baud, port1.dataBits, port1.stopBits, port1.parity, 0, 0, 0);
+    }
+    SleepMs(1000);
+    m_instrumentPort->SetInactivityCheck(1);
+    if (mode == 1024) {
+        std::snprintf(search, 512, "%s", "ZRC000000075\x03");
+        m_model.Search.repeat = 0;
+    } else {
+        if (m_rcPort->IsOpen())
+            SendCommandRc("\x02I1072\x03", 7, m_model.separator, 0, 1, nullptr, CString(), CString(), 1);
+        std::snprintf(search, 512, "%s", "C56064\x03");
+        m_model.Search.repeat = 1;
+    }
+    SetCommandText(m_model.SearchFinish, "T30087\x03");
+    SetAtr(0);
+    return 1;
 }
 
 // ---- turning ----

@@ -698,6 +698,11 @@ TEST_F(T2Replies, TopconRoboticFrames)
     instrument.GetCurrentProfile().Search.SearchMode = 4096;
     EXPECT_EQ(Feed("C56064\x03", "021"), 1);
     EXPECT_EQ(instrument.GetCurrentProfile().Search.SearchMode, 1024);
+    // The RC lock state: lock code 1 answers.
+    EXPECT_EQ(Feed("C56064\x03", Frame(8, { { 1, "0" }, { 2, "1" } })), 1);
+    EXPECT_EQ(instrument.GetLockState(), 1);
+    EXPECT_EQ(Feed("C56064\x03", Frame(8, { { 1, "0" }, { 2, "2" } })), 0);
+    EXPECT_EQ(instrument.GetLockState(), 2);
     EXPECT_EQ(Feed("ZD33600040\x03", "006"), 1);
     EXPECT_EQ(Feed("C12064\x03", "006"), 0);
     EXPECT_EQ(Feed("F103116\x03", "006"), 0);
