@@ -31,6 +31,11 @@ struct ModelCase {
     double metres; // the slope distance as the instrument object keeps it
     std::vector<std::string> connectBytes; // sent while connecting, in order
     const char* box = ""; // the one message the connection shows, if any
+    // 0 measures; 1 a laser range finder, whose readings arrive unasked
+    // (`metres` is the one `reading` gives); 2 a model no parser serves.
+    int kind = 0;
+    std::string reading = "";
+    const char* device = "";
 };
 
 std::string Str(const char* bytes, size_t n) { return std::string(bytes, n); }
@@ -206,6 +211,24 @@ std::vector<ModelCase> Cases()
             { "Ee\r\n", "Ee,0,0,0,0,90.3000,123.4530,0.0000,0.0000\r" },
             { "Ea\r\n", "Ea,0,0,0,0,12.345,90.3000,123.4530\r" }, { "\x12", ack }, { "\n", ack } },
         {}, 123 + 45 / 60.0 + 30 / 3600.0, 90.5, 12.345, { Str("\0", 1), "Dq\r\n/Do 2,1\r\n", "/Do 1,0\r\n", "/Dn 2,0\r\n" } });
+    ModelCase disto { "Disto", 0x10008, CUnitsSettings::kUnitMetre, { { "cfm\r\n", "?\r" } }, {}, 0, 0,
+        (5 + (12 + 6 / 32.0) / 12) * kFoot, { "cfm\r\n" } };
+    disto.kind = 1;
+    disto.reading = "31..09+00051206\r";
+    disto.device = "Disto";
+    c.push_back(disto);
+    ModelCase impulse { "Impulse", 0x1000002, CUnitsSettings::kUnitMetre,
+        { { "$PLTIT,RQ,HV\r\n", "$PLTIT,HV,12.3,F,45.0,D*5A\r" } }, {}, 0, 0, 100 * kFoot, { "$PLTIT,RQ,HV\r\n" } };
+    impulse.kind = 1;
+    impulse.reading = "$PLTIT,HV,100.0,F,45.0,D*5A\r";
+    impulse.device = "Impulse";
+    c.push_back(impulse);
+    for (auto [name, code] : { std::pair<const char*, uint32_t> { "Manual", 0x1 },
+             std::pair<const char*, uint32_t> { "EltaOldStyle", 0x80000000 } }) {
+        ModelCase none { name, code, CUnitsSettings::kUnitMetre, { { "\n", "\x06\r" }, { "Q", "Q\r" } }, {}, 0, 0, 0, {} };
+        none.kind = 2;
+        c.push_back(none);
+    }
     return c;
 }
 
@@ -237,6 +260,23 @@ TEST_P(FakeInstrument, ConnectsAndMeasuresInEveryEdmMode)
             at = found + part.size();
     }
 
+    if (m.kind == 1) {
+        // The range finder's readings arrive by themselves, in the project
+        // unit.
+        EXPECT_EQ(std::string(instrument.GetLaserReading().name), m.device);
+        fake.Send(m.reading);
+        EXPECT_TRUE(WaitUntil([&] { return std::fabs(instrument.GetLaserReading().distance - m.metres) < 1e-9; }))
+            << m.name << " " << instrument.GetLaserReading().distance;
+        return;
+    }
+    if (m.kind == 2) {
+        // No parser: whatever the instrument answers, no wait ends.
+        EXPECT_EQ(fake.Received(), "");
+        EXPECT_EQ(instrument.SendCommand("Q\r\n", 0, '\n', 1, 0, nullptr, "", "", 1), 0);
+        EXPECT_EQ(instrument.SendCommand("\x06\r\n", 0, '\n', 1, 0, nullptr, "", "", 1), 0);
+        EXPECT_TRUE(fake.WaitForReceived("Q\r\n\x06\r\n", 1000));
+        return;
+    }
     cogo_obs_rec obs {};
     ASSERT_EQ(instrument.Measure(&obs, 2), 1)
         << m.name << " status " << instrument.GetMeasureStatus() << " " << Printable(fake.Received());

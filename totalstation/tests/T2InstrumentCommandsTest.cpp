@@ -511,6 +511,20 @@ TEST_F(T2Robotic, RemoteControlOnItsOwnPortConnectsAndSearches)
     EXPECT_EQ(instrument.GetRcPort().IsOpen(), 0);
 }
 
+TEST_F(T2Commands, ThePulledCableEndsATurnAndASearchWithoutAHang)
+{
+    ConnectFlexLine(50.0);
+    fake.HangUp();
+    EXPECT_TRUE(WaitUntil([&] { return instrument.IsConnected() == 0; }));
+    ManualClock clock;
+    clock.SetSkipWaits(true);
+    EXPECT_EQ(instrument.TurnTo(10.0, 90.0, 0), 0);
+    EXPECT_EQ(instrument.SetHorizontalAngle(10.0), 0);
+    cogo_obs_rec obs {};
+    EXPECT_EQ(instrument.Measure(&obs, 1), 0);
+    EXPECT_EQ(obs.slope_distance, kUnset);
+}
+
 // ---- the link's inactivity report ----
 
 TEST_F(T2Commands, AnInactivityReportWhileNotConnectedIsIgnored)
