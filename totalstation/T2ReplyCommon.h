@@ -3,6 +3,7 @@
 // (angles to degrees, distances to metres).
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstring>
 
@@ -43,6 +44,19 @@ inline int CleanLine(char* line, bool blanksToCommas)
             line[i] = ',';
     }
     return static_cast<int>(n);
+}
+
+// A number read from a reply as an int: cut to the int range (a reply may
+// hold any digits), 0 for a NaN.
+inline int ToInt(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(value);
 }
 
 inline bool StartsWith(const char* text, const char* prefix)

@@ -42,9 +42,9 @@ bool SplitTransaction(const char* field, int* id, int* code)
     if (code != nullptr) {
         if (CT2Instrument::GetFieldDouble(colon + 1, ',', 0, &b) != 1)
             return false;
-        *code = static_cast<int>(b);
+        *code = ToInt(b);
     }
-    *id = static_cast<int>(a);
+    *id = ToInt(a);
     return true;
 }
 
@@ -86,7 +86,7 @@ int CT2Instrument::ParseGeoComReply(char* line, int length)
     double value = 0.0;
     if (GetFieldDouble(pending, ',', 0, &value) != 1)
         return 0;
-    pendingId = static_cast<int>(value);
+    pendingId = ToInt(value);
     if (pendingId != id)
         return 0;
 
@@ -203,22 +203,22 @@ int CT2Instrument::ParseGeoComReply(char* line, int length)
     }
     case 5003:
         if (fields == 4 && GetFieldDouble(line, ',', 3, &p3) == 1)
-            m_infoSerial.Format(LoadStr(65522, "Serial Number: %d"), static_cast<int>(p3));
+            m_infoSerial.Format(LoadStr(65522, "Serial Number: %d"), ToInt(p3));
         break;
     case 110:
     case 5034:
         if (fields == 6 && GetFieldDouble(line, ',', 3, &p3) == 1 && GetFieldDouble(line, ',', 4, &p4) == 1) {
             if (id == 110)
-                m_infoVersion.Format(LoadStr(65523, "GeoCOM Version: %d.%02d"), static_cast<int>(p3),
-                    static_cast<int>(p4));
+                m_infoVersion.Format(LoadStr(65523, "GeoCOM Version: %d.%02d"), ToInt(p3),
+                    ToInt(p4));
             else
-                m_infoVersion2.Format(LoadStr(65524, "Software Version: %d.%02d"), static_cast<int>(p3),
-                    static_cast<int>(p4));
+                m_infoVersion2.Format(LoadStr(65524, "Software Version: %d.%02d"), ToInt(p3),
+                    ToInt(p4));
         }
         break;
     case 5039:
         if (fields == 6 && GetFieldDouble(line, ',', 3, &p3) == 1)
-            m_infoBattery.Format(LoadStr(65525, "Battery Power: %d%%"), static_cast<int>(p3));
+            m_infoBattery.Format(LoadStr(65525, "Battery Power: %d%%"), ToInt(p3));
         break;
     case 5009:
         if (fields == 6 && GetFieldDouble(line, ',', 3, &p3) == 1)

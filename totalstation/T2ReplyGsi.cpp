@@ -108,7 +108,7 @@ int CT2Instrument::ParseGsiReply(char* line, int length)
             ++digits; // the letter
         double number = 0.0;
         if (*digits != '\0' && GetFieldDouble(digits, ',', 0, &number) == 1) {
-            switch (static_cast<int>(number)) {
+            switch (ToInt(number)) {
             case 127:
                 if (std::strcmp(pending, "PASSWORD") == 0) {
                     m_model.Init.text[0] = ' ';
@@ -151,9 +151,9 @@ int CT2Instrument::ParseGsiReply(char* line, int length)
             if (GetFieldDouble(pending, '/', 1, &asked) == 1 && GetFieldDouble(line, '/', 0, &answered) == 1
                 && asked == answered) {
                 if (GetFieldDouble(line, '/', 1, &value) == 1) {
-                    if (static_cast<int>(asked) == 90)
+                    if (ToInt(asked) == 90)
                         m_infoBattery.Format(LoadStr(65527, "Battery Power: %.0f%%"), value / 9.0 * 100.0);
-                    else if (static_cast<int>(asked) == 182)
+                    else if (ToInt(asked) == 182)
                         m_infoVersion.Format(LoadStr(65528, "Firmware Version: %.2f"), value / 100.0);
                 }
                 return 1;
@@ -166,7 +166,7 @@ int CT2Instrument::ParseGsiReply(char* line, int length)
                 after = std::strchr(item, 'I');
             double asked = 0.0;
             if (after != nullptr && GetFieldDouble(after + 1, ',', 0, &asked) == 1 && ReadGsiWord(line, &word)
-                && word.index == static_cast<int>(asked)) {
+                && word.index == ToInt(asked)) {
                 double value = 0.0;
                 switch (word.index) {
                 case 12:

@@ -24,7 +24,7 @@ bool LabelValue(const char* text, int* label, char* value)
     double number = 0.0;
     if (CT2Instrument::GetFieldDouble(text, '=', 0, &number) != 1)
         return false;
-    *label = static_cast<int>(number);
+    *label = ToInt(number);
     return CT2Instrument::GetField(text, '=', 1, value) == 1;
 }
 
@@ -176,7 +176,7 @@ int CT2Instrument::Parse5600RobotReply(char* line, int length)
             double label = 0.0;
             if (GetFieldDouble(line, ',', i, &label) != 1 || GetFieldDouble(line, ',', i + 1, &number) != 1)
                 return 0;
-            switch (static_cast<int>(label)) {
+            switch (ToInt(label)) {
             case 8:
                 m_lockState.store(number == 1.0 && (m_lockRequested == 1 || m_vertAngle > 180.0) ? 1 : 0);
                 if (std::strcmp(pending, "RD,8") == 0)
@@ -241,7 +241,7 @@ int CT2Instrument::Parse5600RobotReply(char* line, int length)
             if (*p != '"')
                 text += *p;
         const bool numeric = Number(value, &number);
-        switch (static_cast<int>(replyLabel)) {
+        switch (ToInt(replyLabel)) {
         case 7:
         case 102:
         case 165:
@@ -254,15 +254,15 @@ int CT2Instrument::Parse5600RobotReply(char* line, int length)
             if (!numeric)
                 return 0;
             m_vertAngle = number * kGonToDegrees;
-            if (static_cast<int>(replyLabel) == 8)
+            if (ToInt(replyLabel) == 8)
                 m_measureStatus = m_robotLevel == 1 ? 1 : 2048;
             break;
         case 9:
         case 127:
-            if (!numeric || (static_cast<int>(replyLabel) == 9 && number == 0.0))
+            if (!numeric || (ToInt(replyLabel) == 9 && number == 0.0))
                 return 0;
             m_slopeDist = number;
-            if (static_cast<int>(replyLabel) == 9) {
+            if (ToInt(replyLabel) == 9) {
                 if (m_trackingOn == 1)
                     StoreTrackedCopy(0);
                 m_measureStatus = 1;
@@ -272,17 +272,17 @@ int CT2Instrument::Parse5600RobotReply(char* line, int length)
         case 140:
             if (!numeric)
                 return 0;
-            (static_cast<int>(replyLabel) == 139 ? m_tiltLength : m_tiltCross) = number * kGonToDegrees;
+            (ToInt(replyLabel) == 139 ? m_tiltLength : m_tiltCross) = number * kGonToDegrees;
             break;
         case 13:
             if (!numeric)
                 return 0;
-            m_infoBattery.Format(LoadStr(65531, "Battery Power: %d%%"), static_cast<int>(number) * 20);
+            m_infoBattery.Format(LoadStr(65531, "Battery Power: %d%%"), ToInt(number * 20.0));
             break;
         case 32: {
             if (!numeric)
                 return 0;
-            int code = static_cast<int>(number);
+            int code = ToInt(number);
             m_lockState.store(code == 5 || code == 13 ? 1 : (code == 4 || code == 12 ? 2 : 0));
             m_robotLevel = code < 8 ? 1 : 0;
             break;
@@ -290,7 +290,7 @@ int CT2Instrument::Parse5600RobotReply(char* line, int length)
         case 55:
             if (!numeric)
                 return 0;
-            m_infoSerial.Format(LoadStr(65532, "Serial Number: %d"), static_cast<int>(number));
+            m_infoSerial.Format(LoadStr(65532, "Serial Number: %d"), ToInt(number));
             break;
         case 157: m_infoModel = LoadStr(65533, "Model: ") + text; break;
         case 201: m_infoVersion = LoadStr(65534, "SW Version: ") + text; break;
@@ -307,7 +307,7 @@ int CT2Instrument::Parse5600RobotReply(char* line, int length)
         if (GetFieldDouble(target, ',', 0, &written) != 1)
             return 0;
         auto is = [&](double a) { return std::fabs(reply - a) < 1e-9; };
-        switch (static_cast<int>(written)) {
+        switch (ToInt(written)) {
         case 0:
         case 3:
         case 4:

@@ -143,7 +143,7 @@ int CT2Instrument::ParseNikonReply(char* line, int length)
         if (battery)
             m_infoBattery.Format(LoadStr(64902, "Battery Power: %.0f%%"), number / 5.0 * 100.0);
         else
-            m_infoSerial.Format(LoadStr(64903, "Serial Number: %d"), static_cast<int>(number));
+            m_infoSerial.Format(LoadStr(64903, "Serial Number: %d"), ToInt(number));
         return 1;
     }
     return 0;
@@ -226,7 +226,7 @@ int CT2Instrument::ParseEltaReply(char* line, int length)
     if (PendingStarts("?K00a") && StartsWith(line, "!K00a")) {
         double number = 0.0;
         GetFieldDouble(line, '|', 1, &number);
-        m_infoSerial.Format(LoadStr(64904, "Serial Number: %d"), static_cast<int>(number));
+        m_infoSerial.Format(LoadStr(64904, "Serial Number: %d"), ToInt(number));
         return 1;
     }
     if (PendingStarts("?K00A") && StartsWith(line, "!K00A")) {

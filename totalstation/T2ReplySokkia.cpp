@@ -353,7 +353,7 @@ int CT2Instrument::ParseFoifReply(char* line, int length)
         int parameter = IntField(line, 1);
         if (GetFieldDouble(line, ',', 2, &value) == 1) {
             if (parameter == 3)
-                m_foif.p[4] = static_cast<int>(value);
+                m_foif.p[4] = ToInt(value);
             else if (parameter == 8)
                 m_infoBattery.Format(LoadStr(65009, "Battery Level: %.0f%%"), value);
             else if (parameter == 9)

@@ -336,6 +336,18 @@ TEST_F(T2Replies, GeoComDeviceTypeNameAndInformation)
     EXPECT_EQ(Feed("%R1Q,6021,6021:\r\n", "%R1P,0,6021:0"), 0);
 }
 
+// Found by the fuzz target: a transaction id beyond the int range.
+TEST_F(T2Replies, GeoComTransactionIdBeyondTheIntRangeIsNoMatch)
+{
+    std::ifstream in(std::string(KW_TESTDATA) + "/fuzz/ts_reply_transaction_out_of_range.bin", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bytes.size(), 2u);
+    Model(0x10001);
+    EXPECT_EQ(Feed("%R1Q,5004,5004:\r\n", bytes.substr(2)), 0);
+    EXPECT_EQ(Feed("%R1Q,5004,5004:\r\n", "%R1P,0,5004:99999999999999999999,\"X\""), 1);
+    EXPECT_EQ(instrument.GetMeasureStatus(), 2);
+}
+
 // ---- GSI and laser range finders ----
 
 TEST_F(T2Replies, GsiOnlineWordsAndErrors)
