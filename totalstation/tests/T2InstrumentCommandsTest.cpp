@@ -7,6 +7,12 @@
 
 #include "foundation/UnitsSettings.h"
 #include "gnss/CGPSSerial.h"
+#include "measure/CObsToolbar.h"
+#include "measure/CSetupManager.h"
+#include "model/CCgPoint.h"
+#include "model/CPointDatabase.h"
+#include "shell/MainFrame.h"
+#include "totalstation/CT2Setup.h"
 #include "platform/sync/NamedMutex.h"
 #include "platform/sync/SyncClock.h"
 
@@ -523,6 +529,58 @@ TEST_F(T2Commands, ThePulledCableEndsATurnAndASearchWithoutAHang)
     cogo_obs_rec obs {};
     EXPECT_EQ(instrument.Measure(&obs, 1), 0);
     EXPECT_EQ(obs.slope_distance, kUnset);
+}
+
+// ---- tracking ----
+
+TEST_F(T2Commands, TrackedObservationsBecomePointsWhileLocked)
+{
+    // Station 1 at (1000, 1000, 50), oriented to north with a 1.5 m
+    // instrument height.
+    CPointDatabase points;
+    app.SetPointDatabase(&points);
+    CCgPoint* station = points.AddPoint(std::make_unique<CCgPoint>(CString("1")));
+    station->SetX(1000.0);
+    station->SetY(1000.0);
+    station->SetZ(50.0);
+    CT2Setup* setup = app.GetSetupManager()->GetCurrentSetup();
+    setup->SetStationPoint("1");
+    setup->SetBacksightAzimuth(0.0);
+    setup->SetInstrumentHeight(1.5);
+    setup->SetReferences({ 0.0, 90.0, 100.0, 1.5 });
+    instrument.SetObservation(1.5, 4);
+    instrument.SetObservation(2.0, 1);
+
+    AimAt(instrument, fake, 0x10001);
+    for (int rpc : { 111, 0, 2024, 109, 5004, 5035, 17008, 2008, 18005, 18007, 1004, 1059 })
+        fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
+    fake.Answer("%R1Q,6021,", "%R1P,0,6021:0,1\r\n");
+    // Due north, level, 100 m.
+    fake.Answer("%R1Q,2117,", "%R1P,0,2117:0,0," + Radians(90) + ",100.0\r\n");
+    ASSERT_EQ(instrument.Connect(), 1);
+    instrument.SetTrackDisplay(1);
+    const int shown = app.GetMainFrame()->GetObsToolbar()->GetShownCount();
+    instrument.SetTracking(1, 1);
+    cogo_point_rec point;
+    ASSERT_TRUE(WaitUntil([&] { return instrument.GetLastObservedPoint(&point) == 1; }));
+    EXPECT_NEAR(point.north, 1100.0, 1e-6);
+    EXPECT_NEAR(point.east, 1000.0, 1e-6);
+    EXPECT_NEAR(point.elevation, 1.5 + 50.0 - 2.0, 1e-6);
+    // The first tracked point moves at speed 0 (the others stand still).
+    EXPECT_DOUBLE_EQ(instrument.GetTrackSpeed(), 0.0);
+    EXPECT_GT(app.GetMainFrame()->GetObsToolbar()->GetShownCount(), shown);
+
+    // With the lock lost the tracked values become unset.
+    instrument.SetStatusPaused(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    instrument.SetLockState(0);
+    EXPECT_EQ(instrument.PollTracking(), 0);
+    double h = 0.0, v = 0.0, sd = 0.0;
+    ASSERT_TRUE(instrument.GetTracked(&h, &v, &sd));
+    EXPECT_EQ(h, kUnset);
+    EXPECT_EQ(sd, kUnset);
+    instrument.Disconnect();
+    app.SetPointDatabase(nullptr);
 }
 
 // ---- the link's inactivity report ----

@@ -234,6 +234,10 @@ TEST_F(T2Replies, FoifLevelParametersAndFeatures)
 }
 
 // ---- GeoCOM ----
+// The RPCs by their GeoCOM names: 2107 TMC_GetAngle5, 2108
+// TMC_GetSimpleMea, 2117 TMC_QuickDist, 2003 TMC_GetAngle1, 2113
+// TMC_SetOrientation, 6021 MOT_ReadLockStatus, 5004 CSV_GetInstrumentName,
+// 5003 CSV_GetInstrumentNo, 5039 CSV_CheckPower, 1004 EDM_Laserpointer.
 
 TEST_F(T2Replies, GeoComPairsByTransactionIdAndReadsRadians)
 {
