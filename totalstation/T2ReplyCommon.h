@@ -4,6 +4,7 @@
 #pragma once
 
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 
@@ -57,6 +58,43 @@ inline int ToInt(double value)
     if (value <= static_cast<double>(INT_MIN))
         return INT_MIN;
     return static_cast<int>(value);
+}
+
+// A packed DDD.MMSS value as the reply wrote it, in degrees: whole degrees
+// folded into one turn, two digits of minutes, two of seconds, then
+// decimals of seconds (a single remaining digit counts as tens). Read from
+// the text, so no binary rounding enters; false for anything but an
+// optional sign, digits and one point.
+inline bool PackedTextToDegrees(const char* text, double* degrees)
+{
+    const char* p = text;
+    double sign = 1.0;
+    if (*p == '-' || *p == '+') {
+        sign = *p == '-' ? -1.0 : 1.0;
+        ++p;
+    }
+    double whole = 0.0;
+    bool any = false;
+    for (; *p >= '0' && *p <= '9'; ++p, any = true)
+        whole = whole * 10.0 + (*p - '0');
+    int d[4] = { 0, 0, 0, 0 };
+    double fraction = 0.0;
+    if (*p == '.') {
+        ++p;
+        int k = 0;
+        for (; k < 4 && *p >= '0' && *p <= '9'; ++p, ++k, any = true)
+            d[k] = *p - '0';
+        double scale = 0.1;
+        for (; *p >= '0' && *p <= '9'; ++p, scale *= 0.1)
+            fraction += (*p - '0') * scale;
+    }
+    if (*p != '\0' || !any)
+        return false;
+    whole = std::fmod(whole, 360.0);
+    const double minutes = d[0] * 10 + d[1];
+    const double seconds = d[2] * 10 + d[3] + fraction;
+    *degrees = sign * (whole + minutes / 60.0 + seconds / 3600.0);
+    return true;
 }
 
 inline bool StartsWith(const char* text, const char* prefix)

@@ -30,6 +30,13 @@ bool LabelValue(const char* text, int* label, char* value)
 
 bool Number(const char* text, double* value) { return CT2Instrument::GetFieldDouble(text, ',', 0, value) == 1; }
 
+// A packed DDD.MMSS label value (its text, already read as `number`).
+double Packed(const char* text, double number)
+{
+    double degrees = 0.0;
+    return PackedTextToDegrees(text, &degrees) ? degrees : cogo_packed_dms_to_degrees(number);
+}
+
 } // namespace
 
 int CT2Instrument::ParseGeodimeterReply(char* line, int length)
@@ -63,9 +70,9 @@ int CT2Instrument::ParseGeodimeterReply(char* line, int length)
         if (!LabelValue(line, &label, value) || !Number(value, &number))
             return result;
         if (label == 7) {
-            m_horzAngle = cogo_packed_dms_to_degrees(number);
+            m_horzAngle = Packed(value, number);
         } else if (label == 8) {
-            m_vertAngle = cogo_packed_dms_to_degrees(number);
+            m_vertAngle = Packed(value, number);
             m_measureStatus = 1;
         } else {
             m_slopeDist = ProjectToMetres(number);
@@ -90,9 +97,9 @@ int CT2Instrument::ParseGeodimeterReply(char* line, int length)
             if (!read)
                 failed = true;
             if (label == 7 && read) {
-                m_horzAngle = cogo_packed_dms_to_degrees(number);
+                m_horzAngle = Packed(value, number);
             } else if (label == 8 && read) {
-                m_vertAngle = cogo_packed_dms_to_degrees(number);
+                m_vertAngle = Packed(value, number);
                 if (!failed && m_measureStatus != 64) {
                     m_measureStatus = 1;
                     result = 1;
@@ -125,11 +132,11 @@ int CT2Instrument::Parse5600Reply(char* line, int length)
     if (!PendingStarts("RG") || !LabelValue(line, &label, value) || !Number(value, &number))
         return 0;
     if (label == 7 && PendingStarts("RG,7")) {
-        m_horzAngle = cogo_packed_dms_to_degrees(number);
+        m_horzAngle = Packed(value, number);
         return 1;
     }
     if (label == 8 && PendingStarts("RG,8")) {
-        m_vertAngle = cogo_packed_dms_to_degrees(number);
+        m_vertAngle = Packed(value, number);
         m_measureStatus = 1;
         return 1;
     }

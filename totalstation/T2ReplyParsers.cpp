@@ -35,7 +35,10 @@ int CT2Instrument::ParseAcknowledgement(const char* line, int length) const
 
 void CT2Instrument::SetPendingCommand(const char* command)
 {
-    std::snprintf(m_lastCommand, sizeof m_lastCommand, "%s", command != nullptr ? command : "");
+    const size_t n = command != nullptr ? strnlen(command, sizeof m_lastCommand - 1) : 0;
+    if (n > 0)
+        std::memcpy(m_lastCommand, command, n);
+    m_lastCommand[n] = '\0';
 }
 
 bool CT2Instrument::PendingIs(const char* exact) const { return std::strcmp(m_lastCommand, exact) == 0; }

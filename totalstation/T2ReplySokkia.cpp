@@ -27,6 +27,11 @@ bool PackedField(const char* line, int n, double divisor, double* degrees)
     double value = 0.0;
     if (CT2Instrument::GetFieldDouble(line, ',', n, &value) != 1)
         return false;
+    if (divisor == 1.0) {
+        char field[2000];
+        CT2Instrument::GetField(line, ',', n, field);
+        return PackedTextToDegrees(field, degrees);
+    }
     *degrees = cogo_packed_dms_to_degrees(value / divisor);
     return true;
 }
