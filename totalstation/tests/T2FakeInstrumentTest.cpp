@@ -251,6 +251,8 @@ TEST_P(FakeInstrument, ConnectsAndMeasuresInEveryEdmMode)
     ASSERT_EQ(instrument.Connect(), 1);
     ASSERT_TRUE(fake.WaitUntilTaken(2000));
     // Connecting sent these texts in this order.
+    if (!m.connectBytes.empty())
+        fake.WaitForReceived(m.connectBytes.back(), 2000);
     std::string received = fake.Received();
     size_t at = 0;
     for (const std::string& part : m.connectBytes) {
