@@ -9,6 +9,15 @@ public:
     // The current position: northing, easting, elevation, speed and heading.
     void UpdatePosition(double north, double east, double elevation, double speed, double heading);
     int GetUpdateCount() const { return m_updates; }
+    // The live observation of a tracking instrument (angles in degrees).
+    void SetObservation(double horizontal, double zenith, double slope, double targetHeight)
+    {
+        m_observation[0] = horizontal;
+        m_observation[1] = zenith;
+        m_observation[2] = slope;
+        m_observation[3] = targetHeight;
+    }
+    double GetObservedSlope() const { return m_observation[2]; }
     double GetNorth() const { return m_north; }
     double GetEast() const { return m_east; }
     double GetElevation() const { return m_elevation; }
@@ -27,4 +36,5 @@ private:
     int m_updates = 0;
     int m_lastApply = -1;
     int m_applies = 0;
+    double m_observation[4] = { -99999999.0, -99999999.0, -99999999.0, -99999999.0 };
 };
