@@ -92,10 +92,14 @@ int CT2Instrument::RobotHandshake()
     int answered = 0;
     if (!m_robotHandshake.IsEmpty()) {
         m_slopeDist = -99999999.0;
+        // Neither the challenge nor the response reaches the communication
+        // trace: the challenge is only known once it has been received.
+        m_instrumentPort->SetTraceMasked(true);
         answered = SendCommand("RG,127\x04", 0, 0x04, 4, 0, nullptr, CString(), CString(), 1);
     }
     double response = 0.0;
     if (answered != 1 || !RobotHandshakeResponse(m_slopeDist, &response)) {
+        m_instrumentPort->SetTraceMasked(false);
         m_model.TiltRead.length = 0;
         if (m_robotHandshake.IsEmpty()) {
             CMessageDlg box(LoadStr(65500, "Total Station"));
@@ -111,6 +115,7 @@ int CT2Instrument::RobotHandshake()
     std::snprintf(secret, sizeof secret, "%.0f", response);
     m_instrumentPort->AddTraceSecret(secret);
     SendCommand(text, 0, 0x04, 0, 0, nullptr, CString(), CString(), 1);
+    m_instrumentPort->SetTraceMasked(false);
     SendCommand("WA,157=1\x04", 0, 0x04, 0, 0, nullptr, CString(), CString(), 1);
     // The radio-robot command set: the instrument sends by itself.
     SetCommandText(m_model.AngleRead, "Angle");

@@ -299,6 +299,9 @@ TEST_F(T2Robotic, SearchWritesTheVerticalHalfRangeFirstWithItsCheckDigits)
     char expected[32] = "ZC400050010d0";
     CT2Instrument::AppendBcc(expected);
     std::string sent = fake.Received().substr(before);
+    // The status thread's poll may fall between two commands of the search.
+    for (size_t at; (at = sent.find("C12064\x03")) != std::string::npos;)
+        sent.erase(at, 7);
     EXPECT_NE(sent.find(std::string(expected) + "T34083\x03" "C50070\x03"), std::string::npos) << Printable(sent);
     // "C50" gives "C50070" and ETX.
     char c50[16] = "C50";
@@ -458,8 +461,12 @@ TEST_F(T2Robot, HandshakeWithTheOwnersRuleSwitchesToTheRadioCommandSetAndStaysOu
     app.SetTraceLog(0);
     std::ifstream in(folder.Path() + "/TraceTS.txt", std::ios::binary);
     std::string trace((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_NE(trace.find("WG,127="), std::string::npos);
+    // Neither the challenge (12345) nor the response is in the trace; the
+    // commands after the exchange are.
     EXPECT_EQ(trace.find("37042"), std::string::npos);
+    EXPECT_EQ(trace.find("12345"), std::string::npos);
+    EXPECT_NE(trace.find("WA,157=1"), std::string::npos);
+    EXPECT_NE(trace.find("****"), std::string::npos);
 }
 
 TEST_F(T2Robot, WithoutTheRuleRemoteControlIsNotSwitchedOn)
