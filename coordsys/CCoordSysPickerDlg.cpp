@@ -1,10 +1,9 @@
 #include "coordsys/CCoordSysPickerDlg.h"
 
 #include "coordsys/CCoordSysConverter.h"
+#include "coordsys/CoordSysDialogSupport.h"
 #include "foundation/LoadStr.h"
-#include "gnss/CGnssController.h"
 #include "platform/win/DataExchange.h"
-#include "shell/KestrelwickApp.h"
 
 #include <cstring>
 
@@ -62,18 +61,6 @@ DialogTemplate MakePickerDesktop()
 KW_REGISTER_DIALOG_TEMPLATE(MakePickerHandHeld);
 KW_REGISTER_DIALOG_TEMPLATE(MakePickerDesktop);
 
-UINT PickTemplate()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr && app->IsDesktopLayout() ? CCoordSysPickerDlg::IDD_DESKTOP : CCoordSysPickerDlg::IDD;
-}
-
-void CopyText(char* buffer, size_t size, const char* text)
-{
-    std::strncpy(buffer, text != nullptr ? text : "", size - 1);
-    buffer[size - 1] = '\0';
-}
-
 } // namespace
 
 IMPLEMENT_DYNAMIC(CCoordSysPickerDlg, CXGDialog)
@@ -89,32 +76,26 @@ ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CCoordSysPickerDlg::CCoordSysPickerDlg(CWnd* parent)
-    : CXGDialog(PickTemplate(), parent)
+    : CXGDialog(TemplateForLayout(IDD, IDD_DESKTOP), parent)
 {
 }
 
 CCoordSysPickerDlg::~CCoordSysPickerDlg() = default;
 
-CCoordSysConverter* CCoordSysPickerDlg::Converter() const
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr ? app->GetGnssController()->GetConverter() : nullptr;
-}
-
 void CCoordSysPickerDlg::SetChoice(const char* key1, const char* vertical1, const char* key2, const char* vertical2)
 {
-    CopyText(m_sides[0].key, sizeof m_sides[0].key, key1);
-    CopyText(m_sides[0].verticalName, sizeof m_sides[0].verticalName, vertical1);
-    CopyText(m_sides[1].key, sizeof m_sides[1].key, key2);
-    CopyText(m_sides[1].verticalName, sizeof m_sides[1].verticalName, vertical2);
+    CopyName(m_sides[0].key, sizeof m_sides[0].key, key1);
+    CopyName(m_sides[0].verticalName, sizeof m_sides[0].verticalName, vertical1);
+    CopyName(m_sides[1].key, sizeof m_sides[1].key, key2);
+    CopyName(m_sides[1].verticalName, sizeof m_sides[1].verticalName, vertical2);
 }
 
 void CCoordSysPickerDlg::GetChoice(char* key1, char* vertical1, char* key2, char* vertical2) const
 {
-    CopyText(key1, sizeof m_sides[0].key, m_sides[0].key);
-    CopyText(vertical1, sizeof m_sides[0].verticalName, m_sides[0].verticalName);
-    CopyText(key2, sizeof m_sides[1].key, m_sides[1].key);
-    CopyText(vertical2, sizeof m_sides[1].verticalName, m_sides[1].verticalName);
+    CopyName(key1, sizeof m_sides[0].key, m_sides[0].key);
+    CopyName(vertical1, sizeof m_sides[0].verticalName, m_sides[0].verticalName);
+    CopyName(key2, sizeof m_sides[1].key, m_sides[1].key);
+    CopyName(vertical2, sizeof m_sides[1].verticalName, m_sides[1].verticalName);
 }
 
 void CCoordSysPickerDlg::DoDataExchange(CDataExchange* dx)
@@ -129,7 +110,7 @@ BOOL CCoordSysPickerDlg::OnInitDialog()
     SetCaption(LoadStr(22368, "Coordinate Systems"));
     SetButtonLayout(1);
     CXGDialog::OnInitDialog();
-    CCoordSysConverter* converter = Converter();
+    CCoordSysConverter* converter = AppConverter();
     CWaitCursor wait;
     for (int s = 0; s < 2; ++s) {
         Side& side = m_sides[s];
@@ -152,7 +133,7 @@ BOOL CCoordSysPickerDlg::OnInitDialog()
 void CCoordSysPickerDlg::RefreshSide(int s)
 {
     Side& side = m_sides[s];
-    CCoordSysConverter* converter = Converter();
+    CCoordSysConverter* converter = AppConverter();
     const int groupItem = side.group.GetCurSel();
     const int group = groupItem >= 0 ? static_cast<int>(side.group.GetItemData(groupItem)) : -1;
     converter->ListSystems(&side.system, group, side.key);
@@ -175,8 +156,8 @@ void CCoordSysPickerDlg::OnSystemChange(int s)
     CString text;
     if (side.system.GetCurSel() >= 0)
         side.system.GetLBText(side.system.GetCurSel(), text);
-    CopyText(side.key, sizeof side.key, text);
-    side.info = Converter()->DescribeSystem(side.key);
+    CopyName(side.key, sizeof side.key, text);
+    side.info = AppConverter()->DescribeSystem(side.key);
     SetDlgItemText(kSideIds[s].info, side.info);
 }
 
@@ -186,7 +167,7 @@ void CCoordSysPickerDlg::OnVerticalChange(int s)
     CString text;
     if (side.vertical.GetCurSel() >= 0)
         side.vertical.GetLBText(side.vertical.GetCurSel(), text);
-    CopyText(side.verticalName, sizeof side.verticalName, text);
+    CopyName(side.verticalName, sizeof side.verticalName, text);
 }
 
 void CCoordSysPickerDlg::OnPaint()

@@ -8,8 +8,6 @@
 #include "ui/ValueCombo.h"
 #include "ui/XGDialog.h"
 
-class CCoordSysConverter;
-
 class CCoordSysPickerDlg : public CXGDialog {
     DECLARE_DYNAMIC(CCoordSysPickerDlg)
 public:
@@ -78,7 +76,6 @@ private:
     // Lists the side's systems for its group and describes the chosen one.
     void RefreshSide(int side);
     void LayOut();
-    CCoordSysConverter* Converter() const;
 
     Side m_sides[2];
 };

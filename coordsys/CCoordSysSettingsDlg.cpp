@@ -1,8 +1,8 @@
 #include "coordsys/CCoordSysSettingsDlg.h"
 
 #include "coordsys/CCoordSysConverter.h"
+#include "coordsys/CoordSysDialogSupport.h"
 #include "foundation/LoadStr.h"
-#include "gnss/CGnssController.h"
 #include "platform/win/DataExchange.h"
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
@@ -50,18 +50,6 @@ DialogTemplate MakeSettingsDesktop()
 KW_REGISTER_DIALOG_TEMPLATE(MakeSettingsHandHeld);
 KW_REGISTER_DIALOG_TEMPLATE(MakeSettingsDesktop);
 
-UINT PickTemplate()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr && app->IsDesktopLayout() ? CCoordSysSettingsDlg::IDD_DESKTOP : CCoordSysSettingsDlg::IDD;
-}
-
-void CopyText(char* buffer, size_t size, const char* text)
-{
-    std::strncpy(buffer, text != nullptr ? text : "", size - 1);
-    buffer[size - 1] = '\0';
-}
-
 } // namespace
 
 IMPLEMENT_DYNAMIC(CCoordSysSettingsDlg, CXGDialog)
@@ -75,7 +63,7 @@ ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CCoordSysSettingsDlg::CCoordSysSettingsDlg(CWnd* parent)
-    : CXGDialog(PickTemplate(), parent)
+    : CXGDialog(TemplateForLayout(IDD, IDD_DESKTOP), parent)
 {
 }
 
@@ -85,12 +73,6 @@ int CCoordSysSettingsDlg::RunModal(int mode)
 {
     m_mode = mode;
     return static_cast<int>(DoModal());
-}
-
-CCoordSysConverter* CCoordSysSettingsDlg::Converter() const
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr ? app->GetGnssController()->GetConverter() : nullptr;
 }
 
 void CCoordSysSettingsDlg::DoDataExchange(CDataExchange* dx)
@@ -119,7 +101,7 @@ BOOL CCoordSysSettingsDlg::OnInitDialog()
             .ShowContinue(LoadStr(27226,
                 "The desired procedure requires a valid coordinate system to be selected for the region of "
                 "interest."));
-    CCoordSysConverter* converter = Converter();
+    CCoordSysConverter* converter = AppConverter();
     if (converter == nullptr || converter->Open(GetCaption()) == 0) {
         EndDialog(IDCANCEL);
         return TRUE;
@@ -132,7 +114,7 @@ BOOL CCoordSysSettingsDlg::OnInitDialog()
         m_verticalName = app->GetDatumVert();
     }
     CWaitCursor wait;
-    CopyText(m_systemKey, sizeof m_systemKey, key);
+    CopyName(m_systemKey, sizeof m_systemKey, key);
     converter->FindGroupOfSystem(m_systemKey, m_groupDescription, 0);
     FillControls();
     return TRUE;
@@ -140,7 +122,7 @@ BOOL CCoordSysSettingsDlg::OnInitDialog()
 
 void CCoordSysSettingsDlg::FillControls()
 {
-    CCoordSysConverter* converter = Converter();
+    CCoordSysConverter* converter = AppConverter();
     converter->ListGroups(&m_groupCombo, m_groupDescription, 1);
     if (m_groupDescription[0] == '\0' && m_groupCombo.GetCount() > 0) {
         // The group change fills everything again.
@@ -158,7 +140,7 @@ void CCoordSysSettingsDlg::FillControls()
     CString text;
     if (m_systemCombo.GetCurSel() >= 0)
         m_systemCombo.GetLBText(m_systemCombo.GetCurSel(), text);
-    CopyText(m_systemKey, sizeof m_systemKey, text);
+    CopyName(m_systemKey, sizeof m_systemKey, text);
     m_infoText = converter->DescribeSystem(m_systemKey);
     SetDlgItemText(IdInfo, m_infoText);
 
@@ -178,7 +160,7 @@ void CCoordSysSettingsDlg::CheckOrientation()
         return;
     char key[200] = {};
     int south = 0;
-    Converter()->GetSystemAt(static_cast<int>(m_groupCombo.GetItemData(group)),
+    AppConverter()->GetSystemAt(static_cast<int>(m_groupCombo.GetItemData(group)),
         static_cast<int>(m_systemCombo.GetItemData(system)), key, &south);
     CKestrelwickApp* app = GetApp();
     const double oriented = app->GetCoordinatesOriented();
@@ -207,7 +189,7 @@ void CCoordSysSettingsDlg::OnGroupChange()
     const int item = m_groupCombo.GetCurSel();
     if (item < 0)
         return;
-    Converter()->GetGroupDescription(
+    AppConverter()->GetGroupDescription(
         static_cast<int>(m_groupCombo.GetItemData(item)), m_groupDescription, sizeof m_groupDescription);
     CWaitCursor wait;
     FillControls();
@@ -220,7 +202,7 @@ void CCoordSysSettingsDlg::OnSystemChange()
         return;
     CString text;
     m_systemCombo.GetLBText(item, text);
-    CopyText(m_systemKey, sizeof m_systemKey, text);
+    CopyName(m_systemKey, sizeof m_systemKey, text);
     FillControls();
 }
 
@@ -235,7 +217,7 @@ void CCoordSysSettingsDlg::OnVerticalChange()
 void CCoordSysSettingsDlg::OnOK()
 {
     CKestrelwickApp* app = GetApp();
-    CCoordSysConverter* converter = Converter();
+    CCoordSysConverter* converter = AppConverter();
     // A choice the service cannot use would make every later conversion
     // fail: the user hears why and decides before it is recorded.
     if (converter->SetSystems(m_systemKey, m_verticalName) == 0) {

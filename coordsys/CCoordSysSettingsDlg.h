@@ -14,8 +14,6 @@
 #include "ui/ValueCombo.h"
 #include "ui/XGDialog.h"
 
-class CCoordSysConverter;
-
 class CCoordSysSettingsDlg : public CXGDialog {
     DECLARE_DYNAMIC(CCoordSysSettingsDlg)
 public:
@@ -70,7 +68,6 @@ private:
     // from the map's.
     void CheckOrientation();
     void LayOut();
-    CCoordSysConverter* Converter() const;
 
     CValueCombo m_verticalCombo;
     CValueCombo m_systemCombo;

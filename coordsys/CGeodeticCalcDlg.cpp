@@ -1,10 +1,10 @@
 #include "coordsys/CGeodeticCalcDlg.h"
 
 #include "coordsys/CCoordSysConverter.h"
+#include "coordsys/CoordSysDialogSupport.h"
 #include "coordsys/CCoordSysPickerDlg.h"
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
-#include "gnss/CGnssController.h"
 #include "platform/win/DataExchange.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
@@ -62,18 +62,6 @@ DialogTemplate MakeCalcSideBySide()
 KW_REGISTER_DIALOG_TEMPLATE(MakeCalcStacked);
 KW_REGISTER_DIALOG_TEMPLATE(MakeCalcSideBySide);
 
-UINT PickTemplate()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr && app->IsDesktopLayout() ? CGeodeticCalcDlg::IDD_DESKTOP : CGeodeticCalcDlg::IDD;
-}
-
-void CopyText(char* buffer, size_t size, const char* text)
-{
-    std::strncpy(buffer, text != nullptr ? text : "", size - 1);
-    buffer[size - 1] = '\0';
-}
-
 } // namespace
 
 IMPLEMENT_DYNAMIC(CGeodeticCalcDlg, CXGDialog)
@@ -93,17 +81,11 @@ ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CGeodeticCalcDlg::CGeodeticCalcDlg(CWnd* parent)
-    : CXGDialog(PickTemplate(), parent)
+    : CXGDialog(TemplateForLayout(IDD, IDD_DESKTOP), parent)
 {
 }
 
 CGeodeticCalcDlg::~CGeodeticCalcDlg() = default;
-
-CCoordSysConverter* CGeodeticCalcDlg::Converter() const
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr ? app->GetGnssController()->GetConverter() : nullptr;
-}
 
 void CGeodeticCalcDlg::DoDataExchange(CDataExchange* dx)
 {
@@ -123,7 +105,7 @@ BOOL CGeodeticCalcDlg::OnInitDialog()
     SetButton1(LoadStr(22365, "Select Coordinate Systems"));
     SetHelpTopic("coordinate_calculator.htm");
     CXGDialog::OnInitDialog();
-    CCoordSysConverter* converter = Converter();
+    CCoordSysConverter* converter = AppConverter();
     if (converter == nullptr || converter->Open(GetCaption()) == 0) {
         EndDialog(IDCANCEL);
         return TRUE;
@@ -158,10 +140,10 @@ BOOL CGeodeticCalcDlg::OnInitDialog()
 void CGeodeticCalcDlg::ReadNames()
 {
     CKestrelwickApp* app = GetApp();
-    CopyText(m_keys[0], sizeof m_keys[0], app->GetGeoCalcHorz1());
-    CopyText(m_keys[1], sizeof m_keys[1], app->GetGeoCalcHorz2());
-    CopyText(m_verticals[0], sizeof m_verticals[0], app->GetGeoCalcVert1());
-    CopyText(m_verticals[1], sizeof m_verticals[1], app->GetGeoCalcVert2());
+    CopyName(m_keys[0], sizeof m_keys[0], app->GetGeoCalcHorz1());
+    CopyName(m_keys[1], sizeof m_keys[1], app->GetGeoCalcHorz2());
+    CopyName(m_verticals[0], sizeof m_verticals[0], app->GetGeoCalcVert1());
+    CopyName(m_verticals[1], sizeof m_verticals[1], app->GetGeoCalcVert2());
 }
 
 void CGeodeticCalcDlg::UpdateDisplay()
@@ -243,10 +225,10 @@ void CGeodeticCalcDlg::Convert(int direction)
     // target side as it was.
     double values[2][3];
     std::memcpy(values, m_values, sizeof values);
-    const int result = Converter()->ConvertBetweenSystems(m_keys[0], &values[0][0], &values[0][1], &values[0][2],
+    const int result = AppConverter()->ConvertBetweenSystems(m_keys[0], &values[0][0], &values[0][1], &values[0][2],
         m_keys[1], &values[1][0], &values[1][1], &values[1][2], direction);
     if (result == CCoordSysConverter::kFailed) {
-        CMessageDlg(GetCaption(), this).ShowOk(Converter()->GetLastMessage());
+        CMessageDlg(GetCaption(), this).ShowOk(AppConverter()->GetLastMessage());
     } else {
         for (int i = 0; i < 3; ++i)
             m_values[target][i] = values[target][i];
@@ -260,7 +242,7 @@ void CGeodeticCalcDlg::Convert(int direction)
 
 void CGeodeticCalcDlg::ShowInformation(int side)
 {
-    CCoordSysConverter* converter = Converter();
+    CCoordSysConverter* converter = AppConverter();
     CString text = converter->DescribeSystem(m_keys[side]);
     const double first = m_values[side][0];
     const double second = m_values[side][1];
@@ -293,7 +275,7 @@ int CGeodeticCalcDlg::SelectSystems()
     app->SetGeoCalcVert1(m_verticals[0]);
     app->SetGeoCalcVert2(m_verticals[1]);
     app->SaveSettings();
-    CCoordSysConverter* converter = Converter();
+    CCoordSysConverter* converter = AppConverter();
     for (int s = 0; s < 2; ++s) {
         m_geographic[s] = converter->IsGeographic(m_keys[s]);
         for (double& value : m_values[s])
@@ -311,7 +293,7 @@ void CGeodeticCalcDlg::OnOK()
 
 void CGeodeticCalcDlg::OnCancel()
 {
-    Converter()->CloseCalculatorGeoids();
+    AppConverter()->CloseCalculatorGeoids();
     CXGDialog::OnCancel();
 }
 

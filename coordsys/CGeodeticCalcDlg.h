@@ -10,8 +10,6 @@
 #include "ui/ToolButton.h"
 #include "ui/XGDialog.h"
 
-class CCoordSysConverter;
-
 class CGeodeticCalcDlg : public CXGDialog {
     DECLARE_DYNAMIC(CGeodeticCalcDlg)
 public:
@@ -76,7 +74,6 @@ private:
     void ShowInformation(int side);
     void ReadNames();
     void LayOut();
-    CCoordSysConverter* Converter() const;
 
     CPointIdEdit m_boxes[2][3];
     CToolButton m_convert[2];
