@@ -256,6 +256,9 @@ void CLTPairsDlg::SetPage(int mode)
         m_idBox.EnableWindow(mode == 2 ? TRUE : FALSE);
         m_idBox.SetFocus();
     }
+    // The list page has its Close button only.
+    if (CToolButton* ok = GetButton1())
+        ok->ShowWindow(mode == 0 ? SW_HIDE : SW_SHOW);
     RefreshButtons();
     RequestArrange();
     Invalidate();
@@ -291,6 +294,10 @@ void CLTPairsDlg::Report(const CString& text)
 
 void CLTPairsDlg::OnLeaveId()
 {
+    // Only a pair being added takes an ID; the box also loses the focus
+    // when the page changes back to the list.
+    if (m_mode != 2)
+        return;
     UpdateData(TRUE);
     m_pointId.Trim();
     if (FindPoint(m_pointId) != nullptr) {
@@ -312,6 +319,8 @@ void CLTPairsDlg::OnLeaveId()
 
 void CLTPairsDlg::OnLeaveCoordinate(UINT id)
 {
+    if (m_mode == 0)
+        return;
     UpdateData(TRUE);
     CUnitsSettings* units = GetApp()->GetUnitsSettings();
     for (int i = 0; i < 3; ++i) {
