@@ -391,16 +391,19 @@ void CLTPairsDlg::OnAddControl()
 void CLTPairsDlg::OnSelectPoint()
 {
     UpdateData(TRUE);
+    // Without the map's chooser the dialog stays where it is.
+    CMainFrame* frame = GetApp()->GetMainFrame();
+    if (frame == nullptr || frame->GetSafeHwnd() == nullptr)
+        return;
     HideModeless();
-    if (CMainFrame* frame = GetApp()->GetMainFrame())
-        frame->ShowPointChooser(1, LoadStr(22992, "Select Local Point"), CString(), &CLTPairsDlg::OnPointPicked, 0,
-            nullptr);
+    frame->ShowPointChooser(1, LoadStr(22992, "Select Local Point"), CString(), &CLTPairsDlg::OnPointPicked, 0,
+        nullptr);
 }
 
 void CLTPairsDlg::OnPointPicked(int code, CCgPoint* point)
 {
     CLTPairsDlg* dialog = g_pairsDialog;
-    if (CMainFrame* frame = GetApp()->GetMainFrame())
+    if (CMainFrame* frame = GetApp()->GetMainFrame(); frame != nullptr && frame->GetSafeHwnd() != nullptr)
         frame->ShowPointChooser(0, CString(), CString(), nullptr, 0, nullptr);
     if (dialog == nullptr)
         return;

@@ -245,6 +245,28 @@ TEST_F(LTPairsDlgTest, ReplayedPairsRebuildTheSameParameters)
         EXPECT_NEAR(after[i], before[i], tolerance[i]) << i;
 }
 
+TEST_F(LTPairsDlgTest, APickedPointBecomesTheLocalCoordinates)
+{
+    CCgPoint* picked = AddPoint("GPS7", 321.5, 654.25, 12.125);
+    dialog->Open(0, 0, 0, 0);
+    dialog->OnAddControl();
+    // Without a map to pick from the dialog stays.
+    dialog->OnSelectPoint();
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    // The chooser's answer: cancelled, then a point.
+    dialog->HideModeless();
+    CLTPairsDlg::OnPointPicked(0, nullptr);
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    EXPECT_EQ(dialog->GetEditedValue(0), cogo_no_value);
+    CLTPairsDlg::OnPointPicked(2382, picked);
+    EXPECT_EQ(dialog->GetEditedValue(0), 654.25);
+    EXPECT_EQ(dialog->GetEditedValue(1), 321.5);
+    EXPECT_EQ(dialog->GetEditedValue(2), 12.125);
+    EXPECT_EQ(dialog->GetPage(), 2);
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(engine->GetPairs().empty()); // the new pair went with Cancel
+}
+
 TEST_F(LTPairsDlgTest, FiveHundredPairsFill)
 {
     for (int i = 0; i < 500; ++i) {
