@@ -20,8 +20,7 @@ IMPLEMENT_DYNCREATE(C3DCtrlBar, CXGToolbar)
 
 namespace {
 
-// Set up once in the program's run; the pick purpose outlives a use.
-bool g_firstSetup = true;
+// The pick purpose outlives a use.
 int g_pickPurpose = C3DCtrlBar::PickViewTarget;
 C3DCtrlBar* g_bar = nullptr;
 
@@ -126,8 +125,8 @@ int C3DCtrlBar::IsChecked(UINT id)
 
 void C3DCtrlBar::Setup()
 {
-    if (GetSafeHwnd() && (g_firstSetup || !m_orbit.GetSafeHwnd())) {
-        g_firstSetup = false;
+    // The buttons are set up on the first opening (the bar lives for the run).
+    if (GetSafeHwnd() && !m_orbit.GetSafeHwnd()) {
         struct Button {
             UINT id;
             UINT tip;

@@ -11,7 +11,6 @@ IMPLEMENT_DYNCREATE(CCloseViewBar, CXGToolbar)
 
 namespace {
 
-bool g_firstUse = true;
 
 DialogTemplate MakeCloseViewTemplate()
 {
@@ -34,8 +33,7 @@ END_MESSAGE_MAP()
 
 CCloseViewBar* CCloseViewBar::Open(CXGDialog* dialog)
 {
-    if (GetSafeHwnd() && (g_firstUse || !m_button.GetSafeHwnd())) {
-        g_firstUse = false;
+    if (GetSafeHwnd() && !m_button.GetSafeHwnd()) {
         RegisterMapToolIcons();
         m_button.SubclassDlgItem(IDC_CLOSE_VIEW, this);
         m_button.Configure(this, IDC_CLOSE_VIEW, 595, LoadStr(23131, "Close View").c_str(), FALSE, TRUE, 12, FALSE);

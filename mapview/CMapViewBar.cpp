@@ -4,7 +4,6 @@ IMPLEMENT_DYNCREATE(CMapViewBar, CXGToolbar)
 
 namespace {
 
-bool g_firstUse = true;
 
 DialogTemplate MakeMapViewBarTemplate()
 {
@@ -27,8 +26,7 @@ END_MESSAGE_MAP()
 
 int32_t CMapViewBar::Start()
 {
-    if (GetSafeHwnd() && (g_firstUse || !m_map.GetSafeHwnd())) {
-        g_firstUse = false;
+    if (GetSafeHwnd() && !m_map.GetSafeHwnd()) {
         m_map.SubclassDlgItem(IDC_MAP, this);
     }
     m_keyboardHandling = 1;

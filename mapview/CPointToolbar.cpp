@@ -31,7 +31,6 @@ namespace {
 constexpr const char* kSketchName = "pointtoolbar";
 constexpr int kDxfTypeId = 61;
 constexpr int kPointTypeId = 6;
-bool g_firstOpen = true;
 
 DialogTemplate MakePointBarTemplate()
 {
@@ -157,8 +156,8 @@ void CPointToolbar::Open(CCgPoint* point)
     m_current = point;
     m_pointId = point != nullptr ? point->GetName() : CString();
     CopyPoint(point);
-    if (GetSafeHwnd() && g_firstOpen) {
-        g_firstOpen = false;
+    // The buttons are set up on the first open (the bar lives for the run).
+    if (GetSafeHwnd() && !m_close.GetSafeHwnd()) {
         m_pointIdBox.SubclassDlgItem(IDC_POINT_ID, this);
         m_pointIdBox.SetActions(CPointIdEdit::ActionKeyPad, this);
         struct Button {

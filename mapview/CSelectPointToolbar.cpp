@@ -22,8 +22,6 @@ IMPLEMENT_DYNCREATE(CSelectPointToolbar, CXGToolbar)
 namespace {
 
 constexpr const char* kSketchName = "selectpointtoolbar";
-// The buttons are set up once in the program's run.
-bool g_firstOpen = true;
 
 DialogTemplate MakeSelectPointTemplate()
 {
@@ -129,8 +127,8 @@ void CSelectPointToolbar::Open(const CString& prompt, const CString& startText, 
     m_callback = callback;
     m_selected = nullptr;
     m_foreignPoint.reset();
-    if (GetSafeHwnd() && g_firstOpen) {
-        g_firstOpen = false;
+    // The buttons are set up on the first open (the bar lives for the run).
+    if (GetSafeHwnd() && !m_accept.GetSafeHwnd()) {
         const bool icons = GetApp() != nullptr && GetApp()->IsLandscape();
         struct Setup {
             CToolButton* button;
@@ -350,6 +348,13 @@ void CSelectPointToolbar::OnClose()
     }
     if (CMainFrame* frame = mainFrame())
         frame->ShowPointChooser(0, CString(), CString(), nullptr, 1, nullptr);
+}
+
+void CSelectPointToolbar::SetQuickSelect(int on)
+{
+    m_quickSelect = on;
+    if (GetSafeHwnd())
+        CheckDlgButton(IDC_QUICK_SELECT, on ? BST_CHECKED : BST_UNCHECKED);
 }
 
 CString CSelectPointToolbar::GetResultText() const

@@ -67,7 +67,7 @@ public:
     const CString& GetPointIdText() const { return m_pointId; }
     const CString& GetValueText(int axis) const { return m_values[axis]; }
     const CString& GetDescriptionText() const { return m_description; }
-    void SetQuickSelect(int on) { m_quickSelect = on; }
+    void SetQuickSelect(int on);
     CPointIdEdit& GetPointIdBox() { return m_pointIdBox; }
     CToolButton& GetAcceptButton() { return m_accept; }
     CToolButton& GetCloseButton() { return m_close; }
