@@ -456,10 +456,4 @@ void C3DSettingsDlg::OnCancel()
 void C3DSettingsDlg::OnPaint()
 {
     CXGDialog::OnPaint();
-    if (IsArrangeRequested()) {
-        CRect client;
-        GetClientRect(&client);
-        ArrangeFrame(client);
-        m_rearrange = 0;
-    }
 }

@@ -1022,9 +1022,9 @@ void CLayerManagerDlg::SyncTree()
 
 void CLayerManagerDlg::OnPaint()
 {
-    CXGDialog::OnPaint();
     if (IsArrangeRequested())
         Layout();
+    CXGDialog::OnPaint();
 }
 
 void CLayerManagerDlg::Layout()

@@ -52,12 +52,12 @@ void CMapViewDlg::ShowSegment(int32_t segment)
 
 void CMapViewDlg::OnPaint()
 {
+    if (IsArrangeRequested() && m_map.GetSafeHwnd()) {
+        CRect client;
+        GetClientRect(&client);
+        ArrangeFrame(client);
+        m_rearrange = 0;
+        m_map.MoveWindow(client.left + 2, client.top + 34, client.Width() - 4, client.Height() - 34);
+    }
     CXGDialog::OnPaint();
-    if (!IsArrangeRequested() || !m_map.GetSafeHwnd())
-        return;
-    CRect client;
-    GetClientRect(&client);
-    ArrangeFrame(client);
-    m_rearrange = 0;
-    m_map.MoveWindow(client.left + 2, client.top + 34, client.Width() - 4, client.Height() - 34);
 }

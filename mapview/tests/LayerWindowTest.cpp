@@ -1,0 +1,200 @@
+// The layer manager's window: its fixed tree, DXF layers under their file
+// with the file's icon following them, removal from the tree, the database
+// layers of the automap codes with their hidden names, and the DXF layer
+// grid's click.
+#include "mapview/CLayerManagerDlg.h"
+#include "mapview/tests/MapTestSupport.h"
+#include "model/CAutomapLibrary.h"
+#include "model/CLandXmlDocument.h"
+#include "platform/grid/GridCtrl.h"
+#include "platform/scene/SceneAttributes.h"
+#include "records/tests/DialogTestSupport.h"
+#include "surfaces/CDxfLayers.h"
+
+namespace {
+
+class LayerWindowTest : public MapTest {
+protected:
+    void SetUp() override
+    {
+        MapTest::SetUp();
+        theLandXmlDocument.BuildDisplay(false);
+        CLayerManagerDlg::Clear();
+    }
+    void TearDown() override
+    {
+        CLayerManagerDlg::Clear();
+        MapTest::TearDown();
+    }
+    CLayerManagerDlg* Window()
+    {
+        CLayerManagerDlg* window = app->GetLayerManager();
+        window->Show(1, 0);
+        UiPumpUntilIdle();
+        return window;
+    }
+    // The tree's texts, a child indented by two blanks a level.
+    static std::vector<std::string> TreeLines(CTreeCtrl& tree)
+    {
+        std::vector<std::string> lines;
+        std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM item, int depth) {
+            for (; item != nullptr; item = tree.GetNextSiblingItem(item)) {
+                int image = -1, selected = -1;
+                tree.GetItemImage(item, image, selected);
+                lines.push_back(std::string(depth * 2, ' ') + std::string(tree.GetItemText(item)) + " [" +
+                                std::to_string(image) + "]");
+                walk(tree.GetChildItem(item), depth + 1);
+            }
+        };
+        walk(tree.GetRootItem(), 0);
+        return lines;
+    }
+    static CLayerItem* Item(int type, const char* name = nullptr)
+    {
+        for (CLayerItem* item : CLayerManagerDlg::GetItems())
+            if (item->type == type && (name == nullptr || item->name == name))
+                return item;
+        return nullptr;
+    }
+    const std::string dxf = std::string(KW_TESTDATA) + "/dxf/site_r12.dxf";
+};
+
+TEST_F(LayerWindowTest, TheTreeShowsTheGroupsAndAFilesLayersWithTheirIcons)
+{
+    CLayerManagerDlg* window = Window();
+    EXPECT_EQ(TreeLines(window->GetTree()),
+        (std::vector<std::string> {"User Data [3]", "  Database [1]", "    Undefined [1]", "DXF Files [3]",
+            "LandXML Files [3]", "Image Files [3]"}));
+    CString error;
+    ASSERT_EQ(CLayerManagerDlg::AddLayerFile(dxf.c_str(), "", &error), 1) << error.c_str();
+    std::vector<std::string> lines = TreeLines(window->GetTree());
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[3], "DXF Files [3]");
+    EXPECT_EQ(lines[4], "  site_r12.dxf [1]");
+    // The file's layers follow it, by name.
+    std::vector<std::string> layers;
+    for (std::size_t i = 5; i < lines.size() && lines[i].rfind("    ", 0) == 0; ++i)
+        layers.push_back(lines[i]);
+    ASSERT_GE(layers.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(layers.begin(), layers.end(), [](const std::string& a, const std::string& b) {
+        return strcasecmp(a.c_str(), b.c_str()) < 0;
+    }));
+
+    // One layer hidden: the file is partly shown; all hidden: hidden.
+    CLayerItem* file = Item(kLayerDxfFile);
+    CLayerItem* boundary = Item(kLayerDxfLayer, "BOUNDARY");
+    ASSERT_NE(boundary, nullptr);
+    CLayerManagerDlg::ToggleItem(boundary);
+    EXPECT_FALSE(boundary->element->IsVisible());
+    EXPECT_EQ(CLayerManagerDlg::GetItemIcon(file), CLayerManagerDlg::kIconPartly);
+    int image = -1, selected = -1;
+    window->GetTree().GetItemImage(window->GetTreeItem(file), image, selected);
+    EXPECT_EQ(image, CLayerManagerDlg::kIconPartly);
+    // A click on the file's icon flips its layers to the opposite of the
+    // file's flag (shown, as one layer is): every layer goes.
+    window->ToggleItemAt(window->GetTreeItem(file));
+    EXPECT_EQ(CLayerManagerDlg::GetItemIcon(file), CLayerManagerDlg::kIconHidden);
+    EXPECT_EQ(file->visible, 0);
+    window->ToggleItemAt(window->GetTreeItem(file));
+    EXPECT_EQ(CLayerManagerDlg::GetItemIcon(file), CLayerManagerDlg::kIconVisible);
+    // Groups do not toggle.
+    CLayerItem* group = Item(kLayerGroupDxf);
+    window->ToggleItemAt(window->GetTreeItem(group));
+    EXPECT_EQ(CLayerManagerDlg::GetItemIcon(file), CLayerManagerDlg::kIconVisible);
+
+    for (auto [w, h, name] : {std::tuple {800, 600, "layer_manager_desktop.png"},
+             std::tuple {320, 240, "layer_manager_320x240.png"}, std::tuple {240, 320, "layer_manager_240x320.png"}}) {
+        window->MoveWindow(0, 0, w, h);
+        window->RequestArrange();
+        window->Invalidate();
+        UiPumpUntilIdle();
+        EXPECT_TRUE(UiRenderWindowToPng(window->GetSafeHwnd(), TestOutputPath(name).c_str()));
+    }
+}
+
+TEST_F(LayerWindowTest, RemoveFileNeedsAFileAndTakesItFromTheTree)
+{
+    CLayerManagerDlg* window = Window();
+    ASSERT_EQ(CLayerManagerDlg::AddLayerFile(dxf.c_str(), "", nullptr), 1);
+    RecordedBoxes boxes;
+    window->GetTree().SelectItem(window->GetTreeItem(Item(kLayerGroupDxf)));
+    window->OnRemoveFile();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "A file must be selected from the layer tree.");
+    EXPECT_EQ(CLayerManagerDlg::GetLayerCount(), 1);
+    // File Settings asks the same of a layer that is no file.
+    window->GetTree().SelectItem(window->GetTreeItem(Item(kLayerDxfLayer, "BOUNDARY")));
+    window->OnFileSettings();
+    EXPECT_EQ(boxes.shown.size(), 2u);
+
+    window->GetTree().SelectItem(window->GetTreeItem(Item(kLayerDxfFile)));
+    window->OnRemoveFile();
+    EXPECT_EQ(CLayerManagerDlg::GetLayerCount(), 0);
+    EXPECT_TRUE(theLandXmlDocument.GetDxfLayers()->GetLayers().empty());
+    EXPECT_EQ(TreeLines(window->GetTree())[3], "DXF Files [3]");
+    EXPECT_EQ(TreeLines(window->GetTree())[4], "LandXML Files [3]");
+}
+
+TEST_F(LayerWindowTest, DatabaseLayersFollowTheAutomapCodesAndHideTheirPoints)
+{
+    CAutomapLibrary* library = theLandXmlDocument.GetAutomapLibrary();
+    ASSERT_NE(library, nullptr);
+    for (const char* code : {"TREE", "fence", "CURB"})
+        ASSERT_NE(library->GetEntry(code), nullptr);
+    ASSERT_EQ(CLayerManagerDlg::AddLayerFile("Database", "TREE", nullptr), 1);
+    CLayerManagerDlg::RefreshDatabaseLayers();
+    // Sorted without regard to case, the stored hidden name applied.
+    CLayerManagerDlg* window = Window();
+    const std::vector<std::string> lines = TreeLines(window->GetTree());
+    EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.begin() + 6),
+        (std::vector<std::string> {"  Database [2]", "    CURB [1]", "    fence [1]", "    TREE [0]",
+            "    Undefined [1]"}));
+    CAutomapEntry* tree = library->FindEntry("TREE");
+    std::string visibility;
+    ASSERT_NE(scene_open_segment_by_key(tree->GetSegmentKey()), kSceneNoKey);
+    scene_show_visibility(&visibility);
+    scene_close_segment();
+    EXPECT_NE(visibility.find("markers=off"), std::string::npos);
+
+    // Hiding another keeps both in the stored text; showing one takes it out.
+    CLayerManagerDlg::ToggleItem(Item(kLayerDatabaseLayer, "fence"));
+    EXPECT_EQ(CLayerManagerDlg::GetLayerConfig(0), CString("TREE,fence"));
+    CLayerManagerDlg::ToggleItem(Item(kLayerDatabaseLayer, "TREE"));
+    EXPECT_EQ(CLayerManagerDlg::GetLayerConfig(0), CString("fence"));
+    ASSERT_NE(scene_open_segment_by_key(tree->GetSegmentKey()), kSceneNoKey);
+    visibility.clear();
+    scene_show_visibility(&visibility);
+    scene_close_segment();
+    EXPECT_EQ(visibility.find("markers=off"), std::string::npos);
+    // A code added later is listed at the next showing.
+    ASSERT_NE(library->GetEntry("HEDGE"), nullptr);
+    window->Show(1, 0);
+    EXPECT_NE(Item(kLayerDatabaseLayer, "HEDGE"), nullptr);
+}
+
+TEST_F(LayerWindowTest, AClickInTheDxfLayerGridFlipsTheRowsLayer)
+{
+    ASSERT_EQ(CLayerManagerDlg::AddLayerFile(dxf.c_str(), "", nullptr), 1);
+    CDxfLayers* layers = theLandXmlDocument.GetDxfLayers();
+    CDxfAttach* layer = layers->GetLayers().front().get();
+    CGridCtrl grid;
+    grid.SetRowCount(2);
+    grid.SetColumnCount(2);
+    grid.SetItemData(1, 0, reinterpret_cast<LPARAM>(static_cast<CLandXmlElement*>(layer)));
+    EXPECT_EQ(layers->OnLayerGridClick(&grid, 0, 0), 0);
+    EXPECT_EQ(layers->OnLayerGridClick(&grid, 1, 1), 0);
+    ASSERT_TRUE(layer->IsVisible());
+    EXPECT_EQ(layers->OnLayerGridClick(&grid, 1, 0), 1);
+    EXPECT_FALSE(layer->IsVisible());
+    EXPECT_EQ(grid.GetItemImage(1, 0), 0);
+    EXPECT_EQ(layers->OnLayerGridClick(&grid, 1, 0), 1);
+    EXPECT_TRUE(layer->IsVisible());
+    EXPECT_EQ(grid.GetItemImage(1, 0), 1);
+    // A row that holds no layer of the drawing changes nothing.
+    int other = 0;
+    grid.SetItemData(1, 0, reinterpret_cast<LPARAM>(&other));
+    EXPECT_EQ(layers->OnLayerGridClick(&grid, 1, 0), 1);
+    EXPECT_TRUE(layer->IsVisible());
+}
+
+} // namespace
