@@ -361,8 +361,11 @@ void C3DSettingsDlg::OnValueChanged()
         else
             *fields[i] = u != nullptr ? u->ParseDistance(text, 0, 0) : std::atof(text.c_str());
     }
-    if (m_planarShown)
+    // A grid the values refuse stays wanted: the dialog's OK says why.
+    if (m_planarShown) {
         ShowPlanarGrid(1);
+        m_planarShown = 1;
+    }
 }
 
 void C3DSettingsDlg::OnAutoSize()
