@@ -334,7 +334,7 @@ BOOL C3DCtrlBar::OnCommand(WPARAM wParam, LPARAM lParam)
 void C3DCtrlBar::OnPaint()
 {
     CPaintDC dc(this);
-    if (m_layoutPending && m_keyboardHandling && IsWindowVisible() && m_orbit.GetSafeHwnd())
+    if ((m_layoutPending || m_rearrange) && m_keyboardHandling && IsWindowVisible() && m_orbit.GetSafeHwnd())
         Layout();
 }
 
@@ -360,4 +360,5 @@ void C3DCtrlBar::Layout()
     x += 2 * unit + 2;
     m_close.MoveWindow(x, bottom, std::max(right - 1 - x, 1), row);
     m_layoutPending = 0;
+    m_rearrange = 0;
 }

@@ -79,30 +79,30 @@ DialogTemplate MakeMapGridTemplate()
     t.cy = 150;
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
-    t.AddItem("Static", "Planar Grid", 0xFFFF, 4, 22, 80, 9, SS_LEFT);
-    t.AddItem("Button", "", C3DSettingsDlg::IDC_ORIGIN_POINT, 4, 32, 40, 13, BS_OWNERDRAW | WS_TABSTOP);
-    t.AddItem("Static", "North", C3DSettingsDlg::IDC_LABEL_NORTH, 48, 24, 50, 8, SS_CENTER);
-    t.AddItem("Static", "East", C3DSettingsDlg::IDC_LABEL_EAST, 102, 24, 50, 8, SS_CENTER);
-    t.AddItem("Edit", "", C3DSettingsDlg::IDC_ORIGIN_NORTH, 48, 33, 50, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    t.AddItem("Edit", "", C3DSettingsDlg::IDC_ORIGIN_EAST, 102, 33, 50, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    t.AddItem("Static", "Elev:", 0xFFFF, 4, 49, 40, 9, SS_LEFT);
-    t.AddItem("Edit", "", C3DSettingsDlg::IDC_ORIGIN_ELEVATION, 48, 47, 50, 12,
-        WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    t.AddItem("Static", "Length:", 0xFFFF, 4, 63, 40, 9, SS_LEFT);
-    t.AddItem("Edit", "", C3DSettingsDlg::IDC_LENGTH_NORTH, 48, 61, 50, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    t.AddItem("Edit", "", C3DSettingsDlg::IDC_LENGTH_EAST, 102, 61, 50, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    t.AddItem("Static", "Interval:", 0xFFFF, 4, 77, 40, 9, SS_LEFT);
-    t.AddItem("Edit", "", C3DSettingsDlg::IDC_INTERVAL_NORTH, 48, 75, 50, 12,
-        WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    t.AddItem("Edit", "", C3DSettingsDlg::IDC_INTERVAL_EAST, 102, 75, 50, 12,
-        WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    t.AddItem("Button", "Solid", C3DSettingsDlg::IDC_PLANAR_SOLID, 4, 90, 44, 11, BS_AUTOCHECKBOX | WS_TABSTOP);
-    t.AddItem("Button", "Auto Size", C3DSettingsDlg::IDC_AUTO_SIZE, 102, 89, 50, 13, BS_OWNERDRAW | WS_TABSTOP);
-    t.AddItem("Static", "Vertical Grid", 0xFFFF, 4, 106, 80, 9, SS_LEFT);
-    t.AddItem("Static", "Height:", 0xFFFF, 4, 119, 40, 9, SS_LEFT);
-    t.AddItem("Edit", "", C3DSettingsDlg::IDC_HEIGHT, 48, 117, 50, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    t.AddItem("Button", "Solid", C3DSettingsDlg::IDC_VERTICAL_SOLID, 4, 133, 44, 11, BS_AUTOCHECKBOX | WS_TABSTOP);
-    t.AddItem("Button", "Grid Lines", C3DSettingsDlg::IDC_VERTICAL_LINES, 52, 133, 60, 11,
+    // Rows fit the hand-held screen under the caption and above the bottom
+    // buttons.
+    const int es = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+    t.AddItem("Static", "Planar Grid", 0xFFFF, 4, 12, 42, 9, SS_LEFT);
+    t.AddItem("Static", "North", C3DSettingsDlg::IDC_LABEL_NORTH, 48, 12, 50, 8, SS_CENTER);
+    t.AddItem("Static", "East", C3DSettingsDlg::IDC_LABEL_EAST, 102, 12, 50, 8, SS_CENTER);
+    t.AddItem("Button", "", C3DSettingsDlg::IDC_ORIGIN_POINT, 4, 21, 40, 12, BS_OWNERDRAW | WS_TABSTOP);
+    t.AddItem("Edit", "", C3DSettingsDlg::IDC_ORIGIN_NORTH, 48, 21, 50, 12, es);
+    t.AddItem("Edit", "", C3DSettingsDlg::IDC_ORIGIN_EAST, 102, 21, 50, 12, es);
+    t.AddItem("Static", "Elev:", 0xFFFF, 4, 36, 40, 9, SS_LEFT);
+    t.AddItem("Edit", "", C3DSettingsDlg::IDC_ORIGIN_ELEVATION, 48, 34, 50, 12, es);
+    t.AddItem("Static", "Length:", 0xFFFF, 4, 49, 40, 9, SS_LEFT);
+    t.AddItem("Edit", "", C3DSettingsDlg::IDC_LENGTH_NORTH, 48, 47, 50, 12, es);
+    t.AddItem("Edit", "", C3DSettingsDlg::IDC_LENGTH_EAST, 102, 47, 50, 12, es);
+    t.AddItem("Static", "Interval:", 0xFFFF, 4, 62, 40, 9, SS_LEFT);
+    t.AddItem("Edit", "", C3DSettingsDlg::IDC_INTERVAL_NORTH, 48, 60, 50, 12, es);
+    t.AddItem("Edit", "", C3DSettingsDlg::IDC_INTERVAL_EAST, 102, 60, 50, 12, es);
+    t.AddItem("Button", "Solid", C3DSettingsDlg::IDC_PLANAR_SOLID, 4, 74, 44, 11, BS_AUTOCHECKBOX | WS_TABSTOP);
+    t.AddItem("Button", "Auto Size", C3DSettingsDlg::IDC_AUTO_SIZE, 102, 73, 50, 13, BS_OWNERDRAW | WS_TABSTOP);
+    t.AddItem("Static", "Vertical Grid", 0xFFFF, 4, 89, 44, 9, SS_LEFT);
+    t.AddItem("Static", "Height:", 0xFFFF, 50, 89, 30, 9, SS_LEFT);
+    t.AddItem("Edit", "", C3DSettingsDlg::IDC_HEIGHT, 82, 87, 50, 12, es);
+    t.AddItem("Button", "Solid", C3DSettingsDlg::IDC_VERTICAL_SOLID, 4, 101, 44, 11, BS_AUTOCHECKBOX | WS_TABSTOP);
+    t.AddItem("Button", "Grid Lines", C3DSettingsDlg::IDC_VERTICAL_LINES, 52, 101, 60, 11,
         BS_AUTOCHECKBOX | WS_TABSTOP);
     return t;
 }
@@ -298,7 +298,6 @@ BOOL C3DSettingsDlg::OnInitDialog()
     m_originButton.Configure(this, IDC_ORIGIN_POINT, 633, LoadStr(20036, "Enter/Pick Grid Origin"), FALSE, FALSE, 0,
         FALSE);
     m_originButton.SetIconId(633);
-    m_originButton.SetWindowText("Origin Pnt");
     m_autoSizeButton.SubclassDlgItem(IDC_AUTO_SIZE, this);
     m_autoSizeButton.Configure(this, IDC_AUTO_SIZE, 0, "", FALSE, FALSE, 0, FALSE);
     for (int i = 0; i < 8; ++i) {

@@ -61,11 +61,12 @@ BOOL CCloseViewBar::OnCommand(WPARAM wParam, LPARAM lParam)
 void CCloseViewBar::OnPaint()
 {
     CPaintDC dc(this);
-    if (!m_layoutPending || !m_keyboardHandling || !m_button.GetSafeHwnd())
+    if ((!m_layoutPending && !m_rearrange) || !m_keyboardHandling || !m_button.GetSafeHwnd())
         return;
     CRect client;
     GetClientRect(&client);
     client.right = client.left + std::min(client.Width(), 400);
     m_button.MoveWindow(client.left + 1, client.top + 1, client.Width() - 2, client.Height() - 2);
     m_layoutPending = 0;
+    m_rearrange = 0;
 }

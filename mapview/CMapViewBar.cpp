@@ -38,11 +38,12 @@ int32_t CMapViewBar::Start()
 void CMapViewBar::OnPaint()
 {
     CPaintDC dc(this);
-    if (!m_layoutPending || !m_keyboardHandling || !m_map.GetSafeHwnd())
+    if ((!m_layoutPending && !m_rearrange) || !m_keyboardHandling || !m_map.GetSafeHwnd())
         return;
     CRect client;
     GetClientRect(&client);
     client.DeflateRect(1, 1);
     m_map.MoveWindow(client.left, client.top, client.Width(), client.Height());
     m_layoutPending = 0;
+    m_rearrange = 0;
 }

@@ -612,7 +612,7 @@ BOOL CPointToolbar::OnCommand(WPARAM wParam, LPARAM lParam)
 void CPointToolbar::OnPaint()
 {
     CPaintDC dc(this);
-    if (m_layoutPending && m_keyboardHandling && GetSafeHwnd() && m_close.GetSafeHwnd())
+    if ((m_layoutPending || m_rearrange) && m_keyboardHandling && GetSafeHwnd() && m_close.GetSafeHwnd())
         Layout();
 }
 
@@ -654,4 +654,5 @@ void CPointToolbar::Layout()
     }
     m_close.MoveWindow(x, top, std::max(right - 1 - x, 1), h);
     m_layoutPending = 0;
+    m_rearrange = 0;
 }

@@ -387,7 +387,7 @@ BOOL CSelectPointToolbar::OnCommand(WPARAM wParam, LPARAM lParam)
 void CSelectPointToolbar::OnPaint()
 {
     CPaintDC dc(this);
-    if (m_layoutPending && m_keyboardHandling && GetSafeHwnd() && m_accept.GetSafeHwnd())
+    if ((m_layoutPending || m_rearrange) && m_keyboardHandling && GetSafeHwnd() && m_accept.GetSafeHwnd())
         Layout();
 }
 
@@ -406,4 +406,5 @@ void CSelectPointToolbar::Layout()
     }
     m_close.MoveWindow(x, top, std::max(right - 1 - x, 1), 32);
     m_layoutPending = 0;
+    m_rearrange = 0;
 }
