@@ -17,6 +17,7 @@
 #include "mapview/dp_geometry.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CLandXmlReader.h"
+#include "model/LandXmlRootCollections.h"
 #include "platform/image/RgbImage.h"
 #include "platform/scene/Scene.h"
 #include "shell/KestrelwickApp.h"
@@ -187,6 +188,36 @@ void growExtents(SceneKey segment)
     e.minNorth = std::min(e.minNorth, minNorth);
     e.minEast = std::min(e.minEast, minEast);
     e.maxEast = std::max(e.maxEast, maxEast);
+}
+
+// The members of the document's collection that a LandXML layer item
+// stands for ("Points", "Alignments", "Parcels"; the chains of a LandXML
+// file are not drawn on the map); the project's own points are never among
+// them.
+std::vector<CLandXmlElement*> landXmlMembers(const CString& name)
+{
+    std::vector<CLandXmlElement*> members;
+    auto collect = [&members](const auto* map, const CLandXmlElement* skip) {
+        if (map == nullptr)
+            return;
+        POSITION pos = map->GetStartPosition();
+        while (pos != nullptr) {
+            CString key;
+            auto* value = decltype(map->Find(key)) {};
+            map->GetNextAssoc(pos, key, value);
+            if (value != nullptr && value != skip)
+                members.push_back(value);
+        }
+    };
+    if (name == "Points") {
+        CCgPointsCollection* points = theLandXmlDocument.GetCgPointsCollection();
+        collect(points, points != nullptr ? points->GetProjectCollection() : nullptr);
+    } else if (name == "Alignments") {
+        collect(theLandXmlDocument.GetAlignmentCollection(), nullptr);
+    } else if (name == "Parcels") {
+        collect(theLandXmlDocument.GetParcelCollection(), nullptr);
+    }
+    return members;
 }
 
 // The segment that styles a database layer's points: the code's style
@@ -504,6 +535,8 @@ int CLayerManagerDlg::AddLandXmlLayer(const CString& path, const CString& hidden
         }
     }
     CLayerItem* file = addItem(kLayerLandXmlFile, afterLastSlash(path), path, nullptr);
+    // The collections are found by name when visibility is applied: the
+    // document replaces its collection objects when it is cleared.
     for (const char* name : {"Points", "Chains", "Alignments", "Parcels"}) {
         CLayerItem* item = addItem(kLayerLandXmlCollection, name, path, file);
         if (!hidden.IsEmpty() && namedIn(hidden, name))
@@ -644,7 +677,14 @@ void CLayerManagerDlg::ApplyVisibility()
                 if (child->parent != file)
                     continue;
                 shown += child->visible;
-                if (CLandXmlElement* element = child->element) {
+                // A LandXML collection is shown through its members, which
+                // hold the map segments.
+                std::vector<CLandXmlElement*> elements;
+                if (child->type == kLayerLandXmlCollection)
+                    elements = landXmlMembers(child->name);
+                else if (child->element != nullptr)
+                    elements.push_back(child->element);
+                for (CLandXmlElement* element : elements) {
                     if (child->visible) {
                         growExtents(element->GetSegmentKey());
                         if (!element->IsVisible())

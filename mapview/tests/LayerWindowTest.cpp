@@ -10,6 +10,11 @@
 #include "platform/scene/SceneAttributes.h"
 #include "records/tests/DialogTestSupport.h"
 #include "surfaces/CDxfLayers.h"
+#include "model/CCgPoints.h"
+#include "model/LandXmlRootCollections.h"
+
+#include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -195,6 +200,40 @@ TEST_F(LayerWindowTest, AClickInTheDxfLayerGridFlipsTheRowsLayer)
     grid.SetItemData(1, 0, reinterpret_cast<LPARAM>(&other));
     EXPECT_EQ(layers->OnLayerGridClick(&grid, 1, 0), 1);
     EXPECT_TRUE(layer->IsVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LayerWindowTest, TheLandXmlPointsSwitchWithTheirLayerAndTheProjectPointsStay)
+{
+    char folder[] = "/tmp/kw-layerxml-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/control.xml";
+    std::ofstream(path) << "<?xml version=\"1.0\"?>\n<LandXML version=\"1.2\"><CgPoints name=\"Control\">"
+                           "<CgPoint name=\"CP1\">2005 1005 50</CgPoint></CgPoints></LandXML>\n";
+    CCgPoints project;
+    theLandXmlDocument.SetProjectPoints(&project);
+    CString error;
+    ASSERT_EQ(CLayerManagerDlg::AddLayerFile(path.c_str(), "", &error), 1) << error.c_str();
+    CCgPoints* control = theLandXmlDocument.GetCgPointsCollection()->Find("Control");
+    ASSERT_NE(control, nullptr);
+    ASSERT_TRUE(control->IsVisible());
+    CLayerManagerDlg::ToggleItem(Item(kLayerLandXmlCollection, "Points"));
+    EXPECT_FALSE(control->IsVisible());
+    EXPECT_EQ(CLayerManagerDlg::GetLayerConfig(1), CString("Points"));
+    EXPECT_EQ(CLayerManagerDlg::GetItemIcon(Item(kLayerLandXmlFile)), CLayerManagerDlg::kIconPartly);
+    // A click on the file's icon while it shows anything hides the rest.
+    CLayerManagerDlg::ToggleItem(Item(kLayerLandXmlFile));
+    EXPECT_FALSE(control->IsVisible());
+    EXPECT_TRUE(project.IsVisible());
+    CLayerManagerDlg::ToggleItem(Item(kLayerLandXmlFile));
+    EXPECT_TRUE(control->IsVisible());
+    CLayerManagerDlg::Clear();
+    theLandXmlDocument.ClearLandXmlData();
+    theLandXmlDocument.SetProjectPoints(nullptr);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
