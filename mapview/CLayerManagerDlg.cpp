@@ -1019,7 +1019,22 @@ void CLayerManagerDlg::SyncTree()
         return;
     if (!m_treeBuilt)
         BuildTree();
+    // Only the icons change when the tree already lists every item.
+    bool complete = m_tree.GetCount() == state().view.size();
+    for (CLayerItem* item : state().view)
+        complete = complete && item->treeItem != nullptr;
+    if (complete) {
+        for (CLayerItem* item : state().view) {
+            const int icon = GetItemIcon(item);
+            m_tree.SetItemImage(GetTreeItem(item), icon, icon);
+        }
+        return;
+    }
     CLayerItem* selected = GetLayerItem(m_tree.GetSelectedItem());
+    std::vector<CLayerItem*> expanded;
+    for (CLayerItem* item : state().view)
+        if (item->treeItem != nullptr && (m_tree.GetItemState(GetTreeItem(item), TVIS_EXPANDED) & TVIS_EXPANDED))
+            expanded.push_back(item);
     m_tree.DeleteAllItems();
     for (CLayerItem* item : state().view)
         item->treeItem = nullptr;
@@ -1045,17 +1060,22 @@ void CLayerManagerDlg::SyncTree()
     order.insert(order.end(), children.begin(), children.end());
     for (CLayerItem* item : order) {
         CLayerItem* parent = treeParent(item);
-        HTREEITEM under = parent != nullptr && parent->treeItem != nullptr ? GetTreeItem(parent) : TVI_ROOT;
         if (parent != nullptr && parent->treeItem == nullptr)
             continue;
+        HTREEITEM under = parent != nullptr ? GetTreeItem(parent) : TVI_ROOT;
         const int icon = GetItemIcon(item);
         HTREEITEM made = m_tree.InsertItem(item->name.c_str(), icon, icon, under, TVI_LAST);
         m_tree.SetItemData(made, reinterpret_cast<DWORD_PTR>(item));
         item->treeItem = made;
     }
-    for (CLayerItem* item : order)
-        if (item->treeItem != nullptr && item->type != kLayerDxfFile && item->type != kLayerDatabase)
+    // The groups open; a file or the database as the user left it.
+    for (CLayerItem* item : order) {
+        if (item->treeItem == nullptr)
+            continue;
+        const bool group = item->type <= kLayerGroupLandXml;
+        if (group || std::find(expanded.begin(), expanded.end(), item) != expanded.end())
             m_tree.Expand(GetTreeItem(item), TVE_EXPAND);
+    }
     if (selected != nullptr && selected->treeItem != nullptr)
         m_tree.SelectItem(GetTreeItem(selected));
 }

@@ -237,3 +237,67 @@ TEST_F(LayerWindowTest, TheLandXmlPointsSwitchWithTheirLayerAndTheProjectPointsS
 }
 
 } // namespace
+
+#include "ui/FileBrowserDlg.h"
+
+namespace {
+
+// Chooses the named file in the open file browser with a double click.
+void ChooseInBrowser(const char* name)
+{
+    UiQueueIdleAction([name] {
+        auto* browser = dynamic_cast<CFileBrowserDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+        ASSERT_NE(browser, nullptr);
+        EXPECT_EQ(std::string(browser->GetCaption()), "Add Layer");
+        CListCtrl& list = browser->GetList();
+        for (int i = 0; i < list.GetItemCount(); ++i)
+            if (list.GetItemText(i, 0) == CString(name)) {
+                CRect r;
+                ASSERT_TRUE(list.GetItemRect(i, &r, LVIR_LABEL));
+                UiDoubleClick(list.GetSafeHwnd(), r.left + 4, r.CenterPoint().y);
+                return;
+            }
+        ADD_FAILURE() << name << " is not listed";
+        browser->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+}
+
+TEST_F(LayerWindowTest, AddFileTakesTheKindAfterTheLastDotAndRefusesAFileTwice)
+{
+    char folder[] = "/tmp/kw-addlayer-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    std::filesystem::copy_file(dxf, std::string(folder) + "/site.v2.dxf");
+    app->SetDataPath(CString((std::string(folder) + "/").c_str()));
+    CLayerManagerDlg* window = Window();
+    RecordedBoxes boxes;
+    ChooseInBrowser("site.v2.dxf");
+    window->OnAddFile();
+    EXPECT_EQ(CLayerManagerDlg::GetLayerCount(), 1);
+    ASSERT_NE(Item(kLayerDxfFile, "site.v2.dxf"), nullptr);
+    // What the drawing held that the map does not draw is said.
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Entities not drawn: 1 INSERT.");
+    ChooseInBrowser("site.v2.dxf");
+    window->OnAddFile();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, "Cannot add a file which has already been loaded.");
+    EXPECT_EQ(CLayerManagerDlg::GetLayerCount(), 1);
+
+    // A click on a layer's icon in the tree switches it.
+    CLayerItem* boundary = Item(kLayerDxfLayer, "BOUNDARY");
+    window->GetTree().Expand(window->GetTreeItem(Item(kLayerDxfFile)), TVE_EXPAND);
+    UiPumpUntilIdle();
+    CRect text;
+    ASSERT_TRUE(window->GetTree().GetItemRect(window->GetTreeItem(boundary), &text, TRUE));
+    UiClick(window->GetTree().GetSafeHwnd(), text.left - 8, text.CenterPoint().y);
+    UiPumpUntilIdle();
+    EXPECT_EQ(boundary->visible, 0);
+    // A click on its name only selects it.
+    ASSERT_TRUE(window->GetTree().GetItemRect(window->GetTreeItem(boundary), &text, TRUE));
+    UiClick(window->GetTree().GetSafeHwnd(), text.left + 4, text.CenterPoint().y);
+    UiPumpUntilIdle();
+    EXPECT_EQ(boundary->visible, 0);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
