@@ -349,6 +349,9 @@ void CLayerManagerDlg::SetLandXmlFile(const CString& path)
                 RemoveItem(item);
     if (!path.IsEmpty())
         AddLandXmlLayer(path, CString(), false, nullptr);
+    // The layer list names the file the project's LandXML now lives in.
+    if (CKestrelwickApp* app = GetApp(); app != nullptr && app->GetProjectDoc() != nullptr)
+        app->GetProjectDoc()->WriteProjectSettings();
 }
 
 void CLayerManagerDlg::RemoveItem(CLayerItem* item)
@@ -508,8 +511,10 @@ int CLayerManagerDlg::AddDxfLayer(const CString& path, const CString& config, CS
     }
     if (file == nullptr)
         file = addItem(kLayerDxfFile, afterLastSlash(path), path, nullptr);
-    if (!config.IsEmpty() && GetConfField(config, 0) == 0)
+    if (!config.IsEmpty() && GetConfField(config, 0) == 0) {
         file->showText = 0;
+        ApplyDxfTextSetting(file);
+    }
     // What the drawing held that the map does not show is said, not hidden.
     if (error)
         *error = dxf->GetDxfFile().GetSkippedSummary().c_str();
@@ -828,13 +833,16 @@ void CLayerManagerDlg::ApplyDxfTextSetting(CLayerItem* file)
 {
     if (file == nullptr)
         return;
+    // The text switch is one of the layer's own flags, so that showing or
+    // hiding the layer later keeps it.
     for (CLayerItem* child : state().view) {
-        if (child->parent != file || child->element == nullptr || child->element->GetSegmentKey() == 0)
+        if (child->parent != file || child->element == nullptr)
             continue;
-        if (scene_open_segment_by_key(child->element->GetSegmentKey()) == kSceneNoKey)
-            continue;
-        scene_set_visibility(file->showText == 1 ? "text=on" : "text=off");
-        scene_close_segment();
+        if (file->showText == 1)
+            child->element->ShowText();
+        else
+            child->element->HideText();
+        child->element->ApplyVisibility();
     }
     updateMap();
 }

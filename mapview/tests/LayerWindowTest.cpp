@@ -177,6 +177,30 @@ TEST_F(LayerWindowTest, DatabaseLayersFollowTheAutomapCodesAndHideTheirPoints)
     EXPECT_NE(Item(kLayerDatabaseLayer, "HEDGE"), nullptr);
 }
 
+TEST_F(LayerWindowTest, AStoredHiddenTextSettingHidesTheDrawingsTextAndTheDialogsChoiceShowsIt)
+{
+    ASSERT_EQ(CLayerManagerDlg::AddLayerFile(dxf.c_str(), "0", nullptr), 1);
+    auto textVisibility = [] {
+        std::vector<std::string> options;
+        for (const auto& layer : theLandXmlDocument.GetDxfLayers()->GetLayers()) {
+            std::string visibility;
+            scene_open_segment_by_key(layer->GetSegmentKey());
+            scene_show_visibility(&visibility);
+            scene_close_segment();
+            options.push_back(visibility.find("text=off") != std::string::npos ? "off" : "on");
+        }
+        return options;
+    };
+    for (const std::string& option : textVisibility())
+        EXPECT_EQ(option, "off");
+    CLayerItem* file = Item(kLayerDxfFile);
+    file->showText = 1;
+    CLayerManagerDlg::ApplyDxfTextSetting(file);
+    for (const std::string& option : textVisibility())
+        EXPECT_EQ(option, "on");
+    EXPECT_EQ(std::string(CLayerManagerDlg::GetLayerConfig(1)).substr(0, 1), "1");
+}
+
 TEST_F(LayerWindowTest, AClickInTheDxfLayerGridFlipsTheRowsLayer)
 {
     ASSERT_EQ(CLayerManagerDlg::AddLayerFile(dxf.c_str(), "", nullptr), 1);
