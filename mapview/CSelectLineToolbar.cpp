@@ -149,6 +149,9 @@ void CSelectLineToolbar::Open()
         m_switch.Configure(this, IDC_SWITCH, 0, "", FALSE, FALSE, 0, FALSE);
         m_info.SubclassDlgItem(IDC_INFO, this);
         m_info.SetFontName("Courier New");
+        // Small enough that a line of the information fits the portrait
+        // screen's narrow column.
+        m_info.SetFontHeight(9);
         m_modeList.SubclassDlgItem(IDC_MODE, this);
         m_lineTypeList.SubclassDlgItem(IDC_LINE_TYPE, this);
         m_modeList.AddItem(LoadStr(32051, "Figure/DXF"), ModeFigure);
