@@ -457,8 +457,10 @@ void CPointToolbar::OnStore()
     record.link = 0;
     std::snprintf(record.id, sizeof record.id, "%s",
         m_record.status == OriginDxf ? "1" : m_current->GetName().c_str());
+    // The dialog offers the ID given here ("1" or the LandXML name), not
+    // the next point ID.
     CDlgEditPnts dialog(nullptr);
-    if (dialog.StorePoint(&record, 64, nullptr, nullptr, CString()) != IDOK)
+    if (dialog.StorePoint(&record, 64 | CDlgEditPnts::FlagKeepId, nullptr, nullptr, CString()) != IDOK)
         return;
     writeStorePoint(&record);
     m_record = record;

@@ -6,6 +6,10 @@
 
 #include "foundation/UnitsSettings.h"
 #include "mapview/CPointToolbar.h"
+#include "measure/CDlgEditPnts.h"
+#include "records/CRawFile.h"
+
+#include <fstream>
 #include "mapview/CSelectPointToolbar.h"
 #include "platform/grid/GridCtrl.h"
 #include "shell/MainFrame.h"
@@ -214,6 +218,79 @@ TEST_F(PointChooserTest, SeedGpsChecksThePointChosenInTheList)
     EXPECT_EQ(boxCaptions[0], "GPS Seed Point");
     // The bar stays open on its point.
     EXPECT_EQ(Frame()->GetToolbarMode(), 5);
+}
+
+TEST_F(PointChooserTest, EditWritesAStoredPointRecordOnlyForAChange)
+{
+    const std::string rawPath = PathOf("JOB.raw");
+    ASSERT_TRUE(app->GetRawFile()->OpenAndProcess(CString(rawPath.c_str()), 0));
+    auto storedRecords = [&rawPath] {
+        std::ifstream in(rawPath);
+        int count = 0;
+        for (std::string line; std::getline(in, line);)
+            count += line.rfind("SP", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    Frame()->ShowPointToolbar(1, Project("2"));
+    // OK without a change: nothing for the raw file.
+    UiQueueIdleAction([] {
+        CWnd* dialog = CWnd::GetActiveWindow();
+        ASSERT_NE(dialog, nullptr);
+        dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    PointBar()->OnEdit();
+    EXPECT_EQ(storedRecords(), 0);
+    // Only the elevation changed: one record.
+    UiQueueIdleAction([] {
+        CWnd* dialog = CWnd::GetActiveWindow();
+        ASSERT_NE(dialog, nullptr);
+        ::SetDlgItemText(dialog->GetSafeHwnd(), CDlgEditPnts::IdAxis3, "12.5");
+        dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    PointBar()->OnEdit();
+    EXPECT_EQ(storedRecords(), 1);
+    EXPECT_DOUBLE_EQ(Project("2")->GetZ(), 12.5);
+}
+
+TEST_F(PointChooserTest, StoringADxfOrLandXmlPointOffersItsId)
+{
+    // A LandXML point is offered under its own name, a DXF point as "1".
+    std::string offered;
+    UiQueueIdleAction([&offered] {
+        CWnd* dialog = CWnd::GetActiveWindow();
+        ASSERT_NE(dialog, nullptr);
+        char id[40] = "";
+        ::GetDlgItemText(dialog->GetSafeHwnd(), CDlgEditPnts::IdPointId, id, sizeof id);
+        offered = id;
+        dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    Frame()->ShowPointToolbar(1, foreign.get());
+    PointBar()->OnStore();
+    EXPECT_EQ(offered, "L7");
+    EXPECT_EQ(PointBar()->GetCurrentPoint(), foreign.get());
+
+    auto dxfPoint = std::make_unique<CCgPoint>();
+    dxfPoint->SetTypeId(61);
+    dxfPoint->SetX(700);
+    dxfPoint->SetY(800);
+    UiQueueIdleAction([&offered] {
+        CWnd* dialog = CWnd::GetActiveWindow();
+        ASSERT_NE(dialog, nullptr);
+        char id[40] = "";
+        ::GetDlgItemText(dialog->GetSafeHwnd(), CDlgEditPnts::IdPointId, id, sizeof id);
+        offered = id;
+        ::SetDlgItemText(dialog->GetSafeHwnd(), CDlgEditPnts::IdPointId, "D1");
+        dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    Frame()->ShowPointToolbar(1, dxfPoint.get());
+    EXPECT_EQ(std::string(PointBar()->GetMessageText()), "DXF Pnt");
+    PointBar()->OnStore();
+    EXPECT_EQ(offered, "1");
+    // The bar now holds the stored project point.
+    ASSERT_NE(Project("D1"), nullptr);
+    EXPECT_EQ(PointBar()->GetCurrentPoint(), Project("D1"));
+    EXPECT_EQ(PointBar()->IsCommandEnabled(CPointToolbar::IDC_STORE), 0);
+    EXPECT_EQ(PointBar()->IsCommandEnabled(CPointToolbar::IDC_NEXT), 1);
 }
 
 TEST_F(PointChooserTest, TheSeedRecordIsInDegreesAndMetres)
