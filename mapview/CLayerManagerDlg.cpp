@@ -932,6 +932,9 @@ CLayerManagerDlg::CLayerManagerDlg(CWnd* parent) : CXGDialog(IDD, parent)
 
 CLayerManagerDlg::~CLayerManagerDlg()
 {
+    // The layers go with the one window that lists them.
+    if (state().window == this)
+        Clear();
     if (state().window == this)
         state().window = nullptr;
     if (GetSafeHwnd())

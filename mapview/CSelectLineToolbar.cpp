@@ -405,18 +405,13 @@ FigureRecord* CSelectLineToolbar::CopyFigure(const FigureRecord* figure, bool re
         std::reverse(nodes.begin(), nodes.end());
     for (const FigureNode* node : nodes)
         AppendNode(copy, &node->point, node->node_type);
-    // A reversed figure starts on a line point; what came first (a line
-    // point) now ends it.
-    if (reversed && copy->first_node != nullptr) {
-        int previousType = FigureNodeStraight;
-        for (FigureNode* node = copy->first_node; node != nullptr; node = node->next) {
-            const int type = node->node_type;
-            if (type == FigureNodeArcCentre || type == FigureNodeArcCentreMajor || type == FigureNodeOnArc)
-                continue;
-            (void)previousType;
-            node->node_type = FigureNodeStraight;
-        }
-    }
+    // Reversed, every node that is not an arc's centre or middle point is a
+    // line point (the old first node had no segment type of its own).
+    if (reversed)
+        for (FigureNode* node = copy->first_node; node != nullptr; node = node->next)
+            if (node->node_type != FigureNodeArcCentre && node->node_type != FigureNodeArcCentreMajor &&
+                node->node_type != FigureNodeOnArc)
+                node->node_type = FigureNodeStraight;
     return copy;
 }
 
