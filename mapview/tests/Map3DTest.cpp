@@ -10,6 +10,8 @@
 #include "mapview/CSelectPointToolbar.h"
 #include "platform/scene/SceneCamera.h"
 #include "shell/KestrelwickView.h"
+#include "measure/CSetupManager.h"
+#include "totalstation/CT2Setup.h"
 #include "shell/MainFrame.h"
 
 namespace {
@@ -160,6 +162,51 @@ TEST_F(Map3DTest, WithoutASetupTheVerticalGridAndSectionalViewAreOff)
     EXPECT_TRUE(Bar()->GetButton(C3DCtrlBar::IDC_VERTICAL_GRID).IsWindowEnabled());
     // No complete instrument setup yet: no sectional view.
     EXPECT_FALSE(Bar()->GetButton(C3DCtrlBar::IDC_SECTIONAL).IsWindowEnabled());
+}
+
+TEST_F(Map3DTest, TheSectionalViewLooksAlongTheSetupLine)
+{
+    SetUpStation();
+    CT2Setup* setup = app->GetSetupManager()->GetCurrentSetup();
+    setup->SetStationPoint("10");
+    setup->SetBacksightPoint("11");
+    setup->SetInstrumentHeight(1.5);
+    setup->SetBacksightAzimuth(36.87);
+    ASSERT_EQ(setup->IsComplete(0), 1);
+    Frame()->Show3DCtrlBar(1);
+    ASSERT_TRUE(Bar()->GetButton(C3DCtrlBar::IDC_SECTIONAL).IsWindowEnabled());
+    Bar()->GetButton(C3DCtrlBar::IDC_VERTICAL_GRID).SetCheck(TRUE);
+    Bar()->OnSectionalView();
+    SceneCamera camera;
+    ASSERT_TRUE(scene_show_camera_by_key(view->GetSceneKey(), &camera));
+    CNDCModel* model = app->GetMapModel();
+    // From the station towards the middle of the line, level.
+    EXPECT_NEAR(camera.target[0], model->ToLocalX(1030.0), 1e-3);
+    EXPECT_NEAR(camera.target[1], model->ToLocalY(2040.0), 1e-3);
+    EXPECT_NEAR(camera.position[0], model->ToLocalX(1000.0), 1e-3);
+    EXPECT_NEAR(camera.position[2], camera.target[2], 1e-6);
+    EXPECT_EQ(GridsIn("vertgrid"), 1);
+}
+
+TEST_F(Map3DTest, APlanarGridThatCannotBeBuiltLeavesItsButtonOff)
+{
+    // Intervals that would make more cells than the screen shows.
+    Grid()->SetOrigin(1000, 2000, 50);
+    Grid()->SetLengths(100, 50);
+    Grid()->SetIntervals(0.01, 10);
+    Frame()->Show3DCtrlBar(1);
+    Bar()->GetButton(C3DCtrlBar::IDC_PLANAR_GRID).SetCheck(TRUE);
+    Bar()->OnPlanarGrid();
+    EXPECT_EQ(Bar()->IsChecked(C3DCtrlBar::IDC_PLANAR_GRID), 0);
+    EXPECT_LE(GridsIn("xygrid"), 0);
+    // Sound values build it, and unchecking removes it.
+    Grid()->SetIntervals(10, 10);
+    Bar()->GetButton(C3DCtrlBar::IDC_PLANAR_GRID).SetCheck(TRUE);
+    Bar()->OnPlanarGrid();
+    EXPECT_EQ(GridsIn("xygrid"), 1);
+    Bar()->GetButton(C3DCtrlBar::IDC_PLANAR_GRID).SetCheck(FALSE);
+    Bar()->OnPlanarGrid();
+    EXPECT_EQ(GridsIn("xygrid"), 0);
 }
 
 TEST_F(Map3DTest, ClosingWhileOrbitingReturnsToThePlanMap)
