@@ -165,7 +165,7 @@ void CDxfFile::DrawCircle(int colour, const DxfPoint& first, const DxfPoint& sec
     // never as a disc over what lies below. The setting lives in a segment
     // of its own, so the layer's visibility switches leave it alone.
     if (scene_open_segment("circles") != kSceneNoKey) {
-        scene_set_visibility("faces=off, edges=on");
+        scene_set_visibility("faces=off");
         dp_insert_circle(".", p[0], p[1], p[2]);
         scene_close_segment();
     }

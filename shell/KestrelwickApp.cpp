@@ -1,7 +1,4 @@
 #include "shell/KestrelwickApp.h"
-
-#include "mapview/CLayerManagerDlg.h"
-
 #include "coordsys/CLTParamDlg.h"
 #include "measure/CFindPointDlg.h"
 #include "foundation/LoadStr.h"
@@ -10,6 +7,7 @@
 #include "foundation/cogo_job.h"
 #include "gnss/CGnssController.h"
 #include "mapview/CNDCModel.h"
+#include "mapview/CLayerManagerDlg.h"
 #include "mapview/CNDCView.h"
 #include "measure/CSetupManager.h"
 #include "records/CPageProjJob.h"

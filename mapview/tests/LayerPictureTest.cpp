@@ -151,6 +151,12 @@ TEST_F(LayerPictureTest, AnImageADrawingALandXmlFileAndPointsTogether)
             CLayerManagerDlg::ToggleItem(item);
     map.view->Update(1);
     EXPECT_TRUE(UiRenderWindowToPng(map.window, TestOutputPath("layers_image_off.png").c_str()));
+    // The trees' layer off takes its circle and label with it.
+    for (CLayerItem* item : CLayerManagerDlg::GetItems())
+        if (item->type == kLayerDxfLayer && item->name == "TREES")
+            CLayerManagerDlg::ToggleItem(item);
+    map.view->Update(1);
+    EXPECT_TRUE(UiRenderWindowToPng(map.window, TestOutputPath("layers_trees_off.png").c_str()));
 }
 
 // Every window of the map's tools at the desktop width and at the

@@ -201,6 +201,40 @@ TEST_F(LayerWindowTest, AStoredHiddenTextSettingHidesTheDrawingsTextAndTheDialog
     EXPECT_EQ(std::string(CLayerManagerDlg::GetLayerConfig(1)).substr(0, 1), "1");
 }
 
+TEST_F(LayerWindowTest, ADrawingsCircleIsAnOutline)
+{
+    ASSERT_EQ(CLayerManagerDlg::AddLayerFile(dxf.c_str(), "", nullptr), 1);
+    CDxfAttach* layer = theLandXmlDocument.GetDxfLayers()->FindLayer("OFFLAYER", dxf.c_str());
+    ASSERT_NE(layer, nullptr);
+    // The circle's segment: in the layer's, or in a coloured piece of it.
+    std::function<SceneKey(SceneKey)> find = [&find](SceneKey segment) {
+        if (scene_open_segment_by_key(segment) == kSceneNoKey)
+            return kSceneNoKey;
+        SceneKey found = scene_find_segment("circles");
+        std::vector<SceneKey> children;
+        scene_begin_contents_search(".", "segments");
+        std::string type;
+        SceneKey key = kSceneNoKey;
+        while (scene_find_contents(&type, &key))
+            children.push_back(key);
+        scene_end_contents_search();
+        scene_close_segment();
+        for (SceneKey child : children)
+            if (found == kSceneNoKey)
+                found = find(child);
+        return found;
+    };
+    const SceneKey circles = find(layer->GetSegmentKey());
+    ASSERT_NE(circles, kSceneNoKey);
+    ASSERT_NE(scene_open_segment_by_key(circles), kSceneNoKey);
+    std::string visibility;
+    scene_show_visibility(&visibility);
+    const int count = scene_show_existence("circles");
+    scene_close_segment();
+    EXPECT_EQ(count, 1);
+    EXPECT_NE(visibility.find("faces=off"), std::string::npos) << visibility;
+}
+
 TEST_F(LayerWindowTest, AClickInTheDxfLayerGridFlipsTheRowsLayer)
 {
     ASSERT_EQ(CLayerManagerDlg::AddLayerFile(dxf.c_str(), "", nullptr), 1);
