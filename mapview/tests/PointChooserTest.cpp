@@ -146,6 +146,27 @@ TEST_F(PointChooserTest, CloseAnswersNoPointAndARequesterGetsItsOldText)
     EXPECT_EQ(Frame()->GetToolbarMode(), 3);
 }
 
+TEST_F(PointChooserTest, ARequestingBoxGetsThePickedIdOrItsOwnTextBack)
+{
+    CPointIdEdit box;
+    ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(0, 0, 80, 20), &frame, 4242));
+    box.SetWindowText("7");
+    Frame()->ShowPointChooser(1, "Select Point", "7", nullptr, 1, &box);
+    Pick(Project("3"));
+    Chooser()->OnAccept();
+    char text[32] = "";
+    box.GetWindowText(text, sizeof text);
+    EXPECT_STREQ(text, "3");
+    EXPECT_EQ(Frame()->GetToolbarMode(), 3);
+
+    Frame()->ShowPointChooser(1, "Select Point", "3", nullptr, 1, &box);
+    Pick(Project("1"));
+    Chooser()->OnClose();
+    box.GetWindowText(text, sizeof text);
+    EXPECT_STREQ(text, "3");
+    EXPECT_TRUE(g_answers.empty());
+}
+
 // ---- the point tool bar ----
 
 TEST_F(PointChooserTest, ThePointBarKnowsProjectLandXmlAndIdZeroPoints)
