@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 IMPLEMENT_DYNCREATE(CSelectLineToolbar, CXGToolbar)
 
@@ -85,6 +86,19 @@ CString formatLine(const CString& format, const CString& value)
     return text;
 }
 
+// The bar's own figures are plain blocks that were never linked into the
+// figures database nor drawn with keys: freeing them needs no database (the
+// bar may outlive the project's).
+void FreeOwnFigure(FigureRecord* figure)
+{
+    for (FigureNode* node = figure != nullptr ? figure->first_node : nullptr; node != nullptr;) {
+        FigureNode* next = node->next;
+        std::free(node);
+        node = next;
+    }
+    std::free(figure);
+}
+
 void setHud(const CString& text)
 {
     if (CNDCView* view = mapView())
@@ -104,12 +118,9 @@ CSelectLineToolbar::CSelectLineToolbar() : CLandXmlElement(nullptr)
 
 CSelectLineToolbar::~CSelectLineToolbar()
 {
-    DropPreview();
-    CFigureDatabase* database = figures();
-    for (FigureRecord* figure : m_results) {
-        if (database != nullptr)
-            database->DeleteFigure(figure, false);
-    }
+    FreeOwnFigure(m_preview);
+    for (FigureRecord* figure : m_results)
+        FreeOwnFigure(figure);
     m_results.clear();
 }
 
@@ -131,8 +142,7 @@ void CSelectLineToolbar::ReleaseLine(FigureRecord* figure)
     m_results.erase(found);
     if (m_chosenLine == figure)
         m_chosenLine = nullptr;
-    if (CFigureDatabase* database = figures())
-        database->DeleteFigure(figure, false);
+    FreeOwnFigure(figure);
 }
 
 void CSelectLineToolbar::Open()
@@ -363,8 +373,7 @@ FigureNode* CSelectLineToolbar::ShownSegment() const
 void CSelectLineToolbar::DropPreview()
 {
     m_reversePending = 0;
-    if (m_preview != nullptr && figures() != nullptr)
-        figures()->DeleteFigure(m_preview, false);
+    FreeOwnFigure(m_preview);
     m_preview = nullptr;
     m_previewSegment = nullptr;
 }
