@@ -12,6 +12,7 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/KestrelwickView.h"
 #include "shell/MainFrame.h"
+#include "shell/ViewControlDlg.h"
 #include "totalstation/CT2Setup.h"
 
 #include <algorithm>
@@ -59,6 +60,16 @@ CKestrelwickView* projectView()
 CNDCView* mapView()
 {
     return app() != nullptr ? app()->GetMapView() : nullptr;
+}
+
+CViewControlDlg* viewControls()
+{
+    return CViewControlDlg::GetInstance();
+}
+
+int mouseMode()
+{
+    return viewControls() != nullptr ? viewControls()->GetMouseMode() : 0;
 }
 
 C3DSettingsDlg* gridSettings()
@@ -168,8 +179,7 @@ void C3DCtrlBar::UpdateButtons()
 {
     if (!GetSafeHwnd() || !m_orbit.GetSafeHwnd())
         return;
-    CKestrelwickView* view = projectView();
-    m_orbit.SetCheck(view != nullptr && view->GetMouseMode() == kOrbitMode);
+    m_orbit.SetCheck(mouseMode() == kOrbitMode);
     const bool line = hasSetupLine();
     m_vertical.EnableWindow(line);
     m_sectional.EnableWindow(line && setupComplete());
@@ -177,15 +187,16 @@ void C3DCtrlBar::UpdateButtons()
 
 void C3DCtrlBar::OnOrbit()
 {
-    CKestrelwickView* view = projectView();
-    if (view == nullptr)
-        return;
     const int checked = m_orbit.GetSafeHwnd() && m_orbit.GetCheck() ? 1 : 0;
-    if (checked)
-        view->SetMouseMode(kOrbitMode);
-    else if (view->GetMouseMode() == kOrbitMode)
-        view->SetMouseMode(0);
-    view->SetView3D(checked);
+    if (CViewControlDlg* controls = viewControls()) {
+        controls->SetView3D(checked);
+        if (checked)
+            controls->SetMouseMode(kOrbitMode);
+        else if (controls->GetMouseMode() == kOrbitMode)
+            controls->SetMouseMode(0);
+    }
+    if (CKestrelwickView* view = projectView())
+        view->SetView3D(checked);
     UpdateButtons();
 }
 
@@ -283,6 +294,9 @@ void C3DCtrlBar::SetViewTarget(CCgPoint* point)
         return;
     model->ClearMarkers(kTargetMarker);
     m_targetName = point->GetName();
+    // The marker first: on an empty map it is what places the model's
+    // origin, and the target is converted with that origin.
+    model->AddImageMarkerAtCgPoint(point, kBitmapViewTarget, kTargetMarker, 0, nullptr, 1);
     double x = point->GetX(), y = point->GetY(), z = point->GetZ();
     if (!(z > -99999999.0 + 0.1))
         z = 0.0;
@@ -291,19 +305,19 @@ void C3DCtrlBar::SetViewTarget(CCgPoint* point)
         scene_set_camera_target(x, y, z);
         scene_close_segment();
     }
-    model->AddImageMarkerAtCgPoint(point, kBitmapViewTarget, kTargetMarker, 0, nullptr, 1);
     view->Update(0);
 }
 
 void C3DCtrlBar::OnClose()
 {
-    CKestrelwickView* view = projectView();
-    if (view != nullptr && view->GetMouseMode() == kOrbitMode) {
-        view->SetMouseMode(0);
-        view->SetView3D(0);
+    CViewControlDlg* controls = viewControls();
+    if (controls != nullptr)
+        controls->SetView3D(0);
+    if (mouseMode() == kOrbitMode) {
+        controls->SetMouseMode(0);
+        if (CKestrelwickView* view = projectView())
+            view->SetView3D(0);
     }
-    if (view != nullptr)
-        view->SetView3D(0);
     if (app() != nullptr && app()->GetMapModel() != nullptr)
         app()->GetMapModel()->ClearMarkers(kTargetMarker);
     if (m_orbit.GetSafeHwnd())

@@ -266,8 +266,10 @@ void C3DSettingsDlg::WriteProjectSettings() const
         return;
     const double values[7] = {m_origin.east, m_origin.north, m_origin.elevation, m_eastLength, m_northLength,
         m_eastInterval, m_northInterval};
+    // A value still unset is left out: the file keeps no no-value marks.
     for (int i = 0; i < 7; ++i)
-        cogo_ini_set_double("SETTINGS", kKeys[i], values[i]);
+        if (isSet(values[i]))
+            cogo_ini_set_double("SETTINGS", kKeys[i], values[i]);
 }
 
 void C3DSettingsDlg::ReadProjectSettings()

@@ -58,7 +58,8 @@ public:
     static int MostCellsNorth();
 
     // The planar grid's keys in section SETTINGS of the open project
-    // settings file: written only when the origin easting is set; on
+    // settings file: written only when the origin easting is set (a value
+    // still unset is left out); on
     // reading, a key with a value sets its field.
     void WriteProjectSettings() const;
     void ReadProjectSettings();

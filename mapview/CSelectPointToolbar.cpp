@@ -13,6 +13,7 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
+#include "shell/ViewControlDlg.h"
 #include "surfaces/CDxfLayers.h"
 
 #include <algorithm>
@@ -155,6 +156,11 @@ void CSelectPointToolbar::Open(const CString& prompt, const CString& startText, 
         m_escapeCommand = IDC_CLOSE;
     }
     m_keyboardHandling = 1;
+    // Project points show in their own colours while the user picks.
+    if (CViewControlDlg* controls = CViewControlDlg::GetInstance()) {
+        m_savedDisplay = controls->GetNormalDisplay();
+        controls->SetNormalDisplay(1);
+    }
     if (CMainFrame* frame = mainFrame())
         frame->SetPickListener([this](int code, const CMainFrame::PickNotice& notice) {
             OnNotify(code, notice.element, static_cast<WPARAM>(notice.key), notice.kind);
@@ -324,6 +330,7 @@ void CSelectPointToolbar::OnAccept()
 {
     if (m_selected == nullptr)
         return;
+    RestoreDisplay();
     ShowSelectionMarker(nullptr);
     SetHud(CString());
     if (CKestrelwickApp* app = GetApp())
@@ -340,6 +347,7 @@ void CSelectPointToolbar::OnClose()
 {
     m_selected = nullptr;
     m_foreignPoint.reset();
+    RestoreDisplay();
     ShowSelectionMarker(nullptr);
     SetHud(CString());
     if (m_callback != nullptr) {
@@ -348,6 +356,12 @@ void CSelectPointToolbar::OnClose()
     }
     if (CMainFrame* frame = mainFrame())
         frame->ShowPointChooser(0, CString(), CString(), nullptr, 1, nullptr);
+}
+
+void CSelectPointToolbar::RestoreDisplay()
+{
+    if (CViewControlDlg* controls = CViewControlDlg::GetInstance())
+        controls->SetNormalDisplay(m_savedDisplay);
 }
 
 void CSelectPointToolbar::SetQuickSelect(int on)

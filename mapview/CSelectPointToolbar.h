@@ -88,6 +88,7 @@ private:
     void UpdateButtons();
     void Layout();
     void SetHud(const CString& text);
+    void RestoreDisplay();
     // Accept after a pick, a list choice or a new point when Quick Select
     // is on.
     void QuickAccept();
@@ -107,4 +108,6 @@ private:
     std::unique_ptr<CCgPoint> m_foreignPoint;
     int m_layoutPending = 1;
     int m_saveFirst = 1;
+    // The view controls' normal-display state at open, put back at the end.
+    int m_savedDisplay = 1;
 };

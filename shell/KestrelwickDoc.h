@@ -53,9 +53,6 @@ public:
     // Makes the project folder `path` and its settings file, then opens it.
     // On failure the folder is removed again when it is still empty.
     virtual int CreateProject(const CString& path);
-    // Writes the project settings file; 0 while the file cannot be written
-    // (the project settings file is not built yet).
-    virtual int WriteProjectSettings() { return 0; }
 
     // ---- names and paths ----
     CString GetProjectName() const { return m_strProjectName; }

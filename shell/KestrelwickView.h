@@ -41,14 +41,6 @@ public:
     void SetLastPickedElement(CLandXmlElement* element) { m_lastPicked = element; }
     CLandXmlElement* GetLastPickedElement() const { return m_lastPicked; }
 
-    // The map's mouse mode (12 orbits the scene with the stylus, 0 the
-    // plain map) and whether the map is shown in 3D; the map host's modes
-    // and its 3D switch act on them.
-    int GetMouseMode() const { return m_mouseMode; }
-    void SetMouseMode(int mode) { m_mouseMode = mode; }
-    int IsView3D() const { return m_view3D; }
-    void SetView3D(int on) { m_view3D = on; }
-
 protected:
     afx_msg BOOL OnEraseBkgnd(CDC* dc);
     DECLARE_MESSAGE_MAP()
@@ -57,6 +49,4 @@ private:
     std::vector<SceneCamera> m_cameras;
     POINT m_lastClick {};
     CLandXmlElement* m_lastPicked = nullptr;
-    int m_mouseMode = 0;
-    int m_view3D = 0;
 };

@@ -94,8 +94,6 @@ public:
     void SetMiniViewControls(int on) { m_miniViewControls = on; }
     int GetMiniInstrumentBar() const { return m_miniInstrumentBar; }
     void SetMiniInstrumentBar(int on) { m_miniInstrumentBar = on; }
-    // The 3D control bar (mode 13); the bar completes it.
-    void Show3DCtrlBar(int open) { SetToolbarMode(open != 0 ? 13 : 3); }
     // The observation status bar beside the map.
     void ShowObsToolbar(int show) { m_obsToolbarShown = show != 0 ? 1 : 0; }
     int IsObsToolbarShown() const { return m_obsToolbarShown; }

@@ -284,6 +284,9 @@ void CViewControlDlg::SetViewTarget(CCgPoint* point)
         return;
     CNDCModel* model = app->GetMapModel();
     model->ClearMarkers(7);
+    // The marker first: on an empty map it is what places the model's
+    // origin, and the target is converted with that origin.
+    model->AddImageMarkerAtCgPoint(point, 1448, 7, 0, nullptr, 1);
     cogo_point_rec record {};
     point->ToCogoPoint(&record);
     if (scene_open_segment_by_key(view->GetSceneKey()) != kSceneNoKey) {
@@ -291,7 +294,6 @@ void CViewControlDlg::SetViewTarget(CCgPoint* point)
             model->ToLocalZ(record.elevation));
         scene_close_segment();
     }
-    model->AddImageMarkerAtCgPoint(point, 1448, 7, 0, nullptr, 1);
     view->Update(0);
 }
 

@@ -10,6 +10,7 @@
 #include "mapview/CSelectPointToolbar.h"
 #include "platform/scene/SceneCamera.h"
 #include "shell/KestrelwickView.h"
+#include "shell/ViewControlDlg.h"
 #include "measure/CSetupManager.h"
 #include "totalstation/CT2Setup.h"
 #include "shell/MainFrame.h"
@@ -211,12 +212,12 @@ TEST_F(Map3DTest, APlanarGridThatCannotBeBuiltLeavesItsButtonOff)
 
 TEST_F(Map3DTest, ClosingWhileOrbitingReturnsToThePlanMap)
 {
+    CViewControlDlg controls;
     Frame()->Show3DCtrlBar(1);
     Bar()->GetButton(C3DCtrlBar::IDC_ORBIT).SetCheck(TRUE);
     Bar()->OnOrbit();
-    CKestrelwickView* project = Frame()->GetProjectView();
-    EXPECT_EQ(project->GetMouseMode(), C3DCtrlBar::kOrbitMode);
-    EXPECT_EQ(project->IsView3D(), 1);
+    EXPECT_EQ(controls.GetMouseMode(), C3DCtrlBar::kOrbitMode);
+    EXPECT_EQ(controls.IsView3D(), 1);
     Bar()->SetViewTarget(points->FindPoint("11"));
     EXPECT_EQ(std::string(Bar()->GetTargetName()), "11");
     SceneCamera camera;
@@ -225,8 +226,8 @@ TEST_F(Map3DTest, ClosingWhileOrbitingReturnsToThePlanMap)
     EXPECT_NEAR(camera.target[1], app->GetMapModel()->ToLocalY(2080.0), 1e-3);
     EXPECT_EQ(CountInWorkarea("markers", "images"), 1);
     Bar()->OnClose();
-    EXPECT_EQ(project->GetMouseMode(), 0);
-    EXPECT_EQ(project->IsView3D(), 0);
+    EXPECT_EQ(controls.GetMouseMode(), 0);
+    EXPECT_EQ(controls.IsView3D(), 0);
     EXPECT_EQ(CountInWorkarea("markers", "images"), 0);
     EXPECT_EQ(Frame()->GetToolbarMode(), 3);
 }
