@@ -946,6 +946,12 @@ CLayerManagerDlg* CLayerManagerDlg::GetInstance()
     return state().window;
 }
 
+void CLayerManagerDlg::Show(int addFile)
+{
+    if (CKestrelwickApp* app = GetApp())
+        app->GetLayerManager()->Show(1, addFile);
+}
+
 void CLayerManagerDlg::Show(int show, int add)
 {
     if (m_treeBuilt)

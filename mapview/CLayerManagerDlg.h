@@ -95,10 +95,10 @@ public:
     // kept it.
     static bool RemoveLayer(const CString& path);
     static int GetLayerCount();
-    // Shows the layer manager's window modeless, starting a file addition
-    // when `addFile` is 1. The window comes with the layer manager's
-    // dialogs; until then there is nothing to show.
-    static void Show(int /*addFile*/) { }
+    // Shows the application's one layer manager window modeless, starting a
+    // file addition when `addFile` is 1 (the view controls and the
+    // keyboard shortcut).
+    static void Show(int addFile);
     // Extents of the visible image and DXF layers.
     static void GetLayerExtents(LayerExtents* extents);
     // Forgets every layer (a project closes), taking their map geometry away.

@@ -113,7 +113,6 @@ ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CViewControlDlg::CViewControlDlg()
-    : m_settings3D(std::make_unique<C3DSettingsDlg>())
 {
     g_instance = this;
 }
@@ -407,10 +406,13 @@ void CViewControlDlg::RunCommand(UINT id)
     case IdViewTarget:
         frame->ShowPointChooser(1, LoadStr(26268, "Enter/Pick View Target"), CString(), PointChosen, 1, nullptr);
         break;
-    case IdHorzGrid:
-        m_settings3D->ShowPlanarGrid(m_settings3D->IsPlanarShown() != 0 ? 0 : 1);
-        GetButton(IdHorzGrid)->SetCheck(m_settings3D->IsPlanarShown() != 0, TRUE);
+    case IdHorzGrid: {
+        // The one map grid is the main frame's.
+        C3DSettingsDlg* grid = frame->Get3DSettings();
+        grid->ShowPlanarGrid(grid->IsPlanarShown() != 0 ? 0 : 1);
+        GetButton(IdHorzGrid)->SetCheck(grid->IsPlanarShown() != 0, TRUE);
         break;
+    }
     default: break;
     }
     UpdateButtons();
