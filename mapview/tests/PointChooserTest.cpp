@@ -317,15 +317,15 @@ TEST_F(PointChooserTest, StoringADxfOrLandXmlPointOffersItsId)
 TEST_F(PointChooserTest, TheSeedRecordIsInDegreesAndMetres)
 {
     app->GetUnitsSettings()->SetDistanceUnits(CUnitsSettings::kUnitUsFoot, 0);
-    CGnssReceiver::SeedRecord seed {};
-    EXPECT_FALSE(CPointToolbar::MakeSeed(Project("1"), &seed));
+    double seed[6] = {};
+    EXPECT_FALSE(CPointToolbar::MakeSeed(Project("1"), seed));
     Project("1")->SetGnssData(52.5, 13.4, 1200.0, 0.1, 0.2, 0.3);
-    ASSERT_TRUE(CPointToolbar::MakeSeed(Project("1"), &seed));
-    EXPECT_DOUBLE_EQ(seed.latitude, 52.5);
-    EXPECT_DOUBLE_EQ(seed.longitude, 13.4);
+    ASSERT_TRUE(CPointToolbar::MakeSeed(Project("1"), seed));
+    EXPECT_DOUBLE_EQ(seed[0], 52.5);
+    EXPECT_DOUBLE_EQ(seed[1], 13.4);
     // US survey feet: 1200 / 3937 metres a foot.
-    EXPECT_NEAR(seed.height, 1200.0 * 1200.0 / 3937.0, 1e-9);
-    EXPECT_NEAR(seed.heightStdDev, 0.3 * 1200.0 / 3937.0, 1e-12);
+    EXPECT_NEAR(seed[2], 1200.0 * 1200.0 / 3937.0, 1e-9);
+    EXPECT_NEAR(seed[5], 0.3 * 1200.0 / 3937.0, 1e-12);
 }
 
 } // namespace
