@@ -298,8 +298,11 @@ public:
     // The report of the segment starting at the node and of its figure.
     static CString FormatFigureReport(const FigureNode* node);
 
-private:
+    // A zero-filled node holding a copy of the point (an initialised record
+    // when none), not linked; none when memory is short.
     FigureNode* NewNode(const cogo_point_rec* point, int type);
+
+private:
     void LinkCode(FigureRecord* figure, fcf_feature_rec* code);
     bool IsLinked(const FigureRecord* figure) const;
     void UnlinkFigure(FigureRecord* figure);

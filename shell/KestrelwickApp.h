@@ -36,6 +36,7 @@ class CTopoToolbar1;
 struct fcf_feature_rec;
 class CNDCView;
 class CNDCModel;
+class CLayerManagerDlg;
 class CSurface;
 class CDlgAutomapList;
 class CStakingListDlg;
@@ -379,6 +380,8 @@ public:
     CNDCView* CreateMapView(void* window);
     // Deletes the map view (the application's end, and tests).
     void DestroyMapView();
+    // The one layer manager window, made (not shown) on first use.
+    CLayerManagerDlg* GetLayerManager();
     // The map view's scene segment and the last picked map item.
     int32_t GetMapSceneKey() const { return m_mapSceneKey; }
     void SetMapSceneKey(int32_t key) { m_mapSceneKey = key; }
@@ -707,6 +710,7 @@ private:
     int m_memoryTesting = 1;
     std::unique_ptr<CNDCModel> m_mapModel;
     std::unique_ptr<CNDCView> m_mapView;
+    std::unique_ptr<CLayerManagerDlg> m_layerManager;
     int32_t m_mapSceneKey = -1;
     int32_t m_pickedKey = -1;
     int m_viewRes = 256;

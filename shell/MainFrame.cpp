@@ -3,7 +3,13 @@
 #include "measure/CObsToolbar.h"
 #include "model/CCgPoints.h"
 #include "model/CPointDatabase.h"
+#include "mapview/C3DCtrlBar.h"
+#include "mapview/C3DSettingsDlg.h"
+#include "mapview/CCloseViewBar.h"
+#include "mapview/CMapViewBar.h"
+#include "mapview/CPointToolbar.h"
 #include "mapview/CSelectLineToolbar.h"
+#include "mapview/CSelectPointToolbar.h"
 #include "model/CLandXmlDocument.h"
 #include "records/CLineCmdBar.h"
 #include "records/CLinePartitionToolbar.h"
@@ -140,10 +146,6 @@ void CMainFrame::ShowInverseToolbar(int, CCgPoint*, CPointIdEdit*, int)
 {
 }
 
-void CMainFrame::ShowPointChooser(int, const CString&, const CString&, PointChosenCallback, int, CPointIdEdit*)
-{
-}
-
 CCgPoint* CMainFrame::PickPointFromDatabase()
 {
     CKestrelwickApp* app = GetApp();
@@ -154,21 +156,6 @@ CCgPoint* CMainFrame::PickPointFromDatabase()
     return database->GetCollection()->SelectPoint(point, 0, CString()) == 1 ? point : nullptr;
 }
 
-void CMainFrame::ShowCloseViewBar(int open, CXGDialog* dialog)
-{
-    if (open == 1)
-        m_closeViewDialog = dialog;
-    else
-        CloseCloseViewBar();
-}
-
-void CMainFrame::CloseCloseViewBar()
-{
-    CXGDialog* dialog = m_closeViewDialog;
-    m_closeViewDialog = nullptr;
-    if (dialog != nullptr)
-        dialog->ShowModeless(1);
-}
 
 // ---- tool-bar modes of the map tools ----
 
@@ -225,6 +212,12 @@ void CMainFrame::ShowModeBars()
     show(m_lineCmdBar.get(), m_mode == 6);
     show(m_partitionBar.get(), m_mode == 27);
     show(m_parcelBar.get(), m_mode == 20);
+    show(m_selectPointBar.get(), m_mode == 9);
+    show(m_selectLineBar.get(), m_mode == 10);
+    show(m_pointBar.get(), m_mode == 5);
+    show(m_3dBar.get(), m_mode == 13);
+    show(m_closeViewBar.get(), m_mode == 21);
+    show(m_mapViewBar.get(), m_mode == 22);
 }
 
 void CMainFrame::OpenMode(int mode)

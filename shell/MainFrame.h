@@ -25,6 +25,12 @@ class CParcelToolbar;
 class CParcelManagerDlg;
 class CParcel;
 class CSelectLineToolbar;
+class CSelectPointToolbar;
+class CPointToolbar;
+class C3DCtrlBar;
+class C3DSettingsDlg;
+class CCloseViewBar;
+class CMapViewBar;
 class CStakeBar;
 class CKestrelwickView;
 class CLandXmlElement;
@@ -88,8 +94,6 @@ public:
     void SetMiniViewControls(int on) { m_miniViewControls = on; }
     int GetMiniInstrumentBar() const { return m_miniInstrumentBar; }
     void SetMiniInstrumentBar(int on) { m_miniInstrumentBar = on; }
-    // The 3D control bar (mode 13); the bar completes it.
-    void Show3DCtrlBar(int open) { SetToolbarMode(open != 0 ? 13 : 3); }
     // The observation status bar beside the map.
     void ShowObsToolbar(int show) { m_obsToolbarShown = show != 0 ? 1 : 0; }
     int IsObsToolbarShown() const { return m_obsToolbarShown; }
@@ -108,6 +112,27 @@ public:
     // document's parcel collection and no selected parcel, and is shown.
     void OnParcels();
     CParcelManagerDlg* GetParcelManager() const { return m_parcelManager.get(); }
+
+    // ---- the map's own tool bars (made on first use; their windows by
+    // CreateMapToolBars) ----
+    CSelectPointToolbar* GetSelectPointToolbar();
+    CPointToolbar* GetPointToolbar();
+    C3DCtrlBar* Get3DCtrlBar();
+    C3DSettingsDlg* Get3DSettings();
+    CCloseViewBar* GetCloseViewBar();
+    CMapViewBar* GetMapViewBar();
+    void CreateMapToolBars(CWnd* parent);
+    // Mode 10: the line selection bar for a requester; closing hands the
+    // chosen line to it (code 2382, the line as the object).
+    void ShowSelectLineToolbar(int open, CLandXmlElement* requester);
+    CLandXmlElement* GetLineRequester() const { return m_lineRequester; }
+    // Mode 5: the point tool bar on a point; closing restores the mode.
+    void ShowPointToolbar(int open, CCgPoint* point);
+    // Mode 13: the 3D control bar.
+    void Show3DCtrlBar(int open);
+    // Mode 22: the map view bar above the stake bar; its map's segment key,
+    // or 0 while it has none.
+    int32_t ShowMapViewBar(int open);
 
     // ---- the tools that edit boxes open ----
     // The shown mode tool bar of the current mode, or none.
@@ -193,6 +218,14 @@ private:
     std::unique_ptr<CParcelToolbar> m_parcelBar;
     std::unique_ptr<CParcelManagerDlg> m_parcelManager;
     std::unique_ptr<CSelectLineToolbar> m_selectLineBar;
+    std::unique_ptr<CSelectPointToolbar> m_selectPointBar;
+    std::unique_ptr<CPointToolbar> m_pointBar;
+    std::unique_ptr<C3DCtrlBar> m_3dBar;
+    std::unique_ptr<C3DSettingsDlg> m_3dSettings;
+    std::unique_ptr<CCloseViewBar> m_closeViewBar;
+    std::unique_ptr<CMapViewBar> m_mapViewBar;
+    CLandXmlElement* m_lineRequester = nullptr;
+    CPointIdEdit* m_pointRequester = nullptr;
     PickListener m_pickListener;
     PickCallback m_pickCallback;
     std::unique_ptr<cogo_point_rec> m_mapSelectPosition;

@@ -1,5 +1,7 @@
 #include "surfaces/CDxfLayers.h"
 
+#include "platform/grid/GridCtrl.h"
+
 #include "exchange/CDxfFile.h"
 #include "foundation/cogo_fcf.h"
 #include "foundation/cogo_point.h"
@@ -303,6 +305,28 @@ int CDxfLayers::AttachEntity(FigureRecord* figure)
     }
     if (built != nullptr)
         figures->SetFigureActive(built, true);
+    return 1;
+}
+
+int CDxfLayers::OnLayerGridClick(CGridCtrl* grid, int row, int column)
+{
+    if (grid == nullptr || row <= 0 || column != 0)
+        return 0;
+    auto* data = reinterpret_cast<CLandXmlElement*>(grid->GetItemData(row, 0));
+    // Only a layer of this container is taken; the row may hold anything.
+    CDxfAttach* layer = nullptr;
+    for (const auto& own : m_layers)
+        if (own.get() == data)
+            layer = own.get();
+    if (layer != nullptr && layer->IsDisplayBuilt()) {
+        if (layer->IsVisible())
+            layer->ToggleVisible();
+        else
+            layer->SetVisible();
+    }
+    grid->SetItemImage(row, 0, layer != nullptr && layer->IsLoaded() && layer->IsVisible() ? 1 : 0);
+    grid->Refresh();
+    UpdateMap();
     return 1;
 }
 

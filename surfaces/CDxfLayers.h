@@ -65,6 +65,10 @@ public:
     void WriteXml(CLandXmlWriter& writer) override {}
     // Removes every DXF layer.
     void Unload() override { RemoveAllLayers(); }
+    // A click in column 0 of the layer grid below the header flips the
+    // visibility of the row's layer (its item data) and shows it in the
+    // row's image (1 loaded and visible, 0 otherwise); 1 when taken.
+    int OnLayerGridClick(CGridCtrl* grid, int row, int column) override;
 
     // Creates the layer element with its map segment (the container's
     // segment is made under the LandXML document's on first need), marks it

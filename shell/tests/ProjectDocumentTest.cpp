@@ -5,6 +5,7 @@
 
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_job.h"
+#include "mapview/C3DSettingsDlg.h"
 #include "mapview/CLayerManagerDlg.h"
 #include "mapview/tests/MapTestSupport.h"
 #include "model/CCgPoint.h"
@@ -12,6 +13,7 @@
 #include "model/CPointDatabase.h"
 #include "platform/win/WinLayer.h"
 #include "records/CRawFile.h"
+#include "shell/MainFrame.h"
 
 namespace {
 
@@ -173,6 +175,7 @@ TEST_F(ProjectDocumentTest, ProjectMadeByTheWindowsProgramOpensAndKeepsItsSettin
     EXPECT_EQ(app->GetRawFile()->GetEncrypted(), 1);
     EXPECT_EQ(std::string(doc->m_strFeatureListFile), folder + "CODES.CSV");
     EXPECT_EQ(std::string(doc->m_strAutomapFile), data + "roads.csv");
+    EXPECT_DOUBLE_EQ(app->GetMainFrame()->Get3DSettings()->GetOriginX(), 1000.0);
     EXPECT_EQ(app->GetUnitsSettings()->GetLengthUnit(0), 2); // LengthUnit read after Units
     EXPECT_STREQ(app->GetJobSettings()->job_text[2], "12345");
     // The template was copied into the project's automap file.
