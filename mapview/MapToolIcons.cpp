@@ -2,19 +2,14 @@
 
 #include "platform/win/Resources.h"
 #include "platform/win/WinLayer.h"
+#include "ui/GlyphIcons.h"
 
-#include <utility>
+#include <iterator>
 
 namespace {
 
-struct Glyph {
-    UINT id;
-    const char* mark;
-    COLORREF tile;
-};
-
 // Icon id, its mark and tile colour.
-constexpr Glyph kGlyphs[] = {
+constexpr GlyphIcon kGlyphs[] = {
     { 2841, "\xB7", RGB(0, 150, 60) }, // layer shown
     { 2842, "\xB7", RGB(220, 160, 0) }, // layer partly shown
     { 2843, "\xB7", RGB(170, 170, 170) }, // layer hidden
@@ -37,30 +32,12 @@ constexpr Glyph kGlyphs[] = {
     { 593, "X", RGB(190, 40, 40) }, // cancel
 };
 
-template <int N> void PaintGlyph(HDC hdc, int width, int height)
-{
-    CDC* dc = CDC::FromHandle(hdc);
-    dc->FillSolidRect(1, 1, width - 2, height - 2, kGlyphs[N].tile);
-    dc->SetBkMode(TRANSPARENT);
-    dc->SetTextColor(RGB(255, 255, 255));
-    CRect r(0, 0, width, height);
-    dc->DrawText(kGlyphs[N].mark, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-}
-
-template <int... N> void RegisterAll(std::integer_sequence<int, N...>)
-{
-    ((::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(kGlyphs[N].id)) == nullptr
-             ? static_cast<void>(RegisterIconResource(kGlyphs[N].id, 16, 16, &PaintGlyph<N>))
-             : static_cast<void>(0)),
-        ...);
-}
-
 } // namespace
 
 void RegisterMapToolIcons()
 {
     static const bool registered = [] {
-        RegisterAll(std::make_integer_sequence<int, sizeof kGlyphs / sizeof kGlyphs[0]>());
+        RegisterGlyphIcons<kGlyphs, std::size(kGlyphs)>();
         // The view target's map marker: a red ring with a cross.
         if (::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(kBitmapViewTarget)) == nullptr)
             RegisterBitmapResource(kBitmapViewTarget, 15, 15, [](HDC hdc, int width, int height) {
