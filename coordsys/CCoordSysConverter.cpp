@@ -484,6 +484,15 @@ void CCoordSysConverter::GetSystemAt(int group, int index, char* key, int* south
         *southOriented = systems[static_cast<size_t>(index)]->projection == "SOTM" ? 1 : 0;
 }
 
+int CCoordSysConverter::IsSouthOriented() const
+{
+    if (m_horizontalKey.IsEmpty())
+        return 0;
+    std::shared_ptr<const CsDictionary> dictionary = CsDictionary::Current();
+    const CsSystem* system = dictionary != nullptr ? dictionary->Find(static_cast<const char*>(m_horizontalKey)) : nullptr;
+    return system != nullptr && system->projection == "SOTM" ? 1 : 0;
+}
+
 CString CCoordSysConverter::DescribeSystem(const char* key)
 {
     CString text;

@@ -112,8 +112,10 @@ public:
     NamedMutex* GetConvertMutex() { return m_convertMutex.get(); }
     const CString& GetHorizontalKey() const { return m_horizontalKey; }
     const CString& GetVerticalName() const { return m_verticalName; }
-    // 1 when the project's projection has its grid south up.
-    int IsSouthOriented() const { return 0; }
+    // 1 when the project's horizontal system is a south-oriented projection
+    // (its grid axes point west and south, as the dialogs' flag says: the
+    // projection key "SOTM"); 0 otherwise, also before the systems are set.
+    int IsSouthOriented() const;
 
 private:
     struct Epoch {
