@@ -157,6 +157,8 @@ int CCoordSysConverter::SetSystems(const char* horizontalKey, const char* vertic
         NamedMutexLock lock(m_convertMutex.get(), kWaitForever);
         m_horizontalKey = horizontalKey;
     }
+    // Asked of PROJ once here: the map asks at every position it draws.
+    m_southOriented = CsIsSouthOriented(horizontalKey);
     if (verticalName == nullptr || *verticalName == '\0')
         return 0;
     CString why;
@@ -482,15 +484,6 @@ void CCoordSysConverter::GetSystemAt(int group, int index, char* key, int* south
     CopyText(key, 25, systems[static_cast<size_t>(index)]->key.c_str());
     if (southOriented != nullptr)
         *southOriented = systems[static_cast<size_t>(index)]->projection == "SOTM" ? 1 : 0;
-}
-
-int CCoordSysConverter::IsSouthOriented() const
-{
-    if (m_horizontalKey.IsEmpty())
-        return 0;
-    std::shared_ptr<const CsDictionary> dictionary = CsDictionary::Current();
-    const CsSystem* system = dictionary != nullptr ? dictionary->Find(static_cast<const char*>(m_horizontalKey)) : nullptr;
-    return system != nullptr && system->projection == "SOTM" ? 1 : 0;
 }
 
 CString CCoordSysConverter::DescribeSystem(const char* key)

@@ -51,10 +51,17 @@ TEST_F(ConverterTest, ASouthOrientedProjectionIsReportedAsSuch)
     ASSERT_EQ(converter->GeodeticToGrid(-30.0, 19.5, 0.0, &north, &east, nullptr), CCoordSysConverter::kConverted);
     EXPECT_NEAR(east, -48243.449, 0.0005);
 
-    UseSystems("EPSG:32633", "Ellipsoidal");
-    EXPECT_EQ(converter->IsSouthOriented(), 0);
-    UseSystems("EPSG:2054", "Ellipsoidal"); // Lo31, south-oriented too
-    EXPECT_EQ(converter->IsSouthOriented(), 1);
+    // projinfo gives the axes: +axis=wsu for Lo31, swu for S-JTSK / Krovak
+    // (southing and westing), enu for UTM and for Krovak East North.
+    const struct {
+        const char* key;
+        int south;
+    } systems[] = { { "EPSG:32633", 0 }, { "EPSG:2054", 1 }, { "EPSG:5513", 1 }, { "EPSG:5514", 0 },
+        { "LL84", 0 } };
+    for (const auto& system : systems) {
+        UseSystems(system.key, "Ellipsoidal");
+        EXPECT_EQ(converter->IsSouthOriented(), system.south) << system.key;
+    }
 }
 
 TEST_F(ConverterTest, EllipsoidalHeightsPassUnchangedBothWays)
