@@ -10,7 +10,8 @@
 // and types in order). A figure whose nodes do not link up is a finding too.
 //
 // Each step is three bytes: the operation (bit 7: the disk refuses writes
-// during it), then two arguments.
+// during it; with bit 6 as well, only after the first few writes, so that
+// the table holds part of the edit), then two arguments.
 // fuzz-options: -max_len=600
 #include "FigureFuzzProject.h"
 #include "FuzzSupport.h"
@@ -42,10 +43,11 @@ Project& TheProject()
 }
 
 bool g_diskFull = false;
+int g_writesLeft = 0; // writes the table still takes once the disk is full
 
 bool RefuseTableWrites(const std::string& path)
 {
-    return g_diskFull && path.find("_figures.dbf") != std::string::npos;
+    return g_diskFull && path.find("_figures.dbf") != std::string::npos && g_writesLeft-- <= 0;
 }
 
 // The figures by number: status, then each node's ID and type in order.
@@ -135,10 +137,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         project.app.SetFigureDatabase(&figures);
         figures.Open(&project.points, CString(base.c_str()));
         for (size_t at = 0; at + 3 <= size; at += 3) {
-            const int op = data[at] & 0x7F;
+            const int op = data[at] & 0x3F;
             const int a = data[at + 1];
             const int b = data[at + 2];
             g_diskFull = (data[at] & 0x80) != 0;
+            g_writesLeft = (data[at] & 0x40) != 0 ? 1 + (a >> 5) : 0;
             FigureRecord* figure = NthFigure(figures, b >> 2);
             switch (op % 12) {
             case 0:

@@ -389,14 +389,12 @@ void CFigureDatabase::SetFigureActive(FigureRecord* figure, bool active)
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (figure == nullptr)
         return;
-    const int32_t before = figure->status;
+    // Refused, the figure keeps its status (see EditScope).
+    EditScope edit(this);
+    RememberFigure(figure);
     figure->status = active ? 0 : 1;
-    if (!StoreFigure(figure)) {
-        // Rows already rewritten get the old status back where the table
-        // takes it.
-        figure->status = before;
-        StoreFigure(figure);
-    }
+    StoreFigure(figure);
+    edit.Finish();
 }
 
 bool CFigureDatabase::IsLinked(const FigureRecord* figure) const
@@ -524,28 +522,19 @@ void CFigureDatabase::ConvertNodeTypes(FigureRecord* figure, int from, int to)
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (figure == nullptr)
         return;
-    std::vector<FigureNode*> converted;
-    bool rows = true;
-    m_table->TakeWriteFailure();
+    // Refused, the figure keeps its node types (see EditScope).
+    EditScope edit(this);
+    RememberFigure(figure);
     for (FigureNode* node = figure->first_node; node != nullptr; node = node->next) {
         if (node->node_type == from) {
             node->node_type = static_cast<int16_t>(to);
-            converted.push_back(node);
-            rows = m_table->StoreRow(node) != 0 && rows;
+            if (m_table->StoreRow(node) == 0 && m_table->IsOpen())
+                NoteEditRefused();
         }
         DropGeometry(node);
     }
-    const bool stored = !m_table->IsOpen() || (FlushTable() == 1 && rows);
-    if (!stored) {
-        // The figure stays as the table holds it: the converted nodes go
-        // back, and so do rows already rewritten where the table takes them.
-        for (FigureNode* node : converted) {
-            node->node_type = static_cast<int16_t>(from);
-            m_table->StoreRow(node);
-        }
-        FlushTable();
-    }
-    DrawFigure(figure, 0, false);
+    if (edit.Finish() == 1 || !IsLinked(figure))
+        DrawFigure(figure, 0, false);
 }
 
 void CFigureDatabase::DropGeometry(FigureNode* node)

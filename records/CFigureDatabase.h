@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 struct FigureRecord;
 struct fcf_feature_rec;
@@ -386,6 +387,10 @@ private:
     void NoteEditRefused();
     bool EditRefused() const;
     void TakeBackEdit(EditRecord& edit);
+    // Makes the figures of these numbers what the table holds (a disk that
+    // filled in the middle of an edit took part of it and refuses to take it
+    // back): the nodes are kept where the rows still match them.
+    void FollowTable(const std::vector<int>& numbers);
     void EndEdit(EditRecord& edit);
     // Unlinks the node from its neighbours and releases it (its row marked
     // deleted with `deleteRow`); no flush.

@@ -4,11 +4,15 @@
 // written back, so that memory and the table stay alike.
 #include "records/CFigureDatabase.h"
 
+#include "foundation/cogo_point.h"
+#include "model/CCgPoint.h"
+#include "model/CPointDatabase.h"
 #include "records/CFigureTable.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/TopoToolbar1.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <unordered_set>
@@ -36,6 +40,7 @@ struct CFigureDatabase::EditRecord {
     std::vector<FigureRecord*> releasedFigures;
     std::vector<FigureNode*> releasedNodes;
     bool refused = false;
+    uint64_t tableChanges = 0; // the table's change count when the edit began
 };
 
 CFigureDatabase::EditScope::EditScope(CFigureDatabase* database)
@@ -45,6 +50,7 @@ CFigureDatabase::EditScope::EditScope(CFigureDatabase* database)
         return;
     m_record = std::make_unique<EditRecord>();
     m_database->m_edit = m_record.get();
+    m_record->tableChanges = m_database->m_table->ChangeCount();
     // A failure noted before this edit is none of its own.
     m_database->m_table->TakeWriteFailure();
 }
@@ -148,6 +154,8 @@ void CFigureDatabase::EndEdit(EditRecord& edit)
 
 void CFigureDatabase::TakeBackEdit(EditRecord& edit)
 {
+    // Whether any row of the edit reached the table before it refused.
+    const bool tableChanged = m_table->ChangeCount() != edit.tableChanges;
     std::unordered_set<const FigureRecord*> touched(edit.remembered);
     touched.insert(edit.created.begin(), edit.created.end());
 
@@ -211,11 +219,21 @@ void CFigureDatabase::TakeBackEdit(EditRecord& edit)
         for (const auto& key : refusedKeys)
             if (keptKeys.count(key) == 0 && m_table->SeekRow(key.first, key.second))
                 m_table->DeleteCurrentRow();
+        bool stored = true;
         for (const EditRecord::SavedFigure& saved : edit.saved)
             if (listed.count(saved.figure) != 0)
                 for (FigureNode* node : saved.nodes)
-                    m_table->StoreRow(node);
-        FlushTable();
+                    stored = m_table->StoreRow(node) != 0 && stored;
+        if ((FlushTable() == 0 || !stored) && tableChanged) {
+            // The table took part of the edit and would not take the figures
+            // back: memory follows the table.
+            std::set<int> numbers;
+            for (const auto& key : refusedKeys)
+                numbers.insert(key.first);
+            for (const auto& key : keptKeys)
+                numbers.insert(key.first);
+            FollowTable(std::vector<int>(numbers.begin(), numbers.end()));
+        }
     }
 
     for (const EditRecord::SavedFigure& saved : edit.saved)
@@ -227,4 +245,76 @@ void CFigureDatabase::TakeBackEdit(EditRecord& edit)
             if (CTopoToolbar1* bar = app->GetTopoToolbar1())
                 bar->SetCurrentFigure(GetLastNode(m_currentFigure));
     }
+}
+
+void CFigureDatabase::FollowTable(const std::vector<int>& numbers)
+{
+    for (int number : numbers) {
+        std::vector<FigureRow> rows;
+        m_table->SelectSegmentOrder();
+        for (bool more = m_table->SeekFigure(number); more; more = m_table->Next()) {
+            FigureRow row;
+            m_table->ReadRow(row);
+            if (row.figureNumber != number)
+                break;
+            rows.push_back(row);
+        }
+        FigureRecord* figure = FindFigure(number);
+        std::vector<FigureNode*> nodes;
+        if (figure != nullptr) {
+            for (FigureNode* node = figure->first_node; node != nullptr; node = node->next) {
+                DropGeometry(node);
+                nodes.push_back(node);
+            }
+        }
+        // The nodes the rows give, in order, reusing the figure's own.
+        FigureRecord* building = figure != nullptr || rows.empty() ? figure : LoadFigureStart(rows.front());
+        if (building == nullptr)
+            continue;
+        size_t reused = 0;
+        FigureNode* tail = nullptr;
+        building->first_node = nullptr;
+        building->node_count = 0;
+        for (const FigureRow& row : rows) {
+            CCgPoint* point = m_points != nullptr ? m_points->FindPoint(row.pointId) : nullptr;
+            if (point == nullptr || row.nodeNumber < 0 || row.nodeNumber > 32767)
+                continue;
+            FigureNode* node = reused < nodes.size() ? nodes[reused++] : NewNode(nullptr, row.nodeType);
+            if (node == nullptr)
+                break;
+            cogo_point_init(&node->point);
+            point->ToCogoPoint(&node->point);
+            node->node_type = static_cast<int16_t>(row.nodeType);
+            node->node_number = static_cast<int16_t>(row.nodeNumber);
+            node->figure = building;
+            node->map_key = 0;
+            node->previous = tail;
+            node->next = nullptr;
+            (tail != nullptr ? tail->next : building->first_node) = node;
+            tail = node;
+            ++building->node_count;
+        }
+        for (size_t i = reused; i < nodes.size(); ++i) {
+            if (m_pickedNode == nodes[i])
+                m_pickedNode = nullptr;
+            std::free(nodes[i]);
+        }
+        if (!rows.empty()) {
+            building->status = rows.front().status;
+            building->sequence = static_cast<int16_t>(rows.front().sequence);
+        }
+        if (building->first_node == nullptr) {
+            // No row of it is left: the figure goes.
+            if (figure != nullptr)
+                UnlinkFigure(figure);
+            if (m_currentFigure == building)
+                m_currentFigure = nullptr;
+            std::free(building);
+            continue;
+        }
+        if (figure == nullptr)
+            AddFigure(building, false);
+        DrawFigure(building, 0, false);
+    }
+    m_table->TakeWriteFailure();
 }

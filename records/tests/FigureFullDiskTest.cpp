@@ -9,6 +9,7 @@
 #include "platform/base/FileIo.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -122,6 +123,40 @@ TEST_F(FigureFullDisk, ChangesTheTableRefusesAreTakenBack)
     ExpectDiskHoldsWhatMemoryHolds();
 }
 
+// The figures the edits work on.
+struct EditFigures {
+    FigureRecord* line = nullptr;
+    FigureRecord* arc = nullptr;
+    FigureRecord* shared = nullptr;
+};
+
+int g_writesLeft = 0;
+
+// The figures table takes a number of writes, then the disk is full.
+bool FillTheDiskAfterAFewWrites(const std::string& path)
+{
+    return path.find("_figures.dbf") != std::string::npos && g_writesLeft-- <= 0;
+}
+
+class FigureFullDiskEdits : public FigureFullDisk {
+protected:
+    EditFigures MakeFigures()
+    {
+        EditFigures made;
+        made.line = Build({ { Point("1", 0, 0), S }, { Point("2", 10, 0), S }, { Point("3", 20, 0), S },
+                              { Point("4", 30, 0), S }, { Point("5", 40, 0), S } },
+            curb);
+        made.arc = Build({ { Point("6", 0, 50), S }, { Point("7", 10, 40), LineCommandArcByCentre },
+                             { Point("8", 20, 50), S }, { Point("9", 30, 50), S } },
+            fence);
+        made.shared
+            = Build({ { Point("10", 20, 10), S }, { Point("3", 20, 0), S }, { Point("11", 20, -10), S } });
+        Point("12", 50, 50);
+        Build({ { Point("13", 60, 60), S } });
+        return made;
+    }
+};
+
 // The edits that rewrite, move or delete stored rows: each is refused as a
 // whole on a full disk (memory as before the call, the same figure and node
 // objects, the current figure kept) and made in full once the disk has room.
@@ -133,7 +168,7 @@ struct RefusedEdit {
     std::function<int(CFigureDatabase&, FigureRecord* line, FigureRecord* arc, FigureRecord* shared)> run;
 };
 
-class FigureFullDiskEdit : public FigureFullDisk, public ::testing::WithParamInterface<RefusedEdit> {
+class FigureFullDiskEdit : public FigureFullDiskEdits, public ::testing::WithParamInterface<RefusedEdit> {
 protected:
     // Every figure and node object, in list and node order.
     std::vector<const void*> Objects() const
@@ -148,18 +183,35 @@ protected:
     }
 };
 
+TEST_P(FigureFullDiskEdit, ADiskThatFillsHalfWayLeavesMemoryAsTheTable)
+{
+    const RefusedEdit& edit = GetParam();
+    MessageBoxRecorder boxes(IDYES);
+    for (int writes = 1; writes <= 16; ++writes) {
+        // A new project for each try.
+        SetFileFaultHook(nullptr);
+        figures->GetTable().Close();
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("JOB_figures", 0) == 0)
+                std::filesystem::remove(entry.path());
+        OpenProject();
+        const EditFigures made = MakeFigures();
+        ASSERT_NE(made.shared, nullptr);
+        g_writesLeft = writes;
+        SetFileFaultHook(FillTheDiskAfterAFewWrites);
+        edit.run(*figures, made.line, made.arc, made.shared);
+        SCOPED_TRACE("writes before the disk is full: " + std::to_string(writes));
+        ExpectDiskHoldsWhatMemoryHolds();
+    }
+}
+
 TEST_P(FigureFullDiskEdit, IsRefusedAsAWholeThenMadeWhenTheDiskHasRoom)
 {
     const RefusedEdit& edit = GetParam();
-    FigureRecord* line = Build({ { Point("1", 0, 0), S }, { Point("2", 10, 0), S }, { Point("3", 20, 0), S },
-                                   { Point("4", 30, 0), S }, { Point("5", 40, 0), S } },
-        curb);
-    FigureRecord* arc = Build({ { Point("6", 0, 50), S }, { Point("7", 10, 40), LineCommandArcByCentre },
-                                  { Point("8", 20, 50), S }, { Point("9", 30, 50), S } },
-        fence);
-    FigureRecord* shared = Build({ { Point("10", 20, 10), S }, { Point("3", 20, 0), S }, { Point("11", 20, -10), S } });
-    Point("12", 50, 50);
-    ASSERT_NE(Build({ { Point("13", 60, 60), S } }), nullptr);
+    const EditFigures made = MakeFigures();
+    FigureRecord* line = made.line;
+    FigureRecord* arc = made.arc;
+    FigureRecord* shared = made.shared;
     ASSERT_NE(line, nullptr);
     ASSERT_NE(arc, nullptr);
     ASSERT_NE(shared, nullptr);
@@ -243,6 +295,16 @@ INSTANTIATE_TEST_SUITE_P(Edits, FigureFullDiskEdit,
         RefusedEdit { "DeleteOnlyPointOfAFigure",
             [](CFigureDatabase& db, FigureRecord*, FigureRecord*, FigureRecord*) {
                 return db.DeletePointFromFigures("13");
+            } },
+        RefusedEdit { "Finish",
+            [](CFigureDatabase& db, FigureRecord* line, FigureRecord*, FigureRecord*) {
+                db.SetFigureActive(line, false);
+                return line->status == 1 ? 1 : 0;
+            } },
+        RefusedEdit { "ConvertToSplines",
+            [](CFigureDatabase& db, FigureRecord* line, FigureRecord*, FigureRecord*) {
+                db.ConvertFigureToSplines(line);
+                return line->first_node->next->node_type == FigureNodeSpline ? 1 : 0;
             } },
         RefusedEdit { "RenameSharedPoint",
             [](CFigureDatabase& db, FigureRecord*, FigureRecord*, FigureRecord*) {
