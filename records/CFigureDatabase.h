@@ -391,6 +391,10 @@ private:
     // filled in the middle of an edit took part of it and refuses to take it
     // back): the nodes are kept where the rows still match them.
     void FollowTable(const std::vector<int>& numbers);
+    // After an edit the table took: a figure's rows may still disagree on
+    // the figure's own columns where a filling disk once took part of an
+    // edit; the figure then has what its first row says, as a load gives.
+    void FollowFirstRows(EditRecord& edit);
     void EndEdit(EditRecord& edit);
     // Unlinks the node from its neighbours and releases it (its row marked
     // deleted with `deleteRow`); no flush.

@@ -75,6 +75,8 @@ int CFigureDatabase::EditScope::Finish()
     database.m_edit = nullptr;
     if (edit.refused)
         database.TakeBackEdit(edit);
+    else
+        database.FollowFirstRows(edit);
     database.EndEdit(edit);
     return m_result;
 }
@@ -315,6 +317,30 @@ void CFigureDatabase::FollowTable(const std::vector<int>& numbers)
         if (figure == nullptr)
             AddFigure(building, false);
         DrawFigure(building, 0, false);
+    }
+    m_table->TakeWriteFailure();
+}
+
+void CFigureDatabase::FollowFirstRows(EditRecord& edit)
+{
+    if (!m_table->IsOpen())
+        return;
+    std::vector<FigureRecord*> figures;
+    for (const EditRecord::SavedFigure& saved : edit.saved)
+        figures.push_back(saved.figure);
+    figures.insert(figures.end(), edit.created.begin(), edit.created.end());
+    const std::unordered_set<const FigureRecord*> released(edit.releasedFigures.begin(), edit.releasedFigures.end());
+    m_table->SelectSegmentOrder();
+    for (FigureRecord* figure : figures) {
+        if (released.count(figure) != 0 || figure->first_node == nullptr || !m_table->SeekFigure(figure->number))
+            continue;
+        FigureRow row;
+        m_table->ReadRow(row);
+        if (row.figureNumber != figure->number)
+            continue;
+        figure->status = row.status;
+        figure->sequence = static_cast<int16_t>(row.sequence);
+        figure->figure_type = static_cast<int16_t>(row.figureType);
     }
     m_table->TakeWriteFailure();
 }

@@ -312,6 +312,25 @@ INSTANTIATE_TEST_SUITE_P(Edits, FigureFullDiskEdit,
             } }),
     [](const ::testing::TestParamInfo<RefusedEdit>& info) { return std::string(info.param.name); });
 
+TEST_F(FigureFullDisk, AFigureWhoseRowsDisagreeAfterAFillingDiskHasWhatItsFirstRowSays)
+{
+    FigureRecord* figure
+        = Build({ { Point("1", 0, 0), S }, { Point("2", 10, 0), S }, { Point("3", 20, 0), S }, { Point("4", 30, 0), S } });
+    ASSERT_NE(figure, nullptr);
+    MessageBoxRecorder boxes;
+    // Finishing reaches the first row only, and the disk will not take it
+    // back: memory follows the table, whose rows now disagree.
+    g_writesLeft = 1;
+    SetFileFaultHook(FillTheDiskAfterAFewWrites);
+    figures->SetFigureActive(figure, false);
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(figure->status, 1);
+    // With room again the first segment goes, and with it the first row.
+    EXPECT_EQ(figures->DeleteSegment(figure->first_node), 1);
+    EXPECT_EQ(Ids(figure), (std::vector<std::string> { "2", "3", "4" }));
+    ExpectDiskHoldsWhatMemoryHolds();
+}
+
 TEST_F(FigureFullDisk, APointTheFiguresCannotFollowKeepsItsIdAndStays)
 {
     FigureRecord* figure
