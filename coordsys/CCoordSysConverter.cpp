@@ -157,6 +157,8 @@ int CCoordSysConverter::SetSystems(const char* horizontalKey, const char* vertic
         NamedMutexLock lock(m_convertMutex.get(), kWaitForever);
         m_horizontalKey = horizontalKey;
     }
+    // Asked of PROJ once here: the map asks at every position it draws.
+    m_southOriented = CsIsSouthOriented(horizontalKey);
     if (verticalName == nullptr || *verticalName == '\0')
         return 0;
     CString why;

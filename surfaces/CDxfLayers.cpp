@@ -17,6 +17,7 @@
 #include "shell/MessageDlg.h"
 #include "platform/scene/Scene.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/MainFrame.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -52,12 +53,22 @@ CDxfAttach::CDxfAttach(CLandXmlElement* parent, const CString& layerName, const 
 CDxfAttach::~CDxfAttach()
 {
     FreeFigure();
+    FreePoint();
 }
 
 void CDxfAttach::FreeFigure()
 {
     if (m_figure == nullptr)
         return;
+    if (CKestrelwickApp* app = GetApp()) {
+        CFigureDatabase* figures = app->GetFigureDatabase();
+        if (figures != nullptr && figures->GetCurrentFigure() == m_figure)
+            figures->SelectCurrentFigure(nullptr);
+        CMainFrame* frame = app->GetMainFrame();
+        const FigureNode* current = frame != nullptr ? frame->GetCurrentFigureNode() : nullptr;
+        if (current != nullptr && current->figure == m_figure)
+            frame->SetCurrentFigureNode(nullptr);
+    }
     for (FigureNode* node = m_figure->first_node; node != nullptr;) {
         FigureNode* next = node->next;
         std::free(node);
@@ -86,6 +97,26 @@ bool CDxfAttach::IsPolyline()
 bool CDxfAttach::IsCircularArc()
 {
     return PickedKey() != 0 && scene_show_key_type(PickedKey()) == "circular arc";
+}
+
+void CDxfAttach::FreePoint()
+{
+    if (m_point == nullptr)
+        return;
+    if (CKestrelwickApp* app = GetApp())
+        if (CMainFrame* frame = app->GetMainFrame(); frame != nullptr && frame->GetSelectedPoint() == m_point.get())
+            frame->SetSelectedPoint(nullptr, 0);
+    m_point.reset();
+}
+
+CCgPoint* CDxfAttach::KeepPointFromPick()
+{
+    std::unique_ptr<CCgPoint> point(MakePointFromMarker(PickedKey()));
+    if (point == nullptr)
+        return nullptr;
+    FreePoint();
+    m_point = std::move(point);
+    return m_point.get();
 }
 
 CCgPoint* CDxfAttach::MakePointFromMarker(int32_t key) const

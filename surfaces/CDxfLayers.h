@@ -41,6 +41,11 @@ public:
     CCgPoint* MakePointFromMarker(int32_t key) const;
     // The same for the map's last picked item; none when nothing is picked.
     FigureRecord* MakeFigureFromPick() { return MakeFigureFromGeometry(PickedKey()); }
+    // The point of the map's last picked marker, kept by the layer (as the
+    // temporary figure is) until the next pick replaces it or the layer
+    // goes; none when the pick is not a marker. The map's pick makes it the
+    // selected point.
+    CCgPoint* KeepPointFromPick();
     // Whether the map's last picked item is a marker, a polyline or a
     // circular arc (false when nothing is picked); the pick tool enables
     // its commands by them.
@@ -50,11 +55,16 @@ public:
 
 private:
     static int32_t PickedKey();
+    // Free the temporary figure or point; whatever still refers to it (the
+    // figures' current figure, the main frame's current node or selected
+    // point) lets go first.
     void FreeFigure();
+    void FreePoint();
 
     CString m_layerName;
     CString m_filePath;
     FigureRecord* m_figure = nullptr;
+    std::unique_ptr<CCgPoint> m_point;
 };
 
 class CDxfLayers : public CLandXmlElement {
