@@ -420,6 +420,20 @@ TEST_F(ProjectDocumentTest, FilesOutsideTheProjectAreListedAndNeverWritten)
     app->SetProjectFolder(CString());
 }
 
+TEST_F(ProjectDocumentTest, ClosingTheProjectTakesTheLayerWindowWithIt)
+{
+    ASSERT_TRUE(Create("Site")) << BoxTexts();
+    CLayerManagerDlg* window = app->GetLayerManager();
+    window->Show(1, 0);
+    UiPumpUntilIdle();
+    ASSERT_NE(window->GetSafeHwnd(), nullptr);
+    doc->DeleteContents();
+    UiPumpUntilIdle();
+    // The next showing builds the next project's tree afresh.
+    EXPECT_EQ(window->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(CLayerManagerDlg::GetLayerCount(), 0);
+}
+
 TEST_F(ProjectDocumentTest, DeletingAPointDeletesOnlyItsOwnVoiceNote)
 {
     ASSERT_TRUE(Create("Site"));
