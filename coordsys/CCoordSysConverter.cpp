@@ -157,6 +157,8 @@ int CCoordSysConverter::SetSystems(const char* horizontalKey, const char* vertic
         NamedMutexLock lock(m_convertMutex.get(), kWaitForever);
         m_horizontalKey = horizontalKey;
     }
+    // Asked of PROJ once here: the map asks at every position it draws.
+    m_southOriented = CsIsSouthOriented(horizontalKey);
     if (verticalName == nullptr || *verticalName == '\0')
         return 0;
     CString why;
@@ -422,6 +424,8 @@ void CCoordSysConverter::ListSystems(CComboBox* combo, int group, const char* se
     const CsGroup* entry = dictionary != nullptr ? dictionary->GroupAt(group) : nullptr;
     int chosen = -1;
     if (entry != nullptr) {
+        // A key given by another name (an alias) selects the system it names.
+        const CsSystem* wanted = select != nullptr && *select != '\0' ? dictionary->Find(select) : nullptr;
         const std::vector<const CsSystem*>& systems = dictionary->SystemsOf(entry->key);
         for (size_t i = 0; i < systems.size(); ++i) {
             // Grid units other than the metre are not offered: the service
@@ -431,7 +435,7 @@ void CCoordSysConverter::ListSystems(CComboBox* combo, int group, const char* se
                 continue;
             int item = combo->AddString(systems[i]->key.c_str());
             combo->SetItemData(item, static_cast<DWORD_PTR>(i));
-            if (select != nullptr && systems[i]->key == select)
+            if ((select != nullptr && systems[i]->key == select) || (wanted != nullptr && systems[i] == wanted))
                 chosen = item;
         }
     }

@@ -112,8 +112,11 @@ public:
     NamedMutex* GetConvertMutex() { return m_convertMutex.get(); }
     const CString& GetHorizontalKey() const { return m_horizontalKey; }
     const CString& GetVerticalName() const { return m_verticalName; }
-    // 1 when the project's projection has its grid south up.
-    int IsSouthOriented() const { return 0; }
+    // 1 when the project's horizontal system is a south-oriented projection
+    // (its grid axes point west and south: a south-oriented transverse
+    // Mercator, Krovak in its southing and westing form); 0 otherwise, also
+    // before the systems are set. Decided when the systems are set.
+    int IsSouthOriented() const { return m_southOriented ? 1 : 0; }
 
 private:
     struct Epoch {
@@ -139,6 +142,7 @@ private:
     CString m_horizontalKey;
     CString m_verticalName;
     bool m_ellipsoidal = false; // the vertical name is the text "Ellipsoidal"
+    bool m_southOriented = false; // the horizontal system's grid runs west and south
     mutable std::mutex m_messageLock; // the last message is read from any thread
     CString m_lastMessage;
 

@@ -8,7 +8,9 @@
 #include "gnss/CGnssController.h"
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
+#include "platform/grid/GridCtrl.h"
 #include "shell/KestrelwickApp.h"
+#include "ui/ToolButton.h"
 
 #include <cmath>
 #include <cstring>
@@ -84,9 +86,17 @@ void SolveVertical(const std::vector<std::unique_ptr<LTControlPair>>& pairs, int
 
 } // namespace
 
-CLTParamDlg::CLTParamDlg() = default;
+CLTParamDlg::CLTParamDlg()
+    : CXGDialog(IDD, nullptr)
+{
+}
 
-CLTParamDlg::~CLTParamDlg() = default;
+CLTParamDlg::~CLTParamDlg()
+{
+    // The window goes before the grid and buttons it holds.
+    if (GetSafeHwnd() != nullptr)
+        DestroyWindow();
+}
 
 LTParameters* CLTParamDlg::GetParameters()
 {

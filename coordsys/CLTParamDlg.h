@@ -1,7 +1,10 @@
 // The local transformation: the nine parameters in the project settings
 // record, the control pairs from which they are solved, the solver, and the
-// transformation of a grid coordinate. The parameters dialog itself joins
-// this class with the coordinate system dialogs.
+// transformation of a grid coordinate. The same object is the modeless
+// dialog in which the user sees and edits the parameters, sets the scale
+// from the current GNSS position, opens the control pairs and re-processes
+// the GNSS positions with the parameters (the window side lives in
+// CLTParamDlgWindow.cpp).
 //
 // Transform runs on the GNSS thread while the main thread may rewrite the
 // parameters: it reads one consistent copy taken under the engine's lock,
@@ -11,12 +14,15 @@
 
 #include "foundation/cogo_point.h"
 #include "platform/base/CString.h"
+#include "ui/XGDialog.h"
 
 #include <memory>
 #include <mutex>
 #include <vector>
 
 struct LTParameters;
+class CGridCtrl;
+class CToolButton;
 
 // One control pair.
 struct LTControlPair {
@@ -30,10 +36,15 @@ struct LTControlPair {
     int valid;
 };
 
-class CLTParamDlg {
+class CLTParamDlg : public CXGDialog {
+    DECLARE_DYNAMIC(CLTParamDlg)
 public:
+    enum : UINT { IDD = 676, IdCalcScale = 1808, IdAdjustPoints = 2577, IdModifyPoints = 1184, IdGrid = 1150 };
+    // The main frame's command that reopens the main menu.
+    enum : UINT { kMainMenuCommand = 2589 };
+
     CLTParamDlg();
-    virtual ~CLTParamDlg();
+    ~CLTParamDlg() override;
     CLTParamDlg(const CLTParamDlg&) = delete;
     CLTParamDlg& operator=(const CLTParamDlg&) = delete;
 
@@ -68,10 +79,6 @@ public:
     CLTParamDlg* SolveParameters(int noScale, int noSlopes);
     // Empty after a solution, else why the last solve kept the parameters.
     const CString& GetSolveMessage() const { return m_solveMessage; }
-    // Shows the dialog (1) and the parameters again; its window comes with
-    // the local transformation's dialogs, until then nothing shows.
-    int ShowModeless(int) { return 1; }
-    void Refresh() { }
     // Refreshes every pair's control point, valid flag and residuals.
     void RecomputeResiduals();
     // Sets the scale to the product of the elevation and map projection
@@ -92,8 +99,41 @@ public:
     // Held by any writer of the parameter block outside the engine.
     std::unique_lock<std::mutex> LockParameters() const { return std::unique_lock(m_lock); }
 
+    // ---- the dialog ----
+    // Binds to the current project's parameters, enables "Calc Scale (GPS)"
+    // only with a receiver, fills the grid.
+    void Refresh();
+    // Writes the nine values into the grid.
+    void FillList();
+    void OnCalcScale();
+    void OnAdjustPoints();
+    void OnModifyPoints();
+    // The scale-factor text waiting to go into the raw file with the next
+    // parameter records.
+    const CString& GetPendingNote() const { return m_pendingNote; }
+    CGridCtrl* GetGrid() const { return m_grid.get(); }
+    CToolButton* GetToolButton(UINT id) const;
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    afx_msg void OnEndEdit(NMHDR* header, LRESULT* result);
+    afx_msg void OnPaint();
+    DECLARE_MESSAGE_MAP()
+
 private:
     void StoreParameters(const LTParameters& values);
+    // The HA and VA records of the current parameters; clears the changed
+    // flag.
+    void RecordParameters();
+    void LayOut();
+
+    std::unique_ptr<CGridCtrl> m_grid;
+    std::unique_ptr<CToolButton> m_calcScale;
+    std::unique_ptr<CToolButton> m_adjustPoints;
+    std::unique_ptr<CToolButton> m_modifyPoints;
+    CString m_pendingNote;
 
     LTParameters* m_parameters = nullptr;
     std::vector<std::unique_ptr<LTControlPair>> m_pairs;

@@ -161,7 +161,14 @@ void CDxfFile::DrawCircle(int colour, const DxfPoint& first, const DxfPoint& sec
     double p[3][3] = {{first.x, first.y, first.z}, {second.x, second.y, second.z}, {third.x, third.y, third.z}};
     for (auto& point : p)
         m_model->ToLocal(&point[0], &point[1], &point[2]);
-    dp_insert_circle(".", p[0], p[1], p[2]);
+    // A DXF circle is a curve: the kit's circle is drawn by its edge only,
+    // never as a disc over what lies below. The setting lives in a segment
+    // of its own, so the layer's visibility switches leave it alone.
+    if (scene_open_segment("circles") != kSceneNoKey) {
+        scene_set_visibility("faces=off");
+        dp_insert_circle(".", p[0], p[1], p[2]);
+        scene_close_segment();
+    }
     ClosePiece(colour);
 }
 

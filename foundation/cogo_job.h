@@ -87,6 +87,10 @@ struct cogo_job_rec {
     // The two points of a vertical plane (or a staked line).
     cogo_point_rec plane_point_a;
     cogo_point_rec plane_point_b;
+    // The current setup's occupied and backsight points; equal point
+    // numbers (links) mean there is no setup.
+    cogo_point_rec occupied_point;
+    cogo_point_rec backsight_point;
 };
 
 // The "JOB" section key of each job text; null for an index outside the texts.

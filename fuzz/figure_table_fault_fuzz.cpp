@@ -1,6 +1,8 @@
 // The figures database on a disk that refuses writes: the input is a run of
 // edits (points added to figures with every line command, new figures,
-// figures finished and made active, converted to splines and back), each
+// figures finished and made active, converted to splines and back,
+// reversed, split, segments, figures and points deleted, points renamed
+// in the figures), each
 // made with the figures table working or refusing every write (the file
 // fault hook, as a full disk). Whatever the table refused must not be kept
 // in memory: at checkpoints, and at the end, the figures in memory must be
@@ -8,7 +10,8 @@
 // and types in order). A figure whose nodes do not link up is a finding too.
 //
 // Each step is three bytes: the operation (bit 7: the disk refuses writes
-// during it), then two arguments.
+// during it; with bit 6 as well, only after the first few writes, so that
+// the table holds part of the edit), then two arguments.
 // fuzz-options: -max_len=600
 #include "FigureFuzzProject.h"
 #include "FuzzSupport.h"
@@ -40,10 +43,11 @@ Project& TheProject()
 }
 
 bool g_diskFull = false;
+int g_writesLeft = 0; // writes the table still takes once the disk is full
 
 bool RefuseTableWrites(const std::string& path)
 {
-    return g_diskFull && path.find("_figures.dbf") != std::string::npos;
+    return g_diskFull && path.find("_figures.dbf") != std::string::npos && g_writesLeft-- <= 0;
 }
 
 // The figures by number: status, then each node's ID and type in order.
@@ -96,6 +100,19 @@ FigureRecord* NthFigure(const CFigureDatabase& figures, int n)
     return figure;
 }
 
+FigureNode* NthNode(const FigureRecord* figure, int n)
+{
+    FigureNode* node = figure != nullptr ? figure->first_node : nullptr;
+    for (int i = 0; node != nullptr && i < n; ++i)
+        node = node->next;
+    return node;
+}
+
+std::string PointId(int a)
+{
+    return std::to_string(a % kwfuzz::kFigureProjectPoints + 1);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -120,15 +137,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         project.app.SetFigureDatabase(&figures);
         figures.Open(&project.points, CString(base.c_str()));
         for (size_t at = 0; at + 3 <= size; at += 3) {
-            const int op = data[at] & 0x7F;
+            const int op = data[at] & 0x3F;
             const int a = data[at + 1];
             const int b = data[at + 2];
             g_diskFull = (data[at] & 0x80) != 0;
+            g_writesLeft = (data[at] & 0x40) != 0 ? 1 + (a >> 5) : 0;
             FigureRecord* figure = NthFigure(figures, b >> 2);
-            switch (op % 6) {
+            switch (op % 12) {
             case 0:
             case 1: {
-                CCgPoint* point = project.points.FindPoint(CString(std::to_string(a % kwfuzz::kFigureProjectPoints + 1).c_str()));
+                CCgPoint* point = project.points.FindPoint(CString(PointId(a).c_str()));
                 cogo_point_rec record;
                 cogo_point_init(&record);
                 point->ToCogoPoint(&record);
@@ -146,6 +164,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             case 5:
                 ExpectTableHoldsMemory(figures, base);
+                break;
+            case 6:
+                if (figure != nullptr)
+                    figures.ReverseFigure(figure, NthNode(figure, a & 7));
+                break;
+            case 7:
+                // A split at the first node would leave a figure of none.
+                if (FigureNode* node = NthNode(figure, a & 7); node != nullptr && node->previous != nullptr)
+                    figures.SplitFigure(node);
+                break;
+            case 8:
+                figures.DeleteSegment(NthNode(figure, a & 7));
+                break;
+            case 9:
+                figures.DeleteFigure(figure, true);
+                break;
+            case 10:
+                figures.DeletePointFromFigures(PointId(a).c_str());
+                break;
+            case 11:
+                // To another stored point, so that the table's rows still
+                // name points a reload finds.
+                figures.RenamePointInFigures(PointId(a).c_str(), PointId(b).c_str(), nullptr);
                 break;
             }
         }

@@ -80,6 +80,7 @@ public:
     // line may show.
     void AddTraceSecret(const CString& text) { m_trace.AddSecret(text); }
     void ClearTraceSecrets() { m_trace.ClearSecrets(); }
+    void SetTraceMasked(bool masked) { m_trace.SetMasked(masked); }
 
     // The reader thread's id while it runs (for measuring its CPU time).
     DWORD GetReaderThreadId() const { return m_reader.GetThreadId(); }

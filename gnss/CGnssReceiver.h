@@ -68,6 +68,9 @@ public:
     virtual int DeleteFiles(const char* /*fileName*/, int /*unused*/) { return 0; }
     // Latitude, longitude, height and their three standard deviations.
     virtual int SeedPosition(const double* /*seed*/) { return 0; }
+    // 1 when this make and model take a seed position (the point tool bar
+    // offers Seed GPS only then).
+    virtual int AcceptsSeedPosition() const { return 0; }
     virtual int ResetFilter() { return 0; }
     virtual int CanResetFilter() { return 0; }
     virtual int CanRetrieveMountpointDetails() { return 0; }

@@ -98,6 +98,12 @@ void SerialTrace::AddSecret(const CString& text)
         [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
 }
 
+void SerialTrace::SetMasked(bool masked)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_masked = masked;
+}
+
 void SerialTrace::ClearSecrets()
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -171,7 +177,7 @@ void SerialTrace::Line(const char* direction, const char* bytes, size_t length, 
     char head[32];
     std::snprintf(head, sizeof head, "%s:%06.3f:", direction, seconds);
     std::string line(head);
-    line += Render(bytes, length);
+    line += m_masked ? std::string("****") : Render(bytes, length);
     line += "\r\n";
     WriteAll(m_fd, line);
     fdatasync(m_fd);

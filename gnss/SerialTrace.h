@@ -33,6 +33,10 @@ public:
 
     void AddSecret(const CString& text);
     void ClearSecrets();
+    // While masked, every line shows "****" for its whole text: for an
+    // exchange whose secret is only known once it has been received (a
+    // challenge and its response).
+    void SetMasked(bool masked);
 
     // Checks that the trace runs, opening the file (with a header) when the
     // setting asks for it and closing it when it no longer does. `portOpen`
@@ -64,4 +68,5 @@ private:
     uint64_t m_lastTick = 0;
     int m_port = 0, m_baud = 0, m_dataBits = 0, m_parity = 0, m_stopBits = 0;
     std::vector<std::string> m_secrets;
+    bool m_masked = false;
 };

@@ -1,26 +1,34 @@
-// The close view bar over the full map for a dialog that gave the map its place.
-// This is the share the main frame reaches (its window among the frame's
-// bars, what it is started with); the tool itself completes it.
+// The close view bar: a dialog that gives the map its place asks the main
+// frame to hide it and show this one-button bar under the map; the button
+// brings the dialog back.
 #pragma once
 
-#include "platform/base/CString.h"
+#include "ui/ToolButton.h"
 #include "ui/XGToolbar.h"
+
 class CXGDialog;
 
 class CCloseViewBar : public CXGToolbar {
     DECLARE_DYNCREATE(CCloseViewBar)
 public:
-    enum : UINT { IDD = 2578 };
+    enum : UINT { IDD = 2578, IDC_CLOSE_VIEW = 52 };
 
     CCloseViewBar() = default;
     ~CCloseViewBar() override = default;
-    CCloseViewBar(const CCloseViewBar&) = delete;
-    CCloseViewBar& operator=(const CCloseViewBar&) = delete;
 
-    // Opens for the dialog hidden behind it.
-    void Open(CXGDialog* dialog) { m_dialog = dialog; }
+    // Remembers the dialog to show again (replacing one before); the button
+    // is set up on the first use of the run. Returns the bar.
+    CCloseViewBar* Open(CXGDialog* dialog);
     CXGDialog* GetDialog() const { return m_dialog; }
+    CToolButton& GetButton() { return m_button; }
+
+protected:
+    afx_msg void OnPaint();
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    DECLARE_MESSAGE_MAP()
 
 private:
+    CToolButton m_button;
     CXGDialog* m_dialog = nullptr;
+    int m_layoutPending = 1;
 };

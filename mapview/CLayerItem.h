@@ -31,6 +31,7 @@ struct CLayerItem {
     int showText = 1;                          // DXF file
     CLandXmlElement* element = nullptr;        // DXF layer or LandXML collection
     CLayerItem* parent = nullptr;
+    void* treeItem = nullptr;                  // its entry in the window's tree
     // Image layers: RGB pixels, rows from the top, and where they lie.
     std::vector<std::uint8_t> pixels;
     CString imageName, textureName, shellName;

@@ -1,6 +1,13 @@
 #include "mapview/CLayerManagerDlg.h"
 
 #include "exchange/CDxfFile.h"
+#include "foundation/cogo_fcf.h"
+#include "mapview/CDxfLayerDlg.h"
+#include "mapview/CImageLayerDlg.h"
+#include "mapview/MapToolIcons.h"
+#include "model/CAutomapLibrary.h"
+#include "ui/FileBrowserDlg.h"
+#include "platform/scene/SceneAttributes.h"
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "mapview/CNDCModel.h"
@@ -10,9 +17,12 @@
 #include "mapview/dp_geometry.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CLandXmlReader.h"
+#include "model/LandXmlRootCollections.h"
 #include "platform/image/RgbImage.h"
 #include "platform/scene/Scene.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/KestrelwickDoc.h"
+#include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
 #include "surfaces/CDxfLayers.h"
 
@@ -22,6 +32,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <strings.h>
 
 namespace {
 
@@ -31,6 +42,7 @@ struct LayerState {
     int imageCounter = 0;
     CString hiddenDatabaseLayers;
     LayerExtents extents {0, 0.0, 0.0, 0.0, 0.0};
+    CLayerManagerDlg* window = nullptr;
 };
 
 LayerState& state()
@@ -50,6 +62,28 @@ CLayerItem* addItem(int type, const CString& name, const CString& path, CLayerIt
     state().items.push_back(std::move(item));
     state().view.push_back(made);
     return made;
+}
+
+// The item of a fixed entry of the tree (a group, "Database" or
+// "Undefined"), made when missing.
+CLayerItem* fixedItem(int type, const char* name = nullptr)
+{
+    for (CLayerItem* item : state().view)
+        if (item->type == type && (name == nullptr || item->name == name))
+            return item;
+    switch (type) {
+    case kLayerGroupDxf: return addItem(type, LoadStr(28842, "DXF Files"), CString(), nullptr);
+    case kLayerGroupImage: return addItem(type, LoadStr(28844, "Image Files"), CString(), nullptr);
+    case kLayerGroupUserData: return addItem(type, LoadStr(28837, "User Data"), CString(), nullptr);
+    case kLayerGroupLandXml: return addItem(type, LoadStr(28843, "LandXML Files"), CString(), nullptr);
+    case kLayerDatabase: return addItem(type, LoadStr(28838, "Database"), "Database", nullptr);
+    default: return nullptr;
+    }
+}
+
+CString undefinedName()
+{
+    return LoadStr(28840, "Undefined");
 }
 
 CString afterLastSlash(const CString& path)
@@ -156,6 +190,109 @@ void growExtents(SceneKey segment)
     e.maxEast = std::max(e.maxEast, maxEast);
 }
 
+// The members of the document's collection that a LandXML layer item
+// stands for ("Points", "Alignments", "Parcels"; the chains of a LandXML
+// file are not drawn on the map); the project's own points are never among
+// them.
+std::vector<CLandXmlElement*> landXmlMembers(const CString& name)
+{
+    std::vector<CLandXmlElement*> members;
+    auto collect = [&members](const auto* map, const CLandXmlElement* skip) {
+        if (map == nullptr)
+            return;
+        POSITION pos = map->GetStartPosition();
+        while (pos != nullptr) {
+            CString key;
+            auto* value = decltype(map->Find(key)) {};
+            map->GetNextAssoc(pos, key, value);
+            if (value != nullptr && value != skip)
+                members.push_back(value);
+        }
+    };
+    if (name == "Points") {
+        CCgPointsCollection* points = theLandXmlDocument.GetCgPointsCollection();
+        collect(points, points != nullptr ? points->GetProjectCollection() : nullptr);
+    } else if (name == "Alignments") {
+        collect(theLandXmlDocument.GetAlignmentCollection(), nullptr);
+    } else if (name == "Parcels") {
+        collect(theLandXmlDocument.GetParcelCollection(), nullptr);
+    }
+    return members;
+}
+
+// The segment that styles a database layer's points: the code's style
+// segment, or the map's style of points without a code for "Undefined".
+SceneKey databaseLayerSegment(const CLayerItem* item, CAutomapEntry** entry)
+{
+    *entry = nullptr;
+    if (item->name == undefinedName()) {
+        scene_open_segment("?style library/fcode/nocode");
+        const SceneKey key = scene_show_open_segment();
+        scene_close_segment();
+        return key;
+    }
+    CAutomapLibrary* library = theLandXmlDocument.GetAutomapLibrary();
+    *entry = library != nullptr ? library->FindEntry(item->name) : nullptr;
+    return *entry != nullptr ? (*entry)->GetSegmentKey() : 0;
+}
+
+// Database layers: a hidden code's points lose their markers, lines and
+// text through the code's style segment; a shown one takes that setting
+// away again. "Database" shows as its layers do.
+void applyDatabaseVisibility()
+{
+    CLayerItem* database = nullptr;
+    int count = 0, shown = 0;
+    std::string hidden;
+    for (CLayerItem* item : state().view) {
+        if (item->type == kLayerDatabase)
+            database = item;
+        if (item->type != kLayerDatabaseLayer)
+            continue;
+        ++count;
+        shown += item->visible;
+        if (!item->visible)
+            hidden += (hidden.empty() ? "" : ",") + std::string(item->name.c_str());
+        CAutomapEntry* entry = nullptr;
+        const SceneKey key = databaseLayerSegment(item, &entry);
+        if (entry != nullptr && (item->visible != 0) != entry->IsVisible())
+            entry->ToggleVisible();
+        if (key == 0 || key == kSceneNoKey || scene_open_segment_by_key(key) == kSceneNoKey)
+            continue;
+        if (item->visible) {
+            scene_unset_one_visibility("markers");
+            scene_unset_one_visibility("lines");
+            scene_unset_one_visibility("text");
+        } else {
+            scene_set_visibility("markers=off, lines=off, text=off");
+        }
+        scene_close_segment();
+        if (item->visible && entry != nullptr && entry->GetFeatureRecord() != nullptr &&
+            entry->GetFeatureRecord()->point_segment_key != 0)
+            growExtents(entry->GetFeatureRecord()->point_segment_key);
+    }
+    if (database != nullptr)
+        database->visible = shown > 0 || count == 0;
+    if (count == 0)
+        return;
+    // Names the setting text holds of layers not listed (yet) stay in it.
+    const std::string old(state().hiddenDatabaseLayers.c_str());
+    std::size_t at = 0;
+    while (at <= old.size() && !old.empty()) {
+        const std::size_t comma = old.find(',', at);
+        const std::string name = old.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        bool listed = false;
+        for (CLayerItem* item : state().view)
+            listed = listed || (item->type == kLayerDatabaseLayer && name == item->name.c_str());
+        if (!name.empty() && !listed)
+            hidden += (hidden.empty() ? "" : ",") + name;
+        if (comma == std::string::npos)
+            break;
+        at = comma + 1;
+    }
+    state().hiddenDatabaseLayers = hidden.c_str();
+}
+
 } // namespace
 
 const std::vector<CLayerItem*>& CLayerManagerDlg::GetItems()
@@ -212,6 +349,9 @@ void CLayerManagerDlg::SetLandXmlFile(const CString& path)
                 RemoveItem(item);
     if (!path.IsEmpty())
         AddLandXmlLayer(path, CString(), false, nullptr);
+    // The layer list names the file the project's LandXML now lives in.
+    if (CKestrelwickApp* app = GetApp(); app != nullptr && app->GetProjectDoc() != nullptr)
+        app->GetProjectDoc()->WriteProjectSettings();
 }
 
 void CLayerManagerDlg::RemoveItem(CLayerItem* item)
@@ -298,6 +438,8 @@ void CLayerManagerDlg::Clear()
     state().view.clear();
     state().hiddenDatabaseLayers = CString();
     state().extents = LayerExtents {0, 0.0, 0.0, 0.0, 0.0};
+    if (CLayerManagerDlg* window = state().window; window != nullptr && window->GetTree().GetSafeHwnd())
+        window->GetTree().DeleteAllItems();
 }
 
 CString CLayerManagerDlg::GetHiddenDatabaseLayers()
@@ -316,6 +458,9 @@ int CLayerManagerDlg::AddLayerFile(const CString& givenPath, const CString& conf
         path = app->GetProjectFolder() + path;
     if (path == "Database") {
         state().hiddenDatabaseLayers = config;
+        for (CLayerItem* item : state().view)
+            if (item->type == kLayerDatabaseLayer)
+                item->visible = namedIn(config, item->name) ? 0 : 1;
         ApplyVisibility();
         return 1;
     }
@@ -366,8 +511,10 @@ int CLayerManagerDlg::AddDxfLayer(const CString& path, const CString& config, CS
     }
     if (file == nullptr)
         file = addItem(kLayerDxfFile, afterLastSlash(path), path, nullptr);
-    if (!config.IsEmpty() && GetConfField(config, 0) == 0)
+    if (!config.IsEmpty() && GetConfField(config, 0) == 0) {
         file->showText = 0;
+        ApplyDxfTextSetting(file);
+    }
     // What the drawing held that the map does not show is said, not hidden.
     if (error)
         *error = dxf->GetDxfFile().GetSkippedSummary().c_str();
@@ -393,6 +540,8 @@ int CLayerManagerDlg::AddLandXmlLayer(const CString& path, const CString& hidden
         }
     }
     CLayerItem* file = addItem(kLayerLandXmlFile, afterLastSlash(path), path, nullptr);
+    // The collections are found by name when visibility is applied: the
+    // document replaces its collection objects when it is cleared.
     for (const char* name : {"Points", "Chains", "Alignments", "Parcels"}) {
         CLayerItem* item = addItem(kLayerLandXmlCollection, name, path, file);
         if (!hidden.IsEmpty() && namedIn(hidden, name))
@@ -533,7 +682,14 @@ void CLayerManagerDlg::ApplyVisibility()
                 if (child->parent != file)
                     continue;
                 shown += child->visible;
-                if (CLandXmlElement* element = child->element) {
+                // A LandXML collection is shown through its members, which
+                // hold the map segments.
+                std::vector<CLandXmlElement*> elements;
+                if (child->type == kLayerLandXmlCollection)
+                    elements = landXmlMembers(child->name);
+                else if (child->element != nullptr)
+                    elements.push_back(child->element);
+                for (CLandXmlElement* element : elements) {
                     if (child->visible) {
                         growExtents(element->GetSegmentKey());
                         if (!element->IsVisible())
@@ -554,6 +710,9 @@ void CLayerManagerDlg::ApplyVisibility()
             }
         }
     }
+    applyDatabaseVisibility();
+    if (s.window != nullptr)
+        s.window->SyncTree();
     updateMap();
 }
 
@@ -610,4 +769,459 @@ CString CLayerManagerDlg::GetLayerConfig(int index)
             text += child->name.c_str();
         }
     return CString(text);
+}
+
+// ---- database layers and toggling ----
+
+void CLayerManagerDlg::RefreshDatabaseLayers()
+{
+    CLayerItem* database = fixedItem(kLayerDatabase);
+    fixedItem(kLayerGroupUserData);
+    auto listed = [](const CString& name) {
+        for (CLayerItem* item : state().view)
+            if (item->type == kLayerDatabaseLayer && strcasecmp(item->name.c_str(), name.c_str()) == 0)
+                return true;
+        return false;
+    };
+    auto add = [database](const CString& name) {
+        CLayerItem* item = addItem(kLayerDatabaseLayer, name, "Database", database);
+        item->visible = namedIn(state().hiddenDatabaseLayers, name) ? 0 : 1;
+    };
+    if (!listed(undefinedName()))
+        add(undefinedName());
+    if (CAutomapLibrary* library = theLandXmlDocument.GetAutomapLibrary()) {
+        CArray<CAutomapEntry*, CAutomapEntry*> entries;
+        library->GetEntries(entries);
+        for (int i = 0; i < entries.GetSize(); ++i) {
+            CAutomapEntry* entry = entries[i];
+            if (entry != nullptr && entry->GetSegmentKey() != 0 && !listed(entry->GetCode()))
+                add(entry->GetCode());
+        }
+    }
+    ApplyVisibility();
+    if (state().window != nullptr && state().window->GetSafeHwnd())
+        state().window->Invalidate();
+}
+
+void CLayerManagerDlg::ToggleItem(CLayerItem* item)
+{
+    if (item == nullptr)
+        return;
+    switch (item->type) {
+    case kLayerDxfFile:
+    case kLayerLandXmlFile:
+    case kLayerDatabase: {
+        const int visible = item->visible ? 0 : 1;
+        for (CLayerItem* child : state().view)
+            if (child->parent == item)
+                child->visible = visible;
+        break;
+    }
+    case kLayerImageFile:
+    case kLayerDxfLayer:
+    case kLayerDatabaseLayer:
+    case kLayerLandXmlCollection:
+        item->visible = item->visible ? 0 : 1;
+        break;
+    default:
+        return;
+    }
+    ApplyVisibility();
+}
+
+void CLayerManagerDlg::ApplyDxfTextSetting(CLayerItem* file)
+{
+    if (file == nullptr)
+        return;
+    // The text switch is one of the layer's own flags, so that showing or
+    // hiding the layer later keeps it.
+    for (CLayerItem* child : state().view) {
+        if (child->parent != file || child->element == nullptr)
+            continue;
+        if (file->showText == 1)
+            child->element->ShowText();
+        else
+            child->element->HideText();
+        child->element->ApplyVisibility();
+    }
+    updateMap();
+}
+
+int CLayerManagerDlg::GetItemIcon(const CLayerItem* item)
+{
+    if (item == nullptr)
+        return kIconHidden;
+    switch (item->type) {
+    case kLayerGroupDxf:
+    case kLayerGroupImage:
+    case kLayerGroupUserData:
+    case kLayerGroupLandXml:
+        return kIconGroup;
+    case kLayerDxfFile:
+    case kLayerLandXmlFile:
+    case kLayerDatabase: {
+        int count = 0, shown = 0;
+        for (CLayerItem* child : state().view)
+            if (child->parent == item)
+                ++count, shown += child->visible ? 1 : 0;
+        if (count == 0)
+            return item->visible ? kIconVisible : kIconHidden;
+        return shown == count ? kIconVisible : shown == 0 ? kIconHidden : kIconPartly;
+    }
+    default:
+        return item->visible ? kIconVisible : kIconHidden;
+    }
+}
+
+// ---- the window ----
+
+namespace {
+
+DialogTemplate MakeLayerManagerTemplate()
+{
+    DialogTemplate t;
+    t.id = CLayerManagerDlg::IDD;
+    t.cx = 160;
+    t.cy = 150;
+    t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
+    t.fontFace = "Tahoma";
+    t.AddItem("SysTreeView32", "", CLayerManagerDlg::IDC_TREE, 2, 22, 156, 100,
+        TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP);
+    t.AddItem("Button", "Add File", CLayerManagerDlg::IDC_ADD_FILE, 2, 128, 38, 18, BS_OWNERDRAW | WS_TABSTOP);
+    t.AddItem("Button", "Remove File", CLayerManagerDlg::IDC_REMOVE_FILE, 42, 128, 38, 18, BS_OWNERDRAW | WS_TABSTOP);
+    t.AddItem("Button", "File Settings", CLayerManagerDlg::IDC_FILE_SETTINGS, 82, 128, 38, 18,
+        BS_OWNERDRAW | WS_TABSTOP);
+    return t;
+}
+KW_REGISTER_DIALOG_TEMPLATE(MakeLayerManagerTemplate);
+
+// Where an item hangs in the tree.
+CLayerItem* treeParent(const CLayerItem* item)
+{
+    switch (item->type) {
+    case kLayerDxfFile: return fixedItem(kLayerGroupDxf);
+    case kLayerImageFile: return fixedItem(kLayerGroupImage);
+    case kLayerLandXmlFile: return fixedItem(kLayerGroupLandXml);
+    case kLayerDatabase: return fixedItem(kLayerGroupUserData);
+    case kLayerDatabaseLayer: return fixedItem(kLayerDatabase);
+    default: return item->parent;
+    }
+}
+
+void showMessage(const CString& text)
+{
+    CMessageDlg(LoadStr(28839, "Layer Manager")).ShowOk(text);
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CLayerManagerDlg, CXGDialog)
+ON_WM_PAINT()
+ON_BN_CLICKED(CLayerManagerDlg::IDC_ADD_FILE, OnAddFile)
+ON_BN_CLICKED(CLayerManagerDlg::IDC_REMOVE_FILE, OnRemoveFile)
+ON_BN_CLICKED(CLayerManagerDlg::IDC_FILE_SETTINGS, OnFileSettings)
+ON_NOTIFY(NM_CLICK, CLayerManagerDlg::IDC_TREE, OnTreeClick)
+ON_NOTIFY(NM_DBLCLK, CLayerManagerDlg::IDC_TREE, OnTreeDblClick)
+END_MESSAGE_MAP()
+
+CLayerManagerDlg::CLayerManagerDlg(CWnd* parent) : CXGDialog(IDD, parent)
+{
+    RegisterMapToolIcons();
+    state().window = this;
+}
+
+CLayerManagerDlg::~CLayerManagerDlg()
+{
+    // The layers go with the one window that lists them.
+    if (state().window == this)
+        Clear();
+    if (state().window == this)
+        state().window = nullptr;
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
+
+CLayerManagerDlg* CLayerManagerDlg::GetInstance()
+{
+    return state().window;
+}
+
+void CLayerManagerDlg::Show(int addFile)
+{
+    if (CKestrelwickApp* app = GetApp())
+        app->GetLayerManager()->Show(1, addFile);
+}
+
+void CLayerManagerDlg::Show(int show, int add)
+{
+    if (m_treeBuilt)
+        RefreshDatabaseLayers();
+    ShowModeless(show);
+    if (add == 1)
+        OnAddFile();
+}
+
+void CLayerManagerDlg::RemoveAllLayers()
+{
+    Clear();
+    if (GetSafeHwnd())
+        CloseModeless();
+    m_treeBuilt = 0;
+}
+
+BOOL CLayerManagerDlg::OnInitDialog()
+{
+    SetCaption(LoadStr(28839, "Layer Manager"));
+    SetHelpTopic("DXF_Layer_Manager.htm");
+    SetButtonLayout(2);
+    CXGDialog::OnInitDialog();
+    m_tree.SubclassDlgItem(IDC_TREE, this);
+    m_addButton.SubclassDlgItem(IDC_ADD_FILE, this);
+    m_removeButton.SubclassDlgItem(IDC_REMOVE_FILE, this);
+    m_settingsButton.SubclassDlgItem(IDC_FILE_SETTINGS, this);
+    m_addButton.Configure(this, IDC_ADD_FILE, 0, "", FALSE, FALSE, 0, FALSE);
+    m_removeButton.Configure(this, IDC_REMOVE_FILE, 0, "", FALSE, FALSE, 0, FALSE);
+    m_settingsButton.Configure(this, IDC_FILE_SETTINGS, 0, "", FALSE, FALSE, 0, FALSE);
+    m_addButton.SetWindowText(LoadStr(28846, "Add File"));
+    m_removeButton.SetWindowText(LoadStr(28847, "Remove File"));
+    m_settingsButton.SetWindowText(LoadStr(28848, "File Settings"));
+    if (m_images.GetSafeHandle() == nullptr) {
+        m_images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 4, 0);
+        m_images.SetBkColor(RGB(255, 255, 255));
+        for (UINT icon : {2843u, 2841u, 2842u, 2844u})
+            m_images.Add(::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(icon)));
+    }
+    m_tree.SetImageList(&m_images, TVSIL_NORMAL);
+    if (!m_treeBuilt)
+        BuildTree();
+    RefreshDatabaseLayers();
+    SyncTree();
+    return TRUE;
+}
+
+void CLayerManagerDlg::BuildTree()
+{
+    fixedItem(kLayerGroupUserData);
+    CLayerItem* database = fixedItem(kLayerDatabase);
+    bool undefined = false;
+    for (CLayerItem* item : state().view)
+        undefined = undefined || (item->type == kLayerDatabaseLayer && item->name == undefinedName());
+    if (!undefined)
+        addItem(kLayerDatabaseLayer, undefinedName(), "Database", database);
+    fixedItem(kLayerGroupDxf);
+    fixedItem(kLayerGroupLandXml);
+    fixedItem(kLayerGroupImage);
+    m_treeBuilt = 1;
+}
+
+HTREEITEM CLayerManagerDlg::GetTreeItem(const CLayerItem* item) const
+{
+    return item != nullptr ? static_cast<HTREEITEM>(item->treeItem) : nullptr;
+}
+
+CLayerItem* CLayerManagerDlg::GetLayerItem(HTREEITEM item) const
+{
+    if (item == nullptr || !m_tree.GetSafeHwnd())
+        return nullptr;
+    const DWORD_PTR data = m_tree.GetItemData(item);
+    for (CLayerItem* layer : state().view)
+        if (reinterpret_cast<DWORD_PTR>(layer) == data)
+            return layer;
+    return nullptr;
+}
+
+void CLayerManagerDlg::SyncTree()
+{
+    if (!m_tree.GetSafeHwnd())
+        return;
+    if (!m_treeBuilt)
+        BuildTree();
+    // Only the icons change when the tree already lists every item.
+    bool complete = m_tree.GetCount() == state().view.size();
+    for (CLayerItem* item : state().view)
+        complete = complete && item->treeItem != nullptr;
+    if (complete) {
+        for (CLayerItem* item : state().view) {
+            const int icon = GetItemIcon(item);
+            m_tree.SetItemImage(GetTreeItem(item), icon, icon);
+        }
+        return;
+    }
+    CLayerItem* selected = GetLayerItem(m_tree.GetSelectedItem());
+    std::vector<CLayerItem*> expanded;
+    for (CLayerItem* item : state().view)
+        if (item->treeItem != nullptr && (m_tree.GetItemState(GetTreeItem(item), TVIS_EXPANDED) & TVIS_EXPANDED))
+            expanded.push_back(item);
+    m_tree.DeleteAllItems();
+    for (CLayerItem* item : state().view)
+        item->treeItem = nullptr;
+    // Fixed order of the top: User Data (with the database), DXF, LandXML,
+    // images; the files in the order added; a file's layers by name.
+    std::vector<CLayerItem*> order;
+    for (int type : {kLayerGroupUserData, kLayerGroupDxf, kLayerGroupLandXml, kLayerGroupImage})
+        order.push_back(fixedItem(type));
+    order.push_back(fixedItem(kLayerDatabase));
+    for (CLayerItem* item : state().view)
+        if (item->type == kLayerDxfFile || item->type == kLayerImageFile || item->type == kLayerLandXmlFile)
+            order.push_back(item);
+    std::vector<CLayerItem*> children;
+    for (CLayerItem* item : state().view)
+        if (item->type == kLayerDxfLayer || item->type == kLayerDatabaseLayer || item->type == kLayerLandXmlCollection)
+            children.push_back(item);
+    std::stable_sort(children.begin(), children.end(), [](const CLayerItem* a, const CLayerItem* b) {
+        // The LandXML collections keep their fixed order.
+        if (a->type == kLayerLandXmlCollection || b->type == kLayerLandXmlCollection)
+            return false;
+        return strcasecmp(a->name.c_str(), b->name.c_str()) < 0;
+    });
+    order.insert(order.end(), children.begin(), children.end());
+    for (CLayerItem* item : order) {
+        CLayerItem* parent = treeParent(item);
+        if (parent != nullptr && parent->treeItem == nullptr)
+            continue;
+        HTREEITEM under = parent != nullptr ? GetTreeItem(parent) : TVI_ROOT;
+        const int icon = GetItemIcon(item);
+        HTREEITEM made = m_tree.InsertItem(item->name.c_str(), icon, icon, under, TVI_LAST);
+        m_tree.SetItemData(made, reinterpret_cast<DWORD_PTR>(item));
+        item->treeItem = made;
+    }
+    // The groups open; a file or the database as the user left it.
+    for (CLayerItem* item : order) {
+        if (item->treeItem == nullptr)
+            continue;
+        const bool group = item->type <= kLayerGroupLandXml;
+        if (group || std::find(expanded.begin(), expanded.end(), item) != expanded.end())
+            m_tree.Expand(GetTreeItem(item), TVE_EXPAND);
+    }
+    if (selected != nullptr && selected->treeItem != nullptr)
+        m_tree.SelectItem(GetTreeItem(selected));
+}
+
+void CLayerManagerDlg::OnPaint()
+{
+    if (IsArrangeRequested())
+        Layout();
+    CXGDialog::OnPaint();
+}
+
+void CLayerManagerDlg::Layout()
+{
+    if (!m_tree.GetSafeHwnd())
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const CRect whole = client;
+    ArrangeFrame(client);
+    m_rearrange = 0;
+    m_tree.MoveWindow(client.left, client.top, client.Width(), client.Height());
+    // The three buttons side by side at the bottom, the framework's own
+    // button taking the rest of the row.
+    const int width = std::min(whole.Width() / 4 - 1, 100);
+    const int top = client.bottom + 1;
+    const int height = std::max(whole.bottom - top - 1, 1);
+    int x = whole.left + 1;
+    for (CToolButton* button : {&m_addButton, &m_removeButton, &m_settingsButton}) {
+        button->MoveWindow(x, top, width, height);
+        x += width + 1;
+    }
+    for (CToolButton* own : {GetButton1(), GetButton2()})
+        if (own != nullptr && own->GetSafeHwnd() && own->IsWindowVisible())
+            own->MoveWindow(x, top, std::max(whole.right - 1 - x, 1), height);
+}
+
+void CLayerManagerDlg::OnCancel()
+{
+    if (CKestrelwickApp* app = GetApp()) {
+        if (app->GetProjectDoc() != nullptr)
+            app->GetProjectDoc()->WriteProjectSettings();
+        if (app->GetMainFrame() != nullptr)
+            app->GetMainFrame()->PostCommand(2589);
+    }
+    HideModeless();
+}
+
+void CLayerManagerDlg::OnAddFile()
+{
+    CFileBrowserDlg browser(this);
+    browser.SetMode(CFileBrowserDlg::FBM_OPEN);
+    browser.SetCaption(LoadStr(28841, "Add Layer"));
+    browser.SetFilter("*.dxf,*.xml,*.jpg,*.tif");
+    if (CKestrelwickApp* app = GetApp())
+        browser.SetFolder(app->GetDataPath());
+    if (browser.DoModal() != IDOK)
+        return;
+    const CString path = browser.GetPath();
+    if (hasPath(path)) {
+        showMessage(LoadStr(28849, "Cannot add a file which has already been loaded."));
+        return;
+    }
+    CKestrelwickApp* app = GetApp();
+    if (app != nullptr && app->CheckFreeMemory(10240, 1) == 0)
+        return;
+    CString message;
+    // The kind comes from the text after the last '.'; a file of no layer
+    // kind is refused with a message, never dropped in silence.
+    const int added = AddLayerFile(path, CString(), &message);
+    if (!message.IsEmpty())
+        showMessage(message);
+    if (added == 1)
+        SyncTree();
+}
+
+void CLayerManagerDlg::OnRemoveFile()
+{
+    CLayerItem* item = GetLayerItem(m_tree.GetSafeHwnd() ? m_tree.GetSelectedItem() : nullptr);
+    if (item == nullptr ||
+        (item->type != kLayerDxfFile && item->type != kLayerImageFile && item->type != kLayerLandXmlFile)) {
+        showMessage(LoadStr(28845, "A file must be selected from the layer tree."));
+        return;
+    }
+    const CString path = item->path;
+    if (RemoveLayer(path))
+        SyncTree();
+}
+
+void CLayerManagerDlg::OnFileSettings()
+{
+    CLayerItem* item = GetLayerItem(m_tree.GetSafeHwnd() ? m_tree.GetSelectedItem() : nullptr);
+    if (item != nullptr && item->type == kLayerDxfFile) {
+        CDxfLayerDlg dialog(this);
+        if (dialog.DoModal(item) == IDOK)
+            ApplyDxfTextSetting(item);
+        return;
+    }
+    if (item != nullptr && item->type == kLayerImageFile) {
+        CImageLayerDlg dialog(this);
+        if (dialog.DoModal(item) == IDOK) {
+            ApplyImageOpacity(item);
+            updateMap();
+        }
+        return;
+    }
+    showMessage(LoadStr(28845, "A file must be selected from the layer tree."));
+}
+
+void CLayerManagerDlg::ToggleItemAt(HTREEITEM item)
+{
+    ToggleItem(GetLayerItem(item));
+}
+
+void CLayerManagerDlg::OnTreeClick(NMHDR*, LRESULT* result)
+{
+    *result = 0;
+    const DWORD position = ::GetMessagePos();
+    CPoint point(static_cast<short>(LOWORD(position)), static_cast<short>(HIWORD(position)));
+    m_tree.ScreenToClient(&point);
+    UINT flags = 0;
+    HTREEITEM item = m_tree.HitTest(point, &flags);
+    if (item != nullptr && (flags & TVHT_ONITEMICON) != 0)
+        ToggleItemAt(item);
+}
+
+void CLayerManagerDlg::OnTreeDblClick(NMHDR*, LRESULT* result)
+{
+    *result = 0;
+    CLayerItem* item = GetLayerItem(m_tree.GetSelectedItem());
+    if (item != nullptr && (item->type == kLayerDxfFile || item->type == kLayerImageFile))
+        OnFileSettings();
 }

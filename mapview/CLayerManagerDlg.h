@@ -7,6 +7,8 @@
 
 #include "mapview/CLayerItem.h"
 #include "platform/base/CString.h"
+#include "ui/ToolButton.h"
+#include "ui/XGDialog.h"
 
 #include <vector>
 
@@ -21,18 +23,67 @@ struct LayerExtents {
     double maxEast;
 };
 
-class CLayerManagerDlg {
+class CGridCtrl;
+
+// The layer list is one per program: its model is static, and the one
+// modeless window (made by the application on first use) shows it as a tree.
+class CLayerManagerDlg : public CXGDialog {
 public:
-    // Shows the layer manager (show 1); with `add` 1 it asks at once for a
-    // file to add. Its window joins with the layer manager's own work:
-    // until then nothing shows.
-    void Show(int show, int add)
-    {
-        m_shown = show;
-        m_addAsked = add;
-    }
-    int IsShown() const { return m_shown; }
-    int IsAddAsked() const { return m_addAsked; }
+    enum : UINT {
+        IDD = 2851,
+        IDC_TREE = 1375,
+        IDC_ADD_FILE = 1190,
+        IDC_REMOVE_FILE = 1157,
+        IDC_FILE_SETTINGS = 1151,
+    };
+    // Icons of the tree: hidden, shown, partly shown, group.
+    enum { kIconHidden = 0, kIconVisible = 1, kIconPartly = 2, kIconGroup = 3 };
+
+    explicit CLayerManagerDlg(CWnd* parent = nullptr);
+    ~CLayerManagerDlg() override;
+    CLayerManagerDlg(const CLayerManagerDlg&) = delete;
+    CLayerManagerDlg& operator=(const CLayerManagerDlg&) = delete;
+
+    // Refreshes the database layers when the tree is built, shows (1) or
+    // hides the window, and with add 1 runs "Add File" at once.
+    void Show(int show, int add);
+    // Empties the list and the tree, destroys the window and marks the tree
+    // unbuilt (a project closes).
+    void RemoveAllLayers();
+    // The buttons' work, also for callers that drive the dialog.
+    void OnAddFile();
+    void OnRemoveFile();
+    void OnFileSettings();
+    // A click on an item's icon: flips its visibility.
+    void ToggleItemAt(HTREEITEM item);
+    // The tree's entry of an item and back.
+    HTREEITEM GetTreeItem(const CLayerItem* item) const;
+    CLayerItem* GetLayerItem(HTREEITEM item) const;
+    CTreeCtrl& GetTree() { return m_tree; }
+    int IsTreeBuilt() const { return m_treeBuilt; }
+    // Puts the tree in line with the items (names, order, icons).
+    void SyncTree();
+
+    BOOL OnInitDialog() override;
+    void OnCancel() override;
+
+    // The one window, or none while it has not been made.
+    static CLayerManagerDlg* GetInstance();
+
+    // For every automap code with a display segment (and for points without
+    // a code, "Undefined") a database layer, named by the code; sorted;
+    // visibility applied.
+    static void RefreshDatabaseLayers();
+    // Flips the visibility an icon click on the item stands for: a DXF file
+    // or LandXML file all its layers to the opposite of the file's flag,
+    // "Database" all database layers, a single layer its own; groups
+    // nothing.
+    static void ToggleItem(CLayerItem* item);
+    // Shows or hides the text of the DXF file's layers by its show-text flag.
+    static void ApplyDxfTextSetting(CLayerItem* file);
+    // The icon an item shows.
+    static int GetItemIcon(const CLayerItem* item);
+
     // The file of the one LandXML layer; empty when there is none.
     static CString GetLandXmlFile();
     // Replaces the LandXML layer entry with the path (the file is not read
@@ -44,10 +95,10 @@ public:
     // kept it.
     static bool RemoveLayer(const CString& path);
     static int GetLayerCount();
-    // Shows the layer manager's window modeless, starting a file addition
-    // when `addFile` is 1. The window comes with the layer manager's
-    // dialogs; until then there is nothing to show.
-    static void Show(int /*addFile*/) { }
+    // Shows the application's one layer manager window modeless, starting a
+    // file addition when `addFile` is 1 (the view controls and the
+    // keyboard shortcut).
+    static void Show(int addFile);
     // Extents of the visible image and DXF layers.
     static void GetLayerExtents(LayerExtents* extents);
     // Forgets every layer (a project closes), taking their map geometry away.
@@ -85,14 +136,24 @@ public:
     // The names of the hidden database layers, as the setting text keeps them.
     static CString GetHiddenDatabaseLayers();
 
+protected:
+    afx_msg void OnPaint();
+    afx_msg void OnTreeClick(NMHDR* header, LRESULT* result);
+    afx_msg void OnTreeDblClick(NMHDR* header, LRESULT* result);
+    DECLARE_MESSAGE_MAP()
+
 private:
+    void BuildTree();
+    void Layout();
+
+    CTreeCtrl m_tree;
+    CImageList m_images;
+    CToolButton m_addButton, m_removeButton, m_settingsButton;
+    int m_treeBuilt = 0;
+
     static int AddDxfLayer(const CString& path, const CString& config, CString* error);
     static int AddImageLayer(const CString& path, const CString& kind, const CString& config, CString* error);
     static bool LoadImageLayer(const CString& path, const CString& kind, CLayerItem* item, CString* error);
     static int AddLandXmlLayer(const CString& path, const CString& hidden, bool read, CString* error);
     static void RemoveItem(CLayerItem* item);
-
-private:
-    int m_shown = 0;
-    int m_addAsked = 0;
 };

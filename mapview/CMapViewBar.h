@@ -1,22 +1,28 @@
-// The map view bar shown with the stake bar while staking an alignment.
-// This is the share the main frame reaches (its window among the frame's
-// bars, what it is started with); the tool itself completes it.
+// The map view bar: one map control shown above the stake bar, into which
+// the stake bar draws its slope-staking section.
 #pragma once
 
-#include "platform/base/CString.h"
+#include "mapview/CNDCControl.h"
 #include "ui/XGToolbar.h"
-#include <cstdint>
 
 class CMapViewBar : public CXGToolbar {
     DECLARE_DYNCREATE(CMapViewBar)
 public:
-    enum : UINT { IDD = 2636 };
+    enum : UINT { IDD = 2636, IDC_MAP = 2611 };
 
     CMapViewBar() = default;
     ~CMapViewBar() override = default;
-    CMapViewBar(const CMapViewBar&) = delete;
-    CMapViewBar& operator=(const CMapViewBar&) = delete;
 
-    // Starts; answers the segment key of the bar's map control (none yet).
-    int32_t Start() { return -1; }
+    // Takes the static control over as the map control on the first use of
+    // the run; the map control's segment key, or 0 while it has none.
+    int32_t Start();
+    CNDCControl& GetMapControl() { return m_map; }
+
+protected:
+    afx_msg void OnPaint();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CNDCControl m_map;
+    int m_layoutPending = 1;
 };

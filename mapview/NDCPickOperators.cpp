@@ -17,7 +17,9 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/KestrelwickView.h"
 #include "shell/MainFrame.h"
+#include "surfaces/CDxfLayers.h"
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -72,6 +74,37 @@ void pickPoint(CMainFrame* frame, CLandXmlElement* point, int pickMode)
         frame->SetSelectedPoint(static_cast<CCgPoint*>(point), between(mode, 3, 6) ? 1 : 0);
     else
         frame->DeliverPickedObject(point, 0);
+}
+
+// A drawing layer's entity. A marker goes on as a point does (also in
+// tool-bar mode 19): delivered as the layer's element to a tool, which makes
+// its point, or selected as the point the layer makes of it (the element is
+// no project point). A polyline or circular arc becomes the layer's
+// temporary figure: the current figure, in pick mode 3 also the main frame's
+// current figure node (its first node), and delivered by that node.
+void pickDxfEntity(CKestrelwickApp* app, CMainFrame* frame, CDxfAttach* layer, int pickMode)
+{
+    const std::string type = scene_show_key_type(app->GetPickedKey());
+    if (type == "marker") {
+        const int mode = frame->GetToolbarMode();
+        if ((pickMode != 2 && pickMode != 4) || mode == 5) {
+            if (CCgPoint* point = layer->KeepPointFromPick())
+                frame->SetSelectedPoint(point, between(mode, 3, 6) ? 1 : 0);
+        } else {
+            frame->DeliverPickedObject(layer, 0);
+        }
+        return;
+    }
+    if (type != "polyline" && type != "circular arc")
+        return;
+    FigureRecord* figure = layer->MakeFigureFromPick();
+    if (figure == nullptr || figure->first_node == nullptr)
+        return;
+    if (CFigureDatabase* figures = app->GetFigureDatabase())
+        figures->SelectCurrentFigure(figure);
+    if (pickMode == 3)
+        frame->SetCurrentFigureNode(figure->first_node);
+    frame->DeliverPickedPoint(figure->first_node);
 }
 
 } // namespace
@@ -215,10 +248,7 @@ int CNDCOpSelectAperture::OnLButtonDown(HEventInfo& event)
         break;
     }
     case kTypeDxfEntity:
-        // A drawing layer's point; its lines become figures once drawing
-        // layers can be attached to the map.
-        if (scene_show_key_type(app->GetPickedKey()) == "marker")
-            pickPoint(frame, element, m_pickMode);
+        pickDxfEntity(app, frame, static_cast<CDxfAttach*>(element), m_pickMode);
         break;
     default:
         break;

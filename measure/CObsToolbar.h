@@ -1,10 +1,12 @@
 // The observation status bar under the map, which shows the last
 // observation. This is the share the instrument connections and the main
 // frame reach: its label set (1 the total-station labels, 3 the GNSS set
-// "PDOP", "SD V", "SD H", "Time"), the GNSS values it shows and its window
-// among the frame's bars; the measurement screens complete it.
+// "PDOP", "SD V", "SD H", "Time"), the GNSS values it shows, a total
+// station's tracked observation with its reference and its window among
+// the frame's bars; the measurement screens complete it.
 #pragma once
 
+#include "foundation/cogo_obs.h"
 #include "gnss/CGnssData.h"
 #include "ui/XGToolbar.h"
 
@@ -31,6 +33,18 @@ public:
     const CGnssTime& GetShownTime() const { return m_time; }
     int GetGnssShowCount() const { return m_gnssShown; }
 
+    // Angles in decimal degrees, distances as given; unset -99999999.0.
+    void ShowObservation(double horizontal, double zenith, double slope, double targetHeight,
+        const cogo_obs_rec& reference)
+    {
+        m_shown = { horizontal, zenith, slope, targetHeight };
+        m_reference = reference;
+        ++m_shownCount;
+    }
+    const cogo_obs_rec& GetShown() const { return m_shown; }
+    const cogo_obs_rec& GetReference() const { return m_reference; }
+    int GetShownCount() const { return m_shownCount; }
+
 private:
     int m_layout = 0;
     double m_pdop = 0.0;
@@ -39,4 +53,7 @@ private:
     CGnssTime m_time;
     int m_gnssShown = 0;
     int m_starts = 0;
+    cogo_obs_rec m_shown { -99999999.0, -99999999.0, -99999999.0, -99999999.0 };
+    cogo_obs_rec m_reference { -99999999.0, -99999999.0, -99999999.0, -99999999.0 };
+    int m_shownCount = 0;
 };

@@ -363,9 +363,10 @@ void CCgPoints::DeleteSelectedRows(CGridCtrl* grid)
             m_table.ReadRecord(&listed);
             CCgPoint* point = database != nullptr ? database->FindPoint(listed.GetName()) : nullptr;
             if (point != nullptr) {
-                if (app != nullptr)
-                    app->GetRawFile()->WriteDeletePoint(point->GetName());
-                database->DeletePoint(point);
+                // The raw file records a deletion only once it has happened.
+                const CString id = point->GetName();
+                if (database->DeletePoint(point) && app != nullptr)
+                    app->GetRawFile()->WriteDeletePoint(id);
             }
             m_table.SetSortColumn(m_sortKey);
             m_table.ListTop();

@@ -141,6 +141,7 @@ public:
     void HideMarkers() { m_flags &= ~kMarkersShown; }
     bool IsTextVisible() const { return (m_flags & kTextShown) != 0; }
     void ShowText() { m_flags |= kTextShown; }
+    void HideText() { m_flags &= ~kTextShown; }
 
     // Sets (or flips) the visible bit and applies the flags to the segment.
     void SetVisible();

@@ -505,8 +505,15 @@ int CPointDatabase::RenamePoint(const char* oldId, const char* newId)
     } else {
         point->SetName(newName);
     }
-    if (CFigureDatabase* figures = ProjectFigures())
-        figures->RenamePointInFigures(oldName, newName, point);
+    CFigureDatabase* figures = ProjectFigures();
+    if (figures != nullptr && figures->RenamePointInFigures(oldName, newName, point) == 0) {
+        // The figures keep the old ID, so the point does too.
+        if (points->HasTable())
+            points->RenamePoint(point, oldName);
+        else
+            point->SetName(oldName);
+        return 0;
+    }
     points->RekeyPoint(oldName, point);
     return 1;
 }
@@ -583,12 +590,15 @@ void CPointDatabase::ClearSetup() const
     }
 }
 
-void CPointDatabase::DeletePoint(CCgPoint* point)
+bool CPointDatabase::DeletePoint(CCgPoint* point)
 {
     if (point == nullptr)
-        return;
-    if (CFigureDatabase* figures = ProjectFigures())
-        figures->DeletePointFromFigures(point->GetName());
+        return false;
+    // Figures that still held a deleted point would lose its nodes at the
+    // next load only: when the figures cannot change, the point stays.
+    CFigureDatabase* figures = ProjectFigures();
+    if (figures != nullptr && figures->DeletePointFromFigures(point->GetName()) == 0)
+        return false;
     DeleteAttachments(point);
     CKestrelwickApp* app = GetApp();
     if (app != nullptr && app->GetPointDatabase() == this) {
@@ -599,6 +609,7 @@ void CPointDatabase::DeletePoint(CCgPoint* point)
     GetCollection()->DeletePoint(point);
     if (CSurface* surface = LoadedSurface())
         surface->UpdateDisplay(1);
+    return true;
 }
 
 void CPointDatabase::TransformPoints(CGridCtrl* grid)
@@ -696,10 +707,12 @@ void CPointDatabase::UndoLastPoint()
         return;
     CCgPoint* point = FindPoint(m_undo[0]);
     if (point != nullptr) {
-        CKestrelwickApp* app = GetApp();
-        if (app != nullptr)
-            app->GetRawFile()->WriteDeletePoint(point->GetName());
-        DeletePoint(point);
+        // The raw file records a deletion only once it has happened.
+        const CString id = point->GetName();
+        if (!DeletePoint(point))
+            return;
+        if (CKestrelwickApp* app = GetApp())
+            app->GetRawFile()->WriteDeletePoint(id);
     }
     for (int i = 0; i < kUndoDepth - 1; ++i)
         m_undo[i] = m_undo[i + 1];

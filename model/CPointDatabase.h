@@ -113,13 +113,14 @@ public:
     // 1 when stored or skipped, 0 on failure.
     int StoreImportedPoint(cogo_point_rec* record, int unused, const char* note);
     // Gives a point a new ID in the table, the figures and the map. 1, or
-    // 0 when the new ID is taken, the old one is not stored or the table
-    // write fails (then nothing changes).
+    // 0 when the new ID is taken, the old one is not stored or a table
+    // write (the points' or the figures') fails (then nothing changes).
     int RenamePoint(const char* oldId, const char* newId);
     // Deletes the point with its figure nodes, voice note and picture; a
     // point of the current setup clears and redraws the setup, and the
-    // loaded current surface is brought up to date.
-    void DeletePoint(CCgPoint* point);
+    // loaded current surface is brought up to date. False, with the point
+    // and its figures kept, when the figures table refused the change.
+    bool DeletePoint(CCgPoint* point);
     // Applies the local transformation to the points of the grid's selected
     // rows (the points database grid over the project's point table), with
     // an adjusted-point record in the raw file for each, and says how many

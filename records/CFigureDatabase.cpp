@@ -389,14 +389,12 @@ void CFigureDatabase::SetFigureActive(FigureRecord* figure, bool active)
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (figure == nullptr)
         return;
-    const int32_t before = figure->status;
+    // Refused, the figure keeps its status (see EditScope).
+    EditScope edit(this);
+    RememberFigure(figure);
     figure->status = active ? 0 : 1;
-    if (!StoreFigure(figure)) {
-        // Rows already rewritten get the old status back where the table
-        // takes it.
-        figure->status = before;
-        StoreFigure(figure);
-    }
+    StoreFigure(figure);
+    edit.Finish();
 }
 
 bool CFigureDatabase::IsLinked(const FigureRecord* figure) const
@@ -415,6 +413,8 @@ FigureNode* CFigureDatabase::ReverseFigure(FigureRecord* figure, FigureNode* nod
         return nullptr;
     FigureNode* oldLast = GetLastNode(figure);
     if (IsLinked(figure)) {
+        EditScope edit(this);
+        RememberFigure(figure);
         const int oldNumber = figure->number;
         figure->number = static_cast<int16_t>(NextFreeFigureNumber(oldNumber));
         m_table->SelectSegmentOrder();
@@ -432,8 +432,9 @@ FigureNode* CFigureDatabase::ReverseFigure(FigureRecord* figure, FigureNode* nod
             walk = previous;
         }
         figure->first_node = oldLast;
+        if (edit.Finish() == 0)
+            return nullptr; // back as it was, and drawn again
         DrawFigure(figure, 0, false);
-        FlushTable();
     } else {
         for (FigureNode* walk = oldLast; walk != nullptr;) {
             FigureNode* previous = walk->previous;
@@ -461,9 +462,12 @@ FigureRecord* CFigureDatabase::SplitFigure(FigureNode* node)
     if (node == nullptr || node->figure == nullptr)
         return nullptr;
     FigureRecord* from = node->figure;
+    EditScope edit(this);
+    RememberFigure(from);
     FigureRecord* split = NewFigure();
     if (split == nullptr)
         return nullptr;
+    NoteCreatedFigure(split);
     split->number = static_cast<int16_t>(NextFreeFigureNumber(from->number));
     split->code = from->code;
     CopyText(split->code_name, sizeof split->code_name, from->code_name);
@@ -496,7 +500,8 @@ FigureRecord* CFigureDatabase::SplitFigure(FigureNode* node)
     split->node_count = moved;
     from->node_count -= moved;
     AddFigure(split, true);
-    FlushTable();
+    if (edit.Finish() == 0)
+        return nullptr;
     NotifyFiguresChanged();
     return split;
 }
@@ -517,28 +522,19 @@ void CFigureDatabase::ConvertNodeTypes(FigureRecord* figure, int from, int to)
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (figure == nullptr)
         return;
-    std::vector<FigureNode*> converted;
-    bool rows = true;
-    m_table->TakeWriteFailure();
+    // Refused, the figure keeps its node types (see EditScope).
+    EditScope edit(this);
+    RememberFigure(figure);
     for (FigureNode* node = figure->first_node; node != nullptr; node = node->next) {
         if (node->node_type == from) {
             node->node_type = static_cast<int16_t>(to);
-            converted.push_back(node);
-            rows = m_table->StoreRow(node) != 0 && rows;
+            if (m_table->StoreRow(node) == 0 && m_table->IsOpen())
+                NoteEditRefused();
         }
         DropGeometry(node);
     }
-    const bool stored = !m_table->IsOpen() || (FlushTable() == 1 && rows);
-    if (!stored) {
-        // The figure stays as the table holds it: the converted nodes go
-        // back, and so do rows already rewritten where the table takes them.
-        for (FigureNode* node : converted) {
-            node->node_type = static_cast<int16_t>(from);
-            m_table->StoreRow(node);
-        }
-        FlushTable();
-    }
-    DrawFigure(figure, 0, false);
+    if (edit.Finish() == 1 || !IsLinked(figure))
+        DrawFigure(figure, 0, false);
 }
 
 void CFigureDatabase::DropGeometry(FigureNode* node)
@@ -551,11 +547,24 @@ void CFigureDatabase::DropGeometry(FigureNode* node)
     node->map_key = 0;
 }
 
-void CFigureDatabase::DeleteNode(FigureNode* node, bool deleteRow)
+int CFigureDatabase::DeleteNode(FigureNode* node, bool deleteRow)
 {
+    FailureReport report(this);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (node == nullptr)
-        return;
+        return 1;
+    if (!deleteRow) {
+        CutNode(node, false);
+        return 1;
+    }
+    EditScope edit(this);
+    RememberFigure(node->figure);
+    CutNode(node, true);
+    return edit.Finish();
+}
+
+void CFigureDatabase::CutNode(FigureNode* node, bool deleteRow)
+{
     FigureRecord* figure = node->figure;
     if (figure != nullptr && figure->first_node == node)
         figure->first_node = node->next;
@@ -570,15 +579,19 @@ void CFigureDatabase::DeleteNode(FigureNode* node, bool deleteRow)
         --figure->node_count;
     if (m_pickedNode == node)
         m_pickedNode = nullptr;
-    std::free(node);
+    ReleaseNode(node);
 }
 
 int CFigureDatabase::DeleteSegment(FigureNode* node)
 {
     FailureReport report(this);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    EditScope edit(this);
+    if (node != nullptr)
+        RememberFigure(node->figure);
     bool deleted = false;
-    return DeleteSegmentOf(node, &deleted);
+    DeleteSegmentOf(node, &deleted);
+    return edit.Finish();
 }
 
 int CFigureDatabase::DeleteSegmentOf(FigureNode* node, bool* figureDeleted)
@@ -594,28 +607,28 @@ int CFigureDatabase::DeleteSegmentOf(FigureNode* node, bool* figureDeleted)
     if (IsArcMiddleType(r->node_type)) {
         FigureNode* e = r->next;
         if (e == nullptr) {
-            DeleteNode(r, true);
+            CutNode(r, true);
         } else if (e->next == nullptr) {
-            DeleteNode(e, true);
-            DeleteNode(r, true);
+            CutNode(e, true);
+            CutNode(r, true);
             DropGeometry(node);
         } else if (figure->first_node == node) {
             figure->first_node = e;
-            DeleteNode(r, true);
-            DeleteNode(node, true);
+            CutNode(r, true);
+            CutNode(node, true);
         } else {
             SplitFigure(e);
-            DeleteNode(r, true);
+            CutNode(r, true);
             DropGeometry(node);
         }
     } else if (figure->first_node == node) {
-        DeleteNode(node, true);
+        CutNode(node, true);
     } else if (r->next != nullptr) {
         SplitFigure(r);
         node->next = nullptr;
         DropGeometry(node);
     } else {
-        DeleteNode(r, true);
+        CutNode(r, true);
         DropGeometry(node);
     }
 
@@ -639,28 +652,33 @@ void CFigureDatabase::UnlinkFigure(FigureRecord* figure)
     }
 }
 
-void CFigureDatabase::DeleteFigure(FigureRecord* figure, bool inDatabase)
+int CFigureDatabase::DeleteFigure(FigureRecord* figure, bool inDatabase)
 {
     FailureReport report(this);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (figure == nullptr)
-        return;
+        return 1;
+    std::unique_ptr<EditScope> edit;
+    if (inDatabase) {
+        edit = std::make_unique<EditScope>(this);
+        RememberFigure(figure);
+    }
     if (figure == m_currentFigure)
         SetCurrentFigure(0);
     for (FigureNode* node = GetLastNode(figure); node != nullptr;) {
         FigureNode* previous = node->previous;
-        DeleteNode(node, inDatabase);
+        CutNode(node, inDatabase);
         node = previous;
     }
-    if (inDatabase) {
-        // Unlinked by identity: a figure of the same number that is not
-        // this one must stay in the list.
-        UnlinkFigure(figure);
-        std::free(figure);
-        FlushTable();
-    } else {
-        std::free(figure);
+    if (!inDatabase) {
+        ReleaseFigure(figure);
+        return 1;
     }
+    // Unlinked by identity: a figure of the same number that is not this one
+    // must stay in the list.
+    UnlinkFigure(figure);
+    ReleaseFigure(figure);
+    return edit->Finish();
 }
 
 void CFigureDatabase::DeleteAll()
@@ -683,6 +701,7 @@ void CFigureDatabase::DeleteAll()
 
 bool CFigureDatabase::ConfirmDeleteFigure(FigureRecord* figure)
 {
+    FailureReport report(this);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (figure == nullptr)
         return false;
@@ -697,11 +716,13 @@ bool CFigureDatabase::ConfirmDeleteFigure(FigureRecord* figure)
     CMessageDlg box(LoadStr(22289, "Delete Figure"));
     if (box.AskYesNo(text) != 1)
         return false;
-    // The current line ends with its figure.
-    if (figure == m_currentFigure)
+    // The current line ends with its figure (not when the figure stays).
+    const bool current = figure == m_currentFigure;
+    if (DeleteFigure(figure, true) == 0)
+        return false;
+    if (current)
         if (CKestrelwickApp* app = GetApp())
             app->SetLineMode(0);
-    DeleteFigure(figure, true);
     return true;
 }
 
@@ -761,17 +782,19 @@ void CFigureDatabase::ConfirmDeleteSegment(FigureNode* node)
 
 // --- Following the point database ---------------------------------------------
 
-void CFigureDatabase::RenamePointInFigures(const char* oldId, const char* newId, CCgPoint* point)
+int CFigureDatabase::RenamePointInFigures(const char* oldId, const char* newId, CCgPoint* point)
 {
     FailureReport report(this);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (oldId == nullptr || newId == nullptr)
-        return;
+        return 1;
+    EditScope edit(this);
     bool stored = false;
     for (FigureRecord* figure = m_firstFigure; figure != nullptr; figure = figure->next) {
         for (FigureNode* node = figure->first_node; node != nullptr; node = node->next) {
             if (std::strcmp(node->point.id, oldId) != 0)
                 continue;
+            RememberFigure(figure);
             if (point != nullptr) {
                 cogo_point_init(&node->point);
                 point->ToCogoPoint(&node->point);
@@ -781,8 +804,7 @@ void CFigureDatabase::RenamePointInFigures(const char* oldId, const char* newId,
             stored = true;
         }
     }
-    if (stored)
-        FlushTable();
+    return stored ? edit.Finish() : 1;
 }
 
 void CFigureDatabase::RefreshPointInFigures(CCgPoint* point)
@@ -803,12 +825,19 @@ void CFigureDatabase::RefreshPointInFigures(CCgPoint* point)
     }
 }
 
-void CFigureDatabase::DeletePointFromFigures(const char* pointId)
+int CFigureDatabase::DeletePointFromFigures(const char* pointId)
 {
     FailureReport report(this);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (pointId == nullptr || *pointId == '\0')
-        return;
+        return 1;
+    EditScope edit(this);
+    for (FigureRecord* figure = m_firstFigure; figure != nullptr; figure = figure->next)
+        for (const FigureNode* node = figure->first_node; node != nullptr; node = node->next)
+            if (std::strcmp(node->point.id, pointId) == 0) {
+                RememberFigure(figure);
+                break;
+            }
     // Passes over the whole list until one changes nothing: figures split
     // off during a pass are linked at the front, where the pass has already
     // been, and may hold the point too.
@@ -828,8 +857,7 @@ void CFigureDatabase::DeletePointFromFigures(const char* pointId)
                     // The figure's only node: the figure goes and the walk
                     // ends; later figures are not examined.
                     DeleteFigure(figure, true);
-                    FlushTable();
-                    return;
+                    return edit.Finish();
                 }
                 // The start of a segment that touches the node: the node
                 // itself when it starts one, else the nearest start before it
@@ -850,7 +878,7 @@ void CFigureDatabase::DeletePointFromFigures(const char* pointId)
             figure = following;
         }
     }
-    FlushTable();
+    return edit.Finish();
 }
 
 // --- Feature codes --------------------------------------------------------------
@@ -889,10 +917,16 @@ int CFigureDatabase::FlushTable()
 void CFigureDatabase::NoteTableWrite(bool written)
 {
     // One message for a run of failures (a full disk refuses every row);
-    // the next write that succeeds starts a new run.
+    // the next write that succeeds starts a new run. Within an edit the
+    // table refused, a later flush with nothing left to write is no such
+    // write: the edit is taken back and tells the user once.
     if (written) {
-        m_tableFailing = false;
-    } else if (!m_tableFailing) {
+        if (!EditRefused())
+            m_tableFailing = false;
+        return;
+    }
+    NoteEditRefused();
+    if (!m_tableFailing) {
         m_tableFailing = true;
         m_failureToShow = true;
     }

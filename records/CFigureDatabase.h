@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 struct FigureRecord;
 struct fcf_feature_rec;
@@ -166,25 +167,37 @@ public:
     // "Figure contains only 1 segment. Cannot be closed." message.
     void CloseFigure(FigureRecord* figure);
     void SetFigureActive(FigureRecord* figure, bool active);
+    // The operations below that change stored figures keep memory and the
+    // table alike: when the open table refuses a write (a full disk), the
+    // figures go back to what they were before the call, in memory and in
+    // the table as far as it takes the rows back, and the caller gets the
+    // failure (the user is told once, see StoreNode).
+
     // Reverses the node order; a linked figure takes the lowest free number
     // above its old one and its rows are rewritten. Answers the node that
-    // now starts the segment the given node started before.
+    // now starts the segment the given node started before (none when the
+    // table refused the change).
     FigureNode* ReverseFigure(FigureRecord* figure, FigureNode* node);
     // Moves the node and every node after it into a new figure (same code,
-    // status, type and description), which is linked and returned.
+    // status, type and description), which is linked and returned (none
+    // when the table refused the change).
     FigureRecord* SplitFigure(FigureNode* node);
     void ConvertFigureToSplines(FigureRecord* figure);
     void ConvertFigureToLines(FigureRecord* figure);
-    // Cuts the figure at the node (neighbours not joined) and frees it.
-    void DeleteNode(FigureNode* node, bool deleteRow);
-    // Removes the segment that starts at the node; answers the flush result.
+    // Cuts the figure at the node (neighbours not joined) and frees it;
+    // with `deleteRow` its row goes too. 1, or 0 when the table refused.
+    int DeleteNode(FigureNode* node, bool deleteRow);
+    // Removes the segment that starts at the node: 1, or 0 when the table
+    // refused the change.
     int DeleteSegment(FigureNode* node);
-    // Deletes the figure's nodes; with `inDatabase` it is unlinked and the
-    // table flushed, without it (a tool's own figure) it is only freed.
-    void DeleteFigure(FigureRecord* figure, bool inDatabase);
+    // Deletes the figure's nodes; with `inDatabase` it is unlinked and its
+    // rows deleted (1, or 0 when the table refused and the figure stays),
+    // without it (a tool's own figure) it is only freed.
+    int DeleteFigure(FigureRecord* figure, bool inDatabase);
     // Frees every node and figure; the table is not touched.
     void DeleteAll();
-    // Asks, then deletes the figure (the current line ends with it).
+    // Asks, then deletes the figure (the current line ends with it). False
+    // when not asked to, or when the table refused the deletion.
     bool ConfirmDeleteFigure(FigureRecord* figure);
     // Runs the figure list (all figures, or the active ones only); true
     // with the chosen figure when the list ends with OK on a figure.
@@ -193,13 +206,16 @@ public:
 
     // --- Following the point database ------------------------------------
 
-    void RenamePointInFigures(const char* oldId, const char* newId, CCgPoint* point);
+    // Nodes of the old ID take the new one (and, with a point, its values):
+    // 1, or 0 when the table refused and the nodes keep the old ID.
+    int RenamePointInFigures(const char* oldId, const char* newId, CCgPoint* point);
     void RefreshPointInFigures(CCgPoint* point);
     // Figures that hold the point lose it: the segments that touch each
     // node of the point are removed (figures left with one node go). A
     // figure whose only node is the point is deleted and ends the walk:
-    // figures after it keep the point.
-    void DeletePointFromFigures(const char* pointId);
+    // figures after it keep the point. 1, or 0 when the table refused and
+    // every figure keeps the point.
+    int DeletePointFromFigures(const char* pointId);
 
     // --- Feature codes ---------------------------------------------------
 
@@ -298,8 +314,11 @@ public:
     // The report of the segment starting at the node and of its figure.
     static CString FormatFigureReport(const FigureNode* node);
 
-private:
+    // A zero-filled node holding a copy of the point (an initialised record
+    // when none), not linked; none when memory is short.
     FigureNode* NewNode(const cogo_point_rec* point, int type);
+
+private:
     void LinkCode(FigureRecord* figure, fcf_feature_rec* code);
     bool IsLinked(const FigureRecord* figure) const;
     void UnlinkFigure(FigureRecord* figure);
@@ -335,6 +354,51 @@ private:
     private:
         CFigureDatabase* m_database;
     };
+    // One edit of stored figures, begun after the database's lock is taken
+    // and ended by Finish (or when it goes out of scope). The figures the
+    // edit changes are remembered first (RememberFigure), the nodes and
+    // figures it removes are kept until it ends (ReleaseNode,
+    // ReleaseFigure), and figures it makes are noted (NoteCreatedFigure).
+    // When the table refused any write, the outermost edit puts every
+    // remembered figure back as it was and writes its rows again; edits
+    // within it only answer whether a write was refused so far.
+    struct EditRecord;
+    class EditScope {
+    public:
+        explicit EditScope(CFigureDatabase* database);
+        ~EditScope();
+        EditScope(const EditScope&) = delete;
+        EditScope& operator=(const EditScope&) = delete;
+        // Flushes the table: 1 when every write of the edit reached it (or
+        // no table is open), else 0.
+        int Finish();
+
+    private:
+        CFigureDatabase* m_database;
+        std::unique_ptr<EditRecord> m_record; // held by the outermost edit
+        bool m_finished = false;
+        int m_result = 1;
+    };
+    void RememberFigure(FigureRecord* figure);
+    void NoteCreatedFigure(FigureRecord* figure);
+    // Frees the node or figure, or keeps it until the open edit ends.
+    void ReleaseNode(FigureNode* node);
+    void ReleaseFigure(FigureRecord* figure);
+    void NoteEditRefused();
+    bool EditRefused() const;
+    void TakeBackEdit(EditRecord& edit);
+    // Makes the figures of these numbers what the table holds (a disk that
+    // filled in the middle of an edit took part of it and refuses to take it
+    // back): the nodes are kept where the rows still match them.
+    void FollowTable(const std::vector<int>& numbers);
+    // After an edit the table took: a figure's rows may still disagree on
+    // the figure's own columns where a filling disk once took part of an
+    // edit; the figure then has what its first row says, as a load gives.
+    void FollowFirstRows(EditRecord& edit);
+    void EndEdit(EditRecord& edit);
+    // Unlinks the node from its neighbours and releases it (its row marked
+    // deleted with `deleteRow`); no flush.
+    void CutNode(FigureNode* node, bool deleteRow);
     // Every node of type `from` becomes `to` and is stored; when the table
     // refuses, the types are put back.
     void ConvertNodeTypes(FigureRecord* figure, int from, int to);
@@ -353,4 +417,5 @@ private:
     int m_reportDepth = 0;
     bool m_tableFailing = false;
     bool m_failureToShow = false;
+    EditRecord* m_edit = nullptr; // the outermost open edit's record
 };

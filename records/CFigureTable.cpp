@@ -6,6 +6,7 @@
 #include "shell/DbfContext.h"
 #include "shell/KestrelwickApp.h"
 
+#include "platform/dbf/DbfTable.h"
 #include "platform/dbf/Index4.h"
 
 #include <cstdio>
@@ -218,6 +219,22 @@ bool CFigureTable::SeekRow(int figureNumber, int nodeNumber)
     FigureEngineScope engine(*this);
     char key[40];
     std::snprintf(key, sizeof key, "%16d%16d", figureNumber, nodeNumber);
+    return m_data.seek(key) == r4success;
+}
+
+uint64_t CFigureTable::ChangeCount() const
+{
+    const auto table = m_data.isValid() ? m_data.table() : nullptr;
+    return table != nullptr ? table->changeCount() : 0;
+}
+
+bool CFigureTable::SeekFigure(int figureNumber)
+{
+    if (!m_data.isValid())
+        return false;
+    FigureEngineScope engine(*this);
+    char key[24];
+    std::snprintf(key, sizeof key, "%16d", figureNumber);
     return m_data.seek(key) == r4success;
 }
 

@@ -18,6 +18,8 @@
 #include "platform/dbf/Field4.h"
 #include "platform/dbf/Tag4.h"
 
+#include <cstdint>
+
 struct FigureNode;
 class Code4;
 
@@ -69,6 +71,9 @@ public:
     // there is one. The whole key is sought at once, so finding the last
     // node of a long figure does not walk the figure's earlier rows.
     bool SeekRow(int figureNumber, int nodeNumber);
+    // Makes the first row of the figure current through SEGMENT_TAG: true
+    // when it has one (Next walks its further rows, then the next figure's).
+    bool SeekFigure(int figureNumber);
     // Starts, fills and appends a row for the node: 1 when appended.
     int AppendRow(const FigureNode* node);
     // Fills the current row from the node (written at the next flush or
@@ -90,6 +95,9 @@ public:
     // flush or move); the ID is given without blanks either way.
     void ReadRow(FigureRow& row);
 
+    // Counts the rows that reached the file (written, appended, or found
+    // changed there); 0 without an open table.
+    uint64_t ChangeCount() const;
     // True when a write to the table failed since the last call: a row not
     // appended, a change dropped when the engine moved on, a refused flush.
     // The note is cleared.

@@ -2,19 +2,14 @@
 
 #include "platform/win/Resources.h"
 #include "platform/win/WinLayer.h"
+#include "ui/GlyphIcons.h"
 
-#include <utility>
+#include <iterator>
 
 namespace {
 
-struct Glyph {
-    UINT id;
-    const char* mark;
-    COLORREF tile;
-};
-
 // Icon id, its mark and tile colour.
-constexpr Glyph kGlyphs[] = {
+constexpr GlyphIcon kGlyphs[] = {
     { 649, "\xB1", RGB(90, 110, 160) }, // perpendicular offset
     { 605, "+P", RGB(40, 130, 70) }, // store as points
     { 2980, "/:/", RGB(150, 90, 30) }, // partition
@@ -33,30 +28,12 @@ constexpr Glyph kGlyphs[] = {
     { 593, "X", RGB(190, 40, 40) }, // cancel
 };
 
-template <int N> void PaintGlyph(HDC hdc, int width, int height)
-{
-    CDC* dc = CDC::FromHandle(hdc);
-    dc->FillSolidRect(1, 1, width - 2, height - 2, kGlyphs[N].tile);
-    dc->SetBkMode(TRANSPARENT);
-    dc->SetTextColor(RGB(255, 255, 255));
-    CRect r(0, 0, width, height);
-    dc->DrawText(kGlyphs[N].mark, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-}
-
-template <int... N> void RegisterAll(std::integer_sequence<int, N...>)
-{
-    ((::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(kGlyphs[N].id)) == nullptr
-             ? static_cast<void>(RegisterIconResource(kGlyphs[N].id, 16, 16, &PaintGlyph<N>))
-             : static_cast<void>(0)),
-        ...);
-}
-
 } // namespace
 
 void RegisterFigureToolIcons()
 {
     static const bool registered = [] {
-        RegisterAll(std::make_integer_sequence<int, sizeof kGlyphs / sizeof kGlyphs[0]>());
+        RegisterGlyphIcons<kGlyphs, std::size(kGlyphs)>();
         return true;
     }();
     (void)registered;

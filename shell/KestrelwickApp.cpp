@@ -1,5 +1,4 @@
 #include "shell/KestrelwickApp.h"
-
 #include "coordsys/CLTParamDlg.h"
 #include "measure/CFindPointDlg.h"
 #include "foundation/LoadStr.h"
@@ -8,6 +7,7 @@
 #include "foundation/cogo_job.h"
 #include "gnss/CGnssController.h"
 #include "mapview/CNDCModel.h"
+#include "mapview/CLayerManagerDlg.h"
 #include "mapview/CNDCView.h"
 #include "measure/CSetupManager.h"
 #include "records/CPageProjJob.h"
@@ -35,7 +35,6 @@
 #include "cogotools/CAreaCalcDlg.h"
 #include "cogotools/CRotateTranslateScaleDlg.h"
 #include "cogotools/CTriangleDlg.h"
-#include "mapview/CLayerManagerDlg.h"
 #include "surfaces/CSurfaceManagerDlg.h"
 #include "shell/UnitSettingsDlg.h"
 #include "platform/grid/GridCtrl.h"
@@ -96,6 +95,7 @@ CKestrelwickApp::~CKestrelwickApp()
     if (m_automapListDlg && m_automapListDlg->GetSafeHwnd())
         m_automapListDlg->DestroyWindow();
     m_automapListDlg.reset();
+    m_layerManager.reset();
     // The view includes the model's segment: it goes first.
     DestroyMapView();
     m_mapModel.reset();
@@ -452,6 +452,13 @@ CNDCModel* CKestrelwickApp::GetMapModel()
         m_mapModel->Reset();
     }
     return m_mapModel.get();
+}
+
+CLayerManagerDlg* CKestrelwickApp::GetLayerManager()
+{
+    if (!m_layerManager)
+        m_layerManager = std::make_unique<CLayerManagerDlg>();
+    return m_layerManager.get();
 }
 
 CNDCView* CKestrelwickApp::CreateMapView(void* window)

@@ -36,6 +36,7 @@ class CTopoToolbar1;
 struct fcf_feature_rec;
 class CNDCView;
 class CNDCModel;
+class CLayerManagerDlg;
 class CSurface;
 class CDlgAutomapList;
 class CStakingListDlg;
@@ -384,6 +385,8 @@ public:
     CNDCView* CreateMapView(void* window);
     // Deletes the map view (the application's end, and tests).
     void DestroyMapView();
+    // The one layer manager window, made (not shown) on first use.
+    CLayerManagerDlg* GetLayerManager();
     // The map view's scene segment and the last picked map item.
     int32_t GetMapSceneKey() const { return m_mapSceneKey; }
     void SetMapSceneKey(int32_t key) { m_mapSceneKey = key; }
@@ -537,7 +540,6 @@ public:
     CAreaCalcDlg* GetAreaCalcDlg();
     CTriangleDlg* GetTriangleDlg();
     CSurfaceManagerDlg* GetSurfaceManagerDlg();
-    CLayerManagerDlg* GetLayerManager();
     // The job information page; its fields go to the raw file as notes.
     void ShowProjectInformation();
     void SetFeatureListLoaded(int loaded) { m_featureListLoaded = loaded; }
@@ -668,7 +670,6 @@ private:
     std::unique_ptr<CAreaCalcDlg> m_areaCalcDlg;
     std::unique_ptr<CTriangleDlg> m_triangleDlg;
     std::unique_ptr<CSurfaceManagerDlg> m_surfaceManagerDlg;
-    std::unique_ptr<CLayerManagerDlg> m_layerManager;
     std::unique_ptr<HDB> m_graphicsDatabase;
     std::unique_ptr<CSkinFrameDlg> m_skinFrameOwned;
     // The wait dialog and its hand-over from the worker.
@@ -725,6 +726,7 @@ private:
     int m_memoryTesting = 1;
     std::unique_ptr<CNDCModel> m_mapModel;
     std::unique_ptr<CNDCView> m_mapView;
+    std::unique_ptr<CLayerManagerDlg> m_layerManager;
     int32_t m_mapSceneKey = -1;
     int32_t m_pickedKey = -1;
     int m_viewRes = 256;

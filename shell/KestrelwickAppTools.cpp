@@ -39,13 +39,6 @@ CSurfaceManagerDlg* CKestrelwickApp::GetSurfaceManagerDlg()
     return MadeOnFirstUse(m_surfaceManagerDlg);
 }
 
-CLayerManagerDlg* CKestrelwickApp::GetLayerManager()
-{
-    if (!m_layerManager)
-        m_layerManager = std::make_unique<CLayerManagerDlg>();
-    return m_layerManager.get();
-}
-
 void CKestrelwickApp::ShowProjectInformation()
 {
     EditJobInformation();

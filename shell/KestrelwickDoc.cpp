@@ -223,7 +223,12 @@ void CKestrelwickDoc::DeleteContents()
 {
     WriteProjectSettings();
     m_figureDatabase.DeleteAll();
-    CLayerManagerDlg::Clear();
+    // The layer window goes with the project: the next showing builds the
+    // tree of the next project's layers.
+    if (CKestrelwickApp* app = GetApp(); app != nullptr)
+        app->GetLayerManager()->RemoveAllLayers();
+    else
+        CLayerManagerDlg::Clear();
     ForgetProject();
 }
 

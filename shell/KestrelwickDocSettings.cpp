@@ -11,9 +11,11 @@
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_ini.h"
 #include "foundation/cogo_job.h"
+#include "mapview/C3DSettingsDlg.h"
 #include "mapview/CLayerManagerDlg.h"
 #include "platform/base/PathUtil.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
 
 #include <cstdio>
@@ -177,6 +179,9 @@ BOOL CKestrelwickDoc::ReadProjectSettings(int mode)
             apply("AngleUnit", [&](int v) { units->SetAngleUnit(v, 0); });
             apply("AnglePrec", [&](int v) { units->SetAnglePrecision(v, 0); });
         }
+        // The planar map grid's origin, lengths and intervals.
+        if (CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr)
+            frame->Get3DSettings()->ReadProjectSettings();
         m_outsidePaths = OutsidePaths(m_strProjectFolder);
     } else {
         ReadLayerSettings();
@@ -251,6 +256,8 @@ BOOL CKestrelwickDoc::WriteProjectSettings()
         cogo_ini_set_int(kSettings, "AngleUnit", units->GetAngleUnit(0));
         cogo_ini_set_int(kSettings, "AnglePrec", units->GetAnglePrecision(0));
     }
+    if (CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr)
+        frame->Get3DSettings()->WriteProjectSettings();
 
     // The layer list is the layer manager's, numbered from 00 without gaps.
     cogo_ini_remove_section(kLayers);

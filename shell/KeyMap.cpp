@@ -303,7 +303,7 @@ int CKeyMap::RunFunction(int functionId, int key, int mode)
     case 37:
         if (!codingOrStake || type != 2 || instrument->IsConnected() == 0)
             return 0;
-        return instrument->SetEdmMode(functionId - 30) != 0 ? 1 : 0;
+        return instrument->SelectEdmMode(functionId - 30) != 0 ? 1 : 0;
     case 39:
         if (!codingOrStake || bar == nullptr)
             return 0;
@@ -320,7 +320,7 @@ int CKeyMap::RunFunction(int functionId, int key, int mode)
         if (functionId == 40 && connected && instrument->CanAtr())
             instrument->SetAtr(instrument->IsAtrOn() == 0);
         else if (functionId == 41 && connected && instrument->CanLaser())
-            instrument->SetLaser(instrument->IsLaserPointerOn() == 0);
+            instrument->SetLaserPointer(instrument->IsLaserPointerOn() == 0);
         else if (functionId == 42 && connected && instrument->CanGuideLight())
             instrument->SetGuideLight(instrument->IsGuideLightOn() == 0);
         else if (functionId == 43 && connected && instrument->IsRobotic()) {

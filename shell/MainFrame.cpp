@@ -15,6 +15,7 @@
 #include "exchange/CTemplateImportToolbar.h"
 #include "foundation/LoadStr.h"
 #include "mapview/C3DCtrlBar.h"
+#include "mapview/C3DSettingsDlg.h"
 #include "mapview/CCloseViewBar.h"
 #include "mapview/CMapViewBar.h"
 #include "mapview/CNDCView.h"
@@ -457,6 +458,20 @@ CStationOffsetToolbar* CMainFrame::GetStationOffsetToolbar()
 {
     return MakeBar<CStationOffsetToolbar>(BarStationOffset);
 }
+C3DCtrlBar* CMainFrame::Get3DCtrlBar()
+{
+    return MakeBar<C3DCtrlBar>(Bar3DCtrl);
+}
+CMapViewBar* CMainFrame::GetMapViewBar()
+{
+    return MakeBar<CMapViewBar>(BarMapView);
+}
+C3DSettingsDlg* CMainFrame::Get3DSettings()
+{
+    if (!m_3dSettings)
+        m_3dSettings = std::make_unique<C3DSettingsDlg>();
+    return m_3dSettings.get();
+}
 CCloseViewBar* CMainFrame::GetCloseViewBar()
 {
     return MakeBar<CCloseViewBar>(BarCloseView);
@@ -683,9 +698,12 @@ void CMainFrame::ShowObsToolbar(int show)
 void CMainFrame::ShowPointToolbar(int open, CCgPoint* point)
 {
     if (open != 0) {
+        if (point == nullptr)
+            return;
         m_selectedPoint = point;
-        OpenSaved(SavedPoint, 5);
-        GetPointToolbar()->Start(point);
+        if (m_mode != 5)
+            OpenSaved(SavedPoint, 5);
+        GetPointToolbar()->Open(point);
         SetPickListener(2, GetPointToolbar());
     } else {
         CloseSaved(SavedPoint, 5);
@@ -761,10 +779,12 @@ int32_t CMainFrame::ShowMapViewBar(int on)
 {
     int32_t key = -1;
     if (on != 0) {
-        m_mode = 22;
-        key = MakeBar<CMapViewBar>(BarMapView)->Start();
-    } else if (m_mode == 22) {
-        m_mode = 7;
+        if (m_mode != 22)
+            OpenSaved(SavedMapView, 22);
+        ApplyToolbarMode();
+        key = GetMapViewBar()->Start();
+    } else {
+        CloseSaved(SavedMapView, 22);
     }
     ApplyToolbarMode();
     return key;
@@ -786,29 +806,18 @@ void CMainFrame::ShowTraverseToolbar(int open)
     ApplyToolbarMode();
 }
 
-namespace {
-
-// The chooser opened by nobody in particular closes the point tool bar.
-void CloseAfterChoice(int, CCgPoint*)
-{
-    if (CKestrelwickApp* app = GetApp())
-        app->GetMainFrame()->ShowPointToolbar(0, nullptr);
-}
-
-} // namespace
-
 CSelectPointToolbar* CMainFrame::ShowPointChooser(int open, const CString& prompt, const CString& startText,
     PointChosenCallback callback, int flag, CPointIdEdit* requester)
 {
     CSelectPointToolbar* chooser = GetSelectPointToolbar();
     if (open != 0) {
-        if (callback != nullptr || requester != nullptr) {
-            chooser->Open(prompt, startText, callback, flag);
-            SetPickListener(2, chooser);
-        } else {
-            chooser->Open(prompt, startText, &CloseAfterChoice, flag);
-        }
+        // The chooser opened by nobody in particular closes the point tool
+        // bar with it.
+        m_chooserForNobody = callback == nullptr && requester == nullptr ? 1 : 0;
         OpenSaved(SavedChooser, 9);
+        chooser->Open(prompt, startText, callback, flag);
+        if (callback != nullptr || requester != nullptr)
+            SetPickListener(2, chooser);
         if (requester != nullptr) {
             m_requester = requester;
             m_requesterOwnerMode = 9;
@@ -817,35 +826,48 @@ CSelectPointToolbar* CMainFrame::ShowPointChooser(int open, const CString& promp
         RefreshWindowPlacement();
         return chooser;
     }
+    if (m_mode != 9)
+        return chooser;
     CloseSaved(SavedChooser, 9);
     ClearPickListener();
+    if (m_chooserForNobody != 0) {
+        m_chooserForNobody = 0;
+        ShowPointToolbar(0, nullptr);
+    }
     if (m_requester != nullptr && m_requesterOwnerMode == 9) {
         CPointIdEdit* requester = m_requester;
         m_requester = nullptr;
         m_requesterOwnerMode = 3;
-        requester->SetPickedObject(chooser->GetSelectedObject());
+        requester->SetPickedObject(chooser->GetSelectedPoint());
         requester->ReceiveValue(chooser->GetResultText(), 0.0);
     }
     ApplyToolbarMode();
     return chooser;
 }
 
-void CMainFrame::ShowSelectLineToolbar(int open, void* requester)
+void CMainFrame::ShowSelectLineToolbar(int open, CLandXmlElement* requester)
 {
     CSelectLineToolbar* bar = GetSelectLineToolbar();
     if (open != 0) {
         OpenSaved(SavedSelectLine, 10);
         m_selectLineRequester = requester;
-        bar->Start();
         ApplyToolbarMode();
+        bar->Open();
         return;
     }
+    if (m_mode != 10)
+        return;
+    SetPickListener(1, nullptr);
     CloseSaved(SavedSelectLine, 10);
-    void* waiting = m_selectLineRequester;
+    CLandXmlElement* waiting = m_selectLineRequester;
     m_selectLineRequester = nullptr;
-    if (waiting != nullptr && waiting == m_bars[BarStationOffset] && bar->GetChosenFigure() != nullptr)
-        ShowStationOffsetToolbar(1, bar->GetChosenFigure(), 0, nullptr, 1);
+    const int stationOffsetWaits = m_stationOffsetWaitsForLine;
+    m_stationOffsetWaitsForLine = 0;
     ApplyToolbarMode();
+    if (waiting != nullptr)
+        waiting->OnNotify(PickNoticeCode, bar->GetSelectedLine(), 0, 0);
+    if (stationOffsetWaits != 0 && bar->GetSelectedLine() != nullptr)
+        ShowStationOffsetToolbar(1, bar->GetSelectedLine(), 0, nullptr, 1);
 }
 
 void CMainFrame::ShowOffsetIntersectToolbar(int open)
@@ -869,7 +891,8 @@ void CMainFrame::ShowStationOffsetToolbar(
         m_stationOffsetReopen = reopen;
         if (line == nullptr && chooseFirst == 1) {
             // The line is chosen on the map first; the point is not kept.
-            ShowSelectLineToolbar(1, bar);
+            m_stationOffsetWaitsForLine = 1;
+            ShowSelectLineToolbar(1, nullptr);
             return;
         }
         OpenSaved(SavedStationOffset, 12);
@@ -891,8 +914,10 @@ void CMainFrame::ShowStationOffsetToolbar(
 void CMainFrame::Show3DCtrlBar(int open)
 {
     if (open != 0) {
-        OpenSaved(Saved3D, 13);
-        MakeBar<C3DCtrlBar>(Bar3DCtrl)->Start();
+        if (m_mode != 13)
+            OpenSaved(Saved3D, 13);
+        ApplyToolbarMode();
+        Get3DCtrlBar()->Setup();
     } else {
         CloseSaved(Saved3D, 13);
     }
@@ -1016,12 +1041,14 @@ CCloseViewBar* CMainFrame::ShowCloseViewBar(int open, CXGDialog* dialog)
         RefreshWindowPlacement();
         return bar;
     }
+    // "Close Map" always comes back to the plain map.
+    if (m_mode == 21)
+        m_mode = 3;
+    ApplyToolbarMode();
     CXGDialog* hidden = m_closeViewDialog;
     m_closeViewDialog = nullptr;
     if (hidden != nullptr)
         hidden->ShowModeless(1);
-    m_mode = 3;
-    ApplyToolbarMode();
     return bar;
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 class C3DCtrlBar;
+class C3DSettingsDlg;
 class CAreaDefineToolbar;
 class CBaselineToolbar;
 class CCgPoint;
@@ -185,6 +186,10 @@ public:
     CDrawToolbar* GetDrawToolbar();
     CStationOffsetToolbar* GetStationOffsetToolbar();
     CCloseViewBar* GetCloseViewBar();
+    C3DCtrlBar* Get3DCtrlBar();
+    CMapViewBar* GetMapViewBar();
+    // The 3D grid settings the 3D bar and the view controls share.
+    C3DSettingsDlg* Get3DSettings();
     CMapSelectToolbar* GetMapSelectToolbar();
 
     // The options of mode 4 and the observation bar's flag.
@@ -218,7 +223,9 @@ public:
     // requester.
     virtual CSelectPointToolbar* ShowPointChooser(int open, const CString& prompt, const CString& startText,
         PointChosenCallback callback, int flag, CPointIdEdit* requester);
-    void ShowSelectLineToolbar(int open, void* requester);
+    // Mode 10: the line selection bar; closing hands the chosen line to the
+    // requester (code 2382, the line as the object).
+    void ShowSelectLineToolbar(int open, CLandXmlElement* requester);
     void ShowOffsetIntersectToolbar(int open);
     // The line may be given, or chosen first on the map (`chooseFirst` 1).
     void ShowStationOffsetToolbar(
@@ -335,6 +342,7 @@ private:
         SavedLinePartition,
         SavedTemplateExport,
         SavedTemplateImport,
+        SavedMapView,
         SavedCount
     };
     void OpenSaved(Saved saved, int mode);
@@ -359,7 +367,9 @@ private:
     CPointIdEdit* m_requester = nullptr;
     int m_requesterKind = 0;
     int m_requesterOwnerMode = 3;
-    void* m_selectLineRequester = nullptr;
+    CLandXmlElement* m_selectLineRequester = nullptr;
+    int m_stationOffsetWaitsForLine = 0;
+    int m_chooserForNobody = 0;
     int m_stationOffsetReopen = 0;
     int m_timerTicks = 0;
     int m_readyTimer = 0;
@@ -367,6 +377,7 @@ private:
     FigureRecord* m_toolFigure = nullptr;
     std::unique_ptr<CRawFileEditorDlg> m_rawFileEditor;
     std::unique_ptr<CParcelManagerDlg> m_parcelManager;
+    std::unique_ptr<C3DSettingsDlg> m_3dSettings;
     std::unique_ptr<CCgPointDBFDlg> m_pointDatabaseDlg;
     CCgPoint* m_selectedPoint = nullptr;
     FigureNode* m_currentFigureNode = nullptr;

@@ -113,7 +113,6 @@ ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CViewControlDlg::CViewControlDlg()
-    : m_settings3D(std::make_unique<C3DSettingsDlg>())
 {
     g_instance = this;
 }
@@ -284,6 +283,9 @@ void CViewControlDlg::SetViewTarget(CCgPoint* point)
         return;
     CNDCModel* model = app->GetMapModel();
     model->ClearMarkers(7);
+    // The marker first: on an empty map it is what places the model's
+    // origin, and the target is converted with that origin.
+    model->AddImageMarkerAtCgPoint(point, 1448, 7, 0, nullptr, 1);
     cogo_point_rec record {};
     point->ToCogoPoint(&record);
     if (scene_open_segment_by_key(view->GetSceneKey()) != kSceneNoKey) {
@@ -291,7 +293,6 @@ void CViewControlDlg::SetViewTarget(CCgPoint* point)
             model->ToLocalZ(record.elevation));
         scene_close_segment();
     }
-    model->AddImageMarkerAtCgPoint(point, 1448, 7, 0, nullptr, 1);
     view->Update(0);
 }
 
@@ -405,10 +406,13 @@ void CViewControlDlg::RunCommand(UINT id)
     case IdViewTarget:
         frame->ShowPointChooser(1, LoadStr(26268, "Enter/Pick View Target"), CString(), PointChosen, 1, nullptr);
         break;
-    case IdHorzGrid:
-        m_settings3D->ShowPlanarGrid(m_settings3D->IsPlanarShown() != 0 ? 0 : 1);
-        GetButton(IdHorzGrid)->SetCheck(m_settings3D->IsPlanarShown() != 0, TRUE);
+    case IdHorzGrid: {
+        // The one map grid is the main frame's.
+        C3DSettingsDlg* grid = frame->Get3DSettings();
+        grid->ShowPlanarGrid(grid->IsPlanarShown() != 0 ? 0 : 1);
+        GetButton(IdHorzGrid)->SetCheck(grid->IsPlanarShown() != 0, TRUE);
         break;
+    }
     default: break;
     }
     UpdateButtons();

@@ -9,11 +9,9 @@
 #include "ui/ToolButton.h"
 #include "ui/XGToolbar.h"
 
-#include <memory>
 #include <vector>
 
 class CCgPoint;
-class C3DSettingsDlg;
 
 class CViewControlDlg : public CXGToolbar {
     DECLARE_DYNCREATE(CViewControlDlg)
@@ -98,5 +96,4 @@ private:
     int m_setUp = 0;
     int m_button3D = 0;
     int m_page = 0;
-    std::unique_ptr<C3DSettingsDlg> m_settings3D;
 };

@@ -40,6 +40,15 @@ public:
     // The current position: northing, easting, elevation, speed and heading.
     void UpdatePosition(double north, double east, double elevation, double speed, double heading);
     int GetUpdateCount() const { return m_updates; }
+    // The live observation of a tracking instrument (angles in degrees).
+    void SetObservation(double horizontal, double zenith, double slope, double targetHeight)
+    {
+        m_observation[0] = horizontal;
+        m_observation[1] = zenith;
+        m_observation[2] = slope;
+        m_observation[3] = targetHeight;
+    }
+    double GetObservedSlope() const { return m_observation[2]; }
     double GetNorth() const { return m_north; }
     double GetEast() const { return m_east; }
     double GetElevation() const { return m_elevation; }
@@ -62,4 +71,5 @@ private:
     CLandXmlElement* m_element = nullptr;
     FigureRecord* m_line = nullptr;
     int m_staking = StakingNone;
+    double m_observation[4] = { -99999999.0, -99999999.0, -99999999.0, -99999999.0 };
 };

@@ -1,5 +1,7 @@
 #include "surfaces/CDxfLayers.h"
 
+#include "platform/grid/GridCtrl.h"
+
 #include "exchange/CDxfFile.h"
 #include "foundation/cogo_fcf.h"
 #include "foundation/cogo_point.h"
@@ -15,6 +17,7 @@
 #include "shell/MessageDlg.h"
 #include "platform/scene/Scene.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/MainFrame.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -50,12 +53,22 @@ CDxfAttach::CDxfAttach(CLandXmlElement* parent, const CString& layerName, const 
 CDxfAttach::~CDxfAttach()
 {
     FreeFigure();
+    FreePoint();
 }
 
 void CDxfAttach::FreeFigure()
 {
     if (m_figure == nullptr)
         return;
+    if (CKestrelwickApp* app = GetApp()) {
+        CFigureDatabase* figures = app->GetFigureDatabase();
+        if (figures != nullptr && figures->GetCurrentFigure() == m_figure)
+            figures->SelectCurrentFigure(nullptr);
+        CMainFrame* frame = app->GetMainFrame();
+        const FigureNode* current = frame != nullptr ? frame->GetCurrentFigureNode() : nullptr;
+        if (current != nullptr && current->figure == m_figure)
+            frame->SetCurrentFigureNode(nullptr);
+    }
     for (FigureNode* node = m_figure->first_node; node != nullptr;) {
         FigureNode* next = node->next;
         std::free(node);
@@ -84,6 +97,26 @@ bool CDxfAttach::IsPolyline()
 bool CDxfAttach::IsCircularArc()
 {
     return PickedKey() != 0 && scene_show_key_type(PickedKey()) == "circular arc";
+}
+
+void CDxfAttach::FreePoint()
+{
+    if (m_point == nullptr)
+        return;
+    if (CKestrelwickApp* app = GetApp())
+        if (CMainFrame* frame = app->GetMainFrame(); frame != nullptr && frame->GetSelectedPoint() == m_point.get())
+            frame->SetSelectedPoint(nullptr, 0);
+    m_point.reset();
+}
+
+CCgPoint* CDxfAttach::KeepPointFromPick()
+{
+    std::unique_ptr<CCgPoint> point(MakePointFromMarker(PickedKey()));
+    if (point == nullptr)
+        return nullptr;
+    FreePoint();
+    m_point = std::move(point);
+    return m_point.get();
 }
 
 CCgPoint* CDxfAttach::MakePointFromMarker(int32_t key) const
@@ -303,6 +336,28 @@ int CDxfLayers::AttachEntity(FigureRecord* figure)
     }
     if (built != nullptr)
         figures->SetFigureActive(built, true);
+    return 1;
+}
+
+int CDxfLayers::OnLayerGridClick(CGridCtrl* grid, int row, int column)
+{
+    if (grid == nullptr || row <= 0 || column != 0)
+        return 0;
+    auto* data = reinterpret_cast<CLandXmlElement*>(grid->GetItemData(row, 0));
+    // Only a layer of this container is taken; the row may hold anything.
+    CDxfAttach* layer = nullptr;
+    for (const auto& own : m_layers)
+        if (own.get() == data)
+            layer = own.get();
+    if (layer != nullptr && layer->IsDisplayBuilt()) {
+        if (layer->IsVisible())
+            layer->ToggleVisible();
+        else
+            layer->SetVisible();
+    }
+    grid->SetItemImage(row, 0, layer != nullptr && layer->IsLoaded() && layer->IsVisible() ? 1 : 0);
+    grid->Refresh();
+    UpdateMap();
     return 1;
 }
 

@@ -41,6 +41,11 @@ public:
     CCgPoint* MakePointFromMarker(int32_t key) const;
     // The same for the map's last picked item; none when nothing is picked.
     FigureRecord* MakeFigureFromPick() { return MakeFigureFromGeometry(PickedKey()); }
+    // The point of the map's last picked marker, kept by the layer (as the
+    // temporary figure is) until the next pick replaces it or the layer
+    // goes; none when the pick is not a marker. The map's pick makes it the
+    // selected point.
+    CCgPoint* KeepPointFromPick();
     // Whether the map's last picked item is a marker, a polyline or a
     // circular arc (false when nothing is picked); the pick tool enables
     // its commands by them.
@@ -50,11 +55,16 @@ public:
 
 private:
     static int32_t PickedKey();
+    // Free the temporary figure or point; whatever still refers to it (the
+    // figures' current figure, the main frame's current node or selected
+    // point) lets go first.
     void FreeFigure();
+    void FreePoint();
 
     CString m_layerName;
     CString m_filePath;
     FigureRecord* m_figure = nullptr;
+    std::unique_ptr<CCgPoint> m_point;
 };
 
 class CDxfLayers : public CLandXmlElement {
@@ -65,6 +75,10 @@ public:
     void WriteXml(CLandXmlWriter& writer) override {}
     // Removes every DXF layer.
     void Unload() override { RemoveAllLayers(); }
+    // A click in column 0 of the layer grid below the header flips the
+    // visibility of the row's layer (its item data) and shows it in the
+    // row's image (1 loaded and visible, 0 otherwise); 1 when taken.
+    int OnLayerGridClick(CGridCtrl* grid, int row, int column) override;
 
     // Creates the layer element with its map segment (the container's
     // segment is made under the LandXML document's on first need), marks it

@@ -33,8 +33,15 @@ void CT2Instrument::SetObservation(double value, int kind)
 
 double CT2Instrument::GetPrismOffset(int kind) const
 {
-    if (kind == 4)
-        kind = m_offsetKind;
+    if (kind == 4) {
+        // The offset that applies now: none for the demonstration
+        // instrument, the third offset in a reflectorless mode, else the
+        // one of the target kind.
+        CKestrelwickApp* app = GetApp();
+        if (app != nullptr && app->GetInstrumentType() == 3)
+            return 0.0;
+        kind = IsReflectorlessMode(m_currentProfile.EDMMode) == 1 ? 3 : m_offsetKind;
+    }
     return kind >= 1 && kind <= 3 ? m_prismOffsets[kind - 1] : 0.0;
 }
 
@@ -92,6 +99,7 @@ int CT2Instrument::ComputeObservedPoint(double horizontalAngle, double zenithAng
     else
         out->elevation = cogo_no_value;
 
+    m_lastObservedPoint = *out;
     if (remember == 1) {
         cogo_job_rec* job = app->GetJobSettings();
         job->latest_observation = { horizontalAngle, zenithAngle, slopeDistance, targetHeight };
@@ -138,27 +146,4 @@ void CT2Instrument::StoreLaserReading(const T2LaserReading& reading, WPARAM wPar
     }
     if (listener != nullptr)
         ::PostMessage(listener, ObservationMessage(), wParam, 0);
-}
-
-int CT2Instrument::IsSetupComplete() const
-{
-    CKestrelwickApp* app = GetApp();
-    CT2Setup* setup = app != nullptr ? app->GetSetupManager()->GetCurrentSetup() : nullptr;
-    return setup != nullptr && setup->IsComplete(0) ? 1 : 0;
-}
-
-CString CT2Instrument::GetEdmModeName(int index) const
-{
-    if (index < 0 || index >= static_cast<int>(sizeof m_model.EdmModes / sizeof m_model.EdmModes[0]))
-        return CString();
-    const T2EdmMode& mode = m_model.EdmModes[index];
-    return mode.length != 0 ? CString(mode.longName) : CString();
-}
-
-int CT2Instrument::SetEdmMode(int index)
-{
-    if (GetEdmModeName(index).IsEmpty())
-        return 0;
-    m_edmMode = index;
-    return 1;
 }

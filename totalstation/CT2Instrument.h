@@ -9,6 +9,7 @@
 // thread are serialised by the named mutex "MutexForSendingData".
 #pragma once
 
+#include "foundation/cogo_obs.h"
 #include "foundation/cogo_point.h"
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
@@ -39,6 +40,25 @@ struct T2LaserReading {
     int code = 0;
     CString name;
 };
+
+// The tilt the level dialog shows: not level is 1 unless the last
+// measurement status was success; the two compensator readings in degrees.
+struct T2Tilt {
+    int notLevel = 1;
+    int reserved = 0;
+    double length = -99999999.0;
+    double cross = -99999999.0;
+};
+
+// The FOIF RTS/OTS parameter record: temperature (degrees Celsius),
+// pressure (hectopascal), a third value, then P1-P6.
+struct T2FoifParameters {
+    double temperature = 0.0;
+    double pressure = 0.0;
+    double third = 0.0;
+    int p[6] = { 0, 0, 0, 0, 0, 0 };
+};
+
 
 class CT2Instrument {
 public:
@@ -137,21 +157,7 @@ public:
     int CanAtr() const { return m_model.AtrOn.length != 0 ? 1 : 0; }
     int CanLaser() const { return m_model.LaserOn.length != 0 ? 1 : 0; }
     int CanGuideLight() const { return m_model.GuideLightHigh.length != 0 || m_model.GuideLightLow.length != 0 ? 1 : 0; }
-    int CanTrack() const { return m_model.TrackingStart.length != 0 ? 1 : 0; }
     int IsRobotic() const { return m_model.Turn.length != 0 ? 1 : 0; }
-    // The switches of a robotic instrument. The instrument tool bar sends
-    // their commands; until it does, the state is only kept.
-    void SetAtr(int on) { m_atrEnabled = on != 0 ? 1 : 0; }
-    void SetLaser(int on) { m_laserPointerOn = on != 0 ? 1 : 0; }
-    void SetGuideLight(int on) { m_guideLightOn = on != 0 ? 1 : 0; }
-    void SetTracking(int on, int /*force*/) { m_trackingOn = on != 0 ? 1 : 0; }
-    // The current setup is complete (occupied point, backsight, heights).
-    int IsSetupComplete() const;
-    // The model's EDM modes (0-9): the name, empty for a mode the model
-    // does not offer; selecting answers 1 only for an offered mode.
-    CString GetEdmModeName(int index) const;
-    int SetEdmMode(int index);
-    int GetEdmMode() const { return m_edmMode; }
     void GetRadioSettings(int* connection, int* channel, int* station, int* remote) const;
     void SetLevelDialog(CWnd* dialog) { m_levelDialog = dialog; }
     CWnd* GetLevelDialog() const { return m_levelDialog; }
@@ -181,6 +187,125 @@ public:
     int PollTracking();
     void ReadTrackedPoint();
     int TurnBy(double horizontal, double vertical, int relative);
+
+    // ---- measuring ----
+    // Fills `obs` (angles in decimal degrees, distances in the project
+    // unit; unset values -99999999.0): kind 1 angles and distance, 2 angles
+    // only, 0 the default kind. 1 for a valid observation; on 0 GetLastError
+    // says why (the tool bar's message).
+    int Measure(cogo_obs_rec* obs, int kind);
+    int MeasureAngles(cogo_obs_rec* obs);
+    // The slope distance in metres.
+    int MeasureDistance(cogo_obs_rec* obs);
+    void ApplyEdmMode();
+    void SendEdmModeCommand();
+    int FinishDistance();
+    int GetDistanceWait() const;
+    int GetLastError() const { return m_lastError; }
+    void SetDefaultMeasureKind(int kind) { m_defaultMeasureKind = kind; }
+    int GetDefaultMeasureKind() const { return m_defaultMeasureKind; }
+    // Distance limits and tolerances by kind: 1 minimum, 2 maximum, 3
+    // standard deviation (metres), 4 and 5 horizontal and vertical angle
+    // tolerance (arc seconds), 6 distance tolerance (metres).
+    double GetMeasureLimit(int kind) const;
+    void SetMeasureLimit(double value, int kind);
+    // Which target height applies: 1 prism, 2 reflectorless, 3 temporary
+    // (one measurement).
+    void SetTargetHeightMode(int mode) { m_targetHeightMode = mode; }
+    int GetTargetHeightMode() const { return m_targetHeightMode; }
+    int IsSetupComplete() const;
+    int GetLastObservedPoint(cogo_point_rec* out) const;
+    // Degrees, minutes and seconds of an angle normalised to [0, 360), the
+    // seconds with `decimals` decimals.
+    static void SplitDms(double angle, double* degrees, double* minutes, double* seconds, int decimals);
+
+    // ---- EDM modes, prism constant, laser pointer, guide light ----
+    int SelectEdmMode(int mode);
+    int GetCurrentEdmMode() const { return m_currentProfile.EDMMode; }
+    int IsReflectorlessMode(int mode) const;
+    int HasReflectorlessMode() const;
+    CString GetEdmModeName(int mode) const;
+    CString GetEdmModeShortName(int mode) const;
+    void ZeroPrismConstant(int force);
+    void SetLaserPointer(int on);
+    int HasLaserPointer() const { return m_model.LaserOff.length != 0 || m_model.LaserOn.length != 0 ? 1 : 0; }
+    void SetGuideLight(int on);
+    bool SetGuideLightMode(int mode);
+    int HasGuideLight() const;
+    int IsRtsOtsModel() const { return m_model.code == 0x4000001 ? 1 : 0; }
+    void SetFoifParameters(const T2FoifParameters& parameters);
+    T2FoifParameters ReadFoifParameters();
+
+    // ---- search, lock and target recognition ----
+    int Search(int relock, int* cancelled);
+    void SetSearchSettings(const T2SearchSettings& settings) { m_currentProfile.Search = settings; }
+    int IsSearchModeSupported(int mode) const;
+    int EndSearch();
+    void SetLock(int on);
+    void SetAtr(int on);
+    int HasAtr() const;
+    int FineSearch();
+    int GetLockRequested() const { return m_lockRequested; }
+
+    // ---- turning ----
+    int TurnTo(double horizontal, double zenith, int precise);
+    int CanTurn() const { return m_model.Turn.length != 0 ? 1 : 0; }
+    int SetHorizontalAngle(double angle);
+    int CanSetHorizontalAngle() const { return m_model.SetAngle.length != 0 ? 1 : 0; }
+
+    // ---- tracking and joystick ----
+    void SetTracking(int on, int force);
+    int CanTrack() const { return m_model.TrackingStart.length != 0 || m_model.TrackingStop.length != 0 ? 1 : 0; }
+    int ProcessTrackedObservation();
+    void SetTrackDisplay(int on) { m_trackDisplay = on; }
+    int GetTrackDisplay() const { return m_trackDisplay; }
+    void ShowTrackedObservation(double horizontal, double zenith, double slope, double targetHeight, int newReference);
+    int MoveJoystick(int key, int speed);
+    double GetJoystickHorz() const { return m_joystickHorz; }
+    double GetJoystickVert() const { return m_joystickVert; }
+    // The previous tracked point's speed (metres a second) and direction.
+    double GetTrackSpeed() const { return m_trackSpeed; }
+
+    // ---- levelling and information ----
+    void GetTilt(T2Tilt* tilt) const;
+    int ConfigureRadio();
+    int IsMotorized() const { return m_model.motorised == 1 ? 1 : 0; }
+    int HasInstrumentInfo() const { return m_model.InstrumentInfo.length != 0 ? 1 : 0; }
+    void ReadInstrumentInfo(CString* model, CString* serial, CString* version, CString* version2, CString* battery);
+    // The 5600 Robot's remote-control handshake rule: three numbers
+    // "multiplier,addend,mask" of the 16-bit rule the instrument's owner
+    // was given. Empty (the start value) means none: remote control is then
+    // not switched on.
+    void SetRobotHandshake(const char* rule);
+    const CString& GetRobotHandshake() const { return m_robotHandshake; }
+    // The response the rule gives to `challenge`; false without a rule.
+    bool RobotHandshakeResponse(double challenge, double* response) const;
+
+    // ---- values the reply parsers store ----
+    double GetHorzAngle() const { return m_horzAngle; }
+    double GetVertAngle() const { return m_vertAngle; }
+    double GetSlopeDist() const { return m_slopeDist; }
+    // The tracked copy, read under "MutexForTrackData"; false when the
+    // mutex was not obtained within 500 ms.
+    bool GetTracked(double* horizontal, double* zenith, double* slope, int* updated = nullptr) const;
+    double GetTiltLength() const { return m_tiltLength; }
+    double GetTiltCross() const { return m_tiltCross; }
+    int GetLockState() const { return m_lockState.load(); }
+    void SetLockState(int state) { m_lockState.store(state); }
+    void SetAtrEnabled(int on) { m_atrEnabled = on; }
+    void SetTrackingOn(int on) { m_trackingOn = on; }
+    const CString& GetInfoModel() const { return m_infoModel; }
+    const CString& GetInfoSerial() const { return m_infoSerial; }
+    const CString& GetInfoVersion() const { return m_infoVersion; }
+    const CString& GetInfoVersion2() const { return m_infoVersion2; }
+    const CString& GetInfoBattery() const { return m_infoBattery; }
+    // Pairs the replies that follow with `command`, as the transfer does
+    // for the command part it sends.
+    void SetPendingCommand(const char* command);
+    // The measure command's re-entry guard, held by the tool bar while a
+    // measurement runs.
+    void SetMeasureBusy(int busy) { m_measureBusy.store(busy); }
+    int IsMeasureBusy() const { return m_measureBusy.load(); }
 
     // ---- transfer ----
     // Sends a command and waits for its reply: 1 when the awaited reply
@@ -316,7 +441,6 @@ private:
     int m_trackingOn = 0;
     int m_trackDisplay = 0;
     int m_laserPointerOn = 0, m_guideLightOn = 0, m_atrEnabled = 0;
-    int m_edmMode = 0;
     std::atomic<int> m_levelMode { 0 };
     int m_lastError = 1;
     double m_joystickHorz = 0.0, m_joystickVert = 0.0;
@@ -325,7 +449,7 @@ private:
     int m_showWaitWindows = 1;
     int m_mapAutoCenter = 0;
     int m_searching = 0, m_turning = 0;
-    unsigned m_searchStartTick = 0;
+    uint64_t m_searchStartTick = 0;
     CString m_edmModeName;
     double m_sameAngleTest = -1.0, m_prevVertAngle = -99999999.0;
     int m_connectState = 0;
@@ -347,4 +471,47 @@ private:
     double m_prismOffsets[3] = { 0.0, 0.0, 0.0 };
     int m_offsetKind = 1;
     int m_curvatureRefraction = 0;
+
+    // Reply helpers shared by the families.
+    void StoreTrackedCopy(int setUpdated);
+    void StoreTrackedTriple(double horizontal, double zenith, double slope, int setUpdated);
+    void StoreTrackedAngles(double horizontal, double zenith);
+    double ProjectToMetres(double value) const;
+    double MetresToProject(double value) const;
+    bool PendingIs(const char* exact) const;
+    bool PendingStarts(const char* prefix) const;
+    void RemoveGuideLight();
+    void RemoveLaserPointer();
+    void RemoveAtr();
+    static void SetCommandText(T2Command& command, const char* text);
+    int ParseTopconAngles(const char* line, int zenithStart, int horizontalSign, int secondsDigits, double* zenith,
+        double* horizontal) const;
+    int SendPlain(const char* text, int timeout, int cancellable, const CString& caption, const CString& message,
+        int* cancelled = nullptr);
+    int SendFinal(const char* text, int timeout, const CString& caption);
+    int PrepareRcSearch(int mode, char* prepare, char* search);
+    int SendAndWaitRepeat(const char* text, int timeout, int cancellable, int* cancelled, const CString& caption);
+    void MapClearNavigationArrow();
+    void SwitchSrxSuffix(int on);
+    int RobotHandshake();
+
+    // Per-family states of the reply parsers, kept for the whole run.
+    int m_srxDistanceUnit = 1;
+    CString m_srxBattery;
+    int m_foifNotLevel = 0;
+    int m_gsiEdmRefused = 0;
+    int m_rcLockFlag = 0;
+    uint64_t m_rcSearchTick = 0;
+    int m_nikonDistanceUnit = 0;
+    int m_robotLevel = 1;
+    int m_laserPlummet = 0;
+    int m_tiltOk = 1;
+    T2FoifParameters m_foif;
+    CString m_robotHandshake;
+    int m_targetHeightMode = 1;
+    double m_trackSpeed = 0.0, m_trackDirection = 0.0;
+    uint64_t m_trackTick = 0;
+    cogo_obs_rec m_trackReference { -99999999.0, -99999999.0, -99999999.0, -99999999.0 };
+    bool m_haveTrackReference = false;
+    std::atomic<int> m_measureBusy { 0 };
 };

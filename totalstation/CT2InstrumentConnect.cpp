@@ -60,6 +60,7 @@ void T2StatusThread(CT2Instrument* instrument) { instrument->StatusLoop(); }
 CT2Instrument::CT2Instrument()
     : m_instrumentPort(std::make_unique<CGPSSerial>())
     , m_rcPort(std::make_unique<CGPSSerial>())
+    , m_trackMutex(NamedMutex::Open("MutexForTrackData"))
 {
     cogo_point_init(&m_trackedPoint);
     cogo_point_init(&m_lastObservedPoint);
@@ -202,7 +203,6 @@ int CT2Instrument::Connect()
     progress.Show();
 
     int result = 1;
-    m_trackMutex = NamedMutex::Open("MutexForTrackData");
     m_sendMutex = NamedMutex::Open("MutexForSendingData");
     m_responseEvent = std::make_unique<SyncEvent>(false, false);
     m_readerStop = std::make_unique<SyncEvent>(false, false);
@@ -370,5 +370,4 @@ void CT2Instrument::CloseHandles()
     m_statusStop.reset();
     m_responseEvent.reset();
     m_sendMutex.reset();
-    m_trackMutex.reset();
 }

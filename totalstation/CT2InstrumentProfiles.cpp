@@ -151,6 +151,9 @@ void CT2Instrument::LoadProfiles()
     if (type != 0)
         if (CKestrelwickApp* app = GetApp())
             app->SetInstrumentType(type);
+    // The 5600 Robot's handshake rule has no built-in value; only the
+    // settings file gives it, and it is never written back.
+    SetRobotHandshake(cogo_ini_get(kInstrumentSection, "RobotHandshake"));
 
     if (cogo_ini_find_section(kInstrumentSection) == 1 && cogo_ini_get_int(kInstrumentSection, "Make&Model") != 0) {
         ReadProfile(&m_currentProfile, kInstrumentSection);

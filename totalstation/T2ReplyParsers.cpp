@@ -1,12 +1,21 @@
-// The reply parsers of the model families. Each family reads its own reply
-// grammar; what they all share is the acknowledgement: an ACK as the first
-// character answers the pending command (NAK does not). These are the shares the reader
-// thread reaches; the family grammars complete them.
+// What the reply families share: the acknowledgement, the tracked copy
+// under "MutexForTrackData", the project unit of distances whose reply does
+// not name one, the pairing tests against the pending command and the
+// removal of features the instrument turned out to lack.
 #include "totalstation/CT2Instrument.h"
+
+#include "foundation/UnitsSettings.h"
+#include "shell/KestrelwickApp.h"
+#include "totalstation/T2ReplyCommon.h"
+
+#include <cstdio>
+#include <cstring>
+
+using namespace t2reply;
 
 namespace {
 
-constexpr char kAck = 0x06;
+constexpr DWORD kTrackMutexWaitMs = 500;
 
 } // namespace
 
@@ -24,24 +33,100 @@ int CT2Instrument::ParseAcknowledgement(const char* line, int length) const
     return i < length && line[i] == kAck ? 1 : 0;
 }
 
-int CT2Instrument::ParseGeoComReply(char* line, int length) { return ParseAcknowledgement(line, length); }
-int CT2Instrument::ParseGsiReply(char* line, int length) { return ParseAcknowledgement(line, length); }
-int CT2Instrument::ParseGsi8Reply(char* line, int length) { return ParseAcknowledgement(line, length); }
-int CT2Instrument::ParseDistoReply(char* line, int length) { return ParseAcknowledgement(line, length); }
-int CT2Instrument::ParseImpulseReply(char* line, int length) { return ParseAcknowledgement(line, length); }
-int CT2Instrument::ParseSrxReply(char* line, int length) { return ParseAcknowledgement(line, length); }
-int CT2Instrument::ParseSetReply(char* line, int length) { return ParseAcknowledgement(line, length); }
-int CT2Instrument::ParseAngleStream(char* line, int length) { return ParseAcknowledgement(line, length); }
-int CT2Instrument::ParseFoifReply(char* line, int length) { return ParseAcknowledgement(line, length); }
-int CT2Instrument::ParseGeodimeterReply(char* line, int length) { return ParseAcknowledgement(line, length); }
-int CT2Instrument::Parse5600RobotReply(char* line, int length) { return ParseAcknowledgement(line, length); }
-int CT2Instrument::Parse5600Reply(char* line, int length) { return ParseAcknowledgement(line, length); }
-int CT2Instrument::ParsePentaxReply(char* line, int length) { return ParseAcknowledgement(line, length); }
-int CT2Instrument::ParseTopconRoboticReply(char* line, int length, int port)
+void CT2Instrument::SetPendingCommand(const char* command)
 {
-    return ParseAcknowledgement(line, length);
+    const size_t n = command != nullptr ? strnlen(command, sizeof m_lastCommand - 1) : 0;
+    if (n > 0)
+        std::memcpy(m_lastCommand, command, n);
+    m_lastCommand[n] = '\0';
 }
-int CT2Instrument::ParseTopconReply(char* line, int length) { return ParseAcknowledgement(line, length); }
-int CT2Instrument::ParseSouthReply(char* line, int length) { return ParseAcknowledgement(line, length); }
-int CT2Instrument::ParseNikonReply(char* line, int length) { return ParseAcknowledgement(line, length); }
-int CT2Instrument::ParseEltaReply(char* line, int length) { return ParseAcknowledgement(line, length); }
+
+bool CT2Instrument::PendingIs(const char* exact) const { return std::strcmp(m_lastCommand, exact) == 0; }
+
+bool CT2Instrument::PendingStarts(const char* prefix) const { return StartsWith(m_lastCommand, prefix); }
+
+void CT2Instrument::StoreTrackedTriple(double horizontal, double zenith, double slope, int setUpdated)
+{
+    // When another thread holds the tracked copy longer, this copy is
+    // skipped; the current values stand.
+    NamedMutexLock lock(m_trackMutex.get(), kTrackMutexWaitMs);
+    if (!lock.IsHeld())
+        return;
+    m_trackHorzAngle = horizontal;
+    m_trackVertAngle = zenith;
+    m_trackSlopeDist = slope;
+    if (setUpdated == 1)
+        m_trackUpdated = 1;
+}
+
+void CT2Instrument::StoreTrackedCopy(int setUpdated)
+{
+    StoreTrackedTriple(m_horzAngle, m_vertAngle, m_slopeDist, setUpdated);
+}
+
+void CT2Instrument::StoreTrackedAngles(double horizontal, double zenith)
+{
+    NamedMutexLock lock(m_trackMutex.get(), kTrackMutexWaitMs);
+    if (!lock.IsHeld())
+        return;
+    m_trackHorzAngle = horizontal;
+    m_trackVertAngle = zenith;
+}
+
+bool CT2Instrument::GetTracked(double* horizontal, double* zenith, double* slope, int* updated) const
+{
+    NamedMutexLock lock(m_trackMutex.get(), kTrackMutexWaitMs);
+    if (!lock.IsHeld())
+        return false;
+    if (horizontal)
+        *horizontal = m_trackHorzAngle;
+    if (zenith)
+        *zenith = m_trackVertAngle;
+    if (slope)
+        *slope = m_trackSlopeDist;
+    if (updated)
+        *updated = m_trackUpdated;
+    return true;
+}
+
+double CT2Instrument::ProjectToMetres(double value) const
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr)
+        return value;
+    return app->GetUnitsSettings()->ConvertDistance(value, 0, CUnitsSettings::kUnitMetre);
+}
+
+double CT2Instrument::MetresToProject(double value) const
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr || value == kUnset)
+        return value;
+    return app->GetUnitsSettings()->ConvertDistance(value, CUnitsSettings::kUnitMetre, 0);
+}
+
+void CT2Instrument::SetCommandText(T2Command& command, const char* text)
+{
+    std::snprintf(command.text, sizeof command.text, "%s", text);
+    command.length = static_cast<int>(std::strlen(command.text));
+}
+
+void CT2Instrument::RemoveGuideLight()
+{
+    m_model.GuideLightOff.length = 0;
+    m_model.GuideLightLow.length = 0;
+    m_model.GuideLightMedium.length = 0;
+    m_model.GuideLightHigh.length = 0;
+}
+
+void CT2Instrument::RemoveLaserPointer()
+{
+    m_model.LaserOff.length = 0;
+    m_model.LaserOn.length = 0;
+}
+
+void CT2Instrument::RemoveAtr()
+{
+    m_model.AtrOff.length = 0;
+    m_model.AtrOn.length = 0;
+}

@@ -48,9 +48,10 @@ bool StrictNumber(const char* text, int length, double* out)
         return false;
     char buffer[kMaxText];
     for (int i = 0; i < length; ++i) {
-        if (std::strchr("0123456789.-+", text[i]) == nullptr || text[i] == '\0')
+        const char c = text[i];
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+'))
             return false;
-        buffer[i] = text[i];
+        buffer[i] = c;
     }
     buffer[length] = '\0';
     *out = std::strtod(buffer, nullptr);

@@ -34,6 +34,36 @@ TEST_F(ConverterTest, OpenNeedsTheDictionaryFile)
     EXPECT_EQ(converter->GeodeticToGrid(52.5, 13.4, 100.0, &north, nullptr, nullptr), CCoordSysConverter::kFailed);
 }
 
+TEST_F(ConverterTest, ASouthOrientedProjectionIsReportedAsSuch)
+{
+    // Before any system is set nothing is south-oriented.
+    EXPECT_EQ(converter->IsSouthOriented(), 0);
+    // Hartebeesthoek94 / Lo19: "Transverse Mercator (South Orientated)",
+    // axes westing and southing (projinfo EPSG:2048). cs2cs EPSG:4326
+    // EPSG:2048 gives 48243.449 3320218.651 at 30 S 18.5 E and -48243.449 at
+    // 19.5 E: the grid grows to the west and to the south.
+    UseSystems("EPSG:2048", "Ellipsoidal");
+    EXPECT_EQ(converter->IsSouthOriented(), 1);
+    double north = 0, east = 0;
+    ASSERT_EQ(converter->GeodeticToGrid(-30.0, 18.5, 0.0, &north, &east, nullptr), CCoordSysConverter::kConverted);
+    EXPECT_NEAR(east, 48243.449, 0.0005);
+    EXPECT_NEAR(north, 3320218.651, 0.0005);
+    ASSERT_EQ(converter->GeodeticToGrid(-30.0, 19.5, 0.0, &north, &east, nullptr), CCoordSysConverter::kConverted);
+    EXPECT_NEAR(east, -48243.449, 0.0005);
+
+    // projinfo gives the axes: +axis=wsu for Lo31, swu for S-JTSK / Krovak
+    // (southing and westing), enu for UTM and for Krovak East North.
+    const struct {
+        const char* key;
+        int south;
+    } systems[] = { { "EPSG:32633", 0 }, { "EPSG:2054", 1 }, { "EPSG:5513", 1 }, { "EPSG:5514", 0 },
+        { "LL84", 0 } };
+    for (const auto& system : systems) {
+        UseSystems(system.key, "Ellipsoidal");
+        EXPECT_EQ(converter->IsSouthOriented(), system.south) << system.key;
+    }
+}
+
 TEST_F(ConverterTest, EllipsoidalHeightsPassUnchangedBothWays)
 {
     UseSystems("EPSG:32633", "Ellipsoidal");

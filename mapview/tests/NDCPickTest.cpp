@@ -105,6 +105,7 @@ protected:
     struct Notice {
         int kind = 0;
         CLandXmlElement* element = nullptr;
+        FigureNode* node = nullptr;
         int32_t key = -1;
     };
     struct Listener : CLandXmlElement {
@@ -118,6 +119,7 @@ protected:
             Notice n;
             n.kind = static_cast<int>(kind);
             n.element = kind == 3 ? nullptr : static_cast<CLandXmlElement*>(object);
+            n.node = kind == 3 ? static_cast<FigureNode*>(object) : nullptr;
             n.key = static_cast<int32_t>(extra);
             notices->push_back(n);
         }
@@ -343,4 +345,126 @@ TEST_F(NDCPick, MillimetresStayApartFarFromTheOriginAndNaNIsSkipped)
     scene_show_camera_by_key(view->GetSceneKey(), &camera);
     EXPECT_TRUE(std::isfinite(camera.width) && camera.width > 0);
     EXPECT_TRUE(std::isfinite(camera.target[0]));
+}
+
+#include "exchange/CDxfFile.h"
+#include "records/CFigureDatabase.h"
+#include "surfaces/CDxfLayers.h"
+
+#include <fstream>
+
+namespace {
+
+// A drawing layer "SITE" over the points: a marker at local (40, 0), a line
+// at local y = 40 from x = 0 to 80, and a half circle about local (0, -60)
+// of radius 20, its top at local (0, -40).
+class NDCPickDxf : public NDCPick {
+protected:
+    void SetUp() override
+    {
+        NDCPick::SetUp();
+        app->SetFigureDatabase(&figures);
+        add("A", 0, 0); // fixes the origin at (1000, 2000)
+        path = TestOutputPath("pick_site.dxf");
+        std::ofstream(path) << "0\nSECTION\n2\nENTITIES\n"
+                               "0\nPOINT\n8\nSITE\n10\n1040\n20\n2000\n30\n7.5\n"
+                               "0\nLINE\n8\nSITE\n10\n1000\n20\n2040\n11\n1080\n21\n2040\n"
+                               "0\nARC\n8\nSITE\n10\n1000\n20\n1940\n40\n20\n50\n0\n51\n180\n"
+                               "0\nENDSEC\n0\nEOF\n";
+        CString error;
+        layers = theLandXmlDocument.GetDxfLayers();
+        ASSERT_EQ(layers->GetDxfFile().Load(model, path.c_str(), &error), 1) << error.c_str();
+        layer = layers->FindLayer("SITE", path.c_str());
+        ASSERT_NE(layer, nullptr);
+        frame->SetToolbarMode(3);
+    }
+    void TearDown() override
+    {
+        layers->RemoveAllLayers();
+        app->SetFigureDatabase(nullptr);
+        NDCPick::TearDown();
+    }
+
+    void pick(int pickMode, int x, int y)
+    {
+        notices.clear();
+        view->SetCurrentOperator(new CNDCOpSelectAperture(view, pickMode));
+        click(px(x), py(y));
+    }
+
+    CFigureDatabase figures;
+    CDxfLayers* layers = nullptr;
+    CDxfAttach* layer = nullptr;
+    std::string path;
+};
+
+} // namespace
+
+TEST_F(NDCPickDxf, ALineOrArcBecomesTheCurrentFigureAndIsDelivered)
+{
+    struct Case {
+        int pickMode;
+        int x, y;
+        std::vector<int> types; // the temporary figure's node types
+        bool currentNode; // the main frame's current figure node
+    } cases[] = {
+        { 3, 30, 40, { FigureNodeStraight, FigureNodeStraight }, true },
+        { 4, 30, 40, { FigureNodeStraight, FigureNodeStraight }, false },
+        { 3, 0, -40, { FigureNodeStraight, FigureNodeOnArc, FigureNodeStraight }, true },
+        { 4, 0, -40, { FigureNodeStraight, FigureNodeOnArc, FigureNodeStraight }, false },
+    };
+    for (const Case& c : cases) {
+        frame->SetCurrentFigureNode(nullptr);
+        pick(c.pickMode, c.x, c.y);
+        FigureRecord* figure = figures.GetCurrentFigure();
+        ASSERT_NE(figure, nullptr) << "pick mode " << c.pickMode << " at " << c.x << ", " << c.y;
+        EXPECT_EQ(figure->figure_type, 6);
+        EXPECT_STREQ(figure->description, "SITE");
+        std::vector<int> types;
+        for (const FigureNode* node = figure->first_node; node != nullptr; node = node->next)
+            types.push_back(node->node_type);
+        EXPECT_EQ(types, c.types);
+        // World coordinates: the line starts at (1000, 2040); the arc runs
+        // from (1020, 1940) to (980, 1940).
+        EXPECT_NEAR(figure->first_node->point.east, c.types.size() == 2 ? 1000.0 : 1020.0, 1e-6);
+        EXPECT_NEAR(figure->first_node->point.north, c.types.size() == 2 ? 2040.0 : 1940.0, 1e-6);
+        EXPECT_EQ(frame->GetCurrentFigureNode() == figure->first_node, c.currentNode);
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].kind, 3);
+        EXPECT_EQ(notices[0].node, figure->first_node);
+        EXPECT_EQ(frame->GetProjectView()->GetLastPickedElement(), layer);
+    }
+    // The layer's figure goes with the layer, and so does what refers to it.
+    layers->RemoveAllLayers();
+    EXPECT_EQ(figures.GetCurrentFigure(), nullptr);
+    EXPECT_EQ(frame->GetCurrentFigureNode(), nullptr);
+}
+
+TEST_F(NDCPickDxf, AMarkerIsSelectedAsAPointOrDeliveredAsTheLayer)
+{
+    // Selected: a point the layer makes of the marker, in world coordinates.
+    frame->SetToolbarMode(19); // no exception for a drawing's marker
+    pick(1, 40, 0);
+    CCgPoint* selected = frame->GetSelectedPoint();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_DOUBLE_EQ(selected->GetX(), 1040.0);
+    EXPECT_DOUBLE_EQ(selected->GetY(), 2000.0);
+    EXPECT_DOUBLE_EQ(selected->GetZ(), 7.5);
+    EXPECT_EQ(selected->GetCode(), CString("SITE"));
+    EXPECT_TRUE(notices.empty());
+
+    // Delivered to a tool in the point pick modes: the layer's element.
+    frame->SetToolbarMode(3);
+    for (int pickMode : { 2, 4 }) {
+        pick(pickMode, 40, 0);
+        ASSERT_EQ(notices.size(), 1u) << pickMode;
+        EXPECT_EQ(notices[0].kind, 2);
+        EXPECT_EQ(notices[0].element, layer);
+    }
+    // A line mode does not pick the marker as a line.
+    pick(3, 40, 0);
+    EXPECT_EQ(figures.GetCurrentFigure(), nullptr);
+
+    layers->RemoveAllLayers();
+    EXPECT_EQ(frame->GetSelectedPoint(), nullptr);
 }

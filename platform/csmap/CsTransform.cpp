@@ -337,6 +337,30 @@ int CsGeocentricToGeodetic(const double xyz[3], double* longitude, double* latit
     return 0;
 }
 
+bool CsIsSouthOriented(const char* key)
+{
+    ThreadState& state = State();
+    const CsSystem* system = Lookup(state, key);
+    if (system == nullptr || IsGeographic(*system) || state.context == nullptr)
+        return false;
+    PJ* crs = proj_create(state.context, system->definition.c_str());
+    PJ* cs = crs != nullptr ? proj_crs_get_coordinate_system(state.context, crs) : nullptr;
+    bool west = false, south = false;
+    const int axes = cs != nullptr ? proj_cs_get_axis_count(state.context, cs) : 0;
+    for (int i = 0; i < axes && i < 2; ++i) {
+        const char* direction = nullptr;
+        if (!proj_cs_get_axis_info(
+                state.context, cs, i, nullptr, nullptr, &direction, nullptr, nullptr, nullptr, nullptr)
+            || direction == nullptr)
+            continue;
+        west = west || std::strcmp(direction, "west") == 0;
+        south = south || std::strcmp(direction, "south") == 0;
+    }
+    proj_destroy(cs);
+    proj_destroy(crs);
+    return west && south;
+}
+
 const char* CsLastError() { return State().error; }
 
 void CsReleaseCache() { State().Release(); }

@@ -20,6 +20,12 @@ double CsConvergence(const char* key, double longitude, double latitude);
 // Grid scale factor (point scale along the parallel) at a geographic
 // position. -1 on failure; 1 for a geographic system.
 double CsGridScale(const char* key, double longitude, double latitude);
+// Whether a projected system's grid runs to the west and to the south: its
+// first two axes point west and south (in either order), as those of a
+// south-oriented transverse Mercator ("EPSG:2048") or of Krovak in its
+// southing and westing form ("EPSG:5513"). False for a geographic or unknown
+// system.
+bool CsIsSouthOriented(const char* key);
 // Range checks against the system's area of use: true when outside. A
 // grid position is tested against the grid bounds of that area.
 bool CsGeographicOutsideRange(const char* key, double longitude, double latitude);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <utility>
 
 namespace scene_detail {
@@ -102,42 +104,165 @@ bool RasterTarget::of(cairo_t* cr, int width, int height, RasterTarget& out)
     return out.data != nullptr;
 }
 
-void blitSprite(const RasterTarget& t, const Sprite& sprite, float x, float y)
+namespace {
+
+// The target pixel of the sprite's top left corner for a symbol centred on
+// the pixel that holds (x, y); false for a position no target reaches
+// (also NaN), which is drawn nowhere.
+inline bool spriteCorner(const Sprite& sprite, float x, float y, int& left, int& top)
 {
-    // The symbol's centre lands on the centre of the pixel holding (x, y).
-    int left = static_cast<int>(std::floor(x)) - sprite.centre;
-    int top = static_cast<int>(std::floor(y)) - sprite.centre;
-    int size = sprite.size;
-    if (left >= t.width || top >= t.height || left + size <= 0 || top + size <= 0)
+    constexpr float kReach = 1.0e6f;
+    if (!(x > -kReach && x < kReach && y > -kReach && y < kReach))
+        return false;
+    // floor without a library call: the cast truncates towards zero.
+    int px = static_cast<int>(x);
+    int py = static_cast<int>(y);
+    px -= static_cast<float>(px) > x ? 1 : 0;
+    py -= static_cast<float>(py) > y ? 1 : 0;
+    left = px - sprite.centre;
+    top = py - sprite.centre;
+    return true;
+}
+
+// A premultiplied pixel over another.
+inline uint32_t over(uint32_t sp, uint32_t dp)
+{
+    uint32_t a = sp >> 24;
+    uint32_t inv = 255 - a;
+    uint32_t rb = (sp & 0xFF00FFu) + ((((dp & 0xFF00FFu) * inv) >> 8) & 0xFF00FFu);
+    uint32_t g = (sp & 0x00FF00u) + ((((dp & 0x00FF00u) * inv) >> 8) & 0x00FF00u);
+    uint32_t al = a + ((((dp >> 24) * inv) >> 8));
+    return (std::min(al, 255u) << 24) | (rb & 0xFF00FFu) | (g & 0x00FF00u);
+}
+
+} // namespace
+
+void prepareSprite(Sprite& sprite)
+{
+    sprite.runs.clear();
+    sprite.pixels = nullptr;
+    if (sprite.surface == nullptr)
         return;
-    const uint8_t* src = cairo_image_surface_get_data(sprite.surface);
-    int srcStride = cairo_image_surface_get_stride(sprite.surface);
-    int r0 = top < 0 ? -top : 0;
-    int r1 = top + size > t.height ? t.height - top : size;
-    int c0 = left < 0 ? -left : 0;
-    int c1 = left + size > t.width ? t.width - left : size;
-    for (int r = r0; r < r1; ++r) {
-        const auto* s = reinterpret_cast<const uint32_t*>(
-            src + static_cast<size_t>(r) * static_cast<size_t>(srcStride));
-        auto* d = reinterpret_cast<uint32_t*>(
-                      t.data + static_cast<size_t>(top + r) * static_cast<size_t>(t.stride))
-            + left;
-        for (int c = c0; c < c1; ++c) {
-            uint32_t sp = s[c];
-            uint32_t a = sp >> 24;
-            if (a == 0)
-                continue;
-            if (a == 255) {
-                d[c] = sp;
+    cairo_surface_flush(sprite.surface);
+    sprite.pixels = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(sprite.surface));
+    sprite.pitch = cairo_image_surface_get_stride(sprite.surface) / static_cast<int>(sizeof(uint32_t));
+    if (sprite.pixels == nullptr)
+        return;
+    for (int r = 0; r < sprite.size; ++r) {
+        const uint32_t* row = sprite.pixels + static_cast<size_t>(r) * static_cast<size_t>(sprite.pitch);
+        int c = 0;
+        while (c < sprite.size) {
+            const uint32_t a = row[c] >> 24;
+            if (a == 0) {
+                ++c;
                 continue;
             }
-            uint32_t dp = d[c];
-            uint32_t inv = 255 - a;
-            uint32_t rb = (sp & 0xFF00FFu) + ((((dp & 0xFF00FFu) * inv) >> 8) & 0xFF00FFu);
-            uint32_t g = (sp & 0x00FF00u) + ((((dp & 0x00FF00u) * inv) >> 8) & 0x00FF00u);
-            uint32_t al = a + ((((dp >> 24) * inv) >> 8));
-            d[c] = (std::min(al, 255u) << 24) | (rb & 0xFF00FFu) | (g & 0x00FF00u);
+            const bool opaque = a == 255;
+            const int first = c;
+            while (c < sprite.size && (row[c] >> 24) != 0 && ((row[c] >> 24) == 255) == opaque)
+                ++c;
+            sprite.runs.push_back({ static_cast<int16_t>(r), static_cast<int16_t>(first),
+                static_cast<int16_t>(c - first), opaque });
         }
+    }
+}
+
+namespace {
+
+// The sprite with its top left corner on target pixel (left, top).
+void blitSpriteAt(const RasterTarget& t, const Sprite& sprite, int left, int top)
+{
+    const int size = sprite.size;
+    if (left >= t.width || top >= t.height || left + size <= 0 || top + size <= 0)
+        return;
+    // Limits in the sprite's own rows and columns; a sprite wholly inside
+    // the target needs no clipping of its runs.
+    const bool whole = left >= 0 && top >= 0 && left + size <= t.width && top + size <= t.height;
+    const int firstRow = -top, endRow = t.height - top;
+    const int firstColumn = -left, endColumn = t.width - left;
+    uint8_t* origin = t.data + static_cast<ptrdiff_t>(top) * t.stride;
+    for (const SpriteRun& run : sprite.runs) {
+        int c0 = run.first;
+        int c1 = run.first + run.count;
+        if (!whole) {
+            if (run.row < firstRow || run.row >= endRow)
+                continue;
+            c0 = std::max(c0, firstColumn);
+            c1 = std::min(c1, endColumn);
+            if (c0 >= c1)
+                continue;
+        }
+        const uint32_t* s = sprite.pixels + static_cast<ptrdiff_t>(run.row) * sprite.pitch;
+        auto* d = reinterpret_cast<uint32_t*>(origin + static_cast<ptrdiff_t>(run.row) * t.stride) + left;
+        if (run.opaque) {
+            std::memcpy(d + c0, s + c0, static_cast<size_t>(c1 - c0) * sizeof(uint32_t));
+        } else {
+            for (int c = c0; c < c1; ++c)
+                d[c] = over(s[c], d[c]);
+        }
+    }
+}
+
+} // namespace
+
+void blitSprite(const RasterTarget& t, const Sprite& sprite, float x, float y)
+{
+    int left = 0, top = 0;
+    if (sprite.pixels != nullptr && spriteCorner(sprite, x, y, left, top))
+        blitSpriteAt(t, sprite, left, top);
+}
+
+void blitSprites(const RasterTarget& t, const std::vector<SpriteDraw>& draws)
+{
+    // 64 rows of a full-HD target are half a megabyte.
+    constexpr int kBandRows = 64;
+    if (t.height <= 0 || t.width <= 0)
+        return;
+    const int bands = (t.height + kBandRows - 1) / kBandRows;
+    struct Placed {
+        const Sprite* sprite;
+        int32_t left;
+        int32_t top;
+    };
+    // Kept between calls: the map draws every frame.
+    thread_local std::vector<Placed> placed;
+    thread_local std::vector<Placed> banded;
+    thread_local std::vector<uint32_t> starts;
+    placed.clear();
+    starts.assign(static_cast<size_t>(bands) + 1, 0);
+    // Where each sprite lands and which bands it covers: counted, then
+    // listed band by band in the order given.
+    for (const SpriteDraw& draw : draws) {
+        int left = 0, top = 0;
+        const Sprite& sprite = *draw.sprite;
+        if (sprite.pixels == nullptr || !spriteCorner(sprite, draw.x, draw.y, left, top))
+            continue;
+        if (left >= t.width || top >= t.height || left + sprite.size <= 0 || top + sprite.size <= 0)
+            continue;
+        placed.push_back({ &sprite, left, top });
+        const int b0 = std::max(top, 0) / kBandRows;
+        const int b1 = (std::min(top + sprite.size, t.height) - 1) / kBandRows;
+        for (int b = b0; b <= b1; ++b)
+            ++starts[static_cast<size_t>(b) + 1];
+    }
+    for (int b = 0; b < bands; ++b)
+        starts[static_cast<size_t>(b) + 1] += starts[static_cast<size_t>(b)];
+    banded.resize(starts[static_cast<size_t>(bands)]);
+    thread_local std::vector<uint32_t> fill;
+    fill.assign(starts.begin(), starts.end() - 1);
+    for (const Placed& p : placed) {
+        const int b0 = std::max(p.top, 0) / kBandRows;
+        const int b1 = (std::min(p.top + p.sprite->size, t.height) - 1) / kBandRows;
+        for (int b = b0; b <= b1; ++b)
+            banded[fill[static_cast<size_t>(b)]++] = { p.sprite, p.left, p.top - b * kBandRows };
+    }
+    for (int b = 0; b < bands; ++b) {
+        const int bandTop = b * kBandRows;
+        RasterTarget band = t;
+        band.data = t.data + static_cast<ptrdiff_t>(bandTop) * t.stride;
+        band.height = std::min(kBandRows, t.height - bandTop);
+        for (uint32_t k = starts[static_cast<size_t>(b)]; k < starts[static_cast<size_t>(b) + 1]; ++k)
+            blitSpriteAt(band, *banded[k].sprite, banded[k].left, banded[k].top);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace scene_detail {
 
@@ -23,14 +24,46 @@ struct RasterTarget {
     static bool of(cairo_t* cr, int width, int height, RasterTarget& out);
 };
 
+// A stretch of one sprite row whose pixels are all opaque or all partly
+// covered; the fully transparent pixels between runs are never touched.
+struct SpriteRun {
+    int16_t row;
+    int16_t first;
+    int16_t count;
+    bool opaque;
+};
+
 // A premultiplied ARGB32 picture drawn centred on a point.
 struct Sprite {
     cairo_surface_t* surface = nullptr;
     int size = 0; // width and height in pixels
     int centre = 0; // pixel of the symbol's centre in both directions
+    // Set by prepareSprite from the drawn surface: its pixels, the pixels
+    // from one row to the next, and its runs in row order.
+    const uint32_t* pixels = nullptr;
+    int pitch = 0;
+    std::vector<SpriteRun> runs;
 };
 
+// Reads the drawn surface's pixels into runs; called once the symbol is
+// drawn, before the sprite is blitted.
+void prepareSprite(Sprite& sprite);
+// Draws the sprite's runs, clipped to the target, over its pixels. A sprite
+// wholly outside the target (or at a position no target reaches) costs a
+// few comparisons.
 void blitSprite(const RasterTarget& target, const Sprite& sprite, float x, float y);
+// One sprite to draw centred on (x, y).
+struct SpriteDraw {
+    const Sprite* sprite;
+    float x;
+    float y;
+};
+// Draws the sprites as blitSprite would one after the other, band of rows by
+// band of rows: markers come in no spatial order, and over a full-screen
+// target every blit would wait on memory for nearly every row, while a band
+// stays in the cache. Each pixel lies in one band and gets its sprites in
+// the given order, so the picture is the same.
+void blitSprites(const RasterTarget& target, const std::vector<SpriteDraw>& draws);
 // An anti-aliased line one pixel wide from (x0, y0) to (x1, y1), rgb packed
 // 0xRRGGBB, clipped to the target.
 void drawHairline(const RasterTarget& target, double x0, double y0, double x1, double y1, uint32_t rgb);

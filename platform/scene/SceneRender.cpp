@@ -817,7 +817,7 @@ Sprite makeSprite(const MarkerStyle& s)
     setSource(cr, s.rgb);
     drawMarkerSymbol(cr, s.symbol, sprite.centre + 0.5, sprite.centre + 0.5, s.diameter);
     cairo_destroy(cr);
-    cairo_surface_flush(sprite.surface);
+    prepareSprite(sprite);
     return sprite;
 }
 
@@ -844,6 +844,39 @@ void drawText(cairo_t* cr, const TextItem& t)
     cairo_move_to(cr, x, y);
     cairo_show_text(cr, t.text.c_str());
     cairo_new_path(cr);
+}
+
+void drawTexts(DrawState& ds, const Layer& layer)
+{
+    if (layer.texts.empty())
+        return;
+    ds.useCairo();
+    for (const TextItem& t : layer.texts)
+        drawText(ds.cr, t);
+}
+
+// The layer's markers as sprites in one pass; false (nothing drawn) when a
+// marker style draws through a callback, whose place in the order the
+// sprites must keep.
+bool drawSpriteMarkers(DrawState& ds, const Layer& layer, const RenderWalker& w, std::vector<Sprite>& sprites)
+{
+    for (const MarkerItem& m : layer.markers)
+        if (w.markerStyles[m.style].callback)
+            return false;
+    thread_local std::vector<SpriteDraw> draws;
+    draws.clear();
+    draws.reserve(layer.markers.size());
+    for (const MarkerItem& m : layer.markers) {
+        Sprite& sprite = sprites[m.style];
+        if (!sprite.surface)
+            sprite = makeSprite(w.markerStyles[m.style]);
+        draws.push_back({ &sprite, m.x, m.y });
+    }
+    if (!draws.empty()) {
+        ds.usePixels();
+        blitSprites(ds.raster, draws);
+    }
+    return true;
 }
 
 void drawLayer(DrawState& ds, const Layer& layer, const RenderWalker& w, int width, int height,
@@ -913,7 +946,12 @@ void drawLayer(DrawState& ds, const Layer& layer, const RenderWalker& w, int wid
         cairo_rectangle(cr, left, top, im.image->width, im.image->height);
         cairo_fill(cr);
     }
-    // Markers.
+    // Markers: when every one of the layer is a sprite, all at once, band
+    // by band; else one by one.
+    if (ds.fast && drawSpriteMarkers(ds, layer, w, sprites)) {
+        drawTexts(ds, layer);
+        return;
+    }
     for (const MarkerItem& m : layer.markers) {
         const MarkerStyle& style = w.markerStyles[m.style];
         if (style.callback) {
@@ -941,12 +979,7 @@ void drawLayer(DrawState& ds, const Layer& layer, const RenderWalker& w, int wid
             drawMarkerSymbol(cr, style.symbol, std::floor(m.x) + 0.5, std::floor(m.y) + 0.5, style.diameter);
         }
     }
-    // Text.
-    if (!layer.texts.empty()) {
-        ds.useCairo();
-        for (const TextItem& t : layer.texts)
-            drawText(cr, t);
-    }
+    drawTexts(ds, layer);
 }
 
 } // namespace

@@ -4,8 +4,13 @@
 // failures, and a reload shows the figures exactly as memory held them.
 #include "records/tests/FigureFixture.h"
 
+#include "model/CLandXmlDocument.h"
+#include "model/LandXmlRootCollections.h"
 #include "platform/base/FileIo.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -116,6 +121,246 @@ TEST_F(FigureFullDisk, ChangesTheTableRefusesAreTakenBack)
     EXPECT_EQ(boxes.boxes.size(), 1u);
 
     ExpectDiskHoldsWhatMemoryHolds();
+}
+
+// The figures the edits work on.
+struct EditFigures {
+    FigureRecord* line = nullptr;
+    FigureRecord* arc = nullptr;
+    FigureRecord* shared = nullptr;
+};
+
+int g_writesLeft = 0;
+
+// The figures table takes a number of writes, then the disk is full.
+bool FillTheDiskAfterAFewWrites(const std::string& path)
+{
+    return path.find("_figures.dbf") != std::string::npos && g_writesLeft-- <= 0;
+}
+
+class FigureFullDiskEdits : public FigureFullDisk {
+protected:
+    EditFigures MakeFigures()
+    {
+        EditFigures made;
+        made.line = Build({ { Point("1", 0, 0), S }, { Point("2", 10, 0), S }, { Point("3", 20, 0), S },
+                              { Point("4", 30, 0), S }, { Point("5", 40, 0), S } },
+            curb);
+        made.arc = Build({ { Point("6", 0, 50), S }, { Point("7", 10, 40), LineCommandArcByCentre },
+                             { Point("8", 20, 50), S }, { Point("9", 30, 50), S } },
+            fence);
+        made.shared
+            = Build({ { Point("10", 20, 10), S }, { Point("3", 20, 0), S }, { Point("11", 20, -10), S } });
+        Point("12", 50, 50);
+        Build({ { Point("13", 60, 60), S } });
+        return made;
+    }
+};
+
+// The edits that rewrite, move or delete stored rows: each is refused as a
+// whole on a full disk (memory as before the call, the same figure and node
+// objects, the current figure kept) and made in full once the disk has room.
+struct RefusedEdit {
+    const char* name;
+    // Runs the edit on the figures (a straight line, an arc line, a line that
+    // shares point 3 with the first, and a figure of point 13 alone): 1 when
+    // it was made.
+    std::function<int(CFigureDatabase&, FigureRecord* line, FigureRecord* arc, FigureRecord* shared)> run;
+};
+
+class FigureFullDiskEdit : public FigureFullDiskEdits, public ::testing::WithParamInterface<RefusedEdit> {
+protected:
+    // Every figure and node object, in list and node order.
+    std::vector<const void*> Objects() const
+    {
+        std::vector<const void*> objects;
+        for (const FigureRecord* figure = figures->GetFirstFigure(); figure != nullptr; figure = figure->next) {
+            objects.push_back(figure);
+            for (const FigureNode* node = figure->first_node; node != nullptr; node = node->next)
+                objects.push_back(node);
+        }
+        return objects;
+    }
+};
+
+TEST_P(FigureFullDiskEdit, ADiskThatFillsHalfWayLeavesMemoryAsTheTable)
+{
+    const RefusedEdit& edit = GetParam();
+    MessageBoxRecorder boxes(IDYES);
+    for (int writes = 1; writes <= 16; ++writes) {
+        // A new project for each try.
+        SetFileFaultHook(nullptr);
+        figures->GetTable().Close();
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().rfind("JOB_figures", 0) == 0)
+                std::filesystem::remove(entry.path());
+        OpenProject();
+        const EditFigures made = MakeFigures();
+        ASSERT_NE(made.shared, nullptr);
+        g_writesLeft = writes;
+        SetFileFaultHook(FillTheDiskAfterAFewWrites);
+        edit.run(*figures, made.line, made.arc, made.shared);
+        SCOPED_TRACE("writes before the disk is full: " + std::to_string(writes));
+        ExpectDiskHoldsWhatMemoryHolds();
+    }
+}
+
+TEST_P(FigureFullDiskEdit, IsRefusedAsAWholeThenMadeWhenTheDiskHasRoom)
+{
+    const RefusedEdit& edit = GetParam();
+    const EditFigures made = MakeFigures();
+    FigureRecord* line = made.line;
+    FigureRecord* arc = made.arc;
+    FigureRecord* shared = made.shared;
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(arc, nullptr);
+    ASSERT_NE(shared, nullptr);
+    figures->SetCurrentFigure(line->number);
+    figures->SetPickedNode(line->first_node->next);
+    const std::string before = Describe();
+    const std::vector<const void*> objects = Objects();
+    const std::vector<FigureRow> rows = Rows();
+
+    MessageBoxRecorder boxes(IDYES);
+    SetFileFaultHook(FailFigureTable);
+    EXPECT_EQ(edit.run(*figures, line, arc, shared), 0);
+    EXPECT_EQ(Describe(), before);
+    EXPECT_EQ(Objects(), objects);
+    EXPECT_EQ(figures->GetFigureCount(), 4);
+    EXPECT_EQ(figures->GetCurrentFigure(), line);
+    EXPECT_EQ(figures->GetPickedNode(), line->first_node->next);
+    for (const FigureRecord* figure : { line, arc, shared }) {
+        EXPECT_EQ(figure->node_count, CFigureDatabase::CountNodes(figure));
+        int number = 1;
+        for (const FigureNode* node = figure->first_node; node != nullptr; node = node->next) {
+            EXPECT_EQ(node->figure, figure);
+            EXPECT_EQ(node->node_number, number++);
+        }
+    }
+    const auto told = std::count_if(boxes.boxes.begin(), boxes.boxes.end(),
+        [](const RecordedBox& box) { return std::string(box.text).find("could not be written") != std::string::npos; });
+    EXPECT_EQ(told, 1);
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(Rows().size(), rows.size());
+
+    // The table took nothing, and nothing refused reaches it later.
+    EXPECT_EQ(edit.run(*figures, line, arc, shared), 1);
+    EXPECT_NE(Describe(), before);
+    ExpectDiskHoldsWhatMemoryHolds();
+}
+
+int AsResult(const void* made)
+{
+    return made != nullptr ? 1 : 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Edits, FigureFullDiskEdit,
+    ::testing::Values(
+        RefusedEdit { "Reverse",
+            [](CFigureDatabase& db, FigureRecord* line, FigureRecord*, FigureRecord*) {
+                return AsResult(db.ReverseFigure(line, line->first_node->next));
+            } },
+        RefusedEdit { "Split",
+            [](CFigureDatabase& db, FigureRecord* line, FigureRecord*, FigureRecord*) {
+                return AsResult(db.SplitFigure(line->first_node->next->next));
+            } },
+        RefusedEdit { "DeleteMiddleSegment",
+            [](CFigureDatabase& db, FigureRecord* line, FigureRecord*, FigureRecord*) {
+                return db.DeleteSegment(line->first_node->next);
+            } },
+        RefusedEdit { "DeleteArcSegment",
+            [](CFigureDatabase& db, FigureRecord*, FigureRecord* arc, FigureRecord*) {
+                return db.DeleteSegment(arc->first_node);
+            } },
+        RefusedEdit { "DeleteLastNode",
+            [](CFigureDatabase& db, FigureRecord* line, FigureRecord*, FigureRecord*) {
+                return db.DeleteNode(CFigureDatabase::GetLastNode(line), true);
+            } },
+        RefusedEdit { "DeleteFigure",
+            [](CFigureDatabase& db, FigureRecord* line, FigureRecord*, FigureRecord*) {
+                return db.DeleteFigure(line, true);
+            } },
+        RefusedEdit { "ConfirmDeleteFigure",
+            [](CFigureDatabase& db, FigureRecord* line, FigureRecord*, FigureRecord*) {
+                return db.ConfirmDeleteFigure(line) ? 1 : 0;
+            } },
+        RefusedEdit { "DeleteSharedPoint",
+            [](CFigureDatabase& db, FigureRecord*, FigureRecord*, FigureRecord*) {
+                return db.DeletePointFromFigures("3");
+            } },
+        RefusedEdit { "DeletePointStartingAnArc",
+            [](CFigureDatabase& db, FigureRecord*, FigureRecord*, FigureRecord*) {
+                return db.DeletePointFromFigures("6");
+            } },
+        RefusedEdit { "DeleteOnlyPointOfAFigure",
+            [](CFigureDatabase& db, FigureRecord*, FigureRecord*, FigureRecord*) {
+                return db.DeletePointFromFigures("13");
+            } },
+        RefusedEdit { "Finish",
+            [](CFigureDatabase& db, FigureRecord* line, FigureRecord*, FigureRecord*) {
+                db.SetFigureActive(line, false);
+                return line->status == 1 ? 1 : 0;
+            } },
+        RefusedEdit { "ConvertToSplines",
+            [](CFigureDatabase& db, FigureRecord* line, FigureRecord*, FigureRecord*) {
+                db.ConvertFigureToSplines(line);
+                return line->first_node->next->node_type == FigureNodeSpline ? 1 : 0;
+            } },
+        RefusedEdit { "RenameSharedPoint",
+            [](CFigureDatabase& db, FigureRecord*, FigureRecord*, FigureRecord*) {
+                return db.RenamePointInFigures("3", "12", nullptr);
+            } }),
+    [](const ::testing::TestParamInfo<RefusedEdit>& info) { return std::string(info.param.name); });
+
+TEST_F(FigureFullDisk, AFigureWhoseRowsDisagreeAfterAFillingDiskHasWhatItsFirstRowSays)
+{
+    FigureRecord* figure
+        = Build({ { Point("1", 0, 0), S }, { Point("2", 10, 0), S }, { Point("3", 20, 0), S }, { Point("4", 30, 0), S } });
+    ASSERT_NE(figure, nullptr);
+    MessageBoxRecorder boxes;
+    // Finishing reaches the first row only, and the disk will not take it
+    // back: memory follows the table, whose rows now disagree.
+    g_writesLeft = 1;
+    SetFileFaultHook(FillTheDiskAfterAFewWrites);
+    figures->SetFigureActive(figure, false);
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(figure->status, 1);
+    // With room again the first segment goes, and with it the first row.
+    EXPECT_EQ(figures->DeleteSegment(figure->first_node), 1);
+    EXPECT_EQ(Ids(figure), (std::vector<std::string> { "2", "3", "4" }));
+    ExpectDiskHoldsWhatMemoryHolds();
+}
+
+TEST_F(FigureFullDisk, APointTheFiguresCannotFollowKeepsItsIdAndStays)
+{
+    FigureRecord* figure
+        = Build({ { Point("1", 0, 0), S }, { Point("2", 10, 0), S }, { Point("3", 20, 0), S } });
+    ASSERT_NE(figure, nullptr);
+    // The point database reaches the project's figures through the document.
+    CFigureCollection* collection = theLandXmlDocument.GetFigureCollection();
+    ASSERT_NE(collection, nullptr);
+    collection->SetFigureDatabase(figures.get());
+    MessageBoxRecorder boxes;
+    SetFileFaultHook(FailFigureTable);
+
+    EXPECT_EQ(points->RenamePoint("2", "20"), 0);
+    EXPECT_NE(points->FindPoint("2"), nullptr);
+    EXPECT_EQ(points->FindPoint("20"), nullptr);
+    EXPECT_EQ(Ids(figure), (std::vector<std::string> { "1", "2", "3" }));
+
+    EXPECT_FALSE(points->DeletePoint(points->FindPoint("2")));
+    EXPECT_NE(points->FindPoint("2"), nullptr);
+    EXPECT_EQ(Ids(figure), (std::vector<std::string> { "1", "2", "3" }));
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+
+    ExpectDiskHoldsWhatMemoryHolds();
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(points->RenamePoint("2", "20"), 1);
+    EXPECT_TRUE(points->DeletePoint(points->FindPoint("20")));
+    EXPECT_EQ(points->FindPoint("20"), nullptr);
+    // Both segments of the middle point went, and with them the figure.
+    EXPECT_EQ(figures->GetFigureCount(), 0);
+    collection->SetFigureDatabase(nullptr);
 }
 
 TEST_F(FigureFullDisk, WithoutAProjectFiguresLiveInMemory)

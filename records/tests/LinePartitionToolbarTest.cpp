@@ -310,9 +310,14 @@ TEST_F(LinePartitionTest, AFiguresTableThatRefusesRowsHalfWayLeavesTheLineAlone)
     EXPECT_EQ(std::count_if(boxes.begin(), boxes.end(),
                   [](const std::string& text) { return text.find("could not be written") != std::string::npos; }),
         1);
-    EXPECT_EQ(figures->GetFigureCount(), 1);
     EXPECT_EQ(figures->FindFigure(number), figure);
     EXPECT_EQ(Ids(figure), (std::vector<std::string> { "1", "2", "3" }));
+    // The rebuilt figure's first row reached the table, and the full disk
+    // refused its deletion too: it stays, in memory as in the table.
+    ASSERT_EQ(figures->GetFigureCount(), 2);
+    const FigureRecord* rebuilt = figures->GetFirstFigure() == figure ? figure->next : figures->GetFirstFigure();
+    EXPECT_EQ(rebuilt->node_count, 1);
+    EXPECT_EQ(Rows().size(), 4u);
 }
 
 } // namespace

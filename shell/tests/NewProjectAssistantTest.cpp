@@ -63,6 +63,9 @@ protected:
 };
 
 const std::string kCoordinateSystem = "Kestrelwick Assistant: Would you like to define a coordinate system now?";
+// Yes to the coordinate system opens its settings, which need the
+// coordinate system dictionary (none in this application folder).
+const std::string kNoDictionary = "Coordinate System Settings: Unable to open coordinate system files.";
 const std::string kNewPoint = "Kestrelwick Assistant: Would you like to create a new point now?";
 const std::string kSetup = "Kestrelwick Assistant: Would you like to setup the instrument at the new point?";
 const std::string kNotConnected = "Total Station Orientation: Unable to perform an orientation due to "
@@ -80,7 +83,7 @@ TEST_F(NewProjectAssistantTest, QuestionsFollowTheInstrumentAndTheAnswers)
     };
     const Case cases[] = {
         // No total station: only the coordinate system.
-        { "no instrument", 64, { IDYES }, false, { kCoordinateSystem }, 0 },
+        { "no instrument", 64, { IDYES, IDOK }, false, { kCoordinateSystem, kNoDictionary }, 0 },
         { "GPS rover", 4, { IDNO }, false, { kCoordinateSystem }, 0 },
         // A total station: the first point, then the setup on it.
         { "point not wanted", 2, { IDNO, IDNO }, false, { kCoordinateSystem, kNewPoint }, 0 },
@@ -88,8 +91,8 @@ TEST_F(NewProjectAssistantTest, QuestionsFollowTheInstrumentAndTheAnswers)
         { "point, no setup", 2, { IDNO, IDYES, IDNO }, true, { kCoordinateSystem, kNewPoint, kSetup }, 0 },
         // The demonstration total station is not connected: the orientation
         // says so.
-        { "point and setup", 3, { IDYES, IDYES, IDYES }, true,
-            { kCoordinateSystem, kNewPoint, kSetup, kNotConnected }, 1 },
+        { "point and setup", 3, { IDYES, IDOK, IDYES, IDYES }, true,
+            { kCoordinateSystem, kNoDictionary, kNewPoint, kSetup, kNotConnected }, 1 },
     };
     int stored = 0;
     for (const Case& c : cases) {

@@ -5,6 +5,7 @@
 
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_job.h"
+#include "mapview/C3DSettingsDlg.h"
 #include "mapview/CLayerManagerDlg.h"
 #include "mapview/tests/MapTestSupport.h"
 #include "model/CCgPoint.h"
@@ -12,6 +13,7 @@
 #include "model/CPointDatabase.h"
 #include "platform/win/WinLayer.h"
 #include "records/CRawFile.h"
+#include "shell/MainFrame.h"
 
 namespace {
 
@@ -173,6 +175,7 @@ TEST_F(ProjectDocumentTest, ProjectMadeByTheWindowsProgramOpensAndKeepsItsSettin
     EXPECT_EQ(app->GetRawFile()->GetEncrypted(), 1);
     EXPECT_EQ(std::string(doc->m_strFeatureListFile), folder + "CODES.CSV");
     EXPECT_EQ(std::string(doc->m_strAutomapFile), data + "roads.csv");
+    EXPECT_DOUBLE_EQ(app->GetMainFrame()->Get3DSettings()->GetOriginX(), 1000.0);
     EXPECT_EQ(app->GetUnitsSettings()->GetLengthUnit(0), 2); // LengthUnit read after Units
     EXPECT_STREQ(app->GetJobSettings()->job_text[2], "12345");
     // The template was copied into the project's automap file.
@@ -415,6 +418,20 @@ TEST_F(ProjectDocumentTest, FilesOutsideTheProjectAreListedAndNeverWritten)
     EXPECT_NE(BoxTexts().find("lies outside the project folder and is not written"), std::string::npos) << BoxTexts();
     CLayerManagerDlg::Clear();
     app->SetProjectFolder(CString());
+}
+
+TEST_F(ProjectDocumentTest, ClosingTheProjectTakesTheLayerWindowWithIt)
+{
+    ASSERT_TRUE(Create("Site")) << BoxTexts();
+    CLayerManagerDlg* window = app->GetLayerManager();
+    window->Show(1, 0);
+    UiPumpUntilIdle();
+    ASSERT_NE(window->GetSafeHwnd(), nullptr);
+    doc->DeleteContents();
+    UiPumpUntilIdle();
+    // The next showing builds the next project's tree afresh.
+    EXPECT_EQ(window->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(CLayerManagerDlg::GetLayerCount(), 0);
 }
 
 TEST_F(ProjectDocumentTest, DeletingAPointDeletesOnlyItsOwnVoiceNote)

@@ -162,9 +162,10 @@ TEST_F(T2Connect, ConnectsTestsInitialisesAndDisconnects)
     EXPECT_EQ(instrument.IsStatusThreadRunning(), 0);
     EXPECT_EQ(app.GetMainFrame()->GetObsToolbar()->GetLayout(), 1);
     EXPECT_EQ(app.GetMainFrame()->GetInstrumentToolbar()->GetResetCount(), resets + 1);
-    // The test writes one zero byte; Init goes out part by part, once.
+    // The test writes one zero byte; Init goes out part by part, once;
+    // then the guide light is switched off.
     std::string received = fake.Received();
-    EXPECT_EQ(received, std::string("\0", 1) + "C\r\nB\r\n/C 0\r\n");
+    EXPECT_EQ(received, std::string("\0", 1) + "C\r\nB\r\n/C 0\r\n*GLOFF\r\n");
     EXPECT_TRUE(boxes.shown.empty());
 
     // A second connect fails and leaves the live connection alone.

@@ -214,8 +214,8 @@ TEST(T2Dispatch, OnlyAnAckAnswersAndOnlyForModelsWithAParser)
         { 0x40002, "\x15", 0 }, // NAK
         { 0x40002, "0123,45", 0 }, // a reply to another command
         { 0x40002, "", 0 },
-        { 0x20001, "\x06", 1 },
-        { 0x800001, "\x06", 1 },
+        { 0x40001, "\x06", 1 },
+        { 0x4000001, "\x06", 1 },
         { 0x1, "\x06", 0 }, // "Manual"
         { 0x80000000, "\x06", 0 }, // "ELTA (Old Style)"
     };

@@ -1,0 +1,284 @@
+// The window side of the local transformation: the parameters grid, its
+// three buttons and the raw records written when the parameters change.
+#include "coordsys/CLTPairsDlg.h"
+#include "coordsys/CLTParamDlg.h"
+
+#include "foundation/LoadStr.h"
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_job.h"
+#include "gnss/CGnssController.h"
+#include "gnss/CGnssData.h"
+#include "measure/CSetupManager.h"
+#include "platform/grid/GridCtrl.h"
+#include "records/CFigureDatabase.h"
+#include "records/CRawFile.h"
+#include "shell/KestrelwickApp.h"
+#include "shell/MessageDlg.h"
+#include "totalstation/CT2Setup.h"
+#include "ui/ToolButton.h"
+
+#include <cstdio>
+
+namespace {
+
+DialogTemplate MakeParametersTemplate()
+{
+    DialogTemplate t;
+    t.id = CLTParamDlg::IDD;
+    t.cx = 160;
+    t.cy = 150;
+    t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
+    t.fontFace = "Tahoma";
+    t.fontPointSize = 8;
+    t.AddItem("Button", "", CLTParamDlg::IdCalcScale, 1, 1, 52, 16, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "", CLTParamDlg::IdAdjustPoints, 54, 1, 52, 16, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "", CLTParamDlg::IdModifyPoints, 107, 1, 52, 16, BS_PUSHBUTTON | WS_TABSTOP);
+    return t;
+}
+KW_REGISTER_DIALOG_TEMPLATE(MakeParametersTemplate);
+
+// The rows of the grid: label and how the value is shown.
+enum class Shown { Distance, Angle, Scale, Slope };
+struct Row {
+    UINT textId;
+    const char* label;
+    double LTParameters::*value;
+    Shown shown;
+};
+const Row kRows[9] = {
+    { 23020, "Origin North", &LTParameters::origin_north, Shown::Distance },
+    { 23021, "Origin East", &LTParameters::origin_east, Shown::Distance },
+    { 23022, "Trans North", &LTParameters::translation_north, Shown::Distance },
+    { 23023, "Trans East", &LTParameters::translation_east, Shown::Distance },
+    { 23024, "Rotation", &LTParameters::rotation, Shown::Angle },
+    { 23025, "Scale", &LTParameters::scale, Shown::Scale },
+    { 23026, "Trans Height", &LTParameters::vertical_constant, Shown::Distance },
+    { 23027, "Slope North", &LTParameters::slope_north, Shown::Slope },
+    { 23028, "Slope East", &LTParameters::slope_east, Shown::Slope },
+};
+
+} // namespace
+
+IMPLEMENT_DYNAMIC(CLTParamDlg, CXGDialog)
+
+BEGIN_MESSAGE_MAP(CLTParamDlg, CXGDialog)
+ON_BN_CLICKED(CLTParamDlg::IdCalcScale, OnCalcScale)
+ON_BN_CLICKED(CLTParamDlg::IdAdjustPoints, OnAdjustPoints)
+ON_BN_CLICKED(CLTParamDlg::IdModifyPoints, OnModifyPoints)
+ON_NOTIFY(GVN_ENDLABELEDIT, CLTParamDlg::IdGrid, OnEndEdit)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CToolButton* CLTParamDlg::GetToolButton(UINT id) const
+{
+    switch (id) {
+    case IdCalcScale: return m_calcScale.get();
+    case IdAdjustPoints: return m_adjustPoints.get();
+    case IdModifyPoints: return m_modifyPoints.get();
+    default: return nullptr;
+    }
+}
+
+BOOL CLTParamDlg::OnInitDialog()
+{
+    SetCaption(LoadStr(23018, "GPS Local Transformation"));
+    SetButtonLayout(2);
+    SetButton2(m_textClose);
+    SetHelpTopic("transformation_setup.htm");
+    CXGDialog::OnInitDialog();
+
+    m_grid = std::make_unique<CGridCtrl>();
+    m_grid->Create(CRect(0, 0, 10, 10), this, IdGrid);
+    m_grid->SetColumnCount(2);
+    m_grid->SetRowCount(9);
+    m_grid->SetFixedColumnCount(1);
+    m_grid->SetEditable(TRUE);
+    m_grid->SetColumnWidth(0, 100);
+    for (int row = 0; row < 9; ++row)
+        m_grid->SetItemText(row, 0, LoadStr(kRows[row].textId, kRows[row].label));
+
+    struct Button {
+        std::unique_ptr<CToolButton>* button;
+        UINT id, textId;
+        const char* text;
+    };
+    const Button buttons[3] = {
+        { &m_calcScale, IdCalcScale, 23029, "Calc Scale (GPS)" },
+        { &m_adjustPoints, IdAdjustPoints, 23030, "Adjust Points" },
+        { &m_modifyPoints, IdModifyPoints, 23031, "Modify Calibration Points" },
+    };
+    for (const Button& b : buttons) {
+        *b.button = std::make_unique<CToolButton>();
+        (*b.button)->SubclassDlgItem(b.id, this);
+        (*b.button)->SetWindowText(LoadStr(b.textId, b.text));
+        (*b.button)->Configure(this, b.id, 0, "", FALSE, FALSE, 13, FALSE);
+    }
+    return TRUE;
+}
+
+void CLTParamDlg::Refresh()
+{
+    CKestrelwickApp* app = GetApp();
+    if (app != nullptr) {
+        std::lock_guard lock(m_lock);
+        m_parameters = &app->GetJobSettings()->localization;
+    }
+    if (m_calcScale != nullptr)
+        m_calcScale->EnableWindow(app != nullptr && app->GetGnssController()->IsConnected() ? TRUE : FALSE);
+    FillList();
+    if (m_modifyPoints != nullptr && m_modifyPoints->IsWindowVisible())
+        m_modifyPoints->SetFocus();
+}
+
+void CLTParamDlg::FillList()
+{
+    LTParameters* p = GetParameters();
+    if (m_grid == nullptr || p == nullptr)
+        return;
+    CUnitsSettings* units = GetApp()->GetUnitsSettings();
+    LTParameters values;
+    {
+        std::lock_guard lock(m_lock);
+        values = *p;
+    }
+    for (int row = 0; row < 9; ++row) {
+        const double value = values.*kRows[row].value;
+        CString text;
+        switch (kRows[row].shown) {
+        case Shown::Distance: text = units->FormatDistance(value, 0, 0, 0, -1); break;
+        case Shown::Angle: text = units->FormatAngle(value, 0, 0, 0, -1); break;
+        case Shown::Scale: text.Format("%.10f", value); break;
+        case Shown::Slope: text.Format("%.5f", value); break;
+        }
+        m_grid->SetItemText(row, 1, text);
+    }
+    m_grid->Invalidate();
+}
+
+void CLTParamDlg::OnEndEdit(NMHDR* header, LRESULT* result)
+{
+    auto* info = reinterpret_cast<GV_DISPINFO*>(header);
+    // The grid is refilled from the parameters: the typed text itself is
+    // never kept.
+    *result = -1;
+    const int row = info->item.row;
+    if (info->item.col != 1 || row < 0 || row >= 9 || GetParameters() == nullptr)
+        return;
+    // Typed values are taken as they stand: distances in the project unit
+    // without conversion (a unit suffix is ignored), the rotation through
+    // the angle parser.
+    const CString& text = info->item.strText;
+    const double value = kRows[row].shown == Shown::Angle ? GetApp()->GetUnitsSettings()->ParseAngle(text, 0, 0)
+                                                          : CUnitsSettings::ParseLeadingNumber(text);
+    {
+        std::lock_guard lock(m_lock);
+        m_parameters->*kRows[row].value = value;
+    }
+    m_changed = 1;
+    FillList();
+}
+
+void CLTParamDlg::OnCalcScale()
+{
+    CGnssController* gnss = GetApp()->GetGnssController();
+    if (gnss->IsConnected() == 0)
+        return;
+    CGnssData data;
+    if (gnss->GetData(data) == 1 && data.GetSolution()->Type != 2) {
+        const CGnssSolution* solution = data.GetSolution();
+        m_pendingNote = ComputeScaleFactors(solution->Latitude, solution->Longitude, solution->Height);
+        m_changed = 1;
+        FillList();
+        return;
+    }
+    CMessageDlg(GetCaption(), this).ShowOk(LoadStr(23032, "Invalid GPS position. Check GPS solution status."));
+}
+
+void CLTParamDlg::RecordParameters()
+{
+    CKestrelwickApp* app = GetApp();
+    CRawFile* raw = app->GetRawFile();
+    raw->WriteHorizontalTransform(app->GetJobSettings());
+    raw->WriteVerticalTransform(app->GetJobSettings(), app->GetVerticalSystem());
+    m_changed = 0;
+}
+
+void CLTParamDlg::OnAdjustPoints()
+{
+    if (CMessageDlg(GetCaption(), this)
+            .AskYesNo(LoadStr(23033,
+                "Press yes to update all GPS collected points with current transformation parameters. This will "
+                "also adjust any terrestrial observations based on GPS observed points."))
+        != 1)
+        return;
+    CKestrelwickApp* app = GetApp();
+    if (m_changed == 1)
+        RecordParameters();
+    CRawFile* raw = app->GetRawFile();
+    raw->WriteNote(LoadStr(23034, "GPS Position Adjustment"));
+    raw->Process(4, CString(), 1);
+    raw->Process(3, CString(), 1);
+    CSetupManager* setups = app->GetSetupManager();
+    if (CT2Setup* setup = setups->GetCurrentSetup())
+        setup->Clear();
+    setups->DrawSetup(nullptr);
+    if (CFigureDatabase* figures = app->GetFigureDatabase())
+        figures->DrawAllFigures();
+}
+
+void CLTParamDlg::OnModifyPoints()
+{
+    HideModeless();
+    CLTPairsDlg* pairs = GetApp()->GetLTPairsDlg();
+    pairs->ShowModeless(1);
+    pairs->Open(0, 0.0, 0.0, 0.0);
+}
+
+void CLTParamDlg::OnOK()
+{
+    HideModeless();
+}
+
+void CLTParamDlg::OnCancel()
+{
+    if (m_changed == 1) {
+        if (!m_pendingNote.IsEmpty()) {
+            GetApp()->GetRawFile()->WriteNote(m_pendingNote);
+            m_pendingNote.Empty();
+        }
+        RecordParameters();
+    }
+    HideModeless();
+    if (CWnd* main = AfxGetMainWnd(); main != nullptr && main->GetSafeHwnd() != nullptr)
+        main->PostMessage(WM_COMMAND, kMainMenuCommand, 0);
+}
+
+void CLTParamDlg::OnPaint()
+{
+    if (m_rearrange == 1) {
+        LayOut();
+        m_rearrange = 0;
+    }
+    Default();
+}
+
+void CLTParamDlg::LayOut()
+{
+    CRect body;
+    GetClientRect(&body);
+    ArrangeFrame(body);
+    // Three buttons across the top, the grid under them.
+    const int width = body.Width() / 3 - 1;
+    CToolButton* buttons[3] = { m_calcScale.get(), m_adjustPoints.get(), m_modifyPoints.get() };
+    for (int i = 0; i < 3; ++i) {
+        const int x = body.left + 1 + i * (width + 1);
+        const int w = i == 2 ? body.right - 1 - x : width;
+        if (buttons[i] != nullptr)
+            buttons[i]->MoveWindow(x, body.top + 2, w, 30);
+    }
+    if (m_grid != nullptr) {
+        m_grid->MoveWindow(body.left + 1, body.top + 33, body.Width() - 2, body.Height() - 34);
+        m_grid->ExpandColumnsToFit(FALSE);
+    }
+    Invalidate();
+}

@@ -1,0 +1,274 @@
+// The project's coordinate system settings: where they start, what is
+// offered, the map orientation question, OK's records, the defaults and
+// the mode that cannot be cancelled.
+#include "CoordSysDialogFixture.h"
+
+#include "coordsys/CCoordSysSettingsDlg.h"
+#include "shell/MessageDlg.h"
+#include "ui/ToolButton.h"
+
+#include <fstream>
+
+namespace {
+
+class CoordSysSettingsDlgTest : public CoordSysDialogFixture {
+protected:
+    static std::vector<std::string> Items(CComboBox& combo)
+    {
+        std::vector<std::string> items;
+        for (int i = 0; i < combo.GetCount(); ++i) {
+            CString text;
+            combo.GetLBText(i, text);
+            items.emplace_back(text);
+        }
+        return items;
+    }
+
+    static std::string Selected(CComboBox& combo)
+    {
+        CString text;
+        if (combo.GetCurSel() >= 0)
+            combo.GetLBText(combo.GetCurSel(), text);
+        return std::string(text);
+    }
+
+    // Selects `text` in one of the dialog's combos as the user would.
+    static void Choose(CCoordSysSettingsDlg& dialog, CComboBox& combo, const char* text)
+    {
+        const int item = combo.FindStringExact(-1, text);
+        ASSERT_GE(item, 0) << text;
+        combo.SetCurSel(item);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(combo.GetDlgCtrlID(), CBN_SELCHANGE),
+            reinterpret_cast<LPARAM>(combo.GetSafeHwnd()));
+    }
+
+    std::string GroupOf(const char* key)
+    {
+        EXPECT_EQ(converter->Open("Test"), 1);
+        char group[101] = {};
+        EXPECT_EQ(converter->FindGroupOfSystem(key, group, 0), 1) << key;
+        return group;
+    }
+};
+
+TEST_F(CoordSysSettingsDlgTest, OpensOnTheDefaultsAndOkRecordsTheChoice)
+{
+    app->SetDatumHorz("UTM84-33N");
+    app->SetDatumVert("egm96_15.gtx");
+    const std::string group = GroupOf("UTM84-33N");
+    CCoordSysSettingsDlg dialog;
+    std::vector<std::string> groups;
+    UiQueueIdleAction([&] {
+        groups = Items(dialog.GetGroupCombo());
+        EXPECT_EQ(Selected(dialog.GetGroupCombo()), group);
+        // The alias selects the system it names.
+        EXPECT_EQ(Selected(dialog.GetSystemCombo()), "EPSG:32633");
+        EXPECT_EQ(Selected(dialog.GetVerticalCombo()), "egm96_15.gtx");
+        EXPECT_NE(std::string(dialog.GetInfoText()).find("Datum"), std::string::npos);
+        UiClickCenter(dialog.GetButton1()->GetSafeHwnd());
+    });
+    EXPECT_EQ(dialog.RunModal(0), IDOK);
+    // The latitude/longitude group is never offered for the project.
+    EXPECT_FALSE(groups.empty());
+    EXPECT_EQ(std::find(groups.begin(), groups.end(), "Latitude/Longitude"), groups.end());
+    EXPECT_EQ(app->GetHorizontalSystem(), CString("EPSG:32633"));
+    EXPECT_EQ(app->GetVerticalSystem(), CString("egm96_15.gtx"));
+    EXPECT_EQ(converter->GetHorizontalKey(), CString("EPSG:32633"));
+    std::string groupText = group;
+    groupText.erase(std::remove(groupText.begin(), groupText.end(), ','), groupText.end());
+    EXPECT_EQ(Written(),
+        (std::vector<std::string> {
+            "CS,CO3,ZG" + groupText + ",ZNEPSG:32633,DN",
+            "VA,PV3,N 0.0000,E 0.0000,LZ0.0000,SO0.00000,SA0.00000,GNegm96_15.gtx",
+        }));
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(CoordSysSettingsDlgTest, TheProjectsOwnSystemsWinOverTheDefaults)
+{
+    app->SetDatumHorz("UTM84-33N");
+    app->SetHorizontalSystem("EPSG:2154");
+    app->SetVerticalSystem("Ellipsoidal");
+    CCoordSysSettingsDlg dialog;
+    UiQueueIdleAction([&] {
+        EXPECT_EQ(Selected(dialog.GetSystemCombo()), "EPSG:2154");
+        EXPECT_EQ(Selected(dialog.GetVerticalCombo()), "Ellipsoidal");
+        // Another group shows its first system and its description at once.
+        Choose(dialog, dialog.GetGroupCombo(), GroupOf("UTM84-33N").c_str());
+        EXPECT_EQ(std::string(dialog.GetSystemKey()), Selected(dialog.GetSystemCombo()));
+        EXPECT_EQ(dialog.GetSystemCombo().GetCurSel(), 0);
+        EXPECT_EQ(dialog.GetInfoText(), converter->DescribeSystem(dialog.GetSystemKey()));
+        dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(dialog.RunModal(0), IDCANCEL);
+    // Cancel changes nothing.
+    EXPECT_EQ(app->GetHorizontalSystem(), CString("EPSG:2154"));
+    EXPECT_TRUE(Written().empty());
+}
+
+TEST_F(CoordSysSettingsDlgTest, ASouthOrientedSystemAsksToTurnTheMap)
+{
+    const std::string group = GroupOf("EPSG:2048");
+    struct Case {
+        const char* system;
+        double before;
+        int answer;
+        const char* question; // null: none asked
+        double after;
+    };
+    const Case cases[] = {
+        { "EPSG:2048", 0.0, IDNO, "The selected system is south oriented, change the coordinate orientation to south?",
+            0.0 },
+        { "EPSG:2048", 0.0, IDYES,
+            "The selected system is south oriented, change the coordinate orientation to south?", 180.0 },
+        { "EPSG:2048", 180.0, IDYES, nullptr, 180.0 },
+        { "UTM84-33N", 180.0, IDYES,
+            "The selected system is north oriented, change the coordinate orientation to north?", 0.0 },
+        { "UTM84-33N", 0.0, IDYES, nullptr, 0.0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.system) + " " + std::to_string(c.answer));
+        MessageBoxRecorder answers(c.answer);
+        app->SetCoordinatesOriented(c.before);
+        app->SetHorizontalSystem(c.system);
+        app->SetVerticalSystem("Ellipsoidal");
+        CCoordSysSettingsDlg dialog;
+        std::string shownGroup;
+        UiQueueIdleAction([&] {
+            shownGroup = Selected(dialog.GetGroupCombo());
+            dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        dialog.RunModal(0);
+        if (c.question == nullptr) {
+            EXPECT_TRUE(answers.boxes.empty());
+        } else {
+            ASSERT_EQ(answers.boxes.size(), 1u);
+            EXPECT_EQ(std::string(answers.boxes[0].text), c.question);
+            EXPECT_EQ(answers.boxes[0].caption, CString("Coordinate System Settings"));
+        }
+        EXPECT_EQ(app->GetCoordinatesOriented(), c.after);
+        if (std::string(c.system) == "EPSG:2048")
+            EXPECT_EQ(shownGroup, group);
+    }
+}
+
+TEST_F(CoordSysSettingsDlgTest, ModeOneExplainsAndCancelSavesTheDefaults)
+{
+    app->SetHorizontalSystem("EPSG:2154");
+    app->SetVerticalSystem("Ellipsoidal");
+    CCoordSysSettingsDlg dialog;
+    size_t afterOpen = 0;
+    bool stillOpen = false;
+    UiQueueIdleAction([&] {
+        afterOpen = boxes.boxes.size();
+        UiKeyPress(VK_ESCAPE);
+        UiQueueIdleAction([&] {
+            stillOpen = dialog.IsWindowVisible() != FALSE;
+            // The second button does the same.
+            UiClickCenter(dialog.GetButton2()->GetSafeHwnd());
+            UiQueueIdleAction([&] { UiClickCenter(dialog.GetButton1()->GetSafeHwnd()); });
+        });
+    });
+    EXPECT_EQ(dialog.RunModal(1), IDOK);
+    EXPECT_TRUE(stillOpen);
+    ASSERT_EQ(afterOpen, 1u);
+    EXPECT_EQ(std::string(boxes.boxes[0].text),
+        "The desired procedure requires a valid coordinate system to be selected for the region of interest.");
+    ASSERT_EQ(boxes.boxes.size(), 3u);
+    for (size_t i : { 1, 2 })
+        EXPECT_EQ(std::string(boxes.boxes[i].text),
+            "Default settings have been saved. These settings will be the defaults for future new projects.");
+    EXPECT_EQ(app->GetDatumHorz(), CString("EPSG:2154"));
+    EXPECT_EQ(app->GetDatumVert(), CString("Ellipsoidal"));
+    EXPECT_EQ(Written().size(), 2u);
+}
+
+TEST_F(CoordSysSettingsDlgTest, SaveAsDefaultKeepsModeZeroOpen)
+{
+    app->SetHorizontalSystem("UTM84-33N");
+    app->SetVerticalSystem("egm96_15.gtx");
+    CCoordSysSettingsDlg dialog;
+    UiQueueIdleAction([&] {
+        UiClickCenter(dialog.GetButton3()->GetSafeHwnd());
+        UiQueueIdleAction([&] { dialog.SendMessage(WM_COMMAND, IDCANCEL, 0); });
+    });
+    EXPECT_EQ(dialog.RunModal(0), IDCANCEL);
+    EXPECT_EQ(app->GetDatumHorz(), CString("EPSG:32633"));
+    EXPECT_EQ(app->GetDatumVert(), CString("egm96_15.gtx"));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_TRUE(Written().empty());
+}
+
+TEST_F(CoordSysSettingsDlgTest, ARejectedGeoidIsRecordedOnlyWhenTheUserAgrees)
+{
+    // A geoid file the library cannot read is still offered by name.
+    std::ofstream(mapping + "/broken.gtx") << "not a grid";
+    for (int answer : { IDNO, IDYES }) {
+        MessageBoxRecorder answers(answer);
+        app->SetHorizontalSystem("UTM84-33N");
+        app->SetVerticalSystem("Ellipsoidal");
+        CCoordSysSettingsDlg dialog;
+        bool openAfterNo = false;
+        UiQueueIdleAction([&] {
+            Choose(dialog, dialog.GetVerticalCombo(), "broken.gtx");
+            UiClickCenter(dialog.GetButton1()->GetSafeHwnd());
+            UiQueueIdleAction([&] {
+                openAfterNo = dialog.IsWindowVisible() != FALSE;
+                dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+            });
+        });
+        const int result = dialog.RunModal(0);
+        ASSERT_EQ(answers.boxes.size(), 1u);
+        EXPECT_NE(answers.boxes[0].style & MB_YESNO, 0u);
+        const std::string question(answers.boxes[0].text);
+        EXPECT_NE(question.find(std::string(converter->GetLastMessage())), std::string::npos) << question;
+        EXPECT_NE(question.find("Use this coordinate system anyway?"), std::string::npos);
+        if (answer == IDNO) {
+            EXPECT_TRUE(openAfterNo);
+            EXPECT_EQ(result, IDCANCEL);
+            EXPECT_EQ(app->GetVerticalSystem(), CString("Ellipsoidal"));
+            EXPECT_EQ(converter->GetVerticalName(), CString("Ellipsoidal"));
+            EXPECT_TRUE(Written().empty());
+        } else {
+            EXPECT_EQ(result, IDOK);
+            EXPECT_EQ(app->GetVerticalSystem(), CString("broken.gtx"));
+            ASSERT_EQ(Written().size(), 2u);
+            EXPECT_EQ(Written()[1].substr(Written()[1].size() - 12), "GNbroken.gtx");
+        }
+    }
+}
+
+TEST_F(CoordSysSettingsDlgTest, WithoutTheDictionaryTheDialogCloses)
+{
+    std::filesystem::remove(mapping + "/Coordsys");
+    CsDictionary::Clear();
+    CCoordSysSettingsDlg dialog;
+    EXPECT_EQ(dialog.RunModal(0), IDCANCEL);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(std::string(boxes.boxes[0].text), "Unable to open coordinate system files.");
+}
+
+TEST_F(CoordSysSettingsDlgTest, WritesPicturesOfEachScreen)
+{
+    app->SetHorizontalSystem("UTM84-33N");
+    app->SetVerticalSystem("egm96_15.gtx");
+    ForEachScreen("coordsys_settings", [&](const std::string& file) {
+        CCoordSysSettingsDlg dialog;
+        bool rendered = false;
+        CRect info, client;
+        UiQueueIdleAction([&] {
+            rendered = Render(dialog, file);
+            dialog.GetDlgItem(CCoordSysSettingsDlg::IdInfo)->GetWindowRect(&info);
+            dialog.ScreenToClient(&info);
+            dialog.GetClientRect(&client);
+            dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        dialog.RunModal(0);
+        EXPECT_TRUE(rendered);
+        // Nothing runs off the dialog.
+        EXPECT_LE(info.right, client.right);
+        EXPECT_GT(info.Height(), 20);
+    });
+}
+
+} // namespace

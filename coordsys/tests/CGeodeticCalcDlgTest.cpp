@@ -1,0 +1,247 @@
+// The Geodetic Calculator: conversions both ways through the boxes, the
+// geoid on one side, the coordinate order, information, a new choice of
+// systems and failures. Reference values from PROJ's cs2cs:
+//   echo "52.5 13.4 100" | cs2cs -f %.4f EPSG:4326 EPSG:32633
+//     391390.7313 5817855.2408
+//   echo "52.5 13.4 0" | cs2cs -f %.4f EPSG:4979 EPSG:4326+5773
+//     -39.5772 (the EGM96 separation there)
+#include "CoordSysDialogFixture.h"
+
+#include "coordsys/CCoordSysPickerDlg.h"
+#include "coordsys/CGeodeticCalcDlg.h"
+#include "foundation/UnitsSettings.h"
+#include "ui/ToolButton.h"
+
+#include <cmath>
+
+namespace {
+
+class GeodeticCalcDlgTest : public CoordSysDialogFixture {
+protected:
+    void SetUp() override
+    {
+        CoordSysDialogFixture::SetUp();
+        units = app->GetUnitsSettings();
+        units->SetCoordinateOrder(1);
+        Systems("LL84", "Ellipsoidal", "UTM84-33N", "Ellipsoidal");
+    }
+
+    void Systems(const char* h1, const char* v1, const char* h2, const char* v2)
+    {
+        app->SetGeoCalcHorz1(h1);
+        app->SetGeoCalcVert1(v1);
+        app->SetGeoCalcHorz2(h2);
+        app->SetGeoCalcVert2(v2);
+    }
+
+    // Puts values into a side as if typed: shown in the boxes, which are
+    // read back when the focus leaves them.
+    static void Put(CGeodeticCalcDlg& dialog, int side, double first, double second, double height)
+    {
+        dialog.SetValue(side, 0, first);
+        dialog.SetValue(side, 1, second);
+        dialog.SetValue(side, 2, height);
+        dialog.UpdateDisplay();
+    }
+
+    // Types `text` into a box and leaves it, as the user does.
+    static void Type(CGeodeticCalcDlg& dialog, UINT id, const char* text)
+    {
+        CWnd* box = dialog.GetDlgItem(id);
+        box->SetWindowText(text);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(box->GetSafeHwnd()));
+    }
+
+    static void Click(CGeodeticCalcDlg& dialog, UINT id)
+    {
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(dialog.GetDlgItem(id)->GetSafeHwnd()));
+    }
+
+    static std::string Text(CGeodeticCalcDlg& dialog, UINT id)
+    {
+        CString text;
+        dialog.GetDlgItem(id)->GetWindowText(text);
+        return std::string(text);
+    }
+
+    // Runs the calculator with `work` inside it, then closes it.
+    void Run(CGeodeticCalcDlg& dialog, const std::function<void()>& work)
+    {
+        UiQueueIdleAction([&] {
+            work();
+            dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+
+    CUnitsSettings* units = nullptr;
+};
+
+TEST_F(GeodeticCalcDlgTest, ARoundTripReturnsTheInputWithinAMillimetre)
+{
+    CGeodeticCalcDlg dialog;
+    Run(dialog, [&] {
+        Put(dialog, 0, 52.5, 13.4, 100.0);
+        Click(dialog, CGeodeticCalcDlg::IdConvert1To2);
+        EXPECT_NEAR(dialog.GetValue(1, 0), 5817855.2408, 0.0005);
+        EXPECT_NEAR(dialog.GetValue(1, 1), 391390.7313, 0.0005);
+        EXPECT_EQ(dialog.GetValue(1, 2), 100.0); // both ellipsoidal: carried over
+        // The source survives; back from the grid side over a cleared side 1.
+        Type(dialog, CGeodeticCalcDlg::IdFirst1, "");
+        Type(dialog, CGeodeticCalcDlg::IdSecond1, "");
+        EXPECT_EQ(dialog.GetValue(0, 0), CGeodeticCalcDlg::kUnset);
+        Click(dialog, CGeodeticCalcDlg::IdConvert2To1);
+        // One millimetre is about 9e-9 degrees of latitude.
+        EXPECT_NEAR(dialog.GetValue(0, 0), 52.5, 9e-9);
+        EXPECT_NEAR(dialog.GetValue(0, 1), 13.4, 9e-9 / std::cos(52.5 * M_PI / 180.0));
+        EXPECT_NEAR(dialog.GetValue(0, 2), 100.0, 0.001);
+    });
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(GeodeticCalcDlgTest, TypedGridValuesFollowTheCoordinateOrder)
+{
+    units->SetCoordinateOrder(2); // east before north
+    CGeodeticCalcDlg dialog;
+    Run(dialog, [&] {
+        EXPECT_EQ(Text(dialog, CGeodeticCalcDlg::IdFirstLabel2), "Easting");
+        EXPECT_EQ(Text(dialog, CGeodeticCalcDlg::IdSecondLabel2), "Northing");
+        EXPECT_EQ(Text(dialog, CGeodeticCalcDlg::IdFirstLabel1), "Latitude");
+        Type(dialog, CGeodeticCalcDlg::IdFirst2, "391390.7313");
+        Type(dialog, CGeodeticCalcDlg::IdSecond2, "5817855.2408");
+        Type(dialog, CGeodeticCalcDlg::IdHeight2, "12.5");
+        EXPECT_NEAR(dialog.GetValue(1, 0), 5817855.2408, 1e-6); // northing
+        EXPECT_NEAR(dialog.GetValue(1, 1), 391390.7313, 1e-6);
+        Click(dialog, CGeodeticCalcDlg::IdConvert2To1);
+        EXPECT_NEAR(dialog.GetValue(0, 0), 52.5, 1e-8);
+        EXPECT_NEAR(dialog.GetValue(0, 1), 13.4, 1e-8);
+        // Converting back fills the grid side in the same order.
+        Put(dialog, 1, CGeodeticCalcDlg::kUnset, CGeodeticCalcDlg::kUnset, 12.5);
+        Click(dialog, CGeodeticCalcDlg::IdConvert1To2);
+        EXPECT_NE(Text(dialog, CGeodeticCalcDlg::IdFirst2).find("391390."), std::string::npos);
+        EXPECT_NE(Text(dialog, CGeodeticCalcDlg::IdSecond2).find("5817855."), std::string::npos);
+    });
+}
+
+TEST_F(GeodeticCalcDlgTest, AGeoidOnOneSideShiftsTheHeightByItsSeparation)
+{
+    Systems("LL84", "egm96_15.gtx", "LL84", "Ellipsoidal");
+    CGeodeticCalcDlg dialog;
+    Run(dialog, [&] {
+        Put(dialog, 0, 52.5, 13.4, 100.0);
+        Click(dialog, CGeodeticCalcDlg::IdConvert1To2);
+        EXPECT_NEAR(dialog.GetValue(1, 2) - 100.0, 39.5772, 0.0005);
+        // Without a height none comes out.
+        Put(dialog, 0, 52.5, 13.4, CGeodeticCalcDlg::kUnset);
+        Click(dialog, CGeodeticCalcDlg::IdConvert1To2);
+        EXPECT_EQ(dialog.GetValue(1, 2), CGeodeticCalcDlg::kUnset);
+        EXPECT_EQ(Text(dialog, CGeodeticCalcDlg::IdHeight2), "");
+    });
+}
+
+TEST_F(GeodeticCalcDlgTest, AnUnsetSourceDoesNothingAndAFailureKeepsTheValues)
+{
+    CGeodeticCalcDlg dialog;
+    Run(dialog, [&] {
+        Put(dialog, 1, 100.0, 200.0, CGeodeticCalcDlg::kUnset);
+        Put(dialog, 0, CGeodeticCalcDlg::kUnset, 13.4, CGeodeticCalcDlg::kUnset); // latitude unset
+        Click(dialog, CGeodeticCalcDlg::IdConvert1To2);
+        EXPECT_TRUE(boxes.boxes.empty());
+        EXPECT_EQ(dialog.GetValue(1, 0), 100.0);
+        // Junk typed as latitude is refused by the parser and stays unset.
+        Type(dialog, CGeodeticCalcDlg::IdFirst1, "north-ish");
+        EXPECT_EQ(dialog.GetValue(0, 0), CGeodeticCalcDlg::kUnset);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(std::string(boxes.boxes[0].text), "\"north-ish\" is not a latitude.");
+        // A typed latitude in the latitude format is read.
+        Type(dialog, CGeodeticCalcDlg::IdFirst1, "S33 55 30");
+        EXPECT_NEAR(dialog.GetValue(0, 0), -(33 + 55 / 60.0 + 30 / 3600.0), 1e-9);
+        boxes.boxes.clear();
+        // A latitude beyond the pole cannot be converted.
+        Put(dialog, 0, 95.0, 13.4, CGeodeticCalcDlg::kUnset);
+        Click(dialog, CGeodeticCalcDlg::IdConvert1To2);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].caption, CString("Geodetic Calculator"));
+        EXPECT_EQ(boxes.boxes[0].text, converter->GetLastMessage());
+        EXPECT_EQ(dialog.GetValue(1, 0), 100.0);
+        EXPECT_EQ(dialog.GetValue(1, 1), 200.0);
+    });
+}
+
+TEST_F(GeodeticCalcDlgTest, InformationAddsScaleAndConvergenceAtAPosition)
+{
+    CGeodeticCalcDlg dialog;
+    Run(dialog, [&] {
+        UiQueueIdleAction([] { ::PostMessage(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0); });
+        Click(dialog, CGeodeticCalcDlg::IdInfo2);
+        EXPECT_EQ(dialog.GetLastReport(), converter->DescribeSystem("UTM84-33N"));
+        Put(dialog, 1, 5817855.2408, 391390.7313, CGeodeticCalcDlg::kUnset);
+        UiQueueIdleAction([] { ::PostMessage(::GetActiveWindow(), WM_COMMAND, IDCANCEL, 0); });
+        Click(dialog, CGeodeticCalcDlg::IdInfo2);
+        const std::string report(dialog.GetLastReport());
+        // echo "13.4 52.5" | proj -V +proj=utm +zone=33 +datum=WGS84
+        //   Parallel scale (k) : 0.99974479
+        EXPECT_NE(report.find("\r\n\r\nScale:       0.9997447"), std::string::npos) << report;
+        EXPECT_NE(report.find("\r\nConvergence: "), std::string::npos) << report;
+    });
+}
+
+TEST_F(GeodeticCalcDlgTest, NewSystemsClearTheValuesAndAreKept)
+{
+    CGeodeticCalcDlg dialog;
+    Run(dialog, [&] {
+        Put(dialog, 0, 52.5, 13.4, 7.0);
+        UiQueueIdleAction([] {
+            auto* picker = dynamic_cast<CCoordSysPickerDlg*>(CWnd::FromHandle(::GetActiveWindow()));
+            ASSERT_NE(picker, nullptr);
+            picker->GetVerticalCombo(1).SetCurSel(picker->GetVerticalCombo(1).FindStringExact(-1, "egm96_15.gtx"));
+            picker->SendMessage(WM_COMMAND, MAKEWPARAM(CCoordSysPickerDlg::IdVertical2, CBN_SELCHANGE),
+                reinterpret_cast<LPARAM>(picker->GetVerticalCombo(1).GetSafeHwnd()));
+            UiClickCenter(picker->GetButton1()->GetSafeHwnd());
+        });
+        UiClickCenter(dialog.GetButton1()->GetSafeHwnd());
+        UiPumpUntilIdle();
+        for (int side = 0; side < 2; ++side)
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(dialog.GetValue(side, i), CGeodeticCalcDlg::kUnset) << side << i;
+    });
+    EXPECT_EQ(app->GetGeoCalcVert2(), CString("egm96_15.gtx"));
+    EXPECT_EQ(app->GetGeoCalcHorz1(), CString("LL84"));
+}
+
+TEST_F(GeodeticCalcDlgTest, WithoutSystemsThePickerComesAndItsCancelClosesTheCalculator)
+{
+    Systems("", "", "", "");
+    CGeodeticCalcDlg dialog;
+    bool pickerShown = false;
+    UiQueueIdleAction([&] {
+        auto* picker = dynamic_cast<CCoordSysPickerDlg*>(CWnd::FromHandle(::GetActiveWindow()));
+        pickerShown = picker != nullptr;
+        if (picker != nullptr)
+            picker->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(pickerShown);
+}
+
+TEST_F(GeodeticCalcDlgTest, WritesPicturesOfEachScreen)
+{
+    ForEachScreen("coordsys_calculator", [&](const std::string& file) {
+        CGeodeticCalcDlg dialog;
+        bool rendered = false;
+        Run(dialog, [&] {
+            Put(dialog, 0, 52.5, 13.4, 100.0);
+            Click(dialog, CGeodeticCalcDlg::IdConvert1To2);
+            rendered = Render(dialog, file);
+            CRect box, client;
+            dialog.GetDlgItem(CGeodeticCalcDlg::IdConvert2To1)->GetWindowRect(&box);
+            dialog.ScreenToClient(&box);
+            dialog.GetClientRect(&client);
+            EXPECT_LE(box.right, client.right);
+            EXPECT_LE(box.bottom, client.bottom - 32);
+        });
+        EXPECT_TRUE(rendered);
+    });
+}
+
+} // namespace

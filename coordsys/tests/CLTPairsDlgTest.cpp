@@ -1,0 +1,307 @@
+// The control pairs dialog: the grid of pairs, adding and editing, the raw
+// records at Close and their replay by raw-file processing.
+#include "CoordSysDialogFixture.h"
+
+#include "coordsys/CLTPairsDlg.h"
+#include "coordsys/CLTParamDlg.h"
+#include "foundation/cogo_job.h"
+#include "foundation/cogo_values.h"
+#include "platform/grid/GridCtrl.h"
+#include "ui/ToolButton.h"
+
+#include <cstring>
+
+namespace {
+
+class LTPairsDlgTest : public CoordSysDialogFixture {
+protected:
+    void SetUp() override
+    {
+        CoordSysDialogFixture::SetUp();
+        engine = app->GetLTParamDlg();
+        engine->Reset();
+        engine->SetChanged(0);
+        p = &app->GetJobSettings()->localization;
+        dialog = app->GetLTPairsDlg();
+        dialog->ShowModeless(1);
+        UiPumpUntilIdle();
+    }
+
+    void TearDown() override
+    {
+        engine->Reset();
+        CoordSysDialogFixture::TearDown();
+    }
+
+    void Pair(const char* id, double controlE, double controlN, double controlZ, double sourceE, double sourceN,
+        double sourceZ, int use = 4)
+    {
+        if (controlE != cogo_no_value)
+            AddPoint(id, controlE, controlN, controlZ);
+        engine->SetPairSource(id, sourceN, sourceE, sourceZ);
+        engine->SetPairUse(id, use);
+    }
+
+    std::string Cell(int row, int col) const { return std::string(dialog->GetGrid()->GetItemText(row, col)); }
+    int Image(int row, int col) const { return dialog->GetGrid()->GetItemImage(row, col); }
+
+    void Type(UINT id, const char* text)
+    {
+        CWnd* box = dialog->GetDlgItem(id);
+        box->SetWindowText(text);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(box->GetSafeHwnd()));
+    }
+
+    CLTParamDlg* engine = nullptr;
+    CLTPairsDlg* dialog = nullptr;
+    LTParameters* p = nullptr;
+};
+
+TEST_F(LTPairsDlgTest, TheGridShowsUseResidualsAndInvalidPairs)
+{
+    // Residuals of +0.0004 and -0.0004 round to zero without a sign.
+    Pair("A", 1000.0004, 2000.0, 50.0, 1000.0, 2000.0004, 50.0004, 4);
+    Pair("B", 1100.0, 2000.0, 51.0, 1100.0, 2000.0, 51.0, 3);
+    Pair("GONE", cogo_no_value, 0, 0, 1200.0, 2100.0, 52.0, 4); // no such project point
+    dialog->Open(0, 0, 0, 0);
+    ASSERT_EQ(dialog->GetGrid()->GetRowCount(), 4);
+    EXPECT_EQ(Cell(0, 0), "Ctrl Pnt");
+    EXPECT_EQ(Cell(0, 5), "dH");
+    EXPECT_EQ(Cell(1, 0), "A");
+    EXPECT_EQ(Cell(1, 3), "0.000"); // dN = +0.0004
+    EXPECT_EQ(Cell(1, 4), "0.000"); // dE = -0.0004
+    EXPECT_EQ(Cell(1, 5), "0.000");
+    EXPECT_EQ(Image(1, 1), CLTPairsDlg::kImageUsed);
+    EXPECT_EQ(Image(1, 2), CLTPairsDlg::kImageUsed);
+    EXPECT_EQ(Image(2, 1), CLTPairsDlg::kImageUsed);
+    EXPECT_EQ(Image(2, 2), CLTPairsDlg::kImageUnused);
+    for (int col : { 3, 4, 5 })
+        EXPECT_EQ(Cell(3, col), "Invalid");
+    EXPECT_EQ(Image(3, 1), CLTPairsDlg::kImageInvalid);
+    EXPECT_EQ(Image(3, 2), CLTPairsDlg::kImageInvalid);
+    EXPECT_EQ(reinterpret_cast<LTControlPair*>(dialog->GetGrid()->GetItemData(2, 0)), engine->GetPairs()[1].get());
+    for (int col = 0; col < 4; ++col)
+        EXPECT_GE(dialog->GetGrid()->GetColumnWidth(col), 42);
+    // Residuals that show are signed with three decimals.
+    p->translation_north = 0.013; // dN 0.0134
+    dialog->FillList();
+    EXPECT_EQ(Cell(1, 3), "0.013");
+    p->translation_north = -0.013; // dN -0.0126
+    dialog->FillList();
+    EXPECT_EQ(Cell(1, 3), "-0.013");
+}
+
+TEST_F(LTPairsDlgTest, AddingAPairChecksItsControlPoint)
+{
+    AddPoint("CP1", 500.0, 600.0, 10.0);
+    AddPoint("CP2", 900.0, 900.0, 10.0);
+    Pair("CP2", 900.0, 900.0, 10.0, 900.0, 900.0, 10.0);
+    // A measured position handed over: the nearest project point within 50
+    // of it is suggested.
+    dialog->Open(1, 610.0, 520.0, 9.5);
+    EXPECT_EQ(dialog->GetPage(), 2);
+    EXPECT_EQ(dialog->GetEditedValue(0), 610.0);
+    EXPECT_EQ(dialog->GetEditedValue(1), 520.0);
+    EXPECT_EQ(dialog->GetSuggestedId(), CString("CP1"));
+    // OK without an ID.
+    dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(std::string(boxes.boxes[0].text), "The control point must have a valid point ID.");
+    EXPECT_EQ(dialog->GetPage(), 2);
+    // An ID that is not a project point is emptied without a word.
+    Type(CLTPairsDlg::IdPointId, "NOPE");
+    CString text;
+    dialog->GetDlgItem(CLTPairsDlg::IdPointId)->GetWindowText(text);
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+    // A point already in a pair.
+    Type(CLTPairsDlg::IdPointId, "CP2");
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(std::string(boxes.boxes[1].text), "The use of an already selected control point is not permitted.");
+    // No more than an ID holds can be typed.
+    EXPECT_EQ(static_cast<CEdit*>(dialog->GetDlgItem(CLTPairsDlg::IdPointId))->GetLimitText(), 32u);
+    Type(CLTPairsDlg::IdPointId, "CP1");
+    Type(CLTPairsDlg::IdElevation, "9.75");
+    dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(dialog->GetPage(), 0);
+    ASSERT_EQ(engine->GetPairs().size(), 2u);
+    const LTControlPair& added = *engine->GetPairs()[1];
+    EXPECT_STREQ(added.control_point.id, "CP1");
+    EXPECT_EQ(added.source_north, 610.0);
+    EXPECT_EQ(added.source_elevation, 9.75);
+    EXPECT_EQ(added.use, 4);
+    EXPECT_EQ(added.valid, 1);
+    EXPECT_EQ(dialog->ArePairsChanged(), 1);
+}
+
+TEST_F(LTPairsDlgTest, EditingNeedsARowAndKeepsTheId)
+{
+    Pair("A", 1000.0, 2000.0, 50.0, 1000.1, 2000.2, 50.3, 4);
+    dialog->Open(0, 0, 0, 0);
+    dialog->GetGrid()->SetFocusCell(-1, -1);
+    dialog->OnEditControl();
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(std::string(boxes.boxes[0].text),
+        "Select a control point row prior to pressing the Edit Control button or double click the desired row to "
+        "edit.");
+    dialog->GetGrid()->SetFocusCell(1, 0);
+    dialog->OnEditControl();
+    EXPECT_EQ(dialog->GetPage(), 1);
+    EXPECT_FALSE(dialog->GetDlgItem(CLTPairsDlg::IdPointId)->IsWindowEnabled());
+    // Vertical only.
+    static_cast<CButton*>(dialog->GetDlgItem(CLTPairsDlg::IdHorizontal))->SetCheck(0);
+    dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(engine->GetPairs()[0]->use, 2);
+    EXPECT_STREQ(engine->GetPairs()[0]->control_point.id, "A");
+    // Cancel on the edit page changes nothing.
+    dialog->OnEditControl();
+    static_cast<CButton*>(dialog->GetDlgItem(CLTPairsDlg::IdVertical))->SetCheck(0);
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(dialog->GetPage(), 0);
+    EXPECT_EQ(engine->GetPairs()[0]->use, 2);
+}
+
+TEST_F(LTPairsDlgTest, CloseRecordsEveryMeasuredPairValidOrNot)
+{
+    Pair("A", 1000.0, 2000.0, 50.0, 1000.1, 2000.2, 50.3, 4);
+    Pair("B", 1100.0, 2050.0, 51.0, 1100.1, 2050.2, 51.3, 4);
+    dialog->Open(0, 0, 0, 0);
+    // Closing without a stored edit writes nothing and warns of nothing.
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(Written().empty());
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    dialog->ShowModeless(1);
+    dialog->Open(0, 0, 0, 0);
+    dialog->GetGrid()->SetFocusCell(2, 0);
+    dialog->OnEditControl();
+    dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    // B's control point is deleted while the dialog is open.
+    database->RemovePoint("B");
+    dialog->OnCalculate();
+    EXPECT_EQ(Cell(2, 3), "Invalid");
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(boxes.boxes.empty()) << (boxes.boxes.empty() ? "" : boxes.boxes[0].text.c_str()); // the parameters were calculated
+    EXPECT_EQ(Written(),
+        (std::vector<std::string> {
+            "--Calibration Points",
+            "CT,PNA,DM4,RH0.000,RV0.000",
+            "RP,PNA,N 2000.2000,E 1000.1000,EL50.3000,--",
+            "CT,PNB,DM4,RH0.000,RV0.000",
+            "RP,PNB,N 2050.2000,E 1100.1000,EL51.3000,--",
+        }));
+    EXPECT_EQ(dialog->ArePairsChanged(), 0);
+    EXPECT_TRUE(engine->IsWindowVisible());
+}
+
+TEST_F(LTPairsDlgTest, CloseWithoutASolutionWarnsAndStillRecords)
+{
+    AddPoint("A", 1000.0, 2000.0, 50.0);
+    dialog->Open(1, 2000.2, 1000.1, 50.3);
+    Type(CLTPairsDlg::IdPointId, "A");
+    dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    ASSERT_EQ(boxes.boxes.size(), 1u) << boxes.boxes[0].text.c_str();
+    EXPECT_EQ(std::string(boxes.boxes[0].text), "Local transformation parameters have not been calculated.");
+    EXPECT_EQ(Written().size(), 3u);
+}
+
+TEST_F(LTPairsDlgTest, ReplayedPairsRebuildTheSameParameters)
+{
+    // Four pairs turned by 0.01 degrees, shifted and scaled, and one whose
+    // point will be gone: the replay must bring that one back invalid.
+    const double source[4][3] = {
+        { 1000.0, 2000.0, 50.0 }, { 1200.0, 2000.0, 51.0 }, { 1200.0, 2300.0, 52.0 }, { 1000.0, 2300.0, 49.0 }
+    };
+    const char* ids[4] = { "P1", "P2", "P3", "P4" };
+    for (int i = 0; i < 4; ++i) {
+        const double e = source[i][0] * 1.00002 + 10.0 + 0.0001 * source[i][1];
+        const double n = source[i][1] * 1.00002 - 20.0 - 0.0001 * source[i][0];
+        Pair(ids[i], e, n, source[i][2] + 0.3 + 0.0002 * i, source[i][0], source[i][1], source[i][2]);
+    }
+    Pair("LOST", 900.0, 1900.0, 40.0, 905.0, 1905.0, 40.5);
+    dialog->Open(0, 0, 0, 0);
+    dialog->GetGrid()->SetFocusCell(1, 0);
+    dialog->OnEditControl();
+    dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    database->RemovePoint("LOST");
+    dialog->OnCalculate();
+    const LTParameters solved = *p;
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0); // the pairs' records
+    engine->SendMessage(WM_COMMAND, IDCANCEL, 0); // the parameter records
+    // Everything forgotten, then rebuilt from the raw file.
+    engine->Reset();
+    EXPECT_TRUE(engine->GetPairs().empty());
+    ASSERT_TRUE(app->GetRawFile()->Process(3, CString(), 1));
+    ASSERT_EQ(engine->GetPairs().size(), 5u);
+    engine->RecomputeResiduals();
+    EXPECT_EQ(engine->GetPairs()[4]->valid, 0);
+    EXPECT_STREQ(engine->GetPairs()[4]->control_point.id, "LOST");
+    engine->SolveParameters(0, 0);
+    const double tolerance[9] = { 1e-4, 1e-4, 1e-4, 1e-4, 1e-8, 1e-9, 1e-4, 1e-5, 1e-5 };
+    const double* before = &solved.origin_east;
+    const double* after = &p->origin_east;
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(after[i], before[i], tolerance[i]) << i;
+}
+
+TEST_F(LTPairsDlgTest, APickedPointBecomesTheLocalCoordinates)
+{
+    CCgPoint* picked = AddPoint("GPS7", 321.5, 654.25, 12.125);
+    dialog->Open(0, 0, 0, 0);
+    dialog->OnAddControl();
+    // Without a map to pick from the dialog stays.
+    dialog->OnSelectPoint();
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    // The chooser's answer: cancelled, then a point.
+    dialog->HideModeless();
+    CLTPairsDlg::OnPointPicked(0, nullptr);
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    EXPECT_EQ(dialog->GetEditedValue(0), cogo_no_value);
+    CLTPairsDlg::OnPointPicked(2382, picked);
+    EXPECT_EQ(dialog->GetEditedValue(0), 654.25);
+    EXPECT_EQ(dialog->GetEditedValue(1), 321.5);
+    EXPECT_EQ(dialog->GetEditedValue(2), 12.125);
+    EXPECT_EQ(dialog->GetPage(), 2);
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(engine->GetPairs().empty()); // the new pair went with Cancel
+}
+
+TEST_F(LTPairsDlgTest, FiveHundredPairsFill)
+{
+    for (int i = 0; i < 500; ++i) {
+        const std::string id = "P" + std::to_string(i);
+        Pair(id.c_str(), 1000.0 + i, 2000.0 + (i % 7), 50.0, 1000.0 + i, 2000.0 + (i % 7), 50.0, i % 2 ? 3 : 4);
+    }
+    dialog->Open(0, 0, 0, 0);
+    EXPECT_EQ(dialog->GetGrid()->GetRowCount(), 501);
+    EXPECT_EQ(Cell(500, 0), "P499");
+}
+
+TEST_F(LTPairsDlgTest, WritesPicturesOfEachScreen)
+{
+    Pair("CP1", 1000.0, 2000.0, 50.0, 1000.012, 2000.021, 50.03, 4);
+    Pair("CP2", 1100.0, 2000.0, 51.0, 1100.003, 1999.991, 51.0, 3);
+    Pair("CP3", cogo_no_value, 0, 0, 1200.0, 2100.0, 52.0, 4);
+    ForEachScreen("coordsys_ltpairs", [&](const std::string& file) {
+        dialog->HideModeless();
+        dialog->ShowModeless(1);
+        dialog->Open(0, 0, 0, 0);
+        UiPumpUntilIdle();
+        EXPECT_TRUE(Render(*dialog, file));
+        EXPECT_FALSE(dialog->GetButton1()->IsWindowVisible()); // the list page has Close only
+        dialog->GetGrid()->SetFocusCell(1, 0);
+        dialog->OnEditControl();
+        UiPumpUntilIdle();
+        EXPECT_TRUE(Render(*dialog, file.substr(0, file.size() - 4) + "_edit.png"));
+        CRect box, client;
+        dialog->GetDlgItem(CLTPairsDlg::IdElevation)->GetWindowRect(&box);
+        dialog->ScreenToClient(&box);
+        dialog->GetClientRect(&client);
+        EXPECT_LE(box.right, client.right);
+        EXPECT_LE(box.bottom, client.bottom - 32);
+        dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+}
+
+} // namespace

@@ -1,0 +1,59 @@
+#include "mapview/MapToolIcons.h"
+
+#include "platform/win/Resources.h"
+#include "platform/win/WinLayer.h"
+#include "ui/GlyphIcons.h"
+
+#include <iterator>
+
+namespace {
+
+// Icon id, its mark and tile colour.
+constexpr GlyphIcon kGlyphs[] = {
+    { 2841, "\xB7", RGB(0, 150, 60) }, // layer shown
+    { 2842, "\xB7", RGB(220, 160, 0) }, // layer partly shown
+    { 2843, "\xB7", RGB(170, 170, 170) }, // layer hidden
+    { 2844, "+", RGB(70, 100, 150) }, // layer group
+    { 691, "@", RGB(90, 90, 160) }, // orbit
+    { 633, "\xA4", RGB(0, 120, 200) }, // view target / origin pick
+    { 589, "#", RGB(90, 110, 160) }, // 3D settings
+    { 595, "X", RGB(190, 40, 40) }, // close
+    { 594, "OK", RGB(0, 130, 0) }, // accept
+    { 394, "\xB7=", RGB(70, 70, 70) }, // list
+    { 2647, "GPS", RGB(40, 130, 70) }, // seed position
+    { 546, "<", RGB(90, 90, 90) }, // previous
+    { 547, ">", RGB(90, 90, 90) }, // next
+    { 603, "(+)", RGB(60, 110, 140) }, // recentre
+    { 653, "\xAB\xBB", RGB(120, 60, 150) }, // inverse
+    { 641, "D", RGB(60, 110, 140) }, // drawing
+    { 649, "\xB1", RGB(90, 110, 160) }, // perpendicular offset
+    { 637, "S", RGB(200, 120, 0) }, // stake
+    { 559, "OK", RGB(0, 130, 0) }, // ok
+    { 593, "X", RGB(190, 40, 40) }, // cancel
+};
+
+} // namespace
+
+void RegisterMapToolIcons()
+{
+    static const bool registered = [] {
+        RegisterGlyphIcons<kGlyphs, std::size(kGlyphs)>();
+        // The view target's map marker: a red ring with a cross.
+        if (::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(kBitmapViewTarget)) == nullptr)
+            RegisterBitmapResource(kBitmapViewTarget, 15, 15, [](HDC hdc, int width, int height) {
+                CDC* dc = CDC::FromHandle(hdc);
+                dc->FillSolidRect(0, 0, width, height, RGB(255, 255, 255));
+                CPen pen(PS_SOLID, 2, RGB(210, 0, 0));
+                CPen* old = dc->SelectObject(&pen);
+                dc->SelectStockObject(NULL_BRUSH);
+                dc->Ellipse(1, 1, width - 1, height - 1);
+                dc->MoveTo(width / 2, 0);
+                dc->LineTo(width / 2, height);
+                dc->MoveTo(0, height / 2);
+                dc->LineTo(width, height / 2);
+                dc->SelectObject(old);
+            });
+        return true;
+    }();
+    (void)registered;
+}

@@ -1,0 +1,262 @@
+// The 3D side of the map: the planar grid's project keys, the vertical grid
+// on the setup line, the map grid dialog's Cancel and refusal, and the 3D
+// control bar's buttons, view target and grid origin pick.
+#include "records/tests/FigureToolsFixture.h"
+
+#include "foundation/cogo_ini.h"
+#include "mapview/C3DCtrlBar.h"
+#include "mapview/C3DSettingsDlg.h"
+#include "mapview/CNDCModel.h"
+#include "mapview/CSelectPointToolbar.h"
+#include "platform/scene/SceneCamera.h"
+#include "shell/KestrelwickView.h"
+#include "shell/ViewControlDlg.h"
+#include "measure/CSetupManager.h"
+#include "totalstation/CT2Setup.h"
+#include "shell/MainFrame.h"
+
+namespace {
+
+class Map3DTest : public FigureToolsFixture {
+protected:
+    void SetUp() override
+    {
+        FigureToolsFixture::SetUp();
+        view = MakeMapView();
+        Frame()->CreateToolBars(&frame);
+        UiPumpUntilIdle();
+        cogo_ini_free();
+        Point("10", 1000, 2000, 50);
+        Point("11", 1060, 2080, 52);
+    }
+    void TearDown() override
+    {
+        cogo_ini_free();
+        FigureToolsFixture::TearDown();
+    }
+    CMainFrame* Frame() { return app->GetMainFrame(); }
+    C3DCtrlBar* Bar() { return Frame()->Get3DCtrlBar(); }
+    C3DSettingsDlg* Grid() { return Frame()->Get3DSettings(); }
+    // The setup line from point 10 to point 11.
+    void SetUpStation()
+    {
+        cogo_job_rec* job = app->GetJobSettings();
+        points->FindPoint("10")->ToCogoPoint(&job->occupied_point);
+        points->FindPoint("11")->ToCogoPoint(&job->backsight_point);
+    }
+    // Grids in a segment of the view's.
+    int GridsIn(const char* segment)
+    {
+        int count = -1;
+        if (scene_open_segment_by_key(view->GetSceneKey()) == kSceneNoKey)
+            return -1;
+        const SceneKey key = scene_find_segment(segment);
+        scene_close_segment();
+        if (key != kSceneNoKey)
+            count = CountInKey(key, "grids");
+        return count;
+    }
+    static int CountInKey(SceneKey key, const char* filter)
+    {
+        if (scene_open_segment_by_key(key) == kSceneNoKey)
+            return -1;
+        const int n = scene_show_existence(filter);
+        scene_close_segment();
+        return n;
+    }
+
+    CNDCView* view = nullptr;
+};
+
+TEST_F(Map3DTest, ThePlanarGridKeysGoThroughTheProjectSettings)
+{
+    C3DSettingsDlg unset;
+    unset.WriteProjectSettings();
+    EXPECT_STREQ(cogo_ini_get("SETTINGS", "GridHorzOriginX"), "");
+
+    C3DSettingsDlg grid;
+    grid.SetOrigin(1000.25, 2000.5, 12.0);
+    grid.SetLengths(120.0, 80.0);
+    grid.SetIntervals(10.0, 20.0);
+    grid.WriteProjectSettings();
+    EXPECT_STREQ(cogo_ini_get("SETTINGS", "GridHorzOriginY"), "2000.500000");
+    EXPECT_STREQ(cogo_ini_get("SETTINGS", "GridHorzIntervalY"), "20.000000");
+    C3DSettingsDlg read;
+    read.ReadProjectSettings();
+    EXPECT_DOUBLE_EQ(read.GetOriginX(), 1000.25);
+    EXPECT_DOUBLE_EQ(read.GetOriginZ(), 12.0);
+    EXPECT_DOUBLE_EQ(read.GetLengthX(), 120.0);
+    EXPECT_DOUBLE_EQ(read.GetLengthY(), 80.0);
+    EXPECT_DOUBLE_EQ(read.GetIntervalX(), 10.0);
+    // A key that is absent keeps the field.
+    cogo_ini_free();
+    cogo_ini_set_double("SETTINGS", "GridHorzLengthX", 55.0);
+    read.ReadProjectSettings();
+    EXPECT_DOUBLE_EQ(read.GetLengthX(), 55.0);
+    EXPECT_DOUBLE_EQ(read.GetOriginX(), 1000.25);
+}
+
+TEST_F(Map3DTest, TheVerticalGridStandsOnTheSetupLineOnly)
+{
+    EXPECT_EQ(Grid()->ShowVerticalGrid(1), 0);
+    EXPECT_EQ(Grid()->IsVerticalShown(), 0);
+    EXPECT_LE(GridsIn("vertgrid"), 0);
+    SetUpStation();
+    ASSERT_EQ(Grid()->ShowVerticalGrid(1), 1);
+    EXPECT_EQ(GridsIn("vertgrid"), 1);
+    ASSERT_EQ(Grid()->ShowVerticalGrid(1), 1);
+    EXPECT_EQ(GridsIn("vertgrid"), 1);
+    ASSERT_EQ(Grid()->ShowVerticalGrid(0), 1);
+    EXPECT_EQ(GridsIn("vertgrid"), 0);
+}
+
+TEST_F(Map3DTest, CancelInTheGridDialogRestoresTheValues)
+{
+    Grid()->SetOrigin(1000, 2000, 0);
+    Grid()->SetLengths(100, 100);
+    Grid()->SetIntervals(10, 10);
+    ASSERT_EQ(Grid()->ShowPlanarGrid(1), 1);
+    std::string north;
+    UiQueueIdleAction([&] {
+        C3DSettingsDlg* dialog = ActiveDialog<C3DSettingsDlg>();
+        ASSERT_NE(dialog, nullptr);
+        char text[40] = "";
+        ::GetDlgItemText(dialog->GetSafeHwnd(), C3DSettingsDlg::IDC_ORIGIN_NORTH, text, sizeof text);
+        north = text;
+        ::SetDlgItemText(dialog->GetSafeHwnd(), C3DSettingsDlg::IDC_LENGTH_EAST, "40");
+        dialog->OnValueChanged();
+        dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ(Grid()->DoModal(), IDCANCEL);
+    EXPECT_EQ(north, "2000.000m");
+    EXPECT_DOUBLE_EQ(Grid()->GetLengthX(), 100.0);
+    EXPECT_EQ(GridsIn("xygrid"), 1);
+
+    // OK with intervals of more cells than the screen shows stays open.
+    UiQueueIdleAction([&] {
+        C3DSettingsDlg* dialog = ActiveDialog<C3DSettingsDlg>();
+        ASSERT_NE(dialog, nullptr);
+        ::SetDlgItemText(dialog->GetSafeHwnd(), C3DSettingsDlg::IDC_INTERVAL_EAST, "0.001");
+        dialog->SendMessage(WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(::IsWindowVisible(dialog->GetSafeHwnd()));
+        ::SetDlgItemText(dialog->GetSafeHwnd(), C3DSettingsDlg::IDC_INTERVAL_EAST, "25");
+        dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    answers = {IDOK};
+    EXPECT_EQ(Grid()->DoModal(), IDOK);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("cells (east x north)"), std::string::npos);
+    EXPECT_DOUBLE_EQ(Grid()->GetIntervalX(), 25.0);
+    EXPECT_EQ(GridsIn("xygrid"), 1);
+}
+
+TEST_F(Map3DTest, WithoutASetupTheVerticalGridAndSectionalViewAreOff)
+{
+    Frame()->Show3DCtrlBar(1);
+    UiPumpUntilIdle();
+    EXPECT_EQ(Frame()->GetToolbarMode(), 13);
+    EXPECT_FALSE(Bar()->GetButton(C3DCtrlBar::IDC_VERTICAL_GRID).IsWindowEnabled());
+    EXPECT_FALSE(Bar()->GetButton(C3DCtrlBar::IDC_SECTIONAL).IsWindowEnabled());
+    EXPECT_FALSE(Bar()->GetButton(C3DCtrlBar::IDC_DUAL).IsWindowVisible());
+    SetUpStation();
+    Bar()->UpdateButtons();
+    EXPECT_TRUE(Bar()->GetButton(C3DCtrlBar::IDC_VERTICAL_GRID).IsWindowEnabled());
+    // No complete instrument setup yet: no sectional view.
+    EXPECT_FALSE(Bar()->GetButton(C3DCtrlBar::IDC_SECTIONAL).IsWindowEnabled());
+}
+
+TEST_F(Map3DTest, TheSectionalViewLooksAlongTheSetupLine)
+{
+    SetUpStation();
+    CT2Setup* setup = app->GetSetupManager()->GetCurrentSetup();
+    setup->SetStationPoint("10");
+    setup->SetBacksightPoint("11");
+    setup->SetInstrumentHeight(1.5);
+    setup->SetBacksightAzimuth(36.87);
+    ASSERT_EQ(setup->IsComplete(0), 1);
+    Frame()->Show3DCtrlBar(1);
+    ASSERT_TRUE(Bar()->GetButton(C3DCtrlBar::IDC_SECTIONAL).IsWindowEnabled());
+    Bar()->GetButton(C3DCtrlBar::IDC_VERTICAL_GRID).SetCheck(TRUE);
+    Bar()->OnSectionalView();
+    SceneCamera camera;
+    ASSERT_TRUE(scene_show_camera_by_key(view->GetSceneKey(), &camera));
+    CNDCModel* model = app->GetMapModel();
+    // From the station towards the middle of the line, level.
+    EXPECT_NEAR(camera.target[0], model->ToLocalX(1030.0), 1e-3);
+    EXPECT_NEAR(camera.target[1], model->ToLocalY(2040.0), 1e-3);
+    EXPECT_NEAR(camera.position[0], model->ToLocalX(1000.0), 1e-3);
+    EXPECT_NEAR(camera.position[2], camera.target[2], 1e-6);
+    EXPECT_EQ(GridsIn("vertgrid"), 1);
+}
+
+TEST_F(Map3DTest, APlanarGridThatCannotBeBuiltLeavesItsButtonOff)
+{
+    // Intervals that would make more cells than the screen shows.
+    Grid()->SetOrigin(1000, 2000, 50);
+    Grid()->SetLengths(100, 50);
+    Grid()->SetIntervals(0.01, 10);
+    Frame()->Show3DCtrlBar(1);
+    Bar()->GetButton(C3DCtrlBar::IDC_PLANAR_GRID).SetCheck(TRUE);
+    Bar()->OnPlanarGrid();
+    EXPECT_EQ(Bar()->IsChecked(C3DCtrlBar::IDC_PLANAR_GRID), 0);
+    EXPECT_LE(GridsIn("xygrid"), 0);
+    // Sound values build it, and unchecking removes it.
+    Grid()->SetIntervals(10, 10);
+    Bar()->GetButton(C3DCtrlBar::IDC_PLANAR_GRID).SetCheck(TRUE);
+    Bar()->OnPlanarGrid();
+    EXPECT_EQ(GridsIn("xygrid"), 1);
+    Bar()->GetButton(C3DCtrlBar::IDC_PLANAR_GRID).SetCheck(FALSE);
+    Bar()->OnPlanarGrid();
+    EXPECT_EQ(GridsIn("xygrid"), 0);
+}
+
+TEST_F(Map3DTest, ClosingWhileOrbitingReturnsToThePlanMap)
+{
+    CViewControlDlg controls;
+    Frame()->Show3DCtrlBar(1);
+    Bar()->GetButton(C3DCtrlBar::IDC_ORBIT).SetCheck(TRUE);
+    Bar()->OnOrbit();
+    EXPECT_EQ(controls.GetMouseMode(), C3DCtrlBar::kOrbitMode);
+    EXPECT_EQ(controls.IsView3D(), 1);
+    Bar()->SetViewTarget(points->FindPoint("11"));
+    EXPECT_EQ(std::string(Bar()->GetTargetName()), "11");
+    SceneCamera camera;
+    ASSERT_TRUE(scene_show_camera_by_key(view->GetSceneKey(), &camera));
+    EXPECT_NEAR(camera.target[0], app->GetMapModel()->ToLocalX(1060.0), 1e-3);
+    EXPECT_NEAR(camera.target[1], app->GetMapModel()->ToLocalY(2080.0), 1e-3);
+    EXPECT_EQ(CountInWorkarea("markers", "images"), 1);
+    Bar()->OnClose();
+    EXPECT_EQ(controls.GetMouseMode(), 0);
+    EXPECT_EQ(controls.IsView3D(), 0);
+    EXPECT_EQ(CountInWorkarea("markers", "images"), 0);
+    EXPECT_EQ(Frame()->GetToolbarMode(), 3);
+}
+
+TEST_F(Map3DTest, APickedGridOriginReopensTheSettingsWithIt)
+{
+    Frame()->Show3DCtrlBar(1);
+    // "Origin Pnt" ends the dialog asking for a pick.
+    UiQueueIdleAction([] {
+        C3DSettingsDlg* dialog = ActiveDialog<C3DSettingsDlg>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(C3DSettingsDlg::IDC_ORIGIN_POINT, BN_CLICKED), 0);
+    });
+    Bar()->OnSettings();
+    EXPECT_EQ(Frame()->GetToolbarMode(), 9);
+    EXPECT_EQ(C3DCtrlBar::GetPickPurpose(), C3DCtrlBar::PickGridOrigin);
+    std::string east;
+    UiQueueIdleAction([&] {
+        C3DSettingsDlg* dialog = ActiveDialog<C3DSettingsDlg>();
+        ASSERT_NE(dialog, nullptr);
+        char text[40] = "";
+        ::GetDlgItemText(dialog->GetSafeHwnd(), C3DSettingsDlg::IDC_ORIGIN_EAST, text, sizeof text);
+        east = text;
+        dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    Frame()->GetSelectPointToolbar()->OnNotify(2382, points->FindPoint("11"), 0, 2);
+    Frame()->GetSelectPointToolbar()->OnAccept();
+    EXPECT_EQ(east, "1060.000m");
+    EXPECT_EQ(Frame()->GetToolbarMode(), 13);
+}
+
+} // namespace

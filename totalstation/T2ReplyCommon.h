@@ -1,0 +1,121 @@
+// Small pieces the reply families share: cleaning a framed line, strict
+// numbers of a column range, and the unit factors of the conventions
+// (angles to degrees, distances to metres).
+#pragma once
+
+#include <climits>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+namespace t2reply {
+
+constexpr double kUnset = -99999999.0;
+constexpr double kGonToDegrees = 0.9;
+constexpr double kMilToDegrees = 0.05625;
+constexpr double kRadiansToDegrees = 57.295779513082195;
+constexpr double kFoot = 0.3048;
+constexpr double kUsFoot = 0.3048006096012192;
+constexpr char kAck = 0x06;
+constexpr char kNak = 0x15;
+constexpr char kEot = 0x04;
+constexpr char kEtx = 0x03;
+constexpr char kStx = 0x02;
+
+// Drops leading CR and LF characters, cuts at the first LF and the first
+// CR and, with `blanksToCommas`, turns every blank into a comma. Returns the
+// new length. Never reads past the text's zero byte.
+inline int CleanLine(char* line, bool blanksToCommas)
+{
+    size_t n = std::strlen(line);
+    size_t from = 0;
+    while (from < n && (line[from] == '\r' || line[from] == '\n'))
+        ++from;
+    if (from > 0) {
+        std::memmove(line, line + from, n - from + 1);
+        n -= from;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        if (line[i] == '\r' || line[i] == '\n') {
+            line[i] = '\0';
+            n = i;
+            break;
+        }
+        if (blanksToCommas && line[i] == ' ')
+            line[i] = ',';
+    }
+    return static_cast<int>(n);
+}
+
+// A number read from a reply as an int: cut to the int range (a reply may
+// hold any digits), 0 for a NaN.
+inline int ToInt(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= static_cast<double>(INT_MAX))
+        return INT_MAX;
+    if (value <= static_cast<double>(INT_MIN))
+        return INT_MIN;
+    return static_cast<int>(value);
+}
+
+// A packed DDD.MMSS value as the reply wrote it, in degrees: whole degrees
+// folded into one turn, two digits of minutes, two of seconds, then
+// decimals of seconds (a single remaining digit counts as tens). Read from
+// the text, so no binary rounding enters; false for anything but an
+// optional sign, digits and one point.
+inline bool PackedTextToDegrees(const char* text, double* degrees)
+{
+    const char* p = text;
+    double sign = 1.0;
+    if (*p == '-' || *p == '+') {
+        sign = *p == '-' ? -1.0 : 1.0;
+        ++p;
+    }
+    double whole = 0.0;
+    bool any = false;
+    for (; *p >= '0' && *p <= '9'; ++p, any = true)
+        whole = whole * 10.0 + (*p - '0');
+    int d[4] = { 0, 0, 0, 0 };
+    double fraction = 0.0;
+    if (*p == '.') {
+        ++p;
+        int k = 0;
+        for (; k < 4 && *p >= '0' && *p <= '9'; ++p, ++k, any = true)
+            d[k] = *p - '0';
+        double scale = 0.1;
+        for (; *p >= '0' && *p <= '9'; ++p, scale *= 0.1)
+            fraction += (*p - '0') * scale;
+    }
+    if (*p != '\0' || !any)
+        return false;
+    whole = std::fmod(whole, 360.0);
+    const double minutes = d[0] * 10 + d[1];
+    const double seconds = d[2] * 10 + d[3] + fraction;
+    *degrees = sign * (whole + minutes / 60.0 + seconds / 3600.0);
+    return true;
+}
+
+inline bool StartsWith(const char* text, const char* prefix)
+{
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+// Digits only (no sign, point or blank) in [start, end] of a text of
+// `length`; false when the range runs past the text.
+inline bool DigitsAt(const char* text, int length, int start, int end, long long* out)
+{
+    if (start < 0 || end < start || end >= length)
+        return false;
+    long long value = 0;
+    for (int i = start; i <= end; ++i) {
+        if (text[i] < '0' || text[i] > '9')
+            return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    *out = value;
+    return true;
+}
+
+} // namespace t2reply

@@ -1,0 +1,410 @@
+// GSI words (the Leica TPS online commands and the Wild GSI-8 stream) and
+// the two laser range finders: the Disto, which sends GSI words, and the
+// Impulse, which sends NMEA-style sentences.
+//
+// A GSI-8 word: index in columns 0-1, unit code in column 5, sign in column
+// 6, eight data digits in 7-14. A GSI-16 word begins with "*": index 1-2,
+// unit 6, sign 7, sixteen digits in 8-23. A word shorter than its layout is
+// ignored, never read past.
+#include "totalstation/CT2Instrument.h"
+
+#include "foundation/LoadStr.h"
+#include "gnss/CGPSSerial.h"
+#include "totalstation/T2ReplyCommon.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+using namespace t2reply;
+
+namespace {
+
+struct GsiWord {
+    int index = -1;
+    char unit = '\0';
+    char sign = '+';
+    // The data columns as text (8 or 16 characters).
+    std::string data;
+};
+
+// Reads the word at the start of `text` (up to its first blank).
+bool ReadGsiWord(const char* text, GsiWord* word)
+{
+    size_t n = std::strcspn(text, " ");
+    bool wide = text[0] == '*';
+    const int offset = wide ? 1 : 0;
+    const size_t needed = wide ? 24 : 15;
+    if (n < needed)
+        return false;
+    long long index = 0;
+    if (!DigitsAt(text, static_cast<int>(n), offset, offset + 1, &index))
+        return false;
+    word->index = static_cast<int>(index);
+    word->unit = text[5 + offset];
+    word->sign = text[6 + offset];
+    word->data.assign(text + 7 + offset, wide ? 16 : 8);
+    return true;
+}
+
+bool AllDigits(const std::string& s)
+{
+    if (s.empty())
+        return false;
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+// DDDMMSSs of the last eight data digits, in degrees.
+bool SexagesimalDegrees(const std::string& data, double* degrees)
+{
+    if (data.size() < 8)
+        return false;
+    std::string last = data.substr(data.size() - 8);
+    if (!AllDigits(last))
+        return false;
+    double d = std::atof(last.substr(0, 3).c_str());
+    double m = std::atof(last.substr(3, 2).c_str());
+    double tenths = std::atof(last.substr(5, 3).c_str());
+    *degrees = d + m / 60.0 + (tenths / 10.0) / 3600.0;
+    return true;
+}
+
+// A distance word's value in metres; false for an unknown unit code.
+bool GsiDistance(const GsiWord& word, double* metres)
+{
+    if (!AllDigits(word.data))
+        return false;
+    double value = std::atof(word.data.c_str());
+    double factor = 0.0;
+    switch (word.unit) {
+    case '0': factor = 0.001; break;
+    case '1': factor = 0.0003048; break;
+    case '6': factor = 0.0001; break;
+    case '7': factor = 0.00003048; break;
+    case '8': factor = 0.00001; break;
+    default: return false;
+    }
+    *metres = value * factor * (word.sign == '-' ? -1.0 : 1.0);
+    return true;
+}
+
+} // namespace
+
+int CT2Instrument::ParseGsiReply(char* line, int length)
+{
+    (void)length;
+    CleanLine(line, false);
+    char pending[2000];
+    std::snprintf(pending, sizeof pending, "%s", m_lastCommand);
+    pending[std::strcspn(pending, "\r\n")] = '\0';
+
+    if (line[0] == '@') {
+        const char* digits = line + 1;
+        if (*digits != '\0')
+            ++digits; // the letter
+        double number = 0.0;
+        if (*digits != '\0' && GetFieldDouble(digits, ',', 0, &number) == 1) {
+            switch (ToInt(number)) {
+            case 127:
+                if (std::strcmp(pending, "PASSWORD") == 0) {
+                    m_model.Init.text[0] = ' ';
+                } else if ((std::strcmp(pending, "GSI/EXTEND") == 0 && m_model.Init.text[0] == ' ')
+                    || std::strcmp(pending, "CONF/151") == 0) {
+                    m_model.Search.length = 0;
+                    m_model.Turn.length = 0;
+                    RemoveAtr();
+                    m_model.motorised = 0;
+                } else if (std::strcmp(pending, "SET/80/0") == 0) {
+                    m_model.GuideLightOff.text[0] = ' ';
+                } else if (std::strcmp(pending, "SET/35/0") == 0 && m_model.GuideLightOff.text[0] == ' ') {
+                    RemoveGuideLight();
+                } else if (std::strcmp(pending, "SET/36/0") == 0) {
+                    RemoveLaserPointer();
+                } else if (std::strcmp(pending, "SET/158/0") == 0) {
+                    RemoveAtr();
+                } else if (std::strcmp(pending, "GET/I/WI13") == 0) {
+                    for (int i = 0; i <= 4; ++i)
+                        m_model.EdmModes[i].length = 0;
+                } else if (std::strcmp(pending, "GET/M/WI61") == 0 || std::strcmp(pending, "GET/I/WI61") == 0) {
+                    m_model.TiltRead.length = 0;
+                } else if (StartsWith(pending, "POSIT/S/")) {
+                    m_measureStatus = 512;
+                } else if (StartsWith(pending, "SET/160/0")) {
+                    m_gsiEdmRefused = 1;
+                }
+                break;
+            case 139: m_measureStatus = 64; break;
+            case 158: m_measureStatus = 2048; break;
+            default: m_measureStatus = 2; break;
+            }
+            return 1;
+        }
+    } else {
+        char verb[2000] = "";
+        GetField(pending, '/', 0, verb);
+        if (std::strcmp(verb, "CONF") == 0) {
+            double asked = 0.0, answered = 0.0, value = 0.0;
+            if (GetFieldDouble(pending, '/', 1, &asked) == 1 && GetFieldDouble(line, '/', 0, &answered) == 1
+                && asked == answered) {
+                if (GetFieldDouble(line, '/', 1, &value) == 1) {
+                    if (ToInt(asked) == 90)
+                        m_infoBattery.Format(LoadStr(65527, "Battery Power: %.0f%%"), value / 9.0 * 100.0);
+                    else if (ToInt(asked) == 182)
+                        m_infoVersion.Format(LoadStr(65528, "Firmware Version: %.2f"), value / 100.0);
+                }
+                return 1;
+            }
+        } else if (std::strcmp(verb, "GET") == 0) {
+            char item[2000] = "";
+            GsiWord word;
+            const char* after = nullptr;
+            if (GetField(pending, '/', 2, item) == 1)
+                after = std::strchr(item, 'I');
+            double asked = 0.0;
+            if (after != nullptr && GetFieldDouble(after + 1, ',', 0, &asked) == 1 && ReadGsiWord(line, &word)
+                && word.index == ToInt(asked)) {
+                double value = 0.0;
+                switch (word.index) {
+                case 12:
+                    m_infoSerial.Format(LoadStr(65529, "Serial Number: %d"), std::atoi(word.data.c_str()));
+                    break;
+                case 13: {
+                    size_t first = word.data.find_first_not_of('0');
+                    std::string name = first == std::string::npos ? std::string() : word.data.substr(first);
+                    m_infoModel = LoadStr(65530, "Model: ") + CString(name.c_str());
+                    std::string shown(static_cast<const char*>(m_infoModel));
+                    std::string tail = shown.size() > 7 ? shown.substr(7) : std::string();
+                    if (tail.find('R') == std::string::npos) {
+                        m_model.EdmModes[2].length = 0;
+                        m_model.EdmModes[3].length = 0;
+                    }
+                    if (tail.find("au") == std::string::npos && tail.find('u') == std::string::npos
+                        && tail.find('p') == std::string::npos) {
+                        m_model.Search.length = 0;
+                        RemoveAtr();
+                        m_model.motorised = 0;
+                    }
+                    break;
+                }
+                case 21:
+                    if (word.unit != '4' || !SexagesimalDegrees(word.data, &value))
+                        return 0;
+                    m_horzAngle = value;
+                    break;
+                case 22:
+                    if (word.unit != '4' || !SexagesimalDegrees(word.data, &value))
+                        return 0;
+                    m_vertAngle = value;
+                    if (m_horzAngle != kUnset) {
+                        m_measureStatus = m_gsiEdmRefused == 1 ? 2 : 1;
+                        StoreTrackedAngles(m_horzAngle, m_vertAngle);
+                    }
+                    break;
+                case 31:
+                    if (!GsiDistance(word, &value))
+                        return 0;
+                    m_slopeDist = value;
+                    m_measureStatus = m_gsiEdmRefused == 1 ? 2 : 1;
+                    {
+                        double h = 0.0, v = 0.0;
+                        GetTracked(&h, &v, nullptr);
+                        StoreTrackedTriple(h, v, value, 0);
+                    }
+                    break;
+                case 61:
+                case 62:
+                    if (word.unit != '4' || !SexagesimalDegrees(word.data, &value))
+                        return 0;
+                    if (word.sign == '-')
+                        value = -value;
+                    (word.index == 61 ? m_tiltLength : m_tiltCross) = value;
+                    m_measureStatus = 1;
+                    break;
+                default: break;
+                }
+                return 1;
+            }
+        } else if (std::strcmp(verb, "SET") == 0) {
+            if (StartsWith(pending, "SET/160/0"))
+                m_gsiEdmRefused = 0;
+            return 1;
+        } else if (std::strcmp(verb, "PUT") == 0) {
+            return 1;
+        } else if (std::strcmp(verb, "POSIT") == 0) {
+            m_measureStatus = 1;
+            return 1;
+        }
+    }
+    // "PASSWORD" is a protocol word of the GSI online commands.
+    return std::strcmp(pending, "a") == 0 || std::strcmp(pending, "c") == 0 || std::strcmp(pending, "PASSWORD") == 0
+            || std::strcmp(pending, "GSI/EXTEND") == 0
+        ? 1
+        : 0;
+}
+
+int CT2Instrument::ParseGsi8Reply(char* line, int length)
+{
+    (void)length;
+    CleanLine(line, false);
+    if (line[0] == '?')
+        return 0;
+    if (StartsWith(line, "@E158")) {
+        m_measureStatus = 2048;
+        return 1;
+    }
+    if (StartsWith(line, "@E127") && PendingIs("u\r\n")) {
+        SetCommandText(m_model.Distance, "B\r\n");
+        return 1;
+    }
+    double horizontal = kUnset, zenith = kUnset, distance = kUnset;
+    for (const char* p = line; *p != '\0';) {
+        while (*p == ' ')
+            ++p;
+        if (*p == '\0')
+            break;
+        GsiWord word;
+        if (ReadGsiWord(p, &word) && (word.index == 21 || word.index == 22 || word.index == 31)) {
+            if (word.index == 31) {
+                if (!GsiDistance(word, &distance))
+                    return 0;
+            } else if (AllDigits(word.data)) {
+                double raw = std::atof(word.data.c_str());
+                double value = kUnset;
+                switch (word.unit) {
+                case '2': value = raw * kGonToDegrees / 100000.0; break;
+                case '3': value = raw / 100000.0; break;
+                case '4': {
+                    double d = std::atof(word.data.substr(0, 3).c_str());
+                    double m = std::atof(word.data.substr(3, 2).c_str());
+                    double t = std::atof(word.data.substr(5, 3).c_str());
+                    value = d + m / 60.0 + (t / 10.0) / 3600.0;
+                    break;
+                }
+                default: break; // an unknown angle unit skips the word
+                }
+                if (value != kUnset)
+                    (word.index == 21 ? horizontal : zenith) = value;
+            }
+        }
+        p += std::strcspn(p, " ");
+    }
+    if (PendingIs("p\r\n") && horizontal != kUnset && zenith != kUnset) {
+        m_horzAngle = horizontal;
+        m_vertAngle = zenith;
+        m_measureStatus = 1;
+        return 1;
+    }
+    if (PendingIs("u\r\n") || PendingIs("B\r\n")) {
+        if (horizontal == kUnset || zenith == kUnset)
+            return 0;
+        m_horzAngle = horizontal;
+        m_vertAngle = zenith;
+        m_slopeDist = distance;
+        m_measureStatus = 1;
+        StoreTrackedCopy(0);
+        return 1;
+    }
+    return 0;
+}
+
+int CT2Instrument::ParseDistoReply(char* line, int length)
+{
+    (void)length;
+    CleanLine(line, false);
+    if (line[0] == '?') {
+        T2LaserReading reading = GetLaserReading();
+        reading.name = "Disto";
+        std::lock_guard<std::mutex> lock(m_laserLock);
+        m_laserReading = reading;
+        return 1;
+    }
+    for (const char* p = line; *p != '\0';) {
+        while (*p == ' ')
+            ++p;
+        if (*p == '\0')
+            break;
+        const int n = static_cast<int>(std::strcspn(p, " "));
+        long long digits = 0, a = 0, b = 0, c = 0;
+        if (n >= 15 && StartsWith(p, "31") && p[5] >= '0' && p[5] <= '9' && DigitsAt(p, n, 7, 14, &digits)) {
+            double value = static_cast<double>(digits);
+            double metres = 0.0;
+            switch (p[5]) {
+            case '1': metres = value / 100.0 * kFoot; break;
+            case '2': metres = value / 10.0 / 12.0 * kFoot; break;
+            case '3':
+                DigitsAt(p, n, 7, 12, &a);
+                DigitsAt(p, n, 13, 14, &b);
+                metres = (static_cast<double>(b) / 32.0 + static_cast<double>(a)) / 12.0 * kFoot;
+                break;
+            case '5': metres = value / 100.0; break;
+            case '6': metres = value / 10000.0; break;
+            case '7': metres = value / 10000.0 * kFoot; break;
+            case '8': metres = value / 100000.0; break;
+            case '9':
+                DigitsAt(p, n, 7, 10, &a);
+                DigitsAt(p, n, 11, 12, &b);
+                DigitsAt(p, n, 13, 14, &c);
+                metres = (static_cast<double>(a)
+                             + (static_cast<double>(b) + static_cast<double>(c) / 32.0) / 12.0)
+                    * kFoot;
+                break;
+            default: metres = value / 1000.0; break;
+            }
+            T2LaserReading reading = GetLaserReading();
+            reading.distance = MetresToProject(metres);
+            if (GetDistanceListener() != nullptr && m_instrumentPort->IsOpen())
+                m_instrumentPort->Write("cfm\r\n", 0.0, 0.0, 5);
+            StoreLaserReading(reading, 0);
+        } else if (n >= 15 && StartsWith(p, "50") && DigitsAt(p, n, 7, 14, &digits)) {
+            static const struct {
+                int key;
+                double direction;
+                int index;
+            } keys[] = { { 2, 0, 1 }, { 8, 45, 2 }, { 6, 90, 3 }, { 15, 135, 4 }, { 1, 180, 5 }, { 10, 225, 6 },
+                { 3, 270, 7 }, { 4, 315, 8 } };
+            for (const auto& k : keys) {
+                if (k.key != digits)
+                    continue;
+                T2LaserReading reading = GetLaserReading();
+                reading.direction = k.direction;
+                reading.code = k.index;
+                if (GetDistanceListener() != nullptr && m_instrumentPort->IsOpen())
+                    m_instrumentPort->Write("cfm\r\n", 0.0, 0.0, 5);
+                StoreLaserReading(reading, 1);
+                break;
+            }
+        }
+        p += n;
+    }
+    return 0;
+}
+
+int CT2Instrument::ParseImpulseReply(char* line, int length)
+{
+    (void)length;
+    CleanLine(line, false);
+    for (char* p = line; *p != '\0'; ++p)
+        if (*p == '*')
+            *p = ',';
+    if (!StartsWith(line, "$PLTIT,HV,"))
+        return 0;
+    if (m_lastCommand[0] != '\0' && std::strncmp(m_lastCommand, m_model.CommTest.text, 12) == 0) {
+        T2LaserReading reading = GetLaserReading();
+        reading.name = "Impulse";
+        std::lock_guard<std::mutex> lock(m_laserLock);
+        m_laserReading = reading;
+        return 1;
+    }
+    double value = 0.0;
+    char unit[2000];
+    if (GetFieldDouble(line, ',', 2, &value) != 1 || GetField(line, ',', 3, unit) != 1)
+        return 0;
+    T2LaserReading reading = GetLaserReading();
+    reading.distance = MetresToProject(unit[0] == 'F' ? value * kFoot : value);
+    StoreLaserReading(reading, 0);
+    return 0;
+}

@@ -1,0 +1,370 @@
+// The Sokkia command set's replies: comma- or blank-separated texts such as
+// "Ea" (measure all), "Ee" (angles and tilt), "A" (information), "B"
+// (parameters), the SRX status "*ST" and the angle stream of the basic
+// models; the FOIF RTS/OTS speaks the same plus its "D" parameter replies.
+// Angles come packed DDD.MMSS, distances in metres unless a flag says feet.
+#include "totalstation/CT2Instrument.h"
+
+#include "foundation/LoadStr.h"
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_point.h"
+#include "platform/win/WinLayer.h"
+#include "totalstation/T2ReplyCommon.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+using namespace t2reply;
+
+namespace {
+
+constexpr char kDc1 = 0x11;
+constexpr int kMeasureCommandId = 2587;
+
+bool PackedField(const char* line, int n, double divisor, double* degrees)
+{
+    double value = 0.0;
+    if (CT2Instrument::GetFieldDouble(line, ',', n, &value) != 1)
+        return false;
+    if (divisor == 1.0) {
+        char field[2000];
+        CT2Instrument::GetField(line, ',', n, field);
+        return PackedTextToDegrees(field, degrees);
+    }
+    *degrees = cogo_packed_dms_to_degrees(value / divisor);
+    return true;
+}
+
+int IntField(const char* line, int n)
+{
+    int value = 0;
+    CT2Instrument::GetFieldInt(line, ',', n, &value);
+    return value;
+}
+
+CString FieldText(const char* line, int n)
+{
+    char field[2000];
+    if (CT2Instrument::GetField(line, ',', n, field) != 1)
+        return CString();
+    return CString(field);
+}
+
+} // namespace
+
+// "Ea": the distance (feet when field 1 begins "1") and both angles. A
+// damaged angle field is an angle error, not a tilt report.
+static void ReadMeasureAll(const char* line, double* horizontal, double* zenith,
+    double* slope, int* status)
+{
+    double distance = 0.0;
+    char unit[2000] = "";
+    CT2Instrument::GetField(line, ',', 1, unit);
+    if (CT2Instrument::GetFieldDouble(line, ',', 5, &distance) == 1) {
+        *slope = unit[0] == '1' ? distance * kFoot : distance;
+        *status = 1;
+    } else {
+        *slope = kUnset;
+        *status = 64;
+    }
+    double v = 0.0, h = 0.0;
+    if (PackedField(line, 6, 1.0, &v) && PackedField(line, 7, 1.0, &h)) {
+        *zenith = v;
+        *horizontal = h;
+    } else {
+        *zenith = kUnset;
+        *horizontal = kUnset;
+        *status = 256;
+    }
+}
+
+int CT2Instrument::ParseSrxReply(char* line, int length)
+{
+    (void)length;
+    CleanLine(line, true);
+    if (line[0] == kAck) {
+        if (PendingStarts("B\r\n") || PendingStarts("*DHA") || PendingStarts("*SJ") || PendingStarts("*TBON"))
+            return 0;
+        return 1;
+    }
+    if (line[0] == kNak) {
+        if (PendingIs("*GLOFF\r\n"))
+            RemoveGuideLight();
+        return PendingIs("*ST0\r\n") || PendingIs("*ST1\r\n") ? 1 : 0;
+    }
+    if ((PendingStarts("T1 ") && StartsWith(line, "T1")) || (PendingStarts("T2 ") && StartsWith(line, "T2"))
+        || (PendingStarts("Ts ") && StartsWith(line, "Ts")))
+        return 1;
+    if (PendingIs("Ea\r\n") && StartsWith(line, "Ea") && CountFields(line, ',') >= 8) {
+        ReadMeasureAll(line, &m_horzAngle, &m_vertAngle, &m_slopeDist, &m_measureStatus);
+        StoreTrackedCopy(1);
+        return 1;
+    }
+    if (PendingIs("Ee\r\n") && StartsWith(line, "Ee") && CountFields(line, ',') >= 9) {
+        double v = 0.0, h = 0.0;
+        if (PackedField(line, 5, 1.0, &v) && PackedField(line, 6, 1.0, &h)) {
+            m_vertAngle = v;
+            m_horzAngle = h;
+            m_measureStatus = 1;
+        } else {
+            m_vertAngle = m_horzAngle = kUnset;
+            m_measureStatus = 256;
+        }
+        double t = 0.0;
+        if (PackedField(line, 7, 1.0, &t))
+            m_tiltLength = CUnitsSettings::NormalizeAngleSigned(-t, CUnitsSettings::kUnitDegrees);
+        if (PackedField(line, 8, 1.0, &t))
+            m_tiltCross = CUnitsSettings::NormalizeAngleSigned(-t, CUnitsSettings::kUnitDegrees);
+        return 1;
+    }
+    if (PendingStarts("*DHA") && std::strcmp(line, "OK") == 0)
+        return 1;
+    if (PendingStarts("*SJ") || PendingStarts("*TBON")) {
+        if (std::strcmp(line, "OK") == 0) {
+            m_measureStatus = 1;
+            return 1;
+        }
+        if (std::strcmp(line, "E575") == 0) {
+            m_measureStatus = 512;
+            return 1;
+        }
+    }
+    if ((PendingIs("*ST1\r\n") || PendingIs("*ST3\r\n") || m_lastCommand[0] == '\0') && StartsWith(line, "*ST")
+        && CountFields(line, ',') >= 6) {
+        m_lockState.store(IntField(line, 1) == 5 ? 1 : 0);
+        m_srxBattery.Format("Battery: %d%%", IntField(line, 2));
+        double h = 0.0, v = 0.0, s = 0.0;
+        bool angles = PackedField(line, 3, 1.0, &h) && PackedField(line, 4, 1.0, &v);
+        if (!angles)
+            h = v = kUnset;
+        m_measureStatus = angles ? 1 : 256;
+        if (GetFieldDouble(line, ',', 5, &s) == 1)
+            s = m_srxDistanceUnit == 2 ? s * kFoot : s;
+        else
+            s = kUnset;
+        StoreTrackedTriple(h, v, s, 0);
+        return m_lastCommand[0] == '\0' ? 0 : 1;
+    }
+    if (PendingIs("A\r\n") && StartsWith(line, "A") && CountFields(line, ',') >= 5) {
+        m_infoModel = LoadStr(65517, "Model: ") + FieldText(line, 1);
+        m_infoSerial.Format(LoadStr(65518, "Serial Number: %d"), IntField(line, 2));
+        m_infoVersion.Format(LoadStr(65519, "SET Version: %d"), IntField(line, 3));
+        m_infoVersion2.Format(LoadStr(65520, "EDM Version: %d"), IntField(line, 4));
+        m_infoBattery = m_srxBattery;
+        return 1;
+    }
+    if (PendingIs("B\r\n") && StartsWith(line, "B")) {
+        if (m_currentProfile.PrismOffsetApply == 1) {
+            char text[152];
+            std::snprintf(text, sizeof text, "*ST0\r\n/B %d,%d,%d,0,0,0,0,%d,%d,%d,%d,0\r\n", IntField(line, 1),
+                IntField(line, 2), IntField(line, 3), IntField(line, 8), IntField(line, 9), IntField(line, 10),
+                IntField(line, 11));
+            SetCommandText(m_model.PrismConstantZero, text);
+        }
+        m_srxDistanceUnit = IntField(line, 1) == 1 ? 2 : 1;
+        return 1;
+    }
+    if (StartsWith(line, "*RCA")) {
+        // The remote key measures only as a press of the measure button
+        // would: while connected and with no measurement running.
+        if (m_connected.load() == 1 && m_measureBusy.load() == 0)
+            if (CWnd* frame = AfxGetMainWnd())
+                if (HWND hwnd = frame->GetSafeHwnd())
+                    ::PostMessage(hwnd, WM_COMMAND, kMeasureCommandId, 0);
+        return 0;
+    }
+    return 0;
+}
+
+int CT2Instrument::ParseSetReply(char* line, int length)
+{
+    (void)length;
+    CleanLine(line, true);
+    if (line[0] == kAck)
+        return 1;
+    if (line[0] == kNak) {
+        if (PendingIs("*GLOFF\r\n"))
+            RemoveGuideLight();
+        return 0;
+    }
+    if ((m_lastCommand[0] == '\0' || m_lastCommand[0] == kDc1) && CountFields(line, ',') >= 3) {
+        double v = 0.0, h = 0.0;
+        if (!PackedField(line, 1, 10000.0, &v) || !PackedField(line, 2, 10000.0, &h))
+            return 0;
+        m_vertAngle = v;
+        m_horzAngle = h;
+        m_measureStatus = 1;
+        return 1;
+    }
+    if (PendingIs("Ea\r\n") && StartsWith(line, "Ea") && CountFields(line, ',') >= 8) {
+        ReadMeasureAll(line, &m_horzAngle, &m_vertAngle, &m_slopeDist, &m_measureStatus);
+        StoreTrackedCopy(1);
+        return 1;
+    }
+    if (PendingIs("A\r\n") && StartsWith(line, "A") && CountFields(line, ',') >= 5) {
+        m_infoModel = LoadStr(65517, "Model: ") + FieldText(line, 1);
+        m_infoSerial.Format(LoadStr(65518, "Serial Number: %d"), IntField(line, 2));
+        m_infoVersion.Format(LoadStr(65519, "SET Version: %d"), IntField(line, 3));
+        m_infoVersion2.Format(LoadStr(65520, "EDM Version: %d"), IntField(line, 4));
+        return 1;
+    }
+    if (PendingIs("B\r\n") && StartsWith(line, "B") && CountFields(line, ',') > 12) {
+        if (m_currentProfile.PrismOffsetApply == 1) {
+            char text[152];
+            std::snprintf(text, sizeof text, "/B %d,%d,%d,0,0,0,0,%d,%d,%d,%d,0\r\n", IntField(line, 1),
+                IntField(line, 2), IntField(line, 3), IntField(line, 8), IntField(line, 9), IntField(line, 10),
+                IntField(line, 11));
+            SetCommandText(m_model.PrismConstantZero, text);
+        }
+        return 1;
+    }
+    if (PendingIs("C\r\n") && StartsWith(line, "C,")) {
+        // The instrument has a selectable target: the reflectorless and
+        // sheet modes (whose texts already begin "/C 2" or "/C 1") open.
+        std::snprintf(m_model.EdmModes[0].command, sizeof m_model.EdmModes[0].command, "%s", "/C 0\r\nXa\r\n");
+        std::snprintf(m_model.EdmModes[1].command, sizeof m_model.EdmModes[1].command, "%s", "/C 0\r\nXc\r\n");
+        for (int i = 0; i <= 5; ++i)
+            m_model.EdmModes[i].length = 10;
+        return 1;
+    }
+    return 0;
+}
+
+int CT2Instrument::ParseAngleStream(char* line, int length)
+{
+    (void)length;
+    if (!(m_lastCommand[0] == '\0' || m_lastCommand[0] == kDc1))
+        return 0;
+    CleanLine(line, false);
+    // Blank-separated: runs of blanks count as one separator.
+    char fields[3][64];
+    int count = 0;
+    for (const char* p = line; *p != '\0' && count < 3;) {
+        while (*p == ' ')
+            ++p;
+        if (*p == '\0')
+            break;
+        size_t n = std::strcspn(p, " ");
+        if (n >= sizeof fields[0])
+            return 0;
+        std::memcpy(fields[count], p, n);
+        fields[count][n] = '\0';
+        ++count;
+        p += n;
+    }
+    if (count < 3)
+        return 0;
+    double s = 0.0, v = 0.0, h = 0.0;
+    if (GetFieldDouble(fields[0], ',', 0, &s) != 1 || GetFieldDouble(fields[1], ',', 0, &v) != 1
+        || GetFieldDouble(fields[2], ',', 0, &h) != 1)
+        return 0;
+    m_slopeDist = ProjectToMetres(s / 1000.0);
+    m_vertAngle = cogo_packed_dms_to_degrees(v / 10000.0);
+    m_horzAngle = cogo_packed_dms_to_degrees(h / 10000.0);
+    m_measureStatus = 1;
+    StoreTrackedCopy(0);
+    return 1;
+}
+
+int CT2Instrument::ParseFoifReply(char* line, int length)
+{
+    (void)length;
+    CleanLine(line, true);
+    if (line[0] == kAck)
+        return 1;
+    if (line[0] == kNak)
+        return 0;
+    if (m_lastCommand[0] == '\0' && CountFields(line, ',') >= 3) {
+        double v = 0.0, h = 0.0;
+        if (!PackedField(line, 1, 10000.0, &v) || !PackedField(line, 2, 10000.0, &h))
+            return 0;
+        m_vertAngle = v;
+        m_horzAngle = h;
+        m_measureStatus = 1;
+        StoreTrackedCopy(0);
+        return 1;
+    }
+    if (PendingIs("Ea\r\n") && StartsWith(line, "Ea") && CountFields(line, ',') >= 8) {
+        ReadMeasureAll(line, &m_horzAngle, &m_vertAngle, &m_slopeDist, &m_measureStatus);
+        // The compensator reported out of range by the last "Ee".
+        if (m_foifNotLevel == 1)
+            m_measureStatus = 2048;
+        StoreTrackedCopy(1);
+        return 1;
+    }
+    if (PendingIs("Ee\r\n") && StartsWith(line, "Ee") && CountFields(line, ',') >= 9) {
+        double v = 0.0, h = 0.0;
+        if (PackedField(line, 5, 1.0, &v) && PackedField(line, 6, 1.0, &h)) {
+            m_vertAngle = v;
+            m_horzAngle = h;
+            m_measureStatus = 1;
+        } else {
+            m_vertAngle = m_horzAngle = kUnset;
+            m_measureStatus = 256;
+        }
+        double first = 0.0, second = 0.0;
+        if (PackedField(line, 7, 1.0, &first) && PackedField(line, 8, 1.0, &second)) {
+            m_tiltLength = CUnitsSettings::NormalizeAngleSigned(first, CUnitsSettings::kUnitDegrees);
+            m_tiltCross = CUnitsSettings::NormalizeAngleSigned(-second, CUnitsSettings::kUnitDegrees);
+            m_foifNotLevel = std::sqrt(m_tiltLength * m_tiltLength + m_tiltCross * m_tiltCross) > 0.05 ? 1 : 0;
+        }
+        return 1;
+    }
+    if (PendingIs("A\r\n") && StartsWith(line, "A") && CountFields(line, ',') >= 2) {
+        m_infoSerial.Format(LoadStr(65008, "Serial Number: %s"), static_cast<const char*>(FieldText(line, 1)));
+        return 1;
+    }
+    if (PendingIs("Dq\r\n") && StartsWith(line, "Dq")) {
+        if (IntField(line, 1) == 0)
+            for (int i = 3; i <= 8; ++i)
+                m_model.EdmModes[i].length = 0;
+        if (IntField(line, 2) == 1) {
+            m_model.LevelStart.length = 0;
+            m_model.LevelStop.length = 0;
+            m_laserPlummet = 0;
+        } else {
+            m_laserPlummet = 1;
+        }
+        if (IntField(line, 3) == 1)
+            RemoveGuideLight();
+        return 1;
+    }
+    if (PendingIs("De\r\n") && StartsWith(line, "De")) {
+        double value = 0.0;
+        if (GetFieldDouble(line, ',', 3, &value) == 1)
+            m_foif.temperature = value;
+        if (GetFieldDouble(line, ',', 4, &value) == 1)
+            m_foif.pressure = value;
+        if (GetFieldDouble(line, ',', 5, &value) == 1)
+            m_foif.third = value;
+        return 1;
+    }
+    if (PendingStarts("/Dm ") && StartsWith(line, "Dm")) {
+        // Kinds 0, 1, 3 and 4 are the integers the "/Dn" writes set: P1,
+        // P3, P2 and P4.
+        int value = IntField(line, 4);
+        switch (IntField(line, 1)) {
+        case 0: m_foif.p[0] = value; break;
+        case 1: m_foif.p[2] = value; break;
+        case 3: m_foif.p[1] = value; break;
+        case 4: m_foif.p[3] = value; break;
+        default: break;
+        }
+        return 1;
+    }
+    if (PendingStarts("/Dp ") && StartsWith(line, "Dp")) {
+        double value = 0.0;
+        int parameter = IntField(line, 1);
+        if (GetFieldDouble(line, ',', 2, &value) == 1) {
+            if (parameter == 3)
+                m_foif.p[4] = ToInt(value);
+            else if (parameter == 8)
+                m_infoBattery.Format(LoadStr(65009, "Battery Level: %.0f%%"), value);
+            else if (parameter == 9)
+                m_infoVersion.Format(LoadStr(65010, "Firmware Version: %.1f"), value / 10.0);
+        }
+        return 1;
+    }
+    return 0;
+}

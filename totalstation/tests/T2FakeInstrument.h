@@ -1,0 +1,133 @@
+// The fake instrument of the total-station tests: a scripted device on a
+// pseudo-terminal (rules answer a command with a fixed reply) and a
+// responder for instruments whose answer to one command depends on what
+// came before (replies in turn, or an acknowledgement followed by data the
+// instrument sends by itself).
+#pragma once
+
+#include "T2TestSupport.h"
+
+#include "platform/base/ResourceText.h"
+#include "platform/base/tests/ScriptedMessageBoxes.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace t2test {
+
+// Each time `trigger` arrives, the next of `replies` in turn; with
+// `allAtOnce` every reply, 150 ms apart (an acknowledgement, then data).
+struct ScriptedReplies {
+    std::string trigger;
+    std::vector<std::string> replies;
+    bool allAtOnce = false;
+};
+
+class Responder {
+public:
+    explicit Responder(FakeSerialDevice& fake) : m_fake(fake) { }
+    ~Responder() { Stop(); }
+    Responder(const Responder&) = delete;
+    Responder& operator=(const Responder&) = delete;
+
+    void Add(const ScriptedReplies& script)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_scripts.push_back({ script, 0, m_fake.Received().size() });
+        }
+        if (!m_thread.joinable())
+            m_thread = std::thread([this] { Run(); });
+    }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+private:
+    struct Entry {
+        ScriptedReplies script;
+        size_t next;
+        size_t from;
+    };
+    void Run()
+    {
+        while (!m_stop) {
+            std::string received = m_fake.Received();
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                for (Entry& e : m_scripts) {
+                    size_t at = received.find(e.script.trigger, e.from);
+                    if (at == std::string::npos)
+                        continue;
+                    e.from = at + e.script.trigger.size();
+                    if (e.script.allAtOnce) {
+                        for (const std::string& reply : e.script.replies) {
+                            m_fake.Send(reply);
+                            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                        }
+                    } else if (!e.script.replies.empty()) {
+                        m_fake.Send(e.script.replies[e.next % e.script.replies.size()]);
+                        ++e.next;
+                    }
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+
+    FakeSerialDevice& m_fake;
+    std::mutex m_lock;
+    std::vector<Entry> m_scripts;
+    std::atomic<bool> m_stop { false };
+    std::thread m_thread;
+};
+
+// Control bytes shown by name, for failure messages.
+inline std::string Printable(const std::string& bytes)
+{
+    std::string out;
+    for (unsigned char c : bytes) {
+        if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "<%02X>", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+class T2FakeFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetApplicationFolder(folder.Path().c_str());
+        AttachResourceTable();
+        app.SetInstrumentType(2);
+        boxes.Install(0);
+        instrument.SetShowWaitWindows(0);
+    }
+    void TearDown() override
+    {
+        instrument.Disconnect();
+        boxes.Restore();
+    }
+
+    TempFolder folder;
+    CKestrelwickApp app;
+    ScriptedMessageBoxes boxes;
+    FakeSerialDevice fake;
+    CT2Instrument instrument;
+};
+
+} // namespace t2test

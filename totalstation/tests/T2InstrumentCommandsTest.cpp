@@ -1,0 +1,616 @@
+// The command routines against fake instruments: measuring (limits, prism
+// offsets, target heights, the same-angle warning, tracking), searching,
+// turning and setting the circle, joystick moves, levelling and the
+// instrument information, the robotic Topcon's remote control on its own
+// port and the 5600 Robot's handshake and radio.
+#include "T2FakeInstrument.h"
+
+#include "foundation/UnitsSettings.h"
+#include "gnss/CGPSSerial.h"
+#include "measure/CObsToolbar.h"
+#include "measure/CSetupManager.h"
+#include "model/CCgPoint.h"
+#include "model/CPointDatabase.h"
+#include "shell/MainFrame.h"
+#include "totalstation/CT2Setup.h"
+#include "platform/sync/NamedMutex.h"
+#include "platform/sync/SyncClock.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+using namespace t2test;
+
+namespace {
+
+constexpr double kUnset = -99999999.0;
+const double kRad = 3.14159265358979323846 / 180.0;
+
+std::string Radians(double degrees)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15f", degrees * kRad);
+    return text;
+}
+
+class T2Commands : public T2FakeFixture {
+protected:
+    // A FlexLine (GeoCOM): quick to answer, angles in radians, distances
+    // in metres, its distance a command of its own.
+    void ConnectFlexLine(double distance, std::initializer_list<double> zeniths = { 91.2 })
+    {
+        AimAt(instrument, fake, 0x10010);
+        for (int rpc : { 111, 0, 2024, 109, 17008, 2008, 1004, 1059, 2020, 2113, 9027, 5003, 110, 5034 })
+            fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
+        fake.Answer("%R1Q,5004,", "%R1P,0,5004:0,\"MS60\"\r\n");
+        fake.Answer("%R1Q,5039,", "%R1P,0,5039:0,87,0,0\r\n");
+        fake.Answer("%R1Q,2108,", "%R1P,0,2108:0," + Radians(10) + "," + Radians(90) + "," + std::to_string(distance) + "\r\n");
+        std::vector<std::string> angles;
+        for (double z : zeniths)
+            angles.push_back("%R1P,0,2107:0," + Radians(123.4) + "," + Radians(z) + "\r\n");
+        responder.Add({ "%R1Q,2107,", angles });
+        ASSERT_EQ(instrument.Connect(), 1);
+    }
+
+    Responder responder { fake };
+};
+
+TEST_F(T2Commands, DistanceLimitsAreInclusiveAndTheOffsetCountsFirst)
+{
+    ConnectFlexLine(10000.0);
+    cogo_obs_rec obs {};
+    EXPECT_EQ(instrument.Measure(&obs, 1), 1);
+    EXPECT_NEAR(obs.slope_distance, 10000.0, 1e-9);
+}
+
+// 9999.967 m measured plus a 34 mm prism offset: 10000.001 m.
+TEST_F(T2Commands, ADistanceBeyondTheLimitFailsWithOutOfRange)
+{
+    ConnectFlexLine(9999.967);
+    instrument.SetPrismOffset(0.034, 1);
+    cogo_obs_rec obs {};
+    EXPECT_EQ(instrument.Measure(&obs, 1), 0);
+    EXPECT_EQ(instrument.GetMeasureStatus(), 128);
+    EXPECT_EQ(instrument.GetLastError(), 128);
+}
+
+TEST_F(T2Commands, PrismOffsetIsAddedAndTheResultIsInTheProjectUnit)
+{
+    app.GetUnitsSettings()->SetDistanceUnits(CUnitsSettings::kUnitFoot, 0);
+    ConnectFlexLine(100.0);
+    instrument.SetPrismOffset(0.034, 1);
+    instrument.SetObservation(1.5, 1);
+    cogo_obs_rec obs {};
+    ASSERT_EQ(instrument.Measure(&obs, 1), 1);
+    EXPECT_NEAR(obs.slope_distance, 100.034 / 0.3048, 1e-9);
+    EXPECT_NEAR(obs.target_height, 1.5 / 0.3048, 1e-9);
+    EXPECT_NEAR(obs.zenith_angle, 91.2, 1e-9);
+    EXPECT_NEAR(obs.horizontal_angle, 123.4, 1e-9);
+    // The raw prism constant is still what the instrument measured.
+    EXPECT_NEAR(instrument.GetSlopeDist(), 100.0, 1e-9);
+}
+
+TEST_F(T2Commands, DefaultKindTwoMeasuresAnglesOnlyWithoutARangeCheck)
+{
+    ConnectFlexLine(20000.0);
+    instrument.SetDefaultMeasureKind(2);
+    cogo_obs_rec obs {};
+    EXPECT_EQ(instrument.Measure(&obs, 0), 1);
+    EXPECT_EQ(obs.slope_distance, kUnset);
+    EXPECT_EQ(fake.Received().find("%R1Q,2108,"), std::string::npos);
+}
+
+TEST_F(T2Commands, TheTemporaryTargetHeightIsUsedOnce)
+{
+    ConnectFlexLine(50.0);
+    instrument.SetObservation(1.6, 1); // prism
+    instrument.SetObservation(0.0, 2); // reflectorless
+    instrument.SetObservation(2.5, 3); // temporary
+    instrument.SetTargetHeightMode(3);
+    cogo_obs_rec obs {};
+    ASSERT_EQ(instrument.Measure(&obs, 1), 1);
+    EXPECT_DOUBLE_EQ(obs.target_height, 2.5);
+    ASSERT_EQ(instrument.Measure(&obs, 1), 1);
+    EXPECT_DOUBLE_EQ(obs.target_height, 1.6);
+    // A reflectorless mode picks the reflectorless height.
+    ASSERT_EQ(instrument.SelectEdmMode(4), 1);
+    ASSERT_EQ(instrument.Measure(&obs, 1), 1);
+    EXPECT_DOUBLE_EQ(obs.target_height, 0.0);
+}
+
+TEST_F(T2Commands, SameAngleWarningWithinItsThresholdOnly)
+{
+    // Zenith angles 90, +4", +10" (6" after the second): a warning only
+    // for the second measurement; the first after connecting never warns.
+    ConnectFlexLine(50.0, { 90.0, 90.0 + 4.0 / 3600, 90.0 + 10.0 / 3600 });
+    instrument.SetTestSeconds(5);
+    cogo_obs_rec obs {};
+    ASSERT_EQ(instrument.Measure(&obs, 2), 1);
+    EXPECT_TRUE(boxes.shown.empty());
+    ASSERT_EQ(instrument.Measure(&obs, 2), 1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(std::string(boxes.shown[0].caption), "Test");
+    EXPECT_EQ(std::string(boxes.shown[0].text).rfind("Warning!!\n\nThe current observed vertical angle is similar", 0), 0u);
+    ASSERT_EQ(instrument.Measure(&obs, 2), 1);
+    EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+TEST_F(T2Commands, AnUnansweredAngleReadIsAnAngleError)
+{
+    AimAt(instrument, fake, 0x10010);
+    for (int rpc : { 111, 0, 2024, 109, 5004, 17008, 1004, 1059 })
+        fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
+    ASSERT_EQ(instrument.Connect(), 1);
+    cogo_obs_rec obs {};
+    EXPECT_EQ(instrument.Measure(&obs, 2), 0);
+    EXPECT_EQ(instrument.GetLastError(), 256);
+    EXPECT_EQ(obs.horizontal_angle, kUnset);
+}
+
+TEST_F(T2Commands, TrackingMeasureWithoutTheTrackedCopyFails)
+{
+    ConnectFlexLine(50.0);
+    // The TPS series' tracking mode is the FlexLine's mode 4 here: make it
+    // a tracking mode and lock the instrument.
+    instrument.GetModel().EdmModes[1].length = -1;
+    instrument.GetCurrentProfile().EDMMode = 1;
+    instrument.SetTrackingOn(1);
+    instrument.SetLockState(1);
+    cogo_obs_rec obs {};
+    {
+        // Another thread holds the tracked copy past the wait.
+        std::shared_ptr<NamedMutex> track = NamedMutex::Open("MutexForTrackData");
+        std::atomic<bool> held { false }, release { false };
+        std::thread holder([&] {
+            track->Lock(kWaitForever);
+            held = true;
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            track->Unlock();
+        });
+        while (!held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(instrument.Measure(&obs, 1), 0);
+        EXPECT_EQ(instrument.GetMeasureStatus(), 2);
+        release = true;
+        holder.join();
+    }
+    EXPECT_EQ(obs.horizontal_angle, kUnset);
+}
+
+TEST_F(T2Commands, InformationLinesAndLevelReads)
+{
+    ConnectFlexLine(50.0);
+    CString model, serial, version, version2, battery;
+    instrument.ReadInstrumentInfo(&model, &serial, &version, &version2, &battery);
+    EXPECT_EQ(std::string(model), "Model: MS60");
+    EXPECT_EQ(std::string(battery), "Battery Power: 87%");
+    // The FlexLine reads its tilt; it has no auto-level command.
+    fake.Answer("%R1Q,2003,", "%R1P,0,2003:0,0,0,0,0," + Radians(0.01) + "," + Radians(-0.02) + "\r\n");
+    EXPECT_EQ(instrument.SetLevelMode(1), 1);
+    EXPECT_TRUE(WaitUntil([&] { return std::fabs(instrument.GetTiltLength() + 0.02) < 1e-9; }));
+    EXPECT_NEAR(instrument.GetTiltCross(), 0.01, 1e-9);
+    T2Tilt tilt;
+    instrument.GetTilt(&tilt);
+    EXPECT_EQ(tilt.notLevel, 0);
+    EXPECT_EQ(instrument.SetLevelMode(2), 1);
+    EXPECT_EQ(instrument.SetLevelMode(3), 0);
+}
+
+// ---- search, turn, set angle ----
+
+TEST_F(T2Commands, GeoComSearchModesAndTheirLockedEntry)
+{
+    AimAt(instrument, fake, 0x10001);
+    // The window search finds nothing.
+    fake.Answer("%R1Q,9029,", "%R1P,0,9029:8710\r\n");
+    for (int rpc : { 111, 0, 2024, 109, 5004, 5035, 17008, 2008, 18005, 18007, 1004, 1059, 9047, 9048, 9037, 9013,
+             9051, 9043, 9052, 2107 })
+        fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
+    fake.Answer("%R1Q,6021,", "%R1P,0,6021:0,0\r\n");
+    ASSERT_EQ(instrument.Connect(), 1);
+    // The lock state is set here, not by the status poll.
+    instrument.SetStatusPaused(1);
+    T2Profile& p = instrument.GetCurrentProfile();
+    p.EDMDistMin = -5;
+    p.EDMDistMax = 1000;
+    instrument.SetLockState(1);
+
+    // Locked at entry: mode 32 does not search, mode 64 does.
+    p.Search.SearchMode = 32;
+    size_t before = fake.Received().size();
+    EXPECT_EQ(instrument.Search(0, nullptr), 1);
+    EXPECT_EQ(fake.Received().find("9029", before), std::string::npos);
+    p.Search.SearchMode = 64;
+    EXPECT_EQ(instrument.Search(0, nullptr), 1);
+    std::string sent = fake.Received().substr(before);
+    EXPECT_NE(sent.find("%R1Q,18007,18007:1\r\n%R1Q,9047,9047:0,400\r\n%R1Q,9048,9048:1\r\n"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("%R1Q,9051,9051:1,1\r\n"), std::string::npos);
+
+    // The absolute window of the power search.
+    p.Search.SearchMode = 256;
+    p.Search.SearchCenterHorz = 10;
+    p.Search.SearchCenterVert = 90;
+    instrument.SetLockState(0);
+    before = fake.Received().size();
+    EXPECT_EQ(instrument.Search(0, nullptr), 1);
+    sent = fake.Received().substr(before);
+    EXPECT_NE(sent.find("%R1Q,9043,9043:10.000000,90.000000,30.000000,30.000000,1\r\n"), std::string::npos) << sent;
+    EXPECT_NE(sent.find("%R1Q,9052,9052:\r\n"), std::string::npos);
+
+    // A search that finds nothing ends with the stop text.
+    instrument.SetLockState(0);
+    p.Search.SearchMode = 32;
+    before = fake.Received().size();
+    EXPECT_EQ(instrument.Search(0, nullptr), 0);
+    EXPECT_NE(fake.Received().find("%R1Q,9029,9029:30.000000,30.000000,0\r\n", before), std::string::npos);
+    EXPECT_NE(fake.Received().find("c\r\n", before), std::string::npos);
+}
+
+TEST_F(T2Commands, ModelsWithoutASearchReturnZeroWithoutSending)
+{
+    ConnectFlexLine(50.0);
+    instrument.GetCurrentProfile().Search.SearchMode = 32;
+    size_t before = fake.Received().size();
+    EXPECT_EQ(instrument.Search(0, nullptr), 0);
+    EXPECT_EQ(fake.Received().size(), before);
+}
+
+// Robotic Topcon replies: angles in "d" frames, "006" otherwise.
+class T2Robotic : public T2Commands {
+protected:
+    void ConnectRobotic(const std::string& horizontal)
+    {
+        AimAt(instrument, fake, 0x20001);
+        fake.Answer("C51071\x03", "Q1000\x03");
+        fake.Answer("C56064\x03", "Q0100000\x03");
+        std::string status(38, '0');
+        status[0] = 'Q';
+        status.replace(29, 1, "d");
+        fake.Answer("C12064\x03", status + "\x03");
+        std::string angles(39, '0');
+        angles[0] = 'Q';
+        angles.replace(1, 7, "0900000");
+        angles[9] = '+';
+        angles.replace(10, 7, horizontal);
+        angles[30] = 'd';
+        angles[31] = ' ';
+        fake.Answer("C32066\x03", angles + "\x03");
+        fake.Answer("C50070\x03", "Q1;;;;;\x03");
+        fake.Answer("\x03", "006\x03");
+        ASSERT_EQ(instrument.Connect(), 1);
+    }
+};
+
+TEST_F(T2Robotic, SearchWritesTheVerticalHalfRangeFirstWithItsCheckDigits)
+{
+    ConnectRobotic("0100000");
+    instrument.SetLockState(0);
+    T2Profile& p = instrument.GetCurrentProfile();
+    p.Search.SearchMode = 32;
+    p.Search.SearchRangeHorz = 20;
+    p.Search.SearchRangeVert = 10;
+    size_t before = fake.Received().size();
+    instrument.Search(0, nullptr);
+    char expected[32] = "ZC400050010d0";
+    CT2Instrument::AppendBcc(expected);
+    std::string sent = fake.Received().substr(before);
+    // The status thread's poll may fall between two commands of the search.
+    for (size_t at; (at = sent.find("C12064\x03")) != std::string::npos;)
+        sent.erase(at, 7);
+    EXPECT_NE(sent.find(std::string(expected) + "T34083\x03" "C50070\x03"), std::string::npos) << Printable(sent);
+    // "C50" gives "C50070" and ETX.
+    char c50[16] = "C50";
+    CT2Instrument::AppendBcc(c50);
+    EXPECT_STREQ(c50, "C50070\x03");
+}
+
+TEST_F(T2Robotic, RelativeTurnTakesTheShortWayAndTheTurnAngleIsNormalised)
+{
+    ConnectRobotic("3500000"); // the instrument points at 350 degrees
+    size_t before = fake.Received().size();
+    instrument.TurnTo(10.0, 95.0, 0);
+    std::string sent = fake.Received().substr(before);
+    // +20 degrees horizontally; a larger zenith angle is written with "-".
+    char move[64] = "T10-0050000+0200000d";
+    CT2Instrument::AppendBcc(move);
+    EXPECT_NE(sent.find(move), std::string::npos) << Printable(sent);
+    EXPECT_NE(sent.find("T30087\x03"), std::string::npos) << "lock off first";
+
+    // Joystick: speed 7 moves at the fastest speed, a negative one stops.
+    before = fake.Received().size();
+    instrument.MoveJoystick(0x25, 7);
+    char left[32] = "T1C+000+105";
+    CT2Instrument::AppendBcc(left);
+    EXPECT_NE(fake.Received().find(left, before), std::string::npos) << Printable(fake.Received().substr(before));
+    before = fake.Received().size();
+    instrument.MoveJoystick(0x26, -2);
+    char stop[32] = "T1C+000+000";
+    CT2Instrument::AppendBcc(stop);
+    EXPECT_NE(fake.Received().find(std::string(stop) + "ZB52031\x03", before), std::string::npos);
+}
+
+TEST_F(T2Commands, TurnToNormalisesTheTargetOnGeoCom)
+{
+    ConnectFlexLine(50.0);
+    const struct {
+        double h;
+        double sent;
+    } cases[] = { { -10.0, 350.0 }, { 360.0, 0.0 }, { 45.0, 45.0 } };
+    for (const auto& c : cases) {
+        size_t before = fake.Received().size();
+        EXPECT_EQ(instrument.TurnTo(c.h, 90.0, 1), 1);
+        char expected[128];
+        std::snprintf(expected, sizeof expected, "%%R1Q,9027,9027:%f,%f,1,0,0\r\n", c.sent * 3.1415926535898 / 180.0,
+            90.0 * 3.1415926535898 / 180.0);
+        EXPECT_NE(fake.Received().find(expected, before), std::string::npos) << c.h;
+    }
+    // Setting the circle: the mode first, then the angle in radians.
+    size_t before = fake.Received().size();
+    EXPECT_EQ(instrument.SetHorizontalAngle(90.0), 1);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "%%R1Q,2113,2113:%f\r\n", 90.0 * 3.1415926535898 / 180.0);
+    EXPECT_NE(fake.Received().find(std::string("%R1Q,2008,2008:3\r\n") + expected, before), std::string::npos);
+}
+
+TEST_F(T2Commands, SetAngleTextsOfTheOtherFamilies)
+{
+    // GSI: eight digits of angle x 100000.
+    AimAt(instrument, fake, 0x10002);
+    fake.Answer("\n", "?\r");
+    ASSERT_EQ(instrument.Connect(), 1);
+    size_t before = fake.Received().size();
+    EXPECT_EQ(instrument.SetHorizontalAngle(123.45678), 1);
+    EXPECT_NE(fake.Received().find("PUT/21...3+12345678 \r\n", before), std::string::npos);
+    instrument.Disconnect();
+
+    // Nikon New Series: the frame's check character is the byte sum from
+    // after SOH to ETX, modulo 64, plus 32.
+    FakeSerialDevice nikon;
+    AimAt(instrument, nikon, 0x400001);
+    nikon.Answer("?BAT", "TCBAT:4X\r\n");
+    nikon.Answer("\n", "TCX\r\n");
+    nikon.Answer("?CND", "TCCND:ABCDEFGHIMX\r\n");
+    ASSERT_EQ(instrument.Connect(), 1);
+    before = nikon.Received().size();
+    instrument.SetHorizontalAngle(12.5);
+    std::string body = std::string("CT\x02!HAN0123000\x03");
+    int sum = 0;
+    for (unsigned char ch : body)
+        sum += ch;
+    std::string frame = "\x01" + body + static_cast<char>(sum % 64 + 32) + "\x04\r\n";
+    EXPECT_NE(nikon.Received().find(frame, before), std::string::npos) << Printable(nikon.Received().substr(before));
+    instrument.Disconnect();
+}
+
+TEST_F(T2Commands, SrxTrackingSwitchesTheModeSuffixAndRestoresEveryText)
+{
+    AimAt(instrument, fake, 0x40001);
+    fake.Answer("B\r\n", "B,0,1,2,3,4,5,6,7,8,9,10,11\r");
+    fake.Answer("\n", "\x06");
+    ASSERT_EQ(instrument.Connect(), 1);
+    const T2Model before = instrument.GetModel();
+    instrument.SetTracking(1, 1);
+    EXPECT_NE(std::string(instrument.GetModel().AngleRead.text).find("*ST3"), std::string::npos);
+    EXPECT_NE(std::string(instrument.GetModel().LockOff.text).find("*ST3"), std::string::npos);
+    // Turning and setting the angle end with the tracking suffix.
+    size_t sent = fake.Received().size();
+    instrument.SetHorizontalAngle(10.0);
+    EXPECT_NE(fake.Received().find("*ST0\r\n/Dc 10.0000\r\n*ST3\r\n", sent), std::string::npos)
+        << Printable(fake.Received().substr(sent));
+    instrument.SetTracking(0, 1);
+    for (int i = 0; i < static_cast<int>(T2Slot::Count); ++i) {
+        T2Slot slot = static_cast<T2Slot>(i);
+        if (slot == T2Slot::SetAngle || slot == T2Slot::Turn || slot == T2Slot::Search || slot == T2Slot::SearchPrepare)
+            continue;
+        EXPECT_STREQ(T2SlotCommand(instrument.GetModel(), slot).text, T2SlotCommand(before, slot).text)
+            << T2SlotName(slot);
+    }
+}
+
+TEST_F(T2Commands, JoystickOfModelsWithoutACommandMovesByRelativeTurns)
+{
+    ConnectFlexLine(50.0);
+    EXPECT_EQ(instrument.MoveJoystick(0x27, 2), 1);
+    EXPECT_DOUBLE_EQ(instrument.GetJoystickHorz(), -20.0);
+    EXPECT_DOUBLE_EQ(instrument.GetJoystickVert(), 0.0);
+    EXPECT_EQ(instrument.MoveJoystick(0x28, 9), 1);
+    EXPECT_DOUBLE_EQ(instrument.GetJoystickVert(), 40.0);
+    EXPECT_EQ(instrument.MoveJoystick(0x28, 0), 1);
+    EXPECT_DOUBLE_EQ(instrument.GetJoystickVert(), 0.0);
+}
+
+// ---- the 5600 Robot ----
+
+class T2Robot : public T2Commands {
+protected:
+    void Rules()
+    {
+        const std::string eot = "\x04";
+        fake.Answer("?\r\n", ">" + eot);
+        fake.Answer("RG,127" + eot, "127=12345" + eot);
+        fake.Answer("RG,32" + eot, "32=0" + eot);
+        fake.Answer("WA,157=1" + eot, "40" + eot);
+        fake.Answer("WX,", "0.6" + eot);
+        fake.Answer(eot, "240" + eot);
+    }
+};
+
+TEST_F(T2Robot, HandshakeWithTheOwnersRuleSwitchesToTheRadioCommandSetAndStaysOutOfTheTrace)
+{
+    app.SetTraceLog(1);
+    AimAt(instrument, fake, 0x80001);
+    instrument.GetCurrentProfile().Radio.RadioConnection = 2; // no radio set-up
+    instrument.SetRobotHandshake("3,7,0");
+    Rules();
+    ASSERT_EQ(instrument.Connect(), 1);
+    // Only the notice that the trace is on.
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(std::string(boxes.shown[0].text), "Communication trace enabled.");
+    // (12345 x 3 + 7) in 16 bits.
+    EXPECT_NE(fake.Received().find("WG,127=37042\x04WA,157=1\x04"), std::string::npos) << Printable(fake.Received());
+    EXPECT_EQ(fake.Received().find("PV,16=1"), std::string::npos);
+    EXPECT_EQ(instrument.GetModel().AngleRead.length, -1);
+    EXPECT_STREQ(instrument.GetModel().Distance.text, "Distance");
+    EXPECT_STREQ(instrument.GetModel().LockOn.text, "PV,15=1\x04PV,15=5\x04RD,8\x04");
+    instrument.Disconnect();
+    app.SetTraceLog(0);
+    std::ifstream in(folder.Path() + "/TraceTS.txt", std::ios::binary);
+    std::string trace((std::istreambuf_iterator<char>(in)), {});
+    // Neither the challenge (12345) nor the response is in the trace; the
+    // commands after the exchange are.
+    EXPECT_EQ(trace.find("37042"), std::string::npos);
+    EXPECT_EQ(trace.find("12345"), std::string::npos);
+    EXPECT_NE(trace.find("WA,157=1"), std::string::npos);
+    EXPECT_NE(trace.find("****"), std::string::npos);
+}
+
+TEST_F(T2Robot, WithoutTheRuleRemoteControlIsNotSwitchedOn)
+{
+    AimAt(instrument, fake, 0x80001);
+    Rules();
+    ASSERT_EQ(instrument.Connect(), 1);
+    EXPECT_EQ(fake.Received().find("RG,127"), std::string::npos);
+    EXPECT_EQ(instrument.HasTiltRead(), 0);
+    EXPECT_STREQ(instrument.GetModel().AngleRead.text, "RG,7\x04RG,8\x04");
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_NE(std::string(boxes.shown[0].text).find("RobotHandshake"), std::string::npos);
+}
+
+// ---- the robotic Topcon's remote control on a second port ----
+
+TEST_F(T2Robotic, RemoteControlOnItsOwnPortConnectsAndSearches)
+{
+    FakeSerialDevice rc;
+    int rcPort = NextPortNumber();
+    rc.RegisterAs(rcPort);
+    rc.Answer("\x02Y91\x03", "\x02Y/RC-3/V1.2\x03");
+    rc.Answer("\x02I0172\x03", "\x02\x06" "08\x03");
+    rc.Answer("\x02Kt93\x03", "\x02\x06" "08\x03");
+    rc.Answer("\x02I1072\x03", "\x02I21\x03");
+    AimAt(instrument, fake, 0x20001);
+    T2Profile& p = instrument.GetCurrentProfile();
+    p.Ports[1].port = rcPort;
+    p.Ports[1].baud = 9600;
+    p.Ports[1].dataBits = 8;
+    p.Ports[1].stopBits = 1;
+    p.Search.SearchMode = 4096;
+    fake.Answer("C51071\x03", "Q1000\x03");
+    fake.Answer("C56064\x03", "Q0100000\x03");
+    std::string status(38, '0');
+    status[0] = 'Q';
+    status[29] = 'd';
+    fake.Answer("C12064\x03", status + "\x03");
+    fake.Answer("\x03", "006\x03");
+    ASSERT_EQ(instrument.Connect(), 1);
+    instrument.SetStatusPaused(1);
+    EXPECT_EQ(instrument.GetRcPort().IsOpen(), 1);
+    EXPECT_EQ(std::string(instrument.GetInfoVersion2()), "RC-3 Firmware: V1.2");
+    // The identity reply is acknowledged on the RC port; the RC is set up.
+    EXPECT_TRUE(rc.WaitForReceived("\x02\x06" "08\x03", 2000));
+    EXPECT_NE(rc.Received().find("\x02I0172\x03"), std::string::npos);
+
+    instrument.SetLockState(0);
+    ASSERT_EQ(instrument.Search(0, nullptr), 1) << instrument.GetMeasureStatus() << " lock " << instrument.GetLockState() << " " << Printable(fake.Received())
+                                                << " RC " << Printable(rc.Received());
+    EXPECT_NE(rc.Received().find("\x02Kt93\x03"), std::string::npos);
+    EXPECT_NE(rc.Received().find("\x02I1072\x03"), std::string::npos);
+    EXPECT_EQ(instrument.GetLockState(), 1);
+    instrument.Disconnect();
+    EXPECT_EQ(instrument.GetRcPort().IsOpen(), 0);
+}
+
+TEST_F(T2Commands, ThePulledCableEndsATurnAndASearchWithoutAHang)
+{
+    ConnectFlexLine(50.0);
+    fake.HangUp();
+    EXPECT_TRUE(WaitUntil([&] { return instrument.IsConnected() == 0; }));
+    ManualClock clock;
+    clock.SetSkipWaits(true);
+    EXPECT_EQ(instrument.TurnTo(10.0, 90.0, 0), 0);
+    EXPECT_EQ(instrument.SetHorizontalAngle(10.0), 0);
+    cogo_obs_rec obs {};
+    EXPECT_EQ(instrument.Measure(&obs, 1), 0);
+    EXPECT_EQ(obs.slope_distance, kUnset);
+}
+
+// ---- tracking ----
+
+TEST_F(T2Commands, TrackedObservationsBecomePointsWhileLocked)
+{
+    // Station 1 at (1000, 1000, 50), oriented to north with a 1.5 m
+    // instrument height.
+    CPointDatabase points;
+    app.SetPointDatabase(&points);
+    CCgPoint* station = points.AddPoint(std::make_unique<CCgPoint>(CString("1")));
+    station->SetX(1000.0);
+    station->SetY(1000.0);
+    station->SetZ(50.0);
+    CT2Setup* setup = app.GetSetupManager()->GetCurrentSetup();
+    setup->SetStationPoint("1");
+    setup->SetBacksightAzimuth(0.0);
+    setup->SetInstrumentHeight(1.5);
+    setup->SetReferences({ 0.0, 90.0, 100.0, 1.5 });
+    instrument.SetObservation(1.5, 4);
+    instrument.SetObservation(2.0, 1);
+
+    AimAt(instrument, fake, 0x10001);
+    for (int rpc : { 111, 0, 2024, 109, 5004, 5035, 17008, 2008, 18005, 18007, 1004, 1059 })
+        fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
+    fake.Answer("%R1Q,6021,", "%R1P,0,6021:0,1\r\n");
+    // Due north, level, 100 m.
+    fake.Answer("%R1Q,2117,", "%R1P,0,2117:0,0," + Radians(90) + ",100.0\r\n");
+    ASSERT_EQ(instrument.Connect(), 1);
+    instrument.SetTrackDisplay(1);
+    const int shown = app.GetMainFrame()->GetObsToolbar()->GetShownCount();
+    instrument.SetTracking(1, 1);
+    cogo_point_rec point;
+    ASSERT_TRUE(WaitUntil([&] { return instrument.GetLastObservedPoint(&point) == 1; }));
+    EXPECT_NEAR(point.north, 1100.0, 1e-6);
+    EXPECT_NEAR(point.east, 1000.0, 1e-6);
+    EXPECT_NEAR(point.elevation, 1.5 + 50.0 - 2.0, 1e-6);
+    // The first tracked point moves at speed 0 (the others stand still).
+    EXPECT_DOUBLE_EQ(instrument.GetTrackSpeed(), 0.0);
+    EXPECT_GT(app.GetMainFrame()->GetObsToolbar()->GetShownCount(), shown);
+
+    // With the lock lost the tracked values become unset.
+    instrument.SetStatusPaused(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    instrument.SetLockState(0);
+    EXPECT_EQ(instrument.PollTracking(), 0);
+    double h = 0.0, v = 0.0, sd = 0.0;
+    ASSERT_TRUE(instrument.GetTracked(&h, &v, &sd));
+    EXPECT_EQ(h, kUnset);
+    EXPECT_EQ(sd, kUnset);
+    instrument.Disconnect();
+    app.SetPointDatabase(nullptr);
+}
+
+// ---- the link's inactivity report ----
+
+TEST_F(T2Commands, AnInactivityReportWhileNotConnectedIsIgnored)
+{
+    AimAt(instrument, fake, 0x40002);
+    // The instrument's answer to the test is an inactivity report as text,
+    // then other data, and never the acknowledgement.
+    fake.Answer(std::string(1, '\0'), "COM_INACTIVE 8\rnoise\r");
+    std::atomic<bool> stop { false }, sawConnected { false };
+    std::thread watcher([&] {
+        while (!stop) {
+            if (instrument.IsConnected() == 1)
+                sawConnected = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    EXPECT_EQ(instrument.Connect(), 0);
+    stop = true;
+    watcher.join();
+    EXPECT_FALSE(sawConnected.load());
+    EXPECT_EQ(instrument.IsConnected(), 0);
+}
+
+} // namespace
