@@ -3,8 +3,9 @@
 // check digits. Texts of 2000 characters or more are refused.
 #include "totalstation/CT2Instrument.h"
 
+#include "gnss/NmeaFields.h"
+
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -46,15 +47,14 @@ bool StrictNumber(const char* text, int length, double* out)
 {
     if (length <= 0)
         return false;
-    char buffer[kMaxText];
     for (int i = 0; i < length; ++i) {
         const char c = text[i];
         if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+'))
             return false;
-        buffer[i] = c;
     }
-    buffer[length] = '\0';
-    *out = std::strtod(buffer, nullptr);
+    // Read in place by the C library's leading-number rules ("1.2.3" is
+    // 1.2, "+-1" is 0), whatever the process's locale.
+    *out = LeadingDouble(text, static_cast<size_t>(length));
     return true;
 }
 
