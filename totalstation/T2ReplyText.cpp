@@ -28,15 +28,19 @@ bool FindField(const char* text, char separator, int n, int* start, int* length)
     int total = CheckedLength(text);
     if (total <= 0 || n < 0)
         return false;
+    // Replies' fields are short: one pass over the characters beats a
+    // library search per field.
     int from = 0;
     for (int field = 0; field < n; ++field) {
-        const void* at = std::memchr(text + from, separator, static_cast<size_t>(total - from));
-        if (at == nullptr)
+        while (from < total && text[from] != separator)
+            ++from;
+        if (from == total)
             return false;
-        from = static_cast<int>(static_cast<const char*>(at) - text) + 1;
+        ++from;
     }
-    const void* end = std::memchr(text + from, separator, static_cast<size_t>(total - from));
-    int to = end != nullptr ? static_cast<int>(static_cast<const char*>(end) - text) : total;
+    int to = from;
+    while (to < total && text[to] != separator)
+        ++to;
     *start = from;
     *length = to - from;
     return true;
