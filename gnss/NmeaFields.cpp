@@ -94,6 +94,38 @@ const char* SkipBlanksAndSign(const char* p, const char* end, bool& negative)
     return p;
 }
 
+// The value of a number from_chars found out of range: 0 when it is
+// below the smallest double, else infinite. The magnitude is the position
+// of the first non-zero digit against the point, plus the exponent.
+double BeyondRange(const char* p, const char* end)
+{
+    long long magnitude = 0;
+    bool seenPoint = false;
+    bool seenDigit = false;
+    for (; p < end && *p != 'e' && *p != 'E'; ++p) {
+        if (*p == '.') {
+            seenPoint = true;
+        } else if (!seenDigit && *p == '0') {
+            if (seenPoint)
+                --magnitude;
+        } else if (!seenDigit) {
+            seenDigit = true;
+        } else if (!seenPoint) {
+            ++magnitude;
+        }
+    }
+    if (p < end) {
+        bool negative = false;
+        const char* q = SkipBlanksAndSign(p + 1, end, negative);
+        long long exponent = 0;
+        for (; q < end && *q >= '0' && *q <= '9'; ++q)
+            if (exponent < 100000)
+                exponent = exponent * 10 + (*q - '0');
+        magnitude += negative ? -exponent : exponent;
+    }
+    return magnitude < 0 ? 0.0 : std::numeric_limits<double>::infinity();
+}
+
 } // namespace
 
 NmeaFieldSplit::NmeaFieldSplit(const char* text, size_t length)
@@ -196,11 +228,9 @@ double LeadingDouble(const char* begin, size_t size)
     double value = 0.0;
     auto result = std::from_chars(p, end, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
-        // As atof: too large a number is infinite, too small a one 0.
-        const char* e = p;
-        while (e < result.ptr && *e != 'e' && *e != 'E')
-            ++e;
-        value = e + 1 < result.ptr && e[1] == '-' ? 0.0 : std::numeric_limits<double>::infinity();
+        // As atof: too large a number is infinite, too small a one 0
+        // ("0.000...1" with hundreds of zeros and no exponent is small).
+        value = BeyondRange(p, result.ptr);
     } else if (result.ec != std::errc()) {
         return 0.0;
     }

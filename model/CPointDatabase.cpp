@@ -80,6 +80,11 @@ void CPointDatabase::AttachCollection(CCgPoints* collection)
     if (collection == nullptr)
         return;
     collection->SetPointDatabase(this);
+    // A project's whole table registers at once: room for it is made once.
+    const size_t count = static_cast<size_t>(collection->GetPointMap().GetCount());
+    m_handles.reserve(m_handles.size() + count);
+    m_order.reserve(m_order.size() + count);
+    m_orderHandles.reserve(m_orderHandles.size() + count);
     for (const auto& entry : collection->GetPointMap())
         if (entry.second != nullptr)
             RegisterPoint(entry.second);

@@ -129,12 +129,18 @@ int CFigureTable::Open(const CString& path)
         Close();
         return 0;
     }
+    // An index made here is built from the rows just read; only one the
+    // table already had is rebuilt.
     Index4 index;
-    if (index.open(m_data) != r4success && index.create(m_data, kFigureTags) != r4success) {
-        Close();
-        return 0;
+    bool built = false;
+    if (index.open(m_data) != r4success) {
+        if (index.create(m_data, kFigureTags) != r4success) {
+            Close();
+            return 0;
+        }
+        built = true;
     }
-    if (!BindFields() || m_data.reindex() < 0) {
+    if (!BindFields() || (!built && m_data.reindex() < 0)) {
         Close();
         return 0;
     }

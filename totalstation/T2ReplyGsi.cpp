@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 using namespace t2reply;
 
@@ -25,8 +26,8 @@ struct GsiWord {
     int index = -1;
     char unit = '\0';
     char sign = '+';
-    // The data columns as text (8 or 16 characters).
-    std::string data;
+    // The data columns (8 or 16 characters) in the reply's own text.
+    std::string_view data;
 };
 
 // Reads the word at the start of `text` (up to its first blank).
@@ -44,11 +45,11 @@ bool ReadGsiWord(const char* text, GsiWord* word)
     word->index = static_cast<int>(index);
     word->unit = text[5 + offset];
     word->sign = text[6 + offset];
-    word->data.assign(text + 7 + offset, wide ? 16 : 8);
+    word->data = std::string_view(text + 7 + offset, wide ? 16 : 8);
     return true;
 }
 
-bool AllDigits(const std::string& s)
+bool AllDigits(std::string_view s)
 {
     if (s.empty())
         return false;
@@ -58,17 +59,27 @@ bool AllDigits(const std::string& s)
     return true;
 }
 
+// The value of digits already checked to be digits (at most 16, so
+// exact before the one rounding to double).
+double DigitsValue(std::string_view digits)
+{
+    long long value = 0;
+    for (char c : digits)
+        value = value * 10 + (c - '0');
+    return static_cast<double>(value);
+}
+
 // DDDMMSSs of the last eight data digits, in degrees.
-bool SexagesimalDegrees(const std::string& data, double* degrees)
+bool SexagesimalDegrees(std::string_view data, double* degrees)
 {
     if (data.size() < 8)
         return false;
-    std::string last = data.substr(data.size() - 8);
+    std::string_view last = data.substr(data.size() - 8);
     if (!AllDigits(last))
         return false;
-    double d = std::atof(last.substr(0, 3).c_str());
-    double m = std::atof(last.substr(3, 2).c_str());
-    double tenths = std::atof(last.substr(5, 3).c_str());
+    double d = DigitsValue(last.substr(0, 3));
+    double m = DigitsValue(last.substr(3, 2));
+    double tenths = DigitsValue(last.substr(5, 3));
     *degrees = d + m / 60.0 + (tenths / 10.0) / 3600.0;
     return true;
 }
@@ -78,7 +89,7 @@ bool GsiDistance(const GsiWord& word, double* metres)
 {
     if (!AllDigits(word.data))
         return false;
-    double value = std::atof(word.data.c_str());
+    double value = DigitsValue(word.data);
     double factor = 0.0;
     switch (word.unit) {
     case '0': factor = 0.001; break;
@@ -99,7 +110,9 @@ int CT2Instrument::ParseGsiReply(char* line, int length)
     (void)length;
     CleanLine(line, false);
     char pending[2000];
-    std::snprintf(pending, sizeof pending, "%s", m_lastCommand);
+    const size_t pendingLength = strnlen(m_lastCommand, sizeof pending - 1);
+    std::memcpy(pending, m_lastCommand, pendingLength);
+    pending[pendingLength] = '\0';
     pending[std::strcspn(pending, "\r\n")] = '\0';
 
     if (line[0] == '@') {
@@ -170,11 +183,11 @@ int CT2Instrument::ParseGsiReply(char* line, int length)
                 double value = 0.0;
                 switch (word.index) {
                 case 12:
-                    m_infoSerial.Format(LoadStr(65529, "Serial Number: %d"), std::atoi(word.data.c_str()));
+                    m_infoSerial.Format(LoadStr(65529, "Serial Number: %d"), std::atoi(std::string(word.data).c_str()));
                     break;
                 case 13: {
                     size_t first = word.data.find_first_not_of('0');
-                    std::string name = first == std::string::npos ? std::string() : word.data.substr(first);
+                    std::string name = first == std::string_view::npos ? std::string() : std::string(word.data.substr(first));
                     m_infoModel = LoadStr(65530, "Model: ") + CString(name.c_str());
                     std::string shown(static_cast<const char*>(m_infoModel));
                     std::string tail = shown.size() > 7 ? shown.substr(7) : std::string();
@@ -272,15 +285,15 @@ int CT2Instrument::ParseGsi8Reply(char* line, int length)
                 if (!GsiDistance(word, &distance))
                     return 0;
             } else if (AllDigits(word.data)) {
-                double raw = std::atof(word.data.c_str());
+                double raw = DigitsValue(word.data);
                 double value = kUnset;
                 switch (word.unit) {
                 case '2': value = raw * kGonToDegrees / 100000.0; break;
                 case '3': value = raw / 100000.0; break;
                 case '4': {
-                    double d = std::atof(word.data.substr(0, 3).c_str());
-                    double m = std::atof(word.data.substr(3, 2).c_str());
-                    double t = std::atof(word.data.substr(5, 3).c_str());
+                    double d = DigitsValue(word.data.substr(0, 3));
+                    double m = DigitsValue(word.data.substr(3, 2));
+                    double t = DigitsValue(word.data.substr(5, 3));
                     value = d + m / 60.0 + (t / 10.0) / 3600.0;
                     break;
                 }

@@ -24,14 +24,14 @@ constexpr int kMeasureCommandId = 2587;
 
 bool PackedField(const char* line, int n, double divisor, double* degrees)
 {
+    if (divisor == 1.0) {
+        // The packed text's own check is the stricter one: one look-up.
+        char field[2000];
+        return CT2Instrument::GetField(line, ',', n, field) == 1 && PackedTextToDegrees(field, degrees);
+    }
     double value = 0.0;
     if (CT2Instrument::GetFieldDouble(line, ',', n, &value) != 1)
         return false;
-    if (divisor == 1.0) {
-        char field[2000];
-        CT2Instrument::GetField(line, ',', n, field);
-        return PackedTextToDegrees(field, degrees);
-    }
     *degrees = cogo_packed_dms_to_degrees(value / divisor);
     return true;
 }
@@ -59,7 +59,8 @@ static void ReadMeasureAll(const char* line, double* horizontal, double* zenith,
     double* slope, int* status)
 {
     double distance = 0.0;
-    char unit[2000] = "";
+    char unit[2000];
+    unit[0] = '\0';
     CT2Instrument::GetField(line, ',', 1, unit);
     if (CT2Instrument::GetFieldDouble(line, ',', 5, &distance) == 1) {
         *slope = unit[0] == '1' ? distance * kFoot : distance;

@@ -3,8 +3,9 @@
 // check digits. Texts of 2000 characters or more are refused.
 #include "totalstation/CT2Instrument.h"
 
+#include "gnss/NmeaFields.h"
+
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -27,15 +28,19 @@ bool FindField(const char* text, char separator, int n, int* start, int* length)
     int total = CheckedLength(text);
     if (total <= 0 || n < 0)
         return false;
+    // Replies' fields are short: one pass over the characters beats a
+    // library search per field.
     int from = 0;
     for (int field = 0; field < n; ++field) {
-        const void* at = std::memchr(text + from, separator, static_cast<size_t>(total - from));
-        if (at == nullptr)
+        while (from < total && text[from] != separator)
+            ++from;
+        if (from == total)
             return false;
-        from = static_cast<int>(static_cast<const char*>(at) - text) + 1;
+        ++from;
     }
-    const void* end = std::memchr(text + from, separator, static_cast<size_t>(total - from));
-    int to = end != nullptr ? static_cast<int>(static_cast<const char*>(end) - text) : total;
+    int to = from;
+    while (to < total && text[to] != separator)
+        ++to;
     *start = from;
     *length = to - from;
     return true;
@@ -46,15 +51,14 @@ bool StrictNumber(const char* text, int length, double* out)
 {
     if (length <= 0)
         return false;
-    char buffer[kMaxText];
     for (int i = 0; i < length; ++i) {
         const char c = text[i];
         if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+'))
             return false;
-        buffer[i] = c;
     }
-    buffer[length] = '\0';
-    *out = std::strtod(buffer, nullptr);
+    // Read in place by the C library's leading-number rules ("1.2.3" is
+    // 1.2, "+-1" is 0), whatever the process's locale.
+    *out = LeadingDouble(text, static_cast<size_t>(length));
     return true;
 }
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -70,6 +72,25 @@ TEST(NmeaFieldsTest, FieldsBracesQuotesAndCounts)
     EXPECT_EQ(CountFields(""), 0);
     EXPECT_EQ(CountFields("abc"), 1);
     EXPECT_EQ(CountFields("a,b*c"), 3);
+}
+
+TEST(NmeaFieldsTest, LeadingNumbersAgreeWithTheCLibrary)
+{
+    // strtod in the "C" locale is the reference, out-of-range numbers
+    // included: a tiny number written without an exponent is 0, never
+    // infinite.
+    const std::string tiny = "0." + std::string(400, '0') + "1";
+    const std::string huge = "9" + std::string(400, '0') + ".5";
+    const std::string tinyExp = "0." + std::string(400, '0') + "1e+5";
+    for (const std::string& text : { std::string("12.345"), std::string("-0"), std::string("+-1"),
+             std::string("1.2.3"), std::string("  -7.5x"), std::string("."), std::string("-"), std::string("1e-400"),
+             std::string("1e400"), std::string("-1e400"), tiny, "-" + tiny, huge, "-" + huge, tinyExp }) {
+        SCOPED_TRACE(text.substr(0, 20));
+        const double expected = std::strtod(text.c_str(), nullptr);
+        const double got = LeadingDouble(text.data(), text.size());
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(std::signbit(got), std::signbit(expected));
+    }
 }
 
 TEST(NmeaFieldsTest, ChecksumsAreMadeAndVerifiedWithinTheirBuffers)

@@ -1,5 +1,6 @@
 #include "platform/dbf/DbfValue.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -84,6 +85,20 @@ bool FormatDbfNumber(double value, int width, int dec, std::string& out)
     out.clear();
     if (!std::isfinite(value) || width <= 0 || dec < 0)
         return false;
+    // Whole numbers without decimals (index keys of record and node numbers
+    // above all) are written as integers: the same text, without the cost
+    // of the floating-point formatter. Negative zero keeps its sign.
+    if (dec == 0 && std::fabs(value) < 1e15 && value == std::trunc(value)
+        && !(value == 0.0 && std::signbit(value))) {
+        char digits[24];
+        const auto result = std::to_chars(digits, digits + sizeof digits, static_cast<long long>(value));
+        const int length = static_cast<int>(result.ptr - digits);
+        if (length > width)
+            return false;
+        out.assign(static_cast<size_t>(width - length), ' ');
+        out.append(digits, static_cast<size_t>(length));
+        return true;
+    }
     char buffer[400];
     int n = std::snprintf(buffer, sizeof buffer, "%*.*f", width, dec, value);
     if (n <= 0 || n > width)

@@ -40,3 +40,37 @@ TEST(DbfValue, NumbersReadAsStrtodReadsThem)
         EXPECT_FALSE(ParseDbfNumber(bad, std::strlen(bad), value)) << bad;
     }
 }
+
+// Numbers written as the C library's "%*.*f" writes them, including the
+// whole numbers written without decimals that index keys are made of.
+TEST(DbfValue, NumbersWrittenAsPrintfWritesThem)
+{
+    struct Case {
+        double value;
+        int width;
+        int dec;
+    };
+    const Case cases[] = { { 0.0, 16, 0 }, { -0.0, 16, 0 }, { 7.0, 16, 0 }, { -7.0, 16, 0 }, { 32767.0, 5, 0 },
+        { -32767.0, 6, 0 }, { 123456.0, 5, 0 }, { -1234.0, 4, 0 }, { 2.5, 16, 0 }, { -2.5, 16, 0 }, { 3.5, 16, 0 },
+        { 999999999999999.0, 16, 0 }, { 1e15, 16, 0 }, { 1e18, 20, 0 }, { -1e15, 17, 0 }, { 1e300, 16, 0 },
+        { 5000000.731, 16, 6 }, { -0.0, 8, 2 }, { 42.0, 10, 3 }, { 1.0, 1, 0 } };
+    for (const Case& c : cases) {
+        char expected[400];
+        const int n = std::snprintf(expected, sizeof expected, "%*.*f", c.width, c.dec, c.value);
+        std::string written;
+        const bool fits = n <= c.width;
+        EXPECT_EQ(FormatDbfNumber(c.value, c.width, c.dec, written), fits) << c.value << " in " << c.width;
+        if (fits) {
+            EXPECT_EQ(written, std::string(expected)) << c.value << " in " << c.width;
+        }
+    }
+    std::mt19937_64 random(20261215);
+    for (int i = 0; i < 20000; ++i) {
+        const double value = static_cast<double>(static_cast<int64_t>(random() % 2000000001) - 1000000000);
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%16.0f", value);
+        std::string written;
+        ASSERT_TRUE(FormatDbfNumber(value, 16, 0, written));
+        ASSERT_EQ(written, std::string(expected));
+    }
+}
