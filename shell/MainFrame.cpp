@@ -39,6 +39,7 @@
 #include "shell/MenuMain.h"
 #include "shell/TopoToolbar1.h"
 #include "shell/TopoToolbar2.h"
+#include "shell/TopoToolbar3.h"
 #include "shell/ViewControlDlg.h"
 #include "stakeout/CStakeBar.h"
 #include "stakeout/CStakeController.h"
@@ -482,6 +483,7 @@ CMapSelectToolbar* CMainFrame::GetMapSelectToolbar()
 }
 
 CTopoToolbar2* CMainFrame::GetTopoToolbar2() { return MakeBar<CTopoToolbar2>(BarTopo2); }
+CTopoToolbar3* CMainFrame::GetTopoToolbar3() { return MakeBar<CTopoToolbar3>(BarTopo3); }
 CViewControlDlg* CMainFrame::GetViewControls() { return MakeBar<CViewControlDlg>(BarViewControls); }
 
 CTopoToolbar1* CMainFrame::GetTopoToolbar1()
@@ -552,6 +554,7 @@ int CMainFrame::CreateToolBars(CWnd* parent)
         { BarCloseView, CCloseViewBar::IDD },
         { BarTopo1, CTopoToolbar1::IDD },
         { BarTopo2, CTopoToolbar2::IDD },
+        { BarTopo3, CTopoToolbar3::IDD },
     };
     MakeBar<CDrawToolbar>(BarDraw);
     MakeBar<CPatternToolbar>(BarPattern);
@@ -576,6 +579,7 @@ int CMainFrame::CreateToolBars(CWnd* parent)
     GetCloseViewBar();
     GetTopoToolbar1();
     GetTopoToolbar2();
+    GetTopoToolbar3();
     for (const auto& b : bottom)
         create(b.slot, b.id, CBRS_BOTTOM);
     if (!landscape) {
@@ -588,6 +592,8 @@ int CMainFrame::CreateToolBars(CWnd* parent)
         GetViewControls()->Setup();
     if (CTopoToolbar1* coding = GetTopoToolbar1(); coding != nullptr && coding->GetSafeHwnd() != nullptr)
         coding->Activate();
+    if (CTopoToolbar3* third = GetTopoToolbar3(); third->GetSafeHwnd() != nullptr)
+        third->Setup();
     ApplyToolbarMode();
     return 1;
 }

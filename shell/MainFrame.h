@@ -52,6 +52,7 @@ class CTemplateExportToolbar;
 class CTemplateImportToolbar;
 class CTopoToolbar1;
 class CTopoToolbar2;
+class CTopoToolbar3;
 class CViewControlDlg;
 class CTraverseToolbar;
 class CWnd;
@@ -181,6 +182,7 @@ public:
     CT2DialogBar* GetInstrumentBar() { return GetInstrumentToolbar(); }
     CTopoToolbar1* GetTopoToolbar1();
     CTopoToolbar2* GetTopoToolbar2();
+    CTopoToolbar3* GetTopoToolbar3();
     CViewControlDlg* GetViewControls();
     CInverseToolbar* GetInverseToolbar();
     CDrawToolbar* GetDrawToolbar();

@@ -13,6 +13,7 @@
 #include "shell/KestrelwickView.h"
 #include "shell/KeyMap.h"
 #include "shell/MainFrame.h"
+#include "shell/TopoToolbar3.h"
 #include "shell/MessageDlg.h"
 #include "ui/XGDialog.h"
 
@@ -167,6 +168,19 @@ protected:
     }
     CMainFrame* frame = nullptr;
 };
+
+TEST_F(MainFrameTest, TheThirdCodingBarIsMadeAndSetUpButNeverShown)
+{
+    CTopoToolbar3* third = frame->GetTopoToolbar3();
+    ASSERT_NE(third->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(third->IsSetUp(), 1);
+    for (int mode : { 3, 4, 8 }) {
+        frame->SetToolbarMode(mode);
+        UiPumpUntilIdle();
+        EXPECT_FALSE(third->IsWindowVisible()) << mode;
+    }
+    frame->SetToolbarMode(3);
+}
 
 TEST_F(MainFrameTest, TheWindowsFollowTheMode)
 {
