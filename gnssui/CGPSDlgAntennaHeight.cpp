@@ -14,13 +14,7 @@ namespace {
 
 DialogTemplate MakeAntennaTemplate(UINT id, bool landscape)
 {
-    DialogTemplate t;
-    t.id = id;
-    t.cx = landscape ? 234 : 164;
-    t.cy = landscape ? 136 : 176;
-    t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
-    t.fontFace = "Tahoma";
-    t.fontPointSize = 8;
+    DialogTemplate t = GnssDialogFrame(id, landscape);
     const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
     t.AddItem("Static", "Model", CGPSDlgAntennaHeight::IDC_MODEL_LABEL, 5, 8, 60, 8, SS_LEFT);
     t.AddItem("ComboBox", "", CGPSDlgAntennaHeight::IDC_MODEL, 70, 6, 90, 120,

@@ -19,13 +19,7 @@ using D = CGPSDlgLinkConfig;
 
 DialogTemplate MakeLinkTemplate(UINT id, bool landscape)
 {
-    DialogTemplate t;
-    t.id = id;
-    t.cx = landscape ? 234 : 164;
-    t.cy = landscape ? 136 : 176;
-    t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
-    t.fontFace = "Tahoma";
-    t.fontPointSize = 8;
+    DialogTemplate t = GnssDialogFrame(id, landscape);
     const DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
     t.AddItem("Button", "Link Device", D::IDC_DEVICE_GROUP, 2, 2, 160, 30, BS_GROUPBOX);
     t.AddItem("ComboBox", "", D::IDC_DEVICE, 5, 12, 100, 120, list);

@@ -14,13 +14,7 @@ using D = CGPSDlgTolerance;
 
 DialogTemplate MakeToleranceTemplate(UINT id, bool landscape)
 {
-    DialogTemplate t;
-    t.id = id;
-    t.cx = landscape ? 234 : 164;
-    t.cy = landscape ? 136 : 176;
-    t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
-    t.fontFace = "Tahoma";
-    t.fontPointSize = 8;
+    DialogTemplate t = GnssDialogFrame(id, landscape);
     const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
     const DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
     t.AddItem("Static", "Description", D::IDC_DESC_LABEL, 5, 8, 50, 8, SS_LEFT);

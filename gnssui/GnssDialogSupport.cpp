@@ -173,3 +173,15 @@ CString GnssMountpointProblem(const CString& text)
     }
     return CString();
 }
+
+DialogTemplate GnssDialogFrame(UINT id, bool landscape)
+{
+    DialogTemplate t;
+    t.id = id;
+    t.cx = landscape ? 234 : 164;
+    t.cy = landscape ? 136 : 176;
+    t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
+    t.fontFace = "Tahoma";
+    t.fontPointSize = 8;
+    return t;
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/base/CString.h"
+#include "platform/win/DialogTemplate.h"
 #include "platform/win/WinLayer.h"
 
 #include <cstddef>
@@ -23,6 +24,9 @@ class CUnitsSettings;
 CUnitsSettings* GnssUiUnits();
 // The application's landscape layouts (true without an application).
 bool GnssUiLandscape();
+// The frame every GNSS settings dialog's template starts from: a modal popup
+// sized for a landscape or a portrait hand-held screen.
+DialogTemplate GnssDialogFrame(UINT id, bool landscape);
 // Metres in the current distance unit with that unit's own decimals.
 CString GnssFormatMetres(double metres);
 // A distance typed in the current distance unit into `metres`; an
