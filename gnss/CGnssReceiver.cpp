@@ -152,9 +152,13 @@ void CGnssReceiver::HandleMessage(const char* text, int length)
     if (LinkAlive.exchange(1) == 0)
         PostToolbarRefresh();
     ReplyState = 2;
-    if (ReceiverMode == 1 && ParseMessage(text, length) == 1) {
+    if (ReceiverMode == 1) {
+        if (ParseMessage(text, length) == 1) {
+            ResponseEvent.Set();
+            PostToolbarRefresh();
+        }
+    } else if (ParseRadioReply(text, length) == 1) {
         ResponseEvent.Set();
-        PostToolbarRefresh();
     }
 }
 

@@ -137,6 +137,20 @@ public:
     int IsRawLogging();
     const CString& GetLogFileName() const { return LogFileName; }
 
+    // ---- the radio modem behind or beside the receiver ----
+    // Reads the radio's settings (family code, the receiver command that
+    // forwards text to the radio for family 32, destination record or none);
+    // 1 when the radio answered. While it runs, received lines go to
+    // ParseRadioReply instead of ParseMessage.
+    int QueryRadio(int family, const char* prefix, RadioRecord* record);
+    // Writes channel (or frequency), protocol and power; 1 when every
+    // command was answered.
+    int SetRadio(int family, const char* prefix, int fhType, int channel, int protocol, int power,
+        RadioRecord* record);
+    // 1 when the message was a radio reply.
+    int ParseRadioReply(const char* message, int length);
+    const RadioRecord& GetRadio() const { return Radio; }
+
     // ---- encoders and readers ----
     // Standard Base64 of `input` (the NTRIP user:password), zero-terminated
     // within `capacity` bytes; cut at a whole group when it does not fit.
@@ -244,6 +258,7 @@ protected:
     CString ErrorText;
     std::atomic<int> LinkAlive { 1 };
     int ReceiverMode = 1; // 1 the receiver's parser, else the radio modem's
+    RadioRecord Radio {};
     SyncEvent ResponseEvent { false, false };
     SyncThread MonitorThread;
     SyncEvent MonitorReady { true, false };
