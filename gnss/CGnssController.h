@@ -102,6 +102,23 @@ public:
     void AutoRecordStep();
     int GetDopMode() const { return m_dopMode; }
 
+    // ---- the instrument tool bar's GNSS buttons ----
+    // The GNSS settings menu (button 1372).
+    void ShowGnssMenu();
+    // Captions of the DOP (1371), satellites (1393) and measure (2264)
+    // buttons.
+    CString GetDopCaption();
+    CString GetSatellitesCaption();
+    CString GetMeasureCaption();
+    // The next DOP kind: P, H, V in turn.
+    void CycleDopMode();
+    // The centre button (1381): centre once, or follow on a double click.
+    void CentreCommand();
+    // 0 while the current solution is no usable position, else 1.
+    int CanMeasure();
+    // Starts a GNSS measurement in the tool bar's measure mode.
+    void Measure(int measureMode);
+
     // ---- positions ----
     // The record's position in project coordinates for the map (and so the
     // stake bar) and the observation bar; speed and course are derived from
