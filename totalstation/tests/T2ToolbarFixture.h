@@ -199,7 +199,7 @@ protected:
                 + "\r\n");
         std::vector<std::string> angles;
         for (double z : zeniths)
-            angles.push_back("%R1P,0,2107:0," + RadiansText(123.4) + "," + RadiansText(z) + "\r\n");
+            angles.push_back("%R1P,0,2107:0," + RadiansText(flexHorizontal) + "," + RadiansText(z) + "\r\n");
         responder.Add({ "%R1Q,2107,", angles });
         ASSERT_EQ(instrument->Connect(), 1);
     }
@@ -279,6 +279,17 @@ protected:
     CWnd host;
     CT2DialogBar* bar = nullptr;
     int beeps = 0;
+    // The horizontal angle the FlexLine's angle reads answer.
+    double flexHorizontal = 123.4;
 };
+
+// The GeoCOM turn command to (horizontal, zenith), precise.
+inline std::string GeoComTurn(double horizontal, double zenith)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "%%R1Q,9027,9027:%f,%f,1,0,0\r\n", horizontal * 3.1415926535898 / 180.0,
+        zenith * 3.1415926535898 / 180.0);
+    return text;
+}
 
 } // namespace t2test
