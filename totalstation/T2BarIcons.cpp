@@ -88,14 +88,19 @@ void PaintVial(HDC hdc, int w, int h)
 
 // The bubbles: 3002 round, 3003 the horizontal bar's, 3004 the vertical
 // bar's; each drawn centred on its position.
+// The corners take the liquid's colour, so the bubble sits in it.
+constexpr COLORREF kLiquid = RGB(200, 235, 170);
+
 void PaintRoundBubble(HDC hdc, int w, int h)
 {
     CDC* dc = CDC::FromHandle(hdc);
+    dc->FillSolidRect(0, 0, w, h, kLiquid);
     Circle(dc, w / 2, h / 2, w / 2 - 1, RGB(20, 90, 20), RGB(120, 200, 90));
 }
 void PaintBarBubble(HDC hdc, int w, int h)
 {
     CDC* dc = CDC::FromHandle(hdc);
+    dc->FillSolidRect(0, 0, w, h, kLiquid);
     Circle(dc, w / 2, h / 2, (w < h ? w : h) / 2 - 1, RGB(20, 90, 20), RGB(120, 200, 90));
 }
 

@@ -596,6 +596,7 @@ TEST_F(MeasureTest, AManualDistanceAfterAFailedAngleReadStopsWithTheAngleError)
     fake.Answer("%R1Q,5004,", "%R1P,0,5004:0,\"MS60\"\r\n");
     fake.Answer("%R1Q,5039,", "%R1P,0,5039:0,87,0,0\r\n");
     fake.Answer("%R1Q,2107,", "%R1P,0,2107:1283\r\n");
+    CloseLevelDialogOnConnect();
     ASSERT_EQ(instrument->Connect(), 1);
     CompleteSetup();
     MakeBar();

@@ -13,6 +13,7 @@
 #include "platform/win/UiDriver.h"
 #include "shell/MainFrame.h"
 #include "totalstation/CT2DialogBar.h"
+#include "totalstation/CT2LevelDlg.h"
 #include "totalstation/CT2Setup.h"
 #include "ui/ToolButton.h"
 
@@ -201,7 +202,18 @@ protected:
         for (double z : zeniths)
             angles.push_back("%R1P,0,2107:0," + RadiansText(flexHorizontal) + "," + RadiansText(z) + "\r\n");
         responder.Add({ "%R1Q,2107,", angles });
+        CloseLevelDialogOnConnect();
         ASSERT_EQ(instrument->Connect(), 1);
+    }
+
+    // Connecting a model that reads its tilt opens the level dialog; the
+    // crew closes it.
+    static void CloseLevelDialogOnConnect()
+    {
+        UiQueueIdleAction([] {
+            if (auto* level = dynamic_cast<CT2LevelDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow())))
+                level->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        });
     }
 
     // The robotic GeoCOM model: searches, locks, turns.
@@ -213,6 +225,7 @@ protected:
                  9013, 9051, 9043, 9052, 2107, 9027, 6001, 6002, 6004, 2108 })
             fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
         fake.Answer("%R1Q,6021,", "%R1P,0,6021:0,0\r\n");
+        CloseLevelDialogOnConnect();
         ASSERT_EQ(instrument->Connect(), 1);
         // The lock state is the test's, not the status poll's.
         instrument->SetStatusPaused(1);
