@@ -23,26 +23,41 @@ DialogTemplate MakeScanTemplate(UINT id, bool landscape)
     t.cx = landscape ? 212 : 160;
     t.cy = landscape ? 120 : 160;
     const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-    // Two group boxes side by side in the landscape layout, one above the
-    // other in portrait.
-    const int groupWidth = landscape ? 100 : 148;
-    const int secondX = landscape ? 108 : 6;
-    const int secondY = landscape ? 14 : 56;
-    t.AddItem("Button", "Horizontal Range", static_cast<UINT>(-1), 6, 14, groupWidth, 40, BS_GROUPBOX);
-    t.AddItem("Static", "Left Boundary", static_cast<UINT>(-1), 10, 25, 48, 10, 0);
-    t.AddItem("Edit", "", CT2PointScanDlg::IdLeft, 60, 23, groupWidth - 58, 12, edit);
-    t.AddItem("Static", "Right Boundary", static_cast<UINT>(-1), 10, 39, 48, 10, 0);
-    t.AddItem("Edit", "", CT2PointScanDlg::IdRight, 60, 37, groupWidth - 58, 12, edit);
-    t.AddItem("Button", "Vertical Range", static_cast<UINT>(-1), secondX, secondY, groupWidth, 40, BS_GROUPBOX);
-    t.AddItem("Static", "Top Boundary", static_cast<UINT>(-1), secondX + 4, secondY + 11, 48, 10, 0);
-    t.AddItem("Edit", "", CT2PointScanDlg::IdTop, secondX + 54, secondY + 9, groupWidth - 58, 12, edit);
-    t.AddItem("Static", "Bottom Boundary", static_cast<UINT>(-1), secondX + 4, secondY + 25, 48, 10, 0);
-    t.AddItem("Edit", "", CT2PointScanDlg::IdBottom, secondX + 54, secondY + 23, groupWidth - 58, 12, edit);
-    const int y = landscape ? 58 : 100;
-    t.AddItem("Static", "Resolution", static_cast<UINT>(-1), 10, y + 2, 48, 10, 0);
-    t.AddItem("Edit", "", CT2PointScanDlg::IdResolution, 60, y, 50, 12, edit);
-    t.AddItem("Static", "Approximate number of points.", CT2PointScanDlg::IdPointCount, 10, y + 16, t.cx - 20, 10, 0);
-    t.AddItem("Button", "Ignore all scanning errors.", CT2PointScanDlg::IdIgnoreErrors, 10, y + 30, t.cx - 20, 10,
+    struct Group {
+        const char* name;
+        const char* first;
+        UINT firstId;
+        const char* second;
+        UINT secondId;
+    };
+    const Group groups[] = {
+        { "Horizontal Range", "Left Boundary", CT2PointScanDlg::IdLeft, "Right Boundary", CT2PointScanDlg::IdRight },
+        { "Vertical Range", "Top Boundary", CT2PointScanDlg::IdTop, "Bottom Boundary", CT2PointScanDlg::IdBottom },
+    };
+    const int labelWidth = 60;
+    int y = 14;
+    for (const Group& g : groups) {
+        if (landscape) {
+            // One row a group: both boundaries side by side.
+            t.AddItem("Button", g.name, static_cast<UINT>(-1), 4, y, 204, 26, BS_GROUPBOX);
+            t.AddItem("Static", g.first, static_cast<UINT>(-1), 7, y + 11, 52, 10, 0);
+            t.AddItem("Edit", "", g.firstId, 60, y + 9, 44, 12, edit);
+            t.AddItem("Static", g.second, static_cast<UINT>(-1), 106, y + 11, 60, 10, SS_LEFTNOWORDWRAP);
+            t.AddItem("Edit", "", g.secondId, 165, y + 9, 41, 12, edit);
+            y += 28;
+        } else {
+            t.AddItem("Button", g.name, static_cast<UINT>(-1), 4, y, 152, 40, BS_GROUPBOX);
+            t.AddItem("Static", g.first, static_cast<UINT>(-1), 7, y + 11, labelWidth, 10, 0);
+            t.AddItem("Edit", "", g.firstId, 68, y + 9, 84, 12, edit);
+            t.AddItem("Static", g.second, static_cast<UINT>(-1), 7, y + 25, labelWidth, 10, 0);
+            t.AddItem("Edit", "", g.secondId, 68, y + 23, 84, 12, edit);
+            y += 42;
+        }
+    }
+    t.AddItem("Static", "Resolution", static_cast<UINT>(-1), 7, y + 2, labelWidth, 10, 0);
+    t.AddItem("Edit", "", CT2PointScanDlg::IdResolution, 68, y, 44, 12, edit);
+    t.AddItem("Static", "Approximate number of points.", CT2PointScanDlg::IdPointCount, 7, y + 16, t.cx - 14, 10, 0);
+    t.AddItem("Button", "Ignore all scanning errors.", CT2PointScanDlg::IdIgnoreErrors, 7, y + 28, t.cx - 14, 10,
         BS_AUTOCHECKBOX | WS_TABSTOP);
     return t;
 }
