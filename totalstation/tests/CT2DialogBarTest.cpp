@@ -14,6 +14,7 @@
 #include "ui/ToolButton.h"
 
 #include <algorithm>
+#include <thread>
 
 using namespace t2test;
 
@@ -218,6 +219,22 @@ TEST_F(ToolbarTest, EachStatusChangeBeepsOnceAndAFailedSearchSaysSo)
     EXPECT_EQ(BoxTexts()[0], "Prism search failed.");
     bar->UpdateButtons();
     EXPECT_STREQ(Text(CT2DialogBar::IdSearch), "No Lock");
+}
+
+TEST_F(ToolbarTest, ACoordinateSystemWarningFromAnotherThreadIsShownOnTheUserInterfaceThread)
+{
+    MakeBar();
+    std::thread gnss([this] { bar->PostCoordinateSystemWarning("Outside the projection."); });
+    gnss.join();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_STREQ(bar->GetWarning(), "Outside the projection.");
+    UiPumpUntilIdle();
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_STREQ(boxes.shown[0].text, "Outside the projection.");
+    EXPECT_STREQ(boxes.shown[0].caption, "Coordinate System");
+    // Then the Coordinate System Settings dialog, which here finds no
+    // dictionary and says so.
+    EXPECT_STREQ(boxes.shown[1].text, "Unable to open coordinate system files.");
 }
 
 // ---- measure modes ----
