@@ -186,6 +186,8 @@ int CGnssReceiver::RunJob(int code)
         const int job = JobCode.load();
         int ok = 0;
         CString failure;
+        if (job >= 2)
+            ErrorText.Empty();
         if (job >= 1 && job <= 6) {
             const JobText& text = kJobs[job - 1];
             switch (job) {
@@ -218,7 +220,9 @@ int CGnssReceiver::RunJob(int code)
             }
             ok = ok == 1 ? 1 : 0;
             if (ok != 1)
-                failure = job == 1 ? ErrorText : (text.failureId != 0 ? LoadStr(text.failureId, text.failure) : CString());
+                failure = job == 1 || !ErrorText.IsEmpty()
+                    ? ErrorText
+                    : (text.failureId != 0 ? LoadStr(text.failureId, text.failure) : CString());
         }
         result = ok;
         if (app != nullptr)
