@@ -242,6 +242,8 @@ public:
     int GetNoticeCount() const { return Notices; }
 
 protected:
+    // The step text of the job's wait dialog (nothing without the program).
+    static void ShowJobStep(const CString& text);
     // Drivers call StopMonitor in their destructor, so that no message
     // reaches a parser whose object is going.
     void MonitorLoop();
