@@ -407,14 +407,20 @@ int CAltusReceiver::ParseText(char* text, int length)
     char pending[sizeof LastCommand];
     {
         std::lock_guard<std::mutex> lock(LastCommandLock);
-        memcpy(pending, LastCommand, sizeof pending);
+        size_t n = strnlen(LastCommand, sizeof pending - 1);
+        memcpy(pending, LastCommand, n);
+        pending[n] = 0;
     }
-    pending[sizeof pending - 1] = 0;
 
+    // Most rules look for a "$", an "@" or a "<": one look for each saves
+    // the other searches on every line.
+    const bool dollar = memchr(text, '$', static_cast<size_t>(length)) != nullptr;
+    const bool at = memchr(text, '@', static_cast<size_t>(length)) != nullptr;
+    const bool markup = memchr(text, '<', static_cast<size_t>(length)) != nullptr;
     int handled = 0;
-    if (Contains(text, "$R?"))
+    if (dollar && Contains(text, "$R?"))
         CommandErrorFlag = 1;
-    if (Contains(text, "$R:") || Contains(text, "$R;"))
+    if (dollar && (Contains(text, "$R:") || Contains(text, "$R;")))
         CommandErrorFlag = 0;
     if (length >= 5 && text[4] == '>' && (Contains(text, "COM") || Contains(text, "USB") || Contains(text, "IP1"))) {
         ReplyState = CommandErrorFlag;
@@ -424,13 +430,13 @@ int CAltusReceiver::ParseText(char* text, int length)
         handled = 0;
 
     NmeaFieldSplit f(text, static_cast<size_t>(length));
-    if (Contains(text, "$GPGSA")) {
+    if (dollar && Contains(text, "$GPGSA")) {
         UsedCount = 0;
         AddGsaPrns(f);
         ReplyState = 0;
         handled = 1;
     }
-    if (Contains(text, "$GNGSA")) {
+    if (dollar && Contains(text, "$GNGSA")) {
         if (GnGsaSeen == 0) {
             GnGsaSeen = 1;
             UsedCount = 0;
@@ -441,8 +447,8 @@ int CAltusReceiver::ParseText(char* text, int length)
             handled = 1;
         }
     }
-    bool gpsView = Contains(text, "$GPGSV");
-    bool glonassView = !gpsView && GnGsaSeen == 1 && Contains(text, "$GLGSV");
+    bool gpsView = dollar && Contains(text, "$GPGSV");
+    bool glonassView = dollar && !gpsView && GnGsaSeen == 1 && Contains(text, "$GLGSV");
     if (gpsView || glonassView) {
         AddGsvSatellites(f, gpsView);
         int messages = 0, number = 0;
@@ -453,17 +459,17 @@ int CAltusReceiver::ParseText(char* text, int length)
             handled = 1;
         }
     }
-    if (Contains(text, "@BA,")) {
+    if (at && Contains(text, "@BA,")) {
         ParseBattery(f, 0, "%.1f V (%.0f%%) %s");
         ReplyState = 0;
         handled = 1;
     }
-    if (Contains(text, "@BB,")) {
+    if (at && Contains(text, "@BB,")) {
         ParseBattery(f, 1, "%.1f V (%.0f%%) %s");
         ReplyState = 0;
         handled = 1;
     }
-    if (Contains(text, "@BD,")) {
+    if (at && Contains(text, "@BD,")) {
         double volts = 0;
         int state = 0;
         f.GetDouble(2, volts);
@@ -476,7 +482,7 @@ int CAltusReceiver::ParseText(char* text, int length)
         ReplyState = 0;
         handled = 1;
     }
-    if (Contains(text, "@BS,")) {
+    if (at && Contains(text, "@BS,")) {
         ParseBattery(f, 2, "%.1f V (%%%.0f) %s");
         ReplyState = 0;
         handled = 1;
@@ -498,7 +504,7 @@ int CAltusReceiver::ParseText(char* text, int length)
         ReplyState = 0;
         handled = 1;
     }
-    if (Contains(text, "DataInOut") && Contains(pending, "getDataInOut")) {
+    if (pending[0] && Contains(pending, "getDataInOut") && Contains(text, "DataInOut")) {
         const char* port = nullptr;
         size_t size = 0;
         if (f.Span(2, port, size)) {
@@ -514,7 +520,7 @@ int CAltusReceiver::ParseText(char* text, int length)
             }
         }
     }
-    if (Contains(text, "SatelliteTracking") && Contains(pending, "getSatelliteTracking")) {
+    if (pending[0] && Contains(pending, "getSatelliteTracking") && Contains(text, "SatelliteTracking")) {
         const char* value = nullptr;
         size_t size = 0;
         if (f.Span(2, value, size)) {
@@ -522,7 +528,7 @@ int CAltusReceiver::ParseText(char* text, int length)
             ReplyState = 0;
         }
     }
-    if (Contains(text, "FileNaming") && Contains(pending, "getFileNaming")) {
+    if (pending[0] && Contains(pending, "getFileNaming") && Contains(text, "FileNaming")) {
         const char* value = nullptr;
         size_t size = 0;
         if (f.Span(3, value, size) && f.Span(4, value, size)) {
@@ -530,7 +536,7 @@ int CAltusReceiver::ParseText(char* text, int length)
             CopyWithout(f, 4, SavedNamingFile, kModeSize, " \"");
         }
     }
-    if (Contains(text, "<Disk ") || Contains(text, "<File ")) {
+    if (markup && (Contains(text, "<Disk ") || Contains(text, "<File "))) {
         char clean[2001];
         int n = CleanMarkup(text, clean, sizeof clean);
         NmeaFieldSplit g(clean, static_cast<size_t>(n));
@@ -552,7 +558,7 @@ int CAltusReceiver::ParseText(char* text, int length)
             files->Add(file);
         }
     }
-    if (Contains(text, "</Disk>"))
+    if (markup && Contains(text, "</Disk>"))
         Publish(0, 0);
     return handled;
 }

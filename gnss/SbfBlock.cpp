@@ -5,28 +5,46 @@
 
 namespace {
 
-// The CRC of each byte value, one table look-up a byte.
-constexpr std::array<uint16_t, 256> MakeCrcTable()
+using CrcTable = std::array<uint16_t, 256>;
+
+// Advances a CRC state by one zero byte.
+constexpr uint16_t AddZeroByte(uint16_t crc, const CrcTable& one)
 {
-    std::array<uint16_t, 256> table {};
+    return static_cast<uint16_t>((crc << 8) ^ one[crc >> 8]);
+}
+
+// Table k holds the CRC, from a zero state, of a byte followed by k zero
+// bytes. The CRC is linear, so four bytes at once are the XOR of four
+// independent look-ups: the state's two bytes with the first two data
+// bytes, then the other two.
+constexpr std::array<CrcTable, 4> MakeCrcTables()
+{
+    std::array<CrcTable, 4> tables {};
     for (unsigned n = 0; n < 256; ++n) {
         uint16_t crc = static_cast<uint16_t>(n << 8);
         for (int bit = 0; bit < 8; ++bit)
             crc = (crc & 0x8000) ? static_cast<uint16_t>((crc << 1) ^ 0x1021) : static_cast<uint16_t>(crc << 1);
-        table[n] = crc;
+        tables[0][n] = crc;
     }
-    return table;
+    for (int k = 1; k < 4; ++k)
+        for (unsigned n = 0; n < 256; ++n)
+            tables[k][n] = AddZeroByte(tables[k - 1][n], tables[0]);
+    return tables;
 }
 
-constexpr std::array<uint16_t, 256> kCrcTable = MakeCrcTable();
+constexpr std::array<CrcTable, 4> kCrc = MakeCrcTables();
 
 } // namespace
 
 uint16_t SbfCrc(const unsigned char* bytes, size_t length)
 {
     uint16_t crc = 0;
-    for (size_t i = 0; i < length; ++i)
-        crc = static_cast<uint16_t>((crc << 8) ^ kCrcTable[((crc >> 8) ^ bytes[i]) & 0xFF]);
+    size_t i = 0;
+    for (; i + 4 <= length; i += 4)
+        crc = static_cast<uint16_t>(kCrc[3][(crc >> 8) ^ bytes[i]] ^ kCrc[2][(crc & 0xFF) ^ bytes[i + 1]]
+            ^ kCrc[1][bytes[i + 2]] ^ kCrc[0][bytes[i + 3]]);
+    for (; i < length; ++i)
+        crc = static_cast<uint16_t>((crc << 8) ^ kCrc[0][((crc >> 8) ^ bytes[i]) & 0xFF]);
     return crc;
 }
 

@@ -124,6 +124,15 @@ TEST(SbfBlockTest, TheCrcIsCcittFromZero)
     for (int i = 0; i < 256; ++i)
         all[i] = static_cast<unsigned char>(i);
     EXPECT_EQ(SbfCrc(all, 256), 0x7E55); // binascii.crc_hqx(bytes(range(256)), 0)
+    // Every length, so that the four-byte steps and the tail agree.
+    unsigned seed = 11;
+    unsigned char random[300];
+    for (unsigned char& b : random) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<unsigned char>(seed >> 16);
+    }
+    for (size_t n = 0; n <= sizeof random; ++n)
+        ASSERT_EQ(SbfCrc(random, n), BitwiseCrc(random, n)) << n;
 }
 
 TEST(SbfBlockTest, ABlockIsValidOnlyWhenSyncLengthAndCrcAgree)
