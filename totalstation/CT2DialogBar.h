@@ -105,7 +105,8 @@ public:
     int MeasureManualDistance(cogo_obs_rec* obs);
     int EnterManualObservation(cogo_obs_rec* obs);
     // The distance-offset correction of a raw observation by the signed
-    // offsets forward, right and up (project unit).
+    // offsets forward, right and up (project unit); the horizontal angle
+    // is not a number when the point falls on the instrument's axis.
     static cogo_obs_rec ApplyDistanceOffset(const cogo_obs_rec& raw, double forward, double right, double up);
 
     // ---- the bar's state for its readers ----

@@ -295,6 +295,11 @@ cogo_obs_rec CT2DialogBar::ApplyDistanceOffset(const cogo_obs_rec& raw, double f
     const double d = std::sqrt((horizontal + forward) * (horizontal + forward) + right * right);
     const double height = vertical + up;
     cogo_obs_rec out = raw;
+    // A point on the instrument's vertical axis has no direction.
+    if (!(d >= 0.0001)) {
+        out.horizontal_angle = std::nan("");
+        return out;
+    }
     out.horizontal_angle = cogo_normalize_azimuth(raw.horizontal_angle + std::asin(right / d) / kRadiansPerDegree);
     out.slope_distance = std::sqrt(d * d + height * height);
     out.zenith_angle = std::acos(height / out.slope_distance) / kRadiansPerDegree;

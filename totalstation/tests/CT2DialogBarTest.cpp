@@ -237,6 +237,20 @@ TEST_F(ToolbarTest, ACoordinateSystemWarningFromAnotherThreadIsShownOnTheUserInt
     EXPECT_STREQ(boxes.shown[1].text, "Unable to open coordinate system files.");
 }
 
+TEST_F(ToolbarTest, ASecondSearchClickWhileTheFirstWaitsIsIgnored)
+{
+    ConnectRobot();
+    instrument->GetCurrentProfile().Search.SearchMode = 32;
+    MakeBar();
+    instrument->SetLockState(0);
+    // Dispatched during the double-click wait of the first.
+    bar->PostMessage(WM_COMMAND, CT2DialogBar::IdSearch, 0);
+    const size_t before = fake.Received().size();
+    bar->OnSearch();
+    UiPumpUntilIdle();
+    EXPECT_EQ(CountOf(fake.Received().substr(before), "%R1Q,9029,"), 1);
+}
+
 // ---- measure modes ----
 
 TEST_F(ToolbarTest, SingleShotModesAreRememberedAndRestored)
@@ -551,6 +565,9 @@ TEST_F(MeasureTest, DistanceOffsetsMoveTheShotAsTheGeometrySays)
         EXPECT_NEAR(out.slope_distance, c.expected.slope_distance, 1e-9);
         EXPECT_EQ(out.target_height, c.expected.target_height);
     }
+    // Offsets that bring the point back onto the instrument leave no
+    // direction: the measurement then fails rather than storing one.
+    EXPECT_FALSE(std::isfinite(CT2DialogBar::ApplyDistanceOffset({ 0.0, 90.0, 10.0, 1.5 }, -10, 0, 0).horizontal_angle));
 }
 
 TEST_F(MeasureTest, TheDistanceOffsetDialogFeedsTheJobAndTheStore)
