@@ -5,6 +5,7 @@
 #include "foundation/UnitsSettings.h"
 #include "gnss/CGPSSerial.h"
 #include "gnss/CGnssController.h"
+#include "gnssui/CGPSDlgSkyPlot.h"
 #include "mapview/CNDCUpdateLock.h"
 #include "measure/CDistOffsetDlg.h"
 #include "measure/CDlgTargetHeight.h"
@@ -12,6 +13,7 @@
 #include "measure/CSetupManager.h"
 #include "platform/sync/SyncClock.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/KestrelwickView.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
 #include "totalstation/CT2Instrument.h"
@@ -593,6 +595,17 @@ void CT2DialogBar::OnGpsSettings()
 
 void CT2DialogBar::OnSkyPlot()
 {
+    CKestrelwickApp* app = GetApp();
+    CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr;
+    // Without the project's view there is no map to hide behind the plot.
+    if (frame == nullptr || frame->GetSafeHwnd() == nullptr || frame->GetProjectView() == nullptr
+        || frame->GetProjectView()->GetSafeHwnd() == nullptr)
+        return;
+    // The controller does not re-centre the map while the plot is open.
+    m_satellitesChecked = 1;
+    CGPSDlgSkyPlot plot(nullptr);
+    plot.DoModal();
+    m_satellitesChecked = 0;
 }
 
 void CT2DialogBar::OnDop()
