@@ -40,12 +40,26 @@ constexpr int kNothingMeasured = -1;
 // instrument is waited for.
 bool g_measureRunning = false;
 
+// The instrument holds the same guard, so that its remote key does not
+// start a second measurement either.
 class MeasureGuard {
 public:
-    MeasureGuard() { g_measureRunning = true; }
-    ~MeasureGuard() { g_measureRunning = false; }
+    explicit MeasureGuard(CT2Instrument* instrument)
+        : m_instrument(instrument)
+    {
+        g_measureRunning = true;
+        m_instrument->SetMeasureBusy(1);
+    }
+    ~MeasureGuard()
+    {
+        g_measureRunning = false;
+        m_instrument->SetMeasureBusy(0);
+    }
     MeasureGuard(const MeasureGuard&) = delete;
     MeasureGuard& operator=(const MeasureGuard&) = delete;
+
+private:
+    CT2Instrument* m_instrument;
 };
 
 } // namespace
@@ -85,7 +99,7 @@ void CT2DialogBar::OnMeasure()
     CKestrelwickApp* app = GetApp();
     if (instrument == nullptr || app == nullptr)
         return;
-    MeasureGuard guard;
+    MeasureGuard guard(instrument);
     cogo_obs_rec* obs = &m_observation;
     int result = 0;
     {

@@ -530,8 +530,12 @@ TEST_F(MeasureTest, NoModeMeasuresNothingAndShowsNoEarlierError)
 TEST_F(MeasureTest, ASecondPressWhileMeasuringIsIgnored)
 {
     Ready();
-    setup->onStore = [this] { bar->OnMeasure(); };
+    setup->onStore = [this] {
+        EXPECT_EQ(instrument->IsMeasureBusy(), 1);
+        bar->OnMeasure();
+    };
     Measure(2);
+    EXPECT_EQ(instrument->IsMeasureBusy(), 0);
     EXPECT_EQ(CountOf(fake.Received(), "%R1Q,2108,"), 1);
     EXPECT_EQ(setup->Names(), "StoreObservation(120)");
     // Once done, the next press measures again.
