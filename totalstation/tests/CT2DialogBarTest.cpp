@@ -86,6 +86,10 @@ TEST_F(ToolbarTest, TheDemoInstrumentHasNoEdmButtonAndAGnssReceiverGetsTheGnssSe
     EXPECT_EQ(rect(CT2DialogBar::IdSkyPlot), (std::vector<int> { 1, 67, 63, 99 }));
     EXPECT_EQ(rect(CT2DialogBar::IdGpsMeasure), (std::vector<int> { 1, 100, 63, 239 }));
     EXPECT_STREQ(Text(CT2DialogBar::IdDop), "DOP");
+    // No receiver connected: only the settings button works.
+    EXPECT_TRUE(Enabled(CT2DialogBar::IdGpsSettings));
+    for (UINT id : { CT2DialogBar::IdSkyPlot, CT2DialogBar::IdDop, CT2DialogBar::IdCenter, CT2DialogBar::IdGpsMeasure })
+        EXPECT_FALSE(Enabled(id)) << id;
     Render(host, "ts_bar_gnss_320x240.png");
 }
 
