@@ -91,6 +91,7 @@ BEGIN_MESSAGE_MAP(CT2DialogBar, CXGToolbar)
 ON_WM_PAINT()
 ON_WM_SIZE()
 ON_WM_MOVE()
+ON_WM_DESTROY()
 ON_REGISTERED_MESSAGE(g_coordSysWarningMessage, OnCoordSysWarning)
 ON_COMMAND(IdSettings, OnSettings)
 ON_COMMAND(IdSearch, OnSearch)
@@ -276,6 +277,16 @@ void CT2DialogBar::OnMove(int, int)
 {
     // Posted by the instrument and GNSS threads only to wake the message
     // loop, whose idle update then refreshes the buttons.
+}
+
+void CT2DialogBar::OnDestroy()
+{
+    // A warning from the GNSS thread after this finds no window to go to.
+    {
+        std::lock_guard<std::mutex> lock(m_warningLock);
+        m_warningTarget = nullptr;
+    }
+    CXGToolbar::OnDestroy();
 }
 
 void CT2DialogBar::OnPaint()

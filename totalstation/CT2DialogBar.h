@@ -128,6 +128,7 @@ protected:
     afx_msg void OnPaint();
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnMove(int x, int y);
+    afx_msg void OnDestroy();
     afx_msg LRESULT OnCoordSysWarning(WPARAM wParam, LPARAM lParam);
     afx_msg void OnSettings();
     afx_msg void OnTracking();

@@ -236,6 +236,9 @@ void CT2PointScanDlg::OnMeasureRange()
         box.ShowOk(LoadStr(25767, "Measurement error."));
     }
     instrument->SetLaserPointer(0);
+    // The boxes show the new corners before the focus moves, or leaving a
+    // box would read its old text back over them.
+    UpdateEstimate();
     SetFocus();
     UpdateEstimate();
 }

@@ -123,6 +123,37 @@ TEST_F(PointScanTest, TheGridIsScannedColumnByColumnDownThenUp)
     EXPECT_STREQ(boxes.shown.back().text, "Point scanning complete (Points = 6, Errors = 0).");
 }
 
+TEST_F(PointScanTest, MeasuringTheCornersSetsTheWindow)
+{
+    flexHorizontal = 20.0;
+    ConnectFlexLine(50.0, { 100.0, 70.0 });
+    Run([&](CT2PointScanDlg* d) {
+        d->SendMessage(WM_COMMAND, CT2PointScanDlg::IdMeasureRange, 0);
+        EXPECT_DOUBLE_EQ(d->GetLeft(), 20.0);
+        EXPECT_DOUBLE_EQ(d->GetRight(), 20.0);
+        EXPECT_NEAR(d->GetBottom(), 100.0, 1e-9);
+        EXPECT_NEAR(d->GetTop(), 70.0, 1e-9);
+        EXPECT_EQ(d->GetPointCount(), 31);
+    });
+    EXPECT_EQ(BoxTexts(),
+        (std::vector<std::string> {
+            "Position instrument to bottom-left of search window. Press 'Continue' when ready to measure.",
+            "Position instrument to top-right of search window. Press 'Continue' when ready to measure." }));
+}
+
+TEST_F(PointScanTest, AWindowAcrossZeroRunsPast360)
+{
+    ConnectFlexLine();
+    const size_t before = fake.Received().size();
+    Run([&](CT2PointScanDlg* d) {
+        d->SetWindow(359, 1, 60, 60, 1);
+        ASSERT_EQ(d->GetPointCount(), 3);
+        Scan(d);
+    });
+    // 359, 360 and 361, which the turn brings back into the circle.
+    EXPECT_EQ(Turns(before), (std::vector<std::string> { "359.0/60.0", "0.0/60.0", "1.0/60.0" }));
+}
+
 TEST_F(PointScanTest, AFractionalResolutionMeasuresFewerThanItCounts)
 {
     ConnectFlexLine();
