@@ -90,7 +90,6 @@ TEST_F(ToolbarTest, TheDemoInstrumentHasNoEdmButtonAndAGnssReceiverGetsTheGnssSe
     EXPECT_TRUE(Enabled(CT2DialogBar::IdGpsSettings));
     for (UINT id : { CT2DialogBar::IdSkyPlot, CT2DialogBar::IdDop, CT2DialogBar::IdCenter, CT2DialogBar::IdGpsMeasure })
         EXPECT_FALSE(Enabled(id)) << id;
-    Render(host, "ts_bar_gnss_320x240.png");
 }
 
 TEST_F(ToolbarTest, ResetWithoutASetupLeavesNoModeAndTheMeasureButtonDisabled)
@@ -723,6 +722,26 @@ TEST_F(MeasureTest, AVerticalPlaneWithoutIntersectionStoresNothing)
     Measure(10);
     EXPECT_EQ(setup->Names(), "ProjectOnVerticalPlane");
     EXPECT_EQ(boxes.shown.size(), 1u);
+}
+
+TEST_F(ToolbarTest, TheGnssSetIsRenderedInEveryLayout)
+{
+    app.SetInstrumentType(4);
+    const struct {
+        int width, height;
+        bool landscape;
+        const char* name;
+        int dopHeight;
+    } shots[] = { { 64, 240, true, "ts_bar_gnss_320x240.png", 32 }, { 56, 320, false, "ts_bar_gnss_240x320.png", 22 },
+        { 96, 600, true, "ts_bar_gnss_desktop.png", 32 } };
+    for (const auto& s : shots) {
+        app.SetLandscape(s.landscape);
+        MakeBar(s.width, s.height);
+        EXPECT_EQ(Place(CT2DialogBar::IdDop).Height(), s.dopHeight) << s.name;
+        EXPECT_EQ(Place(CT2DialogBar::IdGpsMeasure).bottom, s.height - 1);
+        Render(host, s.name);
+        host.DestroyWindow();
+    }
 }
 
 TEST_F(ToolbarTest, TheBarIsRenderedForALockedRobotWhileTracking)
