@@ -197,6 +197,9 @@ TEST_F(MainMenuTest, ASurveyorWalksToTheRawFileThePointListAndExit)
 {
     app->SetMenuShortcuts(1);
     Start("-landscape");
+    // The hand-held window's style is fixed to caption, system menu, border
+    // and minimise box: its title is the program's alone.
+    EXPECT_EQ(std::string(frame->GetWindowTextString()), "Kestrelwick");
     // Main page key 4: Survey Tools; there key 4: "Raw File Viewer".
     Script({ [] { UiKeyPress('4'); }, [] { UiKeyPress('4'); } });
     app->GetMainMenu()->Open();

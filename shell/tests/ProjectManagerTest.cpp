@@ -336,6 +336,8 @@ TEST_F(ProjectManagerTest, StartUpOpensTheChosenProjectAndKeepsRunning)
     app->SetRecentProject("Site");
     CommandLine({ "kestrelwick", "-desktop" });
     ASSERT_TRUE(app->InitInstance());
+    // The main window names the program, and the project once one is open.
+    EXPECT_EQ(std::string(app->m_pMainWnd->GetWindowTextString()), "Kestrelwick");
     std::vector<std::string> met;
     int rounds = 0;
     std::function<void()> drive = [&] {
@@ -365,6 +367,10 @@ TEST_F(ProjectManagerTest, StartUpOpensTheChosenProjectAndKeepsRunning)
     EXPECT_NE(std::find(met.begin(), met.end(), "manager"), met.end());
     EXPECT_NE(std::find(met.begin(), met.end(), "review"), met.end());
     EXPECT_TRUE(UiRenderWindowToPng(app->m_pMainWnd->GetSafeHwnd(), TestOutputPath("project_open_desktop.png").c_str()));
+    EXPECT_EQ(std::string(app->m_pMainWnd->GetWindowTextString()), "Site - Kestrelwick");
+    // Closing the project leaves the program's name alone.
+    app->GetProjectDoc()->OnNewDocument();
+    EXPECT_EQ(std::string(app->m_pMainWnd->GetWindowTextString()), "Kestrelwick");
     app->ExitInstance();
 }
 
