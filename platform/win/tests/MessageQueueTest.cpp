@@ -206,24 +206,45 @@ protected:
 
 } // namespace
 
+// Waits in GetMessage until the handed-over work ran; false when the loop
+// ended instead (it was never woken).
+bool LoopUntil(const std::atomic<DWORD>& ranOn)
+{
+    MSG m;
+    while (ranOn == 0) {
+        if (!GetMessage(&m, nullptr, 0, 0))
+            return false;
+        DispatchMessage(&m);
+    }
+    return true;
+}
+
 TEST_F(ThreadWorkTest, WorkFromAWorkerWakesTheWaitingLoopAndRunsOnItsThread)
 {
     const DWORD self = GetUiThreadId();
     std::atomic<DWORD> ranOn { 0 };
     HandOverWhenIdle([&] { ranOn = static_cast<DWORD>(syscall(SYS_gettid)); });
-    MSG m;
-    bool quit = false;
-    while (ranOn == 0) {
-        if (!GetMessage(&m, nullptr, 0, 0)) {
-            quit = true;
-            break;
-        }
-        DispatchMessage(&m);
-    }
-    EXPECT_FALSE(quit) << "the loop was not woken";
+    EXPECT_TRUE(LoopUntil(ranOn)) << "the loop was not woken";
     EXPECT_TRUE(posted);
     EXPECT_EQ(ranOn.load(), self);
     EXPECT_NE(ranOn.load(), workerId.load());
+}
+
+// On the screen back end the loop sleeps in SDL2's event wait, which the
+// post must wake as well (run under xvfb-run).
+TEST_F(ThreadWorkTest, WorkWakesTheScreenBackEndsLoop)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display (run under xvfb-run)";
+    if (!UiUseScreen())
+        GTEST_SKIP() << "the SDL2 back end cannot open the display";
+    const DWORD self = GetUiThreadId();
+    std::atomic<DWORD> ranOn { 0 };
+    HandOverWhenIdle([&] { ranOn = static_cast<DWORD>(syscall(SYS_gettid)); });
+    const bool woken = LoopUntil(ranOn);
+    UiUseHeadless(1024, 768);
+    EXPECT_TRUE(woken) << "the loop was not woken";
+    EXPECT_EQ(ranOn.load(), self);
 }
 
 TEST_F(ThreadWorkTest, WorkRunsInsideAModalDialogsLoop)
