@@ -225,6 +225,7 @@ TEST_F(ThreadWorkTest, WorkFromAWorkerWakesTheWaitingLoopAndRunsOnItsThread)
     std::atomic<DWORD> ranOn { 0 };
     HandOverWhenIdle([&] { ranOn = static_cast<DWORD>(syscall(SYS_gettid)); });
     EXPECT_TRUE(LoopUntil(ranOn)) << "the loop was not woken";
+    worker.join();
     EXPECT_TRUE(posted);
     EXPECT_EQ(ranOn.load(), self);
     EXPECT_NE(ranOn.load(), workerId.load());
@@ -252,6 +253,7 @@ TEST_F(ThreadWorkTest, WorkRunsInsideAModalDialogsLoop)
     CDialog dialog(9471);
     HandOverWhenIdle([&] { dialog.EndDialog(IDOK); });
     EXPECT_EQ(dialog.DoModal(), IDOK);
+    worker.join();
     EXPECT_TRUE(posted);
 }
 
