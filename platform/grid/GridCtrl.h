@@ -141,6 +141,7 @@ public:
     COLORREF GetBkColor() const { return m_crBk; }
     void SetFixedTextColor(COLORREF colour) { m_crFixedText = colour; }
     void SetFixedBkColor(COLORREF colour) { m_crFixedBk = colour; }
+    COLORREF GetFixedBkColor() const { return m_crFixedBk; }
     void SetGridLineColor(COLORREF colour) { m_crGridLine = colour; }
 
     // ---- virtual mode ----------------------------------------------------------------
