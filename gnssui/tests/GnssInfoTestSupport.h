@@ -47,6 +47,20 @@ public:
         return startAnswer;
     }
     int StopLogging() override { return Count(stops); }
+    // The receiver's files, as its file list query delivers them.
+    void SetFiles(const std::vector<std::pair<std::string, int>>& files)
+    {
+        Feed([&](CGnssData& d) {
+            d.GetFileList()->Clear();
+            for (const auto& [name, size] : files) {
+                CGnssFile f;
+                f.Name = name.c_str();
+                f.SizeKb = size;
+                f.Time.Set(2026, 5, 17, 8, 4, 9);
+                d.GetFileList()->Add(f);
+            }
+        });
+    }
     int DeleteFiles(const char* name, int position) override
     {
         std::lock_guard<std::mutex> lock(nameLock);
@@ -99,11 +113,16 @@ protected:
     }
     // Waits (real time, at most 5 s) until every receiver query asked for
     // has run, then hands the answers to the windows.
+    // An answer may ask the next question: rounds until none is left.
     void SettleQueries()
     {
-        for (int i = 0; i < 500 && app->GetGnssController()->GetPendingQueryCount() > 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        UiPumpUntilIdle();
+        for (int round = 0; round < 10; ++round) {
+            for (int i = 0; i < 500 && app->GetGnssController()->GetPendingQueryCount() > 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            UiPumpUntilIdle();
+            if (app->GetGnssController()->GetPendingQueryCount() == 0)
+                return;
+        }
     }
     static std::vector<std::string> Column(CGridCtrl& grid, int col)
     {
