@@ -109,7 +109,8 @@ BOOL CGPSDlgDatumInfo::OnInitDialog()
         CFont* old = font != nullptr ? dc.SelectObject(font) : nullptr;
         int widest = 0;
         for (int row = 0; row < RowCount; ++row)
-            widest = std::max(widest, static_cast<int>(dc.GetTextExtent(m_grid.GetItemText(m_rows[row], 0)).cx));
+            widest
+                = std::max(widest, static_cast<int>(dc.GetTextExtent(m_grid.GetItemText(m_rows[row], 0)).cx));
         if (old != nullptr)
             dc.SelectObject(old);
         m_grid.SetColumnWidth(0, widest + 12);
@@ -165,7 +166,9 @@ void CGPSDlgDatumInfo::UpdateValues()
     CKestrelwickApp* app = GetApp();
     const CGnssSolution& s = *data.GetSolution();
     const CGnssSatList& sats = *data.GetSatList();
-    auto set = [this](int row, const CString& text, bool red = false) { SetRowValue(row, text, red, EndsGroup(row)); };
+    auto set = [this](int row, const CString& text, bool red = false) {
+        SetRowValue(row, text, red, EndsGroup(row));
+    };
 
     if (s.Type == 2) {
         const CString invalid = LoadStr(26692, "Invalid Position");
@@ -178,7 +181,8 @@ void CGPSDlgDatumInfo::UpdateValues()
         set(RowLongitude, GnssFormatLongitude(s.Longitude));
         set(RowHeight, GnssFormatMetres(s.Height, true));
         CGnssProfileStore* store = GnssUiProfileStore();
-        set(RowAntennaHeight, store != nullptr ? GnssFormatMetres(store->GetAntennaHeight(0), true) : CString());
+        set(RowAntennaHeight,
+            store != nullptr ? GnssFormatMetres(store->GetAntennaHeight(0), true) : CString());
         const double length = std::sqrt(
             s.Baseline[0] * s.Baseline[0] + s.Baseline[1] * s.Baseline[1] + s.Baseline[2] * s.Baseline[2]);
         if ((s.Type == 2048 || s.Type == 32768) && length != 0.0)

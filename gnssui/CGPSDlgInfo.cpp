@@ -113,7 +113,8 @@ void CGPSDlgInfo::UpdateValues()
     }
     CGnssController* controller = GnssUiController();
     CGnssProfileStore* store = GnssUiProfileStore();
-    if (controller == nullptr || store == nullptr || controller->GetData(m_data) != 1 || m_data.UpdateKind != 1)
+    if (controller == nullptr || store == nullptr || controller->GetData(m_data) != 1
+        || m_data.UpdateKind != 1)
         return;
     const GnssCurrentProfile& current = *store->GetCurrentProfile();
     const bool first = m_firstFill == 1;

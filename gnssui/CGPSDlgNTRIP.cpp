@@ -97,7 +97,8 @@ int CGPSDlgNTRIP::RetrieveSourceTable()
     int request = 1;
     if (receiver->CanRetrieveMountpointDetails() == 1) {
         CMessageDlg box(GetCaption(), this);
-        if (box.AskYesNo("Retrieve mountpoint details? This process can be slow for large source-tables.") != 1)
+        if (box.AskYesNo("Retrieve mountpoint details? This process can be slow for large source-tables.")
+            != 1)
             request = 0;
     }
     receiver->SetSourceTableRequest(request);
@@ -119,7 +120,10 @@ CString CGPSDlgNTRIP::CellText(const CNtripSource& entry, int column)
     case 3:
         return entry.FormatDetails;
     case 4:
-        return entry.Carrier == 0 ? "DGPS" : entry.Carrier == 1 ? "RTK L1" : entry.Carrier == 2 ? "RTK L1&L2" : "";
+        return entry.Carrier == 0 ? "DGPS"
+            : entry.Carrier == 1  ? "RTK L1"
+            : entry.Carrier == 2  ? "RTK L1&L2"
+                                  : "";
     case 5:
         return entry.NavSystem;
     case 6:

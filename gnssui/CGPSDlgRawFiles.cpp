@@ -216,7 +216,8 @@ void CGPSDlgRawFiles::OnDeleteFile()
     if (box.AskYesNo(question) != 1)
         return;
     const std::string file(name.c_str());
-    m_queries.Ask(kDeleteQuery, [file, row](CGnssReceiver& r) { return r.DeleteFiles(file.c_str(), row - 1); });
+    m_queries.Ask(
+        kDeleteQuery, [file, row](CGnssReceiver& r) { return r.DeleteFiles(file.c_str(), row - 1); });
 }
 
 void CGPSDlgRawFiles::OnDeleteAll()

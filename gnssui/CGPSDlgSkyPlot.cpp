@@ -257,8 +257,8 @@ void CGPSDlgSkyPlot::OnPaint()
     CPaintDC dc(this);
     if (m_view == 0) {
         CGnssReceiver* receiver = Receiver();
-        DrawPlot(&dc, m_plotRect, *m_data.GetSatList(), receiver != nullptr ? receiver->GetElevationMask() : 0,
-            m_font);
+        DrawPlot(&dc, m_plotRect, *m_data.GetSatList(),
+            receiver != nullptr ? receiver->GetElevationMask() : 0, m_font);
     }
 }
 
@@ -277,10 +277,12 @@ CPoint CGPSDlgSkyPlot::SatellitePosition(CPoint centre, int radius, int azimuth,
 {
     const int d = RingRadius(radius, elevation);
     const double a = azimuth * kPi / 180.0;
-    return CPoint(centre.x + static_cast<int>(std::sin(a) * d), centre.y + static_cast<int>(std::cos(a) * -d));
+    return CPoint(
+        centre.x + static_cast<int>(std::sin(a) * d), centre.y + static_cast<int>(std::cos(a) * -d));
 }
 
-void CGPSDlgSkyPlot::DrawPlot(CDC* dc, const CRect& plot, const CGnssSatList& satellites, int elevationMask, CFont& font)
+void CGPSDlgSkyPlot::DrawPlot(
+    CDC* dc, const CRect& plot, const CGnssSatList& satellites, int elevationMask, CFont& font)
 {
     const CPoint c = plot.CenterPoint();
     const int r = PlotRadius(plot);

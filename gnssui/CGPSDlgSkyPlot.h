@@ -42,7 +42,8 @@ public:
     static CPoint SatellitePosition(CPoint centre, int radius, int azimuth, int elevation);
     // Paints the sky plot of `satellites` into `plot`, the mask ring at
     // `elevationMask` degrees.
-    static void DrawPlot(CDC* dc, const CRect& plot, const CGnssSatList& satellites, int elevationMask, CFont& font);
+    static void DrawPlot(
+        CDC* dc, const CRect& plot, const CGnssSatList& satellites, int elevationMask, CFont& font);
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;

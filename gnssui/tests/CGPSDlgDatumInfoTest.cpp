@@ -40,7 +40,8 @@ protected:
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         folder = pattern;
         std::filesystem::create_directories(folder + "/mapping");
-        std::filesystem::create_symlink(std::string(KW_MAPPING_DIR) + "/Coordsys", folder + "/mapping/Coordsys");
+        std::filesystem::create_symlink(
+            std::string(KW_MAPPING_DIR) + "/Coordsys", folder + "/mapping/Coordsys");
         oldFolder = ApplicationFolder();
         SetApplicationFolder(CString(folder.c_str()));
         CCoordSysConverter* converter = app->GetGnssController()->GetConverter();
@@ -151,8 +152,12 @@ TEST_F(DatumInfoTest, FixedSolutionInGridAndGeodeticForm)
     OpenProjection();
     receiver->Feed(Fixed);
     Run([&](D& d) {
-        EXPECT_EQ(Value(d, D::RowLatitude), "S41\xB0" "17'11.40000\"");
-        EXPECT_EQ(Value(d, D::RowLongitude), "E174\xB0" "46'34.32000\"");
+        EXPECT_EQ(Value(d, D::RowLatitude),
+            "S41\xB0"
+            "17'11.40000\"");
+        EXPECT_EQ(Value(d, D::RowLongitude),
+            "E174\xB0"
+            "46'34.32000\"");
         EXPECT_EQ(Value(d, D::RowHeight).rfind("25.500", 0), 0u) << Value(d, D::RowHeight);
         // The larger of the two horizontal deviations.
         EXPECT_EQ(Value(d, D::RowSigmaHorizontal).rfind("0.020", 0), 0u);
@@ -239,11 +244,14 @@ TEST_F(DatumInfoTest, RendersForEveryScreen)
     OpenProjection();
     for (const Data& one : data) {
         receiver->Feed(one.fill);
-        RenderSizes(std::string("position_") + one.name, [&](std::function<void(CXGDialog&)> inside) {
-            D dlg;
-            RunSteps({ [&] { inside(dlg); } });
-            return dlg.DoModal();
-        }, "gnss_info_");
+        RenderSizes(
+            std::string("position_") + one.name,
+            [&](std::function<void(CXGDialog&)> inside) {
+                D dlg;
+                RunSteps({ [&] { inside(dlg); } });
+                return dlg.DoModal();
+            },
+            "gnss_info_");
     }
 }
 

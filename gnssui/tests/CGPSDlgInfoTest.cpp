@@ -55,7 +55,8 @@ TEST_F(SensorInfoTest, TheModelRowNamesTheRows)
         std::vector<std::string> values;
     } cases[] = {
         { "Javad Triumph",
-            { "Sensor Model", "Serial Number", "Hardware", "Main Version", "Battery A", "Battery B", "Battery Ext" },
+            { "Sensor Model", "Serial Number", "Hardware", "Main Version", "Battery A", "Battery B",
+                "Battery Ext" },
             { "Javad Triumph", "00712", "TRE_G3T", "3.6.4", "87%", "12%", "12.4 V" } },
         { "NMEA", { "Sensor Model" }, { "NMEA" } },
     };
@@ -136,15 +137,18 @@ TEST_F(SensorInfoTest, RendersForEveryScreen)
             Status(d);
             d.GetSolution()->Type = types[i];
         });
-        RenderSizes(std::string("sensor_") + names[i], [&](std::function<void(CXGDialog&)> inside) {
-            D dlg;
-            RunSteps({ [&] {
-                UiAdvanceClock(250);
-                UiPumpUntilIdle();
-                inside(dlg);
-            } });
-            return dlg.DoModal();
-        }, "gnss_info_");
+        RenderSizes(
+            std::string("sensor_") + names[i],
+            [&](std::function<void(CXGDialog&)> inside) {
+                D dlg;
+                RunSteps({ [&] {
+                    UiAdvanceClock(250);
+                    UiPumpUntilIdle();
+                    inside(dlg);
+                } });
+                return dlg.DoModal();
+            },
+            "gnss_info_");
     }
 }
 

@@ -48,8 +48,8 @@ TEST_F(LinkInfoTest, EachMakesMaskGivesItsCorrectionRows)
     } cases[] = {
         { "Trimble", 20, { "Information", "Data Age", "Status" } },
         { "Topcon", 111,
-            { "Information", "Data Format", "Data Count", "Data Age", "Data Quality", "Reference", "Identification",
-                "Latitude", "Longitude", "Ellipsoidal Hgt" } },
+            { "Information", "Data Format", "Data Count", "Data Age", "Data Quality", "Reference",
+                "Identification", "Latitude", "Longitude", "Ellipsoidal Hgt" } },
         { "NMEA", 52, { "Information", "Data Age", "Status", "Reference", "Identification" } },
         { "Leica", 93,
             { "Information", "Data Format", "Data Age", "Data Quality", "Status", "Reference", "Latitude",
@@ -98,8 +98,12 @@ TEST_F(LinkInfoTest, CorrectionValuesAndAnUnreportedReferencePosition)
         });
         UiAdvanceClock(1000);
         UiPumpUntilIdle();
-        EXPECT_EQ(ValueOf(g, "Latitude"), "N52\xB0" "30'00.00000\"");
-        EXPECT_EQ(ValueOf(g, "Longitude"), "W1\xB0" "15'00.00000\"");
+        EXPECT_EQ(ValueOf(g, "Latitude"),
+            "N52\xB0"
+            "30'00.00000\"");
+        EXPECT_EQ(ValueOf(g, "Longitude"),
+            "W1\xB0"
+            "15'00.00000\"");
         EXPECT_EQ(ValueOf(g, "Ellipsoidal Hgt").rfind("100.000", 0), 0u);
     });
 }
@@ -245,15 +249,18 @@ TEST_F(LinkInfoTest, RendersForEveryScreen)
             d.GetLband()->FrequencySet = 1557845000.0;
             d.GetLband()->Service = "HP";
         });
-        RenderSizes(std::string("link_") + one.name, [&](std::function<void(CXGDialog&)> inside) {
-            D dlg;
-            RunSteps({ [&] {
-                UiAdvanceClock(250);
-                UiPumpUntilIdle();
-                inside(dlg);
-            } });
-            return dlg.DoModal();
-        }, "gnss_info_");
+        RenderSizes(
+            std::string("link_") + one.name,
+            [&](std::function<void(CXGDialog&)> inside) {
+                D dlg;
+                RunSteps({ [&] {
+                    UiAdvanceClock(250);
+                    UiPumpUntilIdle();
+                    inside(dlg);
+                } });
+                return dlg.DoModal();
+            },
+            "gnss_info_");
     }
 }
 

@@ -106,7 +106,8 @@ std::string AskCaster(int port, const char* authorisation, const char* path = "/
     timeval limit { 3, 0 };
     ::setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     const std::string request = std::string("GET ") + path
-        + " HTTP/1.0\r\nUser-Agent: NTRIP KestrelwickTest\r\nAuthorization: Basic " + authorisation + "\r\n\r\n";
+        + " HTTP/1.0\r\nUser-Agent: NTRIP KestrelwickTest\r\nAuthorization: Basic " + authorisation
+        + "\r\n\r\n";
     ::send(s, request.data(), request.size(), 0);
     std::string answer;
     char buffer[4096];
@@ -152,7 +153,7 @@ protected:
             step(dlg);
             // A choice may have ended the dialog already.
             UiQueueIdleAction([&dlg, finished] {
-                if (!*finished && ::IsWindow(dlg.GetSafeHwnd()))
+                if (!*finished && ::IsWindow(dlg.GetSafeHwnd()) && dlg.ContinueModal())
                     Close(dlg);
             });
         };
@@ -167,7 +168,8 @@ protected:
         d.GetGrid().SetSelectedRange(row, 0, row, D::ColumnCount - 1);
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     }
-    std::vector<std::string> Row(D& d, int row) { 
+    std::vector<std::string> Row(D& d, int row)
+    {
         std::vector<std::string> texts;
         for (int c = 0; c < D::ColumnCount; ++c)
             texts.push_back(std::string(d.GetGrid().GetItemText(row, c)));
@@ -190,13 +192,18 @@ TEST_F(NtripTest, GpsdsSaposTableIsListedAndAnEntryChosen)
     });
     EXPECT_EQ(answer, IDOK);
     EXPECT_EQ(rows, 5);
-    EXPECT_EQ(heading, (std::vector<std::string> { "Mount Point", "Identifier", "Format", "Format Details", "Carrier",
-                           "System", "Network", "Country", "Latitude", "Longitude", "NMEA Req", "Solution" }));
+    EXPECT_EQ(heading,
+        (std::vector<std::string> { "Mount Point", "Identifier", "Format", "Format Details", "Carrier",
+            "System", "Network", "Country", "Latitude", "Longitude", "NMEA Req", "Solution" }));
     EXPECT_EQ(first,
         (std::vector<std::string> { "VRS_3_2G", "SAPOS_VRS_3", "RTCM3.1",
             "1004(1), 1005/1006, 1007/1008, 1012(1), 1021, 1023, 1025, 1030, 1031, 1032, 1033", "RTK L1&L2",
-            "GPS+GLO", "SAPOS-AdV", "DEU", "N52\xB0" "28'48.00000\"", "E13\xB0" "18'00.00000\"", "Yes",
-            "Network" }));
+            "GPS+GLO", "SAPOS-AdV", "DEU",
+            "N52\xB0"
+            "28'48.00000\"",
+            "E13\xB0"
+            "18'00.00000\"",
+            "Yes", "Network" }));
     EXPECT_EQ(last[0], "EPS");
     EXPECT_EQ(last[2], "RTCM2.3");
     EXPECT_EQ(last[4], "DGPS");
@@ -253,7 +260,11 @@ TEST_F(NtripTest, RtklibCastersTableIsListed)
     EXPECT_EQ(rows, 2);
     EXPECT_EQ(row,
         (std::vector<std::string> { "MNT1", "MNT1", "RTCM 3.2", "1004(1)", "RTK L1&L2", "GPS", "KW", "DEU",
-            "N52\xB0" "00'00.00000\"", "E13\xB0" "00'00.00000\"", "No", "Single Base" }));
+            "N52\xB0"
+            "00'00.00000\"",
+            "E13\xB0"
+            "00'00.00000\"",
+            "No", "Single Base" }));
     EXPECT_STREQ(Profile().NTRIPMountpoint, "MNT1");
     EXPECT_EQ(Profile().CorrectionType, 8);
 }
@@ -274,8 +285,12 @@ TEST_F(NtripTest, UnusualValuesShowAsEmptyCellsAndRawKeepsTheCorrectionType)
     EXPECT_EQ(raw[10], "");
     EXPECT_EQ(raw[11], "");
     EXPECT_EQ(cmr[4], "RTK L1");
-    EXPECT_EQ(cmr[8], "S33\xB0" "30'00.00000\"");
-    EXPECT_EQ(cmr[9], "W70\xB0" "15'00.00000\"");
+    EXPECT_EQ(cmr[8],
+        "S33\xB0"
+        "30'00.00000\"");
+    EXPECT_EQ(cmr[9],
+        "W70\xB0"
+        "15'00.00000\"");
     EXPECT_EQ(Profile().CorrectionType, 7);
     EXPECT_EQ(Profile().NTRIPFormat, 0);
     EXPECT_STREQ(Profile().NTRIPMountpoint, "RAW1");
@@ -305,7 +320,8 @@ TEST_F(NtripTest, DetailsAreAskedForWhenTheReceiverCanGiveThem)
     boxes.answerYes = true;
     Run([&](D&) {});
     EXPECT_EQ(receiver->requests, (std::vector<int> { 0, 1 }));
-    EXPECT_EQ(boxes.shown.front().text, "Retrieve mountpoint details? This process can be slow for large source-tables.");
+    EXPECT_EQ(boxes.shown.front().text,
+        "Retrieve mountpoint details? This process can be slow for large source-tables.");
 }
 
 TEST_F(NtripTest, AFailedFetchClosesAndAFailedConnectionKeepsTheList)
@@ -359,8 +375,8 @@ TEST_F(NtripTest, BrokenAndHugeTablesStayResponsive)
 {
     std::string table = "STR;\nSTR;ONLY\nSTR;N1;id;RTCM 3;;two;GPS;N;DEU;north;east;yes;no;\n";
     for (int i = 0; i < 10000; ++i)
-        table += "STR;M" + std::to_string(i) + ";id;RTCM 3.2;1004(1);2;GPS;NET;DEU;" + std::to_string(40 + i % 20)
-            + ".5;" + std::to_string(i % 30) + ".25;1;0;\n";
+        table += "STR;M" + std::to_string(i) + ";id;RTCM 3.2;1004(1);2;GPS;NET;DEU;"
+            + std::to_string(40 + i % 20) + ".5;" + std::to_string(i % 30) + ".25;1;0;\n";
     receiver->table = table;
     int rows = 0;
     std::vector<std::string> broken;
@@ -384,20 +400,28 @@ TEST_F(NtripTest, BrokenAndHugeTablesStayResponsive)
 TEST_F(NtripTest, RendersForEveryScreen)
 {
     receiver->table = FileText(std::string(KW_TESTDATA) + "/gnss/ntrip_sourcetable.log");
-    RenderSizes("ntrip", [&](std::function<void(CXGDialog&)> inside) {
-        D dlg;
-        std::function<void()> poll;
-        poll = [&] {
-            if (dlg.GetSafeHwnd() == nullptr || dlg.GetGrid().GetRowCount() == 0) {
+    const char* names[] = { "fixed", "float", "nosolution" };
+    const int types[] = { 32768, 2048, 2 };
+    for (int i = 0; i < 3; ++i) {
+        receiver->Feed([&](CGnssData& d) { d.GetSolution()->Type = types[i]; });
+        RenderSizes(
+            std::string("ntrip_") + names[i],
+            [&](std::function<void(CXGDialog&)> inside) {
+                D dlg;
+                std::function<void()> poll;
+                poll = [&] {
+                    if (dlg.GetSafeHwnd() == nullptr || dlg.GetGrid().GetRowCount() == 0) {
+                        UiQueueIdleAction(poll);
+                        return;
+                    }
+                    dlg.GetGrid().SetSelectedRange(2, 0, 2, D::ColumnCount - 1);
+                    inside(dlg);
+                };
                 UiQueueIdleAction(poll);
-                return;
-            }
-            dlg.GetGrid().SetSelectedRange(2, 0, 2, D::ColumnCount - 1);
-            inside(dlg);
-        };
-        UiQueueIdleAction(poll);
-        return dlg.DoModal();
-    }, "gnss_info_");
+                return dlg.DoModal();
+            },
+            "gnss_info_");
+    }
 }
 
 } // namespace

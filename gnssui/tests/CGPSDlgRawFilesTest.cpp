@@ -67,10 +67,11 @@ protected:
         auto finished = std::make_shared<bool>(false);
         RunSteps({ [&, finished] {
             SettleQueries();
-            if (*finished || !::IsWindow(dlg.GetSafeHwnd()))
+            // The dialog may have ended itself already.
+            if (*finished || !::IsWindow(dlg.GetSafeHwnd()) || !dlg.ContinueModal())
                 return;
             step(dlg);
-            if (::IsWindow(dlg.GetSafeHwnd()))
+            if (::IsWindow(dlg.GetSafeHwnd()) && dlg.ContinueModal())
                 Close(dlg);
         } });
         const int answer = dlg.DoModal();
@@ -162,13 +163,20 @@ TEST_F(RawFilesTest, ModelWithoutDeletionDisablesTheButtons)
 
 TEST_F(RawFilesTest, AListTheReceiverCannotGiveClosesTheDialog)
 {
+    // The dialog ends by itself (a stall would end it with -1).
     receiver->fileListAnswer = 0;
-    EXPECT_EQ(Run([&](D&) {}), IDOK);
+    {
+        D dlg;
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+    }
     ASSERT_FALSE(boxes.shown.empty());
     EXPECT_EQ(boxes.shown.back().text, "Could not access the GPS file list.");
     app->GetGnssController()->Disconnect();
     boxes.shown.clear();
-    EXPECT_EQ(Run([&](D&) {}), IDOK);
+    {
+        D dlg;
+        EXPECT_EQ(dlg.DoModal(), IDOK);
+    }
     ASSERT_FALSE(boxes.shown.empty());
     EXPECT_EQ(boxes.shown.back().text, "Could not access the GPS file list.");
 }
@@ -179,15 +187,18 @@ TEST_F(RawFilesTest, RendersForEveryScreen)
     const int types[] = { 32768, 2048, 2 };
     for (int i = 0; i < 3; ++i) {
         receiver->Feed([&](CGnssData& d) { d.GetSolution()->Type = types[i]; });
-        RenderSizes(std::string("rawfiles_") + names[i], [&](std::function<void(CXGDialog&)> inside) {
-            D dlg;
-            RunSteps({ [&] {
-                SettleQueries();
-                dlg.GetGrid().SetSelectedRange(1, 0, 1, 3);
-                inside(dlg);
-            } });
-            return dlg.DoModal();
-        }, "gnss_info_");
+        RenderSizes(
+            std::string("rawfiles_") + names[i],
+            [&](std::function<void(CXGDialog&)> inside) {
+                D dlg;
+                RunSteps({ [&] {
+                    SettleQueries();
+                    dlg.GetGrid().SetSelectedRange(1, 0, 1, 3);
+                    inside(dlg);
+                } });
+                return dlg.DoModal();
+            },
+            "gnss_info_");
     }
 }
 

@@ -108,8 +108,9 @@ TEST_F(RawLoggingTest, TrimbleRatesAndNoNameChecks)
     UseModel("Trimble 5800/R8", kGnssRover);
     Profile().RawLoggingRate = 1.0;
     Run([&](D& d) {
-        EXPECT_EQ(Items(d.GetRateList()), (std::vector<std::string> { "5 Hz", "2 Hz", "1 Sec", "2 Sec", "5 Sec",
-                                              "10 Sec", "15 Sec", "30 Sec", "60 Sec" }));
+        EXPECT_EQ(Items(d.GetRateList()),
+            (std::vector<std::string> {
+                "5 Hz", "2 Hz", "1 Sec", "2 Sec", "5 Sec", "10 Sec", "15 Sec", "30 Sec", "60 Sec" }));
         EXPECT_EQ(d.GetRateList().GetSelectedValue(), 1000);
         EXPECT_FALSE(d.GetNameBox().IsWindowEnabled());
         EXPECT_EQ(d.ValidateName("any thing at all!"), 1);
@@ -228,15 +229,18 @@ TEST_F(RawLoggingTest, RendersForEveryScreen)
             d.GetFileList()->MemoryTotal = 65536;
             d.GetFileList()->MemoryFree = i == 2 ? -1 : 20480;
         });
-        RenderSizes(std::string("rawlogging_") + names[i], [&](std::function<void(CXGDialog&)> inside) {
-            D dlg;
-            RunSteps({ [&] {
-                UiAdvanceClock(1000);
-                SettleQueries();
-                inside(dlg);
-            } });
-            return dlg.DoModal();
-        }, "gnss_info_");
+        RenderSizes(
+            std::string("rawlogging_") + names[i],
+            [&](std::function<void(CXGDialog&)> inside) {
+                D dlg;
+                RunSteps({ [&] {
+                    UiAdvanceClock(1000);
+                    SettleQueries();
+                    inside(dlg);
+                } });
+                return dlg.DoModal();
+            },
+            "gnss_info_");
     }
 }
 

@@ -132,8 +132,7 @@ TEST_F(SkyPlotTest, ListsTheSatellitesOfARealReceiverLogAsGpsdDecodesThem)
         bool used;
     };
     std::vector<Sat> expected;
-    const std::regex one(
-        R"(\{"PRN":(\d+),"el":([-\d.]+),"az":([\d.]+),"ss":([\d.]+),"used":(true|false))");
+    const std::regex one(R"(\{"PRN":(\d+),"el":([-\d.]+),"az":([\d.]+),"ss":([\d.]+),"used":(true|false))");
     for (auto it = std::sregex_iterator(sky.begin(), sky.end(), one); it != std::sregex_iterator(); ++it)
         expected.push_back({ std::stoi((*it)[1]), static_cast<int>(std::stod((*it)[2])),
             static_cast<int>(std::stod((*it)[3])), std::stod((*it)[4]), (*it)[5] == "true" });
@@ -227,7 +226,8 @@ TEST_F(SkyPlotTest, RendersForEveryScreen)
         receiver->Feed([&](CGnssData& d) {
             d.GetSolution()->Type = types[i];
             d.GetSatList()->ClearEntries();
-            const int sats[][4] = { { 3, 40, 70, 1 }, { 7, 200, 20, 1 }, { 12, 310, 5, 0 }, { 22, 120, 55, 1 } };
+            const int sats[][4]
+                = { { 3, 40, 70, 1 }, { 7, 200, 20, 1 }, { 12, 310, 5, 0 }, { 22, 120, 55, 1 } };
             for (int k = 0; k < (types[i] == 2 ? 2 : 4); ++k) {
                 CGnssSatellite s;
                 s.Prn = sats[k][0];
@@ -239,7 +239,8 @@ TEST_F(SkyPlotTest, RendersForEveryScreen)
             }
         });
         for (int view = 0; view < 2; ++view)
-            RenderSizes(std::string(view == 0 ? "skyplot_" : "skylist_") + names[i],
+            RenderSizes(
+                std::string(view == 0 ? "skyplot_" : "skylist_") + names[i],
                 [&](std::function<void(CXGDialog&)> inside) {
                     D dlg;
                     RunSteps({ [&] {
