@@ -201,6 +201,29 @@ TEST_F(LinkInfoTest, NtripLinkOffersTheSourcetable)
     }
 }
 
+// The sourcetable button runs the sourcetable dialog (here the receiver
+// cannot fetch a table, so it ends at once) and the Link Information
+// dialog stays open and ticking.
+TEST_F(LinkInfoTest, TheSourcetableButtonKeepsTheDialogOpen)
+{
+    Profile().CorrectionMode = 8;
+    Profile().MobileMode = 8;
+    receiver->Feed([](CGnssData& d) { d.GetLink()->DataAge = 3.0; });
+    bool open = false;
+    std::string age;
+    Run([&](D& d) {
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        UiPumpUntilIdle();
+        open = ::IsWindow(d.GetSafeHwnd()) && d.ContinueModal();
+        receiver->Feed([](CGnssData& r) { r.GetLink()->DataAge = 4.0; });
+        UiAdvanceClock(1000);
+        UiPumpUntilIdle();
+        age = ValueOf(d.GetGrid(), "Data Age");
+    });
+    EXPECT_TRUE(open);
+    EXPECT_EQ(age, "4.0 sec");
+}
+
 // The link query runs off the user-interface thread: a receiver that takes
 // 3 s per answer is asked once while the ticks go on, and Close ends the
 // dialog at once.
