@@ -273,6 +273,10 @@ bool GnssQueryGate::Ask(int kind, std::function<int(CGnssReceiver&)> query)
 {
     CGnssController* controller = GnssUiController();
     HWND window = m_window != nullptr ? m_window->GetSafeHwnd() : nullptr;
+    if (window != m_askedFor) {
+        m_out = 0;
+        m_askedFor = window;
+    }
     if (controller == nullptr || window == nullptr || kind < 0 || kind > 31 || IsOut(kind))
         return false;
     m_out |= 1u << kind;

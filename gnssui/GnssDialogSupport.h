@@ -116,4 +116,7 @@ public:
 private:
     CWnd* m_window;
     unsigned m_out = 0;
+    // The window the queries out were asked for: the answers of an earlier
+    // window of the same dialog object never arrive.
+    HWND m_askedFor = nullptr;
 };

@@ -249,6 +249,26 @@ TEST_F(LinkInfoTest, ASlowReceiverHoldsUpNeitherTheTicksNorClose)
     EXPECT_EQ(receiver->referenceQueries.load(), 1);
 }
 
+// A dialog object run again while its last window's query is still out
+// asks again for its new window.
+TEST_F(LinkInfoTest, ADialogRunAgainAsksAgain)
+{
+    Profile().CorrectionMode = 4;
+    receiver->delayMs = 500;
+    receiver->Feed([](CGnssData&) {});
+    D dlg;
+    for (int run = 0; run < 2; ++run) {
+        RunSteps({ [&] {
+            UiAdvanceClock(250);
+            UiPumpUntilIdle();
+            Close(dlg);
+        } });
+        dlg.DoModal();
+    }
+    SettleQueries();
+    EXPECT_EQ(receiver->referenceQueries.load(), 2);
+}
+
 TEST_F(LinkInfoTest, RendersForEveryScreen)
 {
     struct Data {
