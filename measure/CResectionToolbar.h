@@ -26,6 +26,7 @@ public:
     int CanMeasure() const { return 0; }
     // A measured observation of the selected reference point.
     void AddMeasurement(cogo_obs_rec observation) { m_lastMeasurement = observation; }
+    const cogo_obs_rec& GetLastMeasurement() const { return m_lastMeasurement; }
 
 private:
     int m_starts = 0;

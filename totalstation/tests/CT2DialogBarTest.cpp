@@ -9,7 +9,10 @@
 #include "measure/CDlgManualShot.h"
 #include "measure/CManualDistDlg.h"
 #include "measure/CObsToolbar.h"
+#include "measure/CRefLineDlg.h"
+#include "measure/CResectionToolbar.h"
 #include "shell/MenuDlg.h"
+#include "totalstation/CT2PointScanDlg.h"
 #include "stakeout/CStakeBar.h"
 #include "ui/ToolButton.h"
 
@@ -381,6 +384,17 @@ TEST_F(ToolbarTest, APickedEntryStartsItsMode)
     bar->StartMeasureMode(18);
     bar->StartMeasureMode(24);
     EXPECT_EQ(setup->Names(), "Orientation MoveInstrument(1)");
+    // Point scanning runs its dialog and leaves the mode as it was.
+    bool scanShown = false;
+    UiQueueIdleAction([&] {
+        if (auto* scan = dynamic_cast<CT2PointScanDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()))) {
+            scanShown = true;
+            scan->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    bar->StartMeasureMode(25);
+    EXPECT_TRUE(scanShown);
+    EXPECT_EQ(bar->GetMeasureMode(), 14);
 }
 
 // Opens the measure-mode button's menu and picks the entry at `position`.
@@ -433,6 +447,15 @@ TEST_F(ToolbarTest, TheOptionMenusChangeTheMethodOrEndTheProcedure)
 
 class MeasureTest : public ToolbarFixture {
 protected:
+    void PickOptionInMenu(int position)
+    {
+        UiQueueIdleAction([position] {
+            auto* menu = dynamic_cast<CMenuDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+            ASSERT_NE(menu, nullptr);
+            menu->PickEntry(position);
+        });
+        bar->SendMessage(WM_COMMAND, CT2DialogBar::IdMeasureMode, 0);
+    }
     void Ready(double distance = 50.0, double zenith = 91.2, const std::string& distanceCode = "0")
     {
         ConnectFlexLine(distance, { zenith }, distanceCode);
@@ -487,6 +510,29 @@ TEST_F(MeasureTest, EveryModeHandsItsObservationOn)
     Measure(16);
     EXPECT_EQ(fake.Received().find("%R1Q,2108,", before), std::string::npos);
     EXPECT_EQ(setup->calls.at(0).obs.slope_distance, kUnset);
+}
+
+TEST_F(MeasureTest, TheResectionBarAndTheReferenceLineTakeTheirShots)
+{
+    Ready(33.0);
+    Measure(4);
+    EXPECT_NEAR(app.GetMainFrame()->GetResectionToolbar()->GetLastMeasurement().slope_distance, 33.0, 1e-9);
+    // Angles only when the resection's method says so.
+    bar->SetMeasureMode(4);
+    PickOptionInMenu(1);
+    const size_t before = fake.Received().size();
+    bar->OnMeasure();
+    EXPECT_EQ(fake.Received().find("%R1Q,2108,", before), std::string::npos);
+
+    bar->StartMeasureMode(28);
+    ASSERT_NE(bar->GetRefLineDlg(), nullptr);
+    EXPECT_EQ(bar->GetMeasureMode(), 28);
+    bar->OnMeasure();
+    EXPECT_EQ(bar->GetRefLineDlg()->IsStakeObserved(0), 1);
+    EXPECT_EQ(bar->GetRefLineDlg()->IsStakeObserved(1), 0);
+    bar->OnMeasure();
+    EXPECT_EQ(bar->GetRefLineDlg()->IsStakeObserved(1), 1);
+    EXPECT_TRUE(setup->calls.empty());
 }
 
 TEST_F(MeasureTest, ASuccessfulShotReachesTheBarsTheMapAndBeeps)
