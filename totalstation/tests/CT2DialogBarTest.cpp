@@ -564,6 +564,23 @@ TEST_F(MeasureTest, ADistanceMissInTemporaryModeKeepsTheAnglesAndSaysNothing)
     EXPECT_TRUE(setup->calls.empty());
 }
 
+TEST_F(MeasureTest, AnInstrumentOutOfLevelOpensTheLevelDialogAfterTheMessage)
+{
+    Ready(0.0, 91.2, "1284");
+    bool levelShown = false;
+    UiQueueIdleAction([&] {
+        if (auto* level = dynamic_cast<CT2LevelDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()))) {
+            levelShown = instrument->GetLevelDialog() == level;
+            level->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    Measure(2);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string> { "Instrument not level." }));
+    EXPECT_TRUE(levelShown);
+    EXPECT_EQ(instrument->GetLevelDialog(), nullptr);
+    EXPECT_TRUE(setup->calls.empty());
+}
+
 TEST_F(MeasureTest, NoModeMeasuresNothingAndShowsNoEarlierError)
 {
     Ready(0.0, 91.2, "1292");
