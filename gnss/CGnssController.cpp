@@ -13,6 +13,8 @@
 #include "gnss/CTopconReceiver.h"
 #include "gnss/CTrimbleReceiver.h"
 #include "gnssui/CGPSDlgRawLogging.h"
+#include "gnssui/CGPSDlgRefAverage.h"
+#include "gnssui/CGPSDlgRefPosition.h"
 #include "coordsys/CLTParamDlg.h"
 #include "mapview/CNDCView.h"
 #include "measure/CObsToolbar.h"
@@ -74,12 +76,14 @@ CT2DialogBar* InstrumentToolbar()
 } // namespace
 
 CGnssController::CGnssController()
-    : m_pending(std::make_shared<PendingPosition>())
+    : m_self(std::make_shared<CGnssController*>(this))
+    , m_pending(std::make_shared<PendingPosition>())
 {
 }
 
 CGnssController::~CGnssController()
 {
+    *m_self = nullptr;
     DeleteReceiver();
     StopThread();
 }
@@ -248,13 +252,6 @@ void CGnssController::SetAutoRecord(int on)
     m_autoRecording = on;
     if (on == 0)
         m_measuring = 0;
-}
-
-void CGnssController::AutoRecordStep()
-{
-    // Storing the epochs the conversion service accepts comes with the GNSS
-    // measuring commands; until then an update is handed on and nothing is
-    // stored.
 }
 
 bool CGnssController::StartThread(DWORD* threadId)
