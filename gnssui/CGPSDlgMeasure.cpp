@@ -103,6 +103,7 @@ ON_EN_KILLFOCUS(CGPSDlgMeasure::IDC_HORIZONTAL_DISTANCE, OnHorizontalDistanceKil
 ON_EN_KILLFOCUS(CGPSDlgMeasure::IDC_VERTICAL_DISTANCE, OnVerticalDistanceKillFocus)
 ON_BN_CLICKED(CGPSDlgMeasure::IDC_AUTO_RECORD, OnAutoRecordClicked)
 ON_WM_PAINT()
+ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CGPSDlgMeasure::CGPSDlgMeasure(CWnd* parent)
@@ -174,6 +175,9 @@ BOOL CGPSDlgMeasure::OnInitDialog()
         GetDlgItem(IDC_LOCAL_TRANSFORMATION)->ShowWindow(SW_HIDE);
     }
     UpdateOffsetTexts();
+    // The updates stop when the receiver is lost: the loss is looked for
+    // once a second.
+    SetTimer(kLinkTimer, 1000, nullptr);
 
     // The tolerance of the active set; the average and the occupation clock
     // start again.
@@ -216,6 +220,20 @@ LRESULT CGPSDlgMeasure::OnGnssUpdate(WPARAM, LPARAM)
             OnOK();
     }
     return 0;
+}
+
+void CGPSDlgMeasure::OnTimer(UINT_PTR id)
+{
+    if (id != kLinkTimer) {
+        CXGDialog::OnTimer(id);
+        return;
+    }
+    // A lost receiver adds nothing to the average; the status says so until
+    // its epochs come again.
+    if (m_complete == 0 && m_controller != nullptr && m_controller->IsConnected() == 0) {
+        m_statusText = LoadStr(26448, "No Data");
+        SetDlgItemText(IDC_STATUS, m_statusText);
+    }
 }
 
 // ------------------------------------------------------------ offsets
@@ -327,6 +345,7 @@ void CGPSDlgMeasure::OnOK()
 
 void CGPSDlgMeasure::Close(int result)
 {
+    KillTimer(kLinkTimer);
     if (m_controller != nullptr)
         if (CGnssReceiver* receiver = m_controller->GetReceiver())
             receiver->SetDynamics(1, 1);

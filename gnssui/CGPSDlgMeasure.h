@@ -56,6 +56,8 @@ public:
 
     int IsComplete() const { return m_complete; }
     const CGnssMeasurement& GetMeasurement() const { return m_measurement; }
+    // The status as shown.
+    const CString& GetStatusText() const { return m_statusText; }
     const cogo_point_rec& GetPoint() const { return m_point; }
     CColorStatic& GetStatusLabel() { return m_statusLabel; }
     CPointIdEdit& GetDirectionBox() { return m_direction; }
@@ -72,9 +74,11 @@ protected:
     afx_msg void OnVerticalDistanceKillFocus();
     afx_msg void OnAutoRecordClicked();
     afx_msg void OnPaint();
+    afx_msg void OnTimer(UINT_PTR id);
     DECLARE_MESSAGE_MAP()
 
 private:
+    enum : UINT_PTR { kLinkTimer = 1 };
     void UpdateOffsetTexts();
     // The text of an offset edit read as a direction or a distance into
     // `value`; the three texts are written again.

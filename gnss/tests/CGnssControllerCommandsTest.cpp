@@ -339,3 +339,59 @@ TEST_F(AutoRecording, ARefusedPointLeavesNoTraceAndMeasureStopsRecording)
 }
 
 } // namespace
+
+namespace {
+
+// The raw records of a stored GNSS point with a baseline from a reference
+// station, an offset and a staked point, in feet.
+TEST_F(GnssCommands, AStoredPointsRecordsComeInOrderInTheProjectUnit)
+{
+    app->GetUnitsSettings()->SetDistanceUnits(CUnitsSettings::kUnitFoot, 0);
+    CGnssData record;
+    CGnssSolution* s = record.GetSolution();
+    s->Time.Set(2026, 12, 15, 9, 5, 7);
+    s->Baseline[0] = 30.48; // 100 ft
+    s->Baseline[1] = -3.048;
+    s->Baseline[2] = 0.3048;
+    for (int i = 0; i < 9; ++i)
+        s->VectorMatrix[i] = 0.0001 * (i + 1);
+    cogo_point_rec point;
+    cogo_point_init(&point);
+    std::snprintf(point.id, sizeof point.id, "P7");
+    point.north = 1000.0;
+    point.east = 2000.0;
+    point.elevation = 300.0;
+    CGnssController::GnssShot shot;
+    shot.latitude = kLatitude;
+    shot.longitude = kLongitude;
+    shot.height = 30.48;
+    shot.sigmaNorth = shot.sigmaEast = shot.sigmaHeight = 0.3048;
+    shot.satellites = 11;
+    shot.hdop = 0.8;
+    shot.vdop = 1.2;
+    shot.solutionType = 32768;
+    shot.offsetDirection = 90.0;
+    shot.offsetZenith = 90.0;
+    shot.offsetDistance = 5.0;
+    CGnssController::WriteGnssShotRecords(&point, record, shot);
+    shot.offsetDistance = 0.0;
+    shot.staked = 1;
+    CGnssController::WriteGnssShotRecords(&point, record, shot);
+
+    std::vector<std::string> records;
+    for (const std::string& line : Written())
+        if (line.rfind("--", 0) != 0)
+            records.push_back(line);
+    ASSERT_EQ(records.size(), 10u);
+    const char* expectedTypes[] = { "AH", "EP", "BL", "CV", "GO", "GS", "EP", "BL", "CV", "GK" };
+    for (size_t i = 0; i < records.size(); ++i)
+        EXPECT_EQ(records[i].substr(0, 2), expectedTypes[i]) << records[i];
+    EXPECT_EQ(records[1].substr(0, 37), "EP,TM09:05:07.0000,LA52.50000000000,L");
+    EXPECT_NE(records[1].find(",HT100.0000,"), std::string::npos) << records[1];
+    EXPECT_NE(records[1].find(",GM4,"), std::string::npos) << records[1];
+    EXPECT_NE(records[2].find("DX100.0000,DY-10.0000,DZ1.0000"), std::string::npos) << records[2];
+    EXPECT_NE(records[4].find(",SD5.0000,"), std::string::npos) << records[4];
+    EXPECT_EQ(records[5], "GS,PNP7,N 1000.0000,E 2000.0000,EL300.0000,--");
+}
+
+} // namespace

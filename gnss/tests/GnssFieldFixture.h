@@ -107,9 +107,13 @@ protected:
         std::filesystem::remove_all(folder, error);
     }
 
+    // Connects the controller and lets the connection's own epoch pass, so
+    // that what a test sends is what it waits for.
     void ConnectReceiver()
     {
         ASSERT_EQ(controller->Connect(), 1) << std::string(controller->GetErrorText());
+        const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        WaitFor([&] { return std::chrono::steady_clock::now() >= settled; });
     }
 
     // A GGA sentence: position in degrees, fix quality, satellites, HDOP,
