@@ -58,6 +58,22 @@ DialogTemplate MakeRefAveragePortrait() { return MakeRefAverageTemplate(D::IDD_P
 KW_REGISTER_DIALOG_TEMPLATE(MakeRefAverageLandscape);
 KW_REGISTER_DIALOG_TEMPLATE(MakeRefAveragePortrait);
 
+// The average beside the local point on a wide screen, one below the other
+// on a narrow one; the status line under both.
+const GnssDialogRow kAverageRows[] = {
+    { D::IDC_AVERAGE_GROUP, 0 },
+    { D::IDC_LATITUDE_LABEL, D::IDC_LATITUDE },
+    { D::IDC_LONGITUDE_LABEL, D::IDC_LONGITUDE },
+    { D::IDC_HEIGHT_LABEL, D::IDC_HEIGHT },
+    { 0, D::IDC_ANTENNA_HEIGHT },
+};
+const GnssDialogRow kLocalRows[] = {
+    { D::IDC_LOCAL_GROUP, 0 },
+    { D::IDC_POINT_ID_LABEL, D::IDC_POINT_ID },
+    { D::IDC_NORTHING_LABEL, D::IDC_NORTHING },
+    { D::IDC_EASTING_LABEL, D::IDC_EASTING },
+    { D::IDC_ELEVATION_LABEL, D::IDC_ELEVATION },
+};
 const GnssDialogRow kRows[] = {
     { D::IDC_AVERAGE_GROUP, 0 },
     { D::IDC_LATITUDE_LABEL, D::IDC_LATITUDE },
@@ -71,6 +87,7 @@ const GnssDialogRow kRows[] = {
     { D::IDC_ELEVATION_LABEL, D::IDC_ELEVATION },
     { 0, D::IDC_STATUS },
 };
+const GnssDialogRow kStatusRow[] = { { 0, D::IDC_STATUS } };
 const UINT kLocalIds[] = { D::IDC_POINT_ID, D::IDC_NORTHING, D::IDC_EASTING, D::IDC_ELEVATION, D::IDC_LOCAL_GROUP,
     D::IDC_POINT_ID_LABEL, D::IDC_NORTHING_LABEL, D::IDC_EASTING_LABEL, D::IDC_ELEVATION_LABEL };
 
@@ -378,10 +395,21 @@ void CGPSDlgRefAverage::OnPaint()
         GetClientRect(&body);
         ArrangeFrame(body);
         m_rearrange = 0;
-        ArrangeGnssRows(this, body, kRows, std::size(kRows), 40);
-        FitGnssGroupBox(this, IDC_AVERAGE_GROUP, IDC_ANTENNA_HEIGHT, body.left + 1, body.right - 1);
-        if (m_localPointMode == 1)
-            FitGnssGroupBox(this, IDC_LOCAL_GROUP, IDC_ELEVATION, body.left + 1, body.right - 1);
+        if (m_localPointMode == 1 && body.Width() > body.Height()) {
+            const int statusHeight = 34;
+            CRect left(body.left, body.top, body.CenterPoint().x, body.bottom - statusHeight);
+            CRect right(left.right, body.top, body.right, left.bottom);
+            ArrangeGnssRows(this, left, kAverageRows, std::size(kAverageRows), 36);
+            ArrangeGnssRows(this, right, kLocalRows, std::size(kLocalRows), 36);
+            ArrangeGnssRows(this, CRect(body.left, left.bottom, body.right, body.bottom), kStatusRow, 1, 0);
+            FitGnssGroupBox(this, IDC_AVERAGE_GROUP, IDC_ANTENNA_HEIGHT, left.left + 1, left.right - 1);
+            FitGnssGroupBox(this, IDC_LOCAL_GROUP, IDC_ELEVATION, right.left + 1, right.right - 1);
+        } else {
+            ArrangeGnssRows(this, body, kRows, std::size(kRows), 40);
+            FitGnssGroupBox(this, IDC_AVERAGE_GROUP, IDC_ANTENNA_HEIGHT, body.left + 1, body.right - 1);
+            if (m_localPointMode == 1)
+                FitGnssGroupBox(this, IDC_LOCAL_GROUP, IDC_ELEVATION, body.left + 1, body.right - 1);
+        }
     }
     Default();
 }
