@@ -224,6 +224,26 @@ protected:
         return n == 3;
     }
 
+    // Runs `show` at 320x240, 240x320 and the desktop with the screen's
+    // tag ("320x240", "240x320", "desktop").
+    void ForEachScreen(const std::function<void(const std::string&)>& show)
+    {
+        struct Screen {
+            const char* tag;
+            int layout;
+            bool landscape;
+            int cx, cy;
+        } screens[] = { { "320x240", 1151, true, 320, 240 }, { "240x320", 1814, false, 240, 320 },
+            { "desktop", 1947, true, 480, 360 } };
+        for (const Screen& s : screens) {
+            SCOPED_TRACE(s.tag);
+            app->SetLayout(s.layout);
+            app->SetLandscape(s.landscape);
+            app->SetEmulatedScreenSize(s.cx, s.cy);
+            show(s.tag);
+        }
+    }
+
     CString CurrentPointId() const
     {
         CString id;

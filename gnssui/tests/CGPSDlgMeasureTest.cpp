@@ -380,19 +380,9 @@ TEST_F(GpsMeasurement, AutoRecordPointsStartsRecordingInPlaceOfAPoint)
 
 TEST_F(GpsMeasurement, TheDialogOnEveryScreen)
 {
-    struct Screen {
-        const char* tag;
-        int layout;
-        bool landscape;
-        int cx, cy;
-    } screens[] = { { "320x240", 1151, true, 320, 240 }, { "240x320", 1814, false, 240, 320 },
-        { "desktop", 1947, true, 480, 360 } };
-    for (const Screen& s : screens) {
-        app->SetLayout(s.layout);
-        app->SetLandscape(s.landscape);
-        app->SetEmulatedScreenSize(s.cx, s.cy);
+    ForEachScreen([&](const std::string& tag) {
         bool rendered = false;
-        const std::string file = std::string("gnss_meas_") + s.tag + ".png";
+        const std::string file = "gnss_meas_" + tag + ".png";
         When([] { return ActiveDialog<CGPSDlgMeasure>() != nullptr; },
             [&] {
                 Feed(Epoch(), [&] {
@@ -402,8 +392,8 @@ TEST_F(GpsMeasurement, TheDialogOnEveryScreen)
                 });
             });
         controller->Measure(2);
-        EXPECT_TRUE(rendered) << s.tag;
-    }
+        EXPECT_TRUE(rendered) << tag;
+    });
 }
 
 } // namespace

@@ -277,27 +277,17 @@ TEST_F(RefAverage, ALocalPointMakesAControlPairAndTheTransformationIsRecorded)
 
 TEST_F(RefAverage, TheDialogOnEveryScreen)
 {
-    struct Screen {
-        const char* tag;
-        int layout;
-        bool landscape;
-        int cx, cy;
-    } screens[] = { { "320x240", 1151, true, 320, 240 }, { "240x320", 1814, false, 240, 320 },
-        { "desktop", 1947, true, 480, 360 } };
-    for (const Screen& s : screens) {
-        app->SetLayout(s.layout);
-        app->SetLandscape(s.landscape);
-        app->SetEmulatedScreenSize(s.cx, s.cy);
+    ForEachScreen([&](const std::string& tag) {
         CGPSDlgRefAverage dialog;
         dialog.ShowModeless(1);
         dialog.Open(1);
         UiPumpUntilIdle();
         dialog.UpdateWindow();
-        const std::string file = std::string("gnss_meas_refaverage_") + s.tag + ".png";
-        EXPECT_TRUE(UiRenderWindowToPng(dialog.GetSafeHwnd(), TestOutputPath(file.c_str()).c_str())) << s.tag;
+        const std::string file = "gnss_meas_refaverage_" + tag + ".png";
+        EXPECT_TRUE(UiRenderWindowToPng(dialog.GetSafeHwnd(), TestOutputPath(file.c_str()).c_str())) << tag;
         controller->EnableAverageUpdates(0);
         dialog.CloseModeless();
-    }
+    });
 }
 
 } // namespace

@@ -203,27 +203,17 @@ TEST_F(RefPosition, APickedPointWithoutGnssDataIsLeftAsItIs)
 
 TEST_F(RefPosition, TheDialogOnEveryScreen)
 {
-    struct Screen {
-        const char* tag;
-        int layout;
-        bool landscape;
-        int cx, cy;
-    } screens[] = { { "320x240", 1151, true, 320, 240 }, { "240x320", 1814, false, 240, 320 },
-        { "desktop", 1947, true, 480, 360 } };
-    for (const Screen& s : screens) {
-        app->SetLayout(s.layout);
-        app->SetLandscape(s.landscape);
-        app->SetEmulatedScreenSize(s.cx, s.cy);
+    ForEachScreen([&](const std::string& tag) {
         // Each screen makes its own dialog: the template follows the layout.
         CGPSDlgRefPosition dialog;
         dialog.ShowModeless(1);
         dialog.Open();
         UiPumpUntilIdle();
         dialog.UpdateWindow();
-        const std::string file = std::string("gnss_meas_refposition_") + s.tag + ".png";
-        EXPECT_TRUE(UiRenderWindowToPng(dialog.GetSafeHwnd(), TestOutputPath(file.c_str()).c_str())) << s.tag;
+        const std::string file = "gnss_meas_refposition_" + tag + ".png";
+        EXPECT_TRUE(UiRenderWindowToPng(dialog.GetSafeHwnd(), TestOutputPath(file.c_str()).c_str())) << tag;
         dialog.CloseModeless();
-    }
+    });
 }
 
 } // namespace
