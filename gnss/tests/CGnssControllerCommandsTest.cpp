@@ -50,6 +50,8 @@ class GnssCommands : public GnssFieldFixture {
 protected:
     ScriptedReceiver* Attach()
     {
+        // The NMEA model row, as a connection takes it: it keeps no raw log.
+        controller->GetProfileStore()->SelectModelByName();
         auto driver = std::make_unique<ScriptedReceiver>(controller->GetProfileStore());
         ScriptedReceiver* raw = driver.get();
         EXPECT_EQ(controller->AttachReceiver(std::move(driver)), 1);
