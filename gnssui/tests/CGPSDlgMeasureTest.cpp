@@ -208,6 +208,21 @@ TEST_F(GpsMeasurement, TheStakingAndCheckPointModesShowTheirOwnButtons)
     }
 }
 
+TEST_F(GpsMeasurement, AStakedPointIsStoredUnderItsStakingIdWithAStakeRecord)
+{
+    controller->GetProfile().Tolerances[0].Time = 0;
+    controller->GetProfile().Tolerances[0].Observations = 1;
+    app->GetSetupManager()->SetNextPointIdText("40");
+    // The staking results: "Save Point and Raw Data".
+    Feed(Epoch(), [&] {
+        AcceptStoreDialog();
+        Click(Dialog(), IDOK);
+    });
+    controller->Measure(CGPSDlgMeasure::ModeStaking);
+    EXPECT_NE(database.FindPoint("40"), nullptr);
+    EXPECT_EQ(GnssTail(Types()), (std::vector<std::string> { "AH", "EP", "GK" }));
+}
+
 TEST_F(GpsMeasurement, CancelAsksAndAnUnpluggedReceiverIsShownWithNothingStored)
 {
     Feed(Epoch(), [&] {
