@@ -329,12 +329,14 @@ void CGnssController::HandleUpdate()
     }
     // The measuring windows read the record themselves.
     const UINT message = UpdateMessageId();
+    std::unique_lock<std::mutex> windows(m_windowLock);
     if (CWnd* window = m_measureWindow.load(); window != nullptr && m_measureUpdates == 1)
         if (HWND hwnd = window->GetSafeHwnd())
             ::PostMessage(hwnd, message, 0, 0);
     if (CWnd* window = m_averageWindow.load(); window != nullptr && m_averageUpdates == 1)
         if (HWND hwnd = window->GetSafeHwnd())
             ::PostMessage(hwnd, message, 0, 0);
+    windows.unlock();
     if (m_autoRecording == 1)
         AutoRecordStep();
     if (m_active == 1) {

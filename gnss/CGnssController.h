@@ -87,8 +87,17 @@ public:
     // on, and to the averaging window while its switch is on.
     void EnableMeasureUpdates(int on) { m_measureUpdates = on; }
     void EnableAverageUpdates(int on) { m_averageUpdates = on; }
-    void SetMeasureWindow(CWnd* window) { m_measureWindow = window; }
-    void SetAverageWindow(CWnd* window) { m_averageWindow = window; }
+    // A window is dropped only once no update is being forwarded to it.
+    void SetMeasureWindow(CWnd* window)
+    {
+        std::lock_guard<std::mutex> lock(m_windowLock);
+        m_measureWindow = window;
+    }
+    void SetAverageWindow(CWnd* window)
+    {
+        std::lock_guard<std::mutex> lock(m_windowLock);
+        m_averageWindow = window;
+    }
     CWnd* GetMeasureWindow() const { return m_measureWindow; }
     CWnd* GetAverageWindow() const { return m_averageWindow; }
 
@@ -191,6 +200,7 @@ private:
     int m_dopMode = 0;
     std::atomic<int> m_measureUpdates { 0 };
     std::atomic<int> m_averageUpdates { 0 };
+    std::mutex m_windowLock; // the two windows while an update is forwarded
     std::atomic<CWnd*> m_measureWindow { nullptr };
     std::atomic<CWnd*> m_averageWindow { nullptr };
     std::atomic<int> m_followPosition { 0 };

@@ -172,6 +172,7 @@ void CGnssController::Measure(int measureMode)
         dialog->Run(measureMode);
         // The dialog may have started automatic recording.
         m_measuring = m_autoRecording.load();
+        EnableMeasureUpdates(0);
         SetMeasureWindow(nullptr);
         dialog.reset();
     } else if (kind == kGnssReference) {

@@ -347,6 +347,8 @@ void CGPSDlgMeasure::Close(int result)
 {
     KillTimer(kLinkTimer);
     if (m_controller != nullptr)
+        m_controller->EnableMeasureUpdates(0);
+    if (m_controller != nullptr)
         if (CGnssReceiver* receiver = m_controller->GetReceiver())
             receiver->SetDynamics(1, 1);
     if (CKestrelwickApp* app = GetApp())
