@@ -127,6 +127,16 @@ TEST_F(RefAverage, EpochsMakeAPlainMeanAndABadOneStopsNothing)
     EXPECT_EQ(dialog->GetEpochCount(), 1);
 }
 
+TEST_F(RefAverage, AMeanOnTheEquatorShowsNoPositionButCanBeSet)
+{
+    CGPSDlgRefAverage* dialog = OpenDialog(0);
+    ASSERT_TRUE(Send(Gga(0.0, kLongitude, 1, 9, 0.9, 100.0)));
+    EXPECT_EQ(dialog->GetEpochCount(), 1);
+    EXPECT_EQ(Text(*dialog, CGPSDlgRefAverage::IDC_LATITUDE), "");
+    EXPECT_EQ(Text(*dialog, CGPSDlgRefAverage::IDC_HEIGHT), "");
+    EXPECT_TRUE(dialog->GetButton1()->IsWindowEnabled());
+}
+
 TEST_F(RefAverage, TheMeanBecomesTheReferenceWithItsPointAndRecords)
 {
     CGPSDlgRefAverage* dialog = OpenDialog(0);
