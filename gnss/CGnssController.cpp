@@ -84,6 +84,7 @@ CGnssController::CGnssController()
 CGnssController::~CGnssController()
 {
     *m_self = nullptr;
+    StopQueryThread();
     DeleteReceiver();
     StopThread();
 }
@@ -221,6 +222,7 @@ void CGnssController::DeleteReceiver()
     m_receiver->StopMonitor();
     std::unique_ptr<CGnssReceiver> going;
     {
+        std::lock_guard<std::mutex> running(m_queryRunLock);
         std::lock_guard<std::mutex> lock(m_receiverLock);
         going = std::move(m_receiver);
     }
