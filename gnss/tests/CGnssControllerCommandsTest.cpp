@@ -5,6 +5,9 @@
 #include "GnssFieldFixture.h"
 
 #include "gnss/CGnssReceiver.h"
+#include "gnssui/CGPSDlgDatumInfo.h"
+#include "gnssui/CGPSDlgInfo.h"
+#include "gnssui/CGPSDlgLinkInfo.h"
 #include "platform/sync/SyncClock.h"
 #include "shell/MainFrame.h"
 #include "shell/MenuDlg.h"
@@ -207,6 +210,30 @@ TEST_F(GnssCommands, TheMenuOffersWhatTheProfileAndTheDriverCanDo)
     Menu("Instrument Disconnect");
     EXPECT_EQ(controller->GetReceiver(), nullptr);
     EXPECT_EQ(controller->IsConnected(), 0);
+}
+
+TEST_F(GnssCommands, TheInformationEntriesOpenTheirDialogs)
+{
+    Attach();
+    controller->GetProfile().GNSSMode = kGnssRover;
+    struct Case {
+        const char* entry;
+        std::function<bool()> open;
+    } cases[] = {
+        { "Sensor Information", [] { return ActiveDialog<CGPSDlgInfo>() != nullptr; } },
+        { "Link Information", [] { return ActiveDialog<CGPSDlgLinkInfo>() != nullptr; } },
+        { "Position Information", [] { return ActiveDialog<CGPSDlgDatumInfo>() != nullptr; } },
+    };
+    for (const Case& c : cases) {
+        bool opened = false;
+        When(c.open, [&] {
+            opened = c.open();
+            if (CXGDialog* dialog = ActiveDialog<CXGDialog>())
+                dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        }, 400);
+        Menu(c.entry);
+        EXPECT_TRUE(opened) << c.entry;
+    }
 }
 
 TEST_F(GnssCommands, StaticInitialisationStartsAndEndsInTurn)
