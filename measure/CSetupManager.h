@@ -111,6 +111,9 @@ public:
     // None ends the procedure.
     virtual void ObserveBenchmark(cogo_obs_rec*) { }
     virtual void CheckShot(cogo_obs_rec*) { }
+    // With 0: ends a check point step and gives the instrument tool bar its
+    // display back.
+    void CheckShot(int /*step*/) { }
     virtual void ReviewBacksightCheck(cogo_obs_rec*) { }
     // Steps: 0 start, 2 observation received, 3 back to the list.
     virtual void MultiSet(int, cogo_obs_rec*) { }
