@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class CGnssProfileStore;
@@ -229,6 +230,23 @@ public:
     int GetNoticeCount() const { return Notices; }
 
 protected:
+    // The radio modem service, one family at a time (CGnssReceiverRadio.cpp).
+    int RadioCommand(int timeoutSeconds, const char* format, ...);
+    int RadioPacket(const unsigned char* bytes, int count, int timeoutSeconds);
+    int RadioEscape(const char* escape);
+    int QueryPacificCrest();
+    int QuerySatelline(const char* prefix);
+    int QueryDigitalUhf(int family);
+    int SetPacificCrest(int channel, int protocol);
+    int SetSatelline(const char* prefix, int frequency, int power);
+    int SetTopconFh(int fhType, int channel);
+    int SetDigitalUhf(int family, int channel, int protocol, int power);
+    int SelectCurrentRadioChannel(int family, int reportedNumber);
+    int RadioChannelNumber(int family, int index) const;
+    int ParseDigitalUhfReply(const char* text, const char* command);
+    int ParseSatellineReply(const char* text, size_t length, const char* command);
+    int RadioVerdict(int state);
+
     // Drivers call StopMonitor in their destructor, so that no message
     // reaches a parser whose object is going.
     void MonitorLoop();
@@ -257,8 +275,9 @@ protected:
     int SerialKeepLineControl = 0;
     CString ErrorText;
     std::atomic<int> LinkAlive { 1 };
-    int ReceiverMode = 1; // 1 the receiver's parser, else the radio modem's
+    std::atomic<int> ReceiverMode { 1 }; // 1 the receiver's parser, else the radio modem's family
     RadioRecord Radio {};
+    std::string RadioReplyText; // a text radio's reply collected over several messages
     SyncEvent ResponseEvent { false, false };
     SyncThread MonitorThread;
     SyncEvent MonitorReady { true, false };
