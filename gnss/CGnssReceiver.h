@@ -220,6 +220,8 @@ public:
     int IsGlonassOn() const { return GlonassOn; }
     int IsLinkConfigured() const { return LinkConfigured; }
     void SetLinkConfigured(int configured) { LinkConfigured = configured; }
+    // True after the port reported the device lost, until data comes again.
+    bool IsDeviceLost() const { return DeviceLost.load(); }
     // Set whenever the parser recognised a message.
     SyncEvent& GetResponseEvent() { return ResponseEvent; }
     int GetReplyState() const { return ReplyState; }
@@ -275,6 +277,7 @@ protected:
     int SerialKeepLineControl = 0;
     CString ErrorText;
     std::atomic<int> LinkAlive { 1 };
+    std::atomic<bool> DeviceLost { false };
     std::atomic<int> ReceiverMode { 1 }; // 1 the receiver's parser, else the radio modem's family
     RadioRecord Radio {};
     std::string RadioReplyText; // a text radio's reply collected over several messages

@@ -74,6 +74,29 @@ public:
         }
         return false;
     }
+    // The line speed the program set on its side (0 when unknown).
+    int LineSpeed() const
+    {
+        termios tio {};
+        if (m_slaveKeep < 0 || tcgetattr(m_slaveKeep, &tio) != 0)
+            return 0;
+        switch (cfgetospeed(&tio)) {
+        case B4800:
+            return 4800;
+        case B9600:
+            return 9600;
+        case B19200:
+            return 19200;
+        case B38400:
+            return 38400;
+        case B57600:
+            return 57600;
+        case B115200:
+            return 115200;
+        default:
+            return 0;
+        }
+    }
     // Sends bytes unasked.
     void Send(const std::string& bytes)
     {
