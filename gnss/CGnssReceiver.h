@@ -124,6 +124,10 @@ public:
     // 2 s. Taken under the send mutex (four tries of 1 s; the list stays as
     // it was when none succeeds).
     void SetPollCommands(const char* const commands[8], const int lengths[8], int timeoutSeconds);
+    // The same without waiting for the send mutex, for a parser on the
+    // monitor thread: a polled command in flight is the poll thread's own
+    // copy, and the new list takes effect with the next command.
+    void ReplacePollCommands(const char* const commands[8], const int lengths[8], int timeoutSeconds);
     void SetPollRate(double pollsPerSecond) { PollRate = pollsPerSecond > 0 ? pollsPerSecond : 1.0; }
     // Empties the list, waits for a polled command in flight and ends the
     // thread (joined).
@@ -232,6 +236,9 @@ public:
     int GetNoticeCount() const { return Notices; }
 
 protected:
+    // True when the command waiting for its reply is exactly `command`.
+    bool LastCommandIs(const char* command);
+
     // The radio modem service, one family at a time (CGnssReceiverRadio.cpp).
     int RadioCommand(int timeoutSeconds, const char* format, ...);
     int RadioPacket(const unsigned char* bytes, int count, int timeoutSeconds);

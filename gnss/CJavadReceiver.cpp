@@ -3,90 +3,19 @@
 #include "gnss/CGPSSerial.h"
 #include "gnss/GrilCommands.h"
 #include "gnssui/CGnssProfileStore.h"
-#include "shell/KestrelwickApp.h"
-#include "platform/win/Wnd.h"
 
 #include <cstdio>
 #include <cstring>
 
 CJavadReceiver::CJavadReceiver(CGnssProfileStore* store)
-    : CGnssReceiver(store)
+    : CGrilReceiver(store, false)
 {
 }
 
 CJavadReceiver::~CJavadReceiver()
 {
-    // No reply may reach the parser of an object that is going.
+    // No reply may reach this make's parts of the parser once they go.
     StopMonitor();
-}
-
-int CJavadReceiver::SendCommand(const char* text, int wait, int attempts, int pauseMs)
-{
-    if (IsDeviceLost())
-        return 2;
-    char line[2000];
-    snprintf(line, sizeof line - 2, "%s", text);
-    strcat(line, "\n\r");
-    return SendAndWait(line, 0, wait, attempts, pauseMs);
-}
-
-void CJavadReceiver::ShowStep(const char* text)
-{
-    if (CKestrelwickApp* app = GetApp())
-        app->UpdateWaitDialog(text);
-}
-
-int CJavadReceiver::TextFits(const char* what, const char* text, const char* refused)
-{
-    if (GrilTextFits(text, refused))
-        return 1;
-    // The text itself may be a secret: only what it is is named.
-    Refusal.Format("The %s holds a character that cannot be sent to the receiver (a quote, a comma, a separator "
-                   "or a control character).",
-        what);
-    ShowStep(Refusal);
-    return 0;
-}
-
-bool CJavadReceiver::GrilPendingIs(const char* command)
-{
-    std::lock_guard<std::mutex> lock(LastCommandLock);
-    return strcmp(LastCommand, command) == 0;
-}
-
-double CJavadReceiver::GrilAntennaHeight()
-{
-    return ProfileStore != nullptr ? ProfileStore->GetAntennaHeight(1) : 0.0;
-}
-
-int CJavadReceiver::ParseMessage(const char* message, int length)
-{
-    return Replies.Parse(message, length, *this);
-}
-
-// ---- connection and set-up ---------------------------------------------------
-
-int CJavadReceiver::Identify()
-{
-    Port->SetFramingMode(1);
-    return GrilIdentify(*this);
-}
-
-int CJavadReceiver::Initialize()
-{
-    Port->SetInactivityCheck(0);
-    Port->SetWriteDelay(0.0, 0);
-    Port->SetInactivitySeconds(5);
-    Port->SetFramingMode(1);
-    Port->SetTerminators("\r\n");
-    StopOutput();
-    GrilInitialCommands(*this, false);
-    SetGlonass(1);
-    SetDynamics(1, 1);
-    SetAntenna();
-    ApplyElevationMask();
-    Port->SetInactivityCheck(1);
-    return 1;
 }
 
 int CJavadReceiver::SetAntenna()
@@ -98,41 +27,7 @@ int CJavadReceiver::SetAntenna()
     return 1;
 }
 
-int CJavadReceiver::ApplyElevationMask()
-{
-    if (ProfileStore != nullptr) {
-        const GnssProfile& p = ProfileStore->GetProfile();
-        const int set = p.Tolerance >= 0 && p.Tolerance < 3 ? p.Tolerance : 0;
-        SetElevationMask(p.Tolerances[set].SVMask);
-    }
-    return 1;
-}
-
-int CJavadReceiver::SetElevationMask(int mask)
-{
-    if (GrilSetElevationMask(*this, mask) != 1)
-        return 0;
-    ElevationMask = mask;
-    return 1;
-}
-
-// ---- queries -----------------------------------------------------------------
-
-int CJavadReceiver::QueryStatus()
-{
-    return GrilQueryStatus(*this);
-}
-
-int CJavadReceiver::QueryReference()
-{
-    return GrilQueryReference(*this);
-}
-
-int CJavadReceiver::QuerySatellites()
-{
-    Replies.GsaCycle = 0;
-    return GrilQuerySatellites(*this);
-}
+// ---- output and settings ---------------------------------------------------------
 
 int CJavadReceiver::StartOutput()
 {
@@ -143,93 +38,11 @@ int CJavadReceiver::StartOutput()
     return 1;
 }
 
-int CJavadReceiver::StopOutput()
-{
-    SetPollCommands(nullptr, nullptr, -1);
-    return GrilStopTerminalOutput(*this);
-}
-
-// ---- settings ------------------------------------------------------------------
-
-int CJavadReceiver::SetDynamics(int dynamic, int apply)
-{
-    return GrilSetDynamics(*this, dynamic, apply);
-}
-
-int CJavadReceiver::SetGlonass(int on)
-{
-    const int result = GrilSetGlonass(*this, on);
-    GlonassOn = on;
-    return result;
-}
-
-int CJavadReceiver::ResetReceiver()
-{
-    return GrilResetReceiver(*this);
-}
-
-int CJavadReceiver::ClearCorrectionMode()
-{
-    return GrilClearCorrectionMode(*this);
-}
-
-int CJavadReceiver::PowerOff()
-{
-    return GrilPowerOff(*this);
-}
-
 int CJavadReceiver::ResetFilter()
 {
     const int a = SendCommand("%ack%set,/par/pos/filt/reset,on") == 0;
     const int b = SendCommand("%ack%set,/par/pos/pd/reset,on") == 0;
     return a && b ? 1 : 0;
-}
-
-// ---- memory, files and raw logging -------------------------------------------------
-
-int CJavadReceiver::QueryMemory()
-{
-    return GrilQueryMemory(*this);
-}
-
-int CJavadReceiver::QueryFileList()
-{
-    return GrilQueryFileList(*this);
-}
-
-int CJavadReceiver::QueryLogFileName(char* buffer)
-{
-    const int result = QueryFileList();
-    if (result == 1) {
-        CGnssData copy;
-        if (GetPublishedData(copy)) {
-            CString name;
-            copy.GetFileList()->GetCurrentName(name);
-            snprintf(buffer, 100, "%s", name.c_str());
-        }
-    }
-    return result;
-}
-
-int CJavadReceiver::StartLogging(const char* fileName, int intervalMs)
-{
-    if (!TextFits("file name", fileName, kGrilRefusedInName))
-        return 0;
-    return GrilStartLogging(*this, fileName, intervalMs);
-}
-
-int CJavadReceiver::StopLogging()
-{
-    return GrilStopLogging(*this);
-}
-
-int CJavadReceiver::DeleteFiles(const char* fileName, int)
-{
-    Refusal.Empty();
-    const int result = GrilDeleteFiles(*this, fileName, Refusal);
-    if (!Refusal.IsEmpty() && GetApp() != nullptr)
-        AfxMessageBox(Refusal);
-    return result;
 }
 
 // ---- NTRIP -------------------------------------------------------------------------

@@ -15,16 +15,6 @@
 
 namespace {
 
-const char* ParityText(int parity)
-{
-    return parity == 1 ? "odd" : parity == 2 ? "even" : "N";
-}
-
-const char* FlowText(int flow)
-{
-    return flow == 2 ? "on" : "off";
-}
-
 // The scrambling parameter of a radio protocol code; null for none.
 const char* ScramblingPath(int protocol)
 {
@@ -82,11 +72,7 @@ int CJavadReceiver::ConfigureLink(int mode, int, double latitude, double longitu
         snprintf(PortPath, sizeof PortPath, "dev/ser/%s", letter);
         snprintf(InputPath, sizeof InputPath, "dev/ser/%s", letter);
         if (p.CorrectionPort != 2) {
-            sum += GrilSendf(*this, -1, 1, "%%ack%%set,/par/%s/rate,%d", PortPath, p.CorrectionBaud);
-            sum += GrilSendf(*this, -1, 1, "%%ack%%set,/par/%s/bits,%d", PortPath, p.CorrectionDataBits);
-            sum += GrilSendf(*this, -1, 1, "%%ack%%set,/par/%s/stops,%d", PortPath, p.CorrectionStopBits);
-            sum += GrilSendf(*this, -1, 1, "%%ack%%set,/par/%s/parity,%s", PortPath, ParityText(p.CorrectionParity));
-            sum += GrilSendf(*this, -1, 1, "%%ack%%set,/par/%s/rtscts,%s", PortPath, FlowText(p.CorrectionFlow));
+            sum += ConfigurePort(PortPath);
         }
         const bool radioModel = p.RadioModel == 2 || p.RadioModel == 8 || p.RadioModel == 8192;
         if (p.CorrectionMode == 4 && sum == 0 && radioModel) {
@@ -95,23 +81,8 @@ int CJavadReceiver::ConfigureLink(int mode, int, double latitude, double longitu
             } else {
                 const int family = p.RadioModel == 8192 ? 2048 : p.RadioModel;
                 sum += SetSerialEcho(1, letter);
-                if (sum == 0 && (mode == 3 || mode == 4) && record == nullptr) {
-                    ++sum; // nothing to read into or write from
-                } else if (sum == 0 && mode == 3) {
-                    ShowStep("Retrieving modem information");
-                    sum += QueryRadio(family, "", record) != 1;
-                } else if (sum == 0 && mode == 4) {
-                    ShowStep("Configuring modem information");
-                    // The channel is the index of the record's channel.
-                    int result = 0;
-                    if (family == 8)
-                        result = SetRadio(8, "", mode, static_cast<int>(record->CurrentFrequency), 0, record->Power,
-                            nullptr);
-                    else
-                        result = SetRadio(family, "", mode, record->CurrentChannel, record->Protocol,
-                            family == 2 ? 0 : record->Power, record);
-                    sum += result != 1;
-                }
+                if (sum == 0)
+                    sum += ReadOrWriteRadio(family, mode, record);
                 sum += SetSerialEcho(0, letter);
             }
         } else if (p.CorrectionMode == 8) {
@@ -120,7 +91,7 @@ int CJavadReceiver::ConfigureLink(int mode, int, double latitude, double longitu
         if (sum == 0 && mode == 1)
             RoverSteps();
         else if (sum == 0 && mode == 2)
-            ReferenceSteps(latitude, longitude, height, referenceId);
+            ReferenceStation(PortPath, latitude, longitude, height, referenceId, true);
     }
     StartOutput();
     Port->SetInactivityCheck(1);
@@ -163,7 +134,7 @@ int CJavadReceiver::InternalModemRadio(int operation, ::RadioRecord* record)
     return sum;
 }
 
-int CJavadReceiver::GsmModem(int& sum)
+void CJavadReceiver::GsmModem(int& sum)
 {
     const GnssProfile& p = ProfileStore->GetProfile();
     ShowStep("Configuring GSM modem");
@@ -191,7 +162,7 @@ int CJavadReceiver::GsmModem(int& sum)
     }
     SendCommand("%req%print,/par/modem/c/err:on");
     if (sum != 0)
-        return sum;
+        return;
     if (p.MobileMode == 4) {
         SendCommand("%ack%set,/par/net/tcpcl/mode,off");
         sum += SendCommand("%req-off%print,/par/net/tcpcl/state:on", -1, 15);
@@ -212,7 +183,6 @@ int CJavadReceiver::GsmModem(int& sum)
         setText("NTRIP password", "%%ack%%set,/par/net/tcpcl/ntrip/passwd,\"%s\"", p.NTRIPPassword);
     }
     SendCommand("%req%print,/par/net/tcpcl/error:on");
-    return sum;
 }
 
 void CJavadReceiver::RoverSteps()
@@ -220,57 +190,8 @@ void CJavadReceiver::RoverSteps()
     const GnssProfile& p = ProfileStore->GetProfile();
     ShowStep("Configuring correction data");
     GrilRoverList(*this, false, "");
-    const int set = p.Tolerance >= 0 && p.Tolerance < 3 ? p.Tolerance : 0;
-    GrilSendf(*this, -1, 1, "%%ack%%set,/par/pos/mode/cur,%s", p.Tolerances[set].Solution == 32 ? "cd" : "pd");
-    SendCommand("%ack%set,/par/pos/mode/sp,on");
-    SendCommand("%ack%set,/par/pos/mode/cd,on");
-    SendCommand("%ack%set,/par/pos/mode/pf,on");
-    const char* input = nullptr;
-    switch (p.CorrectionType) {
-    case 7:
-        input = "rtcm";
-        break;
-    case 8:
-        input = "rtcm3";
-        break;
-    case 11:
-    case 12:
-        input = "cmr";
-        break;
-    case 14:
-        input = "jps";
-        break;
-    default:
-        break;
-    }
-    if (input != nullptr)
-        GrilSendf(*this, -1, 1, "%%ack%%set,/par/%s/imode,%s", InputPath, input);
-}
-
-void CJavadReceiver::ReferenceSteps(double latitude, double longitude, double height, int stationId)
-{
-    const GnssProfile& p = ProfileStore->GetProfile();
-    ShowStep("Configuring correction data");
-    GrilSendf(*this, -1, 1, "%%ack%%dm,%s", PortPath);
-    GrilReferenceList(*this, stationId);
-    GrilReferencePosition(*this, latitude, longitude, height + ProfileStore->GetAntennaHeight(1), true);
-    const char* messages = nullptr;
-    if (p.CorrectionType == 7 && p.CorrectionRTCMVersion == 5)
-        messages = "/msg/rtcm{/18:1,/19:1,/22:15,/3:15}";
-    else if (p.CorrectionType == 7 && p.CorrectionRTCMVersion == 6)
-        messages = "/msg/rtcm{/1:1,/31:1,/3:15}";
-    else if (p.CorrectionType == 7 && p.CorrectionRTCMVersion == 7)
-        messages = "/msg/rtcm{/18:1,/19:1,/22:15,/3:15,/1:1,/31:1}";
-    else if (p.CorrectionType == 8)
-        messages = "/msg/rtcm3{/1004:1,/1012:1,/1006:10,/1008:10}";
-    else if (p.CorrectionType == 11)
-        messages = "/msg/cmr{/10:1,/0:1,/1:10}";
-    else if (p.CorrectionType == 12)
-        messages = "/msg/cmr{/10:1,/0:1,/9:1}";
-    else if (p.CorrectionType == 14)
-        messages = "/msg/rtk/jps/max";
-    if (messages != nullptr)
-        GrilSendf(*this, -1, 1, "%%ack%%em,/%s,%s", PortPath, messages);
+    GrilRoverModes(*this, WantsCodeDifferential(), true);
+    GrilInputMode(*this, InputPath, p.CorrectionType, true);
 }
 
 int CJavadReceiver::DisconnectLink()
@@ -281,11 +202,6 @@ int CJavadReceiver::DisconnectLink()
         sum += GrilSendf(*this, -1, 1, "%%ack%%set,/par/%s/imode,cmd", InputPath);
     LinkConfigured = 0;
     return sum == 0 ? 1 : 0;
-}
-
-int CJavadReceiver::SetSerialEcho(int on, const char* letter)
-{
-    return GrilSetSerialEcho(*this, on, letter);
 }
 
 int CJavadReceiver::SetModemPower(int on)

@@ -209,6 +209,39 @@ void GrilRoverList(GrilHost& host, bool topcon, const char* letter)
         host.GrilSend(command, -1, 1);
 }
 
+void GrilRoverModes(GrilHost& host, bool codeDifferential, bool floatMode)
+{
+    GrilSendf(host, -1, 1, "%%ack%%set,/par/pos/mode/cur,%s", codeDifferential ? "cd" : "pd");
+    host.GrilSend("%ack%set,/par/pos/mode/sp,on", -1, 1);
+    host.GrilSend("%ack%set,/par/pos/mode/cd,on", -1, 1);
+    if (floatMode)
+        host.GrilSend("%ack%set,/par/pos/mode/pf,on", -1, 1);
+}
+
+void GrilInputMode(GrilHost& host, const char* path, int correctionType, bool rtcm3)
+{
+    const char* input = nullptr;
+    switch (correctionType) {
+    case 7:
+        input = "rtcm";
+        break;
+    case 8:
+        input = rtcm3 ? "rtcm3" : nullptr;
+        break;
+    case 11:
+    case 12:
+        input = "cmr";
+        break;
+    case 14:
+        input = "jps";
+        break;
+    default:
+        break;
+    }
+    if (input != nullptr)
+        GrilSendf(host, -1, 1, "%%ack%%set,/par/%s/imode,%s", path, input);
+}
+
 void GrilReferenceList(GrilHost& host, int stationId)
 {
     static const char* const kList[] = { "%ack%set,/par/rtcm/base/ver,v2.3", "%ack%set,/par/rtcm/base/locdtm,off",
@@ -236,6 +269,27 @@ void GrilReferencePosition(GrilHost& host, double latitude, double longitude, do
         GrilSendf(host, -1, 1,
             "%%ack%%set,/par/ref/%s/geo,{W84,%c%.0lfd%.0lfm%08.5lfs,%c%.0lfd%.0lfm%08.5lfs,%+.3lf}", paths[i],
             latLetter, latDeg, latMin, latSec, lonLetter, lonDeg, lonMin, lonSec, height);
+}
+
+void GrilReferenceOutput(GrilHost& host, const char* target, int correctionType, int rtcmVersion, bool javad)
+{
+    const char* messages = nullptr;
+    if (correctionType == 7 && rtcmVersion == 5)
+        messages = "rtcm{/18:1,/19:1,/22:15,/3:15}";
+    else if (correctionType == 7 && rtcmVersion == 6)
+        messages = "rtcm{/1:1,/31:1,/3:15}";
+    else if (correctionType == 7 && rtcmVersion == 7)
+        messages = "rtcm{/18:1,/19:1,/22:15,/3:15,/1:1,/31:1}";
+    else if (correctionType == 8 && javad)
+        messages = "rtcm3{/1004:1,/1012:1,/1006:10,/1008:10}";
+    else if (correctionType == 11)
+        messages = "cmr{/10:1,/0:1,/1:10}";
+    else if (correctionType == 12)
+        messages = "cmr{/10:1,/0:1,/9:1}";
+    if (correctionType == 14)
+        GrilSendf(host, -1, 1, "%%ack%%em,%s,/msg/rtk/jps/max", target);
+    else if (messages != nullptr)
+        GrilSendf(host, -1, 1, "%%ack%%em,%s,%s%s", target, javad ? "/msg/" : "", messages);
 }
 
 int GrilPowerDbm(int milliwatts)

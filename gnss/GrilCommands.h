@@ -51,10 +51,22 @@ int GrilSetSerialEcho(GrilHost& host, int on, const char* letter);
 // The rover's correction settings (not counted); Topcon's list differs in
 // the correction age and the ports, which `letter` names.
 void GrilRoverList(GrilHost& host, bool topcon, const char* letter);
+// The rover's position modes: code differential ("cd") when the active
+// tolerance asks for DGPS, else phase differential ("pd"); Javad also
+// switches the float solution on.
+void GrilRoverModes(GrilHost& host, bool codeDifferential, bool floatMode);
+// The input mode of a rover's correction port for a correction type (7
+// RTCM 2, 8 RTCM 3, 11 and 12 CMR, 14 the receiver's own), with the port's
+// path; `rtcm3` false: type 8 sends nothing.
+void GrilInputMode(GrilHost& host, const char* path, int correctionType, bool rtcm3);
 // The reference station's settings and identifier (not counted).
 void GrilReferenceList(GrilHost& host, int stationId);
 // The reference position (and with `antennaPoint` the reference point too)
 // at the given latitude, longitude (degrees) and antenna height (metres).
 void GrilReferencePosition(GrilHost& host, double latitude, double longitude, double height, bool antennaPoint);
+// The reference station's correction output on `target` ("/dev/ser/a") by
+// correction type and RTCM version; Javad names the message sets under
+// "/msg/" and has RTCM 3, Topcon neither. Other types send nothing.
+void GrilReferenceOutput(GrilHost& host, const char* target, int correctionType, int rtcmVersion, bool javad);
 // 10 log10(mW / 1000) + 30 truncated, kept within 15 to 30 dBm.
 int GrilPowerDbm(int milliwatts);

@@ -169,12 +169,8 @@ TEST(CJavadReceiverTest, RoverThroughPacificCrestRadioReadsWritesAndSetsUp)
 {
     Rig rig;
     fakeradio::PacificCrest radio;
-    rig.fake.radio = [&radio](std::string& input, PtyDevice& d) { return radio(input, d); };
-    ASSERT_EQ(rig.driver.Connect(), 1);
-    GnssProfile& p = rig.Profile();
-    p.CorrectionMode = 4;
-    p.RadioModel = 2;
-    p.CorrectionPort = 1;
+    rig.Behind(radio);
+    GnssProfile& p = rig.ConnectRadioLink(2, 1);
     p.CorrectionBaud = 38400;
     p.CorrectionDataBits = 8;
     p.CorrectionStopBits = 1;
@@ -226,12 +222,8 @@ TEST(CJavadReceiverTest, SatellineRadioIsWrittenByFrequencyAndPower)
 {
     Rig rig;
     fakeradio::Satelline radio;
-    rig.fake.radio = [&radio](std::string& input, PtyDevice& d) { return radio(input, d); };
-    ASSERT_EQ(rig.driver.Connect(), 1);
-    GnssProfile& p = rig.Profile();
-    p.CorrectionMode = 4;
-    p.RadioModel = 8;
-    p.CorrectionPort = 0;
+    rig.Behind(radio);
+    rig.ConnectRadioLink(8, 0);
     RadioRecord record;
     InitRadioRecord(record);
     record.CurrentFrequency = 438250000.7;
@@ -247,12 +239,8 @@ TEST(CJavadReceiverTest, ExternalDigitalUhfRadioIsReadAndWrittenByChannel)
 {
     Rig rig;
     fakeradio::DigitalUhf radio;
-    rig.fake.radio = [&radio](std::string& input, PtyDevice& d) { return radio(input, d); };
-    ASSERT_EQ(rig.driver.Connect(), 1);
-    GnssProfile& p = rig.Profile();
-    p.CorrectionMode = 4;
-    p.RadioModel = 8192;
-    p.CorrectionPort = 0;
+    rig.Behind(radio);
+    rig.ConnectRadioLink(8192, 0);
     RadioRecord record;
     InitRadioRecord(record);
     rig.driver.SetJobArgument(3, &record);
@@ -275,11 +263,7 @@ TEST(CJavadReceiverTest, InternalUhfModemSettingsAndRoverSetUp)
     rig.fake.prints["/par/modem/c/uhf/link/pwr"] = "27";
     rig.fake.prints["/par/modem/c/uhf/link/prot"] = "trmrx";
     rig.fake.prints["/par/modem/c/uhf/link/protst/trm/scr"] = "1";
-    ASSERT_EQ(rig.driver.Connect(), 1);
-    GnssProfile& p = rig.Profile();
-    p.CorrectionMode = 4;
-    p.RadioModel = 8192;
-    p.CorrectionPort = 2;
+    GnssProfile& p = rig.ConnectRadioLink(8192, 2);
     p.CorrectionType = 7;
     RadioRecord record;
     InitRadioRecord(record);
@@ -318,11 +302,7 @@ TEST(CJavadReceiverTest, InternalUhfModemSettingsAndRoverSetUp)
 TEST(CJavadReceiverTest, ReferenceStationSendsPositionAndMessages)
 {
     Rig rig;
-    ASSERT_EQ(rig.driver.Connect(), 1);
-    GnssProfile& p = rig.Profile();
-    p.CorrectionMode = 4;
-    p.RadioModel = 512; // a radio this make does not configure
-    p.CorrectionPort = 0;
+    GnssProfile& p = rig.ConnectRadioLink(512, 0); // a radio this make does not configure
     p.CorrectionType = 7;
     p.CorrectionRTCMVersion = 5;
     ASSERT_EQ(rig.driver.ConfigureLink(2, 0, -33.25, 151.5, 10.0, 7), 1);
@@ -347,12 +327,8 @@ TEST(CJavadReceiverTest, RefusedPortSettingSkipsTheLinkButRestartsOutput)
 {
     Rig rig;
     fakeradio::PacificCrest radio;
-    rig.fake.radio = [&radio](std::string& input, PtyDevice& d) { return radio(input, d); };
-    ASSERT_EQ(rig.driver.Connect(), 1);
-    GnssProfile& p = rig.Profile();
-    p.CorrectionMode = 4;
-    p.RadioModel = 2;
-    p.CorrectionPort = 0;
+    rig.Behind(radio);
+    GnssProfile& p = rig.ConnectRadioLink(2, 0);
     p.CorrectionType = 8;
     rig.fake.refuse = [](const std::string& line) { return line.find("/rate,") != std::string::npos; };
     rig.fake.commands.clear();
@@ -437,11 +413,7 @@ TEST(CJavadReceiverTest, MountpointAndSourcetable)
 TEST(CJavadReceiverTest, UnpluggedDuringLinkSetUpFailsWithoutHanging)
 {
     Rig rig;
-    ASSERT_EQ(rig.driver.Connect(), 1);
-    GnssProfile& p = rig.Profile();
-    p.CorrectionMode = 4;
-    p.RadioModel = 512;
-    p.CorrectionPort = 0;
+    GnssProfile& p = rig.ConnectRadioLink(512, 0);
     p.CorrectionType = 8;
     PtyDevice* device = &rig.device;
     rig.fake.refuse = [device](const std::string& line) {

@@ -52,6 +52,22 @@ struct Rig {
         EXPECT_TRUE(driver.StartMonitor());
     }
     GnssProfile& Profile() { return store.GetProfile(); }
+    // Puts `radio` behind the receiver's pass-through.
+    template <class Radio>
+    void Behind(Radio& radio)
+    {
+        fake.radio = [&radio](std::string& input, PtyDevice& d) { return radio(input, d); };
+    }
+    // Connects, then a radio link through `port` to a radio of `model`.
+    GnssProfile& ConnectRadioLink(int model, int port)
+    {
+        EXPECT_EQ(driver.Connect(), 1);
+        GnssProfile& p = Profile();
+        p.CorrectionMode = 4;
+        p.RadioModel = model;
+        p.CorrectionPort = port;
+        return p;
+    }
     // Waits (real time) until the fake took `line`.
     bool WaitFor(const std::string& line, int timeoutMs = 8000)
     {

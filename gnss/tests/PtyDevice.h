@@ -97,6 +97,14 @@ public:
             return 0;
         }
     }
+    // Runs `change` while the handler cannot run (to change the device's
+    // script between answers).
+    template <class F>
+    void Locked(F change)
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        change();
+    }
     // Sends bytes unasked.
     void Send(const std::string& bytes)
     {

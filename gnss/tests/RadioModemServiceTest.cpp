@@ -162,7 +162,9 @@ TEST(RadioModemServiceTest, DigitalUhfReadsChannelMapPowerRangeAndCurrentChannel
     EXPECT_EQ(record.Modulation, 1);
     EXPECT_EQ(radio.power, 500); // put back after the probes
     EXPECT_EQ(radio.channel, 3);
-    EXPECT_EQ(radio.lines.back(), "datamode");
+    // Last, the radio goes back to passing data.
+    ASSERT_TRUE(rig.device.WaitForReceived("datamode\r\n", 2000));
+    rig.device.Locked([&] { EXPECT_EQ(radio.lines.back(), "datamode"); });
 }
 
 TEST(RadioModemServiceTest, DigitalUhfWithoutMapIsScannedChannelByChannel)
