@@ -18,6 +18,48 @@ namespace {
 // A reply split over lines never grows past this: a receiver that keeps
 // sending lines ending in a comma loses them instead of the memory.
 constexpr size_t kReplyBufferLimit = 8000;
+// The longest line a navigation position is read from.
+constexpr size_t kMaxLine = 2000;
+
+// Field 2 of a line as the field splitter finds it (separators inside
+// braces or quotes do not count), without its braces; empty when missing.
+void SecondField(const char* text, const char*& begin, size_t& size)
+{
+    begin = nullptr;
+    size = 0;
+    int depth = 0;
+    bool quoted = false;
+    int field = 1;
+    const char* start = text;
+    for (const char* p = text;; ++p) {
+        const char c = *p;
+        const bool end = c == 0;
+        if (!end && depth == 0 && c == '"')
+            quoted = !quoted;
+        else if (!end && !quoted && c == '{')
+            ++depth;
+        else if (!end && !quoted && c == '}' && depth > 0)
+            --depth;
+        if (end || (depth == 0 && !quoted && (c == ',' || c == ';' || c == '*'))) {
+            if (field == 2) {
+                size_t n = static_cast<size_t>(p - start);
+                if (n >= 2 && start[0] == '{' && start[n - 1] == '}') {
+                    ++start;
+                    n -= 2;
+                }
+                if (n > 0) {
+                    begin = start;
+                    size = n;
+                }
+                return;
+            }
+            if (end)
+                return;
+            ++field;
+            start = p + 1;
+        }
+    }
+}
 
 bool Contains(const char* text, const char* part)
 {
@@ -66,14 +108,18 @@ double GrilReplyParser::ParseDegrees(const CString& text)
     if (text.IsEmpty())
         return 0;
     const double sign = text[0] == 'S' || text[0] == 'W' ? -1.0 : 1.0;
-    std::string t;
+    char t[64];
+    size_t n = 0;
     for (char c : text.str()) {
         if (c == 'N' || c == 'S' || c == 'E' || c == 'W')
             continue;
-        t += (c == 'o' || c == '\'' || c == 'd' || c == 'm' || c == 's') ? ',' : c;
+        if (n + 1 >= sizeof t)
+            return 0; // no angle is this long
+        t[n++] = (c == 'o' || c == '\'' || c == 'd' || c == 'm' || c == 's') ? ',' : c;
     }
+    t[n] = 0;
     double degrees = 0, minutes = 0, seconds = 0;
-    const NmeaFieldSplit f(t.c_str());
+    const NmeaFieldSplit f(t, n);
     if (!f.GetDouble(1, degrees) || !f.GetDouble(2, minutes) || !f.GetDouble(3, seconds))
         return 0;
     return sign * (degrees + minutes / 60.0 + seconds / 3600.0);
@@ -81,9 +127,15 @@ double GrilReplyParser::ParseDegrees(const CString& text)
 
 void GrilReplyParser::ParseTime(CGnssTime& destination, const char* time, const char* date, bool topcon)
 {
-    time_t now = ::time(nullptr);
-    struct tm local {};
-    localtime_r(&now, &local);
+    // The clock's local time, worked out once a second.
+    static thread_local time_t cachedSecond = 0;
+    static thread_local struct tm cached {};
+    const time_t now = ::time(nullptr);
+    if (now != cachedSecond) {
+        localtime_r(&now, &cached);
+        cachedSecond = now;
+    }
+    const struct tm& local = cached;
     int year = local.tm_year + 1900, month = local.tm_mon + 1, day = local.tm_mday;
     int hour = local.tm_hour, minute = local.tm_min, second = local.tm_sec;
     auto pair = [](const char* text, size_t at) {
@@ -110,7 +162,9 @@ int GrilReplyParser::Parse(const char* message, int length, GrilHost& host)
 {
     if (message == nullptr || length <= 0)
         return 0;
-    std::string line(message, strnlen(message, static_cast<size_t>(length)));
+    // Kept between lines, so that parsing allocates nothing once warm.
+    std::string& line = Line;
+    line.assign(message, strnlen(message, static_cast<size_t>(length)));
     if (line.compare(0, 2, "RE") == 0 && !ReplyBuffer.empty()) {
         line.erase(0, line.size() < 5 ? line.size() : 5);
         TrimLeadingBlanks(line);
@@ -128,7 +182,7 @@ int GrilReplyParser::Parse(const char* message, int length, GrilHost& host)
         return 0;
     }
     if (!ReplyBuffer.empty()) {
-        line = ReplyBuffer + line;
+        line.insert(0, ReplyBuffer);
         ReplyBuffer.clear();
     }
     int handled = 0;
@@ -137,90 +191,108 @@ int GrilReplyParser::Parse(const char* message, int length, GrilHost& host)
         handled = 1;
     }
     const char* text = line.c_str();
-    std::string pairs(line); // name=value pairs read as fields
+    // Most lines are positions, baselines and covariances: the many kinds
+    // of "%req..." replies and the NMEA sentences are looked for only in
+    // lines that can be one.
+    const bool percent = memchr(text, '%', line.size()) != nullptr;
+    const char* req = percent ? strstr(text, "%req") : nullptr;
+    const char* percentPar = percent ? strstr(text, "%/par/") : nullptr;
+    const char* nmea = memchr(text, '$', line.size()) != nullptr ? strstr(text, "$G") : nullptr;
+    const char* name = nullptr;
+    size_t nameSize = 0;
+    SecondField(text, name, nameSize);
+    auto field2Is = [&](const char* literal) {
+        return name != nullptr && nameSize == strlen(literal) && memcmp(name, literal, nameSize) == 0;
+    };
+    // The whole line is split only for the kinds that read its fields.
+    const bool splitNeeded = nmea != nullptr || field2Is("BASLIN") || field2Is("POSCOV");
+    const NmeaFieldSplit fields(splitNeeded ? text : "", splitNeeded ? line.size() : 0);
+
+    if (field2Is("NAVPOS") && host.GrilPendingIs(kGrilPollPosition)) {
+        NavigationPosition(text, host);
+        handled = 1;
+    }
+    if (field2Is("BASLIN") && host.GrilPendingIs(kGrilPollBaseline)) {
+        Baseline(fields, host);
+        handled = 1;
+    }
+    if (field2Is("POSCOV") && host.GrilPendingIs(kGrilPollCovariance)) {
+        Covariance(fields, host);
+        handled = 1;
+    }
+    if (nmea != nullptr) {
+        if (Contains(nmea, "$GPGSA")) {
+            UsedCount = 0;
+            GsaRule(fields);
+            host.GrilSetReplyState(0);
+            handled = 1;
+        }
+        if (Contains(nmea, "$GNGSA")) {
+            if (GsaCycle == 0) {
+                // The first of two: the query waits for the second system's.
+                GsaCycle = 1;
+                UsedCount = 0;
+                GsaRule(fields);
+            } else {
+                GsaRule(fields);
+                host.GrilSetReplyState(0);
+                handled = 1;
+            }
+        }
+        if (Contains(nmea, "$GPGSV") && GsvRule(fields, true, host))
+            handled = 1;
+        if (Contains(nmea, "$GLGSV") && GsaCycle == 1 && GsvRule(fields, false, host))
+            handled = 1;
+    }
+    if (field2Is("DLINK")) {
+        DataLink(text, host);
+        handled = 1;
+    }
+    if (req == nullptr && percentPar == nullptr)
+        return handled;
+    std::string& pairs = Pairs; // name=value pairs read as fields
+    pairs.assign(line);
     for (char& c : pairs)
         if (c == '=')
             c = ',';
     const char* keyed = pairs.c_str();
-    CString field2;
-    {
-        const NmeaFieldSplit f(text);
-        f.Get(2, field2);
-    }
-
-    if (field2 == "NAVPOS" && host.GrilPendingIs(kGrilPollPosition)) {
-        NavigationPosition(text, host);
-        handled = 1;
-    }
-    if (field2 == "BASLIN" && host.GrilPendingIs(kGrilPollBaseline)) {
-        Baseline(text, host);
-        handled = 1;
-    }
-    if (field2 == "POSCOV" && host.GrilPendingIs(kGrilPollCovariance)) {
-        Covariance(text, host);
-        handled = 1;
-    }
-    if (Contains(text, "$GPGSA")) {
-        UsedCount = 0;
-        GsaRule(text);
-        host.GrilSetReplyState(0);
-        handled = 1;
-    }
-    if (Contains(text, "$GNGSA")) {
-        if (GsaCycle == 0) {
-            // The first of two: the query waits for the second system's.
-            GsaCycle = 1;
-            UsedCount = 0;
-            GsaRule(text);
-        } else {
-            GsaRule(text);
+    if (req != nullptr) {
+        if (Contains(req, "%req%/par/pwr") && Power(keyed, host))
+            handled = 1;
+        if (Contains(req, "%req%/par/rcv") && Receiver(keyed, host))
+            handled = 1;
+        if (Contains(req, "%req%/par/opts") && Options(keyed)) {
             host.GrilSetReplyState(0);
             handled = 1;
         }
+        if (Contains(req, "%req%/par/pos/pd/ref/pos/geo")) {
+            ReferencePosition(keyed, host);
+            handled = 1;
+        }
+        if (Contains(req, "%req%/par/dev/blk/a") && Memory(keyed, host))
+            handled = 1;
+        if (Contains(req, "%req%/log") && FileList(keyed, host))
+            handled = 1;
+        if (Contains(req, "%req%/cur/log") && CurrentFile(keyed, host))
+            handled = 1;
     }
-    if (Contains(text, "$GPGSV") && GsvRule(text, true, host))
-        handled = 1;
-    if (Contains(text, "$GLGSV") && GsaCycle == 1 && GsvRule(text, false, host))
-        handled = 1;
-    if (field2 == "DLINK") {
-        DataLink(text, host);
-        handled = 1;
-    }
-    if (Contains(text, "%req%/par/pwr") && Power(keyed, host))
-        handled = 1;
-    if (Contains(text, "%req%/par/rcv") && Receiver(keyed, host))
-        handled = 1;
-    if (Contains(text, "%req%/par/opts") && Options(keyed)) {
-        host.GrilSetReplyState(0);
-        handled = 1;
-    }
-    if (Contains(text, "%req%/par/pos/pd/ref/pos/geo")) {
-        ReferencePosition(keyed, host);
-        handled = 1;
-    }
-    if (Contains(text, "%req%/par/dev/blk/a") && Memory(keyed, host))
-        handled = 1;
-    if (Contains(text, "%req%/log") && FileList(keyed, host))
-        handled = 1;
-    if (Contains(text, "%req%/cur/log") && CurrentFile(keyed, host))
-        handled = 1;
     if (!Topcon) {
-        if (Contains(text, "%req%/par/modem/c/uhf/") && host.GrilRadioRecord() != nullptr
+        if (req != nullptr && Contains(req, "%req%/par/modem/c/uhf/") && host.GrilRadioRecord() != nullptr
             && RadioSettings(keyed, host))
             handled = 1;
-        if (Contains(text, "%/par/modem/c/state")) {
+        if (percentPar != nullptr && Contains(percentPar, "%/par/modem/c/state")) {
             StateReply(keyed, true, host);
             handled = 1;
         }
-        if (Contains(text, "%/par/net/tcpcl/state")) {
+        if (percentPar != nullptr && Contains(percentPar, "%/par/net/tcpcl/state")) {
             StateReply(keyed, false, host);
             handled = 1;
         }
-        if (Contains(text, "%req%/par/modem/c/err") || Contains(text, "%req%/par/net/tcpcl/error")) {
+        if (req != nullptr && (Contains(req, "%req%/par/modem/c/err") || Contains(req, "%req%/par/net/tcpcl/error"))) {
             Errors(keyed, host);
             handled = 1;
         }
-        if (Contains(text, "%req%/par/net/tcpcl/ntrip/table") && SourceTable(text, host))
+        if (req != nullptr && Contains(req, "%req%/par/net/tcpcl/ntrip/table") && SourceTable(text, host))
             handled = 1;
     }
     return handled;
@@ -230,11 +302,14 @@ int GrilReplyParser::Parse(const char* message, int length, GrilHost& host)
 
 void GrilReplyParser::NavigationPosition(const char* line, GrilHost& host)
 {
-    std::string unquoted;
-    for (const char* p = line; *p; ++p)
+    // Quotes go before the fields are read.
+    char unquoted[kMaxLine + 1];
+    size_t n = 0;
+    for (const char* p = line; *p && n < kMaxLine; ++p)
         if (*p != '"')
-            unquoted += *p;
-    const NmeaFieldSplit f(unquoted.c_str());
+            unquoted[n++] = *p;
+    unquoted[n] = 0;
+    const NmeaFieldSplit f(unquoted, n);
     CGnssData& data = host.GrilWorking();
     CGnssSolution* sol = data.GetSolution();
     CGnssSatList* sats = data.GetSatList();
@@ -306,9 +381,8 @@ void GrilReplyParser::NavigationPosition(const char* line, GrilHost& host)
     host.GrilPublish(1);
 }
 
-void GrilReplyParser::Baseline(const char* line, GrilHost& host)
+void GrilReplyParser::Baseline(const NmeaFieldSplit& f, GrilHost& host)
 {
-    const NmeaFieldSplit f(line);
     double* b = host.GrilWorking().GetSolution()->Baseline;
     b[0] = b[1] = b[2] = 0;
     if (f.Is(5, "V"))
@@ -317,9 +391,8 @@ void GrilReplyParser::Baseline(const char* line, GrilHost& host)
     host.GrilPublish(0);
 }
 
-void GrilReplyParser::Covariance(const char* line, GrilHost& host)
+void GrilReplyParser::Covariance(const NmeaFieldSplit& f, GrilHost& host)
 {
-    const NmeaFieldSplit f(line);
     double* m = host.GrilWorking().GetSolution()->VectorMatrix;
     for (int i = 0; i < 9; ++i)
         m[i] = 0;
@@ -350,9 +423,8 @@ int MapPrn(int prn)
 
 } // namespace
 
-void GrilReplyParser::GsaRule(const char* line)
+void GrilReplyParser::GsaRule(const NmeaFieldSplit& f)
 {
-    const NmeaFieldSplit f(line);
     for (int n = 4; n <= 15; ++n) {
         int prn = 0;
         if (f.GetInt(n, prn) && UsedCount < 50)
@@ -360,9 +432,8 @@ void GrilReplyParser::GsaRule(const char* line)
     }
 }
 
-int GrilReplyParser::GsvRule(const char* line, bool gps, GrilHost& host)
+int GrilReplyParser::GsvRule(const NmeaFieldSplit& f, bool gps, GrilHost& host)
 {
-    const NmeaFieldSplit f(line);
     int messages = 0, number = 0;
     if (!f.GetInt(2, messages) || !f.GetInt(3, number))
         return 0;

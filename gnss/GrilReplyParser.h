@@ -14,6 +14,7 @@
 #include <string>
 
 class CGnssData;
+class NmeaFieldSplit;
 struct CGnssTime;
 struct RadioRecord;
 
@@ -76,10 +77,10 @@ public:
 
 private:
     void NavigationPosition(const char* line, GrilHost& host);
-    void Baseline(const char* line, GrilHost& host);
-    void Covariance(const char* line, GrilHost& host);
-    void GsaRule(const char* line);
-    int GsvRule(const char* line, bool gps, GrilHost& host);
+    void Baseline(const NmeaFieldSplit& fields, GrilHost& host);
+    void Covariance(const NmeaFieldSplit& fields, GrilHost& host);
+    void GsaRule(const NmeaFieldSplit& fields);
+    int GsvRule(const NmeaFieldSplit& fields, bool gps, GrilHost& host);
     void DataLink(const char* line, GrilHost& host);
     int Power(const char* line, GrilHost& host);
     int Receiver(const char* line, GrilHost& host);
@@ -94,4 +95,6 @@ private:
     int SourceTable(const char* original, GrilHost& host);
 
     bool Topcon;
+    std::string Line; // the line being parsed
+    std::string Pairs; // the same with "=" read as ","
 };
