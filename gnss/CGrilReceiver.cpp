@@ -3,8 +3,6 @@
 #include "gnss/CGPSSerial.h"
 #include "gnss/GrilCommands.h"
 #include "gnssui/CGnssProfileStore.h"
-#include "platform/win/Wnd.h"
-#include "shell/KestrelwickApp.h"
 
 #include <cstdio>
 #include <cstring>
@@ -32,21 +30,16 @@ int CGrilReceiver::SendCommand(const char* text, int wait, int attempts, int pau
     return SendAndWait(line, 0, wait, Topcon ? 1 : attempts, pauseMs);
 }
 
-void CGrilReceiver::ShowStep(const char* text)
-{
-    if (CKestrelwickApp* app = GetApp())
-        app->UpdateWaitDialog(text);
-}
-
 int CGrilReceiver::TextFits(const char* what, const char* text, const char* refused)
 {
-    if (GrilTextFits(text, refused))
+    if (IsCommandSafe(text, refused))
         return 1;
-    Refusal.Format("The %s holds a character that cannot be sent to the receiver (a quote, a comma, a separator "
+    CString message;
+    message.Format("The %s holds a character that cannot be sent to the receiver (a quote, a comma, a separator "
                    "or a control character).",
         what);
-    ShowStep(Refusal);
-    return 0;
+    ShowJobStep(message);
+    return Refuse(message);
 }
 
 bool CGrilReceiver::WantsCodeDifferential() const
@@ -205,9 +198,7 @@ int CGrilReceiver::StopLogging()
 
 int CGrilReceiver::DeleteFiles(const char* fileName, int)
 {
-    Refusal.Empty();
-    const int result = GrilDeleteFiles(*this, fileName, Refusal);
-    if (!Refusal.IsEmpty() && GetApp() != nullptr)
-        AfxMessageBox(Refusal);
-    return result;
+    CString refusal;
+    const int result = GrilDeleteFiles(*this, fileName, refusal);
+    return refusal.IsEmpty() ? result : Refuse(refusal);
 }

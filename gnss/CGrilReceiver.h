@@ -51,20 +51,14 @@ public:
     // sum of the results (0 all answered), off 0.
     int SetSerialEcho(int on, const char* letter);
 
-    // Why the last file name, mountpoint or profile text was refused before
-    // a command carried it (the text itself is never repeated: it may be a
-    // secret).
-    const CString& GetRefusal() const { return Refusal; }
-
 protected:
     // `topcon`: the Topcon parser's rules, its first commands, and one
     // attempt for every command.
     CGrilReceiver(CGnssProfileStore* store, bool topcon);
 
-    // Shows a step of the running job in the wait dialog.
-    static void ShowStep(const char* text);
-    // Refuses outside text that would change a command: the reason is kept,
-    // shown in the wait dialog, and 0 returned.
+    // Refuses outside text that would change a command: the reason becomes
+    // the failed job's message (GetErrorText; the text itself is never
+    // repeated, it may be a secret), and 0 is returned.
     int TextFits(const char* what, const char* text, const char* refused);
     // The active tolerance set's solution asks for code differential
     // positions (DGPS).
@@ -90,10 +84,9 @@ protected:
     void GrilPublish(int postNotice) override { Publish(postNotice, 1); }
     bool GrilPendingIs(const char* command) override { return LastCommandIs(command); }
     double GrilAntennaHeight() override;
-    void GrilShowStep(const char* text) override { ShowStep(text); }
+    void GrilShowStep(const char* text) override { ShowJobStep(text); }
 
     GrilReplyParser Replies;
-    CString Refusal;
 
 private:
     bool Topcon;

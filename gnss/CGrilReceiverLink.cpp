@@ -32,10 +32,10 @@ int CGrilReceiver::ReadOrWriteRadio(int family, int operation, ::RadioRecord* re
     if (record == nullptr)
         return 1; // nothing to read into or write from
     if (operation == 3) {
-        ShowStep("Retrieving modem information");
+        ShowJobStep("Retrieving modem information");
         return QueryRadio(family, "", record) != 1;
     }
-    ShowStep("Configuring modem information");
+    ShowJobStep("Configuring modem information");
     // A Satelline radio is set by frequency; the others by the index of the
     // record's channel.
     if (family == 8)
@@ -49,7 +49,7 @@ void CGrilReceiver::ReferenceStation(
     const char* portPath, double latitude, double longitude, double height, int stationId, bool referencePoint)
 {
     const GnssProfile& p = ProfileStore->GetProfile();
-    ShowStep("Configuring correction data");
+    ShowJobStep("Configuring correction data");
     GrilSendf(*this, -1, 1, "%%ack%%dm,%s", portPath);
     GrilReferenceList(*this, stationId);
     GrilReferencePosition(*this, latitude, longitude, height + ProfileStore->GetAntennaHeight(1), referencePoint);

@@ -59,8 +59,9 @@ int CJavadReceiver::RequestSourceTable(int)
 int CJavadReceiver::SelectMountpoint(const char* mountpoint, int formatClass, int ggaFlag)
 {
     const char* name = mountpoint != nullptr ? mountpoint : "";
-    if (!TextFits("mountpoint", name, kGrilRefusedInName))
-        return 0;
+    // An empty name only takes the client off the caster.
+    if (*name != 0 && !IsMountpointName(name))
+        return Refuse("The mountpoint's name cannot be sent to the receiver.");
     StopOutput();
     int sum = 0;
     SendCommand("%ack%set,/par/net/tcpcl/mode,off");

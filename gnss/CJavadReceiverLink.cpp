@@ -106,7 +106,7 @@ int CJavadReceiver::InternalModemRadio(int operation, ::RadioRecord* record)
     if (operation == 3) {
         if (record == nullptr)
             return 1;
-        ShowStep("Retrieving modem information");
+        ShowJobStep("Retrieving modem information");
         RadioRecord = record;
         sum += SendCommand("%req%print,/par/modem/c/uhf/link/freq:on");
         sum += SendCommand("%req%print,/par/modem/c/uhf/link/pwr:on");
@@ -117,7 +117,7 @@ int CJavadReceiver::InternalModemRadio(int operation, ::RadioRecord* record)
     } else if (operation == 4) {
         if (record == nullptr)
             return 1;
-        ShowStep("Configuring modem information");
+        ShowJobStep("Configuring modem information");
         SetModemPower(0);
         GrilSendf(*this, -1, 1, "%%ack%%set,/par/modem/c/uhf/link/freq,%.0f", record->CurrentFrequency);
         GrilSendf(*this, -1, 1, "%%ack%%set,/par/modem/c/uhf/link/pwr,%d", GrilPowerDbm(record->Power));
@@ -128,7 +128,7 @@ int CJavadReceiver::InternalModemRadio(int operation, ::RadioRecord* record)
                 record->Scrambling);
         // The modem stays off; the next rover or reference set-up powers it.
     } else if (operation == 1 || operation == 2) {
-        ShowStep("Powering radio modem");
+        ShowJobStep("Powering radio modem");
         SetModemPower(1);
     }
     return sum;
@@ -137,7 +137,7 @@ int CJavadReceiver::InternalModemRadio(int operation, ::RadioRecord* record)
 void CJavadReceiver::GsmModem(int& sum)
 {
     const GnssProfile& p = ProfileStore->GetProfile();
-    ShowStep("Configuring GSM modem");
+    ShowJobStep("Configuring GSM modem");
     snprintf(InputPath, sizeof InputPath, "dev/tcpcl/a");
     SendCommand("%ack%set,/par/net/tcpcl/mode,off");
     SendCommand("%ack%set,/par/modem/c/type,gsm");
@@ -171,7 +171,7 @@ void CJavadReceiver::GsmModem(int& sum)
         SendCommand("%ack%set,/par/net/tcpcl/rcv/login,\"\"");
         SendCommand("%ack%set,/par/net/tcpcl/rcv/passwd,\"\"");
         SendCommand("%ack%set,/par/net/tcpcl/rcv/raw,on");
-        ShowStep("Connecting to GPRS service");
+        ShowJobStep("Connecting to GPRS service");
         SendCommand("%ack%set,/par/net/tcpcl/mode,rcv");
         sum += SendCommand("%req-connected%print,/par/net/tcpcl/state:on", -1, 30);
     } else if (p.MobileMode == 8) {
@@ -188,7 +188,7 @@ void CJavadReceiver::GsmModem(int& sum)
 void CJavadReceiver::RoverSteps()
 {
     const GnssProfile& p = ProfileStore->GetProfile();
-    ShowStep("Configuring correction data");
+    ShowJobStep("Configuring correction data");
     GrilRoverList(*this, false, "");
     GrilRoverModes(*this, WantsCodeDifferential(), true);
     GrilInputMode(*this, InputPath, p.CorrectionType, true);

@@ -46,7 +46,7 @@ int CTopconReceiver::RadioSteps(int operation)
     const GnssProfile& p = ProfileStore->GetProfile();
     const char* letter = PortLetter;
     ::RadioRecord* record = GetLinkRecord();
-    ShowStep("Configuring radio modem");
+    ShowJobStep("Configuring radio modem");
     int sum = 0;
     // This radio is configured without handshake lines.
     if (p.RadioModel == 4096)
@@ -67,7 +67,7 @@ int CTopconReceiver::RadioSteps(int operation)
 void CTopconReceiver::RoverSteps()
 {
     const GnssProfile& p = ProfileStore->GetProfile();
-    ShowStep("Configuring correction data");
+    ShowJobStep("Configuring correction data");
     GrilSendf(*this, -1, 1, "%%ack%%dm,dev/ser/%s\r\n", PortLetter);
     GrilRoverList(*this, true, PortLetter);
     GrilRoverModes(*this, WantsCodeDifferential(), false);

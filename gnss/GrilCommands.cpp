@@ -1,6 +1,7 @@
 #include "gnss/GrilCommands.h"
 
 #include "foundation/UnitsSettings.h"
+#include "gnss/CGnssReceiver.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -18,14 +19,6 @@ int GrilSendf(GrilHost& host, int wait, int attempts, const char* format, ...)
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
     return host.GrilSend(text, wait, attempts);
-}
-
-int GrilTextFits(const char* text, const char* refused)
-{
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-        if (*p < 0x20 || *p == 0x7F || strchr(refused, *p) != nullptr)
-            return 0;
-    return 1;
 }
 
 namespace {
@@ -122,7 +115,7 @@ int GrilQueryFileList(GrilHost& host)
 
 int GrilStartLogging(GrilHost& host, const char* fileName, int intervalMs)
 {
-    if (!GrilTextFits(fileName, kGrilRefusedInName))
+    if (!CGnssReceiver::IsCommandSafe(fileName, kGrilRefusedInName))
         return 0;
     const int created = GrilSendf(host, -1, 1, "%%ack%%create,/log/%s", fileName) == 0;
     const int started = GrilSendf(host, -1, 1, "%%ack%%em,/cur/log,/msg/def:%f", intervalMs / 1000.0) == 0;
@@ -138,10 +131,9 @@ int GrilDeleteFiles(GrilHost& host, const char* fileName, CString& refusal)
 {
     if (strcmp(fileName, "*") == 0)
         return Ok(host, "%ack%remove,/log/");
-    if (*fileName == 0 || !GrilTextFits(fileName, kGrilRefusedInName)) {
-        refusal.Format("The file name \"%s\" cannot be sent to the receiver: it is empty or holds a quote, a "
-                       "separator or a control character.",
-            fileName);
+    if (*fileName == 0 || !CGnssReceiver::IsCommandSafe(fileName, kGrilRefusedInName)) {
+        refusal = "The file name cannot be sent to the receiver: it is empty or holds a quote, a separator or a "
+                  "control character.";
         return 0;
     }
     return GrilSendf(host, -1, 1, "%%ack%%remove,%s", fileName) == 0 ? 1 : 0;

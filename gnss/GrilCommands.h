@@ -13,10 +13,8 @@ class CString;
 int GrilSendf(GrilHost& host, int wait, int attempts, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
 
-// Outside text placed into a command must not change the command: 1 when
-// `text` holds none of `refused` and no control character.
-int GrilTextFits(const char* text, const char* refused);
-// What a receiver file name or a mountpoint must not hold.
+// Outside text placed into a command must not change the command. What a
+// receiver file name or a mountpoint must not hold:
 extern const char kGrilRefusedInName[];
 // What a password, PIN, user or address must not hold.
 extern const char kGrilRefusedInSecret[];

@@ -146,7 +146,7 @@ TEST(CJavadReceiverTest, RawLoggingAndFiles)
     // A name that would add to the command is refused and never sent.
     for (const char* bad : { "day1,/log/", "a\"b", "x;y", "c\rd" }) {
         EXPECT_EQ(rig.driver.DeleteFiles(bad, 0), 0) << bad;
-        EXPECT_FALSE(rig.driver.GetRefusal().IsEmpty());
+        EXPECT_FALSE(rig.driver.GetErrorText().IsEmpty());
     }
     EXPECT_EQ(rig.device.Received().find("day1,/log/"), std::string::npos);
     EXPECT_EQ(rig.driver.StartRawLogging("a,b", 1000), 0);
@@ -384,8 +384,8 @@ TEST(CJavadReceiverTest, GsmModemWithNtripClient)
     GnssSetText(p.NTRIPPassword, "pa\"ss,x");
     EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(rig.device.Received().find("pa\"ss"), std::string::npos);
-    EXPECT_FALSE(rig.driver.GetRefusal().IsEmpty());
-    EXPECT_EQ(rig.driver.GetRefusal().Find("pa\"ss"), -1);
+    EXPECT_FALSE(rig.driver.GetErrorText().IsEmpty());
+    EXPECT_EQ(rig.driver.GetErrorText().Find("pa\"ss"), -1);
 }
 
 TEST(CJavadReceiverTest, MountpointAndSourcetable)
