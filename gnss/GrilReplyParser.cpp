@@ -474,7 +474,9 @@ void GrilReplyParser::DataLink(const char* line, GrilHost& host)
         CString chosen;
         double best = 0;
         bool found = false;
-        for (int n = 4; n <= links + 3; ++n) {
+        // A link count beyond the groups present reads no further.
+        const int last = links < f.Count() - 3 ? links + 3 : f.Count();
+        for (int n = 4; n <= last; ++n) {
             CString group;
             if (!f.Get(n, group))
                 continue;

@@ -442,6 +442,8 @@ TEST(GrilReplyParserTest, BadInputNeverOverrunsOrHangs)
     EXPECT_LT(parser.ReplyBuffer.size(), 10000u);
     Feed(parser, host, std::string(2000, '{'));
     Feed(parser, host, "DL00A,DLINK,40000");
+    Feed(parser, host, "DL00A,DLINK,2000000000,{1@R@0001@2.0@10@0@90}"); // no hang
+    EXPECT_STREQ(host.data.GetLink()->DataFormat.c_str(), "RTCM");
     Feed(parser, host, "RE0FF%req%/log={" + std::string(1990, ',') + "}");
     SUCCEED();
 }
