@@ -103,9 +103,9 @@ TEST(CJavadReceiverTest, SettingsSendTheirCommands)
     ASSERT_EQ(rig.driver.Connect(), 1);
     EXPECT_EQ(rig.driver.SetDynamics(2, 1), 1);
     EXPECT_EQ(rig.fake.Count("%ack%set,/par/pos/pd/dyn,0"), 1);
-    const size_t before = rig.fake.commands.size();
+    const size_t before = rig.fake.Commands().size();
     EXPECT_EQ(rig.driver.SetDynamics(1, 0), 0);
-    EXPECT_EQ(rig.fake.commands.size(), before);
+    EXPECT_EQ(rig.fake.Commands().size(), before);
     EXPECT_EQ(rig.driver.SetGlonass(0), 1);
     EXPECT_TRUE(rig.fake.Has("%ack%set,/par/lock/glo/fcn,{n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n,n}"));
     EXPECT_EQ(rig.driver.IsGlonassOn(), 0);
@@ -158,10 +158,10 @@ TEST(CJavadReceiverTest, NoLinkConfiguresNothingButReportsSuccess)
     Rig rig;
     ASSERT_EQ(rig.driver.Connect(), 1);
     rig.Profile().CorrectionMode = 1;
-    rig.fake.commands.clear();
+    rig.fake.ClearCommands();
     EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
     EXPECT_EQ(rig.driver.IsLinkConfigured(), 1);
-    EXPECT_EQ(rig.fake.commands, (std::vector<std::string> { "%ack%dm,/cur/term", "%ack%set,/par/base/mode/,off",
+    EXPECT_EQ(rig.fake.Commands(), (std::vector<std::string> { "%ack%dm,/cur/term", "%ack%set,/par/base/mode/,off",
                                      "%ack%set,/par/rover/mode/,off" }));
 }
 
@@ -198,7 +198,7 @@ TEST(CJavadReceiverTest, RoverThroughPacificCrestRadioReadsWritesAndSetsUp)
     EXPECT_EQ(radio.protocol, 2);
 
     // The rover link: port, radio untouched, rover list, input mode.
-    rig.fake.commands.clear();
+    rig.fake.ClearCommands();
     rig.driver.SetLinkJob(1, 0);
     ASSERT_EQ(rig.driver.RunJob(2), 1);
     EXPECT_TRUE(rig.fake.Has("%ack%set,/par/dev/ser/b/rate,38400"));
@@ -209,10 +209,10 @@ TEST(CJavadReceiverTest, RoverThroughPacificCrestRadioReadsWritesAndSetsUp)
     EXPECT_STREQ(rig.driver.GetInputPath(), "dev/ser/b");
     EXPECT_EQ(rig.driver.IsLinkConfigured(), 1);
     // The position output runs again.
-    rig.fake.commands.clear();
+    rig.fake.ClearCommands();
     EXPECT_TRUE(rig.WaitFor("NP:0.2::1"));
     // Releasing the link returns the port to commands.
-    rig.fake.commands.clear();
+    rig.fake.ClearCommands();
     EXPECT_EQ(rig.driver.RunJob(3), 1);
     EXPECT_TRUE(rig.fake.Has("%ack%set,/par/dev/ser/b/imode,cmd"));
     EXPECT_EQ(rig.driver.IsLinkConfigured(), 0);
@@ -280,7 +280,7 @@ TEST(CJavadReceiverTest, InternalUhfModemSettingsAndRoverSetUp)
     } powers[] = { { 500, 26 }, { 2000, 30 }, { 10, 15 } };
     for (const auto& c : powers) {
         record.Power = c.milliwatts;
-        rig.fake.commands.clear();
+        rig.fake.ClearCommands();
         ASSERT_EQ(rig.driver.ConfigureLink(4, 0, 0, 0, 0, 0), 1);
         EXPECT_TRUE(rig.fake.Has("%ack%set,/par/modem/c/uhf/link/pwr," + std::to_string(c.dbm))) << c.milliwatts;
     }
@@ -291,7 +291,7 @@ TEST(CJavadReceiverTest, InternalUhfModemSettingsAndRoverSetUp)
 
     // A rover: no port line settings, the modem switched to uhf, then the
     // rover's input on the internal port.
-    rig.fake.commands.clear();
+    rig.fake.ClearCommands();
     ASSERT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
     EXPECT_FALSE(rig.fake.Has("%ack%set,/par/dev/ser/d/rate,9600"));
     EXPECT_TRUE(rig.fake.Has("%ack%set,/par/modem/c/mode,uhf"));
@@ -317,9 +317,9 @@ TEST(CJavadReceiverTest, ReferenceStationSendsPositionAndMessages)
     EXPECT_TRUE(rig.fake.Has("%ack%em,/dev/ser/a,/msg/rtcm{/18:1,/19:1,/22:15,/3:15}"));
     // Type 9 sends no correction output.
     p.CorrectionType = 9;
-    rig.fake.commands.clear();
+    rig.fake.ClearCommands();
     ASSERT_EQ(rig.driver.ConfigureLink(2, 0, -33.25, 151.5, 10.0, 7), 1);
-    for (const std::string& c : rig.fake.commands)
+    for (const std::string& c : rig.fake.Commands())
         EXPECT_EQ(c.find("%ack%em,"), std::string::npos) << c;
 }
 
@@ -331,7 +331,7 @@ TEST(CJavadReceiverTest, RefusedPortSettingSkipsTheLinkButRestartsOutput)
     GnssProfile& p = rig.ConnectRadioLink(2, 0);
     p.CorrectionType = 8;
     rig.fake.refuse = [](const std::string& line) { return line.find("/rate,") != std::string::npos; };
-    rig.fake.commands.clear();
+    rig.fake.ClearCommands();
     rig.driver.SetLinkJob(1, 0);
     EXPECT_EQ(rig.driver.RunJob(2), 0);
     EXPECT_FALSE(rig.fake.Has("%ack%set,/par/dev/ser/a/echo,/cur/term"));
@@ -366,12 +366,12 @@ TEST(CJavadReceiverTest, GsmModemWithNtripClient)
     EXPECT_TRUE(rig.fake.Has("%ack%set,/par/net/ppp/gprs/passwd,pw1"));
     EXPECT_TRUE(rig.fake.Has("%ack%set,/par/net/tcpcl/ntrip/passwd,\"s3cret\""));
     EXPECT_TRUE(rig.fake.Has("%ack%set,/par/dev/tcpcl/a/imode,rtcm3"));
-    for (const std::string& c : rig.fake.commands)
+    for (const std::string& c : rig.fake.Commands())
         EXPECT_EQ(c.find("/par/modem/c/pin"), std::string::npos) << "an empty PIN is not sent";
     EXPECT_GE(rig.fake.Count("%req-connect%print,/par/modem/c/state:on"), 3);
 
     // An already connected modem skips its set-up.
-    rig.fake.commands.clear();
+    rig.fake.ClearCommands();
     rig.fake.modemState = "connect";
     GnssSetText(p.GSMPIN, "1234");
     ASSERT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
@@ -380,7 +380,7 @@ TEST(CJavadReceiverTest, GsmModemWithNtripClient)
     EXPECT_TRUE(rig.fake.Has("%ack%set,/par/modem/c/pin,\"1234\""));
 
     // A password that would change its command is never sent.
-    rig.fake.commands.clear();
+    rig.fake.ClearCommands();
     GnssSetText(p.NTRIPPassword, "pa\"ss,x");
     EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(rig.device.Received().find("pa\"ss"), std::string::npos);

@@ -86,7 +86,7 @@ TEST(CTopconReceiverTest, PortLettersAndRoverList)
     p.CorrectionBaud = 19200;
     for (const auto& c : ports) {
         p.CorrectionPort = c.port;
-        rig.device.Locked([&] { rig.fake.commands.clear(); });
+        rig.device.Locked([&] { rig.fake.ClearCommands(); });
         ASSERT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
         EXPECT_STREQ(rig.driver.GetPortLetter(), c.letter);
         rig.device.Locked([&] {
@@ -127,7 +127,7 @@ TEST(CTopconReceiverTest, DigitalUhfRadioIsSetWithoutHandshake)
     ASSERT_EQ(record.ChannelCount, 5);
     record.CurrentChannel = 1; // the entry on 410 006 250 Hz
     rig.driver.SetJobArgument(4, &record);
-    rig.device.Locked([&] { rig.fake.commands.clear(); });
+    rig.device.Locked([&] { rig.fake.ClearCommands(); });
     ASSERT_EQ(rig.driver.ConfigureLink(4, 0, 0, 0, 0, 0), 1);
     EXPECT_EQ(radio.channel, 2);
     rig.device.Locked([&] {
@@ -139,8 +139,9 @@ TEST(CTopconReceiverTest, DigitalUhfRadioIsSetWithoutHandshake)
         // Restored from the flow setting after the pass-through.
         EXPECT_EQ(rig.fake.Count("%ack%set,/par/dev/ser/b/rtscts,on"), 2);
         int restored = -1;
-        for (size_t i = 0; i < rig.fake.commands.size(); ++i)
-            if (rig.fake.commands[i] == "%ack%set,/par/dev/ser/b/rtscts,on")
+        const std::vector<std::string> commands = rig.fake.Commands();
+        for (size_t i = 0; i < commands.size(); ++i)
+            if (commands[i] == "%ack%set,/par/dev/ser/b/rtscts,on")
                 restored = static_cast<int>(i);
         EXPECT_GT(restored, back);
     });
@@ -176,7 +177,7 @@ TEST(CTopconReceiverTest, RefusedCommandFailsTheSetUp)
     p.CorrectionType = 7;
     rig.device.Locked([&] {
         rig.fake.refuse = [](const std::string& line) { return line.find("/stops,") != std::string::npos; };
-        rig.fake.commands.clear();
+        rig.fake.ClearCommands();
     });
     rig.driver.SetLinkJob(1, 0);
     EXPECT_EQ(rig.driver.RunJob(2), 0);

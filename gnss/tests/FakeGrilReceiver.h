@@ -12,13 +12,17 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
 struct FakeGrilReceiver {
     std::map<std::string, std::string> prints; // path -> text after "=" (lines split at "\n")
     std::map<std::string, std::string> set; // what "set" commands set
-    std::vector<std::string> commands; // every line taken, without its line end
+    // Every line taken, without its line end; the test reads it while the
+    // device thread adds polled commands, hence the lock.
+    mutable std::mutex commandLock;
+    std::vector<std::string> commands;
     std::function<bool(const std::string&)> refuse; // commands refused
     std::string navpos, baseline, covariance, dlink;
     std::vector<std::string> gsa, gsv;
@@ -39,8 +43,24 @@ struct FakeGrilReceiver {
         return head + length + id + body + "\r\n";
     }
 
+    std::vector<std::string> Commands() const
+    {
+        std::lock_guard<std::mutex> lock(commandLock);
+        return commands;
+    }
+    void ClearCommands()
+    {
+        std::lock_guard<std::mutex> lock(commandLock);
+        commands.clear();
+    }
+    void Take(const std::string& line)
+    {
+        std::lock_guard<std::mutex> lock(commandLock);
+        commands.push_back(line);
+    }
     int Count(const std::string& line) const
     {
+        std::lock_guard<std::mutex> lock(commandLock);
         int n = 0;
         for (const std::string& c : commands)
             n += c == line;
@@ -50,6 +70,7 @@ struct FakeGrilReceiver {
     // The position of `line` among the commands (-1 when not taken).
     int IndexOf(const std::string& line) const
     {
+        std::lock_guard<std::mutex> lock(commandLock);
         for (size_t i = 0; i < commands.size(); ++i)
             if (commands[i] == line)
                 return static_cast<int>(i);
@@ -68,7 +89,7 @@ struct FakeGrilReceiver {
                 while (n < input.size() && (input[n] == '\n' || input[n] == '\r'))
                     ++n;
                 input.erase(0, n);
-                commands.push_back("QUIT");
+                Take("QUIT");
                 passThrough = false;
                 return "";
             }
@@ -87,7 +108,7 @@ struct FakeGrilReceiver {
             input.erase(0, 1);
         if (line.empty())
             return "";
-        commands.push_back(line);
+        Take(line);
         return Answer(line);
     }
 
