@@ -127,6 +127,7 @@ void CT2CfgSearchDlg::Refresh()
     m_settings = m_instrument->GetSearchSettings();
     m_mode.ResetContent();
     m_mode.EnableWindow(TRUE);
+    m_noModes = false;
     for (const auto& mode : kModes)
         if (m_instrument->IsSearchModeSupported(mode.mode) == 1)
             m_mode.AddItem(LoadStr(mode.id, mode.text), mode.mode);
@@ -136,6 +137,7 @@ void CT2CfgSearchDlg::Refresh()
         m_mode.EnableWindow(FALSE);
         // Only shown: the profile keeps its mode.
         m_settings.SearchMode = 0;
+        m_noModes = true;
     } else {
         if (m_mode.SelectValue(m_settings.SearchMode, 1) == CB_ERR)
             m_mode.SetCurSel(-1);
@@ -170,6 +172,9 @@ void CT2CfgSearchDlg::Refresh()
 
 void CT2CfgSearchDlg::Store()
 {
+    // Without a mode to offer the profile keeps the mode it has.
+    if (m_noModes)
+        m_settings.SearchMode = m_instrument->GetSearchSettings().SearchMode;
     m_instrument->SetSearchSettings(m_settings);
     Refresh();
 }

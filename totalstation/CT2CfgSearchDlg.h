@@ -69,4 +69,6 @@ private:
     CToolButton m_center;
     CString m_rangeHorzText, m_rangeVertText, m_centerHorzText, m_centerVertText;
     BOOL m_auto = FALSE;
+    // The model offers no search mode: "None" is shown.
+    bool m_noModes = false;
 };
