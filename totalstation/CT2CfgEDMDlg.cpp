@@ -50,14 +50,19 @@ DialogTemplate MakeEdmPortrait() { return MakeEdmTemplate(D::IDD_PORTRAIT, false
 KW_REGISTER_DIALOG_TEMPLATE(MakeEdmLandscape);
 KW_REGISTER_DIALOG_TEMPLATE(MakeEdmPortrait);
 
-const GnssDialogRow kRows[] = {
+// The first column holds the distance meter, the second the prism
+// offsets; a narrow screen stacks them.
+const GnssDialogRow kMeterRows[] = {
     { D::IDC_MODE_LABEL, D::IDC_MODE },
-    { D::IDC_TIMEOUT_LABEL, D::IDC_TIMEOUT, D::IDC_DEFAULT_TIME },
+    { D::IDC_TIMEOUT_LABEL, D::IDC_TIMEOUT },
+    { 0, D::IDC_DEFAULT_TIME },
     { D::IDC_MINIMUM_LABEL, D::IDC_MINIMUM },
     { D::IDC_MAXIMUM_LABEL, D::IDC_MAXIMUM },
     { D::IDC_GUIDE_LIGHT_LABEL, D::IDC_GUIDE_LIGHT },
     { D::IDC_REFLECTORLESS, 0 },
     { D::IDC_STDDEV_LABEL, D::IDC_STDDEV },
+};
+const GnssDialogRow kOffsetRows[] = {
     { D::IDC_OFFSETS, 0 },
     { D::IDC_FORESIGHT_LABEL, D::IDC_FORESIGHT },
     { D::IDC_BACKSIGHT_LABEL, D::IDC_BACKSIGHT },
@@ -321,7 +326,23 @@ void CT2CfgEDMDlg::OnPaint()
         GetClientRect(&body);
         ArrangeFrame(body);
         m_rearrange = 0;
-        ArrangeGnssRows(this, body, kRows, std::size(kRows), 40);
+        if (body.Width() > body.Height()) {
+            CRect meter = body, offsets = body;
+            meter.right = body.left + body.Width() / 2;
+            offsets.left = meter.right;
+            ArrangeGnssRows(this, meter, kMeterRows, std::size(kMeterRows), 45);
+            ArrangeGnssRows(this, offsets, kOffsetRows, std::size(kOffsetRows), 45);
+            FitGnssGroupBox(this, IDC_REFLECTORLESS, IDC_STDDEV, meter.left + 2, meter.right - 2);
+            FitGnssGroupBox(this, IDC_OFFSETS, IDC_RL, offsets.left + 2, offsets.right - 2);
+        } else {
+            CRect meter = body, offsets = body;
+            meter.bottom = body.top + body.Height() * 8 / 13;
+            offsets.top = meter.bottom;
+            ArrangeGnssRows(this, meter, kMeterRows, std::size(kMeterRows), 45);
+            ArrangeGnssRows(this, offsets, kOffsetRows, std::size(kOffsetRows), 45);
+            FitGnssGroupBox(this, IDC_REFLECTORLESS, IDC_STDDEV, body.left + 2, body.right - 2);
+            FitGnssGroupBox(this, IDC_OFFSETS, IDC_RL, body.left + 2, body.right - 2);
+        }
     }
     Default();
 }

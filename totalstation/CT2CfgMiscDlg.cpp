@@ -256,6 +256,9 @@ void CT2CfgMiscDlg::OnPaint()
         ArrangeFrame(body);
         m_rearrange = 0;
         ArrangeGnssRows(this, body, kRows, std::size(kRows), 40);
+        FitGnssGroupBox(this, IDC_ATMOSPHERE, IDC_PPM, body.left + 2, body.right - 2);
+        FitGnssGroupBox(this, IDC_MEASUREMENT, IDC_AVERAGE, body.left + 2, body.right - 2);
+        FitGnssGroupBox(this, IDC_LIGHTS, IDC_RETICULE, body.left + 2, body.right - 2);
     }
     Default();
 }

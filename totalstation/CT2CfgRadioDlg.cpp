@@ -233,7 +233,11 @@ void CT2CfgRadioDlg::OnPaint()
         ArrangeFrame(body);
         m_rearrange = 0;
         ArrangeGnssRows(this, body, kRows, std::size(kRows), 45);
-        FitGnssGroupBox(this, IDC_GROUP, IDC_OPTION4, body.left + 2, body.right - 2);
+        UINT last = IDC_OPTION1;
+        for (UINT id : kOptions)
+            if (GetDlgItem(static_cast<int>(id))->IsWindowVisible())
+                last = id;
+        FitGnssGroupBox(this, IDC_GROUP, last, body.left + 2, body.right - 2);
     }
     Default();
 }
