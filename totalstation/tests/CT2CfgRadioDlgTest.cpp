@@ -7,6 +7,7 @@
 
 #include "foundation/UnitsSettings.h"
 #include "gnss/CGPSSerial.h"
+#include "platform/sync/SyncClock.h"
 #include "totalstation/CT2CfgRadioDlg.h"
 
 using namespace t2test;
@@ -124,6 +125,15 @@ TEST_F(T2RadioPage, ValuesOutsideTheListsSelectNothingAndChangeNothing)
 
 // ---- the link's start on the fake instrument ----
 
+// The robotic Topcons answer the status thread's poll.
+void Status(FakeSerialDevice& device)
+{
+    std::string status(38, '0');
+    status[0] = 'Q';
+    status[29] = 'd';
+    device.Answer("C12064\x03", status + "\x03");
+}
+
 // An instrument on a controller whose internal radio is powered (the test
 // stands in for the controller's power-up).
 class PoweredInstrument : public CT2Instrument {
@@ -153,6 +163,7 @@ protected:
     {
         fake.Answer("C51071\x03", "Q1000\x03");
         fake.Answer("C56064\x03", "Q0100000\x03");
+        Status(fake);
         fake.Answer("\x03", "006\x03");
     }
     // Where `part` stands in what the fake received (npos when missing).
@@ -181,6 +192,7 @@ TEST_F(T2RadioLink, SsWirelessProgramsTheChannelRegistersBeforeTheTest)
         for (const char* command : { "@REG02:", "@REG06:", "@RST\r\n" })
             radio.Answer(command, "P0\r");
         radio.Answer("C51071\x03", "Q1000\x03");
+        Status(radio);
         radio.Answer("\x03", "006\x03");
         ASSERT_EQ(powered.Connect(), 1) << Printable(radio.Received());
         const std::string received = radio.Received();
@@ -201,7 +213,11 @@ TEST_F(T2RadioLink, AnUnansweredRegisterFailsTheConnection)
     AimAt(powered, fake, 0x20001);
     powered.GetCurrentProfile().Radio = { 6, 5, 0, 0 };
     RoboticRules();
+    // The register's 20 s wait runs out at once.
+    ManualClock clock;
+    clock.SetSkipWaits(true);
     EXPECT_EQ(powered.Connect(), 0);
+    EXPECT_TRUE(fake.WaitForReceived("@REG02:05H\r\n", 1000));
     EXPECT_EQ(At("@RST"), std::string::npos);
     EXPECT_EQ(At("C51071"), std::string::npos);
 }
@@ -258,6 +274,7 @@ TEST_F(T2RadioLink, TheApL1aSendsItsChannelAsOneHexDigit)
         plain.GetCurrentProfile().Radio = { 2, c.channel, 0, 0 };
         radio.Answer("SLC0", "OK");
         radio.Answer("C51071\x03", "Q1000\x03");
+        Status(radio);
         radio.Answer("\x03", "006\x03");
         ASSERT_EQ(plain.Connect(), 1) << Printable(radio.Received());
         const std::string received = radio.Received();
