@@ -1,6 +1,7 @@
 // The Model and Communication page driven as a surveyor does: the makes and
 // their models, the internal radio of the controller kinds, the RC port of
 // the robotic Topcon, the Bluetooth form, and what drops the connection.
+#include "T2FakeInstrument.h"
 #include "T2PageTestSupport.h"
 
 #include "foundation/UnitsSettings.h"
@@ -229,6 +230,26 @@ TEST_F(T2ModelPage, AProfileWithAnUnknownModelStillOpens)
     std::vector<std::string> models;
     Run([&](D& d) { models = Items(d.GetList(D::IDC_MODEL)); });
     EXPECT_TRUE(models.empty());
+}
+
+TEST_F(T2ModelPage, AnUnpluggedInstrumentCanStillBeDisconnectedFromThePage)
+{
+    FakeSerialDevice fake;
+    t2test::AimAt(*t2, fake, 0x40001);
+    t2test::Responder responder(fake);
+    responder.Add({ "B\r\n", { "B,0,1,2,3,4,5,6,7,8,9,10,11\r" } });
+    responder.Add({ "\n", { "\x06" } });
+    ASSERT_EQ(t2->Connect(), 1);
+    std::string before, after;
+    Run([&](D& d) {
+        before = d.GetStatusText().c_str();
+        fake.HangUp();
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        after = d.GetStatusText().c_str();
+    });
+    EXPECT_EQ(before, "Connected");
+    EXPECT_EQ(after, "Not Connected");
+    EXPECT_EQ(t2->IsConnected(), 0);
 }
 
 } // namespace

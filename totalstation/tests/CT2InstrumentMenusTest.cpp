@@ -11,6 +11,8 @@
 #include "totalstation/CT2CfgSearchDlg.h"
 #include "totalstation/CT2CfgToleranceDlg.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 class T2Menus : public T2PageTest {
@@ -146,6 +148,16 @@ TEST_F(T2Menus, PagesOpenFromTheMenuAndTheProfileIsKept)
     // The page's value reached the profile list.
     ASSERT_NE(t2->GetProfile(t2->GetCurrentProfileIndex()), nullptr);
     EXPECT_DOUBLE_EQ(t2->GetProfile(t2->GetCurrentProfileIndex())->PrismOffsetFS, 0.0045);
+
+    // The settings file was written private and reads back.
+    struct stat info {};
+    const std::string path = std::string(app->GetSettingsFilePath());
+    ASSERT_EQ(stat(path.c_str(), &info), 0) << path;
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    CT2Instrument reader;
+    reader.LoadProfiles();
+    ASSERT_GE(reader.GetProfileCount(), 1);
+    EXPECT_DOUBLE_EQ(reader.GetCurrentProfile().PrismOffsetFS, 0.0045);
 
     // The miscellaneous dialog is made once and kept.
     const void* first = nullptr;

@@ -32,6 +32,8 @@ protected:
         UiSetStallTimeout(1500);
         AttachResourceTable();
         app = std::make_unique<CKestrelwickApp>();
+        // The settings file the pages write goes to the test's own folder.
+        app->SetAppDirectory(m_folder.c_str());
         app->SetInstrumentType(2);
         app->SetLayout(1151);
         app->SetLandscape(true);
