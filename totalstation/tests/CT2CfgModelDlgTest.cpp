@@ -206,10 +206,10 @@ TEST_F(T2ModelPage, EnterMovesTheFocusInsteadOfPressingAButton)
     UseModel(0x40001);
     bool open = false;
     HWND focusAfter = nullptr;
-    HWND baud = nullptr;
+    HWND port = nullptr;
     Run([&](D& d) {
         d.GetList(D::IDC_PORT).SetFocus();
-        baud = d.GetList(D::IDC_BAUD).GetSafeHwnd();
+        port = d.GetList(D::IDC_PORT).GetSafeHwnd();
         MSG msg {};
         msg.hwnd = d.GetList(D::IDC_PORT).GetSafeHwnd();
         msg.message = WM_KEYDOWN;
@@ -221,7 +221,7 @@ TEST_F(T2ModelPage, EnterMovesTheFocusInsteadOfPressingAButton)
     EXPECT_TRUE(open);
     EXPECT_EQ(t2->IsConnected(), 0);
     EXPECT_NE(focusAfter, nullptr);
-    (void)baud;
+    EXPECT_NE(focusAfter, port);
 }
 
 TEST_F(T2ModelPage, AProfileWithAnUnknownModelStillOpens)
@@ -239,9 +239,10 @@ TEST_F(T2ModelPage, AnUnpluggedInstrumentCanStillBeDisconnectedFromThePage)
     t2test::Responder responder(fake);
     responder.Add({ "B\r\n", { "B,0,1,2,3,4,5,6,7,8,9,10,11\r" } });
     responder.Add({ "\n", { "\x06" } });
-    ASSERT_EQ(t2->Connect(), 1);
     std::string before, after;
     Run([&](D& d) {
+        // Button 1 connects with the page's model and the page stays.
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         before = d.GetStatusText().c_str();
         fake.HangUp();
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);

@@ -1,6 +1,7 @@
 // The instrument's settings menu and profile editor as the surveyor uses
 // them, the information report's alignment, and the tolerance check of
 // repeated observations.
+#include "T2FakeInstrument.h"
 #include "T2PageTestSupport.h"
 
 #include "foundation/UnitsSettings.h"
@@ -116,6 +117,29 @@ TEST_F(T2Menus, TheToggleEntriesFollowTheState)
     entries = OpenSettingsMenu("Set Guide Light Off");
     EXPECT_NE(std::find(entries.begin(), entries.end(), "Map Auto Center Off"), entries.end());
     EXPECT_EQ(t2->IsGuideLightOn(), 0);
+}
+
+TEST_F(T2Menus, GuideLightOnSendsTheProfilesLevel)
+{
+    FakeSerialDevice fake;
+    t2test::AimAt(*t2, fake, 0x20001);
+    fake.Answer("C51071\x03", "Q1000\x03");
+    fake.Answer("C56064\x03", "Q0100000\x03");
+    std::string status(38, '0');
+    status[0] = 'Q';
+    status[29] = 'd';
+    fake.Answer("C12064\x03", status + "\x03");
+    fake.Answer("\x03", "006\x03");
+    ASSERT_EQ(t2->Connect(), 1);
+    t2->SetStatusPaused(1);
+    Profile().EGLLevel = 3;
+    const std::string high = t2->GetModel().GuideLightHigh.text;
+    ASSERT_FALSE(high.empty());
+    const size_t before = fake.Received().size();
+    OpenSettingsMenu("Set Guide Light On");
+    EXPECT_TRUE(fake.WaitForReceived(high, 2000));
+    EXPECT_NE(fake.Received().find(high, before), std::string::npos);
+    EXPECT_EQ(OpenSettingsMenu()[0], "Set Guide Light Off");
 }
 
 TEST_F(T2Menus, InstrumentDisconnectAsksNothing)
