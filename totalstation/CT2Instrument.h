@@ -107,9 +107,6 @@ public:
     int ComputeObservedPoint(double horizontalAngle, double zenithAngle, double slopeDistance,
         double targetHeight, cogo_point_rec* out, int remember, CT2Setup* setup);
 
-    // The menu behind the tool bar's settings button.
-    void ShowSettingsMenu();
-
     // ---- laser range finders ----
     // 1 for the laser distance meters ("Disto A6", "Impulse (CR400)").
     int IsLaserModel() const;
