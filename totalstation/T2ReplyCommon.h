@@ -127,7 +127,16 @@ public:
     int Count() const { return m_count; }
     // Where field n starts and how many characters it has; false when there
     // is no field n.
-    bool Span(int n, const char** begin, size_t* size) const;
+    bool Span(int n, const char** begin, size_t* size) const
+    {
+        if (n < 0 || n >= m_count)
+            return false;
+        if (n >= kStored)
+            return FarSpan(n, begin, size);
+        *begin = m_text + m_start[n];
+        *size = static_cast<size_t>(m_start[n + 1] - m_start[n] - 1);
+        return true;
+    }
     // True when field n is exactly `literal`.
     bool Is(int n, const char* literal) const;
     // Field n as a strict number (see StrictNumber).
@@ -148,15 +157,28 @@ public:
     bool Copy(int n, char* out) const;
 
 private:
+    bool FarSpan(int n, const char** begin, size_t* size) const;
+
     static constexpr int kStored = 32;
     const char* m_text;
     int m_length = 0;
     int m_count = 0;
     char m_separator;
-    // Where the first kStored fields start; later ones are found from the
-    // last stored one.
-    unsigned short m_start[kStored];
+    // Where the first kStored fields start, then where the next one starts
+    // (one past the end of the text after the last field); fields beyond
+    // are found from the last stored start.
+    unsigned short m_start[kStored + 1];
 };
+
+// The first `c` among `size` characters, or null: replies' fields are
+// short, so a plain loop beats a library call.
+inline const char* Find(const char* text, size_t size, char c)
+{
+    for (size_t i = 0; i < size; ++i)
+        if (text[i] == c)
+            return text + i;
+    return nullptr;
+}
 
 // Whether the text begins with the prefix; stops at the first difference
 // (so at the text's zero byte) without measuring either.

@@ -32,7 +32,7 @@ bool SplitTransaction(const ReplyFields& fields, int* id, int* code)
     size_t size = 0;
     if (!fields.Span(2, &field, &size))
         return false;
-    const char* colon = static_cast<const char*>(std::memchr(field, ':', size));
+    const char* colon = Find(field, size, ':');
     if (colon == nullptr || colon == field)
         return false;
     const size_t left = static_cast<size_t>(colon - field);
@@ -53,13 +53,15 @@ bool SplitTransaction(const ReplyFields& fields, int* id, int* code)
 // The RPC number of a request: its third field up to the colon.
 bool RequestId(const char* request, int* id)
 {
-    const char* field = nullptr;
-    size_t size = 0;
-    double value = 0.0;
-    if (!ReplyFields(request, ',').Span(2, &field, &size))
+    // A request is short and whole: its commas are found directly.
+    const char* first = std::strchr(request, ',');
+    const char* field = first != nullptr ? std::strchr(first + 1, ',') : nullptr;
+    if (field == nullptr)
         return false;
-    const char* colon = static_cast<const char*>(std::memchr(field, ':', size));
-    if (!StrictNumber(field, colon != nullptr ? static_cast<size_t>(colon - field) : size, &value))
+    ++field;
+    size_t size = std::strcspn(field, ",:");
+    double value = 0.0;
+    if (!StrictNumber(field, size, &value))
         return false;
     *id = ToInt(value);
     return true;

@@ -176,7 +176,7 @@ int CT2Instrument::ParseGsiReply(char* line, int length)
             size_t itemSize = 0;
             const char* after = nullptr;
             if (request.Span(2, &item, &itemSize))
-                after = static_cast<const char*>(std::memchr(item, 'I', itemSize));
+                after = Find(item, itemSize, 'I');
             double asked = 0.0;
             if (after != nullptr
                 && ReplyFields(after + 1, static_cast<size_t>(item + itemSize - after - 1), ',').Number(0, &asked)

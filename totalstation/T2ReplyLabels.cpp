@@ -21,16 +21,26 @@ namespace {
 // the value stands.
 bool LabelValue(const char* text, size_t size, int* label, const char** value, size_t* valueSize)
 {
-    const ReplyFields parts(text, size, '=');
+    const char* equals = Find(text, size, '=');
+    if (equals == nullptr || size >= kMaxReplyText)
+        return false;
+    const char* after = equals + 1;
+    const size_t rest = size - static_cast<size_t>(after - text);
     double number = 0.0;
-    if (parts.Count() != 2 || !parts.Number(0, &number))
+    if (Find(after, rest, '=') != nullptr || !StrictNumber(text, static_cast<size_t>(equals - text), &number))
         return false;
     *label = ToInt(number);
-    return parts.Span(1, value, valueSize);
+    *value = after;
+    *valueSize = rest;
+    return true;
 }
 
 // The strict number before the first comma of a text.
-bool Number(const char* text, size_t size, double* value) { return ReplyFields(text, size, ',').Number(0, value); }
+bool Number(const char* text, size_t size, double* value)
+{
+    const char* comma = Find(text, size, ',');
+    return size < kMaxReplyText && StrictNumber(text, comma != nullptr ? static_cast<size_t>(comma - text) : size, value);
+}
 
 // A packed DDD.MMSS label value (its text, already read as `number`).
 double Packed(const char* text, size_t size, double number)
@@ -224,8 +234,8 @@ int CT2Instrument::Parse5600RobotReply(char* line, int length)
     size_t targetSize = 0;
     const bool hasLabel = request.Span(1, &target, &targetSize);
     if (hasLabel)
-        if (const void* equals = std::memchr(target, '=', targetSize))
-            targetSize = static_cast<size_t>(static_cast<const char*>(equals) - target);
+        if (const char* equals = Find(target, targetSize, '='))
+            targetSize = static_cast<size_t>(equals - target);
     const ReplyFields reply(line, n, '=');
     if (request.Is(0, "RG")) {
         if (!hasLabel) {

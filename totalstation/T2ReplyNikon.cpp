@@ -35,7 +35,7 @@ bool LabelledField(const ReplyFields& words, int n, std::string_view* label, std
     size_t size = 0;
     if (!words.Span(n, &field, &size))
         return false;
-    const char separator = std::memchr(field, ':', size) != nullptr ? ':' : '#';
+    const char separator = Find(field, size, ':') != nullptr ? ':' : '#';
     const ReplyFields parts(field, size, separator);
     const char *a = nullptr, *b = nullptr;
     size_t aSize = 0, bSize = 0;
@@ -98,9 +98,8 @@ int CT2Instrument::ParseNikonReply(char* line, int length)
         return 1;
     }
     std::string_view label, value;
-    const ReplyFields words(line, n, ' ');
-    const ReplyFields parts(line, n, ':');
     if (command == "?CND"sv && StartsWith(line, "TCCND")) {
+        const ReplyFields parts(line, n, ':');
         const char* body = nullptr;
         size_t len = 0;
         if (!parts.Is(0, "TCCND") || !parts.Span(1, &body, &len))
@@ -111,6 +110,7 @@ int CT2Instrument::ParseNikonReply(char* line, int length)
         m_nikonDistanceUnit = c == 'F' ? 1 : (c == 'I' || c == 'N' ? 2 : 3);
         return 1;
     }
+    const ReplyFields words(line, n, ' ');
     if ((command == "?HAN"sv || command == "?VAN"sv) && words.Count() == 2) {
         double angle = 0.0;
         const bool horizontal = command == "?HAN"sv;
@@ -140,6 +140,7 @@ int CT2Instrument::ParseNikonReply(char* line, int length)
         return 1;
     }
     if ((command == "?BAT"sv && StartsWith(line, "TCBAT")) || (command == "?SER"sv && StartsWith(line, "TCSER"))) {
+        const ReplyFields parts(line, n, ':');
         double number = 0.0;
         const bool battery = command == "?BAT"sv;
         if (!parts.Is(0, battery ? "TCBAT" : "TCSER") || !parts.Number(1, &number))

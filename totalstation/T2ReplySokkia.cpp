@@ -11,6 +11,7 @@
 #include "platform/win/WinLayer.h"
 #include "totalstation/T2ReplyCommon.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -126,7 +127,11 @@ int CT2Instrument::ParseSrxReply(char* line, int length)
     if ((PendingIs("*ST1\r\n") || PendingIs("*ST3\r\n") || m_lastCommand[0] == '\0') && StartsWith(line, "*ST")
         && fields.Count() >= 6) {
         m_lockState.store(fields.IntOrZero(1) == 5 ? 1 : 0);
-        m_srxBattery.Format("Battery: %d%%", fields.IntOrZero(2));
+        // Written without the formatter: the status arrives twice a second.
+        char battery[32] = "Battery: ";
+        char* end = std::to_chars(battery + 9, battery + sizeof battery - 1, fields.IntOrZero(2)).ptr;
+        *end++ = '%';
+        m_srxBattery = CString(battery, static_cast<int>(end - battery));
         double h = 0.0, v = 0.0, s = 0.0;
         bool angles = PackedField(fields, 3, 1.0, &h) && PackedField(fields, 4, 1.0, &v);
         if (!angles)
@@ -242,7 +247,7 @@ int CT2Instrument::ParseAngleStream(char* line, int length)
         size_t n = std::strcspn(p, " ");
         if (n >= 64)
             return 0;
-        const char* comma = static_cast<const char*>(std::memchr(p, ',', n));
+        const char* comma = Find(p, n, ',');
         if (!StrictNumber(p, comma != nullptr ? static_cast<size_t>(comma - p) : n, &values[count]))
             return 0;
         ++count;

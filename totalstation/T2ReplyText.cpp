@@ -30,11 +30,12 @@ namespace t2reply {
 
 bool StrictNumber(const char* text, size_t length, double* out)
 {
-    // Replies' numbers are short plain decimals: while the characters are
-    // checked, such a number is gathered as a whole number of up to 2^53
-    // and a count of decimals; dividing the two exact values rounds once,
-    // to the same double the full reader gives. Anything else (a second
-    // point or sign, more digits) is left to the full reader.
+    // Replies' numbers are short plain decimals (a sign, digits, a point,
+    // digits): such a number is gathered as a whole number of up to 2^53
+    // and a count of decimals, and dividing the two exact values rounds
+    // once, to the same double the full reader gives. Anything else (a
+    // second point or sign, more digits) is checked character by character
+    // and left to the full reader.
     static constexpr double kPowers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
         1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
     if (length == 0)
@@ -44,29 +45,27 @@ bool StrictNumber(const char* text, size_t length, double* out)
     const bool negative = *p == '-';
     if (*p == '-' || *p == '+')
         ++p;
+    const char* first = p;
     unsigned long long whole = 0;
-    int digits = 0;
-    int decimals = -1;
-    bool plain = p < end && *p != '.';
-    for (; p < end; ++p) {
-        const char c = *p;
-        if (c >= '0' && c <= '9') {
-            if (++digits <= 18)
-                whole = whole * 10 + static_cast<unsigned>(c - '0');
-            if (decimals >= 0)
-                ++decimals;
-        } else if (c == '.' && decimals < 0) {
-            decimals = 0;
-        } else if (c == '.' || c == '-' || c == '+') {
-            plain = false;
-        } else {
-            return false;
-        }
+    for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p)
+        whole = whole * 10 + static_cast<unsigned>(*p - '0');
+    const char* point = p;
+    int decimals = 0;
+    if (p < end && *p == '.' && p > first) {
+        for (++p; p < end && static_cast<unsigned>(*p - '0') < 10; ++p)
+            whole = whole * 10 + static_cast<unsigned>(*p - '0');
+        decimals = static_cast<int>(p - point - 1);
     }
-    if (plain && digits <= 18 && whole <= (1ULL << 53) && decimals <= 22) {
+    const int digits = static_cast<int>(p - first) - (point < p ? 1 : 0);
+    if (p == end && p > first && digits <= 18 && whole <= (1ULL << 53) && decimals <= 22) {
         const double value = decimals > 0 ? static_cast<double>(whole) / kPowers[decimals] : static_cast<double>(whole);
         *out = negative ? -value : value;
         return true;
+    }
+    for (p = text; p < end; ++p) {
+        const char c = *p;
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+'))
+            return false;
     }
     *out = LeadingDouble(text, length);
     return true;
@@ -84,37 +83,26 @@ ReplyFields::ReplyFields(const char* text, size_t length, char separator)
     for (int i = 0; i < m_length; ++i) {
         if (text[i] != separator)
             continue;
-        if (count < kStored)
+        if (count <= kStored)
             m_start[count] = static_cast<unsigned short>(i + 1);
         ++count;
     }
+    if (count <= kStored)
+        m_start[count] = static_cast<unsigned short>(m_length + 1);
     m_count = count;
 }
 
-bool ReplyFields::Span(int n, const char** begin, size_t* size) const
+bool ReplyFields::FarSpan(int n, const char** begin, size_t* size) const
 {
-    if (n < 0 || n >= m_count)
-        return false;
-    int from = 0;
-    int to = 0;
-    if (n < kStored) {
-        from = m_start[n];
-        to = n + 1 < m_count && n + 1 < kStored ? m_start[n + 1] - 1 : -1;
-    } else {
-        // Beyond the stored starts: on from the last stored one.
-        from = m_start[kStored - 1];
-        for (int field = kStored - 1; field < n; ++field) {
-            while (m_text[from] != m_separator)
-                ++from;
+    int from = m_start[kStored];
+    for (int field = kStored; field < n; ++field) {
+        while (m_text[from] != m_separator)
             ++from;
-        }
-        to = -1;
+        ++from;
     }
-    if (to < 0) {
-        to = from;
-        while (to < m_length && m_text[to] != m_separator)
-            ++to;
-    }
+    int to = from;
+    while (to < m_length && m_text[to] != m_separator)
+        ++to;
     *begin = m_text + from;
     *size = static_cast<size_t>(to - from);
     return true;
