@@ -91,6 +91,9 @@ struct cogo_job_rec {
     // numbers (links) mean there is no setup.
     cogo_point_rec occupied_point;
     cogo_point_rec backsight_point;
+    // The last tracked observation that became a point (slope distance with
+    // the prism offset and target height in the project's length unit).
+    cogo_obs_rec tracked_observation;
 };
 
 // The "JOB" section key of each job text; null for an index outside the texts.

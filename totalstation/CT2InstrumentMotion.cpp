@@ -6,6 +6,7 @@
 
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
+#include "foundation/cogo_job.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 #include "gnss/CGPSSerial.h"
@@ -587,6 +588,8 @@ int CT2Instrument::ProcessTrackedObservation()
             m_targetHeightMode = 1;
         const double height = MetresToProject(GetObservation(m_targetHeightMode));
         result = ComputeObservedPoint(h, v, slope, height, &point, 0, nullptr);
+        if (CKestrelwickApp* app = GetApp())
+            app->GetJobSettings()->tracked_observation = { h, v, slope, height };
     }
     if (result == 1) {
         const uint64_t now = TickCountMs();

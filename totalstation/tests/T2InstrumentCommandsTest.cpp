@@ -6,6 +6,7 @@
 #include "T2FakeInstrument.h"
 
 #include "foundation/UnitsSettings.h"
+#include "foundation/cogo_job.h"
 #include "gnss/CGPSSerial.h"
 #include "measure/CObsToolbar.h"
 #include "measure/CSetupManager.h"
@@ -573,6 +574,14 @@ TEST_F(T2Commands, TrackedObservationsBecomePointsWhileLocked)
     EXPECT_NEAR(point.north, 1100.0, 1e-6);
     EXPECT_NEAR(point.east, 1000.0, 1e-6);
     EXPECT_NEAR(point.elevation, 1.5 + 50.0 - 2.0, 1e-6);
+    // The project keeps the tracked observation apart from the last one
+    // stored for a point.
+    const cogo_job_rec* job = app.GetJobSettings();
+    EXPECT_NEAR(job->tracked_observation.horizontal_angle, 0.0, 1e-9);
+    EXPECT_NEAR(job->tracked_observation.zenith_angle, 90.0, 1e-9);
+    EXPECT_NEAR(job->tracked_observation.slope_distance, 100.0, 1e-9);
+    EXPECT_DOUBLE_EQ(job->tracked_observation.target_height, 2.0);
+    EXPECT_EQ(job->latest_observation.slope_distance, 0.0);
     // The first tracked point moves at speed 0 (the others stand still).
     EXPECT_DOUBLE_EQ(instrument.GetTrackSpeed(), 0.0);
     EXPECT_GT(app.GetMainFrame()->GetObsToolbar()->GetShownCount(), shown);
