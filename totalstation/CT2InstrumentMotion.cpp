@@ -322,10 +322,14 @@ int CT2Instrument::PrepareRcSearch(int mode, char* prepare, char* search)
     if (port1.port != port2.port || port1.port == -1) {
         SendCommandRc(m_model.RcSearchStart.text, rcLength, m_model.separator, 0, 1, nullptr, CString(), CString(), 1);
     } else {
+        // Closing a port sets its line ends back to CR: each reopening
+        // gives them the model's again, or no reply would be cut out.
         m_instrumentPort->Close();
+        m_instrumentPort->SetTerminators(m_model.terminators);
         m_instrumentPort->Open(m_readerThreadId, port1.port, 4800, port1.dataBits, port1.stopBits, port1.parity, 0, 0, 0);
         SendCommand(m_model.RcSearchStart.text, rcLength, 0x03, 0, 1, nullptr, CString(), CString(), 1);
         m_instrumentPort->Close();
+        m_instrumentPort->SetTerminators(m_model.terminators);
         m_instrumentPort->Open(
             m_readerThreadId, port1.port, port1.baud, port1.dataBits, port1.stopBits, port1.parity, 0, 0, 0);
     }
