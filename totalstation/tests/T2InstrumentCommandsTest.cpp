@@ -313,6 +313,36 @@ TEST_F(T2Commands, ModelsWithoutASearchReturnZeroWithoutSending)
 // Robotic Topcon replies: angles in "d" frames, "006" otherwise.
 class T2Robotic : public T2Commands {
 protected:
+    // The instrument's answers at connection for remote control: battery,
+    // lock query, status; "006" to anything else.
+    void AnswerRemoteControlConnection()
+    {
+        fake.Answer("C51071\x03", "Q1000\x03");
+        fake.Answer("C56064\x03", "Q0100000\x03");
+        std::string status(38, '0');
+        status[0] = 'Q';
+        status[29] = 'd';
+        fake.Answer("C12064\x03", status + "\x03");
+    }
+
+    // The remote control `name` on a port of its own, which answers its
+    // identity and acknowledges the set-up and the search start.
+    void AimRemoteControl(FakeSerialDevice& rc, const char* name)
+    {
+        int rcPort = NextPortNumber();
+        rc.RegisterAs(rcPort);
+        rc.Answer("\x02Y91\x03", std::string("\x02Y/") + name + "/V1.2\x03");
+        rc.Answer("\x02I0172\x03", "\x02\x06" "08\x03");
+        rc.Answer("\x02Kt93\x03", "\x02\x06" "08\x03");
+        AimAt(instrument, fake, 0x20001);
+        T2PortSettings& port = instrument.GetCurrentProfile().Ports[1];
+        port.port = rcPort;
+        port.baud = 9600;
+        port.dataBits = 8;
+        port.stopBits = 1;
+        AnswerRemoteControlConnection();
+    }
+
     void ConnectRobotic(const std::string& horizontal)
     {
         AimAt(instrument, fake, 0x20001);
@@ -536,25 +566,9 @@ TEST_F(T2Robot, WithoutTheRuleRemoteControlIsNotSwitchedOn)
 TEST_F(T2Robotic, RemoteControlOnItsOwnPortConnectsAndSearches)
 {
     FakeSerialDevice rc;
-    int rcPort = NextPortNumber();
-    rc.RegisterAs(rcPort);
-    rc.Answer("\x02Y91\x03", "\x02Y/RC-3/V1.2\x03");
-    rc.Answer("\x02I0172\x03", "\x02\x06" "08\x03");
-    rc.Answer("\x02Kt93\x03", "\x02\x06" "08\x03");
+    AimRemoteControl(rc, "RC-3");
     rc.Answer("\x02I1072\x03", "\x02I21\x03");
-    AimAt(instrument, fake, 0x20001);
-    T2Profile& p = instrument.GetCurrentProfile();
-    p.Ports[1].port = rcPort;
-    p.Ports[1].baud = 9600;
-    p.Ports[1].dataBits = 8;
-    p.Ports[1].stopBits = 1;
-    p.Search.SearchMode = 4096;
-    fake.Answer("C51071\x03", "Q1000\x03");
-    fake.Answer("C56064\x03", "Q0100000\x03");
-    std::string status(38, '0');
-    status[0] = 'Q';
-    status[29] = 'd';
-    fake.Answer("C12064\x03", status + "\x03");
+    instrument.GetCurrentProfile().Search.SearchMode = 4096;
     fake.Answer("\x03", "006\x03");
     ASSERT_EQ(instrument.Connect(), 1);
     instrument.SetStatusPaused(1);
@@ -579,24 +593,8 @@ TEST_F(T2Robotic, RemoteControlOnItsOwnPortConnectsAndSearches)
 TEST_F(T2Robotic, Rc2SearchStartsOnTheRemoteControlsPort)
 {
     FakeSerialDevice rc;
-    int rcPort = NextPortNumber();
-    rc.RegisterAs(rcPort);
-    rc.Answer("\x02Y91\x03", "\x02Y/RC-2/V1.0\x03");
-    rc.Answer("\x02I0172\x03", "\x02\x06" "08\x03");
-    rc.Answer("\x02Kt93\x03", "\x02\x06" "08\x03");
-    AimAt(instrument, fake, 0x20001);
-    T2Profile& p = instrument.GetCurrentProfile();
-    p.Ports[1].port = rcPort;
-    p.Ports[1].baud = 9600;
-    p.Ports[1].dataBits = 8;
-    p.Ports[1].stopBits = 1;
-    p.Search.SearchMode = 1024;
-    fake.Answer("C51071\x03", "Q1000\x03");
-    fake.Answer("C56064\x03", "Q0100000\x03");
-    std::string status(38, '0');
-    status[0] = 'Q';
-    status[29] = 'd';
-    fake.Answer("C12064\x03", status + "\x03");
+    AimRemoteControl(rc, "RC-2");
+    instrument.GetCurrentProfile().Search.SearchMode = 1024;
     fake.Answer("\x03", "006\x03");
     // Nothing found, then found.
     responder.Add({ "ZRC000000075\x03", { "QR00000\x03", "QR00003\x03" } });
@@ -633,12 +631,7 @@ TEST_F(T2Robotic, RemoteControlOnTheInstrumentPortStartsTheSearchAt4800Baud)
     AimAt(instrument, fake, 0x20001);
     T2Profile& p = instrument.GetCurrentProfile();
     p.Ports[1] = p.Ports[0];
-    fake.Answer("C51071\x03", "Q1000\x03");
-    fake.Answer("C56064\x03", "Q0100000\x03");
-    std::string status(38, '0');
-    status[0] = 'Q';
-    status[29] = 'd';
-    fake.Answer("C12064\x03", status + "\x03");
+    AnswerRemoteControlConnection();
     fake.Answer("\x02Kt93\x03", "\x02\x06" "08\x03");
     fake.Answer("ZRC000000075\x03", "QR00003\x03");
     fake.Answer("\x03", "006\x03");
