@@ -28,23 +28,17 @@ constexpr char kStx = 0x02;
 // new length. Never reads past the text's zero byte.
 inline int CleanLine(char* line, bool blanksToCommas)
 {
-    size_t n = std::strlen(line);
     size_t from = 0;
-    while (from < n && (line[from] == '\r' || line[from] == '\n'))
+    while (line[from] == '\r' || line[from] == '\n')
         ++from;
-    if (from > 0) {
-        std::memmove(line, line + from, n - from + 1);
-        n -= from;
-    }
-    for (size_t i = 0; i < n; ++i) {
-        if (line[i] == '\r' || line[i] == '\n') {
-            line[i] = '\0';
-            n = i;
-            break;
-        }
-        if (blanksToCommas && line[i] == ' ')
-            line[i] = ',';
-    }
+    const size_t n = std::strcspn(line + from, "\r\n");
+    if (from > 0)
+        std::memmove(line, line + from, n);
+    line[n] = '\0';
+    if (blanksToCommas)
+        for (size_t i = 0; i < n; ++i)
+            if (line[i] == ' ')
+                line[i] = ',';
     return static_cast<int>(n);
 }
 
