@@ -34,7 +34,9 @@ struct GsiWord {
 // Reads the word at the start of `text` (up to its first blank).
 bool ReadGsiWord(const char* text, GsiWord* word)
 {
-    size_t n = std::strcspn(text, " ");
+    size_t n = 0;
+    while (text[n] != '\0' && text[n] != ' ')
+        ++n;
     bool wide = text[0] == '*';
     const int offset = wide ? 1 : 0;
     const size_t needed = wide ? 24 : 15;
@@ -223,11 +225,8 @@ int CT2Instrument::ParseGsiReply(char* line, int length)
                         return 0;
                     m_slopeDist = value;
                     m_measureStatus = m_gsiEdmRefused == 1 ? 2 : 1;
-                    {
-                        double h = 0.0, v = 0.0;
-                        GetTracked(&h, &v, nullptr);
-                        StoreTrackedTriple(h, v, value, 0);
-                    }
+                    // Beside the tracked angles of the word 22 before it.
+                    StoreTrackedSlope(value);
                     break;
                 case 61:
                 case 62:

@@ -73,6 +73,14 @@ void CT2Instrument::StoreTrackedAngles(double horizontal, double zenith)
     m_trackVertAngle = zenith;
 }
 
+void CT2Instrument::StoreTrackedSlope(double slope)
+{
+    NamedMutexLock lock(m_trackMutex.get(), kTrackMutexWaitMs);
+    if (!lock.IsHeld())
+        return;
+    m_trackSlopeDist = slope;
+}
+
 bool CT2Instrument::GetTracked(double* horizontal, double* zenith, double* slope, int* updated) const
 {
     NamedMutexLock lock(m_trackMutex.get(), kTrackMutexWaitMs);

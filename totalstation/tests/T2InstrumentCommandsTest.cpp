@@ -165,21 +165,9 @@ TEST_F(T2Commands, TrackingMeasureWithoutTheTrackedCopyFails)
     cogo_obs_rec obs {};
     {
         // Another thread holds the tracked copy past the wait.
-        std::shared_ptr<NamedMutex> track = NamedMutex::Open("MutexForTrackData");
-        std::atomic<bool> held { false }, release { false };
-        std::thread holder([&] {
-            track->Lock(kWaitForever);
-            held = true;
-            while (!release)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            track->Unlock();
-        });
-        while (!held)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        TrackedCopyHeld held;
         EXPECT_EQ(instrument.Measure(&obs, 1), 0);
         EXPECT_EQ(instrument.GetMeasureStatus(), 2);
-        release = true;
-        holder.join();
     }
     EXPECT_EQ(obs.horizontal_angle, kUnset);
 }

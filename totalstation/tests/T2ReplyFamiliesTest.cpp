@@ -351,6 +351,32 @@ TEST_F(T2Replies, GeoComTransactionIdBeyondTheIntRangeIsNoMatch)
 
 // ---- GSI and laser range finders ----
 
+// The distance word joins the tracked angles of the words before it; with
+// the tracked copy held elsewhere past the wait the copy keeps its values
+// (never angles of 0 with the new distance).
+TEST_F(T2Replies, GsiDistanceJoinsTheTrackedAnglesOrLeavesTheCopy)
+{
+    Model(0x10002);
+    ASSERT_EQ(Feed("GET/M/WI21\r\n", "21.324+12345300"), 1);
+    ASSERT_EQ(Feed("GET/M/WI22\r\n", "22.324+09000000"), 1);
+    ASSERT_EQ(Feed("GET/M/WI31\r\n", "31..00+00012345"), 1);
+    double h = 0, v = 0, s = 0;
+    ASSERT_TRUE(instrument.GetTracked(&h, &v, &s));
+    EXPECT_NEAR(h, 123 + 45 / 60.0 + 30.0 / 3600, 1e-9);
+    EXPECT_NEAR(v, 90.0, 1e-9);
+    EXPECT_NEAR(s, 12.345, 1e-9);
+
+    {
+        TrackedCopyHeld held;
+        EXPECT_EQ(Feed("GET/M/WI31\r\n", "31..00+00054321"), 1);
+    }
+    EXPECT_NEAR(instrument.GetSlopeDist(), 54.321, 1e-9);
+    ASSERT_TRUE(instrument.GetTracked(&h, &v, &s));
+    EXPECT_NEAR(h, 123 + 45 / 60.0 + 30.0 / 3600, 1e-9);
+    EXPECT_NEAR(v, 90.0, 1e-9);
+    EXPECT_NEAR(s, 12.345, 1e-9);
+}
+
 TEST_F(T2Replies, GsiOnlineWordsAndErrors)
 {
     Model(0x10002);
