@@ -42,11 +42,20 @@ bool Number(const char* text, size_t size, double* value)
     return size < kMaxReplyText && StrictNumber(text, comma != nullptr ? static_cast<size_t>(comma - text) : size, value);
 }
 
-// A packed DDD.MMSS label value (its text, already read as `number`).
-double Packed(const char* text, size_t size, double number)
+// A label's value: the angles of labels 7 and 8 packed DDD.MMSS, in
+// degrees (read from their text where it is plain: such a text is a strict
+// number too, so one read serves), any other label's number as it stands.
+bool LabelNumber(int label, const char* text, size_t size, double* value)
 {
-    double degrees = 0.0;
-    return PackedTextToDegrees(text, size, &degrees) ? degrees : cogo_packed_dms_to_degrees(number);
+    if (label != 7 && label != 8)
+        return Number(text, size, value);
+    if (PackedTextToDegrees(text, size, value))
+        return true;
+    double number = 0.0;
+    if (!Number(text, size, &number))
+        return false;
+    *value = cogo_packed_dms_to_degrees(number);
+    return true;
 }
 
 } // namespace
@@ -81,12 +90,12 @@ int CT2Instrument::ParseGeodimeterReply(char* line, int length)
         || (PendingStarts("RG,9") && StartsWith(line, "9="))) {
         n = std::strcspn(line, ", ");
         line[n] = '\0';
-        if (!LabelValue(line, n, &label, &value, &valueSize) || !Number(value, valueSize, &number))
+        if (!LabelValue(line, n, &label, &value, &valueSize) || !LabelNumber(label, value, valueSize, &number))
             return result;
         if (label == 7) {
-            m_horzAngle = Packed(value, valueSize, number);
+            m_horzAngle = number;
         } else if (label == 8) {
-            m_vertAngle = Packed(value, valueSize, number);
+            m_vertAngle = number;
             m_measureStatus = 1;
         } else {
             m_slopeDist = ProjectToMetres(number);
@@ -107,13 +116,13 @@ int CT2Instrument::ParseGeodimeterReply(char* line, int length)
                 --size;
             if (!LabelValue(field, size, &label, &value, &valueSize))
                 continue;
-            bool read = Number(value, valueSize, &number);
+            bool read = LabelNumber(label, value, valueSize, &number);
             if (!read)
                 failed = true;
             if (label == 7 && read) {
-                m_horzAngle = Packed(value, valueSize, number);
+                m_horzAngle = number;
             } else if (label == 8 && read) {
-                m_vertAngle = Packed(value, valueSize, number);
+                m_vertAngle = number;
                 if (!failed && m_measureStatus != 64) {
                     m_measureStatus = 1;
                     result = 1;
@@ -144,14 +153,15 @@ int CT2Instrument::Parse5600Reply(char* line, int length)
     size_t valueSize = 0;
     int label = 0;
     double number = 0.0;
-    if (!PendingStarts("RG") || !LabelValue(line, n, &label, &value, &valueSize) || !Number(value, valueSize, &number))
+    if (!PendingStarts("RG") || !LabelValue(line, n, &label, &value, &valueSize)
+        || !LabelNumber(label, value, valueSize, &number))
         return 0;
     if (label == 7 && PendingStarts("RG,7")) {
-        m_horzAngle = Packed(value, valueSize, number);
+        m_horzAngle = number;
         return 1;
     }
     if (label == 8 && PendingStarts("RG,8")) {
-        m_vertAngle = Packed(value, valueSize, number);
+        m_vertAngle = number;
         m_measureStatus = 1;
         return 1;
     }
