@@ -21,11 +21,15 @@ namespace {
 // itself when it is not framed ("DISTANCE").
 std::string_view FrameText(const char* pending)
 {
-    const char* stx = std::strchr(pending, kStx);
-    if (stx == nullptr)
-        return pending;
-    const char* etx = std::strchr(stx + 1, kEtx);
-    return etx == nullptr ? std::string_view(stx + 1) : std::string_view(stx + 1, static_cast<size_t>(etx - stx - 1));
+    const char* p = pending;
+    while (*p != '\0' && *p != kStx)
+        ++p;
+    if (*p == '\0')
+        return std::string_view(pending, static_cast<size_t>(p - pending));
+    const char* text = ++p;
+    while (*p != '\0' && *p != kEtx)
+        ++p;
+    return std::string_view(text, static_cast<size_t>(p - text));
 }
 
 // Word n as "label:value" (or "label#value" when there is no ':').
