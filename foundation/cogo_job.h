@@ -94,6 +94,9 @@ struct cogo_job_rec {
     // The last tracked observation that became a point (slope distance with
     // the prism offset and target height in the project's length unit).
     cogo_obs_rec tracked_observation;
+    // The last staking shot of the instrument tool bar; angles and slope
+    // distance unset after a failed one.
+    cogo_obs_rec staking_observation;
 };
 
 // The "JOB" section key of each job text; null for an index outside the texts.

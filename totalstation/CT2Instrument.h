@@ -106,6 +106,9 @@ public:
     int ComputeObservedPoint(double horizontalAngle, double zenithAngle, double slopeDistance,
         double targetHeight, cogo_point_rec* out, int remember, CT2Setup* setup);
 
+    // The menu behind the tool bar's settings button.
+    void ShowSettingsMenu();
+
     // ---- laser range finders ----
     // 1 for the laser distance meters ("Disto A6", "Impulse (CR400)").
     int IsLaserModel() const;
@@ -231,6 +234,9 @@ public:
     int HasReflectorlessMode() const;
     CString GetEdmModeName(int mode) const;
     CString GetEdmModeShortName(int mode) const;
+    // The "Select EDM Mode" menu of the prism modes, the reflectorless
+    // modes or both; a pick selects the mode and saves the settings.
+    void ChooseEdmMode(int allowPrism, int allowReflectorless);
     void ZeroPrismConstant(int force);
     void SetLaserPointer(int on);
     int HasLaserPointer() const { return m_model.LaserOff.length != 0 || m_model.LaserOn.length != 0 ? 1 : 0; }
