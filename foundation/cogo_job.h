@@ -91,6 +91,9 @@ struct cogo_job_rec {
     // numbers (links) mean there is no setup.
     cogo_point_rec occupied_point;
     cogo_point_rec backsight_point;
+    // The last tracked observation that became a point (slope distance with
+    // the prism offset and target height in the project's length unit).
+    cogo_obs_rec tracked_observation;
     // The last staking shot of the instrument tool bar; angles and slope
     // distance unset after a failed one.
     cogo_obs_rec staking_observation;

@@ -520,6 +520,7 @@ private:
     void StoreTrackedCopy(int setUpdated);
     void StoreTrackedTriple(double horizontal, double zenith, double slope, int setUpdated);
     void StoreTrackedAngles(double horizontal, double zenith);
+    void StoreTrackedSlope(double slope);
     double ProjectToMetres(double value) const;
     double MetresToProject(double value) const;
     bool PendingIs(const char* exact) const;

@@ -6,6 +6,7 @@
 
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
+#include "foundation/cogo_job.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 #include "gnss/CGPSSerial.h"
@@ -326,10 +327,14 @@ int CT2Instrument::PrepareRcSearch(int mode, char* prepare, char* search)
     if (port1.port != port2.port || port1.port == -1) {
         SendCommandRc(m_model.RcSearchStart.text, rcLength, m_model.separator, 0, 1, nullptr, CString(), CString(), 1);
     } else {
+        // Closing a port sets its line ends back to CR: each reopening
+        // gives them the model's again, or no reply would be cut out.
         m_instrumentPort->Close();
+        m_instrumentPort->SetTerminators(m_model.terminators);
         m_instrumentPort->Open(m_readerThreadId, port1.port, 4800, port1.dataBits, port1.stopBits, port1.parity, 0, 0, 0);
         SendCommand(m_model.RcSearchStart.text, rcLength, 0x03, 0, 1, nullptr, CString(), CString(), 1);
         m_instrumentPort->Close();
+        m_instrumentPort->SetTerminators(m_model.terminators);
         m_instrumentPort->Open(
             m_readerThreadId, port1.port, port1.baud, port1.dataBits, port1.stopBits, port1.parity, 0, 0, 0);
     }
@@ -592,6 +597,8 @@ int CT2Instrument::ProcessTrackedObservation()
             m_targetHeightMode = 1;
         const double height = MetresToProject(GetObservation(m_targetHeightMode));
         result = ComputeObservedPoint(h, v, slope, height, &point, 0, nullptr);
+        if (CKestrelwickApp* app = GetApp())
+            app->GetJobSettings()->tracked_observation = { h, v, slope, height };
     }
     if (result == 1) {
         const uint64_t now = TickCountMs();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 namespace t2reply {
 
@@ -27,23 +28,17 @@ constexpr char kStx = 0x02;
 // new length. Never reads past the text's zero byte.
 inline int CleanLine(char* line, bool blanksToCommas)
 {
-    size_t n = std::strlen(line);
     size_t from = 0;
-    while (from < n && (line[from] == '\r' || line[from] == '\n'))
+    while (line[from] == '\r' || line[from] == '\n')
         ++from;
-    if (from > 0) {
-        std::memmove(line, line + from, n - from + 1);
-        n -= from;
-    }
-    for (size_t i = 0; i < n; ++i) {
-        if (line[i] == '\r' || line[i] == '\n') {
-            line[i] = '\0';
-            n = i;
-            break;
-        }
-        if (blanksToCommas && line[i] == ' ')
-            line[i] = ',';
-    }
+    const size_t n = std::strcspn(line + from, "\r\n");
+    if (from > 0)
+        std::memmove(line, line + from, n);
+    line[n] = '\0';
+    if (blanksToCommas)
+        for (size_t i = 0; i < n; ++i)
+            if (line[i] == ' ')
+                line[i] = ',';
     return static_cast<int>(n);
 }
 
@@ -63,43 +58,130 @@ inline int ToInt(double value)
 // A packed DDD.MMSS value as the reply wrote it, in degrees: whole degrees
 // folded into one turn, two digits of minutes, two of seconds, then
 // decimals of seconds (a single remaining digit counts as tens). Read from
-// the text, so no binary rounding enters; false for anything but an
-// optional sign, digits and one point.
-inline bool PackedTextToDegrees(const char* text, double* degrees)
+// the `length` characters of the text, so no binary rounding enters; false
+// for anything but an optional sign, digits and one point.
+inline bool PackedTextToDegrees(const char* text, size_t length, double* degrees)
 {
     const char* p = text;
+    const char* end = text + length;
     double sign = 1.0;
-    if (*p == '-' || *p == '+') {
+    if (p < end && (*p == '-' || *p == '+')) {
         sign = *p == '-' ? -1.0 : 1.0;
         ++p;
     }
     double whole = 0.0;
     bool any = false;
-    for (; *p >= '0' && *p <= '9'; ++p, any = true)
+    for (; p < end && *p >= '0' && *p <= '9'; ++p, any = true)
         whole = whole * 10.0 + (*p - '0');
     int d[4] = { 0, 0, 0, 0 };
     double fraction = 0.0;
-    if (*p == '.') {
+    if (p < end && *p == '.') {
         ++p;
         int k = 0;
-        for (; k < 4 && *p >= '0' && *p <= '9'; ++p, ++k, any = true)
+        for (; k < 4 && p < end && *p >= '0' && *p <= '9'; ++p, ++k, any = true)
             d[k] = *p - '0';
         double scale = 0.1;
-        for (; *p >= '0' && *p <= '9'; ++p, scale *= 0.1)
+        for (; p < end && *p >= '0' && *p <= '9'; ++p, scale *= 0.1)
             fraction += (*p - '0') * scale;
     }
-    if (*p != '\0' || !any)
+    if (p != end || !any)
         return false;
-    whole = std::fmod(whole, 360.0);
+    if (whole >= 360.0)
+        whole = std::fmod(whole, 360.0);
     const double minutes = d[0] * 10 + d[1];
     const double seconds = d[2] * 10 + d[3] + fraction;
     *degrees = sign * (whole + minutes / 60.0 + seconds / 3600.0);
     return true;
 }
 
+// A number made only of digits, point and signs, read in place as a
+// decimal by the shared locale-free leading-number rules ("1.2.3" is 1.2,
+// "+-1" is 0); false for an empty text or any other character (a blank, an
+// exponent, a unit letter).
+bool StrictNumber(const char* text, size_t length, double* out);
+
+// The longest text a reply field is read from: a text of this many
+// characters or more has no fields.
+constexpr size_t kMaxReplyText = 2000;
+
+// A reply split once at its separators and read in place: a parser asks
+// for its fields by number without finding, measuring or copying the reply
+// again. Field 0 is the first. The text must outlive the split.
+class ReplyFields {
+public:
+    // The text up to its zero byte.
+    ReplyFields(const char* text, char separator)
+        : ReplyFields(text, text != nullptr ? strnlen(text, kMaxReplyText) : 0, separator)
+    {
+    }
+    // The first `length` characters of the text.
+    ReplyFields(const char* text, size_t length, char separator);
+
+    // 0 for an empty or refused text, else 1 plus its separators.
+    int Count() const { return m_count; }
+    // Where field n starts and how many characters it has; false when there
+    // is no field n.
+    bool Span(int n, const char** begin, size_t* size) const
+    {
+        if (n < 0 || n >= m_count)
+            return false;
+        if (n >= kStored)
+            return FarSpan(n, begin, size);
+        *begin = m_text + m_start[n];
+        *size = static_cast<size_t>(m_start[n + 1] - m_start[n] - 1);
+        return true;
+    }
+    // True when field n is exactly `literal`.
+    bool Is(int n, const char* literal) const;
+    // Field n as a strict number (see StrictNumber).
+    bool Number(int n, double* out) const;
+    // Field n as a strict number within the int range, its fraction cut.
+    bool Int(int n, int* out) const;
+    // Field n as Int, or 0 when it is missing or not a number.
+    int IntOrZero(int n) const
+    {
+        int value = 0;
+        Int(n, &value);
+        return value;
+    }
+    // Field n as a packed DDD.MMSS text (see PackedTextToDegrees).
+    bool Packed(int n, double* degrees) const;
+    // Field n copied with a zero byte into `out` (room for kMaxReplyText
+    // bytes).
+    bool Copy(int n, char* out) const;
+
+private:
+    bool FarSpan(int n, const char** begin, size_t* size) const;
+
+    static constexpr int kStored = 32;
+    const char* m_text;
+    int m_length = 0;
+    int m_count = 0;
+    char m_separator;
+    // Where the first kStored fields start, then where the next one starts
+    // (one past the end of the text after the last field); fields beyond
+    // are found from the last stored start.
+    unsigned short m_start[kStored + 1];
+};
+
+// The first `c` among `size` characters, or null: replies' fields are
+// short, so a plain loop beats a library call.
+inline const char* Find(const char* text, size_t size, char c)
+{
+    for (size_t i = 0; i < size; ++i)
+        if (text[i] == c)
+            return text + i;
+    return nullptr;
+}
+
+// Whether the text begins with the prefix; stops at the first difference
+// (so at the text's zero byte) without measuring either.
 inline bool StartsWith(const char* text, const char* prefix)
 {
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+    for (; *prefix != '\0'; ++text, ++prefix)
+        if (*text != *prefix)
+            return false;
+    return true;
 }
 
 // Digits only (no sign, point or blank) in [start, end] of a text of

@@ -24,27 +24,46 @@ constexpr int kGrcNoTarget = 8710;
 constexpr int kGrcDetectorError = 8713;
 constexpr int kGrcNotImplemented = 778;
 
-// "id:code" into two integers.
-bool SplitTransaction(const char* field, int* id, int* code)
+// The "id:code" field (the third) into two integers; the code is not read
+// when `code` is null.
+bool SplitTransaction(const ReplyFields& fields, int* id, int* code)
 {
-    const char* colon = std::strchr(field, ':');
+    const char* field = nullptr;
+    size_t size = 0;
+    if (!fields.Span(2, &field, &size))
+        return false;
+    const char* colon = Find(field, size, ':');
     if (colon == nullptr || colon == field)
         return false;
-    char left[64];
-    size_t n = static_cast<size_t>(colon - field);
-    if (n >= sizeof left)
+    const size_t left = static_cast<size_t>(colon - field);
+    if (left >= 64)
         return false;
-    std::memcpy(left, field, n);
-    left[n] = '\0';
     double a = 0.0, b = 0.0;
-    if (CT2Instrument::GetFieldDouble(left, ',', 0, &a) != 1)
+    if (!StrictNumber(field, left, &a))
         return false;
     if (code != nullptr) {
-        if (CT2Instrument::GetFieldDouble(colon + 1, ',', 0, &b) != 1)
+        if (!StrictNumber(colon + 1, size - left - 1, &b))
             return false;
         *code = ToInt(b);
     }
     *id = ToInt(a);
+    return true;
+}
+
+// The RPC number of a request: its third field up to the colon.
+bool RequestId(const char* request, int* id)
+{
+    // A request is short and whole: its commas are found directly.
+    const char* first = std::strchr(request, ',');
+    const char* field = first != nullptr ? std::strchr(first + 1, ',') : nullptr;
+    if (field == nullptr)
+        return false;
+    ++field;
+    size_t size = std::strcspn(field, ",:");
+    double value = 0.0;
+    if (!StrictNumber(field, size, &value))
+        return false;
+    *id = ToInt(value);
     return true;
 }
 
@@ -53,10 +72,9 @@ bool SplitTransaction(const char* field, int* id, int* code)
 int CT2Instrument::ParseGeoComReply(char* line, int length)
 {
     (void)length;
-    CleanLine(line, false);
-    char field[2000];
+    const ReplyFields fields(line, static_cast<size_t>(CleanLine(line, false)), ',');
     int id = 0, code = 0;
-    if (GetField(line, ',', 2, field) != 1 || !SplitTransaction(field, &id, &code))
+    if (!SplitTransaction(fields, &id, &code))
         return 0;
 
     switch (code) {
@@ -78,26 +96,17 @@ int CT2Instrument::ParseGeoComReply(char* line, int length)
     default: m_measureStatus = 2; break;
     }
 
-    char pending[2000];
     int pendingId = 0;
-    if (GetField(m_lastCommand, ',', 2, pending) != 1)
-        return 0;
-    pending[std::strcspn(pending, ":")] = '\0';
-    double value = 0.0;
-    if (GetFieldDouble(pending, ',', 0, &value) != 1)
-        return 0;
-    pendingId = ToInt(value);
-    if (pendingId != id)
+    if (!RequestId(m_lastCommand, &pendingId) || pendingId != id)
         return 0;
 
-    const int fields = CountFields(line, ',');
     double p3 = 0.0, p4 = 0.0, p5 = 0.0;
     switch (id) {
     case 6021: {
         if (code != kGrcOk)
             break;
         int lock = 0;
-        if (GetFieldInt(line, ',', 3, &lock) != 1)
+        if (!fields.Int(3, &lock))
             return 0;
         m_lockState.store(lock);
         if (lock == 1) {
@@ -109,8 +118,8 @@ int CT2Instrument::ParseGeoComReply(char* line, int length)
     case 2117:
         if (code != kGrcOk)
             break;
-        if (GetFieldDouble(line, ',', 3, &p3) != 1 || GetFieldDouble(line, ',', 4, &p4) != 1
-            || GetFieldDouble(line, ',', 5, &p5) != 1)
+        if (!fields.Number(3, &p3) || !fields.Number(4, &p4)
+            || !fields.Number(5, &p5))
             return 0;
         StoreTrackedTriple(p3 * kRadiansToDegrees, p4 * kRadiansToDegrees, p5, 0);
         break;
@@ -119,15 +128,15 @@ int CT2Instrument::ParseGeoComReply(char* line, int length)
             return 0;
         break;
     case 2107:
-        if (GetFieldDouble(line, ',', 3, &p3) != 1 || GetFieldDouble(line, ',', 4, &p4) != 1)
+        if (!fields.Number(3, &p3) || !fields.Number(4, &p4))
             return 0;
         m_horzAngle = p3 * kRadiansToDegrees;
         m_vertAngle = p4 * kRadiansToDegrees;
         StoreTrackedCopy(0);
         break;
     case 2108:
-        if (GetFieldDouble(line, ',', 3, &p3) != 1 || GetFieldDouble(line, ',', 4, &p4) != 1
-            || GetFieldDouble(line, ',', 5, &p5) != 1)
+        if (!fields.Number(3, &p3) || !fields.Number(4, &p4)
+            || !fields.Number(5, &p5))
             return 0;
         m_horzAngle = p3 * kRadiansToDegrees;
         m_vertAngle = p4 * kRadiansToDegrees;
@@ -136,7 +145,7 @@ int CT2Instrument::ParseGeoComReply(char* line, int length)
         break;
     case 2003: {
         double cross = 0.0, along = 0.0;
-        if (GetFieldDouble(line, ',', 7, &cross) != 1 || GetFieldDouble(line, ',', 8, &along) != 1)
+        if (!fields.Number(7, &cross) || !fields.Number(8, &along))
             return 0;
         m_tiltCross = cross * kRadiansToDegrees;
         m_tiltLength = along * kRadiansToDegrees;
@@ -144,7 +153,7 @@ int CT2Instrument::ParseGeoComReply(char* line, int length)
     }
     case 5035: {
         int type = 0;
-        if (GetFieldInt(line, ',', 4, &type) != 1)
+        if (!fields.Int(4, &type))
             return 0;
         if ((type & 0x800) == 0) {
             m_model.RcSearchFinish.searchModes = 32;
@@ -161,7 +170,8 @@ int CT2Instrument::ParseGeoComReply(char* line, int length)
         break;
     }
     case 5004: {
-        if (GetField(line, ',', 3, field) != 1)
+        char field[kMaxReplyText];
+        if (!fields.Copy(3, field))
             break;
         CString name;
         for (const char* p = field; *p != '\0'; ++p) {
@@ -202,12 +212,12 @@ int CT2Instrument::ParseGeoComReply(char* line, int length)
         break;
     }
     case 5003:
-        if (fields == 4 && GetFieldDouble(line, ',', 3, &p3) == 1)
+        if (fields.Count() == 4 && fields.Number(3, &p3))
             m_infoSerial.Format(LoadStr(65522, "Serial Number: %d"), ToInt(p3));
         break;
     case 110:
     case 5034:
-        if (fields == 6 && GetFieldDouble(line, ',', 3, &p3) == 1 && GetFieldDouble(line, ',', 4, &p4) == 1) {
+        if (fields.Count() == 6 && fields.Number(3, &p3) && fields.Number(4, &p4)) {
             if (id == 110)
                 m_infoVersion.Format(LoadStr(65523, "GeoCOM Version: %d.%02d"), ToInt(p3),
                     ToInt(p4));
@@ -217,11 +227,11 @@ int CT2Instrument::ParseGeoComReply(char* line, int length)
         }
         break;
     case 5039:
-        if (fields == 6 && GetFieldDouble(line, ',', 3, &p3) == 1)
+        if (fields.Count() == 6 && fields.Number(3, &p3))
             m_infoBattery.Format(LoadStr(65525, "Battery Power: %d%%"), ToInt(p3));
         break;
     case 5009:
-        if (fields == 6 && GetFieldDouble(line, ',', 3, &p3) == 1)
+        if (fields.Count() == 6 && fields.Number(3, &p3))
             m_infoBattery.Format(LoadStr(65526, "Battery Power: %.1fV"), p3);
         break;
     case 1059:

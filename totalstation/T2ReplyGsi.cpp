@@ -19,6 +19,7 @@
 #include <string_view>
 
 using namespace t2reply;
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -33,7 +34,9 @@ struct GsiWord {
 // Reads the word at the start of `text` (up to its first blank).
 bool ReadGsiWord(const char* text, GsiWord* word)
 {
-    size_t n = std::strcspn(text, " ");
+    size_t n = 0;
+    while (text[n] != '\0' && text[n] != ' ')
+        ++n;
     bool wide = text[0] == '*';
     const int offset = wide ? 1 : 0;
     const size_t needed = wide ? 24 : 15;
@@ -108,45 +111,43 @@ bool GsiDistance(const GsiWord& word, double* metres)
 int CT2Instrument::ParseGsiReply(char* line, int length)
 {
     (void)length;
-    CleanLine(line, false);
-    char pending[2000];
-    const size_t pendingLength = strnlen(m_lastCommand, sizeof pending - 1);
-    std::memcpy(pending, m_lastCommand, pendingLength);
-    pending[pendingLength] = '\0';
-    pending[std::strcspn(pending, "\r\n")] = '\0';
+    const size_t lineLength = static_cast<size_t>(CleanLine(line, false));
+    // The pending command without its line end, read in place.
+    const std::string_view pending(m_lastCommand, std::strcspn(m_lastCommand, "\r\n"));
+    const ReplyFields request(pending.data(), pending.size(), '/');
 
     if (line[0] == '@') {
         const char* digits = line + 1;
         if (*digits != '\0')
             ++digits; // the letter
         double number = 0.0;
-        if (*digits != '\0' && GetFieldDouble(digits, ',', 0, &number) == 1) {
+        if (*digits != '\0' && ReplyFields(digits, ',').Number(0, &number)) {
             switch (ToInt(number)) {
             case 127:
-                if (std::strcmp(pending, "PASSWORD") == 0) {
+                if (pending == "PASSWORD"sv) {
                     m_model.Init.text[0] = ' ';
-                } else if ((std::strcmp(pending, "GSI/EXTEND") == 0 && m_model.Init.text[0] == ' ')
-                    || std::strcmp(pending, "CONF/151") == 0) {
+                } else if ((pending == "GSI/EXTEND"sv && m_model.Init.text[0] == ' ')
+                    || pending == "CONF/151"sv) {
                     m_model.Search.length = 0;
                     m_model.Turn.length = 0;
                     RemoveAtr();
                     m_model.motorised = 0;
-                } else if (std::strcmp(pending, "SET/80/0") == 0) {
+                } else if (pending == "SET/80/0"sv) {
                     m_model.GuideLightOff.text[0] = ' ';
-                } else if (std::strcmp(pending, "SET/35/0") == 0 && m_model.GuideLightOff.text[0] == ' ') {
+                } else if (pending == "SET/35/0"sv && m_model.GuideLightOff.text[0] == ' ') {
                     RemoveGuideLight();
-                } else if (std::strcmp(pending, "SET/36/0") == 0) {
+                } else if (pending == "SET/36/0"sv) {
                     RemoveLaserPointer();
-                } else if (std::strcmp(pending, "SET/158/0") == 0) {
+                } else if (pending == "SET/158/0"sv) {
                     RemoveAtr();
-                } else if (std::strcmp(pending, "GET/I/WI13") == 0) {
+                } else if (pending == "GET/I/WI13"sv) {
                     for (int i = 0; i <= 4; ++i)
                         m_model.EdmModes[i].length = 0;
-                } else if (std::strcmp(pending, "GET/M/WI61") == 0 || std::strcmp(pending, "GET/I/WI61") == 0) {
+                } else if (pending == "GET/M/WI61"sv || pending == "GET/I/WI61"sv) {
                     m_model.TiltRead.length = 0;
-                } else if (StartsWith(pending, "POSIT/S/")) {
+                } else if (pending.starts_with("POSIT/S/")) {
                     m_measureStatus = 512;
-                } else if (StartsWith(pending, "SET/160/0")) {
+                } else if (pending.starts_with("SET/160/0")) {
                     m_gsiEdmRefused = 1;
                 }
                 break;
@@ -157,13 +158,11 @@ int CT2Instrument::ParseGsiReply(char* line, int length)
             return 1;
         }
     } else {
-        char verb[2000] = "";
-        GetField(pending, '/', 0, verb);
-        if (std::strcmp(verb, "CONF") == 0) {
+        if (request.Is(0, "CONF")) {
+            const ReplyFields reply(line, lineLength, '/');
             double asked = 0.0, answered = 0.0, value = 0.0;
-            if (GetFieldDouble(pending, '/', 1, &asked) == 1 && GetFieldDouble(line, '/', 0, &answered) == 1
-                && asked == answered) {
-                if (GetFieldDouble(line, '/', 1, &value) == 1) {
+            if (request.Number(1, &asked) && reply.Number(0, &answered) && asked == answered) {
+                if (reply.Number(1, &value)) {
                     if (ToInt(asked) == 90)
                         m_infoBattery.Format(LoadStr(65527, "Battery Power: %.0f%%"), value / 9.0 * 100.0);
                     else if (ToInt(asked) == 182)
@@ -171,15 +170,19 @@ int CT2Instrument::ParseGsiReply(char* line, int length)
                 }
                 return 1;
             }
-        } else if (std::strcmp(verb, "GET") == 0) {
-            char item[2000] = "";
+        } else if (request.Is(0, "GET")) {
             GsiWord word;
+            // The word index asked for: what follows the "I" of the item
+            // ("WI21"), up to a comma.
+            const char* item = nullptr;
+            size_t itemSize = 0;
             const char* after = nullptr;
-            if (GetField(pending, '/', 2, item) == 1)
-                after = std::strchr(item, 'I');
+            if (request.Span(2, &item, &itemSize))
+                after = Find(item, itemSize, 'I');
             double asked = 0.0;
-            if (after != nullptr && GetFieldDouble(after + 1, ',', 0, &asked) == 1 && ReadGsiWord(line, &word)
-                && word.index == ToInt(asked)) {
+            if (after != nullptr
+                && ReplyFields(after + 1, static_cast<size_t>(item + itemSize - after - 1), ',').Number(0, &asked)
+                && ReadGsiWord(line, &word) && word.index == ToInt(asked)) {
                 double value = 0.0;
                 switch (word.index) {
                 case 12:
@@ -222,11 +225,8 @@ int CT2Instrument::ParseGsiReply(char* line, int length)
                         return 0;
                     m_slopeDist = value;
                     m_measureStatus = m_gsiEdmRefused == 1 ? 2 : 1;
-                    {
-                        double h = 0.0, v = 0.0;
-                        GetTracked(&h, &v, nullptr);
-                        StoreTrackedTriple(h, v, value, 0);
-                    }
+                    // Beside the tracked angles of the word 22 before it.
+                    StoreTrackedSlope(value);
                     break;
                 case 61:
                 case 62:
@@ -241,20 +241,20 @@ int CT2Instrument::ParseGsiReply(char* line, int length)
                 }
                 return 1;
             }
-        } else if (std::strcmp(verb, "SET") == 0) {
-            if (StartsWith(pending, "SET/160/0"))
+        } else if (request.Is(0, "SET")) {
+            if (pending.starts_with("SET/160/0"))
                 m_gsiEdmRefused = 0;
             return 1;
-        } else if (std::strcmp(verb, "PUT") == 0) {
+        } else if (request.Is(0, "PUT")) {
             return 1;
-        } else if (std::strcmp(verb, "POSIT") == 0) {
+        } else if (request.Is(0, "POSIT")) {
             m_measureStatus = 1;
             return 1;
         }
     }
     // "PASSWORD" is a protocol word of the GSI online commands.
-    return std::strcmp(pending, "a") == 0 || std::strcmp(pending, "c") == 0 || std::strcmp(pending, "PASSWORD") == 0
-            || std::strcmp(pending, "GSI/EXTEND") == 0
+    return pending == "a"sv || pending == "c"sv || pending == "PASSWORD"sv
+            || pending == "GSI/EXTEND"sv
         ? 1
         : 0;
 }
@@ -412,12 +412,14 @@ int CT2Instrument::ParseImpulseReply(char* line, int length)
         m_laserReading = reading;
         return 1;
     }
+    const ReplyFields fields(line, ',');
     double value = 0.0;
-    char unit[2000];
-    if (GetFieldDouble(line, ',', 2, &value) != 1 || GetField(line, ',', 3, unit) != 1)
+    const char* unit = nullptr;
+    size_t unitSize = 0;
+    if (!fields.Number(2, &value) || !fields.Span(3, &unit, &unitSize))
         return 0;
     T2LaserReading reading = GetLaserReading();
-    reading.distance = MetresToProject(unit[0] == 'F' ? value * kFoot : value);
+    reading.distance = MetresToProject(unitSize > 0 && unit[0] == 'F' ? value * kFoot : value);
     StoreLaserReading(reading, 0);
     return 0;
 }

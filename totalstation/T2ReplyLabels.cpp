@@ -13,28 +13,49 @@
 #include <cstring>
 
 using namespace t2reply;
+using namespace std::string_view_literals;
 
 namespace {
 
-// "label=value" with exactly two '='-fields.
-bool LabelValue(const char* text, int* label, char* value)
+// "label=value" with exactly two '='-fields: the label's number and where
+// the value stands.
+bool LabelValue(const char* text, size_t size, int* label, const char** value, size_t* valueSize)
 {
-    if (CT2Instrument::CountFields(text, '=') != 2)
+    const char* equals = Find(text, size, '=');
+    if (equals == nullptr || size >= kMaxReplyText)
         return false;
+    const char* after = equals + 1;
+    const size_t rest = size - static_cast<size_t>(after - text);
     double number = 0.0;
-    if (CT2Instrument::GetFieldDouble(text, '=', 0, &number) != 1)
+    if (Find(after, rest, '=') != nullptr || !StrictNumber(text, static_cast<size_t>(equals - text), &number))
         return false;
     *label = ToInt(number);
-    return CT2Instrument::GetField(text, '=', 1, value) == 1;
+    *value = after;
+    *valueSize = rest;
+    return true;
 }
 
-bool Number(const char* text, double* value) { return CT2Instrument::GetFieldDouble(text, ',', 0, value) == 1; }
-
-// A packed DDD.MMSS label value (its text, already read as `number`).
-double Packed(const char* text, double number)
+// The strict number before the first comma of a text.
+bool Number(const char* text, size_t size, double* value)
 {
-    double degrees = 0.0;
-    return PackedTextToDegrees(text, &degrees) ? degrees : cogo_packed_dms_to_degrees(number);
+    const char* comma = Find(text, size, ',');
+    return size < kMaxReplyText && StrictNumber(text, comma != nullptr ? static_cast<size_t>(comma - text) : size, value);
+}
+
+// A label's value: the angles of labels 7 and 8 packed DDD.MMSS, in
+// degrees (read from their text where it is plain: such a text is a strict
+// number too, so one read serves), any other label's number as it stands.
+bool LabelNumber(int label, const char* text, size_t size, double* value)
+{
+    if (label != 7 && label != 8)
+        return Number(text, size, value);
+    if (PackedTextToDegrees(text, size, value))
+        return true;
+    double number = 0.0;
+    if (!Number(text, size, &number))
+        return false;
+    *value = cogo_packed_dms_to_degrees(number);
+    return true;
 }
 
 } // namespace
@@ -61,18 +82,20 @@ int CT2Instrument::ParseGeodimeterReply(char* line, int length)
         else if (line[i] == '\n')
             line[i] = ',';
     }
-    char value[2000];
+    const char* value = nullptr;
+    size_t valueSize = 0;
     int label = 0;
     double number = 0.0;
     if ((PendingStarts("RG,7") && StartsWith(line, "7=")) || (PendingStarts("RG,8") && StartsWith(line, "8="))
         || (PendingStarts("RG,9") && StartsWith(line, "9="))) {
-        line[std::strcspn(line, ", ")] = '\0';
-        if (!LabelValue(line, &label, value) || !Number(value, &number))
+        n = std::strcspn(line, ", ");
+        line[n] = '\0';
+        if (!LabelValue(line, n, &label, &value, &valueSize) || !LabelNumber(label, value, valueSize, &number))
             return result;
         if (label == 7) {
-            m_horzAngle = Packed(value, number);
+            m_horzAngle = number;
         } else if (label == 8) {
-            m_vertAngle = Packed(value, number);
+            m_vertAngle = number;
             m_measureStatus = 1;
         } else {
             m_slopeDist = ProjectToMetres(number);
@@ -83,23 +106,23 @@ int CT2Instrument::ParseGeodimeterReply(char* line, int length)
     }
     if (PendingStarts("RG")) {
         bool failed = false;
-        const int fields = CountFields(line, ',');
-        char field[2000];
-        for (int i = 0; i < fields; ++i) {
-            if (GetField(line, ',', i, field) != 1)
+        const ReplyFields fields(line, n, ',');
+        for (int i = 0; i < fields.Count(); ++i) {
+            const char* field = nullptr;
+            size_t size = 0;
+            if (!fields.Span(i, &field, &size))
                 break;
-            size_t len = std::strlen(field);
-            if (len > 0 && field[len - 1] == ' ')
-                field[len - 1] = '\0';
-            if (!LabelValue(field, &label, value))
+            if (size > 0 && field[size - 1] == ' ')
+                --size;
+            if (!LabelValue(field, size, &label, &value, &valueSize))
                 continue;
-            bool read = Number(value, &number);
+            bool read = LabelNumber(label, value, valueSize, &number);
             if (!read)
                 failed = true;
             if (label == 7 && read) {
-                m_horzAngle = Packed(value, number);
+                m_horzAngle = number;
             } else if (label == 8 && read) {
-                m_vertAngle = Packed(value, number);
+                m_vertAngle = number;
                 if (!failed && m_measureStatus != 64) {
                     m_measureStatus = 1;
                     result = 1;
@@ -120,23 +143,25 @@ int CT2Instrument::ParseGeodimeterReply(char* line, int length)
 int CT2Instrument::Parse5600Reply(char* line, int length)
 {
     (void)length;
-    CleanLine(line, false);
+    const size_t n = static_cast<size_t>(CleanLine(line, false));
     if (PendingStarts("TG") && line[0] == '>')
         return 1;
     if ((PendingStarts("WG,27") || PendingStarts("WG,26") || PendingStarts("WS=P") || PendingStarts("WG,21"))
         && line[0] == '>')
         return 1;
-    char value[2000];
+    const char* value = nullptr;
+    size_t valueSize = 0;
     int label = 0;
     double number = 0.0;
-    if (!PendingStarts("RG") || !LabelValue(line, &label, value) || !Number(value, &number))
+    if (!PendingStarts("RG") || !LabelValue(line, n, &label, &value, &valueSize)
+        || !LabelNumber(label, value, valueSize, &number))
         return 0;
     if (label == 7 && PendingStarts("RG,7")) {
-        m_horzAngle = Packed(value, number);
+        m_horzAngle = number;
         return 1;
     }
     if (label == 8 && PendingStarts("RG,8")) {
-        m_vertAngle = Packed(value, number);
+        m_vertAngle = number;
         m_measureStatus = 1;
         return 1;
     }
@@ -152,25 +177,22 @@ int CT2Instrument::Parse5600Reply(char* line, int length)
 int CT2Instrument::Parse5600RobotReply(char* line, int length)
 {
     (void)length;
-    CleanLine(line, false);
-    char pending[2000];
-    std::snprintf(pending, sizeof pending, "%s", m_lastCommand);
-    size_t pn = std::strlen(pending);
-    if (pn > 0 && pending[pn - 1] == kEot)
-        pending[--pn] = '\0';
+    const size_t n = static_cast<size_t>(CleanLine(line, false));
+    // The pending command without its EOT, read in place.
+    std::string_view pending(m_lastCommand);
+    if (!pending.empty() && pending.back() == kEot)
+        pending.remove_suffix(1);
 
     const int connection = m_currentProfile.Radio.RadioConnection;
-    if (pending[0] == '?') {
+    if (pending.starts_with('?')) {
         if (connection == 2)
             return 1;
         if (connection == 1)
             return std::strchr(line, '>') != nullptr ? 1 : 0;
     }
 
-    char value[2000];
     double number = 0.0;
-    if ((pending[0] == '\0' || std::strcmp(pending, "Angle") == 0 || std::strcmp(pending, "Distance") == 0
-            || std::strcmp(pending, "RD,8") == 0 || std::strcmp(pending, "WA,157=3") == 0)
+    if ((pending.empty() || pending == "Angle"sv || pending == "Distance"sv || pending == "RD,8"sv || pending == "WA,157=3"sv)
         && (StartsWith(line, "A,") || StartsWith(line, "D,"))) {
         for (char* p = line; *p != '\0'; ++p) {
             if (*p == '=')
@@ -178,31 +200,31 @@ int CT2Instrument::Parse5600RobotReply(char* line, int length)
             else if (*p == 'A' || *p == 'D')
                 *p = '0';
         }
-        const int fields = CountFields(line, ',');
-        for (int i = 1; i + 1 < fields; i += 2) {
+        const ReplyFields fields(line, n, ',');
+        for (int i = 1; i + 1 < fields.Count(); i += 2) {
             double label = 0.0;
-            if (GetFieldDouble(line, ',', i, &label) != 1 || GetFieldDouble(line, ',', i + 1, &number) != 1)
+            if (!fields.Number(i, &label) || !fields.Number(i + 1, &number))
                 return 0;
             switch (ToInt(label)) {
             case 8:
                 m_lockState.store(number == 1.0 && (m_lockRequested == 1 || m_vertAngle > 180.0) ? 1 : 0);
-                if (std::strcmp(pending, "RD,8") == 0)
+                if (pending == "RD,8"sv)
                     return 1;
                 break;
             case 9:
                 m_slopeDist = number;
-                if (std::strcmp(pending, "Distance") == 0) {
+                if (pending == "Distance"sv) {
                     m_measureStatus = 1;
                     return 1;
                 }
-                if (pending[0] == '\0' && m_trackingOn == 1 && m_lockState.load() == 1)
+                if (pending.empty() && m_trackingOn == 1 && m_lockState.load() == 1)
                     StoreTrackedCopy(0);
                 break;
             case 139: m_tiltLength = number * kGonToDegrees; break;
             case 140: m_tiltCross = number * kGonToDegrees; break;
             case 165:
                 m_horzAngle = number * kGonToDegrees;
-                if (std::strcmp(pending, "Angle") == 0) {
+                if (pending == "Angle"sv) {
                     m_measureStatus = 1;
                     return 1;
                 }
@@ -213,17 +235,22 @@ int CT2Instrument::Parse5600RobotReply(char* line, int length)
         }
         return 0;
     }
-    if (StartsWith(pending, "AT") && (std::strcmp(line, "0.6") == 0 || std::strcmp(line, "1.6") == 0))
+    if (pending.starts_with("AT") && (std::strcmp(line, "0.6") == 0 || std::strcmp(line, "1.6") == 0))
         return 1;
 
-    char verb[2000] = "", target[2000] = "";
-    GetField(pending, ',', 0, verb);
-    bool hasLabel = GetField(pending, ',', 1, target) == 1;
-    target[std::strcspn(target, "=")] = '\0';
-    if (std::strcmp(verb, "RG") == 0) {
+    // The request's verb and the label it names (up to an "=").
+    const ReplyFields request(pending.data(), pending.size(), ',');
+    const char* target = nullptr;
+    size_t targetSize = 0;
+    const bool hasLabel = request.Span(1, &target, &targetSize);
+    if (hasLabel)
+        if (const char* equals = Find(target, targetSize, '='))
+            targetSize = static_cast<size_t>(equals - target);
+    const ReplyFields reply(line, n, '=');
+    if (request.Is(0, "RG")) {
         if (!hasLabel) {
             // The plain read answers with the distance, label 9.
-            if (line[0] == kEtx || GetFieldDouble(line, '=', 3, &number) != 1 || number == 0.0)
+            if (line[0] == kEtx || !reply.Number(3, &number) || number == 0.0)
                 return 0;
             m_slopeDist = number;
             if (m_trackingOn == 1)
@@ -235,19 +262,20 @@ int CT2Instrument::Parse5600RobotReply(char* line, int length)
             line[0] = '0';
             line[1] = '0';
         }
-        char labelText[2000] = "";
-        GetField(line, '=', 0, labelText);
+        const char* labelText = nullptr;
+        const char* value = nullptr;
+        size_t labelSize = 0, valueSize = 0;
         double replyLabel = 0.0, askedLabel = 0.0;
-        if (GetFieldDouble(labelText, ',', 0, &replyLabel) != 1 || GetFieldDouble(target, ',', 0, &askedLabel) != 1
-            || replyLabel != askedLabel)
+        if (!reply.Span(0, &labelText, &labelSize) || !Number(labelText, labelSize, &replyLabel)
+            || !StrictNumber(target, targetSize, &askedLabel) || replyLabel != askedLabel)
             return 0;
-        if (GetField(line, '=', 1, value) != 1)
+        if (!reply.Span(1, &value, &valueSize))
             return 0;
         CString text;
-        for (const char* p = value; *p != '\0'; ++p)
-            if (*p != '"')
-                text += *p;
-        const bool numeric = Number(value, &number);
+        for (size_t i = 0; i < valueSize; ++i)
+            if (value[i] != '"')
+                text += value[i];
+        const bool numeric = Number(value, valueSize, &number);
         switch (ToInt(replyLabel)) {
         case 7:
         case 102:
@@ -305,15 +333,14 @@ int CT2Instrument::Parse5600RobotReply(char* line, int length)
         }
         return 1;
     }
-    if (std::strcmp(verb, "PV") == 0 || std::strcmp(verb, "WX") == 0 || std::strcmp(verb, "WG") == 0
-        || std::strcmp(verb, "WA") == 0) {
-        double reply = 0.0;
-        if (!Number(line, &reply))
+    if (request.Is(0, "PV") || request.Is(0, "WX") || request.Is(0, "WG") || request.Is(0, "WA")) {
+        double answer = 0.0;
+        if (!Number(line, n, &answer))
             return 0;
         double written = 0.0;
-        if (GetFieldDouble(target, ',', 0, &written) != 1)
+        if (!StrictNumber(target, targetSize, &written))
             return 0;
-        auto is = [&](double a) { return std::fabs(reply - a) < 1e-9; };
+        auto is = [&](double a) { return std::fabs(answer - a) < 1e-9; };
         switch (ToInt(written)) {
         case 0:
         case 3:
@@ -362,8 +389,8 @@ int CT2Instrument::ParsePentaxReply(char* line, int length)
     (void)length;
     if (!(PendingStarts("a") || PendingStarts("e")))
         return 0;
-    CleanLine(line, false);
-    if (std::strlen(line) > 1998)
+    const size_t n = static_cast<size_t>(CleanLine(line, false));
+    if (n > 1998)
         return 0;
     for (const char* letter : { "H", "V", "S" })
         if (char* at = std::strchr(line, letter[0]))
@@ -371,23 +398,23 @@ int CT2Instrument::ParsePentaxReply(char* line, int length)
     for (char* p = line; *p != '\0'; ++p)
         if (*p == ' ')
             *p = ',';
-    const int fields = CountFields(line, ',');
+    const ReplyFields fields(line, n, ',');
     if (PendingStarts("e")) {
         // A damaged angle reply is an angle error.
-        if (fields != 5) {
+        if (fields.Count() != 5) {
             m_measureStatus = 256;
             return 1;
         }
-        char field[2000];
-        GetField(line, ',', 1, field);
-        if (std::strcmp(field, "HD") != 0)
+        if (!fields.Is(1, "HD"))
             return 0;
         double dms[2][3];
         for (int k = 0; k < 2; ++k) {
-            char angle[2000];
-            GetField(line, ',', k == 0 ? 2 : 4, angle);
+            const char* angle = nullptr;
+            size_t size = 0;
+            fields.Span(k == 0 ? 2 : 4, &angle, &size);
+            const ReplyFields parts(angle, size, '.');
             for (int j = 0; j < 3; ++j)
-                if (GetFieldDouble(angle, '.', j, &dms[k][j]) != 1) {
+                if (!parts.Number(j, &dms[k][j])) {
                     m_measureStatus = 256;
                     return 1;
                 }
@@ -397,13 +424,12 @@ int CT2Instrument::ParsePentaxReply(char* line, int length)
         m_measureStatus = 1;
         return 1;
     }
-    if (fields != 7)
+    if (fields.Count() != 7)
         return 0;
     double distance = 0.0;
-    char unit[2000];
-    if (GetFieldDouble(line, ',', 6, &distance) != 1 || GetField(line, ',', 5, unit) != 1)
+    if (!fields.Number(6, &distance))
         return 0;
-    m_slopeDist = std::strcmp(unit, "LF") == 0 ? distance * kFoot : distance;
+    m_slopeDist = fields.Is(5, "LF") ? distance * kFoot : distance;
     m_measureStatus = 1;
     StoreTrackedCopy(0);
     return 1;

@@ -10,42 +10,51 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 using namespace t2reply;
+using namespace std::string_view_literals;
 
 namespace {
 
 // The text of a framed command (between STX and ETX), or the pending text
 // itself when it is not framed ("DISTANCE").
-std::string FrameText(const char* pending)
+std::string_view FrameText(const char* pending)
 {
-    const char* stx = std::strchr(pending, kStx);
-    if (stx == nullptr)
-        return pending;
-    const char* etx = std::strchr(stx + 1, kEtx);
-    return etx == nullptr ? std::string(stx + 1) : std::string(stx + 1, etx);
+    const char* p = pending;
+    while (*p != '\0' && *p != kStx)
+        ++p;
+    if (*p == '\0')
+        return std::string_view(pending, static_cast<size_t>(p - pending));
+    const char* text = ++p;
+    while (*p != '\0' && *p != kEtx)
+        ++p;
+    return std::string_view(text, static_cast<size_t>(p - text));
 }
 
-// "label:value" (or "label#value" when there is no ':').
-bool LabelledField(const char* text, int n, std::string* label, std::string* value)
+// Word n as "label:value" (or "label#value" when there is no ':').
+bool LabelledField(const ReplyFields& words, int n, std::string_view* label, std::string_view* value)
 {
-    char field[2000];
-    if (CT2Instrument::GetField(text, ' ', n, field) != 1)
+    const char* field = nullptr;
+    size_t size = 0;
+    if (!words.Span(n, &field, &size))
         return false;
-    char separator = std::strchr(field, ':') != nullptr ? ':' : '#';
-    char a[2000], b[2000];
-    if (CT2Instrument::GetField(field, separator, 0, a) != 1 || CT2Instrument::GetField(field, separator, 1, b) != 1)
+    const char separator = Find(field, size, ':') != nullptr ? ':' : '#';
+    const ReplyFields parts(field, size, separator);
+    const char *a = nullptr, *b = nullptr;
+    size_t aSize = 0, bSize = 0;
+    if (!parts.Span(0, &a, &aSize) || !parts.Span(1, &b, &bSize))
         return false;
-    *label = a;
-    *value = b;
+    *label = std::string_view(a, aSize);
+    *value = std::string_view(b, bSize);
     return true;
 }
 
 // DDDDMMSSs into degrees.
-bool NikonAngle(const std::string& digits, double* degrees)
+bool NikonAngle(std::string_view digits, double* degrees)
 {
     long long d = 0, m = 0, t = 0;
-    const char* s = digits.c_str();
+    const char* s = digits.data();
     const int n = static_cast<int>(digits.size());
     if (n != 9 || !DigitsAt(s, n, 0, 3, &d) || !DigitsAt(s, n, 4, 5, &m) || !DigitsAt(s, n, 6, 8, &t))
         return false;
@@ -58,20 +67,19 @@ bool NikonAngle(const std::string& digits, double* degrees)
 int CT2Instrument::ParseNikonReply(char* line, int length)
 {
     (void)length;
-    CleanLine(line, false);
-    size_t n = std::strlen(line);
+    size_t n = static_cast<size_t>(CleanLine(line, false));
     char removed = '\0';
     if (n > 0) {
         removed = line[n - 1];
         line[--n] = '\0';
     }
-    const std::string command = FrameText(m_lastCommand);
+    const std::string_view command = FrameText(m_lastCommand);
     const bool tc = std::strcmp(line, "TC") == 0;
     if (tc
-        && (command == std::string(1, kAck) || command == "$MSR" || command == "$TRK" || command == "!TGTP"
-            || command.rfind("!HAN", 0) == 0 || command == "$DNX"))
+        && (command == std::string_view(&kAck, 1) || command == "$MSR"sv || command == "$TRK"sv || command == "!TGTP"sv
+            || command.starts_with("!HAN") || command == "$DNX"sv))
         return 1;
-    if (tc && removed == '=' && (command == "!TGTN" || command == "!TGTR")) {
+    if (tc && removed == '=' && (command == "!TGTN"sv || command == "!TGTR"sv)) {
         // The instrument selects targets: each mode selects its own.
         static const char* const lists[4][4] = { { "!TGTP", "$DNX", "$MSR", nullptr },
             { "!TGTP", "$DNX", "$TRK", nullptr }, { "!TGTR", "!TGTN", "$DNX", "$MSR" },
@@ -93,22 +101,24 @@ int CT2Instrument::ParseNikonReply(char* line, int length)
         }
         return 1;
     }
-    std::string label, value;
-    if (command == "?CND" && StartsWith(line, "TCCND")) {
-        char head[2000], body[2000];
-        if (GetField(line, ':', 0, head) != 1 || std::strcmp(head, "TCCND") != 0 || GetField(line, ':', 1, body) != 1)
+    std::string_view label, value;
+    if (command == "?CND"sv && StartsWith(line, "TCCND")) {
+        const ReplyFields parts(line, n, ':');
+        const char* body = nullptr;
+        size_t len = 0;
+        if (!parts.Is(0, "TCCND") || !parts.Span(1, &body, &len))
             return 0;
-        size_t len = std::strlen(body);
         char c = len > 9 ? body[9] : '\0';
         if (c >= '0' && c <= '5')
             c = len > 10 ? body[10] : '\0';
         m_nikonDistanceUnit = c == 'F' ? 1 : (c == 'I' || c == 'N' ? 2 : 3);
         return 1;
     }
-    if ((command == "?HAN" || command == "?VAN") && CountFields(line, ' ') == 2) {
+    const ReplyFields words(line, n, ' ');
+    if ((command == "?HAN"sv || command == "?VAN"sv) && words.Count() == 2) {
         double angle = 0.0;
-        const bool horizontal = command == "?HAN";
-        if (!LabelledField(line, 1, &label, &value) || label != (horizontal ? "HA" : "VA") || !NikonAngle(value, &angle))
+        const bool horizontal = command == "?HAN"sv;
+        if (!LabelledField(words, 1, &label, &value) || label != (horizontal ? "HA"sv : "VA"sv) || !NikonAngle(value, &angle))
             return 0;
         if (horizontal) {
             m_horzAngle = angle;
@@ -118,10 +128,10 @@ int CT2Instrument::ParseNikonReply(char* line, int length)
         }
         return 1;
     }
-    if (command == "DISTANCE" && CountFields(line, ' ') == 4) {
+    if (command == "DISTANCE"sv && words.Count() == 4) {
         double number = 0.0;
-        if (!LabelledField(line, 1, &label, &value) || label != "SD"
-            || GetFieldDouble(value.c_str(), ',', 0, &number) != 1)
+        if (!LabelledField(words, 1, &label, &value) || label != "SD"sv
+            || !ReplyFields(value.data(), value.size(), ',').Number(0, &number))
             return 0;
         switch (m_nikonDistanceUnit) {
         case 1: m_slopeDist = number / 1000.0 * kUsFoot; break;
@@ -133,12 +143,11 @@ int CT2Instrument::ParseNikonReply(char* line, int length)
         m_measureStatus = 1;
         return 1;
     }
-    if ((command == "?BAT" && StartsWith(line, "TCBAT")) || (command == "?SER" && StartsWith(line, "TCSER"))) {
-        char head[2000];
+    if ((command == "?BAT"sv && StartsWith(line, "TCBAT")) || (command == "?SER"sv && StartsWith(line, "TCSER"))) {
+        const ReplyFields parts(line, n, ':');
         double number = 0.0;
-        const bool battery = command == "?BAT";
-        if (GetField(line, ':', 0, head) != 1 || std::strcmp(head, battery ? "TCBAT" : "TCSER") != 0
-            || GetFieldDouble(line, ':', 1, &number) != 1)
+        const bool battery = command == "?BAT"sv;
+        if (!parts.Is(0, battery ? "TCBAT" : "TCSER") || !parts.Number(1, &number))
             return 0;
         if (battery)
             m_infoBattery.Format(LoadStr(64902, "Battery Power: %.0f%%"), number / 5.0 * 100.0);
@@ -159,55 +168,55 @@ int CT2Instrument::ParseEltaReply(char* line, int length)
             if (*p == '|')
                 *p = ' ';
         double slope = kUnset, horizontal = kUnset, zenith = kUnset;
-        std::string horizontalToken, zenithToken;
+        std::string_view horizontalToken, zenithToken;
         int distanceUnit = 0; // 0 the project unit, 1 metres, 2 feet
-        std::string angleUnit = "DMS";
-        std::string previous;
+        std::string_view angleUnit = "DMS";
+        std::string_view previous;
         for (const char* p = line; *p != '\0';) {
             while (*p == ' ')
                 ++p;
             if (*p == '\0')
                 break;
             size_t len = std::strcspn(p, " ");
-            std::string token(p, len);
+            const std::string_view token(p, len);
             p += len;
             double number = 0.0;
-            const bool plain = GetFieldDouble(token.c_str(), ' ', 0, &number) == 1;
-            if (plain && previous == "SD")
+            const bool plain = ReplyFields(token.data(), token.size(), ' ').Number(0, &number);
+            if (plain && previous == "SD"sv)
                 slope = number;
-            else if (plain && previous == "Hz") {
+            else if (plain && previous == "Hz"sv) {
                 horizontal = number;
                 horizontalToken = token;
-            } else if (plain && previous == "V1") {
+            } else if (plain && previous == "V1"sv) {
                 zenith = number;
                 zenithToken = token;
             }
-            if (token == "m")
+            if (token == "m"sv)
                 distanceUnit = 1;
-            else if (token == "ft")
+            else if (token == "ft"sv)
                 distanceUnit = 2;
-            else if (token == "DMS" || token == "deg" || token == "grd" || token == "mil")
+            else if (token == "DMS"sv || token == "deg"sv || token == "grd"sv || token == "mil"sv)
                 angleUnit = token;
             previous = token;
         }
         if (slope != kUnset)
             slope = distanceUnit == 1 ? slope : (distanceUnit == 2 ? slope * kFoot : ProjectToMetres(slope));
-        auto convert = [&](double value, const std::string& token) {
+        auto convert = [&](double value, std::string_view token) {
             if (value == kUnset)
                 return value;
-            if (angleUnit == "deg")
+            if (angleUnit == "deg"sv)
                 return value;
-            if (angleUnit == "grd")
+            if (angleUnit == "grd"sv)
                 return value * kGonToDegrees;
-            if (angleUnit == "mil")
+            if (angleUnit == "mil"sv)
                 return value * kMilToDegrees;
             // DMS: whole degrees, minutes from the last four to last three
             // characters, seconds from the last two.
             double degrees = std::trunc(value);
             double minutes = 0.0, seconds = 0.0;
             if (token.size() >= 4) {
-                GetFieldDouble(token.substr(token.size() - 4, 2).c_str(), ' ', 0, &minutes);
-                GetFieldDouble(token.substr(token.size() - 2).c_str(), ' ', 0, &seconds);
+                StrictNumber(token.data() + token.size() - 4, 2, &minutes);
+                StrictNumber(token.data() + token.size() - 2, 2, &seconds);
             }
             return degrees + minutes / 60.0 + seconds / 3600.0;
         };
@@ -225,17 +234,21 @@ int CT2Instrument::ParseEltaReply(char* line, int length)
     }
     if (PendingStarts("?K00a") && StartsWith(line, "!K00a")) {
         double number = 0.0;
-        GetFieldDouble(line, '|', 1, &number);
+        ReplyFields(line, '|').Number(1, &number);
         m_infoSerial.Format(LoadStr(64904, "Serial Number: %d"), ToInt(number));
         return 1;
     }
     if (PendingStarts("?K00A") && StartsWith(line, "!K00A")) {
-        char field[2000] = "";
-        GetField(line, '|', 1, field);
-        const char* text = field;
-        while (*text == ' ')
-            ++text;
-        m_infoVersion.Format(LoadStr(64905, "Instrument ID: %s"), text);
+        const char* field = nullptr;
+        size_t size = 0;
+        if (!ReplyFields(line, '|').Span(1, &field, &size))
+            size = 0;
+        while (size > 0 && *field == ' ') {
+            ++field;
+            --size;
+        }
+        const CString text(field, static_cast<int>(size));
+        m_infoVersion.Format(LoadStr(64905, "Instrument ID: %s"), static_cast<const char*>(text));
         return 1;
     }
     if ((PendingStarts("!KHz") || PendingStarts("!KA ")) && line[0] == 'Q')

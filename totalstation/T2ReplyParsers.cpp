@@ -41,7 +41,15 @@ void CT2Instrument::SetPendingCommand(const char* command)
     m_lastCommand[n] = '\0';
 }
 
-bool CT2Instrument::PendingIs(const char* exact) const { return std::strcmp(m_lastCommand, exact) == 0; }
+bool CT2Instrument::PendingIs(const char* exact) const
+{
+    // The texts compared are short: a plain walk beats a library call.
+    size_t i = 0;
+    for (; exact[i] != '\0'; ++i)
+        if (m_lastCommand[i] != exact[i])
+            return false;
+    return m_lastCommand[i] == '\0';
+}
 
 bool CT2Instrument::PendingStarts(const char* prefix) const { return StartsWith(m_lastCommand, prefix); }
 
@@ -71,6 +79,14 @@ void CT2Instrument::StoreTrackedAngles(double horizontal, double zenith)
         return;
     m_trackHorzAngle = horizontal;
     m_trackVertAngle = zenith;
+}
+
+void CT2Instrument::StoreTrackedSlope(double slope)
+{
+    NamedMutexLock lock(m_trackMutex.get(), kTrackMutexWaitMs);
+    if (!lock.IsHeld())
+        return;
+    m_trackSlopeDist = slope;
 }
 
 bool CT2Instrument::GetTracked(double* horizontal, double* zenith, double* slope, int* updated) const

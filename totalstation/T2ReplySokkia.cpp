@@ -11,6 +11,7 @@
 #include "platform/win/WinLayer.h"
 #include "totalstation/T2ReplyCommon.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -22,55 +23,45 @@ namespace {
 constexpr char kDc1 = 0x11;
 constexpr int kMeasureCommandId = 2587;
 
-bool PackedField(const char* line, int n, double divisor, double* degrees)
+// Field n as packed DDD.MMSS: read from its text when the reply writes the
+// point (divisor 1), else a whole number of `divisor` parts.
+bool PackedField(const ReplyFields& fields, int n, double divisor, double* degrees)
 {
-    if (divisor == 1.0) {
-        // The packed text's own check is the stricter one: one look-up.
-        char field[2000];
-        return CT2Instrument::GetField(line, ',', n, field) == 1 && PackedTextToDegrees(field, degrees);
-    }
+    if (divisor == 1.0)
+        return fields.Packed(n, degrees);
     double value = 0.0;
-    if (CT2Instrument::GetFieldDouble(line, ',', n, &value) != 1)
+    if (!fields.Number(n, &value))
         return false;
     *degrees = cogo_packed_dms_to_degrees(value / divisor);
     return true;
 }
 
-int IntField(const char* line, int n)
+CString FieldText(const ReplyFields& fields, int n)
 {
-    int value = 0;
-    CT2Instrument::GetFieldInt(line, ',', n, &value);
-    return value;
-}
-
-CString FieldText(const char* line, int n)
-{
-    char field[2000];
-    if (CT2Instrument::GetField(line, ',', n, field) != 1)
+    const char* begin = nullptr;
+    size_t size = 0;
+    if (!fields.Span(n, &begin, &size))
         return CString();
-    return CString(field);
+    return CString(begin, static_cast<int>(size));
 }
-
-} // namespace
 
 // "Ea": the distance (feet when field 1 begins "1") and both angles. A
 // damaged angle field is an angle error, not a tilt report.
-static void ReadMeasureAll(const char* line, double* horizontal, double* zenith,
-    double* slope, int* status)
+void ReadMeasureAll(const ReplyFields& fields, double* horizontal, double* zenith, double* slope, int* status)
 {
     double distance = 0.0;
-    char unit[2000];
-    unit[0] = '\0';
-    CT2Instrument::GetField(line, ',', 1, unit);
-    if (CT2Instrument::GetFieldDouble(line, ',', 5, &distance) == 1) {
-        *slope = unit[0] == '1' ? distance * kFoot : distance;
+    const char* unit = nullptr;
+    size_t unitSize = 0;
+    const bool feet = fields.Span(1, &unit, &unitSize) && unitSize > 0 && unit[0] == '1';
+    if (fields.Number(5, &distance)) {
+        *slope = feet ? distance * kFoot : distance;
         *status = 1;
     } else {
         *slope = kUnset;
         *status = 64;
     }
     double v = 0.0, h = 0.0;
-    if (PackedField(line, 6, 1.0, &v) && PackedField(line, 7, 1.0, &h)) {
+    if (fields.Packed(6, &v) && fields.Packed(7, &h)) {
         *zenith = v;
         *horizontal = h;
     } else {
@@ -80,10 +71,12 @@ static void ReadMeasureAll(const char* line, double* horizontal, double* zenith,
     }
 }
 
+} // namespace
+
 int CT2Instrument::ParseSrxReply(char* line, int length)
 {
     (void)length;
-    CleanLine(line, true);
+    const ReplyFields fields(line, static_cast<size_t>(CleanLine(line, true)), ',');
     if (line[0] == kAck) {
         if (PendingStarts("B\r\n") || PendingStarts("*DHA") || PendingStarts("*SJ") || PendingStarts("*TBON"))
             return 0;
@@ -97,14 +90,14 @@ int CT2Instrument::ParseSrxReply(char* line, int length)
     if ((PendingStarts("T1 ") && StartsWith(line, "T1")) || (PendingStarts("T2 ") && StartsWith(line, "T2"))
         || (PendingStarts("Ts ") && StartsWith(line, "Ts")))
         return 1;
-    if (PendingIs("Ea\r\n") && StartsWith(line, "Ea") && CountFields(line, ',') >= 8) {
-        ReadMeasureAll(line, &m_horzAngle, &m_vertAngle, &m_slopeDist, &m_measureStatus);
+    if (PendingIs("Ea\r\n") && StartsWith(line, "Ea") && fields.Count() >= 8) {
+        ReadMeasureAll(fields, &m_horzAngle, &m_vertAngle, &m_slopeDist, &m_measureStatus);
         StoreTrackedCopy(1);
         return 1;
     }
-    if (PendingIs("Ee\r\n") && StartsWith(line, "Ee") && CountFields(line, ',') >= 9) {
+    if (PendingIs("Ee\r\n") && StartsWith(line, "Ee") && fields.Count() >= 9) {
         double v = 0.0, h = 0.0;
-        if (PackedField(line, 5, 1.0, &v) && PackedField(line, 6, 1.0, &h)) {
+        if (PackedField(fields, 5, 1.0, &v) && PackedField(fields, 6, 1.0, &h)) {
             m_vertAngle = v;
             m_horzAngle = h;
             m_measureStatus = 1;
@@ -113,9 +106,9 @@ int CT2Instrument::ParseSrxReply(char* line, int length)
             m_measureStatus = 256;
         }
         double t = 0.0;
-        if (PackedField(line, 7, 1.0, &t))
+        if (PackedField(fields, 7, 1.0, &t))
             m_tiltLength = CUnitsSettings::NormalizeAngleSigned(-t, CUnitsSettings::kUnitDegrees);
-        if (PackedField(line, 8, 1.0, &t))
+        if (PackedField(fields, 8, 1.0, &t))
             m_tiltCross = CUnitsSettings::NormalizeAngleSigned(-t, CUnitsSettings::kUnitDegrees);
         return 1;
     }
@@ -132,38 +125,42 @@ int CT2Instrument::ParseSrxReply(char* line, int length)
         }
     }
     if ((PendingIs("*ST1\r\n") || PendingIs("*ST3\r\n") || m_lastCommand[0] == '\0') && StartsWith(line, "*ST")
-        && CountFields(line, ',') >= 6) {
-        m_lockState.store(IntField(line, 1) == 5 ? 1 : 0);
-        m_srxBattery.Format("Battery: %d%%", IntField(line, 2));
+        && fields.Count() >= 6) {
+        m_lockState.store(fields.IntOrZero(1) == 5 ? 1 : 0);
+        // Written without the formatter: the status arrives twice a second.
+        char battery[32] = "Battery: ";
+        char* end = std::to_chars(battery + 9, battery + sizeof battery - 1, fields.IntOrZero(2)).ptr;
+        *end++ = '%';
+        m_srxBattery = CString(battery, static_cast<int>(end - battery));
         double h = 0.0, v = 0.0, s = 0.0;
-        bool angles = PackedField(line, 3, 1.0, &h) && PackedField(line, 4, 1.0, &v);
+        bool angles = PackedField(fields, 3, 1.0, &h) && PackedField(fields, 4, 1.0, &v);
         if (!angles)
             h = v = kUnset;
         m_measureStatus = angles ? 1 : 256;
-        if (GetFieldDouble(line, ',', 5, &s) == 1)
+        if (fields.Number(5, &s))
             s = m_srxDistanceUnit == 2 ? s * kFoot : s;
         else
             s = kUnset;
         StoreTrackedTriple(h, v, s, 0);
         return m_lastCommand[0] == '\0' ? 0 : 1;
     }
-    if (PendingIs("A\r\n") && StartsWith(line, "A") && CountFields(line, ',') >= 5) {
-        m_infoModel = LoadStr(65517, "Model: ") + FieldText(line, 1);
-        m_infoSerial.Format(LoadStr(65518, "Serial Number: %d"), IntField(line, 2));
-        m_infoVersion.Format(LoadStr(65519, "SET Version: %d"), IntField(line, 3));
-        m_infoVersion2.Format(LoadStr(65520, "EDM Version: %d"), IntField(line, 4));
+    if (PendingIs("A\r\n") && StartsWith(line, "A") && fields.Count() >= 5) {
+        m_infoModel = LoadStr(65517, "Model: ") + FieldText(fields, 1);
+        m_infoSerial.Format(LoadStr(65518, "Serial Number: %d"), fields.IntOrZero(2));
+        m_infoVersion.Format(LoadStr(65519, "SET Version: %d"), fields.IntOrZero(3));
+        m_infoVersion2.Format(LoadStr(65520, "EDM Version: %d"), fields.IntOrZero(4));
         m_infoBattery = m_srxBattery;
         return 1;
     }
     if (PendingIs("B\r\n") && StartsWith(line, "B")) {
         if (m_currentProfile.PrismOffsetApply == 1) {
             char text[152];
-            std::snprintf(text, sizeof text, "*ST0\r\n/B %d,%d,%d,0,0,0,0,%d,%d,%d,%d,0\r\n", IntField(line, 1),
-                IntField(line, 2), IntField(line, 3), IntField(line, 8), IntField(line, 9), IntField(line, 10),
-                IntField(line, 11));
+            std::snprintf(text, sizeof text, "*ST0\r\n/B %d,%d,%d,0,0,0,0,%d,%d,%d,%d,0\r\n", fields.IntOrZero(1),
+                fields.IntOrZero(2), fields.IntOrZero(3), fields.IntOrZero(8), fields.IntOrZero(9), fields.IntOrZero(10),
+                fields.IntOrZero(11));
             SetCommandText(m_model.PrismConstantZero, text);
         }
-        m_srxDistanceUnit = IntField(line, 1) == 1 ? 2 : 1;
+        m_srxDistanceUnit = fields.IntOrZero(1) == 1 ? 2 : 1;
         return 1;
     }
     if (StartsWith(line, "*RCA")) {
@@ -181,7 +178,7 @@ int CT2Instrument::ParseSrxReply(char* line, int length)
 int CT2Instrument::ParseSetReply(char* line, int length)
 {
     (void)length;
-    CleanLine(line, true);
+    const ReplyFields fields(line, static_cast<size_t>(CleanLine(line, true)), ',');
     if (line[0] == kAck)
         return 1;
     if (line[0] == kNak) {
@@ -189,33 +186,33 @@ int CT2Instrument::ParseSetReply(char* line, int length)
             RemoveGuideLight();
         return 0;
     }
-    if ((m_lastCommand[0] == '\0' || m_lastCommand[0] == kDc1) && CountFields(line, ',') >= 3) {
+    if ((m_lastCommand[0] == '\0' || m_lastCommand[0] == kDc1) && fields.Count() >= 3) {
         double v = 0.0, h = 0.0;
-        if (!PackedField(line, 1, 10000.0, &v) || !PackedField(line, 2, 10000.0, &h))
+        if (!PackedField(fields, 1, 10000.0, &v) || !PackedField(fields, 2, 10000.0, &h))
             return 0;
         m_vertAngle = v;
         m_horzAngle = h;
         m_measureStatus = 1;
         return 1;
     }
-    if (PendingIs("Ea\r\n") && StartsWith(line, "Ea") && CountFields(line, ',') >= 8) {
-        ReadMeasureAll(line, &m_horzAngle, &m_vertAngle, &m_slopeDist, &m_measureStatus);
+    if (PendingIs("Ea\r\n") && StartsWith(line, "Ea") && fields.Count() >= 8) {
+        ReadMeasureAll(fields, &m_horzAngle, &m_vertAngle, &m_slopeDist, &m_measureStatus);
         StoreTrackedCopy(1);
         return 1;
     }
-    if (PendingIs("A\r\n") && StartsWith(line, "A") && CountFields(line, ',') >= 5) {
-        m_infoModel = LoadStr(65517, "Model: ") + FieldText(line, 1);
-        m_infoSerial.Format(LoadStr(65518, "Serial Number: %d"), IntField(line, 2));
-        m_infoVersion.Format(LoadStr(65519, "SET Version: %d"), IntField(line, 3));
-        m_infoVersion2.Format(LoadStr(65520, "EDM Version: %d"), IntField(line, 4));
+    if (PendingIs("A\r\n") && StartsWith(line, "A") && fields.Count() >= 5) {
+        m_infoModel = LoadStr(65517, "Model: ") + FieldText(fields, 1);
+        m_infoSerial.Format(LoadStr(65518, "Serial Number: %d"), fields.IntOrZero(2));
+        m_infoVersion.Format(LoadStr(65519, "SET Version: %d"), fields.IntOrZero(3));
+        m_infoVersion2.Format(LoadStr(65520, "EDM Version: %d"), fields.IntOrZero(4));
         return 1;
     }
-    if (PendingIs("B\r\n") && StartsWith(line, "B") && CountFields(line, ',') > 12) {
+    if (PendingIs("B\r\n") && StartsWith(line, "B") && fields.Count() > 12) {
         if (m_currentProfile.PrismOffsetApply == 1) {
             char text[152];
-            std::snprintf(text, sizeof text, "/B %d,%d,%d,0,0,0,0,%d,%d,%d,%d,0\r\n", IntField(line, 1),
-                IntField(line, 2), IntField(line, 3), IntField(line, 8), IntField(line, 9), IntField(line, 10),
-                IntField(line, 11));
+            std::snprintf(text, sizeof text, "/B %d,%d,%d,0,0,0,0,%d,%d,%d,%d,0\r\n", fields.IntOrZero(1),
+                fields.IntOrZero(2), fields.IntOrZero(3), fields.IntOrZero(8), fields.IntOrZero(9), fields.IntOrZero(10),
+                fields.IntOrZero(11));
             SetCommandText(m_model.PrismConstantZero, text);
         }
         return 1;
@@ -238,8 +235,9 @@ int CT2Instrument::ParseAngleStream(char* line, int length)
     if (!(m_lastCommand[0] == '\0' || m_lastCommand[0] == kDc1))
         return 0;
     CleanLine(line, false);
-    // Blank-separated: runs of blanks count as one separator.
-    char fields[3][64];
+    // Blank-separated: runs of blanks count as one separator. A value is
+    // what stands before a comma in its word.
+    double values[3];
     int count = 0;
     for (const char* p = line; *p != '\0' && count < 3;) {
         while (*p == ' ')
@@ -247,19 +245,17 @@ int CT2Instrument::ParseAngleStream(char* line, int length)
         if (*p == '\0')
             break;
         size_t n = std::strcspn(p, " ");
-        if (n >= sizeof fields[0])
+        if (n >= 64)
             return 0;
-        std::memcpy(fields[count], p, n);
-        fields[count][n] = '\0';
+        const char* comma = Find(p, n, ',');
+        if (!StrictNumber(p, comma != nullptr ? static_cast<size_t>(comma - p) : n, &values[count]))
+            return 0;
         ++count;
         p += n;
     }
     if (count < 3)
         return 0;
-    double s = 0.0, v = 0.0, h = 0.0;
-    if (GetFieldDouble(fields[0], ',', 0, &s) != 1 || GetFieldDouble(fields[1], ',', 0, &v) != 1
-        || GetFieldDouble(fields[2], ',', 0, &h) != 1)
-        return 0;
+    const double s = values[0], v = values[1], h = values[2];
     m_slopeDist = ProjectToMetres(s / 1000.0);
     m_vertAngle = cogo_packed_dms_to_degrees(v / 10000.0);
     m_horzAngle = cogo_packed_dms_to_degrees(h / 10000.0);
@@ -271,14 +267,14 @@ int CT2Instrument::ParseAngleStream(char* line, int length)
 int CT2Instrument::ParseFoifReply(char* line, int length)
 {
     (void)length;
-    CleanLine(line, true);
+    const ReplyFields fields(line, static_cast<size_t>(CleanLine(line, true)), ',');
     if (line[0] == kAck)
         return 1;
     if (line[0] == kNak)
         return 0;
-    if (m_lastCommand[0] == '\0' && CountFields(line, ',') >= 3) {
+    if (m_lastCommand[0] == '\0' && fields.Count() >= 3) {
         double v = 0.0, h = 0.0;
-        if (!PackedField(line, 1, 10000.0, &v) || !PackedField(line, 2, 10000.0, &h))
+        if (!PackedField(fields, 1, 10000.0, &v) || !PackedField(fields, 2, 10000.0, &h))
             return 0;
         m_vertAngle = v;
         m_horzAngle = h;
@@ -286,17 +282,17 @@ int CT2Instrument::ParseFoifReply(char* line, int length)
         StoreTrackedCopy(0);
         return 1;
     }
-    if (PendingIs("Ea\r\n") && StartsWith(line, "Ea") && CountFields(line, ',') >= 8) {
-        ReadMeasureAll(line, &m_horzAngle, &m_vertAngle, &m_slopeDist, &m_measureStatus);
+    if (PendingIs("Ea\r\n") && StartsWith(line, "Ea") && fields.Count() >= 8) {
+        ReadMeasureAll(fields, &m_horzAngle, &m_vertAngle, &m_slopeDist, &m_measureStatus);
         // The compensator reported out of range by the last "Ee".
         if (m_foifNotLevel == 1)
             m_measureStatus = 2048;
         StoreTrackedCopy(1);
         return 1;
     }
-    if (PendingIs("Ee\r\n") && StartsWith(line, "Ee") && CountFields(line, ',') >= 9) {
+    if (PendingIs("Ee\r\n") && StartsWith(line, "Ee") && fields.Count() >= 9) {
         double v = 0.0, h = 0.0;
-        if (PackedField(line, 5, 1.0, &v) && PackedField(line, 6, 1.0, &h)) {
+        if (PackedField(fields, 5, 1.0, &v) && PackedField(fields, 6, 1.0, &h)) {
             m_vertAngle = v;
             m_horzAngle = h;
             m_measureStatus = 1;
@@ -305,47 +301,47 @@ int CT2Instrument::ParseFoifReply(char* line, int length)
             m_measureStatus = 256;
         }
         double first = 0.0, second = 0.0;
-        if (PackedField(line, 7, 1.0, &first) && PackedField(line, 8, 1.0, &second)) {
+        if (PackedField(fields, 7, 1.0, &first) && PackedField(fields, 8, 1.0, &second)) {
             m_tiltLength = CUnitsSettings::NormalizeAngleSigned(first, CUnitsSettings::kUnitDegrees);
             m_tiltCross = CUnitsSettings::NormalizeAngleSigned(-second, CUnitsSettings::kUnitDegrees);
             m_foifNotLevel = std::sqrt(m_tiltLength * m_tiltLength + m_tiltCross * m_tiltCross) > 0.05 ? 1 : 0;
         }
         return 1;
     }
-    if (PendingIs("A\r\n") && StartsWith(line, "A") && CountFields(line, ',') >= 2) {
-        m_infoSerial.Format(LoadStr(65008, "Serial Number: %s"), static_cast<const char*>(FieldText(line, 1)));
+    if (PendingIs("A\r\n") && StartsWith(line, "A") && fields.Count() >= 2) {
+        m_infoSerial.Format(LoadStr(65008, "Serial Number: %s"), static_cast<const char*>(FieldText(fields, 1)));
         return 1;
     }
     if (PendingIs("Dq\r\n") && StartsWith(line, "Dq")) {
-        if (IntField(line, 1) == 0)
+        if (fields.IntOrZero(1) == 0)
             for (int i = 3; i <= 8; ++i)
                 m_model.EdmModes[i].length = 0;
-        if (IntField(line, 2) == 1) {
+        if (fields.IntOrZero(2) == 1) {
             m_model.LevelStart.length = 0;
             m_model.LevelStop.length = 0;
             m_laserPlummet = 0;
         } else {
             m_laserPlummet = 1;
         }
-        if (IntField(line, 3) == 1)
+        if (fields.IntOrZero(3) == 1)
             RemoveGuideLight();
         return 1;
     }
     if (PendingIs("De\r\n") && StartsWith(line, "De")) {
         double value = 0.0;
-        if (GetFieldDouble(line, ',', 3, &value) == 1)
+        if (fields.Number(3, &value))
             m_foif.temperature = value;
-        if (GetFieldDouble(line, ',', 4, &value) == 1)
+        if (fields.Number(4, &value))
             m_foif.pressure = value;
-        if (GetFieldDouble(line, ',', 5, &value) == 1)
+        if (fields.Number(5, &value))
             m_foif.third = value;
         return 1;
     }
     if (PendingStarts("/Dm ") && StartsWith(line, "Dm")) {
         // Kinds 0, 1, 3 and 4 are the integers the "/Dn" writes set: P1,
         // P3, P2 and P4.
-        int value = IntField(line, 4);
-        switch (IntField(line, 1)) {
+        int value = fields.IntOrZero(4);
+        switch (fields.IntOrZero(1)) {
         case 0: m_foif.p[0] = value; break;
         case 1: m_foif.p[2] = value; break;
         case 3: m_foif.p[1] = value; break;
@@ -356,8 +352,8 @@ int CT2Instrument::ParseFoifReply(char* line, int length)
     }
     if (PendingStarts("/Dp ") && StartsWith(line, "Dp")) {
         double value = 0.0;
-        int parameter = IntField(line, 1);
-        if (GetFieldDouble(line, ',', 2, &value) == 1) {
+        int parameter = fields.IntOrZero(1);
+        if (fields.Number(2, &value)) {
             if (parameter == 3)
                 m_foif.p[4] = ToInt(value);
             else if (parameter == 8)

@@ -4,13 +4,15 @@
 #include "totalstation/CT2Instrument.h"
 
 #include "gnss/NmeaFields.h"
+#include "totalstation/T2ReplyCommon.h"
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+
+using namespace t2reply;
 
 namespace {
-
-constexpr size_t kMaxText = 2000;
 
 // The text's length, or -1 for a text that is missing or too long (never
 // reading past the limit).
@@ -18,93 +20,153 @@ int CheckedLength(const char* text)
 {
     if (text == nullptr)
         return -1;
-    size_t n = strnlen(text, kMaxText);
-    return n >= kMaxText ? -1 : static_cast<int>(n);
-}
-
-// Where field n starts and how long it is; false when there is no field n.
-bool FindField(const char* text, char separator, int n, int* start, int* length)
-{
-    int total = CheckedLength(text);
-    if (total <= 0 || n < 0)
-        return false;
-    // Replies' fields are short: one pass over the characters beats a
-    // library search per field.
-    int from = 0;
-    for (int field = 0; field < n; ++field) {
-        while (from < total && text[from] != separator)
-            ++from;
-        if (from == total)
-            return false;
-        ++from;
-    }
-    int to = from;
-    while (to < total && text[to] != separator)
-        ++to;
-    *start = from;
-    *length = to - from;
-    return true;
-}
-
-// A number made only of digits, point and signs, read as a decimal.
-bool StrictNumber(const char* text, int length, double* out)
-{
-    if (length <= 0)
-        return false;
-    for (int i = 0; i < length; ++i) {
-        const char c = text[i];
-        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+'))
-            return false;
-    }
-    // Read in place by the C library's leading-number rules ("1.2.3" is
-    // 1.2, "+-1" is 0), whatever the process's locale.
-    *out = LeadingDouble(text, static_cast<size_t>(length));
-    return true;
+    size_t n = strnlen(text, kMaxReplyText);
+    return n >= kMaxReplyText ? -1 : static_cast<int>(n);
 }
 
 } // namespace
 
-int CT2Instrument::CountFields(const char* text, char separator)
+namespace t2reply {
+
+bool StrictNumber(const char* text, size_t length, double* out)
 {
-    int total = CheckedLength(text);
-    if (total <= 0)
-        return 0;
-    int count = 1;
-    for (int i = 0; i < total; ++i)
-        if (text[i] == separator)
-            ++count;
-    return count;
+    // Replies' numbers are short plain decimals (a sign, digits, a point,
+    // digits): such a number is gathered as a whole number of up to 2^53
+    // and a count of decimals, and dividing the two exact values rounds
+    // once, to the same double the full reader gives. Anything else (a
+    // second point or sign, more digits) is checked character by character
+    // and left to the full reader.
+    static constexpr double kPowers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
+        1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+    if (length == 0)
+        return false;
+    const char* p = text;
+    const char* end = text + length;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    const char* first = p;
+    unsigned long long whole = 0;
+    for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p)
+        whole = whole * 10 + static_cast<unsigned>(*p - '0');
+    const char* point = p;
+    int decimals = 0;
+    if (p < end && *p == '.' && p > first) {
+        for (++p; p < end && static_cast<unsigned>(*p - '0') < 10; ++p)
+            whole = whole * 10 + static_cast<unsigned>(*p - '0');
+        decimals = static_cast<int>(p - point - 1);
+    }
+    const int digits = static_cast<int>(p - first) - (point < p ? 1 : 0);
+    if (p == end && p > first && digits <= 18 && whole <= (1ULL << 53) && decimals <= 22) {
+        const double value = decimals > 0 ? static_cast<double>(whole) / kPowers[decimals] : static_cast<double>(whole);
+        *out = negative ? -value : value;
+        return true;
+    }
+    for (p = text; p < end; ++p) {
+        const char c = *p;
+        if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+'))
+            return false;
+    }
+    *out = LeadingDouble(text, length);
+    return true;
 }
+
+ReplyFields::ReplyFields(const char* text, size_t length, char separator)
+    : m_text(text)
+    , m_separator(separator)
+{
+    if (text == nullptr || length == 0 || length >= kMaxReplyText)
+        return;
+    m_length = static_cast<int>(length);
+    m_start[0] = 0;
+    int count = 1;
+    for (int i = 0; i < m_length; ++i) {
+        if (text[i] != separator)
+            continue;
+        if (count <= kStored)
+            m_start[count] = static_cast<unsigned short>(i + 1);
+        ++count;
+    }
+    if (count <= kStored)
+        m_start[count] = static_cast<unsigned short>(m_length + 1);
+    m_count = count;
+}
+
+bool ReplyFields::FarSpan(int n, const char** begin, size_t* size) const
+{
+    int from = m_start[kStored];
+    for (int field = kStored; field < n; ++field) {
+        while (m_text[from] != m_separator)
+            ++from;
+        ++from;
+    }
+    int to = from;
+    while (to < m_length && m_text[to] != m_separator)
+        ++to;
+    *begin = m_text + from;
+    *size = static_cast<size_t>(to - from);
+    return true;
+}
+
+bool ReplyFields::Is(int n, const char* literal) const
+{
+    const char* begin = nullptr;
+    size_t size = 0;
+    return Span(n, &begin, &size) && std::string_view(begin, size) == std::string_view(literal);
+}
+
+bool ReplyFields::Number(int n, double* out) const
+{
+    const char* begin = nullptr;
+    size_t size = 0;
+    return Span(n, &begin, &size) && StrictNumber(begin, size, out);
+}
+
+bool ReplyFields::Int(int n, int* out) const
+{
+    double value = 0.0;
+    // A value beyond the int range is refused rather than wrapped.
+    if (!Number(n, &value) || value <= -2147483649.0 || value >= 2147483648.0)
+        return false;
+    *out = static_cast<int>(value);
+    return true;
+}
+
+bool ReplyFields::Packed(int n, double* degrees) const
+{
+    const char* begin = nullptr;
+    size_t size = 0;
+    return Span(n, &begin, &size) && PackedTextToDegrees(begin, size, degrees);
+}
+
+bool ReplyFields::Copy(int n, char* out) const
+{
+    const char* begin = nullptr;
+    size_t size = 0;
+    if (out == nullptr || !Span(n, &begin, &size))
+        return false;
+    std::memcpy(out, begin, size);
+    out[size] = '\0';
+    return true;
+}
+
+} // namespace t2reply
+
+int CT2Instrument::CountFields(const char* text, char separator) { return ReplyFields(text, separator).Count(); }
 
 int CT2Instrument::GetField(const char* text, char separator, int n, char* out)
 {
-    int start = 0, length = 0;
-    if (out == nullptr || !FindField(text, separator, n, &start, &length))
-        return 0;
-    std::memcpy(out, text + start, static_cast<size_t>(length));
-    out[length] = '\0';
-    return 1;
+    return ReplyFields(text, separator).Copy(n, out) ? 1 : 0;
 }
 
 int CT2Instrument::GetFieldDouble(const char* text, char separator, int n, double* out)
 {
-    int start = 0, length = 0;
-    double value = 0.0;
-    if (out == nullptr || !FindField(text, separator, n, &start, &length) || !StrictNumber(text + start, length, &value))
-        return 0;
-    *out = value;
-    return 1;
+    return out != nullptr && ReplyFields(text, separator).Number(n, out) ? 1 : 0;
 }
 
 int CT2Instrument::GetFieldInt(const char* text, char separator, int n, int* out)
 {
-    double value = 0.0;
-    // A value beyond the int range is refused rather than wrapped.
-    if (out == nullptr || GetFieldDouble(text, separator, n, &value) != 1 || value <= -2147483649.0
-        || value >= 2147483648.0)
-        return 0;
-    *out = static_cast<int>(value);
-    return 1;
+    return out != nullptr && ReplyFields(text, separator).Int(n, out) ? 1 : 0;
 }
 
 int CT2Instrument::GetSubstring(const char* text, int start, int end, char* out)
@@ -123,7 +185,7 @@ int CT2Instrument::GetSubstringDouble(const char* text, int start, int end, doub
     int total = CheckedLength(text);
     double value = 0.0;
     if (out == nullptr || total < 0 || start < 0 || end < start || end >= total
-        || !StrictNumber(text + start, end - start + 1, &value))
+        || !StrictNumber(text + start, static_cast<size_t>(end - start + 1), &value))
         return 0;
     *out = value;
     return 1;
@@ -132,7 +194,7 @@ int CT2Instrument::GetSubstringDouble(const char* text, int start, int end, doub
 void CT2Instrument::AppendBcc(char* text)
 {
     int total = CheckedLength(text);
-    if (total < 0 || total + 4 >= static_cast<int>(kMaxText))
+    if (total < 0 || total + 4 >= static_cast<int>(kMaxReplyText))
         return;
     unsigned char bcc = 0;
     for (int i = 0; i < total; ++i)

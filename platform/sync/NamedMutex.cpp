@@ -39,13 +39,20 @@ std::shared_ptr<NamedMutex> NamedMutex::Open(const char* name)
 bool NamedMutex::Lock(DWORD timeoutMs)
 {
     DWORD self = GetCurrentThreadId();
-    uint64_t deadline = DeadlineAfter(timeoutMs);
+    // The clock is read only when the mutex is held by another thread: a
+    // free mutex costs no clock read.
+    uint64_t deadline = 0;
+    bool waited = false;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
         if (m_depth == 0 || m_owner == self) {
             m_owner = self;
             ++m_depth;
             return true;
+        }
+        if (!waited) {
+            deadline = DeadlineAfter(timeoutMs);
+            waited = true;
         }
         int slice = RealWaitSliceMs(deadline);
         if (slice == 0)

@@ -6,6 +6,7 @@
 #include "T2FakeInstrument.h"
 
 #include "foundation/UnitsSettings.h"
+#include "foundation/cogo_job.h"
 #include "gnss/CGPSSerial.h"
 #include "measure/CObsToolbar.h"
 #include "measure/CSetupManager.h"
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 
 using namespace t2test;
 
@@ -163,21 +165,9 @@ TEST_F(T2Commands, TrackingMeasureWithoutTheTrackedCopyFails)
     cogo_obs_rec obs {};
     {
         // Another thread holds the tracked copy past the wait.
-        std::shared_ptr<NamedMutex> track = NamedMutex::Open("MutexForTrackData");
-        std::atomic<bool> held { false }, release { false };
-        std::thread holder([&] {
-            track->Lock(kWaitForever);
-            held = true;
-            while (!release)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            track->Unlock();
-        });
-        while (!held)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        TrackedCopyHeld held;
         EXPECT_EQ(instrument.Measure(&obs, 1), 0);
         EXPECT_EQ(instrument.GetMeasureStatus(), 2);
-        release = true;
-        holder.join();
     }
     EXPECT_EQ(obs.horizontal_angle, kUnset);
 }
@@ -251,6 +241,54 @@ TEST_F(T2Commands, GeoComSearchModesAndTheirLockedEntry)
     EXPECT_NE(fake.Received().find("c\r\n", before), std::string::npos);
 }
 
+// The power search turns one way or the other within the distance range
+// of the profile (held to 0..400 m); found, the prism is locked; not
+// found, the search is stopped.
+TEST_F(T2Commands, GeoComPowerSearchTurnsEachWayWithinTheDistanceRange)
+{
+    AimAt(instrument, fake, 0x10001);
+    for (int rpc : { 111, 0, 2024, 109, 5004, 5035, 17008, 2008, 18005, 18007, 1004, 1059, 9047, 9048, 9037, 9013 })
+        fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
+    fake.Answer("%R1Q,6021,", "%R1P,0,6021:0,0\r\n");
+    // Found on the first turn of each mode, nothing on the second.
+    responder.Add({ "%R1Q,9051,", { "%R1P,0,9051:0\r\n", "%R1P,0,9051:0\r\n", "%R1P,0,9051:8710\r\n" } });
+    ASSERT_EQ(instrument.Connect(), 1);
+    instrument.SetStatusPaused(1);
+    T2Profile& p = instrument.GetCurrentProfile();
+
+    const struct {
+        int mode;
+        double min, max;
+        int result;
+        const char* range;
+        const char* search;
+    } cases[] = {
+        { 64, -5.0, 1000.0, 1, "%R1Q,9047,9047:0,400\r\n", "%R1Q,9051,9051:1,1\r\n" },
+        { 128, 2.4, 300.0, 1, "%R1Q,9047,9047:2,300\r\n", "%R1Q,9051,9051:-1,1\r\n" },
+        { 128, 0.0, 400.0, 0, "%R1Q,9047,9047:0,400\r\n", "%R1Q,9051,9051:-1,1\r\n" },
+    };
+    for (const auto& c : cases) {
+        instrument.SetLockState(0);
+        p.Search.SearchMode = c.mode;
+        p.EDMDistMin = c.min;
+        p.EDMDistMax = c.max;
+        const size_t before = fake.Received().size();
+        EXPECT_EQ(instrument.Search(0, nullptr), c.result) << c.mode;
+        const std::string sent = fake.Received().substr(before);
+        const size_t search = sent.find(c.search);
+        EXPECT_NE(sent.find(std::string("%R1Q,18007,18007:1\r\n") + c.range + "%R1Q,9048,9048:1\r\n"), std::string::npos)
+            << Printable(sent);
+        ASSERT_NE(search, std::string::npos) << Printable(sent);
+        if (c.result == 1) {
+            EXPECT_NE(sent.find("%R1Q,9013,9013:\r\n", search), std::string::npos) << "locked after the search";
+            EXPECT_EQ(sent.find("c\r\n", search), std::string::npos);
+        } else {
+            EXPECT_NE(sent.find("c\r\n", search), std::string::npos) << "the search is stopped";
+            EXPECT_EQ(sent.find("%R1Q,9013,9013:\r\n", search), std::string::npos);
+        }
+    }
+}
+
 TEST_F(T2Commands, ModelsWithoutASearchReturnZeroWithoutSending)
 {
     ConnectFlexLine(50.0);
@@ -263,6 +301,36 @@ TEST_F(T2Commands, ModelsWithoutASearchReturnZeroWithoutSending)
 // Robotic Topcon replies: angles in "d" frames, "006" otherwise.
 class T2Robotic : public T2Commands {
 protected:
+    // The instrument's answers at connection for remote control: battery,
+    // lock query, status; "006" to anything else.
+    void AnswerRemoteControlConnection()
+    {
+        fake.Answer("C51071\x03", "Q1000\x03");
+        fake.Answer("C56064\x03", "Q0100000\x03");
+        std::string status(38, '0');
+        status[0] = 'Q';
+        status[29] = 'd';
+        fake.Answer("C12064\x03", status + "\x03");
+    }
+
+    // The remote control `name` on a port of its own, which answers its
+    // identity and acknowledges the set-up and the search start.
+    void AimRemoteControl(FakeSerialDevice& rc, const char* name)
+    {
+        int rcPort = NextPortNumber();
+        rc.RegisterAs(rcPort);
+        rc.Answer("\x02Y91\x03", std::string("\x02Y/") + name + "/V1.2\x03");
+        rc.Answer("\x02I0172\x03", "\x02\x06" "08\x03");
+        rc.Answer("\x02Kt93\x03", "\x02\x06" "08\x03");
+        AimAt(instrument, fake, 0x20001);
+        T2PortSettings& port = instrument.GetCurrentProfile().Ports[1];
+        port.port = rcPort;
+        port.baud = 9600;
+        port.dataBits = 8;
+        port.stopBits = 1;
+        AnswerRemoteControlConnection();
+    }
+
     void ConnectRobotic(const std::string& horizontal)
     {
         AimAt(instrument, fake, 0x20001);
@@ -489,25 +557,9 @@ TEST_F(T2Robot, WithoutTheRuleRemoteControlIsNotSwitchedOn)
 TEST_F(T2Robotic, RemoteControlOnItsOwnPortConnectsAndSearches)
 {
     FakeSerialDevice rc;
-    int rcPort = NextPortNumber();
-    rc.RegisterAs(rcPort);
-    rc.Answer("\x02Y91\x03", "\x02Y/RC-3/V1.2\x03");
-    rc.Answer("\x02I0172\x03", "\x02\x06" "08\x03");
-    rc.Answer("\x02Kt93\x03", "\x02\x06" "08\x03");
+    AimRemoteControl(rc, "RC-3");
     rc.Answer("\x02I1072\x03", "\x02I21\x03");
-    AimAt(instrument, fake, 0x20001);
-    T2Profile& p = instrument.GetCurrentProfile();
-    p.Ports[1].port = rcPort;
-    p.Ports[1].baud = 9600;
-    p.Ports[1].dataBits = 8;
-    p.Ports[1].stopBits = 1;
-    p.Search.SearchMode = 4096;
-    fake.Answer("C51071\x03", "Q1000\x03");
-    fake.Answer("C56064\x03", "Q0100000\x03");
-    std::string status(38, '0');
-    status[0] = 'Q';
-    status[29] = 'd';
-    fake.Answer("C12064\x03", status + "\x03");
+    instrument.GetCurrentProfile().Search.SearchMode = 4096;
     fake.Answer("\x03", "006\x03");
     ASSERT_EQ(instrument.Connect(), 1);
     instrument.SetStatusPaused(1);
@@ -524,6 +576,86 @@ TEST_F(T2Robotic, RemoteControlOnItsOwnPortConnectsAndSearches)
     EXPECT_NE(rc.Received().find("\x02I1072\x03"), std::string::npos);
     EXPECT_EQ(instrument.GetLockState(), 1);
     instrument.Disconnect();
+    EXPECT_EQ(instrument.GetRcPort().IsOpen(), 0);
+}
+
+// RC-2: the remote control on its own port starts the search, the
+// instrument reports "QR" and whether it found the prism.
+TEST_F(T2Robotic, Rc2SearchStartsOnTheRemoteControlsPort)
+{
+    FakeSerialDevice rc;
+    AimRemoteControl(rc, "RC-2");
+    instrument.GetCurrentProfile().Search.SearchMode = 1024;
+    fake.Answer("\x03", "006\x03");
+    // Nothing found, then found.
+    responder.Add({ "ZRC000000075\x03", { "QR00000\x03", "QR00003\x03" } });
+    ASSERT_EQ(instrument.Connect(), 1);
+    instrument.SetStatusPaused(1);
+    ASSERT_EQ(instrument.GetRcPort().IsOpen(), 1);
+
+    instrument.SetLockState(0);
+    size_t before = fake.Received().size();
+    size_t rcBefore = rc.Received().size();
+    EXPECT_EQ(instrument.Search(0, nullptr), 0);
+    EXPECT_EQ(instrument.GetMeasureStatus(), 512);
+    std::string sent = fake.Received().substr(before);
+    EXPECT_NE(rc.Received().find("\x02Kt93\x03", rcBefore), std::string::npos);
+    EXPECT_EQ(rc.Received().find("\x02I1072\x03", rcBefore), std::string::npos) << "RC-3 only";
+    const size_t search = sent.find("ZRC000000075\x03");
+    ASSERT_NE(search, std::string::npos) << Printable(sent);
+    EXPECT_NE(sent.find("T30087\x03", search), std::string::npos) << "the search is stopped";
+
+    instrument.SetLockState(0);
+    before = fake.Received().size();
+    EXPECT_EQ(instrument.Search(0, nullptr), 1);
+    EXPECT_EQ(instrument.GetMeasureStatus(), 1);
+    sent = fake.Received().substr(before);
+    EXPECT_EQ(CountOf(sent, "ZRC000000075\x03"), 1) << Printable(sent);
+    instrument.Disconnect();
+}
+
+// With the remote control on the instrument's own port (port 2 the same as
+// port 1) no second port opens: the search start goes out on the
+// instrument port at 4800 baud, the search itself at the profile's rate.
+TEST_F(T2Robotic, RemoteControlOnTheInstrumentPortStartsTheSearchAt4800Baud)
+{
+    AimAt(instrument, fake, 0x20001);
+    T2Profile& p = instrument.GetCurrentProfile();
+    p.Ports[1] = p.Ports[0];
+    AnswerRemoteControlConnection();
+    fake.Answer("\x02Kt93\x03", "\x02\x06" "08\x03");
+    fake.Answer("ZRC000000075\x03", "QR00003\x03");
+    fake.Answer("\x03", "006\x03");
+    ASSERT_EQ(instrument.Connect(), 1);
+    instrument.SetStatusPaused(1);
+    EXPECT_EQ(instrument.GetRcPort().IsOpen(), 0);
+
+    const struct {
+        int mode;
+        const char* search;
+    } cases[] = { { 1024, "ZRC000000075\x03" }, { 4096, "C56064\x03" } };
+    for (const auto& c : cases) {
+        p.Search.SearchMode = c.mode;
+        instrument.SetLockState(0);
+        const size_t before = fake.Received().size();
+        // The device hears only 4800 baud until the search start came, then
+        // only 9600: an unheard start would be sent again, an unheard
+        // search would fail.
+        fake.SetLineSpeed(4800);
+        std::thread rate([&] {
+            for (int i = 0; i < 5000 && fake.Received().find("\x02Kt93\x03", before) == std::string::npos; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            fake.SetLineSpeed(9600);
+        });
+        EXPECT_EQ(instrument.Search(0, nullptr), 1) << c.mode << " " << Printable(fake.Received().substr(before));
+        rate.join();
+        fake.SetLineSpeed(0);
+        const std::string sent = fake.Received().substr(before);
+        EXPECT_EQ(CountOf(sent, "\x02Kt93\x03"), 1) << Printable(sent);
+        const size_t start = sent.find("\x02Kt93\x03");
+        EXPECT_NE(sent.find(c.search, start), std::string::npos) << Printable(sent);
+        EXPECT_EQ(sent.find("\x02I1072\x03"), std::string::npos) << "no RC port to ask";
+    }
     EXPECT_EQ(instrument.GetRcPort().IsOpen(), 0);
 }
 
@@ -576,6 +708,14 @@ TEST_F(T2Commands, TrackedObservationsBecomePointsWhileLocked)
     EXPECT_NEAR(point.north, 1100.0, 1e-6);
     EXPECT_NEAR(point.east, 1000.0, 1e-6);
     EXPECT_NEAR(point.elevation, 1.5 + 50.0 - 2.0, 1e-6);
+    // The project keeps the tracked observation apart from the last one
+    // stored for a point.
+    const cogo_job_rec* job = app.GetJobSettings();
+    EXPECT_NEAR(job->tracked_observation.horizontal_angle, 0.0, 1e-9);
+    EXPECT_NEAR(job->tracked_observation.zenith_angle, 90.0, 1e-9);
+    EXPECT_NEAR(job->tracked_observation.slope_distance, 100.0, 1e-9);
+    EXPECT_DOUBLE_EQ(job->tracked_observation.target_height, 2.0);
+    EXPECT_EQ(job->latest_observation.slope_distance, 0.0);
     // The first tracked point moves at speed 0 (the others stand still).
     EXPECT_DOUBLE_EQ(instrument.GetTrackSpeed(), 0.0);
     EXPECT_GT(app.GetMainFrame()->GetObsToolbar()->GetShownCount(), shown);

@@ -43,6 +43,23 @@ protected:
         return instrument.ParseResponse(buffer, static_cast<int>(std::min<size_t>(line.size(), 2000)), port);
     }
 
+    // A reply, the command part pending, the parser's result and the status
+    // word it leaves (-1: not touched).
+    struct ReplyCase {
+        const char* pending;
+        const char* line;
+        int result;
+        int status;
+    };
+    void ExpectReplies(std::initializer_list<ReplyCase> cases)
+    {
+        for (const ReplyCase& c : cases) {
+            instrument.SetMeasureStatus(-1);
+            EXPECT_EQ(Feed(c.pending, c.line), c.result) << c.pending << " " << c.line;
+            EXPECT_EQ(instrument.GetMeasureStatus(), c.status) << c.pending << " " << c.line;
+        }
+    }
+
     void Clear()
     {
         instrument.SetMeasureStatus(0);
@@ -128,12 +145,7 @@ TEST_F(T2Replies, SrxStatusLineUnaskedUpdatesTrackingButEndsNoWait)
 TEST_F(T2Replies, SrxAcknowledgementsAndRefusals)
 {
     Model(0x40001);
-    const struct {
-        const char* pending;
-        const char* line;
-        int result;
-        int status;
-    } cases[] = {
+    ExpectReplies({
         { "*ST0\r\n", "\x06", 1, -1 },
         { "B\r\n", "\x06", 0, -1 }, // its data reply follows
         { "*SJ000000\r\n", "\x06", 0, -1 },
@@ -144,12 +156,7 @@ TEST_F(T2Replies, SrxAcknowledgementsAndRefusals)
         { "Xa\r\n", "\x15", 0, -1 },
         { "T1 10\r\n", "T1", 1, -1 },
         { "*DHA0100000VA0900000\r\n", "OK", 1, -1 },
-    };
-    for (const auto& c : cases) {
-        instrument.SetMeasureStatus(-1);
-        EXPECT_EQ(Feed(c.pending, c.line), c.result) << c.pending << " " << c.line;
-        EXPECT_EQ(instrument.GetMeasureStatus(), c.status) << c.pending << " " << c.line;
-    }
+    });
     // A NAK to the guide light's off command removes the guide light.
     EXPECT_EQ(instrument.HasGuideLight(), 1);
     EXPECT_EQ(Feed("*GLOFF\r\n", "\x15"), 0);
@@ -270,12 +277,7 @@ TEST_F(T2Replies, GeoComPairsByTransactionIdAndReadsRadians)
 TEST_F(T2Replies, GeoComReturnCodesBecomeStatusWords)
 {
     Model(0x10001);
-    const struct {
-        const char* pending;
-        const char* line;
-        int result;
-        int status;
-    } cases[] = {
+    ExpectReplies({
         { "%R1Q,2107,2107:1\r\n", "%R1P,0,2107:0,1,2", 1, 1 },
         { "%R1Q,2108,2108:30000,1\r\n", "%R1P,0,2108:1292,1,2", 0, 64 },
         { "%R1Q,2107,2107:1\r\n", "%R1P,0,2107:1283,1,2", 1, 256 },
@@ -288,12 +290,7 @@ TEST_F(T2Replies, GeoComReturnCodesBecomeStatusWords)
         { "%R1Q,2107,2107:1\r\n", "%R1P,0,2108:1292", 0, 64 },
         { "%R1Q,2113,2113:0.5\r\n", "%R1P,0,2113:1", 0, 2 },
         { "%R1Q,2107,2107:1\r\n", "%R1P,0,21x7:0,1,2", 0, -1 },
-    };
-    for (const auto& c : cases) {
-        instrument.SetMeasureStatus(-1);
-        EXPECT_EQ(Feed(c.pending, c.line), c.result) << c.line;
-        EXPECT_EQ(instrument.GetMeasureStatus(), c.status) << c.line;
-    }
+    });
 }
 
 TEST_F(T2Replies, GeoComDeviceTypeNameAndInformation)
@@ -353,6 +350,32 @@ TEST_F(T2Replies, GeoComTransactionIdBeyondTheIntRangeIsNoMatch)
 }
 
 // ---- GSI and laser range finders ----
+
+// The distance word joins the tracked angles of the words before it; with
+// the tracked copy held elsewhere past the wait the copy keeps its values
+// (never angles of 0 with the new distance).
+TEST_F(T2Replies, GsiDistanceJoinsTheTrackedAnglesOrLeavesTheCopy)
+{
+    Model(0x10002);
+    ASSERT_EQ(Feed("GET/M/WI21\r\n", "21.324+12345300"), 1);
+    ASSERT_EQ(Feed("GET/M/WI22\r\n", "22.324+09000000"), 1);
+    ASSERT_EQ(Feed("GET/M/WI31\r\n", "31..00+00012345"), 1);
+    double h = 0, v = 0, s = 0;
+    ASSERT_TRUE(instrument.GetTracked(&h, &v, &s));
+    EXPECT_NEAR(h, 123 + 45 / 60.0 + 30.0 / 3600, 1e-9);
+    EXPECT_NEAR(v, 90.0, 1e-9);
+    EXPECT_NEAR(s, 12.345, 1e-9);
+
+    {
+        TrackedCopyHeld held;
+        EXPECT_EQ(Feed("GET/M/WI31\r\n", "31..00+00054321"), 1);
+    }
+    EXPECT_NEAR(instrument.GetSlopeDist(), 54.321, 1e-9);
+    ASSERT_TRUE(instrument.GetTracked(&h, &v, &s));
+    EXPECT_NEAR(h, 123 + 45 / 60.0 + 30.0 / 3600, 1e-9);
+    EXPECT_NEAR(v, 90.0, 1e-9);
+    EXPECT_NEAR(s, 12.345, 1e-9);
+}
 
 TEST_F(T2Replies, GsiOnlineWordsAndErrors)
 {
@@ -596,12 +619,7 @@ TEST_F(T2Replies, Trimble5600RobotRecordsAndAcknowledgements)
     EXPECT_NEAR(instrument.GetHorzAngle(), 180.0, 1e-9);
     EXPECT_EQ(Feed("Angle", "A,165=2x0"), 0);
 
-    const struct {
-        const char* pending;
-        const char* line;
-        int result;
-        int status;
-    } cases[] = {
+    ExpectReplies({
         { "PV,13\x04", "159240", 1, 1 },
         { "PV,13\x04", "158.1224", 1, 512 },
         { "PV,13\x04", "240", 0, -1 },
@@ -619,12 +637,7 @@ TEST_F(T2Replies, Trimble5600RobotRecordsAndAcknowledgements)
         { "RG,157\x04", "157=\"Trimble 5603\"", 1, -1 },
         { "RG\x04", "0=1=2=12.5", 1, 1 },
         { "ATS0\x04", "1.6", 1, -1 },
-    };
-    for (const auto& c : cases) {
-        instrument.SetMeasureStatus(-1);
-        EXPECT_EQ(Feed(c.pending, c.line), c.result) << c.pending << " " << c.line;
-        EXPECT_EQ(instrument.GetMeasureStatus(), c.status) << c.pending << " " << c.line;
-    }
+    });
     EXPECT_EQ(instrument.GetLockState(), 1);
     EXPECT_EQ(std::string(instrument.GetInfoSerial()), "Serial Number: 98765");
     EXPECT_EQ(std::string(instrument.GetInfoModel()), "Model: Trimble 5603");

@@ -2,8 +2,12 @@
 // parsers and command builders.
 #include "totalstation/CT2Instrument.h"
 
+#include "gnss/NmeaFields.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <random>
 #include <string>
 
 namespace {
@@ -57,6 +61,39 @@ TEST(T2ReplyText, NumbersAreStrict)
     EXPECT_EQ(CT2Instrument::GetFieldInt("x,7x", ',', 1, &whole), 0);
     EXPECT_EQ(whole, -7);
     EXPECT_EQ(CT2Instrument::GetFieldInt("99999999999", ',', 0, &whole), 0);
+}
+
+// Plain decimals take a short way; every number must still read as the
+// full leading-number reader reads it, to the last bit.
+TEST(T2ReplyText, NumbersReadAsTheFullReaderReadsThem)
+{
+    const char* const fixed[] = { "5", "5.", "-0", "+0.0", "1.2.3", "+-1", "-+1", "--1", "+", "-", ".", ".5", "-.5",
+        "0.1", "0.3", "123.4530", "9007199254740993", "9007199254740992.5", "0.30000000000000004",
+        "1234567890123456789", "0.0000000000000000000001", "0.00000000000000000000001", "179769313486231570000000",
+        "1-2", "12.5+", "000000000000000000000012.5" };
+    auto expectSame = [](const std::string& text) {
+        double value = 99.0;
+        ASSERT_EQ(CT2Instrument::GetFieldDouble(text.c_str(), ',', 0, &value), 1) << text;
+        const double full = LeadingDouble(text.data(), text.size());
+        EXPECT_EQ(std::memcmp(&value, &full, sizeof value), 0) << text << ": " << value << " against " << full;
+    };
+    for (const char* text : fixed)
+        expectSame(text);
+    std::mt19937 random(31);
+    for (int i = 0; i < 20000; ++i) {
+        std::string text;
+        if (random() % 4 == 0)
+            text += random() % 2 ? '-' : '+';
+        const int whole = static_cast<int>(random() % 20) + 1;
+        const int decimals = static_cast<int>(random() % 26) - 1;
+        for (int k = 0; k < whole; ++k)
+            text += static_cast<char>('0' + random() % 10);
+        if (decimals >= 0)
+            text += '.';
+        for (int k = 0; k < decimals; ++k)
+            text += static_cast<char>('0' + random() % 10);
+        expectSame(text);
+    }
 }
 
 TEST(T2ReplyText, FixedColumns)

@@ -5,17 +5,53 @@
 #include "platform/base/PathUtil.h"
 #include "platform/serial/SerialPort.h"
 #include "platform/serial/tests/support/FakeSerialDevice.h"
+#include "platform/sync/NamedMutex.h"
+#include "platform/sync/SyncClock.h"
 #include "shell/KestrelwickApp.h"
 #include "totalstation/CT2Instrument.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
 namespace t2test {
+
+// Another thread holding the tracked copy ("MutexForTrackData") from
+// construction until destruction, past every parser's wait.
+class TrackedCopyHeld {
+public:
+    TrackedCopyHeld()
+        : m_track(NamedMutex::Open("MutexForTrackData"))
+        , m_holder([this] {
+            m_track->Lock(kWaitForever);
+            m_held = true;
+            while (!m_release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            m_track->Unlock();
+        })
+    {
+        while (!m_held)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ~TrackedCopyHeld()
+    {
+        m_release = true;
+        m_holder.join();
+    }
+    TrackedCopyHeld(const TrackedCopyHeld&) = delete;
+    TrackedCopyHeld& operator=(const TrackedCopyHeld&) = delete;
+
+private:
+    std::shared_ptr<NamedMutex> m_track;
+    std::atomic<bool> m_held { false };
+    std::atomic<bool> m_release { false };
+    std::thread m_holder;
+};
 
 // A port number of its own for each fake.
 inline int NextPortNumber()
