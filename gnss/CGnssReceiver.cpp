@@ -65,6 +65,14 @@ void CGnssReceiver::RegisterTraceSecrets()
     }
 }
 
+bool CGnssReceiver::IsCommandSafe(const char* text, const char* forbidden)
+{
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
+        if (*p < 0x20 || *p == 0x7F || (forbidden && strchr(forbidden, *p)))
+            return false;
+    return true;
+}
+
 CGnssTime& CGnssReceiver::GpsTimeToDate(CGnssTime& destination, int week, double secondsOfWeek)
 {
     destination.SetFromGpsTime(week, secondsOfWeek);

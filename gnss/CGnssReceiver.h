@@ -151,6 +151,19 @@ public:
     int ParseRadioReply(const char* message, int length);
     const RadioRecord& GetRadio() const { return Radio; }
 
+    // ---- outside text in commands ----
+    // False when `text` holds a control character or one of `forbidden`:
+    // a caster's mountpoint, a receiver's file name or a password that would
+    // change the command it is put into.
+    static bool IsCommandSafe(const char* text, const char* forbidden);
+    // Sets the message a job shows when it fails (instead of the job's own
+    // failure text); always 0, the result of a refused operation.
+    int Refuse(const CString& message)
+    {
+        ErrorText = message;
+        return 0;
+    }
+
     // ---- encoders and readers ----
     // Standard Base64 of `input` (the NTRIP user:password), zero-terminated
     // within `capacity` bytes; cut at a whole group when it does not fit.
@@ -229,6 +242,8 @@ public:
     int GetNoticeCount() const { return Notices; }
 
 protected:
+    // The step text of the job's wait dialog (nothing without the program).
+    static void ShowJobStep(const CString& text);
     // Drivers call StopMonitor in their destructor, so that no message
     // reaches a parser whose object is going.
     void MonitorLoop();

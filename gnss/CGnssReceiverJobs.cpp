@@ -15,12 +15,6 @@
 
 namespace {
 
-void ShowStep(const CString& text)
-{
-    if (CKestrelwickApp* app = GetApp())
-        app->UpdateWaitDialog(text);
-}
-
 const char kPortInUse[] = "Invalid communication settings. Port may already be in use.";
 const char kNoCommunication[] = "No communication with instrument. Check settings, cables and power.";
 const char kModemFailed[] = "Modem initialization failed. Please try again.";
@@ -51,6 +45,12 @@ void WriteRawNote(const CString& note)
 }
 
 } // namespace
+
+void CGnssReceiver::ShowJobStep(const CString& text)
+{
+    if (CKestrelwickApp* app = GetApp())
+        app->UpdateWaitDialog(text);
+}
 
 // ---- sending -----------------------------------------------------------------
 
@@ -131,7 +131,7 @@ int CGnssReceiver::Connect()
         };
         if (profile.Baud != 0 || profile.Port == -1) {
             if (open(profile.Baud)) {
-                ShowStep(LoadStr(26428, "Testing connection"));
+                ShowJobStep(LoadStr(26428, "Testing connection"));
                 result = Identify();
                 if (result != 1)
                     ErrorText = LoadStr(65503, kNoCommunication);
@@ -142,7 +142,7 @@ int CGnssReceiver::Connect()
                     break;
                 CString step;
                 step.Format(LoadStr(26491, "Attempting connection at %d baud"), baud);
-                ShowStep(step);
+                ShowJobStep(step);
                 if (Identify() == 1) {
                     // The rate found is kept, and the settings file
                     // written with it.
@@ -161,7 +161,7 @@ int CGnssReceiver::Connect()
         Port->SetInactivityCheck(1);
     }
     if (result == 1) {
-        ShowStep(LoadStr(26438, "Initializing states"));
+        ShowJobStep(LoadStr(26438, "Initializing states"));
         result = Initialize();
         if (result == 1)
             StartOutput();
@@ -186,6 +186,8 @@ int CGnssReceiver::RunJob(int code)
         const int job = JobCode.load();
         int ok = 0;
         CString failure;
+        if (job >= 2)
+            ErrorText.Empty();
         if (job >= 1 && job <= 6) {
             const JobText& text = kJobs[job - 1];
             switch (job) {
@@ -196,10 +198,10 @@ int CGnssReceiver::RunJob(int code)
             case 4:
                 ok = ConfigureLink(LinkMode, LinkData, LinkLatitude, LinkLongitude, LinkHeight, LinkReferenceId);
                 if (ok == 1) {
-                    ShowStep(LoadStr(26484, "Complete"));
+                    ShowJobStep(LoadStr(26484, "Complete"));
                     SleepMs(1000);
                     if (LinkMode == 2) {
-                        ShowStep(LoadStr(26485, "Data collector can be disconnected anytime."));
+                        ShowJobStep(LoadStr(26485, "Data collector can be disconnected anytime."));
                         SleepMs(5000);
                     }
                 } else {
@@ -218,7 +220,9 @@ int CGnssReceiver::RunJob(int code)
             }
             ok = ok == 1 ? 1 : 0;
             if (ok != 1)
-                failure = job == 1 ? ErrorText : (text.failureId != 0 ? LoadStr(text.failureId, text.failure) : CString());
+                failure = job == 1 || !ErrorText.IsEmpty()
+                    ? ErrorText
+                    : (text.failureId != 0 ? LoadStr(text.failureId, text.failure) : CString());
         }
         result = ok;
         if (app != nullptr)

@@ -52,6 +52,8 @@ public:
     }
     int SelectMountpoint(const char* name, int, int) override
     {
+        if (!IsCommandSafe(name, "\",/"))
+            return Refuse("The mountpoint cannot be used.");
         mountpoint = name;
         return 1;
     }
@@ -156,6 +158,36 @@ TEST_F(GnssJobDialog, AFailedJobShowsItsTextUnderItsTitle)
     boxes.shown.clear();
     EXPECT_EQ(driver.RunJob(6), 1);
     EXPECT_TRUE(boxes.shown.empty());
+
+    // A refusal's own message replaces the job's text, for that job only.
+    driver.SetMountpoint("MNT\r\nGET /other", 2, 0);
+    EXPECT_EQ(driver.RunJob(6), 0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_STREQ(boxes.shown[0].text, "The mountpoint cannot be used.");
+    boxes.shown.clear();
+    EXPECT_EQ(driver.RunJob(5), 0);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_STREQ(boxes.shown[0].text, "Unable to request sourcetable.");
+}
+
+TEST(GnssReceiverBaseTest, OutsideTextIsSafeOnlyWithoutControlsAndForbiddenCharacters)
+{
+    struct Case {
+        const char* text;
+        const char* forbidden;
+        bool safe;
+    } cases[] = {
+        { "RTCM3_NEAR-1.b", "\",/", true },
+        { "", "\",", true },
+        { "a,b", "\",", false },
+        { "pass\"word", "\",", false },
+        { "line\r\nmore", "", false },
+        { "tab\there", nullptr, false },
+        { "del\x7f", nullptr, false },
+        { "caf\xe9", nullptr, true },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CGnssReceiver::IsCommandSafe(c.text, c.forbidden), c.safe) << c.text;
 }
 
 TEST(GnssReceiverBaseTest, ThePollSendsItsListUntilItIsStopped)
