@@ -4,7 +4,6 @@
 #include "gnss/CGPSSerial.h"
 #include "gnss/ModemCommandPacket.h"
 #include "gnssui/CGnssProfileStore.h"
-#include "gnssui/GnssDialogSupport.h"
 #include "platform/sync/SyncClock.h"
 #include "shell/KestrelwickApp.h"
 
@@ -37,19 +36,12 @@ int PortNumber(const char* text)
     return atoi(text);
 }
 
-// Why a text may not stand inside a quoted receiver command or a modem
-// packet's field: a double quote would end the command's text, a control
-// character the line.
-CString QuotedTextProblem(const char* text)
-{
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
-        if (*p == '"')
-            return "The name may not hold a double quote: the receiver would end its command there.";
-        if (*p < 32 || *p == 127)
-            return "The name may not hold a control character such as a line break.";
-    }
-    return CString();
-}
+const char kBadFileName[] = "The file name holds a double quote or a control character and is not sent to the "
+                            "receiver.";
+const char kBadModemText[] = "The user name, password, access point or address holds a comma, a double quote or a "
+                             "control character and is not sent to the modem.";
+const char kBadMountpoint[] = "The mount point, user name, password or caster address holds a comma, a double quote "
+                              "or a control character and is not sent to the modem.";
 
 } // namespace
 
@@ -61,12 +53,6 @@ CNovatelOem4Receiver::CNovatelOem4Receiver(CGnssProfileStore* store)
 CNovatelOem4Receiver::~CNovatelOem4Receiver()
 {
     StopMonitor();
-}
-
-void CNovatelOem4Receiver::ShowStep(const char* text)
-{
-    if (CKestrelwickApp* app = GetApp())
-        app->UpdateWaitDialog(text);
 }
 
 // ---- sending ---------------------------------------------------------------
@@ -280,8 +266,8 @@ int CNovatelOem4Receiver::QueryLogFileName(char* buffer)
 int CNovatelOem4Receiver::StartLogging(const char* fileName, int intervalMs)
 {
     const double antenna = ProfileStore != nullptr ? ProfileStore->GetAntennaHeight(1) : 0.0;
-    if (fileName == nullptr || !QuotedTextProblem(fileName).IsEmpty())
-        return 0;
+    if (fileName == nullptr || !IsCommandSafe(fileName, "\""))
+        return Refuse(kBadFileName);
     SendCommandF(-1, "groupuse stop %s", kLogGroup);
     SendCommand("group clear");
     SendCommandF(-1, "grouplog add %s file almanacb onchanged 0.0", kLogGroup);
@@ -303,8 +289,8 @@ int CNovatelOem4Receiver::StopLogging()
 {
     char name[100] = {};
     QueryLogFileName(name);
-    if (!QuotedTextProblem(name).IsEmpty())
-        return 0;
+    if (!IsCommandSafe(name, "\""))
+        return Refuse(kBadFileName);
     return SendCommandF(-1, "logfile close \"%s\"", name) == 0 ? 1 : 0;
 }
 
@@ -319,7 +305,7 @@ int CNovatelOem4Receiver::MarkOccupation(int action, const char* siteName, const
     } else if (action == 1 && siteName != nullptr) {
         // A site name is a word of the command: one that would split or end
         // it is not sent.
-        if (!GnssCommandTextProblem(siteName).IsEmpty() || strchr(siteName, ' ') != nullptr)
+        if (!IsCommandSafe(siteName, ",\" "))
             return 0;
         failed += SendCommandF(-1, "siteupdatename set %s", siteName);
         failed += SendCommandF(-1, "siteupdateantheight set %.3f", ProfileStore->GetAntennaHeight(1));
@@ -335,11 +321,9 @@ int CNovatelOem4Receiver::DeleteFiles(const char* fileName, int /*unused*/)
         return 0;
     if (strcmp(fileName, "*") == 0)
         return SendCommand("del all") == 0 ? 1 : 0;
-    CString problem = QuotedTextProblem(fileName);
-    if (!problem.IsEmpty()) {
-        ErrorText = problem;
-        ShowMessageBox(nullptr, problem, "Raw Files", MB_OK | MB_ICONEXCLAMATION);
-        return 0;
+    if (!IsCommandSafe(fileName, "\"")) {
+        ShowMessageBox(nullptr, kBadFileName, "Raw Files", MB_OK | MB_ICONEXCLAMATION);
+        return Refuse(kBadFileName);
     }
     return SendCommandF(-1, "del file \"%s\"", fileName) == 0 ? 1 : 0;
 }
@@ -453,18 +437,16 @@ void CNovatelOem4Receiver::SetUpCorrectionOutput(double latitude, double longitu
 int CNovatelOem4Receiver::SetUpGsmModem()
 {
     GnssProfile& p = ProfileStore->GetProfile();
-    ShowStep("Configuring GSM modem");
+    ShowJobStep("Configuring GSM modem");
     int failed = SendCommand("appcontrol USERGPIO 1 0");
     SendDisconnectPacket(4);
     // Texts that would split the modem's fields are refused before any
     // packet carries them.
-    for (const char* text : { p.InternetUsername, p.InternetPassword, p.InternetAPN }) {
-        CString problem = GnssCommandTextProblem(text);
-        if (!problem.IsEmpty()) {
-            ShowStep(problem);
+    for (const char* text : { p.InternetUsername, p.InternetPassword, p.InternetAPN })
+        if (!IsCommandSafe(text, ",\"")) {
+            Refuse(kBadModemText);
             return failed + 1;
         }
-    }
     RegisterPacketSecret(p.InternetPassword);
     modem_packet packet {};
     int bearer = modem_packet_gprs_bearer(&packet, p.InternetUsername, p.InternetPassword, p.InternetAPN) == 1
@@ -475,8 +457,9 @@ int CNovatelOem4Receiver::SetUpGsmModem()
         return failed + 1;
     }
     if (p.MobileMode == 4) {
-        ShowStep("Connecting to internet");
-        if (GnssCommandTextProblem(p.GPRSIPAddress).IsEmpty()
+        ShowJobStep("Connecting to internet");
+        if (IsCommandSafe(p.GPRSIPAddress, ",\"") && IsCommandSafe(p.GPRSID1, ",\"")
+            && IsCommandSafe(p.GPRSID2, ",\"")
             && modem_packet_tcp_connect(&packet, p.GPRSID1, p.GPRSID2, p.GPRSIPAddress, PortNumber(p.GPRSPort)) == 1
             && SendPacket(packet, 30) == 0) {
             if (p.GPRSNetwork > 0)
@@ -485,8 +468,8 @@ int CNovatelOem4Receiver::SetUpGsmModem()
             Publish(0, 0);
         }
     } else if (p.MobileMode == 8) {
-        ShowStep("Connecting to internet");
-        if (GnssCommandTextProblem(p.NTRIPIPAddress).IsEmpty()
+        ShowJobStep("Connecting to internet");
+        if (IsCommandSafe(p.NTRIPIPAddress, ",\"")
             && modem_packet_socket(&packet, p.NTRIPIPAddress, PortNumber(p.NTRIPPort)) == 1
             && SendPacket(packet, 30) == 0) {
             Working.GetLink()->LinkStatus = "Connected to internet";
@@ -508,7 +491,7 @@ int CNovatelOem4Receiver::SetUpCorrectionPort(int mode, RadioRecord* record)
     failed += SendCommandF(-1, "interfacemode %s novatel novatel", port);
     failed += SendCommandF(-1, "log pass%sa onnew", port);
     if (p.CorrectionMode == 4) {
-        ShowStep("Configuring radio modem");
+        ShowJobStep("Configuring radio modem");
         if (p.RadioModel == 4 || p.RadioModel == 16384) {
             // "+++" to the radio, then three frames whose bytes add up to 256.
             SendCommandF(2, "sendhex %s 3 2B2B2B", port);
@@ -519,10 +502,10 @@ int CNovatelOem4Receiver::SetUpCorrectionPort(int mode, RadioRecord* record)
             char prefix[32];
             snprintf(prefix, sizeof prefix, "send %s ", port);
             if (mode == 3) {
-                ShowStep("Retrieving modem information");
+                ShowJobStep("Retrieving modem information");
                 failed += QueryRadio(32, prefix, record) == 1 ? 0 : 1;
             } else if (mode == 4) {
-                ShowStep("Configuring modem information");
+                ShowJobStep("Configuring modem information");
                 const int frequency = record != nullptr ? static_cast<int>(record->CurrentFrequency) : 0;
                 const int power = record != nullptr ? record->Power : 0;
                 failed += SetRadio(32, prefix, mode, frequency, 0, power, nullptr) == 1 ? 0 : 1;
@@ -549,24 +532,24 @@ int CNovatelOem4Receiver::ConfigureLink(
         SetCorrectionPortName(p.CorrectionPort);
         switch (p.CorrectionMode) {
         case 32:
-            ShowStep("Configuring OmniStar");
+            ShowJobStep("Configuring OmniStar");
             SendCommand((p.OmniStarMode & 4) != 0 ? "rtksource omnistar" : "rtksource none");
             SendCommand((p.OmniStarMode & 2) != 0 ? "psrdiffsource omnistar" : "psrdiffsource none");
             SendCommand("hpstaticinit disable");
             if (mode == 3 && record != nullptr) {
-                ShowStep("Retrieving frequency");
+                ShowJobStep("Retrieving frequency");
                 SendCommand("log lbandinfoa once");
                 CGnssData published;
                 if (GetPublishedData(published) == 1)
                     record->CurrentFrequency = published.GetLband()->FrequencySet;
                 record->BitRate = 1200;
             } else if (mode == 4 && record != nullptr) {
-                ShowStep("Configuring frequency");
+                ShowJobStep("Configuring frequency");
                 SendCommandF(-1, "assignlband omnistar %.0f %d", record->CurrentFrequency, record->BitRate);
             }
             break;
         case 256:
-            ShowStep("Configuring CDGPS");
+            ShowJobStep("Configuring CDGPS");
             SendCommandF(-1, "assignlband cdgps %d %d", static_cast<int>(p.RadioFrequency * 1000), p.RadioRate);
             SendCommand("psrdiffsource cdgps");
             break;
@@ -617,7 +600,7 @@ int CNovatelOem4Receiver::RequestSourceTable(int /*request*/)
     int failed = SendCommandF(30, "interfacemode %s novatel novatel", port);
     failed += SendCommandF(-1, "log pass%sa onnew", port);
     modem_packet packet {};
-    if (GnssCommandTextProblem(p.NTRIPIPAddress).IsEmpty()
+    if (IsCommandSafe(p.NTRIPIPAddress, ",\"")
         && modem_packet_socket(&packet, p.NTRIPIPAddress, PortNumber(p.NTRIPPort)) == 1) {
         SendPacket(packet, 30);
         modem_packet_type27(&packet);
@@ -629,7 +612,7 @@ int CNovatelOem4Receiver::RequestSourceTable(int /*request*/)
         modem_packet_data(&packet, kRequest, static_cast<int>(sizeof kRequest - 1));
         failed += SendPacket(packet, 30);
     } else {
-        ShowStep("The caster's address may not hold a comma, a double quote or a control character.");
+        Refuse(kBadMountpoint);
         failed += 1;
     }
     modem_packet_release(&packet);
@@ -649,15 +632,9 @@ int CNovatelOem4Receiver::SelectMountpoint(const char* mountpoint, int /*formatC
     // Outside text never changes what the modem is told: names and
     // credentials that would split its fields are refused before anything
     // is sent.
-    CString problem;
     for (const char* text : { name, p.NTRIPUsername, p.NTRIPPassword, p.NTRIPIPAddress })
-        if (problem.IsEmpty())
-            problem = GnssCommandTextProblem(text);
-    if (!problem.IsEmpty()) {
-        ErrorText = problem;
-        ShowStep(problem);
-        return 0;
-    }
+        if (!IsCommandSafe(text, ",\""))
+            return Refuse(kBadMountpoint);
     StopOutput();
     const char* port = CorrectionPortName;
     int failed = SendCommandF(30, "interfacemode %s novatel novatel", port);

@@ -98,8 +98,6 @@ private:
     // Registers a secret's hexadecimal form (as a packet carries it) with
     // the port's trace, beside its plain form.
     void RegisterPacketSecret(const char* secret);
-    // Shows a step in the wait dialog of the running job.
-    static void ShowStep(const char* text);
 
     // ---- the log parser ----
     void ParseBestPos(const NmeaFieldSplit& f, const std::string& header);
