@@ -311,16 +311,7 @@ void CHemisphereReceiver::ParseSentence(const NmeaFieldSplit& f)
             sol->Speed *= 0.2777777777777778;
         Publish(0, 0);
     } else if (f.Is(1, "$GPRMC")) {
-        if (f.GetDouble(8, sol->Speed))
-            sol->Speed *= 0.5144444444444445;
-        f.GetDouble(9, sol->Course);
-        const char* date = nullptr;
-        size_t size = 0;
-        if (f.Span(10, date, size)) {
-            m_lastDateLength = size < sizeof m_lastDate - 1 ? size : sizeof m_lastDate - 1;
-            memcpy(m_lastDate, date, m_lastDateLength);
-            m_lastDate[m_lastDateLength] = 0;
-        }
+        CNmeaReceiver::ReadRmc(f, *sol, m_lastDate, m_lastDateLength);
         Publish(0, 0);
     } else if (f.Is(1, "$GPZDA")) {
         CNmeaReceiver::ReadZdaDate(f, m_lastDate, m_lastDateLength);

@@ -255,20 +255,24 @@ void CNmeaReceiver::ParseVtg(const NmeaFieldSplit& f)
     Publish(0, 1);
 }
 
+void CNmeaReceiver::ReadRmc(const NmeaFieldSplit& f, CGnssSolution& sol, char* date, size_t& length)
+{
+    if (f.GetDouble(8, sol.Speed))
+        sol.Speed *= 0.5144444444444445;
+    f.GetDouble(9, sol.Course);
+    const char* text = nullptr;
+    size_t size = 0;
+    if (f.Span(10, text, size)) {
+        // The date text is taken as it stands, within its six places.
+        length = size < 6 ? size : 6;
+        memcpy(date, text, length);
+        date[length] = 0;
+    }
+}
+
 void CNmeaReceiver::ParseRmc(const NmeaFieldSplit& f)
 {
-    CGnssSolution* sol = Working.GetSolution();
-    if (f.GetDouble(8, sol->Speed))
-        sol->Speed *= 0.5144444444444445;
-    f.GetDouble(9, sol->Course);
-    const char* date = nullptr;
-    size_t size = 0;
-    if (f.Span(10, date, size)) {
-        // The date text is taken as it stands, within its six places.
-        m_lastDateLength = size < sizeof m_lastDate - 1 ? size : sizeof m_lastDate - 1;
-        memcpy(m_lastDate, date, m_lastDateLength);
-        m_lastDate[m_lastDateLength] = 0;
-    }
+    ReadRmc(f, *Working.GetSolution(), m_lastDate, m_lastDateLength);
     Publish(0, 1);
 }
 

@@ -56,6 +56,9 @@ public:
     // The date text (ddmmyy, into 7 characters) of a ZDA's day, month and
     // year; 0 and nothing written when one of them is missing.
     static int ReadZdaDate(const NmeaFieldSplit& f, char* date, size_t& length);
+    // An RMC's speed (knots to m/s) and course into `sol`, and its date
+    // text into `date` (7 characters).
+    static void ReadRmc(const NmeaFieldSplit& f, class CGnssSolution& sol, char* date, size_t& length);
 
     // The date text (ddmmyy) of the latest RMC or ZDA.
     std::string GetLastDate() const { return std::string(m_lastDate, m_lastDateLength); }

@@ -1,6 +1,7 @@
 // The Hemisphere driver: its replies and sentences line by line, gpsd's
 // Hemisphere log replayed, and a scripted receiver on a pseudo-terminal.
 #include "gnss/CHemisphereReceiver.h"
+#include "DriverProbe.h"
 #include "NmeaTestSupport.h"
 #include "gnssui/CGnssProfileStore.h"
 
@@ -15,29 +16,7 @@ namespace {
 
 using nmeatest::WithChecksum;
 
-class HemisphereProbe : public CHemisphereReceiver {
-public:
-    explicit HemisphereProbe(CGnssProfileStore* store)
-        : CHemisphereReceiver(store)
-    {
-    }
-    void SetPending(const char* command)
-    {
-        std::lock_guard<std::mutex> lock(LastCommandLock);
-        snprintf(LastCommand, sizeof LastCommand, "%s", command);
-    }
-    int Feed(const std::string& line)
-    {
-        SetReplyState(2);
-        return ParseMessage(line.c_str(), static_cast<int>(line.size()));
-    }
-    std::unique_ptr<CGnssData> Data()
-    {
-        auto data = std::make_unique<CGnssData>();
-        EXPECT_EQ(GetPublishedData(*data), 1);
-        return data;
-    }
-};
+using HemisphereProbe = DriverProbe<CHemisphereReceiver>;
 
 TEST(HemisphereReceiverTest, RepliesAnswerOnlyTheirCommands)
 {

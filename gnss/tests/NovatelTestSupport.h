@@ -1,8 +1,8 @@
-// Helpers of the NovAtel tests: ASCII logs with their CRC-32, and a driver
-// whose pending command the test sets, so that the parser can be fed line
-// by line without a port.
+// Helpers of the NovAtel tests: ASCII logs with their CRC-32, and the
+// driver fed line by line.
 #pragma once
 
+#include "DriverProbe.h"
 #include "gnss/CNovatelOem4Receiver.h"
 #include "gnssui/CGnssProfileStore.h"
 
@@ -21,25 +21,6 @@ inline std::string Log(const std::string& body)
     return body + crc;
 }
 
-// The driver with the test in the sender's place.
-class Oem4Probe : public CNovatelOem4Receiver {
-public:
-    explicit Oem4Probe(CGnssProfileStore* store)
-        : CNovatelOem4Receiver(store)
-    {
-    }
-    void SetPending(const char* command)
-    {
-        std::lock_guard<std::mutex> lock(LastCommandLock);
-        snprintf(LastCommand, sizeof LastCommand, "%s", command);
-    }
-    // As the monitor thread hands a line over: no reply yet, then the parser.
-    int Feed(const std::string& line)
-    {
-        SetReplyState(2);
-        return ParseMessage(line.c_str(), static_cast<int>(line.size()));
-    }
-    CGnssData& Record() { return Working; }
-};
+using Oem4Probe = DriverProbe<CNovatelOem4Receiver>;
 
 } // namespace novateltest

@@ -1,0 +1,38 @@
+// A make's driver with the test in the sender's place: the test sets the
+// command waiting for its reply and hands lines to the parser as the
+// monitor thread does, without a port.
+#pragma once
+
+#include "gnss/CGnssData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+
+template <class Driver>
+class DriverProbe : public Driver {
+public:
+    using Driver::Driver;
+    void SetPending(const char* command)
+    {
+        std::lock_guard<std::mutex> lock(this->LastCommandLock);
+        snprintf(this->LastCommand, sizeof this->LastCommand, "%s", command);
+    }
+    // No reply yet, then the parser.
+    int Feed(const std::string& line)
+    {
+        this->SetReplyState(2);
+        return this->ParseMessage(line.c_str(), static_cast<int>(line.size()));
+    }
+    // The published record.
+    std::unique_ptr<CGnssData> Data()
+    {
+        auto data = std::make_unique<CGnssData>();
+        EXPECT_EQ(this->GetPublishedData(*data), 1);
+        return data;
+    }
+    CGnssData& Record() { return this->Working; }
+};
