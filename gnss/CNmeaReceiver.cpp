@@ -157,6 +157,22 @@ int CNmeaReceiver::ParseMessage(const char* message, int length)
     return result;
 }
 
+void CNmeaReceiver::TodayForImpossible(int& year, int& month, int& day)
+{
+    if (year >= 1970 && year <= 2038 && month >= 1 && month <= 12 && day >= 1 && day <= 31)
+        return;
+    // Today's local date stands in for what the date text lacks.
+    time_t now = time(nullptr);
+    struct tm today {};
+    localtime_r(&now, &today);
+    if (year < 1970 || year > 2038)
+        year = today.tm_year + 1900;
+    if (month < 1 || month > 12)
+        month = today.tm_mon + 1;
+    if (day < 1 || day > 31)
+        day = today.tm_mday;
+}
+
 int CNmeaReceiver::ReadGga(const NmeaFieldSplit& f, const char* lastDate, size_t lastDateLength, double antenna,
     CGnssData& record, double& factor)
 {
@@ -186,18 +202,7 @@ int CNmeaReceiver::ReadGga(const NmeaFieldSplit& f, const char* lastDate, size_t
         }
         int hour = TwoDigits(field, fieldSize, 0), minute = TwoDigits(field, fieldSize, 2),
             second = TwoDigits(field, fieldSize, 4);
-        if (year < 1970 || year > 2038 || month < 1 || month > 12 || day < 1 || day > 31) {
-            // Today's local date stands in for what the date text lacks.
-            time_t now = time(nullptr);
-            struct tm today {};
-            localtime_r(&now, &today);
-            if (year < 1970 || year > 2038)
-                year = today.tm_year + 1900;
-            if (month < 1 || month > 12)
-                month = today.tm_mon + 1;
-            if (day < 1 || day > 31)
-                day = today.tm_mday;
-        }
+        TodayForImpossible(year, month, day);
         sol->Time.Set(year, month, day, hour < 0 ? 0 : hour, minute < 0 ? 0 : minute, second < 0 ? 0 : second);
     }
     if (haveLatitude)

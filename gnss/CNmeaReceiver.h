@@ -46,6 +46,9 @@ public:
     static int DegreesMinutes(
         const char* value, size_t length, const char* hemisphere, size_t hemisphereLength, double& degrees);
 
+    // Each date part out of its range (a year outside 1970 to 2038, a month
+    // outside 1 to 12, a day outside 1 to 31) becomes today's.
+    static void TodayForImpossible(int& year, int& month, int& day);
     // A GGA of 16 fields read into `record` as this driver reads it (time on
     // the date text ddmmyy, position, solution type, satellites used, HDOP,
     // height less `antenna`, correction age and reference), without the
