@@ -242,6 +242,13 @@ public:
     int GetNoticeCount() const { return Notices; }
 
 protected:
+    // A text command with CR LF appended through SendAndWait (one try, a
+    // 1000 ms pause); printf-style. A command that would not fit the
+    // 2000-character buffer is not sent and counts as unanswered (2).
+    int SendCommandLine(int timeoutSeconds, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // The profile's active tolerance set (the first when its index is out
+    // of range).
+    const struct GnssTolerance& ActiveTolerance() const;
     // The step text of the job's wait dialog (nothing without the program).
     static void ShowJobStep(const CString& text);
     // Drivers call StopMonitor in their destructor, so that no message

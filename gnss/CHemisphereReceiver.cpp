@@ -42,17 +42,6 @@ CHemisphereReceiver::~CHemisphereReceiver()
     StopMonitor();
 }
 
-int CHemisphereReceiver::SendCommand(const char* text, int timeoutSeconds)
-{
-    char buffer[2000];
-    const size_t n = strlen(text);
-    if (n + 3 > sizeof buffer)
-        return 2;
-    memcpy(buffer, text, n);
-    memcpy(buffer + n, "\r\n", 3);
-    return SendAndWait(buffer, 0, timeoutSeconds, 1, 1000);
-}
-
 int CHemisphereReceiver::Identify()
 {
     if (Port != nullptr)
@@ -78,8 +67,7 @@ int CHemisphereReceiver::ApplyElevationMask()
 {
     if (ProfileStore == nullptr)
         return 1;
-    const GnssProfile& p = ProfileStore->GetProfile();
-    const int mask = p.Tolerances[p.Tolerance >= 0 && p.Tolerance < 3 ? p.Tolerance : 0].SVMask;
+    const int mask = ActiveTolerance().SVMask;
     if (mask < 0 || mask > 60)
         return 1;
     char command[32];

@@ -48,7 +48,7 @@ public:
 
 private:
     // One command with CR LF, one try; 0 answered.
-    int SendCommand(const char* text, int timeoutSeconds = -1);
+    int SendCommand(const char* text, int timeoutSeconds = -1) { return SendCommandLine(timeoutSeconds, "%s", text); }
     // Switches to `application` when it is known and not current, waits
     // for the restart and sends `correction`; 0 when all was answered.
     int SelectApplication(int application, const char* correction);

@@ -8,7 +8,6 @@
 #include "platform/sync/SyncClock.h"
 #include "shell/KestrelwickApp.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -46,29 +45,6 @@ const char* CNovatelOem3Receiver::GetPromptPortName() const
     return port == 1 ? "com1" : port == 2 ? "com2" : "";
 }
 
-int CNovatelOem3Receiver::SendCommand(const char* text)
-{
-    char buffer[2000];
-    const size_t n = strlen(text);
-    if (n + 3 > sizeof buffer)
-        return 2;
-    memcpy(buffer, text, n);
-    memcpy(buffer + n, "\r\n", 3);
-    return SendAndWait(buffer, 0, -1, 1, 1000);
-}
-
-int CNovatelOem3Receiver::SendCommandF(const char* format, ...)
-{
-    char text[2000];
-    va_list args;
-    va_start(args, format);
-    const int n = vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    if (n < 0 || n >= static_cast<int>(sizeof text))
-        return 2;
-    return SendCommand(text);
-}
-
 // ---- the slots ---------------------------------------------------------------
 
 int CNovatelOem3Receiver::Identify()
@@ -103,10 +79,9 @@ int CNovatelOem3Receiver::ApplyElevationMask()
 {
     if (ProfileStore == nullptr)
         return 1;
-    const GnssProfile& p = ProfileStore->GetProfile();
-    const int mask = p.Tolerances[p.Tolerance >= 0 && p.Tolerance < 3 ? p.Tolerance : 0].SVMask;
-    SendCommandF("ecutoff %d", mask);
-    SendCommandF("rtkmode elev_mask %d", mask);
+    const int mask = ActiveTolerance().SVMask;
+    SendCommandLine(-1, "ecutoff %d", mask);
+    SendCommandLine(-1, "rtkmode elev_mask %d", mask);
     return 1;
 }
 
@@ -148,7 +123,7 @@ int CNovatelOem3Receiver::StopOutput()
     const char* commands[8] = {};
     const int lengths[8] = {};
     SetPollCommands(commands, lengths, -1);
-    SendCommandF("unlogall %s", GetPromptPortName());
+    SendCommandLine(-1, "unlogall %s", GetPromptPortName());
     return 1;
 }
 
@@ -193,49 +168,49 @@ int CNovatelOem3Receiver::ConfigureLink(
         if (p.CorrectionMode != 1) {
             const char* parity = p.CorrectionParity == 1 ? "o" : p.CorrectionParity == 2 ? "e" : "n";
             const char* flow = p.CorrectionFlow == 1 ? "xon" : p.CorrectionFlow == 2 ? "cts" : "n";
-            failed += SendCommandF("%s %d,%s,%d,%d,%s,off,on", port, p.CorrectionBaud, parity, p.CorrectionDataBits,
+            failed += SendCommandLine(-1, "%s %d,%s,%d,%d,%s,off,on", port, p.CorrectionBaud, parity, p.CorrectionDataBits,
                 p.CorrectionStopBits, flow);
             if (p.CorrectionMode == 4) {
-                failed += SendCommandF("accept %s none", port);
+                failed += SendCommandLine(-1, "accept %s none", port);
                 if (p.RadioModel == 4 || p.RadioModel == 16384) {
                     // "+++" to the radio, then frames whose bytes add up to 256.
                     SleepMs(2000);
-                    failed += SendCommandF("sendhex %s 2B2B2B", port);
+                    failed += SendCommandLine(-1, "sendhex %s 2B2B2B", port);
                     SleepMs(2000);
-                    failed += SendCommandF(
+                    failed += SendCommandLine(-1, 
                         "sendhex %s 0103%02X%02X", port, p.RadioChannel & 0xFF, (252 - p.RadioChannel) & 0xFF);
                     SleepMs(4000);
-                    failed += SendCommandF("sendhex %s 011EE1", port);
+                    failed += SendCommandLine(-1, "sendhex %s 011EE1", port);
                     SleepMs(4000);
-                    failed += SendCommandF("sendhex %s 011D00E2", port);
+                    failed += SendCommandLine(-1, "sendhex %s 011D00E2", port);
                     SleepMs(4000);
                 } else if (p.RadioModel == 16) {
-                    failed += SendCommandF("send %s SL&F=%.5lf", port, p.RadioFrequency);
+                    failed += SendCommandLine(-1, "send %s SL&F=%.5lf", port, p.RadioFrequency);
                     SleepMs(1000);
-                    failed += SendCommandF("send %s SL**>", port);
+                    failed += SendCommandLine(-1, "send %s SL**>", port);
                     SleepMs(1000);
                 }
-                failed += SendCommandF("accept %s commands", port);
+                failed += SendCommandLine(-1, "accept %s commands", port);
             }
-            const GnssTolerance& t = p.Tolerances[p.Tolerance >= 0 && p.Tolerance < 3 ? p.Tolerance : 0];
+            const GnssTolerance& t = ActiveTolerance();
             if (mode == 2) {
-                failed += SendCommandF("fix position %.10lf,%.10lf,%.3lf,%d,0", latitude, longitude,
+                failed += SendCommandLine(-1, "fix position %.10lf,%.10lf,%.3lf,%d,0", latitude, longitude,
                     height + ProfileStore->GetAntennaHeight(1), referenceId);
                 if (p.CorrectionType == 7) {
                     failed += SendCommand("rtcmrule 6cr");
                     failed += SendCommand("rtkmode rtcmver 2.2");
-                    failed += SendCommandF("log %s,rtcm3,ontime,15.0", port);
-                    failed += SendCommandF("log %s,rtcm22,ontime,15.0", port);
+                    failed += SendCommandLine(-1, "log %s,rtcm3,ontime,15.0", port);
+                    failed += SendCommandLine(-1, "log %s,rtcm22,ontime,15.0", port);
                     if (p.CorrectionRTCMVersion == 5 || p.CorrectionRTCMVersion == 7) {
                         if (p.CorrectionRTCMVersion == 7)
-                            failed += SendCommandF("log %s,rtcm1,ontime,1.0", port);
-                        failed += SendCommandF("log %s,rtcm1819,ontime,1.0", port);
+                            failed += SendCommandLine(-1, "log %s,rtcm1,ontime,1.0", port);
+                        failed += SendCommandLine(-1, "log %s,rtcm1819,ontime,1.0", port);
                     } else if (p.CorrectionRTCMVersion == 6) {
-                        failed += SendCommandF("log %s,rtcm1,ontime,1.0", port);
+                        failed += SendCommandLine(-1, "log %s,rtcm1,ontime,1.0", port);
                     }
                 } else if (p.CorrectionType == 11) {
-                    failed += SendCommandF("log %s,cmrref,ontime,15.0", port);
-                    failed += SendCommandF("log %s,cmrobs,ontime,1.0", port);
+                    failed += SendCommandLine(-1, "log %s,cmrref,ontime,15.0", port);
+                    failed += SendCommandLine(-1, "log %s,cmrobs,ontime,1.0", port);
                 }
             } else {
                 for (const char* command :
@@ -244,14 +219,14 @@ int CNovatelOem3Receiver::ConfigureLink(
                 if (t.RefID == 0)
                     failed += SendCommand("setdgpsid all");
                 else
-                    failed += SendCommandF("setdgpsid %d", t.RefID);
+                    failed += SendCommandLine(-1, "setdgpsid %d", t.RefID);
                 if (p.CorrectionType == 7) {
                     // The rule goes out with a second line end, as the
                     // receiver has always been sent it.
                     failed += SendCommand("rtcmrule 6cr\r\n");
-                    failed += SendCommandF("accept %s,rtcm", port);
+                    failed += SendCommandLine(-1, "accept %s,rtcm", port);
                 } else if (p.CorrectionType == 11) {
-                    failed += SendCommandF("accept %s,cmr", port);
+                    failed += SendCommandLine(-1, "accept %s,cmr", port);
                 }
             }
         }
@@ -269,8 +244,8 @@ int CNovatelOem3Receiver::DisconnectLink()
     if (ProfileStore != nullptr)
         snprintf(m_correctionPort, sizeof m_correctionPort, "%s",
             ProfileStore->GetProfile().CorrectionPort == 1 ? "com2" : "com1");
-    int failed = SendCommandF("accept %s none", m_correctionPort);
-    failed += SendCommandF("unlogall %s", m_correctionPort);
+    int failed = SendCommandLine(-1, "accept %s none", m_correctionPort);
+    failed += SendCommandLine(-1, "unlogall %s", m_correctionPort);
     LinkConfigured = 0;
     return failed == 0 ? 1 : 0;
 }

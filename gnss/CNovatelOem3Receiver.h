@@ -47,8 +47,7 @@ public:
 
 private:
     // One command with CR LF, one try; 0 answered by the prompt or its log.
-    int SendCommand(const char* text);
-    int SendCommandF(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    int SendCommand(const char* text) { return SendCommandLine(-1, "%s", text); }
     // 1 when the line was the log a query asked for.
     int ParseLog(const NmeaFieldSplit& f);
     void ParsePrtka(const NmeaFieldSplit& f);

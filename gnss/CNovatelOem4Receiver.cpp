@@ -7,18 +7,11 @@
 #include "platform/sync/SyncClock.h"
 #include "shell/KestrelwickApp.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-const GnssTolerance& ActiveTolerance(const GnssProfile& p)
-{
-    int index = p.Tolerance >= 0 && p.Tolerance < 3 ? p.Tolerance : 0;
-    return p.Tolerances[index];
-}
 
 const char* ParityLetter(int parity)
 {
@@ -57,37 +50,12 @@ CNovatelOem4Receiver::~CNovatelOem4Receiver()
 
 // ---- sending ---------------------------------------------------------------
 
-int CNovatelOem4Receiver::SendCommand(const char* text, int timeoutSeconds)
-{
-    char buffer[2000];
-    size_t n = strlen(text);
-    // A command that would not fit the buffer with its line end is not
-    // sent cut short: it counts as unanswered.
-    if (n + 3 > sizeof buffer)
-        return 2;
-    memcpy(buffer, text, n);
-    memcpy(buffer + n, "\r\n", 3);
-    return SendAndWait(buffer, 0, timeoutSeconds, 1, 1000);
-}
-
-int CNovatelOem4Receiver::SendCommandF(int timeoutSeconds, const char* format, ...)
-{
-    char text[2000];
-    va_list args;
-    va_start(args, format);
-    int n = vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    if (n < 0 || n >= static_cast<int>(sizeof text))
-        return 2;
-    return SendCommand(text, timeoutSeconds);
-}
-
 int CNovatelOem4Receiver::SendPacket(const modem_packet& packet, int timeoutSeconds)
 {
     char hex[2000];
     if (modem_packet_hex(&packet, hex, sizeof hex) == 0)
         return 2;
-    return SendCommandF(timeoutSeconds, "sendhex %s %d %s", CorrectionPortName, modem_packet_size(&packet), hex);
+    return SendCommandLine(timeoutSeconds, "sendhex %s %d %s", CorrectionPortName, modem_packet_size(&packet), hex);
 }
 
 void CNovatelOem4Receiver::SendDisconnectPacket(int tries)
@@ -155,10 +123,10 @@ int CNovatelOem4Receiver::ApplyElevationMask()
 {
     if (ProfileStore == nullptr)
         return 1;
-    const int mask = ActiveTolerance(ProfileStore->GetProfile()).SVMask;
-    int failed = SendCommandF(-1, "ecutoff %d", mask);
-    failed += SendCommandF(-1, "gloecutoff %d", mask);
-    failed += SendCommandF(-1, "rtkelevmask user %d", mask);
+    const int mask = ActiveTolerance().SVMask;
+    int failed = SendCommandLine(-1, "ecutoff %d", mask);
+    failed += SendCommandLine(-1, "gloecutoff %d", mask);
+    failed += SendCommandLine(-1, "rtkelevmask user %d", mask);
     if (failed == 0)
         ElevationMask = mask;
     return 1;
@@ -268,20 +236,20 @@ int CNovatelOem4Receiver::StartLogging(const char* fileName, int intervalMs)
     const double antenna = ProfileStore != nullptr ? ProfileStore->GetAntennaHeight(1) : 0.0;
     if (fileName == nullptr || !IsCommandSafe(fileName, "\""))
         return Refuse(kBadFileName);
-    SendCommandF(-1, "groupuse stop %s", kLogGroup);
+    SendCommandLine(-1, "groupuse stop %s", kLogGroup);
     SendCommand("group clear");
-    SendCommandF(-1, "grouplog add %s file almanacb onchanged 0.0", kLogGroup);
-    SendCommandF(-1, "grouplog add %s file ionutcb onchanged 0.0", kLogGroup);
-    SendCommandF(-1, "grouplog add %s file bestposb onchanged 30.0", kLogGroup);
-    SendCommandF(-1, "grouplog add %s file rangecmpb ontime %.3f", kLogGroup, intervalMs / 1000.0);
-    SendCommandF(-1, "grouplog add %s file rawephemb onchanged 0.0", kLogGroup);
-    SendCommandF(-1, "groupecutoff set %s 0", kLogGroup);
-    SendCommandF(-1, "groupantheight set %s %.3f", kLogGroup, antenna);
-    SendCommandF(-1, "groupantsn clear %s", kLogGroup);
-    SendCommandF(-1, "groupsitename clear %s", kLogGroup);
-    SendCommandF(-1, "groupmode set %s kinematic", kLogGroup);
-    SendCommandF(-1, "groupposave clear %s", kLogGroup);
-    SendCommandF(-1, "groupuse start %s file \"%s\"", kLogGroup, fileName);
+    SendCommandLine(-1, "grouplog add %s file almanacb onchanged 0.0", kLogGroup);
+    SendCommandLine(-1, "grouplog add %s file ionutcb onchanged 0.0", kLogGroup);
+    SendCommandLine(-1, "grouplog add %s file bestposb onchanged 30.0", kLogGroup);
+    SendCommandLine(-1, "grouplog add %s file rangecmpb ontime %.3f", kLogGroup, intervalMs / 1000.0);
+    SendCommandLine(-1, "grouplog add %s file rawephemb onchanged 0.0", kLogGroup);
+    SendCommandLine(-1, "groupecutoff set %s 0", kLogGroup);
+    SendCommandLine(-1, "groupantheight set %s %.3f", kLogGroup, antenna);
+    SendCommandLine(-1, "groupantsn clear %s", kLogGroup);
+    SendCommandLine(-1, "groupsitename clear %s", kLogGroup);
+    SendCommandLine(-1, "groupmode set %s kinematic", kLogGroup);
+    SendCommandLine(-1, "groupposave clear %s", kLogGroup);
+    SendCommandLine(-1, "groupuse start %s file \"%s\"", kLogGroup, fileName);
     return 1;
 }
 
@@ -291,7 +259,7 @@ int CNovatelOem4Receiver::StopLogging()
     QueryLogFileName(name);
     if (!IsCommandSafe(name, "\""))
         return Refuse(kBadFileName);
-    return SendCommandF(-1, "logfile close \"%s\"", name) == 0 ? 1 : 0;
+    return SendCommandLine(-1, "logfile close \"%s\"", name) == 0 ? 1 : 0;
 }
 
 int CNovatelOem4Receiver::MarkOccupation(int action, const char* siteName, const char* /*text*/)
@@ -307,8 +275,8 @@ int CNovatelOem4Receiver::MarkOccupation(int action, const char* siteName, const
         // it is not sent.
         if (!IsCommandSafe(siteName, ",\" "))
             return 0;
-        failed += SendCommandF(-1, "siteupdatename set %s", siteName);
-        failed += SendCommandF(-1, "siteupdateantheight set %.3f", ProfileStore->GetAntennaHeight(1));
+        failed += SendCommandLine(-1, "siteupdatename set %s", siteName);
+        failed += SendCommandLine(-1, "siteupdateantheight set %.3f", ProfileStore->GetAntennaHeight(1));
         failed += SendCommand("siteupdateanttype clear");
         SendCommand("site leave");
     }
@@ -325,7 +293,7 @@ int CNovatelOem4Receiver::DeleteFiles(const char* fileName, int /*unused*/)
         ShowMessageBox(nullptr, kBadFileName, "Raw Files", MB_OK | MB_ICONEXCLAMATION);
         return Refuse(kBadFileName);
     }
-    return SendCommandF(-1, "del file \"%s\"", fileName) == 0 ? 1 : 0;
+    return SendCommandLine(-1, "del file \"%s\"", fileName) == 0 ? 1 : 0;
 }
 
 int CNovatelOem4Receiver::SeedPosition(const double* seed)
@@ -335,7 +303,7 @@ int CNovatelOem4Receiver::SeedPosition(const double* seed)
     // The caller's record keeps the raised height.
     double* record = const_cast<double*>(seed);
     record[2] += ProfileStore != nullptr ? ProfileStore->GetAntennaHeight(1) : 0.0;
-    return SendCommandF(-1, "hpseed set %.11f %.11f %.4f %.4f %.4f %.4f wgs84 user", record[0], record[1], record[2],
+    return SendCommandLine(-1, "hpseed set %.11f %.11f %.4f %.4f %.4f %.4f wgs84 user", record[0], record[1], record[2],
                record[3], record[4], record[5])
             == 0
         ? 1
@@ -358,7 +326,7 @@ void CNovatelOem4Receiver::SetUpCorrectionInput()
         SendCommand(command);
     const GnssProfile& p = ProfileStore->GetProfile();
     char filter[16];
-    const int referenceId = ActiveTolerance(p).RefID;
+    const int referenceId = ActiveTolerance().RefID;
     if (referenceId == 0)
         snprintf(filter, sizeof filter, "any");
     else
@@ -366,21 +334,21 @@ void CNovatelOem4Receiver::SetUpCorrectionInput()
     const char* port = CorrectionPortName;
     switch (p.CorrectionType) {
     case 7:
-        SendCommandF(-1, "dgpsrxid rtcm \"%s\"", filter);
-        SendCommandF(-1, "interfacemode %s rtcm novatel", port);
+        SendCommandLine(-1, "dgpsrxid rtcm \"%s\"", filter);
+        SendCommandLine(-1, "interfacemode %s rtcm novatel", port);
         SendCommand("rtksource rtcm any");
         SendCommand("psrdiffsource rtcm any");
         break;
     case 8:
-        SendCommandF(-1, "dgpsrxid rtcm \"%s\"", filter);
-        SendCommandF(-1, "interfacemode %s rtcmv3 novatel", port);
+        SendCommandLine(-1, "dgpsrxid rtcm \"%s\"", filter);
+        SendCommandLine(-1, "interfacemode %s rtcmv3 novatel", port);
         SendCommand("rtksource rtcmv3 any");
         SendCommand("psrdiffsource rtcm any");
         break;
     case 11:
     case 12:
-        SendCommandF(-1, "dgpsrxid cmr \"%s\"", filter);
-        SendCommandF(-1, "interfacemode %s cmr none", port);
+        SendCommandLine(-1, "dgpsrxid cmr \"%s\"", filter);
+        SendCommandLine(-1, "interfacemode %s cmr none", port);
         SendCommand("rtksource cmr any");
         SendCommand("psrdiffsource cmr any");
         break;
@@ -392,42 +360,42 @@ void CNovatelOem4Receiver::SetUpCorrectionInput()
 void CNovatelOem4Receiver::SetUpCorrectionOutput(double latitude, double longitude, double height, int referenceId)
 {
     const GnssProfile& p = ProfileStore->GetProfile();
-    SendCommandF(-1, "fix position %.10lf %.10lf %.3lf", latitude, longitude, height + ProfileStore->GetAntennaHeight(1));
+    SendCommandLine(-1, "fix position %.10lf %.10lf %.3lf", latitude, longitude, height + ProfileStore->GetAntennaHeight(1));
     const char* port = CorrectionPortName;
     switch (p.CorrectionType) {
     case 7:
-        SendCommandF(-1, "interfacemode %s none rtcm off", port);
-        SendCommandF(-1, "dgpstxid rtcm \"%d\"", referenceId);
-        SendCommandF(-1, "log %s rtcm3 ontime 15.0", port);
-        SendCommandF(-1, "log %s rtcm22 ontime 15.0", port);
+        SendCommandLine(-1, "interfacemode %s none rtcm off", port);
+        SendCommandLine(-1, "dgpstxid rtcm \"%d\"", referenceId);
+        SendCommandLine(-1, "log %s rtcm3 ontime 15.0", port);
+        SendCommandLine(-1, "log %s rtcm22 ontime 15.0", port);
         if (p.CorrectionRTCMVersion == 5) {
-            SendCommandF(-1, "log %s rtcm1819 ontime 1.0", port);
+            SendCommandLine(-1, "log %s rtcm1819 ontime 1.0", port);
         } else if (p.CorrectionRTCMVersion == 6) {
-            SendCommandF(-1, "log %s rtcm1 ontime 1.0", port);
+            SendCommandLine(-1, "log %s rtcm1 ontime 1.0", port);
         } else if (p.CorrectionRTCMVersion == 7) {
-            SendCommandF(-1, "log %s rtcm1 ontime 1.0", port);
-            SendCommandF(-1, "log %s rtcm1819 ontime 1.0", port);
+            SendCommandLine(-1, "log %s rtcm1 ontime 1.0", port);
+            SendCommandLine(-1, "log %s rtcm1819 ontime 1.0", port);
         }
         break;
     case 8:
-        SendCommandF(-1, "interfacemode %s none rtcmv3 off", port);
-        SendCommandF(-1, "dgpstxid rtcm \"%d\"", referenceId);
-        SendCommandF(-1, "log %s rtcm1006 ontime 10", port);
-        SendCommandF(-1, "log %s rtcm1004 ontime 1", port);
-        SendCommandF(-1, "log %s rtcm1012 ontime 1", port);
+        SendCommandLine(-1, "interfacemode %s none rtcmv3 off", port);
+        SendCommandLine(-1, "dgpstxid rtcm \"%d\"", referenceId);
+        SendCommandLine(-1, "log %s rtcm1006 ontime 10", port);
+        SendCommandLine(-1, "log %s rtcm1004 ontime 1", port);
+        SendCommandLine(-1, "log %s rtcm1012 ontime 1", port);
         break;
     case 11:
-        SendCommandF(-1, "interfacemode %s none cmr off", port);
-        SendCommandF(-1, "dgpstxid cmr \"%d\"", referenceId);
-        SendCommandF(-1, "log %s cmrobs ontime 1.0", port);
-        SendCommandF(-1, "log %s cmrref ontime 10.0", port);
-        SendCommandF(-1, "log %s cmrdesc ontime 10.0", port);
+        SendCommandLine(-1, "interfacemode %s none cmr off", port);
+        SendCommandLine(-1, "dgpstxid cmr \"%d\"", referenceId);
+        SendCommandLine(-1, "log %s cmrobs ontime 1.0", port);
+        SendCommandLine(-1, "log %s cmrref ontime 10.0", port);
+        SendCommandLine(-1, "log %s cmrdesc ontime 10.0", port);
         break;
     case 12:
-        SendCommandF(-1, "interfacemode %s none cmr off", port);
-        SendCommandF(-1, "dgpstxid cmr \"%d\"", referenceId);
-        SendCommandF(-1, "log %s cmrobs ontime 1.0", port);
-        SendCommandF(-1, "log %s cmrplus ontime 1.0", port);
+        SendCommandLine(-1, "interfacemode %s none cmr off", port);
+        SendCommandLine(-1, "dgpstxid cmr \"%d\"", referenceId);
+        SendCommandLine(-1, "log %s cmrobs ontime 1.0", port);
+        SendCommandLine(-1, "log %s cmrplus ontime 1.0", port);
         break;
     default:
         break;
@@ -463,7 +431,7 @@ int CNovatelOem4Receiver::SetUpGsmModem()
             && modem_packet_tcp_connect(&packet, p.GPRSID1, p.GPRSID2, p.GPRSIPAddress, PortNumber(p.GPRSPort)) == 1
             && SendPacket(packet, 30) == 0) {
             if (p.GPRSNetwork > 0)
-                SendCommandF(-1, "log %s gpgga ontime 5", CorrectionPortName);
+                SendCommandLine(-1, "log %s gpgga ontime 5", CorrectionPortName);
             Working.GetLink()->LinkStatus = "Connected to internet";
             Publish(0, 0);
         }
@@ -484,20 +452,20 @@ int CNovatelOem4Receiver::SetUpCorrectionPort(int mode, RadioRecord* record)
 {
     GnssProfile& p = ProfileStore->GetProfile();
     const char* port = CorrectionPortName;
-    SendCommandF(-1, "comvout %s on", port);
+    SendCommandLine(-1, "comvout %s on", port);
     SleepMs(2000);
-    int failed = SendCommandF(-1, "com %s %d %s %d %d %s off on", port, p.CorrectionBaud,
+    int failed = SendCommandLine(-1, "com %s %d %s %d %d %s off on", port, p.CorrectionBaud,
         ParityLetter(p.CorrectionParity), p.CorrectionDataBits, p.CorrectionStopBits, HandshakeWord(p.CorrectionFlow));
-    failed += SendCommandF(-1, "interfacemode %s novatel novatel", port);
-    failed += SendCommandF(-1, "log pass%sa onnew", port);
+    failed += SendCommandLine(-1, "interfacemode %s novatel novatel", port);
+    failed += SendCommandLine(-1, "log pass%sa onnew", port);
     if (p.CorrectionMode == 4) {
         ShowJobStep("Configuring radio modem");
         if (p.RadioModel == 4 || p.RadioModel == 16384) {
             // "+++" to the radio, then three frames whose bytes add up to 256.
-            SendCommandF(2, "sendhex %s 3 2B2B2B", port);
-            SendCommandF(4, "sendhex %s 4 0103%02X%02X", port, p.RadioChannel & 0xFF, (252 - p.RadioChannel) & 0xFF);
-            SendCommandF(4, "sendhex %s 3 011EE1", port);
-            SendCommandF(4, "sendhex %s 4 011D00E2", port);
+            SendCommandLine(2, "sendhex %s 3 2B2B2B", port);
+            SendCommandLine(4, "sendhex %s 4 0103%02X%02X", port, p.RadioChannel & 0xFF, (252 - p.RadioChannel) & 0xFF);
+            SendCommandLine(4, "sendhex %s 3 011EE1", port);
+            SendCommandLine(4, "sendhex %s 4 011D00E2", port);
         } else if (p.RadioModel == 32) {
             char prefix[32];
             snprintf(prefix, sizeof prefix, "send %s ", port);
@@ -514,7 +482,7 @@ int CNovatelOem4Receiver::SetUpCorrectionPort(int mode, RadioRecord* record)
     } else if (p.CorrectionMode == 8) {
         failed += SetUpGsmModem();
     }
-    SendCommandF(-1, "unlog pass%sa", port);
+    SendCommandLine(-1, "unlog pass%sa", port);
     return failed;
 }
 
@@ -545,12 +513,12 @@ int CNovatelOem4Receiver::ConfigureLink(
                 record->BitRate = 1200;
             } else if (mode == 4 && record != nullptr) {
                 ShowJobStep("Configuring frequency");
-                SendCommandF(-1, "assignlband omnistar %.0f %d", record->CurrentFrequency, record->BitRate);
+                SendCommandLine(-1, "assignlband omnistar %.0f %d", record->CurrentFrequency, record->BitRate);
             }
             break;
         case 256:
             ShowJobStep("Configuring CDGPS");
-            SendCommandF(-1, "assignlband cdgps %d %d", static_cast<int>(p.RadioFrequency * 1000), p.RadioRate);
+            SendCommandLine(-1, "assignlband cdgps %d %d", static_cast<int>(p.RadioFrequency * 1000), p.RadioRate);
             SendCommand("psrdiffsource cdgps");
             break;
         case 2:
@@ -578,9 +546,9 @@ int CNovatelOem4Receiver::DisconnectLink()
     int failed = SendCommand("rtksource none");
     failed += SendCommand("psrdiffsource none");
     if (CorrectionPortName[0] != 0) {
-        failed += SendCommandF(-1, "unlogall %s", CorrectionPortName);
-        failed += SendCommandF(-1, "interfacemode %s novatel novatel on", CorrectionPortName);
-        SendCommandF(-1, "comvout %s off", CorrectionPortName);
+        failed += SendCommandLine(-1, "unlogall %s", CorrectionPortName);
+        failed += SendCommandLine(-1, "interfacemode %s novatel novatel on", CorrectionPortName);
+        SendCommandLine(-1, "comvout %s off", CorrectionPortName);
     }
     Working.GetLink()->LinkStatus = "";
     Publish(0, 1);
@@ -597,8 +565,8 @@ int CNovatelOem4Receiver::RequestSourceTable(int /*request*/)
     const GnssProfile& p = ProfileStore->GetProfile();
     StopOutput();
     const char* port = CorrectionPortName;
-    int failed = SendCommandF(30, "interfacemode %s novatel novatel", port);
-    failed += SendCommandF(-1, "log pass%sa onnew", port);
+    int failed = SendCommandLine(30, "interfacemode %s novatel novatel", port);
+    failed += SendCommandLine(-1, "log pass%sa onnew", port);
     modem_packet packet {};
     if (IsCommandSafe(p.NTRIPIPAddress, ",\"")
         && modem_packet_socket(&packet, p.NTRIPIPAddress, PortNumber(p.NTRIPPort)) == 1) {
@@ -617,7 +585,7 @@ int CNovatelOem4Receiver::RequestSourceTable(int /*request*/)
     }
     modem_packet_release(&packet);
     SourceTableOpen = 0;
-    failed += SendCommandF(-1, "unlog pass%sa", port);
+    failed += SendCommandLine(-1, "unlog pass%sa", port);
     SetUpCorrectionInput();
     StartOutput();
     return failed == 0 ? 1 : 0;
@@ -637,8 +605,8 @@ int CNovatelOem4Receiver::SelectMountpoint(const char* mountpoint, int /*formatC
             return Refuse(kBadMountpoint);
     StopOutput();
     const char* port = CorrectionPortName;
-    int failed = SendCommandF(30, "interfacemode %s novatel novatel", port);
-    failed += SendCommandF(-1, "log pass%sa onnew", port);
+    int failed = SendCommandLine(30, "interfacemode %s novatel novatel", port);
+    failed += SendCommandLine(-1, "log pass%sa onnew", port);
     if (*name != 0) {
         RegisterPacketSecret(p.NTRIPPassword);
         modem_packet packet {};
@@ -649,16 +617,16 @@ int CNovatelOem4Receiver::SelectMountpoint(const char* mountpoint, int /*formatC
         else
             failed += 1;
         modem_packet_release(&packet);
-        failed += SendCommandF(-1, "unlog pass%sa", port);
+        failed += SendCommandLine(-1, "unlog pass%sa", port);
         if (failed == 0) {
             if (ggaFlag == 1)
-                failed += SendCommandF(-1, "log %s gpgga ontime 5", port);
+                failed += SendCommandLine(-1, "log %s gpgga ontime 5", port);
             SetUpCorrectionInput();
         }
     } else {
         SendDisconnectPacket(5);
-        failed += SendCommandF(-1, "unlog pass%sa", port);
-        failed += SendCommandF(-1, "unlog %s gpgga", port);
+        failed += SendCommandLine(-1, "unlog pass%sa", port);
+        failed += SendCommandLine(-1, "unlog %s gpgga", port);
     }
     StartOutput();
     return failed == 0 ? 1 : 0;

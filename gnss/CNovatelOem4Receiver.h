@@ -83,8 +83,7 @@ public:
 
 private:
     // One command with CR LF, one try; 0 answered, 1 refused, 2 no answer.
-    int SendCommand(const char* text, int timeoutSeconds = -1);
-    int SendCommandF(int timeoutSeconds, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    int SendCommand(const char* text, int timeoutSeconds = -1) { return SendCommandLine(timeoutSeconds, "%s", text); }
     // "sendhex <port> <bytes> <hex>" with the packet.
     int SendPacket(const modem_packet& packet, int timeoutSeconds);
     // The disconnect packet until it is answered, at most `tries` times.
