@@ -70,8 +70,10 @@ int CGnssReceiver::SendOnce(const char* command, int length, int timeoutSeconds)
         memcpy(LastCommand, command, n < sizeof LastCommand - 1 ? n : sizeof LastCommand - 1);
     }
     ResponseEvent.Reset();
-    Port->Write(command, 0, 0, static_cast<int>(n));
-    bool answered = ResponseEvent.Wait(static_cast<DWORD>(timeoutSeconds) * 1000);
+    // A command the port could not write (a receiver unplugged) is not
+    // waited for: it counts as unanswered at once.
+    const bool written = Port->Write(command, 0, 0, static_cast<int>(n)) != 0;
+    bool answered = written && ResponseEvent.Wait(static_cast<DWORD>(timeoutSeconds) * 1000);
     {
         std::lock_guard<std::mutex> lock(LastCommandLock);
         memset(LastCommand, 0, sizeof LastCommand);

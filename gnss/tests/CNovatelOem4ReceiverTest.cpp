@@ -1,0 +1,304 @@
+// The NovAtel OEM4/OEM5 driver against a scripted receiver on a
+// pseudo-terminal: connection, streamed positions, link set-ups for rover
+// and reference, L-band, raw logging in the log group with its files, and
+// receivers that refuse everything or are unplugged.
+#include "gnss/CNovatelOem4Receiver.h"
+#include "FakeNovatelOem4.h"
+#include "SerialPortTestSupport.h"
+#include "gnss/CGPSSerial.h"
+#include "gnssui/CGnssProfileStore.h"
+#include "platform/base/ResourceText.h"
+#include "platform/base/tests/ScriptedMessageBoxes.h"
+#include "shell/KestrelwickApp.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// True when `expected` stand in `lines` in this order (others between).
+::testing::AssertionResult InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected)
+{
+    size_t at = 0;
+    for (const std::string& want : expected) {
+        while (at < lines.size() && lines[at] != want)
+            ++at;
+        if (at == lines.size()) {
+            std::string all;
+            for (const std::string& l : lines)
+                all += "  " + l + "\n";
+            return ::testing::AssertionFailure() << "missing or out of order: " << want << "\nsent:\n" << all;
+        }
+        ++at;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+struct Oem4Rig {
+    CKestrelwickApp app; // texts and the trace setting come through it
+    FakeNovatelOem4 receiver;
+    CGnssProfileStore store;
+    CGPSSerial port;
+    CNovatelOem4Receiver driver;
+    Oem4Rig()
+        : driver(&store)
+    {
+        AttachResourceTable();
+        driver.SetPort(&port);
+        driver.SetSerialReaderKind(1);
+        driver.SetSerialKeepLineControl(1);
+        driver.StartMonitor();
+        const int number = serialtest::NextPortNumber();
+        receiver.Device().fake.RegisterAs(number);
+        GnssProfile& p = store.GetProfile();
+        p.GNSSMode = kGnssRover;
+        p.Port = number;
+        p.Baud = 115200;
+        p.AntennaHeight = 2.0;
+        p.AntennaARPHorz = p.AntennaARPVert = p.AntennaAPCL1 = 0;
+        p.Tolerance = 0;
+        p.Tolerances[0].SVMask = 10;
+        p.Tolerances[0].RefID = 0;
+        p.CorrectionBaud = 9600;
+        p.CorrectionDataBits = 8;
+        p.CorrectionStopBits = 1;
+        p.CorrectionParity = 0;
+        p.CorrectionFlow = 0;
+    }
+    ~Oem4Rig()
+    {
+        port.Close();
+        driver.StopMonitor();
+    }
+    std::vector<std::string> Sent() { return receiver.Device().Lines(); }
+    std::unique_ptr<CGnssData> Data()
+    {
+        auto data = std::make_unique<CGnssData>();
+        EXPECT_EQ(driver.GetPublishedData(*data), 1);
+        return data;
+    }
+};
+
+TEST(NovatelOem4ReceiverTest, ConnectsInitialisesAndStreamsPositions)
+{
+    Oem4Rig rig;
+    ASSERT_EQ(rig.driver.Connect(), 1) << rig.driver.GetErrorText().c_str();
+    EXPECT_TRUE(InOrder(rig.Sent(),
+        { "log versiona once", "unlogall thisport", "interfacemode novatel novatel on", "datum wgs84",
+            "dynamics foot", "magvar auto", "posave off", "unlockoutall", "fix none", "undulation user 0",
+            "nmeatalker auto", "rtkantenna l1pc disable", "ecutoff 10", "gloecutoff 10", "rtkelevmask user 10",
+            "log rxhwlevelsa once", "log rxstatusa once", "log versiona once", "rtkdynamics dynamic", "unassignall",
+            "log psrdopa ontime 1.0", "log bslnxyza ontime 1.0", "log bestposa ontime 1.0" }));
+    EXPECT_EQ(rig.driver.GetElevationMask(), 10);
+    EXPECT_EQ(rig.driver.IsGlonassEnabled(), 1);
+    bool fixed = false;
+    for (int i = 0; i < 300 && !fixed; ++i) {
+        fixed = rig.Data()->GetSolution()->Type == 32768;
+        if (!fixed)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(fixed);
+    auto data = rig.Data();
+    EXPECT_NEAR(data->GetSolution()->Height, 1062.952, 1e-9);
+    EXPECT_DOUBLE_EQ(data->GetSatList()->Pdop, 1.5);
+    EXPECT_STREQ(data->GetStatus()->Sensor[0], "DGH05300110");
+    EXPECT_STREQ(data->GetStatus()->Sensor[1], "2.101");
+    EXPECT_STREQ(data->GetStatus()->Power[0], "12.3V");
+    EXPECT_EQ(data->GetStatus()->StatusFlag, 1);
+    EXPECT_GE(rig.driver.GetNoticeCount(), 1);
+}
+
+TEST(NovatelOem4ReceiverTest, LinkSetUpsForRoverAndReference)
+{
+    struct Case {
+        const char* name;
+        int mode, correctionMode, port, type, version, refId, radio;
+        std::vector<std::string> expected;
+    } cases[] = {
+        { "RTCM 2 rover on com2, any station", 1, 2, 1, 7, 7, 0, 0,
+            { "unlogall thisport", "rtksource none", "psrdiffsource none", "comvout com2 on",
+                "com com2 9600 n 8 1 n off on", "interfacemode com2 novatel novatel", "log passcom2a onnew",
+                "unlog passcom2a", "dgpstimeout 10", "rtktimeout 10", "rtksolution auto", "rtkbaseline unknown",
+                "rtkdynamics dynamic", "dgpsrxid rtcm \"any\"", "interfacemode com2 rtcm novatel",
+                "rtksource rtcm any", "psrdiffsource rtcm any", "log bestposa ontime 1.0" } },
+        { "CMR rover with station 12 and a Pacific Crest radio on channel 5", 1, 4, 0, 11, 7, 12, 4,
+            { "comvout com1 on", "sendhex com1 3 2B2B2B", "sendhex com1 4 010305F7", "sendhex com1 3 011EE1",
+                "sendhex com1 4 011D00E2", "unlog passcom1a", "dgpsrxid cmr \"12\"", "interfacemode com1 cmr none",
+                "rtksource cmr any", "psrdiffsource cmr any" } },
+        { "RTCM 2 reference on xcom2, types 1 and 18/19", 2, 2, 3, 7, 7, 0, 0,
+            { "comvout xcom2 on", "fix position 51.1000000000 -114.2000000000 1051.000",
+                "interfacemode xcom2 none rtcm off", "dgpstxid rtcm \"119\"", "log xcom2 rtcm3 ontime 15.0",
+                "log xcom2 rtcm22 ontime 15.0", "log xcom2 rtcm1 ontime 1.0", "log xcom2 rtcm1819 ontime 1.0" } },
+        { "RTCM 3 reference on aux", 2, 2, 2, 8, 0, 0, 0,
+            { "interfacemode aux none rtcmv3 off", "dgpstxid rtcm \"119\"", "log aux rtcm1006 ontime 10",
+                "log aux rtcm1004 ontime 1", "log aux rtcm1012 ontime 1" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Oem4Rig rig;
+        ASSERT_EQ(rig.driver.Connect(), 1);
+        GnssProfile& p = rig.store.GetProfile();
+        p.CorrectionMode = c.correctionMode;
+        p.CorrectionPort = c.port;
+        p.CorrectionType = c.type;
+        p.CorrectionRTCMVersion = c.version;
+        p.Tolerances[0].RefID = c.refId;
+        p.RadioModel = c.radio;
+        p.RadioChannel = 5;
+        rig.receiver.Device().ClearLines();
+        EXPECT_EQ(rig.driver.ConfigureLink(c.mode, 0, 51.1, -114.2, 1049.0, 119), 1);
+        EXPECT_EQ(rig.driver.IsLinkConfigured(), 1);
+        EXPECT_TRUE(InOrder(rig.Sent(), c.expected));
+    }
+}
+
+TEST(NovatelOem4ReceiverTest, WithoutALinkOnlyOutputAndReleaseAreSent)
+{
+    Oem4Rig rig;
+    ASSERT_EQ(rig.driver.Connect(), 1);
+    GnssProfile& p = rig.store.GetProfile();
+    p.CorrectionMode = 1;
+    p.CorrectionPort = 7; // outside the ports: the name stays
+    rig.receiver.Device().ClearLines();
+    EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
+    const std::vector<std::string> expected = { "unlogall thisport", "rtksource none", "psrdiffsource none",
+        "unlogall aux", "interfacemode aux novatel novatel on", "comvout aux off", "log psrdopa ontime 1.0",
+        "log bslnxyza ontime 1.0", "log bestposa ontime 1.0" };
+    EXPECT_EQ(rig.Sent(), expected);
+    EXPECT_STREQ(rig.driver.GetCorrectionPortName(), "aux");
+    EXPECT_EQ(rig.driver.DisconnectLink(), 1);
+    EXPECT_EQ(rig.driver.IsLinkConfigured(), 0);
+}
+
+TEST(NovatelOem4ReceiverTest, LbandFrequencyIsReadAndWritten)
+{
+    Oem4Rig rig;
+    ASSERT_EQ(rig.driver.Connect(), 1);
+    GnssProfile& p = rig.store.GetProfile();
+    p.CorrectionMode = 32;
+    p.OmniStarMode = 4 | 2;
+    RadioRecord record;
+    InitRadioRecord(record);
+    rig.driver.SetJobArgument(3, &record);
+    EXPECT_EQ(rig.driver.ConfigureLink(3, 0, 0, 0, 0, 0), 1);
+    EXPECT_DOUBLE_EQ(record.CurrentFrequency, 1557845000.0);
+    EXPECT_EQ(record.BitRate, 1200);
+    EXPECT_TRUE(InOrder(rig.Sent(), { "rtksource omnistar", "psrdiffsource omnistar", "hpstaticinit disable",
+                                        "log lbandinfoa once" }));
+    record.CurrentFrequency = 1551489000.0;
+    rig.driver.SetJobArgument(4, &record);
+    EXPECT_EQ(rig.driver.ConfigureLink(4, 0, 0, 0, 0, 0), 1);
+    EXPECT_TRUE(rig.receiver.Device().Received("assignlband omnistar 1551489000 1200"));
+
+    rig.store.GetCurrentProfile()->Model.CorrectionModes = 0x20;
+    EXPECT_EQ(rig.driver.QueryReference(), 1);
+    auto data = rig.Data();
+    EXPECT_STREQ(data->GetLband()->TrackingStatus, "Tracking - Locked");
+    EXPECT_STREQ(data->GetLband()->Service, "OmniSTAR");
+    EXPECT_STREQ(data->GetLband()->HpSolution, "Not Converged");
+}
+
+TEST(NovatelOem4ReceiverTest, RawLoggingFilesAndDeletes)
+{
+    Oem4Rig rig;
+    ScriptedMessageBoxes boxes;
+    boxes.Install(IDOK);
+    ASSERT_EQ(rig.driver.Connect(), 1);
+    rig.receiver.Device().ClearLines();
+    EXPECT_EQ(rig.driver.StartRawLogging("DAY3", 1000), 1);
+    EXPECT_TRUE(InOrder(rig.Sent(),
+        { "groupuse stop kestrelwick", "group clear", "grouplog add kestrelwick file almanacb onchanged 0.0",
+            "grouplog add kestrelwick file ionutcb onchanged 0.0",
+            "grouplog add kestrelwick file bestposb onchanged 30.0",
+            "grouplog add kestrelwick file rangecmpb ontime 1.000",
+            "grouplog add kestrelwick file rawephemb onchanged 0.0", "groupecutoff set kestrelwick 0",
+            "groupantheight set kestrelwick 2.000", "groupantsn clear kestrelwick",
+            "groupsitename clear kestrelwick", "groupmode set kestrelwick kinematic",
+            "groupposave clear kestrelwick", "groupuse start kestrelwick file \"DAY3\"" }));
+
+    rig.store.GetProfile().RawLoggingActive = 1;
+    EXPECT_EQ(rig.driver.MarkOccupation(0, "", ""), 1);
+    EXPECT_EQ(rig.driver.MarkOccupation(1, "PT100", ""), 1);
+    EXPECT_TRUE(InOrder(rig.Sent(), { "site cancel", "site enter temp", "siteupdatename set PT100",
+                                        "siteupdateantheight set 2.000", "siteupdateanttype clear", "site leave" }));
+
+    char name[100];
+    EXPECT_EQ(rig.driver.QueryLogFileName(name), 1);
+    EXPECT_STREQ(name, "DAY2");
+    EXPECT_EQ(rig.driver.QueryFileList(), 1);
+    auto data = rig.Data();
+    ASSERT_EQ(data->GetFileList()->GetCount(), 2);
+    EXPECT_EQ(data->GetFileList()->GetAt(0)->Current, 0);
+    EXPECT_EQ(data->GetFileList()->GetAt(1)->Current, 1);
+    EXPECT_EQ(data->GetFileList()->GetAt(0)->SizeKb, 1024);
+
+    EXPECT_EQ(rig.driver.DeleteFiles("DAY1", 0), 1);
+    EXPECT_TRUE(rig.receiver.Device().Received("del file \"DAY1\""));
+    EXPECT_EQ(rig.driver.QueryFileList(), 1);
+    EXPECT_EQ(rig.Data()->GetFileList()->GetCount(), 1);
+    // A name that would end the quoted command is refused, with a message.
+    const size_t sent = rig.Sent().size();
+    EXPECT_EQ(rig.driver.DeleteFiles("x\" & del all", 0), 0);
+    EXPECT_EQ(rig.Sent().size(), sent);
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_NE(std::string(boxes.shown.back().text).find("double quote"), std::string::npos);
+    EXPECT_EQ(rig.driver.DeleteFiles("*", 0), 1);
+    EXPECT_TRUE(rig.receiver.Device().Received("del all"));
+    EXPECT_EQ(rig.driver.DeleteFiles("*DAY2", 0), 0); // one file, not all: none left
+    EXPECT_TRUE(rig.receiver.Device().Received("del file \"*DAY2\""));
+    EXPECT_EQ(rig.driver.StopRawLogging(), 1);
+
+    double seed[6] = { 51.1, -114.2, 1000.0, 0.01, 0.01, 0.02 };
+    EXPECT_EQ(rig.driver.SeedPosition(seed), 1);
+    EXPECT_DOUBLE_EQ(seed[2], 1002.0);
+    EXPECT_TRUE(rig.receiver.Device().Received(
+        "hpseed set 51.10000000000 -114.20000000000 1002.0000 0.0100 0.0100 0.0200 wgs84 user"));
+    EXPECT_EQ(rig.driver.SetDynamics(0, 1), 1);
+    EXPECT_TRUE(rig.receiver.Device().Received("rtkdynamics static"));
+    const size_t before = rig.Sent().size();
+    EXPECT_EQ(rig.driver.SetDynamics(1, 0), 0);
+    EXPECT_EQ(rig.Sent().size(), before);
+}
+
+TEST(NovatelOem4ReceiverTest, AReceiverThatRefusesEverythingFailsAtOnce)
+{
+    Oem4Rig rig;
+    ASSERT_EQ(rig.driver.Connect(), 1);
+    rig.receiver.errorToEverything = true;
+    rig.store.GetProfile().CorrectionMode = 2;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(rig.driver.QueryStatus(), 0);
+    EXPECT_EQ(rig.driver.DeleteFiles("*", 0), 0);
+    EXPECT_EQ(rig.driver.DisconnectLink(), 0);
+    // No command waited out its time-out (the 2 s pause of the port is the
+    // set-up's own).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    // Nor does it connect.
+    Oem4Rig again;
+    again.receiver.errorToEverything = true;
+    EXPECT_EQ(again.driver.Connect(), 0);
+    EXPECT_STREQ(again.driver.GetErrorText(), "No communication with instrument. Check settings, cables and power.");
+}
+
+TEST(NovatelOem4ReceiverTest, AReceiverUnpluggedDuringALinkSetUpFailsWithoutHanging)
+{
+    Oem4Rig rig;
+    ASSERT_EQ(rig.driver.Connect(), 1);
+    rig.receiver.hangUpAt = "com com2";
+    GnssProfile& p = rig.store.GetProfile();
+    p.CorrectionMode = 8;
+    p.CorrectionPort = 1;
+    p.MobileMode = 8;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 0);
+    // The unanswered command costs its time-out; nothing after it waits.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(12));
+    EXPECT_EQ(rig.driver.IsLinkAlive(), 0);
+}
+
+} // namespace
