@@ -23,6 +23,7 @@ packages=(
   libasound2-dev
   clang libclang-rt-14-dev
   libproj-dev proj-data proj-bin geographiclib-tools
+  rtklib
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include "SerialPortTestSupport.h"
 #include "gnss/CGPSSerial.h"
 #include "gnssui/CGnssProfileStore.h"
+#include "platform/base/PathUtil.h"
 #include "platform/base/ResourceText.h"
 #include "platform/base/tests/ScriptedMessageBoxes.h"
 #include "shell/KestrelwickApp.h"
@@ -299,6 +300,167 @@ TEST(NovatelOem4ReceiverTest, AReceiverUnpluggedDuringALinkSetUpFailsWithoutHang
     // The unanswered command costs its time-out; nothing after it waits.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(12));
     EXPECT_EQ(rig.driver.IsLinkAlive(), 0);
+}
+
+} // namespace
+
+#include <arpa/inet.h>
+#include <csignal>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+// A port nobody listens on now.
+int FreePort()
+{
+    int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(s);
+    return ntohs(address.sin_port);
+}
+
+// RTKLIB's str2str as an NTRIP caster on loopback with one mount point.
+class Caster {
+public:
+    Caster(const char* user, const char* password)
+    {
+        const std::string input = "tcpsvr://:" + std::to_string(FreePort());
+        port = FreePort();
+        const std::string output = std::string("ntripc://") + user + ":" + password + "@:" + std::to_string(port)
+            + "/MNT1:MNT1;RTCM 3.2;1004(1);2;GPS;KW;DEU;52.0;13.0;0;0;test;none;B;N;0;";
+        const char* argv[] = { "str2str", "-in", input.c_str(), "-out", output.c_str(), nullptr };
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid, "str2str", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
+            pid = 0;
+        posix_spawn_file_actions_destroy(&actions);
+        for (int i = 0; i < 100 && pid != 0 && !Listening(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ~Caster()
+    {
+        if (pid != 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+    bool Listening() const
+    {
+        int s = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(s);
+        return ok;
+    }
+    pid_t pid = 0;
+    int port = 0;
+};
+
+std::string Hex(const char* text)
+{
+    std::string hex;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+        char two[3];
+        snprintf(two, sizeof two, "%02x", *p);
+        hex += two;
+    }
+    return hex;
+}
+
+// The OEM5's modem reaches a real caster: the sourcetable arrives through
+// the pass-through logs, the mount point is taken, a wrong password ends in
+// the caster's 401, and the trace never shows a password, plain or in the
+// hexadecimal of the packets.
+TEST(NovatelOem4NtripTest, TheModemReachesACasterOnLoopback)
+{
+    Caster caster("user", "s3cretPw");
+    ASSERT_TRUE(caster.Listening()) << "str2str (Debian package rtklib) is needed";
+    const CString previous = ApplicationFolder();
+    char folder[] = "/tmp/kw_oem5ntrip_XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    SetApplicationFolder(folder);
+    {
+        Oem4Rig rig;
+        rig.app.SetTraceLog(1);
+        GnssProfile& p = rig.store.GetProfile();
+        p.CorrectionMode = 8;
+        p.MobileMode = 8;
+        p.CorrectionPort = 1;
+        p.CorrectionType = 8;
+        GnssSetText(p.InternetAPN, "internet");
+        GnssSetText(p.InternetUsername, "gprs");
+        GnssSetText(p.InternetPassword, "gprsPw1");
+        GnssSetText(p.NTRIPIPAddress, "127.0.0.1");
+        GnssSetText(p.NTRIPPort, std::to_string(caster.port).c_str());
+        GnssSetText(p.NTRIPUsername, "user");
+        GnssSetText(p.NTRIPPassword, "s3cretPw");
+        ASSERT_EQ(rig.driver.Connect(), 1);
+
+        EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
+        EXPECT_STREQ(rig.Data()->GetLink()->LinkStatus, "Connected to internet");
+        // The disconnect packet went first, then the bearer and the socket.
+        const std::vector<int> setUp = { 5, 23, 1 };
+        EXPECT_EQ(rig.receiver.PacketTypes(), setUp);
+
+        EXPECT_EQ(rig.driver.RequestSourceTable(0), 1);
+        auto data = rig.Data();
+        ASSERT_EQ(data->GetSourceTable()->GetCount(), 1);
+        EXPECT_STREQ(data->GetSourceTable()->GetAt(0)->Mountpoint, "MNT1");
+        EXPECT_STREQ(data->GetSourceTable()->GetAt(0)->Format, "RTCM 3.2");
+        EXPECT_EQ(data->GetSourceTable()->GetAt(0)->FormatClass, 2);
+        EXPECT_DOUBLE_EQ(data->GetSourceTable()->GetAt(0)->Latitude, 52.0);
+
+        EXPECT_EQ(rig.driver.SelectMountpoint("MNT1", 2, 1), 1);
+        EXPECT_TRUE(rig.receiver.Device().Received("log com2 gpgga ontime 5"));
+        EXPECT_TRUE(rig.receiver.Device().Received("interfacemode com2 rtcmv3 novatel"));
+
+        GnssSetText(p.NTRIPPassword, "wrongPw9");
+        EXPECT_EQ(rig.driver.SelectMountpoint("MNT1", 2, 0), 0);
+        EXPECT_NE(rig.receiver.casterAnswers.find("401 Unauthorized"), std::string::npos);
+
+        // A mount point that would split the modem's fields is not sent.
+        const size_t sent = rig.Sent().size();
+        EXPECT_EQ(rig.driver.SelectMountpoint("MNT1\nx", 2, 0), 0);
+        EXPECT_EQ(rig.Sent().size(), sent);
+        EXPECT_NE(std::string(rig.driver.GetErrorText()).find("mount point"), std::string::npos);
+
+        // Leaving the caster: the disconnect packet, once answered.
+        EXPECT_EQ(rig.driver.SelectMountpoint("", 0, 0), 1);
+        EXPECT_EQ(rig.receiver.PacketTypes().back(), 5);
+    }
+    std::ifstream in(std::string(folder) + "/TraceGPS.txt");
+    std::stringstream trace;
+    trace << in.rdbuf();
+    const std::string text = trace.str();
+    EXPECT_NE(text.find("sendhex"), std::string::npos);
+    EXPECT_NE(text.find("****"), std::string::npos);
+    for (const char* secret : { "s3cretPw", "wrongPw9", "gprsPw1" }) {
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret;
+        EXPECT_EQ(text.find(Hex(secret)), std::string::npos) << secret;
+    }
+    SetApplicationFolder(previous);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
