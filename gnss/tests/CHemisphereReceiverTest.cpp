@@ -171,3 +171,104 @@ TEST(HemisphereReceiverTest, GpsdHemisphereLogGivesNoPosition)
 }
 
 } // namespace
+
+#include "PtyDriverRig.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// A Hemisphere receiver that runs its WAAS application (1) and has the
+// L-band one (2), answers its "$J" commands and streams an epoch when GGA
+// output is switched on.
+void HemisphereAnswers(const std::string& line, ScriptedLineDevice& device)
+{
+    if (line == "$JI") {
+        device.Send("$>JI,311335,1,7,26102005,01/01/1900,01/01/3000,6.3Aa02,44\r\n");
+    } else if (line == "$JT") {
+        device.Send("$>JT,DGPS\r\n");
+    } else if (line == "$JAPP") {
+        device.Send("$>JAPP,WAAS,LBAND,1,2\r\n");
+    } else if (line.compare(0, 6, "$JAPP,") == 0) {
+        device.Send("$> Rebooting to Application " + line.substr(6) + "\r\n");
+    } else if (line == "$JFREQ") {
+        device.Send("$>JLBEAM,Sent 1551.4890,Used 1551.4890,Baud 1200,Geo -101,Beam 3\r\n");
+    } else if (line == "$JOMS") {
+        device.Send("$>JOMS,Active,3,HP,OK,xx,12/31/2026\r\n");
+    } else if (line == "$JASC,GPGGA,1") {
+        device.Send("$>\r\n" + WithChecksum("$GPZDA,193913.00,07,09,2018,00,00") + "\r\n"
+            + WithChecksum("$GPGGA,193913.00,4807.0380,N,01131.0000,E,4,08,0.9,545.4,M,46.9,M,1.0,0120") + "\r\n"
+            + WithChecksum("$GPGST,193913.00,1.2,0.8,0.5,45.0,0.012,0.015,0.030") + "\r\n");
+    } else if (line.compare(0, 2, "$J") == 0) {
+        device.Send("$>\r\n");
+    }
+}
+
+TEST(HemisphereReceiverPtyTest, ConnectsStreamsAndSelectsTheCorrectionSource)
+{
+    PtyDriverRig<CHemisphereReceiver> rig(HemisphereAnswers);
+    ASSERT_EQ(rig.driver.Connect(), 1) << rig.driver.GetErrorText().c_str();
+    EXPECT_TRUE(SentInOrder(rig.Sent(),
+        { "$JOFF", "$JMASK,10", "$JNP,7", "$JOFF", "$JASC,D1,1", "$JASC,GPZDA,1", "$JASC,GPGSA,1", "$JASC,GPGSV,1",
+            "$JASC,GPVTG,1", "$JASC,GPGST,1", "$JASC,GPGGA,1" }));
+    EXPECT_EQ(rig.driver.GetElevationMask(), 10);
+    for (int i = 0; i < 300 && rig.driver.GetNoticeCount() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(rig.driver.GetNoticeCount(), 1);
+    auto data = rig.Data();
+    EXPECT_EQ(data->GetSolution()->Type, 32768);
+    EXPECT_DOUBLE_EQ(data->GetSolution()->SigmaHeight, 0.030);
+
+    EXPECT_EQ(rig.driver.QueryStatus(), 1);
+    EXPECT_EQ(rig.driver.QueryReference(), 1);
+    data = rig.Data();
+    EXPECT_STREQ(data->GetStatus()->Sensor[5], "DGPS");
+    EXPECT_DOUBLE_EQ(data->GetLband()->FrequencySet, 1551489000.0);
+
+    // OmniSTAR: the L-band application, then the L-band source.
+    GnssProfile& p = rig.store.GetProfile();
+    p.CorrectionMode = 32;
+    rig.device.ClearLines();
+    EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
+    EXPECT_TRUE(SentInOrder(rig.Sent(), { "$JOFF", "$JAPP", "$JAPP,2", "$JDIFF,LBAND", "$JASC,GPGGA,1" }));
+    EXPECT_EQ(rig.driver.IsLinkConfigured(), 1);
+
+    // The beam is read into the radio record, and written back in kHz.
+    RadioRecord record;
+    InitRadioRecord(record);
+    rig.driver.SetJobArgument(3, &record);
+    EXPECT_EQ(rig.driver.ConfigureLink(3, 0, 0, 0, 0, 0), 1);
+    EXPECT_DOUBLE_EQ(record.CurrentFrequency, 1551489000.0);
+    EXPECT_EQ(record.BitRate, 1200);
+    record.CurrentFrequency = 1557845000.0;
+    rig.driver.SetJobArgument(4, &record);
+    EXPECT_EQ(rig.driver.ConfigureLink(4, 0, 0, 0, 0, 0), 1);
+    EXPECT_TRUE(rig.device.Received("$JFREQ,1557845,1200"));
+
+    // SBAS with WAAS the current application: no switch.
+    p.CorrectionMode = 16;
+    rig.device.ClearLines();
+    EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
+    const std::vector<std::string> sent = rig.Sent();
+    EXPECT_TRUE(SentInOrder(sent, { "$JAPP", "$JDIFF,WAAS" }));
+    for (const std::string& line : sent)
+        EXPECT_NE(line.compare(0, 6, "$JAPP,"), 0) << line;
+    EXPECT_EQ(rig.driver.DisconnectLink(), 1);
+    EXPECT_TRUE(rig.device.Received("$JDIFF,NONE"));
+}
+
+TEST(HemisphereReceiverPtyTest, WithoutApplicationNumbersNoSourceIsSelected)
+{
+    PtyDriverRig<CHemisphereReceiver> rig([](const std::string& line, ScriptedLineDevice& device) {
+        if (line != "$JAPP")
+            HemisphereAnswers(line, device);
+    });
+    ASSERT_EQ(rig.driver.Connect(), 1);
+    rig.store.GetProfile().CorrectionMode = 16;
+    rig.device.ClearLines();
+    EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 0);
+    EXPECT_FALSE(rig.device.Received("$JDIFF,WAAS"));
+}
+
+} // namespace

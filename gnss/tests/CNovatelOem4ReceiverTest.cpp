@@ -4,6 +4,7 @@
 // receivers that refuse everything or are unplugged.
 #include "gnss/CNovatelOem4Receiver.h"
 #include "FakeNovatelOem4.h"
+#include "PtyDriverRig.h"
 #include "SerialPortTestSupport.h"
 #include "gnss/CGPSSerial.h"
 #include "gnssui/CGnssProfileStore.h"
@@ -21,22 +22,9 @@
 
 namespace {
 
-// True when `expected` stand in `lines` in this order (others between).
 ::testing::AssertionResult InOrder(const std::vector<std::string>& lines, const std::vector<std::string>& expected)
 {
-    size_t at = 0;
-    for (const std::string& want : expected) {
-        while (at < lines.size() && lines[at] != want)
-            ++at;
-        if (at == lines.size()) {
-            std::string all;
-            for (const std::string& l : lines)
-                all += "  " + l + "\n";
-            return ::testing::AssertionFailure() << "missing or out of order: " << want << "\nsent:\n" << all;
-        }
-        ++at;
-    }
-    return ::testing::AssertionSuccess();
+    return SentInOrder(lines, expected);
 }
 
 struct Oem4Rig {
