@@ -143,3 +143,111 @@ TEST(NovatelOem3ReceiverTest, StatusLinkAndTimeLogs)
 }
 
 } // namespace
+
+#include "PtyDriverRig.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// An OEM3 receiver on com1: the prompt answers commands, the log asked for
+// answers a query. Commands beginning with `silentAt` get no answer.
+struct Oem3Answers {
+    std::string silentAt;
+    void operator()(const std::string& line, ScriptedLineDevice& device) const
+    {
+        if (!silentAt.empty() && line.compare(0, silentAt.size(), silentAt) == 0)
+            return;
+        if (line == "log vera,once")
+            device.Send(WithChecksum("$VERA,1,2,OEM-3 SW 4.50Sx1") + "\r\n");
+        else if (line == "battery")
+            device.Send(WithChecksum("$BATA,A,12345,7500") + "\r\n");
+        else if (line == "pversion")
+            device.Send(WithChecksum("$PSNA,1,2,SGL123") + "\r\n");
+        else if (line == "log prtka,once")
+            device.Send(Prtka(0, 7, 0, 4) + "\r\n");
+        else if (line == "log gpzda,once")
+            device.Send(WithChecksum("$GPZDA,201530.00,04,07,2010,00,00") + "\r\n");
+        else if (line == "log gpgsa,once")
+            device.Send(WithChecksum("$GPGSA,A,3,01,02,03,04,,,,,,,,,1.8,0.9,1.5") + "\r\n");
+        else if (line == "log spha,once")
+            device.Send(WithChecksum("$SPHA,1419,340033.00,0.25,123.5,0.01,0") + "\r\n");
+        else if (line.compare(0, 4, "log ") == 0 && line.find("once") != std::string::npos)
+            ; // logs the fake does not keep: the query runs out
+        else
+            device.Send("com1>\r\n");
+    }
+};
+
+TEST(NovatelOem3ReceiverPtyTest, ConnectsAndIsPolled)
+{
+    PtyDriverRig<CNovatelOem3Receiver> rig(Oem3Answers {});
+    ASSERT_EQ(rig.driver.Connect(), 1) << rig.driver.GetErrorText().c_str();
+    EXPECT_TRUE(SentInOrder(rig.Sent(),
+        { "log vera,once", "unlogall ", "unfix", "sleep off", "datum wgs84", "dynamics foot", "magvar auto",
+            "resethealthall", "undulation 0", "ecutoff 10", "rtkmode elev_mask 10", "battery", "pversion",
+            "log vera,once", "log prtka,once" }));
+    EXPECT_STREQ(rig.driver.GetPromptPortName(), "com1");
+    // The status poll asks and the answers fill the record.
+    EXPECT_TRUE(rig.device.fake.WaitForReceived("log spha,once\r\nlog rtkoa,once\r\nlog prtka,once\r\n", 10000));
+    for (int i = 0; i < 300 && rig.Data()->GetSolution()->Speed != 0.25; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    auto data = rig.Data();
+    EXPECT_EQ(data->GetSolution()->Type, 32768);
+    EXPECT_DOUBLE_EQ(data->GetSolution()->Speed, 0.25);
+    EXPECT_STREQ(data->GetStatus()->Power[0], "12.3V");
+    EXPECT_STREQ(data->GetStatus()->Sensor[1], "4.50Sx1");
+    // Stopping the output takes the queries away and names the prompt's port.
+    EXPECT_EQ(rig.driver.StopOutput(), 1);
+    EXPECT_TRUE(rig.device.Received("unlogall com1"));
+}
+
+TEST(NovatelOem3ReceiverPtyTest, ReferenceAndRoverLinks)
+{
+    PtyDriverRig<CNovatelOem3Receiver> rig(Oem3Answers {});
+    ASSERT_EQ(rig.driver.Connect(), 1);
+    GnssProfile& p = rig.store.GetProfile();
+    p.CorrectionMode = 2;
+    p.CorrectionPort = 1;
+    p.CorrectionType = 7;
+    p.CorrectionRTCMVersion = 7;
+    rig.device.ClearLines();
+    EXPECT_EQ(rig.driver.ConfigureLink(2, 0, 51.1, -114.2, 1049.0, 119), 1);
+    EXPECT_TRUE(SentInOrder(rig.Sent(),
+        { "com2 9600,n,8,1,n,off,on", "fix position 51.1000000000,-114.2000000000,1051.000,119,0", "rtcmrule 6cr",
+            "rtkmode rtcmver 2.2", "log com2,rtcm3,ontime,15.0", "log com2,rtcm22,ontime,15.0",
+            "log com2,rtcm1,ontime,1.0", "log com2,rtcm1819,ontime,1.0" }));
+
+    p.CorrectionMode = 4;
+    p.RadioModel = 16;
+    p.RadioFrequency = 464.5;
+    p.CorrectionPort = 0;
+    p.CorrectionType = 11;
+    p.Tolerances[0].RefID = 12;
+    rig.device.ClearLines();
+    EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
+    EXPECT_TRUE(SentInOrder(rig.Sent(),
+        { "com1 9600,n,8,1,n,off,on", "accept com1 none", "send com1 SL&F=464.50000", "send com1 SL**>",
+            "accept com1 commands", "dgpstimeout 30", "rtkmode default", "rtkmode enable", "rtkmode kinematic",
+            "rtkmode fixed", "setdgpsid 12", "accept com1,cmr" }));
+    EXPECT_EQ(rig.driver.DisconnectLink(), 1);
+    EXPECT_TRUE(SentInOrder(rig.Sent(), { "accept com1 none", "unlogall com1" }));
+}
+
+// Failure is not reported as success: an unanswered command fails the
+// set-up.
+TEST(NovatelOem3ReceiverPtyTest, AnUnansweredSetUpCommandFailsTheLink)
+{
+    PtyDriverRig<CNovatelOem3Receiver> rig(Oem3Answers { "fix position" });
+    ASSERT_EQ(rig.driver.Connect(), 1);
+    GnssProfile& p = rig.store.GetProfile();
+    p.CorrectionMode = 2;
+    p.CorrectionPort = 0;
+    p.CorrectionType = 11;
+    EXPECT_EQ(rig.driver.ConfigureLink(2, 0, 51.1, -114.2, 1049.0, 119), 0);
+    EXPECT_TRUE(rig.device.Received("log com1,cmrobs,ontime,1.0"));
+}
+
+} // namespace
