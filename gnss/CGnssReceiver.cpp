@@ -172,7 +172,8 @@ void CGnssReceiver::HandleMessage(const char* text, int length)
 
 void CGnssReceiver::Publish(int postNotice, int markAnswered)
 {
-    if (DataMutex.try_lock_for(std::chrono::milliseconds(100))) {
+    // A free mutex is taken without reading the clock.
+    if (DataMutex.try_lock() || DataMutex.try_lock_for(std::chrono::milliseconds(100))) {
         Published.Copy(Working);
         DataMutex.unlock();
         if (postNotice == 1) {

@@ -182,14 +182,19 @@ int CHemisphereReceiver::ParseMessage(const char* message, int length)
         ++BadChecksums;
         return 0;
     }
-    char pending[sizeof LastCommand];
-    {
-        std::lock_guard<std::mutex> lock(LastCommandLock);
-        memcpy(pending, LastCommand, sizeof pending);
-    }
-    if (ParseReply(message, size, pending) == 1) {
-        Publish(0, 1);
-        return 1;
+    // Replies hold "$>"; everything else is a sentence.
+    if (memchr(message, '>', size) != nullptr && memmem(message, size, "$>", 2) != nullptr) {
+        char pending[sizeof LastCommand];
+        {
+            std::lock_guard<std::mutex> lock(LastCommandLock);
+            const size_t n = strnlen(LastCommand, sizeof LastCommand - 1);
+            memcpy(pending, LastCommand, n);
+            pending[n] = 0;
+        }
+        if (ParseReply(message, size, pending) == 1) {
+            Publish(0, 1);
+            return 1;
+        }
     }
     ParseSentence(NmeaFieldSplit(message, size));
     return 0;

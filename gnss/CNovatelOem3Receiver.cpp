@@ -274,7 +274,9 @@ int CNovatelOem3Receiver::ParseMessage(const char* message, int length)
     char pending[sizeof LastCommand];
     {
         std::lock_guard<std::mutex> lock(LastCommandLock);
-        memcpy(pending, LastCommand, sizeof pending);
+        const size_t n = strnlen(LastCommand, sizeof LastCommand - 1);
+        memcpy(pending, LastCommand, n);
+        pending[n] = 0;
     }
     const bool query = (Contains(pending, "log") && Contains(pending, "once")) || Contains(pending, "battery")
         || Contains(pending, "pversion");

@@ -99,7 +99,8 @@ private:
     void RegisterPacketSecret(const char* secret);
 
     // ---- the log parser ----
-    void ParseBestPos(const NmeaFieldSplit& f, const std::string& header);
+    // The line is the parser's buffer, header cut; `header` is read first.
+    void ParseBestPos(const std::string& header);
     void ParsePsrDop(const NmeaFieldSplit& f);
     void ParseBaseline(const NmeaFieldSplit& f);
     int ParseGsa(const NmeaFieldSplit& f, bool glonassPair);
@@ -123,6 +124,10 @@ private:
     int GnGsaSeen = 0;
     int UsedPrns[kUsedPrnCapacity] = {};
     int UsedPrnCount = 0;
+    // The parser's line, pending command and header, kept between lines.
+    std::string m_line;
+    std::string m_pending;
+    std::string m_header;
     // A file listing starts afresh with its first entry.
     bool FileListDone = true;
 };

@@ -9,6 +9,7 @@
 #include "gnssui/CGnssProfileStore.h"
 #include "shell/KestrelwickApp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -167,7 +168,10 @@ int CNovatelOem4Receiver::ParseMessage(const char* message, int length)
 {
     if (message == nullptr)
         return 0;
-    std::string line(message, strnlen(message, static_cast<size_t>(length > 0 ? length : 0)));
+    // The parser's buffers keep their room from line to line (the monitor
+    // thread is their only user).
+    std::string& line = m_line;
+    line.assign(message, strnlen(message, static_cast<size_t>(length > 0 ? length : 0)));
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.pop_back();
     // The receiver's port prompt ("[COM1]") is no part of what follows it.
@@ -189,29 +193,40 @@ int CNovatelOem4Receiver::ParseMessage(const char* message, int length)
         return 0;
     }
 
-    std::string pending;
+    std::string& pending = m_pending;
     {
         std::lock_guard<std::mutex> lock(LastCommandLock);
-        pending = LastCommand;
+        pending.assign(LastCommand, strnlen(LastCommand, sizeof LastCommand));
     }
 
-    std::string header;
+    std::string& header = m_header;
+    header.clear();
     int remaining = -1;
     if (line[0] == '#') {
-        NmeaFieldSplit(line.data(), line.size()).GetInt(3, remaining);
+        // Field 3 of the log (the header's count of logs still to follow).
+        const size_t first = line.find_first_of(",;*");
+        const size_t third = first == std::string::npos ? first : line.find_first_of(",;*", first + 1);
+        if (third != std::string::npos) {
+            const size_t end = line.find_first_of(",;*", third + 1);
+            const size_t size = (end == std::string::npos ? line.size() : end) - third - 1;
+            if (size > 0)
+                remaining = LeadingInt(line.data() + third + 1, size);
+        }
         const size_t comma = line.find(','), semicolon = line.find(';');
         if (comma != std::string::npos && semicolon != std::string::npos && semicolon > comma) {
-            header = line.substr(comma + 1, semicolon - comma - 1);
+            header.assign(line, comma + 1, semicolon - comma - 1);
             line.erase(comma + 1, semicolon - comma);
         }
     }
     const NmeaFieldSplit f(line.data(), line.size());
-    CString name;
-    if (!f.Get(1, name))
+    const char* nameBegin = nullptr;
+    size_t nameSize = 0;
+    if (!f.Span(1, nameBegin, nameSize))
         return 0;
+    auto nameIs = [&](const char* literal) { return strlen(literal) == nameSize && memcmp(nameBegin, literal, nameSize) == 0; };
 
     int result = 0;
-    if (strcmp(name, "<OK") == 0 && !pending.empty()) {
+    if (nameIs("<OK") && !pending.empty()) {
         const bool logOnce = Contains(pending, "log") && Contains(pending, "once");
         if (!logOnce && !Contains(pending, "send")) {
             ReplyState = 0;
@@ -229,16 +244,16 @@ int CNovatelOem4Receiver::ParseMessage(const char* message, int length)
             Publish(0, 1);
     };
 
-    if (strcmp(name, "#BESTPOSA") == 0) {
+    if (nameIs("#BESTPOSA")) {
         if (f.Count() == 23)
-            ParseBestPos(f, header);
+            ParseBestPos(header);
         // Streamed positions answer no command.
         return 0;
     }
-    if (strcmp(name, "#PSRDOPA") == 0) {
+    if (nameIs("#PSRDOPA")) {
         if (f.Count() > 7)
             ParsePsrDop(f);
-    } else if (strcmp(name, "#BSLNXYZA") == 0) {
+    } else if (nameIs("#BSLNXYZA")) {
         ParseBaseline(f);
     } else if (Contains(line, "$GPGSA")) {
         if (ParseGsa(f, false))
@@ -252,7 +267,7 @@ int CNovatelOem4Receiver::ParseMessage(const char* message, int length)
     } else if (Contains(line, "$GLGSV")) {
         if (GnGsaSeen == 1 && ParseGsv(f, true))
             complete(true);
-    } else if (strcmp(name, "#BATSTATUSA") == 0) {
+    } else if (nameIs("#BATSTATUSA")) {
         if (f.Count() == 16) {
             CGnssStatus* status = Working.GetStatus();
             double volts = 0;
@@ -262,14 +277,14 @@ int CNovatelOem4Receiver::ParseMessage(const char* message, int length)
                 status->Power[1].Format("%.1fV", volts);
             complete(true);
         }
-    } else if (strcmp(name, "#RXHWLEVELSA") == 0) {
+    } else if (nameIs("#RXHWLEVELSA")) {
         if (f.Count() == 12) {
             double volts = 0;
             if (f.GetDouble(5, volts))
                 Working.GetStatus()->Power[0].Format("%.1fV", volts);
             complete(true);
         }
-    } else if (strcmp(name, "#RXSTATUSA") == 0) {
+    } else if (nameIs("#RXSTATUSA")) {
         uint32_t bits = 0;
         if (GetHex(f, 12, bits)) {
             if ((bits & 0x800) != 0)
@@ -278,21 +293,21 @@ int CNovatelOem4Receiver::ParseMessage(const char* message, int length)
                 Working.GetStatus()->StatusFlag = 1;
             complete(true);
         }
-    } else if (strcmp(name, "#VERSIONA") == 0) {
+    } else if (nameIs("#VERSIONA")) {
         if (ParseVersion(f))
             complete(true);
-    } else if (strcmp(name, "#PORTSTATSA") == 0) {
+    } else if (nameIs("#PORTSTATSA")) {
         ParsePortStats(f);
         complete(true);
-    } else if (strcmp(name, "#REFSTATIONA") == 0) {
+    } else if (nameIs("#REFSTATIONA")) {
         ParseRefStation(f);
-    } else if (strcmp(name, "#LBANDINFOA") == 0) {
+    } else if (nameIs("#LBANDINFOA")) {
         ParseLbandInfo(f);
         complete(true);
-    } else if (strcmp(name, "#LBANDSTATA") == 0) {
+    } else if (nameIs("#LBANDSTATA")) {
         ParseLbandStat(f);
         complete(true);
-    } else if (strcmp(name, "#HPDEBUGA") == 0) {
+    } else if (nameIs("#HPDEBUGA")) {
         int count = 0;
         if (f.GetInt(6, count)) {
             count = count < 0 ? 0 : count > 6 ? 6 : count;
@@ -303,20 +318,20 @@ int CNovatelOem4Receiver::ParseMessage(const char* message, int length)
             }
             complete(true);
         }
-    } else if (strcmp(name, "#FILECHANNELA") == 0) {
+    } else if (nameIs("#FILECHANNELA")) {
         ParseFileChannel(f);
         complete(true);
-    } else if (strcmp(name, "#DIRENTA") == 0) {
+    } else if (nameIs("#DIRENTA")) {
         if (ParseDirEntry(f, remaining))
             complete(true);
-    } else if (strncmp(name, "#PASS", 5) == 0 && pending.compare(0, 4, "send") == 0) {
+    } else if (nameSize >= 5 && memcmp(nameBegin, "#PASS", 5) == 0 && pending.compare(0, 4, "send") == 0) {
         if (ParsePassThrough(line, f))
             result = 1;
     }
     return result;
 }
 
-void CNovatelOem4Receiver::ParseBestPos(const NmeaFieldSplit& fields, const std::string& header)
+void CNovatelOem4Receiver::ParseBestPos(const std::string& header)
 {
     CGnssSolution* sol = Working.GetSolution();
     const NmeaFieldSplit h(header.data(), header.size());
@@ -326,16 +341,9 @@ void CNovatelOem4Receiver::ParseBestPos(const NmeaFieldSplit& fields, const std:
         GpsTimeToDate(sol->Time, week, std::floor(seconds));
 
     // The station identifier comes quoted; its quotes are no part of it.
-    CString text;
-    std::string unquoted;
-    for (int n = 1; n <= fields.Count(); ++n) {
-        if (n > 1)
-            unquoted += ',';
-        if (fields.Get(n, text))
-            for (const char* p = text; *p; ++p)
-                if (*p != '"')
-                    unquoted += *p;
-    }
+    std::string& unquoted = m_header; // the header is read by now
+    unquoted.assign(m_line);
+    unquoted.erase(std::remove(unquoted.begin(), unquoted.end(), '"'), unquoted.end());
     const NmeaFieldSplit f(unquoted.data(), unquoted.size());
     CString status, position;
     if (f.Get(2, status) && f.Get(3, position)) {
