@@ -146,6 +146,26 @@ TEST(HemisphereReceiverTest, GstClosesTheEpochAndGgaAloneDoesNot)
     EXPECT_EQ(d.GetBadChecksumCount(), 1);
 }
 
+TEST(HemisphereReceiverTest, RandomBytesChangeNothing)
+{
+    CGnssProfileStore store;
+    HemisphereProbe d(&store);
+    d.Feed(WithChecksum("$GPGGA,193913.00,4807.0380,N,01131.0000,E,4,08,0.9,545.4,M,46.9,M,1.0,0120"));
+    unsigned seed = 5;
+    for (int i = 0; i < 2000; ++i) {
+        std::string line = RandomLine(seed);
+        if (i % 4 == 0)
+            line = "$GPGGA," + line;
+        else if (i % 4 == 1)
+            line = "$>JAPP," + line;
+        d.SetPending(i % 2 ? "$JI\r\n" : "$JOFF\r\n");
+        d.Feed(line);
+    }
+    auto data = d.Data();
+    EXPECT_EQ(data->GetSolution()->Type, 32768);
+    EXPECT_NEAR(data->GetSolution()->Latitude, 48.1173, 1e-9);
+}
+
 // gpsd's log of a Hemisphere receiver without a fix: no position, no crash.
 TEST(HemisphereReceiverTest, GpsdHemisphereLogGivesNoPosition)
 {

@@ -88,6 +88,25 @@ TEST(NovatelOem3ReceiverTest, PromptsAnswerCommandsButNotQueries)
     EXPECT_EQ(d.GetBadChecksumCount(), 1);
 }
 
+TEST(NovatelOem3ReceiverTest, RandomBytesChangeNothing)
+{
+    CGnssProfileStore store;
+    Oem3Probe d(&store);
+    d.SetPending("log prtka,once\r\n");
+    d.Feed(Prtka(0, 7, 0, 4));
+    unsigned seed = 11;
+    for (int i = 0; i < 2000; ++i) {
+        std::string line = RandomLine(seed);
+        if (i % 3 == 0)
+            line = "$PRTKA," + line;
+        d.SetPending(i % 2 ? "log prtka,once\r\n" : "unfix\r\n");
+        d.Feed(line);
+    }
+    auto data = d.Data();
+    EXPECT_EQ(data->GetSolution()->Type, 32768);
+    EXPECT_NEAR(data->GetSolution()->Latitude, 51.11636418888, 1e-12);
+}
+
 TEST(NovatelOem3ReceiverTest, StatusLinkAndTimeLogs)
 {
     CGnssProfileStore store;

@@ -12,6 +12,20 @@
 #include <mutex>
 #include <string>
 
+// A line of random bytes (any byte, up to 300 of them), the next of a
+// fixed sequence.
+inline std::string RandomLine(unsigned& seed)
+{
+    seed = seed * 1103515245u + 12345u;
+    const int n = static_cast<int>((seed >> 16) % 300);
+    std::string line;
+    for (int k = 0; k < n; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        line += static_cast<char>((seed >> 16) & 0xFF);
+    }
+    return line;
+}
+
 template <class Driver>
 class DriverProbe : public Driver {
 public:

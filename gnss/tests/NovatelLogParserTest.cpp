@@ -439,12 +439,7 @@ TEST(NovatelLogParserTest, RandomBytesChangeNothing)
     d.Feed(BestPos("SOL_COMPUTED", "NARROW_INT", 105.0, "1.0", "10"));
     unsigned seed = 7;
     for (int i = 0; i < 2000; ++i) {
-        std::string line;
-        int n = static_cast<int>((seed = seed * 1103515245u + 12345u) >> 24) % 300;
-        for (int k = 0; k < n; ++k) {
-            seed = seed * 1103515245u + 12345u;
-            line += static_cast<char>((seed >> 16) & 0xFF);
-        }
+        std::string line = RandomLine(seed);
         if (i % 3 == 0)
             line = "#BESTPOSA," + line;
         d.SetPending(i % 2 ? "sendhex com2 20 bb\r\n" : "log versiona once\r\n");
