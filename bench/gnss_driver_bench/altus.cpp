@@ -1,0 +1,93 @@
+// The Altus APS-3's parser on one polled epoch (PVTGeodetic,
+// PosCovGeodetic, PosCart and EndOfPVT, which publishes) and the text of a
+// command reply and a satellite query, against a bare copy of the blocks
+// and a bare field split of the lines in the same run: the goal is within
+// 5 times.
+#include "BareSplit.h"
+
+#include "gnss/CAltusReceiver.h"
+#include "gnss/SbfBlock.h"
+#include "gnssui/CGnssProfileStore.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string SbfBlockOf(int number, size_t size, void (*fill)(unsigned char*))
+{
+    std::string bytes(size, '\0');
+    auto* b = reinterpret_cast<unsigned char*>(bytes.data());
+    b[0] = '$';
+    b[1] = '@';
+    b[4] = static_cast<unsigned char>(number & 0xFF);
+    b[5] = static_cast<unsigned char>(number >> 8);
+    b[6] = static_cast<unsigned char>(size & 0xFF);
+    b[7] = static_cast<unsigned char>(size >> 8);
+    if (fill)
+        fill(b);
+    uint16_t crc = SbfCrc(b + 4, size - 4);
+    b[2] = static_cast<unsigned char>(crc & 0xFF);
+    b[3] = static_cast<unsigned char>(crc >> 8);
+    return bytes;
+}
+
+std::vector<std::string> Epoch()
+{
+    return {
+        SbfBlockOf(4007, 96,
+            [](unsigned char* b) {
+                double lat = 0.9162978572970231, lon = 0.2268928027592628, h = 101.5;
+                memcpy(b + 16, &lat, 8);
+                memcpy(b + 24, &lon, 8);
+                memcpy(b + 32, &h, 8);
+                b[14] = 4;
+            }),
+        SbfBlockOf(5906, 56, nullptr),
+        SbfBlockOf(4044, 104, nullptr),
+        SbfBlockOf(5921, 16, nullptr),
+    };
+}
+
+const std::vector<std::string> kLines = {
+    "$R: exeSBFOnce, COM3, PVTGeodetic+PosCovGeodetic+PosCart+EndOfPVT",
+    "  SBFOnce, COM3, PVTGeodetic+PosCovGeodetic+PosCart+EndOfPVT",
+    "COM3>",
+    "$GPGSA,A,3,17,28,06,01,30,20,26,13,,,,,1.8,1.1,1.5*3A",
+    "$GPGSV,2,1,06,17,72,207,32,28,59,095,31,06,35,347,25,01,29,132,23*7C",
+    "$GPGSV,2,2,06,30,23,011,29,20,17,069,20*7D",
+};
+
+void BM_AltusEpoch(benchmark::State& state)
+{
+    CGnssProfileStore store;
+    CAltusReceiver receiver(&store);
+    const std::vector<std::string> epoch = Epoch();
+    for (auto _ : state) {
+        for (const std::string& m : epoch)
+            benchmark::DoNotOptimize(receiver.ParseMessage(m.data(), static_cast<int>(m.size())));
+        for (const std::string& m : kLines)
+            benchmark::DoNotOptimize(receiver.ParseMessage(m.data(), static_cast<int>(m.size())));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(epoch.size() + kLines.size()));
+}
+BENCHMARK(BM_AltusEpoch);
+
+void BM_AltusBareCopyAndSplit(benchmark::State& state)
+{
+    const std::vector<std::string> epoch = Epoch();
+    char copy[2001];
+    for (auto _ : state) {
+        for (const std::string& m : epoch) {
+            memcpy(copy, m.data(), m.size());
+            benchmark::DoNotOptimize(copy);
+        }
+        for (const std::string& m : kLines)
+            benchmark::DoNotOptimize(BareFieldSplit(m.data(), m.size()));
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(epoch.size() + kLines.size()));
+}
+BENCHMARK(BM_AltusBareCopyAndSplit);
+
+} // namespace

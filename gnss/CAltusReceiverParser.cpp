@@ -1,0 +1,564 @@
+// The Altus APS-3's parser: SBF blocks (solution, covariances, baseline,
+// DOPs, satellites, corrections, reference station, receiver identity) and
+// the text the receiver and the devices behind it send (command replies and
+// prompts, NMEA satellites, the power controller's batteries, the GSM modem,
+// an NTRIP caster, the disk and its files).
+#include "gnss/CAltusReceiver.h"
+
+#include "coordsys/CCoordSysConverter.h"
+#include "gnss/NmeaFields.h"
+#include "gnss/SbfBlock.h"
+#include "gnssui/CGnssProfileStore.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr double kDoNotUse = -2e10;
+constexpr double kPi = 3.1415926535898;
+
+bool Contains(const char* text, const char* part) { return strstr(text, part) != nullptr; }
+
+bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
+
+// SBAS satellites (33 to 64 in NMEA) are kept as 120 and up.
+int SatelliteNumber(int nmea) { return nmea >= 33 && nmea <= 64 ? nmea + 87 : nmea; }
+
+// A text field of a block: up to `size` characters, ended by the first NUL.
+CString BlockText(const SbfBlock& block, size_t offset, size_t size)
+{
+    const char* text = reinterpret_cast<const char*>(block.data + offset);
+    return CString(text, static_cast<int>(strnlen(text, size)));
+}
+
+// Copies a field into a fixed buffer without the characters in `drop`.
+void CopyWithout(const NmeaFieldSplit& f, int n, char* buffer, size_t size, const char* drop)
+{
+    const char* begin = nullptr;
+    size_t length = 0;
+    if (!f.Span(n, begin, length))
+        return;
+    size_t out = 0;
+    for (size_t i = 0; i < length && out + 1 < size; ++i)
+        if (!strchr(drop, begin[i]))
+            buffer[out++] = begin[i];
+    buffer[out] = 0;
+}
+
+void CopyField(const NmeaFieldSplit& f, int n, char* buffer, size_t size)
+{
+    const char* begin = nullptr;
+    size_t length = 0;
+    if (!f.Span(n, begin, length))
+        return;
+    if (length >= size)
+        length = size - 1;
+    memcpy(buffer, begin, length);
+    buffer[length] = 0;
+}
+
+// The disk and file lines are XML-like: blanks and "=" separate, quotes go.
+// The port cuts a line at its ">", which stays with the line: an element's
+// closing "/>" or ">" is no part of its last value.
+int CleanMarkup(const char* text, char* out, size_t size)
+{
+    while (*text == ' ')
+        ++text;
+    size_t n = 0;
+    for (; *text && n + 1 < size; ++text) {
+        if (*text == '"')
+            continue;
+        out[n++] = (*text == ' ' || *text == '=') ? ',' : *text;
+    }
+    while (n > 0 && (out[n - 1] == '>' || out[n - 1] == '/'))
+        --n;
+    out[n] = 0;
+    return static_cast<int>(n);
+}
+
+} // namespace
+
+int CAltusReceiver::ParseMessage(const char* message, int length)
+{
+    if (message == nullptr || length <= 0)
+        return 0;
+    if (length > 2 && message[0] == '$' && message[1] == '@') {
+        // A block that fails its check is dropped; no block ends a command.
+        SbfBlock block;
+        block.data = reinterpret_cast<const unsigned char*>(message);
+        block.size = static_cast<size_t>(length);
+        if (block.IsValid())
+            ParseSbf(block);
+        return 0;
+    }
+    char text[2001];
+    size_t n = strnlen(message, static_cast<size_t>(length) < 2000 ? static_cast<size_t>(length) : 2000);
+    memcpy(text, message, n);
+    text[n] = 0;
+    return ParseText(text, static_cast<int>(n));
+}
+
+// ---- SBF ---------------------------------------------------------------------------
+
+void CAltusReceiver::ParseSbf(const SbfBlock& block)
+{
+    CGnssSolution* solution = Working.GetSolution();
+    CGnssLink* link = Working.GetLink();
+    switch (block.Number()) {
+    case 4007:
+        ParsePvtGeodetic(block);
+        break;
+    case 5906:
+        if (block.Has(16, 12)) {
+            double* sigma[3] = { &solution->SigmaLatitude, &solution->SigmaLongitude, &solution->SigmaHeight };
+            for (int i = 0; i < 3; ++i) {
+                double variance = block.F4(16 + 4 * i);
+                *sigma[i] = variance == static_cast<float>(kDoNotUse) || !(variance >= 0) ? 0.0 : std::sqrt(variance);
+            }
+        }
+        break;
+    case 4044:
+        if (block.Has(40, 59)) {
+            double x = block.F8(40);
+            bool valid = x != kDoNotUse;
+            for (int i = 0; i < 3; ++i)
+                solution->Baseline[i] = valid ? block.F8(40 + 8 * i) : 0.0;
+            // Row by row: XX, YY, ZZ on the diagonal, XY, XZ, YZ above it.
+            static const int kPlaces[6] = { 0, 4, 8, 1, 2, 5 };
+            for (int i = 0; i < 6; ++i)
+                solution->VectorMatrix[kPlaces[i]] = valid ? block.F4(64 + 4 * i) : 0.0;
+            CGnssSatList* sats = Working.GetSatList();
+            sats->Pdop = block.U2(88) / 100.0;
+            sats->Hdop = block.U2(90) / 100.0;
+            sats->Vdop = block.U2(92) / 100.0;
+            int count = block.U1(98);
+            sats->SatellitesUsed = count == 255 ? 0 : count;
+        }
+        break;
+    case 5921:
+        Publish(1, 0);
+        break;
+    case 5902:
+        if (block.Has(156, 60)) {
+            CGnssStatus* status = Working.GetStatus();
+            status->Sensor[0] = BlockText(block, 176, 20);
+            status->Sensor[1] = BlockText(block, 196, 20);
+            status->Sensor[2] = BlockText(block, 156, 20);
+        }
+        break;
+    case 4012:
+        if (block.Has(14, 2)) {
+            size_t count = block.U1(14), step = block.U1(15);
+            // Each sub-block must hold its own fields, and all of them the block.
+            if (step < 6 || !block.Has(16, count * step))
+                break;
+            CGnssSatList* sats = Working.GetSatList();
+            sats->ClearEntries();
+            for (size_t i = 0; i < count; ++i) {
+                size_t at = 16 + i * step;
+                CGnssSatellite satellite;
+                satellite.Prn = block.U1(at);
+                satellite.Azimuth = block.U2(at + 2) / 100;
+                satellite.Elevation = block.I2(at + 4) / 100;
+                sats->Add(satellite);
+            }
+        }
+        break;
+    case 4008:
+        if (block.Has(14, 2)) {
+            size_t count = block.U1(14), step = block.U1(15);
+            if (step < 1 || !block.Has(16, count * step))
+                break;
+            // Places beyond the list's room are not kept; a satellite
+            // number 62 (none) leaves its place empty.
+            size_t kept = count < static_cast<size_t>(kMaxUsed) ? count : kMaxUsed;
+            for (size_t i = 0; i < kept; ++i) {
+                int number = block.U1(16 + i * step);
+                UsedPrns[i] = number == 62 ? 0 : number;
+            }
+            UsedCount = static_cast<int>(kept);
+        }
+        break;
+    case 5919:
+        if (block.Has(14, 1)) {
+            ++CorrectionCount;
+            link->DataCount = CorrectionCount;
+            static const char* const kFormats[3] = { "RTCM2", "CMR", "RTCM3" };
+            int mode = block.U1(14);
+            if (mode <= 2)
+                link->DataFormat = kFormats[mode];
+        }
+        break;
+    case 5949:
+        if (block.Has(14, 30)) {
+            link->ReferenceId.Format("%d", block.U2(14));
+            switch (block.U1(17)) {
+            case 0:
+                link->DataFormat = "RTCM2";
+                break;
+            case 4:
+                link->DataFormat = "CMR";
+                break;
+            case 8:
+                link->DataFormat = "RTCM3";
+                break;
+            default:
+                break;
+            }
+            double x = block.F8(20), y = block.F8(28), z = block.F8(36);
+            if (x == 0 && y == 0 && z == 0) {
+                link->ReferenceLatitude = link->ReferenceLongitude = link->ReferenceHeight = 0;
+            } else {
+                double latitude = 0, longitude = 0, height = 0;
+                if (Converter()->EcefToGeodetic(x, y, z, &latitude, &longitude, &height)
+                    == CCoordSysConverter::kConverted) {
+                    link->ReferenceLatitude = latitude;
+                    link->ReferenceLongitude = longitude;
+                    link->ReferenceHeight = height;
+                }
+            }
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CAltusReceiver::ParsePvtGeodetic(const SbfBlock& block)
+{
+    if (!block.Has(78, 2))
+        return;
+    CGnssSolution* solution = Working.GetSolution();
+    GpsTimeToDate(solution->Time, block.U2(12), block.U4(8) / 1000);
+    switch (block.U1(14) & 0x0F) {
+    case 1:
+    case 3:
+        solution->Type = 8;
+        break;
+    case 2:
+        solution->Type = 32;
+        break;
+    case 4:
+        solution->Type = 32768;
+        break;
+    case 5:
+        solution->Type = 2048;
+        break;
+    case 6:
+        solution->Type = 64;
+        break;
+    default:
+        solution->Type = 2;
+        break;
+    }
+    solution->Latitude = block.F8(16) * 180.0 / kPi;
+    solution->Longitude = block.F8(24) * 180.0 / kPi;
+    // The receiver has taken the antenna offset off already.
+    solution->Height = block.F8(32);
+    solution->AntennaHeight = ProfileStore ? ProfileStore->GetAntennaHeight(1) : 0.0;
+    solution->HeightReduced = 1;
+    double north = block.F4(44), east = block.F4(48);
+    // Without velocities the speed is unknown, not 28 billion m/s.
+    if (north == static_cast<float>(kDoNotUse) || east == static_cast<float>(kDoNotUse))
+        solution->Speed = -99.0;
+    else
+        solution->Speed = std::sqrt(north * north + east * east);
+    double course = block.F4(56);
+    solution->Course = course == static_cast<float>(kDoNotUse) ? 0.0 : course;
+    int age = block.U2(78);
+    Working.GetLink()->DataAge = age == 65535 ? 99.0 : age / 100.0;
+    LastPosition[0] = solution->Latitude;
+    LastPosition[1] = solution->Longitude;
+    LastPosition[2] = solution->Height;
+}
+
+// ---- text --------------------------------------------------------------------------
+
+void CAltusReceiver::AddGsaPrns(const NmeaFieldSplit& f)
+{
+    for (int n = 4; n <= 15 && UsedCount < kMaxUsed; ++n) {
+        int number = 0;
+        if (f.GetInt(n, number))
+            UsedPrns[UsedCount++] = SatelliteNumber(number);
+    }
+}
+
+void CAltusReceiver::AddGsvSatellites(const NmeaFieldSplit& f, bool clearAtFirst)
+{
+    int number = 0;
+    f.GetInt(3, number);
+    CGnssSatList* sats = Working.GetSatList();
+    if (clearAtFirst && number == 1)
+        sats->ClearEntries();
+    for (int k = 0; k < 4; ++k) {
+        CGnssSatellite satellite;
+        if (!f.GetInt(4 * k + 5, satellite.Prn) || !f.GetInt(4 * k + 6, satellite.Elevation)
+            || !f.GetInt(4 * k + 7, satellite.Azimuth))
+            continue;
+        satellite.Prn = SatelliteNumber(satellite.Prn);
+        double snr = 0;
+        if (f.GetDouble(4 * k + 8, snr))
+            satellite.Snr = snr;
+        sats->Add(satellite);
+    }
+}
+
+void CAltusReceiver::EndSatelliteCycle()
+{
+    CGnssSatList* sats = Working.GetSatList();
+    sats->ClearUsed();
+    for (int i = 0; i < UsedCount; ++i)
+        sats->SetUsed(UsedPrns[i], 1);
+    sats->SortByPrn();
+    Publish(0, 1);
+}
+
+void CAltusReceiver::ParseBattery(const NmeaFieldSplit& f, int index, const char* format)
+{
+    double full = 0, now = 0, volts = 0;
+    int state = 0;
+    f.GetDouble(2, full);
+    f.GetDouble(3, now);
+    f.GetDouble(4, volts);
+    f.GetInt(6, state);
+    CString& power = Working.GetStatus()->Power[index];
+    if (state == 0)
+        power = "Not Present";
+    else
+        power.Format(format, volts / 1000.0, full != 0 ? now / full * 100.0 : 0.0, state == 1 ? "In Use" : "Stand By");
+}
+
+int CAltusReceiver::ParseModemReply(const char* message, const char* pending)
+{
+    if (Contains(message, "@PS,")) {
+        ReplyState = 0;
+        return 1;
+    }
+    if (Contains(message, "OK")) {
+        for (const char* command : { "+++", "at+cgact", "at*e2est", "at*e2ips", "at+cgdcont", "at*e2ipa", "at*enad", "ate" })
+            if (Contains(pending, command)) {
+                ReplyState = 0;
+                return 1;
+            }
+    }
+    if (Contains(message, "CONNECT") && Contains(pending, "at*e2ipo")) {
+        ReplyState = 0;
+        return 1;
+    }
+    bool signal = Contains(message, "+CSQ:");
+    if (signal || (Contains(message, "OK") && Contains(pending, "at+csq"))) {
+        if (signal) {
+            char copy[2001];
+            snprintf(copy, sizeof copy, "%s", message);
+            for (char* p = copy; *p; ++p)
+                if (*p == ':')
+                    *p = ',';
+            int quality = 99;
+            if (NmeaFieldSplit(copy).GetInt(2, quality))
+                LastSignalQuality = quality;
+        }
+        if (Contains(message, "OK")) {
+            ReplyState = LastSignalQuality.load() == 99 ? 1 : 0;
+            return 1;
+        }
+        return -1;
+    }
+    if (Contains(message, "ERROR")) {
+        ReplyState = 1;
+        return 1;
+    }
+    return -1;
+}
+
+void CAltusReceiver::ParseSourceTableLine(const char* message, int length)
+{
+    char line[2001];
+    int n = length < 2000 ? length : 2000;
+    for (int i = 0; i < n; ++i) {
+        char c = message[i];
+        line[i] = c == ',' ? ' ' : c == ';' ? ',' : c == '*' ? '-' : c;
+    }
+    line[n] = 0;
+    NmeaFieldSplit f(line, static_cast<size_t>(n));
+    CNtripSource source;
+    CString* texts[] = { &source.Mountpoint, &source.Identifier, &source.Format, &source.FormatDetails };
+    for (int i = 0; i < 4; ++i)
+        f.Get(2 + i, *texts[i]);
+    f.GetInt(6, source.Carrier);
+    f.Get(7, source.NavSystem);
+    f.Get(8, source.Network);
+    f.Get(9, source.Country);
+    f.GetDouble(10, source.Latitude);
+    f.GetDouble(11, source.Longitude);
+    f.GetInt(12, source.Nmea);
+    f.GetInt(13, source.Solution);
+    Working.GetSourceTable()->Add(source);
+}
+
+int CAltusReceiver::ParseText(char* text, int length)
+{
+    // An NMEA sentence whose checksum is wrong is dropped.
+    if (text[0] == '$' && text[1] == 'G' && CheckNmeaChecksum(text, static_cast<size_t>(length)) == -1) {
+        ++BadChecksums;
+        return 0;
+    }
+    char pending[sizeof LastCommand];
+    {
+        std::lock_guard<std::mutex> lock(LastCommandLock);
+        size_t n = strnlen(LastCommand, sizeof pending - 1);
+        memcpy(pending, LastCommand, n);
+        pending[n] = 0;
+    }
+
+    // Most rules look for a "$", an "@" or a "<": one look for each saves
+    // the other searches on every line.
+    const bool dollar = memchr(text, '$', static_cast<size_t>(length)) != nullptr;
+    const bool at = memchr(text, '@', static_cast<size_t>(length)) != nullptr;
+    const bool markup = memchr(text, '<', static_cast<size_t>(length)) != nullptr;
+    int handled = 0;
+    if (dollar && Contains(text, "$R?"))
+        CommandErrorFlag = 1;
+    if (dollar && (Contains(text, "$R:") || Contains(text, "$R;")))
+        CommandErrorFlag = 0;
+    if (length >= 5 && text[4] == '>' && (Contains(text, "COM") || Contains(text, "USB") || Contains(text, "IP1"))) {
+        ReplyState = CommandErrorFlag;
+        handled = 1;
+    }
+    if (Contains(text, "NMEAOnce"))
+        handled = 0;
+
+    NmeaFieldSplit f(text, static_cast<size_t>(length));
+    if (dollar && Contains(text, "$GPGSA")) {
+        UsedCount = 0;
+        AddGsaPrns(f);
+        ReplyState = 0;
+        handled = 1;
+    }
+    if (dollar && Contains(text, "$GNGSA")) {
+        if (GnGsaSeen == 0) {
+            GnGsaSeen = 1;
+            UsedCount = 0;
+            AddGsaPrns(f);
+        } else {
+            AddGsaPrns(f);
+            ReplyState = 0;
+            handled = 1;
+        }
+    }
+    bool gpsView = dollar && Contains(text, "$GPGSV");
+    bool glonassView = dollar && !gpsView && GnGsaSeen == 1 && Contains(text, "$GLGSV");
+    if (gpsView || glonassView) {
+        AddGsvSatellites(f, gpsView);
+        int messages = 0, number = 0;
+        f.GetInt(2, messages);
+        f.GetInt(3, number);
+        if (number == messages && (glonassView || GnGsaSeen == 0)) {
+            EndSatelliteCycle();
+            handled = 1;
+        }
+    }
+    if (at && Contains(text, "@BA,")) {
+        ParseBattery(f, 0, "%.1f V (%.0f%%) %s");
+        ReplyState = 0;
+        handled = 1;
+    }
+    if (at && Contains(text, "@BB,")) {
+        ParseBattery(f, 1, "%.1f V (%.0f%%) %s");
+        ReplyState = 0;
+        handled = 1;
+    }
+    if (at && Contains(text, "@BD,")) {
+        double volts = 0;
+        int state = 0;
+        f.GetDouble(2, volts);
+        f.GetInt(3, state);
+        CString& power = Working.GetStatus()->Power[2];
+        if (state == 0)
+            power = "Not Present";
+        else
+            power.Format("%.1f V %s", volts / 1000.0, state == 1 ? "In Use" : "Stand By");
+        ReplyState = 0;
+        handled = 1;
+    }
+    if (at && Contains(text, "@BS,")) {
+        ParseBattery(f, 2, "%.1f V (%%%.0f) %s");
+        ReplyState = 0;
+        handled = 1;
+    }
+    int modem = ParseModemReply(text, pending);
+    if (modem >= 0)
+        handled = modem;
+
+    if (StartsWith(text, "SOURCETABLE")) {
+        Working.GetSourceTable()->Clear();
+    } else if (StartsWith(text, "STR;")) {
+        ParseSourceTableLine(text, length);
+    } else if (StartsWith(text, "ENDSOURCETABLE")) {
+        ReplyState = 0;
+        handled = 1;
+        Publish(0, 0);
+    }
+    if (StartsWith(text, "ICY 200 OK")) {
+        ReplyState = 0;
+        handled = 1;
+    }
+    if (pending[0] && Contains(pending, "getDataInOut") && Contains(text, "DataInOut")) {
+        const char* port = nullptr;
+        size_t size = 0;
+        if (f.Span(2, port, size)) {
+            CString name(port, static_cast<int>(size));
+            for (int n = 1; n <= 3; ++n) {
+                char com[5];
+                snprintf(com, sizeof com, "COM%d", n);
+                if (Contains(name, com)) {
+                    CopyField(f, 3, SavedPortModes[n - 1][0], kModeSize);
+                    CopyField(f, 4, SavedPortModes[n - 1][1], kModeSize);
+                    break;
+                }
+            }
+        }
+    }
+    if (pending[0] && Contains(pending, "getSatelliteTracking") && Contains(text, "SatelliteTracking")) {
+        const char* value = nullptr;
+        size_t size = 0;
+        if (f.Span(2, value, size)) {
+            CopyField(f, 2, SavedTracking, kModeSize);
+            ReplyState = 0;
+        }
+    }
+    if (pending[0] && Contains(pending, "getFileNaming") && Contains(text, "FileNaming")) {
+        const char* value = nullptr;
+        size_t size = 0;
+        if (f.Span(3, value, size) && f.Span(4, value, size)) {
+            CopyWithout(f, 3, SavedNamingType, kModeSize, " ");
+            CopyWithout(f, 4, SavedNamingFile, kModeSize, " \"");
+        }
+    }
+    if (markup && (Contains(text, "<Disk ") || Contains(text, "<File "))) {
+        char clean[2001];
+        int n = CleanMarkup(text, clean, sizeof clean);
+        NmeaFieldSplit g(clean, static_cast<size_t>(n));
+        CGnssFileList* files = Working.GetFileList();
+        if (Contains(text, "<Disk ")) {
+            double total = 0, free = 0;
+            if (g.GetDouble(5, total))
+                files->MemoryTotal = static_cast<int>(total / 1024);
+            if (g.GetDouble(7, free))
+                files->MemoryFree = static_cast<int>(free / 1024);
+            files->Clear();
+        } else {
+            CGnssFile file;
+            g.Get(3, file.Name);
+            double size = 0;
+            g.GetDouble(5, size);
+            file.SizeKb = static_cast<int>(size / 1024);
+            file.Current = g.Is(7, "yes") ? 1 : 0;
+            files->Add(file);
+        }
+    }
+    if (markup && Contains(text, "</Disk>"))
+        Publish(0, 0);
+    return handled;
+}
