@@ -253,6 +253,39 @@ TEST(NovatelOem4ReceiverTest, RawLoggingFilesAndDeletes)
     EXPECT_EQ(rig.Sent().size(), before);
 }
 
+// The disconnect packet is tried again only while it fails: at most 4
+// times in the modem set-up, 5 when a caster is left.
+TEST(NovatelOem4ReceiverTest, TheDisconnectPacketIsTriedAtMostFourAndFiveTimes)
+{
+    Oem4Rig rig;
+    ASSERT_EQ(rig.driver.Connect(), 1);
+    GnssProfile& p = rig.store.GetProfile();
+    p.CorrectionMode = 8;
+    p.CorrectionPort = 1;
+    p.MobileMode = 2; // direct dial: nothing after the bearer
+    GnssSetText(p.InternetAPN, "internet");
+    auto disconnects = [&] {
+        int n = 0;
+        for (int type : rig.receiver.PacketTypes())
+            n += type == 5 ? 1 : 0;
+        return n;
+    };
+    rig.receiver.disconnectFailures = 10;
+    EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 1); // the disconnect is not counted
+    EXPECT_EQ(disconnects(), 4);
+    EXPECT_EQ(rig.driver.SelectMountpoint("", 0, 0), 1);
+    EXPECT_EQ(disconnects(), 9);
+    // Answered at the second try: two packets.
+    rig.receiver.disconnectFailures = 1;
+    EXPECT_EQ(rig.driver.SelectMountpoint("", 0, 0), 1);
+    EXPECT_EQ(disconnects(), 11);
+    // Each went out as "sendhex" with its 20 bytes.
+    bool seen = false;
+    for (const std::string& line : rig.Sent())
+        seen = seen || line == "sendhex com2 20 bb88331105000000000000000000000000000000";
+    EXPECT_TRUE(seen);
+}
+
 TEST(NovatelOem4ReceiverTest, AReceiverThatRefusesEverythingFailsAtOnce)
 {
     Oem4Rig rig;

@@ -45,6 +45,7 @@ public:
     std::string gpsCardModel = "OEM4G2-3151W";
     std::vector<std::pair<std::string, int>> files; // name, bytes
     std::string currentFile = "DAY2";
+    int disconnectFailures = 0; // disconnect packets the modem refuses first
     // Every modem answer of the caster, as the pass-through logs carried it.
     std::string casterAnswers;
 
@@ -242,6 +243,11 @@ private:
         packetTypes.push_back(static_cast<int>(word(4)));
         switch (word(4)) {
         case kModemPacketDisconnect:
+            if (disconnectFailures > 0) {
+                --disconnectFailures;
+                Pass("Error: modem busy");
+                break;
+            }
             CloseSocket();
             Pass("PACKET_TYPE_DISCONNECT successful.");
             break;
