@@ -65,6 +65,7 @@ public:
     int DeleteFiles(const char* fileName, int unused) override;
     // Raises the caller's seed height by the antenna height, then sends it.
     int SeedPosition(const double* seed) override;
+    int AcceptsSeedPosition() const override { return 1; }
     int RequestSourceTable(int request) override;
     // A mount point holding a double quote, a comma or a control character
     // is refused with a message.
