@@ -277,36 +277,50 @@ int CHemisphereReceiver::ParseReply(const char* message, size_t size, const char
 
 void CHemisphereReceiver::ParseSentence(const NmeaFieldSplit& f)
 {
+    const char* name = nullptr;
+    size_t size = 0;
+    if (!f.Span(1, name, size))
+        return;
     CGnssSolution* sol = Working.GetSolution();
-    if (f.Is(1, "$RD1")) {
+    if (size == 4 && memcmp(name, "$RD1", 4) == 0) {
         int errors = 0;
         CGnssLband* lband = Working.GetLband();
         lband->TrackingStatus = f.GetInt(6, errors) ? LbandDataQuality(errors) : "Error";
         f.GetDouble(7, lband->SignalLevel);
         Publish(0, 0);
-    } else if (f.Is(1, "$GPGGA") && f.Count() == 16) {
+        return;
+    }
+    // The GPS sentences, told apart by their last three letters.
+    if (size != 6 || memcmp(name, "$GP", 3) != 0)
+        return;
+    const char* kind = name + 3;
+    if (memcmp(kind, "GGA", 3) == 0) {
+        if (f.Count() != 16)
+            return;
         // As the generic NMEA make reads it, but the accuracy comes from GST.
         const double antenna = ProfileStore != nullptr ? ProfileStore->GetAntennaHeight(1) : 0.0;
         double factor = 0;
         if (CNmeaReceiver::ReadGga(f, m_lastDate, m_lastDateLength, antenna, Working, factor))
             Publish(0, 0);
-    } else if (f.Is(1, "$GPGST") && f.Count() == 10) {
+    } else if (memcmp(kind, "GST", 3) == 0) {
+        if (f.Count() != 10)
+            return;
         f.GetDouble(7, sol->SigmaLatitude);
         f.GetDouble(8, sol->SigmaLongitude);
         f.GetDouble(9, sol->SigmaHeight);
         // The GST closes each epoch for the rest of the program.
         Publish(1, 0);
-    }
-    ParseGsvGsa(f);
-    if (f.Is(1, "$GPVTG")) {
+    } else if (memcmp(kind, "GSV", 3) == 0 || memcmp(kind, "GSA", 3) == 0) {
+        ParseGsvGsa(f);
+    } else if (memcmp(kind, "VTG", 3) == 0) {
         f.GetDouble(2, sol->Course);
         if (f.GetDouble(8, sol->Speed))
             sol->Speed *= 0.2777777777777778;
         Publish(0, 0);
-    } else if (f.Is(1, "$GPRMC")) {
+    } else if (memcmp(kind, "RMC", 3) == 0) {
         CNmeaReceiver::ReadRmc(f, *sol, m_lastDate, m_lastDateLength);
         Publish(0, 0);
-    } else if (f.Is(1, "$GPZDA")) {
+    } else if (memcmp(kind, "ZDA", 3) == 0) {
         CNmeaReceiver::ReadZdaDate(f, m_lastDate, m_lastDateLength);
         Publish(0, 0);
     }

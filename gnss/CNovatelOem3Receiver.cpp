@@ -288,7 +288,8 @@ int CNovatelOem3Receiver::ParseMessage(const char* message, int length)
         result = 1;
     }
     // GSV and GSA are taken whenever they come.
-    if (ParseGsvGsa(f) == 1)
+    if (firstSize == 6 && (memcmp(first, "$GPGSV", 6) == 0 || memcmp(first, "$GPGSA", 6) == 0)
+        && ParseGsvGsa(f) == 1)
         result = 1;
     return result;
 }
@@ -299,26 +300,31 @@ int CNovatelOem3Receiver::ParseLog(const NmeaFieldSplit& f)
     CGnssLink* link = Working.GetLink();
     CGnssStatus* status = Working.GetStatus();
     const int count = f.Count();
-    if (f.Is(1, "$PRTKA")) {
+    const char* name = nullptr;
+    size_t size = 0;
+    if (!f.Span(1, name, size))
+        return 0;
+    auto is = [&](const char* log) { return strlen(log) == size && memcmp(name, log, size) == 0; };
+    if (is("$PRTKA")) {
         if (count != 21)
             return 0;
         ParsePrtka(f);
         Publish(1, 1);
         return 1;
     }
-    if (f.Is(1, "$SPHA")) {
+    if (is("$SPHA")) {
         if (count != 8)
             return 0;
         f.GetDouble(4, sol->Speed);
         f.GetDouble(5, sol->Course);
-    } else if (f.Is(1, "$RTKOA")) {
+    } else if (is("$RTKOA")) {
         if (count <= 30)
             return 0;
         for (int i = 0; i < 3; ++i)
             f.GetDouble(21 + i, sol->Baseline[i]);
         for (int i = 0; i < 9; ++i)
             f.GetDouble(12 + i, sol->VectorMatrix[i]);
-    } else if (f.Is(1, "$BATA")) {
+    } else if (is("$BATA")) {
         if (count != 5)
             return 0;
         double millivolts = 0;
@@ -329,11 +335,11 @@ int CNovatelOem3Receiver::ParseLog(const NmeaFieldSplit& f)
         CString state;
         if (f.Get(2, state))
             status->StatusFlag = strcmp(state, "A") == 0 ? 0 : 1;
-    } else if (f.Is(1, "$PSNA")) {
+    } else if (is("$PSNA")) {
         if (count != 5)
             return 0;
         f.Get(4, status->Sensor[0]);
-    } else if (f.Is(1, "$VERA")) {
+    } else if (is("$VERA")) {
         if (count != 5)
             return 0;
         CString version;
@@ -346,11 +352,11 @@ int CNovatelOem3Receiver::ParseLog(const NmeaFieldSplit& f)
                 text.erase(0, mark + 3 <= text.size() ? mark + 3 : text.size());
             status->Sensor[1] = text.c_str();
         }
-    } else if (f.Is(1, "$PDCVERA")) {
+    } else if (is("$PDCVERA")) {
         if (count != 6)
             return 0;
         f.Get(2, status->Sensor[2]);
-    } else if (f.Is(1, "$RPSA")) {
+    } else if (is("$RPSA")) {
         double x = 0, y = 0, z = 0;
         if (!f.GetDouble(4, x) || !f.GetDouble(5, y) || !f.GetDouble(6, z))
             return 0;
@@ -367,7 +373,7 @@ int CNovatelOem3Receiver::ParseLog(const NmeaFieldSplit& f)
                 link->ReferenceHeight = h;
             }
         }
-    } else if (f.Is(1, "$CDSA")) {
+    } else if (is("$CDSA")) {
         int rtcm = 0, cmr = 0;
         if (!f.GetInt(23, rtcm) || !f.GetInt(29, cmr))
             return 0;
@@ -379,7 +385,7 @@ int CNovatelOem3Receiver::ParseLog(const NmeaFieldSplit& f)
             link->DataFormat = "RTCM";
         }
         m_lastRtcmCount = rtcm;
-    } else if (f.Is(1, "$GPZDA")) {
+    } else if (is("$GPZDA")) {
         const char *time = nullptr, *day = nullptr, *month = nullptr, *year = nullptr;
         size_t timeSize = 0, daySize = 0, monthSize = 0, yearSize = 0;
         if (!f.Span(2, time, timeSize) || !f.Span(3, day, daySize) || !f.Span(4, month, monthSize)
