@@ -5,7 +5,6 @@
 #include "gnss/ModemCommandPacket.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "platform/sync/SyncClock.h"
-#include "shell/KestrelwickApp.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -485,3 +485,34 @@ TEST(NovatelOem4NtripTest, TheModemReachesACasterOnLoopback)
 }
 
 } // namespace
+
+#include "platform/win/UiDriver.h"
+
+namespace {
+
+// A caster's mount point that would split the modem's fields is refused,
+// and the job's box says why.
+TEST(NovatelOem4JobTest, AnUnsafeMountpointFailsTheJobWithItsReason)
+{
+    UiUseHeadless(1024, 768);
+    UiSetManualClock(false);
+    UiSetStallTimeout(20000);
+    AttachResourceTable();
+    {
+        CKestrelwickApp app;
+        ScriptedMessageBoxes boxes;
+        boxes.Install(IDOK);
+        CGnssProfileStore store;
+        CNovatelOem4Receiver driver(&store);
+        driver.SetMountpoint("MNT1,\"x\"", 2, 0);
+        EXPECT_EQ(driver.RunJob(6), 0);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_STREQ(boxes.shown[0].caption, "NTRIP Caster");
+        EXPECT_NE(std::string(boxes.shown[0].text).find("mount point"), std::string::npos);
+        boxes.Restore();
+    }
+    UiDestroyAllWindows();
+    UiPumpUntilIdle();
+}
+
+} // namespace
