@@ -286,6 +286,48 @@ TEST(NovatelOem4ReceiverTest, TheDisconnectPacketIsTriedAtMostFourAndFiveTimes)
     EXPECT_TRUE(seen);
 }
 
+TEST(NovatelOem4ReceiverTest, GprsConnectsAndSendsTheRoverPosition)
+{
+    Oem4Rig rig;
+    ASSERT_EQ(rig.driver.Connect(), 1);
+    GnssProfile& p = rig.store.GetProfile();
+    p.CorrectionMode = 8;
+    p.CorrectionPort = 1;
+    p.MobileMode = 4;
+    p.GPRSNetwork = 1;
+    p.CorrectionType = 0;
+    GnssSetText(p.InternetAPN, "internet");
+    GnssSetText(p.GPRSIPAddress, "10.0.0.1");
+    GnssSetText(p.GPRSPort, "9000");
+    GnssSetText(p.GPRSID1, "rover");
+    GnssSetText(p.GPRSID2, "base");
+    EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
+    const std::vector<int> packets = { 5, 23, 34 };
+    EXPECT_EQ(rig.receiver.PacketTypes(), packets);
+    EXPECT_TRUE(InOrder(rig.Sent(), { "appcontrol USERGPIO 1 0", "log com2 gpgga ontime 5", "unlog passcom2a" }));
+    EXPECT_STREQ(rig.Data()->GetLink()->LinkStatus, "Connected to internet");
+    EXPECT_EQ(rig.driver.DisconnectLink(), 1);
+    EXPECT_STREQ(rig.Data()->GetLink()->LinkStatus, "");
+    // A password that would split the modem's fields fails the set-up
+    // before any bearer packet carries it.
+    GnssSetText(p.InternetPassword, "pa,ss");
+    EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(rig.receiver.PacketTypes().back(), 5);
+    EXPECT_NE(std::string(rig.driver.GetErrorText()).find("password"), std::string::npos);
+}
+
+TEST(NovatelOem4ReceiverTest, CdgpsIsAssignedItsBeam)
+{
+    Oem4Rig rig;
+    ASSERT_EQ(rig.driver.Connect(), 1);
+    GnssProfile& p = rig.store.GetProfile();
+    p.CorrectionMode = 256;
+    p.RadioFrequency = 1547.6465;
+    p.RadioRate = 4800;
+    EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
+    EXPECT_TRUE(InOrder(rig.Sent(), { "assignlband cdgps 1547646 4800", "psrdiffsource cdgps" }));
+}
+
 TEST(NovatelOem4ReceiverTest, AReceiverThatRefusesEverythingFailsAtOnce)
 {
     Oem4Rig rig;
