@@ -109,7 +109,7 @@ const char* ServiceStatusText(uint32_t bits)
 }
 
 // Solution type codes by position type, for an accepted solution status.
-int TypeOfPosition(const CString& type)
+int TypeOfPosition(const NmeaFieldSplit& f, int n)
 {
     static const struct {
         const char* name;
@@ -119,7 +119,7 @@ int TypeOfPosition(const CString& type)
         { "IONOFREE_FLOAT", 2048 }, { "NARROW_FLOAT", 2048 }, { "L1_INT", 32768 }, { "WIDE_INT", 32768 },
         { "NARROW_INT", 32768 } };
     for (const auto& entry : kTypes)
-        if (strcmp(type, entry.name) == 0)
+        if (f.Is(n, entry.name))
             return entry.type;
     return 2;
 }
@@ -345,10 +345,11 @@ void CNovatelOem4Receiver::ParseBestPos(const std::string& header)
     unquoted.assign(m_line);
     unquoted.erase(std::remove(unquoted.begin(), unquoted.end(), '"'), unquoted.end());
     const NmeaFieldSplit f(unquoted.data(), unquoted.size());
-    CString status, position;
-    if (f.Get(2, status) && f.Get(3, position)) {
-        const bool accepted = strcmp(status, "SOL_COMPUTED") == 0 || strcmp(status, "INTEGRITY_WARNING") == 0;
-        sol->Type = accepted ? TypeOfPosition(position) : 2;
+    const char* field = nullptr;
+    size_t size = 0;
+    if (f.Span(2, field, size) && f.Span(3, field, size)) {
+        const bool accepted = f.Is(2, "SOL_COMPUTED") || f.Is(2, "INTEGRITY_WARNING");
+        sol->Type = accepted ? TypeOfPosition(f, 3) : 2;
     }
     f.GetDouble(4, sol->Latitude);
     f.GetDouble(5, sol->Longitude);

@@ -1,7 +1,10 @@
-// The NovAtel OEM4/OEM5, NovAtel OEM3 and Hemisphere parsers on one epoch
-// of what each receiver sends (checks included: CRC-32 of the NovAtel
-// logs, the NMEA checksums), each against a bare field split of the same
-// lines in the same run: the goal is within 5 times.
+// The NovAtel OEM4/OEM5, NovAtel OEM3 and Hemisphere parsers on one second
+// of what each receiver sends in normal operation (checks included: CRC-32
+// of the NovAtel logs, the NMEA checksums), each against a bare field split
+// of the same lines in the same run: the goal is within 5 times. OEM4: the
+// three streamed logs, and the answers of a satellite query; OEM3: the
+// answers of the five polled queries; Hemisphere: the seven outputs it
+// switches on, GSV as a group of three.
 #include "BareSplit.h"
 
 #include "gnss/CHemisphereReceiver.h"
@@ -56,14 +59,15 @@ std::vector<std::string> Oem4Epoch()
 std::vector<std::string> HemisphereEpoch()
 {
     return {
-        Nmea("$GPZDA,193913.00,07,09,2018,00,00"),
-        Nmea("$GPGGA,193913.00,4807.0380,N,01131.0000,E,4,08,0.9,545.4,M,46.9,M,1.0,0120"),
-        Nmea("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"),
-        Nmea("$GPGSA,A,3,05,35,12,14,22,03,18,19,,,,,1.5,0.9,1.2"),
-        Nmea("$GPGSV,2,1,08,12,40,100,45,05,30,200,40,35,20,150,38,07,10,50,30"),
-        Nmea("$GPGSV,2,2,08,14,60,300,48,22,40,100,45,03,30,200,40,18,20,150,38"),
         Nmea("$RD1,12345,1234,1551489,1551489,7,42.5,0,0"),
+        Nmea("$GPZDA,193913.00,07,09,2018,00,00"),
+        Nmea("$GPGSA,A,3,05,35,12,14,22,03,18,19,,,,,1.5,0.9,1.2"),
+        Nmea("$GPGSV,3,1,10,12,40,100,45,05,30,200,40,35,20,150,38,07,10,50,30"),
+        Nmea("$GPGSV,3,2,10,14,60,300,48,22,40,100,45,03,30,200,40,18,20,150,38"),
+        Nmea("$GPGSV,3,3,10,19,60,300,48,11,40,100,45"),
+        Nmea("$GPVTG,054.7,T,034.4,M,005.5,N,010.2,K"),
         Nmea("$GPGST,193913.00,1.2,0.8,0.5,45.0,0.012,0.015,0.030"),
+        Nmea("$GPGGA,193913.00,4807.0380,N,01131.0000,E,4,08,0.9,545.4,M,46.9,M,1.0,0120"),
     };
 }
 
@@ -73,9 +77,10 @@ std::vector<std::string> Oem3Epoch()
         Nmea("$GPZDA,201530.00,04,07,2010,00,00"),
         Nmea("$GPGSA,A,3,01,02,03,04,,,,,,,,,1.8,0.9,1.5"),
         Nmea("$SPHA,1419,340033.00,0.25,123.5,0.01,0"),
+        Nmea("$RTKOA,1419,340033.00,5,9,8,0,0,0,0,0.000120,0.000010,-0.000020,0.000010,0.000150,0.000030,"
+             "-0.000020,0.000030,0.000400,-1634531.568,-3664618.078,4942496.318,0.012,0.015,0.030,0,0,0,0,0,0,0"),
         Nmea("$PRTKA,1419,340033.00,1.5,7,8,5,51.11636418888,-114.03832502118,1064.952,-16.27,61,0.010,0.011,"
              "0.020,0,0,4,0,119"),
-        "com1>",
     };
 }
 
