@@ -233,6 +233,11 @@ TEST(HemisphereReceiverPtyTest, ConnectsStreamsAndSelectsTheCorrectionSource)
         { "$JOFF", "$JMASK,10", "$JNP,7", "$JOFF", "$JASC,D1,1", "$JASC,GPZDA,1", "$JASC,GPGSA,1", "$JASC,GPGSV,1",
             "$JASC,GPVTG,1", "$JASC,GPGST,1", "$JASC,GPGGA,1" }));
     EXPECT_EQ(rig.driver.GetElevationMask(), 10);
+    // A mask outside 0 to 60 is not sent and the last one stands.
+    rig.store.GetProfile().Tolerances[0].SVMask = 61;
+    EXPECT_EQ(rig.driver.ApplyElevationMask(), 1);
+    EXPECT_FALSE(rig.device.Received("$JMASK,61"));
+    EXPECT_EQ(rig.driver.GetElevationMask(), 10);
     for (int i = 0; i < 300 && rig.driver.GetNoticeCount() == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_GE(rig.driver.GetNoticeCount(), 1);
