@@ -11,7 +11,6 @@
 #include "platform/sync/SyncClock.h"
 #include "shell/KestrelwickApp.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -45,18 +44,6 @@ const char* BaudText(int baud)
     default:
         return nullptr;
     }
-}
-
-// A caster's mountpoint goes into the request line: letters, digits and
-// "-", "_", "." only.
-bool IsMountpointName(const char* name)
-{
-    if (name == nullptr || *name == 0)
-        return false;
-    for (const char* p = name; *p; ++p)
-        if (!isalnum(static_cast<unsigned char>(*p)) && *p != '-' && *p != '_' && *p != '.')
-            return false;
-    return true;
 }
 
 void SaveProgramSettings(CGnssProfileStore* store)

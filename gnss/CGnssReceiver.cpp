@@ -8,6 +8,7 @@
 #include "platform/win/WinLayer.h"
 
 #include <chrono>
+#include <cctype>
 #include <cstring>
 
 CGnssReceiver::CGnssReceiver(CGnssProfileStore* store)
@@ -69,6 +70,16 @@ bool CGnssReceiver::IsCommandSafe(const char* text, const char* forbidden)
 {
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
         if (*p < 0x20 || *p == 0x7F || (forbidden && strchr(forbidden, *p)))
+            return false;
+    return true;
+}
+
+bool CGnssReceiver::IsMountpointName(const char* name)
+{
+    if (name == nullptr || *name == 0)
+        return false;
+    for (const char* p = name; *p; ++p)
+        if (!isalnum(static_cast<unsigned char>(*p)) && *p != '-' && *p != '_' && *p != '.')
             return false;
     return true;
 }

@@ -156,6 +156,9 @@ public:
     // a caster's mountpoint, a receiver's file name or a password that would
     // change the command it is put into.
     static bool IsCommandSafe(const char* text, const char* forbidden);
+    // True for a caster's mountpoint that can go into any command or
+    // request: not empty, letters, digits, "-", "_" and "." only.
+    static bool IsMountpointName(const char* name);
     // Sets the message a job shows when it fails (instead of the job's own
     // failure text); always 0, the result of a refused operation.
     int Refuse(const CString& message)

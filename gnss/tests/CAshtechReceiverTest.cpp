@@ -1,0 +1,304 @@
+// The Ashtech/Thales driver: its parser on "$PASHR" replies and NMEA
+// sentences, and its commands against a scripted receiver on a
+// pseudo-terminal.
+#include "gnss/CAshtechReceiver.h"
+#include "NmeaTestSupport.h"
+#include "SerialPortTestSupport.h"
+#include "gnssui/CGnssProfileStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TestAshtech : public CAshtechReceiver {
+public:
+    using CAshtechReceiver::CAshtechReceiver;
+    int Parse(const std::string& line) { return ParseMessage(line.data(), static_cast<int>(line.size())); }
+    void SetPending(const char* command)
+    {
+        std::lock_guard<std::mutex> lock(LastCommandLock);
+        memset(LastCommand, 0, sizeof LastCommand);
+        snprintf(LastCommand, sizeof LastCommand, "%s", command);
+    }
+    CGnssData& Data() { return Working; }
+};
+
+class AshtechParser : public ::testing::Test {
+protected:
+    CGnssProfileStore store;
+    TestAshtech ashtech { &store };
+};
+
+TEST_F(AshtechParser, AcknowledgementsWaitForTheirOwnRepliesWhereTheyMust)
+{
+    struct Case {
+        const char* pending;
+        const char* reply;
+        int handled;
+        int state;
+    } cases[] = {
+        { "$PASHS,GLO,ON\r\n", "$PASHR,ACK*3D", 1, 0 },
+        { "$PASHS,GLO,ON\r\n", "$PASHR,NAK*30", 1, 1 },
+        { "$PASHS,NTR,LOD\r\n", "$PASHR,ACK*3D", 0, 2 },
+        { "$PASHS,NTR,LOD\r\n", "$PASHR,NTR,OK", 1, 0 },
+        { "$PASHS,NTR,LOD\r\n", "$PASHR,NTR,FAIL", 1, 1 },
+        { "$PASHS,MDM,INI\r\n", "$PASHR,ACK*3D", 0, 2 },
+        { "$PASHS,MDM,INI\r\n", "$PASHR,MDM,INI,OK", 1, 0 },
+        { "$PASHS,MDM,INI\r\n", "$PASHR,MDM,INI,FAIL", 1, 1 },
+        { "$PASHS,NTR,MTP,OFF\r\n", "$PASHR,ACK*3D", 1, 0 },
+        { "$PASHS,NTR,MTP,MNT1\r\n", "$PASHR,ACK*3D", 0, 2 },
+        { "$PASHQ,OPTION\r\n", "$PASHR,OPTION,S,GLONASS", 1, 0 },
+        { "$PASHQ,RDP,PAR,A\r\n", "$PASHR,RDP,PAR,A,PDL,3", 1, 0 },
+        { "$PASHQ,PWR\r\n", "$PASHR,PWR,1,2,3,4", 0, 2 },
+    };
+    for (const Case& c : cases) {
+        ashtech.SetPending(c.pending);
+        EXPECT_EQ(ashtech.Parse(c.reply), c.handled) << c.pending << c.reply;
+        EXPECT_EQ(ashtech.GetReplyState(), c.state) << c.pending << c.reply;
+    }
+    EXPECT_EQ(ashtech.IsGlonassEnabled(), 1);
+}
+
+TEST_F(AshtechParser, PositionBaselineAccuracyAndAge)
+{
+    store.GetProfile().AntennaHeight = 0;
+    const double antenna = store.GetAntennaHeight(1);
+    EXPECT_EQ(ashtech.Parse("$PASHR,POS,3,09,101530.50,3330.0000,S,15130.0000,E,45.250,,123.4,10.0,,1.9,1.1,1.5"), 1);
+    CGnssSolution* s = ashtech.Data().GetSolution();
+    EXPECT_EQ(s->Type, 32768);
+    EXPECT_DOUBLE_EQ(s->Latitude, -33.5);
+    EXPECT_DOUBLE_EQ(s->Longitude, 151.5);
+    EXPECT_DOUBLE_EQ(s->Height, 45.25 - antenna);
+    EXPECT_NEAR(s->Speed, 5.1444444, 1e-7);
+    EXPECT_DOUBLE_EQ(s->Course, 123.4);
+    EXPECT_EQ(s->Time.Hour, 10);
+    EXPECT_EQ(s->Time.Second, 30);
+    EXPECT_EQ(ashtech.Data().GetSatList()->SatellitesUsed, 9);
+    EXPECT_DOUBLE_EQ(ashtech.Data().GetSatList()->Vdop, 1.5);
+    struct Case {
+        const char* mode;
+        int type;
+    } modes[] = { { "0", 8 }, { "1", 32 }, { "2", 2048 }, { "7", 2048 }, { "", 2 } };
+    for (const Case& c : modes) {
+        ashtech.Parse(std::string("$PASHR,POS,") + c.mode + ",09,101530.50,3330.0000,S,15130.0000,E,45.250");
+        EXPECT_EQ(s->Type, c.type) << c.mode;
+    }
+    // A position without its hemisphere is no solution.
+    ashtech.Parse("$PASHR,POS,3,09,101530.50,3330.0000,,15130.0000,E,45.250");
+    EXPECT_EQ(s->Type, 2);
+
+    ashtech.Parse("$PASHR,VEC,0,9,1,1000.5,-200.25,30.0,0.01,0.02,0.03,0.4,0.5,0.6");
+    EXPECT_DOUBLE_EQ(s->Baseline[1], -200.25);
+    const double expected[9] = { 0.01, 0.4, 0.5, 0.4, 0.02, 0.6, 0.5, 0.6, 0.03 };
+    for (int i = 0; i < 9; ++i)
+        EXPECT_DOUBLE_EQ(s->VectorMatrix[i], expected[i]) << i;
+
+    ashtech.Parse(nmeatest::WithChecksum("$GPGST,101530.50,0.5,0.1,0.2,30,0.012,0.015,0.031"));
+    EXPECT_DOUBLE_EQ(s->SigmaHeight, 0.031);
+    ashtech.Parse(nmeatest::WithChecksum("$GPGGA,101530.50,3330.0000,S,15130.0000,E,4,09,1.1,45.2,M,20.0,M,0,0123"));
+    EXPECT_DOUBLE_EQ(ashtech.Data().GetLink()->DataAge, 99.0);
+    EXPECT_STREQ(ashtech.Data().GetLink()->ReferenceId, "0123");
+    ashtech.Parse(nmeatest::WithChecksum("$GPGGA,101530.50,3330.0000,S,15130.0000,E,4,09,1.1,45.2,M,20.0,M,1.5,0123"));
+    EXPECT_DOUBLE_EQ(ashtech.Data().GetLink()->DataAge, 1.5);
+    std::string bad = nmeatest::WithChecksum("$GPGST,101530.50,0.5,0.1,0.2,30,9,9,9");
+    bad.back() = bad.back() == '0' ? '1' : '0';
+    EXPECT_EQ(ashtech.Parse(bad), 0);
+    EXPECT_DOUBLE_EQ(s->SigmaHeight, 0.031);
+}
+
+TEST_F(AshtechParser, SatellitesPowerIdentityAndReference)
+{
+    ashtech.Parse("$PASHR,SAT,3,05,120,45,44.5,U,12,300,10,30.0,-,130,200,35,38.0,U");
+    CGnssSatList* sats = ashtech.Data().GetSatList();
+    ASSERT_EQ(sats->GetCount(), 3);
+    EXPECT_EQ(sats->GetAt(0)->Prn, 5);
+    EXPECT_DOUBLE_EQ(sats->GetAt(0)->Snr, 44.5);
+    EXPECT_EQ(sats->GetAt(0)->Used, 1);
+    EXPECT_EQ(sats->GetAt(1)->Used, 0);
+    ashtech.Parse("$PASHR,SAT,0");
+    EXPECT_EQ(sats->GetCount(), 0);
+    ashtech.Parse("$PASHR,SAT,40,05,120,45,44.5,U");
+    EXPECT_EQ(sats->GetCount(), 1);
+
+    ashtech.Parse("$PASHR,PWR,a,b,c,d,87");
+    EXPECT_STREQ(ashtech.Data().GetStatus()->Power[0], "87%");
+    ashtech.Parse("$PASHR,PWR,a,b,c,d,,12.345");
+    EXPECT_STREQ(ashtech.Data().GetStatus()->Power[0], "12.35V (Ext)");
+    ashtech.Parse("$PASHR,RID,PM,30,UA00,1234,x,ProMark3");
+    EXPECT_STREQ(ashtech.Data().GetStatus()->Sensor[0], "ProMark3");
+    EXPECT_STREQ(ashtech.Data().GetStatus()->Sensor[1], "UA00");
+    ashtech.Parse("$PASHR,CPD,POS,3330.0000,S,15130.0000,E,40.125");
+    EXPECT_DOUBLE_EQ(ashtech.Data().GetLink()->ReferenceLatitude, -33.5);
+    EXPECT_DOUBLE_EQ(ashtech.Data().GetLink()->ReferenceHeight, 40.125);
+}
+
+TEST_F(AshtechParser, TheSourcetableCompletesAtItsEnd)
+{
+    ashtech.SetPending("$PASHQ,NTR,TBL\r\n");
+    EXPECT_EQ(ashtech.Parse("$PASHR,NTR,TBL"), 0);
+    EXPECT_EQ(ashtech.Parse("SOURCETABLE 200 OK"), 0);
+    EXPECT_EQ(ashtech.Parse("STR;MNT1;Berlin, Mitte;RTCM 3.2;1004(1);2;GPS;KW;DEU;52.50;13.40;1;0;t;none;B;N;0;"), 0);
+    EXPECT_EQ(ashtech.Parse("CAS;caster;2101;x;y;0;DEU;52;13"), 0);
+    EXPECT_EQ(ashtech.Parse("STR;CMR_X;X;CMR+;;1;GPS;KW;DEU;50.0;8.0;0;1;a;none;N;N;0;"), 0);
+    EXPECT_EQ(ashtech.Parse("ENDSOURCETABLE"), 1);
+    EXPECT_EQ(ashtech.GetReplyState(), 0);
+    CGnssData data;
+    ASSERT_EQ(ashtech.GetPublishedData(data), 1);
+    ASSERT_EQ(data.GetSourceTable()->GetCount(), 2);
+    EXPECT_STREQ(data.GetSourceTable()->GetAt(0)->Identifier, "Berlin  Mitte");
+    EXPECT_EQ(data.GetSourceTable()->GetAt(0)->Nmea, 1);
+    EXPECT_EQ(data.GetSourceTable()->GetAt(1)->FormatClass, 3);
+}
+
+TEST_F(AshtechParser, FilesAndTheirGpsTimes)
+{
+    ashtech.Parse("$PASHR,FLS,2048,3");
+    EXPECT_EQ(ashtech.GetFileCount(), 3);
+    EXPECT_EQ(ashtech.Data().GetFileList()->GetCount(), 0); // not listing: memory and count only
+    ashtech.Parse("$PASHR,FLS,2048,150");
+    EXPECT_EQ(ashtech.GetFileCount(), 99);
+    EXPECT_EQ(ashtech.Data().GetFileList()->MemoryFree, 2048);
+}
+
+// ---- the driver against a scripted receiver --------------------------------------
+
+class AshtechOnPort : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        receiver.SetPort(&port);
+        ASSERT_TRUE(receiver.StartMonitor());
+        const int number = serialtest::NextPortNumber();
+        fake.RegisterAs(number);
+        ASSERT_EQ(port.Open(receiver.GetMonitorThreadId(), number, 115200, 8, 1, 0, 0, 0, 0), 1);
+        port.SetFramingMode(1);
+    }
+    void TearDown() override
+    {
+        receiver.StopStatusPoll();
+        port.Close();
+        receiver.StopMonitor();
+    }
+    void AcknowledgeTheRest() { fake.Answer("\r\n", "$PASHR,ACK*3D\r\n"); }
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines;
+        std::string all = fake.Received();
+        size_t from = 0;
+        for (size_t at; (at = all.find("\r\n", from)) != std::string::npos; from = at + 2)
+            lines.push_back(all.substr(from, at - from));
+        return lines;
+    }
+    bool Sent(const std::string& line) const
+    {
+        for (const std::string& l : Lines())
+            if (l == line)
+                return true;
+        return false;
+    }
+    int CountSent(const std::string& prefix) const
+    {
+        int n = 0;
+        for (const std::string& l : Lines())
+            n += l.rfind(prefix, 0) == 0;
+        return n;
+    }
+
+    FakeSerialDevice fake;
+    CGnssProfileStore store;
+    CAshtechReceiver receiver { &store };
+    CGPSSerial port;
+};
+
+TEST_F(AshtechOnPort, AReferenceOnPortAWithItsPositionAndRtcm3)
+{
+    GnssProfile& p = store.GetProfile();
+    p.CorrectionPort = 0;
+    p.CorrectionBaud = 14400;
+    p.CorrectionFlow = 2;
+    p.CorrectionMode = 2;
+    p.CorrectionType = 8;
+    p.AntennaHeight = 0;
+    AcknowledgeTheRest();
+    EXPECT_EQ(receiver.ConfigureLink(2, 0, -33.5, 151.5, 20.0, 12), 1);
+    EXPECT_TRUE(Sent("$PASHS,PRT,A,5"));
+    EXPECT_TRUE(Sent("$PASHS,CTS,A,ON"));
+    char position[100];
+    snprintf(position, sizeof position, "$PASHS,POS,3330.0000000000,S,15130.0000000000,E,%.3f",
+        20.0 + store.GetAntennaHeight(1));
+    EXPECT_TRUE(Sent(position)) << position;
+    EXPECT_TRUE(Sent("$PASHS,STI,12"));
+    EXPECT_TRUE(Sent("$PASHS,BAS,A,RT3"));
+    EXPECT_TRUE(Sent("$PASHS,RTC,TYP,1033,30"));
+    EXPECT_EQ(receiver.IsLinkConfigured(), 1);
+}
+
+TEST_F(AshtechOnPort, TheFileListAsksForAtMost99Files)
+{
+    fake.Answer("$PASHQ,FLS,0\r\n", "$PASHR,FLS,4096,150\r\n");
+    AcknowledgeTheRest();
+    EXPECT_EQ(receiver.QueryFileList(), 1);
+    EXPECT_EQ(CountSent("$PASHQ,FLS,"), 100);
+    EXPECT_TRUE(Sent("$PASHQ,FLS,98"));
+    EXPECT_FALSE(Sent("$PASHQ,FLS,99"));
+}
+
+TEST_F(AshtechOnPort, AListedFileTakesItsGpsWeekTime)
+{
+    // Week 1505 began on Sunday 2008-11-09; day 3 at 12:30 is the Tuesday.
+    fake.Answer("$PASHQ,FLS,0\r\n", "$PASHR,FLS,4096,1,x,SITE01,150531230,250\r\n");
+    AcknowledgeTheRest();
+    EXPECT_EQ(receiver.QueryFileList(), 1);
+    CGnssData data;
+    ASSERT_EQ(receiver.GetPublishedData(data), 1);
+    ASSERT_EQ(data.GetFileList()->GetCount(), 1);
+    const CGnssFile* file = data.GetFileList()->GetAt(0);
+    EXPECT_STREQ(file->Name, "SITE01");
+    EXPECT_EQ(file->SizeKb, 250);
+    EXPECT_EQ(file->Time, (CGnssTime { 2008, 11, 11, 12, 30, 0 }));
+    EXPECT_EQ(data.GetFileList()->MemoryFree, 4096);
+}
+
+TEST_F(AshtechOnPort, LoggingNamesAndMountpoints)
+{
+    AcknowledgeTheRest();
+    EXPECT_EQ(receiver.StartLogging("AB", 1000), 1);
+    EXPECT_TRUE(Sent("$PASHS,SIT,  AB"));
+    EXPECT_TRUE(Sent("$PASHS,ATM,MES,M,ON,1.000000"));
+    EXPECT_EQ(receiver.StartLogging("LONGNAME", 500), 1);
+    EXPECT_TRUE(Sent("$PASHS,SIT,LONGNAME"));
+    EXPECT_TRUE(Sent("$PASHS,ATM,NAV,M,ON,0.500000"));
+    const size_t before = Lines().size();
+    EXPECT_EQ(receiver.StartLogging("A,REC,N", 1000), 0);
+    EXPECT_EQ(receiver.SelectMountpoint("MNT1\r\n$PASHS,RST", 0, 1), 0);
+    EXPECT_EQ(Lines().size(), before);
+    EXPECT_EQ(receiver.DeleteFiles("*", 3), 1);
+    EXPECT_TRUE(Sent("$PASHS,FIL,D,999"));
+    EXPECT_EQ(receiver.DeleteFiles("SITE01", 3), 1);
+    EXPECT_TRUE(Sent("$PASHS,FIL,D,3"));
+}
+
+TEST_F(AshtechOnPort, APasswordWithACommaIsRefusedBeforeTheModemIsTouched)
+{
+    GnssProfile& p = store.GetProfile();
+    p.CorrectionPort = 1;
+    p.CorrectionMode = 8;
+    p.MobileMode = 8;
+    snprintf(p.NTRIPPassword, sizeof p.NTRIPPassword, "pa,ss");
+    AcknowledgeTheRest();
+    EXPECT_EQ(receiver.ConfigureLink(1, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(CountSent("$PASHS,MDM"), 0);
+    snprintf(p.NTRIPPassword, sizeof p.NTRIPPassword, "pass");
+    snprintf(p.NTRIPIPAddress, sizeof p.NTRIPIPAddress, "127.0.0.1");
+    snprintf(p.NTRIPPort, sizeof p.NTRIPPort, "2101");
+    snprintf(p.NTRIPUsername, sizeof p.NTRIPUsername, "user");
+    fake.Answer("$PASHS,MDM,INI\r\n", "$PASHR,MDM,INI,OK\r\n");
+    EXPECT_EQ(receiver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
+    EXPECT_TRUE(Sent("$PASHS,NTR,PAR,ADD,127.0.0.1,PRT,2101,LGN,user,PWD,pass,TYP,0"));
+}
+
+} // namespace

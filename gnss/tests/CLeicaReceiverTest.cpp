@@ -1,0 +1,455 @@
+// The Leica driver: its reply parser on "$PLEIR" sentences, and its
+// commands against a scripted receiver on a pseudo-terminal.
+#include "gnss/CLeicaReceiver.h"
+#include "NmeaTestSupport.h"
+#include "SerialPortTestSupport.h"
+#include "gnssui/CGnssProfileStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+class TestLeica : public CLeicaReceiver {
+public:
+    using CLeicaReceiver::CLeicaReceiver;
+    int Parse(const std::string& line) { return ParseMessage(line.data(), static_cast<int>(line.size())); }
+    void Expect(const char* text)
+    {
+        std::lock_guard<std::mutex> lock(m_expectedLock);
+        snprintf(ExpectedReply, sizeof ExpectedReply, "%s", text);
+    }
+    CGnssData& Data() { return Working; }
+};
+
+// A TPV reply of 27 fields with the fields the test names.
+std::string Tpv(const char* field5, const char* field8, const char* field10, const char* hdop = "0.9",
+    const char* vdop = "1.4", const char* satellites = "12")
+{
+    char line[400];
+    snprintf(line, sizeof line,
+        "$PLEIR,TPV,150309,101530.00,%s,0,0,%s,0,%s,0,0,4916.4500,-12305.1234,110.500,0.010,0.012,0.020,10,45.5,%s,%s,0,"
+        "0,0,%s,0",
+        field5, field8, field10, hdop, vdop, satellites);
+    return line;
+}
+
+class LeicaParser : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CLeicaReceiver::PreviousTpvField5 = 9999;
+        store.GetProfile().AntennaHeight = 1.5;
+    }
+    CGnssProfileStore store;
+    TestLeica leica { &store, 0, 0 };
+};
+
+TEST_F(LeicaParser, PositionReplies)
+{
+    const double antenna = store.GetAntennaHeight(1);
+    // The first reply of the program reports no solution whatever field 8 says.
+    EXPECT_EQ(leica.Parse(Tpv("20", "2", "0")), 1);
+    CGnssSolution* s = leica.Data().GetSolution();
+    EXPECT_EQ(s->Type, 2);
+    EXPECT_EQ(leica.Data().GetSatList()->SatellitesUsed, 12);
+    struct Case {
+        const char* kind;
+        int type;
+    } cases[] = { { "0", 2 }, { "1", 32 }, { "253", 32 }, { "2", 32768 }, { "254", 32768 }, { "3", 8 }, { "255", 8 },
+        { "4", 2 } };
+    for (const Case& c : cases) {
+        leica.Parse(Tpv("20", c.kind, "0"));
+        EXPECT_EQ(s->Type, c.type) << c.kind;
+    }
+    EXPECT_NEAR(s->Latitude, 49.2741667, 1e-7);
+    EXPECT_NEAR(s->Longitude, -(123 + 5.1234 / 60), 1e-9);
+    EXPECT_DOUBLE_EQ(s->Height, 110.5 - antenna);
+    EXPECT_DOUBLE_EQ(s->AntennaHeight, antenna);
+    EXPECT_NEAR(s->Speed, 5.1444444, 1e-7);
+    EXPECT_DOUBLE_EQ(s->Course, 45.5);
+    EXPECT_DOUBLE_EQ(s->SigmaHeight, 0.020);
+    EXPECT_EQ(s->Time, (CGnssTime { 2009, 3, 15, 10, 15, 30 }));
+    EXPECT_NEAR(leica.Data().GetSatList()->Pdop, std::sqrt(0.81 + 1.96), 1e-12);
+
+    // Field 5 above 1750 gives no solution, and so does the reply after it.
+    leica.Parse(Tpv("1800", "2", "0"));
+    EXPECT_EQ(s->Type, 2);
+    leica.Parse(Tpv("20", "2", "0"));
+    EXPECT_EQ(s->Type, 2);
+    leica.Parse(Tpv("20", "2", "0"));
+    EXPECT_EQ(s->Type, 32768);
+
+    // No position and no DOPs: PDOP from two 99s.
+    leica.Parse(Tpv("20", "2", "1", "", "", ""));
+    EXPECT_EQ(s->Type, 2);
+    EXPECT_EQ(leica.Data().GetSatList()->SatellitesUsed, 0);
+    EXPECT_NEAR(leica.Data().GetSatList()->Pdop, 140.0071, 1e-4);
+
+    // Another field count is not a position.
+    EXPECT_EQ(leica.Parse(Tpv("20", "2", "0") + ",extra"), 0);
+    EXPECT_EQ(leica.Parse("$PLEIR,ACK,TPV,4"), 1);
+    EXPECT_EQ(s->Type, 2);
+}
+
+TEST_F(LeicaParser, AcknowledgementsAndLinkMessages)
+{
+    struct Case {
+        const char* line;
+        int state;
+    } acks[] = { { "$PLEIR,ACK,STP,0", 0 }, { "$PLEIR,ACK,STP,3", 1 }, { "$PLEIR,ACK,STP,", 1 }, { "$GPX,ACK,CUT,0", 0 } };
+    for (const Case& c : acks) {
+        leica.SetReplyState(2);
+        EXPECT_EQ(leica.Parse(c.line), 1) << c.line;
+        EXPECT_EQ(leica.GetReplyState(), c.state) << c.line;
+    }
+    leica.Expect("connected to the internet");
+    EXPECT_EQ(leica.Parse("$PLEIR,MSG,0,1,0,0,NOW CONNECTED TO THE INTERNET"), 1);
+    EXPECT_EQ(leica.GetReplyState(), 0);
+    EXPECT_STREQ(leica.Data().GetLink()->LinkStatus, "NOW CONNECTED TO THE INTERNET");
+    leica.Parse("$PLEIR,MSG,0,1,0,0,Dialling");
+    EXPECT_EQ(leica.GetReplyState(), 1);
+    leica.Parse("$PLEIR,MSG,0,0,0,0,old");
+    EXPECT_EQ(leica.GetReplyState(), 1);
+    EXPECT_STREQ(leica.Data().GetLink()->LinkStatus, "");
+    leica.Expect("");
+    leica.Parse("$PLEIR,MSG,0,0");
+    EXPECT_EQ(leica.GetReplyState(), 0);
+
+    // A wrong checksum drops the line; none at all is accepted.
+    std::string good = nmeatest::WithChecksum("$PLEIR,ACK,CUT,0");
+    std::string bad = good;
+    bad.back() = bad.back() == '0' ? '1' : '0';
+    leica.SetReplyState(2);
+    EXPECT_EQ(leica.Parse(bad), 0);
+    EXPECT_EQ(leica.GetReplyState(), 2);
+    EXPECT_EQ(leica.Parse(good), 1);
+    EXPECT_EQ(leica.GetReplyState(), 0);
+}
+
+TEST_F(LeicaParser, PowerCorrectionsAndReference)
+{
+    EXPECT_EQ(leica.Parse("$PLEIR,BAT,0,-1,7,11,0,0,0,0"), 1);
+    CGnssStatus* status = leica.Data().GetStatus();
+    EXPECT_STREQ(status->Power[0], "None");
+    EXPECT_STREQ(status->Power[1], "70%");
+    EXPECT_STREQ(status->Power[2], "Error");
+    EXPECT_EQ(leica.Parse("$PLEIR,BAT,0,5,5,5"), 0);
+
+    struct Case {
+        const char* format;
+        const char* text;
+    } formats[] = { { "3", "Leica" }, { "22", "RTCM" }, { "24", "Unknown" }, { "16", "CMR" }, { "5", "RTCM" } };
+    CGnssLink* link = leica.Data().GetLink();
+    for (const Case& c : formats) {
+        leica.Parse(std::string("$PLEIR,RTD,1,0,0,2500,9950,1,") + c.format);
+        EXPECT_STREQ(link->DataFormat, c.text) << c.format;
+    }
+    EXPECT_DOUBLE_EQ(link->DataAge, 2.5);
+    EXPECT_EQ(link->DataQuality, 99);
+    leica.Parse("$PLEIR,RTD,0,0,0,2500,9950,1,3");
+    EXPECT_DOUBLE_EQ(link->DataAge, 99.0);
+    EXPECT_STREQ(link->DataFormat, "");
+
+    leica.Parse("$PLEIR,RTP,0,0,0,-3330.0000,15130.0000,45.25");
+    EXPECT_DOUBLE_EQ(link->ReferenceLatitude, -33.5);
+    EXPECT_DOUBLE_EQ(link->ReferenceLongitude, 151.5);
+    EXPECT_DOUBLE_EQ(link->ReferenceHeight, 45.25);
+}
+
+TEST_F(LeicaParser, IdentificationVersionsByModel)
+{
+    leica.Parse("$PLEIR,INF,10,123456,5,1,0,10,2");
+    CGnssStatus* status = leica.Data().GetStatus();
+    EXPECT_STREQ(status->Sensor[0], "GX1230");
+    EXPECT_STREQ(status->Sensor[1], "123456");
+    EXPECT_STREQ(status->Sensor[2], "2.10");
+    leica.Parse("$PLEIR,INF,2,99,5,2,0,10,2,2,10,2");
+    EXPECT_STREQ(status->Sensor[0], "SR530");
+    EXPECT_STREQ(status->Sensor[2], "10.02");
+    EXPECT_STREQ(status->Sensor[4], "2.10");
+    leica.Parse("$PLEIR,INF,77,1,12,0,1");
+    EXPECT_STREQ(status->Sensor[0], "Unknown");
+    EXPECT_EQ(leica.IsGlonassEnabled(), 1);
+    // A count beyond the fields present reads nothing past them.
+    leica.Parse("$PLEIR,INF,2,99,5,200,1,3,4");
+    EXPECT_STREQ(status->Sensor[3], "3.04");
+    EXPECT_STREQ(CLeicaReceiver::ModelName(34), "RX900CSC");
+}
+
+TEST_F(LeicaParser, SatellitesSourcetableMemoryAndFiles)
+{
+    EXPECT_EQ(leica.Parse("$PLEIR,SVP,0,0,3,5,120,45,7,12,300,10,3,130,200,35,7"), 1);
+    CGnssSatList* sats = leica.Data().GetSatList();
+    ASSERT_EQ(sats->GetCount(), 3);
+    EXPECT_EQ(sats->GetAt(0)->Prn, 5);
+    EXPECT_EQ(sats->GetAt(0)->Used, 1);
+    EXPECT_EQ(sats->GetAt(1)->Used, 0);
+    EXPECT_EQ(sats->GetAt(2)->Prn, 130); // in the receiver's order
+    EXPECT_EQ(leica.Parse("$PLEIR,SVP,0,0,9,5,120,45,7"), 1);
+    EXPECT_EQ(sats->GetCount(), 1);
+    EXPECT_EQ(leica.Parse("$PLEIR,SVP,0,0"), 0);
+
+    leica.Parse("$PLEIR,NET,103,2,MNT1,CMR_X");
+    leica.Parse("$PLEIR,NET,104,MNT1,Berlin,RTCM 3.2,1004(1),x,1,y,2,GPS+GLO,KW,DEU,52.5,13.4,0");
+    leica.Parse("$PLEIR,NET,104,cmr_x,Other,CMR,,x,1,y,1,GPS,KW,DEU,50,8,1");
+    CNtripSourceTable* table = leica.Data().GetSourceTable();
+    ASSERT_EQ(table->GetCount(), 2);
+    EXPECT_STREQ(table->GetAt(0)->Identifier, "Berlin");
+    EXPECT_EQ(table->GetAt(0)->Carrier, 2);
+    EXPECT_EQ(table->GetAt(0)->Nmea, 1);
+    EXPECT_DOUBLE_EQ(table->GetAt(0)->Latitude, 52.5);
+    EXPECT_STREQ(table->GetAt(1)->Identifier, ""); // "cmr_x" is another mountpoint
+
+    CGnssFileList* files = leica.Data().GetFileList();
+    leica.Parse("$PLEIR,MEM,0,0,0,0,300,1000,0");
+    EXPECT_EQ(files->MemoryTotal, 1000);
+    EXPECT_EQ(files->MemoryFree, 700);
+    leica.Parse("$PLEIR,MST,7,1,2,3,4,64000,1000");
+    EXPECT_EQ(files->MemoryTotal, 64000);
+    EXPECT_EQ(files->MemoryFree, 63000);
+    leica.Parse("$PLEIR,MST,3,1,2");
+    EXPECT_EQ(files->MemoryTotal, -1);
+
+    leica.Parse("$PLEIR,DIR,0,2,x,LOG0001.m00,2500,150309,101530,1,a,b,c,d,e,f,NOEXT,999,,,0,a,b,c,d,e,f");
+    ASSERT_EQ(files->GetCount(), 2);
+    EXPECT_STREQ(files->GetAt(0)->Name, "LOG0001");
+    EXPECT_EQ(files->GetAt(0)->SizeKb, 2);
+    EXPECT_EQ(files->GetAt(0)->Current, 1);
+    EXPECT_EQ(files->GetAt(0)->Time, (CGnssTime { 2009, 3, 15, 10, 15, 30 }));
+    EXPECT_STREQ(files->GetAt(1)->Name, "");
+    // A later page adds; a page with no files empties the list.
+    leica.Parse("$PLEIR,DIR,1,1,x,LOG0002.m00,1000,150309,101530,0");
+    EXPECT_EQ(files->GetCount(), 3);
+    leica.Parse("$PLEIR,DIR,1,0");
+    EXPECT_EQ(files->GetCount(), 0);
+}
+
+TEST(LeicaAngleText, DegreesThenZeroPaddedMinutes)
+{
+    EXPECT_STREQ(CLeicaReceiver::AngleText(-33.5), "-3330.0000000000");
+    EXPECT_STREQ(CLeicaReceiver::AngleText(5.1), "506.0000000000");
+    EXPECT_STREQ(CLeicaReceiver::AngleText(151.5), "15130.0000000000");
+    EXPECT_STREQ(CLeicaReceiver::AngleText(-0.25), "-015.0000000000");
+}
+
+TEST_F(LeicaParser, HostileLinesOverrunNothing)
+{
+    std::string many = "$PLEIR,SVP,0,0,100000";
+    for (int i = 0; i < 300; ++i)
+        many += ",1";
+    leica.Parse(many);
+    leica.Parse("$PLEIR,DIR,0,0,100000,a.b");
+    leica.Parse("$PLEIR,NET,103,9999999");
+    leica.Parse("$PLEIR,INF,3,1,5,99999");
+    leica.Parse(std::string(2000, ','));
+    leica.Parse("$PLEIR,TPV" + std::string(25, ','));
+    SUCCEED();
+}
+
+// ---- the driver against a scripted receiver --------------------------------------
+
+class LeicaOnPort : public ::testing::Test {
+protected:
+    void Start(int sr500, int gps900)
+    {
+        receiver = std::make_unique<CLeicaReceiver>(&store, sr500, gps900);
+        receiver->SetPort(&port);
+        ASSERT_TRUE(receiver->StartMonitor());
+        const int number = serialtest::NextPortNumber();
+        fake.RegisterAs(number);
+        ASSERT_EQ(port.Open(receiver->GetMonitorThreadId(), number, 115200, 8, 1, 0, 0, 0, 0), 1);
+        port.SetFramingMode(1);
+    }
+    void SetUp() override
+    {
+        GnssProfile& p = store.GetProfile();
+        p.CorrectionMode = 4;
+        p.CorrectionPort = 1;
+        p.CorrectionType = 8;
+        p.RadioModel = 4;
+        p.RadioChannel = 3;
+        p.Tolerance = 0;
+        p.Tolerances[0].RefID = 0;
+    }
+    // A command as the driver sends it, so that a rule takes the whole line.
+    static std::string Line(const char* command) { return nmeatest::WithChecksum(command) + "\r\n"; }
+    // Every command not scripted otherwise is acknowledged.
+    void AcknowledgeTheRest() { fake.Answer("\r\n", "$PLEIR,ACK,X,0\r\n"); }
+    std::vector<std::string> Lines() const
+    {
+        std::vector<std::string> lines;
+        std::string all = fake.Received();
+        size_t from = 0;
+        for (size_t at; (at = all.find("\r\n", from)) != std::string::npos; from = at + 2) {
+            std::string line = all.substr(from, at - from);
+            size_t star = line.rfind('*');
+            lines.push_back(star == std::string::npos ? line : line.substr(0, star));
+        }
+        return lines;
+    }
+    bool Sent(const std::string& line) const
+    {
+        for (const std::string& l : Lines())
+            if (l == line)
+                return true;
+        return false;
+    }
+    int CountSent(const std::string& prefix) const
+    {
+        int n = 0;
+        for (const std::string& l : Lines())
+            n += l.rfind(prefix, 0) == 0;
+        return n;
+    }
+    void TearDown() override
+    {
+        if (receiver)
+            receiver->StopStatusPoll();
+        port.Close();
+        if (receiver)
+            receiver->StopMonitor();
+    }
+
+    FakeSerialDevice fake;
+    CGnssProfileStore store;
+    CGPSSerial port;
+    std::unique_ptr<CLeicaReceiver> receiver;
+};
+
+TEST_F(LeicaOnPort, RoverStationTextsByModel)
+{
+    Start(1, 0);
+    AcknowledgeTheRest();
+    EXPECT_EQ(receiver->ConfigureLink(1, 0, 0, 0, 0, 0), 1);
+    EXPECT_STREQ(receiver->GetStationIdText(), "65534");
+    EXPECT_TRUE(Sent("$PLEIS,NET,100,2,0,0"));
+    EXPECT_TRUE(Sent("$PLEIS,DPM,101,|Pacific Crest PDL,2"));
+    EXPECT_TRUE(Sent("$PLEIS,RTK,1,13,2,65534,65534,0,0,4,1"));
+    EXPECT_TRUE(Sent("$PLEIS,DCT,2,|Pacific Crest PDL,1,3"));
+    EXPECT_EQ(receiver->IsLinkConfigured(), 1);
+
+    store.GetProfile().Tolerances[0].RefID = 17;
+    EXPECT_EQ(receiver->ConfigureLink(1, 0, 0, 0, 0, 0), 1);
+    EXPECT_STREQ(receiver->GetStationIdText(), "17");
+}
+
+TEST_F(LeicaOnPort, AGps900NamesPortZeroOnlyInItsRtkCommand)
+{
+    Start(0, 1);
+    AcknowledgeTheRest();
+    EXPECT_EQ(receiver->ConfigureLink(1, 0, 0, 0, 0, 0), 1);
+    EXPECT_STREQ(receiver->GetStationIdText(), "65535");
+    EXPECT_TRUE(Sent("$PLEIS,RTK,1,13,0,65535,65535,0,0,4,1"));
+    EXPECT_TRUE(Sent("$PLEIS,NET,100,2,0,0"));
+    EXPECT_TRUE(Sent("$PLEIS,DPM,101,PacificCrest PDL,2"));
+    EXPECT_TRUE(Sent("$PLEIS,DCT,2,PacificCrest PDL,1,3"));
+}
+
+TEST_F(LeicaOnPort, ReferenceStations)
+{
+    Start(0, 0);
+    AcknowledgeTheRest();
+    GnssProfile& p = store.GetProfile();
+    // No link: nothing worked out or sent, and no position command.
+    p.CorrectionMode = 1;
+    EXPECT_EQ(receiver->ConfigureLink(2, 0, -33.5, 151.5, 20.0, 7), 1);
+    EXPECT_EQ(CountSent("$PLEIS,POB"), 0);
+    EXPECT_EQ(CountSent("$PLEIS,RTK"), 0);
+    // Another source: the position command only.
+    p.CorrectionMode = 2;
+    EXPECT_EQ(receiver->ConfigureLink(2, 0, -33.5, 151.5, 20.0, 7), 1);
+    EXPECT_EQ(CountSent("$PLEIS,POB"), 1);
+    EXPECT_EQ(CountSent("$PLEIS,RTK"), 0);
+    // A radio reference sends its position text and its own station ID.
+    p.CorrectionMode = 4;
+    p.AntennaHeight = 0;
+    EXPECT_EQ(receiver->ConfigureLink(2, 0, -33.5, 151.5, 20.0, 7), 1);
+    const double height = 20.0 + store.GetAntennaHeight(1);
+    char expected[200];
+    snprintf(expected, sizeof expected, "$PLEIS,RTK,0,13,2,7,7,0,0,4,-3330.0000000000,15130.0000000000,%.3f,3,4,12,14,0",
+        height);
+    EXPECT_TRUE(Sent(expected)) << expected;
+    // GPRS and NTRIP are for rovers: a reference fails with no link command.
+    p.CorrectionMode = 8;
+    p.MobileMode = 4;
+    const int before = CountSent("$PLEIS,DPM");
+    EXPECT_EQ(receiver->ConfigureLink(2, 0, -33.5, 151.5, 20.0, 7), 0);
+    EXPECT_EQ(CountSent("$PLEIS,DPM"), before);
+}
+
+TEST_F(LeicaOnPort, ARadioTheReceiverRefusesIsTriedFiveTimesAndFails)
+{
+    Start(0, 0);
+    fake.Answer(Line("$PLEIS,DCT,2,PacificCrest PDL,1,3"), "$PLEIR,ACK,DCT,5\r\n");
+    AcknowledgeTheRest();
+    EXPECT_EQ(receiver->ConfigureLink(1, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(CountSent("$PLEIS,DCT"), 5);
+}
+
+TEST_F(LeicaOnPort, LoggingDeletesAndTheFileList)
+{
+    Start(0, 0);
+    fake.Answer(Line("$PLEIQ,DIR,0,200,1,54,0,DBX\\|.m00"), "$PLEIR,DIR,0,1,x,A.m00,2000,150309,101530,0\r\n");
+    fake.Answer(Line("$PLEIQ,DIR,0,200,1,54,1,DBX\\|.m00"), "$PLEIR,DIR,1,1,x,B.m00,3000,150309,101530,1\r\n");
+    AcknowledgeTheRest();
+    store.GetProfile().AntennaHeight = 0;
+    EXPECT_EQ(receiver->StartLogging("SITE01", 1000), 1);
+    char expected[100];
+    snprintf(expected, sizeof expected, "$PLEIS,LOG,4,4,10,1,0,SITE01,,%.3f,0", store.GetAntennaHeight(1));
+    EXPECT_TRUE(Sent(expected)) << expected;
+    EXPECT_EQ(receiver->StartLogging("SITE02", 750), 1);
+    snprintf(expected, sizeof expected, "$PLEIS,LOG,,,10,1,0,SITE02,,%.3f,0", store.GetAntennaHeight(1));
+    EXPECT_TRUE(Sent(expected)) << expected;
+
+    EXPECT_EQ(receiver->DeleteFiles("*", 0), 1);
+    EXPECT_TRUE(Sent("$PLEIS,DEL,1,200,0,DBX\\|.|"));
+    EXPECT_EQ(receiver->DeleteFiles("ABC", 0), 1);
+    EXPECT_TRUE(Sent("$PLEIS,DEL,1,200,0,DBX\\ABC.|"));
+    const size_t before = Lines().size();
+    for (const char* name : { "A,B", "..\\X", "A*", "" })
+        EXPECT_EQ(receiver->DeleteFiles(name, 0), 0) << name;
+    EXPECT_EQ(Lines().size(), before);
+
+    EXPECT_EQ(receiver->QueryFileList(), 1);
+    EXPECT_EQ(CountSent("$PLEIQ,DIR,0,200,1,54,0,"), 1);
+    EXPECT_EQ(CountSent("$PLEIQ,DIR,0,200,1,54,1,"), 1);
+    char name[100];
+    EXPECT_EQ(receiver->QueryLogFileName(name), 1);
+    EXPECT_STREQ(name, "B");
+}
+
+TEST_F(LeicaOnPort, InitialisationAndGlonass)
+{
+    store.GetProfile().GNSSPort = 3;
+    Start(1, 0);
+    fake.Answer(Line("$PLEIS,CFG,64,0"), "$PLEIR,ACK,CFG,2\r\n");
+    AcknowledgeTheRest();
+    EXPECT_EQ(receiver->Identify(), 1);
+    EXPECT_EQ(receiver->Initialize(), 1);
+    EXPECT_TRUE(Sent("$PLEIS,RPP,4"));
+    EXPECT_EQ(CountSent("$PLEIS,CNF"), 0);
+    EXPECT_EQ(receiver->SetGlonass(0), 0);
+    EXPECT_EQ(receiver->IsGlonassOn(), 0);
+}
+
+TEST_F(LeicaOnPort, TheMountpointAndPasswordsStayFields)
+{
+    GnssProfile& p = store.GetProfile();
+    snprintf(p.NTRIPUsername, sizeof p.NTRIPUsername, "user");
+    snprintf(p.NTRIPPassword, sizeof p.NTRIPPassword, "secret");
+    Start(0, 0);
+    AcknowledgeTheRest();
+    EXPECT_EQ(receiver->SelectMountpoint("MNT1", 0, 0), 1);
+    EXPECT_TRUE(Sent("$PLEIS,NET,102,5,2,0,MNT1,secret,user"));
+    const size_t before = Lines().size();
+    EXPECT_EQ(receiver->SelectMountpoint("MNT1,x,y", 0, 0), 0);
+    snprintf(p.NTRIPPassword, sizeof p.NTRIPPassword, "se,cret");
+    EXPECT_EQ(receiver->SelectMountpoint("MNT1", 0, 0), 0);
+    EXPECT_EQ(Lines().size(), before);
+}
+
+} // namespace
