@@ -251,7 +251,7 @@ protected:
     int SendCommandLine(int timeoutSeconds, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // The profile's active tolerance set (the first when its index is out
     // of range).
-    const struct GnssTolerance& ActiveTolerance() const;
+    const struct GnssTolerance& ActiveToleranceSet() const;
     // The step text of the job's wait dialog (nothing without the program).
     static void ShowJobStep(const CString& text);
     // Drivers call StopMonitor in their destructor, so that no message

@@ -19,7 +19,7 @@ int CGnssReceiver::SendCommandLine(int timeoutSeconds, const char* format, ...)
     return SendAndWait(buffer, 0, timeoutSeconds, 1, 1000);
 }
 
-const GnssTolerance& CGnssReceiver::ActiveTolerance() const
+const GnssTolerance& CGnssReceiver::ActiveToleranceSet() const
 {
     const GnssProfile& p = ProfileStore->GetProfile();
     return p.Tolerances[p.Tolerance >= 0 && p.Tolerance < 3 ? p.Tolerance : 0];

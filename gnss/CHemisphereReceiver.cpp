@@ -67,7 +67,7 @@ int CHemisphereReceiver::ApplyElevationMask()
 {
     if (ProfileStore == nullptr)
         return 1;
-    const int mask = ActiveTolerance().SVMask;
+    const int mask = ActiveToleranceSet().SVMask;
     if (mask < 0 || mask > 60)
         return 1;
     char command[32];

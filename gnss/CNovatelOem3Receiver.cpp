@@ -79,7 +79,7 @@ int CNovatelOem3Receiver::ApplyElevationMask()
 {
     if (ProfileStore == nullptr)
         return 1;
-    const int mask = ActiveTolerance().SVMask;
+    const int mask = ActiveToleranceSet().SVMask;
     SendCommandLine(-1, "ecutoff %d", mask);
     SendCommandLine(-1, "rtkmode elev_mask %d", mask);
     return 1;
@@ -192,7 +192,7 @@ int CNovatelOem3Receiver::ConfigureLink(
                 }
                 failed += SendCommandLine(-1, "accept %s commands", port);
             }
-            const GnssTolerance& t = ActiveTolerance();
+            const GnssTolerance& t = ActiveToleranceSet();
             if (mode == 2) {
                 failed += SendCommandLine(-1, "fix position %.10lf,%.10lf,%.3lf,%d,0", latitude, longitude,
                     height + ProfileStore->GetAntennaHeight(1), referenceId);

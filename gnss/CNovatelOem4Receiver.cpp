@@ -32,8 +32,9 @@ const char kBadFileName[] = "The file name holds a double quote or a control cha
                             "receiver.";
 const char kBadModemText[] = "The user name, password, access point or address holds a comma, a double quote or a "
                              "control character and is not sent to the modem.";
-const char kBadMountpoint[] = "The mount point, user name, password or caster address holds a comma, a double quote "
-                              "or a control character and is not sent to the modem.";
+const char kBadMountpoint[] = "The mount point holds more than letters, digits, \"-\", \"_\" and \".\", or the user "
+                              "name, password or caster address a comma, a double quote or a control character: "
+                              "nothing is sent to the modem.";
 
 } // namespace
 
@@ -122,7 +123,7 @@ int CNovatelOem4Receiver::ApplyElevationMask()
 {
     if (ProfileStore == nullptr)
         return 1;
-    const int mask = ActiveTolerance().SVMask;
+    const int mask = ActiveToleranceSet().SVMask;
     int failed = SendCommandLine(-1, "ecutoff %d", mask);
     failed += SendCommandLine(-1, "gloecutoff %d", mask);
     failed += SendCommandLine(-1, "rtkelevmask user %d", mask);
@@ -325,7 +326,7 @@ void CNovatelOem4Receiver::SetUpCorrectionInput()
         SendCommand(command);
     const GnssProfile& p = ProfileStore->GetProfile();
     char filter[16];
-    const int referenceId = ActiveTolerance().RefID;
+    const int referenceId = ActiveToleranceSet().RefID;
     if (referenceId == 0)
         snprintf(filter, sizeof filter, "any");
     else
@@ -599,7 +600,9 @@ int CNovatelOem4Receiver::SelectMountpoint(const char* mountpoint, int /*formatC
     // Outside text never changes what the modem is told: names and
     // credentials that would split its fields are refused before anything
     // is sent.
-    for (const char* text : { name, p.NTRIPUsername, p.NTRIPPassword, p.NTRIPIPAddress })
+    if (*name != 0 && !IsMountpointName(name))
+        return Refuse(kBadMountpoint);
+    for (const char* text : { p.NTRIPUsername, p.NTRIPPassword, p.NTRIPIPAddress })
         if (!IsCommandSafe(text, ",\""))
             return Refuse(kBadMountpoint);
     StopOutput();

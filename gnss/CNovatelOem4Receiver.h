@@ -67,8 +67,9 @@ public:
     int SeedPosition(const double* seed) override;
     int AcceptsSeedPosition() const override { return 1; }
     int RequestSourceTable(int request) override;
-    // A mount point holding a double quote, a comma or a control character
-    // is refused with a message.
+    // A mount point of more than letters, digits, "-", "_" and ".", and
+    // credentials or an address holding a comma, a double quote or a
+    // control character, are refused with a message.
     int SelectMountpoint(const char* mountpoint, int formatClass, int ggaFlag) override;
     int CanConfigureLink() override { return 1; }
     // Modes 1 rover, 2 reference, 3 read and 4 write the radio or L-band

@@ -193,6 +193,10 @@ struct Oem3Answers {
             device.Send(WithChecksum("$GPGSA,A,3,01,02,03,04,,,,,,,,,1.8,0.9,1.5") + "\r\n");
         else if (line == "log spha,once")
             device.Send(WithChecksum("$SPHA,1419,340033.00,0.25,123.5,0.01,0") + "\r\n");
+        else if (line == "log rtkoa,once")
+            device.Send(WithChecksum("$RTKOA,1419,340033.00,5,9,8,0,0,0,0,0,0.00012,0.00001,-0.00002,0.00001,"
+                            "0.00015,0.00003,-0.00002,0.00003,0.0004,1.5,-2.5,3.5,0.012,0.015,0.030,0,0,0,0")
+                + "\r\n");
         else if (line.compare(0, 4, "log ") == 0 && line.find("once") != std::string::npos)
             ; // logs the fake does not keep: the query runs out
         else
@@ -216,6 +220,8 @@ TEST(NovatelOem3ReceiverPtyTest, ConnectsAndIsPolled)
     auto data = rig.Data();
     EXPECT_EQ(data->GetSolution()->Type, 32768);
     EXPECT_DOUBLE_EQ(data->GetSolution()->Speed, 0.25);
+    EXPECT_DOUBLE_EQ(data->GetSolution()->Baseline[1], -2.5);
+    EXPECT_DOUBLE_EQ(data->GetSolution()->VectorMatrix[8], 0.0004);
     EXPECT_STREQ(data->GetStatus()->Power[0], "12.3V");
     EXPECT_STREQ(data->GetStatus()->Sensor[1], "4.50Sx1");
     // Stopping the output takes the queries away and names the prompt's port.
