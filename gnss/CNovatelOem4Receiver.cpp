@@ -236,21 +236,22 @@ int CNovatelOem4Receiver::StartLogging(const char* fileName, int intervalMs)
     const double antenna = ProfileStore != nullptr ? ProfileStore->GetAntennaHeight(1) : 0.0;
     if (fileName == nullptr || !IsCommandSafe(fileName, "\""))
         return Refuse(kBadFileName);
-    SendCommandLine(-1, "groupuse stop %s", kLogGroup);
-    SendCommand("group clear");
-    SendCommandLine(-1, "grouplog add %s file almanacb onchanged 0.0", kLogGroup);
-    SendCommandLine(-1, "grouplog add %s file ionutcb onchanged 0.0", kLogGroup);
-    SendCommandLine(-1, "grouplog add %s file bestposb onchanged 30.0", kLogGroup);
-    SendCommandLine(-1, "grouplog add %s file rangecmpb ontime %.3f", kLogGroup, intervalMs / 1000.0);
-    SendCommandLine(-1, "grouplog add %s file rawephemb onchanged 0.0", kLogGroup);
-    SendCommandLine(-1, "groupecutoff set %s 0", kLogGroup);
-    SendCommandLine(-1, "groupantheight set %s %.3f", kLogGroup, antenna);
-    SendCommandLine(-1, "groupantsn clear %s", kLogGroup);
-    SendCommandLine(-1, "groupsitename clear %s", kLogGroup);
-    SendCommandLine(-1, "groupmode set %s kinematic", kLogGroup);
-    SendCommandLine(-1, "groupposave clear %s", kLogGroup);
-    SendCommandLine(-1, "groupuse start %s file \"%s\"", kLogGroup, fileName);
-    return 1;
+    // Logging counts as started only when the receiver took every command.
+    int failed = SendCommandLine(-1, "groupuse stop %s", kLogGroup);
+    failed += SendCommand("group clear");
+    failed += SendCommandLine(-1, "grouplog add %s file almanacb onchanged 0.0", kLogGroup);
+    failed += SendCommandLine(-1, "grouplog add %s file ionutcb onchanged 0.0", kLogGroup);
+    failed += SendCommandLine(-1, "grouplog add %s file bestposb onchanged 30.0", kLogGroup);
+    failed += SendCommandLine(-1, "grouplog add %s file rangecmpb ontime %.3f", kLogGroup, intervalMs / 1000.0);
+    failed += SendCommandLine(-1, "grouplog add %s file rawephemb onchanged 0.0", kLogGroup);
+    failed += SendCommandLine(-1, "groupecutoff set %s 0", kLogGroup);
+    failed += SendCommandLine(-1, "groupantheight set %s %.3f", kLogGroup, antenna);
+    failed += SendCommandLine(-1, "groupantsn clear %s", kLogGroup);
+    failed += SendCommandLine(-1, "groupsitename clear %s", kLogGroup);
+    failed += SendCommandLine(-1, "groupmode set %s kinematic", kLogGroup);
+    failed += SendCommandLine(-1, "groupposave clear %s", kLogGroup);
+    failed += SendCommandLine(-1, "groupuse start %s file \"%s\"", kLogGroup, fileName);
+    return failed == 0 ? 1 : 0;
 }
 
 int CNovatelOem4Receiver::StopLogging()

@@ -57,6 +57,8 @@ public:
     int QueryMemory() override;
     int QueryFileList() override;
     int QueryLogFileName(char* buffer) override;
+    // 1 only when the receiver took every command of the log group; a file
+    // name holding a double quote or a control character is refused.
     int StartLogging(const char* fileName, int intervalMs) override;
     int StopLogging() override;
     int MarkOccupation(int action, const char* siteName, const char* text) override;

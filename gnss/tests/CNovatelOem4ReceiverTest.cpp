@@ -338,6 +338,9 @@ TEST(NovatelOem4ReceiverTest, AReceiverThatRefusesEverythingFailsAtOnce)
     EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(rig.driver.QueryStatus(), 0);
     EXPECT_EQ(rig.driver.DeleteFiles("*", 0), 0);
+    // Logging that the receiver refused is not reported as started.
+    EXPECT_EQ(rig.driver.StartRawLogging("DAY4", 1000), 0);
+    EXPECT_EQ(rig.driver.IsRawLogging(), 0);
     EXPECT_EQ(rig.driver.DisconnectLink(), 0);
     // No command waited out its time-out (the 2 s pause of the port is the
     // set-up's own).
