@@ -22,6 +22,7 @@ packages=(
   libjpeg62-turbo-dev libtiff-dev libexif-dev python3-ezdxf python3-gps
   libasound2-dev
   clang libclang-rt-14-dev
+  rtklib
   libproj-dev proj-data proj-bin geographiclib-tools
   rtklib
 )

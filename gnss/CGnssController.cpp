@@ -80,6 +80,7 @@ CGnssController::CGnssController()
 
 CGnssController::~CGnssController()
 {
+    StopQueryThread();
     DeleteReceiver();
     StopThread();
 }
@@ -217,6 +218,7 @@ void CGnssController::DeleteReceiver()
     m_receiver->StopMonitor();
     std::unique_ptr<CGnssReceiver> going;
     {
+        std::lock_guard<std::mutex> running(m_queryRunLock);
         std::lock_guard<std::mutex> lock(m_receiverLock);
         going = std::move(m_receiver);
     }

@@ -20,6 +20,8 @@
 #include "platform/sync/SyncThread.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -56,6 +58,14 @@ public:
     // 0 without a driver; else the driver's link state.
     int IsConnected() const;
     CGnssReceiver* GetReceiver() { return m_receiver.get(); }
+    // Runs `query` on the driver on the controller's query thread, one
+    // query at a time in the order queued, and hands its answer to `done`
+    // on that thread (0 without a driver: `query` is then not called). A
+    // receiver may take seconds to answer, so windows ask through here and
+    // stay responsive. Deleting the driver waits for a query running on it.
+    void QueueReceiverQuery(std::function<int(CGnssReceiver&)> query, std::function<void(int)> done);
+    // Queries queued or running.
+    int GetPendingQueryCount() const;
     GnssProfile& GetProfile() { return m_profileStore.GetProfile(); }
     CGPSSerial* GetPort() { return &m_port; }
     const CString& GetErrorText() const { return m_errorText; }
@@ -148,6 +158,21 @@ private:
     std::atomic<bool> m_stop { false };
     std::atomic<int> m_updates { 0 };
     CString m_errorText;
+    // The query thread and its queue; m_queryRunLock is held while a query
+    // runs on the driver.
+    struct ReceiverQuery {
+        std::function<int(CGnssReceiver&)> query;
+        std::function<void(int)> done;
+    };
+    void QueryLoop();
+    void StopQueryThread();
+    std::mutex m_queryRunLock;
+    mutable std::mutex m_queryLock;
+    std::condition_variable m_queryWake;
+    std::deque<ReceiverQuery> m_queries;
+    int m_queryRunning = 0;
+    bool m_queryStop = false;
+    SyncThread m_queryThread;
     mutable std::mutex m_warningLock;
     CString m_projectionWarning;
 

@@ -6,7 +6,9 @@
 #include "gnss/CGnssReceiver.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "shell/KestrelwickApp.h"
+#include "platform/grid/GridCtrl.h"
 #include "ui/ValueCombo.h"
+#include "ui/XGDialog.h"
 
 #include <algorithm>
 
@@ -42,12 +44,25 @@ bool GnssUiLandscape()
     return app == nullptr || app->IsLandscape();
 }
 
-CString GnssFormatMetres(double metres)
+CString GnssFormatMetres(double metres, bool projectPrecision)
 {
     CUnitsSettings* units = GnssUiUnits();
-    return units != nullptr
-        ? units->FormatDistance(metres, 0, CUnitsSettings::kUnitMetre, 0, units->DefaultDistancePrecision(0))
-        : CString();
+    if (units == nullptr)
+        return CString();
+    return units->FormatDistance(
+        metres, 0, CUnitsSettings::kUnitMetre, 0, projectPrecision ? -1 : units->DefaultDistancePrecision(0));
+}
+
+CString GnssFormatLatitude(double degrees)
+{
+    CUnitsSettings* units = GnssUiUnits();
+    return units != nullptr ? units->FormatAngle(degrees, 0, 0, CUnitsSettings::kUnitLatitude, -1) : CString();
+}
+
+CString GnssFormatLongitude(double degrees)
+{
+    CUnitsSettings* units = GnssUiUnits();
+    return units != nullptr ? units->FormatAngle(degrees, 0, 0, CUnitsSettings::kUnitLongitude, -1) : CString();
 }
 
 void GnssParseMetres(const CString& text, double& metres)
@@ -184,4 +199,91 @@ DialogTemplate GnssDialogFrame(UINT id, bool landscape)
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
     return t;
+}
+
+DialogTemplate GnssGridDialogTemplate(UINT id, int cx, int cy)
+{
+    DialogTemplate t = GnssDialogFrame(id, true);
+    t.cx = cx;
+    t.cy = cy;
+    t.AddItem(GRIDCTRL_CLASSNAME, "", CXGDialog::IdBodyPlaceholder, 0, 14, cx, cy - 34, WS_BORDER | WS_TABSTOP);
+    return t;
+}
+
+void SetupGnssInfoGrid(CGridCtrl& grid)
+{
+    grid.SetVirtualMode(FALSE);
+    grid.DeleteAllItems();
+    grid.SetRowCount(0);
+    grid.SetColumnCount(2);
+    grid.SetFixedRowCount(0);
+    grid.SetFixedColumnCount(0);
+    grid.SetGridLines(GVL_BOTH);
+    grid.SetEditable(FALSE);
+    grid.EnableSelection(FALSE);
+    grid.SetListMode(FALSE);
+    grid.SetHeaderSort(FALSE);
+    grid.SetFixedRowSelection(FALSE);
+    grid.SetFixedColumnSelection(FALSE);
+    grid.SetColumnResize(TRUE);
+}
+
+bool SetGnssCellText(CGridCtrl& grid, int row, int col, const CString& text)
+{
+    if (!grid.IsValid(row, col) || grid.GetItemText(row, col) == text)
+        return false;
+    grid.SetItemText(row, col, text);
+    if (grid.GetSafeHwnd() != nullptr)
+        grid.RedrawCell(row, col);
+    return true;
+}
+
+CRect PlaceGnssGrid(CXGDialog& dialog, CGridCtrl& grid, int inset, bool fillWidth)
+{
+    CRect body;
+    dialog.GetClientRect(&body);
+    dialog.ArrangeFrame(body);
+    if (grid.GetSafeHwnd() != nullptr) {
+        grid.MoveWindow(body.left + inset, body.top + inset, body.Width() - 2 * inset, body.Height() - 2 * inset, TRUE);
+        if (fillWidth)
+            ExpandLastGnssColumn(grid);
+    }
+    return body;
+}
+
+void ExpandLastGnssColumn(CGridCtrl& grid)
+{
+    const int last = grid.GetColumnCount() - 1;
+    if (grid.GetSafeHwnd() == nullptr || last < 0)
+        return;
+    CRect client;
+    grid.GetClientRect(&client);
+    const long extra = client.Width() - grid.GetVirtualWidth();
+    if (extra > 0)
+        grid.SetColumnWidth(last, grid.GetColumnWidth(last) + static_cast<int>(extra));
+}
+
+UINT GnssQueryDoneMessage()
+{
+    static const UINT id = RegisterWindowMessage("GnssQueryDone");
+    return id;
+}
+
+bool GnssQueryGate::Ask(int kind, std::function<int(CGnssReceiver&)> query)
+{
+    CGnssController* controller = GnssUiController();
+    HWND window = m_window != nullptr ? m_window->GetSafeHwnd() : nullptr;
+    if (window != m_askedFor) {
+        m_out = 0;
+        m_askedFor = window;
+    }
+    if (controller == nullptr || window == nullptr || kind < 0 || kind > 31 || IsOut(kind))
+        return false;
+    m_out |= 1u << kind;
+    const UINT message = GnssQueryDoneMessage();
+    controller->QueueReceiverQuery(std::move(query), [window, kind, message](int answer) {
+        // A window that has gone takes nothing.
+        ::PostMessage(window, message, static_cast<WPARAM>(kind), static_cast<LPARAM>(answer));
+    });
+    return true;
 }

@@ -13,6 +13,8 @@
 #include "platform/scene/HBaseOperator.h"
 #include "platform/scene/HSelectionSet.h"
 #include "platform/scene/Scene.h"
+#include "platform/sync/SyncThread.h"
+#include "platform/win/ThreadQueue.h"
 #include "platform/win/WinApi.h"
 #include "records/CFigureDatabase.h"
 #include "shell/KestrelwickApp.h"
@@ -55,7 +57,9 @@ CNDCView::CNDCView(CNDCModel* model, const char* alias, const char* driver, cons
     void* window, void* colormap)
     : HBaseView(model, alias, driver, instance, window, colormap)
     , m_uiThread(std::this_thread::get_id())
+    , m_uiThreadId(GetCurrentThreadId())
 {
+    EnsureThreadQueue();
     SetSmoothTransition(app() != nullptr && app()->IsDesktopLayout());
 }
 
@@ -156,6 +160,7 @@ void CNDCView::Update(int flags)
     if (std::this_thread::get_id() != m_uiThread) {
         // Map drawing belongs to the user-interface thread.
         m_redrawPending = true;
+        WakeUiThread();
         return;
     }
     RunPosted();
@@ -183,6 +188,34 @@ void CNDCView::Post(std::function<void()> work)
         m_posted.push_back(std::move(work));
     }
     m_redrawPending = true;
+    WakeUiThread();
+}
+
+void CNDCView::WakeUiThread()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_postedMutex);
+        if (m_wakePosted)
+            return;
+        m_wakePosted = true;
+    }
+    std::weak_ptr<int> alive = m_lifeToken;
+    // The wake runs on the user-interface thread, where the view is also
+    // destroyed: a view gone by then leaves an expired token.
+    if (!PostThreadWork(m_uiThreadId, [this, alive] {
+            if (alive.lock())
+                RunWake();
+        })) {
+        std::lock_guard<std::mutex> lock(m_postedMutex);
+        m_wakePosted = false;
+    }
+}
+
+void CNDCView::RunWake()
+{
+    RunPosted();
+    if (m_redrawPending)
+        Update(0);
 }
 
 void CNDCView::RunPosted()
@@ -193,6 +226,7 @@ void CNDCView::RunPosted()
     {
         std::lock_guard<std::mutex> lock(m_postedMutex);
         work.swap(m_posted);
+        m_wakePosted = false;
     }
     for (auto& item : work)
         item();

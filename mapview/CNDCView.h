@@ -15,8 +15,8 @@
 // text.
 //
 // Threads: map segments change only on the user-interface thread. Update
-// called from another thread does not draw: it marks a redraw pending, which
-// the next Update on the user-interface thread performs.
+// called from another thread does not draw: it marks a redraw pending and
+// wakes the user-interface thread, which performs it.
 #pragma once
 
 #include "platform/base/CString.h"
@@ -71,9 +71,12 @@ public:
     void ForceRedraw(SceneKey key = kSceneNoKey);
     // True on the thread the view was made on (the user-interface thread).
     bool IsUiThread() const { return std::this_thread::get_id() == m_uiThread; }
-    // Map work from another thread: kept until the next Update on the
-    // user-interface thread runs it (before it draws). On the user-interface
-    // thread the work runs at once.
+    // Map work from another thread: kept, and the user-interface thread is
+    // woken to run it at its message loop's next turn (whichever loop runs
+    // there, a modal dialog's included), then to redraw when the work left
+    // a redraw waiting. An Update on the user-interface thread before that
+    // also runs it (before it draws). On the user-interface thread the work
+    // runs at once.
     void Post(std::function<void()> work);
     void RunPosted();
     // True while a redraw asked for from another thread waits.
@@ -224,6 +227,11 @@ public:
     const float* GetVerticalGridPlane() const { return m_verticalGridPlane; }
 
 private:
+    // Asks the user-interface thread to run the posted work and the waiting
+    // redraw (once per burst).
+    void WakeUiThread();
+    // What the wake runs there.
+    void RunWake();
     // Gives the kit the window's client size.
     void SyncWindowSize();
     // Draws the kit's scene onto the view's window.
@@ -255,6 +263,13 @@ private:
     std::thread::id m_uiThread;
     std::mutex m_postedMutex;
     std::vector<std::function<void()>> m_posted;
+    // Set while a wake of the user-interface thread is on its way, so that
+    // a burst of posts wakes it once.
+    bool m_wakePosted = false;
+    DWORD m_uiThreadId = 0;
+    // Lives as long as the view: a wake that arrives after the view is gone
+    // finds it expired.
+    std::shared_ptr<int> m_lifeToken = std::make_shared<int>(0);
     std::vector<std::unique_ptr<HBaseOperator>> m_retired;
     struct PreviewWindow {
         SceneKey key;

@@ -16,7 +16,6 @@ constexpr GlyphIcon kGlyphs[] = {
     { 2844, "+", RGB(70, 100, 150) }, // layer group
     { 691, "@", RGB(90, 90, 160) }, // orbit
     { 633, "\xA4", RGB(0, 120, 200) }, // view target / origin pick
-    { 589, "#", RGB(90, 110, 160) }, // 3D settings
     { 595, "X", RGB(190, 40, 40) }, // close
     { 594, "OK", RGB(0, 130, 0) }, // accept
     { 394, "\xB7=", RGB(70, 70, 70) }, // list
@@ -32,12 +31,34 @@ constexpr GlyphIcon kGlyphs[] = {
     { 593, "X", RGB(190, 40, 40) }, // cancel
 };
 
+// Settings (the 3D settings button, also the main menu's "Settings"): a
+// gear, drawn as an outline so that it stays readable when greyed.
+void PaintSettings(HDC hdc, int width, int height)
+{
+    CDC* dc = CDC::FromHandle(hdc);
+    const COLORREF color = RGB(60, 80, 140);
+    const int cx = width / 2, cy = height / 2;
+    // Eight teeth around the wheel.
+    static const int kTeeth[8][2] = { { 0, -6 }, { 4, -4 }, { 6, 0 }, { 4, 4 }, { 0, 6 }, { -4, 4 }, { -6, 0 },
+        { -4, -4 } };
+    for (const auto& t : kTeeth)
+        dc->FillSolidRect(cx + t[0] - 1, cy + t[1] - 1, 3, 3, color);
+    CPen pen(PS_SOLID, 2, color);
+    CPen* old = dc->SelectObject(&pen);
+    dc->SelectStockObject(NULL_BRUSH);
+    dc->Ellipse(cx - 5, cy - 5, cx + 6, cy + 6);
+    dc->Ellipse(cx - 2, cy - 2, cx + 3, cy + 3);
+    dc->SelectObject(old);
+}
+
 } // namespace
 
 void RegisterMapToolIcons()
 {
     static const bool registered = [] {
         RegisterGlyphIcons<kGlyphs, std::size(kGlyphs)>();
+        if (::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(589)) == nullptr)
+            RegisterIconResource(589, 16, 16, &PaintSettings);
         // The view target's map marker: a red ring with a cross.
         if (::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(kBitmapViewTarget)) == nullptr)
             RegisterBitmapResource(kBitmapViewTarget, 15, 15, [](HDC hdc, int width, int height) {

@@ -186,6 +186,18 @@ CString CKestrelwickDoc::FindProjectFile(const CString& suffix) const
     return ResolvePathNoCase(exact);
 }
 
+void CKestrelwickDoc::SetProjectName(const CString& name)
+{
+    m_strProjectName = name;
+    SetTitle(m_strProjectName);
+}
+
+void CKestrelwickDoc::SetPathName(LPCSTR path, BOOL addToRecent)
+{
+    CDocument::SetPathName(path, addToRecent);
+    SetTitle(m_strProjectName);
+}
+
 CView* CKestrelwickDoc::GetFirstView() const
 {
     POSITION pos = GetFirstViewPosition();
@@ -197,6 +209,7 @@ void CKestrelwickDoc::SetOpenPaths(const CString& path)
     m_strProjectFolder = WithSlash(path);
     m_strDataFolder = ParentFolder(m_strProjectFolder);
     m_strProjectName = FolderName(m_strProjectFolder);
+    SetTitle(m_strProjectName);
     m_readFcf = m_readFeatureList = m_readRaw = ReadText();
     if (CKestrelwickApp* app = GetApp())
         app->SetProjectFolder(m_strProjectFolder);
@@ -208,6 +221,7 @@ void CKestrelwickDoc::ForgetProject()
         if (app->GetProjectFolder() == m_strProjectFolder)
             app->SetProjectFolder(CString());
     m_strProjectName.Empty();
+    SetTitle("");
     m_strDataFolder.Empty();
     m_strProjectFolder.Empty();
     m_strRawFile.Empty();

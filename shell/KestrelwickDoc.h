@@ -49,6 +49,10 @@ public:
     // Writes nothing: project data is written where it changes.
     BOOL OnSaveDocument(LPCSTR path) override;
     void OnCloseDocument() override;
+    // The document's title is the project's name (empty with no project),
+    // whatever path the template hands it: the main window's title shows
+    // it before the program's.
+    void SetPathName(LPCSTR path, BOOL addToRecent = TRUE) override;
 
     // Makes the project folder `path` and its settings file, then opens it.
     // On failure the folder is removed again when it is still empty.
@@ -58,7 +62,7 @@ public:
     CString GetProjectName() const { return m_strProjectName; }
     // Names the project without opening one (the raw file and figures of
     // tools that run without a project folder).
-    void SetProjectName(const CString& name) { m_strProjectName = name; }
+    void SetProjectName(const CString& name);
     CString GetProjectFolder() const { return m_strProjectFolder; }
     const CString& GetDataFolder() const { return m_strDataFolder; }
     // folder + name + suffix (a '.' put before a suffix without one). FALSE

@@ -166,40 +166,44 @@ void CKestrelwickView::OnLButtonUp(UINT flags, CPoint point)
 
 void CKestrelwickView::SetZoomMode(int on)
 {
-    CNDCView* view = MapView();
-    if (on == 0)
-        EndMouseMode();
-    else if (view != nullptr)
-        InstallMouseMode(new CNDCOpZoom(view), MouseZoom, LoadStr(22157, "ZOOM +/-"));
+    SwitchMouseMode(
+        on, [](CNDCView* view) -> HBaseOperator* { return new CNDCOpZoom(view); }, MouseZoom,
+        LoadStr(22157, "ZOOM +/-"));
 }
 
 void CKestrelwickView::SetZoomBoxMode(int on)
 {
-    CNDCView* view = MapView();
-    if (on == 0)
-        EndMouseMode();
-    else if (view != nullptr)
-        InstallMouseMode(new CNDCOpZoomWindow(view), MouseZoomBox, LoadStr(22158, "ZOOM BOX"));
+    SwitchMouseMode(
+        on, [](CNDCView* view) -> HBaseOperator* { return new CNDCOpZoomWindow(view); }, MouseZoomBox,
+        LoadStr(22158, "ZOOM BOX"));
 }
 
 void CKestrelwickView::SetPanMode(int on)
 {
-    CNDCView* view = MapView();
-    if (on == 0)
-        EndMouseMode();
-    else if (view != nullptr)
-        InstallMouseMode(new CNDCOpPan(view), MousePan, LoadStr(22156, "PAN"));
+    SwitchMouseMode(
+        on, [](CNDCView* view) -> HBaseOperator* { return new CNDCOpPan(view); }, MousePan, LoadStr(22156, "PAN"));
 }
 
 void CKestrelwickView::SetView3D(int on)
 {
-    CNDCView* view = MapView();
+    if (SwitchMouseMode(
+            on, [](CNDCView* view) -> HBaseOperator* { return new CNDCOpOrbit(view); }, m_mouseMode,
+            LoadStr(22162, "View 3D")))
+        MapView()->SetProjMode(1);
+}
+
+bool CKestrelwickView::SwitchMouseMode(
+    int on, HBaseOperator* (*make)(CNDCView*), int mode, const CString& message)
+{
     if (on == 0) {
         EndMouseMode();
-    } else if (view != nullptr) {
-        InstallMouseMode(new CNDCOpOrbit(view), m_mouseMode, LoadStr(22162, "View 3D"));
-        view->SetProjMode(1);
+        return false;
     }
+    CNDCView* view = MapView();
+    if (view == nullptr)
+        return false;
+    InstallMouseMode(make(view), mode, message);
+    return true;
 }
 
 void CKestrelwickView::InstallMouseMode(HBaseOperator* op, int mode, const CString& message)

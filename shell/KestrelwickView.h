@@ -13,6 +13,7 @@
 
 class CLandXmlElement;
 class HBaseOperator;
+class CNDCView;
 
 class CKestrelwickView : public CView {
     DECLARE_DYNCREATE(CKestrelwickView)
@@ -75,6 +76,9 @@ protected:
 private:
     // Makes `op` the map view's operator for a mouse mode with its message.
     void InstallMouseMode(HBaseOperator* op, int mode, const CString& message);
+    // 0 ends the mouse mode; otherwise, with a map view, installs the
+    // operator `make` builds on it. True when one was installed.
+    bool SwitchMouseMode(int on, HBaseOperator* (*make)(CNDCView*), int mode, const CString& message);
 
     struct Camera {
         float position[3];

@@ -197,6 +197,10 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
 {
     if (!CFrameWnd::PreCreateWindow(cs))
         return FALSE;
+    // The window is titled with the program's name; the document's title
+    // (the project's name) goes before it.
+    m_strTitle = LoadStr(21958, "Kestrelwick");
+    cs.lpszName = m_strTitle;
     CKestrelwickApp* app = GetApp();
     const int layout = app != nullptr ? app->GetLayout() : CKestrelwickApp::kLayoutDesktop;
     const int screenWidth = ::GetSystemMetrics(SM_CXSCREEN);
@@ -697,6 +701,8 @@ void CMainFrame::ShowObsToolbar(int show)
 {
     if (show != 0)
         GetObsToolbar()->Start();
+    if (CKestrelwickApp* app = GetApp())
+        app->GetInstrument()->SetObsToolbarShown(show != 0 ? 1 : 0);
     m_obsShown = show;
     ApplyToolbarMode();
 }

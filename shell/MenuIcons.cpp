@@ -1,21 +1,41 @@
 #include "shell/MenuIcons.h"
 
+#include "mapview/MapToolIcons.h"
 #include "platform/win/WinLayer.h"
 #include "shell/MenuButtonPane.h"
+#include "ui/GlyphIcons.h"
+
+#include <iterator>
 
 namespace {
 
-// The quick key of number icon N: 1 to 9, then A, B, C.
-template <int N> void PaintNumber(HDC dc, int width, int height)
-{
-    CDC* cdc = CDC::FromHandle(dc);
-    cdc->FillSolidRect(1, 1, width - 2, height - 2, RGB(40, 90, 170));
-    cdc->SetBkMode(TRANSPARENT);
-    cdc->SetTextColor(RGB(255, 255, 255));
-    const char text[2] = { N < 9 ? static_cast<char>('1' + N) : static_cast<char>('A' + N - 9), '\0' };
-    CRect r(0, 0, width, height);
-    cdc->DrawText(text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-}
+constexpr COLORREF kNumberTile = RGB(40, 90, 170);
+constexpr UINT kFirstNumber = CMenuButtonPane::IconFirstNumber;
+
+// The quick keys' numbers and the main page's entries that have pictures
+// of their own. "Settings" (589) and "Staking" (637) share theirs with the
+// map tool bars' 3D settings and stake buttons.
+constexpr GlyphIcon kGlyphs[] = {
+    { kFirstNumber + 0, "1", kNumberTile },
+    { kFirstNumber + 1, "2", kNumberTile },
+    { kFirstNumber + 2, "3", kNumberTile },
+    { kFirstNumber + 3, "4", kNumberTile },
+    { kFirstNumber + 4, "5", kNumberTile },
+    { kFirstNumber + 5, "6", kNumberTile },
+    { kFirstNumber + 6, "7", kNumberTile },
+    { kFirstNumber + 7, "8", kNumberTile },
+    { kFirstNumber + 8, "9", kNumberTile },
+    { kFirstNumber + 9, "A", kNumberTile },
+    { kFirstNumber + 10, "B", kNumberTile },
+    { kFirstNumber + 11, "C", kNumberTile },
+    { 696, "P", RGB(0, 120, 130) }, // project manager
+    { 2887, "M", RGB(0, 130, 60) }, // survey methods
+    { 2814, "T", RGB(110, 80, 40) }, // survey tools
+    { 654, "\xB1", RGB(120, 60, 150) }, // calculations
+    { 1971, "R", RGB(90, 90, 90) }, // roads manager
+    { 2815, "D", RGB(40, 100, 170) }, // data manager
+    { 700, "IO", RGB(150, 70, 70) }, // import / export
+};
 
 void PaintBack(HDC dc, int width, int height)
 {
@@ -44,11 +64,8 @@ void PaintMap(HDC dc, int width, int height)
 void RegisterMenuIcons()
 {
     static const bool registered = [] {
-        static const ResourcePainter kNumbers[] = { &PaintNumber<0>, &PaintNumber<1>, &PaintNumber<2>,
-            &PaintNumber<3>, &PaintNumber<4>, &PaintNumber<5>, &PaintNumber<6>, &PaintNumber<7>,
-            &PaintNumber<8>, &PaintNumber<9>, &PaintNumber<10>, &PaintNumber<11> };
-        for (UINT i = 0; i < 12; ++i)
-            RegisterIconResource(CMenuButtonPane::IconFirstNumber + i, 16, 16, kNumbers[i]);
+        RegisterGlyphIcons<kGlyphs, std::size(kGlyphs)>();
+        RegisterMapToolIcons();
         RegisterIconResource(2744, 16, 16, &PaintBack);
         RegisterIconResource(2712, 16, 16, &PaintMap);
         return true;

@@ -5,6 +5,7 @@
 #include "mapview/CLayerManagerDlg.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
+#include "mapview/MapToolIcons.h"
 #include "model/CCgPoint.h"
 #include "platform/scene/Scene.h"
 #include "platform/win/Resources.h"
@@ -71,7 +72,7 @@ struct IconLabel {
 };
 const IconLabel kIconLabels[] = { { 2653, ">>" }, { 516, "<<" }, { 690, "[ ]" }, { 683, "+/-" }, { 689, "[+]" },
     { 402, "<->" }, { 2799, "<-" }, { 692, "Data" }, { 716, "3D" }, { 3033, "Ab" }, { 3034, "Lyr" },
-    { 3035, "Srf" }, { 592, "?" }, { 424, "Obs" }, { 633, "(+)" }, { 589, "3D.." } };
+    { 3035, "Srf" }, { 592, "?" }, { 424, "Obs" }, { 633, "(+)" } };
 
 template <int Index>
 void PaintLabel(HDC dc, int width, int height)
@@ -93,6 +94,9 @@ void RegisterViewControlIcons()
 {
     static const bool done = [] {
         RegisterLabels(std::make_integer_sequence<int, sizeof kIconLabels / sizeof kIconLabels[0]>());
+        // The 3D settings button (589) has the one picture the map tool bars
+        // and the main menu's "Settings" show too.
+        RegisterMapToolIcons();
         return true;
     }();
     (void)done;

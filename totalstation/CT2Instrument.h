@@ -120,6 +120,11 @@ public:
     // The registered message "T2_Message".
     static UINT ObservationMessage();
 
+    // 1 while the main window shows the observation bar (the frame says so
+    // whenever it shows or hides it).
+    void SetObsToolbarShown(int shown) { m_obsToolbarShown = shown != 0 ? 1 : 0; }
+    int IsObsToolbarShown() const { return m_obsToolbarShown; }
+
     // ---- settings ----
     // Earth curvature and refraction for new projects (DefaultCorr).
     int GetDefaultCorrections() const { return m_defaultCorrections; }
@@ -398,6 +403,7 @@ public:
 
 private:
     int m_defaultCorrections = 0;
+    int m_obsToolbarShown = 0;
     double m_testSeconds = -1.0;
     friend void T2ReaderThread(CT2Instrument* instrument);
     friend void T2StatusThread(CT2Instrument* instrument);

@@ -151,12 +151,12 @@ protected:
         std::filesystem::remove_all(folder, error);
     }
 
-    // Runs the user-interface thread's side (the map's posted work) until
-    // `done` holds or 20 s passed.
+    // Runs the user-interface thread's loop until `done` holds or 20 s
+    // passed. Nothing here redraws the map: the map's posted work runs
+    // because the controller thread's posts wake this loop.
     bool PumpUntil(const std::function<bool()>& done)
     {
         for (int i = 0; i < 2000; ++i) {
-            map.view->Update(0);
             UiPumpUntilIdle();
             if (done())
                 return true;

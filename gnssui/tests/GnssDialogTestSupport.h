@@ -185,8 +185,9 @@ protected:
     static void Close(CXGDialog& dialog) { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }
 
     // Runs a dialog made by `make` at 320x240, 240x320 and the desktop and
-    // renders it as gnss_cfg_<name>_<size>.png; `run` opens it modally.
-    void RenderSizes(const std::string& name, const std::function<int(std::function<void(CXGDialog&)>)>& run)
+    // renders it as <prefix><name>_<size>.png; `run` opens it modally.
+    void RenderSizes(const std::string& name, const std::function<int(std::function<void(CXGDialog&)>)>& run,
+        const std::string& prefix = "gnss_cfg_")
     {
         struct Size {
             const char* tag;
@@ -201,7 +202,7 @@ protected:
             app->SetLandscape(s.landscape);
             app->SetEmulatedScreenSize(s.cx, s.cy);
             bool rendered = false;
-            const std::string file = "gnss_cfg_" + name + "_" + s.tag + ".png";
+            const std::string file = prefix + name + "_" + s.tag + ".png";
             std::function<void(CXGDialog&)> render = [&](CXGDialog& dialog) {
                 // A dialog that reads its receiver first runs the wait dialog.
                 if (dialog.GetSafeHwnd() == nullptr || !dialog.IsWindowVisible()) {

@@ -69,6 +69,57 @@ TEST_F(NDCView, UpdateFromAnotherThreadLeavesTheRedrawToTheInterfaceThread)
     EXPECT_FALSE(view->IsRedrawPending());
 }
 
+// A receiver's or instrument's thread posts map work while the interface
+// loop waits with nothing to do (the worker starts from the loop's idle
+// moment): the loop is woken, runs the work on its own thread and draws
+// the redraw the work left waiting, without any paint or Update asking.
+TEST_F(NDCView, WorkPostedFromAnotherThreadRunsOnTheInterfaceThreadAtTheLoopsNextTurn)
+{
+    UiSetStallTimeout(10000);
+    // Nothing waits to be painted or drawn before the post.
+    UiPumpUntilIdle();
+    viewRedrawn();
+    const std::thread::id self = std::this_thread::get_id();
+    std::atomic<bool> ran { false };
+    std::thread::id ranOn;
+    std::thread worker;
+    UiQueueIdleAction([&] {
+        worker = std::thread([&] {
+            view->Post([&] {
+                ranOn = std::this_thread::get_id();
+                ran = true;
+            });
+        });
+    });
+    MSG m;
+    bool quit = false;
+    while (!ran) {
+        if (!GetMessage(&m, nullptr, 0, 0)) {
+            quit = true;
+            break;
+        }
+        DispatchMessage(&m);
+    }
+    worker.join();
+    UiSetStallTimeout(3000);
+    EXPECT_FALSE(quit) << "the interface loop was not woken";
+    EXPECT_EQ(ranOn, self);
+    EXPECT_TRUE(viewRedrawn());
+    EXPECT_FALSE(view->IsRedrawPending());
+}
+
+// A wake that arrives after the map view is gone does nothing.
+TEST_F(NDCView, AWakeArrivingAfterTheViewIsGoneIsHarmless)
+{
+    bool ran = false;
+    std::thread worker([&] { view->Post([&] { ran = true; }); });
+    worker.join();
+    app->DestroyMapView();
+    view = nullptr;
+    UiPumpUntilIdle();
+    EXPECT_FALSE(ran);
+}
+
 TEST_F(NDCView, NestedLocksRedrawOnceWhenTheOutermostEnds)
 {
     {

@@ -31,6 +31,10 @@ constexpr UINT GVIF_FGCLR = 0x0020;
 constexpr UINT GVIF_FORMAT = 0x0040;
 constexpr UINT GVIF_MARGIN = 0x0080;
 constexpr UINT GVIF_ALL = 0x00FF;
+// The colours of the cell's own bottom and right grid lines (outside
+// GVIF_ALL, so that writing a whole item keeps lines a caller drew).
+constexpr UINT GVIF_BOTTOMLINECLR = 0x0100;
+constexpr UINT GVIF_RIGHTLINECLR = 0x0200;
 
 // Grid lines.
 constexpr int GVL_NONE = 0;
@@ -62,6 +66,9 @@ struct GV_ITEM {
     LPARAM lParam = 0;
     UINT nMargin = 2;
     CString strText;
+    // CLR_GRID_DEFAULT: the grid's line colour, where its grid lines are on.
+    COLORREF crBottomLine = CLR_GRID_DEFAULT;
+    COLORREF crRightLine = CLR_GRID_DEFAULT;
 };
 
 struct GV_DISPINFO {
@@ -135,6 +142,8 @@ public:
     COLORREF m_crBkClr = CLR_GRID_DEFAULT;
     COLORREF m_crFgClr = CLR_GRID_DEFAULT;
     UINT m_nMargin = 2;
+    COLORREF m_crBottomLine = CLR_GRID_DEFAULT;
+    COLORREF m_crRightLine = CLR_GRID_DEFAULT;
 };
 
 class CGridCell : public CGridCellBase { };

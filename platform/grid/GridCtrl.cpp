@@ -393,7 +393,9 @@ void CGridCtrl::FetchCell(int row, int col, GV_ITEM& item) const
     item.crBkClr = cell.m_crBkClr;
     item.crFgClr = cell.m_crFgClr;
     item.nMargin = cell.m_nMargin;
-    item.mask = GVIF_ALL;
+    item.crBottomLine = cell.m_crBottomLine;
+    item.crRightLine = cell.m_crRightLine;
+    item.mask = GVIF_ALL | GVIF_BOTTOMLINECLR | GVIF_RIGHTLINECLR;
 }
 
 BOOL CGridCtrl::SetItem(const GV_ITEM* item)
@@ -422,6 +424,10 @@ BOOL CGridCtrl::SetItem(const GV_ITEM* item)
         cell.m_crFgClr = item->crFgClr;
     if (item->mask & GVIF_MARGIN)
         cell.m_nMargin = item->nMargin;
+    if (item->mask & GVIF_BOTTOMLINECLR)
+        cell.m_crBottomLine = item->crBottomLine;
+    if (item->mask & GVIF_RIGHTLINECLR)
+        cell.m_crRightLine = item->crRightLine;
     return TRUE;
 }
 
@@ -448,6 +454,10 @@ BOOL CGridCtrl::GetItem(GV_ITEM* item) const
         item->crFgClr = full.crFgClr;
     if (mask & GVIF_MARGIN)
         item->nMargin = full.nMargin;
+    if (mask & GVIF_BOTTOMLINECLR)
+        item->crBottomLine = full.crBottomLine;
+    if (mask & GVIF_RIGHTLINECLR)
+        item->crRightLine = full.crRightLine;
     return TRUE;
 }
 
@@ -603,6 +613,38 @@ COLORREF CGridCtrl::GetItemFgColour(int row, int col) const
     GV_ITEM item;
     FetchCell(row, col, item);
     return item.crFgClr;
+}
+
+BOOL CGridCtrl::SetItemBottomLineColour(int row, int col, COLORREF colour)
+{
+    CGridCellBase* cell = GetCell(row, col);
+    if (cell == nullptr)
+        return FALSE;
+    cell->m_crBottomLine = colour;
+    return TRUE;
+}
+
+COLORREF CGridCtrl::GetItemBottomLineColour(int row, int col) const
+{
+    GV_ITEM item;
+    FetchCell(row, col, item);
+    return item.crBottomLine;
+}
+
+BOOL CGridCtrl::SetItemRightLineColour(int row, int col, COLORREF colour)
+{
+    CGridCellBase* cell = GetCell(row, col);
+    if (cell == nullptr)
+        return FALSE;
+    cell->m_crRightLine = colour;
+    return TRUE;
+}
+
+COLORREF CGridCtrl::GetItemRightLineColour(int row, int col) const
+{
+    GV_ITEM item;
+    FetchCell(row, col, item);
+    return item.crRightLine;
 }
 
 BOOL CGridCtrl::IsCellEditable(int row, int col) const
@@ -1625,17 +1667,23 @@ void CGridCtrl::DrawCell(CDC* dc, int row, int col, const CRect& rect)
     if (fixed) {
         CRect edge = rect;
         dc->Draw3dRect(&edge, ::GetSysColor(COLOR_3DHIGHLIGHT), ::GetSysColor(COLOR_3DSHADOW));
-    } else {
-        CPen pen(PS_SOLID, 1, m_crGridLine);
+    }
+    // A cell's own line colour wins over the grid's lines and the fixed
+    // cells' edge.
+    const bool ownBottom = item.crBottomLine != CLR_GRID_DEFAULT;
+    const bool ownRight = item.crRightLine != CLR_GRID_DEFAULT;
+    if ((!fixed && (m_nGridLines & GVL_HORZ)) || ownBottom) {
+        CPen pen(PS_SOLID, 1, ownBottom ? item.crBottomLine : m_crGridLine);
         CPen* oldPen = dc->SelectObject(&pen);
-        if (m_nGridLines & GVL_HORZ) {
-            dc->MoveTo(rect.left, rect.bottom - 1);
-            dc->LineTo(rect.right, rect.bottom - 1);
-        }
-        if (m_nGridLines & GVL_VERT) {
-            dc->MoveTo(rect.right - 1, rect.top);
-            dc->LineTo(rect.right - 1, rect.bottom);
-        }
+        dc->MoveTo(rect.left, rect.bottom - 1);
+        dc->LineTo(rect.right, rect.bottom - 1);
+        dc->SelectObject(oldPen);
+    }
+    if ((!fixed && (m_nGridLines & GVL_VERT)) || ownRight) {
+        CPen pen(PS_SOLID, 1, ownRight ? item.crRightLine : m_crGridLine);
+        CPen* oldPen = dc->SelectObject(&pen);
+        dc->MoveTo(rect.right - 1, rect.top);
+        dc->LineTo(rect.right - 1, rect.bottom);
         dc->SelectObject(oldPen);
     }
     CRect text = rect;

@@ -68,6 +68,13 @@ public:
     COLORREF GetItemBkColour(int row, int col) const;
     BOOL SetItemFgColour(int row, int col, COLORREF colour = CLR_GRID_DEFAULT);
     COLORREF GetItemFgColour(int row, int col) const;
+    // The cell's bottom and right grid lines in a colour of their own (a
+    // line between groups of rows); drawn even where the grid shows no
+    // lines in that direction. CLR_GRID_DEFAULT gives the grid's lines back.
+    BOOL SetItemBottomLineColour(int row, int col, COLORREF colour = CLR_GRID_DEFAULT);
+    COLORREF GetItemBottomLineColour(int row, int col) const;
+    BOOL SetItemRightLineColour(int row, int col, COLORREF colour = CLR_GRID_DEFAULT);
+    COLORREF GetItemRightLineColour(int row, int col) const;
     // The stored cell (null in virtual mode or outside the grid).
     CGridCellBase* GetCell(int row, int col) const;
     BOOL IsCellFixed(int row, int col) const { return row < m_nFixedRows || col < m_nFixedCols; }
@@ -134,6 +141,7 @@ public:
     COLORREF GetBkColor() const { return m_crBk; }
     void SetFixedTextColor(COLORREF colour) { m_crFixedText = colour; }
     void SetFixedBkColor(COLORREF colour) { m_crFixedBk = colour; }
+    COLORREF GetFixedBkColor() const { return m_crFixedBk; }
     void SetGridLineColor(COLORREF colour) { m_crGridLine = colour; }
 
     // ---- virtual mode ----------------------------------------------------------------

@@ -21,3 +21,11 @@ int WaitThreadQueue(int sliceMs, const std::function<bool()>& ready);
 // Wakes a thread blocked in WaitThreadQueue so that it checks its `ready`
 // condition again. False when the thread has no queue.
 bool WakeThreadQueue(DWORD threadId);
+
+// Runs `work` on thread `threadId` (a user-interface thread): it waits in
+// that thread's queue as a message and runs when a message loop there
+// (the main loop, a modal dialog's, a test's pump) dispatches it; the post
+// wakes the thread when it waits. On the calling thread's own id the work
+// is queued the same way. False (and the work dropped) when the thread has
+// no queue.
+bool PostThreadWork(DWORD threadId, std::function<void()> work);

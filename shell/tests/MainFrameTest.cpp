@@ -15,6 +15,7 @@
 #include "shell/MainFrame.h"
 #include "shell/TopoToolbar3.h"
 #include "shell/MessageDlg.h"
+#include "totalstation/CT2Instrument.h"
 #include "ui/XGDialog.h"
 
 #include <cmath>
@@ -195,6 +196,19 @@ TEST_F(MainFrameTest, TheWindowsFollowTheMode)
     EXPECT_FALSE(frame->GetBar(CMainFrame::BarTraverse)->IsWindowVisible());
     EXPECT_TRUE(frame->GetBar(CMainFrame::BarInverse)->IsWindowVisible());
     EXPECT_EQ(frame->GetActiveToolbar(), frame->GetBar(CMainFrame::BarInverse));
+}
+
+TEST_F(MainFrameTest, TheObservationBarTellsTheInstrumentWhetherItIsShown)
+{
+    CT2Instrument* instrument = app->GetInstrument();
+    EXPECT_EQ(instrument->IsObsToolbarShown(), 0);
+    for (int show : { 1, 0, 1 }) {
+        frame->ShowObsToolbar(show);
+        UiPumpUntilIdle();
+        EXPECT_EQ(instrument->IsObsToolbarShown(), show) << show;
+        EXPECT_EQ(frame->IsObsToolbarShown(), show) << show;
+        EXPECT_EQ(frame->GetBar(CMainFrame::BarObservation)->IsWindowVisible(), show != 0) << show;
+    }
 }
 
 TEST_F(MainFrameTest, ToolsCloseToTheModeTheirOwnOpenSaved)

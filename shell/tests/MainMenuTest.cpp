@@ -119,9 +119,15 @@ TEST_F(MainMenuTest, EveryPageOpensInEveryLayoutInItsOrder)
         std::vector<std::string> captions;
         std::vector<std::vector<std::string>> texts;
         std::vector<std::function<void()>> steps;
+        std::vector<int> iconsWithoutPicture;
         steps.push_back([&] {
             mainCaption = std::string(Page()->GetCaption());
             mainTexts = Entries(Page());
+            for (int i = 0; i < Page()->GetEntryCount(); ++i) {
+                const int icon = Page()->GetEntryIcon(i);
+                if (icon != 0 && ::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(icon)) == nullptr)
+                    iconsWithoutPicture.push_back(icon);
+            }
             UiRenderScreenToPng(TestOutputPath((prefix + "main.png").c_str()).c_str());
         });
         for (const auto& page : pages) {
@@ -139,6 +145,7 @@ TEST_F(MainMenuTest, EveryPageOpensInEveryLayoutInItsOrder)
         app->GetMainMenu()->Open();
         EXPECT_TRUE(ScriptDone());
         EXPECT_EQ(mainCaption, "Project: Site");
+        EXPECT_EQ(iconsWithoutPicture, std::vector<int> {});
         ASSERT_EQ(mainTexts.size(), layout.mainEntries);
         EXPECT_EQ(mainTexts[0], "Project Manager");
         EXPECT_EQ(mainTexts[8], "Import / Export");
@@ -197,6 +204,9 @@ TEST_F(MainMenuTest, ASurveyorWalksToTheRawFileThePointListAndExit)
 {
     app->SetMenuShortcuts(1);
     Start("-landscape");
+    // The hand-held window's style is fixed to caption, system menu, border
+    // and minimise box: its title is the program's alone.
+    EXPECT_EQ(std::string(frame->GetWindowTextString()), "Kestrelwick");
     // Main page key 4: Survey Tools; there key 4: "Raw File Viewer".
     Script({ [] { UiKeyPress('4'); }, [] { UiKeyPress('4'); } });
     app->GetMainMenu()->Open();

@@ -9,6 +9,8 @@
 #include "shell/DlgNewProj.h"
 #include "shell/DlgStart.h"
 #include "shell/MainFrame.h"
+#include "shell/MenuDlg.h"
+#include "shell/MenuMain.h"
 #include "ui/FileBrowserDlg.h"
 
 #include <sys/time.h>
@@ -45,6 +47,19 @@ protected:
         }
         UiClick(grid.GetSafeHwnd(), cell.CenterPoint().x, cell.CenterPoint().y);
         UiPumpUntilIdle();
+    }
+
+    // Closes the fixture's document and starts the program in the desktop
+    // layout with `recent` as the last project (the template makes the
+    // program's own document). True when the main window stands.
+    bool StartProgramAfter(const char* recent)
+    {
+        doc->OnNewDocument();
+        app->SetProjectDoc(nullptr);
+        doc.reset();
+        app->SetRecentProject(recent);
+        CommandLine({ "kestrelwick", "-desktop" });
+        return app->InitInstance() != FALSE;
     }
 
     static std::vector<std::string> Names(const CDlgStart& manager)
@@ -330,12 +345,9 @@ namespace {
 TEST_F(ProjectManagerTest, StartUpOpensTheChosenProjectAndKeepsRunning)
 {
     ASSERT_TRUE(Create("Site"));
-    doc->OnNewDocument();
-    app->SetProjectDoc(nullptr);
-    doc.reset();
-    app->SetRecentProject("Site");
-    CommandLine({ "kestrelwick", "-desktop" });
-    ASSERT_TRUE(app->InitInstance());
+    ASSERT_TRUE(StartProgramAfter("Site"));
+    // The main window names the program, and the project once one is open.
+    EXPECT_EQ(std::string(app->m_pMainWnd->GetWindowTextString()), "Kestrelwick");
     std::vector<std::string> met;
     int rounds = 0;
     std::function<void()> drive = [&] {
@@ -365,6 +377,96 @@ TEST_F(ProjectManagerTest, StartUpOpensTheChosenProjectAndKeepsRunning)
     EXPECT_NE(std::find(met.begin(), met.end(), "manager"), met.end());
     EXPECT_NE(std::find(met.begin(), met.end(), "review"), met.end());
     EXPECT_TRUE(UiRenderWindowToPng(app->m_pMainWnd->GetSafeHwnd(), TestOutputPath("project_open_desktop.png").c_str()));
+    EXPECT_EQ(std::string(app->m_pMainWnd->GetWindowTextString()), "Site - Kestrelwick");
+    // Closing the project leaves the program's name alone.
+    app->GetProjectDoc()->OnNewDocument();
+    EXPECT_EQ(std::string(app->m_pMainWnd->GetWindowTextString()), "Kestrelwick");
+    app->ExitInstance();
+}
+
+} // namespace
+
+namespace {
+
+// Acts on whatever window is in front each time the program has nothing
+// else to do (inside whichever modal loop runs then), for a while.
+void DriveActiveWindow(std::function<void(CWnd*)> act, int rounds = 60)
+{
+    auto left = std::make_shared<int>(rounds);
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [act, left, step] {
+        act(CWnd::FromHandlePermanent(::GetActiveWindow()));
+        if (--*left > 0)
+            UiQueueIdleAction(*step);
+        else
+            *step = nullptr; // ends the cycle of the step holding itself
+    };
+    UiQueueIdleAction(*step);
+}
+
+// The menu's "Project Manager" is the real manager. Left with the project
+// still open, the main page comes back; left after the open of another
+// project failed (its review cancelled, the document now empty), the
+// program ends: the menu never goes on over an empty document.
+TEST_F(ProjectManagerTest, LeavingTheManagerFromTheMenuReturnsOnlyToAnOpenProject)
+{
+    ASSERT_TRUE(Create("Site"));
+    Project("Other", k2009);
+    ASSERT_TRUE(StartProgramAfter("Site"));
+    DriveActiveWindow([](CWnd* active) {
+        if (auto* manager = dynamic_cast<CDlgStart*>(active))
+            manager->OnOpen();
+        else if (auto* review = dynamic_cast<CProjectReviewDlg*>(active))
+            review->OnOK();
+        else if (auto* dialog = dynamic_cast<CDialog*>(active))
+            dialog->EndDialog(IDCANCEL);
+    });
+    UiPumpUntilIdle();
+    ASSERT_EQ(std::string(app->GetProjectDoc()->GetProjectName()), "Site");
+
+    const struct {
+        const char* name;
+        bool openOther;
+        int managerRuns;
+        int pagesAfter;
+        bool quits;
+        const char* projectAfter;
+    } cases[] = {
+        { "left with the project open", false, 1, 1, false, "Site" },
+        { "left after a failed open", true, 2, 0, true, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int managerRuns = 0, reviews = 0, pagesAfter = 0;
+        DriveActiveWindow([&](CWnd* active) {
+            if (auto* page = dynamic_cast<CMenuDlg*>(active)) {
+                if (managerRuns == 0) {
+                    UiClickCenter(page->GetEntryButton(0)->GetSafeHwnd());
+                } else {
+                    ++pagesAfter;
+                    UiClickCenter(page->GetButton1()->GetSafeHwnd());
+                }
+            } else if (auto* manager = dynamic_cast<CDlgStart*>(active)) {
+                if (++managerRuns == 1 && c.openOther && manager->SelectProject("Other"))
+                    manager->OnOpen();
+                else
+                    manager->EndDialog(IDCANCEL);
+            } else if (auto* review = dynamic_cast<CProjectReviewDlg*>(active)) {
+                ++reviews;
+                review->EndDialog(IDCANCEL);
+            } else if (auto* dialog = dynamic_cast<CDialog*>(active)) {
+                dialog->EndDialog(IDCANCEL);
+            }
+        });
+        app->GetMainMenu()->Open();
+        UiPumpUntilIdle();
+        EXPECT_EQ(managerRuns, c.managerRuns);
+        EXPECT_EQ(reviews, c.openOther ? 1 : 0);
+        EXPECT_EQ(pagesAfter, c.pagesAfter);
+        EXPECT_EQ(UiTakeQuit(), c.quits);
+        CKestrelwickDoc* now = app->GetProjectDoc();
+        EXPECT_EQ(now != nullptr ? std::string(now->GetProjectName()) : std::string(), c.projectAfter);
+    }
     app->ExitInstance();
 }
 

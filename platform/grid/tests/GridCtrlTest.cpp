@@ -557,3 +557,72 @@ TEST_F(GridTest, DraggingAHeadingEdgeResizesTheColumn)
     EXPECT_EQ(grid.GetColumnWidth(1), 60);
     EXPECT_EQ(CountNotes(NM_CLICK), 1);
 }
+
+// A cell's own bottom and right lines are drawn in their colour: over the
+// grid's lines, where the grid shows none, and on a fixed cell's edge; the
+// default gives the grid's grey line back. Virtual cells may supply them too.
+TEST_F(GridTest, CellLineColoursDrawOverTheGridLines)
+{
+    MakeGrid(6, 3, 1, 0);
+    const COLORREF grey = RGB(192, 192, 192);
+    grid.SetItemBottomLineColour(2, 0, RGB(0, 0, 0));
+    grid.SetItemBottomLineColour(2, 1, RGB(0, 0, 0));
+    grid.SetItemRightLineColour(3, 1, RGB(255, 0, 0));
+    grid.SetItemBottomLineColour(0, 2, RGB(0, 0, 255));
+    EXPECT_EQ(grid.GetItemBottomLineColour(2, 1), RGB(0, 0, 0));
+    EXPECT_EQ(grid.GetItemRightLineColour(2, 1), CLR_GRID_DEFAULT);
+    grid.Invalidate();
+    UiPumpUntilIdle();
+    ASSERT_TRUE(UiRenderWindowToPng(host.m_hWnd, TestOutputPath("grid_cell_lines.png").c_str()));
+    CRect r;
+    struct Case {
+        int row, col;
+        bool bottom; // else the right line
+        COLORREF colour;
+    } cases[] = {
+        { 2, 0, true, RGB(0, 0, 0) },
+        { 2, 1, true, RGB(0, 0, 0) },
+        { 2, 2, true, grey },
+        { 1, 0, true, grey },
+        { 3, 1, false, RGB(255, 0, 0) },
+        { 3, 0, false, grey },
+        { 0, 2, true, RGB(0, 0, 255) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.row << "," << c.col);
+        grid.GetCellRect(c.row, c.col, &r);
+        if (c.bottom)
+            EXPECT_EQ(UiRenderedPixel(grid.m_hWnd, r.left + r.Width() / 2, r.bottom - 1), c.colour);
+        else
+            EXPECT_EQ(UiRenderedPixel(grid.m_hWnd, r.right - 1, r.top + r.Height() / 2), c.colour);
+    }
+    // Without grid lines only the cell's own line remains.
+    grid.SetGridLines(GVL_NONE);
+    grid.SetItemBottomLineColour(2, 0); // back to the default
+    grid.Invalidate();
+    UiPumpUntilIdle();
+    grid.GetCellRect(2, 1, &r);
+    EXPECT_EQ(UiRenderedPixel(grid.m_hWnd, r.left + 3, r.bottom - 1), RGB(0, 0, 0));
+    grid.GetCellRect(2, 0, &r);
+    EXPECT_NE(UiRenderedPixel(grid.m_hWnd, r.left + 3, r.bottom - 1), RGB(0, 0, 0));
+    EXPECT_NE(UiRenderedPixel(grid.m_hWnd, r.left + 3, r.bottom - 1), grey);
+
+    // A whole item written with GVIF_ALL keeps the lines; their own bits set them.
+    GV_ITEM item;
+    item.row = 2;
+    item.col = 1;
+    item.mask = GVIF_ALL;
+    item.strText = "x";
+    grid.SetItem(&item);
+    EXPECT_EQ(grid.GetItemBottomLineColour(2, 1), RGB(0, 0, 0));
+    item.mask = GVIF_RIGHTLINECLR;
+    item.crRightLine = RGB(0, 128, 0);
+    grid.SetItem(&item);
+    GV_ITEM back;
+    back.row = 2;
+    back.col = 1;
+    back.mask = GVIF_RIGHTLINECLR | GVIF_BOTTOMLINECLR;
+    ASSERT_TRUE(grid.GetItem(&back));
+    EXPECT_EQ(back.crRightLine, RGB(0, 128, 0));
+    EXPECT_EQ(back.crBottomLine, RGB(0, 0, 0));
+}

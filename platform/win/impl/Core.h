@@ -162,6 +162,9 @@ struct ThreadState {
     bool quitPosted = false;
     int quitCode = 0;
     bool alive = true;
+    // Work other threads handed to this one (PostThreadWork); each item is
+    // announced by a thread message, so every message loop runs it.
+    std::deque<std::function<void()>> work;
 
     // Owner thread only.
     std::deque<RawInput> input;
@@ -196,6 +199,10 @@ ThreadState& CurrentThread();
 std::shared_ptr<ThreadState> CurrentThreadShared();
 std::shared_ptr<ThreadState> FindThread(DWORD threadId);
 void WakeThread(ThreadState& ts);
+// The thread message that announces PostThreadWork's work.
+UINT ThreadWorkMessage();
+// Runs the work handed to the calling thread so far.
+void RunThreadWork(ThreadState& ts);
 
 // ---- window table --------------------------------------------------------
 std::shared_ptr<WindowNode> NewNode();

@@ -764,8 +764,13 @@ BOOL TranslateMessage(const MSG* msg)
 
 LRESULT DispatchMessage(const MSG* msg)
 {
-    if (msg == nullptr || msg->hwnd == nullptr)
+    if (msg == nullptr)
         return 0;
+    if (msg->hwnd == nullptr) {
+        if (msg->message == ThreadWorkMessage())
+            RunThreadWork(CurrentThread());
+        return 0;
+    }
     WindowNode* n = Node(msg->hwnd);
     if (n == nullptr)
         return 0;

@@ -48,3 +48,41 @@ bool WakeThreadQueue(DWORD threadId)
     ts->cv.notify_all();
     return true;
 }
+
+UINT winimpl::ThreadWorkMessage()
+{
+    static const UINT message = RegisterWindowMessage("KwThreadWork");
+    return message;
+}
+
+void winimpl::RunThreadWork(ThreadState& ts)
+{
+    std::deque<std::function<void()>> work;
+    {
+        std::lock_guard<std::mutex> lock(ts.mutex);
+        work.swap(ts.work);
+    }
+    for (auto& item : work)
+        item();
+}
+
+bool PostThreadWork(DWORD threadId, std::function<void()> work)
+{
+    if (!work)
+        return false;
+    std::shared_ptr<ThreadState> ts = FindThread(threadId);
+    if (!ts)
+        return false;
+    MSG m {};
+    m.message = ThreadWorkMessage();
+    m.time = static_cast<DWORD>(NowMs());
+    {
+        std::lock_guard<std::mutex> lock(ts->mutex);
+        if (!ts->alive)
+            return false;
+        ts->work.push_back(std::move(work));
+        ts->posted.push_back(m);
+    }
+    WakeThread(*ts);
+    return true;
+}

@@ -1,9 +1,14 @@
 // The message queue: posting and sending in order, from other threads,
-// thread messages, registered messages and timers on the manual clock.
+// thread messages, work handed to the interface thread, registered
+// messages and timers on the manual clock.
 #include "WinTestSupport.h"
 
+#include "platform/win/ThreadQueue.h"
+
 #include <atomic>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -150,3 +155,113 @@ TEST_F(MessageQueueTest, PeekWithAWindowFilterTakesThatWindowsMessagesOnly)
 }
 
 } // namespace
+
+namespace {
+
+DialogTemplate MakeWaitingDialog()
+{
+    DialogTemplate t;
+    t.id = 9471;
+    t.cx = 120;
+    t.cy = 40;
+    t.caption = "Waiting";
+    t.fontFace = "Tahoma";
+    return t;
+}
+KW_REGISTER_DIALOG_TEMPLATE(MakeWaitingDialog);
+
+// A worker hands this thread work while its loop waits with nothing to do
+// (started from the loop's idle moment); the work must run on this thread,
+// from the loop itself. Without the wake the loop would sleep until the
+// layer ends it for doing nothing, and the work would not have run.
+class ThreadWorkTest : public MessageQueueTest {
+protected:
+    void SetUp() override
+    {
+        MessageQueueTest::SetUp();
+        UiSetManualClock(false);
+        UiSetStallTimeout(10000);
+    }
+    void TearDown() override
+    {
+        if (worker.joinable())
+            worker.join();
+        MessageQueueTest::TearDown();
+    }
+    // Queues an idle action that starts a worker handing over `work`.
+    void HandOverWhenIdle(std::function<void()> work)
+    {
+        const DWORD self = GetUiThreadId();
+        UiQueueIdleAction([this, self, work] {
+            worker = std::thread([this, self, work] {
+                workerId = static_cast<DWORD>(syscall(SYS_gettid));
+                posted = PostThreadWork(self, work);
+            });
+        });
+    }
+    std::thread worker;
+    std::atomic<DWORD> workerId { 0 };
+    std::atomic<bool> posted { false };
+};
+
+} // namespace
+
+// Waits in GetMessage until the handed-over work ran; false when the loop
+// ended instead (it was never woken).
+bool LoopUntil(const std::atomic<DWORD>& ranOn)
+{
+    MSG m;
+    while (ranOn == 0) {
+        if (!GetMessage(&m, nullptr, 0, 0))
+            return false;
+        DispatchMessage(&m);
+    }
+    return true;
+}
+
+TEST_F(ThreadWorkTest, WorkFromAWorkerWakesTheWaitingLoopAndRunsOnItsThread)
+{
+    const DWORD self = GetUiThreadId();
+    std::atomic<DWORD> ranOn { 0 };
+    HandOverWhenIdle([&] { ranOn = static_cast<DWORD>(syscall(SYS_gettid)); });
+    EXPECT_TRUE(LoopUntil(ranOn)) << "the loop was not woken";
+    worker.join();
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(ranOn.load(), self);
+    EXPECT_NE(ranOn.load(), workerId.load());
+}
+
+// On the screen back end the loop sleeps in SDL2's event wait, which the
+// post must wake as well (run under xvfb-run).
+TEST_F(ThreadWorkTest, WorkWakesTheScreenBackEndsLoop)
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        GTEST_SKIP() << "no display (run under xvfb-run)";
+    if (!UiUseScreen())
+        GTEST_SKIP() << "the SDL2 back end cannot open the display";
+    const DWORD self = GetUiThreadId();
+    std::atomic<DWORD> ranOn { 0 };
+    HandOverWhenIdle([&] { ranOn = static_cast<DWORD>(syscall(SYS_gettid)); });
+    const bool woken = LoopUntil(ranOn);
+    UiUseHeadless(1024, 768);
+    EXPECT_TRUE(woken) << "the loop was not woken";
+    EXPECT_EQ(ranOn.load(), self);
+}
+
+TEST_F(ThreadWorkTest, WorkRunsInsideAModalDialogsLoop)
+{
+    CDialog dialog(9471);
+    HandOverWhenIdle([&] { dialog.EndDialog(IDOK); });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    worker.join();
+    EXPECT_TRUE(posted);
+}
+
+TEST_F(ThreadWorkTest, WorkForAThreadWithoutAQueueIsRefused)
+{
+    std::atomic<bool> ran { false };
+    EXPECT_FALSE(PostThreadWork(0x7FFFFFF0u, [&] { ran = true; }));
+    EXPECT_FALSE(PostThreadWork(GetUiThreadId(), nullptr));
+    UiPumpUntilIdle();
+    EXPECT_FALSE(ran);
+}

@@ -1,0 +1,46 @@
+// The Sensor Information dialog: what the connected receiver reports about
+// itself, the model of the current profile, then the identification texts
+// (serial number, versions) and power texts (batteries, external supply)
+// the make's driver collects. The model row names which texts exist; only
+// named texts get a row.
+#pragma once
+
+#include "gnss/CGnssData.h"
+#include "gnssui/GnssDialogSupport.h"
+#include "platform/grid/GridCtrl.h"
+#include "ui/XGDialog.h"
+
+class CGPSDlgInfo : public CXGDialog {
+    DECLARE_DYNCREATE(CGPSDlgInfo)
+public:
+    enum : UINT { IDD = 418, IDC_GRID = 1150 };
+
+    explicit CGPSDlgInfo(CWnd* parent = nullptr);
+    ~CGPSDlgInfo() override;
+
+    BOOL OnInitDialog() override;
+    // One tick: the status question (on the first tick after the program
+    // started, then every 31st), then the rows from the last record.
+    void UpdateValues();
+    CGridCtrl& GetGrid() { return m_grid; }
+
+    // The ticks left before the status is asked again; shared by every
+    // opening of the dialog while the program runs.
+    static int GetStatusCountdown();
+    static void SetStatusCountdown(int ticks);
+
+protected:
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnOK() override;
+    void OnCancel() override;
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnPaint();
+    afx_msg LRESULT OnQueryDone(WPARAM kind, LPARAM answer);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    CGridCtrl m_grid;
+    CGnssData m_data;
+    int m_firstFill = 1;
+    GnssQueryGate m_queries { this };
+};

@@ -1,0 +1,258 @@
+// The Position Information dialog: what each row shows for fixed, float,
+// DGPS and no-solution data, the red invalid rows, the black lines between
+// the blocks, and that a refresh rewrites only what changed.
+#include "GnssInfoTestSupport.h"
+
+#include "coordsys/CLTParamDlg.h"
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_job.h"
+#include "gnssui/CGPSDlgDatumInfo.h"
+#include "platform/base/PathUtil.h"
+
+#include <filesystem>
+
+namespace {
+
+using D = CGPSDlgDatumInfo;
+
+class DatumInfoTest : public GnssInfoTest {
+protected:
+    void SetUp() override
+    {
+        GnssInfoTest::SetUp();
+        receiver = ConnectInfo();
+        app->SetHorizontalSystem("EPSG:32760");
+        app->SetVerticalSystem("Ellipsoidal");
+    }
+    void TearDown() override
+    {
+        GnssInfoTest::TearDown();
+        if (!folder.empty()) {
+            SetApplicationFolder(oldFolder);
+            std::error_code error;
+            std::filesystem::remove_all(folder, error);
+        }
+    }
+    // The project's systems (UTM zone 60 south) opened in the converter.
+    void OpenProjection()
+    {
+        char pattern[] = "/tmp/kw_datuminfo_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder = pattern;
+        std::filesystem::create_directories(folder + "/mapping");
+        std::filesystem::create_symlink(
+            std::string(KW_MAPPING_DIR) + "/Coordsys", folder + "/mapping/Coordsys");
+        oldFolder = ApplicationFolder();
+        SetApplicationFolder(CString(folder.c_str()));
+        CCoordSysConverter* converter = app->GetGnssController()->GetConverter();
+        ASSERT_EQ(converter->Open("test"), 1);
+        ASSERT_EQ(converter->SetSystems("EPSG:32760", "Ellipsoidal"), 1);
+    }
+    // A fixed solution near Wellington at 2026-03-01 12:34:56.
+    static void Fixed(CGnssData& d)
+    {
+        CGnssSolution* s = d.GetSolution();
+        s->Type = 32768;
+        s->Latitude = -41.2865;
+        s->Longitude = 174.7762;
+        s->Height = 25.5;
+        s->SigmaLatitude = 0.012;
+        s->SigmaLongitude = 0.020;
+        s->SigmaHeight = 0.031;
+        s->Baseline[0] = 3;
+        s->Baseline[1] = 4;
+        s->Baseline[2] = 12;
+        s->Time.Set(2026, 3, 1, 12, 34, 56);
+        d.GetSatList()->Pdop = 1.456;
+        d.GetSatList()->SatellitesUsed = 11;
+    }
+    // Runs the dialog; `step` acts inside it.
+    void Run(const std::function<void(D&)>& step)
+    {
+        D dlg;
+        RunSteps({ [&] {
+            step(dlg);
+            Close(dlg);
+        } });
+        dlg.DoModal();
+    }
+    std::string Value(D& d, int row) { return std::string(d.GetGrid().GetItemText(d.GetRowIndex(row), 1)); }
+    COLORREF Colour(D& d, int row) { return d.GetGrid().GetItemFgColour(d.GetRowIndex(row), 1); }
+
+    InfoReceiver* receiver = nullptr;
+    std::string folder;
+    CString oldFolder;
+};
+
+TEST_F(DatumInfoTest, NoSolutionMarksPositionAndQualityRowsRedAndKeepsTheRest)
+{
+    receiver->Feed([](CGnssData& d) {
+        d.GetSolution()->Type = 2;
+        d.GetSolution()->Time.Set(1980, 1, 6, 0, 0, 0);
+    });
+    Run([&](D& d) {
+        std::vector<std::string> labels = Column(d.GetGrid(), 0);
+        ASSERT_EQ(labels.size(), 17u);
+        EXPECT_EQ(labels[0], "Latitude");
+        EXPECT_EQ(labels[5], "Northing");
+        EXPECT_EQ(labels[6], "Easting");
+        EXPECT_EQ(labels[7], "Elevation");
+        EXPECT_EQ(labels[16], "UTC Time");
+        for (int row = 0; row < D::RowCount; ++row) {
+            SCOPED_TRACE(row);
+            const bool invalid = row <= D::RowAxis2 || (row >= D::RowSolution && row <= D::RowSatellites);
+            if (invalid) {
+                EXPECT_EQ(Value(d, row), "Invalid Position");
+                EXPECT_EQ(Colour(d, row), RGB(255, 0, 0));
+            }
+            // The blocks end under rows 5, 10 and 15, in both cells.
+            const bool end = row == D::RowBaseline || row == D::RowVerticalSystem || row == D::RowSatellites;
+            for (int col = 0; col < 2; ++col)
+                EXPECT_EQ(d.GetGrid().GetItemBottomLineColour(d.GetRowIndex(row), col),
+                    end ? RGB(0, 0, 0) : CLR_GRID_DEFAULT);
+        }
+        EXPECT_EQ(Value(d, D::RowHorizontalSystem), "EPSG:32760");
+        EXPECT_EQ(Value(d, D::RowVerticalSystem), "Ellipsoidal");
+        // The reset time is no time yet.
+        EXPECT_EQ(Value(d, D::RowDate), " ");
+        EXPECT_EQ(Value(d, D::RowTime), " ");
+    });
+}
+
+TEST_F(DatumInfoTest, BaselineIsShownOnlyForRtkWithAVector)
+{
+    struct Case {
+        int type;
+        double dx, dy, dz;
+        const char* shown;
+    } cases[] = {
+        { 32768, 0, 0, 0, "Not Applicable" },
+        { 32768, 3, 4, 12, "13.000" },
+        { 2048, 3, 4, 0, "5.000" },
+        { 32, 3, 4, 0, "Not Applicable" },
+        { 8, 3, 4, 0, "Not Applicable" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        receiver->Feed([&](CGnssData& d) {
+            Fixed(d);
+            d.GetSolution()->Type = c.type;
+            d.GetSolution()->Baseline[0] = c.dx;
+            d.GetSolution()->Baseline[1] = c.dy;
+            d.GetSolution()->Baseline[2] = c.dz;
+        });
+        std::string shown;
+        Run([&](D& d) { shown = Value(d, D::RowBaseline); });
+        EXPECT_EQ(shown.rfind(c.shown, 0), 0u) << shown;
+    }
+}
+
+TEST_F(DatumInfoTest, FixedSolutionInGridAndGeodeticForm)
+{
+    OpenProjection();
+    receiver->Feed(Fixed);
+    Run([&](D& d) {
+        EXPECT_EQ(Value(d, D::RowLatitude),
+            "S41\xB0"
+            "17'11.40000\"");
+        EXPECT_EQ(Value(d, D::RowLongitude),
+            "E174\xB0"
+            "46'34.32000\"");
+        EXPECT_EQ(Value(d, D::RowHeight).rfind("25.500", 0), 0u) << Value(d, D::RowHeight);
+        // The larger of the two horizontal deviations.
+        EXPECT_EQ(Value(d, D::RowSigmaHorizontal).rfind("0.020", 0), 0u);
+        EXPECT_EQ(Value(d, D::RowSigmaVertical).rfind("0.031", 0), 0u);
+        EXPECT_EQ(Value(d, D::RowSolution), "RTK Fixed");
+        EXPECT_EQ(Value(d, D::RowPdop), "1.46");
+        EXPECT_EQ(Value(d, D::RowSatellites), "11");
+        EXPECT_EQ(Value(d, D::RowDate), "2026-03-01");
+        EXPECT_EQ(Value(d, D::RowTime), "12:34:56");
+        // UTM zone 60 south of -41.2865, 174.7762 (PROJ's cs2cs EPSG:4326
+        // EPSG:32760 gives 313781.070 E, 5427052.795 N).
+        EXPECT_EQ(Value(d, D::RowAxis0).rfind("5427052.795", 0), 0u) << Value(d, D::RowAxis0);
+        EXPECT_EQ(Value(d, D::RowAxis1).rfind("313781.070", 0), 0u) << Value(d, D::RowAxis1);
+        EXPECT_EQ(Value(d, D::RowAxis2).rfind("25.500", 0), 0u) << Value(d, D::RowAxis2);
+        EXPECT_EQ(Colour(d, D::RowAxis0), CLR_GRID_DEFAULT);
+    });
+}
+
+TEST_F(DatumInfoTest, WithoutAProjectionTheGridRowsAreInvalidInRed)
+{
+    receiver->Feed(Fixed);
+    Run([&](D& d) {
+        for (int row = D::RowAxis0; row <= D::RowAxis2; ++row) {
+            EXPECT_EQ(Value(d, row), "Invalid Coordinate System");
+            EXPECT_EQ(Colour(d, row), RGB(255, 0, 0));
+        }
+        EXPECT_EQ(Colour(d, D::RowLatitude), CLR_GRID_DEFAULT);
+    });
+}
+
+TEST_F(DatumInfoTest, LocalTransformationIsNamedAndApplied)
+{
+    OpenProjection();
+    CLTParamDlg* transformation = app->GetLTParamDlg();
+    transformation->Reset();
+    cogo_job_rec* job = app->GetJobSettings();
+    job->localization.translation_north = -1000.0;
+    job->localization.translation_east = 100.0;
+    receiver->Feed(Fixed);
+    Run([&](D& d) {
+        EXPECT_EQ(Value(d, D::RowHorizontalSystem), "Locally Transformed");
+        EXPECT_EQ(Value(d, D::RowAxis0).rfind("5426052.795", 0), 0u) << Value(d, D::RowAxis0);
+        EXPECT_EQ(Value(d, D::RowAxis1).rfind("313881.070", 0), 0u) << Value(d, D::RowAxis1);
+    });
+    transformation->Reset();
+}
+
+TEST_F(DatumInfoTest, ARefreshRewritesOnlyChangedCellsAndDropsTheRed)
+{
+    receiver->Feed([](CGnssData& d) { d.GetSolution()->Type = 2; });
+    Run([&](D& d) {
+        CGridCtrl& grid = d.GetGrid();
+        // A mark on an unchanged cell survives the next tick.
+        grid.SetItemFgColour(d.GetRowIndex(D::RowVerticalSystem), 1, RGB(1, 2, 3));
+        receiver->Feed(Fixed);
+        UiAdvanceClock(1000);
+        UiPumpUntilIdle();
+        EXPECT_EQ(grid.GetItemFgColour(d.GetRowIndex(D::RowVerticalSystem), 1), RGB(1, 2, 3));
+        EXPECT_EQ(Value(d, D::RowSolution), "RTK Fixed");
+        EXPECT_EQ(Colour(d, D::RowSolution), CLR_GRID_DEFAULT);
+        EXPECT_EQ(Colour(d, D::RowLatitude), CLR_GRID_DEFAULT);
+        // The receiver goes: the values stay.
+        app->GetGnssController()->Disconnect();
+        UiAdvanceClock(1000);
+        UiPumpUntilIdle();
+        EXPECT_EQ(Value(d, D::RowSolution), "RTK Fixed");
+    });
+}
+
+TEST_F(DatumInfoTest, RendersForEveryScreen)
+{
+    struct Data {
+        const char* name;
+        std::function<void(CGnssData&)> fill;
+    } data[] = {
+        { "fixed", Fixed },
+        { "float",
+            [](CGnssData& d) {
+                Fixed(d);
+                d.GetSolution()->Type = 2048;
+            } },
+        { "nosolution", [](CGnssData& d) { d.GetSolution()->Type = 2; } },
+    };
+    OpenProjection();
+    for (const Data& one : data) {
+        receiver->Feed(one.fill);
+        RenderSizes(
+            std::string("position_") + one.name,
+            [&](std::function<void(CXGDialog&)> inside) {
+                D dlg;
+                RunSteps({ [&] { inside(dlg); } });
+                return dlg.DoModal();
+            },
+            "gnss_info_");
+    }
+}
+
+} // namespace

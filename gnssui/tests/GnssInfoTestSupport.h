@@ -1,0 +1,142 @@
+// What the tests of the GNSS information dialogs share: a connected
+// receiver double whose published record the test fills and whose queries
+// are counted (and may be made slow, or never answered within the driver's
+// own time-out), and the reading of a dialog's grid.
+#pragma once
+
+#include "GnssDialogTestSupport.h"
+
+#include "platform/grid/GridCtrl.h"
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+class InfoReceiver : public FakeReceiver {
+public:
+    using FakeReceiver::FakeReceiver;
+
+    // Edits the record the dialogs read next.
+    void Feed(const std::function<void(CGnssData&)>& fill)
+    {
+        fill(Working);
+        Publish(0, 0);
+    }
+    int QueryStatus() override { return Count(statusQueries); }
+    int QueryReference() override { return Count(referenceQueries); }
+    int QuerySatellites() override { return Count(satelliteQueries); }
+    int QueryMemory() override { return Count(memoryQueries); }
+    int QueryFileList() override
+    {
+        Count(fileListQueries);
+        return fileListAnswer;
+    }
+    int QueryLogFileName(char* buffer) override
+    {
+        Count(logNameQueries);
+        std::lock_guard<std::mutex> lock(nameLock);
+        snprintf(buffer, 100, "%s", logName.c_str());
+        return logNameAnswer;
+    }
+    int StartLogging(const char* name, int intervalMs) override
+    {
+        Count(starts);
+        std::lock_guard<std::mutex> lock(nameLock);
+        startedName = name;
+        startedInterval = intervalMs;
+        return startAnswer;
+    }
+    int StopLogging() override { return Count(stops); }
+    // The receiver's files, as its file list query delivers them.
+    void SetFiles(const std::vector<std::pair<std::string, int>>& files)
+    {
+        Feed([&](CGnssData& d) {
+            d.GetFileList()->Clear();
+            for (const auto& [name, size] : files) {
+                CGnssFile f;
+                f.Name = name.c_str();
+                f.SizeKb = size;
+                f.Time.Set(2026, 5, 17, 8, 4, 9);
+                d.GetFileList()->Add(f);
+            }
+        });
+    }
+    int DeleteFiles(const char* name, int position) override
+    {
+        std::lock_guard<std::mutex> lock(nameLock);
+        deleted.push_back(std::string(name) + "@" + std::to_string(position));
+        return deleteAnswer;
+    }
+    int GetLinkInfoMask() override { return linkMask; }
+    int IsGlonassEnabled() override { return glonassEnabled; }
+    int SetGlonass(int on) override
+    {
+        GlonassOn = on;
+        return 1;
+    }
+    int OnSkyPlotOpen() override { return Count(skyPlotOpens); }
+    int StartOutput() override { return Count(outputStarts); }
+    int CanRetrieveMountpointDetails() override { return canDetail; }
+
+    // Each query takes this long (real time), as a slow receiver does.
+    std::atomic<int> delayMs { 0 };
+    std::atomic<int> statusQueries { 0 }, referenceQueries { 0 }, satelliteQueries { 0 }, memoryQueries { 0 },
+        fileListQueries { 0 }, logNameQueries { 0 }, starts { 0 }, stops { 0 }, skyPlotOpens { 0 },
+        outputStarts { 0 };
+    std::atomic<int> fileListAnswer { 1 }, logNameAnswer { 1 }, startAnswer { 1 }, deleteAnswer { 1 };
+    std::mutex nameLock;
+    std::string logName, startedName;
+    int startedInterval = 0;
+    std::vector<std::string> deleted;
+    int linkMask = 127;
+    int glonassEnabled = 0;
+    int canDetail = 0;
+
+private:
+    int Count(std::atomic<int>& counter)
+    {
+        ++counter;
+        if (int ms = delayMs.load(); ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        return 1;
+    }
+};
+
+class GnssInfoTest : public GnssDialogTest {
+protected:
+    InfoReceiver* ConnectInfo()
+    {
+        auto driver = std::make_unique<InfoReceiver>(store);
+        InfoReceiver* raw = driver.get();
+        EXPECT_EQ(app->GetGnssController()->AttachReceiver(std::move(driver)), 1);
+        return raw;
+    }
+    // Waits (real time, at most 5 s) until every receiver query asked for
+    // has run, then hands the answers to the windows.
+    // An answer may ask the next question: rounds until none is left.
+    void SettleQueries()
+    {
+        for (int round = 0; round < 10; ++round) {
+            for (int i = 0; i < 500 && app->GetGnssController()->GetPendingQueryCount() > 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            UiPumpUntilIdle();
+            if (app->GetGnssController()->GetPendingQueryCount() == 0)
+                return;
+        }
+    }
+    static std::vector<std::string> Column(CGridCtrl& grid, int col)
+    {
+        std::vector<std::string> texts;
+        for (int r = 0; r < grid.GetRowCount(); ++r)
+            texts.push_back(std::string(grid.GetItemText(r, col)));
+        return texts;
+    }
+    // The value beside the first label `label`, or "<none>".
+    static std::string ValueOf(CGridCtrl& grid, const char* label)
+    {
+        for (int r = 0; r < grid.GetRowCount(); ++r)
+            if (grid.GetItemText(r, 0) == label)
+                return std::string(grid.GetItemText(r, 1));
+        return "<none>";
+    }
+};
