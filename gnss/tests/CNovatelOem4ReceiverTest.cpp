@@ -4,6 +4,7 @@
 // receivers that refuse everything or are unplugged.
 #include "gnss/CNovatelOem4Receiver.h"
 #include "FakeNovatelOem4.h"
+#include "RtklibCaster.h"
 #include "PtyDriverRig.h"
 #include "SerialPortTestSupport.h"
 #include "gnss/CGPSSerial.h"
@@ -387,62 +388,6 @@ extern char** environ;
 
 namespace {
 
-// A port nobody listens on now.
-int FreePort()
-{
-    int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(s);
-    return ntohs(address.sin_port);
-}
-
-// RTKLIB's str2str as an NTRIP caster on loopback with one mount point.
-class Caster {
-public:
-    Caster(const char* user, const char* password)
-    {
-        const std::string input = "tcpsvr://:" + std::to_string(FreePort());
-        port = FreePort();
-        const std::string output = std::string("ntripc://") + user + ":" + password + "@:" + std::to_string(port)
-            + "/MNT1:MNT1;RTCM 3.2;1004(1);2;GPS;KW;DEU;52.0;13.0;0;0;test;none;B;N;0;";
-        const char* argv[] = { "str2str", "-in", input.c_str(), "-out", output.c_str(), nullptr };
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid, "str2str", &actions, nullptr, const_cast<char**>(argv), environ) != 0)
-            pid = 0;
-        posix_spawn_file_actions_destroy(&actions);
-        for (int i = 0; i < 100 && pid != 0 && !Listening(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ~Caster()
-    {
-        if (pid != 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
-    }
-    bool Listening() const
-    {
-        int s = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        ::close(s);
-        return ok;
-    }
-    pid_t pid = 0;
-    int port = 0;
-};
-
 std::string Hex(const char* text)
 {
     std::string hex;
@@ -460,7 +405,7 @@ std::string Hex(const char* text)
 // hexadecimal of the packets.
 TEST(NovatelOem4NtripTest, TheModemReachesACasterOnLoopback)
 {
-    Caster caster("user", "s3cretPw");
+    RtklibCaster caster("user", "s3cretPw");
     ASSERT_TRUE(caster.Listening()) << "str2str (Debian package rtklib) is needed";
     const CString previous = ApplicationFolder();
     char folder[] = "/tmp/kw_oem5ntrip_XXXXXX";
