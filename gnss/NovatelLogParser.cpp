@@ -18,20 +18,31 @@
 
 namespace {
 
-struct CrcTable {
-    uint32_t of[256];
-    constexpr CrcTable()
+// NovAtel's CRC-32 eight bytes a step: table k holds the CRC of a byte
+// followed by k zero bytes.
+struct CrcTables {
+    uint32_t of[8][256];
+    constexpr CrcTables()
         : of()
     {
         for (uint32_t i = 0; i < 256; ++i) {
             uint32_t c = i;
             for (int k = 0; k < 8; ++k)
                 c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            of[i] = c;
+            of[0][i] = c;
         }
+        for (int k = 1; k < 8; ++k)
+            for (int i = 0; i < 256; ++i)
+                of[k][i] = (of[k - 1][i] >> 8) ^ of[0][of[k - 1][i] & 0xFF];
     }
 };
-constexpr CrcTable kCrc;
+constexpr CrcTables kCrc;
+
+uint32_t LittleEndian32(const unsigned char* p)
+{
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16
+        | static_cast<uint32_t>(p[3]) << 24;
+}
 
 bool Contains(const std::string& text, const char* part)
 {
@@ -135,8 +146,16 @@ int StoredPrn(int prn)
 uint32_t NovatelCrc32(const char* text, size_t length)
 {
     uint32_t crc = 0;
-    for (size_t i = 0; i < length; ++i)
-        crc = kCrc.of[(crc ^ static_cast<unsigned char>(text[i])) & 0xFF] ^ (crc >> 8);
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    for (; length >= 8; p += 8, length -= 8) {
+        const uint32_t one = LittleEndian32(p) ^ crc;
+        const uint32_t two = LittleEndian32(p + 4);
+        crc = kCrc.of[7][one & 0xFF] ^ kCrc.of[6][(one >> 8) & 0xFF] ^ kCrc.of[5][(one >> 16) & 0xFF]
+            ^ kCrc.of[4][one >> 24] ^ kCrc.of[3][two & 0xFF] ^ kCrc.of[2][(two >> 8) & 0xFF]
+            ^ kCrc.of[1][(two >> 16) & 0xFF] ^ kCrc.of[0][two >> 24];
+    }
+    for (; length > 0; ++p, --length)
+        crc = kCrc.of[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
     return crc;
 }
 
