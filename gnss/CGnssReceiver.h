@@ -254,6 +254,8 @@ protected:
     const struct GnssTolerance& ActiveToleranceSet() const;
     // The step text of the job's wait dialog (nothing without the program).
     static void ShowJobStep(const CString& text);
+    // True once the user pressed Cancel in a cancellable job's wait dialog.
+    static bool IsJobCancelled();
     // Drivers call StopMonitor in their destructor, so that no message
     // reaches a parser whose object is going.
     void MonitorLoop();

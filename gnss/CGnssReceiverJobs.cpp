@@ -52,6 +52,12 @@ void CGnssReceiver::ShowJobStep(const CString& text)
         app->UpdateWaitDialog(text);
 }
 
+bool CGnssReceiver::IsJobCancelled()
+{
+    CKestrelwickApp* app = GetApp();
+    return app != nullptr && app->IsWaitCancelRequested();
+}
+
 // ---- sending -----------------------------------------------------------------
 
 int CGnssReceiver::SendOnce(const char* command, int length, int timeoutSeconds)
@@ -235,7 +241,11 @@ int CGnssReceiver::RunJob(int code)
     int answer = 0;
     if (app != nullptr && code >= 1 && code <= 6) {
         const JobText& text = kJobs[code - 1];
-        answer = app->RunWithWaitDialog(LoadStr(text.titleId, text.title), LoadStr(text.stepId, text.step));
+        // Asking a caster for every mountpoint's details can take minutes:
+        // that wait can be cancelled.
+        const bool cancellable = code == 5 && SourceTableRequest == 1 && CanRetrieveMountpointDetails() == 1;
+        answer = app->RunWithWaitDialog(
+            LoadStr(text.titleId, text.title), LoadStr(text.stepId, text.step), cancellable);
     } else if (app != nullptr) {
         // A code without a job fails at once; its dialog has nothing to show.
         JobThread.Join(kWaitForever);

@@ -310,7 +310,8 @@ int CLeicaReceiver::RequestSourceTable(int request)
         if (request == 1 && GetPublishedData(copy) == 1) {
             CNtripSourceTable* table = copy.GetSourceTable();
             const int count = table->GetCount();
-            for (SourceIndex = 0; SourceIndex < count && result == 1; ++SourceIndex) {
+            // Cancel keeps the details received so far.
+            for (SourceIndex = 0; SourceIndex < count && result == 1 && !IsJobCancelled(); ++SourceIndex) {
                 if (SourceIndex >= 10 && SourceIndex % 10 == 0)
                     SleepMs(3000);
                 const char* mountpoint = table->GetAt(SourceIndex)->Mountpoint;

@@ -578,7 +578,10 @@ public:
     // ---- wait dialog ----
     // Runs the wait dialog modally on the user-interface thread until a
     // worker ends it; 1 when it ended as a success.
-    int RunWithWaitDialog(const CString& title, const CString& text);
+    // A cancellable wait shows a Cancel button (IsWaitCancelRequested).
+    int RunWithWaitDialog(const CString& title, const CString& text, bool cancellable = false);
+    // From the worker: true once the user asked a cancellable wait to stop.
+    bool IsWaitCancelRequested();
     // From the worker: the dialog's new text; the end (success 1), with a
     // text shown on failure. A finish that comes before the dialog's window
     // exists is delivered once it does.

@@ -82,10 +82,11 @@ int CKestrelwickApp::CheckFreeMemory(double limitKb, int ask)
 
 // ---- wait dialog ----
 
-int CKestrelwickApp::RunWithWaitDialog(const CString& title, const CString& text)
+int CKestrelwickApp::RunWithWaitDialog(const CString& title, const CString& text, bool cancellable)
 {
     CAppWaitDlg dialog(this);
     dialog.SetHeading(title);
+    dialog.SetCancellable(cancellable);
     {
         std::lock_guard<std::mutex> lock(m_waitLock);
         m_waitDlg = &dialog;
@@ -100,6 +101,12 @@ int CKestrelwickApp::RunWithWaitDialog(const CString& title, const CString& text
         m_waitFinishPending = false;
     }
     return answer == IDOK ? 1 : 0;
+}
+
+bool CKestrelwickApp::IsWaitCancelRequested()
+{
+    std::lock_guard<std::mutex> lock(m_waitLock);
+    return m_waitDlg != nullptr && m_waitDlg->IsCancelRequested();
 }
 
 void CKestrelwickApp::UpdateWaitDialog(CString text)

@@ -21,6 +21,8 @@ DialogTemplate MakeWaitTemplate()
     t.AddItem("Static", "", CWaitDlg::IdHeading, 9, 13, 89, 9, SS_CENTER);
     t.AddItem("msctls_progress32", "", CWaitDlg::IdBar, 13, 26, 81, 9, WS_BORDER);
     t.AddItem("Static", "", CWaitDlg::IdMessage, 9, 37, 89, 18, SS_CENTER);
+    // Shown only for a wait the worker can stop.
+    t.AddItem("Button", "Cancel", CWaitDlg::IdCancel, 34, 47, 40, 12, BS_PUSHBUTTON).style &= ~WS_VISIBLE;
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeWaitTemplate);
@@ -88,6 +90,15 @@ BOOL CWaitDlg::OnInitDialog()
     CenterWindow(main && main->GetSafeHwnd() ? main : nullptr);
     ShowTexts();
     m_headingLabel.SetBold(TRUE);
+    if (m_cancellable) {
+        // The message gives the button the lower part of the frame.
+        CRect message(9, 37, 98, 47);
+        MapDialogRect(&message);
+        if (CWnd* text = GetDlgItem(IdMessage))
+            text->MoveWindow(&message);
+        if (CWnd* cancel = GetDlgItem(IdCancel))
+            cancel->ShowWindow(SW_SHOW);
+    }
     m_bar.SetRange32(0, 10);
     m_bar.SetPos(0);
     SetTimer(IdBarTimer, 500, nullptr);
@@ -137,6 +148,21 @@ LRESULT CWaitDlg::OnWaitUpdate(WPARAM wParam, LPARAM)
         break;
     }
     return 0;
+}
+
+void CWaitDlg::OnCancel()
+{
+    if (!m_cancellable) {
+        CDialog::OnCancel();
+        return;
+    }
+    // The worker stops at its next step and ends the dialog itself.
+    if (!m_cancelRequested.exchange(true)) {
+        if (CWnd* cancel = GetDlgItem(IdCancel))
+            cancel->EnableWindow(FALSE);
+        SetMessage("Cancelling...");
+        ShowTexts();
+    }
 }
 
 void CWaitDlg::OnClose()

@@ -6,11 +6,15 @@
 // The worker may hand over a new message or heading from its own thread:
 // the texts are kept under a lock, and the dialog reads them only when it
 // handles "WaitUpdate" on the user-interface thread.
+//
+// A cancellable wait shows a Cancel button: pressing it (or Escape) asks
+// the worker to stop, and the dialog stays until the worker ends it.
 #pragma once
 
 #include "platform/win/WinLayer.h"
 #include "ui/ColorStatic.h"
 
+#include <atomic>
 #include <mutex>
 
 class CWaitDlg : public CDialog {
@@ -22,6 +26,7 @@ public:
         IdHeading = 2932,
         IdBar = 2931,
         IdMessage = 1270,
+        IdCancel = IDCANCEL,
         IdBarTimer = 4
     };
     enum : WPARAM { UpdateShowTexts = 0, UpdateFailed = 1, UpdateDone = 2 };
@@ -34,10 +39,15 @@ public:
     void SetMessage(const CString& message);
     CString GetHeading() const;
     CString GetMessage() const;
+    // Before the dialog runs.
+    void SetCancellable(bool cancellable) { m_cancellable = cancellable; }
+    // Safe from any thread.
+    bool IsCancelRequested() const { return m_cancelRequested.load(); }
 
     int GetBarCounter() const { return m_barCounter; }
     BOOL OnInitDialog() override;
     BOOL DestroyWindow() override;
+    void OnCancel() override;
 
     // The registered message "WaitUpdate".
     static UINT UpdateMessage();
@@ -60,4 +70,6 @@ private:
     CColorStatic m_headingLabel;
     CBrush m_brush;
     int m_barCounter = 0;
+    bool m_cancellable = false;
+    std::atomic<bool> m_cancelRequested { false };
 };

@@ -14,6 +14,7 @@
 #include "ui/WaitDlg.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -350,6 +351,54 @@ TEST_F(ShellDialogsTest, WorkerUpdatesAndFailsTheDialog)
     EXPECT_STREQ(boxes->boxes[0].caption, "Receiver");
     // Calls without a dialog do nothing.
     app->UpdateWaitDialog("late");
+}
+
+TEST_F(ShellDialogsTest, ACancellableWaitAsksTheWorkerToStopAndStaysUntilItDoes)
+{
+    UiSetManualClock(false);
+    std::atomic<bool> sawCancel { false };
+    std::atomic<bool> stop { false };
+    std::thread worker;
+    UiQueueIdleAction([&] {
+        worker = std::thread([&] {
+            // The worker's own loop: it looks for the request between steps.
+            while (!stop && !app->IsWaitCancelRequested())
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            sawCancel = app->IsWaitCancelRequested();
+            app->FinishWaitDialog(1, "");
+        });
+        UiQueueIdleAction([&] {
+            CWnd* wait = CWnd::GetActiveWindow();
+            ASSERT_NE(wait, nullptr);
+            CWnd* cancel = wait->GetDlgItem(CWaitDlg::IdCancel);
+            ASSERT_NE(cancel, nullptr);
+            EXPECT_TRUE(cancel->IsWindowVisible());
+            Render(*wait, "wait_cancellable.png");
+            UiClickCenter(cancel->GetSafeHwnd());
+        });
+    });
+    EXPECT_EQ(app->RunWithWaitDialog("NTRIP Caster", "Requesting sourcetable", true), 1);
+    stop = true;
+    worker.join();
+    EXPECT_TRUE(sawCancel);
+    // After the wait nothing is requested any more.
+    EXPECT_FALSE(app->IsWaitCancelRequested());
+}
+
+TEST_F(ShellDialogsTest, AnOrdinaryWaitHasNoCancelButton)
+{
+    UiSetManualClock(false);
+    bool visible = true;
+    std::thread worker;
+    UiQueueIdleAction([&] {
+        if (CWnd* wait = CWnd::GetActiveWindow())
+            if (CWnd* cancel = wait->GetDlgItem(CWaitDlg::IdCancel))
+                visible = cancel->IsWindowVisible() != FALSE;
+        worker = std::thread([this] { app->FinishWaitDialog(1, ""); });
+    });
+    EXPECT_EQ(app->RunWithWaitDialog("Receiver", "Sending job..."), 1);
+    worker.join();
+    EXPECT_FALSE(visible);
 }
 
 // ---- free memory ----
