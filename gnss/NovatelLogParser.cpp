@@ -94,13 +94,17 @@ bool GetUnquoted(const NmeaFieldSplit& f, int n, CString& text)
 }
 
 // Bytes as a size in KB, truncated toward zero; the count may pass 2^31.
+// A count no memory has (negative, or beyond what KB in 32 bits hold) is
+// not taken.
 bool GetKb(const NmeaFieldSplit& f, int n, int& kb)
 {
     const char* b = nullptr;
     size_t size = 0;
     if (!f.Span(n, b, size))
         return false;
-    double bytes = LeadingDouble(b, size);
+    const double bytes = LeadingDouble(b, size);
+    if (!(bytes >= 0 && bytes < 2147483648.0 * 1024))
+        return false;
     kb = static_cast<int>(static_cast<long long>(bytes) / 1024);
     return true;
 }
@@ -133,6 +137,13 @@ int TypeOfPosition(const NmeaFieldSplit& f, int n)
         if (f.Is(n, entry.name))
             return entry.type;
     return 2;
+}
+
+// A GPS week and second of week a receiver can mean; anything else (a
+// corrupt log) leaves the date as it was.
+bool IsGpsTime(int week, double seconds)
+{
+    return week >= 0 && week <= 65535 && seconds >= 0 && seconds < 604800;
 }
 
 // SBAS satellites as the program numbers them.
@@ -356,7 +367,7 @@ void CNovatelOem4Receiver::ParseBestPos(const std::string& header)
     const NmeaFieldSplit h(header.data(), header.size());
     int week = 0;
     double seconds = 0;
-    if (h.GetInt(5, week) && h.GetDouble(6, seconds))
+    if (h.GetInt(5, week) && h.GetDouble(6, seconds) && IsGpsTime(week, seconds))
         GpsTimeToDate(sol->Time, week, std::floor(seconds));
 
     // The station identifier comes quoted; its quotes are no part of it.
@@ -536,10 +547,10 @@ void CNovatelOem4Receiver::ParseLbandInfo(const NmeaFieldSplit& f)
     f.Get(7, lband->VbsSubscription);
     int week = 0;
     double seconds = 0;
-    if (f.GetInt(8, week) && f.GetDouble(9, seconds))
+    if (f.GetInt(8, week) && f.GetDouble(9, seconds) && IsGpsTime(week, seconds))
         GpsTimeToDate(lband->VbsExpiry, week, seconds);
     f.Get(10, lband->HpSubscription);
-    if (f.GetInt(11, week) && f.GetDouble(12, seconds))
+    if (f.GetInt(11, week) && f.GetDouble(12, seconds) && IsGpsTime(week, seconds))
         GpsTimeToDate(lband->HpExpiry, week, seconds);
 }
 

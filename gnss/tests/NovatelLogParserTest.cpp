@@ -160,6 +160,12 @@ TEST(NovatelLogParserTest, BestPosHeightTimeAndWrongCountsOrChecks)
     CGnssTime expected;
     expected.Set(2007, 3, 21, 22, 27, 13);
     EXPECT_TRUE(data->GetSolution()->Time == expected);
+    // A header whose week or second no receiver sends leaves the time.
+    std::string strange = BestPos("SOL_COMPUTED", "NARROW_INT", 105.0, "1.0", "10");
+    strange = strange.substr(0, strange.rfind('*'));
+    strange.replace(strange.find("340033.000"), 10, "6.9414e+20");
+    d.Feed(Log(strange));
+    EXPECT_TRUE(Published(d)->GetSolution()->Time == expected);
 
     // 22 and 24 fields, a wrong CRC, no CRC: nothing of them is taken.
     std::string good = BestPos("SOL_COMPUTED", "SINGLE", 50.0, "1.0", "10");
@@ -347,6 +353,10 @@ TEST(NovatelLogParserTest, FilesAreListedAfreshAndTheCurrentOneMarked)
     EXPECT_EQ(data->GetFileList()->MemoryFree, 5120);
     EXPECT_EQ(data->GetFileList()->MemoryTotal, 65536);
     EXPECT_EQ(d.GetCurrentLogFile(), "DAY2");
+    // Sizes no memory has are not taken.
+    EXPECT_EQ(d.Feed(Log("#FILECHANNELA," + header(0) + "3e+302,0,0,-5,0,0,0,0,0,0,\"DAY2\"")), 1);
+    EXPECT_EQ(Published(d)->GetFileList()->MemoryFree, 5120);
+    EXPECT_EQ(Published(d)->GetFileList()->MemoryTotal, 65536);
     for (int pass = 0; pass < 2; ++pass) {
         d.SetPending("log direnta once\r\n");
         EXPECT_EQ(d.Feed(Log("#DIRENTA," + header(1) + "\"DAY1\",1048576,0,20240131,91502")), 0);
