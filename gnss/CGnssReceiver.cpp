@@ -173,10 +173,12 @@ void CGnssReceiver::HandleMessage(const char* text, int length)
     ReplyState = 2;
     if (ReceiverMode == 1) {
         if (ParseMessage(text, length) == 1) {
+            ReplyVerdict = ReplyState.load();
             ResponseEvent.Set();
             PostToolbarRefresh();
         }
     } else if (ParseRadioReply(text, length) == 1) {
+        ReplyVerdict = ReplyState.load();
         ResponseEvent.Set();
     }
 }

@@ -269,6 +269,10 @@ protected:
     CGnssData Working;
     CGnssProfileStore* ProfileStore;
     std::atomic<int> ReplyState { 0 };
+    // The reply state as it stood when the parser completed a reply (-1
+    // none since the command went out): the next message may already have
+    // reset ReplyState when the sender wakes.
+    std::atomic<int> ReplyVerdict { -1 };
     CGnssSatList SatAccumulator;
     int GsaList[12] = {}; // satellites of the latest GSA
     int GsaCount = 0;
