@@ -24,7 +24,6 @@ packages=(
   clang libclang-rt-14-dev
   rtklib
   libproj-dev proj-data proj-bin geographiclib-tools
-  rtklib
 )
 
 missing=()

@@ -174,17 +174,20 @@ void CGnssReceiver::HandleMessage(const char* text, int length)
     ReplyState = 2;
     if (ReceiverMode == 1) {
         if (ParseMessage(text, length) == 1) {
+            ReplyVerdict = ReplyState.load();
             ResponseEvent.Set();
             PostToolbarRefresh();
         }
     } else if (ParseRadioReply(text, length) == 1) {
+        ReplyVerdict = ReplyState.load();
         ResponseEvent.Set();
     }
 }
 
 void CGnssReceiver::Publish(int postNotice, int markAnswered)
 {
-    if (DataMutex.try_lock_for(std::chrono::milliseconds(100))) {
+    // A free mutex is taken without reading the clock.
+    if (DataMutex.try_lock() || DataMutex.try_lock_for(std::chrono::milliseconds(100))) {
         Published.Copy(Working);
         DataMutex.unlock();
         if (postNotice == 1) {

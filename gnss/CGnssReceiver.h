@@ -252,6 +252,13 @@ public:
     int GetNoticeCount() const { return Notices; }
 
 protected:
+    // A text command with CR LF appended through SendAndWait (one try, a
+    // 1000 ms pause); printf-style. A command that would not fit the
+    // 2000-character buffer is not sent and counts as unanswered (2).
+    int SendCommandLine(int timeoutSeconds, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // The profile's active tolerance set (the first when its index is out
+    // of range).
+    const struct GnssTolerance& ActiveToleranceSet() const;
     // True when the command waiting for its reply is exactly `command`.
     bool LastCommandIs(const char* command);
 
@@ -289,6 +296,10 @@ protected:
     CGnssData Working;
     CGnssProfileStore* ProfileStore;
     std::atomic<int> ReplyState { 0 };
+    // The reply state as it stood when the parser completed a reply (-1
+    // none since the command went out): the next message may already have
+    // reset ReplyState when the sender wakes.
+    std::atomic<int> ReplyVerdict { -1 };
     CGnssSatList SatAccumulator;
     int GsaList[12] = {}; // satellites of the latest GSA
     int GsaCount = 0;

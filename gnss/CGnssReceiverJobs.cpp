@@ -76,8 +76,11 @@ int CGnssReceiver::SendOnce(const char* command, int length, int timeoutSeconds)
         memcpy(LastCommand, command, n < sizeof LastCommand - 1 ? n : sizeof LastCommand - 1);
     }
     ResponseEvent.Reset();
-    Port->Write(command, 0, 0, static_cast<int>(n));
-    bool answered = ResponseEvent.Wait(static_cast<DWORD>(timeoutSeconds) * 1000);
+    ReplyVerdict = -1;
+    // A command the port could not write (a receiver unplugged) is not
+    // waited for: it counts as unanswered at once.
+    const bool written = Port->Write(command, 0, 0, static_cast<int>(n)) != 0;
+    bool answered = written && ResponseEvent.Wait(static_cast<DWORD>(timeoutSeconds) * 1000);
     {
         std::lock_guard<std::mutex> lock(LastCommandLock);
         memset(LastCommand, 0, sizeof LastCommand);
@@ -95,8 +98,12 @@ int CGnssReceiver::SendAndWait(const char* command, int length, int timeoutSecon
     if (!SendMutex->Lock(2000))
         return 2;
     for (int attempt = 1; attempt <= tries && result != 0; ++attempt) {
-        if (SendOnce(command, length, timeoutSeconds) == 1)
-            result = ReplyState;
+        if (SendOnce(command, length, timeoutSeconds) == 1) {
+            // The verdict of the reply that woke the sender, not of a line
+            // parsed since.
+            const int verdict = ReplyVerdict.load();
+            result = verdict >= 0 ? verdict : ReplyState.load();
+        }
         if (attempt < tries && result != 0)
             SleepMs(static_cast<DWORD>(pauseMs));
     }

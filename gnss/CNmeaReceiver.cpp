@@ -157,11 +157,28 @@ int CNmeaReceiver::ParseMessage(const char* message, int length)
     return result;
 }
 
-int CNmeaReceiver::ParseGga(const NmeaFieldSplit& f)
+void CNmeaReceiver::TodayForImpossible(int& year, int& month, int& day)
+{
+    if (year >= 1970 && year <= 2038 && month >= 1 && month <= 12 && day >= 1 && day <= 31)
+        return;
+    // Today's local date stands in for what the date text lacks.
+    time_t now = time(nullptr);
+    struct tm today {};
+    localtime_r(&now, &today);
+    if (year < 1970 || year > 2038)
+        year = today.tm_year + 1900;
+    if (month < 1 || month > 12)
+        month = today.tm_mon + 1;
+    if (day < 1 || day > 31)
+        day = today.tm_mday;
+}
+
+int CNmeaReceiver::ReadGga(const NmeaFieldSplit& f, const char* lastDate, size_t lastDateLength, double antenna,
+    CGnssData& record, double& factor)
 {
     if (f.Count() != 16)
         return 0;
-    CGnssSolution* sol = Working.GetSolution();
+    CGnssSolution* sol = record.GetSolution();
     const char* field = nullptr;
     const char* hemisphere = nullptr;
     size_t fieldSize = 0, hemisphereSize = 0;
@@ -177,26 +194,15 @@ int CNmeaReceiver::ParseGga(const NmeaFieldSplit& f)
 
     if (f.Span(2, field, fieldSize)) {
         int day = -1, month = -1, year = -1;
-        if (m_lastDateLength > 0) {
-            day = TwoDigits(m_lastDate, m_lastDateLength, 0);
-            month = TwoDigits(m_lastDate, m_lastDateLength, 2);
-            int twoDigitYear = TwoDigits(m_lastDate, m_lastDateLength, 4);
+        if (lastDateLength > 0) {
+            day = TwoDigits(lastDate, lastDateLength, 0);
+            month = TwoDigits(lastDate, lastDateLength, 2);
+            int twoDigitYear = TwoDigits(lastDate, lastDateLength, 4);
             year = twoDigitYear < 0 ? -1 : 2000 + twoDigitYear;
         }
         int hour = TwoDigits(field, fieldSize, 0), minute = TwoDigits(field, fieldSize, 2),
             second = TwoDigits(field, fieldSize, 4);
-        if (year < 1970 || year > 2038 || month < 1 || month > 12 || day < 1 || day > 31) {
-            // Today's local date stands in for what the date text lacks.
-            time_t now = time(nullptr);
-            struct tm today {};
-            localtime_r(&now, &today);
-            if (year < 1970 || year > 2038)
-                year = today.tm_year + 1900;
-            if (month < 1 || month > 12)
-                month = today.tm_mon + 1;
-            if (day < 1 || day > 31)
-                day = today.tm_mday;
-        }
+        TodayForImpossible(year, month, day);
         sol->Time.Set(year, month, day, hour < 0 ? 0 : hour, minute < 0 ? 0 : minute, second < 0 ? 0 : second);
     }
     if (haveLatitude)
@@ -207,30 +213,40 @@ int CNmeaReceiver::ParseGga(const NmeaFieldSplit& f)
     f.GetInt(7, quality);
     Quality q = FromFixQuality(quality);
     sol->Type = q.Type;
-    CGnssSatList* sats = Working.GetSatList();
+    CGnssSatList* sats = record.GetSatList();
     f.GetInt(8, sats->SatellitesUsed);
     f.GetDouble(9, sats->Hdop);
 
-    double antenna = ProfileStore != nullptr ? ProfileStore->GetAntennaHeight(1) : 0.0;
     double altitude = 0;
     if (f.GetDouble(10, altitude)) {
         double separation = 0;
         f.GetDouble(12, separation);
         sol->Height = altitude + separation - antenna;
     }
-    CGnssLink* link = Working.GetLink();
+    CGnssLink* link = record.GetLink();
     f.GetDouble(14, link->DataAge);
     if (f.Span(15, field, fieldSize))
         link->ReferenceId = CString(std::string_view(field, fieldSize));
     sol->AntennaHeight = antenna;
     sol->HeightReduced = 1;
+    factor = q.Factor;
+    return 1;
+}
 
-    sol->SigmaLatitude = q.Factor * sats->Hdop;
-    sol->SigmaLongitude = q.Factor * sats->Hdop;
+int CNmeaReceiver::ParseGga(const NmeaFieldSplit& f)
+{
+    double factor = 0;
+    if (!ReadGga(f, m_lastDate, m_lastDateLength, ProfileStore != nullptr ? ProfileStore->GetAntennaHeight(1) : 0.0,
+            Working, factor))
+        return 0;
+    CGnssSolution* sol = Working.GetSolution();
+    CGnssSatList* sats = Working.GetSatList();
+    sol->SigmaLatitude = factor * sats->Hdop;
+    sol->SigmaLongitude = factor * sats->Hdop;
     // Without a GSA (VDOP 0) the height takes HDOP's sigma, so that such a
     // receiver can still complete an occupation.
     bool haveVdop = sats->Vdop > 0 && sats->Vdop < 99.0;
-    sol->SigmaHeight = q.Factor * (haveVdop ? sats->Vdop : sats->Hdop);
+    sol->SigmaHeight = factor * (haveVdop ? sats->Vdop : sats->Hdop);
     Publish(1, 1);
     return 1;
 }
@@ -244,46 +260,55 @@ void CNmeaReceiver::ParseVtg(const NmeaFieldSplit& f)
     Publish(0, 1);
 }
 
+void CNmeaReceiver::ReadRmc(const NmeaFieldSplit& f, CGnssSolution& sol, char* date, size_t& length)
+{
+    if (f.GetDouble(8, sol.Speed))
+        sol.Speed *= 0.5144444444444445;
+    f.GetDouble(9, sol.Course);
+    const char* text = nullptr;
+    size_t size = 0;
+    if (f.Span(10, text, size)) {
+        // The date text is taken as it stands, within its six places.
+        length = size < 6 ? size : 6;
+        memcpy(date, text, length);
+        date[length] = 0;
+    }
+}
+
 void CNmeaReceiver::ParseRmc(const NmeaFieldSplit& f)
 {
-    CGnssSolution* sol = Working.GetSolution();
-    if (f.GetDouble(8, sol->Speed))
-        sol->Speed *= 0.5144444444444445;
-    f.GetDouble(9, sol->Course);
-    const char* date = nullptr;
-    size_t size = 0;
-    if (f.Span(10, date, size)) {
-        // The date text is taken as it stands, within its six places.
-        m_lastDateLength = size < sizeof m_lastDate - 1 ? size : sizeof m_lastDate - 1;
-        memcpy(m_lastDate, date, m_lastDateLength);
-        m_lastDate[m_lastDateLength] = 0;
-    }
+    ReadRmc(f, *Working.GetSolution(), m_lastDate, m_lastDateLength);
     Publish(0, 1);
+}
+
+int CNmeaReceiver::ReadZdaDate(const NmeaFieldSplit& f, char* date, size_t& length)
+{
+    const char *day = nullptr, *month = nullptr, *year = nullptr;
+    size_t daySize = 0, monthSize = 0, yearSize = 0;
+    if (!f.Span(3, day, daySize) || !f.Span(4, month, monthSize) || !f.Span(5, year, yearSize))
+        return 0;
+    constexpr size_t kRoom = 7;
+    size_t n = 0;
+    auto put = [&](const char* text, size_t size, bool padded) {
+        if (padded && size == 1 && n < kRoom - 1)
+            date[n++] = '0';
+        for (size_t i = 0; i < size && n < kRoom - 1; ++i)
+            date[n++] = text[i];
+    };
+    put(day, daySize, true);
+    put(month, monthSize, true);
+    // The year from its third character on (a two-digit year as it is).
+    if (yearSize > 2)
+        put(year + 2, yearSize - 2, false);
+    else
+        put(year, yearSize, false);
+    date[n] = 0;
+    length = n;
+    return 1;
 }
 
 void CNmeaReceiver::ParseZda(const NmeaFieldSplit& f)
 {
-    const char *day = nullptr, *month = nullptr, *year = nullptr;
-    size_t daySize = 0, monthSize = 0, yearSize = 0;
-    if (f.Span(3, day, daySize) && f.Span(4, month, monthSize) && f.Span(5, year, yearSize)) {
-        char date[sizeof m_lastDate];
-        size_t n = 0;
-        auto put = [&](const char* text, size_t size, bool padded) {
-            if (padded && size == 1 && n < sizeof date - 1)
-                date[n++] = '0';
-            for (size_t i = 0; i < size && n < sizeof date - 1; ++i)
-                date[n++] = text[i];
-        };
-        put(day, daySize, true);
-        put(month, monthSize, true);
-        // The year from its third character on (a two-digit year as it is).
-        if (yearSize > 2)
-            put(year + 2, yearSize - 2, false);
-        else
-            put(year, yearSize, false);
-        date[n] = 0;
-        memcpy(m_lastDate, date, n + 1);
-        m_lastDateLength = n;
-    }
+    ReadZdaDate(f, m_lastDate, m_lastDateLength);
     Publish(0, 1);
 }

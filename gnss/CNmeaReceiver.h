@@ -46,6 +46,23 @@ public:
     static int DegreesMinutes(
         const char* value, size_t length, const char* hemisphere, size_t hemisphereLength, double& degrees);
 
+    // Each date part out of its range (a year outside 1970 to 2038, a month
+    // outside 1 to 12, a day outside 1 to 31) becomes today's.
+    static void TodayForImpossible(int& year, int& month, int& day);
+    // A GGA of 16 fields read into `record` as this driver reads it (time on
+    // the date text ddmmyy, position, solution type, satellites used, HDOP,
+    // height less `antenna`, correction age and reference), without the
+    // accuracy estimates; 0 when it is not 16 fields or a position field
+    // cannot be read. `factor` gets the accuracy factor of its fix quality.
+    static int ReadGga(const NmeaFieldSplit& f, const char* lastDate, size_t lastDateLength, double antenna,
+        CGnssData& record, double& factor);
+    // The date text (ddmmyy, into 7 characters) of a ZDA's day, month and
+    // year; 0 and nothing written when one of them is missing.
+    static int ReadZdaDate(const NmeaFieldSplit& f, char* date, size_t& length);
+    // An RMC's speed (knots to m/s) and course into `sol`, and its date
+    // text into `date` (7 characters).
+    static void ReadRmc(const NmeaFieldSplit& f, class CGnssSolution& sol, char* date, size_t& length);
+
     // The date text (ddmmyy) of the latest RMC or ZDA.
     std::string GetLastDate() const { return std::string(m_lastDate, m_lastDateLength); }
 

@@ -1,0 +1,52 @@
+// A make's driver with the test in the sender's place: the test sets the
+// command waiting for its reply and hands lines to the parser as the
+// monitor thread does, without a port.
+#pragma once
+
+#include "gnss/CGnssData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+
+// A line of random bytes (any byte, up to 300 of them), the next of a
+// fixed sequence.
+inline std::string RandomLine(unsigned& seed)
+{
+    seed = seed * 1103515245u + 12345u;
+    const int n = static_cast<int>((seed >> 16) % 300);
+    std::string line;
+    for (int k = 0; k < n; ++k) {
+        seed = seed * 1103515245u + 12345u;
+        line += static_cast<char>((seed >> 16) & 0xFF);
+    }
+    return line;
+}
+
+template <class Driver>
+class DriverProbe : public Driver {
+public:
+    using Driver::Driver;
+    void SetPending(const char* command)
+    {
+        std::lock_guard<std::mutex> lock(this->LastCommandLock);
+        snprintf(this->LastCommand, sizeof this->LastCommand, "%s", command);
+    }
+    // No reply yet, then the parser.
+    int Feed(const std::string& line)
+    {
+        this->SetReplyState(2);
+        return this->ParseMessage(line.c_str(), static_cast<int>(line.size()));
+    }
+    // The published record.
+    std::unique_ptr<CGnssData> Data()
+    {
+        auto data = std::make_unique<CGnssData>();
+        EXPECT_EQ(this->GetPublishedData(*data), 1);
+        return data;
+    }
+    CGnssData& Record() { return this->Working; }
+};

@@ -1,0 +1,309 @@
+// A NovAtel OEM4/OEM5 receiver on a pseudo-terminal, scripted from what the
+// driver asks: "<OK" to commands, the logs asked for once, a position on
+// "log bestposa", a memory with files, and behind its correction port the
+// GSM modem, which decodes the "sendhex" packets and bridges to a caster on
+// loopback, answering in pass-through logs.
+#pragma once
+
+#include "NovatelTestSupport.h"
+#include "ScriptedLineDevice.h"
+#include "gnss/CGnssReceiver.h"
+#include "gnss/ModemCommandPacket.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class FakeNovatelOem4 {
+public:
+    FakeNovatelOem4()
+    {
+        files = { { "DAY1", 1048576 }, { "DAY2", 2048 } };
+        m_device = std::make_unique<ScriptedLineDevice>(
+            [this](const std::string& line, ScriptedLineDevice&) { Handle(line); });
+    }
+    ~FakeNovatelOem4()
+    {
+        m_device.reset(); // its thread ends before what it uses goes
+        CloseSocket();
+    }
+
+    ScriptedLineDevice& Device() { return *m_device; }
+    // What the receiver does; set before the driver talks to it.
+    bool errorToEverything = false;
+    std::string hangUpAt; // a command beginning with this unplugs the receiver
+    std::string gpsCardModel = "OEM4G2-3151W";
+    std::vector<std::pair<std::string, int>> files; // name, bytes
+    std::string currentFile = "DAY2";
+    int disconnectFailures = 0; // disconnect packets the modem refuses first
+    // Every modem answer of the caster, as the pass-through logs carried it.
+    std::string casterAnswers;
+
+    static std::string Header(int remaining = 0, const char* port = "COM1")
+    {
+        char text[120];
+        snprintf(text, sizeof text, "%s,%d,78.5,FINESTEERING,1419,340033.000,00000040,6145,2724;", port, remaining);
+        return text;
+    }
+
+private:
+    void Reply(const std::string& text) { m_device->Send(text); }
+    void Ok(const std::string& after = "") { Reply("<OK\r\n[COM1]" + after); }
+    void Log(const char* name, const std::string& data, int remaining = 0)
+    {
+        Reply(novateltest::Log(std::string("#") + name + "," + Header(remaining) + data) + "\r\n");
+    }
+
+    void Handle(const std::string& line)
+    {
+        if (!hangUpAt.empty() && line.compare(0, hangUpAt.size(), hangUpAt) == 0) {
+            m_device->fake.HangUp();
+            return;
+        }
+        if (errorToEverything) {
+            Reply("<ERROR:Invalid Command\r\n[COM1]");
+            return;
+        }
+        if (line == "log versiona once") {
+            Ok();
+            Log("VERSIONA",
+                "2,GPSCARD,\"" + gpsCardModel
+                    + "\",\"SGL05360006\",\"OEM4G2-2.00-2T\",\"2.101\",\"1.000\",\"2006/Feb/28\",\"09:48:16\","
+                      "ENCLOSURE,\"\",\"DGH05300110\",\"\",\"\",\"\",\"\",\"\"");
+        } else if (line == "log rxhwlevelsa once") {
+            Ok();
+            Log("RXHWLEVELSA", "42.0,0.0,4.98,12.345,1.8,0.0,0.0,0.0,0.0,0");
+        } else if (line == "log rxstatusa once") {
+            Ok();
+            Log("RXSTATUSA",
+                "00000000,4,00001000,0,0,0,00001000,0,0,0,00001800,0,0,0,0,0,0,0,0,0");
+        } else if (line == "log bestposa ontime 1.0") {
+            Ok();
+            Log("BESTPOSA",
+                "SOL_COMPUTED,NARROW_INT,51.11636418888,-114.03832502118,1064.9520,-16.2712,WGS84,0.0100,0.0110,"
+                "0.0200,\"AAAA\",1.000,0.000,12,10,10,10,0,0,0,0");
+        } else if (line == "log psrdopa ontime 1.0") {
+            Ok();
+            Log("PSRDOPA", "1.9,1.5,0.9,1.3,0.8,5.0,2,14,22");
+        } else if (line == "log lbandinfoa once") {
+            Ok();
+            Log("LBANDINFOA", "1557845,1200,0,0,\"12345\",ACTIVE,1500,0,EXPIRED,0,0");
+        } else if (line == "log lbandstata once") {
+            Ok();
+            Log("LBANDSTATA", "1557845500,43.3,1234.0,0,0082,0000,2200,2000,200,0000,0001,0,0,0,0,0,0,0,0,0,123");
+        } else if (line == "log portstatsa once") {
+            Ok();
+            Log("PORTSTATSA", "2,COM1,100,200,90,0,0,0,0,0,0,COM2,300,400,280,0,0,0,0,0,0");
+        } else if (line == "log hpdebuga once") {
+            Ok();
+            Log("HPDEBUGA", "0,0,0,0,2,101,0,102,0");
+        } else if (line == "log refstationa") {
+            Ok();
+            Log("REFSTATIONA", "0,-1634531.5683,-3664618.0783,4942496.3183,0,RTCM,\"119\"");
+        } else if (line == "log filechannela once") {
+            Ok();
+            Log("FILECHANNELA", "5242880,0,0,67108864,0,0,0,0,0,0,\"" + currentFile + "\"");
+        } else if (line == "log direnta once") {
+            Ok();
+            const int n = static_cast<int>(files.size());
+            for (int i = 0; i < n; ++i)
+                Log("DIRENTA", "\"" + files[i].first + "\"," + std::to_string(files[i].second) + ",0,20240131,91502",
+                    n - 1 - i);
+        } else if (line == "del all") {
+            files.clear();
+            Ok();
+        } else if (line.compare(0, 10, "del file \"") == 0) {
+            const std::string name = line.substr(10, line.size() - 11);
+            for (size_t i = 0; i < files.size(); ++i)
+                if (files[i].first == name) {
+                    files.erase(files.begin() + static_cast<long>(i));
+                    Ok();
+                    return;
+                }
+            Reply("<ERROR:File not found\r\n[COM1]");
+        } else if (line.compare(0, 8, "sendhex ") == 0) {
+            Ok();
+            Modem(line);
+        } else {
+            Ok();
+        }
+    }
+
+    // ---- the GSM modem behind the correction port ----
+    void Pass(const std::string& data)
+    {
+        std::string escaped;
+        for (unsigned char c : data) {
+            char hex[8];
+            if (c == '\\') {
+                escaped += "\\\\";
+            } else if (c < 32 || c > 126) {
+                snprintf(hex, sizeof hex, "\\x%02x", c);
+                escaped += hex;
+            } else {
+                escaped += static_cast<char>(c);
+            }
+        }
+        Reply(novateltest::Log("#PASSCOM2A," + Header(0, "COM2") + std::to_string(data.size()) + "," + escaped) + "\r\n");
+    }
+
+    void CloseSocket()
+    {
+        if (socket_ >= 0)
+            ::close(socket_);
+        socket_ = -1;
+    }
+
+    bool Connect(const std::string& host, int port)
+    {
+        CloseSocket();
+        socket_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1
+            || ::connect(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            CloseSocket();
+            return false;
+        }
+        return true;
+    }
+
+    // What the caster answers within `ms` (until it closes or falls silent).
+    std::string ReadAnswer(int ms)
+    {
+        std::string answer;
+        char buffer[4096];
+        for (;;) {
+            pollfd p { socket_, POLLIN, 0 };
+            if (::poll(&p, 1, ms) <= 0)
+                break;
+            ssize_t n = ::read(socket_, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            answer.append(buffer, static_cast<size_t>(n));
+            ms = 300;
+        }
+        return answer;
+    }
+
+    // Each line of the caster's answer in a pass-through log of its own.
+    void PassLines(const std::string& answer)
+    {
+        casterAnswers += answer;
+        size_t start = 0;
+        while (start < answer.size()) {
+            size_t end = answer.find("\r\n", start);
+            end = end == std::string::npos ? answer.size() : end + 2;
+            Pass(answer.substr(start, end - start));
+            start = end;
+        }
+    }
+
+    void Modem(const std::string& line)
+    {
+        // "sendhex <port> <bytes> <hex>"
+        char port[16] = {};
+        int count = 0;
+        char hex[2000] = {};
+        if (sscanf(line.c_str(), "sendhex %15s %d %1999s", port, &count, hex) != 3)
+            return;
+        std::vector<unsigned char> bytes;
+        for (size_t i = 0; i + 1 < strlen(hex); i += 2)
+            bytes.push_back(static_cast<unsigned char>(strtoul(std::string(hex + i, 2).c_str(), nullptr, 16)));
+        if (static_cast<int>(bytes.size()) != count || count < kModemPacketHeaderSize) {
+            Pass("OK"); // a radio frame, which the radio takes
+            return;
+        }
+        auto word = [&](int at) {
+            return static_cast<uint32_t>(bytes[at]) | static_cast<uint32_t>(bytes[at + 1]) << 8
+                | static_cast<uint32_t>(bytes[at + 2]) << 16 | static_cast<uint32_t>(bytes[at + 3]) << 24;
+        };
+        const uint32_t length = word(8);
+        if (word(0) != kModemPacketMarker || length != bytes.size() - kModemPacketHeaderSize
+            || modem_byte_sum(bytes.data() + kModemPacketHeaderSize, static_cast<int>(length)) != word(16)) {
+            Pass("Error: bad packet");
+            return;
+        }
+        const std::string payload(bytes.begin() + kModemPacketHeaderSize, bytes.end());
+        std::vector<std::string> fields;
+        for (size_t start = 0, end; (end = payload.find('\n', start)) != std::string::npos; start = end + 1)
+            fields.push_back(payload.substr(start, end - start));
+        std::lock_guard<std::mutex> lock(m_modemLock);
+        packetTypes.push_back(static_cast<int>(word(4)));
+        switch (word(4)) {
+        case kModemPacketDisconnect:
+            if (disconnectFailures > 0) {
+                --disconnectFailures;
+                Pass("Error: modem busy");
+                break;
+            }
+            CloseSocket();
+            Pass("PACKET_TYPE_DISCONNECT successful.");
+            break;
+        case kModemPacketGprsBearer:
+            Pass("Setting GPRS Wireless bearer ");
+            Pass("selection successful!");
+            break;
+        case kModemPacketTcpConnect:
+            Pass("TCP Connection request succeeded!");
+            break;
+        case kModemPacketSocket: {
+            const std::string address = payload.c_str(); // "socket://host:port"
+            const size_t colon = address.rfind(':');
+            const std::string host = address.substr(9, colon - 9);
+            Pass(Connect(host, atoi(address.c_str() + colon + 1)) ? "TCP Connection request succeeded!"
+                                                                   : "Error: no connection");
+            break;
+        }
+        case kModemPacketData:
+            if (socket_ >= 0 && ::write(socket_, payload.data(), payload.size()) > 0)
+                PassLines(ReadAnswer(3000));
+            break;
+        case kModemPacketNtripConnect: {
+            if (fields.size() < 7 || !Connect(fields[2], atoi(fields[3].c_str()))) {
+                Pass("Error: no connection");
+                break;
+            }
+            char credentials[200];
+            CGnssReceiver::EncodeBase64((fields[0] + ":" + fields[1]).c_str(), credentials, sizeof credentials);
+            const std::string request = "GET /" + fields[4] + " HTTP/1.0\r\nUser-Agent: NTRIP FakeModem\r\n"
+                + "Authorization: Basic " + credentials + "\r\n\r\n";
+            (void)!::write(socket_, request.data(), request.size());
+            std::string answer = ReadAnswer(3000);
+            casterAnswers += answer;
+            const std::string status = answer.substr(0, answer.find("\r\n"));
+            if (status.find(" 200") != std::string::npos)
+                Pass("SuccessSuccessSuccessSuccess");
+            else
+                Pass("Error " + status);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+public:
+    std::vector<int> PacketTypes()
+    {
+        std::lock_guard<std::mutex> lock(m_modemLock);
+        return packetTypes;
+    }
+
+private:
+    std::mutex m_modemLock;
+    std::vector<int> packetTypes;
+    int socket_ = -1;
+    std::unique_ptr<ScriptedLineDevice> m_device;
+};
