@@ -242,6 +242,7 @@ TEST_F(T2ModelPage, AnUnpluggedInstrumentCanStillBeDisconnectedFromThePage)
     std::string before, after;
     Run([&](D& d) {
         // Button 1 connects with the page's model and the page stays.
+        t2test::CloseLevelDialogOnConnect();
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         before = d.GetStatusText().c_str();
         fake.HangUp();

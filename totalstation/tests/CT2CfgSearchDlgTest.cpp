@@ -33,6 +33,7 @@ protected:
         responder->Add({ "Ee\r\n", answers });
         responder->Add({ "B\r\n", { "B,0,1,2,3,4,5,6,7,8,9,10,11\r" } });
         responder->Add({ "\n", { "\x06" } });
+        t2test::CloseLevelDialogOnConnect();
         ASSERT_EQ(t2->Connect(), 1);
     }
     static std::string Angles(double zenith, double horizontal)

@@ -8,7 +8,9 @@
 #include "platform/sync/NamedMutex.h"
 #include "platform/sync/SyncClock.h"
 #include "shell/KestrelwickApp.h"
+#include "platform/win/UiDriver.h"
 #include "totalstation/CT2Instrument.h"
+#include "totalstation/CT2LevelDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,16 @@
 #include <thread>
 
 namespace t2test {
+
+// Connecting a model that reads its tilt opens the level dialog; the crew
+// closes it.
+inline void CloseLevelDialogOnConnect()
+{
+    UiQueueIdleAction([] {
+        if (auto* level = dynamic_cast<CT2LevelDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow())))
+            level->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+}
 
 // Another thread holding the tracked copy ("MutexForTrackData") from
 // construction until destruction, past every parser's wait.

@@ -206,15 +206,7 @@ protected:
         ASSERT_EQ(instrument->Connect(), 1);
     }
 
-    // Connecting a model that reads its tilt opens the level dialog; the
-    // crew closes it.
-    static void CloseLevelDialogOnConnect()
-    {
-        UiQueueIdleAction([] {
-            if (auto* level = dynamic_cast<CT2LevelDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow())))
-                level->SendMessage(WM_COMMAND, IDCANCEL, 0);
-        });
-    }
+    static void CloseLevelDialogOnConnect() { t2test::CloseLevelDialogOnConnect(); }
 
     // The robotic GeoCOM model: searches, locks, turns.
     void ConnectRobot(const std::string& searchReply = "%R1P,0,9029:0\r\n")
