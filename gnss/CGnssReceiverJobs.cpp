@@ -76,8 +76,10 @@ int CGnssReceiver::SendOnce(const char* command, int length, int timeoutSeconds)
         memcpy(LastCommand, command, n < sizeof LastCommand - 1 ? n : sizeof LastCommand - 1);
     }
     ResponseEvent.Reset();
-    Port->Write(command, 0, 0, static_cast<int>(n));
-    bool answered = ResponseEvent.Wait(static_cast<DWORD>(timeoutSeconds) * 1000);
+    // A command that could not be written to an open port (the receiver was
+    // unplugged) gets no answer: nothing waits out its time-out.
+    const bool written = Port->Write(command, 0, 0, static_cast<int>(n)) == 1 || Port->IsOpen() == 0;
+    bool answered = written && ResponseEvent.Wait(static_cast<DWORD>(timeoutSeconds) * 1000);
     {
         std::lock_guard<std::mutex> lock(LastCommandLock);
         memset(LastCommand, 0, sizeof LastCommand);
