@@ -3,6 +3,7 @@
 #include "gnss/CAltusReceiver.h"
 #include "gnss/SbfBlock.h"
 #include "NmeaTestSupport.h"
+#include "ReceiverOnPortSupport.h"
 #include "SerialPortTestSupport.h"
 #include "gnssui/CGnssProfileStore.h"
 
@@ -696,6 +697,45 @@ TEST_F(AltusOnPort, AMountpointOfClassTwoSwitchesTheRoverToRtcm3)
     size_t before = fake.Received().size();
     EXPECT_EQ(receiver.SelectMountpoint("MNT1 HTTP/1.0\r\nHost: x", 2, 0), 0);
     EXPECT_EQ(fake.Received().size(), before);
+}
+
+// ---- the whole connection through the driver base --------------------------------
+
+TEST_F(AltusOnPort, ConnectsPollsSbfSolutionsAndListsItsFiles)
+{
+    serialtest::PointProfileAt(store, fake, 115200);
+    fake.Answer("getReceiverCapabilities\r\n", "$R: getReceiverCapabilities\r\n  ReceiverCapabilities, APS3\r\nCOM3>");
+    // Each poll is answered with a fixed solution and its end block.
+    fake.Answer("exeSBFOnce, COM3, PVTGeodetic+PosCovGeodetic+PosCart+EndOfPVT\r\n",
+        Pvt(4, 52.5, -1.25, 101.5).Bytes() + EndOfPvt());
+    fake.Answer("lstDiskInfo, DSK1\r\n",
+        "$R: lstDiskInfo, DSK1\r\n<Disk DiskID=\"DSK1\" DiskSize=\"1048576\" FreeSpace=\"524800\">\r\n"
+        "  <File Name=\"SITE01.sbf\" Size=\"20480\" Current=\"yes\"/>\r\n</Disk>\r\nCOM3>");
+    AnswerTheRest();
+    ASSERT_EQ(receiver.Connect(), 1) << static_cast<const char*>(receiver.GetErrorText());
+    EXPECT_TRUE(Sent("setPVTMode, Rover, all"));
+    EXPECT_TRUE(Sent("setSBFOutput, Stream6, COM3, BaseStation+DiffCorrIn, Onchange"));
+    EXPECT_TRUE(serialtest::WaitForPublished(receiver, [](CGnssData& d) { return d.GetSolution()->Type == 32768; }));
+    CGnssData data;
+    ASSERT_EQ(receiver.GetPublishedData(data), 1);
+    EXPECT_NEAR(data.GetSolution()->Latitude, 52.5, 1e-9);
+    EXPECT_NEAR(data.GetSolution()->Longitude, -1.25, 1e-9);
+    EXPECT_DOUBLE_EQ(data.GetSolution()->Height, 101.5);
+    EXPECT_DOUBLE_EQ(data.GetLink()->DataAge, 1.5);
+
+    char name[100];
+    EXPECT_EQ(receiver.QueryLogFileName(name), 1);
+    EXPECT_STREQ(name, "SITE01.sbf");
+    ASSERT_EQ(receiver.GetPublishedData(data), 1);
+    EXPECT_EQ(data.GetFileList()->MemoryTotal, 1024);
+
+    // Unplugged during a delete: the delete fails without waiting out its
+    // time-out.
+    const auto started = std::chrono::steady_clock::now();
+    fake.HangUp();
+    EXPECT_EQ(receiver.DeleteFiles("SITE01.sbf", 0), 0);
+    EXPECT_EQ(receiver.DeleteFiles("*", 0), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
 }
 
 } // namespace
