@@ -705,9 +705,11 @@ TEST_F(AltusOnPort, ConnectsPollsSbfSolutionsAndListsItsFiles)
 {
     serialtest::PointProfileAt(store, fake, 115200);
     fake.Answer("getReceiverCapabilities\r\n", "$R: getReceiverCapabilities\r\n  ReceiverCapabilities, APS3\r\nCOM3>");
-    // Each poll is answered with a fixed solution and its end block.
+    // Each poll is answered with its reply, the prompt, a fixed solution
+    // and its end block.
     fake.Answer("exeSBFOnce, COM3, PVTGeodetic+PosCovGeodetic+PosCart+EndOfPVT\r\n",
-        Pvt(4, 52.5, -1.25, 101.5).Bytes() + EndOfPvt());
+        "$R; exeSBFOnce, COM3, PVTGeodetic+PosCovGeodetic+PosCart+EndOfPVT\r\nCOM3>"
+            + Pvt(4, 52.5, -1.25, 101.5).Bytes() + EndOfPvt());
     fake.Answer("lstDiskInfo, DSK1\r\n",
         "$R: lstDiskInfo, DSK1\r\n<Disk DiskID=\"DSK1\" DiskSize=\"1048576\" FreeSpace=\"524800\">\r\n"
         "  <File Name=\"SITE01.sbf\" Size=\"20480\" Current=\"yes\"/>\r\n</Disk>\r\nCOM3>");
@@ -736,6 +738,30 @@ TEST_F(AltusOnPort, ConnectsPollsSbfSolutionsAndListsItsFiles)
     EXPECT_EQ(receiver.DeleteFiles("SITE01.sbf", 0), 0);
     EXPECT_EQ(receiver.DeleteFiles("*", 0), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+}
+
+TEST_F(AltusOnPort, NoiseBadBlocksAndSplitBlocksThroughThePort)
+{
+    Open();
+    std::string crc = Pvt(4, 10, 20, 30).Bytes();
+    crc[20] ^= 0x10;
+    Block huge = Pvt(4, 11, 21, 31);
+    huge.U2(6, 65535);
+    fake.Send(serialtest::RandomBytes(3000, 3));
+    fake.Send(crc + EndOfPvt() + huge.Bytes() + EndOfPvt());
+    fake.Send(std::string(2000, 'S') + "\r\n");
+    ASSERT_TRUE(fake.WaitUntilTaken(5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    CGnssData data;
+    ASSERT_EQ(receiver.GetPublishedData(data), 1);
+    EXPECT_EQ(data.GetSolution()->Latitude, 0.0);
+
+    // A block cut inside its header and its fields reads as a whole.
+    const std::string good = Pvt(4, 52.5, -1.25, 101.5).Bytes() + EndOfPvt();
+    serialtest::SendInPieces(fake, good, { 1, 5, 33, 97 });
+    EXPECT_TRUE(serialtest::WaitForPublished(receiver, [](CGnssData& d) { return d.GetSolution()->Type == 32768; }));
+    ASSERT_EQ(receiver.GetPublishedData(data), 1);
+    EXPECT_NEAR(data.GetSolution()->Latitude, 52.5, 1e-9);
 }
 
 } // namespace

@@ -344,6 +344,9 @@ TEST_F(AshtechOnPort, AReceiverUnpluggedDuringADeleteOrALinkSetUpFailsAtOnce)
     p.CorrectionBaud = 14400;
     p.CorrectionMode = 4;
     p.CorrectionType = 8;
+    // The cable is pulled while the port's rate command waits for its
+    // answer.
+    fake.Answer("$PASHS,PRT,A", "$PASHR,ACK*3D\r\n", 3000);
     AcknowledgeTheRest();
     EXPECT_EQ(receiver.DeleteFiles("SITE01", 3), 1);
     const auto started = std::chrono::steady_clock::now();
@@ -354,6 +357,28 @@ TEST_F(AshtechOnPort, AReceiverUnpluggedDuringADeleteOrALinkSetUpFailsAtOnce)
     EXPECT_EQ(receiver.DeleteFiles("SITE01", 3), 0);
     EXPECT_EQ(receiver.QueryFileList(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+}
+
+TEST_F(AshtechOnPort, NoiseLongLinesAndSplitRepliesThroughThePort)
+{
+    fake.Send(serialtest::RandomBytes(3000, 11) + "\r\n");
+    fake.Send("$PASHR,POS,3,09," + std::string(1990, '5') + "\r\n");
+    fake.Send("$PASHR,POS" + std::string(2000, ',') + "\r\n");
+    fake.Send("$PASHR,POS,3,xx,101530.50,33a0.0000,S,,E\r\n");
+    fake.Send("$PASHR,VEC,0,9\r\n$PASHR,SAT,12,05\r\n");
+    ASSERT_TRUE(fake.WaitUntilTaken(5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    CGnssData data;
+    ASSERT_EQ(receiver.GetPublishedData(data), 1);
+    EXPECT_EQ(data.GetSolution()->Latitude, 0.0);
+    EXPECT_EQ(data.GetSolution()->Baseline[0], 0.0);
+
+    const std::string pos = "$PASHR,POS,3,09,101530.50,3330.0000,S,15130.0000,E,45.250,,123.4,10.0,,1.9,1.1,1.5\r\n";
+    serialtest::SendInPieces(fake, pos, { 1, 22, 23, pos.size() - 1 });
+    EXPECT_TRUE(serialtest::WaitForPublished(receiver, [](CGnssData& d) { return d.GetSolution()->Type == 32768; }));
+    ASSERT_EQ(receiver.GetPublishedData(data), 1);
+    EXPECT_DOUBLE_EQ(data.GetSolution()->Latitude, -33.5);
+    EXPECT_DOUBLE_EQ(data.GetSolution()->Longitude, 151.5);
 }
 
 } // namespace

@@ -499,16 +499,6 @@ TEST_F(LeicaOnPort, ConnectsAtTheProfilesRateAndItsPollsFillThePublishedRecord)
     EXPECT_GE(CountSent("$PLEIQ,RTD,0,200"), 2);
 }
 
-TEST_F(LeicaOnPort, AReceiverAtAnotherRateDoesNotConnect)
-{
-    Create(0, 0);
-    serialtest::PointProfileAt(store, fake, 38400);
-    store.GetProfile().Baud = 9600;
-    AcknowledgeTheRest();
-    EXPECT_EQ(receiver->Connect(), 0);
-    EXPECT_STREQ(receiver->GetErrorText(), "No communication with instrument. Check settings, cables and power.");
-}
-
 TEST_F(LeicaOnPort, AReceiverUnpluggedDuringADeleteFailsAtOnce)
 {
     Start(0, 0);
@@ -547,9 +537,22 @@ protected:
     ScriptedMessageBoxes boxes;
 };
 
+TEST_F(LeicaJobOnPort, AReceiverAtAnotherRateDoesNotConnect)
+{
+    Create(0, 0);
+    serialtest::PointProfileAt(store, fake, 38400);
+    store.GetProfile().Baud = 9600;
+    AcknowledgeTheRest();
+    EXPECT_EQ(receiver->Connect(), 0);
+    EXPECT_STREQ(receiver->GetErrorText(), "No communication with instrument. Check settings, cables and power.");
+}
+
 TEST_F(LeicaJobOnPort, AReceiverUnpluggedDuringTheRadioSetUpFailsTheJobWithItsText)
 {
     Start(0, 0);
+    // The cable is pulled while the radio's device command waits for its
+    // answer.
+    fake.Answer("$PLEIS,DPM,101", "$PLEIR,ACK,DPM,0\r\n", 3000);
     AcknowledgeTheRest();
     receiver->SetLinkJob(1, 0);
     const auto started = std::chrono::steady_clock::now();
@@ -562,6 +565,32 @@ TEST_F(LeicaJobOnPort, AReceiverUnpluggedDuringTheRadioSetUpFailsTheJobWithItsTe
     EXPECT_STREQ(boxes.shown[0].caption, "Connecting Modem");
     EXPECT_STREQ(boxes.shown[0].text, "Modem initialization failed. Please try again.");
     EXPECT_EQ(CountSent("$PLEIS,DCT"), 0);
+}
+
+TEST_F(LeicaOnPort, NoiseLongLinesAndSplitRepliesThroughThePort)
+{
+    Start(0, 0);
+    CLeicaReceiver::PreviousTpvField5 = 9999;
+    fake.Send(serialtest::RandomBytes(3000, 7) + "\r\n");
+    fake.Send("$PLEIR,TPV," + std::string(1990, '7') + "\r\n");
+    fake.Send("$PLEIR,TPV" + std::string(2000, ',') + "\r\n");
+    fake.Send(std::string(2000, 'x') + "\r\n");
+    fake.Send("$PLEIR,TPV,150309,101530.00,20,0,0,2,0,0,0,0,abc,,110.500\r\n");
+    ASSERT_TRUE(fake.WaitUntilTaken(5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    CGnssData data;
+    ASSERT_EQ(receiver->GetPublishedData(data), 1);
+    EXPECT_EQ(data.GetSolution()->Latitude, 0.0);
+    EXPECT_EQ(data.GetSatList()->SatellitesUsed, 0);
+
+    // A reply cut inside its fields and its line end reads as a whole.
+    const std::string tpv = Tpv("2");
+    for (int i = 0; i < 2; ++i)
+        serialtest::SendInPieces(fake, tpv, { 3, 40, 41, tpv.size() - 1 });
+    EXPECT_TRUE(serialtest::WaitForPublished(*receiver, [](CGnssData& d) { return d.GetSolution()->Type == 32768; }));
+    ASSERT_EQ(receiver->GetPublishedData(data), 1);
+    EXPECT_NEAR(data.GetSolution()->Latitude, 49.2741667, 1e-7);
+    EXPECT_EQ(data.GetSatList()->SatellitesUsed, 12);
 }
 
 } // namespace

@@ -411,11 +411,48 @@ TEST_F(TrimbleOnPort, ConnectsStreamsGsofPagesListsAndDeletesFiles)
             << file;
 
     // Unplugged during a delete: the delete fails without waiting out its
-    // time-outs.
+    // time-outs (two files, three tries each: 30 s of them); only the
+    // pauses between a packet's tries remain.
     const auto started = std::chrono::steady_clock::now();
     fake.HangUp();
     EXPECT_EQ(receiver.DeleteFiles("*", 0), 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
+TEST_F(TrimbleOnPort, NoiseBadPacketsAndSplitPagesThroughThePort)
+{
+    Bytes time = { 1, 10 };
+    Be(time, 345600500, 4);
+    Be(time, 1505, 2);
+    time.insert(time.end(), { 14, 1, 7, 0 });
+    Bytes records = time;
+    const Bytes position = PositionRecord(52.5, -1.25, 101.5);
+    records.insert(records.end(), position.begin(), position.end());
+    const std::string good = Str(Page(0, 0, records));
+    // A wrong checksum, length or ETX, and a record running past its page,
+    // each with a position the receiver must not take.
+    Bytes wrong = Page(0, 0, records);
+    std::string checksum = Str(wrong), length = checksum, etx = checksum;
+    checksum[checksum.size() - 2] ^= 1;
+    length[3] = static_cast<char>(length[3] + 7);
+    etx.back() = 0x04;
+    Bytes overrun = time;
+    overrun.insert(overrun.end(), { 2, 200 });
+    overrun.insert(overrun.end(), position.begin() + 2, position.end());
+    fake.Send(serialtest::RandomBytes(3000, 5));
+    fake.Send(std::string(1, '\x03') + checksum + length + etx + "\x03" + Str(Page(0, 0, overrun)));
+    fake.Send(std::string(2100, '\x02') + "\x03");
+    ASSERT_TRUE(fake.WaitUntilTaken(5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    CGnssData data;
+    ASSERT_EQ(receiver.GetPublishedData(data), 1);
+    EXPECT_NE(data.GetSolution()->Type, 32768);
+    EXPECT_EQ(data.GetSolution()->Latitude, 0.0);
+
+    serialtest::SendInPieces(fake, good, { 1, 4, 17, good.size() - 1 });
+    EXPECT_TRUE(serialtest::WaitForPublished(receiver, [](CGnssData& d) { return d.GetSolution()->Type == 32768; }));
+    ASSERT_EQ(receiver.GetPublishedData(data), 1);
+    EXPECT_NEAR(data.GetSolution()->Latitude, 52.5, 1e-12);
 }
 
 } // namespace

@@ -9,7 +9,9 @@
 #include "gnssui/CGnssProfileStore.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -60,5 +62,37 @@ public:
 private:
     std::thread m_thread;
 };
+
+} // namespace serialtest
+
+namespace serialtest {
+
+// Bytes of any value, the same for the same seed.
+inline std::string RandomBytes(size_t count, unsigned seed)
+{
+    std::string bytes(count, '\0');
+    uint32_t state = seed * 2654435761u + 1;
+    for (char& c : bytes) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 16);
+    }
+    return bytes;
+}
+
+// Sends `bytes` in pieces cut at `cuts` (offsets), a little apart, as a
+// receiver whose reply is split by its own buffers.
+inline void SendInPieces(FakeSerialDevice& fake, const std::string& bytes, std::initializer_list<size_t> cuts)
+{
+    size_t from = 0;
+    for (size_t cut : cuts) {
+        if (cut <= from || cut >= bytes.size())
+            continue;
+        fake.Send(bytes.substr(from, cut - from));
+        fake.WaitUntilTaken(2000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        from = cut;
+    }
+    fake.Send(bytes.substr(from));
+}
 
 } // namespace serialtest
