@@ -5,6 +5,7 @@
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_values.h"
 #include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
 #include "model/CPointDatabase.h"
 #include "platform/grid/GridCtrl.h"
 #include "platform/win/DataExchange.h"
@@ -175,6 +176,7 @@ BOOL CLTPairsDlg::OnInitDialog()
     const char* headers[6] = { "Ctrl Pnt", "Horz", "Vert", "dN", "dE", "dH" };
     for (int col = 0; col < 6; ++col)
         m_grid->SetItemText(0, col, LoadStr(22979 + col, headers[col]));
+    CCgPoints::RegisterRowIcons();
     m_images = std::make_unique<CImageList>();
     if (m_images->Create(430, 16, 0, RGB(255, 255, 255)))
         m_grid->SetImageList(m_images.get());

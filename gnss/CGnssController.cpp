@@ -13,6 +13,8 @@
 #include "gnss/CTopconReceiver.h"
 #include "gnss/CTrimbleReceiver.h"
 #include "gnssui/CGPSDlgRawLogging.h"
+#include "gnssui/CGPSDlgRefAverage.h"
+#include "gnssui/CGPSDlgRefPosition.h"
 #include "coordsys/CLTParamDlg.h"
 #include "mapview/CNDCView.h"
 #include "measure/CObsToolbar.h"
@@ -74,12 +76,14 @@ CT2DialogBar* InstrumentToolbar()
 } // namespace
 
 CGnssController::CGnssController()
-    : m_pending(std::make_shared<PendingPosition>())
+    : m_self(std::make_shared<CGnssController*>(this))
+    , m_pending(std::make_shared<PendingPosition>())
 {
 }
 
 CGnssController::~CGnssController()
 {
+    *m_self = nullptr;
     StopQueryThread();
     DeleteReceiver();
     StopThread();
@@ -252,13 +256,6 @@ void CGnssController::SetAutoRecord(int on)
         m_measuring = 0;
 }
 
-void CGnssController::AutoRecordStep()
-{
-    // Storing the epochs the conversion service accepts comes with the GNSS
-    // measuring commands; until then an update is handed on and nothing is
-    // stored.
-}
-
 bool CGnssController::StartThread(DWORD* threadId)
 {
     if (!m_thread.IsStarted()) {
@@ -334,12 +331,14 @@ void CGnssController::HandleUpdate()
     }
     // The measuring windows read the record themselves.
     const UINT message = UpdateMessageId();
+    std::unique_lock<std::mutex> windows(m_windowLock);
     if (CWnd* window = m_measureWindow.load(); window != nullptr && m_measureUpdates == 1)
         if (HWND hwnd = window->GetSafeHwnd())
             ::PostMessage(hwnd, message, 0, 0);
     if (CWnd* window = m_averageWindow.load(); window != nullptr && m_averageUpdates == 1)
         if (HWND hwnd = window->GetSafeHwnd())
             ::PostMessage(hwnd, message, 0, 0);
+    windows.unlock();
     if (m_autoRecording == 1)
         AutoRecordStep();
     if (m_active == 1) {

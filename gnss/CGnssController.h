@@ -26,7 +26,10 @@
 #include <memory>
 #include <mutex>
 
+class CGPSDlgRefAverage;
+class CGPSDlgRefPosition;
 class CWnd;
+struct RawGnssOffset;
 
 class CGnssController {
 public:
@@ -94,8 +97,17 @@ public:
     // on, and to the averaging window while its switch is on.
     void EnableMeasureUpdates(int on) { m_measureUpdates = on; }
     void EnableAverageUpdates(int on) { m_averageUpdates = on; }
-    void SetMeasureWindow(CWnd* window) { m_measureWindow = window; }
-    void SetAverageWindow(CWnd* window) { m_averageWindow = window; }
+    // A window is dropped only once no update is being forwarded to it.
+    void SetMeasureWindow(CWnd* window)
+    {
+        std::lock_guard<std::mutex> lock(m_windowLock);
+        m_measureWindow = window;
+    }
+    void SetAverageWindow(CWnd* window)
+    {
+        std::lock_guard<std::mutex> lock(m_windowLock);
+        m_averageWindow = window;
+    }
     CWnd* GetMeasureWindow() const { return m_measureWindow; }
     CWnd* GetAverageWindow() const { return m_averageWindow; }
 
@@ -108,9 +120,59 @@ public:
     // On 0 measuring ends too.
     void SetAutoRecord(int on);
     int IsAutoRecording() const { return m_autoRecording; }
-    // Automatic recording's step for one update, on the controller thread.
+    // Automatic recording's step for one update, on the controller thread:
+    // an epoch the conversion service takes is stored as a point by work
+    // posted to the user-interface thread.
     void AutoRecordStep();
     int GetDopMode() const { return m_dopMode; }
+
+    // ---- the instrument tool bar's GNSS buttons ----
+    // Settings (1372): the GNSS menu, or the instrument selection without a
+    // live receiver.
+    void ShowGnssMenu();
+    // DOP (1371): the caption, and the next of PDOP, HDOP and VDOP.
+    CString GetDopCaption();
+    void CycleDopMode();
+    // Satellites (1393): the satellites used.
+    CString GetSatellitesCaption();
+    // Centre (1381): a click centres the map once and stops following; a
+    // second click within 750 ms follows the position.
+    void CentreCommand();
+    // Measure (2264): the caption, whether a usable position allows it, and
+    // the measurement of the profile's kind with the tool bar's mode.
+    CString GetMeasureCaption();
+    int CanMeasure();
+    void Measure(int measureMode);
+    // The reference position menu: known, averaged, or a local point.
+    void ChooseReferencePosition();
+    // 1: the GNSS menu offers "Start Static Init", 0 "End Static Init".
+    int GetStaticInitNext() const { return m_staticInitNext; }
+    CGPSDlgRefPosition* GetRefPositionDialog() const { return m_refPositionDialog.get(); }
+    CGPSDlgRefAverage* GetAverageDialog() const { return m_averageDialog.get(); }
+
+    // ---- storing GNSS points (user-interface thread) ----
+    // Stores a measured point as automatic storing does: DTM attribute
+    // Ground, or Do not Include for a feature code kept out of surfaces;
+    // the current line mode; with a line mode on the point joins the
+    // current figure. 1 stored, 0 refused (the database has said why).
+    static int StoreGnssPoint(cogo_point_rec* point, int replace);
+    // What a stored GNSS point's raw records hold besides the receiver's
+    // record: the position and its precision (degrees; metres), the quality
+    // summary, the offset (direction and zenith angle in degrees, slope
+    // distance in the project unit) and whether the point was staked.
+    struct GnssShot {
+        double latitude = 0, longitude = 0, height = 0;
+        double sigmaNorth = 0, sigmaEast = 0, sigmaHeight = 0;
+        int satellites = 0;
+        double hdop = 0, vdop = 0;
+        int solutionType = 2;
+        double offsetDirection = 0, offsetZenith = 90.0, offsetDistance = 0;
+        int staked = 0;
+    };
+    // The GNSS raw records of a stored point (AH, EP, BL, CV, GO, GS or
+    // GK): the epoch time, baseline and covariance from `record`, lengths
+    // in the project's unit.
+    static void WriteGnssShotRecords(const cogo_point_rec* point, CGnssData& record, const GnssShot& shot);
 
     // ---- positions ----
     // The record's position in project coordinates for the map (and so the
@@ -148,6 +210,7 @@ private:
     int m_dopMode = 0;
     std::atomic<int> m_measureUpdates { 0 };
     std::atomic<int> m_averageUpdates { 0 };
+    std::mutex m_windowLock; // the two windows while an update is forwarded
     std::atomic<CWnd*> m_measureWindow { nullptr };
     std::atomic<CWnd*> m_averageWindow { nullptr };
     std::atomic<int> m_followPosition { 0 };
@@ -175,6 +238,18 @@ private:
     SyncThread m_queryThread;
     mutable std::mutex m_warningLock;
     CString m_projectionWarning;
+
+    // The automatic recording's point of one epoch, on the user-interface
+    // thread.
+    void StoreAutoRecordedPoint(double north, double east, double elevation, CGnssData& record);
+
+    int m_staticInitNext = 1;
+    uint64_t m_lastCentreClick = 0;
+    std::unique_ptr<CGPSDlgRefPosition> m_refPositionDialog;
+    std::unique_ptr<CGPSDlgRefAverage> m_averageDialog;
+    // Work posted to the user-interface thread finds the controller through
+    // this; emptied when the controller goes.
+    std::shared_ptr<CGnssController*> m_self;
 
     // Speed and course derived between positions (controller thread).
     uint64_t m_lastFixTick = 0;

@@ -146,7 +146,8 @@ void CDlgEditPnts::OnOK()
         if (stored == 1)
             stored = database->StorePoint(&record, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     } else {
-        const int role = existing != nullptr ? 0 : 6; // a new point here is user entered
+        // A new point is user entered unless the caller measured it.
+        const int role = existing != nullptr ? 0 : (m_flags & FlagMeasured) != 0 ? cogo_role_measured() : 6;
         stored = database->StorePoint(&record, existing != nullptr ? 1 : 0, 0, role, 0, 0, 0, 0, 0, 1);
     }
     if (stored != 1) {

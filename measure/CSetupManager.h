@@ -77,6 +77,9 @@ public:
     // they show nothing and answer 0.
     int CheckBacksight() { return 0; }
     int PickCheckPoint() { return 0; }
+    // With 0: ends a check point step and gives the instrument tool bar its
+    // display back.
+    void CheckShot(int /*step*/) { }
 
 private:
     std::unique_ptr<CT2Setup> m_currentSetup;

@@ -95,7 +95,9 @@ const GridColumn* ColumnTable()
 CCgPoints* g_gridPoints = nullptr;
 CGridCtrl* g_grid = nullptr;
 
-// The row icons: resource 430, 16-pixel images on white (the mask colour).
+// The row icons: resource 430, 16-pixel images on white (the mask colour),
+// shared by the point list, the control pairs of the local transformation
+// and the keyboard shortcuts.
 constexpr UINT kRowIconBitmap = 430;
 constexpr int kIconSize = 16;
 constexpr int kIconCount = 41;
@@ -118,6 +120,28 @@ void PaintRowIcons(HDC dc, int width, int height)
             }
         }
     };
+    // 12 a control pair's part not used: an empty box; 13 used: a box with
+    // a tick; 14 a pair that cannot be used: a cross.
+    box(12, 3, 3, 10, 1, RGB(96, 96, 96));
+    box(12, 3, 12, 10, 1, RGB(96, 96, 96));
+    box(12, 3, 3, 1, 10, RGB(96, 96, 96));
+    box(12, 12, 3, 1, 10, RGB(96, 96, 96));
+    box(13, 3, 3, 10, 1, RGB(96, 96, 96));
+    box(13, 3, 12, 10, 1, RGB(96, 96, 96));
+    box(13, 3, 3, 1, 10, RGB(96, 96, 96));
+    box(13, 12, 3, 1, 10, RGB(96, 96, 96));
+    for (int i = 0; i < 3; ++i)
+        box(13, 5 + i, 7 + i, 2, 2, RGB(0, 140, 0));
+    for (int i = 0; i < 5; ++i)
+        box(13, 7 + i, 8 - i, 2, 2, RGB(0, 140, 0));
+    for (int i = 0; i < 10; ++i) {
+        box(14, 3 + i, 3 + i, 2, 2, RGB(200, 0, 0));
+        box(14, 12 - i, 3 + i, 2, 2, RGB(200, 0, 0));
+    }
+    // 37 the user button's function in the shortcut list: a star.
+    box(37, 6, 1, 4, 14, RGB(220, 160, 0));
+    box(37, 1, 6, 14, 4, RGB(220, 160, 0));
+    box(37, 3, 3, 10, 10, RGB(220, 160, 0));
     // 10 occupied station: a hollow triangle; 11 backsight: a ring with a
     // centre; 16 to stake out: a target; 35 staked out: a flag; 36 control
     // point: a filled triangle; 38 calculated: a square; 39 measured: a
@@ -147,12 +171,6 @@ void PaintRowIcons(HDC dc, int width, int height)
     (void)height;
 }
 
-void RegisterRowIcons()
-{
-    static bool registered = false;
-    if (!registered)
-        registered = RegisterBitmapResource(kRowIconBitmap, kIconCount * kIconSize, kIconSize, &PaintRowIcons);
-}
 
 // The field shown on displayed axis 0, 1 or 2: the units object is given
 // the field ids as a coordinate and tells which one it shows there, so the
@@ -205,6 +223,13 @@ CPointDatabase* Database()
 }
 
 } // namespace
+
+void CCgPoints::RegisterRowIcons()
+{
+    static bool registered = false;
+    if (!registered)
+        registered = RegisterBitmapResource(kRowIconBitmap, kIconCount * kIconSize, kIconSize, &PaintRowIcons);
+}
 
 int CCgPoints::GetVisibleColumnCount()
 {

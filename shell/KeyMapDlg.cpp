@@ -5,9 +5,9 @@
 #include "shell/KeyMap.h"
 
 #include "foundation/LoadStr.h"
+#include "model/CCgPoints.h"
 #include "platform/grid/GridCtrl.h"
 #include "platform/win/ImageList.h"
-#include "platform/win/Resources.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "totalstation/CT2Instrument.h"
@@ -38,28 +38,6 @@ DialogTemplate MakeKeyMapTemplate()
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeKeyMapTemplate);
-
-// Image 37 of the strip is the mark of the user button's function: a star.
-void PaintKeyMapImages(HDC dc, int width, int height)
-{
-    CDC* cdc = CDC::FromHandle(dc);
-    cdc->FillSolidRect(0, 0, width, height, RGB(255, 255, 255));
-    const int left = CKeyMap::kUserButtonImage * kImageWidth;
-    const COLORREF gold = RGB(220, 160, 0);
-    cdc->FillSolidRect(left + 6, 1, 4, 14, gold);
-    cdc->FillSolidRect(left + 1, 6, 14, 4, gold);
-    cdc->FillSolidRect(left + 3, 3, 10, 10, gold);
-}
-
-void RegisterKeyMapImages()
-{
-    static const bool done = [] {
-        RegisterBitmapResource(kImageBitmap, kImageWidth * (CKeyMap::kUserButtonImage + 1), kImageWidth,
-            PaintKeyMapImages);
-        return true;
-    }();
-    (void)done;
-}
 
 } // namespace
 
@@ -120,7 +98,8 @@ BOOL CKeyMap::OnInitDialog()
     m_disableAll.ShowWindow(SW_HIDE);
     m_prompt.ShowWindow(SW_HIDE);
 
-    RegisterKeyMapImages();
+    // Image 37 of the program's row icons marks the user button's function.
+    CCgPoints::RegisterRowIcons();
     m_images = std::make_unique<CImageList>();
     m_images->Create(kImageBitmap, kImageWidth, 0, RGB(255, 255, 255));
     FillGrid();

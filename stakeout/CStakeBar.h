@@ -62,6 +62,16 @@ public:
     int GetLastApply() const { return m_lastApply; }
     int GetApplyCount() const { return m_applies; }
 
+    // A GNSS point measured while staking: the results with the answers 0
+    // "Save Point and Raw Data", 1 "Save Raw Data" and 2 Cancel; the staked
+    // point's ID (the current point ID until staking names it) and
+    // description; its stake records; the catch point's setback. Staking
+    // completes the report, the records and the setback.
+    int ShowStakingResults(const cogo_point_rec* point);
+    void PrepareStakedPoint(cogo_point_rec* point);
+    void RecordStakedPoint(const cogo_point_rec* /*point*/, int /*store*/) { }
+    void StakeCatchPointSetback() { }
+
 private:
     double m_north = 0.0, m_east = 0.0, m_elevation = 0.0, m_speed = 0.0, m_heading = 0.0;
     int m_updates = 0;

@@ -3,6 +3,7 @@
 #include "CoordSysDialogFixture.h"
 
 #include "coordsys/CLTPairsDlg.h"
+#include "platform/win/ImageList.h"
 #include "coordsys/CLTParamDlg.h"
 #include "foundation/cogo_job.h"
 #include "foundation/cogo_values.h"
@@ -79,6 +80,26 @@ TEST_F(LTPairsDlgTest, TheGridShowsUseResidualsAndInvalidPairs)
         EXPECT_EQ(Cell(3, col), "Invalid");
     EXPECT_EQ(Image(3, 1), CLTPairsDlg::kImageInvalid);
     EXPECT_EQ(Image(3, 2), CLTPairsDlg::kImageInvalid);
+    // The three images are drawn, each its own: an empty box, a tick, a
+    // cross (their centres: background, green, red).
+    CImageList* images = dialog->GetGrid()->GetImageList();
+    ASSERT_NE(images, nullptr);
+    ASSERT_GT(images->GetImageCount(), CLTPairsDlg::kImageInvalid);
+    CDC screen;
+    screen.Attach(::GetDC(nullptr));
+    CDC memory;
+    memory.CreateCompatibleDC(&screen);
+    CBitmap canvas;
+    canvas.CreateCompatibleBitmap(&screen, 48, 16);
+    memory.SelectObject(&canvas);
+    memory.FillSolidRect(0, 0, 48, 16, RGB(255, 255, 255));
+    for (int i = 0; i < 3; ++i)
+        images->Draw(&memory, CLTPairsDlg::kImageUnused + i, CPoint(16 * i, 0), ILD_NORMAL);
+    EXPECT_EQ(memory.GetPixel(3, 3), RGB(96, 96, 96)); // the box's corner
+    EXPECT_EQ(memory.GetPixel(8, 8), RGB(255, 255, 255));
+    EXPECT_EQ(GetGValue(memory.GetPixel(16 + 9, 7)), 140); // the tick
+    EXPECT_EQ(GetRValue(memory.GetPixel(32 + 8, 8)), 200); // the cross
+    ::ReleaseDC(nullptr, screen.Detach());
     EXPECT_EQ(reinterpret_cast<LTControlPair*>(dialog->GetGrid()->GetItemData(2, 0)), engine->GetPairs()[1].get());
     for (int col = 0; col < 4; ++col)
         EXPECT_GE(dialog->GetGrid()->GetColumnWidth(col), 42);

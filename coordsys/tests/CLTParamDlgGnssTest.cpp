@@ -1,0 +1,70 @@
+// "Calc Scale (GPS)" with a live receiver: the NMEA driver on a scripted
+// receiver near Berlin gives the position, the dialog sets the scale from
+// the two factors (checked against PROJ's own scale and the ellipsoid's
+// radius) and Close records the note and the parameters.
+#include "gnss/tests/GnssFieldFixture.h"
+
+#include "coordsys/CLTParamDlg.h"
+#include "ui/ToolButton.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// PROJ's parallel scale of UTM zone 33 north at a position.
+bool ProjUtm33Scale(double latitude, double longitude, double* k)
+{
+    char command[200];
+    std::snprintf(command, sizeof command,
+        "echo '%.9f %.9f' | proj -V +proj=utm +zone=33 +datum=WGS84 | grep 'Parallel scale'", longitude, latitude);
+    FILE* pipe = popen(command, "r");
+    if (pipe == nullptr)
+        return false;
+    const int n = std::fscanf(pipe, " Parallel scale (k) : %lf", k);
+    pclose(pipe);
+    return n == 1;
+}
+
+class CalcScaleWithAReceiver : public GnssFieldFixture { };
+
+TEST_F(CalcScaleWithAReceiver, TheScaleComesFromTheReceiversPositionAndIsRecordedAtClose)
+{
+    CLTParamDlg* dialog = app->GetLTParamDlg();
+    dialog->ShowModeless(1);
+    dialog->Refresh();
+    EXPECT_FALSE(dialog->GetToolButton(CLTParamDlg::IdCalcScale)->IsWindowEnabled());
+
+    ConnectReceiver();
+    ASSERT_TRUE(Send(Gga(kLatitude, kLongitude, 4, 9, 0.9, 100.0, 0.5)));
+    dialog->Refresh();
+    EXPECT_TRUE(dialog->GetToolButton(CLTParamDlg::IdCalcScale)->IsWindowEnabled());
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CLTParamDlg::IdCalcScale, BN_CLICKED), 0);
+
+    // The elevation factor: (R + h) / R with R the ellipsoid's radius at the
+    // latitude; the map projection factor: 1 / PROJ's scale.
+    const double a = 6378137.0, f = 1.0 / 298.257223563, b = a * (1.0 - f);
+    const double phi = kLatitude * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(phi), s = std::sin(phi);
+    const double radius = std::sqrt((std::pow(a * a * c, 2) + std::pow(b * b * s, 2)) / (std::pow(a * c, 2) + std::pow(b * s, 2)));
+    const double elevationFactor = (radius + 100.0) / radius;
+    double k = 0;
+    ASSERT_TRUE(ProjUtm33Scale(kLatitude, kLongitude, &k));
+    char expected[120];
+    std::snprintf(expected, sizeof expected, "Elevation Scale Factor = %.7f Map Projection Scale Factor = %.7f",
+        elevationFactor, 1.0 / k);
+    EXPECT_STREQ(dialog->GetPendingNote(), expected);
+    const double scale = app->GetJobSettings()->localization.scale;
+    EXPECT_NEAR(scale, elevationFactor / k, 2e-8);
+
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    const std::vector<std::string> lines = Written();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], std::string("--") + expected);
+    char ha[120];
+    std::snprintf(ha, sizeof ha, "HA,N 0.0000,E 0.0000,TH0.0000,TE0.0000,RT0.000000000,SC%.10f", scale);
+    EXPECT_EQ(lines[1], ha);
+    EXPECT_EQ(lines[2].substr(0, 7), "VA,PV3,");
+}
+
+} // namespace

@@ -1,0 +1,414 @@
+// GPS Measurement on a scripted NMEA receiver: occupations run against the
+// tolerance until "Accepted", are stored with their raw records, offsets,
+// the local transformation's control pairs, automatic statistics and
+// storing, the ID range, the modes of the tool bar, Cancel and an unplugged
+// receiver; pictures of the dialog running and accepted.
+#include "gnss/tests/GnssFieldFixture.h"
+
+#include "coordsys/CLTPairsDlg.h"
+#include "gnssui/CGPSDlgMeasure.h"
+#include "measure/CDlgEditPnts.h"
+#include "ui/ToolButton.h"
+
+#include <algorithm>
+
+namespace {
+
+class GpsMeasurement : public GnssFieldFixture {
+protected:
+    void SetUp() override
+    {
+        GnssFieldFixture::SetUp();
+        GnssProfile& profile = controller->GetProfile();
+        profile.Tolerance = 0;
+        GnssTolerance& t = profile.Tolerances[0];
+        t.Solution = 4096;
+        t.SVs = 5;
+        t.PDOP = 10.0;
+        t.RefID = 0;
+        t.StdDevHorz = 0.05;
+        t.StdDevVert = 0.05;
+        t.Time = 3;
+        t.Observations = 6;
+        controller->GetConverter()->SetClock([this] { return tick; });
+        ConnectReceiver();
+    }
+
+    // One epoch on the mark, a second after the one before.
+    std::string Epoch(int quality = 4, int satellites = 9, double age = 0.5)
+    {
+        return Gga(kLatitude, kLongitude, quality, satellites, 0.9, 100.0, age);
+    }
+    // Inside the dialog: sends the epoch and, once the dialog shows its
+    // test, runs `then`.
+    void Feed(const std::string& sentence, std::function<void()> then)
+    {
+        When([] { return ActiveDialog<CGPSDlgMeasure>() != nullptr; },
+            [this, sentence, then] {
+                // The observation bar's update is posted after the dialog's
+                // notice: once it is shown (the map runs the posted work),
+                // the dialog has had its epoch.
+                CObsToolbar* bar = app->GetMainFrame()->GetObsToolbar();
+                map.view->Update(0);
+                const int shown = bar->GetGnssShowCount();
+                fake.Send(sentence + "\r\n");
+                When(
+                    [this, bar, shown] {
+                        map.view->Update(0);
+                        return bar->GetGnssShowCount() > shown;
+                    },
+                    [this, then] {
+                        // The dialog's own notice may still be queued.
+                        UiQueueIdleAction([this, then] {
+                            tick += 1000;
+                            then();
+                        });
+                    });
+            });
+    }
+    static CGPSDlgMeasure& Dialog() { return *ActiveDialog<CGPSDlgMeasure>(); }
+    static std::string Status() { return std::string(Dialog().GetMeasurement().StatusText); }
+    static void Click(CWnd& dialog, UINT id) { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    static void Type(CWnd& dialog, UINT id, const char* text)
+    {
+        CWnd* box = dialog.GetDlgItem(static_cast<int>(id));
+        box->SetWindowText(text);
+        dialog.SendMessage(
+            WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(box->GetSafeHwnd()));
+    }
+    // Feeds `count` good epochs, then runs `then`.
+    void FeedGood(int count, std::function<void()> then)
+    {
+        if (count == 0) {
+            then();
+            return;
+        }
+        Feed(Epoch(), [this, count, then] { FeedGood(count - 1, then); });
+    }
+    // Accepts the store point dialog when it comes.
+    static void AcceptStoreDialog()
+    {
+        When([] { return ActiveDialog<CDlgEditPnts>() != nullptr; },
+            [] { ActiveDialog<CDlgEditPnts>()->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); });
+    }
+    std::vector<std::string> Types() const { return WrittenTypes(); }
+    static std::vector<std::string> GnssTail(std::vector<std::string> types)
+    {
+        // The tolerance note may come first: only the GNSS records count.
+        types.erase(std::remove(types.begin(), types.end(), std::string("--GPS Tolerance: Sol=RTK Fixed")),
+            types.end());
+        std::vector<std::string> records;
+        for (const std::string& t : types)
+            if (t == "AH" || t == "EP" || t == "BL" || t == "CV" || t == "GO" || t == "GS" || t == "GK")
+                records.push_back(t);
+        return records;
+    }
+
+    DWORD tick = 500000;
+};
+
+TEST_F(GpsMeasurement, AnOccupationRunsUntilTheToleranceIsMetAndIsStoredWithItsRecords)
+{
+    std::vector<std::string> statuses;
+    bool redWhileRunning = false, storeOffWhileRunning = false;
+    bool greenWhenAccepted = false, storeOnWhenAccepted = false;
+    auto note = [&] { statuses.push_back(Status()); };
+    Feed(Epoch(), [&] {
+        note();
+        redWhileRunning = Dialog().GetStatusLabel().GetTextColor() == CGPSDlgMeasure::kRunningColor;
+        storeOffWhileRunning = !Dialog().GetButton1()->IsWindowEnabled();
+        UiRenderWindowToPng(Dialog().GetSafeHwnd(), TestOutputPath("gnss_meas_running_320x240.png").c_str());
+        Feed(Epoch(), [&] {
+            note();
+            Feed(Epoch(4, 4), [&] { // too few satellites
+                note();
+                Feed(Epoch(5), [&] { // RTK float under an RTK fixed tolerance
+                    note();
+                    Feed(Epoch(4, 9, 5.0), [&] { // corrections 5 s old
+                        note();
+                        Feed(Epoch(), [&] {
+                            note();
+                            FeedGood(2, [&] {
+                                note();
+                                Feed(Epoch(), [&] {
+                                    note();
+                                    greenWhenAccepted
+                                        = Dialog().GetStatusLabel().GetTextColor() == CGPSDlgMeasure::kAcceptedColor;
+                                    storeOnWhenAccepted = Dialog().GetButton1()->IsWindowEnabled() != FALSE;
+                                    UiRenderWindowToPng(Dialog().GetSafeHwnd(),
+                                        TestOutputPath("gnss_meas_accepted_320x240.png").c_str());
+                                    AcceptStoreDialog();
+                                    Click(Dialog(), IDOK);
+                                });
+                            });
+                        });
+                    });
+                });
+            });
+        });
+    });
+    EXPECT_EQ(controller->IsMeasuring(), 0);
+    controller->Measure(2);
+    EXPECT_EQ(statuses,
+        (std::vector<std::string> { "3 Sec Remain", "2 Sec Remain", "Deficient SVs", "Poor Solution", "No Link",
+            "3 Obs Remain", "1 Obs Remain", "Accepted" }));
+    EXPECT_TRUE(redWhileRunning);
+    EXPECT_TRUE(storeOffWhileRunning);
+    EXPECT_TRUE(greenWhenAccepted);
+    EXPECT_TRUE(storeOnWhenAccepted);
+    EXPECT_EQ(app->IsReady(), 1);
+
+    // The point on the grid where PROJ puts the mark, with the average as
+    // its GNSS position, and the current point ID past it.
+    CCgPoint* point = database.FindPoint("1");
+    ASSERT_NE(point, nullptr);
+    double north = 0, east = 0;
+    ASSERT_TRUE(ProjUtm33(kLatitude, kLongitude, 100.0, &north, &east));
+    EXPECT_NEAR(point->GetY(), north, 0.001);
+    EXPECT_NEAR(point->GetX(), east, 0.001);
+    EXPECT_NEAR(point->GetZ(), 100.0, 0.001);
+    EXPECT_EQ(point->HasGnssData(), 1);
+    EXPECT_NEAR(point->GetLatitude(), kLatitude, 1e-9);
+    // RTK fixed: 0.01 x HDOP 0.9 for each of six equal epochs; their mean
+    // is known six times better.
+    EXPECT_NEAR(point->GetLatitudeStdDev(), 0.009 / std::sqrt(6.0), 1e-9);
+    EXPECT_STREQ(CurrentPointId(), "2");
+    // NMEA gives no baseline: AH, EP and GS in that order, and no offset.
+    EXPECT_EQ(GnssTail(Types()), (std::vector<std::string> { "AH", "EP", "GS" }));
+    const std::vector<std::string> lines = Written();
+    const auto ep = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("EP,", 0) == 0; });
+    ASSERT_NE(ep, lines.end());
+    EXPECT_NE(ep->find(",LA52.50000000000,LN13.40000000000,HT100.0000,"), std::string::npos) << *ep;
+    EXPECT_NE(ep->find(",GM4,"), std::string::npos) << *ep;
+}
+
+TEST_F(GpsMeasurement, TheStakingAndCheckPointModesShowTheirOwnButtons)
+{
+    struct Case {
+        int mode;
+        const char* button;
+    } cases[] = { { 23, "Continue" }, { 17, "Store Pnt" }, { 2, "Store Pnt" } };
+    for (const Case& c : cases) {
+        std::string button;
+        bool autoRecordShown = true, localShown = true;
+        When([] { return ActiveDialog<CGPSDlgMeasure>() != nullptr; },
+            [&] {
+                CString text;
+                Dialog().GetButton1()->GetWindowText(text);
+                button = std::string(text);
+                autoRecordShown = Dialog().GetDlgItem(CGPSDlgMeasure::IDC_AUTO_RECORD)->IsWindowVisible() != FALSE;
+                localShown
+                    = Dialog().GetDlgItem(CGPSDlgMeasure::IDC_LOCAL_TRANSFORMATION)->IsWindowVisible() != FALSE;
+                Dialog().SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            });
+        controller->Measure(c.mode);
+        EXPECT_EQ(button, c.button) << c.mode;
+        EXPECT_EQ(autoRecordShown, c.mode == 2) << c.mode;
+        EXPECT_EQ(localShown, c.mode == 2) << c.mode;
+    }
+}
+
+TEST_F(GpsMeasurement, AStakedPointIsStoredUnderItsStakingIdWithAStakeRecord)
+{
+    controller->GetProfile().Tolerances[0].Time = 0;
+    controller->GetProfile().Tolerances[0].Observations = 1;
+    app->GetSetupManager()->SetNextPointIdText("40");
+    // The staking results: "Save Point and Raw Data".
+    Feed(Epoch(), [&] {
+        AcceptStoreDialog();
+        Click(Dialog(), IDOK);
+    });
+    controller->Measure(CGPSDlgMeasure::ModeStaking);
+    EXPECT_NE(database.FindPoint("40"), nullptr);
+    EXPECT_EQ(GnssTail(Types()), (std::vector<std::string> { "AH", "EP", "GK" }));
+}
+
+TEST_F(GpsMeasurement, CancelAsksAndAnUnpluggedReceiverIsShownWithNothingStored)
+{
+    Feed(Epoch(), [&] {
+        // No: the occupation goes on.
+        boxes.answerYes = false;
+        Dialog().SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        EXPECT_NE(ActiveDialog<CGPSDlgMeasure>(), nullptr);
+        EXPECT_EQ(app->IsReady(), 0);
+        fake.HangUp();
+        When([] { return ActiveDialog<CGPSDlgMeasure>() == nullptr || Dialog().GetStatusText() == "No Data"; },
+            [&] {
+                boxes.answerYes = true;
+                Dialog().SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            });
+    });
+    controller->Measure(2);
+    ASSERT_GE(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text, "Cancel measurement?");
+    EXPECT_EQ(boxes.shown[0].caption, "GPS Measurement");
+    EXPECT_EQ(app->IsReady(), 1);
+    EXPECT_EQ(database.FindPoint("1"), nullptr);
+    EXPECT_TRUE(GnssTail(Types()).empty());
+}
+
+TEST_F(GpsMeasurement, AnOffsetMovesThePointAndIsRecordedAndAZeroOffsetIsNot)
+{
+    struct Case {
+        const char* direction;
+        const char* horizontal;
+        const char* vertical;
+        double east, north, up; // the move, metres
+        bool go;
+    } cases[] = {
+        { "90", "0", "0", 0.0, 0.0, 0.0, false },
+        { "90", "10", "-1.5", 10.0, 0.0, -1.5, true },
+        { "180", "2", "0", 0.0, -2.0, 0.0, true },
+    };
+    double north = 0, east = 0;
+    ASSERT_TRUE(ProjUtm33(kLatitude, kLongitude, 100.0, &north, &east));
+    controller->GetProfile().Tolerances[0].Time = 0;
+    controller->GetProfile().Tolerances[0].Observations = 1;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.horizontal);
+        const std::string id = std::to_string(++n);
+        const size_t before = Written().size();
+        When([] { return ActiveDialog<CGPSDlgMeasure>() != nullptr; },
+            [&] {
+                Type(Dialog(), CGPSDlgMeasure::IDC_DIRECTION, c.direction);
+                Type(Dialog(), CGPSDlgMeasure::IDC_HORIZONTAL_DISTANCE, c.horizontal);
+                Type(Dialog(), CGPSDlgMeasure::IDC_VERTICAL_DISTANCE, c.vertical);
+                Feed(Epoch(), [&] {
+                    AcceptStoreDialog();
+                    Click(Dialog(), IDOK);
+                });
+            });
+        controller->Measure(2);
+        CCgPoint* point = database.FindPoint(id.c_str());
+        ASSERT_NE(point, nullptr);
+        EXPECT_NEAR(point->GetX(), east + c.east, 0.001);
+        EXPECT_NEAR(point->GetY(), north + c.north, 0.001);
+        EXPECT_NEAR(point->GetZ(), 100.0 + c.up, 0.001);
+        const std::vector<std::string> lines = Written();
+        std::vector<std::string> types;
+        for (size_t i = before; i < lines.size(); ++i)
+            types.push_back(lines[i].substr(0, lines[i].find(',')));
+        EXPECT_EQ(std::count(types.begin(), types.end(), "GO"), c.go ? 1 : 0);
+        if (c.go) {
+            const auto go = std::find_if(
+                lines.begin() + static_cast<long>(before), lines.end(), [](const std::string& l) { return l.rfind("GO,", 0) == 0; });
+            // The slope distance of the offset.
+            char sd[32];
+            std::snprintf(sd, sizeof sd, ",SD%.4f,", std::hypot(c.east + c.north, c.up));
+            EXPECT_NE(go->find(sd), std::string::npos) << *go;
+        }
+    }
+}
+
+TEST_F(GpsMeasurement, AControlPointForTheLocalTransformationKeepsItsGridPosition)
+{
+    controller->GetProfile().Tolerances[0].Time = 0;
+    controller->GetProfile().Tolerances[0].Observations = 1;
+    LTParameters* p = &app->GetJobSettings()->localization;
+    p->translation_east = 100.0;
+    p->translation_north = -50.0;
+    boxes.answerYes = false; // the point is not stored as well
+    When([] { return ActiveDialog<CGPSDlgMeasure>() != nullptr; },
+        [&] {
+            Dialog().CheckDlgButton(CGPSDlgMeasure::IDC_LOCAL_TRANSFORMATION, BST_CHECKED);
+            Feed(Epoch(), [&] { Click(Dialog(), IDOK); });
+        });
+    controller->Measure(2);
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_EQ(boxes.shown.back().text,
+        "This coordinate has been designated to be used in local transformation calculations. Also save the "
+        "coordinate to the points database?");
+    EXPECT_EQ(database.FindPoint("1"), nullptr);
+    double north = 0, east = 0;
+    ASSERT_TRUE(ProjUtm33(kLatitude, kLongitude, 100.0, &north, &east));
+    CLTPairsDlg* pairs = app->GetLTPairsDlg();
+    EXPECT_EQ(pairs->GetPage(), 2); // adding a pair
+    EXPECT_NEAR(pairs->GetEditedValue(0), north, 0.001);
+    EXPECT_NEAR(pairs->GetEditedValue(1), east, 0.001);
+    pairs->HideModeless();
+}
+
+TEST_F(GpsMeasurement, AutomaticStatisticsAndStoringNeedNoDialogAndKeepToTheIdRange)
+{
+    controller->SetAutoStartStats(1);
+    controller->SetAutoStartStore(1);
+    controller->GetProfile().Tolerances[0].Time = 0;
+    controller->GetProfile().Tolerances[0].Observations = 2;
+    app->SetAlphanumericIds(0);
+    struct Case {
+        const char* id;
+        int maximum;
+        bool stored;
+    } cases[] = {
+        { "7", 999999, true },
+        { "99.7", 99, true }, // read as 99
+        { "1000000", 999999, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        app->SetPointIdRangeMax(c.maximum);
+        // An ID such as 99.7 comes from a time of alphanumeric IDs.
+        app->SetAlphanumericIds(1);
+        app->GetSetupManager()->SetNextPointIdText(c.id);
+        app->SetAlphanumericIds(0);
+        ASSERT_STREQ(CurrentPointId(), c.id);
+        const size_t boxesBefore = boxes.shown.size();
+        FeedGood(2, [] {});
+        controller->Measure(2);
+        EXPECT_EQ(database.FindPoint(c.id) != nullptr, c.stored);
+        if (!c.stored) {
+            ASSERT_EQ(boxes.shown.size(), boxesBefore + 1);
+            EXPECT_EQ(boxes.shown.back().caption, "Point Storage");
+            EXPECT_EQ(boxes.shown.back().text,
+                "Point 1000000 is outside of the user definable range of IDs and will not be saved. (Minimum = 1, "
+                "Maximum = 999999)");
+        }
+    }
+    const std::vector<std::string> types = Types();
+    EXPECT_EQ(std::count(types.begin(), types.end(), "GS"), 2);
+}
+
+TEST_F(GpsMeasurement, AutoRecordPointsStartsRecordingInPlaceOfAPoint)
+{
+    GnssProfile& profile = controller->GetProfile();
+    profile.AutoRecordMode = 1;
+    profile.AutoRecordDistance = 5.0;
+    When([] { return ActiveDialog<CGPSDlgMeasure>() != nullptr; },
+        [&] {
+            Dialog().CheckDlgButton(CGPSDlgMeasure::IDC_AUTO_RECORD, BST_CHECKED);
+            Click(Dialog(), CGPSDlgMeasure::IDC_AUTO_RECORD);
+            EXPECT_TRUE(Dialog().GetButton1()->IsWindowEnabled());
+            EXPECT_FALSE(Dialog().GetDlgItem(CGPSDlgMeasure::IDC_DIRECTION)->IsWindowEnabled());
+            Click(Dialog(), IDOK);
+        });
+    controller->Measure(2);
+    EXPECT_EQ(controller->IsAutoRecording(), 1);
+    EXPECT_EQ(controller->IsMeasuring(), 1);
+    ASSERT_TRUE(Send(Epoch()));
+    ASSERT_TRUE(Send(Gga(kLatitude + 6.0 / 111257.0, kLongitude, 4, 9, 0.9, 100.0, 0.5)));
+    EXPECT_NE(database.FindPoint("1"), nullptr);
+    EXPECT_NE(database.FindPoint("2"), nullptr);
+    controller->Measure(2); // stops it
+    EXPECT_EQ(controller->IsAutoRecording(), 0);
+}
+
+TEST_F(GpsMeasurement, TheDialogOnEveryScreen)
+{
+    ForEachScreen([&](const std::string& tag) {
+        bool rendered = false;
+        const std::string file = "gnss_meas_" + tag + ".png";
+        When([] { return ActiveDialog<CGPSDlgMeasure>() != nullptr; },
+            [&] {
+                Feed(Epoch(), [&] {
+                    Dialog().UpdateWindow();
+                    rendered = UiRenderWindowToPng(Dialog().GetSafeHwnd(), TestOutputPath(file.c_str()).c_str());
+                    Dialog().SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+                });
+            });
+        controller->Measure(2);
+        EXPECT_TRUE(rendered) << tag;
+    });
+}
+
+} // namespace

@@ -1,0 +1,219 @@
+// The Reference Position dialog for a reference receiver on a scripted NMEA
+// receiver: the distance check against the receiver's own position, the
+// conversions both ways with "Invalid" outside the projection, a picked
+// point, the records written and the position handed to the receiver.
+#include "gnss/tests/GnssFieldFixture.h"
+
+#include "gnssui/CGPSDlgLinkConfig.h"
+#include "measure/CDlgEditPnts.h"
+#include "gnssui/CGPSDlgRefPosition.h"
+#include "shell/MenuDlg.h"
+#include "ui/ToolButton.h"
+
+namespace {
+
+class RefPosition : public GnssFieldFixture {
+protected:
+    void SetUp() override
+    {
+        GnssFieldFixture::SetUp();
+        GnssProfile& profile = controller->GetProfile();
+        profile.GNSSMode = kGnssReference;
+        profile.ReferenceLatitude = kLatitude;
+        profile.ReferenceLongitude = kLongitude;
+        profile.ReferenceHeight = 100.0;
+        profile.ReferenceID = 12;
+        // The conversions work without a receiver as well.
+        ASSERT_EQ(controller->GetConverter()->Open("Test"), 1);
+        ASSERT_EQ(controller->GetConverter()->UseProjectSystems(0), 1);
+    }
+    // The receiver stands on the mark.
+    void ConnectOnTheMark()
+    {
+        ConnectReceiver();
+        ASSERT_TRUE(Send(Gga(kLatitude, kLongitude, 1, 9, 0.9, 100.0)));
+    }
+    // "Use Known Geodetic Position" from the reference menu.
+    CGPSDlgRefPosition* OpenDialog()
+    {
+        UiQueueIdleAction([] {
+            CMenuDlg* menu = ActiveDialog<CMenuDlg>();
+            if (menu != nullptr)
+                menu->PickEntry(0);
+        });
+        controller->ChooseReferencePosition();
+        UiPumpUntilIdle();
+        return controller->GetRefPositionDialog();
+    }
+    static void Type(CWnd& dialog, UINT id, const char* text)
+    {
+        CWnd* box = dialog.GetDlgItem(static_cast<int>(id));
+        box->SetWindowText(text);
+        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(box->GetSafeHwnd()));
+    }
+    static std::string Text(CWnd& dialog, UINT id)
+    {
+        CString text;
+        dialog.GetDlgItemText(static_cast<int>(id), text);
+        return std::string(text);
+    }
+    // Set Position; the Link Configure dialog it leads to is closed.
+    bool SetPosition(CGPSDlgRefPosition* dialog)
+    {
+        bool linkShown = false;
+        When([] { return ActiveDialog<CGPSDlgLinkConfig>() != nullptr; },
+            [&linkShown] {
+                linkShown = true;
+                ActiveDialog<CGPSDlgLinkConfig>()->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            },
+            60);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        UiPumpUntilIdle();
+        return linkShown;
+    }
+    CString HeightText(double metres) const
+    {
+        return app->GetUnitsSettings()->FormatDistance(metres, 0, CUnitsSettings::kUnitMetre, 0, -1);
+    }
+};
+
+TEST_F(RefPosition, APositionWithin900MetresOfTheReceiverIsSetAndOneFurtherIsRefused)
+{
+    ConnectOnTheMark();
+    CGPSDlgRefPosition* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    // 901 m straight up from the receiver: 0.9 km.
+    Type(*dialog, CGPSDlgRefPosition::IDC_HEIGHT, "1001");
+    const size_t before = boxes.shown.size();
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    ASSERT_EQ(boxes.shown.size(), before + 1);
+    EXPECT_EQ(boxes.shown.back().text,
+        "The programmed position for the reference station is too far (0.9km) from the true position and may cause "
+        "the roving station to not function correctly. Please confirm the programmed position.");
+    EXPECT_EQ(boxes.shown.back().caption, "Reference Position");
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    EXPECT_DOUBLE_EQ(controller->GetProfile().ReferenceHeight, 100.0);
+    EXPECT_TRUE(Written().empty());
+
+    // 899 m: set, not stored as a point, handed to the receiver.
+    Type(*dialog, CGPSDlgRefPosition::IDC_HEIGHT, "999");
+    boxes.answerYes = false;
+    EXPECT_TRUE(SetPosition(dialog));
+    EXPECT_EQ(boxes.shown.back().text, "Save the reference position to the points database?");
+    EXPECT_DOUBLE_EQ(controller->GetProfile().ReferenceHeight, 999.0);
+    EXPECT_FALSE(dialog->IsWindowVisible());
+    EXPECT_DOUBLE_EQ(controller->GetReceiver()->GetLinkLatitude(), kLatitude);
+    const std::vector<std::string> lines = Written();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "AH,DC1,MA0.000,ME2,RA0.000");
+    EXPECT_EQ(lines[1], "BP,PN0,LA52.50000000000,LN13.40000000000,HT999.0000,SG0");
+}
+
+TEST_F(RefPosition, WithoutAReceiverThereIsNoDistanceTestAndAStoredPointGetsThePosition)
+{
+    CGPSDlgRefPosition* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    Type(*dialog, CGPSDlgRefPosition::IDC_LATITUDE, "52.36"); // 52 degrees 36 minutes
+    boxes.answerYes = true;
+    When([] { return ActiveDialog<CDlgEditPnts>() != nullptr; },
+        [] { ActiveDialog<CDlgEditPnts>()->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); });
+    SetPosition(dialog);
+    EXPECT_DOUBLE_EQ(controller->GetProfile().ReferenceLatitude, 52.6);
+    CCgPoint* point = database.FindPoint("1");
+    ASSERT_NE(point, nullptr);
+    double north = 0, east = 0;
+    ASSERT_TRUE(ProjUtm33(52.6, kLongitude, 100.0, &north, &east));
+    EXPECT_NEAR(point->GetY(), north, 0.001);
+    EXPECT_NEAR(point->GetX(), east, 0.001);
+    EXPECT_EQ(point->HasGnssData(), 1);
+    EXPECT_DOUBLE_EQ(point->GetLatitude(), 52.6);
+    const std::vector<std::string> lines = Written();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "BP,PN1,LA52.60000000000,LN13.40000000000,HT100.0000,SG0");
+    EXPECT_EQ(lines[2].substr(0, 5), "GS,PN");
+}
+
+TEST_F(RefPosition, CartesianInputOutsideTheProjectionIsInvalid)
+{
+    CGPSDlgRefPosition* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    double north = 0, east = 0;
+    ASSERT_TRUE(ProjUtm33(kLatitude, kLongitude, 100.0, &north, &east));
+    EXPECT_EQ(Text(*dialog, CGPSDlgRefPosition::IDC_NORTHING), std::string(HeightText(north)));
+    EXPECT_TRUE(dialog->GetButton1()->IsWindowEnabled());
+
+    dialog->CheckRadioButton(CGPSDlgRefPosition::IDC_GEODETIC, CGPSDlgRefPosition::IDC_CARTESIAN,
+        CGPSDlgRefPosition::IDC_CARTESIAN);
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CGPSDlgRefPosition::IDC_CARTESIAN, BN_CLICKED), 0);
+    EXPECT_FALSE(dialog->GetDlgItem(CGPSDlgRefPosition::IDC_LATITUDE)->IsWindowEnabled());
+    EXPECT_TRUE(dialog->GetDlgItem(CGPSDlgRefPosition::IDC_NORTHING)->IsWindowEnabled());
+    Type(*dialog, CGPSDlgRefPosition::IDC_EASTING, "90000000");
+    for (UINT id : { CGPSDlgRefPosition::IDC_LATITUDE, CGPSDlgRefPosition::IDC_LONGITUDE,
+             CGPSDlgRefPosition::IDC_HEIGHT })
+        EXPECT_EQ(Text(*dialog, id), "Invalid");
+    EXPECT_FALSE(dialog->GetButton1()->IsWindowEnabled());
+
+    // Opening again starts from the profile's position, geodetic.
+    OpenDialog();
+    EXPECT_EQ(dialog->GetInputMode(), 0);
+    EXPECT_EQ(Text(*dialog, CGPSDlgRefPosition::IDC_NORTHING), std::string(HeightText(north)));
+    EXPECT_TRUE(dialog->GetButton1()->IsWindowEnabled());
+}
+
+TEST_F(RefPosition, APickedPointWithoutGnssDataIsLeftAsItIs)
+{
+    double north = 0, east = 0;
+    ASSERT_TRUE(ProjUtm33(52.51, 13.41, 40.0, &north, &east));
+    cogo_point_rec record;
+    cogo_point_init(&record);
+    std::snprintf(record.id, sizeof record.id, "BASE");
+    record.north = north;
+    record.east = east;
+    record.elevation = 40.0;
+    ASSERT_EQ(database.StorePoint(&record, 0, 0, 1, 0, 0, 1, 0, 0, 0), 1);
+    CCgPoint* base = database.FindPoint("BASE");
+
+    CGPSDlgRefPosition* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    dialog->OnPointChosen(base);
+    EXPECT_NEAR(dialog->GetLatitude(), 52.51, 1e-9);
+    EXPECT_NEAR(dialog->GetLongitude(), 13.41, 1e-9);
+    EXPECT_STREQ(dialog->GetSelectedPointId(), "BASE");
+    // Nothing in the project changes with the pick.
+    EXPECT_EQ(base->HasGnssData(), 0);
+
+    const size_t boxesBefore = boxes.shown.size();
+    SetPosition(dialog);
+    EXPECT_EQ(boxes.shown.size(), boxesBefore); // no store question
+    EXPECT_EQ(base->HasGnssData(), 0);
+    const std::vector<std::string> lines = Written();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[1].substr(0, 30), "BP,PNBASE,LA52.51000000000,LN1");
+    EXPECT_EQ(lines[2].substr(0, 10), "GS,PNBASE,");
+
+    // A typed value after a pick: the position is the user's again.
+    OpenDialog();
+    dialog->OnPointChosen(base);
+    Type(*dialog, CGPSDlgRefPosition::IDC_HEIGHT, "41");
+    EXPECT_STREQ(dialog->GetSelectedPointId(), "");
+    boxes.answerYes = false;
+    SetPosition(dialog);
+    EXPECT_EQ(boxes.shown.back().text, "Save the reference position to the points database?");
+}
+
+TEST_F(RefPosition, TheDialogOnEveryScreen)
+{
+    ForEachScreen([&](const std::string& tag) {
+        // Each screen makes its own dialog: the template follows the layout.
+        CGPSDlgRefPosition dialog;
+        dialog.ShowModeless(1);
+        dialog.Open();
+        UiPumpUntilIdle();
+        dialog.UpdateWindow();
+        const std::string file = "gnss_meas_refposition_" + tag + ".png";
+        EXPECT_TRUE(UiRenderWindowToPng(dialog.GetSafeHwnd(), TestOutputPath(file.c_str()).c_str())) << tag;
+        dialog.CloseModeless();
+    });
+}
+
+} // namespace
