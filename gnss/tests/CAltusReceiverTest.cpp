@@ -457,6 +457,24 @@ TEST_F(AltusParser, TheCastersSourcetableAndAnswer)
     altus.SetReplyState(2);
     EXPECT_EQ(altus.Parse("ICY 200 OK"), 1);
     EXPECT_EQ(altus.GetReplyState(), 0);
+
+    // A caster's refusal of the pending request fails it at once; the same
+    // text with no request pending is no answer to anything.
+    struct Case {
+        const char* pending;
+        const char* line;
+        int handled, state;
+    } refusals[] = {
+        { "GET /MNT1 HTTP/1.0\r\n", "HTTP/1.0 401 Unauthorized", 1, 1 },
+        { "GET /MNT9 HTTP/1.0\r\n", "HTTP/1.1 404 Not Found", 1, 1 },
+        { "getReceiverCapabilities\r\n", "HTTP/1.0 401 Unauthorized", 0, 2 },
+    };
+    for (const Case& c : refusals) {
+        altus.SetPending(c.pending);
+        altus.SetReplyState(2);
+        EXPECT_EQ(altus.Parse(c.line), c.handled) << c.line;
+        EXPECT_EQ(altus.GetReplyState(), c.state) << c.line;
+    }
 }
 
 TEST_F(AltusParser, SavedSettingsDiskAndFiles)
