@@ -24,6 +24,7 @@ packages=(
   clang libclang-rt-14-dev
   rtklib
   libproj-dev proj-data proj-bin geographiclib-tools
+  rtklib
 )
 
 missing=()

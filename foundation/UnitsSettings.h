@@ -99,6 +99,10 @@ public:
     // 1 north before east, 2 east before north, 3 X, Y, Z (X east, Y north).
     int GetCoordinateOrder() const { return m_coordinateOrder; }
     void SetCoordinateOrder(int order) { m_coordinateOrder = order; }
+    // The hand-held controller the program runs on: 0 a desktop without an
+    // internal radio; 5 to 8 the controllers whose radio is on COM2 or COM3.
+    int GetControllerKind() const { return m_controllerKind; }
+    void SetControllerKind(int kind) { m_controllerKind = kind; }
 
     // Decimals a unit shows by default (code 0: the project unit).
     int DefaultDistancePrecision(int code) const;
@@ -232,6 +236,7 @@ private:
     int32_t m_distancePrecision[2] = { 3, 3 };
     int32_t m_anglePrecision[2] = { 0, 0 };
     int32_t m_coordinateOrder = 1;
+    int32_t m_controllerKind = 0;
     double m_coordinate[3] = { 0.0, 0.0, 0.0 };
     CString m_foundPath;
 };

@@ -91,6 +91,9 @@ struct cogo_job_rec {
     // numbers (links) mean there is no setup.
     cogo_point_rec occupied_point;
     cogo_point_rec backsight_point;
+    // The last staking shot of the instrument tool bar; angles and slope
+    // distance unset after a failed one.
+    cogo_obs_rec staking_observation;
 };
 
 // The "JOB" section key of each job text; null for an index outside the texts.

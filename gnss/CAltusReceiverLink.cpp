@@ -4,7 +4,6 @@
 // the modem, whose request the program writes itself.
 #include "gnss/CAltusReceiver.h"
 
-#include "foundation/UnitsSettings.h"
 #include "gnss/CGPSSerial.h"
 #include "gnss/NmeaFields.h"
 #include "gnssui/CGnssProfileStore.h"
@@ -333,11 +332,8 @@ int CAltusReceiver::ConfigureLink(int mode, int, double latitude, double longitu
                 } else if (family == 8) {
                     result = SetRadio(8, nullptr, 0, static_cast<int>(record->CurrentFrequency), 0, record->Power, nullptr);
                 } else {
-                    int current = record->CurrentChannel;
-                    int channel = current >= 0 && current < RadioRecord::kMaxChannels
-                        ? static_cast<int>(CUnitsSettings::ParseLeadingNumber(record->Channels[current].Name))
-                        : 0;
-                    result = SetRadio(2048, nullptr, 0, channel, record->Protocol, record->Power, record);
+                    // The radio service takes the index of the record's channel.
+                    result = SetRadio(2048, nullptr, 0, record->CurrentChannel, record->Protocol, record->Power, record);
                 }
                 s += result != 1;
             } else if (mode == 4) {

@@ -324,7 +324,7 @@ void CGnssController::HandleUpdate()
             // The tool bar shows it on the user-interface thread.
             PostToUi([warning] {
                 if (CT2DialogBar* bar = InstrumentToolbar())
-                    bar->ShowWarning(warning);
+                    bar->PostCoordinateSystemWarning(warning);
             });
         }
         m_projectionWarned = 1;

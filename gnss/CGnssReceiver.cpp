@@ -163,7 +163,8 @@ void CGnssReceiver::HandleMessage(const char* text, int length)
 {
     // A silent port and a lost device both mean the receiver is gone until
     // data comes again; after a lost device no inactivity report follows.
-    if (strncmp(text, "COM_INACTIVE", 12) == 0 || strcmp(text, "COM_DEAD") == 0) {
+    DeviceLost = strcmp(text, "COM_DEAD") == 0;
+    if (strncmp(text, "COM_INACTIVE", 12) == 0 || DeviceLost) {
         if (LinkAlive.exchange(0) == 1)
             PostToolbarRefresh();
         if (strcmp(text, "COM_DEAD") == 0) {

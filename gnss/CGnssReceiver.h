@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <string>
 #include <vector>
 
 class CGnssProfileStore;
@@ -123,6 +124,10 @@ public:
     // 2 s. Taken under the send mutex (four tries of 1 s; the list stays as
     // it was when none succeeds).
     void SetPollCommands(const char* const commands[8], const int lengths[8], int timeoutSeconds);
+    // The same without waiting for the send mutex, for a parser on the
+    // monitor thread: a polled command in flight is the poll thread's own
+    // copy, and the new list takes effect with the next command.
+    void ReplacePollCommands(const char* const commands[8], const int lengths[8], int timeoutSeconds);
     void SetPollRate(double pollsPerSecond) { PollRate = pollsPerSecond > 0 ? pollsPerSecond : 1.0; }
     // Empties the list, waits for a polled command in flight and ends the
     // thread (joined).
@@ -235,6 +240,8 @@ public:
     int IsGlonassOn() const { return GlonassOn; }
     int IsLinkConfigured() const { return LinkConfigured; }
     void SetLinkConfigured(int configured) { LinkConfigured = configured; }
+    // True after the port reported the device lost, until data comes again.
+    bool IsDeviceLost() const { return DeviceLost.load(); }
     // Set whenever the parser recognised a message.
     SyncEvent& GetResponseEvent() { return ResponseEvent; }
     int GetReplyState() const { return ReplyState; }
@@ -245,6 +252,26 @@ public:
     int GetNoticeCount() const { return Notices; }
 
 protected:
+    // True when the command waiting for its reply is exactly `command`.
+    bool LastCommandIs(const char* command);
+
+    // The radio modem service, one family at a time (CGnssReceiverRadio.cpp).
+    int RadioCommand(int timeoutSeconds, const char* format, ...);
+    int RadioPacket(const unsigned char* bytes, int count, int timeoutSeconds);
+    int RadioEscape(const char* escape);
+    int QueryPacificCrest();
+    int QuerySatelline(const char* prefix);
+    int QueryDigitalUhf(int family);
+    int SetPacificCrest(int channel, int protocol);
+    int SetSatelline(const char* prefix, int frequency, int power);
+    int SetTopconFh(int fhType, int channel);
+    int SetDigitalUhf(int family, int channel, int protocol, int power);
+    int SelectCurrentRadioChannel(int family, int reportedNumber);
+    int RadioChannelNumber(int family, int index) const;
+    int ParseDigitalUhfReply(const char* text, const char* command);
+    int ParseSatellineReply(const char* text, size_t length, const char* command);
+    int RadioVerdict(int state);
+
     // The step text of the job's wait dialog (nothing without the program).
     static void ShowJobStep(const CString& text);
     // True once the user pressed Cancel in a cancellable job's wait dialog.
@@ -277,8 +304,10 @@ protected:
     int SerialKeepLineControl = 0;
     CString ErrorText;
     std::atomic<int> LinkAlive { 1 };
-    int ReceiverMode = 1; // 1 the receiver's parser, else the radio modem's
+    std::atomic<bool> DeviceLost { false };
+    std::atomic<int> ReceiverMode { 1 }; // 1 the receiver's parser, else the radio modem's family
     RadioRecord Radio {};
+    std::string RadioReplyText; // a text radio's reply collected over several messages
     SyncEvent ResponseEvent { false, false };
     SyncThread MonitorThread;
     SyncEvent MonitorReady { true, false };

@@ -301,25 +301,34 @@ void CGnssReceiver::SetPollCommands(const char* const commands[8], const int len
     for (int attempt = 0; attempt < 4; ++attempt) {
         if (!SendMutex->Lock(1000))
             continue;
-        {
-            std::lock_guard<std::mutex> lock(PollLock);
-            for (int i = 0; i < 8; ++i) {
-                memset(PollCommands[i], 0, sizeof PollCommands[i]);
-                int n = commands != nullptr && commands[i] != nullptr && lengths != nullptr ? lengths[i] : 0;
-                if (n < 0)
-                    n = 0;
-                // A command is kept within its place, as sending keeps it.
-                if (n > static_cast<int>(sizeof PollCommands[i]) - 1)
-                    n = static_cast<int>(sizeof PollCommands[i]) - 1;
-                if (n > 0)
-                    memcpy(PollCommands[i], commands[i], static_cast<size_t>(n));
-                PollLengths[i] = n;
-            }
-            PollTimeout = timeoutSeconds == -1 ? 2 : timeoutSeconds;
-        }
+        ReplacePollCommands(commands, lengths, timeoutSeconds);
         SendMutex->Unlock();
         return;
     }
+}
+
+void CGnssReceiver::ReplacePollCommands(const char* const commands[8], const int lengths[8], int timeoutSeconds)
+{
+    std::lock_guard<std::mutex> lock(PollLock);
+    for (int i = 0; i < 8; ++i) {
+        memset(PollCommands[i], 0, sizeof PollCommands[i]);
+        int n = commands != nullptr && commands[i] != nullptr && lengths != nullptr ? lengths[i] : 0;
+        if (n < 0)
+            n = 0;
+        // A command is kept within its place, as sending keeps it.
+        if (n > static_cast<int>(sizeof PollCommands[i]) - 1)
+            n = static_cast<int>(sizeof PollCommands[i]) - 1;
+        if (n > 0)
+            memcpy(PollCommands[i], commands[i], static_cast<size_t>(n));
+        PollLengths[i] = n;
+    }
+    PollTimeout = timeoutSeconds == -1 ? 2 : timeoutSeconds;
+}
+
+bool CGnssReceiver::LastCommandIs(const char* command)
+{
+    std::lock_guard<std::mutex> lock(LastCommandLock);
+    return strcmp(LastCommand, command) == 0;
 }
 
 void CGnssReceiver::StopStatusPoll()

@@ -28,3 +28,5 @@ struct RadioRecord {
 
 // Family 1, every count, index, power and frequency 0, no channel names.
 void InitRadioRecord(RadioRecord& record);
+// Every field, the channel names and frequencies one by one.
+void CopyRadioRecord(RadioRecord& destination, const RadioRecord& source);

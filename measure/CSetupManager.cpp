@@ -113,3 +113,13 @@ void CSetupManager::DrawSetup(CT2Setup* setup)
     ray.id[0] = '\0';
     model->AddConstructionLine(station, &ray, 2, 1, kSetupLineGroup);
 }
+
+int CSetupManager::StoreObservation(cogo_obs_rec*, int, const char*, CCgPoint*, int)
+{
+    return 0;
+}
+
+int CSetupManager::StoreSideshotAuto(cogo_obs_rec*)
+{
+    return 0;
+}

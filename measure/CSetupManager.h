@@ -61,8 +61,8 @@ public:
     // without a connected total station is refused with a message; the
     // orientation dialogs complete the steps with the measurement
     // subsystem.
-    void Orientation(int step, OrientationRecord* record, const cogo_obs_rec* observation, CCgPoint* occupied,
-        CCgPoint* backsight);
+    virtual void Orientation(int step, OrientationRecord* record, const cogo_obs_rec* observation,
+        CCgPoint* occupied, CCgPoint* backsight);
 
     // 2 Sideshot, 1 Sideshot (Auto) (DefaultMeasureMode).
     int GetDefaultMeasureMode() const { return m_defaultMeasureMode; }
@@ -75,11 +75,55 @@ public:
     // The setup screens started by keyboard shortcuts: check backsight,
     // check point. The measurement subsystem completes them; until then
     // they show nothing and answer 0.
-    int CheckBacksight() { return 0; }
-    int PickCheckPoint() { return 0; }
+    virtual int CheckBacksight() { return 0; }
+    virtual int PickCheckPoint() { return 0; }
+
+    // ---- what the instrument tool bar hands on ----
+    // Kinds of StoreObservation: 120 side shot, 2008 distance offset, 2009
+    // vertical plane, 2015 manual distance. Storing goes through the store
+    // point dialog; 1 when a point was stored (then copied into `stored`
+    // when one is given). The store point dialog completes these; until
+    // then nothing is stored and they answer 0.
+    virtual int StoreObservation(cogo_obs_rec* observation, int kind, const char* note, CCgPoint* stored, int flag);
+    // Stores a side shot without a dialog; 0 when nothing was stored.
+    virtual int StoreSideshotAuto(cogo_obs_rec* observation);
+    // The modes' first steps: non-zero when the mode may start.
+    virtual int StartHorizontalAngleOffset() { return 0; }
+    virtual int StartVerticalAngleOffset() { return 0; }
+    virtual int StartTwoLineIntersection() { return 0; }
+    virtual int StartLineAngleOffset() { return 0; }
+    virtual int StartLineDistanceOffset() { return 0; }
+    virtual int StartLinePerpendicularPoint() { return 0; }
+    virtual void StartOccupyRoom() { }
+    virtual void StartBenchmark() { }
+    virtual void StartTrilateration() { }
+    // The vertical plane set-up: measure mode 10 after OK with two
+    // different points, otherwise the previous mode comes back.
+    virtual void StartVerticalPlane() { }
+    // An observation for the running mode's dialog (none reruns it).
+    virtual void ContinueHorizontalAngleOffset(cogo_obs_rec*) { }
+    virtual void ContinueVerticalAngleOffset(cogo_obs_rec*) { }
+    virtual void ContinueTwoLineIntersection(cogo_obs_rec*) { }
+    virtual void ContinueLineAngleOffset(cogo_obs_rec*) { }
+    virtual void ContinueLineDistanceOffset(cogo_obs_rec*) { }
+    virtual void ContinueOccupyRoom(cogo_obs_rec*) { }
+    virtual void ContinueLinePerpendicularPoint(cogo_obs_rec*, int) { }
+    // None ends the procedure.
+    virtual void ObserveBenchmark(cogo_obs_rec*) { }
+    virtual void CheckShot(cogo_obs_rec*) { }
     // With 0: ends a check point step and gives the instrument tool bar its
     // display back.
     void CheckShot(int /*step*/) { }
+    virtual void ReviewBacksightCheck(cogo_obs_rec*) { }
+    // Steps: 0 start, 2 observation received, 3 back to the list.
+    virtual void MultiSet(int, cogo_obs_rec*) { }
+    // Steps: 1 start, 0 end, 2 with the stored new station point.
+    virtual void MoveInstrument(int, CCgPoint*) { }
+    // Before the backsight result: releases a prism lock.
+    virtual void PrepareBacksightResult() { }
+    // Fills the slope distance of an angles-only observation from the
+    // vertical plane of the two defined points; false without a plane.
+    virtual bool ProjectOnVerticalPlane(cogo_obs_rec*) { return false; }
 
 private:
     std::unique_ptr<CT2Setup> m_currentSetup;

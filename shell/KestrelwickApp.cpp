@@ -144,6 +144,11 @@ CSetupManager* CKestrelwickApp::GetSetupManager()
     return m_setupManager.get();
 }
 
+void CKestrelwickApp::SetSetupManager(std::unique_ptr<CSetupManager> manager)
+{
+    m_setupManager = std::move(manager);
+}
+
 CT2Instrument* CKestrelwickApp::GetInstrument()
 {
     if (!m_instrument)

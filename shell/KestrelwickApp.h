@@ -212,6 +212,8 @@ public:
     // The long-lived managers: each made on first use, kept for the run.
     CRawFile* GetRawFile();
     CSetupManager* GetSetupManager();
+    // Puts another setup manager in place of the current one (tests).
+    void SetSetupManager(std::unique_ptr<CSetupManager> manager);
     CT2Instrument* GetInstrument();
     CGnssController* GetGnssController();
     CLTParamDlg* GetLTParamDlg();

@@ -186,7 +186,7 @@ int CKeyMap::RunFunction(int functionId, int key, int mode)
     CMainFrame* frame = app->GetMainFrame();
     CT2DialogBar* bar = frame != nullptr ? frame->GetInstrumentToolbar() : nullptr;
     const int type = app->GetInstrumentType();
-    const bool methodInProgress = bar != nullptr && !IsGnssType(type) && bar->IsMethodInProgress() != 0;
+    const bool methodInProgress = bar != nullptr && !IsGnssType(type) && bar->IsMultiStepMode(bar->GetMeasureMode()) != 0;
     const bool free = !methodInProgress;
     const bool totalStation = type == 2 || type == 3;
     const bool coding = InModes(mode, { 3, 4 });
@@ -213,7 +213,7 @@ int CKeyMap::RunFunction(int functionId, int key, int mode)
         if (!coding || !totalStation || bar == nullptr || !free)
             return 0;
         static const int methods[] = { 7, 5, 3, 4 };
-        bar->StartMeasureMethod(methods[functionId - 5]);
+        bar->StartMeasureMode(methods[functionId - 5]);
         return 1;
     }
     case 9:

@@ -447,6 +447,10 @@ CObsToolbar* CMainFrame::GetObsToolbar()
 {
     return MakeBar<CObsToolbar>(BarObservation);
 }
+CResectionToolbar* CMainFrame::GetResectionToolbar()
+{
+    return MakeBar<CResectionToolbar>(BarResection);
+}
 CT2DialogBar* CMainFrame::GetInstrumentToolbar()
 {
     return MakeBar<CT2DialogBar>(BarInstrument);

@@ -178,6 +178,7 @@ public:
     CPointToolbar* GetPointToolbar();
     CStakeBar* GetStakeBar();
     CObsToolbar* GetObsToolbar();
+    CResectionToolbar* GetResectionToolbar();
     CT2DialogBar* GetInstrumentToolbar();
     CT2DialogBar* GetInstrumentBar() { return GetInstrumentToolbar(); }
     CTopoToolbar1* GetTopoToolbar1();

@@ -42,13 +42,20 @@ double CT2Instrument::GetPrismOffset(int kind) const
             return 0.0;
         kind = IsReflectorlessMode(m_currentProfile.EDMMode) == 1 ? 3 : m_offsetKind;
     }
-    return kind >= 1 && kind <= 3 ? m_prismOffsets[kind - 1] : 0.0;
+    // The offsets are the current profile's, so that they are kept with it.
+    const T2Profile& p = m_currentProfile;
+    return kind == 1 ? p.PrismOffsetFS : kind == 2 ? p.PrismOffsetBS : kind == 3 ? p.PrismOffsetRL : 0.0;
 }
 
 void CT2Instrument::SetPrismOffset(double value, int kind)
 {
-    if (kind >= 1 && kind <= 3)
-        m_prismOffsets[kind - 1] = value;
+    T2Profile& p = m_currentProfile;
+    if (kind == 1)
+        p.PrismOffsetFS = value;
+    else if (kind == 2)
+        p.PrismOffsetBS = value;
+    else if (kind == 3)
+        p.PrismOffsetRL = value;
 }
 
 void CT2Instrument::SetTargetKind(int kind)

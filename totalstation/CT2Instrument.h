@@ -27,6 +27,7 @@
 
 class CGPSSerial;
 class CProgressWindow;
+class CT2CfgMiscDlg;
 class CT2Setup;
 class CValueCombo;
 class CWnd;
@@ -164,6 +165,11 @@ public:
     int CanGuideLight() const { return m_model.GuideLightHigh.length != 0 || m_model.GuideLightLow.length != 0 ? 1 : 0; }
     int IsRobotic() const { return m_model.Turn.length != 0 ? 1 : 0; }
     void GetRadioSettings(int* connection, int* channel, int* station, int* remote) const;
+    void SetRadioSettings(int connection, int channel, int station, int remote);
+    // Copies of the current profile's port blocks: 0 the instrument port, 1
+    // the RC (radio) port. Setting one reopens nothing.
+    T2PortSettings GetPortSettings(int index) const;
+    void SetPortSettings(int index, const T2PortSettings& settings);
     void SetLevelDialog(CWnd* dialog) { m_levelDialog = dialog; }
     CWnd* GetLevelDialog() const { return m_levelDialog; }
     void SetMapAutoCenter(int on) { m_mapAutoCenter = on; }
@@ -220,6 +226,11 @@ public:
     int GetTargetHeightMode() const { return m_targetHeightMode; }
     int IsSetupComplete() const;
     int GetLastObservedPoint(cogo_point_rec* out) const;
+    // Whether the spread of repeated observations (angles in arc seconds,
+    // the distance in the project unit; signs ignored) is within the
+    // profile's tolerances; when not, asks under `caption` whether to save
+    // the point anyway. 1 within or saved anyway, 0 declined.
+    int CheckTolerance(const CString& caption, double horizontal, double vertical, double distance);
     // Degrees, minutes and seconds of an angle normalised to [0, 360), the
     // seconds with `decimals` decimals.
     static void SplitDms(double angle, double* degrees, double* minutes, double* seconds, int decimals);
@@ -231,11 +242,18 @@ public:
     int HasReflectorlessMode() const;
     CString GetEdmModeName(int mode) const;
     CString GetEdmModeShortName(int mode) const;
+    // The "Select EDM Mode" menu of the prism modes, the reflectorless
+    // modes or both; a pick selects the mode and saves the settings.
+    void ChooseEdmMode(int allowPrism, int allowReflectorless);
     void ZeroPrismConstant(int force);
     void SetLaserPointer(int on);
     int HasLaserPointer() const { return m_model.LaserOff.length != 0 || m_model.LaserOn.length != 0 ? 1 : 0; }
     void SetGuideLight(int on);
     bool SetGuideLightMode(int mode);
+    int GetGuideLightMode() const { return m_currentProfile.EGLLevel; }
+    // Seconds to wait for a distance; -1 the model's own wait.
+    int GetEdmTimeout() const { return m_currentProfile.EDMTimeOut; }
+    void SetEdmTimeout(int seconds) { m_currentProfile.EDMTimeOut = seconds; }
     int HasGuideLight() const;
     int IsRtsOtsModel() const { return m_model.code == 0x4000001 ? 1 : 0; }
     void SetFoifParameters(const T2FoifParameters& parameters);
@@ -244,6 +262,7 @@ public:
     // ---- search, lock and target recognition ----
     int Search(int relock, int* cancelled);
     void SetSearchSettings(const T2SearchSettings& settings) { m_currentProfile.Search = settings; }
+    T2SearchSettings GetSearchSettings() const { return m_currentProfile.Search; }
     int IsSearchModeSupported(int mode) const;
     int EndSearch();
     void SetLock(int on);
@@ -274,6 +293,15 @@ public:
     // ---- levelling and information ----
     void GetTilt(T2Tilt* tilt) const;
     int ConfigureRadio();
+    // The radio link's start before the communication test (0 fails the
+    // test) and the 5600 Robot's radio modem set-up after it.
+    int StartRadio();
+    int SetUpRadioModem();
+    // Powers the controller's internal spread-spectrum radio for the SS
+    // Wireless link: 1 when it is on. The controllers' own power-up
+    // software has no counterpart here, so every controller kind fails (a
+    // kind that would need that software says so).
+    virtual int PowerInternalRadio();
     int IsMotorized() const { return m_model.motorised == 1 ? 1 : 0; }
     int HasInstrumentInfo() const { return m_model.InstrumentInfo.length != 0 ? 1 : 0; }
     void ReadInstrumentInfo(CString* model, CString* serial, CString* version, CString* version2, CString* battery);
@@ -381,6 +409,17 @@ public:
     // `text` must have room for four more bytes.
     static void AppendBcc(char* text);
 
+    // ---- settings menus ----
+    // The profile editor the instrument selection opens: the four profile
+    // pages, until the menu is left.
+    void EditProfile();
+    // The menu behind the tool bar's settings button: what the connected
+    // model can do, the settings pages and disconnecting.
+    void ShowSettingsMenu();
+    // The information lines joined by CR LF, each value moved right so that
+    // the first colons of all lines stand in one column.
+    static CString JoinInstrumentInfo(const CString texts[5]);
+
     // ---- profiles ----
     // SaveProfiles writes into the settings file the settings writer has
     // open; that writer opens it private (cogo_ini_open_write(1)), since the
@@ -474,7 +513,6 @@ private:
     mutable std::mutex m_laserLock;
     T2LaserReading m_laserReading;
     double m_heights[4] = { 0.0, 0.0, 0.0, 0.0 };
-    double m_prismOffsets[3] = { 0.0, 0.0, 0.0 };
     int m_offsetKind = 1;
     int m_curvatureRefraction = 0;
 
@@ -520,4 +558,6 @@ private:
     cogo_obs_rec m_trackReference { -99999999.0, -99999999.0, -99999999.0, -99999999.0 };
     bool m_haveTrackReference = false;
     std::atomic<int> m_measureBusy { 0 };
+    // Made on first use of its menu entry and kept until the object goes.
+    std::unique_ptr<CT2CfgMiscDlg> m_miscSettingsDialog;
 };

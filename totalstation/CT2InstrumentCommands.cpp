@@ -40,12 +40,18 @@ int CT2Instrument::RunCommTest(const T2TestCommand& test, int port)
         serial.SetBreak(0);
         SleepMs(500);
     }
+    // The instrument port's radio link comes up before the test command;
+    // the 5600 Robot's modem is set up once the instrument answered.
+    if (port == 0 && StartRadio() != 1)
+        return 0;
     if (test.length == 0)
-        return 1;
+        return port == 0 ? SetUpRadioModem() : 1;
     int attempts = test.attempts > 0 ? test.attempts : 1;
     int result = 0;
     for (int i = 0; i < attempts && result == 0; ++i)
         result = SendSlot(test, 0, port);
+    if (port == 0 && result == 1)
+        result = SetUpRadioModem();
     return result;
 }
 

@@ -11,6 +11,7 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
+#include "totalstation/CT2CfgMiscDlg.h"
 #include "totalstation/CT2DialogBar.h"
 #include "totalstation/CT2LevelDlg.h"
 #include "ui/ProgressWindow.h"

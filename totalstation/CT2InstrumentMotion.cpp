@@ -15,6 +15,7 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
+#include "totalstation/CT2CfgSearchDlg.h"
 #include "stakeout/CStakeBar.h"
 
 #include <cmath>
@@ -286,8 +287,12 @@ int CT2Instrument::Search(int relock, int* cancelled)
     }
     if (notSelected) {
         CMessageDlg box(LoadStr(65512, "TotalStation"));
-        box.AskYesNo(
-            LoadStr(65513, "Search mode not selected in instrument configuration. Set Search mode now?"));
+        if (box.AskYesNo(
+                LoadStr(65513, "Search mode not selected in instrument configuration. Set Search mode now?"))
+            == 1) {
+            CT2CfgSearchDlg page;
+            page.DoModal();
+        }
     }
     if (trackingWasOn)
         SetTracking(1, 1);

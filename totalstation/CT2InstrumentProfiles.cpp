@@ -2,6 +2,7 @@
 // sections in the shared settings file "Bramcot.ini".
 #include "totalstation/CT2Instrument.h"
 
+#include "foundation/UnitsSettings.h"
 #include "foundation/cogo_ini.h"
 #include "platform/base/PathUtil.h"
 #include "shell/KestrelwickApp.h"
@@ -154,6 +155,10 @@ void CT2Instrument::LoadProfiles()
     // The 5600 Robot's handshake rule has no built-in value; only the
     // settings file gives it, and it is never written back.
     SetRobotHandshake(cogo_ini_get(kInstrumentSection, "RobotHandshake"));
+    // The controller kind is the installation's setting, read here and never
+    // written back; without it the program runs as on a desktop.
+    if (CKestrelwickApp* app = GetApp())
+        app->GetUnitsSettings()->SetControllerKind(cogo_ini_get_int(kInstrumentSection, "ControllerKind"));
 
     if (cogo_ini_find_section(kInstrumentSection) == 1 && cogo_ini_get_int(kInstrumentSection, "Make&Model") != 0) {
         ReadProfile(&m_currentProfile, kInstrumentSection);

@@ -133,7 +133,8 @@ std::vector<ModelCase> Cases()
         123 + 45 / 60.0 + 30 / 3600.0, 90.5, 100 * kUsFoot, { "RG\r\n" } });
 
     c.push_back({ "Trimble5600Robot", 0x80001, CUnitsSettings::kUnitMetre,
-        { { "?\r\n", ">" + eot }, { "RG,7" + eot, "7=200.0000" + eot }, { "RG,8" + eot, "8=100.0000" + eot },
+        // The radio start leaves the port on CR until the test answered.
+        { { "?\r\n", ">\r" }, { "RG,7" + eot, "7=200.0000" + eot }, { "RG,8" + eot, "8=100.0000" + eot },
             { "RG,32" + eot, "32=0" + eot }, { "RG" + eot, "0=0=0=12.345" + eot }, { "WX,", "0.6" + eot },
             { eot, "240" + eot } },
         {}, 180.0, 90.0, 12.345,

@@ -431,7 +431,8 @@ protected:
     void Rules()
     {
         const std::string eot = "\x04";
-        fake.Answer("?\r\n", ">" + eot);
+        // The radio start leaves the port on CR until the test answered.
+        fake.Answer("?\r\n", ">\r");
         fake.Answer("RG,127" + eot, "127=12345" + eot);
         fake.Answer("RG,32" + eot, "32=0" + eot);
         fake.Answer("WA,157=1" + eot, "40" + eot);
@@ -447,6 +448,8 @@ TEST_F(T2Robot, HandshakeWithTheOwnersRuleSwitchesToTheRadioCommandSetAndStaysOu
     instrument.GetCurrentProfile().Radio.RadioConnection = 2; // no radio set-up
     instrument.SetRobotHandshake("3,7,0");
     Rules();
+    // The radio modem of connection 2 answers its set-up.
+    fake.Answer("AT", "0.6\r");
     ASSERT_EQ(instrument.Connect(), 1);
     // Only the notice that the trace is on.
     ASSERT_EQ(boxes.shown.size(), 1u);

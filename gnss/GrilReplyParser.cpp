@@ -1,0 +1,795 @@
+#include "gnss/GrilReplyParser.h"
+
+#include "gnss/CGnssData.h"
+#include "gnss/NmeaFields.h"
+#include "gnss/RadioRecord.h"
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+const char kGrilPollBaseline[] = "out,/cur/term,/msg/jps/AB:0.2::1\n\r";
+const char kGrilPollCovariance[] = "out,/cur/term,/msg/jps/AP:0.2::1\n\r";
+const char kGrilPollPosition[] = "out,/cur/term,/msg/jps/NP:0.2::1\n\r";
+
+namespace {
+
+// A reply split over lines never grows past this: a receiver that keeps
+// sending lines ending in a comma loses them instead of the memory.
+constexpr size_t kReplyBufferLimit = 8000;
+// The longest line a navigation position is read from.
+constexpr size_t kMaxLine = 2000;
+
+// Field 2 of a line as the field splitter finds it (separators inside
+// braces or quotes do not count), without its braces; empty when missing.
+void SecondField(const char* text, const char*& begin, size_t& size)
+{
+    begin = nullptr;
+    size = 0;
+    int depth = 0;
+    bool quoted = false;
+    int field = 1;
+    const char* start = text;
+    for (const char* p = text;; ++p) {
+        const char c = *p;
+        const bool end = c == 0;
+        if (!end && depth == 0 && c == '"')
+            quoted = !quoted;
+        else if (!end && !quoted && c == '{')
+            ++depth;
+        else if (!end && !quoted && c == '}' && depth > 0)
+            --depth;
+        if (end || (depth == 0 && !quoted && (c == ',' || c == ';' || c == '*'))) {
+            if (field == 2) {
+                size_t n = static_cast<size_t>(p - start);
+                if (n >= 2 && start[0] == '{' && start[n - 1] == '}') {
+                    ++start;
+                    n -= 2;
+                }
+                if (n > 0) {
+                    begin = start;
+                    size = n;
+                }
+                return;
+            }
+            if (end)
+                return;
+            ++field;
+            start = p + 1;
+        }
+    }
+}
+
+bool Contains(const char* text, const char* part)
+{
+    return strstr(text, part) != nullptr;
+}
+
+bool EndsWith(const std::string& text, const char* tail)
+{
+    const size_t n = strlen(tail);
+    return text.size() >= n && text.compare(text.size() - n, n, tail) == 0;
+}
+
+void TrimLeadingBlanks(std::string& text)
+{
+    size_t n = 0;
+    while (n < text.size() && (text[n] == ' ' || text[n] == '\t'))
+        ++n;
+    text.erase(0, n);
+}
+
+// The value after `key` among the fields of `group` (name, value, name,
+// value ... or any fields compared in turn); 0 when the key is not there.
+int KeyValue(const CString& group, const char* key, CString& value)
+{
+    const NmeaFieldSplit f(group.c_str());
+    for (int i = 1; i < f.Count(); ++i)
+        if (f.Is(i, key))
+            return f.Get(i + 1, value);
+    return 0;
+}
+
+// The group of a "path,{...}" line (after "=" became ","): only a line of
+// exactly two top-level fields is read.
+int GroupOf(const char* line, CString& group)
+{
+    const NmeaFieldSplit f(line);
+    return f.Count() == 2 ? f.Get(2, group) : 0;
+}
+
+} // namespace
+
+// ---- helpers -------------------------------------------------------------------
+
+double GrilReplyParser::ParseDegrees(const CString& text)
+{
+    if (text.IsEmpty())
+        return 0;
+    const double sign = text[0] == 'S' || text[0] == 'W' ? -1.0 : 1.0;
+    char t[64];
+    size_t n = 0;
+    for (char c : text.str()) {
+        if (c == 'N' || c == 'S' || c == 'E' || c == 'W')
+            continue;
+        if (n + 1 >= sizeof t)
+            return 0; // no angle is this long
+        t[n++] = (c == 'o' || c == '\'' || c == 'd' || c == 'm' || c == 's') ? ',' : c;
+    }
+    t[n] = 0;
+    double degrees = 0, minutes = 0, seconds = 0;
+    const NmeaFieldSplit f(t, n);
+    if (!f.GetDouble(1, degrees) || !f.GetDouble(2, minutes) || !f.GetDouble(3, seconds))
+        return 0;
+    return sign * (degrees + minutes / 60.0 + seconds / 3600.0);
+}
+
+void GrilReplyParser::ParseTime(CGnssTime& destination, const char* time, const char* date, bool topcon)
+{
+    // The clock's local time, worked out once a second.
+    static thread_local time_t cachedSecond = 0;
+    static thread_local struct tm cached {};
+    const time_t now = ::time(nullptr);
+    if (now != cachedSecond) {
+        localtime_r(&now, &cached);
+        cachedSecond = now;
+    }
+    const struct tm& local = cached;
+    int year = local.tm_year + 1900, month = local.tm_mon + 1, day = local.tm_mday;
+    int hour = local.tm_hour, minute = local.tm_min, second = local.tm_sec;
+    auto pair = [](const char* text, size_t at) {
+        return strlen(text) >= at + 1 ? LeadingInt(text + at, strlen(text) - at >= 2 ? 2 : 1) : 0;
+    };
+    const size_t dateLength = date != nullptr ? strlen(date) : 0;
+    if (topcon ? dateLength > 5 : dateLength > 0) {
+        day = pair(date, 0);
+        month = pair(date, 2);
+        year = 2000 + pair(date, 4);
+    }
+    const size_t timeLength = time != nullptr ? strlen(time) : 0;
+    if (!topcon || timeLength > 5) {
+        hour = pair(time, 0);
+        minute = pair(time, 2);
+        second = pair(time, 4);
+    }
+    destination.Set(year, month, day, hour, minute, second);
+}
+
+// ---- the parser ------------------------------------------------------------------
+
+int GrilReplyParser::Parse(const char* message, int length, GrilHost& host)
+{
+    if (message == nullptr || length <= 0)
+        return 0;
+    // Kept between lines, so that parsing allocates nothing once warm.
+    std::string& line = Line;
+    line.assign(message, strnlen(message, static_cast<size_t>(length)));
+    if (line.compare(0, 2, "RE") == 0 && !ReplyBuffer.empty()) {
+        line.erase(0, line.size() < 5 ? line.size() : 5);
+        TrimLeadingBlanks(line);
+        if (!line.empty() && line[0] == '%') {
+            const size_t close = line.find('%', 1);
+            line.erase(0, close == std::string::npos ? line.size() : close + 1);
+            TrimLeadingBlanks(line);
+        }
+    }
+    if (!line.empty() && line.back() == ',') {
+        if (ReplyBuffer.size() + line.size() > kReplyBufferLimit)
+            ReplyBuffer.clear();
+        else
+            ReplyBuffer += line;
+        return 0;
+    }
+    if (!ReplyBuffer.empty()) {
+        line.insert(0, ReplyBuffer);
+        ReplyBuffer.clear();
+    }
+    int handled = 0;
+    if (EndsWith(line, "%ack%")) {
+        host.GrilSetReplyState(line.compare(0, 2, "RE") == 0 ? 0 : 1);
+        handled = 1;
+    }
+    const char* text = line.c_str();
+    // Most lines are positions, baselines and covariances: the many kinds
+    // of "%req..." replies and the NMEA sentences are looked for only in
+    // lines that can be one.
+    const bool percent = memchr(text, '%', line.size()) != nullptr;
+    const char* req = percent ? strstr(text, "%req") : nullptr;
+    const char* percentPar = percent ? strstr(text, "%/par/") : nullptr;
+    const char* nmea = memchr(text, '$', line.size()) != nullptr ? strstr(text, "$G") : nullptr;
+    const char* name = nullptr;
+    size_t nameSize = 0;
+    SecondField(text, name, nameSize);
+    auto field2Is = [&](const char* literal) {
+        return name != nullptr && nameSize == strlen(literal) && memcmp(name, literal, nameSize) == 0;
+    };
+    // The whole line is split only for the kinds that read its fields.
+    const bool splitNeeded = nmea != nullptr || field2Is("BASLIN") || field2Is("POSCOV");
+    const NmeaFieldSplit fields(splitNeeded ? text : "", splitNeeded ? line.size() : 0);
+
+    if (field2Is("NAVPOS") && host.GrilPendingIs(kGrilPollPosition)) {
+        NavigationPosition(text, host);
+        handled = 1;
+    }
+    if (field2Is("BASLIN") && host.GrilPendingIs(kGrilPollBaseline)) {
+        Baseline(fields, host);
+        handled = 1;
+    }
+    if (field2Is("POSCOV") && host.GrilPendingIs(kGrilPollCovariance)) {
+        Covariance(fields, host);
+        handled = 1;
+    }
+    if (nmea != nullptr) {
+        if (Contains(nmea, "$GPGSA")) {
+            UsedCount = 0;
+            GsaRule(fields);
+            host.GrilSetReplyState(0);
+            handled = 1;
+        }
+        if (Contains(nmea, "$GNGSA")) {
+            if (GsaCycle == 0) {
+                // The first of two: the query waits for the second system's.
+                GsaCycle = 1;
+                UsedCount = 0;
+                GsaRule(fields);
+            } else {
+                GsaRule(fields);
+                host.GrilSetReplyState(0);
+                handled = 1;
+            }
+        }
+        if (Contains(nmea, "$GPGSV") && GsvRule(fields, true, host))
+            handled = 1;
+        if (Contains(nmea, "$GLGSV") && GsaCycle == 1 && GsvRule(fields, false, host))
+            handled = 1;
+    }
+    if (field2Is("DLINK")) {
+        DataLink(text, host);
+        handled = 1;
+    }
+    if (req == nullptr && percentPar == nullptr)
+        return handled;
+    std::string& pairs = Pairs; // name=value pairs read as fields
+    pairs.assign(line);
+    for (char& c : pairs)
+        if (c == '=')
+            c = ',';
+    const char* keyed = pairs.c_str();
+    if (req != nullptr) {
+        if (Contains(req, "%req%/par/pwr") && Power(keyed, host))
+            handled = 1;
+        if (Contains(req, "%req%/par/rcv") && Receiver(keyed, host))
+            handled = 1;
+        if (Contains(req, "%req%/par/opts") && Options(keyed)) {
+            host.GrilSetReplyState(0);
+            handled = 1;
+        }
+        if (Contains(req, "%req%/par/pos/pd/ref/pos/geo")) {
+            ReferencePosition(keyed, host);
+            handled = 1;
+        }
+        if (Contains(req, "%req%/par/dev/blk/a") && Memory(keyed, host))
+            handled = 1;
+        if (Contains(req, "%req%/log") && FileList(keyed, host))
+            handled = 1;
+        if (Contains(req, "%req%/cur/log") && CurrentFile(keyed, host))
+            handled = 1;
+    }
+    if (!Topcon) {
+        if (req != nullptr && Contains(req, "%req%/par/modem/c/uhf/") && host.GrilRadioRecord() != nullptr
+            && RadioSettings(keyed, host))
+            handled = 1;
+        if (percentPar != nullptr && Contains(percentPar, "%/par/modem/c/state")) {
+            StateReply(keyed, true, host);
+            handled = 1;
+        }
+        if (percentPar != nullptr && Contains(percentPar, "%/par/net/tcpcl/state")) {
+            StateReply(keyed, false, host);
+            handled = 1;
+        }
+        if (req != nullptr && (Contains(req, "%req%/par/modem/c/err") || Contains(req, "%req%/par/net/tcpcl/error"))) {
+            Errors(keyed, host);
+            handled = 1;
+        }
+        if (req != nullptr && Contains(req, "%req%/par/net/tcpcl/ntrip/table") && SourceTable(text, host))
+            handled = 1;
+    }
+    return handled;
+}
+
+// ---- navigation, baseline, covariance ----------------------------------------------
+
+void GrilReplyParser::NavigationPosition(const char* line, GrilHost& host)
+{
+    // Quotes go before the fields are read.
+    char unquoted[kMaxLine + 1];
+    size_t n = 0;
+    for (const char* p = line; *p && n < kMaxLine; ++p)
+        if (*p != '"')
+            unquoted[n++] = *p;
+    unquoted[n] = 0;
+    const NmeaFieldSplit f(unquoted, n);
+    CGnssData& data = host.GrilWorking();
+    CGnssSolution* sol = data.GetSolution();
+    CGnssSatList* sats = data.GetSatList();
+    CString time;
+    f.Get(4, time);
+    ParseTime(sol->Time, time.c_str(), "", Topcon);
+    int status = 0;
+    if (!f.GetInt(5, status) || status != 0) {
+        if (Topcon) {
+            sol->Type = 2;
+            sats->SatellitesUsed = 0;
+            sats->Hdop = sats->Vdop = sats->Pdop = 99.0;
+        } else {
+            data.ClearSolution();
+        }
+        host.GrilPublish(1);
+        return;
+    }
+    CString letter;
+    if (f.Get(6, letter)) {
+        switch (letter[0]) {
+        case 'A':
+            sol->Type = 8;
+            break;
+        case 'C':
+        case 'D':
+            sol->Type = 32;
+            break;
+        case 'F':
+            sol->Type = 2048;
+            break;
+        case 'R':
+            sol->Type = 32768;
+            break;
+        default:
+            sol->Type = 2;
+            break;
+        }
+        host.GrilSolutionType(sol->Type);
+    }
+    CString group;
+    if (f.Get(7, group)) {
+        int a = 0, b = 0;
+        const NmeaFieldSplit g(group.c_str());
+        if (g.GetInt(1, a) && g.GetInt(2, b))
+            sats->SatellitesUsed = a + b;
+    }
+    CString degrees;
+    if (f.Get(9, degrees))
+        sol->Latitude = ParseDegrees(degrees);
+    if (f.Get(10, degrees))
+        sol->Longitude = ParseDegrees(degrees);
+    const double antenna = host.GrilAntennaHeight();
+    double height = 0;
+    if (f.GetDouble(11, height))
+        sol->Height = height - antenna;
+    sol->AntennaHeight = antenna;
+    sol->HeightReduced = 1;
+    if (f.GetDouble(14, sats->Hdop) && f.GetDouble(15, sats->Vdop))
+        sats->Pdop = std::sqrt(sats->Hdop * sats->Hdop + sats->Vdop * sats->Vdop);
+    if (f.GetDouble(16, sol->SigmaLatitude))
+        sol->SigmaLongitude = sol->SigmaLatitude;
+    f.GetDouble(17, sol->SigmaHeight);
+    double speed = 0;
+    if (f.GetDouble(18, speed))
+        sol->Speed = speed * 0.2777777777777778;
+    f.GetDouble(20, sol->Course);
+    f.GetDouble(26, data.GetLink()->DataAge);
+    host.GrilPublish(1);
+}
+
+void GrilReplyParser::Baseline(const NmeaFieldSplit& f, GrilHost& host)
+{
+    double* b = host.GrilWorking().GetSolution()->Baseline;
+    b[0] = b[1] = b[2] = 0;
+    if (f.Is(5, "V"))
+        for (int i = 0; i < 3; ++i)
+            f.GetDouble(7 + i, b[i]);
+    host.GrilPublish(0);
+}
+
+void GrilReplyParser::Covariance(const NmeaFieldSplit& f, GrilHost& host)
+{
+    double* m = host.GrilWorking().GetSolution()->VectorMatrix;
+    for (int i = 0; i < 9; ++i)
+        m[i] = 0;
+    if (f.Is(5, "V")) {
+        double xx = 0, yy = 0, zz = 0, xy = 0, xz = 0, yz = 0;
+        f.GetDouble(7, xx);
+        f.GetDouble(8, yy);
+        f.GetDouble(9, zz);
+        f.GetDouble(11, xy);
+        f.GetDouble(12, xz);
+        f.GetDouble(14, yz);
+        const double matrix[9] = { xx, xy, xz, xy, yy, yz, xz, yz, zz };
+        memcpy(m, matrix, sizeof matrix);
+    }
+    host.GrilPublish(0);
+}
+
+// ---- satellites ------------------------------------------------------------------
+
+namespace {
+
+// SBAS satellites (33 to 64) are kept as 120 to 151, as they are known
+// everywhere else.
+int MapPrn(int prn)
+{
+    return prn >= 33 && prn <= 64 ? prn + 87 : prn;
+}
+
+} // namespace
+
+void GrilReplyParser::GsaRule(const NmeaFieldSplit& f)
+{
+    for (int n = 4; n <= 15; ++n) {
+        int prn = 0;
+        if (f.GetInt(n, prn) && UsedCount < 50)
+            UsedPrns[UsedCount++] = MapPrn(prn);
+    }
+}
+
+int GrilReplyParser::GsvRule(const NmeaFieldSplit& f, bool gps, GrilHost& host)
+{
+    int messages = 0, number = 0;
+    if (!f.GetInt(2, messages) || !f.GetInt(3, number))
+        return 0;
+    CGnssSatList* list = host.GrilWorking().GetSatList();
+    if (gps && number == 1)
+        list->ClearEntries();
+    for (int i = 0; i < 4; ++i) {
+        CGnssSatellite s;
+        if (!f.GetInt(4 * i + 5, s.Prn) || !f.GetInt(4 * i + 6, s.Elevation) || !f.GetInt(4 * i + 7, s.Azimuth))
+            continue;
+        double snr = 0;
+        s.Snr = f.GetDouble(4 * i + 8, snr) ? snr : 0;
+        s.Prn = MapPrn(s.Prn);
+        list->Add(s);
+    }
+    if (number != messages || (gps && GsaCycle != 0))
+        return 0;
+    list->ClearUsed();
+    for (int i = 0; i < UsedCount; ++i)
+        list->SetUsed(UsedPrns[i], 1);
+    list->SortByPrn();
+    host.GrilPublish(0);
+    return 1;
+}
+
+// ---- link, status, reference, files ------------------------------------------------
+
+void GrilReplyParser::DataLink(const char* line, GrilHost& host)
+{
+    std::string text(line);
+    for (char& c : text)
+        if (c == '@')
+            c = ',';
+    const NmeaFieldSplit f(text.c_str());
+    CGnssLink* link = host.GrilWorking().GetLink();
+    int links = 0;
+    if (f.GetInt(3, links) && links > 0) {
+        CString chosen;
+        double best = 0;
+        bool found = false;
+        // A link count beyond the groups present reads no further.
+        const int last = links < f.Count() - 3 ? links + 3 : f.Count();
+        for (int n = 4; n <= last; ++n) {
+            CString group;
+            if (!f.Get(n, group))
+                continue;
+            double age = 0;
+            if (NmeaFieldSplit(group.c_str()).GetDouble(4, age) && (!found || age < best)) {
+                best = age;
+                chosen = group;
+                found = true;
+            }
+            if (chosen.IsEmpty() && n == 4)
+                chosen = group; // no readable age at all: the first link
+        }
+        const NmeaFieldSplit g(chosen.c_str());
+        CString letter;
+        if (g.Get(2, letter)) {
+            if (letter == "R")
+                link->DataFormat = "RTCM";
+            else if (letter == "T" && !Topcon)
+                link->DataFormat = "RTCM 3";
+            else if (letter == "C")
+                link->DataFormat = "CMR";
+            else if (letter == "J")
+                link->DataFormat = "JPS";
+            else
+                link->DataFormat = "Unknown";
+        }
+        if (!Topcon)
+            g.Get(3, link->ReferenceId);
+        g.GetInt(5, link->DataCount);
+        g.GetInt(7, link->DataQuality);
+    } else {
+        if (!Topcon)
+            link->ReferenceId.Empty();
+        link->DataAge = 99.0;
+        link->DataFormat = "None";
+        link->DataCount = 0;
+        link->DataQuality = 0;
+    }
+    host.GrilPublish(0);
+}
+
+int GrilReplyParser::Power(const char* line, GrilHost& host)
+{
+    CString group;
+    if (!GroupOf(line, group))
+        return 0;
+    CString* power = host.GrilWorking().GetStatus()->Power;
+    auto volts = [](const CString& value, CString& out) {
+        out.Format("%.1fV", LeadingDouble(value.c_str(), value.str().size()));
+    };
+    const NmeaFieldSplit f(group.c_str());
+    for (int i = 1; i + 1 <= f.Count(); i += 2) {
+        CString name, value;
+        if (!f.Get(i, name) || !f.Get(i + 1, value))
+            continue;
+        if (name == "ext") {
+            volts(value, power[2]);
+        } else if (name == "bat") {
+            const NmeaFieldSplit b(value.c_str());
+            for (int k = 1; k + 1 <= b.Count(); k += 2) {
+                CString key, v;
+                if (b.Get(k, key) && b.Get(k + 1, v)) {
+                    if (key == "a")
+                        volts(v, power[0]);
+                    else if (key == "b")
+                        volts(v, power[1]);
+                }
+            }
+        }
+    }
+    host.GrilPublish(0);
+    return 1;
+}
+
+int GrilReplyParser::Receiver(const char* line, GrilHost& host)
+{
+    CString group;
+    if (!GroupOf(line, group))
+        return 0;
+    CString* sensor = host.GrilWorking().GetStatus()->Sensor;
+    const NmeaFieldSplit f(group.c_str());
+    for (int i = 1; i < f.Count(); ++i) {
+        CString value;
+        if (!f.Get(i + 1, value))
+            continue;
+        if (f.Is(i, "id") || f.Is(i, "sn")) {
+            sensor[0] = value;
+        } else if (f.Is(i, "model")) {
+            sensor[1] = value;
+        } else if (f.Is(i, "ver")) {
+            CString main;
+            if (KeyValue(value, "main", main)) {
+                main.Remove('"');
+                sensor[2] = main;
+            }
+        }
+    }
+    host.GrilPublish(0);
+    return 1;
+}
+
+int GrilReplyParser::Options(const char* line)
+{
+    CString group, glonass, current;
+    if (!GroupOf(line, group))
+        return 0;
+    if (KeyValue(group, "_GLO", glonass) && KeyValue(glonass, "cur", current)
+        && LeadingInt(current.c_str(), current.str().size()) > 0)
+        GlonassOption = 1;
+    return 1;
+}
+
+void GrilReplyParser::ReferencePosition(const char* line, GrilHost& host)
+{
+    CGnssLink* link = host.GrilWorking().GetLink();
+    CString group;
+    const NmeaFieldSplit f(line);
+    f.Get(2, group);
+    const NmeaFieldSplit g(group.c_str());
+    CString latitude, longitude;
+    if (g.Is(1, "W84") && g.Get(2, latitude) && g.Get(3, longitude)) {
+        link->ReferenceLatitude = ParseDegrees(latitude);
+        link->ReferenceLongitude = ParseDegrees(longitude);
+        link->ReferenceHeight = 0;
+        g.GetDouble(4, link->ReferenceHeight);
+    } else {
+        link->ReferenceLatitude = link->ReferenceLongitude = link->ReferenceHeight = 0;
+    }
+    host.GrilPublish(0);
+}
+
+int GrilReplyParser::Memory(const char* line, GrilHost& host)
+{
+    CString group, value;
+    if (!GroupOf(line, group))
+        return 0;
+    CGnssFileList* files = host.GrilWorking().GetFileList();
+    if (KeyValue(group, "size", value)) {
+        const int size = LeadingInt(value.c_str(), value.str().size());
+        if (size != 0)
+            files->MemoryTotal = size / 1024;
+    }
+    if (KeyValue(group, "free", value)) {
+        const int size = LeadingInt(value.c_str(), value.str().size());
+        if (size != 0)
+            files->MemoryFree = size / 1024;
+    }
+    host.GrilPublish(0);
+    return 1;
+}
+
+int GrilReplyParser::FileList(const char* line, GrilHost& host)
+{
+    CString group;
+    const NmeaFieldSplit top(line);
+    if (top.Count() != 2)
+        return 0;
+    CGnssFileList* files = host.GrilWorking().GetFileList();
+    files->Clear();
+    if (top.Get(2, group)) {
+        const NmeaFieldSplit f(group.c_str());
+        const int count = f.Count() / 2;
+        for (int k = 0; k < count; ++k) {
+            CGnssFile file;
+            f.Get(2 * k + 1, file.Name);
+            CString details;
+            if (f.Get(2 * k + 2, details)) {
+                const NmeaFieldSplit d(details.c_str());
+                int size = 0;
+                if (d.GetInt(1, size) && size != 0)
+                    file.SizeKb = size / 1000;
+                CString stamp;
+                if (d.Get(2, stamp)) {
+                    for (const char* letter : { "Y", "M", "D", "h", "m", "s" })
+                        stamp.Replace(letter, ",");
+                    const NmeaFieldSplit t(stamp.c_str());
+                    int v[6] = {};
+                    bool all = true;
+                    for (int i = 0; i < 6; ++i)
+                        all = t.GetInt(i + 1, v[i]) && all;
+                    if (all)
+                        file.Time.Set(v[0], v[1], v[2], v[3], v[4], v[5]);
+                }
+            }
+            file.Current = 0;
+            files->Add(file);
+        }
+    }
+    host.GrilPublish(0);
+    return 1;
+}
+
+int GrilReplyParser::CurrentFile(const char* line, GrilHost& host)
+{
+    CString value;
+    const NmeaFieldSplit f(line);
+    if (f.Count() != 2)
+        return 0;
+    f.Get(2, value);
+    host.GrilWorking().GetFileList()->SetCurrent(value.GetLength() > 5 ? value.Mid(5) : CString());
+    host.GrilPublish(0);
+    return 1;
+}
+
+// ---- the receiver's radio, modem and network client ----------------------------------
+
+int GrilReplyParser::RadioSettings(const char* line, GrilHost& host)
+{
+    const NmeaFieldSplit f(line);
+    if (f.Count() != 2)
+        return 0;
+    RadioRecord* radio = host.GrilRadioRecord();
+    CString value;
+    int handled = 0;
+    if (Contains(line, "/link/freq,") && f.GetDouble(2, radio->CurrentFrequency))
+        handled = 1;
+    int dbm = 0;
+    if (Contains(line, "/link/pwr,") && f.GetInt(2, dbm)) {
+        radio->Power = static_cast<int>(std::pow(10.0, (dbm - 30) / 10.0) * 1000.0);
+        radio->PowerMin = 100;
+        radio->PowerMax = 1000;
+        handled = 1;
+    }
+    if (Contains(line, "/link/prot,")) {
+        f.Get(2, value);
+        static const struct {
+            const char* name;
+            int code;
+        } kProtocols[] = { { "simrx", 1 }, { "simtx", 2 }, { "trmrx", 7 }, { "trmtx", 8 }, { "tmorx", 12 },
+            { "tmotx", 13 } };
+        radio->Protocol = 0;
+        for (const auto& p : kProtocols)
+            if (value == p.name)
+                radio->Protocol = p.code;
+        handled = 1;
+    }
+    if ((Contains(line, "link/protst/sim/scr,") || Contains(line, "link/protst/trm/scr,")
+            || Contains(line, "link/protst/tmo/scr,"))
+        && f.GetInt(2, radio->Scrambling))
+        handled = 1;
+    if (handled)
+        host.GrilPublish(0);
+    return handled;
+}
+
+void GrilReplyParser::StateReply(const char* line, bool modem, GrilHost& host)
+{
+    const NmeaFieldSplit f(line);
+    CString state;
+    if (f.Count() != 2) {
+        host.GrilSetReplyState(1);
+        return;
+    }
+    f.Get(2, state);
+    bool reached = false;
+    if (modem) {
+        reached = (Contains(line, "%req-ready%") && state == "ready")
+            || (Contains(line, "%req-connect%") && state == "connect")
+            || (Contains(line, "%req-off%") && state == "off") || (Contains(line, "%req-detect%") && state == "detect");
+    } else {
+        reached = (Contains(line, "%req-connected%") && state == "connected")
+            || (Contains(line, "%req-off%") && state == "off");
+    }
+    host.GrilSetReplyState(reached ? 0 : 1);
+    if (modem && Contains(line, "%req-connect%")) {
+        if (state == "detect")
+            host.GrilShowStep("Searching for GSM modem");
+        else if (state.Find("registration") >= 0)
+            host.GrilShowStep("Registering GSM modem");
+    }
+}
+
+void GrilReplyParser::Errors(const char* line, GrilHost& host)
+{
+    CString errors;
+    NmeaFieldSplit(line).Get(2, errors);
+    errors.Remove('"');
+    host.GrilWorking().GetLink()->LinkStatus.Format("Errors: %s", errors.c_str());
+    host.GrilPublish(0);
+}
+
+int GrilReplyParser::SourceTable(const char* original, GrilHost& host)
+{
+    const char* equals = strchr(original, '=');
+    if (equals == nullptr)
+        return 0;
+    std::string rest(equals + 1);
+    CNtripSourceTable* table = host.GrilWorking().GetSourceTable();
+    if (rest.compare(0, 11, "SOURCETABLE") == 0)
+        table->Clear();
+    if (rest.find("STR;") != std::string::npos) {
+        std::string fields(rest);
+        for (char& c : fields)
+            if (c == ',')
+                c = ' ';
+        const NmeaFieldSplit f(fields.c_str());
+        CNtripSource s;
+        f.Get(2, s.Mountpoint);
+        f.Get(3, s.Identifier);
+        f.Get(4, s.Format);
+        f.Get(5, s.FormatDetails);
+        f.GetInt(6, s.Carrier);
+        f.Get(7, s.NavSystem);
+        f.Get(8, s.Network);
+        f.Get(9, s.Country);
+        f.GetDouble(10, s.Latitude);
+        f.GetDouble(11, s.Longitude);
+        f.GetInt(12, s.Nmea);
+        f.GetInt(13, s.Solution);
+        table->Add(s);
+    }
+    if (rest.find("ENDSOURCETABLE") == std::string::npos)
+        return 0;
+    host.GrilPublish(0);
+    return 1;
+}

@@ -1,0 +1,90 @@
+// A GRIL driver (Javad or Topcon) connected through a real serial port to a
+// fake receiver on a pseudo-terminal, with the profile the test sets up.
+#pragma once
+
+#include "gnss/CGPSSerial.h"
+#include "gnss/CGnssReceiver.h"
+#include "gnssui/CGnssProfileStore.h"
+#include "FakeGrilReceiver.h"
+#include "FakeRadios.h"
+#include "SerialPortTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace griltest {
+
+// A navigation position with the fields the parser reads.
+inline std::string Navpos(const char* status, const char* letter)
+{
+    char line[400];
+    snprintf(line, sizeof line,
+        "NP0A1,NAVPOS,1,123456.00,%s,%s,{8,6},0,\"N51d30m00.000000s\",\"W0d07m30.000000s\",101.500,0,0,0.9,1.2,0.012,"
+        "0.025,36.0,0,45.5,0,0,0,0,0,1.0",
+        status, letter);
+    return line;
+}
+
+template <class Driver>
+struct Rig {
+    Rig()
+        : device([this](std::string& input, PtyDevice& d) { return fake(input, d); })
+    {
+        store.SetDefaults();
+        GnssProfile& p = store.GetProfile();
+        p.GNSSMode = kGnssRover;
+        p.Port = serialtest::NextPortNumber();
+        p.Baud = 9600;
+        p.DataBits = 8;
+        p.StopBits = 1;
+        p.Parity = 0;
+        device.RegisterAs(p.Port);
+        fake.prints["/par/rcv"] = "{id=ID1,sn=SN42,model=DELTA,ver={main=\"3.6.2\"}}";
+        fake.prints["/par/opts"] = "{_GLO={cur=1}}";
+        fake.prints["/par/modem/c/err"] = "\"\"";
+        fake.navpos = Navpos("0", "A");
+        fake.baseline = "AB041,BASLIN,1,123456,I,0,0,0,0";
+        fake.covariance = "AP041,POSCOV,1,123456,I,0,0,0,0,0,0,0,0,0";
+        driver.SetPort(&port);
+        EXPECT_TRUE(driver.StartMonitor());
+    }
+    GnssProfile& Profile() { return store.GetProfile(); }
+    // Puts `radio` behind the receiver's pass-through.
+    template <class Radio>
+    void Behind(Radio& radio)
+    {
+        fake.radio = [&radio](std::string& input, PtyDevice& d) { return radio(input, d); };
+    }
+    // Connects, then a radio link through `port` to a radio of `model`.
+    GnssProfile& ConnectRadioLink(int model, int port)
+    {
+        EXPECT_EQ(driver.Connect(), 1);
+        GnssProfile& p = Profile();
+        p.CorrectionMode = 4;
+        p.RadioModel = model;
+        p.CorrectionPort = port;
+        return p;
+    }
+    // Waits (real time) until the fake took `line`.
+    bool WaitFor(const std::string& line, int timeoutMs = 8000)
+    {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (std::chrono::steady_clock::now() < end) {
+            if (device.Received().find(line) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    CGnssProfileStore store;
+    CGPSSerial port;
+    FakeGrilReceiver fake;
+    PtyDevice device;
+    Driver driver { &store };
+};
+
+} // namespace griltest

@@ -1,0 +1,251 @@
+// The Javad receiver's NTRIP client reaching a real caster: the fake
+// receiver's network client speaks NTRIP version 1 to RTKLIB's str2str
+// running as a caster on loopback, fed with correction bytes. The right
+// credentials stream corrections, a wrong password ends in the 401 the
+// receiver reports, and the communication trace never shows the password.
+#include "gnss/CJavadReceiver.h"
+#include "gnss/CGnssReceiver.h"
+#include "GrilTestRig.h"
+#include "platform/base/PathUtil.h"
+#include "platform/base/ResourceText.h"
+#include "shell/KestrelwickApp.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <map>
+#include <filesystem>
+#include <fstream>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+const char kStr2str[] = "/usr/bin/str2str";
+
+int FreePort()
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
+    close(fd);
+    return ntohs(a.sin_port);
+}
+
+int ConnectTo(int port)
+{
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<uint16_t>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// str2str as a caster of mountpoint "MNT" for user:s3cret, fed with RTCM 3
+// frames through its TCP server input.
+class Caster {
+public:
+    Caster()
+    {
+        m_in = FreePort();
+        m_out = FreePort();
+        const std::string in = "tcpsvr://:" + std::to_string(m_in);
+        const std::string out = "ntripc://user:s3cret@:" + std::to_string(m_out) + "/MNT";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        char* argv[] = { const_cast<char*>("str2str"), const_cast<char*>("-in"), const_cast<char*>(in.c_str()),
+            const_cast<char*>("-out"), const_cast<char*>(out.c_str()), nullptr };
+        if (posix_spawn(&m_pid, kStr2str, &actions, nullptr, argv, environ) != 0)
+            m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        m_feeder = std::thread([this] { Feed(); });
+    }
+    ~Caster()
+    {
+        m_stop = true;
+        m_feeder.join();
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    int Port() const { return m_out; }
+    bool Running() const { return m_pid > 0; }
+
+private:
+    void Feed()
+    {
+        int fd = -1;
+        while (!m_stop && fd < 0) {
+            fd = ConnectTo(m_in);
+            if (fd < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        const char frame[] = "\xd3\x00\x13\x3e\xd7\xd3\x02\x02\x98\x0e\xde\xef\x34\xb4\xbd\x62\xac\x09\x41\x98\x6f\x33"
+                             "\x36\x0b\x98";
+        while (!m_stop) {
+            if (send(fd, frame, sizeof frame - 1, MSG_NOSIGNAL) < 0)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        if (fd >= 0)
+            close(fd);
+    }
+
+    pid_t m_pid = -1;
+    int m_in = 0, m_out = 0;
+    std::atomic<bool> m_stop { false };
+    std::thread m_feeder;
+};
+
+// The receiver's network client: an NTRIP version 1 request to the caster
+// with the settings the driver gave it, then the corrections counted.
+class NtripClient {
+public:
+    ~NtripClient() { Stop(); }
+    std::string Connect(const std::map<std::string, std::string>& set, std::string& error)
+    {
+        Stop();
+        auto unquoted = [&](const char* key) {
+            auto it = set.find(key);
+            std::string v = it == set.end() ? "" : it->second;
+            if (v.size() >= 2 && v.front() == '"' && v.back() == '"')
+                v = v.substr(1, v.size() - 2);
+            return v;
+        };
+        m_fd = ConnectTo(std::stoi(unquoted("/par/net/tcpcl/ntrip/port")));
+        if (m_fd < 0) {
+            error = "\"connection refused\"";
+            return "error";
+        }
+        char auth[200];
+        const std::string credentials = unquoted("/par/net/tcpcl/ntrip/user") + ":" + unquoted("/par/net/tcpcl/ntrip/passwd");
+        CGnssReceiver::EncodeBase64(credentials.c_str(), auth, sizeof auth);
+        const std::string request = "GET /" + unquoted("/par/net/tcpcl/ntrip/mountpt") + " HTTP/1.0\r\nUser-Agent: NTRIP Fake\r\nAuthorization: Basic "
+            + auth + "\r\n\r\n";
+        send(m_fd, request.data(), request.size(), MSG_NOSIGNAL);
+        std::string status;
+        char c = 0;
+        while (status.find("\r\n") == std::string::npos && recv(m_fd, &c, 1, 0) == 1)
+            status += c;
+        if (status.compare(0, 10, "ICY 200 OK") != 0) {
+            // "HTTP/1.0 401 Unauthorized": the receiver reports the code.
+            const size_t space = status.find(' ');
+            error = "\"" + (space == std::string::npos ? status : status.substr(space + 1, status.size() - space - 3)) + "\"";
+            Stop();
+            return "error";
+        }
+        m_reader = std::thread([this] {
+            char buffer[512];
+            ssize_t n = 0;
+            while ((n = recv(m_fd, buffer, sizeof buffer, 0)) > 0)
+                m_bytes += static_cast<int>(n);
+        });
+        return "connected";
+    }
+    void Stop()
+    {
+        if (m_fd >= 0)
+            shutdown(m_fd, SHUT_RDWR);
+        if (m_reader.joinable())
+            m_reader.join();
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = -1;
+    }
+    int Bytes() const { return m_bytes.load(); }
+
+private:
+    int m_fd = -1;
+    std::thread m_reader;
+    std::atomic<int> m_bytes { 0 };
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(JavadNtripCasterTest, CorrectionsStreamWithTheRightPasswordAndTheTraceHidesIt)
+{
+    if (access(kStr2str, X_OK) != 0)
+        GTEST_SKIP() << "str2str (rtklib) is not installed";
+    CKestrelwickApp app;
+    AttachResourceTable();
+    app.SetTraceLog(1);
+    Caster caster;
+    ASSERT_TRUE(caster.Running());
+    NtripClient client;
+    griltest::Rig<CJavadReceiver> rig;
+    rig.fake.modemState = "connect";
+    rig.fake.ntripConnect = [&client, &rig](const std::map<std::string, std::string>& set) {
+        return client.Connect(set, rig.fake.netError);
+    };
+    // The connection traces into the application folder.
+    const std::string trace = std::string(ApplicationFolder().c_str()) + "/TraceGPS.txt";
+    std::filesystem::remove(trace);
+    ASSERT_EQ(rig.driver.Connect(), 1);
+
+    GnssProfile& p = rig.Profile();
+    p.CorrectionMode = 8;
+    p.MobileMode = 8;
+    p.CorrectionPort = 0;
+    p.CorrectionType = 8;
+    GnssSetText(p.GSMPIN, "");
+    GnssSetText(p.NTRIPIPAddress, "127.0.0.1");
+    GnssSetText(p.NTRIPPort, std::to_string(caster.Port()).c_str());
+    GnssSetText(p.NTRIPUsername, "user");
+    GnssSetText(p.NTRIPPassword, "s3cret");
+    ASSERT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
+    ASSERT_EQ(rig.driver.SelectMountpoint("MNT", 2, 0), 1);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (client.Bytes() < 200 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_GE(client.Bytes(), 200);
+    rig.device.Locked([&] { EXPECT_TRUE(rig.fake.Has("%ack%set,/par/dev/tcpcl/a/imode,rtcm3")); });
+
+    // A wrong password: the caster answers 401, which the receiver reports.
+    GnssSetText(p.NTRIPPassword, "wr0ng");
+    ASSERT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(rig.driver.SelectMountpoint("MNT", 2, 0), 0);
+    CGnssData data;
+    ASSERT_EQ(rig.driver.GetPublishedData(data), 1);
+    EXPECT_STREQ(data.GetLink()->LinkStatus.c_str(), "Errors: 401 Unauthorized");
+
+    const std::string text = ReadFile(trace);
+    std::filesystem::remove(trace);
+    char base64[100];
+    CGnssReceiver::EncodeBase64("user:s3cret", base64, sizeof base64);
+    EXPECT_NE(text.find("ntrip/passwd,\"****\""), std::string::npos) << text.substr(0, 2000);
+    EXPECT_EQ(text.find("s3cret"), std::string::npos);
+    EXPECT_EQ(text.find("wr0ng"), std::string::npos);
+    EXPECT_EQ(text.find(base64), std::string::npos);
+}
+
+} // namespace

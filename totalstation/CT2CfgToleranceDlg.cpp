@@ -1,0 +1,125 @@
+#include "totalstation/CT2CfgToleranceDlg.h"
+
+#include "foundation/LoadStr.h"
+#include "foundation/UnitsSettings.h"
+#include "gnssui/GnssDialogSupport.h"
+#include "shell/KestrelwickApp.h"
+#include "totalstation/CT2Instrument.h"
+#include "totalstation/T2TypedNumber.h"
+
+#include <iterator>
+
+namespace {
+
+using D = CT2CfgToleranceDlg;
+
+DialogTemplate MakeToleranceTemplate()
+{
+    DialogTemplate t = GnssDialogFrame(D::IDD, true);
+    const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+    t.AddItem("Static", "Horizontal Angle Tolerance (sec)", D::IDC_HORZ_LABEL, 5, 8, 100, 16, SS_LEFT);
+    t.AddItem("Edit", "", D::IDC_HORZ, 110, 6, 50, 13, edit);
+    t.AddItem("Static", "Vertical Angle Tolerance (sec)", D::IDC_VERT_LABEL, 5, 28, 100, 16, SS_LEFT);
+    t.AddItem("Edit", "", D::IDC_VERT, 110, 26, 50, 13, edit);
+    t.AddItem("Static", "Distance Tolerance", D::IDC_DIST_LABEL, 5, 48, 100, 16, SS_LEFT);
+    t.AddItem("Edit", "", D::IDC_DIST, 110, 46, 50, 13, edit);
+    return t;
+}
+KW_REGISTER_DIALOG_TEMPLATE(MakeToleranceTemplate);
+
+const GnssDialogRow kRows[] = {
+    { D::IDC_HORZ_LABEL, D::IDC_HORZ },
+    { D::IDC_VERT_LABEL, D::IDC_VERT },
+    { D::IDC_DIST_LABEL, D::IDC_DIST },
+};
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CT2CfgToleranceDlg, CXGDialog)
+ON_EN_KILLFOCUS(CT2CfgToleranceDlg::IDC_HORZ, OnHorzKillFocus)
+ON_EN_KILLFOCUS(CT2CfgToleranceDlg::IDC_VERT, OnVertKillFocus)
+ON_EN_KILLFOCUS(CT2CfgToleranceDlg::IDC_DIST, OnDistKillFocus)
+ON_EN_SETFOCUS(CT2CfgToleranceDlg::IDC_HORZ, OnBoxSetFocus)
+ON_EN_SETFOCUS(CT2CfgToleranceDlg::IDC_VERT, OnBoxSetFocus)
+ON_EN_SETFOCUS(CT2CfgToleranceDlg::IDC_DIST, OnBoxSetFocus)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CT2CfgToleranceDlg::CT2CfgToleranceDlg(CWnd* parent)
+    : CXGDialog(IDD, parent)
+{
+}
+
+CT2CfgToleranceDlg::~CT2CfgToleranceDlg() = default;
+
+void CT2CfgToleranceDlg::DoDataExchange(CDataExchange* dx)
+{
+    CXGDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_HORZ, m_horz);
+    DDX_Control(dx, IDC_VERT, m_vert);
+    DDX_Control(dx, IDC_DIST, m_dist);
+    DDX_Text(dx, IDC_HORZ, m_horzText);
+    DDX_Text(dx, IDC_VERT, m_vertText);
+    DDX_Text(dx, IDC_DIST, m_distText);
+}
+
+BOOL CT2CfgToleranceDlg::OnInitDialog()
+{
+    SetCaption(LoadStr(25626, "Measurement Tolerance"));
+    SetButtonLayout(2);
+    SetButton2(LoadStr(26296, "Close"));
+    SetHelpTopic("measurement_tolerance.htm");
+    CXGDialog::OnInitDialog();
+    CKestrelwickApp* app = GetApp();
+    m_instrument = app != nullptr ? app->GetInstrument() : nullptr;
+    for (CPointIdEdit* box : { &m_horz, &m_vert, &m_dist })
+        box->SetActions(CPointIdEdit::ActionKeyPad, nullptr);
+    if (m_instrument != nullptr) {
+        m_horzText.Format("%.1f", m_instrument->GetMeasureLimit(4));
+        m_vertText.Format("%.1f", m_instrument->GetMeasureLimit(5));
+        m_distText = GnssFormatMetres(m_instrument->GetMeasureLimit(6));
+    }
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CT2CfgToleranceDlg::OnHorzKillFocus()
+{
+    if (m_instrument == nullptr)
+        return;
+    UpdateData(TRUE);
+    m_instrument->SetMeasureLimit(T2TypedNumber(m_horzText), 4);
+}
+
+void CT2CfgToleranceDlg::OnVertKillFocus()
+{
+    if (m_instrument == nullptr)
+        return;
+    UpdateData(TRUE);
+    m_instrument->SetMeasureLimit(T2TypedNumber(m_vertText), 5);
+}
+
+void CT2CfgToleranceDlg::OnDistKillFocus()
+{
+    if (m_instrument == nullptr)
+        return;
+    UpdateData(TRUE);
+    // An unreadable text (which the parser reports) keeps the tolerance.
+    double metres = m_instrument->GetMeasureLimit(6);
+    GnssParseMetres(m_distText, metres);
+    m_instrument->SetMeasureLimit(metres, 6);
+}
+
+void CT2CfgToleranceDlg::OnBoxSetFocus() { }
+
+void CT2CfgToleranceDlg::OnPaint()
+{
+    if (IsArrangeRequested()) {
+        CRect body;
+        GetClientRect(&body);
+        ArrangeFrame(body);
+        m_rearrange = 0;
+        ArrangeGnssRows(this, body, kRows, std::size(kRows), 65);
+    }
+    Default();
+}

@@ -1,0 +1,124 @@
+// The miscellaneous settings of the FOIF instrument: values typed in the
+// chosen units are kept in degrees Celsius and hectopascal, unchanged
+// boxes send nothing, and the units start afresh at every opening. A model
+// other than the FOIF keeps the values in memory, which shows what was
+// sent.
+#include "T2PageTestSupport.h"
+
+#include "totalstation/CT2CfgMiscDlg.h"
+
+namespace {
+
+using D = CT2CfgMiscDlg;
+
+class T2MiscPage : public T2PageTest {
+protected:
+    void SetUp() override
+    {
+        T2PageTest::SetUp();
+        UseModel(0x40001);
+        T2FoifParameters start;
+        start.temperature = 15.0;
+        start.pressure = 1013.0;
+        start.third = 3.0;
+        start.p[0] = 2;
+        start.p[1] = 4;
+        start.p[2] = 7;
+        start.p[4] = 3;
+        t2->SetFoifParameters(start);
+    }
+    void Run(D& page, const std::function<void(D&)>& step) { RunPage<D>(page, step); }
+    T2FoifParameters Kept() { return t2->ReadFoifParameters(); }
+};
+
+TEST_F(T2MiscPage, TypedValuesAreStoredInCelsiusAndHectopascal)
+{
+    D page;
+    std::string temperature, pressure;
+    Run(page, [&](D& d) {
+        Pick(d, D::IDC_TEMPERATURE_UNIT, 1);
+        Type(d, D::IDC_TEMPERATURE, "68");
+        temperature = ItemText(d, D::IDC_TEMPERATURE);
+        Pick(d, D::IDC_PRESSURE_UNIT, 1);
+        Type(d, D::IDC_PRESSURE, "750");
+        pressure = ItemText(d, D::IDC_PRESSURE);
+    });
+    EXPECT_NEAR(Kept().temperature, 20.0, 1e-9);
+    EXPECT_NEAR(Kept().pressure, 999.75, 1e-9);
+    EXPECT_EQ(temperature, "68");
+    EXPECT_EQ(pressure, "750");
+    // The parameters the page does not show went along unchanged.
+    EXPECT_EQ(Kept().p[2], 7);
+}
+
+TEST_F(T2MiscPage, AnUnchangedBoxOrAUnitChangeSendsNothing)
+{
+    D page;
+    T2FoifParameters elsewhere = Kept();
+    std::string pressure;
+    Run(page, [&](D& d) {
+        // The instrument's values change behind the page.
+        elsewhere.temperature = 33.0;
+        elsewhere.pressure = 1000.0;
+        t2->SetFoifParameters(elsewhere);
+        Type(d, D::IDC_TEMPERATURE, "15");
+        Pick(d, D::IDC_PRESSURE_UNIT, 2);
+        pressure = ItemText(d, D::IDC_PRESSURE);
+    });
+    EXPECT_DOUBLE_EQ(Kept().temperature, 33.0);
+    EXPECT_DOUBLE_EQ(Kept().pressure, 1000.0);
+    EXPECT_EQ(pressure, "30");
+}
+
+TEST_F(T2MiscPage, LightsAndAverageAreSent)
+{
+    D page;
+    std::vector<std::string> backlight, reticule;
+    Run(page, [&](D& d) {
+        backlight = Items(d.GetList(D::IDC_BACKLIGHT));
+        reticule = Items(d.GetList(D::IDC_RETICULE));
+        Pick(d, D::IDC_RETICULE, 9);
+        Pick(d, D::IDC_BACKLIGHT, 0);
+        Type(d, D::IDC_AVERAGE, "5.9x");
+    });
+    EXPECT_EQ(backlight.size(), 6u);
+    EXPECT_EQ(backlight.front(), "Level 1");
+    EXPECT_EQ(reticule.front(), "Off");
+    EXPECT_EQ(reticule.back(), "Level 9");
+    EXPECT_EQ(Kept().p[0], 9);
+    EXPECT_EQ(Kept().p[1], 0);
+    EXPECT_EQ(Kept().p[4], 5);
+}
+
+TEST_F(T2MiscPage, JunkAndOversizedNumbersNeverReachTheInstrument)
+{
+    D page;
+    Run(page, [&](D& d) {
+        Type(d, D::IDC_TEMPERATURE, "warm");
+        Type(d, D::IDC_PRESSURE, "99999999999999999999");
+        Type(d, D::IDC_AVERAGE, "123456789012");
+    });
+    EXPECT_DOUBLE_EQ(Kept().temperature, 0.0);
+    EXPECT_DOUBLE_EQ(Kept().pressure, 1013.0);
+    EXPECT_EQ(Kept().p[4], 3);
+}
+
+TEST_F(T2MiscPage, ReopeningStartsWithCelsiusAndHectopascal)
+{
+    D page;
+    Run(page, [&](D& d) {
+        Pick(d, D::IDC_TEMPERATURE_UNIT, 1);
+        Pick(d, D::IDC_PRESSURE_UNIT, 2);
+    });
+    std::string temperatureUnit, pressureUnit, temperature;
+    Run(page, [&](D& d) {
+        temperatureUnit = Selected(d.GetList(D::IDC_TEMPERATURE_UNIT));
+        pressureUnit = Selected(d.GetList(D::IDC_PRESSURE_UNIT));
+        temperature = ItemText(d, D::IDC_TEMPERATURE);
+    });
+    EXPECT_EQ(temperatureUnit, "C");
+    EXPECT_EQ(pressureUnit, "hPa");
+    EXPECT_EQ(temperature, "15");
+}
+
+} // namespace

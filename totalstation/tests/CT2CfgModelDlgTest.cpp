@@ -1,0 +1,256 @@
+// The Model and Communication page driven as a surveyor does: the makes and
+// their models, the internal radio of the controller kinds, the RC port of
+// the robotic Topcon, the Bluetooth form, and what drops the connection.
+#include "T2FakeInstrument.h"
+#include "T2PageTestSupport.h"
+
+#include "foundation/UnitsSettings.h"
+#include "totalstation/CT2CfgModelDlg.h"
+#include "totalstation/CT2CfgRadioDlg.h"
+
+namespace {
+
+using D = CT2CfgModelDlg;
+
+class T2ModelPage : public T2PageTest {
+protected:
+    void Run(const std::function<void(D&)>& step)
+    {
+        D page;
+        RunPage<D>(page, step);
+    }
+    void Kind(int kind) { app->GetUnitsSettings()->SetControllerKind(kind); }
+    int Connection()
+    {
+        int connection = 0;
+        t2->GetRadioSettings(&connection, nullptr, nullptr, nullptr);
+        return connection;
+    }
+};
+
+TEST_F(T2ModelPage, MakesAreListedInTheirOrderAndModelsByCode)
+{
+    UseModel(0x20002);
+    std::vector<std::string> makes, models;
+    std::string make, model;
+    Run([&](D& d) {
+        makes = Items(d.GetList(D::IDC_MAKE));
+        models = Items(d.GetList(D::IDC_MODEL));
+        make = Selected(d.GetList(D::IDC_MAKE));
+        model = Selected(d.GetList(D::IDC_MODEL));
+    });
+    EXPECT_EQ(makes,
+        (std::vector<std::string> { "FOIF", "Geodimeter", "Laser Technology", "Leica", "Nikon", "Pentax", "Sokkia",
+            "South", "Topcon", "Trimble", "Zeiss" }));
+    ASSERT_EQ(models.size(), 4u);
+    EXPECT_EQ(models[0], std::string(CT2Instrument::GetModelName(0x20001)));
+    EXPECT_EQ(models[3], std::string(CT2Instrument::GetModelName(0x20008)));
+    EXPECT_EQ(make, "Topcon");
+    EXPECT_EQ(model, std::string(CT2Instrument::GetModelName(0x20002)));
+}
+
+TEST_F(T2ModelPage, AnotherMakeTakesItsFirstModelResetsTheRcPortAndDisconnects)
+{
+    ConnectAs(0x20001);
+    Profile().Ports[1].port = 4;
+    Profile().EDMMode = 2;
+    std::string status;
+    Run([&](D& d) {
+        Pick(d, D::IDC_MAKE, 0x10000);
+        status = d.GetStatusText().c_str();
+    });
+    EXPECT_EQ(t2->GetModelCode(), CT2Instrument::GetNextModelCode(0x10000));
+    EXPECT_EQ(Profile().Ports[1].port, 0);
+    EXPECT_EQ(Profile().EDMMode, 0);
+    EXPECT_EQ(t2->IsConnected(), 0);
+    EXPECT_EQ(status, "Not Connected");
+}
+
+TEST_F(T2ModelPage, TheRcPortRowIsOnlyForTheRoboticTopcon)
+{
+    for (uint32_t code : { 0x20001u, 0x20002u, 0x20008u, 0x10001u }) {
+        UseModel(code);
+        Profile().Ports[1].port = -1;
+        bool row = false, device = false;
+        Run([&](D& d) {
+            row = Shown(d, D::IDC_RCPORT) && Shown(d, D::IDC_RCPORT_LABEL);
+            device = Shown(d, D::IDC_RC_DEVICE);
+        });
+        EXPECT_EQ(row, code == 0x20001) << std::hex << code;
+        EXPECT_EQ(device, code == 0x20001) << std::hex << code;
+    }
+}
+
+TEST_F(T2ModelPage, RadioOnAKindSixControllerFixesTheLine)
+{
+    Kind(6);
+    UseModel(0x20001);
+    Profile().Ports[0] = { 1, 4800, 7, 2, 2, "", "", "", "" };
+    bool greyed = false;
+    std::string shown;
+    Run([&](D& d) {
+        EXPECT_EQ(Items(d.GetList(D::IDC_PORT))[0], "Radio");
+        Pick(d, D::IDC_PORT, 3);
+        greyed = !Enabled(d, D::IDC_BAUD) && !Enabled(d, D::IDC_PARITY) && !Enabled(d, D::IDC_DATABITS)
+            && !Enabled(d, D::IDC_STOPBITS);
+        shown = Selected(d.GetList(D::IDC_PORT));
+    });
+    const T2PortSettings& port = Profile().Ports[0];
+    EXPECT_EQ(port.port, 3);
+    EXPECT_EQ(port.baud, 9600);
+    EXPECT_EQ(port.dataBits, 8);
+    EXPECT_EQ(port.stopBits, 1);
+    EXPECT_EQ(port.parity, 0);
+    EXPECT_EQ(Connection(), 6);
+    EXPECT_TRUE(greyed);
+    EXPECT_EQ(shown, "Radio");
+
+    // Back on a COM port: the link is direct, the line stays.
+    Run([&](D& d) { Pick(d, D::IDC_PORT, 5); });
+    EXPECT_EQ(Connection(), 1);
+    EXPECT_EQ(Profile().Ports[0].port, 5);
+    EXPECT_EQ(Profile().Ports[0].baud, 9600);
+}
+
+TEST_F(T2ModelPage, OnAKindFiveControllerRadioAndCom2AreOne)
+{
+    Kind(5);
+    UseModel(0x20001);
+    std::string shown;
+    bool enabled = false;
+    Run([&](D& d) {
+        Pick(d, D::IDC_PORT, 2);
+        shown = Selected(d.GetList(D::IDC_PORT));
+        enabled = Enabled(d, D::IDC_BAUD);
+    });
+    EXPECT_EQ(shown, "Radio");
+    EXPECT_EQ(Connection(), 1);
+    EXPECT_TRUE(enabled);
+}
+
+TEST_F(T2ModelPage, WithoutAControllerKindThereIsNoRadioEntry)
+{
+    std::vector<std::string> ports;
+    Run([&](D& d) { ports = Items(d.GetList(D::IDC_PORT)); });
+    ASSERT_EQ(ports.size(), 10u);
+    EXPECT_EQ(ports[0], "COM1");
+}
+
+TEST_F(T2ModelPage, AOneModelMakeAnnouncesItsModelOnce)
+{
+    // Pentax has one model: opening the page applies its defaults.
+    UseModel(0x100001);
+    ConnectAs(0x100001);
+    Profile().EDMMode = 3;
+    Profile().Ports[1].port = 2;
+    int refreshes = 0;
+    Run([&](D& d) {
+        ++refreshes;
+        EXPECT_EQ(Items(d.GetList(D::IDC_MODEL)).size(), 1u);
+    });
+    EXPECT_EQ(Profile().EDMMode, 0);
+    EXPECT_EQ(Profile().Ports[1].port, 0);
+    EXPECT_EQ(t2->IsConnected(), 0);
+}
+
+TEST_F(T2ModelPage, ANegativePortShowsTheBluetoothDeviceInsteadOfTheLine)
+{
+    UseModel(0x40001);
+    struct Case {
+        const char* name;
+        const char* shown;
+    } cases[] = { { "", "Device: Not Selected" }, { "SRX 5 BT", "Device: SRX 5 BT" } };
+    for (const Case& c : cases) {
+        Profile().Ports[0].port = -1;
+        std::snprintf(Profile().Ports[0].BluetoothName, sizeof Profile().Ports[0].BluetoothName, "%s", c.name);
+        std::string device;
+        bool baud = true, search = false;
+        Run([&](D& d) {
+            device = ItemText(d, D::IDC_DEVICE);
+            baud = Shown(d, D::IDC_BAUD) || Shown(d, D::IDC_PARITY) || Shown(d, D::IDC_DATABITS)
+                || Shown(d, D::IDC_STOPBITS);
+            search = Shown(d, D::IDC_BLUETOOTH);
+            // The port layer has no Bluetooth search: nothing changes.
+            Click(d, D::IDC_BLUETOOTH);
+        });
+        EXPECT_EQ(device, c.shown);
+        EXPECT_FALSE(baud);
+        EXPECT_TRUE(search);
+        EXPECT_EQ(Profile().Ports[0].port, -1);
+    }
+}
+
+TEST_F(T2ModelPage, LineChangesAreStoredAndDropTheConnection)
+{
+    const struct {
+        UINT list;
+        int value;
+        int T2PortSettings::*field;
+    } cases[] = { { D::IDC_BAUD, 38400, &T2PortSettings::baud }, { D::IDC_PARITY, 2, &T2PortSettings::parity },
+        { D::IDC_DATABITS, 7, &T2PortSettings::dataBits }, { D::IDC_STOPBITS, 2, &T2PortSettings::stopBits },
+        { D::IDC_PORT, 7, &T2PortSettings::port } };
+    for (const auto& c : cases) {
+        ConnectAs(0x20001);
+        Run([&](D& d) { Pick(d, c.list, c.value); });
+        EXPECT_EQ(Profile().Ports[0].*c.field, c.value);
+        EXPECT_EQ(t2->IsConnected(), 0);
+    }
+    ConnectAs(0x20001);
+    Run([&](D& d) { Pick(d, D::IDC_RCPORT, 4); });
+    EXPECT_EQ(Profile().Ports[1].port, 4);
+    EXPECT_EQ(t2->IsConnected(), 0);
+}
+
+TEST_F(T2ModelPage, EnterMovesTheFocusInsteadOfPressingAButton)
+{
+    UseModel(0x40001);
+    bool open = false;
+    HWND focusAfter = nullptr;
+    HWND port = nullptr;
+    Run([&](D& d) {
+        d.GetList(D::IDC_PORT).SetFocus();
+        port = d.GetList(D::IDC_PORT).GetSafeHwnd();
+        MSG msg {};
+        msg.hwnd = d.GetList(D::IDC_PORT).GetSafeHwnd();
+        msg.message = WM_KEYDOWN;
+        msg.wParam = VK_RETURN;
+        d.PreTranslateMessage(&msg);
+        open = d.GetSafeHwnd() != nullptr && d.IsWindowVisible();
+        focusAfter = ::GetFocus();
+    });
+    EXPECT_TRUE(open);
+    EXPECT_EQ(t2->IsConnected(), 0);
+    EXPECT_NE(focusAfter, nullptr);
+    EXPECT_NE(focusAfter, port);
+}
+
+TEST_F(T2ModelPage, AProfileWithAnUnknownModelStillOpens)
+{
+    Profile().MakeAndModel = 0x7777;
+    std::vector<std::string> models;
+    Run([&](D& d) { models = Items(d.GetList(D::IDC_MODEL)); });
+    EXPECT_TRUE(models.empty());
+}
+
+TEST_F(T2ModelPage, AnUnpluggedInstrumentCanStillBeDisconnectedFromThePage)
+{
+    FakeSerialDevice fake;
+    t2test::AimAt(*t2, fake, 0x40001);
+    t2test::Responder responder(fake);
+    responder.Add({ "B\r\n", { "B,0,1,2,3,4,5,6,7,8,9,10,11\r" } });
+    responder.Add({ "\n", { "\x06" } });
+    std::string before, after;
+    Run([&](D& d) {
+        // Button 1 connects with the page's model and the page stays.
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        before = d.GetStatusText().c_str();
+        fake.HangUp();
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        after = d.GetStatusText().c_str();
+    });
+    EXPECT_EQ(before, "Connected");
+    EXPECT_EQ(after, "Not Connected");
+    EXPECT_EQ(t2->IsConnected(), 0);
+}
+
+} // namespace

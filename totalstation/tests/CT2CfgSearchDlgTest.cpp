@@ -1,0 +1,191 @@
+// The search settings page: the modes the model supports, which window
+// boxes each mode uses, and the window taken from the instrument by
+// pointing at two corners or at the centre (a fake instrument answers).
+#include "T2FakeInstrument.h"
+#include "T2PageTestSupport.h"
+
+#include "platform/base/MessageBox.h"
+#include "totalstation/CT2CfgSearchDlg.h"
+
+using namespace t2test;
+
+namespace {
+
+using D = CT2CfgSearchDlg;
+
+class T2SearchPage : public T2PageTest {
+protected:
+    void Run(const std::function<void(D&)>& step)
+    {
+        D page;
+        RunPage<D>(page, step);
+    }
+    void Modes(int mask) { t2->GetModel().RcSearchFinish.searchModes = mask; }
+
+    // Connects the application's instrument to an SRX that answers the
+    // angle requests with `answers` in turn (SRX angle replies, degrees
+    // packed as DDD.MMSS).
+    void ConnectWithAngles(const std::vector<std::string>& answers)
+    {
+        AimAt(*t2, fake, 0x40001);
+        // The angles come before the acknowledgement of the same line.
+        responder = std::make_unique<Responder>(fake);
+        responder->Add({ "Ee\r\n", answers });
+        responder->Add({ "B\r\n", { "B,0,1,2,3,4,5,6,7,8,9,10,11\r" } });
+        responder->Add({ "\n", { "\x06" } });
+        ASSERT_EQ(t2->Connect(), 1);
+    }
+    static std::string Angles(double zenith, double horizontal)
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "Ee,0,0,0,0,%.4f,%.4f,0.0000,0.0000\r", zenith, horizontal);
+        return text;
+    }
+    void TearDown() override
+    {
+        responder.reset();
+        T2PageTest::TearDown();
+    }
+
+    FakeSerialDevice fake;
+    std::unique_ptr<Responder> responder;
+};
+
+TEST_F(T2SearchPage, SupportedModesAreListedInTheirOrder)
+{
+    UseModel(0x20001);
+    Modes(1024 | 2048 | 4096);
+    std::vector<std::string> modes;
+    Run([&](D& d) { modes = Items(d.GetModeList()); });
+    EXPECT_EQ(modes, (std::vector<std::string> { "RC-2", "RC-3", "RC-PR" }));
+}
+
+TEST_F(T2SearchPage, AModelWithoutSearchModesShowsNoneAndDisablesEverything)
+{
+    UseModel(0x40004);
+    Modes(0);
+    Profile().Search.SearchMode = 16;
+    std::vector<std::string> modes;
+    std::vector<bool> enabled;
+    Run([&](D& d) {
+        modes = Items(d.GetModeList());
+        for (UINT id : { D::IDC_MODE, D::IDC_RANGE_HORZ, D::IDC_RANGE_VERT, D::IDC_CORNERS, D::IDC_CENTER_HORZ,
+                 D::IDC_CENTER_VERT, D::IDC_CENTER, D::IDC_AUTO })
+            enabled.push_back(Enabled(d, id));
+    });
+    EXPECT_EQ(modes, std::vector<std::string> { "None" });
+    EXPECT_EQ(enabled, std::vector<bool>(8, false));
+    // Only shown: the profile keeps its mode.
+    EXPECT_EQ(Profile().Search.SearchMode, 16);
+}
+
+TEST_F(T2SearchPage, EachModeEnablesTheBoxesItUses)
+{
+    UseModel(0x10002);
+    Modes(4 | 16 | 32 | 256 | 512);
+    struct Case {
+        int mode;
+        bool range, centre;
+    } cases[] = { { 16, true, true }, { 32, true, false }, { 256, true, true }, { 512, true, false },
+        { 4, false, false } };
+    for (const Case& c : cases) {
+        bool range = false, corners = false, centre = false, centreButton = false, automatic = false;
+        Run([&](D& d) {
+            Pick(d, D::IDC_MODE, c.mode);
+            range = Enabled(d, D::IDC_RANGE_HORZ) && Enabled(d, D::IDC_RANGE_VERT);
+            corners = Enabled(d, D::IDC_CORNERS);
+            centre = Enabled(d, D::IDC_CENTER_HORZ) && Enabled(d, D::IDC_CENTER_VERT);
+            centreButton = Enabled(d, D::IDC_CENTER);
+            automatic = Enabled(d, D::IDC_AUTO);
+        });
+        EXPECT_EQ(Profile().Search.SearchMode, c.mode);
+        EXPECT_EQ(range, c.range) << c.mode;
+        EXPECT_EQ(corners, c.range) << c.mode;
+        EXPECT_EQ(centre, c.centre) << c.mode;
+        EXPECT_EQ(centreButton, c.centre) << c.mode;
+        EXPECT_TRUE(automatic);
+    }
+}
+
+TEST_F(T2SearchPage, TypedAnglesAndTheAutoSearchAreStored)
+{
+    UseModel(0x10002);
+    Modes(16);
+    Profile().Search.SearchMode = 16;
+    Profile().Search.SearchRangeHorz = 30.0;
+    Run([&](D& d) {
+        Type(d, D::IDC_RANGE_HORZ, "45");
+        Type(d, D::IDC_CENTER_VERT, "88.3000");
+        // An unreadable angle keeps the value.
+        Type(d, D::IDC_RANGE_VERT, "north");
+        Click(d, D::IDC_AUTO);
+    });
+    EXPECT_DOUBLE_EQ(Profile().Search.SearchRangeHorz, 45.0);
+    EXPECT_NEAR(Profile().Search.SearchCenterVert, 88.5, 1e-9);
+    EXPECT_EQ(Profile().Search.SearchAuto, 1);
+}
+
+TEST_F(T2SearchPage, TwoCornersGiveTheWindow)
+{
+    struct Case {
+        double h1, v1, h2, v2; // top-right, then bottom-left (degrees)
+        double rangeH, centreH, rangeV, centreV;
+    } cases[] = { { 10, 85, 350, 95, 20, 0, 10, 90 }, { 100, 95, 60, 85, 40, 80, 10, 90 } };
+    std::vector<std::string> answers;
+    for (const Case& c : cases) {
+        answers.push_back(Angles(c.v1, c.h1));
+        answers.push_back(Angles(c.v2, c.h2));
+    }
+    ConnectWithAngles(answers);
+    for (const Case& c : cases) {
+        Run([&](D& d) { Click(d, D::IDC_CORNERS); });
+        const T2SearchSettings s = Profile().Search;
+        EXPECT_NEAR(s.SearchRangeHorz, c.rangeH, 1e-9);
+        EXPECT_NEAR(s.SearchCenterHorz, c.centreH, 1e-9);
+        EXPECT_NEAR(s.SearchRangeVert, c.rangeV, 1e-9);
+        EXPECT_NEAR(s.SearchCenterVert, c.centreV, 1e-9);
+    }
+    // The prompts came in their order, each under "Search Window".
+    ASSERT_GE(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].text, "Position instrument to top-right of search window.");
+    EXPECT_EQ(boxes.shown[1].text, "Position instrument to bottom-left of search window.");
+    EXPECT_EQ(boxes.shown[1].caption, "Search Window");
+}
+
+TEST_F(T2SearchPage, CancellingTheSecondPromptMeasuresNothingMore)
+{
+    ConnectWithAngles({ Angles(85, 10), Angles(95, 350) });
+    Profile().Search.SearchRangeHorz = 33.0;
+    int prompts = 0;
+    MessageBoxHandler previous = SetMessageBoxHandler([&](HWND, const CString&, const CString&, UINT) {
+        ++prompts;
+        return prompts == 1 ? IDOK : IDCANCEL;
+    });
+    Run([&](D& d) { Click(d, D::IDC_CORNERS); });
+    SetMessageBoxHandler(previous);
+    EXPECT_EQ(prompts, 2);
+    EXPECT_DOUBLE_EQ(Profile().Search.SearchRangeHorz, 33.0);
+    EXPECT_EQ(CountOf(fake.Received(), "Ee\r\n"), 1);
+}
+
+TEST_F(T2SearchPage, TheCentreIsTakenFromOnePointing)
+{
+    ConnectWithAngles({ Angles(91.3, 123.453) });
+    Run([&](D& d) { Click(d, D::IDC_CENTER); });
+    EXPECT_NEAR(Profile().Search.SearchCenterHorz, 123 + 45 / 60.0 + 30 / 3600.0, 1e-9);
+    EXPECT_NEAR(Profile().Search.SearchCenterVert, 91.5, 1e-9);
+}
+
+TEST_F(T2SearchPage, AFailedPointingSaysSoAndChangesNothing)
+{
+    // Not connected: the measurement fails.
+    UseModel(0x40001);
+    Profile().Search.SearchCenterHorz = 12.0;
+    Run([&](D& d) { Click(d, D::IDC_CENTER); });
+    EXPECT_DOUBLE_EQ(Profile().Search.SearchCenterHorz, 12.0);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1].text, "Measurement error.");
+    EXPECT_EQ(boxes.shown[1].caption, "Search Window");
+}
+
+} // namespace

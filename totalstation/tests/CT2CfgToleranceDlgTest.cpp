@@ -1,0 +1,72 @@
+// The measurement tolerance page: values typed and stored when the box is
+// left, in arc seconds and in the project's distance unit.
+#include "T2PageTestSupport.h"
+
+#include "foundation/UnitsSettings.h"
+#include "totalstation/CT2CfgToleranceDlg.h"
+
+namespace {
+
+using D = CT2CfgToleranceDlg;
+
+class T2TolerancePage : public T2PageTest {
+protected:
+    void Run(const std::function<void(D&)>& step)
+    {
+        D page;
+        RunPage<D>(page, step);
+    }
+};
+
+TEST_F(T2TolerancePage, TypedValuesAreStoredAsTheirSize)
+{
+    struct Case {
+        UINT box;
+        const char* typed;
+        double T2Profile::*field;
+        double stored;
+    } cases[] = { { D::IDC_HORZ, "-5", &T2Profile::ToleranceHorzAngle, 5.0 },
+        { D::IDC_VERT, "12abc", &T2Profile::ToleranceVertAngle, 12.0 },
+        { D::IDC_HORZ, "abc", &T2Profile::ToleranceHorzAngle, 0.0 },
+        { D::IDC_VERT, "nan", &T2Profile::ToleranceVertAngle, 0.0 },
+        { D::IDC_DIST, "0.02", &T2Profile::ToleranceDistance, 0.02 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::string shown;
+        Run([&](D& d) {
+            Type(d, c.box, c.typed);
+            shown = ItemText(d, c.box);
+        });
+        EXPECT_DOUBLE_EQ(Profile().*c.field, c.stored);
+        // The box keeps what was typed until the page opens again.
+        EXPECT_EQ(shown, c.typed);
+    }
+    std::string horizontal;
+    Run([&](D& d) { horizontal = ItemText(d, D::IDC_HORZ); });
+    EXPECT_EQ(horizontal, "0.0");
+}
+
+TEST_F(T2TolerancePage, TheDistanceIsKeptInMetresAndShownInTheProjectUnit)
+{
+    app->GetUnitsSettings()->SetDistanceUnits(CUnitsSettings::kUnitFoot, 0);
+    Run([&](D& d) { Type(d, D::IDC_DIST, "0.05"); });
+    EXPECT_NEAR(Profile().ToleranceDistance, 0.05 * 0.3048, 1e-12);
+    std::string shown;
+    Run([&](D& d) { shown = ItemText(d, D::IDC_DIST); });
+    EXPECT_EQ(shown, "0.05'");
+}
+
+TEST_F(T2TolerancePage, TheDefaultsAreShown)
+{
+    std::string h, v, dist;
+    Run([&](D& d) {
+        h = ItemText(d, D::IDC_HORZ);
+        v = ItemText(d, D::IDC_VERT);
+        dist = ItemText(d, D::IDC_DIST);
+    });
+    EXPECT_EQ(h, "30.0");
+    EXPECT_EQ(v, "30.0");
+    EXPECT_EQ(dist, "0.010m");
+}
+
+} // namespace
