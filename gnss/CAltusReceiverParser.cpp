@@ -503,6 +503,11 @@ int CAltusReceiver::ParseText(char* text, int length)
     if (StartsWith(text, "ICY 200 OK")) {
         ReplyState = 0;
         handled = 1;
+    } else if (StartsWith(text, "HTTP/1.") && Contains(pending, "GET /") && !Contains(text, " 200 ")) {
+        // The caster refused the request (401 for a wrong password, 404 for
+        // an unknown mountpoint): it fails now, not at its time-out.
+        ReplyState = 1;
+        handled = 1;
     }
     if (pending[0] && Contains(pending, "getDataInOut") && Contains(text, "DataInOut")) {
         const char* port = nullptr;

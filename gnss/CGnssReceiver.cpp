@@ -167,6 +167,12 @@ void CGnssReceiver::HandleMessage(const char* text, int length)
     if (strncmp(text, "COM_INACTIVE", 12) == 0 || DeviceLost) {
         if (LinkAlive.exchange(0) == 1)
             PostToolbarRefresh();
+        if (strcmp(text, "COM_DEAD") == 0) {
+            // A lost device answers nothing more: the command waiting for
+            // its reply ends now as unanswered.
+            ReplyState = 2;
+            ResponseEvent.Set();
+        }
         return;
     }
     if (LinkAlive.exchange(1) == 0)

@@ -77,9 +77,9 @@ int CGnssReceiver::SendOnce(const char* command, int length, int timeoutSeconds)
     }
     ResponseEvent.Reset();
     ReplyVerdict = -1;
-    // A command the port could not write (a receiver unplugged) is not
-    // waited for: it counts as unanswered at once.
-    const bool written = Port->Write(command, 0, 0, static_cast<int>(n)) != 0;
+    // A command that could not be written to an open port (the receiver was
+    // unplugged) gets no answer: nothing waits out its time-out.
+    const bool written = Port->Write(command, 0, 0, static_cast<int>(n)) != 0 || Port->IsOpen() == 0;
     bool answered = written && ResponseEvent.Wait(static_cast<DWORD>(timeoutSeconds) * 1000);
     {
         std::lock_guard<std::mutex> lock(LastCommandLock);

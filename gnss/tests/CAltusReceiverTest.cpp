@@ -3,6 +3,7 @@
 #include "gnss/CAltusReceiver.h"
 #include "gnss/SbfBlock.h"
 #include "NmeaTestSupport.h"
+#include "ReceiverOnPortSupport.h"
 #include "SerialPortTestSupport.h"
 #include "gnssui/CGnssProfileStore.h"
 
@@ -456,6 +457,24 @@ TEST_F(AltusParser, TheCastersSourcetableAndAnswer)
     altus.SetReplyState(2);
     EXPECT_EQ(altus.Parse("ICY 200 OK"), 1);
     EXPECT_EQ(altus.GetReplyState(), 0);
+
+    // A caster's refusal of the pending request fails it at once; the same
+    // text with no request pending is no answer to anything.
+    struct Case {
+        const char* pending;
+        const char* line;
+        int handled, state;
+    } refusals[] = {
+        { "GET /MNT1 HTTP/1.0\r\n", "HTTP/1.0 401 Unauthorized", 1, 1 },
+        { "GET /MNT9 HTTP/1.0\r\n", "HTTP/1.1 404 Not Found", 1, 1 },
+        { "getReceiverCapabilities\r\n", "HTTP/1.0 401 Unauthorized", 0, 2 },
+    };
+    for (const Case& c : refusals) {
+        altus.SetPending(c.pending);
+        altus.SetReplyState(2);
+        EXPECT_EQ(altus.Parse(c.line), c.handled) << c.line;
+        EXPECT_EQ(altus.GetReplyState(), c.state) << c.line;
+    }
 }
 
 TEST_F(AltusParser, SavedSettingsDiskAndFiles)
@@ -696,6 +715,71 @@ TEST_F(AltusOnPort, AMountpointOfClassTwoSwitchesTheRoverToRtcm3)
     size_t before = fake.Received().size();
     EXPECT_EQ(receiver.SelectMountpoint("MNT1 HTTP/1.0\r\nHost: x", 2, 0), 0);
     EXPECT_EQ(fake.Received().size(), before);
+}
+
+// ---- the whole connection through the driver base --------------------------------
+
+TEST_F(AltusOnPort, ConnectsPollsSbfSolutionsAndListsItsFiles)
+{
+    serialtest::PointProfileAt(store, fake, 115200);
+    fake.Answer("getReceiverCapabilities\r\n", "$R: getReceiverCapabilities\r\n  ReceiverCapabilities, APS3\r\nCOM3>");
+    // Each poll is answered with its reply, the prompt, a fixed solution
+    // and its end block.
+    fake.Answer("exeSBFOnce, COM3, PVTGeodetic+PosCovGeodetic+PosCart+EndOfPVT\r\n",
+        "$R; exeSBFOnce, COM3, PVTGeodetic+PosCovGeodetic+PosCart+EndOfPVT\r\nCOM3>"
+            + Pvt(4, 52.5, -1.25, 101.5).Bytes() + EndOfPvt());
+    fake.Answer("lstDiskInfo, DSK1\r\n",
+        "$R: lstDiskInfo, DSK1\r\n<Disk DiskID=\"DSK1\" DiskSize=\"1048576\" FreeSpace=\"524800\">\r\n"
+        "  <File Name=\"SITE01.sbf\" Size=\"20480\" Current=\"yes\"/>\r\n</Disk>\r\nCOM3>");
+    AnswerTheRest();
+    ASSERT_EQ(receiver.Connect(), 1) << static_cast<const char*>(receiver.GetErrorText());
+    EXPECT_TRUE(Sent("setPVTMode, Rover, all"));
+    EXPECT_TRUE(Sent("setSBFOutput, Stream6, COM3, BaseStation+DiffCorrIn, Onchange"));
+    EXPECT_TRUE(serialtest::WaitForPublished(receiver, [](CGnssData& d) { return d.GetSolution()->Type == 32768; }));
+    CGnssData data;
+    ASSERT_EQ(receiver.GetPublishedData(data), 1);
+    EXPECT_NEAR(data.GetSolution()->Latitude, 52.5, 1e-9);
+    EXPECT_NEAR(data.GetSolution()->Longitude, -1.25, 1e-9);
+    EXPECT_DOUBLE_EQ(data.GetSolution()->Height, 101.5);
+    EXPECT_DOUBLE_EQ(data.GetLink()->DataAge, 1.5);
+
+    char name[100];
+    EXPECT_EQ(receiver.QueryLogFileName(name), 1);
+    EXPECT_STREQ(name, "SITE01.sbf");
+    ASSERT_EQ(receiver.GetPublishedData(data), 1);
+    EXPECT_EQ(data.GetFileList()->MemoryTotal, 1024);
+
+    // Unplugged during a delete: the delete fails without waiting out its
+    // time-out.
+    const auto started = std::chrono::steady_clock::now();
+    fake.HangUp();
+    EXPECT_EQ(receiver.DeleteFiles("SITE01.sbf", 0), 0);
+    EXPECT_EQ(receiver.DeleteFiles("*", 0), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+}
+
+TEST_F(AltusOnPort, NoiseBadBlocksAndSplitBlocksThroughThePort)
+{
+    Open();
+    std::string crc = Pvt(4, 10, 20, 30).Bytes();
+    crc[20] ^= 0x10;
+    Block huge = Pvt(4, 11, 21, 31);
+    huge.U2(6, 65535);
+    fake.Send(serialtest::RandomBytes(3000, 3));
+    fake.Send(crc + EndOfPvt() + huge.Bytes() + EndOfPvt());
+    fake.Send(std::string(2000, 'S') + "\r\n");
+    ASSERT_TRUE(fake.WaitUntilTaken(5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    CGnssData data;
+    ASSERT_EQ(receiver.GetPublishedData(data), 1);
+    EXPECT_EQ(data.GetSolution()->Latitude, 0.0);
+
+    // A block cut inside its header and its fields reads as a whole.
+    const std::string good = Pvt(4, 52.5, -1.25, 101.5).Bytes() + EndOfPvt();
+    serialtest::SendInPieces(fake, good, { 1, 5, 33, 97 });
+    EXPECT_TRUE(serialtest::WaitForPublished(receiver, [](CGnssData& d) { return d.GetSolution()->Type == 32768; }));
+    ASSERT_EQ(receiver.GetPublishedData(data), 1);
+    EXPECT_NEAR(data.GetSolution()->Latitude, 52.5, 1e-9);
 }
 
 } // namespace

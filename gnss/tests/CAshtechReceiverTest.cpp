@@ -3,6 +3,7 @@
 // pseudo-terminal.
 #include "gnss/CAshtechReceiver.h"
 #include "NmeaTestSupport.h"
+#include "ReceiverOnPortSupport.h"
 #include "SerialPortTestSupport.h"
 #include "gnssui/CGnssProfileStore.h"
 
@@ -299,6 +300,85 @@ TEST_F(AshtechOnPort, APasswordWithACommaIsRefusedBeforeTheModemIsTouched)
     fake.Answer("$PASHS,MDM,INI\r\n", "$PASHR,MDM,INI,OK\r\n");
     EXPECT_EQ(receiver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
     EXPECT_TRUE(Sent("$PASHS,NTR,PAR,ADD,127.0.0.1,PRT,2101,LGN,user,PWD,pass,TYP,0"));
+}
+
+// ---- the whole connection through the driver base --------------------------------
+
+TEST_F(AshtechOnPort, ConnectsAtTheProfilesRateAndItsPollsFillThePublishedRecord)
+{
+    port.Close();
+    serialtest::PointProfileAt(store, fake, 19200);
+    store.GetProfile().AntennaHeight = 0;
+    const double antenna = store.GetAntennaHeight(1);
+    fake.Answer("$PASHQ,PWR\r\n", "$PASHR,PWR,a,b,c,d,87\r\n");
+    fake.Answer("$PASHQ,POS\r\n",
+        "$PASHR,POS,3,09,101530.50,3330.0000,S,15130.0000,E,45.250,,123.4,10.0,,1.9,1.1,1.5\r\n");
+    fake.Answer("$PASHQ,GST\r\n", nmeatest::WithChecksum("$GPGST,101530.50,0.5,0.1,0.2,30,0.012,0.015,0.031") + "\r\n");
+    fake.Answer("$PASHQ,GGA\r\n",
+        nmeatest::WithChecksum("$GPGGA,101530.50,3330.0000,S,15130.0000,E,4,09,1.1,45.2,M,20.0,M,1.5,0123") + "\r\n");
+    fake.Answer("$PASHQ,VEC\r\n", "$PASHR,VEC,0,9,1,1000.5,-200.25,30.0,0.01,0.02,0.03,0.4,0.5,0.6\r\n");
+    AcknowledgeTheRest();
+    ASSERT_EQ(receiver.Connect(), 1) << static_cast<const char*>(receiver.GetErrorText());
+    EXPECT_TRUE(Sent("$PASHS,CPD,MOD,ROV,0"));
+    EXPECT_TRUE(Sent("$PASHS,GLO,ON"));
+    EXPECT_TRUE(serialtest::WaitForPublished(receiver, [](CGnssData& d) {
+        return d.GetSolution()->Type == 32768 && d.GetSolution()->SigmaHeight > 0 && d.GetLink()->DataAge == 1.5
+            && d.GetSolution()->Baseline[1] != 0;
+    }));
+    CGnssData data;
+    ASSERT_EQ(receiver.GetPublishedData(data), 1);
+    const CGnssSolution* s = data.GetSolution();
+    EXPECT_DOUBLE_EQ(s->Latitude, -33.5);
+    EXPECT_DOUBLE_EQ(s->Longitude, 151.5);
+    EXPECT_DOUBLE_EQ(s->Height, 45.25 - antenna);
+    EXPECT_DOUBLE_EQ(s->SigmaHeight, 0.031);
+    EXPECT_DOUBLE_EQ(s->Baseline[1], -200.25);
+    EXPECT_STREQ(data.GetLink()->ReferenceId, "0123");
+    EXPECT_STREQ(data.GetStatus()->Power[0], "87%");
+}
+
+TEST_F(AshtechOnPort, AReceiverUnpluggedDuringADeleteOrALinkSetUpFailsAtOnce)
+{
+    GnssProfile& p = store.GetProfile();
+    p.CorrectionPort = 0;
+    p.CorrectionBaud = 14400;
+    p.CorrectionMode = 4;
+    p.CorrectionType = 8;
+    // The cable is pulled while the port's rate command waits for its
+    // answer.
+    fake.Answer("$PASHS,PRT,A", "$PASHR,ACK*3D\r\n", 3000);
+    AcknowledgeTheRest();
+    EXPECT_EQ(receiver.DeleteFiles("SITE01", 3), 1);
+    const auto started = std::chrono::steady_clock::now();
+    {
+        serialtest::HangUpOn unplug(fake, "$PASHS,PRT,A");
+        EXPECT_EQ(receiver.ConfigureLink(1, 0, 0, 0, 0, 0), 0);
+    }
+    EXPECT_EQ(receiver.DeleteFiles("SITE01", 3), 0);
+    EXPECT_EQ(receiver.QueryFileList(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+}
+
+TEST_F(AshtechOnPort, NoiseLongLinesAndSplitRepliesThroughThePort)
+{
+    fake.Send(serialtest::RandomBytes(3000, 11) + "\r\n");
+    fake.Send("$PASHR,POS,3,09," + std::string(1990, '5') + "\r\n");
+    fake.Send("$PASHR,POS" + std::string(2000, ',') + "\r\n");
+    fake.Send("$PASHR,POS,3,xx,101530.50,33a0.0000,S,,E\r\n");
+    fake.Send("$PASHR,VEC,0,9\r\n$PASHR,SAT,12,05\r\n");
+    ASSERT_TRUE(fake.WaitUntilTaken(5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    CGnssData data;
+    ASSERT_EQ(receiver.GetPublishedData(data), 1);
+    EXPECT_EQ(data.GetSolution()->Latitude, 0.0);
+    EXPECT_EQ(data.GetSolution()->Baseline[0], 0.0);
+
+    const std::string pos = "$PASHR,POS,3,09,101530.50,3330.0000,S,15130.0000,E,45.250,,123.4,10.0,,1.9,1.1,1.5\r\n";
+    serialtest::SendInPieces(fake, pos, { 1, 22, 23, pos.size() - 1 });
+    EXPECT_TRUE(serialtest::WaitForPublished(receiver, [](CGnssData& d) { return d.GetSolution()->Type == 32768; }));
+    ASSERT_EQ(receiver.GetPublishedData(data), 1);
+    EXPECT_DOUBLE_EQ(data.GetSolution()->Latitude, -33.5);
+    EXPECT_DOUBLE_EQ(data.GetSolution()->Longitude, 151.5);
 }
 
 } // namespace

@@ -2,8 +2,14 @@
 // commands against a scripted receiver on a pseudo-terminal.
 #include "gnss/CLeicaReceiver.h"
 #include "NmeaTestSupport.h"
+#include "ReceiverOnPortSupport.h"
 #include "SerialPortTestSupport.h"
 #include "gnssui/CGnssProfileStore.h"
+
+#include "platform/base/tests/ScriptedMessageBoxes.h"
+#include "platform/base/ResourceText.h"
+#include "platform/win/UiDriver.h"
+#include "shell/KestrelwickApp.h"
 
 #include <gtest/gtest.h>
 
@@ -254,11 +260,16 @@ TEST_F(LeicaParser, HostileLinesOverrunNothing)
 
 class LeicaOnPort : public ::testing::Test {
 protected:
-    void Start(int sr500, int gps900)
+    // The driver with its monitor, the port not yet open.
+    void Create(int sr500, int gps900)
     {
         receiver = std::make_unique<CLeicaReceiver>(&store, sr500, gps900);
         receiver->SetPort(&port);
         ASSERT_TRUE(receiver->StartMonitor());
+    }
+    void Start(int sr500, int gps900)
+    {
+        Create(sr500, gps900);
         const int number = serialtest::NextPortNumber();
         fake.RegisterAs(number);
         ASSERT_EQ(port.Open(receiver->GetMonitorThreadId(), number, 115200, 8, 1, 0, 0, 0, 0), 1);
@@ -450,6 +461,136 @@ TEST_F(LeicaOnPort, TheMountpointAndPasswordsStayFields)
     snprintf(p.NTRIPPassword, sizeof p.NTRIPPassword, "se,cret");
     EXPECT_EQ(receiver->SelectMountpoint("MNT1", 0, 0), 0);
     EXPECT_EQ(Lines().size(), before);
+}
+
+// ---- the whole connection through the driver base --------------------------------
+
+std::string Tpv(const char* solution) // a fixed position at 49°16.45'N 123°05.1234'W
+{
+    return std::string("$PLEIR,TPV,150309,101530.00,20,0,0,") + solution
+        + ",0,0,0,0,4916.4500,-12305.1234,110.500,0.010,0.012,0.020,10,45.5,0.9,1.4,0,0,0,12,0\r\n";
+}
+
+TEST_F(LeicaOnPort, ConnectsAtTheProfilesRateAndItsPollsFillThePublishedRecord)
+{
+    Create(0, 0);
+    serialtest::PointProfileAt(store, fake, 38400);
+    store.GetProfile().AntennaHeight = 0;
+    CLeicaReceiver::PreviousTpvField5 = 9999;
+    fake.Answer(Line("$PLEIQ,BAT,0,200"), "$PLEIR,BAT,0,-1,7,11,0,0,0,0\r\n");
+    fake.Answer(Line("$PLEIQ,TPV,0,200,0"), Tpv("2"));
+    fake.Answer(Line("$PLEIQ,RTD,0,200"), "$PLEIR,RTD,1,0,0,2500,9950,1,3\r\n");
+    AcknowledgeTheRest();
+    ASSERT_EQ(receiver->Connect(), 1) << static_cast<const char*>(receiver->GetErrorText());
+    EXPECT_TRUE(Sent("$PLEIS,CNF,Marlowen"));
+    EXPECT_TRUE(Sent("$PLEIS,STP,0,0"));
+    EXPECT_TRUE(Sent("$PLEIS,CFG,64,1"));
+    // The first position reply reports no solution; the next ones the fix.
+    EXPECT_TRUE(serialtest::WaitForPublished(*receiver, [](CGnssData& d) { return d.GetSolution()->Type == 32768; }));
+    CGnssData data;
+    ASSERT_EQ(receiver->GetPublishedData(data), 1);
+    EXPECT_NEAR(data.GetSolution()->Latitude, 49.2741667, 1e-7);
+    EXPECT_NEAR(data.GetSolution()->Longitude, -(123 + 5.1234 / 60), 1e-9);
+    EXPECT_EQ(data.GetSatList()->SatellitesUsed, 12);
+    EXPECT_DOUBLE_EQ(data.GetLink()->DataAge, 2.5);
+    EXPECT_STREQ(data.GetLink()->DataFormat, "Leica");
+    EXPECT_STREQ(data.GetStatus()->Power[1], "70%");
+    EXPECT_GE(CountSent("$PLEIQ,TPV,0,200,0"), 2);
+    EXPECT_GE(CountSent("$PLEIQ,RTD,0,200"), 2);
+}
+
+TEST_F(LeicaOnPort, AReceiverUnpluggedDuringADeleteFailsAtOnce)
+{
+    Start(0, 0);
+    // The delete goes unanswered: the cable is pulled while it waits.
+    const auto started = std::chrono::steady_clock::now();
+    {
+        serialtest::HangUpOn unplug(fake, "$PLEIS,DEL,");
+        EXPECT_EQ(receiver->DeleteFiles("ABC", 0), 0);
+    }
+    EXPECT_EQ(receiver->QueryFileList(), 0);
+    // Nothing waits out the reply time-outs of a receiver that is gone.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+}
+
+class LeicaJobOnPort : public LeicaOnPort {
+protected:
+    void SetUp() override
+    {
+        LeicaOnPort::SetUp();
+        UiUseHeadless(1024, 768);
+        UiSetManualClock(false);
+        UiSetStallTimeout(60000);
+        AttachResourceTable();
+        app = std::make_unique<CKestrelwickApp>();
+        boxes.Install(IDOK);
+    }
+    void TearDown() override
+    {
+        LeicaOnPort::TearDown();
+        boxes.Restore();
+        app.reset();
+        UiDestroyAllWindows();
+        UiPumpUntilIdle();
+    }
+    std::unique_ptr<CKestrelwickApp> app;
+    ScriptedMessageBoxes boxes;
+};
+
+TEST_F(LeicaJobOnPort, AReceiverAtAnotherRateDoesNotConnect)
+{
+    Create(0, 0);
+    serialtest::PointProfileAt(store, fake, 38400);
+    store.GetProfile().Baud = 9600;
+    AcknowledgeTheRest();
+    EXPECT_EQ(receiver->Connect(), 0);
+    EXPECT_STREQ(receiver->GetErrorText(), "No communication with instrument. Check settings, cables and power.");
+}
+
+TEST_F(LeicaJobOnPort, AReceiverUnpluggedDuringTheRadioSetUpFailsTheJobWithItsText)
+{
+    Start(0, 0);
+    // The cable is pulled while the radio's device command waits for its
+    // answer.
+    fake.Answer("$PLEIS,DPM,101", "$PLEIR,ACK,DPM,0\r\n", 3000);
+    AcknowledgeTheRest();
+    receiver->SetLinkJob(1, 0);
+    const auto started = std::chrono::steady_clock::now();
+    {
+        serialtest::HangUpOn unplug(fake, "$PLEIS,DPM,101");
+        EXPECT_EQ(receiver->RunJob(2), 0);
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_STREQ(boxes.shown[0].caption, "Connecting Modem");
+    EXPECT_STREQ(boxes.shown[0].text, "Modem initialization failed. Please try again.");
+    EXPECT_EQ(CountSent("$PLEIS,DCT"), 0);
+}
+
+TEST_F(LeicaOnPort, NoiseLongLinesAndSplitRepliesThroughThePort)
+{
+    Start(0, 0);
+    CLeicaReceiver::PreviousTpvField5 = 9999;
+    fake.Send(serialtest::RandomBytes(3000, 7) + "\r\n");
+    fake.Send("$PLEIR,TPV," + std::string(1990, '7') + "\r\n");
+    fake.Send("$PLEIR,TPV" + std::string(2000, ',') + "\r\n");
+    fake.Send(std::string(2000, 'x') + "\r\n");
+    fake.Send("$PLEIR,TPV,150309,101530.00,20,0,0,2,0,0,0,0,abc,,110.500\r\n");
+    ASSERT_TRUE(fake.WaitUntilTaken(5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    CGnssData data;
+    ASSERT_EQ(receiver->GetPublishedData(data), 1);
+    EXPECT_EQ(data.GetSolution()->Latitude, 0.0);
+    EXPECT_EQ(data.GetSatList()->SatellitesUsed, 0);
+
+    // A reply cut inside its fields and its line end reads as a whole.
+    const std::string tpv = Tpv("2");
+    for (int i = 0; i < 2; ++i)
+        serialtest::SendInPieces(fake, tpv, { 3, 40, 41, tpv.size() - 1 });
+    EXPECT_TRUE(serialtest::WaitForPublished(*receiver, [](CGnssData& d) { return d.GetSolution()->Type == 32768; }));
+    ASSERT_EQ(receiver->GetPublishedData(data), 1);
+    EXPECT_NEAR(data.GetSolution()->Latitude, 49.2741667, 1e-7);
+    EXPECT_EQ(data.GetSatList()->SatellitesUsed, 12);
 }
 
 } // namespace

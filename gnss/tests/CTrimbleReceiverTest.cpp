@@ -1,6 +1,7 @@
 // The Trimble driver: its packets, the GSOF pages and reply packets it
 // reads, and its exchanges with a scripted receiver on a pseudo-terminal.
 #include "gnss/CTrimbleReceiver.h"
+#include "ReceiverOnPortSupport.h"
 #include "SerialPortTestSupport.h"
 #include "gnssui/CGnssProfileStore.h"
 
@@ -259,18 +260,22 @@ TEST_F(TrimbleParser, LengthsAreNeverTrusted)
     EXPECT_NEAR(trimble.Data().GetSolution()->Latitude, 1, 1e-9);
 }
 
+// One entry of a file-list page.
+Bytes FileEntry(const char* name, int current, uint32_t size, uint32_t seconds)
+{
+    Bytes e(31, 0);
+    e[0] = static_cast<unsigned char>(current);
+    memcpy(&e[1], name, 12);
+    for (int i = 0; i < 4; ++i) {
+        e[15 + i] = static_cast<unsigned char>(size >> (24 - 8 * i));
+        e[19 + i] = static_cast<unsigned char>(seconds >> (24 - 8 * i));
+    }
+    return e;
+}
+
 TEST_F(TrimbleParser, FileListPages)
 {
-    auto entry = [](const char* name, int current, uint32_t size, uint32_t seconds) {
-        Bytes e(31, 0);
-        e[0] = static_cast<unsigned char>(current);
-        memcpy(&e[1], name, 12);
-        for (int i = 0; i < 4; ++i) {
-            e[15 + i] = static_cast<unsigned char>(size >> (24 - 8 * i));
-            e[19 + i] = static_cast<unsigned char>(seconds >> (24 - 8 * i));
-        }
-        return e;
-    };
+    auto entry = FileEntry;
     Bytes first = { 0x80 };
     for (const Bytes& e : { entry("SITE0010A.T0", 0, 2500, 86400), entry("SITE00100D00", 0, 1, 1) })
         first.insert(first.end(), e.begin(), e.end());
@@ -352,6 +357,102 @@ TEST_F(TrimbleOnPort, ALinkTheReceiverRefusesIsNotReportedAsSet)
     const std::string settings = Str(CTrimbleReceiver::BuildPacket(0x64, line, sizeof line, true));
     const std::string all = fake.Received();
     EXPECT_EQ(all.find(settings), all.rfind(settings));
+}
+
+// ---- the whole connection through the driver base --------------------------------
+
+TEST_F(TrimbleOnPort, ConnectsStreamsGsofPagesListsAndDeletesFiles)
+{
+    port.Close();
+    serialtest::PointProfileAt(store, fake, 38400);
+    store.GetProfile().AntennaHeight = 0;
+    const double antenna = store.GetAntennaHeight(1);
+    fake.Answer(std::string("\x02\x00\x6f\x00\x6f\x03", 6), Str(Packet(0x6E, Bytes { 'x', ',', 'y', ',', 'z', ',', '3' })));
+    fake.Answer(std::string("\x02\x00\x64", 3), "\x06");
+    ASSERT_EQ(receiver.Connect(), 1) << static_cast<const char*>(receiver.GetErrorText());
+    EXPECT_EQ(receiver.GetReceiverPort(), 3);
+    // The output of the nine records goes to the port the receiver named.
+    const unsigned char first[10] = { 7, 8, 10, 3, 3, 0, 0, 0, 0, 0 };
+    const std::string all = fake.Received();
+    EXPECT_NE(all.find(std::string(reinterpret_cast<const char*>(first), sizeof first)), std::string::npos);
+
+    // The receiver streams its pages: position on the second page only.
+    Bytes time = { 1, 10 };
+    Be(time, 345600500, 4);
+    Be(time, 1505, 2);
+    time.insert(time.end(), { 14, 1, 7, 0 });
+    fake.Send(Str(Page(0, 1, time)) + Str(Page(1, 1, PositionRecord(52.5, -1.25, 101.5))));
+    EXPECT_TRUE(serialtest::WaitForPublished(receiver, [](CGnssData& d) { return d.GetSolution()->Type == 32768; }));
+    CGnssData data;
+    ASSERT_EQ(receiver.GetPublishedData(data), 1);
+    EXPECT_NEAR(data.GetSolution()->Latitude, 52.5, 1e-12);
+    EXPECT_NEAR(data.GetSolution()->Longitude, -1.25, 1e-12);
+    EXPECT_DOUBLE_EQ(data.GetSolution()->Height, 101.5 - antenna);
+    EXPECT_EQ(data.GetSolution()->Time, (CGnssTime { 2008, 11, 13, 0, 0, 0 }));
+
+    // The file list comes in two pages; "*" deletes every file listed.
+    Bytes page0 = { 0x80 };
+    Bytes e = FileEntry("SITE0010A.T0", 0, 2500, 86400);
+    page0.insert(page0.end(), e.begin(), e.end());
+    Bytes page1 = { 0x00 };
+    e = FileEntry("SITE0011A.T0", 1, 999, 0);
+    page1.insert(page1.end(), e.begin(), e.end());
+    fake.Answer(std::string("\x02\x00\x9c", 3), Str(Packet(0x9D, page0)) + Str(Packet(0x9D, page1)));
+    fake.Answer(std::string("\x02\x00\xa0", 3), "\x06");
+    ASSERT_EQ(receiver.QueryFileList(), 1);
+    char name[100];
+    EXPECT_EQ(receiver.QueryLogFileName(name), 1);
+    EXPECT_STREQ(name, "SITE0011A.T0");
+    EXPECT_EQ(receiver.DeleteFiles("*", 0), 1);
+    for (const char* file : { "SITE0010A.T0", "SITE0011A.T0" })
+        EXPECT_NE(fake.Received().find(Str(CTrimbleReceiver::BuildPacket(0xA0,
+                      reinterpret_cast<const unsigned char*>(file), 12, false))),
+            std::string::npos)
+            << file;
+
+    // Unplugged during a delete: the delete fails without waiting out its
+    // time-outs (two files, three tries each: 30 s of them); only the
+    // pauses between a packet's tries remain.
+    const auto started = std::chrono::steady_clock::now();
+    fake.HangUp();
+    EXPECT_EQ(receiver.DeleteFiles("*", 0), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+}
+
+TEST_F(TrimbleOnPort, NoiseBadPacketsAndSplitPagesThroughThePort)
+{
+    Bytes time = { 1, 10 };
+    Be(time, 345600500, 4);
+    Be(time, 1505, 2);
+    time.insert(time.end(), { 14, 1, 7, 0 });
+    Bytes records = time;
+    const Bytes position = PositionRecord(52.5, -1.25, 101.5);
+    records.insert(records.end(), position.begin(), position.end());
+    const std::string good = Str(Page(0, 0, records));
+    // A wrong checksum, length or ETX, and a record running past its page,
+    // each with a position the receiver must not take.
+    Bytes wrong = Page(0, 0, records);
+    std::string checksum = Str(wrong), length = checksum, etx = checksum;
+    checksum[checksum.size() - 2] ^= 1;
+    length[3] = static_cast<char>(length[3] + 7);
+    etx.back() = 0x04;
+    Bytes overrun = time;
+    overrun.insert(overrun.end(), { 2, 200 });
+    overrun.insert(overrun.end(), position.begin() + 2, position.end());
+    fake.Send(serialtest::RandomBytes(3000, 5));
+    fake.Send(std::string(1, '\x03') + checksum + length + etx + "\x03" + Str(Page(0, 0, overrun)));
+    fake.Send(std::string(2100, '\x02') + "\x03");
+    ASSERT_TRUE(fake.WaitUntilTaken(5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    CGnssData data;
+    ASSERT_EQ(receiver.GetPublishedData(data), 1);
+    EXPECT_NE(data.GetSolution()->Type, 32768);
+    EXPECT_EQ(data.GetSolution()->Latitude, 0.0);
+
+    serialtest::SendInPieces(fake, good, { 1, 4, 17, good.size() - 1 });
+    EXPECT_TRUE(serialtest::WaitForPublished(receiver, [](CGnssData& d) { return d.GetSolution()->Type == 32768; }));
+    ASSERT_EQ(receiver.GetPublishedData(data), 1);
+    EXPECT_NEAR(data.GetSolution()->Latitude, 52.5, 1e-12);
 }
 
 } // namespace

@@ -6,120 +6,28 @@
 #include "gnss/CJavadReceiver.h"
 #include "gnss/CGnssReceiver.h"
 #include "GrilTestRig.h"
+#include "NtripCasterFixture.h"
 #include "platform/base/PathUtil.h"
 #include "platform/base/ResourceText.h"
 #include "shell/KestrelwickApp.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <map>
 #include <filesystem>
 #include <fstream>
-#include <netinet/in.h>
-#include <spawn.h>
 #include <sstream>
 #include <string>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace {
 
-const char kStr2str[] = "/usr/bin/str2str";
-
-int FreePort()
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n);
-    close(fd);
-    return ntohs(a.sin_port);
-}
-
-int ConnectTo(int port)
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// str2str as a caster of mountpoint "MNT" for user:s3cret, fed with RTCM 3
-// frames through its TCP server input.
-class Caster {
-public:
-    Caster()
-    {
-        m_in = FreePort();
-        m_out = FreePort();
-        const std::string in = "tcpsvr://:" + std::to_string(m_in);
-        const std::string out = "ntripc://user:s3cret@:" + std::to_string(m_out) + "/MNT";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        char* argv[] = { const_cast<char*>("str2str"), const_cast<char*>("-in"), const_cast<char*>(in.c_str()),
-            const_cast<char*>("-out"), const_cast<char*>(out.c_str()), nullptr };
-        if (posix_spawn(&m_pid, kStr2str, &actions, nullptr, argv, environ) != 0)
-            m_pid = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        m_feeder = std::thread([this] { Feed(); });
-    }
-    ~Caster()
-    {
-        m_stop = true;
-        m_feeder.join();
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    int Port() const { return m_out; }
-    bool Running() const { return m_pid > 0; }
-
-private:
-    void Feed()
-    {
-        int fd = -1;
-        while (!m_stop && fd < 0) {
-            fd = ConnectTo(m_in);
-            if (fd < 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        const char frame[] = "\xd3\x00\x13\x3e\xd7\xd3\x02\x02\x98\x0e\xde\xef\x34\xb4\xbd\x62\xac\x09\x41\x98\x6f\x33"
-                             "\x36\x0b\x98";
-        while (!m_stop) {
-            if (send(fd, frame, sizeof frame - 1, MSG_NOSIGNAL) < 0)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        if (fd >= 0)
-            close(fd);
-    }
-
-    pid_t m_pid = -1;
-    int m_in = 0, m_out = 0;
-    std::atomic<bool> m_stop { false };
-    std::thread m_feeder;
-};
+using ntriptest::Caster;
+using ntriptest::ConnectTo;
 
 // The receiver's network client: an NTRIP version 1 request to the caster
 // with the settings the driver gave it, then the corrections counted.
@@ -194,7 +102,7 @@ std::string ReadFile(const std::string& path)
 
 TEST(JavadNtripCasterTest, CorrectionsStreamWithTheRightPasswordAndTheTraceHidesIt)
 {
-    if (access(kStr2str, X_OK) != 0)
+    if (!Caster::Available())
         GTEST_SKIP() << "str2str (rtklib) is not installed";
     CKestrelwickApp app;
     AttachResourceTable();

@@ -1,0 +1,261 @@
+// The Altus receiver's NTRIP client is the program itself: its request
+// travels through the receiver's data connection and GSM modem to RTKLIB's
+// str2str running as a caster on loopback. The fake receiver's modem
+// bridges the bytes after "CONNECT" to the caster and back, then feeds what
+// the caster streams to the receiver's correction input.
+#include "gnss/CAltusReceiver.h"
+#include "NtripCasterFixture.h"
+#include "PtyDevice.h"
+#include "ReceiverOnPortSupport.h"
+#include "gnssui/CGnssProfileStore.h"
+#include "platform/base/PathUtil.h"
+#include "platform/base/ResourceText.h"
+#include "platform/base/tests/ScriptedMessageBoxes.h"
+#include "platform/win/UiDriver.h"
+#include "shell/KestrelwickApp.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+// An Altus APS-3 whose commands all succeed and whose modem connects to the
+// address it is dialled to.
+class AltusWithModem {
+public:
+    AltusWithModem()
+        : device([this](std::string& input, PtyDevice& d) { return Handle(input, d); })
+    {
+    }
+    ~AltusWithModem() { Close(); }
+    // Bytes the caster sent after the receiver took the link back.
+    int CorrectionBytes() const { return m_delivered.load(); }
+    std::string FromCaster() const
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_fromCaster;
+    }
+
+    PtyDevice device;
+
+private:
+    std::string Handle(std::string& input, PtyDevice& d)
+    {
+        if (m_bridged) {
+            const size_t escape = input.find("SSSSSSSSSS");
+            const std::string data = input.substr(0, escape);
+            if (!data.empty())
+                send(m_fd, data.data(), data.size(), MSG_NOSIGNAL);
+            if (escape == std::string::npos) {
+                input.clear();
+                return "";
+            }
+            // The receiver takes its port back; the modem's data now goes to
+            // the correction input.
+            input.erase(0, escape + 10);
+            m_bridged = false;
+            return "COM3>";
+        }
+        if (input.compare(0, 3, "+++") == 0) {
+            input.erase(0, 3);
+            return "OK\r";
+        }
+        const size_t end = input.find('\n');
+        if (end == std::string::npos)
+            return "";
+        std::string line = input.substr(0, end);
+        input.erase(0, end + 1);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind("#PSPO,", 0) == 0)
+            return "@PS," + line.substr(6) + "\n";
+        if (line[0] == '#')
+            return "@BA,8000,6000,7420,0,1\n";
+        if (line.rfind("at*e2ipo=1,", 0) == 0) {
+            const size_t comma = line.rfind(',');
+            Close();
+            m_fd = ntriptest::ConnectTo(std::stoi(line.substr(comma + 1)));
+            if (m_fd < 0)
+                return "ERROR\r";
+            m_bridged = true;
+            m_reader = std::thread([this, &d] { Read(d); });
+            return "CONNECT\r";
+        }
+        if (line.rfind("at", 0) == 0)
+            return "OK\r";
+        return "$R: " + line + "\r\n  ok\r\nCOM3>";
+    }
+    void Read(PtyDevice& d)
+    {
+        char buffer[512];
+        ssize_t n = 0;
+        while ((n = recv(m_fd, buffer, sizeof buffer, 0)) > 0) {
+            {
+                std::lock_guard<std::mutex> lock(m_lock);
+                m_fromCaster.append(buffer, static_cast<size_t>(n));
+            }
+            if (m_bridged)
+                d.Send(std::string(buffer, static_cast<size_t>(n)));
+            else
+                m_delivered += static_cast<int>(n);
+        }
+    }
+    void Close()
+    {
+        if (m_fd >= 0)
+            shutdown(m_fd, SHUT_RDWR);
+        if (m_reader.joinable())
+            m_reader.join();
+        if (m_fd >= 0)
+            close(m_fd);
+        m_fd = -1;
+    }
+
+    std::atomic<bool> m_bridged { false };
+    std::atomic<int> m_delivered { 0 };
+    int m_fd = -1;
+    std::thread m_reader;
+    mutable std::mutex m_lock;
+    std::string m_fromCaster;
+};
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class AltusNtripCaster : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!ntriptest::Caster::Available())
+            GTEST_SKIP() << "str2str (rtklib) is not installed";
+        UiUseHeadless(1024, 768);
+        UiSetManualClock(false);
+        UiSetStallTimeout(120000);
+        AttachResourceTable();
+        app = std::make_unique<CKestrelwickApp>();
+        app->SetTraceLog(1);
+        boxes.Install(IDOK);
+        char pattern[] = "/tmp/kw_altusntrip_XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder = pattern;
+        previousFolder = ApplicationFolder();
+        SetApplicationFolder(folder.c_str());
+
+        caster = std::make_unique<ntriptest::Caster>("user", "s3cret",
+            "MNT1:MNT1;RTCM 3.2;1004(1);2;GPS;KW;DEU;52.0;13.0;0;0;test;none;B;N;0;");
+        ASSERT_TRUE(caster->WaitUntilListening(10000));
+
+        GnssProfile& p = store.GetProfile();
+        p.CorrectionMode = 8;
+        p.CorrectionType = 7;
+        p.CorrectionPort = 1;
+        snprintf(p.NTRIPUsername, sizeof p.NTRIPUsername, "user");
+        snprintf(p.NTRIPPassword, sizeof p.NTRIPPassword, "s3cret");
+        snprintf(p.NTRIPIPAddress, sizeof p.NTRIPIPAddress, "127.0.0.1");
+        snprintf(p.NTRIPPort, sizeof p.NTRIPPort, "%d", caster->Port());
+        const int number = serialtest::NextPortNumber();
+        fake.device.RegisterAs(number);
+        p.GNSSMode = kGnssRover;
+        p.Port = number;
+        p.Baud = 115200;
+        receiver.SetPort(&port);
+        ASSERT_TRUE(receiver.StartMonitor());
+        ASSERT_EQ(receiver.Connect(), 1) << static_cast<const char*>(receiver.GetErrorText());
+        boxes.shown.clear(); // the trace's notice
+    }
+    void TearDown() override
+    {
+        receiver.StopStatusPoll();
+        port.Close();
+        receiver.StopMonitor();
+        if (app) {
+            boxes.Restore();
+            app.reset();
+            UiDestroyAllWindows();
+            UiPumpUntilIdle();
+            SetApplicationFolder(previousFolder);
+            std::filesystem::remove_all(folder);
+        }
+    }
+    std::string Trace() { return ReadFile(folder + "/TraceGPS.txt"); }
+
+    std::unique_ptr<CKestrelwickApp> app;
+    ScriptedMessageBoxes boxes;
+    std::string folder;
+    CString previousFolder;
+    std::unique_ptr<ntriptest::Caster> caster;
+    AltusWithModem fake;
+    CGnssProfileStore store;
+    CGPSSerial port;
+    CAltusReceiver receiver { &store };
+};
+
+TEST_F(AltusNtripCaster, TheSourcetableFillsThePublishedRecord)
+{
+    receiver.SetSourceTableRequest(0);
+    ASSERT_EQ(receiver.RunJob(5), 1);
+    for (const auto& box : boxes.shown)
+        ADD_FAILURE() << box.caption << ": " << box.text;
+    CGnssData data;
+    ASSERT_EQ(receiver.GetPublishedData(data), 1);
+    CNtripSourceTable* table = data.GetSourceTable();
+    ASSERT_EQ(table->GetCount(), 1);
+    EXPECT_STREQ(table->GetAt(0)->Mountpoint, "MNT1");
+    EXPECT_NE(fake.FromCaster().find("SOURCETABLE 200 OK"), std::string::npos);
+    EXPECT_NE(fake.device.Received().find("GET / HTTP/1.0\r\n"), std::string::npos);
+}
+
+TEST_F(AltusNtripCaster, TheRightCredentialsStreamCorrectionsAndTheTraceHidesThem)
+{
+    receiver.SetMountpoint("MNT1", 2, 0);
+    ASSERT_EQ(receiver.RunJob(6), 1) << (boxes.shown.empty() ? "" : boxes.shown[0].text);
+    EXPECT_NE(fake.FromCaster().find("ICY 200 OK"), std::string::npos);
+    for (int i = 0; i < 200 && fake.CorrectionBytes() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GT(fake.CorrectionBytes(), 0);
+    EXPECT_EQ(store.GetProfile().CorrectionType, 8);
+
+    char encoded[100];
+    CGnssReceiver::EncodeBase64("user:s3cret", encoded, sizeof encoded);
+    EXPECT_NE(fake.device.Received().find(encoded), std::string::npos);
+    port.Close();
+    const std::string trace = Trace();
+    EXPECT_NE(trace.find("GET /MNT1 HTTP/1.0"), std::string::npos);
+    EXPECT_EQ(trace.find("s3cret"), std::string::npos);
+    EXPECT_EQ(trace.find(encoded), std::string::npos);
+}
+
+TEST_F(AltusNtripCaster, AWrongPasswordFailsTheJobWithItsMessage)
+{
+    snprintf(store.GetProfile().NTRIPPassword, sizeof store.GetProfile().NTRIPPassword, "wrong");
+    receiver.RegisterTraceSecrets();
+    receiver.SetMountpoint("MNT1", 2, 0);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(receiver.RunJob(6), 0);
+    EXPECT_NE(fake.FromCaster().find("HTTP/1.0 401"), std::string::npos);
+    // The refusal ends the request; its 20 s time-out is not waited out.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(18));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_STREQ(boxes.shown[0].caption, "NTRIP Caster");
+    EXPECT_STREQ(boxes.shown[0].text, "Unable to request mountpoint.");
+    EXPECT_EQ(fake.CorrectionBytes(), 0);
+    port.Close();
+    EXPECT_EQ(Trace().find("wrong"), std::string::npos);
+}
+
+} // namespace

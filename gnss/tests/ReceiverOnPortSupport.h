@@ -1,0 +1,98 @@
+// Helpers of the tests that drive a whole receiver driver against a fake on
+// a pseudo-terminal: the profile pointed at the fake, the published record
+// awaited, and the cable pulled when the receiver has heard a command.
+#pragma once
+
+#include "gnss/CGnssData.h"
+#include "gnss/CGnssReceiver.h"
+#include "SerialPortTestSupport.h"
+#include "gnssui/CGnssProfileStore.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <thread>
+
+namespace serialtest {
+
+// A rover profile whose port is `fake` at `baud`; the fake answers only at
+// that rate, so a connection at any other fails.
+inline void PointProfileAt(CGnssProfileStore& store, FakeSerialDevice& fake, int baud)
+{
+    const int number = NextPortNumber();
+    fake.RegisterAs(number);
+    fake.SetLineSpeed(baud);
+    GnssProfile& p = store.GetProfile();
+    p.GNSSMode = kGnssRover;
+    p.Port = number;
+    p.Baud = baud;
+}
+
+// Waits (real time) until the driver's published record passes `test`.
+inline bool WaitForPublished(
+    CGnssReceiver& receiver, const std::function<bool(CGnssData&)>& test, int timeoutMs = 8000)
+{
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    CGnssData data;
+    while (std::chrono::steady_clock::now() < end) {
+        if (receiver.GetPublishedData(data) == 1 && test(data))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Pulls the cable as soon as the device has received `command`; joined by
+// its destructor.
+class HangUpOn {
+public:
+    HangUpOn(FakeSerialDevice& fake, std::string command)
+        : m_thread([&fake, command] {
+            if (fake.WaitForReceived(command, 20000))
+                fake.HangUp();
+        })
+    {
+    }
+    ~HangUpOn() { m_thread.join(); }
+    HangUpOn(const HangUpOn&) = delete;
+    HangUpOn& operator=(const HangUpOn&) = delete;
+
+private:
+    std::thread m_thread;
+};
+
+} // namespace serialtest
+
+namespace serialtest {
+
+// Bytes of any value, the same for the same seed.
+inline std::string RandomBytes(size_t count, unsigned seed)
+{
+    std::string bytes(count, '\0');
+    uint32_t state = seed * 2654435761u + 1;
+    for (char& c : bytes) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 16);
+    }
+    return bytes;
+}
+
+// Sends `bytes` in pieces cut at `cuts` (offsets), a little apart, as a
+// receiver whose reply is split by its own buffers.
+inline void SendInPieces(FakeSerialDevice& fake, const std::string& bytes, std::initializer_list<size_t> cuts)
+{
+    size_t from = 0;
+    for (size_t cut : cuts) {
+        if (cut <= from || cut >= bytes.size())
+            continue;
+        fake.Send(bytes.substr(from, cut - from));
+        fake.WaitUntilTaken(2000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        from = cut;
+    }
+    fake.Send(bytes.substr(from));
+}
+
+} // namespace serialtest
