@@ -21,6 +21,16 @@ constexpr double kPi = 3.1415926535898;
 
 bool Contains(const char* text, const char* part) { return strstr(text, part) != nullptr; }
 
+// A count of kilobytes from a figure the receiver sent, held to what an int
+// holds (a garbled figure must not overflow the conversion).
+int Kilobytes(double bytes)
+{
+    const double kb = bytes / 1024;
+    if (!(kb > -2147483647.0))
+        return kb != kb ? 0 : -2147483647;
+    return kb < 2147483647.0 ? static_cast<int>(kb) : 2147483647;
+}
+
 bool StartsWith(const char* text, const char* prefix) { return strncmp(text, prefix, strlen(prefix)) == 0; }
 
 // SBAS satellites (33 to 64 in NMEA) are kept as 120 and up.
@@ -549,16 +559,16 @@ int CAltusReceiver::ParseText(char* text, int length)
         if (Contains(text, "<Disk ")) {
             double total = 0, free = 0;
             if (g.GetDouble(5, total))
-                files->MemoryTotal = static_cast<int>(total / 1024);
+                files->MemoryTotal = Kilobytes(total);
             if (g.GetDouble(7, free))
-                files->MemoryFree = static_cast<int>(free / 1024);
+                files->MemoryFree = Kilobytes(free);
             files->Clear();
         } else {
             CGnssFile file;
             g.Get(3, file.Name);
             double size = 0;
             g.GetDouble(5, size);
-            file.SizeKb = static_cast<int>(size / 1024);
+            file.SizeKb = Kilobytes(size);
             file.Current = g.Is(7, "yes") ? 1 : 0;
             files->Add(file);
         }

@@ -695,7 +695,9 @@ int GrilReplyParser::RadioSettings(const char* line, GrilHost& host)
         handled = 1;
     int dbm = 0;
     if (Contains(line, "/link/pwr,") && f.GetInt(2, dbm)) {
-        radio->Power = static_cast<int>(std::pow(10.0, (dbm - 30) / 10.0) * 1000.0);
+        // A garbled level must not overflow the conversion.
+        const double milliwatts = std::pow(10.0, (dbm - 30) / 10.0) * 1000.0;
+        radio->Power = milliwatts < 2147483647.0 ? static_cast<int>(milliwatts) : 2147483647;
         radio->PowerMin = 100;
         radio->PowerMax = 1000;
         handled = 1;
