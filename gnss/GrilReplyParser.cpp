@@ -354,8 +354,11 @@ void GrilReplyParser::NavigationPosition(const char* line, GrilHost& host)
     if (f.Get(7, group)) {
         int a = 0, b = 0;
         const NmeaFieldSplit g(group.c_str());
-        if (g.GetInt(1, a) && g.GetInt(2, b))
-            sats->SatellitesUsed = a + b;
+        if (g.GetInt(1, a) && g.GetInt(2, b)) {
+            // Garbled counts must not overflow the sum.
+            const long long used = static_cast<long long>(a) + b;
+            sats->SatellitesUsed = used > 999 || used < 0 ? 0 : static_cast<int>(used);
+        }
     }
     CString degrees;
     if (f.Get(9, degrees))
