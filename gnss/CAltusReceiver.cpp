@@ -186,14 +186,8 @@ int CAltusReceiver::QueryFileList() { return SendCommand("lstDiskInfo, DSK1") ==
 int CAltusReceiver::QueryLogFileName(char* buffer)
 {
     int result = QueryFileList();
-    if (result == 1) {
-        buffer[0] = 0;
-        CGnssData copy;
-        GetPublishedData(copy);
-        CString name;
-        copy.GetFileList()->GetCurrentName(name);
-        snprintf(buffer, 100, "%s", static_cast<const char*>(name));
-    }
+    if (result == 1)
+        CopyCurrentFileName(buffer);
     return result;
 }
 

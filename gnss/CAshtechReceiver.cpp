@@ -192,12 +192,7 @@ int CAshtechReceiver::QueryLogFileName(char* buffer)
 {
     if (QueryFileList() != 1 || SendCommand("$PASHQ,REC") != 0)
         return 0;
-    buffer[0] = 0;
-    CGnssData copy;
-    GetPublishedData(copy);
-    CString name;
-    copy.GetFileList()->GetCurrentName(name);
-    snprintf(buffer, 100, "%s", static_cast<const char*>(name));
+    CopyCurrentFileName(buffer);
     return 1;
 }
 

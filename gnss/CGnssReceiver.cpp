@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 
 CGnssReceiver::CGnssReceiver(CGnssProfileStore* store)
@@ -213,6 +214,17 @@ int CGnssReceiver::GetPublishedData(CGnssData& destination)
     destination.Copy(Published);
     DataMutex.unlock();
     return 1;
+}
+
+void CGnssReceiver::CopyCurrentFileName(char* buffer)
+{
+    buffer[0] = 0;
+    CGnssData copy;
+    if (GetPublishedData(copy) != 1)
+        return;
+    CString name;
+    copy.GetFileList()->GetCurrentName(name);
+    snprintf(buffer, 100, "%s", static_cast<const char*>(name));
 }
 
 int CGnssReceiver::ParseGsvGsa(const char* sentence)

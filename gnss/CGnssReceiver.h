@@ -188,6 +188,9 @@ public:
     void Publish(int postNotice, int markAnswered);
     // 1 copied, 0 the data mutex was not free within 100 ms.
     int GetPublishedData(CGnssData& destination);
+    // Fills `buffer` (100 characters) with the name of the published file
+    // list's current file; empty when there is none.
+    void CopyCurrentFileName(char* buffer);
     // 1 for a GSV sentence that completed a group or a GSA sentence.
     int ParseGsvGsa(const char* sentence);
 

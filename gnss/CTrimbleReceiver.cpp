@@ -224,15 +224,8 @@ int CTrimbleReceiver::QueryFileList()
 int CTrimbleReceiver::QueryLogFileName(char* buffer)
 {
     int result = QueryFileList();
-    if (result == 1) {
-        buffer[0] = 0;
-        CGnssData copy;
-        if (GetPublishedData(copy) == 1) {
-            CString name;
-            copy.GetFileList()->GetCurrentName(name);
-            snprintf(buffer, 100, "%s", static_cast<const char*>(name));
-        }
-    }
+    if (result == 1)
+        CopyCurrentFileName(buffer);
     return result;
 }
 
