@@ -122,7 +122,10 @@ double GrilReplyParser::ParseDegrees(const CString& text)
     const NmeaFieldSplit f(t, n);
     if (!f.GetDouble(1, degrees) || !f.GetDouble(2, minutes) || !f.GetDouble(3, seconds))
         return 0;
-    return sign * (degrees + minutes / 60.0 + seconds / 3600.0);
+    // Parts too large for a double ("1e400" and "-1e400") would add up to
+    // no number at all.
+    const double angle = sign * (degrees + minutes / 60.0 + seconds / 3600.0);
+    return std::isfinite(angle) ? angle : 0;
 }
 
 void GrilReplyParser::ParseTime(CGnssTime& destination, const char* time, const char* date, bool topcon)

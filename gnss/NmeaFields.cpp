@@ -222,8 +222,10 @@ double LeadingDouble(const char* begin, size_t size)
     const char* end = begin + size;
     bool negative = false;
     const char* p = SkipBlanksAndSign(begin, end, negative);
-    // A second sign ("+-1") begins no number.
-    if (p == end || *p == '+' || *p == '-')
+    // A second sign ("+-1") begins no number, and neither does a word: a
+    // garbled reply spelling "nan" or "inf" must not put a value that is no
+    // number into a position.
+    if (p == end || !((*p >= '0' && *p <= '9') || *p == '.'))
         return 0.0;
     double value = 0.0;
     auto result = std::from_chars(p, end, value, std::chars_format::general);

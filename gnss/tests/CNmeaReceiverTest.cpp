@@ -91,6 +91,12 @@ TEST(NmeaFieldsTest, LeadingNumbersAgreeWithTheCLibrary)
         EXPECT_EQ(got, expected);
         EXPECT_EQ(std::signbit(got), std::signbit(expected));
     }
+    // Unlike strtod, words are no numbers: a garbled field never reads as
+    // NaN or infinity.
+    for (const char* text : { "nan", "nAn", "-NaN(1)", "inf", "-Infinity", "+inf5" }) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(LeadingDouble(text, std::strlen(text)), 0.0);
+    }
 }
 
 TEST(NmeaFieldsTest, ChecksumsAreMadeAndVerifiedWithinTheirBuffers)
