@@ -405,15 +405,10 @@ void DriveActiveWindow(std::function<void(CWnd*)> act, int rounds = 60)
     UiQueueIdleAction(*step);
 }
 
-// The menu's "Project Manager" is the real manager. Left with the project
-// still open, the main page comes back; left after the open of another
-// project failed (its review cancelled, the document now empty), the
-// program ends: the menu never goes on over an empty document.
-TEST_F(ProjectManagerTest, LeavingTheManagerFromTheMenuReturnsOnlyToAnOpenProject)
+// The start-up's project manager opens the recent project, its review is
+// confirmed and the program runs on with it.
+void OpenRecentProjectAtStartUp()
 {
-    ASSERT_TRUE(Create("Site"));
-    Project("Other", k2009);
-    ASSERT_TRUE(StartProgramAfter("Site"));
     DriveActiveWindow([](CWnd* active) {
         if (auto* manager = dynamic_cast<CDlgStart*>(active))
             manager->OnOpen();
@@ -423,6 +418,18 @@ TEST_F(ProjectManagerTest, LeavingTheManagerFromTheMenuReturnsOnlyToAnOpenProjec
             dialog->EndDialog(IDCANCEL);
     });
     UiPumpUntilIdle();
+}
+
+// The menu's "Project Manager" is the real manager. Left with the project
+// still open, the main page comes back; left after the open of another
+// project failed (its review cancelled, the document now empty), the
+// program ends: the menu never goes on over an empty document.
+TEST_F(ProjectManagerTest, LeavingTheManagerFromTheMenuReturnsOnlyToAnOpenProject)
+{
+    ASSERT_TRUE(Create("Site"));
+    Project("Other", k2009);
+    ASSERT_TRUE(StartProgramAfter("Site"));
+    OpenRecentProjectAtStartUp();
     ASSERT_EQ(std::string(app->GetProjectDoc()->GetProjectName()), "Site");
 
     const struct {
@@ -477,15 +484,7 @@ TEST_F(ProjectManagerTest, ANewProjectFromTheMenuClosesTheMenuOverIt)
 {
     ASSERT_TRUE(Create("Site"));
     ASSERT_TRUE(StartProgramAfter("Site"));
-    DriveActiveWindow([](CWnd* active) {
-        if (auto* manager = dynamic_cast<CDlgStart*>(active))
-            manager->OnOpen();
-        else if (auto* review = dynamic_cast<CProjectReviewDlg*>(active))
-            review->OnOK();
-        else if (auto* dialog = dynamic_cast<CDialog*>(active))
-            dialog->EndDialog(IDCANCEL);
-    });
-    UiPumpUntilIdle();
+    OpenRecentProjectAtStartUp();
     ASSERT_EQ(std::string(app->GetProjectDoc()->GetProjectName()), "Site");
 
     int pages = 0, named = 0;
