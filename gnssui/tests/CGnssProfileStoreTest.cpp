@@ -68,6 +68,22 @@ protected:
         cogo_ini_free();
     }
 
+    // As the application's settings writer does: the old file kept in
+    // memory, the profiles put over it.
+    void SaveKeepingFile(CGnssProfileStore& store) const
+    {
+        cogo_ini_free();
+        cogo_ini_set_file(Path().c_str());
+        ASSERT_EQ(cogo_ini_open_read(), 1);
+        cogo_ini_load_all();
+        cogo_ini_close();
+        ASSERT_EQ(cogo_ini_open_write(1), 1);
+        store.Save();
+        ASSERT_EQ(cogo_ini_write_all(), 1);
+        cogo_ini_close();
+        cogo_ini_free();
+    }
+
     std::string m_folder;
     CString m_previousFolder;
 };
@@ -196,16 +212,7 @@ TEST_F(ProfileStoreTest, NoProfileIsLostToAMissingInstrumentSectionOrPastNinetyN
     // Fewer profiles afterwards: the sections past the list go, past 99 too.
     again.DeleteProfile(100);
     again.DeleteProfile(99);
-    cogo_ini_free();
-    cogo_ini_set_file(Path().c_str());
-    ASSERT_EQ(cogo_ini_open_read(), 1);
-    cogo_ini_load_all();
-    cogo_ini_close();
-    ASSERT_EQ(cogo_ini_open_write(1), 1);
-    again.Save();
-    ASSERT_EQ(cogo_ini_write_all(), 1);
-    cogo_ini_close();
-    cogo_ini_free();
+    SaveKeepingFile(again);
     EXPECT_EQ(ReadFile().find("[GNSS100]"), std::string::npos);
     EXPECT_NE(ReadFile().find("[GNSS99]"), std::string::npos);
 }
@@ -216,17 +223,7 @@ TEST_F(ProfileStoreTest, ADeletedProfileDoesNotComeBackWhenTheFileIsKept)
     CGnssProfileStore store;
     store.Load();
     store.DeleteProfile(1);
-    // As the application's settings writer does: the old file kept in memory.
-    cogo_ini_free();
-    cogo_ini_set_file(Path().c_str());
-    ASSERT_EQ(cogo_ini_open_read(), 1);
-    cogo_ini_load_all();
-    cogo_ini_close();
-    ASSERT_EQ(cogo_ini_open_write(1), 1);
-    store.Save();
-    ASSERT_EQ(cogo_ini_write_all(), 1);
-    cogo_ini_close();
-    cogo_ini_free();
+    SaveKeepingFile(store);
     CGnssProfileStore again;
     again.Load();
     EXPECT_EQ(again.GetProfileCount(), 1);
