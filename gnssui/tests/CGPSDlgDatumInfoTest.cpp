@@ -67,15 +67,7 @@ protected:
         d.GetSatList()->SatellitesUsed = 11;
     }
     // Runs the dialog; `step` acts inside it.
-    void Run(const std::function<void(D&)>& step)
-    {
-        D dlg;
-        RunSteps({ [&] {
-            step(dlg);
-            Close(dlg);
-        } });
-        dlg.DoModal();
-    }
+    void Run(const std::function<void(D&)>& step) { RunInside<D>(Nothing, step); }
     std::string Value(D& d, int row) { return std::string(d.GetGrid().GetItemText(d.GetRowIndex(row), 1)); }
     COLORREF Colour(D& d, int row) { return d.GetGrid().GetItemFgColour(d.GetRowIndex(row), 1); }
 
@@ -244,14 +236,7 @@ TEST_F(DatumInfoTest, RendersForEveryScreen)
     OpenProjection();
     for (const Data& one : data) {
         receiver->Feed(one.fill);
-        RenderSizes(
-            std::string("position_") + one.name,
-            [&](std::function<void(CXGDialog&)> inside) {
-                D dlg;
-                RunSteps({ [&] { inside(dlg); } });
-                return dlg.DoModal();
-            },
-            "gnss_info_");
+        RenderInside<D>(std::string("position_") + one.name, Nothing);
     }
 }
 

@@ -48,15 +48,7 @@ TEST(SkyPlotGeometry, RadiusRingsAndSatellitePlaces)
 
 class SkyPlotTest : public GnssInfoTest {
 protected:
-    void Run(const std::function<void(D&)>& step)
-    {
-        D dlg;
-        RunSteps({ [&] {
-            step(dlg);
-            Close(dlg);
-        } });
-        dlg.DoModal();
-    }
+    void Run(const std::function<void(D&)>& step) { RunInside<D>(Nothing, step); }
 };
 
 // The plot drawn into a 200 by 150 picture: the white horizon with its
@@ -239,18 +231,10 @@ TEST_F(SkyPlotTest, RendersForEveryScreen)
             }
         });
         for (int view = 0; view < 2; ++view)
-            RenderSizes(
-                std::string(view == 0 ? "skyplot_" : "skylist_") + names[i],
-                [&](std::function<void(CXGDialog&)> inside) {
-                    D dlg;
-                    RunSteps({ [&] {
-                        if (view == 1)
-                            dlg.SetView(1);
-                        inside(dlg);
-                    } });
-                    return dlg.DoModal();
-                },
-                "gnss_info_");
+            RenderInside<D>(std::string(view == 0 ? "skyplot_" : "skylist_") + names[i], Nothing, [view](D& d) {
+                if (view == 1)
+                    d.SetView(1);
+            });
     }
 }
 
