@@ -111,6 +111,19 @@ TEST_F(DatumInfoTest, NoSolutionMarksPositionAndQualityRowsRedAndKeepsTheRest)
     });
 }
 
+// A project without a vertical system shows an empty "Vert System" value;
+// the grid block still ends under it.
+TEST_F(DatumInfoTest, AnEmptyValueStillEndsItsBlock)
+{
+    app->SetVerticalSystem("");
+    receiver->Feed(Fixed);
+    Run([&](D& d) {
+        EXPECT_EQ(Value(d, D::RowVerticalSystem), "");
+        for (int col = 0; col < 2; ++col)
+            EXPECT_EQ(d.GetGrid().GetItemBottomLineColour(d.GetRowIndex(D::RowVerticalSystem), col), RGB(0, 0, 0));
+    });
+}
+
 TEST_F(DatumInfoTest, BaselineIsShownOnlyForRtkWithAVector)
 {
     struct Case {
