@@ -37,6 +37,10 @@ TEST(SkyPlotGeometry, RadiusRingsAndSatellitePlaces)
         // 45 degrees: 60 x 60 / 90 = 40, 40 x sin 45 = 28.28 -> 28.
         { 45, 30, CPoint(c.x + 28, c.y - 28) },
         { 90, -10, CPoint(c.x + 66, c.y) },
+        // Garbled elevations from a receiver line: the horizon's far side at
+        // most, never an overflow.
+        { 90, -2147483647 - 1, CPoint(c.x + 120, c.y) },
+        { 90, 2147483647, c },
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.azimuth << "/" << k.elevation);
