@@ -16,13 +16,8 @@ namespace {
 
 using D = CT2CfgRadioDlg;
 
-class T2RadioPage : public T2PageTest {
+class T2RadioPage : public T2PageFixture<D> {
 protected:
-    void Run(const std::function<void(D&)>& step)
-    {
-        D page;
-        RunPage<D>(page, step);
-    }
     T2RadioSettings Radio() { return Profile().Radio; }
 };
 
