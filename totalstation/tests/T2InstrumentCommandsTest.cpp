@@ -613,7 +613,10 @@ TEST_F(T2Robotic, RemoteControlOnTheInstrumentPortStartsTheSearchAt4800Baud)
     T2Profile& p = instrument.GetCurrentProfile();
     p.Ports[1] = p.Ports[0];
     AnswerRemoteControlConnection();
-    fake.Answer("\x02Kt93\x03", "\x02\x06" "08\x03");
+    // The device hears only 4800 baud until the search start came, then
+    // only 9600: an unheard start would be sent again, an unheard search
+    // would fail.
+    fake.AnswerThenListenAt("\x02Kt93\x03", "\x02\x06" "08\x03", 9600);
     fake.Answer("ZRC000000075\x03", "QR00003\x03");
     fake.Answer("\x03", "006\x03");
     ASSERT_EQ(instrument.Connect(), 1);
@@ -628,17 +631,8 @@ TEST_F(T2Robotic, RemoteControlOnTheInstrumentPortStartsTheSearchAt4800Baud)
         p.Search.SearchMode = c.mode;
         instrument.SetLockState(0);
         const size_t before = fake.Received().size();
-        // The device hears only 4800 baud until the search start came, then
-        // only 9600: an unheard start would be sent again, an unheard
-        // search would fail.
         fake.SetLineSpeed(4800);
-        std::thread rate([&] {
-            for (int i = 0; i < 5000 && fake.Received().find("\x02Kt93\x03", before) == std::string::npos; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            fake.SetLineSpeed(9600);
-        });
         EXPECT_EQ(instrument.Search(0, nullptr), 1) << c.mode << " " << Printable(fake.Received().substr(before));
-        rate.join();
         fake.SetLineSpeed(0);
         const std::string sent = fake.Received().substr(before);
         EXPECT_EQ(CountOf(sent, "\x02Kt93\x03"), 1) << Printable(sent);

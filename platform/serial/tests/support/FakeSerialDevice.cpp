@@ -85,6 +85,12 @@ void FakeSerialDevice::Answer(const std::string& command, const std::string& rep
     m_rules.push_back(Rule { command, reply, delayMs });
 }
 
+void FakeSerialDevice::AnswerThenListenAt(const std::string& command, const std::string& reply, int baud)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_rules.push_back(Rule { command, reply, 0, baud });
+}
+
 void FakeSerialDevice::Send(const std::string& bytes)
 {
     Stream(bytes, 0);
@@ -227,6 +233,8 @@ void FakeSerialDevice::MatchRules(int64_t now)
         m_matchFrom = best + rule->command.size();
         if (m_lineSpeed > 0 && !LineIsAt(m_lineSpeed))
             continue; // heard at the wrong rate: nothing comes back
+        if (rule->nextLineSpeed > 0)
+            m_lineSpeed = rule->nextLineSpeed;
         Output out;
         std::string reply = rule->reply;
         if (m_truncate > 0 && reply.size() > m_truncate)

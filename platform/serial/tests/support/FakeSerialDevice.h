@@ -49,6 +49,10 @@ public:
     // With `baud` > 0 the device answers commands only while the line is
     // set to that rate, as a receiver fixed at one rate does.
     void SetLineSpeed(int baud);
+    // Answers `command` as Answer does (heard only at the present line
+    // speed) and from then on hears only `baud`: a device told to change
+    // its rate changes it at once, with no race against the test.
+    void AnswerThenListenAt(const std::string& command, const std::string& reply, int baud);
     // Closes the master side, as a pulled cable or a switched-off device.
     void HangUp();
 
@@ -71,6 +75,7 @@ private:
         std::string command;
         std::string reply;
         int delayMs = 0;
+        int nextLineSpeed = 0;
     };
 
     void Run();
