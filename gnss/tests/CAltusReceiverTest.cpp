@@ -570,22 +570,8 @@ protected:
         fake.Answer("\r\n", "$R: ok\r\n  ok\r\nCOM3>");
     }
     // The commands the receiver got, in order, one a line.
-    std::vector<std::string> Lines() const
-    {
-        std::vector<std::string> lines;
-        std::string all = fake.Received();
-        size_t from = 0;
-        for (size_t at; (at = all.find("\r\n", from)) != std::string::npos; from = at + 2)
-            lines.push_back(all.substr(from, at - from));
-        return lines;
-    }
-    bool Sent(const std::string& line) const
-    {
-        for (const std::string& l : Lines())
-            if (l == line)
-                return true;
-        return false;
-    }
+    std::vector<std::string> Lines() const { return serialtest::ReceivedLines(fake.Received()); }
+    bool Sent(const std::string& line) const { return serialtest::HasLine(Lines(), line); }
     ~AltusOnPort() override
     {
         receiver.StopStatusPoll();
