@@ -6,9 +6,13 @@
 #include "ReceiverOnPortSupport.h"
 #include "SerialPortTestSupport.h"
 #include "gnssui/CGnssProfileStore.h"
+#include "platform/base/tests/TestFiles.h"
+#include "shell/KestrelwickApp.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -171,12 +175,7 @@ class AshtechOnPort : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        receiver.SetPort(&port);
-        ASSERT_TRUE(receiver.StartMonitor());
-        const int number = serialtest::NextPortNumber();
-        fake.RegisterAs(number);
-        ASSERT_EQ(port.Open(receiver.GetMonitorThreadId(), number, 115200, 8, 1, 0, 0, 0, 0), 1);
-        port.SetFramingMode(1);
+        ASSERT_TRUE(serialtest::OpenDriverOn(receiver, port, fake, 115200, 1));
     }
     void TearDown() override
     {
@@ -185,29 +184,9 @@ protected:
         receiver.StopMonitor();
     }
     void AcknowledgeTheRest() { fake.Answer("\r\n", "$PASHR,ACK*3D\r\n"); }
-    std::vector<std::string> Lines() const
-    {
-        std::vector<std::string> lines;
-        std::string all = fake.Received();
-        size_t from = 0;
-        for (size_t at; (at = all.find("\r\n", from)) != std::string::npos; from = at + 2)
-            lines.push_back(all.substr(from, at - from));
-        return lines;
-    }
-    bool Sent(const std::string& line) const
-    {
-        for (const std::string& l : Lines())
-            if (l == line)
-                return true;
-        return false;
-    }
-    int CountSent(const std::string& prefix) const
-    {
-        int n = 0;
-        for (const std::string& l : Lines())
-            n += l.rfind(prefix, 0) == 0;
-        return n;
-    }
+    std::vector<std::string> Lines() const { return serialtest::ReceivedLines(fake.Received()); }
+    bool Sent(const std::string& line) const { return serialtest::HasLine(Lines(), line); }
+    int CountSent(const std::string& prefix) const { return serialtest::CountStartingWith(Lines(), prefix); }
 
     FakeSerialDevice fake;
     CGnssProfileStore store;
@@ -246,6 +225,19 @@ TEST_F(AshtechOnPort, TheFileListAsksForAtMost99Files)
     EXPECT_EQ(CountSent("$PASHQ,FLS,"), 100);
     EXPECT_TRUE(Sent("$PASHQ,FLS,98"));
     EXPECT_FALSE(Sent("$PASHQ,FLS,99"));
+}
+
+TEST_F(AshtechOnPort, AReceiverFallingSilentEndsTheFileList)
+{
+    fake.Answer("$PASHS,MEM,0\r\n", "$PASHR,ACK*3D\r\n");
+    fake.Answer("$PASHQ,FLS,0\r\n", "$PASHR,FLS,4096,60\r\n");
+    fake.Answer("$PASHQ,FLS,1\r\n", "$PASHR,FLS,4096,60,x,SITE01,150531230,250\r\n");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(receiver.QueryFileList(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+    // The count, then files 0 and 1, then 2 unanswered: 3 is never asked.
+    EXPECT_EQ(CountSent("$PASHQ,FLS,"), 4);
+    EXPECT_FALSE(Sent("$PASHQ,FLS,3"));
 }
 
 TEST_F(AshtechOnPort, AListedFileTakesItsGpsWeekTime)
@@ -357,6 +349,39 @@ TEST_F(AshtechOnPort, AReceiverUnpluggedDuringADeleteOrALinkSetUpFailsAtOnce)
     EXPECT_EQ(receiver.DeleteFiles("SITE01", 3), 0);
     EXPECT_EQ(receiver.QueryFileList(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+}
+
+// The GPRS server's password (the second identifier) travels after "PWD,"
+// like the internet password: the trace shows neither.
+TEST_F(AshtechOnPort, TheGprsPasswordsNeverReachTheTrace)
+{
+    CKestrelwickApp app;
+    app.SetTraceLog(1);
+    const std::string path = ::testing::TempDir() + "kw_ashtech_gprs_trace.txt";
+    std::remove(path.c_str());
+    port.SetTracePath(path.c_str());
+    GnssProfile& p = store.GetProfile();
+    p.CorrectionPort = 1;
+    p.CorrectionMode = 8;
+    p.MobileMode = 4;
+    GnssSetText(p.InternetAPN, "internet");
+    GnssSetText(p.InternetUsername, "web");
+    GnssSetText(p.InternetPassword, "netPw5");
+    GnssSetText(p.GPRSIPAddress, "10.0.0.1");
+    GnssSetText(p.GPRSPort, "9000");
+    GnssSetText(p.GPRSID1, "rover7");
+    GnssSetText(p.GPRSID2, "gprsPw9");
+    receiver.RegisterTraceSecrets(); // as the link job does
+    fake.Answer("$PASHS,MDM,INI\r\n", "$PASHR,MDM,INI,OK\r\n");
+    AcknowledgeTheRest();
+    ASSERT_EQ(receiver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
+    EXPECT_TRUE(Sent("$PASHS,DIP,RIP,10.0.0.1,PRT,9000,LGN,rover7,PWD,gprsPw9"));
+    port.Close();
+    const std::string trace = ReadBytes(path);
+    std::remove(path.c_str());
+    EXPECT_NE(trace.find("LGN,rover7,PWD,****"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("gprsPw9"), std::string::npos);
+    EXPECT_EQ(trace.find("netPw5"), std::string::npos);
 }
 
 TEST_F(AshtechOnPort, NoiseLongLinesAndSplitRepliesThroughThePort)
