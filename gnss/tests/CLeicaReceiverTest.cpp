@@ -376,6 +376,27 @@ TEST_F(LeicaOnPort, ARadioTheReceiverRefusesIsTriedFiveTimesAndFails)
     EXPECT_EQ(CountSent("$PLEIS,DCT"), 5);
 }
 
+// So does a dial-up call the receiver refuses; the other commands of a
+// dial-up set-up are not counted.
+TEST_F(LeicaOnPort, ADialUpCallTheReceiverRefusesFailsTheSetUp)
+{
+    Start(0, 0);
+    GnssProfile& p = store.GetProfile();
+    p.CorrectionMode = 8;
+    p.MobileMode = 2;
+    p.MobileModel = 52;
+    GnssSetText(p.MobileDialNumber, "0123456");
+    fake.Answer(Line("$PLEIS,DPM,101,Nokia Phone,2"), "$PLEIR,ACK,DPM,5\r\n");
+    fake.Answer(Line("$PLEIS,DCT,2,Nokia Phone,2,0123456,0,0,0,0,1"), "$PLEIR,ACK,DCT,5\r\n");
+    AcknowledgeTheRest();
+    EXPECT_EQ(receiver->ConfigureLink(1, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(CountSent("$PLEIS,DCT"), 5);
+
+    GnssSetText(p.MobileDialNumber, "0123457");
+    EXPECT_EQ(receiver->ConfigureLink(1, 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(CountSent("$PLEIS,DCT"), 6);
+}
+
 // A receiver whose every page says another follows ends the listing as a
 // failure after 100 pages, instead of keeping the wait dialog open forever.
 TEST_F(LeicaOnPort, AFileListThatNeverEndsIsCutOff)
