@@ -1,6 +1,7 @@
 // The Ashtech/Thales driver: its parser on "$PASHR" replies and NMEA
 // sentences, and its commands against a scripted receiver on a
 // pseudo-terminal.
+#include "DriverProbe.h"
 #include "gnss/CAshtechReceiver.h"
 #include "NmeaTestSupport.h"
 #include "ReceiverOnPortSupport.h"
@@ -19,18 +20,7 @@
 
 namespace {
 
-class TestAshtech : public CAshtechReceiver {
-public:
-    using CAshtechReceiver::CAshtechReceiver;
-    int Parse(const std::string& line) { return ParseMessage(line.data(), static_cast<int>(line.size())); }
-    void SetPending(const char* command)
-    {
-        std::lock_guard<std::mutex> lock(LastCommandLock);
-        memset(LastCommand, 0, sizeof LastCommand);
-        snprintf(LastCommand, sizeof LastCommand, "%s", command);
-    }
-    CGnssData& Data() { return Working; }
-};
+using TestAshtech = DriverProbe<CAshtechReceiver>;
 
 class AshtechParser : public ::testing::Test {
 protected:
@@ -73,7 +63,7 @@ TEST_F(AshtechParser, PositionBaselineAccuracyAndAge)
     store.GetProfile().AntennaHeight = 0;
     const double antenna = store.GetAntennaHeight(1);
     EXPECT_EQ(ashtech.Parse("$PASHR,POS,3,09,101530.50,3330.0000,S,15130.0000,E,45.250,,123.4,10.0,,1.9,1.1,1.5"), 1);
-    CGnssSolution* s = ashtech.Data().GetSolution();
+    CGnssSolution* s = ashtech.Record().GetSolution();
     EXPECT_EQ(s->Type, 32768);
     EXPECT_DOUBLE_EQ(s->Latitude, -33.5);
     EXPECT_DOUBLE_EQ(s->Longitude, 151.5);
@@ -82,8 +72,8 @@ TEST_F(AshtechParser, PositionBaselineAccuracyAndAge)
     EXPECT_DOUBLE_EQ(s->Course, 123.4);
     EXPECT_EQ(s->Time.Hour, 10);
     EXPECT_EQ(s->Time.Second, 30);
-    EXPECT_EQ(ashtech.Data().GetSatList()->SatellitesUsed, 9);
-    EXPECT_DOUBLE_EQ(ashtech.Data().GetSatList()->Vdop, 1.5);
+    EXPECT_EQ(ashtech.Record().GetSatList()->SatellitesUsed, 9);
+    EXPECT_DOUBLE_EQ(ashtech.Record().GetSatList()->Vdop, 1.5);
     struct Case {
         const char* mode;
         int type;
@@ -105,10 +95,10 @@ TEST_F(AshtechParser, PositionBaselineAccuracyAndAge)
     ashtech.Parse(nmeatest::WithChecksum("$GPGST,101530.50,0.5,0.1,0.2,30,0.012,0.015,0.031"));
     EXPECT_DOUBLE_EQ(s->SigmaHeight, 0.031);
     ashtech.Parse(nmeatest::WithChecksum("$GPGGA,101530.50,3330.0000,S,15130.0000,E,4,09,1.1,45.2,M,20.0,M,0,0123"));
-    EXPECT_DOUBLE_EQ(ashtech.Data().GetLink()->DataAge, 99.0);
-    EXPECT_STREQ(ashtech.Data().GetLink()->ReferenceId, "0123");
+    EXPECT_DOUBLE_EQ(ashtech.Record().GetLink()->DataAge, 99.0);
+    EXPECT_STREQ(ashtech.Record().GetLink()->ReferenceId, "0123");
     ashtech.Parse(nmeatest::WithChecksum("$GPGGA,101530.50,3330.0000,S,15130.0000,E,4,09,1.1,45.2,M,20.0,M,1.5,0123"));
-    EXPECT_DOUBLE_EQ(ashtech.Data().GetLink()->DataAge, 1.5);
+    EXPECT_DOUBLE_EQ(ashtech.Record().GetLink()->DataAge, 1.5);
     std::string bad = nmeatest::WithChecksum("$GPGST,101530.50,0.5,0.1,0.2,30,9,9,9");
     bad.back() = bad.back() == '0' ? '1' : '0';
     EXPECT_EQ(ashtech.Parse(bad), 0);
@@ -118,7 +108,7 @@ TEST_F(AshtechParser, PositionBaselineAccuracyAndAge)
 TEST_F(AshtechParser, SatellitesPowerIdentityAndReference)
 {
     ashtech.Parse("$PASHR,SAT,3,05,120,45,44.5,U,12,300,10,30.0,-,130,200,35,38.0,U");
-    CGnssSatList* sats = ashtech.Data().GetSatList();
+    CGnssSatList* sats = ashtech.Record().GetSatList();
     ASSERT_EQ(sats->GetCount(), 3);
     EXPECT_EQ(sats->GetAt(0)->Prn, 5);
     EXPECT_DOUBLE_EQ(sats->GetAt(0)->Snr, 44.5);
@@ -130,15 +120,15 @@ TEST_F(AshtechParser, SatellitesPowerIdentityAndReference)
     EXPECT_EQ(sats->GetCount(), 1);
 
     ashtech.Parse("$PASHR,PWR,a,b,c,d,87");
-    EXPECT_STREQ(ashtech.Data().GetStatus()->Power[0], "87%");
+    EXPECT_STREQ(ashtech.Record().GetStatus()->Power[0], "87%");
     ashtech.Parse("$PASHR,PWR,a,b,c,d,,12.345");
-    EXPECT_STREQ(ashtech.Data().GetStatus()->Power[0], "12.35V (Ext)");
+    EXPECT_STREQ(ashtech.Record().GetStatus()->Power[0], "12.35V (Ext)");
     ashtech.Parse("$PASHR,RID,PM,30,UA00,1234,x,ProMark3");
-    EXPECT_STREQ(ashtech.Data().GetStatus()->Sensor[0], "ProMark3");
-    EXPECT_STREQ(ashtech.Data().GetStatus()->Sensor[1], "UA00");
+    EXPECT_STREQ(ashtech.Record().GetStatus()->Sensor[0], "ProMark3");
+    EXPECT_STREQ(ashtech.Record().GetStatus()->Sensor[1], "UA00");
     ashtech.Parse("$PASHR,CPD,POS,3330.0000,S,15130.0000,E,40.125");
-    EXPECT_DOUBLE_EQ(ashtech.Data().GetLink()->ReferenceLatitude, -33.5);
-    EXPECT_DOUBLE_EQ(ashtech.Data().GetLink()->ReferenceHeight, 40.125);
+    EXPECT_DOUBLE_EQ(ashtech.Record().GetLink()->ReferenceLatitude, -33.5);
+    EXPECT_DOUBLE_EQ(ashtech.Record().GetLink()->ReferenceHeight, 40.125);
 }
 
 TEST_F(AshtechParser, TheSourcetableCompletesAtItsEnd)
@@ -163,10 +153,10 @@ TEST_F(AshtechParser, FilesAndTheirGpsTimes)
 {
     ashtech.Parse("$PASHR,FLS,2048,3");
     EXPECT_EQ(ashtech.GetFileCount(), 3);
-    EXPECT_EQ(ashtech.Data().GetFileList()->GetCount(), 0); // not listing: memory and count only
+    EXPECT_EQ(ashtech.Record().GetFileList()->GetCount(), 0); // not listing: memory and count only
     ashtech.Parse("$PASHR,FLS,2048,150");
     EXPECT_EQ(ashtech.GetFileCount(), 99);
-    EXPECT_EQ(ashtech.Data().GetFileList()->MemoryFree, 2048);
+    EXPECT_EQ(ashtech.Record().GetFileList()->MemoryFree, 2048);
 }
 
 // ---- the driver against a scripted receiver --------------------------------------
