@@ -8,6 +8,7 @@
 #include "platform/base/PathUtil.h"
 #include "ui/ValueCombo.h"
 #include "ui/tests/DialogFrameworkTestSupport.h"
+#include "ui/tests/DialogDriving.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@
 
 namespace {
 
-class ProfileStoreTest : public FrameworkTest {
+class ProfileStoreTest : public FrameworkTest, protected DialogDriving {
 protected:
     void SetUp() override
     {
@@ -356,15 +357,7 @@ TEST_F(ProfileStoreTest, CombosListProfilesOfAKindAndModelsOpenToIt)
     EXPECT_EQ(store.KindIndex(4), 1);
     EXPECT_STREQ(store.GetProfile().GNSSProfile, "Rover A");
 
-    auto names = [&] {
-        std::vector<std::string> out;
-        for (int i = 0; i < combo.GetCount(); ++i) {
-            CString text;
-            combo.GetLBText(i, text);
-            out.push_back(std::string(text));
-        }
-        return out;
-    };
+    auto names = [&] { return Items(combo); };
     auto has = [](const std::vector<std::string>& list, const char* name) {
         return std::find(list.begin(), list.end(), name) != list.end();
     };
