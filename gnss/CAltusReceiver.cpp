@@ -10,7 +10,6 @@
 #include "gnssui/CGnssProfileStore.h"
 #include "platform/sync/SyncClock.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -68,18 +67,6 @@ int CAltusReceiver::SendCommand(const char* command, int timeoutSeconds, int tri
     return SendAndWait(line, n, timeoutSeconds, tries, pauseMs);
 }
 
-int CAltusReceiver::SendFormatted(const char* format, ...)
-{
-    char command[1996];
-    va_list args;
-    va_start(args, format);
-    int n = vsnprintf(command, sizeof command, format, args);
-    va_end(args);
-    if (n < 0 || n >= static_cast<int>(sizeof command))
-        return 2;
-    return SendCommand(command);
-}
-
 int CAltusReceiver::Identify()
 {
     Port->SetFramingMode(32);
@@ -95,10 +82,7 @@ int CAltusReceiver::Identify()
 int CAltusReceiver::Initialize()
 {
     PollRate = 2.0;
-    Port->SetWriteDelay(0.0, 0);
-    Port->SetInactivityCheck(0);
-    Port->SetInactivitySeconds(5);
-    Port->SetFramingMode(32);
+    PreparePortForSetUp(32);
     SendCommand("setCOMSettings, COM1, baud2400, bits8, No, bit1, none");
     SendCommand("setDatainOut, COM1, CMD, SBF");
     SendCommand("setDataInOut, COM3, CMD, SBF+NMEA");
@@ -119,7 +103,7 @@ int CAltusReceiver::Initialize()
 int CAltusReceiver::SetAntenna()
 {
     // With the offset set the receiver reports the ground mark.
-    SendFormatted("setAntennaOffset, MAIN ,0.0000 ,0.0000 , %.4f, \"APS_APS-3       NONE\", APS-3",
+    SendCommandLine(-1, "setAntennaOffset, MAIN ,0.0000 ,0.0000 , %.4f, \"APS_APS-3       NONE\", APS-3",
         ProfileStore->GetAntennaHeight(1));
     return 1;
 }
@@ -129,7 +113,7 @@ int CAltusReceiver::ApplyElevationMask()
     const GnssProfile& profile = ProfileStore->GetProfile();
     int set = profile.Tolerance >= 0 && profile.Tolerance < 3 ? profile.Tolerance : 0;
     int mask = profile.Tolerances[set].SVMask;
-    if (SendFormatted("setElevationMask, Tracking+PVT,%d", mask) == 0)
+    if (SendCommandLine(-1, "setElevationMask, Tracking+PVT,%d", mask) == 0)
         ElevationMask = mask;
     return 1;
 }
@@ -168,9 +152,7 @@ int CAltusReceiver::StartOutput()
 
 int CAltusReceiver::StopOutput()
 {
-    const char* commands[8] = {};
-    int lengths[8] = {};
-    SetPollCommands(commands, lengths, -1);
+    ClearPollCommands();
     return SendCommand("setSBFOutput, Stream6, none, none, off") == 0 ? 1 : 0;
 }
 
@@ -202,9 +184,9 @@ int CAltusReceiver::StartLogging(const char* fileName, int intervalMs)
     if (interval == nullptr || !IsCommandSafe(fileName, "\",;"))
         return 0;
     int failures = SendCommand("getFileNaming") != 0;
-    failures += SendFormatted("setFileNaming, DSK1, FileName, %s", fileName) != 0;
-    failures += SendFormatted("setMarkerParameters, \"%s\"", fileName) != 0;
-    failures += SendFormatted("setSBFOutput, Stream7, DSK1, Rinex+Support+PosCovGeodetic, %s", interval) != 0;
+    failures += SendCommandLine(-1, "setFileNaming, DSK1, FileName, %s", fileName) != 0;
+    failures += SendCommandLine(-1, "setMarkerParameters, \"%s\"", fileName) != 0;
+    failures += SendCommandLine(-1, "setSBFOutput, Stream7, DSK1, Rinex+Support+PosCovGeodetic, %s", interval) != 0;
     failures += SendCommand("setObserverComment, \"ANTENNA;APS_APS-3       NONE;0.114;0.094\"") != 0;
     return failures == 0 ? 1 : 0;
 }
@@ -214,7 +196,7 @@ int CAltusReceiver::StopLogging()
     int failures = SendCommand("setSBFOutput, Stream1, none, none, off") != 0;
     failures += SendCommand("setSBFOutput, Stream7, none, none, off") != 0;
     if (SavedNamingType[0] && SavedNamingFile[0])
-        failures += SendFormatted("setFileNaming, DSK1, %s, \"%s\"", SavedNamingType, SavedNamingFile) != 0;
+        failures += SendCommandLine(-1, "setFileNaming, DSK1, %s, \"%s\"", SavedNamingType, SavedNamingFile) != 0;
     return failures == 0 ? 1 : 0;
 }
 
@@ -222,17 +204,17 @@ int CAltusReceiver::MarkOccupation(int action, const char* pointId, const char* 
 {
     double antenna = ProfileStore->GetAntennaHeight(1);
     if (action == 0) {
-        SendFormatted("setObserverComment, \"BEGIN_POINT;;;%.3f\"", antenna);
+        SendCommandLine(-1, "setObserverComment, \"BEGIN_POINT;;;%.3f\"", antenna);
         double x = 0, y = 0, z = 0;
         if (Converter()->GeodeticToEcef(LastPosition[0], LastPosition[1], LastPosition[2], &x, &y, &z)
             == CCoordSysConverter::kConverted)
-            SendFormatted("setObserverComment, \"XYZ;%.4f;%.4f;%.4f\"", x, y, z);
+            SendCommandLine(-1, "setObserverComment, \"XYZ;%.4f;%.4f;%.4f\"", x, y, z);
     } else if (action == 1) {
         // The comment is quoted: a quote in the point's texts would end it.
         CString id(pointId ? pointId : ""), description(text ? text : "");
         id.Replace('"', '\'');
         description.Replace('"', '\'');
-        SendFormatted("setObserverComment, \"END_POINT;%s;%s;%.3f\"", static_cast<const char*>(id),
+        SendCommandLine(-1, "setObserverComment, \"END_POINT;%s;%s;%.3f\"", static_cast<const char*>(id),
             static_cast<const char*>(description), antenna);
     }
     return 1;
@@ -244,7 +226,7 @@ int CAltusReceiver::DeleteFiles(const char* fileName, int)
         return SendCommand("exeRemoveFile, DSK1, all") == 0 ? 1 : 0;
     if (!IsCommandSafe(fileName, "\",;/\\*") || !*fileName)
         return Refuse("The file name cannot be sent to the receiver.");
-    return SendFormatted("exeRemoveFile, DSK1, %s", fileName) == 0 ? 1 : 0;
+    return SendCommandLine(-1, "exeRemoveFile, DSK1, %s", fileName) == 0 ? 1 : 0;
 }
 
 int CAltusReceiver::ResetFilter()
@@ -255,7 +237,7 @@ int CAltusReceiver::ResetFilter()
         // Tracking off and on again restarts every channel.
         failures += SendCommand("setSatelliteTracking, none") != 0;
         if (failures == 0)
-            failures += SendFormatted("setSatelliteTracking, %s", SavedTracking) != 0;
+            failures += SendCommandLine(-1, "setSatelliteTracking, %s", SavedTracking) != 0;
     }
     return failures == 0 ? 1 : 0;
 }

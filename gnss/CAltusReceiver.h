@@ -72,7 +72,6 @@ private:
 
     // A command with CR LF appended: 0 answered, 1 refused, 2 no answer.
     int SendCommand(const char* command, int timeoutSeconds = -1, int tries = 1, int pauseMs = 1000);
-    int SendFormatted(const char* format, ...);
     int SetGpio(int pattern);
     int ModemPower(int on);
     int ConnectModemPort(int on);

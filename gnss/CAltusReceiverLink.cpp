@@ -65,7 +65,7 @@ int CAltusReceiver::SetGpio(int pattern)
         return 1;
     int failures = 0;
     for (int pin = 0; pin < 3; ++pin)
-        failures += SendFormatted("setGPIOFunctionality, GP%d, Output, none, %s", pin + 1, kLevels[pattern][pin]) != 0;
+        failures += SendCommandLine(-1, "setGPIOFunctionality, GP%d, Output, none, %s", pin + 1, kLevels[pattern][pin]) != 0;
     return failures == 0 ? 1 : 0;
 }
 
@@ -74,8 +74,8 @@ int CAltusReceiver::RestorePort(int port, const char* fallbackInput, const char*
     const char* input = SavedPortModes[port - 1][0];
     const char* output = SavedPortModes[port - 1][1];
     if (input[0] && output[0])
-        return SendFormatted("setDataInOut, COM%d, %s, %s", port, input, output);
-    return SendFormatted("setDataInOut, COM%d, %s, %s", port, fallbackInput, fallbackOutput);
+        return SendCommandLine(-1, "setDataInOut, COM%d, %s, %s", port, input, output);
+    return SendCommandLine(-1, "setDataInOut, COM%d, %s, %s", port, fallbackInput, fallbackOutput);
 }
 
 int CAltusReceiver::PowerControllerExchange(const char* const* lines, int count)
@@ -157,7 +157,7 @@ void CAltusReceiver::ConfigureRoverCorrections()
     default:
         break;
     }
-    SendFormatted("setDataInOut, %s, %s, NMEA", CorrectionPortName, input);
+    SendCommandLine(-1, "setDataInOut, %s, %s, NMEA", CorrectionPortName, input);
     SendCommand("setPVTMode, Rover, StandAlone+DGPS+RTKFloat+RTKFixed");
     SendCommand("setDiffCorrUsage, LowLatency, 20, auto, 0");
 }
@@ -178,12 +178,12 @@ int CAltusReceiver::ConfigureGsmModem()
     int s = ModemCommandMode();
     bool ggaOutput = false;
     if (s == 0) {
-        SendFormatted("at+cpin=\"%s\"", profile.GSMPIN);
+        SendCommandLine(-1, "at+cpin=\"%s\"", profile.GSMPIN);
         s += SendCommand("at*e2est=2") != 0;
         s += SendCommand("at*e2ips=2,8,2,1020,1,64") != 0;
         SendCommand("at*e2ipa=0,1");
-        s += SendFormatted("at+cgdcont=1,\"ipv4\",\"%s\"", profile.InternetAPN) != 0;
-        s += SendFormatted("at*enad=1,\"GPRS 1\",\"%s\",\"%s\",1", profile.InternetUsername, profile.InternetPassword)
+        s += SendCommandLine(-1, "at+cgdcont=1,\"ipv4\",\"%s\"", profile.InternetAPN) != 0;
+        s += SendCommandLine(-1, "at*enad=1,\"GPRS 1\",\"%s\",\"%s\",1", profile.InternetUsername, profile.InternetPassword)
             != 0;
         if (s == 0) {
             ShowJobStep("Waiting for signal");
@@ -234,23 +234,23 @@ void CAltusReceiver::SendReferenceCorrections(int referenceId)
         SendCommand("setRTCMv2Interval, RTCM23|24, 30");
         if (observations)
             SendCommand("setRTCMv2IntervalObs, RTCM18|19, 1");
-        SendFormatted("setRTCMv2Formatting, %d", referenceId);
-        SendFormatted("setDataInOut, %s, none, RTCMv2", p);
+        SendCommandLine(-1, "setRTCMv2Formatting, %d", referenceId);
+        SendCommandLine(-1, "setDataInOut, %s, none, RTCMv2", p);
     };
     switch (profile.CorrectionType) {
     case 7:
         switch (profile.CorrectionRTCMVersion) {
         case 5:
             rtcm2Common(true);
-            SendFormatted("setRTCMv2Output, %s, RTCM3+RTCM18|19+RTCM22+RTCM23|24", p);
+            SendCommandLine(-1, "setRTCMv2Output, %s, RTCM3+RTCM18|19+RTCM22+RTCM23|24", p);
             break;
         case 6:
             rtcm2Common(false);
-            SendFormatted("setRTCMv2Output, %s, RTCM1+RTCM3+RTCM22+RTCM23|24", p);
+            SendCommandLine(-1, "setRTCMv2Output, %s, RTCM1+RTCM3+RTCM22+RTCM23|24", p);
             break;
         case 7:
             rtcm2Common(true);
-            SendFormatted("setRTCMv2Output, %s, RTCM1+RTCM3+RTCM18|19+RTCM22+RTCM23|24", p);
+            SendCommandLine(-1, "setRTCMv2Output, %s, RTCM1+RTCM3+RTCM18|19+RTCM22+RTCM23|24", p);
             break;
         default:
             break;
@@ -261,17 +261,17 @@ void CAltusReceiver::SendReferenceCorrections(int referenceId)
         SendCommand("setRTCMv3Interval, RTCM1005|6, 15");
         SendCommand("setRTCMv3Interval, RTCM1007|8, 15");
         SendCommand("setRTCMv3Interval, RTCM1011|12, 1");
-        SendFormatted("setRTCMv3Formatting, %d", referenceId);
-        SendFormatted("setDataInOut, %s, none, RTCMv3", p);
-        SendFormatted("setRTCMv3Output, %s, RTCM1004+RTCM1006+RTCM1008+RTCM1012", p);
+        SendCommandLine(-1, "setRTCMv3Formatting, %d", referenceId);
+        SendCommandLine(-1, "setDataInOut, %s, none, RTCMv3", p);
+        SendCommandLine(-1, "setRTCMv3Output, %s, RTCM1004+RTCM1006+RTCM1008+RTCM1012", p);
         break;
     case 11:
         SendCommand("setCMRv2Interval, CMR0, 1");
         SendCommand("setCMRv2Interval, CMR1, 1");
         SendCommand("setCMRv2Interval, CMR3, 1");
-        SendFormatted("setCMRv2Formatting, %d", referenceId);
-        SendFormatted("setDataInOut, %s, none, CMRv2", p);
-        SendFormatted("setCMRv2Output, %s, CMR0+CMR1+CMR3", p);
+        SendCommandLine(-1, "setCMRv2Formatting, %d", referenceId);
+        SendCommandLine(-1, "setDataInOut, %s, none, CMRv2", p);
+        SendCommandLine(-1, "setCMRv2Output, %s, CMR0+CMR1+CMR3", p);
         break;
     default:
         break;
@@ -305,7 +305,7 @@ int CAltusReceiver::ConfigureLink(int mode, int, double latitude, double longitu
     if (baud == nullptr) {
         s = Refuse("The correction port's baud rate is not one the receiver takes.") + 1;
     } else {
-        s = SendFormatted("setCOMSettings, %s, %s, bits8, No, bit1, %s", CorrectionPortName, baud, flow) != 0;
+        s = SendCommandLine(-1, "setCOMSettings, %s, %s, bits8, No, bit1, %s", CorrectionPortName, baud, flow) != 0;
     }
 
     if (s == 0) {
@@ -356,7 +356,7 @@ int CAltusReceiver::ConfigureLink(int mode, int, double latitude, double longitu
             ConfigureRoverCorrections();
         } else if (mode == 2) {
             ShowJobStep("Configuring correction data");
-            SendFormatted("setStaticPosGeodetic, Geodetic1, %.8f, %.8f, %.3f, WGS84", latitude, longitude,
+            SendCommandLine(-1, "setStaticPosGeodetic, Geodetic1, %.8f, %.8f, %.3f, WGS84", latitude, longitude,
                 height + ProfileStore->GetAntennaHeight(1));
             SendCommand("setPVTMode, Static, , Geodetic1");
             SendReferenceCorrections(referenceId);
@@ -375,7 +375,7 @@ int CAltusReceiver::DisconnectLink()
     ModemPower(0);
     int result = 0;
     if (CorrectionPortName[0])
-        result = SendFormatted("setDataInOut, %s, CMD, SBF+NMEA", CorrectionPortName);
+        result = SendCommandLine(-1, "setDataInOut, %s, CMD, SBF+NMEA", CorrectionPortName);
     Working.GetLink()->LinkStatus.Empty();
     Publish(0, 1);
     StartOutput();

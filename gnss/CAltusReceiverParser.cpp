@@ -393,17 +393,7 @@ void CAltusReceiver::ParseSourceTableLine(const char* message, int length)
     line[n] = 0;
     NmeaFieldSplit f(line, static_cast<size_t>(n));
     CNtripSource source;
-    CString* texts[] = { &source.Mountpoint, &source.Identifier, &source.Format, &source.FormatDetails };
-    for (int i = 0; i < 4; ++i)
-        f.Get(2 + i, *texts[i]);
-    f.GetInt(6, source.Carrier);
-    f.Get(7, source.NavSystem);
-    f.Get(8, source.Network);
-    f.Get(9, source.Country);
-    f.GetDouble(10, source.Latitude);
-    f.GetDouble(11, source.Longitude);
-    f.GetInt(12, source.Nmea);
-    f.GetInt(13, source.Solution);
+    ReadSourceRecord(f, source);
     Working.GetSourceTable()->Add(source);
 }
 

@@ -8,7 +8,6 @@
 #include "gnssui/CGnssProfileStore.h"
 
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -48,27 +47,6 @@ CString CAshtechReceiver::AngleText(double degrees, char positive, char negative
     return text;
 }
 
-int CAshtechReceiver::SendCommand(const char* command, int timeoutSeconds)
-{
-    char line[2000];
-    int n = snprintf(line, sizeof line, "%s\r\n", command);
-    if (n < 0 || n >= static_cast<int>(sizeof line))
-        return 2;
-    return SendAndWait(line, n, timeoutSeconds, 1, 1000);
-}
-
-int CAshtechReceiver::SendFormatted(const char* format, ...)
-{
-    char command[1996];
-    va_list args;
-    va_start(args, format);
-    int n = vsnprintf(command, sizeof command, format, args);
-    va_end(args);
-    if (n < 0 || n >= static_cast<int>(sizeof command))
-        return 2;
-    return SendCommand(command);
-}
-
 int CAshtechReceiver::Identify()
 {
     Port->SetFramingMode(1);
@@ -77,10 +55,7 @@ int CAshtechReceiver::Identify()
 
 int CAshtechReceiver::Initialize()
 {
-    Port->SetWriteDelay(0.0, 0);
-    Port->SetInactivityCheck(0);
-    Port->SetInactivitySeconds(5);
-    Port->SetFramingMode(1);
+    PreparePortForSetUp(1);
     StopOutput();
     SendCommand("$PASHS,BEEP,OFF");
     SendCommand("$PASHS,CPD,MOD,ROV,0");
@@ -107,8 +82,8 @@ int CAshtechReceiver::ApplyElevationMask()
     const GnssProfile& profile = ProfileStore->GetProfile();
     int set = profile.Tolerance >= 0 && profile.Tolerance < 3 ? profile.Tolerance : 0;
     int mask = profile.Tolerances[set].SVMask;
-    SendFormatted("$PASHS,ELM,%d", mask);
-    SendFormatted("$PASHS,PEM,%d", mask);
+    SendCommandLine(-1, "$PASHS,ELM,%d", mask);
+    SendCommandLine(-1, "$PASHS,PEM,%d", mask);
     return 1;
 }
 
@@ -134,9 +109,7 @@ int CAshtechReceiver::StartOutput()
 
 int CAshtechReceiver::StopOutput()
 {
-    const char* commands[8] = {};
-    int lengths[8] = {};
-    SetPollCommands(commands, lengths, -1);
+    ClearPollCommands();
     return 1;
 }
 
@@ -182,7 +155,12 @@ int CAshtechReceiver::QueryFileList()
     const int count = m_fileCount.load();
     for (int index = 0; index < count; ++index) {
         m_listingIndex = index;
-        failures += SendFormatted("$PASHQ,FLS,%d", index) != 0;
+        const int result = SendCommandLine(-1, "$PASHQ,FLS,%d", index);
+        failures += result != 0;
+        // A receiver that stopped answering is not asked for the rest, each
+        // with its own time-out.
+        if (result == 2)
+            break;
     }
     m_listingIndex = -1;
     return failures == 0 ? 1 : 0;
@@ -202,10 +180,10 @@ int CAshtechReceiver::StartLogging(const char* fileName, int intervalMs)
         return 0;
     const double seconds = intervalMs / 1000.0;
     int failures = SendCommand("$PASHS,ATM,ALL,M,OFF") != 0;
-    failures += SendFormatted("$PASHS,ATM,MES,M,ON,%lf", seconds) != 0;
-    failures += SendFormatted("$PASHS,ATM,NAV,M,ON,%lf", seconds) != 0;
+    failures += SendCommandLine(-1, "$PASHS,ATM,MES,M,ON,%lf", seconds) != 0;
+    failures += SendCommandLine(-1, "$PASHS,ATM,NAV,M,ON,%lf", seconds) != 0;
     failures += SendCommand("$PASHS,ATM,PVT,M,ON,30") != 0;
-    failures += SendFormatted("$PASHS,SIT,%4s", fileName) != 0;
+    failures += SendCommandLine(-1, "$PASHS,SIT,%4s", fileName) != 0;
     failures += SendCommand("$PASHS,REC,Y") != 0;
     return failures == 0 ? 1 : 0;
 }
@@ -225,8 +203,8 @@ int CAshtechReceiver::MarkOccupation(int action, const char* pointId, const char
     // The point's texts are the command's last fields: no field may be added.
     if (!IsFieldSafe(id) || !IsFieldSafe(description))
         return 0;
-    int result = action == 0 ? SendFormatted("$PASHS,OCC,0,0,%s,%s", id, description)
-                             : SendFormatted("$PASHS,OCC,2,1,%s,%s", id, description);
+    int result = action == 0 ? SendCommandLine(-1, "$PASHS,OCC,0,0,%s,%s", id, description)
+                             : SendCommandLine(-1, "$PASHS,OCC,2,1,%s,%s", id, description);
     return result == 0 ? 1 : 0;
 }
 
@@ -234,7 +212,7 @@ int CAshtechReceiver::DeleteFiles(const char* fileName, int index)
 {
     if (fileName != nullptr && strcmp(fileName, "*") == 0)
         return SendCommand("$PASHS,FIL,D,999") == 0 ? 1 : 0;
-    return SendFormatted("$PASHS,FIL,D,%d", index) == 0 ? 1 : 0;
+    return SendCommandLine(-1, "$PASHS,FIL,D,%d", index) == 0 ? 1 : 0;
 }
 
 int CAshtechReceiver::ResetFilter() { return SendCommand("$PASHS,CPD,RST") == 0 ? 1 : 0; }
@@ -257,7 +235,7 @@ int CAshtechReceiver::SelectMountpoint(const char* mountpoint, int, int ggaFlag)
     StopOutput();
     int failures = 0;
     if (named) {
-        int result = SendFormatted("$PASHS,NTR,MTP,%s", mountpoint);
+        int result = SendCommandLine(-1, "$PASHS,NTR,MTP,%s", mountpoint);
         failures += result != 0;
         if (result == 0)
             failures += SendCommand(ggaFlag == 1 ? "$PASHS,NME,GGA,E,ON,5" : "$PASHS,NME,GGA,E,OFF") != 0;
@@ -276,11 +254,11 @@ int CAshtechReceiver::ConfigureRadio(const char* port)
     if (kind == nullptr)
         return 0;
     ShowJobStep("Configuring radio modem");
-    int s = SendFormatted("$PASHS,PRT,%s,7", port) != 0;
-    s += SendFormatted("$PASHS,RDP,TYP,%s,%s", port, kind) != 0;
+    int s = SendCommandLine(-1, "$PASHS,PRT,%s,7", port) != 0;
+    s += SendCommandLine(-1, "$PASHS,RDP,TYP,%s,%s", port, kind) != 0;
     s += SendCommand("$PASHS,RDP,ON", 10) != 0;
     if (profile.RadioModel == 4)
-        s += SendFormatted("$PASHQ,RDP,PAR,%s", port) != 0;
+        s += SendCommandLine(-1, "$PASHQ,RDP,PAR,%s", port) != 0;
     if (s == 0) {
         char command[100];
         snprintf(command, sizeof command, "$PASHS,RDP,PAR,%s,%s,%d", port, kind, profile.RadioChannel);
@@ -294,7 +272,7 @@ void CAshtechReceiver::SendReferenceCorrections(const char* port, int stationId)
     const GnssProfile& profile = ProfileStore->GetProfile();
     SendCommand("$PASHS,RTC,TYP,0");
     SendCommand("$PASHS,RTC,TYP,1000");
-    SendFormatted("$PASHS,STI,%d", stationId);
+    SendCommandLine(-1, "$PASHS,STI,%d", stationId);
     const char* const* list = nullptr;
     const char* base = nullptr;
     static const char* const kRtk[] = { "$PASHS,RTC,TYP,3,30", "$PASHS,RTC,TYP,18,1", "$PASHS,RTC,TYP,22,30", nullptr };
@@ -331,7 +309,7 @@ void CAshtechReceiver::SendReferenceCorrections(const char* port, int stationId)
     }
     if (list == nullptr)
         return;
-    SendFormatted("$PASHS,BAS,%s,%s", port, base);
+    SendCommandLine(-1, "$PASHS,BAS,%s,%s", port, base);
     for (; *list; ++list)
         SendCommand(*list);
 }
@@ -348,7 +326,7 @@ int CAshtechReceiver::ConfigureModem()
     ShowJobStep("Powering GSM modem");
     int s = SendCommand("$PASHS,MDM,ON", 30) != 0;
     if (s == 0)
-        s += SendFormatted("$PASHS,MDM,PAR,PWR,MAN,PIN,%s,BND,%d,PTC,1,CBS,0,APN,%s,LGN,%s,PWD,%s,IPT,0",
+        s += SendCommandLine(-1, "$PASHS,MDM,PAR,PWR,MAN,PIN,%s,BND,%d,PTC,1,CBS,0,APN,%s,LGN,%s,PWD,%s,IPT,0",
                  profile.GSMPIN, profile.GSMBand, profile.InternetAPN, profile.InternetUsername,
                  profile.InternetPassword)
             != 0;
@@ -362,8 +340,12 @@ int CAshtechReceiver::ConfigureModem()
             command.Format("$PASHS,DIP,RIP,%s,PRT,%s", profile.GPRSIPAddress, profile.GPRSPort);
             if (profile.GPRSID1[0]) {
                 command.AppendFormat(",LGN,%s", profile.GPRSID1);
-                if (profile.GPRSID2[0])
+                if (profile.GPRSID2[0]) {
+                    // The second GPRS identifier is the server's password
+                    // here.
+                    Port->AddTraceSecret(profile.GPRSID2);
                     command.AppendFormat(",PWD,%s", profile.GPRSID2);
+                }
             }
         } else {
             command.Format("$PASHS,NTR,PAR,ADD,%s,PRT,%s,LGN,%s,PWD,%s,TYP,0", profile.NTRIPIPAddress,
@@ -383,8 +365,8 @@ int CAshtechReceiver::ConfigureLink(int mode, int, double latitude, double longi
     int s = 0;
     if (profile.CorrectionPort == 0) {
         port = "A";
-        s += SendFormatted("$PASHS,PRT,A,%d", BaudCode(profile.CorrectionBaud)) != 0;
-        s += SendFormatted("$PASHS,CTS,A,%s", profile.CorrectionFlow == 2 ? "ON" : "OFF") != 0;
+        s += SendCommandLine(-1, "$PASHS,PRT,A,%d", BaudCode(profile.CorrectionBaud)) != 0;
+        s += SendCommandLine(-1, "$PASHS,CTS,A,%s", profile.CorrectionFlow == 2 ? "ON" : "OFF") != 0;
     } else if (profile.CorrectionPort == 3 && profile.CorrectionMode == 4) {
         port = "D";
     }

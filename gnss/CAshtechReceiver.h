@@ -55,8 +55,11 @@ public:
     int GetFileCount() const { return m_fileCount; }
 
 private:
-    int SendCommand(const char* command, int timeoutSeconds = -1);
-    int SendFormatted(const char* format, ...);
+    // One command with CR LF, one try; 0 answered, 1 refused, 2 no answer.
+    int SendCommand(const char* command, int timeoutSeconds = -1)
+    {
+        return SendCommandLine(timeoutSeconds, "%s", command);
+    }
     int ConfigureRadio(const char* port);
     void SendReferenceCorrections(const char* port, int stationId);
     int ConfigureModem();

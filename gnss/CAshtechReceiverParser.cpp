@@ -267,18 +267,7 @@ void CAshtechReceiver::ParseSourceTableLine(const char* line, int length)
     const char* record = strstr(text, "STR;");
     NmeaFieldSplit f(record, strlen(record));
     CNtripSource source;
-    f.Get(2, source.Mountpoint);
-    f.Get(3, source.Identifier);
-    f.Get(4, source.Format);
-    f.Get(5, source.FormatDetails);
-    f.GetInt(6, source.Carrier);
-    f.Get(7, source.NavSystem);
-    f.Get(8, source.Network);
-    f.Get(9, source.Country);
-    f.GetDouble(10, source.Latitude);
-    f.GetDouble(11, source.Longitude);
-    f.GetInt(12, source.Nmea);
-    f.GetInt(13, source.Solution);
+    ReadSourceRecord(f, source);
     Working.GetSourceTable()->Add(source);
 }
 

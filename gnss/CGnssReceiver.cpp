@@ -54,7 +54,6 @@ void CGnssReceiver::RegisterTraceSecrets()
     if (Port == nullptr || ProfileStore == nullptr)
         return;
     const GnssProfile& p = ProfileStore->GetProfile();
-    Port->ClearTraceSecrets();
     for (const char* secret : { p.BluetoothPIN, p.GSMPIN, p.InternetPassword, p.NTRIPPassword })
         if (*secret)
             Port->AddTraceSecret(secret);

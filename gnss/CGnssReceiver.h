@@ -180,7 +180,9 @@ public:
     // seconds.
     static CGnssTime& GpsTimeToDate(CGnssTime& destination, int week, double secondsOfWeek);
     // Registers the profile's PINs and passwords (and the NTRIP
-    // authorisation as sent) with the port, so that no trace shows them.
+    // authorisation as sent) with the port, so that no trace shows them;
+    // those registered before stay. Connecting starts the list afresh, and
+    // every job registers the profile's current ones.
     void RegisterTraceSecrets();
 
     // Copies `Working` into `Published` (skipped when the data mutex is not
@@ -193,6 +195,9 @@ public:
     void CopyCurrentFileName(char* buffer);
     // 1 for a GSV sentence that completed a group or a GSA sentence.
     int ParseGsvGsa(const char* sentence);
+    // A caster's "STR" record, split into fields, as a sourcetable entry
+    // (mountpoint in field 2 to the solution in field 13).
+    static void ReadSourceRecord(const class NmeaFieldSplit& fields, CNtripSource& source);
 
     // ---- threads ----
     // The monitor thread: started once, stopped cooperatively and joined
@@ -259,6 +264,12 @@ protected:
     // 1000 ms pause); printf-style. A command that would not fit the
     // 2000-character buffer is not sent and counts as unanswered (2).
     int SendCommandLine(int timeoutSeconds, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // The port while the receiver is set up: no inactivity report and no
+    // write delay, 5 s of silence counted as inactivity once the check is
+    // switched on again, and the make's framing mode.
+    void PreparePortForSetUp(int framingMode);
+    // Empties the status poll's list (under the send mutex).
+    void ClearPollCommands();
     // The profile's active tolerance set (the first when its index is out
     // of range).
     const struct GnssTolerance& ActiveToleranceSet() const;

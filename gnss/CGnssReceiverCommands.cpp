@@ -1,6 +1,8 @@
 // The driver base's helpers for the makes that talk in text lines.
 #include "gnss/CGnssReceiver.h"
 
+#include "gnss/CGPSSerial.h"
+#include "gnss/NmeaFields.h"
 #include "gnssui/CGnssProfileStore.h"
 
 #include <cstdarg>
@@ -23,4 +25,37 @@ const GnssTolerance& CGnssReceiver::ActiveToleranceSet() const
 {
     const GnssProfile& p = ProfileStore->GetProfile();
     return p.Tolerances[p.Tolerance >= 0 && p.Tolerance < 3 ? p.Tolerance : 0];
+}
+
+void CGnssReceiver::PreparePortForSetUp(int framingMode)
+{
+    if (Port == nullptr)
+        return;
+    Port->SetInactivityCheck(0);
+    Port->SetWriteDelay(0.0, 0);
+    Port->SetInactivitySeconds(5);
+    Port->SetFramingMode(framingMode);
+}
+
+void CGnssReceiver::ClearPollCommands()
+{
+    const char* commands[8] = {};
+    const int lengths[8] = {};
+    SetPollCommands(commands, lengths, -1);
+}
+
+void CGnssReceiver::ReadSourceRecord(const NmeaFieldSplit& f, CNtripSource& source)
+{
+    f.Get(2, source.Mountpoint);
+    f.Get(3, source.Identifier);
+    f.Get(4, source.Format);
+    f.Get(5, source.FormatDetails);
+    f.GetInt(6, source.Carrier);
+    f.Get(7, source.NavSystem);
+    f.Get(8, source.Network);
+    f.Get(9, source.Country);
+    f.GetDouble(10, source.Latitude);
+    f.GetDouble(11, source.Longitude);
+    f.GetInt(12, source.Nmea);
+    f.GetInt(13, source.Solution);
 }

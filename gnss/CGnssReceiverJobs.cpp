@@ -121,6 +121,7 @@ int CGnssReceiver::Connect()
         return 0;
     }
     Port->SetTracePath(ApplicationFolder() + "/TraceGPS.txt");
+    Port->ClearTraceSecrets();
     RegisterTraceSecrets();
     GnssProfile& profile = ProfileStore->GetProfile();
     DWORD owner = GetMonitorThreadId();
@@ -199,8 +200,13 @@ int CGnssReceiver::RunJob(int code)
         const int job = JobCode.load();
         int ok = 0;
         CString failure;
-        if (job >= 2)
+        if (job >= 2) {
             ErrorText.Empty();
+            // The PINs and passwords may have been edited since the
+            // connection (the NTRIP dialog): the job's commands carry the
+            // new ones.
+            RegisterTraceSecrets();
+        }
         if (job >= 1 && job <= 6) {
             const JobText& text = kJobs[job - 1];
             switch (job) {

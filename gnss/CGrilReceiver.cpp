@@ -69,10 +69,7 @@ int CGrilReceiver::Identify()
 
 int CGrilReceiver::Initialize()
 {
-    Port->SetInactivityCheck(0);
-    Port->SetWriteDelay(0.0, 0);
-    Port->SetInactivitySeconds(5);
-    Port->SetFramingMode(1);
+    PreparePortForSetUp(1);
     Port->SetTerminators("\r\n");
     StopOutput();
     GrilInitialCommands(*this, Topcon);

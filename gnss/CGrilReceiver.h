@@ -37,7 +37,6 @@ public:
     // "*" deletes every file; a name that would change the command is
     // refused with a message and nothing is sent.
     int DeleteFiles(const char* fileName, int unused) override;
-    int CanRetrieveMountpointDetails() override { return 0; }
     int CanConfigureLink() override { return 1; }
     int ParseMessage(const char* message, int length) override;
 

@@ -31,7 +31,6 @@ public:
     // answered.
     int ConfigureLink(int mode, int data, double latitude, double longitude, double height, int referenceId) override;
     int DisconnectLink() override;
-    int GetLinkInfoMask() override { return 127; }
 
     // Switches the internal UHF modem on or off; 0 when it reached the state.
     int SetModemPower(int on);

@@ -101,10 +101,7 @@ int CLeicaReceiver::Identify()
 
 int CLeicaReceiver::Initialize()
 {
-    Port->SetWriteDelay(0.0, 0);
-    Port->SetInactivityCheck(0);
-    Port->SetInactivitySeconds(5);
-    Port->SetFramingMode(1);
+    PreparePortForSetUp(1);
     if (m_sr500) {
         int port = ProfileStore->GetProfile().GNSSPort;
         const char* code = port == 1 ? "2" : port == 2 ? "3" : port == 3 ? "4" : "1";
@@ -179,9 +176,7 @@ int CLeicaReceiver::StartOutput()
 
 int CLeicaReceiver::StopOutput()
 {
-    const char* commands[8] = {};
-    int lengths[8] = {};
-    SetPollCommands(commands, lengths, -1);
+    ClearPollCommands();
     return SendCommand("$PLEIS,STP,0,0") == 0 ? 1 : 0;
 }
 
@@ -220,7 +215,15 @@ int CLeicaReceiver::QueryFileList()
     FilesReceived = 0;
     int result = 1;
     int page = 0;
-    while (MorePages.load() == 1) {
+    // A receiver that never reports its last page is not asked forever:
+    // 100 pages of 54 files are more than any receiver holds.
+    constexpr int kMaxPages = 100;
+    for (int asked = 0; MorePages.load() == 1; ++asked) {
+        if (asked == kMaxPages) {
+            MorePages = 0;
+            result = 0;
+            break;
+        }
         char command[60];
         snprintf(command, sizeof command, "$PLEIQ,DIR,0,200,1,54,%d,DBX\\|.m00", page);
         if (SendCommand(command) != 0) {

@@ -202,7 +202,9 @@ int CLeicaReceiver::ConfigureMobileModem(int mode, const CString& position)
             char dct[300];
             snprintf(dct, sizeof dct, "$PLEIS,DCT,%s,%s,%s,%s,%s,0,%s,%s,1", PortCode, device, modemCode,
                 profile.MobileDialNumber, protocol, rate, element);
-            SendDeviceConnect(dct);
+            // The call is the link: a receiver that refused it five times
+            // has none.
+            return SendDeviceConnect(dct) != 0;
         } else {
             SendFormatted("$PLEIS,RTK,0,%s,%s,%s,,0,0,%s,%s", FormatCode, PortCode, StationIdText, VersionCode,
                 static_cast<const char*>(position));

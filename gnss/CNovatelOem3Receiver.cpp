@@ -56,12 +56,7 @@ int CNovatelOem3Receiver::Identify()
 
 int CNovatelOem3Receiver::Initialize()
 {
-    if (Port != nullptr) {
-        Port->SetInactivityCheck(0);
-        Port->SetWriteDelay(0.0, 0);
-        Port->SetInactivitySeconds(5);
-        Port->SetFramingMode(1);
-    }
+    PreparePortForSetUp(1);
     StopOutput();
     for (const char* command :
         { "unfix", "sleep off", "datum wgs84", "dynamics foot", "magvar auto", "resethealthall", "undulation 0" })
@@ -120,9 +115,7 @@ int CNovatelOem3Receiver::StartOutput()
 
 int CNovatelOem3Receiver::StopOutput()
 {
-    const char* commands[8] = {};
-    const int lengths[8] = {};
-    SetPollCommands(commands, lengths, -1);
+    ClearPollCommands();
     SendCommandLine(-1, "unlogall %s", GetPromptPortName());
     return 1;
 }

@@ -93,12 +93,7 @@ int CNovatelOem4Receiver::Identify()
 
 int CNovatelOem4Receiver::Initialize()
 {
-    if (Port != nullptr) {
-        Port->SetInactivityCheck(0);
-        Port->SetWriteDelay(0.0, 0);
-        Port->SetInactivitySeconds(5);
-        Port->SetFramingMode(1);
-    }
+    PreparePortForSetUp(1);
     StopOutput();
     for (const char* command : { "interfacemode novatel novatel on", "datum wgs84", "dynamics foot", "magvar auto",
              "posave off", "unlockoutall", "fix none", "undulation user 0", "nmeatalker auto" })
@@ -411,7 +406,11 @@ int CNovatelOem4Receiver::SetUpGsmModem()
     SendDisconnectPacket(4);
     // Texts that would split the modem's fields are refused before any
     // packet carries them.
-    for (const char* text : { p.InternetUsername, p.InternetPassword, p.InternetAPN })
+    const bool gprs = p.MobileMode == 4;
+    const bool ntrip = p.MobileMode == 8;
+    for (const char* text : { static_cast<const char*>(p.InternetUsername), static_cast<const char*>(p.InternetPassword),
+             static_cast<const char*>(p.InternetAPN), gprs ? p.GPRSIPAddress : "",
+             gprs ? p.GPRSID1 : "", gprs ? p.GPRSID2 : "", ntrip ? p.NTRIPIPAddress : "" })
         if (!IsCommandSafe(text, ",\"")) {
             Refuse(kBadModemText);
             return failed + 1;
@@ -425,21 +424,18 @@ int CNovatelOem4Receiver::SetUpGsmModem()
         modem_packet_release(&packet);
         return failed + 1;
     }
-    if (p.MobileMode == 4) {
+    if (gprs) {
         ShowJobStep("Connecting to internet");
-        if (IsCommandSafe(p.GPRSIPAddress, ",\"") && IsCommandSafe(p.GPRSID1, ",\"")
-            && IsCommandSafe(p.GPRSID2, ",\"")
-            && modem_packet_tcp_connect(&packet, p.GPRSID1, p.GPRSID2, p.GPRSIPAddress, PortNumber(p.GPRSPort)) == 1
+        if (modem_packet_tcp_connect(&packet, p.GPRSID1, p.GPRSID2, p.GPRSIPAddress, PortNumber(p.GPRSPort)) == 1
             && SendPacket(packet, 30) == 0) {
             if (p.GPRSNetwork > 0)
                 SendCommandLine(-1, "log %s gpgga ontime 5", CorrectionPortName);
             Working.GetLink()->LinkStatus = "Connected to internet";
             Publish(0, 0);
         }
-    } else if (p.MobileMode == 8) {
+    } else if (ntrip) {
         ShowJobStep("Connecting to internet");
-        if (IsCommandSafe(p.NTRIPIPAddress, ",\"")
-            && modem_packet_socket(&packet, p.NTRIPIPAddress, PortNumber(p.NTRIPPort)) == 1
+        if (modem_packet_socket(&packet, p.NTRIPIPAddress, PortNumber(p.NTRIPPort)) == 1
             && SendPacket(packet, 30) == 0) {
             Working.GetLink()->LinkStatus = "Connected to internet";
             Publish(0, 0);

@@ -17,9 +17,6 @@ public:
     // The position poll, and baseline and covariance while the solution is
     // RTK float or fixed.
     int StartOutput() override;
-    int CanResetFilter() override { return 0; }
-    int RequestSourceTable(int) override { return 0; }
-    int SelectMountpoint(const char*, int, int) override { return 0; }
     // 1 when every counted command (the port's line settings and the radio
     // steps) was answered.
     int ConfigureLink(int mode, int data, double latitude, double longitude, double height, int referenceId) override;

@@ -146,10 +146,7 @@ int CTrimbleReceiver::Identify()
 
 int CTrimbleReceiver::Initialize()
 {
-    Port->SetInactivityCheck(0);
-    Port->SetWriteDelay(0.0, 0);
-    Port->SetInactivitySeconds(5);
-    Port->SetFramingMode(8);
+    PreparePortForSetUp(8);
     Port->SetTerminators("\x03");
     StopOutput();
     SetDynamics(1, 1);

@@ -5,6 +5,7 @@
 // the caster streams to the receiver's correction input.
 #include "gnss/CAltusReceiver.h"
 #include "NtripCasterFixture.h"
+#include "platform/base/tests/TestFiles.h"
 #include "PtyDevice.h"
 #include "ReceiverOnPortSupport.h"
 #include "gnssui/CGnssProfileStore.h"
@@ -19,9 +20,7 @@
 #include <atomic>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -110,16 +109,7 @@ private:
                 m_delivered += static_cast<int>(n);
         }
     }
-    void Close()
-    {
-        if (m_fd >= 0)
-            shutdown(m_fd, SHUT_RDWR);
-        if (m_reader.joinable())
-            m_reader.join();
-        if (m_fd >= 0)
-            close(m_fd);
-        m_fd = -1;
-    }
+    void Close() { ntriptest::CloseReading(m_fd, m_reader); }
 
     std::atomic<bool> m_bridged { false };
     std::atomic<int> m_delivered { 0 };
@@ -128,14 +118,6 @@ private:
     mutable std::mutex m_lock;
     std::string m_fromCaster;
 };
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 class AltusNtripCaster : public ::testing::Test {
 protected:
@@ -192,7 +174,7 @@ protected:
             std::filesystem::remove_all(folder);
         }
     }
-    std::string Trace() { return ReadFile(folder + "/TraceGPS.txt"); }
+    std::string Trace() { return ReadBytes(folder + "/TraceGPS.txt"); }
 
     std::unique_ptr<CKestrelwickApp> app;
     ScriptedMessageBoxes boxes;
@@ -242,8 +224,8 @@ TEST_F(AltusNtripCaster, TheRightCredentialsStreamCorrectionsAndTheTraceHidesThe
 
 TEST_F(AltusNtripCaster, AWrongPasswordFailsTheJobWithItsMessage)
 {
+    // Edited after the connection, as in the NTRIP dialog.
     snprintf(store.GetProfile().NTRIPPassword, sizeof store.GetProfile().NTRIPPassword, "wrong");
-    receiver.RegisterTraceSecrets();
     receiver.SetMountpoint("MNT1", 2, 0);
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(receiver.RunJob(6), 0);
@@ -255,7 +237,12 @@ TEST_F(AltusNtripCaster, AWrongPasswordFailsTheJobWithItsMessage)
     EXPECT_STREQ(boxes.shown[0].text, "Unable to request mountpoint.");
     EXPECT_EQ(fake.CorrectionBytes(), 0);
     port.Close();
-    EXPECT_EQ(Trace().find("wrong"), std::string::npos);
+    char encoded[100];
+    CGnssReceiver::EncodeBase64("user:wrong", encoded, sizeof encoded);
+    const std::string trace = Trace();
+    EXPECT_NE(trace.find("GET /MNT1 HTTP/1.0"), std::string::npos);
+    EXPECT_EQ(trace.find("wrong"), std::string::npos);
+    EXPECT_EQ(trace.find(encoded), std::string::npos);
 }
 
 } // namespace

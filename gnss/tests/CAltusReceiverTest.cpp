@@ -1,5 +1,6 @@
 // The Altus APS-3 driver: its parser on SBF blocks and text, and its
 // commands against a scripted receiver on a pseudo-terminal.
+#include "DriverProbe.h"
 #include "gnss/CAltusReceiver.h"
 #include "gnss/SbfBlock.h"
 #include "NmeaTestSupport.h"
@@ -17,18 +18,7 @@
 namespace {
 
 // A driver whose pending command the test sets, as the send service does.
-class TestAltus : public CAltusReceiver {
-public:
-    using CAltusReceiver::CAltusReceiver;
-    void SetPending(const char* command)
-    {
-        std::lock_guard<std::mutex> lock(LastCommandLock);
-        memset(LastCommand, 0, sizeof LastCommand);
-        snprintf(LastCommand, sizeof LastCommand, "%s", command);
-    }
-    int Parse(const std::string& message) { return ParseMessage(message.data(), static_cast<int>(message.size())); }
-    CGnssData& Data() { return Working; }
-};
+using TestAltus = DriverProbe<CAltusReceiver>;
 
 // CRC-16-CCITT bit by bit: an independent check of the table-driven one.
 uint16_t BitwiseCrc(const unsigned char* bytes, size_t length)
@@ -398,7 +388,7 @@ TEST_F(AltusParser, BatteriesAndTheModem)
     altus.Parse("@BB,8000,2000,7100,0,2");
     EXPECT_EQ(altus.Parse("@BD,12500,0"), 1);
     altus.Parse("@BS,8000,4000,7000,0,1");
-    CGnssStatus* status = altus.Data().GetStatus();
+    CGnssStatus* status = altus.Record().GetStatus();
     EXPECT_STREQ(status->Power[0], "7.4 V (75%) In Use");
     EXPECT_STREQ(status->Power[1], "7.1 V (25%) Stand By");
     EXPECT_STREQ(status->Power[2], "7.0 V (%50) In Use");
@@ -570,22 +560,8 @@ protected:
         fake.Answer("\r\n", "$R: ok\r\n  ok\r\nCOM3>");
     }
     // The commands the receiver got, in order, one a line.
-    std::vector<std::string> Lines() const
-    {
-        std::vector<std::string> lines;
-        std::string all = fake.Received();
-        size_t from = 0;
-        for (size_t at; (at = all.find("\r\n", from)) != std::string::npos; from = at + 2)
-            lines.push_back(all.substr(from, at - from));
-        return lines;
-    }
-    bool Sent(const std::string& line) const
-    {
-        for (const std::string& l : Lines())
-            if (l == line)
-                return true;
-        return false;
-    }
+    std::vector<std::string> Lines() const { return serialtest::ReceivedLines(fake.Received()); }
+    bool Sent(const std::string& line) const { return serialtest::HasLine(Lines(), line); }
     ~AltusOnPort() override
     {
         receiver.StopStatusPoll();

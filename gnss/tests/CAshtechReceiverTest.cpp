@@ -1,32 +1,26 @@
 // The Ashtech/Thales driver: its parser on "$PASHR" replies and NMEA
 // sentences, and its commands against a scripted receiver on a
 // pseudo-terminal.
+#include "DriverProbe.h"
 #include "gnss/CAshtechReceiver.h"
 #include "NmeaTestSupport.h"
 #include "ReceiverOnPortSupport.h"
 #include "SerialPortTestSupport.h"
 #include "gnssui/CGnssProfileStore.h"
+#include "platform/base/tests/TestFiles.h"
+#include "shell/KestrelwickApp.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-class TestAshtech : public CAshtechReceiver {
-public:
-    using CAshtechReceiver::CAshtechReceiver;
-    int Parse(const std::string& line) { return ParseMessage(line.data(), static_cast<int>(line.size())); }
-    void SetPending(const char* command)
-    {
-        std::lock_guard<std::mutex> lock(LastCommandLock);
-        memset(LastCommand, 0, sizeof LastCommand);
-        snprintf(LastCommand, sizeof LastCommand, "%s", command);
-    }
-    CGnssData& Data() { return Working; }
-};
+using TestAshtech = DriverProbe<CAshtechReceiver>;
 
 class AshtechParser : public ::testing::Test {
 protected:
@@ -69,7 +63,7 @@ TEST_F(AshtechParser, PositionBaselineAccuracyAndAge)
     store.GetProfile().AntennaHeight = 0;
     const double antenna = store.GetAntennaHeight(1);
     EXPECT_EQ(ashtech.Parse("$PASHR,POS,3,09,101530.50,3330.0000,S,15130.0000,E,45.250,,123.4,10.0,,1.9,1.1,1.5"), 1);
-    CGnssSolution* s = ashtech.Data().GetSolution();
+    CGnssSolution* s = ashtech.Record().GetSolution();
     EXPECT_EQ(s->Type, 32768);
     EXPECT_DOUBLE_EQ(s->Latitude, -33.5);
     EXPECT_DOUBLE_EQ(s->Longitude, 151.5);
@@ -78,8 +72,8 @@ TEST_F(AshtechParser, PositionBaselineAccuracyAndAge)
     EXPECT_DOUBLE_EQ(s->Course, 123.4);
     EXPECT_EQ(s->Time.Hour, 10);
     EXPECT_EQ(s->Time.Second, 30);
-    EXPECT_EQ(ashtech.Data().GetSatList()->SatellitesUsed, 9);
-    EXPECT_DOUBLE_EQ(ashtech.Data().GetSatList()->Vdop, 1.5);
+    EXPECT_EQ(ashtech.Record().GetSatList()->SatellitesUsed, 9);
+    EXPECT_DOUBLE_EQ(ashtech.Record().GetSatList()->Vdop, 1.5);
     struct Case {
         const char* mode;
         int type;
@@ -101,10 +95,10 @@ TEST_F(AshtechParser, PositionBaselineAccuracyAndAge)
     ashtech.Parse(nmeatest::WithChecksum("$GPGST,101530.50,0.5,0.1,0.2,30,0.012,0.015,0.031"));
     EXPECT_DOUBLE_EQ(s->SigmaHeight, 0.031);
     ashtech.Parse(nmeatest::WithChecksum("$GPGGA,101530.50,3330.0000,S,15130.0000,E,4,09,1.1,45.2,M,20.0,M,0,0123"));
-    EXPECT_DOUBLE_EQ(ashtech.Data().GetLink()->DataAge, 99.0);
-    EXPECT_STREQ(ashtech.Data().GetLink()->ReferenceId, "0123");
+    EXPECT_DOUBLE_EQ(ashtech.Record().GetLink()->DataAge, 99.0);
+    EXPECT_STREQ(ashtech.Record().GetLink()->ReferenceId, "0123");
     ashtech.Parse(nmeatest::WithChecksum("$GPGGA,101530.50,3330.0000,S,15130.0000,E,4,09,1.1,45.2,M,20.0,M,1.5,0123"));
-    EXPECT_DOUBLE_EQ(ashtech.Data().GetLink()->DataAge, 1.5);
+    EXPECT_DOUBLE_EQ(ashtech.Record().GetLink()->DataAge, 1.5);
     std::string bad = nmeatest::WithChecksum("$GPGST,101530.50,0.5,0.1,0.2,30,9,9,9");
     bad.back() = bad.back() == '0' ? '1' : '0';
     EXPECT_EQ(ashtech.Parse(bad), 0);
@@ -114,7 +108,7 @@ TEST_F(AshtechParser, PositionBaselineAccuracyAndAge)
 TEST_F(AshtechParser, SatellitesPowerIdentityAndReference)
 {
     ashtech.Parse("$PASHR,SAT,3,05,120,45,44.5,U,12,300,10,30.0,-,130,200,35,38.0,U");
-    CGnssSatList* sats = ashtech.Data().GetSatList();
+    CGnssSatList* sats = ashtech.Record().GetSatList();
     ASSERT_EQ(sats->GetCount(), 3);
     EXPECT_EQ(sats->GetAt(0)->Prn, 5);
     EXPECT_DOUBLE_EQ(sats->GetAt(0)->Snr, 44.5);
@@ -126,15 +120,15 @@ TEST_F(AshtechParser, SatellitesPowerIdentityAndReference)
     EXPECT_EQ(sats->GetCount(), 1);
 
     ashtech.Parse("$PASHR,PWR,a,b,c,d,87");
-    EXPECT_STREQ(ashtech.Data().GetStatus()->Power[0], "87%");
+    EXPECT_STREQ(ashtech.Record().GetStatus()->Power[0], "87%");
     ashtech.Parse("$PASHR,PWR,a,b,c,d,,12.345");
-    EXPECT_STREQ(ashtech.Data().GetStatus()->Power[0], "12.35V (Ext)");
+    EXPECT_STREQ(ashtech.Record().GetStatus()->Power[0], "12.35V (Ext)");
     ashtech.Parse("$PASHR,RID,PM,30,UA00,1234,x,ProMark3");
-    EXPECT_STREQ(ashtech.Data().GetStatus()->Sensor[0], "ProMark3");
-    EXPECT_STREQ(ashtech.Data().GetStatus()->Sensor[1], "UA00");
+    EXPECT_STREQ(ashtech.Record().GetStatus()->Sensor[0], "ProMark3");
+    EXPECT_STREQ(ashtech.Record().GetStatus()->Sensor[1], "UA00");
     ashtech.Parse("$PASHR,CPD,POS,3330.0000,S,15130.0000,E,40.125");
-    EXPECT_DOUBLE_EQ(ashtech.Data().GetLink()->ReferenceLatitude, -33.5);
-    EXPECT_DOUBLE_EQ(ashtech.Data().GetLink()->ReferenceHeight, 40.125);
+    EXPECT_DOUBLE_EQ(ashtech.Record().GetLink()->ReferenceLatitude, -33.5);
+    EXPECT_DOUBLE_EQ(ashtech.Record().GetLink()->ReferenceHeight, 40.125);
 }
 
 TEST_F(AshtechParser, TheSourcetableCompletesAtItsEnd)
@@ -159,10 +153,10 @@ TEST_F(AshtechParser, FilesAndTheirGpsTimes)
 {
     ashtech.Parse("$PASHR,FLS,2048,3");
     EXPECT_EQ(ashtech.GetFileCount(), 3);
-    EXPECT_EQ(ashtech.Data().GetFileList()->GetCount(), 0); // not listing: memory and count only
+    EXPECT_EQ(ashtech.Record().GetFileList()->GetCount(), 0); // not listing: memory and count only
     ashtech.Parse("$PASHR,FLS,2048,150");
     EXPECT_EQ(ashtech.GetFileCount(), 99);
-    EXPECT_EQ(ashtech.Data().GetFileList()->MemoryFree, 2048);
+    EXPECT_EQ(ashtech.Record().GetFileList()->MemoryFree, 2048);
 }
 
 // ---- the driver against a scripted receiver --------------------------------------
@@ -171,12 +165,7 @@ class AshtechOnPort : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        receiver.SetPort(&port);
-        ASSERT_TRUE(receiver.StartMonitor());
-        const int number = serialtest::NextPortNumber();
-        fake.RegisterAs(number);
-        ASSERT_EQ(port.Open(receiver.GetMonitorThreadId(), number, 115200, 8, 1, 0, 0, 0, 0), 1);
-        port.SetFramingMode(1);
+        ASSERT_TRUE(serialtest::OpenDriverOn(receiver, port, fake, 115200, 1));
     }
     void TearDown() override
     {
@@ -185,29 +174,9 @@ protected:
         receiver.StopMonitor();
     }
     void AcknowledgeTheRest() { fake.Answer("\r\n", "$PASHR,ACK*3D\r\n"); }
-    std::vector<std::string> Lines() const
-    {
-        std::vector<std::string> lines;
-        std::string all = fake.Received();
-        size_t from = 0;
-        for (size_t at; (at = all.find("\r\n", from)) != std::string::npos; from = at + 2)
-            lines.push_back(all.substr(from, at - from));
-        return lines;
-    }
-    bool Sent(const std::string& line) const
-    {
-        for (const std::string& l : Lines())
-            if (l == line)
-                return true;
-        return false;
-    }
-    int CountSent(const std::string& prefix) const
-    {
-        int n = 0;
-        for (const std::string& l : Lines())
-            n += l.rfind(prefix, 0) == 0;
-        return n;
-    }
+    std::vector<std::string> Lines() const { return serialtest::ReceivedLines(fake.Received()); }
+    bool Sent(const std::string& line) const { return serialtest::HasLine(Lines(), line); }
+    int CountSent(const std::string& prefix) const { return serialtest::CountStartingWith(Lines(), prefix); }
 
     FakeSerialDevice fake;
     CGnssProfileStore store;
@@ -246,6 +215,19 @@ TEST_F(AshtechOnPort, TheFileListAsksForAtMost99Files)
     EXPECT_EQ(CountSent("$PASHQ,FLS,"), 100);
     EXPECT_TRUE(Sent("$PASHQ,FLS,98"));
     EXPECT_FALSE(Sent("$PASHQ,FLS,99"));
+}
+
+TEST_F(AshtechOnPort, AReceiverFallingSilentEndsTheFileList)
+{
+    fake.Answer("$PASHS,MEM,0\r\n", "$PASHR,ACK*3D\r\n");
+    fake.Answer("$PASHQ,FLS,0\r\n", "$PASHR,FLS,4096,60\r\n");
+    fake.Answer("$PASHQ,FLS,1\r\n", "$PASHR,FLS,4096,60,x,SITE01,150531230,250\r\n");
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(receiver.QueryFileList(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+    // The count, then files 0 and 1, then 2 unanswered: 3 is never asked.
+    EXPECT_EQ(CountSent("$PASHQ,FLS,"), 4);
+    EXPECT_FALSE(Sent("$PASHQ,FLS,3"));
 }
 
 TEST_F(AshtechOnPort, AListedFileTakesItsGpsWeekTime)
@@ -357,6 +339,39 @@ TEST_F(AshtechOnPort, AReceiverUnpluggedDuringADeleteOrALinkSetUpFailsAtOnce)
     EXPECT_EQ(receiver.DeleteFiles("SITE01", 3), 0);
     EXPECT_EQ(receiver.QueryFileList(), 0);
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(8));
+}
+
+// The GPRS server's password (the second identifier) travels after "PWD,"
+// like the internet password: the trace shows neither.
+TEST_F(AshtechOnPort, TheGprsPasswordsNeverReachTheTrace)
+{
+    CKestrelwickApp app;
+    app.SetTraceLog(1);
+    const std::string path = ::testing::TempDir() + "kw_ashtech_gprs_trace.txt";
+    std::remove(path.c_str());
+    port.SetTracePath(path.c_str());
+    GnssProfile& p = store.GetProfile();
+    p.CorrectionPort = 1;
+    p.CorrectionMode = 8;
+    p.MobileMode = 4;
+    GnssSetText(p.InternetAPN, "internet");
+    GnssSetText(p.InternetUsername, "web");
+    GnssSetText(p.InternetPassword, "netPw5");
+    GnssSetText(p.GPRSIPAddress, "10.0.0.1");
+    GnssSetText(p.GPRSPort, "9000");
+    GnssSetText(p.GPRSID1, "rover7");
+    GnssSetText(p.GPRSID2, "gprsPw9");
+    receiver.RegisterTraceSecrets(); // as the link job does
+    fake.Answer("$PASHS,MDM,INI\r\n", "$PASHR,MDM,INI,OK\r\n");
+    AcknowledgeTheRest();
+    ASSERT_EQ(receiver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
+    EXPECT_TRUE(Sent("$PASHS,DIP,RIP,10.0.0.1,PRT,9000,LGN,rover7,PWD,gprsPw9"));
+    port.Close();
+    const std::string trace = ReadBytes(path);
+    std::remove(path.c_str());
+    EXPECT_NE(trace.find("LGN,rover7,PWD,****"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("gprsPw9"), std::string::npos);
+    EXPECT_EQ(trace.find("netPw5"), std::string::npos);
 }
 
 TEST_F(AshtechOnPort, NoiseLongLinesAndSplitRepliesThroughThePort)

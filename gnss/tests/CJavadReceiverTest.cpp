@@ -345,18 +345,10 @@ TEST(CJavadReceiverTest, GsmModemWithNtripClient)
     Rig rig;
     ASSERT_EQ(rig.driver.Connect(), 1);
     GnssProfile& p = rig.Profile();
-    p.CorrectionMode = 8;
-    p.MobileMode = 8;
-    p.CorrectionPort = 0;
-    p.CorrectionType = 8;
-    GnssSetText(p.GSMPIN, "");
+    griltest::UseModemNtrip(p, "caster.example", "2101", "surveyor", "s3cret");
     GnssSetText(p.InternetAPN, "internet");
     GnssSetText(p.InternetUsername, "web");
     GnssSetText(p.InternetPassword, "pw1");
-    GnssSetText(p.NTRIPIPAddress, "caster.example");
-    GnssSetText(p.NTRIPPort, "2101");
-    GnssSetText(p.NTRIPUsername, "surveyor");
-    GnssSetText(p.NTRIPPassword, "s3cret");
 
     // A modem that must find the network first.
     rig.fake.modemState = "off";

@@ -269,11 +269,8 @@ protected:
     }
     void Start(int sr500, int gps900)
     {
-        Create(sr500, gps900);
-        const int number = serialtest::NextPortNumber();
-        fake.RegisterAs(number);
-        ASSERT_EQ(port.Open(receiver->GetMonitorThreadId(), number, 115200, 8, 1, 0, 0, 0, 0), 1);
-        port.SetFramingMode(1);
+        receiver = std::make_unique<CLeicaReceiver>(&store, sr500, gps900);
+        ASSERT_TRUE(serialtest::OpenDriverOn(*receiver, port, fake, 115200, 1));
     }
     void SetUp() override
     {
@@ -290,32 +287,10 @@ protected:
     static std::string Line(const char* command) { return nmeatest::WithChecksum(command) + "\r\n"; }
     // Every command not scripted otherwise is acknowledged.
     void AcknowledgeTheRest() { fake.Answer("\r\n", "$PLEIR,ACK,X,0\r\n"); }
-    std::vector<std::string> Lines() const
-    {
-        std::vector<std::string> lines;
-        std::string all = fake.Received();
-        size_t from = 0;
-        for (size_t at; (at = all.find("\r\n", from)) != std::string::npos; from = at + 2) {
-            std::string line = all.substr(from, at - from);
-            size_t star = line.rfind('*');
-            lines.push_back(star == std::string::npos ? line : line.substr(0, star));
-        }
-        return lines;
-    }
-    bool Sent(const std::string& line) const
-    {
-        for (const std::string& l : Lines())
-            if (l == line)
-                return true;
-        return false;
-    }
-    int CountSent(const std::string& prefix) const
-    {
-        int n = 0;
-        for (const std::string& l : Lines())
-            n += l.rfind(prefix, 0) == 0;
-        return n;
-    }
+    // The commands the receiver got, their checksums cut.
+    std::vector<std::string> Lines() const { return serialtest::ReceivedLines(fake.Received(), true); }
+    bool Sent(const std::string& line) const { return serialtest::HasLine(Lines(), line); }
+    int CountSent(const std::string& prefix) const { return serialtest::CountStartingWith(Lines(), prefix); }
     void TearDown() override
     {
         if (receiver)
@@ -399,6 +374,38 @@ TEST_F(LeicaOnPort, ARadioTheReceiverRefusesIsTriedFiveTimesAndFails)
     AcknowledgeTheRest();
     EXPECT_EQ(receiver->ConfigureLink(1, 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(CountSent("$PLEIS,DCT"), 5);
+}
+
+// So does a dial-up call the receiver refuses; the other commands of a
+// dial-up set-up are not counted.
+TEST_F(LeicaOnPort, ADialUpCallTheReceiverRefusesFailsTheSetUp)
+{
+    Start(0, 0);
+    GnssProfile& p = store.GetProfile();
+    p.CorrectionMode = 8;
+    p.MobileMode = 2;
+    p.MobileModel = 52;
+    GnssSetText(p.MobileDialNumber, "0123456");
+    fake.Answer(Line("$PLEIS,DPM,101,Nokia Phone,2"), "$PLEIR,ACK,DPM,5\r\n");
+    fake.Answer(Line("$PLEIS,DCT,2,Nokia Phone,2,0123456,0,0,0,0,1"), "$PLEIR,ACK,DCT,5\r\n");
+    AcknowledgeTheRest();
+    EXPECT_EQ(receiver->ConfigureLink(1, 0, 0, 0, 0, 0), 0);
+    EXPECT_EQ(CountSent("$PLEIS,DCT"), 5);
+
+    GnssSetText(p.MobileDialNumber, "0123457");
+    EXPECT_EQ(receiver->ConfigureLink(1, 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(CountSent("$PLEIS,DCT"), 6);
+}
+
+// A receiver whose every page says another follows ends the listing as a
+// failure after 100 pages, instead of keeping the wait dialog open forever.
+TEST_F(LeicaOnPort, AFileListThatNeverEndsIsCutOff)
+{
+    Start(0, 0);
+    fake.Answer(Line("$PLEIQ,DIR,0,200,1,54,0,DBX\\|.m00"), "$PLEIR,DIR,0,1,x,A.m00,2000,150309,101530,0\r\n");
+    fake.Answer(Line("$PLEIQ,DIR,0,200,1,54,1,DBX\\|.m00"), "$PLEIR,DIR,0,1,x,B.m00,2000,150309,101530,0\r\n");
+    EXPECT_EQ(receiver->QueryFileList(), 0);
+    EXPECT_EQ(CountSent("$PLEIQ,DIR,"), 100);
 }
 
 TEST_F(LeicaOnPort, LoggingDeletesAndTheFileList)

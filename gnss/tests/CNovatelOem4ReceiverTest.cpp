@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -37,27 +38,7 @@ struct Oem4Rig {
     Oem4Rig()
         : driver(&store)
     {
-        AttachResourceTable();
-        driver.SetPort(&port);
-        driver.SetSerialReaderKind(1);
-        driver.SetSerialKeepLineControl(1);
-        driver.StartMonitor();
-        const int number = serialtest::NextPortNumber();
-        receiver.Device().fake.RegisterAs(number);
-        GnssProfile& p = store.GetProfile();
-        p.GNSSMode = kGnssRover;
-        p.Port = number;
-        p.Baud = 115200;
-        p.AntennaHeight = 2.0;
-        p.AntennaARPHorz = p.AntennaARPVert = p.AntennaAPCL1 = 0;
-        p.Tolerance = 0;
-        p.Tolerances[0].SVMask = 10;
-        p.Tolerances[0].RefID = 0;
-        p.CorrectionBaud = 9600;
-        p.CorrectionDataBits = 8;
-        p.CorrectionStopBits = 1;
-        p.CorrectionParity = 0;
-        p.CorrectionFlow = 0;
+        RigDriverOn(driver, port, receiver.Device().fake, store, 115200);
     }
     ~Oem4Rig()
     {
@@ -65,12 +46,7 @@ struct Oem4Rig {
         driver.StopMonitor();
     }
     std::vector<std::string> Sent() { return receiver.Device().Lines(); }
-    std::unique_ptr<CGnssData> Data()
-    {
-        auto data = std::make_unique<CGnssData>();
-        EXPECT_EQ(driver.GetPublishedData(*data), 1);
-        return data;
-    }
+    std::unique_ptr<CGnssData> Data() { return PublishedCopy(driver); }
 };
 
 TEST(NovatelOem4ReceiverTest, ConnectsInitialisesAndStreamsPositions)
@@ -315,6 +291,22 @@ TEST(NovatelOem4ReceiverTest, GprsConnectsAndSendsTheRoverPosition)
     EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 0);
     EXPECT_EQ(rig.receiver.PacketTypes().back(), 5);
     EXPECT_NE(std::string(rig.driver.GetErrorText()).find("password"), std::string::npos);
+    // So does a server address or identifier that would: refused with the
+    // message, no bearer opened for a connection that cannot be made.
+    GnssSetText(p.InternetPassword, "");
+    for (char* field : { p.GPRSIPAddress, p.GPRSID1, p.GPRSID2 }) {
+        const std::string kept = field;
+        snprintf(field, 20, "%s", "a\",b");
+        auto bearers = [&] {
+            const std::vector<int> types = rig.receiver.PacketTypes();
+            return std::count(types.begin(), types.end(), 23);
+        };
+        const auto before = bearers();
+        EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 0) << kept;
+        EXPECT_EQ(bearers(), before) << kept;
+        EXPECT_NE(std::string(rig.driver.GetErrorText()).find("double quote"), std::string::npos);
+        snprintf(field, 20, "%s", kept.c_str());
+    }
 }
 
 TEST(NovatelOem4ReceiverTest, CdgpsIsAssignedItsBeam)

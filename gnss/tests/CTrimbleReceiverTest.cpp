@@ -299,12 +299,7 @@ class TrimbleOnPort : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        receiver.SetPort(&port);
-        ASSERT_TRUE(receiver.StartMonitor());
-        const int number = serialtest::NextPortNumber();
-        fake.RegisterAs(number);
-        ASSERT_EQ(port.Open(receiver.GetMonitorThreadId(), number, 38400, 8, 1, 0, 0, 0, 0), 1);
-        port.SetFramingMode(8);
+        ASSERT_TRUE(serialtest::OpenDriverOn(receiver, port, fake, 38400, 8));
         port.SetTerminators("\x03");
     }
     void TearDown() override

@@ -35,6 +35,8 @@ public:
         std::lock_guard<std::mutex> lock(this->LastCommandLock);
         snprintf(this->LastCommand, sizeof this->LastCommand, "%s", command);
     }
+    // The parser alone: the reply state stays as it is.
+    int Parse(const std::string& line) { return this->ParseMessage(line.data(), static_cast<int>(line.size())); }
     // No reply yet, then the parser.
     int Feed(const std::string& line)
     {

@@ -28,6 +28,21 @@ inline std::string Navpos(const char* status, const char* letter)
     return line;
 }
 
+// A rover whose corrections come through the internal GSM modem's NTRIP
+// client (no SIM PIN) from the caster at `host`:`port`.
+inline void UseModemNtrip(GnssProfile& p, const char* host, const char* port, const char* user, const char* password)
+{
+    p.CorrectionMode = 8;
+    p.MobileMode = 8;
+    p.CorrectionPort = 0;
+    p.CorrectionType = 8;
+    GnssSetText(p.GSMPIN, "");
+    GnssSetText(p.NTRIPIPAddress, host);
+    GnssSetText(p.NTRIPPort, port);
+    GnssSetText(p.NTRIPUsername, user);
+    GnssSetText(p.NTRIPPassword, password);
+}
+
 template <class Driver>
 struct Rig {
     Rig()

@@ -7,6 +7,7 @@
 #include "gnss/CGnssReceiver.h"
 #include "GrilTestRig.h"
 #include "NtripCasterFixture.h"
+#include "platform/base/tests/TestFiles.h"
 #include "platform/base/PathUtil.h"
 #include "platform/base/ResourceText.h"
 #include "shell/KestrelwickApp.h"
@@ -17,8 +18,6 @@
 #include <chrono>
 #include <map>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -74,16 +73,7 @@ public:
         });
         return "connected";
     }
-    void Stop()
-    {
-        if (m_fd >= 0)
-            shutdown(m_fd, SHUT_RDWR);
-        if (m_reader.joinable())
-            m_reader.join();
-        if (m_fd >= 0)
-            close(m_fd);
-        m_fd = -1;
-    }
+    void Stop() { ntriptest::CloseReading(m_fd, m_reader); }
     int Bytes() const { return m_bytes.load(); }
 
 private:
@@ -91,14 +81,6 @@ private:
     std::thread m_reader;
     std::atomic<int> m_bytes { 0 };
 };
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 TEST(JavadNtripCasterTest, CorrectionsStreamWithTheRightPasswordAndTheTraceHidesIt)
 {
@@ -121,15 +103,7 @@ TEST(JavadNtripCasterTest, CorrectionsStreamWithTheRightPasswordAndTheTraceHides
     ASSERT_EQ(rig.driver.Connect(), 1);
 
     GnssProfile& p = rig.Profile();
-    p.CorrectionMode = 8;
-    p.MobileMode = 8;
-    p.CorrectionPort = 0;
-    p.CorrectionType = 8;
-    GnssSetText(p.GSMPIN, "");
-    GnssSetText(p.NTRIPIPAddress, "127.0.0.1");
-    GnssSetText(p.NTRIPPort, std::to_string(caster.Port()).c_str());
-    GnssSetText(p.NTRIPUsername, "user");
-    GnssSetText(p.NTRIPPassword, "s3cret");
+    griltest::UseModemNtrip(p, "127.0.0.1", std::to_string(caster.Port()).c_str(), "user", "s3cret");
     ASSERT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
     ASSERT_EQ(rig.driver.SelectMountpoint("MNT", 2, 0), 1);
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -146,7 +120,7 @@ TEST(JavadNtripCasterTest, CorrectionsStreamWithTheRightPasswordAndTheTraceHides
     ASSERT_EQ(rig.driver.GetPublishedData(data), 1);
     EXPECT_STREQ(data.GetLink()->LinkStatus.c_str(), "Errors: 401 Unauthorized");
 
-    const std::string text = ReadFile(trace);
+    const std::string text = ReadBytes(trace);
     std::filesystem::remove(trace);
     char base64[100];
     CGnssReceiver::EncodeBase64("user:s3cret", base64, sizeof base64);

@@ -50,6 +50,19 @@ inline int ConnectTo(int port)
     return fd;
 }
 
+// Ends a connection read by `reader`: the socket shut down, the reader
+// joined, then the socket closed (-1 after).
+inline void CloseReading(int& fd, std::thread& reader)
+{
+    if (fd >= 0)
+        shutdown(fd, SHUT_RDWR);
+    if (reader.joinable())
+        reader.join();
+    if (fd >= 0)
+        close(fd);
+    fd = -1;
+}
+
 // What the caster answers a request, read until it closes (or `timeoutMs`).
 inline std::string Request(int port, const std::string& request, int timeoutMs = 3000)
 {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/serial/SerialPort.h"
+#include "platform/serial/tests/support/RawPty.h"
 
 #include <atomic>
 #include <chrono>
@@ -31,17 +32,8 @@ public:
     explicit PtyDevice(Handler handler)
         : m_handler(std::move(handler))
     {
-        int slave = -1;
-        char name[256] = {};
-        if (openpty(&m_master, &slave, name, nullptr, nullptr) != 0)
+        if (!OpenRawPty(m_master, m_slaveKeep, m_path))
             return;
-        termios tio {};
-        tcgetattr(slave, &tio);
-        cfmakeraw(&tio);
-        tcsetattr(slave, TCSANOW, &tio);
-        fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
-        m_slaveKeep = slave;
-        m_path = name;
         m_thread = std::thread([this] { Run(); });
     }
     ~PtyDevice()

@@ -6,6 +6,7 @@
 #include "SerialPortTestSupport.h"
 #include "gnss/CGPSSerial.h"
 #include "gnss/CGnssData.h"
+#include "gnss/CGnssReceiver.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "platform/base/ResourceText.h"
 #include "shell/KestrelwickApp.h"
@@ -35,6 +36,42 @@ inline ::testing::AssertionResult SentInOrder(
     return ::testing::AssertionSuccess();
 }
 
+// The driver set up as the rigs run it (serial reader with line control,
+// its monitor started) and a rover profile pointed at `fake` at `baud`, with
+// a 2 m antenna, mask 10 and a 9600 8N1 correction port.
+inline void RigDriverOn(CGnssReceiver& driver, CGPSSerial& port, FakeSerialDevice& fake, CGnssProfileStore& store, int baud)
+{
+    AttachResourceTable();
+    driver.SetPort(&port);
+    driver.SetSerialReaderKind(1);
+    driver.SetSerialKeepLineControl(1);
+    driver.StartMonitor();
+    const int number = serialtest::NextPortNumber();
+    fake.RegisterAs(number);
+    GnssProfile& p = store.GetProfile();
+    p.GNSSMode = kGnssRover;
+    p.Port = number;
+    p.Baud = baud;
+    p.AntennaHeight = 2.0;
+    p.AntennaARPHorz = p.AntennaARPVert = p.AntennaAPCL1 = 0;
+    p.Tolerance = 0;
+    p.Tolerances[0].SVMask = 10;
+    p.Tolerances[0].RefID = 0;
+    p.CorrectionBaud = 9600;
+    p.CorrectionDataBits = 8;
+    p.CorrectionStopBits = 1;
+    p.CorrectionParity = 0;
+    p.CorrectionFlow = 0;
+}
+
+// A copy of the driver's published record (a failed copy fails the test).
+inline std::unique_ptr<CGnssData> PublishedCopy(CGnssReceiver& driver)
+{
+    auto data = std::make_unique<CGnssData>();
+    EXPECT_EQ(driver.GetPublishedData(*data), 1);
+    return data;
+}
+
 template <class Driver>
 struct PtyDriverRig {
     CKestrelwickApp app; // texts come through it
@@ -46,27 +83,7 @@ struct PtyDriverRig {
         : device(std::move(handler))
         , driver(&store)
     {
-        AttachResourceTable();
-        driver.SetPort(&port);
-        driver.SetSerialReaderKind(1);
-        driver.SetSerialKeepLineControl(1);
-        driver.StartMonitor();
-        const int number = serialtest::NextPortNumber();
-        device.fake.RegisterAs(number);
-        GnssProfile& p = store.GetProfile();
-        p.GNSSMode = kGnssRover;
-        p.Port = number;
-        p.Baud = 19200;
-        p.AntennaHeight = 2.0;
-        p.AntennaARPHorz = p.AntennaARPVert = p.AntennaAPCL1 = 0;
-        p.Tolerance = 0;
-        p.Tolerances[0].SVMask = 10;
-        p.Tolerances[0].RefID = 0;
-        p.CorrectionBaud = 9600;
-        p.CorrectionDataBits = 8;
-        p.CorrectionStopBits = 1;
-        p.CorrectionParity = 0;
-        p.CorrectionFlow = 0;
+        RigDriverOn(driver, port, device.fake, store, 19200);
     }
     ~PtyDriverRig()
     {
@@ -74,10 +91,5 @@ struct PtyDriverRig {
         driver.StopMonitor();
     }
     std::vector<std::string> Sent() { return device.Lines(); }
-    std::unique_ptr<CGnssData> Data()
-    {
-        auto data = std::make_unique<CGnssData>();
-        EXPECT_EQ(driver.GetPublishedData(*data), 1);
-        return data;
-    }
+    std::unique_ptr<CGnssData> Data() { return PublishedCopy(driver); }
 };

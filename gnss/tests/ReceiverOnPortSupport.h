@@ -8,12 +8,14 @@
 #include "SerialPortTestSupport.h"
 #include "gnssui/CGnssProfileStore.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace serialtest {
 
@@ -28,6 +30,46 @@ inline void PointProfileAt(CGnssProfileStore& store, FakeSerialDevice& fake, int
     p.GNSSMode = kGnssRover;
     p.Port = number;
     p.Baud = baud;
+}
+
+// The driver's monitor started and its port opened on `fake` (under a new
+// number) at `baud` with the make's framing mode; false when either failed.
+inline bool OpenDriverOn(CGnssReceiver& receiver, CGPSSerial& port, FakeSerialDevice& fake, int baud, int framing)
+{
+    receiver.SetPort(&port);
+    if (!receiver.StartMonitor())
+        return false;
+    const int number = NextPortNumber();
+    fake.RegisterAs(number);
+    if (port.Open(receiver.GetMonitorThreadId(), number, baud, 8, 1, 0, 0, 0, 0) != 1)
+        return false;
+    port.SetFramingMode(framing);
+    return true;
+}
+
+// The CR LF lines of what a device received, in order; with
+// `dropChecksum` each is cut at its last "*".
+inline std::vector<std::string> ReceivedLines(const std::string& received, bool dropChecksum = false)
+{
+    std::vector<std::string> lines;
+    size_t from = 0;
+    for (size_t at; (at = received.find("\r\n", from)) != std::string::npos; from = at + 2) {
+        std::string line = received.substr(from, at - from);
+        const size_t star = dropChecksum ? line.rfind('*') : std::string::npos;
+        lines.push_back(star == std::string::npos ? line : line.substr(0, star));
+    }
+    return lines;
+}
+
+inline bool HasLine(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+inline int CountStartingWith(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    return static_cast<int>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
 }
 
 // Waits (real time) until the driver's published record passes `test`.

@@ -1,4 +1,5 @@
 #include "platform/serial/tests/support/FakeSerialDevice.h"
+#include "platform/serial/tests/support/RawPty.h"
 
 #include "platform/serial/SerialPort.h"
 
@@ -27,25 +28,13 @@ int64_t RealMs()
 
 FakeSerialDevice::FakeSerialDevice()
 {
-    int master = -1;
-    int slave = -1;
-    char name[256] = {};
-    if (openpty(&master, &slave, name, nullptr, nullptr) != 0)
+    // The slave side is kept open so that the master side never sees a
+    // hang-up while the program has the port closed, and to see what the
+    // program has not read.
+    std::string path;
+    if (!OpenRawPty(m_master, m_slaveKeep, path))
         return;
-    // Raw from the start: nothing the device sends before the program
-    // configures the port is echoed back or translated.
-    termios tio {};
-    tcgetattr(slave, &tio);
-    cfmakeraw(&tio);
-    tcsetattr(slave, TCSANOW, &tio);
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    fcntl(master, F_SETFD, FD_CLOEXEC);
-    fcntl(slave, F_SETFD, FD_CLOEXEC);
-    m_master = master;
-    // Kept open so that the master side never sees a hang-up while the
-    // program has the port closed, and to see what the program has not read.
-    m_slaveKeep = slave;
-    m_path = name;
+    m_path = path.c_str();
     m_wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_thread = std::thread([this] { Run(); });
 }
