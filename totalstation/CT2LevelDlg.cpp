@@ -56,7 +56,7 @@ void DrawBubble(CDC* dc, UINT bitmapId, int x, int y)
     bubble.GetBitmap(&info);
     CDC source;
     source.CreateCompatibleDC(dc);
-    CGdiObject* old = source.SelectObject(&bubble);
+    auto* old = source.SelectObject(&bubble);
     dc->BitBlt(x - info.bmWidth / 2, y - info.bmHeight / 2, info.bmWidth, info.bmHeight, &source, 0, 0, SRCCOPY);
     source.SelectObject(old);
 }
@@ -183,12 +183,12 @@ void CT2LevelDlg::OnPaint()
     memory.CreateCompatibleDC(&dc);
     CBitmap picture;
     picture.CreateCompatibleBitmap(&dc, VialSize, VialSize);
-    CGdiObject* old = memory.SelectObject(&picture);
+    auto* old = memory.SelectObject(&picture);
     CBitmap background;
     if (background.LoadBitmap(3001)) {
         CDC source;
         source.CreateCompatibleDC(&dc);
-        CGdiObject* oldSource = source.SelectObject(&background);
+        auto* oldSource = source.SelectObject(&background);
         memory.BitBlt(0, 0, VialSize, VialSize, &source, 0, 0, SRCCOPY);
         source.SelectObject(oldSource);
     }

@@ -12,8 +12,8 @@ void Circle(CDC* dc, int cx, int cy, int r, COLORREF pen, COLORREF fill, int wid
 {
     CPen p(PS_SOLID, width, pen);
     CBrush b(fill);
-    CGdiObject* oldPen = dc->SelectObject(&p);
-    CGdiObject* oldBrush = dc->SelectObject(&b);
+    auto* oldPen = dc->SelectObject(&p);
+    auto* oldBrush = dc->SelectObject(&b);
     dc->Ellipse(cx - r, cy - r, cx + r, cy + r);
     dc->SelectObject(oldBrush);
     dc->SelectObject(oldPen);
@@ -22,7 +22,7 @@ void Circle(CDC* dc, int cx, int cy, int r, COLORREF pen, COLORREF fill, int wid
 void Line(CDC* dc, int x1, int y1, int x2, int y2, COLORREF color, int width)
 {
     CPen p(PS_SOLID, width, color);
-    CGdiObject* old = dc->SelectObject(&p);
+    auto* old = dc->SelectObject(&p);
     dc->MoveTo(x1, y1);
     dc->LineTo(x2, y2);
     dc->SelectObject(old);

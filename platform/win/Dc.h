@@ -36,6 +36,9 @@ public:
     CFont* SelectObject(CFont* font);
     CBitmap* SelectObject(CBitmap* bitmap);
     int SelectObject(CRgn* region);
+    // An object known only as a GDI object (what SelectStockObject gives
+    // back) is selected by its handle, never taken for one.
+    CGdiObject* SelectObject(CGdiObject* object);
     HGDIOBJ SelectObject(HGDIOBJ object);
     CGdiObject* SelectStockObject(int index);
     CPen* GetCurrentPen() const;

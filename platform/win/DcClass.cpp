@@ -100,6 +100,10 @@ int CDC::SelectObject(CRgn* region)
 {
     return ::SelectClipRgn(m_hDC, region ? static_cast<HRGN>(region->m_hObject) : nullptr);
 }
+CGdiObject* CDC::SelectObject(CGdiObject* object)
+{
+    return CGdiObject::FromHandle(::SelectObject(m_hDC, object ? object->m_hObject : nullptr));
+}
 HGDIOBJ CDC::SelectObject(HGDIOBJ object)
 {
     return ::SelectObject(m_hDC, object);

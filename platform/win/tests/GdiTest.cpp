@@ -67,6 +67,25 @@ TEST_F(GdiTest, RectangleDrawsThePenInsideAndFillsTheRest)
     c.dc.SelectObject(oldBrush);
 }
 
+// What a selection gives back as a plain GDI object selects the object it
+// stands for when it is put back, not some other handle.
+TEST_F(GdiTest, AnObjectKnownOnlyAsGdiObjectIsPutBackByItsHandle)
+{
+    Canvas c;
+    CBrush blue(kBlue);
+    CBrush* original = c.dc.SelectObject(&blue);
+    CGdiObject* previous = c.dc.SelectStockObject(HOLLOW_BRUSH);
+    ASSERT_NE(previous, nullptr);
+    EXPECT_EQ(previous->m_hObject, blue.m_hObject);
+    CGdiObject* hollow = c.dc.SelectObject(previous);
+    ASSERT_NE(hollow, nullptr);
+    EXPECT_EQ(hollow->m_hObject, GetStockObject(HOLLOW_BRUSH));
+    EXPECT_EQ(c.dc.GetCurrentBrush()->m_hObject, blue.m_hObject);
+    c.dc.Rectangle(2, 2, 12, 10);
+    EXPECT_EQ(c.At(5, 5), kBlue);
+    c.dc.SelectObject(original);
+}
+
 TEST_F(GdiTest, LinesLeaveOutTheirLastPixel)
 {
     Canvas c;
