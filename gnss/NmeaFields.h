@@ -38,6 +38,10 @@ private:
     uint32_t m_end[kStored];
 };
 
+// Field n (from 1) of a text without its enclosing braces, found without
+// splitting the rest of the text; false when it is missing or empty.
+bool FieldSpan(const char* text, size_t length, int n, const char*& begin, size_t& size);
+
 // 0 for an empty text, else 1 plus the separators that count.
 int CountFields(const char* text);
 // Field n (from 1) without its enclosing braces; 1 when present and not

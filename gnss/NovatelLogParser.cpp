@@ -302,16 +302,16 @@ int CNovatelOem4Receiver::ParseMessage(const char* message, int length)
             CGnssStatus* status = Working.GetStatus();
             double volts = 0;
             if (f.GetDouble(3, volts))
-                status->Power[0].Format("%.1fV", volts);
+                status->SetVolts(0, volts);
             if (f.GetDouble(4, volts))
-                status->Power[1].Format("%.1fV", volts);
+                status->SetVolts(1, volts);
             complete(true);
         }
     } else if (nameIs("#RXHWLEVELSA")) {
         if (f.Count() == 12) {
             double volts = 0;
             if (f.GetDouble(5, volts))
-                Working.GetStatus()->Power[0].Format("%.1fV", volts);
+                Working.GetStatus()->SetVolts(0, volts);
             complete(true);
         }
     } else if (nameIs("#RXSTATUSA")) {
