@@ -109,9 +109,10 @@ bool Trimmed(const char*& begin, const char*& end)
     return true;
 }
 
+// A space, or one of "\t\n\v\f\r" (9 to 13).
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
 // Leading blanks and a sign; the rest is where the digits begin.
@@ -184,20 +185,10 @@ NmeaFieldSplit::NmeaFieldSplit(const char* text)
 {
 }
 
-bool NmeaFieldSplit::Span(int n, const char*& begin, size_t& size) const
+bool NmeaFieldSplit::SpanBeyondStored(int n, const char*& begin, size_t& size) const
 {
-    if (n < 1 || n > m_count)
-        return false;
     // Fields past the stored ones (long lines) are found by walking on.
-    if (n > kStored)
-        return FieldSpan(m_text, m_length, n, begin, size);
-    const char* b = m_text + m_begin[n - 1];
-    const char* e = m_text + m_end[n - 1];
-    if (!Trimmed(b, e))
-        return false;
-    begin = b;
-    size = static_cast<size_t>(e - b);
-    return true;
+    return n >= 1 && n <= m_count && FieldSpan(m_text, m_length, n, begin, size);
 }
 
 bool FieldSpan(const char* text, size_t length, int n, const char*& begin, size_t& size)
