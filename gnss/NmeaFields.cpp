@@ -28,31 +28,44 @@ struct CharClasses {
 };
 constexpr CharClasses kClasses;
 
-// The separators, quotes and braces of 16 bytes as bits (bit i for p[i]).
+// The characters of 16 bytes that mean something to the splitter, as bits
+// (bit i for p[i]): the separators, and the quotes and braces.
+struct Specials {
+    unsigned separators;
+    unsigned groupings;
+};
+
 #if defined(__SSE2__)
-inline __attribute__((always_inline)) unsigned SpecialBits(const char* p)
+inline __attribute__((always_inline)) Specials SpecialBits(const char* p)
 {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hits = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))),
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('*')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')))),
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('{')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('}'))));
-    return static_cast<unsigned>(_mm_movemask_epi8(hits));
+    const __m128i separators = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
+                                                _mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))),
+        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('*')));
+    const __m128i groupings = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8('{'))),
+        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('}')));
+    return { static_cast<unsigned>(_mm_movemask_epi8(separators)), static_cast<unsigned>(_mm_movemask_epi8(groupings)) };
 }
 #else
-inline unsigned SpecialBits(const char* p)
+inline Specials SpecialBits(const char* p)
 {
-    unsigned bits = 0;
-    for (unsigned i = 0; i < 16; ++i)
-        if (kClasses.of[static_cast<unsigned char>(p[i])] != 0)
-            bits |= 1u << i;
+    Specials bits { 0, 0 };
+    for (unsigned i = 0; i < 16; ++i) {
+        const unsigned char kind = kClasses.of[static_cast<unsigned char>(p[i])];
+        if (kind == 1)
+            bits.separators |= 1u << i;
+        else if (kind != 0)
+            bits.groupings |= 1u << i;
+    }
     return bits;
 }
 #endif
 
 // Calls `visit(begin, end)` for each field until it answers false. Only
 // the characters that mean something to the splitter are visited: whole
-// blocks of 16 are searched for them at once.
+// blocks of 16 are searched for them at once, and a block without quotes
+// or braces, outside any, is cut at each separator straight away.
 template <class Visit>
 void SplitFields(const char* text, size_t length, Visit visit)
 {
@@ -86,10 +99,21 @@ void SplitFields(const char* text, size_t length, Visit visit)
         return true;
     };
     const char* block = text;
-    for (; last - block >= 16; block += 16)
-        for (unsigned bits = SpecialBits(block); bits != 0; bits &= bits - 1)
-            if (!at(block + __builtin_ctz(bits)))
+    for (; last - block >= 16; block += 16) {
+        const Specials bits = SpecialBits(block);
+        if (bits.groupings == 0 && braces == 0 && !quoted) {
+            for (unsigned cuts = bits.separators; cuts != 0; cuts &= cuts - 1) {
+                const char* p = block + __builtin_ctz(cuts);
+                if (!visit(begin, p))
+                    return;
+                begin = p + 1;
+            }
+            continue;
+        }
+        for (unsigned all = bits.separators | bits.groupings; all != 0; all &= all - 1)
+            if (!at(block + __builtin_ctz(all)))
                 return;
+    }
     for (const char* p = block; p != last; ++p)
         if (kClasses.of[static_cast<unsigned char>(*p)] != 0 && !at(p))
             return;

@@ -205,7 +205,8 @@ int CNovatelOem4Receiver::ParseMessage(const char* message, int length)
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.pop_back();
     // The receiver's port prompt ("[COM1]") is no part of what follows it.
-    const size_t open = line.find('['), close = line.find(']');
+    const size_t open = line.find('[');
+    const size_t close = open != std::string::npos ? line.find(']') : std::string::npos;
     if (open != std::string::npos && close != std::string::npos && close > open)
         line.erase(open, close - open + 1);
     if (line.empty())
@@ -216,9 +217,8 @@ int CNovatelOem4Receiver::ParseMessage(const char* message, int length)
         ++BadChecksums;
         return 0;
     }
-    const size_t dollar = line.find('$');
-    if (dollar != std::string::npos && line[0] != '#'
-        && CheckNmeaChecksum(line.data() + dollar, line.size() - dollar) < 0) {
+    const size_t dollar = line[0] != '#' ? line.find('$') : std::string::npos;
+    if (dollar != std::string::npos && CheckNmeaChecksum(line.data() + dollar, line.size() - dollar) < 0) {
         ++BadChecksums;
         return 0;
     }

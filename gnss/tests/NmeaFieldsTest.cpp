@@ -76,8 +76,11 @@ TEST(NmeaFieldsTest, BlockwiseSplitFindsTheFieldsOfThePlainRules)
     // Separators, quotes and braces at every place of a 16-byte block and
     // across blocks, with fields past the 48 kept ones in the longer texts.
     std::mt19937 random(20261215);
-    for (int round = 0; round < 20000; ++round) {
-        const std::string text = RandomText(random, "ab1,,;*\"{}.", round % 10 == 0 ? 300 : 70);
+    for (int round = 0; round < 30000; ++round) {
+        // Every third text has few quotes and braces, so that many blocks
+        // hold none.
+        const char* alphabet = round % 3 == 0 ? "aaaabbbb1111,,,;*..\"{}" : "ab1,,;*\"{}.";
+        const std::string text = RandomText(random, alphabet, round % 10 == 0 ? 300 : 70);
         SCOPED_TRACE(text);
         const std::vector<Field> plain = PlainSplit(text);
         const NmeaFieldSplit split(text.data(), text.size());
