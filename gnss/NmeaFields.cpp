@@ -133,6 +133,11 @@ bool Trimmed(const char*& begin, const char*& end)
     return true;
 }
 
+bool IsDigit(char c)
+{
+    return static_cast<unsigned char>(c - '0') <= 9;
+}
+
 // A space, or one of "\t\n\v\f\r" (9 to 13).
 bool IsBlank(char c)
 {
@@ -279,7 +284,8 @@ double LeadingDouble(const char* begin, size_t size)
 {
     const char* end = begin + size;
     bool negative = false;
-    const char* p = SkipBlanksAndSign(begin, end, negative);
+    // Most fields begin with their first digit.
+    const char* p = size > 0 && IsDigit(*begin) ? begin : SkipBlanksAndSign(begin, end, negative);
     // A second sign ("+-1") begins no number, and neither does a word: a
     // garbled reply spelling "nan" or "inf" must not put a value that is no
     // number into a position.
@@ -321,7 +327,7 @@ int LeadingInt(const char* begin, size_t size)
 {
     const char* end = begin + size;
     bool negative = false;
-    const char* p = SkipBlanksAndSign(begin, end, negative);
+    const char* p = size > 0 && IsDigit(*begin) ? begin : SkipBlanksAndSign(begin, end, negative);
     long long value = 0;
     for (; p < end && *p >= '0' && *p <= '9'; ++p)
         if (value <= std::numeric_limits<int>::max())
