@@ -1,6 +1,7 @@
 #include "gnss/CGnssData.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <ctime>
 
@@ -31,6 +32,49 @@ bool CGnssTime::operator==(const CGnssTime& o) const
 {
     return Year == o.Year && Month == o.Month && Day == o.Day && Hour == o.Hour && Minute == o.Minute
         && Second == o.Second;
+}
+
+// ---- CGnssStatus -------------------------------------------------------------
+
+void CGnssStatus::SetVolts(int slot, double volts)
+{
+    // Written on every status line: no printf machinery. The tenths are
+    // the whole number nearest to ten times the value, a tie going to the
+    // even one, as printf rounds; fma gives the exact sign of the value's
+    // distance from a half-tenth, so the guess from the rounded product is
+    // corrected where it was wrong.
+    const double size = std::fabs(volts);
+    if (size < 1e14) {
+        const double tenths = std::nearbyint(size * 10.0);
+        const double above = std::fma(size, 10.0, -(tenths + 0.5));
+        const double below = std::fma(size, 10.0, -(tenths - 0.5));
+        long long whole = static_cast<long long>(tenths);
+        const bool odd = (whole & 1) != 0;
+        if (above > 0 || (above == 0 && odd))
+            ++whole;
+        else if (below < 0 || (below == 0 && odd))
+            --whole;
+        char text[32];
+        char* end = text + sizeof text;
+        char* p = end;
+        *--p = 'V';
+        *--p = static_cast<char>('0' + whole % 10);
+        *--p = '.';
+        long long rest = whole / 10;
+        do {
+            *--p = static_cast<char>('0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        if (std::signbit(volts))
+            *--p = '-';
+        Power[slot] = std::string_view(p, static_cast<size_t>(end - p));
+        return;
+    }
+    // The widest double has 309 digits before the point.
+    char text[400];
+    const std::to_chars_result end = std::to_chars(text, text + sizeof text - 1, volts, std::chars_format::fixed, 1);
+    *end.ptr = 'V';
+    Power[slot] = std::string_view(text, static_cast<size_t>(end.ptr + 1 - text));
 }
 
 namespace {
@@ -228,6 +272,7 @@ void CGnssData::Reset()
     m_files.Reset();
     m_lband.Reset();
     UpdateKind = 1;
+    m_changed = kAllParts;
 }
 
 void CGnssData::Copy(const CGnssData& source)
@@ -245,6 +290,27 @@ void CGnssData::Copy(const CGnssData& source)
     m_sourceTable.Copy(source.m_sourceTable);
     m_files.Copy(source.m_files);
     m_lband.Copy(source.m_lband);
+    m_changed = kAllParts;
+}
+
+void CGnssData::CopyChangedTo(CGnssData& destination)
+{
+    if (&destination == this)
+        return;
+    destination.m_solution = m_solution;
+    destination.m_satellites.Copy(m_satellites, false);
+    destination.UpdateKind = UpdateKind;
+    if ((m_changed & kLinkPart) != 0)
+        destination.m_link = m_link;
+    if ((m_changed & kStatusPart) != 0)
+        destination.m_status = m_status;
+    if ((m_changed & kSourceTablePart) != 0)
+        destination.m_sourceTable.Copy(m_sourceTable);
+    if ((m_changed & kFilesPart) != 0)
+        destination.m_files.Copy(m_files);
+    if ((m_changed & kLbandPart) != 0)
+        destination.m_lband.Copy(m_lband);
+    m_changed = 0;
 }
 
 void CGnssData::ClearSolution()

@@ -69,6 +69,10 @@ public:
     int StatusFlag = 0;
     CString Power[3];
     CString Sensor[6];
+
+    // Power[slot] as volts to one decimal and "V" ("12.3V"), as printf's
+    // "%.1fV" writes it in the "C" locale.
+    void SetVolts(int slot, double volts);
 };
 
 class CGnssSatellite {
@@ -216,14 +220,43 @@ public:
 
     void Reset();
     void Copy(const CGnssData& source);
+    // Brings `destination`, which only these calls write, up to this
+    // record: the solution, the satellites and the update kind always, the
+    // link, status, sourcetable, files and L-band service when their
+    // accessor was called since the last call (all after construction,
+    // Reset or Copy). A driver publishes many times a second and most
+    // lines change one part; the texts and lists of the others stay.
+    // A part's pointer taken before a call is taken again before the part
+    // is changed after it.
+    void CopyChangedTo(CGnssData& destination);
 
     CGnssSolution* GetSolution() { return &m_solution; }
-    CGnssLink* GetLink() { return &m_link; }
-    CGnssStatus* GetStatus() { return &m_status; }
+    CGnssLink* GetLink()
+    {
+        m_changed |= kLinkPart;
+        return &m_link;
+    }
+    CGnssStatus* GetStatus()
+    {
+        m_changed |= kStatusPart;
+        return &m_status;
+    }
     CGnssSatList* GetSatList() { return &m_satellites; }
-    CNtripSourceTable* GetSourceTable() { return &m_sourceTable; }
-    CGnssFileList* GetFileList() { return &m_files; }
-    CGnssLband* GetLband() { return &m_lband; }
+    CNtripSourceTable* GetSourceTable()
+    {
+        m_changed |= kSourceTablePart;
+        return &m_sourceTable;
+    }
+    CGnssFileList* GetFileList()
+    {
+        m_changed |= kFilesPart;
+        return &m_files;
+    }
+    CGnssLband* GetLband()
+    {
+        m_changed |= kLbandPart;
+        return &m_lband;
+    }
 
     // No position: type 2, DOPs and satellites used 0.
     void ClearSolution();
@@ -233,6 +266,16 @@ public:
     void DemoteStaleSolution(int requiredType, double ageLimit);
 
 private:
+    enum : unsigned {
+        kLinkPart = 1,
+        kStatusPart = 2,
+        kSourceTablePart = 4,
+        kFilesPart = 8,
+        kLbandPart = 16,
+        kAllParts = 31
+    };
+    // The parts whose accessor was called since the last CopyChangedTo.
+    unsigned m_changed = kAllParts;
     CGnssSolution m_solution;
     CGnssLink m_link;
     CGnssStatus m_status;

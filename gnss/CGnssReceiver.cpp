@@ -194,7 +194,7 @@ void CGnssReceiver::Publish(int postNotice, int markAnswered)
 {
     // A free mutex is taken without reading the clock.
     if (DataMutex.try_lock() || DataMutex.try_lock_for(std::chrono::milliseconds(100))) {
-        Published.Copy(Working);
+        Working.CopyChangedTo(Published);
         DataMutex.unlock();
         if (postNotice == 1) {
             ++Notices;

@@ -322,9 +322,9 @@ int CNovatelOem3Receiver::ParseLog(const NmeaFieldSplit& f)
             return 0;
         double millivolts = 0;
         if (f.GetDouble(3, millivolts))
-            status->Power[0].Format("%.1fV", millivolts / 1000);
+            status->SetVolts(0, millivolts / 1000);
         if (f.GetDouble(4, millivolts))
-            status->Power[1].Format("%.1fV", millivolts / 1000);
+            status->SetVolts(1, millivolts / 1000);
         CString state;
         if (f.Get(2, state))
             status->StatusFlag = strcmp(state, "A") == 0 ? 0 : 1;

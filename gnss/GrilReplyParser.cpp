@@ -4,6 +4,7 @@
 #include "gnss/NmeaFields.h"
 #include "gnss/RadioRecord.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -21,45 +22,45 @@ constexpr size_t kReplyBufferLimit = 8000;
 // The longest line a navigation position is read from.
 constexpr size_t kMaxLine = 2000;
 
-// Field 2 of a line as the field splitter finds it (separators inside
-// braces or quotes do not count), without its braces; empty when missing.
-void SecondField(const char* text, const char*& begin, size_t& size)
-{
-    begin = nullptr;
-    size = 0;
-    int depth = 0;
-    bool quoted = false;
-    int field = 1;
-    const char* start = text;
-    for (const char* p = text;; ++p) {
-        const char c = *p;
-        const bool end = c == 0;
-        if (!end && depth == 0 && c == '"')
-            quoted = !quoted;
-        else if (!end && !quoted && c == '{')
-            ++depth;
-        else if (!end && !quoted && c == '}' && depth > 0)
-            --depth;
-        if (end || (depth == 0 && !quoted && (c == ',' || c == ';' || c == '*'))) {
-            if (field == 2) {
-                size_t n = static_cast<size_t>(p - start);
-                if (n >= 2 && start[0] == '{' && start[n - 1] == '}') {
-                    ++start;
-                    n -= 2;
-                }
-                if (n > 0) {
-                    begin = start;
-                    size = n;
-                }
-                return;
+// The places of a mark in a line, found once: the many replies whose
+// names begin with the same mark are then told apart without searching the
+// whole line again for each name.
+class MarkPlaces {
+public:
+    MarkPlaces(const char* text, const char* mark)
+        : m_mark(mark)
+        , m_markLength(strlen(mark))
+    {
+        for (const char* p = strstr(text, mark); p != nullptr; p = strstr(p + 1, mark)) {
+            if (m_count == kKept) {
+                m_more = true;
+                break;
             }
-            if (end)
-                return;
-            ++field;
-            start = p + 1;
+            m_places[m_count++] = p;
         }
     }
-}
+    // True when the mark followed by `rest` stands anywhere in the line.
+    bool Has(const char* rest) const
+    {
+        const size_t n = strlen(rest);
+        for (int i = 0; i < m_count; ++i)
+            if (strncmp(m_places[i] + m_markLength, rest, n) == 0)
+                return true;
+        if (!m_more)
+            return false;
+        // Past the kept places the line is searched as it stands.
+        const std::string whole = std::string(m_mark) + rest;
+        return strstr(m_places[kKept - 1] + 1, whole.c_str()) != nullptr;
+    }
+
+private:
+    static constexpr int kKept = 8;
+    const char* m_mark;
+    size_t m_markLength;
+    const char* m_places[kKept] = {};
+    int m_count = 0;
+    bool m_more = false;
+};
 
 bool Contains(const char* text, const char* part)
 {
@@ -105,12 +106,17 @@ int GroupOf(const char* line, CString& group)
 
 double GrilReplyParser::ParseDegrees(const CString& text)
 {
-    if (text.IsEmpty())
+    return ParseDegrees(text.c_str(), text.str().size());
+}
+
+double GrilReplyParser::ParseDegrees(const char* text, size_t size)
+{
+    if (size == 0)
         return 0;
     const double sign = text[0] == 'S' || text[0] == 'W' ? -1.0 : 1.0;
     char t[64];
     size_t n = 0;
-    for (char c : text.str()) {
+    for (char c : std::string_view(text, size)) {
         if (c == 'N' || c == 'S' || c == 'E' || c == 'W')
             continue;
         if (n + 1 >= sizeof t)
@@ -130,6 +136,12 @@ double GrilReplyParser::ParseDegrees(const CString& text)
 
 void GrilReplyParser::ParseTime(CGnssTime& destination, const char* time, const char* date, bool topcon)
 {
+    ParseTime(destination, std::string_view(time != nullptr ? time : ""), std::string_view(date != nullptr ? date : ""),
+        topcon);
+}
+
+void GrilReplyParser::ParseTime(CGnssTime& destination, std::string_view time, std::string_view date, bool topcon)
+{
     // The clock's local time, worked out once a second.
     static thread_local time_t cachedSecond = 0;
     static thread_local struct tm cached {};
@@ -141,17 +153,15 @@ void GrilReplyParser::ParseTime(CGnssTime& destination, const char* time, const 
     const struct tm& local = cached;
     int year = local.tm_year + 1900, month = local.tm_mon + 1, day = local.tm_mday;
     int hour = local.tm_hour, minute = local.tm_min, second = local.tm_sec;
-    auto pair = [](const char* text, size_t at) {
-        return strlen(text) >= at + 1 ? LeadingInt(text + at, strlen(text) - at >= 2 ? 2 : 1) : 0;
+    auto pair = [](std::string_view text, size_t at) {
+        return text.size() >= at + 1 ? LeadingInt(text.data() + at, text.size() - at >= 2 ? 2 : 1) : 0;
     };
-    const size_t dateLength = date != nullptr ? strlen(date) : 0;
-    if (topcon ? dateLength > 5 : dateLength > 0) {
+    if (topcon ? date.size() > 5 : !date.empty()) {
         day = pair(date, 0);
         month = pair(date, 2);
         year = 2000 + pair(date, 4);
     }
-    const size_t timeLength = time != nullptr ? strlen(time) : 0;
-    if (!topcon || timeLength > 5) {
+    if (!topcon || time.size() > 5) {
         hour = pair(time, 0);
         minute = pair(time, 2);
         second = pair(time, 4);
@@ -203,7 +213,8 @@ int GrilReplyParser::Parse(const char* message, int length, GrilHost& host)
     const char* nmea = memchr(text, '$', line.size()) != nullptr ? strstr(text, "$G") : nullptr;
     const char* name = nullptr;
     size_t nameSize = 0;
-    SecondField(text, name, nameSize);
+    if (!FieldSpan(text, line.size(), 2, name, nameSize))
+        name = nullptr;
     auto field2Is = [&](const char* literal) {
         return name != nullptr && nameSize == strlen(literal) && memcmp(name, literal, nameSize) == 0;
     };
@@ -212,7 +223,7 @@ int GrilReplyParser::Parse(const char* message, int length, GrilHost& host)
     const NmeaFieldSplit fields(splitNeeded ? text : "", splitNeeded ? line.size() : 0);
 
     if (field2Is("NAVPOS") && host.GrilPendingIs(kGrilPollPosition)) {
-        NavigationPosition(text, host);
+        NavigationPosition(line, host);
         handled = 1;
     }
     if (field2Is("BASLIN") && host.GrilPendingIs(kGrilPollBaseline)) {
@@ -224,13 +235,14 @@ int GrilReplyParser::Parse(const char* message, int length, GrilHost& host)
         handled = 1;
     }
     if (nmea != nullptr) {
-        if (Contains(nmea, "$GPGSA")) {
+        const MarkPlaces sentences(nmea, "$G");
+        if (sentences.Has("PGSA")) {
             UsedCount = 0;
             GsaRule(fields);
             host.GrilSetReplyState(0);
             handled = 1;
         }
-        if (Contains(nmea, "$GNGSA")) {
+        if (sentences.Has("NGSA")) {
             if (GsaCycle == 0) {
                 // The first of two: the query waits for the second system's.
                 GsaCycle = 1;
@@ -242,45 +254,47 @@ int GrilReplyParser::Parse(const char* message, int length, GrilHost& host)
                 handled = 1;
             }
         }
-        if (Contains(nmea, "$GPGSV") && GsvRule(fields, true, host))
+        if (sentences.Has("PGSV") && GsvRule(fields, true, host))
             handled = 1;
-        if (Contains(nmea, "$GLGSV") && GsaCycle == 1 && GsvRule(fields, false, host))
+        if (sentences.Has("LGSV") && GsaCycle == 1 && GsvRule(fields, false, host))
             handled = 1;
     }
     if (field2Is("DLINK")) {
-        DataLink(text, host);
+        DataLink(line, host);
         handled = 1;
     }
     if (req == nullptr && percentPar == nullptr)
         return handled;
     std::string& pairs = Pairs; // name=value pairs read as fields
     pairs.assign(line);
-    for (char& c : pairs)
-        if (c == '=')
-            c = ',';
+    for (char* c = pairs.data(); (c = static_cast<char*>(memchr(c, '=', pairs.data() + pairs.size() - c))) != nullptr;)
+        *c++ = ',';
     const char* keyed = pairs.c_str();
+    // Every reply name below begins "%req%/": the line is searched for
+    // that once.
+    const MarkPlaces replies(req != nullptr ? req : "", "%req%/");
     if (req != nullptr) {
-        if (Contains(req, "%req%/par/pwr") && Power(keyed, host))
+        if (replies.Has("par/pwr") && Power(keyed, pairs.size(), host))
             handled = 1;
-        if (Contains(req, "%req%/par/rcv") && Receiver(keyed, host))
+        if (replies.Has("par/rcv") && Receiver(keyed, host))
             handled = 1;
-        if (Contains(req, "%req%/par/opts") && Options(keyed)) {
+        if (replies.Has("par/opts") && Options(keyed)) {
             host.GrilSetReplyState(0);
             handled = 1;
         }
-        if (Contains(req, "%req%/par/pos/pd/ref/pos/geo")) {
+        if (replies.Has("par/pos/pd/ref/pos/geo")) {
             ReferencePosition(keyed, host);
             handled = 1;
         }
-        if (Contains(req, "%req%/par/dev/blk/a") && Memory(keyed, host))
+        if (replies.Has("par/dev/blk/a") && Memory(keyed, host))
             handled = 1;
-        if (Contains(req, "%req%/log") && FileList(keyed, host))
+        if (replies.Has("log") && FileList(keyed, host))
             handled = 1;
-        if (Contains(req, "%req%/cur/log") && CurrentFile(keyed, host))
+        if (replies.Has("cur/log") && CurrentFile(keyed, host))
             handled = 1;
     }
     if (!Topcon) {
-        if (req != nullptr && Contains(req, "%req%/par/modem/c/uhf/") && host.GrilRadioRecord() != nullptr
+        if (req != nullptr && replies.Has("par/modem/c/uhf/") && host.GrilRadioRecord() != nullptr
             && RadioSettings(keyed, host))
             handled = 1;
         if (percentPar != nullptr && Contains(percentPar, "%/par/modem/c/state")) {
@@ -291,11 +305,11 @@ int GrilReplyParser::Parse(const char* message, int length, GrilHost& host)
             StateReply(keyed, false, host);
             handled = 1;
         }
-        if (req != nullptr && (Contains(req, "%req%/par/modem/c/err") || Contains(req, "%req%/par/net/tcpcl/error"))) {
+        if (req != nullptr && (replies.Has("par/modem/c/err") || replies.Has("par/net/tcpcl/error"))) {
             Errors(keyed, host);
             handled = 1;
         }
-        if (req != nullptr && Contains(req, "%req%/par/net/tcpcl/ntrip/table") && SourceTable(text, host))
+        if (req != nullptr && replies.Has("par/net/tcpcl/ntrip/table") && SourceTable(text, host))
             handled = 1;
     }
     return handled;
@@ -303,22 +317,25 @@ int GrilReplyParser::Parse(const char* message, int length, GrilHost& host)
 
 // ---- navigation, baseline, covariance ----------------------------------------------
 
-void GrilReplyParser::NavigationPosition(const char* line, GrilHost& host)
+void GrilReplyParser::NavigationPosition(const std::string& line, GrilHost& host)
 {
-    // Quotes go before the fields are read.
+    // Quotes go before the fields are read (every character is written,
+    // and the count moves past the ones kept).
     char unquoted[kMaxLine + 1];
     size_t n = 0;
-    for (const char* p = line; *p && n < kMaxLine; ++p)
-        if (*p != '"')
-            unquoted[n++] = *p;
+    for (size_t i = 0; i < line.size() && n < kMaxLine; ++i) {
+        unquoted[n] = line[i];
+        n += line[i] != '"' ? 1 : 0;
+    }
     unquoted[n] = 0;
     const NmeaFieldSplit f(unquoted, n);
     CGnssData& data = host.GrilWorking();
     CGnssSolution* sol = data.GetSolution();
     CGnssSatList* sats = data.GetSatList();
-    CString time;
-    f.Get(4, time);
-    ParseTime(sol->Time, time.c_str(), "", Topcon);
+    const char* b = nullptr;
+    size_t size = 0;
+    ParseTime(sol->Time, f.Span(4, b, size) ? std::string_view(b, size) : std::string_view(), std::string_view(),
+        Topcon);
     int status = 0;
     if (!f.GetInt(5, status) || status != 0) {
         if (Topcon) {
@@ -331,9 +348,8 @@ void GrilReplyParser::NavigationPosition(const char* line, GrilHost& host)
         host.GrilPublish(1);
         return;
     }
-    CString letter;
-    if (f.Get(6, letter)) {
-        switch (letter[0]) {
+    if (f.Span(6, b, size)) {
+        switch (b[0]) {
         case 'A':
             sol->Type = 8;
             break;
@@ -353,21 +369,19 @@ void GrilReplyParser::NavigationPosition(const char* line, GrilHost& host)
         }
         host.GrilSolutionType(sol->Type);
     }
-    CString group;
-    if (f.Get(7, group)) {
-        int a = 0, b = 0;
-        const NmeaFieldSplit g(group.c_str());
-        if (g.GetInt(1, a) && g.GetInt(2, b)) {
+    if (f.Span(7, b, size)) {
+        int gps = 0, glonass = 0;
+        const NmeaFieldSplit g(b, size);
+        if (g.GetInt(1, gps) && g.GetInt(2, glonass)) {
             // Garbled counts must not overflow the sum.
-            const long long used = static_cast<long long>(a) + b;
+            const long long used = static_cast<long long>(gps) + glonass;
             sats->SatellitesUsed = used > 999 || used < 0 ? 0 : static_cast<int>(used);
         }
     }
-    CString degrees;
-    if (f.Get(9, degrees))
-        sol->Latitude = ParseDegrees(degrees);
-    if (f.Get(10, degrees))
-        sol->Longitude = ParseDegrees(degrees);
+    if (f.Span(9, b, size))
+        sol->Latitude = ParseDegrees(b, size);
+    if (f.Span(10, b, size))
+        sol->Longitude = ParseDegrees(b, size);
     const double antenna = host.GrilAntennaHeight();
     double height = 0;
     if (f.GetDouble(11, height))
@@ -467,44 +481,53 @@ int GrilReplyParser::GsvRule(const NmeaFieldSplit& f, bool gps, GrilHost& host)
 
 // ---- link, status, reference, files ------------------------------------------------
 
-void GrilReplyParser::DataLink(const char* line, GrilHost& host)
+void GrilReplyParser::DataLink(const std::string& line, GrilHost& host)
 {
-    std::string text(line);
+    std::string& text = LinkText;
+    text.assign(line);
     for (char& c : text)
         if (c == '@')
             c = ',';
-    const NmeaFieldSplit f(text.c_str());
+    const NmeaFieldSplit f(text.data(), text.size());
     CGnssLink* link = host.GrilWorking().GetLink();
     int links = 0;
     if (f.GetInt(3, links) && links > 0) {
-        CString chosen;
+        // The groups are read where they stand in the line.
+        const char* chosen = nullptr;
+        size_t chosenSize = 0;
         double best = 0;
         bool found = false;
         // A link count beyond the groups present reads no further.
         const int last = links < f.Count() - 3 ? links + 3 : f.Count();
         for (int n = 4; n <= last; ++n) {
-            CString group;
-            if (!f.Get(n, group))
+            const char* group = nullptr;
+            size_t groupSize = 0;
+            if (!f.Span(n, group, groupSize))
                 continue;
             double age = 0;
-            if (NmeaFieldSplit(group.c_str()).GetDouble(4, age) && (!found || age < best)) {
+            if (NmeaFieldSplit(group, groupSize).GetDouble(4, age) && (!found || age < best)) {
                 best = age;
                 chosen = group;
+                chosenSize = groupSize;
                 found = true;
             }
-            if (chosen.IsEmpty() && n == 4)
+            if (chosenSize == 0 && n == 4) {
                 chosen = group; // no readable age at all: the first link
+                chosenSize = groupSize;
+            }
         }
-        const NmeaFieldSplit g(chosen.c_str());
-        CString letter;
-        if (g.Get(2, letter)) {
-            if (letter == "R")
+        const NmeaFieldSplit g(chosen, chosenSize);
+        const char* letter = nullptr;
+        size_t letterSize = 0;
+        if (g.Span(2, letter, letterSize)) {
+            const std::string_view kind(letter, letterSize);
+            if (kind.compare("R") == 0)
                 link->DataFormat = "RTCM";
-            else if (letter == "T" && !Topcon)
+            else if (kind.compare("T") == 0 && !Topcon)
                 link->DataFormat = "RTCM 3";
-            else if (letter == "C")
+            else if (kind.compare("C") == 0)
                 link->DataFormat = "CMR";
-            else if (letter == "J")
+            else if (kind.compare("J") == 0)
                 link->DataFormat = "JPS";
             else
                 link->DataFormat = "Unknown";
@@ -524,31 +547,36 @@ void GrilReplyParser::DataLink(const char* line, GrilHost& host)
     host.GrilPublish(0);
 }
 
-int GrilReplyParser::Power(const char* line, GrilHost& host)
+int GrilReplyParser::Power(const char* line, size_t length, GrilHost& host)
 {
-    CString group;
-    if (!GroupOf(line, group))
+    const NmeaFieldSplit top(line, length);
+    const char* group = nullptr;
+    size_t groupSize = 0;
+    // Only a line of exactly two top-level fields is read.
+    if (top.Count() != 2 || !top.Span(2, group, groupSize))
         return 0;
-    CString* power = host.GrilWorking().GetStatus()->Power;
-    auto volts = [](const CString& value, CString& out) {
-        out.Format("%.1fV", LeadingDouble(value.c_str(), value.str().size()));
-    };
-    const NmeaFieldSplit f(group.c_str());
+    CGnssStatus* status = host.GrilWorking().GetStatus();
+    // Each name and value is read where it stands in the line.
+    const NmeaFieldSplit f(group, groupSize);
     for (int i = 1; i + 1 <= f.Count(); i += 2) {
-        CString name, value;
-        if (!f.Get(i, name) || !f.Get(i + 1, value))
+        const char *name = nullptr, *value = nullptr;
+        size_t nameSize = 0, valueSize = 0;
+        if (!f.Span(i, name, nameSize) || !f.Span(i + 1, value, valueSize))
             continue;
-        if (name == "ext") {
-            volts(value, power[2]);
-        } else if (name == "bat") {
-            const NmeaFieldSplit b(value.c_str());
+        const std::string_view key(name, nameSize);
+        if (key.compare("ext") == 0) {
+            status->SetVolts(2, LeadingDouble(value, valueSize));
+        } else if (key.compare("bat") == 0) {
+            const NmeaFieldSplit b(value, valueSize);
             for (int k = 1; k + 1 <= b.Count(); k += 2) {
-                CString key, v;
-                if (b.Get(k, key) && b.Get(k + 1, v)) {
-                    if (key == "a")
-                        volts(v, power[0]);
-                    else if (key == "b")
-                        volts(v, power[1]);
+                const char *battery = nullptr, *v = nullptr;
+                size_t batterySize = 0, vSize = 0;
+                if (b.Span(k, battery, batterySize) && b.Span(k + 1, v, vSize)) {
+                    const std::string_view letter(battery, batterySize);
+                    if (letter.compare("a") == 0)
+                        status->SetVolts(0, LeadingDouble(v, vSize));
+                    else if (letter.compare("b") == 0)
+                        status->SetVolts(1, LeadingDouble(v, vSize));
                 }
             }
         }

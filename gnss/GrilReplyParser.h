@@ -11,7 +11,9 @@
 
 #include "platform/base/CString.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 class CGnssData;
 class NmeaFieldSplit;
@@ -65,9 +67,11 @@ public:
     // "N51d30m00.5s" and the like: hemisphere letter, degrees, minutes and
     // seconds each followed by a unit letter or sign; 0 when any is missing.
     static double ParseDegrees(const CString& text);
+    static double ParseDegrees(const char* text, size_t size);
     // Today's date (or day, month, two-digit year of `date`) with the hour,
     // minute and second of `time`.
     static void ParseTime(CGnssTime& destination, const char* time, const char* date, bool topcon);
+    static void ParseTime(CGnssTime& destination, std::string_view time, std::string_view date, bool topcon);
 
     std::string ReplyBuffer; // first lines of a reply split over several
     int GlonassOption = 0; // 1 once the option list showed GLONASS
@@ -76,13 +80,13 @@ public:
     int UsedPrns[50] = {};
 
 private:
-    void NavigationPosition(const char* line, GrilHost& host);
+    void NavigationPosition(const std::string& line, GrilHost& host);
     void Baseline(const NmeaFieldSplit& fields, GrilHost& host);
     void Covariance(const NmeaFieldSplit& fields, GrilHost& host);
     void GsaRule(const NmeaFieldSplit& fields);
     int GsvRule(const NmeaFieldSplit& fields, bool gps, GrilHost& host);
-    void DataLink(const char* line, GrilHost& host);
-    int Power(const char* line, GrilHost& host);
+    void DataLink(const std::string& line, GrilHost& host);
+    int Power(const char* line, size_t length, GrilHost& host);
     int Receiver(const char* line, GrilHost& host);
     int Options(const char* line);
     void ReferencePosition(const char* line, GrilHost& host);
@@ -97,4 +101,5 @@ private:
     bool Topcon;
     std::string Line; // the line being parsed
     std::string Pairs; // the same with "=" read as ","
+    std::string LinkText; // a link line with "@" read as ","
 };

@@ -1,9 +1,14 @@
 #include "gnss/NmeaFields.h"
 
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -23,7 +28,44 @@ struct CharClasses {
 };
 constexpr CharClasses kClasses;
 
-// Calls `visit(begin, end)` for each field until it answers false.
+// The characters of 16 bytes that mean something to the splitter, as bits
+// (bit i for p[i]): the separators, and the quotes and braces.
+struct Specials {
+    unsigned separators;
+    unsigned groupings;
+};
+
+#if defined(__SSE2__)
+inline __attribute__((always_inline)) Specials SpecialBits(const char* p)
+{
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i separators = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')),
+                                                _mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))),
+        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('*')));
+    const __m128i groupings = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8('{'))),
+        _mm_cmpeq_epi8(bytes, _mm_set1_epi8('}')));
+    return { static_cast<unsigned>(_mm_movemask_epi8(separators)), static_cast<unsigned>(_mm_movemask_epi8(groupings)) };
+}
+#else
+inline Specials SpecialBits(const char* p)
+{
+    Specials bits { 0, 0 };
+    for (unsigned i = 0; i < 16; ++i) {
+        const unsigned char kind = kClasses.of[static_cast<unsigned char>(p[i])];
+        if (kind == 1)
+            bits.separators |= 1u << i;
+        else if (kind != 0)
+            bits.groupings |= 1u << i;
+    }
+    return bits;
+}
+#endif
+
+// Calls `visit(begin, end)` for each field until it answers false. Only
+// the characters that mean something to the splitter are visited: whole
+// blocks of 16 are searched for them at once, and a block without quotes
+// or braces, outside any, is cut at each separator straight away.
 template <class Visit>
 void SplitFields(const char* text, size_t length, Visit visit)
 {
@@ -31,19 +73,13 @@ void SplitFields(const char* text, size_t length, Visit visit)
     const char* const last = text + length;
     int braces = 0;
     bool quoted = false;
-    for (const char* p = text;; ++p) {
-        // Ordinary characters are passed over in one tight loop.
-        while (p != last && kClasses.of[static_cast<unsigned char>(*p)] == 0)
-            ++p;
-        if (p == last) {
-            visit(begin, p);
-            return;
-        }
+    // False when the visitor asked to stop.
+    auto at = [&](const char* p) {
         switch (kClasses.of[static_cast<unsigned char>(*p)]) {
         case 1:
             if (braces == 0 && !quoted) {
                 if (!visit(begin, p))
-                    return;
+                    return false;
                 begin = p + 1;
             }
             break;
@@ -60,7 +96,28 @@ void SplitFields(const char* text, size_t length, Visit visit)
                 --braces;
             break;
         }
+        return true;
+    };
+    const char* block = text;
+    for (; last - block >= 16; block += 16) {
+        const Specials bits = SpecialBits(block);
+        if (bits.groupings == 0 && braces == 0 && !quoted) {
+            for (unsigned cuts = bits.separators; cuts != 0; cuts &= cuts - 1) {
+                const char* p = block + __builtin_ctz(cuts);
+                if (!visit(begin, p))
+                    return;
+                begin = p + 1;
+            }
+            continue;
+        }
+        for (unsigned all = bits.separators | bits.groupings; all != 0; all &= all - 1)
+            if (!at(block + __builtin_ctz(all)))
+                return;
     }
+    for (const char* p = block; p != last; ++p)
+        if (kClasses.of[static_cast<unsigned char>(*p)] != 0 && !at(p))
+            return;
+    visit(begin, last);
 }
 
 // The field's characters without a pair of enclosing braces; false when
@@ -76,9 +133,15 @@ bool Trimmed(const char*& begin, const char*& end)
     return true;
 }
 
+bool IsDigit(char c)
+{
+    return static_cast<unsigned char>(c - '0') <= 9;
+}
+
+// A space, or one of "\t\n\v\f\r" (9 to 13).
 bool IsBlank(char c)
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t';
 }
 
 // Leading blanks and a sign; the rest is where the digits begin.
@@ -151,26 +214,26 @@ NmeaFieldSplit::NmeaFieldSplit(const char* text)
 {
 }
 
-bool NmeaFieldSplit::Span(int n, const char*& begin, size_t& size) const
+bool NmeaFieldSplit::SpanBeyondStored(int n, const char*& begin, size_t& size) const
 {
-    if (n < 1 || n > m_count)
+    // Fields past the stored ones (long lines) are found by walking on.
+    return n >= 1 && n <= m_count && FieldSpan(m_text, m_length, n, begin, size);
+}
+
+bool FieldSpan(const char* text, size_t length, int n, const char*& begin, size_t& size)
+{
+    if (text == nullptr || length == 0 || n < 1)
         return false;
     const char* b = nullptr;
     const char* e = nullptr;
-    if (n <= kStored) {
-        b = m_text + m_begin[n - 1];
-        e = m_text + m_end[n - 1];
-    } else {
-        // Fields past the stored ones (long lines) are found by walking on.
-        int index = 0;
-        SplitFields(m_text, m_length, [&](const char* fb, const char* fe) {
-            if (++index < n)
-                return true;
-            b = fb;
-            e = fe;
-            return false;
-        });
-    }
+    int index = 0;
+    SplitFields(text, length, [&](const char* fb, const char* fe) {
+        if (++index < n)
+            return true;
+        b = fb;
+        e = fe;
+        return false;
+    });
     if (b == nullptr || !Trimmed(b, e))
         return false;
     begin = b;
@@ -221,12 +284,33 @@ double LeadingDouble(const char* begin, size_t size)
 {
     const char* end = begin + size;
     bool negative = false;
-    const char* p = SkipBlanksAndSign(begin, end, negative);
+    // Most fields begin with their first digit.
+    const char* p = size > 0 && IsDigit(*begin) ? begin : SkipBlanksAndSign(begin, end, negative);
     // A second sign ("+-1") begins no number, and neither does a word: a
     // garbled reply spelling "nan" or "inf" must not put a value that is no
     // number into a position.
     if (p == end || !((*p >= '0' && *p <= '9') || *p == '.'))
         return 0.0;
+    // Most fields are a few digits with a point: read as a whole number
+    // below 2^53 over a power of ten up to 10^22, both exact, the one
+    // division rounds as the full reader would. Longer numbers and
+    // exponents take the full reader.
+    static constexpr double kExactPowers[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
+        1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22 };
+    uint64_t digits = 0;
+    int count = 0;
+    int decimals = 0;
+    const char* q = p;
+    for (; q < end && *q >= '0' && *q <= '9' && count < 19; ++q, ++count)
+        digits = digits * 10 + static_cast<unsigned>(*q - '0');
+    if (q < end && *q == '.' && count < 19)
+        for (++q; q < end && *q >= '0' && *q <= '9' && count < 19; ++q, ++count, ++decimals)
+            digits = digits * 10 + static_cast<unsigned>(*q - '0');
+    const bool more = q < end && ((*q >= '0' && *q <= '9') || *q == '.' || *q == 'e' || *q == 'E');
+    if (count > 0 && !more && digits <= (uint64_t { 1 } << 53)) {
+        const double exact = static_cast<double>(digits) / kExactPowers[decimals];
+        return negative ? -exact : exact;
+    }
     double value = 0.0;
     auto result = std::from_chars(p, end, value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range) {
@@ -243,7 +327,7 @@ int LeadingInt(const char* begin, size_t size)
 {
     const char* end = begin + size;
     bool negative = false;
-    const char* p = SkipBlanksAndSign(begin, end, negative);
+    const char* p = size > 0 && IsDigit(*begin) ? begin : SkipBlanksAndSign(begin, end, negative);
     long long value = 0;
     for (; p < end && *p >= '0' && *p <= '9'; ++p)
         if (value <= std::numeric_limits<int>::max())
@@ -308,9 +392,27 @@ int CheckNmeaChecksum(const char* sentence, size_t length)
         --end;
     // One pass: printable ASCII throughout, and the XOR of every character
     // after the first.
-    unsigned sum = 0;
-    unsigned bad = 0;
-    for (size_t i = 0; i < end; ++i) {
+    // Eight characters a step: a character is refused when its high bit is
+    // set, or when the low seven bits are below 0x20 (adding 0x60 leaves
+    // the top bit clear) or are 0x7F (adding 1 sets it); no sum carries
+    // into the next character.
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    uint64_t words = 0;
+    uint64_t badWords = 0;
+    size_t i = 0;
+    for (; i + 8 <= end; i += 8) {
+        uint64_t w;
+        memcpy(&w, sentence + i, 8);
+        const uint64_t low = w & (0x7F * kOnes);
+        badWords |= w | (low + kOnes) | ~(low + 0x60 * kOnes);
+        words ^= w;
+    }
+    unsigned bad = (badWords & (0x80 * kOnes)) != 0 ? 1u : 0u;
+    words ^= words >> 32;
+    words ^= words >> 16;
+    words ^= words >> 8;
+    unsigned sum = static_cast<unsigned>(words & 0xFF);
+    for (; i < end; ++i) {
         const unsigned c = static_cast<unsigned char>(sentence[i]);
         bad |= (c - 0x20u) > (0x7Eu - 0x20u) ? 1u : 0u;
         sum ^= c;

@@ -21,8 +21,23 @@ public:
     // 0 for an empty text, else 1 plus the separators that count.
     int Count() const { return m_count; }
     // Field n (from 1) without its enclosing braces; false when it is
-    // missing or empty.
-    bool Span(int n, const char*& begin, size_t& size) const;
+    // missing or empty. Asked for every field read: inline.
+    bool Span(int n, const char*& begin, size_t& size) const
+    {
+        if (n < 1 || n > m_count || n > kStored)
+            return SpanBeyondStored(n, begin, size);
+        const char* b = m_text + m_begin[n - 1];
+        const char* e = m_text + m_end[n - 1];
+        if (b == e)
+            return false;
+        if (e - b >= 2 && *b == '{' && e[-1] == '}') {
+            ++b;
+            --e;
+        }
+        begin = b;
+        size = static_cast<size_t>(e - b);
+        return true;
+    }
     // True when field n is exactly `literal`.
     bool Is(int n, const char* literal) const;
     int Get(int n, CString& field) const;
@@ -30,6 +45,8 @@ public:
     int GetInt(int n, int& value) const;
 
 private:
+    bool SpanBeyondStored(int n, const char*& begin, size_t& size) const;
+
     static constexpr int kStored = 48;
     const char* m_text;
     size_t m_length;
@@ -37,6 +54,10 @@ private:
     uint32_t m_begin[kStored];
     uint32_t m_end[kStored];
 };
+
+// Field n (from 1) of a text without its enclosing braces, found without
+// splitting the rest of the text; false when it is missing or empty.
+bool FieldSpan(const char* text, size_t length, int n, const char*& begin, size_t& size);
 
 // 0 for an empty text, else 1 plus the separators that count.
 int CountFields(const char* text);

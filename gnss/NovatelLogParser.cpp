@@ -205,7 +205,8 @@ int CNovatelOem4Receiver::ParseMessage(const char* message, int length)
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
         line.pop_back();
     // The receiver's port prompt ("[COM1]") is no part of what follows it.
-    const size_t open = line.find('['), close = line.find(']');
+    const size_t open = line.find('[');
+    const size_t close = open != std::string::npos ? line.find(']') : std::string::npos;
     if (open != std::string::npos && close != std::string::npos && close > open)
         line.erase(open, close - open + 1);
     if (line.empty())
@@ -216,9 +217,8 @@ int CNovatelOem4Receiver::ParseMessage(const char* message, int length)
         ++BadChecksums;
         return 0;
     }
-    const size_t dollar = line.find('$');
-    if (dollar != std::string::npos && line[0] != '#'
-        && CheckNmeaChecksum(line.data() + dollar, line.size() - dollar) < 0) {
+    const size_t dollar = line[0] != '#' ? line.find('$') : std::string::npos;
+    if (dollar != std::string::npos && CheckNmeaChecksum(line.data() + dollar, line.size() - dollar) < 0) {
         ++BadChecksums;
         return 0;
     }
@@ -302,16 +302,16 @@ int CNovatelOem4Receiver::ParseMessage(const char* message, int length)
             CGnssStatus* status = Working.GetStatus();
             double volts = 0;
             if (f.GetDouble(3, volts))
-                status->Power[0].Format("%.1fV", volts);
+                status->SetVolts(0, volts);
             if (f.GetDouble(4, volts))
-                status->Power[1].Format("%.1fV", volts);
+                status->SetVolts(1, volts);
             complete(true);
         }
     } else if (nameIs("#RXHWLEVELSA")) {
         if (f.Count() == 12) {
             double volts = 0;
             if (f.GetDouble(5, volts))
-                Working.GetStatus()->Power[0].Format("%.1fV", volts);
+                Working.GetStatus()->SetVolts(0, volts);
             complete(true);
         }
     } else if (nameIs("#RXSTATUSA")) {

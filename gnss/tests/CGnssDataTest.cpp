@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <limits>
 #include <memory>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -254,6 +259,149 @@ TEST(CGnssDataTest, ClearSolution)
     EXPECT_EQ(d.GetSatList()->Pdop, 0);
     EXPECT_EQ(d.GetSatList()->SatellitesUsed, 0);
     EXPECT_EQ(d.GetSatList()->GetCount(), 1);
+}
+
+// Everything a reader of the record can see, as text.
+std::string Describe(CGnssData& d)
+{
+    char text[400];
+    const CGnssSolution* s = d.GetSolution();
+    const CGnssLink* l = d.GetLink();
+    std::string out;
+    snprintf(text, sizeof text, "sol %.17g %.17g %d %.17g|link %s %s %.17g %d|kind %d|", s->Latitude, s->Height,
+        s->Type, s->Baseline[2], l->ReferenceId.c_str(), l->LinkStatus.c_str(), l->DataAge, l->DataCount,
+        d.UpdateKind);
+    out += text;
+    for (const CString& p : d.GetStatus()->Power)
+        out += std::string(p.c_str()) + ",";
+    out += d.GetStatus()->Sensor[3].c_str();
+    const CGnssSatList* sats = d.GetSatList();
+    out += "|sats " + std::to_string(sats->SatellitesUsed) + " " + std::to_string(sats->Hdop);
+    for (int i = 0; i < sats->GetCount(); ++i)
+        out += " " + std::to_string(sats->GetAt(i)->Prn) + "/" + std::to_string(sats->GetAt(i)->Used);
+    out += "|table";
+    for (int i = 0; i < d.GetSourceTable()->GetCount(); ++i)
+        out += std::string(" ") + d.GetSourceTable()->GetAt(i)->Mountpoint.c_str();
+    CGnssFileList* files = d.GetFileList();
+    out += "|files " + std::to_string(files->MemoryFree);
+    for (int i = 0; i < files->GetCount(); ++i)
+        out += std::string(" ") + files->GetAt(i)->Name.c_str() + "/" + std::to_string(files->GetAt(i)->Current);
+    out += std::string("|lband ") + d.GetLband()->Service.c_str() + " " + std::to_string(d.GetLband()->SignalLevel);
+    return out;
+}
+
+TEST(CGnssDataTest, CopyingTheChangedPartsKeepsTheCopyEqualToTheRecord)
+{
+    // A working record changed part by part through its accessors, brought
+    // into its published copy after every few changes: the copy always
+    // reads as a full copy of the record would.
+    std::mt19937 random(2026);
+    CGnssData working;
+    CGnssData published;
+    for (int round = 0; round < 3000; ++round) {
+        const int changes = static_cast<int>(random() % 3);
+        for (int k = 0; k < changes; ++k) {
+            const int value = static_cast<int>(random() % 1000);
+            const CString text = ("T" + std::to_string(value)).c_str();
+            switch (random() % 13) {
+            case 0:
+                working.GetSolution()->Latitude = value / 7.0;
+                break;
+            case 1:
+                working.GetSolution()->Type = value;
+                break;
+            case 2:
+                working.GetLink()->ReferenceId = text;
+                break;
+            case 3:
+                working.GetLink()->DataAge = value;
+                break;
+            case 4:
+                working.GetStatus()->Power[value % 3] = text;
+                break;
+            case 5:
+                working.GetStatus()->SetVolts(1, value / 10.0);
+                break;
+            case 6: {
+                CGnssSatellite s;
+                s.Prn = value;
+                working.GetSatList()->Add(s);
+                working.GetSatList()->SetUsed(value, 1);
+                break;
+            }
+            case 7:
+                working.GetSatList()->ClearEntries();
+                working.GetSatList()->SatellitesUsed = value;
+                break;
+            case 8: {
+                CNtripSource source;
+                source.Mountpoint = text;
+                if (value % 4 == 0)
+                    working.GetSourceTable()->Clear();
+                working.GetSourceTable()->Add(source);
+                break;
+            }
+            case 9: {
+                CGnssFile file;
+                file.Name = text;
+                if (value % 4 == 0)
+                    working.GetFileList()->Clear();
+                working.GetFileList()->Add(file);
+                working.GetFileList()->SetCurrent(text);
+                break;
+            }
+            case 10:
+                working.GetFileList()->MemoryFree = value;
+                break;
+            case 11:
+                working.GetLband()->Service = text;
+                working.GetLband()->SignalLevel = value;
+                break;
+            default:
+                working.UpdateKind = value;
+                break;
+            }
+        }
+        if (round % 500 == 250)
+            working.Reset();
+        working.CopyChangedTo(published);
+        CGnssData full;
+        full.Copy(working);
+        ASSERT_EQ(Describe(published), Describe(full)) << round;
+    }
+}
+
+TEST(CGnssDataTest, VoltsReadAsPrintfWritesThem)
+{
+    // Ties of the decimal (0.25 is one, 0.35 lies below its tie), values
+    // that round to zero with a sign, the largest quick values and beyond,
+    // and words for no number.
+    const double cases[] = { 0, -0.0, 0.05, 0.15, 0.25, 0.35, 0.45, 2.5, 12.25, 12.34, 7.91, 8.05, -0.04, -0.05, -12.25,
+        99999999999999.95, 99999999999999.94, 1e14, 1e14 + 0.5, 123456789012345.67, 1e300, -1e300, 5e-324,
+        std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN() };
+    CGnssStatus status;
+    auto expectAsPrintf = [&](double volts) {
+        char expected[400];
+        snprintf(expected, sizeof expected, "%.1fV", volts);
+        status.SetVolts(2, volts);
+        EXPECT_STREQ(status.Power[2].c_str(), expected) << volts;
+    };
+    for (double volts : cases)
+        expectAsPrintf(volts);
+    // Every tie and near-tie of the tenths up to 1000 V, and random values
+    // of every scale.
+    for (int k = 0; k < 20000; ++k) {
+        const double tie = (2 * k + 1) / 20.0;
+        expectAsPrintf(tie);
+        expectAsPrintf(std::nextafter(tie, 0.0));
+        expectAsPrintf(std::nextafter(tie, 1e9));
+    }
+    std::mt19937_64 random(14);
+    for (int round = 0; round < 100000 && !HasFailure(); ++round) {
+        const double scale = std::pow(10.0, static_cast<int>(random() % 32) - 16);
+        expectAsPrintf((static_cast<double>(random() % 2000000) - 1000000.0) / 1000.0 * scale);
+    }
 }
 
 } // namespace

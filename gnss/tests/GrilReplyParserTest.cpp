@@ -323,6 +323,30 @@ TEST(GrilReplyParserTest, FileListAndCurrentFile)
     EXPECT_STREQ(current.c_str(), "b.jps");
 }
 
+TEST(GrilReplyParserTest, ReplyNamesAreFoundBehindManyOtherRequestMarks)
+{
+    // The request marks of a line are looked up once and only the first
+    // few kept: a reply name standing behind more of them is still found
+    // where it stands, and one that is not there is not.
+    GrilReplyParser parser(false);
+    TestHost host;
+    for (int marks : { 0, 1, 7, 8, 9, 20 }) {
+        SCOPED_TRACE(marks);
+        std::string others;
+        for (int i = 0; i < marks; ++i)
+            others += "%req%/x";
+        const std::string name = std::to_string(marks) + ".jps";
+        CGnssFile file;
+        file.Name = name.c_str();
+        host.data.GetFileList()->Add(file);
+        EXPECT_EQ(Feed(parser, host, "RE015" + others + "%req%/cur/log=/log/" + name), 1);
+        CString current;
+        host.data.GetFileList()->GetCurrentName(current);
+        EXPECT_STREQ(current.c_str(), name.c_str());
+        EXPECT_EQ(Feed(parser, host, "RE015" + others + "%req%/cur/lo=/log/none.jps"), 0);
+    }
+}
+
 TEST(GrilReplyParserTest, InternalModemSettingsFillTheRadioRecord)
 {
     RadioRecord record;
