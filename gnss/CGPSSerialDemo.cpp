@@ -35,7 +35,8 @@ struct ReplayClock {
 };
 
 // The time of a ZDA line (hhmmss.ss after the first comma) on the current
-// local date; false when the field is empty or not a number.
+// local date; false when the field is empty, not a number or no time of day
+// (a garbled 999999 would hold the replay back for days).
 bool ZdaTime(const char* line, std::time_t today, std::time_t* out)
 {
     const char* comma = std::strchr(line, ',');
@@ -48,6 +49,8 @@ bool ZdaTime(const char* line, std::time_t today, std::time_t* out)
     double hours = std::floor(v / 10000);
     double minutes = std::floor((v - hours * 10000) / 100);
     double seconds = std::trunc(v - hours * 10000 - minutes * 100);
+    if (hours >= 24 || minutes >= 60 || seconds > 60)
+        return false;
     std::tm local {};
     localtime_r(&today, &local);
     local.tm_hour = static_cast<int>(hours);

@@ -212,6 +212,10 @@ void CGnssController::DeleteReceiver()
 {
     if (!m_receiver)
         return;
+    // A query running on the driver ends first: its port is not closed and
+    // its threads not stopped under a command it is writing or waiting on.
+    // No query starts on the driver after this.
+    std::lock_guard<std::mutex> running(m_queryRunLock);
     m_receiver->StopStatusPoll();
     m_port.SetInactivityCheck(0);
     m_port.Close();
@@ -222,7 +226,6 @@ void CGnssController::DeleteReceiver()
     m_receiver->StopMonitor();
     std::unique_ptr<CGnssReceiver> going;
     {
-        std::lock_guard<std::mutex> running(m_queryRunLock);
         std::lock_guard<std::mutex> lock(m_receiverLock);
         going = std::move(m_receiver);
     }

@@ -101,6 +101,13 @@ BOOL CGPSDlgDatumInfo::OnInitDialog()
         else if (units != nullptr)
             label = units->GetAxisLabel(row - RowAxis0, 1, 0, -1);
         m_rows[row] = m_grid.InsertRow(label);
+        // The line under a block stands from the start: a value that never
+        // differs from the empty cell (a project without a vertical system)
+        // would otherwise leave two blocks unparted.
+        if (EndsGroup(row)) {
+            m_grid.SetItemBottomLineColour(m_rows[row], 0, kBlack);
+            m_grid.SetItemBottomLineColour(m_rows[row], 1, kBlack);
+        }
     }
     // The label column fits its widest label.
     {

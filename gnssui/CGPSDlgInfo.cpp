@@ -16,28 +16,23 @@ DialogTemplate MakeSensorInfoTemplate()
 KW_REGISTER_DIALOG_TEMPLATE(MakeSensorInfoTemplate);
 
 constexpr int kStatusQuery = 0;
-const UINT g_queryDone = GnssQueryDoneMessage();
 
 // Ticks until the status is asked again; 0 asks on the next tick.
 int g_statusCountdown = 0;
 
 } // namespace
 
-IMPLEMENT_DYNCREATE(CGPSDlgInfo, CXGDialog)
+IMPLEMENT_DYNCREATE(CGPSDlgInfo, CGnssInfoGridDlg)
 
-BEGIN_MESSAGE_MAP(CGPSDlgInfo, CXGDialog)
-ON_WM_TIMER()
+BEGIN_MESSAGE_MAP(CGPSDlgInfo, CGnssInfoGridDlg)
 ON_WM_KILLFOCUS()
 ON_WM_SETFOCUS()
 ON_WM_CLOSE()
-ON_WM_PAINT()
-ON_REGISTERED_MESSAGE(g_queryDone, OnQueryDone)
 END_MESSAGE_MAP()
 
 CGPSDlgInfo::CGPSDlgInfo(CWnd* parent)
-    : CXGDialog(IDD, parent)
+    : CGnssInfoGridDlg(IDD, parent)
 {
-    SetBodyWindow(&m_grid);
 }
 
 CGPSDlgInfo::~CGPSDlgInfo() = default;
@@ -77,29 +72,6 @@ void CGPSDlgInfo::OnOK()
 void CGPSDlgInfo::OnCancel()
 {
     CXGDialog::OnCancel();
-}
-
-void CGPSDlgInfo::OnTimer(UINT_PTR id)
-{
-    UpdateValues();
-    CXGDialog::OnTimer(id);
-    if (id == 1 && GetSafeHwnd() != nullptr)
-        SetTimer(1, 1000, nullptr);
-}
-
-void CGPSDlgInfo::OnPaint()
-{
-    if (IsArrangeRequested() && GetSafeHwnd() != nullptr) {
-        PlaceGnssGrid(*this, m_grid, 1, true);
-        m_rearrange = 0;
-    }
-    CXGDialog::OnPaint();
-}
-
-LRESULT CGPSDlgInfo::OnQueryDone(WPARAM kind, LPARAM)
-{
-    m_queries.Answered(static_cast<int>(kind));
-    return 0;
 }
 
 void CGPSDlgInfo::UpdateValues()

@@ -6,11 +6,9 @@
 #pragma once
 
 #include "gnss/CGnssData.h"
-#include "gnssui/GnssDialogSupport.h"
-#include "platform/grid/GridCtrl.h"
-#include "ui/XGDialog.h"
+#include "gnssui/CGnssInfoGridDlg.h"
 
-class CGPSDlgInfo : public CXGDialog {
+class CGPSDlgInfo : public CGnssInfoGridDlg {
     DECLARE_DYNCREATE(CGPSDlgInfo)
 public:
     enum : UINT { IDD = 418, IDC_GRID = 1150 };
@@ -21,8 +19,7 @@ public:
     BOOL OnInitDialog() override;
     // One tick: the status question (on the first tick after the program
     // started, then every 31st), then the rows from the last record.
-    void UpdateValues();
-    CGridCtrl& GetGrid() { return m_grid; }
+    void UpdateValues() override;
 
     // The ticks left before the status is asked again; shared by every
     // opening of the dialog while the program runs.
@@ -33,14 +30,9 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
     void OnOK() override;
     void OnCancel() override;
-    afx_msg void OnTimer(UINT_PTR id);
-    afx_msg void OnPaint();
-    afx_msg LRESULT OnQueryDone(WPARAM kind, LPARAM answer);
     DECLARE_MESSAGE_MAP()
 
 private:
-    CGridCtrl m_grid;
     CGnssData m_data;
     int m_firstFill = 1;
-    GnssQueryGate m_queries { this };
 };

@@ -20,7 +20,6 @@ KW_REGISTER_DIALOG_TEMPLATE(MakeLinkInfoTemplate);
 
 // The receiver query of this dialog.
 constexpr int kReferenceQuery = 0;
-const UINT g_queryDone = GnssQueryDoneMessage();
 
 // Correction modes.
 constexpr int kModeOther = 2, kModeRadio = 4, kModeMobile = 8, kModeOmnistar = 32, kModeCdgps = 256;
@@ -43,19 +42,12 @@ CString Number(int value)
 
 } // namespace
 
-IMPLEMENT_DYNCREATE(CGPSDlgLinkInfo, CXGDialog)
-
-BEGIN_MESSAGE_MAP(CGPSDlgLinkInfo, CXGDialog)
-ON_WM_PAINT()
-ON_WM_TIMER()
-ON_REGISTERED_MESSAGE(g_queryDone, OnQueryDone)
-END_MESSAGE_MAP()
+IMPLEMENT_DYNCREATE(CGPSDlgLinkInfo, CGnssInfoGridDlg)
 
 CGPSDlgLinkInfo::CGPSDlgLinkInfo(CWnd* parent)
-    : CXGDialog(IDD, parent)
+    : CGnssInfoGridDlg(IDD, parent)
     , m_controller(GnssUiController())
 {
-    SetBodyWindow(&m_grid);
 }
 
 CGPSDlgLinkInfo::~CGPSDlgLinkInfo() = default;
@@ -84,14 +76,6 @@ BOOL CGPSDlgLinkInfo::OnInitDialog()
     return TRUE;
 }
 
-void CGPSDlgLinkInfo::OnTimer(UINT_PTR id)
-{
-    UpdateValues();
-    CXGDialog::OnTimer(id);
-    if (id == 1 && GetSafeHwnd() != nullptr)
-        SetTimer(1, 1000, nullptr);
-}
-
 void CGPSDlgLinkInfo::OnOK()
 {
     KillTimer(1);
@@ -106,21 +90,6 @@ void CGPSDlgLinkInfo::OnCancel()
 {
     KillTimer(1);
     CXGDialog::OnCancel();
-}
-
-void CGPSDlgLinkInfo::OnPaint()
-{
-    if (IsArrangeRequested() && GetSafeHwnd() != nullptr) {
-        PlaceGnssGrid(*this, m_grid, 1, true);
-        m_rearrange = 0;
-    }
-    CXGDialog::OnPaint();
-}
-
-LRESULT CGPSDlgLinkInfo::OnQueryDone(WPARAM kind, LPARAM)
-{
-    m_queries.Answered(static_cast<int>(kind));
-    return 0;
 }
 
 void CGPSDlgLinkInfo::UpdateValues()

@@ -9,15 +9,13 @@
 #pragma once
 
 #include "gnss/CGnssData.h"
-#include "gnssui/GnssDialogSupport.h"
-#include "platform/grid/GridCtrl.h"
-#include "ui/XGDialog.h"
+#include "gnssui/CGnssInfoGridDlg.h"
 
 #include <vector>
 
 class CGnssController;
 
-class CGPSDlgLinkInfo : public CXGDialog {
+class CGPSDlgLinkInfo : public CGnssInfoGridDlg {
     DECLARE_DYNCREATE(CGPSDlgLinkInfo)
 public:
     enum : UINT { IDD = 480, IDC_GRID = 1150 };
@@ -29,17 +27,12 @@ public:
     // One tick: asks the receiver for its link state (answered on the query
     // thread) and shows the last record. The rows are made on the first
     // tick that has a regular update and stay for the dialog's life.
-    void UpdateValues();
-    CGridCtrl& GetGrid() { return m_grid; }
+    void UpdateValues() override;
 
 protected:
     void DoDataExchange(CDataExchange* dx) override;
     void OnOK() override;
     void OnCancel() override;
-    afx_msg void OnTimer(UINT_PTR id);
-    afx_msg void OnPaint();
-    afx_msg LRESULT OnQueryDone(WPARAM kind, LPARAM answer);
-    DECLARE_MESSAGE_MAP()
 
 private:
     // What a row shows (headings show nothing).
@@ -81,10 +74,8 @@ private:
 
     CGnssData m_data;
     CGnssController* m_controller;
-    CGridCtrl m_grid;
     int m_firstFill = 1;
     int m_oem5 = 0;
     // The value of each row, in row order.
     std::vector<int> m_rowValues;
-    GnssQueryGate m_queries { this };
 };

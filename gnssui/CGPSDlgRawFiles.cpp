@@ -139,6 +139,9 @@ CString CGPSDlgRawFiles::DeleteNameProblem(const CString& name)
             return "The file name holds a quote; it is not deleted.";
         if (c < 32 || c == 127)
             return "The file name holds a control character; it is not deleted.";
+        // The drivers read "*" as every file on the receiver.
+        if (c == '*' || c == '?')
+            return "The file name holds a wildcard; it is not deleted.";
     }
     return CString();
 }

@@ -5,6 +5,7 @@
 #include "gnss/CGnssReceiver.h"
 #include "platform/win/ImageList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -270,7 +271,9 @@ int CGPSDlgSkyPlot::PlotRadius(const CRect& plot)
 
 int CGPSDlgSkyPlot::RingRadius(int radius, int elevation)
 {
-    return radius * (90 - elevation) / 90;
+    // A garbled elevation from the receiver stays within twice the radius
+    // (no elevation lies outside -90 to 90), so the product cannot overflow.
+    return radius * (90 - std::clamp(elevation, -90, 90)) / 90;
 }
 
 CPoint CGPSDlgSkyPlot::SatellitePosition(CPoint centre, int radius, int azimuth, int elevation)

@@ -128,13 +128,16 @@ GnssProfile DefaultProfile()
 }
 
 // A real key that is absent or empty keeps its built-in default (an absent
-// antenna height is 0 m, never the no-value mark).
+// antenna height is 0 m, never the no-value mark); so does one that reads as
+// no finite number ("nan", "inf", an overflow), which would pass every
+// tolerance test or make every height undefined.
 double ReadReal(const char* section, const char* key, double fallback)
 {
     const char* text = cogo_ini_get(section, key);
     if (text == nullptr || *text == 0)
         return fallback;
-    return cogo_ini_get_double(section, key);
+    const double value = cogo_ini_get_double(section, key);
+    return std::isfinite(value) ? value : fallback;
 }
 
 void ReadFields(GnssProfile& p, const GnssProfile& defaults, const char* section, const Field* fields, size_t n)
@@ -307,23 +310,35 @@ void CGnssProfileStore::Load()
     int type = cogo_ini_get_int("INSTRUMENT", "Type");
     if (type != 0 && GetApp() != nullptr)
         GetApp()->SetInstrumentType(type);
-    if (cogo_ini_find_section("INSTRUMENT")) {
-        // Every numbered section is read, so a gap in the numbering drops
-        // nothing; the next save numbers them anew.
-        for (int n = 1; n <= 99; ++n) {
-            CString section = Key("GNSS%02d", n);
-            if (!cogo_ini_find_section(section))
-                continue;
-            ReadProfile(section);
-            GnssProfile& p = m_current.Profile;
-            char name[sizeof p.GNSSProfile];
-            memcpy(name, p.GNSSProfile, sizeof name);
-            AddProfile(name, p.GNSSMode);
-        }
-        m_demoIndex = cogo_ini_get_int("INSTRUMENT", "GNSSProfileDem") - 1;
-        m_roverIndex = cogo_ini_get_int("INSTRUMENT", "GNSSProfileRov") - 1;
-        m_referenceIndex = cogo_ini_get_int("INSTRUMENT", "GNSSProfileRef") - 1;
+    // Every numbered section is read, so a gap in the numbering drops
+    // nothing; the next save numbers them anew. They are read also when
+    // [INSTRUMENT] is missing, and past GNSS99 while they go on: the next
+    // save would otherwise write the file without them.
+    std::vector<int> positionOfSection(1, -1);
+    for (int n = 1; n <= 99 || cogo_ini_find_section(Key("GNSS%02d", n)); ++n) {
+        positionOfSection.push_back(-1);
+        CString section = Key("GNSS%02d", n);
+        if (!cogo_ini_find_section(section))
+            continue;
+        ReadProfile(section);
+        GnssProfile& p = m_current.Profile;
+        char name[sizeof p.GNSSProfile];
+        memcpy(name, p.GNSSProfile, sizeof name);
+        positionOfSection[static_cast<size_t>(n)] = GetProfileCount();
+        AddProfile(name, p.GNSSMode);
     }
+    // The remembered profiles name their sections: after a gap, a section's
+    // profile stands at another list position.
+    auto remembered = [&](const char* key) {
+        const int n = cogo_ini_get_int("INSTRUMENT", key);
+        if (n >= 1 && static_cast<size_t>(n) < positionOfSection.size()
+            && positionOfSection[static_cast<size_t>(n)] >= 0)
+            return positionOfSection[static_cast<size_t>(n)];
+        return n - 1;
+    };
+    m_demoIndex = remembered("GNSSProfileDem");
+    m_roverIndex = remembered("GNSSProfileRov");
+    m_referenceIndex = remembered("GNSSProfileRef");
     cogo_ini_free();
 }
 
@@ -380,7 +395,7 @@ void CGnssProfileStore::Save()
     cogo_ini_set_int("INSTRUMENT", "GNSSProfileRef", m_referenceIndex + 1);
     // The writer keeps what the file held, so sections of profiles deleted
     // since the file was read would come back at the next start: they go.
-    for (int k = GetProfileCount() + 1; k <= 99; ++k)
+    for (int k = GetProfileCount() + 1; k <= 99 || cogo_ini_find_section(Key("GNSS%02d", k)); ++k)
         cogo_ini_remove_section(Key("GNSS%02d", k));
     int n = 0;
     for (const GnssProfile* p : m_profiles) {

@@ -144,7 +144,9 @@ public:
     // The built-in defaults into the current profile; the kind indices to 0.
     void SetDefaults();
     // Reads "Bramcot.ini" in the application folder into the list. Sections
-    // GNSS01 to GNSS99 are looked up, so a gap in the numbering loses none.
+    // GNSS01 to GNSS99 (and on while they go on) are looked up, so a gap in
+    // the numbering loses none; the remembered profiles follow their
+    // sections.
     void Load();
     // Reads one "GNSS%02d" section of the loaded settings into the current
     // profile.

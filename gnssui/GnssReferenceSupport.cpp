@@ -19,6 +19,10 @@ double GnssDistanceFromReceiver(double latitude, double longitude, double height
     if (controller == nullptr || controller->GetData(data) != 1)
         return 0.0;
     const CGnssSolution* s = data.GetSolution();
+    // A receiver without a usable position yet (a type below autonomous)
+    // has no true position to measure against: its record still holds 0, 0.
+    if (s->Type < 8)
+        return 0.0;
     CCoordSysConverter* converter = controller->GetConverter();
     double set[3] = {}, own[3] = {};
     if (converter->GeodeticToEcef(latitude, longitude, height, &set[0], &set[1], &set[2]) != 1

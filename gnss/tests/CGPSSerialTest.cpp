@@ -511,6 +511,31 @@ TEST(CGPSSerialTest, ZdaWithoutAUsableTimeReleasesAtOnce)
     std::remove(path.c_str());
 }
 
+// A ZDA whose number is no time of day does not hold the replay back until
+// that "time" comes.
+TEST(CGPSSerialTest, ZdaWithAGarbledTimeDoesNotStallTheReplay)
+{
+    for (const char* garbled : { "999999.00", "246000.00", "126100.00", "1200000.00" }) {
+        std::string path = TempPath("demo_garbled.txt");
+        std::string demo = std::string("$GPZDA,120000.00,14,12,2026*00\n$GPGGA,A*00\n$GPZDA,") + garbled
+            + ",14,12,2026*00\n$GPGGA,B*00\n$GPZDA,120001.00,14,12,2026*00\n";
+        ASSERT_TRUE(WriteFileAtomic(CString(path.c_str()), demo));
+        ManualClock clock;
+        CGPSSerial port;
+        EnsureThreadQueue();
+        ASSERT_EQ(port.OpenDemo(GetCurrentThreadId(), path.c_str(), 0), 1);
+        std::vector<std::string> got;
+        std::string text;
+        for (int i = 0; i < 4 && NextMessage(port, &text, 2000); ++i)
+            got.push_back(text);
+        ASSERT_EQ(got.size(), 4u) << garbled;
+        EXPECT_EQ(got[3], "$GPGGA,B*00");
+        EXPECT_EQ(port.Close(), 1);
+        DrainThreadMessages(CGPSSerial::MessageId());
+        std::remove(path.c_str());
+    }
+}
+
 TEST(CGPSSerialTest, BadInputGivesReportsOrNothingAndCloseIsPrompt)
 {
     for (int mode : { 1, 2, 4, 8, 32, 5 }) {

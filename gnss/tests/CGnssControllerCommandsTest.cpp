@@ -8,6 +8,7 @@
 #include "gnssui/CGPSDlgDatumInfo.h"
 #include "gnssui/CGPSDlgInfo.h"
 #include "gnssui/CGPSDlgLinkInfo.h"
+#include "gnssui/tests/GnssRtkTolerance.h"
 #include "platform/sync/SyncClock.h"
 #include "shell/MainFrame.h"
 #include "shell/MenuDlg.h"
@@ -271,13 +272,7 @@ protected:
     void SetUp() override
     {
         GnssFieldFixture::SetUp();
-        GnssProfile& profile = controller->GetProfile();
-        profile.Tolerance = 0;
-        GnssTolerance& t = profile.Tolerances[0];
-        t.Solution = 4096;
-        t.SVs = 5;
-        t.PDOP = 10.0;
-        t.RefID = 0;
+        UseRtkFixedTolerance(controller->GetProfile());
         ConnectReceiver();
     }
     // Starts recording by distance (metres) or by time (seconds).

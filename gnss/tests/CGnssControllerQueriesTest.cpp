@@ -3,6 +3,8 @@
 // running; and a driver is never deleted while a query runs on it.
 #include "gnss/CGnssController.h"
 
+#include "SerialPortTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -121,6 +123,34 @@ TEST(GnssControllerQueries, DisconnectingWaitsForTheRunningQuery)
     EXPECT_TRUE(aliveAtEnd.load());
     ASSERT_TRUE(WaitFor([&] { return answers.Size() == 1; }));
     EXPECT_EQ(answers.values[0], 1);
+}
+
+// The running query keeps its port until it ends: disconnecting does not
+// close the port under a command being written or waiting for its reply.
+TEST(GnssControllerQueries, TheRunningQueryKeepsItsPortOpenUntilItEnds)
+{
+    FakeSerialDevice fake;
+    CGnssController controller;
+    ASSERT_EQ(serialtest::OpenOn(*controller.GetPort(), fake), 1);
+    auto driver = std::make_unique<QueriedReceiver>(controller.GetProfileStore());
+    QueriedReceiver* receiver = driver.get();
+    receiver->slowMs = 300;
+    ASSERT_EQ(controller.AttachReceiver(std::move(driver)), 1);
+    std::atomic<int> portOpenAtEnd { -1 };
+    Answers answers;
+    controller.QueueReceiverQuery(
+        [&controller, &portOpenAtEnd](CGnssReceiver& r) {
+            const int answer = r.QueryStatus();
+            portOpenAtEnd = controller.GetPort()->IsOpen();
+            return answer;
+        },
+        [&answers](int a) { answers.Add(a); });
+    ASSERT_TRUE(WaitFor([&] { return receiver->running.load(); }));
+    EXPECT_EQ(controller.Disconnect(), 1);
+    EXPECT_EQ(portOpenAtEnd.load(), 1);
+    EXPECT_EQ(controller.GetPort()->IsOpen(), 0);
+    ASSERT_TRUE(WaitFor([&] { return answers.Size() == 1; }));
+    DrainThreadMessages(CGPSSerial::MessageId());
 }
 
 // A controller that goes with queries queued drops them and lets the

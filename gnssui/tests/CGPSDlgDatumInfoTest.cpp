@@ -67,15 +67,7 @@ protected:
         d.GetSatList()->SatellitesUsed = 11;
     }
     // Runs the dialog; `step` acts inside it.
-    void Run(const std::function<void(D&)>& step)
-    {
-        D dlg;
-        RunSteps({ [&] {
-            step(dlg);
-            Close(dlg);
-        } });
-        dlg.DoModal();
-    }
+    void Run(const std::function<void(D&)>& step) { RunInside<D>(Nothing, step); }
     std::string Value(D& d, int row) { return std::string(d.GetGrid().GetItemText(d.GetRowIndex(row), 1)); }
     COLORREF Colour(D& d, int row) { return d.GetGrid().GetItemFgColour(d.GetRowIndex(row), 1); }
 
@@ -116,6 +108,19 @@ TEST_F(DatumInfoTest, NoSolutionMarksPositionAndQualityRowsRedAndKeepsTheRest)
         // The reset time is no time yet.
         EXPECT_EQ(Value(d, D::RowDate), " ");
         EXPECT_EQ(Value(d, D::RowTime), " ");
+    });
+}
+
+// A project without a vertical system shows an empty "Vert System" value;
+// the grid block still ends under it.
+TEST_F(DatumInfoTest, AnEmptyValueStillEndsItsBlock)
+{
+    app->SetVerticalSystem("");
+    receiver->Feed(Fixed);
+    Run([&](D& d) {
+        EXPECT_EQ(Value(d, D::RowVerticalSystem), "");
+        for (int col = 0; col < 2; ++col)
+            EXPECT_EQ(d.GetGrid().GetItemBottomLineColour(d.GetRowIndex(D::RowVerticalSystem), col), RGB(0, 0, 0));
     });
 }
 
@@ -244,14 +249,7 @@ TEST_F(DatumInfoTest, RendersForEveryScreen)
     OpenProjection();
     for (const Data& one : data) {
         receiver->Feed(one.fill);
-        RenderSizes(
-            std::string("position_") + one.name,
-            [&](std::function<void(CXGDialog&)> inside) {
-                D dlg;
-                RunSteps({ [&] { inside(dlg); } });
-                return dlg.DoModal();
-            },
-            "gnss_info_");
+        RenderInside<D>(std::string("position_") + one.name, Nothing);
     }
 }
 

@@ -22,16 +22,14 @@ protected:
     // second); `step` acts inside it after them.
     void Run(int ticks, const std::function<void(D&)>& step)
     {
-        D dlg;
-        RunSteps({ [&] {
-            for (int t = 0; t < ticks; ++t) {
-                UiAdvanceClock(t == 0 ? 250 : 1000);
-                UiPumpUntilIdle();
-            }
-            step(dlg);
-            Close(dlg);
-        } });
-        dlg.DoModal();
+        RunInside<D>(
+            [ticks] {
+                for (int t = 0; t < ticks; ++t) {
+                    UiAdvanceClock(t == 0 ? 250 : 1000);
+                    UiPumpUntilIdle();
+                }
+            },
+            step);
     }
     static void Status(CGnssData& d)
     {
@@ -137,18 +135,7 @@ TEST_F(SensorInfoTest, RendersForEveryScreen)
             Status(d);
             d.GetSolution()->Type = types[i];
         });
-        RenderSizes(
-            std::string("sensor_") + names[i],
-            [&](std::function<void(CXGDialog&)> inside) {
-                D dlg;
-                RunSteps({ [&] {
-                    UiAdvanceClock(250);
-                    UiPumpUntilIdle();
-                    inside(dlg);
-                } });
-                return dlg.DoModal();
-            },
-            "gnss_info_");
+        RenderInside<D>(std::string("sensor_") + names[i], FirstTick);
     }
 }
 

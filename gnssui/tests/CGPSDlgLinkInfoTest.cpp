@@ -17,17 +17,7 @@ protected:
         receiver = ConnectInfo();
     }
     // Runs the dialog past its first tick; `step` acts inside it.
-    void Run(const std::function<void(D&)>& step)
-    {
-        D dlg;
-        RunSteps({ [&] {
-            UiAdvanceClock(250);
-            UiPumpUntilIdle();
-            step(dlg);
-            Close(dlg);
-        } });
-        dlg.DoModal();
-    }
+    void Run(const std::function<void(D&)>& step) { RunInside<D>(FirstTick, step); }
     std::vector<std::string> Labels()
     {
         std::vector<std::string> labels;
@@ -292,18 +282,7 @@ TEST_F(LinkInfoTest, RendersForEveryScreen)
             d.GetLband()->FrequencySet = 1557845000.0;
             d.GetLband()->Service = "HP";
         });
-        RenderSizes(
-            std::string("link_") + one.name,
-            [&](std::function<void(CXGDialog&)> inside) {
-                D dlg;
-                RunSteps({ [&] {
-                    UiAdvanceClock(250);
-                    UiPumpUntilIdle();
-                    inside(dlg);
-                } });
-                return dlg.DoModal();
-            },
-            "gnss_info_");
+        RenderInside<D>(std::string("link_") + one.name, FirstTick);
     }
 }
 

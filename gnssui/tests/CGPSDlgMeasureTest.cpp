@@ -3,6 +3,7 @@
 // the local transformation's control pairs, automatic statistics and
 // storing, the ID range, the modes of the tool bar, Cancel and an unplugged
 // receiver; pictures of the dialog running and accepted.
+#include "GnssRtkTolerance.h"
 #include "gnss/tests/GnssFieldFixture.h"
 
 #include "coordsys/CLTPairsDlg.h"
@@ -19,13 +20,7 @@ protected:
     void SetUp() override
     {
         GnssFieldFixture::SetUp();
-        GnssProfile& profile = controller->GetProfile();
-        profile.Tolerance = 0;
-        GnssTolerance& t = profile.Tolerances[0];
-        t.Solution = 4096;
-        t.SVs = 5;
-        t.PDOP = 10.0;
-        t.RefID = 0;
+        GnssTolerance& t = UseRtkFixedTolerance(controller->GetProfile());
         t.StdDevHorz = 0.05;
         t.StdDevVert = 0.05;
         t.Time = 3;

@@ -48,7 +48,7 @@ TEST_F(RawFilesRows, NamesThatMayNotReachADeleteCommand)
 {
     for (const char* ok : { "SITE01.m00", "log_2026-05-17", "a b" })
         EXPECT_TRUE(D::DeleteNameProblem(ok).IsEmpty()) << ok;
-    for (const char* bad : { "", "../x", "a/b", "a\\b", "C:x", "a\"b", "it's", "a\rb", "a\nrm", "x\x7F" })
+    for (const char* bad : { "", "../x", "a/b", "a\\b", "C:x", "a\"b", "it's", "a\rb", "a\nrm", "x\x7F", "*", "SITE?.m00" })
         EXPECT_FALSE(D::DeleteNameProblem(bad).IsEmpty()) << bad;
 }
 
@@ -149,6 +149,20 @@ TEST_F(RawFilesTest, HostileAndHugeNamesAreShownButNotDeleted)
     EXPECT_NE(boxes.shown[1].text.find("quote"), std::string::npos);
 }
 
+// A receiver that lists a file as "*" (a garbled line) must not have every
+// file deleted when the surveyor deletes that one.
+TEST_F(RawFilesTest, AFileListedAsAWildcardDeletesNothing)
+{
+    receiver->SetFiles({ { "*", 1 }, { "SITE01.m00", 2 } });
+    Run([&](D& d) {
+        Select(d, 1);
+        Click(d, IDOK);
+    });
+    EXPECT_TRUE(receiver->deleted.empty());
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_NE(boxes.shown[0].text.find("wildcard"), std::string::npos);
+}
+
 TEST_F(RawFilesTest, ModelWithoutDeletionDisablesTheButtons)
 {
     UseModel("Leica SR530", kGnssRover);
@@ -187,18 +201,9 @@ TEST_F(RawFilesTest, RendersForEveryScreen)
     const int types[] = { 32768, 2048, 2 };
     for (int i = 0; i < 3; ++i) {
         receiver->Feed([&](CGnssData& d) { d.GetSolution()->Type = types[i]; });
-        RenderSizes(
-            std::string("rawfiles_") + names[i],
-            [&](std::function<void(CXGDialog&)> inside) {
-                D dlg;
-                RunSteps({ [&] {
-                    SettleQueries();
-                    dlg.GetGrid().SetSelectedRange(1, 0, 1, 3);
-                    inside(dlg);
-                } });
-                return dlg.DoModal();
-            },
-            "gnss_info_");
+        RenderInside<D>(
+            std::string("rawfiles_") + names[i], [this] { SettleQueries(); },
+            [](D& d) { d.GetGrid().SetSelectedRange(1, 0, 1, 3); });
     }
 }
 

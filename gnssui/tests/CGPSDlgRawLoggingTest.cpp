@@ -20,13 +20,7 @@ protected:
     // Runs the dialog; `step` acts inside it once its first answers are in.
     void Run(const std::function<void(D&)>& step)
     {
-        D dlg;
-        RunSteps({ [&] {
-            SettleQueries();
-            step(dlg);
-            Close(dlg);
-        } });
-        dlg.DoModal();
+        RunInside<D>([this] { SettleQueries(); }, step);
     }
     void Start(D& d, const char* name)
     {
@@ -229,18 +223,10 @@ TEST_F(RawLoggingTest, RendersForEveryScreen)
             d.GetFileList()->MemoryTotal = 65536;
             d.GetFileList()->MemoryFree = i == 2 ? -1 : 20480;
         });
-        RenderSizes(
-            std::string("rawlogging_") + names[i],
-            [&](std::function<void(CXGDialog&)> inside) {
-                D dlg;
-                RunSteps({ [&] {
-                    UiAdvanceClock(1000);
-                    SettleQueries();
-                    inside(dlg);
-                } });
-                return dlg.DoModal();
-            },
-            "gnss_info_");
+        RenderInside<D>(std::string("rawlogging_") + names[i], [this] {
+            UiAdvanceClock(1000);
+            SettleQueries();
+        });
     }
 }
 

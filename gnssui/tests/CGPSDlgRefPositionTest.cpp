@@ -109,6 +109,22 @@ TEST_F(RefPosition, APositionWithin900MetresOfTheReceiverIsSetAndOneFurtherIsRef
     EXPECT_EQ(lines[1], "BP,PN0,LA52.50000000000,LN13.40000000000,HT999.0000,SG0");
 }
 
+// A receiver still without a fix reports no position (its record holds 0 N
+// 0 E): the known position is not refused as thousands of kilometres away.
+TEST_F(RefPosition, AReceiverWithoutAFixDoesNotRefuseTheKnownPosition)
+{
+    ConnectReceiver();
+    ASSERT_TRUE(Send(Gga(0.0, 0.0, 0, 0, 99.9)));
+    CGPSDlgRefPosition* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    boxes.answerYes = false;
+    EXPECT_TRUE(SetPosition(dialog));
+    ASSERT_FALSE(boxes.shown.empty());
+    EXPECT_EQ(boxes.shown.back().text, "Save the reference position to the points database?");
+    EXPECT_DOUBLE_EQ(controller->GetProfile().ReferenceLatitude, kLatitude);
+    EXPECT_FALSE(dialog->IsWindowVisible());
+}
+
 TEST_F(RefPosition, WithoutAReceiverThereIsNoDistanceTestAndAStoredPointGetsThePosition)
 {
     CGPSDlgRefPosition* dialog = OpenDialog();

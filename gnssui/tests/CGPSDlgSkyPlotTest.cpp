@@ -37,6 +37,10 @@ TEST(SkyPlotGeometry, RadiusRingsAndSatellitePlaces)
         // 45 degrees: 60 x 60 / 90 = 40, 40 x sin 45 = 28.28 -> 28.
         { 45, 30, CPoint(c.x + 28, c.y - 28) },
         { 90, -10, CPoint(c.x + 66, c.y) },
+        // Garbled elevations from a receiver line: the horizon's far side at
+        // most, never an overflow.
+        { 90, -2147483647 - 1, CPoint(c.x + 120, c.y) },
+        { 90, 2147483647, c },
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.azimuth << "/" << k.elevation);
@@ -48,15 +52,7 @@ TEST(SkyPlotGeometry, RadiusRingsAndSatellitePlaces)
 
 class SkyPlotTest : public GnssInfoTest {
 protected:
-    void Run(const std::function<void(D&)>& step)
-    {
-        D dlg;
-        RunSteps({ [&] {
-            step(dlg);
-            Close(dlg);
-        } });
-        dlg.DoModal();
-    }
+    void Run(const std::function<void(D&)>& step) { RunInside<D>(Nothing, step); }
 };
 
 // The plot drawn into a 200 by 150 picture: the white horizon with its
@@ -239,18 +235,10 @@ TEST_F(SkyPlotTest, RendersForEveryScreen)
             }
         });
         for (int view = 0; view < 2; ++view)
-            RenderSizes(
-                std::string(view == 0 ? "skyplot_" : "skylist_") + names[i],
-                [&](std::function<void(CXGDialog&)> inside) {
-                    D dlg;
-                    RunSteps({ [&] {
-                        if (view == 1)
-                            dlg.SetView(1);
-                        inside(dlg);
-                    } });
-                    return dlg.DoModal();
-                },
-                "gnss_info_");
+            RenderInside<D>(std::string(view == 0 ? "skyplot_" : "skylist_") + names[i], Nothing, [view](D& d) {
+                if (view == 1)
+                    d.SetView(1);
+            });
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/base/PathUtil.h"
 #include "ui/ValueCombo.h"
 #include "ui/tests/DialogFrameworkTestSupport.h"
+#include "ui/tests/DialogDriving.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@
 
 namespace {
 
-class ProfileStoreTest : public FrameworkTest {
+class ProfileStoreTest : public FrameworkTest, protected DialogDriving {
 protected:
     void SetUp() override
     {
@@ -61,6 +62,22 @@ protected:
     {
         cogo_ini_free();
         cogo_ini_set_file(Path().c_str());
+        ASSERT_EQ(cogo_ini_open_write(1), 1);
+        store.Save();
+        ASSERT_EQ(cogo_ini_write_all(), 1);
+        cogo_ini_close();
+        cogo_ini_free();
+    }
+
+    // As the application's settings writer does: the old file kept in
+    // memory, the profiles put over it.
+    void SaveKeepingFile(CGnssProfileStore& store) const
+    {
+        cogo_ini_free();
+        cogo_ini_set_file(Path().c_str());
+        ASSERT_EQ(cogo_ini_open_read(), 1);
+        cogo_ini_load_all();
+        cogo_ini_close();
         ASSERT_EQ(cogo_ini_open_write(1), 1);
         store.Save();
         ASSERT_EQ(cogo_ini_write_all(), 1);
@@ -138,23 +155,76 @@ TEST_F(ProfileStoreTest, AGapInTheNumberingLosesNoProfileAndTheSaveRenumbers)
     EXPECT_EQ(text.find("[GNSS04]"), std::string::npos);
 }
 
+// The remembered profiles name their sections: after a gap they still pick
+// the profiles they named, and the save that renumbers keeps them picked.
+TEST_F(ProfileStoreTest, AfterAGapTheRememberedProfilesStayTheSame)
+{
+    WriteFile("[INSTRUMENT]\nGNSSProfileDem=1\nGNSSProfileRov=4\nGNSSProfileRef=6\n"
+              "[GNSS01]\nGNSSProfile=Demo\nGNSSMode=32\n"
+              "[GNSS03]\nGNSSProfile=Rover A\nGNSSMode=4\n"
+              "[GNSS04]\nGNSSProfile=Rover B\nGNSSMode=4\n"
+              "[GNSS05]\nGNSSProfile=Rover C\nGNSSMode=4\n"
+              "[GNSS06]\nGNSSProfile=Base\nGNSSMode=16\n");
+    CGnssProfileStore store;
+    store.Load();
+    ASSERT_EQ(store.GetProfileCount(), 5);
+    const struct {
+        int kind;
+        const char* name;
+    } remembered[] = { { 32, "Demo" }, { 4, "Rover B" }, { 16, "Base" } };
+    for (const auto& r : remembered) {
+        const GnssProfile* p = store.GetProfileAt(store.KindIndex(r.kind));
+        ASSERT_NE(p, nullptr) << r.name;
+        EXPECT_STREQ(p->GNSSProfile, r.name);
+    }
+
+    SaveToFile(store);
+    const std::string text = ReadFile();
+    EXPECT_NE(text.find("GNSSProfileRov=3\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[GNSS03]\r\nGNSSProfile=Rover B\r\n"), std::string::npos);
+    CGnssProfileStore again;
+    again.Load();
+    EXPECT_STREQ(again.GetProfileAt(again.KindIndex(4))->GNSSProfile, "Rover B");
+    EXPECT_STREQ(again.GetProfileAt(again.KindIndex(16))->GNSSProfile, "Base");
+}
+
+// A file whose [INSTRUMENT] section went missing, or that holds more than 99
+// profiles, gives every profile back, so the next save loses none.
+TEST_F(ProfileStoreTest, NoProfileIsLostToAMissingInstrumentSectionOrPastNinetyNine)
+{
+    WriteFile("[GNSS01]\nGNSSProfile=Site A\nGNSSMode=4\n[GNSS02]\nGNSSProfile=Site B\nGNSSMode=16\n");
+    CGnssProfileStore orphaned;
+    orphaned.Load();
+    ASSERT_EQ(orphaned.GetProfileCount(), 2);
+    EXPECT_STREQ(orphaned.GetProfileAt(1)->GNSSProfile, "Site B");
+    EXPECT_EQ(orphaned.KindIndex(4), -1); // nothing remembered
+    SaveToFile(orphaned);
+    EXPECT_EQ(ReadFile().find("Sample"), std::string::npos);
+
+    CGnssProfileStore many;
+    for (int i = 1; i <= 101; ++i)
+        many.AddProfile(("Profile " + std::to_string(i)).c_str(), 4);
+    SaveToFile(many);
+    CGnssProfileStore again;
+    again.Load();
+    ASSERT_EQ(again.GetProfileCount(), 101);
+    EXPECT_STREQ(again.GetProfileAt(100)->GNSSProfile, "Profile 101");
+    EXPECT_EQ(again.KindIndex(4), 100);
+    // Fewer profiles afterwards: the sections past the list go, past 99 too.
+    again.DeleteProfile(100);
+    again.DeleteProfile(99);
+    SaveKeepingFile(again);
+    EXPECT_EQ(ReadFile().find("[GNSS100]"), std::string::npos);
+    EXPECT_NE(ReadFile().find("[GNSS99]"), std::string::npos);
+}
+
 TEST_F(ProfileStoreTest, ADeletedProfileDoesNotComeBackWhenTheFileIsKept)
 {
     WriteFile("[INSTRUMENT]\n[GNSS01]\nGNSSProfile=One\nGNSSMode=4\n[GNSS02]\nGNSSProfile=Two\nGNSSMode=4\n");
     CGnssProfileStore store;
     store.Load();
     store.DeleteProfile(1);
-    // As the application's settings writer does: the old file kept in memory.
-    cogo_ini_free();
-    cogo_ini_set_file(Path().c_str());
-    ASSERT_EQ(cogo_ini_open_read(), 1);
-    cogo_ini_load_all();
-    cogo_ini_close();
-    ASSERT_EQ(cogo_ini_open_write(1), 1);
-    store.Save();
-    ASSERT_EQ(cogo_ini_write_all(), 1);
-    cogo_ini_close();
-    cogo_ini_free();
+    SaveKeepingFile(store);
     CGnssProfileStore again;
     again.Load();
     EXPECT_EQ(again.GetProfileCount(), 1);
@@ -191,6 +261,23 @@ TEST_F(ProfileStoreTest, AbsentKeysTakeTheReadingRulesAndJunkIsHarmless)
     EXPECT_EQ(p->Tolerances[0].RealTime, 0);
     EXPECT_EQ(p->Tolerances[1].RealTime, 1);
     EXPECT_EQ(p->Tolerances[1].PostProcess, 0);
+}
+
+// A real that reads as no finite number keeps its built-in default: a NaN
+// tolerance would pass every epoch, a NaN antenna height spoil every height.
+TEST_F(ProfileStoreTest, RealsThatAreNoFiniteNumberKeepTheirDefaults)
+{
+    WriteFile("[INSTRUMENT]\n[GNSS01]\nGNSSProfile=P\nGNSSMode=4\nAntennaHeight=nan\nRawLoggingRate=1e999\n"
+              "Tolerance1StdDevHorz=inf\nTolerance3PDOP=-NAN\nAntennaAPCL1=65.5\n");
+    CGnssProfileStore store;
+    store.Load();
+    ASSERT_EQ(store.GetProfileCount(), 1);
+    const GnssProfile* p = store.GetProfileAt(0);
+    EXPECT_EQ(p->AntennaHeight, 0.0);
+    EXPECT_EQ(p->RawLoggingRate, 10.0);
+    EXPECT_EQ(p->Tolerances[0].StdDevHorz, 5.0);
+    EXPECT_EQ(p->Tolerances[2].PDOP, 4.0);
+    EXPECT_EQ(p->AntennaAPCL1, 65.5);
 }
 
 TEST_F(ProfileStoreTest, EveryToleranceKeySurvivesASaveAndANewStart)
@@ -270,15 +357,7 @@ TEST_F(ProfileStoreTest, CombosListProfilesOfAKindAndModelsOpenToIt)
     EXPECT_EQ(store.KindIndex(4), 1);
     EXPECT_STREQ(store.GetProfile().GNSSProfile, "Rover A");
 
-    auto names = [&] {
-        std::vector<std::string> out;
-        for (int i = 0; i < combo.GetCount(); ++i) {
-            CString text;
-            combo.GetLBText(i, text);
-            out.push_back(std::string(text));
-        }
-        return out;
-    };
+    auto names = [&] { return Items(combo); };
     auto has = [](const std::vector<std::string>& list, const char* name) {
         return std::find(list.begin(), list.end(), name) != list.end();
     };

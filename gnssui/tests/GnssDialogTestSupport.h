@@ -7,11 +7,11 @@
 #include "gnss/CGnssController.h"
 #include "gnss/CGnssReceiver.h"
 #include "gnssui/CGnssProfileStore.h"
-#include "platform/base/tests/TestOutputPath.h"
 #include "platform/sync/SyncClock.h"
 #include "records/tests/DialogTestSupport.h"
 #include "shell/KestrelwickApp.h"
 #include "ui/XGDialog.h"
+#include "ui/tests/DialogDriving.h"
 
 #include <gtest/gtest.h>
 
@@ -87,7 +87,7 @@ public:
     int masksSent = 0;
 };
 
-class GnssDialogTest : public ::testing::Test {
+class GnssDialogTest : public ::testing::Test, protected DialogDriving {
 protected:
     void SetUp() override
     {
@@ -136,41 +136,6 @@ protected:
     }
     bool Connected() { return app->GetGnssController()->IsConnected() != 0; }
 
-    // The texts of a list's items, in order.
-    static std::vector<std::string> Items(CComboBox& list)
-    {
-        std::vector<std::string> items;
-        for (int i = 0; i < list.GetCount(); ++i) {
-            CString text;
-            list.GetLBText(i, text);
-            items.push_back(std::string(text));
-        }
-        return items;
-    }
-    static std::string Text(CWnd& box)
-    {
-        CString text;
-        box.GetWindowText(text);
-        return std::string(text);
-    }
-    // Types `text` into `box` and moves the focus away, as a surveyor does.
-    static void Type(CWnd& dialog, CWnd& box, const char* text, UINT killFocusId)
-    {
-        box.SetWindowText(text);
-        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(killFocusId, EN_KILLFOCUS),
-            reinterpret_cast<LPARAM>(box.GetSafeHwnd()));
-    }
-    // Picks the item of `value` in `list` as a surveyor does.
-    static void Pick(CWnd& dialog, CComboBox& list, int value)
-    {
-        for (int i = 0; i < list.GetCount(); ++i)
-            if (static_cast<int>(list.GetItemData(i)) == value) {
-                list.SetCurSel(i);
-                break;
-            }
-        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(list.GetDlgCtrlID(), CBN_SELCHANGE),
-            reinterpret_cast<LPARAM>(list.GetSafeHwnd()));
-    }
     // Runs `step` once a dialog of type T is the active one (a nested modal
     // loop may first run the wait dialog).
     template <class T> static void WhenActive(std::function<void(T&)> step)
@@ -182,43 +147,12 @@ protected:
                 WhenActive<T>(step);
         });
     }
-    static void Close(CXGDialog& dialog) { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }
-
     // Runs a dialog made by `make` at 320x240, 240x320 and the desktop and
     // renders it as <prefix><name>_<size>.png; `run` opens it modally.
     void RenderSizes(const std::string& name, const std::function<int(std::function<void(CXGDialog&)>)>& run,
         const std::string& prefix = "gnss_cfg_")
     {
-        struct Size {
-            const char* tag;
-            int layout;
-            bool landscape;
-            int cx, cy;
-        } sizes[] = { { "320x240", 1151, true, 320, 240 }, { "240x320", 1814, false, 240, 320 },
-            { "desktop", 1947, true, 320, 240 } };
-        for (const Size& s : sizes) {
-            SCOPED_TRACE(s.tag);
-            app->SetLayout(s.layout);
-            app->SetLandscape(s.landscape);
-            app->SetEmulatedScreenSize(s.cx, s.cy);
-            bool rendered = false;
-            const std::string file = prefix + name + "_" + s.tag + ".png";
-            std::function<void(CXGDialog&)> render = [&](CXGDialog& dialog) {
-                // A dialog that reads its receiver first runs the wait dialog.
-                if (dialog.GetSafeHwnd() == nullptr || !dialog.IsWindowVisible()) {
-                    UiQueueIdleAction([&render, &dialog] { render(dialog); });
-                    return;
-                }
-                dialog.UpdateWindow();
-                rendered = UiRenderWindowToPng(dialog.GetSafeHwnd(), TestOutputPath(file.c_str()).c_str());
-                Close(dialog);
-            };
-            run(render);
-            EXPECT_TRUE(rendered);
-        }
-        app->SetLayout(1151);
-        app->SetLandscape(true);
-        app->SetEmulatedScreenSize(320, 240);
+        RenderAtScreenSizes(*app, prefix + name, [&](std::function<void(CXGDialog&)> render) { run(render); });
     }
 
     ManualClock syncClock;

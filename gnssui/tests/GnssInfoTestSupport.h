@@ -124,6 +124,46 @@ protected:
                 return;
         }
     }
+    // Opens a D modally; once `settle` has brought it to the moment the
+    // test looks at, `step` acts inside it and the dialog closes.
+    template <class D> void RunInside(const std::function<void()>& settle, const std::function<void(D&)>& step)
+    {
+        D dlg;
+        RunSteps({ [&] {
+            settle();
+            step(dlg);
+            Close(dlg);
+        } });
+        dlg.DoModal();
+    }
+    // Renders a D at every screen size as gnss_info_<name>_<size>.png, once
+    // `settle` has run and `prepare` (when given) has acted on it.
+    template <class D>
+    void RenderInside(const std::string& name, const std::function<void()>& settle,
+        const std::function<void(D&)>& prepare = nullptr)
+    {
+        RenderSizes(
+            name,
+            [&](std::function<void(CXGDialog&)> inside) {
+                D dlg;
+                RunSteps({ [&] {
+                    settle();
+                    if (prepare)
+                        prepare(dlg);
+                    inside(dlg);
+                } });
+                return dlg.DoModal();
+            },
+            "gnss_info_");
+    }
+    // The first tick of a dialog that starts its timer with 250 ms.
+    static void FirstTick()
+    {
+        UiAdvanceClock(250);
+        UiPumpUntilIdle();
+    }
+    static void Nothing() { }
+
     static std::vector<std::string> Column(CGridCtrl& grid, int col)
     {
         std::vector<std::string> texts;

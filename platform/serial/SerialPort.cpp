@@ -134,12 +134,13 @@ SerialPort::OpenResult SerialPort::Open(const CString& devicePath)
 
 void SerialPort::Close()
 {
-    if (m_fd < 0)
+    std::lock_guard<std::mutex> lock(m_writeLock);
+    const int fd = m_fd.exchange(-1);
+    if (fd < 0)
         return;
-    ioctl(m_fd, TIOCNXCL);
-    flock(m_fd, LOCK_UN);
-    ::close(m_fd);
-    m_fd = -1;
+    ioctl(fd, TIOCNXCL);
+    flock(fd, LOCK_UN);
+    ::close(fd);
 }
 
 bool SerialPort::Configure(const SerialLineSettings& s, bool keepLineControl)

@@ -8,6 +8,7 @@
 
 #include "platform/base/CString.h"
 
+#include <atomic>
 #include <cstddef>
 #include <mutex>
 
@@ -68,7 +69,9 @@ public:
     void Interrupt();
 
 private:
-    int m_fd = -1;
+    // Another thread may be writing or waiting while the owner closes the
+    // port: closing takes the write lock, and the descriptor is read whole.
+    std::atomic<int> m_fd { -1 };
     int m_wakeFd = -1;
     std::mutex m_writeLock;
 };
