@@ -5,6 +5,7 @@
 #include "gnssui/CGnssProfileStore.h"
 #include "gnssui/GnssDialogSupport.h"
 #include "shell/KestrelwickApp.h"
+#include "ui/SerialLinkControls.h"
 
 namespace {
 
@@ -123,17 +124,7 @@ void CGPSDlgModelComm::Refresh()
     if (m_store == nullptr || GetSafeHwnd() == nullptr)
         return;
     CGnssController* controller = GnssUiController();
-    m_status.SetBold(TRUE);
-    if (controller != nullptr && controller->IsConnected()) {
-        m_status.SetWindowText(LoadStr(25541, "Connected"));
-        m_status.SetTextColor(RGB(0, 128, 0));
-        SetButton1(LoadStr(25542, "Disconnect"), 2997);
-    } else {
-        m_status.SetWindowText(LoadStr(25538, "Not Connected"));
-        m_status.SetTextColor(RGB(255, 0, 0));
-        SetButton1(LoadStr(25539, "Connect"), 2998);
-    }
-    RefreshButtons();
+    ShowLinkStatus(*this, m_status, controller != nullptr && controller->IsConnected());
 
     GnssProfile& p = m_store->GetProfile();
     m_store->SelectModelByName();
@@ -151,11 +142,7 @@ void CGPSDlgModelComm::Refresh()
         m_sensor.SelectValue(p.GNSSPort, 1);
 
     m_port.ResetContent();
-    for (int port = 1; port <= 10; ++port) {
-        CString text;
-        text.Format("COM%d", port);
-        m_port.AddItem(text, port);
-    }
+    AddComPortItems(m_port);
     m_port.SelectValue(p.Port, 1);
 
     const bool bluetooth = p.Port == -1;
@@ -164,31 +151,10 @@ void CGPSDlgModelComm::Refresh()
     GetDlgItem(IDC_BLUETOOTH)->ShowWindow(bluetooth ? SW_SHOW : SW_HIDE);
     GetDlgItem(IDC_DEVICE)->ShowWindow(bluetooth ? SW_SHOW : SW_HIDE);
 
-    m_baud.ResetContent();
-    m_baud.AddItem(LoadStr(27391, "Auto Detect"), 0);
-    for (int rate : { 4800, 9600, 19200, 38400, 57600, 115200 }) {
-        CString text;
-        text.Format("%d", rate);
-        m_baud.AddItem(text, rate);
-    }
-    m_baud.SelectValue(p.Baud, 1);
-    m_parity.ResetContent();
-    m_parity.AddItem(LoadStr(27392, "None"), 0);
-    m_parity.AddItem(LoadStr(27393, "Odd"), 1);
-    m_parity.AddItem(LoadStr(27394, "Even"), 2);
-    m_parity.SelectValue(p.Parity, 1);
-    m_dataBits.ResetContent();
-    m_dataBits.AddItem("7", 7);
-    m_dataBits.AddItem("8", 8);
-    m_dataBits.SelectValue(p.DataBits, 1);
-    m_stopBits.ResetContent();
-    m_stopBits.AddItem("1", 1);
-    m_stopBits.AddItem("2", 2);
-    m_stopBits.SelectValue(p.StopBits, 1);
-
-    CString device = LoadStr(25543, "Device: ");
-    device += p.BluetoothName[0] != '\0' ? CString(p.BluetoothName) : LoadStr(25522, "Not Selected");
-    GetDlgItem(IDC_DEVICE)->SetWindowText(device);
+    static const int kRates[] = { 0, 4800, 9600, 19200, 38400, 57600, 115200 };
+    FillSerialLineLists(m_baud, m_parity, m_dataBits, m_stopBits, kRates, 27392,
+        { p.Baud, p.Parity, p.DataBits, p.StopBits });
+    GetDlgItem(IDC_DEVICE)->SetWindowText(BluetoothDeviceText(p.BluetoothName));
     RequestArrange();
     Invalidate();
 }

@@ -120,6 +120,10 @@ public:
     void SetFastRefresh(int on) { m_fastRefresh = on; }
     int GetSelecting() const { return m_selecting; }
     void SetSelecting(int on) { m_selecting = on; }
+    // The mouse mode the project view has switched the map to (0 none,
+    // 1 zoom, 2 zoom box, 6 pan, 8 info, 12 orbit); stored only.
+    void SetMouseMode(int mode) { m_mouseMode = mode; }
+    int GetMouseMode() const { return m_mouseMode; }
 
     // Window mouse-key flags to the kit's event flags.
     static int MapMouseFlags(int windowFlags);
@@ -166,7 +170,12 @@ public:
     // 1 free 3D (nothing more); 2 plan from above; 3 below; 4 front; 5 back;
     // 6 right; 7 left; 8 isometric.
     void SetViewDirection(int mode);
+    // The standard view direction last set; 1 once the map was turned
+    // freely in 3D.
+    int GetViewDirection() const { return GetViewMode(); }
     void SetViewMode(int mode) override;
+    // 1 while the map shows a section (the section library is included).
+    int IsSectionShown() const { return m_sectionMode; }
     void ZoomToEntity(SceneKey key);
     // Local coordinates; a margin factor on each side; stretched when the
     // flag is not 0. The segment defaults to the scene.
@@ -246,6 +255,7 @@ private:
     CString m_defaultHudText;
     COLORREF m_hudColor = 0xFF0000;
     int m_selecting = 0;
+    int m_mouseMode = 0;
     int m_projectDataShown = 1;
     int m_workareaTextForced = 0;
     int m_markerSelect = 1;

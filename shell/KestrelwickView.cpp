@@ -5,6 +5,7 @@
 #include "mapview/NDCCameraOperators.h"
 #include "mapview/NDCPickOperators.h"
 #include "platform/scene/HEventInfo.h"
+#include "platform/scene/HOpCameraZoomBox.h"
 #include "platform/win/WinLayer.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
@@ -118,15 +119,23 @@ void Forward(CNDCView* view, int type, CPoint point, UINT flags)
 
 } // namespace
 
-void CKestrelwickView::OnLButtonDown(UINT flags, CPoint point)
+CNDCView* CKestrelwickView::MapViewWithOperator()
 {
     CNDCView* view = MapView();
     if (view == nullptr)
-        return;
+        return nullptr;
     if (view->GetCurrentOperator() == nullptr) {
         Default();
-        return;
+        return nullptr;
     }
+    return view;
+}
+
+void CKestrelwickView::OnLButtonDown(UINT flags, CPoint point)
+{
+    CNDCView* view = MapViewWithOperator();
+    if (view == nullptr)
+        return;
     m_buttonDown = true;
     if (view->GetCurrentOperator()->GetDoCapture() != 0)
         SetCapture();
@@ -135,14 +144,8 @@ void CKestrelwickView::OnLButtonDown(UINT flags, CPoint point)
 
 void CKestrelwickView::OnMouseMove(UINT flags, CPoint point)
 {
-    CNDCView* view = MapView();
-    if (view == nullptr)
-        return;
-    if (view->GetCurrentOperator() == nullptr) {
-        Default();
-        return;
-    }
-    Forward(view, HEventMouseMove, point, flags);
+    if (CNDCView* view = MapViewWithOperator())
+        Forward(view, HEventMouseMove, point, flags);
 }
 
 void CKestrelwickView::OnLButtonUp(UINT flags, CPoint point)
@@ -167,33 +170,43 @@ void CKestrelwickView::OnLButtonUp(UINT flags, CPoint point)
 void CKestrelwickView::SetZoomMode(int on)
 {
     SwitchMouseMode(
-        on, [](CNDCView* view) -> HBaseOperator* { return new CNDCOpZoom(view); }, MouseZoom,
+        on, [](CNDCView* view) -> HBaseOperator* { return new CNDCOpZoom(view); }, MouseZoom, MouseZoom,
         LoadStr(22157, "ZOOM +/-"));
 }
 
 void CKestrelwickView::SetZoomBoxMode(int on)
 {
+    // The map's own zoom window knows the plan; looked at from any other
+    // direction the kit's zoom box serves.
+    CNDCView* view = MapView();
+    if (view != nullptr && view->GetViewDirection() != 2) {
+        SwitchMouseMode(
+            on, [](CNDCView* v) -> HBaseOperator* { return new HOpCameraZoomBox(v); }, MouseZoomBox,
+            MouseZoomBox, LoadStr(22159, "ZOOM BOX"));
+        return;
+    }
     SwitchMouseMode(
-        on, [](CNDCView* view) -> HBaseOperator* { return new CNDCOpZoomWindow(view); }, MouseZoomBox,
+        on, [](CNDCView* v) -> HBaseOperator* { return new CNDCOpZoomWindow(v); }, MouseZoomBox, MouseZoomBox,
         LoadStr(22158, "ZOOM BOX"));
 }
 
 void CKestrelwickView::SetPanMode(int on)
 {
     SwitchMouseMode(
-        on, [](CNDCView* view) -> HBaseOperator* { return new CNDCOpPan(view); }, MousePan, LoadStr(22156, "PAN"));
+        on, [](CNDCView* view) -> HBaseOperator* { return new CNDCOpPan(view); }, MousePan, MousePan,
+        LoadStr(22156, "PAN"));
 }
 
 void CKestrelwickView::SetView3D(int on)
 {
     if (SwitchMouseMode(
             on, [](CNDCView* view) -> HBaseOperator* { return new CNDCOpOrbit(view); }, m_mouseMode,
-            LoadStr(22162, "View 3D")))
+            MapMouseOrbit, LoadStr(22162, "View 3D")))
         MapView()->SetProjMode(1);
 }
 
 bool CKestrelwickView::SwitchMouseMode(
-    int on, HBaseOperator* (*make)(CNDCView*), int mode, const CString& message)
+    int on, HBaseOperator* (*make)(CNDCView*), int mode, int mapMode, const CString& message)
 {
     if (on == 0) {
         EndMouseMode();
@@ -202,21 +215,17 @@ bool CKestrelwickView::SwitchMouseMode(
     CNDCView* view = MapView();
     if (view == nullptr)
         return false;
-    InstallMouseMode(make(view), mode, message);
-    return true;
-}
-
-void CKestrelwickView::InstallMouseMode(HBaseOperator* op, int mode, const CString& message)
-{
-    CNDCView* view = MapView();
-    view->SetCurrentOperator(op);
+    view->SetCurrentOperator(make(view));
     m_mouseMode = mode;
+    view->SetMouseMode(mapMode);
     view->SetHudText(message, 1);
+    return true;
 }
 
 void CKestrelwickView::EndMouseMode()
 {
     if (CNDCView* view = MapView()) {
+        view->SetMouseMode(0);
         view->SetHudText("", 1);
         view->DrawScaleBar();
     }
@@ -243,8 +252,9 @@ void CKestrelwickView::SetPlanView()
     CNDCView* view = MapView();
     if (view == nullptr)
         return;
-    if (view->GetViewMode() == 1) {
-        // A section is shown: looked at from its side.
+    if (view->IsSectionShown() == 1) {
+        // A section is shown: looked at from its side. (A map turned freely
+        // in 3D is no section: it goes back to the plan like any other.)
         view->SetProjMode(2);
         view->SetViewDirection(4);
     } else {

@@ -20,6 +20,8 @@ class CKestrelwickView : public CView {
 public:
     // Mouse modes of the view.
     enum : int { MouseNone = 0, MouseZoom = 1, MouseZoomBox = 2, MousePick = 4, MousePan = 6 };
+    // The map view's own mouse mode while the map orbits in 3D.
+    enum : int { MapMouseOrbit = 12 };
     enum : int { CameraHistorySize = 10 };
 
     CKestrelwickView();
@@ -74,11 +76,14 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    // Makes `op` the map view's operator for a mouse mode with its message.
-    void InstallMouseMode(HBaseOperator* op, int mode, const CString& message);
     // 0 ends the mouse mode; otherwise, with a map view, installs the
-    // operator `make` builds on it. True when one was installed.
-    bool SwitchMouseMode(int on, HBaseOperator* (*make)(CNDCView*), int mode, const CString& message);
+    // operator `make` builds on it with its message, the view in `mode` and
+    // the map view in `mapMode`. True when one was installed.
+    bool SwitchMouseMode(
+        int on, HBaseOperator* (*make)(CNDCView*), int mode, int mapMode, const CString& message);
+    // The map view when it has an operator to hand the mouse to; without
+    // one the default handling runs and the answer is null.
+    CNDCView* MapViewWithOperator();
 
     struct Camera {
         float position[3];

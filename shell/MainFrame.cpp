@@ -1068,37 +1068,30 @@ CCloseViewBar* CMainFrame::ShowCloseViewBar(int open, CXGDialog* dialog)
     return bar;
 }
 
-void CMainFrame::ShowAreaToolbar(int open)
+template <class T> void CMainFrame::ShowPlainTool(int open, Saved saved, int mode, int slot)
 {
     if (open != 0) {
-        OpenSaved(SavedArea, 23);
-        MakeBar<CAreaDefineToolbar>(BarAreaDefine)->Start();
+        OpenSaved(saved, mode);
+        MakeBar<T>(slot)->Start();
     } else {
-        CloseSaved(SavedArea, 23);
+        CloseSaved(saved, mode);
     }
     ApplyToolbarMode();
+}
+
+void CMainFrame::ShowAreaToolbar(int open)
+{
+    ShowPlainTool<CAreaDefineToolbar>(open, SavedArea, 23, BarAreaDefine);
 }
 
 void CMainFrame::ShowBaselineToolbar(int open)
 {
-    if (open != 0) {
-        OpenSaved(SavedBaseline, 24);
-        MakeBar<CBaselineToolbar>(BarBaseline)->Start();
-    } else {
-        CloseSaved(SavedBaseline, 24);
-    }
-    ApplyToolbarMode();
+    ShowPlainTool<CBaselineToolbar>(open, SavedBaseline, 24, BarBaseline);
 }
 
 void CMainFrame::ShowSurfaceAreaToolbar(int open)
 {
-    if (open != 0) {
-        OpenSaved(SavedSurfaceArea, 25);
-        MakeBar<CSurfaceAreaToolbar>(BarSurfaceArea)->Start();
-    } else {
-        CloseSaved(SavedSurfaceArea, 25);
-    }
-    ApplyToolbarMode();
+    ShowPlainTool<CSurfaceAreaToolbar>(open, SavedSurfaceArea, 25, BarSurfaceArea);
 }
 
 void CMainFrame::ShowResectionToolbar(int open)

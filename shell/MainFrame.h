@@ -354,6 +354,9 @@ private:
     void SetViewPicks(int pickType);
     void ClearMapMessage();
     template <class T> T* MakeBar(int slot);
+    // A tool whose bar only starts on open and whose close goes back to the
+    // mode its open saved.
+    template <class T> void ShowPlainTool(int open, Saved saved, int mode, int slot);
     CXGToolbar* BarOf(int slot);
 
     std::array<CControlBar*, BarCount> m_bars {};

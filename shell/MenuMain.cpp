@@ -17,6 +17,7 @@
 #include "platform/win/SystemCalls.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/KestrelwickDoc.h"
+#include "shell/KeyMap.h"
 #include "shell/MainFrame.h"
 #include "shell/MenuDlg.h"
 #include "shell/MessageDlg.h"
@@ -264,8 +265,7 @@ int CMenuMain::RunSettingsPage()
         return Back;
     }
     case 4:
-        // The keyboard shortcut dialog comes with the shortcut table's own
-        // work.
+        app->GetKeyMap()->DoModal();
         return Back;
     case 5:
         app->ShowProjectInformation();

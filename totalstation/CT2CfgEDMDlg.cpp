@@ -9,7 +9,7 @@
 
 #include <iterator>
 
-IMPLEMENT_DYNCREATE(CT2CfgEDMDlg, CXGDialog)
+IMPLEMENT_DYNCREATE(CT2CfgEDMDlg, CT2CfgPage)
 
 namespace {
 
@@ -78,7 +78,7 @@ CString FormatMetres(double metres, int decimals)
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CT2CfgEDMDlg, CXGDialog)
+BEGIN_MESSAGE_MAP(CT2CfgEDMDlg, CT2CfgPage)
 ON_CBN_SELCHANGE(CT2CfgEDMDlg::IDC_MODE, OnModeChange)
 ON_CBN_SELCHANGE(CT2CfgEDMDlg::IDC_GUIDE_LIGHT, OnGuideLightChange)
 ON_EN_KILLFOCUS(CT2CfgEDMDlg::IDC_FORESIGHT, OnForesightKillFocus)
@@ -90,11 +90,10 @@ ON_EN_KILLFOCUS(CT2CfgEDMDlg::IDC_MAXIMUM, OnMaximumKillFocus)
 ON_EN_KILLFOCUS(CT2CfgEDMDlg::IDC_STDDEV, OnStdDevKillFocus)
 ON_BN_CLICKED(CT2CfgEDMDlg::IDC_DEFAULT_TIME, OnDefaultTime)
 ON_BN_CLICKED(CT2CfgEDMDlg::IDC_ZERO, OnZero)
-ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CT2CfgEDMDlg::CT2CfgEDMDlg()
-    : CXGDialog(GnssUiLandscape() ? IDD_LANDSCAPE : IDD_PORTRAIT, nullptr)
+    : CT2CfgPage(IDD_LANDSCAPE, IDD_PORTRAIT, nullptr)
 {
 }
 
@@ -129,11 +128,9 @@ BOOL CT2CfgEDMDlg::OnInitDialog()
     SetButtonLayout(2);
     SetButton2(LoadStr(26296, "Close"));
     SetHelpTopic("edm_settings.htm");
-    CXGDialog::OnInitDialog();
+    CT2CfgPage::OnInitDialog();
     for (CPointIdEdit* box : { &m_timeout, &m_minimum, &m_maximum, &m_stdDev, &m_foresight, &m_backsight, &m_rl })
         box->SetActions(CPointIdEdit::ActionKeyPad, nullptr);
-    CKestrelwickApp* app = GetApp();
-    m_instrument = app != nullptr ? app->GetInstrument() : nullptr;
     Refresh();
     return TRUE;
 }
@@ -319,30 +316,23 @@ void CT2CfgEDMDlg::OnZero()
     m_instrument->SetPrismOffsetApply(m_zero ? 1 : 0);
 }
 
-void CT2CfgEDMDlg::OnPaint()
+void CT2CfgEDMDlg::ArrangeBody(const CRect& body)
 {
-    if (IsArrangeRequested()) {
-        CRect body;
-        GetClientRect(&body);
-        ArrangeFrame(body);
-        m_rearrange = 0;
-        if (body.Width() > body.Height()) {
-            CRect meter = body, offsets = body;
-            meter.right = body.left + body.Width() / 2;
-            offsets.left = meter.right;
-            ArrangeGnssRows(this, meter, kMeterRows, std::size(kMeterRows), 45);
-            ArrangeGnssRows(this, offsets, kOffsetRows, std::size(kOffsetRows), 45);
-            FitGnssGroupBox(this, IDC_REFLECTORLESS, IDC_STDDEV, meter.left + 2, meter.right - 2);
-            FitGnssGroupBox(this, IDC_OFFSETS, IDC_RL, offsets.left + 2, offsets.right - 2);
-        } else {
-            CRect meter = body, offsets = body;
-            meter.bottom = body.top + body.Height() * 8 / 13;
-            offsets.top = meter.bottom;
-            ArrangeGnssRows(this, meter, kMeterRows, std::size(kMeterRows), 45);
-            ArrangeGnssRows(this, offsets, kOffsetRows, std::size(kOffsetRows), 45);
-            FitGnssGroupBox(this, IDC_REFLECTORLESS, IDC_STDDEV, body.left + 2, body.right - 2);
-            FitGnssGroupBox(this, IDC_OFFSETS, IDC_RL, body.left + 2, body.right - 2);
-        }
+    // The meter's lines and the prism offsets side by side on a wide
+    // screen, one above the other on a tall one.
+    CRect meter = body, offsets = body;
+    const bool wide = body.Width() > body.Height();
+    if (wide) {
+        meter.right = body.left + body.Width() / 2;
+        offsets.left = meter.right;
+    } else {
+        meter.bottom = body.top + body.Height() * 8 / 13;
+        offsets.top = meter.bottom;
     }
-    Default();
+    ArrangeGnssRows(this, meter, kMeterRows, std::size(kMeterRows), 45);
+    ArrangeGnssRows(this, offsets, kOffsetRows, std::size(kOffsetRows), 45);
+    const CRect& meterSpan = wide ? meter : body;
+    const CRect& offsetSpan = wide ? offsets : body;
+    FitGnssGroupBox(this, IDC_REFLECTORLESS, IDC_STDDEV, meterSpan.left + 2, meterSpan.right - 2);
+    FitGnssGroupBox(this, IDC_OFFSETS, IDC_RL, offsetSpan.left + 2, offsetSpan.right - 2);
 }

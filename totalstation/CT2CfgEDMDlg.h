@@ -5,13 +5,13 @@
 // prism constant at zero. Every edit goes into the current profile at once.
 #pragma once
 
+#include "totalstation/CT2CfgPage.h"
 #include "ui/PointIdEdit.h"
 #include "ui/ValueCombo.h"
-#include "ui/XGDialog.h"
 
 class CT2Instrument;
 
-class CT2CfgEDMDlg : public CXGDialog {
+class CT2CfgEDMDlg : public CT2CfgPage {
     DECLARE_DYNCREATE(CT2CfgEDMDlg)
 public:
     enum : UINT {
@@ -50,6 +50,7 @@ public:
     CValueCombo& GetGuideLightList() { return m_guideLight; }
 
 protected:
+    void ArrangeBody(const CRect& body) override;
     void DoDataExchange(CDataExchange* dx) override;
     afx_msg void OnModeChange();
     afx_msg void OnGuideLightChange();
@@ -62,14 +63,12 @@ protected:
     afx_msg void OnMaximumKillFocus();
     afx_msg void OnStdDevKillFocus();
     afx_msg void OnZero();
-    afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
 
 private:
     void StoreOffset(int kind, const CString& text);
     void StoreLimit(int kind, const CString& text);
 
-    CT2Instrument* m_instrument = nullptr;
     CValueCombo m_mode;
     CValueCombo m_guideLight;
     CPointIdEdit m_timeout;

@@ -50,6 +50,8 @@ const GnssDialogRow kRows[] = {
     { D::IDC_RETICULE_LABEL, D::IDC_RETICULE },
 };
 
+const CT2CfgPage::Group kGroups[] = { { D::IDC_ATMOSPHERE, D::IDC_PPM }, { D::IDC_MEASUREMENT, D::IDC_AVERAGE }, { D::IDC_LIGHTS, D::IDC_RETICULE } };
+
 // The instrument's parameter command writes these values as whole numbers;
 // a typed value beyond them is not sent.
 constexpr double kLargestValue = 999999.0;
@@ -58,7 +60,7 @@ bool Sendable(double value) { return std::isfinite(value) && std::fabs(value) <=
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CT2CfgMiscDlg, CXGDialog)
+BEGIN_MESSAGE_MAP(CT2CfgMiscDlg, CT2CfgPage)
 ON_EN_KILLFOCUS(CT2CfgMiscDlg::IDC_TEMPERATURE, OnTemperatureKillFocus)
 ON_EN_KILLFOCUS(CT2CfgMiscDlg::IDC_PRESSURE, OnPressureKillFocus)
 ON_EN_KILLFOCUS(CT2CfgMiscDlg::IDC_PPM, OnPpmKillFocus)
@@ -67,12 +69,12 @@ ON_CBN_SELCHANGE(CT2CfgMiscDlg::IDC_RETICULE, OnReticuleChange)
 ON_CBN_SELCHANGE(CT2CfgMiscDlg::IDC_BACKLIGHT, OnBacklightChange)
 ON_CBN_SELCHANGE(CT2CfgMiscDlg::IDC_TEMPERATURE_UNIT, OnUnitChange)
 ON_CBN_SELCHANGE(CT2CfgMiscDlg::IDC_PRESSURE_UNIT, OnUnitChange)
-ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CT2CfgMiscDlg::CT2CfgMiscDlg(CWnd* parent)
-    : CXGDialog(IDD, parent)
+    : CT2CfgPage(IDD, parent)
 {
+    SetRows(kRows, 40, kGroups);
 }
 
 CT2CfgMiscDlg::~CT2CfgMiscDlg() = default;
@@ -113,9 +115,7 @@ BOOL CT2CfgMiscDlg::OnInitDialog()
     SetCaption("Miscellaneous Settings");
     SetButtonLayout(2);
     SetButton2(LoadStr(26296, "Close"));
-    CXGDialog::OnInitDialog();
-    CKestrelwickApp* app = GetApp();
-    m_instrument = app != nullptr ? app->GetInstrument() : nullptr;
+    CT2CfgPage::OnInitDialog();
     m_temperatureUnit.ResetContent();
     m_temperatureUnit.AddItem("C", 0);
     m_temperatureUnit.AddItem("F", 1);
@@ -247,18 +247,3 @@ void CT2CfgMiscDlg::OnBacklightChange()
 }
 
 void CT2CfgMiscDlg::OnUnitChange() { Refresh(0); }
-
-void CT2CfgMiscDlg::OnPaint()
-{
-    if (IsArrangeRequested()) {
-        CRect body;
-        GetClientRect(&body);
-        ArrangeFrame(body);
-        m_rearrange = 0;
-        ArrangeGnssRows(this, body, kRows, std::size(kRows), 40);
-        FitGnssGroupBox(this, IDC_ATMOSPHERE, IDC_PPM, body.left + 2, body.right - 2);
-        FitGnssGroupBox(this, IDC_MEASUREMENT, IDC_AVERAGE, body.left + 2, body.right - 2);
-        FitGnssGroupBox(this, IDC_LIGHTS, IDC_RETICULE, body.left + 2, body.right - 2);
-    }
-    Default();
-}

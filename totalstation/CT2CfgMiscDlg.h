@@ -6,12 +6,12 @@
 // from its first use on.
 #pragma once
 
+#include "totalstation/CT2CfgPage.h"
 #include "totalstation/CT2Instrument.h"
 #include "ui/PointIdEdit.h"
 #include "ui/ValueCombo.h"
-#include "ui/XGDialog.h"
 
-class CT2CfgMiscDlg : public CXGDialog {
+class CT2CfgMiscDlg : public CT2CfgPage {
 public:
     enum : UINT {
         IDD = 2993,
@@ -51,11 +51,9 @@ protected:
     afx_msg void OnReticuleChange();
     afx_msg void OnBacklightChange();
     afx_msg void OnUnitChange();
-    afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
 
 private:
-    CT2Instrument* m_instrument = nullptr;
     T2FoifParameters m_parameters {};
     CPointIdEdit m_temperature;
     CPointIdEdit m_pressure;

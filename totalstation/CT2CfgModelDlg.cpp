@@ -7,6 +7,7 @@
 #include "totalstation/CT2CfgRadioDlg.h"
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/T2ControllerRadio.h"
+#include "ui/SerialLinkControls.h"
 
 #include <cstdio>
 #include <iterator>
@@ -76,25 +77,9 @@ void Show(CWnd* dialog, UINT id, bool show)
         control->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
-CString DeviceText(const T2PortSettings& port)
-{
-    CString text = LoadStr(25543, "Device: ");
-    text += port.BluetoothName[0] != '\0' ? CString(port.BluetoothName) : LoadStr(25522, "Not Selected");
-    return text;
-}
-
-void AddComPorts(CValueCombo& list)
-{
-    for (int port = 1; port <= 10; ++port) {
-        CString text;
-        text.Format(LoadStr(25534, "COM%d"), port);
-        list.AddItem(text, port);
-    }
-}
-
 } // namespace
 
-BEGIN_MESSAGE_MAP(CT2CfgModelDlg, CXGDialog)
+BEGIN_MESSAGE_MAP(CT2CfgModelDlg, CT2CfgPage)
 ON_CBN_SELCHANGE(CT2CfgModelDlg::IDC_MAKE, OnMakeChange)
 ON_CBN_SELCHANGE(CT2CfgModelDlg::IDC_MODEL, OnModelChange)
 ON_CBN_SELCHANGE(CT2CfgModelDlg::IDC_PORT, OnPortChange)
@@ -106,12 +91,12 @@ ON_CBN_SELCHANGE(CT2CfgModelDlg::IDC_RCPORT, OnRcPortChange)
 ON_BN_CLICKED(CT2CfgModelDlg::IDC_BLUETOOTH, OnBluetoothSearch)
 ON_BN_CLICKED(CT2CfgModelDlg::IDC_RC_BLUETOOTH, OnRcBluetoothSearch)
 ON_COMMAND(CXGDialog::IdButton3, OnRadioSettings)
-ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CT2CfgModelDlg::CT2CfgModelDlg(CWnd* parent)
-    : CXGDialog(GnssUiLandscape() ? IDD_LANDSCAPE : IDD_PORTRAIT, parent)
+    : CT2CfgPage(IDD_LANDSCAPE, IDD_PORTRAIT, parent)
 {
+    SetRows(kRows, 40);
 }
 
 CT2CfgModelDlg::~CT2CfgModelDlg() = default;
@@ -167,13 +152,11 @@ BOOL CT2CfgModelDlg::OnInitDialog()
     SetButton3(LoadStr(25523, "Radio Settings"));
     SetButton2(LoadStr(26296, "Close"));
     SetHelpTopic("model_and_communication.htm");
-    CXGDialog::OnInitDialog();
+    CT2CfgPage::OnInitDialog();
     m_bluetooth.SubclassDlgItem(IDC_BLUETOOTH, this);
     m_bluetooth.Configure(this, IDC_BLUETOOTH, 0, nullptr, FALSE, TRUE, 12, FALSE, 32);
     m_rcBluetooth.SubclassDlgItem(IDC_RC_BLUETOOTH, this);
     m_rcBluetooth.Configure(this, IDC_RC_BLUETOOTH, 0, nullptr, FALSE, TRUE, 12, FALSE, 32);
-    CKestrelwickApp* app = GetApp();
-    m_instrument = app != nullptr ? app->GetInstrument() : nullptr;
     Refresh();
     return TRUE;
 }
@@ -215,23 +198,13 @@ void CT2CfgModelDlg::Refresh()
     // (and refresh) from here.
     m_model.SelectValue(static_cast<int>(m_modelCode), 1);
 
-    m_status.SetBold(TRUE);
-    if (m_instrument->IsConnected() == 1) {
-        m_status.SetTextColor(RGB(0, 128, 0));
-        m_status.SetWindowText(LoadStr(25541, "Connected"));
-        SetButton1(LoadStr(25542, "Disconnect"), 2997);
-    } else {
-        m_status.SetTextColor(RGB(255, 0, 0));
-        m_status.SetWindowText(LoadStr(25538, "Not Connected"));
-        SetButton1(LoadStr(25539, "Connect"), 2998);
-    }
-    RefreshButtons();
+    ShowLinkStatus(*this, m_status, m_instrument->IsConnected() == 1);
 
     m_portList.ResetContent();
     const int radioPort = T2InternalRadioPort();
     if (radioPort != 0)
         m_portList.AddItem(LoadStr(25564, "Radio"), radioPort);
-    AddComPorts(m_portList);
+    AddComPortItems(m_portList);
     m_portList.SelectValue(m_port.port, 1);
 
     const bool show = m_port.port >= 0;
@@ -239,28 +212,11 @@ void CT2CfgModelDlg::Refresh()
     Show(this, IDC_BLUETOOTH, !show);
     Show(this, IDC_DEVICE, !show);
     if (!show)
-        GetDlgItem(IDC_DEVICE)->SetWindowText(DeviceText(m_port));
+        GetDlgItem(IDC_DEVICE)->SetWindowText(BluetoothDeviceText(m_port.BluetoothName));
 
-    m_baud.ResetContent();
-    for (int rate : { 1200, 2400, 4800, 9600, 19200, 38400, 115200 }) {
-        CString text;
-        text.Format("%d", rate);
-        m_baud.AddItem(text, rate);
-    }
-    m_baud.SelectValue(m_port.baud, 1);
-    m_parity.ResetContent();
-    m_parity.AddItem(LoadStr(25535, "None"), 0);
-    m_parity.AddItem(LoadStr(25536, "Odd"), 1);
-    m_parity.AddItem(LoadStr(25537, "Even"), 2);
-    m_parity.SelectValue(m_port.parity, 1);
-    m_dataBits.ResetContent();
-    m_dataBits.AddItem("7", 7);
-    m_dataBits.AddItem("8", 8);
-    m_dataBits.SelectValue(m_port.dataBits, 1);
-    m_stopBits.ResetContent();
-    m_stopBits.AddItem("1", 1);
-    m_stopBits.AddItem("2", 2);
-    m_stopBits.SelectValue(m_port.stopBits, 1);
+    static const int kRates[] = { 1200, 2400, 4800, 9600, 19200, 38400, 115200 };
+    FillSerialLineLists(m_baud, m_parity, m_dataBits, m_stopBits, kRates, 25535,
+        { m_port.baud, m_port.parity, m_port.dataBits, m_port.stopBits });
     for (UINT id : { IDC_BAUD_LABEL, IDC_BAUD, IDC_PARITY_LABEL, IDC_PARITY, IDC_DATABITS_LABEL, IDC_DATABITS,
              IDC_STOPBITS_LABEL, IDC_STOPBITS })
         Show(this, id, show);
@@ -273,14 +229,14 @@ void CT2CfgModelDlg::Refresh()
     m_rcPortList.ResetContent();
     if (robotic) {
         m_rcPortList.AddItem(LoadStr(25535, "None"), 0);
-        AddComPorts(m_rcPortList);
+        AddComPortItems(m_rcPortList);
         m_rcPortList.SelectValue(m_rcPort.port, 1);
     }
     const bool rcBluetooth = robotic && m_rcPort.port < 0;
     Show(this, IDC_RC_BLUETOOTH, rcBluetooth);
     Show(this, IDC_RC_DEVICE, rcBluetooth);
     if (rcBluetooth)
-        GetDlgItem(IDC_RC_DEVICE)->SetWindowText(DeviceText(m_rcPort));
+        GetDlgItem(IDC_RC_DEVICE)->SetWindowText(BluetoothDeviceText(m_rcPort.BluetoothName));
     RequestArrange();
     Invalidate();
 }
@@ -408,16 +364,4 @@ void CT2CfgModelDlg::OnRadioSettings()
 {
     CT2CfgRadioDlg dialog;
     dialog.DoModal();
-}
-
-void CT2CfgModelDlg::OnPaint()
-{
-    if (IsArrangeRequested()) {
-        CRect body;
-        GetClientRect(&body);
-        ArrangeFrame(body);
-        m_rearrange = 0;
-        ArrangeGnssRows(this, body, kRows, std::size(kRows), 40);
-    }
-    Default();
 }

@@ -5,17 +5,17 @@
 // an open connection, so that the next connect uses the new values.
 #pragma once
 
+#include "totalstation/CT2CfgPage.h"
 #include "totalstation/T2Profile.h"
 #include "ui/ColorStatic.h"
 #include "ui/ToolButton.h"
 #include "ui/ValueCombo.h"
-#include "ui/XGDialog.h"
 
 #include <cstdint>
 
 class CT2Instrument;
 
-class CT2CfgModelDlg : public CXGDialog {
+class CT2CfgModelDlg : public CT2CfgPage {
 public:
     enum : UINT {
         IDD_LANDSCAPE = 2128,
@@ -68,7 +68,6 @@ protected:
     afx_msg void OnBluetoothSearch();
     afx_msg void OnRcBluetoothSearch();
     afx_msg void OnRadioSettings();
-    afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -76,7 +75,6 @@ private:
     void StoreLine(CValueCombo& list, int T2PortSettings::*field);
     void SearchBluetooth(int index);
 
-    CT2Instrument* m_instrument = nullptr;
     uint32_t m_modelCode = 0;
     T2PortSettings m_port {};
     T2PortSettings m_rcPort {};

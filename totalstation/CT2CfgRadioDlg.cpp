@@ -7,7 +7,7 @@
 
 #include <iterator>
 
-IMPLEMENT_DYNCREATE(CT2CfgRadioDlg, CXGDialog)
+IMPLEMENT_DYNCREATE(CT2CfgRadioDlg, CT2CfgPage)
 
 namespace {
 
@@ -48,7 +48,7 @@ constexpr UINT kOptions[4] = { D::IDC_OPTION1, D::IDC_OPTION2, D::IDC_OPTION3, D
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CT2CfgRadioDlg, CXGDialog)
+BEGIN_MESSAGE_MAP(CT2CfgRadioDlg, CT2CfgPage)
 ON_BN_CLICKED(CT2CfgRadioDlg::IDC_OPTION1, OnOption1)
 ON_BN_CLICKED(CT2CfgRadioDlg::IDC_OPTION2, OnOption2)
 ON_BN_CLICKED(CT2CfgRadioDlg::IDC_OPTION3, OnOption3)
@@ -56,12 +56,12 @@ ON_BN_CLICKED(CT2CfgRadioDlg::IDC_OPTION4, OnOption4)
 ON_CBN_SELCHANGE(CT2CfgRadioDlg::IDC_CHANNEL, OnChannelChange)
 ON_CBN_SELCHANGE(CT2CfgRadioDlg::IDC_STATION, OnStationChange)
 ON_CBN_SELCHANGE(CT2CfgRadioDlg::IDC_REMOTE, OnRemoteChange)
-ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CT2CfgRadioDlg::CT2CfgRadioDlg()
-    : CXGDialog(IDD, nullptr)
+    : CT2CfgPage(IDD, nullptr)
 {
+    SetRows(kRows, 45);
 }
 
 CT2CfgRadioDlg::~CT2CfgRadioDlg() = default;
@@ -91,9 +91,7 @@ BOOL CT2CfgRadioDlg::OnInitDialog()
     SetButtonLayout(2);
     SetButton2(LoadStr(26296, "Close"));
     SetHelpTopic("radio_configuration.htm");
-    CXGDialog::OnInitDialog();
-    CKestrelwickApp* app = GetApp();
-    m_instrument = app != nullptr ? app->GetInstrument() : nullptr;
+    CT2CfgPage::OnInitDialog();
     if (m_instrument != nullptr)
         m_instrument->GetRadioSettings(&m_connection, &m_channel, &m_station, &m_remote);
     const CString direct = LoadStr(25563, "Direct");
@@ -225,19 +223,13 @@ void CT2CfgRadioDlg::OnRemoteChange()
     Store();
 }
 
-void CT2CfgRadioDlg::OnPaint()
+void CT2CfgRadioDlg::ArrangeBody(const CRect& body)
 {
-    if (IsArrangeRequested()) {
-        CRect body;
-        GetClientRect(&body);
-        ArrangeFrame(body);
-        m_rearrange = 0;
-        ArrangeGnssRows(this, body, kRows, std::size(kRows), 45);
-        UINT last = IDC_OPTION1;
-        for (UINT id : kOptions)
-            if (GetDlgItem(static_cast<int>(id))->IsWindowVisible())
-                last = id;
-        FitGnssGroupBox(this, IDC_GROUP, last, body.left + 2, body.right - 2);
-    }
-    Default();
+    CT2CfgPage::ArrangeBody(body);
+    // The group box ends at the last option the link offers.
+    UINT last = IDC_OPTION1;
+    for (UINT id : kOptions)
+        if (GetDlgItem(static_cast<int>(id))->IsWindowVisible())
+            last = id;
+    FitGnssGroupBox(this, IDC_GROUP, last, body.left + 2, body.right - 2);
 }

@@ -5,12 +5,12 @@
 // drops an open connection.
 #pragma once
 
+#include "totalstation/CT2CfgPage.h"
 #include "ui/ValueCombo.h"
-#include "ui/XGDialog.h"
 
 class CT2Instrument;
 
-class CT2CfgRadioDlg : public CXGDialog {
+class CT2CfgRadioDlg : public CT2CfgPage {
     DECLARE_DYNCREATE(CT2CfgRadioDlg)
 public:
     enum : UINT {
@@ -36,6 +36,7 @@ public:
     CValueCombo& GetList(UINT id);
 
 protected:
+    void ArrangeBody(const CRect& body) override;
     void DoDataExchange(CDataExchange* dx) override;
     afx_msg void OnOption1();
     afx_msg void OnOption2();
@@ -44,7 +45,6 @@ protected:
     afx_msg void OnChannelChange();
     afx_msg void OnStationChange();
     afx_msg void OnRemoteChange();
-    afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -53,7 +53,6 @@ private:
     // The model's row: 1 Robotic, 2 AP-L1A, 3 5600 Robot, 0 any other.
     int Row() const;
 
-    CT2Instrument* m_instrument = nullptr;
     int m_connection = 1;
     int m_channel = 0;
     int m_station = 0;

@@ -55,6 +55,8 @@ const GnssDialogRow kRows[] = {
     { 0, D::IDC_AUTO },
 };
 
+const CT2CfgPage::Group kGroups[] = { { D::IDC_RANGE_GROUP, D::IDC_RANGE_VERT }, { D::IDC_CENTER_GROUP, D::IDC_CENTER_VERT } };
+
 // The search modes in the order the list offers them.
 const struct {
     int mode;
@@ -67,7 +69,7 @@ const struct {
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CT2CfgSearchDlg, CXGDialog)
+BEGIN_MESSAGE_MAP(CT2CfgSearchDlg, CT2CfgPage)
 ON_CBN_SELCHANGE(CT2CfgSearchDlg::IDC_MODE, OnModeChange)
 ON_EN_KILLFOCUS(CT2CfgSearchDlg::IDC_RANGE_HORZ, OnBoxKillFocus)
 ON_EN_KILLFOCUS(CT2CfgSearchDlg::IDC_RANGE_VERT, OnBoxKillFocus)
@@ -76,12 +78,12 @@ ON_EN_KILLFOCUS(CT2CfgSearchDlg::IDC_CENTER_VERT, OnBoxKillFocus)
 ON_BN_CLICKED(CT2CfgSearchDlg::IDC_AUTO, OnAuto)
 ON_BN_CLICKED(CT2CfgSearchDlg::IDC_CORNERS, OnCorners)
 ON_BN_CLICKED(CT2CfgSearchDlg::IDC_CENTER, OnCenter)
-ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CT2CfgSearchDlg::CT2CfgSearchDlg(CWnd* parent)
-    : CXGDialog(GnssUiLandscape() ? IDD_LANDSCAPE : IDD_PORTRAIT, parent)
+    : CT2CfgPage(IDD_LANDSCAPE, IDD_PORTRAIT, parent)
 {
+    SetRows(kRows, 40, kGroups);
 }
 
 CT2CfgSearchDlg::~CT2CfgSearchDlg() = default;
@@ -107,15 +109,13 @@ BOOL CT2CfgSearchDlg::OnInitDialog()
     SetButtonLayout(2);
     SetButton2(LoadStr(26296, "Close"));
     SetHelpTopic("search_settings.htm");
-    CXGDialog::OnInitDialog();
+    CT2CfgPage::OnInitDialog();
     m_center.SubclassDlgItem(IDC_CENTER, this);
     m_center.Configure(this, IDC_CENTER, 0, LoadStr(25586, "Measure"), FALSE, TRUE, 12, FALSE, 32);
     m_corners.SubclassDlgItem(IDC_CORNERS, this);
     m_corners.Configure(this, IDC_CORNERS, 0, LoadStr(25587, "Measure"), FALSE, TRUE, 12, FALSE, 32);
     for (CPointIdEdit* box : { &m_rangeHorz, &m_rangeVert, &m_centerHorz, &m_centerVert })
         box->SetActions(CPointIdEdit::ActionKeyPad, nullptr);
-    CKestrelwickApp* app = GetApp();
-    m_instrument = app != nullptr ? app->GetInstrument() : nullptr;
     Refresh();
     return TRUE;
 }
@@ -295,18 +295,4 @@ void CT2CfgSearchDlg::OnCenter()
     m_settings.SearchCenterHorz = obs.horizontal_angle;
     m_settings.SearchCenterVert = obs.zenith_angle;
     Store();
-}
-
-void CT2CfgSearchDlg::OnPaint()
-{
-    if (IsArrangeRequested()) {
-        CRect body;
-        GetClientRect(&body);
-        ArrangeFrame(body);
-        m_rearrange = 0;
-        ArrangeGnssRows(this, body, kRows, std::size(kRows), 40);
-        FitGnssGroupBox(this, IDC_RANGE_GROUP, IDC_RANGE_VERT, body.left + 2, body.right - 2);
-        FitGnssGroupBox(this, IDC_CENTER_GROUP, IDC_CENTER_VERT, body.left + 2, body.right - 2);
-    }
-    Default();
 }

@@ -5,15 +5,15 @@
 // before each prism distance. Every change goes into the current profile.
 #pragma once
 
+#include "totalstation/CT2CfgPage.h"
 #include "totalstation/T2Profile.h"
 #include "ui/PointIdEdit.h"
 #include "ui/ToolButton.h"
 #include "ui/ValueCombo.h"
-#include "ui/XGDialog.h"
 
 class CT2Instrument;
 
-class CT2CfgSearchDlg : public CXGDialog {
+class CT2CfgSearchDlg : public CT2CfgPage {
 public:
     enum : UINT {
         IDD_LANDSCAPE = 2127,
@@ -49,7 +49,6 @@ protected:
     afx_msg void OnAuto();
     afx_msg void OnCorners();
     afx_msg void OnCenter();
-    afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -58,7 +57,6 @@ private:
     int Prompt(UINT textId, const char* text, UINT titleId);
     void ShowMeasureError(UINT textId, UINT titleId);
 
-    CT2Instrument* m_instrument = nullptr;
     T2SearchSettings m_settings {};
     CValueCombo m_mode;
     CPointIdEdit m_rangeHorz;

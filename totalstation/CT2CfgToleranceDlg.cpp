@@ -35,19 +35,19 @@ const GnssDialogRow kRows[] = {
 
 } // namespace
 
-BEGIN_MESSAGE_MAP(CT2CfgToleranceDlg, CXGDialog)
+BEGIN_MESSAGE_MAP(CT2CfgToleranceDlg, CT2CfgPage)
 ON_EN_KILLFOCUS(CT2CfgToleranceDlg::IDC_HORZ, OnHorzKillFocus)
 ON_EN_KILLFOCUS(CT2CfgToleranceDlg::IDC_VERT, OnVertKillFocus)
 ON_EN_KILLFOCUS(CT2CfgToleranceDlg::IDC_DIST, OnDistKillFocus)
 ON_EN_SETFOCUS(CT2CfgToleranceDlg::IDC_HORZ, OnBoxSetFocus)
 ON_EN_SETFOCUS(CT2CfgToleranceDlg::IDC_VERT, OnBoxSetFocus)
 ON_EN_SETFOCUS(CT2CfgToleranceDlg::IDC_DIST, OnBoxSetFocus)
-ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CT2CfgToleranceDlg::CT2CfgToleranceDlg(CWnd* parent)
-    : CXGDialog(IDD, parent)
+    : CT2CfgPage(IDD, parent)
 {
+    SetRows(kRows, 65);
 }
 
 CT2CfgToleranceDlg::~CT2CfgToleranceDlg() = default;
@@ -69,9 +69,7 @@ BOOL CT2CfgToleranceDlg::OnInitDialog()
     SetButtonLayout(2);
     SetButton2(LoadStr(26296, "Close"));
     SetHelpTopic("measurement_tolerance.htm");
-    CXGDialog::OnInitDialog();
-    CKestrelwickApp* app = GetApp();
-    m_instrument = app != nullptr ? app->GetInstrument() : nullptr;
+    CT2CfgPage::OnInitDialog();
     for (CPointIdEdit* box : { &m_horz, &m_vert, &m_dist })
         box->SetActions(CPointIdEdit::ActionKeyPad, nullptr);
     if (m_instrument != nullptr) {
@@ -111,15 +109,3 @@ void CT2CfgToleranceDlg::OnDistKillFocus()
 }
 
 void CT2CfgToleranceDlg::OnBoxSetFocus() { }
-
-void CT2CfgToleranceDlg::OnPaint()
-{
-    if (IsArrangeRequested()) {
-        CRect body;
-        GetClientRect(&body);
-        ArrangeFrame(body);
-        m_rearrange = 0;
-        ArrangeGnssRows(this, body, kRows, std::size(kRows), 65);
-    }
-    Default();
-}

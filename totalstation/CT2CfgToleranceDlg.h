@@ -4,12 +4,12 @@
 // into the current profile when its box loses the focus.
 #pragma once
 
+#include "totalstation/CT2CfgPage.h"
 #include "ui/PointIdEdit.h"
-#include "ui/XGDialog.h"
 
 class CT2Instrument;
 
-class CT2CfgToleranceDlg : public CXGDialog {
+class CT2CfgToleranceDlg : public CT2CfgPage {
 public:
     enum : UINT {
         IDD = 717,
@@ -32,11 +32,9 @@ protected:
     afx_msg void OnVertKillFocus();
     afx_msg void OnDistKillFocus();
     afx_msg void OnBoxSetFocus();
-    afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
 
 private:
-    CT2Instrument* m_instrument = nullptr;
     CPointIdEdit m_horz;
     CPointIdEdit m_vert;
     CPointIdEdit m_dist;

@@ -140,6 +140,12 @@ CT2Instrument* CT2DialogBar::Instrument() const
     return app != nullptr ? app->GetInstrument() : nullptr;
 }
 
+CGnssController* CT2DialogBar::Gnss() const
+{
+    CKestrelwickApp* app = GetApp();
+    return app != nullptr ? app->GetGnssController() : nullptr;
+}
+
 CToolButton* CT2DialogBar::GetButton(UINT id) const
 {
     switch (id) {
@@ -450,7 +456,7 @@ void CT2DialogBar::OnUpdateGpsSettings(CCmdUI* ui)
 
 void CT2DialogBar::OnUpdateSkyPlot(CCmdUI* ui)
 {
-    CGnssController* gnss = GetApp() != nullptr ? GetApp()->GetGnssController() : nullptr;
+    CGnssController* gnss = Gnss();
     ui->Enable(gnss != nullptr && gnss->IsConnected() == 1);
     if (gnss != nullptr)
         SetTextIfChanged(m_skyPlotButton.get(), gnss->GetSatellitesCaption());
@@ -458,7 +464,7 @@ void CT2DialogBar::OnUpdateSkyPlot(CCmdUI* ui)
 
 void CT2DialogBar::OnUpdateDop(CCmdUI* ui)
 {
-    CGnssController* gnss = GetApp() != nullptr ? GetApp()->GetGnssController() : nullptr;
+    CGnssController* gnss = Gnss();
     ui->Enable(gnss != nullptr && gnss->IsConnected() == 1);
     if (gnss != nullptr)
         SetTextIfChanged(m_dopButton.get(), gnss->GetDopCaption());
@@ -466,13 +472,13 @@ void CT2DialogBar::OnUpdateDop(CCmdUI* ui)
 
 void CT2DialogBar::OnUpdateCenter(CCmdUI* ui)
 {
-    CGnssController* gnss = GetApp() != nullptr ? GetApp()->GetGnssController() : nullptr;
+    CGnssController* gnss = Gnss();
     ui->Enable(gnss != nullptr && gnss->IsConnected() == 1);
 }
 
 void CT2DialogBar::OnUpdateGpsMeasure(CCmdUI* ui)
 {
-    CGnssController* gnss = GetApp() != nullptr ? GetApp()->GetGnssController() : nullptr;
+    CGnssController* gnss = Gnss();
     ui->Enable(gnss != nullptr && gnss->IsConnected() == 1 && gnss->CanMeasure() == 1);
     if (gnss == nullptr)
         return;
@@ -600,7 +606,7 @@ void CT2DialogBar::OnSettings()
 
 void CT2DialogBar::OnGpsSettings()
 {
-    if (CGnssController* gnss = GetApp() != nullptr ? GetApp()->GetGnssController() : nullptr)
+    if (CGnssController* gnss = Gnss())
         gnss->ShowGnssMenu();
 }
 
@@ -621,23 +627,23 @@ void CT2DialogBar::OnSkyPlot()
 
 void CT2DialogBar::OnDop()
 {
-    if (CGnssController* gnss = GetApp() != nullptr ? GetApp()->GetGnssController() : nullptr)
+    if (CGnssController* gnss = Gnss())
         gnss->CycleDopMode();
 }
 
 void CT2DialogBar::OnCenter()
 {
-    if (CGnssController* gnss = GetApp() != nullptr ? GetApp()->GetGnssController() : nullptr)
+    if (CGnssController* gnss = Gnss())
         gnss->CentreCommand();
 }
 
 void CT2DialogBar::OnGpsMeasure()
 {
-    CKestrelwickApp* app = GetApp();
-    if (app == nullptr)
+    CGnssController* gnss = Gnss();
+    if (gnss == nullptr)
         return;
-    app->GetGnssController()->Measure(m_measureMode);
-    app->Beep();
+    gnss->Measure(m_measureMode);
+    GetApp()->Beep();
 }
 
 // ---- the coordinate-system warning -------------------------------------------------------------

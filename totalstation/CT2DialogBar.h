@@ -18,6 +18,7 @@
 #include <mutex>
 
 class CDistOffsetDlg;
+class CGnssController;
 class CRefLineDlg;
 class CT2Instrument;
 class CToolButton;
@@ -163,6 +164,8 @@ private:
     void ShowObservationResult(const cogo_obs_rec& obs);
     int RunModeOptionMenu();
     CT2Instrument* Instrument() const;
+    // The application's GNSS controller, or null.
+    CGnssController* Gnss() const;
 
     std::unique_ptr<CToolButton> m_settingsButton;
     std::unique_ptr<CToolButton> m_searchButton;

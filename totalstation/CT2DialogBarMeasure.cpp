@@ -33,6 +33,9 @@ namespace {
 
 constexpr double kUnset = -99999999.0;
 constexpr double kRadiansPerDegree = 0.01745329251994;
+// A manual slope distance beyond this (a horizontal distance at a zenith
+// angle within a hair of 0 or 180 degrees) is no measurement.
+constexpr double kLongestManualSlope = 1.0e7;
 // TakeObservation's answer when the mode measures nothing here.
 constexpr int kNothingMeasured = -1;
 
@@ -358,12 +361,17 @@ int CT2DialogBar::MeasureManualDistance(cogo_obs_rec* obs)
     CManualDistDlg dialog(this);
     if (dialog.DoModal() != IDOK)
         return 0;
-    obs->slope_distance = dialog.GetDistance();
+    double slope = dialog.GetDistance();
     if (dialog.GetUseSlopeDistance() == 0) {
         const double zenith = GetApp()->GetUnitsSettings()->ConvertAngle(
             obs->zenith_angle, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitRadians);
-        obs->slope_distance = dialog.GetDistance() / std::sin(zenith);
+        slope = dialog.GetDistance() / std::sin(zenith);
     }
+    // A telescope pointing straight up or down makes no horizontal distance:
+    // no slope distance follows from one, and none is stored.
+    if (!std::isfinite(slope) || std::fabs(slope) > kLongestManualSlope)
+        return 0;
+    obs->slope_distance = slope;
     return 1;
 }
 

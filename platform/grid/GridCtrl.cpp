@@ -31,6 +31,16 @@ namespace {
 
 constexpr UINT kInPlaceEditId = 8;
 
+// Stores one value of a stored cell: FALSE outside the grid and in virtual
+// mode, where the owner holds the cells.
+template <class Field, class Value> BOOL StoreInCell(CGridCellBase* cell, Field CGridCellBase::*field, Value value)
+{
+    if (cell == nullptr)
+        return FALSE;
+    cell->*field = value;
+    return TRUE;
+}
+
 // Grids that a dialog template created without a C++ member behind them.
 std::map<HWND, CGridCtrl*>& SelfOwnedGrids()
 {
@@ -398,6 +408,13 @@ void CGridCtrl::FetchCell(int row, int col, GV_ITEM& item) const
     item.mask = GVIF_ALL | GVIF_BOTTOMLINECLR | GVIF_RIGHTLINECLR;
 }
 
+GV_ITEM CGridCtrl::FetchCell(int row, int col) const
+{
+    GV_ITEM item;
+    FetchCell(row, col, item);
+    return item;
+}
+
 BOOL CGridCtrl::SetItem(const GV_ITEM* item)
 {
     if (item == nullptr || !IsValid(item->row, item->col))
@@ -483,38 +500,22 @@ CString CGridCtrl::GetItemText(int row, int col) const
 
 BOOL CGridCtrl::SetItemData(int row, int col, LPARAM data)
 {
-    CGridCellBase* cell = GetCell(row, col);
-    if (cell == nullptr)
-        return FALSE;
-    cell->m_lParam = data;
-    return TRUE;
+    return StoreInCell(GetCell(row, col), &CGridCellBase::m_lParam, data);
 }
 
 LPARAM CGridCtrl::GetItemData(int row, int col) const
 {
-    if (!IsValid(row, col))
-        return 0;
-    GV_ITEM item;
-    FetchCell(row, col, item);
-    return item.lParam;
+    return IsValid(row, col) ? FetchCell(row, col).lParam : 0;
 }
 
 BOOL CGridCtrl::SetItemImage(int row, int col, int image)
 {
-    CGridCellBase* cell = GetCell(row, col);
-    if (cell == nullptr)
-        return FALSE;
-    cell->m_nImage = image;
-    return TRUE;
+    return StoreInCell(GetCell(row, col), &CGridCellBase::m_nImage, image);
 }
 
 int CGridCtrl::GetItemImage(int row, int col) const
 {
-    if (!IsValid(row, col))
-        return -1;
-    GV_ITEM item;
-    FetchCell(row, col, item);
-    return item.iImage;
+    return IsValid(row, col) ? FetchCell(row, col).iImage : -1;
 }
 
 BOOL CGridCtrl::SetItemState(int row, int col, UINT state)
@@ -569,82 +570,52 @@ UINT CGridCtrl::GetItemState(int row, int col) const
 
 BOOL CGridCtrl::SetItemFormat(int row, int col, UINT format)
 {
-    CGridCellBase* cell = GetCell(row, col);
-    if (cell == nullptr)
-        return FALSE;
-    cell->m_nFormat = format;
-    return TRUE;
+    return StoreInCell(GetCell(row, col), &CGridCellBase::m_nFormat, format);
 }
 
 UINT CGridCtrl::GetItemFormat(int row, int col) const
 {
-    GV_ITEM item;
-    FetchCell(row, col, item);
-    return item.nFormat;
+    return FetchCell(row, col).nFormat;
 }
 
 BOOL CGridCtrl::SetItemBkColour(int row, int col, COLORREF colour)
 {
-    CGridCellBase* cell = GetCell(row, col);
-    if (cell == nullptr)
-        return FALSE;
-    cell->m_crBkClr = colour;
-    return TRUE;
+    return StoreInCell(GetCell(row, col), &CGridCellBase::m_crBkClr, colour);
 }
 
 COLORREF CGridCtrl::GetItemBkColour(int row, int col) const
 {
-    GV_ITEM item;
-    FetchCell(row, col, item);
-    return item.crBkClr;
+    return FetchCell(row, col).crBkClr;
 }
 
 BOOL CGridCtrl::SetItemFgColour(int row, int col, COLORREF colour)
 {
-    CGridCellBase* cell = GetCell(row, col);
-    if (cell == nullptr)
-        return FALSE;
-    cell->m_crFgClr = colour;
-    return TRUE;
+    return StoreInCell(GetCell(row, col), &CGridCellBase::m_crFgClr, colour);
 }
 
 COLORREF CGridCtrl::GetItemFgColour(int row, int col) const
 {
-    GV_ITEM item;
-    FetchCell(row, col, item);
-    return item.crFgClr;
+    return FetchCell(row, col).crFgClr;
 }
 
 BOOL CGridCtrl::SetItemBottomLineColour(int row, int col, COLORREF colour)
 {
-    CGridCellBase* cell = GetCell(row, col);
-    if (cell == nullptr)
-        return FALSE;
-    cell->m_crBottomLine = colour;
-    return TRUE;
+    return StoreInCell(GetCell(row, col), &CGridCellBase::m_crBottomLine, colour);
 }
 
 COLORREF CGridCtrl::GetItemBottomLineColour(int row, int col) const
 {
-    GV_ITEM item;
-    FetchCell(row, col, item);
-    return item.crBottomLine;
+    return FetchCell(row, col).crBottomLine;
 }
 
 BOOL CGridCtrl::SetItemRightLineColour(int row, int col, COLORREF colour)
 {
-    CGridCellBase* cell = GetCell(row, col);
-    if (cell == nullptr)
-        return FALSE;
-    cell->m_crRightLine = colour;
-    return TRUE;
+    return StoreInCell(GetCell(row, col), &CGridCellBase::m_crRightLine, colour);
 }
 
 COLORREF CGridCtrl::GetItemRightLineColour(int row, int col) const
 {
-    GV_ITEM item;
-    FetchCell(row, col, item);
-    return item.crRightLine;
+    return FetchCell(row, col).crRightLine;
 }
 
 BOOL CGridCtrl::IsCellEditable(int row, int col) const

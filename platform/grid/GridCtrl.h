@@ -242,6 +242,7 @@ protected:
 
     // Values of a cell, from the store or from the callback.
     void FetchCell(int row, int col, GV_ITEM& item) const;
+    GV_ITEM FetchCell(int row, int col) const;
     void DrawCell(CDC* dc, int row, int col, const CRect& rect);
     LRESULT SendNotify(UINT code, int row, int col);
     void OnEndInPlaceEdit(GV_DISPINFO* info, LRESULT* result);

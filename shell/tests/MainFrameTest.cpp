@@ -5,9 +5,15 @@
 
 #include "cogotools/CInverseToolbar.h"
 #include "foundation/LoadStr.h"
+#include "foundation/cogo_point.h"
 #include "mapview/CNDCView.h"
+#include "mapview/NDCCameraOperators.h"
+#include "mapview/NDCPickOperators.h"
 #include "mapview/CSelectPointToolbar.h"
+#include "model/CCgPoints.h"
 #include "model/CLandXmlElement.h"
+#include "platform/scene/HEventInfo.h"
+#include "platform/scene/HOpCameraZoomBox.h"
 #include "records/CFigureDatabase.h"
 #include "shell/KestrelwickDoc.h"
 #include "shell/KestrelwickView.h"
@@ -20,7 +26,10 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -247,6 +256,80 @@ TEST_F(MainFrameTest, ToolsCloseToTheModeTheirOwnOpenSaved)
     EXPECT_EQ(frame->GetToolbarMode(), 3);
 }
 
+TEST_F(MainFrameTest, EveryToolClosesSafelyTwiceOrWithoutHavingOpened)
+{
+    CCgPoint point(CString("7"));
+    const cogo_point_rec position {};
+    CXGDialog dialog(CMessageDlg::IDD, nullptr);
+    CMainFrame* f = frame;
+    // (The line partition bar needs a line's segment: without one it hands
+    // straight back to the line tool.)
+    const struct {
+        const char* name;
+        std::function<void(int)> show;
+        int mode;
+    } tools[] = {
+        { "mini coding bar", [f](int o) { f->ShowTopoToolbar2(o); }, 4 },
+        { "point", [&](int o) { f->ShowPointToolbar(o, o != 0 ? &point : nullptr); }, 5 },
+        { "line", [f](int o) { f->ShowLineToolbar(o, nullptr); }, 6 },
+        { "stake", [f](int o) { f->ShowStakeBar(o, nullptr, nullptr, 0, 0, 0.0, 0.0); }, 7 },
+        { "line stake", [f](int o) { f->ShowLineStakeBar(o, nullptr, 0, 0); }, 7 },
+        { "surface stake", [f](int o) { f->ShowSurfaceStakeBar(o); }, 7 },
+        { "traverse", [f](int o) { f->ShowTraverseToolbar(o); }, 8 },
+        { "chooser", [f](int o) { f->ShowPointChooser(o, "Select Point", CString(), nullptr, 0, nullptr); }, 9 },
+        { "select line", [f](int o) { f->ShowSelectLineToolbar(o, nullptr); }, 10 },
+        { "offset intersection", [f](int o) { f->ShowOffsetIntersectToolbar(o); }, 11 },
+        { "station/offset", [f](int o) { f->ShowStationOffsetToolbar(o, nullptr, 0); }, 12 },
+        { "3D", [f](int o) { f->Show3DCtrlBar(o); }, 13 },
+        { "invert", [f](int o) { f->ShowInvertTool(o); }, 14 },
+        { "drawing", [f](int o) { f->ShowDrawToolbar(o, nullptr, nullptr); }, 16 },
+        { "pattern", [f](int o) { f->ShowPatternToolbar(o, CString()); }, 17 },
+        { "inverse", [f](int o) { f->ShowInverseToolbar(o, nullptr, nullptr, 0); }, 18 },
+        { "map select", [&](int o) { f->ShowMapSelectToolbar(o, &position); }, 19 },
+        { "parcel", [f](int o) { f->ShowParcelToolbar(o, nullptr); }, 20 },
+        { "close view", [&](int o) { f->ShowCloseViewBar(o, o != 0 ? &dialog : nullptr); }, 21 },
+        { "map view", [f](int o) { f->ShowMapViewBar(o); }, 22 },
+        { "area", [f](int o) { f->ShowAreaToolbar(o); }, 23 },
+        { "baseline", [f](int o) { f->ShowBaselineToolbar(o); }, 24 },
+        { "surface area", [f](int o) { f->ShowSurfaceAreaToolbar(o); }, 25 },
+        { "resection", [f](int o) { f->ShowResectionToolbar(o); }, 26 },
+        { "template export", [f](int o) { f->ShowTemplateExportToolbar(o); }, 28 },
+        { "template import", [f](int o) { f->ShowTemplateImportToolbar(o); }, 29 },
+    };
+    for (const auto& tool : tools) {
+        SCOPED_TRACE(tool.name);
+        tool.show(0);
+        EXPECT_EQ(frame->GetToolbarMode(), 3);
+        tool.show(1);
+        UiPumpUntilIdle();
+        EXPECT_EQ(frame->GetToolbarMode(), tool.mode);
+        tool.show(0);
+        tool.show(0);
+        UiPumpUntilIdle();
+        EXPECT_EQ(frame->GetToolbarMode(), 3);
+    }
+    // Closed in the order they were opened: the first close leaves the
+    // tool in front alone, and nothing is left open at the end.
+    for (size_t i = 0; i + 1 < std::size(tools); ++i) {
+        SCOPED_TRACE(tools[i].name);
+        if (tools[i].mode == 4 || tools[i + 1].mode == 4 || tools[i].mode == tools[i + 1].mode)
+            continue;
+        tools[i].show(1);
+        tools[i + 1].show(1);
+        const int front = frame->GetToolbarMode();
+        tools[i].show(0);
+        if (front == tools[i + 1].mode)
+            EXPECT_EQ(frame->GetToolbarMode(), front);
+        tools[i + 1].show(0);
+        tools[i].show(0);
+        UiPumpUntilIdle();
+        frame->SetToolbarMode(3);
+        frame->ApplyToolbarMode();
+    }
+    if (dialog.GetSafeHwnd() != nullptr)
+        dialog.DestroyWindow();
+}
+
 TEST_F(MainFrameTest, StakingModesAndTheCloseViewBar)
 {
     frame->ShowInvertTool(1);
@@ -381,6 +464,36 @@ TEST_F(MainFrameTest, HelpOfAModeOpensItsTopicOrTheNotFoundPageOrSaysSo)
     EXPECT_EQ(boxes->boxes.size(), 2u);
 }
 
+TEST_F(MainFrameTest, AHelpTopicReachesTheOpenerAsOneArgumentNeverThroughAShell)
+{
+    // A help folder whose name a shell would split and run.
+    const std::string help = root + "/help $(touch kw_help_injected); x/";
+    ASSERT_EQ(::mkdir(help.c_str(), 0755), 0);
+    std::ofstream(help + "Inverse.htm") << "<html></html>";
+    app->SetHelpFolder(help.c_str());
+    // The opener on the path writes down the arguments it was given.
+    const std::string bin = root + "/bin";
+    ::mkdir(bin.c_str(), 0755);
+    const std::string record = root + "/opened.txt";
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" << record
+                                      << ".part' && mv '" << record << ".part' '" << record << "'\n";
+    ::chmod((bin + "/xdg-open").c_str(), 0755);
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin + ":" + path).c_str(), 1);
+    frame->ShowToolbarHelp(18);
+    ::setenv("PATH", path.c_str(), 1);
+    std::string opened;
+    for (int i = 0; i < 500 && opened.empty(); ++i) {
+        std::ifstream in(record);
+        std::getline(in, opened);
+        if (opened.empty())
+            ::usleep(10000);
+    }
+    EXPECT_EQ(opened, "1|" + help + "Inverse.htm|");
+    EXPECT_TRUE(boxes->boxes.empty());
+    EXPECT_NE(::access("kw_help_injected", F_OK), 0);
+}
+
 } // namespace
 
 namespace {
@@ -423,6 +536,91 @@ TEST_F(MainFrameTest, TheFirstReturnToThePlanViewSavesNoCamera)
     view->SetPlanView();
     EXPECT_EQ(view->GetCameraHistorySize(), before + 1);
     EXPECT_EQ(view->GetMouseMode(), CKestrelwickView::MousePick);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MainFrameTest, EachMouseModeInstallsItsOperatorMessageAndTheMapsMode)
+{
+    CNDCView* map = app->GetMapView();
+    ASSERT_NE(map, nullptr);
+    CKestrelwickView* view = frame->GetProjectView();
+    map->SetViewDirection(2);
+    view->SetPickMode(1);
+    using Make = void (CKestrelwickView::*)(int);
+    const struct {
+        const char* name;
+        Make set;
+        int direction;
+        int viewMode;
+        int mapMode;
+        const char* message;
+        bool (*installed)(HBaseOperator*);
+    } cases[] = {
+        { "zoom", &CKestrelwickView::SetZoomMode, 2, 1, 1, "ZOOM +/-",
+            [](HBaseOperator* op) { return dynamic_cast<CNDCOpZoom*>(op) != nullptr; } },
+        { "zoom box on the plan", &CKestrelwickView::SetZoomBoxMode, 2, 2, 2, "ZOOM BOX",
+            [](HBaseOperator* op) { return dynamic_cast<CNDCOpZoomWindow*>(op) != nullptr; } },
+        { "zoom box from the side", &CKestrelwickView::SetZoomBoxMode, 4, 2, 2, "ZOOM BOX",
+            [](HBaseOperator* op) { return dynamic_cast<HOpCameraZoomBox*>(op) != nullptr; } },
+        { "pan", &CKestrelwickView::SetPanMode, 2, 6, 6, "PAN",
+            [](HBaseOperator* op) { return dynamic_cast<CNDCOpPan*>(op) != nullptr; } },
+        // The orbit keeps the view's mode (picking, 4 here).
+        { "3D", &CKestrelwickView::SetView3D, 2, 4, 12, "View 3D",
+            [](HBaseOperator* op) { return dynamic_cast<CNDCOpOrbit*>(op) != nullptr; } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        map->SetViewDirection(c.direction);
+        (view->*c.set)(1);
+        EXPECT_TRUE(c.installed(map->GetCurrentOperator()));
+        EXPECT_EQ(view->GetMouseMode(), c.viewMode);
+        EXPECT_EQ(map->GetMouseMode(), c.mapMode);
+        EXPECT_EQ(std::string(map->GetHudText()), c.message);
+        // Off: back to picking with the pick type, the map's mode 0.
+        (view->*c.set)(0);
+        EXPECT_EQ(view->GetMouseMode(), CKestrelwickView::MousePick);
+        EXPECT_EQ(map->GetMouseMode(), 0);
+        EXPECT_NE(dynamic_cast<CNDCOpSelectAperture*>(map->GetCurrentOperator()), nullptr);
+    }
+    EXPECT_EQ(map->GetProjMode(), 1);
+    map->SetProjMode(2);
+    map->SetViewDirection(2);
+}
+
+TEST_F(MainFrameTest, AMapTurnedInThreeDGoesBackToThePlanView)
+{
+    CNDCView* map = app->GetMapView();
+    ASSERT_NE(map, nullptr);
+    CKestrelwickView* view = frame->GetProjectView();
+    map->SetViewDirection(2);
+    // The surveyor orbits the map with the stylus.
+    view->SetView3D(1);
+    HBaseOperator* orbit = map->GetCurrentOperator();
+    ASSERT_NE(dynamic_cast<CNDCOpOrbit*>(orbit), nullptr);
+    auto event = [&](int type, int x, int y) {
+        HEventInfo e(map);
+        e.SetPoint(type, x, y, HEventFlagLeftButton);
+        return e;
+    };
+    auto down = event(HEventLeftButtonDown, 100, 100);
+    orbit->OnLButtonDown(down);
+    auto move = event(HEventMouseMove, 160, 60);
+    orbit->OnLButtonDownAndMove(move);
+    auto up = event(HEventLeftButtonUp, 160, 60);
+    orbit->OnLButtonUp(up);
+    ASSERT_NE(map->GetViewDirection(), 2);
+    // "Zoom Map Extents": the plan from above, not a section's side view.
+    view->SetPlanView();
+    EXPECT_EQ(map->GetViewDirection(), 2);
+    EXPECT_EQ(map->GetProjMode(), 2);
+    float p[3], t[3], w, h;
+    map->GetCamera(&p[0], &p[1], &p[2], &t[0], &t[1], &t[2], &w, &h);
+    EXPECT_NEAR(p[0], t[0], 1e-3);
+    EXPECT_NEAR(p[1], t[1], 1e-3);
+    EXPECT_GT(p[2], t[2]);
 }
 
 } // namespace

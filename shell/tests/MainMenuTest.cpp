@@ -9,6 +9,7 @@
 #include "platform/base/tests/TestOutputPath.h"
 #include "records/CRawFileEditorDlg.h"
 #include "shell/KestrelwickDoc.h"
+#include "shell/KeyMap.h"
 #include "shell/MainFrame.h"
 #include "shell/MenuButtonPane.h"
 #include "shell/MenuDlg.h"
@@ -238,6 +239,28 @@ TEST_F(MainMenuTest, ASurveyorWalksToTheRawFileThePointListAndExit)
     EXPECT_EQ(std::string(boxes->boxes.back().text), "Exit Kestrelwick?");
     EXPECT_EQ(std::string(boxes->boxes.back().caption), "Site");
     EXPECT_TRUE(UiTakeQuit());
+}
+
+TEST_F(MainMenuTest, KeyboardShortcutsRunsTheShortcutDialogAndComesBackToTheMainPage)
+{
+    Start("-desktop");
+    bool shortcutsShown = false;
+    std::string backOn;
+    Script({ [] { ClickEntry(1); }, [] { ClickEntry(4); },
+        [&] {
+            auto* keys = dynamic_cast<CKeyMap*>(CWnd::FromHandle(::GetActiveWindow()));
+            shortcutsShown = keys != nullptr && keys == app->GetKeyMap();
+            if (keys != nullptr)
+                UiClickCenter(keys->GetButton2()->GetSafeHwnd());
+        },
+        [&] {
+            backOn = std::string(Page()->GetCaption());
+            UiClickCenter(Page()->GetButton1()->GetSafeHwnd());
+        } });
+    app->GetMainMenu()->Open();
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_TRUE(shortcutsShown);
+    EXPECT_EQ(backOn, "Project: Site");
 }
 
 TEST_F(MainMenuTest, ExitAnsweredNoShowsTheMainPageAgain)

@@ -4,6 +4,7 @@
 // The window is rendered in the desktop and the hand-held layouts.
 #include "ProjectFixture.h"
 
+#include "platform/base/PathUtil.h"
 #include "platform/grid/GridCtrl.h"
 #include "platform/win/WinLayer.h"
 #include "shell/DlgNewProj.h"
@@ -404,15 +405,10 @@ void DriveActiveWindow(std::function<void(CWnd*)> act, int rounds = 60)
     UiQueueIdleAction(*step);
 }
 
-// The menu's "Project Manager" is the real manager. Left with the project
-// still open, the main page comes back; left after the open of another
-// project failed (its review cancelled, the document now empty), the
-// program ends: the menu never goes on over an empty document.
-TEST_F(ProjectManagerTest, LeavingTheManagerFromTheMenuReturnsOnlyToAnOpenProject)
+// The start-up's project manager opens the recent project, its review is
+// confirmed and the program runs on with it.
+void OpenRecentProjectAtStartUp()
 {
-    ASSERT_TRUE(Create("Site"));
-    Project("Other", k2009);
-    ASSERT_TRUE(StartProgramAfter("Site"));
     DriveActiveWindow([](CWnd* active) {
         if (auto* manager = dynamic_cast<CDlgStart*>(active))
             manager->OnOpen();
@@ -422,6 +418,18 @@ TEST_F(ProjectManagerTest, LeavingTheManagerFromTheMenuReturnsOnlyToAnOpenProjec
             dialog->EndDialog(IDCANCEL);
     });
     UiPumpUntilIdle();
+}
+
+// The menu's "Project Manager" is the real manager. Left with the project
+// still open, the main page comes back; left after the open of another
+// project failed (its review cancelled, the document now empty), the
+// program ends: the menu never goes on over an empty document.
+TEST_F(ProjectManagerTest, LeavingTheManagerFromTheMenuReturnsOnlyToAnOpenProject)
+{
+    ASSERT_TRUE(Create("Site"));
+    Project("Other", k2009);
+    ASSERT_TRUE(StartProgramAfter("Site"));
+    OpenRecentProjectAtStartUp();
     ASSERT_EQ(std::string(app->GetProjectDoc()->GetProjectName()), "Site");
 
     const struct {
@@ -467,6 +475,51 @@ TEST_F(ProjectManagerTest, LeavingTheManagerFromTheMenuReturnsOnlyToAnOpenProjec
         CKestrelwickDoc* now = app->GetProjectDoc();
         EXPECT_EQ(now != nullptr ? std::string(now->GetProjectName()) : std::string(), c.projectAfter);
     }
+    app->ExitInstance();
+}
+
+// From the main menu the surveyor creates a project: "Project Manager",
+// "New Project", its name typed; the menu closes over the new project.
+TEST_F(ProjectManagerTest, ANewProjectFromTheMenuClosesTheMenuOverIt)
+{
+    ASSERT_TRUE(Create("Site"));
+    ASSERT_TRUE(StartProgramAfter("Site"));
+    OpenRecentProjectAtStartUp();
+    ASSERT_EQ(std::string(app->GetProjectDoc()->GetProjectName()), "Site");
+
+    int pages = 0, named = 0;
+    DriveActiveWindow([&](CWnd* active) {
+        if (auto* page = dynamic_cast<CMenuDlg*>(active)) {
+            // A second main page would mean the menu went on.
+            if (++pages == 1)
+                UiClickCenter(page->GetEntryButton(0)->GetSafeHwnd());
+            else
+                UiClickCenter(page->GetButton1()->GetSafeHwnd());
+        } else if (auto* manager = dynamic_cast<CDlgStart*>(active)) {
+            // The name is asked for in a loop of its own.
+            UiQueueIdleAction([&] {
+                if (auto* ask = dynamic_cast<CDlgNewProj*>(CWnd::FromHandlePermanent(::GetActiveWindow()))) {
+                    ++named;
+                    ask->GetNameBox().SetFocus();
+                    UiTypeText("North Lot");
+                    UiKeyPress(VK_RETURN);
+                }
+            });
+            manager->OnNewProject();
+        } else if (auto* review = dynamic_cast<CProjectReviewDlg*>(active)) {
+            review->OnOK();
+        } else if (auto* dialog = dynamic_cast<CDialog*>(active)) {
+            dialog->EndDialog(IDCANCEL);
+        }
+    });
+    app->GetMainMenu()->Open();
+    UiPumpUntilIdle();
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(named, 1) << BoxTexts();
+    EXPECT_FALSE(UiTakeQuit());
+    ASSERT_NE(app->GetProjectDoc(), nullptr);
+    EXPECT_EQ(std::string(app->GetProjectDoc()->GetProjectName()), "North Lot") << BoxTexts();
+    EXPECT_TRUE(FolderExists((data + "North Lot").c_str()));
     app->ExitInstance();
 }
 

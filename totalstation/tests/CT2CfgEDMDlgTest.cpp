@@ -14,13 +14,8 @@ namespace {
 
 using D = CT2CfgEDMDlg;
 
-class T2EdmPage : public T2PageTest {
+class T2EdmPage : public T2PageFixture<D> {
 protected:
-    void Run(const std::function<void(D&)>& step)
-    {
-        D page;
-        RunPage<D>(page, step);
-    }
     // The first model of the table for which `test` holds.
     static uint32_t FirstModel(const std::function<bool(const T2Model&)>& test)
     {

@@ -12,13 +12,8 @@ namespace {
 
 using D = CT2CfgModelDlg;
 
-class T2ModelPage : public T2PageTest {
+class T2ModelPage : public T2PageFixture<D> {
 protected:
-    void Run(const std::function<void(D&)>& step)
-    {
-        D page;
-        RunPage<D>(page, step);
-    }
     void Kind(int kind) { app->GetUnitsSettings()->SetControllerKind(kind); }
     int Connection()
     {

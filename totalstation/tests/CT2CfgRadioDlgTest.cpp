@@ -16,13 +16,8 @@ namespace {
 
 using D = CT2CfgRadioDlg;
 
-class T2RadioPage : public T2PageTest {
+class T2RadioPage : public T2PageFixture<D> {
 protected:
-    void Run(const std::function<void(D&)>& step)
-    {
-        D page;
-        RunPage<D>(page, step);
-    }
     T2RadioSettings Radio() { return Profile().Radio; }
 };
 
@@ -126,14 +121,6 @@ TEST_F(T2RadioPage, ValuesOutsideTheListsSelectNothingAndChangeNothing)
 // ---- the link's start on the fake instrument ----
 
 // The robotic Topcons answer the status thread's poll.
-void Status(FakeSerialDevice& device)
-{
-    std::string status(38, '0');
-    status[0] = 'Q';
-    status[29] = 'd';
-    device.Answer("C12064\x03", status + "\x03");
-}
-
 // An instrument on a controller whose internal radio is powered (the test
 // stands in for the controller's power-up).
 class PoweredInstrument : public CT2Instrument {
@@ -161,9 +148,7 @@ protected:
     // The robotic Topcon's answers to what connecting sends.
     void RoboticRules()
     {
-        fake.Answer("C51071\x03", "Q1000\x03");
-        fake.Answer("C56064\x03", "Q0100000\x03");
-        Status(fake);
+        AnswerRoboticConnection(fake);
         fake.Answer("\x03", "006\x03");
     }
     // Where `part` stands in what the fake received (npos when missing).
@@ -192,7 +177,7 @@ TEST_F(T2RadioLink, SsWirelessProgramsTheChannelRegistersBeforeTheTest)
         for (const char* command : { "@REG02:", "@REG06:", "@RST\r\n" })
             radio.Answer(command, "P0\r");
         radio.Answer("C51071\x03", "Q1000\x03");
-        Status(radio);
+        AnswerRoboticStatus(radio);
         radio.Answer("\x03", "006\x03");
         ASSERT_EQ(powered.Connect(), 1) << Printable(radio.Received());
         const std::string received = radio.Received();
@@ -274,7 +259,7 @@ TEST_F(T2RadioLink, TheApL1aSendsItsChannelAsOneHexDigit)
         plain.GetCurrentProfile().Radio = { 2, c.channel, 0, 0 };
         radio.Answer("SLC0", "OK");
         radio.Answer("C51071\x03", "Q1000\x03");
-        Status(radio);
+        AnswerRoboticStatus(radio);
         radio.Answer("\x03", "006\x03");
         ASSERT_EQ(plain.Connect(), 1) << Printable(radio.Received());
         const std::string received = radio.Received();

@@ -13,13 +13,8 @@ namespace {
 
 using D = CT2CfgSearchDlg;
 
-class T2SearchPage : public T2PageTest {
+class T2SearchPage : public T2PageFixture<D> {
 protected:
-    void Run(const std::function<void(D&)>& step)
-    {
-        D page;
-        RunPage<D>(page, step);
-    }
     void Modes(int mask) { t2->GetModel().RcSearchFinish.searchModes = mask; }
 
     // Connects the application's instrument to an SRX that answers the

@@ -9,14 +9,7 @@ namespace {
 
 using D = CT2CfgToleranceDlg;
 
-class T2TolerancePage : public T2PageTest {
-protected:
-    void Run(const std::function<void(D&)>& step)
-    {
-        D page;
-        RunPage<D>(page, step);
-    }
-};
+using T2TolerancePage = T2PageFixture<D>;
 
 TEST_F(T2TolerancePage, TypedValuesAreStoredAsTheirSize)
 {

@@ -669,15 +669,20 @@ TEST_F(MeasureTest, TheDistanceOffsetDialogFeedsTheJobAndTheStore)
 
 TEST_F(MeasureTest, AManualHorizontalDistanceBecomesTheSlopeDistance)
 {
+    // Straight up or down (zenith 0 or 180) a horizontal distance has no
+    // slope distance: the shot fails with its message, nothing is stored.
     const struct {
         double zenith;
         double slope;
-    } cases[] = { { 90.0, 10.0 }, { 60.0, 11.547005383792516 } };
-    ConnectFlexLine(50.0, { cases[0].zenith, cases[1].zenith });
+        bool stored;
+    } cases[] = { { 90.0, 10.0, true }, { 60.0, 11.547005383792516, true }, { 0.0, 0.0, false },
+        { 180.0, 0.0, false } };
+    ConnectFlexLine(50.0, { cases[0].zenith, cases[1].zenith, cases[2].zenith, cases[3].zenith });
     CompleteSetup();
     MakeBar();
     for (const auto& c : cases) {
         setup->calls.clear();
+        boxes.shown.clear();
         UiQueueIdleAction([] {
             CWnd* dialog = CWnd::GetActiveWindow();
             dialog->CheckRadioButton(CManualDistDlg::IdUseSlope, CManualDistDlg::IdUseHorizontal,
@@ -686,6 +691,11 @@ TEST_F(MeasureTest, AManualHorizontalDistanceBecomesTheSlopeDistance)
             dialog->SendMessage(WM_COMMAND, IDOK, 0);
         });
         Measure(8);
+        if (!c.stored) {
+            EXPECT_TRUE(setup->calls.empty()) << c.zenith;
+            EXPECT_EQ(boxes.shown.size(), 1u) << c.zenith;
+            continue;
+        }
         ASSERT_EQ(setup->Names(), "StoreObservation(2015)");
         EXPECT_NEAR(setup->calls[0].obs.slope_distance, c.slope, 1e-9) << c.zenith;
         EXPECT_NEAR(setup->calls[0].obs.zenith_angle, c.zenith, 1e-9);

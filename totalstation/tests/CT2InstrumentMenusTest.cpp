@@ -123,12 +123,7 @@ TEST_F(T2Menus, GuideLightOnSendsTheProfilesLevel)
 {
     FakeSerialDevice fake;
     t2test::AimAt(*t2, fake, 0x20001);
-    fake.Answer("C51071\x03", "Q1000\x03");
-    fake.Answer("C56064\x03", "Q0100000\x03");
-    std::string status(38, '0');
-    status[0] = 'Q';
-    status[29] = 'd';
-    fake.Answer("C12064\x03", status + "\x03");
+    t2test::AnswerRoboticConnection(fake);
     fake.Answer("\x03", "006\x03");
     ASSERT_EQ(t2->Connect(), 1);
     t2->SetStatusPaused(1);

@@ -107,6 +107,24 @@ inline std::string Printable(const std::string& bytes)
     return out;
 }
 
+// The robotic Topcon's status frame ("d": the angles come in it).
+inline void AnswerRoboticStatus(FakeSerialDevice& device)
+{
+    std::string status(38, '0');
+    status[0] = 'Q';
+    status[29] = 'd';
+    device.Answer("C12064\x03", status + "\x03");
+}
+
+// The robotic Topcon's answers to what connecting asks: battery, lock
+// query and status.
+inline void AnswerRoboticConnection(FakeSerialDevice& device)
+{
+    device.Answer("C51071\x03", "Q1000\x03");
+    device.Answer("C56064\x03", "Q0100000\x03");
+    AnswerRoboticStatus(device);
+}
+
 class T2FakeFixture : public ::testing::Test {
 protected:
     void SetUp() override

@@ -305,12 +305,7 @@ protected:
     // lock query, status; "006" to anything else.
     void AnswerRemoteControlConnection()
     {
-        fake.Answer("C51071\x03", "Q1000\x03");
-        fake.Answer("C56064\x03", "Q0100000\x03");
-        std::string status(38, '0');
-        status[0] = 'Q';
-        status[29] = 'd';
-        fake.Answer("C12064\x03", status + "\x03");
+        AnswerRoboticConnection(fake);
     }
 
     // The remote control `name` on a port of its own, which answers its
@@ -334,12 +329,7 @@ protected:
     void ConnectRobotic(const std::string& horizontal)
     {
         AimAt(instrument, fake, 0x20001);
-        fake.Answer("C51071\x03", "Q1000\x03");
-        fake.Answer("C56064\x03", "Q0100000\x03");
-        std::string status(38, '0');
-        status[0] = 'Q';
-        status.replace(29, 1, "d");
-        fake.Answer("C12064\x03", status + "\x03");
+        AnswerRoboticConnection(fake);
         std::string angles(39, '0');
         angles[0] = 'Q';
         angles.replace(1, 7, "0900000");

@@ -184,3 +184,14 @@ protected:
 private:
     std::string m_folder;
 };
+
+// The tests of one page: Run opens a fresh `Page` and runs a step inside it.
+template <class Page> class T2PageFixture : public T2PageTest {
+protected:
+    void Run(const std::function<void(Page&)>& step)
+    {
+        Page page;
+        RunPage<Page>(page, step);
+    }
+};
+
