@@ -3,9 +3,11 @@
 // (angles to degrees, distances to metres).
 #pragma once
 
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -23,6 +25,39 @@ constexpr char kEot = 0x04;
 constexpr char kEtx = 0x03;
 constexpr char kStx = 0x02;
 
+// 0x80 in every byte of the word that equals `c`, 0 in every other byte
+// (exact: no borrow runs from one byte into the next).
+inline uint64_t BytesEqual(uint64_t word, char c)
+{
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    const uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// Every `from` among the first `n` characters becomes `to`, and every
+// `from2` becomes `to2` (by default no second pair). Eight characters at a
+// time where the byte order allows (each byte equal to `from` has `from`
+// XOR `to` applied), so no branch depends on the text.
+inline void ReplaceBytes(char* text, size_t n, char from, char to, char from2 = '\0', char to2 = '\0')
+{
+    const uint64_t change = static_cast<unsigned char>(from ^ to);
+    const uint64_t change2 = static_cast<unsigned char>(from2 ^ to2);
+    size_t i = 0;
+    for (; std::endian::native == std::endian::little && i + 8 <= n; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, text + i, sizeof word);
+        word ^= (BytesEqual(word, from) >> 7) * change | (BytesEqual(word, from2) >> 7) * change2;
+        std::memcpy(text + i, &word, sizeof word);
+    }
+    for (; i < n; ++i) {
+        if (text[i] == from)
+            text[i] = to;
+        else if (text[i] == from2)
+            text[i] = to2;
+    }
+}
+
 // Drops leading CR and LF characters, cuts at the first LF and the first
 // CR and, with `blanksToCommas`, turns every blank into a comma. Returns the
 // new length. Never reads past the text's zero byte.
@@ -36,9 +71,7 @@ inline int CleanLine(char* line, bool blanksToCommas)
         std::memmove(line, line + from, n);
     line[n] = '\0';
     if (blanksToCommas)
-        for (size_t i = 0; i < n; ++i)
-            if (line[i] == ' ')
-                line[i] = ',';
+        ReplaceBytes(line, n, ' ', ',');
     return static_cast<int>(n);
 }
 
@@ -69,28 +102,52 @@ inline bool PackedTextToDegrees(const char* text, size_t length, double* degrees
         sign = *p == '-' ? -1.0 : 1.0;
         ++p;
     }
-    double whole = 0.0;
-    bool any = false;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p, any = true)
-        whole = whole * 10.0 + (*p - '0');
-    int d[4] = { 0, 0, 0, 0 };
+    // Whole degrees gathered as an integer: up to 15 digits every partial
+    // sum is exact in a double, so this is the value a double sum gives;
+    // a longer run is summed in doubles, rounding as it goes.
+    const char* first = p;
+    uint64_t wholeDigits = 0;
+    for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p)
+        wholeDigits = wholeDigits * 10 + static_cast<unsigned>(*p - '0');
+    bool any = p > first;
+    double whole = static_cast<double>(static_cast<int64_t>(wholeDigits));
+    if (p - first > 15) {
+        whole = 0.0;
+        for (const char* q = first; q < p; ++q)
+            whole = whole * 10.0 + (*q - '0');
+    }
+    int minutes = 0, seconds = 0;
     double fraction = 0.0;
     if (p < end && *p == '.') {
         ++p;
-        int k = 0;
-        for (; k < 4 && p < end && *p >= '0' && *p <= '9'; ++p, ++k, any = true)
-            d[k] = *p - '0';
-        double scale = 0.1;
-        for (; p < end && *p >= '0' && *p <= '9'; ++p, scale *= 0.1)
-            fraction += (*p - '0') * scale;
+        if (end - p == 4 && static_cast<unsigned>(p[0] - '0') < 10 && static_cast<unsigned>(p[1] - '0') < 10
+            && static_cast<unsigned>(p[2] - '0') < 10 && static_cast<unsigned>(p[3] - '0') < 10) {
+            // The common reply: exactly four decimals, read without a loop
+            // (and without an array kept in memory).
+            minutes = (p[0] - '0') * 10 + (p[1] - '0');
+            seconds = (p[2] - '0') * 10 + (p[3] - '0');
+            p = end;
+            any = true;
+        } else {
+            int d[4] = { 0, 0, 0, 0 };
+            int k = 0;
+            for (; k < 4 && p < end && static_cast<unsigned>(*p - '0') < 10; ++p, ++k)
+                d[k] = *p - '0';
+            any = any || k > 0;
+            double scale = 0.1;
+            for (; p < end && static_cast<unsigned>(*p - '0') < 10; ++p, scale *= 0.1)
+                fraction += (*p - '0') * scale;
+            minutes = d[0] * 10 + d[1];
+            seconds = d[2] * 10 + d[3];
+        }
     }
     if (p != end || !any)
         return false;
     if (whole >= 360.0)
         whole = std::fmod(whole, 360.0);
-    const double minutes = d[0] * 10 + d[1];
-    const double seconds = d[2] * 10 + d[3] + fraction;
-    *degrees = sign * (whole + minutes / 60.0 + seconds / 3600.0);
+    const double minutesValue = minutes;
+    const double secondsValue = seconds + fraction;
+    *degrees = sign * (whole + minutesValue / 60.0 + secondsValue / 3600.0);
     return true;
 }
 

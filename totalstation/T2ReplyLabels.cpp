@@ -76,12 +76,7 @@ int CT2Instrument::ParseGeodimeterReply(char* line, int length)
         std::memmove(line, line + 1, n);
         --n;
     }
-    for (size_t i = 0; i < n; ++i) {
-        if (line[i] == '\r')
-            line[i] = ' ';
-        else if (line[i] == '\n')
-            line[i] = ',';
-    }
+    ReplaceBytes(line, n, '\r', ' ', '\n', ',');
     const char* value = nullptr;
     size_t valueSize = 0;
     int label = 0;

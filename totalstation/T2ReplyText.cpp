@@ -6,6 +6,8 @@
 #include "gnss/NmeaFields.h"
 #include "totalstation/T2ReplyCommon.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -79,14 +81,30 @@ ReplyFields::ReplyFields(const char* text, size_t length, char separator)
         return;
     m_length = static_cast<int>(length);
     m_start[0] = 0;
+    // Eight characters at a time: the separators of a word of the text are
+    // found as bits of one mask, so the loop branches once per word and
+    // once per separator instead of at every character. The tail shorter
+    // than a word is read character by character, never past the text.
     int count = 1;
-    for (int i = 0; i < m_length; ++i) {
-        if (text[i] != separator)
-            continue;
+    auto record = [&](int i) {
         if (count <= kStored)
             m_start[count] = static_cast<unsigned short>(i + 1);
         ++count;
+    };
+    int i = 0;
+    // (The bit order of the mask is the byte order of a little-endian word.)
+    for (; std::endian::native == std::endian::little && i + 8 <= m_length; i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, text + i, sizeof word);
+        uint64_t found = BytesEqual(word, separator);
+        while (found != 0) {
+            record(i + (std::countr_zero(found) >> 3));
+            found &= found - 1;
+        }
     }
+    for (; i < m_length; ++i)
+        if (text[i] == separator)
+            record(i);
     if (count <= kStored)
         m_start[count] = static_cast<unsigned short>(m_length + 1);
     m_count = count;
