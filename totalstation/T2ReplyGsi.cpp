@@ -10,6 +10,7 @@
 
 #include "foundation/LoadStr.h"
 #include "gnss/CGPSSerial.h"
+#include "gnss/NmeaFields.h"
 #include "totalstation/T2ReplyCommon.h"
 
 #include <cstdio>
@@ -186,7 +187,7 @@ int CT2Instrument::ParseGsiReply(char* line, int length)
                 double value = 0.0;
                 switch (word.index) {
                 case 12:
-                    m_infoSerial.Format(LoadStr(65529, "Serial Number: %d"), std::atoi(std::string(word.data).c_str()));
+                    m_infoSerial.Format(LoadStr(65529, "Serial Number: %d"), LeadingInt(word.data.data(), word.data.size()));
                     break;
                 case 13: {
                     size_t first = word.data.find_first_not_of('0');

@@ -10,6 +10,7 @@
 #include "platform/sync/SyncClock.h"
 #include "totalstation/T2ReplyCommon.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -336,8 +337,12 @@ int CT2Instrument::ParseTopconRoboticReply(char* line, int length, int port)
     if (Is(p, "\x02T86\x03") && (line[0] == 'T' || (line[0] == kStx && line[1] == 'T'))) {
         acknowledgeRc();
         const char* t = line[0] == kStx ? line + 1 : line;
+        // Three hexadecimal digits, nothing else: a sign or a blank from a
+        // noisy line would read as a huge count.
         unsigned value = 0;
-        if (std::strlen(t) >= 4 && std::sscanf(t + 1, "%3x", &value) == 1) {
+        if (std::strlen(t) >= 4 && std::isxdigit(static_cast<unsigned char>(t[1]))
+            && std::isxdigit(static_cast<unsigned char>(t[2])) && std::isxdigit(static_cast<unsigned char>(t[3]))
+            && std::sscanf(t + 1, "%3x", &value) == 1) {
             CString percent;
             percent.Format("%.0f%%", value / 1023.0 * 100.0);
             m_infoVersion += percent;

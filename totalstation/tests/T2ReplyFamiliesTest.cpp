@@ -426,6 +426,12 @@ TEST_F(T2Replies, GsiOnlineWordsAndErrors)
     EXPECT_EQ(Feed("CONF/90\r\n", "0090/0009"), 1);
     EXPECT_EQ(std::string(instrument.GetInfoBattery()), "Battery Power: 100%");
     EXPECT_EQ(Feed("CONF/90\r\n", "0182/0009"), 0);
+    // The serial number word; sixteen digits beyond an int are held to its
+    // range, never read past it.
+    EXPECT_EQ(Feed("GET/I/WI12\r\n", "*12....+0000000000612345"), 1);
+    EXPECT_EQ(std::string(instrument.GetInfoSerial()), "Serial Number: 612345");
+    EXPECT_EQ(Feed("GET/I/WI12\r\n", "*12....+9999999999999999"), 1);
+    EXPECT_EQ(std::string(instrument.GetInfoSerial()), "Serial Number: 2147483647");
 }
 
 TEST_F(T2Replies, GsiConnectionProbeRemovesWhatTheInstrumentLacks)
@@ -735,6 +741,21 @@ TEST_F(T2Replies, TopconRoboticFrames)
     EXPECT_EQ(Feed("ZD33600040\x03", "006"), 1);
     EXPECT_EQ(Feed("C12064\x03", "006"), 0);
     EXPECT_EQ(Feed("F103116\x03", "006"), 0);
+}
+
+// The remote control's battery: three hexadecimal digits of 1023; a sign or
+// a blank from a noisy line adds no figure.
+TEST_F(T2Replies, TopconRemoteControlBatteryReadsOnlyHexDigits)
+{
+    Model(0x20001);
+    EXPECT_EQ(Feed("\x02Y91\x03", "\x02YRC-3/1.02\x03"), 1);
+    const std::string power = static_cast<const char*>(instrument.GetInfoVersion());
+    EXPECT_EQ(Feed("\x02T86\x03", "\x02T-01\x03"), 1);
+    EXPECT_EQ(std::string(instrument.GetInfoVersion()), power);
+    EXPECT_EQ(Feed("\x02T86\x03", "\x02T 1F\x03"), 1);
+    EXPECT_EQ(std::string(instrument.GetInfoVersion()), power);
+    EXPECT_EQ(Feed("\x02T86\x03", "\x02T3FF\x03"), 1);
+    EXPECT_EQ(std::string(instrument.GetInfoVersion()), power + "100%");
 }
 
 TEST_F(T2Replies, TopconRoboticTrackingFrame)
