@@ -23,11 +23,14 @@ protected:
     void ConnectWithAngles(const std::vector<std::string>& answers)
     {
         AimAt(*t2, fake, 0x40001);
-        // The angles come before the acknowledgement of the same line.
+        // The angle read answers with its angles alone; every other line is
+        // acknowledged. An acknowledgement after the angles would be taken
+        // by whichever command the read sends next, and on a busy machine
+        // the acknowledgements would then run one command behind.
         responder = std::make_unique<Responder>(fake);
         responder->Add({ "Ee\r\n", answers });
         responder->Add({ "B\r\n", { "B,0,1,2,3,4,5,6,7,8,9,10,11\r" } });
-        responder->Add({ "\n", { "\x06" } });
+        responder->Add({ "\n", { "\x06" }, false, "Ee\r\n" });
         t2test::CloseLevelDialogOnConnect();
         ASSERT_EQ(t2->Connect(), 1);
     }

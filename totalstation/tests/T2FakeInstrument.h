@@ -27,6 +27,8 @@ struct ScriptedReplies {
     std::string trigger;
     std::vector<std::string> replies;
     bool allAtOnce = false;
+    // A whole line (ending in the trigger) this entry leaves unanswered.
+    std::string unless;
 };
 
 class Responder {
@@ -68,7 +70,10 @@ private:
                     size_t at = received.find(e.script.trigger, e.from);
                     if (at == std::string::npos)
                         continue;
+                    const size_t lineStart = at == 0 ? 0 : received.rfind('\n', at - 1) + 1;
                     e.from = at + e.script.trigger.size();
+                    if (!e.script.unless.empty() && received.compare(lineStart, e.from - lineStart, e.script.unless) == 0)
+                        continue;
                     if (e.script.allAtOnce) {
                         for (const std::string& reply : e.script.replies) {
                             m_fake.Send(reply);
