@@ -6,10 +6,10 @@
 
 #include "platform/base/PathUtil.h"
 #include "platform/base/ResourceText.h"
-#include "platform/base/tests/TestOutputPath.h"
 #include "records/tests/DialogTestSupport.h"
 #include "shell/KestrelwickApp.h"
 #include "totalstation/CT2Instrument.h"
+#include "ui/tests/DialogDriving.h"
 #include "ui/XGDialog.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-class T2PageTest : public ::testing::Test {
+class T2PageTest : public ::testing::Test, public DialogDriving {
 protected:
     void SetUp() override
     {
@@ -78,16 +78,6 @@ protected:
         dialog.DoModal();
     }
 
-    static std::vector<std::string> Items(CComboBox& list)
-    {
-        std::vector<std::string> items;
-        for (int i = 0; i < list.GetCount(); ++i) {
-            CString text;
-            list.GetLBText(i, text);
-            items.push_back(std::string(text));
-        }
-        return items;
-    }
     static std::string Selected(CComboBox& list)
     {
         const int at = list.GetCurSel();
@@ -97,36 +87,12 @@ protected:
         list.GetLBText(at, text);
         return std::string(text);
     }
-    static std::string Text(CWnd& box)
-    {
-        CString text;
-        box.GetWindowText(text);
-        return std::string(text);
-    }
     static std::string ItemText(CWnd& dialog, UINT id) { return Text(*dialog.GetDlgItem(static_cast<int>(id))); }
     static bool Shown(CWnd& dialog, UINT id) { return dialog.GetDlgItem(static_cast<int>(id))->IsWindowVisible() != 0; }
     static bool Enabled(CWnd& dialog, UINT id) { return dialog.GetDlgItem(static_cast<int>(id))->IsWindowEnabled() != 0; }
     static bool Checked(CWnd& dialog, UINT id)
     {
         return dialog.GetDlgItem(static_cast<int>(id))->SendMessage(BM_GETCHECK, 0, 0) == BST_CHECKED;
-    }
-    // Types `text` into the box and moves the focus away.
-    static void Type(CWnd& dialog, UINT id, const char* text)
-    {
-        CWnd* box = dialog.GetDlgItem(static_cast<int>(id));
-        box->SetWindowText(text);
-        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(box->GetSafeHwnd()));
-    }
-    // Picks the item of `value` as a surveyor does.
-    static void Pick(CWnd& dialog, UINT id, int value)
-    {
-        auto* list = static_cast<CComboBox*>(dialog.GetDlgItem(static_cast<int>(id)));
-        for (int i = 0; i < list->GetCount(); ++i)
-            if (static_cast<int>(list->GetItemData(i)) == value) {
-                list->SetCurSel(i);
-                break;
-            }
-        dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list->GetSafeHwnd()));
     }
     // Clicks a check box, radio button or push button.
     static void Click(CWnd& dialog, UINT id)
@@ -139,42 +105,11 @@ protected:
             button->SendMessage(BM_SETCHECK, BST_CHECKED, 0);
         dialog.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button->GetSafeHwnd()));
     }
-    static void Close(CXGDialog& dialog) { dialog.SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }
-
-    // Runs `open` (which opens a dialog modally and hands it to its
-    // argument once shown) at 320x240, 240x320 and the desktop and renders
-    // the dialog as ts_page_<name>_<size>.png.
+    // Renders the dialog `open` shows as ts_page_<name>_<size>.png at the
+    // hand-held and desktop sizes.
     void RenderSizes(const std::string& name, const std::function<void(std::function<void(CXGDialog&)>)>& open)
     {
-        struct Size {
-            const char* tag;
-            int layout;
-            bool landscape;
-            int cx, cy;
-        } sizes[] = { { "320x240", 1151, true, 320, 240 }, { "240x320", 1814, false, 240, 320 },
-            { "desktop", 1947, true, 320, 240 } };
-        for (const Size& s : sizes) {
-            SCOPED_TRACE(s.tag);
-            app->SetLayout(s.layout);
-            app->SetLandscape(s.landscape);
-            app->SetEmulatedScreenSize(s.cx, s.cy);
-            bool rendered = false;
-            const std::string file = "ts_page_" + name + "_" + s.tag + ".png";
-            std::function<void(CXGDialog&)> render = [&](CXGDialog& dialog) {
-                if (dialog.GetSafeHwnd() == nullptr || !dialog.IsWindowVisible()) {
-                    UiQueueIdleAction([&render, &dialog] { render(dialog); });
-                    return;
-                }
-                dialog.UpdateWindow();
-                rendered = UiRenderWindowToPng(dialog.GetSafeHwnd(), TestOutputPath(file.c_str()).c_str());
-                Close(dialog);
-            };
-            open(render);
-            EXPECT_TRUE(rendered);
-        }
-        app->SetLayout(1151);
-        app->SetLandscape(true);
-        app->SetEmulatedScreenSize(320, 240);
+        RenderAtScreenSizes(*app, "ts_page_" + name, open);
     }
 
     std::unique_ptr<CKestrelwickApp> app;
