@@ -24,18 +24,17 @@ DialogTemplate MakeSettingsTemplate(UINT id, int cx, int cy)
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
     const DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-    using D = CCoordSysSettingsDlg;
-    t.AddItem("Button", "Horizontal", D::IdHorizontalBox, 2, 14, cx - 4, 90, BS_GROUPBOX);
-    t.AddItem("Static", "Group", D::IdGroupLabel, 6, 26, 30, 10, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IdGroup, 40, 24, cx - 46, 100, list);
-    t.AddItem("Static", "System", D::IdSystemLabel, 6, 42, 30, 10, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IdSystem, 40, 40, cx - 46, 100, list);
-    t.AddItem("Static", "Info", D::IdInfoLabel, 6, 58, 30, 10, SS_LEFT);
-    t.AddItem("Edit", "", D::IdInfo, 40, 56, cx - 46, 44,
+    t.AddItem("Button", "Horizontal", CCoordSysSettingsDlg::IdHorizontalBox, 2, 14, cx - 4, 90, BS_GROUPBOX);
+    t.AddItem("Static", "Group", CCoordSysSettingsDlg::IdGroupLabel, 6, 26, 30, 10, SS_LEFT);
+    t.AddItem("ComboBox", "", CCoordSysSettingsDlg::IdGroup, 40, 24, cx - 46, 100, list);
+    t.AddItem("Static", "System", CCoordSysSettingsDlg::IdSystemLabel, 6, 42, 30, 10, SS_LEFT);
+    t.AddItem("ComboBox", "", CCoordSysSettingsDlg::IdSystem, 40, 40, cx - 46, 100, list);
+    t.AddItem("Static", "Info", CCoordSysSettingsDlg::IdInfoLabel, 6, 58, 30, 10, SS_LEFT);
+    t.AddItem("Edit", "", CCoordSysSettingsDlg::IdInfo, 40, 56, cx - 46, 44,
         WS_BORDER | ES_MULTILINE | ES_READONLY | WS_VSCROLL | ES_AUTOVSCROLL);
-    t.AddItem("Button", "Vertical", D::IdVerticalBox, 2, 106, cx - 4, 28, BS_GROUPBOX);
-    t.AddItem("Static", "System", D::IdVerticalLabel, 6, 118, 30, 10, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IdVertical, 40, 116, cx - 46, 100, list);
+    t.AddItem("Button", "Vertical", CCoordSysSettingsDlg::IdVerticalBox, 2, 106, cx - 4, 28, BS_GROUPBOX);
+    t.AddItem("Static", "System", CCoordSysSettingsDlg::IdVerticalLabel, 6, 118, 30, 10, SS_LEFT);
+    t.AddItem("ComboBox", "", CCoordSysSettingsDlg::IdVertical, 40, 116, cx - 46, 100, list);
     return t;
 }
 

@@ -15,14 +15,15 @@
 
 namespace {
 
-using D = CGeodeticCalcDlg;
-
-const UINT kBoxIds[2][3] = { { D::IdFirst1, D::IdSecond1, D::IdHeight1 }, { D::IdFirst2, D::IdSecond2, D::IdHeight2 } };
-const UINT kLabelIds[2][3]
-    = { { D::IdFirstLabel1, D::IdSecondLabel1, D::IdHeightLabel1 }, { D::IdFirstLabel2, D::IdSecondLabel2, D::IdHeightLabel2 } };
-const UINT kConvertIds[2] = { D::IdConvert1To2, D::IdConvert2To1 };
-const UINT kInfoIds[2] = { D::IdInfo1, D::IdInfo2 };
-const UINT kGroupIds[2] = { D::IdBox1, D::IdBox2 };
+const UINT kBoxIds[2][3]
+    = { { CGeodeticCalcDlg::IdFirst1, CGeodeticCalcDlg::IdSecond1, CGeodeticCalcDlg::IdHeight1 },
+          { CGeodeticCalcDlg::IdFirst2, CGeodeticCalcDlg::IdSecond2, CGeodeticCalcDlg::IdHeight2 } };
+const UINT kLabelIds[2][3] = { { CGeodeticCalcDlg::IdFirstLabel1, CGeodeticCalcDlg::IdSecondLabel1,
+                                   CGeodeticCalcDlg::IdHeightLabel1 },
+    { CGeodeticCalcDlg::IdFirstLabel2, CGeodeticCalcDlg::IdSecondLabel2, CGeodeticCalcDlg::IdHeightLabel2 } };
+const UINT kConvertIds[2] = { CGeodeticCalcDlg::IdConvert1To2, CGeodeticCalcDlg::IdConvert2To1 };
+const UINT kInfoIds[2] = { CGeodeticCalcDlg::IdInfo1, CGeodeticCalcDlg::IdInfo2 };
+const UINT kGroupIds[2] = { CGeodeticCalcDlg::IdBox1, CGeodeticCalcDlg::IdBox2 };
 
 // The controls of both templates; the dialog lays them out on its screen,
 // the desktop one with the sides next to each other.

@@ -37,9 +37,8 @@ const UINT kEditControls[] = { CLTPairsDlg::IdPointLabel, CLTPairsDlg::IdPointId
 
 DialogTemplate MakePairsTemplate()
 {
-    using D = CLTPairsDlg;
     DialogTemplate t;
-    t.id = D::IDD;
+    t.id = CLTPairsDlg::IDD;
     t.cx = 160;
     t.cy = 150;
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
@@ -48,23 +47,23 @@ DialogTemplate MakePairsTemplate()
     const DWORD push = BS_PUSHBUTTON | WS_TABSTOP;
     const DWORD check = BS_AUTOCHECKBOX | WS_TABSTOP;
     const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-    t.AddItem("Button", "", D::IdCalculate, 1, 1, 52, 16, push);
-    t.AddItem("Button", "", D::IdEdit, 54, 1, 52, 16, push);
-    t.AddItem("Button", "", D::IdAdd, 107, 1, 52, 16, push);
-    t.AddItem("Button", "Do not calculate scale", D::IdNoScale, 4, 20, 150, 9, check);
-    t.AddItem("Button", "Do not calculate vertical slopes", D::IdNoSlopes, 4, 30, 150, 9, check);
-    t.AddItem("Static", "Control Point", D::IdPointLabel, 4, 4, 50, 10, SS_LEFT);
-    t.AddItem("Edit", "", D::IdPointId, 56, 2, 100, 14, edit);
-    t.AddItem("Button", "Horizontal", D::IdHorizontal, 4, 20, 70, 10, check);
-    t.AddItem("Button", "Vertical", D::IdVertical, 80, 20, 70, 10, check);
-    t.AddItem("Button", "", D::IdSelectPoint, 4, 32, 152, 16, push);
-    t.AddItem("Button", "Local Coordinates", D::IdGroup, 2, 50, 156, 60, BS_GROUPBOX);
-    t.AddItem("Static", "Northing", D::IdNorthLabel, 6, 62, 46, 10, SS_LEFT);
-    t.AddItem("Edit", "", D::IdNorth, 56, 60, 96, 14, edit);
-    t.AddItem("Static", "Easting", D::IdEastLabel, 6, 78, 46, 10, SS_LEFT);
-    t.AddItem("Edit", "", D::IdEast, 56, 76, 96, 14, edit);
-    t.AddItem("Static", "Elevation", D::IdElevationLabel, 6, 94, 46, 10, SS_LEFT);
-    t.AddItem("Edit", "", D::IdElevation, 56, 92, 96, 14, edit);
+    t.AddItem("Button", "", CLTPairsDlg::IdCalculate, 1, 1, 52, 16, push);
+    t.AddItem("Button", "", CLTPairsDlg::IdEdit, 54, 1, 52, 16, push);
+    t.AddItem("Button", "", CLTPairsDlg::IdAdd, 107, 1, 52, 16, push);
+    t.AddItem("Button", "Do not calculate scale", CLTPairsDlg::IdNoScale, 4, 20, 150, 9, check);
+    t.AddItem("Button", "Do not calculate vertical slopes", CLTPairsDlg::IdNoSlopes, 4, 30, 150, 9, check);
+    t.AddItem("Static", "Control Point", CLTPairsDlg::IdPointLabel, 4, 4, 50, 10, SS_LEFT);
+    t.AddItem("Edit", "", CLTPairsDlg::IdPointId, 56, 2, 100, 14, edit);
+    t.AddItem("Button", "Horizontal", CLTPairsDlg::IdHorizontal, 4, 20, 70, 10, check);
+    t.AddItem("Button", "Vertical", CLTPairsDlg::IdVertical, 80, 20, 70, 10, check);
+    t.AddItem("Button", "", CLTPairsDlg::IdSelectPoint, 4, 32, 152, 16, push);
+    t.AddItem("Button", "Local Coordinates", CLTPairsDlg::IdGroup, 2, 50, 156, 60, BS_GROUPBOX);
+    t.AddItem("Static", "Northing", CLTPairsDlg::IdNorthLabel, 6, 62, 46, 10, SS_LEFT);
+    t.AddItem("Edit", "", CLTPairsDlg::IdNorth, 56, 60, 96, 14, edit);
+    t.AddItem("Static", "Easting", CLTPairsDlg::IdEastLabel, 6, 78, 46, 10, SS_LEFT);
+    t.AddItem("Edit", "", CLTPairsDlg::IdEast, 56, 76, 96, 14, edit);
+    t.AddItem("Static", "Elevation", CLTPairsDlg::IdElevationLabel, 6, 94, 46, 10, SS_LEFT);
+    t.AddItem("Edit", "", CLTPairsDlg::IdElevation, 56, 92, 96, 14, edit);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakePairsTemplate);

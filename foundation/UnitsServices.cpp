@@ -22,7 +22,7 @@
 
 namespace {
 
-CCgPoint* FindStoredPoint(const CString& id)
+CCgPoint* FindServicePoint(const CString& id)
 {
     CKestrelwickApp* app = GetApp();
     CPointDatabase* database = app != nullptr ? app->GetPointDatabase() : nullptr;
@@ -61,7 +61,7 @@ int CUnitsSettings::LookupPoint(const CString& id, CCgPoint** point, int message
     // names no point, even one whose name is still empty.
     if (*point != nullptr && !id.IsEmpty() && (*point)->GetName() == id)
         return 1;
-    if (CCgPoint* found = FindStoredPoint(id)) {
+    if (CCgPoint* found = FindServicePoint(id)) {
         *point = found;
         return 1;
     }
@@ -79,7 +79,7 @@ int CUnitsSettings::LookupPointRecord(const CString& id, cogo_point_rec* record,
     // empty typed ID.
     if (!id.IsEmpty() && CString(record->id, static_cast<int>(strnlen(record->id, sizeof record->id))) == id)
         return 1;
-    if (CCgPoint* found = FindStoredPoint(id)) {
+    if (CCgPoint* found = FindServicePoint(id)) {
         found->ToCogoPoint(record);
         return 1;
     }
@@ -91,7 +91,7 @@ int CUnitsSettings::LookupPointRecord(const CString& id, cogo_point_rec* record,
 
 int CUnitsSettings::PointExists(const CString& id, int message) const
 {
-    if (FindStoredPoint(id) != nullptr)
+    if (FindServicePoint(id) != nullptr)
         return 1;
     // These texts are shown as they stand, without the language lookup.
     if (message == 1 && !id.IsEmpty())

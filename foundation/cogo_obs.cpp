@@ -12,11 +12,11 @@
 
 namespace {
 
-double Radians(double degrees)
+double ObsRadians(double degrees)
 {
     return degrees * cogo_deg_to_rad;
 }
-double Degrees(double radians)
+double ObsDegrees(double radians)
 {
     return radians / cogo_pi * 180.0;
 }
@@ -42,7 +42,7 @@ void cogo_obs_reduce(
         v = 0.0;
         h = 0.0;
     } else {
-        double z = Radians(zenith_angle);
+        double z = ObsRadians(zenith_angle);
         v = slope_distance * std::cos(z);
         h = std::fabs(slope_distance * std::sin(z));
     }
@@ -116,8 +116,8 @@ int cogo_obs_from_distances(
             // hair; a few corrections bring it within the tolerances. A
             // negative horizontal distance can never be met (the reduction
             // gives its absolute value), so the refinement is bounded.
-            zenith = 90.0 + Degrees(std::atan(-height_difference / horizontal_distance));
-            slope = horizontal_distance / std::sin(Radians(zenith));
+            zenith = 90.0 + ObsDegrees(std::atan(-height_difference / horizontal_distance));
+            slope = horizontal_distance / std::sin(ObsRadians(zenith));
             for (int i = 0; i <= kMaxRefinements; ++i) {
                 double v;
                 double h;
@@ -130,8 +130,8 @@ int cogo_obs_from_distances(
                 if (i == kMaxRefinements)
                     break;
                 double next_zenith
-                    = zenith + Degrees(std::atan((v - height_difference) / horizontal_distance));
-                double next_slope = horizontal_distance / std::sin(Radians(next_zenith));
+                    = zenith + ObsDegrees(std::atan((v - height_difference) / horizontal_distance));
+                double next_slope = horizontal_distance / std::sin(ObsRadians(next_zenith));
                 if (!std::isfinite(next_zenith) || !std::isfinite(next_slope))
                     break;
                 zenith = next_zenith;
@@ -174,8 +174,8 @@ void cogo_observation_to_point(cogo_obs_rec* out, double backsight_reading, doub
     if (cogo_is_valid(station->elevation) && cogo_is_valid(target->elevation)
         && cogo_is_valid(instrument_height) && cogo_is_valid(target_height) && h > 0.0001) {
         double rise = target->elevation - station->elevation + target_height - instrument_height;
-        out->zenith_angle = 90.0 - Degrees(std::atan(rise / h));
-        out->slope_distance = h / std::sin(Radians(out->zenith_angle));
+        out->zenith_angle = 90.0 - ObsDegrees(std::atan(rise / h));
+        out->slope_distance = h / std::sin(ObsRadians(out->zenith_angle));
     } else {
         out->zenith_angle = 90.0;
         out->slope_distance = h;
@@ -189,14 +189,14 @@ int cogo_triangle_sas(
     if (!(p >= 0.001) || !(included_angle >= 0.001) || !(q >= 0.001) || !cogo_is_valid(p)
         || !cogo_is_valid(included_angle) || !cogo_is_valid(q))
         return 0;
-    double g = Radians(included_angle);
+    double g = ObsRadians(included_angle);
     double across = p * std::sin(g);
     double f = q - p * std::cos(g);
     // With f = 0 the angle is a right angle; atan of the infinite quotient
     // gives it, but 0/0 (a flat triangle) has no angle at all.
     if (f == 0.0 && across == 0.0)
         return 0;
-    double P = Degrees(std::atan(across / f));
+    double P = ObsDegrees(std::atan(across / f));
     double t = std::sqrt(f * f + across * across);
     double Q = 180.0 - P - included_angle;
     if (angle_p != nullptr)

@@ -52,7 +52,7 @@ struct SpiralStateRec {
 
 SpiralStateRec cogo_spiral_state;
 
-bool HasPosition(const cogo_point_rec* point)
+bool SpiralHasPosition(const cogo_point_rec* point)
 {
     return cogo_point_has_position(point) != 0;
 }
@@ -102,7 +102,7 @@ int cogo_scs_setup(const cogo_point_rec* pi, double back_direction, double ahead
 {
     SpiralStateRec& s = cogo_spiral_state;
     s.state = kNone;
-    if (!cogo_is_valid(degree_of_curve) || degree_of_curve < 0.0001 || !HasPosition(pi)
+    if (!cogo_is_valid(degree_of_curve) || degree_of_curve < 0.0001 || !SpiralHasPosition(pi)
         || !cogo_is_valid(back_direction) || !cogo_is_valid(ahead_direction) || !cogo_is_valid(spiral_length)
         || spiral_length < 0.0)
         return 0;
@@ -129,7 +129,8 @@ int cogo_scs_setup_from_points(const cogo_point_rec* ts, const cogo_point_rec* s
 {
     SpiralStateRec& s = cogo_spiral_state;
     s.state = kNone;
-    if (!HasPosition(ts) || !HasPosition(sc) || !HasPosition(centre) || !HasPosition(cs) || !HasPosition(st))
+    if (!SpiralHasPosition(ts) || !SpiralHasPosition(sc) || !SpiralHasPosition(centre)
+        || !SpiralHasPosition(cs) || !SpiralHasPosition(st))
         return 0;
     // SC and CS on one radial (or on the centre) leave the side of the turn
     // unknown.
@@ -181,8 +182,8 @@ int cogo_spiral_setup(const cogo_point_rec* start, const cogo_point_rec* pi, con
     // Points without position, a spiral of no length or a curve without a
     // radius give no spiral: say so rather than leave nothing set up behind
     // a success.
-    if (!HasPosition(start) || !HasPosition(pi) || !HasPosition(end) || !cogo_is_valid(length)
-        || length < kNoRadius || !cogo_is_valid(radius) || radius < kNoRadius)
+    if (!SpiralHasPosition(start) || !SpiralHasPosition(pi) || !SpiralHasPosition(end)
+        || !cogo_is_valid(length) || length < kNoRadius || !cogo_is_valid(radius) || radius < kNoRadius)
         return 0;
 
     // The single spiral becomes one half of a synthetic spiral-curve-spiral
@@ -317,7 +318,7 @@ int cogo_spiral_point(double distance, double offset, cogo_point_rec* out)
 int cogo_spiral_station_offset(int entry, const cogo_point_rec* point, double* distance, double* offset)
 {
     const SpiralStateRec& s = cogo_spiral_state;
-    if (s.state == kNone || !HasPosition(point)) {
+    if (s.state == kNone || !SpiralHasPosition(point)) {
         if (distance != nullptr)
             *distance = cogo_no_value;
         if (offset != nullptr)

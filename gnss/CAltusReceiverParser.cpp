@@ -19,7 +19,10 @@ namespace {
 constexpr double kDoNotUse = -2e10;
 constexpr double kPi = 3.1415926535898;
 
-bool Contains(const char* text, const char* part) { return strstr(text, part) != nullptr; }
+bool AltusContains(const char* text, const char* part)
+{
+    return strstr(text, part) != nullptr;
+}
 
 // A count of kilobytes from a figure the receiver sent, held to what an int
 // holds (a garbled figure must not overflow the conversion).
@@ -342,23 +345,23 @@ void CAltusReceiver::ParseBattery(const NmeaFieldSplit& f, int index, const char
 
 int CAltusReceiver::ParseModemReply(const char* message, const char* pending)
 {
-    if (Contains(message, "@PS,")) {
+    if (AltusContains(message, "@PS,")) {
         ReplyState = 0;
         return 1;
     }
-    if (Contains(message, "OK")) {
+    if (AltusContains(message, "OK")) {
         for (const char* command : { "+++", "at+cgact", "at*e2est", "at*e2ips", "at+cgdcont", "at*e2ipa", "at*enad", "ate" })
-            if (Contains(pending, command)) {
+            if (AltusContains(pending, command)) {
                 ReplyState = 0;
                 return 1;
             }
     }
-    if (Contains(message, "CONNECT") && Contains(pending, "at*e2ipo")) {
+    if (AltusContains(message, "CONNECT") && AltusContains(pending, "at*e2ipo")) {
         ReplyState = 0;
         return 1;
     }
-    bool signal = Contains(message, "+CSQ:");
-    if (signal || (Contains(message, "OK") && Contains(pending, "at+csq"))) {
+    bool signal = AltusContains(message, "+CSQ:");
+    if (signal || (AltusContains(message, "OK") && AltusContains(pending, "at+csq"))) {
         if (signal) {
             char copy[2001];
             snprintf(copy, sizeof copy, "%s", message);
@@ -369,13 +372,13 @@ int CAltusReceiver::ParseModemReply(const char* message, const char* pending)
             if (NmeaFieldSplit(copy).GetInt(2, quality))
                 LastSignalQuality = quality;
         }
-        if (Contains(message, "OK")) {
+        if (AltusContains(message, "OK")) {
             ReplyState = LastSignalQuality.load() == 99 ? 1 : 0;
             return 1;
         }
         return -1;
     }
-    if (Contains(message, "ERROR")) {
+    if (AltusContains(message, "ERROR")) {
         ReplyState = 1;
         return 1;
     }
@@ -418,25 +421,26 @@ int CAltusReceiver::ParseText(char* text, int length)
     const bool at = memchr(text, '@', static_cast<size_t>(length)) != nullptr;
     const bool markup = memchr(text, '<', static_cast<size_t>(length)) != nullptr;
     int handled = 0;
-    if (dollar && Contains(text, "$R?"))
+    if (dollar && AltusContains(text, "$R?"))
         CommandErrorFlag = 1;
-    if (dollar && (Contains(text, "$R:") || Contains(text, "$R;")))
+    if (dollar && (AltusContains(text, "$R:") || AltusContains(text, "$R;")))
         CommandErrorFlag = 0;
-    if (length >= 5 && text[4] == '>' && (Contains(text, "COM") || Contains(text, "USB") || Contains(text, "IP1"))) {
+    if (length >= 5 && text[4] == '>'
+        && (AltusContains(text, "COM") || AltusContains(text, "USB") || AltusContains(text, "IP1"))) {
         ReplyState = CommandErrorFlag;
         handled = 1;
     }
-    if (Contains(text, "NMEAOnce"))
+    if (AltusContains(text, "NMEAOnce"))
         handled = 0;
 
     NmeaFieldSplit f(text, static_cast<size_t>(length));
-    if (dollar && Contains(text, "$GPGSA")) {
+    if (dollar && AltusContains(text, "$GPGSA")) {
         UsedCount = 0;
         AddGsaPrns(f);
         ReplyState = 0;
         handled = 1;
     }
-    if (dollar && Contains(text, "$GNGSA")) {
+    if (dollar && AltusContains(text, "$GNGSA")) {
         if (GnGsaSeen == 0) {
             GnGsaSeen = 1;
             UsedCount = 0;
@@ -447,8 +451,8 @@ int CAltusReceiver::ParseText(char* text, int length)
             handled = 1;
         }
     }
-    bool gpsView = dollar && Contains(text, "$GPGSV");
-    bool glonassView = dollar && !gpsView && GnGsaSeen == 1 && Contains(text, "$GLGSV");
+    bool gpsView = dollar && AltusContains(text, "$GPGSV");
+    bool glonassView = dollar && !gpsView && GnGsaSeen == 1 && AltusContains(text, "$GLGSV");
     if (gpsView || glonassView) {
         AddGsvSatellites(f, gpsView);
         int messages = 0, number = 0;
@@ -459,17 +463,17 @@ int CAltusReceiver::ParseText(char* text, int length)
             handled = 1;
         }
     }
-    if (at && Contains(text, "@BA,")) {
+    if (at && AltusContains(text, "@BA,")) {
         ParseBattery(f, 0, "%.1f V (%.0f%%) %s");
         ReplyState = 0;
         handled = 1;
     }
-    if (at && Contains(text, "@BB,")) {
+    if (at && AltusContains(text, "@BB,")) {
         ParseBattery(f, 1, "%.1f V (%.0f%%) %s");
         ReplyState = 0;
         handled = 1;
     }
-    if (at && Contains(text, "@BD,")) {
+    if (at && AltusContains(text, "@BD,")) {
         double volts = 0;
         int state = 0;
         f.GetDouble(2, volts);
@@ -482,7 +486,7 @@ int CAltusReceiver::ParseText(char* text, int length)
         ReplyState = 0;
         handled = 1;
     }
-    if (at && Contains(text, "@BS,")) {
+    if (at && AltusContains(text, "@BS,")) {
         ParseBattery(f, 2, "%.1f V (%%%.0f) %s");
         ReplyState = 0;
         handled = 1;
@@ -503,13 +507,14 @@ int CAltusReceiver::ParseText(char* text, int length)
     if (StartsWith(text, "ICY 200 OK")) {
         ReplyState = 0;
         handled = 1;
-    } else if (StartsWith(text, "HTTP/1.") && Contains(pending, "GET /") && !Contains(text, " 200 ")) {
+    } else if (StartsWith(text, "HTTP/1.") && AltusContains(pending, "GET /")
+        && !AltusContains(text, " 200 ")) {
         // The caster refused the request (401 for a wrong password, 404 for
         // an unknown mountpoint): it fails now, not at its time-out.
         ReplyState = 1;
         handled = 1;
     }
-    if (pending[0] && Contains(pending, "getDataInOut") && Contains(text, "DataInOut")) {
+    if (pending[0] && AltusContains(pending, "getDataInOut") && AltusContains(text, "DataInOut")) {
         const char* port = nullptr;
         size_t size = 0;
         if (f.Span(2, port, size)) {
@@ -517,7 +522,7 @@ int CAltusReceiver::ParseText(char* text, int length)
             for (int n = 1; n <= 3; ++n) {
                 char com[5];
                 snprintf(com, sizeof com, "COM%d", n);
-                if (Contains(name, com)) {
+                if (AltusContains(name, com)) {
                     CopyField(f, 3, SavedPortModes[n - 1][0], kModeSize);
                     CopyField(f, 4, SavedPortModes[n - 1][1], kModeSize);
                     break;
@@ -525,7 +530,8 @@ int CAltusReceiver::ParseText(char* text, int length)
             }
         }
     }
-    if (pending[0] && Contains(pending, "getSatelliteTracking") && Contains(text, "SatelliteTracking")) {
+    if (pending[0] && AltusContains(pending, "getSatelliteTracking")
+        && AltusContains(text, "SatelliteTracking")) {
         const char* value = nullptr;
         size_t size = 0;
         if (f.Span(2, value, size)) {
@@ -533,7 +539,7 @@ int CAltusReceiver::ParseText(char* text, int length)
             ReplyState = 0;
         }
     }
-    if (pending[0] && Contains(pending, "getFileNaming") && Contains(text, "FileNaming")) {
+    if (pending[0] && AltusContains(pending, "getFileNaming") && AltusContains(text, "FileNaming")) {
         const char* value = nullptr;
         size_t size = 0;
         if (f.Span(3, value, size) && f.Span(4, value, size)) {
@@ -541,12 +547,12 @@ int CAltusReceiver::ParseText(char* text, int length)
             CopyWithout(f, 4, SavedNamingFile, kModeSize, " \"");
         }
     }
-    if (markup && (Contains(text, "<Disk ") || Contains(text, "<File "))) {
+    if (markup && (AltusContains(text, "<Disk ") || AltusContains(text, "<File "))) {
         char clean[2001];
         int n = CleanMarkup(text, clean, sizeof clean);
         NmeaFieldSplit g(clean, static_cast<size_t>(n));
         CGnssFileList* files = Working.GetFileList();
-        if (Contains(text, "<Disk ")) {
+        if (AltusContains(text, "<Disk ")) {
             double total = 0, free = 0;
             if (g.GetDouble(5, total))
                 files->MemoryTotal = Kilobytes(total);
@@ -563,7 +569,7 @@ int CAltusReceiver::ParseText(char* text, int length)
             files->Add(file);
         }
     }
-    if (markup && Contains(text, "</Disk>"))
+    if (markup && AltusContains(text, "</Disk>"))
         Publish(0, 0);
     return handled;
 }

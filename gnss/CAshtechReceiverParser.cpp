@@ -12,7 +12,10 @@
 
 namespace {
 
-bool Contains(const char* text, const char* part) { return strstr(text, part) != nullptr; }
+bool AshtechContains(const char* text, const char* part)
+{
+    return strstr(text, part) != nullptr;
+}
 
 // Degrees from a "ddmm.mmmm" field and its hemisphere field.
 bool Angle(const NmeaFieldSplit& f, int value, int hemisphere, double& degrees)
@@ -77,8 +80,8 @@ int CAshtechReceiver::ParseMessage(const char* message, int length)
         handled = 1;
     };
 
-    if (kindIs("ACK") && !Contains(pending, "$PASHS,MDM,INI") && !Contains(pending, "$PASHS,NTR,LOD")
-        && !Contains(pending, "$PASHS,NTR,MTP"))
+    if (kindIs("ACK") && !AshtechContains(pending, "$PASHS,MDM,INI")
+        && !AshtechContains(pending, "$PASHS,NTR,LOD") && !AshtechContains(pending, "$PASHS,NTR,MTP"))
         accept();
     if (kindIs("NAK"))
         refuse();
@@ -152,7 +155,7 @@ int CAshtechReceiver::ParseMessage(const char* message, int length)
         else
             refuse();
     }
-    if (kindIs("ACK") && Contains(pending, "$PASHS,NTR,MTP,OFF"))
+    if (kindIs("ACK") && AshtechContains(pending, "$PASHS,NTR,MTP,OFF"))
         accept();
     if (kindIs("NTR") && f.Is(3, "TBL")) {
         // The table's lines follow; the query stays open until their end.
@@ -161,7 +164,7 @@ int CAshtechReceiver::ParseMessage(const char* message, int length)
     }
     if (strncmp(message, "SOURCETABLE", 11) == 0)
         Working.GetSourceTable()->Clear();
-    if (Contains(message, "STR;"))
+    if (AshtechContains(message, "STR;"))
         ParseSourceTableLine(message, static_cast<int>(size));
     if (nameIs("ENDSOURCETABLE"))
         publish(0);

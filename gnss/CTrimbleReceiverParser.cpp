@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr unsigned char kStx = 0x02;
-constexpr unsigned char kEtx = 0x03;
+constexpr unsigned char kParserStx = 0x02;
+constexpr unsigned char kParserEtx = 0x03;
 constexpr unsigned char kAck = 0x06;
 
 uint32_t Be32(const unsigned char* p)
@@ -60,7 +60,7 @@ int CTrimbleReceiver::ParseMessage(const char* message, int length)
     if (message == nullptr || length <= 0)
         return 0;
     const auto* bytes = reinterpret_cast<const unsigned char*>(message);
-    if (bytes[0] != kStx) {
+    if (bytes[0] != kParserStx) {
         // A lone ACK or NAK: its second byte is the terminating zero, so
         // no correction data is flagged.
         Working.GetLink()->DataAge = 99.0;
@@ -71,7 +71,7 @@ int CTrimbleReceiver::ParseMessage(const char* message, int length)
     if (length < 6)
         return 0;
     const size_t n = bytes[3];
-    if (static_cast<size_t>(length) != n + 6 || bytes[n + 5] != kEtx)
+    if (static_cast<size_t>(length) != n + 6 || bytes[n + 5] != kParserEtx)
         return 0;
     unsigned sum = 0;
     for (size_t i = 1; i < n + 4; ++i)

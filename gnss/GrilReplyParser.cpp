@@ -62,7 +62,7 @@ private:
     bool m_more = false;
 };
 
-bool Contains(const char* text, const char* part)
+bool GrilContains(const char* text, const char* part)
 {
     return strstr(text, part) != nullptr;
 }
@@ -297,11 +297,11 @@ int GrilReplyParser::Parse(const char* message, int length, GrilHost& host)
         if (req != nullptr && replies.Has("par/modem/c/uhf/") && host.GrilRadioRecord() != nullptr
             && RadioSettings(keyed, host))
             handled = 1;
-        if (percentPar != nullptr && Contains(percentPar, "%/par/modem/c/state")) {
+        if (percentPar != nullptr && GrilContains(percentPar, "%/par/modem/c/state")) {
             StateReply(keyed, true, host);
             handled = 1;
         }
-        if (percentPar != nullptr && Contains(percentPar, "%/par/net/tcpcl/state")) {
+        if (percentPar != nullptr && GrilContains(percentPar, "%/par/net/tcpcl/state")) {
             StateReply(keyed, false, host);
             handled = 1;
         }
@@ -725,10 +725,10 @@ int GrilReplyParser::RadioSettings(const char* line, GrilHost& host)
     RadioRecord* radio = host.GrilRadioRecord();
     CString value;
     int handled = 0;
-    if (Contains(line, "/link/freq,") && f.GetDouble(2, radio->CurrentFrequency))
+    if (GrilContains(line, "/link/freq,") && f.GetDouble(2, radio->CurrentFrequency))
         handled = 1;
     int dbm = 0;
-    if (Contains(line, "/link/pwr,") && f.GetInt(2, dbm)) {
+    if (GrilContains(line, "/link/pwr,") && f.GetInt(2, dbm)) {
         // A garbled level must not overflow the conversion.
         const double milliwatts = std::pow(10.0, (dbm - 30) / 10.0) * 1000.0;
         radio->Power = milliwatts < 2147483647.0 ? static_cast<int>(milliwatts) : 2147483647;
@@ -736,7 +736,7 @@ int GrilReplyParser::RadioSettings(const char* line, GrilHost& host)
         radio->PowerMax = 1000;
         handled = 1;
     }
-    if (Contains(line, "/link/prot,")) {
+    if (GrilContains(line, "/link/prot,")) {
         f.Get(2, value);
         static const struct {
             const char* name;
@@ -749,8 +749,8 @@ int GrilReplyParser::RadioSettings(const char* line, GrilHost& host)
                 radio->Protocol = p.code;
         handled = 1;
     }
-    if ((Contains(line, "link/protst/sim/scr,") || Contains(line, "link/protst/trm/scr,")
-            || Contains(line, "link/protst/tmo/scr,"))
+    if ((GrilContains(line, "link/protst/sim/scr,") || GrilContains(line, "link/protst/trm/scr,")
+            || GrilContains(line, "link/protst/tmo/scr,"))
         && f.GetInt(2, radio->Scrambling))
         handled = 1;
     if (handled)
@@ -769,15 +769,16 @@ void GrilReplyParser::StateReply(const char* line, bool modem, GrilHost& host)
     f.Get(2, state);
     bool reached = false;
     if (modem) {
-        reached = (Contains(line, "%req-ready%") && state == "ready")
-            || (Contains(line, "%req-connect%") && state == "connect")
-            || (Contains(line, "%req-off%") && state == "off") || (Contains(line, "%req-detect%") && state == "detect");
+        reached = (GrilContains(line, "%req-ready%") && state == "ready")
+            || (GrilContains(line, "%req-connect%") && state == "connect")
+            || (GrilContains(line, "%req-off%") && state == "off")
+            || (GrilContains(line, "%req-detect%") && state == "detect");
     } else {
-        reached = (Contains(line, "%req-connected%") && state == "connected")
-            || (Contains(line, "%req-off%") && state == "off");
+        reached = (GrilContains(line, "%req-connected%") && state == "connected")
+            || (GrilContains(line, "%req-off%") && state == "off");
     }
     host.GrilSetReplyState(reached ? 0 : 1);
-    if (modem && Contains(line, "%req-connect%")) {
+    if (modem && GrilContains(line, "%req-connect%")) {
         if (state == "detect")
             host.GrilShowStep("Searching for GSM modem");
         else if (state.Find("registration") >= 0)

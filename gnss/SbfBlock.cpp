@@ -32,7 +32,7 @@ constexpr std::array<CrcTable, 4> MakeCrcTables()
     return tables;
 }
 
-constexpr std::array<CrcTable, 4> kCrc = MakeCrcTables();
+constexpr std::array<CrcTable, 4> kSbfCrc = MakeCrcTables();
 
 } // namespace
 
@@ -41,10 +41,10 @@ uint16_t SbfCrc(const unsigned char* bytes, size_t length)
     uint16_t crc = 0;
     size_t i = 0;
     for (; i + 4 <= length; i += 4)
-        crc = static_cast<uint16_t>(kCrc[3][(crc >> 8) ^ bytes[i]] ^ kCrc[2][(crc & 0xFF) ^ bytes[i + 1]]
-            ^ kCrc[1][bytes[i + 2]] ^ kCrc[0][bytes[i + 3]]);
+        crc = static_cast<uint16_t>(kSbfCrc[3][(crc >> 8) ^ bytes[i]]
+            ^ kSbfCrc[2][(crc & 0xFF) ^ bytes[i + 1]] ^ kSbfCrc[1][bytes[i + 2]] ^ kSbfCrc[0][bytes[i + 3]]);
     for (; i < length; ++i)
-        crc = static_cast<uint16_t>((crc << 8) ^ kCrc[0][((crc >> 8) ^ bytes[i]) & 0xFF]);
+        crc = static_cast<uint16_t>((crc << 8) ^ kSbfCrc[0][((crc >> 8) ^ bytes[i]) & 0xFF]);
     return crc;
 }
 

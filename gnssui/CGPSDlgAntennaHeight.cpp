@@ -41,7 +41,7 @@ DialogTemplate MakeAntennaPortrait() { return MakeAntennaTemplate(CGPSDlgAntenna
 KW_REGISTER_DIALOG_TEMPLATE(MakeAntennaLandscape);
 KW_REGISTER_DIALOG_TEMPLATE(MakeAntennaPortrait);
 
-const GnssDialogRow kRows[] = {
+const GnssDialogRow kAntennaHeightRows[] = {
     { CGPSDlgAntennaHeight::IDC_MODEL_LABEL, CGPSDlgAntennaHeight::IDC_MODEL },
     { CGPSDlgAntennaHeight::IDC_HEIGHT_LABEL, CGPSDlgAntennaHeight::IDC_HEIGHT },
     { CGPSDlgAntennaHeight::IDC_MEASURE_POINT_LABEL, CGPSDlgAntennaHeight::IDC_MEASURE_POINT },
@@ -50,8 +50,6 @@ const GnssDialogRow kRows[] = {
     { CGPSDlgAntennaHeight::IDC_HORZ_LABEL, CGPSDlgAntennaHeight::IDC_HORZ },
     { CGPSDlgAntennaHeight::IDC_VERT_LABEL, CGPSDlgAntennaHeight::IDC_VERT },
 };
-
-
 
 CString Millimetres(double value)
 {
@@ -229,7 +227,7 @@ void CGPSDlgAntennaHeight::OnPaint()
         ArrangeFrame(body);
         m_rearrange = 0;
         // The offset captions are long: they take the larger share.
-        ArrangeGnssRows(this, body, kRows, std::size(kRows), 57);
+        ArrangeGnssRows(this, body, kAntennaHeightRows, std::size(kAntennaHeightRows), 57);
         // The group box holds the three offset lines.
         FitGnssGroupBox(this, IDC_OFFSETS, IDC_VERT_LABEL, body.left + 1, body.right - 1);
     }

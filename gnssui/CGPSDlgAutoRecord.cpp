@@ -8,34 +8,32 @@
 
 namespace {
 
-using D = CGPSDlgAutoRecord;
-
 DialogTemplate MakeAutoRecordTemplate()
 {
     DialogTemplate t;
-    t.id = D::IDD;
+    t.id = CGPSDlgAutoRecord::IDD;
     t.cx = 164;
     t.cy = 80;
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
     const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-    t.AddItem("Static", "Interval Mode", D::IDC_MODE_LABEL, 5, 8, 60, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_MODE, 70, 6, 90, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
-    t.AddItem("Static", "Distance Interval", D::IDC_DISTANCE_LABEL, 5, 24, 60, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_DISTANCE, 70, 22, 90, 13, edit);
-    t.AddItem("Static", "Time Interval", D::IDC_TIME_LABEL, 5, 40, 60, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_TIME, 70, 38, 90, 13, edit);
+    t.AddItem("Static", "Interval Mode", CGPSDlgAutoRecord::IDC_MODE_LABEL, 5, 8, 60, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CGPSDlgAutoRecord::IDC_MODE, 70, 6, 90, 60,
+        CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
+    t.AddItem("Static", "Distance Interval", CGPSDlgAutoRecord::IDC_DISTANCE_LABEL, 5, 24, 60, 8, SS_LEFT);
+    t.AddItem("Edit", "", CGPSDlgAutoRecord::IDC_DISTANCE, 70, 22, 90, 13, edit);
+    t.AddItem("Static", "Time Interval", CGPSDlgAutoRecord::IDC_TIME_LABEL, 5, 40, 60, 8, SS_LEFT);
+    t.AddItem("Edit", "", CGPSDlgAutoRecord::IDC_TIME, 70, 38, 90, 13, edit);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeAutoRecordTemplate);
 
-const GnssDialogRow kRows[] = {
-    { D::IDC_MODE_LABEL, D::IDC_MODE },
-    { D::IDC_DISTANCE_LABEL, D::IDC_DISTANCE },
-    { D::IDC_TIME_LABEL, D::IDC_TIME },
+const GnssDialogRow kAutoRecordRows[] = {
+    { CGPSDlgAutoRecord::IDC_MODE_LABEL, CGPSDlgAutoRecord::IDC_MODE },
+    { CGPSDlgAutoRecord::IDC_DISTANCE_LABEL, CGPSDlgAutoRecord::IDC_DISTANCE },
+    { CGPSDlgAutoRecord::IDC_TIME_LABEL, CGPSDlgAutoRecord::IDC_TIME },
 };
-
 
 } // namespace
 
@@ -125,7 +123,7 @@ void CGPSDlgAutoRecord::OnPaint()
         GetClientRect(&body);
         ArrangeFrame(body);
         m_rearrange = 0;
-        ArrangeGnssRows(this, body, kRows, std::size(kRows), 50);
+        ArrangeGnssRows(this, body, kAutoRecordRows, std::size(kAutoRecordRows), 50);
     }
     Default();
 }

@@ -14,11 +14,9 @@
 
 namespace {
 
-using D = CGPSDlgDatumInfo;
-
 DialogTemplate MakeDatumInfoTemplate()
 {
-    return GnssGridDialogTemplate(D::IDD, 150, 105);
+    return GnssGridDialogTemplate(CGPSDlgDatumInfo::IDD, 150, 105);
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeDatumInfoTemplate);
 
@@ -27,7 +25,8 @@ constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 bool EndsGroup(int row)
 {
-    return row == D::RowBaseline || row == D::RowVerticalSystem || row == D::RowSatellites;
+    return row == CGPSDlgDatumInfo::RowBaseline || row == CGPSDlgDatumInfo::RowVerticalSystem
+        || row == CGPSDlgDatumInfo::RowSatellites;
 }
 
 // The solution time's reset value: no time yet.

@@ -7,11 +7,9 @@
 
 namespace {
 
-using D = CGPSDlgInfo;
-
 DialogTemplate MakeSensorInfoTemplate()
 {
-    return GnssGridDialogTemplate(D::IDD, 186, 90);
+    return GnssGridDialogTemplate(CGPSDlgInfo::IDD, 186, 90);
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeSensorInfoTemplate);
 

@@ -15,31 +15,30 @@
 
 namespace {
 
-using D = CGPSDlgLinkConfig;
-
 DialogTemplate MakeLinkTemplate(UINT id, bool landscape)
 {
     DialogTemplate t = GnssDialogFrame(id, landscape);
     const DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-    t.AddItem("Button", "Link Device", D::IDC_DEVICE_GROUP, 2, 2, 160, 30, BS_GROUPBOX);
-    t.AddItem("ComboBox", "", D::IDC_DEVICE, 5, 12, 100, 120, list);
-    t.AddItem("Button", "Setup", D::IDC_SETUP, 110, 12, 50, 14, BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Button", "Data Format", D::IDC_FORMAT_GROUP, 2, 34, 160, 44, BS_GROUPBOX);
-    t.AddItem("ComboBox", "", D::IDC_FORMAT, 5, 44, 155, 120, list);
-    t.AddItem("Static", landscape ? "RTCM Detail" : "Detail", D::IDC_RTCM_LABEL, 5, 62, 50, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_RTCM, 60, 60, 100, 120, list);
-    t.AddItem("Button", "Link Communication", D::IDC_COMM_GROUP, 2, 80, 160, 94, BS_GROUPBOX);
+    t.AddItem("Button", "Link Device", CGPSDlgLinkConfig::IDC_DEVICE_GROUP, 2, 2, 160, 30, BS_GROUPBOX);
+    t.AddItem("ComboBox", "", CGPSDlgLinkConfig::IDC_DEVICE, 5, 12, 100, 120, list);
+    t.AddItem("Button", "Setup", CGPSDlgLinkConfig::IDC_SETUP, 110, 12, 50, 14, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "Data Format", CGPSDlgLinkConfig::IDC_FORMAT_GROUP, 2, 34, 160, 44, BS_GROUPBOX);
+    t.AddItem("ComboBox", "", CGPSDlgLinkConfig::IDC_FORMAT, 5, 44, 155, 120, list);
+    t.AddItem("Static", landscape ? "RTCM Detail" : "Detail", CGPSDlgLinkConfig::IDC_RTCM_LABEL, 5, 62, 50, 8,
+        SS_LEFT);
+    t.AddItem("ComboBox", "", CGPSDlgLinkConfig::IDC_RTCM, 60, 60, 100, 120, list);
+    t.AddItem("Button", "Link Communication", CGPSDlgLinkConfig::IDC_COMM_GROUP, 2, 80, 160, 94, BS_GROUPBOX);
     const struct {
         UINT label;
         const char* text;
         const char* shortText;
         UINT field;
-    } rows[] = { { D::IDC_PORT_LABEL, "GPS Port", "GPS Port", D::IDC_PORT },
-        { D::IDC_BAUD_LABEL, "Baud Rate", "Baud", D::IDC_BAUD },
-        { D::IDC_PARITY_LABEL, "Parity", "Parity", D::IDC_PARITY },
-        { D::IDC_DATABITS_LABEL, "Data Bits", "Data Bits", D::IDC_DATABITS },
-        { D::IDC_STOPBITS_LABEL, "Stop Bits", "Stop Bits", D::IDC_STOPBITS },
-        { D::IDC_FLOW_LABEL, "Flow Control", "Flow", D::IDC_FLOW } };
+    } rows[] = { { CGPSDlgLinkConfig::IDC_PORT_LABEL, "GPS Port", "GPS Port", CGPSDlgLinkConfig::IDC_PORT },
+        { CGPSDlgLinkConfig::IDC_BAUD_LABEL, "Baud Rate", "Baud", CGPSDlgLinkConfig::IDC_BAUD },
+        { CGPSDlgLinkConfig::IDC_PARITY_LABEL, "Parity", "Parity", CGPSDlgLinkConfig::IDC_PARITY },
+        { CGPSDlgLinkConfig::IDC_DATABITS_LABEL, "Data Bits", "Data Bits", CGPSDlgLinkConfig::IDC_DATABITS },
+        { CGPSDlgLinkConfig::IDC_STOPBITS_LABEL, "Stop Bits", "Stop Bits", CGPSDlgLinkConfig::IDC_STOPBITS },
+        { CGPSDlgLinkConfig::IDC_FLOW_LABEL, "Flow Control", "Flow", CGPSDlgLinkConfig::IDC_FLOW } };
     int y = 90;
     for (const auto& r : rows) {
         t.AddItem("Static", landscape ? r.text : r.shortText, r.label, 5, y + 2, 50, 8, SS_LEFT);
@@ -48,26 +47,32 @@ DialogTemplate MakeLinkTemplate(UINT id, bool landscape)
     }
     return t;
 }
-DialogTemplate MakeLinkLandscape() { return MakeLinkTemplate(D::IDD_LANDSCAPE, true); }
-DialogTemplate MakeLinkPortrait() { return MakeLinkTemplate(D::IDD_PORTRAIT, false); }
+DialogTemplate MakeLinkLandscape()
+{
+    return MakeLinkTemplate(CGPSDlgLinkConfig::IDD_LANDSCAPE, true);
+}
+DialogTemplate MakeLinkPortrait()
+{
+    return MakeLinkTemplate(CGPSDlgLinkConfig::IDD_PORTRAIT, false);
+}
 KW_REGISTER_DIALOG_TEMPLATE(MakeLinkLandscape);
 KW_REGISTER_DIALOG_TEMPLATE(MakeLinkPortrait);
 
 const GnssDialogRow kDeviceRows[] = {
-    { D::IDC_DEVICE_GROUP, 0 },
-    { 0, D::IDC_DEVICE, D::IDC_SETUP },
-    { D::IDC_FORMAT_GROUP, 0 },
-    { 0, D::IDC_FORMAT },
-    { D::IDC_RTCM_LABEL, D::IDC_RTCM },
+    { CGPSDlgLinkConfig::IDC_DEVICE_GROUP, 0 },
+    { 0, CGPSDlgLinkConfig::IDC_DEVICE, CGPSDlgLinkConfig::IDC_SETUP },
+    { CGPSDlgLinkConfig::IDC_FORMAT_GROUP, 0 },
+    { 0, CGPSDlgLinkConfig::IDC_FORMAT },
+    { CGPSDlgLinkConfig::IDC_RTCM_LABEL, CGPSDlgLinkConfig::IDC_RTCM },
 };
 const GnssDialogRow kCommRows[] = {
-    { D::IDC_COMM_GROUP, 0 },
-    { D::IDC_PORT_LABEL, D::IDC_PORT },
-    { D::IDC_BAUD_LABEL, D::IDC_BAUD },
-    { D::IDC_PARITY_LABEL, D::IDC_PARITY },
-    { D::IDC_DATABITS_LABEL, D::IDC_DATABITS },
-    { D::IDC_STOPBITS_LABEL, D::IDC_STOPBITS },
-    { D::IDC_FLOW_LABEL, D::IDC_FLOW },
+    { CGPSDlgLinkConfig::IDC_COMM_GROUP, 0 },
+    { CGPSDlgLinkConfig::IDC_PORT_LABEL, CGPSDlgLinkConfig::IDC_PORT },
+    { CGPSDlgLinkConfig::IDC_BAUD_LABEL, CGPSDlgLinkConfig::IDC_BAUD },
+    { CGPSDlgLinkConfig::IDC_PARITY_LABEL, CGPSDlgLinkConfig::IDC_PARITY },
+    { CGPSDlgLinkConfig::IDC_DATABITS_LABEL, CGPSDlgLinkConfig::IDC_DATABITS },
+    { CGPSDlgLinkConfig::IDC_STOPBITS_LABEL, CGPSDlgLinkConfig::IDC_STOPBITS },
+    { CGPSDlgLinkConfig::IDC_FLOW_LABEL, CGPSDlgLinkConfig::IDC_FLOW },
 };
 
 // The Link Device items of the correction modes, in list order; radios

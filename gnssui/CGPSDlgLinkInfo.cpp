@@ -10,11 +10,9 @@
 
 namespace {
 
-using D = CGPSDlgLinkInfo;
-
 DialogTemplate MakeLinkInfoTemplate()
 {
-    return GnssGridDialogTemplate(D::IDD, 211, 205);
+    return GnssGridDialogTemplate(CGPSDlgLinkInfo::IDD, 211, 205);
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeLinkInfoTemplate);
 

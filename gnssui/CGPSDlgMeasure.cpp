@@ -58,7 +58,7 @@ DialogTemplate MakeMeasureTemplate(UINT id, bool landscape)
 DialogTemplate MakeMeasureDialog() { return MakeMeasureTemplate(CGPSDlgMeasure::IDD, true); }
 KW_REGISTER_DIALOG_TEMPLATE(MakeMeasureDialog);
 
-const GnssDialogRow kRows[] = {
+const GnssDialogRow kMeasureRows[] = {
     { CGPSDlgMeasure::IDC_STATUS_LABEL, CGPSDlgMeasure::IDC_STATUS },
     { CGPSDlgMeasure::IDC_HORIZONTAL_LABEL, CGPSDlgMeasure::IDC_HORIZONTAL },
     { CGPSDlgMeasure::IDC_VERTICAL_LABEL, CGPSDlgMeasure::IDC_VERTICAL },
@@ -70,21 +70,15 @@ const GnssDialogRow kRows[] = {
     { CGPSDlgMeasure::IDC_VERTICAL_DISTANCE_LABEL, CGPSDlgMeasure::IDC_VERTICAL_DISTANCE },
 };
 
-CUnitsSettings* Units()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr ? app->GetUnitsSettings() : nullptr;
-}
-
 double ToProject(double metres)
 {
-    CUnitsSettings* units = Units();
+    CUnitsSettings* units = GetAppUnitsSettings();
     return units != nullptr ? units->ConvertDistance(metres, CUnitsSettings::kUnitMetre, 0) : metres;
 }
 
 CString MetresText(double metres)
 {
-    CUnitsSettings* units = Units();
+    CUnitsSettings* units = GetAppUnitsSettings();
     return units != nullptr ? units->FormatDistance(metres, 0, CUnitsSettings::kUnitMetre, 0, -1) : CString();
 }
 
@@ -240,7 +234,7 @@ void CGPSDlgMeasure::OnTimer(UINT_PTR id)
 
 void CGPSDlgMeasure::UpdateOffsetTexts()
 {
-    if (CUnitsSettings* units = Units()) {
+    if (CUnitsSettings* units = GetAppUnitsSettings()) {
         m_directionText = units->FormatAngle(m_offsetDirection, 1, 0, 0, -1);
         m_horizontalDistanceText = units->FormatDistance(m_offsetHorizontal, 0, 0, 0, -1);
         m_verticalDistanceText = units->FormatDistance(m_offsetVertical, 0, 0, 0, -1);
@@ -252,7 +246,7 @@ void CGPSDlgMeasure::UpdateOffsetTexts()
 
 void CGPSDlgMeasure::ReadOffset(UINT id, bool angle, double& value)
 {
-    CUnitsSettings* units = Units();
+    CUnitsSettings* units = GetAppUnitsSettings();
     CString text;
     GetDlgItemText(id, text);
     // Unreadable text has been reported by the units; the value stays.
@@ -523,7 +517,7 @@ void CGPSDlgMeasure::OnPaint()
         GetClientRect(&body);
         ArrangeFrame(body);
         m_rearrange = 0;
-        ArrangeGnssRows(this, body, kRows, std::size(kRows), 45);
+        ArrangeGnssRows(this, body, kMeasureRows, std::size(kMeasureRows), 45);
         FitGnssGroupBox(this, IDC_OFFSET_GROUP, IDC_VERTICAL_DISTANCE, body.left + 1, body.right - 1);
     }
     Default();

@@ -9,26 +9,26 @@
 
 namespace {
 
-using D = CGPSDlgMobile;
-
 DialogTemplate MakeMobileTemplate()
 {
     DialogTemplate t;
-    t.id = D::IDD;
+    t.id = CGPSDlgMobile::IDD;
     t.cx = 164;
     t.cy = 176;
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
-    t.AddItem("Static", "Connection Method", D::IDC_METHOD_LABEL, 5, 8, 70, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_METHOD, 80, 6, 80, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
+    t.AddItem("Static", "Connection Method", CGPSDlgMobile::IDC_METHOD_LABEL, 5, 8, 70, 8, SS_LEFT);
+    t.AddItem(
+        "ComboBox", "", CGPSDlgMobile::IDC_METHOD, 80, 6, 80, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeMobileTemplate);
 
 // The items whose text goes into a modem or caster command field.
-constexpr D::Item kCommandTexts[] = { D::ItemPin, D::ItemInternetUser, D::ItemInternetPassword, D::ItemInternetApn,
-    D::ItemGprsUser, D::ItemGprsPassword, D::ItemNtripUser, D::ItemNtripPassword };
+constexpr CGPSDlgMobile::Item kCommandTexts[] = { CGPSDlgMobile::ItemPin, CGPSDlgMobile::ItemInternetUser,
+    CGPSDlgMobile::ItemInternetPassword, CGPSDlgMobile::ItemInternetApn, CGPSDlgMobile::ItemGprsUser,
+    CGPSDlgMobile::ItemGprsPassword, CGPSDlgMobile::ItemNtripUser, CGPSDlgMobile::ItemNtripPassword };
 
 bool Feature(const GnssModelRow& row, int position)
 {

@@ -45,7 +45,7 @@ DialogTemplate MakeModelCommPortrait() { return MakeModelCommTemplate(CGPSDlgMod
 KW_REGISTER_DIALOG_TEMPLATE(MakeModelCommLandscape);
 KW_REGISTER_DIALOG_TEMPLATE(MakeModelCommPortrait);
 
-const GnssDialogRow kRows[] = {
+const GnssDialogRow kModelCommRows[] = {
     { CGPSDlgModelComm::IDC_MODEL_LABEL, CGPSDlgModelComm::IDC_MODEL },
     { CGPSDlgModelComm::IDC_STATUS_LABEL, CGPSDlgModelComm::IDC_STATUS },
     { CGPSDlgModelComm::IDC_SENSOR_LABEL, CGPSDlgModelComm::IDC_SENSOR },
@@ -273,7 +273,7 @@ void CGPSDlgModelComm::OnPaint()
         GetClientRect(&body);
         ArrangeFrame(body);
         m_rearrange = 0;
-        ArrangeGnssRows(this, body, kRows, std::size(kRows), 40);
+        ArrangeGnssRows(this, body, kModelCommRows, std::size(kModelCommRows), 40);
     }
     Default();
 }

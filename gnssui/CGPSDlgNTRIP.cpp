@@ -10,18 +10,17 @@
 
 namespace {
 
-using D = CGPSDlgNTRIP;
-
 // The Link Information dialog's template (the same id), registered here as
 // well so that this dialog stands without that one.
 DialogTemplate MakeNtripTemplate()
 {
-    return GnssGridDialogTemplate(D::IDD, 211, 205);
+    return GnssGridDialogTemplate(CGPSDlgNTRIP::IDD, 211, 205);
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeNtripTemplate);
 
-const char* const kHeadings[D::ColumnCount] = { "Mount Point", "Identifier", "Format", "Format Details",
-    "Carrier", "System", "Network", "Country", "Latitude", "Longitude", "NMEA Req", "Solution" };
+const char* const kHeadings[CGPSDlgNTRIP::ColumnCount]
+    = { "Mount Point", "Identifier", "Format", "Format Details", "Carrier", "System", "Network", "Country",
+          "Latitude", "Longitude", "NMEA Req", "Solution" };
 
 // The correction type of a format class (0: left as it is).
 int CorrectionTypeOfClass(int formatClass)

@@ -11,60 +11,64 @@
 
 namespace {
 
-using D = CGPSDlgRadio;
-
 DialogTemplate MakeRadioTemplate()
 {
     DialogTemplate t;
-    t.id = D::IDD;
+    t.id = CGPSDlgRadio::IDD;
     t.cx = 166;
     t.cy = 319;
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
     const DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-    t.AddItem("Static", "Channel", D::IDC_CHANNEL_LABEL, 5, 8, 60, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_CHANNEL, 70, 6, 90, 120, list);
-    t.AddItem("ComboBox", "", D::IDC_CHANNEL_EDIT, 70, 6, 90, 120, CBS_DROPDOWN | WS_TABSTOP);
-    t.AddItem("Static", "Frequency", D::IDC_FREQUENCY_LABEL, 5, 24, 60, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_FREQUENCY, 70, 22, 90, 13, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    t.AddItem("ComboBox", "", D::IDC_SATELLITE, 70, 22, 90, 120, list);
-    t.AddItem("Static", "Data Rate", D::IDC_RATE_LABEL, 5, 40, 60, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_RATE, 70, 38, 90, 120, list);
-    t.AddItem("Static", "Protocol", D::IDC_PROTOCOL_LABEL, 5, 56, 60, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_PROTOCOL, 70, 54, 90, 120, list);
-    t.AddItem("Static", "Transmit Power", D::IDC_POWER_LABEL, 5, 72, 60, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_POWER, 70, 70, 90, 120, list);
-    t.AddItem("Static", "Scrambling", D::IDC_SCRAMBLING_LABEL, 5, 88, 60, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_SCRAMBLING, 70, 86, 90, 120, list);
-    t.AddItem("Static", "Squelch", D::IDC_SQUELCH_LABEL, 5, 104, 60, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_SQUELCH, 70, 102, 90, 120, list);
-    t.AddItem("Static", "Repeater", D::IDC_REPEATER_LABEL, 5, 120, 60, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_REPEATER, 70, 118, 90, 120, list);
-    t.AddItem("Button", "Use OmniSTAR VBS Service", D::IDC_VBS, 5, 136, 155, 10, BS_AUTOCHECKBOX | WS_TABSTOP);
-    t.AddItem("Button", "Use OmniSTAR HP Service", D::IDC_HP, 5, 150, 155, 10, BS_AUTOCHECKBOX | WS_TABSTOP);
+    t.AddItem("Static", "Channel", CGPSDlgRadio::IDC_CHANNEL_LABEL, 5, 8, 60, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CGPSDlgRadio::IDC_CHANNEL, 70, 6, 90, 120, list);
+    t.AddItem("ComboBox", "", CGPSDlgRadio::IDC_CHANNEL_EDIT, 70, 6, 90, 120, CBS_DROPDOWN | WS_TABSTOP);
+    t.AddItem("Static", "Frequency", CGPSDlgRadio::IDC_FREQUENCY_LABEL, 5, 24, 60, 8, SS_LEFT);
+    t.AddItem(
+        "Edit", "", CGPSDlgRadio::IDC_FREQUENCY, 70, 22, 90, 13, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    t.AddItem("ComboBox", "", CGPSDlgRadio::IDC_SATELLITE, 70, 22, 90, 120, list);
+    t.AddItem("Static", "Data Rate", CGPSDlgRadio::IDC_RATE_LABEL, 5, 40, 60, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CGPSDlgRadio::IDC_RATE, 70, 38, 90, 120, list);
+    t.AddItem("Static", "Protocol", CGPSDlgRadio::IDC_PROTOCOL_LABEL, 5, 56, 60, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CGPSDlgRadio::IDC_PROTOCOL, 70, 54, 90, 120, list);
+    t.AddItem("Static", "Transmit Power", CGPSDlgRadio::IDC_POWER_LABEL, 5, 72, 60, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CGPSDlgRadio::IDC_POWER, 70, 70, 90, 120, list);
+    t.AddItem("Static", "Scrambling", CGPSDlgRadio::IDC_SCRAMBLING_LABEL, 5, 88, 60, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CGPSDlgRadio::IDC_SCRAMBLING, 70, 86, 90, 120, list);
+    t.AddItem("Static", "Squelch", CGPSDlgRadio::IDC_SQUELCH_LABEL, 5, 104, 60, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CGPSDlgRadio::IDC_SQUELCH, 70, 102, 90, 120, list);
+    t.AddItem("Static", "Repeater", CGPSDlgRadio::IDC_REPEATER_LABEL, 5, 120, 60, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CGPSDlgRadio::IDC_REPEATER, 70, 118, 90, 120, list);
+    t.AddItem("Button", "Use OmniSTAR VBS Service", CGPSDlgRadio::IDC_VBS, 5, 136, 155, 10,
+        BS_AUTOCHECKBOX | WS_TABSTOP);
+    t.AddItem("Button", "Use OmniSTAR HP Service", CGPSDlgRadio::IDC_HP, 5, 150, 155, 10,
+        BS_AUTOCHECKBOX | WS_TABSTOP);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeRadioTemplate);
 
 // The lines in the order they stand when shown.
-const GnssDialogRow kRows[] = {
-    { D::IDC_CHANNEL_LABEL, D::IDC_CHANNEL },
-    { D::IDC_FREQUENCY_LABEL, D::IDC_FREQUENCY, D::IDC_SATELLITE },
-    { D::IDC_PROTOCOL_LABEL, D::IDC_PROTOCOL },
-    { D::IDC_SCRAMBLING_LABEL, D::IDC_SCRAMBLING },
-    { D::IDC_POWER_LABEL, D::IDC_POWER },
-    { D::IDC_SQUELCH_LABEL, D::IDC_SQUELCH },
-    { D::IDC_REPEATER_LABEL, D::IDC_REPEATER },
-    { D::IDC_RATE_LABEL, D::IDC_RATE },
-    { 0, D::IDC_VBS },
-    { 0, D::IDC_HP },
+const GnssDialogRow kRadioRows[] = {
+    { CGPSDlgRadio::IDC_CHANNEL_LABEL, CGPSDlgRadio::IDC_CHANNEL },
+    { CGPSDlgRadio::IDC_FREQUENCY_LABEL, CGPSDlgRadio::IDC_FREQUENCY, CGPSDlgRadio::IDC_SATELLITE },
+    { CGPSDlgRadio::IDC_PROTOCOL_LABEL, CGPSDlgRadio::IDC_PROTOCOL },
+    { CGPSDlgRadio::IDC_SCRAMBLING_LABEL, CGPSDlgRadio::IDC_SCRAMBLING },
+    { CGPSDlgRadio::IDC_POWER_LABEL, CGPSDlgRadio::IDC_POWER },
+    { CGPSDlgRadio::IDC_SQUELCH_LABEL, CGPSDlgRadio::IDC_SQUELCH },
+    { CGPSDlgRadio::IDC_REPEATER_LABEL, CGPSDlgRadio::IDC_REPEATER },
+    { CGPSDlgRadio::IDC_RATE_LABEL, CGPSDlgRadio::IDC_RATE },
+    { 0, CGPSDlgRadio::IDC_VBS },
+    { 0, CGPSDlgRadio::IDC_HP },
 };
 
-const UINT kAllControls[] = { D::IDC_CHANNEL_LABEL, D::IDC_CHANNEL, D::IDC_CHANNEL_EDIT, D::IDC_FREQUENCY_LABEL,
-    D::IDC_FREQUENCY, D::IDC_SATELLITE, D::IDC_RATE_LABEL, D::IDC_RATE, D::IDC_PROTOCOL_LABEL, D::IDC_PROTOCOL,
-    D::IDC_POWER_LABEL, D::IDC_POWER, D::IDC_SCRAMBLING_LABEL, D::IDC_SCRAMBLING, D::IDC_SQUELCH_LABEL,
-    D::IDC_SQUELCH, D::IDC_REPEATER_LABEL, D::IDC_REPEATER, D::IDC_VBS, D::IDC_HP };
+const UINT kAllControls[] = { CGPSDlgRadio::IDC_CHANNEL_LABEL, CGPSDlgRadio::IDC_CHANNEL,
+    CGPSDlgRadio::IDC_CHANNEL_EDIT, CGPSDlgRadio::IDC_FREQUENCY_LABEL, CGPSDlgRadio::IDC_FREQUENCY,
+    CGPSDlgRadio::IDC_SATELLITE, CGPSDlgRadio::IDC_RATE_LABEL, CGPSDlgRadio::IDC_RATE,
+    CGPSDlgRadio::IDC_PROTOCOL_LABEL, CGPSDlgRadio::IDC_PROTOCOL, CGPSDlgRadio::IDC_POWER_LABEL,
+    CGPSDlgRadio::IDC_POWER, CGPSDlgRadio::IDC_SCRAMBLING_LABEL, CGPSDlgRadio::IDC_SCRAMBLING,
+    CGPSDlgRadio::IDC_SQUELCH_LABEL, CGPSDlgRadio::IDC_SQUELCH, CGPSDlgRadio::IDC_REPEATER_LABEL,
+    CGPSDlgRadio::IDC_REPEATER, CGPSDlgRadio::IDC_VBS, CGPSDlgRadio::IDC_HP };
 
 // Radio models the driver reads and writes.
 bool IsLiveRadio(int model)
@@ -559,7 +563,7 @@ void CGPSDlgRadio::OnPaint()
         GetClientRect(&body);
         ArrangeFrame(body);
         m_rearrange = 0;
-        ArrangeGnssRows(this, body, kRows, std::size(kRows), GnssUiLandscape() ? 45 : 40);
+        ArrangeGnssRows(this, body, kRadioRows, std::size(kRadioRows), GnssUiLandscape() ? 45 : 40);
     }
     Default();
 }

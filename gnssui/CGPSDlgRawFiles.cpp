@@ -13,16 +13,14 @@
 
 namespace {
 
-using D = CGPSDlgRawFiles;
-
 DialogTemplate MakeRawFilesTemplate()
 {
-    return GnssGridDialogTemplate(D::IDD, 144, 86);
+    return GnssGridDialogTemplate(CGPSDlgRawFiles::IDD, 144, 86);
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeRawFilesTemplate);
 
-enum Query : int { kListQuery, kDeleteQuery };
-const UINT g_queryDone = GnssQueryDoneMessage();
+enum RawFilesQuery : int { kListQuery, kDeleteQuery };
+const UINT g_rawFilesQueryDone = GnssQueryDoneMessage();
 
 const GnssModelRow* Model()
 {
@@ -35,7 +33,7 @@ const GnssModelRow* Model()
 BEGIN_MESSAGE_MAP(CGPSDlgRawFiles, CXGDialog)
 ON_COMMAND(CXGDialog::IdButton3, OnDeleteAll)
 ON_WM_PAINT()
-ON_REGISTERED_MESSAGE(g_queryDone, OnQueryDone)
+ON_REGISTERED_MESSAGE(g_rawFilesQueryDone, OnQueryDone)
 END_MESSAGE_MAP()
 
 CGPSDlgRawFiles::CGPSDlgRawFiles(CWnd* parent)

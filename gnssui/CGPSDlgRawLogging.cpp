@@ -15,38 +15,41 @@
 
 namespace {
 
-using D = CGPSDlgRawLogging;
-
 DialogTemplate MakeRawLoggingTemplate()
 {
-    DialogTemplate t = GnssDialogFrame(D::IDD, true);
+    DialogTemplate t = GnssDialogFrame(CGPSDlgRawLogging::IDD, true);
     t.cx = 152;
     t.cy = 147;
-    t.AddItem("Static", "Logging Name", D::IDC_NAME_LABEL, 5, 20, 60, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_NAME, 70, 18, 78, 13, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    t.AddItem("Static", "Logging Rate", D::IDC_RATE_LABEL, 5, 36, 60, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_RATE, 70, 34, 78, 80, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
-    t.AddItem("Static", "Memory Total", D::IDC_TOTAL_LABEL, 5, 52, 60, 8, SS_LEFT);
-    t.AddItem("Static", "", D::IDC_MEMORY_TOTAL, 70, 52, 78, 8, SS_LEFT);
-    t.AddItem("Static", "Memory Free", D::IDC_FREE_LABEL, 5, 66, 60, 8, SS_LEFT);
-    t.AddItem("Static", "", D::IDC_MEMORY_FREE, 70, 66, 78, 8, SS_LEFT);
-    t.AddItem("Button", "Start Logging", D::IDC_START, 5, 82, 70, 16, BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Button", "Stop Logging", D::IDC_STOP, 78, 82, 70, 16, BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Button", "View Files", D::IDC_VIEW_FILES, 5, 100, 143, 16, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Static", "Logging Name", CGPSDlgRawLogging::IDC_NAME_LABEL, 5, 20, 60, 8, SS_LEFT);
+    t.AddItem(
+        "Edit", "", CGPSDlgRawLogging::IDC_NAME, 70, 18, 78, 13, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    t.AddItem("Static", "Logging Rate", CGPSDlgRawLogging::IDC_RATE_LABEL, 5, 36, 60, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CGPSDlgRawLogging::IDC_RATE, 70, 34, 78, 80,
+        CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
+    t.AddItem("Static", "Memory Total", CGPSDlgRawLogging::IDC_TOTAL_LABEL, 5, 52, 60, 8, SS_LEFT);
+    t.AddItem("Static", "", CGPSDlgRawLogging::IDC_MEMORY_TOTAL, 70, 52, 78, 8, SS_LEFT);
+    t.AddItem("Static", "Memory Free", CGPSDlgRawLogging::IDC_FREE_LABEL, 5, 66, 60, 8, SS_LEFT);
+    t.AddItem("Static", "", CGPSDlgRawLogging::IDC_MEMORY_FREE, 70, 66, 78, 8, SS_LEFT);
+    t.AddItem(
+        "Button", "Start Logging", CGPSDlgRawLogging::IDC_START, 5, 82, 70, 16, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem(
+        "Button", "Stop Logging", CGPSDlgRawLogging::IDC_STOP, 78, 82, 70, 16, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "View Files", CGPSDlgRawLogging::IDC_VIEW_FILES, 5, 100, 143, 16,
+        BS_PUSHBUTTON | WS_TABSTOP);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeRawLoggingTemplate);
 
-const GnssDialogRow kRows[] = {
-    { D::IDC_NAME_LABEL, D::IDC_NAME },
-    { D::IDC_RATE_LABEL, D::IDC_RATE },
-    { D::IDC_TOTAL_LABEL, D::IDC_MEMORY_TOTAL },
-    { D::IDC_FREE_LABEL, D::IDC_MEMORY_FREE },
+const GnssDialogRow kRawLoggingRows[] = {
+    { CGPSDlgRawLogging::IDC_NAME_LABEL, CGPSDlgRawLogging::IDC_NAME },
+    { CGPSDlgRawLogging::IDC_RATE_LABEL, CGPSDlgRawLogging::IDC_RATE },
+    { CGPSDlgRawLogging::IDC_TOTAL_LABEL, CGPSDlgRawLogging::IDC_MEMORY_TOTAL },
+    { CGPSDlgRawLogging::IDC_FREE_LABEL, CGPSDlgRawLogging::IDC_MEMORY_FREE },
 };
 
 // The receiver queries of this dialog.
-enum Query : int { kMemoryQuery, kLogNameQuery, kFileListQuery, kStartQuery, kStopQuery };
-const UINT g_queryDone = GnssQueryDoneMessage();
+enum RawLoggingQuery : int { kMemoryQuery, kLogNameQuery, kFileListQuery, kStartQuery, kStopQuery };
+const UINT g_rawLoggingQueryDone = GnssQueryDoneMessage();
 
 struct Rate {
     UINT id;
@@ -83,7 +86,7 @@ ON_BN_CLICKED(CGPSDlgRawLogging::IDC_VIEW_FILES, OnViewFiles)
 ON_EN_KILLFOCUS(CGPSDlgRawLogging::IDC_NAME, OnNameKillFocus)
 ON_WM_TIMER()
 ON_WM_PAINT()
-ON_REGISTERED_MESSAGE(g_queryDone, OnQueryDone)
+ON_REGISTERED_MESSAGE(g_rawLoggingQueryDone, OnQueryDone)
 END_MESSAGE_MAP()
 
 CGPSDlgRawLogging::CGPSDlgRawLogging(CWnd* parent)
@@ -163,7 +166,7 @@ void CGPSDlgRawLogging::OnPaint()
         const int buttonHeight = 32;
         CRect lines = body;
         lines.bottom = std::max(lines.top + 4 * 18, body.bottom - 2 * (buttonHeight + 4) - 4);
-        ArrangeGnssRows(this, lines, kRows, std::size(kRows), 45);
+        ArrangeGnssRows(this, lines, kRawLoggingRows, std::size(kRawLoggingRows), 45);
         const int width = body.Width() - 8;
         int y = lines.bottom + 2;
         m_start.MoveWindow(body.left + 4, y, width / 2 - 2, buttonHeight, TRUE);

@@ -26,70 +26,79 @@ namespace {
 
 const UINT g_gnssUpdate = CGnssController::UpdateMessageId();
 
-using D = CGPSDlgRefAverage;
-
 DialogTemplate MakeRefAverageTemplate(UINT id, bool landscape)
 {
     DialogTemplate t = GnssDialogFrame(id, landscape);
     const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-    t.AddItem("Button", "Average Geodetic Position", D::IDC_AVERAGE_GROUP, 2, 2, 160, 60, BS_GROUPBOX);
-    t.AddItem("Static", "Latitude", D::IDC_LATITUDE_LABEL, 5, 14, 60, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_LATITUDE, 70, 12, 90, 13, edit);
-    t.AddItem("Static", "Longitude", D::IDC_LONGITUDE_LABEL, 5, 28, 60, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_LONGITUDE, 70, 26, 90, 13, edit);
-    t.AddItem("Static", landscape ? "Ellipsoidal Height" : "Ellipsoidal Hgt", D::IDC_HEIGHT_LABEL, 5, 42, 60, 8,
-        SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_HEIGHT, 70, 40, 90, 13, edit);
-    t.AddItem("Button", "Modify Antenna Height", D::IDC_ANTENNA_HEIGHT, 5, 56, 155, 14, BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Button", "Local Transformation Point", D::IDC_LOCAL_GROUP, 2, 72, 160, 60, BS_GROUPBOX);
-    t.AddItem("Static", "Point ID", D::IDC_POINT_ID_LABEL, 5, 84, 60, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_POINT_ID, 70, 82, 90, 13, edit);
-    t.AddItem("Static", "Northing", D::IDC_NORTHING_LABEL, 5, 98, 60, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_NORTHING, 70, 96, 90, 13, edit);
-    t.AddItem("Static", "Easting", D::IDC_EASTING_LABEL, 5, 112, 60, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_EASTING, 70, 110, 90, 13, edit);
-    t.AddItem("Static", "Elevation", D::IDC_ELEVATION_LABEL, 5, 126, 60, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_ELEVATION, 70, 124, 90, 13, edit);
-    t.AddItem("Static", "", D::IDC_STATUS, 5, 140, 155, 16, SS_LEFT);
+    t.AddItem("Button", "Average Geodetic Position", CGPSDlgRefAverage::IDC_AVERAGE_GROUP, 2, 2, 160, 60,
+        BS_GROUPBOX);
+    t.AddItem("Static", "Latitude", CGPSDlgRefAverage::IDC_LATITUDE_LABEL, 5, 14, 60, 8, SS_LEFT);
+    t.AddItem("Edit", "", CGPSDlgRefAverage::IDC_LATITUDE, 70, 12, 90, 13, edit);
+    t.AddItem("Static", "Longitude", CGPSDlgRefAverage::IDC_LONGITUDE_LABEL, 5, 28, 60, 8, SS_LEFT);
+    t.AddItem("Edit", "", CGPSDlgRefAverage::IDC_LONGITUDE, 70, 26, 90, 13, edit);
+    t.AddItem("Static", landscape ? "Ellipsoidal Height" : "Ellipsoidal Hgt",
+        CGPSDlgRefAverage::IDC_HEIGHT_LABEL, 5, 42, 60, 8, SS_LEFT);
+    t.AddItem("Edit", "", CGPSDlgRefAverage::IDC_HEIGHT, 70, 40, 90, 13, edit);
+    t.AddItem("Button", "Modify Antenna Height", CGPSDlgRefAverage::IDC_ANTENNA_HEIGHT, 5, 56, 155, 14,
+        BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "Local Transformation Point", CGPSDlgRefAverage::IDC_LOCAL_GROUP, 2, 72, 160, 60,
+        BS_GROUPBOX);
+    t.AddItem("Static", "Point ID", CGPSDlgRefAverage::IDC_POINT_ID_LABEL, 5, 84, 60, 8, SS_LEFT);
+    t.AddItem("Edit", "", CGPSDlgRefAverage::IDC_POINT_ID, 70, 82, 90, 13, edit);
+    t.AddItem("Static", "Northing", CGPSDlgRefAverage::IDC_NORTHING_LABEL, 5, 98, 60, 8, SS_LEFT);
+    t.AddItem("Edit", "", CGPSDlgRefAverage::IDC_NORTHING, 70, 96, 90, 13, edit);
+    t.AddItem("Static", "Easting", CGPSDlgRefAverage::IDC_EASTING_LABEL, 5, 112, 60, 8, SS_LEFT);
+    t.AddItem("Edit", "", CGPSDlgRefAverage::IDC_EASTING, 70, 110, 90, 13, edit);
+    t.AddItem("Static", "Elevation", CGPSDlgRefAverage::IDC_ELEVATION_LABEL, 5, 126, 60, 8, SS_LEFT);
+    t.AddItem("Edit", "", CGPSDlgRefAverage::IDC_ELEVATION, 70, 124, 90, 13, edit);
+    t.AddItem("Static", "", CGPSDlgRefAverage::IDC_STATUS, 5, 140, 155, 16, SS_LEFT);
     return t;
 }
-DialogTemplate MakeRefAverageLandscape() { return MakeRefAverageTemplate(D::IDD_LANDSCAPE, true); }
-DialogTemplate MakeRefAveragePortrait() { return MakeRefAverageTemplate(D::IDD_PORTRAIT, false); }
+DialogTemplate MakeRefAverageLandscape()
+{
+    return MakeRefAverageTemplate(CGPSDlgRefAverage::IDD_LANDSCAPE, true);
+}
+DialogTemplate MakeRefAveragePortrait()
+{
+    return MakeRefAverageTemplate(CGPSDlgRefAverage::IDD_PORTRAIT, false);
+}
 KW_REGISTER_DIALOG_TEMPLATE(MakeRefAverageLandscape);
 KW_REGISTER_DIALOG_TEMPLATE(MakeRefAveragePortrait);
 
 // The average beside the local point on a wide screen, one below the other
 // on a narrow one; the status line under both.
 const GnssDialogRow kAverageRows[] = {
-    { D::IDC_AVERAGE_GROUP, 0 },
-    { D::IDC_LATITUDE_LABEL, D::IDC_LATITUDE },
-    { D::IDC_LONGITUDE_LABEL, D::IDC_LONGITUDE },
-    { D::IDC_HEIGHT_LABEL, D::IDC_HEIGHT },
-    { 0, D::IDC_ANTENNA_HEIGHT },
+    { CGPSDlgRefAverage::IDC_AVERAGE_GROUP, 0 },
+    { CGPSDlgRefAverage::IDC_LATITUDE_LABEL, CGPSDlgRefAverage::IDC_LATITUDE },
+    { CGPSDlgRefAverage::IDC_LONGITUDE_LABEL, CGPSDlgRefAverage::IDC_LONGITUDE },
+    { CGPSDlgRefAverage::IDC_HEIGHT_LABEL, CGPSDlgRefAverage::IDC_HEIGHT },
+    { 0, CGPSDlgRefAverage::IDC_ANTENNA_HEIGHT },
 };
 const GnssDialogRow kLocalRows[] = {
-    { D::IDC_LOCAL_GROUP, 0 },
-    { D::IDC_POINT_ID_LABEL, D::IDC_POINT_ID },
-    { D::IDC_NORTHING_LABEL, D::IDC_NORTHING },
-    { D::IDC_EASTING_LABEL, D::IDC_EASTING },
-    { D::IDC_ELEVATION_LABEL, D::IDC_ELEVATION },
+    { CGPSDlgRefAverage::IDC_LOCAL_GROUP, 0 },
+    { CGPSDlgRefAverage::IDC_POINT_ID_LABEL, CGPSDlgRefAverage::IDC_POINT_ID },
+    { CGPSDlgRefAverage::IDC_NORTHING_LABEL, CGPSDlgRefAverage::IDC_NORTHING },
+    { CGPSDlgRefAverage::IDC_EASTING_LABEL, CGPSDlgRefAverage::IDC_EASTING },
+    { CGPSDlgRefAverage::IDC_ELEVATION_LABEL, CGPSDlgRefAverage::IDC_ELEVATION },
 };
-const GnssDialogRow kRows[] = {
-    { D::IDC_AVERAGE_GROUP, 0 },
-    { D::IDC_LATITUDE_LABEL, D::IDC_LATITUDE },
-    { D::IDC_LONGITUDE_LABEL, D::IDC_LONGITUDE },
-    { D::IDC_HEIGHT_LABEL, D::IDC_HEIGHT },
-    { 0, D::IDC_ANTENNA_HEIGHT },
-    { D::IDC_LOCAL_GROUP, 0 },
-    { D::IDC_POINT_ID_LABEL, D::IDC_POINT_ID },
-    { D::IDC_NORTHING_LABEL, D::IDC_NORTHING },
-    { D::IDC_EASTING_LABEL, D::IDC_EASTING },
-    { D::IDC_ELEVATION_LABEL, D::IDC_ELEVATION },
-    { 0, D::IDC_STATUS },
+const GnssDialogRow kRefAverageRows[] = {
+    { CGPSDlgRefAverage::IDC_AVERAGE_GROUP, 0 },
+    { CGPSDlgRefAverage::IDC_LATITUDE_LABEL, CGPSDlgRefAverage::IDC_LATITUDE },
+    { CGPSDlgRefAverage::IDC_LONGITUDE_LABEL, CGPSDlgRefAverage::IDC_LONGITUDE },
+    { CGPSDlgRefAverage::IDC_HEIGHT_LABEL, CGPSDlgRefAverage::IDC_HEIGHT },
+    { 0, CGPSDlgRefAverage::IDC_ANTENNA_HEIGHT },
+    { CGPSDlgRefAverage::IDC_LOCAL_GROUP, 0 },
+    { CGPSDlgRefAverage::IDC_POINT_ID_LABEL, CGPSDlgRefAverage::IDC_POINT_ID },
+    { CGPSDlgRefAverage::IDC_NORTHING_LABEL, CGPSDlgRefAverage::IDC_NORTHING },
+    { CGPSDlgRefAverage::IDC_EASTING_LABEL, CGPSDlgRefAverage::IDC_EASTING },
+    { CGPSDlgRefAverage::IDC_ELEVATION_LABEL, CGPSDlgRefAverage::IDC_ELEVATION },
+    { 0, CGPSDlgRefAverage::IDC_STATUS },
 };
-const GnssDialogRow kStatusRow[] = { { 0, D::IDC_STATUS } };
-const UINT kLocalIds[] = { D::IDC_POINT_ID, D::IDC_NORTHING, D::IDC_EASTING, D::IDC_ELEVATION, D::IDC_LOCAL_GROUP,
-    D::IDC_POINT_ID_LABEL, D::IDC_NORTHING_LABEL, D::IDC_EASTING_LABEL, D::IDC_ELEVATION_LABEL };
+const GnssDialogRow kStatusRow[] = { { 0, CGPSDlgRefAverage::IDC_STATUS } };
+const UINT kLocalIds[] = { CGPSDlgRefAverage::IDC_POINT_ID, CGPSDlgRefAverage::IDC_NORTHING,
+    CGPSDlgRefAverage::IDC_EASTING, CGPSDlgRefAverage::IDC_ELEVATION, CGPSDlgRefAverage::IDC_LOCAL_GROUP,
+    CGPSDlgRefAverage::IDC_POINT_ID_LABEL, CGPSDlgRefAverage::IDC_NORTHING_LABEL,
+    CGPSDlgRefAverage::IDC_EASTING_LABEL, CGPSDlgRefAverage::IDC_ELEVATION_LABEL };
 
 // The texts of the record's ID field.
 CString IdOf(const cogo_point_rec& point) { return CString(point.id, static_cast<int>(strnlen(point.id, sizeof point.id))); }
@@ -405,7 +414,7 @@ void CGPSDlgRefAverage::OnPaint()
             FitGnssGroupBox(this, IDC_AVERAGE_GROUP, IDC_ANTENNA_HEIGHT, left.left + 1, left.right - 1);
             FitGnssGroupBox(this, IDC_LOCAL_GROUP, IDC_ELEVATION, right.left + 1, right.right - 1);
         } else {
-            ArrangeGnssRows(this, body, kRows, std::size(kRows), 40);
+            ArrangeGnssRows(this, body, kRefAverageRows, std::size(kRefAverageRows), 40);
             FitGnssGroupBox(this, IDC_AVERAGE_GROUP, IDC_ANTENNA_HEIGHT, body.left + 1, body.right - 1);
             if (m_localPointMode == 1)
                 FitGnssGroupBox(this, IDC_LOCAL_GROUP, IDC_ELEVATION, body.left + 1, body.right - 1);

@@ -7,24 +7,22 @@
 
 namespace {
 
-using D = CGPSDlgRefMasks;
-
 DialogTemplate MakeRefMasksTemplate()
 {
     DialogTemplate t;
-    t.id = D::IDD;
+    t.id = CGPSDlgRefMasks::IDD;
     t.cx = 164;
     t.cy = 110;
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
-    for (int i = 0; i < D::kStations; ++i) {
+    for (int i = 0; i < CGPSDlgRefMasks::kStations; ++i) {
         CString label;
         label.Format("OmniSTAR HP Station %d", i + 1);
         const short y = static_cast<short>(6 + 16 * i);
-        t.AddItem("Static", label, D::IDC_FIRST_LABEL + static_cast<UINT>(i), 5, static_cast<short>(y + 2), 90, 8,
-            SS_LEFT);
-        t.AddItem("Edit", "", D::IDC_FIRST_STATION + static_cast<UINT>(i), 100, y, 60, 13,
+        t.AddItem("Static", label, CGPSDlgRefMasks::IDC_FIRST_LABEL + static_cast<UINT>(i), 5,
+            static_cast<short>(y + 2), 90, 8, SS_LEFT);
+        t.AddItem("Edit", "", CGPSDlgRefMasks::IDC_FIRST_STATION + static_cast<UINT>(i), 100, y, 60, 13,
             WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
     }
     return t;

@@ -35,19 +35,19 @@ DialogTemplate MakeRefPositionTemplate(UINT id, bool landscape)
 {
     DialogTemplate t = GnssDialogFrame(id, landscape);
     const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-    using D = CGPSDlgRefPosition;
-    t.AddItem("Button", "Geodetic", D::IDC_GEODETIC, 5, 4, 70, 10, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP);
-    t.AddItem("Button", "Cartesian", D::IDC_CARTESIAN, 80, 4, 70, 10, BS_AUTORADIOBUTTON);
+    t.AddItem("Button", "Geodetic", CGPSDlgRefPosition::IDC_GEODETIC, 5, 4, 70, 10,
+        BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP);
+    t.AddItem("Button", "Cartesian", CGPSDlgRefPosition::IDC_CARTESIAN, 80, 4, 70, 10, BS_AUTORADIOBUTTON);
     struct Line {
         UINT label, field;
         const char* text;
     } lines[] = {
-        { D::IDC_LATITUDE_LABEL, D::IDC_LATITUDE, "Latitude" },
-        { D::IDC_LONGITUDE_LABEL, D::IDC_LONGITUDE, "Longitude" },
-        { D::IDC_HEIGHT_LABEL, D::IDC_HEIGHT, "Ellipsoidal Hgt" },
-        { D::IDC_NORTHING_LABEL, D::IDC_NORTHING, "Northing" },
-        { D::IDC_EASTING_LABEL, D::IDC_EASTING, "Easting" },
-        { D::IDC_ELEVATION_LABEL, D::IDC_ELEVATION, "Orthometric Hgt" },
+        { CGPSDlgRefPosition::IDC_LATITUDE_LABEL, CGPSDlgRefPosition::IDC_LATITUDE, "Latitude" },
+        { CGPSDlgRefPosition::IDC_LONGITUDE_LABEL, CGPSDlgRefPosition::IDC_LONGITUDE, "Longitude" },
+        { CGPSDlgRefPosition::IDC_HEIGHT_LABEL, CGPSDlgRefPosition::IDC_HEIGHT, "Ellipsoidal Hgt" },
+        { CGPSDlgRefPosition::IDC_NORTHING_LABEL, CGPSDlgRefPosition::IDC_NORTHING, "Northing" },
+        { CGPSDlgRefPosition::IDC_EASTING_LABEL, CGPSDlgRefPosition::IDC_EASTING, "Easting" },
+        { CGPSDlgRefPosition::IDC_ELEVATION_LABEL, CGPSDlgRefPosition::IDC_ELEVATION, "Orthometric Hgt" },
     };
     int y = 18;
     for (const Line& line : lines) {
@@ -55,8 +55,9 @@ DialogTemplate MakeRefPositionTemplate(UINT id, bool landscape)
         t.AddItem("Edit", "", line.field, 70, y, 90, 13, edit);
         y += 15;
     }
-    t.AddItem("Button", "Select Position From Database", D::IDC_SELECT, 5, y, 155, 14, BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Button", "Modify Antenna Height", D::IDC_ANTENNA_HEIGHT, 5, y + 16, 155, 14,
+    t.AddItem("Button", "Select Position From Database", CGPSDlgRefPosition::IDC_SELECT, 5, y, 155, 14,
+        BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "Modify Antenna Height", CGPSDlgRefPosition::IDC_ANTENNA_HEIGHT, 5, y + 16, 155, 14,
         BS_PUSHBUTTON | WS_TABSTOP);
     return t;
 }
@@ -68,22 +69,25 @@ DialogTemplate MakeRefPositionPortrait() { return MakeRefPositionTemplate(CGPSDl
 KW_REGISTER_DIALOG_TEMPLATE(MakeRefPositionLandscape);
 KW_REGISTER_DIALOG_TEMPLATE(MakeRefPositionPortrait);
 
-using D = CGPSDlgRefPosition;
-const GnssDialogRow kRows[] = {
-    { 0, D::IDC_GEODETIC, D::IDC_CARTESIAN },
-    { D::IDC_LATITUDE_LABEL, D::IDC_LATITUDE },
-    { D::IDC_LONGITUDE_LABEL, D::IDC_LONGITUDE },
-    { D::IDC_HEIGHT_LABEL, D::IDC_HEIGHT },
-    { D::IDC_NORTHING_LABEL, D::IDC_NORTHING },
-    { D::IDC_EASTING_LABEL, D::IDC_EASTING },
-    { D::IDC_ELEVATION_LABEL, D::IDC_ELEVATION },
-    { 0, D::IDC_SELECT },
-    { 0, D::IDC_ANTENNA_HEIGHT },
+using CGPSDlgRefPosition = CGPSDlgRefPosition;
+const GnssDialogRow kRefPositionRows[] = {
+    { 0, CGPSDlgRefPosition::IDC_GEODETIC, CGPSDlgRefPosition::IDC_CARTESIAN },
+    { CGPSDlgRefPosition::IDC_LATITUDE_LABEL, CGPSDlgRefPosition::IDC_LATITUDE },
+    { CGPSDlgRefPosition::IDC_LONGITUDE_LABEL, CGPSDlgRefPosition::IDC_LONGITUDE },
+    { CGPSDlgRefPosition::IDC_HEIGHT_LABEL, CGPSDlgRefPosition::IDC_HEIGHT },
+    { CGPSDlgRefPosition::IDC_NORTHING_LABEL, CGPSDlgRefPosition::IDC_NORTHING },
+    { CGPSDlgRefPosition::IDC_EASTING_LABEL, CGPSDlgRefPosition::IDC_EASTING },
+    { CGPSDlgRefPosition::IDC_ELEVATION_LABEL, CGPSDlgRefPosition::IDC_ELEVATION },
+    { 0, CGPSDlgRefPosition::IDC_SELECT },
+    { 0, CGPSDlgRefPosition::IDC_ANTENNA_HEIGHT },
 };
-const UINT kEditIds[6] = { D::IDC_ELEVATION, D::IDC_HEIGHT, D::IDC_LONGITUDE, D::IDC_LATITUDE, D::IDC_NORTHING,
-    D::IDC_EASTING };
-const UINT kGeodeticIds[3] = { D::IDC_LATITUDE, D::IDC_LONGITUDE, D::IDC_HEIGHT };
-const UINT kGridIds[3] = { D::IDC_NORTHING, D::IDC_EASTING, D::IDC_ELEVATION };
+const UINT kEditIds[6] = { CGPSDlgRefPosition::IDC_ELEVATION, CGPSDlgRefPosition::IDC_HEIGHT,
+    CGPSDlgRefPosition::IDC_LONGITUDE, CGPSDlgRefPosition::IDC_LATITUDE, CGPSDlgRefPosition::IDC_NORTHING,
+    CGPSDlgRefPosition::IDC_EASTING };
+const UINT kGeodeticIds[3]
+    = { CGPSDlgRefPosition::IDC_LATITUDE, CGPSDlgRefPosition::IDC_LONGITUDE, CGPSDlgRefPosition::IDC_HEIGHT };
+const UINT kGridIds[3] = { CGPSDlgRefPosition::IDC_NORTHING, CGPSDlgRefPosition::IDC_EASTING,
+    CGPSDlgRefPosition::IDC_ELEVATION };
 
 } // namespace
 
@@ -419,7 +423,7 @@ void CGPSDlgRefPosition::OnPaint()
         GetClientRect(&body);
         ArrangeFrame(body);
         m_rearrange = 0;
-        ArrangeGnssRows(this, body, kRows, std::size(kRows), 40);
+        ArrangeGnssRows(this, body, kRefPositionRows, std::size(kRefPositionRows), 40);
     }
     Default();
 }

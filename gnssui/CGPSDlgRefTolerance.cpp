@@ -8,38 +8,37 @@
 
 namespace {
 
-using D = CGPSDlgRefTolerance;
-
 DialogTemplate MakeRefToleranceTemplate()
 {
     DialogTemplate t;
-    t.id = D::IDD;
+    t.id = CGPSDlgRefTolerance::IDD;
     t.cx = 164;
     t.cy = 100;
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
     const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-    t.AddItem("Static", "SVs Mask", D::IDC_SVS_LABEL, 5, 8, 60, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_SVS, 70, 6, 90, 13, edit);
-    t.AddItem("Static", "PDOP Mask", D::IDC_PDOP_LABEL, 5, 24, 60, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_PDOP, 70, 22, 90, 13, edit);
-    t.AddItem("Static", "Elevation Mask", D::IDC_ELEVATION_LABEL, 5, 40, 60, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_ELEVATION, 70, 38, 90, 13, edit);
-    t.AddItem("Static", "Reference ID", D::IDC_REFID_LABEL, 5, 56, 60, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_REFID, 70, 54, 90, 120, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
+    t.AddItem("Static", "SVs Mask", CGPSDlgRefTolerance::IDC_SVS_LABEL, 5, 8, 60, 8, SS_LEFT);
+    t.AddItem("Edit", "", CGPSDlgRefTolerance::IDC_SVS, 70, 6, 90, 13, edit);
+    t.AddItem("Static", "PDOP Mask", CGPSDlgRefTolerance::IDC_PDOP_LABEL, 5, 24, 60, 8, SS_LEFT);
+    t.AddItem("Edit", "", CGPSDlgRefTolerance::IDC_PDOP, 70, 22, 90, 13, edit);
+    t.AddItem("Static", "Elevation Mask", CGPSDlgRefTolerance::IDC_ELEVATION_LABEL, 5, 40, 60, 8, SS_LEFT);
+    t.AddItem("Edit", "", CGPSDlgRefTolerance::IDC_ELEVATION, 70, 38, 90, 13, edit);
+    t.AddItem("Static", "Reference ID", CGPSDlgRefTolerance::IDC_REFID_LABEL, 5, 56, 60, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CGPSDlgRefTolerance::IDC_REFID, 70, 54, 90, 120,
+        CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeRefToleranceTemplate);
 
-const GnssDialogRow kRows[] = {
-    { D::IDC_SVS_LABEL, D::IDC_SVS },
-    { D::IDC_PDOP_LABEL, D::IDC_PDOP },
-    { D::IDC_ELEVATION_LABEL, D::IDC_ELEVATION },
-    { D::IDC_REFID_LABEL, D::IDC_REFID },
+const GnssDialogRow kRefToleranceRows[] = {
+    { CGPSDlgRefTolerance::IDC_SVS_LABEL, CGPSDlgRefTolerance::IDC_SVS },
+    { CGPSDlgRefTolerance::IDC_PDOP_LABEL, CGPSDlgRefTolerance::IDC_PDOP },
+    { CGPSDlgRefTolerance::IDC_ELEVATION_LABEL, CGPSDlgRefTolerance::IDC_ELEVATION },
+    { CGPSDlgRefTolerance::IDC_REFID_LABEL, CGPSDlgRefTolerance::IDC_REFID },
 };
 
-CString Text(CWnd& box)
+CString RefToleranceText(CWnd& box)
 {
     CString text;
     box.GetWindowText(text);
@@ -112,7 +111,8 @@ void CGPSDlgRefTolerance::OnSvsKillFocus()
 {
     if (m_store == nullptr)
         return;
-    m_store->GetProfile().Tolerances[0].SVs = static_cast<int>(CUnitsSettings::ParseLeadingNumber(Text(m_svs)));
+    m_store->GetProfile().Tolerances[0].SVs
+        = static_cast<int>(CUnitsSettings::ParseLeadingNumber(RefToleranceText(m_svs)));
     UpdateControls();
 }
 
@@ -120,7 +120,7 @@ void CGPSDlgRefTolerance::OnPdopKillFocus()
 {
     if (m_store == nullptr)
         return;
-    m_store->GetProfile().Tolerances[0].PDOP = CUnitsSettings::ParseLeadingNumber(Text(m_pdop));
+    m_store->GetProfile().Tolerances[0].PDOP = CUnitsSettings::ParseLeadingNumber(RefToleranceText(m_pdop));
     UpdateControls();
 }
 
@@ -129,7 +129,7 @@ void CGPSDlgRefTolerance::OnElevationKillFocus()
     if (m_store == nullptr)
         return;
     m_store->GetProfile().Tolerances[0].SVMask
-        = static_cast<int>(CUnitsSettings::ParseLeadingNumber(Text(m_elevation)));
+        = static_cast<int>(CUnitsSettings::ParseLeadingNumber(RefToleranceText(m_elevation)));
     UpdateControls();
 }
 
@@ -180,7 +180,7 @@ void CGPSDlgRefTolerance::OnPaint()
         GetClientRect(&body);
         ArrangeFrame(body);
         m_rearrange = 0;
-        ArrangeGnssRows(this, body, kRows, std::size(kRows), 50);
+        ArrangeGnssRows(this, body, kRefToleranceRows, std::size(kRefToleranceRows), 50);
     }
     Default();
 }

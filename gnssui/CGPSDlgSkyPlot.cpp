@@ -11,11 +11,9 @@
 
 namespace {
 
-using D = CGPSDlgSkyPlot;
-
 DialogTemplate MakeSkyPlotTemplate()
 {
-    return GnssGridDialogTemplate(D::IDD, 246, 142);
+    return GnssGridDialogTemplate(CGPSDlgSkyPlot::IDD, 246, 142);
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeSkyPlotTemplate);
 
@@ -37,7 +35,7 @@ CGnssReceiver* Receiver()
 std::unique_ptr<CImageList> MakeSatelliteImages()
 {
     auto images = std::make_unique<CImageList>();
-    const int count = D::ImageUsed + 1;
+    const int count = CGPSDlgSkyPlot::ImageUsed + 1;
     if (!images->Create(kImageSize, kImageSize, ILC_COLOR24 | ILC_MASK, count, 1))
         return nullptr;
     CDC screen;
@@ -55,8 +53,9 @@ std::unique_ptr<CImageList> MakeSatelliteImages()
     CPen* oldPen = screen.SelectObject(&pen);
     CBrush black(RGB(0, 0, 0));
     CBrush white(RGB(254, 254, 254));
-    for (int image : { static_cast<int>(D::ImageUnused), static_cast<int>(D::ImageUsed) }) {
-        CBrush* oldBrush = screen.SelectObject(image == D::ImageUsed ? &black : &white);
+    for (int image :
+        { static_cast<int>(CGPSDlgSkyPlot::ImageUnused), static_cast<int>(CGPSDlgSkyPlot::ImageUsed) }) {
+        CBrush* oldBrush = screen.SelectObject(image == CGPSDlgSkyPlot::ImageUsed ? &black : &white);
         const int x = image * kImageSize;
         screen.Ellipse(x + 3, 3, x + 13, 13);
         screen.SelectObject(oldBrush);

@@ -10,60 +10,64 @@
 
 namespace {
 
-using D = CGPSDlgTolerance;
-
 DialogTemplate MakeToleranceTemplate(UINT id, bool landscape)
 {
     DialogTemplate t = GnssDialogFrame(id, landscape);
     const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
     const DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-    t.AddItem("Static", "Description", D::IDC_DESC_LABEL, 5, 8, 50, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_DESC, 60, 6, 100, 13, edit);
-    t.AddItem("Static", "Solution", D::IDC_SOLUTION_LABEL, 5, 24, 50, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_SOLUTION, 60, 22, 100, 120, list);
-    t.AddItem("Button", "Masks", D::IDC_MASKS, 2, 38, 160, 60, BS_GROUPBOX);
-    t.AddItem("Static", "Elevation", D::IDC_ELEVATION_LABEL, 5, 48, 50, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_ELEVATION, 60, 46, 100, 13, edit);
-    t.AddItem("Static", "PDOP", D::IDC_PDOP_LABEL, 5, 62, 50, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_PDOP, 60, 60, 100, 13, edit);
-    t.AddItem("Static", "SVs", D::IDC_SVS_LABEL, 5, 76, 50, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_SVS, 60, 74, 100, 13, edit);
-    t.AddItem("Static", "Reference ID", D::IDC_REFID_LABEL, 5, 90, 50, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_REFID, 60, 88, 100, 120, list);
-    t.AddItem("Button", "Setup", D::IDC_SETUP, 60, 88, 100, 13, BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Button", "Standard Deviation", D::IDC_STDDEV, 2, 104, 160, 40, BS_GROUPBOX);
-    t.AddItem("Static", "Horz", D::IDC_HORZ_LABEL, 5, 114, 50, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_HORZ, 60, 112, 100, 13, edit);
-    t.AddItem("Static", "Vert", D::IDC_VERT_LABEL, 5, 128, 50, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_VERT, 60, 126, 100, 13, edit);
-    t.AddItem("Button", "Point Tolerance", D::IDC_POINT, 2, 144, 160, 40, BS_GROUPBOX);
-    t.AddItem("Static", "Obs", D::IDC_OBS_LABEL, 5, 154, 50, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_OBS, 60, 152, 100, 13, edit);
-    t.AddItem("Static", "Time", D::IDC_TIME_LABEL, 5, 168, 50, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_TIME, 60, 166, 100, 13, edit);
+    t.AddItem("Static", "Description", CGPSDlgTolerance::IDC_DESC_LABEL, 5, 8, 50, 8, SS_LEFT);
+    t.AddItem("Edit", "", CGPSDlgTolerance::IDC_DESC, 60, 6, 100, 13, edit);
+    t.AddItem("Static", "Solution", CGPSDlgTolerance::IDC_SOLUTION_LABEL, 5, 24, 50, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CGPSDlgTolerance::IDC_SOLUTION, 60, 22, 100, 120, list);
+    t.AddItem("Button", "Masks", CGPSDlgTolerance::IDC_MASKS, 2, 38, 160, 60, BS_GROUPBOX);
+    t.AddItem("Static", "Elevation", CGPSDlgTolerance::IDC_ELEVATION_LABEL, 5, 48, 50, 8, SS_LEFT);
+    t.AddItem("Edit", "", CGPSDlgTolerance::IDC_ELEVATION, 60, 46, 100, 13, edit);
+    t.AddItem("Static", "PDOP", CGPSDlgTolerance::IDC_PDOP_LABEL, 5, 62, 50, 8, SS_LEFT);
+    t.AddItem("Edit", "", CGPSDlgTolerance::IDC_PDOP, 60, 60, 100, 13, edit);
+    t.AddItem("Static", "SVs", CGPSDlgTolerance::IDC_SVS_LABEL, 5, 76, 50, 8, SS_LEFT);
+    t.AddItem("Edit", "", CGPSDlgTolerance::IDC_SVS, 60, 74, 100, 13, edit);
+    t.AddItem("Static", "Reference ID", CGPSDlgTolerance::IDC_REFID_LABEL, 5, 90, 50, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CGPSDlgTolerance::IDC_REFID, 60, 88, 100, 120, list);
+    t.AddItem("Button", "Setup", CGPSDlgTolerance::IDC_SETUP, 60, 88, 100, 13, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "Standard Deviation", CGPSDlgTolerance::IDC_STDDEV, 2, 104, 160, 40, BS_GROUPBOX);
+    t.AddItem("Static", "Horz", CGPSDlgTolerance::IDC_HORZ_LABEL, 5, 114, 50, 8, SS_LEFT);
+    t.AddItem("Edit", "", CGPSDlgTolerance::IDC_HORZ, 60, 112, 100, 13, edit);
+    t.AddItem("Static", "Vert", CGPSDlgTolerance::IDC_VERT_LABEL, 5, 128, 50, 8, SS_LEFT);
+    t.AddItem("Edit", "", CGPSDlgTolerance::IDC_VERT, 60, 126, 100, 13, edit);
+    t.AddItem("Button", "Point Tolerance", CGPSDlgTolerance::IDC_POINT, 2, 144, 160, 40, BS_GROUPBOX);
+    t.AddItem("Static", "Obs", CGPSDlgTolerance::IDC_OBS_LABEL, 5, 154, 50, 8, SS_LEFT);
+    t.AddItem("Edit", "", CGPSDlgTolerance::IDC_OBS, 60, 152, 100, 13, edit);
+    t.AddItem("Static", "Time", CGPSDlgTolerance::IDC_TIME_LABEL, 5, 168, 50, 8, SS_LEFT);
+    t.AddItem("Edit", "", CGPSDlgTolerance::IDC_TIME, 60, 166, 100, 13, edit);
     return t;
 }
-DialogTemplate MakeToleranceLandscape() { return MakeToleranceTemplate(D::IDD_LANDSCAPE, true); }
-DialogTemplate MakeTolerancePortrait() { return MakeToleranceTemplate(D::IDD_PORTRAIT, false); }
+DialogTemplate MakeToleranceLandscape()
+{
+    return MakeToleranceTemplate(CGPSDlgTolerance::IDD_LANDSCAPE, true);
+}
+DialogTemplate MakeTolerancePortrait()
+{
+    return MakeToleranceTemplate(CGPSDlgTolerance::IDD_PORTRAIT, false);
+}
 KW_REGISTER_DIALOG_TEMPLATE(MakeToleranceLandscape);
 KW_REGISTER_DIALOG_TEMPLATE(MakeTolerancePortrait);
 
 const GnssDialogRow kFirstColumn[] = {
-    { D::IDC_DESC_LABEL, D::IDC_DESC },
-    { D::IDC_SOLUTION_LABEL, D::IDC_SOLUTION },
-    { D::IDC_MASKS, 0 },
-    { D::IDC_ELEVATION_LABEL, D::IDC_ELEVATION },
-    { D::IDC_PDOP_LABEL, D::IDC_PDOP },
-    { D::IDC_SVS_LABEL, D::IDC_SVS },
-    { D::IDC_REFID_LABEL, D::IDC_REFID, D::IDC_SETUP },
+    { CGPSDlgTolerance::IDC_DESC_LABEL, CGPSDlgTolerance::IDC_DESC },
+    { CGPSDlgTolerance::IDC_SOLUTION_LABEL, CGPSDlgTolerance::IDC_SOLUTION },
+    { CGPSDlgTolerance::IDC_MASKS, 0 },
+    { CGPSDlgTolerance::IDC_ELEVATION_LABEL, CGPSDlgTolerance::IDC_ELEVATION },
+    { CGPSDlgTolerance::IDC_PDOP_LABEL, CGPSDlgTolerance::IDC_PDOP },
+    { CGPSDlgTolerance::IDC_SVS_LABEL, CGPSDlgTolerance::IDC_SVS },
+    { CGPSDlgTolerance::IDC_REFID_LABEL, CGPSDlgTolerance::IDC_REFID, CGPSDlgTolerance::IDC_SETUP },
 };
 const GnssDialogRow kSecondColumn[] = {
-    { D::IDC_STDDEV, 0 },
-    { D::IDC_HORZ_LABEL, D::IDC_HORZ },
-    { D::IDC_VERT_LABEL, D::IDC_VERT },
-    { D::IDC_POINT, 0 },
-    { D::IDC_OBS_LABEL, D::IDC_OBS },
-    { D::IDC_TIME_LABEL, D::IDC_TIME },
+    { CGPSDlgTolerance::IDC_STDDEV, 0 },
+    { CGPSDlgTolerance::IDC_HORZ_LABEL, CGPSDlgTolerance::IDC_HORZ },
+    { CGPSDlgTolerance::IDC_VERT_LABEL, CGPSDlgTolerance::IDC_VERT },
+    { CGPSDlgTolerance::IDC_POINT, 0 },
+    { CGPSDlgTolerance::IDC_OBS_LABEL, CGPSDlgTolerance::IDC_OBS },
+    { CGPSDlgTolerance::IDC_TIME_LABEL, CGPSDlgTolerance::IDC_TIME },
 };
 
 // The solution types in the order the list offers them.
@@ -76,9 +80,7 @@ const struct {
     { 1024, 27361, "OmniSTAR HP" }, { 2048, 27362, "RTK Float" }, { 4096, 27364, "RTK Fixed (Low)" },
     { 8192, 27369, "RTK Fixed (Medium)" }, { 16384, 27370, "RTK Fixed (High)" }, { 32768, 27363, "RTK Fixed" } };
 
-
-
-CString Text(CWnd& box)
+CString ToleranceText(CWnd& box)
 {
     CString text;
     box.GetWindowText(text);
@@ -234,13 +236,13 @@ void CGPSDlgTolerance::UpdateControls()
 
 int CGPSDlgTolerance::LeadingInteger(UINT id)
 {
-    return static_cast<int>(CUnitsSettings::ParseLeadingNumber(Text(GetBox(id))));
+    return static_cast<int>(CUnitsSettings::ParseLeadingNumber(ToleranceText(GetBox(id))));
 }
 
 void CGPSDlgTolerance::OnDescKillFocus()
 {
     if (GnssTolerance* set = Set())
-        GnssSetText(set->Desc, Text(m_desc));
+        GnssSetText(set->Desc, ToleranceText(m_desc));
 }
 
 void CGPSDlgTolerance::OnSolutionChange()
@@ -266,7 +268,7 @@ void CGPSDlgTolerance::OnElevationKillFocus()
 void CGPSDlgTolerance::OnPdopKillFocus()
 {
     if (GnssTolerance* set = Set()) {
-        set->PDOP = CUnitsSettings::ParseLeadingNumber(Text(m_pdop));
+        set->PDOP = CUnitsSettings::ParseLeadingNumber(ToleranceText(m_pdop));
         UpdateControls();
     }
 }
@@ -281,7 +283,7 @@ void CGPSDlgTolerance::OnSvsKillFocus()
 
 void CGPSDlgTolerance::StoreDistance(UINT id, double& field)
 {
-    GnssParseMetres(Text(GetBox(id)), field);
+    GnssParseMetres(ToleranceText(GetBox(id)), field);
     UpdateControls();
 }
 

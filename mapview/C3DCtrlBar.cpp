@@ -47,19 +47,9 @@ CKestrelwickApp* app()
     return GetApp();
 }
 
-CMainFrame* frame()
-{
-    return app() != nullptr ? app()->GetMainFrame() : nullptr;
-}
-
 CKestrelwickView* projectView()
 {
-    return frame() != nullptr ? frame()->GetProjectView() : nullptr;
-}
-
-CNDCView* mapView()
-{
-    return app() != nullptr ? app()->GetMapView() : nullptr;
+    return GetAppMainFrame() != nullptr ? GetAppMainFrame()->GetProjectView() : nullptr;
 }
 
 CViewControlDlg* viewControls()
@@ -74,7 +64,7 @@ int mouseMode()
 
 C3DSettingsDlg* gridSettings()
 {
-    return frame() != nullptr ? frame()->Get3DSettings() : nullptr;
+    return GetAppMainFrame() != nullptr ? GetAppMainFrame()->Get3DSettings() : nullptr;
 }
 
 // A setup stands when the job's occupied and backsight points differ.
@@ -224,7 +214,7 @@ void C3DCtrlBar::OnSectionalView()
 {
     if (!hasSetupLine() || !setupComplete())
         return;
-    CNDCView* view = mapView();
+    CNDCView* view = GetAppMapView();
     CSetupManager* setup = app()->GetSetupManager();
     cogo_job_rec* job = app()->GetJobSettings();
     C3DSettingsDlg* grid = gridSettings();
@@ -248,7 +238,7 @@ void C3DCtrlBar::OnSettings()
             grid->ShowVerticalGrid(IsChecked(IDC_VERTICAL_GRID));
     } else if (result == C3DSettingsDlg::kPickOrigin) {
         g_pickPurpose = PickGridOrigin;
-        if (CMainFrame* f = frame())
+        if (CMainFrame* f = GetAppMainFrame())
             f->ShowPointChooser(1, LoadStr(20012, "Enter/Pick Grid Origin"), CString(), &C3DCtrlBar::OnPointPicked, 1,
                 nullptr);
     }
@@ -257,14 +247,14 @@ void C3DCtrlBar::OnSettings()
 void C3DCtrlBar::OnViewTarget()
 {
     g_pickPurpose = PickViewTarget;
-    if (CMainFrame* f = frame())
+    if (CMainFrame* f = GetAppMainFrame())
         f->ShowPointChooser(1, LoadStr(20013, "Enter/Pick View Target"), CString(), &C3DCtrlBar::OnPointPicked, 1,
             nullptr);
 }
 
 void C3DCtrlBar::OnPointPicked(int code, CCgPoint* point)
 {
-    CMainFrame* f = frame();
+    CMainFrame* f = GetAppMainFrame();
     if (code != 2382 && f != nullptr)
         f->SetPickListener(1, nullptr);
     C3DSettingsDlg* grid = gridSettings();
@@ -289,7 +279,7 @@ void C3DCtrlBar::SetViewTarget(CCgPoint* point)
     if (point == nullptr)
         return;
     CNDCModel* model = app() != nullptr ? app()->GetMapModel() : nullptr;
-    CNDCView* view = mapView();
+    CNDCView* view = GetAppMapView();
     if (model == nullptr || view == nullptr)
         return;
     model->ClearMarkers(kTargetMarker);
@@ -322,7 +312,7 @@ void C3DCtrlBar::OnClose()
         app()->GetMapModel()->ClearMarkers(kTargetMarker);
     if (m_orbit.GetSafeHwnd())
         m_orbit.SetCheck(FALSE);
-    if (CMainFrame* f = frame())
+    if (CMainFrame* f = GetAppMainFrame())
         f->Show3DCtrlBar(0);
 }
 

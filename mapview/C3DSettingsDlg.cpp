@@ -19,23 +19,11 @@
 
 namespace {
 
-CNDCView* mapView()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr ? app->GetMapView() : nullptr;
-}
-
-CNDCModel* mapModel()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr ? app->GetMapModel() : nullptr;
-}
-
 // Empties the view's "xygrid" (made when missing) and leaves it open with
 // the view's segment; false when there is no view.
 bool openGrid()
 {
-    CNDCView* view = mapView();
+    CNDCView* view = GetAppMapView();
     if (view == nullptr || scene_open_segment_by_key(view->GetSceneKey()) == kSceneNoKey)
         return false;
     if (scene_open_segment("xygrid") == kSceneNoKey) {
@@ -50,7 +38,7 @@ void closeGrid()
 {
     scene_close_segment();
     scene_close_segment();
-    if (CNDCView* view = mapView())
+    if (CNDCView* view = GetAppMapView())
         view->Update(0);
 }
 
@@ -112,12 +100,6 @@ constexpr UINT kEditIds[8] = {C3DSettingsDlg::IDC_ORIGIN_NORTH, C3DSettingsDlg::
     C3DSettingsDlg::IDC_ORIGIN_ELEVATION, C3DSettingsDlg::IDC_LENGTH_NORTH, C3DSettingsDlg::IDC_LENGTH_EAST,
     C3DSettingsDlg::IDC_INTERVAL_NORTH, C3DSettingsDlg::IDC_INTERVAL_EAST, C3DSettingsDlg::IDC_HEIGHT};
 
-CUnitsSettings* units()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr ? app->GetUnitsSettings() : nullptr;
-}
-
 bool isSet(double value)
 {
     return value != C3DSettingsDlg::kUnset && std::isfinite(value);
@@ -140,8 +122,8 @@ bool C3DSettingsDlg::AutoSize()
     const int shown = m_planarShown;
     ShowPlanarGrid(0);
     m_planarShown = shown;
-    CNDCView* view = mapView();
-    CNDCModel* model = mapModel();
+    CNDCView* view = GetAppMapView();
+    CNDCModel* model = GetAppMapModel();
     if (view == nullptr || model == nullptr || scene_open_segment_by_key(view->GetSceneKey()) == kSceneNoKey)
         return false;
     double minimum[3], maximum[3];
@@ -168,7 +150,7 @@ int C3DSettingsDlg::ShowPlanarGrid(int show, CString* error)
         m_planarShown = 0;
         return 0;
     }
-    CNDCModel* model = mapModel();
+    CNDCModel* model = GetAppMapModel();
     if (!openGrid() || model == nullptr) {
         if (error)
             *error = "There is no map to show the grid on.";
@@ -221,8 +203,8 @@ C3DSettingsDlg::~C3DSettingsDlg() = default;
 int C3DSettingsDlg::ShowVerticalGrid(int show)
 {
     m_verticalShown = show;
-    CNDCView* view = mapView();
-    CNDCModel* model = mapModel();
+    CNDCView* view = GetAppMapView();
+    CNDCModel* model = GetAppMapModel();
     CKestrelwickApp* app = GetApp();
     if (view == nullptr || model == nullptr || scene_open_segment_by_key(view->GetSceneKey()) == kSceneNoKey)
         return 0;
@@ -329,7 +311,7 @@ void C3DSettingsDlg::DoDataExchange(CDataExchange* dx)
 
 void C3DSettingsDlg::UpdateTexts()
 {
-    CUnitsSettings* u = units();
+    CUnitsSettings* u = GetAppUnitsSettings();
     const double values[8] = {m_origin.north, m_origin.east, m_origin.elevation, m_northLength, m_eastLength,
         m_northInterval, m_eastInterval, m_height};
     for (int i = 0; i < 8; ++i) {
@@ -351,7 +333,7 @@ void C3DSettingsDlg::OnValueChanged()
 {
     if (GetSafeHwnd())
         UpdateData(TRUE);
-    CUnitsSettings* u = units();
+    CUnitsSettings* u = GetAppUnitsSettings();
     double* fields[8] = {&m_origin.north, &m_origin.east, &m_origin.elevation, &m_northLength, &m_eastLength,
         &m_northInterval, &m_eastInterval, &m_height};
     for (int i = 0; i < 8; ++i) {
@@ -377,7 +359,7 @@ void C3DSettingsDlg::OnAutoSize()
 
 void C3DSettingsDlg::SetGridVisibility(const char* segment, const char* option)
 {
-    CNDCView* view = mapView();
+    CNDCView* view = GetAppMapView();
     if (view == nullptr || scene_open_segment_by_key(view->GetSceneKey()) == kSceneNoKey)
         return;
     if (scene_open_segment(segment) != kSceneNoKey) {

@@ -108,12 +108,6 @@ bool namedIn(const CString& list, const CString& name)
     return haystack.find("," + std::string(name.c_str()) + ",") != std::string::npos;
 }
 
-CNDCModel* mapModel()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr ? app->GetMapModel() : nullptr;
-}
-
 void updateMap()
 {
     CKestrelwickApp* app = GetApp();
@@ -125,7 +119,7 @@ void updateMap()
 // left open) when the model or a segment is missing.
 bool openOrthophoto(const char* child)
 {
-    CNDCModel* model = mapModel();
+    CNDCModel* model = GetAppMapModel();
     if (model == nullptr || scene_open_segment_by_key(model->GetModelKey()) == kSceneNoKey)
         return false;
     if (scene_open_segment("orthophoto") == kSceneNoKey) {
@@ -175,7 +169,7 @@ void growExtents(SceneKey segment)
     double minimum[3], maximum[3];
     if (segment == 0 || !scene_compute_bounding_box_by_key(segment, minimum, maximum))
         return;
-    CNDCModel* model = mapModel();
+    CNDCModel* model = GetAppMapModel();
     const double ox = model ? model->GetOriginX() : 0.0, oy = model ? model->GetOriginY() : 0.0;
     LayerExtents& e = state().extents;
     const double minEast = std::min(minimum[0], maximum[0]) + ox, maxEast = std::max(minimum[0], maximum[0]) + ox;
@@ -488,7 +482,7 @@ int CLayerManagerDlg::AddDxfLayer(const CString& path, const CString& config, CS
 {
     CDxfLayers* dxf = theLandXmlDocument.GetDxfLayers();
     CString text;
-    if (dxf->GetDxfFile().Load(mapModel(), path, &text) != 1) {
+    if (dxf->GetDxfFile().Load(GetAppMapModel(), path, &text) != 1) {
         if (error)
             *error = text;
         return 0;
@@ -613,7 +607,7 @@ bool CLayerManagerDlg::LoadImageLayer(const CString& path, const CString& kind, 
     item->textureName = ("texture" + std::to_string(number)).c_str();
     item->shellName = ("shell" + std::to_string(number)).c_str();
 
-    CNDCModel* model = mapModel();
+    CNDCModel* model = GetAppMapModel();
     if (model == nullptr)
         return true;
     for (auto& corner : xyz)

@@ -11,11 +11,6 @@
 
 namespace {
 
-CNDCView* mapView()
-{
-    return GetApp() != nullptr ? GetApp()->GetMapView() : nullptr;
-}
-
 } // namespace
 
 IMPLEMENT_DYNCREATE(CNDCControl, CStatic)
@@ -43,7 +38,7 @@ CNDCControl::~CNDCControl()
 void CNDCControl::PreSubclassWindow()
 {
     CStatic::PreSubclassWindow();
-    CNDCView* view = mapView();
+    CNDCView* view = GetAppMapView();
     if (view == nullptr || m_hWnd == nullptr)
         return;
     m_windowSegment = view->CreatePreviewWindowSegment(m_hWnd);
@@ -83,7 +78,7 @@ LRESULT CNDCControl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if ((message == WM_CTLCOLORDLG || message == WM_CTLCOLORSTATIC) && m_windowSegment != kSceneNoKey
         && IsWindowVisible()) {
-        if (CNDCView* view = mapView())
+        if (CNDCView* view = GetAppMapView())
             view->ForceRedraw(m_windowSegment);
         return 1;
     }
@@ -92,7 +87,7 @@ LRESULT CNDCControl::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 
 void CNDCControl::Redraw()
 {
-    CNDCView* view = mapView();
+    CNDCView* view = GetAppMapView();
     if (m_windowSegment == kSceneNoKey || !IsWindowVisible() || view == nullptr)
         return;
     Invalidate(TRUE);
@@ -102,7 +97,7 @@ void CNDCControl::Redraw()
 
 void CNDCControl::ZoomToBox(double x1, double x2, double y1, double y2, double margin, int stretched)
 {
-    CNDCView* view = mapView();
+    CNDCView* view = GetAppMapView();
     if (m_windowSegment == kSceneNoKey || view == nullptr)
         return;
     view->ZoomToBox(x1, x2, y1, y2, m_windowSegment, margin, stretched == 1 ? 1 : 0);
@@ -130,7 +125,7 @@ void CNDCControl::OnPaint()
     BeginPaint(&ps);
     EndPaint(&ps);
     if (m_windowCreated && m_windowSegment != kSceneNoKey && IsWindowVisible())
-        if (CNDCView* view = mapView())
+        if (CNDCView* view = GetAppMapView())
             view->ForceRedraw(m_windowSegment);
 }
 
@@ -170,7 +165,7 @@ void CNDCControl::OnMouseMove(UINT, CPoint point)
     scene_set_camera_position(camera.position[0] - dx, camera.position[1] - dy, camera.position[2]);
     scene_close_segment();
     Invalidate(FALSE);
-    if (CNDCView* view = mapView())
+    if (CNDCView* view = GetAppMapView())
         view->ForceRedraw(m_windowSegment);
 }
 

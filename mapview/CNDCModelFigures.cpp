@@ -25,7 +25,7 @@ bool isClosed(const FigureNode* node)
     return node->figure != nullptr && node->figure->closed == 1;
 }
 
-double meanElevation(const cogo_point_rec& a, const cogo_point_rec& b)
+double figureMeanElevation(const cogo_point_rec& a, const cogo_point_rec& b)
 {
     if (a.elevation == cogo_no_value || b.elevation == cogo_no_value)
         return cogo_no_value;
@@ -117,7 +117,7 @@ SceneKey CNDCModel::InsertArcSegment(const FigureNode* node, int* direction)
     }
     cogo_point_rec middle = start;
     cogo_element_point_at(cogo_element_end_station() / 2.0, 0.0, &middle);
-    middle.elevation = meanElevation(start, end);
+    middle.elevation = figureMeanElevation(start, end);
     if (direction != nullptr)
         *direction = ArcDirection(&start, &end, &middle);
     return InsertArcThroughRecords(&start, &middle, &end);

@@ -57,7 +57,7 @@ void closeSegments(int count)
         scene_close_segment();
 }
 
-double meanElevation(const cogo_point_rec& a, const cogo_point_rec& b)
+double workareaMeanElevation(const cogo_point_rec& a, const cogo_point_rec& b)
 {
     if (a.elevation == cogo_no_value || b.elevation == cogo_no_value)
         return cogo_no_value;
@@ -215,7 +215,7 @@ SceneKey CNDCModel::AddConstructionArc(const cogo_point_rec* start, const cogo_p
     if (cogo_element_setup(1, major, 0.0, start, nullptr, centre, nullptr, end)) {
         cogo_point_rec middle = *start;
         cogo_element_point_at(cogo_element_end_station() / 2.0, 0.0, &middle);
-        middle.elevation = meanElevation(*start, *end);
+        middle.elevation = workareaMeanElevation(*start, *end);
         InsertArcThroughRecords(start, &middle, end);
     }
     closeSegments(opened);
@@ -234,7 +234,7 @@ SceneKey CNDCModel::AddConstructionThreePointArc(const cogo_point_rec* start, co
     if (cogo_element_setup(2, 0, 0.0, start, nullptr, middle, nullptr, end)) {
         cogo_point_rec mid = *start;
         cogo_element_point_at(cogo_element_end_station() / 2.0, 0.0, &mid);
-        mid.elevation = meanElevation(*start, *end);
+        mid.elevation = workareaMeanElevation(*start, *end);
         InsertArcThroughRecords(start, &mid, end);
     }
     closeSegments(opened);
@@ -338,7 +338,7 @@ SceneKey CNDCModel::InsertArrowArc(SceneKey segment, const cogo_point_rec* start
     }
     cogo_point_rec middle = *centre;
     cogo_point_by_bearing(centre, a1 + half, radius, &middle);
-    middle.elevation = meanElevation(*start, *end);
+    middle.elevation = workareaMeanElevation(*start, *end);
     InsertArcThroughRecords(start, &middle, end);
     closeSegments(2);
     return sub;

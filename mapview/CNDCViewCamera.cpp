@@ -73,11 +73,6 @@ bool growByBox(SceneKey key, double min[3], double max[3], bool any)
     return true;
 }
 
-int instrumentType()
-{
-    return GetApp() != nullptr ? GetApp()->GetInstrumentType() : 0;
-}
-
 bool isGnssType(int type)
 {
     return type == 4 || type == 16 || type == 32;
@@ -617,7 +612,7 @@ void CNDCView::UpdateCurrentPosition(double north, double east, double elevation
             });
         return;
     }
-    const int type = instrumentType();
+    const int type = GetAppInstrumentType();
     CKestrelwickApp* app = GetApp();
     const bool canSearch = app != nullptr && app->GetInstrument() != nullptr && app->GetInstrument()->CanSearch();
     if (m_navigation.shown && type != 3 && (type != 2 || canSearch)
@@ -666,7 +661,7 @@ void CNDCView::DrawNavigationArrow(int mode, double north, double east, double e
         return;
     const int foreground = GetApp() != nullptr ? GetApp()->GetForegroundColor() : 0;
     const bool mono = GetApp() != nullptr && GetApp()->GetMonoDisplay() == 1;
-    const int type = instrumentType();
+    const int type = GetAppInstrumentType();
     if (scene_open_segment("arrow") != kSceneNoKey) {
         scene_unset_modelling_matrix();
         scene_close_segment();

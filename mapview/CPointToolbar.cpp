@@ -28,7 +28,7 @@ IMPLEMENT_DYNCREATE(CPointToolbar, CXGToolbar)
 
 namespace {
 
-constexpr const char* kSketchName = "pointtoolbar";
+constexpr const char* kPointToolbarSketch = "pointtoolbar";
 constexpr int kDxfTypeId = 61;
 constexpr int kPointTypeId = 6;
 
@@ -62,24 +62,9 @@ CKestrelwickApp* app()
     return GetApp();
 }
 
-CMainFrame* frame()
+bool isProjectPointHere(const CCgPoint* point)
 {
-    return app() != nullptr ? app()->GetMainFrame() : nullptr;
-}
-
-CPointDatabase* database()
-{
-    return app() != nullptr ? app()->GetPointDatabase() : nullptr;
-}
-
-CNDCView* mapView()
-{
-    return app() != nullptr ? app()->GetMapView() : nullptr;
-}
-
-bool isProjectPoint(const CCgPoint* point)
-{
-    CPointDatabase* points = database();
+    CPointDatabase* points = GetAppPointDatabase();
     return point != nullptr && points != nullptr && points->FindPoint(point->GetName().c_str()) == point;
 }
 
@@ -124,7 +109,7 @@ void CPointToolbar::CopyPoint(CCgPoint* point)
     if (point == nullptr)
         return;
     point->ToCogoPoint(&m_record);
-    if (isProjectPoint(point))
+    if (isProjectPointHere(point))
         m_record.status = OriginProject;
     else if (point->GetTypeId() == kDxfTypeId)
         m_record.status = OriginDxf;
@@ -194,7 +179,7 @@ void CPointToolbar::Open(CCgPoint* point)
     }
     m_layoutPending = 1;
     m_keyboardHandling = 1;
-    if (CMainFrame* f = frame())
+    if (CMainFrame* f = GetAppMainFrame())
         f->SetPickListener(f->GetPickMode(), this);
     Refresh();
     if (GetSafeHwnd()) {
@@ -234,7 +219,7 @@ int CPointToolbar::Refresh()
     } else if (origin == OriginProject && !m_pointId.IsEmpty() && m_pointId != "0") {
         m_pointValid = 1;
         showPair(true);
-        CPointDatabase* points = database();
+        CPointDatabase* points = GetAppPointDatabase();
         CCgPoint* found = points != nullptr ? points->FindPoint(m_pointId.c_str()) : nullptr;
         if (found != nullptr) {
             m_current = found;
@@ -242,7 +227,7 @@ int CPointToolbar::Refresh()
             m_message.Format(LoadStr(23867, "Pnt %s  %s"), found->GetName().c_str(), found->GetDesc().c_str());
         }
     }
-    if (CNDCView* view = mapView())
+    if (CNDCView* view = GetAppMapView())
         view->SetHudText(m_message.c_str(), 0);
     ShowPointMarker(0);
     UpdateButtons();
@@ -254,13 +239,13 @@ void CPointToolbar::ShowPointMarker(int clearOnly)
     CNDCModel* model = app() != nullptr ? app()->GetMapModel() : nullptr;
     if (model == nullptr)
         return;
-    model->ClearSketch(kSketchName);
-    CMainFrame* f = frame();
+    model->ClearSketch(kPointToolbarSketch);
+    CMainFrame* f = GetAppMainFrame();
     if (!clearOnly && m_pointValid && f != nullptr && f->GetToolbarMode() == 5) {
-        const SceneKey sketch = model->ResetSketch(kSketchName);
+        const SceneKey sketch = model->ResetSketch(kPointToolbarSketch);
         model->InsertSketchMarker(sketch, &m_record, 1, "(*)", 4, 1, 2);
     }
-    if (CNDCView* view = mapView())
+    if (CNDCView* view = GetAppMapView())
         view->Update(0);
 }
 
@@ -325,28 +310,28 @@ void CPointToolbar::OnNotify(UINT code, void* object, WPARAM word1, LPARAM word2
 void CPointToolbar::OnClose()
 {
     ShowPointMarker(1);
-    if (CMainFrame* f = frame())
+    if (CMainFrame* f = GetAppMainFrame())
         f->ShowPointToolbar(0, nullptr);
 }
 
 void CPointToolbar::OnDrawing()
 {
     ShowPointMarker(1);
-    if (CMainFrame* f = frame())
+    if (CMainFrame* f = GetAppMainFrame())
         f->ShowDrawToolbar(1, m_record.id, nullptr);
 }
 
 void CPointToolbar::OnInverse()
 {
     ShowPointMarker(1);
-    if (CMainFrame* f = frame())
+    if (CMainFrame* f = GetAppMainFrame())
         f->ShowInverseToolbar(1, m_current, nullptr, 0);
 }
 
 void CPointToolbar::OnPerpendicular()
 {
     ShowPointMarker(1);
-    if (CMainFrame* f = frame())
+    if (CMainFrame* f = GetAppMainFrame())
         f->ShowStationOffsetToolbar(1, nullptr);
 }
 
@@ -359,9 +344,9 @@ void CPointToolbar::OnStakeout()
 
 void CPointToolbar::OnRecenter()
 {
-    CPointDatabase* points = database();
+    CPointDatabase* points = GetAppPointDatabase();
     CCgPoint* point = points != nullptr ? points->FindPoint(m_pointId.c_str()) : nullptr;
-    CNDCView* view = mapView();
+    CNDCView* view = GetAppMapView();
     if (point == nullptr || view == nullptr)
         return;
     view->CenterOnCgPoint(point, 0);
@@ -380,7 +365,7 @@ void CPointToolbar::MoveToRecord(const cogo_point_rec& record)
 
 void CPointToolbar::OnPrevious()
 {
-    CPointDatabase* points = database();
+    CPointDatabase* points = GetAppPointDatabase();
     cogo_point_rec record = m_record;
     if (points != nullptr && points->GetPreviousPoint(&record) == 1)
         MoveToRecord(record);
@@ -388,7 +373,7 @@ void CPointToolbar::OnPrevious()
 
 void CPointToolbar::OnNext()
 {
-    CPointDatabase* points = database();
+    CPointDatabase* points = GetAppPointDatabase();
     cogo_point_rec record = m_record;
     if (points != nullptr && points->GetNextPoint(&record) == 1)
         MoveToRecord(record);
@@ -396,7 +381,7 @@ void CPointToolbar::OnNext()
 
 void CPointToolbar::OnList()
 {
-    CMainFrame* f = frame();
+    CMainFrame* f = GetAppMainFrame();
     CCgPoint* point = f != nullptr ? f->PickPointFromDatabase() : nullptr;
     if (point == nullptr)
         return;
@@ -485,7 +470,7 @@ void CPointToolbar::OnDelete()
             m_current->GetDesc().c_str());
     if (CMessageDlg(LoadStr(23858, "Delete Point")).AskYesNo(question) != 1)
         return;
-    CPointDatabase* points = database();
+    CPointDatabase* points = GetAppPointDatabase();
     if (points == nullptr)
         return;
     cogo_point_rec next = m_record, previous = m_record;
@@ -539,7 +524,7 @@ bool CPointToolbar::SeedCapableReceiver()
 
 void CPointToolbar::OnSeedGps()
 {
-    CPointDatabase* points = database();
+    CPointDatabase* points = GetAppPointDatabase();
     if (m_current == nullptr || points == nullptr || points->GetCollection() == nullptr)
         return;
     CCgPoint* chosen = m_current;

@@ -20,7 +20,7 @@ IMPLEMENT_DYNCREATE(CSelectLineToolbar, CXGToolbar)
 
 namespace {
 
-constexpr const char* kSketchName = "selectline";
+constexpr const char* kSelectLineSketch = "selectline";
 constexpr int kDxfFigure = 6;
 
 DialogTemplate MakeSelectLineTemplate()
@@ -50,29 +50,9 @@ DialogTemplate MakeSelectLineTemplate()
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeSelectLineTemplate);
 
-CFigureDatabase* figures()
-{
-    return GetApp() != nullptr ? GetApp()->GetFigureDatabase() : nullptr;
-}
-
-CMainFrame* mainFrame()
-{
-    return GetApp() != nullptr ? GetApp()->GetMainFrame() : nullptr;
-}
-
-CNDCView* mapView()
-{
-    return GetApp() != nullptr ? GetApp()->GetMapView() : nullptr;
-}
-
-CUnitsSettings* units()
-{
-    return GetApp() != nullptr ? GetApp()->GetUnitsSettings() : nullptr;
-}
-
 CString formatLength(double length)
 {
-    if (CUnitsSettings* u = units())
+    if (CUnitsSettings* u = GetAppUnitsSettings())
         return u->FormatDistance(length, 0, 0, 0, -1);
     char text[40];
     std::snprintf(text, sizeof text, "%.3f", length);
@@ -101,7 +81,7 @@ void FreeOwnFigure(FigureRecord* figure)
 
 void setHud(const CString& text)
 {
-    if (CNDCView* view = mapView())
+    if (CNDCView* view = GetAppMapView())
         view->SetHudText(text.c_str(), 0);
 }
 
@@ -189,14 +169,14 @@ void CSelectLineToolbar::Open()
 
 void CSelectLineToolbar::ListenForPicks(int pickMode)
 {
-    if (CMainFrame* frame = mainFrame())
+    if (CMainFrame* frame = GetAppMainFrame())
         frame->SetPickListener(pickMode, this);
 }
 
 void CSelectLineToolbar::EndPickRouting()
 {
     setHud(CString());
-    if (CMainFrame* frame = mainFrame())
+    if (CMainFrame* frame = GetAppMainFrame())
         frame->SetPickListener(1, nullptr);
 }
 
@@ -252,7 +232,7 @@ void CSelectLineToolbar::OnLineTypeChange()
 
 void CSelectLineToolbar::ResolvePointIds()
 {
-    CUnitsSettings* u = units();
+    CUnitsSettings* u = GetAppUnitsSettings();
     struct Box {
         CString* id;
         CCgPoint** point;
@@ -291,7 +271,7 @@ void CSelectLineToolbar::OnPointBoxFocus(int box, int gained)
         UpdateData(TRUE);
     CString& id = *ids[box - 1];
     CCgPoint* point = nullptr;
-    CUnitsSettings* u = units();
+    CUnitsSettings* u = GetAppUnitsSettings();
     if (u != nullptr && !id.IsEmpty() && u->LookupPoint(id, &point, 1) == 1 && point != nullptr) {
         *points[box - 1] = point;
         DrawSelection(0);
@@ -374,13 +354,13 @@ void CSelectLineToolbar::DropPreview()
 
 FigureRecord* CSelectLineToolbar::MakeFigure()
 {
-    CFigureDatabase* database = figures();
+    CFigureDatabase* database = GetAppFigureDatabase();
     return database != nullptr ? database->NewFigure() : nullptr;
 }
 
 void CSelectLineToolbar::AppendNode(FigureRecord* figure, const cogo_point_rec* point, int type)
 {
-    CFigureDatabase* database = figures();
+    CFigureDatabase* database = GetAppFigureDatabase();
     FigureNode* node = database != nullptr ? database->NewNode(point, type) : nullptr;
     if (figure == nullptr || node == nullptr)
         return;
@@ -463,8 +443,8 @@ void CSelectLineToolbar::OnOk()
         return;
     EndPickRouting();
     if (CKestrelwickApp* app = GetApp(); app != nullptr && app->GetMapModel() != nullptr)
-        app->GetMapModel()->ClearSketch(kSketchName);
-    CFigureDatabase* database = figures();
+        app->GetMapModel()->ClearSketch(kSelectLineSketch);
+    CFigureDatabase* database = GetAppFigureDatabase();
     FigureRecord* result = nullptr;
     if (m_mode == ModeFigure) {
         if (m_chosenLine != nullptr && m_chosenLine->figure_type == kDxfFigure) {
@@ -521,7 +501,7 @@ void CSelectLineToolbar::OnOk()
         m_chosenLine = result;
     }
     DropPreview();
-    if (CMainFrame* frame = mainFrame())
+    if (CMainFrame* frame = GetAppMainFrame())
         frame->ShowSelectLineToolbar(0, nullptr);
 }
 
@@ -533,8 +513,8 @@ void CSelectLineToolbar::OnCancel()
     DropPreview();
     EndPickRouting();
     if (CKestrelwickApp* app = GetApp(); app != nullptr && app->GetMapModel() != nullptr)
-        app->GetMapModel()->ClearSketch(kSketchName);
-    if (CMainFrame* frame = mainFrame())
+        app->GetMapModel()->ClearSketch(kSelectLineSketch);
+    if (CMainFrame* frame = GetAppMainFrame())
         frame->ShowSelectLineToolbar(0, nullptr);
 }
 
@@ -543,12 +523,12 @@ void CSelectLineToolbar::DrawSelection(int clearOnly)
     m_lineReady = 0;
     CKestrelwickApp* app = GetApp();
     CNDCModel* model = app != nullptr ? app->GetMapModel() : nullptr;
-    CMainFrame* frame = mainFrame();
+    CMainFrame* frame = GetAppMainFrame();
     if (model != nullptr) {
-        model->ClearSketch(kSketchName);
+        model->ClearSketch(kSelectLineSketch);
         if (!clearOnly && frame != nullptr && frame->GetToolbarMode() == 10) {
-            const SceneKey sketch = model->ResetSketch(kSketchName);
-            CFigureDatabase* database = figures();
+            const SceneKey sketch = model->ResetSketch(kSelectLineSketch);
+            CFigureDatabase* database = GetAppFigureDatabase();
             if (m_mode == ModeFigure && ShownFigure() != nullptr && database != nullptr) {
                 database->DrawFigure(ShownFigure(), model->CreateStyledSubsegment(sketch, 1, "----", 2), true);
                 m_lineReady = 1;
@@ -577,7 +557,7 @@ void CSelectLineToolbar::DrawSelection(int clearOnly)
             }
         }
     }
-    if (CNDCView* view = mapView())
+    if (CNDCView* view = GetAppMapView())
         view->Update(0);
     UpdateInfoText();
 }

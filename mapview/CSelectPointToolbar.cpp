@@ -22,7 +22,7 @@ IMPLEMENT_DYNCREATE(CSelectPointToolbar, CXGToolbar)
 
 namespace {
 
-constexpr const char* kSketchName = "selectpointtoolbar";
+constexpr const char* kSelectPointSketch = "selectpointtoolbar";
 
 DialogTemplate MakeSelectPointTemplate()
 {
@@ -51,16 +51,6 @@ DialogTemplate MakeSelectPointTemplate()
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeSelectPointTemplate);
-
-CNDCView* mapView()
-{
-    return GetApp() != nullptr ? GetApp()->GetMapView() : nullptr;
-}
-
-CMainFrame* mainFrame()
-{
-    return GetApp() != nullptr ? GetApp()->GetMainFrame() : nullptr;
-}
 
 bool isProjectPoint(const CCgPoint* point)
 {
@@ -95,7 +85,7 @@ CSelectPointToolbar::CSelectPointToolbar() : CLandXmlElement(nullptr)
 CSelectPointToolbar::~CSelectPointToolbar()
 {
     if (CKestrelwickApp* app = GetApp(); app != nullptr && app->GetMapModel() != nullptr)
-        app->GetMapModel()->ClearSketch(kSketchName);
+        app->GetMapModel()->ClearSketch(kSelectPointSketch);
 }
 
 void CSelectPointToolbar::DoDataExchange(CDataExchange* dx)
@@ -114,7 +104,7 @@ void CSelectPointToolbar::DoDataExchange(CDataExchange* dx)
 
 void CSelectPointToolbar::SetHud(const CString& text)
 {
-    if (CNDCView* view = mapView())
+    if (CNDCView* view = GetAppMapView())
         view->SetHudText(text.c_str(), 0);
 }
 
@@ -161,7 +151,7 @@ void CSelectPointToolbar::Open(const CString& prompt, const CString& startText, 
         m_savedDisplay = controls->GetNormalDisplay();
         controls->SetNormalDisplay(1);
     }
-    if (CMainFrame* frame = mainFrame())
+    if (CMainFrame* frame = GetAppMainFrame())
         frame->SetPickListener(frame->GetPickMode(), this);
     Refresh();
     if (GetSafeHwnd()) {
@@ -214,12 +204,12 @@ void CSelectPointToolbar::ShowSelectionMarker(const CCgPoint* point)
     CNDCModel* model = app != nullptr ? app->GetMapModel() : nullptr;
     if (model == nullptr)
         return;
-    model->ClearSketch(kSketchName);
+    model->ClearSketch(kSelectPointSketch);
     if (point != nullptr) {
-        const SceneKey sketch = model->ResetSketch(kSketchName);
+        const SceneKey sketch = model->ResetSketch(kSelectPointSketch);
         model->InsertSketchMarkerAtCgPoint(sketch, point, 1, "(*)", 4, 1, 2);
     }
-    if (CNDCView* view = mapView())
+    if (CNDCView* view = GetAppMapView())
         view->Update(0);
 }
 
@@ -292,7 +282,7 @@ void CSelectPointToolbar::QuickAccept()
 
 void CSelectPointToolbar::OnList()
 {
-    CMainFrame* frame = mainFrame();
+    CMainFrame* frame = GetAppMainFrame();
     CCgPoint* point = frame != nullptr ? frame->PickPointFromDatabase() : nullptr;
     if (point == nullptr)
         return;
@@ -337,7 +327,7 @@ void CSelectPointToolbar::OnAccept()
         m_callback(kCodeAccepted, m_selected);
         return;
     }
-    if (CMainFrame* frame = mainFrame())
+    if (CMainFrame* frame = GetAppMainFrame())
         frame->ShowPointChooser(0, CString(), CString(), nullptr, 1, nullptr);
 }
 
@@ -352,7 +342,7 @@ void CSelectPointToolbar::OnClose()
         m_callback(kCodeClosed, nullptr);
         return;
     }
-    if (CMainFrame* frame = mainFrame())
+    if (CMainFrame* frame = GetAppMainFrame())
         frame->ShowPointChooser(0, CString(), CString(), nullptr, 1, nullptr);
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-CNDCView* mapView(HBaseView* view)
+CNDCView* cameraMapView(HBaseView* view)
 {
     return static_cast<CNDCView*>(view);
 }
@@ -85,7 +85,7 @@ int CNDCOpOrbit::OnLButtonDown(HEventInfo& event)
             const HPoint hi(static_cast<float>(max[0]), static_cast<float>(max[1]), static_cast<float>(max[2]));
             HUtility::InsertBox(&lo, &hi);
             scene_close_segment();
-            mapView(view_)->Update(0);
+            cameraMapView(view_)->Update(0);
         }
     }
     m_previousRaw = event.GetMouseWindowPos();
@@ -137,7 +137,7 @@ int CNDCOpOrbit::OnLButtonDownAndMove(HEventInfo& event)
     }
     m_previousSphere = sphere;
     m_previousRaw = raw;
-    mapView(view_)->Update(0);
+    cameraMapView(view_)->Update(0);
     return HOperatorNotHandled;
 }
 
@@ -148,7 +148,7 @@ int CNDCOpOrbit::OnLButtonUp(HEventInfo& event)
     started_ = false;
     if (showBoundingBox) {
         flushGeometry(view_->GetConstructionKey());
-        mapView(view_)->Update(0);
+        cameraMapView(view_)->Update(0);
     }
     view_->CameraPositionChanged(true, true);
     return HOperatorReady;
@@ -199,7 +199,7 @@ int CNDCOpPan::OnLButtonDownAndMove(HEventInfo& event)
         scene_close_segment();
     }
     view_->CameraPositionChanged(false, false);
-    mapView(view_)->Update(0);
+    cameraMapView(view_)->Update(0);
     return HOperatorNotHandled;
 }
 
@@ -209,7 +209,7 @@ int CNDCOpPan::OnLButtonUp(HEventInfo& event)
         return HBaseOperator::OnLButtonUp(event);
     started_ = false;
     view_->CameraPositionChanged(true, true);
-    mapView(view_)->Update(0);
+    cameraMapView(view_)->Update(0);
     return HOperatorReady;
 }
 
@@ -278,7 +278,7 @@ int CNDCOpZoom::OnLButtonDownAndMove(HEventInfo& event)
             scene_set_camera_field(m_startWidth * (1.0 - d), m_startHeight * (1.0 - d));
         scene_close_segment();
         view_->CameraPositionChanged(false, false);
-        mapView(view_)->Update(1);
+        cameraMapView(view_)->Update(1);
         return HOperatorNotHandled;
     }
     scene_close_segment();
@@ -291,7 +291,7 @@ int CNDCOpZoom::OnLButtonUp(HEventInfo& event)
         return HBaseOperator::OnLButtonUp(event);
     started_ = false;
     view_->CameraPositionChanged(true, true);
-    mapView(view_)->Update(1);
+    cameraMapView(view_)->Update(1);
     return HOperatorReady;
 }
 
@@ -346,7 +346,7 @@ int CNDCOpZoomWindow::OnLButtonDownAndMove(HEventInfo& event)
         }
         scene_close_segment();
     }
-    mapView(view_)->Update(1);
+    cameraMapView(view_)->Update(1);
     return HOperatorNotHandled;
 }
 
@@ -377,7 +377,7 @@ int CNDCOpZoomWindow::OnLButtonUp(HEventInfo& event)
     scene_show_camera_by_key(view_->GetSceneKey(), &before);
     HUtility::Order(&m_corners[0], &m_corners[1]);
 
-    CNDCView* view = mapView(view_);
+    CNDCView* view = cameraMapView(view_);
     if (view->GetSelecting() == 1) {
         started_ = false;
         return HOperatorReady;

@@ -38,7 +38,7 @@ enum : int {
     kTypeGeneric = 67,
 };
 
-CNDCView* mapView(HBaseView* view)
+CNDCView* pickMapView(HBaseView* view)
 {
     return static_cast<CNDCView*>(view);
 }
@@ -173,7 +173,7 @@ int CNDCOpSelectAperture::OnLButtonDown(HEventInfo& event)
     if (view_ == nullptr || app == nullptr)
         return HOperatorNotHandled;
     CNDCUpdateLock lock;
-    CNDCView* view = mapView(view_);
+    CNDCView* view = pickMapView(view_);
     CMainFrame* frame = app->GetMainFrame();
     HOpSelectAperture::OnLButtonDown(event);
     POINT screen { static_cast<LONG>(event.GetMousePixelPos().x),
@@ -283,7 +283,7 @@ int CNDCOpSelectWindow::OnLButtonUp(HEventInfo& event)
     CKestrelwickApp* app = GetApp();
     if (view_ == nullptr || app == nullptr)
         return HOperatorReady;
-    CNDCView* view = mapView(view_);
+    CNDCView* view = pickMapView(view_);
     CMainFrame* frame = app->GetMainFrame();
     HSelectionSet* selection = view->GetSelection();
     const unsigned flags = event.GetFlags();

@@ -19,7 +19,7 @@ namespace {
 
 constexpr int kCodeCapacity = 32;
 
-void CopyText(char* field, size_t capacity, const char* text)
+void CopyFcfText(char* field, size_t capacity, const char* text)
 {
     std::snprintf(field, capacity, "%s", text != nullptr ? text : "");
 }
@@ -135,14 +135,14 @@ BOOL CEdFcfDoc::OnNewDocument()
     fcf_feature_rec* record = cogo_fcf_insert(nullptr, nullptr);
     if (record == nullptr)
         return TRUE;
-    CopyText(record->point_level, sizeof record->point_level, LoadStr(21807, "IDS"));
-    CopyText(record->symbol_level, sizeof record->symbol_level, LoadStr(21808, "POINTS"));
-    CopyText(record->symbol_font, sizeof record->symbol_font, LoadStr(21809, "STANDARD"));
-    CopyText(record->symbol_marker, sizeof record->symbol_marker, "+");
-    CopyText(record->line_level, sizeof record->line_level, LoadStr(21810, "LINES"));
-    CopyText(record->desc_level, sizeof record->desc_level, LoadStr(21811, "DESC"));
-    CopyText(record->desc_font, sizeof record->desc_font, LoadStr(21812, "STANDARD"));
-    CopyText(record->elev_level, sizeof record->elev_level, LoadStr(21813, "ELEVTXT"));
+    CopyFcfText(record->point_level, sizeof record->point_level, LoadStr(21807, "IDS"));
+    CopyFcfText(record->symbol_level, sizeof record->symbol_level, LoadStr(21808, "POINTS"));
+    CopyFcfText(record->symbol_font, sizeof record->symbol_font, LoadStr(21809, "STANDARD"));
+    CopyFcfText(record->symbol_marker, sizeof record->symbol_marker, "+");
+    CopyFcfText(record->line_level, sizeof record->line_level, LoadStr(21810, "LINES"));
+    CopyFcfText(record->desc_level, sizeof record->desc_level, LoadStr(21811, "DESC"));
+    CopyFcfText(record->desc_font, sizeof record->desc_font, LoadStr(21812, "STANDARD"));
+    CopyFcfText(record->elev_level, sizeof record->elev_level, LoadStr(21813, "ELEVTXT"));
     RelinkFigures(nullptr);
     return TRUE;
 }
@@ -227,7 +227,7 @@ fcf_feature_rec* CEdFcfDoc::MakeNoCodeRecord()
     // Smaller on the desktop's large map than on a hand-held screen.
     const float size = app == nullptr || app->IsDesktopLayout() ? 0.2f : 0.5f;
     const int foreground = app != nullptr ? app->GetForegroundColor() : 0;
-    CopyText(record->summary, sizeof record->summary, LoadStr(22087, "No Desc"));
+    CopyFcfText(record->summary, sizeof record->summary, LoadStr(22087, "No Desc"));
     record->point_size = 1.0f;
     record->symbol_size = size;
     record->symbol_color = static_cast<int16_t>(foreground);
@@ -281,14 +281,14 @@ fcf_feature_rec* CEdFcfDoc::AddCode(const CString& code)
     record->line_status = 'n';
     record->no_dtm = 0;
     record->in_use = 0;
-    CopyText(record->line_level, sizeof record->line_level, code);
+    CopyFcfText(record->line_level, sizeof record->line_level, code);
     if (!cogo_is_integer_text(code) || m_automapMode != 0) {
-        CopyText(record->name, sizeof record->name, code);
+        CopyFcfText(record->name, sizeof record->name, code);
         m_names.Add(MakeListEntry(record->name, record->summary));
         ++m_nameCount;
         SortNames();
     } else {
-        CopyText(record->num, sizeof record->num, code);
+        CopyFcfText(record->num, sizeof record->num, code);
         m_numbers.Add(MakeListEntry(record->num, record->summary));
         ++m_numberCount;
         SortNumbers();
@@ -324,7 +324,7 @@ int CEdFcfDoc::LoadAutomapCsv(const char* path)
         record->point_segment_key = 0;
         record->figure_segment_key = 0;
         record->in_use = 0;
-        CopyText(record->name, sizeof record->name, FilterCode(record->name));
+        CopyFcfText(record->name, sizeof record->name, FilterCode(record->name));
     }
     return count;
 }

@@ -28,7 +28,7 @@ bool IsArcMiddleType(int type)
     return type == FigureNodeArcCentre || type == FigureNodeArcCentreMajor || type == FigureNodeOnArc;
 }
 
-void CopyText(char* to, size_t size, const char* from)
+void CopyFigureText(char* to, size_t size, const char* from)
 {
     std::snprintf(to, size, "%s", from != nullptr ? from : "");
 }
@@ -93,7 +93,7 @@ FigureNode* CFigureDatabase::NewNode(const cogo_point_rec* point, int type)
 void CFigureDatabase::LinkCode(FigureRecord* figure, fcf_feature_rec* code)
 {
     figure->code = code;
-    CopyText(figure->code_name, sizeof figure->code_name, code != nullptr ? code->name : "");
+    CopyFigureText(figure->code_name, sizeof figure->code_name, code != nullptr ? code->name : "");
 }
 
 FigureRecord* CFigureDatabase::AddPointToFigure(const cogo_point_rec* point, int lineCommand,
@@ -115,7 +115,7 @@ FigureRecord* CFigureDatabase::AddPointToFigure(const cogo_point_rec* point, int
         made->created = 1;
         LinkCode(made, code != nullptr ? code : cogo_fcf_find_or_first(""));
         if (made->code != nullptr)
-            CopyText(made->description, sizeof made->description, made->code->name);
+            CopyFigureText(made->description, sizeof made->description, made->code->name);
         FigureNode* first
             = NewNode(point, lineCommand == LineCommandSpline ? FigureNodeSpline : FigureNodeStraight);
         if (first == nullptr) {
@@ -470,10 +470,10 @@ FigureRecord* CFigureDatabase::SplitFigure(FigureNode* node)
     NoteCreatedFigure(split);
     split->number = static_cast<int16_t>(NextFreeFigureNumber(from->number));
     split->code = from->code;
-    CopyText(split->code_name, sizeof split->code_name, from->code_name);
+    CopyFigureText(split->code_name, sizeof split->code_name, from->code_name);
     split->status = from->status;
     split->figure_type = from->figure_type;
-    CopyText(split->description, sizeof split->description, from->description);
+    CopyFigureText(split->description, sizeof split->description, from->description);
     split->sequence = static_cast<int16_t>(NextSequenceForCode(from->code));
     split->created = 1;
     split->first_node = node;
@@ -799,7 +799,7 @@ int CFigureDatabase::RenamePointInFigures(const char* oldId, const char* newId, 
                 cogo_point_init(&node->point);
                 point->ToCogoPoint(&node->point);
             }
-            CopyText(node->point.id, sizeof node->point.id, newId);
+            CopyFigureText(node->point.id, sizeof node->point.id, newId);
             m_table->StoreRow(node);
             stored = true;
         }

@@ -19,11 +19,6 @@
 
 namespace {
 
-CNDCView* mapView()
-{
-    return GetApp() != nullptr ? GetApp()->GetMapView() : nullptr;
-}
-
 CCgPoints* projectPoints()
 {
     if (CCgPoints* points = theLandXmlDocument.GetProjectPoints())
@@ -58,7 +53,7 @@ void CFigureDatabase::EraseNodeGeometry(FigureNode* node)
 {
     if (node == nullptr || node->map_key == 0)
         return;
-    CNDCView* view = mapView();
+    CNDCView* view = GetAppMapView();
     if (view == nullptr || !view->IsUiThread())
         return;
     if (scene_show_key_status(node->map_key) != "invalid")
@@ -171,7 +166,7 @@ FigureNode* CFigureDatabase::DrawNodeSegment(
 void CFigureDatabase::DrawFigure(FigureRecord* figure, int32_t target, bool arrow)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CNDCView* view = mapView();
+    CNDCView* view = GetAppMapView();
     if (figure == nullptr || view == nullptr)
         return;
     if (!view->IsUiThread()) {
@@ -225,7 +220,7 @@ void CFigureDatabase::DrawAllFigures()
 void CFigureDatabase::DrawAddedNode(FigureNode* node)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CNDCView* view = mapView();
+    CNDCView* view = GetAppMapView();
     if (node == nullptr || node->figure == nullptr || view == nullptr)
         return;
     if (!view->IsUiThread()) {
@@ -287,7 +282,7 @@ void CFigureDatabase::DrawAddedNode(FigureNode* node)
 void CFigureDatabase::DrawSegment(FigureNode* node, int32_t target, bool arrow)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CNDCView* view = mapView();
+    CNDCView* view = GetAppMapView();
     if (view == nullptr || node == nullptr || node->next == nullptr || !view->IsUiThread())
         return;
     if (scene_open_segment_by_key(target) == kSceneNoKey)
@@ -371,7 +366,7 @@ void CFigureDatabase::DrawActiveFigureSegments(FigureNode* node)
 void CFigureDatabase::HighlightActiveFigure(FigureNode* node)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    CNDCView* view = mapView();
+    CNDCView* view = GetAppMapView();
     if (view == nullptr || !view->IsUiThread())
         return;
     if (scene_open_segment_by_key(view->GetSceneKey()) == kSceneNoKey)

@@ -42,12 +42,6 @@ DialogTemplate MakeFigureListTemplate()
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeFigureListTemplate);
 
-CFigureDatabase* Figures()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr ? app->GetFigureDatabase() : nullptr;
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(CFigureListDlg, CXGDialog)
@@ -149,7 +143,7 @@ void CFigureListDlg::FillList(bool selectCurrent)
     m_grid.SetItemText(0, ColPoints, LoadStr(22193, "Pnts"));
     m_grid.SetItemText(0, ColClosed, LoadStr(22194, "Closed"));
 
-    CFigureDatabase* figures = Figures();
+    CFigureDatabase* figures = GetAppFigureDatabase();
     if (figures != nullptr) {
         std::lock_guard<std::recursive_mutex> lock(figures->GetLock());
         for (FigureRecord* figure = figures->GetFirstFigure(); figure != nullptr; figure = figure->next) {
@@ -220,7 +214,7 @@ void CFigureListDlg::OnActiveOnly()
 
 void CFigureListDlg::OnNewFigure()
 {
-    CFigureDatabase* figures = Figures();
+    CFigureDatabase* figures = GetAppFigureDatabase();
     CKestrelwickApp* app = GetApp();
     if (figures == nullptr || app == nullptr)
         return;
@@ -252,7 +246,7 @@ void CFigureListDlg::OnNewFigure()
 
 void CFigureListDlg::OnSwitchActive()
 {
-    CFigureDatabase* figures = Figures();
+    CFigureDatabase* figures = GetAppFigureDatabase();
     FigureRecord* figure = GetSelectedFigure();
     if (figures == nullptr || figure == nullptr)
         return;
@@ -266,7 +260,7 @@ void CFigureListDlg::OnSwitchActive()
 
 void CFigureListDlg::OnCloseFigure()
 {
-    CFigureDatabase* figures = Figures();
+    CFigureDatabase* figures = GetAppFigureDatabase();
     FigureRecord* figure = GetSelectedFigure();
     if (figures == nullptr || figure == nullptr)
         return;
@@ -281,7 +275,7 @@ void CFigureListDlg::OnCloseFigure()
 
 void CFigureListDlg::OnDeleteFigure()
 {
-    CFigureDatabase* figures = Figures();
+    CFigureDatabase* figures = GetAppFigureDatabase();
     FigureRecord* figure = GetSelectedFigure();
     if (figures == nullptr || figure == nullptr)
         return;

@@ -43,33 +43,15 @@ DialogTemplate MakeLineCmdBarTemplate()
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeLineCmdBarTemplate);
 
-CFigureDatabase* Figures()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr ? app->GetFigureDatabase() : nullptr;
-}
-
-CMainFrame* Frame()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr ? app->GetMainFrame() : nullptr;
-}
-
-CNDCView* MapView()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr ? app->GetMapView() : nullptr;
-}
-
 void SetMapHudText(const CString& text)
 {
-    if (CNDCView* view = MapView())
+    if (CNDCView* view = GetAppMapView())
         view->SetHudText(text, 0);
 }
 
 void UpdateMapView()
 {
-    if (CNDCView* view = MapView())
+    if (CNDCView* view = GetAppMapView())
         view->Update(0);
 }
 
@@ -248,7 +230,7 @@ void CLineCmdBar::SetSegment(FigureNode* node)
 
 void CLineCmdBar::RefreshHighlight(bool clear)
 {
-    CFigureDatabase* figures = Figures();
+    CFigureDatabase* figures = GetAppFigureDatabase();
     if (figures != nullptr) {
         figures->HighlightActiveFigure(nullptr);
         if (!clear) {
@@ -337,14 +319,14 @@ BOOL CLineCmdBar::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CLineCmdBar::OnCloseTool()
 {
-    CFigureDatabase* figures = Figures();
+    CFigureDatabase* figures = GetAppFigureDatabase();
     const bool current = figures != nullptr && m_selectedNode != nullptr
         && m_selectedNode->figure == figures->GetCurrentFigure();
     // The current line keeps its highlight: it marks where the crew codes.
     if (!current)
         RefreshHighlight(true);
     m_selectedNode = nullptr;
-    if (CMainFrame* frame = Frame())
+    if (CMainFrame* frame = GetAppMainFrame())
         frame->ShowLineToolbar(0, nullptr);
 }
 
@@ -352,7 +334,7 @@ void CLineCmdBar::OnOffset()
 {
     if (!IsCommandEnabled(IDC_OFFSET))
         return;
-    if (CMainFrame* frame = Frame())
+    if (CMainFrame* frame = GetAppMainFrame())
         frame->ShowStationOffsetToolbar(1, SelectedFigure());
 }
 
@@ -370,7 +352,7 @@ void CLineCmdBar::OnPartition()
         return;
     FigureNode* node = m_selectedNode;
     RefreshHighlight(true);
-    if (CMainFrame* frame = Frame()) {
+    if (CMainFrame* frame = GetAppMainFrame()) {
         frame->ShowLineToolbar(0, nullptr);
         frame->ShowLinePartitionToolbar(1, node);
     }
@@ -381,7 +363,7 @@ void CLineCmdBar::OnMakeCurrent()
     if (!IsCommandEnabled(IDC_MAKE_CURRENT))
         return;
     FigureRecord* figure = SelectedFigure();
-    if (CFigureDatabase* figures = Figures())
+    if (CFigureDatabase* figures = GetAppFigureDatabase())
         figures->SetFigureActive(figure, true);
     if (CKestrelwickApp* app = GetApp())
         app->GetTopoToolbar1()->UseFigureAsCurrentLine(figure);
@@ -395,7 +377,7 @@ void CLineCmdBar::OnReverse()
     FigureRecord* figure = SelectedFigure();
     if (figure->closed != 0)
         return;
-    if (CFigureDatabase* figures = Figures()) {
+    if (CFigureDatabase* figures = GetAppFigureDatabase()) {
         // The selection follows the segment it named: after reversing it
         // starts at another node.
         FigureNode* moved = figures->ReverseFigure(figure, m_selectedNode);
@@ -413,7 +395,7 @@ void CLineCmdBar::OnCloseLine()
 {
     if (!IsCommandEnabled(IDC_CLOSE_LINE))
         return;
-    if (CFigureDatabase* figures = Figures())
+    if (CFigureDatabase* figures = GetAppFigureDatabase())
         figures->CloseFigure(SelectedFigure());
     OnFinish();
     UpdateMapView();
@@ -427,7 +409,7 @@ void CLineCmdBar::OnFinish()
     if (box.AskYesNo(LoadStr(22781, "Change status to Finished?")) != 1)
         return;
     FigureRecord* figure = SelectedFigure();
-    CFigureDatabase* figures = Figures();
+    CFigureDatabase* figures = GetAppFigureDatabase();
     if (figures == nullptr)
         return;
     figures->SetFigureActive(figure, false);
@@ -445,7 +427,7 @@ void CLineCmdBar::OnDeleteSegment()
         return;
     FigureNode* node = m_selectedNode;
     m_selectedNode = nullptr;
-    if (CFigureDatabase* figures = Figures())
+    if (CFigureDatabase* figures = GetAppFigureDatabase())
         figures->DeleteSegment(node);
     RefreshHighlight(true);
     UpdateButtons();
@@ -455,7 +437,7 @@ void CLineCmdBar::OnDeleteLine()
 {
     if (!IsCommandEnabled(IDC_DELETE_LINE))
         return;
-    CFigureDatabase* figures = Figures();
+    CFigureDatabase* figures = GetAppFigureDatabase();
     if (figures == nullptr || !figures->ConfirmDeleteFigure(SelectedFigure()))
         return;
     m_selectedNode = nullptr;
@@ -467,7 +449,7 @@ void CLineCmdBar::OnChoose()
 {
     if (!IsCommandEnabled(IDC_CHOOSE))
         return;
-    if (CFigureDatabase* figures = Figures()) {
+    if (CFigureDatabase* figures = GetAppFigureDatabase()) {
         FigureRecord* chosen = nullptr;
         if (figures->ChooseFigureFromList(&chosen, 1) && chosen != nullptr)
             SetSegment(chosen->first_node);
@@ -485,7 +467,7 @@ void CLineCmdBar::OnConvert()
         != 1)
         return;
     FigureRecord* figure = SelectedFigure();
-    if (CFigureDatabase* figures = Figures()) {
+    if (CFigureDatabase* figures = GetAppFigureDatabase()) {
         if (CFigureDatabase::HasSplineNodes(figure))
             figures->ConvertFigureToLines(figure);
         else
@@ -501,7 +483,7 @@ void CLineCmdBar::OnStake()
     if (!IsCommandEnabled(IDC_STAKE))
         return;
     RefreshHighlight(true);
-    if (CMainFrame* frame = Frame())
+    if (CMainFrame* frame = GetAppMainFrame())
         frame->GetSelectLineToolbar()->SetChosenFigure(SelectedFigure());
     // Line staking itself (instrument checks, the line staking dialog)
     // belongs to the stakeout subsystem, which this build does not hold.
@@ -511,7 +493,7 @@ void CLineCmdBar::OnDraw()
 {
     if (!IsCommandEnabled(IDC_DRAW))
         return;
-    if (CMainFrame* frame = Frame())
+    if (CMainFrame* frame = GetAppMainFrame())
         frame->ShowDrawToolbar(1, nullptr, SelectedFigure());
 }
 

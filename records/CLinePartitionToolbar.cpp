@@ -26,7 +26,7 @@ namespace {
 constexpr double kTwoPi = 6.2831853071796;
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kRoleUserEntered = 6;
-constexpr const char* kSketchName = "linepartition";
+constexpr const char* kLinePartitionSketch = "linepartition";
 
 DialogTemplate MakePartitionTemplate()
 {
@@ -50,18 +50,6 @@ KW_REGISTER_DIALOG_TEMPLATE(MakePartitionTemplate);
 CKestrelwickApp* App()
 {
     return GetApp();
-}
-
-CFigureDatabase* Figures()
-{
-    CKestrelwickApp* app = App();
-    return app != nullptr ? app->GetFigureDatabase() : nullptr;
-}
-
-CUnitsSettings* Units()
-{
-    CKestrelwickApp* app = App();
-    return app != nullptr ? app->GetUnitsSettings() : nullptr;
 }
 
 int LineCommandForNode(int type, int* major)
@@ -222,7 +210,7 @@ void CLinePartitionToolbar::OnValueText(bool leaving)
     if (m_valueBox.GetSafeHwnd())
         m_valueBox.GetTextWithoutHint(text);
     m_valueText = text;
-    CUnitsSettings* units = Units();
+    CUnitsSettings* units = GetAppUnitsSettings();
     switch (m_method) {
     case MethodEqual:
         m_value = std::floor(CUnitsSettings::ParseLeadingNumber(text));
@@ -242,7 +230,7 @@ void CLinePartitionToolbar::OnValueText(bool leaving)
 
 void CLinePartitionToolbar::ShowValue()
 {
-    CUnitsSettings* units = Units();
+    CUnitsSettings* units = GetAppUnitsSettings();
     if (m_value == 0.0)
         m_valueText.Empty();
     else if (m_method == MethodEqual)
@@ -271,15 +259,15 @@ void CLinePartitionToolbar::DrawPreview(int clear)
     CNDCView* view = app != nullptr ? app->GetMapView() : nullptr;
     CNDCModel* model = view != nullptr ? app->GetMapModel() : nullptr;
     if (model != nullptr)
-        model->ClearSketch(kSketchName);
+        model->ClearSketch(kLinePartitionSketch);
     const bool show = clear == 0 && m_selectedNode != nullptr && app != nullptr
         && app->GetMainFrame()->GetToolbarMode() == 27;
     if (show) {
         SceneKey sketch = kSceneNoKey;
         if (model != nullptr) {
-            sketch = model->ResetSketch(kSketchName);
+            sketch = model->ResetSketch(kLinePartitionSketch);
             const SceneKey styled = model->CreateStyledSubsegment(sketch, 1, "----", 2);
-            if (CFigureDatabase* figures = Figures())
+            if (CFigureDatabase* figures = GetAppFigureDatabase())
                 figures->DrawSegment(m_selectedNode, styled, true);
         }
         const int type = CFigureDatabase::GetSegmentType(m_selectedNode);
@@ -324,7 +312,7 @@ void CLinePartitionToolbar::Partition()
     if (m_canPartition == 0 || m_selectedNode == nullptr || m_selectedNode->figure == nullptr)
         return;
     CKestrelwickApp* app = App();
-    CFigureDatabase* figures = Figures();
+    CFigureDatabase* figures = GetAppFigureDatabase();
     CPointDatabase* points = app != nullptr ? app->GetPointDatabase() : nullptr;
     if (figures == nullptr || points == nullptr)
         return;

@@ -36,12 +36,6 @@ DialogTemplate MakeParcelToolbarTemplate()
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeParcelToolbarTemplate);
 
-CMainFrame* Frame()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr ? app->GetMainFrame() : nullptr;
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(CParcelToolbar, CXGToolbar)
@@ -150,13 +144,13 @@ void CParcelToolbar::OnStakeout()
 void CParcelToolbar::OnList()
 {
     OnCloseTool();
-    if (CMainFrame* frame = Frame())
+    if (CMainFrame* frame = GetAppMainFrame())
         frame->OnParcels();
 }
 
 void CParcelToolbar::OnCloseTool()
 {
-    if (CMainFrame* frame = Frame())
+    if (CMainFrame* frame = GetAppMainFrame())
         frame->ShowParcelToolbar(0, nullptr);
 }
 

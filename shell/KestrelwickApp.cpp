@@ -59,6 +59,41 @@ CKestrelwickApp* GetApp()
     return g_app;
 }
 
+CMainFrame* GetAppMainFrame()
+{
+    return g_app != nullptr ? g_app->GetMainFrame() : nullptr;
+}
+
+CNDCView* GetAppMapView()
+{
+    return g_app != nullptr ? g_app->GetMapView() : nullptr;
+}
+
+CNDCModel* GetAppMapModel()
+{
+    return g_app != nullptr ? g_app->GetMapModel() : nullptr;
+}
+
+CUnitsSettings* GetAppUnitsSettings()
+{
+    return g_app != nullptr ? g_app->GetUnitsSettings() : nullptr;
+}
+
+CPointDatabase* GetAppPointDatabase()
+{
+    return g_app != nullptr ? g_app->GetPointDatabase() : nullptr;
+}
+
+CFigureDatabase* GetAppFigureDatabase()
+{
+    return g_app != nullptr ? g_app->GetFigureDatabase() : nullptr;
+}
+
+int GetAppInstrumentType()
+{
+    return g_app != nullptr ? g_app->GetInstrumentType() : 0;
+}
+
 void ShowSoftInputPanel(int)
 {
 }

@@ -749,6 +749,18 @@ private:
 // is gone). The field program makes one; tests make their own.
 CKestrelwickApp* GetApp();
 
+// The running application's main frame, map view and map model: null where
+// there is no application object or it has not made them (yet).
+CMainFrame* GetAppMainFrame();
+CNDCView* GetAppMapView();
+CNDCModel* GetAppMapModel();
+// The running application's units, point and figure databases, and the
+// instrument type in use (0 without an application).
+CUnitsSettings* GetAppUnitsSettings();
+CPointDatabase* GetAppPointDatabase();
+CFigureDatabase* GetAppFigureDatabase();
+int GetAppInstrumentType();
+
 // The system's soft input panel: show (1) or hide (0). There is none in
 // this system: the call does nothing and the panel never shows.
 void ShowSoftInputPanel(int show);

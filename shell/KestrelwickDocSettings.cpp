@@ -25,7 +25,7 @@ namespace {
 
 const char kFiles[] = "FILES";
 const char kJob[] = "JOB";
-const char kSettings[] = "SETTINGS";
+const char kDocSettingsSection[] = "SETTINGS";
 const char kLayers[] = "LAYERS";
 constexpr int kMaxLayers = 50;
 
@@ -168,11 +168,11 @@ BOOL CKestrelwickDoc::ReadProjectSettings(int mode)
                 std::snprintf(job->job_text[i], sizeof job->job_text[i], "%s", cogo_ini_get(kJob, cogo_job_text_key(i)));
         }
 
-        cogo_ini_load_section(kSettings);
+        cogo_ini_load_section(kDocSettingsSection);
         if (units != nullptr) {
             auto apply = [&](const char* key, auto setter) {
-                if (*cogo_ini_get(kSettings, key) != '\0')
-                    setter(cogo_ini_get_int(kSettings, key));
+                if (*cogo_ini_get(kDocSettingsSection, key) != '\0')
+                    setter(cogo_ini_get_int(kDocSettingsSection, key));
             };
             apply("LengthUnit", [&](int v) { units->SetDistanceUnits(v, 0); });
             apply("LengthPrec", [&](int v) { units->SetDistancePrecision(v, 0); });
@@ -251,10 +251,10 @@ BOOL CKestrelwickDoc::WriteProjectSettings()
         }
     }
     if (CUnitsSettings* units = app != nullptr ? app->GetUnitsSettings() : nullptr) {
-        cogo_ini_set_int(kSettings, "LengthUnit", units->GetLengthUnit(0));
-        cogo_ini_set_int(kSettings, "LengthPrec", units->GetDistancePrecision(0));
-        cogo_ini_set_int(kSettings, "AngleUnit", units->GetAngleUnit(0));
-        cogo_ini_set_int(kSettings, "AnglePrec", units->GetAnglePrecision(0));
+        cogo_ini_set_int(kDocSettingsSection, "LengthUnit", units->GetLengthUnit(0));
+        cogo_ini_set_int(kDocSettingsSection, "LengthPrec", units->GetDistancePrecision(0));
+        cogo_ini_set_int(kDocSettingsSection, "AngleUnit", units->GetAngleUnit(0));
+        cogo_ini_set_int(kDocSettingsSection, "AnglePrec", units->GetAnglePrecision(0));
     }
     if (CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr)
         frame->Get3DSettings()->WriteProjectSettings();

@@ -23,12 +23,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-CNDCView* MapView()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr ? app->GetMapView() : nullptr;
-}
-
 } // namespace
 
 CKestrelwickView::CKestrelwickView() = default;
@@ -55,7 +49,7 @@ void CKestrelwickView::OnActivateView(BOOL activate, CView* activeView, CView* d
 void CKestrelwickView::OnPaint()
 {
     CKestrelwickApp* app = GetApp();
-    CNDCView* view = MapView();
+    CNDCView* view = GetAppMapView();
     if (app != nullptr && app->IsProjectInitialised() == 1 && view != nullptr && app->IsReady() == 1) {
         ValidateRect(nullptr);
         view->Update(1);
@@ -72,7 +66,7 @@ void CKestrelwickView::OnDraw(CDC* dc)
     CKestrelwickApp* app = GetApp();
     const ColorScheme scheme = app != nullptr ? app->GetColorScheme() : ColorScheme {};
     dc->FillSolidRect(&client, app != nullptr ? scheme.colors[1] : RGB(255, 255, 255));
-    CNDCView* view = MapView();
+    CNDCView* view = GetAppMapView();
     if (app != nullptr && view != nullptr && app->IsReady() == 1)
         view->Update(0);
 }
@@ -121,7 +115,7 @@ void Forward(CNDCView* view, int type, CPoint point, UINT flags)
 
 CNDCView* CKestrelwickView::MapViewWithOperator()
 {
-    CNDCView* view = MapView();
+    CNDCView* view = GetAppMapView();
     if (view == nullptr)
         return nullptr;
     if (view->GetCurrentOperator() == nullptr) {
@@ -150,7 +144,7 @@ void CKestrelwickView::OnMouseMove(UINT flags, CPoint point)
 
 void CKestrelwickView::OnLButtonUp(UINT flags, CPoint point)
 {
-    CNDCView* view = MapView();
+    CNDCView* view = GetAppMapView();
     if (view == nullptr)
         return;
     if (view->GetCurrentOperator() == nullptr) {
@@ -178,7 +172,7 @@ void CKestrelwickView::SetZoomBoxMode(int on)
 {
     // The map's own zoom window knows the plan; looked at from any other
     // direction the kit's zoom box serves.
-    CNDCView* view = MapView();
+    CNDCView* view = GetAppMapView();
     if (view != nullptr && view->GetViewDirection() != 2) {
         SwitchMouseMode(
             on, [](CNDCView* v) -> HBaseOperator* { return new HOpCameraZoomBox(v); }, MouseZoomBox,
@@ -202,7 +196,7 @@ void CKestrelwickView::SetView3D(int on)
     if (SwitchMouseMode(
             on, [](CNDCView* view) -> HBaseOperator* { return new CNDCOpOrbit(view); }, m_mouseMode,
             MapMouseOrbit, LoadStr(22162, "View 3D")))
-        MapView()->SetProjMode(1);
+        GetAppMapView()->SetProjMode(1);
 }
 
 bool CKestrelwickView::SwitchMouseMode(
@@ -212,7 +206,7 @@ bool CKestrelwickView::SwitchMouseMode(
         EndMouseMode();
         return false;
     }
-    CNDCView* view = MapView();
+    CNDCView* view = GetAppMapView();
     if (view == nullptr)
         return false;
     view->SetCurrentOperator(make(view));
@@ -224,7 +218,7 @@ bool CKestrelwickView::SwitchMouseMode(
 
 void CKestrelwickView::EndMouseMode()
 {
-    if (CNDCView* view = MapView()) {
+    if (CNDCView* view = GetAppMapView()) {
         view->SetMouseMode(0);
         view->SetHudText("", 1);
         view->DrawScaleBar();
@@ -238,7 +232,7 @@ void CKestrelwickView::SetPickMode(int pickType)
     m_pickType = pickType;
     m_lastPicked = nullptr;
     m_lastClick = POINT {};
-    CNDCView* view = MapView();
+    CNDCView* view = GetAppMapView();
     if (view == nullptr)
         return;
     if (pickType >= 6 && pickType <= 8)
@@ -249,7 +243,7 @@ void CKestrelwickView::SetPickMode(int pickType)
 
 void CKestrelwickView::SetPlanView()
 {
-    CNDCView* view = MapView();
+    CNDCView* view = GetAppMapView();
     if (view == nullptr)
         return;
     if (view->IsSectionShown() == 1) {
@@ -280,7 +274,7 @@ void CKestrelwickView::SetPlanView()
 
 void CKestrelwickView::SaveOrRestoreCamera(int save)
 {
-    CNDCView* view = MapView();
+    CNDCView* view = GetAppMapView();
     if (view == nullptr)
         return;
     if (save == 1) {

@@ -103,12 +103,6 @@ int ViewControlsMouseMode(CMainFrame* frame)
     return controls != nullptr ? controls->GetMouseMode() : 0;
 }
 
-CNDCView* MapView()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr ? app->GetMapView() : nullptr;
-}
-
 } // namespace
 
 IMPLEMENT_DYNCREATE(CMainFrame, CFrameWnd)
@@ -314,7 +308,7 @@ void CMainFrame::OnTimer(UINT_PTR id)
     // The second tick after a project opened: the map may draw.
     if (m_timerTicks++ == 1) {
         app->SetReady(1);
-        if (CNDCView* view = MapView())
+        if (CNDCView* view = GetAppMapView())
             view->Update(1);
         KillTimer(kReadyTimer);
     }
@@ -331,7 +325,7 @@ LRESULT CMainFrame::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     if (message == WM_MBUTTONDOWN || message == WM_MOUSEWHEEL) {
         CKestrelwickApp* app = GetApp();
-        CNDCView* view = MapView();
+        CNDCView* view = GetAppMapView();
         if (app != nullptr && app->IsProjectInitialised() == 1 && view != nullptr) {
             const bool negative = static_cast<int>(wParam) < 0;
             if (message == WM_MBUTTONDOWN)
@@ -366,7 +360,7 @@ BOOL CMainFrame::PreTranslateMessage(MSG* msg)
             ShowSoftInputPanel(IsSoftInputPanelShown() ? 0 : 1);
         return TRUE;
     }
-    CNDCView* view = MapView();
+    CNDCView* view = GetAppMapView();
     const int mouseMode = ViewControlsMouseMode(this);
     if (view != nullptr && (mouseMode == 6 || mouseMode == 1 || mouseMode == 12)) {
         int dx = 0;
@@ -681,7 +675,7 @@ void CMainFrame::SetViewPicks(int pickType)
 
 void CMainFrame::ClearMapMessage()
 {
-    if (CNDCView* view = MapView())
+    if (CNDCView* view = GetAppMapView())
         view->SetHudText("", 0);
 }
 

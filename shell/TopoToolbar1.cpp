@@ -121,15 +121,9 @@ CKestrelwickApp* App()
     return GetApp();
 }
 
-CFigureDatabase* Figures()
-{
-    CKestrelwickApp* app = App();
-    return app != nullptr ? app->GetFigureDatabase() : nullptr;
-}
-
 FigureRecord* CurrentFigure()
 {
-    CFigureDatabase* figures = Figures();
+    CFigureDatabase* figures = GetAppFigureDatabase();
     return figures != nullptr ? figures->GetCurrentFigure() : nullptr;
 }
 
@@ -300,7 +294,7 @@ void CTopoToolbar1::RefreshLineDisplay()
         SetCurrentFigure(nullptr);
         if (m_lineButton.GetSafeHwnd() != nullptr) {
             m_lineText = LoadStr(24406, "<No Line>");
-            if (CFigureDatabase* figures = Figures())
+            if (CFigureDatabase* figures = GetAppFigureDatabase())
                 if (figures->GetCurrentFigure() != nullptr)
                     figures->SetCurrentFigure(0);
         }
@@ -344,7 +338,7 @@ bool CTopoToolbar1::IsArcToggleEnabled() const
 void CTopoToolbar1::SetCurrentFigure(FigureNode* node)
 {
     m_activeNode = node;
-    if (CFigureDatabase* figures = Figures())
+    if (CFigureDatabase* figures = GetAppFigureDatabase())
         figures->HighlightActiveFigure(node);
 }
 
@@ -352,7 +346,7 @@ void CTopoToolbar1::SetCurrentLine(FigureRecord* figure)
 {
     if (figure != nullptr)
         m_lineText = CFigureDatabase::FormatFigureLabel(figure);
-    if (CFigureDatabase* figures = Figures())
+    if (CFigureDatabase* figures = GetAppFigureDatabase())
         figures->SetCurrentFigure(figure != nullptr ? figure->number : 0);
     SyncWithCurrentFigure();
     ShowValues();
@@ -420,7 +414,7 @@ void CTopoToolbar1::OnCurrentLine()
     CKestrelwickApp* app = App();
     if (app == nullptr)
         return;
-    if (CFigureDatabase* figures = Figures()) {
+    if (CFigureDatabase* figures = GetAppFigureDatabase()) {
         FigureRecord* chosen = nullptr;
         if (figures->ChooseFigureFromList(&chosen, 1) && chosen != nullptr)
             SetCurrentLine(chosen);

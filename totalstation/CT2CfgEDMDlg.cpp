@@ -13,61 +13,71 @@ IMPLEMENT_DYNCREATE(CT2CfgEDMDlg, CT2CfgPage)
 
 namespace {
 
-using D = CT2CfgEDMDlg;
-
 DialogTemplate MakeEdmTemplate(UINT id, bool landscape)
 {
     DialogTemplate t = GnssDialogFrame(id, landscape);
     const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
     const DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
     const DWORD check = BS_AUTOCHECKBOX | WS_TABSTOP;
-    t.AddItem("Static", "Mode", D::IDC_MODE_LABEL, 5, 8, 50, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_MODE, 60, 6, 100, 120, list);
-    t.AddItem("Static", landscape ? "Time Out(s)" : "Time Out", D::IDC_TIMEOUT_LABEL, 5, 24, 50, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_TIMEOUT, 60, 22, 40, 13, edit);
-    t.AddItem("Button", "Use default time", D::IDC_DEFAULT_TIME, 104, 22, 60, 13, check);
-    t.AddItem("Static", "Minimum", D::IDC_MINIMUM_LABEL, 5, 40, 50, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_MINIMUM, 60, 38, 100, 13, edit);
-    t.AddItem("Static", "Maximum", D::IDC_MAXIMUM_LABEL, 5, 56, 50, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_MAXIMUM, 60, 54, 100, 13, edit);
-    t.AddItem("Static", landscape ? "Guide Light" : "GL", D::IDC_GUIDE_LIGHT_LABEL, 5, 72, 50, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_GUIDE_LIGHT, 60, 70, 100, 120, list);
-    t.AddItem("Button", "Reflectorless Settings", D::IDC_REFLECTORLESS, 2, 86, 160, 30, BS_GROUPBOX);
-    t.AddItem("Static", landscape ? "Std Dev" : "Standard Deviation", D::IDC_STDDEV_LABEL, 5, 98, 50, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_STDDEV, 60, 96, 100, 13, edit);
-    t.AddItem("Button", "Prism Offsets (mm)", D::IDC_OFFSETS, 2, 118, 160, 60, BS_GROUPBOX);
-    t.AddItem("Static", landscape ? "Foresight" : "FS", D::IDC_FORESIGHT_LABEL, 5, 130, 50, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_FORESIGHT, 60, 128, 100, 13, edit);
-    t.AddItem("Static", landscape ? "Backsight" : "BS", D::IDC_BACKSIGHT_LABEL, 5, 146, 50, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_BACKSIGHT, 60, 144, 100, 13, edit);
-    t.AddItem("Static", "RL", D::IDC_RL_LABEL, 5, 162, 50, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_RL, 60, 160, 100, 13, edit);
-    t.AddItem("Button", "Set instrument to zero", D::IDC_ZERO, 5, 178, 155, 13, check);
+    t.AddItem("Static", "Mode", CT2CfgEDMDlg::IDC_MODE_LABEL, 5, 8, 50, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CT2CfgEDMDlg::IDC_MODE, 60, 6, 100, 120, list);
+    t.AddItem("Static", landscape ? "Time Out(s)" : "Time Out", CT2CfgEDMDlg::IDC_TIMEOUT_LABEL, 5, 24, 50, 8,
+        SS_LEFT);
+    t.AddItem("Edit", "", CT2CfgEDMDlg::IDC_TIMEOUT, 60, 22, 40, 13, edit);
+    t.AddItem("Button", "Use default time", CT2CfgEDMDlg::IDC_DEFAULT_TIME, 104, 22, 60, 13, check);
+    t.AddItem("Static", "Minimum", CT2CfgEDMDlg::IDC_MINIMUM_LABEL, 5, 40, 50, 8, SS_LEFT);
+    t.AddItem("Edit", "", CT2CfgEDMDlg::IDC_MINIMUM, 60, 38, 100, 13, edit);
+    t.AddItem("Static", "Maximum", CT2CfgEDMDlg::IDC_MAXIMUM_LABEL, 5, 56, 50, 8, SS_LEFT);
+    t.AddItem("Edit", "", CT2CfgEDMDlg::IDC_MAXIMUM, 60, 54, 100, 13, edit);
+    t.AddItem("Static", landscape ? "Guide Light" : "GL", CT2CfgEDMDlg::IDC_GUIDE_LIGHT_LABEL, 5, 72, 50, 8,
+        SS_LEFT);
+    t.AddItem("ComboBox", "", CT2CfgEDMDlg::IDC_GUIDE_LIGHT, 60, 70, 100, 120, list);
+    t.AddItem(
+        "Button", "Reflectorless Settings", CT2CfgEDMDlg::IDC_REFLECTORLESS, 2, 86, 160, 30, BS_GROUPBOX);
+    t.AddItem("Static", landscape ? "Std Dev" : "Standard Deviation", CT2CfgEDMDlg::IDC_STDDEV_LABEL, 5, 98,
+        50, 8, SS_LEFT);
+    t.AddItem("Edit", "", CT2CfgEDMDlg::IDC_STDDEV, 60, 96, 100, 13, edit);
+    t.AddItem("Button", "Prism Offsets (mm)", CT2CfgEDMDlg::IDC_OFFSETS, 2, 118, 160, 60, BS_GROUPBOX);
+    t.AddItem(
+        "Static", landscape ? "Foresight" : "FS", CT2CfgEDMDlg::IDC_FORESIGHT_LABEL, 5, 130, 50, 8, SS_LEFT);
+    t.AddItem("Edit", "", CT2CfgEDMDlg::IDC_FORESIGHT, 60, 128, 100, 13, edit);
+    t.AddItem(
+        "Static", landscape ? "Backsight" : "BS", CT2CfgEDMDlg::IDC_BACKSIGHT_LABEL, 5, 146, 50, 8, SS_LEFT);
+    t.AddItem("Edit", "", CT2CfgEDMDlg::IDC_BACKSIGHT, 60, 144, 100, 13, edit);
+    t.AddItem("Static", "RL", CT2CfgEDMDlg::IDC_RL_LABEL, 5, 162, 50, 8, SS_LEFT);
+    t.AddItem("Edit", "", CT2CfgEDMDlg::IDC_RL, 60, 160, 100, 13, edit);
+    t.AddItem("Button", "Set instrument to zero", CT2CfgEDMDlg::IDC_ZERO, 5, 178, 155, 13, check);
     return t;
 }
-DialogTemplate MakeEdmLandscape() { return MakeEdmTemplate(D::IDD_LANDSCAPE, true); }
-DialogTemplate MakeEdmPortrait() { return MakeEdmTemplate(D::IDD_PORTRAIT, false); }
+DialogTemplate MakeEdmLandscape()
+{
+    return MakeEdmTemplate(CT2CfgEDMDlg::IDD_LANDSCAPE, true);
+}
+DialogTemplate MakeEdmPortrait()
+{
+    return MakeEdmTemplate(CT2CfgEDMDlg::IDD_PORTRAIT, false);
+}
 KW_REGISTER_DIALOG_TEMPLATE(MakeEdmLandscape);
 KW_REGISTER_DIALOG_TEMPLATE(MakeEdmPortrait);
 
 // The first column holds the distance meter, the second the prism
 // offsets; a narrow screen stacks them.
 const GnssDialogRow kMeterRows[] = {
-    { D::IDC_MODE_LABEL, D::IDC_MODE },
-    { D::IDC_TIMEOUT_LABEL, D::IDC_TIMEOUT },
-    { 0, D::IDC_DEFAULT_TIME },
-    { D::IDC_MINIMUM_LABEL, D::IDC_MINIMUM },
-    { D::IDC_MAXIMUM_LABEL, D::IDC_MAXIMUM },
-    { D::IDC_GUIDE_LIGHT_LABEL, D::IDC_GUIDE_LIGHT },
-    { D::IDC_REFLECTORLESS, 0 },
-    { D::IDC_STDDEV_LABEL, D::IDC_STDDEV },
+    { CT2CfgEDMDlg::IDC_MODE_LABEL, CT2CfgEDMDlg::IDC_MODE },
+    { CT2CfgEDMDlg::IDC_TIMEOUT_LABEL, CT2CfgEDMDlg::IDC_TIMEOUT },
+    { 0, CT2CfgEDMDlg::IDC_DEFAULT_TIME },
+    { CT2CfgEDMDlg::IDC_MINIMUM_LABEL, CT2CfgEDMDlg::IDC_MINIMUM },
+    { CT2CfgEDMDlg::IDC_MAXIMUM_LABEL, CT2CfgEDMDlg::IDC_MAXIMUM },
+    { CT2CfgEDMDlg::IDC_GUIDE_LIGHT_LABEL, CT2CfgEDMDlg::IDC_GUIDE_LIGHT },
+    { CT2CfgEDMDlg::IDC_REFLECTORLESS, 0 },
+    { CT2CfgEDMDlg::IDC_STDDEV_LABEL, CT2CfgEDMDlg::IDC_STDDEV },
 };
 const GnssDialogRow kOffsetRows[] = {
-    { D::IDC_OFFSETS, 0 },
-    { D::IDC_FORESIGHT_LABEL, D::IDC_FORESIGHT },
-    { D::IDC_BACKSIGHT_LABEL, D::IDC_BACKSIGHT },
-    { D::IDC_RL_LABEL, D::IDC_RL },
-    { 0, D::IDC_ZERO },
+    { CT2CfgEDMDlg::IDC_OFFSETS, 0 },
+    { CT2CfgEDMDlg::IDC_FORESIGHT_LABEL, CT2CfgEDMDlg::IDC_FORESIGHT },
+    { CT2CfgEDMDlg::IDC_BACKSIGHT_LABEL, CT2CfgEDMDlg::IDC_BACKSIGHT },
+    { CT2CfgEDMDlg::IDC_RL_LABEL, CT2CfgEDMDlg::IDC_RL },
+    { 0, CT2CfgEDMDlg::IDC_ZERO },
 };
 
 CString FormatMetres(double metres, int decimals)

@@ -10,47 +10,48 @@
 
 namespace {
 
-using D = CT2CfgMiscDlg;
-
 DialogTemplate MakeMiscTemplate()
 {
-    DialogTemplate t = GnssDialogFrame(D::IDD, true);
+    DialogTemplate t = GnssDialogFrame(CT2CfgMiscDlg::IDD, true);
     const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
     const DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-    t.AddItem("Button", "Atmospheric Settings", D::IDC_ATMOSPHERE, 2, 2, 160, 50, BS_GROUPBOX);
-    t.AddItem("Static", "Temperature", D::IDC_TEMPERATURE_LABEL, 5, 14, 50, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_TEMPERATURE, 60, 12, 50, 13, edit);
-    t.AddItem("ComboBox", "", D::IDC_TEMPERATURE_UNIT, 112, 12, 48, 80, list);
-    t.AddItem("Static", "Pressure", D::IDC_PRESSURE_LABEL, 5, 30, 50, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_PRESSURE, 60, 28, 50, 13, edit);
-    t.AddItem("ComboBox", "", D::IDC_PRESSURE_UNIT, 112, 28, 48, 80, list);
-    t.AddItem("Static", "PPM", D::IDC_PPM_LABEL, 5, 46, 50, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_PPM, 60, 44, 50, 13, edit | WS_DISABLED);
-    t.AddItem("Button", "Measurement", D::IDC_MEASUREMENT, 2, 62, 160, 24, BS_GROUPBOX);
-    t.AddItem("Static", "Average", D::IDC_AVERAGE_LABEL, 5, 74, 50, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_AVERAGE, 60, 72, 50, 13, edit);
-    t.AddItem("Button", "Light Settings", D::IDC_LIGHTS, 2, 90, 160, 40, BS_GROUPBOX);
-    t.AddItem("Static", "LCD Backlight", D::IDC_BACKLIGHT_LABEL, 5, 102, 50, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_BACKLIGHT, 60, 100, 100, 120, list);
-    t.AddItem("Static", "Reticule Light", D::IDC_RETICULE_LABEL, 5, 118, 50, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_RETICULE, 60, 116, 100, 120, list);
+    t.AddItem("Button", "Atmospheric Settings", CT2CfgMiscDlg::IDC_ATMOSPHERE, 2, 2, 160, 50, BS_GROUPBOX);
+    t.AddItem("Static", "Temperature", CT2CfgMiscDlg::IDC_TEMPERATURE_LABEL, 5, 14, 50, 8, SS_LEFT);
+    t.AddItem("Edit", "", CT2CfgMiscDlg::IDC_TEMPERATURE, 60, 12, 50, 13, edit);
+    t.AddItem("ComboBox", "", CT2CfgMiscDlg::IDC_TEMPERATURE_UNIT, 112, 12, 48, 80, list);
+    t.AddItem("Static", "Pressure", CT2CfgMiscDlg::IDC_PRESSURE_LABEL, 5, 30, 50, 8, SS_LEFT);
+    t.AddItem("Edit", "", CT2CfgMiscDlg::IDC_PRESSURE, 60, 28, 50, 13, edit);
+    t.AddItem("ComboBox", "", CT2CfgMiscDlg::IDC_PRESSURE_UNIT, 112, 28, 48, 80, list);
+    t.AddItem("Static", "PPM", CT2CfgMiscDlg::IDC_PPM_LABEL, 5, 46, 50, 8, SS_LEFT);
+    t.AddItem("Edit", "", CT2CfgMiscDlg::IDC_PPM, 60, 44, 50, 13, edit | WS_DISABLED);
+    t.AddItem("Button", "Measurement", CT2CfgMiscDlg::IDC_MEASUREMENT, 2, 62, 160, 24, BS_GROUPBOX);
+    t.AddItem("Static", "Average", CT2CfgMiscDlg::IDC_AVERAGE_LABEL, 5, 74, 50, 8, SS_LEFT);
+    t.AddItem("Edit", "", CT2CfgMiscDlg::IDC_AVERAGE, 60, 72, 50, 13, edit);
+    t.AddItem("Button", "Light Settings", CT2CfgMiscDlg::IDC_LIGHTS, 2, 90, 160, 40, BS_GROUPBOX);
+    t.AddItem("Static", "LCD Backlight", CT2CfgMiscDlg::IDC_BACKLIGHT_LABEL, 5, 102, 50, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CT2CfgMiscDlg::IDC_BACKLIGHT, 60, 100, 100, 120, list);
+    t.AddItem("Static", "Reticule Light", CT2CfgMiscDlg::IDC_RETICULE_LABEL, 5, 118, 50, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CT2CfgMiscDlg::IDC_RETICULE, 60, 116, 100, 120, list);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeMiscTemplate);
 
-const GnssDialogRow kRows[] = {
-    { D::IDC_ATMOSPHERE, 0 },
-    { D::IDC_TEMPERATURE_LABEL, D::IDC_TEMPERATURE, D::IDC_TEMPERATURE_UNIT },
-    { D::IDC_PRESSURE_LABEL, D::IDC_PRESSURE, D::IDC_PRESSURE_UNIT },
-    { D::IDC_PPM_LABEL, D::IDC_PPM },
-    { D::IDC_MEASUREMENT, 0 },
-    { D::IDC_AVERAGE_LABEL, D::IDC_AVERAGE },
-    { D::IDC_LIGHTS, 0 },
-    { D::IDC_BACKLIGHT_LABEL, D::IDC_BACKLIGHT },
-    { D::IDC_RETICULE_LABEL, D::IDC_RETICULE },
+const GnssDialogRow kMiscRows[] = {
+    { CT2CfgMiscDlg::IDC_ATMOSPHERE, 0 },
+    { CT2CfgMiscDlg::IDC_TEMPERATURE_LABEL, CT2CfgMiscDlg::IDC_TEMPERATURE,
+        CT2CfgMiscDlg::IDC_TEMPERATURE_UNIT },
+    { CT2CfgMiscDlg::IDC_PRESSURE_LABEL, CT2CfgMiscDlg::IDC_PRESSURE, CT2CfgMiscDlg::IDC_PRESSURE_UNIT },
+    { CT2CfgMiscDlg::IDC_PPM_LABEL, CT2CfgMiscDlg::IDC_PPM },
+    { CT2CfgMiscDlg::IDC_MEASUREMENT, 0 },
+    { CT2CfgMiscDlg::IDC_AVERAGE_LABEL, CT2CfgMiscDlg::IDC_AVERAGE },
+    { CT2CfgMiscDlg::IDC_LIGHTS, 0 },
+    { CT2CfgMiscDlg::IDC_BACKLIGHT_LABEL, CT2CfgMiscDlg::IDC_BACKLIGHT },
+    { CT2CfgMiscDlg::IDC_RETICULE_LABEL, CT2CfgMiscDlg::IDC_RETICULE },
 };
 
-const CT2CfgPage::Group kGroups[] = { { D::IDC_ATMOSPHERE, D::IDC_PPM }, { D::IDC_MEASUREMENT, D::IDC_AVERAGE }, { D::IDC_LIGHTS, D::IDC_RETICULE } };
+const CT2CfgPage::Group kMiscGroups[] = { { CT2CfgMiscDlg::IDC_ATMOSPHERE, CT2CfgMiscDlg::IDC_PPM },
+    { CT2CfgMiscDlg::IDC_MEASUREMENT, CT2CfgMiscDlg::IDC_AVERAGE },
+    { CT2CfgMiscDlg::IDC_LIGHTS, CT2CfgMiscDlg::IDC_RETICULE } };
 
 // The instrument's parameter command writes these values as whole numbers;
 // a typed value beyond them is not sent.
@@ -74,7 +75,7 @@ END_MESSAGE_MAP()
 CT2CfgMiscDlg::CT2CfgMiscDlg(CWnd* parent)
     : CT2CfgPage(IDD, parent)
 {
-    SetRows(kRows, 40, kGroups);
+    SetRows(kMiscRows, 40, kMiscGroups);
 }
 
 CT2CfgMiscDlg::~CT2CfgMiscDlg() = default;

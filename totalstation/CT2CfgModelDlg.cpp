@@ -14,55 +14,62 @@
 
 namespace {
 
-using D = CT2CfgModelDlg;
-
 DialogTemplate MakeModelTemplate(UINT id, bool landscape)
 {
     DialogTemplate t = GnssDialogFrame(id, landscape);
     const DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-    t.AddItem("Static", "Make", D::IDC_MAKE_LABEL, 5, 8, 50, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_MAKE, 60, 6, 100, 120, list);
-    t.AddItem("Static", "Model", D::IDC_MODEL_LABEL, 5, 24, 50, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_MODEL, 60, 22, 100, 120, list);
-    t.AddItem("Static", "Status:", D::IDC_STATUS_LABEL, 5, 40, 50, 8, SS_LEFT);
-    t.AddItem("Static", "", D::IDC_STATUS, 60, 40, 100, 8, SS_LEFT);
-    t.AddItem("Static", "Port", D::IDC_PORT_LABEL, 5, 56, 50, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_PORT, 60, 54, 100, 120, list);
-    t.AddItem("Button", "Bluetooth Search", D::IDC_BLUETOOTH, 5, 70, 155, 14, BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Static", "", D::IDC_DEVICE, 5, 86, 155, 8, SS_LEFT);
-    t.AddItem("Static", landscape ? "Baud Rate" : "Baud", D::IDC_BAUD_LABEL, 5, 72, 50, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_BAUD, 60, 70, 100, 120, list);
-    t.AddItem("Static", "Parity", D::IDC_PARITY_LABEL, 5, 88, 50, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_PARITY, 60, 86, 100, 120, list);
-    t.AddItem("Static", "Data Bits", D::IDC_DATABITS_LABEL, 5, 104, 50, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_DATABITS, 60, 102, 100, 120, list);
-    t.AddItem("Static", "Stop Bits", D::IDC_STOPBITS_LABEL, 5, 120, 50, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_STOPBITS, 60, 118, 100, 120, list);
-    t.AddItem("Static", "RC Port", D::IDC_RCPORT_LABEL, 5, 136, 50, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_RCPORT, 60, 134, 100, 120, list);
-    t.AddItem("Button", "Bluetooth Search", D::IDC_RC_BLUETOOTH, 5, 150, 155, 14, BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Static", "", D::IDC_RC_DEVICE, 5, 166, 155, 8, SS_LEFT);
+    t.AddItem("Static", "Make", CT2CfgModelDlg::IDC_MAKE_LABEL, 5, 8, 50, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CT2CfgModelDlg::IDC_MAKE, 60, 6, 100, 120, list);
+    t.AddItem("Static", "Model", CT2CfgModelDlg::IDC_MODEL_LABEL, 5, 24, 50, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CT2CfgModelDlg::IDC_MODEL, 60, 22, 100, 120, list);
+    t.AddItem("Static", "Status:", CT2CfgModelDlg::IDC_STATUS_LABEL, 5, 40, 50, 8, SS_LEFT);
+    t.AddItem("Static", "", CT2CfgModelDlg::IDC_STATUS, 60, 40, 100, 8, SS_LEFT);
+    t.AddItem("Static", "Port", CT2CfgModelDlg::IDC_PORT_LABEL, 5, 56, 50, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CT2CfgModelDlg::IDC_PORT, 60, 54, 100, 120, list);
+    t.AddItem("Button", "Bluetooth Search", CT2CfgModelDlg::IDC_BLUETOOTH, 5, 70, 155, 14,
+        BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Static", "", CT2CfgModelDlg::IDC_DEVICE, 5, 86, 155, 8, SS_LEFT);
+    t.AddItem(
+        "Static", landscape ? "Baud Rate" : "Baud", CT2CfgModelDlg::IDC_BAUD_LABEL, 5, 72, 50, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CT2CfgModelDlg::IDC_BAUD, 60, 70, 100, 120, list);
+    t.AddItem("Static", "Parity", CT2CfgModelDlg::IDC_PARITY_LABEL, 5, 88, 50, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CT2CfgModelDlg::IDC_PARITY, 60, 86, 100, 120, list);
+    t.AddItem("Static", "Data Bits", CT2CfgModelDlg::IDC_DATABITS_LABEL, 5, 104, 50, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CT2CfgModelDlg::IDC_DATABITS, 60, 102, 100, 120, list);
+    t.AddItem("Static", "Stop Bits", CT2CfgModelDlg::IDC_STOPBITS_LABEL, 5, 120, 50, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CT2CfgModelDlg::IDC_STOPBITS, 60, 118, 100, 120, list);
+    t.AddItem("Static", "RC Port", CT2CfgModelDlg::IDC_RCPORT_LABEL, 5, 136, 50, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CT2CfgModelDlg::IDC_RCPORT, 60, 134, 100, 120, list);
+    t.AddItem("Button", "Bluetooth Search", CT2CfgModelDlg::IDC_RC_BLUETOOTH, 5, 150, 155, 14,
+        BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Static", "", CT2CfgModelDlg::IDC_RC_DEVICE, 5, 166, 155, 8, SS_LEFT);
     return t;
 }
-DialogTemplate MakeModelLandscape() { return MakeModelTemplate(D::IDD_LANDSCAPE, true); }
-DialogTemplate MakeModelPortrait() { return MakeModelTemplate(D::IDD_PORTRAIT, false); }
+DialogTemplate MakeModelLandscape()
+{
+    return MakeModelTemplate(CT2CfgModelDlg::IDD_LANDSCAPE, true);
+}
+DialogTemplate MakeModelPortrait()
+{
+    return MakeModelTemplate(CT2CfgModelDlg::IDD_PORTRAIT, false);
+}
 KW_REGISTER_DIALOG_TEMPLATE(MakeModelLandscape);
 KW_REGISTER_DIALOG_TEMPLATE(MakeModelPortrait);
 
-const GnssDialogRow kRows[] = {
-    { D::IDC_MAKE_LABEL, D::IDC_MAKE },
-    { D::IDC_MODEL_LABEL, D::IDC_MODEL },
-    { D::IDC_STATUS_LABEL, D::IDC_STATUS },
-    { D::IDC_PORT_LABEL, D::IDC_PORT },
-    { 0, D::IDC_BLUETOOTH },
-    { 0, D::IDC_DEVICE },
-    { D::IDC_BAUD_LABEL, D::IDC_BAUD },
-    { D::IDC_PARITY_LABEL, D::IDC_PARITY },
-    { D::IDC_DATABITS_LABEL, D::IDC_DATABITS },
-    { D::IDC_STOPBITS_LABEL, D::IDC_STOPBITS },
-    { D::IDC_RCPORT_LABEL, D::IDC_RCPORT },
-    { 0, D::IDC_RC_BLUETOOTH },
-    { 0, D::IDC_RC_DEVICE },
+const GnssDialogRow kModelRows[] = {
+    { CT2CfgModelDlg::IDC_MAKE_LABEL, CT2CfgModelDlg::IDC_MAKE },
+    { CT2CfgModelDlg::IDC_MODEL_LABEL, CT2CfgModelDlg::IDC_MODEL },
+    { CT2CfgModelDlg::IDC_STATUS_LABEL, CT2CfgModelDlg::IDC_STATUS },
+    { CT2CfgModelDlg::IDC_PORT_LABEL, CT2CfgModelDlg::IDC_PORT },
+    { 0, CT2CfgModelDlg::IDC_BLUETOOTH },
+    { 0, CT2CfgModelDlg::IDC_DEVICE },
+    { CT2CfgModelDlg::IDC_BAUD_LABEL, CT2CfgModelDlg::IDC_BAUD },
+    { CT2CfgModelDlg::IDC_PARITY_LABEL, CT2CfgModelDlg::IDC_PARITY },
+    { CT2CfgModelDlg::IDC_DATABITS_LABEL, CT2CfgModelDlg::IDC_DATABITS },
+    { CT2CfgModelDlg::IDC_STOPBITS_LABEL, CT2CfgModelDlg::IDC_STOPBITS },
+    { CT2CfgModelDlg::IDC_RCPORT_LABEL, CT2CfgModelDlg::IDC_RCPORT },
+    { 0, CT2CfgModelDlg::IDC_RC_BLUETOOTH },
+    { 0, CT2CfgModelDlg::IDC_RC_DEVICE },
 };
 
 // The makes in the order the list offers them.
@@ -96,7 +103,7 @@ END_MESSAGE_MAP()
 CT2CfgModelDlg::CT2CfgModelDlg(CWnd* parent)
     : CT2CfgPage(IDD_LANDSCAPE, IDD_PORTRAIT, parent)
 {
-    SetRows(kRows, 40);
+    SetRows(kModelRows, 40);
 }
 
 CT2CfgModelDlg::~CT2CfgModelDlg() = default;

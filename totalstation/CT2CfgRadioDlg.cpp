@@ -11,40 +11,39 @@ IMPLEMENT_DYNCREATE(CT2CfgRadioDlg, CT2CfgPage)
 
 namespace {
 
-using D = CT2CfgRadioDlg;
-
 DialogTemplate MakeRadioTemplate()
 {
-    DialogTemplate t = GnssDialogFrame(D::IDD, true);
+    DialogTemplate t = GnssDialogFrame(CT2CfgRadioDlg::IDD, true);
     const DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
     const DWORD radio = BS_AUTORADIOBUTTON | WS_TABSTOP;
-    t.AddItem("Button", "Connection Method", D::IDC_GROUP, 2, 2, 160, 60, BS_GROUPBOX);
-    t.AddItem("Button", "Option1", D::IDC_OPTION1, 8, 12, 100, 10, radio | WS_GROUP);
-    t.AddItem("Button", "Option2", D::IDC_OPTION2, 8, 24, 100, 10, radio);
-    t.AddItem("Button", "Option3", D::IDC_OPTION3, 8, 36, 100, 10, radio);
-    t.AddItem("Button", "Option4", D::IDC_OPTION4, 8, 48, 100, 10, radio);
-    t.AddItem("Static", "Channel", D::IDC_CHANNEL_LABEL, 5, 70, 50, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_CHANNEL, 60, 68, 100, 120, list);
-    t.AddItem("Static", "Station Address", D::IDC_STATION_LABEL, 5, 86, 50, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_STATION, 60, 84, 100, 120, list);
-    t.AddItem("Static", "Remote Address", D::IDC_REMOTE_LABEL, 5, 102, 50, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_REMOTE, 60, 100, 100, 120, list);
+    t.AddItem("Button", "Connection Method", CT2CfgRadioDlg::IDC_GROUP, 2, 2, 160, 60, BS_GROUPBOX);
+    t.AddItem("Button", "Option1", CT2CfgRadioDlg::IDC_OPTION1, 8, 12, 100, 10, radio | WS_GROUP);
+    t.AddItem("Button", "Option2", CT2CfgRadioDlg::IDC_OPTION2, 8, 24, 100, 10, radio);
+    t.AddItem("Button", "Option3", CT2CfgRadioDlg::IDC_OPTION3, 8, 36, 100, 10, radio);
+    t.AddItem("Button", "Option4", CT2CfgRadioDlg::IDC_OPTION4, 8, 48, 100, 10, radio);
+    t.AddItem("Static", "Channel", CT2CfgRadioDlg::IDC_CHANNEL_LABEL, 5, 70, 50, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CT2CfgRadioDlg::IDC_CHANNEL, 60, 68, 100, 120, list);
+    t.AddItem("Static", "Station Address", CT2CfgRadioDlg::IDC_STATION_LABEL, 5, 86, 50, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CT2CfgRadioDlg::IDC_STATION, 60, 84, 100, 120, list);
+    t.AddItem("Static", "Remote Address", CT2CfgRadioDlg::IDC_REMOTE_LABEL, 5, 102, 50, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CT2CfgRadioDlg::IDC_REMOTE, 60, 100, 100, 120, list);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeRadioTemplate);
 
-const GnssDialogRow kRows[] = {
-    { D::IDC_GROUP, 0 },
-    { 0, D::IDC_OPTION1 },
-    { 0, D::IDC_OPTION2 },
-    { 0, D::IDC_OPTION3 },
-    { 0, D::IDC_OPTION4 },
-    { D::IDC_CHANNEL_LABEL, D::IDC_CHANNEL },
-    { D::IDC_STATION_LABEL, D::IDC_STATION },
-    { D::IDC_REMOTE_LABEL, D::IDC_REMOTE },
+const GnssDialogRow kRadioRows[] = {
+    { CT2CfgRadioDlg::IDC_GROUP, 0 },
+    { 0, CT2CfgRadioDlg::IDC_OPTION1 },
+    { 0, CT2CfgRadioDlg::IDC_OPTION2 },
+    { 0, CT2CfgRadioDlg::IDC_OPTION3 },
+    { 0, CT2CfgRadioDlg::IDC_OPTION4 },
+    { CT2CfgRadioDlg::IDC_CHANNEL_LABEL, CT2CfgRadioDlg::IDC_CHANNEL },
+    { CT2CfgRadioDlg::IDC_STATION_LABEL, CT2CfgRadioDlg::IDC_STATION },
+    { CT2CfgRadioDlg::IDC_REMOTE_LABEL, CT2CfgRadioDlg::IDC_REMOTE },
 };
 
-constexpr UINT kOptions[4] = { D::IDC_OPTION1, D::IDC_OPTION2, D::IDC_OPTION3, D::IDC_OPTION4 };
+constexpr UINT kOptions[4] = { CT2CfgRadioDlg::IDC_OPTION1, CT2CfgRadioDlg::IDC_OPTION2,
+    CT2CfgRadioDlg::IDC_OPTION3, CT2CfgRadioDlg::IDC_OPTION4 };
 
 } // namespace
 
@@ -61,7 +60,7 @@ END_MESSAGE_MAP()
 CT2CfgRadioDlg::CT2CfgRadioDlg()
     : CT2CfgPage(IDD, nullptr)
 {
-    SetRows(kRows, 45);
+    SetRows(kRadioRows, 45);
 }
 
 CT2CfgRadioDlg::~CT2CfgRadioDlg() = default;

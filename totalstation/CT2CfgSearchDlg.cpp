@@ -15,47 +15,55 @@
 
 namespace {
 
-using D = CT2CfgSearchDlg;
-
 DialogTemplate MakeSearchTemplate(UINT id, bool landscape)
 {
     DialogTemplate t = GnssDialogFrame(id, landscape);
     const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
     const DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-    t.AddItem("Static", "Search Mode", D::IDC_MODE_LABEL, 5, 8, 50, 8, SS_LEFT);
-    t.AddItem("ComboBox", "", D::IDC_MODE, 60, 6, 100, 120, list);
-    t.AddItem("Button", "Search Window Range", D::IDC_RANGE_GROUP, 2, 22, 160, 50, BS_GROUPBOX);
-    t.AddItem("Static", "Horizontal", D::IDC_RANGE_HORZ_LABEL, 5, 34, 50, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_RANGE_HORZ, 60, 32, 60, 13, edit);
-    t.AddItem("Button", "Measure", D::IDC_CORNERS, 124, 32, 36, 13, BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Static", "Vertical", D::IDC_RANGE_VERT_LABEL, 5, 50, 50, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_RANGE_VERT, 60, 48, 60, 13, edit);
-    t.AddItem("Button", "Search Window Center", D::IDC_CENTER_GROUP, 2, 74, 160, 50, BS_GROUPBOX);
-    t.AddItem("Static", "Horizontal", D::IDC_CENTER_HORZ_LABEL, 5, 86, 50, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_CENTER_HORZ, 60, 84, 60, 13, edit);
-    t.AddItem("Button", "Measure", D::IDC_CENTER, 124, 84, 36, 13, BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Static", "Vertical", D::IDC_CENTER_VERT_LABEL, 5, 102, 50, 8, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_CENTER_VERT, 60, 100, 60, 13, edit);
-    t.AddItem("Button", "Auto search for prism", D::IDC_AUTO, 5, 128, 155, 13, BS_AUTOCHECKBOX | WS_TABSTOP);
+    t.AddItem("Static", "Search Mode", CT2CfgSearchDlg::IDC_MODE_LABEL, 5, 8, 50, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CT2CfgSearchDlg::IDC_MODE, 60, 6, 100, 120, list);
+    t.AddItem("Button", "Search Window Range", CT2CfgSearchDlg::IDC_RANGE_GROUP, 2, 22, 160, 50, BS_GROUPBOX);
+    t.AddItem("Static", "Horizontal", CT2CfgSearchDlg::IDC_RANGE_HORZ_LABEL, 5, 34, 50, 8, SS_LEFT);
+    t.AddItem("Edit", "", CT2CfgSearchDlg::IDC_RANGE_HORZ, 60, 32, 60, 13, edit);
+    t.AddItem("Button", "Measure", CT2CfgSearchDlg::IDC_CORNERS, 124, 32, 36, 13, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Static", "Vertical", CT2CfgSearchDlg::IDC_RANGE_VERT_LABEL, 5, 50, 50, 8, SS_LEFT);
+    t.AddItem("Edit", "", CT2CfgSearchDlg::IDC_RANGE_VERT, 60, 48, 60, 13, edit);
+    t.AddItem(
+        "Button", "Search Window Center", CT2CfgSearchDlg::IDC_CENTER_GROUP, 2, 74, 160, 50, BS_GROUPBOX);
+    t.AddItem("Static", "Horizontal", CT2CfgSearchDlg::IDC_CENTER_HORZ_LABEL, 5, 86, 50, 8, SS_LEFT);
+    t.AddItem("Edit", "", CT2CfgSearchDlg::IDC_CENTER_HORZ, 60, 84, 60, 13, edit);
+    t.AddItem("Button", "Measure", CT2CfgSearchDlg::IDC_CENTER, 124, 84, 36, 13, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Static", "Vertical", CT2CfgSearchDlg::IDC_CENTER_VERT_LABEL, 5, 102, 50, 8, SS_LEFT);
+    t.AddItem("Edit", "", CT2CfgSearchDlg::IDC_CENTER_VERT, 60, 100, 60, 13, edit);
+    t.AddItem("Button", "Auto search for prism", CT2CfgSearchDlg::IDC_AUTO, 5, 128, 155, 13,
+        BS_AUTOCHECKBOX | WS_TABSTOP);
     return t;
 }
-DialogTemplate MakeSearchLandscape() { return MakeSearchTemplate(D::IDD_LANDSCAPE, true); }
-DialogTemplate MakeSearchPortrait() { return MakeSearchTemplate(D::IDD_PORTRAIT, false); }
+DialogTemplate MakeSearchLandscape()
+{
+    return MakeSearchTemplate(CT2CfgSearchDlg::IDD_LANDSCAPE, true);
+}
+DialogTemplate MakeSearchPortrait()
+{
+    return MakeSearchTemplate(CT2CfgSearchDlg::IDD_PORTRAIT, false);
+}
 KW_REGISTER_DIALOG_TEMPLATE(MakeSearchLandscape);
 KW_REGISTER_DIALOG_TEMPLATE(MakeSearchPortrait);
 
-const GnssDialogRow kRows[] = {
-    { D::IDC_MODE_LABEL, D::IDC_MODE },
-    { D::IDC_RANGE_GROUP, 0 },
-    { D::IDC_RANGE_HORZ_LABEL, D::IDC_RANGE_HORZ, D::IDC_CORNERS },
-    { D::IDC_RANGE_VERT_LABEL, D::IDC_RANGE_VERT },
-    { D::IDC_CENTER_GROUP, 0 },
-    { D::IDC_CENTER_HORZ_LABEL, D::IDC_CENTER_HORZ, D::IDC_CENTER },
-    { D::IDC_CENTER_VERT_LABEL, D::IDC_CENTER_VERT },
-    { 0, D::IDC_AUTO },
+const GnssDialogRow kSearchRows[] = {
+    { CT2CfgSearchDlg::IDC_MODE_LABEL, CT2CfgSearchDlg::IDC_MODE },
+    { CT2CfgSearchDlg::IDC_RANGE_GROUP, 0 },
+    { CT2CfgSearchDlg::IDC_RANGE_HORZ_LABEL, CT2CfgSearchDlg::IDC_RANGE_HORZ, CT2CfgSearchDlg::IDC_CORNERS },
+    { CT2CfgSearchDlg::IDC_RANGE_VERT_LABEL, CT2CfgSearchDlg::IDC_RANGE_VERT },
+    { CT2CfgSearchDlg::IDC_CENTER_GROUP, 0 },
+    { CT2CfgSearchDlg::IDC_CENTER_HORZ_LABEL, CT2CfgSearchDlg::IDC_CENTER_HORZ, CT2CfgSearchDlg::IDC_CENTER },
+    { CT2CfgSearchDlg::IDC_CENTER_VERT_LABEL, CT2CfgSearchDlg::IDC_CENTER_VERT },
+    { 0, CT2CfgSearchDlg::IDC_AUTO },
 };
 
-const CT2CfgPage::Group kGroups[] = { { D::IDC_RANGE_GROUP, D::IDC_RANGE_VERT }, { D::IDC_CENTER_GROUP, D::IDC_CENTER_VERT } };
+const CT2CfgPage::Group kSearchGroups[]
+    = { { CT2CfgSearchDlg::IDC_RANGE_GROUP, CT2CfgSearchDlg::IDC_RANGE_VERT },
+          { CT2CfgSearchDlg::IDC_CENTER_GROUP, CT2CfgSearchDlg::IDC_CENTER_VERT } };
 
 // The search modes in the order the list offers them.
 const struct {
@@ -83,7 +91,7 @@ END_MESSAGE_MAP()
 CT2CfgSearchDlg::CT2CfgSearchDlg(CWnd* parent)
     : CT2CfgPage(IDD_LANDSCAPE, IDD_PORTRAIT, parent)
 {
-    SetRows(kRows, 40, kGroups);
+    SetRows(kSearchRows, 40, kSearchGroups);
 }
 
 CT2CfgSearchDlg::~CT2CfgSearchDlg() = default;

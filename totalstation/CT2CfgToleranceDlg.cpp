@@ -11,26 +11,26 @@
 
 namespace {
 
-using D = CT2CfgToleranceDlg;
-
 DialogTemplate MakeToleranceTemplate()
 {
-    DialogTemplate t = GnssDialogFrame(D::IDD, true);
+    DialogTemplate t = GnssDialogFrame(CT2CfgToleranceDlg::IDD, true);
     const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-    t.AddItem("Static", "Horizontal Angle Tolerance (sec)", D::IDC_HORZ_LABEL, 5, 8, 100, 16, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_HORZ, 110, 6, 50, 13, edit);
-    t.AddItem("Static", "Vertical Angle Tolerance (sec)", D::IDC_VERT_LABEL, 5, 28, 100, 16, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_VERT, 110, 26, 50, 13, edit);
-    t.AddItem("Static", "Distance Tolerance", D::IDC_DIST_LABEL, 5, 48, 100, 16, SS_LEFT);
-    t.AddItem("Edit", "", D::IDC_DIST, 110, 46, 50, 13, edit);
+    t.AddItem("Static", "Horizontal Angle Tolerance (sec)", CT2CfgToleranceDlg::IDC_HORZ_LABEL, 5, 8, 100, 16,
+        SS_LEFT);
+    t.AddItem("Edit", "", CT2CfgToleranceDlg::IDC_HORZ, 110, 6, 50, 13, edit);
+    t.AddItem("Static", "Vertical Angle Tolerance (sec)", CT2CfgToleranceDlg::IDC_VERT_LABEL, 5, 28, 100, 16,
+        SS_LEFT);
+    t.AddItem("Edit", "", CT2CfgToleranceDlg::IDC_VERT, 110, 26, 50, 13, edit);
+    t.AddItem("Static", "Distance Tolerance", CT2CfgToleranceDlg::IDC_DIST_LABEL, 5, 48, 100, 16, SS_LEFT);
+    t.AddItem("Edit", "", CT2CfgToleranceDlg::IDC_DIST, 110, 46, 50, 13, edit);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeToleranceTemplate);
 
-const GnssDialogRow kRows[] = {
-    { D::IDC_HORZ_LABEL, D::IDC_HORZ },
-    { D::IDC_VERT_LABEL, D::IDC_VERT },
-    { D::IDC_DIST_LABEL, D::IDC_DIST },
+const GnssDialogRow kToleranceRows[] = {
+    { CT2CfgToleranceDlg::IDC_HORZ_LABEL, CT2CfgToleranceDlg::IDC_HORZ },
+    { CT2CfgToleranceDlg::IDC_VERT_LABEL, CT2CfgToleranceDlg::IDC_VERT },
+    { CT2CfgToleranceDlg::IDC_DIST_LABEL, CT2CfgToleranceDlg::IDC_DIST },
 };
 
 } // namespace
@@ -47,7 +47,7 @@ END_MESSAGE_MAP()
 CT2CfgToleranceDlg::CT2CfgToleranceDlg(CWnd* parent)
     : CT2CfgPage(IDD, parent)
 {
-    SetRows(kRows, 65);
+    SetRows(kToleranceRows, 65);
 }
 
 CT2CfgToleranceDlg::~CT2CfgToleranceDlg() = default;

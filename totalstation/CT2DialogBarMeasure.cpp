@@ -3,6 +3,7 @@
 // bar, turned into a live position for the stake bar and the map, and
 // handed to the setup manager.
 #include "totalstation/CT2DialogBar.h"
+#include "totalstation/T2ReplyCommon.h"
 
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
@@ -31,7 +32,8 @@
 
 namespace {
 
-constexpr double kUnset = -99999999.0;
+// An angle or distance not read.
+using t2reply::kUnset;
 constexpr double kRadiansPerDegree = 0.01745329251994;
 // A manual slope distance beyond this (a horizontal distance at a zenith
 // angle within a hair of 0 or 180 degrees) is no measurement.

@@ -25,18 +25,6 @@ constexpr DWORD kSendMutexWaitMs = 12000;
 constexpr DWORD kStatusThreadWaitMs = 6000;
 constexpr DWORD kReaderThreadWaitMs = 3000;
 
-int InstrumentType()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr ? app->GetInstrumentType() : 0;
-}
-
-CMainFrame* MainFrame()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr ? app->GetMainFrame() : nullptr;
-}
-
 void ShowConnectionError(int id, const char* text, const char* helpTopic)
 {
     CMessageDlg box(LoadStr(65500, "Total Station"));
@@ -80,7 +68,7 @@ CT2Instrument::~CT2Instrument()
 
 int CT2Instrument::SelectModel(uint32_t code, int withDefaults)
 {
-    if (InstrumentType() == 3) {
+    if (GetAppInstrumentType() == 3) {
         m_modelIndex = 0;
         m_model = T2ModelTable()[0];
         return 1;
@@ -186,9 +174,9 @@ int CT2Instrument::Connect()
     m_connectState = 0;
     m_wentInactive = false;
     m_model = T2ModelTable()[m_modelIndex];
-    if (CMainFrame* frame = MainFrame())
+    if (CMainFrame* frame = GetAppMainFrame())
         frame->GetObsToolbar()->SetLayout(1);
-    if (InstrumentType() == 3) {
+    if (GetAppInstrumentType() == 3) {
         m_connected.store(1);
         return 1;
     }
@@ -295,7 +283,7 @@ int CT2Instrument::Connect()
         progress.SetMessage("%s", static_cast<const char*>(LoadStr(65380, "Initializing states")));
         InitializeInstrument();
         InitializeRc();
-        if (CMainFrame* frame = MainFrame())
+        if (CMainFrame* frame = GetAppMainFrame())
             frame->GetInstrumentToolbar()->Reset();
         if (StepProgress(progress) == 0)
             result = 0;

@@ -3,6 +3,7 @@
 // angle, distance and measure-all commands; the distance limits, target
 // heights and prism offsets of the profile apply here.
 #include "totalstation/CT2Instrument.h"
+#include "totalstation/T2ReplyCommon.h"
 
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
@@ -21,20 +22,9 @@
 
 namespace {
 
-constexpr double kUnset = -99999999.0;
+// An angle or distance not read.
+using t2reply::kUnset;
 constexpr DWORD kTrackMutexWaitMs = 500;
-
-int InstrumentType()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr ? app->GetInstrumentType() : 0;
-}
-
-CUnitsSettings* Units()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr ? app->GetUnitsSettings() : nullptr;
-}
 
 // The project's raw file while one is open: notes go nowhere without it.
 CRawFile* RawFile()
@@ -208,7 +198,7 @@ int CT2Instrument::Measure(cogo_obs_rec* obs, int kind)
     if (kind == 0)
         kind = m_defaultMeasureKind;
     int result = 1;
-    const bool demo = InstrumentType() == 3;
+    const bool demo = GetAppInstrumentType() == 3;
     const int mode = m_currentProfile.EDMMode >= 0 && m_currentProfile.EDMMode < 10 ? m_currentProfile.EDMMode : 0;
 
     if (demo) {
@@ -324,7 +314,7 @@ int CT2Instrument::Measure(cogo_obs_rec* obs, int kind)
         if (m_testSeconds != -1.0) {
             if (m_prevVertAngle != kUnset && obs->zenith_angle != kUnset
                 && std::fabs(m_prevVertAngle - obs->zenith_angle) <= std::fabs(m_testSeconds / 3600.0)) {
-                CUnitsSettings* units = Units();
+                CUnitsSettings* units = GetAppUnitsSettings();
                 auto angle = [&](double v) {
                     return units != nullptr ? units->FormatAngle(v, 0, 0, 0, -1)
                                             : CString();

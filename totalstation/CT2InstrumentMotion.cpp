@@ -3,6 +3,7 @@
 // live display, and joystick moves. Commands are composed at run time for
 // each model family.
 #include "totalstation/CT2Instrument.h"
+#include "totalstation/T2ReplyCommon.h"
 
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
@@ -25,7 +26,8 @@
 
 namespace {
 
-constexpr double kUnset = -99999999.0;
+// An angle or distance not read.
+using t2reply::kUnset;
 constexpr double kPi = 3.1415926535898;
 constexpr DWORD kTrackMutexWaitMs = 500;
 
@@ -40,12 +42,6 @@ double Turned(double angle)
     else if (angle >= 360.0)
         angle -= 360.0;
     return angle;
-}
-
-CNDCView* MapView()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr ? app->GetMapView() : nullptr;
 }
 
 struct Dms {
@@ -529,7 +525,7 @@ int CT2Instrument::SetHorizontalAngle(double angle)
 void CT2Instrument::MapClearNavigationArrow()
 {
     // The map view hands the change to the user-interface thread.
-    if (CNDCView* view = MapView())
+    if (CNDCView* view = GetAppMapView())
         view->ClearNavigationArrow();
 }
 
@@ -618,7 +614,7 @@ int CT2Instrument::ProcessTrackedObservation()
     if (m_trackDisplay == 1)
         ShowTrackedObservation(h, v, s, kUnset, 1);
     if (result == 1) {
-        if (CNDCView* view = MapView()) {
+        if (CNDCView* view = GetAppMapView()) {
             view->UpdateCurrentPosition(point.north, point.east, point.elevation, m_trackSpeed, m_trackDirection);
             if (m_mapAutoCenter == 1) {
                 cogo_point_rec centre = point;

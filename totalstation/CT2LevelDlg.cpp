@@ -38,7 +38,7 @@ DialogTemplate MakeLandscapeLevelTemplate()
 KW_REGISTER_DIALOG_TEMPLATE(MakePortraitLevelTemplate);
 KW_REGISTER_DIALOG_TEMPLATE(MakeLandscapeLevelTemplate);
 
-UINT TemplateForLayout()
+UINT LevelTemplateForLayout()
 {
     CKestrelwickApp* app = GetApp();
     return app != nullptr && app->IsLandscape() ? CT2LevelDlg::IDD_LANDSCAPE : CT2LevelDlg::IDD;
@@ -70,7 +70,7 @@ ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CT2LevelDlg::CT2LevelDlg(CWnd* parent)
-    : CXGDialog(TemplateForLayout(), parent)
+    : CXGDialog(LevelTemplateForLayout(), parent)
 {
 }
 

@@ -72,7 +72,7 @@ DialogTemplate MakeLandscapeScanTemplate()
 KW_REGISTER_DIALOG_TEMPLATE(MakePortraitScanTemplate);
 KW_REGISTER_DIALOG_TEMPLATE(MakeLandscapeScanTemplate);
 
-UINT TemplateForLayout()
+UINT ScanTemplateForLayout()
 {
     CKestrelwickApp* app = GetApp();
     return app != nullptr && app->IsLandscape() ? CT2PointScanDlg::IDD_LANDSCAPE : CT2PointScanDlg::IDD;
@@ -91,7 +91,7 @@ ON_COMMAND(IdMeasureRange, OnMeasureRange)
 END_MESSAGE_MAP()
 
 CT2PointScanDlg::CT2PointScanDlg(CWnd* parent)
-    : CXGDialog(TemplateForLayout(), parent)
+    : CXGDialog(ScanTemplateForLayout(), parent)
 {
 }
 

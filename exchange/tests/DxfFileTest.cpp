@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string kDxfData = std::string(KW_TESTDATA) + "/dxf/";
+const std::string kDxfFileData = std::string(KW_TESTDATA) + "/dxf/";
 
 class DxfFileTest : public MapTest {
 protected:
@@ -70,7 +70,7 @@ protected:
 
 TEST_F(DxfFileTest, ADrawingBecomesLayersWithTheirStatesAndGeometry)
 {
-    const std::string path = kDxfData + "site_r12.dxf";
+    const std::string path = kDxfFileData + "site_r12.dxf";
     CString error;
     ASSERT_EQ(layers->GetDxfFile().Load(model, path.c_str(), &error), 1) << error.c_str();
     EXPECT_EQ(layers->GetDxfFile().GetSkippedSummary(), "Entities not drawn: 1 INSERT.");
@@ -112,7 +112,7 @@ TEST_F(DxfFileTest, ADrawingBecomesLayersWithTheirStatesAndGeometry)
 
 TEST_F(DxfFileTest, AFailedLoadTakesAwayOnlyItsOwnLayers)
 {
-    const std::string good = kDxfData + "site_r12.dxf";
+    const std::string good = kDxfFileData + "site_r12.dxf";
     CString error;
     ASSERT_EQ(layers->GetDxfFile().Load(model, good.c_str(), &error), 1);
     const std::size_t before = layers->GetLayers().size();
@@ -132,7 +132,7 @@ TEST_F(DxfFileTest, AFailedLoadTakesAwayOnlyItsOwnLayers)
     EXPECT_NE(Layer("BOUNDARY", good), nullptr);
     EXPECT_FALSE(Contents(Layer("BOUNDARY", good)).empty());
 
-    EXPECT_EQ(layers->GetDxfFile().Load(model, (kDxfData + "missing.dxf").c_str(), &error), 0);
+    EXPECT_EQ(layers->GetDxfFile().Load(model, (kDxfFileData + "missing.dxf").c_str(), &error), 0);
     EXPECT_STREQ(error.c_str(), "Failed to open DXF file.");
     EXPECT_EQ(layers->GetLayers().size(), before);
 }
@@ -159,7 +159,7 @@ namespace {
 
 TEST_F(DxfFileTest, APickedPolylineOrArcBecomesATemporaryFigureInWorldCoordinates)
 {
-    const std::string path = kDxfData + "site_r12.dxf";
+    const std::string path = kDxfFileData + "site_r12.dxf";
     CString error;
     ASSERT_EQ(layers->GetDxfFile().Load(model, path.c_str(), &error), 1);
     CDxfAttach* boundary = Layer("BOUNDARY", path);

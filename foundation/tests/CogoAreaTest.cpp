@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kAreaPi = 3.14159265358979323846;
 
 // Twice the signed area by the shoelace formula, written independently of
 // the traverse: sum of x_i y_{i+1} - x_{i+1} y_i, positive counter-clockwise
@@ -181,8 +181,8 @@ TEST_P(CogoAreaArcs, SectorAreasAndArcLengths)
     EXPECT_EQ(orientation, f.orientation) << f.name;
 }
 
-const double kQuarter = 25 * kPi, kQuarterRim = 20 + 5 * kPi;
-const double kThreeQuarters = 75 * kPi, kThreeQuartersRim = 20 + 15 * kPi;
+const double kQuarter = 25 * kAreaPi, kQuarterRim = 20 + 5 * kAreaPi;
+const double kThreeQuarters = 75 * kAreaPi, kThreeQuartersRim = 20 + 15 * kAreaPi;
 const double kHalfRoot = 10 / std::sqrt(2.0);
 
 INSTANTIATE_TEST_SUITE_P(HandWorked, CogoAreaArcs,
@@ -224,8 +224,8 @@ TEST_F(CogoArea, HalfCircleThroughItsCrownAddsTheHalfDiscBothWays)
         { "clockwise, starting on the arc", { CogoPointAt(10, 10) }, CogoPointAt(15, 5), CogoPointAt(10, 0),
             { CogoPointAt(0, 0), CogoPointAt(0, 10) }, 1 },
     };
-    const double area = 100 + 25 * kPi / 2; // 139.27
-    const double perimeter = 30 + 5 * kPi;
+    const double area = 100 + 25 * kAreaPi / 2; // 139.27
+    const double perimeter = 30 + 5 * kAreaPi;
     for (const Case& c : cases) {
         cogo_area_begin(&c.before[0]);
         for (size_t i = 1; i < c.before.size(); ++i)

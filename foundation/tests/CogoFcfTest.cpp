@@ -17,20 +17,20 @@ std::string Fixture(const char* name)
     return std::string(KW_TESTDATA) + "/fcf/" + name;
 }
 
-CString TempFolder()
+CString FcfTempFolder()
 {
     char pattern[] = "/tmp/kwfcf-XXXXXX";
     return CString(::mkdtemp(pattern));
 }
 
-std::string ReadText(const CString& path)
+std::string ReadFcfText(const CString& path)
 {
     std::string content;
     ReadWholeFile(path, content);
     return content;
 }
 
-void WriteText(const CString& path, const std::string& content)
+void WriteFcfText(const CString& path, const std::string& content)
 {
     ASSERT_TRUE(WriteFileAtomic(path, content));
 }
@@ -195,12 +195,12 @@ TEST_F(FeatureCodeFile, AMarkerWordThatFillsTheFieldSurvivesASave)
     ASSERT_EQ(cogo_fcf_count(), 1);
     EXPECT_EQ(std::string(cogo_fcf_first()->symbol_marker), std::string(19, '&'));
 
-    CString path = PathJoin(TempFolder(), "marker.fcf");
+    CString path = PathJoin(FcfTempFolder(), "marker.fcf");
     ASSERT_EQ(cogo_fcf_save(path), 1);
     ASSERT_EQ(cogo_fcf_load(path), 1);
     EXPECT_EQ(std::string(cogo_fcf_first()->symbol_marker), std::string(19, '&'));
     // 18 characters leave room for one of the second word.
-    WriteText(path,
+    WriteFcfText(path,
         "FCF Version 2.0\n1 A\n\nP 1.0 1 1 0.0 0.0\nS 1.0 1 1 F " + std::string(18, 'M')
             + " XY\ny L 1 1\nD 1.0 1 1 F J 0.0 0.0 0.0\nE\n");
     ASSERT_EQ(cogo_fcf_load(path), 1);
@@ -209,7 +209,7 @@ TEST_F(FeatureCodeFile, AMarkerWordThatFillsTheFieldSurvivesASave)
 
 TEST_F(FeatureCodeFile, HeaderVersionDecidesTheBlockSize)
 {
-    CString dir = TempFolder();
+    CString dir = FcfTempFolder();
     const std::string block6 = "5 PIT\r\nPit\r\nIDS 1.0 1 0 0.0 0.0\r\nSYMS 0.5 1 1 ROMANS O\r\n"
                                "n UTIL 6 1 CONT\r\nDESC 1.0 7 0 STANDARD LEFT 0.0 0.0 0.0\r\n";
     struct Case {
@@ -227,7 +227,7 @@ TEST_F(FeatureCodeFile, HeaderVersionDecidesTheBlockSize)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.header);
         CString path = PathJoin(dir, "v.fcf");
-        WriteText(path, std::string(c.header) + block6 + c.tail);
+        WriteFcfText(path, std::string(c.header) + block6 + c.tail);
         ASSERT_EQ(cogo_fcf_load(path), c.expected);
         EXPECT_STREQ(cogo_fcf_first()->name, "PIT");
         EXPECT_STREQ(cogo_fcf_first()->elev_level, c.elevation);
@@ -237,10 +237,10 @@ TEST_F(FeatureCodeFile, HeaderVersionDecidesTheBlockSize)
 
 TEST_F(FeatureCodeFile, FindsTheFileWhateverTheCaseOfItsName)
 {
-    CString dir = TempFolder();
+    CString dir = FcfTempFolder();
     std::string content;
     ASSERT_TRUE(ReadWholeFile(Fixture("v1_with_header.fcf").c_str(), content));
-    WriteText(PathJoin(dir, "job1.fcf"), content);
+    WriteFcfText(PathJoin(dir, "job1.fcf"), content);
     EXPECT_EQ(cogo_fcf_load(PathJoin(dir, "JOB1.FCF")), 1);
     EXPECT_EQ(std::string(cogo_fcf_file_name()), std::string(PathJoin(dir, "job1.fcf")));
 }
@@ -257,7 +257,7 @@ TEST_F(FeatureCodeFile, MissingFileOrEmptyPathLoadsNothingAndSaysNothing)
     EXPECT_EQ(cogo_fcf_count(), 0);
     EXPECT_EQ(cogo_fcf_first(), nullptr);
     // A folder is not a file.
-    EXPECT_EQ(cogo_fcf_load(TempFolder()), 0);
+    EXPECT_EQ(cogo_fcf_load(FcfTempFolder()), 0);
     EXPECT_TRUE(boxes.boxes.empty());
 }
 
@@ -295,9 +295,9 @@ TEST_F(FeatureCodeFile, SavesVersion2WithCrLfAndOneDecimal)
     e->desc_angle = 45.0f;
     std::strcpy(e->elev_level, "ELEVTXT");
 
-    CString path = PathJoin(TempFolder(), "out.fcf");
+    CString path = PathJoin(FcfTempFolder(), "out.fcf");
     ASSERT_EQ(cogo_fcf_save(path), 1);
-    EXPECT_EQ(ReadText(path),
+    EXPECT_EQ(ReadFcfText(path),
         "FCF Version 2.0\r\n"
         "12 FENCE\r\n"
         "Fence line\r\n"
@@ -313,7 +313,7 @@ TEST_F(FeatureCodeFile, SavingThenLoadingKeepsTextsAndRoundsToOneDecimal)
     ASSERT_EQ(cogo_fcf_load(Fixture("three_codes_v2.fcf").c_str()), 3);
     cogo_fcf_first()->point_dx = 0.26f;
     cogo_fcf_first()->desc_angle = 12.34f;
-    CString path = PathJoin(TempFolder(), "round.fcf");
+    CString path = PathJoin(FcfTempFolder(), "round.fcf");
     ASSERT_EQ(cogo_fcf_save(path), 1);
 
     ASSERT_EQ(cogo_fcf_load(path), 3);
@@ -336,9 +336,9 @@ TEST_F(FeatureCodeFile, AFreshDefaultEntrySavesToAFileThatLoadsAgain)
     // A new entry has empty levels, fonts and justification and no line
     // status; written as they stand, its lines would not scan again.
     cogo_fcf_insert(nullptr, nullptr);
-    CString path = PathJoin(TempFolder(), "new.fcf");
+    CString path = PathJoin(FcfTempFolder(), "new.fcf");
     ASSERT_EQ(cogo_fcf_save(path), 1);
-    EXPECT_EQ(ReadText(path),
+    EXPECT_EQ(ReadFcfText(path),
         "FCF Version 2.0\r\n"
         "0 NEW\r\n"
         "\r\n"
@@ -362,11 +362,11 @@ bool FailEveryWrite(const std::string&)
 
 TEST_F(FeatureCodeFile, SaveRefusesEmptyPathOrListAndKeepsTheOldFileOnFailure)
 {
-    CString dir = TempFolder();
+    CString dir = FcfTempFolder();
     CString path = PathJoin(dir, "keep.fcf");
-    WriteText(path, "old content");
+    WriteFcfText(path, "old content");
     EXPECT_EQ(cogo_fcf_save(path), 0); // empty list
-    EXPECT_EQ(ReadText(path), "old content");
+    EXPECT_EQ(ReadFcfText(path), "old content");
 
     cogo_fcf_insert(nullptr, nullptr);
     EXPECT_EQ(cogo_fcf_save(""), 0);
@@ -376,11 +376,11 @@ TEST_F(FeatureCodeFile, SaveRefusesEmptyPathOrListAndKeepsTheOldFileOnFailure)
     SetFileFaultHook(FailEveryWrite);
     EXPECT_EQ(cogo_fcf_save(path), 0);
     SetFileFaultHook(nullptr);
-    EXPECT_EQ(ReadText(path), "old content");
+    EXPECT_EQ(ReadFcfText(path), "old content");
 
     // A file of the same name in another case is the one replaced.
     EXPECT_EQ(cogo_fcf_save(PathJoin(dir, "KEEP.FCF")), 1);
-    EXPECT_EQ(ReadText(path).substr(0, 17), "FCF Version 2.0\r\n");
+    EXPECT_EQ(ReadFcfText(path).substr(0, 17), "FCF Version 2.0\r\n");
     EXPECT_FALSE(FileExists(PathJoin(dir, "KEEP.FCF")));
 }
 

@@ -25,7 +25,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kFigurePi = 3.14159265358979323846;
 
 // --- descriptions ---
 
@@ -289,11 +289,11 @@ TEST_F(CogoFigure, ArcsAreStationedByTheirArcLengths)
     EXPECT_EQ(Element(2).type, cogo_element_curve);
     EXPECT_EQ(Element(2).flags & cogo_element_flag_long_way, cogo_element_flag_long_way);
     EXPECT_EQ(Element(3).type, cogo_element_three_point);
-    const double quarter = 5 * kPi;
+    const double quarter = 5 * kFigurePi;
     EXPECT_NEAR(Element(0).start_station, 0.0, 1e-9);
     EXPECT_NEAR(Element(1).start_station, quarter, 1e-9);
     EXPECT_NEAR(Element(2).start_station, quarter + 20, 1e-9);
-    EXPECT_NEAR(Element(3).start_station, quarter + 20 + 15 * kPi, 1e-9);
+    EXPECT_NEAR(Element(3).start_station, quarter + 20 + 15 * kFigurePi, 1e-9);
 }
 
 TEST_F(CogoFigure, OnlyAlignmentsCrossSectionsAndSplinesGetElements)

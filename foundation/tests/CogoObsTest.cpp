@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kDeg = std::numbers::pi / 180.0;
+constexpr double kObsDeg = std::numbers::pi / 180.0;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 class CogoObs : public ::testing::Test {
@@ -35,11 +35,11 @@ TEST_F(CogoObs, ReduceGivesHeightDifferenceAndHorizontalDistance)
     const Case cases[] = {
         { 90, 100, 0, 100 },
         { 270, 100, 0, 100 },
-        { 60, 100, 50, 100 * std::sin(60 * kDeg) },
-        { 120, 100, -50, 100 * std::sin(60 * kDeg) },
-        { 300, 100, 50, 100 * std::sin(60 * kDeg) },
+        { 60, 100, 50, 100 * std::sin(60 * kObsDeg) },
+        { 120, 100, -50, 100 * std::sin(60 * kObsDeg) },
+        { 300, 100, 50, 100 * std::sin(60 * kObsDeg) },
         { 0, 10, 10, 0 },
-        { 87.5, 1234.5678, 1234.5678 * std::cos(87.5 * kDeg), 1234.5678 * std::sin(87.5 * kDeg) },
+        { 87.5, 1234.5678, 1234.5678 * std::cos(87.5 * kObsDeg), 1234.5678 * std::sin(87.5 * kObsDeg) },
         { 90, 0.00005, 0, 0 },
         { 45, -0.00009, 0, 0 },
     };
@@ -73,10 +73,10 @@ TEST_F(CogoObs, ReduceOfUnsetValuesIsUnset)
 TEST_F(CogoObs, ObservationToPointOnBothFaces)
 {
     cogo_point_rec station = CogoPointAt(1000, 2000, 100);
-    const double h = 50 * std::sin(80 * kDeg);
-    const double v = 50 * std::cos(80 * kDeg);
-    const double east = 1000 + h * std::sin(30 * kDeg);
-    const double north = 2000 + h * std::cos(30 * kDeg);
+    const double h = 50 * std::sin(80 * kObsDeg);
+    const double v = 50 * std::cos(80 * kObsDeg);
+    const double east = 1000 + h * std::sin(30 * kObsDeg);
+    const double north = 2000 + h * std::cos(30 * kObsDeg);
     const double elevation = 1.5 + 100 + v - 2.0;
 
     // Face one read 30; face two reads 210 with zenith 360 - 80.
@@ -98,8 +98,8 @@ TEST_F(CogoObs, ObservationToPointTurnsTheCircleByTheReference)
     cogo_obs_rec obs { 100, 90, 20, 0 };
     cogo_point_rec out = CogoPointAt(0, 0);
     ASSERT_EQ(cogo_obs_to_point(&obs, 225.0, 10.0, &station, 0.0, &out), 1);
-    EXPECT_NEAR(out.east, 20 * std::sin(135 * kDeg), 1e-9);
-    EXPECT_NEAR(out.north, 20 * std::cos(135 * kDeg), 1e-9);
+    EXPECT_NEAR(out.east, 20 * std::sin(135 * kObsDeg), 1e-9);
+    EXPECT_NEAR(out.north, 20 * std::cos(135 * kObsDeg), 1e-9);
     EXPECT_NEAR(out.elevation, 0.0, 1e-9);
 }
 
@@ -150,7 +150,7 @@ TEST_F(CogoObs, FromDistancesGivesTheSlopeAndZenithOfTheSight)
         double zenith = 0;
         EXPECT_EQ(cogo_obs_from_distances(&slope, &zenith, c.h, c.v), 1) << c.h << " " << c.v;
         EXPECT_NEAR(slope, std::hypot(c.h, c.v), 1e-6) << c.h << " " << c.v;
-        EXPECT_NEAR(zenith, 90.0 - std::atan2(c.v, c.h) / kDeg, 1e-8) << c.h << " " << c.v;
+        EXPECT_NEAR(zenith, 90.0 - std::atan2(c.v, c.h) / kObsDeg, 1e-8) << c.h << " " << c.v;
         // The reduction gives the distances back within the tolerances.
         double v = 0;
         double h = 0;
@@ -209,8 +209,8 @@ TEST_F(CogoObs, ObservationThatAPointWouldGive)
     station = CogoPointAt(0, 0, 100);
     target = CogoPointAt(30, 40, 110);
     cogo_observation_to_point(&obs, 20.0, 10.0, &station, 1.6, 1.6, &target);
-    EXPECT_NEAR(obs.horizontal_angle, 20.0 + std::atan2(30.0, 40.0) / kDeg - 10.0, 1e-9);
-    EXPECT_NEAR(obs.zenith_angle, 90.0 - std::atan2(10.0, 50.0) / kDeg, 1e-9);
+    EXPECT_NEAR(obs.horizontal_angle, 20.0 + std::atan2(30.0, 40.0) / kObsDeg - 10.0, 1e-9);
+    EXPECT_NEAR(obs.zenith_angle, 90.0 - std::atan2(10.0, 50.0) / kObsDeg, 1e-9);
     EXPECT_NEAR(obs.slope_distance, std::hypot(50.0, 10.0), 1e-9);
 
     // The circle reading wraps: backsight reads 350, target 90 from it.
@@ -252,8 +252,8 @@ TEST_F(CogoObs, TriangleFromTwoSidesAndTheIncludedAngle)
     double Q = 0;
     ASSERT_EQ(cogo_triangle_sas(3, 90, 4, &P, &t, &Q), 1);
     EXPECT_NEAR(t, 5.0, 1e-12);
-    EXPECT_NEAR(P, std::atan2(3.0, 4.0) / kDeg, 1e-9); // 36.8698976...
-    EXPECT_NEAR(Q, std::atan2(4.0, 3.0) / kDeg, 1e-9); // 53.1301023...
+    EXPECT_NEAR(P, std::atan2(3.0, 4.0) / kObsDeg, 1e-9); // 36.8698976...
+    EXPECT_NEAR(Q, std::atan2(4.0, 3.0) / kObsDeg, 1e-9); // 53.1301023...
 
     ASSERT_EQ(cogo_triangle_sas(5, 60, 5, &P, &t, &Q), 1);
     EXPECT_NEAR(t, 5.0, 1e-9);
@@ -262,8 +262,8 @@ TEST_F(CogoObs, TriangleFromTwoSidesAndTheIncludedAngle)
 
     // An obtuse angle opposite p comes out 180 short (law of cosines oracle).
     ASSERT_EQ(cogo_triangle_sas(10, 30, 5, &P, &t, &Q), 1);
-    double third = std::sqrt(100.0 + 25.0 - 100.0 * std::cos(30 * kDeg));
-    double opposite_p = std::acos((25.0 + third * third - 100.0) / (2.0 * 5.0 * third)) / kDeg;
+    double third = std::sqrt(100.0 + 25.0 - 100.0 * std::cos(30 * kObsDeg));
+    double opposite_p = std::acos((25.0 + third * third - 100.0) / (2.0 * 5.0 * third)) / kObsDeg;
     EXPECT_NEAR(t, third, 1e-9);
     EXPECT_LT(P, 0.0);
     EXPECT_NEAR(P + 180.0, opposite_p, 1e-9);

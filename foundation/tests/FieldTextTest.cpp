@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string Bytes(const Field4& field)
+std::string FieldBytes(const Field4& field)
 {
     return std::string(field.ptr(), field.len());
 }
@@ -83,9 +83,9 @@ TEST(FieldText, WritesPaddedToTheWidthAndReadsBackTrimmed)
     for (const Case& c : cases) {
         OneField table("NAME", static_cast<int>(c.width));
         CStringToField(c.written, table.field);
-        EXPECT_EQ(Bytes(table.field), c.stored) << c.written;
+        EXPECT_EQ(FieldBytes(table.field), c.stored) << c.written;
         Field4 stored = table.reread();
-        EXPECT_EQ(Bytes(stored), c.stored) << c.written << " (from the file)";
+        EXPECT_EQ(FieldBytes(stored), c.stored) << c.written << " (from the file)";
         CString back = "old";
         FieldToCString(stored, back);
         EXPECT_EQ(back, c.readBack) << c.written;
@@ -113,7 +113,7 @@ TEST(FieldText, LongTextIsCutToTheFieldWidth)
     OneField table("NOTE", 254);
     Field4& field = table.field;
     CStringToField(CString(text), field);
-    EXPECT_EQ(Bytes(field), text.substr(0, 254));
+    EXPECT_EQ(FieldBytes(field), text.substr(0, 254));
     CString back;
     FieldToCString(field, back);
     EXPECT_EQ(back, text.substr(0, 254));

@@ -20,18 +20,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using Bytes = std::vector<unsigned char>;
+using FigureBytes = std::vector<unsigned char>;
 
-void PutLe(Bytes& b, size_t at, uint64_t value, int size)
+void PutLe(FigureBytes& b, size_t at, uint64_t value, int size)
 {
     for (int i = 0; i < size; ++i)
         b[at + i] = static_cast<unsigned char>((value >> (8 * i)) & 0xFF);
 }
-void PutText(Bytes& b, size_t at, const char* text)
+void PutText(FigureBytes& b, size_t at, const char* text)
 {
     std::memcpy(&b[at], text, std::strlen(text));
 }
-void PutDouble(Bytes& b, size_t at, double value)
+void PutDouble(FigureBytes& b, size_t at, double value)
 {
     uint64_t bits;
     std::memcpy(&bits, &value, 8);
@@ -61,9 +61,9 @@ struct FixtureFigure {
 // One figure record: header at the offsets of the format, then elements of
 // `elementSize` bytes (the four extra bytes of the older variant hold junk,
 // which readers must ignore).
-Bytes Record(const FixtureFigure& f, int elementSize)
+FigureBytes Record(const FixtureFigure& f, int elementSize)
 {
-    Bytes b(85 + f.elements.size() * elementSize, 0);
+    FigureBytes b(85 + f.elements.size() * elementSize, 0);
     PutLe(b, 0, static_cast<uint16_t>(f.number), 2);
     PutLe(b, 2, static_cast<uint16_t>(f.second), 2);
     PutText(b, 4, f.name);
@@ -89,11 +89,11 @@ Bytes Record(const FixtureFigure& f, int elementSize)
     return b;
 }
 
-Bytes File(const std::vector<FixtureFigure>& figures, int elementSize)
+FigureBytes File(const std::vector<FixtureFigure>& figures, int elementSize)
 {
-    Bytes all;
+    FigureBytes all;
     for (const auto& f : figures) {
-        Bytes r = Record(f, elementSize);
+        FigureBytes r = Record(f, elementSize);
         all.insert(all.end(), r.begin(), r.end());
     }
     return all;
@@ -162,15 +162,15 @@ protected:
         fs::remove_all(m_folder);
     }
 
-    void Write(const Bytes& bytes)
+    void Write(const FigureBytes& bytes)
     {
         std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     }
-    Bytes Read() const
+    FigureBytes Read() const
     {
         std::ifstream in(m_path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return FigureBytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     // Every figure the reader gives, freed after the check.
     std::vector<cogo_figure_rec> ReadAll()
@@ -207,7 +207,7 @@ protected:
 TEST_F(LegacyFigureFile, ReadsTheCurrentLayoutSkippingDeletedFigures)
 {
     Write(File(ThreeFigures(), 204));
-    const Bytes before = Read();
+    const FigureBytes before = Read();
     MessageBoxRecorder boxes;
     ASSERT_EQ(cogo_figfile_open(m_path.c_str(), 0), 1);
     std::vector<cogo_figure_rec> figures = ReadAll();
@@ -241,14 +241,14 @@ TEST_F(LegacyFigureFile, OlderLayoutIsRewrittenWithoutDeletedFigures)
 
 TEST_F(LegacyFigureFile, ACorruptFileIsRefusedAndLeftAlone)
 {
-    Bytes whole = File(ThreeFigures(), 204);
-    Bytes truncated(whole.begin(), whole.end() - 10);
-    Bytes junk(300);
+    FigureBytes whole = File(ThreeFigures(), 204);
+    FigureBytes truncated(whole.begin(), whole.end() - 10);
+    FigureBytes junk(300);
     for (size_t i = 0; i < junk.size(); ++i)
         junk[i] = static_cast<unsigned char>(0xAB ^ (i * 37));
-    Bytes partialHeader = File({ ThreeFigures()[0] }, 204);
+    FigureBytes partialHeader = File({ ThreeFigures()[0] }, 204);
     partialHeader.insert(partialHeader.end(), 40, 0);
-    for (const Bytes& fixture : { truncated, junk, partialHeader }) {
+    for (const FigureBytes& fixture : { truncated, junk, partialHeader }) {
         Write(fixture);
         MessageBoxRecorder boxes;
         EXPECT_EQ(cogo_figfile_open(m_path.c_str(), 0), 0);
@@ -269,7 +269,7 @@ TEST_F(LegacyFigureFile, ACorruptFileIsRefusedAndLeftAlone)
 TEST_F(LegacyFigureFile, AFailedRewriteKeepsTheOldFileReadable)
 {
     Write(File(ThreeFigures(), 208));
-    const Bytes before = Read();
+    const FigureBytes before = Read();
     g_faultPath = m_path;
     SetFileFaultHook(FaultOnTarget);
     MessageBoxRecorder boxes;
@@ -320,7 +320,7 @@ TEST_F(LegacyFigureFile, AppendedFiguresReadBack)
 TEST_F(LegacyFigureFile, FiguresNumberedBelowOneAreNotAppended)
 {
     Write(File({ ThreeFigures()[0] }, 204));
-    const Bytes before = Read();
+    const FigureBytes before = Read();
     ASSERT_EQ(cogo_figfile_open(m_path.c_str(), 0), 1);
     cogo_figure_rec figure {};
     cogo_figure_reset(&figure);
@@ -335,7 +335,7 @@ TEST_F(LegacyFigureFile, FiguresNumberedBelowOneAreNotAppended)
 TEST_F(LegacyFigureFile, AFailedAppendLeavesTheFileAsItWas)
 {
     Write(File({ ThreeFigures()[0] }, 204));
-    const Bytes before = Read();
+    const FigureBytes before = Read();
     ASSERT_EQ(cogo_figfile_open(m_path.c_str(), 0), 1);
     g_faultPath = m_path;
     SetFileFaultHook(FaultOnTarget);

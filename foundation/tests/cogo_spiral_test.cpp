@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kSpiralPi = std::numbers::pi;
+constexpr double kSpiralNaN = std::numeric_limits<double>::quiet_NaN();
 
 class CogoSpiral : public ::testing::Test {
 protected:
@@ -83,9 +83,9 @@ TEST_F(CogoSpiral, SetUpFromThePiAndTheTangents)
     // 30 degrees on a radius of 500 with spirals of 60.
     const double degree = 5729.578 / 500;
     cogo_point_rec pi = CogoPointAt(0, 0);
-    const double spiral_angle = 60 / (2 * 500.0) * 180 / kPi;
+    const double spiral_angle = 60 / (2 * 500.0) * 180 / kSpiralPi;
     EXPECT_NEAR(spiral_angle, 3.4377467, 1e-6);
-    const double arc = 500 * (30 - 2 * spiral_angle) * kPi / 180;
+    const double arc = 500 * (30 - 2 * spiral_angle) * kSpiralPi / 180;
     struct Case {
         double back, ahead;
     } cases[] = { { 180, 30 }, { 180, 330 }, { 0, 150 }, { 90, 300 } };
@@ -100,7 +100,7 @@ TEST_F(CogoSpiral, SetUpFromThePiAndTheTangents)
     ASSERT_EQ(cogo_scs_setup(&pi, 180, 30, degree, 0), 1);
     double lc = 0;
     cogo_scs_lengths(nullptr, &lc);
-    EXPECT_NEAR(lc, 500 * kPi / 6, 1e-4);
+    EXPECT_NEAR(lc, 500 * kSpiralPi / 6, 1e-4);
 }
 
 TEST_F(CogoSpiral, RefusedSetUpsLeaveNothingSetUp)
@@ -120,8 +120,8 @@ TEST_F(CogoSpiral, RefusedSetUpsLeaveNothingSetUp)
         { "PI without position", &nowhere, 180, 30, degree, 60 },
         { "no PI", nullptr, 180, 30, degree, 60 },
         { "unset back direction", &pi, cogo_no_value, 30, degree, 60 },
-        { "unset ahead direction", &pi, 180, kNaN, degree, 60 },
-        { "degree not a number", &pi, 180, 30, kNaN, 60 },
+        { "unset ahead direction", &pi, 180, kSpiralNaN, degree, 60 },
+        { "degree not a number", &pi, 180, 30, kSpiralNaN, 60 },
         { "infinite spiral length", &pi, 180, 30, degree, std::numeric_limits<double>::infinity() },
     };
     for (const Case& c : cases) {
@@ -369,7 +369,8 @@ TEST_F(CogoSpiral, SingleSpiralThatCannotBeSetUpReportsFailure)
     // single spiral's.
     cogo_point_rec ts = CogoPointAt(0, 0);
     cogo_point_rec pi = CogoPointAt(0, 0);
-    cogo_point_rec sc = CogoPointAt(30 * std::sin(190 * kPi / 180), 30 * std::cos(190 * kPi / 180));
+    cogo_point_rec sc
+        = CogoPointAt(30 * std::sin(190 * kSpiralPi / 180), 30 * std::cos(190 * kSpiralPi / 180));
     EXPECT_EQ(cogo_spiral_setup(&ts, &pi, &sc, 30, 1, 0, 0, 100, 0, 1), 0);
     cogo_point_rec out = CogoPointAt(0, 0);
     EXPECT_EQ(cogo_spiral_point(10, 0, &out), 0);
@@ -388,7 +389,7 @@ TEST_F(CogoSpiral, PointQueriesNeedTheRightSetUp)
     EXPECT_EQ(cogo_spiral_point(10, 0, &out), 0);
     EXPECT_EQ(cogo_spiral_point_at(1, 10, 0, nullptr), 0);
     // Unset distances or offsets give no position.
-    EXPECT_EQ(cogo_spiral_point_at(1, kNaN, 0, &out), 0);
+    EXPECT_EQ(cogo_spiral_point_at(1, kSpiralNaN, 0, &out), 0);
     EXPECT_DOUBLE_EQ(out.east, cogo_no_value);
     EXPECT_EQ(cogo_spiral_point_at(1, 10, cogo_no_value, &out), 0);
     EXPECT_DOUBLE_EQ(out.north, cogo_no_value);

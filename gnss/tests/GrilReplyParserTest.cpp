@@ -4,6 +4,8 @@
 #include "gnss/GrilReplyParser.h"
 #include "gnss/RadioRecord.h"
 
+#include "GrilTestRig.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +16,8 @@
 #include <vector>
 
 namespace {
+
+using griltest::Navpos;
 
 struct TestHost : GrilHost {
     CGnssData data;
@@ -45,18 +49,6 @@ int Feed(GrilReplyParser& parser, TestHost& host, const std::string& line)
 {
     host.replyState = 2;
     return parser.Parse(line.c_str(), static_cast<int>(line.size()), host);
-}
-
-// A navigation position with the fields the parser reads; `status` is
-// field 5, `letter` field 6.
-std::string Navpos(const char* status, const char* letter, const char* time = "123456.00")
-{
-    char line[400];
-    snprintf(line, sizeof line,
-        "NP0A1,NAVPOS,1,%s,%s,%s,{8,6},0,\"N51d30m00.000000s\",\"W0d07m30.000000s\",101.500,0,0,0.9,1.2,0.012,0.025,"
-        "36.0,0,45.5,0,0,0,0,0,1.0",
-        time, status, letter);
-    return line;
 }
 
 TEST(GrilReplyParserTest, AcknowledgementsAnswerAndRefusalsRefuse)

@@ -17,14 +17,16 @@
 
 namespace griltest {
 
-// A navigation position with the fields the parser reads.
-inline std::string Navpos(const char* status, const char* letter)
+// A navigation position with the fields the parser reads; `status` is
+// field 5, `letter` field 6.
+inline std::string Navpos(const char* status, const char* letter, const char* time = "123456.00")
 {
     char line[400];
     snprintf(line, sizeof line,
-        "NP0A1,NAVPOS,1,123456.00,%s,%s,{8,6},0,\"N51d30m00.000000s\",\"W0d07m30.000000s\",101.500,0,0,0.9,1.2,0.012,"
-        "0.025,36.0,0,45.5,0,0,0,0,0,1.0",
-        status, letter);
+        "NP0A1,NAVPOS,1,%s,%s,%s,{8,6},0,\"N51d30m00.000000s\",\"W0d07m30.000000s\",101.500,0,0,0.9,1.2,0."
+        "012,0.025,"
+        "36.0,0,45.5,0,0,0,0,0,1.0",
+        time, status, letter);
     return line;
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-std::string Hex(const modem_packet& p)
+std::string PacketHex(const modem_packet& p)
 {
     char text[2200];
     EXPECT_GT(modem_packet_hex(&p, text, sizeof text), 0u);
@@ -27,15 +27,15 @@ TEST(ModemCommandPacketTest, AResetRecordAndTheEmptyPackets)
     EXPECT_EQ(p.reserved, 0);
     EXPECT_EQ(p.checksum, 0);
     EXPECT_EQ(p.payload, nullptr);
-    EXPECT_EQ(Hex(p), "bb883311" + std::string(32, '0'));
+    EXPECT_EQ(PacketHex(p), "bb883311" + std::string(32, '0'));
 
     modem_packet_disconnect(&p);
     EXPECT_EQ(modem_packet_size(&p), 20);
-    const std::string hex = Hex(p);
+    const std::string hex = PacketHex(p);
     ASSERT_EQ(hex.size(), 40u);
     EXPECT_EQ(hex.substr(8, 8), "05000000");
     modem_packet_type27(&p);
-    EXPECT_EQ(Hex(p).substr(8, 8), "1b000000");
+    EXPECT_EQ(PacketHex(p).substr(8, 8), "1b000000");
     modem_packet_release(&p);
 }
 
@@ -47,8 +47,13 @@ TEST(ModemCommandPacketTest, TextPayloadsCarryTheirZeroAndTheirSum)
     EXPECT_EQ(p.length, 14);
     EXPECT_EQ(p.checksum, 1060); // the 13 characters' codes, as Python's sum() gives
     EXPECT_EQ(std::string(reinterpret_cast<char*>(p.payload), 14), std::string("socket://a:80\0", 14));
-    EXPECT_EQ(Hex(p), "bb883311" "01000000" "0e000000" "00000000" "24040000"
-                      "736f636b65743a2f2f613a383000");
+    EXPECT_EQ(PacketHex(p),
+        "bb883311"
+        "01000000"
+        "0e000000"
+        "00000000"
+        "24040000"
+        "736f636b65743a2f2f613a383000");
 
     // A second packet in the same record leaves only the second payload.
     ASSERT_EQ(modem_packet_gprs_bearer(&p, "user", "pw", "apn"), 1);

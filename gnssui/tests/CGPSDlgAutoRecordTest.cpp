@@ -6,13 +6,11 @@
 
 namespace {
 
-using D = CGPSDlgAutoRecord;
-
 class AutoRecordTest : public GnssDialogTest {
 protected:
-    void RunDialog(const std::function<void(D&)>& step)
+    void RunDialog(const std::function<void(CGPSDlgAutoRecord&)>& step)
     {
-        D dlg;
+        CGPSDlgAutoRecord dlg;
         RunSteps({ [&] {
             step(dlg);
             Close(dlg);
@@ -26,7 +24,7 @@ TEST_F(AutoRecordTest, AMissingModeSelectsNothingAndOpensTheTimeBox)
     Profile().AutoRecordMode = -1;
     int selected = 0;
     bool timeOpen = false, distanceOpen = true;
-    RunDialog([&](D& d) {
+    RunDialog([&](CGPSDlgAutoRecord& d) {
         selected = d.GetModeList().GetCurSel();
         timeOpen = d.GetTimeBox().IsWindowEnabled() != 0;
         distanceOpen = d.GetDistanceBox().IsWindowEnabled() != 0;
@@ -43,9 +41,9 @@ TEST_F(AutoRecordTest, TimeIsCutToWholeSecondsAndTheDistanceSurvivesAModeSwitch)
     Profile().AutoRecordDistance = 2.5;
     std::string time, distanceBack;
     bool distanceOpenBack = false;
-    RunDialog([&](D& d) {
+    RunDialog([&](CGPSDlgAutoRecord& d) {
         Pick(d, d.GetModeList(), 0);
-        Type(d, d.GetTimeBox(), "12.9s", D::IDC_TIME);
+        Type(d, d.GetTimeBox(), "12.9s", CGPSDlgAutoRecord::IDC_TIME);
         time = Text(d.GetTimeBox());
         Pick(d, d.GetModeList(), 1);
         distanceBack = Text(d.GetDistanceBox());
@@ -63,7 +61,7 @@ TEST_F(AutoRecordTest, RendersForEveryScreen)
 {
     Profile().AutoRecordMode = 0;
     RenderSizes("auto_record", [&](std::function<void(CXGDialog&)> inside) {
-        D dlg;
+        CGPSDlgAutoRecord dlg;
         RunSteps({ [&] { inside(dlg); } });
         return dlg.DoModal();
     });

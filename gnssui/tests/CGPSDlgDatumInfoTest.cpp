@@ -13,8 +13,6 @@
 
 namespace {
 
-using D = CGPSDlgDatumInfo;
-
 class DatumInfoTest : public GnssInfoTest {
 protected:
     void SetUp() override
@@ -67,9 +65,18 @@ protected:
         d.GetSatList()->SatellitesUsed = 11;
     }
     // Runs the dialog; `step` acts inside it.
-    void Run(const std::function<void(D&)>& step) { RunInside<D>(Nothing, step); }
-    std::string Value(D& d, int row) { return std::string(d.GetGrid().GetItemText(d.GetRowIndex(row), 1)); }
-    COLORREF Colour(D& d, int row) { return d.GetGrid().GetItemFgColour(d.GetRowIndex(row), 1); }
+    void Run(const std::function<void(CGPSDlgDatumInfo&)>& step)
+    {
+        RunInside<CGPSDlgDatumInfo>(Nothing, step);
+    }
+    std::string Value(CGPSDlgDatumInfo& d, int row)
+    {
+        return std::string(d.GetGrid().GetItemText(d.GetRowIndex(row), 1));
+    }
+    COLORREF Colour(CGPSDlgDatumInfo& d, int row)
+    {
+        return d.GetGrid().GetItemFgColour(d.GetRowIndex(row), 1);
+    }
 
     InfoReceiver* receiver = nullptr;
     std::string folder;
@@ -82,7 +89,7 @@ TEST_F(DatumInfoTest, NoSolutionMarksPositionAndQualityRowsRedAndKeepsTheRest)
         d.GetSolution()->Type = 2;
         d.GetSolution()->Time.Set(1980, 1, 6, 0, 0, 0);
     });
-    Run([&](D& d) {
+    Run([&](CGPSDlgDatumInfo& d) {
         std::vector<std::string> labels = Column(d.GetGrid(), 0);
         ASSERT_EQ(labels.size(), 17u);
         EXPECT_EQ(labels[0], "Latitude");
@@ -90,24 +97,26 @@ TEST_F(DatumInfoTest, NoSolutionMarksPositionAndQualityRowsRedAndKeepsTheRest)
         EXPECT_EQ(labels[6], "Easting");
         EXPECT_EQ(labels[7], "Elevation");
         EXPECT_EQ(labels[16], "UTC Time");
-        for (int row = 0; row < D::RowCount; ++row) {
+        for (int row = 0; row < CGPSDlgDatumInfo::RowCount; ++row) {
             SCOPED_TRACE(row);
-            const bool invalid = row <= D::RowAxis2 || (row >= D::RowSolution && row <= D::RowSatellites);
+            const bool invalid = row <= CGPSDlgDatumInfo::RowAxis2
+                || (row >= CGPSDlgDatumInfo::RowSolution && row <= CGPSDlgDatumInfo::RowSatellites);
             if (invalid) {
                 EXPECT_EQ(Value(d, row), "Invalid Position");
                 EXPECT_EQ(Colour(d, row), RGB(255, 0, 0));
             }
             // The blocks end under rows 5, 10 and 15, in both cells.
-            const bool end = row == D::RowBaseline || row == D::RowVerticalSystem || row == D::RowSatellites;
+            const bool end = row == CGPSDlgDatumInfo::RowBaseline
+                || row == CGPSDlgDatumInfo::RowVerticalSystem || row == CGPSDlgDatumInfo::RowSatellites;
             for (int col = 0; col < 2; ++col)
                 EXPECT_EQ(d.GetGrid().GetItemBottomLineColour(d.GetRowIndex(row), col),
                     end ? RGB(0, 0, 0) : CLR_GRID_DEFAULT);
         }
-        EXPECT_EQ(Value(d, D::RowHorizontalSystem), "EPSG:32760");
-        EXPECT_EQ(Value(d, D::RowVerticalSystem), "Ellipsoidal");
+        EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowHorizontalSystem), "EPSG:32760");
+        EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowVerticalSystem), "Ellipsoidal");
         // The reset time is no time yet.
-        EXPECT_EQ(Value(d, D::RowDate), " ");
-        EXPECT_EQ(Value(d, D::RowTime), " ");
+        EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowDate), " ");
+        EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowTime), " ");
     });
 }
 
@@ -117,10 +126,12 @@ TEST_F(DatumInfoTest, AnEmptyValueStillEndsItsBlock)
 {
     app->SetVerticalSystem("");
     receiver->Feed(Fixed);
-    Run([&](D& d) {
-        EXPECT_EQ(Value(d, D::RowVerticalSystem), "");
+    Run([&](CGPSDlgDatumInfo& d) {
+        EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowVerticalSystem), "");
         for (int col = 0; col < 2; ++col)
-            EXPECT_EQ(d.GetGrid().GetItemBottomLineColour(d.GetRowIndex(D::RowVerticalSystem), col), RGB(0, 0, 0));
+            EXPECT_EQ(
+                d.GetGrid().GetItemBottomLineColour(d.GetRowIndex(CGPSDlgDatumInfo::RowVerticalSystem), col),
+                RGB(0, 0, 0));
     });
 }
 
@@ -147,7 +158,7 @@ TEST_F(DatumInfoTest, BaselineIsShownOnlyForRtkWithAVector)
             d.GetSolution()->Baseline[2] = c.dz;
         });
         std::string shown;
-        Run([&](D& d) { shown = Value(d, D::RowBaseline); });
+        Run([&](CGPSDlgDatumInfo& d) { shown = Value(d, CGPSDlgDatumInfo::RowBaseline); });
         EXPECT_EQ(shown.rfind(c.shown, 0), 0u) << shown;
     }
 }
@@ -156,40 +167,44 @@ TEST_F(DatumInfoTest, FixedSolutionInGridAndGeodeticForm)
 {
     OpenProjection();
     receiver->Feed(Fixed);
-    Run([&](D& d) {
-        EXPECT_EQ(Value(d, D::RowLatitude),
+    Run([&](CGPSDlgDatumInfo& d) {
+        EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowLatitude),
             "S41\xB0"
             "17'11.40000\"");
-        EXPECT_EQ(Value(d, D::RowLongitude),
+        EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowLongitude),
             "E174\xB0"
             "46'34.32000\"");
-        EXPECT_EQ(Value(d, D::RowHeight).rfind("25.500", 0), 0u) << Value(d, D::RowHeight);
+        EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowHeight).rfind("25.500", 0), 0u)
+            << Value(d, CGPSDlgDatumInfo::RowHeight);
         // The larger of the two horizontal deviations.
-        EXPECT_EQ(Value(d, D::RowSigmaHorizontal).rfind("0.020", 0), 0u);
-        EXPECT_EQ(Value(d, D::RowSigmaVertical).rfind("0.031", 0), 0u);
-        EXPECT_EQ(Value(d, D::RowSolution), "RTK Fixed");
-        EXPECT_EQ(Value(d, D::RowPdop), "1.46");
-        EXPECT_EQ(Value(d, D::RowSatellites), "11");
-        EXPECT_EQ(Value(d, D::RowDate), "2026-03-01");
-        EXPECT_EQ(Value(d, D::RowTime), "12:34:56");
+        EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowSigmaHorizontal).rfind("0.020", 0), 0u);
+        EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowSigmaVertical).rfind("0.031", 0), 0u);
+        EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowSolution), "RTK Fixed");
+        EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowPdop), "1.46");
+        EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowSatellites), "11");
+        EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowDate), "2026-03-01");
+        EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowTime), "12:34:56");
         // UTM zone 60 south of -41.2865, 174.7762 (PROJ's cs2cs EPSG:4326
         // EPSG:32760 gives 313781.070 E, 5427052.795 N).
-        EXPECT_EQ(Value(d, D::RowAxis0).rfind("5427052.795", 0), 0u) << Value(d, D::RowAxis0);
-        EXPECT_EQ(Value(d, D::RowAxis1).rfind("313781.070", 0), 0u) << Value(d, D::RowAxis1);
-        EXPECT_EQ(Value(d, D::RowAxis2).rfind("25.500", 0), 0u) << Value(d, D::RowAxis2);
-        EXPECT_EQ(Colour(d, D::RowAxis0), CLR_GRID_DEFAULT);
+        EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowAxis0).rfind("5427052.795", 0), 0u)
+            << Value(d, CGPSDlgDatumInfo::RowAxis0);
+        EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowAxis1).rfind("313781.070", 0), 0u)
+            << Value(d, CGPSDlgDatumInfo::RowAxis1);
+        EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowAxis2).rfind("25.500", 0), 0u)
+            << Value(d, CGPSDlgDatumInfo::RowAxis2);
+        EXPECT_EQ(Colour(d, CGPSDlgDatumInfo::RowAxis0), CLR_GRID_DEFAULT);
     });
 }
 
 TEST_F(DatumInfoTest, WithoutAProjectionTheGridRowsAreInvalidInRed)
 {
     receiver->Feed(Fixed);
-    Run([&](D& d) {
-        for (int row = D::RowAxis0; row <= D::RowAxis2; ++row) {
+    Run([&](CGPSDlgDatumInfo& d) {
+        for (int row = CGPSDlgDatumInfo::RowAxis0; row <= CGPSDlgDatumInfo::RowAxis2; ++row) {
             EXPECT_EQ(Value(d, row), "Invalid Coordinate System");
             EXPECT_EQ(Colour(d, row), RGB(255, 0, 0));
         }
-        EXPECT_EQ(Colour(d, D::RowLatitude), CLR_GRID_DEFAULT);
+        EXPECT_EQ(Colour(d, CGPSDlgDatumInfo::RowLatitude), CLR_GRID_DEFAULT);
     });
 }
 
@@ -202,10 +217,12 @@ TEST_F(DatumInfoTest, LocalTransformationIsNamedAndApplied)
     job->localization.translation_north = -1000.0;
     job->localization.translation_east = 100.0;
     receiver->Feed(Fixed);
-    Run([&](D& d) {
-        EXPECT_EQ(Value(d, D::RowHorizontalSystem), "Locally Transformed");
-        EXPECT_EQ(Value(d, D::RowAxis0).rfind("5426052.795", 0), 0u) << Value(d, D::RowAxis0);
-        EXPECT_EQ(Value(d, D::RowAxis1).rfind("313881.070", 0), 0u) << Value(d, D::RowAxis1);
+    Run([&](CGPSDlgDatumInfo& d) {
+        EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowHorizontalSystem), "Locally Transformed");
+        EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowAxis0).rfind("5426052.795", 0), 0u)
+            << Value(d, CGPSDlgDatumInfo::RowAxis0);
+        EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowAxis1).rfind("313881.070", 0), 0u)
+            << Value(d, CGPSDlgDatumInfo::RowAxis1);
     });
     transformation->Reset();
 }
@@ -213,22 +230,22 @@ TEST_F(DatumInfoTest, LocalTransformationIsNamedAndApplied)
 TEST_F(DatumInfoTest, ARefreshRewritesOnlyChangedCellsAndDropsTheRed)
 {
     receiver->Feed([](CGnssData& d) { d.GetSolution()->Type = 2; });
-    Run([&](D& d) {
+    Run([&](CGPSDlgDatumInfo& d) {
         CGridCtrl& grid = d.GetGrid();
         // A mark on an unchanged cell survives the next tick.
-        grid.SetItemFgColour(d.GetRowIndex(D::RowVerticalSystem), 1, RGB(1, 2, 3));
+        grid.SetItemFgColour(d.GetRowIndex(CGPSDlgDatumInfo::RowVerticalSystem), 1, RGB(1, 2, 3));
         receiver->Feed(Fixed);
         UiAdvanceClock(1000);
         UiPumpUntilIdle();
-        EXPECT_EQ(grid.GetItemFgColour(d.GetRowIndex(D::RowVerticalSystem), 1), RGB(1, 2, 3));
-        EXPECT_EQ(Value(d, D::RowSolution), "RTK Fixed");
-        EXPECT_EQ(Colour(d, D::RowSolution), CLR_GRID_DEFAULT);
-        EXPECT_EQ(Colour(d, D::RowLatitude), CLR_GRID_DEFAULT);
+        EXPECT_EQ(grid.GetItemFgColour(d.GetRowIndex(CGPSDlgDatumInfo::RowVerticalSystem), 1), RGB(1, 2, 3));
+        EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowSolution), "RTK Fixed");
+        EXPECT_EQ(Colour(d, CGPSDlgDatumInfo::RowSolution), CLR_GRID_DEFAULT);
+        EXPECT_EQ(Colour(d, CGPSDlgDatumInfo::RowLatitude), CLR_GRID_DEFAULT);
         // The receiver goes: the values stay.
         app->GetGnssController()->Disconnect();
         UiAdvanceClock(1000);
         UiPumpUntilIdle();
-        EXPECT_EQ(Value(d, D::RowSolution), "RTK Fixed");
+        EXPECT_EQ(Value(d, CGPSDlgDatumInfo::RowSolution), "RTK Fixed");
     });
 }
 
@@ -249,7 +266,7 @@ TEST_F(DatumInfoTest, RendersForEveryScreen)
     OpenProjection();
     for (const Data& one : data) {
         receiver->Feed(one.fill);
-        RenderInside<D>(std::string("position_") + one.name, Nothing);
+        RenderInside<CGPSDlgDatumInfo>(std::string("position_") + one.name, Nothing);
     }
 }
 

@@ -8,21 +8,19 @@
 
 namespace {
 
-using D = CGPSDlgInfo;
-
 class SensorInfoTest : public GnssInfoTest {
 protected:
     void SetUp() override
     {
         GnssInfoTest::SetUp();
         receiver = ConnectInfo();
-        D::SetStatusCountdown(0);
+        CGPSDlgInfo::SetStatusCountdown(0);
     }
     // Runs the dialog for `ticks` ticks (the first after 250 ms, then one a
     // second); `step` acts inside it after them.
-    void Run(int ticks, const std::function<void(D&)>& step)
+    void Run(int ticks, const std::function<void(CGPSDlgInfo&)>& step)
     {
-        RunInside<D>(
+        RunInside<CGPSDlgInfo>(
             [ticks] {
                 for (int t = 0; t < ticks; ++t) {
                     UiAdvanceClock(t == 0 ? 250 : 1000);
@@ -62,7 +60,7 @@ TEST_F(SensorInfoTest, TheModelRowNamesTheRows)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.model);
         UseModel(c.model, kGnssRover);
-        Run(1, [&](D& d) {
+        Run(1, [&](CGPSDlgInfo& d) {
             EXPECT_EQ(Column(d.GetGrid(), 0), c.labels);
             EXPECT_EQ(Column(d.GetGrid(), 1), c.values);
         });
@@ -79,7 +77,7 @@ TEST_F(SensorInfoTest, AnEmptyCaptionSkipsItsPlaceButNotTheText)
     for (auto& caption : model.PowerCaptions)
         caption[0] = 0;
     receiver->Feed(Status);
-    Run(1, [&](D& d) {
+    Run(1, [&](CGPSDlgInfo& d) {
         EXPECT_EQ(Column(d.GetGrid(), 0), (std::vector<std::string> { "Sensor Model", "OEM Version" }));
         EXPECT_EQ(ValueOf(d.GetGrid(), "OEM Version"), "TRE_G3T");
     });
@@ -89,21 +87,21 @@ TEST_F(SensorInfoTest, NoRegularUpdateMakesNoRows)
 {
     UseModel("Javad Triumph", kGnssRover);
     receiver->Feed([](CGnssData& d) { d.UpdateKind = 3; });
-    Run(3, [&](D& d) { EXPECT_EQ(d.GetGrid().GetRowCount(), 0); });
+    Run(3, [&](CGPSDlgInfo& d) { EXPECT_EQ(d.GetGrid().GetRowCount(), 0); });
 }
 
 TEST_F(SensorInfoTest, StatusIsAskedOnTheFirstTickThenEvery31stAcrossOpenings)
 {
     UseModel("Javad Triumph", kGnssRover);
     receiver->Feed(Status);
-    Run(1, [&](D&) {});
+    Run(1, [&](CGPSDlgInfo&) {});
     SettleQueries();
     EXPECT_EQ(receiver->statusQueries.load(), 1);
     // Opened again within the 30 s: not asked until the countdown ran out.
-    Run(30, [&](D&) {});
+    Run(30, [&](CGPSDlgInfo&) {});
     SettleQueries();
     EXPECT_EQ(receiver->statusQueries.load(), 1);
-    Run(1, [&](D&) {});
+    Run(1, [&](CGPSDlgInfo&) {});
     SettleQueries();
     EXPECT_EQ(receiver->statusQueries.load(), 2);
 }
@@ -112,7 +110,7 @@ TEST_F(SensorInfoTest, RefreshesChangedTextsOnlyAndKeepsTheModel)
 {
     UseModel("Javad Triumph", kGnssRover);
     receiver->Feed(Status);
-    Run(1, [&](D& d) {
+    Run(1, [&](CGPSDlgInfo& d) {
         CGridCtrl& g = d.GetGrid();
         g.SetItemFgColour(1, 1, RGB(1, 2, 3)); // marks the serial number cell
         GnssSetText(Profile().GNSSModel, "Topcon HiPer");
@@ -135,7 +133,7 @@ TEST_F(SensorInfoTest, RendersForEveryScreen)
             Status(d);
             d.GetSolution()->Type = types[i];
         });
-        RenderInside<D>(std::string("sensor_") + names[i], FirstTick);
+        RenderInside<CGPSDlgInfo>(std::string("sensor_") + names[i], FirstTick);
     }
 }
 

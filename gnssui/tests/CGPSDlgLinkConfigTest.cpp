@@ -8,14 +8,12 @@
 
 namespace {
 
-using D = CGPSDlgLinkConfig;
-
 class LinkConfigTest : public GnssDialogTest {
 protected:
     // Runs the dialog with `step`; the step may end it, else Cancel does.
-    int RunDialog(const std::function<void(D&)>& step)
+    int RunDialog(const std::function<void(CGPSDlgLinkConfig&)>& step)
     {
-        D dlg;
+        CGPSDlgLinkConfig dlg;
         RunSteps({ [&] {
             step(dlg);
             if (dlg.GetSafeHwnd() != nullptr && dlg.IsWindowVisible())
@@ -23,7 +21,7 @@ protected:
         } });
         return static_cast<int>(dlg.DoModal());
     }
-    static bool Enabled(D& d, UINT id) { return d.GetList(id).IsWindowEnabled() != 0; }
+    static bool Enabled(CGPSDlgLinkConfig& d, UINT id) { return d.GetList(id).IsWindowEnabled() != 0; }
 };
 
 TEST_F(LinkConfigTest, SbasOnAHemisphereDisablesSetupPortAndLineSettings)
@@ -32,14 +30,14 @@ TEST_F(LinkConfigTest, SbasOnAHemisphereDisablesSetupPortAndLineSettings)
     Profile().CorrectionMode = 16;
     std::vector<std::string> devices, formats;
     bool setup = true, port = true, baud = true, parity = true, flow = true;
-    RunDialog([&](D& d) {
-        devices = Items(d.GetList(D::IDC_DEVICE));
-        formats = Items(d.GetList(D::IDC_FORMAT));
-        setup = d.GetDlgItem(D::IDC_SETUP)->IsWindowEnabled() != 0;
-        port = Enabled(d, D::IDC_PORT);
-        baud = Enabled(d, D::IDC_BAUD);
-        parity = Enabled(d, D::IDC_PARITY);
-        flow = Enabled(d, D::IDC_FLOW);
+    RunDialog([&](CGPSDlgLinkConfig& d) {
+        devices = Items(d.GetList(CGPSDlgLinkConfig::IDC_DEVICE));
+        formats = Items(d.GetList(CGPSDlgLinkConfig::IDC_FORMAT));
+        setup = d.GetDlgItem(CGPSDlgLinkConfig::IDC_SETUP)->IsWindowEnabled() != 0;
+        port = Enabled(d, CGPSDlgLinkConfig::IDC_PORT);
+        baud = Enabled(d, CGPSDlgLinkConfig::IDC_BAUD);
+        parity = Enabled(d, CGPSDlgLinkConfig::IDC_PARITY);
+        flow = Enabled(d, CGPSDlgLinkConfig::IDC_FLOW);
     });
     EXPECT_EQ(devices, (std::vector<std::string> { "None", "SBAS", "OmniSTAR" }));
     EXPECT_TRUE(formats.empty());
@@ -58,9 +56,9 @@ TEST_F(LinkConfigTest, TrimbleFormatsDifferForRoverAndReference)
         Profile().RadioModel = 1024;
         std::vector<std::string> formats;
         std::string device;
-        RunDialog([&](D& d) {
-            formats = Items(d.GetList(D::IDC_FORMAT));
-            device = std::string(d.GetList(D::IDC_DEVICE).GetSelectedText());
+        RunDialog([&](CGPSDlgLinkConfig& d) {
+            formats = Items(d.GetList(CGPSDlgLinkConfig::IDC_FORMAT));
+            device = std::string(d.GetList(CGPSDlgLinkConfig::IDC_DEVICE).GetSelectedText());
         });
         EXPECT_EQ(formats, c.formats);
         EXPECT_EQ(device, "Trimble Radio");
@@ -74,11 +72,12 @@ TEST_F(LinkConfigTest, AltusInternalDeviceKeepsThePortButGreysTheLineSettings)
     Profile().CorrectionPort = 2;
     bool port = false, others = true;
     std::string portText;
-    RunDialog([&](D& d) {
-        port = Enabled(d, D::IDC_PORT);
-        portText = std::string(d.GetList(D::IDC_PORT).GetSelectedText());
-        others = Enabled(d, D::IDC_BAUD) || Enabled(d, D::IDC_PARITY) || Enabled(d, D::IDC_DATABITS)
-            || Enabled(d, D::IDC_STOPBITS) || Enabled(d, D::IDC_FLOW);
+    RunDialog([&](CGPSDlgLinkConfig& d) {
+        port = Enabled(d, CGPSDlgLinkConfig::IDC_PORT);
+        portText = std::string(d.GetList(CGPSDlgLinkConfig::IDC_PORT).GetSelectedText());
+        others = Enabled(d, CGPSDlgLinkConfig::IDC_BAUD) || Enabled(d, CGPSDlgLinkConfig::IDC_PARITY)
+            || Enabled(d, CGPSDlgLinkConfig::IDC_DATABITS) || Enabled(d, CGPSDlgLinkConfig::IDC_STOPBITS)
+            || Enabled(d, CGPSDlgLinkConfig::IDC_FLOW);
     });
     EXPECT_TRUE(port);
     EXPECT_EQ(portText, "Internal Device");
@@ -94,11 +93,11 @@ TEST_F(LinkConfigTest, ReferenceRtcm2ShowsTheDetailAndPickingItAgainResetsToRtk)
     Profile().CorrectionRTCMVersion = 6;
     bool shown = false;
     std::string before, after;
-    RunDialog([&](D& d) {
-        shown = d.GetList(D::IDC_RTCM).IsWindowVisible() != 0;
-        before = std::string(d.GetList(D::IDC_RTCM).GetSelectedText());
-        Pick(d, d.GetList(D::IDC_FORMAT), 7);
-        after = std::string(d.GetList(D::IDC_RTCM).GetSelectedText());
+    RunDialog([&](CGPSDlgLinkConfig& d) {
+        shown = d.GetList(CGPSDlgLinkConfig::IDC_RTCM).IsWindowVisible() != 0;
+        before = std::string(d.GetList(CGPSDlgLinkConfig::IDC_RTCM).GetSelectedText());
+        Pick(d, d.GetList(CGPSDlgLinkConfig::IDC_FORMAT), 7);
+        after = std::string(d.GetList(CGPSDlgLinkConfig::IDC_RTCM).GetSelectedText());
     });
     EXPECT_TRUE(shown);
     EXPECT_EQ(before, "DGPS");
@@ -130,7 +129,7 @@ TEST_F(LinkConfigTest, ConnectRunsTheLinkJobAndClosesOnlyOnSuccess)
         boxes.shown.clear();
         // The double's time-out passes in real time.
         UiSetManualClock(c.answer != Answer::NeverAnswers);
-        const int result = RunDialog([&](D& d) { d.GetButton1()->SendMessage(BM_CLICK); });
+        const int result = RunDialog([&](CGPSDlgLinkConfig& d) { d.GetButton1()->SendMessage(BM_CLICK); });
         EXPECT_EQ(result, c.result);
         // The rover link through job 2; the driver releases a failed one.
         const std::vector<int> jobs = c.configured ? std::vector<int> { 1 } : std::vector<int> { 1, 10 };
@@ -154,9 +153,9 @@ TEST_F(LinkConfigTest, ASettingChangedWhileLinkedRemovesTheLinkFirst)
     FakeReceiver* receiver = Connect();
     receiver->SetLinkConfigured(1);
     std::string button;
-    RunDialog([&](D& d) {
+    RunDialog([&](CGPSDlgLinkConfig& d) {
         button = d.IsConnectMode() == 0 ? "Disconnect" : "Connect";
-        Pick(d, d.GetList(D::IDC_BAUD), 38400);
+        Pick(d, d.GetList(CGPSDlgLinkConfig::IDC_BAUD), 38400);
     });
     EXPECT_EQ(button, "Disconnect");
     EXPECT_EQ(receiver->calls, std::vector<int> { 10 });
@@ -171,7 +170,7 @@ TEST_F(LinkConfigTest, DisconnectRemovesAConfiguredLinkAndStaysOpen)
     receiver->SetLinkConfigured(1);
     int before = -1, after = -1;
     bool open = false;
-    const int result = RunDialog([&](D& d) {
+    const int result = RunDialog([&](CGPSDlgLinkConfig& d) {
         before = d.IsConnectMode();
         d.GetButton1()->SendMessage(BM_CLICK);
         after = d.IsConnectMode();
@@ -193,7 +192,7 @@ TEST_F(LinkConfigTest, AReferenceWithoutPositionShowsDisconnectWhichRemovesNothi
     FakeReceiver* receiver = Connect();
     int mode = -1;
     bool open = false;
-    const int result = RunDialog([&](D& d) {
+    const int result = RunDialog([&](CGPSDlgLinkConfig& d) {
         mode = d.IsConnectMode();
         d.GetButton1()->SendMessage(BM_CLICK);
         open = d.IsWindowVisible() != 0;
@@ -208,7 +207,7 @@ TEST_F(LinkConfigTest, ConnectWithoutAReceiverSaysSoAndStaysOpen)
 {
     UseModel("Javad Triumph", kGnssRover);
     Profile().CorrectionMode = 4;
-    const int result = RunDialog([&](D& d) { d.GetButton1()->SendMessage(BM_CLICK); });
+    const int result = RunDialog([&](CGPSDlgLinkConfig& d) { d.GetButton1()->SendMessage(BM_CLICK); });
     EXPECT_EQ(result, IDCANCEL);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].caption, "Link Configure");
@@ -235,7 +234,7 @@ TEST_F(LinkConfigTest, NtripOffersTheStoredMountpointAndRefusesAnUnsafeName)
         FakeReceiver* receiver = Connect();
         boxes.shown.clear();
         std::vector<std::string> entries;
-        D dlg;
+        CGPSDlgLinkConfig dlg;
         RunSteps({ [&] {
             WhenActive<CMenuDlg>([&](CMenuDlg& menu) {
                 entries = { std::string(menu.GetCaption()) };
@@ -272,7 +271,7 @@ TEST_F(LinkConfigTest, RendersForEveryScreen)
         Profile().RadioModel = c.radio;
         Profile().CorrectionType = 7;
         RenderSizes(c.name, [&](std::function<void(CXGDialog&)> inside) {
-            D dlg;
+            CGPSDlgLinkConfig dlg;
             RunSteps({ [&] { inside(dlg); } });
             return static_cast<int>(dlg.DoModal());
         });

@@ -7,8 +7,6 @@
 
 namespace {
 
-using D = CGPSDlgLinkInfo;
-
 class LinkInfoTest : public GnssInfoTest {
 protected:
     void SetUp() override
@@ -17,11 +15,14 @@ protected:
         receiver = ConnectInfo();
     }
     // Runs the dialog past its first tick; `step` acts inside it.
-    void Run(const std::function<void(D&)>& step) { RunInside<D>(FirstTick, step); }
+    void Run(const std::function<void(CGPSDlgLinkInfo&)>& step)
+    {
+        RunInside<CGPSDlgLinkInfo>(FirstTick, step);
+    }
     std::vector<std::string> Labels()
     {
         std::vector<std::string> labels;
-        Run([&](D& d) { labels = Column(d.GetGrid(), 0); });
+        Run([&](CGPSDlgLinkInfo& d) { labels = Column(d.GetGrid(), 0); });
         return labels;
     }
     InfoReceiver* receiver = nullptr;
@@ -66,7 +67,7 @@ TEST_F(LinkInfoTest, CorrectionValuesAndAnUnreportedReferencePosition)
         link->LinkStatus = "OK";
         link->ReferenceId = "0042";
     });
-    Run([&](D& d) {
+    Run([&](CGPSDlgLinkInfo& d) {
         CGridCtrl& g = d.GetGrid();
         EXPECT_EQ(ValueOf(g, "Data Format"), "RTCM 3");
         EXPECT_EQ(ValueOf(g, "Data Count"), "412");
@@ -148,7 +149,7 @@ TEST_F(LinkInfoTest, LbandValues)
         l->HpStations[1] = 716;
         l->GoodData = 17;
     });
-    Run([&](D& d) {
+    Run([&](CGPSDlgLinkInfo& d) {
         CGridCtrl& g = d.GetGrid();
         EXPECT_EQ(ValueOf(g, "Frequency Set"), "1557.845000 MHz");
         EXPECT_EQ(ValueOf(g, "Frequency Measured"), "1557.845123 MHz");
@@ -186,7 +187,7 @@ TEST_F(LinkInfoTest, NtripLinkOffersTheSourcetable)
         Profile().MobileMode = c.mobile;
         int layout = 0;
         std::string button1;
-        Run([&](D& d) { layout = d.GetButtonLayout(); });
+        Run([&](CGPSDlgLinkInfo& d) { layout = d.GetButtonLayout(); });
         EXPECT_EQ(layout, c.layout);
     }
 }
@@ -201,7 +202,7 @@ TEST_F(LinkInfoTest, TheSourcetableButtonKeepsTheDialogOpen)
     receiver->Feed([](CGnssData& d) { d.GetLink()->DataAge = 3.0; });
     bool open = false;
     std::string age;
-    Run([&](D& d) {
+    Run([&](CGPSDlgLinkInfo& d) {
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         UiPumpUntilIdle();
         open = ::IsWindow(d.GetSafeHwnd()) && d.ContinueModal();
@@ -224,7 +225,7 @@ TEST_F(LinkInfoTest, ASlowReceiverHoldsUpNeitherTheTicksNorClose)
     receiver->Feed([](CGnssData& d) { d.GetLink()->DataAge = 2.5; });
     std::string age;
     const auto start = std::chrono::steady_clock::now();
-    Run([&](D& d) {
+    Run([&](CGPSDlgLinkInfo& d) {
         for (int tick = 0; tick < 4; ++tick) {
             UiAdvanceClock(1000);
             UiPumpUntilIdle();
@@ -246,7 +247,7 @@ TEST_F(LinkInfoTest, ADialogRunAgainAsksAgain)
     Profile().CorrectionMode = 4;
     receiver->delayMs = 500;
     receiver->Feed([](CGnssData&) {});
-    D dlg;
+    CGPSDlgLinkInfo dlg;
     for (int run = 0; run < 2; ++run) {
         RunSteps({ [&] {
             UiAdvanceClock(250);
@@ -282,7 +283,7 @@ TEST_F(LinkInfoTest, RendersForEveryScreen)
             d.GetLband()->FrequencySet = 1557845000.0;
             d.GetLband()->Service = "HP";
         });
-        RenderInside<D>(std::string("link_") + one.name, FirstTick);
+        RenderInside<CGPSDlgLinkInfo>(std::string("link_") + one.name, FirstTick);
     }
 }
 

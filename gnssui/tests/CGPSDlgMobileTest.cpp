@@ -8,13 +8,11 @@
 
 namespace {
 
-using D = CGPSDlgMobile;
-
 class MobileTest : public GnssDialogTest {
 protected:
-    int RunDialog(const std::function<void(D&)>& step)
+    int RunDialog(const std::function<void(CGPSDlgMobile&)>& step)
     {
-        D dlg;
+        CGPSDlgMobile dlg;
         dlg.SetProfileStore(store);
         RunSteps({ [&] {
             step(dlg);
@@ -23,13 +21,13 @@ protected:
         } });
         return static_cast<int>(dlg.DoModal());
     }
-    static void SetText(D& d, D::Item item, const char* text)
+    static void SetText(CGPSDlgMobile& d, CGPSDlgMobile::Item item, const char* text)
     {
         CSettingsTreeEdit* edit = d.GetEditItem(item);
         ASSERT_NE(edit, nullptr);
         edit->SetWindowText(text);
     }
-    static std::string ItemText(D& d, D::Item item)
+    static std::string ItemText(CGPSDlgMobile& d, CGPSDlgMobile::Item item)
     {
         CSettingsTreeEdit* edit = d.GetEditItem(item);
         return edit != nullptr ? std::string(edit->GetText()) : std::string("<none>");
@@ -42,9 +40,9 @@ TEST_F(MobileTest, AModelWithoutMethodsStillShowsNetworkOptionsAndKeepsTheMode)
     Profile().MobileMode = 4;
     int methods = -1;
     bool init = false;
-    EXPECT_EQ(RunDialog([&](D& d) {
+    EXPECT_EQ(RunDialog([&](CGPSDlgMobile& d) {
         methods = d.GetMethodList().GetCount();
-        init = d.GetEditItem(D::ItemInit1) != nullptr;
+        init = d.GetEditItem(CGPSDlgMobile::ItemInit1) != nullptr;
     }),
         IDOK);
     EXPECT_EQ(methods, 0);
@@ -58,9 +56,9 @@ TEST_F(MobileTest, AnUnofferedStoredModeBuildsItsTreeWithoutASelection)
     Profile().MobileMode = 2;
     int selected = 0;
     bool dialNumber = false;
-    RunDialog([&](D& d) {
+    RunDialog([&](CGPSDlgMobile& d) {
         selected = d.GetMethodList().GetCurSel();
-        dialNumber = d.GetEditItem(D::ItemDialNumber) != nullptr;
+        dialNumber = d.GetEditItem(CGPSDlgMobile::ItemDialNumber) != nullptr;
     });
     EXPECT_EQ(selected, CB_ERR);
     EXPECT_TRUE(dialNumber);
@@ -73,10 +71,10 @@ TEST_F(MobileTest, TheOnlyMethodIsChosenAtOnceAndItsTreeBuilt)
     Profile().MobileMode = 4;
     int chosen = 0;
     bool ntripUser = false, gprsAddress = true;
-    RunDialog([&](D& d) {
+    RunDialog([&](CGPSDlgMobile& d) {
         chosen = d.GetChosenMethod();
-        ntripUser = d.GetEditItem(D::ItemNtripUser) != nullptr;
-        gprsAddress = d.GetEditItem(D::ItemGprsAddress) != nullptr;
+        ntripUser = d.GetEditItem(CGPSDlgMobile::ItemNtripUser) != nullptr;
+        gprsAddress = d.GetEditItem(CGPSDlgMobile::ItemGprsAddress) != nullptr;
     });
     EXPECT_EQ(chosen, 8);
     EXPECT_TRUE(ntripUser);
@@ -97,7 +95,7 @@ TEST_F(MobileTest, ModelListIsTheLeicaTenOrDefault)
         Profile().MobileMode = 4;
         Profile().MobileModel = 14;
         std::vector<std::string> models;
-        RunDialog([&](D& d) { models = Items(*d.GetListItem(D::ItemModel)); });
+        RunDialog([&](CGPSDlgMobile& d) { models = Items(*d.GetListItem(CGPSDlgMobile::ItemModel)); });
         EXPECT_EQ(models.size(), c.count);
         EXPECT_EQ(Profile().MobileModel, c.stored);
     }
@@ -110,13 +108,13 @@ TEST_F(MobileTest, SwitchingMethodsRebuildsFromTheProfileAndLosesUnsavedEdits)
     GnssSetText(Profile().GPRSIPAddress, "10.0.0.1");
     GnssSetText(Profile().MobileATInit[1], "AT+CGDCONT=1");
     std::string back, init2;
-    RunDialog([&](D& d) {
-        SetText(d, D::ItemGprsAddress, "192.168.1.9");
+    RunDialog([&](CGPSDlgMobile& d) {
+        SetText(d, CGPSDlgMobile::ItemGprsAddress, "192.168.1.9");
         Pick(d, d.GetMethodList(), 8);
         Pick(d, d.GetMethodList(), 4);
-        back = ItemText(d, D::ItemGprsAddress);
-        init2 = ItemText(d, D::ItemInit2);
-        SetText(d, D::ItemInit2, "AT&F");
+        back = ItemText(d, CGPSDlgMobile::ItemGprsAddress);
+        init2 = ItemText(d, CGPSDlgMobile::ItemInit2);
+        SetText(d, CGPSDlgMobile::ItemInit2, "AT&F");
     });
     EXPECT_EQ(back, "10.0.0.1");
     EXPECT_EQ(init2, "AT+CGDCONT=1");
@@ -130,7 +128,7 @@ TEST_F(MobileTest, CloseKeepsAStoredCodeThatIsNotInItsList)
     Profile().MobileMode = 4;
     Profile().GPRSNetwork = 3;
     int selected = 0;
-    RunDialog([&](D& d) { selected = d.GetListItem(D::ItemNetwork)->GetCurSel(); });
+    RunDialog([&](CGPSDlgMobile& d) { selected = d.GetListItem(CGPSDlgMobile::ItemNetwork)->GetCurSel(); });
     EXPECT_EQ(selected, CB_ERR);
     EXPECT_EQ(Profile().GPRSNetwork, 3);
 }
@@ -148,12 +146,12 @@ TEST_F(MobileTest, SecretsArePasswordItemsAndTextsBreakingACommandAreRefused)
         boxes.shown.clear();
         bool stayed = false;
         bool masked = false;
-        const int result = RunDialog([&](D& d) {
-            masked = (d.GetEditItem(D::ItemNtripPassword)->GetEditFlags() & STE_PASSWORD) != 0;
-            SetText(d, D::ItemNtripPassword, text);
+        const int result = RunDialog([&](CGPSDlgMobile& d) {
+            masked = (d.GetEditItem(CGPSDlgMobile::ItemNtripPassword)->GetEditFlags() & STE_PASSWORD) != 0;
+            SetText(d, CGPSDlgMobile::ItemNtripPassword, text);
             Close(d);
             stayed = d.IsWindowVisible() != 0;
-            SetText(d, D::ItemNtripPassword, "new");
+            SetText(d, CGPSDlgMobile::ItemNtripPassword, "new");
         });
         EXPECT_EQ(result, IDOK);
         EXPECT_TRUE(masked);
@@ -163,18 +161,18 @@ TEST_F(MobileTest, SecretsArePasswordItemsAndTextsBreakingACommandAreRefused)
         EXPECT_STREQ(Profile().NTRIPPassword, "new");
     }
     // User names and the APN are checked as well; the PIN is a password too.
-    RunDialog([&](D& d) {
-        EXPECT_NE(d.GetEditItem(D::ItemPin)->GetEditFlags() & STE_PASSWORD, 0u);
-        EXPECT_NE(d.GetEditItem(D::ItemInternetPassword)->GetEditFlags() & STE_PASSWORD, 0u);
-        SetText(d, D::ItemInternetApn, "apn,x");
+    RunDialog([&](CGPSDlgMobile& d) {
+        EXPECT_NE(d.GetEditItem(CGPSDlgMobile::ItemPin)->GetEditFlags() & STE_PASSWORD, 0u);
+        EXPECT_NE(d.GetEditItem(CGPSDlgMobile::ItemInternetPassword)->GetEditFlags() & STE_PASSWORD, 0u);
+        SetText(d, CGPSDlgMobile::ItemInternetApn, "apn,x");
         boxes.shown.clear();
         Close(d);
         EXPECT_EQ(boxes.shown.size(), 1u);
-        SetText(d, D::ItemInternetApn, "internet");
-        SetText(d, D::ItemNtripUser, "u\"ser");
+        SetText(d, CGPSDlgMobile::ItemInternetApn, "internet");
+        SetText(d, CGPSDlgMobile::ItemNtripUser, "u\"ser");
         Close(d);
         EXPECT_EQ(boxes.shown.size(), 2u);
-        SetText(d, D::ItemNtripUser, "user");
+        SetText(d, CGPSDlgMobile::ItemNtripUser, "user");
     });
     EXPECT_STREQ(Profile().InternetAPN, "internet");
 }
@@ -209,12 +207,12 @@ TEST_F(MobileTest, AnUnsafeTextIsReportedWhereItIsTyped)
     UseModel("Leica SR530", kGnssRover);
     Profile().MobileMode = 4;
     size_t afterBad = 0, afterGood = 0;
-    RunDialog([&](D& d) {
-        SetText(d, D::ItemGprsUser, "me,you");
-        d.GetTree().Notify(STN_ITEMCHANGED, d.GetEditItem(D::ItemGprsUser));
+    RunDialog([&](CGPSDlgMobile& d) {
+        SetText(d, CGPSDlgMobile::ItemGprsUser, "me,you");
+        d.GetTree().Notify(STN_ITEMCHANGED, d.GetEditItem(CGPSDlgMobile::ItemGprsUser));
         afterBad = boxes.shown.size();
-        SetText(d, D::ItemGprsUser, "me");
-        d.GetTree().Notify(STN_ITEMCHANGED, d.GetEditItem(D::ItemGprsUser));
+        SetText(d, CGPSDlgMobile::ItemGprsUser, "me");
+        d.GetTree().Notify(STN_ITEMCHANGED, d.GetEditItem(CGPSDlgMobile::ItemGprsUser));
         afterGood = boxes.shown.size();
     });
     EXPECT_EQ(afterBad, 1u);
@@ -227,9 +225,9 @@ TEST_F(MobileTest, OverlongTextsAreCutAtTheirFields)
     UseModel("Leica SR530", kGnssRover);
     Profile().MobileMode = 8;
     const std::string longText(150, 'a');
-    RunDialog([&](D& d) {
-        SetText(d, D::ItemInternetApn, longText.c_str());
-        SetText(d, D::ItemNtripAddress, longText.c_str());
+    RunDialog([&](CGPSDlgMobile& d) {
+        SetText(d, CGPSDlgMobile::ItemInternetApn, longText.c_str());
+        SetText(d, CGPSDlgMobile::ItemNtripAddress, longText.c_str());
     });
     EXPECT_EQ(std::string(Profile().InternetAPN), std::string(49, 'a'));
     EXPECT_EQ(std::string(Profile().NTRIPIPAddress), std::string(31, 'a'));
@@ -250,7 +248,7 @@ TEST_F(MobileTest, RendersForEveryScreenWithAPasswordTyped)
         GnssSetText(Profile().NTRIPPassword, "secret");
         GnssSetText(Profile().InternetPassword, "hidden");
         RenderSizes(c.name, [&](std::function<void(CXGDialog&)> inside) {
-            D dlg;
+            CGPSDlgMobile dlg;
             dlg.SetProfileStore(store);
             RunSteps({ [&] { inside(dlg); } });
             return static_cast<int>(dlg.DoModal());

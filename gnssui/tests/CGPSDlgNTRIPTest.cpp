@@ -21,8 +21,6 @@ extern char** environ;
 
 namespace {
 
-using D = CGPSDlgNTRIP;
-
 // The receiver double fetches its table from a text: each "STR;" line
 // becomes an entry, as the drivers read them (fields split at ";").
 class NtripReceiver : public InfoReceiver {
@@ -137,9 +135,9 @@ protected:
         GnssSetText(Profile().NTRIPMountpoint, "OLD");
     }
     // Opens the dialog; `step` acts inside it once the table is there.
-    int Run(const std::function<void(D&)>& step)
+    int Run(const std::function<void(CGPSDlgNTRIP&)>& step)
     {
-        D dlg;
+        CGPSDlgNTRIP dlg;
         auto finished = std::make_shared<bool>(false);
         std::function<void()> poll;
         poll = [&dlg, &step, &poll, finished] {
@@ -163,15 +161,15 @@ protected:
         UiPumpUntilIdle();
         return answer;
     }
-    static void Select(D& d, int row)
+    static void Select(CGPSDlgNTRIP& d, int row)
     {
-        d.GetGrid().SetSelectedRange(row, 0, row, D::ColumnCount - 1);
+        d.GetGrid().SetSelectedRange(row, 0, row, CGPSDlgNTRIP::ColumnCount - 1);
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     }
-    std::vector<std::string> Row(D& d, int row)
+    std::vector<std::string> Row(CGPSDlgNTRIP& d, int row)
     {
         std::vector<std::string> texts;
-        for (int c = 0; c < D::ColumnCount; ++c)
+        for (int c = 0; c < CGPSDlgNTRIP::ColumnCount; ++c)
             texts.push_back(std::string(d.GetGrid().GetItemText(row, c)));
         return texts;
     }
@@ -183,7 +181,7 @@ TEST_F(NtripTest, GpsdsSaposTableIsListedAndAnEntryChosen)
     receiver->table = FileText(std::string(KW_TESTDATA) + "/gnss/ntrip_sourcetable.log");
     std::vector<std::string> heading, first, last;
     int rows = 0;
-    const int answer = Run([&](D& d) {
+    const int answer = Run([&](CGPSDlgNTRIP& d) {
         rows = d.GetGrid().GetRowCount();
         heading = Row(d, 0);
         first = Row(d, 1);
@@ -252,7 +250,7 @@ TEST_F(NtripTest, RtklibCastersTableIsListed)
     receiver->table = table;
     std::vector<std::string> row;
     int rows = 0;
-    Run([&](D& d) {
+    Run([&](CGPSDlgNTRIP& d) {
         rows = d.GetGrid().GetRowCount();
         row = Row(d, 1);
         Select(d, 1);
@@ -274,7 +272,7 @@ TEST_F(NtripTest, UnusualValuesShowAsEmptyCellsAndRawKeepsTheCorrectionType)
     receiver->table = "STR;RAW1;id;RAW;;7;GPS;N;XYZ;0.00;0.00;5;9;\n"
                       "STR;CMR1;id;CMR+;;1;GPS;N;XYZ;-33.5;-70.25;0;1;\n";
     std::vector<std::string> raw, cmr;
-    Run([&](D& d) {
+    Run([&](CGPSDlgNTRIP& d) {
         raw = Row(d, 1);
         cmr = Row(d, 2);
         Select(d, 1);
@@ -300,7 +298,7 @@ TEST_F(NtripTest, NothingOrTheHeadingSelectedDoesNothing)
 {
     receiver->table = "";
     int rows = 0;
-    const int answer = Run([&](D& d) {
+    const int answer = Run([&](CGPSDlgNTRIP& d) {
         rows = d.GetGrid().GetRowCount();
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         Select(d, 0);
@@ -316,9 +314,9 @@ TEST_F(NtripTest, DetailsAreAskedForWhenTheReceiverCanGiveThem)
     receiver->canDetail = 1;
     receiver->table = "STR;A;A;RTCM 3;;2;GPS;N;DEU;1;1;0;0;\n";
     boxes.answerYes = false;
-    Run([&](D&) {});
+    Run([&](CGPSDlgNTRIP&) {});
     boxes.answerYes = true;
-    Run([&](D&) {});
+    Run([&](CGPSDlgNTRIP&) {});
     EXPECT_EQ(receiver->requests, (std::vector<int> { 0, 1 }));
     EXPECT_EQ(boxes.shown.front().text,
         "Retrieve mountpoint details? This process can be slow for large source-tables.");
@@ -328,14 +326,14 @@ TEST_F(NtripTest, AFailedFetchClosesAndAFailedConnectionKeepsTheList)
 {
     receiver->fetchAnswer = 0;
     bool opened = false;
-    EXPECT_EQ(Run([&](D&) { opened = true; }), IDCANCEL);
+    EXPECT_EQ(Run([&](CGPSDlgNTRIP&) { opened = true; }), IDCANCEL);
     EXPECT_FALSE(opened && receiver->mountpoint.size() > 0);
 
     receiver->fetchAnswer = 1;
     receiver->table = "STR;GOOD;x;RTCM 2.3;;0;GPS;N;DEU;1;1;0;0;\n";
     receiver->answer = Answer::Fails;
     bool stillOpen = false;
-    Run([&](D& d) {
+    Run([&](CGPSDlgNTRIP& d) {
         Select(d, 1);
         stillOpen = ::IsWindow(d.GetSafeHwnd()) && d.IsWindowVisible();
     });
@@ -356,7 +354,7 @@ TEST_F(NtripTest, HostileMountpointsAreRefused)
         SCOPED_TRACE(name);
         receiver->table = std::string("STR;") + name + ";id;RTCM 3;;2;GPS;N;DEU;1;1;0;0;\n";
         boxes.shown.clear();
-        Run([&](D& d) { Select(d, 1); });
+        Run([&](CGPSDlgNTRIP& d) { Select(d, 1); });
         EXPECT_TRUE(receiver->mountpoint.empty());
         EXPECT_STREQ(Profile().NTRIPMountpoint, "OLD");
         EXPECT_EQ(Profile().CorrectionType, 7);
@@ -364,7 +362,7 @@ TEST_F(NtripTest, HostileMountpointsAreRefused)
         EXPECT_NE(boxes.shown.back().text.find("mount point"), std::string::npos) << boxes.shown.back().text;
     }
     receiver->table = "STR;" + longName + ";id;RTCM 3;;2;GPS;N;DEU;1;1;0;0;\n";
-    Run([&](D& d) { Select(d, 1); });
+    Run([&](CGPSDlgNTRIP& d) { Select(d, 1); });
     EXPECT_TRUE(receiver->mountpoint.empty());
     EXPECT_STREQ(Profile().NTRIPMountpoint, "OLD");
 }
@@ -381,7 +379,7 @@ TEST_F(NtripTest, BrokenAndHugeTablesStayResponsive)
     int rows = 0;
     std::vector<std::string> broken;
     std::chrono::steady_clock::duration closing {};
-    Run([&](D& d) {
+    Run([&](CGPSDlgNTRIP& d) {
         rows = d.GetGrid().GetRowCount();
         broken = Row(d, 3);
         d.GetGrid().EnsureVisible(9000, 0);
@@ -407,14 +405,14 @@ TEST_F(NtripTest, RendersForEveryScreen)
         RenderSizes(
             std::string("ntrip_") + names[i],
             [&](std::function<void(CXGDialog&)> inside) {
-                D dlg;
+                CGPSDlgNTRIP dlg;
                 std::function<void()> poll;
                 poll = [&] {
                     if (dlg.GetSafeHwnd() == nullptr || dlg.GetGrid().GetRowCount() == 0) {
                         UiQueueIdleAction(poll);
                         return;
                     }
-                    dlg.GetGrid().SetSelectedRange(2, 0, 2, D::ColumnCount - 1);
+                    dlg.GetGrid().SetSelectedRange(2, 0, 2, CGPSDlgNTRIP::ColumnCount - 1);
                     inside(dlg);
                 };
                 UiQueueIdleAction(poll);

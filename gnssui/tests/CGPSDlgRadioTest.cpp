@@ -8,8 +8,6 @@
 
 namespace {
 
-using D = CGPSDlgRadio;
-
 class RadioTest : public GnssDialogTest {
 protected:
     void SetUp() override
@@ -20,9 +18,9 @@ protected:
     }
     // Runs the dialog; `step` runs once the dialog shows (reading the radio
     // runs the wait dialog first), never when it closed at once.
-    int RunDialog(const std::function<void(D&)>& step)
+    int RunDialog(const std::function<void(CGPSDlgRadio&)>& step)
     {
-        D dlg;
+        CGPSDlgRadio dlg;
         dlg.SetProfileStore(store);
         auto running = std::make_shared<bool>(true);
         auto attempt = std::make_shared<std::function<void()>>();
@@ -30,7 +28,8 @@ protected:
         *attempt = [&, running, weak] {
             if (!*running)
                 return;
-            if (dlg.GetSafeHwnd() == nullptr || !dlg.IsWindowVisible() || ActiveDialog<D>() != &dlg) {
+            if (dlg.GetSafeHwnd() == nullptr || !dlg.IsWindowVisible()
+                || ActiveDialog<CGPSDlgRadio>() != &dlg) {
                 if (auto again = weak.lock())
                     UiQueueIdleAction([again] { (*again)(); });
                 return;
@@ -64,8 +63,8 @@ TEST_F(RadioTest, ChannelListsOfTheModelsKeptInTheProfile)
         Profile().RadioModel = c.model;
         std::vector<std::string> items;
         int layout = 0;
-        RunDialog([&](D& d) {
-            items = Items(d.GetList(D::IDC_CHANNEL));
+        RunDialog([&](CGPSDlgRadio& d) {
+            items = Items(d.GetList(CGPSDlgRadio::IDC_CHANNEL));
             layout = d.GetButtonLayout();
         });
         ASSERT_EQ(items.size(), c.count);
@@ -75,7 +74,7 @@ TEST_F(RadioTest, ChannelListsOfTheModelsKeptInTheProfile)
     }
     // Topcon FH: channel 3 goes into the profile at once.
     Profile().RadioModel = 256;
-    RunDialog([&](D& d) { Pick(d, d.GetList(D::IDC_CHANNEL), 3); });
+    RunDialog([&](CGPSDlgRadio& d) { Pick(d, d.GetList(CGPSDlgRadio::IDC_CHANNEL), 3); });
     EXPECT_EQ(Profile().RadioChannel, 3);
 }
 
@@ -83,7 +82,7 @@ TEST_F(RadioTest, ALiveRadioIsReadFromTheReceiverAndNeedsOne)
 {
     Profile().RadioModel = 2048;
     // Without a receiver the dialog says so and closes at once.
-    EXPECT_EQ(RunDialog([](D&) {}), IDCANCEL);
+    EXPECT_EQ(RunDialog([](CGPSDlgRadio&) {}), IDCANCEL);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].caption, "Radio Setup");
 
@@ -93,9 +92,9 @@ TEST_F(RadioTest, ALiveRadioIsReadFromTheReceiverAndNeedsOne)
     receiver->radio.CurrentChannel = 1;
     std::vector<std::string> items;
     std::string selected;
-    RunDialog([&](D& d) {
-        items = Items(d.GetList(D::IDC_CHANNEL));
-        selected = std::string(d.GetList(D::IDC_CHANNEL).GetSelectedText());
+    RunDialog([&](CGPSDlgRadio& d) {
+        items = Items(d.GetList(CGPSDlgRadio::IDC_CHANNEL));
+        selected = std::string(d.GetList(CGPSDlgRadio::IDC_CHANNEL).GetSelectedText());
     });
     EXPECT_EQ(items, (std::vector<std::string> { "CH1 - 450.12500 MHz", "CH2 - 451.50000 MHz" }));
     EXPECT_EQ(selected, "CH2 - 451.50000 MHz");
@@ -107,7 +106,7 @@ TEST_F(RadioTest, AnUnpluggedReceiverWhileReadingClosesTheDialogWithTheJobsMessa
     Profile().RadioModel = 8;
     FakeReceiver* receiver = Connect();
     receiver->answer = Answer::Fails;
-    EXPECT_EQ(RunDialog([](D&) {}), IDCANCEL);
+    EXPECT_EQ(RunDialog([](CGPSDlgRadio&) {}), IDCANCEL);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Modem initialization failed. Please try again.");
 }
@@ -119,9 +118,9 @@ TEST_F(RadioTest, OkSendsTheRecordAndAFailedSendKeepsTheDialogOpen)
     AddChannel(receiver->radio, "0", 0);
     AddChannel(receiver->radio, "1", 0);
     bool openAfterFailure = false;
-    EXPECT_EQ(RunDialog([&](D& d) {
-        Pick(d, d.GetList(D::IDC_CHANNEL), 1);
-        Pick(d, d.GetList(D::IDC_SQUELCH), 2);
+    EXPECT_EQ(RunDialog([&](CGPSDlgRadio& d) {
+        Pick(d, d.GetList(CGPSDlgRadio::IDC_CHANNEL), 1);
+        Pick(d, d.GetList(CGPSDlgRadio::IDC_SQUELCH), 2);
         receiver->answer = Answer::Fails;
         d.GetButton1()->SendMessage(BM_CLICK);
         openAfterFailure = d.IsWindowVisible() != 0;
@@ -159,9 +158,9 @@ TEST_F(RadioTest, PowerListsFollowTheRadiosRange)
         receiver->radio.Power = c.power;
         std::vector<std::string> items;
         std::string selected;
-        RunDialog([&](D& d) {
-            items = Items(d.GetList(D::IDC_POWER));
-            selected = std::string(d.GetList(D::IDC_POWER).GetSelectedText());
+        RunDialog([&](CGPSDlgRadio& d) {
+            items = Items(d.GetList(CGPSDlgRadio::IDC_POWER));
+            selected = std::string(d.GetList(CGPSDlgRadio::IDC_POWER).GetSelectedText());
         });
         EXPECT_EQ(items, c.items);
         EXPECT_EQ(selected, c.selected);
@@ -174,8 +173,8 @@ TEST_F(RadioTest, CdgpsFrequencyIsMegahertzInTheProfileAndHertzInTheRecord)
     Profile().RadioFrequency = 1545.0;
     std::string shown;
     double record = 0;
-    RunDialog([&](D& d) {
-        Type(d, d.GetFrequencyBox(), "1547.5", D::IDC_FREQUENCY);
+    RunDialog([&](CGPSDlgRadio& d) {
+        Type(d, d.GetFrequencyBox(), "1547.5", CGPSDlgRadio::IDC_FREQUENCY);
         shown = Text(d.GetFrequencyBox());
         record = d.GetRecord().CurrentFrequency;
     });
@@ -196,15 +195,15 @@ TEST_F(RadioTest, OmnistarBoxesEachKeepTheirOwnServiceBit)
     std::string beam;
     int afterHp = -1;
     int afterVbs = -1;
-    RunDialog([&](D& d) {
-        beam = std::string(d.GetList(D::IDC_SATELLITE).GetSelectedText());
-        auto* hp = static_cast<CButton*>(d.GetDlgItem(D::IDC_HP));
+    RunDialog([&](CGPSDlgRadio& d) {
+        beam = std::string(d.GetList(CGPSDlgRadio::IDC_SATELLITE).GetSelectedText());
+        auto* hp = static_cast<CButton*>(d.GetDlgItem(CGPSDlgRadio::IDC_HP));
         hp->SetCheck(BST_UNCHECKED);
-        d.SendMessage(WM_COMMAND, MAKEWPARAM(D::IDC_HP, BN_CLICKED), 0);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(CGPSDlgRadio::IDC_HP, BN_CLICKED), 0);
         afterHp = Profile().OmniStarMode;
-        auto* vbs = static_cast<CButton*>(d.GetDlgItem(D::IDC_VBS));
+        auto* vbs = static_cast<CButton*>(d.GetDlgItem(CGPSDlgRadio::IDC_VBS));
         vbs->SetCheck(BST_UNCHECKED);
-        d.SendMessage(WM_COMMAND, MAKEWPARAM(D::IDC_VBS, BN_CLICKED), 0);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(CGPSDlgRadio::IDC_VBS, BN_CLICKED), 0);
         afterVbs = Profile().OmniStarMode;
     });
     EXPECT_EQ(beam, "1535.1375 MHz (AM-SAT)");
@@ -219,11 +218,11 @@ TEST_F(RadioTest, OmnistarWithVbsOnlyChecksAndLocksIt)
     Profile().OmniStarMode = 0;
     Connect();
     bool checked = false, enabled = true, hpShown = true;
-    RunDialog([&](D& d) {
-        auto* vbs = static_cast<CButton*>(d.GetDlgItem(D::IDC_VBS));
+    RunDialog([&](CGPSDlgRadio& d) {
+        auto* vbs = static_cast<CButton*>(d.GetDlgItem(CGPSDlgRadio::IDC_VBS));
         checked = vbs->GetCheck() == BST_CHECKED;
         enabled = vbs->IsWindowEnabled() != 0;
-        hpShown = d.GetDlgItem(D::IDC_HP)->IsWindowVisible() != 0;
+        hpShown = d.GetDlgItem(CGPSDlgRadio::IDC_HP)->IsWindowVisible() != 0;
     });
     EXPECT_TRUE(checked);
     EXPECT_FALSE(enabled);
@@ -253,7 +252,7 @@ TEST_F(RadioTest, RendersForEveryScreen)
         AddChannel(receiver->radio, "1", 0);
         receiver->radio.CurrentFrequency = 1557845000.0;
         RenderSizes(c.name, [&](std::function<void(CXGDialog&)> inside) {
-            D dlg;
+            CGPSDlgRadio dlg;
             dlg.SetProfileStore(store);
             RunSteps({ [&] { inside(dlg); } });
             return static_cast<int>(dlg.DoModal());

@@ -8,8 +8,6 @@
 
 namespace {
 
-using D = CGPSDlgRawFiles;
-
 // The texts come through the program's string table.
 using RawFilesRows = GnssInfoTest;
 
@@ -34,22 +32,22 @@ TEST_F(RawFilesRows, SizesDatesAndTimes)
         file.Name = "F";
         file.SizeKb = c.size;
         file.Time.Set(c.year, c.month, c.day, 8, 4, 9);
-        EXPECT_EQ(std::string(D::CellText(file, 1)), c.sizeText);
-        EXPECT_EQ(D::CellText(file, 2).IsEmpty(), !c.dated);
-        EXPECT_EQ(std::string(D::CellText(file, 3)), c.dated ? "08:04:09" : "");
+        EXPECT_EQ(std::string(CGPSDlgRawFiles::CellText(file, 1)), c.sizeText);
+        EXPECT_EQ(CGPSDlgRawFiles::CellText(file, 2).IsEmpty(), !c.dated);
+        EXPECT_EQ(std::string(CGPSDlgRawFiles::CellText(file, 3)), c.dated ? "08:04:09" : "");
     }
     // A date no calendar knows is shown as the receiver gave it.
     CGnssFile odd;
     odd.Time.Set(2031, 13, 45, 0, 0, 0);
-    EXPECT_EQ(std::string(D::CellText(odd, 2)), "2031-13-45");
+    EXPECT_EQ(std::string(CGPSDlgRawFiles::CellText(odd, 2)), "2031-13-45");
 }
 
 TEST_F(RawFilesRows, NamesThatMayNotReachADeleteCommand)
 {
     for (const char* ok : { "SITE01.m00", "log_2026-05-17", "a b" })
-        EXPECT_TRUE(D::DeleteNameProblem(ok).IsEmpty()) << ok;
+        EXPECT_TRUE(CGPSDlgRawFiles::DeleteNameProblem(ok).IsEmpty()) << ok;
     for (const char* bad : { "", "../x", "a/b", "a\\b", "C:x", "a\"b", "it's", "a\rb", "a\nrm", "x\x7F", "*", "SITE?.m00" })
-        EXPECT_FALSE(D::DeleteNameProblem(bad).IsEmpty()) << bad;
+        EXPECT_FALSE(CGPSDlgRawFiles::DeleteNameProblem(bad).IsEmpty()) << bad;
 }
 
 class RawFilesTest : public GnssInfoTest {
@@ -61,9 +59,9 @@ protected:
         UseModel("Topcon HiPer", kGnssRover);
         receiver->SetFiles({ { "SITE01.m00", 1024 }, { "SITE02.m00", -1 }, { "BASE.m00", 20 } });
     }
-    int Run(const std::function<void(D&)>& step)
+    int Run(const std::function<void(CGPSDlgRawFiles&)>& step)
     {
-        D dlg;
+        CGPSDlgRawFiles dlg;
         auto finished = std::make_shared<bool>(false);
         RunSteps({ [&, finished] {
             SettleQueries();
@@ -78,8 +76,8 @@ protected:
         *finished = true;
         return answer;
     }
-    void Select(D& d, int row) { d.GetGrid().SetSelectedRange(row, 0, row, 3); }
-    void Click(D& d, UINT id)
+    void Select(CGPSDlgRawFiles& d, int row) { d.GetGrid().SetSelectedRange(row, 0, row, 3); }
+    void Click(CGPSDlgRawFiles& d, UINT id)
     {
         d.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
         SettleQueries();
@@ -90,7 +88,7 @@ protected:
 TEST_F(RawFilesTest, ListsTheFilesAndDeletesTheHighlightedOne)
 {
     std::vector<std::string> names, sizes, afterNo;
-    Run([&](D& d) {
+    Run([&](CGPSDlgRawFiles& d) {
         names = Column(d.GetGrid(), 0);
         sizes = Column(d.GetGrid(), 1);
         Click(d, IDOK);
@@ -114,7 +112,7 @@ TEST_F(RawFilesTest, ListsTheFilesAndDeletesTheHighlightedOne)
 TEST_F(RawFilesTest, DeleteAllIsRefusedWhileLoggingAndAskedOtherwise)
 {
     Profile().RawLoggingActive = 1;
-    Run([&](D& d) { Click(d, CXGDialog::IdButton3); });
+    Run([&](CGPSDlgRawFiles& d) { Click(d, CXGDialog::IdButton3); });
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Cannot clear logged files from memory while logging is in progress.");
     EXPECT_TRUE(receiver->deleted.empty());
@@ -122,10 +120,10 @@ TEST_F(RawFilesTest, DeleteAllIsRefusedWhileLoggingAndAskedOtherwise)
     Profile().RawLoggingActive = 0;
     boxes.shown.clear();
     boxes.answerYes = false;
-    Run([&](D& d) { Click(d, CXGDialog::IdButton3); });
+    Run([&](CGPSDlgRawFiles& d) { Click(d, CXGDialog::IdButton3); });
     EXPECT_TRUE(receiver->deleted.empty());
     boxes.answerYes = true;
-    Run([&](D& d) { Click(d, CXGDialog::IdButton3); });
+    Run([&](CGPSDlgRawFiles& d) { Click(d, CXGDialog::IdButton3); });
     EXPECT_EQ(boxes.shown.back().text, "Clear all logged files from memory?");
     EXPECT_EQ(receiver->deleted, std::vector<std::string> { "*@-1" });
 }
@@ -134,7 +132,7 @@ TEST_F(RawFilesTest, HostileAndHugeNamesAreShownButNotDeleted)
 {
     const std::string longName(200, 'L');
     receiver->SetFiles({ { "../../etc/passwd", 1 }, { "a\"; rm *", 2 }, { longName, 3 } });
-    Run([&](D& d) {
+    Run([&](CGPSDlgRawFiles& d) {
         Select(d, 1);
         Click(d, IDOK);
         Select(d, 2);
@@ -154,7 +152,7 @@ TEST_F(RawFilesTest, HostileAndHugeNamesAreShownButNotDeleted)
 TEST_F(RawFilesTest, AFileListedAsAWildcardDeletesNothing)
 {
     receiver->SetFiles({ { "*", 1 }, { "SITE01.m00", 2 } });
-    Run([&](D& d) {
+    Run([&](CGPSDlgRawFiles& d) {
         Select(d, 1);
         Click(d, IDOK);
     });
@@ -167,7 +165,7 @@ TEST_F(RawFilesTest, ModelWithoutDeletionDisablesTheButtons)
 {
     UseModel("Leica SR530", kGnssRover);
     bool deleteFile = true, deleteAll = true;
-    Run([&](D& d) {
+    Run([&](CGPSDlgRawFiles& d) {
         deleteFile = d.GetButton1()->IsWindowEnabled() != 0;
         deleteAll = d.GetButton3()->IsWindowEnabled() != 0;
     });
@@ -180,7 +178,7 @@ TEST_F(RawFilesTest, AListTheReceiverCannotGiveClosesTheDialog)
     // The dialog ends by itself (a stall would end it with -1).
     receiver->fileListAnswer = 0;
     {
-        D dlg;
+        CGPSDlgRawFiles dlg;
         EXPECT_EQ(dlg.DoModal(), IDOK);
     }
     ASSERT_FALSE(boxes.shown.empty());
@@ -188,7 +186,7 @@ TEST_F(RawFilesTest, AListTheReceiverCannotGiveClosesTheDialog)
     app->GetGnssController()->Disconnect();
     boxes.shown.clear();
     {
-        D dlg;
+        CGPSDlgRawFiles dlg;
         EXPECT_EQ(dlg.DoModal(), IDOK);
     }
     ASSERT_FALSE(boxes.shown.empty());
@@ -201,9 +199,9 @@ TEST_F(RawFilesTest, RendersForEveryScreen)
     const int types[] = { 32768, 2048, 2 };
     for (int i = 0; i < 3; ++i) {
         receiver->Feed([&](CGnssData& d) { d.GetSolution()->Type = types[i]; });
-        RenderInside<D>(
+        RenderInside<CGPSDlgRawFiles>(
             std::string("rawfiles_") + names[i], [this] { SettleQueries(); },
-            [](D& d) { d.GetGrid().SetSelectedRange(1, 0, 1, 3); });
+            [](CGPSDlgRawFiles& d) { d.GetGrid().SetSelectedRange(1, 0, 1, 3); });
     }
 }
 

@@ -8,8 +8,6 @@
 
 namespace {
 
-using D = CGPSDlgRawLogging;
-
 class RawLoggingTest : public GnssInfoTest {
 protected:
     void SetUp() override
@@ -18,19 +16,19 @@ protected:
         receiver = ConnectInfo();
     }
     // Runs the dialog; `step` acts inside it once its first answers are in.
-    void Run(const std::function<void(D&)>& step)
+    void Run(const std::function<void(CGPSDlgRawLogging&)>& step)
     {
-        RunInside<D>([this] { SettleQueries(); }, step);
+        RunInside<CGPSDlgRawLogging>([this] { SettleQueries(); }, step);
     }
-    void Start(D& d, const char* name)
+    void Start(CGPSDlgRawLogging& d, const char* name)
     {
-        Type(d, d.GetNameBox(), name, D::IDC_NAME);
-        d.SendMessage(WM_COMMAND, MAKEWPARAM(D::IDC_START, BN_CLICKED), 0);
+        Type(d, d.GetNameBox(), name, CGPSDlgRawLogging::IDC_NAME);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(CGPSDlgRawLogging::IDC_START, BN_CLICKED), 0);
         SettleQueries();
     }
-    void Stop(D& d)
+    void Stop(CGPSDlgRawLogging& d)
     {
-        d.SendMessage(WM_COMMAND, MAKEWPARAM(D::IDC_STOP, BN_CLICKED), 0);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(CGPSDlgRawLogging::IDC_STOP, BN_CLICKED), 0);
         SettleQueries();
     }
     InfoReceiver* receiver = nullptr;
@@ -52,7 +50,7 @@ TEST_F(RawLoggingTest, NameRulesForALimitOfEight)
         { "station001", 0, "Logging name exceeds maximum length.", 0, 0 },
         { "", 0, "Logging name must be specified.", 0, 0 },
     };
-    Run([&](D& d) {
+    Run([&](CGPSDlgRawLogging& d) {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
             boxes.shown.clear();
@@ -77,7 +75,7 @@ TEST_F(RawLoggingTest, ANameTakenOnTheReceiverIsRefusedIgnoringCase)
 {
     UseModel("Topcon HiPer", kGnssRover);
     receiver->SetFiles({ { "SITE01.m00", 512 } });
-    Run([&](D& d) {
+    Run([&](CGPSDlgRawLogging& d) {
         Start(d, "site01");
         EXPECT_EQ(receiver->starts.load(), 0);
         ASSERT_FALSE(boxes.shown.empty());
@@ -85,7 +83,7 @@ TEST_F(RawLoggingTest, ANameTakenOnTheReceiverIsRefusedIgnoringCase)
     });
     receiver->SetFiles({ { "SITE01A.m00", 512 }, { "NOTES", 1 } });
     receiver->logName = "site01";
-    Run([&](D& d) {
+    Run([&](CGPSDlgRawLogging& d) {
         Start(d, "site01");
         EXPECT_EQ(receiver->starts.load(), 1);
         EXPECT_EQ(receiver->startedName, "site01");
@@ -101,7 +99,7 @@ TEST_F(RawLoggingTest, TrimbleRatesAndNoNameChecks)
 {
     UseModel("Trimble 5800/R8", kGnssRover);
     Profile().RawLoggingRate = 1.0;
-    Run([&](D& d) {
+    Run([&](CGPSDlgRawLogging& d) {
         EXPECT_EQ(Items(d.GetRateList()),
             (std::vector<std::string> {
                 "5 Hz", "2 Hz", "1 Sec", "2 Sec", "5 Sec", "10 Sec", "15 Sec", "30 Sec", "60 Sec" }));
@@ -122,13 +120,13 @@ TEST_F(RawLoggingTest, MemoryFiguresOrUnavailable)
         d.GetFileList()->MemoryFree = -1;
     });
     std::string before, total, free;
-    D dlg;
+    CGPSDlgRawLogging dlg;
     RunSteps({ [&] {
-        before = std::string(Text(*dlg.GetDlgItem(D::IDC_MEMORY_TOTAL)));
+        before = std::string(Text(*dlg.GetDlgItem(CGPSDlgRawLogging::IDC_MEMORY_TOTAL)));
         UiAdvanceClock(1000);
         SettleQueries();
-        total = Text(*dlg.GetDlgItem(D::IDC_MEMORY_TOTAL));
-        free = Text(*dlg.GetDlgItem(D::IDC_MEMORY_FREE));
+        total = Text(*dlg.GetDlgItem(CGPSDlgRawLogging::IDC_MEMORY_TOTAL));
+        free = Text(*dlg.GetDlgItem(CGPSDlgRawLogging::IDC_MEMORY_FREE));
         Close(dlg);
     } });
     dlg.DoModal();
@@ -144,14 +142,14 @@ TEST_F(RawLoggingTest, MemoryFiguresOrUnavailable)
 TEST_F(RawLoggingTest, ProfileKeepsTheStateOfReceiversThatDoNotReportIt)
 {
     UseModel("Leica SR530", kGnssReference);
-    Run([&](D& d) {
+    Run([&](CGPSDlgRawLogging& d) {
         EXPECT_FALSE(d.GetViewFilesButton().IsWindowVisible());
         Start(d, "BASE1");
         EXPECT_EQ(d.IsLogging(), 1);
     });
     EXPECT_EQ(Profile().RawLoggingActive, 1);
     EXPECT_STREQ(Profile().RawLoggingFilename, "BASE1");
-    Run([&](D& d) {
+    Run([&](CGPSDlgRawLogging& d) {
         EXPECT_EQ(d.IsLogging(), 1);
         EXPECT_EQ(Text(d.GetNameBox()), "BASE1");
         EXPECT_FALSE(d.GetStartButton().IsWindowEnabled());
@@ -167,7 +165,7 @@ TEST_F(RawLoggingTest, ProfileKeepsTheStateOfReceiversThatDoNotReportIt)
 
     receiver->startAnswer = 0;
     boxes.shown.clear();
-    Run([&](D& d) {
+    Run([&](CGPSDlgRawLogging& d) {
         Start(d, "BASE2");
         EXPECT_EQ(d.IsLogging(), 0);
         EXPECT_TRUE(d.GetStartButton().IsWindowEnabled());
@@ -184,12 +182,12 @@ TEST_F(RawLoggingTest, ASlowOrUnpluggedReceiverHoldsUpNothing)
     UseModel("Topcon HiPer", kGnssRover);
     receiver->delayMs = 1500;
     const auto start = std::chrono::steady_clock::now();
-    D dlg;
+    CGPSDlgRawLogging dlg;
     RunSteps({ [&] {
         UiAdvanceClock(1000);
         UiPumpUntilIdle();
-        Type(dlg, dlg.GetNameBox(), "day1", D::IDC_NAME);
-        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(D::IDC_START, BN_CLICKED), 0);
+        Type(dlg, dlg.GetNameBox(), "day1", CGPSDlgRawLogging::IDC_NAME);
+        dlg.SendMessage(WM_COMMAND, MAKEWPARAM(CGPSDlgRawLogging::IDC_START, BN_CLICKED), 0);
         UiPumpUntilIdle();
         Close(dlg);
     } });
@@ -198,13 +196,13 @@ TEST_F(RawLoggingTest, ASlowOrUnpluggedReceiverHoldsUpNothing)
     // The receiver goes while the dialog is open: nothing breaks.
     receiver->delayMs = 0;
     app->GetGnssController()->Disconnect();
-    D again;
+    CGPSDlgRawLogging again;
     RunSteps({ [&] {
         UiAdvanceClock(1000);
         UiPumpUntilIdle();
-        Type(again, again.GetNameBox(), "day2", D::IDC_NAME);
-        again.SendMessage(WM_COMMAND, MAKEWPARAM(D::IDC_START, BN_CLICKED), 0);
-        again.SendMessage(WM_COMMAND, MAKEWPARAM(D::IDC_STOP, BN_CLICKED), 0);
+        Type(again, again.GetNameBox(), "day2", CGPSDlgRawLogging::IDC_NAME);
+        again.SendMessage(WM_COMMAND, MAKEWPARAM(CGPSDlgRawLogging::IDC_START, BN_CLICKED), 0);
+        again.SendMessage(WM_COMMAND, MAKEWPARAM(CGPSDlgRawLogging::IDC_STOP, BN_CLICKED), 0);
         SettleQueries();
         Close(again);
     } });
@@ -223,7 +221,7 @@ TEST_F(RawLoggingTest, RendersForEveryScreen)
             d.GetFileList()->MemoryTotal = 65536;
             d.GetFileList()->MemoryFree = i == 2 ? -1 : 20480;
         });
-        RenderInside<D>(std::string("rawlogging_") + names[i], [this] {
+        RenderInside<CGPSDlgRawLogging>(std::string("rawlogging_") + names[i], [this] {
             UiAdvanceClock(1000);
             SettleQueries();
         });

@@ -13,17 +13,15 @@
 
 namespace {
 
-using D = CGPSDlgSkyPlot;
-
 TEST(SkyPlotGeometry, RadiusRingsAndSatellitePlaces)
 {
     const CRect plot(0, 0, 200, 150);
-    const int r = D::PlotRadius(plot);
+    const int r = CGPSDlgSkyPlot::PlotRadius(plot);
     EXPECT_EQ(r, 60);
-    EXPECT_EQ(D::PlotRadius(CRect(0, 0, 150, 200)), 60);
-    EXPECT_EQ(D::RingRadius(r, 30), 40);
-    EXPECT_EQ(D::RingRadius(r, 60), 20);
-    EXPECT_EQ(D::RingRadius(r, 10), 53);
+    EXPECT_EQ(CGPSDlgSkyPlot::PlotRadius(CRect(0, 0, 150, 200)), 60);
+    EXPECT_EQ(CGPSDlgSkyPlot::RingRadius(r, 30), 40);
+    EXPECT_EQ(CGPSDlgSkyPlot::RingRadius(r, 60), 20);
+    EXPECT_EQ(CGPSDlgSkyPlot::RingRadius(r, 10), 53);
     const CPoint c = plot.CenterPoint();
     struct Case {
         int azimuth, elevation;
@@ -44,7 +42,7 @@ TEST(SkyPlotGeometry, RadiusRingsAndSatellitePlaces)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.azimuth << "/" << k.elevation);
-        const CPoint p = D::SatellitePosition(c, r, k.azimuth, k.elevation);
+        const CPoint p = CGPSDlgSkyPlot::SatellitePosition(c, r, k.azimuth, k.elevation);
         EXPECT_EQ(p.x, k.at.x);
         EXPECT_EQ(p.y, k.at.y);
     }
@@ -52,7 +50,7 @@ TEST(SkyPlotGeometry, RadiusRingsAndSatellitePlaces)
 
 class SkyPlotTest : public GnssInfoTest {
 protected:
-    void Run(const std::function<void(D&)>& step) { RunInside<D>(Nothing, step); }
+    void Run(const std::function<void(CGPSDlgSkyPlot&)>& step) { RunInside<CGPSDlgSkyPlot>(Nothing, step); }
 };
 
 // The plot drawn into a 200 by 150 picture: the white horizon with its
@@ -80,7 +78,7 @@ TEST_F(SkyPlotTest, DrawsHorizonMaskAndSatellites)
     free.Used = 0;
     satellites.Add(free);
     CFont font;
-    D::DrawPlot(&screen, CRect(0, 0, 200, 150), satellites, 10, font);
+    CGPSDlgSkyPlot::DrawPlot(&screen, CRect(0, 0, 200, 150), satellites, 10, font);
     const CPoint c(100, 75);
     EXPECT_EQ(screen.GetPixel(c.x + 10, c.y + 50), RGB(255, 255, 255)); // inside the horizon
     EXPECT_EQ(screen.GetPixel(5, 5), RGB(0, 0, 255)); // outside it
@@ -135,7 +133,7 @@ TEST_F(SkyPlotTest, ListsTheSatellitesOfARealReceiverLogAsGpsdDecodesThem)
     ASSERT_EQ(expected.size(), 12u);
     std::sort(expected.begin(), expected.end(), [](const Sat& a, const Sat& b) { return a.prn < b.prn; });
 
-    Run([&](D& d) {
+    Run([&](CGPSDlgSkyPlot& d) {
         EXPECT_EQ(d.GetView(), 0);
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         ASSERT_EQ(d.GetView(), 1);
@@ -151,7 +149,8 @@ TEST_F(SkyPlotTest, ListsTheSatellitesOfARealReceiverLogAsGpsdDecodesThem)
             char snr[16];
             snprintf(snr, sizeof snr, "%.1f", expected[i].ss);
             EXPECT_EQ(std::string(g.GetItemText(row, 3)), snr);
-            EXPECT_EQ(g.GetItemImage(row, 0), expected[i].used ? D::ImageUsed : D::ImageUnused);
+            EXPECT_EQ(g.GetItemImage(row, 0),
+                expected[i].used ? CGPSDlgSkyPlot::ImageUsed : CGPSDlgSkyPlot::ImageUnused);
         }
         UiPumpUntilIdle();
         UiRenderWindowToPng(d.GetSafeHwnd(), TestOutputPath("gnss_info_skylist_bu353s4.png").c_str());
@@ -162,7 +161,8 @@ TEST_F(SkyPlotTest, ListsTheSatellitesOfARealReceiverLogAsGpsdDecodesThem)
         UiPumpUntilIdle();
         UiRenderWindowToPng(d.GetSafeHwnd(), TestOutputPath("gnss_info_skyplot_bu353s4.png").c_str());
         const CRect plot = d.GetPlotRect();
-        const CPoint p = D::SatellitePosition(plot.CenterPoint(), D::PlotRadius(plot), 207, 72);
+        const CPoint p = CGPSDlgSkyPlot::SatellitePosition(
+            plot.CenterPoint(), CGPSDlgSkyPlot::PlotRadius(plot), 207, 72);
         EXPECT_EQ(UiRenderedPixel(d.GetSafeHwnd(), p.x, p.y), RGB(0, 0, 0));
     });
 }
@@ -172,12 +172,12 @@ TEST_F(SkyPlotTest, GlonassButtonOnlyForGlonassReceiversAndTogglesAtOnce)
     InfoReceiver* receiver = ConnectInfo();
     receiver->glonassEnabled = 0;
     int layout = 0;
-    Run([&](D& d) { layout = d.GetButtonLayout(); });
+    Run([&](CGPSDlgSkyPlot& d) { layout = d.GetButtonLayout(); });
     EXPECT_EQ(layout, 1);
 
     receiver->glonassEnabled = 1;
     std::string before, after;
-    Run([&](D& d) {
+    Run([&](CGPSDlgSkyPlot& d) {
         layout = d.GetButtonLayout();
         before = Text(*d.GetButton3());
         d.SendMessage(WM_COMMAND, MAKEWPARAM(CXGDialog::IdButton3, BN_CLICKED), 0);
@@ -195,7 +195,7 @@ TEST_F(SkyPlotTest, GlonassButtonOnlyForGlonassReceiversAndTogglesAtOnce)
 
 TEST_F(SkyPlotTest, WithoutSatellitesOrReceiverNothingBreaks)
 {
-    Run([&](D& d) {
+    Run([&](CGPSDlgSkyPlot& d) {
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
         EXPECT_EQ(d.GetGrid().GetRowCount(), 1);
         d.SendMessage(WM_COMMAND, MAKEWPARAM(CXGDialog::IdButton3, BN_CLICKED), 0);
@@ -205,7 +205,7 @@ TEST_F(SkyPlotTest, WithoutSatellitesOrReceiverNothingBreaks)
     InfoReceiver* receiver = ConnectInfo();
     receiver->delayMs = 2000; // a receiver that takes its whole time-out
     const auto start = std::chrono::steady_clock::now();
-    Run([&](D& d) {
+    Run([&](CGPSDlgSkyPlot& d) {
         UiAdvanceClock(5000);
         UiPumpUntilIdle();
         EXPECT_EQ(d.GetGrid().GetRowCount(), 1);
@@ -235,10 +235,11 @@ TEST_F(SkyPlotTest, RendersForEveryScreen)
             }
         });
         for (int view = 0; view < 2; ++view)
-            RenderInside<D>(std::string(view == 0 ? "skyplot_" : "skylist_") + names[i], Nothing, [view](D& d) {
-                if (view == 1)
-                    d.SetView(1);
-            });
+            RenderInside<CGPSDlgSkyPlot>(std::string(view == 0 ? "skyplot_" : "skylist_") + names[i], Nothing,
+                [view](CGPSDlgSkyPlot& d) {
+                    if (view == 1)
+                        d.SetView(1);
+                });
     }
 }
 

@@ -9,15 +9,13 @@
 
 namespace {
 
-using D = CGPSDlgTolerance;
-
 class ToleranceTest : public GnssDialogTest {
 protected:
     GnssTolerance& Set(int i) { return Profile().Tolerances[i]; }
     // Runs set `index` with `step`, then presses Close until it closes.
-    void RunSet(int index, const std::function<void(D&)>& step)
+    void RunSet(int index, const std::function<void(CGPSDlgTolerance&)>& step)
     {
-        D dlg;
+        CGPSDlgTolerance dlg;
         RunSteps({ [&] {
             step(dlg);
             Close(dlg);
@@ -36,18 +34,18 @@ TEST_F(ToleranceTest, TypedTextsAreReadByTheirLeadingNumber)
         double expected;
         const char* shown;
     } cases[] = {
-        { D::IDC_TIME, "10 sec", [&] { return Set(1).Time; }, 10, "10 sec" },
-        { D::IDC_TIME, "10", [&] { return Set(1).Time; }, 10, "10 sec" },
-        { D::IDC_TIME, "10.9", [&] { return Set(1).Time; }, 10, "10 sec" },
-        { D::IDC_ELEVATION, "15 \xB0", [&] { return Set(1).SVMask; }, 15, "15 \xB0" },
-        { D::IDC_PDOP, "3.5", [&] { return Set(1).PDOP; }, 3.5, "3.50" },
-        { D::IDC_SVS, "6", [&] { return Set(1).SVs; }, 6, "6" },
-        { D::IDC_OBS, "12", [&] { return Set(1).Observations; }, 12, "12" },
+        { CGPSDlgTolerance::IDC_TIME, "10 sec", [&] { return Set(1).Time; }, 10, "10 sec" },
+        { CGPSDlgTolerance::IDC_TIME, "10", [&] { return Set(1).Time; }, 10, "10 sec" },
+        { CGPSDlgTolerance::IDC_TIME, "10.9", [&] { return Set(1).Time; }, 10, "10 sec" },
+        { CGPSDlgTolerance::IDC_ELEVATION, "15 \xB0", [&] { return Set(1).SVMask; }, 15, "15 \xB0" },
+        { CGPSDlgTolerance::IDC_PDOP, "3.5", [&] { return Set(1).PDOP; }, 3.5, "3.50" },
+        { CGPSDlgTolerance::IDC_SVS, "6", [&] { return Set(1).SVs; }, 6, "6" },
+        { CGPSDlgTolerance::IDC_OBS, "12", [&] { return Set(1).Observations; }, 12, "12" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         std::string shown;
-        RunSet(1, [&](D& d) {
+        RunSet(1, [&](CGPSDlgTolerance& d) {
             Type(d, d.GetBox(c.box), c.typed, c.box);
             shown = Text(d.GetBox(c.box));
         });
@@ -61,9 +59,9 @@ TEST_F(ToleranceTest, StandardDeviationsAreTypedInTheDisplayUnitAndKeptInMetres)
     UseModel("Javad Triumph", kGnssRover);
     app->GetUnitsSettings()->SetDistanceUnits(CUnitsSettings::kUnitFoot, 0);
     std::string shown;
-    RunSet(0, [&](D& d) {
-        Type(d, d.GetBox(D::IDC_HORZ), "0.1", D::IDC_HORZ);
-        shown = Text(d.GetBox(D::IDC_HORZ));
+    RunSet(0, [&](CGPSDlgTolerance& d) {
+        Type(d, d.GetBox(CGPSDlgTolerance::IDC_HORZ), "0.1", CGPSDlgTolerance::IDC_HORZ);
+        shown = Text(d.GetBox(CGPSDlgTolerance::IDC_HORZ));
     });
     EXPECT_NEAR(Set(0).StdDevHorz, 0.03048, 1e-12);
     EXPECT_EQ(shown.rfind("0.1", 0), 0u) << shown;
@@ -76,15 +74,15 @@ TEST_F(ToleranceTest, SolutionListFollowsTheModelAndHpSwapsInTheSetupButton)
     std::vector<std::string> items;
     int selectedBefore = 0;
     bool setupAfterHp = false, listAfterHp = true, setupAfterFixed = true;
-    RunSet(0, [&](D& d) {
+    RunSet(0, [&](CGPSDlgTolerance& d) {
         items = Items(d.GetSolutionList());
         selectedBefore = d.GetSolutionList().GetCurSel();
         d.GetSolutionList().AddItem("OmniSTAR HP", 1024);
         Pick(d, d.GetSolutionList(), 1024);
-        setupAfterHp = d.GetDlgItem(D::IDC_SETUP)->IsWindowVisible() != 0;
+        setupAfterHp = d.GetDlgItem(CGPSDlgTolerance::IDC_SETUP)->IsWindowVisible() != 0;
         listAfterHp = d.GetRefIdList().IsWindowVisible() != 0;
         Pick(d, d.GetSolutionList(), 32768);
-        setupAfterFixed = d.GetDlgItem(D::IDC_SETUP)->IsWindowVisible() != 0;
+        setupAfterFixed = d.GetDlgItem(CGPSDlgTolerance::IDC_SETUP)->IsWindowVisible() != 0;
     });
     // 0x8868: autonomous, DGPS, WAAS, RTK float and fixed, in list order.
     EXPECT_EQ(items, (std::vector<std::string> { "Autonomous", "WAAS", "DGPS", "RTK Float", "RTK Fixed" }));
@@ -104,13 +102,20 @@ TEST_F(ToleranceTest, CloseStopsAtTheFirstValueOutOfRange)
         const char* message;
         UINT focus;
     } cases[] = {
-        { "mask", [&] { Set(0).SVMask = 90; }, "Value must be between 0 and 89.", D::IDC_ELEVATION },
-        { "pdop", [&] { Set(0).PDOP = 0.5; }, "Value must be equal or greater than 1.", D::IDC_PDOP },
-        { "svs", [&] { Set(0).SVs = 2; }, "Value must be equal or greater than 3.", D::IDC_SVS },
-        { "horz", [&] { Set(0).StdDevHorz = 0; }, "Value must be greater than 0.", D::IDC_HORZ },
-        { "vert", [&] { Set(0).StdDevVert = -1; }, "Value must be greater than 0.", D::IDC_VERT },
-        { "obs", [&] { Set(0).Observations = 0; }, "Value must be equal or greater than 1.", D::IDC_OBS },
-        { "time", [&] { Set(0).Time = 0; }, "Value must be equal or greater than 1.", D::IDC_TIME },
+        { "mask", [&] { Set(0).SVMask = 90; }, "Value must be between 0 and 89.",
+            CGPSDlgTolerance::IDC_ELEVATION },
+        { "pdop", [&] { Set(0).PDOP = 0.5; }, "Value must be equal or greater than 1.",
+            CGPSDlgTolerance::IDC_PDOP },
+        { "svs", [&] { Set(0).SVs = 2; }, "Value must be equal or greater than 3.",
+            CGPSDlgTolerance::IDC_SVS },
+        { "horz", [&] { Set(0).StdDevHorz = 0; }, "Value must be greater than 0.",
+            CGPSDlgTolerance::IDC_HORZ },
+        { "vert", [&] { Set(0).StdDevVert = -1; }, "Value must be greater than 0.",
+            CGPSDlgTolerance::IDC_VERT },
+        { "obs", [&] { Set(0).Observations = 0; }, "Value must be equal or greater than 1.",
+            CGPSDlgTolerance::IDC_OBS },
+        { "time", [&] { Set(0).Time = 0; }, "Value must be equal or greater than 1.",
+            CGPSDlgTolerance::IDC_TIME },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -120,7 +125,7 @@ TEST_F(ToleranceTest, CloseStopsAtTheFirstValueOutOfRange)
         bool stayed = false;
         HWND focus = nullptr;
         HWND expected = nullptr;
-        D dlg;
+        CGPSDlgTolerance dlg;
         RunSteps({ [&] {
             Close(dlg);
             stayed = dlg.GetSafeHwnd() != nullptr && dlg.IsWindowVisible();
@@ -145,11 +150,11 @@ TEST_F(ToleranceTest, AReadOnlyMaskOutOfRangeNeitherShowsNorLocksTheDialog)
     Set(2).SVMask = 95;
     bool readOnly = false;
     std::string shown = "x";
-    RunSet(2, [&](D& d) {
-        readOnly = (d.GetBox(D::IDC_ELEVATION).GetStyle() & ES_READONLY) != 0;
-        shown = Text(d.GetBox(D::IDC_ELEVATION));
+    RunSet(2, [&](CGPSDlgTolerance& d) {
+        readOnly = (d.GetBox(CGPSDlgTolerance::IDC_ELEVATION).GetStyle() & ES_READONLY) != 0;
+        shown = Text(d.GetBox(CGPSDlgTolerance::IDC_ELEVATION));
         // Focus passing through the empty box must not store 0.
-        Type(d, d.GetBox(D::IDC_ELEVATION), "", D::IDC_ELEVATION);
+        Type(d, d.GetBox(CGPSDlgTolerance::IDC_ELEVATION), "", CGPSDlgTolerance::IDC_ELEVATION);
     });
     EXPECT_TRUE(readOnly);
     EXPECT_EQ(shown, "");
@@ -160,7 +165,9 @@ TEST_F(ToleranceTest, AReadOnlyMaskOutOfRangeNeitherShowsNorLocksTheDialog)
 TEST_F(ToleranceTest, ALongDescriptionIsCutAtItsField)
 {
     const std::string typed(250, 'd');
-    RunSet(0, [&](D& d) { Type(d, d.GetBox(D::IDC_DESC), typed.c_str(), D::IDC_DESC); });
+    RunSet(0, [&](CGPSDlgTolerance& d) {
+        Type(d, d.GetBox(CGPSDlgTolerance::IDC_DESC), typed.c_str(), CGPSDlgTolerance::IDC_DESC);
+    });
     EXPECT_EQ(std::string(Set(0).Desc), std::string(199, 'd'));
 }
 
@@ -215,13 +222,13 @@ TEST_F(ToleranceTest, SetupOpensTheReferenceMasksForAnHpTolerance)
     UseModel("Novatel ProPak-LB", kGnssRover);
     Set(0).Solution = 1024;
     bool opened = false;
-    RunSet(0, [&](D& d) {
+    RunSet(0, [&](CGPSDlgTolerance& d) {
         WhenActive<CGPSDlgRefMasks>([&](CGPSDlgRefMasks& masks) {
             opened = true;
             masks.GetStationBox(5).SetWindowText("77");
             Close(masks);
         });
-        d.SendMessage(WM_COMMAND, MAKEWPARAM(D::IDC_SETUP, BN_CLICKED), 0);
+        d.SendMessage(WM_COMMAND, MAKEWPARAM(CGPSDlgTolerance::IDC_SETUP, BN_CLICKED), 0);
     });
     EXPECT_TRUE(opened);
     EXPECT_EQ(Profile().Omnistar[5], 77);
@@ -237,7 +244,7 @@ TEST_F(ToleranceTest, RendersForEveryScreen)
     for (const Case& c : cases) {
         UseModel(c.model, kGnssRover);
         RenderSizes(c.name, [&](std::function<void(CXGDialog&)> inside) {
-            D dlg;
+            CGPSDlgTolerance dlg;
             RunSteps({ [&] { inside(dlg); } });
             return dlg.EditTolerance(0);
         });

@@ -13,7 +13,7 @@
 
 namespace {
 
-cogo_point_rec point(double east, double north, double elevation = cogo_no_value)
+cogo_point_rec modelPoint(double east, double north, double elevation = cogo_no_value)
 {
     cogo_point_rec p {};
     cogo_point_init(&p);
@@ -128,7 +128,8 @@ TEST_F(NDCModelDrawing, CollectModeFeedsTheCollectorInWorldCoordinates)
 TEST_F(NDCModelDrawing, CollinearThreePointArcIsAPolylineAtTheSameLocalPoints)
 {
     model->Reset();
-    const cogo_point_rec s = point(5000, 6000, 1), m = point(5010, 6010, 1), e = point(5020, 6020, 1);
+    const cogo_point_rec s = modelPoint(5000, 6000, 1), m = modelPoint(5010, 6010, 1),
+                         e = modelPoint(5020, 6020, 1);
     const SceneKey key = model->InsertArcThroughRecords(&s, &m, &e);
     ASSERT_EQ(scene_show_key_type(key), "polyline");
     float pts[9];
@@ -137,7 +138,7 @@ TEST_F(NDCModelDrawing, CollinearThreePointArcIsAPolylineAtTheSameLocalPoints)
     ASSERT_EQ(count, 3);
     EXPECT_FLOAT_EQ(pts[3], 10.0f);
     EXPECT_FLOAT_EQ(pts[7], 20.0f);
-    const cogo_point_rec bent = point(5020, 6000, 1);
+    const cogo_point_rec bent = modelPoint(5020, 6000, 1);
     EXPECT_EQ(scene_show_key_type(model->InsertArcThroughRecords(&s, &m, &bent)), "circular arc");
 }
 
@@ -157,7 +158,8 @@ TEST_F(NDCModelDrawing, PolygonDPConvertsEachPointOnce)
 
 TEST_F(NDCModelDrawing, ArcDirectionFollowsTheTurn)
 {
-    const cogo_point_rec p = point(0, 0), q = point(10, 0), left = point(5, 5), right = point(5, -5);
+    const cogo_point_rec p = modelPoint(0, 0), q = modelPoint(10, 0), left = modelPoint(5, 5),
+                         right = modelPoint(5, -5);
     EXPECT_EQ(CNDCModel::ArcDirection(&p, &q, &left), 0);
     EXPECT_EQ(CNDCModel::ArcDirection(&p, &q, &right), 1);
 }

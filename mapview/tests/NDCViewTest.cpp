@@ -15,7 +15,7 @@
 
 namespace {
 
-cogo_point_rec point(double east, double north, double elevation = cogo_no_value, const char* id = "")
+cogo_point_rec viewPoint(double east, double north, double elevation = cogo_no_value, const char* id = "")
 {
     cogo_point_rec p {};
     cogo_point_init(&p);
@@ -258,7 +258,7 @@ TEST(NDCPalette, NamedEntriesAndRange)
 
 TEST_F(NDCView, ConstructionLinesClearByGroup)
 {
-    const cogo_point_rec a = point(1000, 2000), b = point(1010, 2010);
+    const cogo_point_rec a = viewPoint(1000, 2000), b = viewPoint(1010, 2010);
     model->AddConstructionLine(&a, &b, 1, 0, 1);
     model->AddConstructionLine(&a, &b, 1, 0, 2);
     model->AddConstructionLine(&a, &b, 1, 0, 0);
@@ -275,7 +275,7 @@ TEST_F(NDCView, SketchesResetAndClear)
 {
     const SceneKey sketch = model->ResetSketch("inverse");
     ASSERT_NE(sketch, kSceneNoKey);
-    const cogo_point_rec a = point(1000, 2000), b = point(1010, 2010);
+    const cogo_point_rec a = viewPoint(1000, 2000), b = viewPoint(1010, 2010);
     ASSERT_EQ(scene_open_segment_by_key(sketch), sketch);
     model->InsertLineBetween(&a, &b, 1);
     scene_close_segment();
@@ -302,7 +302,7 @@ TEST_F(NDCView, StyledSubsegmentsAreNewEachCall)
 TEST_F(NDCView, DirectedArcOfCollinearPointsIsALineWithTheLineArrow)
 {
     const SceneKey parent = model->ResetSketch("arrows");
-    const cogo_point_rec s = point(1000, 2000), m = point(1005, 2005), e = point(1010, 2010);
+    const cogo_point_rec s = viewPoint(1000, 2000), m = viewPoint(1005, 2005), e = viewPoint(1010, 2010);
     const SceneKey sub = model->InsertDirectedArc(parent, &s, &e, &m, 1, "----", 1.0, 1);
     ASSERT_NE(sub, kSceneNoKey);
     SceneNetAttributes net;
@@ -315,7 +315,7 @@ TEST_F(NDCView, DirectedArcOfCollinearPointsIsALineWithTheLineArrow)
 TEST_F(NDCView, SketchMarkerHasAContrastMarkerOnlyWithAStep)
 {
     const SceneKey parent = model->ResetSketch("markers");
-    const cogo_point_rec p = point(1000, 2000, 5);
+    const cogo_point_rec p = viewPoint(1000, 2000, 5);
     const SceneKey marker = model->InsertSketchMarker(parent, &p, 1, "()", 1.0, 0.3, 7);
     ASSERT_NE(marker, kSceneNoKey);
     const SceneKey outer = scene_show_owner(scene_show_owner(marker));
@@ -335,7 +335,7 @@ protected:
     {
         model->Reset();
         const SceneKey sketch = model->ResetSketch("arrow test");
-        const cogo_point_rec a = point(1000, 2000, 0), b = point(1000 + length, 2000, 0);
+        const cogo_point_rec a = viewPoint(1000, 2000, 0), b = viewPoint(1000 + length, 2000, 0);
         model->InsertStyledLine(sketch, &a, &b, 5, "----", 1.0, arrow);
         EXPECT_NE(scene_open_segment_by_key(view->GetSceneKey()), kSceneNoKey);
         scene_set_camera_target(20, 0, 0);
@@ -374,7 +374,7 @@ TEST_F(NDCView, CenterOnLooksStraightDownOnThePointAndMarksItOnce)
     scene_set_camera_position(4, 6, 1000);
     scene_set_camera_field(40, 30);
     scene_close_segment();
-    cogo_point_rec p = point(5010, 6020, 3);
+    cogo_point_rec p = viewPoint(5010, 6020, 3);
     std::strcpy(p.id, "P7");
     view->CenterOn(&p, 1);
     view->CenterOn(&p, 1);
@@ -398,7 +398,7 @@ TEST_F(NDCView, ZoomToEntityCentresOnTheSegment)
 {
     model->Reset();
     const SceneKey sketch = model->ResetSketch("zoom");
-    const cogo_point_rec a = point(1000, 2000, 0), b = point(1100, 2050, 0);
+    const cogo_point_rec a = viewPoint(1000, 2000, 0), b = viewPoint(1100, 2050, 0);
     ASSERT_EQ(scene_open_segment_by_key(sketch), sketch);
     model->InsertLineBetween(&a, &b, 1);
     scene_close_segment();
@@ -447,7 +447,7 @@ std::vector<int> imageReds(CNDCView* view, const char* path)
 
 TEST_F(NDCView, MarkerBitmapsAreCachedPerTypeUntilTheTypeTakesAnother)
 {
-    const cogo_point_rec p = point(1000, 2000, 5, "P1"), q = point(1010, 2000, 5, "P2");
+    const cogo_point_rec p = viewPoint(1000, 2000, 5, "P1"), q = viewPoint(1010, 2000, 5, "P2");
     registerPlain(9901, 10);
     registerPlain(9902, 20);
     model->AddImageMarker(&p, 9901, 3, 1, nullptr, 1);
@@ -476,7 +476,7 @@ TEST_F(NDCView, MarkerBitmapsAreCachedPerTypeUntilTheTypeTakesAnother)
 
 TEST_F(NDCView, ClearMarkersByTypeOrAll)
 {
-    const cogo_point_rec p = point(1000, 2000, 5, "P1");
+    const cogo_point_rec p = viewPoint(1000, 2000, 5, "P1");
     registerPlain(9903, 40);
     for (int type : { 2, 5, 7 })
         model->AddImageMarker(&p, 9903, type, 1, nullptr, 1);

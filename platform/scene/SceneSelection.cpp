@@ -13,7 +13,7 @@ using namespace scene_detail;
 
 namespace {
 
-constexpr double kMarkerUnit = 0.03; // marker size 1 is 3 % of the window height
+constexpr double kSelectionMarkerUnit = 0.03; // marker size 1 is 3 % of the window height
 constexpr double kPixelsPerCentimetre = 96.0 / 2.54;
 
 struct ScreenPoint {
@@ -108,7 +108,7 @@ protected:
             ScreenPoint p = screen(object);
             if (!p.ok)
                 return;
-            double radius = std::max(proximity, st.markerSize * kMarkerUnit * height / 2.0);
+            double radius = std::max(proximity, st.markerSize * kSelectionMarkerUnit * height / 2.0);
             if (byArea) {
                 if (p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1)
                     addHit(slot, st, object, p, 0.0);

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string Fixture(const char* name)
+std::string ListFixture(const char* name)
 {
     return std::string(KW_TESTDATA) + "/features/" + name;
 }
@@ -60,7 +60,7 @@ TEST(FeatureListFields, GetFieldAndFieldNames)
 TEST_F(FeatureListFixture, ParsesFeaturesAttributesGapsAndLongLines)
 {
     CFeatureList list;
-    ASSERT_EQ(list.Parse(Fixture("trees.fea").c_str()), 1);
+    ASSERT_EQ(list.Parse(ListFixture("trees.fea").c_str()), 1);
     // $F1, $F2, then a gap to $F4 and $F5: the features after the gap stay.
     ASSERT_EQ(list.GetFeatureCount(), 4);
     FeatureDef tree;
@@ -108,7 +108,7 @@ TEST_F(FeatureListFixture, ParsesFeaturesAttributesGapsAndLongLines)
 TEST_F(FeatureListFixture, HeaderOnlyAndMissingFiles)
 {
     CFeatureList list;
-    EXPECT_EQ(list.Parse(Fixture("header_only.fea").c_str()), 1);
+    EXPECT_EQ(list.Parse(ListFixture("header_only.fea").c_str()), 1);
     EXPECT_EQ(list.GetFeatureCount(), 0);
     EXPECT_EQ(list.Parse(PathOf("none.fea").c_str()), 0);
 }
@@ -116,7 +116,7 @@ TEST_F(FeatureListFixture, HeaderOnlyAndMissingFiles)
 TEST_F(FeatureListFixture, TableNameReachingOutsideTheProjectIsRefused)
 {
     CFeatureList list;
-    ASSERT_EQ(list.Parse(Fixture("bad_table.fea").c_str()), 1);
+    ASSERT_EQ(list.Parse(ListFixture("bad_table.fea").c_str()), 1);
     ASSERT_EQ(boxes.boxes.size(), 1u);
     EXPECT_NE(boxes.boxes[0].text.Find("../outside"), -1);
     // Storing a point in the refused feature writes nothing anywhere.
@@ -137,7 +137,7 @@ TEST_F(FeatureListFixture, TableNameReachingOutsideTheProjectIsRefused)
 TEST_F(FeatureListFixture, PointMovesBetweenFeatureTables)
 {
     CFeatureList list;
-    ASSERT_EQ(list.Parse(Fixture("trees.fea").c_str()), 1);
+    ASSERT_EQ(list.Parse(ListFixture("trees.fea").c_str()), 1);
     // A new point stored as a Tree: the table is made and holds its record.
     list.EditPointAttributes(0, "10", "tree");
     CStringArray texts;
@@ -226,7 +226,7 @@ TEST_F(FeatureListFixture, ShapefileExportOpensInGdalWithGeometryAndAttributes)
     Build({ { a, 2332 }, { b, 2332 }, { c, 2336 }, { d, 2332 } }, fence);
 
     CFeatureList list;
-    ASSERT_EQ(list.Parse(Fixture("trees.fea").c_str()), 1);
+    ASSERT_EQ(list.Parse(ListFixture("trees.fea").c_str()), 1);
     list.EditPointAttributes(0, "99", ""); // a point the database does not hold
     list.SetSelectedFeature(0);
     list.StorePointAttributes("99");

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int S = LineCommandStraight;
+constexpr int GeometryS = LineCommandStraight;
 constexpr int SP = LineCommandSpline;
 constexpr int ARC3 = LineCommandArcThroughPoint;
 constexpr int ARCC = LineCommandArcByCentre;
@@ -37,9 +37,9 @@ protected:
     // A figure of stored points with an arc by centre; `major` for type 2.
     FigureRecord* ArcFigure(cogo_point_rec start, cogo_point_rec centre, cogo_point_rec end, int major)
     {
-        FigureRecord* figure = Build({ { start, S } });
+        FigureRecord* figure = Build({ { start, GeometryS } });
         figures->AddPointToFigure(&centre, ARCC, nullptr, figure, 0, major);
-        figures->AddPointToFigure(&end, S, nullptr, figure, 0, 0);
+        figures->AddPointToFigure(&end, GeometryS, nullptr, figure, 0, 0);
         return figure;
     }
 };
@@ -66,15 +66,15 @@ TEST_F(FigureGeometry, ArcDirectionFromTheAzimuthsAboutTheCentre)
 
 TEST_F(FigureGeometry, SegmentStructureOfAStraightAndAnArcFigure)
 {
-    FigureRecord* line = Build({ { Point("1", 0, 0), S }, { Point("2", 3, 4), S } });
+    FigureRecord* line = Build({ { Point("1", 0, 0), GeometryS }, { Point("2", 3, 4), GeometryS } });
     EXPECT_EQ(CFigureDatabase::GetSegmentType(line->first_node), 0);
     EXPECT_EQ(CFigureDatabase::GetSegmentType(line->first_node->next), -1);
     EXPECT_EQ(CFigureDatabase::GetNextSegmentStart(line->first_node), nullptr);
     EXPECT_EQ(CFigureDatabase::GetSegmentEndNode(line->first_node), line->first_node->next);
 
-    FigureRecord* arc
-        = Build({ { Point("3", 0, 10), S }, { Point("4", 7.0710678118654755, 7.0710678118654755), ARC3 },
-            { Point("5", 10, 0), S }, { Point("6", 20, 0), S } });
+    FigureRecord* arc = Build(
+        { { Point("3", 0, 10), GeometryS }, { Point("4", 7.0710678118654755, 7.0710678118654755), ARC3 },
+            { Point("5", 10, 0), GeometryS }, { Point("6", 20, 0), GeometryS } });
     FigureNode* start = arc->first_node;
     EXPECT_EQ(CFigureDatabase::GetSegmentType(start), 3);
     EXPECT_STREQ(CFigureDatabase::GetSegmentEndNode(start)->point.id, "5");
@@ -92,8 +92,8 @@ TEST_F(FigureGeometry, SegmentStructureOfAStraightAndAnArcFigure)
     EXPECT_NEAR(CFigureDatabase::GetFigureLength(arc, true), 5 * kPi + 10.0, 1e-6);
 
     // Three points on a line have no centre.
-    FigureRecord* flat
-        = Build({ { Point("7", 0, 0), S }, { Point("8", 5, 0), ARC3 }, { Point("9", 10, 0), S } });
+    FigureRecord* flat = Build(
+        { { Point("7", 0, 0), GeometryS }, { Point("8", 5, 0), ARC3 }, { Point("9", 10, 0), GeometryS } });
     EXPECT_FALSE(CFigureDatabase::GetSegmentArcCentre(flat->first_node, &centre));
 }
 
@@ -110,7 +110,7 @@ TEST_F(FigureGeometry, SlopeLengthTakesTheRiseToTheSegmentsEnd)
 
     // The figure's slope length is the sum of its segments' slope lengths.
     cogo_point_rec far = Point("4", 0, 40, 16.0);
-    figures->AddPointToFigure(&far, S, nullptr, arc, 0, 0);
+    figures->AddPointToFigure(&far, GeometryS, nullptr, arc, 0, 0);
     EXPECT_NEAR(CFigureDatabase::GetFigureLength(arc, false),
         std::sqrt(horizontal * horizontal + 144.0) + std::sqrt(30.0 * 30.0 + 4.0 * 4.0), 1e-6);
     EXPECT_NEAR(CFigureDatabase::GetFigureLength(arc, true), horizontal + 30.0, 1e-6);
@@ -122,8 +122,8 @@ TEST_F(FigureGeometry, SlopeLengthTakesTheRiseToTheSegmentsEnd)
 
 TEST_F(FigureGeometry, PointsAlongTheFigureAndBeyondItsEnd)
 {
-    FigureRecord* figure
-        = Build({ { Point("1", 0, 0), S }, { Point("2", 10, 0), S }, { Point("3", 10, 10), S } });
+    FigureRecord* figure = Build({ { Point("1", 0, 0), GeometryS }, { Point("2", 10, 0), GeometryS },
+        { Point("3", 10, 10), GeometryS } });
     cogo_point_rec point;
     ASSERT_TRUE(CFigureDatabase::PointAtDistanceAlongFigure(figure, 15.0, 0.0, &point));
     EXPECT_NEAR(point.east, 10.0, 1e-9);
@@ -161,7 +161,7 @@ TEST_F(FigureGeometry, ArrivalDirectionAtTheEndOfAnArcIsItsTangent)
     FigureRecord* counter = ArcFigure(Point("4", 10, 0), Point("5", 0, 0), Point("6", 0, 10), 0);
     EXPECT_NEAR(CFigureDatabase::GetArrivalDirection(CFigureDatabase::GetLastNode(counter)), -90.0, 1e-6);
     // A straight arrival: the azimuth of the segment.
-    FigureRecord* line = Build({ { Point("7", 0, 0), S }, { Point("8", -5, -5), S } });
+    FigureRecord* line = Build({ { Point("7", 0, 0), GeometryS }, { Point("8", -5, -5), GeometryS } });
     EXPECT_NEAR(CFigureDatabase::GetArrivalDirection(line->first_node->next), 225.0, 1e-9);
     EXPECT_EQ(CFigureDatabase::GetArrivalDirection(line->first_node), cogo_no_value);
 }
@@ -173,7 +173,7 @@ TEST_F(FigureGeometry, AreaOfClosedFiguresWithArcsAndSplines)
     // root 2.
     cogo_point_rec start = Point("1", 10, 0);
     FigureRecord* major = ArcFigure(start, Point("2", 0, 0), Point("3", 0, 10), 1);
-    figures->AddPointToFigure(&start, S, nullptr, major, 0, 0);
+    figures->AddPointToFigure(&start, GeometryS, nullptr, major, 0, 0);
     major->closed = 1;
     double area = 0, perimeter = 0;
     ASSERT_TRUE(CFigureDatabase::GetFigureArea(major, &area, &perimeter));
@@ -182,7 +182,7 @@ TEST_F(FigureGeometry, AreaOfClosedFiguresWithArcsAndSplines)
 
     // The short way: the minor segment, 25 pi - 50.
     FigureRecord* minor = ArcFigure(start, Point("2", 0, 0), Point("3", 0, 10), 0);
-    figures->AddPointToFigure(&start, S, nullptr, minor, 0, 0);
+    figures->AddPointToFigure(&start, GeometryS, nullptr, minor, 0, 0);
     minor->closed = 1;
     ASSERT_TRUE(CFigureDatabase::GetFigureArea(minor, &area, &perimeter));
     EXPECT_NEAR(area, 25 * kPi - 50.0, 1e-6);
@@ -190,7 +190,7 @@ TEST_F(FigureGeometry, AreaOfClosedFiguresWithArcsAndSplines)
     // Spline nodes are straight sides: a 10 x 20 rectangle.
     cogo_point_rec corner = Point("10", 0, 0);
     FigureRecord* spline = Build({ { corner, SP }, { Point("11", 10, 0), SP }, { Point("12", 10, 20), SP },
-        { Point("13", 0, 20), SP }, { corner, S } });
+        { Point("13", 0, 20), SP }, { corner, GeometryS } });
     EXPECT_EQ(spline->closed, 0); // closed only through AddFigure or CloseFigure
     EXPECT_FALSE(CFigureDatabase::GetFigureArea(spline, &area, &perimeter));
     spline->closed = 1;
@@ -201,7 +201,8 @@ TEST_F(FigureGeometry, AreaOfClosedFiguresWithArcsAndSplines)
 
 TEST_F(FigureGeometry, ReportsNameTheSegmentAndTheFigure)
 {
-    FigureRecord* figure = Build({ { Point("1", 0, 0, 100.0), S }, { Point("2", 30, 40, 105.0), S } });
+    FigureRecord* figure
+        = Build({ { Point("1", 0, 0, 100.0), GeometryS }, { Point("2", 30, 40, 105.0), GeometryS } });
     CString report = CFigureDatabase::FormatFigureReport(figure->first_node);
     EXPECT_EQ(report.Find("PNT 1 to 2 (HD "), 0) << static_cast<const char*>(report);
     EXPECT_NE(report.Find("GR 10.0%"), -1) << static_cast<const char*>(report);
@@ -218,7 +219,7 @@ TEST_F(FigureGeometry, ReportsNameTheSegmentAndTheFigure)
     EXPECT_EQ(CFigureDatabase::FormatFigureReport(CFigureDatabase::GetLastNode(arc)), CString());
 
     // A partial arc has no report.
-    FigureRecord* partial = Build({ { Point("6", 0, 0), S } });
+    FigureRecord* partial = Build({ { Point("6", 0, 0), GeometryS } });
     cogo_point_rec centre = Point("7", 5, 0);
     figures->AddPointToFigure(&centre, ARCC, nullptr, partial, 0, 0);
     EXPECT_EQ(CFigureDatabase::FormatFigureReport(partial->first_node), CString());

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int S = LineCommandStraight;
+constexpr int TableS = LineCommandStraight;
 
 void PutU16(std::string& out, uint16_t v)
 {
@@ -85,8 +85,8 @@ TEST_F(FigureTable, ANewProjectGetsAnEmptyTable)
 TEST_F(FigureTable, BadRowsAreSkippedAndOldIdsRepaired)
 {
     OpenProject();
-    FigureRecord* figure
-        = Build({ { Point("1", 0, 0), S }, { Point("2", 1, 0), S }, { Point("3", 2, 0), S } }, curb);
+    FigureRecord* figure = Build(
+        { { Point("1", 0, 0), TableS }, { Point("2", 1, 0), TableS }, { Point("3", 2, 0), TableS } }, curb);
     ASSERT_NE(figure, nullptr);
     CFigureTable& table = figures->GetTable();
     // Node 2 names an unknown point; an old program's row holds its ID
@@ -143,7 +143,7 @@ TEST_F(FigureTable, BadRowsAreSkippedAndOldIdsRepaired)
 TEST_F(FigureTable, AnUnknownCodeLoadsAsTheFirstEntry)
 {
     OpenProject();
-    Build({ { Point("1", 0, 0), S }, { Point("2", 1, 0), S } }, fence);
+    Build({ { Point("1", 0, 0), TableS }, { Point("2", 1, 0), TableS } }, fence);
     cogo_fcf_remove(fence);
     fence = nullptr;
     OpenProject();
@@ -283,7 +283,7 @@ TEST_F(FigureTable, LegacyFiguresWithTakenOrInvalidNumbersGetFreeOnes)
 TEST_F(FigureTable, ChainsAreValidXmlWithAndWithoutCodes)
 {
     OpenProject();
-    FigureRecord* coded = Build({ { Point("1", 0, 0), S }, { Point("2", 1, 0), S } }, curb);
+    FigureRecord* coded = Build({ { Point("1", 0, 0), TableS }, { Point("2", 1, 0), TableS } }, curb);
     std::snprintf(coded->description, sizeof coded->description, "%s", "A & B");
     CLandXmlWriter writer(CString((folder + "/out.xml").c_str()));
     figures->WriteChainXml(writer, coded);
@@ -291,7 +291,7 @@ TEST_F(FigureTable, ChainsAreValidXmlWithAndWithoutCodes)
         "<Chain name=\"CURB1\" desc=\"A &amp; B\" code=\"CURB\" DTMAttribute=\"ground\">1 2</Chain>");
 
     // Without a code: the name holds double quotes, written escaped.
-    FigureRecord* bare = Build({ { Point("3", 0, 0), S }, { Point("4", 1, 0), S } });
+    FigureRecord* bare = Build({ { Point("3", 0, 0), TableS }, { Point("4", 1, 0), TableS } });
     bare->code = nullptr;
     std::snprintf(bare->description, sizeof bare->description, "%s", "<Ditch>");
     CLandXmlWriter second(CString((folder + "/out2.xml").c_str()));
@@ -300,7 +300,7 @@ TEST_F(FigureTable, ChainsAreValidXmlWithAndWithoutCodes)
         "<Chain name=\"&quot;&quot;:0 &lt;Ditch&gt;\" code=\"\" DTMAttribute=\"ground\">3 4</Chain>");
 
     // The no-code entry (empty name): its description, normalised.
-    FigureRecord* noDesc = Build({ { Point("5", 0, 0), S }, { Point("6", 1, 0), S } });
+    FigureRecord* noDesc = Build({ { Point("5", 0, 0), TableS }, { Point("6", 1, 0), TableS } });
     curb->no_dtm = 1;
     app->SetLxmlPrefixIds(1);
     points->FindPoint("5")->SetCode(CString("<No Desc>"));

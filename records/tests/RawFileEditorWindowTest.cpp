@@ -17,7 +17,7 @@
 
 namespace {
 
-const std::vector<std::string> kSix
+const std::vector<std::string> kSixWindow
     = { "JB,NMFIELDDAY", "--first", "LS,HI1.500,HR2.000", "--second", "--third", "--fifth row" };
 
 class RawFileEditorWindow : public WindowFixture {
@@ -77,7 +77,7 @@ TEST_F(RawFileEditorWindow, OpensOnTheLastRecordReadOnly)
         raw = app->GetRawFile();
         if (c.handHeld)
             UseHandHeld();
-        Open(kSix, c.handHeld ? "hand.raw" : "desk.raw");
+        Open(kSixWindow, c.handHeld ? "hand.raw" : "desk.raw");
         SCOPED_TRACE(c.picture);
 
         EXPECT_EQ(editor->GetGrid().GetRowCount(), 6);
@@ -107,7 +107,7 @@ TEST_F(RawFileEditorWindow, OpensOnTheLastRecordReadOnly)
 TEST_F(RawFileEditorWindow, PortraitTakesTheShortNoteTexts)
 {
     UseHandHeld(false);
-    Open(kSix);
+    Open(kSixWindow);
     EXPECT_STREQ(TextOf(Item(2714)->GetSafeHwnd()), "Insert Note");
     EXPECT_STREQ(TextOf(Item(2715)->GetSafeHwnd()), "Append Note");
     EXPECT_TRUE(UiRenderWindowToPng(editor->GetSafeHwnd(), PicturePath("raw_editor_portrait.png").c_str()));
@@ -116,7 +116,7 @@ TEST_F(RawFileEditorWindow, PortraitTakesTheShortNoteTexts)
 TEST_F(RawFileEditorWindow, AClickOrAnArrowKeyShowsThatRecord)
 {
     UseHandHeld();
-    Open(kSix);
+    Open(kSixWindow);
     ClickRow(2);
     EXPECT_EQ(editor->GetSelectedRow(), 2);
     EXPECT_STREQ(BoxText(), "LS,HI1.500,HR2.000");
@@ -131,7 +131,7 @@ TEST_F(RawFileEditorWindow, AClickOrAnArrowKeyShowsThatRecord)
 TEST_F(RawFileEditorWindow, AnEditSavedThroughTheButtonsWritesNoteRecordAndBackup)
 {
     UseHandHeld();
-    CString path = Open(kSix);
+    CString path = Open(kSixWindow);
     const std::string original = Content(path);
     ClickRow(2);
     Press(editor, CRawFileEditorDlg::IDC_EDIT_RECORD);
@@ -165,7 +165,7 @@ TEST_F(RawFileEditorWindow, AnEditSavedThroughTheButtonsWritesNoteRecordAndBacku
 TEST_F(RawFileEditorWindow, UndoAbandonsTheEditAndNoWritesNothing)
 {
     UseHandHeld();
-    CString path = Open(kSix);
+    CString path = Open(kSixWindow);
     const std::string before = Content(path);
     ClickRow(3);
     Press(editor, CRawFileEditorDlg::IDC_INSERT_NOTE);
@@ -188,7 +188,7 @@ TEST_F(RawFileEditorWindow, UndoAbandonsTheEditAndNoWritesNothing)
 TEST_F(RawFileEditorWindow, LineBreaksPastedIntoTheBoxLeaveOneLine)
 {
     UseHandHeld();
-    Open(kSix);
+    Open(kSixWindow);
     Press(editor, CRawFileEditorDlg::IDC_APPEND_NOTE);
     editor->GetRecordBox().ReplaceSel("one\r\ntwo\nthree");
     UiPumpUntilIdle();
@@ -211,7 +211,7 @@ TEST_F(RawFileEditorWindow, LineBreaksPastedIntoTheBoxLeaveOneLine)
 TEST_F(RawFileEditorWindow, ANoteLongerThanARecordIsRefusedVisibly)
 {
     UseHandHeld();
-    CString path = Open(kSix);
+    CString path = Open(kSixWindow);
     const std::string before = Content(path);
     Press(editor, CRawFileEditorDlg::IDC_APPEND_NOTE);
     EXPECT_EQ(editor->GetRecordBox().GetLimitText(), 1023u);
@@ -235,7 +235,7 @@ TEST_F(RawFileEditorWindow, ANoteLongerThanARecordIsRefusedVisibly)
 TEST_F(RawFileEditorWindow, RecordsWrittenWhileTheEditorIsOpenAreKept)
 {
     UseHandHeld();
-    CString path = Open(kSix);
+    CString path = Open(kSixWindow);
     ClickRow(2);
     Press(editor, CRawFileEditorDlg::IDC_EDIT_RECORD);
     Type("LS,HI1.550,HR2.000");
@@ -264,7 +264,7 @@ TEST_F(RawFileEditorWindow, TheLayoutFollowsTheMapButton)
     for (Case c : { Case { true }, Case { false } }) {
         SCOPED_TRACE(c.landscape ? "landscape" : "portrait");
         UseHandHeld(c.landscape);
-        Open(kSix, c.landscape ? "wide.raw" : "tall.raw");
+        Open(kSixWindow, c.landscape ? "wide.raw" : "tall.raw");
         const HWND dlg = editor->GetSafeHwnd();
         CRect client;
         editor->GetClientRect(&client);
@@ -323,7 +323,7 @@ TEST_F(RawFileEditorWindow, TheLayoutFollowsTheMapButton)
 TEST_F(RawFileEditorWindow, CloseHidesRestoresThePointIdAndKeepsTheReprocessOffer)
 {
     UseHandHeld();
-    Open(kSix);
+    Open(kSixWindow);
     // The point ID when the editor is shown comes back when it closes.
     app->GetSetupManager()->SetNextPointIdText("1001");
     editor->LoadRawFile();
@@ -359,7 +359,7 @@ TEST_F(RawFileEditorWindow, CloseHidesRestoresThePointIdAndKeepsTheReprocessOffe
 TEST_F(RawFileEditorWindow, OddRowsAreTinted)
 {
     UseHandHeld();
-    Open(kSix);
+    Open(kSixWindow);
     CGridCtrl& grid = editor->GetGrid();
     // The last rows are scrolled into view; row 5 is selected.
     CRect even;

@@ -12,9 +12,7 @@
 
 namespace {
 
-using D = CT2CfgEDMDlg;
-
-class T2EdmPage : public T2PageFixture<D> {
+class T2EdmPage : public T2PageFixture<CT2CfgEDMDlg> {
 protected:
     // The first model of the table for which `test` holds.
     static uint32_t FirstModel(const std::function<bool(const T2Model&)>& test)
@@ -40,9 +38,9 @@ TEST_F(T2EdmPage, AModelWithoutAFirstModeShowsOnlyStandard)
     UseModel(code);
     std::vector<std::string> modes;
     bool enabled = true;
-    Run([&](D& d) {
+    Run([&](CT2CfgEDMDlg& d) {
         modes = Items(d.GetModeList());
-        enabled = Enabled(d, D::IDC_MODE);
+        enabled = Enabled(d, CT2CfgEDMDlg::IDC_MODE);
     });
     EXPECT_EQ(modes, std::vector<std::string> { "Standard" });
     EXPECT_FALSE(enabled);
@@ -57,13 +55,13 @@ TEST_F(T2EdmPage, TheModesStopAtTheFirstWithoutACommandAndASingleModeIsAnnounced
     // A gap after the second mode ends the list there.
     t2->GetModel().EdmModes[2].length = 0;
     size_t count = 0;
-    Run([&](D& d) { count = Items(d.GetModeList()).size(); });
+    Run([&](CT2CfgEDMDlg& d) { count = Items(d.GetModeList()).size(); });
     EXPECT_EQ(count, 2u);
 
     // One mode left: opening the page selects it in the profile.
     t2->GetModel().EdmModes[1].length = 0;
     Profile().EDMMode = 1;
-    Run([&](D&) { });
+    Run([&](CT2CfgEDMDlg&) {});
     EXPECT_EQ(Profile().EDMMode, 0);
 }
 
@@ -81,7 +79,7 @@ TEST_F(T2EdmPage, GuideLightLevelsFollowTheCommandsAndAMissingLevelBecomesTheLas
         Profile().EGLLevel = c[0];
         std::vector<std::string> levels;
         std::string selected;
-        Run([&](D& d) {
+        Run([&](CT2CfgEDMDlg& d) {
             levels = Items(d.GetGuideLightList());
             selected = Selected(d.GetGuideLightList());
         });
@@ -93,7 +91,7 @@ TEST_F(T2EdmPage, GuideLightLevelsFollowTheCommandsAndAMissingLevelBecomesTheLas
     UseModel(0x10002);
     if (t2->HasGuideLight() == 0) {
         bool shown = true;
-        Run([&](D& d) { shown = Shown(d, D::IDC_GUIDE_LIGHT); });
+        Run([&](CT2CfgEDMDlg& d) { shown = Shown(d, CT2CfgEDMDlg::IDC_GUIDE_LIGHT); });
         EXPECT_FALSE(shown);
     }
 }
@@ -107,15 +105,15 @@ TEST_F(T2EdmPage, TheDefaultTimeIsTheModelsWaitUntilUnchecked)
     Profile().EDMTimeOut = 12;
     std::string shown;
     bool greyed = false;
-    Run([&](D& d) {
-        Click(d, D::IDC_DEFAULT_TIME);
-        shown = ItemText(d, D::IDC_TIMEOUT);
-        greyed = !Enabled(d, D::IDC_TIMEOUT) && Checked(d, D::IDC_DEFAULT_TIME);
+    Run([&](CT2CfgEDMDlg& d) {
+        Click(d, CT2CfgEDMDlg::IDC_DEFAULT_TIME);
+        shown = ItemText(d, CT2CfgEDMDlg::IDC_TIMEOUT);
+        greyed = !Enabled(d, CT2CfgEDMDlg::IDC_TIMEOUT) && Checked(d, CT2CfgEDMDlg::IDC_DEFAULT_TIME);
     });
     EXPECT_EQ(Profile().EDMTimeOut, -1);
     EXPECT_EQ(shown, "5");
     EXPECT_TRUE(greyed);
-    Run([&](D& d) { Click(d, D::IDC_DEFAULT_TIME); });
+    Run([&](CT2CfgEDMDlg& d) { Click(d, CT2CfgEDMDlg::IDC_DEFAULT_TIME); });
     EXPECT_EQ(Profile().EDMTimeOut, 5);
 }
 
@@ -129,19 +127,20 @@ TEST_F(T2EdmPage, TypedNumbersAreReadFromTheirLeadingDigits)
         double expected;
         const char* shown;
     } cases[] = {
-        { D::IDC_FORESIGHT, "2.5", [&] { return Profile().PrismOffsetFS; }, 0.0025, "2.5" },
-        { D::IDC_BACKSIGHT, "-30abc", [&] { return Profile().PrismOffsetBS; }, -0.03, "-30.0" },
-        { D::IDC_RL, "junk", [&] { return Profile().PrismOffsetRL; }, 0.0, "0.0" },
-        { D::IDC_RL, "1e999", [&] { return Profile().PrismOffsetRL; }, 0.0, "0.0" },
-        { D::IDC_TIMEOUT, "12abc", [&] { return Profile().EDMTimeOut; }, 12, "12" },
-        { D::IDC_TIMEOUT, "0", [&] { return Profile().EDMTimeOut; }, 0, "0" },
-        { D::IDC_TIMEOUT, "99999999999999999999", [&] { return Profile().EDMTimeOut; }, INT_MAX, nullptr },
-        { D::IDC_MAXIMUM, "2500", [&] { return Profile().EDMDistMax; }, 2500.0, "2500m" },
+        { CT2CfgEDMDlg::IDC_FORESIGHT, "2.5", [&] { return Profile().PrismOffsetFS; }, 0.0025, "2.5" },
+        { CT2CfgEDMDlg::IDC_BACKSIGHT, "-30abc", [&] { return Profile().PrismOffsetBS; }, -0.03, "-30.0" },
+        { CT2CfgEDMDlg::IDC_RL, "junk", [&] { return Profile().PrismOffsetRL; }, 0.0, "0.0" },
+        { CT2CfgEDMDlg::IDC_RL, "1e999", [&] { return Profile().PrismOffsetRL; }, 0.0, "0.0" },
+        { CT2CfgEDMDlg::IDC_TIMEOUT, "12abc", [&] { return Profile().EDMTimeOut; }, 12, "12" },
+        { CT2CfgEDMDlg::IDC_TIMEOUT, "0", [&] { return Profile().EDMTimeOut; }, 0, "0" },
+        { CT2CfgEDMDlg::IDC_TIMEOUT, "99999999999999999999", [&] { return Profile().EDMTimeOut; }, INT_MAX,
+            nullptr },
+        { CT2CfgEDMDlg::IDC_MAXIMUM, "2500", [&] { return Profile().EDMDistMax; }, 2500.0, "2500m" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         std::string shown;
-        Run([&](D& d) {
+        Run([&](CT2CfgEDMDlg& d) {
             Type(d, c.box, c.typed);
             shown = ItemText(d, c.box);
         });
@@ -155,7 +154,7 @@ TEST_F(T2EdmPage, DistancesAreShownAndReadInTheProjectUnit)
 {
     app->GetUnitsSettings()->SetDistanceUnits(CUnitsSettings::kUnitFoot, 0);
     UseModel(0x40001);
-    Run([&](D& d) { Type(d, D::IDC_MAXIMUM, "1000"); });
+    Run([&](CT2CfgEDMDlg& d) { Type(d, CT2CfgEDMDlg::IDC_MAXIMUM, "1000"); });
     EXPECT_NEAR(Profile().EDMDistMax, 304.8, 1e-9);
 }
 
@@ -166,15 +165,15 @@ TEST_F(T2EdmPage, ZeroingThePrismConstantNeedsTheModelsNote)
     for (int note : { 0, 1 }) {
         t2->GetModel().zeroConstantNote = note;
         bool checked = false, enabled = false;
-        Run([&](D& d) {
-            checked = Checked(d, D::IDC_ZERO);
-            enabled = Enabled(d, D::IDC_ZERO);
+        Run([&](CT2CfgEDMDlg& d) {
+            checked = Checked(d, CT2CfgEDMDlg::IDC_ZERO);
+            enabled = Enabled(d, CT2CfgEDMDlg::IDC_ZERO);
         });
         EXPECT_EQ(checked, note == 1);
         EXPECT_EQ(enabled, note == 1);
         EXPECT_EQ(Profile().PrismOffsetApply, 1);
     }
-    Run([&](D& d) { Click(d, D::IDC_ZERO); });
+    Run([&](CT2CfgEDMDlg& d) { Click(d, CT2CfgEDMDlg::IDC_ZERO); });
     EXPECT_EQ(Profile().PrismOffsetApply, 0);
 }
 
@@ -185,10 +184,10 @@ TEST_F(T2EdmPage, TheStandardDeviationIsEditableOnlyForThe5600Robot)
         Profile().EDMDistStdDev = 0.02;
         bool enabled = false;
         std::string shown;
-        Run([&](D& d) {
-            enabled = Enabled(d, D::IDC_STDDEV);
-            shown = ItemText(d, D::IDC_STDDEV);
-            Type(d, D::IDC_STDDEV, "0.05");
+        Run([&](CT2CfgEDMDlg& d) {
+            enabled = Enabled(d, CT2CfgEDMDlg::IDC_STDDEV);
+            shown = ItemText(d, CT2CfgEDMDlg::IDC_STDDEV);
+            Type(d, CT2CfgEDMDlg::IDC_STDDEV, "0.05");
         });
         EXPECT_EQ(enabled, code == 0x80001);
         EXPECT_EQ(shown.empty(), code != 0x80001);

@@ -9,8 +9,6 @@
 
 namespace {
 
-using D = CT2CfgMiscDlg;
-
 class T2MiscPage : public T2PageTest {
 protected:
     void SetUp() override
@@ -27,21 +25,24 @@ protected:
         start.p[4] = 3;
         t2->SetFoifParameters(start);
     }
-    void Run(D& page, const std::function<void(D&)>& step) { RunPage<D>(page, step); }
+    void Run(CT2CfgMiscDlg& page, const std::function<void(CT2CfgMiscDlg&)>& step)
+    {
+        RunPage<CT2CfgMiscDlg>(page, step);
+    }
     T2FoifParameters Kept() { return t2->ReadFoifParameters(); }
 };
 
 TEST_F(T2MiscPage, TypedValuesAreStoredInCelsiusAndHectopascal)
 {
-    D page;
+    CT2CfgMiscDlg page;
     std::string temperature, pressure;
-    Run(page, [&](D& d) {
-        Pick(d, D::IDC_TEMPERATURE_UNIT, 1);
-        Type(d, D::IDC_TEMPERATURE, "68");
-        temperature = ItemText(d, D::IDC_TEMPERATURE);
-        Pick(d, D::IDC_PRESSURE_UNIT, 1);
-        Type(d, D::IDC_PRESSURE, "750");
-        pressure = ItemText(d, D::IDC_PRESSURE);
+    Run(page, [&](CT2CfgMiscDlg& d) {
+        Pick(d, CT2CfgMiscDlg::IDC_TEMPERATURE_UNIT, 1);
+        Type(d, CT2CfgMiscDlg::IDC_TEMPERATURE, "68");
+        temperature = ItemText(d, CT2CfgMiscDlg::IDC_TEMPERATURE);
+        Pick(d, CT2CfgMiscDlg::IDC_PRESSURE_UNIT, 1);
+        Type(d, CT2CfgMiscDlg::IDC_PRESSURE, "750");
+        pressure = ItemText(d, CT2CfgMiscDlg::IDC_PRESSURE);
     });
     EXPECT_NEAR(Kept().temperature, 20.0, 1e-9);
     EXPECT_NEAR(Kept().pressure, 999.75, 1e-9);
@@ -53,17 +54,17 @@ TEST_F(T2MiscPage, TypedValuesAreStoredInCelsiusAndHectopascal)
 
 TEST_F(T2MiscPage, AnUnchangedBoxOrAUnitChangeSendsNothing)
 {
-    D page;
+    CT2CfgMiscDlg page;
     T2FoifParameters elsewhere = Kept();
     std::string pressure;
-    Run(page, [&](D& d) {
+    Run(page, [&](CT2CfgMiscDlg& d) {
         // The instrument's values change behind the page.
         elsewhere.temperature = 33.0;
         elsewhere.pressure = 1000.0;
         t2->SetFoifParameters(elsewhere);
-        Type(d, D::IDC_TEMPERATURE, "15");
-        Pick(d, D::IDC_PRESSURE_UNIT, 2);
-        pressure = ItemText(d, D::IDC_PRESSURE);
+        Type(d, CT2CfgMiscDlg::IDC_TEMPERATURE, "15");
+        Pick(d, CT2CfgMiscDlg::IDC_PRESSURE_UNIT, 2);
+        pressure = ItemText(d, CT2CfgMiscDlg::IDC_PRESSURE);
     });
     EXPECT_DOUBLE_EQ(Kept().temperature, 33.0);
     EXPECT_DOUBLE_EQ(Kept().pressure, 1000.0);
@@ -72,14 +73,14 @@ TEST_F(T2MiscPage, AnUnchangedBoxOrAUnitChangeSendsNothing)
 
 TEST_F(T2MiscPage, LightsAndAverageAreSent)
 {
-    D page;
+    CT2CfgMiscDlg page;
     std::vector<std::string> backlight, reticule;
-    Run(page, [&](D& d) {
-        backlight = Items(d.GetList(D::IDC_BACKLIGHT));
-        reticule = Items(d.GetList(D::IDC_RETICULE));
-        Pick(d, D::IDC_RETICULE, 9);
-        Pick(d, D::IDC_BACKLIGHT, 0);
-        Type(d, D::IDC_AVERAGE, "5.9x");
+    Run(page, [&](CT2CfgMiscDlg& d) {
+        backlight = Items(d.GetList(CT2CfgMiscDlg::IDC_BACKLIGHT));
+        reticule = Items(d.GetList(CT2CfgMiscDlg::IDC_RETICULE));
+        Pick(d, CT2CfgMiscDlg::IDC_RETICULE, 9);
+        Pick(d, CT2CfgMiscDlg::IDC_BACKLIGHT, 0);
+        Type(d, CT2CfgMiscDlg::IDC_AVERAGE, "5.9x");
     });
     EXPECT_EQ(backlight.size(), 6u);
     EXPECT_EQ(backlight.front(), "Level 1");
@@ -92,11 +93,11 @@ TEST_F(T2MiscPage, LightsAndAverageAreSent)
 
 TEST_F(T2MiscPage, JunkAndOversizedNumbersNeverReachTheInstrument)
 {
-    D page;
-    Run(page, [&](D& d) {
-        Type(d, D::IDC_TEMPERATURE, "warm");
-        Type(d, D::IDC_PRESSURE, "99999999999999999999");
-        Type(d, D::IDC_AVERAGE, "123456789012");
+    CT2CfgMiscDlg page;
+    Run(page, [&](CT2CfgMiscDlg& d) {
+        Type(d, CT2CfgMiscDlg::IDC_TEMPERATURE, "warm");
+        Type(d, CT2CfgMiscDlg::IDC_PRESSURE, "99999999999999999999");
+        Type(d, CT2CfgMiscDlg::IDC_AVERAGE, "123456789012");
     });
     EXPECT_DOUBLE_EQ(Kept().temperature, 0.0);
     EXPECT_DOUBLE_EQ(Kept().pressure, 1013.0);
@@ -105,16 +106,16 @@ TEST_F(T2MiscPage, JunkAndOversizedNumbersNeverReachTheInstrument)
 
 TEST_F(T2MiscPage, ReopeningStartsWithCelsiusAndHectopascal)
 {
-    D page;
-    Run(page, [&](D& d) {
-        Pick(d, D::IDC_TEMPERATURE_UNIT, 1);
-        Pick(d, D::IDC_PRESSURE_UNIT, 2);
+    CT2CfgMiscDlg page;
+    Run(page, [&](CT2CfgMiscDlg& d) {
+        Pick(d, CT2CfgMiscDlg::IDC_TEMPERATURE_UNIT, 1);
+        Pick(d, CT2CfgMiscDlg::IDC_PRESSURE_UNIT, 2);
     });
     std::string temperatureUnit, pressureUnit, temperature;
-    Run(page, [&](D& d) {
-        temperatureUnit = Selected(d.GetList(D::IDC_TEMPERATURE_UNIT));
-        pressureUnit = Selected(d.GetList(D::IDC_PRESSURE_UNIT));
-        temperature = ItemText(d, D::IDC_TEMPERATURE);
+    Run(page, [&](CT2CfgMiscDlg& d) {
+        temperatureUnit = Selected(d.GetList(CT2CfgMiscDlg::IDC_TEMPERATURE_UNIT));
+        pressureUnit = Selected(d.GetList(CT2CfgMiscDlg::IDC_PRESSURE_UNIT));
+        temperature = ItemText(d, CT2CfgMiscDlg::IDC_TEMPERATURE);
     });
     EXPECT_EQ(temperatureUnit, "C");
     EXPECT_EQ(pressureUnit, "hPa");

@@ -10,9 +10,7 @@
 
 namespace {
 
-using D = CT2CfgModelDlg;
-
-class T2ModelPage : public T2PageFixture<D> {
+class T2ModelPage : public T2PageFixture<CT2CfgModelDlg> {
 protected:
     void Kind(int kind) { app->GetUnitsSettings()->SetControllerKind(kind); }
     int Connection()
@@ -28,11 +26,11 @@ TEST_F(T2ModelPage, MakesAreListedInTheirOrderAndModelsByCode)
     UseModel(0x20002);
     std::vector<std::string> makes, models;
     std::string make, model;
-    Run([&](D& d) {
-        makes = Items(d.GetList(D::IDC_MAKE));
-        models = Items(d.GetList(D::IDC_MODEL));
-        make = Selected(d.GetList(D::IDC_MAKE));
-        model = Selected(d.GetList(D::IDC_MODEL));
+    Run([&](CT2CfgModelDlg& d) {
+        makes = Items(d.GetList(CT2CfgModelDlg::IDC_MAKE));
+        models = Items(d.GetList(CT2CfgModelDlg::IDC_MODEL));
+        make = Selected(d.GetList(CT2CfgModelDlg::IDC_MAKE));
+        model = Selected(d.GetList(CT2CfgModelDlg::IDC_MODEL));
     });
     EXPECT_EQ(makes,
         (std::vector<std::string> { "FOIF", "Geodimeter", "Laser Technology", "Leica", "Nikon", "Pentax", "Sokkia",
@@ -50,8 +48,8 @@ TEST_F(T2ModelPage, AnotherMakeTakesItsFirstModelResetsTheRcPortAndDisconnects)
     Profile().Ports[1].port = 4;
     Profile().EDMMode = 2;
     std::string status;
-    Run([&](D& d) {
-        Pick(d, D::IDC_MAKE, 0x10000);
+    Run([&](CT2CfgModelDlg& d) {
+        Pick(d, CT2CfgModelDlg::IDC_MAKE, 0x10000);
         status = d.GetStatusText().c_str();
     });
     EXPECT_EQ(t2->GetModelCode(), CT2Instrument::GetNextModelCode(0x10000));
@@ -67,9 +65,9 @@ TEST_F(T2ModelPage, TheRcPortRowIsOnlyForTheRoboticTopcon)
         UseModel(code);
         Profile().Ports[1].port = -1;
         bool row = false, device = false;
-        Run([&](D& d) {
-            row = Shown(d, D::IDC_RCPORT) && Shown(d, D::IDC_RCPORT_LABEL);
-            device = Shown(d, D::IDC_RC_DEVICE);
+        Run([&](CT2CfgModelDlg& d) {
+            row = Shown(d, CT2CfgModelDlg::IDC_RCPORT) && Shown(d, CT2CfgModelDlg::IDC_RCPORT_LABEL);
+            device = Shown(d, CT2CfgModelDlg::IDC_RC_DEVICE);
         });
         EXPECT_EQ(row, code == 0x20001) << std::hex << code;
         EXPECT_EQ(device, code == 0x20001) << std::hex << code;
@@ -83,12 +81,12 @@ TEST_F(T2ModelPage, RadioOnAKindSixControllerFixesTheLine)
     Profile().Ports[0] = { 1, 4800, 7, 2, 2, "", "", "", "" };
     bool greyed = false;
     std::string shown;
-    Run([&](D& d) {
-        EXPECT_EQ(Items(d.GetList(D::IDC_PORT))[0], "Radio");
-        Pick(d, D::IDC_PORT, 3);
-        greyed = !Enabled(d, D::IDC_BAUD) && !Enabled(d, D::IDC_PARITY) && !Enabled(d, D::IDC_DATABITS)
-            && !Enabled(d, D::IDC_STOPBITS);
-        shown = Selected(d.GetList(D::IDC_PORT));
+    Run([&](CT2CfgModelDlg& d) {
+        EXPECT_EQ(Items(d.GetList(CT2CfgModelDlg::IDC_PORT))[0], "Radio");
+        Pick(d, CT2CfgModelDlg::IDC_PORT, 3);
+        greyed = !Enabled(d, CT2CfgModelDlg::IDC_BAUD) && !Enabled(d, CT2CfgModelDlg::IDC_PARITY)
+            && !Enabled(d, CT2CfgModelDlg::IDC_DATABITS) && !Enabled(d, CT2CfgModelDlg::IDC_STOPBITS);
+        shown = Selected(d.GetList(CT2CfgModelDlg::IDC_PORT));
     });
     const T2PortSettings& port = Profile().Ports[0];
     EXPECT_EQ(port.port, 3);
@@ -101,7 +99,7 @@ TEST_F(T2ModelPage, RadioOnAKindSixControllerFixesTheLine)
     EXPECT_EQ(shown, "Radio");
 
     // Back on a COM port: the link is direct, the line stays.
-    Run([&](D& d) { Pick(d, D::IDC_PORT, 5); });
+    Run([&](CT2CfgModelDlg& d) { Pick(d, CT2CfgModelDlg::IDC_PORT, 5); });
     EXPECT_EQ(Connection(), 1);
     EXPECT_EQ(Profile().Ports[0].port, 5);
     EXPECT_EQ(Profile().Ports[0].baud, 9600);
@@ -113,10 +111,10 @@ TEST_F(T2ModelPage, OnAKindFiveControllerRadioAndCom2AreOne)
     UseModel(0x20001);
     std::string shown;
     bool enabled = false;
-    Run([&](D& d) {
-        Pick(d, D::IDC_PORT, 2);
-        shown = Selected(d.GetList(D::IDC_PORT));
-        enabled = Enabled(d, D::IDC_BAUD);
+    Run([&](CT2CfgModelDlg& d) {
+        Pick(d, CT2CfgModelDlg::IDC_PORT, 2);
+        shown = Selected(d.GetList(CT2CfgModelDlg::IDC_PORT));
+        enabled = Enabled(d, CT2CfgModelDlg::IDC_BAUD);
     });
     EXPECT_EQ(shown, "Radio");
     EXPECT_EQ(Connection(), 1);
@@ -126,7 +124,7 @@ TEST_F(T2ModelPage, OnAKindFiveControllerRadioAndCom2AreOne)
 TEST_F(T2ModelPage, WithoutAControllerKindThereIsNoRadioEntry)
 {
     std::vector<std::string> ports;
-    Run([&](D& d) { ports = Items(d.GetList(D::IDC_PORT)); });
+    Run([&](CT2CfgModelDlg& d) { ports = Items(d.GetList(CT2CfgModelDlg::IDC_PORT)); });
     ASSERT_EQ(ports.size(), 10u);
     EXPECT_EQ(ports[0], "COM1");
 }
@@ -139,9 +137,9 @@ TEST_F(T2ModelPage, AOneModelMakeAnnouncesItsModelOnce)
     Profile().EDMMode = 3;
     Profile().Ports[1].port = 2;
     int refreshes = 0;
-    Run([&](D& d) {
+    Run([&](CT2CfgModelDlg& d) {
         ++refreshes;
-        EXPECT_EQ(Items(d.GetList(D::IDC_MODEL)).size(), 1u);
+        EXPECT_EQ(Items(d.GetList(CT2CfgModelDlg::IDC_MODEL)).size(), 1u);
     });
     EXPECT_EQ(Profile().EDMMode, 0);
     EXPECT_EQ(Profile().Ports[1].port, 0);
@@ -160,13 +158,13 @@ TEST_F(T2ModelPage, ANegativePortShowsTheBluetoothDeviceInsteadOfTheLine)
         std::snprintf(Profile().Ports[0].BluetoothName, sizeof Profile().Ports[0].BluetoothName, "%s", c.name);
         std::string device;
         bool baud = true, search = false;
-        Run([&](D& d) {
-            device = ItemText(d, D::IDC_DEVICE);
-            baud = Shown(d, D::IDC_BAUD) || Shown(d, D::IDC_PARITY) || Shown(d, D::IDC_DATABITS)
-                || Shown(d, D::IDC_STOPBITS);
-            search = Shown(d, D::IDC_BLUETOOTH);
+        Run([&](CT2CfgModelDlg& d) {
+            device = ItemText(d, CT2CfgModelDlg::IDC_DEVICE);
+            baud = Shown(d, CT2CfgModelDlg::IDC_BAUD) || Shown(d, CT2CfgModelDlg::IDC_PARITY)
+                || Shown(d, CT2CfgModelDlg::IDC_DATABITS) || Shown(d, CT2CfgModelDlg::IDC_STOPBITS);
+            search = Shown(d, CT2CfgModelDlg::IDC_BLUETOOTH);
             // The port layer has no Bluetooth search: nothing changes.
-            Click(d, D::IDC_BLUETOOTH);
+            Click(d, CT2CfgModelDlg::IDC_BLUETOOTH);
         });
         EXPECT_EQ(device, c.shown);
         EXPECT_FALSE(baud);
@@ -181,17 +179,19 @@ TEST_F(T2ModelPage, LineChangesAreStoredAndDropTheConnection)
         UINT list;
         int value;
         int T2PortSettings::*field;
-    } cases[] = { { D::IDC_BAUD, 38400, &T2PortSettings::baud }, { D::IDC_PARITY, 2, &T2PortSettings::parity },
-        { D::IDC_DATABITS, 7, &T2PortSettings::dataBits }, { D::IDC_STOPBITS, 2, &T2PortSettings::stopBits },
-        { D::IDC_PORT, 7, &T2PortSettings::port } };
+    } cases[] = { { CT2CfgModelDlg::IDC_BAUD, 38400, &T2PortSettings::baud },
+        { CT2CfgModelDlg::IDC_PARITY, 2, &T2PortSettings::parity },
+        { CT2CfgModelDlg::IDC_DATABITS, 7, &T2PortSettings::dataBits },
+        { CT2CfgModelDlg::IDC_STOPBITS, 2, &T2PortSettings::stopBits },
+        { CT2CfgModelDlg::IDC_PORT, 7, &T2PortSettings::port } };
     for (const auto& c : cases) {
         ConnectAs(0x20001);
-        Run([&](D& d) { Pick(d, c.list, c.value); });
+        Run([&](CT2CfgModelDlg& d) { Pick(d, c.list, c.value); });
         EXPECT_EQ(Profile().Ports[0].*c.field, c.value);
         EXPECT_EQ(t2->IsConnected(), 0);
     }
     ConnectAs(0x20001);
-    Run([&](D& d) { Pick(d, D::IDC_RCPORT, 4); });
+    Run([&](CT2CfgModelDlg& d) { Pick(d, CT2CfgModelDlg::IDC_RCPORT, 4); });
     EXPECT_EQ(Profile().Ports[1].port, 4);
     EXPECT_EQ(t2->IsConnected(), 0);
 }
@@ -202,11 +202,11 @@ TEST_F(T2ModelPage, EnterMovesTheFocusInsteadOfPressingAButton)
     bool open = false;
     HWND focusAfter = nullptr;
     HWND port = nullptr;
-    Run([&](D& d) {
-        d.GetList(D::IDC_PORT).SetFocus();
-        port = d.GetList(D::IDC_PORT).GetSafeHwnd();
+    Run([&](CT2CfgModelDlg& d) {
+        d.GetList(CT2CfgModelDlg::IDC_PORT).SetFocus();
+        port = d.GetList(CT2CfgModelDlg::IDC_PORT).GetSafeHwnd();
         MSG msg {};
-        msg.hwnd = d.GetList(D::IDC_PORT).GetSafeHwnd();
+        msg.hwnd = d.GetList(CT2CfgModelDlg::IDC_PORT).GetSafeHwnd();
         msg.message = WM_KEYDOWN;
         msg.wParam = VK_RETURN;
         d.PreTranslateMessage(&msg);
@@ -223,7 +223,7 @@ TEST_F(T2ModelPage, AProfileWithAnUnknownModelStillOpens)
 {
     Profile().MakeAndModel = 0x7777;
     std::vector<std::string> models;
-    Run([&](D& d) { models = Items(d.GetList(D::IDC_MODEL)); });
+    Run([&](CT2CfgModelDlg& d) { models = Items(d.GetList(CT2CfgModelDlg::IDC_MODEL)); });
     EXPECT_TRUE(models.empty());
 }
 
@@ -235,7 +235,7 @@ TEST_F(T2ModelPage, AnUnpluggedInstrumentCanStillBeDisconnectedFromThePage)
     responder.Add({ "B\r\n", { "B,0,1,2,3,4,5,6,7,8,9,10,11\r" } });
     responder.Add({ "\n", { "\x06" } });
     std::string before, after;
-    Run([&](D& d) {
+    Run([&](CT2CfgModelDlg& d) {
         // Button 1 connects with the page's model and the page stays.
         t2test::CloseLevelDialogOnConnect();
         d.SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);

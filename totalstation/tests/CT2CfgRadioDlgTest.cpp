@@ -14,9 +14,7 @@ using namespace t2test;
 
 namespace {
 
-using D = CT2CfgRadioDlg;
-
-class T2RadioPage : public T2PageFixture<D> {
+class T2RadioPage : public T2PageFixture<CT2CfgRadioDlg> {
 protected:
     T2RadioSettings Radio() { return Profile().Radio; }
 };
@@ -32,11 +30,12 @@ TEST_F(T2RadioPage, EachModelOffersItsConnections)
         UseModel(c.code);
         std::vector<std::string> shown;
         bool firstChecked = false;
-        Run([&](D& d) {
-            for (UINT id : { D::IDC_OPTION1, D::IDC_OPTION2, D::IDC_OPTION3, D::IDC_OPTION4 })
+        Run([&](CT2CfgRadioDlg& d) {
+            for (UINT id : { CT2CfgRadioDlg::IDC_OPTION1, CT2CfgRadioDlg::IDC_OPTION2,
+                     CT2CfgRadioDlg::IDC_OPTION3, CT2CfgRadioDlg::IDC_OPTION4 })
                 if (Shown(d, id))
                     shown.push_back(ItemText(d, id));
-            firstChecked = Checked(d, D::IDC_OPTION1);
+            firstChecked = Checked(d, CT2CfgRadioDlg::IDC_OPTION1);
         });
         EXPECT_EQ(shown, c.shown) << std::hex << c.code;
         EXPECT_TRUE(firstChecked);
@@ -48,10 +47,10 @@ TEST_F(T2RadioPage, ChoosingAConnectionStoresItAndDisconnects)
     ConnectAs(0x20008);
     bool checked = false;
     std::vector<std::string> channels;
-    Run([&](D& d) {
-        Click(d, D::IDC_OPTION2);
-        checked = Checked(d, D::IDC_OPTION2) && !Checked(d, D::IDC_OPTION1);
-        channels = Items(d.GetList(D::IDC_CHANNEL));
+    Run([&](CT2CfgRadioDlg& d) {
+        Click(d, CT2CfgRadioDlg::IDC_OPTION2);
+        checked = Checked(d, CT2CfgRadioDlg::IDC_OPTION2) && !Checked(d, CT2CfgRadioDlg::IDC_OPTION1);
+        channels = Items(d.GetList(CT2CfgRadioDlg::IDC_CHANNEL));
     });
     EXPECT_EQ(Radio().RadioConnection, 2);
     EXPECT_TRUE(checked);
@@ -60,10 +59,10 @@ TEST_F(T2RadioPage, ChoosingAConnectionStoresItAndDisconnects)
     EXPECT_EQ(channels[10], "A");
 
     ConnectAs(0x20001);
-    Run([&](D& d) { Click(d, D::IDC_OPTION3); });
+    Run([&](CT2CfgRadioDlg& d) { Click(d, CT2CfgRadioDlg::IDC_OPTION3); });
     EXPECT_EQ(Radio().RadioConnection, 6);
     ConnectAs(0x20001);
-    Run([&](D& d) { Click(d, D::IDC_OPTION2); });
+    Run([&](CT2CfgRadioDlg& d) { Click(d, CT2CfgRadioDlg::IDC_OPTION2); });
     EXPECT_EQ(Radio().RadioConnection, 3);
 }
 
@@ -73,10 +72,10 @@ TEST_F(T2RadioPage, ChangingOnlyTheChannelKeepsTheConnection)
     Profile().Radio = { 6, 5, 0, 0 };
     std::vector<std::string> channels;
     std::string selected;
-    Run([&](D& d) {
-        channels = Items(d.GetList(D::IDC_CHANNEL));
-        selected = Selected(d.GetList(D::IDC_CHANNEL));
-        Pick(d, D::IDC_CHANNEL, 11);
+    Run([&](CT2CfgRadioDlg& d) {
+        channels = Items(d.GetList(CT2CfgRadioDlg::IDC_CHANNEL));
+        selected = Selected(d.GetList(CT2CfgRadioDlg::IDC_CHANNEL));
+        Pick(d, CT2CfgRadioDlg::IDC_CHANNEL, 11);
     });
     EXPECT_EQ(channels.size(), 20u);
     EXPECT_EQ(selected, "5");
@@ -90,12 +89,12 @@ TEST_F(T2RadioPage, TheRobotShowsChannelAndBothAddresses)
     Profile().Radio = { 2, 3, 17, 42 };
     std::string channel, station, remote;
     size_t stations = 0;
-    Run([&](D& d) {
-        channel = Selected(d.GetList(D::IDC_CHANNEL));
-        station = Selected(d.GetList(D::IDC_STATION));
-        remote = Selected(d.GetList(D::IDC_REMOTE));
-        stations = Items(d.GetList(D::IDC_STATION)).size();
-        Pick(d, D::IDC_REMOTE, 99);
+    Run([&](CT2CfgRadioDlg& d) {
+        channel = Selected(d.GetList(CT2CfgRadioDlg::IDC_CHANNEL));
+        station = Selected(d.GetList(CT2CfgRadioDlg::IDC_STATION));
+        remote = Selected(d.GetList(CT2CfgRadioDlg::IDC_REMOTE));
+        stations = Items(d.GetList(CT2CfgRadioDlg::IDC_STATION)).size();
+        Pick(d, CT2CfgRadioDlg::IDC_REMOTE, 99);
     });
     EXPECT_EQ(channel, "3");
     EXPECT_EQ(station, "17");
@@ -109,9 +108,9 @@ TEST_F(T2RadioPage, ValuesOutsideTheListsSelectNothingAndChangeNothing)
     UseModel(0x80001);
     Profile().Radio = { 2, 300, -4, 1000 };
     std::string channel, station;
-    Run([&](D& d) {
-        channel = Selected(d.GetList(D::IDC_CHANNEL));
-        station = Selected(d.GetList(D::IDC_STATION));
+    Run([&](CT2CfgRadioDlg& d) {
+        channel = Selected(d.GetList(CT2CfgRadioDlg::IDC_CHANNEL));
+        station = Selected(d.GetList(CT2CfgRadioDlg::IDC_STATION));
     });
     EXPECT_EQ(channel, "");
     EXPECT_EQ(station, "");

@@ -11,9 +11,7 @@ using namespace t2test;
 
 namespace {
 
-using D = CT2CfgSearchDlg;
-
-class T2SearchPage : public T2PageFixture<D> {
+class T2SearchPage : public T2PageFixture<CT2CfgSearchDlg> {
 protected:
     void Modes(int mask) { t2->GetModel().RcSearchFinish.searchModes = mask; }
 
@@ -55,7 +53,7 @@ TEST_F(T2SearchPage, SupportedModesAreListedInTheirOrder)
     UseModel(0x20001);
     Modes(1024 | 2048 | 4096);
     std::vector<std::string> modes;
-    Run([&](D& d) { modes = Items(d.GetModeList()); });
+    Run([&](CT2CfgSearchDlg& d) { modes = Items(d.GetModeList()); });
     EXPECT_EQ(modes, (std::vector<std::string> { "RC-2", "RC-3", "RC-PR" }));
 }
 
@@ -66,10 +64,12 @@ TEST_F(T2SearchPage, AModelWithoutSearchModesShowsNoneAndDisablesEverything)
     Profile().Search.SearchMode = 16;
     std::vector<std::string> modes;
     std::vector<bool> enabled;
-    Run([&](D& d) {
+    Run([&](CT2CfgSearchDlg& d) {
         modes = Items(d.GetModeList());
-        for (UINT id : { D::IDC_MODE, D::IDC_RANGE_HORZ, D::IDC_RANGE_VERT, D::IDC_CORNERS, D::IDC_CENTER_HORZ,
-                 D::IDC_CENTER_VERT, D::IDC_CENTER, D::IDC_AUTO })
+        for (UINT id :
+            { CT2CfgSearchDlg::IDC_MODE, CT2CfgSearchDlg::IDC_RANGE_HORZ, CT2CfgSearchDlg::IDC_RANGE_VERT,
+                CT2CfgSearchDlg::IDC_CORNERS, CT2CfgSearchDlg::IDC_CENTER_HORZ,
+                CT2CfgSearchDlg::IDC_CENTER_VERT, CT2CfgSearchDlg::IDC_CENTER, CT2CfgSearchDlg::IDC_AUTO })
             enabled.push_back(Enabled(d, id));
     });
     EXPECT_EQ(modes, std::vector<std::string> { "None" });
@@ -89,13 +89,15 @@ TEST_F(T2SearchPage, EachModeEnablesTheBoxesItUses)
         { 4, false, false } };
     for (const Case& c : cases) {
         bool range = false, corners = false, centre = false, centreButton = false, automatic = false;
-        Run([&](D& d) {
-            Pick(d, D::IDC_MODE, c.mode);
-            range = Enabled(d, D::IDC_RANGE_HORZ) && Enabled(d, D::IDC_RANGE_VERT);
-            corners = Enabled(d, D::IDC_CORNERS);
-            centre = Enabled(d, D::IDC_CENTER_HORZ) && Enabled(d, D::IDC_CENTER_VERT);
-            centreButton = Enabled(d, D::IDC_CENTER);
-            automatic = Enabled(d, D::IDC_AUTO);
+        Run([&](CT2CfgSearchDlg& d) {
+            Pick(d, CT2CfgSearchDlg::IDC_MODE, c.mode);
+            range
+                = Enabled(d, CT2CfgSearchDlg::IDC_RANGE_HORZ) && Enabled(d, CT2CfgSearchDlg::IDC_RANGE_VERT);
+            corners = Enabled(d, CT2CfgSearchDlg::IDC_CORNERS);
+            centre = Enabled(d, CT2CfgSearchDlg::IDC_CENTER_HORZ)
+                && Enabled(d, CT2CfgSearchDlg::IDC_CENTER_VERT);
+            centreButton = Enabled(d, CT2CfgSearchDlg::IDC_CENTER);
+            automatic = Enabled(d, CT2CfgSearchDlg::IDC_AUTO);
         });
         EXPECT_EQ(Profile().Search.SearchMode, c.mode);
         EXPECT_EQ(range, c.range) << c.mode;
@@ -112,12 +114,12 @@ TEST_F(T2SearchPage, TypedAnglesAndTheAutoSearchAreStored)
     Modes(16);
     Profile().Search.SearchMode = 16;
     Profile().Search.SearchRangeHorz = 30.0;
-    Run([&](D& d) {
-        Type(d, D::IDC_RANGE_HORZ, "45");
-        Type(d, D::IDC_CENTER_VERT, "88.3000");
+    Run([&](CT2CfgSearchDlg& d) {
+        Type(d, CT2CfgSearchDlg::IDC_RANGE_HORZ, "45");
+        Type(d, CT2CfgSearchDlg::IDC_CENTER_VERT, "88.3000");
         // An unreadable angle keeps the value.
-        Type(d, D::IDC_RANGE_VERT, "north");
-        Click(d, D::IDC_AUTO);
+        Type(d, CT2CfgSearchDlg::IDC_RANGE_VERT, "north");
+        Click(d, CT2CfgSearchDlg::IDC_AUTO);
     });
     EXPECT_DOUBLE_EQ(Profile().Search.SearchRangeHorz, 45.0);
     EXPECT_NEAR(Profile().Search.SearchCenterVert, 88.5, 1e-9);
@@ -137,7 +139,7 @@ TEST_F(T2SearchPage, TwoCornersGiveTheWindow)
     }
     ConnectWithAngles(answers);
     for (const Case& c : cases) {
-        Run([&](D& d) { Click(d, D::IDC_CORNERS); });
+        Run([&](CT2CfgSearchDlg& d) { Click(d, CT2CfgSearchDlg::IDC_CORNERS); });
         const T2SearchSettings s = Profile().Search;
         EXPECT_NEAR(s.SearchRangeHorz, c.rangeH, 1e-9);
         EXPECT_NEAR(s.SearchCenterHorz, c.centreH, 1e-9);
@@ -160,7 +162,7 @@ TEST_F(T2SearchPage, CancellingTheSecondPromptMeasuresNothingMore)
         ++prompts;
         return prompts == 1 ? IDOK : IDCANCEL;
     });
-    Run([&](D& d) { Click(d, D::IDC_CORNERS); });
+    Run([&](CT2CfgSearchDlg& d) { Click(d, CT2CfgSearchDlg::IDC_CORNERS); });
     SetMessageBoxHandler(previous);
     EXPECT_EQ(prompts, 2);
     EXPECT_DOUBLE_EQ(Profile().Search.SearchRangeHorz, 33.0);
@@ -170,7 +172,7 @@ TEST_F(T2SearchPage, CancellingTheSecondPromptMeasuresNothingMore)
 TEST_F(T2SearchPage, TheCentreIsTakenFromOnePointing)
 {
     ConnectWithAngles({ Angles(91.3, 123.453) });
-    Run([&](D& d) { Click(d, D::IDC_CENTER); });
+    Run([&](CT2CfgSearchDlg& d) { Click(d, CT2CfgSearchDlg::IDC_CENTER); });
     EXPECT_NEAR(Profile().Search.SearchCenterHorz, 123 + 45 / 60.0 + 30 / 3600.0, 1e-9);
     EXPECT_NEAR(Profile().Search.SearchCenterVert, 91.5, 1e-9);
 }
@@ -180,7 +182,7 @@ TEST_F(T2SearchPage, AFailedPointingSaysSoAndChangesNothing)
     // Not connected: the measurement fails.
     UseModel(0x40001);
     Profile().Search.SearchCenterHorz = 12.0;
-    Run([&](D& d) { Click(d, D::IDC_CENTER); });
+    Run([&](CT2CfgSearchDlg& d) { Click(d, CT2CfgSearchDlg::IDC_CENTER); });
     EXPECT_DOUBLE_EQ(Profile().Search.SearchCenterHorz, 12.0);
     ASSERT_EQ(boxes.shown.size(), 2u);
     EXPECT_EQ(boxes.shown[1].text, "Measurement error.");

@@ -7,9 +7,7 @@
 
 namespace {
 
-using D = CT2CfgToleranceDlg;
-
-using T2TolerancePage = T2PageFixture<D>;
+using T2TolerancePage = T2PageFixture<CT2CfgToleranceDlg>;
 
 TEST_F(T2TolerancePage, TypedValuesAreStoredAsTheirSize)
 {
@@ -18,15 +16,15 @@ TEST_F(T2TolerancePage, TypedValuesAreStoredAsTheirSize)
         const char* typed;
         double T2Profile::*field;
         double stored;
-    } cases[] = { { D::IDC_HORZ, "-5", &T2Profile::ToleranceHorzAngle, 5.0 },
-        { D::IDC_VERT, "12abc", &T2Profile::ToleranceVertAngle, 12.0 },
-        { D::IDC_HORZ, "abc", &T2Profile::ToleranceHorzAngle, 0.0 },
-        { D::IDC_VERT, "nan", &T2Profile::ToleranceVertAngle, 0.0 },
-        { D::IDC_DIST, "0.02", &T2Profile::ToleranceDistance, 0.02 } };
+    } cases[] = { { CT2CfgToleranceDlg::IDC_HORZ, "-5", &T2Profile::ToleranceHorzAngle, 5.0 },
+        { CT2CfgToleranceDlg::IDC_VERT, "12abc", &T2Profile::ToleranceVertAngle, 12.0 },
+        { CT2CfgToleranceDlg::IDC_HORZ, "abc", &T2Profile::ToleranceHorzAngle, 0.0 },
+        { CT2CfgToleranceDlg::IDC_VERT, "nan", &T2Profile::ToleranceVertAngle, 0.0 },
+        { CT2CfgToleranceDlg::IDC_DIST, "0.02", &T2Profile::ToleranceDistance, 0.02 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         std::string shown;
-        Run([&](D& d) {
+        Run([&](CT2CfgToleranceDlg& d) {
             Type(d, c.box, c.typed);
             shown = ItemText(d, c.box);
         });
@@ -35,27 +33,27 @@ TEST_F(T2TolerancePage, TypedValuesAreStoredAsTheirSize)
         EXPECT_EQ(shown, c.typed);
     }
     std::string horizontal;
-    Run([&](D& d) { horizontal = ItemText(d, D::IDC_HORZ); });
+    Run([&](CT2CfgToleranceDlg& d) { horizontal = ItemText(d, CT2CfgToleranceDlg::IDC_HORZ); });
     EXPECT_EQ(horizontal, "0.0");
 }
 
 TEST_F(T2TolerancePage, TheDistanceIsKeptInMetresAndShownInTheProjectUnit)
 {
     app->GetUnitsSettings()->SetDistanceUnits(CUnitsSettings::kUnitFoot, 0);
-    Run([&](D& d) { Type(d, D::IDC_DIST, "0.05"); });
+    Run([&](CT2CfgToleranceDlg& d) { Type(d, CT2CfgToleranceDlg::IDC_DIST, "0.05"); });
     EXPECT_NEAR(Profile().ToleranceDistance, 0.05 * 0.3048, 1e-12);
     std::string shown;
-    Run([&](D& d) { shown = ItemText(d, D::IDC_DIST); });
+    Run([&](CT2CfgToleranceDlg& d) { shown = ItemText(d, CT2CfgToleranceDlg::IDC_DIST); });
     EXPECT_EQ(shown, "0.05'");
 }
 
 TEST_F(T2TolerancePage, TheDefaultsAreShown)
 {
     std::string h, v, dist;
-    Run([&](D& d) {
-        h = ItemText(d, D::IDC_HORZ);
-        v = ItemText(d, D::IDC_VERT);
-        dist = ItemText(d, D::IDC_DIST);
+    Run([&](CT2CfgToleranceDlg& d) {
+        h = ItemText(d, CT2CfgToleranceDlg::IDC_HORZ);
+        v = ItemText(d, CT2CfgToleranceDlg::IDC_VERT);
+        dist = ItemText(d, CT2CfgToleranceDlg::IDC_DIST);
     });
     EXPECT_EQ(h, "30.0");
     EXPECT_EQ(v, "30.0");

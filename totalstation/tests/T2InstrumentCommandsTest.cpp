@@ -30,12 +30,12 @@ using namespace t2test;
 namespace {
 
 constexpr double kUnset = -99999999.0;
-const double kRad = 3.14159265358979323846 / 180.0;
+const double kCommandsRad = 3.14159265358979323846 / 180.0;
 
 std::string Radians(double degrees)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%.15f", degrees * kRad);
+    std::snprintf(text, sizeof text, "%.15f", degrees * kCommandsRad);
     return text;
 }
 

@@ -18,8 +18,8 @@ using namespace t2test;
 
 namespace {
 
-constexpr double kUnset = -99999999.0;
-constexpr double kFoot = 0.3048;
+constexpr double kFamiliesUnset = -99999999.0;
+constexpr double kFamiliesFoot = 0.3048;
 
 class T2Replies : public ::testing::Test {
 protected:
@@ -91,12 +91,12 @@ TEST_F(T2Replies, SokkiaMeasureAllAnglesTiltAndStatus)
     // A damaged angle field is an angle error, not a level report.
     EXPECT_EQ(Feed("Ea\r\n", "Ea 0 0 0 0 12.345 9x.3000 123.4530\r"), 1);
     EXPECT_EQ(instrument.GetMeasureStatus(), 256);
-    EXPECT_EQ(instrument.GetHorzAngle(), kUnset);
+    EXPECT_EQ(instrument.GetHorzAngle(), kFamiliesUnset);
     EXPECT_NEAR(instrument.GetSlopeDist(), 12.345, 1e-9);
     // A damaged distance: 64.
     EXPECT_EQ(Feed("Ea\r\n", "Ea,0,0,0,0,12.3e5,90.0000,0.0000"), 1);
     EXPECT_EQ(instrument.GetMeasureStatus(), 64);
-    EXPECT_EQ(instrument.GetSlopeDist(), kUnset);
+    EXPECT_EQ(instrument.GetSlopeDist(), kFamiliesUnset);
     // Too few fields: ignored.
     EXPECT_EQ(Feed("Ea\r\n", "Ea,0,0,0,0,12.3"), 0);
     // The same reply with another command pending ends no wait.
@@ -126,7 +126,7 @@ TEST_F(T2Replies, SrxStatusLineUnaskedUpdatesTrackingButEndsNoWait)
     ASSERT_TRUE(instrument.GetTracked(&h, &v, &s));
     EXPECT_NEAR(h, 45.5, 1e-9);
     EXPECT_NEAR(v, 90.0, 1e-9);
-    EXPECT_NEAR(s, 10.0 * kFoot, 1e-9);
+    EXPECT_NEAR(s, 10.0 * kFamiliesFoot, 1e-9);
     // The same line answers a pending "*ST1".
     EXPECT_EQ(Feed("*ST1\r\n", "*ST,4,80,45.3000,90.0000,10.000"), 1);
     EXPECT_EQ(instrument.GetLockState(), 0);
@@ -195,7 +195,7 @@ TEST_F(T2Replies, AngleStreamTakesItsDistanceInTheProjectUnit)
     Model(0x40004);
     app.GetUnitsSettings()->SetDistanceUnits(CUnitsSettings::kUnitFoot, 0);
     EXPECT_EQ(Feed("", "100000  0900000 1800000"), 1);
-    EXPECT_NEAR(instrument.GetSlopeDist(), 100.0 * kFoot, 1e-9);
+    EXPECT_NEAR(instrument.GetSlopeDist(), 100.0 * kFamiliesFoot, 1e-9);
     EXPECT_NEAR(instrument.GetHorzAngle(), 180.0, 1e-9);
     EXPECT_EQ(Feed("", "100000 0900000"), 0);
     EXPECT_EQ(Feed("", "1e5 0900000 1800000"), 0);
@@ -518,7 +518,7 @@ TEST_F(T2Replies, Gsi8UnitsAndRefusals)
     EXPECT_EQ(Feed("u\r\n", "21.322+10000000 22.322+09000000 31..09+00001000"), 0);
     EXPECT_EQ(Feed("p\r\n", "21.329+10000000 22.322+09000000"), 0);
     EXPECT_EQ(Feed("u\r\n", "21.322+10000000 22.322+09000000"), 1);
-    EXPECT_EQ(instrument.GetSlopeDist(), kUnset);
+    EXPECT_EQ(instrument.GetSlopeDist(), kFamiliesUnset);
     // A word shorter than its layout is ignored, never read past.
     EXPECT_EQ(Feed("p\r\n", "21.322+1000 22.322+09000000"), 0);
     EXPECT_EQ(Feed("p\r\n", "?"), 0);
@@ -537,14 +537,14 @@ TEST_F(T2Replies, DistoWordsInEveryUnit)
         const char* word;
         double feet;
     } cases[] = {
-        { "31..00+00012345", 12.345 / kFoot },
+        { "31..00+00012345", 12.345 / kFamiliesFoot },
         { "31..01+00012345", 123.45 },
         { "31..02+00001234", 1234 / 10.0 / 12.0 },
         { "31..03+00001210", (10 / 32.0 + 12) / 12.0 },
-        { "31..05+00012345", 123.45 / kFoot },
-        { "31..06+00012345", 1.2345 / kFoot },
+        { "31..05+00012345", 123.45 / kFamiliesFoot },
+        { "31..06+00012345", 1.2345 / kFamiliesFoot },
         { "31..07+00012345", 1.2345 },
-        { "31..08+00012345", 0.12345 / kFoot },
+        { "31..08+00012345", 0.12345 / kFamiliesFoot },
         { "31..09+00051206", 5 + (12 + 6 / 32.0) / 12 },
     };
     for (const auto& c : cases) {
@@ -722,7 +722,7 @@ TEST_F(T2Replies, TopconRoboticFrames)
     EXPECT_EQ(Feed("C31065\x03", Frame(31, { { 24, "d" } })), 0);
     // Distance: feet letter in column 11; "*" no distance.
     EXPECT_EQ(Feed("C10066\x03", Frame(66, { { 1, "0001000000" }, { 11, "f" } })), 1);
-    EXPECT_NEAR(instrument.GetSlopeDist(), 100.0 * kFoot, 1e-9);
+    EXPECT_NEAR(instrument.GetSlopeDist(), 100.0 * kFamiliesFoot, 1e-9);
     EXPECT_EQ(Feed("C10066\x03", Frame(66, { { 2, "*" } })), 0);
     EXPECT_EQ(instrument.GetMeasureStatus(), 64);
     // Battery and refusals.
@@ -807,7 +807,7 @@ TEST_F(T2Replies, TopconNonRoboticAndSouth)
     EXPECT_EQ(Feed("C067\x03", "(0000123450m"), 1);
     EXPECT_NEAR(instrument.GetSlopeDist(), 12.345, 1e-9);
     EXPECT_EQ(Feed("C067\x03", "?000123450f"), 1);
-    EXPECT_NEAR(instrument.GetSlopeDist(), 123.45 * kFoot, 1e-9);
+    EXPECT_NEAR(instrument.GetSlopeDist(), 123.45 * kFamiliesFoot, 1e-9);
     EXPECT_EQ(Feed("C067\x03", "?000123450y"), 0);
     // The reflectorless probe opens modes 2 and 3.
     EXPECT_EQ(Feed("ZB1041\x03", "006"), 1);
@@ -838,7 +838,7 @@ TEST_F(T2Replies, NikonConditionsAnglesAndDistances)
     EXPECT_NEAR(instrument.GetSlopeDist(), 100 * 0.3048006096012192, 1e-9);
     EXPECT_EQ(Feed("\x01" "CT\x02?CND\x03P\x04\r\n", "TCCND:ABCDEFGHIN!"), 1);
     EXPECT_EQ(Feed("DISTANCE", "X SD:100000 Y Z%"), 1);
-    EXPECT_NEAR(instrument.GetSlopeDist(), 100 * kFoot, 1e-9);
+    EXPECT_NEAR(instrument.GetSlopeDist(), 100 * kFamiliesFoot, 1e-9);
     EXPECT_EQ(Feed("\x01" "CT\x02?CND\x03P\x04\r\n", "TCCNDX:ABCDEFGHIN!"), 0);
 
     EXPECT_EQ(Feed("\x01" "CT\x02?HAN\x03R\x04\r\n", "X HA:123045300%"), 1);

@@ -36,7 +36,7 @@ constexpr size_t kRecordLen = 241;
 // 32 + 3 * 32 + 1
 constexpr size_t kHeaderLen = 129;
 
-std::string Trimmed(std::string s)
+std::string StoreTrimmed(std::string s)
 {
     while (!s.empty() && s.back() == ' ')
         s.pop_back();
@@ -120,8 +120,8 @@ TEST(DbfRecordStore, TablesOfManyBlocksReadRecordForRecord)
     }
     for (uint32_t rec : recs) {
         ASSERT_EQ(data.go(static_cast<long>(rec)), r4success) << rec;
-        EXPECT_EQ(Trimmed(name.str()), "R" + std::to_string(rec));
-        EXPECT_EQ(Trimmed(note.str()), "note of " + std::to_string(rec * 7919));
+        EXPECT_EQ(StoreTrimmed(name.str()), "R" + std::to_string(rec));
+        EXPECT_EQ(StoreTrimmed(note.str()), "note of " + std::to_string(rec * 7919));
         EXPECT_EQ(number.getLong(), static_cast<long>(rec));
     }
 
@@ -165,7 +165,7 @@ TEST(DbfRecordStore, AppendsRewritesAndPackAcrossBlocksKeepEveryRecord)
     for (long rec = 1; rec <= kept; ++rec) {
         data.go(rec);
         ASSERT_EQ(number.getLong(), 2 * rec - 1) << rec;
-        ASSERT_EQ(Trimmed(name.str()), "R" + std::to_string(2 * rec - 1));
+        ASSERT_EQ(StoreTrimmed(name.str()), "R" + std::to_string(2 * rec - 1));
     }
     data.close();
 
@@ -174,7 +174,7 @@ TEST(DbfRecordStore, AppendsRewritesAndPackAcrossBlocksKeepEveryRecord)
     ASSERT_EQ(bytes.size(), kHeaderLen + static_cast<size_t>(kept) * kRecordLen + 1);
     for (long rec = 1; rec <= kept; ++rec) {
         size_t at = kHeaderLen + static_cast<size_t>(rec - 1) * kRecordLen;
-        ASSERT_EQ(Trimmed(bytes.substr(at + 1, 32)), "R" + std::to_string(2 * rec - 1)) << rec;
+        ASSERT_EQ(StoreTrimmed(bytes.substr(at + 1, 32)), "R" + std::to_string(2 * rec - 1)) << rec;
     }
 }
 

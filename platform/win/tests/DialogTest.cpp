@@ -11,7 +11,7 @@ enum : UINT {
     kEditName = 1001,
     kEditCount = 1002,
     kEditValue = 1003,
-    kCheck = 1004,
+    kCheckBox = 1004,
     kRadio1 = 1005,
     kRadio2 = 1006,
     kButton = 1007,
@@ -46,7 +46,7 @@ DialogTemplate MakeTemplate()
     add("Edit", "", kEditCount, 50, 25, 40, 14, WS_BORDER | WS_TABSTOP);
     add("Edit", "", kEditValue, 100, 25, 50, 14, WS_BORDER | WS_TABSTOP);
     add("Edit", "", kDisabledEdit, 50, 43, 40, 14, WS_BORDER | WS_TABSTOP | WS_DISABLED);
-    add("Button", "Check", kCheck, 7, 60, 60, 10, BS_AUTOCHECKBOX | WS_TABSTOP);
+    add("Button", "Check", kCheckBox, 7, 60, 60, 10, BS_AUTOCHECKBOX | WS_TABSTOP);
     add("Button", "One", kRadio1, 7, 74, 40, 10, BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP);
     add("Button", "Two", kRadio2, 50, 74, 40, 10, BS_AUTORADIOBUTTON);
     add("Button", "Press", kButton, 100, 60, 50, 14, BS_PUSHBUTTON | WS_TABSTOP | WS_GROUP);
@@ -108,7 +108,7 @@ protected:
         DDX_Text(dx, kEditCount, count);
         DDV_MinMaxInt(dx, count, 0, 99);
         DDX_Text(dx, kEditValue, value);
-        DDX_Check(dx, kCheck, check);
+        DDX_Check(dx, kCheckBox, check);
         DDX_Radio(dx, kRadio1, radio);
     }
     BOOL OnInitDialog() override
@@ -275,7 +275,7 @@ TEST_F(DialogTest, ModalDialogLoadsItsDataAndOkSavesIt)
         EXPECT_EQ(TextOf(dlg.GetDlgItem(kEditName)->m_hWnd), "Ann");
         EXPECT_EQ(TextOf(dlg.GetDlgItem(kEditCount)->m_hWnd), "3");
         EXPECT_EQ(TextOf(dlg.GetDlgItem(kEditValue)->m_hWnd), "0.1");
-        EXPECT_EQ(dlg.IsDlgButtonChecked(kCheck), 1u);
+        EXPECT_EQ(dlg.IsDlgButtonChecked(kCheckBox), 1u);
         EXPECT_EQ(dlg.IsDlgButtonChecked(kRadio2), 1u);
         // The first tab stop has the focus with its text selected.
         EXPECT_EQ(::GetFocus(), dlg.GetDlgItem(kEditName)->m_hWnd);
@@ -374,7 +374,7 @@ TEST_F(DialogTest, TabVisitsTabStopsInOrderSkippingDisabledOnes)
     }
     // The radio group is one stop (at its checked button); the disabled
     // edit box and the grid without a tab stop are passed over.
-    std::vector<UINT> expected { kEditName, kEditCount, kEditValue, kCheck, kRadio2, kButton, IDOK,
+    std::vector<UINT> expected { kEditName, kEditCount, kEditValue, kCheckBox, kRadio2, kButton, IDOK,
         IDCANCEL };
     EXPECT_EQ(visited, expected);
     // Shift+Tab goes back; from the first it wraps to the last.
