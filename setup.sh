@@ -3,8 +3,8 @@
 # starts the field program or runs the tests.
 #
 #   ./setup.sh run        install, build, start Kestrelwick
-#   ./setup.sh test       install, build, run every test, then fuzz each reader
-#                         of outside input for 30 seconds (fuzz/run.sh)
+#   ./setup.sh test       install, build, run every test (each fuzz target's
+#                         seeds and saved crash inputs among them)
 #   ./setup.sh build      install and build only
 #   KW_SANITIZE=1 ./setup.sh test   the same under ASan and UBSan (build-asan/)
 set -euo pipefail
@@ -21,7 +21,7 @@ packages=(
   xvfb xauth
   libjpeg62-turbo-dev libtiff-dev libexif-dev python3-ezdxf python3-gps
   libasound2-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev mold
   rtklib
   libproj-dev proj-data proj-bin geographiclib-tools
 )
@@ -39,7 +39,11 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 build_dir=build
-cmake_flags=(-G Ninja)
+# Optimised as the program runs, with line tables only: a crash still names
+# its file and line, and the build spends its time compiling rather than
+# writing full debug information (a plain `cmake -B build` keeps -g).
+cmake_flags=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG")
 if [ "${KW_SANITIZE:-0}" = 1 ]; then
   build_dir=build-asan
   cmake_flags+=(-DKW_SANITIZE=ON)
@@ -55,10 +59,9 @@ case "$action" in
     exec "$build_dir/apps/kestrelwick/kestrelwick" "${@:2}"
     ;;
   test)
-    (cd "$build_dir" && ctest --output-on-failure --parallel "$(nproc)" --timeout 600)
-    # The readers of outside input, fuzzed briefly so that the targets keep
-    # building and the easy faults show up (longer runs: fuzz/run.sh 600).
-    exec fuzz/run.sh 30
+    # The fuzz targets' seeds and crash inputs are replayed as tests; real
+    # fuzzing is fuzz/run.sh (see fuzz/README.md).
+    cd "$build_dir" && exec ctest --output-on-failure --parallel "$(nproc)" --timeout 600
     ;;
   build)
     ;;
