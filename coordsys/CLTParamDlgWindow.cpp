@@ -186,7 +186,14 @@ void CLTParamDlg::OnCalcScale()
     CGnssData data;
     if (gnss->GetData(data) == 1 && data.GetSolution()->Type != 2) {
         const CGnssSolution* solution = data.GetSolution();
-        m_pendingNote = ComputeScaleFactors(solution->Latitude, solution->Longitude, solution->Height);
+        bool computed = false;
+        CString text = ComputeScaleFactors(solution->Latitude, solution->Longitude, solution->Height, &computed);
+        if (!computed) {
+            // Nothing changed: no note, no records, the flag as it was.
+            CMessageDlg(GetCaption(), this).ShowOk(text);
+            return;
+        }
+        m_pendingNote = text;
         m_changed = 1;
         FillList();
         return;
