@@ -291,21 +291,17 @@ int CCoordSysConverter::CheckConvertsBack(
     constexpr double kClosure = 0.001; // metres
     if (CsConvertsBack(fromKey, toKey, input, converted, kClosure))
         return kConverted;
+    const CString format = inputOutside
+        ? LoadStr(27068,
+              "The grid position lies outside the area of the coordinate system and cannot be "
+              "converted.\n\nSpecific Information:\n%s")
+        : LoadStr(27069,
+              "The position is at the edge of the area of the coordinate system's datum transformation and may be "
+              "wrong.\n\nSpecific Information:\n%s");
     CString text;
-    if (inputOutside) {
-        text.Format(LoadStr(27068,
-                        "The grid position lies outside the area of the coordinate system and cannot be "
-                        "converted.\n\nSpecific Information:\n%s"),
-            CsLastError());
-        SetMessage(text);
-        return kFailed;
-    }
-    text.Format(LoadStr(27069,
-                    "The position is at the edge of the area of the coordinate system's datum transformation and "
-                    "may be wrong.\n\nSpecific Information:\n%s"),
-        CsLastError());
+    text.Format(format, CsLastError());
     SetMessage(text);
-    return kOutsideRange;
+    return inputOutside ? kFailed : kOutsideRange;
 }
 
 int CCoordSysConverter::ConvertBetweenSystems(const char* key1, double* first1, double* second1, double* height1,
