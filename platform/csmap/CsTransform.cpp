@@ -351,16 +351,20 @@ bool CsConvertsBack(
     ThreadState& state = State();
     if (fromKey == nullptr || toKey == nullptr)
         return false;
-    Route route = Find(state, toKey, fromKey);
-    if (route.t == nullptr)
+    // The conversion just made is the last route: asking it costs nothing.
+    Route there = Find(state, fromKey, toKey);
+    if (there.t == nullptr)
         return false;
-    const bool geographicInput = IsGeographicKey(route, false) || std::strcmp(fromKey, kGeodetic3dKey) == 0;
+    const bool geographicInput = IsGeographicKey(there, true) || std::strcmp(fromKey, kGeodetic3dKey) == 0;
     // One operation inverts itself wherever a valid latitude and longitude
     // converted; a position chosen by the grid may lie where the
     // projection folds back, or where the two directions choose
     // different operations.
-    if (route.t->single && geographicInput)
+    if (there.t->single && geographicInput)
         return true;
+    Route route = Find(state, toKey, fromKey);
+    if (route.t == nullptr)
+        return false;
     double back[3] = { converted[0], converted[1], converted[2] };
     if (Apply(state, route, toKey, fromKey, back) != 0) {
         SetError(state, "%s", "The position does not convert back to itself.");
