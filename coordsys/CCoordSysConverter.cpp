@@ -41,6 +41,11 @@ CString InvalidSystemText(const char* detail)
     return text;
 }
 
+CString OutsideRangeText()
+{
+    return LoadStr(27070, "The position lies outside the useful area of the coordinate system.");
+}
+
 CString GeoidExtentText()
 {
     return LoadStr(27037, "Invalid geoid file or the position is outside of the geoid grid extents.");
@@ -152,6 +157,10 @@ int CCoordSysConverter::SetSystems(const char* horizontalKey, const char* vertic
         SetMessage(InvalidSystemText(detail));
         return 0;
     }
+    if (CsCheckSystem(horizontalKey) != 0) {
+        SetMessage(InvalidSystemText(CsLastError()));
+        return 0;
+    }
     {
         // The GNSS thread converts with these while the user changes them.
         NamedMutexLock lock(m_convertMutex.get(), kWaitForever);
@@ -207,6 +216,7 @@ int CCoordSysConverter::GeodeticToGrid(
             return kFailed;
         }
     }
+    const double input[3] = { longitude, latitude, height };
     double xyz[3] = { longitude, latitude, height };
     if (CsConvert(kGeographicKey, m_horizontalKey, xyz) != 0) {
         SetMessage(InvalidSystemText(CsLastError()));
@@ -218,6 +228,9 @@ int CCoordSysConverter::GeodeticToGrid(
         *east = xyz[0];
     if (elevation != nullptr)
         *elevation = height - separation;
+    int result = CheckConvertsBack(kGeographicKey, m_horizontalKey, input, xyz, false);
+    if (result != kConverted)
+        return result;
     return CsGridOutsideRange(m_horizontalKey, xyz[0], xyz[1]) ? kOutsideRange : kConverted;
 }
 
@@ -227,11 +240,19 @@ int CCoordSysConverter::GridToGeodetic(
     NamedMutexLock lock(m_convertMutex.get(), kLockWait);
     if (!lock.IsHeld())
         return Busy();
+    const double input[3] = { east, north, elevation };
     double xyz[3] = { east, north, elevation };
+    // Tested before converting: the transformation remembers its bounds.
+    const bool outsideGrid = CsGridOutsideRange(m_horizontalKey, east, north);
     if (CsConvert(m_horizontalKey, kGeographicKey, xyz) != 0) {
         SetMessage(InvalidSystemText(CsLastError()));
         return kFailed;
     }
+    // A grid position far outside the system can still give a plausible
+    // latitude and longitude; only one that converts back is a result.
+    int result = CheckConvertsBack(m_horizontalKey, kGeographicKey, input, xyz, outsideGrid);
+    if (result == kFailed)
+        return kFailed;
     double separation = 0.0;
     if (!m_ellipsoidal) {
         // A geoid named but not loaded would give silently wrong heights.
@@ -250,7 +271,37 @@ int CCoordSysConverter::GridToGeodetic(
         *longitude = xyz[0];
     if (height != nullptr)
         *height = elevation + separation;
-    return CsGeographicOutsideRange(m_horizontalKey, xyz[0], xyz[1]) ? kOutsideRange : kConverted;
+    if (result != kConverted)
+        return result;
+    if (outsideGrid || CsGeographicOutsideRange(m_horizontalKey, xyz[0], xyz[1])) {
+        SetMessage(OutsideRangeText());
+        return kOutsideRange;
+    }
+    return kConverted;
+}
+
+// 1 when a converted position converts back to its input within 1 mm.
+// Otherwise 2 (the result stands, with a warning: at the edge of the area
+// of a datum transformation the two directions may choose different
+// operations), or 4 when the input was already outside the source
+// system's grid: then the result is no conversion of it at all.
+int CCoordSysConverter::CheckConvertsBack(
+    const char* fromKey, const char* toKey, const double input[3], const double converted[3], bool inputOutside)
+{
+    constexpr double kClosure = 0.001; // metres
+    if (CsConvertsBack(fromKey, toKey, input, converted, kClosure))
+        return kConverted;
+    const CString format = inputOutside
+        ? LoadStr(27068,
+              "The grid position lies outside the area of the coordinate system and cannot be "
+              "converted.\n\nSpecific Information:\n%s")
+        : LoadStr(27069,
+              "The position is at the edge of the area of the coordinate system's datum transformation and may be "
+              "wrong.\n\nSpecific Information:\n%s");
+    CString text;
+    text.Format(format, CsLastError());
+    SetMessage(text);
+    return inputOutside ? kFailed : kOutsideRange;
 }
 
 int CCoordSysConverter::ConvertBetweenSystems(const char* key1, double* first1, double* second1, double* height1,
@@ -267,11 +318,16 @@ int CCoordSysConverter::ConvertBetweenSystems(const char* key1, double* first1, 
     double* sourceHeight = forward ? height1 : height2;
     double* targetFirst = forward ? first2 : first1;
     double* targetSecond = forward ? second2 : second1;
+    const double input[3] = { *sourceSecond, *sourceFirst, *sourceHeight };
     double xyz[3] = { *sourceSecond, *sourceFirst, *sourceHeight };
+    const bool sourceOutside = CsGridOutsideRange(sourceKey, input[0], input[1]);
     if (CsConvert(sourceKey, targetKey, xyz) != 0) {
         SetMessage(InvalidSystemText(CsLastError()));
         return kFailed;
     }
+    const int closure = CheckConvertsBack(sourceKey, targetKey, input, xyz, sourceOutside);
+    if (closure == kFailed)
+        return kFailed;
     *targetFirst = xyz[1];
     *targetSecond = xyz[0];
 
@@ -296,6 +352,8 @@ int CCoordSysConverter::ConvertBetweenSystems(const char* key1, double* first1, 
         *height2 = separation[0] + *height1 - separation[1];
     else
         *height1 = separation[1] + *height2 - separation[0];
+    if (closure != kConverted)
+        return closure;
     // The converted side is tested against its own system's range.
     return CsGridOutsideRange(targetKey, xyz[0], xyz[1]) ? kOutsideRange : kConverted;
 }
@@ -315,11 +373,17 @@ int CCoordSysConverter::GridFactor(const char* key, double first, double second,
     NamedMutexLock lock(m_convertMutex.get(), kLockWait);
     if (!lock.IsHeld())
         return Busy();
+    // A position that does not convert to a latitude and longitude and
+    // back has no factors.
+    const double input[3] = { second, first, 0.0 };
     double xyz[3] = { second, first, 0.0 };
-    if (CsConvert(key, kGeographicKey, xyz) != 0)
+    if (CsConvert(key, kGeographicKey, xyz) != 0
+        || CheckConvertsBack(key, kGeographicKey, input, xyz, CsGridOutsideRange(key, second, first)) == kFailed)
         return kFailed;
-    // The library's failure values: -360 for the convergence, -1 for the scale.
-    double result = convergence ? CsConvergence(key, xyz[0], xyz[1]) : CsGridScale(key, xyz[0], xyz[1]);
+    // The projection is asked at the position on its own datum, which its
+    // grid position gives without a datum shift. The library's failure
+    // values: -360 for the convergence, -1 for the scale.
+    double result = convergence ? CsConvergenceAtGrid(key, second, first) : CsGridScaleAtGrid(key, second, first);
     if (result == (convergence ? -360.0 : -1.0))
         return kFailed;
     *value = result;
@@ -497,7 +561,7 @@ CString CCoordSysConverter::DescribeSystem(const char* key)
         text += system->description.c_str();
         text += "\r\n";
     }
-    text += "Datum: ";
+    text += system->ellipsoidReference ? "Ellipsoid: " : "Datum: ";
     text += system->reference.c_str();
     text.Replace(", Meter", "");
     return text;

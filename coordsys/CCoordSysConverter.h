@@ -131,6 +131,10 @@ private:
     int Busy();
     // The convergence (or grid scale) of a key's system at a position of it.
     int GridFactor(const char* key, double first, double second, bool convergence, double* value);
+    // Whether a converted position converts back to its input (1), or the
+    // result code and last message when not.
+    int CheckConvertsBack(
+        const char* fromKey, const char* toKey, const double input[3], const double converted[3], bool inputOutside);
     int AverageEpoch(const Epoch& epoch);
     int ReadReferenceId(CGnssData& data) const;
     bool OmniStarStationsMissing(CGnssData& data) const;

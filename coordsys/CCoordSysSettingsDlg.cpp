@@ -131,6 +131,14 @@ void CCoordSysSettingsDlg::FillControls()
     const int group = m_groupCombo.GetCurSel() >= 0
         ? static_cast<int>(m_groupCombo.GetItemData(m_groupCombo.GetCurSel()))
         : -1;
+    // A description no group has falls back to the first group shown: the
+    // description follows, so that the CS record names the group chosen.
+    if (group >= 0) {
+        char shown[sizeof m_groupDescription] = {};
+        converter->GetGroupDescription(group, shown, sizeof shown);
+        if (std::strcmp(shown, m_groupDescription) != 0)
+            std::memcpy(m_groupDescription, shown, sizeof m_groupDescription);
+    }
     converter->ListSystems(&m_systemCombo, group, m_systemKey);
     if (m_systemKey[0] == '\0' && m_systemCombo.GetCount() > 0) {
         OnSystemChange();

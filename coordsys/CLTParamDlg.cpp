@@ -221,8 +221,9 @@ void CLTParamDlg::RecomputeResiduals()
         CCgPoint* point = database != nullptr ? database->FindPoint(pair->control_point.id) : nullptr;
         if (point != nullptr) {
             point->ToCogoPoint(&pair->control_point);
-            pair->valid = pair->source_north != cogo_no_value && pair->source_east != cogo_no_value
-                    && pair->source_elevation != cogo_no_value
+            // A coordinate that is not a number is no coordinate either.
+            auto given = [](double value) { return value != cogo_no_value && std::isfinite(value); };
+            pair->valid = given(pair->source_north) && given(pair->source_east) && given(pair->source_elevation)
                 ? 1
                 : 0;
         } else {
@@ -364,10 +365,14 @@ CLTParamDlg* CLTParamDlg::SolveParameters(int noScale, int noSlopes)
                 "parameters were not changed.");
             return this;
         }
-        double rotation = -e * 180.0 / kPi;
+        // Kept in [0, 360): a rotation a hair below zero would otherwise
+        // round to 360 when brought into range.
+        double rotation = std::fmod(-e * 180.0 / kPi, 360.0);
         if (rotation < 0.0)
             rotation += 360.0;
-        p.rotation = rotation;
+        if (rotation >= 360.0)
+            rotation = 0.0;
+        p.rotation = rotation + 0.0; // no negative zero
         p.scale = noScale == 1 ? 1.0 : k;
         p.translation_east = tE;
         p.translation_north = tN;
@@ -377,8 +382,10 @@ CLTParamDlg* CLTParamDlg::SolveParameters(int noScale, int noSlopes)
     return this;
 }
 
-CString CLTParamDlg::ComputeScaleFactors(double latitude, double longitude, double height)
+CString CLTParamDlg::ComputeScaleFactors(double latitude, double longitude, double height, bool* computed)
 {
+    if (computed != nullptr)
+        *computed = false;
     CString text;
     CKestrelwickApp* app = GetApp();
     if (app == nullptr || GetParameters() == nullptr)
@@ -398,6 +405,8 @@ CString CLTParamDlg::ComputeScaleFactors(double latitude, double longitude, doub
     }
     text.Format(LoadStr(23035, "Elevation Scale Factor = %.7f Map Projection Scale Factor = %.7f"), elevationFactor,
         projectionFactor);
+    if (computed != nullptr)
+        *computed = true;
     return text;
 }
 

@@ -83,8 +83,9 @@ public:
     void RecomputeResiduals();
     // Sets the scale to the product of the elevation and map projection
     // scale factors at a WGS84 position and returns the text of both; when
-    // a factor cannot be had nothing is stored and the text says why.
-    CString ComputeScaleFactors(double latitude, double longitude, double height);
+    // a factor cannot be had nothing is stored, the text says why and
+    // `computed` (when given) is false.
+    CString ComputeScaleFactors(double latitude, double longitude, double height, bool* computed = nullptr);
     // The project point nearest to `query` (another ID, within maxDistance),
     // or an initialised empty record.
     cogo_point_rec* FindNearestPoint(cogo_point_rec* result, const cogo_point_rec* query, double maxDistance);

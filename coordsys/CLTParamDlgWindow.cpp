@@ -17,6 +17,7 @@
 #include "totalstation/CT2Setup.h"
 #include "ui/ToolButton.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -186,7 +187,14 @@ void CLTParamDlg::OnCalcScale()
     CGnssData data;
     if (gnss->GetData(data) == 1 && data.GetSolution()->Type != 2) {
         const CGnssSolution* solution = data.GetSolution();
-        m_pendingNote = ComputeScaleFactors(solution->Latitude, solution->Longitude, solution->Height);
+        bool computed = false;
+        CString text = ComputeScaleFactors(solution->Latitude, solution->Longitude, solution->Height, &computed);
+        if (!computed) {
+            // Nothing changed: no note, no records, the flag as it was.
+            CMessageDlg(GetCaption(), this).ShowOk(text);
+            return;
+        }
+        m_pendingNote = text;
         m_changed = 1;
         FillList();
         return;
@@ -267,17 +275,32 @@ void CLTParamDlg::LayOut()
     CRect body;
     GetClientRect(&body);
     ArrangeFrame(body);
-    // Three buttons across the top, the grid under them.
+    // Three buttons across the top, the grid under them. The buttons are 30
+    // pixels high unless a title needs more lines than that at their width
+    // (a narrow screen): then all grow to the tallest title.
     const int width = body.Width() / 3 - 1;
     CToolButton* buttons[3] = { m_calcScale.get(), m_adjustPoints.get(), m_modifyPoints.get() };
+    int height = 30;
+    for (int i = 0; i < 3; ++i) {
+        if (buttons[i] == nullptr)
+            continue;
+        const int x = body.left + 1 + i * (width + 1);
+        const int w = i == 2 ? body.right - 1 - x : width;
+        CClientDC dc(buttons[i]);
+        CFont* old = dc.SelectObject(buttons[i]->GetFont());
+        CRect text(0, 0, w - 3, 0);
+        dc.DrawText(buttons[i]->GetWindowTextString(), -1, &text, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+        dc.SelectObject(old);
+        height = std::max(height, text.Height() + 6);
+    }
     for (int i = 0; i < 3; ++i) {
         const int x = body.left + 1 + i * (width + 1);
         const int w = i == 2 ? body.right - 1 - x : width;
         if (buttons[i] != nullptr)
-            buttons[i]->MoveWindow(x, body.top + 2, w, 30);
+            buttons[i]->MoveWindow(x, body.top + 2, w, height);
     }
     if (m_grid != nullptr) {
-        m_grid->MoveWindow(body.left + 1, body.top + 33, body.Width() - 2, body.Height() - 34);
+        m_grid->MoveWindow(body.left + 1, body.top + height + 3, body.Width() - 2, body.Height() - height - 4);
         m_grid->ExpandColumnsToFit(FALSE);
     }
     Invalidate();

@@ -333,9 +333,14 @@ void CGPSDlgRefPosition::OnPointChosen(CCgPoint* point)
             // itself is left as it is (it gets no GNSS position of ours).
             auto metres = [units](double value) { return units->ConvertDistance(value, 0, CUnitsSettings::kUnitMetre); };
             double latitude = 0, longitude = 0, height = 0;
-            if (controller->GetConverter()->GridToGeodetic(
-                    metres(point->GetY()), metres(point->GetX()), metres(point->GetZ()), &latitude, &longitude, &height)
-                == 1) {
+            CCoordSysConverter* converter = controller->GetConverter();
+            const int result = converter->GridToGeodetic(
+                metres(point->GetY()), metres(point->GetX()), metres(point->GetZ()), &latitude, &longitude, &height);
+            if (result != CCoordSysConverter::kFailed) {
+                // Outside the system's useful area the position still
+                // stands; the surveyor is told why it may be off.
+                if (result == CCoordSysConverter::kOutsideRange)
+                    CMessageDlg(GetCaption(), this).ShowContinue(converter->GetLastMessage());
                 m_latitude = latitude;
                 m_longitude = longitude;
                 m_height = height;

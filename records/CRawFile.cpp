@@ -303,7 +303,22 @@ int CRawFile::WriteText(std::string_view text)
 
 int CRawFile::WriteNoteText(const char* text)
 {
-    return WriteRecord("--%s", text != nullptr ? text : "");
+    // A note is one record on one line: a line break inside it would start
+    // lines that replay as unreadable records. Each run of CR and LF
+    // between words becomes one blank; runs at either end are dropped.
+    std::string line;
+    bool pendingBreak = false;
+    for (const char* p = text != nullptr ? text : ""; *p != '\0'; ++p) {
+        if (*p == '\r' || *p == '\n') {
+            pendingBreak = true;
+            continue;
+        }
+        if (pendingBreak && !line.empty())
+            line.push_back(' ');
+        pendingBreak = false;
+        line.push_back(*p);
+    }
+    return WriteRecord("--%s", line.c_str());
 }
 
 int CRawFile::WriteNote(const CString& text)

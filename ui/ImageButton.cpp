@@ -339,11 +339,28 @@ void CImageButton::DrawItem(LPDRAWITEMSTRUCT dis)
     GetWindowText(title);
     const BOOL hasTitle = !title.IsEmpty();
     CRect titleRect = dis->rcItem;
-    if (m_icon)
+    if (m_icon && hasTitle && m_align == AlignIconTop && !TitleFitsUnderIcon(dc, title, dis->rcItem)) {
+        // A title that wraps past the bottom under its icon (a long text
+        // on a narrow screen) is drawn beside the icon instead.
+        const int align = m_align;
+        m_align = AlignIconLeft;
         DrawTheIcon(dc, hasTitle, &dis->rcItem, &titleRect, m_pressed, m_disabled);
+        m_align = align;
+    } else if (m_icon) {
+        DrawTheIcon(dc, hasTitle, &dis->rcItem, &titleRect, m_pressed, m_disabled);
+    }
     DrawTheBitmap(dc, hasTitle, &dis->rcItem, &titleRect, m_pressed, m_disabled);
     if (hasTitle)
         DrawTheText(dc, title, &titleRect, m_pressed, m_disabled);
+}
+
+bool CImageButton::TitleFitsUnderIcon(CDC* dc, const char* title, const RECT& item) const
+{
+    // The title's room under the icon, as DrawTheIcon and DrawTheText give it.
+    CRect room(item.left + 1, item.top + m_iconHeight, item.right - 2, item.bottom);
+    CRect measured = room;
+    dc->DrawText(title, -1, &measured, m_titleFormat | DT_CALCRECT);
+    return measured.Height() <= room.Height() - 2;
 }
 
 void CImageButton::OnDrawBackground(CDC* dc, CRect* rect)

@@ -60,6 +60,9 @@ protected:
         CDC* dc, BOOL hasTitle, const RECT* item, CRect* title, BOOL pressed, BOOL disabled);
     virtual void DrawTheBitmap(CDC* dc, BOOL hasTitle, RECT* item, CRect* title, BOOL pressed, BOOL disabled);
     virtual void DrawTheText(CDC* dc, const char* title, RECT* rect, BOOL pressed, BOOL disabled);
+    // Whether the title, wrapped to the button's width, fits under an icon
+    // drawn at the top.
+    bool TitleFitsUnderIcon(CDC* dc, const char* title, const RECT& item) const;
 
     afx_msg void OnMouseMove(UINT flags, CPoint point);
     afx_msg void OnMouseLeave();

@@ -16,6 +16,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <random>
+#include <sstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -289,6 +292,131 @@ TEST_F(ConverterTest, ConvergenceScaleAndEarthCentredPositions)
     EXPECT_EQ(converter->GetElevationScaleFactor(95.0, 0.0, 100.0), -1.0);
 }
 
+// Runs a command and reads the numbers of its first output line.
+std::vector<double> ToolLine(const std::string& command)
+{
+    std::vector<double> numbers;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return numbers;
+    char line[512] = "";
+    if (std::fgets(line, sizeof line, pipe) != nullptr) {
+        std::istringstream tokens(line);
+        std::string token;
+        while (tokens >> token) {
+            char* end = nullptr;
+            double v = std::strtod(token.c_str(), &end);
+            if (end == token.c_str() + token.size())
+                numbers.push_back(v);
+        }
+    }
+    pclose(pipe);
+    return numbers;
+}
+
+TEST_F(ConverterTest, AGridInUsSurveyFeetIsHandedOutInMetres)
+{
+    // NAD83 / California zone 3 (ftUS), as a raw file's CS record or a
+    // default may name it: cs2cs answers in US survey feet.
+    UseSystems("EPSG:2227", "Ellipsoidal");
+    const double usFoot = 1200.0 / 3937.0;
+    const std::vector<double> feet = ToolLine("echo '37.5 -122.0 100' | cs2cs -d 8 EPSG:4326 EPSG:2227");
+    ASSERT_EQ(feet.size(), 3u);
+    double north = 0, east = 0, elevation = 0;
+    ASSERT_EQ(converter->GeodeticToGrid(37.5, -122.0, 100.0, &north, &east, &elevation), 1)
+        << converter->GetLastMessage().c_str();
+    EXPECT_NEAR(east, feet[0] * usFoot, 1e-6);
+    EXPECT_NEAR(north, feet[1] * usFoot, 1e-6);
+    EXPECT_EQ(elevation, 100.0);
+    double lat = 0, lon = 0, h = 0;
+    ASSERT_EQ(converter->GridToGeodetic(north, east, elevation, &lat, &lon, &h), 1);
+    EXPECT_NEAR(lat, 37.5, 1e-9);
+    EXPECT_NEAR(lon, -122.0, 1e-9);
+    // Convergence and scale are read from the same grid position in metres.
+    double gamma = 0, k = 0;
+    ASSERT_EQ(converter->GetConvergence("EPSG:2227", north, east, &gamma), 1);
+    ASSERT_EQ(converter->GetScaleFactor("EPSG:2227", north, east, &k), 1);
+    EXPECT_NEAR(k, 1.0 / converter->GetProjectionScaleFactor(37.5, -122.0), 1e-9);
+    EXPECT_GT(k, 0.9999);
+    EXPECT_LT(k, 1.0001);
+}
+
+TEST_F(ConverterTest, AbsurdGridPositionsAreNotReportedAsConverted)
+{
+    const char* systems[] = { "EPSG:32633", "EPSG:27700" };
+    const double northings[] = { 1e9, 1e8, 2e7 };
+    for (const char* key : systems) {
+        UseSystems(key, "Ellipsoidal");
+        for (double northing : northings) {
+            SCOPED_TRACE(std::string(key) + " N " + std::to_string(northing));
+            converter->GeodeticToGrid(99.0, 13.4, 0.0, nullptr, nullptr, nullptr); // a stale message
+            const CString before = converter->GetLastMessage();
+            double lat = 0, lon = 0;
+            const int result = converter->GridToGeodetic(northing, 500000.0, 0.0, &lat, &lon, nullptr);
+            EXPECT_TRUE(result == CCoordSysConverter::kFailed || result == CCoordSysConverter::kOutsideRange)
+                << result << " at " << lat << " " << lon;
+            EXPECT_FALSE(converter->GetLastMessage().IsEmpty());
+            EXPECT_NE(converter->GetLastMessage(), before);
+            // Nor do they have a convergence.
+            double gamma = 0;
+            EXPECT_NE(converter->GetConvergence(key, northing, 500000.0, &gamma), CCoordSysConverter::kConverted);
+        }
+    }
+}
+
+TEST_F(ConverterTest, BritishGridPositionsCloseTheirRoundTripOrSayTheyAreOutside)
+{
+    // 10,000 positions over the whole area of use of the British National
+    // Grid, its offshore rim included, where the datum transformation of
+    // the grid's own datum covers only the land.
+    UseSystems("EPSG:27700", "Ellipsoidal");
+    std::mt19937 random(27700);
+    std::uniform_real_distribution<double> latitude(49.75, 61.01), longitude(-9.01, 2.01);
+    int closed = 0, warned = 0;
+    for (int i = 0; i < 10000; ++i) {
+        const double lat = latitude(random), lon = longitude(random);
+        double north = 0, east = 0;
+        const int there = converter->GeodeticToGrid(lat, lon, 0.0, &north, &east, nullptr);
+        ASSERT_NE(there, CCoordSysConverter::kFailed) << lat << " " << lon;
+        double backLat = 0, backLon = 0;
+        const int back = converter->GridToGeodetic(north, east, 0.0, &backLat, &backLon, nullptr);
+        ASSERT_NE(back, CCoordSysConverter::kFailed) << lat << " " << lon;
+        const double apart = std::hypot((backLat - lat) * 111320.0,
+            (backLon - lon) * 111320.0 * std::cos(lat * 3.14159265358979323846 / 180.0));
+        if (apart <= 0.001) {
+            ++closed;
+        } else {
+            ++warned;
+            EXPECT_TRUE(there == CCoordSysConverter::kOutsideRange || back == CCoordSysConverter::kOutsideRange)
+                << lat << " " << lon << " comes back " << apart << " m away with " << there << " and " << back;
+        }
+    }
+    EXPECT_GT(closed, 9000);
+}
+
+TEST_F(ConverterTest, ConvergenceAndGridScaleAreThoseOfTheSystemsOwnDatum)
+{
+    // Gauss-Krüger zone 3 on DHDN: cs2cs takes the WGS84 position onto DHDN,
+    // GeographicLib's transverse Mercator on Bessel 1841 gives the factors
+    // there.
+    UseSystems("EPSG:31467", "Ellipsoidal");
+    const std::vector<double> dhdn = ToolLine("echo '50.5 8.2 0' | cs2cs -d 12 EPSG:4326 EPSG:4314");
+    ASSERT_EQ(dhdn.size(), 3u);
+    char command[200];
+    std::snprintf(command, sizeof command,
+        "echo '%.12f %.12f' | TransverseMercatorProj -l 9 -k 1 -e 6377397.155 1/299.1528128 -p 12", dhdn[0], dhdn[1]);
+    const std::vector<double> reference = ToolLine(command);
+    ASSERT_EQ(reference.size(), 4u);
+    EXPECT_NEAR(1.0 / converter->GetProjectionScaleFactor(50.5, 8.2), reference[3], 1e-8);
+    double north = 0, east = 0;
+    ASSERT_EQ(converter->GeodeticToGrid(50.5, 8.2, 0.0, &north, &east, nullptr), 1);
+    double gamma = 0, k = 0;
+    ASSERT_EQ(converter->GetConvergence("EPSG:31467", north, east, &gamma), 1);
+    ASSERT_EQ(converter->GetScaleFactor("EPSG:31467", north, east, &k), 1);
+    EXPECT_NEAR(gamma, reference[2], 1e-6);
+    EXPECT_NEAR(k, reference[3], 1e-8);
+}
+
 TEST_F(ConverterTest, TheDialogsListsComeFromTheDictionary)
 {
     std::ofstream(mapping + "/Coordsys.own")
@@ -297,7 +425,9 @@ TEST_F(ConverterTest, TheDialogsListsComeFromTheDictionary)
            "SYS\tLL84\tLL\tDEGREE\tLL\tWorld Geodetic System 1984\tWGS 84\t-180\t-90\t180\t90\tEPSG:4326\n"
            "SYS\tLO19\tZA\tMETER\tSOTM\tHartebeesthoek94\tLo19, Meter\t18\t-35\t20\t-28\tEPSG:2048\n"
            "SYS\tZAFT\tZA\tFOOT\tTM\tHartebeesthoek94\tSome feet system\t18\t-35\t20\t-28\tEPSG:2048\n"
-           "SYS\tZA31\tZA\tMETER\tTM\tHartebeesthoek94\t\t30\t-35\t32\t-28\tEPSG:2054\n";
+           "SYS\tZA31\tZA\tMETER\tTM\tHartebeesthoek94\t\t30\t-35\t32\t-28\tEPSG:2054\n"
+           "SYS\tZAEL\tZA\tMETER\tTM\tClarke 1880\tOn its ellipsoid\t30\t-35\t32\t-28\tEPSG:2054\tELLIPSOID\n"
+           "SYS\tZADT\tZA\tMETER\tTM\tHartebeesthoek94\tOn its datum\t30\t-35\t32\t-28\tEPSG:2054\tDATUM\n";
     std::filesystem::remove(mapping + "/Coordsys");
     std::filesystem::rename(mapping + "/Coordsys.own", mapping + "/Coordsys");
     ASSERT_EQ(converter->Open("Test"), 1);
@@ -323,6 +453,9 @@ TEST_F(ConverterTest, TheDialogsListsComeFromTheDictionary)
     EXPECT_EQ(south, 0);
     EXPECT_EQ(converter->DescribeSystem("LO19"), CString("Lo19\r\nDatum: Hartebeesthoek94"));
     EXPECT_EQ(converter->DescribeSystem("ZA31"), CString("Datum: Hartebeesthoek94"));
+    // A system referenced to an ellipsoid alone says so.
+    EXPECT_EQ(converter->DescribeSystem("ZAEL"), CString("On its ellipsoid\r\nEllipsoid: Clarke 1880"));
+    EXPECT_EQ(converter->DescribeSystem("ZADT"), CString("On its datum\r\nDatum: Hartebeesthoek94"));
     EXPECT_EQ(converter->DescribeSystem("NOPE"), CString(""));
     EXPECT_EQ(converter->IsGeographic("LL84"), 1);
     EXPECT_EQ(converter->IsGeographic("LO19"), 0);

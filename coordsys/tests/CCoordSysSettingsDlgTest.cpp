@@ -106,6 +106,30 @@ TEST_F(CoordSysSettingsDlgTest, TheProjectsOwnSystemsWinOverTheDefaults)
     EXPECT_TRUE(Written().empty());
 }
 
+TEST_F(CoordSysSettingsDlgTest, AProjectSystemOfAGroupNotOfferedFallsBackToTheFirstGroupWhole)
+{
+    // A latitude/longitude project system: its group is never offered, so
+    // the first group shows, and the CS record names that group.
+    app->SetHorizontalSystem("LL84");
+    app->SetVerticalSystem("Ellipsoidal");
+    CCoordSysSettingsDlg dialog;
+    std::string shownGroup, shownSystem;
+    UiQueueIdleAction([&] {
+        EXPECT_EQ(dialog.GetGroupCombo().GetCurSel(), 0);
+        shownGroup = Selected(dialog.GetGroupCombo());
+        shownSystem = Selected(dialog.GetSystemCombo());
+        EXPECT_EQ(std::string(dialog.GetSystemKey()), shownSystem);
+        UiClickCenter(dialog.GetButton1()->GetSafeHwnd());
+    });
+    EXPECT_EQ(dialog.RunModal(0), IDOK);
+    ASSERT_FALSE(shownGroup.empty());
+    EXPECT_EQ(GroupOf(shownSystem.c_str()), shownGroup);
+    shownGroup.erase(std::remove(shownGroup.begin(), shownGroup.end(), ','), shownGroup.end());
+    const std::vector<std::string> lines = Written();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "CS,CO3,ZG" + shownGroup + ",ZN" + shownSystem + ",DN");
+}
+
 TEST_F(CoordSysSettingsDlgTest, ASouthOrientedSystemAsksToTurnTheMap)
 {
     const std::string group = GroupOf("EPSG:2048");

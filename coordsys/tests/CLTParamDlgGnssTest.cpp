@@ -67,4 +67,31 @@ TEST_F(CalcScaleWithAReceiver, TheScaleComesFromTheReceiversPositionAndIsRecorde
     EXPECT_EQ(lines[2].substr(0, 7), "VA,PV3,");
 }
 
+TEST_F(CalcScaleWithAReceiver, WhereNoScaleCanBeComputedItSaysWhyAndChangesNothing)
+{
+    // 0 N 105 E is a quarter of the earth away from zone 33's meridian: the
+    // projection has no scale there.
+    CLTParamDlg* dialog = app->GetLTParamDlg();
+    dialog->ShowModeless(1);
+    ConnectReceiver();
+    ASSERT_TRUE(Send(Gga(0.0, 105.0, 4, 9, 0.9, 100.0, 0.5)));
+    dialog->Refresh();
+    const double scaleBefore = app->GetJobSettings()->localization.scale;
+    const size_t boxesBefore = boxes.shown.size();
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CLTParamDlg::IdCalcScale, BN_CLICKED), 0);
+
+    ASSERT_EQ(boxes.shown.size(), boxesBefore + 1);
+    EXPECT_EQ(boxes.shown.back().caption, "GPS Local Transformation");
+    EXPECT_NE(boxes.shown.back().text.find("The scale factors cannot be computed here"), std::string::npos);
+    EXPECT_EQ(app->GetJobSettings()->localization.scale, scaleBefore);
+    EXPECT_EQ(dialog->IsChanged(), 0);
+    EXPECT_TRUE(dialog->GetPendingNote().IsEmpty());
+
+    // Close records nothing, and the raw file replays whole.
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(Written().empty());
+    ASSERT_TRUE(app->GetRawFile()->OpenAndProcess(rawPath, 1));
+    EXPECT_EQ(app->GetRawFile()->GetSkippedCount(), 0);
+}
+
 } // namespace

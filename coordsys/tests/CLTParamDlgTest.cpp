@@ -120,6 +120,36 @@ TEST_F(LTEngine, ANegativeRotationIsStoredAbove360)
     EXPECT_NEAR(p->rotation, 355.0, 1e-9);
 }
 
+TEST_F(LTEngine, ARotationAHairBelowZeroIsStoredAsZeroNot360)
+{
+    // Control turned by 1e-16 rad counter-clockwise: -5.7e-15 degrees, which
+    // plus 360 rounds to 360 itself.
+    Pair("1", -50, -5e-15, 0, -50, 0, 0, 3);
+    Pair("2", 50, 5e-15, 0, 50, 0, 0, 3);
+    engine->SolveParameters(1, 0);
+    EXPECT_GE(p->rotation, 0.0);
+    EXPECT_LT(p->rotation, 1e-9);
+    EXPECT_FALSE(std::signbit(p->rotation));
+}
+
+TEST_F(LTEngine, ASourceCoordinateThatIsNotANumberMakesItsPairInvalid)
+{
+    const double cases[] = { std::nan(""), INFINITY, -INFINITY };
+    for (double bad : cases) {
+        SCOPED_TRACE(bad);
+        engine->Reset();
+        Pair("1", 1000, 2000, 10, 0, 0, 0);
+        Pair("2", 1100, 2000, 10, 100, 0, 0);
+        Pair("3", 1000, 2100, 10, bad, 100, 0);
+        engine->SolveParameters(0, 0);
+        EXPECT_TRUE(engine->GetSolveMessage().IsEmpty()) << engine->GetSolveMessage().c_str();
+        EXPECT_EQ(PairAt(2).valid, 0);
+        EXPECT_NEAR(p->translation_east, 1050, 1e-9);
+        EXPECT_NEAR(p->scale, 1.0, 1e-12);
+        EXPECT_TRUE(std::isfinite(p->vertical_constant));
+    }
+}
+
 TEST_F(LTEngine, VerticalPairsGiveAConstantOrAPlane)
 {
     // One and two pairs: the mean difference.

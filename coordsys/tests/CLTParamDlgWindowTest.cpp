@@ -171,6 +171,21 @@ TEST_F(LTParamDlgWindowTest, WritesPicturesOfEachScreen)
         dialog->GetClientRect(&client);
         EXPECT_LE(grid.right, client.right);
         EXPECT_LE(grid.bottom, client.bottom - 32);
+        // Every button's title fits it, however narrow the screen, and the
+        // grid starts below the buttons.
+        for (UINT id : { CLTParamDlg::IdCalcScale, CLTParamDlg::IdAdjustPoints, CLTParamDlg::IdModifyPoints }) {
+            CToolButton* button = dialog->GetToolButton(id);
+            CRect box;
+            button->GetWindowRect(&box);
+            dialog->ScreenToClient(&box);
+            CClientDC dc(button);
+            CFont* old = dc.SelectObject(button->GetFont());
+            CRect text(0, 0, box.Width() - 3, 0);
+            dc.DrawText(button->GetWindowTextString(), -1, &text, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+            dc.SelectObject(old);
+            EXPECT_LE(text.Height(), box.Height() - 2) << std::string(button->GetWindowTextString());
+            EXPECT_LT(box.bottom, grid.top);
+        }
     });
 }
 

@@ -364,6 +364,40 @@ TEST_F(GpsMeasurement, AutomaticStatisticsAndStoringNeedNoDialogAndKeepToTheIdRa
     EXPECT_EQ(std::count(types.begin(), types.end(), "GS"), 2);
 }
 
+TEST_F(GpsMeasurement, AProjectInAUsSurveyFeetSystemStoresItsPointInMetres)
+{
+    // The raw file names NAD83 / California zone 3 (ftUS); the point is
+    // stored in the project's metres.
+    CRawFile* raw = app->GetRawFile();
+    ASSERT_EQ(raw->WriteCoordinateSystem("United States (USA)", "EPSG:2227"), 1);
+    ASSERT_EQ(raw->WriteVerticalTransform(app->GetJobSettings(), "Ellipsoidal"), 1);
+    ASSERT_TRUE(raw->OpenAndProcess(rawPath, 1));
+    EXPECT_EQ(raw->GetSkippedCount(), 0);
+    ASSERT_STREQ(app->GetHorizontalSystem(), "EPSG:2227");
+    ASSERT_EQ(controller->GetConverter()->GetHorizontalKey(), CString("EPSG:2227"));
+
+    controller->SetAutoStartStats(1);
+    controller->SetAutoStartStore(1);
+    controller->GetProfile().Tolerances[0].Time = 0;
+    controller->GetProfile().Tolerances[0].Observations = 2;
+    const std::string epoch = Gga(37.5, -122.0, 4, 9, 0.9, 100.0, 0.5);
+    Feed(epoch, [this, epoch] { Feed(epoch, [] {}); });
+    controller->Measure(2);
+    CCgPoint* point = database.FindPoint("1");
+    ASSERT_NE(point, nullptr);
+
+    FILE* pipe = popen("echo '37.5 -122.0 100' | cs2cs -d 8 EPSG:4326 EPSG:2227", "r");
+    ASSERT_NE(pipe, nullptr);
+    double eastFeet = 0, northFeet = 0, up = 0;
+    const int read = std::fscanf(pipe, "%lf %lf %lf", &eastFeet, &northFeet, &up);
+    pclose(pipe);
+    ASSERT_EQ(read, 3);
+    const double usFoot = 1200.0 / 3937.0;
+    EXPECT_NEAR(point->GetY(), northFeet * usFoot, 0.001);
+    EXPECT_NEAR(point->GetX(), eastFeet * usFoot, 0.001);
+    EXPECT_NEAR(point->GetZ(), 100.0, 0.001);
+}
+
 TEST_F(GpsMeasurement, AutoRecordPointsStartsRecordingInPlaceOfAPoint)
 {
     GnssProfile& profile = controller->GetProfile();

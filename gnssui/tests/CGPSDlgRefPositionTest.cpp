@@ -71,6 +71,18 @@ protected:
         UiPumpUntilIdle();
         return linkShown;
     }
+    // A project point stored at a grid position, without a GNSS position.
+    CCgPoint* StorePoint(const char* id, double north, double east, double elevation)
+    {
+        cogo_point_rec record;
+        cogo_point_init(&record);
+        std::snprintf(record.id, sizeof record.id, "%s", id);
+        record.north = north;
+        record.east = east;
+        record.elevation = elevation;
+        EXPECT_EQ(database.StorePoint(&record, 0, 0, 1, 0, 0, 1, 0, 0, 0), 1);
+        return database.FindPoint(id);
+    }
     CString HeightText(double metres) const
     {
         return app->GetUnitsSettings()->FormatDistance(metres, 0, CUnitsSettings::kUnitMetre, 0, -1);
@@ -180,14 +192,8 @@ TEST_F(RefPosition, APickedPointWithoutGnssDataIsLeftAsItIs)
 {
     double north = 0, east = 0;
     ASSERT_TRUE(ProjUtm33(52.51, 13.41, 40.0, &north, &east));
-    cogo_point_rec record;
-    cogo_point_init(&record);
-    std::snprintf(record.id, sizeof record.id, "BASE");
-    record.north = north;
-    record.east = east;
-    record.elevation = 40.0;
-    ASSERT_EQ(database.StorePoint(&record, 0, 0, 1, 0, 0, 1, 0, 0, 0), 1);
-    CCgPoint* base = database.FindPoint("BASE");
+    CCgPoint* base = StorePoint("BASE", north, east, 40.0);
+    ASSERT_NE(base, nullptr);
 
     CGPSDlgRefPosition* dialog = OpenDialog();
     ASSERT_NE(dialog, nullptr);
@@ -215,6 +221,26 @@ TEST_F(RefPosition, APickedPointWithoutGnssDataIsLeftAsItIs)
     boxes.answerYes = false;
     SetPosition(dialog);
     EXPECT_EQ(boxes.shown.back().text, "Save the reference position to the points database?");
+}
+
+TEST_F(RefPosition, APickedPointOutsideTheSystemsAreaIsTakenWithAWarning)
+{
+    // 25 E is ten degrees east of zone 33's meridian: the point converts,
+    // outside the zone.
+    double north = 0, east = 0;
+    ASSERT_TRUE(ProjUtm33(52.5, 25.0, 40.0, &north, &east));
+    ASSERT_NE(StorePoint("FAR", north, east, 40.0), nullptr);
+
+    CGPSDlgRefPosition* dialog = OpenDialog();
+    ASSERT_NE(dialog, nullptr);
+    const size_t boxesBefore = boxes.shown.size();
+    dialog->OnPointChosen(database.FindPoint("FAR"));
+    EXPECT_NEAR(dialog->GetLatitude(), 52.5, 1e-8);
+    EXPECT_NEAR(dialog->GetLongitude(), 25.0, 1e-8);
+    EXPECT_STREQ(dialog->GetSelectedPointId(), "FAR");
+    ASSERT_EQ(boxes.shown.size(), boxesBefore + 1);
+    EXPECT_EQ(boxes.shown.back().caption, "Reference Position");
+    EXPECT_EQ(boxes.shown.back().text, "The position lies outside the useful area of the coordinate system.");
 }
 
 TEST_F(RefPosition, TheDialogOnEveryScreen)

@@ -80,7 +80,8 @@ std::shared_ptr<CsDictionary> CsDictionary::Parse(std::string_view text, const s
                 dictionary->m_groups.push_back({ std::string(f[1]), Utf8ToCp1252(f[2]) });
                 ok = true;
             }
-        } else if (f[0] == "SYS" && f.size() == 12 && !f[1].empty() && !f[2].empty() && !f[11].empty()) {
+        } else if (f[0] == "SYS" && (f.size() == 12 || (f.size() == 13 && (f[12] == "DATUM" || f[12] == "ELLIPSOID")))
+            && !f[1].empty() && !f[2].empty() && !f[11].empty()) {
             CsSystem s;
             ok = true;
             for (size_t i = 1; i < f.size() && ok; ++i)
@@ -95,6 +96,8 @@ std::shared_ptr<CsDictionary> CsDictionary::Parse(std::string_view text, const s
                 s.reference = Utf8ToCp1252(f[5]);
                 s.description = Utf8ToCp1252(f[6]);
                 s.definition = f[11];
+                // An optional last field tells what the reference name names.
+                s.ellipsoidReference = f.size() == 13 && f[12] == "ELLIPSOID";
                 dictionary->m_byKey.emplace(s.key, dictionary->m_systems.size());
                 dictionary->m_systems.push_back(std::move(s));
             } else {

@@ -22,7 +22,8 @@ struct CsSystem {
     std::string group; // group key; "LL" for geographic systems
     std::string unit; // "METER", "DEGREE", "USSURVEYFOOT", ...
     std::string projection; // "LL", "SOTM" (south-oriented TM), "TRANSVERSEMERCATOR", ...
-    std::string reference; // the datum's name
+    std::string reference; // the name of the datum, or of the ellipsoid for a system with no datum
+    bool ellipsoidReference = false; // referenced to an ellipsoid alone
     std::string description; // Windows-1252
     double west = -180.0, south = -90.0, east = 180.0, north = 90.0; // area of use, degrees
     std::string definition; // what PROJ builds the system from ("EPSG:32633")

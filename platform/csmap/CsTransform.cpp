@@ -3,6 +3,7 @@
 #include "platform/csmap/CsDictionary.h"
 
 #include <proj.h>
+#include <proj_experimental.h>
 
 #include <cmath>
 #include <cstdio>
@@ -16,12 +17,37 @@ namespace {
 constexpr const char* kGeocentricKey = "EPSG:4978";
 constexpr const char* kGeodetic3dKey = "EPSG:4979";
 
-// A transformation between two systems with the grid bounds of its target.
+// A transformation between two systems. Both directions go through the one
+// object (the reverse by its inverse), so that they choose among the same
+// operations.
 struct Transformation {
     PJ* pj = nullptr;
-    const CsSystem* target = nullptr; // null for the built-in 3D systems
-    bool gridBoundsKnown = false;
+    const CsSystem* target = nullptr; // of the forward direction; null for the built-in 3D systems
+    const CsSystem* source = nullptr;
+    // The object holds one operation (no choice by position to make), so
+    // its two directions are each other's inverse everywhere.
+    bool single = false;
+};
+
+// A transformation used in one direction.
+struct Route {
+    Transformation* t = nullptr;
+    PJ_DIRECTION direction = PJ_FWD;
+    const CsSystem* Target() const { return direction == PJ_FWD ? t->target : t->source; }
+};
+
+// Grid bounds of a projected system's area of use.
+struct GridBounds {
+    bool known = false;
     double minX = 0, minY = 0, maxX = 0, maxY = 0;
+};
+
+// What a system's map projection needs to give its factors: a position on
+// the system's own geographic system, from WGS84 or from the grid.
+struct OwnGeographic {
+    PJ* fromWgs84 = nullptr;
+    PJ* fromGrid = nullptr;
+    double primeMeridian = 0.0; // degrees east of Greenwich
 };
 
 // One PROJ context per thread and the transformations made on it.
@@ -46,7 +72,16 @@ public:
         for (auto& [key, pj] : systems)
             proj_destroy(pj);
         systems.clear();
-        last = nullptr;
+        for (auto& [key, pj] : crs)
+            proj_destroy(pj);
+        crs.clear();
+        for (auto& [key, own] : ownGeographic) {
+            proj_destroy(own.fromWgs84);
+            proj_destroy(own.fromGrid);
+        }
+        ownGeographic.clear();
+        gridBounds.clear();
+        last = Route {};
         dictionary.reset();
         generation = 0;
     }
@@ -54,9 +89,12 @@ public:
     PJ_CONTEXT* context = nullptr;
     std::map<std::pair<std::string, std::string>, Transformation> transformations;
     std::map<std::string, PJ*> systems; // map projections of systems, for factors
+    std::map<std::string, PJ*> crs; // systems in metres (or degrees), by definition
+    std::map<std::string, OwnGeographic> ownGeographic;
+    std::map<std::string, GridBounds> gridBounds;
     // The pair used last, so that a stream of conversions skips the lookup.
     std::string lastFrom, lastTo;
-    Transformation* last = nullptr;
+    Route last;
     // The dictionary the cache was built from and its generation; a new one
     // empties the cache.
     std::shared_ptr<const CsDictionary> dictionary;
@@ -104,9 +142,66 @@ std::string ProjError(PJ_CONTEXT* context)
     return text != nullptr ? text : "The conversion failed.";
 }
 
+// The unit of a system's first axis, as a factor to metres or radians.
+bool AxisUnit(PJ_CONTEXT* context, PJ* crs, double* factor)
+{
+    PJ* cs = proj_crs_get_coordinate_system(context, crs);
+    bool ok = cs != nullptr
+        && proj_cs_get_axis_info(context, cs, 0, nullptr, nullptr, nullptr, factor, nullptr, nullptr, nullptr);
+    proj_destroy(cs);
+    return ok && *factor > 0.0;
+}
+
+// The system of a definition with its grid in metres (a projected system
+// in feet or links answers in metres) and its angles in degrees: the
+// service hands out nothing else. Cached; null with the error set when
+// PROJ cannot give it so.
+PJ* SystemInMetres(ThreadState& state, const std::string& definition)
+{
+    auto found = state.crs.find(definition);
+    if (found != state.crs.end())
+        return found->second;
+    PJ_CONTEXT* context = state.context;
+    PJ* crs = proj_create(context, definition.c_str());
+    if (crs == nullptr) {
+        SetError(state, "%s", ("PROJ does not know " + definition + ": " + ProjError(context)).c_str());
+        return nullptr;
+    }
+    const PJ_TYPE type = proj_get_type(crs);
+    const bool projected = type == PJ_TYPE_PROJECTED_CRS;
+    const bool geographic = type == PJ_TYPE_GEOGRAPHIC_2D_CRS || type == PJ_TYPE_GEOGRAPHIC_3D_CRS;
+    double factor = 0.0;
+    if ((projected || geographic) && !AxisUnit(context, crs, &factor)) {
+        proj_destroy(crs);
+        SetError(state, "%s", ("The unit of " + definition + " is not known.").c_str());
+        return nullptr;
+    }
+    constexpr double kDegree = 0.017453292519943295;
+    PJ* altered = nullptr;
+    if (projected && std::fabs(factor - 1.0) > 1e-15)
+        altered = proj_crs_alter_cs_linear_unit(context, crs, "metre", 1.0, "EPSG", "9001");
+    else if (geographic && std::fabs(factor - kDegree) > 1e-15 * kDegree)
+        altered = proj_crs_alter_cs_angular_unit(context, crs, "degree", kDegree, "EPSG", "9122");
+    else
+        altered = crs;
+    if (altered != crs)
+        proj_destroy(crs);
+    if (altered == nullptr) {
+        SetError(state, "%s",
+            ("The grid of " + definition + " cannot be given in metres: " + ProjError(context)).c_str());
+        return nullptr;
+    }
+    state.crs.emplace(definition, altered);
+    return altered;
+}
+
 PJ* MakeTransformation(ThreadState& state, const std::string& from, const std::string& to)
 {
-    PJ* raw = proj_create_crs_to_crs(state.context, from.c_str(), to.c_str(), nullptr);
+    PJ* source = SystemInMetres(state, from);
+    PJ* target = source != nullptr ? SystemInMetres(state, to) : nullptr;
+    if (target == nullptr)
+        return nullptr;
+    PJ* raw = proj_create_crs_to_crs_from_pj(state.context, source, target, nullptr, nullptr);
     if (raw == nullptr)
         return nullptr;
     PJ* normalised = proj_normalize_for_visualization(state.context, raw);
@@ -114,47 +209,63 @@ PJ* MakeTransformation(ThreadState& state, const std::string& from, const std::s
     return normalised;
 }
 
-Transformation* Find(ThreadState& state, const char* fromKey, const char* toKey)
+// The definition of a key (the built-in 3D systems are always there) and
+// its system, or false with the error set.
+bool Definition(ThreadState& state, const char* key, std::string* definition, const CsSystem** system)
 {
-    if (state.last != nullptr && state.generation == CsDictionary::Generation() && state.lastFrom == fromKey
+    *system = nullptr;
+    if (key != nullptr && (std::strcmp(key, kGeocentricKey) == 0 || std::strcmp(key, kGeodetic3dKey) == 0)) {
+        *definition = key;
+        return true;
+    }
+    *system = Lookup(state, key);
+    if (*system == nullptr)
+        return false;
+    *definition = (*system)->definition;
+    return true;
+}
+
+// The transformation between two keys: the one made for this pair, or the
+// one made for the reverse pair used backwards.
+Route Find(ThreadState& state, const char* fromKey, const char* toKey)
+{
+    if (state.last.t != nullptr && state.generation == CsDictionary::Generation() && state.lastFrom == fromKey
         && state.lastTo == toKey)
         return state.last;
     std::string fromDefinition, toDefinition;
+    const CsSystem* source = nullptr;
     const CsSystem* target = nullptr;
-    for (int side = 0; side < 2; ++side) {
-        const char* key = side == 0 ? fromKey : toKey;
-        std::string& definition = side == 0 ? fromDefinition : toDefinition;
-        // The earth-centred and 3D geodetic systems are always there.
-        if (key != nullptr && (std::strcmp(key, kGeocentricKey) == 0 || std::strcmp(key, kGeodetic3dKey) == 0)) {
-            definition = key;
-            continue;
-        }
-        const CsSystem* system = Lookup(state, key);
-        if (system == nullptr)
-            return nullptr;
-        definition = system->definition;
-        if (side == 1)
-            target = system;
-    }
-    auto keys = std::make_pair(std::string(fromKey), std::string(toKey));
-    auto found = state.transformations.find(keys);
-    if (found == state.transformations.end()) {
+    if (!Definition(state, fromKey, &fromDefinition, &source) || !Definition(state, toKey, &toDefinition, &target))
+        return {};
+    Route route;
+    auto found = state.transformations.find(std::make_pair(std::string(fromKey), std::string(toKey)));
+    if (found != state.transformations.end()) {
+        route = { &found->second, PJ_FWD };
+    } else if (auto reverse = state.transformations.find(std::make_pair(std::string(toKey), std::string(fromKey)));
+               reverse != state.transformations.end()) {
+        route = { &reverse->second, PJ_INV };
+    } else {
         PJ* pj = MakeTransformation(state, fromDefinition, toDefinition);
         if (pj == nullptr) {
             std::string text = "PROJ cannot convert between " + fromDefinition + " and " + toDefinition + ": "
                 + ProjError(state.context);
             SetError(state, "%s", text.c_str());
-            return nullptr;
+            return {};
         }
         Transformation entry;
         entry.pj = pj;
+        entry.source = source;
         entry.target = target;
-        found = state.transformations.emplace(keys, entry).first;
+        // An object that chooses among several operations by position has
+        // no type of its own.
+        entry.single = proj_get_type(pj) != PJ_TYPE_UNKNOWN;
+        auto made = state.transformations.emplace(std::make_pair(std::string(fromKey), std::string(toKey)), entry);
+        route = { &made.first->second, PJ_FWD };
     }
     state.lastFrom = fromKey;
     state.lastTo = toKey;
-    state.last = &found->second;
-    return state.last;
+    state.last = route;
+    return route;
 }
 
 PJ* ProjectedSystem(ThreadState& state, const CsSystem& system)
@@ -181,6 +292,42 @@ bool Finite(double a, double b) { return std::isfinite(a) && std::isfinite(b); }
 
 } // namespace
 
+namespace {
+
+bool IsGeographicKey(const Route& route, bool source)
+{
+    const CsSystem* system = (route.direction == PJ_FWD) == source ? route.t->source : route.t->target;
+    return system != nullptr && IsGeographic(*system);
+}
+
+// Runs a route on xyz in place; 1 with the error set when the position
+// cannot be converted.
+int Apply(ThreadState& state, const Route& route, const char* fromKey, const char* toKey, double xyz[3])
+{
+    PJ* pj = route.t->pj;
+    PJ_COORD c = proj_coord(xyz[0], xyz[1], xyz[2], 0.0);
+    proj_errno_reset(pj);
+    PJ_COORD r = proj_trans(pj, route.direction, c);
+    if (r.v[0] == HUGE_VAL || !std::isfinite(r.v[0]) || !std::isfinite(r.v[1]) || !std::isfinite(r.v[2])) {
+        std::string text = "The position cannot be converted from " + std::string(fromKey) + " to " + toKey + ".";
+        int code = proj_errno(pj);
+        if (code != 0) {
+            const char* detail = proj_context_errno_string(state.context, code);
+            if (detail != nullptr)
+                text += std::string(" ") + detail;
+        }
+        SetError(state, "%s", text.c_str());
+        proj_errno_reset(pj);
+        return 1;
+    }
+    xyz[0] = r.v[0];
+    xyz[1] = r.v[1];
+    xyz[2] = r.v[2];
+    return 0;
+}
+
+} // namespace
+
 int CsConvert(const char* fromKey, const char* toKey, double xyz[3])
 {
     ThreadState& state = State();
@@ -192,39 +339,125 @@ int CsConvert(const char* fromKey, const char* toKey, double xyz[3])
         SetError(state, "%s", "The coordinates are not numbers.");
         return 1;
     }
-    Transformation* t = Find(state, fromKey, toKey);
-    if (t == nullptr)
+    Route route = Find(state, fromKey, toKey);
+    if (route.t == nullptr)
         return 1;
-    PJ_COORD c = proj_coord(xyz[0], xyz[1], xyz[2], 0.0);
-    proj_errno_reset(t->pj);
-    PJ_COORD r = proj_trans(t->pj, PJ_FWD, c);
-    if (r.v[0] == HUGE_VAL || !std::isfinite(r.v[0]) || !std::isfinite(r.v[1]) || !std::isfinite(r.v[2])) {
-        std::string text = "The position cannot be converted from " + std::string(fromKey) + " to " + toKey + ".";
-        int code = proj_errno(t->pj);
-        if (code != 0) {
-            const char* detail = proj_context_errno_string(state.context, code);
-            if (detail != nullptr)
-                text += std::string(" ") + detail;
-        }
-        SetError(state, "%s", text.c_str());
-        proj_errno_reset(t->pj);
-        return 1;
+    return Apply(state, route, fromKey, toKey, xyz);
+}
+
+bool CsConvertsBack(
+    const char* fromKey, const char* toKey, const double input[3], const double converted[3], double tolerance)
+{
+    ThreadState& state = State();
+    if (fromKey == nullptr || toKey == nullptr)
+        return false;
+    // The conversion just made is the last route: asking it costs nothing.
+    Route there = Find(state, fromKey, toKey);
+    if (there.t == nullptr)
+        return false;
+    const bool geographicInput = IsGeographicKey(there, true) || std::strcmp(fromKey, kGeodetic3dKey) == 0;
+    // One operation inverts itself wherever a valid latitude and longitude
+    // converted; a position chosen by the grid may lie where the
+    // projection folds back, or where the two directions choose
+    // different operations.
+    if (there.t->single && geographicInput)
+        return true;
+    Route route = Find(state, toKey, fromKey);
+    if (route.t == nullptr)
+        return false;
+    double back[3] = { converted[0], converted[1], converted[2] };
+    if (Apply(state, route, toKey, fromKey, back) != 0) {
+        SetError(state, "%s", "The position does not convert back to itself.");
+        return false;
     }
-    xyz[0] = r.v[0];
-    xyz[1] = r.v[1];
-    xyz[2] = r.v[2];
-    return 0;
+    double dx = back[0] - input[0], dy = back[1] - input[1];
+    if (geographicInput) {
+        // Degrees as metres on the earth's surface.
+        constexpr double kMetresPerDegree = 111320.0;
+        dx = std::remainder(dx, 360.0) * kMetresPerDegree * std::cos(input[1] * 0.017453292519943295);
+        dy *= kMetresPerDegree;
+    }
+    double dz = std::strcmp(fromKey, kGeocentricKey) == 0 ? back[2] - input[2] : 0.0;
+    if (std::sqrt(dx * dx + dy * dy + dz * dz) <= tolerance)
+        return true;
+    char text[200];
+    std::snprintf(text, sizeof text, "The position does not convert back to itself (%.3f m apart).",
+        std::sqrt(dx * dx + dy * dy + dz * dz));
+    SetError(state, "%s", text);
+    return false;
 }
 
 namespace {
 
-bool Factors(const char* key, double longitude, double latitude, PJ_FACTORS* factors, bool* geographic)
+// The position on the system's own geographic system (degrees, longitude
+// east of Greenwich, as its map projection takes it) of a WGS84 position
+// or of a position of its grid.
+bool OwnPosition(ThreadState& state, const CsSystem& system, bool fromGrid, double x, double y, double* longitude,
+    double* latitude)
+{
+    auto found = state.ownGeographic.find(system.key);
+    if (found == state.ownGeographic.end()) {
+        OwnGeographic own;
+        PJ* crs = SystemInMetres(state, system.definition);
+        PJ* base = crs != nullptr ? proj_crs_get_geodetic_crs(state.context, crs) : nullptr;
+        double factor = 0.0;
+        PJ* baseDegrees = nullptr;
+        if (base != nullptr && AxisUnit(state.context, base, &factor)) {
+            constexpr double kDegree = 0.017453292519943295;
+            baseDegrees = std::fabs(factor - kDegree) > 1e-15 * kDegree
+                ? proj_crs_alter_cs_angular_unit(state.context, base, "degree", kDegree, "EPSG", "9122")
+                : base;
+        }
+        PJ* meridian = base != nullptr ? proj_get_prime_meridian(state.context, base) : nullptr;
+        double pmLongitude = 0.0, pmFactor = 0.0;
+        if (meridian != nullptr
+            && proj_prime_meridian_get_parameters(state.context, meridian, &pmLongitude, &pmFactor, nullptr))
+            own.primeMeridian = proj_todeg(pmLongitude * pmFactor);
+        proj_destroy(meridian);
+        PJ* wgs84 = SystemInMetres(state, "EPSG:4326");
+        auto make = [&](PJ* from) -> PJ* {
+            if (from == nullptr || baseDegrees == nullptr)
+                return nullptr;
+            PJ* raw = proj_create_crs_to_crs_from_pj(state.context, from, baseDegrees, nullptr, nullptr);
+            PJ* normalised = raw != nullptr ? proj_normalize_for_visualization(state.context, raw) : nullptr;
+            proj_destroy(raw);
+            return normalised;
+        };
+        own.fromWgs84 = make(wgs84);
+        own.fromGrid = make(crs);
+        if (baseDegrees != base)
+            proj_destroy(baseDegrees);
+        proj_destroy(base);
+        found = state.ownGeographic.emplace(system.key, own).first;
+    }
+    PJ* pj = fromGrid ? found->second.fromGrid : found->second.fromWgs84;
+    if (pj == nullptr) {
+        SetError(state, "%s", ("PROJ cannot give the geographic system of " + system.key + ".").c_str());
+        return false;
+    }
+    proj_errno_reset(pj);
+    PJ_COORD r = proj_trans(pj, PJ_FWD, proj_coord(x, y, 0.0, 0.0));
+    if (!std::isfinite(r.v[0]) || !std::isfinite(r.v[1]) || r.v[0] == HUGE_VAL) {
+        SetError(state, "%s", "The position cannot be taken onto the system's own datum.");
+        proj_errno_reset(pj);
+        return false;
+    }
+    *longitude = r.v[0] + found->second.primeMeridian;
+    *latitude = r.v[1];
+    return true;
+}
+
+// Convergence and scale of a system's map projection at a WGS84 position
+// (fromGrid false: x longitude, y latitude) or at a position of its grid.
+// The projection takes latitude and longitude on its own datum, so the
+// position is taken there first.
+bool Factors(const char* key, bool fromGrid, double x, double y, PJ_FACTORS* factors, bool* geographic)
 {
     ThreadState& state = State();
     const CsSystem* system = Lookup(state, key);
     if (system == nullptr)
         return false;
-    if (!Finite(longitude, latitude) || std::fabs(latitude) > 90.0) {
+    if (!Finite(x, y) || (!fromGrid && std::fabs(y) > 90.0)) {
         SetError(state, "%s", "The position is not a valid latitude and longitude.");
         return false;
     }
@@ -236,6 +469,9 @@ bool Factors(const char* key, double longitude, double latitude, PJ_FACTORS* fac
         SetError(state, "%s", ProjError(state.context).c_str());
         return false;
     }
+    double longitude = 0.0, latitude = 0.0;
+    if (!OwnPosition(state, *system, fromGrid, x, y, &longitude, &latitude))
+        return false;
     PJ_COORD c = proj_coord(proj_torad(longitude), proj_torad(latitude), 0.0, 0.0);
     proj_errno_reset(crs);
     *factors = proj_factors(crs, c);
@@ -248,25 +484,39 @@ bool Factors(const char* key, double longitude, double latitude, PJ_FACTORS* fac
     return true;
 }
 
-} // namespace
-
-double CsConvergence(const char* key, double longitude, double latitude)
+double Convergence(const char* key, bool fromGrid, double x, double y)
 {
     PJ_FACTORS factors {};
     bool geographic = false;
-    if (!Factors(key, longitude, latitude, &factors, &geographic))
+    if (!Factors(key, fromGrid, x, y, &factors, &geographic))
         return -360.0;
     return geographic ? 0.0 : proj_todeg(factors.meridian_convergence);
 }
 
-double CsGridScale(const char* key, double longitude, double latitude)
+double GridScale(const char* key, bool fromGrid, double x, double y)
 {
     PJ_FACTORS factors {};
     bool geographic = false;
-    if (!Factors(key, longitude, latitude, &factors, &geographic))
+    if (!Factors(key, fromGrid, x, y, &factors, &geographic))
         return -1.0;
     return geographic ? 1.0 : factors.parallel_scale;
 }
+
+} // namespace
+
+double CsConvergence(const char* key, double longitude, double latitude)
+{
+    return Convergence(key, false, longitude, latitude);
+}
+
+double CsGridScale(const char* key, double longitude, double latitude)
+{
+    return GridScale(key, false, longitude, latitude);
+}
+
+double CsConvergenceAtGrid(const char* key, double x, double y) { return Convergence(key, true, x, y); }
+
+double CsGridScaleAtGrid(const char* key, double x, double y) { return GridScale(key, true, x, y); }
 
 bool CsGeographicOutsideRange(const char* key, double longitude, double latitude)
 {
@@ -292,23 +542,25 @@ bool CsGridOutsideRange(const char* key, double x, double y)
     ThreadState& state = State();
     if (key == nullptr || !Finite(x, y))
         return true;
-    // The grid bounds sit with the transformation from WGS84, which a
+    // The grid bounds come from the transformation from WGS84, which a
     // conversion to the grid has just used.
-    Transformation* t = Find(state, "LL84", key);
-    if (t == nullptr || t->target == nullptr)
+    Route route = Find(state, "LL84", key);
+    const CsSystem* target = route.t != nullptr ? route.Target() : nullptr;
+    if (target == nullptr)
         return true;
-    const CsSystem& system = *t->target;
+    const CsSystem& system = *target;
     if (IsGeographic(system))
         return CsGeographicOutsideRange(key, x, y);
-    if (!t->gridBoundsKnown) {
+    GridBounds& b = state.gridBounds[system.key];
+    if (!b.known) {
         double east = system.east < system.west ? system.east + 360.0 : system.east;
-        if (proj_trans_bounds(state.context, t->pj, PJ_FWD, system.west, system.south, east, system.north, &t->minX,
-                &t->minY, &t->maxX, &t->maxY, 21)
+        if (proj_trans_bounds(state.context, route.t->pj, route.direction, system.west, system.south, east,
+                system.north, &b.minX, &b.minY, &b.maxX, &b.maxY, 21)
             == 0)
             return false; // bounds unknown: no range to test against
-        t->gridBoundsKnown = true;
+        b.known = true;
     }
-    return x < t->minX || x > t->maxX || y < t->minY || y > t->maxY;
+    return x < b.minX || x > b.maxX || y < b.minY || y > b.maxY;
 }
 
 int CsGeodeticToGeocentric(double longitude, double latitude, double height, double xyz[3])
@@ -359,6 +611,15 @@ bool CsIsSouthOriented(const char* key)
     proj_destroy(cs);
     proj_destroy(crs);
     return west && south;
+}
+
+int CsCheckSystem(const char* key)
+{
+    ThreadState& state = State();
+    const CsSystem* system = Lookup(state, key);
+    if (system == nullptr)
+        return 1;
+    return SystemInMetres(state, system->definition) != nullptr ? 0 : 1;
 }
 
 const char* CsLastError() { return State().error; }

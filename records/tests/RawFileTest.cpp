@@ -111,6 +111,31 @@ TEST_F(RawFile, ANoteLongerThanARecordIsCutVisibly)
     EXPECT_EQ(Lines(path)[1], "--" + std::string(1021, 'f'));
 }
 
+TEST_F(RawFile, ANoteIsOneLineWhateverItsTextHolds)
+{
+    CString path = UseRawFile("survey.raw");
+    const struct {
+        const char* text;
+        const char* line;
+    } cases[] = {
+        { "The scale factors cannot be computed here.\n\nSpecific Information:\nno scale",
+            "--The scale factors cannot be computed here. Specific Information: no scale" },
+        { "one\r\ntwo\rthree\n", "--one two three" },
+        { "\n\n\n\n\n", "--" },
+        { "\r\nleading", "--leading" },
+        { "plain", "--plain" },
+    };
+    std::vector<std::string> expected;
+    for (const auto& c : cases) {
+        EXPECT_EQ(raw->WriteNote(c.text), 1);
+        expected.push_back(c.line);
+    }
+    EXPECT_EQ(Lines(path), expected);
+    // The file replays with nothing skipped.
+    ASSERT_TRUE(raw->OpenAndProcess(path, 1));
+    EXPECT_EQ(raw->GetSkippedCount(), 0) << std::string(raw->GetSkippedReport());
+}
+
 TEST_F(RawFile, ALineTornByACrashIsEndedBeforeTheNextRecord)
 {
     CString path = PathOf("survey.raw");

@@ -3,7 +3,9 @@
 //   make_coordsys <output file>
 //
 // One line per system, tab-separated:
-//   SYS key group unit projection reference description west south east north definition
+//   SYS key group unit projection reference description west south east north definition type
+// where type says what the reference names: DATUM, or ELLIPSOID for a
+// system whose datum is only "not specified, based on" an ellipsoid.
 // one line per group:
 //   GROUP key description
 // and one per alias (a library-style name an old raw file may carry):
@@ -109,18 +111,33 @@ std::string AxisUnit(PJ_CONTEXT* ctx, PJ* crs)
     return key;
 }
 
-std::string DatumName(PJ_CONTEXT* ctx, PJ* crs)
+// The name of the system's datum, or of its ellipsoid when the datum is
+// one that only names an ellipsoid.
+std::string DatumName(PJ_CONTEXT* ctx, PJ* crs, bool* ellipsoid)
 {
+    *ellipsoid = false;
     PJ* datum = proj_crs_get_datum_forced(ctx, crs);
     if (datum == nullptr)
         return "";
     std::string name = Clean(proj_get_name(datum));
+    for (const char* prefix : { "Not specified (based on", "Unknown datum based upon", "Unspecified datum based upon" }) {
+        if (name.rfind(prefix, 0) != 0)
+            continue;
+        PJ* spheroid = proj_get_ellipsoid(ctx, crs);
+        if (spheroid != nullptr) {
+            name = Clean(proj_get_name(spheroid));
+            *ellipsoid = true;
+        }
+        proj_destroy(spheroid);
+        break;
+    }
     proj_destroy(datum);
     return name;
 }
 
 struct System {
     std::string key, group, unit, projection, reference, description;
+    bool ellipsoid = false;
     double west, south, east, north;
     std::string definition;
 };
@@ -180,7 +197,7 @@ int main(int argc, char** argv)
             s.projection = ProjectionKey(ctx, crs);
         }
         s.unit = AxisUnit(ctx, crs);
-        s.reference = DatumName(ctx, crs);
+        s.reference = DatumName(ctx, crs, &s.ellipsoid);
         s.description = Clean(info->name);
         s.west = info->west_lon_degree;
         s.south = info->south_lat_degree;
@@ -203,9 +220,9 @@ int main(int argc, char** argv)
     for (const auto& [key, description] : groups)
         std::fprintf(out, "GROUP\t%s\t%s\n", key.c_str(), description.c_str());
     for (const System& s : systems)
-        std::fprintf(out, "SYS\t%s\t%s\t%s\t%s\t%s\t%s\t%.9g\t%.9g\t%.9g\t%.9g\t%s\n", s.key.c_str(),
+        std::fprintf(out, "SYS\t%s\t%s\t%s\t%s\t%s\t%s\t%.9g\t%.9g\t%.9g\t%.9g\t%s\t%s\n", s.key.c_str(),
             s.group.c_str(), s.unit.c_str(), s.projection.c_str(), s.reference.c_str(), s.description.c_str(),
-            s.west, s.south, s.east, s.north, s.definition.c_str());
+            s.west, s.south, s.east, s.north, s.definition.c_str(), s.ellipsoid ? "ELLIPSOID" : "DATUM");
     // Names of the older library that a project's raw file may carry.
     std::fprintf(out, "ALIAS\tWGS84\tLL84\nALIAS\tLL-WGS84\tLL84\nALIAS\tLL83\tEPSG:4269\nALIAS\tLL27\tEPSG:4267\n");
     for (int zone = 1; zone <= 60; ++zone) {

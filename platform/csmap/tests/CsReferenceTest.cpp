@@ -163,6 +163,96 @@ TEST_F(CsReference, GridConvergenceAndScaleMatchGeographicLib)
     }
 }
 
+// Systems on a datum other than WGS84: their projection is defined on its
+// own datum, so the WGS84 position is taken there first (by cs2cs here),
+// and GeographicLib's transverse Mercator on the datum's ellipsoid gives
+// the convergence and scale.
+TEST_F(CsReference, ConvergenceAndScaleOnTheSystemsOwnDatumMatchGeographicLib)
+{
+    struct OwnDatum {
+        const char* key;
+        const char* geographic; // the system's own geographic system
+        const char* projection; // its transverse Mercator, "lat lon" in, "x y gamma k" out
+        double falseEasting, falseNorthing, latitudeOfOrigin, centralMeridian;
+    };
+    const OwnDatum cases[] = {
+        // Gauss-Krüger zone 3 on DHDN (Bessel 1841).
+        { "EPSG:31467", "EPSG:4314", "TransverseMercatorProj -l 9 -k 1 -e 6377397.155 1/299.1528128 -p 12", 3500000.0,
+            0.0, 0.0, 9.0 },
+        // The British National Grid on OSGB36 (Airy 1830).
+        { "EPSG:27700", "EPSG:4277",
+            "TransverseMercatorProj -l -2 -k 0.9996012717 -e 6377563.396 1/299.3249646 -p 12", 400000.0, -100000.0,
+            49.0, -2.0 },
+    };
+    unsigned seed = 31;
+    for (const OwnDatum& c : cases) {
+        SCOPED_TRACE(c.key);
+        const CsSystem* system = CsDictionary::Current()->Find(c.key);
+        ASSERT_NE(system, nullptr);
+        std::vector<Position> positions
+            = RandomPositions(system->west, system->south, system->east, system->north, seed++);
+        // The datum shift by cs2cs ("lat lon h" in and out).
+        std::vector<std::vector<double>> own
+            = RunTool(std::string("cs2cs -d 12 EPSG:4326 ") + c.geographic, LatLonLines(positions, " 0"));
+        ASSERT_EQ(own.size(), positions.size());
+        std::vector<Position> shifted;
+        for (const std::vector<double>& row : own) {
+            ASSERT_GE(row.size(), 2u);
+            shifted.push_back({ row[0], row[1] });
+        }
+        std::vector<std::vector<double>> reference = RunTool(c.projection, LatLonLines(shifted));
+        ASSERT_EQ(reference.size(), positions.size());
+        char origin[64];
+        std::snprintf(origin, sizeof origin, "%.1f %.1f", c.latitudeOfOrigin, c.centralMeridian);
+        std::vector<std::vector<double>> y0 = RunTool(c.projection, { origin });
+        ASSERT_EQ(y0.size(), 1u);
+        int failures = 0;
+        for (size_t i = 0; i < positions.size() && failures < 5; ++i) {
+            const Position& p = positions[i];
+            ASSERT_EQ(reference[i].size(), 4u);
+            const double gamma = CsConvergence(c.key, p.longitude, p.latitude);
+            const double k = CsGridScale(c.key, p.longitude, p.latitude);
+            // At the position of the grid itself, which needs no datum shift.
+            const double x = reference[i][0] + c.falseEasting;
+            const double y = reference[i][1] - y0[0][1] + c.falseNorthing;
+            const double gridGamma = CsConvergenceAtGrid(c.key, x, y);
+            const double gridK = CsGridScaleAtGrid(c.key, x, y);
+            if (std::fabs(gamma - reference[i][2]) > 1e-6 || std::fabs(k - reference[i][3]) > 1e-8
+                || std::fabs(gridGamma - reference[i][2]) > 1e-6 || std::fabs(gridK - reference[i][3]) > 1e-8) {
+                ++failures;
+                ADD_FAILURE() << "at " << p.latitude << " " << p.longitude << ": gamma " << gamma << " / "
+                              << gridGamma << " vs " << reference[i][2] << ", k " << k << " / " << gridK << " vs "
+                              << reference[i][3];
+            }
+        }
+    }
+}
+
+// A grid in US survey feet is handed out in metres, both ways.
+TEST_F(CsReference, AGridInUsSurveyFeetIsGivenInMetres)
+{
+    const double usFoot = 1200.0 / 3937.0;
+    const CsSystem* system = CsDictionary::Current()->Find("EPSG:2227");
+    ASSERT_NE(system, nullptr);
+    EXPECT_EQ(system->unit, "USSURVEYFOOT");
+    EXPECT_EQ(CsCheckSystem("EPSG:2227"), 0);
+    std::vector<Position> positions = RandomPositions(system->west, system->south, system->east, system->north, 2227);
+    std::vector<std::vector<double>> feet = RunTool("cs2cs -d 8 EPSG:4326 EPSG:2227", LatLonLines(positions, " 0"));
+    ASSERT_EQ(feet.size(), positions.size());
+    for (size_t i = 0; i < positions.size(); ++i) {
+        const Position& p = positions[i];
+        double xyz[3] = { p.longitude, p.latitude, 0.0 };
+        ASSERT_EQ(CsConvert("LL84", "EPSG:2227", xyz), 0) << CsLastError();
+        ASSERT_NEAR(xyz[0], feet[i][0] * usFoot, 1e-6) << p.latitude << " " << p.longitude;
+        ASSERT_NEAR(xyz[1], feet[i][1] * usFoot, 1e-6) << p.latitude << " " << p.longitude;
+        ASSERT_FALSE(CsGridOutsideRange("EPSG:2227", xyz[0], xyz[1]));
+        double back[3] = { xyz[0], xyz[1], 0.0 };
+        ASSERT_EQ(CsConvert("EPSG:2227", "LL84", back), 0) << CsLastError();
+        ASSERT_NEAR(back[0], p.longitude, 1e-9);
+        ASSERT_NEAR(back[1], p.latitude, 1e-9);
+    }
+}
+
 TEST_F(CsReference, LambertConformalMatchesConicProjAndCs2cs)
 {
     // RGF93 / Lambert-93: parallels 44 and 49 N, origin 46.5 N 3 E, false
