@@ -34,7 +34,8 @@ protected:
     }
 
     // A 40 x 20 JPEG of two colour halves with a north-up world file of
-    // 0.5 m pixels whose first pixel is at (1000, 2000).
+    // 0.5 m pixels whose first pixel's centre is at (1000.25, 1999.75): its
+    // outer corner is (1000, 2000).
     std::string MakeImage(const char* name, bool worldFile = true)
     {
         kwimage::RgbImage image;
@@ -51,7 +52,7 @@ protected:
         std::string error;
         EXPECT_TRUE(kwimage::SaveJpegFile(path, image, 90, nullptr, error));
         if (worldFile)
-            std::ofstream(path.substr(0, path.size() - 3) + "jgw") << "0.5\n0\n0\n-0.5\n1000\n2000\n";
+            std::ofstream(path.substr(0, path.size() - 3) + "jgw") << "0.5\n0\n0\n-0.5\n1000.25\n1999.75\n";
         return path;
     }
 
