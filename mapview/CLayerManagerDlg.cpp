@@ -117,6 +117,12 @@ CNDCModel* mapModel()
     return app != nullptr ? app->GetMapModel() : nullptr;
 }
 
+CNDCView* mapView()
+{
+    CKestrelwickApp* app = GetApp();
+    return app != nullptr ? app->GetMapView() : nullptr;
+}
+
 void updateMap()
 {
     CKestrelwickApp* app = GetApp();
@@ -176,7 +182,7 @@ void insertTexture(const CLayerItem* item)
 void growExtents(SceneKey segment)
 {
     double minimum[3], maximum[3];
-    if (segment == 0 || !scene_compute_bounding_box_by_key(segment, minimum, maximum))
+    if (segment == 0 || segment == kSceneNoKey || !scene_compute_bounding_box_by_key(segment, minimum, maximum))
         return;
     CNDCModel* model = mapModel();
     const double ox = model ? model->GetOriginX() : 0.0, oy = model ? model->GetOriginY() : 0.0;
@@ -424,6 +430,14 @@ void CLayerManagerDlg::GetLayerExtents(LayerExtents* extents)
     CNDCUpdateLock lock;
     lock.SuppressUpdate(1);
     ApplyVisibility();
+    // The instrument's orientation and the navigation target belong to
+    // what the surveyor wants to see as well.
+    if (CNDCView* view = mapView(); view != nullptr && scene_open_segment_by_key(view->GetSceneKey()) != kSceneNoKey) {
+        const SceneKey orientation = scene_find_segment("workarea/orientation");
+        scene_close_segment();
+        growExtents(orientation);
+        growExtents(view->GetTargetKey());
+    }
     LayerExtents e = state().extents;
     if (e.valid && e.maxNorth == e.minNorth && e.minEast == e.maxEast)
         e.valid = 0;

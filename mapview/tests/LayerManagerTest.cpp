@@ -106,6 +106,28 @@ TEST_F(LayerManagerTest, AnImageLayerIsPlacedByItsWorldFile)
     EXPECT_EQ(CLayerManagerDlg::GetLayerCount(), 1);
 }
 
+// The work area's orientation (the instrument's backsight) counts in the
+// extents of what is shown, with the layers or alone.
+TEST_F(LayerManagerTest, TheExtentsTakeInTheOrientation)
+{
+    LayerExtents extents;
+    CLayerManagerDlg::GetLayerExtents(&extents);
+    EXPECT_EQ(extents.valid, 0);
+    const SceneKey orientation = workareaSegment(view, "orientation");
+    ASSERT_NE(scene_open_segment_by_key(orientation), kSceneNoKey);
+    scene_insert_line(-30.0, -40.0, 0.0, 50.0, 60.0, 0.0);
+    scene_close_segment();
+    CLayerManagerDlg::GetLayerExtents(&extents);
+    ASSERT_EQ(extents.valid, 1);
+    EXPECT_NEAR(extents.minEast, model->GetOriginX() - 30.0, 1e-3);
+    EXPECT_NEAR(extents.maxEast, model->GetOriginX() + 50.0, 1e-3);
+    EXPECT_NEAR(extents.minNorth, model->GetOriginY() - 40.0, 1e-3);
+    EXPECT_NEAR(extents.maxNorth, model->GetOriginY() + 60.0, 1e-3);
+    scene_open_segment_by_key(orientation);
+    scene_flush_contents(".", "everything");
+    scene_close_segment();
+}
+
 TEST_F(LayerManagerTest, BadImagesAreRefusedAndTheOtherLayersStay)
 {
     ASSERT_EQ(CLayerManagerDlg::AddLayerFile(MakeImage("good.jpg").c_str(), "", nullptr), 1);
