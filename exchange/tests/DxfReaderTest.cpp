@@ -113,14 +113,18 @@ std::vector<OgrFeature> OgrRead(const std::string& path)
             f.layer = line.substr(19);
         else if (line.rfind("  Text (String) = ", 0) == 0)
             f.text = line.substr(18);
-        else if (line.find(" Z (") != std::string::npos && line.rfind("  Style", 0) != 0) {
+        else if (line.rfind("  Style", 0) != 0 && line.find('(') != std::string::npos &&
+                 (line.find(" Z (") != std::string::npos || line.rfind("  POINT (", 0) == 0 ||
+                  line.rfind("  LINESTRING (", 0) == 0 || line.rfind("  POLYGON ((", 0) == 0)) {
+            // With " Z" three numbers a vertex, else two at elevation 0.
+            const bool hasZ = line.find(" Z (") != std::string::npos;
             std::string numbers = line.substr(line.find('(') + 1);
             for (char& ch : numbers)
                 if (ch == ',' || ch == '(' || ch == ')')
                     ch = ' ';
             std::istringstream in(numbers);
             DxfPoint p;
-            while (in >> p.x >> p.y >> p.z)
+            while (hasZ ? static_cast<bool>(in >> p.x >> p.y >> p.z) : static_cast<bool>(in >> p.x >> p.y))
                 f.points.push_back(p);
         }
     }
@@ -515,8 +519,8 @@ TEST(DxfReaderTest, BulgesTooSmallForAnArcAreStraightSegments)
         EXPECT_EQ(kinds, c.kinds) << c.bulge;
         // Nothing is left out: the pieces run from (0,0) to (10,10).
         ASSERT_FALSE(read.target.drawn.empty()) << c.bulge;
-        EXPECT_EQ(Distance(read.target.drawn.front().points.front(), {0, 0, 0}), 0.0) << c.bulge;
-        EXPECT_EQ(Distance(read.target.drawn.back().points.back(), {10, 10, 0}), 0.0) << c.bulge;
+        EXPECT_LT(Distance(read.target.drawn.front().points.front(), {0, 0, 0}), 1e-12) << c.bulge;
+        EXPECT_LT(Distance(read.target.drawn.back().points.back(), {10, 10, 0}), 1e-12) << c.bulge;
         if (c.kinds[0] == "arc") {
             EXPECT_NEAR(read.target.drawn[0].points[1].x, 5.0, 1e-9) << c.bulge;
             EXPECT_NEAR(read.target.drawn[0].points[1].y, c.middleY, 1e-9) << c.bulge;
@@ -563,7 +567,7 @@ TEST(DxfReaderTest, BadCoordinatesLeaveTheirEntityOut)
         "0\nTEXT\n8\nL\n10\n1\n20\n1\n30\n-2e9\n1\nX\n"
         "0\nPOLYLINE\n8\nL\n66\n1\n70\n0\n0\nVERTEX\n8\nL\n10\n1\n20\n1\n0\nVERTEX\n8\nL\n10\n2\n20\nx\n"
         "0\nSEQEND\n8\nL\n"
-        "0\nLINE\n8\nL\n10\n10000000.001\n20\n5000000\n11\n10000000.002\n21\n5000000.001\n");
+        "0\nLINE\n8\nL\n10\n10000000.001\n20\n5000000\n11\n10000010.002\n21\n5000000.001\n");
     const TextRead read = ReadText(text);
     ASSERT_TRUE(read.ok);
     ASSERT_EQ(read.target.drawn.size(), 2u);

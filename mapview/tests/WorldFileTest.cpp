@@ -64,9 +64,11 @@ TEST(WorldFileTest, CornersOfNorthUpAndRotatedImagesAreGdalinfos)
         ASSERT_TRUE(ReadWorldFile(WorldFilePathFor(jpg, "JPG"), world, error)) << error;
         WorldCorners corners;
         ASSERT_TRUE(ImageCorners(world, width, height, corners, error));
+        // gdalinfo prints the corners to the millimetre; half a pixel off
+        // would be 0.1 m or more.
         for (int i = 0; i < 4; ++i) {
-            EXPECT_NEAR(corners.x[i], gx[i], 1e-6) << c.name << " corner " << i;
-            EXPECT_NEAR(corners.y[i], gy[i], 1e-6) << c.name << " corner " << i;
+            EXPECT_NEAR(corners.x[i], gx[i], 0.0005) << c.name << " corner " << i;
+            EXPECT_NEAR(corners.y[i], gy[i], 0.0005) << c.name << " corner " << i;
         }
     }
     fs::remove_all(dir);

@@ -277,10 +277,12 @@ TEST_F(ProjectDocumentTest, LayersThatFailToLoadAreNamedOnceAndKept)
         boxes->boxes.clear();
         ASSERT_TRUE(doc->OnOpenDocument(folder.c_str())) << BoxTexts();
         std::vector<std::string> named;
-        for (const RecordedBox& b : boxes->boxes)
-            if (b.text.find("ortho.jpg") != std::string::npos || b.text.find("cut.dxf") != std::string::npos ||
-                b.text.find("notes.txt") != std::string::npos)
-                named.push_back(b.text);
+        for (const RecordedBox& b : boxes->boxes) {
+            const std::string text(b.text.c_str());
+            if (text.find("ortho.jpg") != std::string::npos || text.find("cut.dxf") != std::string::npos ||
+                text.find("notes.txt") != std::string::npos)
+                named.push_back(text);
+        }
         ASSERT_EQ(named.size(), 1u) << BoxTexts();
         for (const char* part : {"ortho.jpg: Failed to locate world file.",
                                  "notes.txt: The file notes.txt is not of a layer type",
