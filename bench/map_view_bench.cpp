@@ -25,6 +25,7 @@
 #include "platform/win/WinApi.h"
 #include "records/CFigureDatabase.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/TopoToolbar1.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -78,6 +79,11 @@ struct MapProject {
         app = std::make_unique<CKestrelwickApp>();
         // A full-HD screen is the desktop layout (its smaller markers).
         app->SetLayout(1947);
+        // The application is ready (and the map draws) only once the
+        // coding bar has its window.
+        CTopoToolbar1* bar = app->GetTopoToolbar1();
+        if (bar->GetSafeHwnd() == nullptr)
+            bar->Create(CWnd::FromHandle(window), CTopoToolbar1::IDD, CBRS_BOTTOM, 0xE820);
         app->SetReady(1);
         view = app->CreateMapView(window);
         model = app->GetMapModel();
@@ -133,6 +139,36 @@ MapProject& project()
     return *p;
 }
 
+// Each timed redraw, pan or zoom must have drawn the map: a benchmark of
+// redraws the view refused would time nothing.
+bool ReadyToDraw(benchmark::State& state, MapProject& p)
+{
+    p.app->SetReady(1);
+    if (p.app->IsReady() != 1) {
+        state.SkipWithError("the application is not ready: the map would not draw");
+        return false;
+    }
+    return true;
+}
+
+// Every redraw of the view brings the kit's display up to date.
+std::uint64_t g_displayUpdates = 0;
+
+std::uint64_t CountRedraws()
+{
+    scene_set_display_handler([] { ++g_displayUpdates; });
+    return g_displayUpdates;
+}
+
+void ExpectRedraws(benchmark::State& state, MapProject&, std::uint64_t before)
+{
+    const std::uint64_t drawn = g_displayUpdates - before;
+    scene_set_display_handler(nullptr);
+    state.counters["redraws"] = static_cast<double>(drawn);
+    if (drawn < static_cast<std::uint64_t>(state.iterations()))
+        state.SkipWithError("a timed step did not redraw the map");
+}
+
 void BM_SceneRenderBaseline(benchmark::State& state)
 {
     MapProject& p = project();
@@ -149,8 +185,12 @@ BENCHMARK(BM_SceneRenderBaseline)->Unit(benchmark::kMillisecond);
 void BM_MapRedrawWithDecorations(benchmark::State& state)
 {
     MapProject& p = project();
+    if (!ReadyToDraw(state, p))
+        return;
+    const std::uint64_t before = CountRedraws();
     for (auto _ : state)
         p.view->Update(1);
+    ExpectRedraws(state, p, before);
 }
 BENCHMARK(BM_MapRedrawWithDecorations)->Unit(benchmark::kMillisecond);
 
@@ -178,22 +218,30 @@ BENCHMARK(BM_MapPickUnderCursor)->Unit(benchmark::kMillisecond);
 void BM_MapPanStep(benchmark::State& state)
 {
     MapProject& p = project();
+    if (!ReadyToDraw(state, p))
+        return;
+    const std::uint64_t before = CountRedraws();
     int direction = 1;
     for (auto _ : state) {
         p.view->PanSteps(direction, 0);
         direction = -direction;
     }
+    ExpectRedraws(state, p, before);
 }
 BENCHMARK(BM_MapPanStep)->Unit(benchmark::kMillisecond);
 
 void BM_MapZoomStep(benchmark::State& state)
 {
     MapProject& p = project();
+    if (!ReadyToDraw(state, p))
+        return;
+    const std::uint64_t before = CountRedraws();
     int direction = 1;
     for (auto _ : state) {
         p.view->ZoomStep(direction);
         direction = direction == 1 ? -1 : 1;
     }
+    ExpectRedraws(state, p, before);
 }
 BENCHMARK(BM_MapZoomStep)->Unit(benchmark::kMillisecond);
 

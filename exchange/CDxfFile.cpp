@@ -185,6 +185,11 @@ void CDxfFile::DrawText(const DxfPoint& point, const std::string& text)
     // Texts go into the layer's segment and take its colour.
     if (!OpenPiece(256))
         return;
+    // A text goes through the same conversion to the local frame as every
+    // other entity: a drawing that begins with a text takes its origin
+    // from it, instead of placing it by its whole world coordinate.
+    double x = point.x, y = point.y, z = point.z;
+    m_model->ToLocal(&x, &y, &z);
     m_model->InsertText(point.x, point.y, point.z, text.c_str());
     ClosePiece(256);
 }

@@ -12,6 +12,10 @@ constexpr double kPi = 3.14159265358979323846;
 // An elevation of exactly this value means "none" in some writers.
 constexpr double kNoElevation = -999999.0;
 constexpr const char* kNoName = "NO_NAME";
+// No survey coordinate is this far from the datum's origin; a value beyond it
+// is a damaged or foreign number, and drawing it would wreck the map's frame.
+constexpr double kLargestCoordinate = 1e9;
+constexpr const char* kBadCoordinate = " (bad coordinate)";
 
 enum class ValueClass { Text, Integer, Real, None };
 
@@ -72,7 +76,60 @@ bool ArcPoints(const DxfPoint& centre, double radius, double a1, double a2, DxfP
     return true;
 }
 
+bool IsFullCircle(double a1, double a2)
+{
+    return a1 != a2 && std::fabs(std::remainder(a2 - a1, 360.0)) < 1e-9;
+}
+
+bool Usable(const DxfPoint& p)
+{
+    return std::fabs(p.x) <= kLargestCoordinate && std::fabs(p.y) <= kLargestCoordinate &&
+           std::fabs(p.z) <= kLargestCoordinate;
+}
+
+DxfPoint Cross(const DxfPoint& a, const DxfPoint& b)
+{
+    return DxfPoint{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+bool Normalise(DxfPoint& v)
+{
+    const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (!(length > 0.0) || !std::isfinite(length))
+        return false;
+    v = DxfPoint{v.x / length, v.y / length, v.z / length};
+    return true;
+}
+
 }  // namespace
+
+DxfObjectFrame::DxfObjectFrame(const DxfPoint& extrusion)
+{
+    DxfPoint normal = extrusion;
+    if (!Normalise(normal) || (normal.x == 0.0 && normal.y == 0.0 && normal.z > 0.0))
+        return;  // the world's own axes
+    // The arbitrary axis algorithm: the object's x axis is the world's y or
+    // z axis crossed with the extrusion, whichever is not near it.
+    constexpr double kNearPole = 1.0 / 64.0;
+    const DxfPoint worldY{0.0, 1.0, 0.0}, worldZ{0.0, 0.0, 1.0};
+    DxfPoint xAxis = std::fabs(normal.x) < kNearPole && std::fabs(normal.y) < kNearPole ? Cross(worldY, normal)
+                                                                                          : Cross(worldZ, normal);
+    DxfPoint yAxis = Cross(normal, xAxis);
+    if (!Normalise(xAxis) || !Normalise(yAxis))
+        return;
+    m_world = false;
+    m_x = xAxis;
+    m_y = yAxis;
+    m_z = normal;
+}
+
+DxfPoint DxfObjectFrame::ToWorld(const DxfPoint& p) const
+{
+    if (m_world)
+        return p;
+    return DxfPoint{p.x * m_x.x + p.y * m_y.x + p.z * m_z.x, p.x * m_x.y + p.y * m_y.y + p.z * m_z.y,
+                    p.x * m_x.z + p.y * m_y.z + p.z * m_z.z};
+}
 
 CDxfReader::CDxfReader(DxfDrawTarget& target, int defaultColour) : m_target(target), m_defaultColour(defaultColour) {}
 
@@ -124,8 +181,10 @@ bool CDxfReader::ReadGroup()
         case ValueClass::Real: {
             char* end = nullptr;
             const double number = std::strtod(value.c_str(), &end);
-            // A value that is no finite number keeps the group's last one.
-            if (end != value.c_str() && std::isfinite(number))
+            // A value that is no finite number keeps the group's last one
+            // and is marked, so that a coordinate read so is not drawn.
+            m_realValid = end != value.c_str() && std::isfinite(number);
+            if (m_realValid)
                 m_real = number;
             return true;
         }
@@ -144,6 +203,7 @@ bool CDxfReader::Read(std::FILE* file)
     m_skipped.clear();
     m_vertices.clear();
     m_inPolyline = false;
+    m_polylineBad = false;
     m_kind = Kind::None;
     bool ok = false;
     for (;;) {
@@ -286,9 +346,12 @@ void CDxfReader::StartEntity(const std::string& name)
     m_paperSpace = false;
     m_flags = 0;
     m_text.clear();
+    m_extrusion = DxfPoint{0.0, 0.0, 1.0};
+    m_badCoordinate = false;
     if (m_kind == Kind::Polyline) {
         m_vertices.clear();
         m_polylineFlags = 0;
+        m_polylineBad = false;
         m_inPolyline = true;
     }
 }
@@ -303,6 +366,12 @@ void CDxfReader::TakeEntityGroup()
     }
     if (m_kind == Kind::Skipped)
         return;
+    // A coordinate that is no number, not finite or beyond any survey's
+    // reach leaves its entity undrawn.
+    const bool coordinate = (m_code >= 10 && m_code <= 18) || (m_code >= 20 && m_code <= 28) ||
+                            (m_code >= 30 && m_code <= 38);
+    if (coordinate && (!m_realValid || std::fabs(m_real) > kLargestCoordinate))
+        m_badCoordinate = true;
     switch (m_code) {
     case 62: m_colour = m_int; break;
     case 67: if (m_int == 1) m_paperSpace = true; break;
@@ -319,6 +388,9 @@ void CDxfReader::TakeEntityGroup()
     case 51: m_angle2 = m_real; break;
     case 1: m_text = m_string; break;
     case 70: m_flags = m_int; break;
+    case 210: m_extrusion.x = m_real; break;
+    case 220: m_extrusion.y = m_real; break;
+    case 230: m_extrusion.z = m_real; break;
     default: break;
     }
 }
@@ -328,23 +400,40 @@ void CDxfReader::CompleteEntity()
     const Kind kind = m_kind;
     m_kind = Kind::None;
     if (kind == Kind::Vertex) {
-        if (m_inPolyline)
+        if (m_inPolyline) {
             m_vertices.push_back(Vertex{m_points[0], m_bulge});
+            m_polylineBad = m_polylineBad || m_badCoordinate;
+        }
         return;
     }
     if (kind == Kind::Polyline) {
         m_polylineFlags = m_flags;
+        m_polylineFrame = DxfObjectFrame(m_extrusion);
+        m_polylineBad = m_badCoordinate;
         return;
     }
     if (kind == Kind::Seqend) {
-        if (m_inPolyline && !m_paperSpace)
-            DrawPolylineVertices();
+        if (m_inPolyline && !m_paperSpace) {
+            if (m_polylineBad || m_badCoordinate)
+                CountSkipped(std::string("POLYLINE") + kBadCoordinate);
+            else
+                DrawPolylineVertices();
+        }
         m_inPolyline = false;
         m_vertices.clear();
         return;
     }
-    if (m_paperSpace)
+    if (m_paperSpace || kind == Kind::None || kind == Kind::Skipped)
         return;
+    const bool drawable = kind == Kind::Line || kind == Kind::Point || kind == Kind::Circle || kind == Kind::Arc ||
+                          kind == Kind::Text;
+    if (drawable && m_badCoordinate) {
+        CountSkipped(m_kindName + kBadCoordinate);
+        return;
+    }
+    // Circles, arcs and texts lie in the plane of their extrusion; lines and
+    // points are given in world coordinates.
+    const DxfObjectFrame frame(m_extrusion);
     switch (kind) {
     case Kind::Line: {
         const double dx = m_points[1].x - m_points[0].x, dy = m_points[1].y - m_points[0].y,
@@ -358,21 +447,50 @@ void CDxfReader::CompleteEntity()
         break;
     case Kind::Circle:
         if (m_radius >= 0.0001)
-            m_target.DrawCircle(m_colour, OnCircle(m_points[0], m_radius, 0.0), OnCircle(m_points[0], m_radius, 90.0),
-                                OnCircle(m_points[0], m_radius, 180.0));
+            DrawCircleAround(frame, m_points[0], m_radius);
         break;
-    case Kind::Arc: {
-        DxfPoint p[3];
-        if (ArcPoints(m_points[0], m_radius, m_angle1, m_angle2, p))
-            m_target.DrawArc(m_colour, p[0], p[1], p[2]);
+    case Kind::Arc:
+        // An arc from an angle round to the same angle is the whole circle.
+        if (m_radius >= 0.0001 && IsFullCircle(m_angle1, m_angle2))
+            DrawCircleAround(frame, m_points[0], m_radius);
+        else
+            DrawArcByAngles(frame, m_points[0], m_radius, m_angle1, m_angle2);
         break;
-    }
     case Kind::Text:
-        m_target.DrawText(m_points[0], ReplaceControlCodes(m_text.empty() ? "?" : m_text));
+        m_target.DrawText(frame.ToWorld(m_points[0]), ReplaceControlCodes(m_text.empty() ? "?" : m_text));
         break;
     default:
         break;
     }
+}
+
+void CDxfReader::DrawCircleAround(const DxfObjectFrame& frame, const DxfPoint& centre, double radius)
+{
+    const DxfPoint p[3] = {frame.ToWorld(OnCircle(centre, radius, 0.0)), frame.ToWorld(OnCircle(centre, radius, 90.0)),
+                           frame.ToWorld(OnCircle(centre, radius, 180.0))};
+    if (!Usable(p[0]) || !Usable(p[1]) || !Usable(p[2])) {
+        CountSkipped(m_kindName + kBadCoordinate);
+        return;
+    }
+    m_target.DrawCircle(m_colour, p[0], p[1], p[2]);
+}
+
+bool CDxfReader::DrawArcByAngles(const DxfObjectFrame& frame, const DxfPoint& centre, double radius, double a1,
+                                 double a2, bool reversed)
+{
+    DxfPoint p[3];
+    if (!ArcPoints(centre, radius, a1, a2, p))
+        return false;
+    for (DxfPoint& point : p)
+        point = frame.ToWorld(point);
+    if (!Usable(p[0]) || !Usable(p[1]) || !Usable(p[2])) {
+        CountSkipped(m_kindName + kBadCoordinate);
+        return true;
+    }
+    if (reversed)
+        std::swap(p[0], p[2]);
+    m_target.DrawArc(m_colour, p[0], p[1], p[2]);
+    return true;
 }
 
 void CDxfReader::DrawPolylineVertices()
@@ -387,6 +505,9 @@ void CDxfReader::DrawPolylineVertices()
         CountSkipped(flags & 16 ? "POLYLINE (polygon mesh)" : "POLYLINE (polyface mesh)");
         return;
     }
+    // A 3D polyline's vertices are world coordinates; a 2D polyline's lie in
+    // the plane of its extrusion.
+    const DxfObjectFrame frame = (flags & 8) ? DxfObjectFrame() : m_polylineFrame;
     std::vector<Vertex> vertices = std::move(m_vertices);
     m_vertices.clear();
     if (closed && vertices.size() > 2)
@@ -408,24 +529,22 @@ void CDxfReader::DrawPolylineVertices()
             const DxfPoint centre{(p1.x + p2.x - f * (p2.y - p1.y)) / 2.0, (p1.y + p2.y + f * (p2.x - p1.x)) / 2.0, 0.0};
             const double radius = std::hypot(centre.x - p1.x, centre.y - p1.y);
             if (std::isfinite(centre.x) && std::isfinite(centre.y) && std::isfinite(radius)) {
-                flush();
                 const double a1 = std::atan2(p1.y - centre.y, p1.x - centre.x) * 180.0 / kPi;
                 const double a2 = std::atan2(p2.y - centre.y, p2.x - centre.x) * 180.0 / kPi;
-                DxfPoint arc[3];
                 // Clockwise from P1 to P2 is counter-clockwise from P2 to P1.
+                DxfPoint arc[3];
                 if (b > 0 ? ArcPoints(centre, radius, a1, a2, arc) : ArcPoints(centre, radius, a2, a1, arc)) {
-                    if (b < 0)
-                        std::swap(arc[0], arc[2]);
-                    m_target.DrawArc(m_colour, arc[0], arc[1], arc[2]);
+                    flush();
+                    DrawArcByAngles(frame, centre, radius, b > 0 ? a1 : a2, b > 0 ? a2 : a1, b < 0);
+                    continue;
                 }
-                continue;
             }
-            // A bulge so small that its centre is beyond any coordinate is
-            // a straight segment.
+            // A bulge too small for an arc (an included angle under a tenth
+            // of a degree) is a straight segment, never a gap.
         }
         if (run.empty())
-            run.push_back(p1);
-        run.push_back(p2);
+            run.push_back(frame.ToWorld(p1));
+        run.push_back(frame.ToWorld(p2));
     }
     flush();
 }

@@ -22,6 +22,22 @@ struct DxfPoint {
     double x = 0.0, y = 0.0, z = 0.0;
 };
 
+// The plane an entity is drawn in, given by its extrusion direction (groups
+// 210, 220, 230): object coordinates of circles, arcs, texts and 2D
+// polylines are turned into world coordinates by DXF's arbitrary axis
+// algorithm. The extrusion (0, 0, 1), or one that is no direction, leaves
+// them as they are.
+class DxfObjectFrame {
+public:
+    DxfObjectFrame() = default;
+    explicit DxfObjectFrame(const DxfPoint& extrusion);
+    DxfPoint ToWorld(const DxfPoint& objectPoint) const;
+
+private:
+    bool m_world = true;
+    DxfPoint m_x, m_y, m_z;
+};
+
 // One entry of the LAYER table.
 struct DxfLayerEntry {
     std::string name;
@@ -63,7 +79,9 @@ public:
     // or entity or before "EOF") or a cancel.
     bool Read(std::FILE* file);
 
-    // Entities passed over (not drawn) by kind, e.g. "INSERT" -> 3.
+    // Entities passed over (not drawn) by kind, e.g. "INSERT" -> 3; an
+    // entity with a coordinate that is no number, not finite or beyond 1e9
+    // is counted as e.g. "POINT (bad coordinate)".
     const std::map<std::string, int>& Skipped() const { return m_skipped; }
     // "Entities not drawn: 3 INSERT, 1 MTEXT." or empty when all were drawn.
     std::string SkippedSummary() const;
@@ -92,7 +110,11 @@ private:
     void StartEntity(const std::string& name);
     void TakeEntityGroup();
     void CompleteEntity();
-    void DrawArcByAngles(int colour, const DxfPoint& centre, double radius, double a1, double a2);
+    void DrawCircleAround(const DxfObjectFrame& frame, const DxfPoint& centre, double radius);
+    // False when the arc is too small to draw; `reversed` hands it over from
+    // a2 to a1.
+    bool DrawArcByAngles(const DxfObjectFrame& frame, const DxfPoint& centre, double radius, double a1, double a2,
+                         bool reversed = false);
     void DrawPolylineVertices();
     void CountSkipped(const std::string& name);
 
@@ -108,6 +130,7 @@ private:
     std::string m_string;
     int m_int = 0;
     double m_real = 0.0;
+    bool m_realValid = true;  // the last real group's value line held a number
 
     std::vector<DxfLayerEntry> m_layers;
     std::map<std::string, int> m_skipped;
@@ -123,9 +146,13 @@ private:
     bool m_paperSpace = false;
     int m_flags = 0;
     std::string m_text;
+    DxfPoint m_extrusion{0.0, 0.0, 1.0};
+    bool m_badCoordinate = false;
 
     // The polyline being collected.
     bool m_inPolyline = false;
     int m_polylineFlags = 0;
+    DxfObjectFrame m_polylineFrame;
+    bool m_polylineBad = false;
     std::vector<Vertex> m_vertices;
 };

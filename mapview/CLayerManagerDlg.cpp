@@ -41,6 +41,9 @@ struct LayerState {
     std::vector<CLayerItem*> view;  // the same items, for callers
     int imageCounter = 0;
     CString hiddenDatabaseLayers;
+    // Stored layers that could not be loaded when the project opened: kept
+    // so that the next save writes them back as they were.
+    std::vector<std::pair<CString, CString>> unloaded;
     LayerExtents extents {0, 0.0, 0.0, 0.0, 0.0};
     CLayerManagerDlg* window = nullptr;
 };
@@ -167,7 +170,7 @@ void insertTexture(const CLayerItem* item)
 void growExtents(SceneKey segment)
 {
     double minimum[3], maximum[3];
-    if (segment == 0 || !scene_compute_bounding_box_by_key(segment, minimum, maximum))
+    if (segment == 0 || segment == kSceneNoKey || !scene_compute_bounding_box_by_key(segment, minimum, maximum))
         return;
     CNDCModel* model = GetAppMapModel();
     const double ox = model ? model->GetOriginX() : 0.0, oy = model ? model->GetOriginY() : 0.0;
@@ -415,6 +418,14 @@ void CLayerManagerDlg::GetLayerExtents(LayerExtents* extents)
     CNDCUpdateLock lock;
     lock.SuppressUpdate(1);
     ApplyVisibility();
+    // The instrument's orientation and the navigation target belong to
+    // what the surveyor wants to see as well.
+    if (CNDCView* view = GetAppMapView(); view != nullptr && scene_open_segment_by_key(view->GetSceneKey()) != kSceneNoKey) {
+        const SceneKey orientation = scene_find_segment("workarea/orientation");
+        scene_close_segment();
+        growExtents(orientation);
+        growExtents(view->GetTargetKey());
+    }
     LayerExtents e = state().extents;
     if (e.valid && e.maxNorth == e.minNorth && e.minEast == e.maxEast)
         e.valid = 0;
@@ -431,6 +442,7 @@ void CLayerManagerDlg::Clear()
     state().items.clear();
     state().view.clear();
     state().hiddenDatabaseLayers = CString();
+    state().unloaded.clear();
     state().extents = LayerExtents {0, 0.0, 0.0, 0.0, 0.0};
     if (CLayerManagerDlg* window = state().window; window != nullptr && window->GetTree().GetSafeHwnd())
         window->GetTree().DeleteAllItems();
@@ -475,6 +487,23 @@ int CLayerManagerDlg::AddLayerFile(const CString& givenPath, const CString& conf
         *error += afterLastSlash(path);
         *error += " is not of a layer type (DXF, XML, JPG or TIF).";
     }
+    return 0;
+}
+
+int CLayerManagerDlg::RestoreLayerFile(const CString& path, const CString& config, CString* error)
+{
+    CString message;
+    if (AddLayerFile(path, config, &message) == 1)
+        return 1;
+    if (error != nullptr)
+        *error = message;
+    // A file listed twice is loaded once and stored once.
+    if (hasPath(path))
+        return 0;
+    for (const auto& kept : state().unloaded)
+        if (kept.first == path)
+            return 0;
+    state().unloaded.emplace_back(path, config);
     return 0;
 }
 
@@ -727,13 +756,16 @@ std::vector<CLayerItem*> storedItems()
 
 CString CLayerManagerDlg::GetLayerFile(int index)
 {
-    // The database comes first.
+    // The database comes first, then the listed files, then the stored
+    // layers that could not be loaded.
     if (index == 0)
         return "Database";
     const std::vector<CLayerItem*> stored = storedItems();
-    if (index < 0 || index > static_cast<int>(stored.size()))
+    const int listed = static_cast<int>(stored.size());
+    const int unloaded = static_cast<int>(state().unloaded.size());
+    if (index < 0 || index > listed + unloaded)
         return CString();
-    const std::string path(stored[index - 1]->path.c_str());
+    const std::string path(index <= listed ? stored[index - 1]->path.c_str() : state().unloaded[index - 1 - listed].first.c_str());
     CKestrelwickApp* app = GetApp();
     const std::string folder = app != nullptr ? std::string(app->GetProjectFolder().c_str()) : std::string();
     if (!folder.empty() && path.size() > folder.size() &&
@@ -748,7 +780,10 @@ CString CLayerManagerDlg::GetLayerConfig(int index)
     if (index == 0)
         return state().hiddenDatabaseLayers;
     const std::vector<CLayerItem*> stored = storedItems();
-    if (index < 0 || index > static_cast<int>(stored.size()))
+    const int listed = static_cast<int>(stored.size());
+    if (index > listed && index <= listed + static_cast<int>(state().unloaded.size()))
+        return state().unloaded[index - 1 - listed].second;
+    if (index < 0 || index > listed)
         return CString();
     CLayerItem* file = stored[index - 1];
     std::string text;

@@ -112,8 +112,14 @@ public:
     // the reason in `error` (an unknown kind, a file already loaded, a
     // failed load).
     static int AddLayerFile(const CString& path, const CString& config, CString* error);
+    // A stored layer of the project settings: added as AddLayerFile does;
+    // one that cannot be loaded is kept (path and setting text as given) and
+    // listed after the loaded layers by GetLayerFile and GetLayerConfig, so
+    // that saving the settings does not erase it. 0 with `error` set then.
+    static int RestoreLayerFile(const CString& path, const CString& config, CString* error);
     // Path and setting text of the index-th stored layer (the database first,
-    // then the files in the order added); empty past the last. Paths in the
+    // then the files in the order added, then those kept unloaded); empty
+    // past the last. Paths in the
     // project folder are given relative to it.
     static CString GetLayerFile(int index);
     static CString GetLayerConfig(int index);

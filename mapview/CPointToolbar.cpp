@@ -331,8 +331,10 @@ void CPointToolbar::OnInverse()
 void CPointToolbar::OnPerpendicular()
 {
     ShowPointMarker(1);
+    // The line is chosen first (the line selection bar), then the
+    // station/offset bar starts with it and this point.
     if (CMainFrame* f = GetAppMainFrame())
-        f->ShowStationOffsetToolbar(1, nullptr);
+        f->ShowStationOffsetToolbar(1, nullptr, 1, m_current, 0);
 }
 
 void CPointToolbar::OnStakeout()

@@ -75,8 +75,10 @@ bool ReadWorldFile(const std::string& path, WorldFile& world, std::string& error
 
 bool ImageCorners(const WorldFile& world, int width, int height, WorldCorners& corners, std::string& error)
 {
-    const double columns[4] = {0.0, double(width), double(width), 0.0};
-    const double rows[4] = {double(height), double(height), 0.0, 0.0};
+    // The world file names the centre of the upper-left pixel; the image's
+    // corners are the outer edges of its corner pixels, half a pixel out.
+    const double columns[4] = {-0.5, width - 0.5, width - 0.5, -0.5};
+    const double rows[4] = {height - 0.5, height - 0.5, -0.5, -0.5};
     for (int i = 0; i < 4; ++i) {
         corners.x[i] = world.X(columns[i], rows[i]);
         corners.y[i] = world.Y(columns[i], rows[i]);

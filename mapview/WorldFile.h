@@ -16,9 +16,9 @@ struct WorldFile {
     double Y(double column, double row) const { return d * column + e * row + f; }
 };
 
-// The image's four corners in world coordinates, in the order the map's
-// shell takes them: lower-left (0, h), lower-right (w, h), upper-right
-// (w, 0), upper-left (0, 0).
+// The image's four corners in world coordinates (the outer edges of its
+// corner pixels, as GDAL reads a world file), in the order the map's shell
+// takes them: lower-left, lower-right, upper-right, upper-left.
 struct WorldCorners {
     double x[4];
     double y[4];

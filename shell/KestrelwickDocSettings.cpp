@@ -214,8 +214,24 @@ void CKestrelwickDoc::ReadLayerSettings()
             layers.emplace_back(LayerPath(path, m_strProjectFolder), Value(kLayers, conf));
     }
     cogo_ini_free();
-    for (const auto& layer : layers)
-        CLayerManagerDlg::AddLayerFile(layer.first, layer.second, &error);
+    // A stored layer that fails to load stays in the list (the next save
+    // keeps it) and is named, with its reason, in one message.
+    CString failures;
+    for (const auto& layer : layers) {
+        error = CString();
+        if (CLayerManagerDlg::RestoreLayerFile(layer.first, layer.second, &error) == 1)
+            continue;
+        failures += "\r\n";
+        failures += LastComponent(layer.first);
+        failures += ": ";
+        failures += error;
+    }
+    if (!failures.IsEmpty()) {
+        CMessageDlg box(LoadStr(28839, "Layer Manager"));
+        CString text = LoadStr(28850, "These layers could not be loaded and are kept in the project settings:");
+        text += failures;
+        box.ShowOk(text);
+    }
 }
 
 BOOL CKestrelwickDoc::WriteProjectSettings()

@@ -873,11 +873,18 @@ void CMainFrame::ShowSelectLineToolbar(int open, CLandXmlElement* requester)
     m_selectLineRequester = nullptr;
     const int stationOffsetWaits = m_stationOffsetWaitsForLine;
     m_stationOffsetWaitsForLine = 0;
+    const CString pointId = m_stationOffsetPointId;
+    m_stationOffsetPointId = CString();
     ApplyToolbarMode();
     if (waiting != nullptr)
         waiting->OnNotify(PickNoticeCode, bar->GetSelectedLine(), 0, 0);
-    if (stationOffsetWaits != 0 && bar->GetSelectedLine() != nullptr)
-        ShowStationOffsetToolbar(1, bar->GetSelectedLine(), 0, nullptr, 1);
+    if (stationOffsetWaits != 0 && bar->GetSelectedLine() != nullptr) {
+        // The point the tool was started for is looked up again by its ID:
+        // it may have gone while the line was chosen.
+        CPointDatabase* points = GetApp() != nullptr ? GetApp()->GetPointDatabase() : nullptr;
+        CCgPoint* point = points != nullptr && !pointId.IsEmpty() ? points->FindPoint(pointId.c_str()) : nullptr;
+        ShowStationOffsetToolbar(1, bar->GetSelectedLine(), point != nullptr ? 1 : 0, point, 1);
+    }
 }
 
 void CMainFrame::ShowOffsetIntersectToolbar(int open)
@@ -900,8 +907,10 @@ void CMainFrame::ShowStationOffsetToolbar(
     if (open != 0) {
         m_stationOffsetReopen = reopen;
         if (line == nullptr && chooseFirst == 1) {
-            // The line is chosen on the map first; the point is not kept.
+            // The line is chosen on the map first; the point is handed on
+            // to the station/offset bar once the line is chosen.
             m_stationOffsetWaitsForLine = 1;
+            m_stationOffsetPointId = point != nullptr ? point->GetName() : CString();
             ShowSelectLineToolbar(1, nullptr);
             return;
         }

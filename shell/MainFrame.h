@@ -230,7 +230,8 @@ public:
     // requester (code 2382, the line as the object).
     void ShowSelectLineToolbar(int open, CLandXmlElement* requester);
     void ShowOffsetIntersectToolbar(int open);
-    // The line may be given, or chosen first on the map (`chooseFirst` 1).
+    // The line may be given, or chosen first on the map (`chooseFirst` 1),
+    // after which the bar starts with the line and the point.
     void ShowStationOffsetToolbar(
         int open, FigureRecord* line, int chooseFirst = 0, CCgPoint* point = nullptr, int reopen = 0);
     void Show3DCtrlBar(int open);
@@ -375,6 +376,7 @@ private:
     int m_requesterOwnerMode = 3;
     CLandXmlElement* m_selectLineRequester = nullptr;
     int m_stationOffsetWaitsForLine = 0;
+    CString m_stationOffsetPointId;  // the point waiting with it, by ID
     int m_chooserForNobody = 0;
     int m_stationOffsetReopen = 0;
     int m_timerTicks = 0;

@@ -11,6 +11,7 @@
 #include "mapview/CNDCView.h"
 #include "mapview/dp_geometry.h"
 #include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
 #include "records/CFigureDatabase.h"
@@ -307,13 +308,32 @@ int CDxfLayers::AttachEntity(FigureRecord* figure)
         CMessageDlg(LoadStr(27802, "Attach DXF Entity"))
             .AskYesNo(LoadStr(27803, "Add points only and exclude line segment when attaching to user databases?")) == 1;
     FigureRecord* built = nullptr;
+    // The vertex that ends one segment starts the next: it is stored and
+    // put into the figure once.
+    const FigureNode* lastStored = nullptr;
     auto store = [&](const FigureNode* node, UINT caption, int lineCommand) {
+        if (node == lastStored)
+            return true;
+        lastStored = node;
         cogo_point_rec record = node->point;
         record.link = 0;
         record.id[0] = '\0';
         if (points->StoreImportedPoint(&record, 0, LoadStr(caption, "DXF Point")) == 0)
             return false;
-        if (!pointsOnly)
+        // A duplicate the store ignored: the point already at that position
+        // stands for the vertex, so the figure names a real point.
+        if (record.id[0] == '\0') {
+            int32_t link = 0;
+            CCgPoint* existing = points->GetCollection()->FindPointByCoordinates(
+                                     record.east, record.north, record.elevation, &link)
+                                     ? points->FromHandle(link)
+                                     : nullptr;
+            if (existing != nullptr) {
+                existing->ToCogoPoint(&record);
+                record.link = link;
+            }
+        }
+        if (!pointsOnly && record.id[0] != '\0')
             built = figures->AddPointToFigure(&record, lineCommand, code, built, 0, 0);
         return true;
     };

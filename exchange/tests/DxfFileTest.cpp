@@ -137,6 +137,42 @@ TEST_F(DxfFileTest, AFailedLoadTakesAwayOnlyItsOwnLayers)
     EXPECT_EQ(layers->GetLayers().size(), before);
 }
 
+// A drawing that begins with a text: the text fixes the local origin like
+// any entity, so it and what follows are drawn by their offsets from it;
+// an entity with a coordinate that is no number never becomes the origin.
+TEST_F(DxfFileTest, ALeadingTextAndBadCoordinatesKeepTheDrawingInItsFrame)
+{
+    const std::string path = TestOutputPath("leading_text.dxf");
+    std::ofstream(path, std::ios::binary) << "0\nSECTION\n2\nENTITIES\n"
+                                             "0\nPOINT\n8\nP\n10\nnan\n20\n1\n"
+                                             "0\nTEXT\n8\nT\n10\n512345.5\n20\n6123456.25\n30\n12\n1\nLABEL\n"
+                                             "0\nPOINT\n8\nP\n10\n512346.5\n20\n6123458.25\n30\n13\n"
+                                             "0\nENDSEC\n0\nEOF\n";
+    model->Reset();
+    CString error;
+    ASSERT_EQ(layers->GetDxfFile().Load(model, path.c_str(), &error), 1) << error.c_str();
+    EXPECT_EQ(layers->GetDxfFile().GetSkippedSummary(), "Entities not drawn: 1 POINT (bad coordinate).");
+    ASSERT_EQ(model->IsOriginSet(), 1);
+    EXPECT_DOUBLE_EQ(model->GetOriginX(), 512345.5);
+    EXPECT_DOUBLE_EQ(model->GetOriginY(), 6123456.25);
+    std::vector<SceneKey> keys;
+    ASSERT_EQ(Contents(Layer("T", path), &keys), std::vector<std::string>{"text"});
+    float x = -1, y = -1, z = -1;
+    std::string text;
+    ASSERT_TRUE(scene_show_text(keys[0], &x, &y, &z, &text));
+    EXPECT_EQ(text, "LABEL");
+    EXPECT_FLOAT_EQ(x, 0.0f);
+    EXPECT_FLOAT_EQ(y, 0.0f);
+    EXPECT_FLOAT_EQ(z, 0.0f);
+    keys.clear();
+    ASSERT_EQ(Contents(Layer("P", path), &keys), std::vector<std::string>{"marker"});
+    float mx = 0, my = 0, mz = 0;
+    ASSERT_TRUE(scene_show_marker(keys[0], &mx, &my, &mz));
+    EXPECT_FLOAT_EQ(mx, 1.0f);
+    EXPECT_FLOAT_EQ(my, 2.0f);
+    EXPECT_FLOAT_EQ(mz, 1.0f);
+}
+
 TEST_F(DxfFileTest, TheColourRuleFollowsTheDisplay)
 {
     app->SetWhiteBackground(1);

@@ -5,6 +5,7 @@
 #include "exchange/DxfReader.h"
 
 #include "platform/base/tests/CommandOutput.h"
+#include "platform/base/tests/TestOutputPath.h"
 
 #include <gtest/gtest.h>
 
@@ -112,14 +113,18 @@ std::vector<OgrFeature> OgrRead(const std::string& path)
             f.layer = line.substr(19);
         else if (line.rfind("  Text (String) = ", 0) == 0)
             f.text = line.substr(18);
-        else if (line.find(" Z (") != std::string::npos && line.rfind("  Style", 0) != 0) {
+        else if (line.rfind("  Style", 0) != 0 && line.find('(') != std::string::npos &&
+                 (line.find(" Z (") != std::string::npos || line.rfind("  POINT (", 0) == 0 ||
+                  line.rfind("  LINESTRING (", 0) == 0 || line.rfind("  POLYGON ((", 0) == 0)) {
+            // With " Z" three numbers a vertex, else two at elevation 0.
+            const bool hasZ = line.find(" Z (") != std::string::npos;
             std::string numbers = line.substr(line.find('(') + 1);
             for (char& ch : numbers)
                 if (ch == ',' || ch == '(' || ch == ')')
                     ch = ' ';
             std::istringstream in(numbers);
             DxfPoint p;
-            while (in >> p.x >> p.y >> p.z)
+            while (hasZ ? static_cast<bool>(in >> p.x >> p.y >> p.z) : static_cast<bool>(in >> p.x >> p.y))
                 f.points.push_back(p);
         }
     }
@@ -146,18 +151,13 @@ double DistanceToLine(const DxfPoint& p, const std::vector<DxfPoint>& points)
     return best;
 }
 
-TEST(DxfReaderTest, AnEzdxfDrawingAgreesWithOgrinfo)
+// Every point drawn lies on what ogrinfo read on the same layer (within its
+// tessellation of arcs), and every vertex handed over as an end point is
+// one of ogrinfo's vertices, to 1e-6 in plan and, but for bulge arcs (drawn
+// at elevation 0), in elevation.
+void ExpectDrawnAsOgrReads(const std::vector<Drawn>& drawn, const std::vector<OgrFeature>& ogr, const std::string& what)
 {
-    RecordingTarget target;
-    CDxfReader* reader = nullptr;
-    ASSERT_TRUE(ReadFile(kDxfData + "site_r12.dxf", target, reader));
-    const std::vector<OgrFeature> ogr = OgrRead(kDxfData + "site_r12.dxf");
-    ASSERT_EQ(ogr.size(), 9u) << "ogrinfo did not read the fixture";
-
-    // Every point we draw lies on what ogrinfo read on the same layer
-    // (within its tessellation of arcs), and every vertex we hand over as
-    // an end point is one of ogrinfo's vertices.
-    for (const Drawn& d : target.drawn) {
+    for (const Drawn& d : drawn) {
         for (std::size_t i = 0; i < d.points.size(); ++i) {
             double best = INFINITY, bestVertex = INFINITY, bestZ = INFINITY;
             for (const OgrFeature& f : ogr) {
@@ -170,16 +170,28 @@ TEST(DxfReaderTest, AnEzdxfDrawingAgreesWithOgrinfo)
                         bestZ = std::fabs(v.z - d.points[i].z);
                     }
             }
-            EXPECT_LT(best, 0.01) << d.kind << " on " << d.layer << " point " << i;
+            const std::string where = what + ": " + d.kind + " on " + d.layer + " point " + std::to_string(i) + " (" +
+                                      std::to_string(d.points[i].x) + ", " + std::to_string(d.points[i].y) + ")";
+            EXPECT_LT(best, 0.01) << where;
             const bool endPoint = d.kind == "polyline" || d.kind == "marker" || d.kind == "text" ||
                                   (d.kind == "arc" && i != 1) || (d.kind == "circle" && i == 0);
             if (endPoint) {
-                EXPECT_LT(bestVertex, 1e-6) << d.kind << " on " << d.layer << " point " << i;
-                if (d.kind != "arc")  // bulge arcs are drawn at elevation 0
-                    EXPECT_LT(bestZ, 1e-6) << d.kind << " on " << d.layer << " point " << i;
+                EXPECT_LT(bestVertex, 1e-6) << where;
+                if (d.kind != "arc")
+                    EXPECT_LT(bestZ, 1e-6) << where;
             }
         }
     }
+}
+
+TEST(DxfReaderTest, AnEzdxfDrawingAgreesWithOgrinfo)
+{
+    RecordingTarget target;
+    CDxfReader* reader = nullptr;
+    ASSERT_TRUE(ReadFile(kDxfData + "site_r12.dxf", target, reader));
+    const std::vector<OgrFeature> ogr = OgrRead(kDxfData + "site_r12.dxf");
+    ASSERT_EQ(ogr.size(), 9u) << "ogrinfo did not read the fixture";
+    ExpectDrawnAsOgrReads(target.drawn, ogr, "site_r12");
     // And every feature ogrinfo read is drawn, but for the block insert,
     // which the reader passes over and reports.
     for (const OgrFeature& f : ogr) {
@@ -315,7 +327,9 @@ TEST(DxfReaderTest, EntityRulesOnSmallDrawings)
         {"a paper-space point is not drawn", "0\nPOINT\n8\nL\n67\n1\n10\n1\n20\n2\n", {}},
         {"an entity without a layer stays on the one before",
          "0\nPOINT\n8\nA\n10\n1\n20\n2\n0\nPOINT\n10\n3\n20\n4\n", {"marker", "marker"}},
-        {"an unknown value keeps the last real", "0\nPOINT\n8\nL\n10\n1.5\n20\nnorth\n", {"marker"}},
+        {"a coordinate that is no number is not drawn", "0\nPOINT\n8\nL\n10\n1.5\n20\nnorth\n", {}},
+        {"a real other than a coordinate that is no number keeps the last",
+         "0\nCIRCLE\n8\nL\n10\n1\n20\n1\n40\n2\n40\nwide\n", {"circle"}},
     };
     for (const Case& c : cases) {
         const TextRead read = ReadText(Entities(c.body));
@@ -338,9 +352,9 @@ TEST(DxfReaderTest, EntityRulesOnSmallDrawings)
     // The layer is the entity before's.
     TextRead layers = ReadText(Entities("0\nPOINT\n8\nA\n10\n1\n20\n2\n0\nPOINT\n10\n3\n20\n4\n"));
     EXPECT_EQ(layers.target.drawn[1].layer, "A");
-    // A real that is no number keeps the group's last value (1.5 here).
-    TextRead north = ReadText(Entities("0\nPOINT\n8\nL\n10\n1.5\n20\nnorth\n"));
-    EXPECT_DOUBLE_EQ(north.target.drawn[0].points[0].y, 1.5);
+    // A real that is no number keeps the group's last value (2 here).
+    TextRead wide = ReadText(Entities("0\nCIRCLE\n8\nL\n10\n1\n20\n1\n40\n2\n40\nwide\n"));
+    EXPECT_DOUBLE_EQ(wide.target.drawn[0].points[0].x, 3.0);
     // The SEQEND's colour is the polyline's, whatever the POLYLINE said.
     TextRead seqend = ReadText(Entities("0\nPOLYLINE\n8\nL\n62\n5\n70\n0\n0\nVERTEX\n10\n0\n20\n0\n0\nVERTEX\n10\n1\n20\n0\n"
                                         "0\nSEQEND\n62\n1\n"));
@@ -427,6 +441,147 @@ TEST(DxfReaderTest, ACancelEndsTheRead)
     EXPECT_FALSE(reader.Read(file));
     std::fclose(file);
     EXPECT_EQ(calls, 2);
+}
+
+// GDAL's drawings of the same entities in other planes: circles, arcs,
+// texts and 2D polylines with an extrusion other than (0, 0, 1) land where
+// ogrinfo puts them, (0, 0, -1) mirrored to the other side of the y axis.
+TEST(DxfReaderTest, EntitiesInOtherPlanesLandWhereOgrinfoPutsThem)
+{
+    for (const char* name : {"ocs2wcs1.dxf", "ocs2wcs2.dxf"}) {
+        RecordingTarget target;
+        CDxfReader* reader = nullptr;
+        ASSERT_TRUE(ReadFile(kDxfData + name, target, reader)) << name;
+        const std::vector<OgrFeature> ogr = OgrRead(kDxfData + name);
+        ASSERT_FALSE(ogr.empty()) << "ogrinfo did not read " << name;
+        ExpectDrawnAsOgrReads(target.drawn, ogr, name);
+        int circles = 0, arcs = 0, texts = 0, mirrored = 0;
+        for (const Drawn& d : target.drawn) {
+            circles += d.kind == "circle";
+            arcs += d.kind == "arc";
+            texts += d.kind == "text";
+            mirrored += d.points[0].x < 0;
+        }
+        EXPECT_GE(circles, 2) << name;
+        EXPECT_GE(arcs, 2) << name;
+        EXPECT_GE(texts, 2) << name;
+        EXPECT_GT(mirrored, 0) << name;
+    }
+    // (0, 0, -1) by hand: object (4, 4) is world (-4, 4); an arc counter-
+    // clockwise in its plane runs clockwise in the world's.
+    TextRead read = ReadText(Entities("0\nCIRCLE\n8\nL\n10\n4\n20\n4\n30\n1\n40\n2\n230\n-1\n"
+                                      "0\nARC\n8\nL\n10\n4\n20\n4\n40\n2\n50\n0\n51\n90\n230\n-1\n"
+                                      "0\nTEXT\n8\nL\n10\n7\n20\n7\n1\nT\n210\n0\n220\n0\n230\n-1\n"));
+    ASSERT_EQ(read.target.drawn.size(), 3u);
+    const DxfPoint circle0 = read.target.drawn[0].points[0];
+    EXPECT_DOUBLE_EQ(circle0.x, -6.0);
+    EXPECT_DOUBLE_EQ(circle0.y, 4.0);
+    EXPECT_DOUBLE_EQ(circle0.z, -1.0);
+    const std::vector<DxfPoint>& arc = read.target.drawn[1].points;
+    EXPECT_NEAR(arc[0].x, -6.0, 1e-12);
+    EXPECT_NEAR(arc[0].y, 4.0, 1e-12);
+    EXPECT_NEAR(arc[2].x, -4.0, 1e-12);
+    EXPECT_NEAR(arc[2].y, 6.0, 1e-12);
+    EXPECT_NEAR(read.target.drawn[2].points[0].x, -7.0, 1e-12);
+    EXPECT_NEAR(read.target.drawn[2].points[0].y, 7.0, 1e-12);
+}
+
+// A polyline (0,0) -> (10,0) -> (10,10) whose first vertex carries the
+// bulge. What is drawn, with the arc's middle by hand: the sagitta is
+// bulge x half the chord, to the right of the chord for a positive bulge.
+TEST(DxfReaderTest, BulgesTooSmallForAnArcAreStraightSegments)
+{
+    struct Case {
+        double bulge;
+        std::vector<std::string> kinds;
+        double middleY;  // of the arc, when one is drawn
+    };
+    const Case cases[] = {
+        {0.0, {"polyline"}, 0},
+        {1e-6, {"polyline"}, 0},
+        {1e-4, {"polyline"}, 0},
+        {0.4, {"arc", "polyline"}, -2.0},
+        {-0.4, {"arc", "polyline"}, 2.0},
+        {1.0, {"arc", "polyline"}, -5.0},
+    };
+    for (const Case& c : cases) {
+        char bulge[32];
+        std::snprintf(bulge, sizeof bulge, "%.17g", c.bulge);
+        const std::string text = Entities(std::string("0\nPOLYLINE\n8\nL\n66\n1\n70\n0\n10\n0\n20\n0\n30\n0\n") +
+                                          "0\nVERTEX\n8\nL\n10\n0\n20\n0\n30\n0\n42\n" + bulge + "\n" +
+                                          "0\nVERTEX\n8\nL\n10\n10\n20\n0\n30\n0\n" +
+                                          "0\nVERTEX\n8\nL\n10\n10\n20\n10\n30\n0\n0\nSEQEND\n8\nL\n");
+        const TextRead read = ReadText(text);
+        ASSERT_TRUE(read.ok) << c.bulge;
+        std::vector<std::string> kinds;
+        for (const Drawn& d : read.target.drawn)
+            kinds.push_back(d.kind);
+        EXPECT_EQ(kinds, c.kinds) << c.bulge;
+        // Nothing is left out: the pieces run from (0,0) to (10,10).
+        ASSERT_FALSE(read.target.drawn.empty()) << c.bulge;
+        EXPECT_LT(Distance(read.target.drawn.front().points.front(), {0, 0, 0}), 1e-12) << c.bulge;
+        EXPECT_LT(Distance(read.target.drawn.back().points.back(), {10, 10, 0}), 1e-12) << c.bulge;
+        if (c.kinds[0] == "arc") {
+            EXPECT_NEAR(read.target.drawn[0].points[1].x, 5.0, 1e-9) << c.bulge;
+            EXPECT_NEAR(read.target.drawn[0].points[1].y, c.middleY, 1e-9) << c.bulge;
+            EXPECT_EQ(Distance(read.target.drawn[0].points[2], {10, 0, 0}) < 1e-9, true) << c.bulge;
+        } else {
+            EXPECT_EQ(read.target.drawn[0].points.size(), 3u) << c.bulge;
+        }
+        // And as ogrinfo reads the same drawing.
+        const std::string path = TestOutputPath("bulge.dxf");
+        FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fwrite(text.data(), 1, text.size(), out);
+        std::fclose(out);
+        ExpectDrawnAsOgrReads(read.target.drawn, OgrRead(path), "bulge " + std::string(bulge));
+    }
+}
+
+TEST(DxfReaderTest, AnArcAllTheWayRoundIsACircle)
+{
+    for (const char* angles : {"50\n0\n51\n360\n", "50\n90\n51\n450\n"}) {
+        const TextRead read = ReadText(Entities(std::string("0\nARC\n8\nL\n10\n5\n20\n5\n30\n1\n40\n2\n") + angles));
+        ASSERT_EQ(read.target.drawn.size(), 1u) << angles;
+        EXPECT_EQ(read.target.drawn[0].kind, "circle") << angles;
+        const std::vector<DxfPoint>& p = read.target.drawn[0].points;
+        EXPECT_NEAR(p[0].x, 7.0, 1e-12);
+        EXPECT_NEAR(p[1].y, 7.0, 1e-12);
+        EXPECT_NEAR(p[2].x, 3.0, 1e-12);
+        EXPECT_DOUBLE_EQ(p[0].z, 1.0);
+    }
+    // An arc from an angle to the same angle is still nothing.
+    EXPECT_TRUE(ReadText(Entities("0\nARC\n8\nL\n40\n2\n50\n30\n51\n30\n")).target.drawn.empty());
+}
+
+// Coordinates that are no number, not finite or beyond 1e9 leave their
+// entity undrawn and counted; a stray (0, 0) is a point like any other.
+// What is drawn agrees with ogrinfo.
+TEST(DxfReaderTest, BadCoordinatesLeaveTheirEntityOut)
+{
+    const std::string text = Entities(
+        "0\nPOINT\n8\nL\n10\nnan\n20\n5000000\n"
+        "0\nPOINT\n8\nL\n10\n0\n20\n0\n"
+        "0\nLINE\n8\nL\n10\n1e12\n20\n0\n11\n5\n21\n5\n"
+        "0\nCIRCLE\n8\nL\n10\n1\n20\ninf\n40\n1\n"
+        "0\nTEXT\n8\nL\n10\n1\n20\n1\n30\n-2e9\n1\nX\n"
+        "0\nPOLYLINE\n8\nL\n66\n1\n70\n0\n0\nVERTEX\n8\nL\n10\n1\n20\n1\n0\nVERTEX\n8\nL\n10\n2\n20\nx\n"
+        "0\nSEQEND\n8\nL\n"
+        "0\nLINE\n8\nL\n10\n10000000.001\n20\n5000000\n11\n10000010.002\n21\n5000000.001\n");
+    const TextRead read = ReadText(text);
+    ASSERT_TRUE(read.ok);
+    ASSERT_EQ(read.target.drawn.size(), 2u);
+    EXPECT_EQ(read.target.drawn[0].kind, "marker");
+    EXPECT_EQ(read.target.drawn[0].points[0].x, 0.0);
+    EXPECT_EQ(read.target.drawn[1].kind, "polyline");
+    EXPECT_EQ(read.skipped, "Entities not drawn: 1 CIRCLE (bad coordinate), 1 LINE (bad coordinate), "
+                            "1 POINT (bad coordinate), 1 POLYLINE (bad coordinate), 1 TEXT (bad coordinate).");
+    const std::string path = TestOutputPath("bad_coordinates.dxf");
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr);
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+    ExpectDrawnAsOgrReads(read.target.drawn, OgrRead(path), "bad coordinates");
 }
 
 }  // namespace

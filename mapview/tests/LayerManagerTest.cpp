@@ -34,7 +34,8 @@ protected:
     }
 
     // A 40 x 20 JPEG of two colour halves with a north-up world file of
-    // 0.5 m pixels whose first pixel is at (1000, 2000).
+    // 0.5 m pixels whose first pixel's centre is at (1000.25, 1999.75): its
+    // outer corner is (1000, 2000).
     std::string MakeImage(const char* name, bool worldFile = true)
     {
         kwimage::RgbImage image;
@@ -51,7 +52,7 @@ protected:
         std::string error;
         EXPECT_TRUE(kwimage::SaveJpegFile(path, image, 90, nullptr, error));
         if (worldFile)
-            std::ofstream(path.substr(0, path.size() - 3) + "jgw") << "0.5\n0\n0\n-0.5\n1000\n2000\n";
+            std::ofstream(path.substr(0, path.size() - 3) + "jgw") << "0.5\n0\n0\n-0.5\n1000.25\n1999.75\n";
         return path;
     }
 
@@ -103,6 +104,28 @@ TEST_F(LayerManagerTest, AnImageLayerIsPlacedByItsWorldFile)
     EXPECT_EQ(CLayerManagerDlg::AddLayerFile(path.c_str(), "", &error), 0);
     EXPECT_EQ(error, CString("Cannot add a file which has already been loaded."));
     EXPECT_EQ(CLayerManagerDlg::GetLayerCount(), 1);
+}
+
+// The work area's orientation (the instrument's backsight) counts in the
+// extents of what is shown, with the layers or alone.
+TEST_F(LayerManagerTest, TheExtentsTakeInTheOrientation)
+{
+    LayerExtents extents;
+    CLayerManagerDlg::GetLayerExtents(&extents);
+    EXPECT_EQ(extents.valid, 0);
+    const SceneKey orientation = workareaSegment(view, "orientation");
+    ASSERT_NE(scene_open_segment_by_key(orientation), kSceneNoKey);
+    scene_insert_line(-30.0, -40.0, 0.0, 50.0, 60.0, 0.0);
+    scene_close_segment();
+    CLayerManagerDlg::GetLayerExtents(&extents);
+    ASSERT_EQ(extents.valid, 1);
+    EXPECT_NEAR(extents.minEast, model->GetOriginX() - 30.0, 1e-3);
+    EXPECT_NEAR(extents.maxEast, model->GetOriginX() + 50.0, 1e-3);
+    EXPECT_NEAR(extents.minNorth, model->GetOriginY() - 40.0, 1e-3);
+    EXPECT_NEAR(extents.maxNorth, model->GetOriginY() + 60.0, 1e-3);
+    scene_open_segment_by_key(orientation);
+    scene_flush_contents(".", "everything");
+    scene_close_segment();
 }
 
 TEST_F(LayerManagerTest, BadImagesAreRefusedAndTheOtherLayersStay)

@@ -11,6 +11,8 @@
 
 #include <fstream>
 #include "mapview/CSelectPointToolbar.h"
+#include "mapview/CSelectLineToolbar.h"
+#include "cogotools/CStationOffsetToolbar.h"
 #include "platform/grid/GridCtrl.h"
 #include "shell/MainFrame.h"
 #include "ui/XGDialog.h"
@@ -195,6 +197,31 @@ TEST_F(PointChooserTest, ThePointBarKnowsProjectLandXmlAndIdZeroPoints)
     PointBar()->SetPointIdText("0");
     EXPECT_EQ(PointBar()->Refresh(), 0);
     EXPECT_EQ(PointBar()->IsCommandEnabled(CPointToolbar::IDC_INVERSE), 0);
+}
+
+// "Perpendicular distance to lines" asks for the line first (the line
+// selection bar, mode 10), then opens the station/offset bar with that line
+// and the bar's point.
+TEST_F(PointChooserTest, PerpendicularAsksForTheLineThenKeepsThePoint)
+{
+    FigureRecord* line = Build({{Point("10", 0, 0), LineCommandStraight}, {Point("11", 300, 0), LineCommandStraight}},
+                               curb);
+    Frame()->ShowPointToolbar(1, Project("2"));
+    UiPumpUntilIdle();
+    UiClickCenter(PointBar()->GetDlgItem(CPointToolbar::IDC_PERPENDICULAR)->GetSafeHwnd());
+    UiPumpUntilIdle();
+    ASSERT_EQ(Frame()->GetToolbarMode(), 10);
+    CSelectLineToolbar* lines = Frame()->GetSelectLineToolbar();
+    lines->OnNotify(2382, line->first_node, 0, 3);
+    UiPumpUntilIdle();
+    ASSERT_EQ(lines->IsLineReady(), 1);
+    lines->OnOk();
+    UiPumpUntilIdle();
+    EXPECT_EQ(Frame()->GetToolbarMode(), 12);
+    CStationOffsetToolbar* bar = Frame()->GetStationOffsetToolbar();
+    EXPECT_EQ(bar->GetLine(), line);
+    EXPECT_EQ(bar->GetPoint(), Project("2"));
+    Frame()->ShowStationOffsetToolbar(0, nullptr);
 }
 
 TEST_F(PointChooserTest, DeletingMovesOnAndTheLastPointLeavesNothing)

@@ -3,6 +3,7 @@
 // same world file beside a real image.
 
 #include "mapview/WorldFile.h"
+#include "platform/image/RgbImage.h"
 
 #include "platform/base/tests/CommandOutput.h"
 
@@ -18,22 +19,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// GDAL's geotransform of a file: x = g0 + g1·col + g2·row, y = g3 + g4·col
-// + g5·row, where (col, row) counts pixel edges (the world file's numbers
-// name the centre of the first pixel).
-bool GdalGeoTransform(const std::string& path, double g[6])
+// gdalinfo's corner coordinates of a file, in the order of WorldCorners:
+// lower-left, lower-right, upper-right, upper-left.
+bool GdalCorners(const std::string& path, double x[4], double y[4])
 {
     const std::string json = CommandOutput("gdalinfo -json " + path);
-    std::smatch m;
-    const std::regex pattern(R"("geoTransform":\s*\[\s*([^,\]]+),\s*([^,\]]+),\s*([^,\]]+),\s*([^,\]]+),\s*([^,\]]+),\s*([^,\]]+)\])");
-    if (!std::regex_search(json, m, pattern))
-        return false;
-    for (int i = 0; i < 6; ++i)
-        g[i] = std::stod(m[i + 1].str());
+    const char* names[4] = {"lowerLeft", "lowerRight", "upperRight", "upperLeft"};
+    for (int i = 0; i < 4; ++i) {
+        std::smatch m;
+        const std::regex pattern("\"" + std::string(names[i]) + R"(":\s*\[\s*([^,\]]+),\s*([^,\]]+)\])");
+        if (!std::regex_search(json, m, pattern))
+            return false;
+        x[i] = std::stod(m[1].str());
+        y[i] = std::stod(m[2].str());
+    }
     return true;
 }
 
-TEST(WorldFileTest, CornersOfNorthUpAndRotatedImagesAgreeWithGdal)
+TEST(WorldFileTest, CornersOfNorthUpAndRotatedImagesAreGdalinfos)
 {
     const fs::path dir = fs::temp_directory_path() / ("kw_worldfile_" + std::to_string(::getpid()));
     fs::create_directories(dir);
@@ -45,24 +48,27 @@ TEST(WorldFileTest, CornersOfNorthUpAndRotatedImagesAgreeWithGdal)
         {"rotated", "0.17320508075688773\r\n0.1\r\n0.1\r\n-0.17320508075688773\r\n400000.0\r\n800000.0\r\n"},
     };
     const int width = 40, height = 25;
+    kwimage::RgbImage image;
+    image.width = width;
+    image.height = height;
+    image.pixels.assign(std::size_t(width) * height * 3, 128);
     for (const Case& c : cases) {
-        const std::string tif = (dir / (std::string(c.name) + ".tif")).string();
-        CommandOutput("gdal_create -of GTiff -outsize 40 25 -bands 1 " + tif);
-        std::ofstream(WorldFilePathFor(tif, "tif"), std::ios::binary) << c.text;
-        double g[6];
-        ASSERT_TRUE(GdalGeoTransform(tif, g)) << c.name;
+        const std::string jpg = (dir / (std::string(c.name) + ".jpg")).string();
+        std::string error;
+        ASSERT_TRUE(kwimage::SaveJpegFile(jpg, image, 90, nullptr, error)) << error;
+        std::ofstream(WorldFilePathFor(jpg, "jpg"), std::ios::binary) << c.text;
+        double gx[4], gy[4];
+        ASSERT_TRUE(GdalCorners(jpg, gx, gy)) << c.name;
 
         WorldFile world;
-        std::string error;
-        ASSERT_TRUE(ReadWorldFile(WorldFilePathFor(tif, "TIF"), world, error)) << error;
+        ASSERT_TRUE(ReadWorldFile(WorldFilePathFor(jpg, "JPG"), world, error)) << error;
         WorldCorners corners;
         ASSERT_TRUE(ImageCorners(world, width, height, corners, error));
-        const double columns[4] = {0, width, width, 0};
-        const double rows[4] = {height, height, 0, 0};
+        // gdalinfo prints the corners to the millimetre; half a pixel off
+        // would be 0.1 m or more.
         for (int i = 0; i < 4; ++i) {
-            const double col = columns[i] + 0.5, row = rows[i] + 0.5;
-            EXPECT_NEAR(corners.x[i], g[0] + g[1] * col + g[2] * row, 1e-6) << c.name << " corner " << i;
-            EXPECT_NEAR(corners.y[i], g[3] + g[4] * col + g[5] * row, 1e-6) << c.name << " corner " << i;
+            EXPECT_NEAR(corners.x[i], gx[i], 0.0005) << c.name << " corner " << i;
+            EXPECT_NEAR(corners.y[i], gy[i], 0.0005) << c.name << " corner " << i;
         }
     }
     fs::remove_all(dir);
@@ -75,15 +81,16 @@ TEST(WorldFileTest, NorthUpCornersByHand)
     ASSERT_TRUE(ParseWorldFile("2\n0\n0\n-2\n1000\n5000\n", world, error));
     WorldCorners c;
     ASSERT_TRUE(ImageCorners(world, 100, 50, c, error));
-    // lower-left, lower-right, upper-right, upper-left
-    EXPECT_DOUBLE_EQ(c.x[0], 1000);
-    EXPECT_DOUBLE_EQ(c.y[0], 4900);
-    EXPECT_DOUBLE_EQ(c.x[1], 1200);
-    EXPECT_DOUBLE_EQ(c.y[1], 4900);
-    EXPECT_DOUBLE_EQ(c.x[2], 1200);
-    EXPECT_DOUBLE_EQ(c.y[2], 5000);
-    EXPECT_DOUBLE_EQ(c.x[3], 1000);
-    EXPECT_DOUBLE_EQ(c.y[3], 5000);
+    // lower-left, lower-right, upper-right, upper-left: the first pixel's
+    // centre is (1000, 5000), so the edges lie a pixel's half (1 m) out.
+    EXPECT_DOUBLE_EQ(c.x[0], 999);
+    EXPECT_DOUBLE_EQ(c.y[0], 4901);
+    EXPECT_DOUBLE_EQ(c.x[1], 1199);
+    EXPECT_DOUBLE_EQ(c.y[1], 4901);
+    EXPECT_DOUBLE_EQ(c.x[2], 1199);
+    EXPECT_DOUBLE_EQ(c.y[2], 5001);
+    EXPECT_DOUBLE_EQ(c.x[3], 999);
+    EXPECT_DOUBLE_EQ(c.y[3], 5001);
 }
 
 TEST(WorldFileTest, FilesThatCannotPlaceAnImageAreRefused)

@@ -1,8 +1,9 @@
 // JPEG reading and writing over libjpeg-turbo. Pixels are decoded straight
 // into the image's RGB rows, so a load needs no memory beyond the image
 // itself. Library errors come back through a jump to the caller's frame; a
-// file that ends before its last scan is an error too (the library would
-// otherwise finish the picture in grey and call it a warning).
+// file whose compressed data are damaged (cut, then an end marker; a frame
+// header that promises more than the scans hold) is an error too: the
+// library would otherwise finish the picture in grey and call it a warning.
 
 #include "platform/image/RgbImage.h"
 #include "platform/image/ImageFileSupport.h"
@@ -31,11 +32,32 @@ struct JpegErrorManager {
     std::longjmp(manager->jump, 1);
 }
 
+// Warnings that mean the compressed data are not what the file's headers
+// promise: the library goes on and fills what it could not decode with grey
+// or garbage, which is not the picture in the file.
+bool IsCorruptDataWarning(int code)
+{
+    switch (code) {
+    case JWRN_JPEG_EOF:          // premature end of the file
+    case JWRN_HIT_MARKER:        // scan data cut off by a marker
+    case JWRN_EXTRANEOUS_DATA:   // bytes where a marker should be
+    case JWRN_MUST_RESYNC:       // restart markers out of order
+    case JWRN_NOT_SEQUENTIAL:    // a scan out of sequence
+    case JWRN_TOO_MUCH_DATA:     // more data than the frame header allows
+    case JWRN_HUFF_BAD_CODE:     // undecodable Huffman code
+    case JWRN_BOGUS_PROGRESSION: // inconsistent progressive scans
+#ifdef JWRN_ARITH_BAD_CODE
+    case JWRN_ARITH_BAD_CODE:
+#endif
+        return true;
+    default:
+        return false;
+    }
+}
+
 void OnJpegMessage(j_common_ptr cinfo, int level)
 {
-    // A premature end of the data is reported as a warning; a picture
-    // filled in with grey is not the picture in the file.
-    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+    if (level < 0 && IsCorruptDataWarning(cinfo->err->msg_code))
         OnJpegError(cinfo);
 }
 

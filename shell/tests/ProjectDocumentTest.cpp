@@ -11,6 +11,7 @@
 #include "model/CCgPoint.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
+#include "platform/image/RgbImage.h"
 #include "platform/win/WinLayer.h"
 #include "records/CRawFile.h"
 #include "shell/MainFrame.h"
@@ -245,6 +246,62 @@ TEST_F(ProjectDocumentTest, LayersAreReadFromEveryNumberAndWrittenWithoutGaps)
     EXPECT_NE(saved.find("File02=b.dxf\r\n"), std::string::npos) << saved;
     EXPECT_EQ(saved.find("File03"), std::string::npos) << saved;
     doc->OnNewDocument();
+    map.Close(app.get());
+}
+
+// Stored layers that fail when the project opens (an image without its
+// world file, a file of no layer kind, a cut drawing) are named in one
+// message and kept in the settings through a save and a reopen.
+TEST_F(ProjectDocumentTest, LayersThatFailToLoadAreNamedOnceAndKept)
+{
+    MapHarness map;
+    map.Open(app.get());
+    ASSERT_TRUE(Create("Site"));
+    const std::string folder = data + "Site/";
+    const std::string drawing = Read(std::string(KW_TESTDATA) + "/dxf/site_r12.dxf");
+    Write(folder + "good.dxf", drawing);
+    Write(folder + "cut.dxf", drawing.substr(0, drawing.size() / 2));
+    Write(folder + "notes.txt", "field notes");
+    kwimage::RgbImage image;
+    image.width = image.height = 8;
+    image.pixels.assign(8 * 8 * 3, 90);
+    std::string imageError;
+    ASSERT_TRUE(kwimage::SaveJpegFile(folder + "ortho.jpg", image, 90, nullptr, imageError));  // no .jgw
+    doc->OnNewDocument();
+    std::string ini = Read(folder + "Site.ini");
+    ini = ini.substr(0, ini.find("[LAYERS]"));
+    ini += "[LAYERS]\r\nFile00=Database\r\nConf00=\r\nFile01=ortho.jpg\r\nConf01=1,60\r\nFile02=notes.txt\r\n"
+           "Conf02=\r\nFile03=good.dxf\r\nConf03=1\r\nFile04=cut.dxf\r\nConf04=0,BOUNDARY\r\n";
+    Write(folder + "Site.ini", ini);
+    for (int round = 0; round < 2; ++round) {
+        boxes->boxes.clear();
+        ASSERT_TRUE(doc->OnOpenDocument(folder.c_str())) << BoxTexts();
+        std::vector<std::string> named;
+        for (const RecordedBox& b : boxes->boxes) {
+            const std::string text(b.text.c_str());
+            if (text.find("ortho.jpg") != std::string::npos || text.find("cut.dxf") != std::string::npos ||
+                text.find("notes.txt") != std::string::npos)
+                named.push_back(text);
+        }
+        ASSERT_EQ(named.size(), 1u) << BoxTexts();
+        for (const char* part : {"ortho.jpg: Failed to locate world file.",
+                                 "notes.txt: The file notes.txt is not of a layer type",
+                                 "cut.dxf: The DXF file has an invalid structure."})
+            EXPECT_NE(named[0].find(part), std::string::npos) << part << " in " << named[0];
+        EXPECT_EQ(named[0].find("good.dxf"), std::string::npos);
+        // The loaded drawing is listed first, the kept ones after it.
+        EXPECT_EQ(CLayerManagerDlg::GetLayerFile(1), CString("good.dxf"));
+        EXPECT_EQ(CLayerManagerDlg::GetLayerFile(2), CString("ortho.jpg"));
+        EXPECT_EQ(CLayerManagerDlg::GetLayerConfig(2), CString("1,60"));
+        EXPECT_EQ(CLayerManagerDlg::GetLayerFile(4), CString("cut.dxf"));
+        EXPECT_EQ(CLayerManagerDlg::GetLayerConfig(4), CString("0,BOUNDARY"));
+        ASSERT_TRUE(doc->WriteProjectSettings());
+        const std::string saved = Read(folder + "Site.ini");
+        for (const char* entry : {"File01=good.dxf\r\n", "File02=ortho.jpg\r\nConf02=1,60\r\n",
+                                  "File03=notes.txt\r\n", "File04=cut.dxf\r\nConf04=0,BOUNDARY\r\n"})
+            EXPECT_NE(saved.find(entry), std::string::npos) << entry << " in " << saved;
+        doc->OnNewDocument();
+    }
     map.Close(app.get());
 }
 

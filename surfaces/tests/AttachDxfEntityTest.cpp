@@ -3,11 +3,13 @@
 
 #include "records/tests/FigureToolsFixture.h"
 
+#include "foundation/cogo_point.h"
 #include "records/CFigureDatabase.h"
 #include "model/CLandXmlDocument.h"
 #include "surfaces/CDxfLayers.h"
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 
 namespace {
@@ -70,7 +72,43 @@ TEST_F(AttachDxfEntityTest, PointsOnlyStoresTheVerticesAndAddsNoFigure)
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.front(), "Add points only and exclude line segment when attaching to user databases?");
     EXPECT_EQ(figures->GetFigureCount(), before);
-    // Four distinct positions, the inner vertices offered twice.
+    // Four distinct positions, each offered once.
+    EXPECT_EQ(points->GetPointCount(), 4);
+}
+
+// Each vertex of a polyline is one node of the new line, and a vertex where
+// a point already stands (the duplicate ignored) is that point.
+TEST_F(AttachDxfEntityTest, APolylineBecomesALineThroughEachVertexOnce)
+{
+    OpenProject();
+    cogo_point_rec existing;
+    cogo_point_init(&existing);
+    std::snprintf(existing.id, sizeof existing.id, "%s", "77");
+    existing.east = 20;
+    existing.north = 10;
+    existing.elevation = 1;
+    ASSERT_EQ(points->StorePoint(&existing, 0, 0, 0, 0, 0, 1, 0, 0, 0), 1);
+    const int before = figures->GetFigureCount();
+    FigureRecord* figure = Temporary({{{10, 10, 1}, FigureNodeStraight}, {{20, 10, 1}, FigureNodeStraight},
+                                      {{20, 20, 1}, FigureNodeStraight}, {{10, 20, 1}, FigureNodeStraight}});
+    SetCurrentPointId("100");
+    answers = {IDNO, IDYES};  // a line too; ignore duplicates
+    EXPECT_EQ(theLandXmlDocument.GetDxfLayers()->AttachEntity(figure), 1);
+    ASSERT_EQ(figures->GetFigureCount(), before + 1);
+    const FigureRecord* made = nullptr;
+    for (const FigureRecord* f = figures->GetFirstFigure(); f; f = f->next)
+        made = f;
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(made->node_count, 4);
+    const double east[4] = {10, 20, 20, 10}, north[4] = {10, 10, 20, 20};
+    const FigureNode* node = made->first_node;
+    for (int i = 0; i < 4; ++i, node = node->next) {
+        ASSERT_NE(node, nullptr);
+        EXPECT_NE(node->point.id[0], '\0') << i;
+        EXPECT_DOUBLE_EQ(node->point.east, east[i]) << i;
+        EXPECT_DOUBLE_EQ(node->point.north, north[i]) << i;
+    }
+    EXPECT_STREQ(made->first_node->next->point.id, "77");
     EXPECT_EQ(points->GetPointCount(), 4);
 }
 

@@ -162,12 +162,32 @@ TEST_F(ImageFileTest, DamagedFilesAreRefusedWithAMessageAndNoPicture)
     Truncate(Path("cut.tif"), 0.6);
     std::ofstream(Path("text.jpg")) << "not a picture at all";
     std::ofstream(Path("head.jpg"), std::ios::binary) << "\xFF\xD8\xFF";
+    // Scan data cut, then an end marker; and a frame header that claims
+    // twice the rows its scan holds.
+    ASSERT_TRUE(SaveJpegFile(Path("cutend.jpg"), image, 90, nullptr, error));
+    ASSERT_TRUE(SaveJpegFile(Path("lying.jpg"), image, 90, nullptr, error));
+    {
+        std::string bytes;
+        {
+            std::ifstream in(Path("cutend.jpg"), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        std::ofstream(Path("cutend.jpg"), std::ios::binary | std::ios::trunc)
+            << bytes.substr(0, bytes.size() * 6 / 10) << "\xFF\xD9";
+        const std::size_t frame = bytes.find("\xFF\xC0");
+        ASSERT_NE(frame, std::string::npos);
+        bytes[frame + 5] = 0;     // height, high byte
+        bytes[frame + 6] = 128;   // low byte: 128 rows for 64
+        std::ofstream(Path("lying.jpg"), std::ios::binary | std::ios::trunc) << bytes;
+    }
 
     struct Case { const char* name; const char* message; };
     for (const Case& c : {Case{"cut.jpg", "The image file is damaged or incomplete."},
                           Case{"cut.tif", "The image file is damaged or incomplete."},
                           Case{"text.jpg", "The file is not a JPEG or TIFF image."},
                           Case{"head.jpg", "The image file is damaged or incomplete."},
+                          Case{"cutend.jpg", "The image file is damaged or incomplete."},
+                          Case{"lying.jpg", "The image file is damaged or incomplete."},
                           Case{"missing.tif", "Failed to open image file."}}) {
         RgbImage loaded;
         loaded.width = 5;
