@@ -494,10 +494,21 @@ void CDlgStart::ArrangeControls()
         place(&m_deleteProject, width * 20 / 100 - 1);
     }
     place(GetButton2(), client.right - 1 - x);
-    m_setDataDirectory.MoveWindow(client.left + 1, client.top + 1, width - 2, 32, TRUE);
+    // The administrator mode is entered only through "Administrator
+    // Setup": while a lock word is set the button stands at the right end
+    // of the top strip, else it stays hidden and the strip is the data
+    // folder's alone.
+    const bool administrator = app != nullptr && !app->GetAdminPassword().IsEmpty();
+    const int adminWidth = administrator ? 32 + 1 : 0;
+    m_setDataDirectory.MoveWindow(client.left + 1, client.top + 1, width - 2 - adminWidth, 32, TRUE);
+    if (administrator) {
+        m_administrator.MoveWindow(client.right - 1 - 32, client.top + 1, 32, 32, TRUE);
+        m_administrator.ShowWindow(SW_SHOW);
+    } else {
+        m_administrator.ShowWindow(SW_HIDE);
+    }
     const int listTop = client.top + 1 + 32 + 1;
     m_grid.MoveWindow(client.left + 1, listTop, width - 2, client.bottom - 1 - listTop, TRUE);
-    m_administrator.ShowWindow(SW_HIDE);
     CRect list;
     m_grid.GetClientRect(&list);
     const int projectWidth = list.Width() * 45 / 100;

@@ -166,6 +166,7 @@ public:
     int UnlockAdministrator(const CString& text);
     // The lock word (setting AdminPassword).
     const CString& GetAdminPassword() const { return m_adminPassword; }
+    void SetAdminPassword(const CString& word) { m_adminPassword = word; }
 
     // 9 (English) from construction; the user's language when a language
     // resource is loaded.

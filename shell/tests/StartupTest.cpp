@@ -80,9 +80,9 @@ TEST_F(StartupTest, ManagersAreMadeAndDeletedInTheirOrder)
     app->ExitInstance();
     const std::vector<std::string> deleted = { "delete instrument", "delete GNSS controller",
         "delete staking list", "delete keyboard shortcut table", "delete local transformation parameters",
-        "delete local transformation pairs", "delete setup manager", "delete graphics database",
-        "delete map view" };
-    // The map view was made by the project view when it first became
+        "delete local transformation pairs", "delete setup manager", "delete layer manager",
+        "delete graphics database", "delete map view" };
+    // The map view (and with it the layer manager) was made by the project view when it first became
     // active.
     EXPECT_EQ(app->steps, deleted);
 }
