@@ -79,10 +79,13 @@ void PaintArcToggle(HDC dc, int width, int height)
     }
 }
 
+// The minimise button is the strip below the menu button, a quarter of the
+// bar's height: its mark sits in the middle of the glyph, so the part of
+// the glyph that such a low button shows still holds it.
 void PaintMinimise(HDC dc, int width, int height)
 {
     CDC* cdc = CDC::FromHandle(dc);
-    cdc->FillSolidRect(width / 4, height * 2 / 3, width / 2, 3, RGB(0, 0, 0));
+    cdc->FillSolidRect(width / 4, height / 2 - 1, width / 2, 3, RGB(0, 0, 0));
 }
 
 void PaintRestore(HDC dc, int width, int height)

@@ -117,6 +117,23 @@ TEST_F(RunningProgramTest, TheBarsAnswerTheMouseAfterTheIdleUpdate)
              V::IdHelp, V::IdPointLabels, V::IdObservation, V::IdLayers, V::IdSurfaces, V::IdViewTarget,
              V::IdHorzGrid, V::Id3DSettings })
         EXPECT_TRUE(controls->GetDlgItem(id)->IsWindowEnabled()) << id;
+    // The minimise button, the low strip under the menu button, shows its
+    // mark.
+    {
+        CWnd* minimise = coding->GetDlgItem(T::IdMinimise);
+        CRect inside;
+        minimise->GetClientRect(&inside);
+        EXPECT_GE(inside.Height(), 10);
+        inside.DeflateRect(3, 3);
+        int dark = 0;
+        for (int y = inside.top; y < inside.bottom; ++y)
+            for (int x = inside.left; x < inside.right; ++x) {
+                const COLORREF c = UiRenderedPixel(minimise->GetSafeHwnd(), x, y);
+                if (GetRValue(c) < 60 && GetGValue(c) < 60 && GetBValue(c) < 60)
+                    ++dark;
+            }
+        EXPECT_GT(dark, 10);
+    }
     // Without a setup (occupied and backsight the same point) the vertical
     // grid and the sectional view wait.
     EXPECT_FALSE(controls->GetDlgItem(V::IdVertGrid)->IsWindowEnabled());
