@@ -1,6 +1,7 @@
 #include "shell/DlgStart.h"
 
 #include "foundation/LoadStr.h"
+#include "mapview/MapToolIcons.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/PathUtil.h"
 #include "platform/win/WinDefs.h"
@@ -172,6 +173,12 @@ BOOL CDlgStart::OnInitDialog()
         b.button->Configure(this, b.id, b.icon, LoadStr(b.textId, b.text), FALSE, FALSE, 0, FALSE);
     }
     m_setDataDirectory.SetWindowText(m_dataPath);
+    // A square button at the end of the top strip: its name is its tooltip.
+    // Its gear is the map tools' settings glyph.
+    RegisterMapToolIcons();
+    m_administrator.SetIconId(589);
+    m_administrator.SetWindowText("");
+    m_administrator.SetAlign(CImageButton::AlignIconOnly, TRUE);
 
     if (m_projectName.Find('\\') >= 0 || m_projectName.Find('/') >= 0)
         m_projectName.Empty();

@@ -227,6 +227,12 @@ TEST_F(RunningProgramTest, TheBarsAnswerTheMouseAfterTheIdleUpdate)
 TEST_F(RunningProgramTest, AClickInTheMapTakesTheKeysFromThePointIdBox)
 {
     StartWithProject("-desktop");
+    // The program takes map picks once the frame's timer has made it ready.
+    UiPumpFor(1200);
+    ASSERT_EQ(app->IsReady(), 1);
+    // A click on an empty map would open the map select bar, whose mode
+    // takes no menu key: this surveyor has switched it off.
+    app->SetMapPositionSelect(0);
     // Mode 3 puts the focus in the coding bar's point ID box: keys typed
     // there are the next ID, not shortcuts.
     ASSERT_EQ(coding->IsPointIdFocused(), 1);
@@ -236,6 +242,7 @@ TEST_F(RunningProgramTest, AClickInTheMapTakesTheKeysFromThePointIdBox)
     UiPumpUntilIdle();
     EXPECT_EQ(::GetFocus(), view->GetSafeHwnd());
     EXPECT_EQ(coding->IsPointIdFocused(), 0);
+    EXPECT_EQ(frame->GetToolbarMode(), 3);
     // "H" is the Menu Home key.
     MenuWatch menu;
     UiKeyPress('H');
