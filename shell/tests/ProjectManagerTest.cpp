@@ -405,37 +405,6 @@ TEST_F(ProjectManagerTest, StartUpOpensTheChosenProjectAndKeepsRunning)
 
 namespace {
 
-// Acts on whatever window is in front each time the program has nothing
-// else to do (inside whichever modal loop runs then), for a while.
-void DriveActiveWindow(std::function<void(CWnd*)> act, int rounds = 60)
-{
-    auto left = std::make_shared<int>(rounds);
-    auto step = std::make_shared<std::function<void()>>();
-    *step = [act, left, step] {
-        act(CWnd::FromHandlePermanent(::GetActiveWindow()));
-        if (--*left > 0)
-            UiQueueIdleAction(*step);
-        else
-            *step = nullptr; // ends the cycle of the step holding itself
-    };
-    UiQueueIdleAction(*step);
-}
-
-// The start-up's project manager opens the recent project, its review is
-// confirmed and the program runs on with it.
-void OpenRecentProjectAtStartUp()
-{
-    DriveActiveWindow([](CWnd* active) {
-        if (auto* manager = dynamic_cast<CDlgStart*>(active))
-            manager->OnOpen();
-        else if (auto* review = dynamic_cast<CProjectReviewDlg*>(active))
-            review->OnOK();
-        else if (auto* dialog = dynamic_cast<CDialog*>(active))
-            dialog->EndDialog(IDCANCEL);
-    });
-    UiPumpUntilIdle();
-}
-
 // The menu's "Project Manager" is the real manager. Left with the project
 // still open, the main page comes back; left after the open of another
 // project failed (its review cancelled, the document now empty), the

@@ -17,25 +17,7 @@
 #include "shell/ViewControlDlg.h"
 #include "ui/ToolButton.h"
 
-#include <memory>
-
 namespace {
-
-// Acts on whatever window is in front each time the program has nothing
-// else to do (inside whichever modal loop runs then), for a while.
-void DriveActiveWindow(std::function<void(CWnd*)> act, int rounds = 60)
-{
-    auto left = std::make_shared<int>(rounds);
-    auto step = std::make_shared<std::function<void()>>();
-    *step = [act, left, step] {
-        act(CWnd::FromHandlePermanent(::GetActiveWindow()));
-        if (--*left > 0)
-            UiQueueIdleAction(*step);
-        else
-            *step = nullptr;
-    };
-    UiQueueIdleAction(*step);
-}
 
 // Whether the window in front is a menu page; it is closed with its first
 // button (on the main page "Map View", back to the map).
@@ -66,15 +48,7 @@ protected:
         app->SetRecentProject("Site");
         CommandLine({ "kestrelwick", option });
         ASSERT_TRUE(app->InitInstance());
-        DriveActiveWindow([](CWnd* active) {
-            if (auto* manager = dynamic_cast<CDlgStart*>(active))
-                manager->OnOpen();
-            else if (auto* review = dynamic_cast<CProjectReviewDlg*>(active))
-                review->OnOK();
-            else if (auto* dialog = dynamic_cast<CDialog*>(active))
-                dialog->EndDialog(IDCANCEL);
-        });
-        UiPumpUntilIdle();
+        OpenRecentProjectAtStartUp();
         ASSERT_EQ(app->IsProjectOpen(), 1);
         frame = app->GetMainFrame();
         coding = app->GetTopoToolbar1();
