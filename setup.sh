@@ -19,6 +19,9 @@ packages=(
   shapelib libshp-dev python3-dbf gdal-bin libxml2-utils
   libcairo2-dev libpango1.0-dev libsdl2-dev fonts-dejavu-core fonts-dejavu-extra fonts-liberation
   xvfb xauth
+  # apps/kestrelwick/drive-under-xvfb.sh: the program driven on a virtual
+  # display, with screenshots of every step.
+  xdotool imagemagick
   libjpeg62-turbo-dev libtiff-dev libexif-dev python3-ezdxf python3-gps
   libasound2-dev
   clang libclang-rt-14-dev mold

@@ -34,7 +34,7 @@ CString Ellipsoidal() { return LoadStr(27030, "Ellipsoidal"); }
 CString InvalidSystemText(const char* detail)
 {
     CString text;
-    text.Format(LoadStr(27039,
+    text.Format(LoadFormatStr(27039,
                     "Invalid coordinate system selected. Either the system is not valid for your region or "
                     "supporting files are missing.\n\nSpecific Information:\n%s"),
         detail);
@@ -136,7 +136,7 @@ std::unique_ptr<CsGeoid> CCoordSysConverter::OpenGeoid(const char* name, CString
     if (name == nullptr || *name == '\0')
         return nullptr;
     if (UnsafeFileName(name)) {
-        why->Format(LoadStr(27067, "The geoid name \"%s\" is not a file name of the dictionary folder."), name);
+        why->Format(LoadFormatStr(27067, "The geoid name \"%s\" is not a file name of the dictionary folder."), name);
         return nullptr;
     }
     std::string reason;
@@ -716,10 +716,10 @@ int CCoordSysConverter::CheckMeasureEpoch(CGnssData& data, CGnssMeasurement* mea
         double elapsedExact = static_cast<DWORD>(now - m_startTick) / 1000.0;
         int elapsed = static_cast<int>(elapsedExact);
         if (elapsed < m_minimumTime) {
-            m_measurement.StatusText.Format(LoadStr(27053, "%.0lf Sec Remain"), m_minimumTime - elapsedExact);
+            m_measurement.StatusText.Format(LoadFormatStr(27053, "%.0lf Sec Remain"), m_minimumTime - elapsedExact);
         } else if (m_measurement.EpochCount < m_requiredObservations) {
             m_measurement.StatusText.Format(
-                LoadStr(27054, "%d Obs Remain"), m_requiredObservations - m_measurement.EpochCount);
+                LoadFormatStr(27054, "%d Obs Remain"), m_requiredObservations - m_measurement.EpochCount);
         } else if (m_measurement.SigmaLatitude > m_maximumHorizontalRms
             || m_measurement.SigmaLongitude > m_maximumHorizontalRms
             || m_measurement.SigmaHeight > m_maximumVerticalRms) {
@@ -870,7 +870,7 @@ int CCoordSysConverter::CheckAutoRecordEpoch(
         double distance = std::hypot(*north - m_lastLoggedNorth, *east - m_lastLoggedEast);
         if (logged && distance < m_autoRecordInterval) {
             if (text != nullptr)
-                text->Format(LoadStr(27064, "%.1lf m Remain"), m_autoRecordInterval - distance);
+                text->Format(LoadFormatStr(27064, "%.1lf m Remain"), m_autoRecordInterval - distance);
             return kFailed;
         }
         m_lastLoggedNorth = *north;
@@ -880,7 +880,7 @@ int CCoordSysConverter::CheckAutoRecordEpoch(
         double elapsed = static_cast<DWORD>(now - m_lastLoggedTick) / 1000.0;
         if (m_lastLoggedTick != 0 && elapsed < m_autoRecordInterval) {
             if (text != nullptr)
-                text->Format(LoadStr(27063, "%.0lf sec Remain"), m_autoRecordInterval - elapsed);
+                text->Format(LoadFormatStr(27063, "%.0lf sec Remain"), m_autoRecordInterval - elapsed);
             return kFailed;
         }
         m_lastLoggedTick = now;

@@ -395,7 +395,7 @@ CString CLTParamDlg::ComputeScaleFactors(double latitude, double longitude, doub
     double projectionFactor = converter->GetProjectionScaleFactor(latitude, longitude);
     if (!(elevationFactor > 0.0) || !(projectionFactor > 0.0)) {
         // The rest of the program expects a positive scale: keep the old one.
-        text.Format(LoadStr(23037, "The scale factors cannot be computed here; the scale was not changed.\n\n%s"),
+        text.Format(LoadFormatStr(23037, "The scale factors cannot be computed here; the scale was not changed.\n\n%s"),
             static_cast<const char*>(converter->GetLastMessage()));
         return text;
     }
@@ -403,7 +403,7 @@ CString CLTParamDlg::ComputeScaleFactors(double latitude, double longitude, doub
         std::lock_guard lock(m_lock);
         m_parameters->scale = elevationFactor * projectionFactor;
     }
-    text.Format(LoadStr(23035, "Elevation Scale Factor = %.7f Map Projection Scale Factor = %.7f"), elevationFactor,
+    text.Format(LoadFormatStr(23035, "Elevation Scale Factor = %.7f Map Projection Scale Factor = %.7f"), elevationFactor,
         projectionFactor);
     if (computed != nullptr)
         *computed = true;

@@ -81,7 +81,7 @@ CString CGnssController::GetDopCaption()
     const CGnssSatList* sats = data.GetSatList();
     const double value = mode == 0 ? sats->Pdop : mode == 1 ? sats->Hdop : sats->Vdop;
     if (value == 0.0) {
-        caption.Format(LoadStr(26475, "%c N/A"), letter);
+        caption.Format(LoadFormatStr(26475, "%c N/A"), letter);
         return caption;
     }
     CKestrelwickApp* app = GetApp();
@@ -237,7 +237,7 @@ void CGnssController::ShowGnssMenu()
         menu.AddEntry(LoadStr(26472, "Antenna Height"), 10, -1);
         const int set = profile.Tolerance >= 0 && profile.Tolerance <= 2 ? profile.Tolerance : 0;
         CString tolerance;
-        tolerance.Format(LoadStr(26432, "Tolerance:\n[%s]"), profile.Tolerances[set].Desc);
+        tolerance.Format(LoadFormatStr(26432, "Tolerance:\n[%s]"), profile.Tolerances[set].Desc);
         menu.AddEntry(tolerance, 3, -1);
     }
     if (model.RawLogging != 0)

@@ -155,7 +155,7 @@ int CGnssReceiver::Connect()
                 if (!open(baud))
                     break;
                 CString step;
-                step.Format(LoadStr(26491, "Attempting connection at %d baud"), baud);
+                step.Format(LoadFormatStr(26491, "Attempting connection at %d baud"), baud);
                 ShowJobStep(step);
                 if (Identify() == 1) {
                     // The rate found is kept, and the settings file

@@ -178,7 +178,7 @@ void CGPSDlgLinkInfo::CreateRows()
             AddRow(LoadStr(26771, "HP Process Bytes"), HpProcessBytes);
             for (int k = 0; k < 6; ++k) {
                 CString label;
-                label.Format(LoadStr(26772, "HP Station %d").c_str(), k + 1);
+                label.Format(LoadFormatStr(26772, "HP Station %d").c_str(), k + 1);
                 AddRow(label, HpStation1 + k);
             }
             AddRow(LoadStr(26773, "Standard"), Heading);
@@ -203,7 +203,7 @@ CString CGPSDlgLinkInfo::ValueText(int value)
     case DataCount:
         return Number(link.DataCount);
     case DataAge:
-        text.Format(LoadStr(26747, "%.1f sec").c_str(), link.DataAge);
+        text.Format(LoadFormatStr(26747, "%.1f sec").c_str(), link.DataAge);
         return text;
     case DataQuality:
         text.Format("%d%%", link.DataQuality);
@@ -219,24 +219,24 @@ CString CGPSDlgLinkInfo::ValueText(int value)
     case ReferenceHeight:
         return noReference ? CString() : GnssFormatMetres(link.ReferenceHeight, true);
     case FrequencySet:
-        text.Format(LoadStr(26778, "%.6f MHz").c_str(), lband.FrequencySet / 1000000.0);
+        text.Format(LoadFormatStr(26778, "%.6f MHz").c_str(), lband.FrequencySet / 1000000.0);
         return text;
     case FrequencyMeasured:
-        text.Format(LoadStr(26779, "%.6f MHz").c_str(), lband.FrequencyMeasured / 1000000.0);
+        text.Format(LoadFormatStr(26779, "%.6f MHz").c_str(), lband.FrequencyMeasured / 1000000.0);
         return text;
     case DataRate:
-        text.Format(LoadStr(26780, "%d Baud").c_str(), lband.DataRate);
+        text.Format(LoadFormatStr(26780, "%d Baud").c_str(), lband.DataRate);
         return text;
     case SignalLevel:
         if (m_oem5)
-            text.Format(LoadStr(26781, "%.2f dB-Hz").c_str(), lband.SignalLevel);
+            text.Format(LoadFormatStr(26781, "%.2f dB-Hz").c_str(), lband.SignalLevel);
         else
             text.Format("%.0f", lband.SignalLevel);
         return text;
     case TrackingStatus:
         return lband.TrackingStatus;
     case LockTime:
-        text.Format(LoadStr(26782, "%.0f s").c_str(), lband.LockTime);
+        text.Format(LoadFormatStr(26782, "%.0f s").c_str(), lband.LockTime);
         return text;
     case Service:
         return lband.Service;

@@ -445,7 +445,7 @@ void CGPSDlgMeasure::AutoStorePoint()
         const int maximum = app->GetPointIdRangeMax();
         if (whole < minimum || whole > maximum) {
             CString text;
-            text.Format(LoadStr(26897,
+            text.Format(LoadFormatStr(26897,
                             "Point %s is outside of the user definable range of IDs and will not be saved. "
                             "(Minimum = %d, Maximum = %d)"),
                 m_point.id, minimum, maximum);

@@ -240,7 +240,7 @@ void CGPSDlgRadio::Show(UINT label, CWnd& field)
 void CGPSDlgRadio::SetFrequencyText(double megahertz)
 {
     CString text;
-    text.Format(LoadStr(27285, "%.5lf MHz"), megahertz);
+    text.Format(LoadFormatStr(27285, "%.5lf MHz"), megahertz);
     m_frequency.SetWindowText(text);
 }
 

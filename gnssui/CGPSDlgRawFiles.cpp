@@ -99,7 +99,7 @@ CString CGPSDlgRawFiles::CellText(const CGnssFile& file, int column)
         return file.Name;
     case 1:
         if (file.SizeKb != -1)
-            text.Format(LoadStr(26863, "%d KB").c_str(), file.SizeKb);
+            text.Format(LoadFormatStr(26863, "%d KB").c_str(), file.SizeKb);
         return text;
     case 2: {
         if (t.Year <= 1980)
@@ -212,7 +212,7 @@ void CGPSDlgRawFiles::OnDeleteFile()
         return;
     }
     CString question;
-    question.Format(LoadStr(26869, "Delete the file %s?").c_str(), name.c_str());
+    question.Format(LoadFormatStr(26869, "Delete the file %s?").c_str(), name.c_str());
     CMessageDlg box(GetCaption(), this);
     if (box.AskYesNo(question) != 1)
         return;

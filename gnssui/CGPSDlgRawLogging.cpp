@@ -208,11 +208,11 @@ void CGPSDlgRawLogging::ShowMemory()
     if (files.MemoryTotal == -1)
         m_totalText = LoadStr(26829, "Unavailable");
     else
-        m_totalText.Format(LoadStr(26830, "%d KB").c_str(), files.MemoryTotal);
+        m_totalText.Format(LoadFormatStr(26830, "%d KB").c_str(), files.MemoryTotal);
     if (files.MemoryFree == -1)
         m_freeText = LoadStr(26831, "Unavailable");
     else
-        m_freeText.Format(LoadStr(26832, "%d KB").c_str(), files.MemoryFree);
+        m_freeText.Format(LoadFormatStr(26832, "%d KB").c_str(), files.MemoryFree);
     SetDlgItemText(IDC_MEMORY_TOTAL, m_totalText);
     SetDlgItemText(IDC_MEMORY_FREE, m_freeText);
 }

@@ -216,7 +216,7 @@ LRESULT CGPSDlgRefAverage::OnGnssUpdate(WPARAM, LPARAM)
         m_meanLongitude = m_sumLongitude / m_epochCount;
         m_meanHeight = m_sumHeight / m_epochCount;
         const uint64_t seconds = (TickCountMs() - m_startTick) / 1000;
-        m_statusText.Format(LoadStr(26932, "Averaging %d position epochs over %0.1f minutes."), m_epochCount,
+        m_statusText.Format(LoadFormatStr(26932, "Averaging %d position epochs over %0.1f minutes."), m_epochCount,
             static_cast<double>(seconds) / 60.0);
     } else {
         m_statusText = LoadStr(26933, "Averaging stopped. ") + test.StatusText + ".";

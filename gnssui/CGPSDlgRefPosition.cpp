@@ -376,7 +376,7 @@ void CGPSDlgRefPosition::OnOK()
     const double distance = GnssDistanceFromReceiver(m_latitude, m_longitude, m_height);
     if (distance > kMaximumDistance) {
         CString text;
-        text.Format(LoadStr(26977,
+        text.Format(LoadFormatStr(26977,
                         "The programmed position for the reference station is too far (%.1fkm) from the true "
                         "position and may cause the roving station to not function correctly. Please confirm the "
                         "programmed position."),

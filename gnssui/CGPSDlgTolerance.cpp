@@ -162,7 +162,7 @@ GnssTolerance* CGPSDlgTolerance::Set()
 BOOL CGPSDlgTolerance::OnInitDialog()
 {
     CString caption;
-    caption.Format(LoadStr(27334, "Tolerance %d"), m_index + 1);
+    caption.Format(LoadFormatStr(27334, "Tolerance %d"), m_index + 1);
     SetCaption(caption);
     SetButtonLayout(2);
     SetButton2(m_textClose, IconCancel);
@@ -228,7 +228,7 @@ void CGPSDlgTolerance::UpdateControls()
     }
     text.Format("%d", set->Observations);
     m_obs.SetWindowText(text);
-    text.Format(LoadStr(27367, "%d sec"), set->Time);
+    text.Format(LoadFormatStr(27367, "%d sec"), set->Time);
     m_time.SetWindowText(text);
     RequestArrange();
     Invalidate();

@@ -72,7 +72,7 @@ void CGnssProfileStore::ShowProfileMenu()
                     kEntryTolerance1 + set, 0);
             CString active;
             const int index = p.Tolerance >= 0 && p.Tolerance <= 2 ? p.Tolerance : 0;
-            active.Format(LoadStr(26513, "Active Tolerance:\n[%s]"), p.Tolerances[index].Desc);
+            active.Format(LoadFormatStr(26513, "Active Tolerance:\n[%s]"), p.Tolerances[index].Desc);
             menu.AddEntry(active, kEntryActiveTolerance, 0);
         }
         if (p.GNSSMode == kGnssReference)

@@ -109,6 +109,10 @@ public:
     // tool): it is deleted later, by DeleteRetiredOperators or with the
     // view, never while it may still be running.
     void SetCurrentOperator(HBaseOperator* op);
+    // The map operator a tool keeps on the view (not owned); a newly
+    // opened project starts without one.
+    void SetOperatorPointer(HBaseOperator* op) { m_operatorPointer = op; }
+    HBaseOperator* GetOperatorPointer() const { return m_operatorPointer; }
     // Deletes the replaced operators; called before an event is handed to
     // the current operator, when none of them can be running.
     void DeleteRetiredOperators();
@@ -236,6 +240,7 @@ public:
     const float* GetVerticalGridPlane() const { return m_verticalGridPlane; }
 
 private:
+    HBaseOperator* m_operatorPointer = nullptr;
     // Asks the user-interface thread to run the posted work and the waiting
     // redraw (once per burst).
     void WakeUiThread();

@@ -212,7 +212,7 @@ int CPointToolbar::Refresh()
         CString description = m_current->GetDesc();
         if (description.IsEmpty())
             description = m_current->GetCode();
-        m_message.Format(LoadStr(23868, "LandXML Pnt %s  %s"), m_current->GetName().c_str(), description.c_str());
+        m_message.Format(LoadFormatStr(23868, "LandXML Pnt %s  %s"), m_current->GetName().c_str(), description.c_str());
         showPair(false);
         if (m_store.GetSafeHwnd())
             m_store.SetWindowText(LoadStr(23866, "Store LandXML Point"));
@@ -224,7 +224,7 @@ int CPointToolbar::Refresh()
         if (found != nullptr) {
             m_current = found;
             CopyPoint(found);
-            m_message.Format(LoadStr(23867, "Pnt %s  %s"), found->GetName().c_str(), found->GetDesc().c_str());
+            m_message.Format(LoadFormatStr(23867, "Pnt %s  %s"), found->GetName().c_str(), found->GetDesc().c_str());
         }
     }
     if (CNDCView* view = GetAppMapView())
@@ -466,9 +466,9 @@ void CPointToolbar::OnDelete()
         return;
     CString question;
     if (m_current->GetDesc().IsEmpty())
-        question.Format(LoadStr(23859, "Delete Point %s?"), m_current->GetName().c_str());
+        question.Format(LoadFormatStr(23859, "Delete Point %s?"), m_current->GetName().c_str());
     else
-        question.Format(LoadStr(23869, "Delete Point %s (%s)?"), m_current->GetName().c_str(),
+        question.Format(LoadFormatStr(23869, "Delete Point %s (%s)?"), m_current->GetName().c_str(),
             m_current->GetDesc().c_str());
     if (CMessageDlg(LoadStr(23858, "Delete Point")).AskYesNo(question) != 1)
         return;

@@ -366,7 +366,7 @@ void CFindPointDlg::OnOK()
             m_found = SearchProjectPoints();
     }
     CString text;
-    text.Format(LoadStr(28986, "Found %d records."), m_found);
+    text.Format(LoadFormatStr(28986, "Found %d records."), m_found);
     CMessageDlg(GetCaption(), this).ShowContinue(text);
     EndDialog(IDOK);
 }

@@ -123,7 +123,7 @@ CString CCgPoints::GetStatisticsText()
     auto bounds = [&](UINT id, const char* format, double north, double east, double elevation) {
         units->SetCoordinate(north, east, elevation);
         CString text;
-        text.Format(LoadStr(id, format), units->GetAxisLabel(0, 1, 1, 10).c_str(),
+        text.Format(LoadFormatStr(id, format), units->GetAxisLabel(0, 1, 1, 10).c_str(),
             units->FormatCoordinate(0, 0, 0, -1).c_str(), units->GetAxisLabel(1, 1, 1, 10).c_str(),
             units->FormatCoordinate(1, 0, 0, -1).c_str(), units->GetAxisLabel(2, 1, 1, 10).c_str(),
             units->FormatCoordinate(2, 0, 0, -1).c_str());
@@ -135,9 +135,9 @@ CString CCgPoints::GetStatisticsText()
     result += bounds(27617, "Bounding maximum values.\r\n  %s %s\r\n  %s %s\r\n  %s %s\r\n\r\n", maxNorth,
         maxEast, maxElevation);
     CString text;
-    text.Format(LoadStr(27618, "Point IDs in use (numeric only):\r\n%s\r\n\r\n"), inUse.c_str());
+    text.Format(LoadFormatStr(27618, "Point IDs in use (numeric only):\r\n%s\r\n\r\n"), inUse.c_str());
     result += text;
-    text.Format(LoadStr(27621, "Point IDs not in use (numeric only):\r\n%s"), free.c_str());
+    text.Format(LoadFormatStr(27621, "Point IDs not in use (numeric only):\r\n%s"), free.c_str());
     result += text;
     return result;
 }

@@ -291,7 +291,7 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
         if (file != nullptr)
             std::fclose(file);
         CString text;
-        text.Format(LoadStr(27846, "Could not find/open LandXML file %s."), static_cast<const char*>(path));
+        text.Format(LoadFormatStr(27846, "Could not find/open LandXML file %s."), static_cast<const char*>(path));
         CMessageDlg(LoadStr(27845, "Import LandXML")).ShowOk(text);
         return 0;
     }
@@ -337,7 +337,7 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
             if (buffer == nullptr
                 || XML_ParseBuffer(parser, static_cast<int>(count), final ? 1 : 0) == XML_STATUS_ERROR) {
                 if (m_refusal.IsEmpty()) {
-                    m_errorText.Format(LoadStr(27848, "%s at line %d\n"),
+                    m_errorText.Format(LoadFormatStr(27848, "%s at line %d\n"),
                         buffer == nullptr ? "out of memory" : XML_ErrorString(XML_GetErrorCode(parser)),
                         static_cast<int>(XML_GetCurrentLineNumber(parser)));
                     m_errorText.TrimRight("\n");

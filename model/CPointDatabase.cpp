@@ -675,7 +675,7 @@ void CPointDatabase::TransformPoints(CGridCtrl* grid)
     if (transformed == 1)
         text = LoadStr(25103, "1 Point Transformed");
     else if (transformed > 1)
-        text.Format(LoadStr(25104, "%d Points Transformed"), transformed);
+        text.Format(LoadFormatStr(25104, "%d Points Transformed"), transformed);
     else
         text = LoadStr(25105, "No Points Transformed");
     CMessageDlg box(LoadStr(25106, "Transform Points"));
@@ -707,7 +707,7 @@ void CPointDatabase::UndoLastPoint()
     }
     CString question;
     question.Format(
-        LoadStr(25091, "Delete the previously saved point '%s'?"), static_cast<const char*>(m_undo[0]));
+        LoadFormatStr(25091, "Delete the previously saved point '%s'?"), static_cast<const char*>(m_undo[0]));
     if (box.AskYesNo(question) != 1)
         return;
     CCgPoint* point = FindPoint(m_undo[0]);

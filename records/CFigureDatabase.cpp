@@ -708,7 +708,7 @@ bool CFigureDatabase::ConfirmDeleteFigure(FigureRecord* figure)
     CString text;
     if (figure->first_node != nullptr) {
         const FigureNode* last = GetLastNode(figure);
-        text.Format(LoadStr(22290, "Delete line from point %s to point %s (%d segments)?"),
+        text.Format(LoadFormatStr(22290, "Delete line from point %s to point %s (%d segments)?"),
             figure->first_node->point.id, last->point.id, CountNodes(figure) - 1);
     } else {
         text = LoadStr(22291, "Delete line?");
@@ -744,7 +744,7 @@ void CFigureDatabase::ConfirmDeleteSegment(FigureNode* node)
         return;
     const FigureRecord* figure = node->figure;
     CString first;
-    first.Format(LoadStr(22292, "Fig %s %d:%s"),
+    first.Format(LoadFormatStr(22292, "Fig %s %d:%s"),
         figure != nullptr && figure->code != nullptr ? figure->code->name : "",
         figure != nullptr ? static_cast<int>(figure->sequence) : 0,
         figure != nullptr ? figure->description : "");
@@ -753,21 +753,21 @@ void CFigureDatabase::ConfirmDeleteSegment(FigureNode* node)
     CString second;
     switch (r->node_type) {
     case FigureNodeStraight:
-        second.Format(LoadStr(22293, "Line from %s to %s"), node->point.id, r->point.id);
+        second.Format(LoadFormatStr(22293, "Line from %s to %s"), node->point.id, r->point.id);
         break;
     case FigureNodeArcCentre:
     case FigureNodeArcCentreMajor:
         if (e != nullptr)
-            second.Format(LoadStr(22294, "Arc from %s to %s"), node->point.id, e->point.id);
+            second.Format(LoadFormatStr(22294, "Arc from %s to %s"), node->point.id, e->point.id);
         else
-            second.Format(LoadStr(22295, "Partial Arc from %s to %s"), node->point.id, r->point.id);
+            second.Format(LoadFormatStr(22295, "Partial Arc from %s to %s"), node->point.id, r->point.id);
         break;
     case FigureNodeOnArc:
         if (e != nullptr)
             second.Format(
-                LoadStr(22296, "3pt Arc from %s thru %s to %s"), node->point.id, r->point.id, e->point.id);
+                LoadFormatStr(22296, "3pt Arc from %s thru %s to %s"), node->point.id, r->point.id, e->point.id);
         else
-            second.Format(LoadStr(22297, "Partial Arc from %s to %s"), node->point.id, r->point.id);
+            second.Format(LoadFormatStr(22297, "Partial Arc from %s to %s"), node->point.id, r->point.id);
         break;
     default:
         break;
@@ -935,7 +935,7 @@ void CFigureDatabase::NoteTableWrite(bool written)
 void CFigureDatabase::ShowTableFailure(const CString& path)
 {
     CString text;
-    text.Format(LoadStr(22300,
+    text.Format(LoadFormatStr(22300,
                     "The figures table %s could not be written. Changes to the figures are not kept until it "
                     "can be written again."),
         static_cast<const char*>(path));

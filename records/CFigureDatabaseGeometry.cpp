@@ -319,8 +319,8 @@ CString CFigureDatabase::FormatFigureReport(const FigureNode* node)
         if (dxf)
             report = LoadStr(22271, "DXF");
         else
-            report.Format(LoadStr(22272, "PNT %s to %s "), node->point.id, next->point.id);
-        line.Format(LoadStr(22273, "(HD %s @ %s)"),
+            report.Format(LoadFormatStr(22272, "PNT %s to %s "), node->point.id, next->point.id);
+        line.Format(LoadFormatStr(22273, "(HD %s @ %s)"),
             static_cast<const char*>(FormatDistance(elementSet ? cogo_element_length() : 0.0)),
             static_cast<const char*>(FormatDirection(cogo_azimuth(&node->point, &next->point))));
         report += line + "\r\n";
@@ -332,7 +332,7 @@ CString CFigureDatabase::FormatFigureReport(const FigureNode* node)
                 grade.Format("%.1lf%%", dz / d * 100.0);
             else
                 grade = LoadStr(22275, "N/A");
-            line.Format(LoadStr(22276, "SD %s  GR %s  VD %s"),
+            line.Format(LoadFormatStr(22276, "SD %s  GR %s  VD %s"),
                 static_cast<const char*>(FormatDistance(std::sqrt(d * d + dz * dz))),
                 static_cast<const char*>(grade), static_cast<const char*>(FormatDistance(dz)));
             report += line + "\r\n";
@@ -369,27 +369,27 @@ CString CFigureDatabase::FormatFigureReport(const FigureNode* node)
     if (figure != nullptr && figure->closed != 0 && GetFigureArea(figure, &area, &perimeter)) {
         if (cogo_get_linear_units() == 2) {
             if (area >= 1.0e9) {
-                line.Format(LoadStr(22279, "Area:      %.3f Hectares\r\n"), area / 10000.0);
+                line.Format(LoadFormatStr(22279, "Area:      %.3f Hectares\r\n"), area / 10000.0);
                 report += line;
             } else {
-                line.Format(LoadStr(22277, "Area:      %.3f Sq m\r\n"), area);
+                line.Format(LoadFormatStr(22277, "Area:      %.3f Sq m\r\n"), area);
                 report += line;
-                line.Format(LoadStr(22278, "           %.3f Hectares\r\n"), area / 10000.0);
+                line.Format(LoadFormatStr(22278, "           %.3f Hectares\r\n"), area / 10000.0);
                 report += line;
             }
-            line.Format(LoadStr(22280, "Perimeter: %.3f m\r\n"), perimeter);
+            line.Format(LoadFormatStr(22280, "Perimeter: %.3f m\r\n"), perimeter);
             report += line;
         } else {
             if (area >= 1.0e9) {
-                line.Format(LoadStr(22283, "Area:      %.3f Acres\r\n"), area / 43560.0);
+                line.Format(LoadFormatStr(22283, "Area:      %.3f Acres\r\n"), area / 43560.0);
                 report += line;
             } else {
-                line.Format(LoadStr(22281, "Area:      %.3f Sq Ft\r\n"), area);
+                line.Format(LoadFormatStr(22281, "Area:      %.3f Sq Ft\r\n"), area);
                 report += line;
-                line.Format(LoadStr(22282, "           %.3f Acres\r\n"), area / 43560.0);
+                line.Format(LoadFormatStr(22282, "           %.3f Acres\r\n"), area / 43560.0);
                 report += line;
             }
-            line.Format(LoadStr(22284, "Perimeter: %.3f Ft\r\n"), perimeter);
+            line.Format(LoadFormatStr(22284, "Perimeter: %.3f Ft\r\n"), perimeter);
             report += line;
         }
     } else if (figure != nullptr && figure->first_node != nullptr) {
@@ -397,13 +397,13 @@ CString CFigureDatabase::FormatFigureReport(const FigureNode* node)
         const char* lastId = GetLastNode(figure)->point.id;
         const double horizontal = GetFigureLength(figure, true);
         if (horizontal > 0.0) {
-            line.Format(LoadStr(22285, "Total Length Horz (%s to %s):%s\r\n"), firstId, lastId,
+            line.Format(LoadFormatStr(22285, "Total Length Horz (%s to %s):%s\r\n"), firstId, lastId,
                 static_cast<const char*>(FormatDistance(horizontal)));
             report += line;
         }
         const double slope = GetFigureLength(figure, false);
         if (slope > 0.0) {
-            line.Format(LoadStr(22286, "Total Length Slope (%s to %s):%s"), firstId, lastId,
+            line.Format(LoadFormatStr(22286, "Total Length Slope (%s to %s):%s"), firstId, lastId,
                 static_cast<const char*>(FormatDistance(slope)));
             report += line;
         }

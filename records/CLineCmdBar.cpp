@@ -61,7 +61,7 @@ CString MapLabel(const FigureRecord* figure)
 {
     CString label;
     if (figure->code == nullptr) {
-        label.Format(LoadStr(22769, "No Desc:%d"), figure->sequence);
+        label.Format(LoadFormatStr(22769, "No Desc:%d"), figure->sequence);
         return label;
     }
     const char* name = figure->code->name[0] != '\0' ? figure->code->name : figure->code->summary;
@@ -158,11 +158,11 @@ CString CLineCmdBar::FormatMapMessage(const FigureNode* node)
     if (figure->figure_type == 6) {
         const char* layer = figure->description;
         if (next->arc_kind == 2)
-            text.Format(LoadStr(22765, "3Pt Arc on DXF Layer:%s"), layer);
+            text.Format(LoadFormatStr(22765, "3Pt Arc on DXF Layer:%s"), layer);
         else if (next->arc_kind == 1)
-            text.Format(LoadStr(22766, "Arc on DXF Layer:%s"), layer);
+            text.Format(LoadFormatStr(22766, "Arc on DXF Layer:%s"), layer);
         else
-            text.Format(LoadStr(22767, "Line on DXF Layer:%s"), layer);
+            text.Format(LoadFormatStr(22767, "Line on DXF Layer:%s"), layer);
         return text;
     }
     if (figure->figure_type == 7)
@@ -172,20 +172,20 @@ CString CLineCmdBar::FormatMapMessage(const FigureNode* node)
     switch (next->node_type) {
     case FigureNodeOnArc:
         if (after != nullptr)
-            text.Format(LoadStr(22770, "3Pt Arc %s  %s thru %s to %s"), label.c_str(), node->point.id,
+            text.Format(LoadFormatStr(22770, "3Pt Arc %s  %s thru %s to %s"), label.c_str(), node->point.id,
                 next->point.id, after->point.id);
         else
-            text.Format(LoadStr(22771, "Partial 3Pt Arc %s  %s thru %s"), label.c_str(), node->point.id,
+            text.Format(LoadFormatStr(22771, "Partial 3Pt Arc %s  %s thru %s"), label.c_str(), node->point.id,
                 next->point.id);
         break;
     case FigureNodeArcCentre:
     case FigureNodeArcCentreMajor:
         // An arc whose end node is missing names no end point.
-        text.Format(LoadStr(22772, "Arc %s  %s rad %s to %s"), label.c_str(), node->point.id, next->point.id,
+        text.Format(LoadFormatStr(22772, "Arc %s  %s rad %s to %s"), label.c_str(), node->point.id, next->point.id,
             after != nullptr ? after->point.id : "?");
         break;
     default:
-        text.Format(LoadStr(22773, "Line %s  %s to %s"), label.c_str(), node->point.id, next->point.id);
+        text.Format(LoadFormatStr(22773, "Line %s  %s to %s"), label.c_str(), node->point.id, next->point.id);
         break;
     }
     return text;

@@ -74,7 +74,7 @@ void CNoteDlg::SetPoint(cogo_point_rec* record)
 CString CNoteDlg::GetCaption() const
 {
     CString caption;
-    caption.Format(LoadStr(23286, "Note for Point %s"), m_pointId.c_str());
+    caption.Format(LoadFormatStr(23286, "Note for Point %s"), m_pointId.c_str());
     return caption;
 }
 

@@ -113,7 +113,7 @@ CString CPageProjJob::FormatNote(int index) const
     if (!ValidIndex(index))
         return CString();
     CString note;
-    note.Format(LoadStr(kFields[index].noteId, kFields[index].noteFormat), m_texts[index].c_str());
+    note.Format(LoadFormatStr(kFields[index].noteId, kFields[index].noteFormat), m_texts[index].c_str());
     return note;
 }
 

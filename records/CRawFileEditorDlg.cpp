@@ -525,7 +525,7 @@ void CRawFileEditorDlg::OnSaveChanges()
 
     CString question;
     question.Format(
-        LoadStr(24108, "Raw file edited at row %d.\r\nPress Yes to Save changes, No to cancel changes"),
+        LoadFormatStr(24108, "Raw file edited at row %d.\r\nPress Yes to Save changes, No to cancel changes"),
         m_row + 1);
     if (!box.AskYesNo(question)) {
         EndEdit();

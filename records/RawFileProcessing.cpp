@@ -558,7 +558,7 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             WriteAdjustedPoint(&point);
         } else {
             CString note;
-            note.Format(LoadStr(25752, "Unable to calculate point %s").c_str(), ToCString(id).c_str());
+            note.Format(LoadFormatStr(25752, "Unable to calculate point %s").c_str(), ToCString(id).c_str());
             WriteNote(note);
             m_processingError = true;
         }

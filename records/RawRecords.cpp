@@ -791,7 +791,7 @@ int CRawFile::WritePrismConstantNote()
     m_lastPrismConstant = constant;
     m_lastTargetMode = mode;
     CString note;
-    note.Format(LoadStr(25750, "Application Prism: %.1fmm Instrument Prism: ").c_str(), constant * 1000.0);
+    note.Format(LoadFormatStr(25750, "Application Prism: %.1fmm Instrument Prism: ").c_str(), constant * 1000.0);
     note += instrument->CanZeroPrismConstant() == 1 && mode == 1 ? CString("0.0mm")
                                                                  : LoadStr(25751, "Unknown");
     return WriteNote(note);

@@ -21,7 +21,11 @@ int CAudioNote::SetPoint(const CString& pointId)
     if (pointId.IsEmpty() || !CPointDatabase::IsSafeAttachmentName(pointId))
         return 0;
     CString name;
-    name.Format(LoadStr(24439, "PNT%s"), static_cast<const char*>(pointId));
+    name.Format(LoadFormatStr(24439, "PNT%s"), static_cast<const char*>(pointId));
+    // The name is a file name in the project folder: a translation that
+    // would lead elsewhere gives way to the English one.
+    if (!CPointDatabase::IsSafeAttachmentName(name))
+        name.Format("PNT%s", static_cast<const char*>(pointId));
     SetNoteName(name);
     return m_hasNote;
 }

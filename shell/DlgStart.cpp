@@ -1,6 +1,7 @@
 #include "shell/DlgStart.h"
 
 #include "foundation/LoadStr.h"
+#include "mapview/MapToolIcons.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/PathUtil.h"
 #include "platform/win/WinDefs.h"
@@ -172,6 +173,12 @@ BOOL CDlgStart::OnInitDialog()
         b.button->Configure(this, b.id, b.icon, LoadStr(b.textId, b.text), FALSE, FALSE, 0, FALSE);
     }
     m_setDataDirectory.SetWindowText(m_dataPath);
+    // A square button at the end of the top strip: its name is its tooltip.
+    // Its gear is the map tools' settings glyph.
+    RegisterMapToolIcons();
+    m_administrator.SetIconId(589);
+    m_administrator.SetWindowText("");
+    m_administrator.SetAlign(CImageButton::AlignIconOnly, TRUE);
 
     if (m_projectName.Find('\\') >= 0 || m_projectName.Find('/') >= 0)
         m_projectName.Empty();
@@ -494,10 +501,21 @@ void CDlgStart::ArrangeControls()
         place(&m_deleteProject, width * 20 / 100 - 1);
     }
     place(GetButton2(), client.right - 1 - x);
-    m_setDataDirectory.MoveWindow(client.left + 1, client.top + 1, width - 2, 32, TRUE);
+    // The administrator mode is entered only through "Administrator
+    // Setup": while a lock word is set the button stands at the right end
+    // of the top strip, else it stays hidden and the strip is the data
+    // folder's alone.
+    const bool administrator = app != nullptr && !app->GetAdminPassword().IsEmpty();
+    const int adminWidth = administrator ? 32 + 1 : 0;
+    m_setDataDirectory.MoveWindow(client.left + 1, client.top + 1, width - 2 - adminWidth, 32, TRUE);
+    if (administrator) {
+        m_administrator.MoveWindow(client.right - 1 - 32, client.top + 1, 32, 32, TRUE);
+        m_administrator.ShowWindow(SW_SHOW);
+    } else {
+        m_administrator.ShowWindow(SW_HIDE);
+    }
     const int listTop = client.top + 1 + 32 + 1;
     m_grid.MoveWindow(client.left + 1, listTop, width - 2, client.bottom - 1 - listTop, TRUE);
-    m_administrator.ShowWindow(SW_HIDE);
     CRect list;
     m_grid.GetClientRect(&list);
     const int projectWidth = list.Width() * 45 / 100;

@@ -35,6 +35,7 @@
 #include "cogotools/CAreaCalcDlg.h"
 #include "cogotools/CRotateTranslateScaleDlg.h"
 #include "cogotools/CTriangleDlg.h"
+#include "surfaces/CVolumeCalcDlg.h"
 #include "surfaces/CSurfaceManagerDlg.h"
 #include "shell/UnitSettingsDlg.h"
 #include "platform/grid/GridCtrl.h"

@@ -55,6 +55,7 @@ class CRotateTranslateScaleDlg;
 class CAreaCalcDlg;
 class CTriangleDlg;
 class CSurfaceManagerDlg;
+class CVolumeCalcDlg;
 class CLayerManagerDlg;
 
 // The ten-entry colour scheme (colour values 0x00BBGGRR): 0 dialog
@@ -165,6 +166,7 @@ public:
     int UnlockAdministrator(const CString& text);
     // The lock word (setting AdminPassword).
     const CString& GetAdminPassword() const { return m_adminPassword; }
+    void SetAdminPassword(const CString& word) { m_adminPassword = word; }
 
     // 9 (English) from construction; the user's language when a language
     // resource is loaded.
@@ -542,6 +544,7 @@ public:
     CAreaCalcDlg* GetAreaCalcDlg();
     CTriangleDlg* GetTriangleDlg();
     CSurfaceManagerDlg* GetSurfaceManagerDlg();
+    CVolumeCalcDlg* GetVolumeCalcDlg();
     // The job information page; its fields go to the raw file as notes.
     void ShowProjectInformation();
     void SetFeatureListLoaded(int loaded) { m_featureListLoaded = loaded; }
@@ -675,12 +678,18 @@ private:
     std::unique_ptr<CAreaCalcDlg> m_areaCalcDlg;
     std::unique_ptr<CTriangleDlg> m_triangleDlg;
     std::unique_ptr<CSurfaceManagerDlg> m_surfaceManagerDlg;
+    std::unique_ptr<CVolumeCalcDlg> m_volumeCalcDlg;
     std::unique_ptr<HDB> m_graphicsDatabase;
     std::unique_ptr<CSkinFrameDlg> m_skinFrameOwned;
     // The wait dialog and its hand-over from the worker.
     std::mutex m_waitLock;
     CWaitDlg* m_waitDlg = nullptr;
     bool m_waitFinishPending = false;
+    // The running wait has been handed its finish.
+    bool m_waitFinishDelivered = false;
+    // Waits that ended before their worker finished: that worker's late
+    // finish belongs to a dialog that is gone, and is dropped.
+    int m_waitFinishesOwed = 0;
     int m_waitFinishSuccess = 0;
     CString m_waitFinishText;
     std::unique_ptr<CUnitsSettings> m_units;

@@ -68,7 +68,7 @@ int CKestrelwickApp::CheckFreeMemory(double limitKb, int ask)
         return 1;
     if (ask == 1) {
         CString text;
-        text.Format(LoadStr(22026,
+        text.Format(LoadFormatStr(22026,
                         "The amount of available free memory has been reduced to a critical level (%.0fKB). "
                         "Continuing may cause inconsistent program behaviour."),
             limitKb);
@@ -90,6 +90,7 @@ int CKestrelwickApp::RunWithWaitDialog(const CString& title, const CString& text
     {
         std::lock_guard<std::mutex> lock(m_waitLock);
         m_waitDlg = &dialog;
+        m_waitFinishDelivered = false;
         // A finish handed over before this run keeps its own text.
         if (!m_waitFinishPending)
             dialog.SetMessage(text);
@@ -98,6 +99,8 @@ int CKestrelwickApp::RunWithWaitDialog(const CString& title, const CString& text
     {
         std::lock_guard<std::mutex> lock(m_waitLock);
         m_waitDlg = nullptr;
+        if (!m_waitFinishDelivered && !m_waitFinishPending)
+            ++m_waitFinishesOwed;
         m_waitFinishPending = false;
     }
     return answer == IDOK ? 1 : 0;
@@ -122,6 +125,11 @@ void CKestrelwickApp::UpdateWaitDialog(CString text)
 void CKestrelwickApp::FinishWaitDialog(int success, const CString& text)
 {
     std::lock_guard<std::mutex> lock(m_waitLock);
+    // The finish of a wait that already ended must not end the next one.
+    if (m_waitFinishesOwed > 0) {
+        --m_waitFinishesOwed;
+        return;
+    }
     m_waitFinishPending = true;
     m_waitFinishSuccess = success;
     m_waitFinishText = text;
@@ -142,6 +150,7 @@ void CKestrelwickApp::DeliverWaitFinishLocked()
     ::PostMessage(m_waitDlg->GetSafeHwnd(), CWaitDlg::UpdateMessage(),
         m_waitFinishSuccess == 1 ? CWaitDlg::UpdateDone : CWaitDlg::UpdateFailed, 0);
     m_waitFinishPending = false;
+    m_waitFinishDelivered = true;
 }
 
 // ---- colours ----

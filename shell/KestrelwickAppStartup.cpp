@@ -4,7 +4,10 @@
 // the end.
 #include "shell/KestrelwickApp.h"
 
+#include "cogotools/CAreaCalcDlg.h"
 #include "cogotools/CCalculatorDlg.h"
+#include "cogotools/CRotateTranslateScaleDlg.h"
+#include "cogotools/CTriangleDlg.h"
 #include "coordsys/CCoordSysSettingsDlg.h"
 #include "coordsys/CLTPairsDlg.h"
 #include "coordsys/CLTParamDlg.h"
@@ -14,6 +17,7 @@
 #include "foundation/cogo_job.h"
 #include "foundation/cogo_point.h"
 #include "gnss/CGnssController.h"
+#include "mapview/CLayerManagerDlg.h"
 #include "mapview/CNDCUpdateLock.h"
 #include "mapview/CNDCView.h"
 #include "measure/CDlgEditPnts.h"
@@ -43,6 +47,8 @@
 #include "shell/TopoToolbar1.h"
 #include "stakeout/CStakeController.h"
 #include "stakeout/CStakingListDlg.h"
+#include "surfaces/CSurfaceManagerDlg.h"
+#include "surfaces/CVolumeCalcDlg.h"
 #include "surfaces/lf_library.h"
 #include "totalstation/CT2Instrument.h"
 #include "ui/SkinFrameDlg.h"
@@ -228,6 +234,9 @@ int CKestrelwickApp::ExitInstance()
     gone(m_optionsDlg, "delete options");
     gone(m_calculatorDlg, "delete calculator");
     gone(m_keyPadDlg, "delete key pad");
+    gone(m_rotateTranslateScaleDlg, "delete rotate translate scale");
+    gone(m_areaCalcDlg, "delete area calculations");
+    gone(m_triangleDlg, "delete triangle calculator");
     if (m_automapListDlg && m_automapListDlg->GetSafeHwnd())
         m_automapListDlg->DestroyWindow();
     gone(m_automapListDlg, "delete automap library");
@@ -237,6 +246,22 @@ int CKestrelwickApp::ExitInstance()
     gone(m_ltPairsDlg, "delete local transformation pairs");
     gone(m_setupManager, "delete setup manager");
     gone(m_findPointDlg, "delete find point");
+    {
+        // The wait dialog lives on the stack of the wait that runs it: it
+        // is ended here, and its run lets it go.
+        std::lock_guard<std::mutex> lock(m_waitLock);
+        if (m_waitDlg != nullptr) {
+            if (m_waitDlg->GetSafeHwnd() != nullptr)
+                m_waitDlg->EndDialog(IDCANCEL);
+            m_waitDlg = nullptr;
+            NoteStep("delete wait dialog");
+        }
+    }
+    gone(m_surfaceManagerDlg, "delete surface manager");
+    gone(m_volumeCalcDlg, "delete volume calculation");
+    gone(m_layerManager, "delete layer manager");
+    // Every dialog above draws into the map: the graphics database and the
+    // map view go last.
     gone(m_graphicsDatabase, "delete graphics database");
     if (m_mapView) {
         DestroyMapView();
@@ -489,6 +514,9 @@ int CKestrelwickApp::NewProjectAssistant(const CString& path)
     }
     GetSetupManager()->ResetPointId();
     ApplyProjectDefaults(this);
+    // The new project's units and scale, asked before anything is written
+    // with them.
+    ShowUnitsAndScale(1);
     OnProjectOpened();
     CMessageDlg box(LoadStr(21958, "Kestrelwick") + LoadStr(21986, " Assistant"));
     if (box.AskYesNo(LoadStr(22042, "Would you like to define a coordinate system now?")) == 1) {
@@ -524,12 +552,26 @@ void CKestrelwickApp::OnProjectOpened()
     GetRawFile()->WriteJobRecord(1);
     GetRawFile()->WriteModeRecord(units->GetDirectionFormat(0), units->GetLengthUnit(0), units->GetAngleUnit(0),
         GetJobSettings()->scale_factor, GetInstrument()->GetEarthCurvature());
+    // The map of the project before starts with no navigation arrow and no
+    // tool's operator.
+    if (CNDCView* map = GetMapView()) {
+        map->ResetNavigationDisplay();
+        map->SetOperatorPointer(nullptr);
+    }
     GetSetupManager()->DrawSetup(nullptr);
     SetLineMode(0);
     SetCurrentDescription(CString());
     m_projectInitialised = 1;
-    if (CMainFrame* frame = GetMainFrame())
+    CMainFrame* frame = GetMainFrame();
+    if (frame != nullptr)
         frame->ApplyToolbarMode();
+    // The hand-held layouts give the coding bar its point ID again. The
+    // commands 2343 and 2268 and the 1761 sent after are handled by
+    // nothing, so they are left out.
+    if (!IsDesktopLayout()) {
+        if (CTopoToolbar1* coding = GetTopoToolbar1(); coding != nullptr && coding->GetSafeHwnd() != nullptr)
+            coding->Activate();
+    }
     RefreshProjectMap();
 }
 

@@ -7,6 +7,7 @@
 #include "cogotools/CTriangleDlg.h"
 #include "mapview/CLayerManagerDlg.h"
 #include "surfaces/CSurfaceManagerDlg.h"
+#include "surfaces/CVolumeCalcDlg.h"
 
 namespace {
 
@@ -37,6 +38,11 @@ CTriangleDlg* CKestrelwickApp::GetTriangleDlg()
 CSurfaceManagerDlg* CKestrelwickApp::GetSurfaceManagerDlg()
 {
     return MadeOnFirstUse(m_surfaceManagerDlg);
+}
+
+CVolumeCalcDlg* CKestrelwickApp::GetVolumeCalcDlg()
+{
+    return MadeOnFirstUse(m_volumeCalcDlg);
 }
 
 void CKestrelwickApp::ShowProjectInformation()

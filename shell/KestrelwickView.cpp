@@ -127,6 +127,12 @@ CNDCView* CKestrelwickView::MapViewWithOperator()
 
 void CKestrelwickView::OnLButtonDown(UINT flags, CPoint point)
 {
+    // A click in the map takes the keyboard focus from the coding bar's
+    // point ID box, so the keys typed next are shortcuts again. The window
+    // layer asks a child for mouse activation only while its frame is
+    // inactive, so the view takes the focus itself.
+    if (::GetFocus() != m_hWnd)
+        SetFocus();
     CNDCView* view = MapViewWithOperator();
     if (view == nullptr)
         return;

@@ -179,7 +179,7 @@ void CKeyMap::OnSetShortcut()
         return;
     m_captureIndex = row - 1;
     CString prompt;
-    prompt.Format(LoadStr(22564, "Assign a shortcut key to the function '%s' by pressing the desired key now."),
+    prompt.Format(LoadFormatStr(22564, "Assign a shortcut key to the function '%s' by pressing the desired key now."),
         static_cast<const char*>(m_working[m_captureIndex].text));
     m_prompt.SetWindowText(prompt);
     m_grid->ShowWindow(SW_HIDE);
@@ -221,7 +221,7 @@ void CKeyMap::WarnDuplicateKey(int index)
         if (i == index || m_working[i].key != key)
             continue;
         CString text;
-        text.Format(LoadStr(22602,
+        text.Format(LoadFormatStr(22602,
                         "The shortcut key '%s' is already defined for another function. The function which is "
                         "higher in the list will have precedence."),
             static_cast<const char*>(GetKeyName(key)));

@@ -77,7 +77,7 @@ BOOL CSplashDlg::OnInitDialog()
         m_buttons[i] = button;
         button->Configure(this, b.id, b.icon, nullptr, FALSE, TRUE, 14, TRUE);
         CString label;
-        label.Format(LoadStr(b.labelId, b.label), static_cast<const char*>(product));
+        label.Format(LoadFormatStr(b.labelId, b.label), static_cast<const char*>(product));
         button->SetWindowText(label);
         if (!b.shown)
             button->ShowWindow(SW_HIDE);

@@ -84,7 +84,8 @@ BOOL CTipDlg::OnInitDialog()
     SetCaption(LoadStr(24859, "Tip of the Day"));
     SetButtonLayout(1);
     SetButton1(LoadStr(24860, "Continue"));
-    SetButton2(LoadStr(24861, "Show Next Tip"));
+    // The second button goes on to the next tip: no Cancel cross on it.
+    SetButton2(LoadStr(24861, "Show Next Tip"), 0);
     CXGDialog::OnInitDialog();
     RequestArrange();
     Invalidate();

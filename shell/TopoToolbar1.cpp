@@ -79,10 +79,13 @@ void PaintArcToggle(HDC dc, int width, int height)
     }
 }
 
+// The minimise button is the strip below the menu button, a quarter of the
+// bar's height: its mark sits in the middle of the glyph, so the part of
+// the glyph that such a low button shows still holds it.
 void PaintMinimise(HDC dc, int width, int height)
 {
     CDC* cdc = CDC::FromHandle(dc);
-    cdc->FillSolidRect(width / 4, height * 2 / 3, width / 2, 3, RGB(0, 0, 0));
+    cdc->FillSolidRect(width / 4, height / 2 - 1, width / 2, 3, RGB(0, 0, 0));
 }
 
 void PaintRestore(HDC dc, int width, int height)
@@ -138,6 +141,14 @@ IMPLEMENT_DYNCREATE(CTopoToolbar1, CXGToolbar)
 
 BEGIN_MESSAGE_MAP(CTopoToolbar1, CXGToolbar)
 ON_WM_PAINT()
+ON_UPDATE_COMMAND_UI(CTopoToolbar1::IdMinimise, OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(CTopoToolbar1::IdOptions, OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(CTopoToolbar1::IdUserButton, OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(CTopoToolbar1::IdDescriptionButton, OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(CTopoToolbar1::IdLineButton, OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(CTopoToolbar1::IdLineToggle, OnUpdateLineToggle)
+ON_UPDATE_COMMAND_UI(CTopoToolbar1::IdSplineToggle, OnUpdateSplineToggle)
+ON_UPDATE_COMMAND_UI(CTopoToolbar1::IdArcToggle, OnUpdateArcToggle)
 END_MESSAGE_MAP()
 
 CTopoToolbar1::CTopoToolbar1()
@@ -481,6 +492,38 @@ BOOL CTopoToolbar1::OnCommand(WPARAM wParam, LPARAM lParam)
         }
     }
     return CXGToolbar::OnCommand(wParam, lParam);
+}
+
+// The bar's commands arrive through OnCommand, so the idle update would
+// grey every button that had no state handler of its own.
+void CTopoToolbar1::OnUpdateAlwaysEnabled(CCmdUI* ui)
+{
+    ui->Enable(TRUE);
+}
+
+void CTopoToolbar1::UpdateToggle(CCmdUI* ui, int mode, BOOL enabled)
+{
+    CKestrelwickApp* app = App();
+    const BOOL checked = app != nullptr && app->GetLineMode() == mode ? TRUE : FALSE;
+    CToolButton* button = GetButton(ui->m_nID);
+    if (button != nullptr && button->GetSafeHwnd() != nullptr && button->GetCheck() != checked)
+        ui->SetCheck(checked);
+    ui->Enable(enabled);
+}
+
+void CTopoToolbar1::OnUpdateLineToggle(CCmdUI* ui)
+{
+    UpdateToggle(ui, LineModeLine, TRUE);
+}
+
+void CTopoToolbar1::OnUpdateSplineToggle(CCmdUI* ui)
+{
+    UpdateToggle(ui, LineModeSpline, TRUE);
+}
+
+void CTopoToolbar1::OnUpdateArcToggle(CCmdUI* ui)
+{
+    UpdateToggle(ui, LineModeArc, IsArcToggleEnabled() ? TRUE : FALSE);
 }
 
 void CTopoToolbar1::OnPaint()

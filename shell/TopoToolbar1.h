@@ -112,10 +112,17 @@ public:
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     afx_msg void OnPaint();
+    // Command states, run while the frame is idle.
+    afx_msg void OnUpdateAlwaysEnabled(CCmdUI* ui);
+    afx_msg void OnUpdateLineToggle(CCmdUI* ui);
+    afx_msg void OnUpdateSplineToggle(CCmdUI* ui);
+    afx_msg void OnUpdateArcToggle(CCmdUI* ui);
     DECLARE_MESSAGE_MAP()
 
 private:
     void Toggle(int mode);
+    // A toggle is checked exactly while the line mode is its value.
+    void UpdateToggle(CCmdUI* ui, int mode, BOOL enabled);
     void SyncWithCurrentFigure();
     // Shows the values in the controls; 1 when they were shown.
     int ShowValues();

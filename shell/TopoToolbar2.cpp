@@ -32,6 +32,10 @@ IMPLEMENT_DYNCREATE(CTopoToolbar2, CXGToolbar)
 
 BEGIN_MESSAGE_MAP(CTopoToolbar2, CXGToolbar)
 ON_WM_PAINT()
+ON_UPDATE_COMMAND_UI(CTopoToolbar2::IdStart, OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(CTopoToolbar2::IdRestore, OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(CTopoToolbar2::IdViewControls, OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(CTopoToolbar2::IdInstrument, OnUpdateAlwaysEnabled)
 END_MESSAGE_MAP()
 
 CTopoToolbar2::CTopoToolbar2() = default;
@@ -101,6 +105,13 @@ BOOL CTopoToolbar2::OnCommand(WPARAM wParam, LPARAM lParam)
         }
     }
     return CXGToolbar::OnCommand(wParam, lParam);
+}
+
+// The commands arrive through OnCommand: without a state handler the idle
+// update would grey the four buttons.
+void CTopoToolbar2::OnUpdateAlwaysEnabled(CCmdUI* ui)
+{
+    ui->Enable(TRUE);
 }
 
 void CTopoToolbar2::OnPaint()

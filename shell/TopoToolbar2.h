@@ -24,6 +24,7 @@ public:
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     afx_msg void OnPaint();
+    afx_msg void OnUpdateAlwaysEnabled(CCmdUI* ui);
     DECLARE_MESSAGE_MAP()
 
 private:

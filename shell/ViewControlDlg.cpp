@@ -1,6 +1,7 @@
 #include "shell/ViewControlDlg.h"
 
 #include "foundation/LoadStr.h"
+#include "foundation/cogo_job.h"
 #include "mapview/C3DSettingsDlg.h"
 #include "mapview/CLayerManagerDlg.h"
 #include "mapview/CNDCModel.h"
@@ -114,6 +115,24 @@ IMPLEMENT_DYNCREATE(CViewControlDlg, CXGToolbar)
 
 BEGIN_MESSAGE_MAP(CViewControlDlg, CXGToolbar)
 ON_WM_PAINT()
+ON_UPDATE_COMMAND_UI(CViewControlDlg::IdMore, OnUpdateButton)
+ON_UPDATE_COMMAND_UI(CViewControlDlg::IdExtents, OnUpdateButton)
+ON_UPDATE_COMMAND_UI(CViewControlDlg::IdZoom, OnUpdateButton)
+ON_UPDATE_COMMAND_UI(CViewControlDlg::IdZoomWindow, OnUpdateButton)
+ON_UPDATE_COMMAND_UI(CViewControlDlg::IdPan, OnUpdateButton)
+ON_UPDATE_COMMAND_UI(CViewControlDlg::IdPrevious, OnUpdateButton)
+ON_UPDATE_COMMAND_UI(CViewControlDlg::IdProjectData, OnUpdateButton)
+ON_UPDATE_COMMAND_UI(CViewControlDlg::Id3D, OnUpdateButton)
+ON_UPDATE_COMMAND_UI(CViewControlDlg::IdHelp, OnUpdateButton)
+ON_UPDATE_COMMAND_UI(CViewControlDlg::IdPointLabels, OnUpdateButton)
+ON_UPDATE_COMMAND_UI(CViewControlDlg::IdObservation, OnUpdateButton)
+ON_UPDATE_COMMAND_UI(CViewControlDlg::IdLayers, OnUpdateButton)
+ON_UPDATE_COMMAND_UI(CViewControlDlg::IdSurfaces, OnUpdateButton)
+ON_UPDATE_COMMAND_UI(CViewControlDlg::IdViewTarget, OnUpdateButton)
+ON_UPDATE_COMMAND_UI(CViewControlDlg::IdHorzGrid, OnUpdateButton)
+ON_UPDATE_COMMAND_UI(CViewControlDlg::IdVertGrid, OnUpdateButton)
+ON_UPDATE_COMMAND_UI(CViewControlDlg::IdPlanarView, OnUpdateButton)
+ON_UPDATE_COMMAND_UI(CViewControlDlg::Id3DSettings, OnUpdateButton)
 END_MESSAGE_MAP()
 
 CViewControlDlg::CViewControlDlg()
@@ -227,24 +246,54 @@ void CViewControlDlg::SetNormalDisplay(int state)
     UpdateButtons();
 }
 
+int CViewControlDlg::PressedState(UINT id) const
+{
+    CKestrelwickApp* app = GetApp();
+    CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr;
+    switch (id) {
+    case IdZoom: return m_mouseMode == MouseZoom ? 1 : 0;
+    case IdZoomWindow: return m_mouseMode == MouseZoomWindow ? 1 : 0;
+    case IdPan: return m_mouseMode == MousePan ? 1 : 0;
+    case IdProjectData: return m_normalDisplay == 0 ? 1 : 0;
+    case Id3D:
+        if (IsDesktop())
+            return m_button3D != 0 ? 1 : 0;
+        return frame != nullptr && frame->GetToolbarMode() == 13 ? 1 : 0;
+    case IdObservation: return frame != nullptr && frame->IsObsToolbarShown() != 0 ? 1 : 0;
+    case IdHorzGrid: return frame != nullptr && frame->Get3DSettings()->IsPlanarShown() != 0 ? 1 : 0;
+    case IdVertGrid: return frame != nullptr && frame->Get3DSettings()->IsVerticalShown() != 0 ? 1 : 0;
+    default: return -1;
+    }
+}
+
 void CViewControlDlg::UpdateButtons()
 {
-    const struct {
-        UINT id;
-        BOOL checked;
-    } states[] = {
-        { IdZoom, m_mouseMode == MouseZoom },
-        { IdZoomWindow, m_mouseMode == MouseZoomWindow },
-        { IdPan, m_mouseMode == MousePan },
-        { IdProjectData, m_normalDisplay == 0 },
-        { Id3D, IsDesktop() ? m_button3D != 0 : GetApp() != nullptr && GetApp()->GetMainFrame()->GetToolbarMode() == 13 },
-        { IdObservation, GetApp() != nullptr && GetApp()->GetMainFrame()->IsObsToolbarShown() != 0 },
-    };
-    for (const auto& state : states) {
-        CToolButton* button = GetButton(state.id);
-        if (button->GetSafeHwnd() != nullptr && button->GetCheck() != state.checked)
-            button->SetCheck(state.checked, TRUE);
+    for (UINT id : { IdZoom, IdZoomWindow, IdPan, IdProjectData, Id3D, IdObservation }) {
+        CToolButton* button = GetButton(id);
+        const BOOL checked = PressedState(id) == 1 ? TRUE : FALSE;
+        if (button->GetSafeHwnd() != nullptr && button->GetCheck() != checked)
+            button->SetCheck(checked, TRUE);
     }
+}
+
+// The commands arrive through OnCommand, so the idle update would grey every
+// button without a state handler: each is enabled here and its pressed
+// state kept in step with what it switches.
+void CViewControlDlg::OnUpdateButton(CCmdUI* ui)
+{
+    BOOL enabled = TRUE;
+    if (ui->m_nID == IdVertGrid || ui->m_nID == IdPlanarView) {
+        // Both need a setup: occupied and backsight points that differ.
+        CKestrelwickApp* app = GetApp();
+        const cogo_job_rec* job = app != nullptr ? app->GetJobSettings() : nullptr;
+        enabled = job != nullptr && job->occupied_point.link != job->backsight_point.link ? TRUE : FALSE;
+    }
+    const int pressed = PressedState(ui->m_nID);
+    CToolButton* button = GetButton(ui->m_nID);
+    if (pressed >= 0 && button != nullptr && button->GetSafeHwnd() != nullptr
+        && button->GetCheck() != (pressed == 1 ? TRUE : FALSE))
+        ui->SetCheck(pressed);
+    ui->Enable(enabled);
 }
 
 void CViewControlDlg::ToggleMouseMode(int mode)

@@ -80,9 +80,12 @@ public:
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     afx_msg void OnPaint();
+    afx_msg void OnUpdateButton(CCmdUI* ui);
     DECLARE_MESSAGE_MAP()
 
 private:
+    // 1 pressed, 0 released for a toggle; -1 for a plain button.
+    int PressedState(UINT id) const;
     void ToggleMouseMode(int mode);
     void UpdateButtons();
     void ShowToolbarHelpMenu();

@@ -166,7 +166,7 @@ int CT2Instrument::MeasureDistance(cogo_obs_rec* obs)
     if (m_currentProfile.EDMTimeOut > 0)
         wait = m_currentProfile.EDMTimeOut;
     CString message;
-    message.Format(LoadStr(64906, "Prism Offset = %.0fmm"), GetPrismOffset(4) * 1000.0);
+    message.Format(LoadFormatStr(64906, "Prism Offset = %.0fmm"), GetPrismOffset(4) * 1000.0);
     if (CRawFile* raw = RawFile())
         raw->WritePrismConstantNote();
     m_measureStatus = 64;
@@ -282,7 +282,7 @@ int CT2Instrument::Measure(cogo_obs_rec* obs, int kind)
             if (m_currentProfile.EDMTimeOut > 0)
                 wait = m_currentProfile.EDMTimeOut;
             CString message;
-            message.Format(LoadStr(64906, "Prism Offset = %.0fmm"), GetPrismOffset(4) * 1000.0);
+            message.Format(LoadFormatStr(64906, "Prism Offset = %.0fmm"), GetPrismOffset(4) * 1000.0);
             if (CRawFile* raw = RawFile())
                 raw->WritePrismConstantNote();
             ApplyEdmMode();

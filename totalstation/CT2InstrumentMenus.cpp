@@ -257,11 +257,11 @@ int CT2Instrument::CheckTolerance(const CString& caption, double horizontal, dou
     CString message;
     CString line;
     if (std::fabs(horizontal) > p.ToleranceHorzAngle) {
-        line.Format(LoadStr(64907, "Horizontal angle exceeds tolerance (%.0f"), p.ToleranceHorzAngle);
+        line.Format(LoadFormatStr(64907, "Horizontal angle exceeds tolerance (%.0f"), p.ToleranceHorzAngle);
         message += line + "\").\n";
     }
     if (std::fabs(vertical) > p.ToleranceVertAngle) {
-        line.Format(LoadStr(64908, "Vertical angle exceeds tolerance (%.0f"), p.ToleranceVertAngle);
+        line.Format(LoadFormatStr(64908, "Vertical angle exceeds tolerance (%.0f"), p.ToleranceVertAngle);
         message += line + "\").\n";
     }
     CKestrelwickApp* app = GetApp();
@@ -274,7 +274,7 @@ int CT2Instrument::CheckTolerance(const CString& caption, double horizontal, dou
         const CString shown = units != nullptr
             ? units->FormatDistance(tolerance, 0, unit, unit, -1)
             : CString();
-        line.Format(LoadStr(64909, "Distance exceeds tolerance (%s).\n"), static_cast<const char*>(shown));
+        line.Format(LoadFormatStr(64909, "Distance exceeds tolerance (%s).\n"), static_cast<const char*>(shown));
         message += line;
     }
     if (message.IsEmpty())

@@ -213,26 +213,26 @@ int CT2Instrument::ParseGeoComReply(char* line, int length)
     }
     case 5003:
         if (fields.Count() == 4 && fields.Number(3, &p3))
-            m_infoSerial.Format(LoadStr(65522, "Serial Number: %d"), ToInt(p3));
+            m_infoSerial.Format(LoadFormatStr(65522, "Serial Number: %d"), ToInt(p3));
         break;
     case 110:
     case 5034:
         if (fields.Count() == 6 && fields.Number(3, &p3) && fields.Number(4, &p4)) {
             if (id == 110)
-                m_infoVersion.Format(LoadStr(65523, "GeoCOM Version: %d.%02d"), ToInt(p3),
+                m_infoVersion.Format(LoadFormatStr(65523, "GeoCOM Version: %d.%02d"), ToInt(p3),
                     ToInt(p4));
             else
-                m_infoVersion2.Format(LoadStr(65524, "Software Version: %d.%02d"), ToInt(p3),
+                m_infoVersion2.Format(LoadFormatStr(65524, "Software Version: %d.%02d"), ToInt(p3),
                     ToInt(p4));
         }
         break;
     case 5039:
         if (fields.Count() == 6 && fields.Number(3, &p3))
-            m_infoBattery.Format(LoadStr(65525, "Battery Power: %d%%"), ToInt(p3));
+            m_infoBattery.Format(LoadFormatStr(65525, "Battery Power: %d%%"), ToInt(p3));
         break;
     case 5009:
         if (fields.Count() == 6 && fields.Number(3, &p3))
-            m_infoBattery.Format(LoadStr(65526, "Battery Power: %.1fV"), p3);
+            m_infoBattery.Format(LoadFormatStr(65526, "Battery Power: %.1fV"), p3);
         break;
     case 1059:
         if (code == kGrcNotImplemented)

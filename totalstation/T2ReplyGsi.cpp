@@ -165,9 +165,9 @@ int CT2Instrument::ParseGsiReply(char* line, int length)
             if (request.Number(1, &asked) && reply.Number(0, &answered) && asked == answered) {
                 if (reply.Number(1, &value)) {
                     if (ToInt(asked) == 90)
-                        m_infoBattery.Format(LoadStr(65527, "Battery Power: %.0f%%"), value / 9.0 * 100.0);
+                        m_infoBattery.Format(LoadFormatStr(65527, "Battery Power: %.0f%%"), value / 9.0 * 100.0);
                     else if (ToInt(asked) == 182)
-                        m_infoVersion.Format(LoadStr(65528, "Firmware Version: %.2f"), value / 100.0);
+                        m_infoVersion.Format(LoadFormatStr(65528, "Firmware Version: %.2f"), value / 100.0);
                 }
                 return 1;
             }
@@ -187,7 +187,7 @@ int CT2Instrument::ParseGsiReply(char* line, int length)
                 double value = 0.0;
                 switch (word.index) {
                 case 12:
-                    m_infoSerial.Format(LoadStr(65529, "Serial Number: %d"), LeadingInt(word.data.data(), word.data.size()));
+                    m_infoSerial.Format(LoadFormatStr(65529, "Serial Number: %d"), LeadingInt(word.data.data(), word.data.size()));
                     break;
                 case 13: {
                     size_t first = word.data.find_first_not_of('0');

@@ -307,7 +307,7 @@ int CT2Instrument::Parse5600RobotReply(char* line, int length)
         case 13:
             if (!numeric)
                 return 0;
-            m_infoBattery.Format(LoadStr(65531, "Battery Power: %d%%"), ToInt(number * 20.0));
+            m_infoBattery.Format(LoadFormatStr(65531, "Battery Power: %d%%"), ToInt(number * 20.0));
             break;
         case 32: {
             if (!numeric)
@@ -320,7 +320,7 @@ int CT2Instrument::Parse5600RobotReply(char* line, int length)
         case 55:
             if (!numeric)
                 return 0;
-            m_infoSerial.Format(LoadStr(65532, "Serial Number: %d"), ToInt(number));
+            m_infoSerial.Format(LoadFormatStr(65532, "Serial Number: %d"), ToInt(number));
             break;
         case 157: m_infoModel = LoadStr(65533, "Model: ") + text; break;
         case 201: m_infoVersion = LoadStr(65534, "SW Version: ") + text; break;

@@ -150,9 +150,9 @@ int CT2Instrument::ParseNikonReply(char* line, int length)
         if (!parts.Is(0, battery ? "TCBAT" : "TCSER") || !parts.Number(1, &number))
             return 0;
         if (battery)
-            m_infoBattery.Format(LoadStr(64902, "Battery Power: %.0f%%"), number / 5.0 * 100.0);
+            m_infoBattery.Format(LoadFormatStr(64902, "Battery Power: %.0f%%"), number / 5.0 * 100.0);
         else
-            m_infoSerial.Format(LoadStr(64903, "Serial Number: %d"), ToInt(number));
+            m_infoSerial.Format(LoadFormatStr(64903, "Serial Number: %d"), ToInt(number));
         return 1;
     }
     return 0;
@@ -235,7 +235,7 @@ int CT2Instrument::ParseEltaReply(char* line, int length)
     if (PendingStarts("?K00a") && StartsWith(line, "!K00a")) {
         double number = 0.0;
         ReplyFields(line, '|').Number(1, &number);
-        m_infoSerial.Format(LoadStr(64904, "Serial Number: %d"), ToInt(number));
+        m_infoSerial.Format(LoadFormatStr(64904, "Serial Number: %d"), ToInt(number));
         return 1;
     }
     if (PendingStarts("?K00A") && StartsWith(line, "!K00A")) {
@@ -248,7 +248,7 @@ int CT2Instrument::ParseEltaReply(char* line, int length)
             --size;
         }
         const CString text(field, static_cast<int>(size));
-        m_infoVersion.Format(LoadStr(64905, "Instrument ID: %s"), static_cast<const char*>(text));
+        m_infoVersion.Format(LoadFormatStr(64905, "Instrument ID: %s"), static_cast<const char*>(text));
         return 1;
     }
     if ((PendingStarts("!KHz") || PendingStarts("!KA ")) && line[0] == 'Q')

@@ -146,9 +146,9 @@ int CT2Instrument::ParseSrxReply(char* line, int length)
     }
     if (PendingIs("A\r\n") && StartsWith(line, "A") && fields.Count() >= 5) {
         m_infoModel = LoadStr(65517, "Model: ") + FieldText(fields, 1);
-        m_infoSerial.Format(LoadStr(65518, "Serial Number: %d"), fields.IntOrZero(2));
-        m_infoVersion.Format(LoadStr(65519, "SET Version: %d"), fields.IntOrZero(3));
-        m_infoVersion2.Format(LoadStr(65520, "EDM Version: %d"), fields.IntOrZero(4));
+        m_infoSerial.Format(LoadFormatStr(65518, "Serial Number: %d"), fields.IntOrZero(2));
+        m_infoVersion.Format(LoadFormatStr(65519, "SET Version: %d"), fields.IntOrZero(3));
+        m_infoVersion2.Format(LoadFormatStr(65520, "EDM Version: %d"), fields.IntOrZero(4));
         m_infoBattery = m_srxBattery;
         return 1;
     }
@@ -202,9 +202,9 @@ int CT2Instrument::ParseSetReply(char* line, int length)
     }
     if (PendingIs("A\r\n") && StartsWith(line, "A") && fields.Count() >= 5) {
         m_infoModel = LoadStr(65517, "Model: ") + FieldText(fields, 1);
-        m_infoSerial.Format(LoadStr(65518, "Serial Number: %d"), fields.IntOrZero(2));
-        m_infoVersion.Format(LoadStr(65519, "SET Version: %d"), fields.IntOrZero(3));
-        m_infoVersion2.Format(LoadStr(65520, "EDM Version: %d"), fields.IntOrZero(4));
+        m_infoSerial.Format(LoadFormatStr(65518, "Serial Number: %d"), fields.IntOrZero(2));
+        m_infoVersion.Format(LoadFormatStr(65519, "SET Version: %d"), fields.IntOrZero(3));
+        m_infoVersion2.Format(LoadFormatStr(65520, "EDM Version: %d"), fields.IntOrZero(4));
         return 1;
     }
     if (PendingIs("B\r\n") && StartsWith(line, "B") && fields.Count() > 12) {
@@ -309,7 +309,7 @@ int CT2Instrument::ParseFoifReply(char* line, int length)
         return 1;
     }
     if (PendingIs("A\r\n") && StartsWith(line, "A") && fields.Count() >= 2) {
-        m_infoSerial.Format(LoadStr(65008, "Serial Number: %s"), static_cast<const char*>(FieldText(fields, 1)));
+        m_infoSerial.Format(LoadFormatStr(65008, "Serial Number: %s"), static_cast<const char*>(FieldText(fields, 1)));
         return 1;
     }
     if (PendingIs("Dq\r\n") && StartsWith(line, "Dq")) {
@@ -357,9 +357,9 @@ int CT2Instrument::ParseFoifReply(char* line, int length)
             if (parameter == 3)
                 m_foif.p[4] = ToInt(value);
             else if (parameter == 8)
-                m_infoBattery.Format(LoadStr(65009, "Battery Level: %.0f%%"), value);
+                m_infoBattery.Format(LoadFormatStr(65009, "Battery Level: %.0f%%"), value);
             else if (parameter == 9)
-                m_infoVersion.Format(LoadStr(65010, "Firmware Version: %.1f"), value / 10.0);
+                m_infoVersion.Format(LoadFormatStr(65010, "Firmware Version: %.1f"), value / 10.0);
         }
         return 1;
     }

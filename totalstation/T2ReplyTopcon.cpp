@@ -256,7 +256,7 @@ int CT2Instrument::ParseTopconRoboticReply(char* line, int length, int port)
     if (frame && n == 5 && Is(p, "C51071\x03")) {
         long long level = 0;
         if (DigitsAt(line, n, 1, 1, &level) && level < 4) {
-            m_infoBattery.Format(LoadStr(65535, "Battery Power: %d%%"), static_cast<int>((4 - level) * 25));
+            m_infoBattery.Format(LoadFormatStr(65535, "Battery Power: %d%%"), static_cast<int>((4 - level) * 25));
             return 1;
         }
         return 0;
@@ -322,8 +322,8 @@ int CT2Instrument::ParseTopconRoboticReply(char* line, int length, int port)
         char name[2000] = "", version[2000] = "";
         GetField(text.c_str(), '/', 1, name);
         GetField(text.c_str(), '/', 2, version);
-        m_infoVersion.Format(LoadStr(64900, "%s Power: "), name);
-        m_infoVersion2.Format(LoadStr(64901, "%s Firmware: %s"), name, version);
+        m_infoVersion.Format(LoadFormatStr(64900, "%s Power: "), name);
+        m_infoVersion2.Format(LoadFormatStr(64901, "%s Firmware: %s"), name, version);
         return 1;
     }
 

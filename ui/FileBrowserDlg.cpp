@@ -242,7 +242,7 @@ CString CFileBrowserDlg::GetExtension() const
 void CFileBrowserDlg::ShowSavedMessage()
 {
     CString text;
-    text.Format(LoadStr(28544, "File saved as:\n%s"), static_cast<const char*>(m_path));
+    text.Format(LoadFormatStr(28544, "File saved as:\n%s"), static_cast<const char*>(m_path));
     CMessageDlg box(m_caption, this);
     box.ShowOk(text);
 }

@@ -24,7 +24,7 @@ void AddComPortItems(CValueCombo& list)
 {
     for (int port = 1; port <= 10; ++port) {
         CString text;
-        text.Format(LoadStr(25534, "COM%d"), port);
+        text.Format(LoadFormatStr(25534, "COM%d"), port);
         list.AddItem(text, port);
     }
 }

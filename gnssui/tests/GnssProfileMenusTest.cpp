@@ -5,6 +5,8 @@
 #include "gnssui/CGPSDlgAntennaHeight.h"
 #include "gnssui/CGPSDlgLinkConfig.h"
 #include "gnssui/CGPSDlgTolerance.h"
+#include "shell/AdminDlg.h"
+#include "shell/DlgStart.h"
 #include "shell/MenuDlg.h"
 
 #include <filesystem>
@@ -183,6 +185,57 @@ TEST_F(ProfileMenuTest, SelectToleranceMakesThePickActiveAndTellsTheReceiver)
     EXPECT_EQ(Profile().Tolerance, 2);
     EXPECT_EQ(receiver->masksSent, 1);
     EXPECT_TRUE(std::filesystem::exists(SettingsFile()));
+}
+
+// The mode starts off; the lock word typed into the Administrator dialog,
+// reached from the project manager's "Administrator Setup" button, turns
+// it on, and the tolerance sets then open.
+TEST_F(ProfileMenuTest, TheLockWordTypedThroughTheProjectManagerOpensTheToleranceSets)
+{
+    StartWith("Javad Triumph", kGnssRover);
+    ASSERT_EQ(app->RequireAdministrator(0), 0);
+    CDlgStart manager;
+    manager.SetDataPath((folder + "/").c_str());
+    bool buttonShown = false;
+    std::string modeShown;
+    WhenActive<CDlgStart>([&](CDlgStart& running) {
+        CWnd* button = running.GetDlgItem(CDlgStart::IdAdministrator);
+        buttonShown = button->IsWindowVisible() != FALSE && button->IsWindowEnabled() != FALSE;
+        UiClickCenter(button->GetSafeHwnd());
+        // Inside the Administrator dialog's loop once the click opened it.
+        CDlgStart* shown = &running;
+        UiQueueIdleAction([&modeShown, shown] {
+            auto* admin = dynamic_cast<CAdminDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+            if (admin == nullptr) {
+                shown->EndDialog(IDCANCEL);
+                return;
+            }
+            admin->GetDlgItem(CAdminDlg::IdPassword)->SetFocus();
+            UiTypeText("dorvat");
+            UiQueueIdleAction([&modeShown, admin] {
+                modeShown = std::string(admin->GetModeText());
+                admin->EndDialog(IDCANCEL);
+                WhenActive<CDlgStart>([](CDlgStart& again) { again.EndDialog(IDCANCEL); });
+            });
+        });
+    });
+    manager.Run(0);
+    EXPECT_TRUE(buttonShown);
+    EXPECT_EQ(modeShown, "Enabled");
+    ASSERT_EQ(app->RequireAdministrator(0), 1);
+
+    bool toleranceOpened = false;
+    WhenActive<CMenuDlg>([&](CMenuDlg& menu) {
+        WhenActive<CGPSDlgTolerance>([&](CGPSDlgTolerance& tolerance) {
+            toleranceOpened = true;
+            Close(tolerance);
+            WhenActive<CMenuDlg>([](CMenuDlg& again) { Close(again); });
+        });
+        menu.PickEntry(1);
+    });
+    store->ShowProfileMenu();
+    EXPECT_TRUE(toleranceOpened);
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 } // namespace

@@ -17,19 +17,43 @@
 
 namespace {
 
-// A project document that can always be created.
+// Every dialog and question of the assistant, in the order met.
+std::vector<std::string>* g_met = nullptr;
+
+// A project document that can always be created; its creation stands for
+// the document's own steps, the Project Review last among them.
 class AssistantDoc : public CKestrelwickDoc {
     DECLARE_DYNCREATE(AssistantDoc)
 public:
-    int CreateProject(const CString&) override { return 1; }
+    int CreateProject(const CString&) override
+    {
+        if (g_met != nullptr)
+            g_met->push_back("Project Review");
+        return 1;
+    }
 };
 IMPLEMENT_DYNCREATE(AssistantDoc, CKestrelwickDoc)
+
+// The Units and Scale dialog is noted with its mode.
+class AssistantApp : public RecordingApp {
+public:
+    int ShowUnitsAndScale(int mode) override
+    {
+        if (g_met != nullptr)
+            g_met->push_back("Units and Scale, mode " + std::to_string(mode));
+        return IDCANCEL;
+    }
+};
 
 class NewProjectAssistantTest : public StartupTest {
 protected:
     void SetUp() override
     {
         StartupTest::SetUp();
+        app.reset();
+        app = std::make_unique<AssistantApp>();
+        app->SetAppDirectory(appFolder.c_str());
+        g_met = &asked;
         app->SetLayout(1947);
         app->AddDocTemplate(new CSingleDocTemplate(
             20, RUNTIME_CLASS(AssistantDoc), RUNTIME_CLASS(CMainFrame), RUNTIME_CLASS(CKestrelwickView)));
@@ -49,6 +73,7 @@ protected:
     }
     void TearDown() override
     {
+        g_met = nullptr;
         SetMessageBoxHandler(std::move(previous));
         app->GetRawFile()->Close();
         app->SetPointDatabase(nullptr);
@@ -62,6 +87,10 @@ protected:
     std::vector<std::string> asked;
 };
 
+// The project is created and reviewed, then its units and scale are asked
+// for, before the first question.
+const std::string kReview = "Project Review";
+const std::string kUnits = "Units and Scale, mode 1";
 const std::string kCoordinateSystem = "Kestrelwick Assistant: Would you like to define a coordinate system now?";
 // Yes to the coordinate system opens its settings, which need the
 // coordinate system dictionary (none in this application folder).
@@ -83,16 +112,17 @@ TEST_F(NewProjectAssistantTest, QuestionsFollowTheInstrumentAndTheAnswers)
     };
     const Case cases[] = {
         // No total station: only the coordinate system.
-        { "no instrument", 64, { IDYES, IDOK }, false, { kCoordinateSystem, kNoDictionary }, 0 },
-        { "GPS rover", 4, { IDNO }, false, { kCoordinateSystem }, 0 },
+        { "no instrument", 64, { IDYES, IDOK }, false, { kReview, kUnits, kCoordinateSystem, kNoDictionary }, 0 },
+        { "GPS rover", 4, { IDNO }, false, { kReview, kUnits, kCoordinateSystem }, 0 },
         // A total station: the first point, then the setup on it.
-        { "point not wanted", 2, { IDNO, IDNO }, false, { kCoordinateSystem, kNewPoint }, 0 },
-        { "point cancelled", 2, { IDNO, IDYES }, false, { kCoordinateSystem, kNewPoint }, 0 },
-        { "point, no setup", 2, { IDNO, IDYES, IDNO }, true, { kCoordinateSystem, kNewPoint, kSetup }, 0 },
+        { "point not wanted", 2, { IDNO, IDNO }, false, { kReview, kUnits, kCoordinateSystem, kNewPoint }, 0 },
+        { "point cancelled", 2, { IDNO, IDYES }, false, { kReview, kUnits, kCoordinateSystem, kNewPoint }, 0 },
+        { "point, no setup", 2, { IDNO, IDYES, IDNO }, true,
+            { kReview, kUnits, kCoordinateSystem, kNewPoint, kSetup }, 0 },
         // The demonstration total station is not connected: the orientation
         // says so.
         { "point and setup", 3, { IDYES, IDOK, IDYES, IDYES }, true,
-            { kCoordinateSystem, kNoDictionary, kNewPoint, kSetup, kNotConnected }, 1 },
+            { kReview, kUnits, kCoordinateSystem, kNoDictionary, kNewPoint, kSetup, kNotConnected }, 1 },
     };
     int stored = 0;
     for (const Case& c : cases) {

@@ -7,13 +7,46 @@
 #include "StartupFixture.h"
 
 #include "records/CProjectReviewDlg.h"
+#include "shell/DlgStart.h"
 #include "shell/KestrelwickDoc.h"
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <sstream>
+
+// Acts on whatever window is in front each time the program has nothing
+// else to do (inside whichever modal loop runs then), for a while.
+inline void DriveActiveWindow(std::function<void(CWnd*)> act, int rounds = 60)
+{
+    auto left = std::make_shared<int>(rounds);
+    auto step = std::make_shared<std::function<void()>>();
+    *step = [act, left, step] {
+        act(CWnd::FromHandlePermanent(::GetActiveWindow()));
+        if (--*left > 0)
+            UiQueueIdleAction(*step);
+        else
+            *step = nullptr; // ends the cycle of the step holding itself
+    };
+    UiQueueIdleAction(*step);
+}
+
+// The start-up's project manager opens the recent project, its review is
+// confirmed and the program runs on with it.
+inline void OpenRecentProjectAtStartUp()
+{
+    DriveActiveWindow([](CWnd* active) {
+        if (auto* manager = dynamic_cast<CDlgStart*>(active))
+            manager->OnOpen();
+        else if (auto* review = dynamic_cast<CProjectReviewDlg*>(active))
+            review->OnOK();
+        else if (auto* dialog = dynamic_cast<CDialog*>(active))
+            dialog->EndDialog(IDCANCEL);
+    });
+    UiPumpUntilIdle();
+}
 
 // A document whose Project Review is answered by the test: the script sees
 // the dialog as the document set it up and may change the choices; the

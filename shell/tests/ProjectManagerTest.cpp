@@ -293,16 +293,21 @@ TEST_F(ProjectManagerTest, RendersInTheDesktopAndHandHeldLayouts)
         { "project_manager_desktop.png", 1947, true, 320, 240 },
         { "project_manager_landscape.png", 1151, true, 320, 240 },
         { "project_manager_portrait.png", 1816, false, 240, 320 },
+        { "project_manager_no_lock_word.png", 1151, true, 320, 240 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
+        // "Administrator Setup" stands at the right of the top strip while
+        // a lock word is set; without one there is no way in to offer.
+        const bool lockWord = std::string(c.file) != "project_manager_no_lock_word.png";
+        app->SetAdminPassword(lockWord ? "dorvat" : "");
         app->SetLayout(c.layout);
         app->SetLandscape(c.landscape);
         app->SetEmulatedScreenSize(c.width, c.height);
         CDlgStart manager;
         manager.SetDataPath(data.c_str());
         manager.SetProjectName("Road widening");
-        CRect open, newProject, list, client;
+        CRect open, newProject, list, client, admin, dataFolder;
         std::string outside;
         bool adminVisible = true;
         Run(manager, [&] {
@@ -319,6 +324,10 @@ TEST_F(ProjectManagerTest, RendersInTheDesktopAndHandHeldLayouts)
                 if (manager.GetGrid().GetItemText(row, CDlgStart::ColProject) == "Shared")
                     outside = manager.GetGrid().GetItemText(row, CDlgStart::ColFiles);
             adminVisible = manager.GetDlgItem(CDlgStart::IdAdministrator)->IsWindowVisible();
+            manager.GetDlgItem(CDlgStart::IdAdministrator)->GetWindowRect(&admin);
+            manager.ScreenToClient(&admin);
+            manager.GetDlgItem(CDlgStart::IdSetDataDirectory)->GetWindowRect(&dataFolder);
+            manager.ScreenToClient(&dataFolder);
             manager.EndDialog(IDCANCEL);
         });
         EXPECT_EQ(outside, "Outside");
@@ -332,7 +341,14 @@ TEST_F(ProjectManagerTest, RendersInTheDesktopAndHandHeldLayouts)
         // The list below "Set Data Directory", above the strip.
         EXPECT_EQ(list.top, 20 + 1 + 32 + 1);
         EXPECT_EQ(list.bottom, client.bottom - 32 - 1);
-        EXPECT_FALSE(adminVisible);
+        EXPECT_EQ(adminVisible, lockWord);
+        if (lockWord) {
+            EXPECT_EQ(admin.right, client.right - 1);
+            EXPECT_EQ(admin.top, list.top - 33);
+            EXPECT_EQ(dataFolder.right, admin.left - 1);
+        } else {
+            EXPECT_EQ(dataFolder.right, client.right - 1);
+        }
     }
 }
 
@@ -388,37 +404,6 @@ TEST_F(ProjectManagerTest, StartUpOpensTheChosenProjectAndKeepsRunning)
 } // namespace
 
 namespace {
-
-// Acts on whatever window is in front each time the program has nothing
-// else to do (inside whichever modal loop runs then), for a while.
-void DriveActiveWindow(std::function<void(CWnd*)> act, int rounds = 60)
-{
-    auto left = std::make_shared<int>(rounds);
-    auto step = std::make_shared<std::function<void()>>();
-    *step = [act, left, step] {
-        act(CWnd::FromHandlePermanent(::GetActiveWindow()));
-        if (--*left > 0)
-            UiQueueIdleAction(*step);
-        else
-            *step = nullptr; // ends the cycle of the step holding itself
-    };
-    UiQueueIdleAction(*step);
-}
-
-// The start-up's project manager opens the recent project, its review is
-// confirmed and the program runs on with it.
-void OpenRecentProjectAtStartUp()
-{
-    DriveActiveWindow([](CWnd* active) {
-        if (auto* manager = dynamic_cast<CDlgStart*>(active))
-            manager->OnOpen();
-        else if (auto* review = dynamic_cast<CProjectReviewDlg*>(active))
-            review->OnOK();
-        else if (auto* dialog = dynamic_cast<CDialog*>(active))
-            dialog->EndDialog(IDCANCEL);
-    });
-    UiPumpUntilIdle();
-}
 
 // The menu's "Project Manager" is the real manager. Left with the project
 // still open, the main page comes back; left after the open of another

@@ -117,6 +117,9 @@ TEST_F(ShellDialogsTest, TipNumberWrapsAndAdvancesOnContinue)
     UiQueueIdleAction([&] {
         shown = std::string(tips.GetShownTip());
         EXPECT_EQ(app->GetStartTips(), 1);
+        // "Show Next Tip" cancels nothing: it carries no Cancel cross.
+        ASSERT_NE(tips.GetButton2(), nullptr);
+        EXPECT_EQ(tips.GetButton2()->GetIconId(), 0u);
         Render(tips, "tip_of_the_day.png");
         tips.SendMessage(WM_COMMAND, IDCANCEL, 0); // "Show Next Tip"
         afterNext = std::string(tips.GetShownTip());
@@ -329,6 +332,31 @@ TEST_F(ShellDialogsTest, WorkerThatFinishesBeforeTheWindowIsNotLost)
     worker.join();
     UiSetManualClock(false);
     EXPECT_EQ(app->RunWithWaitDialog("Receiver", "Sending job..."), 1);
+}
+
+// A finish that comes after its wait has ended (here the wait was closed
+// first) belongs to no dialog: the next wait still waits for its own.
+TEST_F(ShellDialogsTest, ALateFinishDoesNotEndTheNextWait)
+{
+    UiSetManualClock(false);
+    UiQueueIdleAction([] {
+        if (auto* wait = dynamic_cast<CDialog*>(CWnd::GetActiveWindow()))
+            wait->EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(app->RunWithWaitDialog("Receiver", "Sending job..."), 0);
+    std::thread late([this] { app->FinishWaitDialog(1, ""); });
+    late.join();
+    bool shown = false;
+    std::thread worker;
+    UiQueueIdleAction([&] {
+        shown = CWnd::GetActiveWindow() != nullptr;
+        worker = std::thread([this] { app->FinishWaitDialog(0, "The receiver did not answer."); });
+    });
+    EXPECT_EQ(app->RunWithWaitDialog("Receiver", "Sending job..."), 0);
+    worker.join();
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_STREQ(boxes->boxes[0].text, "The receiver did not answer.");
 }
 
 TEST_F(ShellDialogsTest, WorkerUpdatesAndFailsTheDialog)

@@ -644,6 +644,19 @@ TEST_F(OptionsDialogTest, EveryCategoryIsBuiltInModeZeroAndOneInTheOthers)
             options.GetTree().Repaint();
             UiPumpUntilIdle();
             Render(options, desktop ? "options_desktop.png" : "options_handheld.png");
+            // The tree takes the whole free rectangle between the caption
+            // strip and the buttons; its lowest 50 pixels are its
+            // description pane.
+            CRect client, tree, ok;
+            options.GetClientRect(&client);
+            options.GetTree().GetWindowRect(&tree);
+            options.ScreenToClient(&tree);
+            options.GetButton1()->GetWindowRect(&ok);
+            options.ScreenToClient(&ok);
+            EXPECT_EQ(tree.top, 20 + 1);
+            EXPECT_EQ(tree.bottom, client.bottom - 32 - 2);
+            EXPECT_LE(tree.bottom, ok.top);
+            EXPECT_EQ(tree.Width(), client.Width() - 2);
             options.EndDialog(IDCANCEL);
         });
         options.RunModal(0);

@@ -7,6 +7,7 @@
 #include "platform/scene/SceneSegments.h"
 #include "platform/win/WinLayer.h"
 #include "shell/MainFrame.h"
+#include "shell/TopoToolbar1.h"
 
 #include <sys/stat.h>
 
@@ -79,11 +80,57 @@ TEST_F(StartupTest, ManagersAreMadeAndDeletedInTheirOrder)
     app->ExitInstance();
     const std::vector<std::string> deleted = { "delete instrument", "delete GNSS controller",
         "delete staking list", "delete keyboard shortcut table", "delete local transformation parameters",
-        "delete local transformation pairs", "delete setup manager", "delete graphics database",
-        "delete map view" };
-    // The map view was made by the project view when it first became
+        "delete local transformation pairs", "delete setup manager", "delete layer manager",
+        "delete graphics database", "delete map view" };
+    // The map view (and with it the layer manager) was made by the project view when it first became
     // active.
     EXPECT_EQ(app->steps, deleted);
+}
+
+// With every tool dialog made and a wait running, shut-down deletes all
+// twenty-one in their order: every dialog before the graphics database and
+// the map it draws into.
+TEST_F(StartupTest, ExitDeletesEveryOwnedObjectInItsPlace)
+{
+    CommandLine({ "kestrelwick", "-desktop" });
+    ASSERT_TRUE(app->InitInstance());
+    // The modal ones are closed as soon as they show.
+    auto closeWhenShown = [] {
+        UiQueueIdleAction([] {
+            if (auto* dialog = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(::GetActiveWindow())))
+                dialog->EndDialog(IDCANCEL);
+        });
+    };
+    app->ShowOptions(0);
+    closeWhenShown();
+    app->RunCalculator("");
+    closeWhenShown();
+    app->ShowKeyPad(&app->GetTopoToolbar1()->GetPointIdBox(), 0, 0);
+    app->GetRotateTranslateScaleDlg();
+    app->GetAreaCalcDlg();
+    app->GetTriangleDlg();
+    CString description;
+    closeWhenShown();
+    app->ChooseDescriptionCode(description);
+    app->ShowStakingList(nullptr);
+    app->GetFindPointDlg();
+    app->GetSurfaceManagerDlg();
+    app->GetVolumeCalcDlg();
+    app->GetLayerManager();
+    UiPumpUntilIdle();
+    app->steps.clear();
+    // The program ends while a receiver job's wait dialog is up.
+    UiQueueIdleAction([this] { app->ExitInstance(); });
+    EXPECT_EQ(app->RunWithWaitDialog("Receiver", "Sending job..."), 0);
+    const std::vector<std::string> deleted = { "delete instrument", "delete GNSS controller", "delete options",
+        "delete calculator", "delete key pad", "delete rotate translate scale", "delete area calculations",
+        "delete triangle calculator", "delete automap library", "delete staking list",
+        "delete keyboard shortcut table", "delete local transformation parameters",
+        "delete local transformation pairs", "delete setup manager", "delete find point", "delete wait dialog",
+        "delete surface manager", "delete volume calculation", "delete layer manager", "delete graphics database",
+        "delete map view" };
+    EXPECT_EQ(app->steps, deleted);
+    UiDestroyAllWindows();
 }
 
 TEST_F(StartupTest, ChooserAnswersGiveTheLayoutOrEndTheProgram)

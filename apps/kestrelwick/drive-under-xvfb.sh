@@ -1,0 +1,109 @@
+#!/usr/bin/env bash
+# Drives the real field program on a virtual X display, as a surveyor would
+# with the mouse and the keyboard, and keeps a screenshot of every step:
+# the project manager opens the project "Site", the menu button opens the
+# main menu, the Settings page is picked and left again, the map comes
+# back, Zoom Extents and Pan are pressed and the map is dragged, the menu
+# key opens the menu, and the program is ended through Exit.
+#
+#   apps/kestrelwick/drive-under-xvfb.sh [program] [screenshot folder]
+#
+# The program defaults to build/apps/kestrelwick/kestrelwick; the
+# screenshots (NN-step.png) go to /tmp/kestrelwick-drive unless a folder is
+# given. Needs Xvfb, xdotool and ImageMagick's import (setup.sh installs
+# them). The program runs from a copy in a folder of its own, with a
+# settings file that names its own data folder, so nothing of the build or
+# of the user is touched.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")/../.." && pwd)"
+program="${1:-$here/build/apps/kestrelwick/kestrelwick}"
+shots="${2:-/tmp/kestrelwick-drive}"
+[ -x "$program" ] || { echo "no program at $program (build it first)" >&2; exit 2; }
+for tool in Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (./setup.sh installs it)" >&2; exit 2; }
+done
+
+work="$(mktemp -d /tmp/kw-drive-XXXXXX)"
+mkdir -p "$work/app" "$work/data/Site" "$shots"
+rm -f "$shots"/*.png
+cp "$program" "$work/app/kestrelwick"
+printf '[FILES]\r\n' > "$work/data/Site/Site.ini"
+# The recent project is offered first; no tip of the day.
+printf '[SETTINGS]\r\nDataPath=%s/data/\r\nRecentProject=Site\r\nStartTips=-1\r\n' "$work" > "$work/app/Bramcot.ini"
+
+display=":$(( 70 + RANDOM % 200 ))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+app=""
+cleanup() {
+  [ -n "$app" ] && kill "$app" 2>/dev/null || true
+  kill "$xvfb" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY="$display"
+for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 0.1; done
+
+"$work/app/kestrelwick" -desktop >"$work/program.log" 2>&1 &
+app=$!
+window="$(xdotool search --sync --name Kestrelwick | head -n1)"
+sleep 2
+# Every position below is inside the main window (desktop layout, 800 x 600
+# and more): its top left corner on the screen is added.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+left=$X
+top=$Y
+
+step=0
+shot() {
+  step=$((step + 1))
+  sleep "${2:-1.5}"
+  import -window root "$(printf '%s/%02d-%s.png' "$shots" "$step" "$1")"
+}
+click() {
+  xdotool mousemove $((left + $1)) $((top + $2)) click 1
+}
+alive() {
+  kill -0 "$app" 2>/dev/null || { echo "the program ended at step $step: $(cat "$work/program.log")" >&2; exit 1; }
+}
+
+shot project-manager
+click 372 476                       # Open: the recent project
+shot project-review
+click 411 476                       # Continue
+shot project-open 2.5
+alive
+click 29 668                        # the coding bar's menu button
+shot main-menu
+click 413 331                       # Settings
+shot settings-page
+click 491 476                       # back to the main page
+shot main-menu-again
+click 411 476                       # Map View
+shot map-again
+click 80 36                         # Zoom Map Extents
+shot zoom-extents
+click 242 36                        # Pan View
+shot pan-on
+xdotool mousemove $((left + 480)) $((top + 370)) mousedown 1 \
+  mousemove $((left + 530)) $((top + 390)) mousemove $((left + 580)) $((top + 420)) mouseup 1
+shot panned
+click 242 36                        # Pan off
+xdotool key h                       # the menu key
+shot menu-key
+alive
+click 570 476                       # Exit
+shot exit-question
+xdotool key Return                  # Yes
+for _ in $(seq 50); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$app" 2>/dev/null; then
+  echo "the program did not end after Exit" >&2
+  exit 1
+fi
+wait "$app" && rc=0 || rc=$?
+app=""
+echo "program ended with $rc; screenshots in $shots:"
+ls "$shots"
+exit "$rc"

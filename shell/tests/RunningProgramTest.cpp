@@ -1,0 +1,269 @@
+// The program as a surveyor meets it once a project is open: started as its
+// main starts it, the project opened from the project manager, the idle
+// update run, and then the bars clicked through the mouse. The coding bar's
+// and the view controls' buttons answer, their toggles show their state, a
+// click in the map takes the keys back from the point ID box and the menu
+// key then opens the menu.
+#include "ProjectFixture.h"
+
+#include "mapview/CNDCView.h"
+#include "measure/CSetupManager.h"
+#include "shell/DlgStart.h"
+#include "shell/KestrelwickView.h"
+#include "shell/MainFrame.h"
+#include "shell/MenuDlg.h"
+#include "shell/TopoToolbar1.h"
+#include "shell/TopoToolbar2.h"
+#include "shell/ViewControlDlg.h"
+#include "ui/ToolButton.h"
+
+namespace {
+
+// Whether the window in front is a menu page; it is closed with its first
+// button (on the main page "Map View", back to the map).
+struct MenuWatch {
+    int pages = 0;
+    void Arm()
+    {
+        UiQueueIdleAction([this] {
+            if (auto* page = dynamic_cast<CMenuDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()))) {
+                ++pages;
+                page->EndDialog(IDOK);
+            }
+        });
+    }
+};
+
+class RunningProgramTest : public ProjectTest {
+protected:
+    // The program started with the command line option, the project "Site"
+    // opened from the start-up's project manager and its review confirmed;
+    // the dialogs that follow are closed.
+    void StartWithProject(const char* option)
+    {
+        ASSERT_TRUE(Create("Site"));
+        doc->OnNewDocument();
+        app->SetProjectDoc(nullptr);
+        doc.reset();
+        app->SetRecentProject("Site");
+        CommandLine({ "kestrelwick", option });
+        ASSERT_TRUE(app->InitInstance());
+        OpenRecentProjectAtStartUp();
+        ASSERT_EQ(app->IsProjectOpen(), 1);
+        frame = app->GetMainFrame();
+        coding = app->GetTopoToolbar1();
+        controls = dynamic_cast<CViewControlDlg*>(frame->GetBar(CMainFrame::BarViewControls));
+        ASSERT_NE(controls, nullptr);
+        view = frame->GetProjectView();
+        ASSERT_NE(view, nullptr);
+        UiPumpUntilIdle();
+    }
+
+    static void Click(CWnd* bar, UINT id)
+    {
+        CWnd* button = bar->GetDlgItem(id);
+        ASSERT_NE(button, nullptr) << id;
+        UiClickCenter(button->GetSafeHwnd());
+    }
+    static BOOL Checked(CWnd* bar, UINT id)
+    {
+        auto* button = dynamic_cast<CToolButton*>(bar->GetDlgItem(id));
+        return button != nullptr && button->GetCheck();
+    }
+
+    CMainFrame* frame = nullptr;
+    CTopoToolbar1* coding = nullptr;
+    CViewControlDlg* controls = nullptr;
+    CKestrelwickView* view = nullptr;
+};
+
+TEST_F(RunningProgramTest, TheBarsAnswerTheMouseAfterTheIdleUpdate)
+{
+    StartWithProject("-desktop");
+    ASSERT_TRUE(coding->IsWindowVisible());
+    ASSERT_TRUE(controls->IsWindowVisible());
+    using T = CTopoToolbar1;
+    for (UINT id : { T::IdOptions, T::IdLineToggle, T::IdSplineToggle, T::IdArcToggle, T::IdLineButton,
+             T::IdDescriptionButton, T::IdMinimise, T::IdUserButton })
+        EXPECT_TRUE(coding->GetDlgItem(id)->IsWindowEnabled()) << id;
+    using V = CViewControlDlg;
+    for (UINT id : { V::IdExtents, V::IdZoom, V::IdZoomWindow, V::IdPan, V::IdPrevious, V::IdProjectData, V::Id3D,
+             V::IdHelp, V::IdPointLabels, V::IdObservation, V::IdLayers, V::IdSurfaces, V::IdViewTarget,
+             V::IdHorzGrid, V::Id3DSettings })
+        EXPECT_TRUE(controls->GetDlgItem(id)->IsWindowEnabled()) << id;
+    // The minimise button, the low strip under the menu button, shows its
+    // mark.
+    {
+        CWnd* minimise = coding->GetDlgItem(T::IdMinimise);
+        CRect inside;
+        minimise->GetClientRect(&inside);
+        EXPECT_GE(inside.Height(), 10);
+        inside.DeflateRect(3, 3);
+        int dark = 0;
+        for (int y = inside.top; y < inside.bottom; ++y)
+            for (int x = inside.left; x < inside.right; ++x) {
+                const COLORREF c = UiRenderedPixel(minimise->GetSafeHwnd(), x, y);
+                if (GetRValue(c) < 60 && GetGValue(c) < 60 && GetBValue(c) < 60)
+                    ++dark;
+            }
+        EXPECT_GT(dark, 10);
+    }
+    // Without a setup (occupied and backsight the same point) the vertical
+    // grid and the sectional view wait.
+    EXPECT_FALSE(controls->GetDlgItem(V::IdVertGrid)->IsWindowEnabled());
+    EXPECT_FALSE(controls->GetDlgItem(V::IdPlanarView)->IsWindowEnabled());
+
+    // The main menu button.
+    MenuWatch menu;
+    Click(coding, T::IdOptions);
+    menu.Arm();
+    UiPumpUntilIdle();
+    EXPECT_EQ(menu.pages, 1);
+
+    // Zoom +/-, then Pan, then Zoom Extents: the mouse mode follows and
+    // only the mode's button shows pressed.
+    const struct {
+        UINT id;
+        int controlsMode;
+        int viewMode;
+    } steps[] = {
+        { V::IdZoom, V::MouseZoom, CKestrelwickView::MouseZoom },
+        { V::IdPan, V::MousePan, CKestrelwickView::MousePan },
+        { V::IdExtents, V::MouseNone, CKestrelwickView::MousePick },
+        { V::IdZoomWindow, V::MouseZoomWindow, CKestrelwickView::MouseZoomBox },
+        { V::IdZoomWindow, V::MouseNone, CKestrelwickView::MousePick },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.id);
+        Click(controls, step.id);
+        UiPumpUntilIdle();
+        EXPECT_EQ(controls->GetMouseMode(), step.controlsMode);
+        EXPECT_EQ(view->GetMouseMode(), step.viewMode);
+        EXPECT_EQ(Checked(controls, V::IdZoom), step.controlsMode == V::MouseZoom);
+        EXPECT_EQ(Checked(controls, V::IdPan), step.controlsMode == V::MousePan);
+        EXPECT_EQ(Checked(controls, V::IdZoomWindow), step.controlsMode == V::MouseZoomWindow);
+    }
+
+    // The line mode toggles: each checked exactly while its mode holds.
+    const struct {
+        UINT id;
+        int mode;
+    } toggles[] = { { T::IdLineToggle, T::LineModeLine }, { T::IdSplineToggle, T::LineModeSpline },
+        { T::IdArcToggle, T::LineModeArc }, { T::IdArcToggle, 0 } };
+    for (const auto& toggle : toggles) {
+        SCOPED_TRACE(toggle.mode);
+        Click(coding, toggle.id);
+        UiPumpUntilIdle();
+        EXPECT_EQ(app->GetLineMode(), toggle.mode);
+        EXPECT_EQ(Checked(coding, T::IdLineToggle), toggle.mode == T::LineModeLine);
+        EXPECT_EQ(Checked(coding, T::IdSplineToggle), toggle.mode == T::LineModeSpline);
+        EXPECT_EQ(Checked(coding, T::IdArcToggle), toggle.mode == T::LineModeArc);
+    }
+
+    // The description and line buttons open their choosers.
+    for (UINT id : { T::IdDescriptionButton, T::IdLineButton }) {
+        int dialogs = 0;
+        Click(coding, id);
+        UiQueueIdleAction([&] {
+            if (auto* dialog = dynamic_cast<CDialog*>(CWnd::FromHandlePermanent(::GetActiveWindow()))) {
+                ++dialogs;
+                dialog->EndDialog(IDCANCEL);
+            }
+        });
+        const size_t before = boxes->boxes.size();
+        UiPumpUntilIdle();
+        EXPECT_EQ(dialogs + static_cast<int>(boxes->boxes.size() - before), 1) << id;
+    }
+    Click(coding, T::IdUserButton);
+    UiPumpUntilIdle();
+
+    // Minimise, then the minimised bar's own buttons.
+    Click(coding, T::IdMinimise);
+    UiPumpUntilIdle();
+    EXPECT_EQ(frame->GetToolbarMode(), 4);
+    CTopoToolbar2* mini = frame->GetTopoToolbar2();
+    ASSERT_TRUE(mini->IsWindowVisible());
+    for (UINT id : { CTopoToolbar2::IdStart, CTopoToolbar2::IdRestore, CTopoToolbar2::IdViewControls,
+             CTopoToolbar2::IdInstrument })
+        EXPECT_TRUE(mini->GetDlgItem(id)->IsWindowEnabled()) << id;
+    Click(mini, CTopoToolbar2::IdStart);
+    menu.Arm();
+    UiPumpUntilIdle();
+    EXPECT_EQ(menu.pages, 2);
+    Click(mini, CTopoToolbar2::IdRestore);
+    UiPumpUntilIdle();
+    EXPECT_EQ(frame->GetToolbarMode(), 3);
+    EXPECT_TRUE(coding->IsWindowVisible());
+    EXPECT_TRUE(UiRenderWindowToPng(frame->GetSafeHwnd(), TestOutputPath("running_program_bars.png").c_str()));
+    app->ExitInstance();
+}
+
+TEST_F(RunningProgramTest, AClickInTheMapTakesTheKeysFromThePointIdBox)
+{
+    StartWithProject("-desktop");
+    // The program takes map picks once the frame's timer has made it ready.
+    UiPumpFor(1200);
+    ASSERT_EQ(app->IsReady(), 1);
+    // A click on an empty map would open the map select bar, whose mode
+    // takes no menu key: this surveyor has switched it off.
+    app->SetMapPositionSelect(0);
+    // Mode 3 puts the focus in the coding bar's point ID box: keys typed
+    // there are the next ID, not shortcuts.
+    ASSERT_EQ(coding->IsPointIdFocused(), 1);
+    CString before;
+    coding->GetPointIdBox().GetWindowText(before);
+    UiClickCenter(view->GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_EQ(::GetFocus(), view->GetSafeHwnd());
+    EXPECT_EQ(coding->IsPointIdFocused(), 0);
+    EXPECT_EQ(frame->GetToolbarMode(), 3);
+    // "H" is the Menu Home key.
+    MenuWatch menu;
+    UiKeyPress('H');
+    menu.Arm();
+    UiPumpUntilIdle();
+    EXPECT_EQ(menu.pages, 1);
+    CString after;
+    coding->GetPointIdBox().GetWindowText(after);
+    EXPECT_EQ(std::string(after), std::string(before));
+    app->ExitInstance();
+}
+
+TEST_F(RunningProgramTest, AnOpenedProjectStartsWithoutTheMapsOldOperatorPointer)
+{
+    StartWithProject("-desktop");
+    CNDCView* map = app->GetMapView();
+    ASSERT_NE(map, nullptr);
+    view->SetPickMode(1);
+    map->SetOperatorPointer(map->GetCurrentOperator());
+    ASSERT_NE(map->GetOperatorPointer(), nullptr);
+    app->OnProjectOpened();
+    EXPECT_EQ(map->GetOperatorPointer(), nullptr);
+    app->ExitInstance();
+}
+
+// In the hand-held layouts the coding bar is activated again after an
+// open: it shows the setup manager's next point ID even while the point
+// table is not open.
+TEST_F(RunningProgramTest, TheHandHeldCodingBarIsActivatedAgainAfterAnOpen)
+{
+    for (const char* option : { "-landscape", "-desktop" }) {
+        SCOPED_TRACE(option);
+        app = std::make_unique<RecordingApp>();
+        app->SetAppDirectory(appFolder.c_str());
+        app->SetDataPath(data.c_str());
+        CommandLine({ "kestrelwick", option });
+        ASSERT_TRUE(app->InitInstance());
+        MSG msg;
+        while (::PeekMessage(&msg, app->GetMainFrame()->GetSafeHwnd(), WM_COMMAND, WM_COMMAND, PM_REMOVE)) { }
+        app->SetPointDatabase(nullptr);
+        app->GetSetupManager()->SetNextPointIdText("500", 0);
+        app->OnProjectOpened();
+        const bool handHeld = std::string(option) != "-desktop";
+        EXPECT_EQ(std::string(app->GetTopoToolbar1()->GetPointIdText()) == "500", handHeld);
+        UiDestroyAllWindows();
+        app->ExitInstance();
+    }
+}
+
+} // namespace
