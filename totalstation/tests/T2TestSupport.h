@@ -2,6 +2,7 @@
 // folder, and an instrument whose profile points at a scripted device.
 #pragma once
 
+#include "gnss/tests/QuickPortSettle.h"
 #include "platform/base/PathUtil.h"
 #include "platform/serial/SerialPort.h"
 #include "platform/serial/tests/support/FakeSerialDevice.h"
