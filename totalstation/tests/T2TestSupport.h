@@ -24,6 +24,14 @@
 
 namespace t2test {
 
+// The fake instrument needs no time to wake, lock on or reset its radio:
+// the instrument's own pauses are off in the instrument tests (a test of a
+// pause switches them on).
+inline const bool kDevicePausesOff = [] {
+    CT2Instrument::SetDevicePauses(0);
+    return true;
+}();
+
 // Connecting a model that reads its tilt opens the level dialog; the crew
 // closes it.
 inline void CloseLevelDialogOnConnect()
