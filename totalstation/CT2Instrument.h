@@ -359,6 +359,15 @@ public:
     // The command part being transferred now ("" when none).
     const char* GetLastCommand() const { return m_lastCommand; }
     void SetShowWaitWindows(int on) { m_showWaitWindows = on; }
+    // The pauses the instrument and its radio need (time to wake before
+    // the communication test, the break signal and the rest after it, the
+    // pause before a distance, the prism constant's settling, a radio's
+    // reset and its modem's guard times, time to lock on) are waited while
+    // these are on, as they are unless set; tests on a fake instrument,
+    // which needs none, switch them off for the process.
+    static void SetDevicePauses(int on);
+    // `seconds` of such a pause in milliseconds (0 while they are off).
+    static DWORD DevicePauseMs(double seconds);
     int GetMeasureStatus() const { return m_measureStatus; }
     void SetMeasureStatus(int status) { m_measureStatus = status; }
     void SetStatusPaused(int paused) { m_statusPaused.store(paused); }

@@ -170,8 +170,7 @@ int CT2Instrument::MeasureDistance(cogo_obs_rec* obs)
     if (CRawFile* raw = RawFile())
         raw->WritePrismConstantNote();
     m_measureStatus = 64;
-    if (m_model.Distance.preDelay > 0.0)
-        SleepMs(static_cast<DWORD>(m_model.Distance.preDelay * 1000.0));
+    SleepMs(DevicePauseMs(m_model.Distance.preDelay));
     const int retries = m_model.retries;
     if (retries > 1 && m_model.Distance.repeat == 1)
         m_model.retries = 0;

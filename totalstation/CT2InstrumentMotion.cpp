@@ -142,12 +142,12 @@ int CT2Instrument::Search(int relock, int* cancelled)
     if (relock == 1 && m_lockState.load() != 1) {
         if ((code == 0x10001 || code == 0x10002 || code == 0x20008 || code == 0x80001) && m_model.LockOn.length != 0) {
             SetLock(1);
-            SleepMs(1000);
+            SleepMs(DevicePauseMs(1.0));
             PollStatus();
         } else if (code == 0x20001) {
             SendCommand("T34083\x03", 7, m_model.separator, 0, 0, nullptr, CString(), CString(), 1);
             for (int i = 0; i < 3 && m_lockState.load() != 1; ++i) {
-                SleepMs(1000);
+                SleepMs(DevicePauseMs(1.0));
                 PollStatus();
             }
         }
@@ -334,7 +334,7 @@ int CT2Instrument::PrepareRcSearch(int mode, char* prepare, char* search)
         m_instrumentPort->Open(
             m_readerThreadId, port1.port, port1.baud, port1.dataBits, port1.stopBits, port1.parity, 0, 0, 0);
     }
-    SleepMs(1000);
+    SleepMs(DevicePauseMs(1.0));
     m_instrumentPort->SetInactivityCheck(1);
     if (mode == 1024) {
         std::snprintf(search, 512, "%s", "ZRC000000075\x03");

@@ -198,9 +198,10 @@ TEST_F(T2Commands, GeoComSearchModesAndTheirLockedEntry)
     AimAt(instrument, fake, 0x10001);
     // The window search finds nothing.
     fake.Answer("%R1Q,9029,", "%R1P,0,9029:8710\r\n");
-    for (int rpc : { 111, 0, 2024, 109, 5004, 5035, 17008, 2008, 18005, 18007, 1004, 1059, 9047, 9048, 9037, 9013,
+    for (int rpc : { 111, 0, 2024, 109, 5004, 17008, 2008, 18005, 18007, 1004, 1059, 9047, 9048, 9037, 9013,
              9051, 9043, 9052, 2107 })
         fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
+    AnswerGeoComDeviceType(fake);
     fake.Answer("%R1Q,6021,", "%R1P,0,6021:0,0\r\n");
     ASSERT_EQ(instrument.Connect(), 1);
     // The lock state is set here, not by the status poll.
@@ -247,8 +248,9 @@ TEST_F(T2Commands, GeoComSearchModesAndTheirLockedEntry)
 TEST_F(T2Commands, GeoComPowerSearchTurnsEachWayWithinTheDistanceRange)
 {
     AimAt(instrument, fake, 0x10001);
-    for (int rpc : { 111, 0, 2024, 109, 5004, 5035, 17008, 2008, 18005, 18007, 1004, 1059, 9047, 9048, 9037, 9013 })
+    for (int rpc : { 111, 0, 2024, 109, 5004, 17008, 2008, 18005, 18007, 1004, 1059, 9047, 9048, 9037, 9013 })
         fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
+    AnswerGeoComDeviceType(fake);
     fake.Answer("%R1Q,6021,", "%R1P,0,6021:0,0\r\n");
     // Found on the first turn of each mode, nothing on the second.
     responder.Add({ "%R1Q,9051,", { "%R1P,0,9051:0\r\n", "%R1P,0,9051:0\r\n", "%R1P,0,9051:8710\r\n" } });
@@ -678,8 +680,9 @@ TEST_F(T2Commands, TrackedObservationsBecomePointsWhileLocked)
     instrument.SetObservation(2.0, 1);
 
     AimAt(instrument, fake, 0x10001);
-    for (int rpc : { 111, 0, 2024, 109, 5004, 5035, 17008, 2008, 18005, 18007, 1004, 1059 })
+    for (int rpc : { 111, 0, 2024, 109, 5004, 17008, 2008, 18005, 18007, 1004, 1059 })
         fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
+    AnswerGeoComDeviceType(fake);
     fake.Answer("%R1Q,6021,", "%R1P,0,6021:0,1\r\n");
     // Due north, level, 100 m.
     fake.Answer("%R1Q,2117,", "%R1P,0,2117:0,0," + Radians(90) + ",100.0\r\n");
