@@ -154,19 +154,6 @@ void defineTexture(const CLayerItem* item)
     scene_define_texture(item->textureName.c_str(), options);
 }
 
-// Inserts the item's pixels as the named image in the open segment and
-// defines its texture from them; the image item is deleted again, the
-// texture keeping its picture.
-void insertTexture(const CLayerItem* item)
-{
-    char format[80];
-    std::snprintf(format, sizeof format, "rgb,name=%s", item->imageName.c_str());
-    const SceneKey image = dp_insert_image(".", 0.0, 0.0, 0.0, format, item->width, item->height, item->pixels.data());
-    defineTexture(item);
-    if (image != kSceneNoKey)
-        dp_delete_by_key(image);
-}
-
 void growExtents(SceneKey segment)
 {
     double minimum[3], maximum[3];
@@ -385,6 +372,7 @@ bool CLayerManagerDlg::RemoveLayer(const CString& path)
     if (type == kLayerImageFile) {
         if (openOrthophoto("texture")) {
             scene_undefine_texture(file->textureName.c_str());
+            scene_undefine_texture_image(file->imageName.c_str());
             scene_close_segment();
             dp_delete_segment(file->shellName.c_str());
             closeOrthophoto(false);
@@ -630,7 +618,6 @@ bool CLayerManagerDlg::LoadImageLayer(const CString& path, const CString& kind, 
     item->northWestNorth = xyz[3][1];
     item->southEastEast = xyz[1][0];
     item->southEastNorth = xyz[1][1];
-    item->pixels = std::move(image.pixels);
     const int number = state().imageCounter++;
     item->imageName = ("image" + std::to_string(number)).c_str();
     item->textureName = ("texture" + std::to_string(number)).c_str();
@@ -644,7 +631,10 @@ bool CLayerManagerDlg::LoadImageLayer(const CString& path, const CString& kind, 
     if (!openOrthophoto("texture"))
         return true;
     scene_set_visibility("off");
-    insertTexture(item);
+    // The scene takes the decoded pixels over: the picture is held once,
+    // as the surface it is drawn from.
+    scene_define_texture_image(item->imageName.c_str(), image.width, image.height, std::move(image.pixels));
+    defineTexture(item);
     scene_close_segment();
     if (scene_open_segment(item->shellName.c_str()) != kSceneNoKey) {
         const double points[12] = {xyz[0][0], xyz[0][1], xyz[0][2], xyz[1][0], xyz[1][1], xyz[1][2],
@@ -664,10 +654,10 @@ bool CLayerManagerDlg::LoadImageLayer(const CString& path, const CString& kind, 
 
 void CLayerManagerDlg::ApplyImageOpacity(CLayerItem* item)
 {
-    if (item == nullptr || item->pixels.empty() || !openOrthophoto("texture"))
+    // The texture is defined again over the same picture with the new wash.
+    if (item == nullptr || item->textureName.IsEmpty() || !openOrthophoto("texture"))
         return;
-    scene_undefine_texture(item->textureName.c_str());
-    insertTexture(item);
+    defineTexture(item);
     closeOrthophoto(true);
 }
 

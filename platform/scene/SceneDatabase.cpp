@@ -115,7 +115,8 @@ ImageData::~ImageData()
 
 cairo_surface_t* ImageData::cairoSurface()
 {
-    if (surface || width <= 0 || height <= 0)
+    if (surface || width <= 0 || height <= 0
+        || rgb.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 3)
         return surface;
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {

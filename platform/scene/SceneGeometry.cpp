@@ -583,6 +583,34 @@ void scene_undefine_texture(const char* name)
         db().textures.erase(trimmed(name));
 }
 
+bool scene_define_texture_image(const char* name, int width, int height, std::vector<uint8_t>&& rgb)
+{
+    if (!name || trimmed(name).empty() || width <= 0 || height <= 0 || width > 32768 || height > 32768
+        || rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3)
+        return false;
+    auto image = std::make_shared<ImageData>();
+    image->width = width;
+    image->height = height;
+    image->rgb = std::move(rgb);
+    // Without a surface (out of memory) the rgb stays and the surface is
+    // tried again when drawn.
+    if (image->cairoSurface() != nullptr)
+        std::vector<uint8_t>().swap(image->rgb);
+    Database& d = db();
+    d.namedImages[trimmed(name)] = image;
+    // Textures already naming this source draw the new picture.
+    for (auto& texture : d.textures)
+        if (texture.second.source == trimmed(name))
+            texture.second.image = image;
+    return true;
+}
+
+void scene_undefine_texture_image(const char* name)
+{
+    if (name)
+        db().namedImages.erase(trimmed(name));
+}
+
 bool scene_compute_optimized_shell(int pointCount, const float* points, int faceListLength,
     const int* faceList, const char* options, int* outPointCount, float* outPoints, int* outFaceListLength,
     int* outFaceList, SceneVertexCollapseCallback onVertex, void* context)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 SceneKey scene_insert_marker(double x, double y, double z);
 SceneKey scene_insert_polyline(int count, const float* points);
@@ -91,6 +92,15 @@ bool scene_set_shell_face_colors_by_index(SceneKey key, int offset, int count, c
 // deleted afterwards.
 void scene_define_texture(const char* name, const char* options);
 void scene_undefine_texture(const char* name);
+// A named image that only textures draw (their "source="), made from pixels
+// the kit takes over without copying them: rgb, 3 bytes a pixel, rows from
+// the top. The pixels become the drawing surface at once and the rgb bytes
+// are released, so a large picture is held once. False, and nothing defined,
+// when the sizes do not match the pixels.
+bool scene_define_texture_image(const char* name, int width, int height, std::vector<uint8_t>&& rgb);
+// Lets go of a named image; textures defined from it keep it until they are
+// undefined.
+void scene_undefine_texture_image(const char* name);
 
 // Merges shell vertices closer than "tolerance=<distance>" (0 when not given:
 // only equal vertices merge) and drops faces that collapse. Fills the output
