@@ -327,7 +327,7 @@ int32_t Database::newGeometry(int32_t ownerSlot, Kind kind)
     n.keyScope = 0;
     n.userKey = -1;
     if (kind == Kind::Marker) {
-        n.data.xyz[0] = n.data.xyz[1] = n.data.xyz[2] = 0.0f;
+        n.data.xyz[0] = n.data.xyz[1] = n.data.xyz[2] = 0.0;
     } else {
         int32_t index;
         if (!freeGeometry.empty()) {

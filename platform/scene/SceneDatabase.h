@@ -224,7 +224,9 @@ struct Node {
     int32_t next = -1;
     int32_t userKey = -1;
     union {
-        float xyz[3]; // marker
+        // marker: doubles, so that a survey point far from the map's origin
+        // keeps its millimetres
+        double xyz[3];
         int32_t index; // segment or geometry pool index
         SceneKey target; // include or style: the segment referred to
     } data {};

@@ -100,9 +100,9 @@ SceneKey scene_insert_marker(double x, double y, double z)
     if (slot < 0)
         return kSceneNoKey;
     Node& n = db().node(slot);
-    n.data.xyz[0] = static_cast<float>(x);
-    n.data.xyz[1] = static_cast<float>(y);
-    n.data.xyz[2] = static_cast<float>(z);
+    n.data.xyz[0] = x;
+    n.data.xyz[1] = y;
+    n.data.xyz[2] = z;
     return db().keyOf(slot);
 }
 
@@ -329,11 +329,11 @@ bool scene_show_marker(SceneKey key, float* x, float* y, float* z)
         return false;
     const Node& n = db().node(slot);
     if (x)
-        *x = n.data.xyz[0];
+        *x = static_cast<float>(n.data.xyz[0]);
     if (y)
-        *y = n.data.xyz[1];
+        *y = static_cast<float>(n.data.xyz[1]);
     if (z)
-        *z = n.data.xyz[2];
+        *z = static_cast<float>(n.data.xyz[2]);
     return true;
 }
 
@@ -398,9 +398,9 @@ bool moveSinglePosition(SceneKey key, Kind kind, double x, double y, double z)
         return false;
     if (kind == Kind::Marker) {
         Node& n = db().node(slot);
-        n.data.xyz[0] = static_cast<float>(x);
-        n.data.xyz[1] = static_cast<float>(y);
-        n.data.xyz[2] = static_cast<float>(z);
+        n.data.xyz[0] = x;
+        n.data.xyz[1] = y;
+        n.data.xyz[2] = z;
     } else {
         db().geometry(slot).points = { static_cast<float>(x), static_cast<float>(y), static_cast<float>(z) };
     }

@@ -1,6 +1,7 @@
 // Geometry of the scene kit: inserting items into the open segment (or, in
 // the "_in" forms, into a segment named first, created when missing), reading
-// them back and editing their points. Points are x, y, z triplets of floats.
+// them back and editing their points. Points are x, y, z triplets of floats;
+// a marker keeps its position in doubles.
 // Every insert returns the new item's key, or -1 when nothing is open or the
 // arguments cannot make the item.
 #pragma once
