@@ -18,6 +18,7 @@
 #include "model/CLandXmlDocument.h"
 #include "model/CLandXmlReader.h"
 #include "model/LandXmlRootCollections.h"
+#include "ui/ProgressWindow.h"
 #include "platform/image/RgbImage.h"
 #include "platform/scene/Scene.h"
 #include "shell/KestrelwickApp.h"
@@ -589,6 +590,11 @@ int CLayerManagerDlg::AddImageLayer(const CString& path, const CString& kind, co
 
 bool CLayerManagerDlg::LoadImageLayer(const CString& path, const CString& kind, CLayerItem* item, CString* error)
 {
+    // Over the main frame (the program's main window when the frame has no
+    // window yet); closed when the load ends, whichever way.
+    CWnd* frame = GetAppMainFrame();
+    CProgressWindow progress(frame != nullptr && frame->GetSafeHwnd() != nullptr ? frame : nullptr, "Loading Image");
+    const CString fileName = afterLastSlash(path);
     auto fail = [error](const std::string& text) {
         if (error)
             *error = text.c_str();
@@ -598,6 +604,7 @@ bool CLayerManagerDlg::LoadImageLayer(const CString& path, const CString& kind, 
     std::string message;
     if (!ReadWorldFile(WorldFilePathFor(path.c_str(), kind.c_str()), world, message))
         return fail(message);
+    progress.SetMessage("%s\r\nReading file", fileName.c_str());
     kwimage::RgbImage image;
     if (!kwimage::LoadImageFile(path.c_str(), image, message))
         return fail(message);
@@ -632,8 +639,27 @@ bool CLayerManagerDlg::LoadImageLayer(const CString& path, const CString& kind, 
         return true;
     scene_set_visibility("off");
     // The scene takes the decoded pixels over: the picture is held once,
-    // as the surface it is drawn from.
-    scene_define_texture_image(item->imageName.c_str(), image.width, image.height, std::move(image.pixels));
+    // as the surface it is drawn from. The bar advances a row at a time;
+    // the window is repainted at each whole percent (the load does not
+    // pump the program's messages).
+    progress.SetMessage("%s\r\nApplying file", fileName.c_str());
+    progress.SetRange(0, image.height, 1);
+    struct RowProgress {
+        CProgressWindow* window;
+        int rows;
+        int percent;
+    } rows {&progress, image.height, -1};
+    scene_define_texture_image(item->imageName.c_str(), image.width, image.height, std::move(image.pixels),
+        [](int row, void* context) {
+            auto* p = static_cast<RowProgress*>(context);
+            p->window->StepIt();
+            const int percent = static_cast<int>((static_cast<long long>(row) + 1) * 100 / p->rows);
+            if (percent != p->percent && p->window->GetSafeHwnd() != nullptr) {
+                p->percent = percent;
+                p->window->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            }
+        },
+        &rows);
     defineTexture(item);
     scene_close_segment();
     if (scene_open_segment(item->shellName.c_str()) != kSceneNoKey) {

@@ -113,7 +113,7 @@ ImageData::~ImageData()
         cairo_surface_destroy(surface);
 }
 
-cairo_surface_t* ImageData::cairoSurface()
+cairo_surface_t* ImageData::cairoSurface(void (*onRow)(int row, void* context), void* context)
 {
     if (surface || width <= 0 || height <= 0
         || rgb.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 3)
@@ -132,6 +132,8 @@ cairo_surface_t* ImageData::cairoSurface()
         const uint8_t* src = rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
         for (int x = 0; x < width; ++x, src += 3)
             row[x] = 0xFF000000u | (uint32_t(src[0]) << 16) | (uint32_t(src[1]) << 8) | uint32_t(src[2]);
+        if (onRow)
+            onRow(y, context);
     }
     cairo_surface_mark_dirty(surface);
     return surface;

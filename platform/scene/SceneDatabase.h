@@ -115,7 +115,8 @@ struct ImageData {
     std::vector<uint8_t> rgb; // 3 bytes a pixel, rows from the top
     cairo_surface_t* surface = nullptr; // made on first draw
     ~ImageData();
-    cairo_surface_t* cairoSurface();
+    // Made from rgb on first use; onRow, when given, is told each row done.
+    cairo_surface_t* cairoSurface(void (*onRow)(int row, void* context) = nullptr, void* context = nullptr);
 };
 
 struct SegmentAttributes {

@@ -583,7 +583,8 @@ void scene_undefine_texture(const char* name)
         db().textures.erase(trimmed(name));
 }
 
-bool scene_define_texture_image(const char* name, int width, int height, std::vector<uint8_t>&& rgb)
+bool scene_define_texture_image(const char* name, int width, int height, std::vector<uint8_t>&& rgb,
+    SceneRowCallback onRow, void* context)
 {
     if (!name || trimmed(name).empty() || width <= 0 || height <= 0 || width > 32768 || height > 32768
         || rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3)
@@ -594,7 +595,7 @@ bool scene_define_texture_image(const char* name, int width, int height, std::ve
     image->rgb = std::move(rgb);
     // Without a surface (out of memory) the rgb stays and the surface is
     // tried again when drawn.
-    if (image->cairoSurface() != nullptr)
+    if (image->cairoSurface(onRow, context) != nullptr)
         std::vector<uint8_t>().swap(image->rgb);
     Database& d = db();
     d.namedImages[trimmed(name)] = image;

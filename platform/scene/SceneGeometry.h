@@ -97,8 +97,11 @@ void scene_undefine_texture(const char* name);
 // the kit takes over without copying them: rgb, 3 bytes a pixel, rows from
 // the top. The pixels become the drawing surface at once and the rgb bytes
 // are released, so a large picture is held once. False, and nothing defined,
-// when the sizes do not match the pixels.
-bool scene_define_texture_image(const char* name, int width, int height, std::vector<uint8_t>&& rgb);
+// when the sizes do not match the pixels. onRow, when given, is told each
+// row made (from 0, the top), for a progress display.
+using SceneRowCallback = void (*)(int row, void* context);
+bool scene_define_texture_image(const char* name, int width, int height, std::vector<uint8_t>&& rgb,
+    SceneRowCallback onRow = nullptr, void* context = nullptr);
 // Lets go of a named image; textures defined from it keep it until they are
 // undefined.
 void scene_undefine_texture_image(const char* name);
