@@ -11,17 +11,14 @@
 // "bytes_per_pixel" the growth of the child's peak resident memory over the
 // load, per pixel, and "held_bytes_per_pixel" what the load keeps once
 // done (the decoded rows are let go); "vs_baseline" the load's time over the bare decode's.
+#include "MapBenchSupport.h"
+
 #include "mapview/CLayerItem.h"
 #include "mapview/CLayerManagerDlg.h"
 #include "mapview/CNDCModel.h"
-#include "mapview/CNDCView.h"
-#include "platform/base/ResourceText.h"
 #include "platform/image/RgbImage.h"
 #include "platform/scene/Scene.h"
-#include "platform/win/UiDriver.h"
-#include "platform/win/WinApi.h"
 #include "shell/KestrelwickApp.h"
-#include "shell/TopoToolbar1.h"
 
 #include <benchmark/benchmark.h>
 
@@ -128,17 +125,6 @@ double BareDecodeSeconds(const std::string& path)
     return best;
 }
 
-LRESULT CALLBACK MapWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_PAINT) {
-        PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
 struct LoadResult {
     double seconds = 0.0;
     double bytesPerPixel = 0.0;
@@ -156,20 +142,9 @@ LoadResult LoadLayerInThisProcess(const std::string& path)
         std::snprintf(result.error, sizeof result.error, "%s", text.c_str());
         return result;
     };
-    UiUseHeadless(1280, 800);
-    AttachResourceTable();
-    WNDCLASS wc {};
-    wc.lpfnWndProc = MapWindowProc;
-    wc.lpszClassName = "KwImageLayerBench";
-    RegisterClass(&wc);
-    HWND window = CreateWindowEx(0, "KwImageLayerBench", "map", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 800, nullptr,
-        nullptr, nullptr, nullptr);
+    HWND window = CreateBenchMapWindow("KwImageLayerBench", 1280, 800);
     auto* app = new CKestrelwickApp; // lives until the child exits
-    CTopoToolbar1* bar = app->GetTopoToolbar1();
-    if (bar->GetSafeHwnd() == nullptr)
-        bar->Create(CWnd::FromHandle(window), CTopoToolbar1::IDD, CBRS_BOTTOM, 0xE820);
-    app->SetReady(1);
-    app->CreateMapView(window);
+    MakeBenchMapReady(app, window);
     if (app->IsReady() != 1 || GetAppMapView() == nullptr || GetAppMapModel() == nullptr)
         return fail("the application is not ready: the map would not draw");
     GetAppMapView()->Update(1);
