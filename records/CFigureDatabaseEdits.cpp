@@ -67,7 +67,7 @@ int CFigureDatabase::EditScope::Finish()
     m_finished = true;
     CFigureDatabase& database = *m_database;
     EditRecord& edit = *database.m_edit;
-    if (database.m_table->IsOpen() && database.FlushTable() == 0)
+    if (database.TableExpected() && database.FlushTable() == 0)
         edit.refused = true;
     m_result = edit.refused ? 0 : 1;
     if (m_record == nullptr)
