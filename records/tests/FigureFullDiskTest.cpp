@@ -331,6 +331,23 @@ TEST_F(FigureFullDisk, AFigureWhoseRowsDisagreeAfterAFillingDiskHasWhatItsFirstR
     ExpectDiskHoldsWhatMemoryHolds();
 }
 
+// Deleting point 1 splits the second figure at point 6; the disk takes the
+// first row of the split-off figure and then no more. The figure the edit
+// made is gone from memory by then, but its row is in the table: memory
+// follows the table, so a reload brings back nothing memory lacks.
+TEST_F(FigureFullDisk, AFigureAnEditMadeAndDroppedKeepsTheRowsTheTableTook)
+{
+    ASSERT_NE(Build({ { Point("1", 3, 2), S }, { Point("2", 6, 4), S }, { Point("3", 9, 6), S } }), nullptr);
+    ASSERT_NE(Build({ { Point("26", 78, 10), S }, { Point("1", 3, 2), S }, { Point("6", 18, 12), S },
+                        { Point("1", 3, 2), S } }),
+        nullptr);
+    MessageBoxRecorder boxes;
+    g_writesLeft = 1;
+    SetFileFaultHook(FillTheDiskAfterAFewWrites);
+    figures->DeletePointFromFigures("1");
+    ExpectDiskHoldsWhatMemoryHolds();
+}
+
 TEST_F(FigureFullDisk, APointTheFiguresCannotFollowKeepsItsIdAndStays)
 {
     FigureRecord* figure
