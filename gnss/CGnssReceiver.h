@@ -18,6 +18,7 @@
 #include "platform/sync/NamedMutex.h"
 #include "platform/sync/SyncEvent.h"
 #include "platform/sync/SyncThread.h"
+#include "platform/sync/TimedMutex.h"
 
 #include <atomic>
 #include <mutex>
@@ -305,7 +306,7 @@ protected:
     // The GSV/GSA reader on a sentence already split.
     int ParseGsvGsa(const class NmeaFieldSplit& fields);
 
-    std::timed_mutex DataMutex;
+    TimedMutex DataMutex;
     CGnssData Published;
     CGnssData Working;
     CGnssProfileStore* ProfileStore;
@@ -346,7 +347,7 @@ protected:
     char PollCommands[8][2000] = {};
     int PollLengths[8] = {};
     int PollTimeout = 2;
-    double PollRate = 1.0;
+    std::atomic<double> PollRate { 1.0 }; // set by the connecting thread, read by the poll thread
     std::atomic<int> PollsSent { 0 };
 
     int ElevationMask = 0;

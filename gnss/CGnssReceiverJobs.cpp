@@ -301,7 +301,8 @@ void CGnssReceiver::PollLoop()
             SendAndWait(command.data(), length, timeout, 1, 1000);
             ++PollsSent;
         }
-        const uint64_t period = static_cast<uint64_t>(1000.0 / (PollRate > 0 ? PollRate : 1.0));
+        const double rate = PollRate.load();
+        const uint64_t period = static_cast<uint64_t>(1000.0 / (rate > 0 ? rate : 1.0));
         const uint64_t spent = TickCountMs() - started;
         wait = spent >= period ? 0 : static_cast<DWORD>(period - spent);
     }

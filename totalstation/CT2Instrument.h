@@ -476,15 +476,20 @@ private:
     T2Model m_model {};
     std::unique_ptr<SyncEvent> m_responseEvent;
     std::shared_ptr<NamedMutex> m_sendMutex;
+    // The command part being sent: written by the sending thread, read by
+    // the reader thread's reply parsers. The reader holds the lock for the
+    // whole of one reply's parse, the sender while it changes the text.
     char m_lastCommand[2000] = "";
+    mutable std::recursive_mutex m_lastCommandLock;
     std::shared_ptr<NamedMutex> m_trackMutex;
     unsigned m_lastTrackTick = 0;
     std::atomic<int> m_connected { 0 };
     std::atomic<int> m_lockState { 0 };
     int m_defaultMeasureKind = 1;
     int m_lockRequested = 0;
-    int m_trackingOn = 0;
-    int m_trackDisplay = 0;
+    // Set on the user-interface thread, read by the status and reader threads.
+    std::atomic<int> m_trackingOn { 0 };
+    std::atomic<int> m_trackDisplay { 0 };
     int m_laserPointerOn = 0, m_guideLightOn = 0, m_atrEnabled = 0;
     std::atomic<int> m_levelMode { 0 };
     int m_lastError = 1;
