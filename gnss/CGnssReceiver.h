@@ -129,6 +129,8 @@ public:
     // monitor thread: a polled command in flight is the poll thread's own
     // copy, and the new list takes effect with the next command.
     void ReplacePollCommands(const char* const commands[8], const int lengths[8], int timeoutSeconds);
+    // Under PollLock: the commands kept; true when any is to be sent.
+    bool StorePollCommands(const char* const commands[8], const int lengths[8], int timeoutSeconds);
     void SetPollRate(double pollsPerSecond) { PollRate = pollsPerSecond > 0 ? pollsPerSecond : 1.0; }
     // Empties the list, waits for a polled command in flight and ends the
     // thread (joined).
@@ -344,6 +346,7 @@ protected:
     SyncEvent PollStopEvent { false, false };
     std::atomic<bool> PollStopping { false };
     std::mutex PollLock;
+    std::mutex PollStartLock; // the poll thread is started once, never after a stop
     char PollCommands[8][2000] = {};
     int PollLengths[8] = {};
     int PollTimeout = 2;

@@ -321,7 +321,20 @@ void CGnssReceiver::SetPollCommands(const char* const commands[8], const int len
 
 void CGnssReceiver::ReplacePollCommands(const char* const commands[8], const int lengths[8], int timeoutSeconds)
 {
-    std::lock_guard<std::mutex> lock(PollLock);
+    bool anything = false;
+    {
+        std::lock_guard<std::mutex> lock(PollLock);
+        anything = StorePollCommands(commands, lengths, timeoutSeconds);
+    }
+    // Once stopped, the poll stays stopped.
+    std::lock_guard<std::mutex> start(PollStartLock);
+    if (anything && !PollStopping && !PollThread.IsStarted())
+        StartStatusPoll();
+}
+
+bool CGnssReceiver::StorePollCommands(const char* const commands[8], const int lengths[8], int timeoutSeconds)
+{
+    bool anything = false;
     for (int i = 0; i < 8; ++i) {
         memset(PollCommands[i], 0, sizeof PollCommands[i]);
         int n = commands != nullptr && commands[i] != nullptr && lengths != nullptr ? lengths[i] : 0;
@@ -333,8 +346,10 @@ void CGnssReceiver::ReplacePollCommands(const char* const commands[8], const int
         if (n > 0)
             memcpy(PollCommands[i], commands[i], static_cast<size_t>(n));
         PollLengths[i] = n;
+        anything = anything || n > 0;
     }
     PollTimeout = timeoutSeconds == -1 ? 2 : timeoutSeconds;
+    return anything;
 }
 
 bool CGnssReceiver::LastCommandIs(const char* command)
@@ -351,9 +366,12 @@ void CGnssReceiver::StopStatusPoll()
             PollLengths[i] = 0;
         PollTimeout = 0;
     }
+    {
+        std::lock_guard<std::mutex> start(PollStartLock);
+        PollStopping = true;
+    }
     if (!PollThread.IsStarted())
         return;
-    PollStopping = true;
     // No polled command is in flight while the send mutex is held here; when
     // it cannot be had in 12 s the thread is still ended and joined, since
     // it looks at its stop between commands.
