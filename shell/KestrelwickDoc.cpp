@@ -29,6 +29,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -327,46 +328,44 @@ int CKestrelwickDoc::CreateProject(const CString& path)
     return 1;
 }
 
+namespace {
+
+// Calls `visit` with each entry of the folder (not "." or "..") until one
+// answers false; false then, or when the folder cannot be read.
+bool EveryEntry(const CString& folder, const std::function<bool(int folderFd, const char* name)>& visit)
+{
+    DIR* dir = ::opendir(OsPath(folder).c_str());
+    if (dir == nullptr)
+        return false;
+    bool every = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        if (!visit(::dirfd(dir), entry->d_name)) {
+            every = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return every;
+}
+
+} // namespace
+
 bool CKestrelwickDoc::IsUnfinishedProjectFolder(const CString& folder, const CString& projectName)
 {
     struct stat st {};
     if (::lstat(OsPath(folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return false;
-    DIR* dir = ::opendir(OsPath(folder).c_str());
-    if (dir == nullptr)
-        return false;
     const std::string prefix = OsPath(projectName);
-    bool unfinished = true;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != ".." && !AtomicFileWriter::IsTemporaryName(name, prefix)) {
-            unfinished = false;
-            break;
-        }
-    }
-    ::closedir(dir);
-    return unfinished;
+    return EveryEntry(folder, [&](int, const char* name) { return AtomicFileWriter::IsTemporaryName(name, prefix); });
 }
 
 bool CKestrelwickDoc::TakeOverUnfinishedFolder(const CString& folder, const CString& projectName)
 {
-    if (!IsUnfinishedProjectFolder(folder, projectName))
-        return false;
-    DIR* dir = ::opendir(OsPath(folder).c_str());
-    if (dir == nullptr)
-        return false;
-    const std::string prefix = OsPath(projectName);
-    bool empty = true;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        // One a save still holds is no leftover: the folder is in use.
-        if (!AtomicFileWriter::IsTemporaryName(name, prefix) || !AtomicFileWriter::RemoveIfAbandoned(::dirfd(dir), entry->d_name))
-            empty = false;
-    }
-    ::closedir(dir);
-    return empty;
+    // One a save still holds is no leftover: the folder is in use.
+    return IsUnfinishedProjectFolder(folder, projectName)
+        && EveryEntry(folder, [](int folderFd, const char* name) { return AtomicFileWriter::RemoveIfAbandoned(folderFd, name); });
 }
 
 void CKestrelwickDoc::RemoveCreatedProject(const CString& folder, const CString& projectName)
@@ -374,19 +373,15 @@ void CKestrelwickDoc::RemoveCreatedProject(const CString& folder, const CString&
     // The folder was made (or found empty) by this creation, so the files
     // named after the project in it are its own; anything else stays, and
     // the folder with it.
-    const std::string os = OsPath(folder);
     const std::string prefix = OsPath(projectName);
-    if (DIR* dir = ::opendir(os.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            struct stat st {};
-            if (name.compare(0, prefix.size(), prefix) == 0
-                && ::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
-                ::unlinkat(::dirfd(dir), entry->d_name, 0);
-        }
-        ::closedir(dir);
-    }
-    ::rmdir(os.c_str());
+    EveryEntry(folder, [&](int folderFd, const char* name) {
+        struct stat st {};
+        if (std::strncmp(name, prefix.c_str(), prefix.size()) == 0
+            && ::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(folderFd, name, 0);
+        return true;
+    });
+    ::rmdir(OsPath(folder).c_str());
 }
 
 // ----------------------------------------------------------------- review
