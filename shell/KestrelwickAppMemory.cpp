@@ -5,12 +5,16 @@
 
 #include "foundation/LoadStr.h"
 #include "shell/MessageDlg.h"
+#include "platform/sync/SyncThread.h"
+#include "platform/win/ThreadQueue.h"
+#include "platform/win/WinApi.h"
 #include "ui/WaitDlg.h"
 
 #include <sys/sysinfo.h>
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -109,8 +113,22 @@ bool CKestrelwickApp::IsWaitCancelRequested()
     return m_waitDlg != nullptr && m_waitDlg->IsCancelRequested();
 }
 
+namespace {
+
+// The wait dialog is a window of the user-interface thread: a worker hands
+// its changes over rather than touching the window.
+bool HandToUiThread(std::function<void()> work)
+{
+    const DWORD ui = GetUiThreadId();
+    return ui != 0 && ui != GetCurrentThreadId() && PostThreadWork(ui, std::move(work));
+}
+
+} // namespace
+
 void CKestrelwickApp::UpdateWaitDialog(CString text)
 {
+    if (HandToUiThread([this, text] { UpdateWaitDialog(text); }))
+        return;
     std::lock_guard<std::mutex> lock(m_waitLock);
     if (m_waitDlg == nullptr)
         return;
@@ -125,6 +143,9 @@ void CKestrelwickApp::FinishWaitDialog(int success, const CString& text)
     m_waitFinishPending = true;
     m_waitFinishSuccess = success;
     m_waitFinishText = text;
+    // Kept pending until delivered: the dialog takes it when it opens.
+    if (HandToUiThread([this] { DeliverPendingWaitFinish(); }))
+        return;
     if (m_waitDlg != nullptr && m_waitDlg->GetSafeHwnd() != nullptr)
         DeliverWaitFinishLocked();
 }
