@@ -280,7 +280,10 @@ bool CGnssReceiver::StartStatusPoll()
 
 void CGnssReceiver::PollLoop()
 {
-    DWORD wait = 0;
+    // The first pass comes one period after the commands were set, as the
+    // commands of a connection are then sent and answered first.
+    const double firstRate = PollRate.load();
+    DWORD wait = static_cast<DWORD>(1000.0 / (firstRate > 0 ? firstRate : 1.0));
     std::vector<char> command(sizeof PollCommands[0]);
     for (;;) {
         if (PollStopEvent.Wait(wait) || PollStopping)
