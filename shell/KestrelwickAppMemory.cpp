@@ -94,6 +94,7 @@ int CKestrelwickApp::RunWithWaitDialog(const CString& title, const CString& text
     {
         std::lock_guard<std::mutex> lock(m_waitLock);
         m_waitDlg = &dialog;
+        m_waitThread = GetCurrentThreadId();
         // A finish handed over before this run keeps its own text.
         if (!m_waitFinishPending)
             dialog.SetMessage(text);
@@ -102,6 +103,7 @@ int CKestrelwickApp::RunWithWaitDialog(const CString& title, const CString& text
     {
         std::lock_guard<std::mutex> lock(m_waitLock);
         m_waitDlg = nullptr;
+        m_waitThread = 0;
         m_waitFinishPending = false;
     }
     return answer == IDOK ? 1 : 0;
@@ -113,21 +115,21 @@ bool CKestrelwickApp::IsWaitCancelRequested()
     return m_waitDlg != nullptr && m_waitDlg->IsCancelRequested();
 }
 
-namespace {
-
-// The wait dialog is a window of the user-interface thread: a worker hands
-// its changes over rather than touching the window.
-bool HandToUiThread(std::function<void()> work)
+// The wait dialog is a window of the thread that runs it: a worker hands
+// its changes over to that thread rather than touching the window.
+bool CKestrelwickApp::HandToWaitThread(std::function<void()> work)
 {
-    const DWORD ui = GetUiThreadId();
-    return ui != 0 && ui != GetCurrentThreadId() && PostThreadWork(ui, std::move(work));
+    DWORD owner = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_waitLock);
+        owner = m_waitThread;
+    }
+    return owner != 0 && owner != GetCurrentThreadId() && PostThreadWork(owner, std::move(work));
 }
-
-} // namespace
 
 void CKestrelwickApp::UpdateWaitDialog(CString text)
 {
-    if (HandToUiThread([this, text] { UpdateWaitDialog(text); }))
+    if (HandToWaitThread([this, text] { UpdateWaitDialog(text); }))
         return;
     std::lock_guard<std::mutex> lock(m_waitLock);
     if (m_waitDlg == nullptr)
@@ -144,7 +146,8 @@ void CKestrelwickApp::FinishWaitDialog(int success, const CString& text)
     m_waitFinishSuccess = success;
     m_waitFinishText = text;
     // Kept pending until delivered: the dialog takes it when it opens.
-    if (HandToUiThread([this] { DeliverPendingWaitFinish(); }))
+    if (m_waitThread != 0 && m_waitThread != GetCurrentThreadId()
+        && PostThreadWork(m_waitThread, [this] { DeliverPendingWaitFinish(); }))
         return;
     if (m_waitDlg != nullptr && m_waitDlg->GetSafeHwnd() != nullptr)
         DeliverWaitFinishLocked();

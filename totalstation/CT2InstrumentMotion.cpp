@@ -678,7 +678,11 @@ void CT2Instrument::ShowTrackedObservation(
 
 void CT2Instrument::RunOnUiThread(std::function<void()> work)
 {
-    const DWORD ui = GetUiThreadId();
+    // The thread of the main window is the user-interface thread.
+    CKestrelwickApp* app = GetApp();
+    CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr;
+    const HWND window = frame != nullptr ? frame->GetSafeHwnd() : nullptr;
+    const DWORD ui = window != nullptr ? GetWindowThreadProcessId(window, nullptr) : 0;
     if (ui == 0 || ui == GetCurrentThreadId() || !PostThreadWork(ui, work))
         work();
 }
