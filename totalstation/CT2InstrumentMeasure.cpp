@@ -79,7 +79,11 @@ int CT2Instrument::IsSetupComplete() const
 
 int CT2Instrument::GetLastObservedPoint(cogo_point_rec* out) const
 {
-    const cogo_point_rec& p = m_lastObservedPoint;
+    cogo_point_rec p;
+    {
+        std::lock_guard<std::mutex> lock(m_lastObservedLock);
+        p = m_lastObservedPoint;
+    }
     if (!cogo_is_valid(p.east) || !cogo_is_valid(p.north) || !cogo_is_valid(p.elevation))
         return 0;
     if (out != nullptr)

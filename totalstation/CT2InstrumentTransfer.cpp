@@ -94,7 +94,10 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
             part[n + 1] = '\0';
             from = end < text + textLength ? end + 1 : end;
         }
-        std::memcpy(m_lastCommand, part, std::strlen(part) + 1);
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_lastCommandLock);
+            std::memcpy(m_lastCommand, part, std::strlen(part) + 1);
+        }
         m_responseEvent->Reset();
 
         bool answered = false;
@@ -156,7 +159,10 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
                 }
             }
         }
-        m_lastCommand[0] = '\0';
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_lastCommandLock);
+            m_lastCommand[0] = '\0';
+        }
         if (waited) {
             anyAnswered = anyAnswered || answered;
             allAnswered = allAnswered && answered;
@@ -209,7 +215,12 @@ void CT2Instrument::ReaderLoop()
             m_connected.store(1);
             PostRefresh();
         }
-        if (ParseResponse(buffer, length, port) == 1) {
+        int parsed = 0;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_lastCommandLock);
+            parsed = ParseResponse(buffer, length, port);
+        }
+        if (parsed == 1) {
             if (m_responseEvent)
                 m_responseEvent->Set();
             PostRefresh();

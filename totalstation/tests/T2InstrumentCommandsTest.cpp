@@ -12,6 +12,7 @@
 #include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
+#include "platform/win/UiDriver.h"
 #include "shell/MainFrame.h"
 #include "totalstation/CT2Setup.h"
 #include "platform/sync/NamedMutex.h"
@@ -691,7 +692,14 @@ TEST_F(T2Commands, TrackedObservationsBecomePointsWhileLocked)
     const int shown = app.GetMainFrame()->GetObsToolbar()->GetShownCount();
     instrument.SetTracking(1, 1);
     cogo_point_rec point;
-    ASSERT_TRUE(WaitUntil([&] { return instrument.GetLastObservedPoint(&point) == 1; }));
+    // The status thread hands the bars and the project's settings to this
+    // (the user-interface) thread.
+    ASSERT_TRUE(WaitUntil([&] {
+        UiPumpUntilIdle();
+        return instrument.GetLastObservedPoint(&point) == 1
+            && app.GetMainFrame()->GetObsToolbar()->GetShownCount() > shown
+            && app.GetJobSettings()->tracked_observation.slope_distance > 0.0;
+    }));
     EXPECT_NEAR(point.north, 1100.0, 1e-6);
     EXPECT_NEAR(point.east, 1000.0, 1e-6);
     EXPECT_NEAR(point.elevation, 1.5 + 50.0 - 2.0, 1e-6);
