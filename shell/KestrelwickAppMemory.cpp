@@ -132,8 +132,6 @@ bool CKestrelwickApp::HandToWaitThread(std::function<void()> work)
 
 void CKestrelwickApp::UpdateWaitDialog(CString text)
 {
-    if (HandToWaitThread([this, text] { UpdateWaitDialog(text); }))
-        return;
     std::lock_guard<std::mutex> lock(m_waitLock);
     if (m_waitDlg == nullptr)
         return;
@@ -154,9 +152,6 @@ void CKestrelwickApp::FinishWaitDialog(int success, const CString& text)
     m_waitFinishSuccess = success;
     m_waitFinishText = text;
     // Kept pending until delivered: the dialog takes it when it opens.
-    if (m_waitThread != 0 && m_waitThread != GetCurrentThreadId()
-        && PostThreadWork(m_waitThread, [this] { DeliverPendingWaitFinish(); }))
-        return;
     if (m_waitDlg != nullptr && m_waitDlg->GetSafeHwnd() != nullptr)
         DeliverWaitFinishLocked();
 }
