@@ -186,7 +186,22 @@ CKeyPadDlg::CKeyPadDlg()
 {
 }
 
-CKeyPadDlg::~CKeyPadDlg() = default;
+CKeyPadDlg::~CKeyPadDlg()
+{
+    FreeImages();
+}
+
+void CKeyPadDlg::FreeImages()
+{
+    // The picture control only shows the bitmaps; they are the dialog's to
+    // delete, once the control is gone or before a new run loads its own.
+    if (m_normalImage != nullptr)
+        ::DeleteObject(m_normalImage);
+    if (m_shiftedImage != nullptr)
+        ::DeleteObject(m_shiftedImage);
+    m_normalImage = nullptr;
+    m_shiftedImage = nullptr;
+}
 
 char CKeyPadDlg::KeyCharacter(int index, int shifted)
 {
@@ -247,6 +262,7 @@ BOOL CKeyPadDlg::OnInitDialog()
         m_layout = LayoutPortrait;
     const UINT normal[] = { BitmapLandscape, BitmapPortrait, BitmapFullScreen };
     const UINT shifted[] = { BitmapLandscapeShifted, BitmapPortraitShifted, BitmapFullScreenShifted };
+    FreeImages();
     m_normalImage = ::LoadBitmap(nullptr, MAKEINTRESOURCE(normal[m_layout]));
     m_shiftedImage = ::LoadBitmap(nullptr, MAKEINTRESOURCE(shifted[m_layout]));
 

@@ -78,6 +78,7 @@ protected:
 
 private:
     void ShowImage();
+    void FreeImages();
     void LayOut();
     // The edit box's text into m_text, and its selection within it.
     void TakeTextAndSelection(int* start, int* end);
