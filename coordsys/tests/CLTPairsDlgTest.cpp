@@ -91,7 +91,7 @@ TEST_F(LTPairsDlgTest, TheGridShowsUseResidualsAndInvalidPairs)
     memory.CreateCompatibleDC(&screen);
     CBitmap canvas;
     canvas.CreateCompatibleBitmap(&screen, 48, 16);
-    memory.SelectObject(&canvas);
+    CBitmap* oldBitmap = memory.SelectObject(&canvas);
     memory.FillSolidRect(0, 0, 48, 16, RGB(255, 255, 255));
     for (int i = 0; i < 3; ++i)
         images->Draw(&memory, CLTPairsDlg::kImageUnused + i, CPoint(16 * i, 0), ILD_NORMAL);
@@ -99,6 +99,8 @@ TEST_F(LTPairsDlgTest, TheGridShowsUseResidualsAndInvalidPairs)
     EXPECT_EQ(memory.GetPixel(8, 8), RGB(255, 255, 255));
     EXPECT_EQ(GetGValue(memory.GetPixel(16 + 9, 7)), 140); // the tick
     EXPECT_EQ(GetRValue(memory.GetPixel(32 + 8, 8)), 200); // the cross
+    // A bitmap still selected into a DC cannot be deleted.
+    memory.SelectObject(oldBitmap);
     ::ReleaseDC(nullptr, screen.Detach());
     EXPECT_EQ(reinterpret_cast<LTControlPair*>(dialog->GetGrid()->GetItemData(2, 0)), engine->GetPairs()[1].get());
     for (int col = 0; col < 4; ++col)
