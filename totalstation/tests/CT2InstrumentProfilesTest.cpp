@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <sys/stat.h>
+#include <tuple>
 
 using namespace t2test;
 
@@ -96,9 +97,43 @@ T2Profile Filled(int seed)
     return p;
 }
 
+// Field by field: the record has padding between its ints and doubles, and
+// the bytes after a text's terminator are not part of the profile, so the
+// raw bytes of two equal profiles need not match.
 void ExpectSame(const T2Profile& a, const T2Profile& b)
 {
-    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << a.Profile << " / " << b.Profile;
+    SCOPED_TRACE(std::string(a.Profile) + " / " + b.Profile);
+    EXPECT_STREQ(a.Profile, b.Profile);
+    EXPECT_EQ(a.MakeAndModel, b.MakeAndModel);
+    for (int k = 0; k < 2; ++k) {
+        const T2PortSettings& x = a.Ports[k];
+        const T2PortSettings& y = b.Ports[k];
+        EXPECT_EQ(std::tie(x.port, x.baud, x.dataBits, x.stopBits, x.parity),
+                  std::tie(y.port, y.baud, y.dataBits, y.stopBits, y.parity)) << "port " << k;
+        EXPECT_STREQ(x.BluetoothName, y.BluetoothName);
+        EXPECT_STREQ(x.BluetoothAddress, y.BluetoothAddress);
+        EXPECT_STREQ(x.BluetoothPIN, y.BluetoothPIN);
+        EXPECT_STREQ(x.BluetoothParameter, y.BluetoothParameter);
+    }
+    EXPECT_EQ(std::tie(a.PrismOffsetFS, a.PrismOffsetBS, a.PrismOffsetRL, a.PrismOffsetApply),
+              std::tie(b.PrismOffsetFS, b.PrismOffsetBS, b.PrismOffsetRL, b.PrismOffsetApply));
+    EXPECT_EQ(std::tie(a.TargetHeightIR, a.TargetHeightRL, a.TargetHeightTemp),
+              std::tie(b.TargetHeightIR, b.TargetHeightRL, b.TargetHeightTemp));
+    EXPECT_EQ(std::tie(a.EDMMode, a.EDMTimeOut, a.EDMDistMin, a.EDMDistMax, a.EDMDistStdDev),
+              std::tie(b.EDMMode, b.EDMTimeOut, b.EDMDistMin, b.EDMDistMax, b.EDMDistStdDev));
+    EXPECT_EQ(std::tie(a.ToleranceHorzAngle, a.ToleranceVertAngle, a.ToleranceDistance),
+              std::tie(b.ToleranceHorzAngle, b.ToleranceVertAngle, b.ToleranceDistance));
+    const T2SearchSettings& s = a.Search;
+    const T2SearchSettings& t = b.Search;
+    EXPECT_EQ(std::tie(s.SearchMode, s.SearchRangeHorz, s.SearchRangeVert, s.SearchCenterHorz, s.SearchCenterVert,
+                  s.SearchAuto),
+              std::tie(t.SearchMode, t.SearchRangeHorz, t.SearchRangeVert, t.SearchCenterHorz, t.SearchCenterVert,
+                  t.SearchAuto));
+    EXPECT_EQ(std::tie(a.Radio.RadioConnection, a.Radio.RadioChannel, a.Radio.RadioAddressStation,
+                  a.Radio.RadioAddressRemote),
+              std::tie(b.Radio.RadioConnection, b.Radio.RadioChannel, b.Radio.RadioAddressStation,
+                  b.Radio.RadioAddressRemote));
+    EXPECT_EQ(std::tie(a.EGLLevel, a.UserAtInstrument), std::tie(b.EGLLevel, b.UserAtInstrument));
 }
 
 TEST_F(T2Profiles, RoundTripThroughThePrivateSettingsFile)
