@@ -29,12 +29,18 @@ struct ResourceTable {
     std::map<UINT, std::vector<MenuResourceItem>> menus;
     std::map<UINT, std::vector<std::string>> menuTexts; // owns the texts of `menus`
     std::map<UINT, IconObj*> sharedIcons; // LoadIcon results, never freed
+    // Shared icons of unregistered resources: handles already handed out
+    // stay valid.
+    std::vector<IconObj*> retiredIcons;
 };
 
 ResourceTable& Table()
 {
-    static ResourceTable t;
-    return t;
+    // Never destroyed: shared icons and cursors are handed out by handle for
+    // the life of the process (window classes keep them until the very end),
+    // and the table is what keeps them, reachable, until exit.
+    static ResourceTable* t = new ResourceTable;
+    return *t;
 }
 
 inline uint32_t* RowOf(cairo_surface_t* s, int y)
@@ -411,7 +417,11 @@ void UnregisterResource(UINT id)
     Table().menus.erase(id);
     Table().menuTexts.erase(id);
     // A shared icon already handed out stays valid.
-    Table().sharedIcons.erase(id);
+    auto shared = Table().sharedIcons.find(id);
+    if (shared != Table().sharedIcons.end()) {
+        Table().retiredIcons.push_back(shared->second);
+        Table().sharedIcons.erase(shared);
+    }
 }
 
 HICON LoadIcon(HINSTANCE instance, LPCSTR name)
