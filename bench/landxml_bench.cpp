@@ -16,6 +16,8 @@
 // proportion to its length: "ms_per_MB" stays about the same from row to
 // row (the parser used to scan an unfinished token again for every chunk,
 // so that 32 MB took 47 s).
+#include "FreshProcess.h"
+
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CLandXmlReader.h"
@@ -115,41 +117,6 @@ void BM_ExpatBaselineRead(benchmark::State& state)
 }
 BENCHMARK(BM_ExpatBaselineRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// What one fresh process measured and saw; sent back through a pipe.
-struct FreshResult {
-    double seconds = 0.0;
-    int points = 0;
-    int markers = 0;
-    char error[160] = {};
-};
-
-// Runs `work` in a child process forked for it alone, so that it meets the
-// memory a user's first read meets: pages the process has never touched
-// (on a virtual machine the dearest part of a large read).
-template <class Work> FreshResult RunInFreshProcess(Work work)
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        std::abort();
-    std::fflush(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(fds[0]);
-        const FreshResult result = work();
-        const ssize_t written = ::write(fds[1], &result, sizeof result);
-        ::_exit(written == ssize_t(sizeof result) ? 0 : 1);
-    }
-    ::close(fds[1]);
-    FreshResult result;
-    const ssize_t got = ::read(fds[0], &result, sizeof result);
-    ::close(fds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (got != ssize_t(sizeof result))
-        std::snprintf(result.error, sizeof result.error, "the child process ended without a result");
-    return result;
-}
-
 // In the child: the read a user starts, into the document of an
 // application with its map, so that every point is also drawn as a marker.
 FreshResult FirstReadInThisProcess(const std::string& path)
@@ -167,9 +134,9 @@ FreshResult FirstReadInThisProcess(const std::string& path)
         return result;
     }
     CCgPoints* set = theLandXmlDocument.GetCgPointsCollection()->Find("Bench");
-    result.points = set != nullptr ? set->GetPointMap().GetCount() : 0;
+    result.count = set != nullptr ? set->GetPointMap().GetCount() : 0;
     if (set != nullptr && set->GetSegmentKey() != 0 && scene_open_segment_by_key(set->GetSegmentKey()) != kSceneNoKey) {
-        result.markers = scene_show_existence("markers");
+        result.extra = scene_show_existence("markers");
         scene_close_segment();
     }
     return result;
@@ -195,7 +162,7 @@ void BM_ReadLandXml(benchmark::State& state)
             state.SkipWithError(read.error[0] != 0 ? read.error : baseline.error);
             return;
         }
-        if (read.points != kReadPoints || read.markers != kReadPoints) {
+        if (read.count != kReadPoints || read.extra != kReadPoints) {
             state.SkipWithError("the read did not file and draw every point");
             return;
         }
