@@ -2,6 +2,7 @@
 
 #include "platform/scene/SceneSegments.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace scene_detail {
@@ -232,6 +233,13 @@ int32_t Database::allocateSlot()
     }
     nodes.emplace_back();
     return static_cast<int32_t>(nodes.size() - 1);
+}
+
+void Database::reserveNodes(size_t more)
+{
+    const size_t wanted = std::min(nodes.size() + more, static_cast<size_t>(kMaxSlots));
+    if (wanted > nodes.capacity())
+        nodes.reserve(wanted);
 }
 
 void Database::link(int32_t ownerSlot, int32_t slot, int32_t& first, int32_t& last)
