@@ -18,6 +18,8 @@
 // leave the rows scattered in memory) cost nothing in cache misses, and the
 // comparator parses each text once.
 
+#include "GridBenchSupport.h"
+
 #include "platform/grid/GridCtrl.h"
 #include "platform/win/UiDriver.h"
 #include "ui/GridExtensions.h"
@@ -87,9 +89,7 @@ void PaintScreen(benchmark::State& state, int rows)
         benchmark::ClobberMemory();
     }
     state.counters["cells_asked"] = static_cast<double>(screen.grid.GetCallbackCount()) / state.iterations();
-    // A grid that is not shown paints nothing and asks for no cell.
-    if (screen.grid.GetCallbackCount() == 0)
-        state.SkipWithError("the paint asked for no cell: nothing was drawn");
+    ExpectCellsAsked(state, screen.grid);
 }
 
 void BM_PaintVirtualScreen_100k(benchmark::State& state)
@@ -115,8 +115,7 @@ void BM_ScrollToEndAndPaint_100k(benchmark::State& state)
         end = !end;
         screen.grid.OnDraw(&dc);
     }
-    if (screen.grid.GetCallbackCount() == 0)
-        state.SkipWithError("the paint asked for no cell: nothing was drawn");
+    ExpectCellsAsked(state, screen.grid);
 }
 BENCHMARK(BM_ScrollToEndAndPaint_100k)->Unit(benchmark::kMicrosecond);
 
