@@ -55,10 +55,5 @@ void CMetric::SetProjectUnits()
 {
     int defaults[kLandXmlRequiredUnitCount];
     ProjectDefaults(defaults);
-    for (int i = 0; i < kLandXmlRequiredUnitCount; ++i) {
-        m_units[i] = defaults[i];
-        m_has[i] = true;
-    }
-    SetAngularUnit(3);
-    SetDirectionUnit(3);
+    SetProjectUnitValues(defaults, m_units, m_has);
 }

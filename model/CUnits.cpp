@@ -121,6 +121,20 @@ void ReadUnitAttributes(const LandXmlUnitAttribute (&table)[kLandXmlUnitCount], 
     }
 }
 
+void SetProjectUnitValues(const int (&defaults)[kLandXmlRequiredUnitCount], int (&units)[kLandXmlUnitCount],
+    bool (&has)[kLandXmlUnitCount])
+{
+    for (int i = 0; i < kLandXmlRequiredUnitCount; ++i) {
+        units[i] = defaults[i];
+        has[i] = true;
+    }
+    // Angular and direction units: decimal degrees.
+    for (int i : { 8, 9 }) {
+        units[i] = 3;
+        has[i] = true;
+    }
+}
+
 void WriteUnitElement(const char* element, const LandXmlUnitAttribute (&table)[kLandXmlUnitCount],
     const int (&units)[kLandXmlUnitCount], const bool (&has)[kLandXmlUnitCount],
     const int (&defaults)[kLandXmlRequiredUnitCount], CLandXmlWriter& writer)

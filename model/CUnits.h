@@ -42,6 +42,10 @@ constexpr int kLandXmlRequiredUnitCount = 5;
 // Every unit attribute the file carries whose text its table knows.
 void ReadUnitAttributes(const LandXmlUnitAttribute (&table)[kLandXmlUnitCount], LandXmlAttributes attributes,
     int (&units)[kLandXmlUnitCount], bool (&has)[kLandXmlUnitCount]);
+// Sets the required units to `defaults` and the angular and direction units
+// to decimal degrees: the units a save adds to a document without any.
+void SetProjectUnitValues(const int (&defaults)[kLandXmlRequiredUnitCount], int (&units)[kLandXmlUnitCount],
+    bool (&has)[kLandXmlUnitCount]);
 // "<element", every set unit, then each required unit that is not set (or
 // is "null", which the schema does not allow) with its value from
 // `defaults`, then the end tag: a file read and saved again keeps the
