@@ -26,10 +26,11 @@ protected:
         CLandXmlReader reader;
         return reader.ReadFile(CString(path), &theLandXmlDocument);
     }
-    // xmllint's verdict: empty when the file is valid, else its report.
-    static std::string SchemaErrors(const std::string& path, const char* schema = "LandXML-1.0.xsd")
+    // xmllint's verdict: empty when the file is valid, else its report
+    // (kept in the test's folder, never beside a fixture).
+    std::string SchemaErrors(const std::string& path, const char* schema = "LandXML-1.0.xsd") const
     {
-        const std::string report = path + ".lint";
+        const std::string report = PathIn("schema.lint");
         const std::string command = "xmllint --noout --schema '" + TestData(schema) + "' '" + path
             + "' > '" + report + "' 2>&1";
         const int status = std::system(command.c_str());
