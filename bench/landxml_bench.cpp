@@ -11,6 +11,14 @@
 // its fastest run divided by the baseline's fastest run; the fastest runs
 // are the ones least disturbed by other work on the machine.
 //
+// Measured on a loaded virtual machine: the read 1.85-1.95 times expat
+// (0.56-0.62 s); half of it is expat's own parse, a sixth the kernel
+// handing out the model's fresh pages, and the rest making, naming and
+// filing the points and drawing their markers. With the model's blocks in
+// huge pages faulted in up front it was 1.8-7.5 times (a fresh huge page
+// cost the host's backing at some 64 MB/s). The save 1.5-2.0 times the
+// plain synced write.
+//
 // A file of one long attribute (4, 8 and 15 MB, below the reader's limit
 // of 16 MB for one value) is read to show that one token costs time in
 // proportion to its length: "ms_per_MB" stays about the same from row to
