@@ -8,8 +8,9 @@
 // (the counter "vs_shapelib" of BM_OpenAndReadInNameTagOrder), and an open
 // under 0.5 s; BM_FirstOpenAndReadInFreshProcess measures both as a user
 // meets them, the first open of a fresh process against shapelib's first
-// read in another ("vs_shapelib", "open_ms"). Measured 0.8-0.9 times
-// in-process and in a fresh one: the open reads the file a megabyte
+// read in another ("vs_shapelib", "open_ms"). Measured 0.7-1.4 times on a
+// loaded machine (medians about 1.0), the open 40-60 ms: the open reads the
+// file a megabyte
 // at a time, sorts the index on the eight bytes where the keys differ, and
 // takes the sort as its own check; a walk steps on from where it stands;
 // fixed-decimal numbers are read without strtod.
