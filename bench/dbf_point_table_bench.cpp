@@ -10,10 +10,9 @@
 // meets them, the first open of a fresh process against shapelib's first
 // read in another ("vs_shapelib", "open_ms"). Measured 0.7-1.4 times on a
 // loaded machine (medians about 1.0), the open 40-60 ms: the open reads the
-// file a megabyte
-// at a time, sorts the index on the eight bytes where the keys differ, and
-// takes the sort as its own check; a walk steps on from where it stands;
-// fixed-decimal numbers are read without strtod.
+// file a megabyte at a time, sorts the index on the eight bytes where the
+// keys differ, and takes the sort as its own check; a walk steps on from
+// where it stands; fixed-decimal numbers are read without strtod.
 //
 // A table written by another program (IDs left-aligned, 500,000 points):
 // its first open rewrites the IDs right-aligned; goal within 1.5 times an
