@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 namespace scene_detail {
 
@@ -237,9 +238,15 @@ int32_t Database::allocateSlot()
 
 void Database::reserveNodes(size_t more)
 {
-    const size_t wanted = std::min(nodes.size() + more, static_cast<size_t>(kMaxSlots));
-    if (wanted > nodes.capacity())
+    const size_t wanted = std::min(nodes.size() + std::min(more, static_cast<size_t>(kMaxSlots)),
+        static_cast<size_t>(kMaxSlots));
+    if (wanted <= nodes.capacity())
+        return;
+    // Only a hint: without the memory the table grows as it is filled.
+    try {
         nodes.reserve(wanted);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void Database::link(int32_t ownerSlot, int32_t slot, int32_t& first, int32_t& last)
