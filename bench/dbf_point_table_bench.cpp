@@ -6,10 +6,13 @@
 // Goals: the open and the ordered read together (the open builds the
 // index) within 1.5 times shapelib's read of every field of every record
 // (the counter "vs_shapelib" of BM_OpenAndReadInNameTagOrder), and an open
-// under 0.5 s. Measured 0.8-0.9 times: the open reads the file a megabyte
-// at a time, sorts the index on the eight bytes where the keys differ, and
-// takes the sort as its own check; a walk steps on from where it stands;
-// fixed-decimal numbers are read without strtod.
+// under 0.5 s; BM_FirstOpenAndReadInFreshProcess measures both as a user
+// meets them, the first open of a fresh process against shapelib's first
+// read in another ("vs_shapelib", "open_ms"). Measured 0.7-1.4 times on a
+// loaded machine (medians about 1.0), the open 40-60 ms: the open reads the
+// file a megabyte at a time, sorts the index on the eight bytes where the
+// keys differ, and takes the sort as its own check; a walk steps on from
+// where it stands; fixed-decimal numbers are read without strtod.
 //
 // A table written by another program (IDs left-aligned, 500,000 points):
 // its first open rewrites the IDs right-aligned; goal within 1.5 times an
@@ -22,6 +25,8 @@
 // texts and rare fields), goes into the ID map, gets its feature code and
 // a handle, and has its marker drawn into the map's scene; the table's part
 // is the open and read measured here.
+#include "FreshProcess.h"
+
 #include "model/CCgPoint.h"
 #include "model/CPointTable.h"
 #include "platform/dbf/Data4.h"
@@ -284,6 +289,60 @@ void BM_OpenAndReadInNameTagOrder(benchmark::State& state)
     state.counters["vs_shapelib"] = best / s.shapelibSeconds;
     state.counters["shapelib_ms"] = s.shapelibSeconds * 1000.0;
 }
+
+// The open and the ordered read as a surveyor meets them: the first in a
+// fresh process, paired with shapelib's read in a fresh process of its own
+// run just before it; "vs_shapelib" is the median of the pairs' ratios and
+// "open_ms" the median of the opens alone.
+void BM_FirstOpenAndReadInFreshProcess(benchmark::State& state)
+{
+    EnsureTable();
+    Setup& s = Bench();
+    std::vector<double> ratios;
+    std::vector<double> opens;
+    for (auto _ : state) {
+        const FreshResult baseline = RunInFreshProcess([&s] {
+            FreshResult result;
+            const auto start = std::chrono::steady_clock::now();
+            result.count = ShapelibRead(s.path);
+            result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            return result;
+        });
+        const FreshResult ours = RunInFreshProcess([&s] {
+            FreshResult result;
+            const auto start = std::chrono::steady_clock::now();
+            CPointTable table;
+            if (table.Open(s.path.c_str()) != 1) {
+                std::snprintf(result.error, sizeof result.error, "the point table does not open");
+                return result;
+            }
+            const auto opened = std::chrono::steady_clock::now();
+            Data4 data = s.app.GetDbfContext()->GetCode4().data("Alias");
+            result.count = EngineReadInNameOrder(data);
+            const auto end = std::chrono::steady_clock::now();
+            result.seconds = std::chrono::duration<double>(end - start).count();
+            result.extra = static_cast<long>(std::chrono::duration<double>(opened - start).count() * 1e6);
+            return result;
+        });
+        if (baseline.error[0] != 0 || ours.error[0] != 0) {
+            state.SkipWithError(ours.error[0] != 0 ? ours.error : baseline.error);
+            return;
+        }
+        // Both read every record: the count includes the record count.
+        if (ours.count < kPoints || baseline.count < kPoints) {
+            state.SkipWithError("a read did not reach every record");
+            return;
+        }
+        state.SetIterationTime(ours.seconds);
+        ratios.push_back(ours.seconds / baseline.seconds);
+        opens.push_back(static_cast<double>(ours.extra) / 1000.0);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::sort(opens.begin(), opens.end());
+    state.counters["vs_shapelib"] = ratios[ratios.size() / 2];
+    state.counters["open_ms"] = opens[opens.size() / 2];
+}
+BENCHMARK(BM_FirstOpenAndReadInFreshProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 // The large tables: one written as another program writes it (no index,
 // IDs left-aligned), kept untouched, and a working copy of it.

@@ -7,7 +7,11 @@
 // Both draw on the map: every segment is one piece of map geometry (the map
 // view is made on no window, so the scene is built and nothing is painted).
 //
-// Goals: the load and the 1,000 additions each under 1 s.
+// Goals: the load and the 1,000 additions each under 1 s. Each addition
+// waits for the disk to sync the table, as in the field; the counters of
+// the additions split their wall time into those syncs and the rest.
+#include "SyncCost.h"
+
 #include "foundation/cogo_fcf.h"
 #include "foundation/cogo_job.h"
 #include "foundation/cogo_point.h"
@@ -154,6 +158,7 @@ void BM_AddThousandPointsToOneFigure(benchmark::State& state)
 {
     Project project;
     project.MakeTable();
+    SyncCost syncs;
     for (auto _ : state) {
         state.PauseTiming();
         CFigureDatabase figures;
@@ -161,15 +166,20 @@ void BM_AddThousandPointsToOneFigure(benchmark::State& state)
         cogo_point_rec first = project.Record(kPoints + 1);
         FigureRecord* figure = figures.AddPointToFigure(&first, LineCommandStraight, nullptr, nullptr, 0, 0);
         state.ResumeTiming();
+        syncs.Start();
         for (int i = 2; i <= kAdded; ++i) {
             cogo_point_rec record = project.Record(kPoints + i);
             figures.AddPointToFigure(&record, LineCommandStraight, nullptr, figure, 0, 0);
         }
+        syncs.Stop();
         state.PauseTiming();
         state.counters["nodes"] = figure->node_count;
+        if (figure->node_count != kAdded)
+            state.SkipWithError("not every point was added to the figure");
         figures.DeleteFigure(figure, true);
         state.ResumeTiming();
     }
+    syncs.Report(state, static_cast<double>(state.iterations()) * (kAdded - 1));
 }
 BENCHMARK(BM_AddThousandPointsToOneFigure)->Unit(benchmark::kMillisecond)->Iterations(2);
 

@@ -108,10 +108,16 @@ struct Harness {
     std::unique_ptr<CGPSDlgLinkInfo> link;
 };
 
+// Made by the first benchmark and torn down by main while the window layer
+// still stands: the calling thread's message queue is one of the thread's
+// own objects, which exit destroys before any static one.
+std::unique_ptr<Harness> g_harness;
+
 Harness& Shared()
 {
-    static Harness harness;
-    return harness;
+    if (!g_harness)
+        g_harness = std::make_unique<Harness>();
+    return *g_harness;
 }
 
 void BM_RecordCopy(benchmark::State& state)
@@ -119,7 +125,10 @@ void BM_RecordCopy(benchmark::State& state)
     Harness& h = Shared();
     CGnssData copy;
     for (auto _ : state) {
-        h.controller->GetData(copy);
+        if (h.controller->GetData(copy) != 1) {
+            state.SkipWithError("the controller has no record to copy");
+            return;
+        }
         benchmark::DoNotOptimize(copy.GetSourceTable()->GetCount());
     }
 }
@@ -130,6 +139,15 @@ void BM_PositionInformationTick(benchmark::State& state)
     Harness& h = Shared();
     for (auto _ : state)
         h.position->UpdateValues();
+    // A tick without the controller's record returns before it shows
+    // anything.
+    CGridCtrl& grid = h.position->GetGrid();
+    int shown = 0;
+    for (int row = 0; row < grid.GetRowCount(); ++row)
+        shown += grid.GetItemText(row, 1).IsEmpty() ? 0 : 1;
+    state.counters["values"] = shown;
+    if (shown == 0)
+        state.SkipWithError("the position dialog shows no values: the tick did nothing");
 }
 BENCHMARK(BM_PositionInformationTick)->Unit(benchmark::kMillisecond);
 
@@ -140,7 +158,20 @@ void BM_LinkInformationTick(benchmark::State& state)
     for (auto _ : state)
         h.link->UpdateValues();
     state.counters["rows"] = h.link->GetGrid().GetRowCount();
+    if (h.link->GetGrid().GetRowCount() <= 1)
+        state.SkipWithError("the link dialog shows no rows: the tick did nothing");
 }
 BENCHMARK(BM_LinkInformationTick)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    g_harness.reset();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -5,15 +5,21 @@
 //
 // Baselines in the same process: a paint of a 20-row grid of the same
 // shape (a screen of a 100,000-row grid should cost the same, since rows
-// off screen are never touched) and std::stable_sort of the same 100,000
-// texts in text order (set against the grid's sort with the text
-// comparison; the numeric comparison costs more per call).
+// off screen are never touched), and std::stable_sort of the same 100,000
+// IDs as std::string in their own order, run just before each grid sort
+// (BM_SortPointIds_100k prints the median of the pairs' ratios as
+// "vs_baseline"). The grid's sort with the text comparison and a
+// std::stable_sort through the grid's cells with that same comparison show
+// what the sort itself costs apart from the comparator.
 //
 // Goal: the point-ID sort (BM_SortPointIds_100k) within 3 times the
-// standard library's stable sort of the same keys. Measured 2.1-2.3 times:
-// the grid sorts copies of the column's cells laid side by side, so that
-// earlier sorts (which leave the rows scattered in memory) cost nothing in
-// cache misses, and the comparator parses each text once.
+// standard library's stable sort of the same keys; measured 2.0-2.1 times
+// on a loaded machine. The grid sorts copies
+// of the column's cells laid side by side, so that earlier sorts (which
+// leave the rows scattered in memory) cost nothing in cache misses, and the
+// comparator parses each text once.
+
+#include "GridBenchSupport.h"
 
 #include "platform/grid/GridCtrl.h"
 #include "platform/win/UiDriver.h"
@@ -22,6 +28,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -83,6 +90,7 @@ void PaintScreen(benchmark::State& state, int rows)
         benchmark::ClobberMemory();
     }
     state.counters["cells_asked"] = static_cast<double>(screen.grid.GetCallbackCount()) / state.iterations();
+    ExpectCellsAsked(state, screen.grid);
 }
 
 void BM_PaintVirtualScreen_100k(benchmark::State& state)
@@ -108,6 +116,7 @@ void BM_ScrollToEndAndPaint_100k(benchmark::State& state)
         end = !end;
         screen.grid.OnDraw(&dc);
     }
+    ExpectCellsAsked(state, screen.grid);
 }
 BENCHMARK(BM_ScrollToEndAndPaint_100k)->Unit(benchmark::kMicrosecond);
 
@@ -133,19 +142,47 @@ std::vector<std::string> PointIds()
     return ids;
 }
 
+// The bare baseline the goal names: std::stable_sort of the same texts as
+// std::string in their own order.
+double StableSortStringsSeconds(const std::vector<std::string>& ids)
+{
+    std::vector<std::string> copy = ids;
+    const auto start = std::chrono::steady_clock::now();
+    std::stable_sort(copy.begin(), copy.end());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(copy.data());
+    return seconds;
+}
+
+// Each grid sort is paired with the bare sort run just before it;
+// "vs_baseline" is the median of the pairs' ratios.
 void BM_SortPointIds_100k(benchmark::State& state)
 {
     std::vector<std::string> ids = PointIds();
     CGridCtrl grid(kRows + 1, 2, 1, 0);
+    std::vector<double> ratios;
     for (auto _ : state) {
-        state.PauseTiming();
         for (int i = 0; i < kRows; ++i)
             grid.SetItemText(i + 1, 0, ids[static_cast<size_t>(i)].c_str());
-        state.ResumeTiming();
+        const double baseline = StableSortStringsSeconds(ids);
+        const auto start = std::chrono::steady_clock::now();
         grid.SortItems(&CompareGridNumbers, 0, TRUE);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(seconds);
+        ratios.push_back(seconds / baseline);
     }
+    // The sort did its work: the IDs stand in the comparator's order.
+    for (int row = 2; row <= kRows; ++row)
+        if (CompareGridNumbers(reinterpret_cast<LPARAM>(grid.GetCell(row - 1, 0)),
+                reinterpret_cast<LPARAM>(grid.GetCell(row, 0)), 0)
+            > 0) {
+            state.SkipWithError("the rows are not in point-ID order");
+            return;
+        }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["vs_baseline"] = ratios[ratios.size() / 2];
 }
-BENCHMARK(BM_SortPointIds_100k)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortPointIds_100k)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(15);
 
 // The grid's sort with the plain text comparison, to set against the
 // standard library's sort of the same texts below.

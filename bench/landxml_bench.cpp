@@ -1,22 +1,36 @@
-// LandXML read and write against plain baselines run in the same process:
-// reading 500,000 CgPoints (a file of about 50 MB) against expat alone
+// LandXML read and write against plain baselines run in the same program:
+// reading 500,000 CgPoints (a file of about 46 MB) against expat alone
 // parsing the same bytes with empty handlers, and saving 100,000 points
 // against a plain buffered write of the same bytes.
 //
-// Each measured benchmark reports "vs_baseline" (goal: 2 or less): the read
-// as the median ratio of runs paired with a baseline run, the save as its
-// fastest run divided by the baseline's fastest run; the fastest runs are
-// the ones least disturbed by other work on the machine.
+// Each measured benchmark reports "vs_baseline" (goal: 2 or less). The read
+// is the first read of a fresh process into an application with its map
+// (every point filed and drawn as a marker), as a surveyor opening a file
+// meets it, and each is paired with a bare expat parse in a fresh process
+// of its own; "vs_baseline" is the median of the pairs' ratios. The save is
+// its fastest run divided by the baseline's fastest run; the fastest runs
+// are the ones least disturbed by other work on the machine.
+//
+// Measured on a loaded virtual machine: the read 1.85-1.95 times expat
+// (0.56-0.62 s); half of it is expat's own parse, a sixth the kernel
+// handing out the model's fresh pages, and the rest making, naming and
+// filing the points and drawing their markers. With the model's blocks in
+// huge pages faulted in up front it was 1.8-7.5 times (a fresh huge page
+// cost the host's backing at some 64 MB/s). The save 1.5-2.0 times the
+// plain synced write.
 //
 // A file of one long attribute (4, 8 and 15 MB, below the reader's limit
 // of 16 MB for one value) is read to show that one token costs time in
 // proportion to its length: "ms_per_MB" stays about the same from row to
 // row (the parser used to scan an unfinished token again for every chunk,
 // so that 32 MB took 47 s).
+#include "FreshProcess.h"
+
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CLandXmlReader.h"
 #include "platform/base/ResourceText.h"
+#include "platform/scene/Scene.h"
 #include "shell/KestrelwickApp.h"
 
 #include <benchmark/benchmark.h>
@@ -26,7 +40,9 @@
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
+#include <memory>
 #include <string>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -64,7 +80,7 @@ struct Setup {
         std::string command = "rm -rf " + folder;
         if (std::system(command.c_str()) != 0) { }
     }
-    CKestrelwickApp app;
+    std::unique_ptr<CKestrelwickApp> app = std::make_unique<CKestrelwickApp>();
     std::string folder;
     std::string readFile;
 };
@@ -109,40 +125,67 @@ void BM_ExpatBaselineRead(benchmark::State& state)
 }
 BENCHMARK(BM_ExpatBaselineRead)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Each read is paired with a bare expat parse run just before it, and
-// "vs_baseline" is the median of the pairs' ratios: the speed of a shared
-// machine drifts over seconds, and a pair sees the same speed.
+// In the child: the read a user starts, into the document of an
+// application with its map, so that every point is also drawn as a marker.
+FreshResult FirstReadInThisProcess(const std::string& path)
+{
+    FreshResult result;
+    CKestrelwickApp* app = TheSetup().app.get();
+    app->CreateMapView(nullptr);
+    theLandXmlDocument.BuildDisplay(false);
+    const auto start = std::chrono::steady_clock::now();
+    CLandXmlReader reader;
+    const int read = reader.ReadFile(CString(path), &theLandXmlDocument);
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (read != 1) {
+        std::snprintf(result.error, sizeof result.error, "read failed");
+        return result;
+    }
+    CCgPoints* set = theLandXmlDocument.GetCgPointsCollection()->Find("Bench");
+    result.count = set != nullptr ? set->GetPointMap().GetCount() : 0;
+    if (set != nullptr && set->GetSegmentKey() != 0 && scene_open_segment_by_key(set->GetSegmentKey()) != kSceneNoKey) {
+        result.extra = scene_show_existence("markers");
+        scene_close_segment();
+    }
+    return result;
+}
+
+// Each read runs as the first read of a fresh process and is paired with a
+// bare expat parse in a fresh process of its own, run just before it;
+// "vs_baseline" is the median of the pairs' ratios (the speed of a shared
+// machine drifts over seconds, and a pair sees the same speed).
 void BM_ReadLandXml(benchmark::State& state)
 {
     const std::string& path = TheSetup().readFile;
     std::vector<double> ratios;
+    double fastest = 0.0;
     for (auto _ : state) {
-        state.PauseTiming();
-        theLandXmlDocument.BuildDisplay(false);
-        double baseline = ExpatParseSeconds(path, state);
-        state.ResumeTiming();
-        auto start = std::chrono::steady_clock::now();
-        CLandXmlReader reader;
-        if (reader.ReadFile(CString(path), &theLandXmlDocument) != 1)
-            state.SkipWithError("read failed");
-        double run = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        ratios.push_back(run / baseline);
-        state.PauseTiming();
-        CCgPoints* set = theLandXmlDocument.GetCgPointsCollection()->Find("Bench");
-        if (set == nullptr || set->GetPointMap().GetCount() != kReadPoints)
-            state.SkipWithError("points missing");
-        theLandXmlDocument.BuildDisplay(false); // frees the points outside the timing
-        state.ResumeTiming();
+        const FreshResult baseline = RunInFreshProcess([&path, &state] {
+            FreshResult result;
+            result.seconds = ExpatParseSeconds(path, state);
+            return result;
+        });
+        const FreshResult read = RunInFreshProcess([&path] { return FirstReadInThisProcess(path); });
+        if (read.error[0] != 0 || baseline.error[0] != 0) {
+            state.SkipWithError(read.error[0] != 0 ? read.error : baseline.error);
+            return;
+        }
+        if (read.count != kReadPoints || read.extra != kReadPoints) {
+            state.SkipWithError("the read did not file and draw every point");
+            return;
+        }
+        state.SetIterationTime(read.seconds);
+        ratios.push_back(read.seconds / baseline.seconds);
+        if (fastest == 0.0 || read.seconds < fastest)
+            fastest = read.seconds;
     }
     if (ratios.empty())
         return;
-    // The process's first read also pays for memory the system has never
-    // handed out before, which on a virtual machine costs most.
-    state.counters["first_vs_baseline"] = ratios.front();
     std::sort(ratios.begin(), ratios.end());
     state.counters["vs_baseline"] = ratios[ratios.size() / 2];
+    state.counters["fastest_s"] = fastest;
 }
-BENCHMARK(BM_ReadLandXml)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_ReadLandXml)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 struct WriteData {
     WriteData()

@@ -178,18 +178,42 @@ void BM_MapPickUnderCursor(benchmark::State& state)
     auto* op = new CNDCOpSelectAperture(p.view, 4);
     p.view->SetCurrentOperator(op);
     p.app->SetReady(0); // the redraw after the pick is not part of it
-    int x = 0;
-    for (auto _ : state) {
+    // The pick at the cursor: the kit's selection and its resolution to a
+    // point; with no screen position there is no chooser popup to wait for.
+    auto pick = [&p, op](int x) {
         HEventInfo event(p.view);
-        event.SetPoint(HEventLeftButtonDown, 300 + (x++ % 1300), 540, HEventFlagLeftButton);
-        // The kit's selection and its resolution to a point; with no screen
-        // position there is no chooser popup to wait for.
+        event.SetPoint(HEventLeftButtonDown, x, kHeight / 2, HEventFlagLeftButton);
         op->HOpSelectAperture::OnLButtonDown(event);
-        benchmark::DoNotOptimize(p.view->PickElement(p.view->GetSelection(), nullptr));
+        CLandXmlElement* element = p.view->PickElement(p.view->GetSelection(), nullptr);
         p.view->ClearSelection();
+        return element;
+    };
+    // Cursor positions along the window's middle row where a point lies
+    // within the aperture (found outside the timing): every timed pick then
+    // resolves a point, as a surveyor's tap on a point does.
+    std::vector<int> columns;
+    for (int x = 300; x < 1600; x += 7)
+        if (pick(x) != nullptr)
+            columns.push_back(x);
+    if (columns.empty()) {
+        p.app->SetReady(1);
+        p.view->SetCurrentOperator(nullptr);
+        state.SkipWithError("no point lies under the window's middle row");
+        return;
+    }
+    size_t next = 0;
+    long picked = 0;
+    for (auto _ : state) {
+        CLandXmlElement* element = pick(columns[next++ % columns.size()]);
+        benchmark::DoNotOptimize(element);
+        picked += element != nullptr ? 1 : 0;
     }
     p.app->SetReady(1);
     p.view->SetCurrentOperator(nullptr);
+    state.counters["picked"] = static_cast<double>(picked);
+    // A pick that finds no point resolves nothing and measures little.
+    if (picked < static_cast<long>(state.iterations()))
+        state.SkipWithError("a pick found no point under the cursor");
 }
 BENCHMARK(BM_MapPickUnderCursor)->Unit(benchmark::kMillisecond);
 
@@ -246,13 +270,17 @@ void BM_SplineFigureAtViewRes(benchmark::State& state)
     }
     const SceneKey segment = scene_open_segment("/include library/bench spline");
     scene_close_segment();
+    SceneKey drawn = kSceneNoKey;
     for (auto _ : state) {
         scene_open_segment_by_key(segment);
         scene_flush_contents(".", "geometry");
-        benchmark::DoNotOptimize(p.model->InsertSplineSegment(&nodes[0]));
+        drawn = p.model->InsertSplineSegment(&nodes[0]);
+        benchmark::DoNotOptimize(drawn);
         scene_close_segment();
     }
     p.app->SetViewRes(256);
+    if (drawn == kSceneNoKey)
+        state.SkipWithError("the spline figure was not drawn");
 }
 BENCHMARK(BM_SplineFigureAtViewRes)->Arg(1)->Arg(4)->Arg(16)->Arg(64)->Arg(256)->Arg(1024)->Arg(4096)
     ->Unit(benchmark::kMillisecond);

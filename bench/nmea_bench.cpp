@@ -47,6 +47,11 @@ void BM_ParseAndPublish(benchmark::State& state)
         for (const std::string& s : sentences)
             benchmark::DoNotOptimize(receiver.ParseMessage(s.c_str(), static_cast<int>(s.size())));
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(sentences.size()));
+    // Sentences dropped at their checksum would be timed as parsed.
+    CGnssData published;
+    if (receiver.GetBadChecksumCount() != 0 || receiver.GetPublishedData(published) != 1
+        || published.GetSolution()->Latitude >= -37.0)
+        state.SkipWithError("the sentences were not parsed and published");
 }
 BENCHMARK(BM_ParseAndPublish);
 

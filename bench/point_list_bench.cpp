@@ -7,6 +7,8 @@
 // a table of 20 points (a screen of the large table should cost about the
 // same, since rows off screen are never read).
 
+#include "GridBenchSupport.h"
+
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CPointDatabase.h"
@@ -93,6 +95,7 @@ void PaintScreen(benchmark::State& state, int count)
         project.grid.OnDraw(&dc);
     state.counters["cells_asked"]
         = static_cast<double>(project.grid.GetCallbackCount()) / static_cast<double>(state.iterations());
+    ExpectCellsAsked(state, project.grid);
 }
 
 void BM_PointListPaintScreen_100k(benchmark::State& state)
@@ -111,12 +114,14 @@ void BM_PointListScrollToEndAndPaint_100k(benchmark::State& state)
 {
     Project project(kPoints);
     CClientDC dc(&project.grid);
+    project.grid.ResetCallbackCount();
     bool end = false;
     for (auto _ : state) {
         project.grid.SendMessage(WM_VSCROLL, end ? SB_TOP : SB_BOTTOM, 0);
         end = !end;
         project.grid.OnDraw(&dc);
     }
+    ExpectCellsAsked(state, project.grid);
 }
 BENCHMARK(BM_PointListScrollToEndAndPaint_100k)->Unit(benchmark::kMicrosecond);
 
@@ -125,6 +130,9 @@ void BM_PointListFill_100k(benchmark::State& state)
     Project project(kPoints);
     for (auto _ : state)
         project.points->FillGrid(&project.grid, 0);
+    // A row for every point under the header row.
+    if (project.grid.GetRowCount() != kPoints + 1)
+        state.SkipWithError("the grid does not list every point");
 }
 BENCHMARK(BM_PointListFill_100k)->Unit(benchmark::kMillisecond);
 
@@ -132,11 +140,13 @@ void BM_PointListSortByNorthAndPaint_100k(benchmark::State& state)
 {
     Project project(kPoints);
     CClientDC dc(&project.grid);
+    project.grid.ResetCallbackCount();
     for (auto _ : state) {
         // Northing up, then down: each click sorts the table anew.
         project.points->OnGridHeaderClick(&project.grid, 0, 1);
         project.grid.OnDraw(&dc);
     }
+    ExpectCellsAsked(state, project.grid);
 }
 BENCHMARK(BM_PointListSortByNorthAndPaint_100k)->Unit(benchmark::kMillisecond);
 

@@ -8,7 +8,9 @@
 // (the map view is made on no window: the scene is built, nothing is
 // painted).
 //
-// Goals: load under 1 s; a store under 2 ms including the flush; the import
+// Goals: load under 1 s; a store under 2 ms including the flush (the
+// store's counters split its wall time into the disk syncs and the rest,
+// for a disk that is slow to sync); the import
 // under 2 s; a nearest-point search under 1 ms.
 //
 // Where a load of 100,000 points goes (about 0.25-0.3 s here, some 3 times
@@ -16,13 +18,15 @@
 // table's own open and ordered read at about shapelib's speed): of the
 // samples in the load, the table's open is 15%; turning each record into a
 // point (its nine texts trimmed and copied, its numbers parsed) about 50%;
-// making the point objects (the slab pool's huge pages touched for the
-// first time) 20%; drawing each marker in its code's style 20%, a third of
+// making the point objects (the slab pool's pages touched for the first
+// time) 20%; drawing each marker in its code's style 20%, a third of
 // it looking up the "No Desc" text once per point. Freeing the previous
 // project's points, also timed here, adds some 15% on top. The texts that
 // have no resource entry are no longer logged line by line (the log keeps
 // nothing): with the resource table attached, as in the program, that
 // alone took half the load.
+#include "SyncCost.h"
+
 #include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
@@ -122,10 +126,14 @@ void BM_LoadProject100k(benchmark::State& state)
 }
 BENCHMARK(BM_LoadProject100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Each store waits for the disk (the table's record and header synced), as
+// in the field; the counters say how much of the wall time that is.
 void BM_StoreOneByOne(benchmark::State& state)
 {
     Project project;
     int next = 1;
+    SyncCost syncs;
+    syncs.Start();
     for (auto _ : state) {
         cogo_point_rec rec {};
         std::snprintf(rec.id, sizeof rec.id, "%d", next);
@@ -134,6 +142,10 @@ void BM_StoreOneByOne(benchmark::State& state)
         ++next;
         benchmark::DoNotOptimize(project.db.StorePoint(&rec, 0, 0, 1, 0, 0, 1, 0, 0, 1));
     }
+    syncs.Stop();
+    syncs.Report(state, static_cast<double>(state.iterations()));
+    if (project.db.GetPointCount() != next - 1)
+        state.SkipWithError("not every point was stored");
 }
 BENCHMARK(BM_StoreOneByOne)->Unit(benchmark::kMicrosecond)->Iterations(10000);
 

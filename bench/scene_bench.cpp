@@ -82,6 +82,21 @@ void addPolylines(int count, Lcg& random)
 struct Canvas {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);
     cairo_t* cr = cairo_create(surface);
+    // Pixels of the last drawing in the colour: a render that drew nothing
+    // leaves none in the geometry's colours.
+    long PixelsOf(uint32_t rgb)
+    {
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        long count = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<size_t>(y) * stride);
+            for (int x = 0; x < kWidth; ++x)
+                count += (row[x] & 0xFFFFFF) == rgb;
+        }
+        return count;
+    }
     ~Canvas()
     {
         cairo_destroy(cr);
@@ -91,16 +106,19 @@ struct Canvas {
 
 void BM_InsertMarkers(benchmark::State& state)
 {
+    long failed = 0;
     for (auto _ : state) {
         state.PauseTiming();
         scene_reset_system();
         scene_open_segment("/points");
         state.ResumeTiming();
         for (int64_t i = 0; i < state.range(0); ++i)
-            benchmark::DoNotOptimize(scene_insert_marker(static_cast<double>(i), 2.0 * i, 0.0));
+            failed += scene_insert_marker(static_cast<double>(i), 2.0 * i, 0.0) == kSceneNoKey;
         scene_close_segment();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    if (failed != 0)
+        state.SkipWithError("an insert made no marker");
 }
 BENCHMARK(BM_InsertMarkers)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
@@ -128,16 +146,19 @@ BENCHMARK(BM_LookUpMarkers)->Arg(1000000)->Unit(benchmark::kMillisecond);
 void BM_InsertPolylines(benchmark::State& state)
 {
     float points[12] = { 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0 };
+    long failed = 0;
     for (auto _ : state) {
         state.PauseTiming();
         scene_reset_system();
         scene_open_segment("/lines");
         state.ResumeTiming();
         for (int64_t i = 0; i < state.range(0); ++i)
-            benchmark::DoNotOptimize(scene_insert_polyline(4, points));
+            failed += scene_insert_polyline(4, points) == kSceneNoKey;
         scene_close_segment();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    if (failed != 0)
+        state.SkipWithError("an insert made no polyline");
 }
 BENCHMARK(BM_InsertPolylines)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
@@ -195,6 +216,8 @@ void BM_RenderMarkers(benchmark::State& state)
     for (auto _ : state)
         scene_render(window, canvas.cr, kWidth, kHeight);
     state.SetItemsProcessed(state.iterations() * 100000);
+    if (canvas.PixelsOf(0xFF0000) == 0)
+        state.SkipWithError("the render drew no marker");
 }
 BENCHMARK(BM_RenderMarkers)->Unit(benchmark::kMillisecond);
 
@@ -209,6 +232,8 @@ void BM_RenderMarkersAndPolylines(benchmark::State& state)
     for (auto _ : state)
         scene_render(window, canvas.cr, kWidth, kHeight);
     state.SetItemsProcessed(state.iterations() * 110000);
+    if (canvas.PixelsOf(0xFF0000) == 0 || canvas.PixelsOf(0x0000FF) == 0)
+        state.SkipWithError("the render drew no marker or no line");
 }
 BENCHMARK(BM_RenderMarkersAndPolylines)->Unit(benchmark::kMillisecond);
 
@@ -226,6 +251,8 @@ void BM_PickAtPoint(benchmark::State& state)
         benchmark::DoNotOptimize(found);
     }
     state.counters["found"] = found;
+    if (found == 0)
+        state.SkipWithError("the pick found nothing");
 }
 BENCHMARK(BM_PickAtPoint)->Unit(benchmark::kMillisecond);
 
@@ -233,19 +260,22 @@ BENCHMARK(BM_PickAtPoint)->Unit(benchmark::kMillisecond);
 // doubling, so the time per point stays flat as the line grows.
 void BM_DpInkPoints(benchmark::State& state)
 {
+    long failed = 0;
     for (auto _ : state) {
         state.PauseTiming();
         scene_open_segment("/ink");
         scene_restart_ink();
         state.ResumeTiming();
         for (int64_t i = 0; i < state.range(0); ++i)
-            benchmark::DoNotOptimize(dp_insert_ink(".", 500000.0 + i, 4000000.0 + i, 10.0));
+            failed += dp_insert_ink(".", 500000.0 + i, 4000000.0 + i, 10.0) == kSceneNoKey;
         state.PauseTiming();
         scene_close_segment();
         dp_delete_segment("/ink");
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+    if (failed != 0)
+        state.SkipWithError("a point was not inked");
 }
 BENCHMARK(BM_DpInkPoints)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,30 @@
 #include "model/CImperial.h"
 
+#include "foundation/UnitsSettings.h"
 #include "model/CLandXmlWriter.h"
+#include "model/CUnits.h"
 #include "model/LandXmlEnums.h"
+#include "shell/KestrelwickApp.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+const LandXmlUnitAttribute kImperialUnits[kLandXmlUnitCount] = {
+    { "areaUnit", ParseImperialAreaUnit, WriteImperialAreaUnit },
+    { "linearUnit", ParseImperialLinearUnit, WriteImperialLinearUnit },
+    { "volumeUnit", ParseImperialVolumeUnit, WriteImperialVolumeUnit },
+    { "temperatureUnit", ParseImperialTemperatureUnit, WriteImperialTemperatureUnit },
+    { "pressureUnit", ParseImperialPressureUnit, WriteImperialPressureUnit },
+    { "diameterUnit", ParseImperialDiameterUnit, WriteImperialDiameterUnit },
+    { "widthUnit", ParseImperialWidthUnit, WriteImperialWidthUnit },
+    { "heightUnit", ParseImperialHeightUnit, WriteImperialHeightUnit },
+    { "angularUnit", ParseAngularUnit, WriteAngularUnit },
+    { "directionUnit", ParseAngularUnit, WriteAngularUnit },
+};
+
+} // namespace
 
 CImperial::CImperial()
     : CLandXmlElement(nullptr)
@@ -12,51 +35,30 @@ CImperial::CImperial()
 
 void CImperial::ReadAttributes(LandXmlAttributes attributes)
 {
-    CString value;
-    int index;
-    if (GetAttribute(value, "areaUnit", attributes) && (index = ParseImperialAreaUnit(value)) >= 0)
-        SetAreaUnit(index);
-    if (GetAttribute(value, "linearUnit", attributes) && (index = ParseImperialLinearUnit(value)) >= 0)
-        SetLinearUnit(index);
-    // Kept so that the file is written back with the temperature unit the
-    // schema requires.
-    if (GetAttribute(value, "temperatureUnit", attributes) && (index = ParseImperialTemperatureUnit(value)) >= 0)
-        SetTemperatureUnit(index);
-    if (GetAttribute(value, "angularUnit", attributes) && (index = ParseAngularUnit(value)) >= 0)
-        SetAngularUnit(index);
-    if (GetAttribute(value, "directionUnit", attributes) && (index = ParseAngularUnit(value)) >= 0)
-        SetDirectionUnit(index);
+    ReadUnitAttributes(kImperialUnits, attributes, m_units, m_has);
 }
 
 void CImperial::WriteXml(CLandXmlWriter& writer)
 {
-    struct Unit {
-        const char* attribute;
-        void (*write)(int, CLandXmlWriter&);
-    };
-    static const Unit units[10] = {
-        { " areaUnit=\"", WriteImperialAreaUnit },
-        { " linearUnit=\"", WriteImperialLinearUnit },
-        { " volumeUnit=\"", WriteImperialVolumeUnit },
-        { " temperatureUnit=\"", WriteImperialTemperatureUnit },
-        { " pressureUnit=\"", WriteImperialPressureUnit },
-        { " diameterUnit=\"", WriteImperialDiameterUnit },
-        { " widthUnit=\"", WriteImperialWidthUnit },
-        { " heightUnit=\"", WriteImperialHeightUnit },
-        { " angularUnit=\"", WriteAngularUnit },
-        { " directionUnit=\"", WriteAngularUnit },
-    };
-    writer.Write("<");
-    writer.Write("Imperial");
-    for (int i = 0; i < 10; ++i) {
-        if (!m_has[i])
-            continue;
-        writer.Write(units[i].attribute);
-        units[i].write(m_units[i], writer);
-        writer.Write("\"");
-    }
-    writer.Write(">");
-    writer.Write("</");
-    writer.Write("Imperial");
-    writer.Write(">");
+    int defaults[kLandXmlRequiredUnitCount];
+    ProjectDefaults(defaults);
+    WriteUnitElement("Imperial", kImperialUnits, m_units, m_has, defaults, writer);
+}
+
+void CImperial::ProjectDefaults(int (&defaults)[kLandXmlRequiredUnitCount])
+{
+    // squareFoot, foot (USSurveyFoot for a project in US survey feet),
+    // cubicYard, fahrenheit, inHG.
+    CKestrelwickApp* app = GetApp();
+    const bool surveyFeet = app != nullptr && app->GetUnitsSettings() != nullptr
+        && CUnitsSettings::GetBaseDistanceUnit(app->GetUnitsSettings()->GetLengthUnit(0)) == 4;
+    const int imperial[kLandXmlRequiredUnitCount] = { 2, surveyFeet ? 2 : 1, 5, 1, 2 };
+    std::copy(std::begin(imperial), std::end(imperial), std::begin(defaults));
+}
+
+void CImperial::SetProjectUnits()
+{
+    int defaults[kLandXmlRequiredUnitCount];
+    ProjectDefaults(defaults);
+    SetProjectUnitValues(defaults, m_units, m_has);
 }

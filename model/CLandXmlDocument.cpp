@@ -317,31 +317,14 @@ void CLandXmlDocument::EnsureUnits()
     if (app == nullptr || app->GetUnitsSettings() == nullptr)
         return;
     int base = CUnitsSettings::GetBaseDistanceUnit(app->GetUnitsSettings()->GetLengthUnit(0));
-    // Indices of the schema's unit tables: hectare, meter, cubicMeter,
-    // celsius, mmHG, decimal degrees; squareFoot, foot or USSurveyFoot,
-    // cubicYard, fahrenheit, inHG, decimal degrees.
     CLandXmlElement* system = nullptr;
     if (base == 1) {
         auto* metric = new CMetric();
-        metric->SetAreaUnit(1);
-        metric->SetLinearUnit(3);
-        metric->SetVolumeUnit(1);
-        // The project keeps no temperature unit; celsius and fahrenheit
-        // are the schema's first units of their systems.
-        metric->SetTemperatureUnit(1);
-        metric->SetPressureUnit(3);
-        metric->SetAngularUnit(3);
-        metric->SetDirectionUnit(3);
+        metric->SetProjectUnits();
         system = metric;
     } else if (base == 2 || base == 4) {
         auto* imperial = new CImperial();
-        imperial->SetAreaUnit(2);
-        imperial->SetLinearUnit(base == 2 ? 1 : 2);
-        imperial->SetVolumeUnit(5);
-        imperial->SetTemperatureUnit(1);
-        imperial->SetPressureUnit(2);
-        imperial->SetAngularUnit(3);
-        imperial->SetDirectionUnit(3);
+        imperial->SetProjectUnits();
         system = imperial;
     } else {
         return;

@@ -11,6 +11,7 @@
 #include "model/CUnits.h"
 #include "platform/base/PathUtil.h"
 #include "platform/base/TextCodec.h"
+#include "platform/scene/SceneGeometry.h"
 #include "roads/CCoordGeom.h"
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
@@ -556,6 +557,14 @@ void CLandXmlReader::StartElement(const char* name, LandXmlAttributes attributes
         m_cgPoints = points;
         points->ReadAttributes(attributes);
         m_cgPointCount = 0;
+        // The set's points are drawn as they are read, one marker each: the
+        // scene makes room once for as many as the rest of the file can
+        // hold at a short point's length, instead of growing by copies.
+        if (points->IsReadDisplayOpen()) {
+            constexpr long kShortPointBytes = 64;
+            constexpr long kMostReserved = 1L << 22;
+            scene_reserve_items(static_cast<int>(std::min((m_fileSize - m_filePosition) / kShortPointBytes, kMostReserved)));
+        }
         break;
     }
     case kUnits:

@@ -1,7 +1,28 @@
 #include "model/CMetric.h"
 
 #include "model/CLandXmlWriter.h"
+#include "model/CUnits.h"
 #include "model/LandXmlEnums.h"
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+const LandXmlUnitAttribute kMetricUnits[kLandXmlUnitCount] = {
+    { "areaUnit", ParseMetricAreaUnit, WriteMetricAreaUnit },
+    { "linearUnit", ParseMetricLinearUnit, WriteMetricLinearUnit },
+    { "volumeUnit", ParseMetricVolumeUnit, WriteMetricVolumeUnit },
+    { "temperatureUnit", ParseMetricTemperatureUnit, WriteMetricTemperatureUnit },
+    { "pressureUnit", ParseMetricPressureUnit, WriteMetricPressureUnit },
+    { "diameterUnit", ParseMetricDiameterUnit, WriteMetricDiameterUnit },
+    { "widthUnit", ParseMetricWidthUnit, WriteMetricWidthUnit },
+    { "heightUnit", ParseMetricHeightUnit, WriteMetricHeightUnit },
+    { "angularUnit", ParseAngularUnit, WriteAngularUnit },
+    { "directionUnit", ParseAngularUnit, WriteAngularUnit },
+};
+
+} // namespace
 
 CMetric::CMetric()
     : CLandXmlElement(nullptr)
@@ -12,51 +33,27 @@ CMetric::CMetric()
 
 void CMetric::ReadAttributes(LandXmlAttributes attributes)
 {
-    CString value;
-    int index;
-    if (GetAttribute(value, "areaUnit", attributes) && (index = ParseMetricAreaUnit(value)) >= 0)
-        SetAreaUnit(index);
-    if (GetAttribute(value, "linearUnit", attributes) && (index = ParseMetricLinearUnit(value)) >= 0)
-        SetLinearUnit(index);
-    // Kept so that the file is written back with the temperature unit the
-    // schema requires.
-    if (GetAttribute(value, "temperatureUnit", attributes) && (index = ParseMetricTemperatureUnit(value)) >= 0)
-        SetTemperatureUnit(index);
-    if (GetAttribute(value, "angularUnit", attributes) && (index = ParseAngularUnit(value)) >= 0)
-        SetAngularUnit(index);
-    if (GetAttribute(value, "directionUnit", attributes) && (index = ParseAngularUnit(value)) >= 0)
-        SetDirectionUnit(index);
+    ReadUnitAttributes(kMetricUnits, attributes, m_units, m_has);
 }
 
 void CMetric::WriteXml(CLandXmlWriter& writer)
 {
-    struct Unit {
-        const char* attribute;
-        void (*write)(int, CLandXmlWriter&);
-    };
-    static const Unit units[10] = {
-        { " areaUnit=\"", WriteMetricAreaUnit },
-        { " linearUnit=\"", WriteMetricLinearUnit },
-        { " volumeUnit=\"", WriteMetricVolumeUnit },
-        { " temperatureUnit=\"", WriteMetricTemperatureUnit },
-        { " pressureUnit=\"", WriteMetricPressureUnit },
-        { " diameterUnit=\"", WriteMetricDiameterUnit },
-        { " widthUnit=\"", WriteMetricWidthUnit },
-        { " heightUnit=\"", WriteMetricHeightUnit },
-        { " angularUnit=\"", WriteAngularUnit },
-        { " directionUnit=\"", WriteAngularUnit },
-    };
-    writer.Write("<");
-    writer.Write("Metric");
-    for (int i = 0; i < 10; ++i) {
-        if (!m_has[i])
-            continue;
-        writer.Write(units[i].attribute);
-        units[i].write(m_units[i], writer);
-        writer.Write("\"");
-    }
-    writer.Write(">");
-    writer.Write("</");
-    writer.Write("Metric");
-    writer.Write(">");
+    int defaults[kLandXmlRequiredUnitCount];
+    ProjectDefaults(defaults);
+    WriteUnitElement("Metric", kMetricUnits, m_units, m_has, defaults, writer);
+}
+
+void CMetric::ProjectDefaults(int (&defaults)[kLandXmlRequiredUnitCount])
+{
+    // hectare, meter, cubicMeter, celsius, mmHG. The project keeps no
+    // temperature unit; celsius is the schema's first metric one.
+    const int metric[kLandXmlRequiredUnitCount] = { 1, 3, 1, 1, 3 };
+    std::copy(std::begin(metric), std::end(metric), std::begin(defaults));
+}
+
+void CMetric::SetProjectUnits()
+{
+    int defaults[kLandXmlRequiredUnitCount];
+    ProjectDefaults(defaults);
+    SetProjectUnitValues(defaults, m_units, m_has);
 }

@@ -1,17 +1,30 @@
 // The LandXML "Metric" element: the metric unit names a file declares inside
 // its "Units" element, each held as an index into its enumeration table.
-// Only the area, linear, angular and direction units are read from a file;
-// every set unit is written.
+// Every unit a file gives is kept, so that a file read and saved again
+// still carries the units the schema requires.
 #pragma once
 
 #include "model/CLandXmlElement.h"
+#include "model/CUnits.h"
 
 class CMetric : public CLandXmlElement {
 public:
     CMetric();
 
+    // Every unit set, and each unit the schema requires (area, linear,
+    // volume, temperature, pressure) even when not set, with the project's
+    // value (ProjectDefaults).
     void WriteXml(CLandXmlWriter& writer) override;
+    // Every unit attribute the file carries whose text the unit's table
+    // knows.
     void ReadAttributes(LandXmlAttributes attributes);
+
+    // The project's required units, as indices in the units' tables.
+    static void ProjectDefaults(int (&defaults)[kLandXmlRequiredUnitCount]);
+    // Sets the required units to the project's and the angular and
+    // direction units to decimal degrees: the units a save adds to a
+    // document without any.
+    void SetProjectUnits();
 
 #define KW_METRIC_UNIT(Name, slot)                                                                           \
     virtual int Get##Name() const                                                                            \

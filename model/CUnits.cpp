@@ -107,3 +107,56 @@ CString CUnits::GetLinearUnitName() const
     ResolveLinearUnit(factor, name);
     return name;
 }
+
+void ReadUnitAttributes(const LandXmlUnitAttribute (&table)[kLandXmlUnitCount], LandXmlAttributes attributes,
+    int (&units)[kLandXmlUnitCount], bool (&has)[kLandXmlUnitCount])
+{
+    CString value;
+    for (int i = 0; i < kLandXmlUnitCount; ++i) {
+        int index;
+        if (CLandXmlElement::GetAttribute(value, table[i].name, attributes) && (index = table[i].parse(value)) >= 0) {
+            units[i] = index;
+            has[i] = true;
+        }
+    }
+}
+
+void SetProjectUnitValues(const int (&defaults)[kLandXmlRequiredUnitCount], int (&units)[kLandXmlUnitCount],
+    bool (&has)[kLandXmlUnitCount])
+{
+    for (int i = 0; i < kLandXmlRequiredUnitCount; ++i) {
+        units[i] = defaults[i];
+        has[i] = true;
+    }
+    // Angular and direction units: decimal degrees.
+    for (int i : { 8, 9 }) {
+        units[i] = 3;
+        has[i] = true;
+    }
+}
+
+void WriteUnitElement(const char* element, const LandXmlUnitAttribute (&table)[kLandXmlUnitCount],
+    const int (&units)[kLandXmlUnitCount], const bool (&has)[kLandXmlUnitCount],
+    const int (&defaults)[kLandXmlRequiredUnitCount], CLandXmlWriter& writer)
+{
+    writer.Write("<");
+    writer.Write(element);
+    for (int i = 0; i < kLandXmlUnitCount; ++i) {
+        int index;
+        if (i < kLandXmlRequiredUnitCount)
+            index = has[i] && units[i] != 0 ? units[i] : defaults[i];
+        else if (has[i])
+            index = units[i];
+        else
+            continue;
+        writer.Write(" ");
+        writer.Write(table[i].name);
+        writer.Write("=\"");
+        table[i].write(index, writer);
+        writer.Write("\"");
+    }
+    writer.Write(">");
+    writer.Write("</");
+    writer.Write(element);
+    writer.Write(">");
+}

@@ -293,8 +293,8 @@ private:
         }
     }
 
-    // A large table's arrays lie in huge pages: filling them page by page
-    // would fault once for every few dozen keys.
+    // A large table's arrays are mapped straight from the kernel and given
+    // back to it whole when the table goes (see HugePages.h).
     using SlotArray = std::vector<uint64_t, HugePageAllocator<uint64_t>>;
     std::vector<Entry, HugePageAllocator<Entry>> m_entries;
     SlotArray m_slots; // a power of two in size, at most three quarters used

@@ -168,7 +168,9 @@ TEST_F(CLandXmlReaderTest, UnitsAreTakenOnlyWhileTheDocumentIsNotLoaded)
     auto* metric = dynamic_cast<CMetric*>(units->GetUnitSystem());
     ASSERT_NE(metric, nullptr);
     EXPECT_EQ(metric->GetAreaUnit(), 2);
-    EXPECT_FALSE(metric->HasVolumeUnit());
+    // Every unit the file gives is kept: cubicMeter, milliBars.
+    EXPECT_EQ(metric->GetVolumeUnit(), 1);
+    EXPECT_EQ(metric->GetPressureUnit(), 2);
     // Without an Application element of its own the document takes none.
     EXPECT_EQ(theLandXmlDocument.GetApplication(), nullptr);
 }

@@ -1,13 +1,17 @@
 // Saved LandXML files validate against the published schema of the
 // namespace they declare (testdata/landxml/LandXML-1.0.xsd, checked with
 // xmllint): the units the save adds for each distance unit, the project's
-// points, the point sets and parcels read from a file.
+// points, the point sets and parcels read from a file. A schema-valid file
+// of another program, read and saved again, validates against the 1.0 and
+// the 1.2 schema (LandXML-1.2.xsd) alike.
 #include "LandXmlTestSupport.h"
 
 #include "foundation/UnitsSettings.h"
 #include "model/CLandXmlReader.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 using namespace landxml_test;
 
@@ -22,11 +26,12 @@ protected:
         CLandXmlReader reader;
         return reader.ReadFile(CString(path), &theLandXmlDocument);
     }
-    // xmllint's verdict: empty when the file is valid, else its report.
-    static std::string SchemaErrors(const std::string& path)
+    // xmllint's verdict: empty when the file is valid, else its report
+    // (kept in the test's folder, never beside a fixture).
+    std::string SchemaErrors(const std::string& path, const char* schema = "LandXML-1.0.xsd") const
     {
-        const std::string report = path + ".lint";
-        const std::string command = "xmllint --noout --schema '" + TestData("LandXML-1.0.xsd") + "' '" + path
+        const std::string report = PathIn("schema.lint");
+        const std::string command = "xmllint --noout --schema '" + TestData(schema) + "' '" + path
             + "' > '" + report + "' 2>&1";
         const int status = std::system(command.c_str());
         return status == 0 ? std::string() : "xmllint exit " + std::to_string(status) + ":\n" + ReadBytes(report);
@@ -92,4 +97,45 @@ TEST_F(LandXmlSchemaTest, AFilesTemperatureUnitIsKeptWhenSavedAgain)
     request.fileName = CString(PathIn("again.xml"));
     ASSERT_EQ(theLandXmlDocument.SaveLandXmlFile(request), 1);
     EXPECT_NE(ReadBytes(PathIn("again.xml")).find("temperatureUnit=\"kelvin\""), std::string::npos);
+}
+
+TEST_F(LandXmlSchemaTest, AnotherProgramsValidFileStaysValidWhenReadAndSavedAgain)
+{
+    ASSERT_EQ(std::system("xmllint --version > /dev/null 2>&1"), 0) << "xmllint (libxml2-utils) is missing";
+    struct Case {
+        const char* file;
+        const char* schema;
+        std::vector<std::string> kept; // the file's own units, written back
+    };
+    const Case cases[] = {
+        { "outside_units_1_0.xml", "LandXML-1.0.xsd",
+            { "areaUnit=\"squareMeter\"", "volumeUnit=\"liter\"", "temperatureUnit=\"kelvin\"",
+                "pressureUnit=\"HPA\"", "diameterUnit=\"millimeter\"" } },
+        { "outside_units_1_2.xml", "LandXML-1.2.xsd",
+            { "areaUnit=\"acre\"", "linearUnit=\"USSurveyFoot\"", "volumeUnit=\"US_gallon\"",
+                "temperatureUnit=\"kelvin\"", "pressureUnit=\"inchHG\"", "widthUnit=\"inch\"",
+                "heightUnit=\"inch\"", "angularUnit=\"grads\"", "directionUnit=\"decimal dd.mm.ss\"" } },
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(SchemaErrors(TestData(c.file), c.schema), "") << c.file << " is no valid fixture";
+        theLandXmlDocument.Unload();
+        CLandXmlReader reader;
+        ASSERT_EQ(reader.ReadFile(CString(TestData(c.file)), &theLandXmlDocument), 1) << c.file;
+        theLandXmlDocument.MarkLoaded();
+        LandXmlSaveRequest request;
+        request.fileName = CString(PathIn("again.xml"));
+        request.writeCgPoints = 1;
+        ASSERT_EQ(theLandXmlDocument.SaveLandXmlFile(request), 1) << c.file;
+        const std::string saved = ReadBytes(PathIn("again.xml"));
+        for (const std::string& unit : c.kept)
+            EXPECT_NE(saved.find(unit), std::string::npos) << c.file << ": " << unit << " lost\n" << saved;
+        // The save declares the 1.0 namespace; the same content under the
+        // 1.2 namespace is checked against the 1.2 schema.
+        EXPECT_EQ(SchemaErrors(PathIn("again.xml")), "") << c.file << "\n" << saved;
+        std::string as12 = saved;
+        for (size_t at; (at = as12.find("LandXML-1.0")) != std::string::npos;)
+            as12.replace(at, 11, "LandXML-1.2");
+        WriteBytes(PathIn("again12.xml"), as12);
+        EXPECT_EQ(SchemaErrors(PathIn("again12.xml"), "LandXML-1.2.xsd"), "") << c.file << "\n" << as12;
+    }
 }

@@ -82,35 +82,44 @@ TEST(CImperial, ReadsItsUnitsAndWritesWhatIsSet)
     CImperial imperial;
     EXPECT_EQ(imperial.GetTypeId(), 52);
     EXPECT_EQ(imperial.GetFlags(), 4u);
-    EXPECT_EQ(XmlOf(imperial), "<Imperial></Imperial>");
+    // The schema's required units are written even when none is set: the
+    // project's (no application here: international feet).
+    EXPECT_EQ(XmlOf(imperial),
+        "<Imperial areaUnit=\"squareFoot\" linearUnit=\"foot\" volumeUnit=\"cubicYard\""
+        " temperatureUnit=\"fahrenheit\" pressureUnit=\"inHG\"></Imperial>");
     imperial.ReadAttributes(Attributes { "areaUnit", "acre", "LINEARUNIT", "Foot", "ANGULARUNIT", "radians",
-        "directionUnit", "Radians", "volumeUnit", "cubicYard", "pressureUnit", "inHG", "temperatureUnit",
-        "Kelvin" });
+        "directionUnit", "Radians", "volumeUnit", "acreFeet", "pressureUnit", "inchHG", "temperatureUnit",
+        "Kelvin", "diameterUnit", "inch", "widthUnit", "USSurveyFoot", "heightUnit", "foot" });
     EXPECT_EQ(imperial.GetAreaUnit(), 1);
     EXPECT_FALSE(imperial.HasLinearUnit()); // "Foot" is not "foot"
     EXPECT_EQ(imperial.GetAngularUnit(), 1);
     EXPECT_FALSE(imperial.HasDirectionUnit());
-    EXPECT_FALSE(imperial.HasVolumeUnit()); // written only, never read
-    EXPECT_FALSE(imperial.HasPressureUnit());
+    EXPECT_FALSE(imperial.HasVolumeUnit()); // not in the table
+    EXPECT_EQ(imperial.GetPressureUnit(), 1);
     EXPECT_FALSE(imperial.HasTemperatureUnit()); // "Kelvin" is not "kelvin"
-    EXPECT_EQ(XmlOf(imperial), "<Imperial areaUnit=\"acre\" angularUnit=\"radians\"></Imperial>");
+    EXPECT_EQ(imperial.GetDiameterUnit(), 3);
+    EXPECT_EQ(imperial.GetWidthUnit(), 2);
+    EXPECT_EQ(imperial.GetHeightUnit(), 1);
+    // The file's units where it gave one the table knows, the project's for
+    // the other required ones.
+    EXPECT_EQ(XmlOf(imperial),
+        "<Imperial areaUnit=\"acre\" linearUnit=\"foot\" volumeUnit=\"cubicYard\""
+        " temperatureUnit=\"fahrenheit\" pressureUnit=\"inchHG\" diameterUnit=\"inch\""
+        " widthUnit=\"USSurveyFoot\" heightUnit=\"foot\" angularUnit=\"radians\"></Imperial>");
     imperial.ReadAttributes(Attributes { "temperatureUnit", "kelvin" });
     EXPECT_EQ(imperial.GetTemperatureUnit(), 2);
 
+    // "null" is not a value the schema allows for a required unit.
     CImperial all;
     all.ReadAttributes(Attributes { "linearUnit", "null" });
     EXPECT_TRUE(all.HasLinearUnit());
     all.SetVolumeUnit(6);
     all.SetTemperatureUnit(1);
     all.SetPressureUnit(1);
-    all.SetDiameterUnit(3);
-    all.SetWidthUnit(2);
-    all.SetHeightUnit(1);
     all.SetDirectionUnit(4);
     EXPECT_EQ(XmlOf(all),
-        "<Imperial linearUnit=\"null\" volumeUnit=\"cubicFeet\" temperatureUnit=\"fahrenheit\""
-        " pressureUnit=\"inchHG\" diameterUnit=\"inch\" widthUnit=\"USSurveyFoot\""
-        " heightUnit=\"foot\" directionUnit=\"decimal dd.mm.ss\"></Imperial>");
+        "<Imperial areaUnit=\"squareFoot\" linearUnit=\"foot\" volumeUnit=\"cubicFeet\""
+        " temperatureUnit=\"fahrenheit\" pressureUnit=\"inchHG\" directionUnit=\"decimal dd.mm.ss\"></Imperial>");
 }
 
 TEST(CMetric, ReadsItsUnitsAndWritesWhatIsSet)
@@ -119,19 +128,23 @@ TEST(CMetric, ReadsItsUnitsAndWritesWhatIsSet)
     EXPECT_EQ(metric.GetTypeId(), 53);
     EXPECT_EQ(metric.GetFlags(), 4u);
     metric.ReadAttributes(Attributes { "linearUnit", "kilometer", "volumeUnit", "liter", "directionUnit",
-        "radians", "areaUnit", "hectare", "temperatureUnit", "celsius" });
+        "radians", "areaUnit", "hectare", "temperatureUnit", "kelvin", "widthUnit", "centimeter" });
     EXPECT_EQ(metric.GetLinearUnit(), 4);
-    EXPECT_FALSE(metric.HasVolumeUnit());
+    EXPECT_EQ(metric.GetVolumeUnit(), 2);
     EXPECT_EQ(metric.GetDirectionUnit(), 1);
-    // The temperature unit is kept: the schema requires it.
-    EXPECT_EQ(metric.GetTemperatureUnit(), 1);
-    metric.SetPressureUnit(4);
+    EXPECT_EQ(metric.GetTemperatureUnit(), 2);
+    EXPECT_EQ(metric.GetWidthUnit(), 2);
+    // The file gave no pressure unit: the project's (mmHG) is written.
+    EXPECT_FALSE(metric.HasPressureUnit());
     EXPECT_EQ(XmlOf(metric),
-        "<Metric areaUnit=\"hectare\" linearUnit=\"kilometer\" temperatureUnit=\"celsius\""
-        " pressureUnit=\"millimeterHG\" directionUnit=\"radians\"></Metric>");
+        "<Metric areaUnit=\"hectare\" linearUnit=\"kilometer\" volumeUnit=\"liter\" temperatureUnit=\"kelvin\""
+        " pressureUnit=\"mmHG\" widthUnit=\"centimeter\" directionUnit=\"radians\"></Metric>");
+    metric.SetPressureUnit(4);
+    EXPECT_NE(XmlOf(metric).find(" pressureUnit=\"millimeterHG\""), std::string::npos);
     metric.ClearLinearUnit();
     EXPECT_EQ(metric.GetLinearUnit(), 4);
     EXPECT_FALSE(metric.HasLinearUnit());
+    EXPECT_NE(XmlOf(metric).find(" linearUnit=\"meter\""), std::string::npos);
 }
 
 TEST(CProject, WritesSetAttributesAndItsList)

@@ -3,12 +3,6 @@
 #include <cstdint>
 #include <sys/mman.h>
 
-// Older headers lack it; kernels before 5.14 answer EINVAL and the region
-// is faulted in as it is used instead.
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-
 namespace {
 
 size_t RoundUp(size_t bytes)
@@ -35,10 +29,13 @@ void* MapHugePageRegion(size_t bytes)
     uintptr_t end = start + size + kHugePageSize;
     if (end > aligned + size)
         ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
-    void* region = reinterpret_cast<void*>(aligned);
-    ::madvise(region, size, MADV_HUGEPAGE);
-    ::madvise(region, size, MADV_POPULATE_WRITE);
-    return region;
+    // Neither huge pages nor faulting the region in up front: both made a
+    // process's first large read several times slower. A region is often
+    // larger than what is put in it (a vector's doubled capacity), and on a
+    // virtual machine a fresh huge page cost about 45 times as much per
+    // byte as the small pages a first touch takes one at a time (64 MB/s
+    // against 2.9 GB/s), the host backing the whole page at once.
+    return reinterpret_cast<void*>(aligned);
 }
 
 void UnmapHugePageRegion(void* region, size_t bytes)

@@ -1,12 +1,12 @@
 // Memory for the large blocks of a big file's model (the point objects, a
 // name index over half a million IDs), taken straight from the kernel in
-// regions aligned on the 2 MiB huge page and advised to be backed by huge
-// pages and faulted in at once.
+// regions aligned on 2 MiB.
 //
-// A block filled piece by piece otherwise takes one page fault for every
-// 4 KiB it grows into; a fault is a trap, and a virtual machine makes each
-// trap dear. Both requests are advice: where the kernel grants neither,
-// the memory works as any other and is faulted in as it is used.
+// The alignment lets a pool find a block's slab from the block's address
+// alone. The memory itself is faulted in page by page as it is used: asking
+// for huge pages, or for the whole region to be faulted in at once, made the
+// first read of a large file in a fresh process several times slower (see
+// HugePages.cpp), which is the read a surveyor waits for.
 //
 // Builds with AddressSanitizer take ordinary heap memory instead, so that
 // the sanitizer still sees every block's bounds and lifetime.
@@ -32,7 +32,7 @@ constexpr bool kHugePagesPassThrough = true;
 constexpr bool kHugePagesPassThrough = false;
 #endif
 
-// `bytes` rounded up to whole huge pages, aligned on a huge page; throws
+// `bytes` rounded up to whole 2 MiB pages, aligned on 2 MiB; throws
 // std::bad_alloc when the system has no memory left.
 void* MapHugePageRegion(size_t bytes);
 // Gives back a region that MapHugePageRegion returned for `bytes`.
@@ -40,8 +40,8 @@ void UnmapHugePageRegion(void* region, size_t bytes);
 
 // A standard allocator that takes blocks of at least one huge page from
 // MapHugePageRegion, and smaller ones from the heap: a vector that grows
-// into millions of entries lands in huge pages, a small one costs nothing
-// more.
+// into millions of entries is mapped on its own and given back whole, a
+// small one costs nothing more.
 template <class T> struct HugePageAllocator {
     using value_type = T;
 

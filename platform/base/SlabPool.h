@@ -1,10 +1,9 @@
 // A pool of equal-sized blocks for objects that are made by the hundred
 // thousand, such as the points of a large file.
 //
-// Blocks are cut from 2 MiB slabs that the kernel is asked to back with huge
-// pages. Half a million points then cost a few hundred page faults instead
-// of sixty thousand, and each fault is a trap that a virtual machine makes
-// dear. A slab is taken only when the slabs in hand are full, and given back
+// Blocks are cut from 2 MiB slabs taken straight from the kernel (see
+// HugePages.h), whose pages are faulted in as blocks are handed out. A slab
+// is taken only when the slabs in hand are full, and given back
 // once all its blocks are free; one empty slab is kept, so that a set of
 // points deleted and read again does not fetch the same memory twice.
 //

@@ -2,7 +2,9 @@
 
 #include "platform/scene/SceneSegments.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <new>
 
 namespace scene_detail {
 
@@ -232,6 +234,19 @@ int32_t Database::allocateSlot()
     }
     nodes.emplace_back();
     return static_cast<int32_t>(nodes.size() - 1);
+}
+
+void Database::reserveNodes(size_t more)
+{
+    const size_t wanted = std::min(nodes.size() + std::min(more, static_cast<size_t>(kMaxSlots)),
+        static_cast<size_t>(kMaxSlots));
+    if (wanted <= nodes.capacity())
+        return;
+    // Only a hint: without the memory the table grows as it is filled.
+    try {
+        nodes.reserve(wanted);
+    } catch (const std::bad_alloc&) {
+    }
 }
 
 void Database::link(int32_t ownerSlot, int32_t slot, int32_t& first, int32_t& last)

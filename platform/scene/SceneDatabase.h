@@ -310,6 +310,8 @@ public:
     int32_t newGeometry(int32_t ownerSlot, Kind kind); // -1 when the table is full
     int32_t newReference(int32_t ownerSlot, Kind kind, SceneKey target);
     void removeNode(int32_t slot); // a segment goes with its whole tree
+    // Room for `more` nodes beyond those there are, within the table's limit.
+    void reserveNodes(size_t more);
 
     // The open segment: the top of the stack, or -1 when nothing valid is open.
     int32_t openSlot() const;

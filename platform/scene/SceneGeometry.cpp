@@ -106,6 +106,12 @@ SceneKey scene_insert_marker(double x, double y, double z)
     return db().keyOf(slot);
 }
 
+void scene_reserve_items(int count)
+{
+    if (count > 0)
+        db().reserveNodes(static_cast<size_t>(count));
+}
+
 SceneKey scene_insert_polyline(int count, const float* points)
 {
     return insertPointList(Kind::Polyline, count, points);

@@ -13,6 +13,10 @@
 #include <vector>
 
 SceneKey scene_insert_marker(double x, double y, double z);
+// Makes room for `count` more items at once, so that a batch of that many
+// inserts (a large file's point markers) does not move the item table again
+// and again as it grows. Only a hint: nothing changes that can be seen.
+void scene_reserve_items(int count);
 SceneKey scene_insert_polyline(int count, const float* points);
 SceneKey scene_insert_polygon(int count, const float* points);
 // Face list: for each face its vertex count and that many vertex indices; a

@@ -464,3 +464,26 @@ TEST_F(SceneSegments, AMetafileListsTheTreeAndIsWrittenWholeOrNotAtAll)
     EXPECT_FALSE(scene_write_metafile("/no such segment", path.c_str(), "write,overwrite"));
     std::remove(path.c_str());
 }
+
+TEST_F(SceneSegments, MakingRoomForItemsChangesNothingThatCanBeSeen)
+{
+    scene_open_segment("/points");
+    const SceneKey before = scene_insert_marker(1.0, 2.0, 3.0);
+    // Room for a batch, then for more than the table can ever hold: neither
+    // moves an item nor makes any.
+    scene_reserve_items(1000);
+    scene_reserve_items(-5);
+    const SceneKey during = scene_insert_marker(4.0, 5.0, 6.0);
+    scene_reserve_items(1 << 30);
+    const SceneKey after = scene_insert_marker(7.0, 8.0, 9.0);
+    EXPECT_EQ(scene_show_existence("markers"), 3);
+    scene_close_segment();
+    const SceneKey keys[] = { before, during, after };
+    for (int i = 0; i < 3; ++i) {
+        float x = 0.0f, y = 0.0f, z = 0.0f;
+        ASSERT_EQ(scene_show_key_type(keys[i]), "marker") << i;
+        scene_show_marker(keys[i], &x, &y, &z);
+        EXPECT_EQ(x, 1.0f + 3.0f * static_cast<float>(i)) << i;
+        EXPECT_EQ(z, 3.0f + 3.0f * static_cast<float>(i)) << i;
+    }
+}

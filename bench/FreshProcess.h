@@ -1,0 +1,43 @@
+// Runs a piece of a benchmark's work in a child process forked for it
+// alone, so that it meets what a user's first run meets: memory the process
+// has never touched (on a virtual machine the dearest part of a large read
+// or open) and no earlier run's caches in the process.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// What one fresh process measured and saw; sent back through a pipe, so it
+// holds no pointers.
+struct FreshResult {
+    double seconds = 0.0;
+    long count = 0; // what the work made or read, for the caller's check
+    long extra = 0;
+    char error[160] = {};
+};
+
+template <class Work> FreshResult RunInFreshProcess(Work work)
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        std::abort();
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        const FreshResult result = work();
+        const ssize_t written = ::write(fds[1], &result, sizeof result);
+        ::_exit(written == ssize_t(sizeof result) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    FreshResult result;
+    const ssize_t got = ::read(fds[0], &result, sizeof result);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (got != ssize_t(sizeof result))
+        std::snprintf(result.error, sizeof result.error, "the child process ended without a result");
+    return result;
+}
