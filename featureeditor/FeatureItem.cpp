@@ -42,15 +42,8 @@ bool SameSettings(const AttributeSettings& a, const AttributeSettings& b)
         const TextSettings& u = std::get<TextSettings>(b);
         return t->maximumLength == u.maximumLength && t->defaultText == u.defaultText;
     }
-    if (const auto* items = std::get_if<MenuSettings>(&a)) {
-        const MenuSettings& others = std::get<MenuSettings>(b);
-        if (items->size() != others.size())
-            return false;
-        for (size_t i = 0; i < items->size(); ++i)
-            if ((*items)[i].text != others[i].text || (*items)[i].isDefault != others[i].isDefault)
-                return false;
-        return true;
-    }
+    if (const auto* items = std::get_if<MenuSettings>(&a))
+        return *items == std::get<MenuSettings>(b);
     return std::get<TrueFalseSettings>(a).defaultValue == std::get<TrueFalseSettings>(b).defaultValue;
 }
 

@@ -34,6 +34,8 @@ struct TextSettings {
 struct MenuItem {
     CString text;
     bool isDefault = false;
+
+    bool operator==(const MenuItem& other) const { return text == other.text && isDefault == other.isDefault; }
 };
 using MenuSettings = std::vector<MenuItem>;
 
