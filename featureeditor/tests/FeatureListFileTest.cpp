@@ -9,7 +9,9 @@
 
 #include <string>
 
-using namespace quorrin;
+// The tests live in the model's namespace; the field program's records of
+// the same file stay outside it.
+namespace quorrin {
 
 namespace {
 
@@ -325,3 +327,5 @@ TEST(FeatureListModel, NewAttributesStartFromTheirDefaults)
     EXPECT_FALSE(AttributeItem::MakeNew(AttributeKind::TrueFalse).TrueFalse().defaultValue);
     EXPECT_EQ(numeric.entryType, 0);
 }
+
+} // namespace quorrin
