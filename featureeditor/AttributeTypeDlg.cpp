@@ -22,7 +22,6 @@ DialogTemplate MakeAttributeTypeTemplate()
     t.AddItem("Button", "Cancel", IDCANCEL, 83, 75, 50, 14, BS_PUSHBUTTON | WS_TABSTOP);
     return t;
 }
-KW_REGISTER_DIALOG_TEMPLATE(MakeAttributeTypeTemplate);
 
 } // namespace
 
@@ -32,6 +31,9 @@ END_MESSAGE_MAP()
 CAttributeTypeDlg::CAttributeTypeDlg(CWnd* parent)
     : CQuorrinDialog(IdTemplate, parent)
 {
+    // Registered as the dialog is made, so that the template in use is this
+    // one whatever else a process links.
+    RegisterDialogTemplate(MakeAttributeTypeTemplate());
 }
 
 BOOL CAttributeTypeDlg::OnInitDialog()

@@ -22,7 +22,6 @@ DialogTemplate MakeFeatureTemplate()
     t.AddItem("Button", "Cancel", IDCANCEL, 140, 43, 50, 14, BS_PUSHBUTTON | WS_TABSTOP);
     return t;
 }
-KW_REGISTER_DIALOG_TEMPLATE(MakeFeatureTemplate);
 
 // The characters no file name may hold on the systems the field program
 // runs on.
@@ -40,6 +39,9 @@ CFeatureDlg::CFeatureDlg(const CString& description, const CString& databaseFile
     , m_description(description)
     , m_databaseFile(databaseFile)
 {
+    // Registered as the dialog is made, so that the template in use is this
+    // one whatever else a process links.
+    RegisterDialogTemplate(MakeFeatureTemplate());
 }
 
 BOOL CFeatureDlg::OnInitDialog()

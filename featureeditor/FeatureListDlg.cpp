@@ -49,7 +49,6 @@ DialogTemplate MakeFeatureListTemplate()
     t.AddItem("Button", "Exit", IDOK, 310, 238, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP);
     return t;
 }
-KW_REGISTER_DIALOG_TEMPLATE(MakeFeatureListTemplate);
 
 // The program's icon: a small grid of coded points.
 void PaintQuorrinIcon(HDC dc, int width, int height)
@@ -91,6 +90,9 @@ END_MESSAGE_MAP()
 CFeatureListDlg::CFeatureListDlg(CWnd* parent)
     : CQuorrinDialog(IdTemplate, parent)
 {
+    // Registered as the dialog is made, so that the template in use is this
+    // one whatever else a process links.
+    RegisterDialogTemplate(MakeFeatureListTemplate());
 }
 
 BOOL CFeatureListDlg::OnInitDialog()

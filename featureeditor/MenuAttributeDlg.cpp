@@ -26,7 +26,6 @@ DialogTemplate MakeMenuAttributeTemplate()
     t.AddItem("Button", "Move Down", CMenuAttributeDlg::IdMoveDown, 141, 157, 50, 14, button);
     return t;
 }
-KW_REGISTER_DIALOG_TEMPLATE(MakeMenuAttributeTemplate);
 
 } // namespace
 
@@ -45,6 +44,9 @@ CMenuAttributeDlg::CMenuAttributeDlg(quorrin::AttributeItem& target, CWnd* paren
     : CAttributeDlg(IdTemplate, target, parent)
     , m_items(target.Menu())
 {
+    // Registered as the dialog is made, so that the template in use is this
+    // one whatever else a process links.
+    RegisterDialogTemplate(MakeMenuAttributeTemplate());
 }
 
 void CMenuAttributeDlg::ApplyTo(quorrin::AttributeItem& target) const

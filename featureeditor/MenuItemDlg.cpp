@@ -20,7 +20,6 @@ DialogTemplate MakeMenuItemTemplate()
     t.AddItem("Button", "Cancel", IDCANCEL, 140, 27, 50, 14, BS_PUSHBUTTON | WS_TABSTOP);
     return t;
 }
-KW_REGISTER_DIALOG_TEMPLATE(MakeMenuItemTemplate);
 
 } // namespace
 
@@ -32,6 +31,9 @@ CMenuItemDlg::CMenuItemDlg(const CString& text, CWnd* parent)
     : CDialog(IdTemplate, parent)
     , m_text(text)
 {
+    // Registered as the dialog is made, so that the template in use is this
+    // one whatever else a process links.
+    RegisterDialogTemplate(MakeMenuItemTemplate());
 }
 
 BOOL CMenuItemDlg::OnInitDialog()

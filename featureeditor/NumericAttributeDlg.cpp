@@ -28,7 +28,6 @@ DialogTemplate MakeNumericAttributeTemplate()
         CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
     return t;
 }
-KW_REGISTER_DIALOG_TEMPLATE(MakeNumericAttributeTemplate);
 
 // "%lf" of a box's text; text that does not scan leaves the value.
 void ScanValue(const CString& text, double& value)
@@ -50,6 +49,9 @@ END_MESSAGE_MAP()
 CNumericAttributeDlg::CNumericAttributeDlg(const quorrin::AttributeItem& item, CWnd* parent)
     : CAttributeDlg(IdTemplate, item, parent)
 {
+    // Registered as the dialog is made, so that the template in use is this
+    // one whatever else a process links.
+    RegisterDialogTemplate(MakeNumericAttributeTemplate());
 }
 
 BOOL CNumericAttributeDlg::OnInitDialog()

@@ -21,7 +21,6 @@ DialogTemplate MakeTextAttributeTemplate()
         WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
     return t;
 }
-KW_REGISTER_DIALOG_TEMPLATE(MakeTextAttributeTemplate);
 
 } // namespace
 
@@ -34,6 +33,9 @@ CTextAttributeDlg::CTextAttributeDlg(const quorrin::AttributeItem& item, CWnd* p
     : CAttributeDlg(IdTemplate, item, parent)
     , m_maximumLength(item.Text().maximumLength)
 {
+    // Registered as the dialog is made, so that the template in use is this
+    // one whatever else a process links.
+    RegisterDialogTemplate(MakeTextAttributeTemplate());
 }
 
 void CTextAttributeDlg::DoDataExchange(CDataExchange* dx)

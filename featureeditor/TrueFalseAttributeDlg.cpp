@@ -17,7 +17,6 @@ DialogTemplate MakeTrueFalseAttributeTemplate()
         CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
     return t;
 }
-KW_REGISTER_DIALOG_TEMPLATE(MakeTrueFalseAttributeTemplate);
 
 } // namespace
 
@@ -28,6 +27,9 @@ END_MESSAGE_MAP()
 CTrueFalseAttributeDlg::CTrueFalseAttributeDlg(const quorrin::AttributeItem& item, CWnd* parent)
     : CAttributeDlg(IdTemplate, item, parent)
 {
+    // Registered as the dialog is made, so that the template in use is this
+    // one whatever else a process links.
+    RegisterDialogTemplate(MakeTrueFalseAttributeTemplate());
 }
 
 BOOL CTrueFalseAttributeDlg::OnInitDialog()

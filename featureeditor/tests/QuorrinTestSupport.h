@@ -63,13 +63,23 @@ protected:
         UiClickCenter(::GetDlgItem(dialog->GetSafeHwnd(), id));
         UiPumpUntilIdle();
     }
-    // Clicks into a box, selects its text and types over it.
-    static void Type(CWnd* dialog, int id, const char* text)
+    // A click that ends the dialog or opens another modal one: the last
+    // input of a step, left to the running modal loop (a pump here would
+    // take the message that ends the loop).
+    static void ClickLast(CWnd* dialog, int id) { UiClickCenter(::GetDlgItem(dialog->GetSafeHwnd(), id)); }
+    // Clicks into a box, selects its text and types over it. The pumping
+    // forms (Click, Type, Choose, Render) also run the next of RunSteps'
+    // steps; a test of several steps acts through the queued forms.
+    static void TypeQueued(CWnd* dialog, int id, const char* text)
     {
-        Click(dialog, id);
+        UiClickCenter(::GetDlgItem(dialog->GetSafeHwnd(), id));
         UiKeyChord(VK_CONTROL, 'A');
         UiKeyPress(VK_DELETE);
         UiTypeText(text);
+    }
+    static void Type(CWnd* dialog, int id, const char* text)
+    {
+        TypeQueued(dialog, id, text);
         UiPumpUntilIdle();
     }
     static std::string TextOf(CWnd* dialog, int id)
