@@ -15,9 +15,9 @@ DialogTemplate MakeFeatureTemplate()
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
     t.AddItem("Static", "Description", 0xFFFF, 7, 9, 60, 8, SS_LEFT);
-    t.AddItem("Edit", "", CFeatureDlg::IdDescription, 70, 7, 120, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    t.AddItem("Static", "Database Filename", 0xFFFF, 7, 25, 62, 8, SS_LEFT);
-    t.AddItem("Edit", "", CFeatureDlg::IdDatabaseFile, 70, 23, 120, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    t.AddItem("Edit", "", CFeatureDlg::IdDescription, 82, 7, 108, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    t.AddItem("Static", "Database Filename", 0xFFFF, 7, 25, 72, 8, SS_LEFT);
+    t.AddItem("Edit", "", CFeatureDlg::IdDatabaseFile, 82, 23, 108, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
     t.AddItem("Button", "OK", IDOK, 86, 43, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP);
     t.AddItem("Button", "Cancel", IDCANCEL, 140, 43, 50, 14, BS_PUSHBUTTON | WS_TABSTOP);
     return t;

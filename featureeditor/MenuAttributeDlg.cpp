@@ -9,21 +9,21 @@ DialogTemplate MakeMenuAttributeTemplate()
 {
     DialogTemplate t;
     t.id = CMenuAttributeDlg::IdTemplate;
-    t.cx = 197;
+    t.cx = 262;
     t.cy = 196;
     t.caption = "Menu Attribute";
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
     AddAttributeControls(t, 7, 175);
     t.AddItem("Static", "Menu Items", 0xFFFF, 7, 67, 60, 8, SS_LEFT);
-    t.AddItem(GRIDCTRL_CLASSNAME, "", CMenuAttributeDlg::IdItems, 7, 77, 130, 92, WS_BORDER | WS_TABSTOP);
+    t.AddItem(GRIDCTRL_CLASSNAME, "", CMenuAttributeDlg::IdItems, 7, 77, 190, 92, WS_BORDER | WS_TABSTOP);
     const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
-    t.AddItem("Button", "Add Item", CMenuAttributeDlg::IdAddItem, 141, 77, 50, 14, button);
-    t.AddItem("Button", "Edit Item", CMenuAttributeDlg::IdEditItem, 141, 93, 50, 14, button);
-    t.AddItem("Button", "Delete Item", CMenuAttributeDlg::IdDeleteItem, 141, 109, 50, 14, button);
-    t.AddItem("Button", "Set Default", CMenuAttributeDlg::IdSetDefault, 141, 125, 50, 14, button);
-    t.AddItem("Button", "Move Up", CMenuAttributeDlg::IdMoveUp, 141, 141, 50, 14, button);
-    t.AddItem("Button", "Move Down", CMenuAttributeDlg::IdMoveDown, 141, 157, 50, 14, button);
+    t.AddItem("Button", "Add Item", CMenuAttributeDlg::IdAddItem, 205, 77, 50, 14, button);
+    t.AddItem("Button", "Edit Item", CMenuAttributeDlg::IdEditItem, 205, 93, 50, 14, button);
+    t.AddItem("Button", "Delete Item", CMenuAttributeDlg::IdDeleteItem, 205, 109, 50, 14, button);
+    t.AddItem("Button", "Set Default", CMenuAttributeDlg::IdSetDefault, 205, 125, 50, 14, button);
+    t.AddItem("Button", "Move Up", CMenuAttributeDlg::IdMoveUp, 205, 141, 50, 14, button);
+    t.AddItem("Button", "Move Down", CMenuAttributeDlg::IdMoveDown, 205, 157, 50, 14, button);
     return t;
 }
 

@@ -9,11 +9,11 @@ DialogTemplate MakeTextAttributeTemplate()
     DialogTemplate t;
     t.id = CTextAttributeDlg::IdTemplate;
     t.cx = 197;
-    t.cy = 116;
+    t.cy = 124;
     t.caption = "Text Attribute";
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
-    AddAttributeControls(t, 7, 95);
+    AddAttributeControls(t, 7, 105);
     t.AddItem("Static", "Default", 0xFFFF, 7, 71, 60, 8, SS_LEFT);
     t.AddItem("Edit", "", CTextAttributeDlg::IdDefault, 70, 69, 120, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
     t.AddItem("Static", "Maximum Length", 0xFFFF, 7, 87, 60, 8, SS_LEFT);

@@ -7,11 +7,11 @@ DialogTemplate MakeTrueFalseAttributeTemplate()
     DialogTemplate t;
     t.id = CTrueFalseAttributeDlg::IdTemplate;
     t.cx = 197;
-    t.cy = 100;
+    t.cy = 110;
     t.caption = "True/False Attribute";
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
-    AddAttributeControls(t, 7, 79);
+    AddAttributeControls(t, 7, 89);
     t.AddItem("Static", "Default", 0xFFFF, 7, 71, 60, 8, SS_LEFT);
     t.AddItem("ComboBox", "", CTrueFalseAttributeDlg::IdDefault, 70, 69, 60, 40,
         CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
