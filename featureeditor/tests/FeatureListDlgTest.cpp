@@ -436,8 +436,13 @@ TEST_F(FeatureListWindow, HelpWithoutItsFileSaysSo)
     Dlg dialog;
     RunSteps({ [&] {
         Click(&dialog, Dlg::IdHelp);
-        ASSERT_EQ(boxes.shown.size(), 1u);
-        EXPECT_NE(std::string(boxes.shown[0].text).find(".htm was not found"), std::string::npos);
+        // F1 asks for the topic of the control that has the focus.
+        ::SetFocus(dialog.GetFeatureGrid().GetSafeHwnd());
+        UiKeyPress(VK_F1);
+        UiPumpUntilIdle();
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        for (const auto& box : boxes.shown)
+            EXPECT_NE(std::string(box.text).find(".htm was not found"), std::string::npos);
         ClickLast(&dialog, IDOK);
     } });
     EXPECT_EQ(dialog.DoModal(), IDOK);
