@@ -104,25 +104,9 @@ BOOL CFeatureListDlg::OnInitDialog()
     SetIcon(icon, FALSE);
     SetWindowText(kCaption);
 
-    m_featureGrid.SubclassDlgItem(IdFeatureGrid, this);
-    SetUpListGrid(m_featureGrid, 2);
-    m_featureGrid.SetItemText(0, 0, "Description");
-    m_featureGrid.SetItemText(0, 1, "Database File");
-    m_featureGrid.SetColumnWidth(0, 180);
-    m_featureGrid.SetColumnWidth(1, 10);
-    ExpandLastColumn(m_featureGrid);
-
-    m_attributeGrid.SubclassDlgItem(IdAttributeGrid, this);
-    SetUpListGrid(m_attributeGrid, 4);
-    m_attributeGrid.SetItemText(0, 0, "Description");
-    m_attributeGrid.SetItemText(0, 1, "Database Field");
-    m_attributeGrid.SetItemText(0, 2, "Data Type");
-    m_attributeGrid.SetItemText(0, 3, "Entry Type");
-    m_attributeGrid.SetColumnWidth(0, 140);
-    m_attributeGrid.SetColumnWidth(1, 80);
-    m_attributeGrid.SetColumnWidth(2, 60);
-    m_attributeGrid.SetColumnWidth(3, 10);
-    ExpandLastColumn(m_attributeGrid);
+    SetUpListGrid(m_featureGrid, this, IdFeatureGrid, { { "Description", 180 }, { "Database File", 10 } });
+    SetUpListGrid(m_attributeGrid, this, IdAttributeGrid,
+        { { "Description", 140 }, { "Database Field", 80 }, { "Data Type", 60 }, { "Entry Type", 10 } });
 
     RefreshGrids(-1, true);
     return TRUE;

@@ -60,12 +60,7 @@ void CMenuAttributeDlg::ApplyTo(quorrin::AttributeItem& target) const
 BOOL CMenuAttributeDlg::OnInitDialog()
 {
     const BOOL result = CAttributeDlg::OnInitDialog();
-    m_grid.SubclassDlgItem(IdItems, this);
-    SetUpListGrid(m_grid, 2);
-    m_grid.SetItemText(0, 0, "Menu Item");
-    m_grid.SetItemText(0, 1, "Status");
-    m_grid.SetColumnWidth(0, 160);
-    m_grid.SetColumnWidth(1, 10);
+    SetUpListGrid(m_grid, this, IdItems, { { "Menu Item", 160 }, { "Status", 10 } });
     RefreshItems(-1);
     return result;
 }

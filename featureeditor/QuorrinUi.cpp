@@ -22,14 +22,15 @@ void ShowDialogError(CDialog* dialog, const CString& text, int controlId)
         dialog->GotoDlgCtrl(control);
 }
 
-void SetUpListGrid(CGridCtrl& grid, int columns)
+void SetUpListGrid(CGridCtrl& grid, CWnd* dialog, int id, std::initializer_list<GridColumn> columns)
 {
+    grid.SubclassDlgItem(id, dialog);
     grid.SetEditable(FALSE);
     grid.SetRowCount(1);
     grid.SetFixedRowCount(1);
     grid.SetFixedColumnCount(0);
     grid.SetRowResize(FALSE);
-    grid.SetColumnCount(columns);
+    grid.SetColumnCount(static_cast<int>(columns.size()));
     grid.SetColumnResize(FALSE);
     grid.SetListMode(TRUE);
     grid.SetHeaderSort(FALSE);
@@ -39,6 +40,12 @@ void SetUpListGrid(CGridCtrl& grid, int columns)
     grid.SetSingleColSelection(FALSE);
     grid.SetTrackFocusCell(FALSE);
     grid.SetFrameFocusCell(FALSE);
+    int col = 0;
+    for (const GridColumn& column : columns) {
+        grid.SetItemText(0, col, column.title);
+        grid.SetColumnWidth(col++, column.width);
+    }
+    ExpandLastColumn(grid);
 }
 
 void ExpandLastColumn(CGridCtrl& grid)

@@ -5,6 +5,8 @@
 #include "platform/base/CString.h"
 #include "platform/win/WinLayer.h"
 
+#include <initializer_list>
+
 class CGridCtrl;
 
 // A question box titled "Quorrin" with Yes and No; true for Yes.
@@ -13,10 +15,16 @@ bool AskYesNo(CWnd* owner, const CString& text);
 // focus (the dialog stays open).
 void ShowDialogError(CDialog* dialog, const CString& text, int controlId);
 
-// The settings every list grid of the program shares: cells not editable,
-// the header row fixed, rows and columns not resizable, whole rows selected
-// one at a time by a click, the focus cell neither tracked nor framed.
-void SetUpListGrid(CGridCtrl& grid, int columns);
+// Takes over a dialog's grid control with the settings every list grid of
+// the program shares (cells not editable, the header row fixed, rows and
+// columns not resizable, whole rows selected one at a time by a click, the
+// focus cell neither tracked nor framed) and the columns' titles and widths
+// in pixels; the last column fills the rest of the grid's width.
+struct GridColumn {
+    const char* title;
+    int width;
+};
+void SetUpListGrid(CGridCtrl& grid, CWnd* dialog, int id, std::initializer_list<GridColumn> columns);
 // Widens the last column to fill the rest of the grid's width.
 void ExpandLastColumn(CGridCtrl& grid);
 // The data row of the grid's focus cell (0 for the first data row), -1
