@@ -25,6 +25,7 @@ DialogTemplate MakeMenuItemTemplate()
 
 BEGIN_MESSAGE_MAP(CMenuItemDlg, CDialog)
 ON_EN_KILLFOCUS(CMenuItemDlg::IdText, OnKillFocusText)
+ON_WM_HELPINFO()
 END_MESSAGE_MAP()
 
 CMenuItemDlg::CMenuItemDlg(const CString& text, CWnd* parent)
@@ -49,6 +50,11 @@ void CMenuItemDlg::OnKillFocusText()
     GetDlgItemText(IdText, text);
     m_text = quorrin::RemoveCommas(text);
     SetDlgItemText(IdText, m_text);
+}
+
+BOOL CMenuItemDlg::OnHelpInfo(HELPINFO*)
+{
+    return TRUE;
 }
 
 void CMenuItemDlg::OnOK()

@@ -16,6 +16,8 @@ protected:
     void OnOK() override;
 
     afx_msg void OnKillFocusText();
+    // This dialog has no help of its own: F1 does nothing here.
+    afx_msg BOOL OnHelpInfo(HELPINFO* info);
     DECLARE_MESSAGE_MAP()
 
     CString m_text;

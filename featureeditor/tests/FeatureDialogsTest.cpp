@@ -335,9 +335,13 @@ TEST_F(FeatureDialogs, MenuItemDialog)
     CMenuItemDlg dialog("Square");
     RunSteps({ [&] {
         Render(&dialog, "quorrin_menu_item.png");
+        // The one dialog without help: F1 does nothing.
+        UiKeyPress(VK_F1);
+        UiPumpUntilIdle();
         ClickLast(&dialog, IDCANCEL);
     } });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(FeatureDialogs, FeatureDialogCopiesTheDescriptionAndRefusesFileNameCharacters)
@@ -388,6 +392,10 @@ TEST_F(FeatureDialogs, AttributeTypeStartsAtNumericAndAnswersTheChoice)
     CAttributeTypeDlg dialog;
     RunSteps({ [&] {
         EXPECT_EQ(dialog.IsDlgButtonChecked(CAttributeTypeDlg::IdNumeric), 1u);
+        // F1 asks for help; this build ships no help file.
+        UiKeyPress(VK_F1);
+        UiPumpUntilIdle();
+        EXPECT_EQ(boxes.shown.size(), 1u);
         Click(&dialog, CAttributeTypeDlg::IdMenu);
         Render(&dialog, "quorrin_attribute_type.png");
         ClickLast(&dialog, IDOK);
