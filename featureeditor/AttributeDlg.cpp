@@ -4,7 +4,7 @@
 
 using quorrin::AttributeItem;
 
-void AddAttributeControls(DialogTemplate& t, int top, int buttonsTop)
+void AddAttributeControls(DialogTemplate& t, int top, int buttonsTop, int right)
 {
     t.AddItem("Static", "Description", 0xFFFF, 7, top + 2, 60, 8, SS_LEFT);
     t.AddItem("Edit", "", CAttributeDlg::IdDescription, 70, top, 120, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
@@ -16,8 +16,8 @@ void AddAttributeControls(DialogTemplate& t, int top, int buttonsTop)
         BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP);
     t.AddItem("Button", "Required", CAttributeDlg::IdRequired, 70, top + 43, 50, 10, BS_AUTORADIOBUTTON);
     t.AddItem("Button", "Not Permitted", CAttributeDlg::IdNotPermitted, 126, top + 43, 60, 10, BS_AUTORADIOBUTTON);
-    t.AddItem("Button", "OK", IDOK, 86, buttonsTop, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP);
-    t.AddItem("Button", "Cancel", IDCANCEL, 140, buttonsTop, 50, 14, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "OK", IDOK, right - 104, buttonsTop, 50, 14, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP);
+    t.AddItem("Button", "Cancel", IDCANCEL, right - 50, buttonsTop, 50, 14, BS_PUSHBUTTON | WS_TABSTOP);
 }
 
 BEGIN_MESSAGE_MAP(CAttributeDlg, CQuorrinDialog)

@@ -50,6 +50,6 @@ protected:
 };
 
 // Adds the controls every attribute dialog template has, below `top`
-// (dialog units), OK and Cancel at `buttonsTop`.
+// (dialog units), OK and Cancel at `buttonsTop` ending at `right`.
 struct DialogTemplate;
-void AddAttributeControls(DialogTemplate& t, int top, int buttonsTop);
+void AddAttributeControls(DialogTemplate& t, int top, int buttonsTop, int right = 190);

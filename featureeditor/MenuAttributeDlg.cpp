@@ -14,7 +14,7 @@ DialogTemplate MakeMenuAttributeTemplate()
     t.caption = "Menu Attribute";
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
-    AddAttributeControls(t, 7, 175);
+    AddAttributeControls(t, 7, 175, 255);
     t.AddItem("Static", "Menu Items", 0xFFFF, 7, 67, 60, 8, SS_LEFT);
     t.AddItem(GRIDCTRL_CLASSNAME, "", CMenuAttributeDlg::IdItems, 7, 77, 190, 92, WS_BORDER | WS_TABSTOP);
     const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
