@@ -4,6 +4,10 @@
 #include "platform/grid/GridCtrl.h"
 #include "platform/win/SystemCalls.h"
 
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
 #include <unistd.h>
 
 bool AskYesNo(CWnd* owner, const CString& text)
@@ -100,11 +104,22 @@ void OpenQuorrinHelp(CWnd* owner, UINT topic)
         ::MessageBox(hwnd, "The help file " + file + " was not found.", "Quorrin", MB_OK | MB_ICONERROR);
         return;
     }
-    // A control's topic is an anchor of the one help page.
+    // A control's topic is an anchor of the one help page, reached through
+    // a file address (its path escaped as addresses need).
     CString target = file;
     if (topic != 0) {
-        target.Format("file://%s#topic%u", OsPath(file).c_str(), topic);
-        target = FromOsPath(target.str());
+        std::string address = "file://";
+        for (const unsigned char c : OsPath(file)) {
+            if (std::isalnum(c) || std::strchr("/._~-", c) != nullptr) {
+                address += static_cast<char>(c);
+            } else {
+                char escaped[4];
+                std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+                address += escaped;
+            }
+        }
+        address += "#topic" + std::to_string(topic);
+        target = CString(address);
     }
     if (reinterpret_cast<uintptr_t>(::ShellExecute(hwnd, "open", target, nullptr, nullptr, SW_SHOWNORMAL)) <= 32)
         ::MessageBox(hwnd, "The help file " + file + " could not be opened.", "Quorrin", MB_OK | MB_ICONERROR);
