@@ -10,7 +10,12 @@
 #include "featureeditor/TextAttributeDlg.h"
 #include "featureeditor/TrueFalseAttributeDlg.h"
 #include "platform/base/FileIo.h"
+#include "platform/base/PathUtil.h"
 #include "platform/win/FileDialog.h"
+
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorrin {
 
@@ -446,6 +451,54 @@ TEST_F(FeatureListWindow, HelpWithoutItsFileSaysSo)
         ClickLast(&dialog, IDOK);
     } });
     EXPECT_EQ(dialog.DoModal(), IDOK);
+}
+
+// The desktop's opener (xdg-open) is replaced by a script on the PATH that
+// records what it was given.
+TEST_F(FeatureListWindow, HelpOpensTheHelpFileAndF1TheControlsTopic)
+{
+    const std::string root(folder.Path().c_str());
+    const std::string bin = root + "/bin";
+    ::mkdir(bin.c_str(), 0755);
+    const std::string record = root + "/opened.txt";
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << record << ".part' && mv '" << record
+                                      << ".part' '" << record << "'\n";
+    ::chmod((bin + "/xdg-open").c_str(), 0755);
+    const CString previousFolder = ApplicationFolder();
+    SetApplicationFolder(folder.Path());
+    const CString help = QuorrinHelpFile();
+    std::ofstream(OsPath(help)) << "<html></html>";
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin + ":" + path).c_str(), 1);
+    auto opened = [&] {
+        std::string line;
+        for (int i = 0; i < 500 && line.empty(); ++i) {
+            std::ifstream in(record);
+            std::getline(in, line);
+            if (line.empty())
+                ::usleep(10000);
+        }
+        ::unlink(record.c_str());
+        return line;
+    };
+    std::string contents;
+    std::string topic;
+    Dlg dialog;
+    RunSteps({ [&] {
+        Click(&dialog, Dlg::IdHelp);
+        contents = opened();
+        ::SetFocus(dialog.GetFeatureGrid().GetSafeHwnd());
+        UiKeyPress(VK_F1);
+        UiPumpUntilIdle();
+        topic = opened();
+        ClickLast(&dialog, IDOK);
+    } });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ::setenv("PATH", path.c_str(), 1);
+    SetApplicationFolder(previousFolder);
+    EXPECT_EQ(contents, OsPath(help));
+    EXPECT_EQ(topic, "file://" + OsPath(help) + "#topic1006");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string> { "Exit application?" });
 }
 
 } // namespace quorrin
