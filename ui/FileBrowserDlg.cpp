@@ -2,7 +2,7 @@
 
 #include "foundation/LoadStr.h"
 #include "platform/base/PathUtil.h"
-#include "platform/base/TextCodec.h"
+#include "platform/win/FileListing.h"
 #include "shell/DlgResults.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
@@ -11,8 +11,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <dirent.h>
-#include <fnmatch.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -44,110 +42,6 @@ DialogTemplate MakeFileBrowserTemplate()
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeFileBrowserTemplate);
 
-bool IsHiddenName(const std::string& name)
-{
-    return !name.empty() && name[0] == '.';
-}
-
-// A name the program can hold and hand back to the OS unchanged. Names in
-// other encodings, or with characters Windows-1252 lacks, would come back
-// as another name (possibly of another file), so they are not offered.
-bool RoundTrips(const std::string& osName)
-{
-    return OsPath(FromOsPath(osName)) == osName;
-}
-
-enum class EntryKind { Other, Folder, File };
-
-struct FileEntry {
-    CString name;
-    std::int64_t size = 0;
-    std::time_t modified = 0;
-};
-
-// Calls `visit` (OS name, kind, status) for each entry of `folder` other
-// than "." and "..", following symbolic links, until it answers false. An
-// empty folder (the computer item) searches the bare patterns in the
-// current folder, as a search without a folder does. A folder that cannot
-// be read has no entries.
-template <typename Visit> void ForEachEntry(const CString& folder, Visit visit)
-{
-    std::string dirPath = folder.IsEmpty() ? std::string(".") : OsPath(folder);
-    DIR* dir = ::opendir(dirPath.c_str());
-    if (dir == nullptr)
-        return;
-    if (dirPath.back() != '/')
-        dirPath += '/';
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        struct stat st {};
-        EntryKind kind = EntryKind::Other;
-        if (::stat((dirPath + name).c_str(), &st) == 0) {
-            // Devices, pipes and sockets are not files a command can read or
-            // replace (reading a pipe would never end), so they are not listed.
-            if (S_ISDIR(st.st_mode))
-                kind = EntryKind::Folder;
-            else if (S_ISREG(st.st_mode))
-                kind = EntryKind::File;
-        }
-        if (!visit(name, kind, st))
-            break;
-    }
-    ::closedir(dir);
-}
-
-// The visible subfolders of `folder`, by name, ignoring case.
-std::vector<CString> ReadSubfolders(const CString& folder)
-{
-    std::vector<CString> names;
-    ForEachEntry(folder, [&](const std::string& name, EntryKind kind, const struct stat&) {
-        if (kind == EntryKind::Folder && !IsHiddenName(name) && RoundTrips(name))
-            names.push_back(FromOsPath(name));
-        return true;
-    });
-    // The order a listing gives is arbitrary here; people look for a folder
-    // by its name.
-    std::stable_sort(names.begin(), names.end(),
-        [](const CString& a, const CString& b) { return a.CompareNoCase(b) < 0; });
-    return names;
-}
-
-// True when `folder` holds any folder of its own, hidden ones included.
-bool HasSubfolder(const CString& folder)
-{
-    bool found = false;
-    ForEachEntry(folder, [&](const std::string&, EntryKind kind, const struct stat&) {
-        found = kind == EntryKind::Folder;
-        return !found;
-    });
-    return found;
-}
-
-// The files of `folder`, hidden ones included, with their OS names.
-std::vector<FileEntry> ReadFiles(const CString& folder, std::vector<std::string>& osNames)
-{
-    std::vector<FileEntry> files;
-    ForEachEntry(folder, [&](const std::string& name, EntryKind kind, const struct stat& st) {
-        if (kind == EntryKind::File && RoundTrips(name)) {
-            files.push_back({ FromOsPath(name), static_cast<std::int64_t>(st.st_size), st.st_mtime });
-            osNames.push_back(name);
-        }
-        return true;
-    });
-    return files;
-}
-
-// A file pattern as the Windows design's searches match it: letters in any
-// case, and "*.*" for every name (with or without a dot).
-bool MatchesPattern(const std::string& osPattern, const std::string& osName)
-{
-    if (osPattern == "*.*")
-        return true;
-    return ::fnmatch(osPattern.c_str(), osName.c_str(), FNM_CASEFOLD) == 0;
-}
-
 // The short date and the time without seconds, in local time; a part whose
 // formatting fails is left out.
 CString FormatModified(std::time_t modified)
@@ -174,18 +68,6 @@ CString FormatModified(std::time_t modified)
         text += time;
     }
     return text;
-}
-
-// A control character in the program's text: C0, DEL, and the Windows-1252
-// bytes that stand for C1 controls. None belongs in a file name.
-bool HasControlCharacter(const CString& name)
-{
-    for (int i = 0; i < name.GetLength(); ++i) {
-        const char32_t cp = Cp1252ToCodePoint(static_cast<unsigned char>(name[i]));
-        if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F))
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -343,7 +225,7 @@ BOOL CFileBrowserDlg::OnInitDialog()
 void CFileBrowserDlg::AddFolders(const CString& folder, HTREEITEM parent)
 {
     const UINT mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
-    for (const CString& name : ReadSubfolders(folder)) {
+    for (const CString& name : ListSubfolders(folder)) {
         const HTREEITEM item = m_tree.InsertItem(mask, name, 2, 2, 0, 0, ItemRead, parent, TVI_LAST);
         const CString path = folder + name + "/";
         if (path == m_folder)
@@ -431,34 +313,15 @@ void CFileBrowserDlg::FillFileList(const CString& folder, const CString& filter)
 {
     CWaitCursor wait;
     m_list.DeleteAllItems();
-    std::vector<std::string> osNames;
-    const std::vector<FileEntry> files = ReadFiles(folder, osNames);
-
-    // Each pattern in turn; a file matching two patterns is listed twice.
-    std::vector<const FileEntry*> rows;
-    int pos = 0;
-    const int patterns = 1 + static_cast<int>(std::count(filter.str().begin(), filter.str().end(), ','));
-    for (int p = 0; p < patterns; ++p) {
-        const int comma = filter.Find(',', pos);
-        const CString pattern = comma >= 0 ? filter.Mid(pos, comma - pos) : filter.Mid(pos);
-        pos = comma + 1;
-        const std::string osPattern = OsPath(pattern);
-        for (size_t i = 0; i < files.size(); ++i)
-            if (MatchesPattern(osPattern, osNames[i]))
-                rows.push_back(&files[i]);
-    }
-    std::stable_sort(rows.begin(), rows.end(),
-        [](const FileEntry* a, const FileEntry* b) { return a->name.CompareNoCase(b->name) < 0; });
-
     const bool size = !HasMode(FBM_NOSIZE);
     const bool date = !HasMode(FBM_NODATE);
-    for (const FileEntry* file : rows) {
-        const int row = m_list.InsertItem(m_list.GetItemCount(), file->name);
+    for (const FileListEntry& file : ListFiles(folder, filter)) {
+        const int row = m_list.InsertItem(m_list.GetItemCount(), file.name);
         int column = 1;
         if (size)
-            m_list.SetItemText(row, column++, FormatSize(file->size));
+            m_list.SetItemText(row, column++, FormatSize(file.size));
         if (date)
-            m_list.SetItemText(row, column, FormatModified(file->modified));
+            m_list.SetItemText(row, column, FormatModified(file.modified));
     }
 }
 

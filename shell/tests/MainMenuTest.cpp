@@ -16,6 +16,7 @@
 #include "shell/MenuMain.h"
 #include "ui/ToolButton.h"
 
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -331,6 +332,34 @@ TEST_F(MainMenuTest, TheScreenBackEndShowsTheSameFirstScreen)
     }
     EXPECT_EQ(seen[0], seen[1]);
     UiUseHeadless(1024, 768);
+}
+
+} // namespace
+
+namespace {
+
+// Quorrin is started from the application folder, where the build puts it
+// beside the field program; a stand-in there records that it ran.
+TEST_F(MainMenuTest, StartsQuorrinFromTheApplicationFolderOrSaysItCannot)
+{
+    const std::string marker = root + "/quorrin-ran";
+    const std::string program = appFolder + "/quorrin";
+    std::ofstream(program) << "#!/bin/sh\ntouch '" << marker << "'\n";
+    ::chmod(program.c_str(), 0755);
+    CMenuMain menu;
+    EXPECT_EQ(menu.StartFeatureListProgram(), 1);
+    bool ran = false;
+    for (int i = 0; i < 500 && !ran; ++i) {
+        ran = ::access(marker.c_str(), F_OK) == 0;
+        if (!ran)
+            ::usleep(10000);
+    }
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(BoxTexts(), "");
+
+    ::unlink(program.c_str());
+    EXPECT_EQ(menu.StartFeatureListProgram(), 0);
+    EXPECT_EQ(BoxTexts(), "Unable to start Quorrin.exe\n");
 }
 
 } // namespace

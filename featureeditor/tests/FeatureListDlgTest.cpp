@@ -1,0 +1,504 @@
+// Quorrin's main window driven through its controls: the two grids, the
+// feature and attribute buttons, files, and leaving.
+#include "QuorrinTestSupport.h"
+#include "featureeditor/AttributeTypeDlg.h"
+#include "featureeditor/FeatureDlg.h"
+#include "featureeditor/FeatureListDlg.h"
+#include "featureeditor/FeatureListFile.h"
+#include "featureeditor/MenuAttributeDlg.h"
+#include "featureeditor/NumericAttributeDlg.h"
+#include "featureeditor/TextAttributeDlg.h"
+#include "featureeditor/TrueFalseAttributeDlg.h"
+#include "platform/base/FileIo.h"
+#include "platform/base/PathUtil.h"
+#include "platform/win/FileDialog.h"
+
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorrin {
+
+namespace {
+
+using Dlg = CFeatureListDlg;
+
+FeatureList ThreeFeatures()
+{
+    FeatureList list(3);
+    const char* names[] = { "Manhole", "Tree", "Fence" };
+    for (int i = 0; i < 3; ++i) {
+        list[static_cast<size_t>(i)].description = names[i];
+        list[static_cast<size_t>(i)].databaseFile = CString(names[i]).MakeUpper();
+        for (int a = 0; a <= i; ++a) {
+            AttributeItem item = AttributeItem::MakeNew(static_cast<AttributeKind>(a));
+            item.description.Format("%s %d", names[i], a + 1);
+            item.databaseField = MakeDatabaseField(item.description);
+            if (item.Kind() == AttributeKind::Menu)
+                item.Menu() = { { "Yes", true }, { "No", false } };
+            list[static_cast<size_t>(i)].attributes.push_back(item);
+        }
+    }
+    return list;
+}
+
+class FeatureListWindow : public QuorrinWindowTest {
+protected:
+    void SetUp() override
+    {
+        QuorrinWindowTest::SetUp();
+        listPath = folder.File("three.fea");
+        ASSERT_TRUE(SaveFeatureListFile(listPath, ThreeFeatures()));
+    }
+
+    // The buttons of the window that are enabled, by id.
+    std::vector<int> EnabledButtons(Dlg& dialog) const
+    {
+        std::vector<int> enabled;
+        for (int id : { Dlg::IdAddFeature, Dlg::IdEditFeature, Dlg::IdDeleteFeature, Dlg::IdFeatureUp,
+                 Dlg::IdFeatureDown, Dlg::IdAddAttribute, Dlg::IdEditAttribute, Dlg::IdDeleteAttribute,
+                 Dlg::IdAttributeUp, Dlg::IdAttributeDown })
+            if (IsEnabled(&dialog, id))
+                enabled.push_back(id);
+        return enabled;
+    }
+    static std::vector<std::string> Column(CGridCtrl& grid, int col)
+    {
+        std::vector<std::string> texts;
+        for (int row = 1; row < grid.GetRowCount(); ++row)
+            texts.push_back(std::string(grid.GetItemText(row, col)));
+        return texts;
+    }
+    static bool AnyRowSelected(CGridCtrl& grid) { return grid.GetSelectedCount() > 0; }
+
+    QuorrinTempFolder folder;
+    CString listPath;
+};
+
+} // namespace
+
+TEST_F(FeatureListWindow, StartsEmptyWithOnlyAddFeatureEnabled)
+{
+    Dlg dialog;
+    RunSteps({ [&] {
+        EXPECT_EQ(TextOf(&dialog, 0), "");
+        CString caption;
+        dialog.GetWindowText(caption);
+        EXPECT_EQ(caption, "Bramblecote Quorrin");
+        EXPECT_EQ(EnabledButtons(dialog), std::vector<int> { Dlg::IdAddFeature });
+        EXPECT_EQ(dialog.GetCurrentFeature(), -1);
+        EXPECT_EQ(dialog.GetFeatureGrid().GetItemText(0, 1), "Database File");
+        EXPECT_EQ(dialog.GetAttributeGrid().GetItemText(0, 3), "Entry Type");
+        ClickLast(&dialog, IDOK);
+    } });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string> { "Exit application?" });
+    EXPECT_EQ(boxes.shown[0].caption, "Quorrin");
+}
+
+TEST_F(FeatureListWindow, NoToExitKeepsTheWindowAndTheList)
+{
+    boxes.answers = { IDNO };
+    Dlg dialog;
+    RunSteps({
+        [&] {
+            dialog.OpenFeatureListFile(listPath);
+            ClickLast(&dialog, IDOK);
+        },
+        [&] {
+            EXPECT_TRUE(::IsWindowVisible(dialog.GetSafeHwnd()));
+            EXPECT_EQ(dialog.GetFeatureList().size(), 3u);
+            // The close box asks the same.
+            ::PostMessage(dialog.GetSafeHwnd(), WM_CLOSE, 0, 0);
+        },
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string> { "Exit application?", "Exit application?" }));
+}
+
+TEST_F(FeatureListWindow, OpensAListAndFollowsClicksInBothGrids)
+{
+    Dlg dialog;
+    RunSteps({
+        [&] {
+            dialog.OpenFeatureListFile(listPath);
+            CString caption;
+            dialog.GetWindowText(caption);
+            EXPECT_EQ(caption, "Bramblecote Quorrin - three.fea");
+            EXPECT_EQ(Column(dialog.GetFeatureGrid(), 0), (std::vector<std::string> { "Manhole", "Tree", "Fence" }));
+            EXPECT_EQ(dialog.GetCurrentFeature(), -1);
+            ClickCell(dialog.GetFeatureGrid(), 3, 0);
+        },
+        [&] {
+            EXPECT_EQ(dialog.GetCurrentFeature(), 2);
+            EXPECT_EQ(Column(dialog.GetAttributeGrid(), 2), (std::vector<std::string> { "Numeric", "Text", "Menu" }));
+            EXPECT_EQ(Column(dialog.GetAttributeGrid(), 1), (std::vector<std::string> { "FENCE_1", "FENCE_2", "FENCE_3" }));
+            EXPECT_EQ(Column(dialog.GetAttributeGrid(), 3), (std::vector<std::string> { "Normal", "Normal", "Normal" }));
+            EXPECT_EQ(EnabledButtons(dialog),
+                (std::vector<int> { Dlg::IdAddFeature, Dlg::IdEditFeature, Dlg::IdDeleteFeature, Dlg::IdFeatureUp,
+                    Dlg::IdAddAttribute }));
+            ClickCell(dialog.GetAttributeGrid(), 2, 0);
+        },
+        [&] {
+            EXPECT_EQ(dialog.GetCurrentAttribute(), 1);
+            EXPECT_TRUE(IsEnabled(&dialog, Dlg::IdAttributeUp));
+            EXPECT_TRUE(IsEnabled(&dialog, Dlg::IdAttributeDown));
+            // The arrow keys move the row; the buttons follow when the key is released.
+            UiKeyPress(VK_DOWN);
+        },
+        [&] {
+            EXPECT_EQ(dialog.GetCurrentAttribute(), 2);
+            EXPECT_FALSE(IsEnabled(&dialog, Dlg::IdAttributeDown));
+            ClickLast(&dialog, Dlg::IdAttributeUp);
+        },
+        [&] {
+            EXPECT_EQ(Column(dialog.GetAttributeGrid(), 0), (std::vector<std::string> { "Fence 1", "Fence 3", "Fence 2" }));
+            EXPECT_EQ(dialog.GetCurrentAttribute(), 1);
+            ::SetFocus(dialog.GetFeatureGrid().GetSafeHwnd());
+            UiKeyPress(VK_UP);
+        },
+        [&] {
+            EXPECT_EQ(dialog.GetCurrentFeature(), 1);
+            EXPECT_EQ(Column(dialog.GetAttributeGrid(), 0), (std::vector<std::string> { "Tree 1", "Tree 2" }));
+            EXPECT_EQ(dialog.GetCurrentAttribute(), -1);
+            Render(&dialog, "quorrin_main_window.png");
+            boxes.answers = { IDYES };
+            ClickLast(&dialog, IDOK);
+        },
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+}
+
+TEST_F(FeatureListWindow, DeletingTheSecondOfThreeLeavesTheFirstCurrentAndNothingHighlighted)
+{
+    Dlg dialog;
+    RunSteps({
+        [&] {
+            dialog.OpenFeatureListFile(listPath);
+            ClickCell(dialog.GetFeatureGrid(), 2, 0);
+        },
+        [&] { ClickLast(&dialog, Dlg::IdDeleteFeature); },
+        [&] {
+            EXPECT_EQ(boxes.shown.back().text, "Delete feature?");
+            EXPECT_EQ(Column(dialog.GetFeatureGrid(), 0), (std::vector<std::string> { "Manhole", "Fence" }));
+            EXPECT_EQ(dialog.GetCurrentFeature(), 0);
+            EXPECT_EQ(Column(dialog.GetAttributeGrid(), 0), std::vector<std::string> { "Manhole 1" });
+            EXPECT_FALSE(AnyRowSelected(dialog.GetFeatureGrid()));
+            ClickCell(dialog.GetFeatureGrid(), 1, 0);
+        },
+        [&] { ClickLast(&dialog, Dlg::IdDeleteFeature); },
+        [&] {
+            // Deleting the first leaves no feature current.
+            EXPECT_EQ(Column(dialog.GetFeatureGrid(), 0), std::vector<std::string> { "Fence" });
+            EXPECT_EQ(dialog.GetCurrentFeature(), -1);
+            EXPECT_EQ(dialog.GetAttributeGrid().GetRowCount(), 1);
+            EXPECT_EQ(EnabledButtons(dialog), std::vector<int> { Dlg::IdAddFeature });
+            ClickLast(&dialog, IDOK);
+        },
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.GetFeatureList().size(), 1u);
+}
+
+TEST_F(FeatureListWindow, MovesFeaturesWithTheirAttributesAndNotPastTheEnds)
+{
+    Dlg dialog;
+    RunSteps({
+        [&] {
+            dialog.OpenFeatureListFile(listPath);
+            ClickCell(dialog.GetFeatureGrid(), 1, 0);
+        },
+        [&] {
+            EXPECT_FALSE(IsEnabled(&dialog, Dlg::IdFeatureUp));
+            ClickLast(&dialog, Dlg::IdFeatureDown);
+        },
+        [&] {
+            EXPECT_EQ(Column(dialog.GetFeatureGrid(), 0), (std::vector<std::string> { "Tree", "Manhole", "Fence" }));
+            EXPECT_EQ(dialog.GetCurrentFeature(), 1);
+            EXPECT_EQ(Column(dialog.GetAttributeGrid(), 0), std::vector<std::string> { "Manhole 1" });
+            ClickLast(&dialog, Dlg::IdFeatureDown);
+        },
+        [&] {
+            EXPECT_EQ(dialog.GetCurrentFeature(), 2);
+            EXPECT_FALSE(IsEnabled(&dialog, Dlg::IdFeatureDown));
+            EXPECT_TRUE(IsEnabled(&dialog, Dlg::IdFeatureUp));
+            ClickLast(&dialog, IDOK);
+        },
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.GetFeatureList()[2].description, "Manhole");
+    EXPECT_EQ(dialog.GetFeatureList()[2].attributes.size(), 1u);
+}
+
+TEST_F(FeatureListWindow, AddsAFeatureAndAnAttributeThroughTheirDialogs)
+{
+    Dlg dialog;
+    RunSteps({
+        [&] { ClickLast(&dialog, Dlg::IdAddFeature); },
+        [&] {
+            CFeatureDlg* feature = ActiveDialog<CFeatureDlg>();
+            ASSERT_NE(feature, nullptr);
+            TypeQueued(feature, CFeatureDlg::IdDescription, "Manhole");
+            ClickLast(feature, IDOK);
+        },
+        [&] {
+            EXPECT_EQ(dialog.GetCurrentFeature(), 0);
+            EXPECT_EQ(Column(dialog.GetFeatureGrid(), 1), std::vector<std::string> { "Manhole" });
+            ClickLast(&dialog, Dlg::IdAddAttribute);
+        },
+        [&] {
+            CAttributeTypeDlg* type = ActiveDialog<CAttributeTypeDlg>();
+            ASSERT_NE(type, nullptr);
+            ClickLast(type, CAttributeTypeDlg::IdTrueFalse);
+        },
+        [&] { ClickLast(ActiveDialog<CAttributeTypeDlg>(), IDOK); },
+        [&] {
+            CTrueFalseAttributeDlg* attribute = ActiveDialog<CTrueFalseAttributeDlg>();
+            ASSERT_NE(attribute, nullptr);
+            TypeQueued(attribute, CAttributeDlg::IdDescription, "Locked");
+            ClickLast(attribute, IDOK);
+        },
+        [&] {
+            EXPECT_EQ(Column(dialog.GetAttributeGrid(), 1), std::vector<std::string> { "LOCKED" });
+            EXPECT_EQ(Column(dialog.GetAttributeGrid(), 2), std::vector<std::string> { "True/False" });
+            EXPECT_EQ(dialog.GetCurrentAttribute(), 0);
+            ClickLast(&dialog, IDOK);
+        },
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ASSERT_EQ(dialog.GetFeatureList().size(), 1u);
+    EXPECT_EQ(dialog.GetFeatureList()[0].databaseFile, "Manhole");
+}
+
+TEST_F(FeatureListWindow, CancelledAttributeDialogsStillSelectTheLastAttribute)
+{
+    for (int kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE(kind);
+        Dlg dialog;
+        RunSteps({
+            [&] {
+                dialog.OpenFeatureListFile(listPath);
+                ClickCell(dialog.GetFeatureGrid(), 2, 0);
+            },
+            [&] {
+                ClickCell(dialog.GetAttributeGrid(), 1, 0);
+            },
+            [&] {
+                EXPECT_EQ(dialog.GetCurrentAttribute(), 0);
+                ClickLast(&dialog, Dlg::IdAddAttribute);
+            },
+            [&] { ClickLast(ActiveDialog<CAttributeTypeDlg>(), CAttributeTypeDlg::IdNumeric + kind); },
+            [&] { ClickLast(ActiveDialog<CAttributeTypeDlg>(), IDOK); },
+            [&] {
+                CDialog* attribute = ActiveDialog<CDialog>();
+                ASSERT_NE(attribute, nullptr);
+                EXPECT_NE(dynamic_cast<CAttributeDlg*>(attribute), nullptr);
+                ClickLast(attribute, IDCANCEL);
+            },
+            [&] {
+                EXPECT_EQ(dialog.GetCurrentAttribute(), 1);
+                EXPECT_EQ(dialog.GetFeatureList()[1].attributes.size(), 2u);
+                ClickLast(&dialog, Dlg::IdAddAttribute);
+            },
+            // Cancelling the type dialog changes nothing.
+            [&] { ClickLast(ActiveDialog<CAttributeTypeDlg>(), IDCANCEL); },
+            [&] {
+                EXPECT_EQ(dialog.GetCurrentAttribute(), 1);
+                ClickLast(&dialog, IDOK);
+            },
+        });
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+        UiDestroyAllWindows();
+    }
+}
+
+TEST_F(FeatureListWindow, DeletesAndMovesAttributes)
+{
+    Dlg dialog;
+    RunSteps({
+        [&] {
+            dialog.OpenFeatureListFile(listPath);
+            ClickCell(dialog.GetFeatureGrid(), 3, 0);
+        },
+        [&] { ClickCell(dialog.GetAttributeGrid(), 1, 0); },
+        [&] {
+            EXPECT_FALSE(IsEnabled(&dialog, Dlg::IdAttributeUp));
+            ClickLast(&dialog, Dlg::IdAttributeDown);
+        },
+        [&] {
+            EXPECT_EQ(Column(dialog.GetAttributeGrid(), 0), (std::vector<std::string> { "Fence 2", "Fence 1", "Fence 3" }));
+            EXPECT_EQ(dialog.GetCurrentAttribute(), 1);
+            ClickLast(&dialog, Dlg::IdDeleteAttribute);
+        },
+        [&] {
+            EXPECT_EQ(boxes.shown.back().text, "Delete attribute?");
+            EXPECT_EQ(Column(dialog.GetAttributeGrid(), 0), (std::vector<std::string> { "Fence 2", "Fence 3" }));
+            EXPECT_EQ(dialog.GetCurrentAttribute(), -1);
+            EXPECT_FALSE(IsEnabled(&dialog, Dlg::IdEditAttribute));
+            ClickLast(&dialog, IDOK);
+        },
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+}
+
+TEST_F(FeatureListWindow, SavesThroughTheSaveDialogAndOpensThroughTheOpenDialog)
+{
+    const CString saved = folder.File("saved.fea");
+    Dlg dialog;
+    RunSteps({
+        [&] {
+            dialog.OpenFeatureListFile(listPath);
+            ClickLast(&dialog, Dlg::IdSaveFeatureList);
+        },
+        [&] {
+            CFileDialog* save = ActiveDialog<CFileDialog>();
+            ASSERT_NE(save, nullptr);
+            // A new file: the default extension is added.
+            TypeQueued(save, CFileDialog::IdName, (folder.Path() + "/saved").c_str());
+            ClickLast(save, IDOK);
+        },
+        [&] {
+            CString caption;
+            dialog.GetWindowText(caption);
+            EXPECT_EQ(caption, "Bramblecote Quorrin - saved.fea");
+            ClickLast(&dialog, Dlg::IdNewFeatureList);
+        },
+        [&] {
+            EXPECT_EQ(boxes.shown.back().text, "Delete feature list");
+            EXPECT_TRUE(dialog.GetFeatureList().empty());
+            ClickLast(&dialog, Dlg::IdSaveFeatureList);
+        },
+        [&] {
+            // Replacing a file asks first; No keeps the dialog open.
+            boxes.answers = { IDNO };
+            TypeQueued(ActiveDialog<CFileDialog>(), CFileDialog::IdName, (folder.Path() + "/saved.fea").c_str());
+            ClickLast(ActiveDialog<CFileDialog>(), IDOK);
+        },
+        [&] {
+            ASSERT_NE(ActiveDialog<CFileDialog>(), nullptr);
+            EXPECT_NE(std::string(boxes.shown.back().text).find("already exists"), std::string::npos);
+            ClickLast(ActiveDialog<CFileDialog>(), IDCANCEL);
+        },
+        [&] { ClickLast(&dialog, Dlg::IdOpenFeatureList); },
+        [&] {
+            CFileDialog* open = ActiveDialog<CFileDialog>();
+            ASSERT_NE(open, nullptr);
+            TypeQueued(open, CFileDialog::IdName, (folder.Path() + "/missing.fea").c_str());
+            ClickLast(open, IDOK);
+        },
+        [&] {
+            EXPECT_NE(std::string(boxes.shown.back().text).find("File not found"), std::string::npos);
+            TypeQueued(ActiveDialog<CFileDialog>(), CFileDialog::IdName, (folder.Path() + "/saved.fea").c_str());
+            ClickLast(ActiveDialog<CFileDialog>(), IDOK);
+        },
+        [&] {
+            EXPECT_EQ(dialog.GetFeatureList(), ThreeFeatures());
+            boxes.answers = { IDYES };
+            ClickLast(&dialog, IDOK);
+        },
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(saved, bytes));
+    EXPECT_EQ(bytes, WriteFeatureListText(ThreeFeatures()));
+}
+
+TEST_F(FeatureListWindow, AFailedSaveSaysSoAndKeepsTheCaption)
+{
+    Dlg dialog;
+    RunSteps({ [&] {
+        dialog.OpenFeatureListFile(listPath);
+        SetFileFaultHook([](const std::string&) { return true; });
+        EXPECT_FALSE(dialog.SaveFeatureListTo(folder.File("other.fea")));
+        SetFileFaultHook(nullptr);
+        CString caption;
+        dialog.GetWindowText(caption);
+        EXPECT_EQ(caption, "Bramblecote Quorrin - three.fea");
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_NE(std::string(boxes.shown[0].text).find("could not be saved"), std::string::npos);
+        ClickLast(&dialog, IDOK);
+    } });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+}
+
+TEST_F(FeatureListWindow, AnUnreadableFileGivesAnEmptyListWithoutMessage)
+{
+    Dlg dialog;
+    RunSteps({ [&] {
+        dialog.OpenFeatureListFile(folder.File("nothing.fea"));
+        CString caption;
+        dialog.GetWindowText(caption);
+        EXPECT_EQ(caption, "Bramblecote Quorrin - nothing.fea");
+        EXPECT_TRUE(dialog.GetFeatureList().empty());
+        EXPECT_TRUE(boxes.shown.empty());
+        ClickLast(&dialog, IDOK);
+    } });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+}
+
+TEST_F(FeatureListWindow, HelpWithoutItsFileSaysSo)
+{
+    Dlg dialog;
+    RunSteps({ [&] {
+        Click(&dialog, Dlg::IdHelp);
+        // F1 asks for the topic of the control that has the focus.
+        ::SetFocus(dialog.GetFeatureGrid().GetSafeHwnd());
+        UiKeyPress(VK_F1);
+        UiPumpUntilIdle();
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        for (const auto& box : boxes.shown)
+            EXPECT_NE(std::string(box.text).find(".htm was not found"), std::string::npos);
+        ClickLast(&dialog, IDOK);
+    } });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+}
+
+// The desktop's opener (xdg-open) is replaced by a script on the PATH that
+// records what it was given.
+TEST_F(FeatureListWindow, HelpOpensTheHelpFileAndF1TheControlsTopic)
+{
+    const std::string root(folder.Path().c_str());
+    const std::string bin = root + "/bin";
+    ::mkdir(bin.c_str(), 0755);
+    const std::string record = root + "/opened.txt";
+    std::ofstream(bin + "/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" << record << ".part' && mv '" << record
+                                      << ".part' '" << record << "'\n";
+    ::chmod((bin + "/xdg-open").c_str(), 0755);
+    const CString previousFolder = ApplicationFolder();
+    SetApplicationFolder(folder.Path());
+    const CString help = QuorrinHelpFile();
+    std::ofstream(OsPath(help)) << "<html></html>";
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    ::setenv("PATH", (bin + ":" + path).c_str(), 1);
+    auto opened = [&] {
+        std::string line;
+        for (int i = 0; i < 500 && line.empty(); ++i) {
+            std::ifstream in(record);
+            std::getline(in, line);
+            if (line.empty())
+                ::usleep(10000);
+        }
+        ::unlink(record.c_str());
+        return line;
+    };
+    std::string contents;
+    std::string topic;
+    Dlg dialog;
+    RunSteps({ [&] {
+        Click(&dialog, Dlg::IdHelp);
+        contents = opened();
+        ::SetFocus(dialog.GetFeatureGrid().GetSafeHwnd());
+        UiKeyPress(VK_F1);
+        UiPumpUntilIdle();
+        topic = opened();
+        ClickLast(&dialog, IDOK);
+    } });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    ::setenv("PATH", path.c_str(), 1);
+    SetApplicationFolder(previousFolder);
+    EXPECT_EQ(contents, OsPath(help));
+    EXPECT_EQ(topic, "file://" + OsPath(help) + "#topic1006");
+    EXPECT_EQ(BoxTexts(), std::vector<std::string> { "Exit application?" });
+}
+
+} // namespace quorrin

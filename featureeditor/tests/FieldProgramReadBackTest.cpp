@@ -1,0 +1,194 @@
+// Every file Quorrin writes is what the field program reads: its reader
+// (records/CFeatureList::Parse) finds the same features and attributes.
+#include "QuorrinTestSupport.h"
+#include "featureeditor/FeatureListFile.h"
+#include "records/CFeatureList.h"
+
+#include <dirent.h>
+
+// The tests live in the model's namespace; the field program's records of
+// the same file stay outside it.
+namespace quorrin {
+
+namespace {
+
+// A list with every kind, limit, default, menu and entry type.
+FeatureList EveryKindList(int features)
+{
+    FeatureList list;
+    for (int f = 0; f < features; ++f) {
+        FeatureItem feature;
+        feature.description.Format("Feature %d", f + 1);
+        feature.databaseFile.Format("TABLE%d", f + 1);
+        for (int a = 0; a < 8; ++a) {
+            const int entry = (f + a) % 3;
+            CString description;
+            description.Format("Attr %d %d", f, a);
+            AttributeItem item;
+            switch (a % 4) {
+            case 0: {
+                item = AttributeItem::MakeNew(AttributeKind::Numeric);
+                const int places = (f + a) % 7;
+                item.Numeric() = { -1.5 * a, 1000.25 + f, places, a == 0 ? -1.5 * a : 2.0 };
+                break;
+            }
+            case 1:
+                item = AttributeItem::MakeNew(AttributeKind::Text);
+                item.Text().maximumLength = (f * 7) % 1001;
+                item.Text().defaultText = f % 2 == 0 ? CString() : CString("default text");
+                break;
+            case 2: {
+                item = AttributeItem::MakeNew(AttributeKind::Menu);
+                const int items = 2 + (f + a) % 5;
+                for (int k = 0; k < items; ++k) {
+                    CString text;
+                    text.Format("Item %d", k + 1);
+                    item.Menu().push_back({ text, (f % 3 != 2) && k == f % items });
+                }
+                break;
+            }
+            default:
+                item = AttributeItem::MakeNew(AttributeKind::TrueFalse);
+                item.TrueFalse().defaultValue = f % 2 == 1;
+                break;
+            }
+            item.description = description;
+            item.databaseField = MakeDatabaseField(description);
+            item.entryType = item.Kind() == AttributeKind::TrueFalse && entry == 1 ? 2 : entry;
+            feature.attributes.push_back(item);
+        }
+        list.push_back(feature);
+    }
+    return list;
+}
+
+// Compares what the field program read with Quorrin's list, with the
+// values as the file carries them (numbers rounded to their places).
+void ExpectFieldProgramReads(const FeatureList& expected, const CString& path)
+{
+    CFeatureList field;
+    ASSERT_EQ(field.Parse(path), 1);
+    ASSERT_EQ(field.GetFeatureCount(), static_cast<int>(expected.size()));
+    for (size_t f = 0; f < expected.size(); ++f) {
+        const FeatureDef& feature = field.Features()[f];
+        SCOPED_TRACE(std::string(expected[f].description));
+        EXPECT_EQ(feature.description, expected[f].description);
+        EXPECT_EQ(feature.tableName, expected[f].databaseFile);
+        ASSERT_EQ(feature.attributes->size(), expected[f].attributes.size());
+        for (size_t a = 0; a < expected[f].attributes.size(); ++a) {
+            const AttributeItem& want = expected[f].attributes[a];
+            const AttributeDef& got = (*feature.attributes)[a];
+            EXPECT_EQ(got.name, want.description);
+            EXPECT_EQ(got.fieldName, want.databaseField);
+            EXPECT_EQ(got.kind, static_cast<int>(want.Kind()));
+            EXPECT_EQ(got.entryType, want.entryType);
+            switch (want.Kind()) {
+            case AttributeKind::Numeric: {
+                const NumericOption& o = got.numericOptions->front();
+                const NumericSettings& n = want.Numeric();
+                CString text;
+                EXPECT_EQ(o.decimals, n.decimalPlaces);
+                text.Format("%.*f", n.decimalPlaces, n.minimum);
+                EXPECT_EQ(o.minimum, std::strtod(text, nullptr));
+                text.Format("%.*f", n.decimalPlaces, n.maximum);
+                EXPECT_EQ(o.maximum, std::strtod(text, nullptr));
+                text.Format("%.*f", n.decimalPlaces, n.defaultValue);
+                EXPECT_EQ(o.defaultValue, std::strtod(text, nullptr));
+                break;
+            }
+            case AttributeKind::Text:
+                EXPECT_EQ(got.textOptions->front().maximumLength, want.Text().maximumLength);
+                EXPECT_EQ(got.textOptions->front().defaultText, want.Text().defaultText);
+                break;
+            case AttributeKind::Menu: {
+                ASSERT_EQ(got.menuItems->size(), want.Menu().size());
+                for (size_t k = 0; k < want.Menu().size(); ++k) {
+                    EXPECT_EQ((*got.menuItems)[k].text, want.Menu()[k].text);
+                    EXPECT_EQ((*got.menuItems)[k].isDefault != 0, want.Menu()[k].isDefault);
+                }
+                break;
+            }
+            case AttributeKind::TrueFalse:
+                EXPECT_EQ(got.trueFalseOptions->front().defaultValue != 0, want.TrueFalse().defaultValue);
+                break;
+            }
+        }
+    }
+}
+
+class FieldProgramReadBack : public ::testing::Test {
+protected:
+    void SetUp() override { boxes.Install(IDOK); }
+    ScriptedMessageBoxes boxes;
+    QuorrinTempFolder folder;
+};
+
+} // namespace
+
+TEST_F(FieldProgramReadBack, ReadsEveryKindOfAttributeOfATwoHundredFeatureList)
+{
+    const FeatureList list = EveryKindList(200);
+    const CString path = folder.File("every kind.fea");
+    ASSERT_TRUE(SaveFeatureListFile(path, list));
+    ExpectFieldProgramReads(list, path);
+
+    // Quorrin's own reader gives the list back; its numbers as the file
+    // carries them, which are written the same again.
+    FeatureList read;
+    ASSERT_TRUE(LoadFeatureListFile(path, read));
+    ASSERT_EQ(read.size(), list.size());
+    EXPECT_EQ(WriteFeatureListText(read), WriteFeatureListText(list));
+    for (size_t f = 0; f < list.size(); ++f)
+        for (size_t a = 0; a < list[f].attributes.size(); ++a)
+            if (list[f].attributes[a].Kind() != AttributeKind::Numeric)
+                EXPECT_EQ(read[f].attributes[a], list[f].attributes[a]);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(FieldProgramReadBack, FixturesOpenInQuorrinAndSaveToWhatTheFieldProgramReadsTheSame)
+{
+    const std::string fixtures = std::string(KW_TESTDATA) + "/features";
+    DIR* dir = ::opendir(fixtures.c_str());
+    ASSERT_NE(dir, nullptr);
+    int files = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name.size() < 4 || name.substr(name.size() - 4) != ".fea")
+            continue;
+        SCOPED_TRACE(name);
+        ++files;
+        FeatureList list;
+        ASSERT_TRUE(LoadFeatureListFile(CString(fixtures + "/" + name), list));
+        const CString saved = folder.File(name.c_str());
+        ASSERT_TRUE(SaveFeatureListFile(saved, list));
+        ExpectFieldProgramReads(list, saved);
+    }
+    ::closedir(dir);
+    EXPECT_GE(files, 3);
+}
+
+TEST_F(FieldProgramReadBack, TheFieldProgramRefusesTableNamesThatReachOutOfTheProjectFolder)
+{
+    // Quorrin's feature dialog refuses the nine characters a file name
+    // cannot hold; ".." and control characters pass it, and the field
+    // program refuses those tables when it reads the list.
+    FeatureList list(3);
+    list[0].description = "Up";
+    list[0].databaseFile = "..";
+    list[1].description = "Bell";
+    list[1].databaseFile = "BELL\x07";
+    list[2].description = "Good";
+    list[2].databaseFile = "GOODTBL";
+    const CString path = folder.File("crafted.fea");
+    ASSERT_TRUE(SaveFeatureListFile(path, list));
+    CFeatureList field;
+    ASSERT_EQ(field.Parse(path), 1);
+    ASSERT_EQ(field.GetFeatureCount(), 3);
+    EXPECT_FALSE(CFeatureList::IsValidTableName(field.Features()[0].tableName));
+    EXPECT_FALSE(CFeatureList::IsValidTableName(field.Features()[1].tableName));
+    EXPECT_TRUE(CFeatureList::IsValidTableName(field.Features()[2].tableName));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(std::string(boxes.shown[0].text).find(".."), std::string::npos);
+}
+
+} // namespace quorrin
