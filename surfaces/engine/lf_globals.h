@@ -1,0 +1,68 @@
+// The surface library's process-global state in one place. The library is
+// plain procedural code used from the main thread only; every part of it
+// reads and changes this state directly, as its routines always have.
+#pragma once
+
+#include "surfaces/engine/cad_emulation.h"
+#include "surfaces/engine/lf_settings.h"
+#include "surfaces/engine/lf_surf.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One vertex of the boundary polygon: the bulge describes the edge that
+// starts here (0 straight, else the tangent of a quarter of the arc's angle,
+// positive counter-clockwise).
+struct lf_bvertex {
+    double x;
+    double y;
+    double bulge;
+};
+
+struct lf_engine_state {
+    // Support files and the host emulation.
+    std::string support_folder;
+    cad_log_rec cad_log;
+
+    // Message table: the file's text, message start offsets and the count.
+    std::vector<char> msg_text;
+    std::vector<int> msg_offset;
+    int msg_count = 0;
+
+    // Settings that are not in the table.
+    int16_t lf_filedia = 1; // FILEDIA as the host would answer it
+    int16_t cecolor = 256; // the host's current colour: "by layer"
+    std::string lf_config_path;
+    bool config_write_warned = false;
+
+    // Colour list: class index i (1 to 255) at entry i - 1.
+    unsigned char colour_table[255];
+    int colour_method = 0;
+
+    // Current boundary polygon and its test modes.
+    std::vector<lf_bvertex> boundary;
+    int boundary_closed = 0;
+    unsigned char boundary_clip = 0;
+    unsigned char boundary_on_edge = 0;
+    // Minor divisions of the last tidy contour interval.
+    int minor_divisions = 5;
+
+    // Error report texts kept for the report dialog.
+    std::string error_heading;
+    std::string error_detail;
+    // Cross-section graph layer names.
+    char layer_names[4][32];
+
+    // Per point of csrf, its lowest lower neighbour (built by elevation
+    // reading); discarded whenever csrf changes or a surface is freed.
+    std::vector<uint32_t> lowest_neighbour;
+
+    // Status text of the last failed prompt.
+    char prompt_status[81];
+
+    lf_engine_state();
+};
+
+extern lf_engine_state lf_state;
+extern lf_options lf_opt;
