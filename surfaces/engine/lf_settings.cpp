@@ -265,17 +265,23 @@ public:
         while (!AtEnd() && Peek() != '\n')
             Next();
     }
-    // Up to (not including) a stop character or the line end.
+    // Up to (not including) a stop character or the line end, at most
+    // kQcfToken characters; Overflowed() tells whether more followed.
     std::string Token(const char* stops)
     {
         std::string token;
-        while (!AtEnd() && Peek() != '\n' && !(IsBlank(Peek()) && InSet(stops, ' ')) && !InSet(stops, Peek())
-            && token.size() < kQcfToken) {
+        m_overflow = false;
+        while (!AtEnd() && Peek() != '\n' && !(IsBlank(Peek()) && InSet(stops, ' ')) && !InSet(stops, Peek())) {
+            if (token.size() == kQcfToken) {
+                m_overflow = true;
+                break;
+            }
             token += static_cast<char>(Peek());
             Next();
         }
         return token;
     }
+    bool Overflowed() const { return m_overflow; }
     // True when a further number may begin here (not at ";", a line end or
     // the end of the file).
     bool NumberFollows() const { return !AtEnd() && Peek() != ';' && Peek() != '\n'; }
@@ -283,11 +289,24 @@ public:
 private:
     std::string m_text;
     size_t m_pos = 0;
+    bool m_overflow = false;
 };
+
+// A number longer than a token can hold would be read as another number:
+// such a value is not read at all (the parsers leave the setting).
+constexpr char kQcfUnreadable = '\x01';
+
+std::string qcf_number_token(QcfReader& in, const char* stops)
+{
+    std::string token = in.Token(stops);
+    return in.Overflowed() ? std::string(1, kQcfUnreadable) : token;
+}
 
 template <class T>
 bool qcf_parse_int(const std::string& token, T& out)
 {
+    if (!token.empty() && token[0] == kQcfUnreadable)
+        return false;
     const char* first = token.c_str();
     const char* last = first + token.size();
     if (first != last && *first == '+')
@@ -308,6 +327,8 @@ bool qcf_parse_int(const std::string& token, T& out)
 
 bool qcf_parse_real(const std::string& token, double& out)
 {
+    if (!token.empty() && token[0] == kQcfUnreadable)
+        return false;
     const char* first = token.c_str();
     const char* last = first + token.size();
     if (first != last && *first == '+')
@@ -332,7 +353,9 @@ bool qcf_equal(const std::string& token, const char* word)
 void qcf_read_integer(QcfReader& in, const lf_setting& setting)
 {
     int16_t* value = static_cast<int16_t*>(setting.value);
-    const std::string token = in.Token(" ;");
+    const std::string token = qcf_number_token(in, " ;");
+    if (in.Overflowed())
+        return;
     if (setting.value == &lf_opt.cmethod) {
         *value = qcf_equal(token, "TIn") ? 0 : qcf_equal(token, "Grid") ? 1 : qcf_equal(token, "TGrd") ? 2 : 3;
         return;
@@ -353,26 +376,30 @@ void qcf_read_integer(QcfReader& in, const lf_setting& setting)
 
 void qcf_read_window(QcfReader& in, lf_window* window)
 {
-    const std::string first = in.Token(" ,;");
+    const std::string first = qcf_number_token(in, " ,;");
+    if (in.Overflowed())
+        return;
     if (qcf_equal(first, "Max")) {
         qcf_window_max(window);
         return;
     }
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    qcf_parse_real(first, x1);
+    // A corner left unread or unreadable leaves the window as it was.
+    bool ok = qcf_parse_real(first, x1);
     in.SkipAny(" ,");
-    // A corner left unread leaves the window as it was.
     if (!in.NumberFollows())
         return;
-    qcf_parse_real(in.Token(" ,xX"), y1);
+    ok = qcf_parse_real(qcf_number_token(in, " ,xX"), y1) && ok;
     in.SkipAny(" ,xX");
     if (!in.NumberFollows())
         return;
-    qcf_parse_real(in.Token(" ,"), x2);
+    ok = qcf_parse_real(qcf_number_token(in, " ,"), x2) && ok;
     in.SkipAny(" ,");
     if (!in.NumberFollows())
         return;
-    qcf_parse_real(in.Token(" ;"), y2);
+    ok = qcf_parse_real(qcf_number_token(in, " ;"), y2) && ok;
+    if (!ok)
+        return;
     window->mode = 1;
     lf_window_set(window, x1, y1, x2, y2);
 }
@@ -388,7 +415,9 @@ void qcf_read_numbers(QcfReader& in, T* values, int count, bool autoForm)
             if (!in.NumberFollows())
                 return;
         }
-        const std::string token = in.Token(i + 1 < count ? " ," : " ;");
+        const std::string token = qcf_number_token(in, i + 1 < count ? " ," : " ;");
+        if (in.Overflowed())
+            return;
         if (i == 0 && autoForm && qcf_equal(token, "Auto")) {
             for (int k = 0; k < count; ++k)
                 values[k] = 0;
@@ -433,11 +462,11 @@ void qcf_read_value(QcfReader& in, const lf_setting& setting)
         qcf_read_integer(in, setting);
         break;
     case LF_LONG:
-        qcf_parse_int(in.Token(" ;"), *static_cast<int32_t*>(setting.value));
+        qcf_parse_int(qcf_number_token(in, " ;"), *static_cast<int32_t*>(setting.value));
         break;
     case LF_REAL:
     case LF_STEP: {
-        const std::string token = in.Token(" ;");
+        const std::string token = qcf_number_token(in, " ;");
         double* value = static_cast<double*>(setting.value);
         if (qcf_equal(token, "Auto"))
             *value = 0.0;

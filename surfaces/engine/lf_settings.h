@@ -125,7 +125,7 @@ struct lf_options {
     double intslpdnl;
     double endslpdnl;
     int16_t genseed;
-    int16_t onearth;
+    int16_t onearth = 1; // its initial value; a reset leaves it
     int16_t variotype;
     int16_t histintvl;
     double nugget;
