@@ -434,10 +434,14 @@ void qcf_read_text(QcfReader& in, const lf_setting& setting)
 {
     char* value = static_cast<char*>(setting.value);
     std::string token = in.Token(";");
-    while (!token.empty() && QcfReader::IsBlank(static_cast<unsigned char>(token.back())))
-        token.pop_back();
+    // The setting keeps C text: a NUL ends it.
+    token.resize(std::strlen(token.c_str()));
+    // Trailing blanks go after the cut too: a value is never kept with a
+    // blank at its end, which the file could not give back.
     if (token.size() > static_cast<size_t>(setting.maxlen))
         token.resize(setting.maxlen);
+    while (!token.empty() && QcfReader::IsBlank(static_cast<unsigned char>(token.back())))
+        token.pop_back();
     if (qcf_equal(token, "<none>"))
         token = " ";
     qcf_text_set(value, setting.maxlen, token.c_str());

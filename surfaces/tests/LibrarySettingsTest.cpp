@@ -180,9 +180,14 @@ TEST_F(LibrarySettingsTest, ValuesWithTheirOwnReadingRules)
         Read(std::string("filtlayer = old\r\n") + empty);
         EXPECT_STREQ(lf_opt.filtlayer, "") << empty;
     }
-    // Cut to the setting's most characters.
+    // Cut to the setting's most characters, and no blank kept at the end
+    // of what is left (the file could not give it back).
     Read("filtlayer = " + std::string(40, 'L') + "\r\n");
     EXPECT_EQ(std::string(lf_opt.filtlayer), std::string(26, 'L'));
+    Read("filtlayer = " + std::string(25, 'L') + " tail\r\n");
+    EXPECT_EQ(std::string(lf_opt.filtlayer), std::string(25, 'L'));
+    Read(std::string("filtlayer = two\t\0words\r\n", 24));
+    EXPECT_STREQ(lf_opt.filtlayer, "two");
 }
 
 TEST_F(LibrarySettingsTest, WrittenLines)
