@@ -5,6 +5,7 @@
 // fuzz-options: -max_len=16384
 #include "FuzzSupport.h"
 
+#include "platform/base/FileIo.h"
 #include "surfaces/engine/cad_emulation.h"
 #include "surfaces/engine/cls_colour.h"
 #include "surfaces/engine/lf_globals.h"
@@ -13,8 +14,6 @@
 #include "surfaces/engine/lf_support.h"
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,10 +21,9 @@ namespace {
 
 std::string SurfaceFuzzRead(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    std::string bytes;
+    ReadWholeFile(CString(path.c_str()), bytes);
+    return bytes;
 }
 
 std::vector<std::string> SurfaceFuzzValues()

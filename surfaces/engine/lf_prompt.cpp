@@ -42,6 +42,33 @@ bool is_auto(const char* text)
     return text != nullptr && strcasecmp(text, "Auto") == 0;
 }
 
+// The integer and distance prompts' rule: a typed value, Enter for the
+// default, or the keyword "Auto" (typed, or the default) for 0.
+template <class T>
+int take_number(int result, T answer, const char* answerText, const char* keyword, const char* defaultText,
+    T* value, char* outText)
+{
+    if (result == RTNORM) {
+        *value = answer;
+        copy_text(outText, answerText);
+        return 0;
+    }
+    if (result == RTNONE) {
+        copy_text(outText, defaultText);
+        if (is_auto(defaultText))
+            *value = 0;
+        return 0;
+    }
+    if (result == RTKWORD) {
+        if (!is_auto(keyword))
+            return -1;
+        *value = 0;
+        return 0;
+    }
+    lf_prompt_status(result);
+    return 1;
+}
+
 // Empty report routine of the file-name prompt: nothing is shown.
 void file_name_report(const char*)
 {
@@ -60,27 +87,9 @@ void lf_prompt_status(int result)
 
 int lf_take_int(int result, int answer, const char* keyword, const char* defaultText, int* value, char* outText)
 {
-    if (result == RTNORM) {
-        *value = answer;
-        if (outText != nullptr)
-            std::snprintf(outText, kPromptText, "%d", answer);
-        return 0;
-    }
-    if (result == RTNONE) {
-        copy_text(outText, defaultText);
-        if (is_auto(defaultText))
-            *value = 0;
-        return 0;
-    }
-    if (result == RTKWORD) {
-        if (is_auto(keyword)) {
-            *value = 0;
-            return 0;
-        }
-        return -1;
-    }
-    lf_prompt_status(result);
-    return 1;
+    char answerText[16];
+    std::snprintf(answerText, sizeof answerText, "%d", answer);
+    return take_number(result, answer, answerText, keyword, defaultText, value, outText);
 }
 
 int lf_ask_int(int kind, const char* keywords, const char* text, const char* defaultText, int* value,
@@ -111,27 +120,7 @@ int lf_ask_real(int kind, const char* text, double* value)
 int lf_take_dist(int result, double answer, const char* keyword, const char* defaultText, double* value,
     char* outText)
 {
-    if (result == RTNORM) {
-        *value = answer;
-        if (outText != nullptr)
-            copy_text(outText, lf_num_text_g(answer));
-        return 0;
-    }
-    if (result == RTNONE) {
-        copy_text(outText, defaultText);
-        if (is_auto(defaultText))
-            *value = 0.0;
-        return 0;
-    }
-    if (result == RTKWORD) {
-        if (is_auto(keyword)) {
-            *value = 0.0;
-            return 0;
-        }
-        return -1;
-    }
-    lf_prompt_status(result);
-    return 1;
+    return take_number(result, answer, lf_num_text_g(answer), keyword, defaultText, value, outText);
 }
 
 int lf_ask_dist(int kind, const char* keywords, const char* text, const char* defaultText, double* value,
