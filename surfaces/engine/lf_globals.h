@@ -60,6 +60,12 @@ struct lf_engine_state {
 
     // Status text of the last failed prompt.
     char prompt_status[81];
+    // The reason the name rule gave last.
+    std::string name_reason;
+    // Two rings of eight number texts (lf_num_text_g, lf_num_text_f), each
+    // long enough for the longest "%f" text of a double.
+    char num_text[2][8][340];
+    int num_text_next[2] = { 0, 0 };
 
     lf_engine_state();
 };

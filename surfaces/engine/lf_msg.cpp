@@ -11,17 +11,15 @@
 
 namespace {
 
-// Each conversion keeps its last eight results; a buffer holds the longest
-// "%f" text of a double.
+// Each conversion keeps its last eight results.
 constexpr int kNumRing = 8;
-constexpr int kNumText = 340;
+constexpr int kNumText = sizeof lf_state.num_text[0][0];
 
 char* lf_num_next(int ring)
 {
-    static char buffers[2][kNumRing][kNumText];
-    static int next[2] = { 0, 0 };
-    char* buffer = buffers[ring][next[ring]];
-    next[ring] = (next[ring] + 1) % kNumRing;
+    int& next = lf_state.num_text_next[ring];
+    char* buffer = lf_state.num_text[ring][next];
+    next = (next + 1) % kNumRing;
     return buffer;
 }
 

@@ -153,7 +153,7 @@ int surf_set_current(const char* name, int ask)
 
 const char* surf_name_ok(const char* name)
 {
-    static std::string reason;
+    std::string& reason = lf_state.name_reason;
     static const char allowed[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-_$ ";
     reason.clear();
     if (name == nullptr) {
