@@ -113,7 +113,16 @@ bool lf_msg_load()
         cad_printf("\nUnable to open file \"msgfile.qlb\" to read messages");
         return false;
     }
-    return lf_msg_parse(content.data(), content.size());
+    lf_msg_parse(content.data(), content.size());
+    // A file that stops short of the numbers the library prints would give
+    // message 0 for "Yes" and "No" alike, and the settings file written
+    // with them would read back every switch the same: it is not used.
+    if (lf_state.msg_count <= LF_MSG_HIGHEST) {
+        lf_msg_free();
+        cad_printf("\nERROR: Reading messages");
+        return false;
+    }
+    return true;
 }
 
 void lf_msg_free()

@@ -4,8 +4,12 @@
 
 #include <cstddef>
 
+// The highest message number the library prints.
+constexpr int LF_MSG_HIGHEST = 1564;
+
 // Finds "msgfile.qlb" in the support folder, reads it and builds the table;
-// false, after printing why, when it cannot.
+// false, after printing why, when it cannot or when the file holds no
+// message LF_MSG_HIGHEST.
 bool lf_msg_load();
 // Builds the table from a file's bytes (what lf_msg_load does once it has
 // read them); false when the bytes hold no usable table.

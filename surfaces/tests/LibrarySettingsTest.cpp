@@ -3,6 +3,7 @@
 #include "SurfaceEngineFixture.h"
 
 #include "platform/base/FileIo.h"
+#include "platform/base/PathUtil.h"
 #include "surfaces/engine/cls_colour.h"
 #include "surfaces/engine/lf_surf.h"
 
@@ -292,6 +293,33 @@ TEST_F(LibrarySettingsTest, MissingFileWarnsOnceAndIsMadeFromTheDefaults)
     EXPECT_EQ(lf_settings_load(), 0);
     EXPECT_TRUE(boxes.shown.empty()) << BoxTexts();
     EXPECT_EQ(Values(), defaults);
+}
+
+TEST_F(LibrarySettingsTest, MissingFileInAFolderThatCannotBeWrittenWarnsOnce)
+{
+    static std::string failing;
+    failing = Path("lf.qcf");
+    SetFileFaultHook([](const std::string& path) { return path == failing; });
+    EXPECT_EQ(lf_settings_load(), 0);
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(boxes.shown.size(), 1u) << BoxTexts();
+    EXPECT_EQ(Values(), defaults);
+    EXPECT_FALSE(FileExists(CString(failing.c_str())));
+}
+
+TEST_F(LibrarySettingsTest, AMessageFileShortOfTheLibrarysNumbersIsNotUsed)
+{
+    // Every switch would be written with message 0 and read back on.
+    std::string shipped = Shipped("msgfile.qlb");
+    Put("msgfile.qlb", shipped.substr(0, shipped.find("(message 1500)")));
+    Put("lf.qcf", "surfsort = No\r\n");
+    CatchPrinted();
+    EXPECT_EQ(lf_start(), 0);
+    EXPECT_EQ(Printed(), "\nERROR: Reading messages");
+    ASSERT_EQ(boxes.shown.size(), 1u) << BoxTexts();
+    EXPECT_STREQ(boxes.shown[0].text, "Error: Unable to locate message file: msgfile.qlb.");
+    EXPECT_EQ(lf_msg_count(), 0);
+    EXPECT_EQ(ReadBytes(Path("lf.qcf")), "surfsort = No\r\n");
 }
 
 TEST_F(LibrarySettingsTest, FailedRewriteSaysSoOnceAndKeepsTheOldFile)
