@@ -20,6 +20,12 @@ struct lf_bvertex {
     double bulge;
 };
 
+// A breakline given to the library and not yet merged into a surface.
+struct lf_pending_brk {
+    int flags; // bit 0: closed
+    std::vector<lf_point> vertex;
+};
+
 struct lf_engine_state {
     // Support files and the host emulation.
     std::string support_folder;
@@ -57,6 +63,17 @@ struct lf_engine_state {
     // Per point of csrf, its lowest lower neighbour (built by elevation
     // reading); discarded whenever csrf changes or a surface is freed.
     std::vector<uint32_t> lowest_neighbour;
+
+    // Off while the current surface's triangles came with its data and must
+    // not be rebuilt.
+    bool retin_allowed = true;
+    // Coordinate and breakline tolerances of the TIN build.
+    double coord_tol = 1e-14;
+    double brk_tol = 1e-14;
+    // Breaklines waiting for the next TIN build of the current surface.
+    std::vector<lf_pending_brk> pending_brk;
+    // Each duplicate breakline vertex is shown while this is on.
+    bool report_duplicates = true;
 
     // Status text of the last failed prompt.
     char prompt_status[81];

@@ -1,0 +1,227 @@
+#include "surfaces/engine/tin_retin.h"
+
+#include "surfaces/engine/lf_globals.h"
+#include "surfaces/engine/lf_msg.h"
+#include "surfaces/engine/surf_elev.h"
+#include "surfaces/engine/tin_build.h"
+#include "surfaces/engine/tin_predicates.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// The sweep keeps each node's lower-neighbour list on its own while flips
+// take entries out of earlier lists, and packs them into `linex`/`line`
+// once at the end in the same order.
+using retin_lists = std::vector<std::vector<uint32_t>>;
+
+void retin_draw_edge(const lf_point& a, const lf_point& b)
+{
+    const double from[3] = { a.x, a.y, a.z };
+    const double to[3] = { b.x, b.y, b.z };
+    cad_grdraw(from, to, 1, 0);
+}
+
+// Whether the two triangles on edge O-R (t, O, R and the one beyond) form the
+// axis-parallel rectangle whose diagonal `leanleft` decides.
+bool retin_rectangle(const lf_point& t, const lf_point& o, const lf_point& r, const lf_point& u)
+{
+    return u.x == o.x && u.y == r.y && r.x == t.x && o.y == t.y;
+}
+
+// Joins point t to the visible hull and flips its new triangles until every
+// one of them passes the empty-circle test.
+void retin_insert(const lf_point* p, retin_lists& lists, uint32_t t)
+{
+    std::vector<uint32_t>& own = lists[t];
+    own.clear();
+    // First walk: clockwise from the direction to t-1.
+    uint32_t previous = t - 1;
+    if (!lists[t - 1].empty()) {
+        uint32_t v = lists[t - 1].front();
+        for (;;) {
+            if (tin_orient(p[t], p[previous], p[v]) >= 0)
+                break;
+            own.push_back(v);
+            if (v == 0 || lists[v].empty())
+                break;
+            previous = v;
+            v = lists[v].front();
+        }
+    }
+    std::reverse(own.begin(), own.end());
+    own.push_back(t - 1);
+    // Second walk: counter-clockwise.
+    previous = t - 1;
+    if (!lists[t - 1].empty()) {
+        uint32_t v = lists[t - 1].back();
+        for (;;) {
+            if (tin_orient(p[t], p[previous], p[v]) <= 0)
+                break;
+            own.push_back(v);
+            if (v == 0 || lists[v].empty())
+                break;
+            previous = v;
+            v = lists[v].back();
+        }
+    }
+    // Legalise the triangles (t, O, R) of consecutive pairs.
+    size_t j = 0;
+    while (j + 1 < own.size()) {
+        const uint32_t o = own[j];
+        const uint32_t r = own[j + 1];
+        uint32_t u = 0;
+        bool found = false;
+        if (o < r) {
+            const std::vector<uint32_t>& list = lists[r];
+            for (size_t k = 0; k + 1 < list.size(); ++k)
+                if (list[k] == o) {
+                    u = list[k + 1];
+                    found = true;
+                    break;
+                }
+        } else {
+            const std::vector<uint32_t>& list = lists[o];
+            for (size_t k = 1; k < list.size(); ++k)
+                if (list[k] == r) {
+                    u = list[k - 1];
+                    found = true;
+                    break;
+                }
+        }
+        if (!found) {
+            ++j;
+            continue;
+        }
+        bool flip;
+        if (o > r && retin_rectangle(p[t], p[o], p[r], p[u]))
+            flip = lf_opt.leanleft == 0;
+        else
+            flip = tin_orient(p[t], p[o], p[u]) > 0 && tin_orient(p[t], p[u], p[r]) > 0
+                && tin_incircle(p[t], p[o], p[r], p[u]) > 0;
+        if (!flip) {
+            ++j;
+            continue;
+        }
+        const uint32_t high = o > r ? o : r;
+        const uint32_t low = o > r ? r : o;
+        std::vector<uint32_t>& list = lists[high];
+        for (size_t k = 0; k < list.size(); ++k)
+            if (list[k] == low) {
+                list.erase(list.begin() + static_cast<std::ptrdiff_t>(k));
+                break;
+            }
+        own.insert(own.begin() + static_cast<std::ptrdiff_t>(j + 1), u);
+    }
+}
+
+bool retin_coordinates_usable(const lf_point* p, uint32_t n)
+{
+    // Beyond this size the squared lengths of the circle test overflow.
+    constexpr double largest = 1e75;
+    for (uint32_t i = 0; i < n; ++i)
+        if (!(std::fabs(p[i].x) <= largest && std::fabs(p[i].y) <= largest))
+            return false;
+    return true;
+}
+
+} // namespace
+
+int retin()
+{
+    surf* s = csrf;
+    if (!lf_state.retin_allowed) {
+        lf_message_box("Sorry, this surface cannot be re-tinned!\n\nIt's faces were defined when read into the program.",
+            MB_OK);
+        return 1;
+    }
+    std::free(s->linex);
+    s->linex = nullptr;
+    std::free(s->line);
+    s->line = nullptr;
+    std::free(s->own);
+    s->own = nullptr;
+    s->nt = 0;
+    s->flags &= ~(SURF_LONG_MARKS | SURF_OWN_VISIBILITY);
+    tin_lowest_neighbours_free();
+    if (s->point == nullptr || s->np < 3) {
+        cad_printf(lf_msg(s->point != nullptr && s->np > 0 ? 678 : 16));
+        return 1;
+    }
+    if (s->stat != nullptr)
+        s->stat->planarea = 0.0f;
+    if (pts_sort_dedupe() != 0)
+        return 1;
+    const uint32_t n = s->np;
+    const lf_point* p = s->point;
+    if (n < 3) {
+        cad_printf(lf_msg(678));
+        return 1;
+    }
+    if (!retin_coordinates_usable(p, n)) {
+        cad_printf("\nThe surface has points whose coordinates are not numbers or are too large to triangulate.");
+        return 1;
+    }
+    retin_lists lists;
+    try {
+        lists.resize(n);
+    } catch (const std::bad_alloc&) {
+        lf_no_memory();
+        return 1;
+    }
+    if (lf_opt.verbose != 0)
+        cad_printf(lf_msg(378));
+    // Seed: the first point off the line through points 0 and 1.
+    uint32_t k = 2;
+    while (k < n && tin_orient(p[0], p[1], p[k]) == 0)
+        ++k;
+    if (k >= n) {
+        cad_printf(lf_msg(39));
+        return 1;
+    }
+    for (uint32_t j = 1; j < k; ++j)
+        lists[j].push_back(j - 1);
+    const bool left = tin_orient(p[0], p[1], p[k]) > 0;
+    for (uint32_t j = 0; j < k; ++j)
+        lists[k].push_back(left ? j : k - 1 - j);
+    uint32_t done = k + 1;
+    for (uint32_t t = k + 1; t < n; ++t) {
+        if ((t % 100) == 0 && cad_usrbrk() != 0)
+            break;
+        retin_insert(p, lists, t);
+        done = t + 1;
+    }
+    for (uint32_t t = done; t < n; ++t)
+        lists[t].clear();
+    size_t total = 0;
+    for (uint32_t i = 0; i < n; ++i)
+        total += lists[i].size();
+    s->linex = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * n));
+    if (s->linex == nullptr) {
+        cad_printf(lf_msg(43), n);
+        return 1;
+    }
+    s->line = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * (total > 0 ? total : 1)));
+    if (s->line == nullptr) {
+        std::free(s->linex);
+        s->linex = nullptr;
+        cad_printf(lf_msg(42), n);
+        return 1;
+    }
+    size_t at = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        for (uint32_t neighbour : lists[i]) {
+            s->line[at++] = neighbour;
+            if (lf_opt.debug != 0)
+                retin_draw_edge(p[i], p[neighbour]);
+        }
+        s->linex[i] = static_cast<uint32_t>(at);
+    }
+    s->nt = static_cast<uint32_t>(total - n + 1);
+    if (lf_opt.verbose != 0)
+        cad_printf(lf_msg(44), s->nt, s->nt != 1 ? lf_msg(83) : "");
+    s->flags |= SURF_CHANGED;
+    return 0;
+}
