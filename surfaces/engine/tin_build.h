@@ -22,3 +22,33 @@ int pts_sort_dedupe();
 // Node marks from the breakline lists: each breakline end adds 1 to its
 // point's mark, each interior vertex 2, saturating at 3.
 int brk_marks_update();
+
+// Builds csrf's TIN with its breaklines: the pending breaklines cleaned and
+// merged in, overlaps cut out, and every breakline segment made an edge;
+// 0, or 1 on failure.
+int tin_build_brk();
+// Pending breaklines: vertices within `coord_tol` of an earlier vertex take
+// its place, breaklines of fewer than 2 vertices go, closed ones are closed.
+int brk_prepare();
+// Appends the pending breaklines to csrf as points and vertex lists and
+// merges points at one place; 0, or 1 when out of memory.
+int brk_merge_input();
+// Cuts collinear overlaps of breakline segments out of one of them; the
+// number of overlaps found.
+int brk_find_overlaps();
+// Re-triangulates, inserting points where breakline segments are crossed by
+// edges, until every segment is an edge or the pass limit is reached; 0, or
+// -1 when no TIN could be built.
+int brk_densify();
+// Replaces the pending breaklines by copies of the surface's breaklines; 0.
+int brk_from_surface(const surf* s);
+// Where the TIN edge h_edge-m_edge crosses the breakline segment from h of
+// unit direction (ux, uy), length `length` and z rise `dz`; false when it
+// does not cross strictly inside both.
+bool edge_cross_brk(const lf_point& h_edge, const lf_point& m_edge, const lf_point& h, double ux, double uy,
+    double length, double dz, lf_point& crossing);
+// With `triwatch` on, hides every triangle of `s` with a side longer than
+// `maxside`.
+void tin_trim_long(surf* s);
+// Shows every triangle of every surface again.
+void tin_trim_reset();
