@@ -72,6 +72,17 @@ struct lf_engine_state {
     double brk_tol = 1e-14;
     // Breaklines waiting for the next TIN build of the current surface.
     std::vector<lf_pending_brk> pending_brk;
+    // Elevation look-ups: whether the last one read the grid, and the
+    // surfaces whose missing TIN or grid reading was already shown.
+    bool last_lookup_grid = false;
+    std::vector<const surf*> drape_warned;
+    std::vector<const surf*> grid_warned;
+    // The last triangle found by tin_point_in_triangle: its vertices, the
+    // three areas and their total.
+    uint32_t tri_node[3] = { 0, 0, 0 };
+    double tri_area[3] = { 0, 0, 0 };
+    double tri_total = 0;
+    double tri_query[2] = { 0, 0 };
     // Each duplicate breakline vertex is shown while this is on.
     bool report_duplicates = true;
 

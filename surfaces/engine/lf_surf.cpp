@@ -200,6 +200,7 @@ void surf_free(surf* s)
     surf_release_record(s->tgrid);
     surf_release_record(s->nxtprt);
     tin_lowest_neighbours_free();
+    surf_elev_forget(s);
     s->npi = s->np = s->nt = s->nbp = s->nb = 0;
     s->flags = 0;
     s->cellcnt = { 0, 0 };

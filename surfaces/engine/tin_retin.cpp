@@ -223,5 +223,6 @@ int retin()
     if (lf_opt.verbose != 0)
         cad_printf(lf_msg(44), s->nt, s->nt != 1 ? lf_msg(83) : "");
     s->flags |= SURF_CHANGED;
+    surf_elev_forget(s);
     return 0;
 }
