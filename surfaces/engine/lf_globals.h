@@ -83,6 +83,13 @@ struct lf_engine_state {
     double tri_area[3] = { 0, 0, 0 };
     double tri_total = 0;
     double tri_query[2] = { 0, 0 };
+    // Grid coordinate tables: the x of every column and the y of every row.
+    std::vector<double> grid_x;
+    std::vector<double> grid_y;
+    // Derived parameter of the kriging variogram model.
+    double vario_p = 0;
+    // The gridded TIN while it is being built.
+    surf gtin_work {};
     // Each duplicate breakline vertex is shown while this is on.
     bool report_duplicates = true;
 
