@@ -41,12 +41,6 @@ struct build_tagged_point {
     int64_t tag;
 };
 
-int build_compare_tagged(const void* a, const void* b)
-{
-    return pt_compare_yx(&static_cast<const build_tagged_point*>(a)->point,
-        &static_cast<const build_tagged_point*>(b)->point);
-}
-
 void build_set_mark(unsigned char* bmap, uint32_t node, int mark)
 {
     const int shift = 2 * static_cast<int>(node % 4);
@@ -172,7 +166,11 @@ int pts_sort_dedupe()
     }
     if (lf_opt.verbose != 0)
         cad_grtext(-2, lf_msg(245), 0);
-    stable_sort(work.data(), n, sizeof(build_tagged_point), build_compare_tagged);
+    // The library's stable order, with the comparison inlined: a million
+    // points sort in a fraction of the time of the generic form.
+    std::stable_sort(work.begin(), work.end(), [](const build_tagged_point& a, const build_tagged_point& b) {
+        return pt_compare_yx(&a.point, &b.point) < 0;
+    });
     if (lf_opt.verbose != 0)
         cad_grtext(-2, lf_msg(493), 0);
 

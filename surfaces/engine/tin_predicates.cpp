@@ -95,20 +95,11 @@ int pred_sign(const exact_sum& e)
 
 int pred_sign_of(double value) { return value > 0.0 ? 1 : (value < 0.0 ? -1 : 0); }
 
-constexpr double pred_epsilon = std::numeric_limits<double>::epsilon() / 2.0;
-constexpr double orient_bound = (3.0 + 16.0 * pred_epsilon) * pred_epsilon;
-constexpr double incircle_bound = (10.0 + 96.0 * pred_epsilon) * pred_epsilon;
-
 } // namespace
 
-int tin_orient(const lf_point& a, const lf_point& b, const lf_point& c)
+int tin_orient_exact(const lf_point& a, const lf_point& b, const lf_point& c)
 {
-    const double left = (a.x - c.x) * (b.y - c.y);
-    const double right = (a.y - c.y) * (b.x - c.x);
-    const double det = left - right;
-    const double bound = orient_bound * (std::fabs(left) + std::fabs(right));
-    if (std::isfinite(det) && (det > bound || -det > bound))
-        return pred_sign_of(det);
+    const double det = (a.x - c.x) * (b.y - c.y) - (a.y - c.y) * (b.x - c.x);
     if (!std::isfinite(det))
         return pred_sign_of(det);
     const exact_sum l = pred_multiply(pred_difference(a.x, c.x), pred_difference(b.y, c.y));
@@ -116,24 +107,11 @@ int tin_orient(const lf_point& a, const lf_point& b, const lf_point& c)
     return pred_sign(pred_add(l, pred_negate(r)));
 }
 
-int tin_incircle(const lf_point& a, const lf_point& b, const lf_point& c, const lf_point& d)
+int tin_incircle_exact(const lf_point& a, const lf_point& b, const lf_point& c, const lf_point& d)
 {
-    const double adx = a.x - d.x, ady = a.y - d.y;
-    const double bdx = b.x - d.x, bdy = b.y - d.y;
-    const double cdx = c.x - d.x, cdy = c.y - d.y;
-    const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
-    const double cdxady = cdx * ady, adxcdy = adx * cdy;
-    const double adxbdy = adx * bdy, bdxady = bdx * ady;
-    const double alift = adx * adx + ady * ady;
-    const double blift = bdx * bdx + bdy * bdy;
-    const double clift = cdx * cdx + cdy * cdy;
-    const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
-    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift
-        + (std::fabs(cdxady) + std::fabs(adxcdy)) * blift + (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
-    if (!std::isfinite(det))
-        return pred_sign_of(det);
-    if (det > incircle_bound * permanent || -det > incircle_bound * permanent)
-        return pred_sign_of(det);
+    for (const lf_point* p : { &a, &b, &c, &d })
+        if (!std::isfinite(p->x) || !std::isfinite(p->y))
+            return 0;
     const exact_sum ex = pred_difference(a.x, d.x), ey = pred_difference(a.y, d.y);
     const exact_sum fx = pred_difference(b.x, d.x), fy = pred_difference(b.y, d.y);
     const exact_sum gx = pred_difference(c.x, d.x), gy = pred_difference(c.y, d.y);

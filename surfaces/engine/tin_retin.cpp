@@ -12,10 +12,45 @@
 
 namespace {
 
-// The sweep keeps each node's lower-neighbour list on its own while flips
-// take entries out of earlier lists, and packs them into `linex`/`line`
-// once at the end in the same order.
-using retin_lists = std::vector<std::vector<uint32_t>>;
+// The sweep keeps each node's lower-neighbour list as a run of one flat
+// array. A node's list is written once, when the node is inserted; later
+// flips only take its first or last entry away, so a run never grows and
+// the lists are packed into `linex`/`line` once at the end, in their order.
+struct retin_lists {
+    std::vector<uint32_t> flat;
+    std::vector<uint32_t> start;
+    std::vector<uint32_t> count;
+
+    bool empty(uint32_t v) const { return count[v] == 0; }
+    uint32_t front(uint32_t v) const { return flat[start[v]]; }
+    uint32_t back(uint32_t v) const { return flat[start[v] + count[v] - 1]; }
+    const uint32_t* begin(uint32_t v) const { return flat.data() + start[v]; }
+    const uint32_t* end(uint32_t v) const { return flat.data() + start[v] + count[v]; }
+    void append(uint32_t v, const std::vector<uint32_t>& list)
+    {
+        start[v] = static_cast<uint32_t>(flat.size());
+        count[v] = static_cast<uint32_t>(list.size());
+        flat.insert(flat.end(), list.begin(), list.end());
+    }
+    void remove(uint32_t v, uint32_t neighbour)
+    {
+        uint32_t* first = flat.data() + start[v];
+        const uint32_t n = count[v];
+        if (n == 0)
+            return;
+        if (first[0] == neighbour) {
+            ++start[v];
+            --count[v];
+            return;
+        }
+        for (uint32_t k = 1; k < n; ++k)
+            if (first[k] == neighbour) {
+                std::copy(first + k + 1, first + n, first + k);
+                --count[v];
+                return;
+            }
+    }
+};
 
 void retin_draw_edge(const lf_point& a, const lf_point& b)
 {
@@ -32,39 +67,38 @@ bool retin_rectangle(const lf_point& t, const lf_point& o, const lf_point& r, co
 }
 
 // Joins point t to the visible hull and flips its new triangles until every
-// one of them passes the empty-circle test.
-void retin_insert(const lf_point* p, retin_lists& lists, uint32_t t)
+// one of them passes the empty-circle test; `own` is t's list.
+void retin_insert(const lf_point* p, retin_lists& lists, uint32_t t, std::vector<uint32_t>& own)
 {
-    std::vector<uint32_t>& own = lists[t];
     own.clear();
     // First walk: clockwise from the direction to t-1.
     uint32_t previous = t - 1;
-    if (!lists[t - 1].empty()) {
-        uint32_t v = lists[t - 1].front();
+    if (!lists.empty(t - 1)) {
+        uint32_t v = lists.front(t - 1);
         for (;;) {
             if (tin_orient(p[t], p[previous], p[v]) >= 0)
                 break;
             own.push_back(v);
-            if (v == 0 || lists[v].empty())
+            if (v == 0 || lists.empty(v))
                 break;
             previous = v;
-            v = lists[v].front();
+            v = lists.front(v);
         }
     }
     std::reverse(own.begin(), own.end());
     own.push_back(t - 1);
     // Second walk: counter-clockwise.
     previous = t - 1;
-    if (!lists[t - 1].empty()) {
-        uint32_t v = lists[t - 1].back();
+    if (!lists.empty(t - 1)) {
+        uint32_t v = lists.back(t - 1);
         for (;;) {
             if (tin_orient(p[t], p[previous], p[v]) <= 0)
                 break;
             own.push_back(v);
-            if (v == 0 || lists[v].empty())
+            if (v == 0 || lists.empty(v))
                 break;
             previous = v;
-            v = lists[v].back();
+            v = lists.back(v);
         }
     }
     // Legalise the triangles (t, O, R) of consecutive pairs.
@@ -75,18 +109,20 @@ void retin_insert(const lf_point* p, retin_lists& lists, uint32_t t)
         uint32_t u = 0;
         bool found = false;
         if (o < r) {
-            const std::vector<uint32_t>& list = lists[r];
-            for (size_t k = 0; k + 1 < list.size(); ++k)
-                if (list[k] == o) {
-                    u = list[k + 1];
+            const uint32_t* first = lists.begin(r);
+            const uint32_t* last = lists.end(r);
+            for (const uint32_t* k = first; k + 1 < last; ++k)
+                if (*k == o) {
+                    u = k[1];
                     found = true;
                     break;
                 }
         } else {
-            const std::vector<uint32_t>& list = lists[o];
-            for (size_t k = 1; k < list.size(); ++k)
-                if (list[k] == r) {
-                    u = list[k - 1];
+            const uint32_t* first = lists.begin(o);
+            const uint32_t* last = lists.end(o);
+            for (const uint32_t* k = last; k-- > first + 1;)
+                if (*k == r) {
+                    u = k[-1];
                     found = true;
                     break;
                 }
@@ -99,22 +135,16 @@ void retin_insert(const lf_point* p, retin_lists& lists, uint32_t t)
         if (o > r && retin_rectangle(p[t], p[o], p[r], p[u]))
             flip = lf_opt.leanleft == 0;
         else
-            flip = tin_orient(p[t], p[o], p[u]) > 0 && tin_orient(p[t], p[u], p[r]) > 0
-                && tin_incircle(p[t], p[o], p[r], p[u]) > 0;
+            flip = tin_incircle(p[t], p[o], p[r], p[u]) > 0 && tin_orient(p[t], p[o], p[u]) > 0
+                && tin_orient(p[t], p[u], p[r]) > 0;
         if (!flip) {
             ++j;
             continue;
         }
-        const uint32_t high = o > r ? o : r;
-        const uint32_t low = o > r ? r : o;
-        std::vector<uint32_t>& list = lists[high];
-        for (size_t k = 0; k < list.size(); ++k)
-            if (list[k] == low) {
-                list.erase(list.begin() + static_cast<std::ptrdiff_t>(k));
-                break;
-            }
+        lists.remove(o > r ? o : r, o > r ? r : o);
         own.insert(own.begin() + static_cast<std::ptrdiff_t>(j + 1), u);
     }
+    lists.append(t, own);
 }
 
 bool retin_coordinates_usable(const lf_point* p, uint32_t n)
@@ -166,7 +196,9 @@ int retin()
     }
     retin_lists lists;
     try {
-        lists.resize(n);
+        lists.start.assign(n, 0);
+        lists.count.assign(n, 0);
+        lists.flat.reserve(size_t(n) * 6);
     } catch (const std::bad_alloc&) {
         lf_no_memory();
         return 1;
@@ -181,23 +213,22 @@ int retin()
         cad_printf(lf_msg(39));
         return 1;
     }
+    std::vector<uint32_t> own;
     for (uint32_t j = 1; j < k; ++j)
-        lists[j].push_back(j - 1);
+        lists.append(j, { j - 1 });
     const bool left = tin_orient(p[0], p[1], p[k]) > 0;
     for (uint32_t j = 0; j < k; ++j)
-        lists[k].push_back(left ? j : k - 1 - j);
-    uint32_t done = k + 1;
+        own.push_back(left ? j : k - 1 - j);
+    lists.append(k, own);
     for (uint32_t t = k + 1; t < n; ++t) {
+        // A break leaves the nodes not reached with empty lists.
         if ((t % 100) == 0 && cad_usrbrk() != 0)
             break;
-        retin_insert(p, lists, t);
-        done = t + 1;
+        retin_insert(p, lists, t, own);
     }
-    for (uint32_t t = done; t < n; ++t)
-        lists[t].clear();
     size_t total = 0;
     for (uint32_t i = 0; i < n; ++i)
-        total += lists[i].size();
+        total += lists.count[i];
     s->linex = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * n));
     if (s->linex == nullptr) {
         cad_printf(lf_msg(43), n);
@@ -212,7 +243,8 @@ int retin()
     }
     size_t at = 0;
     for (uint32_t i = 0; i < n; ++i) {
-        for (uint32_t neighbour : lists[i]) {
+        for (const uint32_t* it = lists.begin(i); it != lists.end(i); ++it) {
+            const uint32_t neighbour = *it;
             s->line[at++] = neighbour;
             if (lf_opt.debug != 0)
                 retin_draw_edge(p[i], p[neighbour]);

@@ -57,6 +57,16 @@ std::vector<cgal_triangle> cgal_delaunay(const std::vector<cgal_xy>& points)
     return out;
 }
 
+size_t cgal_triangulate(const std::vector<cgal_xy>& points)
+{
+    std::vector<Kernel::Point_2> input;
+    input.reserve(points.size());
+    for (const cgal_xy& p : points)
+        input.emplace_back(p.x, p.y);
+    Delaunay dt(input.begin(), input.end());
+    return dt.number_of_faces();
+}
+
 struct cgal_locator::impl {
     Delaunay dt;
 };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <vector>
 
 struct cgal_xy {
@@ -17,6 +18,10 @@ using cgal_triangle = std::array<cgal_xy, 3>;
 // Every finite triangle of the Delaunay triangulation of the points,
 // canonical and sorted.
 std::vector<cgal_triangle> cgal_delaunay(const std::vector<cgal_xy>& points);
+
+// Builds the Delaunay triangulation alone (the benchmarks' baseline);
+// answers its number of finite triangles.
+std::size_t cgal_triangulate(const std::vector<cgal_xy>& points);
 
 // Interpolates z linearly in the triangle containing each query (on an edge
 // or vertex too); false outside the hull.
