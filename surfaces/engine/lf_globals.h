@@ -90,6 +90,9 @@ struct lf_engine_state {
     double vario_p = 0;
     // The gridded TIN while it is being built.
     surf gtin_work {};
+    // Set when the last enforcement stopped at the pass limit with
+    // segments that are not edges yet.
+    bool densify_cut_short = false;
     // Each duplicate breakline vertex is shown while this is on.
     bool report_duplicates = true;
 

@@ -369,16 +369,20 @@ int brk_densify()
     cad_printf(lf_msg(32));
     brk_set_tolerance();
     const double d = lf_state.brk_tol * lf_state.brk_tol;
+    lf_state.densify_cut_short = false;
     if (s->point == nullptr || s->np == 0)
         return 0;
     uint32_t previous_np = s->np;
+    uint32_t previous_nbp = s->nbp;
     for (int pass = 0;; ++pass) {
         if (retin() != 0 || s->linex == nullptr)
             return -1;
         if (lf_opt.debug & 4)
             tin_draw("LINE", "None");
-        if (pass >= lf_opt.autocycles)
+        if (pass >= lf_opt.autocycles) {
+            lf_state.densify_cut_short = true;
             return 0;
+        }
         tin_lowest_neighbours();
         s->npi = s->np;
         const uint32_t n = s->np;
@@ -453,6 +457,26 @@ int brk_densify()
                         if (!edge_cross_brk(p[H], p[M], p[h], ux, uy, length, dz, crossing))
                             continue;
                         crossed = true;
+                        // A crossing within the tolerance of an end means an
+                        // edge runs from a point that is, within tolerance,
+                        // that end: the point moves onto the end and merges
+                        // with it, where another crossing point would only
+                        // merge into the end again, pass after pass.
+                        const double along = (crossing.x - p[h].x) * ux + (crossing.y - p[h].y) * uy;
+                        if (along <= lf_state.brk_tol || along >= length - lf_state.brk_tol) {
+                            const uint32_t end = along <= lf_state.brk_tol ? h : o;
+                            bool snapped = false;
+                            for (uint32_t x : { H, M })
+                                if (std::fabs(p[x].x - p[end].x) <= 2 * lf_state.brk_tol
+                                    && std::fabs(p[x].y - p[end].y) <= 2 * lf_state.brk_tol) {
+                                    s->point[x].x = p[end].x;
+                                    s->point[x].y = p[end].y;
+                                    ++added;
+                                    snapped = true;
+                                }
+                            if (snapped)
+                                continue;
+                        }
                         const uint32_t number = n + static_cast<uint32_t>(added_points.size());
                         added_points.push_back(crossing);
                         inserted[k].push_back(number);
@@ -504,9 +528,12 @@ int brk_densify()
                 return -1;
         }
         s->np = s->npi;
-        if (added == 0 || s->np == previous_np)
+        // No progress: nothing added, or every addition merged away. A
+        // point already on a segment adds a vertex but no point.
+        if (added == 0 || (s->np == previous_np && s->nbp == previous_nbp))
             return 0;
         previous_np = s->np;
+        previous_nbp = s->nbp;
     }
 }
 

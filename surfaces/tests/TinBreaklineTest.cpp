@@ -225,6 +225,7 @@ TEST_F(TinBreaklineTest, AutocyclesZeroStopsAfterTheFirstTriangulation)
     AddBreakline({ { 0.1, 0.2, 0 }, { 8.9, 7.7, 0 } });
     ASSERT_EQ(tin_build_brk(), 0);
     EXPECT_EQ(csrf->np, 102u); // nothing inserted
+    EXPECT_TRUE(lf_state.densify_cut_short);
 }
 
 TEST_F(TinBreaklineTest, SegmentCrossedByNothingGetsItsMidpoint)
