@@ -47,6 +47,17 @@ double der_bearing(double dx, double dy)
     return angle < 0 ? angle + 2 * M_PI : angle;
 }
 
+// The first and one past the last position of the breakline holding
+// position j of `bline`.
+void der_line_bounds(const surf* s, uint32_t j, uint32_t& first, uint32_t& end)
+{
+    uint32_t line = 0;
+    while (line + 1 < s->nb && s->blinex[line + 1] <= j)
+        ++line;
+    first = s->blinex[line];
+    end = line + 1 < s->nb ? s->blinex[line + 1] : s->nbp;
+}
+
 } // namespace
 
 int node_mark(const surf* s, uint32_t node)
@@ -88,11 +99,8 @@ int brk_side(uint32_t a, uint32_t b, uint32_t c)
         ++j;
     if (j == s->nbp)
         return 0;
-    uint32_t line = 0;
-    while (line + 1 < s->nb && s->blinex[line + 1] <= j)
-        ++line;
-    const uint32_t first = s->blinex[line];
-    const uint32_t end = line + 1 < s->nb ? s->blinex[line + 1] : s->nbp;
+    uint32_t first, end;
+    der_line_bounds(s, j, first, end);
     // The vertex before and after a on its breakline; at an end the other
     // occurrence of a supplies the missing one.
     auto other_occurrence = [&](uint32_t skip) {
@@ -110,11 +118,8 @@ int brk_side(uint32_t a, uint32_t b, uint32_t c)
         const uint32_t k = other_occurrence(j);
         if (k == UINT32_MAX)
             return 0;
-        uint32_t kline = 0;
-        while (kline + 1 < s->nb && s->blinex[kline + 1] <= k)
-            ++kline;
-        const uint32_t kfirst = s->blinex[kline];
-        const uint32_t kend = kline + 1 < s->nb ? s->blinex[kline + 1] : s->nbp;
+        uint32_t kfirst, kend;
+        der_line_bounds(s, k, kfirst, kend);
         if (previous == UINT32_MAX && k > kfirst)
             previous = s->bline[k - 1];
         if (next == UINT32_MAX && k + 1 < kend)

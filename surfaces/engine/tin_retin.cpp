@@ -66,41 +66,35 @@ bool retin_rectangle(const lf_point& t, const lf_point& o, const lf_point& r, co
     return u.x == o.x && u.y == r.y && r.x == t.x && o.y == t.y;
 }
 
+// Walks the hull from t-1 while it stays visible from t: clockwise along
+// first entries, or counter-clockwise along last entries; node 0 ends it.
+void retin_walk(const lf_point* p, const retin_lists& lists, uint32_t t, std::vector<uint32_t>& own, bool clockwise)
+{
+    uint32_t previous = t - 1;
+    if (lists.empty(t - 1))
+        return;
+    uint32_t v = clockwise ? lists.front(t - 1) : lists.back(t - 1);
+    for (;;) {
+        const int turn = tin_orient(p[t], p[previous], p[v]);
+        if (clockwise ? turn >= 0 : turn <= 0)
+            break;
+        own.push_back(v);
+        if (v == 0 || lists.empty(v))
+            break;
+        previous = v;
+        v = clockwise ? lists.front(v) : lists.back(v);
+    }
+}
+
 // Joins point t to the visible hull and flips its new triangles until every
 // one of them passes the empty-circle test; `own` is t's list.
 void retin_insert(const lf_point* p, retin_lists& lists, uint32_t t, std::vector<uint32_t>& own)
 {
     own.clear();
-    // First walk: clockwise from the direction to t-1.
-    uint32_t previous = t - 1;
-    if (!lists.empty(t - 1)) {
-        uint32_t v = lists.front(t - 1);
-        for (;;) {
-            if (tin_orient(p[t], p[previous], p[v]) >= 0)
-                break;
-            own.push_back(v);
-            if (v == 0 || lists.empty(v))
-                break;
-            previous = v;
-            v = lists.front(v);
-        }
-    }
+    retin_walk(p, lists, t, own, true);
     std::reverse(own.begin(), own.end());
     own.push_back(t - 1);
-    // Second walk: counter-clockwise.
-    previous = t - 1;
-    if (!lists.empty(t - 1)) {
-        uint32_t v = lists.back(t - 1);
-        for (;;) {
-            if (tin_orient(p[t], p[previous], p[v]) <= 0)
-                break;
-            own.push_back(v);
-            if (v == 0 || lists.empty(v))
-                break;
-            previous = v;
-            v = lists.back(v);
-        }
-    }
+    retin_walk(p, lists, t, own, false);
     // Legalise the triangles (t, O, R) of consecutive pairs.
     size_t j = 0;
     while (j + 1 < own.size()) {

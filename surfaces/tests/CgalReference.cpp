@@ -1,5 +1,7 @@
 #include "CgalReference.h"
 
+#include "surfaces/engine/lf_surf.h"
+
 #include <CGAL/Delaunay_triangulation_2.h>
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
@@ -16,7 +18,34 @@ using Delaunay = CGAL::Delaunay_triangulation_2<Kernel, Tds>;
 
 bool cgal_less(const cgal_xy& a, const cgal_xy& b) { return std::tie(a.x, a.y) < std::tie(b.x, b.y); }
 
+void cgal_sort(std::vector<cgal_triangle>& triangles)
+{
+    std::sort(triangles.begin(), triangles.end(), [](const cgal_triangle& a, const cgal_triangle& b) {
+        for (int i = 0; i < 3; ++i) {
+            if (cgal_less(a[i], b[i]))
+                return true;
+            if (cgal_less(b[i], a[i]))
+                return false;
+        }
+        return false;
+    });
+}
+
 } // namespace
+
+std::vector<cgal_triangle> tin_triangles(const surf* s)
+{
+    std::vector<cgal_triangle> out;
+    for (uint32_t i = 1; i < s->np; ++i)
+        for (uint32_t k = s->linex[i - 1]; k + 1 < s->linex[i]; ++k) {
+            const lf_point& c = s->point[i];
+            const lf_point& a = s->point[s->line[k]];
+            const lf_point& b = s->point[s->line[k + 1]];
+            out.push_back(cgal_canonical({ cgal_xy { c.x, c.y }, { a.x, a.y }, { b.x, b.y } }));
+        }
+    cgal_sort(out);
+    return out;
+}
 
 cgal_triangle cgal_canonical(cgal_triangle t)
 {
@@ -45,15 +74,7 @@ std::vector<cgal_triangle> cgal_delaunay(const std::vector<cgal_xy>& points)
             t[i] = { f->vertex(i)->point().x(), f->vertex(i)->point().y() };
         out.push_back(cgal_canonical(t));
     }
-    std::sort(out.begin(), out.end(), [](const cgal_triangle& a, const cgal_triangle& b) {
-        for (int i = 0; i < 3; ++i) {
-            if (cgal_less(a[i], b[i]))
-                return true;
-            if (cgal_less(b[i], a[i]))
-                return false;
-        }
-        return false;
-    });
+    cgal_sort(out);
     return out;
 }
 

@@ -37,3 +37,7 @@ private:
 };
 
 cgal_triangle cgal_canonical(cgal_triangle t);
+
+struct surf;
+// The triangles of a surface's TIN in the same canonical, sorted form.
+std::vector<cgal_triangle> tin_triangles(const surf* s);

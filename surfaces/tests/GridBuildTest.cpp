@@ -16,15 +16,6 @@ namespace {
 
 class GridBuildTest : public SurfaceEngineFixture {
 protected:
-    void UsePoints(const std::vector<lf_point>& points)
-    {
-        surf_free(&surf_root);
-        csrf = &surf_root;
-        csrf->npi = csrf->np = static_cast<uint32_t>(points.size());
-        csrf->point = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * std::max<size_t>(1, points.size())));
-        std::copy(points.begin(), points.end(), csrf->point);
-        surf_extents(csrf);
-    }
     // n points in the square 0..size, its corners among them.
     static std::vector<lf_point> Square(size_t n, double size, double (*f)(double, double))
     {

@@ -14,15 +14,6 @@ namespace {
 
 class SurfaceElevationTest : public SurfaceEngineFixture {
 protected:
-    void UsePoints(const std::vector<lf_point>& points)
-    {
-        surf_free(&surf_root);
-        csrf = &surf_root;
-        csrf->npi = csrf->np = static_cast<uint32_t>(points.size());
-        csrf->point = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * std::max<size_t>(1, points.size())));
-        std::copy(points.begin(), points.end(), csrf->point);
-        surf_extents(csrf);
-    }
     // A grid of nc x nr cells of size 1 from (x0, y0) holding f(x, y).
     template <class F>
     void UseGrid(int nc, int nr, double x0, double y0, F f)

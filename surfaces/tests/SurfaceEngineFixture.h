@@ -13,9 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 class SurfaceEngineFixture : public ::testing::Test {
 protected:
@@ -51,6 +53,16 @@ protected:
                 return std::string(file.bytes, file.size);
         ADD_FAILURE() << name << " is not built in";
         return std::string();
+    }
+    // Makes the root surface current, holding these points and nothing else.
+    static void UsePoints(const std::vector<lf_point>& points)
+    {
+        surf_free(&surf_root);
+        csrf = &surf_root;
+        csrf->npi = csrf->np = static_cast<uint32_t>(points.size());
+        csrf->point = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * std::max<size_t>(1, points.size())));
+        std::copy(points.begin(), points.end(), csrf->point);
+        surf_extents(csrf);
     }
     std::string Path(const char* name) const { return folder + "/" + name; }
     void Put(const char* name, const std::string& bytes) const { WriteBytes(Path(name), bytes); }

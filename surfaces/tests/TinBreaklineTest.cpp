@@ -21,15 +21,6 @@ protected:
         SurfaceEngineFixture::SetUp();
         lf_opt.autocycles = 6; // the shipped setting
     }
-    void UsePoints(const std::vector<lf_point>& points)
-    {
-        surf_free(&surf_root);
-        csrf = &surf_root;
-        csrf->npi = csrf->np = static_cast<uint32_t>(points.size());
-        csrf->point = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * std::max<size_t>(1, points.size())));
-        std::copy(points.begin(), points.end(), csrf->point);
-        surf_extents(csrf);
-    }
     static void AddBreakline(std::vector<lf_point> vertices, bool closed = false)
     {
         lf_state.pending_brk.push_back({ closed ? 1 : 0, std::move(vertices) });
@@ -62,30 +53,12 @@ protected:
                 EXPECT_TRUE(IsEdge(csrf->bline[k], csrf->bline[k + 1])) << "breakline " << b << " position " << k;
         }
     }
-    static std::vector<cgal_triangle> OurTriangles()
-    {
-        std::vector<cgal_triangle> out;
-        for (uint32_t i = 1; i < csrf->np; ++i)
-            for (uint32_t k = csrf->linex[i - 1]; k + 1 < csrf->linex[i]; ++k) {
-                const lf_point& c = csrf->point[i];
-                const lf_point& a = csrf->point[csrf->line[k]];
-                const lf_point& b = csrf->point[csrf->line[k + 1]];
-                out.push_back(cgal_canonical({ cgal_xy { c.x, c.y }, { a.x, a.y }, { b.x, b.y } }));
-            }
-        std::sort(out.begin(), out.end(), [](const cgal_triangle& a, const cgal_triangle& b) {
-            for (int i = 0; i < 3; ++i)
-                if (std::tie(a[i].x, a[i].y) != std::tie(b[i].x, b[i].y))
-                    return std::tie(a[i].x, a[i].y) < std::tie(b[i].x, b[i].y);
-            return false;
-        });
-        return out;
-    }
     static void ExpectCgalsTriangulation()
     {
         std::vector<cgal_xy> plan;
         for (uint32_t i = 0; i < csrf->np; ++i)
             plan.push_back({ csrf->point[i].x, csrf->point[i].y });
-        const std::vector<cgal_triangle> ours = OurTriangles(), theirs = cgal_delaunay(plan);
+        const std::vector<cgal_triangle> ours = tin_triangles(csrf), theirs = cgal_delaunay(plan);
         ASSERT_EQ(ours.size(), theirs.size());
         for (size_t i = 0; i < ours.size(); ++i)
             for (int k = 0; k < 3; ++k) {
@@ -321,6 +294,29 @@ TEST_F(TinBreaklineTest, BadBreaklinesFailWithAMessageOrGiveAValidTin)
     UsePoints({});
     AddBreakline({ { 0, 0, 0 }, { 1, 1, 0 }, { 2, 2, 0 } });
     EXPECT_EQ(tin_build_brk(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TinBreaklineTest, BreaklinesOfASurfaceBecomePendingAgain)
+{
+    UsePoints({ { 0, 0, 0 }, { 10, 0.5, 0 }, { 0.3, 10, 0 }, { 10, 10.2, 0 } });
+    AddBreakline({ { 1, 1, 5 }, { 9, 2, 6 }, { 8, 9, 7 } });
+    ASSERT_EQ(tin_build_brk(), 0);
+    ASSERT_TRUE(lf_state.pending_brk.empty());
+    EXPECT_EQ(brk_from_surface(csrf), 0);
+    ASSERT_EQ(lf_state.pending_brk.size(), csrf->nb);
+    const auto lines = Lines();
+    for (size_t b = 0; b < lines.size(); ++b) {
+        ASSERT_EQ(lf_state.pending_brk[b].vertex.size(), lines[b].size());
+        EXPECT_EQ(lf_state.pending_brk[b].flags, 0);
+        EXPECT_EQ(lf_state.pending_brk[b].vertex.front().z, lines[b].front().z);
+    }
+    surf empty {};
+    EXPECT_EQ(brk_from_surface(&empty), 0);
+    EXPECT_TRUE(lf_state.pending_brk.empty());
 }
 
 } // namespace

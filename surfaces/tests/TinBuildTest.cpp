@@ -20,39 +20,6 @@ namespace {
 class TinBuildTest : public SurfaceEngineFixture {
 protected:
     // Makes csrf hold these points (z 0 unless given).
-    void UsePoints(const std::vector<lf_point>& points)
-    {
-        surf_free(&surf_root);
-        csrf = &surf_root;
-        csrf->npi = csrf->np = static_cast<uint32_t>(points.size());
-        csrf->point = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * std::max<size_t>(1, points.size())));
-        std::copy(points.begin(), points.end(), csrf->point);
-        surf_extents(csrf);
-    }
-
-    // The TIN's triangles in the reference's canonical form.
-    static std::vector<cgal_triangle> OurTriangles()
-    {
-        std::vector<cgal_triangle> out;
-        const surf* s = csrf;
-        for (uint32_t i = 1; i < s->np; ++i) {
-            const uint32_t start = s->linex[i - 1];
-            for (uint32_t k = start; k + 1 < s->linex[i]; ++k) {
-                const lf_point& c = s->point[i];
-                const lf_point& a = s->point[s->line[k]];
-                const lf_point& b = s->point[s->line[k + 1]];
-                out.push_back(cgal_canonical({ cgal_xy { c.x, c.y }, { a.x, a.y }, { b.x, b.y } }));
-            }
-        }
-        std::sort(out.begin(), out.end(), [](const cgal_triangle& a, const cgal_triangle& b) {
-            for (int i = 0; i < 3; ++i) {
-                if (std::tie(a[i].x, a[i].y) != std::tie(b[i].x, b[i].y))
-                    return std::tie(a[i].x, a[i].y) < std::tie(b[i].x, b[i].y);
-            }
-            return false;
-        });
-        return out;
-    }
 
     static bool SameTriangles(const std::vector<cgal_triangle>& a, const std::vector<cgal_triangle>& b)
     {
@@ -127,8 +94,8 @@ TEST_F(TinBuildTest, RandomPointsGiveCgalsDelaunayTriangles)
         const std::vector<lf_point> points = RandomPoints(c.n, c.x0, c.y0, c.size, seed++);
         UsePoints(points);
         ASSERT_EQ(retin(), 0);
-        EXPECT_TRUE(SameTriangles(OurTriangles(), cgal_delaunay(Plan(points))));
-        EXPECT_EQ(csrf->nt, OurTriangles().size());
+        EXPECT_TRUE(SameTriangles(tin_triangles(csrf), cgal_delaunay(Plan(points))));
+        EXPECT_EQ(csrf->nt, tin_triangles(csrf).size());
     }
 }
 
@@ -157,7 +124,7 @@ TEST_F(TinBuildTest, LatticesAndCirclesAreValidDelaunayWithCgalsCount)
         UsePoints(points);
         ASSERT_EQ(retin(), 0);
         EXPECT_TRUE(EmptyCircles());
-        EXPECT_EQ(OurTriangles().size(), cgal_delaunay(Plan(points)).size());
+        EXPECT_EQ(tin_triangles(csrf).size(), cgal_delaunay(Plan(points)).size());
     }
 }
 
