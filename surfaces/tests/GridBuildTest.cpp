@@ -279,3 +279,36 @@ TEST_F(GridBuildTest, KrigingNodesEqualADenseSolutionOfTheSameSystem)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridBuildTest, SurfaceOfBreaklineVerticesOnlyGetsItsOwnTinBack)
+{
+    lf_opt.autocycles = 6;
+    UsePoints({});
+    lf_state.pending_brk.push_back({ 1, { { 0, 0, 1 }, { 10, 0.5, 2 }, { 10.5, 10, 3 }, { 0.2, 9, 4 } } });
+    ASSERT_EQ(tin_build_brk(), 0);
+    gtin_attach();
+    ASSERT_NE(csrf->tgrid, nullptr);
+    const surf* t = csrf->tgrid;
+    ASSERT_EQ(t->np, csrf->np);
+    for (uint32_t i = 0; i < t->np; ++i) {
+        EXPECT_EQ(t->point[i].x, csrf->point[i].x);
+        EXPECT_EQ(t->point[i].y, csrf->point[i].y);
+    }
+    EXPECT_EQ(std::vector<uint32_t>(t->line, t->line + t->linex[t->np - 1]),
+        std::vector<uint32_t>(csrf->line, csrf->line + csrf->linex[csrf->np - 1]));
+}
+
+TEST_F(GridBuildTest, TooFewPointsForAGriddedTinSayWhy)
+{
+    LoadMessages();
+    CatchPrinted();
+    UsePoints({ { 0, 0, 0 }, { 1, 0, 0 } });
+    EXPECT_EQ(gtin_build(), 1);
+    gtin_attach();
+    EXPECT_EQ(csrf->tgrid, nullptr);
+    EXPECT_NE(Printed().find(lf_msg(678)), std::string::npos);
+}
+
+} // namespace
