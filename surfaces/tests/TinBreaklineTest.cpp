@@ -320,3 +320,24 @@ TEST_F(TinBreaklineTest, BreaklinesOfASurfaceBecomePendingAgain)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TinBreaklineTest, CrossingPointsTakeZAlongTheSegment)
+{
+    UsePoints({ { 2.5, 1, 0 }, { 2.6, -1, 0 }, { 5, 1.1, 0 }, { 5.1, -0.9, 0 }, { 7.5, 1, 0 }, { 7.3, -1.2, 0 } });
+    AddBreakline({ { 0, 0, 2 }, { 10, 0, 4 } });
+    ASSERT_EQ(tin_build_brk(), 0);
+    ExpectPiecesAreEdges();
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_GE(lines[0].size(), 5u); // three or more crossings
+    for (const lf_point& v : lines[0]) {
+        EXPECT_NEAR(v.y, 0.0, 1e-12);
+        EXPECT_NEAR(v.z, 2 + 0.2 * v.x, 1e-9);
+    }
+    // Sorted along the segment.
+    EXPECT_TRUE(std::is_sorted(lines[0].begin(), lines[0].end(), [](const lf_point& a, const lf_point& b) { return a.x < b.x; }));
+}
+
+} // namespace
