@@ -31,6 +31,8 @@ packages=(
   clang libclang-rt-14-dev mold
   rtklib
   libproj-dev proj-data proj-bin geographiclib-tools
+  # CGAL: the reference triangulation of the surface tests and benchmark.
+  libcgal-dev
 )
 
 missing=()

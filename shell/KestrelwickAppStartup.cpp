@@ -106,6 +106,23 @@ WORD UserPrimaryLanguage()
     return 0;
 }
 
+// The surface library looks its support files up in the data folder: a file
+// the folder lacks is put there first. Until the data folder exists the
+// library waits (the project manager makes the folder and starts it then);
+// once started, later calls do nothing.
+void StartSurfaceLibrary(const CString& applicationFolder, const CString& dataPath)
+{
+    CString data = dataPath;
+    while (data.GetLength() > 1 && data.Right(1) == "/")
+        data = data.Left(data.GetLength() - 1);
+    if (data.IsEmpty() || !FolderExists(data))
+        return;
+    // The library's paths are text like every path of the program: OsPath
+    // converts them where they reach the system.
+    lf_install_support_files(applicationFolder.c_str(), data.c_str());
+    lf_initialize(data.c_str());
+}
+
 } // namespace
 
 void CKestrelwickApp::NoteStep(const char* step)
@@ -376,9 +393,7 @@ void CKestrelwickApp::OnStartupContinue()
         }
     }
     NoteStep("help folder");
-    // The surface library knows the application folder; its answer does
-    // not matter here.
-    lf_initialize(OsPath(m_appDirectory).c_str());
+    StartSurfaceLibrary(m_appDirectory, m_dataPath);
     NoteStep("surface library");
     CInstrumentSelectDlg instrumentSelect;
     CTipDlg tips;
@@ -431,6 +446,7 @@ int CKestrelwickApp::RunProjectManager(int mode)
     CNDCUpdateLock lock;
     if (!EnsureDataPath())
         return 0;
+    StartSurfaceLibrary(m_appDirectory, m_dataPath);
     int result = 0;
     bool again = true;
     while (again) {

@@ -229,11 +229,17 @@ TEST_F(StartupTest, ProgramsFolderGivesTheSiblingProjectFolderWithoutAMessage)
     const std::string programs = root + "/Bramblecote/PROGRAMS";
     ASSERT_EQ(std::system(("mkdir -p '" + programs + "'").c_str()), 0);
     app->SetAppDirectory(programs.c_str());
+    WriteBytes(programs + "/lf.qcf", "interval = 2.5\r\n");
     EXPECT_EQ(app->RunProjectManager(0), 0);
     struct stat st { };
     EXPECT_EQ(::stat((root + "/Bramblecote/KW Projects").c_str(), &st), 0);
     EXPECT_EQ(std::string(app->GetDataPath()), root + "/Bramblecote/KW Projects/");
     EXPECT_TRUE(boxes->boxes.empty()) << BoxTexts();
+    // The surface library's support files are put into the new data folder:
+    // the one beside the program, else the program's own.
+    EXPECT_EQ(ReadBytes(root + "/Bramblecote/KW Projects/lf.qcf"), "interval = 2.5\r\n");
+    EXPECT_NE(ReadBytes(root + "/Bramblecote/KW Projects/msgfile.qlb").find("Out of memory."), std::string::npos);
+    EXPECT_EQ(::stat((root + "/Bramblecote/KW Projects/stdlf.cls").c_str(), &st), 0);
     // The new data folder is in the settings file.
     EXPECT_NE(ReadBytes(programs + "/Bramcot.ini").find("DataPath=" + root + "/Bramblecote/KW Projects/\r\n"),
         std::string::npos);

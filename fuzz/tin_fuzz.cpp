@@ -1,0 +1,126 @@
+// The TIN build with breaklines on fuzzed coordinates: points and breaklines
+// of any values (NaN, infinities, 1e300, survey-sized offsets, repeats,
+// collinear runs) either fail with a message or give a valid triangulation
+// of their hull in which every breakline piece is an edge.
+// Input: a flag byte (bit 0: survey offset, bit 1: raw doubles), a point
+// count, the points, then breaklines (vertex count, closed flag, vertices).
+// fuzz-options: -max_len=2048
+#include "FuzzSupport.h"
+
+#include "surfaces/engine/lf_globals.h"
+#include "surfaces/engine/tin_build.h"
+#include "surfaces/engine/tin_predicates.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+double TinFuzzCoordinate(FuzzedDataProvider& in, bool raw, double offset)
+{
+    if (raw && in.ConsumeBool())
+        return in.ConsumeFloatingPoint<double>();
+    return offset + in.ConsumeIntegralInRange<int>(-64, 64) * 0.25;
+}
+
+bool TinFuzzIsEdge(const surf* s, uint32_t a, uint32_t b)
+{
+    if (a == b)
+        return true;
+    const uint32_t high = std::max(a, b), low = std::min(a, b);
+    for (uint32_t k = s->linex[high - 1]; k < s->linex[high]; ++k)
+        if (s->line[k] == low)
+            return true;
+    return false;
+}
+
+void TinFuzzCheck(const surf* s)
+{
+    if (s->linex == nullptr)
+        kwfuzz::Fail("a build that succeeded left no TIN");
+    // Every triangle counter-clockwise and every directed edge used once:
+    // no triangle overlaps another.
+    std::set<std::pair<uint32_t, uint32_t>> directed;
+    uint32_t triangles = 0;
+    for (uint32_t i = 1; i < s->np; ++i)
+        for (uint32_t k = s->linex[i - 1]; k + 1 < s->linex[i]; ++k) {
+            const uint32_t a = s->line[k], b = s->line[k + 1];
+            if (tin_orient(s->point[i], s->point[a], s->point[b]) <= 0)
+                kwfuzz::Fail("a triangle is not counter-clockwise");
+            for (auto edge : { std::pair { i, a }, std::pair { a, b }, std::pair { b, i } })
+                if (!directed.insert(edge).second)
+                    kwfuzz::Fail("two triangles overlap along an edge");
+            ++triangles;
+        }
+    // Without holes: 2n - 2 - h triangles, h the edges on the boundary.
+    uint32_t boundary = 0;
+    for (const auto& [from, to] : directed)
+        if (!directed.count({ to, from }))
+            ++boundary;
+    if (triangles != 2 * s->np - 2 - boundary)
+        kwfuzz::Fail("the triangles do not cover the hull");
+    // The pass limit may end enforcement with segments still crossed.
+    if (lf_state.densify_cut_short)
+        return;
+    const double tol2 = lf_state.brk_tol * lf_state.brk_tol;
+    for (uint32_t b = 0; b < s->nb; ++b) {
+        const uint32_t end = b + 1 < s->nb ? s->blinex[b + 1] : s->nbp;
+        for (uint32_t k = s->blinex[b]; k + 1 < end; ++k) {
+            const lf_point& p = s->point[s->bline[k]];
+            const lf_point& q = s->point[s->bline[k + 1]];
+            const double length2 = (p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y);
+            if (length2 > 4 * tol2 && !TinFuzzIsEdge(s, s->bline[k], s->bline[k + 1]))
+                kwfuzz::Fail("a breakline piece is not an edge");
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const bool quiet = (kwfuzz::QuietMessageBoxes(), true);
+    (void)quiet;
+    FuzzedDataProvider in(data, size);
+    const uint8_t flags = in.ConsumeIntegral<uint8_t>();
+    const double offset = (flags & 1) ? 500000.0 : 0.0;
+    const bool raw = (flags & 2) != 0;
+    const int count = in.ConsumeIntegralInRange<int>(0, 60);
+    std::vector<lf_point> points;
+    for (int i = 0; i < count && in.remaining_bytes() > 0; ++i) {
+        const double x = TinFuzzCoordinate(in, raw, offset);
+        const double y = TinFuzzCoordinate(in, raw, offset);
+        points.push_back({ x, y, in.ConsumeIntegralInRange<int>(0, 20) * 1.0 });
+    }
+    lf_opt = lf_options {};
+    lf_opt.autocycles = 30;
+    csrf = &surf_root;
+    surf_free(&surf_root);
+    surf_root = surf {};
+    surf_root.npi = surf_root.np = static_cast<uint32_t>(points.size());
+    surf_root.point = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * (points.size() + 1)));
+    std::copy(points.begin(), points.end(), surf_root.point);
+    surf_extents(&surf_root);
+    while (in.remaining_bytes() > 0 && lf_state.pending_brk.size() < 8) {
+        lf_pending_brk line { in.ConsumeBool() ? 1 : 0, {} };
+        const int vertices = in.ConsumeIntegralInRange<int>(0, 6);
+        for (int k = 0; k < vertices && in.remaining_bytes() > 0; ++k) {
+            const double x = TinFuzzCoordinate(in, raw, offset);
+            const double y = TinFuzzCoordinate(in, raw, offset);
+            line.vertex.push_back({ x, y, 5.0 });
+        }
+        lf_state.pending_brk.push_back(line);
+    }
+    if (tin_build_brk() == 0 && surf_root.np >= 3)
+        TinFuzzCheck(&surf_root);
+    lf_state.pending_brk.clear();
+    surf_free(&surf_root);
+    surf_root = surf {};
+    lf_state.lowest_neighbour.clear();
+    return 0;
+}

@@ -1,0 +1,265 @@
+#include "surfaces/engine/gtin.h"
+
+#include "surfaces/engine/grid_build.h"
+#include "surfaces/engine/lf_globals.h"
+#include "surfaces/engine/lf_msg.h"
+#include "surfaces/engine/surf_elev.h"
+#include "surfaces/engine/tin_build.h"
+#include "surfaces/engine/tin_derivatives.h"
+#include "surfaces/engine/tin_draw.h"
+#include "surfaces/engine/tin_retin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+struct gtin_place_hash {
+    size_t operator()(const std::pair<double, double>& p) const
+    {
+        return std::hash<double>()(p.first) * 31 + std::hash<double>()(p.second);
+    }
+};
+using gtin_places = std::unordered_set<std::pair<double, double>, gtin_place_hash>;
+
+void gtin_marker(const lf_point& p)
+{
+    const double at[3] = { p.x, p.y, p.z == NODATA_F ? 0.0 : p.z };
+    cad_grdraw(at, at, 1, 0);
+}
+
+template <class T>
+T* gtin_copy_array(const T* source, size_t count)
+{
+    T* out = static_cast<T*>(std::malloc(sizeof(T) * std::max<size_t>(1, count)));
+    if (out != nullptr && count > 0)
+        std::memcpy(out, source, sizeof(T) * count);
+    return out;
+}
+
+void gtin_empty(surf* work)
+{
+    surf_free(work);
+    *work = surf {};
+}
+
+} // namespace
+
+int gtin_build()
+{
+    surf* s = csrf;
+    surf* work = &lf_state.gtin_work;
+    if (s->point == nullptr || s->np < 3) {
+        cad_printf(lf_msg(s->point != nullptr ? 678 : 16));
+        return 1;
+    }
+    if (s->linex == nullptr && (retin() != 0 || s->linex == nullptr))
+        return 1;
+    if (lf_opt.dorder != 0 && s->der == nullptr) {
+        der_build();
+        if (s->der == nullptr)
+            return 1;
+    }
+    gtin_empty(work);
+    const bool has_breaklines = s->nb > 0 && s->bline != nullptr && s->blinex != nullptr;
+    std::vector<lf_point> points;
+    std::vector<int> marks;
+    if (has_breaklines) {
+        cad_prompt(lf_msg(487));
+        work->bline = gtin_copy_array(s->bline, s->nbp);
+        work->blinex = gtin_copy_array(s->blinex, s->nb);
+        work->nbp = s->nbp;
+        work->nb = s->nb;
+        bool all = s->bmap != nullptr;
+        for (uint32_t i = 0; i < s->np && all; ++i)
+            all = node_mark(s, i) != 0;
+        if (all) {
+            work->point = gtin_copy_array(s->point, s->np);
+            work->bmap = gtin_copy_array(s->bmap, s->np / 4 + 1);
+            work->linex = gtin_copy_array(s->linex, s->np);
+            work->line = gtin_copy_array(s->line, s->linex[s->np - 1]);
+            work->npi = work->np = s->np;
+            work->nt = s->nt;
+            surf_extents(work);
+            if (s->layer != nullptr)
+                work->layer = gtin_copy_array(s->layer, std::strlen(s->layer) + 1);
+            return 0;
+        }
+        std::vector<uint32_t> renumber(s->np, UINT32_MAX);
+        for (uint32_t k = 0; k < s->nbp; ++k)
+            renumber[s->bline[k]] = 0;
+        for (uint32_t i = 0; i < s->np; ++i)
+            if (renumber[i] == 0) {
+                renumber[i] = static_cast<uint32_t>(points.size());
+                points.push_back(s->point[i]);
+                marks.push_back(node_mark(s, i));
+                if (lf_opt.debug != 0)
+                    gtin_marker(s->point[i]);
+            }
+        for (uint32_t k = 0; k < work->nbp; ++k)
+            work->bline[k] = renumber[work->bline[k]];
+    }
+    const size_t first_node = points.size();
+    const bool windowed = lf_opt.window.mode == 1;
+    lf_grid_layout g;
+    if (!grid_layout(windowed ? lf_opt.window.corner[0].x : s->min.x, windowed ? lf_opt.window.corner[0].y : s->min.y,
+            windowed ? lf_opt.window.corner[2].x : s->max.x, windowed ? lf_opt.window.corner[2].y : s->max.y, s->np, g)) {
+        gtin_empty(work);
+        cad_printf(lf_msg(84), 0);
+        return 1;
+    }
+    work->gmin = { g.x0, g.y0, 0 };
+    work->gmax = { g.x1, g.y1, 0 };
+    work->cellsize = { g.dx, g.dy };
+    work->cellcnt = { g.nc, g.nr };
+    const size_t wanted = first_node + size_t(g.nc + 1) * (g.nr + 1);
+    try {
+        points.reserve(wanted);
+    } catch (const std::exception&) {
+        cad_printf(lf_msg(84), static_cast<long long>(wanted));
+        gtin_empty(work);
+        return 1;
+    }
+    cad_grtext(-1, lf_format(lf_msg(61), g.nc, g.nr).c_str(), 0);
+    for (int i = 0; i <= g.nr; ++i) {
+        double x = g.x0;
+        for (int j = 0; j <= g.nc; ++j) {
+            points.push_back({ x, g.y0 + i * g.dy, NODATA_F });
+            x += g.dx;
+        }
+    }
+    // Drape the lattice on the source's triangles.
+    cad_prompt(lf_msg(492));
+    for (uint32_t h = 1; h < s->np; ++h)
+        for (uint32_t k = s->linex[h - 1] + 1; k < s->linex[h]; ++k) {
+            const uint32_t ia = s->line[k - 1], ib = s->line[k];
+            const bool on_breaklines = s->bmap != nullptr && node_mark(s, h) != 0 && node_mark(s, ia) != 0
+                && node_mark(s, ib) != 0;
+            const lf_point& a = s->point[ia];
+            const lf_point& b = s->point[ib];
+            const lf_point& c = s->point[h];
+            int c0, c1, r0, r1;
+            grid_span(std::min({ a.x, b.x, c.x }), std::max({ a.x, b.x, c.x }), g.x0, g.dx, g.nc, 0.0625, 0.0625, c0, c1);
+            grid_span(std::min({ a.y, b.y, c.y }), std::max({ a.y, b.y, c.y }), g.y0, g.dy, g.nr, 0.0625, 0.0625, r0, r1);
+            for (int r = r0; r <= r1; ++r)
+                for (int col = c0; col <= c1; ++col) {
+                    lf_point& node = points[first_node + size_t(r) * (g.nc + 1) + col];
+                    if (node.z != NODATA_F || !tin_point_in_triangle(h, k, &node))
+                        continue;
+                    // A triangle spanned by breakline vertices alone is
+                    // bridged by the breaklines, not sampled.
+                    if (on_breaklines)
+                        continue;
+                    node.z = tin_triangle_interp();
+                    if (lf_opt.debug != 0)
+                        gtin_marker(node);
+                }
+        }
+    // Hull: both chains from the highest point down to point 0.
+    const size_t first_hull = points.size();
+    const uint32_t top = s->np - 1;
+    points.push_back(s->point[top]);
+    for (int side = 0; side < 2; ++side) {
+        uint32_t v = top;
+        while (v != 0) {
+            const uint32_t begin = s->linex[v - 1], end = s->linex[v];
+            if (begin == end)
+                break;
+            v = side == 0 ? s->line[begin] : s->line[end - 1];
+            if (v != 0 || side == 0)
+                points.push_back(s->point[v]);
+        }
+    }
+    gtin_places lattice, vertices;
+    for (size_t i = first_node; i < first_hull; ++i)
+        lattice.insert({ points[i].x, points[i].y });
+    for (size_t i = 0; i < first_node; ++i)
+        vertices.insert({ points[i].x, points[i].y });
+    for (size_t i = first_hull; i < points.size(); ++i)
+        if (lattice.count({ points[i].x, points[i].y }))
+            points[i].z = NODATA_F;
+    for (size_t i = first_node; i < points.size(); ++i)
+        if (vertices.count({ points[i].x, points[i].y }))
+            points[i].z = NODATA_F;
+    for (size_t i = first_node; i < points.size();) {
+        if (points[i].z == NODATA_F) {
+            if (lf_opt.debug != 0)
+                gtin_marker(points[i]);
+            points[i] = points.back();
+            points.pop_back();
+        } else {
+            ++i;
+        }
+    }
+    work->point = gtin_copy_array(points.data(), points.size());
+    work->bmap = static_cast<unsigned char*>(std::calloc(points.size() / 4 + 1, 1));
+    if (work->point == nullptr || work->bmap == nullptr) {
+        gtin_empty(work);
+        lf_no_memory();
+        return 1;
+    }
+    for (size_t i = 0; i < first_node; ++i)
+        work->bmap[i / 4] = static_cast<unsigned char>(work->bmap[i / 4] | ((marks[i] & 3) << (2 * (i % 4))));
+    work->npi = work->np = static_cast<uint32_t>(points.size());
+    if (s->stat != nullptr)
+        s->stat->planarea = 0.0f;
+    surf_extents(work);
+    if (s->layer != nullptr)
+        work->layer = gtin_copy_array(s->layer, std::strlen(s->layer) + 1);
+    return 0;
+}
+
+void gtin_attach()
+{
+    surf* source = csrf;
+    surf* work = &lf_state.gtin_work;
+    if (gtin_build() != 0)
+        return;
+    if (work->point == nullptr || work->np == 0) {
+        gtin_empty(work);
+        return;
+    }
+    csrf = work;
+    tin_lowest_neighbours_free();
+    if (work->nb > 0)
+        brk_densify();
+    // Look-ups on the gridded TIN read its triangles.
+    if (work->linex == nullptr)
+        retin();
+    tin_lowest_neighbours_free();
+    csrf = source;
+    surf* sub = static_cast<surf*>(std::calloc(1, sizeof(surf)));
+    if (sub == nullptr || surf_copy(sub, work, nullptr) == 0) {
+        std::free(sub);
+        gtin_empty(work);
+        lf_no_memory();
+        return;
+    }
+    if (source->tgrid != nullptr) {
+        surf_free(source->tgrid);
+        std::free(source->tgrid);
+    }
+    source->tgrid = sub;
+    source->flags |= SURF_TGRID_CURRENT;
+    gtin_empty(work);
+}
+
+void gtin_show_faces(const char* name)
+{
+    if (surf_set_current(name, 0) != 0)
+        return;
+    surf* source = csrf;
+    if ((source->flags & SURF_TGRID_CURRENT) == 0)
+        gtin_attach();
+    if (source->tgrid == nullptr)
+        return;
+    csrf = source->tgrid;
+    tin_lowest_neighbours_free();
+    tin_draw("3DFACES", "None");
+    csrf = source;
+    tin_lowest_neighbours_free();
+}

@@ -1,0 +1,126 @@
+#include "surfaces/engine/lf_util.h"
+
+#include "surfaces/engine/cad_emulation.h"
+#include "surfaces/engine/lf_globals.h"
+#include "surfaces/engine/lf_msg.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kUtilTextSize = 340;
+constexpr int kUtilDecimalsMost = 40;
+
+int lf_clamp_decimals(int decimals)
+{
+    return decimals < 0 ? 0 : (decimals > kUtilDecimalsMost ? kUtilDecimalsMost : decimals);
+}
+
+} // namespace
+
+void lf_fixed_text(char* text, double value, int decimals)
+{
+    if (text != nullptr)
+        std::snprintf(text, kUtilTextSize, "%.*f", lf_clamp_decimals(decimals), value);
+}
+
+void lf_exp_text(char* text, double value, int decimals)
+{
+    if (text != nullptr)
+        std::snprintf(text, kUtilTextSize, "%.*e", lf_clamp_decimals(decimals), value);
+}
+
+void lf_real_text(char* text, double value)
+{
+    if (text == nullptr)
+        return;
+    constexpr int size = 32;
+    if (value == 0.0) {
+        std::snprintf(text, size, "%.*f", 0, value);
+        return;
+    }
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 0.00001 && magnitude < 1000000.0) {
+        std::snprintf(text, size, "%.*f", 14, value);
+        if (std::strchr(text, '.') != nullptr) {
+            size_t length = std::strlen(text);
+            while (length > 0 && text[length - 1] == '0')
+                text[--length] = '\0';
+        }
+        return;
+    }
+    std::snprintf(text, size, "%.*e", 14, value);
+    const char* e = std::strchr(text, 'e');
+    if (e == nullptr)
+        return; // inf or nan: nothing to shorten
+    int zeros = 0;
+    for (const char* p = e - 1; p > text && *p == '0' && zeros < 14; --p)
+        ++zeros;
+    std::snprintf(text, size, "%.*e", 14 - zeros, value);
+}
+
+std::string lf_real_string(double value)
+{
+    char text[32];
+    lf_real_text(text, value);
+    return text;
+}
+
+int lf_strdup(char** out, const char* text)
+{
+    if (out == nullptr)
+        return 1;
+    if (text == nullptr) {
+        *out = nullptr;
+        return 0;
+    }
+    const size_t length = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(std::malloc(length));
+    if (copy == nullptr) {
+        lf_error_report(lf_msg(740), nullptr);
+        return 1;
+    }
+    std::memcpy(copy, text, length);
+    *out = copy;
+    return 0;
+}
+
+void lf_error_report(const char* heading, const char* detail)
+{
+    if (lf_opt.oem == 1)
+        return;
+    lf_state.error_heading = heading != nullptr ? heading : "";
+    lf_state.error_detail = detail != nullptr ? detail : "";
+    if (lf_state.lf_filedia != 0) {
+        lf_dialog_not_carried();
+        return;
+    }
+    for (const char* text : { heading, detail })
+        if (text != nullptr)
+            cad_printf("\n%.70s", text);
+}
+
+void lf_layer_names()
+{
+    for (int i = 0; i < 4; ++i) {
+        char* name = lf_state.layer_names[i];
+        std::strncpy(name, lf_msg(1193 + i), 31);
+        name[31] = '\0';
+        size_t length = std::strlen(name);
+        while (length > 0 && name[length - 1] == ' ')
+            name[--length] = '\0';
+    }
+}
+
+std::string get_DWGPREFIX()
+{
+    return std::string();
+}
+
+int lf_dialog_not_carried()
+{
+    return -1;
+}

@@ -1,0 +1,30 @@
+// Small services the surface library's parts share: numbers as text, text
+// copies, the error report, the cross-section layer names, and the rule for
+// the library's own dialogs, which this system does not have.
+#pragma once
+
+#include <string>
+
+// "%.*f" and "%.*e" of `value` (a negative count of decimals counts as 0)
+// into `text`, which holds at least 340 characters.
+void lf_fixed_text(char* text, double value, int decimals);
+void lf_exp_text(char* text, double value, int decimals);
+// The library's number text of reals, into a text of at least 32
+// characters: "0" for 0; 14 fixed decimals without their trailing zeros
+// (the point stays: 5 is "5.") for magnitudes from 0.00001 below 1000000;
+// else the exponent form with the fewest decimals that keep the digits of
+// its 14-decimal mantissa.
+void lf_real_text(char* text, double value);
+std::string lf_real_string(double value);
+// A heap copy of `text` into *out (null for null); 0, or 1 after reporting
+// message 740 when memory runs out, or for a null `out`.
+int lf_strdup(char** out, const char* text);
+// The library's error report: kept for the report dialog; printed when the
+// host's file dialogs are off; nothing when `oem` is 1.
+void lf_error_report(const char* heading, const char* detail);
+// Names the four cross-section graph layers from messages 1193 to 1196.
+void lf_layer_names();
+// The host's drawing folder: the emulated host has none.
+std::string get_DWGPREFIX();
+// Every one of the library's own dialogs answers "cancelled" at once.
+int lf_dialog_not_carried();

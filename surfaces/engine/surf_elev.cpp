@@ -1,0 +1,304 @@
+#include "surfaces/engine/surf_elev.h"
+
+#include "surfaces/engine/lf_globals.h"
+#include "surfaces/engine/tin_derivatives.h"
+#include "surfaces/engine/tin_predicates.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool elev_warned(std::vector<const surf*>& list, const surf* s)
+{
+    if (std::find(list.begin(), list.end(), s) != list.end())
+        return true;
+    list.push_back(s);
+    return false;
+}
+
+float elev_node(const surf* s, int c, int r)
+{
+    return s->grid[static_cast<size_t>(r) * (s->cellcnt.x + 1) + c];
+}
+
+bool elev_has(const surf* s, int c, int r)
+{
+    return c >= 0 && r >= 0 && c <= s->cellcnt.x && r <= s->cellcnt.y && elev_node(s, c, r) != NODATA_F;
+}
+
+// Two-cell difference at node (c, r) along x (or y), else twice the
+// difference across the cell.
+double elev_slope(const surf* s, int c, int r, bool along_x, double fallback)
+{
+    const int dc = along_x ? 1 : 0, dr = along_x ? 0 : 1;
+    if (elev_has(s, c + dc, r + dr) && elev_has(s, c - dc, r - dr))
+        return double(elev_node(s, c + dc, r + dr)) - double(elev_node(s, c - dc, r - dr));
+    return fallback;
+}
+
+} // namespace
+
+void surf_elev_forget(const surf* s)
+{
+    std::erase(lf_state.drape_warned, s);
+    std::erase(lf_state.grid_warned, s);
+}
+
+void tin_lowest_neighbours()
+{
+    const surf* s = csrf;
+    std::vector<uint32_t>& lowest = lf_state.lowest_neighbour;
+    lowest.assign(s->np, 0);
+    if (s->linex == nullptr || s->line == nullptr)
+        return;
+    for (uint32_t i = 0; i < s->np; ++i) {
+        const uint32_t start = i == 0 ? 0 : s->linex[i - 1];
+        uint32_t smallest = i;
+        for (uint32_t k = start; k < s->linex[i]; ++k)
+            smallest = std::min(smallest, s->line[k]);
+        lowest[i] = smallest;
+    }
+}
+
+void tin_lowest_neighbours_free()
+{
+    lf_state.lowest_neighbour.clear();
+    lf_state.lowest_neighbour.shrink_to_fit();
+}
+
+bool tin_point_in_triangle(uint32_t apex, uint32_t position, const lf_point* query)
+{
+    const surf* s = csrf;
+    const lf_point& c = s->point[apex];
+    const lf_point& a = s->point[s->line[position - 1]];
+    const lf_point& b = s->point[s->line[position]];
+    // The signs are taken exactly, so that a position on an edge shared by
+    // two triangles is in at least one of them.
+    if (tin_orient(*query, a, b) < 0 || tin_orient(*query, b, c) < 0 || tin_orient(*query, c, a) < 0)
+        return false;
+    if (tin_orient(a, b, c) <= 0)
+        return false;
+    const double ax = a.x - query->x, ay = a.y - query->y;
+    const double bx = b.x - query->x, by = b.y - query->y;
+    const double cx = c.x - query->x, cy = c.y - query->y;
+    lf_state.tri_area[0] = std::max(0.0, by * ax - bx * ay);
+    lf_state.tri_area[1] = std::max(0.0, bx * cy - cx * by);
+    lf_state.tri_area[2] = std::max(0.0, ay * cx - ax * cy);
+    lf_state.tri_total = lf_state.tri_area[0] + lf_state.tri_area[1] + lf_state.tri_area[2];
+    if (!(lf_state.tri_total > 0)) {
+        // Rounding left no area: weigh by the triangle's own area instead.
+        lf_state.tri_area[0] = 1;
+        lf_state.tri_area[1] = lf_state.tri_area[2] = 0;
+        lf_state.tri_total = 1;
+    }
+    lf_state.tri_node[0] = apex;
+    lf_state.tri_node[1] = s->line[position - 1];
+    lf_state.tri_node[2] = s->line[position];
+    lf_state.tri_query[0] = query->x;
+    lf_state.tri_query[1] = query->y;
+    return true;
+}
+
+double tin_triangle_interp()
+{
+    surf* s = csrf;
+    const uint32_t ic = lf_state.tri_node[0], ia = lf_state.tri_node[1], ib = lf_state.tri_node[2];
+    const lf_point& c = s->point[ic];
+    const lf_point& a = s->point[ia];
+    const lf_point& b = s->point[ib];
+    const double wc = lf_state.tri_area[0] / lf_state.tri_total;
+    const double wa = lf_state.tri_area[1] / lf_state.tri_total;
+    const double wb = 1.0 - wc - wa;
+    const double linear = wa * a.z + wb * b.z + wc * c.z;
+    if (lf_opt.dorder == 0)
+        return linear;
+    if (s->der == nullptr) {
+        der_build();
+        if (s->der == nullptr)
+            return linear;
+    }
+    double w[3] = { wa, wb, wc };
+    if (lf_opt.border == 1) {
+        const double f = 2 * wa * wb * wc;
+        for (double& v : w)
+            v = f + v * v * (3 - 2 * v);
+    } else if (lf_opt.border >= 2) {
+        const double f = 10 * wa * wb * wc;
+        const double in[3] = { wa, wb, wc };
+        for (int i = 0; i < 3; ++i) {
+            const double v = in[i], j = in[(i + 1) % 3], k = in[(i + 2) % 3];
+            w[i] = v * v * v * (10 - 15 * v + 6 * v * v) + f * (j * k + v - v * v);
+        }
+    }
+    const uint32_t nodes[3] = { ia, ib, ic };
+    const double px = lf_state.tri_query[0], py = lf_state.tri_query[1];
+    double z = 0;
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t v = nodes[i];
+        const lf_point& pv = s->point[v];
+        const double dx = pv.x - px, dy = pv.y - py;
+        const int mark = s->nb > 0 ? node_mark(s, v) : 0;
+        double estimate;
+        if (mark == 3) {
+            estimate = linear;
+        } else if (mark == 2) {
+            float sx = s->der[v].zx, sy = s->der[v].zy;
+            if (brk_side(v, nodes[(i + 1) % 3], nodes[(i + 2) % 3]) == 1)
+                der_second_pair(s->der[v], sx, sy);
+            estimate = pv.z - sx * dx - sy * dy;
+        } else {
+            estimate = pv.z - s->der[v].zx * dx - s->der[v].zy * dy;
+            if (lf_opt.dorder > 1) {
+                const double cv = der_widen(s->der[v].zyy);
+                estimate += cv * (dx + dy) * dy + cv * dx * dx;
+            }
+        }
+        z += w[i] * estimate;
+    }
+    return std::isfinite(z) ? z : linear;
+}
+
+bool drapetin(lf_point* point)
+{
+    surf* s = csrf;
+    if (s->linex == nullptr || s->line == nullptr || s->point == nullptr) {
+        // Shown once per surface: a stakeout asks on every observation.
+        if (!elev_warned(lf_state.drape_warned, s))
+            lf_message_box("Note: KSWK4445-98\nno tin or tgrid in drapetin", MB_OK);
+        return false;
+    }
+    lf_state.last_lookup_grid = false;
+    if (lf_state.lowest_neighbour.size() != s->np)
+        tin_lowest_neighbours();
+    const double x = point->x, y = point->y;
+    if (!(x >= s->min.x && x <= s->max.x))
+        return false;
+    const uint32_t n = s->np;
+    if (n < 3 || !(y >= s->min.y && y <= s->max.y))
+        return false;
+    const double guess = (y - s->min.y) / (s->max.y - s->min.y) * (n - 1);
+    if (!(guess >= 0 && guess <= n - 1))
+        return false;
+    uint32_t i = static_cast<uint32_t>(guess);
+    if (i == 0)
+        i = 1;
+    // Down to below the query, then up to the first point not below it, so
+    // that apexes level with the query are not passed over.
+    while (i > 1 && s->point[i].y >= y)
+        --i;
+    while (i < n - 1 && s->point[i].y < y)
+        ++i;
+    const std::vector<uint32_t>& lowest = lf_state.lowest_neighbour;
+    for (; i < n; ++i) {
+        if (s->point[lowest[i]].y > y)
+            continue;
+        const uint32_t start = s->linex[i - 1];
+        for (uint32_t j = s->linex[i] - 1; j > start && j < s->linex[i]; --j) {
+            if (tin_point_in_triangle(i, j, point)) {
+                point->z = tin_triangle_interp();
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool grid_elev_at(lf_point* point)
+{
+    const surf* s = csrf;
+    lf_state.last_lookup_grid = true;
+    if (s->grid == nullptr || s->cellcnt.x < 1 || s->cellcnt.y < 1)
+        return false;
+    const double x0 = s->gmin.x, y0 = s->gmin.y, x1 = s->gmax.x, y1 = s->gmax.y;
+    if (!(point->y >= y0 && point->y <= y1 && point->x >= x0 && point->x <= x1))
+        return false;
+    const int nc = s->cellcnt.x, nr = s->cellcnt.y;
+    const double u = (point->x - x0) / s->cellsize.x, v = (point->y - y0) / s->cellsize.y;
+    if (lf_opt.drorder == 0) {
+        const int c = std::min(nc, static_cast<int>(u + 0.5)), r = std::min(nr, static_cast<int>(v + 0.5));
+        if (!elev_has(s, c, r))
+            return false;
+        point->z = elev_node(s, c, r);
+        return true;
+    }
+    if (lf_opt.drorder < 0 || lf_opt.drorder > 4)
+        return false;
+    // A position on the far edge uses the last cell.
+    const int c = std::min(nc - 1, static_cast<int>(u)), r = std::min(nr - 1, static_cast<int>(v));
+    const double fx = u - c, fy = v - r;
+    if (!elev_has(s, c, r) || !elev_has(s, c + 1, r) || !elev_has(s, c, r + 1) || !elev_has(s, c + 1, r + 1))
+        return false;
+    const double z00 = elev_node(s, c, r), z10 = elev_node(s, c + 1, r);
+    const double z01 = elev_node(s, c, r + 1), z11 = elev_node(s, c + 1, r + 1);
+    double z;
+    if (lf_opt.drorder == 1) {
+        z = z00 + fy * (fx * (z00 + z11 - z10 - z01) + (z01 - z00)) + fx * (z10 - z00);
+    } else {
+        const double sx00 = elev_slope(s, c, r, true, 2 * (z10 - z00));
+        const double sx10 = elev_slope(s, c + 1, r, true, 2 * (z10 - z00));
+        const double sx01 = elev_slope(s, c, r + 1, true, 2 * (z11 - z01));
+        const double sx11 = elev_slope(s, c + 1, r + 1, true, 2 * (z11 - z01));
+        const double sy00 = elev_slope(s, c, r, false, 2 * (z01 - z00));
+        const double sy10 = elev_slope(s, c + 1, r, false, 2 * (z11 - z10));
+        const double sy01 = elev_slope(s, c, r + 1, false, 2 * (z01 - z00));
+        const double sy11 = elev_slope(s, c + 1, r + 1, false, 2 * (z11 - z10));
+        if (lf_opt.drorder == 2) {
+            const double bottom = (z00 + z10) / 2 + (sx00 - sx10) / 12;
+            const double top = (z01 + z11) / 2 + (sx01 - sx11) / 12;
+            const double left = (z00 + z01) / 2 + (sy00 - sy01) / 12;
+            const double right = (z10 + z11) / 2 + (sy10 - sy11) / 12;
+            const double xi = 2 * fx - 1, eta = 2 * fy - 1;
+            auto corner = [&](double si, double ti) { return 0.25 * (1 + xi * si) * (1 + eta * ti) * (xi * si + eta * ti - 1); };
+            z = z00 * corner(-1, -1) + z10 * corner(1, -1) + z01 * corner(-1, 1) + z11 * corner(1, 1)
+                + bottom * 0.5 * (1 - xi * xi) * (1 - eta) + top * 0.5 * (1 - xi * xi) * (1 + eta)
+                + left * 0.5 * (1 - xi) * (1 - eta * eta) + right * 0.5 * (1 + xi) * (1 - eta * eta);
+        } else {
+            const double px00 = sx00 / 2, px10 = sx10 / 2, px01 = sx01 / 2, px11 = sx11 / 2;
+            const double py00 = sy00 / 2, py10 = sy10 / 2, py01 = sy01 / 2, py11 = sy11 / 2;
+            const double cross = z00 - z10 - z01 + z11;
+            auto twist = [&](double pxi1, double pxi0, double py1j, double py0j) { return (pxi1 - pxi0) + (py1j - py0j) - cross; };
+            const double t00 = twist(px01, px00, py10, py00);
+            const double t10 = twist(px11, px10, py10, py00);
+            const double t01 = twist(px01, px00, py11, py01);
+            const double t11 = twist(px11, px10, py11, py01);
+            auto h0 = [](double t) { return 2 * t * t * t - 3 * t * t + 1; };
+            auto h1 = [](double t) { return -2 * t * t * t + 3 * t * t; };
+            auto g0 = [](double t) { return t * t * t - 2 * t * t + t; };
+            auto g1 = [](double t) { return t * t * t - t * t; };
+            z = z00 * h0(fx) * h0(fy) + z10 * h1(fx) * h0(fy) + z01 * h0(fx) * h1(fy) + z11 * h1(fx) * h1(fy)
+                + px00 * g0(fx) * h0(fy) + px10 * g1(fx) * h0(fy) + px01 * g0(fx) * h1(fy) + px11 * g1(fx) * h1(fy)
+                + py00 * h0(fx) * g0(fy) + py10 * h1(fx) * g0(fy) + py01 * h0(fx) * g1(fy) + py11 * h1(fx) * g1(fy)
+                + t00 * g0(fx) * g0(fy) + t10 * g1(fx) * g0(fy) + t01 * g0(fx) * g1(fy) + t11 * g1(fx) * g1(fy);
+        }
+    }
+    if (!std::isfinite(z))
+        return false;
+    point->z = z;
+    return true;
+}
+
+bool surf_elev_at(lf_point* point)
+{
+    point->z = lf_opt.meshbase;
+    if (lf_opt.drbase == 2) {
+        surf* source = csrf;
+        if (source->tgrid == nullptr)
+            return false;
+        const int16_t dorder = lf_opt.dorder;
+        csrf = source->tgrid;
+        lf_opt.dorder = 0;
+        tin_lowest_neighbours_free();
+        const bool found = drapetin(point);
+        tin_lowest_neighbours_free();
+        lf_opt.dorder = dorder;
+        csrf = source;
+        return found;
+    }
+    if (lf_opt.drbase == 1) {
+        if (!elev_warned(lf_state.grid_warned, csrf))
+            lf_message_box("Error 234PGHED", MB_OK | MB_ICONWARNING);
+        return grid_elev_at(point);
+    }
+    return drapetin(point);
+}

@@ -1,0 +1,624 @@
+#include "surfaces/engine/lf_globals.h"
+#include "surfaces/engine/lf_msg.h"
+#include "surfaces/engine/surf_elev.h"
+#include "surfaces/engine/tin_build.h"
+#include "surfaces/engine/tin_draw.h"
+#include "surfaces/engine/tin_retin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <numeric>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+uint32_t brk_line_end(const surf* s, uint32_t b) { return b + 1 < s->nb ? s->blinex[b + 1] : s->nbp; }
+
+bool brk_same_place(const lf_point& a, const lf_point& b) { return a.x == b.x && a.y == b.y; }
+
+void brk_set_tolerance()
+{
+    coord_tolerance();
+    const double brkacc = lf_opt.brkacc;
+    lf_state.brk_tol = std::sqrt(std::max(brkacc * brkacc, lf_state.coord_tol * lf_state.coord_tol));
+}
+
+// Replaces csrf's breakline lists.
+bool brk_store_lists(surf* s, const std::vector<uint32_t>& bline, const std::vector<uint32_t>& blinex)
+{
+    uint32_t* vertices = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * std::max<size_t>(1, bline.size())));
+    uint32_t* starts = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * std::max<size_t>(1, blinex.size())));
+    if (vertices == nullptr || starts == nullptr) {
+        std::free(vertices);
+        std::free(starts);
+        lf_no_memory();
+        return false;
+    }
+    std::copy(bline.begin(), bline.end(), vertices);
+    std::copy(blinex.begin(), blinex.end(), starts);
+    std::free(s->bline);
+    std::free(s->blinex);
+    s->bline = vertices;
+    s->blinex = starts;
+    s->nbp = static_cast<uint32_t>(bline.size());
+    s->nb = static_cast<uint32_t>(blinex.size());
+    return true;
+}
+
+// Merges points at one place into the first of them in (y, x) order: a
+// merged breakline vertex gives the kept point its z, every vertex index
+// moves to the kept point's new number, and the points are stored sorted.
+bool brk_merge_points(surf* s)
+{
+    const uint32_t n = s->npi;
+    std::vector<char> is_vertex(n, 0);
+    for (uint32_t k = 0; k < s->nbp; ++k)
+        if (s->bline[k] < n)
+            is_vertex[s->bline[k]] = 1;
+    std::vector<uint32_t> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    const lf_point* p = s->point;
+    std::sort(order.begin(), order.end(), [p](uint32_t a, uint32_t b) {
+        const int c = pt_compare_yx(&p[a], &p[b]);
+        return c != 0 ? c < 0 : a < b;
+    });
+    std::vector<uint32_t> renumber(n);
+    std::vector<lf_point> sorted;
+    sorted.reserve(n);
+    for (uint32_t i : order) {
+        if (!sorted.empty() && brk_same_place(sorted.back(), p[i])) {
+            if (is_vertex[i])
+                sorted.back().z = p[i].z;
+        } else {
+            sorted.push_back(p[i]);
+        }
+        renumber[i] = static_cast<uint32_t>(sorted.size() - 1);
+    }
+    std::copy(sorted.begin(), sorted.end(), s->point);
+    for (uint32_t k = 0; k < s->nbp; ++k)
+        if (s->bline[k] < n)
+            s->bline[k] = renumber[s->bline[k]];
+    s->np = s->npi = static_cast<uint32_t>(sorted.size());
+    unsigned char* marks = static_cast<unsigned char*>(std::calloc(s->np / 4 + 1, 1));
+    if (marks == nullptr) {
+        lf_no_memory();
+        return false;
+    }
+    std::free(s->bmap);
+    s->bmap = marks;
+    brk_marks_update();
+    return true;
+}
+
+bool brk_grow_points(surf* s, size_t count)
+{
+    lf_point* grown = static_cast<lf_point*>(std::realloc(s->point, sizeof(lf_point) * std::max<size_t>(1, count)));
+    if (grown == nullptr) {
+        lf_no_memory();
+        return false;
+    }
+    s->point = grown;
+    return true;
+}
+
+struct brk_segment {
+    int line;
+    int pos;
+    double key;
+    short kind;
+    short dir;
+};
+
+// The overlap kind of collinear segment r against q (from S to E), and the
+// point numbers inserted after S, compared along q's dominant axis.
+short brk_overlap_kind(const surf* s, uint32_t qs, uint32_t qe, uint32_t r0, uint32_t r1, std::vector<uint32_t>& insert)
+{
+    const lf_point* p = s->point;
+    const double dx = p[qe].x - p[qs].x, dy = p[qe].y - p[qs].y;
+    const bool along_x = std::fabs(dy) <= std::fabs(dx);
+    const double sign = (along_x ? dx : dy) < 0 ? -1.0 : 1.0;
+    auto at = [&](uint32_t v) { return ((along_x ? p[v].x : p[v].y) - (along_x ? p[qs].x : p[qs].y)) * sign; };
+    const double length = at(qe);
+    uint32_t first = r0, last = r1;
+    if (at(r1) < at(r0))
+        std::swap(first, last);
+    const double a = at(first), b = at(last);
+    insert.clear();
+    if (b <= 0.0 || a >= length)
+        return 0;
+    const bool starts_inside = a > 0.0, starts_at_s = a == 0.0;
+    const bool ends_inside = b < length, ends_at_e = b == length;
+    if (starts_at_s && ends_at_e)
+        return 5;
+    if (starts_inside && ends_inside) {
+        insert = { first, last };
+        return 1;
+    }
+    if (starts_inside && ends_at_e) {
+        insert = { first };
+        return 8;
+    }
+    if (starts_inside) {
+        insert = { first };
+        return 2;
+    }
+    if (starts_at_s && ends_inside) {
+        insert = { last };
+        return 6;
+    }
+    if (starts_at_s)
+        return 7;
+    if (ends_inside) {
+        insert = { last };
+        return 3;
+    }
+    return ends_at_e ? 9 : 4;
+}
+
+} // namespace
+
+int brk_prepare()
+{
+    std::vector<lf_pending_brk>& list = lf_state.pending_brk;
+    const double tol = lf_state.coord_tol;
+    std::vector<lf_point*> all;
+    for (lf_pending_brk& b : list)
+        for (lf_point& v : b.vertex)
+            all.push_back(&v);
+    for (size_t i = 0; i < all.size(); ++i)
+        for (size_t j = i + 1; j < all.size(); ++j)
+            if (std::fabs(all[j]->x - all[i]->x) <= tol && std::fabs(all[j]->y - all[i]->y) <= tol) {
+                all[j]->x = all[i]->x;
+                all[j]->y = all[i]->y;
+            }
+    std::vector<lf_pending_brk> kept;
+    for (lf_pending_brk& b : list) {
+        if (b.vertex.size() < 2)
+            continue;
+        if (b.flags & 1) {
+            lf_point& first = b.vertex.front();
+            lf_point& last = b.vertex.back();
+            if (brk_same_place(first, last)) {
+                if (first.z != last.z)
+                    first.z = last.z = (first.z + last.z) / 2.0;
+            } else {
+                b.vertex.push_back(first);
+            }
+            b.flags &= ~1;
+        }
+        kept.push_back(std::move(b));
+    }
+    list.swap(kept);
+    return 0;
+}
+
+int brk_merge_input()
+{
+    surf* s = csrf;
+    const std::vector<lf_pending_brk>& list = lf_state.pending_brk;
+    if (list.empty())
+        return 0;
+    size_t total = 0;
+    for (const lf_pending_brk& b : list)
+        total += b.vertex.size();
+    if (!brk_grow_points(s, size_t(s->npi) + total))
+        return 1;
+    std::vector<uint32_t> bline(s->bline, s->bline + s->nbp);
+    std::vector<uint32_t> blinex(s->blinex, s->blinex + s->nb);
+    for (const lf_pending_brk& b : list) {
+        blinex.push_back(static_cast<uint32_t>(bline.size()));
+        for (const lf_point& v : b.vertex) {
+            s->point[s->npi] = v;
+            bline.push_back(s->npi++);
+        }
+    }
+    if (!brk_store_lists(s, bline, blinex))
+        return 1;
+    if (!brk_merge_points(s))
+        return 1;
+    surf_extents(s);
+    return 0;
+}
+
+int brk_find_overlaps()
+{
+    surf* s = csrf;
+    const lf_point* p = s->point;
+    const double tol = lf_state.brk_tol;
+    std::vector<brk_segment> segments;
+    for (uint32_t b = 0; b < s->nb; ++b)
+        for (uint32_t k = s->blinex[b]; k + 1 < brk_line_end(s, b); ++k) {
+            const lf_point& a = p[s->bline[k]];
+            const lf_point& e = p[s->bline[k + 1]];
+            const double dx = e.x - a.x, dy = e.y - a.y;
+            if (!(std::fabs(dx) >= tol || std::fabs(dy) >= tol))
+                continue;
+            const short dir = ((dx >= 0 && dy >= 0) || (dx <= 0 && dy <= 0)) ? 0 : 1;
+            double key = std::fabs(dx) <= 0.0001 * std::fabs(dy) ? 1000.0 : std::fabs(dy / dx);
+            if (key >= 1000.0)
+                key = 1000.0;
+            else if (key <= 0.001)
+                key = 0.0;
+            segments.push_back({ static_cast<int>(b), static_cast<int>(k), key, 0, dir });
+        }
+    std::stable_sort(segments.begin(), segments.end(),
+        [](const brk_segment& a, const brk_segment& b) { return a.key < b.key; });
+    // Per vertex position: the kind of the segment starting there and the
+    // points inserted after it.
+    std::vector<short> kind_at(s->nbp, 0);
+    std::vector<std::vector<uint32_t>> insert_at(s->nbp);
+    std::vector<uint32_t> insert;
+    int count = 0;
+    for (size_t qi = 0; qi < segments.size(); ++qi) {
+        brk_segment& q = segments[qi];
+        if (q.kind != 0)
+            continue;
+        const uint32_t qs = s->bline[q.pos], qe = s->bline[q.pos + 1];
+        const double dxq = p[qe].x - p[qs].x, dyq = p[qe].y - p[qs].y;
+        const double e = tol * std::max(std::fabs(dxq), std::fabs(dyq));
+        for (size_t ri = qi + 1; ri < segments.size(); ++ri) {
+            const brk_segment& r = segments[ri];
+            if (r.kind != 0)
+                continue;
+            const uint32_t r0 = s->bline[r.pos], r1 = s->bline[r.pos + 1];
+            if ((r0 == qs && r1 == qe) || (r0 == qe && r1 == qs)
+                || (brk_same_place(p[r0], p[qs]) && brk_same_place(p[r1], p[qe]))
+                || (brk_same_place(p[r0], p[qe]) && brk_same_place(p[r1], p[qs]))) {
+                q.kind = 5;
+                kind_at[q.pos] = 5;
+                ++count;
+                break;
+            }
+            if (r.dir != q.dir)
+                continue;
+            if (std::fabs(dxq * (p[r1].y - p[r0].y) - dyq * (p[r1].x - p[r0].x)) > e) {
+                if (r.key > 0.001 && r.key < 1000.0)
+                    break;
+                continue;
+            }
+            if (std::fabs(dxq * (p[r0].y - p[qs].y) - dyq * (p[r0].x - p[qs].x)) > e)
+                continue;
+            const short kind = brk_overlap_kind(s, qs, qe, r0, r1, insert);
+            if (kind == 0)
+                continue;
+            q.kind = kind;
+            kind_at[q.pos] = kind;
+            insert_at[q.pos] = insert;
+            count += kind == 1 ? 2 : 1;
+            break;
+        }
+    }
+    if (count == 0)
+        return 0;
+    // Rebuild the lists, cutting each overlapped stretch out; a piece never
+    // keeps a single vertex.
+    std::vector<uint32_t> bline, blinex;
+    std::vector<uint32_t> piece;
+    auto close_piece = [&]() {
+        if (piece.size() >= 2) {
+            blinex.push_back(static_cast<uint32_t>(bline.size()));
+            bline.insert(bline.end(), piece.begin(), piece.end());
+        }
+        piece.clear();
+    };
+    for (uint32_t b = 0; b < s->nb; ++b) {
+        const uint32_t end = brk_line_end(s, b);
+        for (uint32_t k = s->blinex[b]; k < end; ++k) {
+            piece.push_back(s->bline[k]);
+            if (k + 1 == end)
+                break;
+            const std::vector<uint32_t>& added = insert_at[k];
+            switch (kind_at[k]) {
+            case 1:
+                piece.push_back(added[0]);
+                close_piece();
+                piece.push_back(added[1]);
+                break;
+            case 2:
+            case 8:
+                piece.push_back(added[0]);
+                close_piece();
+                break;
+            case 3:
+            case 6:
+                close_piece();
+                piece.push_back(added[0]);
+                break;
+            case 4:
+            case 5:
+            case 7:
+            case 9:
+                close_piece();
+                break;
+            default:
+                break;
+            }
+        }
+        close_piece();
+    }
+    if (!brk_store_lists(s, bline, blinex))
+        return count;
+    brk_marks_update();
+    return count;
+}
+
+bool edge_cross_brk(const lf_point& h_edge, const lf_point& m_edge, const lf_point& h, double ux, double uy,
+    double length, double dz, lf_point& crossing)
+{
+    const double sh = ux * (h_edge.y - h.y) - uy * (h_edge.x - h.x);
+    const double sm = ux * (m_edge.y - h.y) - uy * (m_edge.x - h.x);
+    if (!((sh > 0 && sm < 0) || (sh < 0 && sm > 0)))
+        return false;
+    if (!(std::max(std::fabs(sh), std::fabs(sm)) > lf_state.brk_tol))
+        return false;
+    const double th = ux * (h_edge.x - h.x) + uy * (h_edge.y - h.y);
+    const double tm = ux * (m_edge.x - h.x) + uy * (m_edge.y - h.y);
+    const double t = th + sh / (sh - sm) * (tm - th);
+    if (!(t > 0 && t < length))
+        return false;
+    crossing = { h.x + ux * t, h.y + uy * t, dz != 0 ? h.z + t * (dz / length) : h.z };
+    return true;
+}
+
+int brk_densify()
+{
+    surf* s = csrf;
+    cad_printf(lf_msg(32));
+    brk_set_tolerance();
+    const double d = lf_state.brk_tol * lf_state.brk_tol;
+    lf_state.densify_cut_short = false;
+    if (s->point == nullptr || s->np == 0)
+        return 0;
+    uint32_t previous_np = s->np;
+    uint32_t previous_nbp = s->nbp;
+    for (int pass = 0;; ++pass) {
+        if (retin() != 0 || s->linex == nullptr)
+            return -1;
+        if (lf_opt.debug & 4)
+            tin_draw("LINE", "None");
+        if (pass >= lf_opt.autocycles) {
+            lf_state.densify_cut_short = true;
+            return 0;
+        }
+        tin_lowest_neighbours();
+        s->npi = s->np;
+        const uint32_t n = s->np;
+        const std::vector<uint32_t>& lowest = lf_state.lowest_neighbour;
+        // Smallest lowest neighbour from each point up: the crossing search
+        // stops where no later point reaches below the segment's far end.
+        std::vector<uint32_t> reach(n + 1, n);
+        for (uint32_t i = n; i-- > 0;)
+            reach[i] = std::min(reach[i + 1], lowest[i]);
+        std::vector<uint32_t> by_x(n);
+        std::iota(by_x.begin(), by_x.end(), 0u);
+        const lf_point* p = s->point;
+        std::sort(by_x.begin(), by_x.end(), [p](uint32_t a, uint32_t b) { return p[a].x != p[b].x ? p[a].x < p[b].x : a < b; });
+        std::vector<uint32_t> rank(n);
+        for (uint32_t r = 0; r < n; ++r)
+            rank[by_x[r]] = r;
+        auto past_equal_x = [&](uint32_t r) {
+            while (r + 1 < n && p[by_x[r + 1]].x == p[by_x[r]].x)
+                ++r;
+            return r;
+        };
+        std::unordered_map<uint64_t, uint32_t> segment_at;
+        for (uint32_t b = 0; b < s->nb; ++b)
+            for (uint32_t k = s->blinex[b]; k + 1 < brk_line_end(s, b); ++k) {
+                const uint32_t a = s->bline[k], c = s->bline[k + 1];
+                segment_at.emplace((uint64_t(std::min(a, c)) << 32) | std::max(a, c), k);
+            }
+        std::vector<std::vector<uint32_t>> inserted(s->nbp);
+        std::vector<lf_point> added_points;
+        int added = 0;
+        for (uint32_t b = 0; b < s->nb; ++b)
+            for (uint32_t k = s->blinex[b]; k + 1 < brk_line_end(s, b); ++k) {
+                uint32_t h = s->bline[k], o = s->bline[k + 1];
+                if (h == o)
+                    continue;
+                if (h > o)
+                    std::swap(h, o);
+                const uint32_t* list_begin = s->line + s->linex[o - 1];
+                const uint32_t* list_end = s->line + s->linex[o];
+                if (std::find(list_begin, list_end, h) != list_end)
+                    continue;
+                const double dx = p[o].x - p[h].x, dy = p[o].y - p[h].y, dz = p[o].z - p[h].z;
+                const double length2 = dx * dx + dy * dy;
+                if (!(length2 > d))
+                    continue;
+                const double length = std::sqrt(length2);
+                const double ux = dx / length, uy = dy / length;
+                const uint32_t far_rank = past_equal_x(std::max(rank[h], rank[o]));
+                const uint32_t near_rank = past_equal_x(std::min(rank[h], rank[o]));
+                bool crossed = false;
+                for (uint32_t H = h + 1; H < n && reach[H] < o; ++H) {
+                    if (H == o)
+                        continue;
+                    // A point lying on the segment would keep it from ever
+                    // being an edge: it becomes a vertex of the breakline.
+                    const double sh = ux * (p[H].y - p[h].y) - uy * (p[H].x - p[h].x);
+                    const double th = ux * (p[H].x - p[h].x) + uy * (p[H].y - p[h].y);
+                    if (std::fabs(sh) <= lf_state.brk_tol && th > 0 && th < length) {
+                        inserted[k].push_back(H);
+                        crossed = true;
+                        ++added;
+                    }
+                    if (lowest[H] >= o)
+                        continue;
+                    for (uint32_t e = H == 0 ? 0 : s->linex[H - 1]; e < s->linex[H]; ++e) {
+                        const uint32_t M = s->line[e];
+                        if (M == h || M == o)
+                            continue;
+                        if (!((rank[H] <= far_rank || rank[M] <= far_rank) && (rank[H] >= near_rank || rank[M] >= near_rank)))
+                            continue;
+                        lf_point crossing;
+                        if (!edge_cross_brk(p[H], p[M], p[h], ux, uy, length, dz, crossing))
+                            continue;
+                        crossed = true;
+                        // A crossing within the tolerance of an end means an
+                        // edge runs from a point that is, within tolerance,
+                        // that end: the point moves onto the end and merges
+                        // with it, where another crossing point would only
+                        // merge into the end again, pass after pass.
+                        const double along = (crossing.x - p[h].x) * ux + (crossing.y - p[h].y) * uy;
+                        if (along <= lf_state.brk_tol || along >= length - lf_state.brk_tol) {
+                            const uint32_t end = along <= lf_state.brk_tol ? h : o;
+                            bool snapped = false;
+                            for (uint32_t x : { H, M })
+                                if (std::fabs(p[x].x - p[end].x) <= 2 * lf_state.brk_tol
+                                    && std::fabs(p[x].y - p[end].y) <= 2 * lf_state.brk_tol) {
+                                    s->point[x].x = p[end].x;
+                                    s->point[x].y = p[end].y;
+                                    ++added;
+                                    snapped = true;
+                                }
+                            if (snapped)
+                                continue;
+                        }
+                        const uint32_t number = n + static_cast<uint32_t>(added_points.size());
+                        added_points.push_back(crossing);
+                        inserted[k].push_back(number);
+                        ++added;
+                        auto other = segment_at.find((uint64_t(std::min(H, M)) << 32) | std::max(H, M));
+                        if (other != segment_at.end()) {
+                            inserted[other->second].push_back(number);
+                            ++added;
+                        }
+                    }
+                }
+                if (!crossed) {
+                    const lf_point middle = { (p[h].x + p[o].x) / 2, (p[h].y + p[o].y) / 2, (p[h].z + p[o].z) / 2 };
+                    const double mx = middle.x - p[h].x, my = middle.y - p[h].y;
+                    if (mx * mx + my * my > d) {
+                        inserted[k].push_back(n + static_cast<uint32_t>(added_points.size()));
+                        added_points.push_back(middle);
+                        ++added;
+                    }
+                }
+            }
+        if (added != 0) {
+            if (!brk_grow_points(s, size_t(n) + added_points.size()))
+                return -1;
+            std::copy(added_points.begin(), added_points.end(), s->point + n);
+            s->npi = n + static_cast<uint32_t>(added_points.size());
+            const lf_point* q = s->point;
+            std::vector<uint32_t> bline, blinex;
+            for (uint32_t b = 0; b < s->nb; ++b) {
+                blinex.push_back(static_cast<uint32_t>(bline.size()));
+                const uint32_t end = brk_line_end(s, b);
+                for (uint32_t k = s->blinex[b]; k < end; ++k) {
+                    bline.push_back(s->bline[k]);
+                    if (k + 1 == end || inserted[k].empty())
+                        continue;
+                    const lf_point& from = q[s->bline[k]];
+                    const lf_point& to = q[s->bline[k + 1]];
+                    const double sx = to.x - from.x, sy = to.y - from.y;
+                    std::vector<uint32_t>& list = inserted[k];
+                    std::sort(list.begin(), list.end(), [&](uint32_t a, uint32_t c) {
+                        if (std::fabs(sx) >= std::fabs(sy))
+                            return sx >= 0 ? q[a].x < q[c].x : q[a].x > q[c].x;
+                        return sy >= 0 ? q[a].y < q[c].y : q[a].y > q[c].y;
+                    });
+                    bline.insert(bline.end(), list.begin(), list.end());
+                }
+            }
+            if (!brk_store_lists(s, bline, blinex) || !brk_merge_points(s))
+                return -1;
+        }
+        s->np = s->npi;
+        // No progress: nothing added, or every addition merged away. A
+        // point already on a segment adds a vertex but no point.
+        if (added == 0 || (s->np == previous_np && s->nbp == previous_nbp))
+            return 0;
+        previous_np = s->np;
+        previous_nbp = s->nbp;
+    }
+}
+
+int brk_from_surface(const surf* s)
+{
+    std::vector<lf_pending_brk>& list = lf_state.pending_brk;
+    list.clear();
+    if (s == nullptr || s->nb == 0 || s->bline == nullptr || s->blinex == nullptr || s->point == nullptr)
+        return 0;
+    for (uint32_t b = 0; b < s->nb; ++b) {
+        lf_pending_brk copy { 0, {} };
+        for (uint32_t k = s->blinex[b]; k < brk_line_end(s, b); ++k)
+            copy.vertex.push_back(s->point[s->bline[k]]);
+        list.push_back(std::move(copy));
+    }
+    return 0;
+}
+
+int tin_build_brk()
+{
+    surf* s = csrf;
+    if (s->point != nullptr && s->np > 0) {
+        if (pts_sort_dedupe() != 0)
+            return 1;
+        s->npi = s->np;
+    }
+    surf_free_derived(s);
+    // Snapping needs the tolerance of these coordinates, not a former one.
+    if (s->point != nullptr && s->np > 0)
+        surf_extents(s);
+    coord_tolerance();
+    if (brk_prepare() != 0 || brk_merge_input() != 0)
+        return 1;
+    brk_set_tolerance();
+    // Each cut removes an overlapped stretch for good; the bound only
+    // guards against a pair that keeps answering.
+    for (uint32_t passes = 0; passes <= s->nbp + 1; ++passes)
+        if (brk_find_overlaps() == 0)
+            break;
+    const uint32_t before = s->np;
+    if (brk_densify() == -1)
+        return 1;
+    lf_state.pending_brk.clear();
+    if (s->np > before)
+        cad_printf(lf_msg(74), s->np - before);
+    s->flags |= SURF_CHANGED;
+    s->npi = s->np;
+    return 0;
+}
+
+void tin_trim_long(surf* s)
+{
+    if (s == nullptr || s->point == nullptr || s->np == 0 || s->linex == nullptr || lf_opt.triwatch == 0)
+        return;
+    if (s->own == nullptr) {
+        s->own = static_cast<lf_own*>(std::calloc(std::max<uint32_t>(1, s->nt), sizeof(lf_own)));
+        if (s->own == nullptr)
+            return;
+        uint32_t t = 0;
+        for (uint32_t i = 1; i < s->np; ++i)
+            for (uint32_t k = s->linex[i - 1]; k + 1 < s->linex[i] && t < s->nt; ++k)
+                s->own[t++].tri = static_cast<int32_t>(k + 1);
+        s->flags |= SURF_OWN_VISIBILITY;
+    }
+    const double limit = lf_opt.maxside * lf_opt.maxside;
+    auto longer = [&](uint32_t a, uint32_t b) {
+        const double dx = s->point[a].x - s->point[b].x, dy = s->point[a].y - s->point[b].y;
+        return dx * dx + dy * dy > limit;
+    };
+    uint32_t t = 0;
+    for (uint32_t i = 1; i < s->np; ++i)
+        for (uint32_t k = s->linex[i - 1]; k + 1 < s->linex[i] && t < s->nt; ++k, ++t) {
+            const uint32_t a = s->line[k], b = s->line[k + 1];
+            if (longer(i, a) || longer(i, b) || longer(a, b))
+                s->own[t].flag |= 0x80000000u;
+        }
+    s->flags |= SURF_LONG_MARKS;
+}
+
+void tin_trim_reset()
+{
+    for (surf* s = &surf_root; s != nullptr; s = s->next) {
+        if (s->own != nullptr)
+            for (uint32_t t = 0; t < s->nt; ++t)
+                s->own[t].flag &= ~0x80000000u;
+        s->flags &= ~SURF_LONG_MARKS;
+    }
+}

@@ -1,0 +1,134 @@
+#include "CgalReference.h"
+
+#include "surfaces/engine/lf_surf.h"
+
+#include <CGAL/Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+#include <CGAL/Triangulation_vertex_base_with_info_2.h>
+
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+using Kernel = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Vb = CGAL::Triangulation_vertex_base_with_info_2<double, Kernel>;
+using Tds = CGAL::Triangulation_data_structure_2<Vb>;
+using Delaunay = CGAL::Delaunay_triangulation_2<Kernel, Tds>;
+
+bool cgal_less(const cgal_xy& a, const cgal_xy& b) { return std::tie(a.x, a.y) < std::tie(b.x, b.y); }
+
+void cgal_sort(std::vector<cgal_triangle>& triangles)
+{
+    std::sort(triangles.begin(), triangles.end(), [](const cgal_triangle& a, const cgal_triangle& b) {
+        for (int i = 0; i < 3; ++i) {
+            if (cgal_less(a[i], b[i]))
+                return true;
+            if (cgal_less(b[i], a[i]))
+                return false;
+        }
+        return false;
+    });
+}
+
+} // namespace
+
+std::vector<cgal_triangle> tin_triangles(const surf* s)
+{
+    std::vector<cgal_triangle> out;
+    for (uint32_t i = 1; i < s->np; ++i)
+        for (uint32_t k = s->linex[i - 1]; k + 1 < s->linex[i]; ++k) {
+            const lf_point& c = s->point[i];
+            const lf_point& a = s->point[s->line[k]];
+            const lf_point& b = s->point[s->line[k + 1]];
+            out.push_back(cgal_canonical({ cgal_xy { c.x, c.y }, { a.x, a.y }, { b.x, b.y } }));
+        }
+    cgal_sort(out);
+    return out;
+}
+
+cgal_triangle cgal_canonical(cgal_triangle t)
+{
+    const double cross = (t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[1].y - t[0].y) * (t[2].x - t[0].x);
+    if (cross < 0)
+        std::swap(t[1], t[2]);
+    int first = 0;
+    for (int i = 1; i < 3; ++i)
+        if (cgal_less(t[i], t[first]))
+            first = i;
+    std::rotate(t.begin(), t.begin() + first, t.end());
+    return t;
+}
+
+std::vector<cgal_triangle> cgal_delaunay(const std::vector<cgal_xy>& points)
+{
+    std::vector<Kernel::Point_2> input;
+    input.reserve(points.size());
+    for (const cgal_xy& p : points)
+        input.emplace_back(p.x, p.y);
+    Delaunay dt(input.begin(), input.end());
+    std::vector<cgal_triangle> out;
+    for (auto f = dt.finite_faces_begin(); f != dt.finite_faces_end(); ++f) {
+        cgal_triangle t;
+        for (int i = 0; i < 3; ++i)
+            t[i] = { f->vertex(i)->point().x(), f->vertex(i)->point().y() };
+        out.push_back(cgal_canonical(t));
+    }
+    cgal_sort(out);
+    return out;
+}
+
+size_t cgal_triangulate(const std::vector<cgal_xy>& points)
+{
+    std::vector<Kernel::Point_2> input;
+    input.reserve(points.size());
+    for (const cgal_xy& p : points)
+        input.emplace_back(p.x, p.y);
+    Delaunay dt(input.begin(), input.end());
+    return dt.number_of_faces();
+}
+
+struct cgal_locator::impl {
+    Delaunay dt;
+};
+
+cgal_locator::cgal_locator(const std::vector<std::array<double, 3>>& points)
+    : m_impl(new impl)
+{
+    std::vector<std::pair<Kernel::Point_2, double>> input;
+    for (const auto& p : points)
+        input.emplace_back(Kernel::Point_2(p[0], p[1]), p[2]);
+    m_impl->dt.insert(input.begin(), input.end());
+}
+
+cgal_locator::~cgal_locator() { delete m_impl; }
+
+bool cgal_locator::interpolate(double x, double y, double& z) const
+{
+    const Kernel::Point_2 q(x, y);
+    Delaunay::Locate_type type;
+    int li;
+    auto f = m_impl->dt.locate(q, type, li);
+    if (type == Delaunay::OUTSIDE_CONVEX_HULL || type == Delaunay::OUTSIDE_AFFINE_HULL)
+        return false;
+    if (type == Delaunay::VERTEX) {
+        z = f->vertex(li)->info();
+        return true;
+    }
+    if (m_impl->dt.is_infinite(f)) {
+        // On a hull edge: the finite neighbour across it.
+        for (int i = 0; i < 3; ++i)
+            if (m_impl->dt.is_infinite(f->vertex(i))) {
+                f = f->neighbor(i);
+                break;
+            }
+    }
+    const auto& a = f->vertex(0)->point();
+    const auto& b = f->vertex(1)->point();
+    const auto& c = f->vertex(2)->point();
+    const double area = (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
+    const double wa = ((b.x() - x) * (c.y() - y) - (b.y() - y) * (c.x() - x)) / area;
+    const double wb = ((c.x() - x) * (a.y() - y) - (c.y() - y) * (a.x() - x)) / area;
+    z = wa * f->vertex(0)->info() + wb * f->vertex(1)->info() + (1.0 - wa - wb) * f->vertex(2)->info();
+    return true;
+}

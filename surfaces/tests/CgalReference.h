@@ -1,0 +1,43 @@
+// The tests' independent reference: CGAL's Delaunay triangulation of the
+// same points, compiled in one translation unit of its own.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+struct cgal_xy {
+    double x;
+    double y;
+};
+
+// A triangle as its three vertices' coordinates, in a canonical order
+// (rotated so the smallest (x, y) comes first, counter-clockwise).
+using cgal_triangle = std::array<cgal_xy, 3>;
+
+// Every finite triangle of the Delaunay triangulation of the points,
+// canonical and sorted.
+std::vector<cgal_triangle> cgal_delaunay(const std::vector<cgal_xy>& points);
+
+// Builds the Delaunay triangulation alone (the benchmarks' baseline);
+// answers its number of finite triangles.
+std::size_t cgal_triangulate(const std::vector<cgal_xy>& points);
+
+// Interpolates z linearly in the triangle containing each query (on an edge
+// or vertex too); false outside the hull.
+class cgal_locator {
+public:
+    cgal_locator(const std::vector<std::array<double, 3>>& points);
+    ~cgal_locator();
+    bool interpolate(double x, double y, double& z) const;
+
+private:
+    struct impl;
+    impl* m_impl;
+};
+
+cgal_triangle cgal_canonical(cgal_triangle t);
+
+struct surf;
+// The triangles of a surface's TIN in the same canonical, sorted form.
+std::vector<cgal_triangle> tin_triangles(const surf* s);
