@@ -804,7 +804,7 @@ void CMainFrame::ShowTraverseToolbar(int open)
 {
     if (open != 0) {
         OpenSaved(SavedTraverse, 8);
-        MakeBar<CTraverseToolbar>(BarTraverse)->Start();
+        MakeBar<CTraverseToolbar>(BarTraverse)->Activate();
         SetViewPicks(0);
     } else {
         const bool wasOpen = m_mode == 8;

@@ -1,0 +1,30 @@
+// What the COGO tool bars share: reading a typed value from a point-ID box
+// (keeping the exact value an inverse or calculator action put there while
+// the box is unedited), the map message, and the one message the tools give
+// when their history file cannot be written.
+#pragma once
+
+#include "foundation/cogo_point.h"
+#include "foundation/cogo_values.h"
+#include "platform/base/CString.h"
+
+class CPointIdEdit;
+
+namespace cogotool {
+
+// Reads a value box: an empty text is no value; a box still showing what
+// the inverse tool delivered (unedited since) gives the tool's exact value;
+// anything else is parsed as an angle (decimal degrees) or a distance. A
+// text that cannot be read gives no value (the parser has said why).
+double ReadValueBox(CPointIdEdit& box, bool angle);
+// Writes the text into the box unless it shows it already (a write counts
+// as an edit and would drop a delivered exact value).
+void WriteValueBox(CPointIdEdit& box, const CString& text);
+
+// The map's message line (empty text clears it).
+void SetMapMessage(const char* text);
+// Appends a report to the project's COGO history; says so when the file
+// cannot be written. False when it was not written.
+bool AppendHistory(const CString& report);
+
+} // namespace cogotool
