@@ -712,32 +712,29 @@ BOOL CTraverseToolbar::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
-    switch (id) {
-    case IDC_METHOD:
-        if (code == CBN_SELCHANGE)
-            OnMethodChanged();
+    // Other notifications go on: the boxes count their own updates.
+    if (id == IDC_METHOD && code == CBN_SELCHANGE) {
+        OnMethodChanged();
         return TRUE;
-    case IDC_POINT1:
-    case IDC_POINT2: {
+    }
+    if ((id == IDC_POINT1 || id == IDC_POINT2) && (code == EN_SETFOCUS || code == EN_KILLFOCUS)) {
         const int box = id == IDC_POINT1 ? 1 : 2;
         if (code == EN_SETFOCUS)
             OnPointFocus(box);
-        else if (code == EN_KILLFOCUS)
+        else
             OnPointLeave(box);
         return TRUE;
     }
-    case IDC_VALUE1:
-    case IDC_VALUE2: {
+    if ((id == IDC_VALUE1 || id == IDC_VALUE2) && (code == EN_SETFOCUS || code == EN_KILLFOCUS)) {
         const int box = id == IDC_VALUE1 ? 1 : 2;
         if (code == EN_SETFOCUS)
             OnValueFocus();
-        else if (code == EN_KILLFOCUS)
+        else
             OnValueLeave(box);
         return TRUE;
     }
-    default:
-        break;
-    }
+    if (id == IDC_METHOD || id == IDC_POINT1 || id == IDC_POINT2 || id == IDC_VALUE1 || id == IDC_VALUE2)
+        return CXGToolbar::OnCommand(wParam, lParam);
     if (code == BN_CLICKED || code == 0) {
         switch (id) {
         case IDC_STORE: OnStore(); return TRUE;

@@ -370,6 +370,10 @@ TEST_F(TraverseToolTest, TheInverseToolsExactValueHoldsUntilTheBoxIsEdited)
     box.SetFocus();
     // What the inverse tool hands back: a short text and the exact value.
     box.ReceiveValue(units->FormatAngle(33.690067525979785, 1, 0, 0, -1), 33.690067525979785);
+    // (The box puts back the mode it was opened from: here the tool's own.)
+    Frame()->SetToolbarMode(8);
+    Frame()->ApplyToolbarMode();
+    box.SetFocus();
     UiPumpUntilIdle();
     Leave(Bar()->GetMethodList());
     EXPECT_DOUBLE_EQ(Bar()->GetFirstDirection(), 33.690067525979785);
