@@ -350,6 +350,9 @@ double CUnitsSettings::ParseDistance(const CString& input, int from, int to) con
                 source = (project >= kUnitFoot && project <= kUnitUsFootInch) ? project : kUnitFoot;
             }
 
+            // No unit mark has an "e": it is an exponent ("1e999"), whose
+            // digits would otherwise be read as a plain number.
+            const bool unreadable = Contains(text, "e");
             BlankNonNumeric(text);
             double value;
             int tokens = CountTokens(text);
@@ -365,6 +368,8 @@ double CUnitsSettings::ParseDistance(const CString& input, int from, int to) con
             } else {
                 value = ReadDecimal(text);
             }
+            if (unreadable)
+                value = cogo_no_value;
 
             if (value != cogo_no_value && std::isfinite(value)) {
                 result = value * sign;

@@ -948,7 +948,7 @@ void CMainFrame::ShowInvertTool(int open)
     if (open != 0) {
         OpenSaved(SavedInvert, 14);
         SetViewPicks(0);
-        MakeBar<CInvertTool>(BarInvert)->Start();
+        MakeBar<CInvertTool>(BarInvert)->Setup();
     } else {
         CloseSaved(SavedInvert, 14);
         SetViewPicks(1);
@@ -1089,7 +1089,14 @@ void CMainFrame::ShowAreaToolbar(int open)
 
 void CMainFrame::ShowBaselineToolbar(int open)
 {
-    ShowPlainTool<CBaselineToolbar>(open, SavedBaseline, 24, BarBaseline);
+    if (open != 0) {
+        OpenSaved(SavedBaseline, 24);
+        ApplyToolbarMode();
+        MakeBar<CBaselineToolbar>(BarBaseline)->Setup();
+    } else {
+        CloseSaved(SavedBaseline, 24);
+    }
+    ApplyToolbarMode();
 }
 
 void CMainFrame::ShowSurfaceAreaToolbar(int open)
