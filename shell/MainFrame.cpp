@@ -891,7 +891,7 @@ void CMainFrame::ShowOffsetIntersectToolbar(int open)
 {
     if (open != 0) {
         OpenSaved(SavedOffsetIntersect, 11);
-        MakeBar<COffsetIntersectToolbar>(BarOffsetIntersect)->Start();
+        MakeBar<COffsetIntersectToolbar>(BarOffsetIntersect)->Activate();
         SetViewPicks(0);
     } else {
         CloseSaved(SavedOffsetIntersect, 11);
