@@ -999,8 +999,8 @@ void CMainFrame::ShowInverseToolbar(int open, CCgPoint* point, CPointIdEdit* req
             m_requesterKind = kind;
             m_requesterOwnerMode = 18;
         }
-        bar->Start(point);
         ApplyToolbarMode();
+        bar->Open(point);
         return;
     }
     const bool wasOpen = m_mode == 18;

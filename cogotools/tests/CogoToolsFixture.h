@@ -26,6 +26,8 @@ protected:
         units->SetDistanceUnits(1, 0);
         units->SetDirectionType(0, 0);
         units->SetAngleUnit(6, 0);
+        units->SetAnglePrecision(4, 0);
+        units->SetDistancePrecision(3, 0);
         units->SetCoordinateOrder(1);
         SetCurrentPointId("100");
     }

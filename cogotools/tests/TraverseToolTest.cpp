@@ -400,10 +400,10 @@ TEST_F(TraverseToolTest, StoredReportsInGoldenText)
     EXPECT_EQ(History(),
         "DIRECTION-DISTANCE INTERSECTION\r\n"
         "From Point: 1 (Direction)\r\n"
-        " Direction: 0\xB0\r\n"
+        " Direction: 0.0000\xB0\r\n"
         " Distance:  150.000m\r\n"
         "From Point: 3 (Distance)\r\n"
-        " Direction: 0\xB0\r\n"
+        " Direction: 0.0000\xB0\r\n"
         " Distance:  50.000m\r\n"
         "Solved Point: DD1\r\n"
         " Easting:   1000.000m\r\n"
