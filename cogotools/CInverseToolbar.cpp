@@ -9,6 +9,7 @@
 #include "foundation/cogo_job.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
+#include "platform/scene/SceneSegments.h"
 #include "model/CCgPoint.h"
 #include "records/CFigureDatabase.h"
 #include "shell/KestrelwickApp.h"
@@ -465,50 +466,97 @@ void CInverseToolbar::RebuildReport()
 
 // ---- the sketch ------------------------------------------------------------------------------------
 
+bool CInverseToolbar::SketchIsCurrent() const
+{
+    if (m_sketchKey == kSceneNoKey || scene_show_key_type(m_sketchKey) != "segment")
+        return false;
+    // A key of a deleted sketch may name another segment since.
+    const std::string name = scene_show_segment_name(m_sketchKey);
+    const std::string own = std::string("/") + kInverseSketch;
+    return name.size() >= own.size() && name.compare(name.size() - own.size(), own.size(), own) == 0;
+}
+
+SceneKey CInverseToolbar::DrawCourse(size_t index, bool last)
+{
+    CNDCModel* model = GetAppMapModel();
+    const InverseNode& node = *m_nodes[index];
+    const cogo_point_rec previous = inverseRecord(m_nodes[index - 1]->point);
+    const cogo_point_rec current = inverseRecord(node.point);
+    const int colour = last ? 1 : 20;
+    const int arrow = last ? 1 : 0;
+    const cogo_point_rec arc = inverseRecord(node.arcPoint);
+    switch (node.segmentType) {
+    case SegmentArcCw:
+    case SegmentArcCcw:
+        return model->InsertArrowArc(m_sketchKey, &previous, &current, &arc,
+            node.segmentType == SegmentArcCw ? 0 : 1, colour, "----", 2, arrow);
+    case SegmentArc3Pnt:
+        return model->InsertDirectedArc(m_sketchKey, &previous, &current, &arc, colour, "----", 2, arrow);
+    default:
+        return model->InsertStyledLine(m_sketchKey, &previous, &current, colour, "----", 2, arrow);
+    }
+}
+
 void CInverseToolbar::DrawSketch(int closing)
 {
     CNDCModel* model = GetAppMapModel();
     if (model == nullptr)
         return;
-    model->ClearSketch(kInverseSketch);
     CMainFrame* frame = GetAppMainFrame();
     if (closing != 0 || frame == nullptr || frame->GetToolbarMode() != 18) {
+        model->ClearSketch(kInverseSketch);
+        m_sketchKey = kSceneNoKey;
+        m_drawnNodes.clear();
         if (CNDCView* view = GetAppMapView())
             view->Update(0);
         return;
     }
-    const SceneKey sketch = model->ResetSketch(kInverseSketch);
+    // A chain that only grew since it was drawn is drawn on: the course
+    // that was last loses its highlight and the new ones are added, so that
+    // entering a long traverse course by course does not draw it again and
+    // again. Anything else draws the sketch anew.
+    bool grown = SketchIsCurrent() && m_drawnNodes.size() <= m_nodes.size() && !m_drawnNodes.empty();
+    for (size_t i = 0; grown && i < m_drawnNodes.size(); ++i)
+        grown = m_drawnNodes[i] == m_nodes[i].get();
+    if (!grown) {
+        model->ClearSketch(kInverseSketch);
+        m_sketchKey = model->ResetSketch(kInverseSketch);
+        m_drawnNodes.clear();
+        m_firstMarkerKey = m_lastCourseKey = m_arcMarkerKey = kSceneNoKey;
+        m_firstMarkerColour = 0;
+    }
     if (!m_nodes.empty()) {
-        const cogo_point_rec first = inverseRecord(m_nodes.front()->point);
-        model->InsertSketchMarker(sketch, &first, m_nodes.size() > 2 ? 20 : 1, "(*)", 4, 0, 0);
-        cogo_point_rec previous = first;
-        for (size_t i = 1; i < m_nodes.size(); ++i) {
-            const InverseNode& node = *m_nodes[i];
-            const cogo_point_rec current = inverseRecord(node.point);
-            const bool last = i + 1 == m_nodes.size();
-            const int colour = last ? 1 : 20;
-            const int arrow = last ? 1 : 0;
-            const cogo_point_rec arc = inverseRecord(node.arcPoint);
-            switch (node.segmentType) {
-            case SegmentArcCw:
-            case SegmentArcCcw:
-                model->InsertArrowArc(sketch, &previous, &current, &arc, node.segmentType == SegmentArcCw ? 0 : 1,
-                    colour, "----", 2, arrow);
-                break;
-            case SegmentArc3Pnt:
-                model->InsertDirectedArc(sketch, &previous, &current, &arc, colour, "----", 2, arrow);
-                break;
-            default:
-                model->InsertStyledLine(sketch, &previous, &current, colour, "----", 2, arrow);
-                break;
-            }
-            previous = current;
+        const int firstColour = m_nodes.size() > 2 ? 20 : 1;
+        if (m_firstMarkerKey == kSceneNoKey || firstColour != m_firstMarkerColour) {
+            if (m_firstMarkerKey != kSceneNoKey)
+                scene_delete_by_key(m_firstMarkerKey);
+            const cogo_point_rec first = inverseRecord(m_nodes.front()->point);
+            m_firstMarkerKey = model->InsertSketchMarker(m_sketchKey, &first, firstColour, "(*)", 4, 0, 0);
+            m_firstMarkerColour = firstColour;
         }
+        if (m_drawnNodes.empty())
+            m_drawnNodes.push_back(m_nodes.front().get());
+        if (m_drawnNodes.size() < m_nodes.size() && m_lastCourseKey != kSceneNoKey) {
+            scene_delete_by_key(m_lastCourseKey);
+            DrawCourse(m_drawnNodes.size() - 1, false);
+            m_lastCourseKey = kSceneNoKey;
+        }
+        for (size_t i = m_drawnNodes.size(); i < m_nodes.size(); ++i) {
+            const bool last = i + 1 == m_nodes.size();
+            const SceneKey key = DrawCourse(i, last);
+            if (last)
+                m_lastCourseKey = key;
+            m_drawnNodes.push_back(m_nodes[i].get());
+        }
+    }
+    if (m_arcMarkerKey != kSceneNoKey) {
+        scene_delete_by_key(m_arcMarkerKey);
+        m_arcMarkerKey = kSceneNoKey;
     }
     CCgPoint* arc = m_arc;
     if (Resolve(m_arcText, &arc, 0)) {
         const cogo_point_rec record = inverseRecord(arc);
-        model->InsertSketchMarker(sketch, &record, 3, "(*)", 4, 0, 0);
+        m_arcMarkerKey = model->InsertSketchMarker(m_sketchKey, &record, 3, "(*)", 4, 0, 0);
     }
     if (CNDCView* view = GetAppMapView())
         view->Update(0);

@@ -12,6 +12,7 @@
 #include "foundation/cogo_point.h"
 #include "model/CLandXmlElement.h"
 #include "platform/base/CString.h"
+#include "platform/scene/SceneTypes.h"
 #include "ui/ColorStatic.h"
 #include "ui/PointIdEdit.h"
 #include "ui/ToolButton.h"
@@ -127,6 +128,8 @@ private:
     void ReportArc(InverseNode& node, const cogo_point_rec& pc, const cogo_point_rec& pt, const cogo_point_rec& p,
         int* closes, double* area, double* perimeter);
     CString AreaLines(double area, double perimeter) const;
+    bool SketchIsCurrent() const;
+    SceneKey DrawCourse(size_t index, bool last);
 
     CColorStatic m_info;
     CToolButton m_reportButton, m_close;
@@ -153,4 +156,12 @@ private:
     int m_laidOut = 0;
     int m_needLayout = 1;
     int m_busy = 0;
+    // What the sketch shows: the nodes drawn, the last course (drawn
+    // highlighted), the first point's and the arc point's markers.
+    SceneKey m_sketchKey = kSceneNoKey;
+    std::vector<const InverseNode*> m_drawnNodes;
+    SceneKey m_lastCourseKey = kSceneNoKey;
+    SceneKey m_firstMarkerKey = kSceneNoKey;
+    SceneKey m_arcMarkerKey = kSceneNoKey;
+    int m_firstMarkerColour = 0;
 };

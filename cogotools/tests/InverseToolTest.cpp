@@ -241,3 +241,21 @@ TEST_F(InverseToolTest, OpeningFromAPointStartsThere)
     EXPECT_EQ(CountInWorkarea("sketch/inversetoolbar", "markers"), 1);
     EXPECT_EQ(::GetFocus(), Bar()->GetBox(1).GetSafeHwnd());
 }
+
+TEST_F(InverseToolTest, TheSketchGrowsWithTheChainAndStartsAgainWithANewOne)
+{
+    Open();
+    Enter(0, "A");
+    for (const char* id : {"B", "C", "A"})
+        Enter(1, id);
+    // Three courses and the first point's marker.
+    EXPECT_EQ(CountInWorkarea("sketch/inversetoolbar", "markers"), 1);
+    EXPECT_EQ(CountInWorkarea("sketch/inversetoolbar", "polylines"), 3);
+    // A start that is not the chain's end starts a new chain.
+    Enter(0, "X");
+    Enter(1, "E");
+    EXPECT_EQ(Bar()->GetCourseCount(), 1u);
+    EXPECT_EQ(CountInWorkarea("sketch/inversetoolbar", "polylines"), 1);
+    Bar()->OnClose();
+    EXPECT_EQ(CountInWorkarea("sketch/inversetoolbar", "everything"), -1);
+}
