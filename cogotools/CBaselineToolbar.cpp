@@ -60,6 +60,7 @@ END_MESSAGE_MAP()
 
 CBaselineToolbar::CBaselineToolbar() : CLandXmlElement(nullptr)
 {
+    cogotool::RegisterCogoToolPictures();
     cogo_point_init(&m_point1);
     cogo_point_init(&m_point2);
 }

@@ -81,7 +81,10 @@ ON_UPDATE_COMMAND_UI(CInverseToolbar::IDC_REPORT, OnUpdateReport)
 ON_UPDATE_COMMAND_UI(CInverseToolbar::IDC_CLOSE, OnUpdateClose)
 END_MESSAGE_MAP()
 
-CInverseToolbar::CInverseToolbar() : CLandXmlElement(nullptr), m_infoText("Inverse Tool") { }
+CInverseToolbar::CInverseToolbar() : CLandXmlElement(nullptr), m_infoText("Inverse Tool")
+{
+    cogotool::RegisterCogoToolPictures();
+}
 
 CInverseToolbar::~CInverseToolbar()
 {

@@ -1,5 +1,7 @@
 #include "cogotools/CInvertTool.h"
 
+#include "cogotools/CogoToolSupport.h"
+
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "mapview/CNDCView.h"
@@ -54,6 +56,7 @@ END_MESSAGE_MAP()
 
 CInvertTool::CInvertTool()
 {
+    cogotool::RegisterCogoToolPictures();
     cogo_point_init(&m_invertPoint);
     cogo_point_init(&m_startPoint);
     g_invertTool = this;

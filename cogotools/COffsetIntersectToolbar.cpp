@@ -88,6 +88,7 @@ END_MESSAGE_MAP()
 
 COffsetIntersectToolbar::COffsetIntersectToolbar() : CLandXmlElement(nullptr)
 {
+    cogotool::RegisterCogoToolPictures();
     cogo_point_init(&m_point1);
     cogo_point_init(&m_point2);
     cogo_point_init(&m_solution);

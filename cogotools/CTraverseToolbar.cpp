@@ -121,6 +121,7 @@ END_MESSAGE_MAP()
 
 CTraverseToolbar::CTraverseToolbar() : CLandXmlElement(nullptr)
 {
+    cogotool::RegisterCogoToolPictures();
     for (cogo_point_rec* record : {&m_first, &m_second, &m_solution, &m_a, &m_b})
         cogo_point_init(record);
 }

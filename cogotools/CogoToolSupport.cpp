@@ -5,9 +5,82 @@
 #include "mapview/CNDCView.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
+#include "mapview/MapToolIcons.h"
+#include "platform/win/Resources.h"
+#include "platform/win/WinLayer.h"
+#include "ui/GlyphIcons.h"
 #include "ui/PointIdEdit.h"
 
+#include <iterator>
+
+namespace {
+
+constexpr GlyphIcon kCogoGlyphs[] = {
+    { 2888, "\xB6", RGB(70, 90, 140) }, // report
+};
+
+// A 9 by 9 disc in the fill colour with a rim, and a cross when asked.
+void PaintCogoDisc(HDC hdc, int width, int height, COLORREF fill, COLORREF rim, bool cross)
+{
+    CDC* dc = CDC::FromHandle(hdc);
+    dc->FillSolidRect(0, 0, width, height, RGB(255, 255, 255));
+    CBrush brush(fill);
+    CPen pen(PS_SOLID, 1, rim);
+    CBrush* oldBrush = dc->SelectObject(&brush);
+    CPen* oldPen = dc->SelectObject(&pen);
+    dc->Ellipse(0, 0, width, height);
+    if (cross) {
+        CPen black(PS_SOLID, 1, RGB(0, 0, 0));
+        dc->SelectObject(&black);
+        dc->MoveTo(width / 2, 2);
+        dc->LineTo(width / 2, height - 2);
+        dc->MoveTo(2, height / 2);
+        dc->LineTo(width - 2, height / 2);
+        dc->SelectObject(&pen);
+    }
+    dc->SelectObject(oldPen);
+    dc->SelectObject(oldBrush);
+}
+
+void RegisterCogoBitmap(int id, ResourcePainter painter)
+{
+    if (::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(id)) == nullptr)
+        RegisterBitmapResource(id, 9, 9, painter);
+}
+
+} // namespace
+
 namespace cogotool {
+
+void RegisterCogoToolPictures()
+{
+    static const bool registered = [] {
+        RegisterMapToolIcons();
+        RegisterGlyphIcons<kCogoGlyphs, std::size(kCogoGlyphs)>();
+        RegisterCogoBitmap(521, [](HDC hdc, int w, int h) {
+            PaintCogoDisc(hdc, w, h, RGB(255, 230, 0), RGB(220, 0, 0), true);
+        });
+        RegisterCogoBitmap(2560, [](HDC hdc, int w, int h) {
+            PaintCogoDisc(hdc, w, h, RGB(0, 190, 60), RGB(0, 0, 120), false);
+        });
+        RegisterCogoBitmap(2742, [](HDC hdc, int w, int h) {
+            PaintCogoDisc(hdc, w, h, RGB(0, 120, 255), RGB(0, 0, 120), false);
+        });
+        RegisterCogoBitmap(2743, [](HDC hdc, int w, int h) {
+            PaintCogoDisc(hdc, w, h, RGB(255, 140, 0), RGB(120, 40, 0), false);
+        });
+        RegisterCogoBitmap(1443, [](HDC hdc, int w, int h) {
+            CDC* dc = CDC::FromHandle(hdc);
+            dc->FillSolidRect(0, 0, w, h, RGB(255, 255, 255));
+            dc->FillSolidRect(w / 2 - 2, 0, 5, h, RGB(80, 80, 255));
+            dc->FillSolidRect(0, h / 2 - 2, w, 5, RGB(80, 80, 255));
+            dc->FillSolidRect(w / 2 - 1, 1, 3, h - 2, RGB(0, 0, 110));
+            dc->FillSolidRect(1, h / 2 - 1, w - 2, 3, RGB(0, 0, 110));
+        });
+        return true;
+    }();
+    (void)registered;
+}
 
 double ReadValueBox(CPointIdEdit& box, bool angle)
 {

@@ -21,6 +21,13 @@ double ReadValueBox(CPointIdEdit& box, bool angle);
 // as an edit and would drop a delivered exact value).
 void WriteValueBox(CPointIdEdit& box, const CString& text);
 
+// The pictures the COGO tools draw with, registered once: the report
+// button's icon (2888) and the map markers for a chosen point (521), the
+// first and second point of a baseline (2742, 2743), an intersection's
+// candidates (2560) and a solution (1443); the tool bars' common icons come
+// with the map tools' set.
+void RegisterCogoToolPictures();
+
 // The map's message line (empty text clears it).
 void SetMapMessage(const char* text);
 // Appends a report to the project's COGO history; says so when the file
