@@ -45,11 +45,6 @@ DialogTemplate MakeBaselineToolbarTemplate()
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeBaselineToolbarTemplate);
 
-CString baselineId(const cogo_point_rec& record)
-{
-    return CString(record.id, static_cast<int>(strnlen(record.id, sizeof record.id)));
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(CBaselineToolbar, CXGToolbar)
@@ -112,12 +107,10 @@ void CBaselineToolbar::ReadBoxes()
 {
     if (m_initialised == 0)
         return;
-    m_point1Box.GetTextWithoutHint(m_point1Text);
-    m_point2Box.GetTextWithoutHint(m_point2Text);
-    m_distanceBox.GetTextWithoutHint(m_distanceText);
-    m_offsetBox.GetTextWithoutHint(m_offsetText);
-    for (CString* text : {&m_point1Text, &m_point2Text, &m_distanceText, &m_offsetText})
-        text->Trim();
+    m_point1Text = cogotool::BoxText(m_point1Box);
+    m_point2Text = cogotool::BoxText(m_point2Box);
+    m_distanceText = cogotool::BoxText(m_distanceBox);
+    m_offsetText = cogotool::BoxText(m_offsetBox);
 }
 
 void CBaselineToolbar::WriteBoxes()
@@ -262,8 +255,8 @@ void CBaselineToolbar::OnStore()
         return;
     if (CRawFile* raw = GetApp() != nullptr ? GetApp()->GetRawFile() : nullptr) {
         CString note;
-        note.Format("Baseline Offset: PA%s,PB%s,OL%.4f,LR%.4f", baselineId(m_point1).c_str(),
-            baselineId(m_point2).c_str(), m_distance, IsLeft() ? -m_offset : m_offset);
+        note.Format("Baseline Offset: PA%s,PB%s,OL%.4f,LR%.4f", cogotool::PointId(m_point1).c_str(),
+            cogotool::PointId(m_point2).c_str(), m_distance, IsLeft() ? -m_offset : m_offset);
         raw->WriteNote(note);
         raw->WriteStorePoint(&point);
     }
@@ -311,10 +304,7 @@ void CBaselineToolbar::UpdateButtons()
 {
     if (m_initialised == 0)
         return;
-    HWND focus = ::GetFocus();
-    m_store.EnableWindow(IsCommandEnabled(IDC_STORE));
-    if (focus != nullptr && ::GetFocus() != focus)
-        ::SetFocus(focus);
+    cogotool::EnableKeepingFocus(m_store, IsCommandEnabled(IDC_STORE));
 }
 
 void CBaselineToolbar::OnUpdateStore(CCmdUI* ui)

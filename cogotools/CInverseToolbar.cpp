@@ -267,8 +267,8 @@ void CInverseToolbar::ReportStraight(InverseNode& node, const cogo_point_rec& a,
     double area, double perimeter)
 {
     CUnitsSettings* units = GetAppUnitsSettings();
-    const CString idA(a.id, static_cast<int>(strnlen(a.id, sizeof a.id)));
-    const CString idB(b.id, static_cast<int>(strnlen(b.id, sizeof b.id)));
+    const CString idA = cogotool::PointId(a);
+    const CString idB = cogotool::PointId(b);
     auto distance = [units](double v) { return units->FormatDistance(v, 0, 0, 0, -1); };
     auto angle = [units](double v, int style) { return units->FormatAngle(v, style, 0, 0, -1); };
     const double scale = inverseScale();
@@ -319,9 +319,9 @@ void CInverseToolbar::ReportArc(InverseNode& node, const cogo_point_rec& pc, con
     const cogo_point_rec& p, int* closes, double* area, double* perimeter)
 {
     CUnitsSettings* units = GetAppUnitsSettings();
-    const CString idPc(pc.id, static_cast<int>(strnlen(pc.id, sizeof pc.id)));
-    const CString idPt(pt.id, static_cast<int>(strnlen(pt.id, sizeof pt.id)));
-    const CString idP(p.id, static_cast<int>(strnlen(p.id, sizeof p.id)));
+    const CString idPc = cogotool::PointId(pc);
+    const CString idPt = cogotool::PointId(pt);
+    const CString idP = cogotool::PointId(p);
     auto distance = [units](double v) { return units->FormatDistance(v, 0, 0, 0, -1); };
     auto angle = [units](double v, int style) { return units->FormatAngle(v, style, 0, 0, -1); };
     const int type = node.segmentType;
@@ -571,11 +571,9 @@ void CInverseToolbar::ReadBoxes()
 {
     if (m_configured == 0)
         return;
-    m_startBox.GetTextWithoutHint(m_startText);
-    m_arcBox.GetTextWithoutHint(m_arcText);
-    m_endBox.GetTextWithoutHint(m_endText);
-    for (CString* text : {&m_startText, &m_arcText, &m_endText})
-        text->Trim();
+    m_startText = cogotool::BoxText(m_startBox);
+    m_arcText = cogotool::BoxText(m_arcBox);
+    m_endText = cogotool::BoxText(m_endBox);
 }
 
 void CInverseToolbar::WriteBoxes()
@@ -694,11 +692,8 @@ void CInverseToolbar::UpdateButtons()
 {
     if (m_configured == 0)
         return;
-    HWND focus = ::GetFocus();
-    m_reportButton.EnableWindow(m_lastReport.IsEmpty() ? FALSE : TRUE);
-    m_close.EnableWindow(TRUE);
-    if (focus != nullptr && ::GetFocus() != focus)
-        ::SetFocus(focus);
+    cogotool::EnableKeepingFocus(m_reportButton, m_lastReport.IsEmpty() ? FALSE : TRUE);
+    cogotool::EnableKeepingFocus(m_close, TRUE);
 }
 
 void CInverseToolbar::OnUpdateReport(CCmdUI* ui)

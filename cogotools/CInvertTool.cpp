@@ -40,11 +40,6 @@ DialogTemplate MakeInvertToolTemplate()
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeInvertToolTemplate);
 
-CString invertId(const cogo_point_rec& record)
-{
-    return CString(record.id, static_cast<int>(strnlen(record.id, sizeof record.id)));
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(CInvertTool, CXGToolbar)
@@ -138,9 +133,7 @@ void CInvertTool::OnInvertLeave()
 {
     if (m_active == 0)
         return;
-    CString text;
-    m_invertBox.GetTextWithoutHint(text);
-    text.Trim();
+    const CString text = cogotool::BoxText(m_invertBox);
     CUnitsSettings* units = GetAppUnitsSettings();
     // An empty or unreadable text is no invert (never an invented 0).
     m_invert = text.IsEmpty() || units == nullptr ? cogo_no_value : units->ParseDistance(text, 0, 0);
@@ -163,8 +156,8 @@ void CInvertTool::StoreInvert()
     if (dialog.StorePoint(&m_invertPoint, CDlgEditPnts::FlagMeasured, nullptr, nullptr, CString()) == IDOK) {
         if (CRawFile* raw = GetApp() != nullptr ? GetApp()->GetRawFile() : nullptr) {
             CString note;
-            note.Format("OS,OP%s,FP%s,ND0.000,ED0.000,LD%.3f", invertId(m_startPoint).c_str(),
-                invertId(m_invertPoint).c_str(), m_invert);
+            note.Format("OS,OP%s,FP%s,ND0.000,ED0.000,LD%.3f", cogotool::PointId(m_startPoint).c_str(),
+                cogotool::PointId(m_invertPoint).c_str(), m_invert);
             raw->WriteNote(note);
             raw->WriteStorePoint(&m_invertPoint);
         }
@@ -188,10 +181,7 @@ void CInvertTool::UpdateButtons()
 {
     if (m_store.GetSafeHwnd() == nullptr)
         return;
-    HWND focus = ::GetFocus();
-    m_store.EnableWindow(IsCommandEnabled(IDC_STORE));
-    if (focus != nullptr && ::GetFocus() != focus)
-        ::SetFocus(focus);
+    cogotool::EnableKeepingFocus(m_store, IsCommandEnabled(IDC_STORE));
 }
 
 void CInvertTool::OnUpdateStore(CCmdUI* ui)

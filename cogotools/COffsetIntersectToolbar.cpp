@@ -65,11 +65,6 @@ void OffsetIntersectChooserCallback(int code, CCgPoint* point)
     }
 }
 
-CString offsetIntersectId(const cogo_point_rec& record)
-{
-    return CString(record.id, static_cast<int>(strnlen(record.id, sizeof record.id)));
-}
-
 double offsetIntersectAzimuth(double direction)
 {
     CUnitsSettings* units = GetAppUnitsSettings();
@@ -149,8 +144,8 @@ void COffsetIntersectToolbar::Activate()
 void COffsetIntersectToolbar::Refresh()
 {
     CUnitsSettings* units = GetAppUnitsSettings();
-    m_texts[0] = m_point1Set != 0 ? offsetIntersectId(m_point1) : CString();
-    m_texts[3] = m_point2Set != 0 ? offsetIntersectId(m_point2) : CString();
+    m_texts[0] = m_point1Set != 0 ? cogotool::PointId(m_point1) : CString();
+    m_texts[3] = m_point2Set != 0 ? cogotool::PointId(m_point2) : CString();
     m_texts[1] = m_direction1Set != 0 && units != nullptr ? units->FormatAngle(m_direction1, 1, 0, 0, -1) : CString();
     m_texts[4] = m_direction2Set != 0 && units != nullptr ? units->FormatAngle(m_direction2, 1, 0, 0, -1) : CString();
     m_texts[2] = m_offset1Set != 0 && units != nullptr ? units->FormatDistance(m_offset1, 0, 0, 0, -1) : CString();
@@ -175,10 +170,8 @@ void COffsetIntersectToolbar::ReadBoxes()
         return;
     CPointIdEdit* boxes[6] = {&m_point1Box, &m_direction1Box, &m_offset1Box, &m_point2Box, &m_direction2Box,
         &m_offset2Box};
-    for (int i = 0; i < 6; ++i) {
-        boxes[i]->GetTextWithoutHint(m_texts[i]);
-        m_texts[i].Trim();
-    }
+    for (int i = 0; i < 6; ++i)
+        m_texts[i] = cogotool::BoxText(*boxes[i]);
 }
 
 void COffsetIntersectToolbar::DrawOffsetLine(const cogo_point_rec* point, double azimuth, double offset, int group)
@@ -365,10 +358,7 @@ void COffsetIntersectToolbar::UpdateButtons()
 {
     if (m_configured == 0)
         return;
-    HWND focus = ::GetFocus();
-    m_store.EnableWindow(IsCommandEnabled(IDC_STORE));
-    if (focus != nullptr && ::GetFocus() != focus)
-        ::SetFocus(focus);
+    cogotool::EnableKeepingFocus(m_store, IsCommandEnabled(IDC_STORE));
 }
 
 void COffsetIntersectToolbar::OnUpdateStore(CCmdUI* ui)

@@ -5,6 +5,7 @@
 // COGO history. Every line ends with CR LF.
 #include "cogotools/CTraverseToolbar.h"
 
+#include "cogotools/CogoToolSupport.h"
 #include "foundation/UnitsSettings.h"
 #include "shell/KestrelwickApp.h"
 
@@ -65,18 +66,13 @@ private:
     CString m_text;
 };
 
-CString reportId(const cogo_point_rec& record)
-{
-    return CString(record.id, static_cast<int>(strnlen(record.id, sizeof record.id)));
-}
-
 } // namespace
 
 CString CTraverseToolbar::BuildReport(int stored)
 {
     TraverseReportWriter w(GetAppUnitsSettings());
-    const CString p1 = reportId(m_first);
-    const CString p2 = reportId(m_second);
+    const CString p1 = cogotool::PointId(m_first);
+    const CString p2 = cogotool::PointId(m_second);
     const cogo_point_rec& s = m_solution;
     const bool preview = stored == 0;
     switch (m_method) {
@@ -158,7 +154,7 @@ CString CTraverseToolbar::BuildReport(int stored)
         w.Line("Solved Point:");
         w.Coords(s, " ");
     } else {
-        w.Line("Solved Point: %s", reportId(s));
+        w.Line("Solved Point: %s", cogotool::PointId(s));
         w.Coords(s, " ");
     }
     return w.Text();

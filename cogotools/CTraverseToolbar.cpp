@@ -1,6 +1,7 @@
 #include "cogotools/CTraverseToolbar.h"
 
 #include "foundation/LoadStr.h"
+#include "cogotools/CogoToolSupport.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_intersect.h"
 #include "mapview/CNDCModel.h"
@@ -54,11 +55,6 @@ KW_REGISTER_DIALOG_TEMPLATE(MakeTraverseToolbarTemplate);
 CUnitsSettings* traverseUnits()
 {
     return GetAppUnitsSettings();
-}
-
-CString traverseId(const cogo_point_rec& record)
-{
-    return CString(record.id, static_cast<int>(strnlen(record.id, sizeof record.id)));
 }
 
 // An entered direction as a north azimuth (a south azimuth turns by 180).
@@ -167,7 +163,7 @@ void CTraverseToolbar::Activate()
     // Points deleted while the tool was closed are dropped.
     CPointDatabase* database = GetAppPointDatabase();
     auto keep = [database](cogo_point_rec& record, int& set) {
-        const CString id = traverseId(record);
+        const CString id = cogotool::PointId(record);
         if (id.IsEmpty() || database == nullptr || database->FindPoint(id.c_str()) == nullptr) {
             cogo_point_init(&record);
             set = 0;
@@ -457,8 +453,8 @@ void CTraverseToolbar::ShowInputs()
         }
         cogotool::WriteValueBox(GetValueBox(box), text);
     }
-    const CString first = m_firstSet != 0 ? traverseId(m_first) : CString();
-    const CString second = m_secondSet != 0 ? traverseId(m_second) : CString();
+    const CString first = m_firstSet != 0 ? cogotool::PointId(m_first) : CString();
+    const CString second = m_secondSet != 0 ? cogotool::PointId(m_second) : CString();
     if (m_point1.GetWindowTextString() != first)
         m_point1.SetWindowText(first.c_str());
     if (m_point2.GetWindowTextString() != second)
@@ -547,11 +543,9 @@ void CTraverseToolbar::OnPointLeave(int box)
         return;
     cogo_point_rec& record = box == 1 ? m_first : m_second;
     int& set = box == 1 ? m_firstSet : m_secondSet;
-    CString text;
-    GetPointBox(box).GetTextWithoutHint(text);
-    text.Trim();
+    const CString text = cogotool::BoxText(GetPointBox(box));
     // Leaving a box that still names its point changes nothing.
-    if (set != 0 && !text.IsEmpty() && text == traverseId(record))
+    if (set != 0 && !text.IsEmpty() && text == cogotool::PointId(record))
         return;
     cogo_point_init(&record);
     CUnitsSettings* units = traverseUnits();
@@ -681,13 +675,10 @@ void CTraverseToolbar::UpdateButtons()
 {
     if (m_configured == 0)
         return;
-    HWND focus = ::GetFocus();
     const int store = IsCommandEnabled(IDC_STORE);
-    m_store.EnableWindow(store);
-    m_reportButton.EnableWindow(IsCommandEnabled(IDC_REPORT));
-    m_close.EnableWindow(TRUE);
-    if (::GetFocus() != focus && focus != nullptr && ::IsWindowEnabled(focus))
-        ::SetFocus(focus);
+    cogotool::EnableKeepingFocus(m_store, store);
+    cogotool::EnableKeepingFocus(m_reportButton, IsCommandEnabled(IDC_REPORT));
+    cogotool::EnableKeepingFocus(m_close, TRUE);
     // Store takes the focus when a solution appears, so that Enter stores.
     if (store != 0 && m_storeWasEnabled == 0)
         m_store.SetFocus();

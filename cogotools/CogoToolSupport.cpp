@@ -11,6 +11,7 @@
 #include "ui/GlyphIcons.h"
 #include "ui/PointIdEdit.h"
 
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -82,11 +83,23 @@ void RegisterCogoToolPictures()
     (void)registered;
 }
 
-double ReadValueBox(CPointIdEdit& box, bool angle)
+CString PointId(const cogo_point_rec& record)
+{
+    return CString(record.id, static_cast<int>(strnlen(record.id, sizeof record.id)));
+}
+
+CString BoxText(const CPointIdEdit& box)
 {
     CString text;
-    box.GetTextWithoutHint(text);
+    if (box.GetSafeHwnd() != nullptr)
+        box.GetTextWithoutHint(text);
     text.Trim();
+    return text;
+}
+
+double ReadValueBox(CPointIdEdit& box, bool angle)
+{
+    const CString text = BoxText(box);
     if (text.IsEmpty())
         return cogo_no_value;
     // The box counts its updates from the delivery on: the delivery's own
@@ -108,6 +121,16 @@ void WriteValueBox(CPointIdEdit& box, const CString& text)
     box.GetWindowText(current);
     if (current != text)
         box.SetWindowText(text.c_str());
+}
+
+void EnableKeepingFocus(CWnd& button, BOOL enable)
+{
+    if (button.GetSafeHwnd() == nullptr)
+        return;
+    HWND focus = ::GetFocus();
+    button.EnableWindow(enable);
+    if (focus != nullptr && ::GetFocus() != focus && ::IsWindowEnabled(focus))
+        ::SetFocus(focus);
 }
 
 void SetMapMessage(const char* text)

@@ -9,6 +9,7 @@
 #include "platform/base/CString.h"
 
 class CPointIdEdit;
+class CWnd;
 
 namespace cogotool {
 
@@ -27,6 +28,16 @@ void WriteValueBox(CPointIdEdit& box, const CString& text);
 // candidates (2560) and a solution (1443); the tool bars' common icons come
 // with the map tools' set.
 void RegisterCogoToolPictures();
+
+// The point ID a record carries (its field need not end in a zero).
+CString PointId(const cogo_point_rec& record);
+
+// The text of a box without its hint, blanks trimmed.
+CString BoxText(const CPointIdEdit& box);
+
+// Enables or disables the button; the focus stays where it was (a
+// disabled button that had it gives it back to nothing otherwise).
+void EnableKeepingFocus(CWnd& button, BOOL enable);
 
 // The map's message line (empty text clears it).
 void SetMapMessage(const char* text);
