@@ -410,3 +410,56 @@ TEST_F(TraverseToolTest, StoredReportsInGoldenText)
         " Northing:  2150.000m\r\n"
         " Elevation: 50.000m\r\n");
 }
+
+TEST_F(TraverseToolTest, AMapPickFillsTheArmedPointBox)
+{
+    Open();
+    Method(T::MethodDirectionDirection);
+    Bar()->GetPointBox(2).SetFocus();
+    UiPumpUntilIdle();
+    EXPECT_EQ(std::string(app->GetMapView()->GetHudText()), "Select Pnt 2");
+    EXPECT_EQ(Frame()->GetPickListener(), static_cast<CLandXmlElement*>(Bar()));
+    Bar()->OnNotify(2382, points->FindPoint("3"), 0, 2);
+    UiPumpUntilIdle();
+    EXPECT_EQ(Text(P2()), "3");
+    EXPECT_EQ(std::string(Bar()->GetSecondPoint().id), "3");
+    EXPECT_EQ(std::string(app->GetMapView()->GetHudText()), "");
+    // The focus goes on to the next box in tab order.
+    EXPECT_EQ(::GetFocus(), Bar()->GetValueBox(2).GetSafeHwnd());
+}
+
+TEST_F(TraverseToolTest, PreviewReportsUnderEachDirectionType)
+{
+    struct Case {
+        int directionType;
+        const char* typed;
+        const char* expected;
+    };
+    // From 2 (no elevation) 10 to the south-east: a south azimuth of 315,
+    // a bearing of S 45 E.
+    const Case cases[] = {
+        {1, "315",
+            "From Point: 2\r\n"
+            " Direction: 315.0000\xB0\r\n"
+            " Distance:  10.000m\r\n"
+            "Solved Point:\r\n"
+            " Northing:  1992.929m\r\n"
+            " Easting:   1107.071m\r\n"
+            " Elevation: \r\n"},
+        {2, "S45E",
+            "From Point: 2\r\n"
+            " Direction: S45.0000\xB0" "E\r\n"
+            " Distance:  10.000m\r\n"
+            "Solved Point:\r\n"
+            " Northing:  1992.929m\r\n"
+            " Easting:   1107.071m\r\n"
+            " Elevation: \r\n"},
+    };
+    for (const Case& c : cases) {
+        units->SetDirectionType(c.directionType, 0);
+        Open();
+        Fill({{P1(), "2"}, {V1(), c.typed}, {V2(), "10"}});
+        ASSERT_EQ(Bar()->IsSolutionValid(), 1) << c.typed;
+        EXPECT_EQ(std::string(Bar()->GetReportText()), c.expected) << c.typed;
+    }
+}
