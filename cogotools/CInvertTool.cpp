@@ -20,8 +20,6 @@ namespace {
 
 // The one tool bar the point chooser's plain callback reaches.
 CInvertTool* g_invertTool = nullptr;
-// Buttons are configured once in the program's run.
-int g_invertConfigured = 0;
 
 DialogTemplate MakeInvertToolTemplate()
 {
@@ -81,7 +79,6 @@ void CInvertTool::Setup()
         m_escapeCommand = IDC_CLOSE;
         m_defaultControl = &m_store;
         m_enterCommand = IDC_STORE;
-        g_invertConfigured = 1;
     }
     m_invertBox.SetActions(CPointIdEdit::ActionKeyPad, this);
     m_active = 1;

@@ -161,6 +161,14 @@ TEST_F(InverseToolTest, ArcsByCentreAndThroughThreePoints)
     Enter(1, "X");
     EXPECT_EQ(std::string(Bar()->GetInfoText()), "[O to X]  Unable to calculate solution.");
     EXPECT_EQ(Report().find("nan"), std::string::npos);
+    // A centre on the arc's start: no radius, no arc.
+    Open();
+    Choose(Bar()->GetSegmentList(), I::SegmentArcCw, I::IDC_SEGMENT);
+    Enter(0, "E");
+    Enter(2, "E");
+    Enter(1, "N");
+    EXPECT_EQ(std::string(Bar()->GetInfoText()), "[E to N]  Unable to calculate solution.");
+    EXPECT_EQ(Report().find("nan"), std::string::npos);
 }
 
 TEST_F(InverseToolTest, TheRequestingBoxGetsTheLastStraightCourse)
