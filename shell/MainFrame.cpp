@@ -1084,7 +1084,14 @@ template <class T> void CMainFrame::ShowPlainTool(int open, Saved saved, int mod
 
 void CMainFrame::ShowAreaToolbar(int open)
 {
-    ShowPlainTool<CAreaDefineToolbar>(open, SavedArea, 23, BarAreaDefine);
+    if (open != 0) {
+        OpenSaved(SavedArea, 23);
+        ApplyToolbarMode();
+        MakeBar<CAreaDefineToolbar>(BarAreaDefine)->Open();
+    } else {
+        CloseSaved(SavedArea, 23);
+    }
+    ApplyToolbarMode();
 }
 
 void CMainFrame::ShowBaselineToolbar(int open)
