@@ -917,10 +917,10 @@ void CMainFrame::ShowStationOffsetToolbar(
         OpenSaved(SavedStationOffset, 12);
         m_toolFigure = line;
         SetViewPicks(0);
-        bar->Start(line, chooseFirst == 1 ? point : nullptr);
+        bar->Setup(line, chooseFirst == 1 ? point : nullptr);
     } else {
         const bool wasOpen = m_mode == 12;
-        bar->Close(1);
+        bar->Compute(1);
         m_toolFigure = nullptr;
         CloseSaved(SavedStationOffset, 12);
         SetViewPicks(1);
