@@ -608,7 +608,9 @@ void CRotateTranslateScaleDlg::RestorePoints()
 void CRotateTranslateScaleDlg::OnOK()
 {
     ComposeVector();
-    if (m_caller == nullptr) {
+    // The points browser lists its points without a selection yet, so the
+    // points to move are always given as a range.
+    {
         CMessageDlg ask(GetCaption(), this);
         if (ask.AskText(LoadStr(30736, "Enter Point Range (1-10,15,20..50)"), m_range, 0) == 0
             || ask.GetEnteredText().IsEmpty())
