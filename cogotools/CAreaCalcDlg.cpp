@@ -56,8 +56,8 @@ DialogTemplate MakeAreaCalcTemplate(UINT id, int cx, int cy)
     t.fontPointSize = 8;
     const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
     const DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-    t.AddItem("Button", "", D::IdPageCalculate, 4, 16, 24, 16, BS_OWNERDRAW | WS_TABSTOP);
-    t.AddItem("Button", "", D::IdPageDetermine, 30, 16, 24, 16, BS_OWNERDRAW | WS_TABSTOP);
+    t.AddItem("Button", "", D::IdPageCalculate, 4, 16, 70, 14, BS_OWNERDRAW | WS_TABSTOP);
+    t.AddItem("Button", "", D::IdPageDetermine, 76, 16, 70, 14, BS_OWNERDRAW | WS_TABSTOP);
     // Calculate Area page.
     t.AddItem("Button", "Calculate Area", D::IdCalculateGroup, 4, 34, cx - 8, 60, BS_GROUPBOX);
     t.AddItem("Static", "Area:", D::IdAreaLabel, 8, 46, 40, 10, SS_LEFT);

@@ -3,11 +3,18 @@
 // portrait sizes and at a desktop size, and the traverse/intersect report.
 #include "CogoToolsFixture.h"
 
+#include "cogotools/CAreaCalcDlg.h"
+#include "cogotools/CAreaDefineToolbar.h"
 #include "cogotools/CBaselineToolbar.h"
 #include "cogotools/CInverseToolbar.h"
 #include "cogotools/CInvertTool.h"
 #include "cogotools/COffsetIntersectToolbar.h"
+#include "cogotools/CRotateTranslateScaleDlg.h"
+#include "cogotools/CStationOffsetToolbar.h"
 #include "cogotools/CTraverseToolbar.h"
+#include "cogotools/CTriangleDlg.h"
+#include "mapview/CCloseViewBar.h"
+#include "records/CFigureDatabase.h"
 #include "mapview/tests/MapTestSupport.h"
 #include "platform/base/tests/TestOutputPath.h"
 #include "shell/ReportViewerDlg.h"
@@ -73,9 +80,9 @@ protected:
 
     HWND mapWindow = nullptr;
 
-    void Shoot(const std::string& name)
+    void Shoot(const std::string& name, const char* prefix = "cogo_point_")
     {
-        const std::string path = TestOutputPath(("cogo_point_" + name + ".png").c_str());
+        const std::string path = TestOutputPath((prefix + name + ".png").c_str());
         ASSERT_TRUE(UiRenderScreenToPng(path.c_str())) << path;
         struct stat info {};
         EXPECT_EQ(::stat(path.c_str(), &info), 0);
@@ -173,4 +180,67 @@ TEST_F(CogoScreenshotTest, TheTraverseReport)
     });
     traverse->OnReport();
     EXPECT_NE(shown.find("Solution A:"), std::string::npos);
+}
+
+// Pictures of the tools on lines and areas (cogo_area_*.png).
+TEST_F(CogoScreenshotTest, LineAndAreaToolsWithTheirDrawings)
+{
+    const cogo_point_rec p1 = Point("1", 1000, 2000, 50), p2 = Point("2", 1060, 2000, 52),
+                         p3 = Point("3", 1060, 2060);
+    FigureRecord* line = Build({ { p1, LineCommandStraight }, { p2, LineCommandStraight }, { p3, LineCommandStraight } });
+    for (const Screen& screen : kScreens) {
+        // Station/offset: 30 along the line, 5 to the right.
+        Frame()->ShowStationOffsetToolbar(1, line);
+        CStationOffsetToolbar* station = Frame()->GetStationOffsetToolbar();
+        Type(station->GetBox(CStationOffsetToolbar::IdStation), "30");
+        Type(station->GetBox(CStationOffsetToolbar::IdOffset), "5");
+        Leave(station->GetModeList());
+        Arrange(screen, station);
+        Shoot(std::string("station_offset_") + screen.name, "cogo_area_");
+        Frame()->ShowStationOffsetToolbar(0, nullptr);
+
+        // Area define bar over the figure 1-2-3, then the hinge solution.
+        CAreaCalcDlg* area = app->GetAreaCalcDlg();
+        area->ShowModeless(1);
+        UiPumpUntilIdle();
+        answers.push_back(IDYES);
+        area->SendMessage(WM_COMMAND, IDOK, 0);
+        UiPumpUntilIdle();
+        answers.clear();
+        auto* define = static_cast<CAreaDefineToolbar*>(Frame()->GetBar(CMainFrame::BarAreaDefine));
+        for (const char* id : { "1", "2", "3" })
+            define->OnNotify(CMainFrame::PickNoticeCode, points->FindPoint(id), 0, 0);
+        Arrange(screen, define);
+        Shoot(std::string("define_") + screen.name, "cogo_area_");
+        define->OnClose();
+        UiPumpUntilIdle();
+        Arrange(screen, nullptr);
+        Shoot(std::string("calculations_") + screen.name, "cogo_area_");
+        area->SendMessage(WM_COMMAND, MAKEWPARAM(CAreaCalcDlg::IdPageDetermine, BN_CLICKED), 0);
+        Type(area->GetWantedBox(), "1000");
+        Leave(area->GetUnitList());
+        area->Calculate();
+        UiPumpUntilIdle();
+        Shoot(std::string("determine_") + screen.name, "cogo_area_");
+        area->SendMessage(WM_COMMAND, CXGDialog::IdButton3, 0);
+        Arrange(screen, Frame()->GetCloseViewBar());
+        Shoot(std::string("solution_map_") + screen.name, "cogo_area_");
+        Frame()->ShowCloseViewBar(0, nullptr);
+        area->HideModeless();
+
+        // The triangle calculator's figure.
+        CTriangleDlg* triangle = app->GetTriangleDlg();
+        triangle->ShowModeless(1);
+        Arrange(screen, nullptr);
+        Shoot(std::string("triangle_") + screen.name, "cogo_area_");
+        triangle->HideModeless();
+
+        // Rotate/translate/scale, Translate page.
+        CRotateTranslateScaleDlg* rts = app->GetRotateTranslateScaleDlg();
+        rts->ShowModeless(1);
+        rts->SendMessage(WM_COMMAND, MAKEWPARAM(CRotateTranslateScaleDlg::IdPageTranslate, BN_CLICKED), 0);
+        Arrange(screen, nullptr);
+        Shoot(std::string("rts_") + screen.name, "cogo_area_");
+        rts->HideModeless();
+    }
 }
