@@ -640,48 +640,22 @@ void CAreaCalcDlg::Refresh()
 
 void CAreaCalcDlg::ArrangeControls()
 {
-    static const UINT calculatePage[] = { IdCalculateGroup, IdAreaLabel, IdArea1, IdArea2, IdPerimeterLabel,
+    const std::vector<UINT> calculatePage = { IdCalculateGroup, IdAreaLabel, IdArea1, IdArea2, IdPerimeterLabel,
         IdPerimeter };
-    static const UINT determinePage[] = { IdDetermineGroup, IdHingeMethod, IdParallelMethod, IdWantedLabel, IdWanted,
-        IdUnit, IdCalculate };
-    static const UINT hingeOnly[] = { IdHingeLabel, IdHinge, IdSavePoint };
-    static const UINT parallelOnly[] = { IdDirectionLabel, IdDirection, IdSavePointA, IdSavePointB };
-    auto show = [this](const UINT* ids, size_t count, bool on) {
-        for (size_t i = 0; i < count; ++i)
-            if (CWnd* control = GetDlgItem(ids[i]))
-                control->ShowWindow(on ? SW_SHOW : SW_HIDE);
-    };
+    const std::vector<UINT> determinePage = { IdDetermineGroup, IdHingeMethod, IdParallelMethod, IdWantedLabel,
+        IdWanted, IdUnit, IdCalculate };
+    const std::vector<UINT> hingeOnly = { IdHingeLabel, IdHinge, IdSavePoint };
+    const std::vector<UINT> parallelOnly = { IdDirectionLabel, IdDirection, IdSavePointA, IdSavePointB };
     const bool determine = m_page == PageDetermine;
-    show(calculatePage, std::size(calculatePage), !determine);
-    show(determinePage, std::size(determinePage), determine);
-    show(hingeOnly, std::size(hingeOnly), determine && m_method == MethodHinge);
-    show(parallelOnly, std::size(parallelOnly), determine && m_method == MethodParallel);
+    cogotool::ShowControls(*this, calculatePage, !determine);
+    cogotool::ShowControls(*this, determinePage, determine);
+    cogotool::ShowControls(*this, hingeOnly, determine && m_method == MethodHinge);
+    cogotool::ShowControls(*this, parallelOnly, determine && m_method == MethodParallel);
     // Both pages at one place.
-    CWnd* first = GetDlgItem(IdCalculateGroup);
-    CWnd* second = GetDlgItem(IdDetermineGroup);
-    if (first != nullptr && second != nullptr) {
-        CRect a, b;
-        first->GetWindowRect(&a);
-        second->GetWindowRect(&b);
-        const int dx = a.left - b.left, dy = a.top - b.top;
-        if (dx != 0 || dy != 0) {
-            for (UINT id = IdDetermineGroup; id <= IdSavePointB; ++id) {
-                CWnd* control = GetDlgItem(id);
-                if (control == nullptr)
-                    continue;
-                CRect r;
-                control->GetWindowRect(&r);
-                ScreenToClient(&r);
-                r.OffsetRect(dx, dy);
-                if (id == IdUnit)
-                    m_unitList.MoveToRect(&r, FALSE);
-                else if (id == IdHinge)
-                    m_hingeList.MoveToRect(&r, FALSE);
-                else
-                    control->MoveWindow(&r, FALSE);
-            }
-        }
-    }
+    std::vector<UINT> wholePage;
+    for (UINT id = IdDetermineGroup; id <= IdSavePointB; ++id)
+        wholePage.push_back(id);
+    cogotool::MovePageOnto(*this, IdCalculateGroup, wholePage);
 }
 
 void CAreaCalcDlg::OnPaint()

@@ -716,40 +716,14 @@ void CRotateTranslateScaleDlg::ArrangeControls()
     for (UINT id = IdTranslateGroup; id <= IdDistance; ++id)
         translate.push_back(id);
     const std::vector<UINT> scale = { IdScaleGroup, IdScaleBaseLabel, IdScaleBase, IdScaleFactorLabel, IdScaleFactor };
-    auto show = [this](const std::vector<UINT>& ids, bool on) {
-        for (UINT id : ids)
-            if (CWnd* control = GetDlgItem(id))
-                control->ShowWindow(on ? SW_SHOW : SW_HIDE);
-    };
-    show(rotate, m_page == PageRotate);
-    show(simple, m_page == PageRotate && m_angleMode == 0);
-    show(difference, m_page == PageRotate && m_angleMode == 1);
-    show(translate, m_page == PageTranslate);
-    show(scale, m_page == PageScale);
+    cogotool::ShowControls(*this, rotate, m_page == PageRotate);
+    cogotool::ShowControls(*this, simple, m_page == PageRotate && m_angleMode == 0);
+    cogotool::ShowControls(*this, difference, m_page == PageRotate && m_angleMode == 1);
+    cogotool::ShowControls(*this, translate, m_page == PageTranslate);
+    cogotool::ShowControls(*this, scale, m_page == PageScale);
     // Every page in the Rotate group's place.
-    CWnd* anchor = GetDlgItem(IdRotateGroup);
-    if (anchor == nullptr)
-        return;
-    CRect place;
-    anchor->GetWindowRect(&place);
-    for (const std::vector<UINT>* page : std::initializer_list<const std::vector<UINT>*> { &translate, &scale }) {
-        CWnd* group = GetDlgItem(page->front());
-        if (group == nullptr)
-            continue;
-        CRect at;
-        group->GetWindowRect(&at);
-        const int dx = place.left - at.left, dy = place.top - at.top;
-        if (dx == 0 && dy == 0)
-            continue;
-        for (UINT id : *page)
-            if (CWnd* control = GetDlgItem(id)) {
-                CRect r;
-                control->GetWindowRect(&r);
-                ScreenToClient(&r);
-                r.OffsetRect(dx, dy);
-                control->MoveWindow(&r, FALSE);
-            }
-    }
+    cogotool::MovePageOnto(*this, IdRotateGroup, translate);
+    cogotool::MovePageOnto(*this, IdRotateGroup, scale);
 }
 
 void CRotateTranslateScaleDlg::OnPaint()

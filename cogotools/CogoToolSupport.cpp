@@ -10,6 +10,7 @@
 #include "platform/win/WinLayer.h"
 #include "ui/GlyphIcons.h"
 #include "ui/PointIdEdit.h"
+#include "ui/ValueCombo.h"
 
 #include <cstring>
 #include <iterator>
@@ -131,6 +132,40 @@ void EnableKeepingFocus(CWnd& button, BOOL enable)
     button.EnableWindow(enable);
     if (focus != nullptr && ::GetFocus() != focus && ::IsWindowEnabled(focus))
         ::SetFocus(focus);
+}
+
+void ShowControls(CWnd& dialog, const std::vector<UINT>& ids, bool show)
+{
+    for (UINT id : ids)
+        if (CWnd* control = dialog.GetDlgItem(id))
+            control->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void MovePageOnto(CWnd& dialog, UINT anchorGroup, const std::vector<UINT>& page)
+{
+    CWnd* anchor = dialog.GetDlgItem(anchorGroup);
+    CWnd* group = page.empty() ? nullptr : dialog.GetDlgItem(page.front());
+    if (anchor == nullptr || group == nullptr)
+        return;
+    CRect place, at;
+    anchor->GetWindowRect(&place);
+    group->GetWindowRect(&at);
+    const int dx = place.left - at.left, dy = place.top - at.top;
+    if (dx == 0 && dy == 0)
+        return;
+    for (UINT id : page) {
+        CWnd* control = dialog.GetDlgItem(id);
+        if (control == nullptr)
+            continue;
+        CRect r;
+        control->GetWindowRect(&r);
+        dialog.ScreenToClient(&r);
+        r.OffsetRect(dx, dy);
+        if (auto* list = dynamic_cast<CValueCombo*>(CWnd::FromHandlePermanent(control->GetSafeHwnd())))
+            list->MoveToRect(&r, FALSE);
+        else
+            control->MoveWindow(&r, FALSE);
+    }
 }
 
 void SetMapMessage(const char* text)

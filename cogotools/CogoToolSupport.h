@@ -8,6 +8,8 @@
 #include "foundation/cogo_values.h"
 #include "platform/base/CString.h"
 
+#include <vector>
+
 class CPointIdEdit;
 class CWnd;
 
@@ -38,6 +40,13 @@ CString BoxText(const CPointIdEdit& box);
 // Enables or disables the button; the focus stays where it was (a
 // disabled button that had it gives it back to nothing otherwise).
 void EnableKeepingFocus(CWnd& button, BOOL enable);
+
+// Paged dialogs: shows or hides the dialog's controls of the IDs; moves
+// the controls of a page (its group box first) by the offset that puts that
+// group box on the anchor group box's place (a value list keeps its
+// dropped-down height).
+void ShowControls(CWnd& dialog, const std::vector<UINT>& ids, bool show);
+void MovePageOnto(CWnd& dialog, UINT anchorGroup, const std::vector<UINT>& page);
 
 // The map's message line (empty text clears it).
 void SetMapMessage(const char* text);
