@@ -260,4 +260,12 @@ TEST_F(StationOffsetToolTest, ALineDeletedWhileHeldIsDropped)
     EXPECT_EQ(boxes[0], "The line no longer exists. Select a line.");
 }
 
+TEST_F(StationOffsetToolTest, SelectLineHandsOverToTheLineChooser)
+{
+    Open(EastLine());
+    ASSERT_EQ(Frame()->GetToolbarMode(), 12);
+    Click(B::IdSelectLine);
+    EXPECT_EQ(Frame()->GetToolbarMode(), 10);
+}
+
 } // namespace
