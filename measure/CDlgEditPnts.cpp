@@ -508,6 +508,7 @@ void CDlgEditPnts::RefreshFields(int withHeights)
     const int wasInitialised = m_initialised;
     m_initialised = 0; // the box's change must not complete again
     m_descriptionBox.SetWindowText(FieldText(m_work.code, sizeof m_work.code));
+    m_shownDescription = DescriptionText();
     m_initialised = wasInitialised;
 }
 
@@ -587,7 +588,7 @@ void CDlgEditPnts::TakePendingTexts()
 {
     if (m_newPoint)
         SetField(m_work.id, m_pointIdBox.GetWindowTextString());
-    SetRecordDescription(DescriptionText());
+    TakeDescriptionBox();
     CUnitsSettings* units = GetAppUnitsSettings();
     if (units == nullptr)
         return;
@@ -663,6 +664,15 @@ CString CDlgEditPnts::DescriptionText() const
     CString text;
     m_descriptionBox.GetTextWithoutHint(text);
     return text;
+}
+
+void CDlgEditPnts::TakeDescriptionBox()
+{
+    // A one-line box cuts a text at a line break; a description that came
+    // with one must still be refused rather than stored cut.
+    const CString text = DescriptionText();
+    if (text != m_shownDescription)
+        SetRecordDescription(text);
 }
 
 void CDlgEditPnts::SetRecordDescription(const CString& text)
@@ -797,7 +807,7 @@ void CDlgEditPnts::OnDescriptionKillFocus()
         return;
     m_hidePending = 1;
     m_timerId = SetTimer(kHideListTimer, kHideListDelay, nullptr);
-    SetRecordDescription(DescriptionText());
+    TakeDescriptionBox();
 }
 
 void CDlgEditPnts::OnTimer(UINT_PTR id)

@@ -157,6 +157,9 @@ private:
     // (Enter pressed in a box).
     void TakePendingTexts();
     void SetRecordDescription(const CString& text);
+    // The description box's text into the record, unless it only lacks
+    // the record's control characters.
+    void TakeDescriptionBox();
     CString DescriptionText() const;
 
     cogo_point_rec m_work {};
@@ -182,6 +185,8 @@ private:
     // changes nothing.
     double m_appliedHeight = 0.0;
     CString m_heightText;
+    // The description box's text as the page last set it.
+    CString m_shownDescription;
 
     CPointIdEdit m_pointIdBox;
     CPointIdEdit m_descriptionBox;
