@@ -29,6 +29,7 @@
 #include "shell/MessageDlg.h"
 #include "shell/ReportViewerDlg.h"
 #include "totalstation/CT2Instrument.h"
+#include "ui/GlyphIcons.h"
 
 #include <cmath>
 #include <cstring>
@@ -70,30 +71,31 @@ DialogTemplate MakeEditPointTemplate(UINT id, int cx, int cy, const EditPointPla
 
 DialogTemplate MakeEditPointLandscape()
 {
+    // Fits a 320 by 240 screen between the caption strip and the buttons.
     static const EditPointPlace places[] = {
-        { "Static", CDlgEditPnts::IdLabelPointId, 4, 18, 44, 10, SS_LEFT },
-        { "Edit", CDlgEditPnts::IdPointId, 50, 16, 70, 13, kEditStyle },
-        { "Static", CDlgEditPnts::IdLabelCode, 4, 34, 44, 10, SS_LEFT },
-        { "Edit", CDlgEditPnts::IdCode, 50, 32, 112, 13, kEditStyle },
-        { "Button", CDlgEditPnts::IdList, 166, 31, 42, 15, kButtonStyle },
-        { "Static", CDlgEditPnts::IdLabelAxis1, 4, 52, 44, 10, SS_LEFT },
-        { "Edit", CDlgEditPnts::IdAxis1, 50, 50, 82, 13, kEditStyle },
-        { "Static", CDlgEditPnts::IdLabelAxis2, 4, 67, 44, 10, SS_LEFT },
-        { "Edit", CDlgEditPnts::IdAxis2, 50, 65, 82, 13, kEditStyle },
-        { "Static", CDlgEditPnts::IdLabelAxis3, 4, 82, 44, 10, SS_LEFT },
-        { "Edit", CDlgEditPnts::IdAxis3, 50, 80, 82, 13, kEditStyle },
-        { "Static", CDlgEditPnts::IdLabelObsHeight, 138, 52, 70, 10, SS_LEFT },
-        { "Edit", CDlgEditPnts::IdObsHeight, 138, 65, 70, 13, kEditStyle },
-        { "Button", CDlgEditPnts::IdNote, 4, 97, 204, 15, kButtonStyle },
-        { "Button", CDlgEditPnts::IdLineToggle, 4, 116, 20, 16, kButtonStyle },
-        { "Button", CDlgEditPnts::IdSplineToggle, 26, 116, 20, 16, kButtonStyle },
-        { "Button", CDlgEditPnts::IdArcToggle, 48, 116, 20, 16, kButtonStyle },
-        { "Button", CDlgEditPnts::IdReview, 72, 116, 44, 16, kButtonStyle },
-        { "Button", CDlgEditPnts::IdAttributes, 118, 116, 44, 16, kButtonStyle },
-        { "Button", CDlgEditPnts::IdAdvanced, 164, 116, 44, 16, kButtonStyle },
-        { "ListBox", CDlgEditPnts::IdCompletionList, 50, 46, 112, 60, kListStyle },
+        { "Static", CDlgEditPnts::IdLabelPointId, 4, 16, 44, 10, SS_LEFT },
+        { "Edit", CDlgEditPnts::IdPointId, 50, 14, 70, 12, kEditStyle },
+        { "Static", CDlgEditPnts::IdLabelCode, 4, 30, 44, 10, SS_LEFT },
+        { "Edit", CDlgEditPnts::IdCode, 50, 28, 112, 12, kEditStyle },
+        { "Button", CDlgEditPnts::IdList, 166, 27, 42, 14, kButtonStyle },
+        { "Static", CDlgEditPnts::IdLabelAxis1, 4, 45, 44, 10, SS_LEFT },
+        { "Edit", CDlgEditPnts::IdAxis1, 50, 43, 82, 12, kEditStyle },
+        { "Static", CDlgEditPnts::IdLabelAxis2, 4, 58, 44, 10, SS_LEFT },
+        { "Edit", CDlgEditPnts::IdAxis2, 50, 56, 82, 12, kEditStyle },
+        { "Static", CDlgEditPnts::IdLabelAxis3, 4, 71, 44, 10, SS_LEFT },
+        { "Edit", CDlgEditPnts::IdAxis3, 50, 69, 82, 12, kEditStyle },
+        { "Static", CDlgEditPnts::IdLabelObsHeight, 138, 45, 70, 10, SS_LEFT },
+        { "Edit", CDlgEditPnts::IdObsHeight, 138, 56, 70, 12, kEditStyle },
+        { "Button", CDlgEditPnts::IdNote, 4, 84, 204, 13, kButtonStyle },
+        { "Button", CDlgEditPnts::IdLineToggle, 4, 100, 18, 14, kButtonStyle },
+        { "Button", CDlgEditPnts::IdSplineToggle, 24, 100, 18, 14, kButtonStyle },
+        { "Button", CDlgEditPnts::IdArcToggle, 44, 100, 18, 14, kButtonStyle },
+        { "Button", CDlgEditPnts::IdReview, 66, 100, 46, 14, kButtonStyle },
+        { "Button", CDlgEditPnts::IdAttributes, 114, 100, 46, 14, kButtonStyle },
+        { "Button", CDlgEditPnts::IdAdvanced, 162, 100, 46, 14, kButtonStyle },
+        { "ListBox", CDlgEditPnts::IdCompletionList, 50, 41, 112, 56, kListStyle },
     };
-    return MakeEditPointTemplate(CDlgEditPnts::IDD_LANDSCAPE, 213, 160, places, std::size(places));
+    return MakeEditPointTemplate(CDlgEditPnts::IDD_LANDSCAPE, 213, 148, places, std::size(places));
 }
 
 DialogTemplate MakeEditPointPortrait()
@@ -125,6 +127,22 @@ DialogTemplate MakeEditPointPortrait()
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeEditPointLandscape);
 KW_REGISTER_DIALOG_TEMPLATE(MakeEditPointPortrait);
+
+// The line toggles' icons: straight line, spline and arc.
+constexpr GlyphIcon kLineToggleGlyphs[] = {
+    { 416, "/", RGB(40, 90, 170) },
+    { 733, "~", RGB(120, 60, 150) },
+    { 652, "(", RGB(200, 120, 0) },
+};
+
+void RegisterLineToggleIcons()
+{
+    static const bool registered = [] {
+        RegisterGlyphIcons<kLineToggleGlyphs, std::size(kLineToggleGlyphs)>();
+        return true;
+    }();
+    (void)registered;
+}
 
 UINT EditPointTemplate()
 {
@@ -382,6 +400,7 @@ BOOL CDlgEditPnts::OnInitDialog()
         { &m_advancedButton, IdAdvanced, 0, LoadStr(21256, "Extended Attributes"), FALSE,
             CString("Advanced") },
     };
+    RegisterLineToggleIcons();
     for (const ButtonSetup& b : buttons) {
         b.button->SubclassDlgItem(b.id, this);
         b.button->Configure(this, b.id, b.icon, b.tooltip, b.checkBox, TRUE, 13, FALSE);
