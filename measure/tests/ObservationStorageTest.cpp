@@ -4,6 +4,8 @@
 #include "MeasureTestSupport.h"
 
 #include "measure/CDlgEditPnts.h"
+#include "model/CCgPoints.h"
+#include "shell/DbfContext.h"
 #include "records/tests/DialogTestSupport.h"
 
 #include <cmath>
@@ -226,6 +228,52 @@ TEST_F(ObservationStorage, AChangedTargetHeightReachesTheInstrument)
     EXPECT_EQ(setup->StoreObservation(&same, 120, CString(), nullptr, nullptr), 0);
     EXPECT_EQ(NewLines().size(), before);
     EXPECT_EQ(CurrentId(), id);
+}
+
+} // namespace
+
+namespace {
+
+// The project's point table refusing the write (a full disk): nothing of
+// the shot is kept, nothing is written to the raw file, the ID stays.
+class ObservationStorageOnTable : public ObservationStorage {
+protected:
+    void SetUp() override
+    {
+        ObservationStorage::SetUp();
+        table = PathOf("job.dbf");
+        points = std::make_unique<CCgPoints>();
+        ASSERT_EQ(points->OpenOrCreate(table.c_str()), 1);
+        ASSERT_EQ(points->LoadFromTable(), 1);
+        database->AttachCollection(points.get());
+        SetUpStation();
+    }
+    void TearDown() override
+    {
+        SetFileFaultHook(nullptr);
+        database->AttachCollection(nullptr);
+        points.reset();
+        app->GetDbfContext()->Close();
+        ObservationStorage::TearDown();
+    }
+    CString table;
+    std::unique_ptr<CCgPoints> points;
+};
+
+TEST_F(ObservationStorageOnTable, ARefusedPointTableWriteStoresNothing)
+{
+    setup->SetNextPointId("700", 0);
+    const size_t before = NewLines().size();
+    static std::string failing;
+    failing = std::string(table);
+    SetFileFaultHook([](const std::string& path) { return path == failing; });
+    cogo_obs_rec o = kEastShot;
+    EXPECT_EQ(setup->StoreSideshotAuto(&o), 0);
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(database->FindPoint("700"), nullptr);
+    EXPECT_EQ(NewLines().size(), before);
+    EXPECT_EQ(CurrentId(), "700");
+    EXPECT_FALSE(boxes.shown.empty()); // the table said why
 }
 
 } // namespace
