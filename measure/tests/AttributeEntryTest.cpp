@@ -61,7 +61,7 @@ protected:
     std::vector<std::string> Titles() const
     {
         std::vector<std::string> titles;
-        for (const auto& box : boxes.shown)
+        for (const auto& box : scripted.shown)
             titles.push_back(std::string(box.caption) + ": " + std::string(box.text));
         return titles;
     }
@@ -113,7 +113,7 @@ TEST_F(AttributeEntry, ValuesCheckedOnOk)
     };
     int point = 100;
     for (const Case& c : cases) {
-        boxes.shown.clear();
+        scripted.shown.clear();
         bool open = false;
         const std::string id = std::to_string(point++);
         Steps steps = Then(Then(TypeInto(Depth, c.depth), TypeInto(Height, c.height)), TypeInto(Owner, c.owner));
@@ -131,7 +131,7 @@ TEST_F(AttributeEntry, ValuesCheckedOnOk)
         list.EditPointAttributes(0, id.c_str(), "Survey Mark");
         UiPumpUntilIdle(); // the step after OK runs once the dialog has gone
         if (*c.refusal == '\0') {
-            EXPECT_TRUE(boxes.shown.empty()) << c.depth << " " << (boxes.shown.empty() ? "" : boxes.shown[0].text.c_str());
+            EXPECT_TRUE(scripted.shown.empty()) << c.depth << " " << (scripted.shown.empty() ? "" : scripted.shown[0].text.c_str());
             EXPECT_FALSE(open);
             EXPECT_EQ(list.GetSelectedFeature(), 0);
             EXPECT_DOUBLE_EQ(Attribute(0, Depth).numericOptions->front().value, std::atof(c.depth));
@@ -160,7 +160,7 @@ TEST_F(AttributeEntry, AnEmptyNormalNumberKeepsItsValue)
     RunSteps(Then(Then(Then(TypeInto(Depth, ""), TypeInto(Height, "2")), ChooseMenu(Kind, 1)),
         { [] { Dialog()->GetButton1()->SendMessage(BM_CLICK); } }));
     list.EditPointAttributes(0, "7", "Survey Mark");
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(scripted.shown.empty());
     EXPECT_DOUBLE_EQ(Attribute(0, Depth).numericOptions->front().value, 7.5);
 }
 

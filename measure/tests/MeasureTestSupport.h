@@ -1,10 +1,12 @@
-// What the measurement tests share: an application object with an
-// in-memory point database, a figures database, a raw file in a folder of
-// its own, the headless window layer with the manual clock, message boxes
-// scripted, and a station setup given directly (occupied point 1 at
-// N 5000 E 1000 EL 100, backsight point 2 due north, instrument height
-// 1.5, backsight observation taken).
+// What the measurement tests share: the raw file tests' project (an
+// application object with an in-memory point database and a raw file in a
+// folder of its own), a figures database, the headless window layer with
+// the manual clock, message boxes scripted, and a station setup given
+// directly (occupied point 1 at N 5000 E 1000 EL 100, backsight point 2
+// due north, instrument height 1.5, backsight observation taken).
 #pragma once
+
+#include "records/tests/RawFileFixture.h"
 
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_job.h"
@@ -36,84 +38,35 @@
 #include <string>
 #include <vector>
 
-class MeasureFixture : public ::testing::Test {
+class MeasureFixture : public RawFileFixture {
 protected:
-    // 2023-11-14 22:13:20 UTC.
-    static constexpr std::time_t kNow = 1700000000;
-
     void SetUp() override
     {
-        ::setenv("TZ", "UTC", 1);
-        ::tzset();
-        SetClockOverride(kNow);
-        AttachResourceTable();
-        cogo_point_reset_settings();
+        RawFileFixture::SetUp();
         UiUseHeadless(800, 600);
         UiSetManualClock(true);
         UiSetStallTimeout(1500);
-        char pattern[] = "/tmp/kw-measure-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder = pattern;
-        app = std::make_unique<CKestrelwickApp>();
-        database = std::make_unique<CPointDatabase>();
-        app->SetPointDatabase(database.get());
+        folder = std::string(PathOf(""));
+        folder.pop_back();
         figures = std::make_unique<CFigureDatabase>();
         app->SetFigureDatabase(figures.get());
-        document.SetProjectName("FIELD");
-        app->SetProjectDoc(&document);
-        app->SetProjectFolder(CString((folder + "/").c_str()));
+        app->SetProjectFolder(PathOf(""));
         app->SetPointIdRangeMin(1);
         app->SetPointIdRangeMax(999999);
-        raw = app->GetRawFile();
-        units = app->GetUnitsSettings();
-        job = app->GetJobSettings();
         setup = app->GetSetupManager();
         instrument = app->GetInstrument();
-        boxes.Install(IDOK);
+        scripted.Install(IDOK);
     }
 
     void TearDown() override
     {
-        boxes.Restore();
+        scripted.Restore();
         UiDestroyAllWindows();
         UiPumpUntilIdle();
         UiSetManualClock(false);
         app->SetFigureDatabase(nullptr);
         figures.reset();
-        app.reset();
-        database.reset();
-        SetFileFaultHook(nullptr);
-        SetClockOverride(0);
-        std::error_code error;
-        std::filesystem::remove_all(folder, error);
-    }
-
-    CString PathOf(const char* name) const { return CString((folder + "/" + name).c_str()); }
-
-    CString UseRawFile(const char* name = "job.raw")
-    {
-        CString path = PathOf(name);
-        EXPECT_TRUE(raw->OpenAndProcess(path, 1));
-        return path;
-    }
-
-    static std::string Content(const CString& path)
-    {
-        std::string content;
-        ReadWholeFile(path, content);
-        return content;
-    }
-
-    static cogo_point_rec Point(const char* id, double north, double east, double elevation, const char* code = "")
-    {
-        cogo_point_rec point;
-        cogo_point_init(&point);
-        std::snprintf(point.id, sizeof point.id, "%s", id);
-        std::snprintf(point.code, sizeof point.code, "%s", code);
-        point.north = north;
-        point.east = east;
-        point.elevation = elevation;
-        return point;
+        RawFileFixture::TearDown();
     }
 
     CCgPoint* Store(const cogo_point_rec& record, int role = 6)
@@ -146,15 +99,12 @@ protected:
         return id;
     }
 
+    // The project folder (without its trailing '/').
     std::string folder;
-    ScriptedMessageBoxes boxes;
-    std::unique_ptr<CKestrelwickApp> app;
-    std::unique_ptr<CPointDatabase> database;
+    // Message boxes answered from a queue (the recorder's fixed answer
+    // stands behind it).
+    ScriptedMessageBoxes scripted;
     std::unique_ptr<CFigureDatabase> figures;
-    CKestrelwickDoc document;
-    CRawFile* raw = nullptr;
-    CUnitsSettings* units = nullptr;
-    cogo_job_rec* job = nullptr;
     CSetupManager* setup = nullptr;
     CT2Instrument* instrument = nullptr;
 };

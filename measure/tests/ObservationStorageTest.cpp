@@ -18,7 +18,7 @@ protected:
     {
         MeasureFixture::SetUp();
         SetUpStation();
-        rawPath = UseRawFile();
+        rawPath = UseRawFile("job.raw");
         app->SetPromptNewDesc(0);
     }
     // The raw file's lines after the opening ones.
@@ -76,15 +76,15 @@ TEST_F(ObservationStorage, AutoSideShotIdRange)
     for (const Case& c : cases) {
         app->SetAlphanumericIds(c.alphanumeric);
         setup->SetNextPointId(c.id, 0);
-        boxes.shown.clear();
+        scripted.shown.clear();
         const size_t before = NewLines().size();
         cogo_obs_rec o = kEastShot;
         EXPECT_EQ(setup->StoreSideshotAuto(&o), c.stored) << c.id;
         EXPECT_EQ(database->FindPoint(c.id) != nullptr, c.stored == 1) << c.id;
         if (c.stored == 0) {
-            ASSERT_EQ(boxes.shown.size(), 1u);
-            EXPECT_EQ(std::string(boxes.shown[0].caption), "Point Storage");
-            EXPECT_EQ(std::string(boxes.shown[0].text),
+            ASSERT_EQ(scripted.shown.size(), 1u);
+            EXPECT_EQ(std::string(scripted.shown[0].caption), "Point Storage");
+            EXPECT_EQ(std::string(scripted.shown[0].text),
                 "Point 1000000 is outside of the user definable range of IDs and will not be saved. (Minimum = 1, "
                 "Maximum = 999999)");
             EXPECT_EQ(NewLines().size(), before);
@@ -101,8 +101,8 @@ TEST_F(ObservationStorage, NothingIsStoredWithoutASetup)
     cogo_obs_rec o = kEastShot;
     EXPECT_EQ(setup->StoreSideshotAuto(&o), 0);
     EXPECT_EQ(setup->StoreObservation(&o, 120, CString(), nullptr, nullptr), 0);
-    ASSERT_EQ(boxes.shown.size(), 2u);
-    for (const auto& box : boxes.shown)
+    ASSERT_EQ(scripted.shown.size(), 2u);
+    for (const auto& box : scripted.shown)
         EXPECT_EQ(std::string(box.text), "Before making an observation you must establish a setup record.");
     EXPECT_EQ(database->FindPoint("100"), nullptr);
     EXPECT_EQ(NewLines().size(), before);
@@ -151,10 +151,10 @@ TEST_F(ObservationStorage, ARawFileFailureIsReportedOnceNamingThePoint)
     cogo_obs_rec o = kEastShot;
     EXPECT_EQ(setup->StoreSideshotAuto(&o), 1);
     SetFileFaultHook(nullptr);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_NE(std::string(boxes.shown[0].text).find("The point 300 is stored; its observation is not in the raw file."),
+    ASSERT_EQ(scripted.shown.size(), 1u);
+    EXPECT_NE(std::string(scripted.shown[0].text).find("The point 300 is stored; its observation is not in the raw file."),
         std::string::npos)
-        << boxes.shown[0].text.c_str();
+        << scripted.shown[0].text.c_str();
     EXPECT_NE(database->FindPoint("300"), nullptr);
 }
 
@@ -273,7 +273,7 @@ TEST_F(ObservationStorageOnTable, ARefusedPointTableWriteStoresNothing)
     EXPECT_EQ(database->FindPoint("700"), nullptr);
     EXPECT_EQ(NewLines().size(), before);
     EXPECT_EQ(CurrentId(), "700");
-    EXPECT_FALSE(boxes.shown.empty()); // the table said why
+    EXPECT_FALSE(scripted.shown.empty()); // the table said why
 }
 
 } // namespace

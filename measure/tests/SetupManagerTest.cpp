@@ -124,15 +124,15 @@ TEST_F(SetupManagerTest, CheckSetup)
             SetUpStation();
         else
             manager->GetCurrentSetup()->Clear();
-        boxes.shown.clear();
-        boxes.answers = { c.answer };
+        scripted.shown.clear();
+        scripted.answers = { c.answer };
         manager->steps.clear();
         EXPECT_EQ(manager->CheckSetup(c.informOnly), c.expected) << c.instrumentType << c.informOnly;
-        ASSERT_EQ(boxes.shown.size(), c.boxes);
+        ASSERT_EQ(scripted.shown.size(), c.boxes);
         EXPECT_EQ(manager->steps.size(), c.orientations);
         if (c.boxes == 1) {
-            EXPECT_EQ(boxes.shown[0].caption, "Incomplete Occupied Data");
-            EXPECT_EQ(std::string(boxes.shown[0].text),
+            EXPECT_EQ(scripted.shown[0].caption, "Incomplete Occupied Data");
+            EXPECT_EQ(std::string(scripted.shown[0].text),
                 c.informOnly ? "Before making an observation you must establish a setup record."
                              : "Before making an observation you must establish a setup record.\r\nPress Yes to "
                                "setup now.");

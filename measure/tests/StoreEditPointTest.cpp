@@ -38,7 +38,7 @@ protected:
     std::vector<std::string> Messages() const
     {
         std::vector<std::string> texts;
-        for (const auto& box : boxes.shown)
+        for (const auto& box : scripted.shown)
             texts.push_back(std::string(box.text));
         return texts;
     }
@@ -94,19 +94,19 @@ TEST_F(StoreEditPoint, PointIdCheck)
     };
     for (const Case& c : cases) {
         app->SetAlphanumericIds(c.alphanumeric);
-        boxes.shown.clear();
+        scripted.shown.clear();
         CDlgEditPnts dialog;
         cogo_point_rec record = Point("", 10.0, 20.0, 1.0);
         const int result = Run(dialog, record, CDlgEditPnts::FlagUserEntered | CDlgEditPnts::FlagKeepId,
             { [&] { SetText(CDlgEditPnts::IdPointId, c.id); }, [] { Ok(); } });
         if (*c.message == '\0') {
             EXPECT_EQ(result, IDOK) << c.id;
-            EXPECT_TRUE(boxes.shown.empty()) << c.id << " " << (boxes.shown.empty() ? "" : boxes.shown[0].text.c_str());
+            EXPECT_TRUE(scripted.shown.empty()) << c.id << " " << (scripted.shown.empty() ? "" : scripted.shown[0].text.c_str());
             EXPECT_NE(database->FindPoint(c.id), nullptr) << c.id;
         } else {
             EXPECT_EQ(result, IDCANCEL) << c.id;
-            ASSERT_EQ(boxes.shown.size(), 1u) << c.id;
-            EXPECT_EQ(std::string(boxes.shown[0].text), c.message);
+            ASSERT_EQ(scripted.shown.size(), 1u) << c.id;
+            EXPECT_EQ(std::string(scripted.shown[0].text), c.message);
             EXPECT_EQ(database->FindPoint(c.id), nullptr) << c.id;
         }
     }
@@ -116,7 +116,7 @@ TEST_F(StoreEditPoint, UseNextAvailableIdChecksAgain)
 {
     Store(Point("10", 1.0, 1.0, 0.0));
     Store(Point("11", 2.0, 2.0, 0.0));
-    boxes.answers = { 2624 };
+    scripted.answers = { 2624 };
     CDlgEditPnts dialog;
     cogo_point_rec record = Point("10", 50.0, 60.0, 1.0);
     const int result = Run(dialog, record, CDlgEditPnts::FlagUserEntered | CDlgEditPnts::FlagKeepId, { [] { Ok(); } });
@@ -146,13 +146,13 @@ TEST_F(StoreEditPoint, ExistingPointOffer)
         { 0.002, IDYES, false, true },
     };
     for (const Case& c : cases) {
-        boxes.shown.clear();
-        boxes.answers = { c.answer };
+        scripted.shown.clear();
+        scripted.answers = { c.answer };
         bool pageOpened = false;
         CDlgEditPnts dialog;
         cogo_point_rec record = Point("8", 5000.0 + c.offset, 1000.0, 0.0);
         const int result = Run(dialog, record, 4196, { [&] { pageOpened = Page() != nullptr; } });
-        EXPECT_EQ(boxes.shown.size(), c.offered ? 1u : 0u) << c.offset;
+        EXPECT_EQ(scripted.shown.size(), c.offered ? 1u : 0u) << c.offset;
         EXPECT_EQ(pageOpened, c.pageOpened) << c.offset;
         if (!c.pageOpened) {
             EXPECT_EQ(result, IDOK);
@@ -172,10 +172,10 @@ TEST_F(StoreEditPoint, ValidateOnlyStoresNothing)
         IDOK);
     EXPECT_EQ(database->GetPointCount(), before);
     EXPECT_DOUBLE_EQ(database->FindPoint("3")->GetY(), 1.0);
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(scripted.shown.empty());
 
     // Without a position nothing passes, not even validation.
-    boxes.shown.clear();
+    scripted.shown.clear();
     cogo_point_rec none = Point("4", cogo_no_value, cogo_no_value, 0.0);
     CDlgEditPnts second;
     EXPECT_EQ(Run(second, none, CDlgEditPnts::FlagValidateOnly | CDlgEditPnts::FlagKeepId | 4, { [] { Ok(); } }),
@@ -194,7 +194,7 @@ TEST_F(StoreEditPoint, DescriptionCharacters)
     app->SetPromptNewDesc(0);
     int n = 20;
     for (const Case& c : cases) {
-        boxes.shown.clear();
+        scripted.shown.clear();
         CDlgEditPnts dialog;
         const std::string id = std::to_string(n++);
         // As a caller hands it over (a one-line box takes no line break).
@@ -212,7 +212,7 @@ TEST_F(StoreEditPoint, ARefusedStoreChangesNeitherDescriptionNorAttributes)
     Store(Point("1", 5000.0, 1000.0, 100.0, "CP"), 7); // a control point
     app->SetPromptNewDesc(0);
     app->SetCurrentDescription("OLD");
-    boxes.answers = { IDOK }; // "Overwrite Existing Pnt"
+    scripted.answers = { IDOK }; // "Overwrite Existing Pnt"
     CDlgEditPnts dialog;
     cogo_point_rec record = Point("1", 1.0, 1.0, 0.0);
     const int result = Run(dialog, record, 4 | CDlgEditPnts::FlagKeepId,
@@ -243,7 +243,7 @@ TEST_F(StoreEditPoint, AnArcPointTurnsTheLineModeBackToLine)
 TEST_F(StoreEditPoint, EnterPointsCountsStoredPoints)
 {
     app->SetPromptNewDesc(0);
-    UseRawFile();
+    UseRawFile("job.raw");
     setup->SetNextPointId("100", 0);
     {
         CDlgEditPnts dialog;
@@ -486,8 +486,8 @@ TEST_F(StoreEditPoint, NoteRefusesAnIdThatWouldNameAFileElsewhere)
     // (its ID is refused by nothing else).
     const int result = Run(dialog, record, 4 | CDlgEditPnts::FlagKeepId,
         { [] { Page()->GetDlgItem(CDlgEditPnts::IdNote)->SendMessage(BM_CLICK); }, [] { Ok(); } });
-    ASSERT_GE(boxes.shown.size(), 1u);
-    EXPECT_NE(std::string(boxes.shown[0].text).find("cannot name a note's voice or picture file"), std::string::npos);
+    ASSERT_GE(scripted.shown.size(), 1u);
+    EXPECT_NE(std::string(scripted.shown[0].text).find("cannot name a note's voice or picture file"), std::string::npos);
     EXPECT_EQ(result, IDOK);
     EXPECT_NE(database->FindPoint("../x"), nullptr);
 }
