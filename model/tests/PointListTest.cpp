@@ -317,7 +317,9 @@ TEST_F(PointList, DeletingSelectedRowsRemovesThePointsAndLogsThem)
 TEST_F(PointList, PointAtRowAndEditingIt)
 {
     ASSERT_EQ(Store("1", 100, 200, 5), 1);
-    ASSERT_EQ(Store("2", 110, 210, 6), 1);
+    // A user-entered point: its coordinates may be typed over (a measured
+    // one shows them read-only).
+    ASSERT_EQ(Store("2", 110, 210, 6, 6), 1);
     MakeGrid();
     EXPECT_EQ(points->GetPointAtRow(&grid), nullptr);
     points->EditPointAtRow(&grid); // nothing selected: no dialog
