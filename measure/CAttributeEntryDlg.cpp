@@ -105,11 +105,6 @@ int IconOf(const AttributeDef& attribute)
     }
 }
 
-bool IsCheckCell(const AttributeDef& attribute)
-{
-    return attribute.kind == AttributeTrueFalse && attribute.entryType != 2;
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(CAttributeEntryDlg, CXGDialog)

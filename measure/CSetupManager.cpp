@@ -48,11 +48,6 @@ bool IsGnssInstrumentType(int type)
 
 CSetupManager* g_programSetupManager = nullptr;
 
-CString RecordText(const char* text, size_t size)
-{
-    return CString(text, static_cast<int>(strnlen(text, size)));
-}
-
 void ShowIncompleteSetup()
 {
     CMessageDlg box(LoadStr(25989, "Incomplete Occupied Data"));
