@@ -321,24 +321,36 @@ void CSetupManager::WriteShotRecords(const cogo_point_rec* stored, const cogo_ob
     raw->SetWriteFailureNote(CString());
 }
 
+int CSetupManager::ComputeShotPoint(const cogo_obs_rec* observation, cogo_point_rec* point)
+{
+    CT2Instrument* instrument = GetApp()->GetInstrument();
+    // Nothing is stored without a complete setup: the SS and TR records name
+    // the occupied point and the coordinates come from it.
+    if (instrument->IsSetupComplete() != 1) {
+        ShowIncompleteSetup();
+        return 0;
+    }
+    cogo_point_init(point);
+    return instrument->ComputeObservedPoint(observation->horizontal_angle, observation->zenith_angle,
+        observation->slope_distance, observation->target_height, point, 1, nullptr);
+}
+
+void CSetupManager::CentreOnIfTracking(const cogo_point_rec* point)
+{
+    if (CMainFrame* frame = GetAppMainFrame())
+        if (CT2DialogBar* bar = frame->GetInstrumentToolbar(); bar != nullptr && bar->IsTrackingOn())
+            if (CNDCView* view = GetAppMapView())
+                view->CenterOn(point, 0);
+}
+
 int CSetupManager::StoreSideshotAuto(cogo_obs_rec* observation)
 {
     CKestrelwickApp* app = GetApp();
     CPointDatabase* points = app != nullptr ? app->GetPointDatabase() : nullptr;
     if (observation == nullptr || points == nullptr)
         return 0;
-    CT2Instrument* instrument = app->GetInstrument();
-    // Nothing is stored without a complete setup: the SS record names the
-    // occupied point and the coordinates come from it.
-    if (instrument->IsSetupComplete() != 1) {
-        ShowIncompleteSetup();
-        return 0;
-    }
     cogo_point_rec point;
-    cogo_point_init(&point);
-    if (instrument->ComputeObservedPoint(observation->horizontal_angle, observation->zenith_angle,
-            observation->slope_distance, observation->target_height, &point, 1, nullptr)
-        != 1)
+    if (ComputeShotPoint(observation, &point) != 1)
         return 0;
     GetCurrentPointId(point.id);
 
@@ -384,10 +396,7 @@ int CSetupManager::StoreSideshotAuto(cogo_obs_rec* observation)
     }
     WriteShotRecords(&point, observation, 1);
 
-    if (CMainFrame* frame = GetAppMainFrame())
-        if (CT2DialogBar* bar = frame->GetInstrumentToolbar(); bar != nullptr && bar->IsTrackingOn())
-            if (CNDCView* view = GetAppMapView())
-                view->CenterOn(&point, 0);
+    CentreOnIfTracking(&point);
     return 1;
 }
 
@@ -398,14 +407,9 @@ int CSetupManager::StoreObservation(
     if (observation == nullptr || app == nullptr || app->GetPointDatabase() == nullptr)
         return 0;
     CT2Instrument* instrument = app->GetInstrument();
-    if (instrument->IsSetupComplete() != 1) {
-        ShowIncompleteSetup();
-        return 0;
-    }
     cogo_point_rec point;
-    cogo_point_init(&point);
-    instrument->ComputeObservedPoint(observation->horizontal_angle, observation->zenith_angle,
-        observation->slope_distance, observation->target_height, &point, 1, nullptr);
+    if (ComputeShotPoint(observation, &point) != 1)
+        return 0;
     const double targetHeight = observation->target_height;
     const CString description = app->GetCurrentDescription();
     std::strncpy(point.code, description.c_str(), sizeof point.code - 1);
@@ -444,9 +448,6 @@ int CSetupManager::StoreObservation(
             units->ConvertDistance(observation->target_height, 0, CUnitsSettings::kUnitMetre),
             instrument->GetTargetHeightMode());
     }
-    if (CMainFrame* frame = GetAppMainFrame())
-        if (CT2DialogBar* bar = frame->GetInstrumentToolbar(); bar != nullptr && bar->IsTrackingOn())
-            if (CNDCView* view = GetAppMapView())
-                view->CenterOn(&point, 0);
+    CentreOnIfTracking(&point);
     return 1;
 }

@@ -164,6 +164,11 @@ private:
     // The raw records after a stored point (SS, or TR and the traverse
     // block); a failure is reported once, naming the point.
     void WriteShotRecords(const cogo_point_rec* stored, const cogo_obs_rec* observation, int sideShot);
+    // The observed point over the current setup; 0 (after the setup
+    // check's message) without a complete setup.
+    int ComputeShotPoint(const cogo_obs_rec* observation, cogo_point_rec* point);
+    // With the instrument tool bar's tracking on, the map centres on it.
+    void CentreOnIfTracking(const cogo_point_rec* point);
     // The coding bar gets the ID: `barMode` 0 nothing, 1 shown, 2 text only.
     void GiveIdToCodingBar(const CString& id, int barMode);
     void AdvancePointId(const char* id, int barMode);
