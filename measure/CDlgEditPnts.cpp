@@ -17,9 +17,9 @@
 #include "model/CAutomapLibrary.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
-#include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
 #include "platform/win/DialogTemplate.h"
+#include "records/CAutomapEditDlg.h"
 #include "records/CFeatureList.h"
 #include "records/CFigureDatabase.h"
 #include "records/CNoteDlg.h"
@@ -702,7 +702,7 @@ void CDlgEditPnts::SetRecordDescription(const CString& text)
 void CDlgEditPnts::FillDescriptionList()
 {
     m_completion.ResetContent();
-    CAutomapLibrary* library = theLandXmlDocument.GetAutomapLibrary();
+    CAutomapLibrary* library = CAutomapEditDlg::ProjectAutomapLibrary();
     if (library == nullptr)
         return;
     CArray<CAutomapEntry*, CAutomapEntry*> entries;
@@ -1162,12 +1162,12 @@ void CDlgEditPnts::OnOK()
             description.c_str());
         CMessageDlg ask(GetCaption());
         if (ask.AskYesNo(text) == 1) {
-            CAutomapLibrary* library = theLandXmlDocument.GetAutomapLibrary();
+            CAutomapLibrary* library = CAutomapEditDlg::ProjectAutomapLibrary();
             CAutomapEntry* entry = library != nullptr ? library->GetEntry(description) : nullptr;
             if (entry == nullptr)
                 return;
             entry->ApplyFeatureCode();
-            library->SaveCsv(library->GetPath());
+            library->SaveCsv(nullptr);
         }
     }
     if (description == LoadStr(22087, "No Desc"))

@@ -9,7 +9,7 @@
 #include "gnssui/CGnssProfileStore.h"
 #include "measure/CDlgEditPnts.h"
 #include "model/CAutomapLibrary.h"
-#include "model/CLandXmlDocument.h"
+#include "records/CEdFcfDoc.h"
 #include "records/tests/DialogTestSupport.h"
 #include "ui/ToolButton.h"
 
@@ -273,9 +273,10 @@ TEST_F(StoreEditPoint, EnterPointsCountsStoredPoints)
 
 TEST_F(StoreEditPoint, CompletionFromTheAutomapLibrary)
 {
-    CAutomapLibrary* library = theLandXmlDocument.GetAutomapLibrary();
+    CEdFcfDoc codes;
+    app->SetFeatureCodeDoc(&codes);
+    CAutomapLibrary* library = codes.GetAutomapLibrary();
     ASSERT_NE(library, nullptr);
-    library->Clear();
     ASSERT_NE(library->GetEntry("CP1"), nullptr);
     ASSERT_NE(library->GetEntry("CP2"), nullptr);
     struct Seen {
@@ -313,7 +314,7 @@ TEST_F(StoreEditPoint, CompletionFromTheAutomapLibrary)
     EXPECT_EQ(seen[2].text, "CP");
     EXPECT_EQ(seen[3].text, "CPX");
     EXPECT_EQ(seen[3].selected, -1);
-    library->Clear();
+    app->SetFeatureCodeDoc(nullptr);
 }
 
 TEST_F(StoreEditPoint, PrismHeightRecomputesThePoint)
