@@ -494,3 +494,27 @@ TEST_F(StoreEditPoint, NoteRefusesAnIdThatWouldNameAFileElsewhere)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StoreEditPoint, AnUnknownDescriptionIsAddedToTheAutomapFileOnYes)
+{
+    CEdFcfDoc codes;
+    app->SetFeatureCodeDoc(&codes);
+    const CString csv = PathOf("job_automap.csv");
+    ASSERT_TRUE(WriteFileAtomic(csv, std::string("KEY,DESC TEXT\r\n")));
+    codes.GetAutomapLibrary()->SetPath(csv);
+    app->SetPromptNewDesc(1);
+    scripted.answers = { IDYES };
+    CDlgEditPnts dialog;
+    cogo_point_rec record = Point("77", 5.0, 5.0, 0.0, "HEDGE");
+    EXPECT_EQ(Run(dialog, record, 4 | CDlgEditPnts::FlagKeepId, { [] { Ok(); } }), IDOK);
+    EXPECT_EQ(Messages(),
+        std::vector<std::string>({ "The description 'HEDGE' is not found in the automap library. Add to the project "
+                                   "automap file?" }));
+    EXPECT_NE(database->FindPoint("77"), nullptr);
+    EXPECT_NE(Content(csv).find("HEDGE"), std::string::npos) << Content(csv);
+    app->SetFeatureCodeDoc(nullptr);
+}
+
+} // namespace
