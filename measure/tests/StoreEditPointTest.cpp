@@ -35,6 +35,18 @@ protected:
     static void SetText(UINT id, const char* text) { Page()->GetDlgItem(id)->SetWindowText(text); }
     static std::string Text(UINT id) { return std::string(Page()->GetDlgItem(id)->GetWindowTextString()); }
     static void Ok() { Page()->GetButton1()->SendMessage(BM_CLICK); }
+    // Types the observation height (as each keystroke would) and notes the
+    // height's label and the working record then.
+    static std::function<void()> TypeHeight(const char* text, std::string& label, cogo_point_rec& seen)
+    {
+        return [text, &label, &seen] {
+            label = Text(CDlgEditPnts::IdLabelObsHeight);
+            CWnd* height = Page()->GetDlgItem(CDlgEditPnts::IdObsHeight);
+            height->SetFocus();
+            height->SetWindowText(text);
+            seen = Page()->GetWorkingRecord();
+        };
+    }
     std::vector<std::string> Messages() const
     {
         std::vector<std::string> texts;
@@ -329,13 +341,7 @@ TEST_F(StoreEditPoint, PrismHeightRecomputesThePoint)
     CDlgEditPnts dialog;
     cogo_point_rec seen {};
     std::string label;
-    Run(dialog, record, 17, { [&] {
-        label = Text(CDlgEditPnts::IdLabelObsHeight);
-        CWnd* height = Page()->GetDlgItem(CDlgEditPnts::IdObsHeight);
-        height->SetFocus();
-        height->SetWindowText("2.0");
-        seen = Page()->GetWorkingRecord();
-    } }, &observation);
+    Run(dialog, record, 17, { TypeHeight("2.0", label, seen) }, &observation);
     EXPECT_EQ(label, "Prism Hgt");
     EXPECT_NEAR(seen.elevation, before.elevation - 0.5, 1e-9);
     EXPECT_DOUBLE_EQ(seen.east, before.east);
@@ -356,13 +362,7 @@ TEST_F(StoreEditPoint, AntennaHeightLowersTheMeasuredElevation)
     CDlgEditPnts dialog;
     cogo_point_rec seen {};
     std::string label;
-    Run(dialog, record, 17, { [&] {
-        label = Text(CDlgEditPnts::IdLabelObsHeight);
-        CWnd* height = Page()->GetDlgItem(CDlgEditPnts::IdObsHeight);
-        height->SetFocus();
-        height->SetWindowText("1.9");
-        seen = Page()->GetWorkingRecord();
-    } }, nullptr, &gnss);
+    Run(dialog, record, 17, { TypeHeight("1.9", label, seen) }, nullptr, &gnss);
     EXPECT_EQ(label, "Antenna Hgt");
     EXPECT_NEAR(gnss.Height, 49.9, 1e-9);
     EXPECT_NEAR(gnss.GridElevation, 19.9, 1e-9);
