@@ -34,8 +34,9 @@ DialogTemplate MakePointAdvancedTemplate()
             CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP },
         { CPointAdvancedDlg::IdLabelGeometry, "Geometry", CPointAdvancedDlg::IdGeometry, "ComboBox",
             CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP },
+        // Typed digits only; a pasted text is read for its leading number.
         { CPointAdvancedDlg::IdLabelZone, "Zone", CPointAdvancedDlg::IdZone, "Edit",
-            WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL },
+            WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_NUMBER },
     };
     int y = 18;
     for (const auto& row : rows) {
