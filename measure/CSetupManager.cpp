@@ -14,6 +14,7 @@
 #include "measure/CTraverseDefDlg.h"
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
+#include "platform/win/Resources.h"
 #include "records/CFigureDatabase.h"
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
@@ -47,6 +48,52 @@ bool IsGnssInstrumentType(int type)
 }
 
 CSetupManager* g_programSetupManager = nullptr;
+
+// The occupied point: an instrument's circle with cross hairs; the
+// backsight point: a flag's triangle. White is left for the map.
+void PaintOccupiedPoint(HDC dc, int width, int height)
+{
+    RECT all { 0, 0, width, height };
+    HBRUSH white = ::CreateSolidBrush(RGB(255, 255, 255));
+    ::FillRect(dc, &all, white);
+    ::DeleteObject(white);
+    HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(0, 0, 160));
+    HGDIOBJ old = ::SelectObject(dc, pen);
+    ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+    ::Ellipse(dc, 2, 2, width - 2, height - 2);
+    ::MoveToEx(dc, width / 2, 0, nullptr);
+    ::LineTo(dc, width / 2, height);
+    ::MoveToEx(dc, 0, height / 2, nullptr);
+    ::LineTo(dc, width, height / 2);
+    ::SelectObject(dc, old);
+    ::DeleteObject(pen);
+}
+
+void PaintBacksightPoint(HDC dc, int width, int height)
+{
+    RECT all { 0, 0, width, height };
+    HBRUSH white = ::CreateSolidBrush(RGB(255, 255, 255));
+    ::FillRect(dc, &all, white);
+    ::DeleteObject(white);
+    HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(160, 0, 0));
+    HGDIOBJ old = ::SelectObject(dc, pen);
+    ::MoveToEx(dc, width / 2, 1, nullptr);
+    ::LineTo(dc, width - 2, height - 2);
+    ::LineTo(dc, 1, height - 2);
+    ::LineTo(dc, width / 2, 1);
+    ::SelectObject(dc, old);
+    ::DeleteObject(pen);
+}
+
+void RegisterSetupBitmaps()
+{
+    static const bool registered = [] {
+        RegisterBitmapResource(CSetupManager::kOccupiedPointBitmap, 16, 16, &PaintOccupiedPoint);
+        RegisterBitmapResource(CSetupManager::kBacksightPointBitmap, 13, 13, &PaintBacksightPoint);
+        return true;
+    }();
+    (void)registered;
+}
 
 void ShowIncompleteSetup()
 {
@@ -256,6 +303,7 @@ void CSetupManager::DrawSetup(CT2Setup* setup)
         return;
     // Each drawing replaces the previous one.
     model->ClearConstructionLines(kSetupLineGroup);
+    RegisterSetupBitmaps();
     if (setup == nullptr)
         setup = GetCurrentSetup();
     const cogo_point_rec* station = setup->GetStationCoords();
