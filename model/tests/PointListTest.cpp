@@ -752,7 +752,8 @@ TEST_F(PointList, DeletingASetupPointClearsAndRedrawsTheSetup)
     setup->SetBacksightPoint("2");
     manager->DrawSetup();
     const SceneKey lines = workareaSegment(map.view, "constructionlines/97");
-    ASSERT_EQ(countContents(lines, "geometry"), 1);
+    // The two points' pictures and the line between them.
+    ASSERT_EQ(countContents(lines, "geometry"), 3);
 
     db.DeletePoint(db.FindPoint("2"));
     EXPECT_EQ(setup->GetBacksightPoint(), nullptr);
