@@ -69,6 +69,32 @@ TEST_F(BaselineToolTest, OffsetPointsOnBothSidesWithTheirNotes)
     EXPECT_EQ(RawLines("SP").size(), 2u);
 }
 
+TEST_F(BaselineToolTest, ANumericProjectRefusesALetteredIdAndStoresTheNumberedOne)
+{
+    app->SetAlphanumericIds(0);
+    Enter("A", "B", "30", "5");
+    Side(CBaselineToolbar::IDC_RIGHT);
+    boxes.clear();
+    // The page stays open after the refusal; the surveyor types a number.
+    UiQueueIdleAction([] {
+        CWnd* dialog = CWnd::GetActiveWindow();
+        ASSERT_NE(dialog, nullptr);
+        ::SetDlgItemText(dialog->GetSafeHwnd(), CDlgEditPnts::IdPointId, "R1");
+        dialog->SendMessage(WM_COMMAND, IDOK, 0);
+        ::SetDlgItemText(dialog->GetSafeHwnd(), CDlgEditPnts::IdPointId, "501");
+        dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    Bar()->OnStore();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0], "Point ID R1 is invalid.");
+    EXPECT_EQ(points->FindPoint("R1"), nullptr);
+    CCgPoint* stored = points->FindPoint("501");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NEAR(stored->GetX(), 5, 1e-9);
+    EXPECT_NEAR(stored->GetY(), 30, 1e-9);
+    EXPECT_EQ(RawLines("SP").size(), 1u);
+}
+
 TEST_F(BaselineToolTest, BeyondBehindAndOnTheBaseline)
 {
     struct Case {

@@ -29,6 +29,9 @@ protected:
         units->SetAnglePrecision(4, 0);
         units->SetDistancePrecision(3, 0);
         units->SetCoordinateOrder(1);
+        // These projects name their points with letters (A, B, R1, ...): the
+        // store page checks every new ID against the project's rule.
+        app->SetAlphanumericIds(1);
         SetCurrentPointId("100");
     }
 

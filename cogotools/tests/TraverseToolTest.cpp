@@ -317,7 +317,6 @@ TEST_F(TraverseToolTest, TwoCandidatesAskWhichOneToStore)
         // A lies to the right of the line 1 -> 2 (south of it), B to the left.
         EXPECT_NEAR(Bar()->GetCandidateA().north, 2000 - h, 1e-6);
         EXPECT_NEAR(Bar()->GetCandidateB().north, 2000 + h, 1e-6);
-        
         answers = {answer};
         boxes.clear();
         AnswerStore(answer == IDOK ? "DA" : "DB");
@@ -326,6 +325,8 @@ TEST_F(TraverseToolTest, TwoCandidatesAskWhichOneToStore)
         EXPECT_EQ(boxes[0], "Select point A or point B.");
         EXPECT_EQ(boxCaptions[0], "Pick Solution Point");
     }
+    ASSERT_NE(points->FindPoint("DA"), nullptr);
+    ASSERT_NE(points->FindPoint("DB"), nullptr);
     EXPECT_NEAR(points->FindPoint("DA")->GetY(), 2000 - h, 1e-3);
     EXPECT_NEAR(points->FindPoint("DB")->GetY(), 2000 + h, 1e-3);
     EXPECT_NEAR(points->FindPoint("DA")->GetX(), 1050, 1e-6);
