@@ -66,10 +66,16 @@ CString FormatConversions(const CString& format)
             i = j;
             continue;
         }
-        // Flags, width, precision and length, then the conversion.
-        while (j < text.size() && std::strchr("-+ #0123456789.hlLqjzt", text[j]) != nullptr)
+        // Flags, width, precision and length, then the conversion. A '*'
+        // width or precision takes an int argument of its own.
+        CString stars;
+        while (j < text.size() && std::strchr("-+ #0123456789.hlLqjzt*", text[j]) != nullptr) {
+            if (text[j] == '*')
+                stars += "d";
             ++j;
-        if (j >= text.size() || text[j] == '*' || text[j] == 'n') {
+        }
+        kinds += stars;
+        if (j >= text.size() || text[j] == 'n') {
             kinds += "?";
             break;
         }

@@ -21,6 +21,7 @@ public:
 // the English literal, else the literal. A translation that asks for other
 // arguments than the code passes would read memory it was never given.
 CString LoadFormatStr(UINT id, const char* english);
-// The conversion specifiers of a format, one letter each, in order; "?" for
-// one that cannot be checked (a "*" width, a "%n", a "%" at the end).
+// The conversion specifiers of a format, one letter each, in order (a "*"
+// width or precision counts as the "d" it takes); "?" for one that cannot
+// be checked (a "%n", a "%" at the end).
 CString FormatConversions(const CString& format);

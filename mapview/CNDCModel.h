@@ -147,6 +147,9 @@ public:
         const cogo_point_rec* end, int major, int colorIndex, int patternCode, int group);
     SceneKey AddConstructionThreePointArc(const cogo_point_rec* start, const cogo_point_rec* middle,
         const cogo_point_rec* end, int flag, int colorIndex, int patternCode, int group);
+    // A bitmap's picture at the point, in group `group`; cleared with the
+    // group's lines.
+    SceneKey AddConstructionImage(const cogo_point_rec* at, int bitmapId, int group);
     // Group 0 clears every group, another only that group's geometry.
     void ClearConstructionLines(int group);
     // Opens (creating), empties and closes the tool's sketch segment; answers

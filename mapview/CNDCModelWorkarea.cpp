@@ -241,6 +241,20 @@ SceneKey CNDCModel::AddConstructionThreePointArc(const cogo_point_rec* start, co
     return GetLastInkKey();
 }
 
+SceneKey CNDCModel::AddConstructionImage(const cogo_point_rec* at, int bitmapId, int group)
+{
+    if (at == nullptr)
+        return kSceneNoKey;
+    const int opened = OpenWorkarea(constructionPath(group).c_str());
+    if (opened == 0)
+        return kSceneNoKey;
+    cogo_point_rec picture = *at;
+    picture.id[0] = '\0'; // the map labels the point already
+    const SceneKey key = InsertImage(&picture, bitmapId, 1);
+    closeSegments(opened);
+    return key;
+}
+
 void CNDCModel::ClearConstructionLines(int group)
 {
     const int opened = OpenWorkarea(constructionPath(group).c_str());

@@ -1,10 +1,14 @@
 #include "measure/CAttributeEntryDlg.h"
 
 #include "foundation/LoadStr.h"
+#include "platform/win/DialogTemplate.h"
+#include "platform/win/Resources.h"
 #include "records/CFeatureList.h"
+#include "shell/KestrelwickApp.h"
+#include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
 
-#include <cstdlib>
+#include <cstdio>
 
 namespace {
 
@@ -20,20 +24,85 @@ DialogTemplate MakeAttributeEntryTemplate()
     t.AddItem("Static", "Feature", CAttributeEntryDlg::IDC_FEATURE_LABEL, 4, 16, 36, 8, SS_LEFT);
     t.AddItem("ComboBox", "", CAttributeEntryDlg::IDC_FEATURE, 42, 14, 110, 100,
         CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
-    t.AddItem(GRIDCTRL_CLASSNAME, "", CAttributeEntryDlg::IDC_GRID, 4, 30, 150, 80, WS_TABSTOP | WS_BORDER);
-    t.AddItem("Edit", "", CAttributeEntryDlg::IDC_VALUE_TEXT, 4, 114, 150, 13,
-        WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    t.AddItem("ComboBox", "", CAttributeEntryDlg::IDC_VALUE_LIST, 4, 114, 150, 80,
+    t.AddItem(GRIDCTRL_CLASSNAME, "", CAttributeEntryDlg::IDC_GRID, 4, 30, 150, 100, WS_TABSTOP | WS_BORDER);
+    t.AddItem("ComboBox", "", CAttributeEntryDlg::IDC_MENU_CELL, 60, 40, 90, 80,
         CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeAttributeEntryTemplate);
 
-CString FormatNumber(double value, int decimals)
+constexpr int kIconSize = 16;
+constexpr int kIconCount = 11;
+
+// The attribute icons: plain glyphs on white (white is transparent).
+void PaintAttributeIcons(HDC dc, int width, int height)
+{
+    RECT all { 0, 0, width, height };
+    HBRUSH white = ::CreateSolidBrush(RGB(255, 255, 255));
+    ::FillRect(dc, &all, white);
+    ::DeleteObject(white);
+    ::SetBkMode(dc, TRANSPARENT);
+    const struct {
+        int index;
+        const char* glyph;
+        COLORREF colour;
+    } glyphs[] = {
+        { CAttributeEntryDlg::IconNotPermitted, "x", RGB(160, 0, 0) },
+        { CAttributeEntryDlg::IconNumeric, "#", RGB(0, 0, 160) },
+        { CAttributeEntryDlg::IconText, "T", RGB(0, 0, 160) },
+        { CAttributeEntryDlg::IconMenu, "=", RGB(0, 0, 160) },
+        { CAttributeEntryDlg::IconTrueFalse, "?", RGB(0, 0, 160) },
+    };
+    for (const auto& g : glyphs) {
+        RECT cell { g.index * kIconSize, 0, (g.index + 1) * kIconSize, kIconSize };
+        ::SetTextColor(dc, g.colour);
+        ::DrawText(dc, g.glyph, -1, &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    HGDIOBJ old = ::SelectObject(dc, pen);
+    for (int index : { static_cast<int>(CAttributeEntryDlg::IconUnchecked),
+             static_cast<int>(CAttributeEntryDlg::IconChecked) }) {
+        const int x = index * kIconSize;
+        ::MoveToEx(dc, x + 2, 2, nullptr);
+        ::LineTo(dc, x + 13, 2);
+        ::LineTo(dc, x + 13, 13);
+        ::LineTo(dc, x + 2, 13);
+        ::LineTo(dc, x + 2, 2);
+        if (index == CAttributeEntryDlg::IconChecked) {
+            ::MoveToEx(dc, x + 4, 7, nullptr);
+            ::LineTo(dc, x + 7, 10);
+            ::LineTo(dc, x + 12, 4);
+        }
+    }
+    ::SelectObject(dc, old);
+    ::DeleteObject(pen);
+}
+
+void RegisterAttributeIcons()
+{
+    static const bool registered = RegisterBitmapResource(CAttributeEntryDlg::IDB_ATTRIBUTE_ICONS,
+                                       kIconSize * kIconCount, kIconSize, &PaintAttributeIcons)
+        != FALSE;
+    (void)registered;
+}
+
+CString FormatAttributeNumber(double value, int decimals)
 {
     CString text;
-    text.Format("%.*f", decimals < 0 ? 0 : decimals, value);
+    text.Format("%.*lf", decimals < 0 ? 0 : decimals, value);
     return text;
+}
+
+int IconOf(const AttributeDef& attribute)
+{
+    if (attribute.entryType == 2)
+        return CAttributeEntryDlg::IconNotPermitted;
+    switch (attribute.kind) {
+    case AttributeNumeric: return CAttributeEntryDlg::IconNumeric;
+    case AttributeText: return CAttributeEntryDlg::IconText;
+    case AttributeMenu: return CAttributeEntryDlg::IconMenu;
+    default: return CAttributeEntryDlg::IconTrueFalse;
+    }
 }
 
 } // namespace
@@ -41,16 +110,19 @@ CString FormatNumber(double value, int decimals)
 BEGIN_MESSAGE_MAP(CAttributeEntryDlg, CXGDialog)
 ON_CBN_SELCHANGE(CAttributeEntryDlg::IDC_FEATURE, OnFeatureChanged)
 ON_NOTIFY(NM_CLICK, CAttributeEntryDlg::IDC_GRID, OnGridClick)
-ON_EN_CHANGE(CAttributeEntryDlg::IDC_VALUE_TEXT, OnValueTextChanged)
-ON_CBN_SELCHANGE(CAttributeEntryDlg::IDC_VALUE_LIST, OnValueListChanged)
+ON_NOTIFY(NM_DBLCLK, CAttributeEntryDlg::IDC_GRID, OnGridDoubleClick)
+ON_CBN_SELCHANGE(CAttributeEntryDlg::IDC_MENU_CELL, OnMenuCellChanged)
+ON_CBN_KILLFOCUS(CAttributeEntryDlg::IDC_MENU_CELL, OnMenuCellKillFocus)
 ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CAttributeEntryDlg::CAttributeEntryDlg(CFeatureList* list, const CString& caption, CWnd* parent)
     : CXGDialog(IDD, parent)
     , m_list(list)
+    , m_working(std::make_unique<FeatureDef>())
 {
-    SetCaption(caption);
+    if (!caption.IsEmpty())
+        SetCaption(caption);
     SetButtonLayout(1);
     SetBodyWindow(&m_grid);
 }
@@ -66,24 +138,26 @@ int CAttributeEntryDlg::RunForFeatureList(CFeatureList* list, const CString& cap
 BOOL CAttributeEntryDlg::OnInitDialog()
 {
     CXGDialog::OnInitDialog();
+    if (!GetCaption().IsEmpty())
+        SetWindowText(GetCaption());
     m_featureBox.SubclassDlgItem(IDC_FEATURE, this);
-    m_valueText.SubclassDlgItem(IDC_VALUE_TEXT, this);
-    m_valueList.SubclassDlgItem(IDC_VALUE_LIST, this);
-    m_grid.SetEditable(FALSE);
-    m_grid.SetListMode(TRUE);
+    m_menuCell.SubclassDlgItem(IDC_MENU_CELL, this);
+    m_menuCell.ShowWindow(SW_HIDE);
+    RegisterAttributeIcons();
+    if (m_icons.GetSafeHandle() == nullptr)
+        m_icons.Create(IDB_ATTRIBUTE_ICONS, kIconSize, 1, RGB(255, 255, 255));
+    m_grid.SetImageList(&m_icons);
+    m_grid.SetEditable(TRUE);
+    m_grid.SetColumnResize(FALSE);
     m_grid.SetSingleRowSelection(TRUE);
-    m_prepared.clear();
-    if (m_list != nullptr) {
-        // The values of the point's own record, and those entered in an
-        // earlier run for this point, are kept.
-        if (m_list->GetCurrentFeature() >= 0)
-            m_prepared.insert(m_list->GetCurrentFeature());
-        if (m_list->GetSelectedFeature() >= 0)
-            m_prepared.insert(m_list->GetSelectedFeature());
-        m_list->FillFeatureCombo(m_featureBox);
-    }
-    OnFeatureChanged();
-    m_featureBox.SetFocus();
+    // 1 when the list chose the feature named like the point's description
+    // (or has none): defaults are shown; 0 for the feature remembered for
+    // this point, whose held values are shown.
+    m_showDefaults = m_list != nullptr ? m_list->FillFeatureCombo(m_featureBox) : 1;
+    FillGrid();
+    // Every later change of the feature shows that feature's defaults.
+    m_showDefaults = 1;
+    m_firstPaint = 1;
     RequestArrange();
     return FALSE;
 }
@@ -96,84 +170,80 @@ int CAttributeEntryDlg::GetChosenFeature() const
     return static_cast<int>(static_cast<intptr_t>(m_featureBox.GetItemData(index)));
 }
 
-void CAttributeEntryDlg::PrepareValues(int feature)
+int CAttributeEntryDlg::GetCheck(int row) const
 {
-    if (m_list == nullptr || feature < 0 || m_prepared.count(feature) != 0)
-        return;
-    m_prepared.insert(feature);
-    FeatureDef def;
-    m_list->GetFeature(def, feature);
-    if (!def.attributes)
-        return;
-    for (AttributeDef& attribute : *def.attributes) {
-        if (attribute.numericOptions)
-            for (NumericOption& option : *attribute.numericOptions)
-                option.value = option.defaultValue;
-        if (attribute.textOptions)
-            for (TextOption& option : *attribute.textOptions)
-                option.value = option.defaultText;
-        if (attribute.menuItems)
-            for (MenuItem& item : *attribute.menuItems)
-                item.chosen = item.isDefault != 0 ? 1 : 0;
-        if (attribute.trueFalseOptions)
-            for (TrueFalseOption& option : *attribute.trueFalseOptions)
-                option.value = option.defaultValue;
-    }
+    return row >= 0 && row < static_cast<int>(m_checks.size()) ? m_checks[static_cast<size_t>(row)] : 0;
 }
 
-CString CAttributeEntryDlg::ValueText(const AttributeDef& attribute)
+AttributeDef* CAttributeEntryDlg::AttributeAt(int row)
 {
-    switch (attribute.kind) {
-    case AttributeNumeric:
-        if (attribute.numericOptions && !attribute.numericOptions->empty()) {
-            const NumericOption& option = attribute.numericOptions->front();
-            return FormatNumber(option.value, option.decimals);
-        }
-        break;
-    case AttributeText:
-        if (attribute.textOptions && !attribute.textOptions->empty())
-            return attribute.textOptions->front().value;
-        break;
-    case AttributeMenu:
-        if (attribute.menuItems) {
-            CString chosen;
-            for (const MenuItem& item : *attribute.menuItems)
-                if (item.chosen)
-                    chosen = item.text;
-            return chosen;
-        }
-        break;
-    case AttributeTrueFalse:
-        if (attribute.trueFalseOptions && !attribute.trueFalseOptions->empty())
-            return attribute.trueFalseOptions->front().value == 1 ? CString("True") : CString("False");
-        break;
-    default:
-        break;
-    }
-    return CString();
+    if (!m_working->attributes || row < 0 || row >= static_cast<int>(m_working->attributes->size()))
+        return nullptr;
+    return &(*m_working->attributes)[static_cast<size_t>(row)];
 }
 
-void CAttributeEntryDlg::FillAttributes()
+void CAttributeEntryDlg::FillGrid()
 {
+    CloseMenuCell();
     m_grid.DeleteAllItems();
     m_grid.SetColumnCount(2);
-    m_grid.SetFixedRowCount(1);
-    m_grid.SetRowCount(1);
-    m_grid.SetItemText(0, 0, "Attribute");
-    m_grid.SetItemText(0, 1, "Value");
-    FeatureDef def;
+    m_grid.SetFixedRowCount(0);
+    m_grid.SetFixedColumnCount(1);
+    m_checks.clear();
     if (m_list != nullptr)
-        m_list->GetFeature(def, m_feature);
-    if (def.attributes) {
-        for (const AttributeDef& attribute : *def.attributes) {
-            CString name = attribute.name;
-            if (attribute.entryType == 1)
-                name += " *";
-            const int row = m_grid.InsertRow(name);
-            m_grid.SetItemText(row, 1, ValueText(attribute));
-            if (attribute.entryType == 2)
-                m_grid.SetItemFgColour(row, 1, RGB(128, 128, 128));
+        m_list->GetFeature(*m_working, GetChosenFeature());
+    else
+        *m_working = FeatureDef();
+    const int count = m_working->attributes ? static_cast<int>(m_working->attributes->size()) : 0;
+    m_grid.SetRowCount(count);
+    m_checks.assign(static_cast<size_t>(count), 0);
+    for (int row = 0; row < count; ++row) {
+        const AttributeDef& a = *AttributeAt(row);
+        const bool required = a.entryType == 1;
+        m_grid.SetItemText(row, 0, a.name);
+        m_grid.SetItemImage(row, 0, IconOf(a));
+        CString value;
+        switch (a.kind) {
+        case AttributeNumeric:
+            if (a.numericOptions && !a.numericOptions->empty()) {
+                const NumericOption& o = a.numericOptions->front();
+                if (m_showDefaults == 0)
+                    value = FormatAttributeNumber(o.value, o.decimals);
+                else if (!required)
+                    value = FormatAttributeNumber(o.defaultValue, o.decimals);
+            }
+            break;
+        case AttributeText:
+            if (a.textOptions && !a.textOptions->empty()) {
+                const TextOption& o = a.textOptions->front();
+                value = m_showDefaults == 0 ? o.value : required ? CString() : o.defaultText;
+            }
+            break;
+        case AttributeMenu:
+            if (a.menuItems)
+                for (const MenuItem& item : *a.menuItems) {
+                    if (m_showDefaults == 0 ? item.chosen != 0 : (!required && item.isDefault != 0)) {
+                        value = item.text;
+                        break;
+                    }
+                }
+            break;
+        default:
+            if (a.trueFalseOptions && !a.trueFalseOptions->empty()) {
+                const TrueFalseOption& o = a.trueFalseOptions->front();
+                if (a.entryType == 2) {
+                    value = o.defaultValue == 1 ? LoadStr(21925, "True") : LoadStr(21926, "False");
+                } else {
+                    m_checks[static_cast<size_t>(row)] = (m_showDefaults == 0 ? o.value : o.defaultValue) == 1 ? 1 : 0;
+                    m_grid.SetItemImage(row, 1, m_checks[static_cast<size_t>(row)] ? IconChecked : IconUnchecked);
+                }
+            }
+            break;
         }
+        m_grid.SetItemText(row, 1, value);
+        // Only numbers and texts are typed into their cell.
+        if (a.entryType == 2 || a.kind == AttributeTrueFalse || a.kind == AttributeMenu)
+            m_grid.SetItemState(row, 1, m_grid.GetItemState(row, 1) | GVIS_READONLY);
     }
     FitColumns();
     m_grid.Invalidate();
@@ -181,158 +251,192 @@ void CAttributeEntryDlg::FillAttributes()
 
 void CAttributeEntryDlg::OnFeatureChanged()
 {
-    m_feature = GetChosenFeature();
-    PrepareValues(m_feature);
-    FillAttributes();
-    EditAttribute(m_grid.GetRowCount() > 1 ? 0 : -1);
-}
-
-AttributeDef* CAttributeEntryDlg::CurrentAttribute()
-{
-    if (m_list == nullptr || m_feature < 0 || m_attribute < 0)
-        return nullptr;
-    FeatureDef def;
-    m_list->GetFeature(def, m_feature);
-    if (!def.attributes || m_attribute >= static_cast<int>(def.attributes->size()))
-        return nullptr;
-    // The copy shares the attribute array with the list.
-    return &(*def.attributes)[static_cast<size_t>(m_attribute)];
-}
-
-void CAttributeEntryDlg::EditAttribute(int attribute)
-{
-    m_attribute = attribute;
-    AttributeDef* def = CurrentAttribute();
-    ++m_settingValue;
-    const bool list = def != nullptr && (def->kind == AttributeMenu || def->kind == AttributeTrueFalse);
-    m_valueText.ShowWindow(def != nullptr && !list ? SW_SHOW : SW_HIDE);
-    m_valueList.ShowWindow(list ? SW_SHOW : SW_HIDE);
-    if (def != nullptr) {
-        const bool permitted = def->entryType != 2;
-        if (list) {
-            m_valueList.ResetContent();
-            int selected = 0;
-            if (def->kind == AttributeMenu) {
-                m_valueList.AddString("");
-                if (def->menuItems)
-                    for (size_t i = 0; i < def->menuItems->size(); ++i) {
-                        m_valueList.AddString((*def->menuItems)[i].text);
-                        if ((*def->menuItems)[i].chosen)
-                            selected = static_cast<int>(i) + 1;
-                    }
-            } else {
-                m_valueList.AddString("False");
-                m_valueList.AddString("True");
-                selected = def->trueFalseOptions && !def->trueFalseOptions->empty()
-                        && def->trueFalseOptions->front().value == 1
-                    ? 1
-                    : 0;
-            }
-            m_valueList.SetCurSel(selected);
-            m_valueList.EnableWindow(permitted);
-        } else {
-            const int limit = def->kind == AttributeText && def->textOptions && !def->textOptions->empty()
-                ? def->textOptions->front().maximumLength
-                : 0;
-            m_valueText.SetLimitText(limit > 0 ? static_cast<UINT>(limit) : 0u);
-            m_valueText.SetWindowText(ValueText(*def));
-            m_valueText.EnableWindow(permitted);
-        }
-        m_grid.SetSelectedRange(attribute + 1, 0, attribute + 1, 1, TRUE);
-        m_grid.SetFocusCell(attribute + 1, 0);
-    }
-    --m_settingValue;
+    FillGrid();
 }
 
 void CAttributeEntryDlg::OnGridClick(NMHDR* header, LRESULT* result)
 {
     *result = 0;
     const auto* view = reinterpret_cast<const NM_GRIDVIEW*>(header);
-    if (view->iRow > 0)
-        EditAttribute(view->iRow - 1);
+    const int row = view->iRow;
+    AttributeDef* a = AttributeAt(row);
+    if (a == nullptr)
+        return;
+    if (view->iColumn == 0) {
+        // Rows grown by an edit go back to the grid's height.
+        for (int r = row - 1; r <= row + 1; ++r)
+            if (r >= 0 && r < m_grid.GetRowCount() && m_grid.GetRowHeight(r) > m_grid.GetDefCellHeight())
+                m_grid.SetRowHeight(r, m_grid.GetDefCellHeight());
+        m_grid.Invalidate();
+        return;
+    }
+    if (m_grid.IsEditing()) {
+        m_grid.SendMessage(WM_KEYDOWN, VK_ESCAPE, 0);
+        m_grid.EndEditing();
+        return;
+    }
+    if (a->entryType == 2)
+        return;
+    if (a->kind == AttributeTrueFalse) {
+        int& check = m_checks[static_cast<size_t>(row)];
+        check = check ? 0 : 1;
+        m_grid.SetItemImage(row, 1, check ? IconChecked : IconUnchecked);
+        m_grid.RedrawCell(row, 1);
+        return;
+    }
+    if (a->kind == AttributeMenu) {
+        OpenMenuCell(row);
+        return;
+    }
+    m_grid.EditCell(row, 1, VK_F2);
 }
 
-void CAttributeEntryDlg::OnValueTextChanged()
+void CAttributeEntryDlg::OnGridDoubleClick(NMHDR*, LRESULT* result)
 {
-    AttributeDef* def = CurrentAttribute();
-    if (m_settingValue != 0 || def == nullptr || def->entryType == 2)
+    *result = 0;
+}
+
+void CAttributeEntryDlg::OpenMenuCell(int row)
+{
+    AttributeDef* a = AttributeAt(row);
+    if (a == nullptr || !a->menuItems)
         return;
+    m_menuRow = row;
+    m_menuCell.ResetContent();
+    const CString current = m_grid.GetItemText(row, 1);
+    int selected = -1;
+    for (const MenuItem& item : *a->menuItems) {
+        const int index = m_menuCell.AddString(item.text);
+        if (item.text == current)
+            selected = index;
+    }
+    m_menuCell.SetCurSel(selected);
+    CRect cell;
+    m_grid.GetCellRect(row, 1, &cell);
+    m_grid.ClientToScreen(&cell);
+    ScreenToClient(&cell);
+    m_menuCell.MoveWindow(cell.left, cell.top, cell.Width(), cell.Height() + 120, TRUE);
+    m_menuCell.ShowWindow(SW_SHOW);
+    m_menuCell.SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    m_menuCell.SetFocus();
+}
+
+void CAttributeEntryDlg::CloseMenuCell()
+{
+    if (m_menuCell.GetSafeHwnd() != nullptr)
+        m_menuCell.ShowWindow(SW_HIDE);
+    m_menuRow = -1;
+}
+
+void CAttributeEntryDlg::OnMenuCellChanged()
+{
+    if (m_menuRow < 0)
+        return;
+    const int index = m_menuCell.GetCurSel();
     CString text;
-    m_valueText.GetWindowText(text);
-    if (def->kind == AttributeNumeric && def->numericOptions && !def->numericOptions->empty())
-        def->numericOptions->front().value = std::atof(text);
-    else if (def->kind == AttributeText && def->textOptions && !def->textOptions->empty())
-        def->textOptions->front().value = text;
-    m_grid.SetItemText(m_attribute + 1, 1, ValueText(*def));
-    m_grid.RedrawRow(m_attribute + 1);
+    if (index >= 0)
+        m_menuCell.GetLBText(index, text);
+    m_grid.SetItemText(m_menuRow, 1, text);
+    m_grid.RedrawCell(m_menuRow, 1);
 }
 
-void CAttributeEntryDlg::OnValueListChanged()
+void CAttributeEntryDlg::OnMenuCellKillFocus()
 {
-    AttributeDef* def = CurrentAttribute();
-    if (m_settingValue != 0 || def == nullptr || def->entryType == 2)
-        return;
-    const int selected = m_valueList.GetCurSel();
-    if (def->kind == AttributeMenu && def->menuItems) {
-        for (size_t i = 0; i < def->menuItems->size(); ++i)
-            (*def->menuItems)[i].chosen = static_cast<int>(i) + 1 == selected ? 1 : 0;
-    } else if (def->kind == AttributeTrueFalse && def->trueFalseOptions && !def->trueFalseOptions->empty()) {
-        def->trueFalseOptions->front().value = selected == 1 ? 1 : 0;
-    }
-    m_grid.SetItemText(m_attribute + 1, 1, ValueText(*def));
-    m_grid.RedrawRow(m_attribute + 1);
+    CloseMenuCell();
 }
 
-bool CAttributeEntryDlg::CheckValues()
+void CAttributeEntryDlg::RefuseRow(int row, const CString& title, const CString& message)
 {
-    if (m_list == nullptr || m_feature < 0)
-        return true;
-    FeatureDef def;
-    m_list->GetFeature(def, m_feature);
-    CMessageDlg box(GetCaption(), this);
-    // The table name comes from the feature list file and names a file in
-    // the project folder.
-    if (!CFeatureList::IsValidTableName(def.tableName)) {
-        box.ShowOk("The attribute table name \"" + def.tableName
-            + "\" cannot name a file of the project folder; the attributes of " + def.description
-            + " cannot be stored.");
-        return false;
-    }
-    if (!def.attributes)
-        return true;
-    for (size_t i = 0; i < def.attributes->size(); ++i) {
-        const AttributeDef& attribute = (*def.attributes)[i];
-        if (attribute.entryType == 2)
-            continue;
-        if (attribute.kind == AttributeNumeric && attribute.numericOptions
-            && !attribute.numericOptions->empty()) {
-            const NumericOption& option = attribute.numericOptions->front();
-            if (option.maximum > option.minimum
-                && (option.value < option.minimum || option.value > option.maximum)) {
-                box.ShowOk(attribute.name + " must lie between "
-                    + FormatNumber(option.minimum, option.decimals) + " and "
-                    + FormatNumber(option.maximum, option.decimals) + ".");
-                EditAttribute(static_cast<int>(i));
-                return false;
-            }
-        }
-        if (attribute.entryType == 1 && attribute.kind != AttributeNumeric
-            && attribute.kind != AttributeTrueFalse && ValueText(attribute).IsEmpty()) {
-            box.ShowOk(attribute.name + " is required.");
-            EditAttribute(static_cast<int>(i));
-            return false;
-        }
-    }
-    return true;
+    CMessageDlg box(title, this);
+    box.ShowOk(message);
+    m_grid.EnsureVisible(row, 1);
+    m_grid.SetFocusCell(row, 1);
+    m_grid.SetSelectedRange(row, 0, row, 1, TRUE);
+    m_grid.SetFocus();
 }
 
 void CAttributeEntryDlg::OnOK()
 {
-    m_feature = GetChosenFeature();
-    if (!CheckValues())
+    if (m_grid.IsEditing())
+        m_grid.EndEditing();
+    CloseMenuCell();
+    // The table name comes from the feature list file and names a file in
+    // the project folder.
+    if (GetChosenFeature() >= 0 && !CFeatureList::IsValidTableName(m_working->tableName)) {
+        CMessageDlg box(GetCaption(), this);
+        box.ShowOk("The attribute table name \"" + m_working->tableName
+            + "\" cannot name a file of the project folder; the attributes of " + m_working->description
+            + " cannot be stored.");
         return;
+    }
+    const int count = m_working->attributes ? static_cast<int>(m_working->attributes->size()) : 0;
+    for (int row = 0; row < count; ++row) {
+        AttributeDef& a = *AttributeAt(row);
+        const CString text = m_grid.GetItemText(row, 1);
+        const bool required = a.entryType == 1;
+        CString message;
+        switch (a.kind) {
+        case AttributeNumeric: {
+            if (!a.numericOptions || a.numericOptions->empty())
+                break;
+            NumericOption& o = a.numericOptions->front();
+            double value = o.value;
+            double read = 0.0;
+            // An unreadable or empty text keeps the value held before.
+            if (std::sscanf(text.c_str(), "%lf", &read) == 1)
+                value = read;
+            if (required && text.IsEmpty()) {
+                RefuseRow(row, a.name, LoadStr(21927, "Attribute requires a value"));
+                return;
+            }
+            if (value < o.minimum) {
+                message.Format(LoadFormatStr(21928, "Value less than minimum (%.*lf)."), o.decimals, o.minimum);
+                RefuseRow(row, a.name, message);
+                return;
+            }
+            if (value > o.maximum) {
+                message.Format(LoadFormatStr(21929, "Value greater than maximum (%.*lf)."), o.decimals, o.maximum);
+                RefuseRow(row, a.name, message);
+                return;
+            }
+            o.value = value;
+            break;
+        }
+        case AttributeText: {
+            if (!a.textOptions || a.textOptions->empty())
+                break;
+            TextOption& o = a.textOptions->front();
+            if (required && text.IsEmpty()) {
+                RefuseRow(row, a.name, LoadStr(21930, "Attribute requires a value"));
+                return;
+            }
+            if (text.GetLength() > o.maximumLength) {
+                message.Format(LoadFormatStr(21931, "Text length exceeded (%d)."), o.maximumLength);
+                RefuseRow(row, a.name, message);
+                return;
+            }
+            o.value = text;
+            break;
+        }
+        case AttributeMenu:
+            if (a.menuItems)
+                for (MenuItem& item : *a.menuItems)
+                    item.chosen = item.text == text ? 1 : 0;
+            if (required && text.IsEmpty()) {
+                RefuseRow(row, a.name, LoadStr(21932, "Attribute requires a value"));
+                return;
+            }
+            break;
+        default:
+            if (a.trueFalseOptions && !a.trueFalseOptions->empty()) {
+                TrueFalseOption& o = a.trueFalseOptions->front();
+                o.value = a.entryType == 2 ? o.defaultValue : GetCheck(row);
+            }
+            break;
+        }
+    }
     if (m_list != nullptr)
-        m_list->SetSelectedFeature(m_feature);
+        m_list->SetSelectedFeature(GetChosenFeature());
     CXGDialog::OnOK();
 }
 
@@ -347,39 +451,42 @@ void CAttributeEntryDlg::ArrangeControls()
 {
     CRect content;
     GetClientRect(&content);
+    // The dialog covers the main window.
+    if (CMainFrame* frame = GetAppMainFrame(); frame != nullptr && frame->GetSafeHwnd() != nullptr) {
+        CRect main;
+        frame->GetWindowRect(&main);
+        MoveWindow(&main, TRUE);
+        GetClientRect(&content);
+    }
     ArrangeFrame(content);
     m_rearrange = 0;
-    const int width = content.Width();
     const int top = content.top + 3;
     if (CWnd* label = GetDlgItem(IDC_FEATURE_LABEL))
         label->MoveWindow(content.left + 4, top + 4, 54, 16, TRUE);
     if (m_featureBox.GetSafeHwnd() != nullptr)
-        m_featureBox.MoveWindow(content.left + 60, top, width - 64, 200, TRUE);
-    const int valueTop = content.bottom - 26;
+        m_featureBox.MoveWindow(content.left + 60, top, content.Width() - 64, 200, TRUE);
     if (m_grid.GetSafeHwnd() != nullptr) {
-        m_grid.MoveWindow(content.left + 2, top + 28, width - 4, valueTop - 3 - (top + 28), TRUE);
+        m_grid.MoveWindow(content.left + 1, content.top + 27, content.Width() - 2,
+            content.bottom - (content.top + 27), TRUE);
         m_grid.ShowWindow(SW_SHOW);
         FitColumns();
     }
-    if (m_valueText.GetSafeHwnd() != nullptr)
-        m_valueText.MoveWindow(content.left + 2, valueTop, width - 4, 22, TRUE);
-    if (m_valueList.GetSafeHwnd() != nullptr)
-        m_valueList.MoveWindow(content.left + 2, valueTop, width - 4, 160, TRUE);
 }
 
 void CAttributeEntryDlg::FitColumns()
 {
-    CRect client;
-    m_grid.GetClientRect(&client);
-    const int names = client.Width() * 55 / 100;
-    m_grid.SetColumnWidth(0, names);
-    m_grid.SetColumnWidth(1, client.Width() - names - 1);
+    m_grid.AutoSizeColumns();
     m_grid.ResetScrollBars();
 }
 
 void CAttributeEntryDlg::OnPaint()
 {
-    if (IsArrangeRequested())
+    if (IsArrangeRequested()) {
         ArrangeControls();
+        if (m_firstPaint) {
+            m_firstPaint = 0;
+            m_featureBox.SetFocus();
+        }
+    }
     Default();
 }

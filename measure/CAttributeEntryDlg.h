@@ -1,33 +1,44 @@
-// The attribute entry dialog (the feature editor): the surveyor picks the
-// feature of the point being stored and fills in its attributes. The
-// attributes stand in a grid, one row each; the row chosen is edited in the
-// box below the grid (a text box for numbers and texts, a list for menus
-// and true/false values).
-//
-// The values are written into the feature list's option records (which the
-// feature copies share); OK stores the chosen feature in the list (-1 for
-// none), Cancel stores -2. The feature list writes the table record later
-// (CFeatureList::StorePointAttributes).
+// GIS attribute entry: the surveyor picks the feature a point belongs to and
+// types its attribute values into the grid below the feature list, one row
+// per attribute (name and type icon, then the value): numbers and texts are
+// edited in the cell, menus in a drop-down list over the cell, true/false
+// values in a check cell. OK checks every value against its definition and
+// writes the values back into the feature list's working copy of the
+// feature; the feature list keeps them, with the chosen feature (-1 for
+// "<None>"; -2 after Cancel), until the store/edit point dialog commits them.
 #pragma once
 
 #include "platform/grid/GridCtrl.h"
+#include "platform/win/ImageList.h"
 #include "ui/XGDialog.h"
 
-#include <set>
+#include <vector>
 
 class CFeatureList;
 struct AttributeDef;
+struct FeatureDef;
 
 class CAttributeEntryDlg : public CXGDialog {
 public:
     enum : UINT {
-        IDD = 26320,
+        IDD = 518,
         IDC_GRID = 1150,
-        IDC_FEATURE_LABEL = 2001,
-        IDC_FEATURE = 2002,
-        IDC_VALUE_TEXT = 2003,
-        IDC_VALUE_LIST = 2004,
+        IDC_FEATURE = 1571,
+        IDC_FEATURE_LABEL = 1572,
+        IDC_MENU_CELL = 1573,
     };
+    // The icons of bitmap 1437: not permitted, then numeric, text, menu and
+    // true/false attributes, then the two states of a check cell.
+    enum : int {
+        IconNotPermitted = 2,
+        IconNumeric = 5,
+        IconText = 6,
+        IconMenu = 7,
+        IconTrueFalse = 8,
+        IconUnchecked = 9,
+        IconChecked = 10,
+    };
+    enum : UINT { IDB_ATTRIBUTE_ICONS = 1437 };
 
     CAttributeEntryDlg(CFeatureList* list, const CString& caption, CWnd* parent = nullptr);
     ~CAttributeEntryDlg() override;
@@ -40,13 +51,16 @@ public:
 
     // The feature the combo box shows (-1 for none).
     int GetChosenFeature() const;
-    // Makes `row` (0-based attribute index) the one the box below edits.
-    void EditAttribute(int attribute);
-    int GetEditedAttribute() const { return m_attribute; }
     CGridCtrl& GetGrid() { return m_grid; }
     CComboBox& GetFeatureBox() { return m_featureBox; }
-    // The text an attribute's value shows in the grid.
-    static CString ValueText(const AttributeDef& attribute);
+    // The drop-down list of the menu cell being edited (hidden otherwise).
+    CComboBox& GetMenuCell() { return m_menuCell; }
+    // A check cell's state (0 for a row without one).
+    int GetCheck(int row) const;
+    // The rows' value texts, for the grid and for tests.
+    CString GetValueText(int row) { return m_grid.GetItemText(row, 1); }
+    // Fills the grid from the feature the Feature list selects.
+    void FillGrid();
 
 protected:
     void OnOK() override;
@@ -54,30 +68,32 @@ protected:
 
     afx_msg void OnFeatureChanged();
     afx_msg void OnGridClick(NMHDR* header, LRESULT* result);
-    afx_msg void OnValueTextChanged();
-    afx_msg void OnValueListChanged();
+    afx_msg void OnGridDoubleClick(NMHDR* header, LRESULT* result);
+    afx_msg void OnMenuCellChanged();
+    afx_msg void OnMenuCellKillFocus();
     afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
 
 private:
-    void FillAttributes();
-    // Sets the feature's values to their defaults, unless they describe
-    // this point already.
-    void PrepareValues(int feature);
-    AttributeDef* CurrentAttribute();
-    // A clear message for a value OK cannot take; true when all are sound.
-    bool CheckValues();
+    // The attribute of a grid row in the working feature.
+    AttributeDef* AttributeAt(int row);
+    // Shows the drop-down list of a menu row over its value cell.
+    void OpenMenuCell(int row);
+    void CloseMenuCell();
+    // The first failing attribute: its message, its cell shown and chosen.
+    void RefuseRow(int row, const CString& title, const CString& message);
     void ArrangeControls();
-    // The names take a little more than half of the grid, the values the rest.
     void FitColumns();
 
     CFeatureList* m_list;
     CGridCtrl m_grid;
     CComboBox m_featureBox;
-    CEdit m_valueText;
-    CComboBox m_valueList;
-    int m_feature = -1;
-    int m_attribute = -1;
-    int m_settingValue = 0;
-    std::set<int> m_prepared;
+    CComboBox m_menuCell;
+    CImageList m_icons;
+    // A copy of the feature the Feature list selects (sharing its arrays).
+    std::unique_ptr<FeatureDef> m_working;
+    std::vector<int> m_checks;
+    int m_showDefaults = 0;
+    int m_firstPaint = 1;
+    int m_menuRow = -1;
 };

@@ -1,54 +1,205 @@
-// The store/edit point dialog: a point record is shown for the surveyor to
-// check and complete (point ID, description and coordinates on the
-// displayed axes) and is stored in the point database on OK.
-//
-// This is the share that the point list, the point-ID box and the other
-// early callers reach today (entering a new point, editing a stored one);
-// observations, GNSS reviews, notes, attributes and figure nodes complete
-// it with the measurement subsystem.
+// The store/edit point dialog: the one page through which a measured,
+// computed, GNSS or typed point is stored and a stored point is edited. It
+// shows the point ID, the description (with type-ahead completion from the
+// automap library), the coordinates, the note and the observation height
+// (prism or antenna height, which recomputes the point), offers the line
+// toggles, the advanced attributes, the GIS attributes and the review of the
+// observation, validates the point ID and stores the point in the point
+// database, its figure node with it.
 #pragma once
 
 #include "foundation/cogo_point.h"
+#include "ui/PointIdEdit.h"
+#include "ui/ToolButton.h"
 #include "ui/XGDialog.h"
 
 class CCgPoint;
+class CGnssMeasurement;
 struct cogo_obs_rec;
 
 class CDlgEditPnts : public CXGDialog {
+    DECLARE_DYNCREATE(CDlgEditPnts)
 public:
-    enum : UINT { IDD = 2110, IdPointId = 1001, IdCode = 1002, IdAxis1 = 1003, IdAxis2 = 1004, IdAxis3 = 1005 };
-    enum : UINT { IdLabelPointId = 1011, IdLabelCode = 1012, IdLabelAxis1 = 1013, IdLabelAxis2 = 1014,
-        IdLabelAxis3 = 1015 };
+    // Templates: landscape (main window wider than tall) and portrait.
+    enum : UINT { IDD_LANDSCAPE = 2634, IDD_PORTRAIT = 109 };
+    enum : UINT {
+        IdPointId = 1282,
+        IdCode = 1286,
+        IdList = 1158,
+        IdAxis1 = 2923,
+        IdAxis2 = 2924,
+        IdAxis3 = 2925,
+        IdNote = 2899,
+        IdObsHeight = 2926,
+        IdLineToggle = 2878,
+        IdSplineToggle = 2894,
+        IdArcToggle = 2895,
+        IdReview = 2896,
+        IdAttributes = 2897,
+        IdAdvanced = 2898,
+        IdCompletionList = 1348,
+        IdLabelPointId = 1283,
+        IdLabelCode = 1287,
+        IdLabelAxis1 = 873,
+        IdLabelAxis2 = 876,
+        IdLabelAxis3 = 877,
+        IdLabelObsHeight = 1101,
+        IdStoreTraverse = 2624,
+    };
     // Flag word bits.
-    enum : int { FlagMeasured = 1, FlagCalculated = 2, FlagUserEntered = 4, FlagKeepId = 16,
-        FlagOfferExisting = 4096 };
+    enum : int {
+        FlagMeasured = 1,
+        FlagCalculated = 2,
+        FlagUserEntered = 4,
+        FlagKeepId = 16,
+        FlagCompact = 32,
+        FlagCoordinatesReadOnly = 64,
+        FlagViewOnly = 128,
+        FlagObsHeightDisabled = 256,
+        FlagNoAutomapOffer = 512,
+        FlagSideShotOnly = 1024,
+        FlagPointButtons = 2048,
+        FlagOfferExisting = 4096,
+        FlagValidateOnly = 8192,
+    };
+    // The timer that hides the completion list after the description box
+    // lost the focus, and its delay.
+    enum : UINT_PTR { kHideListTimer = 1 };
+    enum : UINT { kHideListDelay = 250 };
 
     explicit CDlgEditPnts(CWnd* parent = nullptr);
     ~CDlgEditPnts() override;
 
-    // Runs the dialog modally for the record. A record without a link to a
-    // project point is stored as a new point (with the setup manager's
-    // current point ID unless FlagKeepId is set); a record with a link edits
-    // that point. An empty caption gives "Store Point" or "Edit Point".
-    // IDOK (the record then holds the stored point) or IDCANCEL.
-    virtual int StorePoint(cogo_point_rec* record, int flags, const cogo_obs_rec* observation, const void* gnss,
-        const CString& caption);
-    // Manual entry: a new point typed in by the user (flag 4), stored with
-    // the current point ID. The dialog's answer.
-    static int EnterPoints();
-    // The point the dialog stored, or none.
-    CCgPoint* GetStoredPoint() const { return m_storedPoint; }
+    // Runs the page modally for the record (see the flag word). A record
+    // linking a stored point edits it; any other is stored as a new point.
+    // An empty caption gives "Store Point" or "Edit Point". IDOK (the
+    // record then holds the final point, status 1) or IDCANCEL (the record
+    // is unchanged). The page writes a changed prism height into the
+    // observation's target height.
+    virtual int StorePoint(
+        cogo_point_rec* record, int flags, cogo_obs_rec* observation, CGnssMeasurement* gnss, CString caption);
+    // Manual entry of points one after the other, each with an SP record;
+    // the number stored.
+    int EnterPoints();
+    // The point stored or taken by the last StorePoint (the edited point
+    // before storing).
+    CCgPoint* GetStoredPoint() const { return m_point; }
+    // 1 unless the user left with "Store TR".
+    int IsStoreAsSideShot() const { return m_sideShot; }
+
+    // 0 for a text that cannot stand in a comma-separated raw record (a
+    // comma, a double quote or a control character), else 1.
+    static int IsRawRecordSafe(const char* text);
+    // The description as the page opens it: "No Desc" and "<No Desc>" are
+    // empty; "NOTE:DESC" (the note cut at a '~') splits into both.
+    static void CleanDescription(cogo_point_rec* record);
+
+    // The page's state, for the callers and tests.
+    const cogo_point_rec& GetWorkingRecord() const { return m_work; }
+    int IsNewPoint() const { return m_newPoint; }
+    int GetSurveyRole() const { return m_role; }
+    int GetDtmAttribute() const { return m_dtm; }
+    int GetPointType() const { return m_pointType; }
+    int GetGeometry() const { return m_geometry; }
+    int GetZoneNumber() const { return m_zone; }
+    int IsCompletionListShown() const;
+    // The "Observation Review" text of the page's observation or GNSS
+    // measurement.
+    CString BuildReviewText();
 
     BOOL OnInitDialog() override;
+    BOOL DestroyWindow() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    void DoDataExchange(CDataExchange* dx) override;
+    // 1 to go on, 0 to stop (the message was shown).
+    int CheckPointId();
 
 protected:
     void OnOK() override;
+    void OnCancel() override;
 
-    cogo_point_rec* m_record = nullptr;
+    afx_msg void OnDescriptionList();
+    afx_msg void OnNote();
+    afx_msg void OnFeatureAttributes();
+    afx_msg void OnAdvanced();
+    afx_msg void OnReviewObservation();
+    afx_msg void OnLineToggle();
+    afx_msg void OnSplineToggle();
+    afx_msg void OnArcToggle();
+    afx_msg void OnStoreTraverse();
+    afx_msg void OnFirstCoordinateKillFocus();
+    afx_msg void OnSecondCoordinateKillFocus();
+    afx_msg void OnThirdCoordinateKillFocus();
+    afx_msg void OnPointIdKillFocus();
+    afx_msg void OnObsHeightChange();
+    afx_msg void OnObsHeightKillFocus();
+    afx_msg void OnDescriptionChange();
+    afx_msg void OnDescriptionKillFocus();
+    afx_msg void OnCompletionSelect();
+    afx_msg void OnCompletionSetFocus();
+    afx_msg void OnCompletionKillFocus();
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnPaint();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    void FillDescriptionList();
+    void UpdateLayout();
+    void RefreshFields(int withHeights);
+    void UpdateLineToggles();
+    void ShowDescriptionList(int show);
+    void ToggleLineMode(int mode);
+    // Parses a coordinate box into its displayed axis; 0 when unreadable.
+    int TakeCoordinate(int axis);
+    // Applies the observation height text (on change and on leaving).
+    void ApplyObsHeight(int leaving);
+    // The texts still in the boxes that their leaving would have taken
+    // (Enter pressed in a box).
+    void TakePendingTexts();
+    void SetRecordDescription(const CString& text);
+    // The description box's text into the record, unless it only lacks
+    // the record's control characters.
+    void TakeDescriptionBox();
+    CString DescriptionText() const;
+
+    cogo_point_rec m_work {};
     int m_flags = 0;
-    CCgPoint* m_storedPoint = nullptr;
-    CEdit m_pointId;
-    CEdit m_code;
-    CEdit m_axes[3];
-    CStatic m_labels[5];
+    cogo_obs_rec* m_observation = nullptr;
+    CGnssMeasurement* m_gnss = nullptr;
+    int m_newPoint = 1;
+    CCgPoint* m_point = nullptr;
+    int m_dtm = 1;
+    int m_role = 0;
+    int m_pointType = 0;
+    int m_geometry = 1;
+    int m_zone = 0;
+    int m_sideShot = 1;
+    int m_initialised = 0;
+    // The completion list.
+    int m_completionArmed = 1;
+    int m_hidePending = 0;
+    UINT_PTR m_timerId = 0;
+    int m_obsHeightShown = 0;
+    int m_firstPaint = 1;
+    // The height last applied, so that applying the same text again
+    // changes nothing.
+    double m_appliedHeight = 0.0;
+    CString m_heightText;
+    // The description box's text as the page last set it.
+    CString m_shownDescription;
+
+    CPointIdEdit m_pointIdBox;
+    CPointIdEdit m_descriptionBox;
+    CPointIdEdit m_axisBoxes[3];
+    CPointIdEdit m_heightBox;
+    CStatic m_labels[6];
+    CListBox m_completion;
+    CToolButton m_listButton;
+    CToolButton m_noteButton;
+    CToolButton m_lineToggle;
+    CToolButton m_splineToggle;
+    CToolButton m_arcToggle;
+    CToolButton m_reviewButton;
+    CToolButton m_attributesButton;
+    CToolButton m_advancedButton;
 };

@@ -1,19 +1,22 @@
-// The setup manager: the current total-station setup, the traverse
-// definition and the point ID the next stored point gets. This is the share
-// that the raw file and its processing reach today; setting up, storing
-// observations and the setup screens complete it with the measurement
-// subsystem.
+// The setup manager: the one object through which the program knows where
+// the total station stands and how it is oriented, the ID the next measured
+// point gets, and through which every total-station observation becomes a
+// stored point (automatically in "Sideshot (Auto Store)", through the
+// store/edit point dialog otherwise). The measurement modes' step machines
+// and their dialogs are reached through it as well.
 #pragma once
 
 #include "platform/base/CString.h"
 
 #include <memory>
+#include <mutex>
 
 class CCgPoint;
 class CT2Setup;
 class CTraverseDefDlg;
 struct OrientationRecord;
 struct cogo_obs_rec;
+struct cogo_point_rec;
 
 class CSetupManager {
 public:
@@ -22,36 +25,62 @@ public:
     CSetupManager(const CSetupManager&) = delete;
     CSetupManager& operator=(const CSetupManager&) = delete;
 
-    // The current station setup; never none.
+    // The program-wide setup manager (the last constructed or reset one);
+    // the point chooser callbacks, which are plain functions, find it here.
+    static CSetupManager* GetProgramSetupManager();
+
+    // The station setup in force; never none.
     CT2Setup* GetCurrentSetup() { return m_currentSetup.get(); }
+    // The multi-set routine's reference setup; never none.
+    CT2Setup* GetSecondSetup() { return m_secondSetup.get(); }
     // The traverse definition, made on first use.
     CTraverseDefDlg* GetTraverseDefinitionDlg();
     // Runs the traverse definition (comes with the traverse work; until
     // then nothing shows).
     void RunTraverseDefinition() { }
 
-    // Makes the current point ID the first ID at or after `id` that names
-    // no stored point (the point database's next free ID). At most 32
-    // characters are kept; an empty ID, or one the point-ID rule refuses,
-    // keeps the current one (the lowest of the ID range when there is
-    // none). With `notify` the coding bar shows the new ID.
+    // ---- point IDs ----
+    // Makes the current point ID the first unused ID at or after `id` (at
+    // most 32 characters; an ID the point-ID rule refuses, or an empty one,
+    // falls back to the current ID, else to the start of the ID range). With
+    // `quiet` 0 the coding bar shows the new ID at once; with 1 it only takes
+    // the text. Safe from the GNSS thread: the ID is read and advanced under
+    // one lock, and the coding bar is reached by a post from other threads.
+    void SetNextPointId(const char* id, int quiet);
+    // As SetNextPointId; `notify` 0 leaves the coding bar alone (the bar
+    // itself calls it so), 1 shows the ID.
     void SetNextPointIdText(const CString& id, int notify = 1);
-    void GetCurrentPointIdText(CString& id) const { id = m_currentPointId; }
+    void GetCurrentPointIdText(CString& id) const;
     // Copies the current point ID into a buffer of at least 33 characters.
     void GetCurrentPointId(char* buffer) const;
+    // Forgets the current point ID and computes it again from the start ID.
+    void ResetPointId();
 
-    // Draws a station setup on the map (none: the current setup): the line
-    // from the occupied point to the backsight point, or a ray along the
-    // backsight azimuth when there is no backsight point. The earlier
-    // drawing of a setup goes first.
+    // ---- setup ----
+    // 1 when total-station observations may be used (a GNSS instrument type,
+    // or a complete setup); otherwise a message, and with `informOnly` 0 an
+    // offer to set up now (the orientation starts; the answer is then the
+    // completeness tested again).
+    int CheckSetup(int informOnly);
+    // Draws a station setup on the map (none: the current setup): the
+    // occupied and backsight points' pictures, the dotted line between them,
+    // or a dotted ray along the backsight azimuth when there is no backsight
+    // point. The earlier drawing of a setup goes first.
     void DrawSetup(CT2Setup* setup = nullptr);
-    // The construction-line group of that drawing in the map's work area.
+    // The construction group of that drawing in the map's work area.
     enum { kSetupLineGroup = 97 };
+    // Map pictures of the occupied and the backsight point.
+    enum { kOccupiedPointBitmap = 2866, kBacksightPointBitmap = 2867 };
+    // The length of the ray drawn along the backsight azimuth, in the
+    // project's distance unit: to the edge of the extents (north and east
+    // minimum and maximum; `validExtents` 0 when there are none) that the ray
+    // leaves through, never less than 20 metres.
+    static double SetupRayLength(double north, double east, double azimuth, int validExtents, double minNorth,
+        double maxNorth, double minEast, double maxEast);
 
-    // Back to no setup (start-up, a new project).
+    // Back to no setup and an empty project settings record (start-up, each
+    // run of the project manager).
     void Reset();
-    // The next point ID starts again (a new project).
-    void ResetPointId() { m_currentPointId.Empty(); }
 
     // The next station setup is started by the new-project assistant.
     void SetAssistantSetup() { m_assistantSetup = 1; }
@@ -64,7 +93,7 @@ public:
     virtual void Orientation(int step, OrientationRecord* record, const cogo_obs_rec* observation,
         CCgPoint* occupied, CCgPoint* backsight);
 
-    // 2 Sideshot, 1 Sideshot (Auto) (DefaultMeasureMode).
+    // 2 Sideshot, 1 Sideshot (Auto Store) (DefaultMeasureMode).
     int GetDefaultMeasureMode() const { return m_defaultMeasureMode; }
     void SetDefaultMeasureMode(int mode) { m_defaultMeasureMode = mode; }
     int GetQuickMeasureMode() const { return m_quickMeasureMode; }
@@ -78,15 +107,21 @@ public:
     virtual int CheckBacksight() { return 0; }
     virtual int PickCheckPoint() { return 0; }
 
-    // ---- what the instrument tool bar hands on ----
-    // Kinds of StoreObservation: 120 side shot, 2008 distance offset, 2009
-    // vertical plane, 2015 manual distance. Storing goes through the store
-    // point dialog; 1 when a point was stored (then copied into `stored`
-    // when one is given). The store point dialog completes these; until
-    // then nothing is stored and they answer 0.
-    virtual int StoreObservation(cogo_obs_rec* observation, int kind, const char* note, CCgPoint* stored, int flag);
-    // Stores a side shot without a dialog; 0 when nothing was stored.
+    // ---- storing observations ----
+    // "Sideshot (Auto Store)": the observed point is stored at once under
+    // the current point ID (inside the user ID range when IDs are numeric),
+    // joins the current line, and its SS record is written. 1 when stored.
     virtual int StoreSideshotAuto(cogo_obs_rec* observation);
+    // Every other storing mode: the store/edit point dialog takes the point
+    // (ID `id`, empty for the current point ID) and stores it; then the raw
+    // records of the kind are written, as a side shot or, after "Store TR",
+    // as a traverse shot. Kinds: 120 plain, 2005 multi-set, 2006 and 2007
+    // angle offsets, 2008 distance offset, 2009 vertical plane, 2015 manual
+    // distance. The stored record and point are copied out when asked for.
+    // 1 when stored, 0 when not (cancelled, no setup).
+    virtual int StoreObservation(
+        cogo_obs_rec* observation, int kind, const CString& id, cogo_point_rec* stored, CCgPoint** storedPoint);
+
     // The modes' first steps: non-zero when the mode may start.
     virtual int StartHorizontalAngleOffset() { return 0; }
     virtual int StartVerticalAngleOffset() { return 0; }
@@ -126,8 +161,25 @@ public:
     virtual bool ProjectOnVerticalPlane(cogo_obs_rec*) { return false; }
 
 private:
+    // The raw records after a stored point (SS, or TR and the traverse
+    // block); a failure is reported once, naming the point.
+    void WriteShotRecords(const cogo_point_rec* stored, const cogo_obs_rec* observation, int sideShot);
+    // The observed point over the current setup; 0 (after the setup
+    // check's message) without a complete setup.
+    int ComputeShotPoint(const cogo_obs_rec* observation, cogo_point_rec* point);
+    // With the instrument tool bar's tracking on, the map centres on it.
+    void CentreOnIfTracking(const cogo_point_rec* point);
+    // The coding bar gets the ID: `barMode` 0 nothing, 1 shown, 2 text only.
+    void GiveIdToCodingBar(const CString& id, int barMode);
+    void AdvancePointId(const char* id, int barMode);
+    // The project's range check of an ID (numeric IDs only); 1 inside.
+    int IsInsideIdRange(const char* id) const;
+
     std::unique_ptr<CT2Setup> m_currentSetup;
+    std::unique_ptr<CT2Setup> m_secondSetup;
     std::unique_ptr<CTraverseDefDlg> m_traverseDefinition;
+    // Guards the current point ID, which the GNSS thread reads and advances.
+    mutable std::mutex m_pointIdLock;
     CString m_currentPointId;
     int m_defaultMeasureMode = 2;
     int m_quickMeasureMode = 0;

@@ -202,13 +202,23 @@ CRawFile::WriteScope::~WriteScope()
     if (show)
         m_file->m_writeMessagePending = false;
     CString path = show ? m_file->m_path : CString();
+    CString note = show ? m_file->m_pendingFailureNote : CString();
     m_file->m_mutex.unlock();
     // Shown without the lock, so that the other thread's writers are not
     // held up behind the box.
     if (show) {
+        CString text = "The raw file " + path + " could not be written. Records are not being saved.";
+        if (!note.IsEmpty())
+            text += "\r\n" + note;
         CMessageDlg box("Raw File Error");
-        box.ShowContinue("The raw file " + path + " could not be written. Records are not being saved.");
+        box.ShowContinue(text);
     }
+}
+
+void CRawFile::SetWriteFailureNote(const CString& note)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_writeFailureNote = note;
 }
 
 void CRawFile::NoteWriteFailure()
@@ -218,6 +228,7 @@ void CRawFile::NoteWriteFailure()
     if (!m_writeFailed) {
         m_writeFailed = true;
         m_writeMessagePending = true;
+        m_pendingFailureNote = m_writeFailureNote;
     }
 }
 

@@ -185,6 +185,9 @@ public:
 
     // The note record "--" and the text; 1 when written.
     int WriteNoteText(const char* text);
+    // A sentence added to the next write-failure message (what the failed
+    // records belonged to, e.g. the point just stored); empty for none.
+    void SetWriteFailureNote(const CString& note);
     int WriteNote(const CString& text);
 
     // Closes the file, copies it to the first free backup name
@@ -397,6 +400,8 @@ private:
     int m_scopeDepth = 0;
     bool m_writeFailed = false;
     bool m_writeMessagePending = false;
+    CString m_writeFailureNote;
+    CString m_pendingFailureNote;
 
     // Switches (Reset).
     bool m_recompute = false;

@@ -1,6 +1,7 @@
 #include "roads/CCoordGeom.h"
 
 #include "foundation/cogo_point.h"
+#include "foundation/UnitsSettings.h"
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
@@ -248,5 +249,41 @@ void CCoordGeom::DrawElements()
         end.north = element.endNorth;
         end.elevation = element.endElevation;
         model->InsertArcThroughRecords(&start, &middle, &end);
+    }
+}
+
+void CCoordGeom::AddFromFigure(const FigureRecord* figure)
+{
+    if (figure == nullptr)
+        return;
+    for (const FigureNode* node = figure->first_node; node != nullptr && node->next != nullptr;) {
+        const FigureNode* next = node->next;
+        const cogo_point_rec& a = node->point;
+        if ((next->node_type == FigureNodeArcCentre || next->node_type == FigureNodeArcCentreMajor)
+            && next->next != nullptr) {
+            const cogo_point_rec& c = next->point;
+            const cogo_point_rec& b = next->next->point;
+            AddCurve(a.north, a.east, c.north, c.east, b.north, b.east, next->node_type == FigureNodeArcCentreMajor);
+            node = next->next;
+            continue;
+        }
+        if (next->node_type == FigureNodeOnArc && next->next != nullptr) {
+            const cogo_point_rec& m = next->point;
+            const cogo_point_rec& b = next->next->point;
+            double cx = 0.0, cy = 0.0;
+            if (CUnitsSettings::CircleThrough3Points(a.east, a.north, m.east, m.north, b.east, b.north, &cx, &cy) != 0) {
+                // More than half a circle when the through point and the
+                // centre lie on the same side of the chord.
+                const double side = (b.east - a.east) * (m.north - a.north) - (b.north - a.north) * (m.east - a.east);
+                const double centreSide = (b.east - a.east) * (cy - a.north) - (b.north - a.north) * (cx - a.east);
+                AddCurve(a.north, a.east, cy, cx, b.north, b.east, side * centreSide > 0.0);
+            } else {
+                AddLine(a.north, a.east, b.north, b.east);
+            }
+            node = next->next;
+            continue;
+        }
+        AddLine(a.north, a.east, next->point.north, next->point.east);
+        node = next;
     }
 }

@@ -12,6 +12,8 @@
 
 #include <vector>
 
+struct FigureRecord;
+
 class CCoordGeom : public CLandXmlElement {
 public:
     // One line or curve; a curve goes about its centre from start to end
@@ -42,6 +44,10 @@ public:
     void AddLine(double startNorth, double startEast, double endNorth, double endEast);
     void AddCurve(double startNorth, double startEast, double centerNorth, double centerEast, double endNorth,
         double endEast, bool major = false);
+    // Appends the figure's segments: straight ones (and spline runs, taken
+    // straight here) as lines, arcs by centre and arcs through a point as
+    // curves.
+    void AddFromFigure(const FigureRecord* figure);
     // The lines and curves of the sequence whose points have a position
     // (their own or the referenced point's), in order.
     std::vector<Element> GetElements() const;

@@ -337,6 +337,11 @@ public:
     // the current figure and, in tool-bar mode 6, closes the line tool bar.
     void SetLineMode(int mode);
     int GetLineMode() const { return m_lineMode; }
+    // "Continue using this note": new points start with the remembered note.
+    int GetContinueNote() const { return m_continueNote; }
+    void SetContinueNote(int on) { m_continueNote = on != 0 ? 1 : 0; }
+    const CString& GetRememberedNote() const { return m_rememberedNote; }
+    void SetRememberedNote(const CString& note) { m_rememberedNote = note; }
 
     // ---- memory ----
     // 1 when at least `limitKb` KB of physical memory are free or testing is
@@ -577,7 +582,9 @@ public:
     // "CogoCalcs.txt" in the project folder, viewed modally (its tail when
     // it is long) and appended to.
     void ShowCogoHistory(const CString& title);
-    void AppendCogoHistory(const CString& text);
+    // False when the history file could not be written (no project: true,
+    // nothing to write to).
+    bool AppendCogoHistory(const CString& text);
     // A warning beep.
     void Beep();
 
@@ -733,6 +740,8 @@ private:
     std::atomic<int> m_traceLog { 0 };
     std::unique_ptr<CTopoToolbar1> m_topoToolbar1;
     int m_lineMode = 0;
+    int m_continueNote = 0;
+    CString m_rememberedNote;
     CString m_defaultAutomap;
     int m_promptNewDesc = 1;
     int m_showCodesInUseOnly = 0;

@@ -92,6 +92,8 @@ CKestrelwickDoc::~CKestrelwickDoc()
             app->SetPointDatabase(nullptr);
         if (app->GetFigureDatabase() == &m_figureDatabase)
             app->SetFigureDatabase(nullptr);
+        if (app->GetFeatureCodeDoc() == &m_fcfDoc)
+            app->SetFeatureCodeDoc(nullptr);
         if (m_pFeatureList != nullptr && app->GetFeatureList() == m_pFeatureList) {
             app->SetFeatureList(nullptr);
             app->SetFeatureListLoaded(0);
@@ -541,6 +543,9 @@ BOOL CKestrelwickDoc::LoadProject()
     if (app != nullptr) {
         app->SetDefaultAutomap(m_strAutomapFile);
         app->SaveSettings();
+        // The project's codes and automap library, for the dialogs that
+        // pick or add a code.
+        app->SetFeatureCodeDoc(&m_fcfDoc);
     }
     m_fcfDoc.OnOpenDocument(FindProjectFile("_automap.csv"));
     LoadFeatureList();

@@ -263,7 +263,11 @@ int CKeyMap::RunFunction(int functionId, int key, int mode)
         case 18: app->RunCalculator(CString()); break;
         case 19: app->GetTopoToolbar1()->OnDescription(); break;
         case 20: app->GetTopoToolbar1()->OnCurrentLine(); break;
-        case 22: CDlgEditPnts::EnterPoints(); break;
+        case 22: {
+            CDlgEditPnts dialog(nullptr);
+            dialog.EnterPoints();
+            break;
+        }
         case 23:
             if (CPointDatabase* points = app->GetPointDatabase())
                 points->UndoLastPoint();

@@ -253,14 +253,14 @@ void CT2DialogBar::HandOver(cogo_obs_rec* obs)
     CSetupManager* setup = app->GetSetupManager();
     switch (m_measureMode) {
     case 1: setup->StoreSideshotAuto(obs); break;
-    case 2: case 9: case 16: setup->StoreObservation(obs, 120, "", nullptr, 0); break;
+    case 2: case 9: case 16: setup->StoreObservation(obs, 120, CString(), nullptr, nullptr); break;
     case 3: setup->MultiSet(2, obs); break;
     case 4: app->GetMainFrame()->GetResectionToolbar()->AddMeasurement(*obs); break;
     case 5: setup->ContinueHorizontalAngleOffset(obs); break;
     case 6: setup->ContinueVerticalAngleOffset(obs); break;
-    case 7: setup->StoreObservation(obs, 2008, "", nullptr, 0); break;
-    case 8: setup->StoreObservation(obs, 2015, "", nullptr, 0); break;
-    case 10: setup->StoreObservation(obs, 2009, "", nullptr, 0); break;
+    case 7: setup->StoreObservation(obs, 2008, CString(), nullptr, nullptr); break;
+    case 8: setup->StoreObservation(obs, 2015, CString(), nullptr, nullptr); break;
+    case 10: setup->StoreObservation(obs, 2009, CString(), nullptr, nullptr); break;
     case 11: setup->ContinueTwoLineIntersection(obs); break;
     case 12: setup->ContinueLineAngleOffset(obs); break;
     case 13: setup->ContinueLineDistanceOffset(obs); break;
@@ -274,10 +274,10 @@ void CT2DialogBar::HandOver(cogo_obs_rec* obs)
     case 22: setup->ReviewBacksightCheck(obs); break;
     case 23: setup->CheckShot(obs); break;
     case 24: {
-        CCgPoint stored;
-        if (setup->StoreObservation(obs, 120, "", &stored, 0) == 1) {
+        CCgPoint* stored = nullptr;
+        if (setup->StoreObservation(obs, 120, CString(), nullptr, &stored) == 1) {
             setup->MoveInstrument(0, nullptr);
-            setup->MoveInstrument(2, &stored);
+            setup->MoveInstrument(2, stored);
         } else {
             setup->MoveInstrument(0, nullptr);
         }

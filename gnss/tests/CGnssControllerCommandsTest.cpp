@@ -350,8 +350,9 @@ TEST_F(AutoRecording, ByTimeAPointEveryFiveSeconds)
 TEST_F(AutoRecording, ARefusedPointLeavesNoTraceAndMeasureStopsRecording)
 {
     Start(1, 5.0);
-    // No point ID to store under: the database refuses.
-    app->GetSetupManager()->ResetPointId();
+    // No point ID to store under (a setup manager that has not computed
+    // one yet): the database refuses.
+    app->SetSetupManager(std::make_unique<CSetupManager>());
     ASSERT_TRUE(Walk(0.0));
     EXPECT_EQ(Count("GS"), 0);
     EXPECT_EQ(Count("EP"), 0);

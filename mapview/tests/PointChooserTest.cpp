@@ -327,7 +327,8 @@ TEST_F(PointChooserTest, StoringADxfOrLandXmlPointOffersItsId)
         char id[40] = "";
         ::GetDlgItemText(dialog->GetSafeHwnd(), CDlgEditPnts::IdPointId, id, sizeof id);
         offered = id;
-        ::SetDlgItemText(dialog->GetSafeHwnd(), CDlgEditPnts::IdPointId, "D1");
+        // Numeric: the project's IDs hold no letters.
+        ::SetDlgItemText(dialog->GetSafeHwnd(), CDlgEditPnts::IdPointId, "501");
         dialog->SendMessage(WM_COMMAND, IDOK, 0);
     });
     Frame()->ShowPointToolbar(1, dxfPoint.get());
@@ -335,8 +336,8 @@ TEST_F(PointChooserTest, StoringADxfOrLandXmlPointOffersItsId)
     PointBar()->OnStore();
     EXPECT_EQ(offered, "1");
     // The bar now holds the stored project point.
-    ASSERT_NE(Project("D1"), nullptr);
-    EXPECT_EQ(PointBar()->GetCurrentPoint(), Project("D1"));
+    ASSERT_NE(Project("501"), nullptr);
+    EXPECT_EQ(PointBar()->GetCurrentPoint(), Project("501"));
     EXPECT_EQ(PointBar()->IsCommandEnabled(CPointToolbar::IDC_STORE), 0);
     EXPECT_EQ(PointBar()->IsCommandEnabled(CPointToolbar::IDC_NEXT), 1);
 }

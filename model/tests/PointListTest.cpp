@@ -317,7 +317,9 @@ TEST_F(PointList, DeletingSelectedRowsRemovesThePointsAndLogsThem)
 TEST_F(PointList, PointAtRowAndEditingIt)
 {
     ASSERT_EQ(Store("1", 100, 200, 5), 1);
-    ASSERT_EQ(Store("2", 110, 210, 6), 1);
+    // A user-entered point: its coordinates may be typed over (a measured
+    // one shows them read-only).
+    ASSERT_EQ(Store("2", 110, 210, 6, 6), 1);
     MakeGrid();
     EXPECT_EQ(points->GetPointAtRow(&grid), nullptr);
     points->EditPointAtRow(&grid); // nothing selected: no dialog
@@ -750,7 +752,8 @@ TEST_F(PointList, DeletingASetupPointClearsAndRedrawsTheSetup)
     setup->SetBacksightPoint("2");
     manager->DrawSetup();
     const SceneKey lines = workareaSegment(map.view, "constructionlines/97");
-    ASSERT_EQ(countContents(lines, "geometry"), 1);
+    // The two points' pictures and the line between them.
+    ASSERT_EQ(countContents(lines, "geometry"), 3);
 
     db.DeletePoint(db.FindPoint("2"));
     EXPECT_EQ(setup->GetBacksightPoint(), nullptr);

@@ -59,8 +59,27 @@ protected:
         return std::string(text);
     }
 
-    // Inside the dialog: the value box of the attribute on grid row `row`.
-    static void SelectAttribute(CAttributeEntryDlg& dlg, int row) { ClickCell(dlg.GetGrid(), row, 1); }
+    // Inside the dialog: types `text` into the value cell of grid row `row`
+    // (a click starts the cell's edit).
+    // (input is handled when the loop runs: the typing is the next step).
+    using Steps = std::vector<std::function<void()>>;
+    static Steps TypeInto(int row, std::string text)
+    {
+        return { [row] { ClickCell(ActiveDialog<CAttributeEntryDlg>()->GetGrid(), row, 1); },
+            [row, text] {
+                CGridCtrl& grid = ActiveDialog<CAttributeEntryDlg>()->GetGrid();
+                ASSERT_TRUE(grid.IsEditing()) << row;
+                grid.GetEditWnd()->SetWindowText(text.c_str());
+                grid.EndEditing();
+            } };
+    }
+    static Steps Then(Steps a, const Steps& b)
+    {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    }
+    static void ClickOk() { ActiveDialog<CAttributeEntryDlg>()->GetButton1()->SendMessage(BM_CLICK); }
+    static void ClickCancel() { ActiveDialog<CAttributeEntryDlg>()->GetButton2()->SendMessage(BM_CLICK); }
 
     RecordedBoxes shownBoxes;
     CFeatureList list;
@@ -71,24 +90,22 @@ TEST_F(FeatureEditor, NewPointOffersItsFeatureWithDefaultsAndStoresTheEnteredVal
     ASSERT_EQ(list.Parse(Fixture("trees.fea").c_str()), 1);
     std::string feature, caption;
     std::vector<std::string> values;
-    RunSteps({
+    int checked = -1;
+    RunSteps(Then(Then({ [&] {
+                                 auto* dlg = ActiveDialog<CAttributeEntryDlg>();
+                                 ASSERT_NE(dlg, nullptr);
+                                 caption = std::string(dlg->GetCaption());
+                                 feature = Text(dlg->GetFeatureBox());
+                                 for (int row = 0; row < dlg->GetGrid().GetRowCount(); ++row)
+                                     values.push_back(std::string(dlg->GetGrid().GetItemText(row, 1)));
+                                 checked = dlg->GetCheck(3);
+                             } },
+                       TypeInto(0, "Beech")), // Species
+        {
+        [&] { ClickCell(ActiveDialog<CAttributeEntryDlg>()->GetGrid(), 2, 1); }, // Condition's list
         [&] {
             auto* dlg = ActiveDialog<CAttributeEntryDlg>();
-            ASSERT_NE(dlg, nullptr);
-            caption = std::string(dlg->GetCaption());
-            feature = Text(dlg->GetFeatureBox());
-            for (int row = 1; row < dlg->GetGrid().GetRowCount(); ++row)
-                values.push_back(std::string(dlg->GetGrid().GetItemText(row, 1)));
-            // Species is the attribute edited first.
-            CWnd* box = dlg->GetDlgItem(CAttributeEntryDlg::IDC_VALUE_TEXT);
-            box->SetFocus();
-            ::SendMessage(box->GetSafeHwnd(), EM_SETSEL, 0, -1);
-            UiTypeText("Beech");
-        },
-        [&] { SelectAttribute(*ActiveDialog<CAttributeEntryDlg>(), 3); }, // Condition
-        [&] {
-            auto* dlg = ActiveDialog<CAttributeEntryDlg>();
-            dlg->GetDlgItem(CAttributeEntryDlg::IDC_VALUE_LIST)->SetFocus();
+            ASSERT_TRUE(dlg->GetMenuCell().IsWindowVisible());
             UiKeyPress(VK_DOWN); // Fair to Poor
         },
         [&] {
@@ -97,11 +114,13 @@ TEST_F(FeatureEditor, NewPointOffersItsFeatureWithDefaultsAndStoresTheEnteredVal
                 UiRenderWindowToPng(dlg->GetSafeHwnd(), TestOutputPath("feature_editor.png").c_str()));
             dlg->GetButton1()->SendMessage(BM_CLICK);
         },
-    });
+    }));
     list.EditPointAttributes(0, "10", "tree");
     EXPECT_EQ(caption, "Point 10");
     EXPECT_EQ(feature, "Tree"); // the description, matched ignoring case
-    EXPECT_EQ(values, (std::vector<std::string> { "Oak", "10.00", "Fair", "True" }));
+    // Species is required: no default shown for it.
+    EXPECT_EQ(values, (std::vector<std::string> { "", "10.00", "Fair", "" }));
+    EXPECT_EQ(checked, 1); // Protected, checked by default
     EXPECT_EQ(list.GetSelectedFeature(), 0);
     list.StorePointAttributes("10");
     EXPECT_EQ(Records("TREES.dbf", "SPECIES"),
@@ -114,19 +133,13 @@ TEST_F(FeatureEditor, NewPointOffersItsFeatureWithDefaultsAndStoresTheEnteredVal
 TEST_F(FeatureEditor, CancelLeavesThePointsRecordAsItWas)
 {
     ASSERT_EQ(list.Parse(Fixture("trees.fea").c_str()), 1);
-    RunSteps({ [&] { ActiveDialog<CAttributeEntryDlg>()->GetButton1()->SendMessage(BM_CLICK); } });
+    RunSteps(Then(TypeInto(0, "Oak"), { ClickOk }));
     list.EditPointAttributes(0, "10", "Tree");
     list.StorePointAttributes("10");
     ASSERT_EQ(Records("TREES.dbf", "SPECIES").size(), 1u);
 
     // Opened for the stored point, changed, cancelled: nothing changes.
-    RunSteps({
-        [&] {
-            auto* dlg = ActiveDialog<CAttributeEntryDlg>();
-            dlg->GetDlgItem(CAttributeEntryDlg::IDC_VALUE_TEXT)->SetWindowText("Elm");
-            dlg->GetButton2()->SendMessage(BM_CLICK);
-        },
-    });
+    RunSteps(Then(TypeInto(0, "Elm"), { ClickCancel }));
     list.EditPointAttributes(1, "10", "");
     EXPECT_EQ(list.GetSelectedFeature(), -2);
     list.StorePointAttributes("10");
@@ -137,11 +150,7 @@ TEST_F(FeatureEditor, CancelLeavesThePointsRecordAsItWas)
 TEST_F(FeatureEditor, ExistingPointShowsItsRecordAndMovesToTheNewFeature)
 {
     ASSERT_EQ(list.Parse(Fixture("trees.fea").c_str()), 1);
-    RunSteps({ [&] {
-        auto* dlg = ActiveDialog<CAttributeEntryDlg>();
-        dlg->GetDlgItem(CAttributeEntryDlg::IDC_VALUE_TEXT)->SetWindowText("Ash");
-        dlg->GetButton1()->SendMessage(BM_CLICK);
-    } });
+    RunSteps(Then(TypeInto(0, "Ash"), { ClickOk }));
     list.EditPointAttributes(0, "10", "Tree");
     list.StorePointAttributes("10");
 
@@ -150,7 +159,7 @@ TEST_F(FeatureEditor, ExistingPointShowsItsRecordAndMovesToTheNewFeature)
         [&] {
             auto* dlg = ActiveDialog<CAttributeEntryDlg>();
             shownFeature = Text(dlg->GetFeatureBox());
-            shownSpecies = std::string(dlg->GetGrid().GetItemText(1, 1));
+            shownSpecies = std::string(dlg->GetGrid().GetItemText(0, 1));
             dlg->GetFeatureBox().SetFocus();
             UiKeyPress(VK_DOWN); // Tree to Fence
         },
@@ -168,25 +177,20 @@ TEST_F(FeatureEditor, ExistingPointShowsItsRecordAndMovesToTheNewFeature)
 TEST_F(FeatureEditor, SecondOpeningForTheSameNewPointKeepsTheFirstChoice)
 {
     ASSERT_EQ(list.Parse(Fixture("trees.fea").c_str()), 1);
-    RunSteps({
-        [&] {
-            auto* dlg = ActiveDialog<CAttributeEntryDlg>();
-            dlg->GetFeatureBox().SetFocus();
-            UiKeyPress(VK_DOWN);
-        },
-        [&] { UiKeyPress(VK_DOWN); }, // Tree, Fence, Pole
-        [&] {
-            auto* dlg = ActiveDialog<CAttributeEntryDlg>();
-            dlg->GetDlgItem(CAttributeEntryDlg::IDC_VALUE_TEXT)->SetWindowText("Telecom");
-            dlg->GetButton1()->SendMessage(BM_CLICK);
-        },
-    });
+    RunSteps(Then(Then({ [&] {
+                                 auto* dlg = ActiveDialog<CAttributeEntryDlg>();
+                                 dlg->GetFeatureBox().SetFocus();
+                                 UiKeyPress(VK_DOWN);
+                             },
+                           [&] { UiKeyPress(VK_DOWN); } }, // Tree, Fence, Pole
+                       TypeInto(0, "Telecom")),
+        { ClickOk }));
     list.EditPointAttributes(0, "11", "tree");
     std::string feature, owner;
     RunSteps({ [&] {
         auto* dlg = ActiveDialog<CAttributeEntryDlg>();
         feature = Text(dlg->GetFeatureBox());
-        owner = std::string(dlg->GetGrid().GetItemText(1, 1));
+        owner = std::string(dlg->GetGrid().GetItemText(0, 1));
         dlg->GetButton1()->SendMessage(BM_CLICK);
     } });
     list.EditPointAttributes(0, "11", "tree");
@@ -198,40 +202,18 @@ TEST_F(FeatureEditor, ValuesOkCannotTakeAreRefusedWithAMessage)
 {
     ASSERT_EQ(list.Parse(Fixture("trees.fea").c_str()), 1);
     bool stillOpen = false;
-    RunSteps({
-        [&] { SelectAttribute(*ActiveDialog<CAttributeEntryDlg>(), 2); }, // Trunk Dia, 0 to 150
-        [&] {
-            auto* dlg = ActiveDialog<CAttributeEntryDlg>();
-            dlg->GetDlgItem(CAttributeEntryDlg::IDC_VALUE_TEXT)->SetWindowText("200");
-            dlg->GetButton1()->SendMessage(BM_CLICK);
-        },
-        [&] {
-            auto* dlg = ActiveDialog<CAttributeEntryDlg>();
-            stillOpen = dlg != nullptr;
-            ASSERT_NE(dlg, nullptr);
-            SelectAttribute(*dlg, 1); // Species, required
-        },
-        [&] {
-            auto* dlg = ActiveDialog<CAttributeEntryDlg>();
-            SelectAttribute(*dlg, 2);
-        },
-        [&] {
-            auto* dlg = ActiveDialog<CAttributeEntryDlg>();
-            dlg->GetDlgItem(CAttributeEntryDlg::IDC_VALUE_TEXT)->SetWindowText("20");
-            SelectAttribute(*dlg, 1);
-        },
-        [&] {
-            auto* dlg = ActiveDialog<CAttributeEntryDlg>();
-            dlg->GetDlgItem(CAttributeEntryDlg::IDC_VALUE_TEXT)->SetWindowText("");
-            dlg->GetButton1()->SendMessage(BM_CLICK);
-        },
-        [&] { ActiveDialog<CAttributeEntryDlg>()->GetButton2()->SendMessage(BM_CLICK); },
-    });
+    Steps steps = Then(TypeInto(0, "Elm"), TypeInto(1, "200")); // Trunk Dia, 0 to 150
+    steps = Then(steps, { ClickOk, [&] { stillOpen = ActiveDialog<CAttributeEntryDlg>() != nullptr; } });
+    steps = Then(Then(steps, TypeInto(1, "20")), TypeInto(0, "")); // Species, required
+    steps = Then(steps, { ClickOk, ClickCancel });
+    RunSteps(steps);
     list.EditPointAttributes(0, "12", "Tree");
     EXPECT_TRUE(stillOpen);
     ASSERT_EQ(shownBoxes.shown.size(), 2u);
-    EXPECT_EQ(shownBoxes.shown[0].text, "Trunk Dia must lie between 0.00 and 150.00.");
-    EXPECT_EQ(shownBoxes.shown[1].text, "Species Name is required.");
+    EXPECT_EQ(shownBoxes.shown[0].text, "Value greater than maximum (150.00).");
+    EXPECT_EQ(shownBoxes.shown[0].caption, "Trunk Dia");
+    EXPECT_EQ(shownBoxes.shown[1].text, "Attribute requires a value");
+    EXPECT_EQ(shownBoxes.shown[1].caption, "Species Name");
     EXPECT_EQ(list.GetSelectedFeature(), -2);
 }
 

@@ -541,7 +541,8 @@ TEST_F(RawProcessingWithMap, TheStationSetupReadIsDrawnWhenProcessingEnds)
                      "SP,PN2,N 5100.0000,E 1000.0000,EL101.5000,--CP",
                      "OC,OP1,N 5000.0000,E 1000.0000,EL100.0000,--CP", "BK,OP1,BP2,BS0.00000,BC0.00000" },
         CRawFile::kModeRecomputeUpdate);
-    // The line from the occupied point to the backsight.
+    // The pictures of the occupied and the backsight point and the line
+    // between them.
     const std::string group = std::to_string(static_cast<int>(CSetupManager::kSetupLineGroup));
-    EXPECT_EQ(countContents(workareaSegment(map.view, ("constructionlines/" + group).c_str()), "geometry"), 1);
+    EXPECT_EQ(countContents(workareaSegment(map.view, ("constructionlines/" + group).c_str()), "geometry"), 3);
 }

@@ -39,7 +39,8 @@ TEST(LoadFormatStr, ConversionsAreCheckedBeforeATextIsUsedAsAFormat)
         { "100%% of %d points", "d" },
         { "%-10s %8.3f %ld", "sfdl" },
         { "%i and %u", "du" },
-        { "%*d", "?" },
+        { "%*d", "dd" },
+        { "Value (%.*lf) of %s", "dfls" },
         { "ends in %", "?" },
         { "%n", "?" },
     };

@@ -39,13 +39,15 @@ struct SetupCall {
 
 class RecordingSetupManager : public CSetupManager {
 public:
-    int StoreObservation(cogo_obs_rec* o, int kind, const char*, CCgPoint* stored, int) override
+    int StoreObservation(cogo_obs_rec* o, int kind, const CString&, cogo_point_rec*, CCgPoint** stored) override
     {
         Note("StoreObservation", kind, o);
         if (onStore)
             onStore();
-        if (storeResult == 1 && stored != nullptr)
-            stored->SetName("NEW");
+        if (storeResult == 1 && stored != nullptr) {
+            storedPoint.SetName("NEW");
+            *stored = &storedPoint;
+        }
         return storeResult;
     }
     int StoreSideshotAuto(cogo_obs_rec* o) override
@@ -111,6 +113,7 @@ public:
 
     std::vector<SetupCall> calls;
     int storeResult = 0;
+    CCgPoint storedPoint;
     int autoStoreResult = 1;
     int startResult = 1;
     bool projectResult = true;

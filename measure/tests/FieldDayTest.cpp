@@ -1,0 +1,225 @@
+// A field day, first scene. A small virtual site holds the true positions
+// of the station, the backsight and the targets; the fake total station on
+// a pseudo-terminal answers each measurement from them (no noise in this
+// scene: its angles to the second and its distances to the millimetre).
+// Over a setup given directly the crew takes 20 automatic side shots with a
+// line and an arc, then a "Sideshot" stored with "Store TR" after raising
+// the prism. Every stored point must lie within 1 mm of the site's truth,
+// computed here independently of the program; the figure, the traverse
+// block and the instrument's target height must be as stored; the raw file
+// must match the golden file byte for byte, and scanning it again must
+// rebuild the same state over the same points.
+#include "MeasureTestSupport.h"
+
+#include "measure/CDlgEditPnts.h"
+#include "records/tests/DialogTestSupport.h"
+#include "totalstation/tests/T2FakeInstrument.h"
+
+#include <cmath>
+#include <map>
+
+namespace {
+
+#ifndef KW_TESTDATA
+#define KW_TESTDATA "testdata"
+#endif
+
+constexpr double kDegree = M_PI / 180.0;
+
+struct SitePoint {
+    std::string id;
+    double north, east, elevation;
+};
+
+// The virtual site: the station, its backsight, 21 targets.
+struct Site {
+    SitePoint station { "1", 5000.0, 1000.0, 100.0 };
+    SitePoint backsight { "2", 5100.0, 1000.0, 101.0 };
+    double instrumentHeight = 1.55;
+    std::vector<SitePoint> targets;
+    Site()
+    {
+        for (int i = 0; i < 21; ++i) {
+            const double azimuth = (10.0 + 17.0 * i) * kDegree;
+            const double distance = 20.0 + 3.7 * i;
+            targets.push_back({ std::to_string(100 + i), station.north + distance * std::cos(azimuth),
+                station.east + distance * std::sin(azimuth), 98.0 + 0.3 * i });
+        }
+    }
+};
+
+// What a perfect instrument on the station reads to a prism `prism` above
+// the target, the circle oriented to grid north: the reply of the fake
+// (distance in millimetres, zenith and horizontal angle as DDDMMSS).
+std::string Reading(const Site& site, const SitePoint& target, double prism)
+{
+    const double dn = target.north - site.station.north;
+    const double de = target.east - site.station.east;
+    const double dz = target.elevation + prism - (site.station.elevation + site.instrumentHeight);
+    const double horizontal = std::hypot(dn, de);
+    const double slope = std::hypot(horizontal, dz);
+    double azimuth = std::atan2(de, dn) / kDegree;
+    if (azimuth < 0)
+        azimuth += 360.0;
+    const double zenith = std::atan2(horizontal, dz) / kDegree;
+    auto dms = [](double degrees) {
+        long long seconds = std::llround(degrees * 3600.0);
+        char text[16];
+        std::snprintf(text, sizeof text, "%03lld%02lld%02lld", seconds / 3600, (seconds / 60) % 60, seconds % 60);
+        return std::string(text);
+    };
+    char reply[64];
+    std::snprintf(reply, sizeof reply, "?%09lldm%s+%s\r\n", std::llround(slope * 1000.0), dms(zenith).c_str(),
+        dms(azimuth).c_str());
+    return reply;
+}
+
+class FieldDay : public MeasureFixture {
+protected:
+    void SetUp() override
+    {
+        MeasureFixture::SetUp();
+        SetApplicationFolder(CString(folder.c_str()));
+        app->SetInstrumentType(2);
+        app->SetPromptNewDesc(0);
+        instrument->SetShowWaitWindows(0);
+    }
+    void TearDown() override
+    {
+        instrument->Disconnect();
+        MeasureFixture::TearDown();
+    }
+    static CDlgEditPnts* Page() { return ActiveDialog<CDlgEditPnts>(); }
+
+    FakeSerialDevice fake;
+    Site site;
+};
+
+TEST_F(FieldDay, SideShotsLineArcAndATraverseShot)
+{
+    // The setup given directly: control keyed in, the station on 1 with the
+    // backsight on 2.
+    const CString rawPath = UseRawFile("fieldday1.raw");
+    for (const SitePoint* p : { &site.station, &site.backsight }) {
+        cogo_point_rec record = Point(p->id.c_str(), p->north, p->east, p->elevation, "CP");
+        Store(record, 7);
+        raw->WriteStorePoint(&record);
+    }
+    instrument->SetObservation(site.instrumentHeight, 4);
+    instrument->SetObservation(1.8, 1);
+    instrument->SetTargetHeightMode(1);
+    CT2Setup* current = setup->GetCurrentSetup();
+    current->Clear();
+    current->SetStationPoint("1");
+    current->SetBacksightPoint("2");
+    current->SetBacksightAzimuth(0.0);
+    current->SetInstrumentHeight(site.instrumentHeight);
+    current->SetReferences({ 0.0, 89.5, 100.005, 1.8 });
+    ASSERT_EQ(current->IsComplete(1), 1);
+    raw->WriteSetupRecords();
+
+    // The fake answers each measurement from the site, in turn; the prism
+    // is 1.8 above the ground until the last shot, where it is 2.0.
+    ASSERT_TRUE(fake.IsReady());
+    t2test::AimAt(*instrument, fake, 0x2000001);
+    fake.Answer("Z", "006\r\n");
+    std::vector<std::string> replies { Reading(site, site.targets[0], 1.8) }; // connecting measures once
+    for (size_t i = 0; i < site.targets.size(); ++i)
+        replies.push_back(Reading(site, site.targets[i], i + 1 < site.targets.size() ? 1.8 : 2.0));
+    t2test::Responder responder(fake);
+    responder.Add({ "C067\x03\r\n", replies });
+    ASSERT_EQ(instrument->Connect(), 1);
+
+    // 20 automatic side shots: a line through 100-109 with an arc point at
+    // 105, then loose shots.
+    setup->SetNextPointId("100", 0);
+    app->SetCurrentDescription("FENCE");
+    app->SetLineMode(2332);
+    for (int i = 0; i < 20; ++i) {
+        if (i == 5)
+            app->SetLineMode(2334);
+        if (i == 10)
+            app->SetLineMode(0);
+        cogo_obs_rec o {};
+        ASSERT_EQ(instrument->Measure(&o, 1), 1) << i << " status " << instrument->GetMeasureStatus();
+        ASSERT_EQ(setup->StoreSideshotAuto(&o), 1) << i;
+        if (i == 5)
+            EXPECT_EQ(app->GetLineMode(), 2332); // one point on the arc
+    }
+    EXPECT_EQ(CurrentId(), "120");
+
+    // "Sideshot" with "Store TR": the prism was raised to 2.0 and the
+    // surveyor says so on the page.
+    cogo_obs_rec last {};
+    ASSERT_EQ(instrument->Measure(&last, 1), 1);
+    EXPECT_DOUBLE_EQ(last.target_height, 1.8);
+    RunSteps({ [] {
+                  CWnd* height = Page()->GetDlgItem(CDlgEditPnts::IdObsHeight);
+                  height->SetFocus();
+                  height->SetWindowText("2.0");
+              },
+        [] { Page()->GetButton3()->SendMessage(BM_CLICK); } });
+    cogo_point_rec stored {};
+    ASSERT_EQ(setup->StoreObservation(&last, 120, CString(), &stored, nullptr), 1);
+    EXPECT_STREQ(stored.id, "120");
+    EXPECT_DOUBLE_EQ(instrument->GetObservation(1), 2.0);
+
+    // Every point where the site has it.
+    for (const SitePoint& target : site.targets) {
+        CCgPoint* point = database->FindPoint(target.id.c_str());
+        ASSERT_NE(point, nullptr) << target.id;
+        EXPECT_NEAR(point->GetY(), target.north, 0.001) << target.id;
+        EXPECT_NEAR(point->GetX(), target.east, 0.001) << target.id;
+        EXPECT_NEAR(point->GetZ(), target.elevation, 0.001) << target.id;
+        EXPECT_EQ(point->GetRole(), 1) << target.id;
+    }
+
+    // The figure: 100 to 109, 105 on an arc.
+    FigureRecord* figure = figures->GetFirstFigure();
+    ASSERT_NE(figure, nullptr);
+    EXPECT_EQ(figures->GetFigureCount(), 1);
+    std::vector<std::string> nodes;
+    std::string arcNode;
+    for (FigureNode* node = figure->first_node; node != nullptr; node = node->next) {
+        nodes.push_back(node->point.id);
+        if (node->node_type == FigureNodeOnArc)
+            arcNode = node->point.id;
+    }
+    EXPECT_EQ(nodes, (std::vector<std::string> { "100", "101", "102", "103", "104", "105", "106", "107", "108", "109" }));
+    EXPECT_EQ(arcNode, "105");
+
+    // The traverse block names the leg 1 to 120.
+    EXPECT_STREQ(job->traverse.last_occupied.id, "1");
+    EXPECT_STREQ(job->traverse.last_foresight.id, "120");
+    EXPECT_STREQ(job->traverse.last_backsight_point.id, "2");
+    EXPECT_DOUBLE_EQ(job->traverse.last_instrument_height, site.instrumentHeight);
+    EXPECT_DOUBLE_EQ(job->traverse.last_traverse_observation.target_height, 2.0);
+
+    // The raw file, byte for byte.
+    instrument->Disconnect();
+    const std::string written = Content(rawPath);
+    const std::string golden = Content(CString((std::string(KW_TESTDATA) + "/measure/fieldday1.raw").c_str()));
+    WriteFileAtomic(CString(TestOutputPath("fieldday1.raw").c_str()), written);
+    EXPECT_EQ(written, golden) << "written to " << TestOutputPath("fieldday1.raw");
+
+    // Scanning it again changes no point and rebuilds the state.
+    std::map<std::string, std::vector<double>> before;
+    for (int i = 0; i < database->GetPointCount(); ++i) {
+        CCgPoint* p = database->GetPointAt(i);
+        before[std::string(p->GetName())] = { p->GetX(), p->GetY(), p->GetZ() };
+    }
+    setup->GetCurrentSetup()->Clear();
+    ASSERT_TRUE(raw->OpenAndProcess(rawPath, CRawFile::kModeScan));
+    std::map<std::string, std::vector<double>> after;
+    for (int i = 0; i < database->GetPointCount(); ++i) {
+        CCgPoint* p = database->GetPointAt(i);
+        after[std::string(p->GetName())] = { p->GetX(), p->GetY(), p->GetZ() };
+    }
+    EXPECT_EQ(after, before);
+    ASSERT_NE(setup->GetCurrentSetup()->GetStationPoint(), nullptr);
+    EXPECT_STREQ(setup->GetCurrentSetup()->GetStationPoint()->GetName(), "1");
+    EXPECT_EQ(CurrentId(), "121");
+    EXPECT_EQ(raw->GetSkippedCount(), 0);
+}
+
+} // namespace

@@ -1,0 +1,110 @@
+// What the measurement tests share: the raw file tests' project (an
+// application object with an in-memory point database and a raw file in a
+// folder of its own), a figures database, the headless window layer with
+// the manual clock, message boxes scripted, and a station setup given
+// directly (occupied point 1 at N 5000 E 1000 EL 100, backsight point 2
+// due north, instrument height 1.5, backsight observation taken).
+#pragma once
+
+#include "records/tests/RawFileFixture.h"
+
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_job.h"
+#include "foundation/cogo_obs.h"
+#include "foundation/cogo_point.h"
+#include "foundation/cogo_values.h"
+#include "measure/CSetupManager.h"
+#include "model/CCgPoint.h"
+#include "model/CPointDatabase.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/FileIo.h"
+#include "platform/base/ResourceText.h"
+#include "platform/base/tests/ScriptedMessageBoxes.h"
+#include "platform/base/tests/TestOutputPath.h"
+#include "platform/win/UiDriver.h"
+#include "records/CFigureDatabase.h"
+#include "records/CRawFile.h"
+#include "shell/KestrelwickApp.h"
+#include "shell/KestrelwickDoc.h"
+#include "totalstation/CT2Instrument.h"
+#include "totalstation/CT2Setup.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+class MeasureFixture : public RawFileFixture {
+protected:
+    void SetUp() override
+    {
+        RawFileFixture::SetUp();
+        UiUseHeadless(800, 600);
+        UiSetManualClock(true);
+        UiSetStallTimeout(1500);
+        folder = std::string(PathOf(""));
+        folder.pop_back();
+        figures = std::make_unique<CFigureDatabase>();
+        app->SetFigureDatabase(figures.get());
+        app->SetProjectFolder(PathOf(""));
+        app->SetPointIdRangeMin(1);
+        app->SetPointIdRangeMax(999999);
+        setup = app->GetSetupManager();
+        instrument = app->GetInstrument();
+        scripted.Install(IDOK);
+    }
+
+    void TearDown() override
+    {
+        scripted.Restore();
+        UiDestroyAllWindows();
+        UiPumpUntilIdle();
+        UiSetManualClock(false);
+        app->SetFigureDatabase(nullptr);
+        figures.reset();
+        RawFileFixture::TearDown();
+    }
+
+    CCgPoint* Store(const cogo_point_rec& record, int role = 6)
+    {
+        cogo_point_rec copy = record;
+        EXPECT_EQ(database->StorePoint(&copy, 1, 1, role, 0, 0, 1, 0, 0, 1), 1) << record.id;
+        return database->FindPoint(record.id);
+    }
+
+    // Control 1 and 2, the setup on 1 with the backsight on 2.
+    void SetUpStation(double instrumentHeight = 1.5)
+    {
+        Store(Point("1", 5000.0, 1000.0, 100.0, "CP"), 7);
+        Store(Point("2", 5100.0, 1000.0, 101.0, "CP"), 7);
+        instrument->SetObservation(instrumentHeight, 4);
+        CT2Setup* current = setup->GetCurrentSetup();
+        current->Clear();
+        current->SetStationPoint("1");
+        current->SetBacksightPoint("2");
+        current->SetBacksightAzimuth(0.0);
+        current->SetInstrumentHeight(instrumentHeight);
+        current->SetReferences({ 0.0, 89.5, 100.0, 1.5 });
+        ASSERT_EQ(current->IsComplete(1), 1);
+    }
+
+    CString CurrentId() const
+    {
+        CString id;
+        setup->GetCurrentPointIdText(id);
+        return id;
+    }
+
+    // The project folder (without its trailing '/').
+    std::string folder;
+    // Message boxes answered from a queue (the recorder's fixed answer
+    // stands behind it).
+    ScriptedMessageBoxes scripted;
+    std::unique_ptr<CFigureDatabase> figures;
+    CSetupManager* setup = nullptr;
+    CT2Instrument* instrument = nullptr;
+};
