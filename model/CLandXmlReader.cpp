@@ -14,6 +14,7 @@
 #include "roads/CCoordGeom.h"
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
+#include "roads/CSpiral.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "ui/ProgressWindow.h"
@@ -284,6 +285,7 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     m_errorText.Empty();
     m_refusal.Empty();
     m_renamedPoints.clear();
+    m_incompleteHolders.clear();
     m_rootSeen = false;
     FILE* file = target != nullptr ? std::fopen(OsPath(path).c_str(), "rb") : nullptr;
     struct stat status {};
@@ -374,6 +376,18 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
 
     if (!m_refusal.IsEmpty())
         CMessageDlg(LoadStr(27845, "Import LandXML")).ShowOk(m_refusal);
+    if (!m_incompleteHolders.empty()) {
+        CString text = "A line, curve or spiral without its Start, End or PI point is kept as read and locates "
+                       "nothing. It is held by:";
+        for (size_t i = 0; i < m_incompleteHolders.size() && i < kNamedInMessage; ++i)
+            text += "\n" + m_incompleteHolders[i];
+        if (m_incompleteHolders.size() > kNamedInMessage) {
+            CString more;
+            more.Format("\n... and %d more.", static_cast<int>(m_incompleteHolders.size() - kNamedInMessage));
+            text += more;
+        }
+        CMessageDlg(LoadStr(27845, "Import LandXML")).ShowOk(text);
+    }
     if (!m_renamedPoints.empty()) {
         CString text = "Windows-1252 cannot hold every character of these point names; each point is kept "
                        "under the name shown, with the characters it lacks written as &#x...;:";
@@ -405,6 +419,7 @@ void CLandXmlReader::FinishRead()
     m_coordGeom = nullptr;
     m_line = nullptr;
     m_curve = nullptr;
+    m_spiral = nullptr;
     m_start = nullptr;
     m_end = nullptr;
     m_pi = nullptr;
@@ -441,6 +456,28 @@ void CLandXmlReader::SetProgressMessage(const char* text)
 {
     if (m_progress != nullptr)
         m_progress->SetMessage("%s", text);
+}
+
+bool CLandXmlReader::InGeometryElement() const
+{
+    return m_line != nullptr || m_curve != nullptr || m_spiral != nullptr;
+}
+
+void CLandXmlReader::NoteIncompleteElement(const CLandXmlElement* element)
+{
+    // The element's coordinate geometry belongs to a parcel (or, with the
+    // road model, to an alignment): the holder the user knows by name.
+    const CLandXmlElement* geometry = element->GetParent();
+    const CLandXmlElement* holder = geometry != nullptr ? geometry->GetParent() : nullptr;
+    CString name;
+    if (const auto* parcel = dynamic_cast<const CParcel*>(holder))
+        name = "Parcel " + parcel->GetName();
+    else
+        name = "CoordGeom";
+    for (const CString& known : m_incompleteHolders)
+        if (known == name)
+            return;
+    m_incompleteHolders.push_back(name);
 }
 
 void CLandXmlReader::NamePoint(CCgPoint* point, const char* utf8Name)
@@ -619,6 +656,7 @@ void CLandXmlReader::StartElement(const char* name, LandXmlAttributes attributes
     case kEnd:
     case kCenter:
     case kPI:
+    case kSpiral:
     case kCurve:
     case kLine:
     case kCoordGeom:
@@ -635,16 +673,18 @@ void CLandXmlReader::StartElement(const char* name, LandXmlAttributes attributes
 
 namespace {
 
-// A Start or End belongs to the curve being read, else to the line; with
-// neither it is passed over.
+// A Start or End belongs to the spiral being read, else to the curve, else
+// to the line; with none of them it is passed over.
 template <class Point>
-Point* AttachEndPoint(CCurve* curve, CLine* line, void (CCurve::*toCurve)(Point*), void (CLine::*toLine)(Point*),
-    LandXmlAttributes attributes)
+Point* AttachEndPoint(CSpiral* spiral, CCurve* curve, CLine* line, void (CSpiral::*toSpiral)(Point*),
+    void (CCurve::*toCurve)(Point*), void (CLine::*toLine)(Point*), LandXmlAttributes attributes)
 {
-    if (curve == nullptr && line == nullptr)
+    if (spiral == nullptr && curve == nullptr && line == nullptr)
         return nullptr;
     Point* point = new Point();
-    if (curve != nullptr)
+    if (spiral != nullptr)
+        (spiral->*toSpiral)(point);
+    else if (curve != nullptr)
         (curve->*toCurve)(point);
     else
         (line->*toLine)(point);
@@ -699,7 +739,7 @@ void CLandXmlReader::StartParcelElement(int type, LandXmlAttributes attributes)
         m_center = nullptr;
         if (m_curve != nullptr) {
             m_center = new CCenter();
-            m_curve->SetCenterPoint(m_center);
+            m_curve->SetCenter(m_center);
         } else if (m_parcel != nullptr) {
             m_center = new CCenter();
             m_parcel->SetCenter(m_center);
@@ -724,30 +764,44 @@ void CLandXmlReader::StartParcelElement(int type, LandXmlAttributes attributes)
         break;
     }
     case kLine:
-        if (IsReady(m_coordGeom)) {
+        // A geometry element inside another is outside its parent.
+        if (IsReady(m_coordGeom) && !InGeometryElement()) {
             m_line = new CLine(m_coordGeom);
             m_line->ReadAttributes(attributes);
             m_coordGeom->GetGeometry().AddTail(m_line);
         }
         break;
     case kCurve:
-        if (IsReady(m_coordGeom)) {
+        if (IsReady(m_coordGeom) && !InGeometryElement()) {
             m_curve = new CCurve(m_coordGeom);
             m_curve->ReadAttributes(attributes);
             m_coordGeom->GetGeometry().AddTail(m_curve);
         }
         break;
+    case kSpiral:
+        if (IsReady(m_coordGeom) && !InGeometryElement()) {
+            m_spiral = new CSpiral(m_coordGeom);
+            m_spiral->ReadAttributes(attributes);
+            m_coordGeom->GetGeometry().AddTail(m_spiral);
+        }
+        break;
     case kStart:
-        m_start = AttachEndPoint<CStart>(m_curve, m_line, &CCurve::SetStartPoint, &CLine::SetStartPoint, attributes);
+        m_start = AttachEndPoint<CStart>(
+            m_spiral, m_curve, m_line, &CSpiral::SetStart, &CCurve::SetStart, &CLine::SetStart, attributes);
         break;
     case kEnd:
-        m_end = AttachEndPoint<CEnd>(m_curve, m_line, &CCurve::SetEndPoint, &CLine::SetEndPoint, attributes);
+        m_end = AttachEndPoint<CEnd>(
+            m_spiral, m_curve, m_line, &CSpiral::SetEnd, &CCurve::SetEnd, &CLine::SetEnd, attributes);
         break;
     case kPI:
+        // Only a spiral or a curve has a PI.
         m_pi = nullptr;
-        if (m_curve != nullptr) {
+        if (m_spiral != nullptr || m_curve != nullptr) {
             m_pi = new CPI();
-            m_curve->SetPIPoint(m_pi);
+            if (m_spiral != nullptr)
+                m_spiral->SetPI(m_pi);
+            else
+                m_curve->SetPI(m_pi);
             m_pi->ReadAttributes(attributes);
         }
         break;
@@ -780,14 +834,28 @@ void CLandXmlReader::EndParcelElement(int type, std::string_view text)
         m_pi = nullptr;
         break;
     case kLine:
-        if (m_line != nullptr)
-            m_line->EndElement();
+        if (m_line != nullptr) {
+            m_line->OnEndElement();
+            if (!m_line->HasAllPoints())
+                NoteIncompleteElement(m_line);
+        }
         m_line = nullptr;
         break;
     case kCurve:
-        if (m_curve != nullptr)
-            m_curve->EndElement();
+        if (m_curve != nullptr) {
+            m_curve->OnEndElement();
+            if (!m_curve->HasAllPoints())
+                NoteIncompleteElement(m_curve);
+        }
         m_curve = nullptr;
+        break;
+    case kSpiral:
+        if (m_spiral != nullptr) {
+            m_spiral->OnEndElement();
+            if (!m_spiral->HasAllPoints())
+                NoteIncompleteElement(m_spiral);
+        }
+        m_spiral = nullptr;
         break;
     case kCoordGeom:
         if (m_coordGeom != nullptr)
@@ -842,6 +910,7 @@ void CLandXmlReader::EndElement()
     case kEnd:
     case kCenter:
     case kPI:
+    case kSpiral:
     case kCurve:
     case kLine:
     case kCoordGeom:

@@ -43,6 +43,7 @@ class CMetric;
 class CParcel;
 class CParcels;
 class CPI;
+class CSpiral;
 class CProgressWindow;
 class CStart;
 class CUnits;
@@ -97,6 +98,12 @@ private:
     // A point's name as Windows-1252 text that keeps apart the names that
     // text cannot hold.
     void NamePoint(CCgPoint* point, const char* utf8Name);
+    // Whether a line, curve or spiral is open (another one inside it is
+    // outside its parent).
+    bool InGeometryElement() const;
+    // Remembers (once) which holder has a geometry element that lacks a
+    // point it needs; the read names them when it ends.
+    void NoteIncompleteElement(const CLandXmlElement* element);
     // What is current when reading ends, early or not.
     void FinishRead();
     // Files the points read since the last filing into the current point
@@ -114,6 +121,7 @@ private:
     bool m_rootSeen = false;
     CString m_refusal;
     std::vector<CString> m_renamedPoints;
+    std::vector<CString> m_incompleteHolders;
     int m_currentType = kTypeCount;
     // The type id of every open element, so the end tag needs no lookup.
     std::vector<uint8_t> m_openTypes;
@@ -141,6 +149,7 @@ private:
     CCoordGeom* m_coordGeom = nullptr;
     CLine* m_line = nullptr;
     CCurve* m_curve = nullptr;
+    CSpiral* m_spiral = nullptr;
     CStart* m_start = nullptr;
     CEnd* m_end = nullptr;
     CPI* m_pi = nullptr;

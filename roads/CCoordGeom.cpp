@@ -78,8 +78,8 @@ bool HasPlace(const CLandXmlPoint* point)
 void CCoordGeom::AddLine(double startNorth, double startEast, double endNorth, double endEast)
 {
     auto* line = new CLine(this);
-    line->SetStartPoint(NewPoint<CStart>(startNorth, startEast));
-    line->SetEndPoint(NewPoint<CEnd>(endNorth, endEast));
+    line->SetStart(NewPoint<CStart>(startNorth, startEast));
+    line->SetEnd(NewPoint<CEnd>(endNorth, endEast));
     m_geometry.AddTail(line);
 }
 
@@ -87,12 +87,12 @@ void CCoordGeom::AddCurve(double startNorth, double startEast, double centerNort
     double endNorth, double endEast, bool major)
 {
     auto* curve = new CCurve(this);
-    curve->SetStartPoint(NewPoint<CStart>(startNorth, startEast));
-    curve->SetCenterPoint(NewPoint<CCenter>(centerNorth, centerEast));
-    curve->SetEndPoint(NewPoint<CEnd>(endNorth, endEast));
+    curve->SetStart(NewPoint<CStart>(startNorth, startEast));
+    curve->SetCenter(NewPoint<CCenter>(centerNorth, centerEast));
+    curve->SetEnd(NewPoint<CEnd>(endNorth, endEast));
     // The short way's direction, turned round for the long way.
     const bool shortIsCounterClockwise = curve->GetEffectiveRotation() == CCurve::kCounterClockwise;
-    curve->SetRotation(shortIsCounterClockwise != major ? CCurve::kCounterClockwise : CCurve::kClockwise);
+    curve->SetRot(shortIsCounterClockwise != major ? CCurve::kCounterClockwise : CCurve::kClockwise);
     m_geometry.AddTail(curve);
 }
 
@@ -108,18 +108,18 @@ std::vector<CCoordGeom::Element> CCoordGeom::GetElements() const
         CLandXmlElement* item = m_geometry.GetNext(pos);
         Element element;
         if (auto* line = dynamic_cast<CLine*>(item)) {
-            if (!HasPlace(line->GetStartPoint()) || !HasPlace(line->GetEndPoint()))
+            if (!HasPlace(line->GetStart()) || !HasPlace(line->GetEnd()))
                 continue;
-            place(line->GetStartPoint(), element.startNorth, element.startEast, element.startElevation);
-            place(line->GetEndPoint(), element.endNorth, element.endEast, element.endElevation);
+            place(line->GetStart(), element.startNorth, element.startEast, element.startElevation);
+            place(line->GetEnd(), element.endNorth, element.endEast, element.endElevation);
         } else if (auto* curve = dynamic_cast<CCurve*>(item)) {
-            if (!HasPlace(curve->GetStartPoint()) || !HasPlace(curve->GetCenterPoint())
-                || !HasPlace(curve->GetEndPoint()))
+            if (!HasPlace(curve->GetStart()) || !HasPlace(curve->GetCenter())
+                || !HasPlace(curve->GetEnd()))
                 continue;
             element.curve = true;
-            place(curve->GetStartPoint(), element.startNorth, element.startEast, element.startElevation);
-            place(curve->GetCenterPoint(), element.centerNorth, element.centerEast, element.centerElevation);
-            place(curve->GetEndPoint(), element.endNorth, element.endEast, element.endElevation);
+            place(curve->GetStart(), element.startNorth, element.startEast, element.startElevation);
+            place(curve->GetCenter(), element.centerNorth, element.centerEast, element.centerElevation);
+            place(curve->GetEnd(), element.endNorth, element.endEast, element.endElevation);
             // The sweep in the curve's direction decides the long way.
             const double from = std::atan2(
                 element.startNorth - element.centerNorth, element.startEast - element.centerEast);

@@ -1,0 +1,35 @@
+// The common base of the horizontal geometry elements of an alignment
+// (lines, circular curves, spirals, chains). The coordinate geometry list
+// and the alignment's stationing reach every element through these six
+// operations without knowing its kind.
+//
+// Conventions of every element: distances along run from the element's own
+// start (0 at the start, GetLength at the end); offsets are perpendicular to
+// the direction of travel, positive to the right.
+#pragma once
+
+#include "model/CLandXmlElement.h"
+
+struct cogo_point_rec;
+
+class CGeomElement : public CLandXmlElement {
+public:
+    // The no-value mark of lengths and coordinates.
+    static constexpr double kNoValue = -99999999.0;
+
+    CGeomElement();
+
+    // The element's length along its geometry; the base has none.
+    virtual double GetLength();
+    virtual void SetLength(double length);
+    // Always false here: each element kind has its own has-length accessor.
+    virtual bool HasLength() const;
+    virtual void ClearLength();
+    // Fills east, north and elevation of `point` with the point at
+    // `distance` along and `offset` across; 1 when computed. The base
+    // answers 0 and leaves the record untouched.
+    virtual int PointAt(cogo_point_rec* point, double distance, double offset);
+    // Distance along and offset of a plan position; 1 when computed. The
+    // base answers 0 and leaves the outputs untouched.
+    virtual int DistanceOffsetOf(double* distance, double* offset, double easting, double northing);
+};
