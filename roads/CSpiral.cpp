@@ -404,6 +404,12 @@ int CSpiral::Solve()
 {
     if (m_radiusStartInfinite == m_radiusEndInfinite || m_spiType.value != kClothoid)
         return 0;
+    // Without a side to turn to the spiral is not computed, and a solve
+    // from its points would mark a rotation it does not have (written as
+    // "null", which no LandXML reader takes).
+    const int rot = m_rot.value;
+    if (rot != kClockwise && rot != kCounterClockwise)
+        return 0;
     const bool exit = m_radiusEndInfinite;
     cogo_point_rec start, pi, end;
     if (!GeomPointRecord(m_start, &start) || m_end == nullptr || m_pi == nullptr)
@@ -426,9 +432,6 @@ int CSpiral::Solve()
         // A new spiral is joined to its alignment before a length and
         // radius are typed: nothing to solve yet.
         if (length == 0.0 || radius == 0.0)
-            return 0;
-        const int rot = m_rot.value;
-        if (rot != kClockwise && rot != kCounterClockwise)
             return 0;
         theta = length * 90.0 / (radius * kSpiralPi);
         const double x = SeriesX(length, theta);

@@ -14,8 +14,6 @@ using namespace road_test;
 
 namespace {
 
-constexpr double kRad = M_PI / 180.0;
-
 double Wrap360(double degrees)
 {
     double d = std::fmod(degrees, 360.0);
@@ -27,15 +25,6 @@ double AngleApart(double a, double b)
 {
     const double d = std::fabs(Wrap360(a - b));
     return std::min(d, 360.0 - d);
-}
-
-struct Plane {
-    double east, north;
-};
-
-Plane Toward(Plane from, double azimuth, double distance)
-{
-    return { from.east + distance * std::sin(azimuth * kRad), from.north + distance * std::cos(azimuth * kRad) };
 }
 
 double Apart(Plane a, Plane b)

@@ -20,6 +20,19 @@
 
 namespace road_test {
 
+constexpr double kRad = M_PI / 180.0;
+
+// A plan position, and the one at an azimuth and distance from it, worked
+// out here with the full-precision degree factor.
+struct Plane {
+    double east, north;
+};
+
+inline Plane Toward(Plane from, double azimuth, double distance)
+{
+    return { from.east + distance * std::sin(azimuth * kRad), from.north + distance * std::cos(azimuth * kRad) };
+}
+
 inline cogo_point_rec Record(double east, double north, double elevation = -99999999.0)
 {
     cogo_point_rec record;
