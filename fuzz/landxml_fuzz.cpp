@@ -3,7 +3,9 @@
 // A point set read must file every point under its own name with the set as
 // its parent, and every coordinate it holds must be a finite number; parcels
 // likewise; the map segments opened for the read are all closed again; the
-// file is only read.
+// file is only read. What was loaded must save, and the saved file load
+// back to the same save (the point sets and the parcels with their lines,
+// curves and spirals).
 // The input's last byte chooses whether the document is unloaded first (so
 // that a file's Units element is taken) or stays loaded.
 // fuzz-options: -max_len=4096
@@ -21,7 +23,10 @@
 #include "platform/win/UiDriver.h"
 #include "ui/ProgressWindow.h"
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -99,6 +104,38 @@ void CheckParcels()
     }
 }
 
+// The data of the document saved to the temporary folder: its point sets
+// and parcels (the header before them names the program that wrote the
+// file and when).
+std::string SaveDocument(const char* name)
+{
+    LandXmlSaveRequest request;
+    request.fileName = CString(kwfuzz::TempPath(name).c_str());
+    request.writeCgPoints = 1;
+    request.writeParcels = 1;
+    if (theLandXmlDocument.SaveLandXmlFile(request) != 1)
+        kwfuzz::Fail("a loaded file could not be saved");
+    std::ifstream in(kwfuzz::TempPath(name), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t data = std::min(text.find("<CgPoints"), text.find("<Parcels"));
+    return data == std::string::npos ? std::string() : text.substr(data);
+}
+
+void CheckSavesAndLoadsBack()
+{
+    const std::string first = SaveDocument("saved.xml");
+    ResetDocument();
+    {
+        CLandXmlReader reader;
+        if (reader.ReadFile(CString(kwfuzz::TempPath("saved.xml").c_str()), &theLandXmlDocument) != 1)
+            kwfuzz::Fail("a saved file does not load back");
+    }
+    if (SaveDocument("saved_again.xml") != first)
+        kwfuzz::Fail("a saved file loads back to something else");
+    kwfuzz::RemoveTemp("saved.xml");
+    kwfuzz::RemoveTemp("saved_again.xml");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -139,6 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckPointSets();
     CheckParcels();
     kwfuzz::ExpectFileUnchanged(path, data, size);
+    CheckSavesAndLoadsBack();
     ResetDocument();
     // The progress window the read showed is freed by the message loop, as
     // in the program.
