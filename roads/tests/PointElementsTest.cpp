@@ -78,3 +78,21 @@ TEST_F(RoadTest, APIOutsideACurveOrSpiralMakesNothing)
         std::string::npos)
         << saved;
 }
+
+TEST_F(RoadTest, ElementsDescribeThemselvesAfterTheirParent)
+{
+    CLine line;
+    line.SetLength(50.0);
+    CCurve curve;
+    CSpiral spiral;
+    struct Case {
+        CLandXmlElement* element;
+        const char* text;
+    };
+    const Case cases[] = { { &line, "Line 50.000" }, { &curve, "Curve" }, { &spiral, "Spiral" } };
+    for (const Case& c : cases) {
+        CString text;
+        c.element->GetDescription(text);
+        EXPECT_EQ(std::string(text), c.text);
+    }
+}
