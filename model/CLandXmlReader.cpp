@@ -231,8 +231,25 @@ std::string KeepApartInCp1252(const char* utf8)
     return lossy ? kept : std::string();
 }
 
-// At most this many renamed points are named one by one in the message.
+// At most this many names are listed one by one in a message.
 constexpr size_t kNamedInMessage = 50;
+
+// One message: the text and the names under it (the first kNamedInMessage
+// of them); nothing when there are none.
+void ShowNamedList(const char* text, const std::vector<CString>& names)
+{
+    if (names.empty())
+        return;
+    CString message = text;
+    for (size_t i = 0; i < names.size() && i < kNamedInMessage; ++i)
+        message += "\n" + names[i];
+    if (names.size() > kNamedInMessage) {
+        CString more;
+        more.Format("\n... and %d more.", static_cast<int>(names.size() - kNamedInMessage));
+        message += more;
+    }
+    CMessageDlg(LoadStr(27845, "Import LandXML")).ShowOk(message);
+}
 
 } // namespace
 
@@ -376,30 +393,12 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
 
     if (!m_refusal.IsEmpty())
         CMessageDlg(LoadStr(27845, "Import LandXML")).ShowOk(m_refusal);
-    if (!m_incompleteHolders.empty()) {
-        CString text = "A line, curve or spiral without its Start, End or PI point is kept as read and locates "
-                       "nothing. It is held by:";
-        for (size_t i = 0; i < m_incompleteHolders.size() && i < kNamedInMessage; ++i)
-            text += "\n" + m_incompleteHolders[i];
-        if (m_incompleteHolders.size() > kNamedInMessage) {
-            CString more;
-            more.Format("\n... and %d more.", static_cast<int>(m_incompleteHolders.size() - kNamedInMessage));
-            text += more;
-        }
-        CMessageDlg(LoadStr(27845, "Import LandXML")).ShowOk(text);
-    }
-    if (!m_renamedPoints.empty()) {
-        CString text = "Windows-1252 cannot hold every character of these point names; each point is kept "
-                       "under the name shown, with the characters it lacks written as &#x...;:";
-        for (size_t i = 0; i < m_renamedPoints.size() && i < kNamedInMessage; ++i)
-            text += "\n" + m_renamedPoints[i];
-        if (m_renamedPoints.size() > kNamedInMessage) {
-            CString more;
-            more.Format("\n... and %d more.", static_cast<int>(m_renamedPoints.size() - kNamedInMessage));
-            text += more;
-        }
-        CMessageDlg(LoadStr(27845, "Import LandXML")).ShowOk(text);
-    }
+    ShowNamedList("A line, curve or spiral without its Start, End or PI point is kept as read and locates "
+                  "nothing. It is held by:",
+        m_incompleteHolders);
+    ShowNamedList("Windows-1252 cannot hold every character of these point names; each point is kept "
+                  "under the name shown, with the characters it lacks written as &#x...;:",
+        m_renamedPoints);
     return result;
 }
 

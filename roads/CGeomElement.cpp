@@ -1,5 +1,15 @@
 #include "roads/CGeomElement.h"
 
+#include "foundation/cogo_point.h"
+#include "mapview/dp_geometry.h"
+#include "model/CLandXmlPoint.h"
+#include "model/CLandXmlWriter.h"
+#include "model/LandXmlValueWriters.h"
+#include "platform/scene/Scene.h"
+#include "roads/GeomAttribute.h"
+
+#include <cstdio>
+
 CGeomElement::CGeomElement()
     : CLandXmlElement(nullptr)
 {
@@ -29,23 +39,54 @@ int CGeomElement::DistanceOffsetOf(double*, double*, double, double)
     return 0;
 }
 
-#include "foundation/cogo_point.h"
-#include "model/CLandXmlPoint.h"
-#include "model/CLandXmlWriter.h"
-#include "model/LandXmlValueWriters.h"
-#include "roads/GeomAttribute.h"
-
-#include <cstdio>
-
-void WriteGeomDouble(const char* name, const GeomValue<double>& value, CLandXmlWriter& writer)
+void CGeomElement::RequestDisplaySegment()
 {
-    if (!value.has)
-        return;
+    if (IsDisplayRequested() && !IsDisplayBuilt() && GetSegmentKey() == 0)
+        CreateDisplaySegment(nullptr);
+}
+
+void CGeomElement::MarkLoadedIfRequested()
+{
+    if (IsLoadRequested())
+        MarkLoaded();
+}
+
+bool CGeomElement::TakeDisplayRequest()
+{
+    if (!IsDisplayRequested() || IsDisplayBuilt())
+        return false;
+    SetDisplayed();
+    return true;
+}
+
+bool CGeomElement::OpenOwnSegment()
+{
+    if (GetSegmentKey() == 0)
+        CreateDisplaySegment(nullptr);
+    if (GetSegmentKey() == 0 || scene_open_segment_by_key(GetSegmentKey()) == kSceneNoKey)
+        return false;
+    dp_flush_contents(".", "geometry");
+    return true;
+}
+
+namespace {
+
+// ` name="`, the value `write` writes, `"`.
+template <class Write> void WriteGeomQuoted(const char* name, CLandXmlWriter& writer, Write write)
+{
     writer.Write(" ");
     writer.Write(name);
     writer.Write("=\"");
-    WriteXmlDouble(value.value, writer);
+    write();
     writer.Write("\"");
+}
+
+} // namespace
+
+void WriteGeomDouble(const char* name, const GeomValue<double>& value, CLandXmlWriter& writer)
+{
+    if (value.has)
+        WriteGeomQuoted(name, writer, [&] { WriteXmlDouble(value.value, writer); });
 }
 
 void WriteGeomText(const char* name, const GeomValue<CString>& value, CLandXmlWriter& writer)
@@ -57,13 +98,8 @@ void WriteGeomText(const char* name, const GeomValue<CString>& value, CLandXmlWr
 void WriteGeomEnum(
     const char* name, const GeomValue<int>& value, void (*write)(int, CLandXmlWriter&), CLandXmlWriter& writer)
 {
-    if (!value.has)
-        return;
-    writer.Write(" ");
-    writer.Write(name);
-    writer.Write("=\"");
-    write(value.value, writer);
-    writer.Write("\"");
+    if (value.has)
+        WriteGeomQuoted(name, writer, [&] { write(value.value, writer); });
 }
 
 bool ParseGeomNumber(const char* text, double* value)
@@ -109,11 +145,11 @@ bool GeomPointRecord(const CLandXmlPoint* point, cogo_point_rec* record)
     return cogo_point_has_position(record) != 0;
 }
 
-void MoveGeomPointTo(CLandXmlPoint* target, const CLandXmlPoint* source)
+void MoveGeomPointTo(CLandXmlPoint* target, const CLandXmlPoint* source, bool takeReference)
 {
     if (target == nullptr || source == nullptr)
         return;
-    if (source->HasPntRef()) {
+    if (takeReference && source->HasPntRef()) {
         target->SetPntRef(source->GetPntRef());
         return;
     }

@@ -32,4 +32,17 @@ public:
     // Distance along and offset of a plan position; 1 when computed. The
     // base answers 0 and leaves the outputs untouched.
     virtual int DistanceOffsetOf(double* distance, double* offset, double easting, double northing);
+
+protected:
+    // The reader's hooks shared by the element kinds: at the end of the
+    // start tag the display segment is made when the display is requested;
+    // at the end of the element it is marked loaded, and TakeDisplayRequest
+    // answers whether the display is still to be built (marking it built).
+    void RequestDisplaySegment();
+    void MarkLoadedIfRequested();
+    bool TakeDisplayRequest();
+    // Opens the element's own map segment (made when missing) emptied of its
+    // geometry, for the element to draw into; false when there is none. The
+    // caller closes it (scene_close_segment).
+    bool OpenOwnSegment();
 };

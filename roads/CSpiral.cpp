@@ -6,7 +6,6 @@
 #include "foundation/cogo_spiral.h"
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCModel.h"
-#include "mapview/dp_geometry.h"
 #include "model/CLandXmlWriter.h"
 #include "model/LandXmlEnums.h"
 #include "platform/scene/Scene.h"
@@ -36,31 +35,6 @@ double SpiralFactorial(double n)
     for (long i = 2; i <= static_cast<long>(n); ++i)
         product *= static_cast<double>(i);
     return product;
-}
-
-template <class Point> Point* ResolvedSpiralPointCopy(const Point* other)
-{
-    if (other == nullptr)
-        return nullptr;
-    auto* copy = new Point(static_cast<const CLandXmlPoint&>(*other));
-    copy->SetNorthing(other->GetNorthing());
-    copy->SetEasting(other->GetEasting());
-    return copy;
-}
-
-template <class Point> void ReplaceSpiralPoint(Point*& slot, Point* point)
-{
-    if (slot != point)
-        delete slot;
-    slot = point;
-}
-
-template <class Point> Point* NewSpiralPointAtOrigin()
-{
-    auto* point = new Point();
-    point->SetEasting(0.0);
-    point->SetNorthing(0.0);
-    return point;
 }
 
 // A radius attribute: "INF" or "-INF" marks it infinite; any other text
@@ -94,6 +68,21 @@ void WriteSpiralRadius(const char* name, const GeomValue<double>& radius, bool i
     writer.Write("=\"INF\"");
 }
 
+// The sum of the clothoid series for X (`odd` 0: t^(2i-2) / ((2i-2)! (4i-3)))
+// or Y (`odd` 1: t^(2i-1) / ((2i-1)! (4i-1))), alternating in sign, with t
+// the spiral angle in radians.
+double ClothoidSeries(double thetaDegrees, int odd)
+{
+    const double t = thetaDegrees * kSeriesDegToRad;
+    double sum = 0.0;
+    for (int i = 1; i <= kSeriesTerms; ++i) {
+        const double sign = (i % 2 == 1) ? 1.0 : -1.0;
+        const int power = 2 * i - 2 + odd;
+        sum += sign * std::pow(t, power) / (SpiralFactorial(power) * (4 * i - 3 + 2 * odd));
+    }
+    return sum;
+}
+
 } // namespace
 
 // What locating a point on the spiral needs: the straight end (origin), the
@@ -121,9 +110,9 @@ CSpiral::CSpiral(const CSpiral& other)
     SetTypeId(kSpiralTypeId);
     CopyAttributes(other);
     SetParent(other.GetParent());
-    SetStart(ResolvedSpiralPointCopy(other.m_start));
-    SetEnd(ResolvedSpiralPointCopy(other.m_end));
-    SetPI(ResolvedSpiralPointCopy(other.m_pi));
+    SetStart(ResolvedGeomPointCopy(other.m_start));
+    SetEnd(ResolvedGeomPointCopy(other.m_end));
+    SetPI(ResolvedGeomPointCopy(other.m_pi));
 }
 
 CSpiral::~CSpiral()
@@ -135,17 +124,17 @@ CSpiral::~CSpiral()
 
 void CSpiral::SetStart(CStart* start)
 {
-    ReplaceSpiralPoint(m_start, start);
+    ReplaceGeomPoint(m_start, start);
 }
 
 void CSpiral::SetPI(CPI* pi)
 {
-    ReplaceSpiralPoint(m_pi, pi);
+    ReplaceGeomPoint(m_pi, pi);
 }
 
 void CSpiral::SetEnd(CEnd* end)
 {
-    ReplaceSpiralPoint(m_end, end);
+    ReplaceGeomPoint(m_end, end);
 }
 
 void CSpiral::SetRadiusStartInfinite(bool infinite)
@@ -223,17 +212,17 @@ void CSpiral::CopyFrom(const CSpiral& other)
     ResetAttributes();
     CopyAttributes(other);
     SetParent(other.GetParent());
-    SetStart(ResolvedSpiralPointCopy(other.m_start));
-    SetEnd(ResolvedSpiralPointCopy(other.m_end));
-    SetPI(ResolvedSpiralPointCopy(other.m_pi));
+    SetStart(ResolvedGeomPointCopy(other.m_start));
+    SetEnd(ResolvedGeomPointCopy(other.m_end));
+    SetPI(ResolvedGeomPointCopy(other.m_pi));
     m_children.DeleteAll();
 }
 
 void CSpiral::CreatePoints()
 {
-    SetStart(NewSpiralPointAtOrigin<CStart>());
-    SetPI(NewSpiralPointAtOrigin<CPI>());
-    SetEnd(NewSpiralPointAtOrigin<CEnd>());
+    SetStart(NewGeomPointAtOrigin<CStart>());
+    SetPI(NewGeomPointAtOrigin<CPI>());
+    SetEnd(NewGeomPointAtOrigin<CEnd>());
     SetStaStart(0.0);
     SetRot(kClockwise);
     SetSpiType(kClothoid);
@@ -244,24 +233,12 @@ void CSpiral::CreatePoints()
 
 double CSpiral::SeriesX(double s, double theta)
 {
-    const double t = theta * kSeriesDegToRad;
-    double sum = 0.0;
-    for (int i = 1; i <= kSeriesTerms; ++i) {
-        const double sign = (i % 2 == 1) ? 1.0 : -1.0;
-        sum += sign * std::pow(t, 2 * i - 2) / (SpiralFactorial(2 * i - 2) * (4 * i - 3));
-    }
-    return s * sum;
+    return s * ClothoidSeries(theta, 0);
 }
 
 double CSpiral::SeriesY(double s, double theta)
 {
-    const double t = theta * kSeriesDegToRad;
-    double sum = 0.0;
-    for (int i = 1; i <= kSeriesTerms; ++i) {
-        const double sign = (i % 2 == 1) ? 1.0 : -1.0;
-        sum += sign * std::pow(t, 2 * i - 1) / (SpiralFactorial(2 * i - 1) * (4 * i - 1));
-    }
-    return s * sum;
+    return s * ClothoidSeries(theta, 1);
 }
 
 bool CSpiral::GetFrame(Frame& frame) const
@@ -507,12 +484,8 @@ int CSpiral::RechainFrom(const CLandXmlPoint* point, double dir, int calculateDi
 {
     if (point == nullptr || m_start == nullptr)
         return 0;
-    if (point->HasEasting())
-        m_start->SetEasting(point->GetRawEasting());
-    if (point->HasNorthing())
-        m_start->SetNorthing(point->GetRawNorthing());
-    if (point->HasElevation())
-        m_start->SetElevation(point->GetRawElevation());
+    // The spiral takes the joint's position, not a reference to it.
+    MoveGeomPointTo(m_start, point, false);
     if (calculateDirections == 1)
         SetDirStart(dir);
     const int mode = m_solveMode;
@@ -552,13 +525,8 @@ int CSpiral::Draw()
 
 void CSpiral::BuildDisplay()
 {
-    if (!HasAllPoints())
+    if (!HasAllPoints() || !OpenOwnSegment())
         return;
-    if (GetSegmentKey() == 0)
-        CreateDisplaySegment(nullptr);
-    if (GetSegmentKey() == 0 || scene_open_segment_by_key(GetSegmentKey()) == kSceneNoKey)
-        return;
-    dp_flush_contents(".", "geometry");
     Draw();
     scene_close_segment();
 }
@@ -584,19 +552,15 @@ void CSpiral::ReadAttributes(LandXmlAttributes attributes)
     ReadGeomDouble(attributes, "tanLong", m_tanLong);
     ReadGeomDouble(attributes, "tanShort", m_tanShort);
     ReadGeomEnum(attributes, "state", m_state, ParseStateType);
-    if (IsDisplayRequested() && !IsDisplayBuilt() && GetSegmentKey() == 0)
-        CreateDisplaySegment(nullptr);
+    RequestDisplaySegment();
 }
 
 void CSpiral::OnEndElement()
 {
-    if (IsLoadRequested())
-        MarkLoaded();
+    MarkLoadedIfRequested();
     SolveFromPoints();
-    if (IsDisplayRequested() && !IsDisplayBuilt()) {
+    if (TakeDisplayRequest())
         BuildDisplay();
-        SetDisplayed();
-    }
 }
 
 void CSpiral::WriteXml(CLandXmlWriter& writer)

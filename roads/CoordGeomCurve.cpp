@@ -6,7 +6,6 @@
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCModel.h"
-#include "mapview/dp_geometry.h"
 #include "model/CLandXmlWriter.h"
 #include "model/LandXmlEnums.h"
 #include "platform/scene/Scene.h"
@@ -23,33 +22,6 @@ namespace {
 constexpr int32_t kCurveTypeId = 18;
 // The degree-to-radian factor of the arc's mid-point.
 constexpr double kCurveArcDegToRad = 0.017453292519943334;
-
-template <class Point> void ReplaceCurvePoint(Point*& slot, Point* point)
-{
-    if (slot != point)
-        delete slot;
-    slot = point;
-}
-
-// A copy of another curve's point that holds the position the other
-// answers (a referenced project point's, resolved), not its reference.
-template <class Point> Point* ResolvedCurvePointCopy(const Point* other)
-{
-    if (other == nullptr)
-        return nullptr;
-    auto* copy = new Point(static_cast<const CLandXmlPoint&>(*other));
-    copy->SetNorthing(other->GetNorthing());
-    copy->SetEasting(other->GetEasting());
-    return copy;
-}
-
-template <class Point> Point* NewCurvePointAtOrigin()
-{
-    auto* point = new Point();
-    point->SetEasting(0.0);
-    point->SetNorthing(0.0);
-    return point;
-}
 
 template <class Point> Point* NewCurvePointFrom(const cogo_point_rec* record)
 {
@@ -151,10 +123,10 @@ void CCurve::CopyAttributes(const CCurve& other)
 
 void CCurve::CopyPointsFrom(const CCurve& other)
 {
-    SetStart(ResolvedCurvePointCopy(other.m_start));
-    SetEnd(ResolvedCurvePointCopy(other.m_end));
-    SetPI(ResolvedCurvePointCopy(other.m_pi));
-    SetCenter(ResolvedCurvePointCopy(other.m_center));
+    SetStart(ResolvedGeomPointCopy(other.m_start));
+    SetEnd(ResolvedGeomPointCopy(other.m_end));
+    SetPI(ResolvedGeomPointCopy(other.m_pi));
+    SetCenter(ResolvedGeomPointCopy(other.m_center));
 }
 
 void CCurve::CopyFrom(const CCurve& other)
@@ -169,22 +141,22 @@ void CCurve::CopyFrom(const CCurve& other)
 
 void CCurve::SetStart(CStart* start)
 {
-    ReplaceCurvePoint(m_start, start);
+    ReplaceGeomPoint(m_start, start);
 }
 
 void CCurve::SetCenter(CCenter* center)
 {
-    ReplaceCurvePoint(m_center, center);
+    ReplaceGeomPoint(m_center, center);
 }
 
 void CCurve::SetEnd(CEnd* end)
 {
-    ReplaceCurvePoint(m_end, end);
+    ReplaceGeomPoint(m_end, end);
 }
 
 void CCurve::SetPI(CPI* pi)
 {
-    ReplaceCurvePoint(m_pi, pi);
+    ReplaceGeomPoint(m_pi, pi);
 }
 
 CCurve::Rotation CCurve::GetEffectiveRotation() const
@@ -201,10 +173,10 @@ CCurve::Rotation CCurve::GetEffectiveRotation() const
 
 void CCurve::CreatePoints()
 {
-    SetStart(NewCurvePointAtOrigin<CStart>());
-    SetCenter(NewCurvePointAtOrigin<CCenter>());
-    SetPI(NewCurvePointAtOrigin<CPI>());
-    SetEnd(NewCurvePointAtOrigin<CEnd>());
+    SetStart(NewGeomPointAtOrigin<CStart>());
+    SetCenter(NewGeomPointAtOrigin<CCenter>());
+    SetPI(NewGeomPointAtOrigin<CPI>());
+    SetEnd(NewGeomPointAtOrigin<CEnd>());
     SetStaStart(0.0);
     SetRot(kClockwise);
 }
@@ -375,13 +347,8 @@ int32_t CCurve::DrawArc()
 
 void CCurve::BuildDisplay()
 {
-    if (!HasAllPoints())
+    if (!HasAllPoints() || !OpenOwnSegment())
         return;
-    if (GetSegmentKey() == 0)
-        CreateDisplaySegment(nullptr);
-    if (GetSegmentKey() == 0 || scene_open_segment_by_key(GetSegmentKey()) == kSceneNoKey)
-        return;
-    dp_flush_contents(".", "geometry");
     DrawArc();
     scene_close_segment();
 }
@@ -404,20 +371,16 @@ void CCurve::ReadAttributes(LandXmlAttributes attributes)
     ReadGeomText(attributes, "name", m_name);
     ReadGeomText(attributes, "OID", m_oid);
     ReadGeomEnum(attributes, "state", m_state, ParseStateType);
-    if (IsDisplayRequested() && !IsDisplayBuilt() && GetSegmentKey() == 0)
-        CreateDisplaySegment(nullptr);
+    RequestDisplaySegment();
 }
 
 void CCurve::OnEndElement()
 {
-    if (IsLoadRequested())
-        MarkLoaded();
+    MarkLoadedIfRequested();
     // A curve that does not solve keeps what it was read with.
     SolveFromPoints();
-    if (IsDisplayRequested() && !IsDisplayBuilt()) {
+    if (TakeDisplayRequest())
         BuildDisplay();
-        SetDisplayed();
-    }
 }
 
 void CCurve::WriteXml(CLandXmlWriter& writer)

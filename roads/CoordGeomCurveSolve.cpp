@@ -88,6 +88,39 @@ struct CCurve::Parts {
     cogo_point_rec pi {};
 };
 
+bool CCurve::PlacePI(Parts& p, const cogo_point_rec& s) const
+{
+    // The PI at the tangent length along the start direction.
+    if (m_pi == nullptr)
+        return true;
+    p.movePI = true;
+    p.pi = s;
+    return cogo_point_by_bearing(&s, p.dirStart, p.tangent, &p.pi) != 0;
+}
+
+bool CCurve::PlaceFromStart(Parts& p, const cogo_point_rec& s, bool moveCenter) const
+{
+    // Chord direction and dirEnd from the start direction, then the centre
+    // (where it is derived), the PI and the end.
+    const int rot = m_rot.value;
+    if (rot != kClockwise && rot != kCounterClockwise)
+        return false;
+    const double sign = rot == kClockwise ? 1.0 : -1.0;
+    p.chordDirection = cogo_normalize_azimuth(p.dirStart + sign * p.delta / 2.0);
+    p.dirEnd = cogo_normalize_azimuth(p.dirStart + sign * p.delta);
+    if (moveCenter) {
+        p.moveCenter = true;
+        p.center = s;
+        if (cogo_point_by_bearing(&s, cogo_normalize_azimuth(p.dirStart + sign * 90.0), p.radius, &p.center) == 0)
+            return false;
+    }
+    if (!PlacePI(p, s))
+        return false;
+    p.moveEnd = true;
+    p.end = s;
+    return cogo_point_by_bearing(&s, p.chordDirection, p.chord, &p.end) != 0;
+}
+
 bool CCurve::SolveParts(Parts& p) const
 {
     cogo_point_rec s, c, e;
@@ -98,7 +131,6 @@ bool CCurve::SolveParts(Parts& p) const
         return false;
     const int rot = m_rot.value;
     const bool turns = rot == kClockwise || rot == kCounterClockwise;
-    const double sign = rot == kClockwise ? 1.0 : -1.0;
     p.radius = m_radius.value;
     p.delta = m_delta.value;
     p.length = m_length.value;
@@ -107,33 +139,6 @@ bool CCurve::SolveParts(Parts& p) const
     p.degreeChord = m_degreeChord;
     p.dirStart = m_dirStart.value;
 
-    // The PI at the tangent length along the start direction.
-    auto placePI = [&]() {
-        if (m_pi == nullptr)
-            return true;
-        p.movePI = true;
-        p.pi = s;
-        return cogo_point_by_bearing(&s, p.dirStart, p.tangent, &p.pi) != 0;
-    };
-    // Chord direction and dirEnd from the start direction, then the PI and
-    // the end (and the centre where it is derived).
-    auto fromStart = [&](bool moveCenter) {
-        if (!turns)
-            return false;
-        p.chordDirection = cogo_normalize_azimuth(p.dirStart + sign * p.delta / 2.0);
-        p.dirEnd = cogo_normalize_azimuth(p.dirStart + sign * p.delta);
-        if (moveCenter) {
-            p.moveCenter = true;
-            p.center = s;
-            if (cogo_point_by_bearing(&s, cogo_normalize_azimuth(p.dirStart + sign * 90.0), p.radius, &p.center) == 0)
-                return false;
-        }
-        if (!placePI())
-            return false;
-        p.moveEnd = true;
-        p.end = s;
-        return cogo_point_by_bearing(&s, p.chordDirection, p.chord, &p.end) != 0;
-    };
     auto chordFits = [&]() { return 2.0 * p.radius >= p.chord; };
 
     switch (m_solveMode) {
@@ -160,7 +165,7 @@ bool CCurve::SolveParts(Parts& p) const
         p.degreeChord = DegreeChordOf(p.radius);
         p.length = LengthOf(p.delta, p.radius);
         p.tangent = TangentOf(p.delta, p.radius);
-        return placePI();
+        return PlacePI(p, s);
     }
     case 2091:
     case 2123:
@@ -168,81 +173,26 @@ bool CCurve::SolveParts(Parts& p) const
         if (!haveCenter)
             return false;
         p.radius = cogo_distance(&s, &c);
-        if (m_solveMode == 2091) {
-            if (p.length == 0.0)
-                return false;
-            p.delta = DeltaOfLength(p.length, p.radius);
-            p.chord = ChordOf(p.delta, p.radius);
-        } else if (m_solveMode == 2123) {
-            if (!chordFits())
-                return false;
-            p.delta = DeltaOfChord(p.chord, p.radius);
-            p.length = LengthOf(p.delta, p.radius);
-        } else {
-            p.length = LengthOf(p.delta, p.radius);
-            p.chord = ChordOf(p.delta, p.radius);
-        }
-        p.tangent = TangentOf(p.delta, p.radius);
-        p.degreeArc = DegreeArcOf(p.radius);
-        p.degreeChord = DegreeChordOf(p.radius);
-        return fromStart(false);
+        break;
     case 2105:
     case 2137:
     case 3097:
-        if (p.radius == 0.0 || (m_solveMode == 2105 && p.length == 0.0))
+        if (p.radius == 0.0)
             return false;
-        p.degreeArc = DegreeArcOf(p.radius);
-        p.degreeChord = DegreeChordOf(p.radius);
-        if (m_solveMode == 2105) {
-            p.delta = DeltaOfLength(p.length, p.radius);
-            p.chord = ChordOf(p.delta, p.radius);
-        } else if (m_solveMode == 2137) {
-            if (!chordFits())
-                return false;
-            p.delta = DeltaOfChord(p.chord, p.radius);
-            p.length = LengthOf(p.delta, p.radius);
-        } else {
-            p.length = LengthOf(p.delta, p.radius);
-            p.chord = ChordOf(p.delta, p.radius);
-        }
-        p.tangent = TangentOf(p.delta, p.radius);
-        return fromStart(true);
+        break;
     case 2345:
     case 2377:
+    case 3337:
         p.radius = RadiusOfDegreeArc(p.degreeArc);
-        if (m_solveMode == 2345) {
-            if (p.length == 0.0)
-                return false;
-            p.delta = DeltaOfLength(p.length, p.radius);
-            p.chord = ChordOf(p.delta, p.radius);
-        } else {
-            if (!chordFits())
-                return false;
-            p.delta = DeltaOfChord(p.chord, p.radius);
-            p.length = LengthOf(p.delta, p.radius);
-        }
-        p.tangent = TangentOf(p.delta, p.radius);
-        p.degreeChord = DegreeChordOf(p.radius);
-        return fromStart(true);
+        break;
     case 2601:
     case 2633:
+    case 3593:
         p.radius = RadiusOfDegreeChord(p.degreeChord);
-        if (m_solveMode == 2601) {
-            if (p.length == 0.0)
-                return false;
-            p.delta = DeltaOfLength(p.length, p.radius);
-            p.chord = ChordOf(p.delta, p.radius);
-        } else {
-            if (!chordFits())
-                return false;
-            p.delta = DeltaOfChord(p.chord, p.radius);
-            p.length = LengthOf(p.delta, p.radius);
-        }
-        p.tangent = TangentOf(p.delta, p.radius);
-        p.degreeArc = DegreeArcOf(p.radius);
-        return fromStart(true);
+        break;
     case 3113:
     case 3145:
+        // Both extents given: they fix the radius.
         if (m_solveMode == 3113) {
             if (p.length == 0.0)
                 return false;
@@ -255,23 +205,36 @@ bool CCurve::SolveParts(Parts& p) const
         p.tangent = TangentOf(p.delta, p.radius);
         p.degreeArc = DegreeArcOf(p.radius);
         p.degreeChord = DegreeChordOf(p.radius);
-        return fromStart(true);
-    case 3337:
-    case 3593:
-        p.radius = m_solveMode == 3337 ? RadiusOfDegreeArc(p.degreeArc) : RadiusOfDegreeChord(p.degreeChord);
-        p.length = LengthOf(p.delta, p.radius);
-        p.chord = ChordOf(p.delta, p.radius);
-        p.tangent = TangentOf(p.delta, p.radius);
-        if (m_solveMode == 3337)
-            p.degreeChord = DegreeChordOf(p.radius);
-        else
-            p.degreeArc = DegreeArcOf(p.radius);
-        return fromStart(true);
+        return PlaceFromStart(p, s, true);
     default:
         // 2153 (arc length and chord) over-determines the arc; every other
         // word names too little or too much.
         return false;
     }
+    // The extent from the arc length, the chord or the delta, whichever the
+    // mode gives with the radius.
+    if (m_solveMode & kGivenLength) {
+        if (p.length == 0.0)
+            return false;
+        p.delta = DeltaOfLength(p.length, p.radius);
+        p.chord = ChordOf(p.delta, p.radius);
+    } else if (m_solveMode & kGivenChord) {
+        if (!chordFits())
+            return false;
+        p.delta = DeltaOfChord(p.chord, p.radius);
+        p.length = LengthOf(p.delta, p.radius);
+    } else {
+        p.length = LengthOf(p.delta, p.radius);
+        p.chord = ChordOf(p.delta, p.radius);
+    }
+    p.tangent = TangentOf(p.delta, p.radius);
+    // A degree of curve that was given stays as given.
+    if (!(m_solveMode & kGivenDegreeArc))
+        p.degreeArc = DegreeArcOf(p.radius);
+    if (!(m_solveMode & kGivenDegreeChord))
+        p.degreeChord = DegreeChordOf(p.radius);
+    // The centre cases keep their centre; the others place it.
+    return PlaceFromStart(p, s, (m_solveMode & kGivenCenter) == 0);
 }
 
 int CCurve::Solve()
@@ -307,6 +270,32 @@ int CCurve::Solve()
     // A radius below 50 has no chord of 100: the chord degree has no value.
     m_degreeChord = std::isfinite(p.degreeChord) ? p.degreeChord : cogo_no_value;
     m_chordDirection = p.chordDirection;
+    MovePoints(p);
+    return 1;
+}
+
+int CCurve::PointsFromStart()
+{
+    cogo_point_rec s;
+    if (!GeomPointRecord(m_start, &s))
+        return 0;
+    Parts p;
+    p.radius = m_radius.value;
+    p.delta = m_delta.value;
+    p.chord = m_chord.value;
+    p.tangent = m_tangent.value;
+    p.dirStart = m_dirStart.value;
+    if (!PlaceFromStart(p, s, true) || !std::isfinite(p.chordDirection) || !std::isfinite(p.dirEnd))
+        return 0;
+    m_chordDirection = p.chordDirection;
+    m_dirEnd.value = p.dirEnd;
+    MovePoints(p);
+    return 1;
+}
+
+void CCurve::MovePoints(const Parts& p)
+{
+    // Only northings and eastings: elevations stay as they are.
     auto move = [](CLandXmlPoint* point, bool moved, const cogo_point_rec& place) {
         if (!moved || point == nullptr)
             return;
@@ -316,39 +305,4 @@ int CCurve::Solve()
     move(m_center, p.moveCenter, p.center);
     move(m_pi, p.movePI, p.pi);
     move(m_end, p.moveEnd, p.end);
-    return 1;
-}
-
-int CCurve::PointsFromStart()
-{
-    cogo_point_rec s;
-    const int rot = m_rot.value;
-    if ((rot != kClockwise && rot != kCounterClockwise) || !GeomPointRecord(m_start, &s))
-        return 0;
-    const double sign = rot == kClockwise ? 1.0 : -1.0;
-    const double dirStart = m_dirStart.value;
-    const double chordDirection = cogo_normalize_azimuth(dirStart + sign * m_delta.value / 2.0);
-    const double dirEnd = cogo_normalize_azimuth(dirStart + sign * m_delta.value);
-    cogo_point_rec center = s, pi = s, end = s;
-    if (cogo_point_by_bearing(&s, cogo_normalize_azimuth(dirStart + sign * 90.0), m_radius.value, &center) == 0
-        || cogo_point_by_bearing(&s, dirStart, m_tangent.value, &pi) == 0
-        || cogo_point_by_bearing(&s, chordDirection, m_chord.value, &end) == 0)
-        return 0;
-    if (!std::isfinite(chordDirection) || !std::isfinite(dirEnd))
-        return 0;
-    m_chordDirection = chordDirection;
-    m_dirEnd.value = dirEnd;
-    if (m_center != nullptr) {
-        m_center->SetNorthing(center.north);
-        m_center->SetEasting(center.east);
-    }
-    if (m_pi != nullptr) {
-        m_pi->SetNorthing(pi.north);
-        m_pi->SetEasting(pi.east);
-    }
-    if (m_end != nullptr) {
-        m_end->SetNorthing(end.north);
-        m_end->SetEasting(end.east);
-    }
-    return 1;
 }

@@ -6,7 +6,6 @@
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCModel.h"
-#include "mapview/dp_geometry.h"
 #include "model/CLandXmlWriter.h"
 #include "model/LandXmlEnums.h"
 #include "platform/scene/Scene.h"
@@ -25,11 +24,17 @@ constexpr int32_t kLineTypeId = 19;
 // as the field program has it, so that end points match its files.
 constexpr double kLineEndDegToRad = 0.01745329251994;
 
-template <class Point> void ReplaceLinePoint(Point*& slot, Point* point)
+// The line's point takes a copy of the other's (made when missing), or goes
+// when the other has none.
+template <class Point> void CopyLinePoint(Point*& mine, const Point* theirs)
 {
-    if (slot != point)
-        delete slot;
-    slot = point;
+    if (theirs == nullptr) {
+        ReplaceGeomPoint(mine, static_cast<Point*>(nullptr));
+        return;
+    }
+    if (mine == nullptr)
+        mine = new Point();
+    mine->CLandXmlPoint::operator=(*theirs);
 }
 
 } // namespace
@@ -77,12 +82,12 @@ void CLine::ResetFields()
 
 void CLine::SetStart(CStart* start)
 {
-    ReplaceLinePoint(m_start, start);
+    ReplaceGeomPoint(m_start, start);
 }
 
 void CLine::SetEnd(CEnd* end)
 {
-    ReplaceLinePoint(m_end, end);
+    ReplaceGeomPoint(m_end, end);
 }
 
 void CLine::CopyFrom(const CLine& other)
@@ -101,20 +106,8 @@ void CLine::CopyFrom(const CLine& other)
         SetState(other.GetState());
     if (other.m_length.has)
         SetLength(other.m_length.value);
-    if (other.m_start != nullptr) {
-        if (m_start == nullptr)
-            m_start = new CStart();
-        m_start->CLandXmlPoint::operator=(*other.m_start);
-    } else {
-        SetStart(nullptr);
-    }
-    if (other.m_end != nullptr) {
-        if (m_end == nullptr)
-            m_end = new CEnd();
-        m_end->CLandXmlPoint::operator=(*other.m_end);
-    } else {
-        SetEnd(nullptr);
-    }
+    CopyLinePoint(m_start, other.m_start);
+    CopyLinePoint(m_end, other.m_end);
 }
 
 void CLine::CreatePoints()
@@ -322,13 +315,8 @@ void CLine::Draw()
 
 void CLine::BuildDisplay()
 {
-    if (m_start == nullptr || m_end == nullptr)
+    if (m_start == nullptr || m_end == nullptr || !OpenOwnSegment())
         return;
-    if (GetSegmentKey() == 0)
-        CreateDisplaySegment(nullptr);
-    if (GetSegmentKey() == 0 || scene_open_segment_by_key(GetSegmentKey()) == kSceneNoKey)
-        return;
-    dp_flush_contents(".", "geometry");
     scene_set_text_alignment("<^");
     Draw();
     scene_close_segment();
@@ -343,20 +331,16 @@ void CLine::ReadAttributes(LandXmlAttributes attributes)
     ReadGeomDouble(attributes, "dir", m_dir);
     ReadGeomDouble(attributes, "staStart", m_staStart);
     ReadGeomEnum(attributes, "state", m_state, ParseStateType);
-    if (IsDisplayRequested() && !IsDisplayBuilt() && GetSegmentKey() == 0)
-        CreateDisplaySegment(nullptr);
+    RequestDisplaySegment();
 }
 
 void CLine::OnEndElement()
 {
-    if (IsLoadRequested())
-        MarkLoaded();
+    MarkLoadedIfRequested();
     // The points decide the direction; a "dir" that disagrees gives way.
     SetDirFromPoints();
-    if (IsDisplayRequested() && !IsDisplayBuilt()) {
+    if (TakeDisplayRequest())
         BuildDisplay();
-        SetDisplayed();
-    }
 }
 
 void CLine::WriteXml(CLandXmlWriter& writer)

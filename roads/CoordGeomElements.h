@@ -263,6 +263,9 @@ private:
     // the three points.
     bool SetUpCogoArc(cogo_point_rec* s, cogo_point_rec* c, cogo_point_rec* e) const;
     bool SolveParts(Parts& parts) const;
+    bool PlacePI(Parts& parts, const cogo_point_rec& start) const;
+    bool PlaceFromStart(Parts& parts, const cogo_point_rec& start, bool moveCenter) const;
+    void MovePoints(const Parts& parts);
     void CopyPointsFrom(const CCurve& other);
 
     CStart* m_start = nullptr;

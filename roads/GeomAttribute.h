@@ -61,6 +61,38 @@ bool ParseGeomNumber(const char* text, double* value);
 // The point's resolved easting, northing and elevation in a fresh record;
 // false when the point is missing or has no plan position.
 bool GeomPointRecord(const CLandXmlPoint* point, cogo_point_rec* record);
-// Moves `target` to `source`: its pntRef when it has one, else each of its
-// own easting, northing and elevation that is set.
-void MoveGeomPointTo(CLandXmlPoint* target, const CLandXmlPoint* source);
+// Moves `target` to `source`: its pntRef when it has one (and
+// `takeReference`), else each of its own easting, northing and elevation
+// that is set.
+void MoveGeomPointTo(CLandXmlPoint* target, const CLandXmlPoint* source, bool takeReference = true);
+
+// An element's owned point slot: the new point replaces (and deletes) the
+// one it held.
+template <class Point> void ReplaceGeomPoint(Point*& slot, Point* point)
+{
+    if (slot != point)
+        delete slot;
+    slot = point;
+}
+
+// A copy of another element's point that holds the position the other
+// answers (a referenced project point's, resolved), not its reference; the
+// elevation is the copied point's own.
+template <class Point> Point* ResolvedGeomPointCopy(const Point* other)
+{
+    if (other == nullptr)
+        return nullptr;
+    auto* copy = new Point(static_cast<const CLandXmlPoint&>(*other));
+    copy->SetNorthing(other->GetNorthing());
+    copy->SetEasting(other->GetEasting());
+    return copy;
+}
+
+// A new point at easting 0, northing 0, its elevation unset.
+template <class Point> Point* NewGeomPointAtOrigin()
+{
+    auto* point = new Point();
+    point->SetEasting(0.0);
+    point->SetNorthing(0.0);
+    return point;
+}

@@ -60,6 +60,24 @@ struct TrueCurve {
 
 class CurveTest : public RoadTest {
 protected:
+    // Radius 100 and delta 90 from the origin heading north, to the right
+    // unless turned (mode 3097).
+    static void QuarterCircleParts(CCurve& curve)
+    {
+        curve.CreatePoints();
+        curve.SetDirStart(0.0);
+        curve.SetRadius(100.0);
+        curve.SetDelta(90.0);
+        curve.SetSolveMode(3097);
+    }
+    // The quarter circle's start, centre and end, turning by `rot`.
+    static void QuarterCirclePoints(CCurve& curve, int rot)
+    {
+        curve.SetStart(MakePoint<CStart>(0, 0));
+        curve.SetCenter(MakePoint<CCenter>(100, 0));
+        curve.SetEnd(MakePoint<CEnd>(100, 100));
+        curve.SetRot(rot);
+    }
     // A curve with its four points, the start at the true start and the
     // others anywhere (they are derived).
     static void Prepare(CCurve& curve, const TrueCurve& truth)
@@ -77,11 +95,7 @@ protected:
 TEST_F(CurveTest, Mode3097QuarterCircleToTheRight)
 {
     CCurve curve;
-    curve.CreatePoints();
-    curve.SetDirStart(0.0);
-    curve.SetRadius(100.0);
-    curve.SetDelta(90.0);
-    curve.SetSolveMode(3097);
+    QuarterCircleParts(curve);
     ASSERT_EQ(curve.Solve(), 1);
     EXPECT_NEAR(curve.GetLength(), 50.0 * M_PI, 1e-9);
     EXPECT_NEAR(curve.GetChord(), 100.0 * std::sqrt(2.0), 1e-9);
@@ -104,12 +118,8 @@ TEST_F(CurveTest, Mode3097QuarterCircleToTheRight)
 TEST_F(CurveTest, Mode3097QuarterCircleToTheLeft)
 {
     CCurve curve;
-    curve.CreatePoints();
+    QuarterCircleParts(curve);
     curve.SetRot(CCurve::kCounterClockwise);
-    curve.SetDirStart(0.0);
-    curve.SetRadius(100.0);
-    curve.SetDelta(90.0);
-    curve.SetSolveMode(3097);
     ASSERT_EQ(curve.Solve(), 1);
     EXPECT_NEAR(curve.GetCenter()->GetEasting(), -100.0, 1e-9);
     EXPECT_NEAR(curve.GetEnd()->GetEasting(), -100.0, 1e-9);
@@ -334,11 +344,7 @@ TEST_F(CurveTest, EveryModeSolvesRandomCurvesToTheirCircle)
 TEST_F(CurveTest, PointAtAlongTheArc)
 {
     CCurve curve;
-    curve.CreatePoints();
-    curve.SetDirStart(0.0);
-    curve.SetRadius(100.0);
-    curve.SetDelta(90.0);
-    curve.SetSolveMode(3097);
+    QuarterCircleParts(curve);
     ASSERT_EQ(curve.Solve(), 1);
     const double length = curve.GetLength();
     const double c45 = 100.0 * std::cos(45.0 * kRad);
@@ -354,7 +360,7 @@ TEST_F(CurveTest, PointAtAlongTheArc)
         { length + 0.002, 0, 0, 100.0, 100.0 },
     };
     for (const Case& c : cases) {
-        cogo_point_rec point = Record(-1, -1);
+        cogo_point_rec point = CogoPointAt(-1, -1);
         EXPECT_EQ(curve.PointAt(&point, c.distance, c.offset), c.answer) << c.distance;
         // Beyond the end the arc goes on round the circle.
         const double beyond = c.distance - length;
@@ -374,7 +380,7 @@ TEST_F(CurveTest, PointAtAlongTheArc)
     // The long way round: the same points counter-clockwise.
     curve.SetRot(CCurve::kCounterClockwise);
     curve.ClearLength();
-    cogo_point_rec point = Record(0, 0);
+    cogo_point_rec point = CogoPointAt(0, 0);
     EXPECT_NEAR(curve.GetLength(), 100.0 * 270.0 * kRad, 1e-9);
     ASSERT_EQ(curve.PointAt(&point, curve.GetLength() / 2.0, 0.0), 1);
     EXPECT_NEAR(point.east, 100.0 + c45, 1e-9);
@@ -387,7 +393,7 @@ TEST_F(CurveTest, AMissingPointAnswersNothing)
     curve.SetStart(MakePoint<CStart>(0, 0));
     curve.SetEnd(MakePoint<CEnd>(10, 10));
     curve.SetRot(CCurve::kClockwise);
-    cogo_point_rec point = Record(1, 2);
+    cogo_point_rec point = CogoPointAt(1, 2);
     EXPECT_EQ(curve.PointAt(&point, 1, 0), 0);
     EXPECT_EQ(point.east, 1.0);
     double distance = 5, offset = 5;
@@ -398,27 +404,24 @@ TEST_F(CurveTest, AMissingPointAnswersNothing)
     EXPECT_EQ(curve.GetLength(), 0.0);
     EXPECT_EQ(curve.MakeFigureNodes(), nullptr);
     EXPECT_EQ(curve.DrawArc(), kSceneNoKey);
-    cogo_point_rec first = Record(0, 0), second = Record(0, 0);
+    cogo_point_rec first = CogoPointAt(0, 0), second = CogoPointAt(0, 0);
     EXPECT_EQ(curve.IntersectBearing(&point, 0, &first, &second), 0);
 }
 
 TEST_F(CurveTest, IntersectBearingCountsTheWholeCircle)
 {
     CCurve curve;
-    curve.SetStart(MakePoint<CStart>(0, 0));
-    curve.SetCenter(MakePoint<CCenter>(100, 0));
-    curve.SetEnd(MakePoint<CEnd>(100, 100));
-    curve.SetRot(CCurve::kClockwise);
+    QuarterCirclePoints(curve, CCurve::kClockwise);
     // A north-south line through E 150 meets the circle below the arc too.
-    const cogo_point_rec origin = Record(150, -500);
-    cogo_point_rec first = Record(0, 0), second = Record(0, 0);
+    const cogo_point_rec origin = CogoPointAt(150, -500);
+    cogo_point_rec first = CogoPointAt(0, 0), second = CogoPointAt(0, 0);
     ASSERT_EQ(curve.IntersectBearing(&origin, 0.0, &first, &second), 2);
     const double h = std::sqrt(100.0 * 100.0 - 50.0 * 50.0);
     EXPECT_NEAR(std::min(first.north, second.north), -h, 1e-9);
     EXPECT_NEAR(std::max(first.north, second.north), h, 1e-9);
     EXPECT_NEAR(first.east, 150.0, 1e-9);
     // A line that misses the circle.
-    const cogo_point_rec far = Record(300, 0);
+    const cogo_point_rec far = CogoPointAt(300, 0);
     EXPECT_EQ(curve.IntersectBearing(&far, 0.0, &first, &second), 0);
 }
 
@@ -432,11 +435,8 @@ TEST_F(CurveTest, FigureNodesMarkTheLongWayAsAMajorArc)
         { CCurve::kCounterClockwise, FigureNodeArcCentreMajor } };
     for (const Case& c : cases) {
         CCurve curve;
-        curve.SetStart(MakePoint<CStart>(0, 0));
-        curve.SetCenter(MakePoint<CCenter>(100, 0));
-        curve.SetEnd(MakePoint<CEnd>(100, 100));
+        QuarterCirclePoints(curve, c.rot);
         curve.GetCenter()->SetElevation(2.0);
-        curve.SetRot(c.rot);
         FigureNode* first = curve.MakeFigureNodes();
         ASSERT_NE(first, nullptr);
         FigureNode* center = first->next;
@@ -459,10 +459,7 @@ TEST_F(CurveTest, FigureNodesMarkTheLongWayAsAMajorArc)
 TEST_F(CurveTest, DrawsOneArcUnlessTheEndIsTheCentre)
 {
     CCurve curve;
-    curve.SetStart(MakePoint<CStart>(0, 0));
-    curve.SetCenter(MakePoint<CCenter>(100, 0));
-    curve.SetEnd(MakePoint<CEnd>(100, 100));
-    curve.SetRot(CCurve::kClockwise);
+    QuarterCirclePoints(curve, CCurve::kClockwise);
     EXPECT_EQ(DrawnBy([&] { EXPECT_NE(curve.DrawArc(), kSceneNoKey); }).arcs, 1);
     curve.GetEnd()->SetNorthing(0.0); // onto the centre
     const Drawn drawn = DrawnBy([&] { EXPECT_EQ(curve.DrawArc(), kSceneNoKey); });
@@ -472,7 +469,7 @@ TEST_F(CurveTest, DrawsOneArcUnlessTheEndIsTheCentre)
 
 TEST_F(CurveTest, SetFromPointsTakesTheTurnFromItsFlag)
 {
-    const cogo_point_rec start = Record(0, 0, 1), center = Record(10, 0, 2), end = Record(10, 10, 3);
+    const cogo_point_rec start = CogoPointAt(0, 0, 1), center = CogoPointAt(10, 0, 2), end = CogoPointAt(10, 10, 3);
     for (int flag : { 0, 1 }) {
         CCurve curve;
         curve.SetFromPoints(&start, &center, &end, flag);

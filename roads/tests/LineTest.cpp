@@ -26,7 +26,7 @@ protected:
 TEST_F(LineTest, TheBaseElementAnswersNothingAndWritesNothing)
 {
     CGeomElement element;
-    cogo_point_rec point = Record(1.0, 2.0, 3.0);
+    cogo_point_rec point = CogoPointAt(1.0, 2.0, 3.0);
     EXPECT_EQ(element.PointAt(&point, 5.0, 1.0), 0);
     EXPECT_EQ(point.east, 1.0);
     EXPECT_EQ(point.north, 2.0);
@@ -89,7 +89,7 @@ TEST_F(LineTest, PointAtDistanceAndOffset)
     for (const Case& c : cases) {
         CLine line;
         Place(line, c.e1, c.n1, c.e2, c.n2);
-        cogo_point_rec point = Record(0, 0);
+        cogo_point_rec point = CogoPointAt(0, 0);
         ASSERT_EQ(line.PointAt(&point, c.distance, c.offset), 1) << c.distance << " " << c.offset;
         EXPECT_NEAR(point.east, c.east, 1e-9) << c.distance << " " << c.offset;
         EXPECT_NEAR(point.north, c.north, 1e-9) << c.distance << " " << c.offset;
@@ -102,7 +102,7 @@ TEST_F(LineTest, PointAtRunsTheElevationOnTheGrade)
     Place(line, 0, 0, 0, 100);
     line.GetStart()->SetElevation(10.0);
     line.GetEnd()->SetElevation(20.0);
-    cogo_point_rec point = Record(0, 0);
+    cogo_point_rec point = CogoPointAt(0, 0);
     ASSERT_EQ(line.PointAt(&point, 25.0, 3.0), 1);
     EXPECT_NEAR(point.elevation, 12.5, 1e-12);
     ASSERT_EQ(line.PointAt(&point, -50.0, 0.0), 1);
@@ -143,13 +143,13 @@ TEST_F(LineTest, AMissingPointAnswersNothing)
 {
     CLine line;
     line.SetStart(MakePoint<CStart>(0, 0));
-    cogo_point_rec point = Record(1, 2);
+    cogo_point_rec point = CogoPointAt(1, 2);
     EXPECT_EQ(line.PointAt(&point, 5, 0), 0);
     EXPECT_EQ(point.east, 1.0);
     double distance = 9, offset = 9;
     EXPECT_EQ(line.DistanceOffsetOf(&distance, &offset, 1, 1), 0);
     EXPECT_EQ(distance, 9.0);
-    cogo_point_rec from = Record(5, 5), first = Record(0, 0), second = Record(0, 0);
+    cogo_point_rec from = CogoPointAt(5, 5), first = CogoPointAt(0, 0), second = CogoPointAt(0, 0);
     EXPECT_EQ(line.IntersectBearing(&from, 90.0, &first, &second), 0);
     EXPECT_EQ(line.MakeFigureNodes(), nullptr);
     line.ComputeEndPoint(); // nothing to move
@@ -173,13 +173,13 @@ TEST_F(LineTest, IntersectBearingCountsOnlyCrossingsOnTheLine)
         { 10, -5, 270, 0, -5 },
     };
     for (const Case& c : cases) {
-        cogo_point_rec from = Record(c.fromEast, c.fromNorth), first = Record(0, 0), second = Record(0, 0);
+        cogo_point_rec from = CogoPointAt(c.fromEast, c.fromNorth), first = CogoPointAt(0, 0), second = CogoPointAt(0, 0);
         EXPECT_EQ(line.IntersectBearing(&from, c.bearing, &first, &second), c.answer) << c.fromNorth;
         EXPECT_NEAR(first.east, 0.0, 1e-9);
         EXPECT_NEAR(first.north, c.north, 1e-9);
     }
     // Parallel lines do not cross.
-    cogo_point_rec from = Record(5, 5), first = Record(0, 0), second = Record(0, 0);
+    cogo_point_rec from = CogoPointAt(5, 5), first = CogoPointAt(0, 0), second = CogoPointAt(0, 0);
     EXPECT_EQ(line.IntersectBearing(&from, 0.0, &first, &second), 0);
 }
 
@@ -255,7 +255,7 @@ TEST_F(LineTest, CopiesTakeTheSetAttributesButNotTheObjectId)
 TEST_F(LineTest, SetFromPointsDerivesDirectionAndLength)
 {
     CLine line;
-    const cogo_point_rec a = Record(0, 0, 1), b = Record(-10, 0, 2);
+    const cogo_point_rec a = CogoPointAt(0, 0, 1), b = CogoPointAt(-10, 0, 2);
     line.SetFromPoints(&a, &b);
     EXPECT_EQ(line.GetStaStart(), 0.0);
     EXPECT_TRUE(line.HasStaStart());

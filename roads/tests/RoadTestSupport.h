@@ -9,6 +9,7 @@
 #include "foundation/cogo_element.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_spiral.h"
+#include "foundation/tests/CogoTestPoints.h"
 #include "platform/scene/Scene.h"
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
@@ -31,16 +32,6 @@ struct Plane {
 inline Plane Toward(Plane from, double azimuth, double distance)
 {
     return { from.east + distance * std::sin(azimuth * kRad), from.north + distance * std::cos(azimuth * kRad) };
-}
-
-inline cogo_point_rec Record(double east, double north, double elevation = -99999999.0)
-{
-    cogo_point_rec record;
-    cogo_point_init(&record);
-    record.east = east;
-    record.north = north;
-    record.elevation = elevation;
-    return record;
 }
 
 template <class Point> Point* MakePoint(double east, double north)

@@ -123,7 +123,7 @@ TEST_F(RoadXmlTest, TheReaderMakesEachElementWithItsPoints)
     ASSERT_NE(cubic, nullptr);
     EXPECT_EQ(cubic->GetSpiType(), 5);
     EXPECT_FALSE(cubic->HasChord());
-    cogo_point_rec point = Record(0, 0);
+    cogo_point_rec point = CogoPointAt(0, 0);
     EXPECT_EQ(cubic->PointAt(&point, 10.0, 0.0), 0);
     // Nothing was missing, so nothing was said.
     EXPECT_TRUE(messages.empty()) << messages.front();
@@ -202,7 +202,7 @@ TEST_F(RoadXmlTest, ElementsWithoutTheirPointsAreKeptAndTheirHoldersNamedOnce)
     for (CLandXmlElement* element : north) {
         auto* geometry = dynamic_cast<CGeomElement*>(element);
         ASSERT_NE(geometry, nullptr);
-        cogo_point_rec point = Record(-1, -1);
+        cogo_point_rec point = CogoPointAt(-1, -1);
         EXPECT_EQ(geometry->PointAt(&point, 1.0, 0.0), 0);
         EXPECT_EQ(point.east, -1.0);
         double distance = 3, offset = 3;

@@ -187,7 +187,7 @@ TEST_F(SpiralTest, PointAtAndDistanceOffsetOfAgree)
         ASSERT_EQ(spiral.Solve(), 1);
         for (int i = 0; i < 250; ++i) {
             const double distance = along(random), offset = across(random);
-            cogo_point_rec point = Record(0, 0);
+            cogo_point_rec point = CogoPointAt(0, 0);
             ASSERT_EQ(spiral.PointAt(&point, distance, offset), 1);
             double foundDistance = -1, foundOffset = -1;
             ASSERT_EQ(spiral.DistanceOffsetOf(&foundDistance, &foundOffset, point.east, point.north), 1)
@@ -197,7 +197,7 @@ TEST_F(SpiralTest, PointAtAndDistanceOffsetOfAgree)
         }
         // A point on the spiral has no offset, and its distance runs from the
         // start point, an exit spiral's too.
-        cogo_point_rec on = Record(0, 0);
+        cogo_point_rec on = CogoPointAt(0, 0);
         ASSERT_EQ(spiral.PointAt(&on, 40.0, 0.0), 1);
         double d = 0, o = 1;
         ASSERT_EQ(spiral.DistanceOffsetOf(&d, &o, on.east, on.north), 1);
@@ -211,9 +211,9 @@ TEST_F(SpiralTest, PointAtBeyondTheEnd)
     CSpiral spiral;
     MakeSpiral(spiral, false, CSpiral::kClockwise);
     ASSERT_EQ(spiral.Solve(), 1);
-    cogo_point_rec point = Record(-1, -1);
+    cogo_point_rec point = CogoPointAt(-1, -1);
     EXPECT_EQ(spiral.PointAt(&point, 100.0005, 0.0), 1);
-    point = Record(-1, -1);
+    point = CogoPointAt(-1, -1);
     EXPECT_EQ(spiral.PointAt(&point, 100.002, 0.0), 0);
     EXPECT_NE(point.east, -1.0); // filled all the same
     EXPECT_NEAR(spiral.GetLength(), 100.0, 0.0);
@@ -253,7 +253,7 @@ TEST_F(SpiralTest, SpiralsThatCannotBeComputedAnswerNothing)
         ASSERT_EQ(spiral.Solve(), 1);
         c.spoil(spiral);
         const std::string before = landxml_test::XmlOf(spiral);
-        cogo_point_rec point = Record(-1, -1);
+        cogo_point_rec point = CogoPointAt(-1, -1);
         EXPECT_EQ(spiral.PointAt(&point, 50.0, 0.0), 0) << c.what;
         EXPECT_EQ(point.east, -1.0) << c.what;
         double distance = 7, offset = 7;
