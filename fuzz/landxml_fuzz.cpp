@@ -3,8 +3,8 @@
 // A point set read must file every point under its own name with the set as
 // its parent, and every coordinate it holds must be a finite number; parcels
 // likewise; the map segments opened for the read are all closed again; the
-// file is only read. What was loaded must save, and the saved file load
-// back to the same save (the point sets and the parcels with their lines,
+// file is only read. What a file read to its end loaded must save, and the
+// saved file load back to the same save (the point sets and the parcels with their lines,
 // curves and spirals).
 // The input's last byte chooses whether the document is unloaded first (so
 // that a file's Units element is taken) or stays loaded.
@@ -163,9 +163,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 0 && (data[size - 1] & 1) == 0)
         theLandXmlDocument.Unload();
     const SceneKey openBefore = scene_show_open_segment();
+    int read = 0;
     {
         CLandXmlReader reader;
-        int read = reader.ReadFile(CString(path.c_str()), &theLandXmlDocument);
+        read = reader.ReadFile(CString(path.c_str()), &theLandXmlDocument);
         if (read == 0 && reader.GetErrorText().IsEmpty())
             kwfuzz::Fail("a file that was not read gives no reason");
         if (read == 1 && !reader.GetErrorText().IsEmpty())
@@ -176,7 +177,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckPointSets();
     CheckParcels();
     kwfuzz::ExpectFileUnchanged(path, data, size);
-    CheckSavesAndLoadsBack();
+    // A file the parser stopped in leaves its open elements unfinished (a
+    // curve not yet solved from its points): only a file read to its end
+    // is held to loading back the same.
+    if (read == 1)
+        CheckSavesAndLoadsBack();
     ResetDocument();
     // The progress window the read showed is freed by the message loop, as
     // in the program.
