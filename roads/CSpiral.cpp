@@ -37,8 +37,10 @@ double SpiralFactorial(double n)
     return product;
 }
 
-// A radius attribute: "INF" or "-INF" marks it infinite; any other text
-// clears that mark and, when it reads as a number, is the radius.
+// A radius attribute: "INF" or "-INF" marks it infinite; a number is the
+// radius and clears that mark. A text that is neither is ignored, as any
+// attribute that does not read: clearing the mark without a radius would
+// leave the spiral a kind that its file, written back, no longer says.
 void ReadSpiralRadius(LandXmlAttributes attributes, const char* name, GeomValue<double>& radius, bool& infinite)
 {
     const char* text = CLandXmlElement::FindAttributeValue(name, attributes);
@@ -49,10 +51,11 @@ void ReadSpiralRadius(LandXmlAttributes attributes, const char* name, GeomValue<
         radius.has = true;
         return;
     }
-    infinite = false;
     double value = 0.0;
-    if (ParseGeomNumber(text, &value))
-        radius.Set(value);
+    if (!ParseGeomNumber(text, &value))
+        return;
+    infinite = false;
+    radius.Set(value);
 }
 
 void WriteSpiralRadius(const char* name, const GeomValue<double>& radius, bool infinite, CLandXmlWriter& writer)

@@ -249,6 +249,18 @@ TEST_F(RoadXmlTest, HostileValuesAreIgnoredAndNothingNonFiniteIsKept)
     EXPECT_FALSE(curve->HasDelta());
     EXPECT_FALSE(curve->HasChord());
 
+    // A radius that reads as neither "INF" nor a number is ignored: the
+    // spiral stays the entry spiral it was, as its file written back says.
+    auto* spiral = dynamic_cast<CSpiral*>(elements[7]);
+    ASSERT_NE(spiral, nullptr);
+    EXPECT_TRUE(spiral->IsRadiusStartInfinite());
+    EXPECT_FALSE(spiral->HasRadiusStart());
+    EXPECT_FALSE(spiral->IsRadiusEndInfinite());
+    EXPECT_EQ(spiral->GetRadiusEnd(), -1e308);
+    EXPECT_FALSE(spiral->HasRot());
+    EXPECT_FALSE(spiral->HasSpiType());
+    EXPECT_FALSE(spiral->IsLengthSet());
+
     const std::string saved = Save("saved.xml");
     const std::string parcels = ParcelsOf(saved);
     for (const char* bad : { "nan", "NaN", "inf\"", "inf ", "Inf" })
