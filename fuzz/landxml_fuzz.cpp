@@ -3,9 +3,9 @@
 // A point set read must file every point under its own name with the set as
 // its parent, and every coordinate it holds must be a finite number; parcels
 // likewise; the map segments opened for the read are all closed again; the
-// file is only read. What a file read to its end loaded must save, and the
-// saved file load back to the same save (the point sets and the parcels with their lines,
-// curves and spirals).
+// file is only read. What a file read to its end loaded must save, and a
+// file so saved load back to the same save (the point sets and the parcels
+// with their lines, curves and spirals).
 // The input's last byte chooses whether the document is unloaded first (so
 // that a file's Units element is taken) or stays loaded.
 // fuzz-options: -max_len=4096
@@ -121,18 +121,30 @@ std::string SaveDocument(const char* name)
     return data == std::string::npos ? std::string() : text.substr(data);
 }
 
+// Loads the saved file `name` into the emptied document.
+void LoadSaved(const char* name)
+{
+    ResetDocument();
+    CLandXmlReader reader;
+    if (reader.ReadFile(CString(kwfuzz::TempPath(name).c_str()), &theLandXmlDocument) != 1)
+        kwfuzz::Fail("a saved file does not load back");
+}
+
+// What was loaded saves; the saved file loads back and saves the same. The
+// first save is the input's rounding to eight decimals, and what the road
+// elements derive from their points (a curve's radius, a spiral's
+// directions) is derived again from the rounded points: a file of ours is
+// held to loading back the same from the second save on.
 void CheckSavesAndLoadsBack()
 {
-    const std::string first = SaveDocument("saved.xml");
-    ResetDocument();
-    {
-        CLandXmlReader reader;
-        if (reader.ReadFile(CString(kwfuzz::TempPath("saved.xml").c_str()), &theLandXmlDocument) != 1)
-            kwfuzz::Fail("a saved file does not load back");
-    }
-    if (SaveDocument("saved_again.xml") != first)
+    SaveDocument("saved.xml");
+    LoadSaved("saved.xml");
+    const std::string ours = SaveDocument("saved_ours.xml");
+    LoadSaved("saved_ours.xml");
+    if (SaveDocument("saved_again.xml") != ours)
         kwfuzz::Fail("a saved file loads back to something else");
     kwfuzz::RemoveTemp("saved.xml");
+    kwfuzz::RemoveTemp("saved_ours.xml");
     kwfuzz::RemoveTemp("saved_again.xml");
 }
 
