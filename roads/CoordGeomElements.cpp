@@ -270,10 +270,19 @@ void CLine::RechainFrom(const CLandXmlPoint* point, double dir, int calculateDir
 {
     if (point == nullptr || m_start == nullptr || m_end == nullptr)
         return;
+    // A line without a length attribute measures itself between its points:
+    // its length is taken before the start moves, or the move would change
+    // it (and every station after it). Its direction is fixed the same way.
+    const bool hadLength = m_length.has;
+    if (!hadLength)
+        SetLength(GetLength());
+    GetDir();
     MoveGeomPointTo(m_start, point);
     if (calculateDirections == 1)
         SetDir(dir);
     ComputeEndPoint();
+    if (!hadLength)
+        ClearLength();
 }
 
 FigureNode* CLine::MakeFigureNodes() const

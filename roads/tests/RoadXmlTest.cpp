@@ -26,8 +26,8 @@ protected:
         auto* geometry = parcel != nullptr ? dynamic_cast<CCoordGeom*>(parcel->GetCoordGeom()) : nullptr;
         if (geometry == nullptr)
             return elements;
-        for (POSITION pos = geometry->GetGeometry().GetHeadPosition(); pos != nullptr;)
-            elements.push_back(geometry->GetGeometry().GetNext(pos));
+        for (const auto& element : geometry->GetGeometry())
+            elements.push_back(element.get());
         return elements;
     }
     // Saves the parcels and answers the file's text without its time

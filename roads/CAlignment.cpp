@@ -1,0 +1,406 @@
+#include "roads/CAlignment.h"
+
+#include "foundation/LoadStr.h"
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_point.h"
+#include "foundation/cogo_values.h"
+#include "model/CLandXmlDocument.h"
+#include "model/CLandXmlWriter.h"
+#include "model/LandXmlEnums.h"
+#include "model/LandXmlRootCollections.h"
+#include "roads/CAlignments.h"
+#include "roads/CChain.h"
+#include "roads/CCoordGeom.h"
+#include "roads/CSpiral.h"
+#include "roads/CoordGeomElements.h"
+#include "roads/CoordGeomPoints.h"
+#include "shell/KestrelwickApp.h"
+#include "stakeout/CStakeController.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr double kAlignmentNoValue = -99999999.0;
+
+} // namespace
+
+CAlignment::CAlignment(CLandXmlElement* parent)
+    : m_coordGeoms(std::make_unique<CCoordgeomCollection>(this))
+{
+    SetParent(parent);
+    SetTypeId(kTypeId);
+    SetFlags(0x805);
+}
+
+CAlignment::~CAlignment()
+{
+    delete m_start;
+}
+
+void CAlignment::SetStartPoint(CStart* start)
+{
+    ReplaceGeomPoint(m_start, start);
+}
+
+CCoordGeom* CAlignment::GetCoordGeom() const
+{
+    return m_coordGeoms->IsEmpty() ? nullptr : dynamic_cast<CCoordGeom*>(m_coordGeoms->GetHead());
+}
+
+void CAlignment::AttachToRoadSet(CAlignments* set, const CString& name)
+{
+    if (set != nullptr) {
+        SetParent(set);
+        set->Enter(name, this);
+    }
+    SetName(name);
+    CreateDisplay(name);
+    auto* geometry = new CCoordGeom(m_coordGeoms.get());
+    geometry->CreateDisplaySegment(nullptr);
+    m_coordGeoms->AddTail(geometry);
+    m_coordGeoms->MarkLoaded();
+    m_coordGeoms->SetDisplayed();
+}
+
+double CAlignment::StationToDistance(double station) const
+{
+    for (auto it = m_equations.rbegin(); it != m_equations.rend(); ++it)
+        if (it->ahead < station)
+            station -= it->ahead - it->back;
+    return station - m_staStart.value;
+}
+
+double CAlignment::DistanceToStation(double distance) const
+{
+    const double station = m_staStart.value + distance;
+    // Only the last equation whose back station lies below applies.
+    for (auto it = m_equations.rbegin(); it != m_equations.rend(); ++it)
+        if (it->back < station)
+            return station + (it->ahead - it->back);
+    return station;
+}
+
+double CAlignment::StationAtElementEnd(int n) const
+{
+    const CCoordGeom* geometry = GetCoordGeom();
+    if (geometry == nullptr || n < 1 || geometry->GetGeometry().GetCount() < n)
+        return kAlignmentNoValue;
+    double distance = 0.0;
+    for (int i = 0; i < n; ++i)
+        if (CGeomElement* element = geometry->GetGeometry().GetAt(i))
+            distance += element->GetLength();
+    return DistanceToStation(distance);
+}
+
+int CAlignment::ElementIndexAtStation(double station) const
+{
+    const CCoordGeom* geometry = GetCoordGeom();
+    if (geometry == nullptr)
+        return -1;
+    const double distance = StationToDistance(station);
+    if (distance < 0.0001)
+        return 0;
+    // The tolerance accumulates: each later window lies 0.001 further on.
+    double s = 0.0;
+    for (int i = 0; i < geometry->GetGeometry().GetCount(); ++i) {
+        CGeomElement* element = geometry->GetGeometry().GetAt(i);
+        const double length = element != nullptr ? element->GetLength() : 0.0;
+        if (distance > s && distance <= s + length + 0.001)
+            return i;
+        s += length + 0.001;
+    }
+    return -1;
+}
+
+CGeomElement* CAlignment::ElementAt(int index) const
+{
+    const CCoordGeom* geometry = GetCoordGeom();
+    return geometry != nullptr ? geometry->GetGeometry().GetAt(index) : nullptr;
+}
+
+int CAlignment::PointAtStation(cogo_point_rec* point, double station, double offset, int strict) const
+{
+    const CCoordGeom* geometry = GetCoordGeom();
+    if (geometry == nullptr || point == nullptr)
+        return 0;
+    const double distance = StationToDistance(station);
+    const CGeomElementList& elements = geometry->GetGeometry();
+    const int last = elements.GetCount() - 1;
+    double start = 0.0;
+    int index = 0;
+    for (const auto& element : elements) {
+        if (element == nullptr)
+            continue;
+        const double length = element->GetLength();
+        const bool chosen = (start <= distance && distance <= start + length)
+            || (strict == 0 && index == 0 && distance <= start + length)
+            || (strict == 0 && index == last && distance >= start);
+        if (chosen)
+            return element->PointAt(point, distance - start, offset);
+        start += length;
+        ++index;
+    }
+    return 0;
+}
+
+int CAlignment::StationOffsetAtPoint(double* station, double* offset, const cogo_point_rec* point, int strict) const
+{
+    const CCoordGeom* geometry = GetCoordGeom();
+    if (geometry == nullptr || point == nullptr)
+        return 0;
+    const CGeomElementList& elements = geometry->GetGeometry();
+    const int last = elements.GetCount() - 1;
+    bool found = false;
+    double bestDistance = kAlignmentNoValue;
+    double bestOffset = kAlignmentNoValue;
+    double start = 0.0;
+    int index = 0;
+    for (const auto& element : elements) {
+        if (element == nullptr)
+            continue;
+        const double length = element->GetLength();
+        double along = 0.0;
+        double across = 0.0;
+        if (element->DistanceOffsetOf(&along, &across, point->east, point->north) == 1) {
+            const bool line = dynamic_cast<const CLine*>(element.get()) != nullptr;
+            const bool counts = (along >= 0.0 && along <= length)
+                || (strict == 0 && line && index == 0 && along <= length)
+                || (strict == 0 && line && index == last && along >= 0.0);
+            if (counts && (!found || std::fabs(across) < std::fabs(bestOffset))) {
+                found = true;
+                bestDistance = start + along;
+                bestOffset = across;
+            }
+        }
+        start += length;
+        ++index;
+    }
+    if (!found) {
+        if (station != nullptr)
+            *station = kAlignmentNoValue;
+        if (offset != nullptr)
+            *offset = kAlignmentNoValue;
+        return 0;
+    }
+    if (station != nullptr)
+        *station = DistanceToStation(bestDistance);
+    if (offset != nullptr)
+        *offset = bestOffset;
+    return 1;
+}
+
+double CAlignment::NormalAzimuthAtStation(double station) const
+{
+    cogo_point_rec centre, side;
+    cogo_point_init(&centre);
+    cogo_point_init(&side);
+    if (PointAtStation(&centre, station, 0.0, 0) != 1 || PointAtStation(&side, station, 10.0, 0) != 1)
+        return kAlignmentNoValue;
+    return cogo_azimuth(&centre, &side);
+}
+
+int CAlignment::IntersectBearing(
+    const cogo_point_rec* from, double bearing, cogo_point_rec* first, cogo_point_rec* second) const
+{
+    const CCoordGeom* geometry = GetCoordGeom();
+    if (geometry == nullptr || from == nullptr || first == nullptr)
+        return 0;
+    for (const auto& element : geometry->GetGeometry()) {
+        cogo_point_rec crossings[2] = { *from, *from };
+        int answer = 0;
+        if (auto* spiral = dynamic_cast<CSpiral*>(element.get()))
+            answer = spiral->IntersectBearing(from, bearing, &crossings[0], &crossings[1]);
+        else if (auto* curve = dynamic_cast<CCurve*>(element.get()))
+            answer = curve->IntersectBearing(from, bearing, &crossings[0], &crossings[1]);
+        else if (auto* line = dynamic_cast<CLine*>(element.get()))
+            answer = line->IntersectBearing(from, bearing, &crossings[0], &crossings[1]);
+        if (answer <= 0)
+            continue;
+        // A crossing counts only where it lies on the element itself: a
+        // curve's circle or a line's extension elsewhere is no answer.
+        const double length = element->GetLength();
+        for (const cogo_point_rec& crossing : crossings) {
+            double along = 0.0;
+            double across = 0.0;
+            if (element->DistanceOffsetOf(&along, &across, crossing.east, crossing.north) == 1 && along >= -0.001
+                && along <= length + 0.001 && std::fabs(across) < 0.001) {
+                *first = crossing;
+                if (second != nullptr)
+                    *second = crossings[&crossing == &crossings[0] ? 1 : 0];
+                return answer;
+            }
+        }
+    }
+    return 0;
+}
+
+double CAlignment::RechainElements(const CGeomElement* from)
+{
+    const CCoordGeom* geometry = GetCoordGeom();
+    double station = m_staStart.value;
+    if (geometry == nullptr)
+        return station;
+    CKestrelwickApp* app = GetApp();
+    const int calculate
+        = app != nullptr && app->GetStakeController() != nullptr ? app->GetStakeController()->GetCalculateDirections() : 0;
+    const CLandXmlPoint* beginning = m_start;
+    // The previous element's end; a chain's end is its last project point,
+    // held here while the next element takes it.
+    const CLandXmlPoint* previousEnd = nullptr;
+    double previousDirection = 0.0;
+    bool processing = from == nullptr;
+    for (const auto& held : geometry->GetGeometry()) {
+        CGeomElement* element = held.get();
+        auto rechain = [&](auto* kind, double ownDirection) {
+            if (!processing)
+                return;
+            if (previousEnd != nullptr) {
+                kind->RechainFrom(previousEnd, previousDirection, calculate);
+            } else if (beginning != nullptr) {
+                kind->RechainFrom(beginning, ownDirection, calculate);
+                beginning = nullptr;
+            }
+            kind->SetStaStart(station);
+        };
+        if (auto* spiral = dynamic_cast<CSpiral*>(element)) {
+            rechain(spiral, spiral->GetDirStart());
+            previousEnd = spiral->GetEnd();
+            previousDirection = spiral->GetDirEnd();
+        } else if (auto* curve = dynamic_cast<CCurve*>(element)) {
+            rechain(curve, curve->GetDirStart());
+            previousEnd = curve->GetEnd();
+            previousDirection = curve->GetDirEnd();
+        } else if (auto* line = dynamic_cast<CLine*>(element)) {
+            rechain(line, line->GetDir());
+            previousEnd = line->GetEnd();
+            previousDirection = line->GetDir();
+        } else if (auto* chain = dynamic_cast<CChain*>(element)) {
+            // A chain stays on its project points but counts: the station
+            // runs on by its length and the next element starts at its end.
+            if (processing)
+                chain->SetStaStart(station);
+            if (CEnd* end = chain->GetEndPoint()) {
+                previousEnd = end;
+                previousDirection = chain->GetEndDirection();
+            }
+            // The beginning is used up by the chain, which starts on its own.
+            beginning = nullptr;
+        } else {
+            if (element == from)
+                processing = true;
+            continue;
+        }
+        station += element->GetLength();
+        if (element == from)
+            processing = true;
+    }
+    return station;
+}
+
+bool CAlignment::HasValidStart() const
+{
+    if (!m_staStart.has || m_start == nullptr)
+        return false;
+    if (m_start->HasPntRef())
+        return theLandXmlDocument.FindPoint(m_start->GetPntRef()) != nullptr;
+    return cogo_is_valid(m_start->GetEasting()) && cogo_is_valid(m_start->GetNorthing());
+}
+
+void CAlignment::CreateDisplay(const CString& name)
+{
+    CreateDisplaySegment(name);
+    m_coordGeoms->SetSegmentKey(GetSegmentKey());
+    m_coordGeoms->SetDisplayed();
+    m_coordGeoms->ShowLines();
+    m_coordGeoms->ShowMarkers();
+    m_coordGeoms->ShowText();
+    m_coordGeoms->SetVisible();
+}
+
+void CAlignment::Display()
+{
+    if (GetSegmentKey() == 0)
+        CreateDisplay(m_name.value);
+    DrawGeometry();
+}
+
+void CAlignment::DrawGeometry() const
+{
+    const CCoordGeom* geometry = GetCoordGeom();
+    if (geometry == nullptr)
+        return;
+    for (const auto& element : geometry->GetGeometry()) {
+        if (auto* chain = dynamic_cast<CChain*>(element.get()))
+            chain->Draw();
+        else if (auto* spiral = dynamic_cast<CSpiral*>(element.get()))
+            spiral->Draw();
+        else if (auto* curve = dynamic_cast<CCurve*>(element.get()))
+            curve->DrawArc();
+        else if (auto* line = dynamic_cast<CLine*>(element.get()))
+            line->Draw();
+    }
+}
+
+void CAlignment::ReadAttributes(LandXmlAttributes attributes)
+{
+    ReadGeomText(attributes, "name", m_name);
+    ReadGeomText(attributes, "desc", m_desc);
+    ReadGeomText(attributes, "oID", m_oid);
+    ReadGeomEnum(attributes, "state", m_state, ParseStateType);
+    ReadGeomDouble(attributes, "staStart", m_staStart);
+    ReadGeomDouble(attributes, "length", m_length);
+    if (IsDisplayRequested() && GetSegmentKey() == 0) {
+        CreateDisplay(m_name.value);
+        SetVisible();
+    }
+}
+
+void CAlignment::OnEndElement()
+{
+    if (IsLoadRequested())
+        MarkLoaded();
+    if (IsDisplayRequested())
+        SetDisplayed();
+    CKestrelwickApp* app = GetApp();
+    if (app != nullptr && app->GetStakeController() != nullptr
+        && app->GetStakeController()->GetCurrentAlignment() == nullptr)
+        app->GetStakeController()->SetCurrentAlignment(this);
+}
+
+void CAlignment::WriteXml(CLandXmlWriter& writer)
+{
+    writer.Write("<Alignment");
+    WriteGeomText("name", m_name, writer);
+    WriteGeomDouble("length", m_length, writer);
+    WriteGeomDouble("staStart", m_staStart, writer);
+    WriteGeomText("desc", m_desc, writer);
+    WriteGeomText("oID", m_oid, writer);
+    WriteGeomEnum("state", m_state, WriteStateType, writer);
+    writer.Write(">");
+    if (m_start != nullptr)
+        m_start->WriteXml(writer);
+    m_coordGeoms->WriteXml(writer);
+    writer.Write("</Alignment>");
+}
+
+void CAlignment::GetDescription(CString& text)
+{
+    CKestrelwickApp* app = GetApp();
+    const CUnitsSettings* units = app != nullptr ? app->GetUnitsSettings() : nullptr;
+    auto format = [&](double value, int style) {
+        return units != nullptr ? units->FormatDistance(value, style, 0, 0, -1) : CString();
+    };
+    text += LoadStr(27417, "Alignment:");
+    text += m_name.value;
+    text += "  ";
+    text += m_desc.value;
+    text += "\r\n";
+    text += LoadStr(27418, "Start Sta ");
+    text += format(m_staStart.value, 1);
+    text += LoadStr(27419, "  End Sta ");
+    text += format(m_staStart.value + m_length.value, 1);
+    text += "\r\n";
+    text += LoadStr(27420, "Length ");
+    text += format(m_length.value, 0);
+}
