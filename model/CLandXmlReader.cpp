@@ -11,6 +11,7 @@
 #include "model/CUnits.h"
 #include "platform/base/PathUtil.h"
 #include "platform/base/TextCodec.h"
+#include "roads/CAlignment.h"
 #include "roads/CCoordGeom.h"
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
@@ -102,6 +103,12 @@ const char* const kElementNames[CLandXmlReader::kTypeCount] = {
 
 enum : int {
     kAlignments = 0,
+    kAlignment = 1,
+    kChain = 12,
+    kPlanFeatures = 33,
+    kPlanFeature = 34,
+    kRoadways = 35,
+    kRoadway = 36,
     kCgPoint = 6,
     kCgPoints = 7,
     kSurfaces = 8,
@@ -422,6 +429,13 @@ void CLandXmlReader::FinishRead()
     m_start = nullptr;
     m_end = nullptr;
     m_pi = nullptr;
+    m_alignmentSet = nullptr;
+    m_alignment = nullptr;
+    m_chain = nullptr;
+    m_planFeatures = nullptr;
+    m_planFeature = nullptr;
+    m_roadways = nullptr;
+    m_roadway = nullptr;
     m_openTypes.clear();
     m_textStarts.clear();
     m_text.clear();
@@ -466,13 +480,17 @@ void CLandXmlReader::NoteIncompleteElement(const CLandXmlElement* element)
 {
     // The element's coordinate geometry belongs to a parcel (or, with the
     // road model, to an alignment): the holder the user knows by name.
-    const CLandXmlElement* geometry = element->GetParent();
-    const CLandXmlElement* holder = geometry != nullptr ? geometry->GetParent() : nullptr;
-    CString name;
-    if (const auto* parcel = dynamic_cast<const CParcel*>(holder))
-        name = "Parcel " + parcel->GetName();
-    else
-        name = "CoordGeom";
+    CString name = "CoordGeom";
+    for (const CLandXmlElement* holder = element->GetParent(); holder != nullptr; holder = holder->GetParent()) {
+        if (const auto* parcel = dynamic_cast<const CParcel*>(holder)) {
+            name = "Parcel " + parcel->GetName();
+            break;
+        }
+        if (const auto* alignment = dynamic_cast<const CAlignment*>(holder)) {
+            name = "Alignment " + alignment->GetName();
+            break;
+        }
+    }
     for (const CString& known : m_incompleteHolders)
         if (known == name)
             return;
@@ -641,6 +659,15 @@ void CLandXmlReader::StartElement(const char* name, LandXmlAttributes attributes
         break;
     case kAlignments:
         SetProgressMessage(LoadStr(27859, "Alignment Data"));
+        StartRoadElement(m_currentType, name, attributes);
+        break;
+    case kAlignment:
+    case kChain:
+    case kPlanFeatures:
+    case kPlanFeature:
+    case kRoadways:
+    case kRoadway:
+        StartRoadElement(m_currentType, name, attributes);
         break;
     case kSurfaces:
         SetProgressMessage(LoadStr(27869, "Surface Data"));
@@ -666,6 +693,7 @@ void CLandXmlReader::StartElement(const char* name, LandXmlAttributes attributes
     default:
         // Road and surface elements, the elements the model does not carry
         // and names outside the table: nothing is made.
+        StartRoadElement(m_currentType, name, attributes);
         break;
     }
 }
@@ -749,8 +777,10 @@ void CLandXmlReader::StartParcelElement(int type, LandXmlAttributes attributes)
     }
     case kCoordGeom: {
         m_coordGeom = nullptr;
-        // Alignments and plan features come with the road model; a parcel
-        // takes its boundary.
+        // An alignment's or plan feature's geometry; a parcel takes its
+        // boundary.
+        if (StartRoadGeometry(attributes))
+            break;
         if (IsReady(m_parcel)) {
             auto* geometry = dynamic_cast<CCoordGeom*>(m_parcel->GetCoordGeom());
             if (geometry == nullptr) {
@@ -787,6 +817,12 @@ void CLandXmlReader::StartParcelElement(int type, LandXmlAttributes attributes)
     case kStart:
         m_start = AttachEndPoint<CStart>(
             m_spiral, m_curve, m_line, &CSpiral::SetStart, &CCurve::SetStart, &CLine::SetStart, attributes);
+        // Outside a geometry element, an alignment's point of beginning.
+        if (m_start == nullptr && m_alignment != nullptr && m_coordGeom == nullptr) {
+            m_start = new CStart();
+            m_alignment->SetStartPoint(m_start);
+            m_start->ReadAttributes(attributes);
+        }
         break;
     case kEnd:
         m_end = AttachEndPoint<CEnd>(
@@ -916,6 +952,15 @@ void CLandXmlReader::EndElement()
     case kParcels:
     case kParcel:
         EndParcelElement(m_currentType, text);
+        break;
+    case kAlignments:
+    case kAlignment:
+    case kChain:
+    case kPlanFeatures:
+    case kPlanFeature:
+    case kRoadways:
+    case kRoadway:
+        EndRoadElement(m_currentType, text);
         break;
     case kCgPoints:
         if (m_cgPoints != nullptr) {

@@ -33,7 +33,14 @@ class CApplication;
 class CCenter;
 class CCgPoint;
 class CCgPoints;
+class CAlignment;
+class CAlignments;
+class CChain;
 class CCoordGeom;
+class CPlanFeature;
+class CPlanFeatures;
+class CRoadway;
+class CRoadways;
 class CCurve;
 class CEnd;
 class CImperial;
@@ -88,6 +95,12 @@ private:
     void EndElement();
     void StartParcelElement(int type, LandXmlAttributes attributes);
     void EndParcelElement(int type, std::string_view text);
+    // Road sets, alignments, chains, plan features and roadways.
+    void StartRoadElement(int type, const char* name, LandXmlAttributes attributes);
+    void EndRoadElement(int type, std::string_view text);
+    // The CoordGeom of an open alignment or plan feature; false when
+    // neither is open.
+    bool StartRoadGeometry(LandXmlAttributes attributes);
     bool IsReady(const CLandXmlElement* element) const;
     // Steps the progress window when another hundredth of the file is read.
     void UpdateProgress();
@@ -153,6 +166,13 @@ private:
     CStart* m_start = nullptr;
     CEnd* m_end = nullptr;
     CPI* m_pi = nullptr;
+    CAlignments* m_alignmentSet = nullptr;
+    CAlignment* m_alignment = nullptr;
+    CChain* m_chain = nullptr;
+    CPlanFeatures* m_planFeatures = nullptr;
+    CPlanFeature* m_planFeature = nullptr;
+    CRoadways* m_roadways = nullptr;
+    CRoadway* m_roadway = nullptr;
 };
 
 // Looks `name` up in the attributes without regard to case; the first match

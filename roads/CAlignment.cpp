@@ -89,7 +89,7 @@ double CAlignment::StationAtElementEnd(int n) const
     double distance = 0.0;
     for (int i = 0; i < n; ++i)
         if (CGeomElement* element = geometry->GetGeometry().GetAt(i))
-            distance += element->GetLength();
+            distance += element->StationingLength();
     return DistanceToStation(distance);
 }
 
@@ -105,7 +105,7 @@ int CAlignment::ElementIndexAtStation(double station) const
     double s = 0.0;
     for (int i = 0; i < geometry->GetGeometry().GetCount(); ++i) {
         CGeomElement* element = geometry->GetGeometry().GetAt(i);
-        const double length = element != nullptr ? element->GetLength() : 0.0;
+        const double length = element != nullptr ? element->StationingLength() : 0.0;
         if (distance > s && distance <= s + length + 0.001)
             return i;
         s += length + 0.001;
@@ -132,7 +132,7 @@ int CAlignment::PointAtStation(cogo_point_rec* point, double station, double off
     for (const auto& element : elements) {
         if (element == nullptr)
             continue;
-        const double length = element->GetLength();
+        const double length = element->StationingLength();
         const bool chosen = (start <= distance && distance <= start + length)
             || (strict == 0 && index == 0 && distance <= start + length)
             || (strict == 0 && index == last && distance >= start);
@@ -159,7 +159,7 @@ int CAlignment::StationOffsetAtPoint(double* station, double* offset, const cogo
     for (const auto& element : elements) {
         if (element == nullptr)
             continue;
-        const double length = element->GetLength();
+        const double length = element->StationingLength();
         double along = 0.0;
         double across = 0.0;
         if (element->DistanceOffsetOf(&along, &across, point->east, point->north) == 1) {
@@ -219,7 +219,7 @@ int CAlignment::IntersectBearing(
             continue;
         // A crossing counts only where it lies on the element itself: a
         // curve's circle or a line's extension elsewhere is no answer.
-        const double length = element->GetLength();
+        const double length = element->StationingLength();
         for (const cogo_point_rec& crossing : crossings) {
             double along = 0.0;
             double across = 0.0;
@@ -291,7 +291,7 @@ double CAlignment::RechainElements(const CGeomElement* from)
                 processing = true;
             continue;
         }
-        station += element->GetLength();
+        station += element->StationingLength();
         if (element == from)
             processing = true;
     }

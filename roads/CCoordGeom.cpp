@@ -125,7 +125,7 @@ double CCoordGeom::GetLength() const
     double total = 0.0;
     for (const auto& element : m_geometry)
         if (element != nullptr)
-            total += element->GetLength();
+            total += element->StationingLength();
     return total;
 }
 

@@ -8,6 +8,8 @@
 #include "platform/scene/Scene.h"
 #include "roads/GeomAttribute.h"
 
+#include <cmath>
+
 #include <cstdio>
 
 CGeomElement::CGeomElement()
@@ -159,4 +161,10 @@ void MoveGeomPointTo(CLandXmlPoint* target, const CLandXmlPoint* source, bool ta
         target->SetNorthing(source->GetRawNorthing());
     if (source->HasElevation())
         target->SetElevation(source->GetRawElevation());
+}
+
+double CGeomElement::StationingLength()
+{
+    const double length = GetLength();
+    return std::isfinite(length) && length > 0.0 ? length : 0.0;
 }

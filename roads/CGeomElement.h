@@ -32,6 +32,11 @@ public:
     // Distance along and offset of a plan position; 1 when computed. The
     // base answers 0 and leaves the outputs untouched.
     virtual int DistanceOffsetOf(double* distance, double* offset, double easting, double northing);
+    // The length stationing counts: GetLength, or 0 for an element that has
+    // none (the no-value mark of an element missing a point, or a value
+    // that is not finite or negative), so that one bad element cannot move
+    // every station after it by the no-value mark.
+    double StationingLength();
 
 protected:
     // The reader's hooks shared by the element kinds: at the end of the
