@@ -10,6 +10,7 @@
 #include "model/CPointDatabase.h"
 #include "model/LandXmlValueWriters.h"
 #include "model/LandXmlEnums.h"
+#include "model/LandXmlRootCollections.h"
 #include "foundation/cogo_arc3.h"
 #include "roads/CAlignment.h"
 #include "roads/CChain.h"
@@ -77,7 +78,9 @@ void CCoordGeom::ReadAttributes(LandXmlAttributes attributes)
     ReadGeomText(attributes, "name", m_name);
     ReadGeomText(attributes, "desc", m_desc);
     ReadGeomEnum(attributes, "state", m_state, ParseStateType);
-    if (IsDisplayRequested() && GetSegmentKey() == 0 && GetParent() != nullptr && GetParent()->GetSegmentKey() != 0)
+    // An alignment's or plan feature's geometry shows in a segment of its
+    // own under its holder's; a parcel draws its boundary itself.
+    if (IsDisplayRequested() && GetSegmentKey() == 0 && dynamic_cast<CCoordgeomCollection*>(GetParent()) != nullptr)
         CreateDisplaySegment(m_name.value);
 }
 
