@@ -17,6 +17,7 @@
 #include "shell/KestrelwickApp.h"
 #include "stakeout/CStakeController.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -144,37 +145,95 @@ int CAlignment::PointAtStation(cogo_point_rec* point, double station, double off
     return 0;
 }
 
+namespace {
+
+// The start and end of a line, curve or spiral; false for other kinds (a
+// chain's offset may come from a segment's circle beyond the segment, so
+// no bound holds for it) and for an element missing a point.
+bool AlignmentElementEnds(CGeomElement* element, cogo_point_rec* start, cogo_point_rec* end)
+{
+    if (auto* line = dynamic_cast<CLine*>(element))
+        return GeomPointRecord(line->GetStart(), start) && GeomPointRecord(line->GetEnd(), end);
+    if (auto* spiral = dynamic_cast<CSpiral*>(element))
+        return GeomPointRecord(spiral->GetStart(), start) && GeomPointRecord(spiral->GetEnd(), end);
+    if (auto* curve = dynamic_cast<CCurve*>(element))
+        return GeomPointRecord(curve->GetStart(), start) && GeomPointRecord(curve->GetEnd(), end);
+    return false;
+}
+
+} // namespace
+
 int CAlignment::StationOffsetAtPoint(double* station, double* offset, const cogo_point_rec* point, int strict) const
 {
     const CCoordGeom* geometry = GetCoordGeom();
     if (geometry == nullptr || point == nullptr)
         return 0;
     const CGeomElementList& elements = geometry->GetGeometry();
-    const int last = elements.GetCount() - 1;
-    bool found = false;
-    double bestDistance = kAlignmentNoValue;
-    double bestOffset = kAlignmentNoValue;
+    const int count = elements.GetCount();
+    // Every element is a candidate with its distance along the alignment at
+    // its start and a lower bound of |offset|: a point X of an element of
+    // length L lies within s of its start and L - s of its end, so a foot
+    // on the element is at least (|q - S| + |q - E| - L) / 2 from q. The
+    // candidates are asked nearest bound first, and the search stops once
+    // no bound can beat the best offset: a staking observation on a long
+    // road asks a few elements, not all of them.
+    struct Candidate {
+        int index;
+        double start;
+        double length;
+        double bound;
+    };
+    std::vector<Candidate> candidates;
+    candidates.reserve(static_cast<size_t>(count));
     double start = 0.0;
-    int index = 0;
-    for (const auto& element : elements) {
+    for (int i = 0; i < count; ++i) {
+        CGeomElement* element = elements.GetAt(i);
         if (element == nullptr)
             continue;
         const double length = element->StationingLength();
+        double bound = 0.0;
+        cogo_point_rec s, e;
+        // The first and last lines reach beyond their ends when not strict.
+        const bool extends = strict == 0 && (i == 0 || i == count - 1);
+        if (!extends && AlignmentElementEnds(element, &s, &e)) {
+            bound = (std::hypot(point->east - s.east, point->north - s.north)
+                        + std::hypot(point->east - e.east, point->north - e.north) - length)
+                / 2.0;
+            // Rounding must never prune the element that wins.
+            bound = std::max(0.0, bound - 1e-6);
+        }
+        candidates.push_back({ i, start, length, bound });
+        start += length;
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.bound < b.bound || (a.bound == b.bound && a.index < b.index);
+    });
+    bool found = false;
+    int bestIndex = -1;
+    double bestDistance = kAlignmentNoValue;
+    double bestOffset = kAlignmentNoValue;
+    for (const Candidate& c : candidates) {
+        if (found && c.bound > std::fabs(bestOffset))
+            break;
+        CGeomElement* element = elements.GetAt(c.index);
         double along = 0.0;
         double across = 0.0;
-        if (element->DistanceOffsetOf(&along, &across, point->east, point->north) == 1) {
-            const bool line = dynamic_cast<const CLine*>(element.get()) != nullptr;
-            const bool counts = (along >= 0.0 && along <= length)
-                || (strict == 0 && line && index == 0 && along <= length)
-                || (strict == 0 && line && index == last && along >= 0.0);
-            if (counts && (!found || std::fabs(across) < std::fabs(bestOffset))) {
-                found = true;
-                bestDistance = start + along;
-                bestOffset = across;
-            }
+        if (element->DistanceOffsetOf(&along, &across, point->east, point->north) != 1)
+            continue;
+        const bool line = dynamic_cast<const CLine*>(element) != nullptr;
+        const bool counts = (along >= 0.0 && along <= c.length)
+            || (strict == 0 && line && c.index == 0 && along <= c.length)
+            || (strict == 0 && line && c.index == count - 1 && along >= 0.0);
+        if (!counts)
+            continue;
+        // The smaller |offset| wins; on a tie the earlier element.
+        const double size = std::fabs(across);
+        if (!found || size < std::fabs(bestOffset) || (size == std::fabs(bestOffset) && c.index < bestIndex)) {
+            found = true;
+            bestIndex = c.index;
+            bestDistance = c.start + along;
+            bestOffset = across;
         }
-        start += length;
-        ++index;
     }
     if (!found) {
         if (station != nullptr)
@@ -327,19 +386,8 @@ void CAlignment::Display()
 
 void CAlignment::DrawGeometry() const
 {
-    const CCoordGeom* geometry = GetCoordGeom();
-    if (geometry == nullptr)
-        return;
-    for (const auto& element : geometry->GetGeometry()) {
-        if (auto* chain = dynamic_cast<CChain*>(element.get()))
-            chain->Draw();
-        else if (auto* spiral = dynamic_cast<CSpiral*>(element.get()))
-            spiral->Draw();
-        else if (auto* curve = dynamic_cast<CCurve*>(element.get()))
-            curve->DrawArc();
-        else if (auto* line = dynamic_cast<CLine*>(element.get()))
-            line->Draw();
-    }
+    if (CCoordGeom* geometry = GetCoordGeom())
+        geometry->Draw(true);
 }
 
 void CAlignment::ReadAttributes(LandXmlAttributes attributes)

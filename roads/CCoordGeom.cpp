@@ -381,13 +381,15 @@ int CCoordGeom::StoreAsFigure(int pointsOnly)
     return 1;
 }
 
-void CCoordGeom::Draw()
+void CCoordGeom::Draw(bool withChains)
 {
     CKestrelwickApp* app = GetApp();
     if (app == nullptr || app->GetMapModel() == nullptr)
         return;
     for (const auto& element : m_geometry) {
-        if (auto* spiral = dynamic_cast<CSpiral*>(element.get()))
+        if (auto* chain = dynamic_cast<CChain*>(element.get()); chain != nullptr && withChains)
+            chain->Draw();
+        else if (auto* spiral = dynamic_cast<CSpiral*>(element.get()))
             spiral->Draw();
         else if (auto* curve = dynamic_cast<CCurve*>(element.get()))
             curve->DrawArc();

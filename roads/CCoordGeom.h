@@ -103,8 +103,9 @@ public:
     // is built and marked finished. 1, or 0 when a point failed to store.
     int StoreAsFigure(int pointsOnly);
     // Draws the lines, curves and spirals into the currently open map
-    // segment; chains draw themselves.
-    void Draw();
+    // segment; chains too when `withChains` (an alignment's drawing), else
+    // they draw themselves.
+    void Draw(bool withChains = false);
 
 private:
     void AddLine(const cogo_point_rec& a, const cogo_point_rec& b);
