@@ -339,3 +339,106 @@ TEST_F(AlignmentTest, RoadSetsOwnTheirRoadsAndWriteThemInNameOrder)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AlignmentTest, SpiralRoadStationOffsetAgreesWithBruteForce)
+{
+    // Line 100 north from (1000, 5000); entry spiral 60 into R 300 cw; the
+    // circle for 50; exit spiral 60 out of R 300; line 100.
+    const double R = 300.0, Ls = 60.0, Lc = 50.0;
+    alignment.SetStaStart(0.0);
+    geometry = new CCoordGeom(alignment.GetCoordGeomCollection());
+    alignment.GetCoordGeomCollection()->AddTail(geometry);
+    AddLine(Rec(1000, 5000), Rec(1000, 5100));
+    auto spiralFrom = [&](double east, double north, double dir, bool entry) {
+        auto* spiral = new CSpiral(geometry);
+        spiral->CreatePoints();
+        spiral->GetStart()->SetEasting(east);
+        spiral->GetStart()->SetNorthing(north);
+        spiral->SetLength(Ls);
+        if (entry) {
+            spiral->SetRadiusEnd(R);
+        } else {
+            spiral->SetRadiusStartInfinite(false);
+            spiral->SetRadiusStart(R);
+            spiral->SetRadiusEndInfinite(true);
+        }
+        spiral->SetDirStart(dir);
+        spiral->SetRot(CSpiral::kClockwise);
+        EXPECT_EQ(spiral->Solve(), 1);
+        geometry->GetGeometry().AddTail(spiral);
+        return spiral;
+    };
+    CSpiral* entry = spiralFrom(1000, 5100, 0.0, true);
+    // The curve on from the entry spiral's end, centre to the right.
+    const double dirCurve = entry->GetDirEnd();
+    const Plane pc { entry->GetEnd()->GetEasting(), entry->GetEnd()->GetNorthing() };
+    const Plane centre = Toward(pc, dirCurve + 90.0, R);
+    const Plane pt = Toward(centre, dirCurve - 90.0 + Lc / R / kRad, R);
+    const cogo_point_rec s = Rec(pc.east, pc.north), c = Rec(centre.east, centre.north), e = Rec(pt.east, pt.north);
+    auto* curve = new CCurve(geometry);
+    curve->SetFromPoints(&s, &c, &e, 1);
+    curve->SolveFromPoints();
+    geometry->GetGeometry().AddTail(curve);
+    CSpiral* exit = spiralFrom(pt.east, pt.north, dirCurve + Lc / R / kRad, false);
+    const Plane last { exit->GetEnd()->GetEasting(), exit->GetEnd()->GetNorthing() };
+    const Plane lastEnd = Toward(last, exit->GetDirEnd(), 100.0);
+    AddLine(Rec(last.east, last.north), Rec(lastEnd.east, lastEnd.north));
+
+    // The test's own road: headings integrated along the clothoids.
+    Polyline road;
+    Plane at { 1000.0, 5000.0 };
+    double d = 0.0;
+    road.Add(at, d);
+    for (int i = 1; i <= 1000; ++i)
+        road.Add({ 1000.0, 5000.0 + i * 0.1 }, i * 0.1);
+    at = { 1000.0, 5100.0 };
+    d = 100.0;
+    double heading = 0.0; // degrees
+    const double h = 0.001;
+    auto run = [&](double length, auto curvatureAt) {
+        const int steps = static_cast<int>(std::lround(length / h));
+        for (int i = 0; i < steps; ++i) {
+            const double mid = (i + 0.5) * h;
+            // Heading at the step's middle from the curvature's integral.
+            const double theta = heading + curvatureAt(mid) / kRad;
+            at = Toward(at, theta, h);
+            if ((i + 1) % 4 == 0 || i + 1 == steps)
+                road.Add(at, d + (i + 1) * h);
+        }
+        heading += curvatureAt(length) / kRad;
+        d += length;
+    };
+    // Integrals of the curvature from the start of each piece.
+    run(Ls, [&](double s) { return s * s / (2.0 * R * Ls); });
+    run(Lc, [&](double s) { return s / R; });
+    run(Ls, [&](double s) { return (s - s * s / (2.0 * Ls)) / R; });
+    for (int i = 1; i <= 1000; ++i)
+        road.Add(Toward(at, heading, i * 0.1), d + i * 0.1);
+    // The product's road ends where the test's does.
+    EXPECT_NEAR(lastEnd.east, road.points.back().east, 0.001);
+    EXPECT_NEAR(lastEnd.north, road.points.back().north, 0.001);
+
+    std::mt19937 random(64);
+    int compared = 0;
+    for (int n = 0; n < 300; ++n) {
+        const size_t index = std::uniform_int_distribution<size_t>(0, road.points.size() - 1)(random);
+        const Plane q = Toward(road.points[index], std::uniform_real_distribution<double>(0.0, 360.0)(random),
+            std::uniform_real_distribution<double>(0.0, 50.0)(random));
+        double expectedDistance = 0, expectedOffset = 0;
+        bool interior = false;
+        road.Nearest(q, expectedDistance, expectedOffset, interior);
+        if (!interior)
+            continue;
+        cogo_point_rec p = Rec(q.east, q.north);
+        double station = 0, offset = 0;
+        ASSERT_EQ(alignment.StationOffsetAtPoint(&station, &offset, &p, 1), 1) << q.east << " " << q.north;
+        EXPECT_NEAR(station, expectedDistance, 0.001) << q.east << " " << q.north;
+        EXPECT_NEAR(offset, expectedOffset, 0.001) << q.east << " " << q.north;
+        ++compared;
+    }
+    EXPECT_GT(compared, 200);
+}
+
+} // namespace
