@@ -516,8 +516,12 @@ int CLandXmlDocument::SaveLandXmlFile(const LandXmlSaveRequest& request)
     m_write[kWriteApplication] = true;
     m_write[kWriteSurfaces] = false;
     WriteXml(writer);
-    if (writer.Close())
+    if (writer.Close()) {
+        // The data not written are in no file that a later save replaces.
+        if (request.fileName.IsEmpty())
+            m_notKept.clear();
         return 1;
+    }
     // The old file, if any, is left as it was.
     CString text;
     text.Format("Could not write the LandXML file %s.", static_cast<const char*>(fileName));
