@@ -107,13 +107,16 @@ TEST_F(AlignmentXmlTest, BadRoadsReadWithClearMessagesAndNoCrash)
                             "<Alignments name=\"S\">"
                             "<Alignment name=\"NoGeometry\"/>"
                             "<Alignment name=\"Empty\"><CoordGeom/></Alignment>"
+                            "<Alignment name=\"Empty\"/>"
                             "<Alignment name=\"Missing\"><CoordGeom><Line><Start>0 0</Start></Line>"
-                            "<Chain>1 X 2</Chain><Line><Start>5 5</Start><End>5 5</End></Line>"
+                            "<Chain>1 X 2 0123456789012345678901234567890123456789</Chain>"
+                            "<Line><Start>5 5</Start><End>5 5</End></Line>"
                             "</CoordGeom></Alignment>"
                             "</Alignments></LandXML>";
     ASSERT_EQ(ReadText(xml), 1) << errorText;
     CAlignments* set = Set("S");
     ASSERT_NE(set, nullptr);
+    // The two "Empty" elements read into one alignment.
     EXPECT_EQ(set->GetAlignmentMap().size(), 3u);
     cogo_point_rec p;
     cogo_point_init(&p);
@@ -136,6 +139,13 @@ TEST_F(AlignmentXmlTest, BadRoadsReadWithClearMessagesAndNoCrash)
     for (const std::string& message : messages)
         named = named || message.find("Alignment Missing") != std::string::npos;
     EXPECT_TRUE(named);
+    // A chain ID longer than a point ID is left out, the alignment named.
+    const std::string refused = "LXML Import|Alignment Missing: 1 chain point IDs longer than 32 characters were "
+                                "left out.";
+    EXPECT_NE(std::find(messages.begin(), messages.end(), refused), messages.end());
+    auto* chain = dynamic_cast<CChain*>(missing->ElementAt(1));
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(chain->GetPointIds().size(), 3u);
 }
 
 } // namespace
