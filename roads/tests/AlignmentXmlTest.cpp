@@ -149,3 +149,28 @@ TEST_F(AlignmentXmlTest, BadRoadsReadWithClearMessagesAndNoCrash)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AlignmentXmlTest, AHundredThousandElementsReadAndStation)
+{
+    std::string xml = "<LandXML><Alignments name=\"Big\"><Alignment name=\"A\" staStart=\"0\"><CoordGeom>";
+    for (int i = 0; i < 100000; ++i)
+        xml += "<Line><Start>" + std::to_string(i) + " 0</Start><End>" + std::to_string(i + 1) + " 0</End></Line>";
+    xml += "</CoordGeom></Alignment></Alignments></LandXML>";
+    ASSERT_EQ(ReadText(xml), 1) << errorText;
+    CAlignment* road = Set("Big")->Find("A");
+    ASSERT_NE(road, nullptr);
+    ASSERT_EQ(road->GetCoordGeom()->GetGeometry().GetCount(), 100000);
+    cogo_point_rec p;
+    cogo_point_init(&p);
+    ASSERT_EQ(road->PointAtStation(&p, 99999.5, 2.0, 1), 1);
+    EXPECT_NEAR(p.north, 99999.5, 1e-6);
+    EXPECT_NEAR(p.east, 2.0, 1e-6); // right of a road running north
+    double station = 0, offset = 0;
+    ASSERT_EQ(road->StationOffsetAtPoint(&station, &offset, &p, 1), 1);
+    EXPECT_NEAR(station, 99999.5, 1e-6);
+    EXPECT_NEAR(offset, 2.0, 1e-6);
+}
+
+} // namespace
