@@ -4,6 +4,7 @@
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
+#include "mapview/CNDCModel.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CLandXmlWriter.h"
 #include "model/LandXmlEnums.h"
@@ -388,6 +389,40 @@ void CAlignment::DrawGeometry() const
 {
     if (CCoordGeom* geometry = GetCoordGeom())
         geometry->Draw(true);
+}
+
+void CAlignment::DrawStationLabels(int clearOnly) const
+{
+    const CCoordGeom* geometry = GetCoordGeom();
+    CKestrelwickApp* app = GetApp();
+    CNDCModel* model = app != nullptr ? app->GetMapModel() : nullptr;
+    if (geometry == nullptr || model == nullptr)
+        return;
+    const CUnitsSettings* units = app->GetUnitsSettings();
+    auto text = [&](double value, int style) {
+        return units != nullptr ? units->FormatDistance(value, style, 0, 0, -1) : CString();
+    };
+    double station = m_staStart.value;
+    model->ClearMarkers(7);
+    model->ClearMarkers(8);
+    if (clearOnly != 0)
+        return;
+    cogo_point_rec at;
+    if (GeomPointRecord(m_start, &at)) {
+        at.elevation = model->GetOriginZ();
+        model->AddImageMarker(&at, 1448, 7, 0, text(station, 1), 1);
+    }
+    for (const auto& element : geometry->GetGeometry()) {
+        if (element == nullptr)
+            continue;
+        station += element->StationingLength();
+        cogo_point_init(&at);
+        // A station with no point gets no label.
+        if (PointAtStation(&at, station, 0.0, 0) != 1)
+            continue;
+        at.elevation = model->GetOriginZ();
+        model->AddImageMarker(&at, 1443, 8, 0, text(station, 0), 1);
+    }
 }
 
 void CAlignment::ReadAttributes(LandXmlAttributes attributes)

@@ -107,6 +107,10 @@ public:
     void CreateDisplay(const CString& name);
     void Display();
     void DrawGeometry() const;
+    // Clears the station labels (marker types 7 and 8) and, unless
+    // `clearOnly`, labels the start (station text) and each element's end
+    // (distance text) at the map's origin elevation.
+    void DrawStationLabels(int clearOnly) const;
 
     // Reader hooks.
     void ReadAttributes(LandXmlAttributes attributes);
