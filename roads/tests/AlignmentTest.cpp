@@ -442,3 +442,67 @@ TEST_F(AlignmentTest, SpiralRoadStationOffsetAgreesWithBruteForce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AlignmentTest, AHeldElementOutlivesItsListAndCopiesAreOwnedByTheCopy)
+{
+    BuildHandWorked();
+    std::shared_ptr<CGeomElement> held = geometry->GetGeometry().Share(1);
+    ASSERT_NE(held, nullptr);
+    const double length = held->GetLength();
+
+    // The editor's working copy: same kinds and lengths, parented by the copy.
+    CCoordGeom copy(alignment.GetCoordGeomCollection());
+    copy.SetName("work");
+    copy.CopyFrom(*geometry);
+    ASSERT_EQ(copy.GetGeometry().GetCount(), 3);
+    EXPECT_NEAR(copy.GetLength(), geometry->GetLength(), 1e-9);
+    EXPECT_EQ(copy.GetGeometry().GetAt(1)->GetParent(), &copy);
+    EXPECT_NE(copy.GetGeometry().GetAt(1), held.get());
+    // Putting the copy back empties the list the element came from.
+    geometry->CopyFrom(copy);
+    EXPECT_EQ(geometry->GetName(), CString("work"));
+    EXPECT_NE(geometry->GetGeometry().GetAt(1), held.get());
+    // The element still answers (the leak and address checkers watch).
+    EXPECT_EQ(held->GetLength(), length);
+}
+
+TEST_F(AlignmentTest, AValidStartNeedsAStationAndAPlacedPoint)
+{
+    CCgPoints points(&theLandXmlDocument);
+    theLandXmlDocument.SetProjectPoints(&points);
+    auto* p = new CCgPoint(&points);
+    p->SetName("S");
+    p->SetX(1.0);
+    p->SetY(2.0);
+    points.GetPointMap().SetAt("S", p);
+    struct Case {
+        bool staStart;
+        int start; // 0 none, 1 coordinates, 2 pntRef to S, 3 pntRef to nothing
+        bool valid;
+    };
+    const Case cases[] = {
+        { false, 1, false },
+        { true, 0, false },
+        { true, 1, true },
+        { true, 2, true },
+        { true, 3, false },
+    };
+    for (const Case& c : cases) {
+        CAlignment road;
+        if (c.staStart)
+            road.SetStaStart(0.0);
+        if (c.start == 1)
+            road.SetStartPoint(MakePoint<CStart>(1.0, 2.0));
+        if (c.start >= 2) {
+            auto* start = new CStart();
+            start->SetPntRef(c.start == 2 ? "S" : "none");
+            road.SetStartPoint(start);
+        }
+        EXPECT_EQ(road.HasValidStart(), c.valid) << c.staStart << " " << c.start;
+    }
+    theLandXmlDocument.SetProjectPoints(nullptr);
+}
+
+} // namespace
