@@ -17,7 +17,10 @@
 #include "model/CLandXmlReader.h"
 #include "model/CParcels.h"
 #include "platform/scene/Scene.h"
+#include "roads/CAlignment.h"
+#include "roads/CAlignments.h"
 #include "roads/CCoordGeom.h"
+#include "roads/CGeomElement.h"
 #include "platform/base/ResourceText.h"
 #include "shell/KestrelwickApp.h"
 #include "platform/win/UiDriver.h"
@@ -100,6 +103,35 @@ void CheckParcels()
                     CheckFinite(true, element.startNorth);
                     CheckFinite(true, element.endEast);
                 }
+        }
+    }
+}
+
+// Every road is filed under its own name in the set that is its parent,
+// and its stationing stays finite: no element's length (nor a missing one)
+// moves the stations by the no-value mark.
+void CheckAlignments()
+{
+    CAlignmentsCollection* sets = theLandXmlDocument.GetAlignmentCollection();
+    if (sets == nullptr)
+        kwfuzz::Fail("the document has no road set collection");
+    for (const auto& entry : *sets) {
+        auto* set = dynamic_cast<CAlignments*>(entry.second);
+        if (set == nullptr)
+            continue;
+        for (const auto& item : set->GetAlignmentMap()) {
+            CAlignment* road = item.second.get();
+            if (road == nullptr)
+                continue;
+            if (road->GetParent() != set || set->Find(CString(item.first.c_str())) != road)
+                kwfuzz::Fail("a road read is not filed in its set under its own name");
+            const CCoordGeom* geometry = road->GetCoordGeom();
+            if (geometry == nullptr)
+                continue;
+            const int count = geometry->GetGeometry().GetCount();
+            const double end = road->StationAtElementEnd(count);
+            if (count > 0 && !std::isfinite(end))
+                kwfuzz::Fail("a road's end station is not finite");
         }
     }
 }
@@ -188,6 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         kwfuzz::Fail("a read left a map segment open");
     CheckPointSets();
     CheckParcels();
+    CheckAlignments();
     kwfuzz::ExpectFileUnchanged(path, data, size);
     // A file the parser stopped in leaves its open elements unfinished (a
     // curve not yet solved from its points): only a file read to its end
