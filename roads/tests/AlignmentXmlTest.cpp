@@ -174,3 +174,36 @@ TEST_F(AlignmentXmlTest, AHundredThousandElementsReadAndStation)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AlignmentXmlTest, PlanFeaturesAndRoadwaysMergeByName)
+{
+    const std::string xml = "<LandXML>"
+                            "<PlanFeature name=\"Early\"><CoordGeom><Line><Start>0 0</Start><End>1 1</End></Line>"
+                            "</CoordGeom></PlanFeature>"
+                            "<PlanFeatures><PlanFeature name=\"Edge\"><CoordGeom/></PlanFeature></PlanFeatures>"
+                            "<PlanFeatures><PlanFeature name=\"Edge\"><CoordGeom/></PlanFeature>"
+                            "<PlanFeature><CoordGeom/></PlanFeature></PlanFeatures>"
+                            "<Roadways name=\"R\"><Roadway name=\"A\"/></Roadways><Roadways name=\"R\"><Roadway/>"
+                            "</Roadways></LandXML>";
+    ASSERT_EQ(ReadText(xml), 1) << errorText;
+    CPlanFeatureMap* map = theLandXmlDocument.GetPlanFeatureCollection();
+    // Unnamed collections and features take the default names.
+    ASSERT_EQ(map->GetCount(), 1);
+    auto* features = dynamic_cast<CPlanFeatures*>(map->Find("PlanFeatures"));
+    ASSERT_NE(features, nullptr);
+    EXPECT_EQ(features->GetPlanFeatureMap().GetCount(), 2);
+    CPlanFeature* edge = features->GetPlanFeatureMap().Find("Edge");
+    ASSERT_NE(edge, nullptr);
+    EXPECT_EQ(edge->GetCoordGeomCollection()->GetCount(), 2);
+    EXPECT_NE(features->GetPlanFeatureMap().Find("PlanFeature"), nullptr);
+    EXPECT_EQ(features->GetPlanFeatureMap().Find("Early"), nullptr);
+    auto* roadways = dynamic_cast<CRoadways*>(theLandXmlDocument.GetRoadwayCollection()->Find("R"));
+    ASSERT_NE(roadways, nullptr);
+    EXPECT_EQ(roadways->GetRoadwayMap().GetCount(), 2);
+    EXPECT_EQ(landxml_test::XmlOf(*roadways), "<Roadways></Roadways>");
+    EXPECT_EQ(landxml_test::XmlOf(*features), "");
+}
+
+} // namespace
