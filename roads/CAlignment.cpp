@@ -11,6 +11,9 @@
 #include "model/LandXmlRootCollections.h"
 #include "roads/CAlignments.h"
 #include "roads/CChain.h"
+#include "roads/CCrossSects.h"
+#include "platform/base/Collections.h"
+#include "platform/win/Controls.h"
 #include "roads/CCoordGeom.h"
 #include "roads/CSpiral.h"
 #include "roads/CoordGeomElements.h"
@@ -29,6 +32,7 @@ constexpr double kAlignmentNoValue = -99999999.0;
 
 CAlignment::CAlignment(CLandXmlElement* parent)
     : m_coordGeoms(std::make_unique<CCoordgeomCollection>(this))
+    , m_crossSects(std::make_unique<CCrossSects>(this))
 {
     SetParent(parent);
     SetTypeId(kTypeId);
@@ -356,6 +360,44 @@ double CAlignment::RechainElements(const CGeomElement* from)
             processing = true;
     }
     return station;
+}
+
+CCrossSect* CAlignment::FindCrossSectAtStation(double station) const
+{
+    return m_crossSects->FindAtStation(station);
+}
+
+int CAlignment::ListCrossSectionSurfaces(CStringArray& labels) const
+{
+    if (m_crossSects->GetSections().empty())
+        return 0;
+    for (const auto& section : m_crossSects->GetSections())
+        for (const auto& surface : section->GetSurfaces()) {
+            const CString label = surface->GetLabel();
+            bool known = false;
+            for (int i = 0; i < labels.GetSize() && !known; ++i)
+                known = labels[i] == label;
+            if (!known)
+                labels.Add(label);
+        }
+    return static_cast<int>(labels.GetSize());
+}
+
+void CAlignment::FillStationList(CComboBox& box, const CString* label) const
+{
+    box.ResetContent();
+    CKestrelwickApp* app = GetApp();
+    const CUnitsSettings* units = app != nullptr ? app->GetUnitsSettings() : nullptr;
+    for (const auto& section : m_crossSects->GetSections()) {
+        for (const auto& surface : section->GetSurfaces()) {
+            if (label != nullptr && surface->GetLabel() != *label)
+                continue;
+            const CString text = units != nullptr ? units->FormatDistance(section->GetSta(), 1, 0, 0, -1) : CString();
+            const int index = box.AddString(text);
+            box.SetItemDataPtr(index, surface.get());
+            break;
+        }
+    }
 }
 
 bool CAlignment::HasValidStart() const

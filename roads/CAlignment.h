@@ -18,7 +18,11 @@
 
 class CAlignments;
 class CCoordGeom;
+class CComboBox;
 class CCoordgeomCollection;
+class CCrossSect;
+class CCrossSects;
+class CStringArray;
 class CGeomElement;
 class CStart;
 struct cogo_point_rec;
@@ -50,6 +54,16 @@ public:
     // The first CoordGeom, or none.
     CCoordGeom* GetCoordGeom() const;
     virtual std::vector<StationEquation>& GetStationEquations() { return m_equations; }
+    virtual CCrossSects* GetCrossSects() const { return m_crossSects.get(); }
+
+    // The cross section at exactly this station, or none.
+    CCrossSect* FindCrossSectAtStation(double station) const;
+    // Adds the label of every surface of every cross section that the list
+    // lacks; the list's count, or 0 (list untouched) without sections.
+    int ListCrossSectionSurfaces(CStringArray& labels) const;
+    // One entry per cross section: its station text, with its first surface
+    // labelled `label` (its first surface when no label) as item data.
+    void FillStationList(CComboBox& box, const CString* label) const;
 
     KW_GEOM_ATTRIBUTE(CString, Name, m_name)
     KW_GEOM_ATTRIBUTE(double, Length, m_length)
@@ -148,5 +162,6 @@ private:
     CStart* m_start = nullptr;
     std::unique_ptr<CCoordgeomCollection> m_coordGeoms;
     std::vector<StationEquation> m_equations;
+    std::unique_ptr<CCrossSects> m_crossSects;
     RoadSettings m_roadSettings;
 };

@@ -8,6 +8,8 @@
 #include "roads/CAlignments.h"
 #include "roads/CChain.h"
 #include "roads/CCoordGeom.h"
+#include "roads/CCrossSects.h"
+#include "platform/base/Collections.h"
 #include "model/LandXmlRootCollections.h"
 #include "shell/KestrelwickApp.h"
 #include "stakeout/CStakeController.h"
@@ -503,6 +505,38 @@ TEST_F(AlignmentTest, AValidStartNeedsAStationAndAPlacedPoint)
         EXPECT_EQ(road.HasValidStart(), c.valid) << c.staStart << " " << c.start;
     }
     theLandXmlDocument.SetProjectPoints(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AlignmentTest, CrossSectionsByStationAndTheirSurfaceLabels)
+{
+    CStringArray labels;
+    EXPECT_EQ(alignment.ListCrossSectionSurfaces(labels), 0);
+    auto section = [&](double sta, std::initializer_list<std::pair<const char*, const char*>> surfaces) {
+        auto* made = alignment.GetCrossSects()->Add(new CCrossSect());
+        made->SetSta(sta);
+        for (const auto& [name, desc] : surfaces) {
+            auto* surface = made->AddSurface(new CCrossSectSurf());
+            surface->SetName(name);
+            if (desc != nullptr)
+                surface->SetDesc(desc);
+        }
+        return made;
+    };
+    CCrossSect* first = section(100.0, { { "EG", nullptr }, { "FG", "design" } });
+    section(100.0, { { "EG", nullptr } });
+    CCrossSect* later = section(120.0, { { "EG", nullptr }, { "Sub", nullptr } });
+    EXPECT_EQ(alignment.FindCrossSectAtStation(100.0), first);
+    EXPECT_EQ(alignment.FindCrossSectAtStation(120.0), later);
+    EXPECT_EQ(alignment.FindCrossSectAtStation(120.0001), nullptr);
+    labels.Add("Sub");
+    ASSERT_EQ(alignment.ListCrossSectionSurfaces(labels), 3);
+    EXPECT_EQ(labels[0], CString("Sub"));
+    EXPECT_EQ(labels[1], CString("EG"));
+    EXPECT_EQ(labels[2], CString("FG (design)"));
 }
 
 } // namespace
