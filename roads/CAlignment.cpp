@@ -506,6 +506,7 @@ void CAlignment::WriteXml(CLandXmlWriter& writer)
     if (m_start != nullptr)
         m_start->WriteXml(writer);
     m_coordGeoms->WriteXml(writer);
+    m_profiles.WriteXml(writer);
     writer.Write("</Alignment>");
 }
 

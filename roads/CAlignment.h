@@ -11,6 +11,7 @@
 #pragma once
 
 #include "model/CLandXmlElement.h"
+#include "model/LandXmlCollections.h"
 #include "roads/GeomAttribute.h"
 
 #include <memory>
@@ -55,6 +56,8 @@ public:
     CCoordGeom* GetCoordGeom() const;
     virtual std::vector<StationEquation>& GetStationEquations() { return m_equations; }
     virtual CCrossSects* GetCrossSects() const { return m_crossSects.get(); }
+    // The vertical profiles by name (owned; written after the geometry).
+    virtual CLandXmlElementMap<CLandXmlElement, true>& GetProfiles() { return m_profiles; }
 
     // The cross section at exactly this station, or none.
     CCrossSect* FindCrossSectAtStation(double station) const;
@@ -162,6 +165,7 @@ private:
     CStart* m_start = nullptr;
     std::unique_ptr<CCoordgeomCollection> m_coordGeoms;
     std::vector<StationEquation> m_equations;
+    CLandXmlElementMap<CLandXmlElement, true> m_profiles;
     std::unique_ptr<CCrossSects> m_crossSects;
     RoadSettings m_roadSettings;
 };
