@@ -1,5 +1,6 @@
 #include "roads/CCoordGeom.h"
 
+#include "foundation/cogo_arc3.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCModel.h"
@@ -8,16 +9,15 @@
 #include "model/CCgPoints.h"
 #include "model/CLandXmlWriter.h"
 #include "model/CPointDatabase.h"
-#include "model/LandXmlValueWriters.h"
 #include "model/LandXmlEnums.h"
 #include "model/LandXmlRootCollections.h"
-#include "foundation/cogo_arc3.h"
+#include "model/LandXmlValueWriters.h"
+#include "records/CFigureDatabase.h"
 #include "roads/CAlignment.h"
 #include "roads/CChain.h"
 #include "roads/CSpiral.h"
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
-#include "records/CFigureDatabase.h"
 #include "shell/KestrelwickApp.h"
 
 #include <cmath>
