@@ -1,6 +1,7 @@
 #include "exchange/CCgPointDBFDlg.h"
 
 #include "foundation/LoadStr.h"
+#include "cogotools/CRotateTranslateScaleDlg.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CPointDatabase.h"
@@ -21,6 +22,7 @@ DialogTemplate MakePointDatabaseTemplate()
     t.fontPointSize = 8;
     t.AddItem("Edit", "", CCgPointDBFDlg::IDC_LIST, 2, 14, 156, 86,
         WS_BORDER | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | ES_AUTOHSCROLL);
+    t.AddItem("Button", "RTS", CCgPointDBFDlg::IDC_RTS, 2, 102, 30, 14, BS_PUSHBUTTON | WS_TABSTOP);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakePointDatabaseTemplate);
@@ -29,6 +31,7 @@ KW_REGISTER_DIALOG_TEMPLATE(MakePointDatabaseTemplate);
 
 BEGIN_MESSAGE_MAP(CCgPointDBFDlg, CXGDialog)
 ON_WM_PAINT()
+ON_BN_CLICKED(CCgPointDBFDlg::IDC_RTS, OnRotateTranslateScale)
 END_MESSAGE_MAP()
 
 CCgPointDBFDlg::CCgPointDBFDlg(CWnd* parent)
@@ -82,8 +85,22 @@ void CCgPointDBFDlg::OnPaint()
         CRect client;
         GetClientRect(&client);
         ArrangeFrame(client);
-        m_list.MoveWindow(client.left + 1, client.top + 1, client.Width() - 2, client.Height() - 2, TRUE);
+        const int buttonRow = 22;
+        m_list.MoveWindow(client.left + 1, client.top + 1, client.Width() - 2, client.Height() - 3 - buttonRow, TRUE);
+        if (CWnd* rts = GetDlgItem(IDC_RTS))
+            rts->MoveWindow(client.left + 1, client.bottom - 1 - buttonRow, 60, buttonRow, TRUE);
         m_rearrange = 0;
     }
     CXGDialog::OnPaint();
+}
+
+void CCgPointDBFDlg::OnRotateTranslateScale()
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr)
+        return;
+    HideModeless();
+    CRotateTranslateScaleDlg* dialog = app->GetRotateTranslateScaleDlg();
+    dialog->Begin(this);
+    dialog->ShowModeless(1);
 }

@@ -11,7 +11,7 @@ class CCgPoint;
 
 class CCgPointDBFDlg : public CXGDialog {
 public:
-    enum : UINT { IDD = 2190, IDC_LIST = 1016 };
+    enum : UINT { IDD = 2190, IDC_LIST = 1016, IDC_RTS = 2215 };
     // Told the point chosen while browsing.
     using BrowseCallback = void (*)(CCgPoint* point);
 
@@ -24,6 +24,10 @@ public:
     const CString& GetListText() const { return m_listText; }
 
     BOOL OnInitDialog() override;
+
+    // "RTS": the rotate/translate/scale dialog takes over; closing it shows
+    // this dialog again.
+    afx_msg void OnRotateTranslateScale();
 
 protected:
     afx_msg void OnPaint();

@@ -350,6 +350,9 @@ double CUnitsSettings::ParseDistance(const CString& input, int from, int to) con
                 source = (project >= kUnitFoot && project <= kUnitUsFootInch) ? project : kUnitFoot;
             }
 
+            // No unit mark has an "e": it is an exponent ("1e999"), whose
+            // digits would otherwise be read as a plain number.
+            const bool unreadable = Contains(text, "e");
             BlankNonNumeric(text);
             double value;
             int tokens = CountTokens(text);
@@ -365,6 +368,8 @@ double CUnitsSettings::ParseDistance(const CString& input, int from, int to) con
             } else {
                 value = ReadDecimal(text);
             }
+            if (unreadable)
+                value = cogo_no_value;
 
             if (value != cogo_no_value && std::isfinite(value)) {
                 result = value * sign;
@@ -438,7 +443,13 @@ double CUnitsSettings::ParseAngle(const CString& input, int from, int to) const
 
             double value = cogo_no_value;
             bool degreeForm = false;
-            if (Contains(text, "g")) {
+            // An "e" left after the quadrant letters is an exponent ("1e999"),
+            // which no angle form takes: the digits around it would be read
+            // as degrees and minutes.
+            const bool unreadable = Contains(text, "e");
+            if (unreadable) {
+                // Falls through to the message below.
+            } else if (Contains(text, "g")) {
                 from = kUnitGons;
                 value = ReadDecimal(text);
             } else if (Contains(text, "r")) {
@@ -497,17 +508,21 @@ double CUnitsSettings::ParseAngle(const CString& input, int from, int to) const
 
             if (value != cogo_no_value && std::isfinite(value)) {
                 value *= sign;
-                if (quadrant != 0) {
-                    double bearing = ConvertAngle(value, from, kUnitDegrees);
+                const double bearingDegrees = quadrant != 0 ? ConvertAngle(value, from, kUnitDegrees) : 0.0;
+                // A quadrant bearing lies within its quadrant: "N 95 E" is no direction.
+                if (quadrant != 0 && (bearingDegrees < 0.0 || bearingDegrees > 90.0))
+                    value = cogo_no_value;
+                else if (quadrant != 0) {
+                    double bearing = bearingDegrees;
                     double azimuth = quadrant == 1 ? bearing
                         : quadrant == 2            ? 180.0 - bearing
                         : quadrant == 3            ? 180.0 + bearing
                                                    : 360.0 - bearing;
                     value = ConvertAngle(azimuth, kUnitDegrees, from);
                 }
-                if (from != to)
+                if (value != cogo_no_value && from != to)
                     value = ConvertAngle(value, from, to);
-                if (std::isfinite(value))
+                if (value != cogo_no_value && std::isfinite(value))
                     result = value;
             }
         }

@@ -413,11 +413,11 @@ void CKestrelwickApp::ShowCogoHistory(const CString& title)
     viewer.DoModal();
 }
 
-void CKestrelwickApp::AppendCogoHistory(const CString& text)
+bool CKestrelwickApp::AppendCogoHistory(const CString& text)
 {
     if (GetProjectFolder().IsEmpty())
-        return;
-    AppendFileDurable(PathJoin(GetProjectFolder(), "CogoCalcs.txt"), std::string(text));
+        return true;
+    return AppendFileDurable(PathJoin(GetProjectFolder(), "CogoCalcs.txt"), std::string(text));
 }
 
 // ---- coding tool bar, description and line mode ----

@@ -577,7 +577,9 @@ public:
     // "CogoCalcs.txt" in the project folder, viewed modally (its tail when
     // it is long) and appended to.
     void ShowCogoHistory(const CString& title);
-    void AppendCogoHistory(const CString& text);
+    // False when the history file could not be written (no project: true,
+    // nothing to write to).
+    bool AppendCogoHistory(const CString& text);
     // A warning beep.
     void Beep();
 

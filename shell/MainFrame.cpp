@@ -804,7 +804,7 @@ void CMainFrame::ShowTraverseToolbar(int open)
 {
     if (open != 0) {
         OpenSaved(SavedTraverse, 8);
-        MakeBar<CTraverseToolbar>(BarTraverse)->Start();
+        MakeBar<CTraverseToolbar>(BarTraverse)->Activate();
         SetViewPicks(0);
     } else {
         const bool wasOpen = m_mode == 8;
@@ -891,7 +891,7 @@ void CMainFrame::ShowOffsetIntersectToolbar(int open)
 {
     if (open != 0) {
         OpenSaved(SavedOffsetIntersect, 11);
-        MakeBar<COffsetIntersectToolbar>(BarOffsetIntersect)->Start();
+        MakeBar<COffsetIntersectToolbar>(BarOffsetIntersect)->Activate();
         SetViewPicks(0);
     } else {
         CloseSaved(SavedOffsetIntersect, 11);
@@ -917,10 +917,10 @@ void CMainFrame::ShowStationOffsetToolbar(
         OpenSaved(SavedStationOffset, 12);
         m_toolFigure = line;
         SetViewPicks(0);
-        bar->Start(line, chooseFirst == 1 ? point : nullptr);
+        bar->Setup(line, chooseFirst == 1 ? point : nullptr);
     } else {
         const bool wasOpen = m_mode == 12;
-        bar->Close(1);
+        bar->Compute(1);
         m_toolFigure = nullptr;
         CloseSaved(SavedStationOffset, 12);
         SetViewPicks(1);
@@ -948,7 +948,7 @@ void CMainFrame::ShowInvertTool(int open)
     if (open != 0) {
         OpenSaved(SavedInvert, 14);
         SetViewPicks(0);
-        MakeBar<CInvertTool>(BarInvert)->Start();
+        MakeBar<CInvertTool>(BarInvert)->Setup();
     } else {
         CloseSaved(SavedInvert, 14);
         SetViewPicks(1);
@@ -999,8 +999,8 @@ void CMainFrame::ShowInverseToolbar(int open, CCgPoint* point, CPointIdEdit* req
             m_requesterKind = kind;
             m_requesterOwnerMode = 18;
         }
-        bar->Start(point);
         ApplyToolbarMode();
+        bar->Open(point);
         return;
     }
     const bool wasOpen = m_mode == 18;
@@ -1084,12 +1084,26 @@ template <class T> void CMainFrame::ShowPlainTool(int open, Saved saved, int mod
 
 void CMainFrame::ShowAreaToolbar(int open)
 {
-    ShowPlainTool<CAreaDefineToolbar>(open, SavedArea, 23, BarAreaDefine);
+    if (open != 0) {
+        OpenSaved(SavedArea, 23);
+        ApplyToolbarMode();
+        MakeBar<CAreaDefineToolbar>(BarAreaDefine)->Open();
+    } else {
+        CloseSaved(SavedArea, 23);
+    }
+    ApplyToolbarMode();
 }
 
 void CMainFrame::ShowBaselineToolbar(int open)
 {
-    ShowPlainTool<CBaselineToolbar>(open, SavedBaseline, 24, BarBaseline);
+    if (open != 0) {
+        OpenSaved(SavedBaseline, 24);
+        ApplyToolbarMode();
+        MakeBar<CBaselineToolbar>(BarBaseline)->Setup();
+    } else {
+        CloseSaved(SavedBaseline, 24);
+    }
+    ApplyToolbarMode();
 }
 
 void CMainFrame::ShowSurfaceAreaToolbar(int open)

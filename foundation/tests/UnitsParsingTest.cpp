@@ -243,6 +243,21 @@ TEST_F(UnitsTest, ParseDistanceOfUnreadableFractionGivesNoValueWithMessage)
     EXPECT_EQ(boxes.boxes.size(), 2u);
 }
 
+TEST_F(UnitsTest, AnExponentOrABearingOutsideItsQuadrantIsNoValueWithMessage)
+{
+    units->SetDistanceUnits(1, 0);
+    units->SetAngleUnit(6, 0);
+    // Read as digits around a letter these were "1 999": a length of 1, and
+    // 1 degree 999 minutes.
+    EXPECT_EQ(units->ParseDistance("1e999", 0, 0), cogo_no_value);
+    EXPECT_EQ(units->ParseAngle("1e999", 0, 0), cogo_no_value);
+    EXPECT_EQ(units->ParseAngle("N 95 E", 0, 0), cogo_no_value);
+    EXPECT_EQ(boxes.boxes.size(), 3u);
+    EXPECT_NEAR(units->ParseAngle("N 90 E", 0, 0), 90.0, 1e-12);
+    EXPECT_NEAR(units->ParseAngle("S 30 W", 0, 0), 210.0, 1e-12);
+    EXPECT_EQ(boxes.boxes.size(), 3u);
+}
+
 // ----------------------------------------------------------- angle text
 
 TEST_F(UnitsTest, ParseAngleInDmsProject)

@@ -1,0 +1,341 @@
+// The area calculations and the area define tool bar driven as the
+// surveyor does: figures built from picked points, lines and arcs (joined
+// without doubled corners), their areas against closed forms, the hinge and
+// parallel searches on a rectangle, the search's bounds, the wanted-area
+// unit, and the bar's buttons and icons.
+#include "cogotools/tests/CogoToolsFixture.h"
+
+#include "cogotools/CAreaCalcDlg.h"
+#include "cogotools/CAreaDefineToolbar.h"
+#include "records/CFigureDatabase.h"
+#include "shell/MainFrame.h"
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+class AreaCalcTest : public CogoToolsFixture {
+protected:
+    void SetUp() override
+    {
+        CogoToolsFixture::SetUp();
+        dlg = app->GetAreaCalcDlg();
+        dlg->ShowModeless(1);
+        UiPumpUntilIdle();
+    }
+    CAreaDefineToolbar* Bar() { return static_cast<CAreaDefineToolbar*>(Frame()->GetBar(CMainFrame::BarAreaDefine)); }
+    // "Define Area", answering the question about an existing figure.
+    void DefineArea(int removeOld = 1)
+    {
+        answers.push_back(removeOld != 0 ? IDYES : IDNO);
+        Click(*dlg, 1);
+        answers.clear();
+    }
+    // A click on an enabled control, as the user's; false when it is disabled.
+    // `armed` runs after the idle pump, right before the click (answers to
+    // the dialog the click opens).
+    static bool Click(CWnd& parent, UINT id, const std::function<void()>& armed = {})
+    {
+        UiPumpUntilIdle();
+        if (armed)
+            armed();
+        CWnd* control = parent.GetDlgItem(id);
+        if (control == nullptr || !control->IsWindowEnabled())
+            return false;
+        parent.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control->GetSafeHwnd()));
+        UiPumpUntilIdle();
+        return true;
+    }
+    void PickPoint(const char* id) { Bar()->OnNotify(CMainFrame::PickNoticeCode, points->FindPoint(id), 0, 0); }
+    void PickSegment(const FigureNode* start)
+    {
+        Bar()->OnNotify(CMainFrame::PickNoticeCode, const_cast<FigureNode*>(start), 0, 0);
+    }
+    std::vector<std::string> NodeIds()
+    {
+        std::vector<std::string> ids;
+        for (int i = 0; i < dlg->GetNodeCount(); ++i)
+            ids.push_back(dlg->GetNode(i).point.id);
+        return ids;
+    }
+    void CloseBar()
+    {
+        ASSERT_TRUE(Click(*Bar(), CAreaDefineToolbar::IdClose));
+    }
+    // The rectangle 100 by 50 from (0, 0), corners 1 to 4 anticlockwise.
+    void Rectangle()
+    {
+        Point("1", 0, 0);
+        Point("2", 100, 0);
+        Point("3", 100, 50);
+        Point("4", 0, 50);
+        DefineArea();
+        for (const char* id : { "1", "2", "3", "4" })
+            PickPoint(id);
+        CloseBar();
+    }
+    void Wanted(const char* text, int unit)
+    {
+        Click(*dlg, CAreaCalcDlg::IdPageDetermine);
+        Type(dlg->GetWantedBox(), text);
+        Leave(dlg->GetUnitList());
+        CValueCombo& list = dlg->GetUnitList();
+        list.SelectValue(unit, 1);
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(CAreaCalcDlg::IdUnit, CBN_SELCHANGE),
+            reinterpret_cast<LPARAM>(list.GetSafeHwnd()));
+    }
+
+    CAreaCalcDlg* dlg = nullptr;
+};
+
+TEST_F(AreaCalcTest, PointsPickedMakeTheFigureAndItsArea)
+{
+    Rectangle();
+    EXPECT_EQ(NodeIds(), (std::vector<std::string> { "1", "2", "3", "4" }));
+    EXPECT_TRUE(dlg->IsWindowVisible());
+    EXPECT_EQ(dlg->IsDefined(), 1);
+    EXPECT_NEAR(dlg->GetArea(), 5000.0, 1e-9);
+    EXPECT_NEAR(dlg->GetPerimeter(), 300.0, 1e-9);
+    EXPECT_EQ(std::string(dlg->GetAreaText(0)).rfind("5000.000", 0), 0u) << dlg->GetAreaText(0);
+    EXPECT_EQ(std::string(dlg->GetAreaText(1)).rfind("0.500", 0), 0u) << dlg->GetAreaText(1);
+}
+
+TEST_F(AreaCalcTest, LinesJoinTheFigureWithoutDoubledCorners)
+{
+    const cogo_point_rec p1 = Point("1", 0, 0), p2 = Point("2", 100, 0), p3 = Point("3", 100, 100),
+                         p4 = Point("4", 0, 100);
+    FigureRecord* first = Build({ { p1, LineCommandStraight }, { p2, LineCommandStraight } });
+    // Drawn from 3 to 2: picked after 1-2, it is taken reversed.
+    FigureRecord* reversed = Build({ { p3, LineCommandStraight }, { p2, LineCommandStraight } });
+    FigureRecord* onward = Build({ { p3, LineCommandStraight }, { p4, LineCommandStraight } });
+    DefineArea();
+    ASSERT_TRUE(Click(*Bar(), CAreaDefineToolbar::IdDefine));
+    EXPECT_EQ(Bar()->GetSelectionKind(), CAreaDefineToolbar::SelectLines);
+    PickSegment(first->first_node);
+    PickSegment(reversed->first_node);
+    PickSegment(onward->first_node);
+    EXPECT_EQ(NodeIds(), (std::vector<std::string> { "1", "2", "3", "4" }));
+    // A segment with no end node adds nothing.
+    PickSegment(onward->first_node->next);
+    EXPECT_EQ(dlg->GetNodeCount(), 4);
+    CloseBar();
+    EXPECT_NEAR(dlg->GetArea(), 10000.0, 1e-9);
+}
+
+TEST_F(AreaCalcTest, AreasWithArcsAgreeWithTheirSegments)
+{
+    const double r2 = 50.0 * 50.0 + 20.0 * 20.0, r = std::sqrt(r2);
+    const double theta = 2.0 * std::atan2(50.0, 20.0); // the chord's angle at the centre
+    struct Case {
+        int kind;
+        double area, perimeter;
+    } cases[] = {
+        // Short way: the segment above the chord and the triangle below it.
+        { AreaNode::CentreShort, r2 / 2 * (theta - std::sin(theta)), r * theta + 100.0 },
+        // Long way: the circle less that segment.
+        { AreaNode::CentreLong, M_PI * r2 - r2 / 2 * (theta - std::sin(theta)), r * (2 * M_PI - theta) + 100.0 },
+    };
+    const cogo_point_rec s = Point("S", 0, 0), m = Point("M", 50, -20), e = Point("E", 100, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        DefineArea();
+        dlg->AddSelection(&s, &e, &m, c.kind);
+        CloseBar();
+        ASSERT_EQ(dlg->IsDefined(), 1);
+        EXPECT_NEAR(dlg->GetArea(), c.area, 1e-6);
+        EXPECT_NEAR(dlg->GetPerimeter(), c.perimeter, 1e-6);
+    }
+    // A three-point arc through the bottom of the circle is the long way.
+    const cogo_point_rec bottom = Point("B", 50, -20 - r);
+    DefineArea();
+    dlg->AddSelection(&s, &e, &bottom, AreaNode::OnArc);
+    CloseBar();
+    EXPECT_NEAR(dlg->GetArea(), cases[1].area, 1e-6);
+}
+
+TEST_F(AreaCalcTest, ArcPickedByPointsAndRemovedWithItsEnd)
+{
+    Point("1", 0, 0);
+    Point("2", 100, 0);
+    Point("C", 50, 50);
+    Point("3", 100, 100);
+    DefineArea();
+    PickPoint("1");
+    PickPoint("2");
+    ASSERT_TRUE(Click(*Bar(), CAreaDefineToolbar::IdRadiusArc));
+    PickPoint("C");
+    EXPECT_EQ(Bar()->IsArcPointPending(), 1);
+    UiPumpUntilIdle();
+    EXPECT_FALSE(Bar()->GetButton(CAreaDefineToolbar::IdRadiusArc).IsWindowEnabled());
+    EXPECT_FALSE(Bar()->GetButton(CAreaDefineToolbar::IdThreePointArc).IsWindowEnabled());
+    PickPoint("3");
+    EXPECT_EQ(NodeIds(), (std::vector<std::string> { "1", "2", "C", "3" }));
+    EXPECT_EQ(dlg->GetNode(2).kind, AreaNode::CentreShort);
+    EXPECT_EQ(Bar()->GetNextPointKind(), 0);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(Bar()->GetButton(CAreaDefineToolbar::IdRadiusArc).IsWindowEnabled());
+    // The arc goes with its end; its start stays.
+    ASSERT_TRUE(Click(*Bar(), CAreaDefineToolbar::IdRemove));
+    EXPECT_EQ(NodeIds(), (std::vector<std::string> { "1", "2" }));
+}
+
+TEST_F(AreaCalcTest, SwitchDirectionTurnsTheLastLineOrArc)
+{
+    const cogo_point_rec a = Point("A", 0, 0), b = Point("B", 10, 0), c = Point("C", 10, 10), m = Point("M", 15, 5);
+    DefineArea();
+    dlg->AddSelection(&a, &b, nullptr, 0);
+    ASSERT_TRUE(Click(*Bar(), CAreaDefineToolbar::IdDefine));
+    ASSERT_TRUE(Click(*Bar(), CAreaDefineToolbar::IdSwitchDirection));
+    EXPECT_EQ(NodeIds(), (std::vector<std::string> { "B", "A" }));
+    dlg->AddSelection(&a, &c, &m, AreaNode::OnArc);
+    EXPECT_EQ(NodeIds(), (std::vector<std::string> { "B", "A", "M", "C" }));
+    ASSERT_TRUE(Click(*Bar(), CAreaDefineToolbar::IdSwitchDirection));
+    EXPECT_EQ(NodeIds(), (std::vector<std::string> { "B", "C", "M", "A" }));
+}
+
+TEST_F(AreaCalcTest, TwoNodesHaveNoAreaAndTwiceTheirDistance)
+{
+    Point("1", 0, 0);
+    Point("2", 30, 40);
+    DefineArea();
+    PickPoint("1");
+    CloseBar();
+    EXPECT_EQ(dlg->IsDefined(), 0);
+    EXPECT_EQ(std::string(dlg->GetAreaText(0)), "Area Not Defined");
+    EXPECT_FALSE(dlg->GetToolButton(CAreaCalcDlg::IdCalculate).IsWindowEnabled());
+    DefineArea(0);
+    PickPoint("2");
+    CloseBar();
+    EXPECT_EQ(dlg->IsDefined(), 1);
+    EXPECT_NEAR(dlg->GetArea(), 0.0, 1e-9);
+    EXPECT_NEAR(dlg->GetPerimeter(), 100.0, 1e-9);
+    // Nothing moves the area: the search fails, and it ends.
+    Wanted("100", CUnitsSettings::kUnitSquareMetre);
+    boxes.clear();
+    ASSERT_TRUE(Click(*dlg, CAreaCalcDlg::IdCalculate));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Failed to determine area.");
+    EXPECT_EQ(dlg->HasSolution(), 0);
+    EXPECT_LT(dlg->GetLastTrialCount(), 300000);
+}
+
+TEST_F(AreaCalcTest, HingeCutsTheRectangleAtTheClosedForm)
+{
+    Rectangle();
+    Wanted("3000", CUnitsSettings::kUnitSquareMetre);
+    boxes.clear();
+    ASSERT_TRUE(Click(*dlg, CAreaCalcDlg::IdCalculate));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Solution found.");
+    // Hinged at 1, the last corner slides along 3-4: (80, 50) closes 3,000 m².
+    EXPECT_NEAR(dlg->GetSolutionA().east, 80.0, 0.5 / 25.0);
+    EXPECT_NEAR(dlg->GetSolutionA().north, 50.0, 1e-9);
+    EXPECT_EQ(std::string(dlg->GetSolutionB().id), "1");
+    // The figure is not changed by the search.
+    EXPECT_NEAR(dlg->GetNode(3).point.east, 0.0, 1e-12);
+
+    // Hinged at the end (4): the first corner slides along 2-1: (60, 0).
+    CValueCombo& hinge = dlg->GetHingeList();
+    hinge.SelectValue(1, 1);
+    dlg->SendMessage(WM_COMMAND, MAKEWPARAM(CAreaCalcDlg::IdHinge, CBN_SELCHANGE),
+        reinterpret_cast<LPARAM>(hinge.GetSafeHwnd()));
+    UiPumpUntilIdle();
+    EXPECT_FALSE(dlg->GetToolButton(CAreaCalcDlg::IdSavePoint).IsWindowEnabled());
+    ASSERT_TRUE(Click(*dlg, CAreaCalcDlg::IdCalculate));
+    // Area of 4,1',2,3 with 1' = (x, 0): 50 (100 - x) / 2 + 2500 = 3000 -> x = 80.
+    EXPECT_NEAR(dlg->GetSolutionA().east, 80.0, 0.5 / 25.0);
+    EXPECT_NEAR(dlg->GetSolutionA().north, 0.0, 1e-9);
+
+    // Saved as a calculated point with its raw record.
+    ASSERT_TRUE(Click(*dlg, CAreaCalcDlg::IdSavePoint, [this] { AnswerStore("H1"); }));
+    ASSERT_NE(points->FindPoint("H1"), nullptr);
+    EXPECT_NEAR(points->FindPoint("H1")->GetX(), dlg->GetSolutionA().east, 1e-9);
+    EXPECT_EQ(RawLines("SP").size(), 1u);
+}
+
+TEST_F(AreaCalcTest, ParallelCutsTheRectangleAtTheClosedForm)
+{
+    Rectangle();
+    Wanted("3000", CUnitsSettings::kUnitSquareMetre);
+    ASSERT_TRUE(Click(*dlg, CAreaCalcDlg::IdParallelMethod));
+    Type(dlg->GetDirectionBox(), "0");
+    Leave(dlg->GetUnitList());
+    boxes.clear();
+    ASSERT_TRUE(Click(*dlg, CAreaCalcDlg::IdCalculate));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Solution found.");
+    // A north-south closing side at x = 40 leaves 50 (100 - 40) = 3,000.
+    EXPECT_NEAR(dlg->GetSolutionA().east, 40.0, 0.5 / 50.0);
+    EXPECT_NEAR(dlg->GetSolutionA().north, 0.0, 1e-9);
+    EXPECT_NEAR(dlg->GetSolutionB().east, 40.0, 0.5 / 50.0);
+    EXPECT_NEAR(dlg->GetSolutionB().north, 50.0, 1e-9);
+    EXPECT_TRUE(dlg->GetToolButton(CAreaCalcDlg::IdSavePointB).IsWindowEnabled());
+    // The direction may change without losing the solution; the method not.
+    Type(dlg->GetDirectionBox(), "10");
+    Leave(dlg->GetUnitList());
+    EXPECT_EQ(dlg->HasSolution(), 1);
+    ASSERT_TRUE(Click(*dlg, CAreaCalcDlg::IdHingeMethod));
+    EXPECT_EQ(dlg->HasSolution(), 0);
+}
+
+TEST_F(AreaCalcTest, WantedAreaTakesItsUnitFromTheList)
+{
+    Rectangle();
+    // "2.5ha" read with Sq Meters is 2.5 m²: the text's own unit is not read.
+    Wanted("2.5ha", CUnitsSettings::kUnitSquareMetre);
+    EXPECT_DOUBLE_EQ(dlg->GetWantedArea(), 2.5);
+    // 0.3 ha is the 3,000 m² cut.
+    Wanted("0.3", CUnitsSettings::kUnitHectare);
+    ASSERT_TRUE(Click(*dlg, CAreaCalcDlg::IdCalculate));
+    EXPECT_NEAR(dlg->GetSolutionA().east, 80.0, 0.5 / 25.0);
+    // A wanted area beyond what the figure can reach fails, in bounded time.
+    Wanted("abc", CUnitsSettings::kUnitSquareMetre);
+    EXPECT_DOUBLE_EQ(dlg->GetWantedArea(), 0.0);
+    boxes.clear();
+    ASSERT_TRUE(Click(*dlg, CAreaCalcDlg::IdCalculate));
+    EXPECT_EQ(boxes.back(), "Failed to determine area.");
+}
+
+TEST_F(AreaCalcTest, AnArcWithoutRadiusIsReported)
+{
+    const cogo_point_rec a = Point("A", 0, 0), b = Point("B", 10, 0), c = Point("C", 10, 10);
+    DefineArea();
+    dlg->AddSelection(&a, nullptr, nullptr, 0);
+    dlg->AddSelection(&b, &c, &b, AreaNode::CentreShort);
+    boxes.clear();
+    CloseBar();
+    EXPECT_EQ(dlg->IsDefined(), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("arc without a radius"), std::string::npos);
+}
+
+TEST_F(AreaCalcTest, CloseIconFollowsTheThirdNode)
+{
+    Point("1", 0, 0);
+    Point("2", 10, 0);
+    Point("3", 10, 10);
+    DefineArea();
+    PickPoint("1");
+    PickPoint("2");
+    UiPumpUntilIdle();
+    EXPECT_EQ(Bar()->GetButton(CAreaDefineToolbar::IdClose).GetIconId(), 595u);
+    // Typed in the box and confirmed with Enter, as a pick.
+    Type(Bar()->GetPointBox(), "3");
+    UiKeyPress(VK_RETURN);
+    UiPumpUntilIdle();
+    EXPECT_EQ(dlg->GetNodeCount(), 3);
+    EXPECT_EQ(Bar()->GetButton(CAreaDefineToolbar::IdClose).GetIconId(), 594u);
+    // An unknown ID adds nothing and says nothing.
+    boxes.clear();
+    Type(Bar()->GetPointBox(), "99");
+    UiKeyPress(VK_RETURN);
+    UiPumpUntilIdle();
+    EXPECT_EQ(dlg->GetNodeCount(), 3);
+    EXPECT_TRUE(boxes.empty());
+    ASSERT_TRUE(Click(*Bar(), CAreaDefineToolbar::IdRemove));
+    UiPumpUntilIdle();
+    EXPECT_EQ(Bar()->GetButton(CAreaDefineToolbar::IdClose).GetIconId(), 595u);
+}
+
+} // namespace

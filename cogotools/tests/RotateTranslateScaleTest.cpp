@@ -1,0 +1,250 @@
+// Rotate/translate/scale driven through its boxes and buttons: the point
+// range, the pass order, base points that stay, direction differences
+// across north, one adjusted-point record per point, restoring roles,
+// control points passed over, the station setup cleared, and runs that
+// have nothing to do.
+#include "cogotools/tests/CogoToolsFixture.h"
+
+#include "cogotools/CRotateTranslateScaleDlg.h"
+#include "exchange/CCgPointDBFDlg.h"
+#include "measure/CSetupManager.h"
+#include "model/CCgPoint.h"
+#include "shell/MessageDlg.h"
+#include "totalstation/CT2Setup.h"
+
+#include <cmath>
+
+namespace {
+
+using R = CRotateTranslateScaleDlg;
+
+class RotateTranslateScaleTest : public CogoToolsFixture {
+protected:
+    void SetUp() override
+    {
+        CogoToolsFixture::SetUp();
+        dlg = app->GetRotateTranslateScaleDlg();
+        dlg->Begin(nullptr);
+        dlg->ShowModeless(1);
+        UiPumpUntilIdle();
+    }
+    void Enter(UINT box, const char* text)
+    {
+        Type(dlg->GetBox(box), text);
+        Leave(dlg->GetBox(box == R::IdScaleFactor ? R::IdScaleBase : R::IdScaleFactor));
+    }
+    // "Adjust Points" with the range typed into the prompt (none: cancelled).
+    void Adjust(const char* range)
+    {
+        std::string wanted = range != nullptr ? range : "";
+        const bool ok = range != nullptr;
+        UiPumpUntilIdle();
+        UiQueueIdleAction([wanted, ok] {
+            auto* ask = ActiveDialog<CMessageDlg>();
+            ASSERT_NE(ask, nullptr);
+            if (!ok) {
+                ask->SendMessage(WM_COMMAND, IDCANCEL, 0);
+                return;
+            }
+            ask->SetDlgItemText(CMessageDlg::IDC_TEXT, wanted.c_str());
+            ask->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        boxes.clear();
+        dlg->SendMessage(WM_COMMAND, IDOK, 0);
+        UiPumpUntilIdle();
+    }
+    void Restore(int answer)
+    {
+        answers.push_back(answer);
+        boxes.clear();
+        dlg->SendMessage(WM_COMMAND, CXGDialog::IdButton3, 0);
+        UiPumpUntilIdle();
+        answers.clear();
+    }
+    double X(const char* id) { return points->FindPoint(id)->GetX(); }
+    double Y(const char* id) { return points->FindPoint(id)->GetY(); }
+
+    R* dlg = nullptr;
+};
+
+TEST_F(RotateTranslateScaleTest, RangeSelectsThePointsAndEachGetsOneRecord)
+{
+    for (int i = 1; i <= 60; ++i)
+        Point(std::to_string(i).c_str(), i, 0, 5);
+    Enter(R::IdAxis0, "10"); // north 10
+    Adjust("1-10,15,20..50");
+    for (int i = 1; i <= 60; ++i) {
+        const bool in = i <= 10 || i == 15 || (i >= 20 && i <= 50);
+        EXPECT_NEAR(Y(std::to_string(i).c_str()), in ? 10.0 : 0.0, 1e-9) << i;
+    }
+    EXPECT_EQ(RawLines("AP").size(), 42u);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "42 Points Processed");
+    EXPECT_EQ(dlg->GetRestoreCount(), 42);
+    EXPECT_FALSE(dlg->IsWindowVisible());
+}
+
+TEST_F(RotateTranslateScaleTest, RotationAboutABaseThatStaysAndDirectionsAcrossNorth)
+{
+    struct Case {
+        const char *from, *to;
+        double angle;
+    } cases[] = { { "350", "10", 20.0 }, { "10", "350", -20.0 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from);
+        Point("1", 0, 0);
+        Point("2", 0, 100);
+        dlg->ShowModeless(1);
+        UiPumpUntilIdle();
+        dlg->SendMessage(WM_COMMAND, MAKEWPARAM(R::IdDirectionDifference, BN_CLICKED), 0);
+        Enter(R::IdRotateBase, "1");
+        Enter(R::IdOriginalDirection, c.from);
+        Enter(R::IdDestinationDirection, c.to);
+        Adjust("1-2");
+        EXPECT_NEAR(dlg->GetRotationAngle(), c.angle, 1e-9);
+        EXPECT_NEAR(X("1"), 0.0, 1e-12);
+        EXPECT_NEAR(Y("1"), 0.0, 1e-12);
+        // Clockwise from north by the angle.
+        EXPECT_NEAR(X("2"), 100 * std::sin(c.angle * M_PI / 180), 1e-6);
+        EXPECT_NEAR(Y("2"), 100 * std::cos(c.angle * M_PI / 180), 1e-6);
+    }
+}
+
+TEST_F(RotateTranslateScaleTest, TranslationUsesTheRotatedDestinationAndScaleKeepsItsBase)
+{
+    Point("1", 0, 0);
+    Point("2", 0, 100);
+    Point("3", 50, 0);
+    Enter(R::IdRotateBase, "1");
+    Enter(R::IdAngle, "90");
+    // Rotated first: 2 to (100, 0), 3 to (0, -50); the shift from 3 to 2 is
+    // then (100, 50).
+    Enter(R::IdOriginal, "3");
+    Enter(R::IdDestination, "2");
+    Enter(R::IdScaleBase, "1");
+    Enter(R::IdScaleFactor, "2");
+    Adjust("1-3");
+    // Translation moves the base point too; scaling then leaves it alone.
+    EXPECT_NEAR(X("1"), 100.0, 1e-6);
+    EXPECT_NEAR(Y("1"), 50.0, 1e-6);
+    // 2: (100, 0) + (100, 50) = (200, 50), scaled about (100, 50) by 2.
+    EXPECT_NEAR(X("2"), 300.0, 1e-6);
+    EXPECT_NEAR(Y("2"), 50.0, 1e-6);
+    EXPECT_EQ(RawLines("AP").size(), 3u);
+}
+
+TEST_F(RotateTranslateScaleTest, RestoreGivesBackPlacesAndRolesOnce)
+{
+    Point("1", 0, 0);
+    Point("2", 10, 10);
+    points->FindPoint("2")->SetRole(1); // measured
+    Enter(R::IdAxis1, "5"); // east 5
+    Adjust("1-2");
+    EXPECT_NEAR(X("2"), 15.0, 1e-9);
+    Restore(IDYES);
+    EXPECT_NEAR(X("2"), 10.0, 1e-9);
+    EXPECT_EQ(points->FindPoint("2")->GetRole(), 1);
+    Restore(IDYES);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Data does not exist to restore points from an RTS operation.");
+}
+
+TEST_F(RotateTranslateScaleTest, ARunWithNothingToDoKeepsTheRestoreList)
+{
+    Point("1", 0, 0);
+    Enter(R::IdAxis1, "5");
+    Adjust("1");
+    ASSERT_EQ(dlg->GetRestoreCount(), 1);
+    const size_t notes = RawLines("NO").size() + RawLines("--").size();
+    dlg->ShowModeless(1);
+    UiPumpUntilIdle();
+    Enter(R::IdAxis1, "0");
+    Enter(R::IdRotateBase, "1");
+    Enter(R::IdAngle, "0.00001");
+    Adjust("1");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(dlg->GetRestoreCount(), 1);
+    EXPECT_EQ(RawLines("NO").size() + RawLines("--").size(), notes);
+    EXPECT_NEAR(X("1"), 5.0, 1e-9);
+}
+
+TEST_F(RotateTranslateScaleTest, AControlPointIsPassedOver)
+{
+    Point("1", 0, 0);
+    Point("2", 10, 0);
+    points->FindPoint("2")->SetRole(7); // control point
+    Enter(R::IdAxis1, "5");
+    Adjust("1-2");
+    EXPECT_NEAR(X("1"), 5.0, 1e-9);
+    EXPECT_NEAR(X("2"), 10.0, 1e-9);
+    EXPECT_EQ(RawLines("AP").size(), 1u);
+    EXPECT_EQ(boxes.back(), "1 Points Processed");
+}
+
+TEST_F(RotateTranslateScaleTest, MovingTheSetupClearsItWithItsMessage)
+{
+    Point("1", 0, 0);
+    Point("2", 10, 0);
+    CT2Setup* setup = app->GetSetupManager()->GetCurrentSetup();
+    ASSERT_NE(setup, nullptr);
+    setup->SetStationPoint("1");
+    ASSERT_NE(setup->GetStationPoint(), nullptr);
+    Enter(R::IdAxis1, "5");
+    Adjust("2");
+    EXPECT_EQ(boxes.size(), 1u); // the points processed only
+    Adjust("1");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(),
+        "The instrument occupy point and/or backsight point has been adjusted. Please occupy the intrument again.");
+    EXPECT_EQ(setup->GetStationPoint(), nullptr);
+}
+
+TEST_F(RotateTranslateScaleTest, BadInputStartsNothing)
+{
+    Point("1", 0, 0);
+    Enter(R::IdAxis1, "5");
+    // A cancelled prompt leaves the dialog open and changes nothing.
+    Adjust(nullptr);
+    EXPECT_TRUE(dlg->IsWindowVisible());
+    EXPECT_NEAR(X("1"), 0.0, 1e-9);
+    // A reversed range is refused; so is one that holds no stored point.
+    Adjust("5-1");
+    EXPECT_NEAR(X("1"), 0.0, 1e-9);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "A range of the point range runs backwards: 5-1");
+    EXPECT_TRUE(dlg->IsWindowVisible());
+    Adjust("a..b");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "No stored point lies in the point range.");
+    EXPECT_TRUE(dlg->IsWindowVisible());
+    EXPECT_NEAR(X("1"), 0.0, 1e-9);
+    // A scale factor of 0 is refused and the last one kept.
+    dlg->ShowModeless(1);
+    UiPumpUntilIdle();
+    boxes.clear();
+    Enter(R::IdScaleFactor, "0");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "The scale factor must be greater than 0.");
+    CString factor;
+    dlg->GetBox(R::IdScaleFactor).GetWindowText(factor);
+    EXPECT_EQ(std::string(factor), "1.000000");
+}
+
+TEST_F(RotateTranslateScaleTest, ThePointsBrowserOpensIt)
+{
+    dlg->HideModeless();
+    CCgPointDBFDlg browser(nullptr);
+    browser.ShowModeless(1);
+    browser.StartBrowsing(nullptr);
+    UiPumpUntilIdle();
+    CWnd* rts = browser.GetDlgItem(CCgPointDBFDlg::IDC_RTS);
+    ASSERT_NE(rts, nullptr);
+    answers.push_back(IDNO); // keep the parameters
+    UiClickCenter(rts->GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_TRUE(dlg->IsWindowVisible());
+    EXPECT_FALSE(browser.IsWindowVisible());
+    browser.CloseModeless();
+}
+
+} // namespace

@@ -1,0 +1,271 @@
+// The station/offset tool bar driven through its boxes, list and buttons:
+// offset points on and beyond a line, the station and offset of a point,
+// offset lines along straight, arc and closed lines against their closed
+// forms, storing, switching the line's direction, and a line that goes
+// away while the tool holds it.
+#include "cogotools/tests/CogoToolsFixture.h"
+
+#include "cogotools/CStationOffsetToolbar.h"
+#include "records/CFigureDatabase.h"
+#include "shell/MainFrame.h"
+
+#include <cmath>
+
+namespace {
+
+using B = CStationOffsetToolbar;
+
+class StationOffsetToolTest : public CogoToolsFixture {
+protected:
+    B* Bar() { return Frame()->GetStationOffsetToolbar(); }
+    void Open(FigureRecord* line)
+    {
+        Frame()->ShowStationOffsetToolbar(1, line);
+        UiPumpUntilIdle();
+    }
+    void Mode(int mode)
+    {
+        CValueCombo& list = Bar()->GetModeList();
+        list.SelectValue(mode, 1);
+        Bar()->SendMessage(WM_COMMAND, MAKEWPARAM(B::IdMode, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list.GetSafeHwnd()));
+        UiPumpUntilIdle();
+    }
+    void Click(UINT id)
+    {
+        UiPumpUntilIdle();
+        CWnd* control = Bar()->GetDlgItem(id);
+        ASSERT_NE(control, nullptr);
+        ASSERT_TRUE(control->IsWindowEnabled()) << id;
+        Bar()->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control->GetSafeHwnd()));
+        UiPumpUntilIdle();
+    }
+    void Enter(UINT box, const char* text)
+    {
+        Type(Bar()->GetBox(box), text);
+        Leave(Bar()->GetModeList());
+    }
+    // The line (0,0) to (100,0), drawn eastwards.
+    FigureRecord* EastLine()
+    {
+        return Build({ { Point("1", 0, 0), LineCommandStraight }, { Point("2", 100, 0), LineCommandStraight } });
+    }
+    static std::vector<std::pair<double, double>> Places(const FigureRecord* line)
+    {
+        std::vector<std::pair<double, double>> places;
+        for (const FigureNode* node = line->first_node; node != nullptr; node = node->next)
+            places.emplace_back(node->point.east, node->point.north);
+        return places;
+    }
+    static void ExpectPlaces(const FigureRecord* line, const std::vector<std::pair<double, double>>& wanted)
+    {
+        ASSERT_NE(line, nullptr);
+        const auto places = Places(line);
+        ASSERT_EQ(places.size(), wanted.size());
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            EXPECT_NEAR(places[i].first, wanted[i].first, 1e-6) << i;
+            EXPECT_NEAR(places[i].second, wanted[i].second, 1e-6) << i;
+        }
+    }
+};
+
+TEST_F(StationOffsetToolTest, OffsetPointsOnAndBeyondTheLine)
+{
+    Open(EastLine());
+    Mode(B::ModeOffsetPoint);
+    struct Case {
+        const char* station;
+        UINT side;
+        double east, north;
+    } cases[] = {
+        { "50", B::IdRight, 50, -5 }, { "50", B::IdLeft, 50, 5 },
+        { "-10", B::IdRight, -10, -5 }, // before the start, on the extension
+        { "120", B::IdLeft, 120, 5 },   // beyond the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.station);
+        Enter(B::IdStation, c.station);
+        Enter(B::IdOffset, "5");
+        Click(c.side);
+        ASSERT_EQ(Bar()->IsSolutionValid(), 1);
+        EXPECT_NEAR(Bar()->GetResultPoint().east, c.east, 1e-9);
+        EXPECT_NEAR(Bar()->GetResultPoint().north, c.north, 1e-9);
+        EXPECT_NEAR(Bar()->GetLinePoint().east, c.east, 1e-9);
+        EXPECT_NEAR(Bar()->GetLinePoint().north, 0.0, 1e-9);
+    }
+    // The dashed line and the marker are in the tool's sketch.
+    EXPECT_GT(CountInWorkarea("sketch/offset", "polyline,line"), 0);
+    // Stored as a new point.
+    UiPumpUntilIdle();
+    AnswerStore("P1");
+    Bar()->SendMessage(WM_COMMAND, MAKEWPARAM(B::IdSave, BN_CLICKED), 0);
+    ASSERT_NE(points->FindPoint("P1"), nullptr);
+    EXPECT_NEAR(points->FindPoint("P1")->GetX(), 120.0, 1e-9);
+    // A start station moves the stations.
+    Enter(B::IdStart, "1+00");
+    Enter(B::IdStation, "150");
+    EXPECT_NEAR(Bar()->GetResultPoint().east, 50.0, 1e-9);
+}
+
+TEST_F(StationOffsetToolTest, StationOfAPointAndItsSideInModeZero)
+{
+    Point("9", 130, 3.2);
+    Point("8", 40, 0);
+    Open(EastLine());
+    Mode(B::ModeStationPoint);
+    Enter(B::IdPoint, "9");
+    ASSERT_EQ(Bar()->IsSolutionValid(), 1);
+    // Beside the extension of the last straight element.
+    EXPECT_NEAR(Bar()->GetStation(), 130.0, 1e-9);
+    EXPECT_NEAR(Bar()->GetOffset(), -3.2, 1e-9);
+    // Save stores the point on the line, not the chosen one.
+    UiPumpUntilIdle();
+    AnswerStore("L1");
+    Bar()->SendMessage(WM_COMMAND, MAKEWPARAM(B::IdSave, BN_CLICKED), 0);
+    ASSERT_NE(points->FindPoint("L1"), nullptr);
+    EXPECT_NEAR(points->FindPoint("L1")->GetX(), 130.0, 1e-9);
+    EXPECT_NEAR(points->FindPoint("L1")->GetY(), 0.0, 1e-9);
+    // -3.2 becomes Left 3.2 in mode 0.
+    Mode(B::ModeOffsetPoint);
+    EXPECT_EQ(Bar()->GetSide(), B::SideLeft);
+    EXPECT_NEAR(Bar()->GetOffset(), 3.2, 1e-9);
+    // An offset of 0 becomes Right.
+    Mode(B::ModeStationPoint);
+    Enter(B::IdPoint, "8");
+    EXPECT_NEAR(Bar()->GetOffset(), 0.0, 1e-9);
+    Mode(B::ModeOffsetPoint);
+    EXPECT_EQ(Bar()->GetSide(), B::SideRight);
+    // An unknown ID says so and keeps the chosen point.
+    Mode(B::ModeStationPoint);
+    boxes.clear();
+    Enter(B::IdPoint, "77");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0], "The entered point ID does not exist in the point database.");
+}
+
+TEST_F(StationOffsetToolTest, BothOnlyInLineMode)
+{
+    Open(EastLine());
+    Mode(B::ModeOffsetPoint);
+    Click(B::IdBoth);
+    EXPECT_EQ(Bar()->GetSide(), B::SideLeft);
+    Mode(B::ModeLine);
+    Click(B::IdBoth);
+    EXPECT_EQ(Bar()->GetSide(), B::SideBoth);
+    Mode(B::ModeOffsetPoint);
+    EXPECT_EQ(Bar()->GetSide(), B::SideLeft);
+    EXPECT_EQ(Bar()->IsDlgButtonChecked(B::IdLeft), BST_CHECKED);
+}
+
+TEST_F(StationOffsetToolTest, OffsetLinesAlongCollinearAndClosedLines)
+{
+    FigureRecord* straight = Build({ { Point("1", 0, 0), LineCommandStraight }, { Point("2", 50, 0), LineCommandStraight },
+        { Point("3", 100, 0), LineCommandStraight } });
+    Open(straight);
+    Mode(B::ModeLine);
+    Enter(B::IdOffset, "5");
+    Click(B::IdBoth);
+    ASSERT_EQ(Bar()->IsSolutionValid(), 1);
+    ExpectPlaces(Bar()->GetOffsetLine(1), { { 0, -5 }, { 50, -5 }, { 100, -5 } });
+    ExpectPlaces(Bar()->GetOffsetLine(0), { { 0, 5 }, { 50, 5 }, { 100, 5 } });
+
+    FigureRecord* square = Build({ { Point("11", 0, 0), LineCommandStraight }, { Point("12", 100, 0), LineCommandStraight },
+        { Point("13", 100, 100), LineCommandStraight }, { Point("14", 0, 100), LineCommandStraight },
+        { Point("11", 0, 0), LineCommandStraight } });
+    ASSERT_TRUE(CFigureDatabase::IsFigureClosed(square));
+    Open(square);
+    Mode(B::ModeLine);
+    Enter(B::IdOffset, "5");
+    Click(B::IdLeft);
+    // Walked anticlockwise, the left side is inside.
+    ExpectPlaces(Bar()->GetOffsetLine(0), { { 5, 5 }, { 95, 5 }, { 95, 95 }, { 5, 95 }, { 5, 5 } });
+    // Stored: the closing node shares the first node's new point.
+    const int before = figures->GetFigureCount();
+    SetCurrentPointId("500");
+    Click(B::IdSave);
+    EXPECT_EQ(figures->GetFigureCount(), before + 1);
+    const FigureRecord* stored = figures->GetFirstFigure();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(std::string(stored->first_node->point.id), "500");
+    EXPECT_EQ(std::string(CFigureDatabase::GetLastNode(stored)->point.id), "500");
+    ASSERT_NE(points->FindPoint("503"), nullptr);
+    EXPECT_EQ(points->FindPoint("504"), nullptr);
+}
+
+TEST_F(StationOffsetToolTest, ArcKeepsItsCentreAndChangesItsRadius)
+{
+    // East to (100,0), then a left quarter circle about (100,50) to (150,50).
+    FigureRecord* line = Build({ { Point("1", 0, 0), LineCommandStraight }, { Point("2", 100, 0), LineCommandStraight },
+        { Point("C", 100, 50), LineCommandArcByCentre }, { Point("3", 150, 50), LineCommandStraight } });
+    ASSERT_EQ(Types(line), (std::vector<int> { 0, 0, 1, 0 }));
+    Open(line);
+    Mode(B::ModeLine);
+    Enter(B::IdOffset, "5");
+    Click(B::IdBoth);
+    ASSERT_EQ(Bar()->IsSolutionValid(), 1);
+    // Right is the outside of a left turn: radius 55; left inside: 45.
+    ExpectPlaces(Bar()->GetOffsetLine(1), { { 0, -5 }, { 100, -5 }, { 100, 50 }, { 155, 50 } });
+    ExpectPlaces(Bar()->GetOffsetLine(0), { { 0, 5 }, { 100, 5 }, { 100, 50 }, { 145, 50 } });
+    // The station and offset of a point beyond the arc's middle.
+    Point("9", 100 + 60 * std::sin(M_PI / 4), 50 - 60 * std::cos(M_PI / 4));
+    Mode(B::ModeStationPoint);
+    Enter(B::IdPoint, "9");
+    EXPECT_NEAR(Bar()->GetStation(), 100 + 50 * M_PI / 4, 1e-6);
+    EXPECT_NEAR(Bar()->GetOffset(), 10.0, 1e-6);
+}
+
+TEST_F(StationOffsetToolTest, SplineLinesAreRefusedInLineMode)
+{
+    FigureRecord* line = Build({ { Point("1", 0, 0), LineCommandSpline }, { Point("2", 50, 10), LineCommandSpline },
+        { Point("3", 100, 0), LineCommandSpline } });
+    ASSERT_TRUE(CFigureDatabase::HasSplineNodes(line));
+    Open(line);
+    boxes.clear();
+    Mode(B::ModeLine);
+    Enter(B::IdOffset, "5");
+    Enter(B::IdOffset, "6");
+    EXPECT_EQ(Bar()->IsSolutionValid(), 0);
+    EXPECT_EQ(Bar()->GetOffsetLine(0), nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Lines with spline segments cannot be offset.");
+}
+
+TEST_F(StationOffsetToolTest, SwitchDirectionStationsFromTheOtherEnd)
+{
+    FigureRecord* line = EastLine();
+    Open(line);
+    Mode(B::ModeOffsetPoint);
+    Enter(B::IdStation, "10");
+    Enter(B::IdOffset, "5");
+    Click(B::IdRight);
+    EXPECT_NEAR(Bar()->GetResultPoint().east, 10.0, 1e-9);
+    Click(B::IdSwitchDirection);
+    EXPECT_EQ(std::string(Bar()->GetLine()->first_node->point.id), "2");
+    EXPECT_NEAR(Bar()->GetResultPoint().east, 90.0, 1e-9);
+    EXPECT_NEAR(Bar()->GetResultPoint().north, 5.0, 1e-9);
+}
+
+TEST_F(StationOffsetToolTest, ALineDeletedWhileHeldIsDropped)
+{
+    FigureRecord* line = EastLine();
+    Open(line);
+    Mode(B::ModeOffsetPoint);
+    Enter(B::IdStation, "10");
+    ASSERT_EQ(Bar()->IsSolutionValid(), 1);
+    ASSERT_EQ(figures->DeleteFigure(line, true), 1);
+    boxes.clear();
+    Enter(B::IdOffset, "7");
+    EXPECT_EQ(Bar()->IsSolutionValid(), 0);
+    EXPECT_EQ(Bar()->GetLine(), nullptr);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes[0], "The line no longer exists. Select a line.");
+}
+
+TEST_F(StationOffsetToolTest, SelectLineHandsOverToTheLineChooser)
+{
+    Open(EastLine());
+    ASSERT_EQ(Frame()->GetToolbarMode(), 12);
+    Click(B::IdSelectLine);
+    EXPECT_EQ(Frame()->GetToolbarMode(), 10);
+}
+
+} // namespace
