@@ -348,11 +348,7 @@ void CStationOffsetToolbar::Compute(int closing)
             const double signedOffset = m_side == SideLeft ? -m_offset : m_offset;
             cogo_point_init(&m_result);
             cogo_point_init(&m_linePoint);
-            // A station or offset box left empty holds the no-value mark:
-            // no point for it (the first line would otherwise be extended
-            // to that far-off station).
-            if (cogo_is_valid(m_station) && cogo_is_valid(signedOffset)
-                && m_alignment->PointAtStation(&m_result, m_station, signedOffset, 0) != 0
+            if (m_alignment->PointAtStation(&m_result, m_station, signedOffset, 0) != 0
                 && m_alignment->PointAtStation(&m_linePoint, m_station, 0.0, 0) != 0) {
                 if (model != nullptr) {
                     model->InsertStyledLine(sketch, &m_linePoint, &m_result, 1, "----", 1, 0);
