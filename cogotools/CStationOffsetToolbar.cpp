@@ -9,9 +9,12 @@
 #include "measure/CDlgEditPnts.h"
 #include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
+#include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
+#include "model/LandXmlRootCollections.h"
 #include "records/CFigureDatabase.h"
 #include "roads/CAlignment.h"
+#include "roads/CCoordGeom.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
@@ -105,7 +108,9 @@ CStationOffsetToolbar::CStationOffsetToolbar() : CLandXmlElement(nullptr)
     cogotool::RegisterCogoToolPictures();
     cogo_point_init(&m_result);
     cogo_point_init(&m_linePoint);
-    m_alignment = std::make_unique<CAlignment>(nullptr);
+    // The working alignment hangs under the project's road sets, as any
+    // alignment does, but is never entered in them: no save writes it.
+    m_alignment = std::make_unique<CAlignment>(theLandXmlDocument.GetAlignmentCollection());
 }
 
 CStationOffsetToolbar::~CStationOffsetToolbar()
@@ -194,10 +199,16 @@ void CStationOffsetToolbar::Setup(FigureRecord* line, CCgPoint* point)
 
 void CStationOffsetToolbar::RebuildAlignment()
 {
-    m_alignment->EmptyCoordGeoms();
-    m_alignment->SetStartStation(m_startStation);
-    if (m_line != nullptr)
-        m_alignment->AddCoordGeom()->AddFromFigure(m_line);
+    // A new project replaces the road sets; the alignment follows.
+    m_alignment->SetParent(theLandXmlDocument.GetAlignmentCollection());
+    CCoordgeomCollection* geometries = m_alignment->GetCoordGeomCollection();
+    geometries->DeleteAll();
+    m_alignment->SetStaStart(m_startStation);
+    if (m_line != nullptr) {
+        auto* geometry = new CCoordGeom(geometries);
+        geometries->AddTail(geometry);
+        geometry->AddFromFigure(m_line->first_node);
+    }
 }
 
 bool CStationOffsetToolbar::LineStillStored()
@@ -337,8 +348,8 @@ void CStationOffsetToolbar::Compute(int closing)
             const double signedOffset = m_side == SideLeft ? -m_offset : m_offset;
             cogo_point_init(&m_result);
             cogo_point_init(&m_linePoint);
-            if (m_alignment->PointAtStation(m_station, signedOffset, &m_result, 0) != 0
-                && m_alignment->PointAtStation(m_station, 0.0, &m_linePoint, 0) != 0) {
+            if (m_alignment->PointAtStation(&m_result, m_station, signedOffset, 0) != 0
+                && m_alignment->PointAtStation(&m_linePoint, m_station, 0.0, 0) != 0) {
                 if (model != nullptr) {
                     model->InsertStyledLine(sketch, &m_linePoint, &m_result, 1, "----", 1, 0);
                     model->InsertSketchMarker(sketch, &m_result, 5, "(*)", 4, 3, 3);
@@ -353,10 +364,10 @@ void CStationOffsetToolbar::Compute(int closing)
                 if (model != nullptr)
                     model->InsertSketchMarker(sketch, &m_result, 5, "(*)", 4, 3, 1);
                 double station = cogo_no_value, offset = cogo_no_value;
-                const int found = m_alignment->StationOffsetAtPoint(&m_result, &station, &offset, 0);
+                const int found = m_alignment->StationOffsetAtPoint(&station, &offset, &m_result, 0);
                 m_station = station;
                 m_offset = offset;
-                if (found != 0 && m_alignment->PointAtStation(station, 0.0, &m_linePoint, 0) != 0) {
+                if (found != 0 && m_alignment->PointAtStation(&m_linePoint, station, 0.0, 0) != 0) {
                     if (model != nullptr) {
                         model->InsertStyledLine(sketch, &m_linePoint, &m_result, 1, "----", 1, 0);
                         model->InsertSketchMarker(sketch, &m_linePoint, 5, "(*)", 4, 3, 3);
@@ -746,7 +757,7 @@ BOOL CStationOffsetToolbar::OnCommand(WPARAM wParam, LPARAM lParam)
                 m_startStation = ParseStationText(m_startText);
                 if (!cogo_is_valid(m_startStation))
                     m_startStation = 0.0;
-                m_alignment->SetStartStation(m_startStation);
+                m_alignment->SetStaStart(m_startStation);
                 RefreshFields();
                 break;
             case IdStation:

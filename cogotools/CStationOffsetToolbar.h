@@ -77,6 +77,7 @@ public:
     // The mode-2 previews (none when not built).
     const FigureRecord* GetOffsetLine(int right) const { return right != 0 ? m_rightLine : m_leftLine; }
     CValueCombo& GetModeList() { return m_modeList; }
+    const CAlignment* GetWorkingAlignment() const { return m_alignment.get(); }
     CPointIdEdit& GetBox(UINT id);
 
 protected:

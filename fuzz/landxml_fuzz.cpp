@@ -3,7 +3,9 @@
 // A point set read must file every point under its own name with the set as
 // its parent, and every coordinate it holds must be a finite number; parcels
 // likewise; the map segments opened for the read are all closed again; the
-// file is only read.
+// file is only read. What a file read to its end loaded must save, and a
+// file so saved load back to the same save (the point sets and the parcels
+// with their lines, curves and spirals).
 // The input's last byte chooses whether the document is unloaded first (so
 // that a file's Units element is taken) or stays loaded.
 // fuzz-options: -max_len=4096
@@ -15,13 +17,19 @@
 #include "model/CLandXmlReader.h"
 #include "model/CParcels.h"
 #include "platform/scene/Scene.h"
+#include "roads/CAlignment.h"
+#include "roads/CAlignments.h"
 #include "roads/CCoordGeom.h"
+#include "roads/CGeomElement.h"
 #include "platform/base/ResourceText.h"
 #include "shell/KestrelwickApp.h"
 #include "platform/win/UiDriver.h"
 #include "ui/ProgressWindow.h"
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -99,6 +107,79 @@ void CheckParcels()
     }
 }
 
+// Every road is filed under its own name in the set that is its parent,
+// and its stationing stays finite: no element's length (nor a missing one)
+// moves the stations by the no-value mark.
+void CheckAlignments()
+{
+    CAlignmentsCollection* sets = theLandXmlDocument.GetAlignmentCollection();
+    if (sets == nullptr)
+        kwfuzz::Fail("the document has no road set collection");
+    for (const auto& entry : *sets) {
+        auto* set = dynamic_cast<CAlignments*>(entry.second);
+        if (set == nullptr)
+            continue;
+        for (const auto& item : set->GetAlignmentMap()) {
+            CAlignment* road = item.second.get();
+            if (road == nullptr)
+                continue;
+            if (road->GetParent() != set || set->Find(CString(item.first.c_str())) != road)
+                kwfuzz::Fail("a road read is not filed in its set under its own name");
+            const CCoordGeom* geometry = road->GetCoordGeom();
+            if (geometry == nullptr)
+                continue;
+            const int count = geometry->GetGeometry().GetCount();
+            const double end = road->StationAtElementEnd(count);
+            if (count > 0 && !std::isfinite(end))
+                kwfuzz::Fail("a road's end station is not finite");
+        }
+    }
+}
+
+// The data of the document saved to the temporary folder: its point sets
+// and parcels (the header before them names the program that wrote the
+// file and when).
+std::string SaveDocument(const char* name)
+{
+    LandXmlSaveRequest request;
+    request.fileName = CString(kwfuzz::TempPath(name).c_str());
+    request.writeCgPoints = 1;
+    request.writeParcels = 1;
+    if (theLandXmlDocument.SaveLandXmlFile(request) != 1)
+        kwfuzz::Fail("a loaded file could not be saved");
+    std::ifstream in(kwfuzz::TempPath(name), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t data = std::min(text.find("<CgPoints"), text.find("<Parcels"));
+    return data == std::string::npos ? std::string() : text.substr(data);
+}
+
+// Loads the saved file `name` into the emptied document.
+void LoadSaved(const char* name)
+{
+    ResetDocument();
+    CLandXmlReader reader;
+    if (reader.ReadFile(CString(kwfuzz::TempPath(name).c_str()), &theLandXmlDocument) != 1)
+        kwfuzz::Fail("a saved file does not load back");
+}
+
+// What was loaded saves; the saved file loads back and saves the same. The
+// first save is the input's rounding to eight decimals, and what the road
+// elements derive from their points (a curve's radius, a spiral's
+// directions) is derived again from the rounded points: a file of ours is
+// held to loading back the same from the second save on.
+void CheckSavesAndLoadsBack()
+{
+    SaveDocument("saved.xml");
+    LoadSaved("saved.xml");
+    const std::string ours = SaveDocument("saved_ours.xml");
+    LoadSaved("saved_ours.xml");
+    if (SaveDocument("saved_again.xml") != ours)
+        kwfuzz::Fail("a saved file loads back to something else");
+    kwfuzz::RemoveTemp("saved.xml");
+    kwfuzz::RemoveTemp("saved_ours.xml");
+    kwfuzz::RemoveTemp("saved_again.xml");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -126,9 +207,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size > 0 && (data[size - 1] & 1) == 0)
         theLandXmlDocument.Unload();
     const SceneKey openBefore = scene_show_open_segment();
+    int read = 0;
     {
         CLandXmlReader reader;
-        int read = reader.ReadFile(CString(path.c_str()), &theLandXmlDocument);
+        read = reader.ReadFile(CString(path.c_str()), &theLandXmlDocument);
         if (read == 0 && reader.GetErrorText().IsEmpty())
             kwfuzz::Fail("a file that was not read gives no reason");
         if (read == 1 && !reader.GetErrorText().IsEmpty())
@@ -138,7 +220,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         kwfuzz::Fail("a read left a map segment open");
     CheckPointSets();
     CheckParcels();
+    CheckAlignments();
     kwfuzz::ExpectFileUnchanged(path, data, size);
+    // A file the parser stopped in leaves its open elements unfinished (a
+    // curve not yet solved from its points): only a file read to its end
+    // is held to loading back the same.
+    if (read == 1)
+        CheckSavesAndLoadsBack();
     ResetDocument();
     // The progress window the read showed is freed by the message loop, as
     // in the program.

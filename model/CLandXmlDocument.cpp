@@ -120,6 +120,7 @@ void CLandXmlDocument::ResetCollections()
     m_figureGeometry->MarkLoaded();
     m_planFeatures = std::make_unique<CPlanFeatureMap>();
     m_roadways = NewLoaded<CRoadwaysCollection>();
+    m_notKept.clear();
     m_surfaces = NewLoaded<CSurfacesCollection>();
     m_figures = NewLoaded<CFigureCollection>();
     m_automapLibrary->Unload();
@@ -167,6 +168,8 @@ void CLandXmlDocument::ClearLandXmlData()
     m_figures = NewLoaded<CFigureCollection>();
     m_figures->SetFigureDatabase(figures);
     m_roadways = NewLoaded<CRoadwaysCollection>();
+    m_planFeatures = std::make_unique<CPlanFeatureMap>();
+    m_notKept.clear();
     BuildDisplay(true);
 }
 
@@ -426,6 +429,14 @@ bool IsOutsideProject(const CString& path)
 
 } // namespace
 
+void CLandXmlDocument::NoteNotKept(const CString& what)
+{
+    for (const CString& known : m_notKept)
+        if (known == what)
+            return;
+    m_notKept.push_back(what);
+}
+
 int CLandXmlDocument::SaveLandXmlFile(const LandXmlSaveRequest& request)
 {
     // A file name given is used as it stands; without one the map's
@@ -450,14 +461,24 @@ int CLandXmlDocument::SaveLandXmlFile(const LandXmlSaveRequest& request)
                       "for a file name.");
             if (!ChooseLandXmlFile(fileName))
                 return 0;
-        } else if (m_applicationElement != nullptr && !m_applicationElement->GetName().IsEmpty()
-            && m_applicationElement->GetName().Find("Kestrelwick") < 0) {
-            int newFile = CMessageDlg(LoadStr(27929, "Save LandXML File"))
-                              .AskYesNo(LoadStr(27930,
-                                  "The active LandXML file was created with an application other than "
-                                  "Kestrelwick and saving the modified road alignment data to the same file "
-                                  "name may cause some data to be lost. It is recommended to save the modified "
-                                  "data to a new LandXML file. Save the data to a new LandXML file?"));
+        } else if (!m_notKept.empty()
+            || (m_applicationElement != nullptr && !m_applicationElement->GetName().IsEmpty()
+                && m_applicationElement->GetName().Find("Kestrelwick") < 0)) {
+            CString question;
+            if (!m_notKept.empty()) {
+                // The file holds data this program reads but does not write.
+                question = "The active LandXML file holds data that saving does not write:";
+                for (const CString& what : m_notKept)
+                    question += CString("\n  ") + what;
+                question += "\nSaving to the same file name would lose them. Save the data to a new LandXML file?";
+            } else {
+                question = LoadStr(27930,
+                    "The active LandXML file was created with an application other than "
+                    "Kestrelwick and saving the modified road alignment data to the same file "
+                    "name may cause some data to be lost. It is recommended to save the modified "
+                    "data to a new LandXML file. Save the data to a new LandXML file?");
+            }
+            int newFile = CMessageDlg(LoadStr(27929, "Save LandXML File")).AskYesNo(question);
             if (newFile != 0) {
                 if (!ChooseLandXmlFile(fileName))
                     return 0;
@@ -478,8 +499,12 @@ int CLandXmlDocument::SaveLandXmlFile(const LandXmlSaveRequest& request)
     m_write[kWriteApplication] = true;
     m_write[kWriteSurfaces] = false;
     WriteXml(writer);
-    if (writer.Close())
+    if (writer.Close()) {
+        // The data not written are in no file that a later save replaces.
+        if (request.fileName.IsEmpty())
+            m_notKept.clear();
         return 1;
+    }
     // The old file, if any, is left as it was.
     CString text;
     text.Format("Could not write the LandXML file %s.", static_cast<const char*>(fileName));

@@ -132,6 +132,12 @@ public:
     // written, which is reported to the user.
     int SaveLandXmlFile(const LandXmlSaveRequest& request);
 
+    // What a read brought that a save does not write (plan features,
+    // roadways, station equations), each named once; a save over the
+    // layer's file names them and offers a new file first.
+    void NoteNotKept(const CString& what);
+    const std::vector<CString>& GetNotKept() const { return m_notKept; }
+
     // Write switches, in the order the parts are written.
     enum WritePart {
         kWriteUnits,
@@ -163,6 +169,7 @@ private:
     std::unique_ptr<CRoadwaysCollection> m_roadways;
     std::unique_ptr<CParcelsCollection> m_parcels;
     std::unique_ptr<CPlanFeatureMap> m_planFeatures;
+    std::vector<CString> m_notKept;
     std::unique_ptr<CProjectCollection> m_project;
     std::unique_ptr<CApplicationCollection> m_application;
     std::unique_ptr<CFigureCollection> m_figures;

@@ -382,6 +382,13 @@ void CLandXmlPoint::ReadContent(const char* text)
         return;
     SetEasting(values[1]);
     SetNorthing(values[0]);
+    // A position needs both: a northing or easting at or below the no-value
+    // mark leaves the point without one, or the other alone would be written
+    // back as one number that no longer reads as a position.
+    if (!HasNorthing())
+        ClearEasting();
+    else if (!HasEasting())
+        ClearNorthing();
     // A third value at or below -99999 is some program's own no-value mark.
     if (count == 3 && values[2] > -99999.0)
         SetElevation(values[2]);

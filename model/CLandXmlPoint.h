@@ -37,7 +37,8 @@ public:
     virtual void ReadAttributes(LandXmlAttributes attributes);
     // "northing easting [elevation]": two numbers set northing and easting
     // (dropping pntRef); a third above -99999 sets the elevation; fewer
-    // than two change nothing.
+    // than two change nothing; a northing or easting at or below the
+    // no-value mark leaves the point without a position.
     virtual void ReadContent(const char* text);
 
     // name, desc and code: the text is always stored; it becomes present

@@ -12,9 +12,11 @@
 #include "platform/base/PathUtil.h"
 #include "platform/base/TextCodec.h"
 #include "platform/scene/SceneGeometry.h"
+#include "roads/CAlignment.h"
 #include "roads/CCoordGeom.h"
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
+#include "roads/CSpiral.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "ui/ProgressWindow.h"
@@ -102,6 +104,12 @@ const char* const kElementNames[CLandXmlReader::kTypeCount] = {
 
 enum : int {
     kAlignments = 0,
+    kAlignment = 1,
+    kChain = 12,
+    kPlanFeatures = 33,
+    kPlanFeature = 34,
+    kRoadways = 35,
+    kRoadway = 36,
     kCgPoint = 6,
     kCgPoints = 7,
     kSurfaces = 8,
@@ -231,8 +239,25 @@ std::string KeepApartInCp1252(const char* utf8)
     return lossy ? kept : std::string();
 }
 
-// At most this many renamed points are named one by one in the message.
+// At most this many names are listed one by one in a message.
 constexpr size_t kNamedInMessage = 50;
+
+// One message: the text and the names under it (the first kNamedInMessage
+// of them); nothing when there are none.
+void ShowNamedList(const char* text, const std::vector<CString>& names)
+{
+    if (names.empty())
+        return;
+    CString message = text;
+    for (size_t i = 0; i < names.size() && i < kNamedInMessage; ++i)
+        message += "\n" + names[i];
+    if (names.size() > kNamedInMessage) {
+        CString more;
+        more.Format("\n... and %d more.", static_cast<int>(names.size() - kNamedInMessage));
+        message += more;
+    }
+    CMessageDlg(LoadStr(27845, "Import LandXML")).ShowOk(message);
+}
 
 } // namespace
 
@@ -285,6 +310,7 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     m_errorText.Empty();
     m_refusal.Empty();
     m_renamedPoints.clear();
+    m_incompleteHolders.clear();
     m_rootSeen = false;
     FILE* file = target != nullptr ? std::fopen(OsPath(path).c_str(), "rb") : nullptr;
     struct stat status {};
@@ -375,18 +401,12 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
 
     if (!m_refusal.IsEmpty())
         CMessageDlg(LoadStr(27845, "Import LandXML")).ShowOk(m_refusal);
-    if (!m_renamedPoints.empty()) {
-        CString text = "Windows-1252 cannot hold every character of these point names; each point is kept "
-                       "under the name shown, with the characters it lacks written as &#x...;:";
-        for (size_t i = 0; i < m_renamedPoints.size() && i < kNamedInMessage; ++i)
-            text += "\n" + m_renamedPoints[i];
-        if (m_renamedPoints.size() > kNamedInMessage) {
-            CString more;
-            more.Format("\n... and %d more.", static_cast<int>(m_renamedPoints.size() - kNamedInMessage));
-            text += more;
-        }
-        CMessageDlg(LoadStr(27845, "Import LandXML")).ShowOk(text);
-    }
+    ShowNamedList("A line, curve or spiral without its Start, End or PI point is kept as read and locates "
+                  "nothing. It is held by:",
+        m_incompleteHolders);
+    ShowNamedList("Windows-1252 cannot hold every character of these point names; each point is kept "
+                  "under the name shown, with the characters it lacks written as &#x...;:",
+        m_renamedPoints);
     return result;
 }
 
@@ -406,9 +426,17 @@ void CLandXmlReader::FinishRead()
     m_coordGeom = nullptr;
     m_line = nullptr;
     m_curve = nullptr;
+    m_spiral = nullptr;
     m_start = nullptr;
     m_end = nullptr;
     m_pi = nullptr;
+    m_alignmentSet = nullptr;
+    m_alignment = nullptr;
+    m_chain = nullptr;
+    m_planFeatures = nullptr;
+    m_planFeature = nullptr;
+    m_roadways = nullptr;
+    m_roadway = nullptr;
     m_openTypes.clear();
     m_textStarts.clear();
     m_text.clear();
@@ -442,6 +470,32 @@ void CLandXmlReader::SetProgressMessage(const char* text)
 {
     if (m_progress != nullptr)
         m_progress->SetMessage("%s", text);
+}
+
+bool CLandXmlReader::InGeometryElement() const
+{
+    return m_line != nullptr || m_curve != nullptr || m_spiral != nullptr;
+}
+
+void CLandXmlReader::NoteIncompleteElement(const CLandXmlElement* element)
+{
+    // The element's coordinate geometry belongs to a parcel (or, with the
+    // road model, to an alignment): the holder the user knows by name.
+    CString name = "CoordGeom";
+    for (const CLandXmlElement* holder = element->GetParent(); holder != nullptr; holder = holder->GetParent()) {
+        if (const auto* parcel = dynamic_cast<const CParcel*>(holder)) {
+            name = "Parcel " + parcel->GetName();
+            break;
+        }
+        if (const auto* alignment = dynamic_cast<const CAlignment*>(holder)) {
+            name = "Alignment " + alignment->GetName();
+            break;
+        }
+    }
+    for (const CString& known : m_incompleteHolders)
+        if (known == name)
+            return;
+    m_incompleteHolders.push_back(name);
 }
 
 void CLandXmlReader::NamePoint(CCgPoint* point, const char* utf8Name)
@@ -614,6 +668,15 @@ void CLandXmlReader::StartElement(const char* name, LandXmlAttributes attributes
         break;
     case kAlignments:
         SetProgressMessage(LoadStr(27859, "Alignment Data"));
+        StartRoadElement(m_currentType, name, attributes);
+        break;
+    case kAlignment:
+    case kChain:
+    case kPlanFeatures:
+    case kPlanFeature:
+    case kRoadways:
+    case kRoadway:
+        StartRoadElement(m_currentType, name, attributes);
         break;
     case kSurfaces:
         SetProgressMessage(LoadStr(27869, "Surface Data"));
@@ -628,6 +691,7 @@ void CLandXmlReader::StartElement(const char* name, LandXmlAttributes attributes
     case kEnd:
     case kCenter:
     case kPI:
+    case kSpiral:
     case kCurve:
     case kLine:
     case kCoordGeom:
@@ -638,22 +702,25 @@ void CLandXmlReader::StartElement(const char* name, LandXmlAttributes attributes
     default:
         // Road and surface elements, the elements the model does not carry
         // and names outside the table: nothing is made.
+        StartRoadElement(m_currentType, name, attributes);
         break;
     }
 }
 
 namespace {
 
-// A Start or End belongs to the curve being read, else to the line; with
-// neither it is passed over.
+// A Start or End belongs to the spiral being read, else to the curve, else
+// to the line; with none of them it is passed over.
 template <class Point>
-Point* AttachEndPoint(CCurve* curve, CLine* line, void (CCurve::*toCurve)(Point*), void (CLine::*toLine)(Point*),
-    LandXmlAttributes attributes)
+Point* AttachEndPoint(CSpiral* spiral, CCurve* curve, CLine* line, void (CSpiral::*toSpiral)(Point*),
+    void (CCurve::*toCurve)(Point*), void (CLine::*toLine)(Point*), LandXmlAttributes attributes)
 {
-    if (curve == nullptr && line == nullptr)
+    if (spiral == nullptr && curve == nullptr && line == nullptr)
         return nullptr;
     Point* point = new Point();
-    if (curve != nullptr)
+    if (spiral != nullptr)
+        (spiral->*toSpiral)(point);
+    else if (curve != nullptr)
         (curve->*toCurve)(point);
     else
         (line->*toLine)(point);
@@ -708,7 +775,7 @@ void CLandXmlReader::StartParcelElement(int type, LandXmlAttributes attributes)
         m_center = nullptr;
         if (m_curve != nullptr) {
             m_center = new CCenter();
-            m_curve->SetCenterPoint(m_center);
+            m_curve->SetCenter(m_center);
         } else if (m_parcel != nullptr) {
             m_center = new CCenter();
             m_parcel->SetCenter(m_center);
@@ -719,8 +786,10 @@ void CLandXmlReader::StartParcelElement(int type, LandXmlAttributes attributes)
     }
     case kCoordGeom: {
         m_coordGeom = nullptr;
-        // Alignments and plan features come with the road model; a parcel
-        // takes its boundary.
+        // An alignment's or plan feature's geometry; a parcel takes its
+        // boundary.
+        if (StartRoadGeometry(attributes))
+            break;
         if (IsReady(m_parcel)) {
             auto* geometry = dynamic_cast<CCoordGeom*>(m_parcel->GetCoordGeom());
             if (geometry == nullptr) {
@@ -733,30 +802,50 @@ void CLandXmlReader::StartParcelElement(int type, LandXmlAttributes attributes)
         break;
     }
     case kLine:
-        if (IsReady(m_coordGeom)) {
+        // A geometry element inside another is outside its parent.
+        if (IsReady(m_coordGeom) && !InGeometryElement()) {
             m_line = new CLine(m_coordGeom);
             m_line->ReadAttributes(attributes);
             m_coordGeom->GetGeometry().AddTail(m_line);
         }
         break;
     case kCurve:
-        if (IsReady(m_coordGeom)) {
+        if (IsReady(m_coordGeom) && !InGeometryElement()) {
             m_curve = new CCurve(m_coordGeom);
             m_curve->ReadAttributes(attributes);
             m_coordGeom->GetGeometry().AddTail(m_curve);
         }
         break;
+    case kSpiral:
+        if (IsReady(m_coordGeom) && !InGeometryElement()) {
+            m_spiral = new CSpiral(m_coordGeom);
+            m_spiral->ReadAttributes(attributes);
+            m_coordGeom->GetGeometry().AddTail(m_spiral);
+        }
+        break;
     case kStart:
-        m_start = AttachEndPoint<CStart>(m_curve, m_line, &CCurve::SetStartPoint, &CLine::SetStartPoint, attributes);
+        m_start = AttachEndPoint<CStart>(
+            m_spiral, m_curve, m_line, &CSpiral::SetStart, &CCurve::SetStart, &CLine::SetStart, attributes);
+        // Outside a geometry element, an alignment's point of beginning.
+        if (m_start == nullptr && m_alignment != nullptr && m_coordGeom == nullptr) {
+            m_start = new CStart();
+            m_alignment->SetStartPoint(m_start);
+            m_start->ReadAttributes(attributes);
+        }
         break;
     case kEnd:
-        m_end = AttachEndPoint<CEnd>(m_curve, m_line, &CCurve::SetEndPoint, &CLine::SetEndPoint, attributes);
+        m_end = AttachEndPoint<CEnd>(
+            m_spiral, m_curve, m_line, &CSpiral::SetEnd, &CCurve::SetEnd, &CLine::SetEnd, attributes);
         break;
     case kPI:
+        // Only a spiral or a curve has a PI.
         m_pi = nullptr;
-        if (m_curve != nullptr) {
+        if (m_spiral != nullptr || m_curve != nullptr) {
             m_pi = new CPI();
-            m_curve->SetPIPoint(m_pi);
+            if (m_spiral != nullptr)
+                m_spiral->SetPI(m_pi);
+            else
+                m_curve->SetPI(m_pi);
             m_pi->ReadAttributes(attributes);
         }
         break;
@@ -789,14 +878,28 @@ void CLandXmlReader::EndParcelElement(int type, std::string_view text)
         m_pi = nullptr;
         break;
     case kLine:
-        if (m_line != nullptr)
-            m_line->EndElement();
+        if (m_line != nullptr) {
+            m_line->OnEndElement();
+            if (!m_line->HasAllPoints())
+                NoteIncompleteElement(m_line);
+        }
         m_line = nullptr;
         break;
     case kCurve:
-        if (m_curve != nullptr)
-            m_curve->EndElement();
+        if (m_curve != nullptr) {
+            m_curve->OnEndElement();
+            if (!m_curve->HasAllPoints())
+                NoteIncompleteElement(m_curve);
+        }
         m_curve = nullptr;
+        break;
+    case kSpiral:
+        if (m_spiral != nullptr) {
+            m_spiral->OnEndElement();
+            if (!m_spiral->HasAllPoints())
+                NoteIncompleteElement(m_spiral);
+        }
+        m_spiral = nullptr;
         break;
     case kCoordGeom:
         if (m_coordGeom != nullptr)
@@ -851,12 +954,22 @@ void CLandXmlReader::EndElement()
     case kEnd:
     case kCenter:
     case kPI:
+    case kSpiral:
     case kCurve:
     case kLine:
     case kCoordGeom:
     case kParcels:
     case kParcel:
         EndParcelElement(m_currentType, text);
+        break;
+    case kAlignments:
+    case kAlignment:
+    case kChain:
+    case kPlanFeatures:
+    case kPlanFeature:
+    case kRoadways:
+    case kRoadway:
+        EndRoadElement(m_currentType, text);
         break;
     case kCgPoints:
         if (m_cgPoints != nullptr) {

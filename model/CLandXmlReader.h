@@ -33,7 +33,14 @@ class CApplication;
 class CCenter;
 class CCgPoint;
 class CCgPoints;
+class CAlignment;
+class CAlignments;
+class CChain;
 class CCoordGeom;
+class CPlanFeature;
+class CPlanFeatures;
+class CRoadway;
+class CRoadways;
 class CCurve;
 class CEnd;
 class CImperial;
@@ -43,6 +50,7 @@ class CMetric;
 class CParcel;
 class CParcels;
 class CPI;
+class CSpiral;
 class CProgressWindow;
 class CStart;
 class CUnits;
@@ -87,6 +95,12 @@ private:
     void EndElement();
     void StartParcelElement(int type, LandXmlAttributes attributes);
     void EndParcelElement(int type, std::string_view text);
+    // Road sets, alignments, chains, plan features and roadways.
+    void StartRoadElement(int type, const char* name, LandXmlAttributes attributes);
+    void EndRoadElement(int type, std::string_view text);
+    // The CoordGeom of an open alignment or plan feature; false when
+    // neither is open.
+    bool StartRoadGeometry(LandXmlAttributes attributes);
     bool IsReady(const CLandXmlElement* element) const;
     // Steps the progress window when another hundredth of the file is read.
     void UpdateProgress();
@@ -97,6 +111,12 @@ private:
     // A point's name as Windows-1252 text that keeps apart the names that
     // text cannot hold.
     void NamePoint(CCgPoint* point, const char* utf8Name);
+    // Whether a line, curve or spiral is open (another one inside it is
+    // outside its parent).
+    bool InGeometryElement() const;
+    // Remembers (once) which holder has a geometry element that lacks a
+    // point it needs; the read names them when it ends.
+    void NoteIncompleteElement(const CLandXmlElement* element);
     // What is current when reading ends, early or not.
     void FinishRead();
     // Files the points read since the last filing into the current point
@@ -114,6 +134,7 @@ private:
     bool m_rootSeen = false;
     CString m_refusal;
     std::vector<CString> m_renamedPoints;
+    std::vector<CString> m_incompleteHolders;
     int m_currentType = kTypeCount;
     // The type id of every open element, so the end tag needs no lookup.
     std::vector<uint8_t> m_openTypes;
@@ -141,9 +162,17 @@ private:
     CCoordGeom* m_coordGeom = nullptr;
     CLine* m_line = nullptr;
     CCurve* m_curve = nullptr;
+    CSpiral* m_spiral = nullptr;
     CStart* m_start = nullptr;
     CEnd* m_end = nullptr;
     CPI* m_pi = nullptr;
+    CAlignments* m_alignmentSet = nullptr;
+    CAlignment* m_alignment = nullptr;
+    CChain* m_chain = nullptr;
+    CPlanFeatures* m_planFeatures = nullptr;
+    CPlanFeature* m_planFeature = nullptr;
+    CRoadways* m_roadways = nullptr;
+    CRoadway* m_roadway = nullptr;
 };
 
 // Looks `name` up in the attributes without regard to case; the first match

@@ -6,12 +6,29 @@
 #include "model/LandXmlValueWriters.h"
 #include "records/CFigureDatabase.h"
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
+#include <vector>
 
 CCoordgeomCollection::CCoordgeomCollection(CLandXmlElement* parent)
 {
     SetParent(parent);
     SetTypeId(kLandXmlTypeCoordgeomCollection);
+}
+
+void CAlignmentsCollection::WriteXml(CLandXmlWriter& writer)
+{
+    using Entry = Map::Entry;
+    std::vector<const Entry*> sets;
+    for (const auto& entry : *this)
+        if (entry.second != nullptr)
+            sets.push_back(&entry);
+    std::sort(sets.begin(), sets.end(), [](const Entry* a, const Entry* b) {
+        return std::strcmp(a->first, b->first) < 0;
+    });
+    for (const Entry* entry : sets)
+        entry->second->WriteXml(writer);
 }
 
 void CCgPointsCollection::UnloadAllExceptProject()

@@ -8,8 +8,9 @@
 // surfaces' source data registered in it belong to their surfaces, and it
 // writes the project's figures instead of its children.
 //
-// Collections of road and surface elements hold plain elements until
-// those element classes are built.
+// Collections of surface elements hold plain elements until those element
+// classes are built; the road collections hold the road model's elements
+// (road sets, plan features, roadways) through the element base.
 #pragma once
 
 #include "model/CApplication.h"
@@ -25,7 +26,11 @@ class CUnitsCollection : public CLandXmlListElement<CUnits, true> { };
 class CApplicationCollection : public CLandXmlListElement<CApplication, true> { };
 class CGradeModelCollection : public CLandXmlListElement<CLandXmlElement, true> { };
 class CProjectCollection : public CLandXmlMapElement<CProject, true> { };
-class CAlignmentsCollection : public CLandXmlMapElement<CLandXmlElement, true> { };
+// The road sets by name (CAlignments), written in name order.
+class CAlignmentsCollection : public CLandXmlMapElement<CLandXmlElement, true> {
+public:
+    void WriteXml(CLandXmlWriter& writer) override;
+};
 class CSurfacesCollection : public CLandXmlMapElement<CLandXmlElement, true> { };
 class CRoadwaysCollection : public CLandXmlMapElement<CLandXmlElement, true> { };
 class CParcelsCollection : public CLandXmlMapElement<CParcels, true> { };

@@ -320,7 +320,7 @@ public:
 
     // A zero-filled node holding a copy of the point (an initialised record
     // when none), not linked; none when memory is short.
-    FigureNode* NewNode(const cogo_point_rec* point, int type);
+    static FigureNode* NewNode(const cogo_point_rec* point, int type);
 
 private:
     void LinkCode(FigureRecord* figure, fcf_feature_rec* code);

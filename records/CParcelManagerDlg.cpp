@@ -266,7 +266,7 @@ void CParcelManagerDlg::OnCoordinate()
     CMessageDlg box(LoadStr(23662, "Coordinate Parcel Data"), this);
     const int pointsOnly = box.AskYesNo(LoadStr(23663, "Coordinate Points Only?"));
     if (auto* geometry = dynamic_cast<CCoordGeom*>(m_selectedParcel->GetCoordGeom()))
-        geometry->CoordinateToProject(pointsOnly);
+        geometry->StoreAsFigure(pointsOnly);
 }
 
 void CParcelManagerDlg::OnStakeout()

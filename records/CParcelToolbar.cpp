@@ -118,7 +118,7 @@ void CParcelToolbar::DrawBoundary()
     scene_set_color_by_index("geometry", 5);
     if (m_parcel != nullptr)
         if (auto* geometry = dynamic_cast<CCoordGeom*>(m_parcel->GetCoordGeom()))
-            geometry->DrawElements();
+            geometry->Draw();
     scene_close_segment();
     scene_close_segment();
     scene_close_segment();
@@ -132,7 +132,7 @@ void CParcelToolbar::OnCoordinate()
     CMessageDlg box(LoadStr(23693, "Coordinate Parcel Data"));
     const int pointsOnly = box.AskYesNo(LoadStr(23694, "Coordinate Points Only?"));
     if (auto* geometry = dynamic_cast<CCoordGeom*>(m_parcel->GetCoordGeom()))
-        geometry->CoordinateToProject(pointsOnly);
+        geometry->StoreAsFigure(pointsOnly);
 }
 
 void CParcelToolbar::OnStakeout()

@@ -1,109 +1,532 @@
 #include "roads/CAlignment.h"
 
-#include "foundation/cogo_element.h"
+#include "foundation/LoadStr.h"
+#include "foundation/UnitsSettings.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
+#include "mapview/CNDCModel.h"
+#include "model/CLandXmlDocument.h"
+#include "model/CLandXmlWriter.h"
+#include "model/LandXmlEnums.h"
+#include "model/LandXmlRootCollections.h"
+#include "platform/base/Collections.h"
+#include "platform/win/Controls.h"
+#include "roads/CAlignments.h"
+#include "roads/CChain.h"
+#include "roads/CCoordGeom.h"
+#include "roads/CCrossSects.h"
+#include "roads/CSpiral.h"
+#include "roads/CoordGeomElements.h"
+#include "roads/CoordGeomPoints.h"
+#include "shell/KestrelwickApp.h"
+#include "stakeout/CStakeController.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
-// Sets the COGO library's element up for one line or curve; `a`, `c` and
-// `b` must outlive the queries.
-bool AlignmentElementSetup(const CCoordGeom::Element& element, double startStation, cogo_point_rec* a,
-    cogo_point_rec* c, cogo_point_rec* b)
-{
-    cogo_point_init(a);
-    cogo_point_init(b);
-    cogo_point_init(c);
-    a->north = element.startNorth;
-    a->east = element.startEast;
-    b->north = element.endNorth;
-    b->east = element.endEast;
-    c->north = element.centerNorth;
-    c->east = element.centerEast;
-    a->elevation = b->elevation = c->elevation = cogo_no_value;
-    return cogo_element_setup(element.curve ? 1 : 0, element.major ? 1 : 0, startStation, a, nullptr,
-               element.curve ? c : nullptr, nullptr, b)
-        != 0;
-}
+constexpr double kAlignmentNoValue = -99999999.0;
 
 } // namespace
 
 CAlignment::CAlignment(CLandXmlElement* parent)
-    : CLandXmlElement(parent)
+    : m_coordGeoms(std::make_unique<CCoordgeomCollection>(this))
+    , m_crossSects(std::make_unique<CCrossSects>(this))
 {
+    SetParent(parent);
+    SetTypeId(kTypeId);
+    SetFlags(0x805);
 }
 
-CAlignment::~CAlignment() = default;
-
-void CAlignment::EmptyCoordGeoms()
+CAlignment::~CAlignment()
 {
-    m_coordGeoms.clear();
+    delete m_start;
 }
 
-CCoordGeom* CAlignment::AddCoordGeom()
+void CAlignment::SetStartPoint(CStart* start)
 {
-    m_coordGeoms.push_back(std::make_unique<CCoordGeom>(this));
-    return m_coordGeoms.back().get();
+    ReplaceGeomPoint(m_start, start);
 }
 
-std::vector<CCoordGeom::Element> CAlignment::Elements() const
+CCoordGeom* CAlignment::GetCoordGeom() const
 {
-    std::vector<CCoordGeom::Element> all;
-    for (const auto& geom : m_coordGeoms)
-        for (const CCoordGeom::Element& element : geom->GetElements())
-            all.push_back(element);
-    return all;
+    return m_coordGeoms->IsEmpty() ? nullptr : dynamic_cast<CCoordGeom*>(m_coordGeoms->GetHead());
 }
 
-int CAlignment::PointAtStation(double station, double offset, cogo_point_rec* out, int strict) const
+void CAlignment::AttachToRoadSet(CAlignments* set, const CString& name)
 {
-    if (out == nullptr || !cogo_is_valid(station) || !cogo_is_valid(offset))
+    if (set != nullptr) {
+        SetParent(set);
+        set->Enter(name, this);
+    }
+    SetName(name);
+    CreateDisplay(name);
+    auto* geometry = new CCoordGeom(m_coordGeoms.get());
+    geometry->CreateDisplaySegment(nullptr);
+    m_coordGeoms->AddTail(geometry);
+    m_coordGeoms->MarkLoaded();
+    m_coordGeoms->SetDisplayed();
+}
+
+double CAlignment::StationToDistance(double station) const
+{
+    for (auto it = m_equations.rbegin(); it != m_equations.rend(); ++it)
+        if (it->ahead < station)
+            station -= it->ahead - it->back;
+    return station - m_staStart.value;
+}
+
+double CAlignment::DistanceToStation(double distance) const
+{
+    const double station = m_staStart.value + distance;
+    // Only the last equation whose back station lies below applies.
+    for (auto it = m_equations.rbegin(); it != m_equations.rend(); ++it)
+        if (it->back < station)
+            return station + (it->ahead - it->back);
+    return station;
+}
+
+double CAlignment::StationAtElementEnd(int n) const
+{
+    const CCoordGeom* geometry = GetCoordGeom();
+    if (geometry == nullptr || n < 1 || geometry->GetGeometry().GetCount() < n)
+        return kAlignmentNoValue;
+    double distance = 0.0;
+    for (int i = 0; i < n; ++i)
+        if (CGeomElement* element = geometry->GetGeometry().GetAt(i))
+            distance += element->StationingLength();
+    return DistanceToStation(distance);
+}
+
+int CAlignment::ElementIndexAtStation(double station) const
+{
+    const CCoordGeom* geometry = GetCoordGeom();
+    if (geometry == nullptr)
+        return -1;
+    const double distance = StationToDistance(station);
+    if (distance < 0.0001)
         return 0;
-    const std::vector<CCoordGeom::Element> elements = Elements();
-    double start = m_startStation;
-    cogo_point_rec a, b, c;
-    for (size_t i = 0; i < elements.size(); ++i) {
-        if (!AlignmentElementSetup(elements[i], start, &a, &c, &b))
-            return 0;
-        const double end = cogo_element_end_station();
-        const bool first = i == 0, last = i + 1 == elements.size();
-        const bool inside = station >= start - 1e-9 && station <= end + 1e-9;
-        if (inside || (strict == 0 && ((first && station < start) || (last && station > end))))
-            return cogo_element_point_at(station, offset, out) != 0 ? 1 : 0;
-        start = end;
+    // The tolerance accumulates: each later window lies 0.001 further on.
+    double s = 0.0;
+    for (int i = 0; i < geometry->GetGeometry().GetCount(); ++i) {
+        CGeomElement* element = geometry->GetGeometry().GetAt(i);
+        const double length = element != nullptr ? element->StationingLength() : 0.0;
+        if (distance > s && distance <= s + length + 0.001)
+            return i;
+        s += length + 0.001;
+    }
+    return -1;
+}
+
+CGeomElement* CAlignment::ElementAt(int index) const
+{
+    const CCoordGeom* geometry = GetCoordGeom();
+    return geometry != nullptr ? geometry->GetGeometry().GetAt(index) : nullptr;
+}
+
+int CAlignment::PointAtStation(cogo_point_rec* point, double station, double offset, int strict) const
+{
+    const CCoordGeom* geometry = GetCoordGeom();
+    if (geometry == nullptr || point == nullptr)
+        return 0;
+    const double distance = StationToDistance(station);
+    const CGeomElementList& elements = geometry->GetGeometry();
+    const int last = elements.GetCount() - 1;
+    double start = 0.0;
+    int index = 0;
+    for (const auto& element : elements) {
+        if (element == nullptr)
+            continue;
+        const double length = element->StationingLength();
+        const bool chosen = (start <= distance && distance <= start + length)
+            || (strict == 0 && index == 0 && distance <= start + length)
+            || (strict == 0 && index == last && distance >= start);
+        if (chosen)
+            return element->PointAt(point, distance - start, offset);
+        start += length;
+        ++index;
     }
     return 0;
 }
 
-int CAlignment::StationOffsetAtPoint(const cogo_point_rec* point, double* station, double* offset, int strict) const
+namespace {
+
+// The start and end of a line, curve or spiral; false for other kinds (a
+// chain's offset may come from a segment's circle beyond the segment, so
+// no bound holds for it) and for an element missing a point.
+bool AlignmentElementEnds(CGeomElement* element, cogo_point_rec* start, cogo_point_rec* end)
 {
-    double bestStation = cogo_no_value, bestOffset = cogo_no_value;
-    bool found = false;
-    const std::vector<CCoordGeom::Element> elements = Elements();
-    double start = m_startStation;
-    cogo_point_rec a, b, c;
-    for (size_t i = 0; i < elements.size() && point != nullptr; ++i) {
-        if (!AlignmentElementSetup(elements[i], start, &a, &c, &b))
-            break;
-        const double end = cogo_element_end_station();
-        double s = cogo_no_value, o = cogo_no_value;
-        const bool inside = cogo_element_station_offset(point, &s, &o);
-        const bool line = !elements[i].curve;
-        bool accepted = inside;
-        if (!inside && strict == 0 && line && cogo_is_valid(s))
-            accepted = (i == 0 && s < start) || (i + 1 == elements.size() && s > end);
-        if (accepted && (!found || std::fabs(o) < std::fabs(bestOffset))) {
-            bestStation = s;
-            bestOffset = o;
-            found = true;
+    if (auto* line = dynamic_cast<CLine*>(element))
+        return GeomPointRecord(line->GetStart(), start) && GeomPointRecord(line->GetEnd(), end);
+    if (auto* spiral = dynamic_cast<CSpiral*>(element))
+        return GeomPointRecord(spiral->GetStart(), start) && GeomPointRecord(spiral->GetEnd(), end);
+    if (auto* curve = dynamic_cast<CCurve*>(element))
+        return GeomPointRecord(curve->GetStart(), start) && GeomPointRecord(curve->GetEnd(), end);
+    return false;
+}
+
+} // namespace
+
+int CAlignment::StationOffsetAtPoint(double* station, double* offset, const cogo_point_rec* point, int strict) const
+{
+    const CCoordGeom* geometry = GetCoordGeom();
+    if (geometry == nullptr || point == nullptr)
+        return 0;
+    const CGeomElementList& elements = geometry->GetGeometry();
+    const int count = elements.GetCount();
+    // Every element is a candidate with its distance along the alignment at
+    // its start and a lower bound of |offset|: a point X of an element of
+    // length L lies within s of its start and L - s of its end, so a foot
+    // on the element is at least (|q - S| + |q - E| - L) / 2 from q. The
+    // candidates are asked nearest bound first, and the search stops once
+    // no bound can beat the best offset: a staking observation on a long
+    // road asks a few elements, not all of them.
+    struct Candidate {
+        int index;
+        double start;
+        double length;
+        double bound;
+    };
+    std::vector<Candidate> candidates;
+    candidates.reserve(static_cast<size_t>(count));
+    double start = 0.0;
+    for (int i = 0; i < count; ++i) {
+        CGeomElement* element = elements.GetAt(i);
+        if (element == nullptr)
+            continue;
+        const double length = element->StationingLength();
+        double bound = 0.0;
+        cogo_point_rec s, e;
+        // The first and last lines reach beyond their ends when not strict.
+        const bool extends = strict == 0 && (i == 0 || i == count - 1);
+        if (!extends && AlignmentElementEnds(element, &s, &e)) {
+            bound = (std::hypot(point->east - s.east, point->north - s.north)
+                        + std::hypot(point->east - e.east, point->north - e.north) - length)
+                / 2.0;
+            // Rounding must never prune the element that wins.
+            bound = std::max(0.0, bound - 1e-6);
         }
-        start = end;
+        candidates.push_back({ i, start, length, bound });
+        start += length;
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.bound < b.bound || (a.bound == b.bound && a.index < b.index);
+    });
+    bool found = false;
+    int bestIndex = -1;
+    double bestDistance = kAlignmentNoValue;
+    double bestOffset = kAlignmentNoValue;
+    for (const Candidate& c : candidates) {
+        if (found && c.bound > std::fabs(bestOffset))
+            break;
+        CGeomElement* element = elements.GetAt(c.index);
+        double along = 0.0;
+        double across = 0.0;
+        if (element->DistanceOffsetOf(&along, &across, point->east, point->north) != 1)
+            continue;
+        const bool line = dynamic_cast<const CLine*>(element) != nullptr;
+        const bool counts = (along >= 0.0 && along <= c.length)
+            || (strict == 0 && line && c.index == 0 && along <= c.length)
+            || (strict == 0 && line && c.index == count - 1 && along >= 0.0);
+        if (!counts)
+            continue;
+        // The smaller |offset| wins; on a tie the earlier element.
+        const double size = std::fabs(across);
+        if (!found || size < std::fabs(bestOffset) || (size == std::fabs(bestOffset) && c.index < bestIndex)) {
+            found = true;
+            bestIndex = c.index;
+            bestDistance = c.start + along;
+            bestOffset = across;
+        }
+    }
+    if (!found) {
+        if (station != nullptr)
+            *station = kAlignmentNoValue;
+        if (offset != nullptr)
+            *offset = kAlignmentNoValue;
+        return 0;
     }
     if (station != nullptr)
-        *station = bestStation;
+        *station = DistanceToStation(bestDistance);
     if (offset != nullptr)
         *offset = bestOffset;
-    return found ? 1 : 0;
+    return 1;
+}
+
+double CAlignment::NormalAzimuthAtStation(double station) const
+{
+    cogo_point_rec centre, side;
+    cogo_point_init(&centre);
+    cogo_point_init(&side);
+    if (PointAtStation(&centre, station, 0.0, 0) != 1 || PointAtStation(&side, station, 10.0, 0) != 1)
+        return kAlignmentNoValue;
+    return cogo_azimuth(&centre, &side);
+}
+
+int CAlignment::IntersectBearing(
+    const cogo_point_rec* from, double bearing, cogo_point_rec* first, cogo_point_rec* second) const
+{
+    const CCoordGeom* geometry = GetCoordGeom();
+    if (geometry == nullptr || from == nullptr || first == nullptr)
+        return 0;
+    for (const auto& element : geometry->GetGeometry()) {
+        cogo_point_rec crossings[2] = { *from, *from };
+        int answer = 0;
+        if (auto* spiral = dynamic_cast<CSpiral*>(element.get()))
+            answer = spiral->IntersectBearing(from, bearing, &crossings[0], &crossings[1]);
+        else if (auto* curve = dynamic_cast<CCurve*>(element.get()))
+            answer = curve->IntersectBearing(from, bearing, &crossings[0], &crossings[1]);
+        else if (auto* line = dynamic_cast<CLine*>(element.get()))
+            answer = line->IntersectBearing(from, bearing, &crossings[0], &crossings[1]);
+        if (answer <= 0)
+            continue;
+        // A crossing counts only where it lies on the element itself: a
+        // curve's circle or a line's extension elsewhere is no answer.
+        const double length = element->StationingLength();
+        for (const cogo_point_rec& crossing : crossings) {
+            double along = 0.0;
+            double across = 0.0;
+            if (element->DistanceOffsetOf(&along, &across, crossing.east, crossing.north) == 1 && along >= -0.001
+                && along <= length + 0.001 && std::fabs(across) < 0.001) {
+                *first = crossing;
+                if (second != nullptr)
+                    *second = crossings[&crossing == &crossings[0] ? 1 : 0];
+                return answer;
+            }
+        }
+    }
+    return 0;
+}
+
+double CAlignment::RechainElements(const CGeomElement* from)
+{
+    const CCoordGeom* geometry = GetCoordGeom();
+    double station = m_staStart.value;
+    if (geometry == nullptr)
+        return station;
+    CKestrelwickApp* app = GetApp();
+    const int calculate
+        = app != nullptr && app->GetStakeController() != nullptr ? app->GetStakeController()->GetCalculateDirections() : 0;
+    const CLandXmlPoint* beginning = m_start;
+    // The previous element's end; a chain's end is its last project point,
+    // held here while the next element takes it.
+    const CLandXmlPoint* previousEnd = nullptr;
+    double previousDirection = 0.0;
+    bool processing = from == nullptr;
+    for (const auto& held : geometry->GetGeometry()) {
+        CGeomElement* element = held.get();
+        auto rechain = [&](auto* kind, double ownDirection) {
+            if (!processing)
+                return;
+            if (previousEnd != nullptr) {
+                kind->RechainFrom(previousEnd, previousDirection, calculate);
+            } else if (beginning != nullptr) {
+                kind->RechainFrom(beginning, ownDirection, calculate);
+                beginning = nullptr;
+            }
+            kind->SetStaStart(station);
+        };
+        if (auto* spiral = dynamic_cast<CSpiral*>(element)) {
+            rechain(spiral, spiral->GetDirStart());
+            previousEnd = spiral->GetEnd();
+            previousDirection = spiral->GetDirEnd();
+        } else if (auto* curve = dynamic_cast<CCurve*>(element)) {
+            rechain(curve, curve->GetDirStart());
+            previousEnd = curve->GetEnd();
+            previousDirection = curve->GetDirEnd();
+        } else if (auto* line = dynamic_cast<CLine*>(element)) {
+            rechain(line, line->GetDir());
+            previousEnd = line->GetEnd();
+            previousDirection = line->GetDir();
+        } else if (auto* chain = dynamic_cast<CChain*>(element)) {
+            // A chain stays on its project points but counts: the station
+            // runs on by its length and the next element starts at its end.
+            if (processing)
+                chain->SetStaStart(station);
+            if (CEnd* end = chain->GetEndPoint()) {
+                previousEnd = end;
+                previousDirection = chain->GetEndDirection();
+            }
+            // The beginning is used up by the chain, which starts on its own.
+            beginning = nullptr;
+        } else {
+            if (element == from)
+                processing = true;
+            continue;
+        }
+        station += element->StationingLength();
+        if (element == from)
+            processing = true;
+    }
+    return station;
+}
+
+CCrossSect* CAlignment::FindCrossSectAtStation(double station) const
+{
+    return m_crossSects->FindAtStation(station);
+}
+
+int CAlignment::ListCrossSectionSurfaces(CStringArray& labels) const
+{
+    if (m_crossSects->GetSections().empty())
+        return 0;
+    for (const auto& section : m_crossSects->GetSections())
+        for (const auto& surface : section->GetSurfaces()) {
+            const CString label = surface->GetLabel();
+            bool known = false;
+            for (int i = 0; i < labels.GetSize() && !known; ++i)
+                known = labels[i] == label;
+            if (!known)
+                labels.Add(label);
+        }
+    return static_cast<int>(labels.GetSize());
+}
+
+void CAlignment::FillStationList(CComboBox& box, const CString* label) const
+{
+    box.ResetContent();
+    CKestrelwickApp* app = GetApp();
+    const CUnitsSettings* units = app != nullptr ? app->GetUnitsSettings() : nullptr;
+    for (const auto& section : m_crossSects->GetSections()) {
+        for (const auto& surface : section->GetSurfaces()) {
+            if (label != nullptr && surface->GetLabel() != *label)
+                continue;
+            const CString text = units != nullptr ? units->FormatDistance(section->GetSta(), 1, 0, 0, -1) : CString();
+            const int index = box.AddString(text);
+            box.SetItemDataPtr(index, surface.get());
+            break;
+        }
+    }
+}
+
+bool CAlignment::HasValidStart() const
+{
+    if (!m_staStart.has || m_start == nullptr)
+        return false;
+    if (m_start->HasPntRef())
+        return theLandXmlDocument.FindPoint(m_start->GetPntRef()) != nullptr;
+    return cogo_is_valid(m_start->GetEasting()) && cogo_is_valid(m_start->GetNorthing());
+}
+
+void CAlignment::CreateDisplay(const CString& name)
+{
+    CreateDisplaySegment(name);
+    m_coordGeoms->SetSegmentKey(GetSegmentKey());
+    m_coordGeoms->SetDisplayed();
+    m_coordGeoms->ShowLines();
+    m_coordGeoms->ShowMarkers();
+    m_coordGeoms->ShowText();
+    m_coordGeoms->SetVisible();
+}
+
+void CAlignment::Display()
+{
+    if (GetSegmentKey() == 0)
+        CreateDisplay(m_name.value);
+    DrawGeometry();
+}
+
+void CAlignment::DrawGeometry() const
+{
+    if (CCoordGeom* geometry = GetCoordGeom())
+        geometry->Draw(true);
+}
+
+void CAlignment::DrawStationLabels(int clearOnly) const
+{
+    const CCoordGeom* geometry = GetCoordGeom();
+    CKestrelwickApp* app = GetApp();
+    CNDCModel* model = app != nullptr ? app->GetMapModel() : nullptr;
+    if (geometry == nullptr || model == nullptr)
+        return;
+    const CUnitsSettings* units = app->GetUnitsSettings();
+    auto text = [&](double value, int style) {
+        return units != nullptr ? units->FormatDistance(value, style, 0, 0, -1) : CString();
+    };
+    double station = m_staStart.value;
+    model->ClearMarkers(7);
+    model->ClearMarkers(8);
+    if (clearOnly != 0)
+        return;
+    cogo_point_rec at;
+    if (GeomPointRecord(m_start, &at)) {
+        at.elevation = model->GetOriginZ();
+        model->AddImageMarker(&at, 1448, 7, 0, text(station, 1), 1);
+    }
+    for (const auto& element : geometry->GetGeometry()) {
+        if (element == nullptr)
+            continue;
+        station += element->StationingLength();
+        cogo_point_init(&at);
+        // A station with no point gets no label.
+        if (PointAtStation(&at, station, 0.0, 0) != 1)
+            continue;
+        at.elevation = model->GetOriginZ();
+        model->AddImageMarker(&at, 1443, 8, 0, text(station, 0), 1);
+    }
+}
+
+void CAlignment::ReadAttributes(LandXmlAttributes attributes)
+{
+    ReadGeomText(attributes, "name", m_name);
+    ReadGeomText(attributes, "desc", m_desc);
+    ReadGeomText(attributes, "oID", m_oid);
+    ReadGeomEnum(attributes, "state", m_state, ParseStateType);
+    ReadGeomDouble(attributes, "staStart", m_staStart);
+    ReadGeomDouble(attributes, "length", m_length);
+    if (IsDisplayRequested() && GetSegmentKey() == 0) {
+        CreateDisplay(m_name.value);
+        SetVisible();
+    }
+}
+
+void CAlignment::OnEndElement()
+{
+    if (IsLoadRequested())
+        MarkLoaded();
+    if (IsDisplayRequested())
+        SetDisplayed();
+    CKestrelwickApp* app = GetApp();
+    if (app != nullptr && app->GetStakeController() != nullptr
+        && app->GetStakeController()->GetCurrentAlignment() == nullptr)
+        app->GetStakeController()->SetCurrentAlignment(this);
+}
+
+void CAlignment::WriteXml(CLandXmlWriter& writer)
+{
+    writer.Write("<Alignment");
+    WriteGeomText("name", m_name, writer);
+    WriteGeomDouble("length", m_length, writer);
+    WriteGeomDouble("staStart", m_staStart, writer);
+    WriteGeomText("desc", m_desc, writer);
+    WriteGeomText("oID", m_oid, writer);
+    WriteGeomEnum("state", m_state, WriteStateType, writer);
+    writer.Write(">");
+    if (m_start != nullptr)
+        m_start->WriteXml(writer);
+    m_coordGeoms->WriteXml(writer);
+    m_profiles.WriteXml(writer);
+    writer.Write("</Alignment>");
+}
+
+void CAlignment::GetDescription(CString& text)
+{
+    CKestrelwickApp* app = GetApp();
+    const CUnitsSettings* units = app != nullptr ? app->GetUnitsSettings() : nullptr;
+    auto format = [&](double value, int style) {
+        return units != nullptr ? units->FormatDistance(value, style, 0, 0, -1) : CString();
+    };
+    text += LoadStr(27417, "Alignment:");
+    text += m_name.value;
+    text += "  ";
+    text += m_desc.value;
+    text += "\r\n";
+    text += LoadStr(27418, "Start Sta ");
+    text += format(m_staStart.value, 1);
+    text += LoadStr(27419, "  End Sta ");
+    text += format(m_staStart.value + m_length.value, 1);
+    text += "\r\n";
+    text += LoadStr(27420, "Length ");
+    text += format(m_length.value, 0);
 }

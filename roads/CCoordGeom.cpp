@@ -1,7 +1,7 @@
 #include "roads/CCoordGeom.h"
 
+#include "foundation/cogo_arc3.h"
 #include "foundation/cogo_point.h"
-#include "foundation/UnitsSettings.h"
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
@@ -9,10 +9,15 @@
 #include "model/CCgPoints.h"
 #include "model/CLandXmlWriter.h"
 #include "model/CPointDatabase.h"
+#include "model/LandXmlEnums.h"
+#include "model/LandXmlRootCollections.h"
 #include "model/LandXmlValueWriters.h"
+#include "records/CFigureDatabase.h"
+#include "roads/CAlignment.h"
+#include "roads/CChain.h"
+#include "roads/CSpiral.h"
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
-#include "records/CFigureDatabase.h"
 #include "shell/KestrelwickApp.h"
 
 #include <cmath>
@@ -20,10 +25,33 @@
 // The index of "CoordGeom" in the reader's table of names.
 constexpr int32_t kCoordGeomType = 21;
 
+void CGeomElementList::AddTail(CGeomElement* element)
+{
+    m_elements.emplace_back(element);
+}
+
+CGeomElement* CGeomElementList::GetAt(int index) const
+{
+    return index >= 0 && index < GetCount() ? m_elements[static_cast<size_t>(index)].get() : nullptr;
+}
+
+std::shared_ptr<CGeomElement> CGeomElementList::Share(int index) const
+{
+    return index >= 0 && index < GetCount() ? m_elements[static_cast<size_t>(index)] : nullptr;
+}
+
+void CGeomElementList::WriteXml(CLandXmlWriter& writer) const
+{
+    for (const auto& element : m_elements)
+        if (element != nullptr)
+            element->WriteXml(writer);
+}
+
 CCoordGeom::CCoordGeom(CLandXmlElement* parent)
     : CLandXmlElement(parent)
 {
     SetTypeId(kCoordGeomType);
+    SetFlags(5);
 }
 
 CCoordGeom::~CCoordGeom() = default;
@@ -31,32 +59,170 @@ CCoordGeom::~CCoordGeom() = default;
 void CCoordGeom::WriteXml(CLandXmlWriter& writer)
 {
     writer.Write("<CoordGeom");
-    if (m_hasName)
-        WriteXmlAttribute("name", m_name, writer);
-    if (m_hasDesc)
-        WriteXmlAttribute("desc", m_desc, writer);
+    WriteGeomText("desc", m_desc, writer);
+    WriteGeomText("name", m_name, writer);
+    WriteGeomEnum("state", m_state, WriteStateType, writer);
     writer.Write(">");
     m_geometry.WriteXml(writer);
     writer.Write("</CoordGeom>");
 }
 
+void CCoordGeom::GetDescription(CString& text)
+{
+    if (GetParent() != nullptr)
+        GetParent()->GetDescription(text);
+}
+
 void CCoordGeom::ReadAttributes(LandXmlAttributes attributes)
 {
-    CString value;
-    if (GetAttribute(value, "name", attributes)) {
-        m_name = value;
-        m_hasName = true;
-    }
-    if (GetAttribute(value, "desc", attributes)) {
-        m_desc = value;
-        m_hasDesc = true;
-    }
+    ReadGeomText(attributes, "name", m_name);
+    ReadGeomText(attributes, "desc", m_desc);
+    ReadGeomEnum(attributes, "state", m_state, ParseStateType);
+    // An alignment's or plan feature's geometry shows in a segment of its
+    // own under its holder's; a parcel draws its boundary itself.
+    if (IsDisplayRequested() && GetSegmentKey() == 0 && dynamic_cast<CCoordgeomCollection*>(GetParent()) != nullptr)
+        CreateDisplaySegment(m_name.value);
 }
 
 void CCoordGeom::EndElement()
 {
     if (IsLoadRequested())
         MarkLoaded();
+    if (IsDisplayRequested())
+        SetDisplayed();
+}
+
+void CCoordGeom::CopyFrom(const CCoordGeom& other)
+{
+    if (&other == this)
+        return;
+    if (other.m_desc.has)
+        m_desc = other.m_desc;
+    if (other.m_name.has)
+        m_name = other.m_name;
+    if (other.m_state.has)
+        m_state = other.m_state;
+    m_geometry.RemoveAll();
+    for (const auto& element : other.m_geometry) {
+        CGeomElement* copy = nullptr;
+        if (auto* chain = dynamic_cast<const CChain*>(element.get())) {
+            auto* made = new CChain();
+            made->CopyFrom(*chain);
+            copy = made;
+        } else if (auto* spiral = dynamic_cast<const CSpiral*>(element.get())) {
+            copy = new CSpiral(*spiral);
+        } else if (auto* curve = dynamic_cast<const CCurve*>(element.get())) {
+            copy = new CCurve(*curve);
+        } else if (auto* line = dynamic_cast<const CLine*>(element.get())) {
+            copy = new CLine(*line);
+        }
+        if (copy == nullptr)
+            continue;
+        copy->SetParent(this);
+        m_geometry.AddTail(copy);
+    }
+}
+
+double CCoordGeom::GetLength() const
+{
+    double total = 0.0;
+    for (const auto& element : m_geometry)
+        if (element != nullptr)
+            total += element->StationingLength();
+    return total;
+}
+
+double CCoordGeom::StationAtListEnd() const
+{
+    if (m_geometry.IsEmpty())
+        return 0.0;
+    for (const CLandXmlElement* holder = GetParent(); holder != nullptr; holder = holder->GetParent())
+        if (const auto* alignment = dynamic_cast<const CAlignment*>(holder))
+            return alignment->StationAtElementEnd(m_geometry.GetCount());
+    return 0.0;
+}
+
+void CCoordGeom::AddLine(const cogo_point_rec& a, const cogo_point_rec& b)
+{
+    auto* line = new CLine(this);
+    line->SetFromPoints(&a, &b);
+    line->SetStaStart(StationAtListEnd());
+    m_geometry.AddTail(line);
+}
+
+void CCoordGeom::AddArcByCentre(
+    const cogo_point_rec& s, const cogo_point_rec& c, const cogo_point_rec& e, bool major)
+{
+    const double a = cogo_azimuth(&c, &s);
+    const double b = cogo_azimuth(&c, &e);
+    double d = (180.0 - a) + b;
+    if (d >= 360.0)
+        d -= 360.0;
+    if (d < 0.0)
+        d += 360.0;
+    const bool clockwise = (180.0 <= d) == !major;
+    auto* curve = new CCurve(this);
+    curve->SetFromPoints(&s, &c, &e, clockwise ? 1 : 0);
+    m_geometry.AddTail(curve);
+}
+
+void CCoordGeom::AddArcThroughPoint(const cogo_point_rec& s, const cogo_point_rec& t, const cogo_point_rec& e)
+{
+    cogo_point_rec centre = s;
+    if (cogo_arc_3pt(0, &s, &t, &e, &centre) == 0)
+        return;
+    int r = 0;
+    if (cogo_azimuth(&s, &t) > cogo_azimuth(&s, &e))
+        ++r;
+    if (cogo_azimuth(&e, &t) < cogo_azimuth(&e, &s))
+        ++r;
+    if (cogo_azimuth(&t, &s) < cogo_azimuth(&t, &e))
+        ++r;
+    auto* curve = new CCurve(this);
+    curve->SetFromPoints(&s, &centre, &e, r < 2 ? 1 : 0);
+    m_geometry.AddTail(curve);
+}
+
+int CCoordGeom::AddFromFigure(const FigureNode* first, int* splineRuns)
+{
+    int runs = 0;
+    for (const FigureNode* p = first; p != nullptr; p = p->next) {
+        const FigureNode* r = p->next;
+        if ((p->node_type != FigureNodeStraight && p->node_type != FigureNodeSpline) || r == nullptr)
+            continue;
+        switch (r->node_type) {
+        case FigureNodeSpline:
+            // A spline run becomes lines through its nodes, so that no gap
+            // (and no short station) is left where the run was.
+            if (p->node_type != FigureNodeSpline)
+                ++runs;
+            AddLine(p->point, r->point);
+            break;
+        case FigureNodeStraight:
+            AddLine(p->point, r->point);
+            break;
+        case FigureNodeArcCentre:
+        case FigureNodeArcCentreMajor:
+            if (r->next != nullptr)
+                AddArcByCentre(p->point, r->point, r->next->point, r->node_type == FigureNodeArcCentreMajor);
+            else
+                AddLine(p->point, r->point);
+            p = r;
+            break;
+        case FigureNodeOnArc:
+            if (r->next != nullptr)
+                AddArcThroughPoint(p->point, r->point, r->next->point);
+            else
+                AddLine(p->point, r->point);
+            p = r;
+            break;
+        default:
+            break;
+        }
+    }
+    if (splineRuns != nullptr)
+        *splineRuns = runs;
+    return 0;
 }
 
 namespace {
@@ -79,8 +245,8 @@ bool HasPlace(const CLandXmlPoint* point)
 void CCoordGeom::AddLine(double startNorth, double startEast, double endNorth, double endEast)
 {
     auto* line = new CLine(this);
-    line->SetStartPoint(NewPoint<CStart>(startNorth, startEast));
-    line->SetEndPoint(NewPoint<CEnd>(endNorth, endEast));
+    line->SetStart(NewPoint<CStart>(startNorth, startEast));
+    line->SetEnd(NewPoint<CEnd>(endNorth, endEast));
     m_geometry.AddTail(line);
 }
 
@@ -88,12 +254,12 @@ void CCoordGeom::AddCurve(double startNorth, double startEast, double centerNort
     double endNorth, double endEast, bool major)
 {
     auto* curve = new CCurve(this);
-    curve->SetStartPoint(NewPoint<CStart>(startNorth, startEast));
-    curve->SetCenterPoint(NewPoint<CCenter>(centerNorth, centerEast));
-    curve->SetEndPoint(NewPoint<CEnd>(endNorth, endEast));
+    curve->SetStart(NewPoint<CStart>(startNorth, startEast));
+    curve->SetCenter(NewPoint<CCenter>(centerNorth, centerEast));
+    curve->SetEnd(NewPoint<CEnd>(endNorth, endEast));
     // The short way's direction, turned round for the long way.
     const bool shortIsCounterClockwise = curve->GetEffectiveRotation() == CCurve::kCounterClockwise;
-    curve->SetRotation(shortIsCounterClockwise != major ? CCurve::kCounterClockwise : CCurve::kClockwise);
+    curve->SetRot(shortIsCounterClockwise != major ? CCurve::kCounterClockwise : CCurve::kClockwise);
     m_geometry.AddTail(curve);
 }
 
@@ -105,22 +271,22 @@ std::vector<CCoordGeom::Element> CCoordGeom::GetElements() const
         east = point->GetEasting();
         elevation = point->GetElevation();
     };
-    for (POSITION pos = m_geometry.GetHeadPosition(); pos != nullptr;) {
-        CLandXmlElement* item = m_geometry.GetNext(pos);
+    for (const auto& held : m_geometry) {
+        CGeomElement* item = held.get();
         Element element;
         if (auto* line = dynamic_cast<CLine*>(item)) {
-            if (!HasPlace(line->GetStartPoint()) || !HasPlace(line->GetEndPoint()))
+            if (!HasPlace(line->GetStart()) || !HasPlace(line->GetEnd()))
                 continue;
-            place(line->GetStartPoint(), element.startNorth, element.startEast, element.startElevation);
-            place(line->GetEndPoint(), element.endNorth, element.endEast, element.endElevation);
+            place(line->GetStart(), element.startNorth, element.startEast, element.startElevation);
+            place(line->GetEnd(), element.endNorth, element.endEast, element.endElevation);
         } else if (auto* curve = dynamic_cast<CCurve*>(item)) {
-            if (!HasPlace(curve->GetStartPoint()) || !HasPlace(curve->GetCenterPoint())
-                || !HasPlace(curve->GetEndPoint()))
+            if (!HasPlace(curve->GetStart()) || !HasPlace(curve->GetCenter())
+                || !HasPlace(curve->GetEnd()))
                 continue;
             element.curve = true;
-            place(curve->GetStartPoint(), element.startNorth, element.startEast, element.startElevation);
-            place(curve->GetCenterPoint(), element.centerNorth, element.centerEast, element.centerElevation);
-            place(curve->GetEndPoint(), element.endNorth, element.endEast, element.endElevation);
+            place(curve->GetStart(), element.startNorth, element.startEast, element.startElevation);
+            place(curve->GetCenter(), element.centerNorth, element.centerEast, element.centerElevation);
+            place(curve->GetEnd(), element.endNorth, element.endEast, element.endElevation);
             // The sweep in the curve's direction decides the long way.
             const double from = std::atan2(
                 element.startNorth - element.centerNorth, element.startEast - element.centerEast);
@@ -165,7 +331,7 @@ CString StoreOne(CPointDatabase* points, double north, double east, double eleva
 
 } // namespace
 
-int CCoordGeom::CoordinateToProject(int pointsOnly)
+int CCoordGeom::StoreAsFigure(int pointsOnly)
 {
     CKestrelwickApp* app = GetApp();
     CPointDatabase* points = app != nullptr ? app->GetPointDatabase() : nullptr;
@@ -215,75 +381,19 @@ int CCoordGeom::CoordinateToProject(int pointsOnly)
     return 1;
 }
 
-void CCoordGeom::DrawElements()
+void CCoordGeom::Draw(bool withChains)
 {
     CKestrelwickApp* app = GetApp();
-    if (app == nullptr || app->GetMapView() == nullptr)
+    if (app == nullptr || app->GetMapModel() == nullptr)
         return;
-    CNDCModel* model = app->GetMapModel();
-    for (const Element& element : GetElements()) {
-        if (!element.curve) {
-            model->InsertLineBetweenCoords(element.startEast, element.startNorth, element.startElevation,
-                element.endEast, element.endNorth, element.endElevation, 1);
-            continue;
-        }
-        // The arc through its middle point, the short way round unless the
-        // element is the long way.
-        const double radius = std::hypot(element.startEast - element.centerEast, element.startNorth - element.centerNorth);
-        const double from = std::atan2(element.startNorth - element.centerNorth, element.startEast - element.centerEast);
-        const double to = std::atan2(element.endNorth - element.centerNorth, element.endEast - element.centerEast);
-        double sweep = std::remainder(to - from, 2.0 * M_PI);
-        if (element.major)
-            sweep += sweep > 0 ? -2.0 * M_PI : 2.0 * M_PI;
-        cogo_point_rec start, middle, end;
-        cogo_point_init(&start);
-        cogo_point_init(&middle);
-        cogo_point_init(&end);
-        start.east = element.startEast;
-        start.north = element.startNorth;
-        start.elevation = element.startElevation;
-        middle.east = element.centerEast + radius * std::cos(from + sweep / 2.0);
-        middle.north = element.centerNorth + radius * std::sin(from + sweep / 2.0);
-        middle.elevation = element.startElevation;
-        end.east = element.endEast;
-        end.north = element.endNorth;
-        end.elevation = element.endElevation;
-        model->InsertArcThroughRecords(&start, &middle, &end);
-    }
-}
-
-void CCoordGeom::AddFromFigure(const FigureRecord* figure)
-{
-    if (figure == nullptr)
-        return;
-    for (const FigureNode* node = figure->first_node; node != nullptr && node->next != nullptr;) {
-        const FigureNode* next = node->next;
-        const cogo_point_rec& a = node->point;
-        if ((next->node_type == FigureNodeArcCentre || next->node_type == FigureNodeArcCentreMajor)
-            && next->next != nullptr) {
-            const cogo_point_rec& c = next->point;
-            const cogo_point_rec& b = next->next->point;
-            AddCurve(a.north, a.east, c.north, c.east, b.north, b.east, next->node_type == FigureNodeArcCentreMajor);
-            node = next->next;
-            continue;
-        }
-        if (next->node_type == FigureNodeOnArc && next->next != nullptr) {
-            const cogo_point_rec& m = next->point;
-            const cogo_point_rec& b = next->next->point;
-            double cx = 0.0, cy = 0.0;
-            if (CUnitsSettings::CircleThrough3Points(a.east, a.north, m.east, m.north, b.east, b.north, &cx, &cy) != 0) {
-                // More than half a circle when the through point and the
-                // centre lie on the same side of the chord.
-                const double side = (b.east - a.east) * (m.north - a.north) - (b.north - a.north) * (m.east - a.east);
-                const double centreSide = (b.east - a.east) * (cy - a.north) - (b.north - a.north) * (cx - a.east);
-                AddCurve(a.north, a.east, cy, cx, b.north, b.east, side * centreSide > 0.0);
-            } else {
-                AddLine(a.north, a.east, b.north, b.east);
-            }
-            node = next->next;
-            continue;
-        }
-        AddLine(a.north, a.east, next->point.north, next->point.east);
-        node = next;
+    for (const auto& element : m_geometry) {
+        if (auto* chain = dynamic_cast<CChain*>(element.get()); chain != nullptr && withChains)
+            chain->Draw();
+        else if (auto* spiral = dynamic_cast<CSpiral*>(element.get()))
+            spiral->Draw();
+        else if (auto* curve = dynamic_cast<CCurve*>(element.get()))
+            curve->DrawArc();
+        else if (auto* line = dynamic_cast<CLine*>(element.get()))
+            line->Draw();
     }
 }

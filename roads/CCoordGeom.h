@@ -1,18 +1,43 @@
-// The LandXML "CoordGeom" element: an ordered run of lines and curves (a
-// parcel's boundary, an alignment's geometry). This is the share that the
-// parcels reach today: the geometry sequence the reader appends lines and
-// curves to, writing it back, turning it into project points (and a
-// figure), and drawing it; spirals and chains come with the road model.
+// The LandXML "CoordGeom" element: the ordered list of geometry elements
+// (lines, curves, spirals, chains) of an alignment, a plan feature or a
+// parcel's boundary; stationing is the walk along this list. It can be
+// built from a figure of the project's line work and turned back into
+// project points and a figure.
 //
-// The coordinate geometry owns the elements of its sequence.
+// The list shares ownership of its elements: an editor or the stake
+// controller that keeps one (Share) keeps it alive after the list lets go.
 #pragma once
 
 #include "model/CLandXmlElement.h"
-#include "model/LandXmlCollections.h"
+#include "roads/GeomAttribute.h"
 
+#include <memory>
 #include <vector>
 
-struct FigureRecord;
+class CGeomElement;
+struct cogo_point_rec;
+struct FigureNode;
+
+// The geometry elements of a CoordGeom, in order.
+class CGeomElementList {
+public:
+    // The list takes (shared) ownership of the element.
+    void AddTail(CGeomElement* element);
+    void AddTail(std::shared_ptr<CGeomElement> element) { m_elements.push_back(std::move(element)); }
+    int GetCount() const { return static_cast<int>(m_elements.size()); }
+    bool IsEmpty() const { return m_elements.empty(); }
+    CGeomElement* GetHead() const { return m_elements.empty() ? nullptr : m_elements.front().get(); }
+    // The element at a 0-based index, or none.
+    CGeomElement* GetAt(int index) const;
+    std::shared_ptr<CGeomElement> Share(int index) const;
+    void RemoveAll() { m_elements.clear(); }
+    void WriteXml(CLandXmlWriter& writer) const;
+    auto begin() const { return m_elements.begin(); }
+    auto end() const { return m_elements.end(); }
+
+private:
+    std::vector<std::shared_ptr<CGeomElement>> m_elements;
+};
 
 class CCoordGeom : public CLandXmlElement {
 public:
@@ -29,25 +54,44 @@ public:
     explicit CCoordGeom(CLandXmlElement* parent = nullptr);
     ~CCoordGeom() override;
 
-    // "<CoordGeom" with its name and desc when set, ">", every element of
-    // the sequence, "</CoordGeom>".
+    CCoordGeom(const CCoordGeom&) = delete;
+    CCoordGeom& operator=(const CCoordGeom&) = delete;
+
+    // "<CoordGeom" with desc, name and state when set, ">", every element of
+    // the list, "</CoordGeom>".
     void WriteXml(CLandXmlWriter& writer) override;
-    // "name" and "desc".
+    // The parent's description (an alignment's, a parcel's).
+    void GetDescription(CString& text) override;
+    // "name", "desc" and "state": kept, so that a save loses none of them.
     void ReadAttributes(LandXmlAttributes attributes);
-    // Marks the geometry loaded when its load was requested.
+    // Marks the geometry loaded (and displayed) when requested.
     void EndElement();
 
-    // The lines and curves in file order (CLine, CCurve).
-    CLandXmlElementList<CLandXmlElement, true>& GetGeometry() { return m_geometry; }
+    // The geometry elements in order (CLine, CCurve, CSpiral, CChain).
+    CGeomElementList& GetGeometry() { return m_geometry; }
+    const CGeomElementList& GetGeometry() const { return m_geometry; }
+
+    KW_GEOM_ATTRIBUTE(CString, Desc, m_desc)
+    KW_GEOM_ATTRIBUTE(CString, Name, m_name)
+    KW_GEOM_ATTRIBUTE(int, State, m_state)
+
+    // Desc, name and state where set in `other`, and a copy of each of its
+    // elements (parent: this CoordGeom) in place of this list.
+    void CopyFrom(const CCoordGeom& other);
+    // Sum of the elements' lengths.
+    double GetLength() const;
+    // The station where the list's last element ends, when an alignment
+    // holds the list; else 0.0.
+    double StationAtListEnd() const;
+    // Appends lines and curves for a figure from its first node: straight
+    // runs become lines, arc nodes curves, a spline run lines through its
+    // nodes (the caller is told through `splineRuns`).
+    int AddFromFigure(const FigureNode* first, int* splineRuns = nullptr);
     // Appends a line, or a curve the short way round from start to end
     // (the long way when `major`).
     void AddLine(double startNorth, double startEast, double endNorth, double endEast);
     void AddCurve(double startNorth, double startEast, double centerNorth, double centerEast, double endNorth,
         double endEast, bool major = false);
-    // Appends the figure's segments: straight ones (and spline runs, taken
-    // straight here) as lines, arcs by centre and arcs through a point as
-    // curves.
-    void AddFromFigure(const FigureRecord* figure);
     // The lines and curves of the sequence whose points have a position
     // (their own or the referenced point's), in order.
     std::vector<Element> GetElements() const;
@@ -57,14 +101,19 @@ public:
     // within 0.00001 of the previous point is skipped). Unless
     // `pointsOnly`, a figure through them (curve centres as centre points)
     // is built and marked finished. 1, or 0 when a point failed to store.
-    int CoordinateToProject(int pointsOnly);
-    // Draws every element into the currently open map segment.
-    void DrawElements();
+    int StoreAsFigure(int pointsOnly);
+    // Draws the lines, curves and spirals into the currently open map
+    // segment; chains too when `withChains` (an alignment's drawing), else
+    // they draw themselves.
+    void Draw(bool withChains = false);
 
 private:
-    CLandXmlElementList<CLandXmlElement, true> m_geometry;
-    CString m_name;
-    CString m_desc;
-    bool m_hasName = false;
-    bool m_hasDesc = false;
+    void AddLine(const cogo_point_rec& a, const cogo_point_rec& b);
+    void AddArcByCentre(const cogo_point_rec& s, const cogo_point_rec& c, const cogo_point_rec& e, bool major);
+    void AddArcThroughPoint(const cogo_point_rec& s, const cogo_point_rec& t, const cogo_point_rec& e);
+
+    CGeomElementList m_geometry;
+    GeomValue<CString> m_desc;
+    GeomValue<CString> m_name;
+    GeomValue<int> m_state;
 };

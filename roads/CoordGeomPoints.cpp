@@ -22,6 +22,16 @@ void WriteAsElement(CLandXmlPoint& point, const char* name, CLandXmlWriter& writ
 CStart::CStart()
 {
     SetTypeId(kStart);
+    // A start is read on request only; it is not drawn by itself.
+    SetFlags(kLoadRequested);
+}
+
+CStart::CStart(const CLandXmlPoint& other)
+    : CLandXmlPoint(other)
+{
+    SetTypeId(kStart);
+    // A start is read on request only; it is not drawn by itself.
+    SetFlags(kLoadRequested);
 }
 
 void CStart::WriteXml(CLandXmlWriter& writer)
@@ -30,6 +40,12 @@ void CStart::WriteXml(CLandXmlWriter& writer)
 }
 
 CEnd::CEnd()
+{
+    SetTypeId(kEnd);
+}
+
+CEnd::CEnd(const CLandXmlPoint& other)
+    : CLandXmlPoint(other)
 {
     SetTypeId(kEnd);
 }
@@ -44,12 +60,24 @@ CCenter::CCenter()
     SetTypeId(kCenter);
 }
 
+CCenter::CCenter(const CLandXmlPoint& other)
+    : CLandXmlPoint(other)
+{
+    SetTypeId(kCenter);
+}
+
 void CCenter::WriteXml(CLandXmlWriter& writer)
 {
     WriteAsElement(*this, "Center", writer);
 }
 
 CPI::CPI()
+{
+    SetTypeId(kPI);
+}
+
+CPI::CPI(const CLandXmlPoint& other)
+    : CLandXmlPoint(other)
 {
     SetTypeId(kPI);
 }

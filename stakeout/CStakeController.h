@@ -29,6 +29,9 @@ public:
     // one). Staking completes it; until then nothing starts.
     int StakePoint(CCgPoint* /*design*/) { return 0; }
     void SetCalculateDirections(int on) { m_calculateDirections = on; }
+    // The road being staked: the first alignment read when none is set.
+    CLandXmlElement* GetCurrentAlignment() const { return m_currentAlignment; }
+    void SetCurrentAlignment(CLandXmlElement* alignment) { m_currentAlignment = alignment; }
 
     // The roads manager, with a road preselected or none; the road editor
     // for an alignment. Neither exists yet: nothing opens.
@@ -45,4 +48,5 @@ private:
     double m_stationInterval = 10.0;
     double m_offsetInterval = 1.0;
     int m_calculateDirections = 0;
+    CLandXmlElement* m_currentAlignment = nullptr;
 };

@@ -6,7 +6,11 @@
 #include "cogotools/tests/CogoToolsFixture.h"
 
 #include "cogotools/CStationOffsetToolbar.h"
+#include "model/CLandXmlDocument.h"
+#include "model/LandXmlRootCollections.h"
 #include "records/CFigureDatabase.h"
+#include "roads/CAlignment.h"
+#include "roads/CCoordGeom.h"
 #include "shell/MainFrame.h"
 
 #include <cmath>
@@ -104,6 +108,52 @@ TEST_F(StationOffsetToolTest, OffsetPointsOnAndBeyondTheLine)
     Enter(B::IdStart, "1+00");
     Enter(B::IdStation, "150");
     EXPECT_NEAR(Bar()->GetResultPoint().east, 50.0, 1e-9);
+}
+
+TEST_F(StationOffsetToolTest, AnEmptyStationOrOffsetGivesNoPoint)
+{
+    Open(EastLine());
+    Mode(B::ModeOffsetPoint);
+    Enter(B::IdStation, "50");
+    Enter(B::IdOffset, "5");
+    ASSERT_EQ(Bar()->IsSolutionValid(), 1);
+    // An empty box reads as the no-value mark: no point, though the first
+    // line reaches back before the start.
+    for (UINT box : { B::IdStation, B::IdOffset }) {
+        SCOPED_TRACE(box);
+        Enter(box, "");
+        EXPECT_EQ(Bar()->IsSolutionValid(), 0);
+        Enter(box, box == B::IdStation ? "50" : "5");
+        EXPECT_EQ(Bar()->IsSolutionValid(), 1);
+    }
+}
+
+TEST_F(StationOffsetToolTest, TheWorkingAlignmentIsARoadAlignmentOutsideTheRoadSets)
+{
+    CAlignmentsCollection* sets = theLandXmlDocument.GetAlignmentCollection();
+    ASSERT_NE(sets, nullptr);
+    const int roadSets = sets->GetCount();
+    // East to (100,0), then a left quarter circle about (100,50) to (150,50).
+    Open(Build({ { Point("1", 0, 0), LineCommandStraight }, { Point("2", 100, 0), LineCommandStraight },
+        { Point("C", 100, 50), LineCommandArcByCentre }, { Point("3", 150, 50), LineCommandStraight } }));
+    Enter(B::IdStart, "10+00");
+    const CAlignment* alignment = Bar()->GetWorkingAlignment();
+    ASSERT_NE(alignment, nullptr);
+    EXPECT_EQ(alignment->GetParent(), sets);
+    EXPECT_EQ(sets->GetCount(), roadSets);
+    EXPECT_EQ(alignment->GetCoordGeomCollection()->GetCount(), 1);
+    ASSERT_NE(alignment->GetCoordGeom(), nullptr);
+    EXPECT_EQ(alignment->GetCoordGeom()->GetGeometry().GetCount(), 2);
+    EXPECT_TRUE(alignment->HasStaStart());
+    EXPECT_NEAR(alignment->GetStaStart(), 1000.0, 1e-9);
+    EXPECT_NEAR(alignment->StationAtElementEnd(2), 1100.0 + 50 * M_PI / 2, 1e-6);
+    // Reopening rebuilds the one CoordGeom, under the road sets of the
+    // project then open.
+    theLandXmlDocument.ResetCollections();
+    Open(Bar()->GetLine());
+    EXPECT_EQ(alignment->GetParent(), theLandXmlDocument.GetAlignmentCollection());
+    EXPECT_EQ(alignment->GetCoordGeomCollection()->GetCount(), 1);
+    EXPECT_EQ(alignment->GetCoordGeom()->GetGeometry().GetCount(), 2);
 }
 
 TEST_F(StationOffsetToolTest, StationOfAPointAndItsSideInModeZero)

@@ -395,6 +395,32 @@ TEST_F(LandXmlLayerSaveTest, AFileOfAnotherProgramIsReplacedOnlyAfterTheQuestion
     EXPECT_EQ(ReadBytes(PathIn("ours.xml")).rfind(kStart, 0), 0u);
 }
 
+TEST_F(LandXmlLayerSaveTest, WhatASaveDoesNotWriteIsNamedBeforeTheLayerIsReplaced)
+{
+    const std::string layer = PathIn("roads.xml");
+    WriteBytes(layer, "read");
+    CLayerManagerDlg::SetLandXmlFile(CString(layer));
+    WrittenBy("Kestrelwick");
+    theLandXmlDocument.NoteNotKept("plan features");
+    theLandXmlDocument.NoteNotKept("roadways");
+    theLandXmlDocument.NoteNotKept("plan features"); // named once
+    const std::string question = "Save LandXML File|The active LandXML file holds data that saving does not "
+                                 "write:\n  plan features\n  roadways\nSaving to the same file name would lose "
+                                 "them. Save the data to a new LandXML file?";
+
+    // Yes, then a new file: the file read is left as it was.
+    answers = { IDYES };
+    WhenBrowsing("new.xml");
+    EXPECT_EQ(SaveLayer(), 1);
+    EXPECT_EQ(Shown(), std::vector<std::string> { question });
+    EXPECT_EQ(ReadBytes(layer), "read");
+    EXPECT_EQ(CLayerManagerDlg::GetLandXmlFile(), CString(PathIn("new.xml")));
+    // The new file never held them: saved again without a question.
+    boxes.shown.clear();
+    EXPECT_EQ(SaveLayer(), 1);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
 TEST_F(LandXmlLayerSaveTest, NoQuestionForThisProgramsOrAnUnnamedApplication)
 {
     const std::string layer = PathIn("job.xml");

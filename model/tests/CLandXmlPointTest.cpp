@@ -155,6 +155,10 @@ TEST(CLandXmlPoint, ReadContent)
         { "north east", none, none, 9 },
         { "", none, none, 9 },
         { "1 2 x", 1, 2, 9 },
+        // Half a position is none: it would be written back as one number.
+        { "-1e308 5", -1e308, none, 9 },
+        { "5 -99999999", none, none, 9 },
+        { "-99999998 5", -99999998, 5, 9 },
     };
     for (const Case& c : cases) {
         CLandXmlPoint point;

@@ -108,10 +108,10 @@ TEST_F(CLandXmlReaderTest, AnotherProgramsFileKeepsEverythingModelled)
     EXPECT_FALSE(application->HasDesc());
 
     // The loaded document keeps its own units; elements of no built class
-    // are passed over.
+    // are passed over. The road set is read.
     EXPECT_EQ(theLandXmlDocument.GetUnitsCollection()->GetCount(), 0);
     EXPECT_EQ(theLandXmlDocument.GetProjectCollection()->GetCount(), 0);
-    EXPECT_EQ(theLandXmlDocument.GetAlignmentCollection()->GetCount(), 0);
+    EXPECT_EQ(theLandXmlDocument.GetAlignmentCollection()->GetCount(), 1);
     EXPECT_EQ(theLandXmlDocument.GetSurfaceCollection()->GetCount(), 0);
     EXPECT_TRUE(messages.empty());
 

@@ -175,8 +175,9 @@ TEST_F(LandXmlMapReadTest, ParcelsAreReadWithCentresAndBoundaries)
     ASSERT_NE(boundary, nullptr);
     EXPECT_EQ(boundary->GetParent(), lot1);
     EXPECT_TRUE(boundary->IsLoaded());
-    // The spiral is not modelled; its points go nowhere.
-    EXPECT_EQ(boundary->GetGeometry().GetCount(), 5);
+    // The spiral is kept in the sequence; the boundary's elements are its
+    // lines and curves.
+    EXPECT_EQ(boundary->GetGeometry().GetCount(), 6);
     const std::vector<CCoordGeom::Element> elements = boundary->GetElements();
     ASSERT_EQ(elements.size(), 5u);
     // The first start refers to the corner point read before.
@@ -212,7 +213,7 @@ TEST_F(LandXmlMapReadTest, ParcelsAreReadWithCentresAndBoundaries)
     EXPECT_EQ(theLandXmlDocument.GetParcelCollection()->GetCount(), 1);
     EXPECT_EQ(Parcel("Block A", "Lot 1"), lot1);
     EXPECT_EQ(lot1->GetCoordGeom(), boundary);
-    EXPECT_EQ(boundary->GetGeometry().GetCount(), 5);
+    EXPECT_EQ(boundary->GetGeometry().GetCount(), 6);
     EXPECT_EQ(boundary->GetGeometry().GetHead(), firstLine);
 }
 
@@ -260,10 +261,10 @@ TEST_F(LandXmlMapReadTest, SavedParcelsReadBackTheSame)
     ASSERT_EQ(theLandXmlDocument.SaveLandXmlFile(request), 1);
     const std::string saved = ReadBytes(PathIn("saved.xml"));
     EXPECT_NE(saved.find("<Parcel name=\"Lot 1\" desc=\"Corner parcel\"><Center>105.00000000 205.00000000 "
-                         "</Center><CoordGeom name=\"Lot 1 boundary\"><Line><Start pntRef=\"C1\"></Start>"),
+                         "</Center><CoordGeom name=\"Lot 1 boundary\"><Line dir=\"90.00000000 \"><Start pntRef=\"C1\"></Start>"),
         std::string::npos)
         << saved;
-    EXPECT_NE(saved.find("<Curve rot=\"cw\"><Start>"), std::string::npos);
+    EXPECT_NE(saved.find("<Curve rot=\"cw\" chord=\"7.07106781 \" delta=\"270.00000000 \""), std::string::npos);
 
     ResetDocument();
     ASSERT_EQ(Read(PathIn("saved.xml")), 1) << errorText;

@@ -1,0 +1,357 @@
+// Road geometry at staking speed.
+//
+// Spiral station and offset: CSpiral::DistanceOffsetOf runs on every staking
+// observation near a spiral. It is timed at 10,000 positions beside a 100 m
+// spiral (radius 300), each paired with one evaluation of the point on the
+// spiral at the same position's distance (CSpiral::PointAt) in the same run;
+// "vs_one_point" is the ratio of the two, "ms_per_call" the time of one
+// search. The goal: under 0.1 ms a call.
+//
+// Road stationing: CAlignment::StationOffsetAtPoint for 10,000 positions
+// within 20 m of a road of 1,000 elements (groups of a line, an entry
+// spiral, a curve and a line, turning left and right in turn), against a
+// brute-force nearest-segment loop over the road densified at 1 m in the
+// same run ("vs_brute_force"); and CAlignment::PointAtStation for 100,000
+// stations. The goal: one staking observation under 1 ms ("ms_per_call").
+//
+// Chains: CChain::PointAt and DistanceOffsetOf on a chain of 5,000 IDs in a
+// project of 100,000 points; every query walks the chain again (the IDs
+// are looked up each time, so the chain follows later edits of the
+// points). The goal: under 5 ms a query.
+//
+// Curve solving: CCurve::Solve in each of its fifteen modes, on a curve whose
+// given parts come from one circle (R 250, delta 40 degrees).
+#include "foundation/cogo_point.h"
+#include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
+#include "model/CLandXmlDocument.h"
+#include "roads/CAlignment.h"
+#include "roads/CChain.h"
+#include "roads/CCoordGeom.h"
+#include "roads/CSpiral.h"
+#include "roads/CoordGeomElements.h"
+#include "roads/CoordGeomPoints.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <random>
+#include <vector>
+
+namespace {
+
+struct Position {
+    double distance, easting, northing;
+};
+
+struct SpiralCase {
+    SpiralCase()
+    {
+        spiral.CreatePoints();
+        spiral.GetStart()->SetEasting(1000.0);
+        spiral.GetStart()->SetNorthing(5000.0);
+        spiral.SetLength(100.0);
+        spiral.SetRadiusEnd(300.0);
+        spiral.SetDirStart(30.0);
+        if (spiral.Solve() != 1)
+            std::abort();
+        std::mt19937 random(62);
+        std::uniform_real_distribution<double> along(0.0, 100.0);
+        std::uniform_real_distribution<double> across(-10.0, 10.0);
+        for (int i = 0; i < 10000; ++i) {
+            cogo_point_rec point;
+            cogo_point_init(&point);
+            const double distance = along(random);
+            if (spiral.PointAt(&point, distance, across(random)) != 1)
+                std::abort();
+            positions.push_back({ distance, point.east, point.north });
+        }
+    }
+    CSpiral spiral;
+    std::vector<Position> positions;
+};
+
+SpiralCase& TheSpiral()
+{
+    static SpiralCase spiral;
+    return spiral;
+}
+
+void BM_SpiralDistanceOffsetOf(benchmark::State& state)
+{
+    SpiralCase& c = TheSpiral();
+    double searchSeconds = 0.0;
+    double pointSeconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto start = std::chrono::steady_clock::now();
+        for (const Position& p : c.positions) {
+            cogo_point_rec point;
+            cogo_point_init(&point);
+            benchmark::DoNotOptimize(c.spiral.PointAt(&point, p.distance, 0.0));
+            benchmark::DoNotOptimize(point);
+        }
+        pointSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.ResumeTiming();
+        start = std::chrono::steady_clock::now();
+        for (const Position& p : c.positions) {
+            double distance = 0.0, offset = 0.0;
+            if (c.spiral.DistanceOffsetOf(&distance, &offset, p.easting, p.northing) != 1)
+                state.SkipWithError("a position beside the spiral was not located");
+            benchmark::DoNotOptimize(distance);
+            benchmark::DoNotOptimize(offset);
+        }
+        searchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double calls = static_cast<double>(state.iterations()) * c.positions.size();
+    state.counters["ms_per_call"] = searchSeconds / calls * 1e3;
+    state.counters["vs_one_point"] = searchSeconds / pointSeconds;
+}
+BENCHMARK(BM_SpiralDistanceOffsetOf)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The given parts of one circle for a mode word.
+void PrepareCurve(CCurve& curve, int mode)
+{
+    constexpr double kRad = M_PI / 180.0;
+    const double radius = 250.0, delta = 40.0, dirStart = 30.0;
+    curve.CreatePoints();
+    curve.GetStart()->SetEasting(1000.0);
+    curve.GetStart()->SetNorthing(5000.0);
+    const double toCenter = (dirStart + 90.0) * kRad;
+    const double centerEast = 1000.0 + radius * std::sin(toCenter);
+    const double centerNorth = 5000.0 + radius * std::cos(toCenter);
+    const double toEnd = (dirStart - 90.0 + delta) * kRad;
+    curve.GetCenter()->SetEasting(centerEast);
+    curve.GetCenter()->SetNorthing(centerNorth);
+    curve.GetEnd()->SetEasting(centerEast + radius * std::sin(toEnd));
+    curve.GetEnd()->SetNorthing(centerNorth + radius * std::cos(toEnd));
+    curve.SetRadius(radius);
+    curve.SetDelta(delta);
+    curve.SetLength(radius * delta * kRad);
+    curve.SetChord(2.0 * radius * std::sin(delta / 2.0 * kRad));
+    curve.SetDegreeOfCurveArc(100.0 / radius / kRad);
+    curve.SetDegreeOfCurveChord(2.0 * std::asin(50.0 / radius) / kRad);
+    curve.SetDirStart(dirStart);
+    curve.SetSolveMode(mode);
+}
+
+void BM_CurveSolve(benchmark::State& state)
+{
+    CCurve curve;
+    PrepareCurve(curve, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        if (curve.Solve() != 1)
+            state.SkipWithError("the curve did not solve");
+        benchmark::DoNotOptimize(curve.GetTangent());
+    }
+}
+BENCHMARK(BM_CurveSolve)
+    ->Arg(15)
+    ->Arg(2091)
+    ->Arg(2105)
+    ->Arg(2123)
+    ->Arg(2137)
+    ->Arg(2345)
+    ->Arg(2377)
+    ->Arg(2601)
+    ->Arg(2633)
+    ->Arg(3083)
+    ->Arg(3097)
+    ->Arg(3113)
+    ->Arg(3145)
+    ->Arg(3337)
+    ->Arg(3593);
+
+} // namespace
+
+namespace {
+
+struct RoadCase {
+    RoadCase()
+    {
+        alignment.SetStaStart(0.0);
+        auto* geometry = new CCoordGeom(alignment.GetCoordGeomCollection());
+        alignment.GetCoordGeomCollection()->AddTail(geometry);
+        double east = 0.0, north = 0.0, dir = 0.0;
+        auto record = [](double e, double n) {
+            cogo_point_rec r;
+            cogo_point_init(&r);
+            r.east = e;
+            r.north = n;
+            return r;
+        };
+        auto addLine = [&](double length) {
+            const cogo_point_rec a = record(east, north);
+            east += length * std::sin(dir * M_PI / 180.0);
+            north += length * std::cos(dir * M_PI / 180.0);
+            const cogo_point_rec b = record(east, north);
+            auto* line = new CLine(geometry);
+            line->SetFromPoints(&a, &b);
+            geometry->GetGeometry().AddTail(line);
+        };
+        for (int group = 0; group < 250; ++group) {
+            const bool right = group % 2 == 0;
+            addLine(40.0);
+            auto* spiral = new CSpiral(geometry);
+            spiral->CreatePoints();
+            spiral->GetStart()->SetEasting(east);
+            spiral->GetStart()->SetNorthing(north);
+            spiral->SetLength(30.0);
+            spiral->SetRadiusEnd(400.0);
+            spiral->SetDirStart(dir);
+            spiral->SetRot(right ? CSpiral::kClockwise : CSpiral::kCounterClockwise);
+            if (spiral->Solve() != 1)
+                std::abort();
+            geometry->GetGeometry().AddTail(spiral);
+            east = spiral->GetEnd()->GetEasting();
+            north = spiral->GetEnd()->GetNorthing();
+            dir = spiral->GetDirEnd();
+            // The curve of radius 400 on from the spiral's end.
+            const double side = right ? 90.0 : -90.0;
+            const double cE = east + 400.0 * std::sin((dir + side) * M_PI / 180.0);
+            const double cN = north + 400.0 * std::cos((dir + side) * M_PI / 180.0);
+            const double sweep = 20.0 / 400.0 * 180.0 / M_PI * (right ? 1.0 : -1.0);
+            const double back = dir + side + 180.0;
+            const cogo_point_rec s = record(east, north);
+            const cogo_point_rec c = record(cE, cN);
+            east = cE + 400.0 * std::sin((back + sweep) * M_PI / 180.0);
+            north = cN + 400.0 * std::cos((back + sweep) * M_PI / 180.0);
+            const cogo_point_rec e = record(east, north);
+            auto* curve = new CCurve(geometry);
+            curve->SetFromPoints(&s, &c, &e, right ? 1 : 0);
+            curve->SolveFromPoints();
+            geometry->GetGeometry().AddTail(curve);
+            dir += sweep;
+            addLine(40.0);
+        }
+        length = geometry->GetLength();
+        // The road densified at 1 m for the brute-force loop.
+        for (double d = 0.0; d <= length; d += 1.0) {
+            cogo_point_rec p;
+            cogo_point_init(&p);
+            if (alignment.PointAtStation(&p, d, 0.0, 1) != 1)
+                std::abort();
+            polyline.push_back({ d, p.east, p.north });
+        }
+        std::mt19937 random(63);
+        std::uniform_real_distribution<double> along(0.0, length);
+        std::uniform_real_distribution<double> across(-20.0, 20.0);
+        for (int i = 0; i < 10000; ++i) {
+            cogo_point_rec p;
+            cogo_point_init(&p);
+            if (alignment.PointAtStation(&p, along(random), across(random), 1) != 1)
+                std::abort();
+            positions.push_back({ 0.0, p.east, p.north });
+        }
+    }
+    CAlignment alignment;
+    double length = 0.0;
+    std::vector<Position> polyline;
+    std::vector<Position> positions;
+};
+
+RoadCase& TheRoad()
+{
+    static RoadCase road;
+    return road;
+}
+
+void BM_RoadStationOffsetAtPoint(benchmark::State& state)
+{
+    RoadCase& c = TheRoad();
+    double searchSeconds = 0.0;
+    double bruteSeconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto start = std::chrono::steady_clock::now();
+        for (const Position& p : c.positions) {
+            double best = INFINITY;
+            for (size_t i = 0; i + 1 < c.polyline.size(); ++i) {
+                const Position& a = c.polyline[i];
+                const Position& b = c.polyline[i + 1];
+                const double dx = b.easting - a.easting, dy = b.northing - a.northing;
+                double t = ((p.easting - a.easting) * dx + (p.northing - a.northing) * dy) / (dx * dx + dy * dy);
+                t = std::clamp(t, 0.0, 1.0);
+                best = std::min(best, std::hypot(p.easting - a.easting - t * dx, p.northing - a.northing - t * dy));
+            }
+            benchmark::DoNotOptimize(best);
+        }
+        bruteSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.ResumeTiming();
+        start = std::chrono::steady_clock::now();
+        for (const Position& p : c.positions) {
+            cogo_point_rec point;
+            cogo_point_init(&point);
+            point.east = p.easting;
+            point.north = p.northing;
+            double station = 0.0, offset = 0.0;
+            if (c.alignment.StationOffsetAtPoint(&station, &offset, &point, 1) != 1)
+                state.SkipWithError("a position beside the road was not located");
+            benchmark::DoNotOptimize(station);
+        }
+        searchSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double calls = static_cast<double>(state.iterations()) * c.positions.size();
+    state.counters["ms_per_call"] = searchSeconds / calls * 1e3;
+    state.counters["vs_brute_force"] = searchSeconds / bruteSeconds;
+}
+BENCHMARK(BM_RoadStationOffsetAtPoint)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RoadPointAtStation(benchmark::State& state)
+{
+    RoadCase& c = TheRoad();
+    const auto begin = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        for (int i = 0; i < 100000; ++i) {
+            cogo_point_rec point;
+            cogo_point_init(&point);
+            if (c.alignment.PointAtStation(&point, c.length * i / 100000.0, 1.0, 1) != 1)
+                state.SkipWithError("a station on the road gave no point");
+            benchmark::DoNotOptimize(point);
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    state.counters["ms_per_call"] = seconds * 1e3 / (static_cast<double>(state.iterations()) * 100000);
+}
+BENCHMARK(BM_RoadPointAtStation)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_ChainQuery(benchmark::State& state)
+{
+    CCgPoints points(&theLandXmlDocument);
+    for (int i = 0; i < 100000; ++i) {
+        auto* point = new CCgPoint(&points);
+        CString id;
+        id.Format("%d", i + 1);
+        point->SetName(id);
+        point->SetX(1000.0 + i * 2.0);
+        point->SetY(5000.0 + (i % 2) * 1.0);
+        points.GetPointMap().SetAt(id, point);
+    }
+    theLandXmlDocument.SetProjectPoints(&points);
+    CChain chain;
+    for (int i = 0; i < 5000; ++i) {
+        CString id;
+        id.Format("%d", i * 20 + 1);
+        chain.GetPointIds().push_back(id);
+    }
+    int queries = 0;
+    const auto begin = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        cogo_point_rec point;
+        cogo_point_init(&point);
+        if (chain.PointAt(&point, 1000.0, 1.0) != 1)
+            state.SkipWithError("no point on the chain");
+        double along = 0.0, offset = 0.0;
+        if (chain.DistanceOffsetOf(&along, &offset, point.east, point.north) != 1)
+            state.SkipWithError("the chain's own point was not located");
+        queries += 2;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    theLandXmlDocument.SetProjectPoints(nullptr);
+    state.counters["ms_per_query"] = seconds * 1e3 / queries;
+}
+BENCHMARK(BM_ChainQuery)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace

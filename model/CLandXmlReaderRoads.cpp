@@ -1,0 +1,195 @@
+// The reader's hooks for road sets and their alignments, chains, plan
+// features and roadways. What the model reads but a save does not write
+// (plan features, roadways, station equations) is noted in the document,
+// so that a save over the file can say so first.
+#include "model/CLandXmlReader.h"
+
+#include "foundation/LoadStr.h"
+#include "model/CLandXmlDocument.h"
+#include "model/LandXmlRootCollections.h"
+#include "platform/base/TextCodec.h"
+#include "roads/CAlignment.h"
+#include "roads/CAlignments.h"
+#include "roads/CChain.h"
+#include "roads/CCoordGeom.h"
+#include "roads/PlanFeatures.h"
+
+#include <cstring>
+
+namespace {
+
+enum : int {
+    kRoadAlignments = 0,
+    kRoadAlignment = 1,
+    kRoadChain = 12,
+    kRoadPlanFeatures = 33,
+    kRoadPlanFeature = 34,
+    kRoadRoadways = 35,
+    kRoadRoadway = 36,
+};
+
+// The element's "name", else `fallback`.
+CString RoadElementName(LandXmlAttributes attributes, const char* fallback)
+{
+    CString key;
+    if (!FindXmlAttribute(key, "name", attributes))
+        key = fallback;
+    return key;
+}
+
+} // namespace
+
+bool CLandXmlReader::StartRoadGeometry(LandXmlAttributes attributes)
+{
+    CCoordgeomCollection* collection = nullptr;
+    if (m_alignment != nullptr)
+        collection = m_alignment->GetCoordGeomCollection();
+    else if (m_planFeature != nullptr && m_planFeature->IsLoadRequested() && !m_planFeature->IsLoaded())
+        collection = m_planFeature->GetCoordGeomCollection();
+    else
+        return m_alignment != nullptr || m_planFeature != nullptr;
+    auto* geometry = new CCoordGeom(collection);
+    collection->AddTail(geometry);
+    collection->MarkLoaded();
+    collection->SetDisplayed();
+    m_coordGeom = geometry;
+    geometry->ReadAttributes(attributes);
+    return true;
+}
+
+void CLandXmlReader::StartRoadElement(int type, const char* name, LandXmlAttributes attributes)
+{
+    switch (type) {
+    case kRoadAlignments: {
+        const CString key = RoadElementName(attributes, "");
+        CAlignmentsCollection* sets = m_target->GetAlignmentCollection();
+        auto* set = dynamic_cast<CAlignments*>(sets->Find(key));
+        if (set == nullptr) {
+            set = new CAlignments(sets);
+            sets->SetAt(key, set);
+            sets->MarkLoaded();
+        }
+        m_alignmentSet = set;
+        set->ReadAttributes(attributes);
+        break;
+    }
+    case kRoadAlignment: {
+        if (m_alignmentSet == nullptr)
+            break;
+        const CString key = RoadElementName(attributes, "");
+        CAlignment* alignment = m_alignmentSet->Find(key);
+        if (alignment == nullptr) {
+            alignment = new CAlignment(m_alignmentSet);
+            alignment->SetName(key);
+            m_alignmentSet->Enter(key, alignment);
+        }
+        m_alignment = alignment;
+        alignment->ReadAttributes(attributes);
+        break;
+    }
+    case kRoadChain:
+        if (IsReady(m_coordGeom) && !InGeometryElement() && m_chain == nullptr) {
+            m_chain = new CChain(m_coordGeom);
+            m_chain->ReadAttributes(attributes);
+            m_coordGeom->GetGeometry().AddTail(m_chain);
+        }
+        break;
+    case kRoadPlanFeatures: {
+        m_target->NoteNotKept("plan features");
+        const CString key = RoadElementName(attributes, LoadStr(27852, "PlanFeatures"));
+        CPlanFeatureMap* map = m_target->GetPlanFeatureCollection();
+        auto* features = dynamic_cast<CPlanFeatures*>(map->Find(key));
+        if (features == nullptr) {
+            features = new CPlanFeatures(m_target);
+            map->SetAt(key, features);
+        }
+        m_planFeatures = features;
+        features->ReadAttributes(attributes);
+        break;
+    }
+    case kRoadPlanFeature: {
+        if (m_planFeatures == nullptr)
+            break;
+        const CString key = RoadElementName(attributes, LoadStr(27853, "PlanFeature"));
+        CPlanFeature* feature = m_planFeatures->GetPlanFeatureMap().Find(key);
+        if (feature == nullptr) {
+            feature = new CPlanFeature(m_planFeatures);
+            feature->SetName(key);
+            m_planFeatures->GetPlanFeatureMap().SetAt(key, feature);
+        }
+        m_planFeature = feature;
+        feature->ReadAttributes(attributes);
+        break;
+    }
+    case kRoadRoadways: {
+        m_target->NoteNotKept("roadways");
+        const CString key = RoadElementName(attributes, "Roadways");
+        CRoadwaysCollection* map = m_target->GetRoadwayCollection();
+        auto* roadways = dynamic_cast<CRoadways*>(map->Find(key));
+        if (roadways == nullptr) {
+            roadways = new CRoadways(map);
+            map->SetAt(key, roadways);
+        }
+        m_roadways = roadways;
+        roadways->ReadAttributes(attributes);
+        break;
+    }
+    case kRoadRoadway: {
+        if (m_roadways == nullptr)
+            break;
+        const CString key = RoadElementName(attributes, "Roadway");
+        CRoadway* roadway = m_roadways->GetRoadwayMap().Find(key);
+        if (roadway == nullptr) {
+            roadway = new CRoadway(m_roadways);
+            roadway->SetName(key);
+            m_roadways->GetRoadwayMap().SetAt(key, roadway);
+        }
+        m_roadway = roadway;
+        roadway->ReadAttributes(attributes);
+        break;
+    }
+    default:
+        // Station equations have no element in the model: noted, so that a
+        // save does not drop them unannounced.
+        if (m_alignment != nullptr && name != nullptr && std::strcmp(name, "StaEquation") == 0)
+            m_target->NoteNotKept("station equations (alignment " + m_alignment->GetName() + ")");
+        break;
+    }
+}
+
+void CLandXmlReader::EndRoadElement(int type, std::string_view text)
+{
+    switch (type) {
+    case kRoadAlignments:
+        if (m_alignmentSet != nullptr)
+            m_alignmentSet->OnEndElement();
+        m_alignmentSet = nullptr;
+        break;
+    case kRoadAlignment:
+        if (m_alignment != nullptr)
+            m_alignment->OnEndElement();
+        m_alignment = nullptr;
+        break;
+    case kRoadChain:
+        if (m_chain != nullptr) {
+            const std::string ids = Utf8ToCp1252(text);
+            m_chain->OnEndElement(ids);
+        }
+        m_chain = nullptr;
+        break;
+    case kRoadPlanFeatures:
+        m_planFeatures = nullptr;
+        break;
+    case kRoadPlanFeature:
+        m_planFeature = nullptr;
+        break;
+    case kRoadRoadways:
+        m_roadways = nullptr;
+        break;
+    case kRoadRoadway:
+        m_roadway = nullptr;
+        break;
+    default:
+        break;
+    }
+}

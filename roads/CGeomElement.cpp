@@ -1,0 +1,170 @@
+#include "roads/CGeomElement.h"
+
+#include "foundation/cogo_point.h"
+#include "mapview/dp_geometry.h"
+#include "model/CLandXmlPoint.h"
+#include "model/CLandXmlWriter.h"
+#include "model/LandXmlValueWriters.h"
+#include "platform/scene/Scene.h"
+#include "roads/GeomAttribute.h"
+
+#include <cmath>
+
+#include <cstdio>
+
+CGeomElement::CGeomElement()
+    : CLandXmlElement(nullptr)
+{
+}
+
+double CGeomElement::GetLength()
+{
+    return kNoValue;
+}
+
+void CGeomElement::SetLength(double) { }
+
+bool CGeomElement::HasLength() const
+{
+    return false;
+}
+
+void CGeomElement::ClearLength() { }
+
+int CGeomElement::PointAt(cogo_point_rec*, double, double)
+{
+    return 0;
+}
+
+int CGeomElement::DistanceOffsetOf(double*, double*, double, double)
+{
+    return 0;
+}
+
+void CGeomElement::RequestDisplaySegment()
+{
+    if (IsDisplayRequested() && !IsDisplayBuilt() && GetSegmentKey() == 0)
+        CreateDisplaySegment(nullptr);
+}
+
+void CGeomElement::MarkLoadedIfRequested()
+{
+    if (IsLoadRequested())
+        MarkLoaded();
+}
+
+bool CGeomElement::TakeDisplayRequest()
+{
+    if (!IsDisplayRequested() || IsDisplayBuilt())
+        return false;
+    SetDisplayed();
+    return true;
+}
+
+bool CGeomElement::OpenOwnSegment()
+{
+    if (GetSegmentKey() == 0)
+        CreateDisplaySegment(nullptr);
+    if (GetSegmentKey() == 0 || scene_open_segment_by_key(GetSegmentKey()) == kSceneNoKey)
+        return false;
+    dp_flush_contents(".", "geometry");
+    return true;
+}
+
+namespace {
+
+// ` name="`, the value `write` writes, `"`.
+template <class Write> void WriteGeomQuoted(const char* name, CLandXmlWriter& writer, Write write)
+{
+    writer.Write(" ");
+    writer.Write(name);
+    writer.Write("=\"");
+    write();
+    writer.Write("\"");
+}
+
+} // namespace
+
+void WriteGeomDouble(const char* name, const GeomValue<double>& value, CLandXmlWriter& writer)
+{
+    if (value.has)
+        WriteGeomQuoted(name, writer, [&] { WriteXmlDouble(value.value, writer); });
+}
+
+void WriteGeomText(const char* name, const GeomValue<CString>& value, CLandXmlWriter& writer)
+{
+    if (value.has)
+        WriteXmlAttribute(name, value.value, writer);
+}
+
+void WriteGeomEnum(
+    const char* name, const GeomValue<int>& value, void (*write)(int, CLandXmlWriter&), CLandXmlWriter& writer)
+{
+    if (value.has)
+        WriteGeomQuoted(name, writer, [&] { write(value.value, writer); });
+}
+
+bool ParseGeomNumber(const char* text, double* value)
+{
+    double number = 0.0;
+    if (text == nullptr || std::sscanf(text, "%lf", &number) != 1 || !std::isfinite(number))
+        return false;
+    *value = number;
+    return true;
+}
+
+void ReadGeomDouble(LandXmlAttributesList attributes, const char* name, GeomValue<double>& value)
+{
+    double number = 0.0;
+    if (ParseGeomNumber(CLandXmlElement::FindAttributeValue(name, attributes), &number))
+        value.Set(number);
+}
+
+void ReadGeomText(LandXmlAttributesList attributes, const char* name, GeomValue<CString>& value)
+{
+    CString text;
+    if (CLandXmlElement::GetAttribute(text, name, attributes))
+        value.Set(text);
+}
+
+void ReadGeomEnum(
+    LandXmlAttributesList attributes, const char* name, GeomValue<int>& value, int (*parse)(const char*))
+{
+    const char* text = CLandXmlElement::FindAttributeValue(name, attributes);
+    if (text == nullptr)
+        return;
+    const int index = parse(text);
+    if (index >= 0)
+        value.Set(index);
+}
+
+bool GeomPointRecord(const CLandXmlPoint* point, cogo_point_rec* record)
+{
+    cogo_point_init(record);
+    if (point == nullptr)
+        return false;
+    point->GetCogoXyz(record);
+    return cogo_point_has_position(record) != 0;
+}
+
+void MoveGeomPointTo(CLandXmlPoint* target, const CLandXmlPoint* source, bool takeReference)
+{
+    if (target == nullptr || source == nullptr)
+        return;
+    if (takeReference && source->HasPntRef()) {
+        target->SetPntRef(source->GetPntRef());
+        return;
+    }
+    if (source->HasEasting())
+        target->SetEasting(source->GetRawEasting());
+    if (source->HasNorthing())
+        target->SetNorthing(source->GetRawNorthing());
+    if (source->HasElevation())
+        target->SetElevation(source->GetRawElevation());
+}
+
+double CGeomElement::StationingLength()
+{
+    const double length = GetLength();
+    return std::isfinite(length) && length > 0.0 ? length : 0.0;
+}

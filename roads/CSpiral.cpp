@@ -1,0 +1,607 @@
+#include "roads/CSpiral.h"
+
+#include "foundation/LoadStr.h"
+#include "foundation/cogo_intersect.h"
+#include "foundation/cogo_point.h"
+#include "foundation/cogo_spiral.h"
+#include "foundation/cogo_values.h"
+#include "mapview/CNDCModel.h"
+#include "model/CLandXmlWriter.h"
+#include "model/LandXmlEnums.h"
+#include "platform/scene/Scene.h"
+#include "roads/CoordGeomPoints.h"
+#include "shell/KestrelwickApp.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// The type id of "Spiral": its index in the reader's table of names.
+constexpr int32_t kSpiralTypeId = 17;
+// The rounded constants the field program's spirals were computed with.
+constexpr double kSpiralPi = 3.1415926535898;
+constexpr double kSeriesDegToRad = 0.017453292519943334;
+// The terms of the clothoid series: enough for spiral angles far beyond
+// any road's.
+constexpr int kSeriesTerms = 8;
+// The steps of the nearest-point search, coarse to fine.
+constexpr double kSearchSteps[] = { 100.0, 10.0, 1.0, 0.1, 0.01, 0.001, 0.0001 };
+constexpr double kSearchStart = 0.0001;
+
+double SpiralFactorial(double n)
+{
+    double product = 1.0;
+    for (long i = 2; i <= static_cast<long>(n); ++i)
+        product *= static_cast<double>(i);
+    return product;
+}
+
+// A radius attribute: "INF" or "-INF" marks it infinite; a number is the
+// radius and clears that mark. A text that is neither is ignored, as any
+// attribute that does not read: clearing the mark without a radius would
+// leave the spiral a kind that its file, written back, no longer says.
+void ReadSpiralRadius(LandXmlAttributes attributes, const char* name, GeomValue<double>& radius, bool& infinite)
+{
+    const char* text = CLandXmlElement::FindAttributeValue(name, attributes);
+    if (text == nullptr)
+        return;
+    if (std::strcmp(text, "INF") == 0 || std::strcmp(text, "-INF") == 0) {
+        infinite = true;
+        radius.has = true;
+        return;
+    }
+    double value = 0.0;
+    if (!ParseGeomNumber(text, &value))
+        return;
+    infinite = false;
+    radius.Set(value);
+}
+
+void WriteSpiralRadius(const char* name, const GeomValue<double>& radius, bool infinite, CLandXmlWriter& writer)
+{
+    if (!radius.has)
+        return;
+    if (!infinite) {
+        WriteGeomDouble(name, radius, writer);
+        return;
+    }
+    writer.Write(" ");
+    writer.Write(name);
+    writer.Write("=\"INF\"");
+}
+
+// The sum of the clothoid series for X (`odd` 0: t^(2i-2) / ((2i-2)! (4i-3)))
+// or Y (`odd` 1: t^(2i-1) / ((2i-1)! (4i-1))), alternating in sign, with t
+// the spiral angle in radians.
+double ClothoidSeries(double thetaDegrees, int odd)
+{
+    const double t = thetaDegrees * kSeriesDegToRad;
+    double sum = 0.0;
+    for (int i = 1; i <= kSeriesTerms; ++i) {
+        const double sign = (i % 2 == 1) ? 1.0 : -1.0;
+        const int power = 2 * i - 2 + odd;
+        sum += sign * std::pow(t, power) / (SpiralFactorial(power) * (4 * i - 3 + 2 * odd));
+    }
+    return sum;
+}
+
+} // namespace
+
+// What locating a point on the spiral needs: the straight end (origin), the
+// other end, the finite radius, the length, the azimuth from the origin to
+// the PI and whether the spiral is traced back from its end.
+struct CSpiral::Frame {
+    cogo_point_rec origin {};
+    cogo_point_rec other {};
+    cogo_point_rec pi {};
+    double radius = 0.0;
+    double length = 0.0;
+    double originToPI = 0.0;
+    bool exit = false;
+    bool clockwise = true;
+};
+
+CSpiral::CSpiral(CLandXmlElement* parent)
+{
+    SetParent(parent);
+    SetTypeId(kSpiralTypeId);
+}
+
+CSpiral::CSpiral(const CSpiral& other)
+{
+    SetTypeId(kSpiralTypeId);
+    CopyAttributes(other);
+    SetParent(other.GetParent());
+    SetStart(ResolvedGeomPointCopy(other.m_start));
+    SetEnd(ResolvedGeomPointCopy(other.m_end));
+    SetPI(ResolvedGeomPointCopy(other.m_pi));
+}
+
+CSpiral::~CSpiral()
+{
+    delete m_start;
+    delete m_pi;
+    delete m_end;
+}
+
+void CSpiral::SetStart(CStart* start)
+{
+    ReplaceGeomPoint(m_start, start);
+}
+
+void CSpiral::SetPI(CPI* pi)
+{
+    ReplaceGeomPoint(m_pi, pi);
+}
+
+void CSpiral::SetEnd(CEnd* end)
+{
+    ReplaceGeomPoint(m_end, end);
+}
+
+void CSpiral::SetRadiusStartInfinite(bool infinite)
+{
+    m_radiusStartInfinite = infinite;
+    m_radiusStart.has = true;
+}
+
+void CSpiral::SetRadiusEndInfinite(bool infinite)
+{
+    m_radiusEndInfinite = infinite;
+    m_radiusEnd.has = true;
+}
+
+void CSpiral::ResetAttributes()
+{
+    m_length = {};
+    m_radiusEnd = {};
+    m_radiusStart = {};
+    m_rot = {};
+    m_spiType = {};
+    m_chord = {};
+    m_constant = {};
+    m_desc = {};
+    m_dirEnd = {};
+    m_dirStart = {};
+    m_name = {};
+    m_theta = {};
+    m_totalY = {};
+    m_totalX = {};
+    m_staStart = {};
+    m_state = {};
+    m_tanLong = {};
+    m_tanShort = {};
+    m_oid = {};
+    m_radiusStartInfinite = true;
+    m_radiusEndInfinite = false;
+}
+
+void CSpiral::CopyAttributes(const CSpiral& other)
+{
+    m_solveMode = other.m_solveMode;
+    m_radiusStartInfinite = other.m_radiusStartInfinite;
+    m_radiusEndInfinite = other.m_radiusEndInfinite;
+    // Every attribute as the other holds it where it is set.
+    auto copy = [](auto& mine, const auto& theirs) {
+        if (theirs.has)
+            mine = theirs;
+    };
+    copy(m_length, other.m_length);
+    copy(m_radiusEnd, other.m_radiusEnd);
+    copy(m_radiusStart, other.m_radiusStart);
+    copy(m_rot, other.m_rot);
+    copy(m_spiType, other.m_spiType);
+    copy(m_chord, other.m_chord);
+    copy(m_constant, other.m_constant);
+    copy(m_desc, other.m_desc);
+    copy(m_dirEnd, other.m_dirEnd);
+    copy(m_dirStart, other.m_dirStart);
+    copy(m_name, other.m_name);
+    copy(m_theta, other.m_theta);
+    copy(m_totalY, other.m_totalY);
+    copy(m_totalX, other.m_totalX);
+    copy(m_staStart, other.m_staStart);
+    copy(m_state, other.m_state);
+    copy(m_tanLong, other.m_tanLong);
+    copy(m_tanShort, other.m_tanShort);
+    copy(m_oid, other.m_oid);
+}
+
+void CSpiral::CopyFrom(const CSpiral& other)
+{
+    if (this == &other)
+        return;
+    ResetAttributes();
+    CopyAttributes(other);
+    SetParent(other.GetParent());
+    SetStart(ResolvedGeomPointCopy(other.m_start));
+    SetEnd(ResolvedGeomPointCopy(other.m_end));
+    SetPI(ResolvedGeomPointCopy(other.m_pi));
+    m_children.DeleteAll();
+}
+
+void CSpiral::CreatePoints()
+{
+    SetStart(NewGeomPointAtOrigin<CStart>());
+    SetPI(NewGeomPointAtOrigin<CPI>());
+    SetEnd(NewGeomPointAtOrigin<CEnd>());
+    SetStaStart(0.0);
+    SetRot(kClockwise);
+    SetSpiType(kClothoid);
+    SetRadiusStart(0.0);
+    SetRadiusEnd(0.0);
+    SetLength(0.0);
+}
+
+double CSpiral::SeriesX(double s, double theta)
+{
+    return s * ClothoidSeries(theta, 0);
+}
+
+double CSpiral::SeriesY(double s, double theta)
+{
+    return s * ClothoidSeries(theta, 1);
+}
+
+bool CSpiral::GetFrame(Frame& frame) const
+{
+    if (m_radiusStartInfinite == m_radiusEndInfinite || m_spiType.value != kClothoid || m_length.value == 0.0)
+        return false;
+    if (m_radiusStart.value == 0.0 && m_radiusEnd.value == 0.0)
+        return false;
+    // A rotation the file left out (or gave as "null") has no side to turn
+    // to: such a spiral locates nothing.
+    if (m_rot.value != kClockwise && m_rot.value != kCounterClockwise)
+        return false;
+    cogo_point_rec start, end;
+    if (!GeomPointRecord(m_start, &start) || !GeomPointRecord(m_end, &end) || !GeomPointRecord(m_pi, &frame.pi))
+        return false;
+    frame.exit = m_radiusEndInfinite;
+    frame.origin = frame.exit ? end : start;
+    frame.other = frame.exit ? start : end;
+    frame.radius = frame.exit ? m_radiusStart.value : m_radiusEnd.value;
+    frame.length = m_length.value;
+    frame.clockwise = m_rot.value == kClockwise;
+    frame.originToPI = cogo_azimuth(&frame.origin, &frame.pi);
+    return cogo_is_valid(frame.originToPI) != 0;
+}
+
+bool CSpiral::PointOnSpiral(const Frame& frame, double s, cogo_point_rec* out) const
+{
+    const double theta = s * 90.0 / ((frame.radius * frame.length / s) * kSpiralPi);
+    const double x = SeriesX(s, theta);
+    const double y = SeriesY(s, theta);
+    double deflection = std::atan(y / x) * 180.0 / kSpiralPi;
+    const double chord = std::sqrt(x * x + y * y);
+    if (frame.exit)
+        deflection = -deflection;
+    const double azimuth = frame.clockwise ? frame.originToPI + deflection : frame.originToPI - deflection;
+    *out = frame.origin;
+    return std::isfinite(azimuth) && std::isfinite(chord)
+        && cogo_point_by_bearing(&frame.origin, azimuth, chord, out) != 0;
+}
+
+int CSpiral::PointAt(cogo_point_rec* point, double distance, double offset)
+{
+    if (point == nullptr || m_start == nullptr || m_pi == nullptr || m_end == nullptr)
+        return 0;
+    if (m_rot.value != kClockwise && m_rot.value != kCounterClockwise)
+        return 0;
+    cogo_point_rec start, pi, end;
+    GeomPointRecord(m_start, &start);
+    GeomPointRecord(m_pi, &pi);
+    GeomPointRecord(m_end, &end);
+    if (cogo_spiral_setup(&start, &pi, &end, m_length.value, m_radiusStartInfinite ? 1 : 0, m_radiusStart.value,
+            m_radiusEndInfinite ? 1 : 0, m_radiusEnd.value, m_rot.value == kClockwise ? 1 : 0,
+            m_spiType.value == kClothoid ? 1 : 0)
+        == 0)
+        return 0;
+    cogo_point_rec result = *point;
+    if (cogo_spiral_point(distance, offset, &result) == 0 || !std::isfinite(result.east)
+        || !std::isfinite(result.north))
+        return 0;
+    point->east = result.east;
+    point->north = result.north;
+    point->elevation = result.elevation;
+    return distance < m_length.value + 0.001 ? 1 : 0;
+}
+
+int CSpiral::DistanceOffsetOf(double* distance, double* offset, double easting, double northing)
+{
+    Frame frame;
+    if (!GetFrame(frame))
+        return 0;
+    cogo_point_rec b;
+    cogo_point_init(&b);
+    b.east = easting;
+    b.north = northing;
+    if (!cogo_point_has_position(&b))
+        return 0;
+    // The normals to the two end tangents meet at C, inside the turn.
+    const double otherToPI = cogo_azimuth(&frame.other, &frame.pi);
+    cogo_point_rec c, spare;
+    cogo_point_init(&c);
+    cogo_point_init(&spare);
+    if (!cogo_is_valid(otherToPI)
+        || cogo_intersect(&frame.origin, &frame.other, 1, &c, &spare, frame.originToPI + 90.0, otherToPI + 90.0) == 0)
+        return 0;
+    // Beside the spiral: the position lies in the wedge at C between the
+    // normals (within 2 degrees).
+    const double wedge = std::fabs(cogo_angle_right(&frame.origin, &c, &frame.other));
+    const double toOrigin = std::fabs(cogo_angle_right(&frame.origin, &c, &b));
+    const double toOther = std::fabs(cogo_angle_right(&frame.other, &c, &b));
+    if (!std::isfinite(wedge + toOrigin + toOther) || std::fabs(wedge - (toOrigin + toOther)) >= 2.0)
+        return 0;
+
+    const double length = frame.length;
+    double lo = kSearchStart;
+    double hi = length;
+    double bestS = lo;
+    double bestD = 0.0;
+    cogo_point_rec best = frame.origin;
+    for (double step : kSearchSteps) {
+        bool first = true;
+        for (double s = lo; s < hi; s += step) {
+            cogo_point_rec on;
+            if (!PointOnSpiral(frame, s, &on))
+                return 0;
+            const double d = std::hypot(on.east - b.east, on.north - b.north);
+            if (first || std::fabs(d) < bestD) {
+                bestD = d;
+                bestS = s;
+                best = on;
+                first = false;
+            }
+        }
+        lo = bestS - step;
+        if (lo <= 0.0)
+            lo = kSearchStart;
+        hi = bestS + step;
+        if (hi > length)
+            hi = length;
+    }
+    const bool nearerThanPosition = std::hypot(best.east - c.east, best.north - c.north)
+        < std::hypot(b.east - c.east, b.north - c.north);
+    double across = bestD;
+    if (frame.clockwise)
+        across = nearerThanPosition ? -bestD : bestD;
+    else
+        across = nearerThanPosition ? bestD : -bestD;
+    if (distance != nullptr)
+        *distance = frame.exit ? length - bestS : bestS;
+    if (offset != nullptr)
+        *offset = across;
+    return 1;
+}
+
+int CSpiral::IntersectBearing(const cogo_point_rec*, double, cogo_point_rec*, cogo_point_rec*)
+{
+    return 0;
+}
+
+int CSpiral::Solve()
+{
+    if (m_radiusStartInfinite == m_radiusEndInfinite || m_spiType.value != kClothoid)
+        return 0;
+    // Without a side to turn to the spiral is not computed, and a solve
+    // from its points would mark a rotation it does not have (written as
+    // "null", which no LandXML reader takes).
+    const int rot = m_rot.value;
+    if (rot != kClockwise && rot != kCounterClockwise)
+        return 0;
+    const bool exit = m_radiusEndInfinite;
+    cogo_point_rec start, pi, end;
+    if (!GeomPointRecord(m_start, &start) || m_end == nullptr || m_pi == nullptr)
+        return 0;
+    double chord = 0.0, dirStart = 0.0, dirEnd = 0.0, theta = 0.0;
+    cogo_point_rec newEnd = start, newPI = start;
+    bool movePoints = false;
+    if (m_solveMode == kSolveFromPoints) {
+        if (!GeomPointRecord(m_pi, &pi) || !GeomPointRecord(m_end, &end))
+            return 0;
+        chord = cogo_distance(&start, &end);
+        dirStart = cogo_azimuth(&start, &pi);
+        dirEnd = cogo_azimuth(&pi, &end);
+        theta = exit ? cogo_angle_difference(dirEnd, dirStart) : cogo_angle_difference(dirStart, dirEnd);
+        if (!cogo_is_valid(dirStart) || !cogo_is_valid(dirEnd) || !cogo_is_valid(theta))
+            return 0;
+    } else if (m_solveMode == kSolveFromStart) {
+        const double length = m_length.value;
+        const double radius = exit ? m_radiusStart.value : m_radiusEnd.value;
+        // A new spiral is joined to its alignment before a length and
+        // radius are typed: nothing to solve yet.
+        if (length == 0.0 || radius == 0.0)
+            return 0;
+        theta = length * 90.0 / (radius * kSpiralPi);
+        const double x = SeriesX(length, theta);
+        const double y = SeriesY(length, theta);
+        double deflection = std::atan(y / x) * 180.0 / kSpiralPi;
+        const double longTangent = x - y / std::tan(theta * kSpiralPi / 180.0);
+        chord = std::sqrt(x * x + y * y);
+        if (exit)
+            deflection = theta - deflection;
+        dirStart = m_dirStart.value;
+        double chordAzimuth;
+        if (rot == kClockwise) {
+            chordAzimuth = dirStart + deflection;
+            dirEnd = dirStart + theta;
+            if (exit)
+                theta = -theta;
+        } else {
+            chordAzimuth = dirStart - deflection;
+            dirEnd = dirStart - theta;
+            if (!exit)
+                theta = -theta;
+        }
+        if (!std::isfinite(chordAzimuth) || !std::isfinite(longTangent)
+            || cogo_point_by_bearing(&start, chordAzimuth, chord, &newEnd) == 0)
+            return 0;
+        // The long tangent lies on the straight side.
+        if (exit)
+            cogo_point_by_bearing(&newEnd, dirEnd + 180.0, longTangent, &newPI);
+        else
+            cogo_point_by_bearing(&start, dirStart, longTangent, &newPI);
+        movePoints = true;
+    } else {
+        return 0;
+    }
+    const double values[] = { chord, dirStart, dirEnd, theta };
+    for (double value : values)
+        if (!std::isfinite(value))
+            return 0;
+    if (movePoints
+        && (!std::isfinite(newEnd.east) || !std::isfinite(newEnd.north) || !std::isfinite(newPI.east)
+            || !std::isfinite(newPI.north) || !cogo_point_has_position(&newEnd)
+            || !cogo_point_has_position(&newPI)))
+        return 0;
+    m_chord.Set(chord);
+    m_dirStart.Set(dirStart);
+    m_dirEnd.Set(dirEnd);
+    m_theta.Set(theta);
+    if (movePoints) {
+        m_end->SetNorthing(newEnd.north);
+        m_end->SetEasting(newEnd.east);
+        m_pi->SetNorthing(newPI.north);
+        m_pi->SetEasting(newPI.east);
+    }
+    m_length.has = true;
+    m_radiusEnd.has = true;
+    m_radiusStart.has = true;
+    m_rot.has = true;
+    m_spiType.has = true;
+    m_staStart.has = true;
+    return 1;
+}
+
+int CSpiral::SolveFromPoints()
+{
+    const int mode = m_solveMode;
+    m_solveMode = kSolveFromPoints;
+    const int result = Solve();
+    m_solveMode = mode;
+    return result;
+}
+
+int CSpiral::RechainFrom(const CLandXmlPoint* point, double dir, int calculateDirections)
+{
+    if (point == nullptr || m_start == nullptr)
+        return 0;
+    // The spiral takes the joint's position, not a reference to it.
+    MoveGeomPointTo(m_start, point, false);
+    if (calculateDirections == 1)
+        SetDirStart(dir);
+    const int mode = m_solveMode;
+    m_solveMode = kSolveFromStart;
+    const int result = Solve();
+    m_solveMode = mode;
+    return result;
+}
+
+int CSpiral::Draw()
+{
+    Frame frame;
+    if (!GetFrame(frame))
+        return 0;
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr || app->GetMapModel() == nullptr)
+        return 0;
+    CNDCModel* model = app->GetMapModel();
+    // A resolution below one step still draws the spiral as one chord.
+    const int steps = app->GetViewRes() < 1 ? 1 : app->GetViewRes();
+    const double h = frame.length / steps;
+    const double z = model->GetOriginZ();
+    model->RestartInk();
+    cogo_point_rec vertex = frame.origin;
+    vertex.elevation = z;
+    model->InkCogoPoint(&vertex, 1);
+    for (int i = 1; i * h < frame.length - h / 2.0; ++i) {
+        if (!PointOnSpiral(frame, i * h, &vertex))
+            return 0;
+        vertex.elevation = z;
+        model->InkCogoPoint(&vertex, 1);
+    }
+    vertex = frame.other;
+    vertex.elevation = z;
+    return model->InkCogoPoint(&vertex, 1) != kSceneNoKey ? 1 : 0;
+}
+
+void CSpiral::BuildDisplay()
+{
+    if (!HasAllPoints() || !OpenOwnSegment())
+        return;
+    Draw();
+    scene_close_segment();
+}
+
+void CSpiral::ReadAttributes(LandXmlAttributes attributes)
+{
+    ReadGeomText(attributes, "OID", m_oid);
+    ReadGeomText(attributes, "name", m_name);
+    ReadGeomText(attributes, "desc", m_desc);
+    ReadGeomEnum(attributes, "rot", m_rot, ParseRotationType);
+    ReadGeomEnum(attributes, "spiType", m_spiType, ParseSpiralType);
+    ReadSpiralRadius(attributes, "radiusStart", m_radiusStart, m_radiusStartInfinite);
+    ReadSpiralRadius(attributes, "radiusEnd", m_radiusEnd, m_radiusEndInfinite);
+    ReadGeomDouble(attributes, "length", m_length);
+    ReadGeomDouble(attributes, "chord", m_chord);
+    ReadGeomDouble(attributes, "constant", m_constant);
+    ReadGeomDouble(attributes, "dirEnd", m_dirEnd);
+    ReadGeomDouble(attributes, "dirStart", m_dirStart);
+    ReadGeomDouble(attributes, "theta", m_theta);
+    ReadGeomDouble(attributes, "totalY", m_totalY);
+    ReadGeomDouble(attributes, "totalX", m_totalX);
+    ReadGeomDouble(attributes, "staStart", m_staStart);
+    ReadGeomDouble(attributes, "tanLong", m_tanLong);
+    ReadGeomDouble(attributes, "tanShort", m_tanShort);
+    ReadGeomEnum(attributes, "state", m_state, ParseStateType);
+    RequestDisplaySegment();
+}
+
+void CSpiral::OnEndElement()
+{
+    MarkLoadedIfRequested();
+    SolveFromPoints();
+    if (TakeDisplayRequest())
+        BuildDisplay();
+}
+
+void CSpiral::WriteXml(CLandXmlWriter& writer)
+{
+    writer.Write("<Spiral");
+    WriteGeomDouble("length", m_length, writer);
+    WriteSpiralRadius("radiusEnd", m_radiusEnd, m_radiusEndInfinite, writer);
+    WriteSpiralRadius("radiusStart", m_radiusStart, m_radiusStartInfinite, writer);
+    WriteGeomEnum("rot", m_rot, WriteRotationType, writer);
+    WriteGeomEnum("spiType", m_spiType, WriteSpiralType, writer);
+    WriteGeomDouble("chord", m_chord, writer);
+    WriteGeomDouble("constant", m_constant, writer);
+    WriteGeomText("desc", m_desc, writer);
+    WriteGeomDouble("dirEnd", m_dirEnd, writer);
+    WriteGeomDouble("dirStart", m_dirStart, writer);
+    WriteGeomText("name", m_name, writer);
+    WriteGeomDouble("theta", m_theta, writer);
+    WriteGeomDouble("totalY", m_totalY, writer);
+    WriteGeomDouble("totalX", m_totalX, writer);
+    WriteGeomDouble("staStart", m_staStart, writer);
+    WriteGeomEnum("state", m_state, WriteStateType, writer);
+    WriteGeomDouble("tanLong", m_tanLong, writer);
+    WriteGeomDouble("tanShort", m_tanShort, writer);
+    WriteGeomText("oID", m_oid, writer);
+    writer.Write(">");
+    if (m_start != nullptr)
+        m_start->WriteXml(writer);
+    if (m_pi != nullptr)
+        m_pi->WriteXml(writer);
+    if (m_end != nullptr)
+        m_end->WriteXml(writer);
+    m_children.WriteXml(writer);
+    writer.Write("</Spiral>");
+}
+
+void CSpiral::GetDescription(CString& text)
+{
+    if (GetParent() != nullptr)
+        GetParent()->GetDescription(text);
+    text += LoadStr(27949, "Spiral");
+}

@@ -1,0 +1,94 @@
+// What the road geometry tests share: the LandXML test application (empty
+// resource table, message recorder, temporary folder), the COGO library
+// back at its start settings, points made from plain coordinates, and the
+// polylines and arcs an element drew into a scene segment of its own.
+#pragma once
+
+#include "model/tests/LandXmlTestSupport.h"
+
+#include "foundation/cogo_element.h"
+#include "foundation/cogo_point.h"
+#include "foundation/cogo_spiral.h"
+#include "foundation/tests/CogoTestPoints.h"
+#include "platform/scene/Scene.h"
+#include "roads/CoordGeomElements.h"
+#include "roads/CoordGeomPoints.h"
+#include "roads/CSpiral.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace road_test {
+
+constexpr double kRad = M_PI / 180.0;
+
+// A plan position, and the one at an azimuth and distance from it, worked
+// out here with the full-precision degree factor.
+struct Plane {
+    double east, north;
+};
+
+inline Plane Toward(Plane from, double azimuth, double distance)
+{
+    return { from.east + distance * std::sin(azimuth * kRad), from.north + distance * std::cos(azimuth * kRad) };
+}
+
+template <class Point> Point* MakePoint(double east, double north)
+{
+    auto* point = new Point();
+    point->SetEasting(east);
+    point->SetNorthing(north);
+    return point;
+}
+
+// What an element drew into a fresh segment: the vertex count of each
+// polyline, and the numbers of lines and circular arcs.
+struct Drawn {
+    std::vector<int> polylines;
+    int lines = 0;
+    int arcs = 0;
+};
+
+class RoadTest : public landxml_test::LandXmlTest {
+protected:
+    void SetUp() override
+    {
+        LandXmlTest::SetUp();
+        cogo_point_reset_settings();
+        cogo_element_reset();
+        cogo_spiral_reset();
+    }
+
+    // Runs `draw` with a new segment open and reports what it holds.
+    template <class Draw> Drawn DrawnBy(Draw draw)
+    {
+        const SceneKey segment = scene_open_segment("");
+        draw();
+        Drawn drawn;
+        scene_begin_contents_search(".", "geometry");
+        std::string type;
+        SceneKey key = kSceneNoKey;
+        std::vector<SceneKey> polylines;
+        while (scene_find_contents(&type, &key)) {
+            if (type == "polyline")
+                polylines.push_back(key);
+            else if (type == "circular arc")
+                ++drawn.arcs;
+            else if (type == "line")
+                ++drawn.lines;
+        }
+        scene_end_contents_search();
+        scene_close_segment();
+        for (SceneKey polyline : polylines) {
+            int count = 0;
+            std::vector<float> points(3 * 100000);
+            scene_show_polyline(polyline, &count, points.data());
+            drawn.polylines.push_back(count);
+        }
+        scene_delete_by_key(segment);
+        return drawn;
+    }
+};
+
+} // namespace road_test
