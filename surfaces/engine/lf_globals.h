@@ -4,6 +4,7 @@
 #pragma once
 
 #include "surfaces/engine/cad_emulation.h"
+#include "surfaces/engine/lf_pen.h"
 #include "surfaces/engine/lf_settings.h"
 #include "surfaces/engine/lf_surf.h"
 
@@ -109,6 +110,9 @@ struct lf_engine_state {
     // The entity coordinate system applied to input (row-major), when set.
     bool ocs_set = false;
     double ocs[9] = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
+
+    // The polyline pen.
+    lf_pen_state pen;
 
     // Status text of the last failed prompt.
     char prompt_status[81];
