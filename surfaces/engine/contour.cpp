@@ -9,6 +9,7 @@
 #include "surfaces/engine/lf_pen.h"
 #include "surfaces/engine/tin_retin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -17,10 +18,21 @@
 #include <iterator>
 #include <string>
 #include <strings.h>
-#include <unordered_map>
 #include <vector>
 
 namespace {
+
+// The cells that cross each level of a run, found in one pass over the
+// grid, so that a level visits its own cells only.
+struct ContourCells {
+    const float* grid = nullptr;
+    std::vector<double> levels;
+    std::vector<std::vector<uint32_t>> cells;
+    bool active = false;
+};
+ContourCells* contour_cells = nullptr;
+
+void ContourGridLevel(double level, const std::vector<uint32_t>* listed, bool listed_active);
 
 // One contour piece inside a cell or triangle: the two edges it crosses
 // and where.
@@ -33,11 +45,21 @@ struct ContourSegment {
 // ones from an edge that only one piece crosses, then the rings.
 void ContourEmit(const std::vector<ContourSegment>& pieces, double level)
 {
-    std::unordered_map<uint64_t, std::vector<size_t>> by_edge;
-    by_edge.reserve(pieces.size() * 2);
+    // Every piece end by its edge, sorted: the pieces at an edge are found
+    // by a binary search.
+    std::vector<std::pair<uint64_t, size_t>> ends;
+    ends.reserve(pieces.size() * 2);
     for (size_t i = 0; i < pieces.size(); ++i)
         for (int e = 0; e < 2; ++e)
-            by_edge[pieces[i].edge[e]].push_back(i);
+            ends.emplace_back(pieces[i].edge[e], i);
+    std::sort(ends.begin(), ends.end());
+    auto at_edge = [&ends](uint64_t edge) {
+        auto first = std::lower_bound(ends.begin(), ends.end(), std::make_pair(edge, size_t(0)));
+        auto last = first;
+        while (last != ends.end() && last->first == edge)
+            ++last;
+        return std::make_pair(first, last);
+    };
     std::vector<char> used(pieces.size(), 0);
     lf_pen_state& pen = lf_state.pen;
     auto follow = [&](size_t start, int from_end, bool closed) {
@@ -50,9 +72,9 @@ void ContourEmit(const std::vector<ContourSegment>& pieces, double level)
             line.push_back(pieces[current].at[exit]);
             const uint64_t edge = pieces[current].edge[exit];
             size_t next = SIZE_MAX;
-            for (size_t candidate : by_edge[edge])
-                if (!used[candidate])
-                    next = candidate;
+            for (auto [it, end] = at_edge(edge); it != end; ++it)
+                if (!used[it->second])
+                    next = it->second;
             if (next == SIZE_MAX)
                 break;
             entry = pieces[next].edge[0] == edge ? 0 : 1;
@@ -69,7 +91,7 @@ void ContourEmit(const std::vector<ContourSegment>& pieces, double level)
         if (used[i])
             continue;
         for (int e = 0; e < 2 && !used[i]; ++e)
-            if (by_edge[pieces[i].edge[e]].size() == 1)
+            if (auto [first, last] = at_edge(pieces[i].edge[e]); last - first == 1)
                 follow(i, e, false);
     }
     for (size_t i = 0; i < pieces.size(); ++i)
@@ -198,7 +220,30 @@ void ContourGrid()
     std::vector<int> colours;
     if (!any || !contour_levels(low, high, levels, colours))
         return;
+    ContourCells index;
+    index.grid = s->grid;
+    index.levels = levels;
+    std::sort(index.levels.begin(), index.levels.end());
+    index.cells.resize(index.levels.size());
+    const int nc = s->cellcnt.x, nr = s->cellcnt.y;
+    const size_t width = static_cast<size_t>(nc) + 1;
+    for (int r = 0; r < nr; ++r)
+        for (int c = 0; c < nc; ++c) {
+            const float* row = s->grid + static_cast<size_t>(r) * width + c;
+            const float corners[4] = { row[0], row[1], row[width], row[width + 1] };
+            if (std::find(corners, corners + 4, NODATA_F) != corners + 4)
+                continue;
+            index.active = true;
+            const double cell_low = *std::min_element(corners, corners + 4);
+            const double cell_high = *std::max_element(corners, corners + 4);
+            // The levels this cell crosses: low < level <= high.
+            auto k = std::upper_bound(index.levels.begin(), index.levels.end(), cell_low);
+            for (; k != index.levels.end() && *k <= cell_high; ++k)
+                index.cells[k - index.levels.begin()].push_back(static_cast<uint32_t>(r) * nc + c);
+        }
+    contour_cells = &index;
     ContourWithColours(levels, colours, grid_contour_level);
+    contour_cells = nullptr;
 }
 
 void ContourTin(surf* s)
@@ -266,6 +311,21 @@ bool contour_levels(double low, double high, std::vector<double>& levels, std::v
 
 void grid_contour_level(double level)
 {
+    if (contour_cells != nullptr && contour_cells->grid == csrf->grid) {
+        const auto& levels = contour_cells->levels;
+        const auto it = std::lower_bound(levels.begin(), levels.end(), level);
+        if (it != levels.end() && *it == level) {
+            ContourGridLevel(level, &contour_cells->cells[it - levels.begin()], contour_cells->active);
+            return;
+        }
+    }
+    ContourGridLevel(level, nullptr, false);
+}
+
+namespace {
+
+void ContourGridLevel(double level, const std::vector<uint32_t>* listed, bool listed_active)
+{
     const surf* s = csrf;
     const std::vector<double>* xs = nullptr;
     const std::vector<double>* ys = nullptr;
@@ -283,16 +343,16 @@ void grid_contour_level(double level)
     auto h_edge = [&](int c, int r) { return (static_cast<uint64_t>(r) * width + c) * 2; };
     auto v_edge = [&](int c, int r) { return (static_cast<uint64_t>(r) * width + c) * 2 + 1; };
     std::vector<ContourSegment> pieces;
-    bool active = false;
-    for (int r = 0; r < nr; ++r)
-        for (int c = 0; c < nc; ++c) {
+    bool active = listed_active;
+    auto cell = [&](int c, int r) {
+        {
             if (!has(c, r) || !has(c + 1, r) || !has(c, r + 1) || !has(c + 1, r + 1))
-                continue;
+                return;
             active = true;
             const int code = (z(c, r) < level ? 1 : 0) | (z(c + 1, r) < level ? 2 : 0)
                 | (z(c, r + 1) < level ? 4 : 0) | (z(c + 1, r + 1) < level ? 8 : 0);
             if (code == 0 || code == 15)
-                continue;
+                return;
             const uint64_t bottom = h_edge(c, r), top = h_edge(c, r + 1), left = v_edge(c, r),
                            right = v_edge(c + 1, r);
             auto cross = [&](uint64_t edge) {
@@ -322,7 +382,7 @@ void grid_contour_level(double level)
                     piece(bottom, right);
                     piece(left, top);
                 }
-                continue;
+                return;
             }
             // Every other code crosses exactly two edges.
             uint64_t crossed[2];
@@ -338,12 +398,23 @@ void grid_contour_level(double level)
             if (n == 2)
                 piece(crossed[0], crossed[1]);
         }
+    };
+    if (listed != nullptr) {
+        for (uint32_t index : *listed)
+            cell(static_cast<int>(index % nc), static_cast<int>(index / nc));
+    } else {
+        for (int r = 0; r < nr; ++r)
+            for (int c = 0; c < nc; ++c)
+                cell(c, r);
+    }
     if (!active) {
         cad_printf(lf_msg(95));
         return;
     }
     ContourEmit(pieces, level);
 }
+
+} // namespace
 
 void tin_contour_level(const surf* s, double level)
 {

@@ -5,6 +5,7 @@
 #include "surfaces/engine/lf_msg.h"
 #include "surfaces/engine/lf_prompt.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -335,11 +336,26 @@ int LfbReadBlock(const LfbReader& in, surf* s, uint32_t version, uint32_t offset
 bool LfbLoad(const char* path, std::string& bytes)
 {
     auto load = [&bytes](const std::string& name) {
-        std::ifstream in(name, std::ios::binary);
-        if (!in)
+        FILE* in = std::fopen(name.c_str(), "rb");
+        if (in == nullptr)
             return false;
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        return !in.bad();
+        bytes.clear();
+        char chunk[1 << 16];
+        bool ok = true;
+        if (std::fseek(in, 0, SEEK_END) == 0) {
+            const long size = std::ftell(in);
+            std::rewind(in);
+            if (size > 0) {
+                bytes.resize(static_cast<size_t>(size));
+                bytes.resize(std::fread(bytes.data(), 1, bytes.size(), in));
+            }
+        }
+        // A file that grows while read, or a stream without a size, is read on.
+        for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, in)) > 0;)
+            bytes.append(chunk, got);
+        ok = std::ferror(in) == 0;
+        std::fclose(in);
+        return ok;
     };
     const std::string given = path != nullptr ? path : "";
     if (!given.empty() && load(given))
