@@ -4,11 +4,7 @@
 // fuzz-options: -max_len=8192
 #include "FuzzSupport.h"
 
-#include "platform/base/FileIo.h"
-#include "surfaces/engine/lf_globals.h"
-#include "surfaces/engine/lf_msg.h"
-#include "surfaces/engine/lf_settings.h"
-#include "surfaces/engine/lf_surf.h"
+#include "SurfaceFuzzSupport.h"
 #include "surfaces/engine/lfb.h"
 
 #include <string>
@@ -16,27 +12,12 @@
 
 namespace {
 
-std::string LfbFuzzRead(const std::string& path)
-{
-    std::string bytes;
-    ReadWholeFile(CString(path.c_str()), bytes);
-    return bytes;
-}
-
 int LfbFuzzNamed()
 {
     int count = 0;
     for (const surf* s = surf_root.next; s != nullptr; s = s->next)
         ++count;
     return count;
-}
-
-void LfbFuzzReset()
-{
-    surf_registry_reset();
-    lf_msg_free();
-    lf_state = lf_engine_state();
-    lf_opt = lf_options {};
 }
 
 } // namespace
@@ -49,7 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    LfbFuzzReset();
+    SurfaceFuzzReset();
     const std::string input = kwfuzz::WriteInput("in.lfb", data, size);
     cad_resbuf* list = lfb_list(input.c_str());
     std::vector<std::string> names;
@@ -73,12 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             kwfuzz::Fail("a surface read could not be written");
         if (lfb_read_named(once.c_str(), kept.c_str()) != 1)
             kwfuzz::Fail("a surface written could not be read back");
-        if (lfb_write(kept.c_str(), twice.c_str(), 0, nullptr) != 0 || LfbFuzzRead(once) != LfbFuzzRead(twice))
+        if (lfb_write(kept.c_str(), twice.c_str(), 0, nullptr) != 0 || SurfaceFuzzRead(once) != SurfaceFuzzRead(twice))
             kwfuzz::Fail("a surface read back wrote different bytes");
     }
     kwfuzz::ExpectFileUnchanged(input, data, size);
     kwfuzz::RemoveTemp("once.lfb");
     kwfuzz::RemoveTemp("twice.lfb");
-    LfbFuzzReset();
+    SurfaceFuzzReset();
     return 0;
 }

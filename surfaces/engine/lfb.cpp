@@ -662,24 +662,12 @@ int lfb_read_named(const char* path, const char* name)
             existing->next = link;
             return 1;
         }
-        surf* placed = static_cast<surf*>(std::calloc(1, sizeof(surf)));
-        if (placed == nullptr) {
+        // Names are upper case, so the registry's name order is byte order.
+        const std::string name = record.name;
+        if (surf_insert(&record, name.c_str()) == nullptr) {
             surf_free(&record);
-            lf_no_memory();
             return 0;
         }
-        *placed = record;
-        surf* prev = &surf_root;
-        if (lf_opt.surfsort) {
-            while (prev->next != nullptr && prev->next->name != nullptr
-                && std::strcmp(prev->next->name, placed->name) < 0)
-                prev = prev->next;
-        } else {
-            while (prev->next != nullptr)
-                prev = prev->next;
-        }
-        placed->next = prev->next;
-        prev->next = placed;
         return 1;
     }
     return 0;

@@ -249,22 +249,7 @@ void surf_add_point(const lf_point* point)
     lf_state.input_in_point = false;
     if (!InputKeep(p.z))
         return;
-    if (s->npi == 0) {
-        s->min = s->max = p;
-    } else {
-        if (p.x < s->min.x)
-            s->min.x = p.x;
-        else if (p.x > s->max.x)
-            s->max.x = p.x;
-        if (p.y < s->min.y)
-            s->min.y = p.y;
-        else if (p.y > s->max.y)
-            s->max.y = p.y;
-        if (p.z < s->min.z)
-            s->min.z = p.z;
-        else if (p.z > s->max.z)
-            s->max.z = p.z;
-    }
+    surf_extents_widen(s, p, s->npi == 0);
     s->point[s->npi++] = p;
 }
 
