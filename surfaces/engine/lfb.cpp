@@ -644,7 +644,7 @@ int lfb_read_named(const char* path, const char* name)
     if (!LfbOpen(path, dir))
         return 0;
     const LfbReader in(dir.file);
-    const std::string wanted = name != nullptr && name[0] != '\0' ? name : ".";
+    const std::string wanted = name != nullptr ? name : "";
     for (uint32_t offset : dir.offsets) {
         std::string stored;
         if (!LfbStoredName(in, offset, stored) || strcasecmp(stored.c_str(), wanted.c_str()) != 0)
