@@ -227,4 +227,35 @@ TEST_F(ContourTest, Levels)
     EXPECT_FALSE(contour_levels(2, 5, levels, colours));
 }
 
+TEST_F(ContourTest, ColourModes)
+{
+    lf_opt.color = 1;
+    lf_opt.interval = 1;
+    lf_opt.c1intvl = 3;
+    lf_opt.c2intvl = 7;
+    lf_opt.c1split = 11;
+    lf_opt.c2split = 12;
+    lf_opt.cesplit = 2.5;
+    lf_opt.scolcyc = 1;
+    lf_opt.ncolcyc = 3;
+    lf_opt.colintvl = 2;
+    struct Case {
+        const char* mode;
+        std::vector<int> colours; // levels 1 to 6
+    };
+    const Case cases[] = {
+        { "Index", { 3, 3, 3, 3, 7, 3 } }, // index every 5 (interval 1, leading digit 1)
+        { "Split", { 11, 11, 12, 12, 12, 12 } },
+        { "Cycle", { 1, 3, 5, 1, 3, 5 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::snprintf(lf_opt.colcont, sizeof lf_opt.colcont, "%s", c.mode);
+        std::vector<double> levels;
+        std::vector<int> colours;
+        ASSERT_TRUE(contour_levels(0.5, 6.5, levels, colours));
+        EXPECT_EQ(colours, c.colours);
+    }
+}
+
 } // namespace
