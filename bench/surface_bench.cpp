@@ -10,6 +10,13 @@
 // positions against CGAL's locate and interpolate (goal: within 2 times),
 // and the kriging grid of 5,000 points.
 //
+// Contours at 1 m of a 1000 x 1000 node grid against gdal_contour on the
+// same grid as an AAIGrid file (goal: within 2 times); writing and reading
+// a surface file of 1,000,000 points against a plain fwrite and fread of
+// the same bytes (goal: within 2 times); and the input of 100,000 points
+// in blocks of 1,000 through the named-surface input, whose copies in and
+// out of the working slot per block make it grow with n^2 / 1000.
+//
 // Each measured run is paired with a baseline run just before it;
 // "vs_baseline" is the median of the pairs' ratios.
 #include "CgalReference.h"
@@ -18,7 +25,10 @@
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_settings.h"
 #include "surfaces/engine/lf_support.h"
+#include "surfaces/engine/contour.h"
 #include "surfaces/engine/grid_build.h"
+#include "surfaces/engine/lfb.h"
+#include "surfaces/engine/surf_input.h"
 #include "surfaces/engine/surf_elev.h"
 #include "surfaces/engine/tin_build.h"
 #include "surfaces/engine/tin_retin.h"
@@ -29,6 +39,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <chrono>
 #include <cmath>
 #include <random>
@@ -289,5 +300,119 @@ void BM_KrigingGrid(benchmark::State& state)
     }
 }
 BENCHMARK(BM_KrigingGrid)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_GridContoursAgainstGdal(benchmark::State& state)
+{
+    const int n = 999; // cells: 1000 x 1000 nodes
+    auto value = [](int c, int r) { return 100 + 110 * std::sin(c * 0.006) * std::cos(r * 0.005) + 0.0137; };
+    std::string asc = "ncols 1000\nnrows 1000\nxllcenter 0\nyllcenter 0\ncellsize 1\n";
+    char text[32];
+    for (int r = n; r >= 0; --r) {
+        for (int c = 0; c <= n; ++c) {
+            std::snprintf(text, sizeof text, "%.9g ", double(static_cast<float>(value(c, r))));
+            asc += text;
+        }
+        asc += "\n";
+    }
+    const std::string folder = TheFolder().folder;
+    WriteFileAtomic(CString((folder + "/c.asc").c_str()), asc);
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        const std::string command = "gdal_contour -q -a ELEV -i 1 '" + folder + "/c.asc' '" + folder
+            + "/c_out.csv' -f CSV >/dev/null 2>&1";
+        std::remove((folder + "/c_out.csv").c_str());
+        if (std::system(command.c_str()) != 0)
+            state.SkipWithError("gdal_contour failed");
+        const double gdal = Seconds(start);
+
+        surf_registry_reset();
+        surf* s = csrf;
+        s->cellcnt = { n, n };
+        s->cellsize = { 1, 1 };
+        s->gmin = { 0, 0, 0 };
+        s->gmax = { double(n), double(n), 0 };
+        s->grid = static_cast<float*>(std::malloc(sizeof(float) * (n + 1) * (n + 1)));
+        for (int r = 0; r <= n; ++r)
+            for (int c = 0; c <= n; ++c)
+                s->grid[r * (n + 1) + c] = static_cast<float>(value(c, r));
+        lf_opt.interval = 1;
+        lf_state.pen.output = 1;
+        lf_state.pen.dxf.clear();
+        start = std::chrono::steady_clock::now();
+        contour_output(0, 1);
+        const double ours = Seconds(start);
+        if (lf_state.pen.dxf.size() < 1000000)
+            state.SkipWithError("too few contour records");
+        state.counters["gdal_s"] = gdal;
+        state.counters["ours_s"] = ours;
+        ratios.push_back(ours / gdal);
+        lf_state.pen.dxf.clear();
+        lf_state.pen.dxf.shrink_to_fit();
+    }
+    Median(state, ratios);
+}
+BENCHMARK(BM_GridContoursAgainstGdal)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_SurfaceFileAgainstPlainIo(benchmark::State& state)
+{
+    const std::vector<lf_point> points = RandomPoints(1000000, 7);
+    const std::string folder = TheFolder().folder;
+    const std::string path = folder + "/big.lfb", plain = folder + "/plain.bin";
+    std::vector<double> write_ratios, read_ratios;
+    for (auto _ : state) {
+        surf_registry_reset();
+        UseSurfacePoints(points);
+        auto start = std::chrono::steady_clock::now();
+        if (lfb_write(".", path.c_str(), 0, nullptr) != 0)
+            state.SkipWithError("the write failed");
+        const double write_ours = Seconds(start);
+        std::string bytes;
+        ReadWholeFile(CString(path.c_str()), bytes);
+        start = std::chrono::steady_clock::now();
+        FILE* out = std::fopen(plain.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fflush(out);
+        ::fsync(::fileno(out));
+        std::fclose(out);
+        const double write_plain = Seconds(start);
+
+        surf_registry_reset();
+        start = std::chrono::steady_clock::now();
+        if (lfb_read_named(path.c_str(), ".") != 1 || surf_root.np != points.size())
+            state.SkipWithError("the read failed");
+        const double read_ours = Seconds(start);
+        start = std::chrono::steady_clock::now();
+        std::string back(bytes.size(), '\0');
+        FILE* in = std::fopen(plain.c_str(), "rb");
+        if (std::fread(back.data(), 1, back.size(), in) != back.size())
+            state.SkipWithError("the plain read failed");
+        std::fclose(in);
+        const double read_plain = Seconds(start);
+        write_ratios.push_back(write_ours / write_plain);
+        read_ratios.push_back(read_ours / read_plain);
+        state.counters["write_s"] = write_ours;
+        state.counters["read_s"] = read_ours;
+    }
+    std::sort(write_ratios.begin(), write_ratios.end());
+    std::sort(read_ratios.begin(), read_ratios.end());
+    state.counters["write_vs_fwrite"] = write_ratios[write_ratios.size() / 2];
+    state.counters["read_vs_fread"] = read_ratios[read_ratios.size() / 2];
+}
+BENCHMARK(BM_SurfaceFileAgainstPlainIo)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PointInputInBlocks(benchmark::State& state)
+{
+    const std::vector<lf_point> points = RandomPoints(100000, 8);
+    for (auto _ : state) {
+        surf_registry_reset();
+        for (size_t i = 0; i < points.size(); i += 1000)
+            lf_add_points("INPUT", 0, 0, 1000, points.data() + i);
+        const surf* s = surf_find("INPUT");
+        if (s == nullptr || s->np != points.size())
+            state.SkipWithError("the points did not all arrive");
+    }
+}
+BENCHMARK(BM_PointInputInBlocks)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -4,6 +4,7 @@
 // must be the same, and so must the settings read from them.
 // fuzz-options: -max_len=16384
 #include "FuzzSupport.h"
+#include "SurfaceFuzzSupport.h"
 
 #include "platform/base/FileIo.h"
 #include "surfaces/engine/cad_emulation.h"
@@ -19,27 +20,12 @@
 
 namespace {
 
-std::string SurfaceFuzzRead(const std::string& path)
-{
-    std::string bytes;
-    ReadWholeFile(CString(path.c_str()), bytes);
-    return bytes;
-}
-
 std::vector<std::string> SurfaceFuzzValues()
 {
     std::vector<std::string> values;
     for (const lf_setting* s = lf_settings; s->keyword != nullptr; ++s)
         values.push_back(lf_setting_value_text(*s));
     return values;
-}
-
-void SurfaceFuzzReset()
-{
-    surf_registry_reset();
-    lf_msg_free();
-    lf_state = lf_engine_state();
-    lf_opt = lf_options {};
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "surfaces/engine/cad_emulation.h"
+#include "surfaces/engine/lf_pen.h"
 #include "surfaces/engine/lf_settings.h"
 #include "surfaces/engine/lf_surf.h"
 
@@ -95,6 +96,23 @@ struct lf_engine_state {
     bool densify_cut_short = false;
     // Each duplicate breakline vertex is shown while this is on.
     bool report_duplicates = true;
+
+    // Point and breakline input: the point array grows by `lf_block`
+    // points (below 1: 1000); its capacity, whether it may still grow,
+    // the entities counted, whether the last point found no room, and the
+    // scratch buffer held while points are added.
+    int lf_block = 1000;
+    uint32_t input_capacity = 0;
+    bool input_accepting = false;
+    long input_entities = 0;
+    bool input_in_point = false;
+    std::vector<unsigned char> input_scratch;
+    // The entity coordinate system applied to input (row-major), when set.
+    bool ocs_set = false;
+    double ocs[9] = { 1, 0, 0, 0, 1, 0, 0, 0, 1 };
+
+    // The polyline pen.
+    lf_pen_state pen;
 
     // Status text of the last failed prompt.
     char prompt_status[81];

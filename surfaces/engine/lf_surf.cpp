@@ -259,24 +259,7 @@ void surf_extents(surf* s)
     const double nodata = NODATA_F;
     s->min.z = nodata;
     for (uint32_t i = 0; i < s->np; ++i) {
-        const lf_point& p = s->point[i];
-        if (s->min.z == nodata) {
-            s->min = p;
-            s->max = p;
-            continue;
-        }
-        if (p.x < s->min.x)
-            s->min.x = p.x;
-        else if (p.x > s->max.x)
-            s->max.x = p.x;
-        if (p.y < s->min.y)
-            s->min.y = p.y;
-        else if (p.y > s->max.y)
-            s->max.y = p.y;
-        if (p.z < s->min.z)
-            s->min.z = p.z;
-        else if (p.z > s->max.z)
-            s->max.z = p.z;
+        surf_extents_widen(s, s->point[i], s->min.z == nodata);
     }
     if (s->grid != nullptr) {
         const size_t nodes = surf_grid_nodes(s);
@@ -297,6 +280,27 @@ void surf_extents(surf* s)
         }
     }
     s->flags |= SURF_CHANGED;
+}
+
+void surf_extents_widen(surf* s, const lf_point& p, bool first)
+{
+    if (first) {
+        s->min = p;
+        s->max = p;
+        return;
+    }
+    if (p.x < s->min.x)
+        s->min.x = p.x;
+    else if (p.x > s->max.x)
+        s->max.x = p.x;
+    if (p.y < s->min.y)
+        s->min.y = p.y;
+    else if (p.y > s->max.y)
+        s->max.y = p.y;
+    if (p.z < s->min.z)
+        s->min.z = p.z;
+    else if (p.z > s->max.z)
+        s->max.z = p.z;
 }
 
 uint32_t surf_file_size(const surf* s)

@@ -138,6 +138,9 @@ void surf_free(surf* s);
 void surf_free_derived(surf* s);
 int surf_copy(surf* destination, const surf* source, const char* name);
 void surf_extents(surf* s);
+// Takes `p` into the extents: the first point of an empty surface sets all
+// six; a value below a minimum moves it, else one above the maximum.
+void surf_extents_widen(surf* s, const lf_point& p, bool first);
 uint32_t surf_file_size(const surf* s);
 void surf_strip(surf* s, uint16_t mask);
 surf* surf_insert(surf* copy, const char* name);

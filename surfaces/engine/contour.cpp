@@ -1,0 +1,483 @@
+#include "surfaces/engine/contour.h"
+
+#include "surfaces/engine/cls_colour.h"
+#include "surfaces/engine/grid_build.h"
+#include "surfaces/engine/gtin.h"
+#include "surfaces/engine/lf_boundary.h"
+#include "surfaces/engine/lf_globals.h"
+#include "surfaces/engine/lf_msg.h"
+#include "surfaces/engine/lf_pen.h"
+#include "surfaces/engine/tin_retin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+// The cells that cross each level of a run, found in one pass over the
+// grid, so that a level visits its own cells only.
+struct ContourCells {
+    const float* grid = nullptr;
+    std::vector<double> levels;
+    std::vector<std::vector<uint32_t>> cells;
+    bool active = false;
+};
+ContourCells* contour_cells = nullptr;
+
+void ContourGridLevel(double level, const std::vector<uint32_t>* listed, bool listed_active);
+
+// One contour piece inside a cell or triangle: the two edges it crosses
+// and where.
+struct ContourSegment {
+    uint64_t edge[2];
+    lf_point at[2];
+};
+
+// Chains the pieces of one level into polylines by their shared edges: open
+// ones from an edge that only one piece crosses, then the rings.
+void ContourEmit(const std::vector<ContourSegment>& pieces, double level)
+{
+    // Every piece end by its edge, sorted: the pieces at an edge are found
+    // by a binary search.
+    std::vector<std::pair<uint64_t, size_t>> ends;
+    ends.reserve(pieces.size() * 2);
+    for (size_t i = 0; i < pieces.size(); ++i)
+        for (int e = 0; e < 2; ++e)
+            ends.emplace_back(pieces[i].edge[e], i);
+    std::sort(ends.begin(), ends.end());
+    auto at_edge = [&ends](uint64_t edge) {
+        auto first = std::lower_bound(ends.begin(), ends.end(), std::make_pair(edge, size_t(0)));
+        auto last = first;
+        while (last != ends.end() && last->first == edge)
+            ++last;
+        return std::make_pair(first, last);
+    };
+    std::vector<char> used(pieces.size(), 0);
+    lf_pen_state& pen = lf_state.pen;
+    auto follow = [&](size_t start, int from_end, bool closed) {
+        std::vector<lf_point> line { pieces[start].at[from_end] };
+        size_t current = start;
+        int entry = from_end;
+        for (;;) {
+            used[current] = 1;
+            const int exit = 1 - entry;
+            line.push_back(pieces[current].at[exit]);
+            const uint64_t edge = pieces[current].edge[exit];
+            size_t next = SIZE_MAX;
+            for (auto [it, end] = at_edge(edge); it != end; ++it)
+                if (!used[it->second])
+                    next = it->second;
+            if (next == SIZE_MAX)
+                break;
+            entry = pieces[next].edge[0] == edge ? 0 : 1;
+            current = next;
+        }
+        pen_begin2d(closed ? 1 : 0, 0, level);
+        for (const lf_point& p : line)
+            pen_vertex2d(p.x, p.y, level);
+        pen_end3d();
+        if (pen.mode == 2 && pen.output == 1)
+            pen.dxf += pen.dxf_end;
+    };
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (used[i])
+            continue;
+        for (int e = 0; e < 2 && !used[i]; ++e)
+            if (auto [first, last] = at_edge(pieces[i].edge[e]); last - first == 1)
+                follow(i, e, false);
+    }
+    for (size_t i = 0; i < pieces.size(); ++i)
+        if (!used[i])
+            follow(i, 0, true);
+}
+
+// The point at the level on the edge from a to b, always interpolated from
+// the same end so that both cells or triangles of an edge agree exactly.
+lf_point ContourCross(lf_point a, lf_point b, double level)
+{
+    if (b.x < a.x || (b.x == a.x && b.y < a.y))
+        std::swap(a, b);
+    const double t = (level - a.z) / (b.z - a.z);
+    return { a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), level };
+}
+
+double ContourLeadingDigit(double value)
+{
+    value = std::fabs(value);
+    if (value == 0)
+        return 0;
+    return value / std::pow(10.0, std::floor(std::log10(value)));
+}
+
+// The colour of each level by `colcont`; 0 for every level with `color` off.
+void ContourColours(const std::vector<double>& levels, double interval, std::vector<int>& colours)
+{
+    colours.assign(levels.size(), 0);
+    if (!lf_opt.color)
+        return;
+    if (strcasecmp(lf_opt.colcont, lf_msg(529)) == 0) {
+        double spacing = lf_opt.chintvl != 0 ? interval * lf_opt.chintvl
+                                             : interval * (ContourLeadingDigit(interval) >= 2.5 ? 4 : 5);
+        for (size_t i = 0; i < levels.size(); ++i) {
+            const bool index = spacing != 0 && std::fmod(std::fabs(levels[i]), spacing) == 0;
+            colours[i] = index ? lf_opt.c2intvl : lf_opt.c1intvl;
+        }
+    } else if (strcasecmp(lf_opt.colcont, lf_msg(531)) == 0) {
+        for (size_t i = 0; i < levels.size(); ++i)
+            colours[i] = levels[i] > lf_opt.cesplit ? lf_opt.c2split : lf_opt.c1split;
+    } else {
+        const double start = lf_opt.scolcyc, step = lf_opt.colintvl, stop = start + lf_opt.ncolcyc * step;
+        double colour = start;
+        for (size_t i = 0; i < levels.size(); ++i) {
+            colours[i] = static_cast<int>(colour);
+            colour += step;
+            if ((step >= 0 && colour >= stop) || (step < 0 && colour <= stop))
+                colour = start;
+        }
+    }
+}
+
+bool ContourLevelFile(double low, double high, std::vector<double>& levels, std::vector<int>& colours,
+    double& interval)
+{
+    std::ifstream in(lf_opt.elevfile, std::ios::binary);
+    if (!in) {
+        cad_printf(lf_msg(97), lf_opt.elevfile);
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t pos = text.find_first_not_of(" \t\r\n");
+    size_t end = pos == std::string::npos ? pos : text.find_first_of(" \t\r\n", pos);
+    const std::string first = pos == std::string::npos ? "" : text.substr(pos, end - pos);
+    const bool pairs = strcasecmp(first.c_str(), lf_msg(470)) == 0;
+    std::vector<double> values;
+    for (size_t i = pairs ? end : 0; i < text.size();) {
+        if (!lf_number_char(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            continue;
+        }
+        size_t j = i;
+        while (j < text.size() && lf_number_char(static_cast<unsigned char>(text[j])))
+            ++j;
+        values.push_back(std::strtod(text.substr(i, j - i).c_str(), nullptr));
+        i = j;
+    }
+    if (values.size() >= 2)
+        interval = std::fabs(values[1] - values[0]);
+    const size_t step = pairs ? 2 : 1;
+    for (size_t i = 0; i + step <= values.size(); i += step) {
+        if (values[i] < low || values[i] > high)
+            continue;
+        levels.push_back(values[i]);
+        colours.push_back(pairs ? static_cast<int>(values[i + 1]) : 0);
+    }
+    return true;
+}
+
+void ContourWithColours(const std::vector<double>& levels, const std::vector<int>& colours,
+    const std::function<void(double)>& trace)
+{
+    const int16_t kept = lf_opt.showcolor;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        if (colours[i] != 0)
+            lf_opt.showcolor = static_cast<int16_t>(cls_colour(colours[i]));
+        trace(levels[i]);
+    }
+    lf_opt.showcolor = kept;
+}
+
+void ContourGrid()
+{
+    surf* s = csrf;
+    if (s->grid == nullptr)
+        grid_build();
+    if (s->grid == nullptr)
+        return;
+    const size_t nodes = surf_grid_nodes(s);
+    double low = 0, high = 0;
+    bool any = false;
+    for (size_t i = 0; i < nodes; ++i) {
+        const float v = s->grid[i];
+        if (v == NODATA_F)
+            continue;
+        low = any ? std::min<double>(low, v) : v;
+        high = any ? std::max<double>(high, v) : v;
+        any = true;
+    }
+    if (any && low == high) {
+        cad_printf(lf_msg(468), lf_num_text_g(low));
+        return;
+    }
+    std::vector<double> levels;
+    std::vector<int> colours;
+    if (!any || !contour_levels(low, high, levels, colours))
+        return;
+    ContourCells index;
+    index.grid = s->grid;
+    index.levels = levels;
+    std::sort(index.levels.begin(), index.levels.end());
+    index.cells.resize(index.levels.size());
+    const int nc = s->cellcnt.x, nr = s->cellcnt.y;
+    const size_t width = static_cast<size_t>(nc) + 1;
+    for (int r = 0; r < nr; ++r)
+        for (int c = 0; c < nc; ++c) {
+            const float* row = s->grid + static_cast<size_t>(r) * width + c;
+            const float corners[4] = { row[0], row[1], row[width], row[width + 1] };
+            if (std::find(corners, corners + 4, NODATA_F) != corners + 4)
+                continue;
+            index.active = true;
+            const double cell_low = *std::min_element(corners, corners + 4);
+            const double cell_high = *std::max_element(corners, corners + 4);
+            // The levels this cell crosses: low < level <= high.
+            auto k = std::upper_bound(index.levels.begin(), index.levels.end(), cell_low);
+            for (; k != index.levels.end() && *k <= cell_high; ++k)
+                index.cells[k - index.levels.begin()].push_back(static_cast<uint32_t>(r) * nc + c);
+        }
+    contour_cells = &index;
+    ContourWithColours(levels, colours, grid_contour_level);
+    contour_cells = nullptr;
+}
+
+void ContourTin(surf* s)
+{
+    if (s->np < 3)
+        return;
+    if (s->linex == nullptr) {
+        surf* kept = csrf;
+        csrf = s;
+        retin();
+        csrf = kept;
+    }
+    if (s->linex == nullptr || s->min.z == s->max.z)
+        return;
+    std::vector<double> levels;
+    std::vector<int> colours;
+    if (!contour_levels(s->min.z, s->max.z, levels, colours))
+        return;
+    ContourWithColours(levels, colours, [s](double level) { tin_contour_level(s, level); });
+}
+
+} // namespace
+
+bool contour_levels(double low, double high, std::vector<double>& levels, std::vector<int>& colours)
+{
+    levels.clear();
+    colours.clear();
+    double interval = 0;
+    if (lf_opt.elevfile[0] != '\0') {
+        if (!ContourLevelFile(low, high, levels, colours, interval))
+            return false;
+        if (lf_opt.color && interval > 0) {
+            // The file's colours stand; the other modes colour by its step.
+            std::vector<int> by_mode;
+            ContourColours(levels, interval, by_mode);
+            for (size_t i = 0; i < levels.size(); ++i)
+                if (colours[i] == 0)
+                    colours[i] = by_mode[i];
+        }
+    } else {
+        interval = lf_opt.interval > 0 ? lf_opt.interval : tidy_interval((high - low) / (lf_opt.levels != 0 ? lf_opt.levels : 16));
+        if (!(interval > 0))
+            return false;
+        long long first = static_cast<long long>(low / interval - 1);
+        while (first * interval < low)
+            ++first;
+        for (long long k = first; k * interval <= high; ++k)
+            levels.push_back(k * interval);
+        ContourColours(levels, interval, colours);
+        cad_grtext(-2, lf_format(lf_msg(98), lf_num_text_g(interval)).c_str(), 0);
+    }
+    if (lf_opt.usecntrg) {
+        std::vector<double> kept_levels;
+        std::vector<int> kept_colours;
+        for (size_t i = 0; i < levels.size(); ++i)
+            if (levels[i] >= lf_opt.mincont && levels[i] <= lf_opt.maxcont) {
+                kept_levels.push_back(levels[i]);
+                kept_colours.push_back(colours[i]);
+            }
+        levels.swap(kept_levels);
+        colours.swap(kept_colours);
+    }
+    return true;
+}
+
+void grid_contour_level(double level)
+{
+    if (contour_cells != nullptr && contour_cells->grid == csrf->grid) {
+        const auto& levels = contour_cells->levels;
+        const auto it = std::lower_bound(levels.begin(), levels.end(), level);
+        if (it != levels.end() && *it == level) {
+            ContourGridLevel(level, &contour_cells->cells[it - levels.begin()], contour_cells->active);
+            return;
+        }
+    }
+    ContourGridLevel(level, nullptr, false);
+}
+
+namespace {
+
+void ContourGridLevel(double level, const std::vector<uint32_t>* listed, bool listed_active)
+{
+    const surf* s = csrf;
+    const std::vector<double>* xs = nullptr;
+    const std::vector<double>* ys = nullptr;
+    if (s->grid == nullptr || !grid_coords(&xs, &ys))
+        return;
+    const int nc = s->cellcnt.x, nr = s->cellcnt.y;
+    if (nc < 1 || nr < 1 || xs->size() < size_t(nc + 1) || ys->size() < size_t(nr + 1))
+        return;
+    const size_t width = static_cast<size_t>(nc) + 1;
+    auto z = [&](int c, int r) { return s->grid[static_cast<size_t>(r) * width + c]; };
+    auto has = [&](int c, int r) { return c >= 0 && r >= 0 && c <= nc && r <= nr && z(c, r) != NODATA_F; };
+    auto node = [&](int c, int r) { return lf_point { (*xs)[c], (*ys)[r], z(c, r) }; };
+    // Edge keys: horizontal edge from node (c, r) to (c + 1, r), vertical
+    // from (c, r) to (c, r + 1).
+    auto h_edge = [&](int c, int r) { return (static_cast<uint64_t>(r) * width + c) * 2; };
+    auto v_edge = [&](int c, int r) { return (static_cast<uint64_t>(r) * width + c) * 2 + 1; };
+    std::vector<ContourSegment> pieces;
+    bool active = listed_active;
+    auto cell = [&](int c, int r) {
+        {
+            if (!has(c, r) || !has(c + 1, r) || !has(c, r + 1) || !has(c + 1, r + 1))
+                return;
+            active = true;
+            const int code = (z(c, r) < level ? 1 : 0) | (z(c + 1, r) < level ? 2 : 0)
+                | (z(c, r + 1) < level ? 4 : 0) | (z(c + 1, r + 1) < level ? 8 : 0);
+            if (code == 0 || code == 15)
+                return;
+            const uint64_t bottom = h_edge(c, r), top = h_edge(c, r + 1), left = v_edge(c, r),
+                           right = v_edge(c + 1, r);
+            auto cross = [&](uint64_t edge) {
+                if (edge == bottom)
+                    return ContourCross(node(c, r), node(c + 1, r), level);
+                if (edge == top)
+                    return ContourCross(node(c, r + 1), node(c + 1, r + 1), level);
+                if (edge == left)
+                    return ContourCross(node(c, r), node(c, r + 1), level);
+                return ContourCross(node(c + 1, r), node(c + 1, r + 1), level);
+            };
+            auto piece = [&](uint64_t a, uint64_t b) { pieces.push_back({ { a, b }, { cross(a), cross(b) } }); };
+            if (code == 6 || code == 9) {
+                // The saddle: the outer neighbours decide which corners join.
+                long sum = 0;
+                const int outer[8][4] = { { c, r, c - 1, r }, { c, r + 1, c - 1, r + 1 }, { c, r, c, r - 1 },
+                    { c + 1, r, c + 1, r - 1 }, { c + 1, r, c + 2, r }, { c + 1, r + 1, c + 2, r + 1 },
+                    { c, r + 1, c, r + 2 }, { c + 1, r + 1, c + 1, r + 2 } };
+                for (const auto& o : outer)
+                    if (has(o[2], o[3]))
+                        sum += static_cast<long>(z(o[0], o[1]) - z(o[2], o[3]));
+                const bool cut_diagonal_ends = (code == 9 && sum > 0) || (code == 6 && sum < 0);
+                if (cut_diagonal_ends) {
+                    piece(bottom, left);
+                    piece(right, top);
+                } else {
+                    piece(bottom, right);
+                    piece(left, top);
+                }
+                return;
+            }
+            // Every other code crosses exactly two edges.
+            uint64_t crossed[2];
+            int n = 0;
+            if (((code >> 0) ^ (code >> 1)) & 1)
+                crossed[n++] = bottom;
+            if (((code >> 1) ^ (code >> 3)) & 1)
+                crossed[n++] = right;
+            if (((code >> 2) ^ (code >> 3)) & 1)
+                crossed[n++] = top;
+            if (((code >> 0) ^ (code >> 2)) & 1)
+                crossed[n++] = left;
+            if (n == 2)
+                piece(crossed[0], crossed[1]);
+        }
+    };
+    if (listed != nullptr) {
+        for (uint32_t index : *listed)
+            cell(static_cast<int>(index % nc), static_cast<int>(index / nc));
+    } else {
+        for (int r = 0; r < nr; ++r)
+            for (int c = 0; c < nc; ++c)
+                cell(c, r);
+    }
+    if (!active) {
+        cad_printf(lf_msg(95));
+        return;
+    }
+    ContourEmit(pieces, level);
+}
+
+} // namespace
+
+void tin_contour_level(const surf* s, double level)
+{
+    if (s->linex == nullptr || s->line == nullptr || s->point == nullptr)
+        return;
+    std::vector<ContourSegment> pieces;
+    auto key = [](uint32_t a, uint32_t b) {
+        if (a > b)
+            std::swap(a, b);
+        return (static_cast<uint64_t>(a) << 32) | b;
+    };
+    for (uint32_t i = 1; i < s->np; ++i)
+        for (uint32_t k = s->linex[i - 1]; k + 1 < s->linex[i]; ++k) {
+            const uint32_t v[3] = { i, s->line[k], s->line[k + 1] };
+            uint32_t ends[4];
+            int n = 0;
+            for (int e = 0; e < 3; ++e) {
+                const uint32_t a = v[e], b = v[(e + 1) % 3];
+                if ((s->point[a].z < level) != (s->point[b].z < level)) {
+                    ends[n++] = a;
+                    ends[n++] = b;
+                }
+            }
+            if (n != 4)
+                continue;
+            pieces.push_back({ { key(ends[0], ends[1]), key(ends[2], ends[3]) },
+                { ContourCross(s->point[ends[0]], s->point[ends[1]], level),
+                    ContourCross(s->point[ends[2]], s->point[ends[3]], level) } });
+        }
+    ContourEmit(pieces, level);
+}
+
+void contour_output(int, int method)
+{
+    surf* s = csrf;
+    lf_opt.cmethod = static_cast<int16_t>(method);
+    const int kept_mode = lf_state.pen.mode;
+    lf_state.pen.mode = 2;
+    pen_run_start();
+    const double kept_interval = lf_opt.interval;
+    int choice = method < 0 || method > 3 ? 3 : method;
+    if (choice == 3) {
+        if (s->tgrid != nullptr)
+            choice = 2;
+        else if (s->bline != nullptr && s->nbp > 0 && s->grid == nullptr)
+            choice = 2;
+        else if (s->bline != nullptr && s->nbp > 0 && s->linex != nullptr)
+            choice = 0;
+        else
+            choice = 1;
+    }
+    if (choice == 2) {
+        if (s->tgrid == nullptr)
+            gtin_attach();
+        if (s->tgrid == nullptr)
+            cad_printf(lf_msg(1315));
+        else
+            ContourTin(s->tgrid);
+    } else if (choice == 0) {
+        ContourTin(s);
+    } else {
+        ContourGrid();
+    }
+    lf_opt.interval = kept_interval;
+    lf_state.pen.mode = kept_mode;
+}

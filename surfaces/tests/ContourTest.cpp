@@ -1,0 +1,261 @@
+// Contours of grids and TINs through the pen's DXF records: the crossings
+// against GDAL's gdal_contour, the saddle rule, TIN contours on their
+// edges, the levels and the level file.
+#include "SurfaceEngineFixture.h"
+
+#include "surfaces/engine/contour.h"
+#include "surfaces/engine/lf_boundary.h"
+#include "surfaces/engine/lf_pen.h"
+#include "surfaces/engine/tin_retin.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ContourLine {
+    double level = 0;
+    std::vector<lf_point> points;
+};
+
+class ContourTest : public SurfaceEngineFixture {
+protected:
+    void SetUp() override
+    {
+        SurfaceEngineFixture::SetUp();
+        LoadMessages();
+        lf_state.pen.mode = 2;
+        lf_state.pen.output = 1;
+        lf_state.pen.dxf_head = "B %.17g\n";
+        lf_state.pen.dxf_vertex = "%.17g %.17g %.17g\n";
+        lf_state.pen.dxf_end = "E\n";
+    }
+    static std::vector<ContourLine> Lines()
+    {
+        std::vector<ContourLine> lines;
+        std::istringstream in(lf_state.pen.dxf);
+        std::string word;
+        while (in >> word) {
+            if (word == "B") {
+                lines.emplace_back();
+                in >> lines.back().level;
+            } else if (word != "E") {
+                lf_point p {};
+                p.x = std::stod(word);
+                in >> p.y >> p.z;
+                lines.back().points.push_back(p);
+            }
+        }
+        return lines;
+    }
+    // A grid of nc x nr cells of 1 m from (100, 200), node values by `f`.
+    template <class F>
+    static void UseGrid(int nc, int nr, F f)
+    {
+        UsePoints({ { 100, 200, 0 }, { 100.0 + nc, 200.0 + nr, 1 } });
+        surf* s = csrf;
+        s->cellcnt = { nc, nr };
+        s->cellsize = { 1, 1 };
+        s->gmin = { 100, 200, 0 };
+        s->gmax = { 100.0 + nc, 200.0 + nr, 0 };
+        s->grid = static_cast<float*>(std::malloc(sizeof(float) * (nc + 1) * (nr + 1)));
+        for (int r = 0; r <= nr; ++r)
+            for (int c = 0; c <= nc; ++c)
+                s->grid[r * (nc + 1) + c] = static_cast<float>(f(c, r));
+    }
+};
+
+TEST_F(ContourTest, SaddleOfTwoByTwoNodes)
+{
+    UseGrid(1, 1, [](int c, int r) { return (c + r) % 2 == 1 ? 10.0 : 0.0; });
+    grid_contour_level(5);
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    // Each piece cuts off one high corner: (101, 200) and (100, 201).
+    for (const ContourLine& line : lines) {
+        ASSERT_EQ(line.points.size(), 2u);
+        const double cx = (line.points[0].x + line.points[1].x) / 2, cy = (line.points[0].y + line.points[1].y) / 2;
+        EXPECT_TRUE((cx > 100.5 && cy < 200.5) || (cx < 100.5 && cy > 200.5)) << cx << " " << cy;
+    }
+}
+
+TEST_F(ContourTest, GridCrossingsAgreeWithGdalContour)
+{
+    const int nc = 11, nr = 8;
+    auto f = [](int c, int r) { return 5 + 3 * std::sin(c * 0.7) * std::cos(r * 0.9) + 0.25 * c + 0.0137; };
+    UseGrid(nc, nr, f);
+    // GDAL's grid: rows from the north, node centres at the cell centres.
+    std::string asc = "ncols " + std::to_string(nc + 1) + "\nnrows " + std::to_string(nr + 1)
+        + "\nxllcenter 100\nyllcenter 200\ncellsize 1\n";
+    char value[64];
+    for (int r = nr; r >= 0; --r) {
+        for (int c = 0; c <= nc; ++c) {
+            std::snprintf(value, sizeof value, "%.9g ", double(csrf->grid[r * (nc + 1) + c]));
+            asc += value;
+        }
+        asc += "\n";
+    }
+    Put("g.asc", asc);
+    const std::string command = "gdal_contour -q -a ELEV -i 1 -f CSV -lco GEOMETRY=AS_WKT '" + Path("g.asc") + "' '"
+        + Path("g.csv") + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::vector<lf_point> theirs;
+    std::istringstream csv(ReadBytes(Path("g.csv")));
+    std::string row;
+    while (std::getline(csv, row)) {
+        const size_t open = row.find("LINESTRING (");
+        if (open == std::string::npos)
+            continue;
+        const size_t close = row.find(')', open);
+        std::istringstream coords(row.substr(open + 12, close - open - 12));
+        std::string pair;
+        while (std::getline(coords, pair, ',')) {
+            lf_point p {};
+            std::istringstream(pair) >> p.x >> p.y;
+            // GDAL carries its lines half a cell past the outer nodes.
+            if (p.x >= 100 - 1e-9 && p.x <= 100 + nc + 1e-9 && p.y >= 200 - 1e-9 && p.y <= 200 + nr + 1e-9)
+                theirs.push_back(p);
+        }
+    }
+    lf_opt.interval = 1;
+    contour_output(0, 1);
+    std::vector<lf_point> ours;
+    for (const ContourLine& line : Lines())
+        ours.insert(ours.end(), line.points.begin(), line.points.end());
+    ASSERT_GT(ours.size(), 20u);
+    ASSERT_GT(theirs.size(), 20u);
+    auto near = [](const std::vector<lf_point>& in, const lf_point& p) {
+        for (const lf_point& q : in)
+            if (std::fabs(q.x - p.x) < 1e-6 && std::fabs(q.y - p.y) < 1e-6)
+                return true;
+        return false;
+    };
+    for (const lf_point& p : ours)
+        EXPECT_TRUE(near(theirs, p)) << "ours " << p.x << " " << p.y;
+    for (const lf_point& p : theirs)
+        EXPECT_TRUE(near(ours, p)) << "theirs " << p.x << " " << p.y;
+}
+
+TEST_F(ContourTest, ConeGivesClosedRingsOnTinEdges)
+{
+    std::vector<lf_point> points { { 0, 0, 10 } };
+    for (int ring = 1; ring <= 4; ++ring)
+        for (int k = 0; k < 12; ++k) {
+            const double a = k * M_PI / 6 + ring * 0.1;
+            points.push_back({ ring * 2 * std::cos(a), ring * 2 * std::sin(a), 10 - ring * 2.0 });
+        }
+    UsePoints(points);
+    ASSERT_EQ(retin(), 0);
+    const surf* s = csrf;
+    tin_contour_level(s, 5.5);
+    const auto lines = Lines();
+    ASSERT_EQ(lines.size(), 1u);
+    const auto& ring = lines[0].points;
+    EXPECT_EQ(ring.front().x, ring.back().x);
+    EXPECT_EQ(ring.front().y, ring.back().y);
+    // One vertex per crossed edge, each on its edge at the level; one
+    // segment per triangle that crosses the level.
+    size_t crossing_triangles = 0;
+    for (uint32_t i = 1; i < s->np; ++i)
+        for (uint32_t k = s->linex[i - 1]; k + 1 < s->linex[i]; ++k) {
+            const double z[3] = { s->point[i].z, s->point[s->line[k]].z, s->point[s->line[k + 1]].z };
+            const int below = (z[0] < 5.5) + (z[1] < 5.5) + (z[2] < 5.5);
+            crossing_triangles += below == 1 || below == 2;
+        }
+    EXPECT_EQ(ring.size() - 1, crossing_triangles);
+    for (const lf_point& p : ring) {
+        EXPECT_EQ(p.z, 5.5);
+        bool on_edge = false;
+        for (uint32_t i = 1; i < s->np && !on_edge; ++i)
+            for (uint32_t k = s->linex[i - 1]; k < s->linex[i] && !on_edge; ++k) {
+                const lf_point& a = s->point[i];
+                const lf_point& b = s->point[s->line[k]];
+                if ((a.z < 5.5) == (b.z < 5.5))
+                    continue;
+                const double t = (5.5 - a.z) / (b.z - a.z);
+                on_edge = std::hypot(a.x + t * (b.x - a.x) - p.x, a.y + t * (b.y - a.y) - p.y) < 1e-9;
+            }
+        EXPECT_TRUE(on_edge) << p.x << " " << p.y;
+    }
+    // Every level of the cone is a ring.
+    lf_state.pen.dxf.clear();
+    lf_opt.interval = 1;
+    contour_output(0, 0);
+    const auto all = Lines();
+    EXPECT_EQ(all.size(), 8u); // levels 2 to 9
+    for (const ContourLine& line : all)
+        EXPECT_EQ(line.points.front().x, line.points.back().x);
+}
+
+TEST_F(ContourTest, Levels)
+{
+    std::vector<double> levels;
+    std::vector<int> colours;
+    lf_opt.levels = 0;
+    ASSERT_TRUE(contour_levels(0, 100, levels, colours));
+    const double tidy = tidy_interval(6.25);
+    ASSERT_FALSE(levels.empty());
+    EXPECT_EQ(levels[1] - levels[0], tidy);
+    EXPECT_EQ(levels.front(), 0.0);
+
+    lf_opt.interval = 2;
+    ASSERT_TRUE(contour_levels(0.5, 6.5, levels, colours));
+    EXPECT_EQ(levels, (std::vector<double> { 2, 4, 6 }));
+    lf_opt.usecntrg = 1;
+    lf_opt.mincont = 7;
+    lf_opt.maxcont = 9;
+    ASSERT_TRUE(contour_levels(0.5, 6.5, levels, colours));
+    EXPECT_TRUE(levels.empty());
+    lf_opt.usecntrg = 0;
+
+    // Level files, plain and with colours.
+    Put("plain.lev", "1 2.5\n4\n9\n");
+    Put("colours.lev", "colors\n1 3\n2.5 7\n4 9\n");
+    std::snprintf(lf_opt.elevfile, sizeof lf_opt.elevfile, "%s", Path("plain.lev").c_str());
+    ASSERT_TRUE(contour_levels(1, 5, levels, colours));
+    EXPECT_EQ(levels, (std::vector<double> { 1, 2.5, 4 }));
+    EXPECT_EQ(colours, (std::vector<int> { 0, 0, 0 }));
+    std::snprintf(lf_opt.elevfile, sizeof lf_opt.elevfile, "%s", Path("colours.lev").c_str());
+    ASSERT_TRUE(contour_levels(2, 5, levels, colours));
+    EXPECT_EQ(levels, (std::vector<double> { 2.5, 4 }));
+    EXPECT_EQ(colours, (std::vector<int> { 7, 9 }));
+    std::snprintf(lf_opt.elevfile, sizeof lf_opt.elevfile, "%s", Path("none.lev").c_str());
+    EXPECT_FALSE(contour_levels(2, 5, levels, colours));
+}
+
+TEST_F(ContourTest, ColourModes)
+{
+    lf_opt.color = 1;
+    lf_opt.interval = 1;
+    lf_opt.c1intvl = 3;
+    lf_opt.c2intvl = 7;
+    lf_opt.c1split = 11;
+    lf_opt.c2split = 12;
+    lf_opt.cesplit = 2.5;
+    lf_opt.scolcyc = 1;
+    lf_opt.ncolcyc = 3;
+    lf_opt.colintvl = 2;
+    struct Case {
+        const char* mode;
+        std::vector<int> colours; // levels 1 to 6
+    };
+    const Case cases[] = {
+        { "Index", { 3, 3, 3, 3, 7, 3 } }, // index every 5 (interval 1, leading digit 1)
+        { "Split", { 11, 11, 12, 12, 12, 12 } },
+        { "Cycle", { 1, 3, 5, 1, 3, 5 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        std::snprintf(lf_opt.colcont, sizeof lf_opt.colcont, "%s", c.mode);
+        std::vector<double> levels;
+        std::vector<int> colours;
+        ASSERT_TRUE(contour_levels(0.5, 6.5, levels, colours));
+        EXPECT_EQ(colours, c.colours);
+    }
+}
+
+} // namespace
