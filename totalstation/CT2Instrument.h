@@ -356,8 +356,9 @@ public:
     // Hands a received line to the parser of the model's family; 1 when it
     // answers the pending command.
     int ParseResponse(char* line, int length, int port);
-    // The command part being transferred now ("" when none).
-    const char* GetLastCommand() const { return m_lastCommand; }
+    // The command part being transferred now ("" when none), copied under
+    // the lock the sender and the reader share.
+    CString GetLastCommand() const;
     void SetShowWaitWindows(int on) { m_showWaitWindows = on; }
     int GetMeasureStatus() const { return m_measureStatus; }
     void SetMeasureStatus(int status) { m_measureStatus = status; }
@@ -476,7 +477,10 @@ private:
     T2Model m_model {};
     std::unique_ptr<SyncEvent> m_responseEvent;
     std::shared_ptr<NamedMutex> m_sendMutex;
+    // Written by the sending thread, read by the parsers on the reader
+    // thread: both under m_lastCommandLock.
     char m_lastCommand[2000] = "";
+    mutable std::mutex m_lastCommandLock;
     std::shared_ptr<NamedMutex> m_trackMutex;
     unsigned m_lastTrackTick = 0;
     std::atomic<int> m_connected { 0 };

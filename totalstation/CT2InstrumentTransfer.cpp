@@ -94,7 +94,10 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
             part[n + 1] = '\0';
             from = end < text + textLength ? end + 1 : end;
         }
-        std::memcpy(m_lastCommand, part, std::strlen(part) + 1);
+        {
+            std::lock_guard<std::mutex> pending(m_lastCommandLock);
+            std::memcpy(m_lastCommand, part, std::strlen(part) + 1);
+        }
         m_responseEvent->Reset();
 
         bool answered = false;
@@ -156,7 +159,10 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
                 }
             }
         }
-        m_lastCommand[0] = '\0';
+        {
+            std::lock_guard<std::mutex> pending(m_lastCommandLock);
+            m_lastCommand[0] = '\0';
+        }
         if (waited) {
             anyAnswered = anyAnswered || answered;
             allAnswered = allAnswered && answered;
@@ -246,8 +252,17 @@ void CT2Instrument::StatusLoop()
     }
 }
 
+CString CT2Instrument::GetLastCommand() const
+{
+    std::lock_guard<std::mutex> pending(m_lastCommandLock);
+    return CString(m_lastCommand);
+}
+
 int CT2Instrument::ParseResponse(char* line, int length, int port)
 {
+    // The parsers pair the reply with the command part pending, which the
+    // sending thread changes: it holds still while the reply is read.
+    std::lock_guard<std::mutex> pending(m_lastCommandLock);
     switch (m_model.code) {
     case 0x10001:
     case 0x10010:
