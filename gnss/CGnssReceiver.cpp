@@ -233,12 +233,20 @@ int CGnssReceiver::ParseGsvGsa(const char* sentence)
 
 int CGnssReceiver::ParseGsvGsa(const NmeaFieldSplit& f)
 {
-    if (f.Is(1, "$GPGSV")) {
+    const char* name = nullptr;
+    size_t nameSize = 0;
+    if (!f.Span(1, name, nameSize))
+        return 0;
+    if (IsGnssSentence(name, nameSize, "GSV")) {
         int inView = 0, messages = 0, number = 0;
         if (f.Count() <= 3 || !f.GetInt(4, inView) || !f.GetInt(2, messages) || !f.GetInt(3, number))
             return 0;
-        if (number == 1)
+        // Each system lists its satellites under its own talker; a list
+        // starts again when the talker that began it begins again.
+        if (number == 1 && (GsvFirstTalker[0] == '\0' || std::memcmp(GsvFirstTalker, name + 1, 2) == 0)) {
             SatAccumulator.ClearEntries();
+            std::memcpy(GsvFirstTalker, name + 1, 2);
+        }
         for (int i = 0; i < 4; ++i) {
             CGnssSatellite s;
             double snr = 0;
@@ -256,7 +264,7 @@ int CGnssReceiver::ParseGsvGsa(const NmeaFieldSplit& f)
         Publish(0, 1);
         return 1;
     }
-    if (f.Is(1, "$GPGSA")) {
+    if (IsGnssSentence(name, nameSize, "GSA")) {
         GsaCount = 0;
         for (int n = 4; n <= 15; ++n) {
             int prn = 0;

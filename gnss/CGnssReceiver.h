@@ -316,6 +316,7 @@ protected:
     std::atomic<int> ReplyVerdict { -1 };
     CGnssSatList SatAccumulator;
     int GsaList[12] = {}; // satellites of the latest GSA
+    char GsvFirstTalker[3] = {}; // the talker whose GSV list began the epoch
     int GsaCount = 0;
     std::atomic<int> BadChecksums { 0 };
     std::atomic<int> Notices { 0 };
