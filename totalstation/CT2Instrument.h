@@ -505,6 +505,10 @@ private:
     // The reader thread saw the link go silent (kept until the next
     // connection).
     bool m_wentInactive = false;
+    // Set when a port reported COM_DEAD (a pulled cable, a device switched
+    // off): every wait ends at once and nothing more is sent until the
+    // next Connect.
+    std::atomic<bool> m_portDead { false };
     // Alternates the resends of search and turn commands across parts.
     bool m_resendNow = true;
     cogo_point_rec m_lastObservedPoint {};

@@ -173,6 +173,7 @@ int CT2Instrument::Connect()
     m_connected.store(0);
     m_connectState = 0;
     m_wentInactive = false;
+    m_portDead.store(false);
     m_model = T2ModelTable()[m_modelIndex];
     if (CMainFrame* frame = GetAppMainFrame())
         frame->GetObsToolbar()->SetLayout(1);
@@ -321,11 +322,13 @@ void CT2Instrument::Disconnect()
     SendShutdown();
 
     if (m_statusThread) {
+        // Asked to stop first: a pass under way finishes, and none begins.
+        // With the port dead its sends end at once, so the send mutex is
+        // free within moments instead of after a transfer's time-out.
+        m_statusStop->Set();
         NamedMutexLock send(m_sendMutex.get(), kSendMutexWaitMs);
-        if (send.IsHeld()) {
-            m_statusStop->Set();
+        if (send.IsHeld())
             m_statusThread->Join(kStatusThreadWaitMs);
-        }
     }
 
     m_instrumentPort->Close();

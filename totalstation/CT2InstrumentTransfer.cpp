@@ -99,6 +99,13 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
             std::memcpy(m_lastCommand, part, std::strlen(part) + 1);
         }
         m_responseEvent->Reset();
+        if (m_portDead.load()) {
+            // Nothing answers a dead port: no write, no wait.
+            std::lock_guard<std::mutex> pending(m_lastCommandLock);
+            m_lastCommand[0] = '\0';
+            allAnswered = false;
+            break;
+        }
 
         bool answered = false;
         bool waited = true;
@@ -163,6 +170,9 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
             std::lock_guard<std::mutex> pending(m_lastCommandLock);
             m_lastCommand[0] = '\0';
         }
+        // The port died during the wait: what ended it was no answer.
+        if (m_portDead.load())
+            answered = false;
         if (waited) {
             anyAnswered = anyAnswered || answered;
             allAnswered = allAnswered && answered;
@@ -202,6 +212,12 @@ void CT2Instrument::ReaderLoop()
         if (!from.ReadMessage(buffer, &length, static_cast<int>(msg.wParam)))
             continue;
         buffer[std::min(std::max(length, 0), kBufferSize)] = '\0';
+        if (std::strncmp(buffer, "COM_DEAD", 8) == 0) {
+            // The pending wait ends now and later sends are skipped.
+            m_portDead.store(true);
+            if (m_responseEvent)
+                m_responseEvent->Set();
+        }
         if (std::strncmp(buffer, "COM_INACTIVE", 12) == 0 || std::strncmp(buffer, "COM_DEAD", 8) == 0) {
             if (m_connected.load() == 1) {
                 m_connected.store(0);
