@@ -74,6 +74,22 @@ bool CGnssReceiver::IsCommandSafe(const char* text, const char* forbidden)
     return true;
 }
 
+bool CGnssReceiver::IsHostAndPortSafe(const char* address, const char* port)
+{
+    if (address == nullptr || *address == 0 || !IsCommandSafe(address, ",\"$*"))
+        return false;
+    size_t digits = 0;
+    for (const char* p = port; p != nullptr && *p; ++p, ++digits)
+        if (*p < '0' || *p > '9')
+            return false;
+    return digits >= 1 && digits <= 5;
+}
+
+const char* CGnssReceiver::HostOrPortRefusedText()
+{
+    return "The server's address or port holds a character that cannot be sent to the receiver.";
+}
+
 bool CGnssReceiver::IsMountpointName(const char* name)
 {
     if (name == nullptr || *name == 0)

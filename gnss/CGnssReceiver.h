@@ -164,6 +164,12 @@ public:
     // True for a caster's mountpoint that can go into any command or
     // request: not empty, letters, digits, "-", "_" and "." only.
     static bool IsMountpointName(const char* name);
+    // True for a caster's or server's address and port that can go into a
+    // receiver or modem command: an address without a comma, double quote,
+    // "$", "*" or control character, and a port of one to five digits.
+    static bool IsHostAndPortSafe(const char* address, const char* port);
+    // The message of a refused address or port.
+    static const char* HostOrPortRefusedText();
     // Sets the message a job shows when it fails (instead of the job's own
     // failure text); always 0, the result of a refused operation.
     int Refuse(const CString& message)

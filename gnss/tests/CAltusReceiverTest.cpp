@@ -693,6 +693,45 @@ TEST_F(AltusOnPort, AMountpointOfClassTwoSwitchesTheRoverToRtcm3)
     EXPECT_EQ(fake.Received().size(), before);
 }
 
+// A caster's or GPRS server's address and port go into the modem's open
+// command: one that would change it is refused, and the modem gets nothing.
+TEST_F(AltusOnPort, AnAddressOrPortThatWouldChangeTheModemCommandIsRefused)
+{
+    GnssProfile& p = store.GetProfile();
+    p.CorrectionType = 7;
+    p.CorrectionPort = 1;
+    Open();
+    AnswerTheRest();
+    receiver.ConfigureLink(1, 0, 0, 0, 0, 0); // names the correction port
+    const struct {
+        const char* address;
+        const char* port;
+    } bad[] = { { "127.0.0.1\",2101\r\nat*e2ipc", "2101" }, { "caster.example,LGN", "2101" },
+        { "127.0.0.1", "2101,1" }, { "127.0.0.1", "" }, { "127.0.0.1", "210100" }, { "", "2101" } };
+    for (const auto& b : bad) {
+        snprintf(p.NTRIPIPAddress, sizeof p.NTRIPIPAddress, "%s", b.address);
+        snprintf(p.NTRIPPort, sizeof p.NTRIPPort, "%s", b.port);
+        const size_t before = fake.Received().size();
+        EXPECT_EQ(receiver.SelectMountpoint("MNT1", 2, 0), 0) << b.address << " " << b.port;
+        EXPECT_EQ(fake.Received().size(), before) << b.address << " " << b.port;
+        EXPECT_STREQ(receiver.GetErrorText(),
+            "The server's address or port holds a character that cannot be sent to the receiver.");
+    }
+    // GPRS: refused before the modem is powered or told anything.
+    p.CorrectionMode = 8;
+    p.MobileMode = 4;
+    GnssSetText(p.GPRSIPAddress, "10.0.0.1\",9000\r\nat*e2ipc");
+    GnssSetText(p.GPRSPort, "9000");
+    EXPECT_EQ(receiver.ConfigureLink(1, 0, 0, 0, 0, 0), 0);
+    for (const std::string& line : Lines())
+        EXPECT_NE(line.rfind("at", 0), 0u) << line;
+    GnssSetText(p.GPRSIPAddress, "10.0.0.1");
+    GnssSetText(p.GPRSID1, "rover,7");
+    EXPECT_EQ(receiver.ConfigureLink(1, 0, 0, 0, 0, 0), 0);
+    for (const std::string& line : Lines())
+        EXPECT_EQ(line.find("GPUID"), std::string::npos) << line;
+}
+
 // ---- the whole connection through the driver base --------------------------------
 
 TEST_F(AltusOnPort, ConnectsPollsSbfSolutionsAndListsItsFiles)

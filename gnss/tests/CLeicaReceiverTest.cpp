@@ -367,6 +367,34 @@ TEST_F(LeicaOnPort, ReferenceStations)
     EXPECT_EQ(CountSent("$PLEIS,DPM"), before);
 }
 
+// The caster's or GPRS server's address and port are fields of "$PLEIS,PRT":
+// text that would add fields is refused before any internet command.
+TEST_F(LeicaOnPort, AnAddressOrPortThatWouldAddFieldsIsRefused)
+{
+    Start(0, 0);
+    AcknowledgeTheRest();
+    GnssProfile& p = store.GetProfile();
+    p.CorrectionMode = 8;
+    const struct {
+        int mobileMode;
+        const char* address;
+        const char* port;
+    } bad[] = { { 8, "caster.example,2101,0*00", "2101" }, { 8, "caster.example", "2101,0" },
+        { 4, "10.0.0.1$PLEIS", "9000" }, { 4, "10.0.0.1", "9000\r\n" } };
+    for (const auto& b : bad) {
+        p.MobileMode = b.mobileMode;
+        char* address = b.mobileMode == 8 ? p.NTRIPIPAddress : p.GPRSIPAddress;
+        char* port = b.mobileMode == 8 ? p.NTRIPPort : p.GPRSPort;
+        snprintf(address, sizeof p.NTRIPIPAddress, "%s", b.address);
+        snprintf(port, sizeof p.NTRIPPort, "%s", b.port);
+        EXPECT_EQ(receiver->ConfigureLink(1, 0, 0, 0, 0, 0), 0) << b.address << " " << b.port;
+        EXPECT_STREQ(receiver->GetErrorText(),
+            "The server's address or port holds a character that cannot be sent to the receiver.");
+    }
+    EXPECT_EQ(CountSent("$PLEIS,PRT"), 0);
+    EXPECT_EQ(CountSent("$PLEIS,DPM"), 0);
+}
+
 TEST_F(LeicaOnPort, ARadioTheReceiverRefusesIsTriedFiveTimesAndFails)
 {
     Start(0, 0);
