@@ -54,7 +54,8 @@ void CGnssReceiver::RegisterTraceSecrets()
     if (Port == nullptr || ProfileStore == nullptr)
         return;
     const GnssProfile& p = ProfileStore->GetProfile();
-    for (const char* secret : { p.BluetoothPIN, p.GSMPIN, p.InternetPassword, p.NTRIPPassword })
+    // The second GPRS identifier is the GPRS server's password.
+    for (const char* secret : { p.BluetoothPIN, p.GSMPIN, p.InternetPassword, p.NTRIPPassword, p.GPRSID2 })
         if (*secret)
             Port->AddTraceSecret(secret);
     if (*p.NTRIPPassword) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -152,9 +153,12 @@ int SerialTrace::StartLocked(bool portOpen)
         return 1;
     if (m_path.IsEmpty() || !portOpen)
         return 0;
-    int fd = ::open(OsPath(m_path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(OsPath(m_path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return 0;
+    // A trace made before by an older version may be readable by others:
+    // it holds what was exchanged with the receiver, so it is the user's.
+    ::fchmod(fd, 0600);
     m_fd = fd;
     std::string header(Header().c_str());
     header += "\r\n";

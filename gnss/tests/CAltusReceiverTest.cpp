@@ -8,6 +8,9 @@
 #include "SerialPortTestSupport.h"
 #include "gnssui/CGnssProfileStore.h"
 
+#include "platform/base/tests/TestFiles.h"
+#include "shell/KestrelwickApp.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -730,6 +733,42 @@ TEST_F(AltusOnPort, AnAddressOrPortThatWouldChangeTheModemCommandIsRefused)
     EXPECT_EQ(receiver.ConfigureLink(1, 0, 0, 0, 0, 0), 0);
     for (const std::string& line : Lines())
         EXPECT_EQ(line.find("GPUID"), std::string::npos) << line;
+}
+
+// The GPRS link job: the server's password (the second GPRS identifier),
+// sent in "$GPUID" after the modem connected, never reaches the trace.
+TEST_F(AltusOnPort, TheGprsPasswordNeverReachesTheTrace)
+{
+    CKestrelwickApp app;
+    app.SetTraceLog(1);
+    GnssProfile& p = store.GetProfile();
+    p.CorrectionType = 7;
+    p.CorrectionPort = 1;
+    p.CorrectionMode = 8;
+    p.MobileMode = 4;
+    p.GPRSNetwork = 1;
+    GnssSetText(p.InternetAPN, "internet");
+    GnssSetText(p.GPRSIPAddress, "10.0.0.1");
+    GnssSetText(p.GPRSPort, "9000");
+    GnssSetText(p.GPRSID1, "gprsuser");
+    GnssSetText(p.GPRSID2, "GprsSecret77");
+    Open();
+    const std::string path = ::testing::TempDir() + "kw_altus_gprs_trace.txt";
+    std::remove(path.c_str());
+    port.SetTracePath(path.c_str());
+    fake.Answer("+++", "OK\r");
+    fake.Answer("at*e2ipo=1,\"10.0.0.1\",9000\r\n", "CONNECT\r");
+    fake.Answer("at+csq\r\n", "+CSQ: 20,0\r\nOK\r");
+    fake.Answer("at", "OK\r");
+    AnswerTheRest();
+    receiver.RegisterTraceSecrets(); // as the link job does
+    receiver.ConfigureLink(1, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(fake.WaitForReceived("$GPUID,gprsuser,GprsSecret77*", 5000)) << fake.Received();
+    port.Close();
+    const std::string trace = ReadBytes(path);
+    std::remove(path.c_str());
+    EXPECT_NE(trace.find("$GPUID,gprsuser,****"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("GprsSecret77"), std::string::npos) << trace;
 }
 
 // ---- the whole connection through the driver base --------------------------------

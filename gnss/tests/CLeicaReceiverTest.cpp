@@ -12,6 +12,9 @@
 #include "shell/KestrelwickApp.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <sstream>
+#include <fstream>
 
 #include <cmath>
 #include <string>
@@ -393,6 +396,36 @@ TEST_F(LeicaOnPort, AnAddressOrPortThatWouldAddFieldsIsRefused)
     }
     EXPECT_EQ(CountSent("$PLEIS,PRT"), 0);
     EXPECT_EQ(CountSent("$PLEIS,DPM"), 0);
+}
+
+// The GPRS link job: the server's password (the second GPRS identifier)
+// never reaches the trace.
+TEST_F(LeicaOnPort, TheGprsPasswordNeverReachesTheTrace)
+{
+    CKestrelwickApp app;
+    app.SetTraceLog(1);
+    const std::string path = ::testing::TempDir() + "kw_leica_gprs_trace.txt";
+    std::remove(path.c_str());
+    Start(0, 0);
+    port.SetTracePath(path.c_str());
+    AcknowledgeTheRest();
+    GnssProfile& p = store.GetProfile();
+    p.CorrectionMode = 8;
+    p.MobileMode = 4;
+    GnssSetText(p.GPRSIPAddress, "10.0.0.1");
+    GnssSetText(p.GPRSPort, "9000");
+    GnssSetText(p.GPRSID1, "gprsuser");
+    GnssSetText(p.GPRSID2, "GprsSecret77");
+    receiver->RegisterTraceSecrets(); // as the link job does
+    EXPECT_EQ(receiver->ConfigureLink(1, 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(CountSent("$PLEIS,RTK,11"), 1);
+    port.Close();
+    std::ifstream in(path);
+    std::stringstream trace;
+    trace << in.rdbuf();
+    std::remove(path.c_str());
+    EXPECT_NE(trace.str().find("gprsuser,****"), std::string::npos) << trace.str();
+    EXPECT_EQ(trace.str().find("GprsSecret77"), std::string::npos) << trace.str();
 }
 
 TEST_F(LeicaOnPort, ARadioTheReceiverRefusesIsTriedFiveTimesAndFails)

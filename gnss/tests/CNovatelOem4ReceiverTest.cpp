@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -389,6 +391,48 @@ std::string Hex(const char* text)
         hex += two;
     }
     return hex;
+}
+
+// The GPRS link job: the server's password (the second GPRS identifier)
+// never reaches the trace, plain or in the hexadecimal of the packets, and
+// the trace is the user's alone.
+TEST(NovatelOem4GprsTraceTest, TheGprsPasswordNeverReachesTheTrace)
+{
+    const CString previous = ApplicationFolder();
+    char folder[] = "/tmp/kw_oem4gprs_XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    SetApplicationFolder(folder);
+    {
+        Oem4Rig rig;
+        rig.app.SetTraceLog(1);
+        ASSERT_EQ(rig.driver.Connect(), 1);
+        GnssProfile& p = rig.store.GetProfile();
+        p.CorrectionMode = 8;
+        p.CorrectionPort = 1;
+        p.MobileMode = 4;
+        p.GPRSNetwork = 1;
+        p.CorrectionType = 0;
+        GnssSetText(p.InternetAPN, "internet");
+        GnssSetText(p.GPRSIPAddress, "10.0.0.1");
+        GnssSetText(p.GPRSPort, "9000");
+        GnssSetText(p.GPRSID1, "gprsuser");
+        GnssSetText(p.GPRSID2, "GprsSecret77");
+        rig.driver.RegisterTraceSecrets(); // as the link job does
+        EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
+    }
+    const std::string path = std::string(folder) + "/TraceGPS.txt";
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::ifstream in(path);
+    std::stringstream trace;
+    trace << in.rdbuf();
+    const std::string text = trace.str();
+    EXPECT_NE(text.find("sendhex"), std::string::npos);
+    EXPECT_EQ(text.find("GprsSecret77"), std::string::npos) << text;
+    EXPECT_EQ(text.find(Hex("GprsSecret77")), std::string::npos) << text;
+    SetApplicationFolder(previous);
+    std::filesystem::remove_all(folder);
 }
 
 // The OEM5's modem reaches a real caster: the sourcetable arrives through
