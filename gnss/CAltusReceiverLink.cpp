@@ -448,7 +448,15 @@ int CAltusReceiver::SelectMountpoint(const char* mountpoint, int formatClass, in
             "Accept: */*\r\n"
             "Connection: close\r\n",
             mountpoint, encoded);
+        CasterRefusal = 0;
         failures += SendCommand(request, 20, 1) != 0;
+        if (failures != 0 && CasterRefusal.load() == 1) {
+            CString text;
+            text.Format("The caster has no mountpoint \"%s\".", mountpoint);
+            Refuse(text);
+        } else if (failures != 0 && CasterRefusal.load() == 2) {
+            Refuse("The caster refused the NTRIP user name or password.");
+        }
     }
     ConnectModemPort(0);
     if (formatClass >= 1 && formatClass <= 3) {

@@ -359,7 +359,8 @@ protected:
     int ElevationMask = 0;
     int LoggingState = 0; // 0 not yet asked, 1 not logging, 2 logging
     CString LogFileName;
-    int LinkConfigured = 0;
+    // Cleared by the monitor thread when the modem reports the call ended.
+    std::atomic<int> LinkConfigured { 0 };
     int GlonassOn = 1;
 
     // Jobs and their parameters.
