@@ -511,8 +511,9 @@ int CAltusReceiver::ParseText(char* text, int length)
     } else if (StartsWith(text, "STR;")) {
         ParseSourceTableLine(text, length);
     } else if (StartsWith(text, "ENDSOURCETABLE")) {
-        // Only the end of a sourcetable that was asked for answers.
-        if (AltusContains(pending, "GET / ")) {
+        // The end of a sourcetable answers anything but a mountpoint
+        // request, which the table's first line has already failed.
+        if (!mountpointRequest) {
             ReplyState = 0;
             handled = 1;
         }

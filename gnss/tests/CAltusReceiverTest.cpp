@@ -461,6 +461,10 @@ TEST_F(AltusParser, TheCastersSourcetableAndAnswer)
         { "GET /MNT1 HTTP/1.0\r\n", "HTTP/1.0 401 Unauthorized", 1, 1 },
         { "GET /MNT9 HTTP/1.0\r\n", "HTTP/1.1 404 Not Found", 1, 1 },
         { "getReceiverCapabilities\r\n", "HTTP/1.0 401 Unauthorized", 0, 2 },
+        // A sourcetable in answer to a mountpoint request: no such
+        // mountpoint, and its end is no success.
+        { "GET /NOPE HTTP/1.0\r\n", "SOURCETABLE 200 OK", 1, 1 },
+        { "GET /NOPE HTTP/1.0\r\n", "ENDSOURCETABLE", 0, 2 },
     };
     for (const Case& c : refusals) {
         altus.SetPending(c.pending);
