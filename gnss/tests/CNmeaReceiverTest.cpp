@@ -27,27 +27,8 @@
 
 namespace {
 
+using nmeatest::NmeaDriver;
 using nmeatest::WithChecksum;
-
-class NmeaDriver {
-public:
-    NmeaDriver()
-        : receiver(&store)
-    {
-    }
-    int Feed(const std::string& sentence)
-    {
-        return receiver.ParseMessage(sentence.c_str(), static_cast<int>(sentence.size()));
-    }
-    CGnssSolution Solution()
-    {
-        CGnssData d;
-        EXPECT_EQ(receiver.GetPublishedData(d), 1);
-        return *d.GetSolution();
-    }
-    CGnssProfileStore store;
-    CNmeaReceiver receiver;
-};
 
 TEST(NmeaFieldsTest, FieldsBracesQuotesAndCounts)
 {

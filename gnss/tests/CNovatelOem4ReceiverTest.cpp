@@ -265,11 +265,10 @@ TEST(NovatelOem4ReceiverTest, TheDisconnectPacketIsTriedAtMostFourAndFiveTimes)
     EXPECT_TRUE(seen);
 }
 
-TEST(NovatelOem4ReceiverTest, GprsConnectsAndSendsTheRoverPosition)
+// A rover profile whose corrections come from a GPRS server (10.0.0.1:9000)
+// through the receiver's modem.
+void UseGprsServer(GnssProfile& p, const char* id1, const char* id2)
 {
-    Oem4Rig rig;
-    ASSERT_EQ(rig.driver.Connect(), 1);
-    GnssProfile& p = rig.store.GetProfile();
     p.CorrectionMode = 8;
     p.CorrectionPort = 1;
     p.MobileMode = 4;
@@ -278,8 +277,16 @@ TEST(NovatelOem4ReceiverTest, GprsConnectsAndSendsTheRoverPosition)
     GnssSetText(p.InternetAPN, "internet");
     GnssSetText(p.GPRSIPAddress, "10.0.0.1");
     GnssSetText(p.GPRSPort, "9000");
-    GnssSetText(p.GPRSID1, "rover");
-    GnssSetText(p.GPRSID2, "base");
+    GnssSetText(p.GPRSID1, id1);
+    GnssSetText(p.GPRSID2, id2);
+}
+
+TEST(NovatelOem4ReceiverTest, GprsConnectsAndSendsTheRoverPosition)
+{
+    Oem4Rig rig;
+    ASSERT_EQ(rig.driver.Connect(), 1);
+    GnssProfile& p = rig.store.GetProfile();
+    UseGprsServer(p, "rover", "base");
     EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
     const std::vector<int> packets = { 5, 23, 34 };
     EXPECT_EQ(rig.receiver.PacketTypes(), packets);
@@ -406,17 +413,7 @@ TEST(NovatelOem4GprsTraceTest, TheGprsPasswordNeverReachesTheTrace)
         Oem4Rig rig;
         rig.app.SetTraceLog(1);
         ASSERT_EQ(rig.driver.Connect(), 1);
-        GnssProfile& p = rig.store.GetProfile();
-        p.CorrectionMode = 8;
-        p.CorrectionPort = 1;
-        p.MobileMode = 4;
-        p.GPRSNetwork = 1;
-        p.CorrectionType = 0;
-        GnssSetText(p.InternetAPN, "internet");
-        GnssSetText(p.GPRSIPAddress, "10.0.0.1");
-        GnssSetText(p.GPRSPort, "9000");
-        GnssSetText(p.GPRSID1, "gprsuser");
-        GnssSetText(p.GPRSID2, "GprsSecret77");
+        UseGprsServer(rig.store.GetProfile(), "gprsuser", "GprsSecret77");
         rig.driver.RegisterTraceSecrets(); // as the link job does
         EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
     }

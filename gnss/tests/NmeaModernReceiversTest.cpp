@@ -8,6 +8,7 @@
 #include "gnss/CNmeaReceiver.h"
 #include "gnss/NmeaFields.h"
 #include "gnssui/CGnssProfileStore.h"
+#include "NmeaTestSupport.h"
 #include "SerialPortTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -62,21 +63,6 @@ std::vector<std::string> Sentences(const std::string& name)
             out.push_back(line);
     return out;
 }
-
-struct ModernNmeaDriver {
-    ModernNmeaDriver()
-        : receiver(&store)
-    {
-    }
-    CGnssSolution Solution()
-    {
-        CGnssData d;
-        EXPECT_EQ(receiver.GetPublishedData(d), 1);
-        return *d.GetSolution();
-    }
-    CGnssProfileStore store;
-    CNmeaReceiver receiver;
-};
 
 TEST(NmeaTalkersTest, EverySatelliteNavigationTalkerIsRead)
 {
@@ -145,10 +131,10 @@ TEST(NmeaTalkersTest, AMultiConstellationReceiverWithLfEndingsGivesGpsdsPosition
 // Fed sentence by sentence, every GN position agrees with gpsd's.
 TEST(NmeaTalkersTest, EveryGnPositionAgreesWithGpsd)
 {
-    ModernNmeaDriver d;
+    nmeatest::NmeaDriver d;
     int compared = 0;
     for (const std::string& s : Sentences("hab-gpspi.log")) {
-        d.receiver.ParseMessage(s.c_str(), static_cast<int>(s.size()));
+        d.Feed(s);
         if (s.rfind("$GNGGA", 0) != 0)
             continue;
         const std::string report = ReportAfter("hab-gpspi.log.chk", s);
@@ -169,10 +155,10 @@ TEST(NmeaTalkersTest, EveryGnPositionAgreesWithGpsd)
 // the height marked as above the geoid, never as ellipsoidal.
 TEST(NmeaTalkersTest, AGgaWithoutGeoidSeparationKeepsItsHeightAboveTheGeoid)
 {
-    ModernNmeaDriver d;
+    nmeatest::NmeaDriver d;
     int compared = 0;
     for (const std::string& s : Sentences("magellan315.log")) {
-        d.receiver.ParseMessage(s.c_str(), static_cast<int>(s.size()));
+        d.Feed(s);
         if (s.rfind("$GPGGA", 0) != 0)
             continue;
         const std::string report = ReportAfter("magellan315.log.chk", s);
@@ -203,7 +189,7 @@ TEST(NmeaTalkersTest, AGgaWithoutGeoidSeparationKeepsItsHeightAboveTheGeoid)
 // position is the one gpsd decodes from the epoch's RMC.
 TEST(NmeaTalkersTest, AFifteenFieldGgaGivesItsPosition)
 {
-    ModernNmeaDriver d;
+    nmeatest::NmeaDriver d;
     const std::string gga = "$GPGGA,130711,5012.790800,N,00806.879600,W,2,,,,,,,*6A";
     ASSERT_EQ(NmeaFieldSplit(gga.c_str()).Count(), 15);
     EXPECT_EQ(d.receiver.ParseMessage(gga.c_str(), static_cast<int>(gga.size())), 1);
