@@ -21,7 +21,6 @@
 namespace {
 
 // Disconnect's waits.
-constexpr DWORD kSendMutexWaitMs = 12000;
 constexpr DWORD kStatusThreadWaitMs = 6000;
 constexpr DWORD kReaderThreadWaitMs = 3000;
 
@@ -322,13 +321,12 @@ void CT2Instrument::Disconnect()
     SendShutdown();
 
     if (m_statusThread) {
-        // Asked to stop first: a pass under way finishes, and none begins.
-        // With the port dead its sends end at once, so the send mutex is
-        // free within moments instead of after a transfer's time-out.
+        // Asked to stop, the status thread finishes the pass under way and
+        // begins no other; its transfers end normally (at once on a dead
+        // port). The send mutex is not held here: a pass waiting for it
+        // would otherwise wait out its retries before the thread could end.
         m_statusStop->Set();
-        NamedMutexLock send(m_sendMutex.get(), kSendMutexWaitMs);
-        if (send.IsHeld())
-            m_statusThread->Join(kStatusThreadWaitMs);
+        m_statusThread->Join(kStatusThreadWaitMs);
     }
 
     m_instrumentPort->Close();
