@@ -237,19 +237,26 @@ std::vector<ModelCase> Cases()
 
 void PrintTo(const ModelCase& m, std::ostream* os) { *os << m.name; }
 
-class FakeInstrument : public T2FakeFixture, public ::testing::WithParamInterface<ModelCase> { };
+class FakeInstrument : public T2FakeFixture, public ::testing::WithParamInterface<ModelCase> {
+protected:
+    // Aims the instrument at the fake, which answers as the model does.
+    void Script(const ModelCase& m)
+    {
+        AimAt(instrument, fake, m.code);
+        for (const auto& rule : m.rules)
+            fake.Answer(rule.first, rule.second);
+        for (const ScriptedReplies& s : m.scripted)
+            responder.Add(s);
+    }
+    Responder responder { fake };
+};
 
 TEST_P(FakeInstrument, ConnectsAndMeasuresInEveryEdmMode)
 {
     const ModelCase& m = GetParam();
     app.GetUnitsSettings()->SetDistanceUnits(m.projectUnit, 0);
     ASSERT_TRUE(fake.IsReady());
-    AimAt(instrument, fake, m.code);
-    for (const auto& rule : m.rules)
-        fake.Answer(rule.first, rule.second);
-    Responder responder(fake);
-    for (const ScriptedReplies& s : m.scripted)
-        responder.Add(s);
+    Script(m);
 
     ASSERT_EQ(instrument.Connect(), 1);
     ASSERT_TRUE(fake.WaitUntilTaken(2000));
@@ -327,12 +334,7 @@ TEST_P(FakeInstrument, ConnectsAndMeasuresInEveryEdmMode)
 TEST_P(FakeInstrument, APulledCableEndsEveryWaitAndDisconnectReturnsAtOnce)
 {
     const ModelCase& m = GetParam();
-    AimAt(instrument, fake, m.code);
-    for (const auto& rule : m.rules)
-        fake.Answer(rule.first, rule.second);
-    Responder responder(fake);
-    for (const ScriptedReplies& s : m.scripted)
-        responder.Add(s);
+    Script(m);
     CloseLevelDialogOnConnect();
     ASSERT_EQ(instrument.Connect(), 1);
     const bool polls = instrument.IsStatusThreadRunning() == 1;
