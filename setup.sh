@@ -7,6 +7,10 @@
 #                         seeds and saved crash inputs among them)
 #   ./setup.sh build      install and build only
 #   KW_SANITIZE=1 ./setup.sh test   the same under ASan and UBSan (build-asan/)
+#   ThreadSanitizer over the instrument and receiver programs (build-tsan/):
+#     cmake -S . -B build-tsan -G Ninja -DKW_TSAN=ON -DKW_BUILD_BENCH=OFF
+#     cmake --build build-tsan --target platform_serial_tests gnss_tests totalstation_tests gnssui_tests
+#     TSAN_OPTIONS="suppressions=$PWD/cmake/tsan.supp" ctest --test-dir build-tsan
 set -euo pipefail
 
 cd "$(dirname "$0")"

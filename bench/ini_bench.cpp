@@ -1,7 +1,7 @@
 // Loading a large settings file (cogo_ini_open_read, cogo_ini_load_all and
 // freeing it again) against reading the same file's lines with fgets, run in
-// the same process. Two files of about 10 MB: 250,000 keys in one section,
-// and 131,072 sections of two keys each.
+// the same process. Three files of about 10 MB: 250,000 keys in one section,
+// 131,072 sections of two keys each, and 520,000 sections of one key each.
 //
 // Each load is paired with a line read run just before it; "vs_baseline" is
 // the median of the pairs' ratios (a shared machine's speed drifts over
@@ -40,6 +40,11 @@ struct Files {
             std::fprintf(out, "[Receiver profile %06d]\r\nPort=COM%d\r\nBaud rate=%d\r\n\r\n", i, i % 9,
                 9600 * (1 + i % 12));
         std::fclose(out);
+        oneKeySections = folder + "/one_key_sections.ini";
+        out = std::fopen(oneKeySections.c_str(), "wb");
+        for (int i = 0; i < 520000; ++i)
+            std::fprintf(out, "[Point %06d]\r\nCode=%d\r\n", i, i % 97);
+        std::fclose(out);
     }
     ~Files()
     {
@@ -49,6 +54,7 @@ struct Files {
     std::string folder;
     std::string keys;
     std::string sections;
+    std::string oneKeySections;
 };
 
 Files& TheFiles()
@@ -125,5 +131,18 @@ void BM_LoadManySections(benchmark::State& state)
     LoadPaired(state, TheFiles().sections, "RECEIVER PROFILE 131071", "Baud rate");
 }
 BENCHMARK(BM_LoadManySections)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_ReadLinesBaselineOneKeySections(benchmark::State& state)
+{
+    for (auto _ : state)
+        ReadLinesSeconds(TheFiles().oneKeySections);
+}
+BENCHMARK(BM_ReadLinesBaselineOneKeySections)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_LoadManyOneKeySections(benchmark::State& state)
+{
+    LoadPaired(state, TheFiles().oneKeySections, "POINT 519999", "Code");
+}
+BENCHMARK(BM_LoadManyOneKeySections)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -9,6 +9,8 @@
 // straight into a cairo surface, without the map view's guards, labels,
 // overlay and window copy.
 
+#include "MapBenchSupport.h"
+
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCModel.h"
@@ -51,41 +53,17 @@ struct Lcg {
     }
 };
 
-LRESULT CALLBACK MapWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == WM_PAINT) {
-        PAINTSTRUCT ps;
-        BeginPaint(hwnd, &ps);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
 // One project for every benchmark: 100,000 points of four codes over a
 // 2 km square at survey coordinates, 10,000 two- and three-vertex figure
 // lines, the plan view fitted with the overlay drawn.
 struct MapProject {
     MapProject()
     {
-        UiUseHeadless(kWidth, kHeight);
-        AttachResourceTable();
-        WNDCLASS wc {};
-        wc.lpfnWndProc = MapWindowProc;
-        wc.lpszClassName = "KwMapBench";
-        RegisterClass(&wc);
-        window = CreateWindowEx(0, "KwMapBench", "map", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
-            nullptr, nullptr, nullptr);
+        window = CreateBenchMapWindow("KwMapBench", kWidth, kHeight);
         app = std::make_unique<CKestrelwickApp>();
         // A full-HD screen is the desktop layout (its smaller markers).
         app->SetLayout(1947);
-        // The application is ready (and the map draws) only once the
-        // coding bar has its window.
-        CTopoToolbar1* bar = app->GetTopoToolbar1();
-        if (bar->GetSafeHwnd() == nullptr)
-            bar->Create(CWnd::FromHandle(window), CTopoToolbar1::IDD, CBRS_BOTTOM, 0xE820);
-        app->SetReady(1);
-        view = app->CreateMapView(window);
+        view = MakeBenchMapReady(app.get(), window);
         model = app->GetMapModel();
         theLandXmlDocument.BuildDisplay(false);
         points = std::make_unique<CCgPoints>(&theLandXmlDocument);

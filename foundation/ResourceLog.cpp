@@ -2,22 +2,33 @@
 
 #include "platform/base/DateTime.h"
 
+#include <mutex>
 #include <utility>
 
 namespace {
 
-// The source of the next line: module-wide, like the log itself.
+// The source of the next line: each thread's own, since a line and the
+// source set just before it are written by the same thread.
 struct SourceState {
     CString file;
     int line = 0;
     bool pending = false;
-    CResourceLog::LineObserver observer;
 };
 
 SourceState& State()
 {
-    static SourceState state;
+    thread_local SourceState state;
     return state;
+}
+
+// Who sees the lines: one for the module, set and read under its lock.
+std::mutex g_observerLock;
+CResourceLog::LineObserver g_observer;
+
+CResourceLog::LineObserver CurrentObserver()
+{
+    std::lock_guard<std::mutex> lock(g_observerLock);
+    return g_observer;
 }
 
 } // namespace
@@ -42,7 +53,8 @@ CResourceLog* CResourceLog::SetSource(const char* file, int line)
 
 void CResourceLog::Write(int level, const CString& text)
 {
-    if (!State().observer) {
+    const LineObserver observer = CurrentObserver();
+    if (!observer) {
         // The line would go nowhere (Output keeps nothing): it is not
         // composed, which spares every text looked up without a resource
         // the clock and the formatting. The source is used up all the same.
@@ -58,8 +70,7 @@ void CResourceLog::Write(int level, const CString& text)
         SetSource(nullptr, 0);
     }
     Output(line);
-    if (State().observer)
-        State().observer(line);
+    observer(line);
 }
 
 CString CResourceLog::FormatPrefix(int level) const
@@ -108,5 +119,6 @@ void CResourceLog::Output(const CString& /*line*/)
 
 CResourceLog::LineObserver CResourceLog::SetLineObserver(LineObserver observer)
 {
-    return std::exchange(State().observer, std::move(observer));
+    std::lock_guard<std::mutex> lock(g_observerLock);
+    return std::exchange(g_observer, std::move(observer));
 }

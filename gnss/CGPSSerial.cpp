@@ -12,6 +12,8 @@ namespace {
 const char kComDead[] = "COM_DEAD";
 const char kOverrunBuffer[] = "COM_OVERRUN_BUFFER";
 
+std::atomic<DWORD> g_settleMs { 500 };
+
 } // namespace
 
 CGPSSerial::CGPSSerial()
@@ -29,6 +31,10 @@ CGPSSerial::~CGPSSerial()
     // thread runs on into a port that is gone.
     Close();
 }
+
+void CGPSSerial::SetSettleMs(DWORD ms) { g_settleMs.store(ms); }
+
+DWORD CGPSSerial::SettleMs() { return g_settleMs.load(); }
 
 UINT CGPSSerial::MessageId()
 {
@@ -72,7 +78,7 @@ int CGPSSerial::Configure(
         if (m_port.Open(ComDevicePath(portNumber)) != SerialPort::Opened)
             return 4;
     }
-    SleepMs(500);
+    SleepMs(SettleMs());
     SerialLineSettings s;
     s.baudRate = baudRate;
     s.dataBits = dataBits;
@@ -91,7 +97,7 @@ int CGPSSerial::Configure(
     m_parity = parity;
     m_handshake = 0;
     m_trace.SetPortSettings(portNumber, baudRate, dataBits, parity, stopBits);
-    SleepMs(500);
+    SleepMs(SettleMs());
     return result;
 }
 

@@ -39,6 +39,13 @@ public:
     // The registered thread message "CGPSSerial_Message".
     static UINT MessageId();
 
+    // Opening a port and changing its line settings leave the line this
+    // long (on the sync clock) before and again after the settings are
+    // applied: adapters lose what is sent while they settle. 500 ms unless
+    // set; tests on a pseudo-terminal, which has nothing to settle, set 0.
+    static void SetSettleMs(DWORD ms);
+    static DWORD SettleMs();
+
     // 1 open and reading; 4 the port cannot be opened (missing, in use,
     // already open, or a replay runs); 8 the line cannot be configured (the
     // port stays open with no reader: the owner closes it).

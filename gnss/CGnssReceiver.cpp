@@ -16,7 +16,8 @@ CGnssReceiver::CGnssReceiver(CGnssProfileStore* store)
     : ProfileStore(store)
     , SendMutex(NamedMutex::Open("MutexForSendingData"))
 {
-    StartStatusPoll();
+    // The status-poll thread starts with the first command to poll: a
+    // driver that polls nothing (or is only made to parse) runs no thread.
 }
 
 CGnssReceiver::~CGnssReceiver()

@@ -18,6 +18,7 @@
 #include "platform/sync/NamedMutex.h"
 #include "platform/sync/SyncEvent.h"
 #include "platform/sync/SyncThread.h"
+#include "platform/sync/TimedMutex.h"
 
 #include <atomic>
 #include <mutex>
@@ -128,6 +129,8 @@ public:
     // monitor thread: a polled command in flight is the poll thread's own
     // copy, and the new list takes effect with the next command.
     void ReplacePollCommands(const char* const commands[8], const int lengths[8], int timeoutSeconds);
+    // Under PollLock: the commands kept; true when any is to be sent.
+    bool StorePollCommands(const char* const commands[8], const int lengths[8], int timeoutSeconds);
     void SetPollRate(double pollsPerSecond) { PollRate = pollsPerSecond > 0 ? pollsPerSecond : 1.0; }
     // Empties the list, waits for a polled command in flight and ends the
     // thread (joined).
@@ -311,7 +314,7 @@ protected:
     // The GSV/GSA reader on a sentence already split.
     int ParseGsvGsa(const class NmeaFieldSplit& fields);
 
-    std::timed_mutex DataMutex;
+    TimedMutex DataMutex;
     CGnssData Published;
     CGnssData Working;
     CGnssProfileStore* ProfileStore;
@@ -350,10 +353,11 @@ protected:
     SyncEvent PollStopEvent { false, false };
     std::atomic<bool> PollStopping { false };
     std::mutex PollLock;
+    std::mutex PollStartLock; // the poll thread is started once, never after a stop
     char PollCommands[8][2000] = {};
     int PollLengths[8] = {};
     int PollTimeout = 2;
-    double PollRate = 1.0;
+    std::atomic<double> PollRate { 1.0 }; // set by the connecting thread, read by the poll thread
     std::atomic<int> PollsSent { 0 };
 
     int ElevationMask = 0;

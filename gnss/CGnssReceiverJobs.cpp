@@ -280,7 +280,10 @@ bool CGnssReceiver::StartStatusPoll()
 
 void CGnssReceiver::PollLoop()
 {
-    DWORD wait = 0;
+    // The first pass comes one period after the commands were set, as the
+    // commands of a connection are then sent and answered first.
+    const double firstRate = PollRate.load();
+    DWORD wait = static_cast<DWORD>(1000.0 / (firstRate > 0 ? firstRate : 1.0));
     std::vector<char> command(sizeof PollCommands[0]);
     for (;;) {
         if (PollStopEvent.Wait(wait) || PollStopping)
@@ -301,7 +304,8 @@ void CGnssReceiver::PollLoop()
             SendAndWait(command.data(), length, timeout, 1, 1000);
             ++PollsSent;
         }
-        const uint64_t period = static_cast<uint64_t>(1000.0 / (PollRate > 0 ? PollRate : 1.0));
+        const double rate = PollRate.load();
+        const uint64_t period = static_cast<uint64_t>(1000.0 / (rate > 0 ? rate : 1.0));
         const uint64_t spent = TickCountMs() - started;
         wait = spent >= period ? 0 : static_cast<DWORD>(period - spent);
     }
@@ -320,7 +324,20 @@ void CGnssReceiver::SetPollCommands(const char* const commands[8], const int len
 
 void CGnssReceiver::ReplacePollCommands(const char* const commands[8], const int lengths[8], int timeoutSeconds)
 {
-    std::lock_guard<std::mutex> lock(PollLock);
+    bool anything = false;
+    {
+        std::lock_guard<std::mutex> lock(PollLock);
+        anything = StorePollCommands(commands, lengths, timeoutSeconds);
+    }
+    // Once stopped, the poll stays stopped.
+    std::lock_guard<std::mutex> start(PollStartLock);
+    if (anything && !PollStopping && !PollThread.IsStarted())
+        StartStatusPoll();
+}
+
+bool CGnssReceiver::StorePollCommands(const char* const commands[8], const int lengths[8], int timeoutSeconds)
+{
+    bool anything = false;
     for (int i = 0; i < 8; ++i) {
         memset(PollCommands[i], 0, sizeof PollCommands[i]);
         int n = commands != nullptr && commands[i] != nullptr && lengths != nullptr ? lengths[i] : 0;
@@ -332,8 +349,10 @@ void CGnssReceiver::ReplacePollCommands(const char* const commands[8], const int
         if (n > 0)
             memcpy(PollCommands[i], commands[i], static_cast<size_t>(n));
         PollLengths[i] = n;
+        anything = anything || n > 0;
     }
     PollTimeout = timeoutSeconds == -1 ? 2 : timeoutSeconds;
+    return anything;
 }
 
 bool CGnssReceiver::LastCommandIs(const char* command)
@@ -350,9 +369,12 @@ void CGnssReceiver::StopStatusPoll()
             PollLengths[i] = 0;
         PollTimeout = 0;
     }
+    {
+        std::lock_guard<std::mutex> start(PollStartLock);
+        PollStopping = true;
+    }
     if (!PollThread.IsStarted())
         return;
-    PollStopping = true;
     // No polled command is in flight while the send mutex is held here; when
     // it cannot be had in 12 s the thread is still ended and joined, since
     // it looks at its stop between commands.

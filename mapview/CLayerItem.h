@@ -32,8 +32,8 @@ struct CLayerItem {
     CLandXmlElement* element = nullptr;        // DXF layer or LandXML collection
     CLayerItem* parent = nullptr;
     void* treeItem = nullptr;                  // its entry in the window's tree
-    // Image layers: RGB pixels, rows from the top, and where they lie.
-    std::vector<std::uint8_t> pixels;
+    // Image layers: the names of the scene's picture, texture and shell
+    // (the scene holds the pixels), and where they lie.
     CString imageName, textureName, shellName;
     int opacity = 100;
     int width = 0, height = 0;

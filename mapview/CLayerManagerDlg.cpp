@@ -18,6 +18,7 @@
 #include "model/CLandXmlDocument.h"
 #include "model/CLandXmlReader.h"
 #include "model/LandXmlRootCollections.h"
+#include "ui/ProgressWindow.h"
 #include "platform/image/RgbImage.h"
 #include "platform/scene/Scene.h"
 #include "shell/KestrelwickApp.h"
@@ -152,19 +153,6 @@ void defineTexture(const CLayerItem* item)
         "source=%s, interpolation filter=off, parameterization source=uv, no tiling, value scale=(%.1f, 1.0)",
         item->imageName.c_str(), (100 - item->opacity) / 100.0);
     scene_define_texture(item->textureName.c_str(), options);
-}
-
-// Inserts the item's pixels as the named image in the open segment and
-// defines its texture from them; the image item is deleted again, the
-// texture keeping its picture.
-void insertTexture(const CLayerItem* item)
-{
-    char format[80];
-    std::snprintf(format, sizeof format, "rgb,name=%s", item->imageName.c_str());
-    const SceneKey image = dp_insert_image(".", 0.0, 0.0, 0.0, format, item->width, item->height, item->pixels.data());
-    defineTexture(item);
-    if (image != kSceneNoKey)
-        dp_delete_by_key(image);
 }
 
 void growExtents(SceneKey segment)
@@ -385,6 +373,7 @@ bool CLayerManagerDlg::RemoveLayer(const CString& path)
     if (type == kLayerImageFile) {
         if (openOrthophoto("texture")) {
             scene_undefine_texture(file->textureName.c_str());
+            scene_undefine_texture_image(file->imageName.c_str());
             scene_close_segment();
             dp_delete_segment(file->shellName.c_str());
             closeOrthophoto(false);
@@ -601,6 +590,11 @@ int CLayerManagerDlg::AddImageLayer(const CString& path, const CString& kind, co
 
 bool CLayerManagerDlg::LoadImageLayer(const CString& path, const CString& kind, CLayerItem* item, CString* error)
 {
+    // Over the main frame (the program's main window when the frame has no
+    // window yet); closed when the load ends, whichever way.
+    CWnd* frame = GetAppMainFrame();
+    CProgressWindow progress(frame != nullptr && frame->GetSafeHwnd() != nullptr ? frame : nullptr, "Loading Image");
+    const CString fileName = afterLastSlash(path);
     auto fail = [error](const std::string& text) {
         if (error)
             *error = text.c_str();
@@ -610,6 +604,7 @@ bool CLayerManagerDlg::LoadImageLayer(const CString& path, const CString& kind, 
     std::string message;
     if (!ReadWorldFile(WorldFilePathFor(path.c_str(), kind.c_str()), world, message))
         return fail(message);
+    progress.SetMessage("%s\r\nReading file", fileName.c_str());
     kwimage::RgbImage image;
     if (!kwimage::LoadImageFile(path.c_str(), image, message))
         return fail(message);
@@ -630,7 +625,6 @@ bool CLayerManagerDlg::LoadImageLayer(const CString& path, const CString& kind, 
     item->northWestNorth = xyz[3][1];
     item->southEastEast = xyz[1][0];
     item->southEastNorth = xyz[1][1];
-    item->pixels = std::move(image.pixels);
     const int number = state().imageCounter++;
     item->imageName = ("image" + std::to_string(number)).c_str();
     item->textureName = ("texture" + std::to_string(number)).c_str();
@@ -644,7 +638,29 @@ bool CLayerManagerDlg::LoadImageLayer(const CString& path, const CString& kind, 
     if (!openOrthophoto("texture"))
         return true;
     scene_set_visibility("off");
-    insertTexture(item);
+    // The scene takes the decoded pixels over: the picture is held once,
+    // as the surface it is drawn from. The bar advances a row at a time;
+    // the window is repainted at each whole percent (the load does not
+    // pump the program's messages).
+    progress.SetMessage("%s\r\nApplying file", fileName.c_str());
+    progress.SetRange(0, image.height, 1);
+    struct RowProgress {
+        CProgressWindow* window;
+        int rows;
+        int percent;
+    } rows {&progress, image.height, -1};
+    scene_define_texture_image(item->imageName.c_str(), image.width, image.height, std::move(image.pixels),
+        [](int row, void* context) {
+            auto* p = static_cast<RowProgress*>(context);
+            p->window->StepIt();
+            const int percent = static_cast<int>((static_cast<long long>(row) + 1) * 100 / p->rows);
+            if (percent != p->percent && p->window->GetSafeHwnd() != nullptr) {
+                p->percent = percent;
+                p->window->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+            }
+        },
+        &rows);
+    defineTexture(item);
     scene_close_segment();
     if (scene_open_segment(item->shellName.c_str()) != kSceneNoKey) {
         const double points[12] = {xyz[0][0], xyz[0][1], xyz[0][2], xyz[1][0], xyz[1][1], xyz[1][2],
@@ -664,10 +680,10 @@ bool CLayerManagerDlg::LoadImageLayer(const CString& path, const CString& kind, 
 
 void CLayerManagerDlg::ApplyImageOpacity(CLayerItem* item)
 {
-    if (item == nullptr || item->pixels.empty() || !openOrthophoto("texture"))
+    // The texture is defined again over the same picture with the new wash.
+    if (item == nullptr || item->textureName.IsEmpty() || !openOrthophoto("texture"))
         return;
-    scene_undefine_texture(item->textureName.c_str());
-    insertTexture(item);
+    defineTexture(item);
     closeOrthophoto(true);
 }
 

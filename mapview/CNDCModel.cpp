@@ -214,7 +214,7 @@ SceneKey CNDCModel::InsertMarker(double x, double y, double z, int toLocal)
     else if (planOnly)
         z = 0.0;
     if (!planOnly)
-        return scene_insert_marker(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+        return scene_insert_marker(x, y, z);
     // A point without elevation shows in plan only: its marker goes into a
     // sub-segment styled by the plan-only style, which the view hides in
     // its 3D views.
@@ -226,7 +226,7 @@ SceneKey CNDCModel::InsertMarker(double x, double y, double z, int toLocal)
     scene_style_segment(kPlanOnlyStyle);
     if (hasElement)
         scene_set_user_index(0, element);
-    const SceneKey key = scene_insert_marker(static_cast<float>(x), static_cast<float>(y), 0.0f);
+    const SceneKey key = scene_insert_marker(x, y, 0.0);
     scene_close_segment();
     return key;
 }

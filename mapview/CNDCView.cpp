@@ -166,7 +166,7 @@ void CNDCView::Update(int flags)
     RunPosted();
     if (app() == nullptr || app()->IsReady() != 1 || t_redrawing)
         return;
-    std::unique_lock<std::timed_mutex> lock(m_updateMutex, std::defer_lock);
+    std::unique_lock<TimedMutex> lock(m_updateMutex, std::defer_lock);
     if (!lock.try_lock_for(std::chrono::milliseconds(10)))
         return;
     m_redrawPending = false;

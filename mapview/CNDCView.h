@@ -22,6 +22,7 @@
 #include "platform/base/CString.h"
 #include "platform/scene/HBaseView.h"
 #include "platform/scene/SceneTypes.h"
+#include "platform/sync/TimedMutex.h"
 #include "platform/win/WinStructs.h"
 
 #include <atomic>
@@ -81,7 +82,7 @@ public:
     void RunPosted();
     // True while a redraw asked for from another thread waits.
     bool IsRedrawPending() const { return m_redrawPending.load(); }
-    std::timed_mutex& GetUpdateMutex() { return m_updateMutex; }
+    TimedMutex& GetUpdateMutex() { return m_updateMutex; }
 
     // The message line over the map. Mode 0 also keeps the text as the
     // default; mode 1 with an empty text shows the default; other modes only
@@ -273,7 +274,7 @@ private:
     SceneKey m_sectionIncludeKey = kSceneNoKey;
     SceneKey m_modelSegmentKey = kSceneNoKey;
     SceneKey m_modelInclude = kSceneNoKey;
-    std::timed_mutex m_updateMutex;
+    TimedMutex m_updateMutex;
     std::atomic<bool> m_redrawPending { false };
     std::thread::id m_uiThread;
     std::mutex m_postedMutex;

@@ -904,10 +904,19 @@ void CFigureDatabase::RelinkFeatureCodes(const fcf_feature_rec* goingAway)
     }
 }
 
+bool CFigureDatabase::TableExpected() const
+{
+    return m_table->IsOpen() || m_projectTable;
+}
+
 int CFigureDatabase::FlushTable()
 {
-    if (!m_table->IsOpen())
+    if (!m_table->IsOpen()) {
+        // The project's table is missing: nothing can be kept.
+        if (m_projectTable)
+            NoteTableWrite(false);
         return 0;
+    }
     const int flushed = m_table->Flush();
     const bool written = !m_table->TakeWriteFailure() && flushed == 1;
     NoteTableWrite(written);

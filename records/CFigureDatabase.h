@@ -230,11 +230,15 @@ public:
 
     // At project load: empties the database, opens (or creates) the
     // project's figures table and reads it; converts an older ".fig" or
-    // ".kw2" file once, when the project has no table yet.
-    void Open(CPointDatabase* points);
+    // ".kw2" file once, when the project has no table yet. False, with the
+    // user told, when the project's table could neither be opened nor
+    // created: every figure edit is then refused as a refused write is,
+    // until a later open succeeds.
+    bool Open(CPointDatabase* points);
     // The same with the project's files named by a base path (folder and
-    // project name, no extension).
-    void Open(CPointDatabase* points, const CString& projectBase);
+    // project name, no extension). An empty base is no project: figures
+    // then live in memory only.
+    bool Open(CPointDatabase* points, const CString& projectBase);
     void Load();
     void Save();
     // Write the rows of every node of the figure, or of the one node, and
@@ -340,6 +344,10 @@ private:
     // for the one message.
     int FlushTable();
     void NoteTableWrite(bool written);
+    // True when changes must reach a table: one is open, or the project's
+    // table should be and could not be opened (the change is then refused).
+    bool TableExpected() const;
+    static void ShowTableOpenFailure();
     static void ShowTableFailure(const CString& path);
     // Declared before an operation's lock, so that it ends after the lock
     // is released: the message of a table failure is shown by the outermost
@@ -403,7 +411,8 @@ private:
     // refuses, the types are put back.
     void ConvertNodeTypes(FigureRecord* figure, int from, int to);
     FigureRecord* LoadFigureStart(const FigureRow& row);
-    void ConvertLegacyFiles(const CString& projectBase);
+    // False when the older file could not be read (nothing converted).
+    bool ConvertLegacyFiles(const CString& projectBase);
     bool AddLegacySegment(FigureRecord* figure, FigureNode*& last, const cogo_figure_element_rec& entry);
 
     mutable std::recursive_mutex m_mutex;
@@ -414,6 +423,7 @@ private:
     FigureRecord* m_currentFigure = nullptr;
     std::unique_ptr<CFigureTable> m_table;
     CString m_tablePath;
+    bool m_projectTable = false; // the open project has a figures table to write through
     int m_reportDepth = 0;
     bool m_tableFailing = false;
     bool m_failureToShow = false;

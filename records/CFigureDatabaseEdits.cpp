@@ -67,7 +67,7 @@ int CFigureDatabase::EditScope::Finish()
     m_finished = true;
     CFigureDatabase& database = *m_database;
     EditRecord& edit = *database.m_edit;
-    if (database.m_table->IsOpen() && database.FlushTable() == 0)
+    if (database.TableExpected() && database.FlushTable() == 0)
         edit.refused = true;
     m_result = edit.refused ? 0 : 1;
     if (m_record == nullptr)
@@ -167,6 +167,21 @@ void CFigureDatabase::TakeBackEdit(EditRecord& edit)
         if (touched.count(figure) != 0)
             for (FigureNode* node = figure->first_node; node != nullptr; node = node->next)
                 refusedKeys.insert({ figure->number, node->node_number });
+    // A figure the edit made may have left the list again within the edit
+    // (deleted as too short, say) after the table took some of its rows:
+    // those rows are found by its number.
+    if (m_table->IsOpen() && tableChanged) {
+        for (const FigureRecord* figure : edit.created) {
+            m_table->SelectSegmentOrder();
+            for (bool more = m_table->SeekFigure(figure->number); more; more = m_table->Next()) {
+                FigureRow row;
+                m_table->ReadRow(row);
+                if (row.figureNumber != figure->number)
+                    break;
+                refusedKeys.insert({ row.figureNumber, row.nodeNumber });
+            }
+        }
+    }
 
     // Memory as it was: figures, nodes, the list and what was current. The
     // map geometry of the refused state goes; the figures are drawn again.

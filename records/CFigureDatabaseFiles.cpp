@@ -47,46 +47,66 @@ CString NormaliseNoDesc(const CString& text)
 
 } // namespace
 
-void CFigureDatabase::Open(CPointDatabase* points)
+bool CFigureDatabase::Open(CPointDatabase* points)
 {
     CString base;
     if (CKestrelwickApp* app = GetApp()) {
         if (CKestrelwickDoc* document = app->GetProjectDoc())
             base = app->GetProjectFolder() + document->GetProjectName();
     }
-    Open(points, base);
+    return Open(points, base);
 }
 
-void CFigureDatabase::Open(CPointDatabase* points, const CString& projectBase)
+bool CFigureDatabase::Open(CPointDatabase* points, const CString& projectBase)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    std::unique_lock<std::recursive_mutex> lock(m_mutex);
     DeleteAll();
     m_points = points;
     m_table->Close();
+    m_tableFailing = false;
+    m_projectTable = !projectBase.IsEmpty();
     if (projectBase.IsEmpty())
-        return;
+        return true;
     m_tablePath = projectBase + "_figures.dbf";
-
-    if (FileExists(m_tablePath)) {
-        if (m_table->Open(m_tablePath)) {
-            Load();
-        } else {
-            CMessageDlg box(LoadStr(22226, "Figures Database"));
-            box.ShowContinue(LoadStr(22227, "Unable to open figures database."));
-        }
-        return;
-    }
 
     const CString figPath = projectBase + ".fig";
     const CString kw2Path = projectBase + ".kw2";
-    if (!FileExists(figPath) && !FileExists(kw2Path)) {
-        if (!m_table->Create(m_tablePath))
-            return;
-        m_table->Close();
-        m_table->Open(m_tablePath);
-        return;
+    if (FileExists(m_tablePath)) {
+        if (m_table->Open(m_tablePath))
+            Load();
+    } else if (!FileExists(figPath) && !FileExists(kw2Path)) {
+        // A table that cannot be made (a full disk) is no reason to keep
+        // quiet: every figure the user draws would be lost.
+        if (m_table->Create(m_tablePath)) {
+            m_table->Close();
+            if (!m_table->Open(m_tablePath))
+                DeleteFileAt(m_tablePath);
+        } else {
+            DeleteFileAt(m_tablePath);
+        }
+    } else if (!ConvertLegacyFiles(projectBase)) {
+        // An older file that cannot be read leaves the project as it was
+        // (no table; the next load tries again), as before any table.
+        m_projectTable = false;
+        return true;
     }
-    ConvertLegacyFiles(projectBase);
+    // A conversion that could not write its table runs again at the next
+    // load; the figures it read stay on the map for this session, and
+    // changes to them are refused like every other.
+    if (m_table->IsOpen())
+        return true;
+    // The user is told once; the edits refused from now on say no more
+    // until a write succeeds again.
+    m_tableFailing = true;
+    lock.unlock();
+    ShowTableOpenFailure();
+    return false;
+}
+
+void CFigureDatabase::ShowTableOpenFailure()
+{
+    CMessageDlg box(LoadStr(22226, "Figures Database"));
+    box.ShowContinue(LoadStr(22227, "Unable to open figures database."));
 }
 
 // The older file is read into memory and written into a new table under a
@@ -95,7 +115,7 @@ void CFigureDatabase::Open(CPointDatabase* points, const CString& projectBase)
 // The user's older files are only read: a ".fig" file of the other layout
 // and a ".kw2" file are read from a private copy, which the figure store may
 // rewrite as it needs.
-void CFigureDatabase::ConvertLegacyFiles(const CString& projectBase)
+bool CFigureDatabase::ConvertLegacyFiles(const CString& projectBase)
 {
     const CString figPath = projectBase + ".fig";
     const CString kw2Path = projectBase + ".kw2";
@@ -130,7 +150,7 @@ void CFigureDatabase::ConvertLegacyFiles(const CString& projectBase)
         DeleteFileAt(copy);
     }
     if (!converted)
-        return; // the table is not made: the next load tries again
+        return false; // the table is not made: the next load tries again
 
     for (FigureRecord* figure = m_firstFigure; figure != nullptr; figure = figure->next)
         if (figure->figure_type == 5)
@@ -140,19 +160,22 @@ void CFigureDatabase::ConvertLegacyFiles(const CString& projectBase)
 
     const CString partPath = projectBase + "_figures_new.dbf";
     DeleteFileAt(partPath);
-    if (!m_table->Create(partPath))
-        return;
+    if (!m_table->Create(partPath)) {
+        DeleteFileAt(partPath);
+        return true;
+    }
     m_table->TakeWriteFailure();
     Save();
     const bool complete = m_table->Flush() == 1 && !m_table->TakeWriteFailure();
     m_table->Close();
     if (!complete || std::rename(OsPath(partPath).c_str(), OsPath(m_tablePath).c_str()) != 0) {
         DeleteFileAt(partPath);
-        return;
+        return true;
     }
     m_table->Open(m_tablePath);
     DrawAllFigures();
     NotifyFiguresChanged();
+    return true;
 }
 
 void CFigureDatabase::Load()
@@ -264,8 +287,10 @@ int CFigureDatabase::StoreFigure(FigureRecord* figure)
 {
     FailureReport report(this);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (figure == nullptr || !m_table->IsOpen())
+    if (figure == nullptr || !TableExpected())
         return 1;
+    if (!m_table->IsOpen())
+        return FlushTable();
     m_table->TakeWriteFailure();
     // The first row refused ends the walk: the rest would be refused too.
     bool rows = true;
@@ -278,8 +303,10 @@ int CFigureDatabase::StoreNode(FigureNode* node)
 {
     FailureReport report(this);
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (node == nullptr || !m_table->IsOpen())
+    if (node == nullptr || !TableExpected())
         return 1;
+    if (!m_table->IsOpen())
+        return FlushTable();
     m_table->TakeWriteFailure();
     const bool row = m_table->StoreRow(node) != 0;
     return FlushTable() == 1 && row ? 1 : 0;

@@ -239,7 +239,9 @@ void CDlgStart::FillProjectList()
     for (const CString& name : names) {
         const CString projectFolder = m_dataPath + name + "/";
         const CString settings = FindFileNoCase(projectFolder, name + ".ini");
-        if (settings.IsEmpty())
+        // A folder a killed creation left is listed (its date "Invalid"),
+        // so that it can be deleted here rather than by hand.
+        if (settings.IsEmpty() && !CKestrelwickDoc::IsUnfinishedProjectFolder(m_dataPath + name, name))
             continue;
         const int row = m_grid.InsertRow(name);
         m_grid.SetItemText(row, ColProject, name);

@@ -8,6 +8,7 @@
 #include "platform/base/CString.h"
 #include "platform/win/WinApp.h"
 
+#include <functional>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -683,7 +684,9 @@ private:
     std::unique_ptr<CSkinFrameDlg> m_skinFrameOwned;
     // The wait dialog and its hand-over from the worker.
     std::mutex m_waitLock;
+    bool HandToWaitThread(std::function<void()> work);
     CWaitDlg* m_waitDlg = nullptr;
+    DWORD m_waitThread = 0; // the thread that runs the wait dialog
     bool m_waitFinishPending = false;
     // The running wait has been handed its finish.
     bool m_waitFinishDelivered = false;

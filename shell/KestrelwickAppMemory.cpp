@@ -5,12 +5,16 @@
 
 #include "foundation/LoadStr.h"
 #include "shell/MessageDlg.h"
+#include "platform/sync/SyncThread.h"
+#include "platform/win/ThreadQueue.h"
+#include "platform/win/WinApi.h"
 #include "ui/WaitDlg.h"
 
 #include <sys/sysinfo.h>
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -91,6 +95,7 @@ int CKestrelwickApp::RunWithWaitDialog(const CString& title, const CString& text
         std::lock_guard<std::mutex> lock(m_waitLock);
         m_waitDlg = &dialog;
         m_waitFinishDelivered = false;
+        m_waitThread = GetCurrentThreadId();
         // A finish handed over before this run keeps its own text.
         if (!m_waitFinishPending)
             dialog.SetMessage(text);
@@ -101,6 +106,7 @@ int CKestrelwickApp::RunWithWaitDialog(const CString& title, const CString& text
         m_waitDlg = nullptr;
         if (!m_waitFinishDelivered && !m_waitFinishPending)
             ++m_waitFinishesOwed;
+        m_waitThread = 0;
         m_waitFinishPending = false;
     }
     return answer == IDOK ? 1 : 0;
@@ -110,6 +116,18 @@ bool CKestrelwickApp::IsWaitCancelRequested()
 {
     std::lock_guard<std::mutex> lock(m_waitLock);
     return m_waitDlg != nullptr && m_waitDlg->IsCancelRequested();
+}
+
+// The wait dialog is a window of the thread that runs it: a worker hands
+// its changes over to that thread rather than touching the window.
+bool CKestrelwickApp::HandToWaitThread(std::function<void()> work)
+{
+    DWORD owner = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_waitLock);
+        owner = m_waitThread;
+    }
+    return owner != 0 && owner != GetCurrentThreadId() && PostThreadWork(owner, std::move(work));
 }
 
 void CKestrelwickApp::UpdateWaitDialog(CString text)
@@ -133,6 +151,7 @@ void CKestrelwickApp::FinishWaitDialog(int success, const CString& text)
     m_waitFinishPending = true;
     m_waitFinishSuccess = success;
     m_waitFinishText = text;
+    // Kept pending until delivered: the dialog takes it when it opens.
     if (m_waitDlg != nullptr && m_waitDlg->GetSafeHwnd() != nullptr)
         DeliverWaitFinishLocked();
 }

@@ -11,6 +11,7 @@
 #include "model/CLandXmlDocument.h"
 #include "model/CProject.h"
 #include "model/LandXmlRootCollections.h"
+#include "platform/base/AtomicFileWriter.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/PathUtil.h"
 #include "records/CFeatureList.h"
@@ -25,8 +26,10 @@
 #include <cctype>
 #include <cstring>
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -281,7 +284,11 @@ int CKestrelwickDoc::CreateProject(const CString& path)
         cogo_job_settings_clear(app->GetJobSettings());
     SetOpenPaths(path);
     const CString folder = m_strDataFolder + m_strProjectName;
-    if (!IsSafeProjectName(m_strProjectName) || ::mkdir(OsPath(folder).c_str(), 0755) != 0) {
+    // A folder a killed creation left (empty, or holding only its own
+    // temporary files) would otherwise block the name for good.
+    if (!IsSafeProjectName(m_strProjectName)
+        || (::mkdir(OsPath(folder).c_str(), 0755) != 0
+            && (errno != EEXIST || !TakeOverUnfinishedFolder(folder, m_strProjectName)))) {
         CString text;
         text.Format("%s %s.", static_cast<const char*>(LoadStr(22110, "Unable to create project directory")),
             static_cast<const char*>(folder));
@@ -296,26 +303,85 @@ int CKestrelwickDoc::CreateProject(const CString& path)
     m_nRawState = kRawNew;
     m_bGeneratePoints = 0;
     m_bOverwritePoints = 0;
-    // What this creation made goes again when the project does not open:
-    // the settings file and the folder (when nothing else is in it).
-    auto undo = [&](const CString& settings) {
-        if (!settings.IsEmpty())
-            DeleteFileAt(settings);
-        ::rmdir(OsPath(folder).c_str());
-    };
+    // What this creation made goes again when the project does not open.
+    const CString name = m_strProjectName;
     if (!WriteProjectSettings()) {
-        undo(CString());
+        RemoveCreatedProject(folder, name);
         ForgetProject();
         return 0;
     }
-    const CString settings = FindProjectFile(".ini");
-    if (!OnOpenDocument(WithSlash(folder))) {
+    m_filesUnwritten = false;
+    const BOOL opened = OnOpenDocument(WithSlash(folder));
+    if (!opened || m_filesUnwritten) {
+        // A project whose figures table or automap file could not be
+        // written (a full disk) is not reported made: what the surveyor
+        // drew in it would be lost.
+        if (opened) {
+            m_figureDatabase.DeleteAll();
+            ForgetProject();
+        }
         CMessageDlg box(LoadStr(22113, "Start Project"));
         box.ShowOk(LoadStr(22114, "Unknown error starting project"));
-        undo(settings);
+        RemoveCreatedProject(folder, name);
         return 0;
     }
     return 1;
+}
+
+namespace {
+
+// Calls `visit` with each entry of the folder (not "." or "..") until one
+// answers false; false then, or when the folder cannot be read.
+bool EveryEntry(const CString& folder, const std::function<bool(int folderFd, const char* name)>& visit)
+{
+    DIR* dir = ::opendir(OsPath(folder).c_str());
+    if (dir == nullptr)
+        return false;
+    bool every = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        if (!visit(::dirfd(dir), entry->d_name)) {
+            every = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return every;
+}
+
+} // namespace
+
+bool CKestrelwickDoc::IsUnfinishedProjectFolder(const CString& folder, const CString& projectName)
+{
+    struct stat st {};
+    if (::lstat(OsPath(folder).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    const std::string prefix = OsPath(projectName);
+    return EveryEntry(folder, [&](int, const char* name) { return AtomicFileWriter::IsTemporaryName(name, prefix); });
+}
+
+bool CKestrelwickDoc::TakeOverUnfinishedFolder(const CString& folder, const CString& projectName)
+{
+    // One a save still holds is no leftover: the folder is in use.
+    return IsUnfinishedProjectFolder(folder, projectName)
+        && EveryEntry(folder, [](int folderFd, const char* name) { return AtomicFileWriter::RemoveIfAbandoned(folderFd, name); });
+}
+
+void CKestrelwickDoc::RemoveCreatedProject(const CString& folder, const CString& projectName)
+{
+    // The folder was made (or found empty) by this creation, so the files
+    // named after the project in it are its own; anything else stays, and
+    // the folder with it.
+    const std::string prefix = OsPath(projectName);
+    EveryEntry(folder, [&](int folderFd, const char* name) {
+        struct stat st {};
+        if (std::strncmp(name, prefix.c_str(), prefix.size()) == 0
+            && ::fstatat(folderFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(folderFd, name, 0);
+        return true;
+    });
+    ::rmdir(OsPath(folder).c_str());
 }
 
 // ----------------------------------------------------------------- review
@@ -376,21 +442,19 @@ bool CKestrelwickDoc::CanOpenRawFile(const CString& path)
     return FolderExists(folder) && ::access(OsPath(folder).c_str(), W_OK) == 0;
 }
 
-void CKestrelwickDoc::SettleAutomapFile()
+bool CKestrelwickDoc::SettleAutomapFile()
 {
     CString automap;
     GetProjectFilePath(automap, "_automap.csv");
     const CString existing = ResolvePathNoCase(automap);
     if (m_strAutomapFile == m_strPrevAutomapFile && FileExists(existing) && m_bCopyAutomap != 1)
-        return;
+        return true;
     if (FileExists(existing))
         automap = existing;
     std::string content;
-    if (!m_strAutomapFile.IsEmpty() && FileExists(m_strAutomapFile) && ReadWholeFile(m_strAutomapFile, content)) {
-        WriteFileAtomic(automap, content);
-        return;
-    }
-    WriteFileAtomic(automap, kAutomapHeader);
+    if (!m_strAutomapFile.IsEmpty() && FileExists(m_strAutomapFile) && ReadWholeFile(m_strAutomapFile, content))
+        return WriteFileAtomic(automap, content);
+    return WriteFileAtomic(automap, kAutomapHeader);
 }
 
 void CKestrelwickDoc::LoadFeatureList()
@@ -473,7 +537,7 @@ BOOL CKestrelwickDoc::LoadProject()
     m_pointDatabase.AttachCollection(nullptr);
     m_pointDatabase.ClearUndo();
 
-    SettleAutomapFile();
+    m_filesUnwritten = !SettleAutomapFile();
     if (app != nullptr) {
         app->SetDefaultAutomap(m_strAutomapFile);
         app->SaveSettings();
@@ -492,7 +556,8 @@ BOOL CKestrelwickDoc::LoadProject()
         app->SetFigureDatabase(&m_figureDatabase);
     }
 
-    m_figureDatabase.Open(&m_pointDatabase, FigureBase());
+    if (!m_figureDatabase.Open(&m_pointDatabase, FigureBase()))
+        m_filesUnwritten = true;
 
     CProjectCollection* projects = theLandXmlDocument.GetProjectCollection();
     if (projects != nullptr) {

@@ -82,6 +82,12 @@ public:
     // no separator or other character a file name cannot hold, no "..",
     // no control character, no device name ("CON", "COM1", ...).
     static bool IsSafeProjectName(const CString& name);
+    // A folder that a project creation left unfinished (killed before its
+    // settings file was in place): a folder, not a link, that holds nothing
+    // or only temporary files of the project's own files. Creating the
+    // project of that name takes it over; the project manager lists it so
+    // that it can be removed.
+    static bool IsUnfinishedProjectFolder(const CString& folder, const CString& projectName);
     // The document's first view (the map host view), or none.
     CView* GetFirstView() const;
 
@@ -138,8 +144,15 @@ private:
     // Whether the raw file at `path` can be opened for appending (an
     // existing file readable and writable, or a new one creatable).
     static bool CanOpenRawFile(const CString& path);
-    // The automap file of the project, settled as the review chose.
-    void SettleAutomapFile();
+    // The automap file of the project, settled as the review chose; false
+    // when it could not be written.
+    bool SettleAutomapFile();
+    // Removes the temporary files an unfinished creation left in the
+    // folder; true when the folder is empty afterwards.
+    static bool TakeOverUnfinishedFolder(const CString& folder, const CString& projectName);
+    // Removes what a creation that did not finish made: the project's files
+    // in its folder, then the folder when nothing else is in it.
+    static void RemoveCreatedProject(const CString& folder, const CString& projectName);
     void LoadFeatureList();
     // The figures' base path (folder + name as the files spell it).
     CString FigureBase() const;
@@ -150,6 +163,8 @@ private:
     void NoteOutsidePath(const CString& path);
 
     std::unique_ptr<CCgPoints> m_projectPoints;
+    // The last load could not write the figures table or the automap file.
+    bool m_filesUnwritten = false;
     std::vector<CString> m_outsidePaths;
     // The texts the settings file held for "FCF", "FEATURELIST" and "RAW"
     // and the paths they were read as: a path unchanged since is written

@@ -106,7 +106,10 @@ int CT2Instrument::ComputeObservedPoint(double horizontalAngle, double zenithAng
     else
         out->elevation = cogo_no_value;
 
-    m_lastObservedPoint = *out;
+    {
+        std::lock_guard<std::mutex> lock(m_lastObservedLock);
+        m_lastObservedPoint = *out;
+    }
     if (remember == 1) {
         cogo_job_rec* job = app->GetJobSettings();
         job->latest_observation = { horizontalAngle, zenithAngle, slopeDistance, targetHeight };

@@ -20,6 +20,7 @@
 #include "totalstation/T2Profile.h"
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -284,6 +285,9 @@ public:
     void SetTrackDisplay(int on) { m_trackDisplay = on; }
     int GetTrackDisplay() const { return m_trackDisplay; }
     void ShowTrackedObservation(double horizontal, double zenith, double slope, double targetHeight, int newReference);
+    // Runs the work on the user-interface thread: at once there, else
+    // posted to it.
+    static void RunOnUiThread(std::function<void()> work);
     int MoveJoystick(int key, int speed);
     double GetJoystickHorz() const { return m_joystickHorz; }
     double GetJoystickVert() const { return m_joystickVert; }
@@ -360,6 +364,15 @@ public:
     // the lock the sender and the reader share.
     CString GetLastCommand() const;
     void SetShowWaitWindows(int on) { m_showWaitWindows = on; }
+    // The pauses the instrument and its radio need (time to wake before
+    // the communication test, the break signal and the rest after it, the
+    // pause before a distance, the prism constant's settling, a radio's
+    // reset and its modem's guard times, time to lock on) are waited while
+    // these are on, as they are unless set; tests on a fake instrument,
+    // which needs none, switch them off for the process.
+    static void SetDevicePauses(int on);
+    // `seconds` of such a pause in milliseconds (0 while they are off).
+    static DWORD DevicePauseMs(double seconds);
     int GetMeasureStatus() const { return m_measureStatus; }
     void SetMeasureStatus(int status) { m_measureStatus = status; }
     void SetStatusPaused(int paused) { m_statusPaused.store(paused); }
@@ -464,7 +477,8 @@ private:
     double m_trackHorzAngle = -99999999.0, m_trackVertAngle = -99999999.0, m_trackSlopeDist = -99999999.0;
     int m_trackUpdated = 0;
     cogo_point_rec m_trackedPoint {};
-    double m_tiltLength = -99999999.0, m_tiltCross = -99999999.0;
+    // Written by the reader thread, read on the user-interface thread.
+    std::atomic<double> m_tiltLength { -99999999.0 }, m_tiltCross { -99999999.0 };
     CString m_infoModel, m_infoSerial, m_infoVersion, m_infoVersion2, m_infoBattery;
     int m_measureStatus = 1;
     CWnd* m_levelDialog = nullptr;
@@ -477,22 +491,25 @@ private:
     T2Model m_model {};
     std::unique_ptr<SyncEvent> m_responseEvent;
     std::shared_ptr<NamedMutex> m_sendMutex;
-    // Written by the sending thread, read by the parsers on the reader
-    // thread: both under m_lastCommandLock.
+    // The command part being sent: written by the sending thread, read by
+    // the reader thread's reply parsers. The reader holds the lock for the
+    // whole of one reply's parse, the sender while it changes the text.
     char m_lastCommand[2000] = "";
-    mutable std::mutex m_lastCommandLock;
+    mutable std::recursive_mutex m_lastCommandLock;
     std::shared_ptr<NamedMutex> m_trackMutex;
     unsigned m_lastTrackTick = 0;
     std::atomic<int> m_connected { 0 };
     std::atomic<int> m_lockState { 0 };
     int m_defaultMeasureKind = 1;
     int m_lockRequested = 0;
-    int m_trackingOn = 0;
-    int m_trackDisplay = 0;
+    // Set on the user-interface thread, read by the status and reader threads.
+    std::atomic<int> m_trackingOn { 0 };
+    std::atomic<int> m_trackDisplay { 0 };
     int m_laserPointerOn = 0, m_guideLightOn = 0, m_atrEnabled = 0;
     std::atomic<int> m_levelMode { 0 };
     int m_lastError = 1;
-    double m_joystickHorz = 0.0, m_joystickVert = 0.0;
+    // Set on the user-interface thread, read by the status thread.
+    std::atomic<double> m_joystickHorz { 0.0 }, m_joystickVert { 0.0 };
     std::unique_ptr<CProgressWindow> m_waitWindow;
     std::unique_ptr<CProgressWindow> m_waitWindowNoCancel;
     int m_showWaitWindows = 1;
@@ -511,7 +528,9 @@ private:
     std::atomic<bool> m_portDead { false };
     // Alternates the resends of search and turn commands across parts.
     bool m_resendNow = true;
+    // Computed on the user-interface thread and the status thread alike.
     cogo_point_rec m_lastObservedPoint {};
+    mutable std::mutex m_lastObservedLock;
     T2Profile m_currentProfile {};
     std::vector<std::unique_ptr<T2Profile>> m_profiles;
     int m_currentProfileIndex = 0;
@@ -562,7 +581,8 @@ private:
     T2FoifParameters m_foif;
     CString m_robotHandshake;
     int m_targetHeightMode = 1;
-    double m_trackSpeed = 0.0, m_trackDirection = 0.0;
+    // Written by the status thread, read on the user-interface thread.
+    std::atomic<double> m_trackSpeed { 0.0 }, m_trackDirection { 0.0 };
     uint64_t m_trackTick = 0;
     cogo_obs_rec m_trackReference { -99999999.0, -99999999.0, -99999999.0, -99999999.0 };
     bool m_haveTrackReference = false;

@@ -10,13 +10,21 @@
 #include "platform/win/WinLayer.h"
 #include "shell/MessageDlg.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
 
-DWORD Milliseconds(double seconds) { return seconds > 0.0 ? static_cast<DWORD>(seconds * 1000.0) : 0; }
+std::atomic<int> g_devicePauses { 1 };
 
 } // namespace
+
+void CT2Instrument::SetDevicePauses(int on) { g_devicePauses.store(on); }
+
+DWORD CT2Instrument::DevicePauseMs(double seconds)
+{
+    return seconds > 0.0 && g_devicePauses.load() != 0 ? static_cast<DWORD>(seconds * 1000.0) : 0;
+}
 
 int CT2Instrument::SendSlot(const T2Command& command, int timeout, int port)
 {
@@ -32,13 +40,12 @@ int CT2Instrument::SendSlot(const T2Command& command, int timeout, int port)
 int CT2Instrument::RunCommTest(const T2TestCommand& test, int port)
 {
     CGPSSerial& serial = port == 1 ? *m_rcPort : *m_instrumentPort;
-    if (test.preDelay > 0.0)
-        SleepMs(Milliseconds(test.preDelay));
+    SleepMs(DevicePauseMs(test.preDelay));
     if (test.breakSeconds > 0.0) {
         serial.SetBreak(1);
-        SleepMs(Milliseconds(test.breakSeconds));
+        SleepMs(DevicePauseMs(test.breakSeconds));
         serial.SetBreak(0);
-        SleepMs(500);
+        SleepMs(DevicePauseMs(0.5));
     }
     // The instrument port's radio link comes up before the test command;
     // the 5600 Robot's modem is set up once the instrument answered.

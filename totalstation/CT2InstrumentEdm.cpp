@@ -59,7 +59,7 @@ void CT2Instrument::ZeroPrismConstant(int force)
     if (force == 1 || (force == 0 && m_model.prismConstantAtConnectOnly == 0)) {
         SendSlot(m_model.PrismConstantZero, 0, 0);
         if (m_model.PrismConstantZero.settle > 0.0)
-            SleepMs(static_cast<DWORD>(m_model.PrismConstantZero.settle * 1000.0));
+            SleepMs(DevicePauseMs(m_model.PrismConstantZero.settle));
     }
 }
 
@@ -117,7 +117,7 @@ void CT2Instrument::SetFoifParameters(const T2FoifParameters& parameters)
     send();
     std::snprintf(text, sizeof text, "/Dn 0,%d\r\n", parameters.p[0]);
     send();
-    SleepMs(500);
+    SleepMs(DevicePauseMs(0.5));
     std::snprintf(text, sizeof text, "/Dn 1,%d\r\n", parameters.p[2]);
     send();
     std::snprintf(text, sizeof text, "/Dn 3,%d\r\n", parameters.p[1]);

@@ -79,7 +79,11 @@ int CT2Instrument::IsSetupComplete() const
 
 int CT2Instrument::GetLastObservedPoint(cogo_point_rec* out) const
 {
-    const cogo_point_rec& p = m_lastObservedPoint;
+    cogo_point_rec p;
+    {
+        std::lock_guard<std::mutex> lock(m_lastObservedLock);
+        p = m_lastObservedPoint;
+    }
     if (!cogo_is_valid(p.east) || !cogo_is_valid(p.north) || !cogo_is_valid(p.elevation))
         return 0;
     if (out != nullptr)
@@ -170,8 +174,7 @@ int CT2Instrument::MeasureDistance(cogo_obs_rec* obs)
     if (CRawFile* raw = RawFile())
         raw->WritePrismConstantNote();
     m_measureStatus = 64;
-    if (m_model.Distance.preDelay > 0.0)
-        SleepMs(static_cast<DWORD>(m_model.Distance.preDelay * 1000.0));
+    SleepMs(DevicePauseMs(m_model.Distance.preDelay));
     const int retries = m_model.retries;
     if (retries > 1 && m_model.Distance.repeat == 1)
         m_model.retries = 0;

@@ -14,6 +14,9 @@
 #include "mapview/CNDCView.h"
 #include "measure/CObsToolbar.h"
 #include "platform/sync/SyncClock.h"
+#include "platform/sync/SyncThread.h"
+#include "platform/win/ThreadQueue.h"
+#include "platform/win/WinApi.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
@@ -142,12 +145,12 @@ int CT2Instrument::Search(int relock, int* cancelled)
     if (relock == 1 && m_lockState.load() != 1) {
         if ((code == 0x10001 || code == 0x10002 || code == 0x20008 || code == 0x80001) && m_model.LockOn.length != 0) {
             SetLock(1);
-            SleepMs(1000);
+            SleepMs(DevicePauseMs(1.0));
             PollStatus();
         } else if (code == 0x20001) {
             SendCommand("T34083\x03", 7, m_model.separator, 0, 0, nullptr, CString(), CString(), 1);
             for (int i = 0; i < 3 && m_lockState.load() != 1; ++i) {
-                SleepMs(1000);
+                SleepMs(DevicePauseMs(1.0));
                 PollStatus();
             }
         }
@@ -334,7 +337,7 @@ int CT2Instrument::PrepareRcSearch(int mode, char* prepare, char* search)
         m_instrumentPort->Open(
             m_readerThreadId, port1.port, port1.baud, port1.dataBits, port1.stopBits, port1.parity, 0, 0, 0);
     }
-    SleepMs(1000);
+    SleepMs(DevicePauseMs(1.0));
     m_instrumentPort->SetInactivityCheck(1);
     if (mode == 1024) {
         std::snprintf(search, 512, "%s", "ZRC000000075\x03");
@@ -593,8 +596,12 @@ int CT2Instrument::ProcessTrackedObservation()
             m_targetHeightMode = 1;
         const double height = MetresToProject(GetObservation(m_targetHeightMode));
         result = ComputeObservedPoint(h, v, slope, height, &point, 0, nullptr);
-        if (CKestrelwickApp* app = GetApp())
-            app->GetJobSettings()->tracked_observation = { h, v, slope, height };
+        // The project's settings belong to the user-interface thread.
+        const cogo_obs_rec tracked { h, v, slope, height };
+        RunOnUiThread([tracked] {
+            if (CKestrelwickApp* app = GetApp())
+                app->GetJobSettings()->tracked_observation = tracked;
+        });
     }
     if (result == 1) {
         const uint64_t now = TickCountMs();
@@ -615,7 +622,8 @@ int CT2Instrument::ProcessTrackedObservation()
         ShowTrackedObservation(h, v, s, kUnset, 1);
     if (result == 1) {
         if (CNDCView* view = GetAppMapView()) {
-            view->UpdateCurrentPosition(point.north, point.east, point.elevation, m_trackSpeed, m_trackDirection);
+            view->UpdateCurrentPosition(
+                point.north, point.east, point.elevation, m_trackSpeed.load(), m_trackDirection.load());
             if (m_mapAutoCenter == 1) {
                 cogo_point_rec centre = point;
                 view->Post([view, centre] { view->CenterOn(&centre, 0); });
@@ -651,13 +659,28 @@ void CT2Instrument::ShowTrackedObservation(
             m_trackReference.slope_distance = MetresToProject(m_trackReference.slope_distance + GetPrismOffset(1));
         m_haveTrackReference = true;
     }
+    // The bars are windows: the status thread hands them over.
+    const cogo_obs_rec reference = m_trackReference;
+    RunOnUiThread([horizontal, zenith, slope, targetHeight, reference] {
+        CKestrelwickApp* app = GetApp();
+        CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr;
+        if (frame == nullptr)
+            return;
+        frame->GetObsToolbar()->ShowObservation(horizontal, zenith, slope, targetHeight, reference);
+        if (CStakeBar* bar = frame->GetStakeBar())
+            bar->SetObservation(horizontal, zenith, slope, targetHeight);
+    });
+}
+
+void CT2Instrument::RunOnUiThread(std::function<void()> work)
+{
+    // The thread of the main window is the user-interface thread.
     CKestrelwickApp* app = GetApp();
     CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr;
-    if (frame == nullptr)
-        return;
-    frame->GetObsToolbar()->ShowObservation(horizontal, zenith, slope, targetHeight, m_trackReference);
-    if (CStakeBar* bar = frame->GetStakeBar())
-        bar->SetObservation(horizontal, zenith, slope, targetHeight);
+    const HWND window = frame != nullptr ? frame->GetSafeHwnd() : nullptr;
+    const DWORD ui = window != nullptr ? GetWindowThreadProcessId(window, nullptr) : 0;
+    if (ui == 0 || ui == GetCurrentThreadId() || !PostThreadWork(ui, work))
+        work();
 }
 
 int CT2Instrument::MoveJoystick(int key, int speed)

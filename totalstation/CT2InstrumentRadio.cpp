@@ -120,7 +120,7 @@ int CT2Instrument::StartRadio()
         }
         if (result == 1) {
             send("N078\x03", m_model.separator, 0);
-            SleepMs(1000);
+            SleepMs(DevicePauseMs(1.0));
         }
     } else if (code == kRobotic && radio.RadioConnection == 6) {
         result = PowerInternalRadio();
@@ -143,7 +143,7 @@ int CT2Instrument::StartRadio()
             if (result == 1) {
                 result = send("@RST\r\n", '\n', 20);
                 if (result == 1)
-                    SleepMs(3000);
+                    SleepMs(DevicePauseMs(3.0));
             }
             m_instrumentPort->SetTerminators(kept);
         }
@@ -156,9 +156,9 @@ int CT2Instrument::StartRadio()
         m_instrumentPort->SetTerminators(m_model.terminators);
     } else if (code == kRobot5600) {
         if (radio.RadioConnection == 2) {
-            SleepMs(500);
+            SleepMs(DevicePauseMs(0.5));
             send("+++", '\0', 0);
-            SleepMs(500);
+            SleepMs(DevicePauseMs(0.5));
         } else {
             send("PV,17=2\x04", '\x04', 0);
         }

@@ -95,13 +95,13 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
             from = end < text + textLength ? end + 1 : end;
         }
         {
-            std::lock_guard<std::mutex> pending(m_lastCommandLock);
+            std::lock_guard<std::recursive_mutex> pending(m_lastCommandLock);
             std::memcpy(m_lastCommand, part, std::strlen(part) + 1);
         }
         m_responseEvent->Reset();
         if (m_portDead.load()) {
             // Nothing answers a dead port: no write, no wait.
-            std::lock_guard<std::mutex> pending(m_lastCommandLock);
+            std::lock_guard<std::recursive_mutex> pending(m_lastCommandLock);
             m_lastCommand[0] = '\0';
             allAnswered = false;
             break;
@@ -167,7 +167,7 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
             }
         }
         {
-            std::lock_guard<std::mutex> pending(m_lastCommandLock);
+            std::lock_guard<std::recursive_mutex> pending(m_lastCommandLock);
             m_lastCommand[0] = '\0';
         }
         // The port died during the wait: what ended it was no answer.
@@ -231,6 +231,7 @@ void CT2Instrument::ReaderLoop()
             m_connected.store(1);
             PostRefresh();
         }
+        // ParseResponse holds the pending command still for the whole parse.
         if (ParseResponse(buffer, length, port) == 1) {
             if (m_responseEvent)
                 m_responseEvent->Set();
@@ -270,7 +271,7 @@ void CT2Instrument::StatusLoop()
 
 CString CT2Instrument::GetLastCommand() const
 {
-    std::lock_guard<std::mutex> pending(m_lastCommandLock);
+    std::lock_guard<std::recursive_mutex> pending(m_lastCommandLock);
     return CString(m_lastCommand);
 }
 
@@ -278,7 +279,7 @@ int CT2Instrument::ParseResponse(char* line, int length, int port)
 {
     // The parsers pair the reply with the command part pending, which the
     // sending thread changes: it holds still while the reply is read.
-    std::lock_guard<std::mutex> pending(m_lastCommandLock);
+    std::lock_guard<std::recursive_mutex> pending(m_lastCommandLock);
     switch (m_model.code) {
     case 0x10001:
     case 0x10010:

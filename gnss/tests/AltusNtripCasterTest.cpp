@@ -36,7 +36,13 @@ public:
         : device([this](std::string& input, PtyDevice& d) { return Handle(input, d); })
     {
     }
-    ~AltusWithModem() { Close(); }
+    ~AltusWithModem()
+    {
+        // The handler that opens the connection runs on the device's
+        // thread: that thread ends before the connection is closed.
+        device.Stop();
+        Close();
+    }
     // Bytes the caster sent after the receiver took the link back.
     int CorrectionBytes() const { return m_delivered.load(); }
     std::string FromCaster() const
@@ -44,8 +50,6 @@ public:
         std::lock_guard<std::mutex> lock(m_lock);
         return m_fromCaster;
     }
-
-    PtyDevice device;
 
 private:
     std::string Handle(std::string& input, PtyDevice& d)
@@ -126,6 +130,11 @@ private:
     std::thread m_reader;
     mutable std::mutex m_lock;
     std::string m_fromCaster;
+
+public:
+    // Last, so that the state its thread reads is made before the thread
+    // starts and outlives it.
+    PtyDevice device;
 };
 
 class AltusNtripCaster : public ::testing::Test {

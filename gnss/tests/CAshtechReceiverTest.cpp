@@ -398,6 +398,9 @@ TEST_F(AshtechOnPort, TheGprsPasswordsNeverReachTheTrace)
     ASSERT_EQ(receiver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
     EXPECT_TRUE(Sent("$PASHS,DIP,RIP,10.0.0.1,PRT,9000,LGN,rover7,PWD,gprsPw9"));
     port.Close();
+    // The application object goes with this body, before TearDown: the
+    // monitor thread, which asks it for the main window, ends first.
+    receiver.StopMonitor();
     const std::string trace = ReadBytes(path);
     std::remove(path.c_str());
     EXPECT_NE(trace.find("LGN,rover7,PWD,****"), std::string::npos) << trace;

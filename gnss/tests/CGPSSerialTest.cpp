@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -98,6 +99,24 @@ TEST(CGPSSerialTest, SecondOpenOfADeviceInUseGivesFour)
     EXPECT_EQ(first.Reconfigure(19200, 7, 2, 1), 8);
     EXPECT_EQ(second.Open(GetCurrentThreadId(), number, 9600, 8, 1, 0, 0, 0, 0), 1);
     EXPECT_EQ(second.Close(), 1);
+}
+
+// Real adapters lose what is sent while they settle: opening and changing
+// the line settings each pause before and after applying them.
+TEST(CGPSSerialTest, OpeningAndReconfiguringLeaveTheLineToSettleTwice)
+{
+    const DWORD was = CGPSSerial::SettleMs();
+    CGPSSerial::SetSettleMs(60);
+    FakeSerialDevice fake;
+    CGPSSerial port;
+    auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(OpenOn(port, fake), 1);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(120));
+    start = std::chrono::steady_clock::now();
+    EXPECT_EQ(port.Reconfigure(19200, 8, 1, 0), 1);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(120));
+    EXPECT_EQ(port.Close(), 1);
+    CGPSSerial::SetSettleMs(was);
 }
 
 TEST(CGPSSerialTest, ALineThatCannotBeConfiguredGivesEight)

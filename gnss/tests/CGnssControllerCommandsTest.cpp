@@ -15,6 +15,7 @@
 #include "totalstation/CT2DialogBar.h"
 #include "ui/ToolButton.h"
 
+#include <atomic>
 #include <algorithm>
 
 namespace {
@@ -335,8 +336,9 @@ TEST_F(AutoRecording, AWalkGetsAPointEveryFiveMetresAndNoneForARejectedEpoch)
 
 TEST_F(AutoRecording, ByTimeAPointEveryFiveSeconds)
 {
-    DWORD tick = 100000;
-    controller->GetConverter()->SetClock([&tick] { return tick; });
+    // Read by the controller thread.
+    std::atomic<DWORD> tick { 100000 };
+    controller->GetConverter()->SetClock([&tick] { return tick.load(); });
     Start(0, 5.0);
     for (int i = 0; i <= 10; ++i) {
         ASSERT_TRUE(Walk(0.01 * i)) << i;

@@ -22,7 +22,7 @@ const char kGlonassOn[] = "%ack%set,/par/lock/glo/fcn,{y,y,y,y,y,y,y,y,y,y,y,y,y
 TEST(CJavadReceiverTest, ConnectsWithBaudSearchAndInitialises)
 {
     Rig rig;
-    rig.fake.baud = 19200;
+    rig.device.Locked([&] { rig.fake.baud = 19200; }); // the device's thread reads it
     rig.Profile().Baud = 0;
     rig.Profile().Tolerances[rig.Profile().Tolerance].SVMask = 12;
     ASSERT_EQ(rig.driver.Connect(), 1) << rig.driver.GetErrorText().c_str();

@@ -59,12 +59,15 @@ struct Rig {
         p.StopBits = 1;
         p.Parity = 0;
         device.RegisterAs(p.Port);
-        fake.prints["/par/rcv"] = "{id=ID1,sn=SN42,model=DELTA,ver={main=\"3.6.2\"}}";
-        fake.prints["/par/opts"] = "{_GLO={cur=1}}";
-        fake.prints["/par/modem/c/err"] = "\"\"";
-        fake.navpos = Navpos("0", "A");
-        fake.baseline = "AB041,BASLIN,1,123456,I,0,0,0,0";
-        fake.covariance = "AP041,POSCOV,1,123456,I,0,0,0,0,0,0,0,0,0";
+        // The device's thread answers from the fake under the device's lock.
+        device.Locked([this] {
+            fake.prints["/par/rcv"] = "{id=ID1,sn=SN42,model=DELTA,ver={main=\"3.6.2\"}}";
+            fake.prints["/par/opts"] = "{_GLO={cur=1}}";
+            fake.prints["/par/modem/c/err"] = "\"\"";
+            fake.navpos = Navpos("0", "A");
+            fake.baseline = "AB041,BASLIN,1,123456,I,0,0,0,0";
+            fake.covariance = "AP041,POSCOV,1,123456,I,0,0,0,0,0,0,0,0,0";
+        });
         driver.SetPort(&port);
         EXPECT_TRUE(driver.StartMonitor());
     }
@@ -73,7 +76,7 @@ struct Rig {
     template <class Radio>
     void Behind(Radio& radio)
     {
-        fake.radio = [&radio](std::string& input, PtyDevice& d) { return radio(input, d); };
+        device.Locked([&] { fake.radio = [&radio](std::string& input, PtyDevice& d) { return radio(input, d); }; });
     }
     // Connects, then a radio link through `port` to a radio of `model`.
     GnssProfile& ConnectRadioLink(int model, int port)

@@ -3,6 +3,8 @@
 // user, fed with RTCM 3 frames through its TCP server input.
 #pragma once
 
+#include "EndChildProcess.h"
+
 #include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
@@ -120,10 +122,7 @@ public:
     {
         m_stop = true;
         m_feeder.join();
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
+        EndChildProcess(m_pid);
     }
     Caster(const Caster&) = delete;
     Caster& operator=(const Caster&) = delete;

@@ -38,9 +38,7 @@ public:
     }
     ~PtyDevice()
     {
-        m_stop = true;
-        if (m_thread.joinable())
-            m_thread.join();
+        Stop();
         if (m_master >= 0)
             ::close(m_master);
         if (m_slaveKeep >= 0)
@@ -48,6 +46,14 @@ public:
     }
     PtyDevice(const PtyDevice&) = delete;
     PtyDevice& operator=(const PtyDevice&) = delete;
+
+    // Ends the device's thread: no handler runs after this returns.
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
 
     void RegisterAs(int portNumber) { SetComDevicePath(portNumber, m_path.c_str()); }
     // Everything the program wrote so far.

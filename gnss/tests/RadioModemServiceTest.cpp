@@ -27,6 +27,19 @@ struct RadioRig {
         EXPECT_EQ(port.Open(driver.GetMonitorThreadId(), number, 9600, 8, 1, 0, 0, 0, 0), 1);
         port.SetTerminators("\r\n");
     }
+    // What the fake radio noted, read or emptied under the device's lock:
+    // its thread may still be noting a line the driver did not wait for.
+    int Count(const std::vector<std::string>& lines, const std::string& line)
+    {
+        int n = 0;
+        device.Locked([&] { n = static_cast<int>(std::count(lines.begin(), lines.end(), line)); });
+        return n;
+    }
+    void Clear(std::vector<std::string>& lines)
+    {
+        device.Locked([&] { lines.clear(); });
+    }
+
     CGnssProfileStore store;
     CGPSSerial port;
     CGnssReceiver driver { &store };
@@ -37,11 +50,6 @@ template <class Radio>
 PtyDevice::Handler Serve(Radio& radio)
 {
     return [&radio](std::string& input, PtyDevice& device) { return radio(input, device); };
-}
-
-int Count(const std::vector<std::string>& lines, const std::string& line)
-{
-    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
 }
 
 TEST(RadioModemServiceTest, PacificCrestReadsSettingsAndChannelTable)
@@ -60,11 +68,13 @@ TEST(RadioModemServiceTest, PacificCrestReadsSettingsAndChannelTable)
     EXPECT_STREQ(record.Channels[5].Name, "5");
     // Every packet's last byte makes the sum 0 modulo 256.
     const std::string channel5("\x01\x03\x05\xF7", 4);
-    EXPECT_NE(std::find(radio.packets.begin(), radio.packets.end(), channel5), radio.packets.end());
+    std::vector<std::string> packets;
+    rig.device.Locked([&] { packets = radio.packets; });
+    EXPECT_NE(std::find(packets.begin(), packets.end(), channel5), packets.end());
     // The radio is put back on its channel before it leaves the settings.
-    ASSERT_GE(radio.packets.size(), 2u);
-    EXPECT_EQ(radio.packets[radio.packets.size() - 2], std::string("\x01\x03\x02\xFA", 4));
-    EXPECT_EQ(radio.packets.back(), std::string("\x01\x1D\x00\xE2", 4));
+    ASSERT_GE(packets.size(), 2u);
+    EXPECT_EQ(packets[packets.size() - 2], std::string("\x01\x03\x02\xFA", 4));
+    EXPECT_EQ(packets.back(), std::string("\x01\x1D\x00\xE2", 4));
     EXPECT_EQ(radio.channel, 2);
     // The port is as it was.
     EXPECT_EQ(rig.port.GetFramingMode(), 1);
@@ -116,9 +126,9 @@ TEST(RadioModemServiceTest, SatellineWritesFrequencyInMegahertz)
     fakeradio::Satelline radio;
     RadioRig rig(Serve(radio));
     EXPECT_EQ(rig.driver.SetRadio(8, "", 0, 438250000, 0, 100, nullptr), 1);
-    EXPECT_EQ(Count(radio.lines, "SL&F=438.25000"), 1);
-    EXPECT_EQ(Count(radio.lines, "SL@P=100"), 1);
-    EXPECT_EQ(Count(radio.lines, "SL**>"), 1);
+    EXPECT_EQ(rig.Count(radio.lines, "SL&F=438.25000"), 1);
+    EXPECT_EQ(rig.Count(radio.lines, "SL@P=100"), 1);
+    EXPECT_EQ(rig.Count(radio.lines, "SL**>"), 1);
     // A power the radio refuses fails the write.
     EXPECT_EQ(rig.driver.SetRadio(8, "", 0, 438250000, 0, 5000, nullptr), 0);
 }
@@ -177,8 +187,8 @@ TEST(RadioModemServiceTest, DigitalUhfWithoutMapIsScannedChannelByChannel)
     ASSERT_EQ(record.ChannelCount, 5);
     EXPECT_DOUBLE_EQ(record.Channels[4].Frequency, 410025000.0);
     EXPECT_STREQ(record.Channels[4].Name, "5");
-    EXPECT_EQ(Count(radio.lines, "link chan 6"), 1); // refused: the end
-    EXPECT_EQ(Count(radio.lines, "link chan 7"), 0);
+    EXPECT_EQ(rig.Count(radio.lines, "link chan 6"), 1); // refused: the end
+    EXPECT_EQ(rig.Count(radio.lines, "link chan 7"), 0);
     EXPECT_EQ(record.CurrentChannel, 2);
     EXPECT_EQ(radio.channel, 3); // selected again after the scan
 }
@@ -192,8 +202,8 @@ TEST(RadioModemServiceTest, DigitalUhfScanStopsOnceTheRecordIsFull)
     RadioRecord record;
     ASSERT_EQ(rig.driver.QueryRadio(2048, "", &record), 1);
     EXPECT_EQ(record.ChannelCount, RadioRecord::kMaxChannels);
-    EXPECT_EQ(Count(radio.lines, "link chan 60"), 1);
-    EXPECT_EQ(Count(radio.lines, "link chan 61"), 0);
+    EXPECT_EQ(rig.Count(radio.lines, "link chan 60"), 1);
+    EXPECT_EQ(rig.Count(radio.lines, "link chan 61"), 0);
 }
 
 TEST(RadioModemServiceTest, DigitalUhfReportingAnUnknownChannelIsMatchedByFrequency)
@@ -213,7 +223,7 @@ TEST(RadioModemServiceTest, LinkMapRadioReadsPowerBackAndWritesChannelNumber)
     RadioRig rig(Serve(radio));
     RadioRecord record;
     ASSERT_EQ(rig.driver.QueryRadio(4096, "", &record), 1);
-    EXPECT_EQ(Count(radio.lines, "++++"), 1);
+    EXPECT_EQ(rig.Count(radio.lines, "++++"), 1);
     ASSERT_EQ(record.ChannelCount, 5);
     EXPECT_STREQ(record.Channels[1].Name, "2");
     // The radio took its nearest powers, which it reports back.
@@ -223,12 +233,12 @@ TEST(RadioModemServiceTest, LinkMapRadioReadsPowerBackAndWritesChannelNumber)
     EXPECT_EQ(record.CurrentChannel, 2);
 
     // The entry on 410 006 250 Hz is the radio's channel 2.
-    radio.lines.clear();
+    rig.Clear(radio.lines);
     EXPECT_EQ(rig.driver.SetRadio(4096, "", 0, 1, 4, 1000, &record), 1);
-    EXPECT_EQ(Count(radio.lines, "link chan 2"), 1);
-    EXPECT_EQ(Count(radio.lines, "link prot 4"), 1);
-    EXPECT_EQ(Count(radio.lines, "link pwrw 1000"), 1);
-    EXPECT_EQ(Count(radio.lines, "save"), 1);
+    EXPECT_EQ(rig.Count(radio.lines, "link chan 2"), 1);
+    EXPECT_EQ(rig.Count(radio.lines, "link prot 4"), 1);
+    EXPECT_EQ(rig.Count(radio.lines, "link pwrw 1000"), 1);
+    EXPECT_EQ(rig.Count(radio.lines, "save"), 1);
     EXPECT_EQ(radio.channel, 2);
     EXPECT_EQ(record.CurrentChannel, 1);
 }
@@ -239,16 +249,16 @@ TEST(RadioModemServiceTest, DigitalUhfWritesByChannelOrByFrequency)
     RadioRig rig(Serve(radio));
     RadioRecord record;
     ASSERT_EQ(rig.driver.QueryRadio(2048, "", &record), 1);
-    radio.lines.clear();
+    rig.Clear(radio.lines);
     record.Scrambling = 1;
     EXPECT_EQ(rig.driver.SetRadio(2048, "", 0, 4, 1, 320, &record), 1);
-    EXPECT_EQ(Count(radio.lines, "link chan 5"), 1);
-    EXPECT_EQ(Count(radio.lines, "link scram 1"), 1);
+    EXPECT_EQ(rig.Count(radio.lines, "link chan 5"), 1);
+    EXPECT_EQ(rig.Count(radio.lines, "link scram 1"), 1);
     EXPECT_EQ(radio.channel, 5);
-    radio.lines.clear();
+    rig.Clear(radio.lines);
     record.CurrentFrequency = 410018750.0;
     EXPECT_EQ(rig.driver.SetRadio(2048, "", 0, -1, 1, 320, &record), 1);
-    EXPECT_EQ(Count(radio.lines, "map f410018750"), 1);
+    EXPECT_EQ(rig.Count(radio.lines, "map f410018750"), 1);
     // An index beyond the table is no channel of the radio.
     EXPECT_EQ(rig.driver.SetRadio(2048, "", 0, 40, 1, 320, &record), 0);
 }
@@ -278,12 +288,12 @@ TEST(RadioModemServiceTest, TopconFhWritesTypeAndChannel)
     fakeradio::TopconFh radio;
     RadioRig rig(Serve(radio));
     EXPECT_EQ(rig.driver.SetRadio(256, "", 1, 3, 0, 0, nullptr), 1);
-    EXPECT_EQ(Count(radio.lines, "%%set,modem/fh/type,1"), 1);
-    EXPECT_EQ(Count(radio.lines, "%%set,modem/fh/base,3"), 1);
-    EXPECT_EQ(Count(radio.lines, "ato"), 1);
-    radio.lines.clear();
+    EXPECT_EQ(rig.Count(radio.lines, "%%set,modem/fh/type,1"), 1);
+    EXPECT_EQ(rig.Count(radio.lines, "%%set,modem/fh/base,3"), 1);
+    EXPECT_EQ(rig.Count(radio.lines, "ato"), 1);
+    rig.Clear(radio.lines);
     EXPECT_EQ(rig.driver.SetRadio(256, "", 5, 2, 0, 0, nullptr), 1);
-    EXPECT_EQ(Count(radio.lines, "%%set,modem/fh/type,2"), 1);
+    EXPECT_EQ(rig.Count(radio.lines, "%%set,modem/fh/type,2"), 1);
 }
 
 TEST(RadioModemServiceTest, CopyTakesEveryField)

@@ -3,6 +3,8 @@
 // reaches a caster.
 #pragma once
 
+#include "EndChildProcess.h"
+
 #include <arpa/inet.h>
 #include <csignal>
 #include <fcntl.h>
@@ -54,10 +56,7 @@ public:
     }
     ~RtklibCaster()
     {
-        if (pid != 0) {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
+        EndChildProcess(pid);
     }
     bool Listening() const
     {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gnss/CGPSSerial.h"
+#include "gnss/tests/QuickPortSettle.h"
 #include "platform/serial/tests/support/FakeSerialDevice.h"
 #include "platform/win/ThreadQueue.h"
 

@@ -3,6 +3,7 @@
 // loopback, fetched by a receiver double; the entry's texts, the choice
 // stored in the profile, and hostile or broken tables.
 #include "GnssInfoTestSupport.h"
+#include "gnss/tests/EndChildProcess.h"
 
 #include "gnssui/CGPSDlgNTRIP.h"
 
@@ -242,8 +243,7 @@ TEST_F(NtripTest, RtklibCastersTableIsListed)
         table = AskCaster(caster, "dXNlcjpwYXNz"); // user:pass
     }
     const std::string refused = AskCaster(caster, "dXNlcjp3cm9uZw==", "/MNT1"); // user:wrong
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
+    EndChildProcess(pid);
     ASSERT_EQ(table.rfind("SOURCETABLE 200 OK", 0), 0u) << table;
     EXPECT_NE(refused.find("401"), std::string::npos) << refused;
 

@@ -92,7 +92,6 @@ TEST_F(LayerManagerTest, AnImageLayerIsPlacedByItsWorldFile)
     EXPECT_DOUBLE_EQ(image->northWestNorth, 2000.0);
     EXPECT_DOUBLE_EQ(image->southEastEast, 1020.0);
     EXPECT_DOUBLE_EQ(image->southEastNorth, 1990.0);
-    EXPECT_EQ(image->pixels.size(), 40u * 20u * 3u);
     LayerExtents extents;
     CLayerManagerDlg::GetLayerExtents(&extents);
     EXPECT_EQ(extents.valid, 1);

@@ -359,3 +359,100 @@ TEST_F(LayerWindowTest, AddFileTakesTheKindAfterTheLastDotAndRefusesAFileTwice)
 }
 
 } // namespace
+
+#include "platform/image/RgbImage.h"
+#include "ui/ProgressWindow.h"
+
+namespace {
+
+// The program's main window. The image load's progress window repaints it
+// at once when it closes, so that it can note what the progress window
+// showed: its title, its message and how far its bar went.
+class ProgressParent : public CWnd {
+public:
+    struct Seen {
+        std::string title, message;
+        int position = -1, upper = -1;
+    };
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_PAINT)
+            for (HWND h = ::GetTopWindow(nullptr); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT))
+                if (auto* progress = dynamic_cast<CProgressWindow*>(CWnd::FromHandlePermanent(h))) {
+                    CWnd* titleLine = progress->GetDlgItem(CProgressWindow::IdTitle);
+                    CWnd* bar = progress->GetDlgItem(CProgressWindow::IdBar);
+                    seen.push_back(Seen {titleLine ? std::string(titleLine->GetWindowTextString()) : "",
+                        std::string(progress->GetMessageText()),
+                        bar ? static_cast<int>(bar->SendMessage(PBM_GETPOS, 0, 0)) : -1,
+                        bar ? static_cast<int>(bar->SendMessage(PBM_GETRANGE, FALSE, 0)) : -1});
+                }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::vector<Seen> seen;
+};
+
+bool AnyProgressWindowLeft()
+{
+    for (HWND h = ::GetTopWindow(nullptr); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT))
+        if (dynamic_cast<CProgressWindow*>(CWnd::FromHandlePermanent(h)) != nullptr)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// Add File of an image: the "Loading Image" window takes the load from the
+// reading of the file to the last of its 120 rows, then closes; a missing
+// world file closes it with the load's message.
+TEST_F(LayerWindowTest, AnImageLoadShowsItsProgressRowByRow)
+{
+    char folder[] = "/tmp/kw-imageprogress-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    kwimage::RgbImage image;
+    image.width = 80;
+    image.height = 120;
+    image.pixels.assign(80 * 120 * 3, 90);
+    std::string error;
+    ASSERT_TRUE(kwimage::SaveJpegFile(std::string(folder) + "/ortho.jpg", image, 90, nullptr, error)) << error;
+    ASSERT_TRUE(kwimage::SaveJpegFile(std::string(folder) + "/bare.jpg", image, 90, nullptr, error)) << error;
+    std::ofstream(std::string(folder) + "/ortho.jgw") << "0.5\n0\n0\n-0.5\n1000.25\n1999.75\n";
+    app->SetDataPath(CString((std::string(folder) + "/").c_str()));
+
+    ProgressParent parent;
+    ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "main", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240,
+        nullptr, nullptr));
+    CWnd* previousMain = app->m_pMainWnd;
+    app->m_pMainWnd = &parent;
+    CLayerManagerDlg* window = Window();
+    RecordedBoxes boxes;
+    CWnd* addFile = window->GetDlgItem(CLayerManagerDlg::IDC_ADD_FILE);
+    ASSERT_NE(addFile, nullptr);
+
+    ChooseInBrowser("ortho.jpg");
+    UiClickCenter(addFile->GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_EQ(CLayerManagerDlg::GetLayerCount(), 1);
+    EXPECT_TRUE(boxes.shown.empty());
+    ASSERT_FALSE(parent.seen.empty());
+    EXPECT_EQ(parent.seen.front().title, "Loading Image");
+    EXPECT_EQ(parent.seen.front().message, "ortho.jpg\r\nApplying file");
+    EXPECT_EQ(parent.seen.front().upper, 120);
+    EXPECT_EQ(parent.seen.front().position, 120);
+    EXPECT_FALSE(AnyProgressWindowLeft());
+
+    parent.seen.clear();
+    ChooseInBrowser("bare.jpg");
+    UiClickCenter(addFile->GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_EQ(CLayerManagerDlg::GetLayerCount(), 1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "Failed to locate world file.");
+    ASSERT_FALSE(parent.seen.empty());
+    EXPECT_EQ(parent.seen.front().title, "Loading Image");
+    EXPECT_EQ(parent.seen.front().position, 0);
+    EXPECT_FALSE(AnyProgressWindowLeft());
+
+    app->m_pMainWnd = previousMain;
+    parent.DestroyWindow();
+    std::filesystem::remove_all(folder);
+}

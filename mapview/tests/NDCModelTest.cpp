@@ -9,6 +9,8 @@
 #include "mapview/dp_geometry.h"
 
 #include <array>
+#include <cairo.h>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -48,6 +50,103 @@ protected:
 };
 
 } // namespace
+
+// Where a marker lands in a render of the view: the centre of the pixels
+// that differ from a render without it.
+struct MarkerSpot {
+    bool found = false;
+    double x = 0.0, y = 0.0;
+};
+
+std::vector<std::uint32_t> RenderViewPixels(SceneKey viewKey, int width, int height)
+{
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+    cairo_t* cr = cairo_create(surface);
+    scene_render(viewKey, cr, width, height);
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    std::vector<std::uint32_t> pixels(static_cast<size_t>(width) * height);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            pixels[static_cast<size_t>(y) * width + x] =
+                reinterpret_cast<const std::uint32_t*>(data + static_cast<size_t>(y) * stride)[x] & 0xFFFFFF;
+    cairo_surface_destroy(surface);
+    return pixels;
+}
+
+MarkerSpot SpotOf(const std::vector<std::uint32_t>& without, const std::vector<std::uint32_t>& with, int width)
+{
+    MarkerSpot spot;
+    double sx = 0.0, sy = 0.0;
+    int count = 0;
+    for (size_t i = 0; i < with.size(); ++i)
+        if (with[i] != without[i]) {
+            sx += static_cast<double>(i % width);
+            sy += static_cast<double>(i / width);
+            ++count;
+        }
+    if (count > 0)
+        spot = MarkerSpot {true, sx / count, sy / count};
+    return spot;
+}
+
+// Survey coordinates keep their millimetres on the map wherever the map's
+// origin lies: two points 1 mm apart at 1e7 m, at 12 pixels a millimetre,
+// land 12 pixels apart, the first in the middle of the view, with the origin
+// beside them, 10 km away and 1e7 m away.
+TEST_F(NDCModelDrawing, PointsAMillimetreApartStayApartFarFromTheOrigin)
+{
+    scene_close_segment();
+    struct Case {
+        const char* name;
+        double originEast, originNorth;
+    };
+    const double east = 1e7, north = 1e7;
+    for (const Case& c : {Case {"near", east - 1.0, north - 1.0}, Case {"10 km", east - 1e4, north},
+             Case {"1e7 m", 0.0, north}}) {
+        SCOPED_TRACE(c.name);
+        model->Reset();
+        double ox = c.originEast, oy = c.originNorth, oz = 0.0;
+        model->ToLocal(&ox, &oy, &oz);
+        ASSERT_DOUBLE_EQ(model->GetOriginX(), c.originEast);
+        ASSERT_NE(scene_open_segment_by_key(model->GetModelKey()), kSceneNoKey);
+        SceneKey points[2];
+        for (int i = 0; i < 2; ++i) {
+            points[i] = scene_open_segment(i == 0 ? "first mm point" : "second mm point");
+            scene_set_marker_symbol("[*]");
+            scene_set_marker_size(0.5);
+            scene_set_color("markers=black");
+            model->InsertMarker(east + i * 0.001, north, 0.0, 1);
+            scene_set_visibility("markers=off");
+            scene_close_segment();
+        }
+        scene_close_segment();
+        // 0.02 m over the view's 240 pixels of height: 12 pixels a millimetre.
+        view->ZoomToBox(model->ToLocalX(east) - 0.01, model->ToLocalX(east) + 0.01, model->ToLocalY(north) - 0.01,
+            model->ToLocalY(north) + 0.01, kSceneNoKey, 0.0, 0);
+        const std::vector<std::uint32_t> without = RenderViewPixels(view->GetViewKey(), width, height);
+        MarkerSpot spots[2];
+        for (int i = 0; i < 2; ++i) {
+            scene_open_segment_by_key(points[i]);
+            scene_set_visibility("markers=on");
+            scene_close_segment();
+            spots[i] = SpotOf(without, RenderViewPixels(view->GetViewKey(), width, height), width);
+            scene_open_segment_by_key(points[i]);
+            scene_set_visibility("markers=off");
+            scene_close_segment();
+            ASSERT_TRUE(spots[i].found) << "point " << i + 1 << " is not drawn";
+        }
+        EXPECT_NEAR(spots[0].x, (width - 1) / 2.0, 1.0);
+        EXPECT_NEAR(spots[0].y, (height - 1) / 2.0, 1.0);
+        EXPECT_NEAR(spots[1].x - spots[0].x, 12.0, 1.0);
+        EXPECT_NEAR(spots[1].y - spots[0].y, 0.0, 1.0);
+        for (SceneKey key : points)
+            scene_delete_by_key(key);
+    }
+    scene_open_segment_by_key(model->GetModelKey());
+}
 
 TEST_F(NDCModelDrawing, FirstPointFixesTheOrigin)
 {

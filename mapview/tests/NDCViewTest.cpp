@@ -43,7 +43,7 @@ TEST_F(NDCView, UpdateIsDroppedWhileAnotherThreadHoldsTheRedraw)
 {
     std::atomic<bool> held { false }, release { false };
     std::thread holder([&] {
-        std::lock_guard<std::timed_mutex> lock(view->GetUpdateMutex());
+        std::lock_guard<TimedMutex> lock(view->GetUpdateMutex());
         held = true;
         while (!release)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,34 +18,13 @@ namespace {
 constexpr const char* kTempMark = ".tmp-";
 constexpr size_t kTempLetters = 6;
 
-// The coarse clock is the one file times are taken from: a file made just
-// after the start never reads as older than it.
-timespec Now()
-{
-    timespec now {};
-    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    return now;
-}
-
-// Taken when the program starts: a temporary file changed before this is no
-// save of this process, and none under way in another (those are written to
-// as they go).
-const timespec g_processStart = Now();
-
-bool Before(const timespec& a, const timespec& b)
-{
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
-bool IsTemporaryOf(const char* entry, const std::string& base)
+// The name ends in the writer's mark and six letters or digits.
+bool HasTemporaryTail(const char* entry, size_t length)
 {
     const size_t mark = std::strlen(kTempMark);
-    if (std::strncmp(entry, base.c_str(), base.size()) != 0
-        || std::strncmp(entry + base.size(), kTempMark, mark) != 0)
+    if (length < mark + kTempLetters || std::strncmp(entry + length - kTempLetters - mark, kTempMark, mark) != 0)
         return false;
-    const char* letters = entry + base.size() + mark;
-    if (std::strlen(letters) != kTempLetters)
-        return false;
+    const char* letters = entry + length - kTempLetters;
     for (const char* p = letters; *p != '\0'; ++p) {
         const char c = *p;
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
@@ -53,7 +33,36 @@ bool IsTemporaryOf(const char* entry, const std::string& base)
     return true;
 }
 
+bool IsTemporaryOf(const char* entry, const std::string& base)
+{
+    const size_t length = std::strlen(entry);
+    return length == base.size() + std::strlen(kTempMark) + kTempLetters
+        && std::strncmp(entry, base.c_str(), base.size()) == 0 && HasTemporaryTail(entry, length);
+}
+
 } // namespace
+
+bool AtomicFileWriter::IsTemporaryName(const std::string& name, const std::string& prefix)
+{
+    return name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0
+        && HasTemporaryTail(name.c_str(), name.size());
+}
+
+bool AtomicFileWriter::RemoveIfAbandoned(int folderFd, const char* name)
+{
+    const int fd = ::openat(folderFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    bool removed = false;
+    // The lock is held while the file goes, so a writer that takes it after
+    // finds its file unlinked and makes another.
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+        && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        removed = ::unlinkat(folderFd, name, 0) == 0;
+    ::close(fd);
+    return removed;
+}
 
 void AtomicFileWriter::SyncFolderOf(const std::string& os)
 {
@@ -79,15 +88,9 @@ void AtomicFileWriter::RemoveStaleTemporaries(const std::string& os)
     DIR* dir = ::opendir(folder.c_str());
     if (dir == nullptr)
         return;
-    const uid_t owner = ::geteuid();
     while (const dirent* entry = ::readdir(dir)) {
-        if (!IsTemporaryOf(entry->d_name, base))
-            continue;
-        struct stat st {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)
-            || st.st_uid != owner || !Before(st.st_mtim, g_processStart))
-            continue;
-        ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        if (IsTemporaryOf(entry->d_name, base))
+            RemoveIfAbandoned(::dirfd(dir), entry->d_name);
     }
     ::closedir(dir);
 }
@@ -100,8 +103,20 @@ bool AtomicFileWriter::Open(const CString& path, FileReaders readers)
     m_written = 0;
     if (FileFaultInjected(m_target))
         return false;
-    m_temp = m_target + ".tmp-XXXXXX";
-    m_fd = ::mkstemp(m_temp.data());
+    // Held until the rename, so that no other save takes this file for an
+    // abandoned one; a file another save removed before the lock was taken
+    // is given up for a new one.
+    for (int attempt = 0; attempt < 8 && m_fd < 0; ++attempt) {
+        m_temp = m_target + ".tmp-XXXXXX";
+        m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
+        if (m_fd < 0)
+            return false;
+        struct stat own {};
+        if (::flock(m_fd, LOCK_EX) != 0 || ::fstat(m_fd, &own) != 0 || own.st_nlink == 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
     if (m_fd < 0)
         return false;
     // mkstemp makes the file readable by its owner alone; it is opened up
@@ -145,13 +160,14 @@ bool AtomicFileWriter::Commit()
 {
     if (m_fd < 0)
         return false;
-    bool ok = !m_failed && ::fsync(m_fd) == 0;
-    ok = ::close(m_fd) == 0 && ok;
-    m_fd = -1;
-    if (!ok || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+    // Renamed while still held (closing lets go of the lock).
+    bool ok = !m_failed && ::fsync(m_fd) == 0 && ::rename(m_temp.c_str(), m_target.c_str()) == 0;
+    if (!ok)
         ::unlink(m_temp.c_str());
+    ::close(m_fd);
+    m_fd = -1;
+    if (!ok)
         return false;
-    }
     SyncFolderOf(m_target);
     RemoveStaleTemporaries(m_target);
     return true;
@@ -161,7 +177,7 @@ void AtomicFileWriter::Abandon()
 {
     if (m_fd < 0)
         return;
-    ::close(m_fd);
     ::unlink(m_temp.c_str());
+    ::close(m_fd);
     m_fd = -1;
 }

@@ -6,9 +6,12 @@
 //
 // A save that was killed leaves its temporary file ("<name>.tmp-XXXXXX")
 // behind. The next save of the same file that succeeds removes such
-// leftovers: files of this writer's pattern for the same name, in the same
-// folder, owned by this user and last changed before this process started
-// (so never the temporary file of a save under way in another process).
+// leftovers, whether or not that file existed before: files of this
+// writer's pattern for the same name, in the same folder, owned by this
+// user, that no writer holds. A writer holds a lock on its temporary file
+// from creation to rename, which the system lets go of when the writer's
+// process dies however it dies; so the temporary file of a save under way
+// in another process (or a forked one) is never taken.
 //
 // Each piece handed over is also sent on its way to the disk at once (the
 // kernel starts writing it back without waiting), so that a large file
@@ -55,6 +58,12 @@ public:
     static void SyncFolderOf(const std::string& osPath);
     // Removes what interrupted saves of `osPath` left behind (see above).
     static void RemoveStaleTemporaries(const std::string& osPath);
+    // True when `name` is a temporary file of this writer's pattern for
+    // one of the files whose names begin with `prefix`.
+    static bool IsTemporaryName(const std::string& name, const std::string& prefix);
+    // Removes the file `name` in the open folder `folderFd` when it is a
+    // regular file of this user that no writer holds; true when removed.
+    static bool RemoveIfAbandoned(int folderFd, const char* name);
 
 private:
     std::string m_target;

@@ -113,9 +113,10 @@ ImageData::~ImageData()
         cairo_surface_destroy(surface);
 }
 
-cairo_surface_t* ImageData::cairoSurface()
+cairo_surface_t* ImageData::cairoSurface(void (*onRow)(int row, void* context), void* context)
 {
-    if (surface || width <= 0 || height <= 0)
+    if (surface || width <= 0 || height <= 0
+        || rgb.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 3)
         return surface;
     surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
@@ -131,6 +132,8 @@ cairo_surface_t* ImageData::cairoSurface()
         const uint8_t* src = rgb.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
         for (int x = 0; x < width; ++x, src += 3)
             row[x] = 0xFF000000u | (uint32_t(src[0]) << 16) | (uint32_t(src[1]) << 8) | uint32_t(src[2]);
+        if (onRow)
+            onRow(y, context);
     }
     cairo_surface_mark_dirty(surface);
     return surface;
@@ -326,7 +329,7 @@ int32_t Database::newGeometry(int32_t ownerSlot, Kind kind)
     n.keyScope = 0;
     n.userKey = -1;
     if (kind == Kind::Marker) {
-        n.data.xyz[0] = n.data.xyz[1] = n.data.xyz[2] = 0.0f;
+        n.data.xyz[0] = n.data.xyz[1] = n.data.xyz[2] = 0.0;
     } else {
         int32_t index;
         if (!freeGeometry.empty()) {

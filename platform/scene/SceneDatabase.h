@@ -115,7 +115,8 @@ struct ImageData {
     std::vector<uint8_t> rgb; // 3 bytes a pixel, rows from the top
     cairo_surface_t* surface = nullptr; // made on first draw
     ~ImageData();
-    cairo_surface_t* cairoSurface();
+    // Made from rgb on first use; onRow, when given, is told each row done.
+    cairo_surface_t* cairoSurface(void (*onRow)(int row, void* context) = nullptr, void* context = nullptr);
 };
 
 struct SegmentAttributes {
@@ -224,7 +225,9 @@ struct Node {
     int32_t next = -1;
     int32_t userKey = -1;
     union {
-        float xyz[3]; // marker
+        // marker: doubles, so that a survey point far from the map's origin
+        // keeps its millimetres
+        double xyz[3];
         int32_t index; // segment or geometry pool index
         SceneKey target; // include or style: the segment referred to
     } data {};

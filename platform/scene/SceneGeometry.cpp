@@ -100,9 +100,9 @@ SceneKey scene_insert_marker(double x, double y, double z)
     if (slot < 0)
         return kSceneNoKey;
     Node& n = db().node(slot);
-    n.data.xyz[0] = static_cast<float>(x);
-    n.data.xyz[1] = static_cast<float>(y);
-    n.data.xyz[2] = static_cast<float>(z);
+    n.data.xyz[0] = x;
+    n.data.xyz[1] = y;
+    n.data.xyz[2] = z;
     return db().keyOf(slot);
 }
 
@@ -329,11 +329,11 @@ bool scene_show_marker(SceneKey key, float* x, float* y, float* z)
         return false;
     const Node& n = db().node(slot);
     if (x)
-        *x = n.data.xyz[0];
+        *x = static_cast<float>(n.data.xyz[0]);
     if (y)
-        *y = n.data.xyz[1];
+        *y = static_cast<float>(n.data.xyz[1]);
     if (z)
-        *z = n.data.xyz[2];
+        *z = static_cast<float>(n.data.xyz[2]);
     return true;
 }
 
@@ -398,9 +398,9 @@ bool moveSinglePosition(SceneKey key, Kind kind, double x, double y, double z)
         return false;
     if (kind == Kind::Marker) {
         Node& n = db().node(slot);
-        n.data.xyz[0] = static_cast<float>(x);
-        n.data.xyz[1] = static_cast<float>(y);
-        n.data.xyz[2] = static_cast<float>(z);
+        n.data.xyz[0] = x;
+        n.data.xyz[1] = y;
+        n.data.xyz[2] = z;
     } else {
         db().geometry(slot).points = { static_cast<float>(x), static_cast<float>(y), static_cast<float>(z) };
     }
@@ -581,6 +581,35 @@ void scene_undefine_texture(const char* name)
 {
     if (name)
         db().textures.erase(trimmed(name));
+}
+
+bool scene_define_texture_image(const char* name, int width, int height, std::vector<uint8_t>&& rgb,
+    SceneRowCallback onRow, void* context)
+{
+    if (!name || trimmed(name).empty() || width <= 0 || height <= 0 || width > 32768 || height > 32768
+        || rgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 3)
+        return false;
+    auto image = std::make_shared<ImageData>();
+    image->width = width;
+    image->height = height;
+    image->rgb = std::move(rgb);
+    // Without a surface (out of memory) the rgb stays and the surface is
+    // tried again when drawn.
+    if (image->cairoSurface(onRow, context) != nullptr)
+        std::vector<uint8_t>().swap(image->rgb);
+    Database& d = db();
+    d.namedImages[trimmed(name)] = image;
+    // Textures already naming this source draw the new picture.
+    for (auto& texture : d.textures)
+        if (texture.second.source == trimmed(name))
+            texture.second.image = image;
+    return true;
+}
+
+void scene_undefine_texture_image(const char* name)
+{
+    if (name)
+        db().namedImages.erase(trimmed(name));
 }
 
 bool scene_compute_optimized_shell(int pointCount, const float* points, int faceListLength,

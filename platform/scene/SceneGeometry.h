@@ -1,6 +1,7 @@
 // Geometry of the scene kit: inserting items into the open segment (or, in
 // the "_in" forms, into a segment named first, created when missing), reading
-// them back and editing their points. Points are x, y, z triplets of floats.
+// them back and editing their points. Points are x, y, z triplets of floats;
+// a marker keeps its position in doubles.
 // Every insert returns the new item's key, or -1 when nothing is open or the
 // arguments cannot make the item.
 #pragma once
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 SceneKey scene_insert_marker(double x, double y, double z);
 SceneKey scene_insert_polyline(int count, const float* points);
@@ -91,6 +93,18 @@ bool scene_set_shell_face_colors_by_index(SceneKey key, int offset, int count, c
 // deleted afterwards.
 void scene_define_texture(const char* name, const char* options);
 void scene_undefine_texture(const char* name);
+// A named image that only textures draw (their "source="), made from pixels
+// the kit takes over without copying them: rgb, 3 bytes a pixel, rows from
+// the top. The pixels become the drawing surface at once and the rgb bytes
+// are released, so a large picture is held once. False, and nothing defined,
+// when the sizes do not match the pixels. onRow, when given, is told each
+// row made (from 0, the top), for a progress display.
+using SceneRowCallback = void (*)(int row, void* context);
+bool scene_define_texture_image(const char* name, int width, int height, std::vector<uint8_t>&& rgb,
+    SceneRowCallback onRow = nullptr, void* context = nullptr);
+// Lets go of a named image; textures defined from it keep it until they are
+// undefined.
+void scene_undefine_texture_image(const char* name);
 
 // Merges shell vertices closer than "tolerance=<distance>" (0 when not given:
 // only equal vertices merge) and drops faces that collapse. Fills the output

@@ -7,13 +7,16 @@
 #include "platform/win/impl/Backend.h"
 #include "platform/win/impl/Core.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
 
-CWinApp* g_app = nullptr;
+// Read by other threads (a driver thread asks for the main window), so
+// its coming and going must reach them whole.
+std::atomic<CWinApp*> g_app { nullptr };
 std::string g_commandLine;
 
 bool NeedsQuotes(const std::string& s)
@@ -168,8 +171,8 @@ CWinApp::~CWinApp()
     for (CDocTemplate* t : m_templates)
         delete t;
     m_templates.clear();
-    if (g_app == this)
-        g_app = nullptr;
+    CWinApp* self = this;
+    g_app.compare_exchange_strong(self, nullptr);
 }
 
 BOOL CWinApp::InitInstance()
@@ -295,10 +298,11 @@ CWinThread* AfxGetThread()
 {
     // The application object is the thread object of the user-interface
     // thread (the one that runs it, or any before it runs).
-    if (g_app == nullptr)
+    CWinApp* app = g_app.load();
+    if (app == nullptr)
         return nullptr;
-    if (g_app->m_nThreadID == 0 || g_app->m_nThreadID == GetUiThreadId())
-        return g_app;
+    if (app->m_nThreadID == 0 || app->m_nThreadID == GetUiThreadId())
+        return app;
     return nullptr;
 }
 

@@ -331,6 +331,23 @@ TEST_F(FigureFullDisk, AFigureWhoseRowsDisagreeAfterAFillingDiskHasWhatItsFirstR
     ExpectDiskHoldsWhatMemoryHolds();
 }
 
+// Deleting point 1 splits the second figure at point 6; the disk takes the
+// first row of the split-off figure and then no more. The figure the edit
+// made is gone from memory by then, but its row is in the table: memory
+// follows the table, so a reload brings back nothing memory lacks.
+TEST_F(FigureFullDisk, AFigureAnEditMadeAndDroppedKeepsTheRowsTheTableTook)
+{
+    ASSERT_NE(Build({ { Point("1", 3, 2), S }, { Point("2", 6, 4), S }, { Point("3", 9, 6), S } }), nullptr);
+    ASSERT_NE(Build({ { Point("26", 78, 10), S }, { Point("1", 3, 2), S }, { Point("6", 18, 12), S },
+                        { Point("1", 3, 2), S } }),
+        nullptr);
+    MessageBoxRecorder boxes;
+    g_writesLeft = 1;
+    SetFileFaultHook(FillTheDiskAfterAFewWrites);
+    figures->DeletePointFromFigures("1");
+    ExpectDiskHoldsWhatMemoryHolds();
+}
+
 TEST_F(FigureFullDisk, APointTheFiguresCannotFollowKeepsItsIdAndStays)
 {
     FigureRecord* figure
@@ -363,9 +380,54 @@ TEST_F(FigureFullDisk, APointTheFiguresCannotFollowKeepsItsIdAndStays)
     collection->SetFigureDatabase(nullptr);
 }
 
-TEST_F(FigureFullDisk, WithoutAProjectFiguresLiveInMemory)
+// A project whose figures table is missing and cannot be made (a full disk
+// when the project opens): the user is told once, and every figure edit is
+// refused, not kept in memory where the next load would lose it.
+TEST_F(FigureFullDisk, AProjectWhoseTableCannotBeMadeRefusesEveryFigure)
 {
     figures->GetTable().Close();
+    std::filesystem::remove(folder + "/JOB_figures.dbf");
+    MessageBoxRecorder boxes;
+    SetFileFaultHook(FailFigureTable);
+    EXPECT_FALSE(figures->Open(points.get()));
+    EXPECT_FALSE(figures->GetTable().IsOpen());
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].caption, CString("Figures Database"));
+    EXPECT_EQ(std::string(boxes.boxes[0].text), "Unable to open figures database.");
+
+    const cogo_point_rec first = Point("1", 0, 0);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(figures->AddPointToFigure(&first, S, curb, nullptr, 0, 0), nullptr) << i;
+    EXPECT_EQ(figures->GetFigureCount(), 0);
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+
+    // With room again the table is made at the next open, empty, and
+    // figures are kept from then on.
+    SetFileFaultHook(nullptr);
+    EXPECT_TRUE(figures->Open(points.get()));
+    EXPECT_EQ(figures->GetFigureCount(), 0);
+    ASSERT_NE(Build({ { Point("1", 0, 0), S }, { Point("2", 10, 0), S } }), nullptr);
+    ExpectDiskHoldsWhatMemoryHolds();
+    EXPECT_EQ(figures->GetFigureCount(), 1);
+}
+
+// Edits of a figure loaded before the table went away are refused as well.
+TEST_F(FigureFullDisk, EditsWithoutTheProjectsTableAreRefused)
+{
+    FigureRecord* figure = Build({ { Point("1", 0, 0), S }, { Point("2", 10, 0), S }, { Point("3", 20, 0), S } });
+    ASSERT_NE(figure, nullptr);
+    figures->GetTable().Close();
+    MessageBoxRecorder boxes;
+    const cogo_point_rec fourth = Point("4", 30, 0);
+    EXPECT_EQ(figures->AddPointToFigure(&fourth, S, nullptr, figure, 0, 0), nullptr);
+    EXPECT_EQ(figures->DeleteSegment(figure->first_node), 0);
+    EXPECT_EQ(Ids(figure), (std::vector<std::string> { "1", "2", "3" }));
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+TEST_F(FigureFullDisk, WithoutAProjectFiguresLiveInMemory)
+{
+    EXPECT_TRUE(figures->Open(points.get(), CString()));
     SetFileFaultHook(FailFigureTable);
     MessageBoxRecorder boxes;
     FigureRecord* figure = Build({ { Point("1", 0, 0), S }, { Point("2", 10, 0), S } });

@@ -11,10 +11,16 @@
 #include "model/CCgPoint.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
+#include "platform/base/AtomicFileWriter.h"
+#include "platform/base/FileIo.h"
 #include "platform/image/RgbImage.h"
 #include "platform/win/WinLayer.h"
 #include "records/CRawFile.h"
 #include "shell/MainFrame.h"
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -448,6 +454,95 @@ TEST_F(ProjectDocumentTest, CreatingWhereTheFolderCannotBeMadeLeavesNothing)
     EXPECT_EQ(doc->CreateProject((data + "Fresh/").c_str()), 0);
     EXPECT_NE(BoxTexts().find("Unknown error starting project"), std::string::npos);
     EXPECT_EQ(Snapshot(data), before);
+}
+
+// The file fault hook of a creation killed at its settings file: the
+// process dies before the file is in place, with or without the temporary
+// file of the save left beside it.
+const char* g_killedProject = nullptr;
+bool g_leaveTemporary = false;
+bool KillAtTheSettingsFile(const std::string& path)
+{
+    const std::string settings = std::string("/") + g_killedProject + "/" + g_killedProject + ".ini";
+    if (path.size() < settings.size() || path.compare(path.size() - settings.size(), settings.size(), settings) != 0)
+        return false;
+    static bool inside = false; // the writer below asks the hook too
+    if (inside)
+        return false;
+    if (g_leaveTemporary) {
+        inside = true;
+        AtomicFileWriter half;
+        if (half.Open(CString(path.c_str())))
+            half.Append("[FILES]\r\n");
+        ::raise(SIGKILL);
+    }
+    ::raise(SIGKILL);
+    return false;
+}
+
+TEST_F(ProjectDocumentTest, ACreationKilledBeforeItsSettingsFileDoesNotBlockTheName)
+{
+    for (bool temporaryLeft : { false, true }) {
+        const char* name = temporaryLeft ? "Half" : "Empty";
+        SCOPED_TRACE(name);
+        const std::string folder = data + name + "/";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            g_killedProject = name;
+            g_leaveTemporary = temporaryLeft;
+            SetFileFaultHook(KillAtTheSettingsFile);
+            doc->CreateProject(folder.c_str());
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_TRUE(std::filesystem::is_directory(folder));
+        EXPECT_FALSE(Exists(folder + name + ".ini"));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), temporaryLeft ? 1 : 0);
+        EXPECT_TRUE(CKestrelwickDoc::IsUnfinishedProjectFolder(folder.c_str(), name));
+
+        boxes->boxes.clear();
+        ASSERT_TRUE(Create(name)) << BoxTexts();
+        EXPECT_TRUE(boxes->boxes.empty()) << BoxTexts();
+        EXPECT_TRUE(Exists(folder + name + ".ini"));
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+        doc->OnNewDocument();
+    }
+    // A folder that holds anything else is still no folder to take over.
+    Write(data + "Kept/notes.txt", "mine");
+    EXPECT_FALSE(CKestrelwickDoc::IsUnfinishedProjectFolder((data + "Kept/").c_str(), "Kept"));
+    EXPECT_FALSE(Create("Kept"));
+    EXPECT_EQ(Read(data + "Kept/notes.txt"), "mine");
+}
+
+const char* g_unwritable = nullptr;
+bool RefuseOneFile(const std::string& path)
+{
+    return path.find(g_unwritable) != std::string::npos;
+}
+
+// A full disk when the new project's figures table or automap file is
+// written: the project is not reported made, and nothing of it stays.
+TEST_F(ProjectDocumentTest, ACreationThatCannotWriteItsFiguresOrAutomapFails)
+{
+    const auto before = Snapshot(data);
+    for (const char* file : { "_figures.dbf", "_automap.csv" }) {
+        SCOPED_TRACE(file);
+        g_unwritable = file;
+        boxes->boxes.clear();
+        SetFileFaultHook(RefuseOneFile);
+        EXPECT_FALSE(Create("Full"));
+        SetFileFaultHook(nullptr);
+        EXPECT_NE(BoxTexts().find("Unknown error starting project"), std::string::npos) << BoxTexts();
+        EXPECT_TRUE(doc->GetProjectFolder().IsEmpty());
+        EXPECT_FALSE(Exists(data + "Full"));
+        EXPECT_EQ(Snapshot(data), before);
+    }
+    ASSERT_TRUE(Create("Full")) << BoxTexts();
+    EXPECT_TRUE(Exists(data + "Full/Full_figures.dbf"));
 }
 
 TEST_F(ProjectDocumentTest, FilesOutsideTheProjectAreListedAndNeverWritten)

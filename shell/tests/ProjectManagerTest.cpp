@@ -161,6 +161,40 @@ TEST_F(ProjectManagerTest, DeletingRemovesTheWholeProjectButNothingOutsideIt)
     EXPECT_TRUE(Exists(appFolder));
 }
 
+// Folders a killed project creation left (empty, or holding only its own
+// temporary files) are listed, dated "Invalid", and can be deleted.
+TEST_F(ProjectManagerTest, UnfinishedProjectFoldersAreListedAndCanBeDeleted)
+{
+    Project("Done", k2010);
+    ::mkdir((data + "Empty").c_str(), 0755);
+    Write(data + "Half/Half.ini.tmp-a1B2c3", "[FILES]\r\n");
+    Write(data + "Other/Other.ini.tmp-a1B2c3", "[FILES]\r\n");
+    Write(data + "Other/notes.txt", "not a leftover");
+    boxes.reset();
+    boxes = std::make_unique<MessageBoxRecorder>(IDYES);
+    CDlgStart manager;
+    manager.SetDataPath(data.c_str());
+    std::vector<std::string> listed, left;
+    std::string halfDate;
+    Run(manager, [&] {
+        manager.SortProjects(CDlgStart::ColProject);
+        listed = Names(manager);
+        for (int row = 1; row < manager.GetGrid().GetRowCount(); ++row)
+            if (std::string(manager.GetGrid().GetItemText(row, CDlgStart::ColProject)) == "Half")
+                halfDate = manager.GetGrid().GetItemText(row, CDlgStart::ColDate);
+        ASSERT_TRUE(manager.SelectProject("Half"));
+        manager.OnDeleteProject();
+        left = Names(manager);
+        manager.EndDialog(IDCANCEL);
+    });
+    using V = std::vector<std::string>;
+    EXPECT_EQ(listed, (V { "Done", "Empty", "Half" }));
+    EXPECT_EQ(halfDate, "Invalid");
+    EXPECT_EQ(left, (V { "Done", "Empty" }));
+    EXPECT_FALSE(Exists(data + "Half"));
+    EXPECT_TRUE(Exists(data + "Other/notes.txt"));
+}
+
 TEST_F(ProjectManagerTest, WhatCannotBeRemovedIsNamed)
 {
     // A project folder that vanished before it could be removed is named,
@@ -259,7 +293,9 @@ TEST_F(ProjectManagerTest, AnotherDataFolderIsChosenAndListed)
     });
     EXPECT_EQ(answer, IDCANCEL);
     EXPECT_TRUE(before.empty());
-    EXPECT_EQ(after, std::vector<std::string> { "Elsewhere" });
+    // The fixture's empty "app" and "data" folders are listed too, as
+    // folders an unfinished creation could have left.
+    EXPECT_EQ(after, (std::vector<std::string> { "Elsewhere", "app", "data" }));
     EXPECT_EQ(std::string(manager.GetDataPath()), root + "/");
     EXPECT_EQ(std::string(buttonText), root + "/");
 }

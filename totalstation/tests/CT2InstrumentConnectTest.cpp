@@ -134,6 +134,15 @@ TEST(T2Models, ReplaceInCommandOnlyAtEqualLength)
     }
 }
 
+// An SRX answering at once everything connecting sends: the parameters
+// with their own reply, the rest with an acknowledgement.
+void AnswerSrxConnection(FakeSerialDevice& fake)
+{
+    fake.Answer("B\r\n", "B,0,1,2,3,4,5,6,7,8,9,10,11\r");
+    for (const char* command : { "*ST0\r\n", "*ST1\r\n", "Xa\r\n", "/C 0\r\n", "/B ", "*/PA ", "*GLOFF\r\n" })
+        fake.Answer(command, "\x06");
+}
+
 TEST_F(T2Connect, DemoTypeOpensNoPort)
 {
     app.SetInstrumentType(3);
@@ -186,7 +195,8 @@ TEST_F(T2Connect, ModelsThatPollRunTheStatusThreadAndDisconnectJoinsIt)
 {
     FakeSerialDevice fake;
     AimAt(instrument, fake, 0x40001);
-    fake.Answer("\n", "\x06");
+    AnswerSrxConnection(fake);
+    CloseLevelDialogOnConnect();
     ASSERT_EQ(instrument.Connect(), 1);
     EXPECT_EQ(instrument.IsStatusThreadRunning(), 1);
     instrument.Disconnect();
@@ -212,6 +222,38 @@ TEST_F(T2Connect, ASilentInstrumentFailsAfterItsTestAttempts)
     EXPECT_EQ(instrument.IsConnected(), 0);
     EXPECT_EQ(instrument.IsReaderThreadRunning(), 0);
     EXPECT_EQ(instrument.GetInstrumentPort().IsOpen(), 0);
+}
+
+// A GeoCOM instrument is given 3 s (on the clock) to wake before its
+// first test command. The pause is the instrument's: tests on the fake
+// leave it out.
+TEST_F(T2Connect, AGeoComInstrumentIsGivenThreeSecondsToWakeBeforeItsTest)
+{
+    FakeSerialDevice fake;
+    AimAt(instrument, fake, 0x10010);
+    CT2Instrument::SetDevicePauses(1);
+    ManualClock clock;
+    // The clock moves on in steps of 100 ms until the first command comes.
+    uint64_t movedBeforeTheTest = 0;
+    bool sent = false;
+    std::thread mover([&] {
+        for (int step = 0; step < 100 && !sent; ++step) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            sent = !fake.Received().empty();
+            if (!sent) {
+                clock.Advance(100);
+                movedBeforeTheTest += 100;
+            }
+        }
+        // The instrument stays silent: its test attempts run out at once.
+        clock.SetSkipWaits(true);
+    });
+    EXPECT_EQ(instrument.Connect(), 0);
+    mover.join();
+    CT2Instrument::SetDevicePauses(0);
+    EXPECT_TRUE(sent);
+    EXPECT_GE(movedBeforeTheTest, 3000u);
+    EXPECT_NE(fake.Received().find("%R1Q,111,"), std::string::npos);
 }
 
 TEST_F(T2Connect, APortInUseIsReported)
@@ -331,8 +373,8 @@ TEST_F(T2Connect, TheStatusThreadKeepsItsPeriodAndDoesNotSleepAfterAnOverrun)
 {
     FakeSerialDevice fake;
     AimAt(instrument, fake, 0x40001); // "SRX": reads its tilt with "Ee"
-    fake.Answer("*ST0\r\n", "\x06");
-    fake.Answer("B\r\n", "\x06");
+    AnswerSrxConnection(fake);
+    CloseLevelDialogOnConnect(); // the tilt reads are left to the test
     ASSERT_EQ(instrument.Connect(), 1);
     ASSERT_EQ(instrument.IsStatusThreadRunning(), 1);
     ManualClock clock(TickCountMs());

@@ -34,6 +34,7 @@ protected:
         fake.Answer("C\r\n", "\x06");
         fake.Answer("B\r\n", "\x06");
         fake.Answer("/C 0\r\n", "\x06");
+        fake.Answer("*GLOFF\r\n", "\x06");
         ASSERT_EQ(instrument.Connect(), 1);
         ASSERT_TRUE(fake.WaitUntilTaken(2000));
         already = fake.Received().size();

@@ -112,6 +112,14 @@ inline std::string Printable(const std::string& bytes)
     return out;
 }
 
+// The robotic GeoCOM's device type: every capability (search modes, long
+// range reflectorless, guide light, laser pointer), so the model stays as
+// the table has it, and answered at once rather than left to time out.
+inline void AnswerGeoComDeviceType(FakeSerialDevice& device)
+{
+    device.Answer("%R1Q,5035,", "%R1P,0,5035:0,0,4095\r\n");
+}
+
 // The robotic Topcon's status frame ("d": the angles come in it).
 inline void AnswerRoboticStatus(FakeSerialDevice& device)
 {

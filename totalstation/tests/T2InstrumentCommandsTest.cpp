@@ -12,6 +12,7 @@
 #include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
+#include "platform/win/UiDriver.h"
 #include "shell/MainFrame.h"
 #include "totalstation/CT2Setup.h"
 #include "platform/sync/NamedMutex.h"
@@ -198,9 +199,10 @@ TEST_F(T2Commands, GeoComSearchModesAndTheirLockedEntry)
     AimAt(instrument, fake, 0x10001);
     // The window search finds nothing.
     fake.Answer("%R1Q,9029,", "%R1P,0,9029:8710\r\n");
-    for (int rpc : { 111, 0, 2024, 109, 5004, 5035, 17008, 2008, 18005, 18007, 1004, 1059, 9047, 9048, 9037, 9013,
+    for (int rpc : { 111, 0, 2024, 109, 5004, 17008, 2008, 18005, 18007, 1004, 1059, 9047, 9048, 9037, 9013,
              9051, 9043, 9052, 2107 })
         fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
+    AnswerGeoComDeviceType(fake);
     fake.Answer("%R1Q,6021,", "%R1P,0,6021:0,0\r\n");
     ASSERT_EQ(instrument.Connect(), 1);
     // The lock state is set here, not by the status poll.
@@ -247,8 +249,9 @@ TEST_F(T2Commands, GeoComSearchModesAndTheirLockedEntry)
 TEST_F(T2Commands, GeoComPowerSearchTurnsEachWayWithinTheDistanceRange)
 {
     AimAt(instrument, fake, 0x10001);
-    for (int rpc : { 111, 0, 2024, 109, 5004, 5035, 17008, 2008, 18005, 18007, 1004, 1059, 9047, 9048, 9037, 9013 })
+    for (int rpc : { 111, 0, 2024, 109, 5004, 17008, 2008, 18005, 18007, 1004, 1059, 9047, 9048, 9037, 9013 })
         fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
+    AnswerGeoComDeviceType(fake);
     fake.Answer("%R1Q,6021,", "%R1P,0,6021:0,0\r\n");
     // Found on the first turn of each mode, nothing on the second.
     responder.Add({ "%R1Q,9051,", { "%R1P,0,9051:0\r\n", "%R1P,0,9051:0\r\n", "%R1P,0,9051:8710\r\n" } });
@@ -678,8 +681,9 @@ TEST_F(T2Commands, TrackedObservationsBecomePointsWhileLocked)
     instrument.SetObservation(2.0, 1);
 
     AimAt(instrument, fake, 0x10001);
-    for (int rpc : { 111, 0, 2024, 109, 5004, 5035, 17008, 2008, 18005, 18007, 1004, 1059 })
+    for (int rpc : { 111, 0, 2024, 109, 5004, 17008, 2008, 18005, 18007, 1004, 1059 })
         fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
+    AnswerGeoComDeviceType(fake);
     fake.Answer("%R1Q,6021,", "%R1P,0,6021:0,1\r\n");
     // Due north, level, 100 m.
     fake.Answer("%R1Q,2117,", "%R1P,0,2117:0,0," + Radians(90) + ",100.0\r\n");
@@ -688,7 +692,14 @@ TEST_F(T2Commands, TrackedObservationsBecomePointsWhileLocked)
     const int shown = app.GetMainFrame()->GetObsToolbar()->GetShownCount();
     instrument.SetTracking(1, 1);
     cogo_point_rec point;
-    ASSERT_TRUE(WaitUntil([&] { return instrument.GetLastObservedPoint(&point) == 1; }));
+    // The status thread hands the bars and the project's settings to this
+    // (the user-interface) thread.
+    ASSERT_TRUE(WaitUntil([&] {
+        UiPumpUntilIdle();
+        return instrument.GetLastObservedPoint(&point) == 1
+            && app.GetMainFrame()->GetObsToolbar()->GetShownCount() > shown
+            && app.GetJobSettings()->tracked_observation.slope_distance > 0.0;
+    }));
     EXPECT_NEAR(point.north, 1100.0, 1e-6);
     EXPECT_NEAR(point.east, 1000.0, 1e-6);
     EXPECT_NEAR(point.elevation, 1.5 + 50.0 - 2.0, 1e-6);

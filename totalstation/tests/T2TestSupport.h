@@ -2,6 +2,7 @@
 // folder, and an instrument whose profile points at a scripted device.
 #pragma once
 
+#include "gnss/tests/QuickPortSettle.h"
 #include "platform/base/PathUtil.h"
 #include "platform/serial/SerialPort.h"
 #include "platform/serial/tests/support/FakeSerialDevice.h"
@@ -22,6 +23,14 @@
 #include <thread>
 
 namespace t2test {
+
+// The fake instrument needs no time to wake, lock on or reset its radio:
+// the instrument's own pauses are off in the instrument tests (a test of a
+// pause switches them on).
+inline const bool kDevicePausesOff = [] {
+    CT2Instrument::SetDevicePauses(0);
+    return true;
+}();
 
 // Connecting a model that reads its tilt opens the level dialog; the crew
 // closes it.

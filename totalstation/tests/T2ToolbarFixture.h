@@ -213,9 +213,10 @@ protected:
     {
         AimAt(*instrument, fake, 0x10001);
         fake.Answer("%R1Q,9029,", searchReply);
-        for (int rpc : { 111, 0, 2024, 109, 5004, 5035, 17008, 2008, 18005, 18007, 1004, 1059, 9047, 9048, 9037,
+        for (int rpc : { 111, 0, 2024, 109, 5004, 17008, 2008, 18005, 18007, 1004, 1059, 9047, 9048, 9037,
                  9013, 9051, 9043, 9052, 2107, 9027, 6001, 6002, 6004, 2108 })
             fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
+        AnswerGeoComDeviceType(fake);
         fake.Answer("%R1Q,6021,", "%R1P,0,6021:0,0\r\n");
         CloseLevelDialogOnConnect();
         ASSERT_EQ(instrument->Connect(), 1);

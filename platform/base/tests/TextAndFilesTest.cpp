@@ -11,7 +11,10 @@
 #include <ctime>
 #include <fcntl.h>
 #include <filesystem>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <string>
 
@@ -209,7 +212,7 @@ TEST(FileIo, SuccessfulSaveRemovesOnlyItsOwnStaleTemporaries)
     const Case cases[] = {
         { "job.xml.tmp-a1B2c3", true, true }, // an interrupted save of job.xml
         { "job.xml.tmp-ZZZZZZ", true, true },
-        { "job.xml.tmp-q9q9q9", false, false }, // a save under way elsewhere
+        { "job.xml.tmp-q9q9q9", false, true }, // left by a save killed after this program started
         { "job.xml.tmp-a1B2c", true, false }, // not the writer's pattern
         { "job.xml.tmp-a1B2c3d", true, false },
         { "job.xml.tmp-a1-2c3", true, false },
@@ -220,6 +223,11 @@ TEST(FileIo, SuccessfulSaveRemovesOnlyItsOwnStaleTemporaries)
     for (const Case& c : cases)
         make(c.name, c.stale);
     ::mkdir((folder + "/job.xml.tmp-DIR123").c_str(), 0755);
+    // A save of the same file under way (in this process or another) holds
+    // its temporary file: it is left alone and still completes.
+    AtomicFileWriter underWay;
+    ASSERT_TRUE(underWay.Open(PathJoin(dir, "job.xml")));
+    ASSERT_TRUE(underWay.Append("<later/>"));
 
     // A failed save removes nothing.
     SetFileFaultHook(FailEverything);
@@ -233,6 +241,43 @@ TEST(FileIo, SuccessfulSaveRemovesOnlyItsOwnStaleTemporaries)
         EXPECT_EQ(std::filesystem::exists(folder + "/" + c.name), !c.removed) << c.name;
     EXPECT_TRUE(std::filesystem::is_directory(folder + "/job.xml.tmp-DIR123"));
     EXPECT_EQ(ReadBytes(folder + "/job.xml"), "<new/>");
+    ASSERT_TRUE(underWay.Commit());
+    EXPECT_EQ(ReadBytes(folder + "/job.xml"), "<later/>");
+    std::filesystem::remove_all(folder);
+}
+
+// A first save (no file yet) killed half way, in a process forked from this
+// one after it started: the next save of that name that succeeds removes
+// what the killed one left.
+TEST(FileIo, TemporaryOfAKilledFirstSaveGoesWithTheNextSave)
+{
+    CString dir = TempFolder();
+    const std::string folder = OsPath(dir);
+    const CString path = PathJoin(dir, "first.ini");
+    auto temporaries = [&] {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            count += entry.path().filename().string().rfind("first.ini.tmp-", 0) == 0 ? 1 : 0;
+        return count;
+    };
+    for (int kill = 0; kill < 3; ++kill) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            AtomicFileWriter file;
+            if (file.Open(path) && file.Append("[FILES]\r\n"))
+                ::raise(SIGKILL);
+            ::_exit(1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+    EXPECT_EQ(temporaries(), 3);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/first.ini"));
+    ASSERT_TRUE(WriteFileAtomic(path, "[FILES]\r\n"));
+    EXPECT_EQ(temporaries(), 0);
+    EXPECT_EQ(ReadBytes(folder + "/first.ini"), "[FILES]\r\n");
     std::filesystem::remove_all(folder);
 }
 

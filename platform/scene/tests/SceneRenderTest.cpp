@@ -272,6 +272,36 @@ TEST_F(SceneRender, ImagesAreDrawnPixelForPixelCentredOnTheirPosition)
     EXPECT_EQ(s.at(97, 50), 0xFFFFFFu);
 }
 
+namespace {
+
+// In the open segment, a "shell" segment of an 80-unit square textured by
+// "photo texture" (u across, v up); then the open segment is closed too.
+void InsertSquareTexturedByPhoto()
+{
+    scene_open_segment("shell");
+    float corners[12] = { -40, -40, 0, 40, -40, 0, 40, 40, 0, -40, 40, 0 };
+    int faces[5] = { 4, 0, 1, 2, 3 };
+    SceneKey shell = scene_insert_shell(4, corners, 5, faces);
+    float uv[12] = { 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0 };
+    EXPECT_TRUE(scene_set_shell_vertex_parameters(shell, 0, 4, uv));
+    scene_set_color("faces=photo texture");
+    scene_set_visibility("edges=off");
+    scene_close_segment();
+    scene_close_segment();
+}
+
+// The 2 x 2 picture (top row red, green; bottom row blue, white) over that
+// square in a 200 x 100 window.
+void ExpectPhotoQuartersDrawn(Surface& s)
+{
+    EXPECT_EQ(s.at(80, 30), 0xFF0000u); // upper left
+    EXPECT_EQ(s.at(120, 30), 0x00FF00u); // upper right
+    EXPECT_EQ(s.at(80, 70), 0x0000FFu); // lower left
+    EXPECT_EQ(s.at(120, 70), 0xFFFFFFu); // lower right
+}
+
+} // namespace
+
 TEST_F(SceneRender, TexturedShellShowsItsImageAndKeepsItAfterTheImageIsDeleted)
 {
     // A 2 x 2 picture: top row red, green; bottom row blue, white.
@@ -283,23 +313,40 @@ TEST_F(SceneRender, TexturedShellShowsItsImageAndKeepsItAfterTheImageIsDeleted)
         "photo texture", "source=photo, interpolation filter=off, parameterization source=uv");
     scene_close_segment();
     scene_delete_by_key(image);
-    scene_open_segment("shell");
-    float corners[12] = { -40, -40, 0, 40, -40, 0, 40, 40, 0, -40, 40, 0 };
-    int faces[5] = { 4, 0, 1, 2, 3 };
-    SceneKey shell = scene_insert_shell(4, corners, 5, faces);
-    float uv[12] = { 0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0 };
-    ASSERT_TRUE(scene_set_shell_vertex_parameters(shell, 0, 4, uv));
-    scene_set_color("faces=photo texture");
-    scene_set_visibility("edges=off");
-    scene_close_segment();
-    scene_close_segment();
+    InsertSquareTexturedByPhoto();
 
     Surface s(200, 100);
     scene_render(window, s.cr, 200, 100);
-    EXPECT_EQ(s.at(80, 30), 0xFF0000u); // upper left
-    EXPECT_EQ(s.at(120, 30), 0x00FF00u); // upper right
-    EXPECT_EQ(s.at(80, 70), 0x0000FFu); // lower left
-    EXPECT_EQ(s.at(120, 70), 0xFFFFFFu); // lower right
+    ExpectPhotoQuartersDrawn(s);
+}
+
+// Pixels handed to the kit for a texture: drawn as the texture's picture,
+// again after the texture is defined anew (another wash) and after the
+// named image is let go; sizes that do not match the pixels are refused.
+TEST_F(SceneRender, ATextureDrawsPixelsHandedToTheKit)
+{
+    std::vector<uint8_t> bad(11);
+    EXPECT_FALSE(scene_define_texture_image("photo", 2, 2, std::move(bad)));
+    std::vector<uint8_t> rgb = { 255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255 };
+    ASSERT_TRUE(scene_define_texture_image("photo", 2, 2, std::move(rgb)));
+    scene_define_texture("photo texture", "source=photo, interpolation filter=off, parameterization source=uv");
+    InsertSquareTexturedByPhoto();
+
+    Surface s(200, 100);
+    scene_render(window, s.cr, 200, 100);
+    ExpectPhotoQuartersDrawn(s);
+
+    // Half washed: the picture is still drawn, lighter.
+    scene_define_texture("photo texture",
+        "source=photo, interpolation filter=off, parameterization source=uv, value scale=(0.5, 1.0)");
+    scene_undefine_texture_image("photo");
+    Surface washed(200, 100);
+    scene_render(window, washed.cr, 200, 100);
+    const uint32_t red = washed.at(80, 30);
+    EXPECT_GT((red >> 16) & 0xFF, 0xF0u);
+    EXPECT_GT((red >> 8) & 0xFF, 0x60u);
+    EXPECT_LT((red >> 8) & 0xFF, 0xA0u);
+    EXPECT_EQ(washed.at(120, 70), 0xFFFFFFu);
 }
 
 TEST_F(SceneRender, AnOverlayWithItsOwnCameraIsDrawnOnTop)
