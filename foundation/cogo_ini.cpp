@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -32,8 +33,15 @@ struct cogo_ini_entry_index {
     std::unordered_map<uint64_t, std::vector<int>> byBlankPrefix;
 };
 
+// A section of this many entries or fewer is searched by walking them; its
+// index is built when it grows past that. Most sections hold a handful of
+// keys, and a file of hundreds of thousands of them must not pay for two
+// hash tables each.
+constexpr int kIndexedFrom = 16;
+
 // One section held in memory: the name as first seen and its whole entry
-// lines in file order.
+// lines in file order; the index only once it holds more than
+// kIndexedFrom entries.
 struct cogo_ini_section_rec {
     cogo_ini_section_rec* next;
     char* name;
@@ -116,16 +124,13 @@ bool AddSection(const char* name)
     if (section == nullptr)
         return false;
     section->name = HeapCopy(name, std::strlen(name));
+    bool named = false;
     try {
-        if (section->name != nullptr) {
-            section->index = new cogo_ini_entry_index;
-            g_sectionsByName.emplace(UpperName(name), section);
-        }
+        if (section->name != nullptr)
+            named = g_sectionsByName.emplace(UpperName(name), section).second;
     } catch (const std::bad_alloc&) {
-        delete section->index;
-        section->index = nullptr;
     }
-    if (section->index == nullptr) {
+    if (!named) {
         std::free(section->name);
         std::free(section);
         return false;
@@ -221,6 +226,34 @@ void IndexRemove(cogo_ini_entry_index* index, const char* entry, int place)
     });
 }
 
+// Lists every entry of a section that has grown past kIndexedFrom; false,
+// with no index, when memory runs out (the entries are then walked).
+bool BuildIndex(cogo_ini_section_rec* section)
+{
+    try {
+        auto index = std::make_unique<cogo_ini_entry_index>();
+        for (int place = 0; place < section->count; ++place)
+            IndexAdd(index.get(), section->entries[place], place);
+        section->index = index.release();
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+// The first entry whose text begins with the `length` bytes of `key`
+// followed by `end` or, when `orBlank`, a blank; -1 when there is none. The
+// entries are walked: for a section without an index.
+int FirstWalked(const cogo_ini_section_rec* section, const char* key, size_t length, char end, bool orBlank)
+{
+    for (int place = 0; place < section->count; ++place) {
+        const char* entry = section->entries[place];
+        if (std::strncmp(entry, key, length) == 0 && (entry[length] == end || (orBlank && entry[length] == ' ')))
+            return place;
+    }
+    return -1;
+}
+
 // The first entry whose text begins with the `length` bytes of `key`
 // followed by one of `ends` (as listed under the key's hash), or -1.
 int FirstIndexed(const cogo_ini_section_rec* section, const std::unordered_map<uint64_t, std::vector<int>>& lists,
@@ -248,9 +281,18 @@ bool ReplaceEntry(cogo_ini_section_rec* section, char* line)
     if (equals == nullptr || (comment != nullptr && comment < equals))
         return false;
     size_t keyLength = static_cast<size_t>(equals - line);
+    int place = -1;
+    if (section->index == nullptr) {
+        place = FirstWalked(section, line, keyLength, '=', true);
+        if (place < 0)
+            return false;
+        std::free(section->entries[place]);
+        section->entries[place] = line;
+        return true;
+    }
     const int byKey = FirstIndexed(section, section->index->byKey, line, keyLength, '=');
     const int byBlank = FirstIndexed(section, section->index->byBlankPrefix, line, keyLength, ' ');
-    const int place = byKey < 0 ? byBlank : (byBlank < 0 ? byKey : std::min(byKey, byBlank));
+    place = byKey < 0 ? byBlank : (byBlank < 0 ? byKey : std::min(byKey, byBlank));
     if (place < 0)
         return false;
     // The new line is listed under its keys; the old entry's places stay in
@@ -279,14 +321,18 @@ bool AppendEntry(cogo_ini_section_rec* section, char* line)
         section->entries = entries;
         section->capacity = static_cast<int>(grown);
     }
-    try {
-        IndexAdd(section->index, line, section->count);
-    } catch (const std::bad_alloc&) {
-        IndexRemove(section->index, line, section->count);
-        return false;
+    if (section->index != nullptr) {
+        try {
+            IndexAdd(section->index, line, section->count);
+        } catch (const std::bad_alloc&) {
+            IndexRemove(section->index, line, section->count);
+            return false;
+        }
     }
     section->entries[section->count] = line;
     section->count += 1;
+    if (section->index == nullptr && section->count > kIndexedFrom)
+        BuildIndex(section);
     return true;
 }
 
@@ -382,7 +428,9 @@ const char* FindValue(const char* section, const char* key)
         return nullptr;
     size_t keyLength = std::strlen(key);
     if (std::memchr(key, '=', keyLength) == nullptr) {
-        const int place = FirstIndexed(g_current, g_current->index->byKey, key, keyLength, '=');
+        const int place = g_current->index != nullptr
+            ? FirstIndexed(g_current, g_current->index->byKey, key, keyLength, '=')
+            : FirstWalked(g_current, key, keyLength, '=', false);
         return place < 0 ? nullptr : g_current->entries[place] + keyLength + 1;
     }
     // A key holding '=' is no entry's key, but may begin one's text: the
@@ -617,13 +665,14 @@ int cogo_ini_set(const char* section, const char* key, const char* value)
 {
     if (section == nullptr || key == nullptr)
         return 0;
-    if (!cogo_ini_find_section(section) && !AddSection(section))
-        return 0;
     if (value == nullptr)
         value = "";
     // A line end inside a value would make the rest of it a line of its own
-    // (another key, another section) when the file is read again.
+    // (another key, another section) when the file is read again. Refused
+    // before the section is looked up, so a refusal adds no empty section.
     if (std::strpbrk(value, "\r\n") != nullptr || std::strpbrk(key, "\r\n") != nullptr)
+        return 0;
+    if (!cogo_ini_find_section(section) && !AddSection(section))
         return 0;
     size_t keyLength = std::strlen(key);
     size_t valueLength = std::strlen(value);

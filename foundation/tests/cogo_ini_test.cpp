@@ -215,6 +215,8 @@ TEST_F(IniFile, TheWriterRefusesLineEndsInAValue)
     EXPECT_EQ(cogo_ini_set("N", "Password", "x\ny"), 0);
     EXPECT_EQ(cogo_ini_set("N", "Password", "x\ry"), 0);
     EXPECT_EQ(cogo_ini_set("N", "Pass\nword", "x"), 0);
+    // A refused value into a section not there yet leaves no empty section.
+    EXPECT_EQ(cogo_ini_set("Fresh", "Password", "x\ry"), 0);
     EXPECT_STREQ(cogo_ini_get("N", "Password"), "old");
     ASSERT_EQ(SaveAll(), 1);
     EXPECT_EQ(Contents(path), "[N]\r\nPassword=old\r\n\r\n");
@@ -269,7 +271,8 @@ TEST_F(IniFile, BlankBeforeEqualsIsReplacedButNotFound)
 // Which entry a line replaces: the first whose text begins with the line's
 // key followed by '=' or a blank, whatever came in between; an entry that no
 // longer begins so is left alone, and so is one whose key only begins with
-// the line's.
+// the line's. The same whether the section is small enough to be walked or
+// large enough to be indexed (filler keys first).
 TEST_F(IniFile, ALineReplacesTheFirstEntryItsKeyBegins)
 {
     struct Case {
@@ -288,12 +291,19 @@ TEST_F(IniFile, ALineReplacesTheFirstEntryItsKeyBegins)
         { "k;x=1\nk=2\nk;x=3\n", "k;x=1\r\nk=2\r\nk;x=3\r\n" },
         { "a=1\nb=2\na=3\nb=4\nc\nc=5\n", "a=3\r\nb=4\r\nc\r\nc=5\r\n" },
     };
-    for (const Case& c : cases) {
-        cogo_ini_free();
-        CString path = Given("r.ini", std::string("[R]\n") + c.file);
-        LoadAll();
-        ASSERT_EQ(SaveAll(), 1);
-        EXPECT_EQ(Contents(path), std::string("[R]\r\n") + c.written + "\r\n") << c.file;
+    for (int fillers : { 0, 40 }) {
+        std::string read, written;
+        for (int i = 0; i < fillers; ++i) {
+            read += "filler" + std::to_string(i) + "=" + std::to_string(i) + "\n";
+            written += "filler" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+        }
+        for (const Case& c : cases) {
+            cogo_ini_free();
+            CString path = Given("r.ini", "[R]\n" + read + c.file);
+            LoadAll();
+            ASSERT_EQ(SaveAll(), 1);
+            EXPECT_EQ(Contents(path), "[R]\r\n" + written + c.written + "\r\n") << c.file << fillers;
+        }
     }
 }
 
