@@ -462,8 +462,12 @@ private:
     friend void T2StatusThread(CT2Instrument* instrument);
     void ReaderLoop();
     void StatusLoop();
-    int SendOn(int port, const char* text, int length, char separator, int timeout, int cancellable,
-        int* cancelled, const CString& caption, const CString& message, int send);
+    // `attempts` tries (at least one) of a command on `port`. A command the
+    // transfer repeats while it waits (a search, a distance) is given one
+    // try here rather than the model's retries being changed: the status
+    // thread reads the model meanwhile.
+    int SendOn(int port, int attempts, const char* text, int length, char separator, int timeout,
+        int cancellable, int* cancelled, const CString& caption, const CString& message, int send);
     int SendSlot(const T2Command& command, int timeout, int port);
     int RunCommTest(const T2TestCommand& test, int port);
     void PostRefresh();
@@ -480,7 +484,9 @@ private:
     // Written by the reader thread, read on the user-interface thread.
     std::atomic<double> m_tiltLength { -99999999.0 }, m_tiltCross { -99999999.0 };
     CString m_infoModel, m_infoSerial, m_infoVersion, m_infoVersion2, m_infoBattery;
-    int m_measureStatus = 1;
+    // Set by the reply parsers on the reader thread, also from replies that
+    // no command waits for, while a measurement resets and reads it.
+    std::atomic<int> m_measureStatus { 1 };
     CWnd* m_levelDialog = nullptr;
     std::unique_ptr<SyncThread> m_readerThread;
     std::unique_ptr<SyncEvent> m_readerStop;

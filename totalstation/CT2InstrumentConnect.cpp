@@ -67,7 +67,15 @@ CT2Instrument::~CT2Instrument()
 
 int CT2Instrument::SelectModel(uint32_t code, int withDefaults)
 {
+    // The reader and status threads work from the model: a connection to
+    // the instrument of the old model ends before the model changes under
+    // them.
+    auto endConnection = [this] {
+        if (m_readerThread || m_statusThread)
+            Disconnect();
+    };
     if (GetAppInstrumentType() == 3) {
+        endConnection();
         m_modelIndex = 0;
         m_model = T2ModelTable()[0];
         return 1;
@@ -75,6 +83,7 @@ int CT2Instrument::SelectModel(uint32_t code, int withDefaults)
     for (int i = 0; i < kT2ModelCount; ++i) {
         if (T2ModelTable()[i].code != code)
             continue;
+        endConnection();
         m_modelIndex = i;
         m_model = T2ModelTable()[i];
         m_currentProfile.MakeAndModel = static_cast<int>(code);

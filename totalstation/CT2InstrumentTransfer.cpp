@@ -24,19 +24,22 @@ constexpr int kBufferSize = 2000;
 int CT2Instrument::SendCommand(const char* text, int length, char separator, int timeout, int cancellable,
     int* cancelled, const CString& caption, const CString& message, int send)
 {
-    return SendOn(0, text, length, separator, timeout, cancellable, cancelled, caption, message, send);
+    return SendOn(0, m_model.retries, text, length, separator, timeout, cancellable, cancelled, caption, message,
+        send);
 }
 
 int CT2Instrument::SendCommandRc(const char* text, int length, char separator, int timeout, int cancellable,
     int* cancelled, const CString& caption, const CString& message, int send)
 {
-    return SendOn(1, text, length, separator, timeout, cancellable, cancelled, caption, message, send);
+    return SendOn(1, m_model.retries, text, length, separator, timeout, cancellable, cancelled, caption, message,
+        send);
 }
 
-int CT2Instrument::SendOn(int port, const char* text, int length, char separator, int timeout, int cancellable,
-    int* cancelled, const CString& caption, const CString& message, int send)
+int CT2Instrument::SendOn(int port, int attempts, const char* text, int length, char separator, int timeout,
+    int cancellable, int* cancelled, const CString& caption, const CString& message, int send)
 {
-    int attempts = m_model.retries > 0 ? m_model.retries : 1;
+    if (attempts < 1)
+        attempts = 1;
     int result = 0;
     while (attempts >= 1 && result == 0) {
         NamedMutexLock lock(m_sendMutex.get(), kSendMutexWaitMs);

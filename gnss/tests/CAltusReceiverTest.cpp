@@ -431,10 +431,14 @@ TEST_F(AltusParser, BatteriesAndTheModem)
 
 TEST_F(AltusParser, TheCastersSourcetableAndAnswer)
 {
+    // The sourcetable request is pending, as when the driver asks for it.
+    altus.SetPending("GET / HTTP/1.0\r\n");
+    altus.SetReplyState(2);
     altus.Parse("SOURCETABLE 200 OK");
     altus.Parse("STR;MNT1;Berlin, Mitte;RTCM 3.2;1004(1),1006(10);2;GPS+GLO;KW;DEU;52.50;13.40;1;0;test;none;B;N;0;");
     altus.Parse("STR;CMR_X;X;CMR+;;1;GPS;KW;DEU;50.0;8.0;0;1;a;none;N;N;0;");
     EXPECT_EQ(altus.Parse("ENDSOURCETABLE"), 1);
+    EXPECT_EQ(altus.GetReplyState(), 0);
     ASSERT_EQ(altus.GetPublishedData(published), 1);
     CNtripSourceTable* table = published.GetSourceTable();
     ASSERT_EQ(table->GetCount(), 2);

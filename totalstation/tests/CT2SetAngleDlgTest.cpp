@@ -115,8 +115,16 @@ TEST_F(SetAngleTest, AModelThatCannotTurnGetsEveryControlDisabled)
             EXPECT_TRUE(d->GetDlgItem(id)->IsWindowEnabled()) << id;
         EXPECT_TRUE(UiRenderWindowToPng(d->GetSafeHwnd(), TestOutputPath("ts_set_angle.png").c_str()));
     });
-    // Still connected, but now a model without a positioning command.
+    // Connected to a model without a positioning command: choosing it ends
+    // the robot's connection, and the new instrument is connected.
     ASSERT_EQ(instrument->SelectModel(0x40002, 1), 1);
+    EXPECT_EQ(instrument->IsConnected(), 0);
+    EXPECT_EQ(instrument->IsStatusThreadRunning(), 0);
+    EXPECT_EQ(instrument->IsReaderThreadRunning(), 0);
+    AimAt(*instrument, fake, 0x40002);
+    fake.Answer(std::string(1, '\0'), "\x06");
+    fake.Answer("\n", "\x06");
+    ASSERT_EQ(instrument->Connect(), 1);
     const size_t before = fake.Received().size();
     Run([&](CT2SetAngleDlg* d) {
         for (UINT id : { CT2SetAngleDlg::IdHorz, CT2SetAngleDlg::IdVert, CT2SetAngleDlg::IdMoveAbsolute,
