@@ -49,7 +49,7 @@ public:
     BOOL OnInitDialog() override
     {
         const BOOL result = CWaitDlg::OnInitDialog();
-        m_app->DeliverPendingWaitFinish();
+        m_app->WaitDialogOpened(GetSafeHwnd());
         return result;
     }
 
@@ -104,6 +104,7 @@ int CKestrelwickApp::RunWithWaitDialog(const CString& title, const CString& text
     {
         std::lock_guard<std::mutex> lock(m_waitLock);
         m_waitDlg = nullptr;
+        m_waitWindow = nullptr;
         if (!m_waitFinishDelivered && !m_waitFinishPending)
             ++m_waitFinishesOwed;
         m_waitThread = 0;
@@ -136,8 +137,8 @@ void CKestrelwickApp::UpdateWaitDialog(CString text)
     if (m_waitDlg == nullptr)
         return;
     m_waitDlg->SetMessage(text);
-    if (HWND window = m_waitDlg->GetSafeHwnd())
-        ::PostMessage(window, CWaitDlg::UpdateMessage(), CWaitDlg::UpdateShowTexts, 0);
+    if (m_waitWindow != nullptr)
+        ::PostMessage(m_waitWindow, CWaitDlg::UpdateMessage(), CWaitDlg::UpdateShowTexts, 0);
 }
 
 void CKestrelwickApp::FinishWaitDialog(int success, const CString& text)
@@ -152,21 +153,22 @@ void CKestrelwickApp::FinishWaitDialog(int success, const CString& text)
     m_waitFinishSuccess = success;
     m_waitFinishText = text;
     // Kept pending until delivered: the dialog takes it when it opens.
-    if (m_waitDlg != nullptr && m_waitDlg->GetSafeHwnd() != nullptr)
+    if (m_waitDlg != nullptr && m_waitWindow != nullptr)
         DeliverWaitFinishLocked();
 }
 
-void CKestrelwickApp::DeliverPendingWaitFinish()
+void CKestrelwickApp::WaitDialogOpened(HWND window)
 {
     std::lock_guard<std::mutex> lock(m_waitLock);
-    if (m_waitFinishPending && m_waitDlg != nullptr && m_waitDlg->GetSafeHwnd() != nullptr)
+    m_waitWindow = window;
+    if (m_waitFinishPending && m_waitDlg != nullptr && m_waitWindow != nullptr)
         DeliverWaitFinishLocked();
 }
 
 void CKestrelwickApp::DeliverWaitFinishLocked()
 {
     m_waitDlg->SetMessage(m_waitFinishText);
-    ::PostMessage(m_waitDlg->GetSafeHwnd(), CWaitDlg::UpdateMessage(),
+    ::PostMessage(m_waitWindow, CWaitDlg::UpdateMessage(),
         m_waitFinishSuccess == 1 ? CWaitDlg::UpdateDone : CWaitDlg::UpdateFailed, 0);
     m_waitFinishPending = false;
     m_waitFinishDelivered = true;

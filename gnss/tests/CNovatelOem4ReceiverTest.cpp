@@ -481,7 +481,7 @@ TEST(NovatelOem4NtripTest, TheModemReachesACasterOnLoopback)
 
         GnssSetText(p.NTRIPPassword, "wrongPw9");
         EXPECT_EQ(rig.driver.SelectMountpoint("MNT1", 2, 0), 0);
-        EXPECT_NE(rig.receiver.casterAnswers.find("401 Unauthorized"), std::string::npos);
+        EXPECT_NE(rig.receiver.CasterAnswers().find("401 Unauthorized"), std::string::npos);
 
         // A mount point that would split the modem's fields is not sent.
         const size_t sent = rig.Sent().size();
