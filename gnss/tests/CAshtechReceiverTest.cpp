@@ -301,11 +301,7 @@ TEST_F(AshtechOnPort, AnAddressOrPortThatWouldAddFieldsIsRefused)
         { 8, "caster$example", "2101" }, { 8, "caster.example", "21 01" }, { 4, "10.0.0.1*00", "9000" },
         { 4, "10.0.0.1", "90a0" }, { 4, "", "9000" } };
     for (const auto& b : bad) {
-        p.MobileMode = b.mobileMode;
-        char* address = b.mobileMode == 8 ? p.NTRIPIPAddress : p.GPRSIPAddress;
-        char* port = b.mobileMode == 8 ? p.NTRIPPort : p.GPRSPort;
-        snprintf(address, sizeof p.NTRIPIPAddress, "%s", b.address);
-        snprintf(port, sizeof p.NTRIPPort, "%s", b.port);
+        serialtest::SetLinkServer(p, b.mobileMode, b.address, b.port);
         EXPECT_EQ(receiver.ConfigureLink(1, 0, 0, 0, 0, 0), 0) << b.address << " " << b.port;
         EXPECT_STREQ(receiver.GetErrorText(),
             "The server's address or port holds a character that cannot be sent to the receiver.");

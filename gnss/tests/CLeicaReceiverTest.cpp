@@ -385,11 +385,7 @@ TEST_F(LeicaOnPort, AnAddressOrPortThatWouldAddFieldsIsRefused)
     } bad[] = { { 8, "caster.example,2101,0*00", "2101" }, { 8, "caster.example", "2101,0" },
         { 4, "10.0.0.1$PLEIS", "9000" }, { 4, "10.0.0.1", "9000\r\n" } };
     for (const auto& b : bad) {
-        p.MobileMode = b.mobileMode;
-        char* address = b.mobileMode == 8 ? p.NTRIPIPAddress : p.GPRSIPAddress;
-        char* port = b.mobileMode == 8 ? p.NTRIPPort : p.GPRSPort;
-        snprintf(address, sizeof p.NTRIPIPAddress, "%s", b.address);
-        snprintf(port, sizeof p.NTRIPPort, "%s", b.port);
+        serialtest::SetLinkServer(p, b.mobileMode, b.address, b.port);
         EXPECT_EQ(receiver->ConfigureLink(1, 0, 0, 0, 0, 0), 0) << b.address << " " << b.port;
         EXPECT_STREQ(receiver->GetErrorText(),
             "The server's address or port holds a character that cannot be sent to the receiver.");
@@ -426,6 +422,9 @@ TEST_F(LeicaOnPort, TheGprsPasswordNeverReachesTheTrace)
     std::remove(path.c_str());
     EXPECT_NE(trace.str().find("gprsuser,****"), std::string::npos) << trace.str();
     EXPECT_EQ(trace.str().find("GprsSecret77"), std::string::npos) << trace.str();
+    // The driver's threads reach the application: they end before it goes.
+    receiver->StopStatusPoll();
+    receiver->StopMonitor();
 }
 
 TEST_F(LeicaOnPort, ARadioTheReceiverRefusesIsTriedFiveTimesAndFails)

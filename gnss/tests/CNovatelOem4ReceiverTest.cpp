@@ -249,13 +249,13 @@ TEST(NovatelOem4ReceiverTest, TheDisconnectPacketIsTriedAtMostFourAndFiveTimes)
             n += type == 5 ? 1 : 0;
         return n;
     };
-    rig.receiver.disconnectFailures = 10;
+    rig.receiver.Script([&] { rig.receiver.disconnectFailures = 10; });
     EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 1); // the disconnect is not counted
     EXPECT_EQ(disconnects(), 4);
     EXPECT_EQ(rig.driver.SelectMountpoint("", 0, 0), 1);
     EXPECT_EQ(disconnects(), 9);
     // Answered at the second try: two packets.
-    rig.receiver.disconnectFailures = 1;
+    rig.receiver.Script([&] { rig.receiver.disconnectFailures = 1; });
     EXPECT_EQ(rig.driver.SelectMountpoint("", 0, 0), 1);
     EXPECT_EQ(disconnects(), 11);
     // Each went out as "sendhex" with its 20 bytes.
@@ -334,7 +334,7 @@ TEST(NovatelOem4ReceiverTest, AReceiverThatRefusesEverythingFailsAtOnce)
 {
     Oem4Rig rig;
     ASSERT_EQ(rig.driver.Connect(), 1);
-    rig.receiver.errorToEverything = true;
+    rig.receiver.Script([&] { rig.receiver.errorToEverything = true; });
     rig.store.GetProfile().CorrectionMode = 2;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 0);
@@ -349,7 +349,7 @@ TEST(NovatelOem4ReceiverTest, AReceiverThatRefusesEverythingFailsAtOnce)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     // Nor does it connect.
     Oem4Rig again;
-    again.receiver.errorToEverything = true;
+    again.receiver.Script([&] { again.receiver.errorToEverything = true; });
     EXPECT_EQ(again.driver.Connect(), 0);
     EXPECT_STREQ(again.driver.GetErrorText(), "No communication with instrument. Check settings, cables and power.");
 }
@@ -358,7 +358,7 @@ TEST(NovatelOem4ReceiverTest, AReceiverUnpluggedDuringALinkSetUpFailsWithoutHang
 {
     Oem4Rig rig;
     ASSERT_EQ(rig.driver.Connect(), 1);
-    rig.receiver.hangUpAt = "com com2";
+    rig.receiver.Script([&] { rig.receiver.hangUpAt = "com com2"; });
     GnssProfile& p = rig.store.GetProfile();
     p.CorrectionMode = 8;
     p.CorrectionPort = 1;

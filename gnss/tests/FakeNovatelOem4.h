@@ -30,7 +30,10 @@ public:
     {
         files = { { "DAY1", 1048576 }, { "DAY2", 2048 } };
         m_device = std::make_unique<ScriptedLineDevice>(
-            [this](const std::string& line, ScriptedLineDevice& device) { Handle(line, device); });
+            [this](const std::string& line, ScriptedLineDevice& device) {
+                std::lock_guard<std::mutex> lock(m_scriptLock);
+                Handle(line, device);
+            });
     }
     ~FakeNovatelOem4()
     {
@@ -39,7 +42,16 @@ public:
     }
 
     ScriptedLineDevice& Device() { return *m_device; }
-    // What the receiver does; set before the driver talks to it.
+    // Runs `change` while no command line is being answered: what the
+    // receiver does (the fields below) is changed through it once the
+    // device's thread runs.
+    template <class F>
+    void Script(F change)
+    {
+        std::lock_guard<std::mutex> lock(m_scriptLock);
+        change();
+    }
+    // What the receiver does.
     bool errorToEverything = false;
     std::string hangUpAt; // a command beginning with this unplugs the receiver
     std::string gpsCardModel = "OEM4G2-3151W";
@@ -315,6 +327,7 @@ private:
         m_casterAnswers += answer;
     }
 
+    std::mutex m_scriptLock; // held while a command line is answered
     std::mutex m_modemLock;
     std::vector<int> packetTypes;
     // Apart from m_modemLock, which a packet's handling holds throughout.
