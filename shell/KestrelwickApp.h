@@ -592,9 +592,8 @@ public:
     // text shown on failure. A finish that comes before the dialog's window
     // exists is delivered once it does.
     void FinishWaitDialog(int success, const CString& text);
-    // The wait dialog's `window` exists (called on the dialog's thread): a
-    // finish handed over before goes to it.
-    void WaitDialogOpened(HWND window);
+    // The wait dialog's window exists: a finish handed over before goes.
+    void DeliverPendingWaitFinish();
     // The machine's available physical memory in KB.
     virtual double GetFreeMemoryKb() const;
 
@@ -687,9 +686,6 @@ private:
     std::mutex m_waitLock;
     bool HandToWaitThread(std::function<void()> work);
     CWaitDlg* m_waitDlg = nullptr;
-    // The dialog's window once it is made, as its own thread reported it:
-    // workers post to it without reading the dialog object.
-    HWND m_waitWindow = nullptr;
     DWORD m_waitThread = 0; // the thread that runs the wait dialog
     bool m_waitFinishPending = false;
     // The running wait has been handed its finish.

@@ -49,13 +49,24 @@ public:
     BOOL OnInitDialog() override
     {
         const BOOL result = CWaitDlg::OnInitDialog();
-        m_app->WaitDialogOpened(GetSafeHwnd());
+        m_app->DeliverPendingWaitFinish();
         return result;
     }
+    // The window once it is made, as the dialog's own thread recorded it
+    // under the application's wait lock: workers post to it without
+    // reading the window object while it is being made.
+    HWND opened = nullptr;
 
 private:
     CKestrelwickApp* m_app;
 };
+
+// The running wait dialog's window (null until it is made); under the
+// application's wait lock. Every wait dialog is a CAppWaitDlg.
+HWND OpenedWindow(CWaitDlg* dialog)
+{
+    return dialog != nullptr ? static_cast<CAppWaitDlg*>(dialog)->opened : nullptr;
+}
 
 } // namespace
 
@@ -104,7 +115,6 @@ int CKestrelwickApp::RunWithWaitDialog(const CString& title, const CString& text
     {
         std::lock_guard<std::mutex> lock(m_waitLock);
         m_waitDlg = nullptr;
-        m_waitWindow = nullptr;
         if (!m_waitFinishDelivered && !m_waitFinishPending)
             ++m_waitFinishesOwed;
         m_waitThread = 0;
@@ -137,8 +147,8 @@ void CKestrelwickApp::UpdateWaitDialog(CString text)
     if (m_waitDlg == nullptr)
         return;
     m_waitDlg->SetMessage(text);
-    if (m_waitWindow != nullptr)
-        ::PostMessage(m_waitWindow, CWaitDlg::UpdateMessage(), CWaitDlg::UpdateShowTexts, 0);
+    if (HWND window = OpenedWindow(m_waitDlg))
+        ::PostMessage(window, CWaitDlg::UpdateMessage(), CWaitDlg::UpdateShowTexts, 0);
 }
 
 void CKestrelwickApp::FinishWaitDialog(int success, const CString& text)
@@ -153,22 +163,25 @@ void CKestrelwickApp::FinishWaitDialog(int success, const CString& text)
     m_waitFinishSuccess = success;
     m_waitFinishText = text;
     // Kept pending until delivered: the dialog takes it when it opens.
-    if (m_waitDlg != nullptr && m_waitWindow != nullptr)
+    if (OpenedWindow(m_waitDlg) != nullptr)
         DeliverWaitFinishLocked();
 }
 
-void CKestrelwickApp::WaitDialogOpened(HWND window)
+void CKestrelwickApp::DeliverPendingWaitFinish()
 {
+    // Called on the dialog's own thread once its window exists.
     std::lock_guard<std::mutex> lock(m_waitLock);
-    m_waitWindow = window;
-    if (m_waitFinishPending && m_waitDlg != nullptr && m_waitWindow != nullptr)
+    if (m_waitDlg == nullptr)
+        return;
+    static_cast<CAppWaitDlg*>(m_waitDlg)->opened = m_waitDlg->GetSafeHwnd();
+    if (m_waitFinishPending && OpenedWindow(m_waitDlg) != nullptr)
         DeliverWaitFinishLocked();
 }
 
 void CKestrelwickApp::DeliverWaitFinishLocked()
 {
     m_waitDlg->SetMessage(m_waitFinishText);
-    ::PostMessage(m_waitWindow, CWaitDlg::UpdateMessage(),
+    ::PostMessage(OpenedWindow(m_waitDlg), CWaitDlg::UpdateMessage(),
         m_waitFinishSuccess == 1 ? CWaitDlg::UpdateDone : CWaitDlg::UpdateFailed, 0);
     m_waitFinishPending = false;
     m_waitFinishDelivered = true;

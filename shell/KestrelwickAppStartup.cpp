@@ -254,7 +254,6 @@ int CKestrelwickApp::ExitInstance()
             if (m_waitDlg->GetSafeHwnd() != nullptr)
                 m_waitDlg->EndDialog(IDCANCEL);
             m_waitDlg = nullptr;
-            m_waitWindow = nullptr;
             NoteStep("delete wait dialog");
         }
     }
