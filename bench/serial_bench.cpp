@@ -5,7 +5,8 @@
 // reader thread's CPU time is reported (goal: under 2% of a core, near 0
 // while idle). Then the same bytes unpaced: CGPSSerial's messages per second
 // against a bare read() loop on the same pseudo-terminal in the same run
-// (goal: within 2 times; "x_bare_read" is the ratio of the rates).
+// (goal: within 2 times; "x_bare_read" is the ratio of the rates). Both
+// runs are made with the byte reader and with the block reader ("block").
 //
 // KW_SERIAL_BENCH_SECONDS shortens the paced run for a quick look.
 #include "gnss/CGPSSerial.h"
@@ -119,18 +120,20 @@ Tally Drain(CGPSSerial& port, int lines, int quietMs)
     return t;
 }
 
-int OpenPort(CGPSSerial& port, FakeSerialDevice& fake)
+// `readerKind` 0 the byte reader, 1 the block reader.
+int OpenPort(CGPSSerial& port, FakeSerialDevice& fake, int readerKind)
 {
     EnsureThreadQueue();
     fake.RegisterAs(77);
     port.SetInactivityCheck(0);
     port.SetFramingMode(1);
-    return port.Open(GetCurrentThreadId(), 77, 115200, 8, 1, 0, 0, 0, 0);
+    return port.Open(GetCurrentThreadId(), 77, 115200, 8, 1, 0, readerKind, 0, 0);
 }
 
 void BM_PacedStream(benchmark::State& state)
 {
     bool trace = state.range(0) != 0;
+    const int readerKind = static_cast<int>(state.range(1));
     int seconds = PacedSeconds();
     CKestrelwickApp app;
     AttachResourceTable();
@@ -145,7 +148,7 @@ void BM_PacedStream(benchmark::State& state)
         FakeSerialDevice fake;
         CGPSSerial port;
         port.SetTracePath(tracePath.c_str());
-        if (OpenPort(port, fake) != 1) {
+        if (OpenPort(port, fake, readerKind) != 1) {
             state.SkipWithError("the port did not open");
             return;
         }
@@ -174,10 +177,19 @@ void BM_PacedStream(benchmark::State& state)
     }
     std::remove(tracePath.c_str());
 }
-BENCHMARK(BM_PacedStream)->ArgName("trace")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_PacedStream)
+    ->ArgNames({ "trace", "block" })
+    ->Args({ 0, 0 })
+    ->Args({ 1, 0 })
+    ->Args({ 0, 1 })
+    ->Args({ 1, 1 })
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 void BM_UnpacedAgainstBareRead(benchmark::State& state)
 {
+    const int readerKind = static_cast<int>(state.range(0));
     CKestrelwickApp app;
     int lines = 0;
     std::string bytes = NmeaBytes(static_cast<size_t>(kBytesPerSecond) * 30, &lines);
@@ -211,7 +223,7 @@ void BM_UnpacedAgainstBareRead(benchmark::State& state)
         }
         FakeSerialDevice fake;
         CGPSSerial port;
-        if (OpenPort(port, fake) != 1) {
+        if (OpenPort(port, fake, readerKind) != 1) {
             state.SkipWithError("the port did not open");
             return;
         }
@@ -226,8 +238,16 @@ void BM_UnpacedAgainstBareRead(benchmark::State& state)
         state.counters["x_bare_read"] = rate > 0 ? bareRate / rate : 0;
         state.counters["lines_arrived"] = t.lines;
         state.counters["lines_sent"] = lines;
+        if (t.lines != lines || t.overruns != 0)
+            state.SkipWithError("lines were lost or overrun");
     }
 }
-BENCHMARK(BM_UnpacedAgainstBareRead)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_UnpacedAgainstBareRead)
+    ->ArgName("block")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

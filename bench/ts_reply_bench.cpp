@@ -50,8 +50,8 @@ const std::vector<Family>& Families()
                 { "GET/M/WI31\r\n", "*31..00+0000000000012345" } } },
         { "labels", 0x200001, { { "RG\r\n", "7=123.4530\r\n8=90.3000\r\n9=100.000\r\n\x04" }, { "RG,7\r\n", "7=10.0000\x04" } } },
         { "topcon", 0x20001,
-            { { "C32066\x03", "Q0903000+01000000-01300+00050d 0000000" },
-                { "C12064\x03", "Q0000123450090000+0450000d0001000000" } } },
+            { { "C32066\x03", "Q10000000+20000000000000000000g 0000000" },
+                { "C12064\x03", "Q0000123450009030000+12345300d00000000" } } },
         { "nikon", 0x400001,
             { { "\x01" "CT\x02?HAN\x03R\x04\r\n", "X HA:012345300X" }, { "DISTANCE", "X SD:12345 Y ZX" } } },
     };
@@ -67,6 +67,20 @@ struct App {
     CKestrelwickApp app;
 };
 
+// The baseline: the line copied and split at its separators into fields,
+// each field's end found, nothing converted.
+int BareFieldSplit(const Reply& r, char* buffer)
+{
+    size_t n = std::strlen(r.line);
+    std::memcpy(buffer, r.line, n + 1);
+    benchmark::DoNotOptimize(std::strcmp(r.pending, buffer));
+    int fields = 1;
+    for (const char* p = buffer; *p != '\0'; ++p)
+        if (*p == ',' || *p == ' ' || *p == '=' || *p == ':')
+            ++fields;
+    return fields;
+}
+
 void BM_ParseResponse(benchmark::State& state)
 {
     App app;
@@ -74,6 +88,18 @@ void BM_ParseResponse(benchmark::State& state)
     CT2Instrument instrument;
     instrument.SelectModel(family.code, 0);
     char buffer[2001];
+    // The work is done: the family's measurement replies answer their
+    // commands.
+    int answered = 0;
+    for (const Reply& r : family.replies) {
+        instrument.SetPendingCommand(r.pending);
+        std::strcpy(buffer, r.line);
+        answered += instrument.ParseResponse(buffer, static_cast<int>(std::strlen(r.line)), 0) == 1;
+    }
+    if (answered == 0) {
+        state.SkipWithError("no reply of the family was parsed");
+        return;
+    }
     size_t i = 0;
     for (auto _ : state) {
         const Reply& r = family.replies[i++ % family.replies.size()];
@@ -82,29 +108,35 @@ void BM_ParseResponse(benchmark::State& state)
         std::memcpy(buffer, r.line, n + 1);
         benchmark::DoNotOptimize(instrument.ParseResponse(buffer, static_cast<int>(n), 0));
     }
+    // The same number of lines through the bare split, timed in this run:
+    // "x_bare_split" is the parser's time over the split's (goal 3).
+    const size_t count = static_cast<size_t>(state.iterations());
+    auto splitStart = std::chrono::steady_clock::now();
+    for (size_t k = 0; k < count; ++k)
+        benchmark::DoNotOptimize(BareFieldSplit(family.replies[k % family.replies.size()], buffer));
+    const double splitNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - splitStart).count();
+    auto parseStart = std::chrono::steady_clock::now();
+    for (size_t k = 0; k < count; ++k) {
+        const Reply& r = family.replies[k % family.replies.size()];
+        instrument.SetPendingCommand(r.pending);
+        size_t n = std::strlen(r.line);
+        std::memcpy(buffer, r.line, n + 1);
+        benchmark::DoNotOptimize(instrument.ParseResponse(buffer, static_cast<int>(n), 0));
+    }
+    const double parseNs = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - parseStart).count();
+    state.counters["x_bare_split"] = splitNs > 0 ? parseNs / splitNs : 0.0;
     state.SetLabel(family.name);
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ParseResponse)->DenseRange(0, 5);
 
-// The baseline: the same lines copied and split at their separators into
-// fields, each field's end found, nothing converted.
 void BM_BareFieldSplit(benchmark::State& state)
 {
     const Family& family = Families()[static_cast<size_t>(state.range(0))];
     char buffer[2001];
     size_t i = 0;
-    for (auto _ : state) {
-        const Reply& r = family.replies[i++ % family.replies.size()];
-        size_t n = std::strlen(r.line);
-        std::memcpy(buffer, r.line, n + 1);
-        benchmark::DoNotOptimize(std::strcmp(r.pending, buffer));
-        int fields = 1;
-        for (const char* p = buffer; *p != '\0'; ++p)
-            if (*p == ',' || *p == ' ' || *p == '=' || *p == ':')
-                ++fields;
-        benchmark::DoNotOptimize(fields);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BareFieldSplit(family.replies[i++ % family.replies.size()], buffer));
     state.SetLabel(family.name);
     state.SetItemsProcessed(state.iterations());
 }

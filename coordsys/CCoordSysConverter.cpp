@@ -234,6 +234,18 @@ int CCoordSysConverter::GeodeticToGrid(
     return CsGridOutsideRange(m_horizontalKey, xyz[0], xyz[1]) ? kOutsideRange : kConverted;
 }
 
+int CCoordSysConverter::GeoidSeparation(double latitude, double longitude, double* separation)
+{
+    NamedMutexLock lock(m_convertMutex.get(), kLockWait);
+    if (!lock.IsHeld() || m_ellipsoidal || m_projectGeoid == nullptr)
+        return 0;
+    double value = 0.0;
+    if (m_projectGeoid->Height(longitude, latitude, &value) != 0)
+        return 0;
+    *separation = value;
+    return 1;
+}
+
 int CCoordSysConverter::GridToGeodetic(
     double north, double east, double elevation, double* latitude, double* longitude, double* height)
 {

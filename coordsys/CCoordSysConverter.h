@@ -70,6 +70,11 @@ public:
         const char* key2, double* first2, double* second2, double* height2, int direction);
     int GetConvergence(const char* key, double first, double second, double* convergence);
     int GetScaleFactor(const char* key, double first, double second, double* scale);
+    // The project geoid's height above the ellipsoid at a position, for a
+    // height given above the geoid; 0 when the project names no geoid (or
+    // the ellipsoid), the geoid does not cover the position, or the
+    // service is busy.
+    int GeoidSeparation(double latitude, double longitude, double* separation);
     int EcefToGeodetic(double x, double y, double z, double* latitude, double* longitude, double* height);
     int GeodeticToEcef(double latitude, double longitude, double height, double* x, double* y, double* z);
 

@@ -377,6 +377,28 @@ bool Save()
     return ok;
 }
 
+// An entry as the file holds it. The reader trims blanks around a line and
+// takes the quotes off a value in double quotes, so a value that begins or
+// ends with a blank or a tab (a password may), or that is itself in double
+// quotes, is written in double quotes to come back as it was.
+void AppendEntryText(const char* entry)
+{
+    const char* equals = std::strchr(entry, '=');
+    const char* value = equals != nullptr ? equals + 1 : nullptr;
+    const size_t length = value != nullptr ? std::strlen(value) : 0;
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    const bool quote = length > 0
+        && (blank(value[0]) || blank(value[length - 1]) || (length >= 2 && value[0] == '"' && value[length - 1] == '"'));
+    if (!quote) {
+        g_pending += entry;
+        return;
+    }
+    g_pending.append(entry, static_cast<size_t>(value - entry));
+    g_pending += '"';
+    g_pending += value;
+    g_pending += '"';
+}
+
 bool AppendSectionText(const cogo_ini_section_rec* section)
 {
     size_t before = g_pending.size();
@@ -386,7 +408,7 @@ bool AppendSectionText(const cogo_ini_section_rec* section)
         g_pending += ']';
         g_pending += kLineEnd;
         for (int i = 0; i < section->count; ++i) {
-            g_pending += section->entries[i];
+            AppendEntryText(section->entries[i]);
             g_pending += kLineEnd;
         }
         g_pending += kLineEnd;
@@ -643,10 +665,15 @@ int cogo_ini_set(const char* section, const char* key, const char* value)
 {
     if (section == nullptr || key == nullptr)
         return 0;
-    if (!cogo_ini_find_section(section) && !AddSection(section))
-        return 0;
     if (value == nullptr)
         value = "";
+    // A line end inside a value would make the rest of it a line of its own
+    // (another key, another section) when the file is read again. Refused
+    // before the section is looked up, so a refusal adds no empty section.
+    if (std::strpbrk(value, "\r\n") != nullptr || std::strpbrk(key, "\r\n") != nullptr)
+        return 0;
+    if (!cogo_ini_find_section(section) && !AddSection(section))
+        return 0;
     size_t keyLength = std::strlen(key);
     size_t valueLength = std::strlen(value);
     char* line = static_cast<char*>(std::malloc(keyLength + valueLength + 2));

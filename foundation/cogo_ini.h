@@ -96,8 +96,10 @@ int cogo_ini_get_bool(const char* section, const char* key);
 
 // Changes in memory only. The section is added at the end when missing. The
 // entry of the key (key= or key followed by a blank) is replaced, or a new
-// one is appended. 0 when the section or key is null or memory runs out.
-// A null value gives the entry "key=".
+// one is appended. 0 when the section or key is null or memory runs out,
+// and 0 with nothing changed when the key or value holds a CR or LF.
+// A null value gives the entry "key=". A value beginning or ending with a
+// blank is written in double quotes, so that it reads back as it was.
 int cogo_ini_set(const char* section, const char* key, const char* value);
 // The value cut to 999 characters.
 int cogo_ini_set_copy(const char* section, const char* key, const char* text);

@@ -17,7 +17,8 @@ namespace {
 // The rules as they stand, by walking: a section by name in any ASCII case;
 // a line with a key (an '=' and no ';' before it) replaces the first entry
 // that begins with its key followed by '=' or a blank, else it is appended;
-// a value is found in the first entry that begins with the key and '='.
+// a value is found in the first entry that begins with the key and '='; a
+// key or value holding a line end is refused.
 struct Model {
     struct Section {
         std::string name;
@@ -99,9 +100,13 @@ void ChangesAgainstTheModel(const std::string& text)
         const std::string key = line.substr(0, equals);
         const std::string value = equals == std::string::npos ? std::string() : line.substr(equals + 1);
         const char* section = kSections[n++ % 3];
-        model.Set(section, key, value);
-        if (cogo_ini_set(section, key.c_str(), value.c_str()) != 1)
-            kwfuzz::Fail("a change was refused");
+        // A line end (a CR left by CRLF input) in a key or value is refused
+        // and changes nothing, not even the section list.
+        const bool lineEnd = line.find_first_of("\r\n") != std::string::npos;
+        if (!lineEnd)
+            model.Set(section, key, value);
+        if (cogo_ini_set(section, key.c_str(), value.c_str()) != (lineEnd ? 0 : 1))
+            kwfuzz::Fail(lineEnd ? "a line end was taken into a value" : "a change was refused");
         for (const std::string& asked : { key, line, key.substr(0, key.find(' ')) })
             if (model.Get(section, asked) != cogo_ini_get(section, asked.c_str()))
                 kwfuzz::Fail("a value read back is not the one the rules give");

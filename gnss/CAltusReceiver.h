@@ -68,6 +68,10 @@ public:
 
 private:
     static constexpr int kMaxUsed = 50;
+    // How the caster refused the last mountpoint request, as the monitor
+    // thread read its answer: 0 not refused, 1 a sourcetable (the caster
+    // has no such mountpoint), 2 user name or password refused (401).
+    std::atomic<int> CasterRefusal { 0 };
     static constexpr int kModeSize = 50;
 
     // A command with CR LF appended: 0 answered, 1 refused, 2 no answer.

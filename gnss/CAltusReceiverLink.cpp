@@ -169,6 +169,15 @@ int CAltusReceiver::ConfigureGsmModem()
     for (const char* text : { profile.GSMPIN, profile.InternetAPN, profile.InternetUsername, profile.InternetPassword })
         if (!IsCommandSafe(text, "\""))
             return Refuse("The modem settings hold a character that cannot be sent to the modem.") + 1;
+    // The server's address and port go into the modem's open command, the
+    // identifiers into a sentence of their own.
+    if (profile.MobileMode == 4) {
+        if (!IsHostAndPortSafe(profile.GPRSIPAddress, profile.GPRSPort))
+            return Refuse(HostOrPortRefusedText()) + 1;
+        for (const char* text : { profile.GPRSID1, profile.GPRSID2 })
+            if (!IsCommandSafe(text, ",\"$*"))
+                return Refuse("The modem settings hold a character that cannot be sent to the modem.") + 1;
+    }
 
     SetGpio(2);
     SetGpio(1);
@@ -400,6 +409,10 @@ int CAltusReceiver::ConnectToCaster()
 
 int CAltusReceiver::RequestSourceTable(int)
 {
+    // The caster's address and port go into the modem's open command.
+    const GnssProfile& caster = ProfileStore->GetProfile();
+    if (!IsHostAndPortSafe(caster.NTRIPIPAddress, caster.NTRIPPort))
+        return Refuse(HostOrPortRefusedText());
     int failures = ConnectToCaster();
     if (failures == 0) {
         failures += SendCommand("GET / HTTP/1.0\r\n"
@@ -419,6 +432,8 @@ int CAltusReceiver::SelectMountpoint(const char* mountpoint, int formatClass, in
     if (!IsMountpointName(mountpoint))
         return Refuse("The mountpoint's name cannot be sent to the caster.");
     GnssProfile& profile = ProfileStore->GetProfile();
+    if (!IsHostAndPortSafe(profile.NTRIPIPAddress, profile.NTRIPPort))
+        return Refuse(HostOrPortRefusedText());
     int failures = ConnectToCaster();
     if (failures == 0) {
         CString credentials;
@@ -433,7 +448,15 @@ int CAltusReceiver::SelectMountpoint(const char* mountpoint, int formatClass, in
             "Accept: */*\r\n"
             "Connection: close\r\n",
             mountpoint, encoded);
+        CasterRefusal = 0;
         failures += SendCommand(request, 20, 1) != 0;
+        if (failures != 0 && CasterRefusal.load() == 1) {
+            CString text;
+            text.Format("The caster has no mountpoint \"%s\".", mountpoint);
+            Refuse(text);
+        } else if (failures != 0 && CasterRefusal.load() == 2) {
+            Refuse("The caster refused the NTRIP user name or password.");
+        }
     }
     ConnectModemPort(0);
     if (formatClass >= 1 && formatClass <= 3) {

@@ -495,13 +495,35 @@ int CAltusReceiver::ParseText(char* text, int length)
     if (modem >= 0)
         handled = modem;
 
+    // A request for a mountpoint ("GET /MNT1 ..."), not for the
+    // sourcetable ("GET / ...").
+    const bool mountpointRequest = AltusContains(pending, "GET /") && !AltusContains(pending, "GET / ");
     if (StartsWith(text, "SOURCETABLE")) {
-        Working.GetSourceTable()->Clear();
+        if (mountpointRequest) {
+            // A caster answers a mountpoint it does not have with its
+            // sourcetable: the request failed, no corrections will come.
+            CasterRefusal = 1;
+            ReplyState = 1;
+            handled = 1;
+        } else {
+            Working.GetSourceTable()->Clear();
+        }
     } else if (StartsWith(text, "STR;")) {
         ParseSourceTableLine(text, length);
     } else if (StartsWith(text, "ENDSOURCETABLE")) {
-        ReplyState = 0;
-        handled = 1;
+        // The end of a sourcetable answers anything but a mountpoint
+        // request, which the table's first line has already failed.
+        if (!mountpointRequest) {
+            ReplyState = 0;
+            handled = 1;
+        }
+        Publish(0, 0);
+    }
+    if (AltusContains(text, "NO CARRIER")) {
+        // The caster or server hung up (or the network dropped the call):
+        // the link is gone, and the next Connect sets it up again.
+        Working.GetLink()->LinkStatus.Empty();
+        LinkConfigured = 0;
         Publish(0, 0);
     }
     if (StartsWith(text, "ICY 200 OK")) {
@@ -511,6 +533,8 @@ int CAltusReceiver::ParseText(char* text, int length)
         && !AltusContains(text, " 200 ")) {
         // The caster refused the request (401 for a wrong password, 404 for
         // an unknown mountpoint): it fails now, not at its time-out.
+        if (AltusContains(text, " 401"))
+            CasterRefusal = 2;
         ReplyState = 1;
         handled = 1;
     }

@@ -323,6 +323,9 @@ int CAshtechReceiver::ConfigureModem()
              profile.NTRIPUsername, profile.NTRIPPassword, profile.GPRSID1, profile.GPRSID2 })
         if (!IsFieldSafe(text))
             return Refuse("A modem setting holds a character that cannot be sent to the receiver.") + 1;
+    if (profile.MobileMode == 4 ? !IsHostAndPortSafe(profile.GPRSIPAddress, profile.GPRSPort)
+                                : !IsHostAndPortSafe(profile.NTRIPIPAddress, profile.NTRIPPort))
+        return Refuse(HostOrPortRefusedText()) + 1;
     ShowJobStep("Powering GSM modem");
     int s = SendCommand("$PASHS,MDM,ON", 30) != 0;
     if (s == 0)

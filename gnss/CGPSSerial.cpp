@@ -316,6 +316,8 @@ void CGPSSerial::ReaderLoop(bool blockReader)
         if (slice < 0 || slice > 250)
             slice = 250;
         SerialPort::WaitResult woke = m_port.WaitReadable(slice);
+        // The trace's kept lines go to the file about once a second.
+        m_trace.Tick();
         if (woke == SerialPort::Interrupted)
             continue;
         // The bytes count as received when the wait saw them.

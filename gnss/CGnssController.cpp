@@ -234,10 +234,21 @@ void CGnssController::DeleteReceiver()
 
 int CGnssController::GetData(CGnssData& destination)
 {
-    std::lock_guard<std::mutex> lock(m_receiverLock);
-    if (!m_receiver)
-        return 0;
-    return m_receiver->GetPublishedData(destination);
+    {
+        std::lock_guard<std::mutex> lock(m_receiverLock);
+        if (!m_receiver || m_receiver->GetPublishedData(destination) != 1)
+            return 0;
+    }
+    // A height the receiver gave above its geoid becomes ellipsoidal
+    // through the project's geoid; without one it stays marked as it is.
+    CGnssSolution* solution = destination.GetSolution();
+    double separation = 0.0;
+    if (solution->HeightAboveGeoid == 1
+        && m_converter.GeoidSeparation(solution->Latitude, solution->Longitude, &separation) == 1) {
+        solution->Height += separation;
+        solution->HeightAboveGeoid = 0;
+    }
+    return 1;
 }
 
 int CGnssController::IsConnected() const

@@ -39,6 +39,9 @@ public:
     double Height = 0; // of the ground mark: antenna height already taken off
     double AntennaHeight = 0;
     int HeightReduced = 1;
+    // 1 when Height is above the receiver's geoid (a GGA without the geoid
+    // separation): orthometric, never to be taken as ellipsoidal.
+    int HeightAboveGeoid = 0;
     double SigmaLatitude = 99.0;
     double SigmaLongitude = 99.0;
     double SigmaHeight = 99.0;

@@ -55,7 +55,8 @@ void CGnssReceiver::RegisterTraceSecrets()
     if (Port == nullptr || ProfileStore == nullptr)
         return;
     const GnssProfile& p = ProfileStore->GetProfile();
-    for (const char* secret : { p.BluetoothPIN, p.GSMPIN, p.InternetPassword, p.NTRIPPassword })
+    // The second GPRS identifier is the GPRS server's password.
+    for (const char* secret : { p.BluetoothPIN, p.GSMPIN, p.InternetPassword, p.NTRIPPassword, p.GPRSID2 })
         if (*secret)
             Port->AddTraceSecret(secret);
     if (*p.NTRIPPassword) {
@@ -73,6 +74,22 @@ bool CGnssReceiver::IsCommandSafe(const char* text, const char* forbidden)
         if (*p < 0x20 || *p == 0x7F || (forbidden && strchr(forbidden, *p)))
             return false;
     return true;
+}
+
+bool CGnssReceiver::IsHostAndPortSafe(const char* address, const char* port)
+{
+    if (address == nullptr || *address == 0 || !IsCommandSafe(address, ",\"$*"))
+        return false;
+    size_t digits = 0;
+    for (const char* p = port; p != nullptr && *p; ++p, ++digits)
+        if (*p < '0' || *p > '9')
+            return false;
+    return digits >= 1 && digits <= 5;
+}
+
+const char* CGnssReceiver::HostOrPortRefusedText()
+{
+    return "The server's address or port holds a character that cannot be sent to the receiver.";
 }
 
 bool CGnssReceiver::IsMountpointName(const char* name)
@@ -234,12 +251,20 @@ int CGnssReceiver::ParseGsvGsa(const char* sentence)
 
 int CGnssReceiver::ParseGsvGsa(const NmeaFieldSplit& f)
 {
-    if (f.Is(1, "$GPGSV")) {
+    const char* name = nullptr;
+    size_t nameSize = 0;
+    if (!f.Span(1, name, nameSize))
+        return 0;
+    if (IsGnssSentence(name, nameSize, "GSV")) {
         int inView = 0, messages = 0, number = 0;
         if (f.Count() <= 3 || !f.GetInt(4, inView) || !f.GetInt(2, messages) || !f.GetInt(3, number))
             return 0;
-        if (number == 1)
+        // Each system lists its satellites under its own talker; a list
+        // starts again when the talker that began it begins again.
+        if (number == 1 && (GsvFirstTalker[0] == '\0' || std::memcmp(GsvFirstTalker, name + 1, 2) == 0)) {
             SatAccumulator.ClearEntries();
+            std::memcpy(GsvFirstTalker, name + 1, 2);
+        }
         for (int i = 0; i < 4; ++i) {
             CGnssSatellite s;
             double snr = 0;
@@ -257,7 +282,7 @@ int CGnssReceiver::ParseGsvGsa(const NmeaFieldSplit& f)
         Publish(0, 1);
         return 1;
     }
-    if (f.Is(1, "$GPGSA")) {
+    if (IsGnssSentence(name, nameSize, "GSA")) {
         GsaCount = 0;
         for (int n = 4; n <= 15; ++n) {
             int prn = 0;

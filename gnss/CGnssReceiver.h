@@ -167,6 +167,12 @@ public:
     // True for a caster's mountpoint that can go into any command or
     // request: not empty, letters, digits, "-", "_" and "." only.
     static bool IsMountpointName(const char* name);
+    // True for a caster's or server's address and port that can go into a
+    // receiver or modem command: an address without a comma, double quote,
+    // "$", "*" or control character, and a port of one to five digits.
+    static bool IsHostAndPortSafe(const char* address, const char* port);
+    // The message of a refused address or port.
+    static const char* HostOrPortRefusedText();
     // Sets the message a job shows when it fails (instead of the job's own
     // failure text); always 0, the result of a refused operation.
     int Refuse(const CString& message)
@@ -319,6 +325,7 @@ protected:
     std::atomic<int> ReplyVerdict { -1 };
     CGnssSatList SatAccumulator;
     int GsaList[12] = {}; // satellites of the latest GSA
+    char GsvFirstTalker[3] = {}; // the talker whose GSV list began the epoch
     int GsaCount = 0;
     std::atomic<int> BadChecksums { 0 };
     std::atomic<int> Notices { 0 };
@@ -356,7 +363,8 @@ protected:
     int ElevationMask = 0;
     int LoggingState = 0; // 0 not yet asked, 1 not logging, 2 logging
     CString LogFileName;
-    int LinkConfigured = 0;
+    // Cleared by the monitor thread when the modem reports the call ended.
+    std::atomic<int> LinkConfigured { 0 };
     int GlonassOn = 1;
 
     // Jobs and their parameters.

@@ -290,13 +290,15 @@ void CHemisphereReceiver::ParseSentence(const NmeaFieldSplit& f)
         Publish(0, 0);
         return;
     }
-    // The GPS sentences, told apart by their last three letters.
-    if (size != 6 || memcmp(name, "$GP", 3) != 0)
+    // The satellite-navigation sentences, told apart by their last three
+    // letters, from any of the talkers a receiver uses for them.
+    if (!IsGnssSentence(name, size, "GGA") && !IsGnssSentence(name, size, "GST")
+        && !IsGnssSentence(name, size, "GSV") && !IsGnssSentence(name, size, "GSA")
+        && !IsGnssSentence(name, size, "VTG") && !IsGnssSentence(name, size, "RMC")
+        && !IsGnssSentence(name, size, "ZDA"))
         return;
     const char* kind = name + 3;
     if (memcmp(kind, "GGA", 3) == 0) {
-        if (f.Count() != 16)
-            return;
         // As the generic NMEA make reads it, but the accuracy comes from GST.
         const double antenna = ProfileStore != nullptr ? ProfileStore->GetAntennaHeight(1) : 0.0;
         double factor = 0;

@@ -221,6 +221,11 @@ int CLeicaReceiver::ConfigureMobileModem(int mode, const CString& position)
                  profile.NTRIPPassword, profile.InternetAPN })
             if (!IsFieldSafe(text))
                 return Refuse("A user name or password holds a character that cannot be sent to the receiver.") + 1;
+        if (ntrip ? !IsHostAndPortSafe(profile.NTRIPIPAddress, profile.NTRIPPort)
+                  : !IsHostAndPortSafe(profile.GPRSIPAddress, profile.GPRSPort))
+            return Refuse(HostOrPortRefusedText()) + 1;
+        if (!ntrip && (!IsFieldSafe(profile.GPRSID1) || !IsFieldSafe(profile.GPRSID2)))
+            return Refuse("A user name or password holds a character that cannot be sent to the receiver.") + 1;
         int failures = SendFormatted("$PLEIS,DPM,112,%s,%s", device, PortCode) != 0;
         failures += SendFormatted("$PLEIS,NET,100,%s,1,0,%s,%s", PortCode, profile.InternetUsername,
                         profile.InternetPassword)

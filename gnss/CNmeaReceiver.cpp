@@ -65,6 +65,8 @@ CNmeaReceiver::~CNmeaReceiver()
 int CNmeaReceiver::Identify()
 {
     Port->SetFramingMode(1);
+    // Some receivers end their sentences with LF alone.
+    Port->SetTerminators("\r\n");
     return SendAndWait("\r\n", 0, 5, 1, 1000) == 0 ? 1 : 0;
 }
 
@@ -138,19 +140,17 @@ int CNmeaReceiver::ParseMessage(const char* message, int length)
         return 0;
     }
     int result = 0;
-    if (nameSize == 6 && memcmp(name, "$GP", 3) == 0) {
-        if (memcmp(name + 3, "GGA", 3) == 0) {
-            result = ParseGga(f);
-        } else if (memcmp(name + 3, "VTG", 3) == 0) {
-            ParseVtg(f);
-            result = 1;
-        } else if (memcmp(name + 3, "RMC", 3) == 0) {
-            ParseRmc(f);
-            result = 1;
-        } else if (memcmp(name + 3, "ZDA", 3) == 0) {
-            ParseZda(f);
-            result = 1;
-        }
+    if (IsGnssSentence(name, nameSize, "GGA")) {
+        result = ParseGga(f);
+    } else if (IsGnssSentence(name, nameSize, "VTG")) {
+        ParseVtg(f);
+        result = 1;
+    } else if (IsGnssSentence(name, nameSize, "RMC")) {
+        ParseRmc(f);
+        result = 1;
+    } else if (IsGnssSentence(name, nameSize, "ZDA")) {
+        ParseZda(f);
+        result = 1;
     }
     if (ParseGsvGsa(f))
         result = 1;
@@ -176,7 +176,10 @@ void CNmeaReceiver::TodayForImpossible(int& year, int& month, int& day)
 int CNmeaReceiver::ReadGga(const NmeaFieldSplit& f, const char* lastDate, size_t lastDateLength, double antenna,
     CGnssData& record, double& factor)
 {
-    if (f.Count() != 16)
+    // Sixteen fields with the checksum; receivers that leave out the last
+    // field (the reference station) send fifteen.
+    const int count = f.Count();
+    if (count != 16 && count != 15)
         return 0;
     CGnssSolution* sol = record.GetSolution();
     const char* field = nullptr;
@@ -219,13 +222,16 @@ int CNmeaReceiver::ReadGga(const NmeaFieldSplit& f, const char* lastDate, size_t
 
     double altitude = 0;
     if (f.GetDouble(10, altitude)) {
+        // Without the geoid separation the altitude is a height above the
+        // receiver's geoid, not above the ellipsoid: it stays marked so.
         double separation = 0;
-        f.GetDouble(12, separation);
+        const bool haveSeparation = f.GetDouble(12, separation) == 1;
         sol->Height = altitude + separation - antenna;
+        sol->HeightAboveGeoid = haveSeparation ? 0 : 1;
     }
     CGnssLink* link = record.GetLink();
     f.GetDouble(14, link->DataAge);
-    if (f.Span(15, field, fieldSize))
+    if (count == 16 && f.Span(15, field, fieldSize))
         link->ReferenceId = CString(std::string_view(field, fieldSize));
     sol->AntennaHeight = antenna;
     sol->HeightReduced = 1;

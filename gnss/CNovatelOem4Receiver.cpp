@@ -416,6 +416,8 @@ int CNovatelOem4Receiver::SetUpGsmModem()
             return failed + 1;
         }
     RegisterPacketSecret(p.InternetPassword);
+    if (gprs)
+        RegisterPacketSecret(p.GPRSID2);
     modem_packet packet {};
     int bearer = modem_packet_gprs_bearer(&packet, p.InternetUsername, p.InternetPassword, p.InternetAPN) == 1
         ? SendPacket(packet, 30)

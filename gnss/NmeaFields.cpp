@@ -367,6 +367,16 @@ int GetFieldLong(const char* text, int n, int& value)
     return NmeaFieldSplit(text).GetInt(n, value);
 }
 
+bool IsGnssSentence(const char* name, size_t size, const char* kind)
+{
+    if (size != 6 || name[0] != '$' || name[1] != 'G' || std::memcmp(name + 3, kind, 3) != 0)
+        return false;
+    switch (name[2]) {
+    case 'P': case 'N': case 'L': case 'A': case 'B': return true;
+    default: return false;
+    }
+}
+
 int AppendNmeaChecksum(char* text, size_t capacity)
 {
     size_t length = strnlen(text, capacity);

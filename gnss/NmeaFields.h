@@ -73,6 +73,12 @@ int GetFieldLong(const char* text, int n, int& value);
 double LeadingDouble(const char* begin, size_t size);
 int LeadingInt(const char* begin, size_t size);
 
+// True when `name` (a sentence's first field, "$GNGGA") is the sentence
+// `kind` ("GGA") of a satellite-navigation talker: GPS alone (GP), several
+// systems combined (GN), GLONASS (GL), Galileo (GA) or BeiDou (GB). A
+// multi-constellation receiver sends its position under GN.
+bool IsGnssSentence(const char* name, size_t size, const char* kind);
+
 // Appends "*hh\r\n" (the XOR of the characters after the "$") to the text
 // in a buffer of `capacity` bytes; 0 and the text unchanged when it would
 // not fit.

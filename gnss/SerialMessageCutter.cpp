@@ -1,5 +1,6 @@
 #include "gnss/SerialMessageCutter.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -26,11 +27,25 @@ bool IsLineTerminator(unsigned char b, const char* terminators)
     return false;
 }
 
+// The block reader takes every character of the terminator text.
+bool IsBlockTerminator(unsigned char b, const char* terminators)
+{
+    return b != 0 && terminators[0] != '\0' && std::strchr(terminators, static_cast<char>(b)) != nullptr;
+}
+
+// Lines (modes 1 and 2) end at a terminator; the other modes' messages do
+// not, and an overrun there drops nothing beyond the message.
+bool IsTerminatedLineMode(const SerialMessageCutter::Settings& s)
+{
+    return (s.mode == 1 || s.mode == 2) && s.terminators[0] != '\0';
+}
+
 } // namespace
 
 void SerialMessageCutter::Start(uint64_t now)
 {
     m_length = 0;
+    m_dropping = false;
     m_binary = false;
     m_lastByteMs = now;
     m_activityMs = now;
@@ -84,6 +99,15 @@ SerialMessageCutter::Output SerialMessageCutter::Inactivity(
 void SerialMessageCutter::AddByte(unsigned char b, uint64_t now, const Settings& s, bool* complete)
 {
     m_lastByteMs = now;
+    if (m_dropping) {
+        // The overrun line's tail goes, its terminator with it.
+        if (!IsTerminatedLineMode(s) || IsLineTerminator(b, s.terminators))
+            m_dropping = false;
+        if (IsTerminatedLineMode(s)) {
+            m_activityMs = now;
+            return;
+        }
+    }
     switch (s.mode) {
     case 1:
         if (Printable(b))
@@ -152,8 +176,11 @@ SerialMessageCutter::Output SerialMessageCutter::ByteCycle(
         if (now - m_lastByteMs > kIdleFlushMs || m_length > kIdleFlushBytes)
             complete = true;
     }
-    if (m_length >= kMessageSize)
+    if (m_length >= kMessageSize) {
         complete = true;
+        // Unless the byte that filled it ended the line, the line goes on.
+        m_dropping = IsTerminatedLineMode(s) && !(byte != nullptr && IsLineTerminator(*byte, s.terminators));
+    }
     if (complete) {
         Output out = Complete(now);
         if (out.IsMessage())
@@ -167,10 +194,29 @@ SerialMessageCutter::Output SerialMessageCutter::BlockCycle(
 {
     for (size_t i = 0; i < count && m_accFill < static_cast<size_t>(kMessageSize); ++i)
         m_acc[m_accFill++] = bytes[i];
+    if (m_dropping) {
+        // The overrun line's tail goes up to its terminator, which opens
+        // the next message as every terminator does.
+        size_t end = 0;
+        while (end < m_accFill && !IsBlockTerminator(m_acc[end], s.terminators))
+            ++end;
+        if (end == m_accFill && s.terminators[0] != '\0') {
+            m_accFill = 0;
+            m_scanFrom = 0;
+            if (count > 0) {
+                m_activityMs = now;
+                m_reportedMs = 0;
+            }
+            return Inactivity(now, s, false);
+        }
+        std::memmove(m_acc, m_acc + end, m_accFill - end);
+        m_accFill -= end;
+        m_scanFrom = m_accFill > 0 ? 1 : 0;
+        m_dropping = false;
+    }
     size_t t = m_accFill;
     for (size_t i = m_scanFrom; i < m_accFill; ++i) {
-        if (s.terminators[0] != '\0' && std::strchr(s.terminators, static_cast<char>(m_acc[i])) != nullptr
-            && m_acc[i] != 0) {
+        if (IsBlockTerminator(m_acc[i], s.terminators)) {
             t = i;
             break;
         }
@@ -194,8 +240,17 @@ SerialMessageCutter::Output SerialMessageCutter::BlockCycle(
     }
     m_scanFrom = m_accFill;
     if (m_accFill + kBlockRead >= static_cast<size_t>(kMessageSize)) {
+        // A line too long for a message: reported as the byte reader
+        // reports it, and the rest of the line is dropped.
         m_accFill = 0;
         m_scanFrom = 0;
+        m_dropping = s.terminators[0] != '\0';
+        m_activityMs = now;
+        m_reportedMs = 0;
+        Output out;
+        out.text = kOverrunMessage;
+        out.length = static_cast<int>(sizeof kOverrunMessage - 1);
+        return out;
     }
     return Inactivity(now, s, false);
 }

@@ -62,6 +62,9 @@ private:
 
     unsigned char m_message[kMessageSize + 1] = {};
     int m_length = 0;
+    // After an overrun of a terminated line: the rest of that line is
+    // dropped up to its terminator, so that the next line arrives whole.
+    bool m_dropping = false;
     bool m_binary = false; // mode 32 after "$@"
     uint64_t m_lastByteMs = 0;
     uint64_t m_activityMs = 0;

@@ -10,11 +10,15 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr const char kMask[] = "****";
+// Kept lines are written once a second, or sooner when this many bytes wait.
+constexpr uint64_t kTraceFlushEveryMs = 1000;
+constexpr size_t kTraceFlushBytes = 64 * 1024;
 
 CString BuildDate()
 {
@@ -138,6 +142,7 @@ int SerialTrace::StartLocked(bool portOpen)
     int setting = TraceLogSetting();
     if (setting == 0) {
         if (m_fd >= 0) {
+            FlushLocked(TickCountMs());
             ::close(m_fd);
             m_fd = -1;
         }
@@ -152,9 +157,12 @@ int SerialTrace::StartLocked(bool portOpen)
         return 1;
     if (m_path.IsEmpty() || !portOpen)
         return 0;
-    int fd = ::open(OsPath(m_path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    int fd = ::open(OsPath(m_path).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         return 0;
+    // A trace made before by an older version may be readable by others:
+    // it holds what was exchanged with the receiver, so it is the user's.
+    ::fchmod(fd, 0600);
     m_fd = fd;
     std::string header(Header().c_str());
     header += "\r\n";
@@ -176,16 +184,37 @@ void SerialTrace::Line(const char* direction, const char* bytes, size_t length, 
         seconds = 99.999;
     char head[32];
     std::snprintf(head, sizeof head, "%s:%06.3f:", direction, seconds);
-    std::string line(head);
-    line += m_masked ? std::string("****") : Render(bytes, length);
-    line += "\r\n";
-    WriteAll(m_fd, line);
+    m_pending += head;
+    m_pending += m_masked ? std::string("****") : Render(bytes, length);
+    m_pending += "\r\n";
+    if (now - m_lastFlush >= kTraceFlushEveryMs || m_pending.size() >= kTraceFlushBytes)
+        FlushLocked(now);
+}
+
+void SerialTrace::FlushLocked(uint64_t now)
+{
+    m_lastFlush = now;
+    if (m_fd < 0 || m_pending.empty())
+        return;
+    WriteAll(m_fd, m_pending);
     fdatasync(m_fd);
+    m_pending.clear();
+}
+
+void SerialTrace::Tick()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (m_pending.empty())
+        return;
+    const uint64_t now = TickCountMs();
+    if (now - m_lastFlush >= kTraceFlushEveryMs)
+        FlushLocked(now);
 }
 
 void SerialTrace::Close()
 {
     std::lock_guard<std::mutex> lock(m_lock);
+    FlushLocked(TickCountMs());
     if (m_fd >= 0) {
         ::close(m_fd);
         m_fd = -1;

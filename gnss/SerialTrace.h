@@ -42,8 +42,14 @@ public:
     // setting asks for it and closing it when it no longer does. `portOpen`
     // is false during a replay, which is never traced. 1 when it runs.
     int Start(bool portOpen);
-    // One line, when Start gives 1.
+    // One line, when Start gives 1. Lines are kept in memory and written
+    // (and synced) at most once a second, by the next line or by Tick, and
+    // at Close: the trace is a diagnostic, and a sync per line costs the
+    // reader more than reading does.
     void Line(const char* direction, const char* bytes, size_t length, bool portOpen);
+    // Writes what waited a second or longer; the port's reader calls it at
+    // every turn, so nothing waits much longer than that.
+    void Tick();
     void Close();
     bool IsOpen() const;
 
@@ -60,12 +66,16 @@ public:
 
 private:
     int StartLocked(bool portOpen);
+    // Writes and syncs the lines kept; `now` is when.
+    void FlushLocked(uint64_t now);
 
     mutable std::mutex m_lock;
     std::shared_ptr<NamedMutex> m_traceMutex;
     CString m_path;
     int m_fd = -1;
     uint64_t m_lastTick = 0;
+    std::string m_pending; // lines not yet written
+    uint64_t m_lastFlush = 0;
     int m_port = 0, m_baud = 0, m_dataBits = 0, m_parity = 0, m_stopBits = 0;
     std::vector<std::string> m_secrets;
     bool m_masked = false;

@@ -52,10 +52,21 @@ public:
         m_app->DeliverPendingWaitFinish();
         return result;
     }
+    // The window once it is made, as the dialog's own thread recorded it
+    // under the application's wait lock: workers post to it without
+    // reading the window object while it is being made.
+    HWND opened = nullptr;
 
 private:
     CKestrelwickApp* m_app;
 };
+
+// The running wait dialog's window (null until it is made); under the
+// application's wait lock. Every wait dialog is a CAppWaitDlg.
+HWND OpenedWindow(CWaitDlg* dialog)
+{
+    return dialog != nullptr ? static_cast<CAppWaitDlg*>(dialog)->opened : nullptr;
+}
 
 } // namespace
 
@@ -136,7 +147,7 @@ void CKestrelwickApp::UpdateWaitDialog(CString text)
     if (m_waitDlg == nullptr)
         return;
     m_waitDlg->SetMessage(text);
-    if (HWND window = m_waitDlg->GetSafeHwnd())
+    if (HWND window = OpenedWindow(m_waitDlg))
         ::PostMessage(window, CWaitDlg::UpdateMessage(), CWaitDlg::UpdateShowTexts, 0);
 }
 
@@ -152,21 +163,25 @@ void CKestrelwickApp::FinishWaitDialog(int success, const CString& text)
     m_waitFinishSuccess = success;
     m_waitFinishText = text;
     // Kept pending until delivered: the dialog takes it when it opens.
-    if (m_waitDlg != nullptr && m_waitDlg->GetSafeHwnd() != nullptr)
+    if (OpenedWindow(m_waitDlg) != nullptr)
         DeliverWaitFinishLocked();
 }
 
 void CKestrelwickApp::DeliverPendingWaitFinish()
 {
+    // Called on the dialog's own thread once its window exists.
     std::lock_guard<std::mutex> lock(m_waitLock);
-    if (m_waitFinishPending && m_waitDlg != nullptr && m_waitDlg->GetSafeHwnd() != nullptr)
+    if (m_waitDlg == nullptr)
+        return;
+    static_cast<CAppWaitDlg*>(m_waitDlg)->opened = m_waitDlg->GetSafeHwnd();
+    if (m_waitFinishPending && OpenedWindow(m_waitDlg) != nullptr)
         DeliverWaitFinishLocked();
 }
 
 void CKestrelwickApp::DeliverWaitFinishLocked()
 {
     m_waitDlg->SetMessage(m_waitFinishText);
-    ::PostMessage(m_waitDlg->GetSafeHwnd(), CWaitDlg::UpdateMessage(),
+    ::PostMessage(OpenedWindow(m_waitDlg), CWaitDlg::UpdateMessage(),
         m_waitFinishSuccess == 1 ? CWaitDlg::UpdateDone : CWaitDlg::UpdateFailed, 0);
     m_waitFinishPending = false;
     m_waitFinishDelivered = true;

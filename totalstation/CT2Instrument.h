@@ -360,8 +360,9 @@ public:
     // Hands a received line to the parser of the model's family; 1 when it
     // answers the pending command.
     int ParseResponse(char* line, int length, int port);
-    // The command part being transferred now ("" when none).
-    const char* GetLastCommand() const { return m_lastCommand; }
+    // The command part being transferred now ("" when none), copied under
+    // the lock the sender and the reader share.
+    CString GetLastCommand() const;
     void SetShowWaitWindows(int on) { m_showWaitWindows = on; }
     // The pauses the instrument and its radio need (time to wake before
     // the communication test, the break signal and the rest after it, the
@@ -461,8 +462,12 @@ private:
     friend void T2StatusThread(CT2Instrument* instrument);
     void ReaderLoop();
     void StatusLoop();
-    int SendOn(int port, const char* text, int length, char separator, int timeout, int cancellable,
-        int* cancelled, const CString& caption, const CString& message, int send);
+    // `attempts` tries (at least one) of a command on `port`. A command the
+    // transfer repeats while it waits (a search, a distance) is given one
+    // try here rather than the model's retries being changed: the status
+    // thread reads the model meanwhile.
+    int SendOn(int port, int attempts, const char* text, int length, char separator, int timeout,
+        int cancellable, int* cancelled, const CString& caption, const CString& message, int send);
     int SendSlot(const T2Command& command, int timeout, int port);
     int RunCommTest(const T2TestCommand& test, int port);
     void PostRefresh();
@@ -479,7 +484,9 @@ private:
     // Written by the reader thread, read on the user-interface thread.
     std::atomic<double> m_tiltLength { -99999999.0 }, m_tiltCross { -99999999.0 };
     CString m_infoModel, m_infoSerial, m_infoVersion, m_infoVersion2, m_infoBattery;
-    int m_measureStatus = 1;
+    // Set by the reply parsers on the reader thread, also from replies that
+    // no command waits for, while a measurement resets and reads it.
+    std::atomic<int> m_measureStatus { 1 };
     CWnd* m_levelDialog = nullptr;
     std::unique_ptr<SyncThread> m_readerThread;
     std::unique_ptr<SyncEvent> m_readerStop;
@@ -521,6 +528,10 @@ private:
     // The reader thread saw the link go silent (kept until the next
     // connection).
     bool m_wentInactive = false;
+    // Set when a port reported COM_DEAD (a pulled cable, a device switched
+    // off): every wait ends at once and nothing more is sent until the
+    // next Connect.
+    std::atomic<bool> m_portDead { false };
     // Alternates the resends of search and turn commands across parts.
     bool m_resendNow = true;
     // Computed on the user-interface thread and the status thread alike.

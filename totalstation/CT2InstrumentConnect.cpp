@@ -21,7 +21,6 @@
 namespace {
 
 // Disconnect's waits.
-constexpr DWORD kSendMutexWaitMs = 12000;
 constexpr DWORD kStatusThreadWaitMs = 6000;
 constexpr DWORD kReaderThreadWaitMs = 3000;
 
@@ -68,7 +67,15 @@ CT2Instrument::~CT2Instrument()
 
 int CT2Instrument::SelectModel(uint32_t code, int withDefaults)
 {
+    // The reader and status threads work from the model: a connection to
+    // the instrument of the old model ends before the model changes under
+    // them.
+    auto endConnection = [this] {
+        if (m_readerThread || m_statusThread)
+            Disconnect();
+    };
     if (GetAppInstrumentType() == 3) {
+        endConnection();
         m_modelIndex = 0;
         m_model = T2ModelTable()[0];
         return 1;
@@ -76,6 +83,7 @@ int CT2Instrument::SelectModel(uint32_t code, int withDefaults)
     for (int i = 0; i < kT2ModelCount; ++i) {
         if (T2ModelTable()[i].code != code)
             continue;
+        endConnection();
         m_modelIndex = i;
         m_model = T2ModelTable()[i];
         m_currentProfile.MakeAndModel = static_cast<int>(code);
@@ -173,6 +181,7 @@ int CT2Instrument::Connect()
     m_connected.store(0);
     m_connectState = 0;
     m_wentInactive = false;
+    m_portDead.store(false);
     m_model = T2ModelTable()[m_modelIndex];
     if (CMainFrame* frame = GetAppMainFrame())
         frame->GetObsToolbar()->SetLayout(1);
@@ -321,11 +330,12 @@ void CT2Instrument::Disconnect()
     SendShutdown();
 
     if (m_statusThread) {
-        NamedMutexLock send(m_sendMutex.get(), kSendMutexWaitMs);
-        if (send.IsHeld()) {
-            m_statusStop->Set();
-            m_statusThread->Join(kStatusThreadWaitMs);
-        }
+        // Asked to stop, the status thread finishes the pass under way and
+        // begins no other; its transfers end normally (at once on a dead
+        // port). The send mutex is not held here: a pass waiting for it
+        // would otherwise wait out its retries before the thread could end.
+        m_statusStop->Set();
+        m_statusThread->Join(kStatusThreadWaitMs);
     }
 
     m_instrumentPort->Close();

@@ -175,14 +175,12 @@ int CT2Instrument::MeasureDistance(cogo_obs_rec* obs)
         raw->WritePrismConstantNote();
     m_measureStatus = 64;
     SleepMs(DevicePauseMs(m_model.Distance.preDelay));
-    const int retries = m_model.retries;
-    if (retries > 1 && m_model.Distance.repeat == 1)
-        m_model.retries = 0;
     const int length = m_model.Distance.length > 0 ? m_model.Distance.length : 0;
     const int send = m_model.Distance.length == -1 ? 0 : 1;
-    int sent = SendCommand(m_model.Distance.text, length, m_model.separator, wait, 1, nullptr,
+    // A distance the transfer repeats while it waits is not retried on top.
+    const int attempts = m_model.retries > 1 && m_model.Distance.repeat == 1 ? 1 : m_model.retries;
+    int sent = SendOn(0, attempts, m_model.Distance.text, length, m_model.separator, wait, 1, nullptr,
         LoadStr(64912, "Measuring"), message, send);
-    m_model.retries = retries;
     FinishDistance();
     if (sent == 1 && m_measureStatus == 1 && m_slopeDist != kUnset) {
         obs->slope_distance = m_slopeDist;

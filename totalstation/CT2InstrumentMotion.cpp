@@ -261,12 +261,10 @@ int CT2Instrument::Search(int relock, int* cancelled)
             m_searching = 1;
             if (prepare[0] != '\0')
                 SendPlain(prepare, 0, 1, CString(), CString());
-            const int retries = m_model.retries;
-            if (retries > 1 && m_model.Search.repeat == 1)
-                m_model.retries = 0;
-            int sent = SendCommand(search, 0, m_model.separator, m_model.Search.timeout,
+            // A search the transfer repeats while it waits is not retried on top.
+            const int attempts = m_model.retries > 1 && m_model.Search.repeat == 1 ? 1 : m_model.retries;
+            int sent = SendOn(0, attempts, search, 0, m_model.separator, m_model.Search.timeout,
                 m_model.SearchFinish.length != 0 ? 1 : 0, cancelled, LoadStr(64910, "Searching"), CString(), 1);
-            m_model.retries = retries;
             result = sent == 1 && m_measureStatus == 1 ? 1 : 0;
             m_searching = 0;
             if (result == 1) {
@@ -674,11 +672,15 @@ void CT2Instrument::ShowTrackedObservation(
 
 void CT2Instrument::RunOnUiThread(std::function<void()> work)
 {
-    // The thread of the main window is the user-interface thread.
+    // The thread of the main window is the user-interface thread; before
+    // that window exists (or after it went) it is the thread that runs the
+    // application. The work runs here only when there is neither.
     CKestrelwickApp* app = GetApp();
     CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr;
     const HWND window = frame != nullptr ? frame->GetSafeHwnd() : nullptr;
-    const DWORD ui = window != nullptr ? GetWindowThreadProcessId(window, nullptr) : 0;
+    DWORD ui = window != nullptr ? GetWindowThreadProcessId(window, nullptr) : 0;
+    if (ui == 0 && app != nullptr)
+        ui = app->m_nThreadID;
     if (ui == 0 || ui == GetCurrentThreadId() || !PostThreadWork(ui, work))
         work();
 }

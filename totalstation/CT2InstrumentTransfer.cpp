@@ -24,19 +24,22 @@ constexpr int kBufferSize = 2000;
 int CT2Instrument::SendCommand(const char* text, int length, char separator, int timeout, int cancellable,
     int* cancelled, const CString& caption, const CString& message, int send)
 {
-    return SendOn(0, text, length, separator, timeout, cancellable, cancelled, caption, message, send);
+    return SendOn(0, m_model.retries, text, length, separator, timeout, cancellable, cancelled, caption, message,
+        send);
 }
 
 int CT2Instrument::SendCommandRc(const char* text, int length, char separator, int timeout, int cancellable,
     int* cancelled, const CString& caption, const CString& message, int send)
 {
-    return SendOn(1, text, length, separator, timeout, cancellable, cancelled, caption, message, send);
+    return SendOn(1, m_model.retries, text, length, separator, timeout, cancellable, cancelled, caption, message,
+        send);
 }
 
-int CT2Instrument::SendOn(int port, const char* text, int length, char separator, int timeout, int cancellable,
-    int* cancelled, const CString& caption, const CString& message, int send)
+int CT2Instrument::SendOn(int port, int attempts, const char* text, int length, char separator, int timeout,
+    int cancellable, int* cancelled, const CString& caption, const CString& message, int send)
 {
-    int attempts = m_model.retries > 0 ? m_model.retries : 1;
+    if (attempts < 1)
+        attempts = 1;
     int result = 0;
     while (attempts >= 1 && result == 0) {
         NamedMutexLock lock(m_sendMutex.get(), kSendMutexWaitMs);
@@ -95,10 +98,17 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
             from = end < text + textLength ? end + 1 : end;
         }
         {
-            std::lock_guard<std::recursive_mutex> lock(m_lastCommandLock);
+            std::lock_guard<std::recursive_mutex> pending(m_lastCommandLock);
             std::memcpy(m_lastCommand, part, std::strlen(part) + 1);
         }
         m_responseEvent->Reset();
+        if (m_portDead.load()) {
+            // Nothing answers a dead port: no write, no wait.
+            std::lock_guard<std::recursive_mutex> pending(m_lastCommandLock);
+            m_lastCommand[0] = '\0';
+            allAnswered = false;
+            break;
+        }
 
         bool answered = false;
         bool waited = true;
@@ -160,9 +170,12 @@ int CT2Instrument::TransferCommand(const char* text, int length, char separator,
             }
         }
         {
-            std::lock_guard<std::recursive_mutex> lock(m_lastCommandLock);
+            std::lock_guard<std::recursive_mutex> pending(m_lastCommandLock);
             m_lastCommand[0] = '\0';
         }
+        // The port died during the wait: what ended it was no answer.
+        if (m_portDead.load())
+            answered = false;
         if (waited) {
             anyAnswered = anyAnswered || answered;
             allAnswered = allAnswered && answered;
@@ -202,6 +215,12 @@ void CT2Instrument::ReaderLoop()
         if (!from.ReadMessage(buffer, &length, static_cast<int>(msg.wParam)))
             continue;
         buffer[std::min(std::max(length, 0), kBufferSize)] = '\0';
+        if (std::strncmp(buffer, "COM_DEAD", 8) == 0) {
+            // The pending wait ends now and later sends are skipped.
+            m_portDead.store(true);
+            if (m_responseEvent)
+                m_responseEvent->Set();
+        }
         if (std::strncmp(buffer, "COM_INACTIVE", 12) == 0 || std::strncmp(buffer, "COM_DEAD", 8) == 0) {
             if (m_connected.load() == 1) {
                 m_connected.store(0);
@@ -215,12 +234,8 @@ void CT2Instrument::ReaderLoop()
             m_connected.store(1);
             PostRefresh();
         }
-        int parsed = 0;
-        {
-            std::lock_guard<std::recursive_mutex> lock(m_lastCommandLock);
-            parsed = ParseResponse(buffer, length, port);
-        }
-        if (parsed == 1) {
+        // ParseResponse holds the pending command still for the whole parse.
+        if (ParseResponse(buffer, length, port) == 1) {
             if (m_responseEvent)
                 m_responseEvent->Set();
             PostRefresh();
@@ -257,8 +272,17 @@ void CT2Instrument::StatusLoop()
     }
 }
 
+CString CT2Instrument::GetLastCommand() const
+{
+    std::lock_guard<std::recursive_mutex> pending(m_lastCommandLock);
+    return CString(m_lastCommand);
+}
+
 int CT2Instrument::ParseResponse(char* line, int length, int port)
 {
+    // The parsers pair the reply with the command part pending, which the
+    // sending thread changes: it holds still while the reply is read.
+    std::lock_guard<std::recursive_mutex> pending(m_lastCommandLock);
     switch (m_model.code) {
     case 0x10001:
     case 0x10010:

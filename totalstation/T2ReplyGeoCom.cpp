@@ -128,16 +128,27 @@ int CT2Instrument::ParseGeoComReply(char* line, int length)
             return 0;
         break;
     case 2107:
-        if (!fields.Number(3, &p3) || !fields.Number(4, &p4))
-            return 0;
+        if (!fields.Number(3, &p3) || !fields.Number(4, &p4)) {
+            // A good return code over cut or damaged values is an angle
+            // failure the user is told of now, not a wait run out.
+            if (code != kGrcOk)
+                return 0;
+            m_measureStatus = 256;
+            break;
+        }
         m_horzAngle = p3 * kRadiansToDegrees;
         m_vertAngle = p4 * kRadiansToDegrees;
         StoreTrackedCopy(0);
         break;
     case 2108:
         if (!fields.Number(3, &p3) || !fields.Number(4, &p4)
-            || !fields.Number(5, &p5))
-            return 0;
+            || !fields.Number(5, &p5)) {
+            if (code != kGrcOk)
+                return 0;
+            const bool anglesRead = fields.Number(3, &p3) && fields.Number(4, &p4);
+            m_measureStatus = anglesRead ? 64 : 256;
+            break;
+        }
         m_horzAngle = p3 * kRadiansToDegrees;
         m_vertAngle = p4 * kRadiansToDegrees;
         m_slopeDist = p5;

@@ -3,9 +3,11 @@
 // Impulse, which sends NMEA-style sentences.
 //
 // A GSI-8 word: index in columns 0-1, unit code in column 5, sign in column
-// 6, eight data digits in 7-14. A GSI-16 word begins with "*": index 1-2,
-// unit 6, sign 7, sixteen digits in 8-23. A word shorter than its layout is
-// ignored, never read past.
+// 6, eight data digits in 7-14 (15 characters). A GSI-16 word is 23
+// characters with sixteen data digits in 7-22; only the first word of a
+// GSI-16 block carries a leading "*" (24 characters, every column one to
+// the right). The width is therefore taken from the word's length, and a
+// word of any other length (cut, or with digits to spare) is refused.
 #include "totalstation/CT2Instrument.h"
 
 #include "foundation/LoadStr.h"
@@ -38,10 +40,13 @@ bool ReadGsiWord(const char* text, GsiWord* word)
     size_t n = 0;
     while (text[n] != '\0' && text[n] != ' ')
         ++n;
-    bool wide = text[0] == '*';
-    const int offset = wide ? 1 : 0;
-    const size_t needed = wide ? 24 : 15;
-    if (n < needed)
+    const int offset = text[0] == '*' ? 1 : 0;
+    size_t digits = 0;
+    if (n == 15 && offset == 0)
+        digits = 8;
+    else if (n == 23 + static_cast<size_t>(offset))
+        digits = 16;
+    else
         return false;
     long long index = 0;
     if (!DigitsAt(text, static_cast<int>(n), offset, offset + 1, &index))
@@ -49,7 +54,7 @@ bool ReadGsiWord(const char* text, GsiWord* word)
     word->index = static_cast<int>(index);
     word->unit = text[5 + offset];
     word->sign = text[6 + offset];
-    word->data = std::string_view(text + 7 + offset, wide ? 16 : 8);
+    word->data = std::string_view(text + 7 + offset, digits);
     return true;
 }
 
@@ -275,13 +280,19 @@ int CT2Instrument::ParseGsi8Reply(char* line, int length)
         return 1;
     }
     double horizontal = kUnset, zenith = kUnset, distance = kUnset;
+    // A distance word present but cut or damaged: the measurement fails
+    // with the distance error, never as a success without its distance.
+    bool distanceDamaged = false;
     for (const char* p = line; *p != '\0';) {
         while (*p == ' ')
             ++p;
         if (*p == '\0')
             break;
         GsiWord word;
-        if (ReadGsiWord(p, &word) && (word.index == 21 || word.index == 22 || word.index == 31)) {
+        const bool read = ReadGsiWord(p, &word);
+        if (!read || (word.index == 31 && !AllDigits(word.data))) {
+            distanceDamaged = distanceDamaged || StartsWith(p[0] == '*' ? p + 1 : p, "31");
+        } else if (word.index == 21 || word.index == 22 || word.index == 31) {
             if (word.index == 31) {
                 if (!GsiDistance(word, &distance))
                     return 0;
@@ -291,13 +302,7 @@ int CT2Instrument::ParseGsi8Reply(char* line, int length)
                 switch (word.unit) {
                 case '2': value = raw * kGonToDegrees / 100000.0; break;
                 case '3': value = raw / 100000.0; break;
-                case '4': {
-                    double d = DigitsValue(word.data.substr(0, 3));
-                    double m = DigitsValue(word.data.substr(3, 2));
-                    double t = DigitsValue(word.data.substr(5, 3));
-                    value = d + m / 60.0 + (t / 10.0) / 3600.0;
-                    break;
-                }
+                case '4': SexagesimalDegrees(word.data, &value); break;
                 default: break; // an unknown angle unit skips the word
                 }
                 if (value != kUnset)
@@ -306,15 +311,20 @@ int CT2Instrument::ParseGsi8Reply(char* line, int length)
         }
         p += std::strcspn(p, " ");
     }
-    if (PendingIs("p\r\n") && horizontal != kUnset && zenith != kUnset) {
+    const bool angles = horizontal != kUnset && zenith != kUnset;
+    if (PendingIs("p\r\n") && angles) {
         m_horzAngle = horizontal;
         m_vertAngle = zenith;
         m_measureStatus = 1;
         return 1;
     }
     if (PendingIs("u\r\n") || PendingIs("B\r\n")) {
-        if (horizontal == kUnset || zenith == kUnset)
+        if (!angles)
             return 0;
+        if (distanceDamaged) {
+            m_measureStatus = 64;
+            return 1;
+        }
         m_horzAngle = horizontal;
         m_vertAngle = zenith;
         m_slopeDist = distance;

@@ -35,7 +35,7 @@ int CT2Instrument::ParseAcknowledgement(const char* line, int length) const
 
 void CT2Instrument::SetPendingCommand(const char* command)
 {
-    std::lock_guard<std::recursive_mutex> lock(m_lastCommandLock);
+    std::lock_guard<std::recursive_mutex> pending(m_lastCommandLock);
     const size_t n = command != nullptr ? strnlen(command, sizeof m_lastCommand - 1) : 0;
     if (n > 0)
         std::memcpy(m_lastCommand, command, n);

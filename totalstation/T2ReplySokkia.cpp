@@ -11,6 +11,7 @@
 #include "platform/win/WinLayer.h"
 #include "totalstation/T2ReplyCommon.h"
 
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -47,7 +48,8 @@ CString FieldText(const ReplyFields& fields, int n)
 
 // "Ea": the distance (feet when field 1 begins "1") and both angles. A
 // damaged angle field is an angle error, not a tilt report.
-void ReadMeasureAll(const ReplyFields& fields, double* horizontal, double* zenith, double* slope, int* status)
+void ReadMeasureAll(
+    const ReplyFields& fields, double* horizontal, double* zenith, double* slope, std::atomic<int>* status)
 {
     double distance = 0.0;
     const char* unit = nullptr;

@@ -184,6 +184,44 @@ TEST_F(IniFile, SettersWriteTheirTexts)
         "On=YES\r\nOff=NO\r\nText=a b\r\n\r\n");
 }
 
+// A password may begin or end with blanks: they survive the round trip,
+// as does a value that is itself in double quotes.
+TEST_F(IniFile, ValuesKeepTheirBlanksAndQuotesThroughTheFile)
+{
+    const CString path = PathOf("p.ini");
+    cogo_ini_set_file(path);
+    const char* values[] = { "secret  ", "  secret", "\tpw\t", "\"quoted\"", "a b", "", "\"", " " };
+    for (size_t i = 0; i < sizeof values / sizeof values[0]; ++i)
+        ASSERT_EQ(cogo_ini_set("P", ("Key" + std::to_string(i)).c_str(), values[i]), 1) << i;
+    ASSERT_EQ(SaveAll(), 1);
+    cogo_ini_free();
+    cogo_ini_set_file(path);
+    LoadAll();
+    for (size_t i = 0; i < sizeof values / sizeof values[0]; ++i) {
+        const char* read = cogo_ini_get("P", ("Key" + std::to_string(i)).c_str());
+        ASSERT_NE(read, nullptr) << i;
+        EXPECT_STREQ(read, values[i]) << i;
+    }
+}
+
+// A line end in a value would make its rest a line of its own: refused,
+// and the old value stays.
+TEST_F(IniFile, TheWriterRefusesLineEndsInAValue)
+{
+    const CString path = PathOf("n.ini");
+    cogo_ini_set_file(path);
+    ASSERT_EQ(cogo_ini_set("N", "Password", "old"), 1);
+    EXPECT_EQ(cogo_ini_set("N", "Password", "x\r\n[Other]\r\nKey=1"), 0);
+    EXPECT_EQ(cogo_ini_set("N", "Password", "x\ny"), 0);
+    EXPECT_EQ(cogo_ini_set("N", "Password", "x\ry"), 0);
+    EXPECT_EQ(cogo_ini_set("N", "Pass\nword", "x"), 0);
+    // A refused value into a section not there yet leaves no empty section.
+    EXPECT_EQ(cogo_ini_set("Fresh", "Password", "x\ry"), 0);
+    EXPECT_STREQ(cogo_ini_get("N", "Password"), "old");
+    ASSERT_EQ(SaveAll(), 1);
+    EXPECT_EQ(Contents(path), "[N]\r\nPassword=old\r\n\r\n");
+}
+
 TEST_F(IniFile, NewSectionGoesLastFollowedByAnEmptyLine)
 {
     CString path = Given("s.ini", "[First]\nA=1\n[Second]\nB=2\n");

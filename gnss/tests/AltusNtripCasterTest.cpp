@@ -112,8 +112,17 @@ private:
             else
                 m_delivered += static_cast<int>(n);
         }
+        // The caster hung up: the modem says so, as a GSM modem does.
+        if (!m_closing)
+            d.Send("\r\nNO CARRIER\r\n");
     }
-    void Close() { ntriptest::CloseReading(m_fd, m_reader); }
+    void Close()
+    {
+        m_closing = true;
+        ntriptest::CloseReading(m_fd, m_reader);
+        m_closing = false;
+    }
+    std::atomic<bool> m_closing { false };
 
     std::atomic<bool> m_bridged { false };
     std::atomic<int> m_delivered { 0 };
@@ -243,7 +252,7 @@ TEST_F(AltusNtripCaster, AWrongPasswordFailsTheJobWithItsMessage)
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(18));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_STREQ(boxes.shown[0].caption, "NTRIP Caster");
-    EXPECT_STREQ(boxes.shown[0].text, "Unable to request mountpoint.");
+    EXPECT_STREQ(boxes.shown[0].text, "The caster refused the NTRIP user name or password.");
     EXPECT_EQ(fake.CorrectionBytes(), 0);
     port.Close();
     char encoded[100];
@@ -252,6 +261,42 @@ TEST_F(AltusNtripCaster, AWrongPasswordFailsTheJobWithItsMessage)
     EXPECT_NE(trace.find("GET /MNT1 HTTP/1.0"), std::string::npos);
     EXPECT_EQ(trace.find("wrong"), std::string::npos);
     EXPECT_EQ(trace.find(encoded), std::string::npos);
+}
+
+// str2str answers a mountpoint it does not have with its sourcetable: the
+// job fails at once with a message naming the mountpoint, instead of
+// succeeding with no corrections ever to come.
+TEST_F(AltusNtripCaster, AnUnknownMountpointFailsTheJobNamingIt)
+{
+    receiver.SetMountpoint("NOPE", 2, 0);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(receiver.RunJob(6), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(18));
+    EXPECT_NE(fake.FromCaster().find("SOURCETABLE 200 OK"), std::string::npos) << fake.FromCaster();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_STREQ(boxes.shown[0].caption, "NTRIP Caster");
+    EXPECT_STREQ(boxes.shown[0].text, "The caster has no mountpoint \"NOPE\".");
+    EXPECT_EQ(fake.CorrectionBytes(), 0);
+}
+
+// The caster stops mid-stream: the modem's "NO CARRIER" ends the link, so
+// that it no longer shows as connected and Connect sets it up again.
+TEST_F(AltusNtripCaster, ACasterKilledMidStreamEndsTheLink)
+{
+    receiver.SetLinkConfigured(1);
+    receiver.SetMountpoint("MNT1", 2, 0);
+    ASSERT_EQ(receiver.RunJob(6), 1) << (boxes.shown.empty() ? "" : boxes.shown[0].text);
+    for (int i = 0; i < 200 && fake.CorrectionBytes() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_GT(fake.CorrectionBytes(), 0);
+    EXPECT_EQ(receiver.IsLinkConfigured(), 1);
+    caster.reset(); // str2str is stopped
+    for (int i = 0; i < 250 && receiver.IsLinkConfigured() == 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(receiver.IsLinkConfigured(), 0);
+    CGnssData data;
+    ASSERT_EQ(receiver.GetPublishedData(data), 1);
+    EXPECT_STREQ(data.GetLink()->LinkStatus, "");
 }
 
 } // namespace

@@ -8,6 +8,9 @@
 #include "SerialPortTestSupport.h"
 #include "gnssui/CGnssProfileStore.h"
 
+#include "platform/base/tests/TestFiles.h"
+#include "shell/KestrelwickApp.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -428,10 +431,14 @@ TEST_F(AltusParser, BatteriesAndTheModem)
 
 TEST_F(AltusParser, TheCastersSourcetableAndAnswer)
 {
+    // The sourcetable request is pending, as when the driver asks for it.
+    altus.SetPending("GET / HTTP/1.0\r\n");
+    altus.SetReplyState(2);
     altus.Parse("SOURCETABLE 200 OK");
     altus.Parse("STR;MNT1;Berlin, Mitte;RTCM 3.2;1004(1),1006(10);2;GPS+GLO;KW;DEU;52.50;13.40;1;0;test;none;B;N;0;");
     altus.Parse("STR;CMR_X;X;CMR+;;1;GPS;KW;DEU;50.0;8.0;0;1;a;none;N;N;0;");
     EXPECT_EQ(altus.Parse("ENDSOURCETABLE"), 1);
+    EXPECT_EQ(altus.GetReplyState(), 0);
     ASSERT_EQ(altus.GetPublishedData(published), 1);
     CNtripSourceTable* table = published.GetSourceTable();
     ASSERT_EQ(table->GetCount(), 2);
@@ -458,6 +465,10 @@ TEST_F(AltusParser, TheCastersSourcetableAndAnswer)
         { "GET /MNT1 HTTP/1.0\r\n", "HTTP/1.0 401 Unauthorized", 1, 1 },
         { "GET /MNT9 HTTP/1.0\r\n", "HTTP/1.1 404 Not Found", 1, 1 },
         { "getReceiverCapabilities\r\n", "HTTP/1.0 401 Unauthorized", 0, 2 },
+        // A sourcetable in answer to a mountpoint request: no such
+        // mountpoint, and its end is no success.
+        { "GET /NOPE HTTP/1.0\r\n", "SOURCETABLE 200 OK", 1, 1 },
+        { "GET /NOPE HTTP/1.0\r\n", "ENDSOURCETABLE", 0, 2 },
     };
     for (const Case& c : refusals) {
         altus.SetPending(c.pending);
@@ -691,6 +702,81 @@ TEST_F(AltusOnPort, AMountpointOfClassTwoSwitchesTheRoverToRtcm3)
     size_t before = fake.Received().size();
     EXPECT_EQ(receiver.SelectMountpoint("MNT1 HTTP/1.0\r\nHost: x", 2, 0), 0);
     EXPECT_EQ(fake.Received().size(), before);
+}
+
+// A caster's or GPRS server's address and port go into the modem's open
+// command: one that would change it is refused, and the modem gets nothing.
+TEST_F(AltusOnPort, AnAddressOrPortThatWouldChangeTheModemCommandIsRefused)
+{
+    GnssProfile& p = store.GetProfile();
+    p.CorrectionType = 7;
+    p.CorrectionPort = 1;
+    Open();
+    AnswerTheRest();
+    receiver.ConfigureLink(1, 0, 0, 0, 0, 0); // names the correction port
+    const struct {
+        const char* address;
+        const char* port;
+    } bad[] = { { "127.0.0.1\",2101\r\nat*e2ipc", "2101" }, { "caster.example,LGN", "2101" },
+        { "127.0.0.1", "2101,1" }, { "127.0.0.1", "" }, { "127.0.0.1", "210100" }, { "", "2101" } };
+    for (const auto& b : bad) {
+        snprintf(p.NTRIPIPAddress, sizeof p.NTRIPIPAddress, "%s", b.address);
+        snprintf(p.NTRIPPort, sizeof p.NTRIPPort, "%s", b.port);
+        const size_t before = fake.Received().size();
+        EXPECT_EQ(receiver.SelectMountpoint("MNT1", 2, 0), 0) << b.address << " " << b.port;
+        EXPECT_EQ(fake.Received().size(), before) << b.address << " " << b.port;
+        EXPECT_STREQ(receiver.GetErrorText(),
+            "The server's address or port holds a character that cannot be sent to the receiver.");
+    }
+    // GPRS: refused before the modem is powered or told anything.
+    p.CorrectionMode = 8;
+    p.MobileMode = 4;
+    GnssSetText(p.GPRSIPAddress, "10.0.0.1\",9000\r\nat*e2ipc");
+    GnssSetText(p.GPRSPort, "9000");
+    EXPECT_EQ(receiver.ConfigureLink(1, 0, 0, 0, 0, 0), 0);
+    for (const std::string& line : Lines())
+        EXPECT_NE(line.rfind("at", 0), 0u) << line;
+    GnssSetText(p.GPRSIPAddress, "10.0.0.1");
+    GnssSetText(p.GPRSID1, "rover,7");
+    EXPECT_EQ(receiver.ConfigureLink(1, 0, 0, 0, 0, 0), 0);
+    for (const std::string& line : Lines())
+        EXPECT_EQ(line.find("GPUID"), std::string::npos) << line;
+}
+
+// The GPRS link job: the server's password (the second GPRS identifier),
+// sent in "$GPUID" after the modem connected, never reaches the trace.
+TEST_F(AltusOnPort, TheGprsPasswordNeverReachesTheTrace)
+{
+    CKestrelwickApp app;
+    app.SetTraceLog(1);
+    GnssProfile& p = store.GetProfile();
+    p.CorrectionType = 7;
+    p.CorrectionPort = 1;
+    p.CorrectionMode = 8;
+    p.MobileMode = 4;
+    p.GPRSNetwork = 1;
+    GnssSetText(p.InternetAPN, "internet");
+    GnssSetText(p.GPRSIPAddress, "10.0.0.1");
+    GnssSetText(p.GPRSPort, "9000");
+    GnssSetText(p.GPRSID1, "gprsuser");
+    GnssSetText(p.GPRSID2, "GprsSecret77");
+    Open();
+    const std::string path = ::testing::TempDir() + "kw_altus_gprs_trace.txt";
+    std::remove(path.c_str());
+    port.SetTracePath(path.c_str());
+    fake.Answer("+++", "OK\r");
+    fake.Answer("at*e2ipo=1,\"10.0.0.1\",9000\r\n", "CONNECT\r");
+    fake.Answer("at+csq\r\n", "+CSQ: 20,0\r\nOK\r");
+    fake.Answer("at", "OK\r");
+    AnswerTheRest();
+    receiver.RegisterTraceSecrets(); // as the link job does
+    receiver.ConfigureLink(1, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(fake.WaitForReceived("$GPUID,gprsuser,GprsSecret77*", 5000)) << fake.Received();
+    port.Close();
+    const std::string trace = ReadBytes(path);
+    std::remove(path.c_str());
+    EXPECT_NE(trace.find("$GPUID,gprsuser,****"), std::string::npos) << trace;
+    EXPECT_EQ(trace.find("GprsSecret77"), std::string::npos) << trace;
 }
 
 // ---- the whole connection through the driver base --------------------------------

@@ -284,6 +284,33 @@ TEST_F(AshtechOnPort, APasswordWithACommaIsRefusedBeforeTheModemIsTouched)
     EXPECT_TRUE(Sent("$PASHS,NTR,PAR,ADD,127.0.0.1,PRT,2101,LGN,user,PWD,pass,TYP,0"));
 }
 
+// The caster's or GPRS server's address and port are fields of the modem
+// commands: text that would add fields is refused before the modem is
+// touched ("caster.example,LGN,other,PWD,x" would name another login).
+TEST_F(AshtechOnPort, AnAddressOrPortThatWouldAddFieldsIsRefused)
+{
+    GnssProfile& p = store.GetProfile();
+    p.CorrectionPort = 1;
+    p.CorrectionMode = 8;
+    AcknowledgeTheRest();
+    const struct {
+        int mobileMode;
+        const char* address;
+        const char* port;
+    } bad[] = { { 8, "caster.example,LGN,other,PWD,x", "2101" }, { 8, "caster.example", "2101,LGN,x" },
+        { 8, "caster$example", "2101" }, { 8, "caster.example", "21 01" }, { 4, "10.0.0.1*00", "9000" },
+        { 4, "10.0.0.1", "90a0" }, { 4, "", "9000" } };
+    for (const auto& b : bad) {
+        serialtest::SetLinkServer(p, b.mobileMode, b.address, b.port);
+        EXPECT_EQ(receiver.ConfigureLink(1, 0, 0, 0, 0, 0), 0) << b.address << " " << b.port;
+        EXPECT_STREQ(receiver.GetErrorText(),
+            "The server's address or port holds a character that cannot be sent to the receiver.");
+    }
+    EXPECT_EQ(CountSent("$PASHS,MDM"), 0);
+    EXPECT_EQ(CountSent("$PASHS,NTR"), 0);
+    EXPECT_EQ(CountSent("$PASHS,DIP"), 0);
+}
+
 // ---- the whole connection through the driver base --------------------------------
 
 TEST_F(AshtechOnPort, ConnectsAtTheProfilesRateAndItsPollsFillThePublishedRecord)

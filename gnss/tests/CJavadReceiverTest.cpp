@@ -51,7 +51,7 @@ TEST(CJavadReceiverTest, ConnectsWithBaudSearchAndInitialises)
 TEST(CJavadReceiverTest, PolledPositionsArePublishedOnceASecond)
 {
     Rig rig;
-    rig.fake.navpos = Navpos("0", "R");
+    rig.device.Locked([&] { rig.fake.navpos = Navpos("0", "R"); });
     ASSERT_EQ(rig.driver.Connect(), 1);
     ASSERT_TRUE(rig.WaitFor("out,/cur/term,/msg/jps/NP:0.2::1\n\r"));
     std::this_thread::sleep_for(std::chrono::milliseconds(2300));
@@ -72,12 +72,14 @@ TEST(CJavadReceiverTest, PolledPositionsArePublishedOnceASecond)
 TEST(CJavadReceiverTest, QueriesFillStatusLinkSatellitesAndMemory)
 {
     Rig rig;
-    rig.fake.prints["/par/pwr"] = "{ext=12.34,bat={a=7.91,b=8.05}}";
-    rig.fake.prints["/par/pos/pd/ref/pos/geo"] = "{W84,S33d15m00.000000s,E151d30m00.000000s,+45.125}";
-    rig.fake.prints["/par/dev/blk/a"] = "{size=2048,free=1024}";
-    rig.fake.dlink = "DL071,DLINK,3,{1@R@0001@2.0@10@0@90},{2@T@0002@1.0@20@0@80},{3@C@0003@1.0@30@0@70}";
-    rig.fake.gsa = { "$GNGSA,A,3,05,35,,,,,,,,,,,1.8,0.9,1.5*00", "$GNGSA,A,3,70,,,,,,,,,,,,1.8,0.9,1.5*00" };
-    rig.fake.gsv = { "$GPGSV,1,1,02,05,40,100,45,35,30,200,40*00", "$GLGSV,1,1,02,70,40,100,45,80,30,200,40*00" };
+    rig.device.Locked([&] {
+        rig.fake.prints["/par/pwr"] = "{ext=12.34,bat={a=7.91,b=8.05}}";
+        rig.fake.prints["/par/pos/pd/ref/pos/geo"] = "{W84,S33d15m00.000000s,E151d30m00.000000s,+45.125}";
+        rig.fake.prints["/par/dev/blk/a"] = "{size=2048,free=1024}";
+        rig.fake.dlink = "DL071,DLINK,3,{1@R@0001@2.0@10@0@90},{2@T@0002@1.0@20@0@80},{3@C@0003@1.0@30@0@70}";
+        rig.fake.gsa = { "$GNGSA,A,3,05,35,,,,,,,,,,,1.8,0.9,1.5*00", "$GNGSA,A,3,70,,,,,,,,,,,,1.8,0.9,1.5*00" };
+        rig.fake.gsv = { "$GPGSV,1,1,02,05,40,100,45,35,30,200,40*00", "$GLGSV,1,1,02,70,40,100,45,80,30,200,40*00" };
+    });
     ASSERT_EQ(rig.driver.Connect(), 1);
     EXPECT_EQ(rig.driver.QueryStatus(), 1);
     EXPECT_EQ(rig.driver.QueryReference(), 1);
@@ -112,7 +114,9 @@ TEST(CJavadReceiverTest, SettingsSendTheirCommands)
     EXPECT_EQ(rig.driver.ResetFilter(), 1);
     EXPECT_TRUE(rig.fake.Has("%ack%set,/par/pos/pd/reset,on"));
     // A refused mask keeps the mask the receiver has.
-    rig.fake.refuse = [](const std::string& line) { return line.find("/par/out/elm/cur/log") != std::string::npos; };
+    rig.device.Locked([&] {
+        rig.fake.refuse = [](const std::string& line) { return line.find("/par/out/elm/cur/log") != std::string::npos; };
+    });
     const int mask = rig.driver.GetElevationMask();
     EXPECT_EQ(rig.driver.SetElevationMask(25), 0);
     EXPECT_EQ(rig.driver.GetElevationMask(), mask);
@@ -122,8 +126,10 @@ TEST(CJavadReceiverTest, SettingsSendTheirCommands)
 TEST(CJavadReceiverTest, RawLoggingAndFiles)
 {
     Rig rig;
-    rig.fake.prints["/log"] = "{day1={2000,2024Y05M06D07h08m09s},day2={2048,2024Y05M07D10h11m12s}}";
-    rig.fake.prints["/cur/log"] = "/log/day2";
+    rig.device.Locked([&] {
+        rig.fake.prints["/log"] = "{day1={2000,2024Y05M06D07h08m09s},day2={2048,2024Y05M07D10h11m12s}}";
+        rig.fake.prints["/cur/log"] = "/log/day2";
+    });
     ASSERT_EQ(rig.driver.Connect(), 1);
     EXPECT_EQ(rig.driver.StartRawLogging("day2", 1000), 1);
     EXPECT_TRUE(rig.fake.Has("%ack%create,/log/day2"));
@@ -189,13 +195,13 @@ TEST(CJavadReceiverTest, RoverThroughPacificCrestRadioReadsWritesAndSetsUp)
     EXPECT_TRUE(rig.fake.Has("%ack%set,/par/dev/ser/b/parity,even"));
     EXPECT_TRUE(rig.fake.Has("%ack%set,/par/dev/ser/b/echo,/cur/term"));
     EXPECT_TRUE(rig.fake.Has("%ack%set,/par/dev/ser/b/imode,cmd"));
-    EXPECT_FALSE(rig.fake.passThrough);
+    EXPECT_FALSE(rig.device.Locked([&] { return rig.fake.passThrough; }));
     record.CurrentChannel = 3;
     record.Protocol = 2;
     rig.driver.SetJobArgument(4, &record);
     ASSERT_EQ(rig.driver.RunJob(4), 1);
-    EXPECT_EQ(radio.channel, 3);
-    EXPECT_EQ(radio.protocol, 2);
+    EXPECT_EQ(rig.device.Locked([&] { return radio.channel; }), 3);
+    EXPECT_EQ(rig.device.Locked([&] { return radio.protocol; }), 2);
 
     // The rover link: port, radio untouched, rover list, input mode.
     rig.fake.ClearCommands();
@@ -231,8 +237,8 @@ TEST(CJavadReceiverTest, SatellineRadioIsWrittenByFrequencyAndPower)
     EXPECT_EQ(rig.driver.ConfigureLink(4, 0, 0, 0, 0, 0), 0); // no record given
     rig.driver.SetJobArgument(4, &record);
     EXPECT_EQ(rig.driver.ConfigureLink(4, 0, 0, 0, 0, 0), 1);
-    EXPECT_EQ(radio.megahertz, 438.25);
-    EXPECT_EQ(radio.power, 100);
+    EXPECT_EQ(rig.device.Locked([&] { return radio.megahertz; }), 438.25);
+    EXPECT_EQ(rig.device.Locked([&] { return radio.power; }), 100);
 }
 
 TEST(CJavadReceiverTest, ExternalDigitalUhfRadioIsReadAndWrittenByChannel)
@@ -252,17 +258,19 @@ TEST(CJavadReceiverTest, ExternalDigitalUhfRadioIsReadAndWrittenByChannel)
     record.Power = 320;
     rig.driver.SetJobArgument(4, &record);
     ASSERT_EQ(rig.driver.ConfigureLink(4, 0, 0, 0, 0, 0), 1);
-    EXPECT_EQ(radio.channel, 5);
-    EXPECT_EQ(radio.power, 320);
+    EXPECT_EQ(rig.device.Locked([&] { return radio.channel; }), 5);
+    EXPECT_EQ(rig.device.Locked([&] { return radio.power; }), 320);
 }
 
 TEST(CJavadReceiverTest, InternalUhfModemSettingsAndRoverSetUp)
 {
     Rig rig;
-    rig.fake.prints["/par/modem/c/uhf/link/freq"] = "445125000";
-    rig.fake.prints["/par/modem/c/uhf/link/pwr"] = "27";
-    rig.fake.prints["/par/modem/c/uhf/link/prot"] = "trmrx";
-    rig.fake.prints["/par/modem/c/uhf/link/protst/trm/scr"] = "1";
+    rig.device.Locked([&] {
+        rig.fake.prints["/par/modem/c/uhf/link/freq"] = "445125000";
+        rig.fake.prints["/par/modem/c/uhf/link/pwr"] = "27";
+        rig.fake.prints["/par/modem/c/uhf/link/prot"] = "trmrx";
+        rig.fake.prints["/par/modem/c/uhf/link/protst/trm/scr"] = "1";
+    });
     GnssProfile& p = rig.ConnectRadioLink(8192, 2);
     p.CorrectionType = 7;
     RadioRecord record;
@@ -287,7 +295,7 @@ TEST(CJavadReceiverTest, InternalUhfModemSettingsAndRoverSetUp)
     EXPECT_TRUE(rig.fake.Has("%ack%set,/par/modem/c/uhf/link/freq,445125000"));
     EXPECT_TRUE(rig.fake.Has("%ack%set,/par/modem/c/uhf/link/prot,trmrx"));
     EXPECT_TRUE(rig.fake.Has("%ack%set,/par/modem/c/uhf/link/protst/trm/scr,1"));
-    EXPECT_EQ(rig.fake.modemState, "off");
+    EXPECT_EQ(rig.device.Locked([&] { return rig.fake.modemState; }), "off");
 
     // A rover: no port line settings, the modem switched to uhf, then the
     // rover's input on the internal port.
@@ -330,7 +338,9 @@ TEST(CJavadReceiverTest, RefusedPortSettingSkipsTheLinkButRestartsOutput)
     rig.Behind(radio);
     GnssProfile& p = rig.ConnectRadioLink(2, 0);
     p.CorrectionType = 8;
-    rig.fake.refuse = [](const std::string& line) { return line.find("/rate,") != std::string::npos; };
+    rig.device.Locked([&] {
+        rig.fake.refuse = [](const std::string& line) { return line.find("/rate,") != std::string::npos; };
+    });
     rig.fake.ClearCommands();
     rig.driver.SetLinkJob(1, 0);
     EXPECT_EQ(rig.driver.RunJob(2), 0);
@@ -351,7 +361,7 @@ TEST(CJavadReceiverTest, GsmModemWithNtripClient)
     GnssSetText(p.InternetPassword, "pw1");
 
     // A modem that must find the network first.
-    rig.fake.modemState = "off";
+    rig.device.Locked([&] { rig.fake.modemState = "off"; });
     rig.driver.SetLinkJob(1, 0);
     ASSERT_EQ(rig.driver.RunJob(2), 1);
     EXPECT_TRUE(rig.fake.Has("%ack%set,/par/modem/c/mode,gprs"));
@@ -364,7 +374,7 @@ TEST(CJavadReceiverTest, GsmModemWithNtripClient)
 
     // An already connected modem skips its set-up.
     rig.fake.ClearCommands();
-    rig.fake.modemState = "connect";
+    rig.device.Locked([&] { rig.fake.modemState = "connect"; });
     GnssSetText(p.GSMPIN, "1234");
     ASSERT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
     EXPECT_EQ(rig.fake.Count("%req-connect%print,/par/modem/c/state:on"), 1);
@@ -383,8 +393,10 @@ TEST(CJavadReceiverTest, GsmModemWithNtripClient)
 TEST(CJavadReceiverTest, MountpointAndSourcetable)
 {
     Rig rig;
-    rig.fake.prints["/par/net/tcpcl/ntrip/table"]
-        = "SOURCETABLE 200 OK\nSTR;NEAR;Near;RTCM 3.2;1004(1);2;GPS;NET;AUS;-33.9;151.2;1;0\nENDSOURCETABLE";
+    rig.device.Locked([&] {
+        rig.fake.prints["/par/net/tcpcl/ntrip/table"]
+            = "SOURCETABLE 200 OK\nSTR;NEAR;Near;RTCM 3.2;1004(1);2;GPS;NET;AUS;-33.9;151.2;1;0\nENDSOURCETABLE";
+    });
     ASSERT_EQ(rig.driver.Connect(), 1);
     EXPECT_EQ(rig.driver.RequestSourceTable(0), 1);
     CGnssData data;
@@ -408,11 +420,13 @@ TEST(CJavadReceiverTest, UnpluggedDuringLinkSetUpFailsWithoutHanging)
     GnssProfile& p = rig.ConnectRadioLink(512, 0);
     p.CorrectionType = 8;
     PtyDevice* device = &rig.device;
-    rig.fake.refuse = [device](const std::string& line) {
-        if (line.find("/bits,") != std::string::npos)
-            device->HangUp();
-        return false;
-    };
+    rig.device.Locked([&] {
+        rig.fake.refuse = [device](const std::string& line) {
+            if (line.find("/bits,") != std::string::npos)
+                device->HangUp();
+            return false;
+        };
+    });
     const auto started = std::chrono::steady_clock::now();
     rig.driver.SetLinkJob(1, 0);
     EXPECT_EQ(rig.driver.RunJob(2), 0);

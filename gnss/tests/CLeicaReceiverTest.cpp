@@ -12,6 +12,9 @@
 #include "shell/KestrelwickApp.h"
 
 #include <gtest/gtest.h>
+#include <cstdio>
+#include <sstream>
+#include <fstream>
 
 #include <cmath>
 #include <string>
@@ -365,6 +368,63 @@ TEST_F(LeicaOnPort, ReferenceStations)
     const int before = CountSent("$PLEIS,DPM");
     EXPECT_EQ(receiver->ConfigureLink(2, 0, -33.5, 151.5, 20.0, 7), 0);
     EXPECT_EQ(CountSent("$PLEIS,DPM"), before);
+}
+
+// The caster's or GPRS server's address and port are fields of "$PLEIS,PRT":
+// text that would add fields is refused before any internet command.
+TEST_F(LeicaOnPort, AnAddressOrPortThatWouldAddFieldsIsRefused)
+{
+    Start(0, 0);
+    AcknowledgeTheRest();
+    GnssProfile& p = store.GetProfile();
+    p.CorrectionMode = 8;
+    const struct {
+        int mobileMode;
+        const char* address;
+        const char* port;
+    } bad[] = { { 8, "caster.example,2101,0*00", "2101" }, { 8, "caster.example", "2101,0" },
+        { 4, "10.0.0.1$PLEIS", "9000" }, { 4, "10.0.0.1", "9000\r\n" } };
+    for (const auto& b : bad) {
+        serialtest::SetLinkServer(p, b.mobileMode, b.address, b.port);
+        EXPECT_EQ(receiver->ConfigureLink(1, 0, 0, 0, 0, 0), 0) << b.address << " " << b.port;
+        EXPECT_STREQ(receiver->GetErrorText(),
+            "The server's address or port holds a character that cannot be sent to the receiver.");
+    }
+    EXPECT_EQ(CountSent("$PLEIS,PRT"), 0);
+    EXPECT_EQ(CountSent("$PLEIS,DPM"), 0);
+}
+
+// The GPRS link job: the server's password (the second GPRS identifier)
+// never reaches the trace.
+TEST_F(LeicaOnPort, TheGprsPasswordNeverReachesTheTrace)
+{
+    CKestrelwickApp app;
+    app.SetTraceLog(1);
+    const std::string path = ::testing::TempDir() + "kw_leica_gprs_trace.txt";
+    std::remove(path.c_str());
+    Start(0, 0);
+    port.SetTracePath(path.c_str());
+    AcknowledgeTheRest();
+    GnssProfile& p = store.GetProfile();
+    p.CorrectionMode = 8;
+    p.MobileMode = 4;
+    GnssSetText(p.GPRSIPAddress, "10.0.0.1");
+    GnssSetText(p.GPRSPort, "9000");
+    GnssSetText(p.GPRSID1, "gprsuser");
+    GnssSetText(p.GPRSID2, "GprsSecret77");
+    receiver->RegisterTraceSecrets(); // as the link job does
+    EXPECT_EQ(receiver->ConfigureLink(1, 0, 0, 0, 0, 0), 1);
+    EXPECT_EQ(CountSent("$PLEIS,RTK,11"), 1);
+    port.Close();
+    std::ifstream in(path);
+    std::stringstream trace;
+    trace << in.rdbuf();
+    std::remove(path.c_str());
+    EXPECT_NE(trace.str().find("gprsuser,****"), std::string::npos) << trace.str();
+    EXPECT_EQ(trace.str().find("GprsSecret77"), std::string::npos) << trace.str();
+    // The driver's threads reach the application: they end before it goes.
+    receiver->StopStatusPoll();
+    receiver->StopMonitor();
 }
 
 TEST_F(LeicaOnPort, ARadioTheReceiverRefusesIsTriedFiveTimesAndFails)

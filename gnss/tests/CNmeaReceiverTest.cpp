@@ -27,27 +27,8 @@
 
 namespace {
 
+using nmeatest::NmeaDriver;
 using nmeatest::WithChecksum;
-
-class NmeaDriver {
-public:
-    NmeaDriver()
-        : receiver(&store)
-    {
-    }
-    int Feed(const std::string& sentence)
-    {
-        return receiver.ParseMessage(sentence.c_str(), static_cast<int>(sentence.size()));
-    }
-    CGnssSolution Solution()
-    {
-        CGnssData d;
-        EXPECT_EQ(receiver.GetPublishedData(d), 1);
-        return *d.GetSolution();
-    }
-    CGnssProfileStore store;
-    CNmeaReceiver receiver;
-};
 
 TEST(NmeaFieldsTest, FieldsBracesQuotesAndCounts)
 {
@@ -211,8 +192,7 @@ TEST(NmeaReceiverTest, BadSentencesChangeNothing)
     wrong[good.find("4807")] = '5'; // a corrupted digit under the old checksum
     const std::string cases[] = {
         wrong,
-        good.substr(0, good.find('*')), // no checksum: 15 fields
-        WithChecksum("$GNGGA,123519,1000.000,N,01000.000,E,1,08,0.9,1.0,M,1.0,M,,"),
+        WithChecksum("$INGGA,123519,1000.000,N,01000.000,E,1,08,0.9,1.0,M,1.0,M,,"),
         WithChecksum("$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,,"),
         WithChecksum("$GPGGA,123519,4807,N,01131,E,1,08,0.9,545.4,M,46.9,M,,"),
         std::string(2000, 'x'),

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
 #include <string>
@@ -247,13 +249,13 @@ TEST(NovatelOem4ReceiverTest, TheDisconnectPacketIsTriedAtMostFourAndFiveTimes)
             n += type == 5 ? 1 : 0;
         return n;
     };
-    rig.receiver.disconnectFailures = 10;
+    rig.receiver.Script([&] { rig.receiver.disconnectFailures = 10; });
     EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 1); // the disconnect is not counted
     EXPECT_EQ(disconnects(), 4);
     EXPECT_EQ(rig.driver.SelectMountpoint("", 0, 0), 1);
     EXPECT_EQ(disconnects(), 9);
     // Answered at the second try: two packets.
-    rig.receiver.disconnectFailures = 1;
+    rig.receiver.Script([&] { rig.receiver.disconnectFailures = 1; });
     EXPECT_EQ(rig.driver.SelectMountpoint("", 0, 0), 1);
     EXPECT_EQ(disconnects(), 11);
     // Each went out as "sendhex" with its 20 bytes.
@@ -263,11 +265,10 @@ TEST(NovatelOem4ReceiverTest, TheDisconnectPacketIsTriedAtMostFourAndFiveTimes)
     EXPECT_TRUE(seen);
 }
 
-TEST(NovatelOem4ReceiverTest, GprsConnectsAndSendsTheRoverPosition)
+// A rover profile whose corrections come from a GPRS server (10.0.0.1:9000)
+// through the receiver's modem.
+void UseGprsServer(GnssProfile& p, const char* id1, const char* id2)
 {
-    Oem4Rig rig;
-    ASSERT_EQ(rig.driver.Connect(), 1);
-    GnssProfile& p = rig.store.GetProfile();
     p.CorrectionMode = 8;
     p.CorrectionPort = 1;
     p.MobileMode = 4;
@@ -276,8 +277,16 @@ TEST(NovatelOem4ReceiverTest, GprsConnectsAndSendsTheRoverPosition)
     GnssSetText(p.InternetAPN, "internet");
     GnssSetText(p.GPRSIPAddress, "10.0.0.1");
     GnssSetText(p.GPRSPort, "9000");
-    GnssSetText(p.GPRSID1, "rover");
-    GnssSetText(p.GPRSID2, "base");
+    GnssSetText(p.GPRSID1, id1);
+    GnssSetText(p.GPRSID2, id2);
+}
+
+TEST(NovatelOem4ReceiverTest, GprsConnectsAndSendsTheRoverPosition)
+{
+    Oem4Rig rig;
+    ASSERT_EQ(rig.driver.Connect(), 1);
+    GnssProfile& p = rig.store.GetProfile();
+    UseGprsServer(p, "rover", "base");
     EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
     const std::vector<int> packets = { 5, 23, 34 };
     EXPECT_EQ(rig.receiver.PacketTypes(), packets);
@@ -325,7 +334,7 @@ TEST(NovatelOem4ReceiverTest, AReceiverThatRefusesEverythingFailsAtOnce)
 {
     Oem4Rig rig;
     ASSERT_EQ(rig.driver.Connect(), 1);
-    rig.receiver.errorToEverything = true;
+    rig.receiver.Script([&] { rig.receiver.errorToEverything = true; });
     rig.store.GetProfile().CorrectionMode = 2;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 0);
@@ -340,7 +349,7 @@ TEST(NovatelOem4ReceiverTest, AReceiverThatRefusesEverythingFailsAtOnce)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     // Nor does it connect.
     Oem4Rig again;
-    again.receiver.errorToEverything = true;
+    again.receiver.Script([&] { again.receiver.errorToEverything = true; });
     EXPECT_EQ(again.driver.Connect(), 0);
     EXPECT_STREQ(again.driver.GetErrorText(), "No communication with instrument. Check settings, cables and power.");
 }
@@ -349,7 +358,7 @@ TEST(NovatelOem4ReceiverTest, AReceiverUnpluggedDuringALinkSetUpFailsWithoutHang
 {
     Oem4Rig rig;
     ASSERT_EQ(rig.driver.Connect(), 1);
-    rig.receiver.hangUpAt = "com com2";
+    rig.receiver.Script([&] { rig.receiver.hangUpAt = "com com2"; });
     GnssProfile& p = rig.store.GetProfile();
     p.CorrectionMode = 8;
     p.CorrectionPort = 1;
@@ -389,6 +398,38 @@ std::string Hex(const char* text)
         hex += two;
     }
     return hex;
+}
+
+// The GPRS link job: the server's password (the second GPRS identifier)
+// never reaches the trace, plain or in the hexadecimal of the packets, and
+// the trace is the user's alone.
+TEST(NovatelOem4GprsTraceTest, TheGprsPasswordNeverReachesTheTrace)
+{
+    const CString previous = ApplicationFolder();
+    char folder[] = "/tmp/kw_oem4gprs_XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    SetApplicationFolder(folder);
+    {
+        Oem4Rig rig;
+        rig.app.SetTraceLog(1);
+        ASSERT_EQ(rig.driver.Connect(), 1);
+        UseGprsServer(rig.store.GetProfile(), "gprsuser", "GprsSecret77");
+        rig.driver.RegisterTraceSecrets(); // as the link job does
+        EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
+    }
+    const std::string path = std::string(folder) + "/TraceGPS.txt";
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    std::ifstream in(path);
+    std::stringstream trace;
+    trace << in.rdbuf();
+    const std::string text = trace.str();
+    EXPECT_NE(text.find("sendhex"), std::string::npos);
+    EXPECT_EQ(text.find("GprsSecret77"), std::string::npos) << text;
+    EXPECT_EQ(text.find(Hex("GprsSecret77")), std::string::npos) << text;
+    SetApplicationFolder(previous);
+    std::filesystem::remove_all(folder);
 }
 
 // The OEM5's modem reaches a real caster: the sourcetable arrives through
@@ -440,7 +481,7 @@ TEST(NovatelOem4NtripTest, TheModemReachesACasterOnLoopback)
 
         GnssSetText(p.NTRIPPassword, "wrongPw9");
         EXPECT_EQ(rig.driver.SelectMountpoint("MNT1", 2, 0), 0);
-        EXPECT_NE(rig.receiver.casterAnswers.find("401 Unauthorized"), std::string::npos);
+        EXPECT_NE(rig.receiver.CasterAnswers().find("401 Unauthorized"), std::string::npos);
 
         // A mount point that would split the modem's fields is not sent.
         const size_t sent = rig.Sent().size();

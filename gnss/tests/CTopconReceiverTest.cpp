@@ -44,7 +44,7 @@ int Polls(Rig& rig, const char* poll)
 TEST(CTopconReceiverTest, BaselineAndCovarianceArePolledOnlyForRtk)
 {
     Rig rig;
-    rig.fake.navpos = Navpos("0", "R");
+    rig.device.Locked([&] { rig.fake.navpos = Navpos("0", "R"); });
     ASSERT_EQ(rig.driver.Connect(), 1);
     EXPECT_EQ(rig.driver.GetLastSolutionType(), 2);
     // Connected: only the position is polled; its RTK answer starts the
@@ -129,7 +129,7 @@ TEST(CTopconReceiverTest, DigitalUhfRadioIsSetWithoutHandshake)
     rig.driver.SetJobArgument(4, &record);
     rig.device.Locked([&] { rig.fake.ClearCommands(); });
     ASSERT_EQ(rig.driver.ConfigureLink(4, 0, 0, 0, 0, 0), 1);
-    EXPECT_EQ(radio.channel, 2);
+    EXPECT_EQ(rig.device.Locked([&] { return radio.channel; }), 2);
     rig.device.Locked([&] {
         const int off = rig.fake.IndexOf("%ack%set,/par/dev/ser/b/rtscts,off");
         const int echo = rig.fake.IndexOf("%ack%set,/par/dev/ser/b/echo,/cur/term");
@@ -160,11 +160,12 @@ TEST(CTopconReceiverTest, TopconFhRadioIsWrittenForEveryOperation)
     p.CorrectionPort = 0;
     p.CorrectionType = 7;
     ASSERT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
-    EXPECT_EQ(radio.lines, (std::vector<std::string> { "+++", "%%set,modem/fh/type,1", "%%set,modem/fh/base,4", "ato" }));
+    EXPECT_EQ(rig.device.Locked([&] { return radio.lines; }),
+        (std::vector<std::string> { "+++", "%%set,modem/fh/type,1", "%%set,modem/fh/base,4", "ato" }));
     rig.device.Locked([&] { EXPECT_TRUE(rig.fake.Has("%ack%set,/par/dev/ser/a/imode,rtcm")); });
-    radio.lines.clear();
+    rig.device.Locked([&] { radio.lines.clear(); });
     ASSERT_EQ(rig.driver.ConfigureLink(2, 0, 51.5, -0.125, 20.0, 3), 1);
-    EXPECT_EQ(radio.lines.at(1), "%%set,modem/fh/type,2");
+    EXPECT_EQ(rig.device.Locked([&] { return radio.lines.at(1); }), "%%set,modem/fh/type,2");
 }
 
 TEST(CTopconReceiverTest, RefusedCommandFailsTheSetUp)

@@ -30,7 +30,10 @@ public:
     {
         files = { { "DAY1", 1048576 }, { "DAY2", 2048 } };
         m_device = std::make_unique<ScriptedLineDevice>(
-            [this](const std::string& line, ScriptedLineDevice&) { Handle(line); });
+            [this](const std::string& line, ScriptedLineDevice& device) {
+                std::lock_guard<std::mutex> lock(m_scriptLock);
+                Handle(line, device);
+            });
     }
     ~FakeNovatelOem4()
     {
@@ -39,15 +42,22 @@ public:
     }
 
     ScriptedLineDevice& Device() { return *m_device; }
-    // What the receiver does; set before the driver talks to it.
+    // Runs `change` while no command line is being answered: what the
+    // receiver does (the fields below) is changed through it once the
+    // device's thread runs.
+    template <class F>
+    void Script(F change)
+    {
+        std::lock_guard<std::mutex> lock(m_scriptLock);
+        change();
+    }
+    // What the receiver does.
     bool errorToEverything = false;
     std::string hangUpAt; // a command beginning with this unplugs the receiver
     std::string gpsCardModel = "OEM4G2-3151W";
     std::vector<std::pair<std::string, int>> files; // name, bytes
     std::string currentFile = "DAY2";
     int disconnectFailures = 0; // disconnect packets the modem refuses first
-    // Every modem answer of the caster, as the pass-through logs carried it.
-    std::string casterAnswers;
 
     static std::string Header(int remaining = 0, const char* port = "COM1")
     {
@@ -57,17 +67,20 @@ public:
     }
 
 private:
-    void Reply(const std::string& text) { m_device->Send(text); }
+    // The device's thread answers through the device it was handed, not
+    // through m_device, which the test's thread set as that thread began.
+    void Reply(const std::string& text) { m_answering->Send(text); }
     void Ok(const std::string& after = "") { Reply("<OK\r\n[COM1]" + after); }
     void Log(const char* name, const std::string& data, int remaining = 0)
     {
         Reply(novateltest::Log(std::string("#") + name + "," + Header(remaining) + data) + "\r\n");
     }
 
-    void Handle(const std::string& line)
+    void Handle(const std::string& line, ScriptedLineDevice& device)
     {
+        m_answering = &device;
         if (!hangUpAt.empty() && line.compare(0, hangUpAt.size(), hangUpAt) == 0) {
-            m_device->fake.HangUp();
+            device.fake.HangUp();
             return;
         }
         if (errorToEverything) {
@@ -200,7 +213,7 @@ private:
     // Each line of the caster's answer in a pass-through log of its own.
     void PassLines(const std::string& answer)
     {
-        casterAnswers += answer;
+        NoteCasterAnswer(answer);
         size_t start = 0;
         while (start < answer.size()) {
             size_t end = answer.find("\r\n", start);
@@ -281,7 +294,7 @@ private:
                 + "Authorization: Basic " + credentials + "\r\n\r\n";
             (void)!::write(socket_, request.data(), request.size());
             std::string answer = ReadAnswer(3000);
-            casterAnswers += answer;
+            NoteCasterAnswer(answer);
             const std::string status = answer.substr(0, answer.find("\r\n"));
             if (status.find(" 200") != std::string::npos)
                 Pass("SuccessSuccessSuccessSuccess");
@@ -300,10 +313,27 @@ public:
         std::lock_guard<std::mutex> lock(m_modemLock);
         return packetTypes;
     }
+    // Every modem answer of the caster, as the pass-through logs carried it.
+    std::string CasterAnswers()
+    {
+        std::lock_guard<std::mutex> lock(m_answersLock);
+        return m_casterAnswers;
+    }
 
 private:
+    void NoteCasterAnswer(const std::string& answer)
+    {
+        std::lock_guard<std::mutex> lock(m_answersLock);
+        m_casterAnswers += answer;
+    }
+
+    std::mutex m_scriptLock; // held while a command line is answered
     std::mutex m_modemLock;
     std::vector<int> packetTypes;
+    // Apart from m_modemLock, which a packet's handling holds throughout.
+    std::mutex m_answersLock;
+    std::string m_casterAnswers;
+    ScriptedLineDevice* m_answering = nullptr; // used on the device's thread only
     int socket_ = -1;
     std::unique_ptr<ScriptedLineDevice> m_device;
 };

@@ -93,10 +93,13 @@ TEST(JavadNtripCasterTest, CorrectionsStreamWithTheRightPasswordAndTheTraceHides
     ASSERT_TRUE(caster.Running());
     NtripClient client;
     griltest::Rig<CJavadReceiver> rig;
-    rig.fake.modemState = "connect";
-    rig.fake.ntripConnect = [&client, &rig](const std::map<std::string, std::string>& set) {
-        return client.Connect(set, rig.fake.netError);
-    };
+    rig.device.Locked([&] {
+        rig.fake.modemState = "connect";
+        // Called by the device's thread, under the device's lock.
+        rig.fake.ntripConnect = [&client, &rig](const std::map<std::string, std::string>& set) {
+            return client.Connect(set, rig.fake.netError);
+        };
+    });
     // The connection traces into the application folder.
     const std::string trace = std::string(ApplicationFolder().c_str()) + "/TraceGPS.txt";
     std::filesystem::remove(trace);

@@ -2,7 +2,9 @@
 // sentences of a receiver log as the receiver sends them.
 #pragma once
 
+#include "gnss/CNmeaReceiver.h"
 #include "gnss/NmeaFields.h"
+#include "gnssui/CGnssProfileStore.h"
 
 #include <gtest/gtest.h>
 
@@ -33,5 +35,26 @@ inline std::string LogBytes(const char* name)
             bytes += line + "\r\n";
     return bytes;
 }
+
+// The generic NMEA driver fed sentences directly, and what it published.
+class NmeaDriver {
+public:
+    NmeaDriver()
+        : receiver(&store)
+    {
+    }
+    int Feed(const std::string& sentence)
+    {
+        return receiver.ParseMessage(sentence.c_str(), static_cast<int>(sentence.size()));
+    }
+    CGnssSolution Solution()
+    {
+        CGnssData d;
+        EXPECT_EQ(receiver.GetPublishedData(d), 1);
+        return *d.GetSolution();
+    }
+    CGnssProfileStore store;
+    CNmeaReceiver receiver;
+};
 
 } // namespace nmeatest

@@ -98,7 +98,7 @@ TEST(NovatelNtripDialogTest, TheCastersTableReachesTheDialogThroughTheModem)
         EXPECT_EQ(format, "RTCM 3.2");
         EXPECT_STREQ(p.NTRIPMountpoint, "MNT1");
         // The caster took the mount point: the modem connected with success.
-        EXPECT_NE(receiver.casterAnswers.find("ICY 200 OK"), std::string::npos);
+        EXPECT_NE(receiver.CasterAnswers().find("ICY 200 OK"), std::string::npos);
         ASSERT_FALSE(boxes.shown.empty());
         EXPECT_EQ(boxes.shown.back().text, "The mount point 'MNT1' has been selected.");
         controller->Disconnect();

@@ -96,12 +96,13 @@ public:
         }
     }
     // Runs `change` while the handler cannot run (to change the device's
-    // script between answers).
+    // script between answers, or read what the handler keeps); answers
+    // what `change` answers.
     template <class F>
-    void Locked(F change)
+    auto Locked(F change)
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        change();
+        return change();
     }
     // Sends bytes unasked.
     void Send(const std::string& bytes)

@@ -75,7 +75,7 @@ TEST(RadioModemServiceTest, PacificCrestReadsSettingsAndChannelTable)
     ASSERT_GE(packets.size(), 2u);
     EXPECT_EQ(packets[packets.size() - 2], std::string("\x01\x03\x02\xFA", 4));
     EXPECT_EQ(packets.back(), std::string("\x01\x1D\x00\xE2", 4));
-    EXPECT_EQ(radio.channel, 2);
+    EXPECT_EQ(rig.device.Locked([&] { return radio.channel; }), 2);
     // The port is as it was.
     EXPECT_EQ(rig.port.GetFramingMode(), 1);
     char terminators[8];
@@ -93,11 +93,11 @@ TEST(RadioModemServiceTest, PacificCrestWritesChannelProtocolAndSettings)
     record.SettingA = 7;
     record.SettingB = 1;
     EXPECT_EQ(rig.driver.SetRadio(2, "", 0, 1, 3, 0, &record), 1);
-    EXPECT_EQ(radio.channel, 1);
-    EXPECT_EQ(radio.protocol, 3);
-    EXPECT_EQ(radio.scrambling, 0);
-    EXPECT_EQ(radio.settingA, 7);
-    EXPECT_EQ(radio.settingB, 1);
+    EXPECT_EQ(rig.device.Locked([&] { return radio.channel; }), 1);
+    EXPECT_EQ(rig.device.Locked([&] { return radio.protocol; }), 3);
+    EXPECT_EQ(rig.device.Locked([&] { return radio.scrambling; }), 0);
+    EXPECT_EQ(rig.device.Locked([&] { return radio.settingA; }), 7);
+    EXPECT_EQ(rig.device.Locked([&] { return radio.settingB; }), 1);
     // A channel the radio does not have is refused, and so is the write.
     EXPECT_EQ(rig.driver.SetRadio(2, "", 0, 9, 3, 0, &record), 0);
 }
@@ -117,7 +117,7 @@ TEST(RadioModemServiceTest, SatellineReadsFrequencyPowerAndRange)
         // "SL@P=10000" refused: the highest power stays 1000.
         EXPECT_EQ(record.PowerMax, 1000);
         // The probes do not leave the transmitter at another power.
-        EXPECT_EQ(radio.power, 500);
+        EXPECT_EQ(rig.device.Locked([&] { return radio.power; }), 500);
     }
 }
 
@@ -170,8 +170,8 @@ TEST(RadioModemServiceTest, DigitalUhfReadsChannelMapPowerRangeAndCurrentChannel
     EXPECT_EQ(record.Power, 500);
     EXPECT_EQ(record.Protocol, 2);
     EXPECT_EQ(record.Modulation, 1);
-    EXPECT_EQ(radio.power, 500); // put back after the probes
-    EXPECT_EQ(radio.channel, 3);
+    EXPECT_EQ(rig.device.Locked([&] { return radio.power; }), 500); // put back after the probes
+    EXPECT_EQ(rig.device.Locked([&] { return radio.channel; }), 3);
     // Last, the radio goes back to passing data.
     ASSERT_TRUE(rig.device.WaitForReceived("datamode\r\n", 2000));
     rig.device.Locked([&] { EXPECT_EQ(radio.lines.back(), "datamode"); });
@@ -190,7 +190,7 @@ TEST(RadioModemServiceTest, DigitalUhfWithoutMapIsScannedChannelByChannel)
     EXPECT_EQ(rig.Count(radio.lines, "link chan 6"), 1); // refused: the end
     EXPECT_EQ(rig.Count(radio.lines, "link chan 7"), 0);
     EXPECT_EQ(record.CurrentChannel, 2);
-    EXPECT_EQ(radio.channel, 3); // selected again after the scan
+    EXPECT_EQ(rig.device.Locked([&] { return radio.channel; }), 3); // selected again after the scan
 }
 
 TEST(RadioModemServiceTest, DigitalUhfScanStopsOnceTheRecordIsFull)
@@ -239,7 +239,7 @@ TEST(RadioModemServiceTest, LinkMapRadioReadsPowerBackAndWritesChannelNumber)
     EXPECT_EQ(rig.Count(radio.lines, "link prot 4"), 1);
     EXPECT_EQ(rig.Count(radio.lines, "link pwrw 1000"), 1);
     EXPECT_EQ(rig.Count(radio.lines, "save"), 1);
-    EXPECT_EQ(radio.channel, 2);
+    EXPECT_EQ(rig.device.Locked([&] { return radio.channel; }), 2);
     EXPECT_EQ(record.CurrentChannel, 1);
 }
 
@@ -254,7 +254,7 @@ TEST(RadioModemServiceTest, DigitalUhfWritesByChannelOrByFrequency)
     EXPECT_EQ(rig.driver.SetRadio(2048, "", 0, 4, 1, 320, &record), 1);
     EXPECT_EQ(rig.Count(radio.lines, "link chan 5"), 1);
     EXPECT_EQ(rig.Count(radio.lines, "link scram 1"), 1);
-    EXPECT_EQ(radio.channel, 5);
+    EXPECT_EQ(rig.device.Locked([&] { return radio.channel; }), 5);
     rig.Clear(radio.lines);
     record.CurrentFrequency = 410018750.0;
     EXPECT_EQ(rig.driver.SetRadio(2048, "", 0, -1, 1, 320, &record), 1);
@@ -278,7 +278,7 @@ TEST(RadioModemServiceTest, RadioThatNeverAnswersTheEscapeGivesUpAfterEightTries
     });
     RadioRecord record;
     EXPECT_EQ(rig.driver.QueryRadio(2048, "", &record), 0);
-    EXPECT_EQ(escapes, 8);
+    EXPECT_EQ(rig.device.Locked([&] { return escapes; }), 8);
     EXPECT_EQ(record.ChannelCount, 0);
     EXPECT_EQ(rig.port.IsInactivityCheckOn(), 1);
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -30,6 +31,17 @@ inline void PointProfileAt(CGnssProfileStore& store, FakeSerialDevice& fake, int
     p.GNSSMode = kGnssRover;
     p.Port = number;
     p.Baud = baud;
+}
+
+// The link's server: the NTRIP caster (mobile mode 8) or the GPRS server
+// (any other mode) at `address` and `port`.
+inline void SetLinkServer(GnssProfile& p, int mobileMode, const char* address, const char* port)
+{
+    p.MobileMode = mobileMode;
+    char* addressField = mobileMode == 8 ? p.NTRIPIPAddress : p.GPRSIPAddress;
+    char* portField = mobileMode == 8 ? p.NTRIPPort : p.GPRSPort;
+    snprintf(addressField, sizeof p.NTRIPIPAddress, "%s", address);
+    snprintf(portField, sizeof p.NTRIPPort, "%s", port);
 }
 
 // The driver's monitor started and its port opened on `fake` (under a new

@@ -95,10 +95,14 @@ TEST(SerialMessageCutterTest, IdleFlushWithoutTerminators)
 
 TEST(SerialMessageCutterTest, OverlongMessageIsOverrunAndNextLineIsWhole)
 {
+    // One report; the rest of the overlong line is dropped, never handed
+    // on as a fragment that looks like a line of its own.
     std::vector<std::string> out = Cut(1, std::string(5000, 'A') + "\r\n$GPZDA,1\r\n");
-    std::vector<std::string> expected = { "COM_OVERRUN_MESSAGE", "COM_OVERRUN_MESSAGE", std::string(1000, 'A'),
-        "$GPZDA,1" };
+    std::vector<std::string> expected = { "COM_OVERRUN_MESSAGE", "$GPZDA,1" };
     EXPECT_EQ(out, expected);
+    // A line exactly as long as a message, its terminator the next byte.
+    out = Cut(1, std::string(2000, 'B') + "\r$GPZDA,2\r");
+    EXPECT_EQ(out, (std::vector<std::string> { "COM_OVERRUN_MESSAGE", "$GPZDA,2" }));
     // A binary block claiming 65,535 bytes never completes by length.
     std::string block = std::string("$@\0\0\0\0\xFF\xFF", 8) + std::string(2100, '\x01');
     out = Cut(32, block + "OK\r");
@@ -174,6 +178,21 @@ TEST(SerialMessageCutterTest, BlockReader)
     ASSERT_EQ(out.size(), 2u);
     EXPECT_LT(out[0].size(), 2000u);
     EXPECT_EQ(out[1], "END");
+}
+
+// An overlong line is reported as the byte reader reports it, and its tail
+// is dropped: the next line arrives whole, in any size of read.
+TEST(SerialMessageCutterTest, BlockReaderOverlongLineIsOverrunAndNextLineIsWhole)
+{
+    const std::vector<std::string> expected = { "$GPZDA,0", "COM_OVERRUN_MESSAGE", "$GPZDA,1", "$GPZDA,2" };
+    for (size_t chunk : { size_t(1), size_t(7), size_t(16) }) {
+        EXPECT_EQ(Blocks("$GPZDA,0\r" + std::string(5000, 'A') + "\r\n$GPZDA,1\r\n$GPZDA,2\r\n", "\r", chunk),
+            expected)
+            << chunk;
+        EXPECT_EQ(Blocks("$GPZDA,0\r\n" + std::string(4000, 'A') + "\r\n$GPZDA,1\r\n$GPZDA,2\r\n", "\r\n", chunk),
+            (std::vector<std::string> { "$GPZDA,0", "", "COM_OVERRUN_MESSAGE", "", "$GPZDA,1", "", "$GPZDA,2", "" }))
+            << chunk;
+    }
 }
 
 TEST(SerialMessageCutterTest, BlockReaderInactivityKeepsTheAccumulator)

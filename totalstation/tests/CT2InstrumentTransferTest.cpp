@@ -68,6 +68,30 @@ TEST_F(T2Transfer, AnAnsweredCommandSucceedsOnce)
     EXPECT_STREQ(instrument.GetLastCommand(), "");
 }
 
+// The command part pending is written by the sending thread and read by
+// the parsers on the reader thread; many quick transfers put the two side
+// by side. Under ThreadSanitizer (a build with -fsanitize=thread) this
+// shows whether they share it under a lock.
+TEST_F(T2Transfer, SenderAndReaderShareThePendingCommandUnderALock)
+{
+    for (int i = 0; i < 10; ++i)
+        fake.Answer("Q" + std::to_string(i) + "\r\n", "\x06");
+    std::atomic<bool> done { false };
+    // A second reader of the pending command: what a window shows.
+    std::thread watcher([&] {
+        while (!done.load())
+            (void)instrument.GetLastCommand();
+    });
+    int answered = 0;
+    for (int round = 0; round < 20; ++round)
+        for (int i = 0; i < 10; ++i)
+            answered += Send(("Q" + std::to_string(i) + "\r\n").c_str(), 2);
+    done = true;
+    watcher.join();
+    EXPECT_EQ(answered, 200);
+    EXPECT_STREQ(instrument.GetLastCommand(), "");
+}
+
 TEST_F(T2Transfer, ASendMutexHeldElsewhereSendsNothing)
 {
     std::atomic<bool> held { false };

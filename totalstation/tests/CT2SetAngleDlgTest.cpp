@@ -115,9 +115,20 @@ TEST_F(SetAngleTest, AModelThatCannotTurnGetsEveryControlDisabled)
             EXPECT_TRUE(d->GetDlgItem(id)->IsWindowEnabled()) << id;
         EXPECT_TRUE(UiRenderWindowToPng(d->GetSafeHwnd(), TestOutputPath("ts_set_angle.png").c_str()));
     });
-    // Still connected, but now a model without a positioning command.
+    // Connected to a model without a positioning command: choosing it ends
+    // the robot's connection, and the new instrument (a device of its own,
+    // which no late answer of the robot reaches) is connected.
     ASSERT_EQ(instrument->SelectModel(0x40002, 1), 1);
-    const size_t before = fake.Received().size();
+    EXPECT_EQ(instrument->IsConnected(), 0);
+    EXPECT_EQ(instrument->IsStatusThreadRunning(), 0);
+    EXPECT_EQ(instrument->IsReaderThreadRunning(), 0);
+    FakeSerialDevice set;
+    ASSERT_TRUE(set.IsReady());
+    AimAt(*instrument, set, 0x40002);
+    set.Answer(std::string(1, '\0'), "\x06");
+    set.Answer("\n", "\x06");
+    ASSERT_EQ(instrument->Connect(), 1);
+    const size_t before = set.Received().size();
     Run([&](CT2SetAngleDlg* d) {
         for (UINT id : { CT2SetAngleDlg::IdHorz, CT2SetAngleDlg::IdVert, CT2SetAngleDlg::IdMoveAbsolute,
                  CT2SetAngleDlg::IdMoveRelative, CT2SetAngleDlg::IdTurnRight, CT2SetAngleDlg::IdTurnLeft,
@@ -125,7 +136,8 @@ TEST_F(SetAngleTest, AModelThatCannotTurnGetsEveryControlDisabled)
             EXPECT_FALSE(d->GetDlgItem(id)->IsWindowEnabled()) << id;
         EXPECT_TRUE(UiRenderWindowToPng(d->GetSafeHwnd(), TestOutputPath("ts_set_angle_disabled.png").c_str()));
     });
-    EXPECT_EQ(fake.Received().size(), before);
+    EXPECT_EQ(set.Received().size(), before);
+    instrument->Disconnect();
 }
 
 } // namespace

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace t2test;
@@ -235,19 +237,26 @@ std::vector<ModelCase> Cases()
 
 void PrintTo(const ModelCase& m, std::ostream* os) { *os << m.name; }
 
-class FakeInstrument : public T2FakeFixture, public ::testing::WithParamInterface<ModelCase> { };
+class FakeInstrument : public T2FakeFixture, public ::testing::WithParamInterface<ModelCase> {
+protected:
+    // Aims the instrument at the fake, which answers as the model does.
+    void Script(const ModelCase& m)
+    {
+        AimAt(instrument, fake, m.code);
+        for (const auto& rule : m.rules)
+            fake.Answer(rule.first, rule.second);
+        for (const ScriptedReplies& s : m.scripted)
+            responder.Add(s);
+    }
+    Responder responder { fake };
+};
 
 TEST_P(FakeInstrument, ConnectsAndMeasuresInEveryEdmMode)
 {
     const ModelCase& m = GetParam();
     app.GetUnitsSettings()->SetDistanceUnits(m.projectUnit, 0);
     ASSERT_TRUE(fake.IsReady());
-    AimAt(instrument, fake, m.code);
-    for (const auto& rule : m.rules)
-        fake.Answer(rule.first, rule.second);
-    Responder responder(fake);
-    for (const ScriptedReplies& s : m.scripted)
-        responder.Add(s);
+    Script(m);
 
     ASSERT_EQ(instrument.Connect(), 1);
     ASSERT_TRUE(fake.WaitUntilTaken(2000));
@@ -317,6 +326,41 @@ TEST_P(FakeInstrument, ConnectsAndMeasuresInEveryEdmMode)
     }
     instrument.Disconnect();
     EXPECT_EQ(instrument.IsReaderThreadRunning(), 0);
+}
+
+// A pulled cable: the wait under way ends at once, later commands fail at
+// once, and Disconnect returns within a second, also while a polling
+// model's status thread is in the middle of a poll.
+TEST_P(FakeInstrument, APulledCableEndsEveryWaitAndDisconnectReturnsAtOnce)
+{
+    const ModelCase& m = GetParam();
+    Script(m);
+    CloseLevelDialogOnConnect();
+    ASSERT_EQ(instrument.Connect(), 1);
+    const bool polls = instrument.IsStatusThreadRunning() == 1;
+    // Let a poll be under way, its reply never to come.
+    if (polls)
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    responder.Stop();
+    fake.HangUp();
+    ASSERT_TRUE(WaitUntil([&] { return instrument.IsConnected() == 0; })) << m.name;
+
+    using Clock = std::chrono::steady_clock;
+    auto since = [](Clock::time_point start) {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    };
+    if (m.kind == 0) {
+        Clock::time_point start = Clock::now();
+        cogo_obs_rec obs {};
+        EXPECT_EQ(instrument.Measure(&obs, 1), 0) << m.name;
+        EXPECT_EQ(obs.slope_distance, -99999999.0) << m.name;
+        EXPECT_LT(since(start), 1000) << m.name << " measured against a dead port";
+    }
+    Clock::time_point start = Clock::now();
+    instrument.Disconnect();
+    EXPECT_LT(since(start), 1000) << m.name << (polls ? " (polls)" : "");
+    EXPECT_EQ(instrument.IsReaderThreadRunning(), 0);
+    EXPECT_EQ(instrument.IsStatusThreadRunning(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllModels, FakeInstrument, ::testing::ValuesIn(Cases()),

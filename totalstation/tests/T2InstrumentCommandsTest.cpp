@@ -13,6 +13,7 @@
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
 #include "platform/win/UiDriver.h"
+#include "platform/win/WinApi.h"
 #include "shell/MainFrame.h"
 #include "totalstation/CT2Setup.h"
 #include "platform/sync/NamedMutex.h"
@@ -687,6 +688,8 @@ TEST_F(T2Commands, TrackedObservationsBecomePointsWhileLocked)
     fake.Answer("%R1Q,6021,", "%R1P,0,6021:0,1\r\n");
     // Due north, level, 100 m.
     fake.Answer("%R1Q,2117,", "%R1P,0,2117:0,0," + Radians(90) + ",100.0\r\n");
+    // This thread runs the application, as the program's start records it.
+    app.m_nThreadID = GetUiThreadId();
     ASSERT_EQ(instrument.Connect(), 1);
     instrument.SetTrackDisplay(1);
     const int shown = app.GetMainFrame()->GetObsToolbar()->GetShownCount();

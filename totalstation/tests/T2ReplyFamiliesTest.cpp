@@ -261,9 +261,17 @@ TEST_F(T2Replies, GeoComPairsByTransactionIdAndReadsRadians)
     EXPECT_EQ(updated, 1);
     // The same reply while the angle read is pending ends no wait.
     EXPECT_EQ(Feed("%R1Q,2107,2107:1\r\n", "%R1P,0,2108:0,0,1.5707963267949,12.345"), 0);
-    // A missing parameter: no half reading.
-    EXPECT_EQ(Feed("%R1Q,2108,2108:30000,1\r\n", "%R1P,0,2108:0,0,1.57"), 0);
-    EXPECT_EQ(Feed("%R1Q,2108,2108:30000,1\r\n", "%R1P,0,2108:0,0,1.5e0,12.3"), 0);
+    // A good return code over cut or damaged values: no half reading, and
+    // the wait ends with the error of what was lost.
+    ExpectReplies({
+        { "%R1Q,2108,2108:30000,1\r\n", "%R1P,0,2108:0,0,1.57", 1, 64 },
+        { "%R1Q,2108,2108:30000,1\r\n", "%R1P,0,2108:0,0,1.5e0,12.3", 1, 256 },
+        { "%R1Q,2108,2108:30000,1\r\n", "%R1P,0,2108:0,0", 1, 256 },
+        { "%R1Q,2107,2107:1\r\n", "%R1P,0,2107:0,0.5", 1, 256 },
+        { "%R1Q,2107,2107:1\r\n", "%R1P,0,2107:0,0.5,0.x", 1, 256 },
+    });
+    EXPECT_NEAR(instrument.GetHorzAngle(), 0.0, 1e-12);
+    EXPECT_NEAR(instrument.GetSlopeDist(), 12.345, 1e-12);
     // Tilt: cross from parameter 7, length from 8.
     EXPECT_EQ(Feed("%R1Q,2003,2003:1\r\n", "%R1P,0,2003:0,0,0,0,0,0.001,-0.002"), 1);
     EXPECT_NEAR(instrument.GetTiltCross(), 0.001 * 57.295779513082195, 1e-12);
@@ -527,6 +535,75 @@ TEST_F(T2Replies, Gsi8UnitsAndRefusals)
     // "@E127" to "u": the distance command becomes "B".
     EXPECT_EQ(Feed("u\r\n", "@E127"), 1);
     EXPECT_STREQ(instrument.GetModel().Distance.text, "B\r\n");
+}
+
+// A word's width comes from its length: 15 characters for GSI-8, 23 for a
+// GSI-16 word and 24 for the first word of a GSI-16 block (the only one
+// with "*"). Any other length is refused, never read in part.
+TEST_F(T2Replies, GsiWordWidthComesFromItsLength)
+{
+    const double dms = 35 + 45 / 60.0 + 10.0 / 3600; // 035 45 10.0
+    const struct {
+        const char* word;
+        bool taken;
+    } words[] = {
+        { "21.024+03545100", true }, // 15: GSI-8
+        { "21.024+0000000003545100", true }, // 23: GSI-16
+        { "*21.024+0000000003545100", true }, // 24: GSI-16, first word
+        { "21.024+0354510", false }, // 14: cut
+        { "21.024+035451000", false }, // 16
+        { "*21.024+03545100", false }, // "*" on a GSI-8 word
+        { "21.024+00000000035451000", false }, // 24 without "*": 17 digits
+        { "*21.024+00000000035451000", false }, // 25: 17 digits
+        { "*21.024+000000000354510", false }, // 23 with "*": 15 digits
+    };
+    for (const auto& w : words) {
+        const std::string word(w.word);
+        // The online commands ask for one word.
+        Model(0x10002);
+        EXPECT_EQ(Feed("GET/M/WI21\r\n", word), w.taken ? 1 : 0) << word;
+        if (w.taken)
+            EXPECT_NEAR(instrument.GetHorzAngle(), dms, 1e-9) << word;
+        // The GSI-8 stream, beside a good zenith word.
+        Model(0x10004);
+        EXPECT_EQ(Feed("p\r\n", word + " 22.324+09000000"), w.taken ? 1 : 0) << word;
+        if (w.taken)
+            EXPECT_NEAR(instrument.GetHorzAngle(), dms, 1e-9) << word;
+    }
+}
+
+// A whole GSI-16 block of the public sample, as a Wild instrument sends it
+// after the distance command: only its first word carries "*".
+TEST_F(T2Replies, PublicGsi16BlockFedWholeToTheGsi8Model)
+{
+    std::ifstream in(std::string(KW_TESTDATA) + "/totalstation/gsi_samples.txt");
+    std::string block;
+    ASSERT_TRUE(std::getline(in, block));
+    ASSERT_EQ(block.rfind("*110002", 0), 0u);
+    Model(0x10004);
+    instrument.SetMeasureStatus(0);
+    EXPECT_EQ(Feed("u\r\n", block), 1);
+    EXPECT_EQ(instrument.GetMeasureStatus(), 1);
+    EXPECT_NEAR(instrument.GetHorzAngle(), 35 + 45 / 60.0 + 10.0 / 3600, 1e-9);
+    EXPECT_NEAR(instrument.GetVertAngle(), 91 + 17 / 60.0 + 51.0 / 3600, 1e-9);
+    EXPECT_NEAR(instrument.GetSlopeDist(), 13.825, 1e-9);
+}
+
+// A distance word cut or damaged in transit fails the measurement with the
+// distance error; the angles of that reply are not taken as a success.
+TEST_F(T2Replies, Gsi8DamagedDistanceWordIsADistanceError)
+{
+    Model(0x10004);
+    ExpectReplies({
+        { "u\r\n", "21.322+10000000 22.322+09000000 31..00+0003048", 1, 64 },
+        { "u\r\n", "21.322+10000000 22.322+09000000 31..00+000304851", 1, 64 },
+        { "u\r\n", "21.322+10000000 22.322+09000000 31..00+0003x485", 1, 64 },
+        { "B\r\n", "21.322+10000000 22.322+09000000 31..0", 1, 64 },
+        { "u\r\n", "21.322+10000000 22.322+09000000 31..00+00030485", 1, 1 },
+    });
+    EXPECT_NEAR(instrument.GetSlopeDist(), 30.485, 1e-9);
+    // Angles alone (no distance word) stay what the instrument measured.
+    ExpectReplies({ { "u\r\n", "21.322+10000000 22.322+09000000", 1, 1 } });
 }
 
 TEST_F(T2Replies, DistoWordsInEveryUnit)
