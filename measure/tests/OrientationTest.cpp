@@ -8,6 +8,9 @@
 #include "measure/COrientSetupDlg.h"
 #include "measure/OrientationRecord.h"
 #include "records/tests/DialogTestSupport.h"
+#include "platform/sync/SyncClock.h"
+#include "totalstation/CT2LevelDlg.h"
+#include "totalstation/tests/T2FakeInstrument.h"
 #include "ui/ColorStatic.h"
 
 #include <cmath>
@@ -382,6 +385,139 @@ TEST_F(OrientSetupDialogTest, ATypedDirectionIsOverwrittenWhileTheBacksightIsAPo
     TypeInto(COrientSetupDlg::IdBacksightDirection, "123");
     EXPECT_EQ(Text(COrientSetupDlg::IdBacksightDirection), std::string(units->FormatAngle(0.0, 1, 0, 0, -1)));
     EXPECT_NEAR(dialog->GetOrientation().setup.GetBacksightAzimuth(), 0.0, 1e-9);
+}
+
+// ---- the plate setting on an instrument that can set its circle ----
+
+class PlateSettingTest : public OrientationTest {
+protected:
+    void SetUp() override
+    {
+        OrientationTest::SetUp();
+        app->SetInstrumentType(2);
+        instrument->SetShowWaitWindows(0);
+    }
+    void TearDown() override
+    {
+        instrument->Disconnect();
+        OrientationTest::TearDown();
+    }
+    // A GSI instrument reading 123 45'30" whenever it is asked (none:
+    // every angle request refused).
+    void Connect(FakeSerialDevice& device, bool readsAngles)
+    {
+        t2test::AimAt(*instrument, device, 0x10002);
+        device.Answer("CONF/151\r\n", "0151/0001\r");
+        device.Answer("GET/I/WI13\r\n", "*13....+00000000TCRp1203\r");
+        device.Answer("GET/I/WI61\r\n", "*61..14+0000000000000300\r");
+        if (readsAngles) {
+            device.Answer("GET/M/WI21\r\n", "*21.324+0000000012345300\r");
+            device.Answer("GET/M/WI22\r\n", "*22.324+0000000009030000\r");
+        }
+        device.Answer("\n", "?\r");
+        // Connecting a model with a tilt sensor shows the level dialog.
+        RunSteps({ [] {
+            if (CT2LevelDlg* level = ActiveDialog<CT2LevelDlg>())
+                level->EndDialog(IDOK);
+        } });
+        ASSERT_EQ(instrument->Connect(), 1);
+    }
+    FakeSerialDevice fake;
+};
+
+TEST_F(PlateSettingTest, ThePlateIsSetOnlyFromAStableReading)
+{
+    const CString rawPath = UseRawFile("plate.raw");
+    Connect(fake, true);
+    const double reading = 123.0 + 45.0 / 60.0 + 30.0 / 3600.0;
+    struct Case {
+        double observed; // the backsight reading the orientation holds
+        int plateMode;
+        const char* sent; // "" nothing
+        const char* message; // "" applied
+        double stored;
+    };
+    const Case cases[] = {
+        { reading, 0, "PUT/21...3+04500000 \r\n", "", 45.0 },
+        { reading + 0.019, 1, "PUT/21...3+00000000 \r\n", "", 0.0 },
+        { reading, 2, "", "", reading },
+        // Moved 0.02 degrees either way: not stable.
+        { reading + 0.0200001, 0, "", "The instrument was not stable while adjusting the plate. Please re-observe.", 0 },
+        { reading - 0.0200001, 0, "", "The instrument was not stable while adjusting the plate. Please re-observe.", 0 },
+    };
+    for (const Case& c : cases) {
+        OrientationRecord* w = Working("1", "", { c.observed, 90.0, kNone, 1.5 });
+        w->setup.SetBacksightAzimuth(45.0);
+        w->plateMode = c.plateMode;
+        setup->GetCurrentSetup()->Clear();
+        instrument->SetObservation(9.0, 4);
+        scripted.shown.clear();
+        const std::string rawBefore = Content(rawPath);
+        const size_t sentBefore = fake.Received().size();
+        const int applied = setup->ApplyOrientation();
+        const std::string sent = fake.Received().substr(sentBefore);
+        EXPECT_EQ(sent.find("PUT/21") != std::string::npos, *c.sent != '\0') << t2test::Printable(sent);
+        if (*c.sent != '\0')
+            EXPECT_NE(sent.find(c.sent), std::string::npos) << t2test::Printable(sent);
+        if (*c.message == '\0') {
+            EXPECT_EQ(applied, 1);
+            EXPECT_TRUE(scripted.shown.empty());
+            EXPECT_NEAR(setup->GetCurrentSetup()->GetReferences().horizontal_angle, c.stored, 1e-9);
+        } else {
+            EXPECT_EQ(applied, 0);
+            EXPECT_EQ(Boxes(), std::vector<std::string> { c.message });
+            EXPECT_EQ(setup->GetCurrentSetup()->GetStationPoint(), nullptr);
+            EXPECT_EQ(Content(rawPath), rawBefore);
+            EXPECT_DOUBLE_EQ(instrument->GetObservation(4), 9.0);
+        }
+    }
+}
+
+TEST_F(PlateSettingTest, AnUnreadablePlateChangesNothing)
+{
+    const CString rawPath = UseRawFile("plate2.raw");
+    Connect(fake, false);
+    OrientationRecord* w = Working("1", "2", { 0.0, 90.0, 100.0, 1.5 });
+    w->plateMode = 0;
+    const std::string rawBefore = Content(rawPath);
+    // The refused reads' waits pass at once.
+    ManualClock clock;
+    clock.SetSkipWaits(true);
+    EXPECT_EQ(setup->ApplyOrientation(), 0);
+    EXPECT_EQ(Boxes(), std::vector<std::string> { "A problem was encountered was trying to confirm the backsight "
+                                                  "plate reading. Please re-observe." });
+    EXPECT_EQ(setup->GetCurrentSetup()->GetStationPoint(), nullptr);
+    EXPECT_EQ(Content(rawPath), rawBefore);
+}
+
+TEST_F(PlateSettingTest, StartingProposesTheNextTraverseStation)
+{
+    // The current setup stands on 1 looking at 2; the last leg went 1 to 4.
+    Store(Point("4", 5050.0, 1050.0, 100.0, "TR"), 1);
+    Connect(fake, true);
+    CT2Setup* current = setup->GetCurrentSetup();
+    current->Clear();
+    current->SetStationPoint("1");
+    current->SetBacksightPoint("2");
+    current->SetBacksightAzimuth(0.0);
+    std::strcpy(job->traverse.last_occupied.id, "1");
+    std::strcpy(job->traverse.last_foresight.id, "4");
+    setup->Orientation(0, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(setup->GetOrientSetupDlg(), nullptr);
+    OrientationRecord proposed = setup->GetOrientSetupDlg()->GetOrientation();
+    EXPECT_EQ(proposed.backsightKind, 0);
+    EXPECT_STREQ(proposed.setup.GetStationPoint()->GetName(), "4");
+    EXPECT_STREQ(proposed.setup.GetBacksightPoint()->GetName(), "1");
+    // Case matters for the move-up.
+    std::strcpy(job->traverse.last_occupied.id, "a1");
+    Store(Point("a1", 5010.0, 1010.0, 100.0, "TR"), 1);
+    current->SetStationPoint("a1");
+    setup->Orientation(0, nullptr, nullptr, nullptr, nullptr);
+    std::strcpy(job->traverse.last_occupied.id, "A1");
+    setup->Orientation(0, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_STREQ(setup->GetOrientSetupDlg()->GetOrientation().setup.GetStationPoint()->GetName(), "a1");
+    setup->Orientation(3, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(setup->GetOrientSetupDlg(), nullptr);
 }
 
 } // namespace
