@@ -164,6 +164,60 @@ TEST_F(OrientationTest, WithoutAConnectionNothingStarts)
     EXPECT_EQ(setup->GetOrientSetupDlg(), nullptr);
 }
 
+// The result dialog's answers scripted: what each run was shown.
+class ScriptedResultManager : public CSetupManager {
+public:
+    int RunOrientationResult(OrientationRecord* record) override
+    {
+        shownPlateModes.push_back(record->plateMode);
+        shownErrors.push_back(record->distanceError);
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        if (answer != IDCANCEL)
+            record->plateMode = 1;
+        return answer;
+    }
+    std::vector<int> answers;
+    std::vector<int> shownPlateModes;
+    std::vector<double> shownErrors;
+};
+
+TEST_F(OrientationTest, ObservingAgainKeepsThePlateChoiceAndCancelKeepsTheSetup)
+{
+    UseRawFile("again.raw");
+    app->SetInstrumentType(3);
+    ScriptedResultManager manager;
+    manager.answers = { COrientResultDlg::ResultObserveAgain, IDOK };
+    OrientationRecord* w = manager.GetWorkingOrientation();
+    ASSERT_EQ(w, nullptr); // none before the first step
+    manager.Orientation(3, nullptr, nullptr, nullptr, nullptr);
+    w = manager.GetWorkingOrientation();
+    w->setup.SetStationPoint("1");
+    w->setup.SetBacksightPoint("2");
+    w->setup.SetInstrumentHeight(1.5);
+    w->setup.SetBacksightAzimuth(0.0);
+    w->backsightKind = 0;
+    const cogo_obs_rec first { 0.0, 90.0, 100.05, 1.5 };
+    manager.Orientation(4, nullptr, &first, nullptr, nullptr);
+    // Observed again: the choice made stays for the next result.
+    const cogo_obs_rec second { 0.0, 90.0, 100.01, 1.5 };
+    manager.Orientation(4, nullptr, &second, nullptr, nullptr);
+    EXPECT_EQ(manager.shownPlateModes, (std::vector<int> { 0, 1 }));
+    ASSERT_EQ(manager.shownErrors.size(), 2u);
+    EXPECT_NEAR(manager.shownErrors[1], 0.01, 1e-9);
+    EXPECT_STREQ(manager.GetCurrentSetup()->GetStationPoint()->GetName(), "1");
+    EXPECT_NEAR(manager.GetCurrentSetup()->GetReferences().slope_distance, 100.01, 1e-9);
+
+    // Cancel applies nothing.
+    manager.answers = { IDCANCEL };
+    const cogo_obs_rec third { 5.0, 90.0, 100.0, 1.5 };
+    manager.Orientation(4, nullptr, &third, nullptr, nullptr);
+    EXPECT_NEAR(manager.GetCurrentSetup()->GetReferences().horizontal_angle, 0.0, 1e-9);
+    // Without an observation nothing is shown.
+    manager.Orientation(4, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(manager.shownPlateModes.size(), 3u);
+}
+
 // ---- the result dialog ----
 
 struct ResultView {
