@@ -35,19 +35,21 @@ DialogTemplate MakeInstrumentSelectTemplate(UINT id, int cx, int cy)
     t.fontPointSize = 8;
     const UINT none = static_cast<UINT>(-1);
     const bool landscape = id == CInstrumentSelectDlg::IDD_LANDSCAPE;
+    // The controls keep to what a hand-held screen shows across.
+    cx = landscape ? 206 : 156;
     const int typeWidth = landscape ? cx / 2 - 6 : cx - 8;
     int y = 16;
-    t.AddItem("Button", "Instrument Type", none, 4, y, typeWidth, 62, BS_GROUPBOX);
+    t.AddItem("Button", "Instrument Type", none, 4, y, typeWidth, 56, BS_GROUPBOX);
     const char* texts[6] = { "Total Station", "Total Station Demo", "GPS Rover", "GPS Reference", "GPS Demo", "None" };
     for (int i = 0; i < 6; ++i) {
         const int column = landscape ? 0 : i / 3;
         const int row = landscape ? i : i % 3;
-        const int w = landscape ? typeWidth - 12 : (typeWidth - 12) / 2;
-        t.AddItem("Button", texts[i], kTypeRadios[i], 10 + column * w, y + 10 + row * (landscape ? 8 : 15), w, 10,
+        const int w = landscape ? typeWidth - 12 : (column == 0 ? 82 : typeWidth - 12 - 82);
+        t.AddItem("Button", texts[i], kTypeRadios[i], 10 + column * 82, y + 10 + row * (landscape ? 8 : 14), w, 10,
             BS_RADIOBUTTON | WS_TABSTOP);
     }
     int px = landscape ? cx / 2 + 2 : 4;
-    int py = landscape ? 16 : y + 66;
+    int py = landscape ? 16 : y + 58;
     const int pw = landscape ? cx / 2 - 6 : cx - 8;
     t.AddItem("Button", "Instrument Profile", none, px, py, pw, 46, BS_GROUPBOX);
     t.AddItem("ComboBox", "", CInstrumentSelectDlg::IdProfileList, px + 6, py + 11, pw - 12, 80,
@@ -62,7 +64,7 @@ DialogTemplate MakeInstrumentSelectTemplate(UINT id, int cx, int cy)
         BS_PUSHBUTTON | WS_TABSTOP);
     t.AddItem("Button", "Save", CInstrumentSelectDlg::IdSave, px + 6 + 3 * bw, py + 28, bw - 2, 13,
         BS_PUSHBUTTON | WS_TABSTOP);
-    py += 50;
+    py += 48;
     t.AddItem("Static", "Profiles contain equipment settings and measurement tolerances.", none, px, py, pw, 18, 0);
     t.AddItem("Static",
         "Connect the data collector to the instrument and switch the power on prior to pressing the 'Connect' "

@@ -22,12 +22,16 @@ DialogTemplate MakeOrientResultTemplate(UINT id, int cx, int cy)
     t.fontPointSize = 8;
     const UINT none = static_cast<UINT>(-1);
     const bool landscape = id == COrientResultDlg::IDD_LANDSCAPE;
-    const int half = (cx - 16) / 2;
+    // The controls keep to what a hand-held screen shows: across in
+    // portrait, two columns under the observation in landscape.
+    cx = landscape ? 206 : 156;
+    const int column = landscape ? (cx - 12) / 2 : cx - 8;
     int y = 16;
-    t.AddItem("Button", "Backsight Observations", none, 4, y, cx - 8, 42, BS_GROUPBOX);
-    t.AddItem("Static", "", COrientResultDlg::IdObservation, 10, y + 10, cx - 20, 30, SS_LEFT);
-    y += 46;
-    t.AddItem("Button", "Backsight Errors", none, 4, y, cx - 8, 66, BS_GROUPBOX);
+    t.AddItem("Button", "Backsight Observations", none, 4, y, cx - 8, 38, BS_GROUPBOX);
+    t.AddItem("Static", "", COrientResultDlg::IdObservation, 10, y + 9, cx - 20, 27, SS_LEFT);
+    y += 40;
+    const int errorsHeight = landscape ? 60 : 64;
+    t.AddItem("Button", "Backsight Errors", none, 4, y, column, errorsHeight, BS_GROUPBOX);
     const struct {
         const char* label;
         UINT id;
@@ -35,19 +39,21 @@ DialogTemplate MakeOrientResultTemplate(UINT id, int cx, int cy)
         { landscape ? "Error" : "Dist Error", COrientResultDlg::IdDistanceError },
         { "Calc Elev", COrientResultDlg::IdCalculatedElevation },
         { landscape ? "Error" : "Elev Error", COrientResultDlg::IdElevationError } };
-    int ry = y + 10;
+    const int labelWidth = 52;
+    int ry = y + 9;
     for (const auto& row : rows) {
-        t.AddItem("Static", row.label, none, 10, ry, half - 4, 10, SS_LEFT);
-        t.AddItem("Static", "", row.id, 8 + half, ry, half - 4, 10, SS_LEFT);
-        ry += 12;
+        t.AddItem("Static", row.label, none, 10, ry, labelWidth, 10, SS_LEFT);
+        t.AddItem("Static", "", row.id, 12 + labelWidth, ry, column - labelWidth - 10, 10, SS_LEFT);
+        ry += landscape ? 10 : 11;
     }
-    t.AddItem("Button", "Reciprocate Traverse", COrientResultDlg::IdReciprocate, 10, ry, cx - 20, 10,
+    t.AddItem("Button", "Reciprocate Traverse", COrientResultDlg::IdReciprocate, 10, ry, column - 12, 10,
         BS_AUTOCHECKBOX | WS_TABSTOP);
-    y += 70;
-    t.AddItem("Button", "Plate Setting", none, 4, y, cx - 8, 30, BS_GROUPBOX);
-    t.AddItem("ComboBox", "", COrientResultDlg::IdPlateList, 10, y + 11, half - 4, 60,
+    const int px = landscape ? 8 + column : 4;
+    const int py = landscape ? y : y + errorsHeight + 2;
+    t.AddItem("Button", "Plate Setting", none, px, py, column, 40, BS_GROUPBOX);
+    t.AddItem("ComboBox", "", COrientResultDlg::IdPlateList, px + 6, py + 10, column - 12, 60,
         CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
-    t.AddItem("Static", "", COrientResultDlg::IdPlateValue, 8 + half, y + 13, half - 4, 10, SS_LEFT);
+    t.AddItem("Static", "", COrientResultDlg::IdPlateValue, px + 6, py + 26, column - 12, 10, SS_LEFT);
     return t;
 }
 DialogTemplate MakeOrientResultPortrait()

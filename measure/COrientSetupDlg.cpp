@@ -22,29 +22,36 @@ DialogTemplate MakeOrientSetupTemplate(UINT id, int cx, int cy)
     t.cy = cy;
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
+    // The controls keep to what a hand-held screen shows across.
+    cx = id == COrientSetupDlg::IDD ? 156 : 206;
     const int w = cx - 12;
     const int box = w / 2;
     const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
     const UINT none = static_cast<UINT>(-1);
+    // Landscape screens are short: the rows stand closer.
+    const int step = id == COrientSetupDlg::IDD ? 16 : 12;
+    const int high = id == COrientSetupDlg::IDD ? 13 : 11;
     int y = 16;
-    t.AddItem("Button", "Instrument", none, 4, y, cx - 8, 42, BS_GROUPBOX);
-    t.AddItem("Static", "Occupy Point", none, 10, y + 12, box - 6, 10, 0);
-    t.AddItem("Edit", "", COrientSetupDlg::IdOccupyPoint, 6 + box, y + 10, box - 4, 13, edit);
-    t.AddItem("Static", "Instrument Height", none, 10, y + 28, box - 6, 10, 0);
-    t.AddItem("Edit", "", COrientSetupDlg::IdInstrumentHeight, 6 + box, y + 26, box - 4, 13, edit);
-    y += 46;
-    t.AddItem("Button", "Backsight", none, 4, y, cx - 8, 74, BS_GROUPBOX);
-    t.AddItem("Button", "Backsight Point", COrientSetupDlg::IdBacksightPointRadio, 10, y + 12, box - 6, 10,
-        BS_AUTORADIOBUTTON | WS_TABSTOP);
-    t.AddItem("Edit", "", COrientSetupDlg::IdBacksightPoint, 6 + box, y + 10, box - 4, 13, edit);
-    t.AddItem("Button", "Backsight Direction", COrientSetupDlg::IdBacksightDirectionRadio, 10, y + 28, box - 6, 10,
-        BS_AUTORADIOBUTTON | WS_TABSTOP);
-    t.AddItem("Edit", "", COrientSetupDlg::IdBacksightDirection, 6 + box, y + 26, box - 4, 13, edit);
-    t.AddItem("Static", "Backsight Distance", none, 10, y + 44, box - 6, 10, 0);
-    t.AddItem("Edit", "", COrientSetupDlg::IdBacksightDistance, 6 + box, y + 42, box - 4, 13, edit | ES_READONLY);
-    t.AddItem("Button", "Target Height", COrientSetupDlg::IdTargetHeightButton, 10, y + 58, box - 10, 13,
+    t.AddItem("Button", "Instrument", none, 4, y, cx - 8, 2 * step + 9, BS_GROUPBOX);
+    auto row = [&](const char* cls, const char* text, UINT labelId, DWORD labelStyle, UINT boxId, DWORD boxStyle,
+                   int at) {
+        t.AddItem(cls, text, labelId, 10, at + 1, box - 6, high - 2, labelStyle);
+        t.AddItem("Edit", "", boxId, 6 + box, at, box - 4, high, boxStyle);
+    };
+    row("Static", "Occupy Point", none, 0, COrientSetupDlg::IdOccupyPoint, edit, y + 9);
+    row("Static", "Instrument Height", none, 0, COrientSetupDlg::IdInstrumentHeight, edit, y + 9 + step);
+    y += 2 * step + 11;
+    t.AddItem("Button", "Backsight", none, 4, y, cx - 8, 4 * step + 9, BS_GROUPBOX);
+    row("Button", "Backsight Point", COrientSetupDlg::IdBacksightPointRadio, BS_AUTORADIOBUTTON | WS_TABSTOP,
+        COrientSetupDlg::IdBacksightPoint, edit, y + 9);
+    row("Button", "Backsight Direction", COrientSetupDlg::IdBacksightDirectionRadio, BS_AUTORADIOBUTTON | WS_TABSTOP,
+        COrientSetupDlg::IdBacksightDirection, edit, y + 9 + step);
+    row("Static", "Backsight Distance", none, 0, COrientSetupDlg::IdBacksightDistance, edit | ES_READONLY,
+        y + 9 + 2 * step);
+    t.AddItem("Button", "Target Height", COrientSetupDlg::IdTargetHeightButton, 10, y + 9 + 3 * step, box - 10, high,
         BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Edit", "", COrientSetupDlg::IdTargetHeight, 6 + box, y + 58, box - 4, 13, edit | ES_READONLY);
+    t.AddItem("Edit", "", COrientSetupDlg::IdTargetHeight, 6 + box, y + 9 + 3 * step, box - 4, high,
+        edit | ES_READONLY);
     (void)w;
     return t;
 }
