@@ -3,6 +3,7 @@
 #include "foundation/LoadStr.h"
 #include "gnss/CGnssController.h"
 #include "gnssui/CGnssProfileStore.h"
+#include "measure/MeasureLayout.h"
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
@@ -83,12 +84,6 @@ DialogTemplate MakeInstrumentSelectLandscape()
 KW_REGISTER_DIALOG_TEMPLATE(MakeInstrumentSelectPortrait);
 KW_REGISTER_DIALOG_TEMPLATE(MakeInstrumentSelectLandscape);
 
-UINT InstrumentSelectTemplateId()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr && app->IsLandscape() ? CInstrumentSelectDlg::IDD_LANDSCAPE : CInstrumentSelectDlg::IDD;
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(CInstrumentSelectDlg, CXGDialog)
@@ -106,7 +101,7 @@ ON_BN_CLICKED(CInstrumentSelectDlg::IdEdit, OnEdit)
 END_MESSAGE_MAP()
 
 CInstrumentSelectDlg::CInstrumentSelectDlg(CWnd* parent)
-    : CXGDialog(InstrumentSelectTemplateId(), parent)
+    : CXGDialog(GetAppLayoutTemplate(CInstrumentSelectDlg::IDD, CInstrumentSelectDlg::IDD_LANDSCAPE), parent)
 {
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/cogo_obs.h"
 #include "foundation/cogo_values.h"
 #include "measure/CSetupManager.h"
+#include "measure/MeasureLayout.h"
 #include "model/CCgPoint.h"
 #include "shell/KestrelwickApp.h"
 #include "totalstation/CT2Instrument.h"
@@ -67,12 +68,6 @@ DialogTemplate MakeOrientResultLandscape()
 KW_REGISTER_DIALOG_TEMPLATE(MakeOrientResultPortrait);
 KW_REGISTER_DIALOG_TEMPLATE(MakeOrientResultLandscape);
 
-UINT OrientResultTemplateId()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr && app->IsLandscape() ? COrientResultDlg::IDD_LANDSCAPE : COrientResultDlg::IDD;
-}
-
 bool ResultHasValue(double value)
 {
     return value != cogo_no_value && std::isfinite(value);
@@ -87,7 +82,7 @@ ON_BN_CLICKED(COrientResultDlg::IdReciprocate, OnReciprocate)
 END_MESSAGE_MAP()
 
 COrientResultDlg::COrientResultDlg(CWnd* parent)
-    : CXGDialog(OrientResultTemplateId(), parent)
+    : CXGDialog(GetAppLayoutTemplate(COrientResultDlg::IDD, COrientResultDlg::IDD_LANDSCAPE), parent)
 {
 }
 

@@ -6,6 +6,7 @@
 #include "mapview/CNDCUpdateLock.h"
 #include "measure/CDlgTargetHeight.h"
 #include "measure/CSetupManager.h"
+#include "measure/MeasureLayout.h"
 #include "model/CCgPoint.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
@@ -66,12 +67,6 @@ DialogTemplate MakeOrientSetupLandscape()
 KW_REGISTER_DIALOG_TEMPLATE(MakeOrientSetupPortrait);
 KW_REGISTER_DIALOG_TEMPLATE(MakeOrientSetupLandscape);
 
-UINT OrientSetupTemplateId()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr && app->IsLandscape() ? COrientSetupDlg::IDD_LANDSCAPE : COrientSetupDlg::IDD;
-}
-
 } // namespace
 
 BEGIN_MESSAGE_MAP(COrientSetupDlg, CXGDialog)
@@ -85,7 +80,7 @@ ON_BN_CLICKED(COrientSetupDlg::IdBacksightPointRadio, OnBacksightPointRadio)
 END_MESSAGE_MAP()
 
 COrientSetupDlg::COrientSetupDlg(CWnd* parent)
-    : CXGDialog(OrientSetupTemplateId(), parent)
+    : CXGDialog(GetAppLayoutTemplate(COrientSetupDlg::IDD, COrientSetupDlg::IDD_LANDSCAPE), parent)
 {
 }
 
