@@ -261,6 +261,10 @@ void COrientSetupDlg::OnOK()
         error = LoadStr(28717, "The point which the total station occupies is required.");
     if (m_orientation.backsightKind == 0 && m_orientation.setup.GetBacksightPoint() == nullptr)
         error = LoadStr(28718, "The backsight point is required.");
+    // A station cannot backsight itself: there would be no direction.
+    else if (m_orientation.backsightKind == 0 && m_orientation.setup.GetStationPoint() != nullptr
+        && m_orientation.setup.GetStationPoint() == m_orientation.setup.GetBacksightPoint())
+        error = LoadStr(28731, "The backsight point must differ from the occupied point.");
     if (!error.IsEmpty()) {
         m_busy = 1;
         CMessageDlg message(GetCaption());

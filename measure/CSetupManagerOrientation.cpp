@@ -165,6 +165,14 @@ void CSetupManager::Orientation(
             if (CT2DialogBar* bar = OrientationToolbar())
                 bar->RestoreMeasureMode();
         }
+        // A reading without angles (a garbled reply) cannot orient anything.
+        if (observation != nullptr
+            && (!std::isfinite(observation->horizontal_angle) || !std::isfinite(observation->zenith_angle)
+                || observation->horizontal_angle == cogo_no_value || observation->zenith_angle == cogo_no_value)) {
+            ShowOrientationFailure(LoadStr(25957,
+                "A problem was encountered was trying to confirm the backsight plate reading. Please re-observe."));
+            observation = nullptr;
+        }
         if (observation != nullptr) {
             if (record != nullptr)
                 working = *record;

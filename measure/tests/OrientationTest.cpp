@@ -433,6 +433,33 @@ TEST_F(OrientSetupDialogTest, WithNeitherPointOnlyTheBacksightIsReported)
     EXPECT_EQ(Boxes(), std::vector<std::string> { "The point which the total station occupies is required." });
 }
 
+TEST_F(OrientSetupDialogTest, AStationCannotBacksightItself)
+{
+    Open(0, "1", "1");
+    dialog->GetButton1()->SendMessage(BM_CLICK);
+    UiPumpUntilIdle();
+    EXPECT_EQ(Boxes(), std::vector<std::string> { "The backsight point must differ from the occupied point." });
+    EXPECT_NE(dialog->GetSafeHwnd(), nullptr);
+}
+
+TEST_F(OrientationTest, AnUnreadableBacksightShowsNoResultAndChangesNothing)
+{
+    ScriptedResultManager manager;
+    manager.Orientation(3, nullptr, nullptr, nullptr, nullptr);
+    OrientationRecord* w = manager.GetWorkingOrientation();
+    w->setup.SetStationPoint("1");
+    w->setup.SetBacksightPoint("2");
+    w->backsightKind = 0;
+    for (const cogo_obs_rec& o : { cogo_obs_rec { std::nan(""), 90.0, 100.0, 1.5 },
+             cogo_obs_rec { 0.0, kNone, 100.0, 1.5 } }) {
+        scripted.shown.clear();
+        manager.Orientation(4, nullptr, &o, nullptr, nullptr);
+        EXPECT_EQ(scripted.shown.size(), 1u);
+        EXPECT_TRUE(manager.shownPlateModes.empty());
+        EXPECT_EQ(manager.GetCurrentSetup()->GetStationPoint(), nullptr);
+    }
+}
+
 TEST_F(OrientSetupDialogTest, ATypedDirectionIsOverwrittenWhileTheBacksightIsAPoint)
 {
     Open(0, "1", "2");
