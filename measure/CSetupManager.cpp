@@ -136,21 +136,6 @@ CTraverseDefDlg* CSetupManager::GetTraverseDefinitionDlg()
     return m_traverseDefinition.get();
 }
 
-void CSetupManager::Orientation(int step, OrientationRecord*, const cogo_obs_rec*, CCgPoint*, CCgPoint*)
-{
-    if (step != 0 && step != 1)
-        return;
-    CKestrelwickApp* app = GetApp();
-    if (app == nullptr)
-        return;
-    if (!app->GetInstrument()->IsConnected()) {
-        CMessageDlg box(LoadStr(25954, "Total Station Orientation"));
-        box.ShowOk(LoadStr(25944,
-            "Unable to perform an orientation due to communication not having been established with the total "
-            "station."));
-    }
-}
-
 // ---- point IDs ------------------------------------------------------------------------------
 
 void CSetupManager::SetNextPointId(const char* id, int quiet)

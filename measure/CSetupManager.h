@@ -12,6 +12,7 @@
 #include <mutex>
 
 class CCgPoint;
+class COrientSetupDlg;
 class CT2Setup;
 class CTraverseDefDlg;
 struct OrientationRecord;
@@ -92,6 +93,26 @@ public:
     // subsystem.
     virtual void Orientation(int step, OrientationRecord* record, const cogo_obs_rec* observation,
         CCgPoint* occupied, CCgPoint* backsight);
+    // Applies the working orientation: reciprocates the last traverse leg
+    // when chosen, sets the plate, makes the setup current, writes the setup
+    // records and notes. A failed plate setting changes neither the current
+    // setup, the instrument's heights nor the raw file. 1 when applied.
+    int ApplyOrientation();
+    // Fills the record's check values and reciprocal observation.
+    void ComputeBacksightCheck(OrientationRecord* record);
+    // Re-records the last traverse leg with the record's reciprocal
+    // observation and halves its elevation error.
+    void ReciprocateTraverse(OrientationRecord* record);
+    // Just before a measured backsight arrives: releases a prism lock and
+    // remembers whether the instrument was tracking.
+    void PrepareBacksightObservation();
+    // The working orientation (the setup manager's own copy).
+    OrientationRecord* GetWorkingOrientation() { return m_orientation.get(); }
+    // The open orientation setup dialog, or none.
+    COrientSetupDlg* GetOrientSetupDlg() { return m_orientSetupDlg.get(); }
+    // Runs the orientation result dialog on a copy of the record: IDOK,
+    // IDCANCEL or 100 ("Observe Again").
+    virtual int RunOrientationResult(OrientationRecord* record);
 
     // 2 Sideshot, 1 Sideshot (Auto Store) (DefaultMeasureMode).
     int GetDefaultMeasureMode() const { return m_defaultMeasureMode; }
@@ -155,7 +176,7 @@ public:
     // Steps: 1 start, 0 end, 2 with the stored new station point.
     virtual void MoveInstrument(int, CCgPoint*) { }
     // Before the backsight result: releases a prism lock.
-    virtual void PrepareBacksightResult() { }
+    virtual void PrepareBacksightResult() { PrepareBacksightObservation(); }
     // Fills the slope distance of an angles-only observation from the
     // vertical plane of the two defined points; false without a plane.
     virtual bool ProjectOnVerticalPlane(cogo_obs_rec*) { return false; }
@@ -178,6 +199,13 @@ private:
     std::unique_ptr<CT2Setup> m_currentSetup;
     std::unique_ptr<CT2Setup> m_secondSetup;
     std::unique_ptr<CTraverseDefDlg> m_traverseDefinition;
+    std::unique_ptr<OrientationRecord> m_orientation;
+    std::unique_ptr<COrientSetupDlg> m_orientSetupDlg;
+    // A setup dialog whose own OK or Cancel ended it is freed at the next
+    // step, never inside its handler.
+    std::unique_ptr<COrientSetupDlg> m_retiredSetupDlg;
+    // The instrument was tracking as the backsight observation arrived.
+    int m_trackingWasOn = 0;
     // Guards the current point ID, which the GNSS thread reads and advances.
     mutable std::mutex m_pointIdLock;
     CString m_currentPointId;

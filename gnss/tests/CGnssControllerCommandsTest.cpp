@@ -9,6 +9,7 @@
 #include "gnssui/CGPSDlgInfo.h"
 #include "gnssui/CGPSDlgLinkInfo.h"
 #include "gnssui/tests/GnssRtkTolerance.h"
+#include "measure/CInstrumentSelectDlg.h"
 #include "platform/sync/SyncClock.h"
 #include "shell/MainFrame.h"
 #include "shell/MenuDlg.h"
@@ -259,10 +260,18 @@ TEST_F(GnssCommands, WithoutALiveReceiverTheMenuGoesBackToInstrumentSelection)
 {
     Attach()->GoSilent();
     bool menuShown = false;
-    UiQueueIdleAction([&] { menuShown = ActiveDialog<CMenuDlg>() != nullptr; });
+    bool selectionShown = false;
+    UiQueueIdleAction([&] {
+        menuShown = ActiveDialog<CMenuDlg>() != nullptr;
+        if (auto* selection = ActiveDialog<CInstrumentSelectDlg>()) {
+            selectionShown = true;
+            selection->GetButton2()->SendMessage(BM_CLICK);
+        }
+    });
     controller->ShowGnssMenu();
     UiPumpUntilIdle();
     EXPECT_FALSE(menuShown);
+    EXPECT_TRUE(selectionShown);
     EXPECT_EQ(controller->GetReceiver(), nullptr);
 }
 

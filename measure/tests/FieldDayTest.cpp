@@ -12,6 +12,10 @@
 #include "MeasureTestSupport.h"
 
 #include "measure/CDlgEditPnts.h"
+#include "measure/CInstrumentSelectDlg.h"
+#include "measure/COrientResultDlg.h"
+#include "measure/COrientSetupDlg.h"
+#include "measure/OrientationRecord.h"
 #include "records/tests/DialogTestSupport.h"
 #include "totalstation/tests/T2FakeInstrument.h"
 
@@ -220,6 +224,114 @@ TEST_F(FieldDay, SideShotsLineArcAndATraverseShot)
     EXPECT_STREQ(setup->GetCurrentSetup()->GetStationPoint()->GetName(), "1");
     EXPECT_EQ(CurrentId(), "121");
     EXPECT_EQ(raw->GetSkippedCount(), 0);
+}
+
+// The field day, second scene: the crew selects the instrument and its
+// profile, sets up on 1 backsighting 2 through the orientation dialogs,
+// checks the result against the site, and takes side shots.
+TEST_F(FieldDay, SelectOrientAndMeasure)
+{
+    const CString rawPath = UseRawFile("fieldday2.raw");
+    for (const SitePoint* p : { &site.station, &site.backsight }) {
+        cogo_point_rec record = Point(p->id.c_str(), p->north, p->east, p->elevation, "CP");
+        Store(record, 7);
+        raw->WriteStorePoint(&record);
+    }
+    instrument->SetObservation(1.8, 1);
+    instrument->SetTargetHeightMode(1);
+    setup->GetCurrentSetup()->Clear();
+
+    // The fake answers the connection's measurement, the backsight, then
+    // five targets.
+    ASSERT_TRUE(fake.IsReady());
+    instrument->FreeProfiles();
+    t2test::AimAt(*instrument, fake, 0x2000001);
+    instrument->AddProfile("South Crew");
+    fake.Answer("Z", "006\r\n");
+    std::vector<std::string> replies { Reading(site, site.backsight, 1.8), Reading(site, site.backsight, 1.8) };
+    for (int i = 0; i < 5; ++i)
+        replies.push_back(Reading(site, site.targets[static_cast<size_t>(i)], 1.8));
+    t2test::Responder responder(fake);
+    responder.Add({ "C067\x03\r\n", replies });
+
+    // Instrument selection: total station, the named profile, Connect.
+    app->SetInstrumentType(2);
+    CInstrumentSelectDlg selection;
+    RunSteps({ [] {
+        auto* d = ActiveDialog<CInstrumentSelectDlg>();
+        EXPECT_EQ(d->IsDlgButtonChecked(CInstrumentSelectDlg::IdTotalStation), BST_CHECKED);
+        d->GetButton1()->SendMessage(BM_CLICK);
+    } });
+    ASSERT_EQ(selection.DoModal(), IDOK);
+    ASSERT_EQ(instrument->IsConnected(), 1);
+
+    // Orientation setup: occupy 1, backsight point 2, instrument height.
+    setup->Orientation(0, nullptr, nullptr, nullptr, nullptr);
+    COrientSetupDlg* dialog = setup->GetOrientSetupDlg();
+    ASSERT_NE(dialog, nullptr);
+    UiPumpUntilIdle();
+    auto type = [&](UINT id, const char* text) {
+        CWnd* box = dialog->GetDlgItem(id);
+        box->SetFocus();
+        box->SetWindowText(text);
+        dialog->GetDlgItem(COrientSetupDlg::IdBacksightDistance)->SetFocus();
+        UiPumpUntilIdle();
+    };
+    type(COrientSetupDlg::IdOccupyPoint, "1");
+    dialog->GetDlgItem(COrientSetupDlg::IdBacksightPointRadio)->SendMessage(BM_CLICK);
+    type(COrientSetupDlg::IdBacksightPoint, "2");
+    type(COrientSetupDlg::IdInstrumentHeight, "1.55");
+    dialog->GetButton1()->SendMessage(BM_CLICK);
+    UiPumpUntilIdle();
+    EXPECT_EQ(setup->GetOrientSetupDlg(), nullptr);
+
+    // The backsight, measured, and the result against the site computed
+    // here from the fake's own reading.
+    cogo_obs_rec backsight {};
+    ASSERT_EQ(instrument->Measure(&backsight, 1), 1);
+    const double z = backsight.zenith_angle * kDegree;
+    const double expectedDistanceError = backsight.slope_distance * std::sin(z) - 100.0;
+    const double expectedElevationError
+        = site.station.elevation + backsight.slope_distance * std::cos(z) + 1.55 - 1.8 - site.backsight.elevation;
+    std::string distanceError, elevationError;
+    RunSteps({ [&] {
+        auto* d = ActiveDialog<COrientResultDlg>();
+        CString t;
+        d->GetDlgItemText(COrientResultDlg::IdDistanceError, t);
+        distanceError = std::string(t);
+        d->GetDlgItemText(COrientResultDlg::IdElevationError, t);
+        elevationError = std::string(t);
+        d->GetButton1()->SendMessage(BM_CLICK);
+    } });
+    setup->PrepareBacksightResult();
+    setup->Orientation(4, nullptr, &backsight, nullptr, nullptr);
+    EXPECT_EQ(distanceError, std::string(units->FormatDistance(expectedDistanceError, 0, 0, 0, -1)));
+    EXPECT_EQ(elevationError, std::string(units->FormatDistance(expectedElevationError, 0, 0, 0, -1)));
+    CT2Setup* current = setup->GetCurrentSetup();
+    ASSERT_EQ(current->IsComplete(1), 1);
+    EXPECT_DOUBLE_EQ(instrument->GetObservation(4), 1.55);
+
+    // Side shots land where the site has them.
+    setup->SetNextPointId("100", 0);
+    for (int i = 0; i < 5; ++i) {
+        cogo_obs_rec o {};
+        ASSERT_EQ(instrument->Measure(&o, 1), 1) << i;
+        ASSERT_EQ(setup->StoreSideshotAuto(&o), 1) << i;
+        const SitePoint& target = site.targets[static_cast<size_t>(i)];
+        CCgPoint* point = database->FindPoint(target.id.c_str());
+        ASSERT_NE(point, nullptr) << target.id;
+        EXPECT_NEAR(point->GetY(), target.north, 0.001) << target.id;
+        EXPECT_NEAR(point->GetX(), target.east, 0.001) << target.id;
+        EXPECT_NEAR(point->GetZ(), target.elevation, 0.001) << target.id;
+    }
+
+    instrument->Disconnect();
+    const std::string written = Content(rawPath);
+    EXPECT_NE(written.find("Instrument Selected: Type=Total Station,Profile=South Crew,Model=NTS"),
+        std::string::npos);
+    const std::string golden = Content(CString((std::string(KW_TESTDATA) + "/measure/fieldday2.raw").c_str()));
+    WriteFileAtomic(CString(TestOutputPath("fieldday2.raw").c_str()), written);
+    EXPECT_EQ(written, golden) << "written to " << TestOutputPath("fieldday2.raw");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "StartupFixture.h"
 
 #include "measure/CDlgEditPnts.h"
+#include "measure/CInstrumentSelectDlg.h"
 #include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
@@ -136,6 +137,12 @@ TEST_F(NewProjectAssistantTest, QuestionsFollowTheInstrumentAndTheAnswers)
         const std::string id = std::to_string(100 + stored);
         std::snprintf(occupied->id, sizeof occupied->id, "%s", id.c_str());
         std::string caption;
+        // The instrument selection comes first; this test leaves it as it
+        // found it.
+        UiQueueIdleAction([] {
+            if (auto* selection = dynamic_cast<CInstrumentSelectDlg*>(CWnd::GetActiveWindow()))
+                selection->EndDialog(IDCANCEL);
+        });
         if (c.instrumentType == 2 || c.instrumentType == 3) {
             UiQueueIdleAction([&] {
                 auto* store = dynamic_cast<CDlgEditPnts*>(CWnd::GetActiveWindow());

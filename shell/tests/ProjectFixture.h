@@ -6,6 +6,7 @@
 
 #include "StartupFixture.h"
 
+#include "measure/CInstrumentSelectDlg.h"
 #include "records/CProjectReviewDlg.h"
 #include "shell/DlgStart.h"
 #include "shell/KestrelwickDoc.h"
@@ -42,6 +43,8 @@ inline void OpenRecentProjectAtStartUp()
             manager->OnOpen();
         else if (auto* review = dynamic_cast<CProjectReviewDlg*>(active))
             review->OnOK();
+        else if (auto* selection = dynamic_cast<CInstrumentSelectDlg*>(active))
+            selection->GetButton2()->SendMessage(BM_CLICK);
         else if (auto* dialog = dynamic_cast<CDialog*>(active))
             dialog->EndDialog(IDCANCEL);
     });

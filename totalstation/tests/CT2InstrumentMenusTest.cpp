@@ -5,6 +5,7 @@
 #include "T2PageTestSupport.h"
 
 #include "foundation/UnitsSettings.h"
+#include "measure/CInstrumentSelectDlg.h"
 #include "shell/MenuDlg.h"
 #include "totalstation/CT2CfgEDMDlg.h"
 #include "totalstation/CT2CfgMiscDlg.h"
@@ -147,8 +148,16 @@ TEST_F(T2Menus, InstrumentDisconnectAsksNothing)
 
 TEST_F(T2Menus, WithoutAConnectionTheButtonOpensTheInstrumentSelection)
 {
+    bool selectionShown = false;
+    UiQueueIdleAction([&] {
+        if (auto* selection = ActiveDialog<CInstrumentSelectDlg>()) {
+            selectionShown = true;
+            selection->GetButton2()->SendMessage(BM_CLICK);
+        }
+    });
     OpenSettingsMenu();
     EXPECT_FALSE(menuShown);
+    EXPECT_TRUE(selectionShown);
 }
 
 TEST_F(T2Menus, PagesOpenFromTheMenuAndTheProfileIsKept)

@@ -1,0 +1,451 @@
+// The orientation step machine of the setup manager: the proposed setup,
+// the backsight check, the plate setting and the records of an applied
+// orientation.
+#include "measure/CSetupManager.h"
+
+#include "foundation/LoadStr.h"
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_job.h"
+#include "foundation/cogo_obs.h"
+#include "foundation/cogo_point.h"
+#include "foundation/cogo_values.h"
+#include "mapview/CNDCUpdateLock.h"
+#include "mapview/CNDCView.h"
+#include "measure/CDlgEditPnts.h"
+#include "measure/COrientResultDlg.h"
+#include "measure/COrientSetupDlg.h"
+#include "measure/OrientationRecord.h"
+#include "model/CCgPoint.h"
+#include "model/CPointDatabase.h"
+#include "records/CRawFile.h"
+#include "shell/KestrelwickApp.h"
+#include "shell/MainFrame.h"
+#include "shell/MessageDlg.h"
+#include "totalstation/CT2DialogBar.h"
+#include "totalstation/CT2Instrument.h"
+#include "totalstation/CT2Setup.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+// A plate reading that moved this much (either way) was not stable.
+constexpr double kPlateStableDegrees = 0.02;
+// The store/edit point flags of a stored backsight: measured, its own ID
+// and description, side shot only.
+constexpr int kBacksightStoreFlags = 1041;
+
+CString OrientationTitle()
+{
+    return LoadStr(25954, "Total Station Orientation");
+}
+
+void ShowOrientationFailure(const CString& text)
+{
+    CMessageDlg box(OrientationTitle());
+    box.ShowOk(text);
+}
+
+// The map prompt and the navigation arrow of the orientation.
+void SetOrientationPrompt(const CString& text)
+{
+    if (CNDCView* view = GetAppMapView()) {
+        view->SetHudText(text, 2);
+        view->ClearNavigationArrow();
+    }
+}
+
+CT2DialogBar* OrientationToolbar()
+{
+    CMainFrame* frame = GetAppMainFrame();
+    return frame != nullptr ? frame->GetInstrumentToolbar() : nullptr;
+}
+
+CCgPoint* FindStoredPoint(const char* id)
+{
+    CPointDatabase* points = GetAppPointDatabase();
+    if (points == nullptr || id == nullptr || id[0] == '\0')
+        return nullptr;
+    return points->FindPoint(id);
+}
+
+bool HasValue(double value)
+{
+    return value != cogo_no_value && std::isfinite(value);
+}
+
+} // namespace
+
+void CSetupManager::Orientation(
+    int step, OrientationRecord* record, const cogo_obs_rec* observation, CCgPoint* occupied, CCgPoint* backsight)
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr)
+        return;
+    if (!m_orientation)
+        m_orientation = std::make_unique<OrientationRecord>();
+    OrientationRecord& working = *m_orientation;
+    CT2Instrument* instrument = app->GetInstrument();
+
+    switch (step) {
+    case 0:
+    case 1: {
+        if (!instrument->IsConnected()) {
+            ShowOrientationFailure(LoadStr(25944,
+                "Unable to perform an orientation due to communication not having been established with the total "
+                "station."));
+            return;
+        }
+        m_retiredSetupDlg.reset();
+        if (!m_orientSetupDlg)
+            m_orientSetupDlg = std::make_unique<COrientSetupDlg>(nullptr);
+        CT2Setup& s = working.setup;
+        s.Clear();
+        s.SetStationPoint(occupied != nullptr ? occupied->GetName() : "");
+        s.SetBacksightPoint(backsight != nullptr ? backsight->GetName() : "");
+        s.SetInstrumentHeight(0.0);
+        s.SetBacksightAzimuth(0.0);
+        working.backsightKind = 1;
+        working.reciprocationPossible = 0;
+        CT2Setup* current = m_currentSetup.get();
+        if (occupied == nullptr && current->GetStationPoint() != nullptr) {
+            s.SetStationPoint(current->GetStationPoint()->GetName());
+            s.SetBacksightAzimuth(current->GetBacksightAzimuth());
+            s.SetInstrumentHeight(app->GetUnitsSettings()->ConvertDistance(
+                instrument->GetObservation(4), CUnitsSettings::kUnitMetre, 0));
+        }
+        if (s.GetBacksightPoint() != nullptr) {
+            working.backsightKind = 0;
+        } else if (current->GetBacksightPoint() != nullptr) {
+            s.SetBacksightPoint(current->GetBacksightPoint()->GetName());
+            working.backsightKind = 0;
+        }
+        // Moving up the traverse: the last foresight becomes the station and
+        // the last station the backsight.
+        const cogo_traverse_block& block = app->GetJobSettings()->traverse;
+        CCgPoint* lastOccupied = FindStoredPoint(block.last_occupied.id);
+        CCgPoint* lastForesight = FindStoredPoint(block.last_foresight.id);
+        if (s.GetStationPoint() != nullptr && lastOccupied != nullptr && lastForesight != nullptr
+            && std::strcmp(s.GetStationPoint()->GetName(), block.last_occupied.id) == 0) {
+            s.SetStationPoint(lastForesight->GetName());
+            s.SetBacksightPoint(lastOccupied->GetName());
+            working.backsightKind = 0;
+        }
+        if (CNDCView* view = GetAppMapView())
+            view->ClearNavigationArrow();
+        m_orientSetupDlg->SetOrientation(working);
+        m_orientSetupDlg->SetMultiSetMode(step == 1 ? 1 : 0);
+        m_orientSetupDlg->ShowModeless(1);
+        return;
+    }
+    case 2: {
+        if (m_orientSetupDlg) {
+            working = m_orientSetupDlg->GetOrientation();
+            m_retiredSetupDlg = std::move(m_orientSetupDlg);
+        }
+        CNDCUpdateLock lock;
+        DrawSetup(&working.setup);
+        SetOrientationPrompt(LoadStr(25953, "Observe Backsight"));
+        if (CT2DialogBar* bar = OrientationToolbar())
+            bar->SetMeasureMode(18);
+        return;
+    }
+    case 3: {
+        m_retiredSetupDlg = std::move(m_orientSetupDlg);
+        CNDCUpdateLock lock;
+        DrawSetup(nullptr);
+        SetOrientationPrompt(CString());
+        return;
+    }
+    case 4: {
+        {
+            CNDCUpdateLock lock;
+            SetOrientationPrompt(CString());
+            if (CT2DialogBar* bar = OrientationToolbar())
+                bar->RestoreMeasureMode();
+        }
+        // A reading without angles (a garbled reply) cannot orient anything.
+        if (observation != nullptr
+            && (!std::isfinite(observation->horizontal_angle) || !std::isfinite(observation->zenith_angle)
+                || observation->horizontal_angle == cogo_no_value || observation->zenith_angle == cogo_no_value)) {
+            ShowOrientationFailure(LoadStr(25957,
+                "A problem was encountered was trying to confirm the backsight plate reading. Please re-observe."));
+            observation = nullptr;
+        }
+        if (observation != nullptr) {
+            if (record != nullptr)
+                working = *record;
+            working.setup.SetReferences(*observation);
+            ComputeBacksightCheck(&working);
+            OrientationRecord copy = working;
+            const int result = RunOrientationResult(&copy);
+            if (result == IDOK) {
+                working = copy;
+                ApplyOrientation();
+            } else if (result == IDCANCEL) {
+                Orientation(3, nullptr, nullptr, nullptr, nullptr);
+            } else {
+                working = copy;
+                Orientation(2, nullptr, nullptr, nullptr, nullptr);
+            }
+        }
+        DrawSetup(nullptr);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+int CSetupManager::RunOrientationResult(OrientationRecord* record)
+{
+    COrientResultDlg dialog(nullptr);
+    dialog.SetOrientation(*record);
+    const int result = static_cast<int>(dialog.DoModal());
+    if (result != IDCANCEL)
+        *record = dialog.GetOrientation();
+    return result;
+}
+
+void CSetupManager::ComputeBacksightCheck(OrientationRecord* record)
+{
+    if (record == nullptr)
+        return;
+    record->calculatedDistance = cogo_no_value;
+    record->distanceError = cogo_no_value;
+    record->calculatedElevation = cogo_no_value;
+    record->elevationError = cogo_no_value;
+    record->heightDifference = cogo_no_value;
+    CT2Setup& s = record->setup;
+    CCgPoint* station = s.GetStationPoint();
+    CCgPoint* backsight = s.GetBacksightPoint();
+    if (station == nullptr || backsight == nullptr)
+        return;
+    cogo_obs_rec o = s.GetReferences();
+    const double distance = station->DistanceTo(backsight, 0);
+    const double ih = s.GetInstrumentHeight();
+    const bool hasDistance = o.slope_distance != cogo_no_value;
+    if (hasDistance) {
+        record->calculatedDistance = distance;
+        record->distanceError = cogo_obs_horizontal_distance(&o) - distance;
+        record->heightDifference = cogo_obs_vertical_difference(&o) + ih - o.target_height;
+    } else {
+        // Angles only: the known distance carries the zenith angle.
+        const double tangent = std::tan(o.zenith_angle * M_PI / 180.0);
+        record->heightDifference = distance / tangent + ih - o.target_height;
+    }
+    if (HasValue(record->heightDifference) && HasValue(station->GetZ()) && HasValue(backsight->GetZ())) {
+        record->calculatedElevation = station->GetZ() + record->heightDifference;
+        record->elevationError = record->calculatedElevation - backsight->GetZ();
+    } else {
+        // A point without an elevation (or a level zenith angle) gives no
+        // elevation check rather than a meaningless one.
+        record->heightDifference = HasValue(record->heightDifference) ? record->heightDifference : cogo_no_value;
+    }
+
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr)
+        return;
+    const cogo_traverse_block& block = app->GetJobSettings()->traverse;
+    if (block.last_foresight.id[0] != '\0' && strcasecmp(station->GetName(), block.last_foresight.id) == 0) {
+        record->reciprocationPossible = 1;
+        if (HasValue(record->heightDifference) && HasValue(record->elevationError)) {
+            const double v = (block.last_traverse_observation.target_height - block.last_instrument_height)
+                - (record->heightDifference - record->elevationError / 2.0);
+            cogo_obs_rec reciprocal = block.last_traverse_observation;
+            reciprocal.slope_distance = std::sqrt(distance * distance + v * v);
+            double zenith = std::atan(distance / v) * 180.0 / M_PI;
+            if (zenith < 0.0)
+                zenith += 180.0;
+            reciprocal.zenith_angle = zenith;
+            record->reciprocalObservation = reciprocal;
+        }
+    }
+}
+
+void CSetupManager::ReciprocateTraverse(OrientationRecord* record)
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr || record == nullptr)
+        return;
+    cogo_traverse_block& block = app->GetJobSettings()->traverse;
+    CT2Setup leg;
+    leg.Clear();
+    leg.SetStationPoint(block.last_occupied.id);
+    leg.SetBacksightPoint(block.last_backsight_point.id);
+    leg.SetBacksightAzimuth(block.last_backsight_azimuth);
+    leg.UpdateBacksightAzimuth();
+    leg.SetInstrumentHeight(block.last_instrument_height);
+    leg.SetReferences(block.last_backsight_observation);
+    const cogo_obs_rec& reciprocal = record->reciprocalObservation;
+    if (leg.IsComplete(1) != 1 || !HasValue(reciprocal.slope_distance) || !HasValue(reciprocal.zenith_angle))
+        return;
+    cogo_point_rec foresight = block.last_foresight;
+    if (app->GetInstrument()->ComputeObservedPoint(reciprocal.horizontal_angle, reciprocal.zenith_angle,
+            reciprocal.slope_distance, reciprocal.target_height, &foresight, 0, &leg)
+        != 1)
+        return;
+    app->GetPointDatabase()->StorePoint(&foresight, 1, 1, cogo_role_measured(), 0, 0, 1, 0, 0, 1);
+    block.last_foresight = foresight;
+    CRawFile* raw = app->GetRawFile();
+    raw->WriteNoteText("Reciprocate Traverse");
+    raw->WriteInstrumentHeights(block.last_instrument_height, reciprocal.target_height, 1);
+    const cogo_point_rec* occupied = leg.GetStationCoords();
+    const cogo_point_rec* backsight = leg.GetBacksightCoords();
+    const cogo_obs_rec bs = block.last_backsight_observation;
+    raw->WriteOccupyBacksight(occupied, backsight, leg.GetBacksightAzimuth(), bs.horizontal_angle, bs.zenith_angle,
+        bs.slope_distance, bs.target_height, 0);
+    raw->WriteTraverseShot(occupied, &foresight, &reciprocal, 0);
+    if (HasValue(record->elevationError))
+        record->elevationError /= 2.0;
+}
+
+void CSetupManager::PrepareBacksightObservation()
+{
+    m_trackingWasOn = 0;
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr)
+        return;
+    CT2Instrument* instrument = app->GetInstrument();
+    if (instrument->GetModelCode() == 0x20001 && instrument->GetCurrentProfile().Radio.RadioConnection == 3)
+        return;
+    if (instrument->IsTracking())
+        m_trackingWasOn = 1;
+    instrument->SetLock(0);
+}
+
+int CSetupManager::ApplyOrientation()
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr || !m_orientation)
+        return 0;
+    OrientationRecord& working = *m_orientation;
+    CT2Instrument* instrument = app->GetInstrument();
+    CUnitsSettings* units = app->GetUnitsSettings();
+    auto finish = [&](int applied) {
+        if (CT2DialogBar* bar = OrientationToolbar())
+            bar->SetMeasureMode(GetDefaultMeasureMode());
+        return applied;
+    };
+
+    if (working.reciprocate == 1)
+        ReciprocateTraverse(&working);
+
+    cogo_obs_rec o = working.setup.GetReferences();
+    // The plate is set only on a real total station whose model can set it.
+    if (instrument->CanSetHorizontalAngle() && working.plateMode != 2 && app->GetInstrumentType() == 2) {
+        cogo_obs_rec check {};
+        if (instrument->Measure(&check, 2) != 1 || !HasValue(check.horizontal_angle)) {
+            ShowOrientationFailure(LoadStr(25957,
+                "A problem was encountered was trying to confirm the backsight plate reading. Please re-observe."));
+            return finish(0);
+        }
+        if (std::fabs(cogo_angle_difference(o.horizontal_angle, check.horizontal_angle)) >= kPlateStableDegrees) {
+            ShowOrientationFailure(
+                LoadStr(25956, "The instrument was not stable while adjusting the plate. Please re-observe."));
+            return finish(0);
+        }
+        const double wanted = working.plateMode == 0 ? working.setup.GetBacksightAzimuth() : 0.0;
+        if (instrument->SetHorizontalAngle(wanted) == 1) {
+            o.horizontal_angle = wanted;
+        } else {
+            cogo_obs_rec again {};
+            if (instrument->Measure(&again, 2) == 1 && HasValue(again.horizontal_angle)
+                && std::fabs(cogo_angle_difference(wanted, again.horizontal_angle)) < kPlateStableDegrees) {
+                o.horizontal_angle = again.horizontal_angle;
+            } else {
+                ShowOrientationFailure(LoadStr(25955,
+                    "Unable to set the backsight plate reading to the user defined value. The plate reading has not "
+                    "been modified and the backsight record reflects the change."));
+                return finish(0);
+            }
+        }
+        working.setup.SetReferences(o);
+    }
+
+    // Face 2 is kept as its face 1 equivalent.
+    if (o.zenith_angle > 180.0) {
+        o.horizontal_angle = cogo_normalize_azimuth(o.horizontal_angle - 180.0);
+        o.zenith_angle = cogo_normalize_azimuth(360.0 - o.zenith_angle);
+        working.setup.SetReferences(o);
+    }
+    CT2Setup& s = working.setup;
+    instrument->SetObservation(units->ConvertDistance(s.GetInstrumentHeight(), 0, CUnitsSettings::kUnitMetre), 4);
+    app->GetJobSettings()->latest_observation = o;
+    CT2Setup* current = m_currentSetup.get();
+    current->Clear();
+    current->SetStationPoint(s.GetStationPoint() != nullptr ? s.GetStationPoint()->GetName() : "");
+    current->SetBacksightPoint(s.GetBacksightPoint() != nullptr ? s.GetBacksightPoint()->GetName() : "");
+    current->SetBacksightAzimuth(s.GetBacksightAzimuth());
+    current->SetReferences(o);
+    current->SetInstrumentHeight(s.GetInstrumentHeight());
+    CRawFile* raw = app->GetRawFile();
+    raw->WriteNoteText("Orientation");
+    raw->WriteSetupRecords();
+
+    int storedBacksight = 0;
+    if (working.backsightKind == 1 && HasValue(o.slope_distance)) {
+        CMessageDlg ask(OrientationTitle());
+        if (ask.AskYesNo(LoadStr(26009, "Store the point observed at the backsight?")) == 1) {
+            cogo_point_rec point;
+            cogo_point_init(&point);
+            GetCurrentPointId(point.id);
+            if (instrument->ComputeObservedPoint(o.horizontal_angle, o.zenith_angle, o.slope_distance,
+                    o.target_height, &point, 0, current)
+                == 1) {
+                cogo_obs_rec stored = o;
+                CDlgEditPnts dialog(nullptr);
+                if (dialog.StorePoint(&point, kBacksightStoreFlags, &stored, nullptr,
+                        LoadStr(25958, "Store Backsight Point"))
+                    == IDOK) {
+                    storedBacksight = 1;
+                    s.SetBacksightPoint(point.id);
+                    current->SetBacksightPoint(point.id);
+                    current->SetReferences(stored);
+                    o = stored;
+                    cogo_point_rec occupiedRecord = *current->GetStationCoords();
+                    raw->WriteSideShot(&occupiedRecord, &point, &stored);
+                    raw->WriteSetupRecords();
+                    instrument->SetObservation(
+                        units->ConvertDistance(stored.target_height, 0, CUnitsSettings::kUnitMetre),
+                        instrument->GetTargetHeightMode());
+                }
+            }
+        }
+    }
+
+    raw->WriteNote(LoadStr(25959, "Orientation Notes"));
+    CString line = LoadStr(25965, "  Observed Values:     ");
+    line += LoadStr(25960, "HA ") + units->FormatAngle(o.horizontal_angle, 0, 0, 0, -1);
+    line += LoadStr(25961, " VA ") + units->FormatAngle(o.zenith_angle, 0, 0, 0, -1);
+    if (HasValue(o.slope_distance)) {
+        line += LoadStr(25962, " SD ") + units->FormatDistance(o.slope_distance, 0, 0, 0, -1);
+        line += LoadStr(25963, " HD ") + units->FormatDistance(cogo_obs_horizontal_distance(&o), 0, 0, 0, -1);
+    }
+    line += LoadStr(25964, " HR ") + units->FormatDistance(o.target_height, 0, 0, 0, -1);
+    raw->WriteNote(line);
+    CString reference = LoadStr(25969, "  Observed Reference:  ");
+    if (storedBacksight)
+        reference += LoadStr(25966, "Direction (Point Stored)");
+    else if (s.GetBacksightPoint() != nullptr)
+        reference += LoadStr(25968, "Point");
+    else
+        reference += LoadStr(25967, "Direction");
+    raw->WriteNote(reference);
+    if (HasValue(working.calculatedDistance)) {
+        raw->WriteNote(LoadStr(25970, "  Distance Calculated: ")
+            + units->FormatDistance(working.calculatedDistance, 0, 0, 0, -1));
+        raw->WriteNote(
+            LoadStr(25971, "  Distance Error:      ") + units->FormatDistance(working.distanceError, 0, 0, 0, -1));
+    }
+    if (HasValue(working.calculatedElevation)) {
+        raw->WriteNote(LoadStr(25972, "  BS Elevation:        ")
+            + units->FormatDistance(working.calculatedElevation, 0, 0, 0, -1));
+        raw->WriteNote(LoadStr(25973, "  BS Elevation Error:  ")
+            + units->FormatDistance(working.elevationError, 0, 0, 0, -1));
+    }
+    if (m_trackingWasOn)
+        instrument->Search(1, nullptr);
+    return finish(1);
+}

@@ -1,0 +1,159 @@
+// Instrument selection driven as a user does: what each type shows, the
+// profile name rules, Cancel with the demo, and a working connection kept
+// through the dialog's opening.
+#include "MeasureTestSupport.h"
+
+#include "gnss/CGnssController.h"
+#include "measure/CInstrumentSelectDlg.h"
+#include "platform/base/PathUtil.h"
+#include "records/tests/DialogTestSupport.h"
+#include "totalstation/tests/T2FakeInstrument.h"
+
+namespace {
+
+class InstrumentSelectTest : public MeasureFixture {
+protected:
+    void SetUp() override
+    {
+        MeasureFixture::SetUp();
+        SetApplicationFolder(CString(folder.c_str()));
+        instrument->SetShowWaitWindows(0);
+        instrument->FreeProfiles();
+        instrument->AddProfile("Crew A");
+        instrument->AddProfile("Crew B");
+        rawPath = UseRawFile("select.raw");
+    }
+    void Administrator() { ASSERT_EQ(app->UnlockAdministrator(app->GetAdminPassword()), 1); }
+    void TearDown() override
+    {
+        instrument->Disconnect();
+        MeasureFixture::TearDown();
+    }
+    CString rawPath;
+    static CInstrumentSelectDlg* Dialog() { return ActiveDialog<CInstrumentSelectDlg>(); }
+    static bool Enabled(UINT id) { return Dialog()->GetDlgItem(id)->IsWindowEnabled() != 0; }
+    static bool Checked(UINT id) { return Dialog()->IsDlgButtonChecked(id) == BST_CHECKED; }
+    // Runs the dialog: `look` sees it open, then it is cancelled.
+    int Run(std::function<void()> look, bool cancel = true)
+    {
+        CInstrumentSelectDlg dialog;
+        std::vector<std::function<void()>> steps { std::move(look) };
+        if (cancel)
+            steps.push_back([] { Dialog()->GetButton2()->SendMessage(BM_CLICK); });
+        RunSteps(steps);
+        return dialog.DoModal();
+    }
+};
+
+TEST_F(InstrumentSelectTest, EachTypeShowsItsRadioProfilesAndButtons)
+{
+    struct Case {
+        int type;
+        UINT radio; // 0 none
+        bool list, add, remove, connect;
+    };
+    const Case cases[] = {
+        { 1, 0, false, false, false, false },
+        { 2, CInstrumentSelectDlg::IdTotalStation, true, true, true, true },
+        { 3, CInstrumentSelectDlg::IdTotalStationDemo, false, false, false, true },
+        { 32, CInstrumentSelectDlg::IdGpsDemo, true, false, false, true },
+        { 64, CInstrumentSelectDlg::IdNone, false, false, false, true },
+    };
+    Administrator();
+    for (const Case& c : cases) {
+        app->SetInstrumentType(c.type == 3 ? 64 : c.type); // no demo started by the cancel below
+        app->SetInstrumentType(c.type);
+        Run([&] {
+            for (UINT id : { CInstrumentSelectDlg::IdTotalStation, CInstrumentSelectDlg::IdTotalStationDemo,
+                     CInstrumentSelectDlg::IdGpsRover, CInstrumentSelectDlg::IdGpsReference,
+                     CInstrumentSelectDlg::IdGpsDemo, CInstrumentSelectDlg::IdNone })
+                EXPECT_EQ(Checked(id), id == c.radio) << c.type << " radio " << id;
+            EXPECT_EQ(Enabled(CInstrumentSelectDlg::IdProfileList), c.list) << c.type;
+            EXPECT_EQ(Enabled(CInstrumentSelectDlg::IdAdd), c.add) << c.type;
+            EXPECT_EQ(Enabled(CInstrumentSelectDlg::IdDelete), c.remove) << c.type;
+            EXPECT_EQ(Dialog()->GetButton1()->IsWindowEnabled() != 0, c.connect) << c.type;
+        });
+        instrument->Disconnect();
+    }
+}
+
+TEST_F(InstrumentSelectTest, WithoutProfilesConnectAndWithoutAdministratorAddAndDeleteStayOff)
+{
+    app->SetInstrumentType(2);
+    instrument->FreeProfiles();
+    Run([&] { EXPECT_FALSE(Dialog()->GetButton1()->IsWindowEnabled()); });
+
+    instrument->AddProfile("Crew A");
+    Run([&] {
+        EXPECT_FALSE(Enabled(CInstrumentSelectDlg::IdAdd));
+        EXPECT_FALSE(Enabled(CInstrumentSelectDlg::IdDelete));
+        EXPECT_TRUE(Enabled(CInstrumentSelectDlg::IdEdit));
+    });
+}
+
+TEST_F(InstrumentSelectTest, ProfileNamesAreRequiredAndKeptShort)
+{
+    Administrator();
+    app->SetInstrumentType(2);
+    const std::string longName(200, 'x');
+    Run([&] {
+        Dialog()->GetDlgItem(CInstrumentSelectDlg::IdAdd)->SendMessage(BM_CLICK);
+        EXPECT_FALSE(Enabled(CInstrumentSelectDlg::IdTotalStation));
+        Dialog()->GetDlgItem(CInstrumentSelectDlg::IdSave)->SendMessage(BM_CLICK);
+        Dialog()->GetDlgItem(CInstrumentSelectDlg::IdAdd)->SendMessage(BM_CLICK);
+        Dialog()->SetDlgItemText(CInstrumentSelectDlg::IdName, longName.c_str());
+        Dialog()->GetDlgItem(CInstrumentSelectDlg::IdSave)->SendMessage(BM_CLICK);
+        EXPECT_TRUE(Enabled(CInstrumentSelectDlg::IdTotalStation));
+    });
+    ASSERT_EQ(scripted.shown.size(), 1u);
+    EXPECT_EQ(std::string(scripted.shown[0].text), "Cannot save a profile without a name.");
+    EXPECT_EQ(instrument->GetProfileCount(), 3);
+    EXPECT_EQ(std::string(instrument->GetProfileName()), std::string(100, 'x'));
+}
+
+TEST_F(InstrumentSelectTest, DeletingTheLastProfileIsRefused)
+{
+    app->SetInstrumentType(2);
+    instrument->FreeProfiles();
+    instrument->AddProfile("Only");
+    Administrator();
+    Run([&] { Dialog()->GetDlgItem(CInstrumentSelectDlg::IdDelete)->SendMessage(BM_CLICK); });
+    ASSERT_EQ(scripted.shown.size(), 1u);
+    EXPECT_EQ(std::string(scripted.shown[0].text), "Cannot delete last profile.");
+    EXPECT_EQ(instrument->GetProfileCount(), 1);
+}
+
+TEST_F(InstrumentSelectTest, CancelWithTheDemoStartsItAndNotesIt)
+{
+    app->SetInstrumentType(3);
+    EXPECT_EQ(Run([] { }), IDCANCEL);
+    EXPECT_EQ(instrument->IsConnected(), 1);
+    EXPECT_NE(Content(rawPath).find("Instrument Selected: Type=Total Station,Profile=None,Model=Demo"),
+        std::string::npos)
+        << Content(rawPath);
+}
+
+TEST_F(InstrumentSelectTest, OpeningKeepsAWorkingConnectionAndConnectWhileConnectedDisconnects)
+{
+    app->SetInstrumentType(2);
+    instrument->FreeProfiles();
+    instrument->AddProfile("South");
+    FakeSerialDevice fake;
+    t2test::AimAt(*instrument, fake, 0x2000001);
+    fake.Answer("Z", "006\r\n");
+    fake.Answer("C067\x03\r\n", "?000100000m0900000+0000000\r\n");
+    ASSERT_EQ(instrument->Connect(), 1);
+    Run(
+        [] {
+            // One profile: its first fill is not a choice.
+            EXPECT_EQ(GetApp()->GetInstrument()->IsConnected(), 1);
+            EXPECT_EQ(std::string(Dialog()->GetButton1()->GetWindowTextString()), "Disconnect");
+            Dialog()->GetButton1()->SendMessage(BM_CLICK);
+            // The dialog stays, offering to connect again.
+            EXPECT_EQ(std::string(Dialog()->GetButton1()->GetWindowTextString()), "Connect");
+        });
+    EXPECT_EQ(instrument->IsConnected(), 0);
+    EXPECT_EQ(app->GetGnssController()->IsConnected(), 0);
+}
+
+} // namespace

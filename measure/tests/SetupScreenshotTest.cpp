@@ -1,0 +1,112 @@
+// Pictures of the station setup dialogs (instrument selection, orientation
+// setup, orientation result with and without marks, target heights) at
+// 320x240, 240x320 and desktop size, for a person to look at
+// (measure_setup_*.png beside the test program).
+#include "MeasureTestSupport.h"
+
+#include "measure/CDlgTargetHeight.h"
+#include "measure/CInstrumentSelectDlg.h"
+#include "measure/COrientResultDlg.h"
+#include "measure/COrientSetupDlg.h"
+#include "measure/OrientationRecord.h"
+#include "platform/base/PathUtil.h"
+#include "records/tests/DialogTestSupport.h"
+
+namespace {
+
+struct SetupScreen {
+    const char* name;
+    int width, height, layout;
+    bool landscape;
+};
+
+class SetupPictures : public MeasureFixture, public ::testing::WithParamInterface<SetupScreen> {
+protected:
+    void SetUp() override
+    {
+        MeasureFixture::SetUp();
+        SetApplicationFolder(CString(folder.c_str()));
+        const SetupScreen& s = GetParam();
+        UiUseHeadless(s.width, s.height);
+        app->SetLayout(s.layout);
+        app->SetLandscape(s.landscape);
+        if (s.layout != 1947)
+            app->SetEmulatedScreenSize(s.width, s.height);
+        UseRawFile("pictures.raw");
+    }
+    std::string Name(const char* what) const
+    {
+        return TestOutputPath((std::string("measure_setup_") + what + "_" + GetParam().name + ".png").c_str());
+    }
+    static std::function<void()> Picture(const std::string& path)
+    {
+        return [path] {
+            HWND active = ::GetActiveWindow();
+            EXPECT_TRUE(UiRenderWindowToPng(active, path.c_str())) << path;
+            CWnd::FromHandle(active)->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        };
+    }
+    OrientationRecord Record(double distanceError, double elevationError)
+    {
+        OrientationRecord r;
+        r.backsightKind = 0;
+        r.setup.Clear();
+        r.setup.SetStationPoint("1");
+        r.setup.SetBacksightPoint("2");
+        r.setup.SetBacksightAzimuth(0.0);
+        r.setup.SetInstrumentHeight(1.5);
+        r.setup.SetReferences({ 0.0025, 89.4272, 100.012, 1.8 });
+        setup->ComputeBacksightCheck(&r);
+        r.distanceError = distanceError;
+        r.elevationError = elevationError;
+        return r;
+    }
+};
+
+TEST_P(SetupPictures, SetupDialogs)
+{
+    SetUpStation();
+    instrument->SetMeasureLimit(0.03, 6);
+    instrument->SetMeasureLimit(100.0, 5);
+    app->SetInstrumentType(2);
+    instrument->FreeProfiles();
+    instrument->AddProfile("South Crew");
+    {
+        CInstrumentSelectDlg dialog;
+        RunSteps({ Picture(Name("instrument")) });
+        dialog.DoModal();
+        UiPumpUntilIdle();
+    }
+    app->SetInstrumentType(64);
+    {
+        COrientSetupDlg dialog(nullptr);
+        OrientationRecord r = Record(0.0, 0.0);
+        dialog.SetOrientation(r);
+        dialog.ShowModeless(1);
+        UiPumpUntilIdle();
+        EXPECT_TRUE(UiRenderWindowToPng(dialog.GetSafeHwnd(), Name("orientation").c_str()));
+        dialog.DestroyWindow();
+        UiPumpUntilIdle();
+    }
+    for (auto [what, distance, elevation] : { std::tuple { "result", 0.004, 0.003 },
+             std::tuple { "result_marked", 0.05, 0.2 } }) {
+        COrientResultDlg dialog(nullptr);
+        dialog.SetOrientation(Record(distance, elevation));
+        RunSteps({ Picture(Name(what)) });
+        dialog.DoModal();
+        UiPumpUntilIdle();
+    }
+    {
+        CDlgTargetHeight dialog;
+        RunSteps({ Picture(Name("target_heights")) });
+        dialog.DoModal();
+        UiPumpUntilIdle();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SetupPictures,
+    ::testing::Values(SetupScreen { "320x240", 320, 240, 1151, true }, SetupScreen { "240x320", 240, 320, 1814, false },
+        SetupScreen { "desktop", 1024, 768, 1947, true }),
+    [](const ::testing::TestParamInfo<SetupScreen>& info) { return std::string("s") + info.param.name; });
+
+} // namespace
