@@ -229,7 +229,10 @@ void FakeSerialDevice::MatchRules(int64_t now)
         if (m_truncate > 0 && reply.size() > m_truncate)
             reply.resize(m_truncate);
         out.bytes = AddNoise(reply);
-        out.dueMs = now + rule->delayMs;
+        // The clock is read in whole milliseconds, so `now` can be up to
+        // 1 ms behind the command's arrival; one more keeps a delayed reply
+        // from coming earlier than its delay.
+        out.dueMs = rule->delayMs > 0 ? now + rule->delayMs + 1 : now;
         m_outputs.push_back(std::move(out));
     }
 }
