@@ -5,6 +5,7 @@
 #include "surfaces/engine/lf_msg.h"
 #include "surfaces/engine/lf_prompt.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,10 @@
 #include <strings.h>
 #include <type_traits>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -60,17 +65,38 @@ public:
         if (!Fits(offset, size))
             throw LfbBad { std::string(what) + " lies beyond the end of the file" };
     }
+    // Copies `size` bytes at `offset`, already checked to fit; a file that
+    // has shrunk since its size was taken fails as a part beyond its end.
+    void Bytes(void* to, uint64_t offset, uint64_t size, const char* what) const
+    {
+        if (f.data != nullptr) {
+            std::memcpy(to, f.data + offset, size);
+            return;
+        }
+        unsigned char* p = static_cast<unsigned char*>(to);
+        while (size > 0) {
+            const size_t ask = static_cast<size_t>(std::min<uint64_t>(size, 1u << 30));
+            const ssize_t got = ::pread(f.fd, p, ask, static_cast<off_t>(offset));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                throw LfbBad { std::string(what) + " lies beyond the end of the file" };
+            p += got;
+            offset += static_cast<uint64_t>(got);
+            size -= static_cast<uint64_t>(got);
+        }
+    }
     uint32_t U32(uint64_t offset) const
     {
         Need(offset, 4, "a header word");
         uint32_t v;
-        std::memcpy(&v, f.data + offset, 4);
+        Bytes(&v, offset, 4, "a header word");
         return f.swap ? lfb_swap32(v) : v;
     }
     // Copies `count` values of `width` bytes, swapping each in a swapped file.
-    void Values(void* to, uint64_t offset, uint64_t count, unsigned width) const
+    void Values(void* to, uint64_t offset, uint64_t count, unsigned width, const char* what = "a part") const
     {
-        std::memcpy(to, f.data + offset, count * width);
+        Bytes(to, offset, count * width, what);
         if (!f.swap || width == 1)
             return;
         unsigned char* p = static_cast<unsigned char*>(to);
@@ -87,8 +113,23 @@ public:
     {
         Need(offset, 0, "a text");
         const size_t room = static_cast<size_t>(std::min<uint64_t>(most, f.size - offset));
-        const char* start = reinterpret_cast<const char*>(f.data + offset);
-        return std::string(start, strnlen(start, room));
+        if (f.data != nullptr) {
+            const char* start = reinterpret_cast<const char*>(f.data + offset);
+            return std::string(start, strnlen(start, room));
+        }
+        // From a descriptor the text is read in pieces up to its NUL.
+        std::string text;
+        char piece[256];
+        for (size_t done = 0; done < room;) {
+            const size_t ask = std::min(room - done, sizeof piece);
+            Bytes(piece, offset + done, ask, "a text");
+            const size_t len = strnlen(piece, ask);
+            text.append(piece, len);
+            if (len < ask)
+                break;
+            done += ask;
+        }
+        return text;
     }
 
     const lfb_file& f;
@@ -142,12 +183,65 @@ T* LfbPart(const LfbReader& in, uint32_t offset, uint64_t count, const char* wha
     in.Need(offset, count * sizeof(T), what);
     T* part = LfbAlloc<T>(std::max(count, allocated));
     if constexpr (std::is_same_v<T, lf_point>)
-        in.Values(part, offset, count * 3, 8);
+        in.Values(part, offset, count * 3, 8, what);
     else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, uint32_t>)
-        in.Values(part, offset, count, 4);
+        in.Values(part, offset, count, 4, what);
     else
-        in.Values(part, offset, count, 1);
+        in.Values(part, offset, count, 1, what);
     return part;
+}
+
+// Reads the `npi` points at `offset` into a new array, widening the
+// surface's extents over the first `np` of them a slice at a time while the
+// slice is still in cache (the same extents surf_extents finds).
+lf_point* LfbPoints(const LfbReader& in, surf* s, uint32_t offset)
+{
+    in.Need(offset, sizeof(lf_point) * static_cast<uint64_t>(s->npi), "the points");
+    lf_point* points = LfbAlloc<lf_point>(s->npi);
+    try {
+        const double nodata = NODATA_F;
+        s->min.z = nodata;
+        constexpr uint32_t kSlice = 8192;
+        for (uint32_t at = 0; at < s->npi; at += kSlice) {
+            const uint32_t n = std::min(kSlice, s->npi - at);
+            in.Values(points + at, offset + sizeof(lf_point) * static_cast<uint64_t>(at), 3ull * n, 8, "the points");
+            const uint32_t widen = at < s->np ? std::min(n, s->np - at) : 0;
+            for (uint32_t i = 0; i < widen; ++i)
+                surf_extents_widen(s, points[at + i], s->min.z == nodata);
+        }
+    } catch (...) {
+        std::free(points);
+        throw;
+    }
+    return points;
+}
+
+// What surf_extents adds once the point extents are known: the grid's
+// heights and the changed mark.
+void LfbGridExtents(surf* s)
+{
+    if (s->point == nullptr || s->np == 0)
+        return;
+    if (s->grid != nullptr) {
+        const double nodata = NODATA_F;
+        const size_t nodes = surf_grid_nodes(s);
+        s->gmin.z = nodata;
+        bool first = true;
+        for (size_t i = 0; i < nodes; ++i) {
+            const float v = s->grid[i];
+            if (v == NODATA_F)
+                continue;
+            if (first) {
+                s->gmin.z = s->gmax.z = v;
+                first = false;
+            } else if (v < s->gmin.z) {
+                s->gmin.z = v;
+            } else if (v > s->gmax.z) {
+                s->gmax.z = v;
+            }
+        }
+    }
+    s->flags |= SURF_CHANGED;
 }
 
 int LfbReadBlock(const LfbReader& in, surf* s, uint32_t version, uint32_t offset, int depth);
@@ -193,7 +287,7 @@ void LfbReadParts(const LfbReader& in, surf* s, const LfbImage& h, uint32_t vers
     if (s->np > s->npi)
         throw LfbBad { "the surface uses more points than it stores" };
     if (point_at != 0)
-        s->point = LfbPart<lf_point>(in, point_at, s->npi, "the points");
+        s->point = LfbPoints(in, s, point_at);
     if (const uint32_t at = points ? h.U32(LfbSeq) : 0)
         s->seq = LfbPart<uint32_t>(in, at, s->npi, "the point order");
     if (const uint32_t at = points ? h.U32(LfbLinex) : 0) {
@@ -228,7 +322,7 @@ void LfbReadParts(const LfbReader& in, surf* s, const LfbImage& h, uint32_t vers
     if (const uint32_t at = points ? h.U32(LfbDer) : 0) {
         in.Need(at, 16ull * s->np, "the slopes");
         s->der = LfbAlloc<lf_der>(s->np);
-        std::memcpy(s->der, in.f.data + at, 16ull * s->np);
+        in.Bytes(s->der, at, 16ull * s->np, "the slopes");
         if (in.f.swap)
             for (uint32_t i = 0; i < s->np; ++i) {
                 unsigned char* p = reinterpret_cast<unsigned char*>(&s->der[i]);
@@ -251,7 +345,7 @@ void LfbReadParts(const LfbReader& in, surf* s, const LfbImage& h, uint32_t vers
     if (const uint32_t at = triangles ? h.U32(LfbOwn) : 0) {
         in.Need(at, 12ull * s->nt, "the triangle records");
         s->own = LfbAlloc<lf_own>(s->nt);
-        std::memcpy(s->own, in.f.data + at, 12ull * s->nt);
+        in.Bytes(s->own, at, 12ull * s->nt, "the triangle records");
         if (in.f.swap)
             for (uint32_t i = 0; i < s->nt; ++i) {
                 s->own[i].tri = static_cast<int32_t>(lfb_swap32(static_cast<uint32_t>(s->own[i].tri)));
@@ -288,7 +382,7 @@ void LfbReadParts(const LfbReader& in, surf* s, const LfbImage& h, uint32_t vers
         *s->nxtprt = nested;
     }
     s->next = nullptr;
-    surf_extents(s);
+    LfbGridExtents(s);
 }
 
 int LfbReadBlock(const LfbReader& in, surf* s, uint32_t version, uint32_t offset, int depth)
@@ -302,20 +396,22 @@ int LfbReadBlock(const LfbReader& in, surf* s, uint32_t version, uint32_t offset
         uint32_t header_size = LFB_HEADER_SIZE;
         if (version == LFB_VERSION) {
             in.Need(offset, 4, "a surface header");
-            std::memcpy(h.bytes, in.f.data + offset, 4);
+            in.Bytes(h.bytes, offset, 4, "a surface header");
             const uint32_t name_at = h.U32(LfbName);
             uint64_t rest = LFB_HEADER_SIZE - 4;
             if (name_at != 0)
                 rest = name_at > offset + 4ull ? std::min<uint64_t>(rest, name_at - (offset + 4ull)) : 0;
             in.Need(offset + 4ull, rest, "a surface header");
-            std::memcpy(h.bytes + 4, in.f.data + offset + 4, rest);
+            in.Bytes(h.bytes + 4, offset + 4ull, rest, "a surface header");
             header_size = static_cast<uint32_t>(4 + rest);
         } else {
             const bool wide = version == LFB_VERSION_196;
             header_size = wide ? 196 : 172;
             in.Need(offset, header_size, "a surface header");
+            unsigned char old[196];
+            in.Bytes(old, offset, header_size, "a surface header");
             for (const LfbWordMove& move : wide ? std::span<const LfbWordMove>(kLfbMoves196) : std::span<const LfbWordMove>(kLfbMoves172))
-                std::memcpy(h.bytes + move.to, in.f.data + offset + 4 * move.from_word, 4 * move.words);
+                std::memcpy(h.bytes + move.to, old + 4 * move.from_word, 4 * move.words);
         }
         LfbReadParts(in, s, h, version, offset, header_size, depth);
         return 1;
@@ -331,11 +427,39 @@ int LfbReadBlock(const LfbReader& in, surf* s, uint32_t version, uint32_t offset
     return 0;
 }
 
-// The file's bytes, trying "<path without extension>.lfb" when the path
+// An open surface file: a regular file is read where each part lies; any
+// other stream is read whole into `bytes`.
+struct LfbSource {
+    std::string bytes;
+    int fd = -1;
+    size_t size = 0;
+
+    LfbSource() = default;
+    LfbSource(const LfbSource&) = delete;
+    LfbSource& operator=(const LfbSource&) = delete;
+    ~LfbSource()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Opens the file, trying "<path without extension>.lfb" when the path
 // itself cannot be opened.
-bool LfbLoad(const char* path, std::string& bytes)
+bool LfbLoad(const char* path, LfbSource& source)
 {
-    auto load = [&bytes](const std::string& name) {
+    std::string& bytes = source.bytes;
+    auto load = [&bytes, &source](const std::string& name) {
+        const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+            source.fd = fd;
+            source.size = static_cast<size_t>(info.st_size);
+            return true;
+        }
+        ::close(fd);
         FILE* in = std::fopen(name.c_str(), "rb");
         if (in == nullptr)
             return false;
@@ -355,6 +479,7 @@ bool LfbLoad(const char* path, std::string& bytes)
             bytes.append(chunk, got);
         ok = std::ferror(in) == 0;
         std::fclose(in);
+        source.size = bytes.size();
         return ok;
     };
     const std::string given = path != nullptr ? path : "";
@@ -374,7 +499,7 @@ bool LfbLoad(const char* path, std::string& bytes)
 
 // The opened file: its bytes, version and block offsets.
 struct LfbDirectory {
-    std::string bytes;
+    LfbSource source;
     lfb_file file;
     uint32_t version = 0;
     std::vector<uint32_t> offsets;
@@ -382,18 +507,29 @@ struct LfbDirectory {
 
 bool LfbOpen(const char* path, LfbDirectory& dir)
 {
-    if (!LfbLoad(path, dir.bytes))
+    if (!LfbLoad(path, dir.source))
         return false;
-    dir.file.data = reinterpret_cast<const unsigned char*>(dir.bytes.data());
-    dir.file.size = dir.bytes.size();
-    dir.file.swap = dir.file.size >= 3 && dir.file.data[0] == 0x0A && dir.file.data[2] == 0x0B;
+    dir.file.fd = dir.source.fd;
+    dir.file.data = dir.source.fd >= 0 ? nullptr : reinterpret_cast<const unsigned char*>(dir.source.bytes.data());
+    dir.file.size = dir.source.size;
     const LfbReader in(dir.file);
     if (!in.Fits(0, 4)) {
         cad_printf(lf_msg(338));
         return false;
     }
+    unsigned char first[4];
+    try {
+        in.Bytes(first, 0, 4, "the header word");
+    } catch (const LfbBad&) {
+        cad_printf(lf_msg(338));
+        return false;
+    }
+    dir.file.swap = first[0] == 0x0A && first[2] == 0x0B;
     uint64_t at = 4;
-    uint32_t word = in.U32(0);
+    uint32_t word = 0;
+    std::memcpy(&word, first, 4);
+    if (dir.file.swap)
+        word = lfb_swap32(word);
     if (word & LFB_EXTRA_BLOCK) {
         word &= ~LFB_EXTRA_BLOCK;
         at += 64;
@@ -407,7 +543,13 @@ bool LfbOpen(const char* path, LfbDirectory& dir)
         cad_printf("The surface file ends before its surface count.\n");
         return false;
     }
-    const uint32_t count = in.U32(at);
+    uint32_t count = 0;
+    try {
+        count = in.U32(at);
+    } catch (const LfbBad&) {
+        cad_printf("The surface file ends before its surface count.\n");
+        return false;
+    }
     at += 4;
     if (!in.Fits(at, 4ull * count)) {
         cad_printf("The surface file counts %u surfaces but is too short to hold them.\n", count);
@@ -415,18 +557,20 @@ bool LfbOpen(const char* path, LfbDirectory& dir)
     }
     try {
         dir.offsets.resize(count);
+        in.Values(dir.offsets.data(), at, count, 4, "the surface list");
     } catch (const std::bad_alloc&) {
         lf_no_memory();
         return false;
+    } catch (const LfbBad&) {
+        cad_printf("The surface file counts %u surfaces but is too short to hold them.\n", count);
+        return false;
     }
-    for (uint32_t i = 0; i < count; ++i)
-        dir.offsets[i] = in.U32(at + 4ull * i);
     return true;
 }
 
 // The stored name of the block at `offset`; false when it is not in the file.
 bool LfbStoredName(const LfbReader& in, uint32_t offset, std::string& name)
-{
+try {
     if (!in.Fits(offset, 4))
         return false;
     const uint32_t at = in.U32(offset);
@@ -438,6 +582,8 @@ bool LfbStoredName(const LfbReader& in, uint32_t offset, std::string& name)
         return false;
     name = in.Text(at, kLfbNameRead);
     return true;
+} catch (const LfbBad&) {
+    return false;
 }
 
 void LfbPut(std::string& file, const void* bytes, size_t size)

@@ -25,11 +25,16 @@ enum : uint32_t {
 // Bytes of a current surface header.
 constexpr uint32_t LFB_HEADER_SIZE = 220;
 
-// A whole surface file in memory and its byte order.
+// A surface file and its byte order: either its bytes in memory, or an open
+// descriptor (`fd`, with `data` null) read from at each part's offset, so
+// large arrays go straight into their own storage. `size` is the file's
+// size either way; a read that comes back short fails like a part beyond
+// the end.
 struct lfb_file {
     const unsigned char* data = nullptr;
     size_t size = 0;
     bool swap = false;
+    int fd = -1;
 };
 
 // Writes the surface `name` ("*..." every surface: the root, then the list;

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -405,6 +406,44 @@ TEST_F(SurfaceFileTest, LyingFilesFailAndLeaveTheRegistry)
         }
         ASSERT_EQ(Registry(), "0") << size;
     }
+}
+
+// A file that shrinks after its size was taken, while its parts are read
+// from it: every cut is a clean failure with the record emptied.
+TEST_F(SurfaceFileTest, FileShrinkingWhileReadFailsCleanly)
+{
+    LfbTestAdd("ALPHA");
+    const std::string good = WriteAll("g.lfb");
+    const uint32_t block = Word(good, 12);
+    surf_registry_reset();
+    lf_state.cad_log.print_on = 0;
+    const int fd = ::open(Path("g.lfb").c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    lfb_file file;
+    file.fd = fd;
+    file.size = good.size();
+    surf record {};
+    ASSERT_EQ(lfb_read_surface(file, &record, LFB_VERSION, 0, block), 1);
+    EXPECT_EQ(record.np, 4u);
+    EXPECT_EQ(record.point[2].z, 12.5);
+    // The extents found while reading are those surf_extents finds.
+    const lf_point read_min = record.min, read_max = record.max, read_gmin = record.gmin, read_gmax = record.gmax;
+    surf_extents(&record);
+    EXPECT_EQ(std::memcmp(&read_min, &record.min, sizeof read_min), 0);
+    EXPECT_EQ(std::memcmp(&read_max, &record.max, sizeof read_max), 0);
+    EXPECT_EQ(std::memcmp(&read_gmin, &record.gmin, sizeof read_gmin), 0);
+    EXPECT_EQ(std::memcmp(&read_gmax, &record.gmax, sizeof read_gmax), 0);
+    EXPECT_EQ(read_min.x, 0.0);
+    EXPECT_EQ(read_max.z, 12.5);
+    surf_free(&record);
+    for (size_t size = good.size(); size-- > 0;) {
+        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+        surf cut {};
+        ASSERT_EQ(lfb_read_surface(file, &cut, LFB_VERSION, 0, block), 0) << size;
+        EXPECT_EQ(cut.point, nullptr) << size;
+        EXPECT_EQ(cut.name, nullptr) << size;
+    }
+    ::close(fd);
 }
 
 } // namespace
