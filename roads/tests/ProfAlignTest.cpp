@@ -1,9 +1,12 @@
 // The vertical alignment: elevations on tangents and on symmetric and
 // unsymmetric parabolas against the parabola formula, high and low points,
 // the station-order check, extents, copies and the written form.
+#include "RoadTestSupport.h"
+
 #include "model/CLandXmlWriter.h"
 #include "roads/CAlignment.h"
 #include "roads/CProfAlign.h"
+#include "foundation/cogo_element.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +19,7 @@ namespace {
 
 // A vertical alignment owned the way a file's is: collection, profile,
 // profiles, alignment.
-class ProfAlignTest : public ::testing::Test {
+class ProfAlignTest : public road_test::RoadTest {
 protected:
     ProfAlignTest()
         : profiles(&alignment)
@@ -422,4 +425,17 @@ TEST_F(ProfAlignTest, ACopyHoldsTheSameElementsAndWritesTheSame)
             return copy.ElevationAtStation(&z, x) ? z : NAN;
         }()) << x;
     EXPECT_EQ(copy.GetElementCollection().GetHead()->GetParent(), &copy.GetElementCollection());
+}
+
+TEST_F(ProfAlignTest, APviDescribesItselfUnderItsVerticalAlignment)
+{
+    CProfAlign loose;
+    loose.SetName("FG");
+    CPVI pvi(&loose);
+    pvi.SetStation(1250.0);
+    CString text;
+    pvi.GetDescription(text);
+    char station[64] = {};
+    cogo_station_text(1250.0, station);
+    EXPECT_EQ(text, CString("ProfAlign: FG\nPVI: ") + station);
 }
