@@ -439,3 +439,31 @@ TEST_F(ProfAlignTest, APviDescribesItselfUnderItsVerticalAlignment)
     cogo_station_text(1250.0, station);
     EXPECT_EQ(text, CString("ProfAlign: FG\nPVI: ") + station);
 }
+
+TEST_F(ProfAlignTest, BadProfilesAnswerWithoutAStepOrAnEndlessWalk)
+{
+    // Repeated stations: the pair at one distance has no grade, the next
+    // pair answers on its own tangent.
+    Pvi(100.0, 10.0);
+    Pvi(100.0, 10.5);
+    Pvi(200.0, 12.0);
+    EXPECT_TRUE(std::isnan(At(99.999)));
+    EXPECT_NEAR(At(150.0), 10.5 + 0.015 * 50.0, 1e-9);
+    // Stations running backwards: the backward pair brackets nothing.
+    Clear();
+    Pvi(200.0, 12.0);
+    Pvi(100.0, 10.0);
+    EXPECT_TRUE(std::isnan(At(150.0)));
+    EXPECT_NE(prof.FindStationConflict(), nullptr);
+    // A curve far longer than its neighbours allow answers finitely and is
+    // reported by the station-order check.
+    Clear();
+    Pvi(0.0, 0.0);
+    Para(100.0, 2.0, 1000.0);
+    Pvi(200.0, 0.0);
+    for (double x = 0.0; x <= 200.0; x += 12.5) {
+        double z = At(x);
+        EXPECT_TRUE(std::isnan(z) || std::isfinite(z)) << x;
+    }
+    EXPECT_NE(prof.FindStationConflict(), nullptr);
+}
