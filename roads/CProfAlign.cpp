@@ -33,6 +33,13 @@ bool IsNone(double value)
     return value <= kProfNoValue;
 }
 
+// A vertical element with a station and an elevation.
+bool IsUsable(const CLandXmlElement* element)
+{
+    return IsVertical(element) && !IsNone(static_cast<const CCoordElement*>(element)->GetRawNorthing())
+        && !IsNone(static_cast<const CCoordElement*>(element)->GetRawElevation());
+}
+
 double CurveLength(const CLandXmlElement* element)
 {
     return static_cast<const CParaCurve*>(element)->GetLength();
@@ -213,7 +220,7 @@ std::vector<CLandXmlElement*> CProfAlign::UsableElements() const
     usable.reserve(static_cast<size_t>(m_elements->GetCount()));
     for (POSITION pos = m_elements->GetHeadPosition(); pos != nullptr;) {
         CLandXmlElement* element = m_elements->GetNext(pos);
-        if (IsVertical(element) && !IsNone(GetElementStation(element)) && !IsNone(GetElementElevation(element)))
+        if (IsUsable(element))
             usable.push_back(element);
     }
     return usable;
@@ -224,22 +231,36 @@ int CProfAlign::FindBracket(double x, CLandXmlElement** before, CLandXmlElement*
 {
     *before = nullptr;
     *after = nullptr;
-    if (GetAlignment() == nullptr)
+    const CAlignment* alignment = GetAlignment();
+    if (alignment == nullptr)
         return 0;
-    std::vector<CLandXmlElement*> usable = UsableElements();
-    if (usable.size() < 2)
-        return 0;
-    double leftDistance = StationToDistance(GetElementStation(usable[0]));
-    for (size_t i = 0; i + 1 < usable.size(); ++i) {
-        double rightDistance = StationToDistance(GetElementStation(usable[i + 1]));
-        if (leftDistance - kBracketTolerance <= x && x <= rightDistance + kBracketTolerance) {
-            *before = i > 0 ? usable[i - 1] : nullptr;
-            *left = usable[i];
-            *right = usable[i + 1];
-            *after = i + 2 < usable.size() ? usable[i + 2] : nullptr;
+    // One walk over the list, without a copy of it: this runs for every
+    // staked point and every point drawn.
+    CLandXmlElement* previous = nullptr;
+    CLandXmlElement* current = nullptr;
+    double currentDistance = 0.0;
+    for (POSITION pos = m_elements->GetHeadPosition(); pos != nullptr;) {
+        CLandXmlElement* element = m_elements->GetNext(pos);
+        if (!IsUsable(element))
+            continue;
+        double distance = alignment->StationToDistance(GetElementStation(element));
+        if (current != nullptr && currentDistance - kBracketTolerance <= x && x <= distance + kBracketTolerance) {
+            CLandXmlElement* next = nullptr;
+            while (pos != nullptr && next == nullptr) {
+                CLandXmlElement* candidate = m_elements->GetNext(pos);
+                if (IsUsable(candidate))
+                    next = candidate;
+            }
+            *before = previous;
+            *left = current;
+            *right = element;
+            *after = next;
             return 1;
         }
-        leftDistance = rightDistance;
+        if (current != nullptr)
+            previous = current;
+        current = element;
+        currentDistance = distance;
     }
     return 0;
 }
