@@ -169,6 +169,7 @@ bool ReadsContent(int type)
     case 40: // PVI
     case 41: // ParaCurve
     case 42: // UnsymParaCurve
+    case 43: // CircCurve
         return true;
     default:
         return false;

@@ -1,0 +1,473 @@
+#include "roads/CProfAlign.h"
+
+#include "foundation/LoadStr.h"
+#include "model/CLandXmlWriter.h"
+#include "model/LandXmlEnums.h"
+#include "roads/CAlignment.h"
+
+#include <cmath>
+
+namespace {
+
+constexpr int kProfAlignTypeId = 38;
+constexpr int kGenericCollectionTypeId = 67;
+constexpr uint32_t kProfAlignFlags = 0x0004;
+constexpr int kPviType = 40;
+constexpr int kParaCurveType = 41;
+constexpr int kUnsymParaCurveType = 42;
+constexpr int kCircCurveType = 43;
+constexpr double kBracketTolerance = 0.01;
+constexpr double kSameDistance = 0.00001;
+constexpr double kProfNoValue = -99999999.0;
+
+bool IsVertical(const CLandXmlElement* element)
+{
+    if (element == nullptr)
+        return false;
+    int type = element->GetTypeId();
+    return type >= kPviType && type <= kCircCurveType;
+}
+
+bool IsNone(double value)
+{
+    return value <= kProfNoValue;
+}
+
+// A vertical element with a station and an elevation.
+bool IsUsable(const CLandXmlElement* element)
+{
+    return IsVertical(element) && !IsNone(static_cast<const CCoordElement*>(element)->GetRawNorthing())
+        && !IsNone(static_cast<const CCoordElement*>(element)->GetRawElevation());
+}
+
+double CurveLength(const CLandXmlElement* element)
+{
+    return static_cast<const CParaCurve*>(element)->GetLength();
+}
+
+double LengthIn(const CLandXmlElement* element)
+{
+    return static_cast<const CUnsymParaCurve*>(element)->GetLengthIn();
+}
+
+double LengthOut(const CLandXmlElement* element)
+{
+    return static_cast<const CUnsymParaCurve*>(element)->GetLengthOut();
+}
+
+// How far an element's curve reaches before and after its PVI.
+double ReachBefore(const CLandXmlElement* element)
+{
+    if (element->GetTypeId() == kParaCurveType)
+        return CurveLength(element) / 2.0;
+    if (element->GetTypeId() == kUnsymParaCurveType)
+        return LengthIn(element);
+    return 0.0;
+}
+
+double ReachAfter(const CLandXmlElement* element)
+{
+    if (element->GetTypeId() == kParaCurveType)
+        return CurveLength(element) / 2.0;
+    if (element->GetTypeId() == kUnsymParaCurveType)
+        return LengthOut(element);
+    return 0.0;
+}
+
+CLandXmlElement* NewCopyOf(const CLandXmlElement* source, CLandXmlElement* parent)
+{
+    switch (source->GetTypeId()) {
+    case kPviType: {
+        auto* copy = new CPVI(parent);
+        copy->CopyFrom(*static_cast<const CPVI*>(source));
+        return copy;
+    }
+    case kParaCurveType: {
+        auto* copy = new CParaCurve(parent);
+        copy->CopyFrom(*static_cast<const CParaCurve*>(source));
+        return copy;
+    }
+    case kUnsymParaCurveType: {
+        auto* copy = new CUnsymParaCurve(parent);
+        copy->CopyFrom(*static_cast<const CUnsymParaCurve*>(source));
+        return copy;
+    }
+    case kCircCurveType: {
+        auto* copy = new CCircCurve(parent);
+        copy->CopyFrom(*static_cast<const CCircCurve*>(source));
+        return copy;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+CVerticalElementCollection::CVerticalElementCollection()
+{
+    SetTypeId(kGenericCollectionTypeId);
+}
+
+void CVerticalElementCollection::WriteXml(CLandXmlWriter& writer)
+{
+    CLandXmlElementList<CLandXmlElement, true>::WriteXml(writer);
+}
+
+CProfAlign::CProfAlign(CLandXmlElement* parent)
+    : m_elements(new CVerticalElementCollection)
+    , m_spare(new CLandXmlElementList<CLandXmlElement>)
+{
+    SetParent(parent);
+    SetTypeId(kProfAlignTypeId);
+    SetFlags(kProfAlignFlags);
+}
+
+CProfAlign::~CProfAlign()
+{
+    delete m_elements;
+    delete m_spare;
+}
+
+void CProfAlign::WriteXml(CLandXmlWriter& writer)
+{
+    writer.Write("<ProfAlign");
+    WriteGeomText("name", m_name, writer);
+    WriteGeomText("desc", m_desc, writer);
+    WriteGeomEnum("state", m_state, WriteStateType, writer);
+    writer.Write(">");
+    m_elements->WriteXml(writer);
+    writer.Write("</ProfAlign>");
+}
+
+void CProfAlign::GetDescription(CString& text)
+{
+    if (GetParent() != nullptr)
+        GetParent()->GetDescription(text);
+    text += LoadStr(28024, "ProfAlign: ");
+    text += m_name.value;
+}
+
+void CProfAlign::ReadAttributes(LandXmlAttributesList attributes)
+{
+    ReadGeomText(attributes, "name", m_name);
+    ReadGeomText(attributes, "desc", m_desc);
+    ReadGeomEnum(attributes, "state", m_state, ParseStateType);
+    if (IsDisplayRequested() && GetSegmentKey() == 0)
+        CreateDisplaySegment(m_name.value);
+}
+
+void CProfAlign::OnEndElement()
+{
+    if (IsLoadRequested())
+        MarkLoaded();
+}
+
+void CProfAlign::CopyFrom(const CProfAlign& source)
+{
+    if (&source == this)
+        return;
+    if (source.m_desc.has)
+        m_desc.Set(source.m_desc.value);
+    if (source.m_name.has)
+        m_name.Set(source.m_name.value);
+    if (source.m_state.has)
+        m_state.Set(source.m_state.value);
+    m_elements->DeleteAll();
+    for (POSITION pos = source.m_elements->GetHeadPosition(); pos != nullptr;) {
+        CLandXmlElement* copy = NewCopyOf(source.m_elements->GetNext(pos), m_elements);
+        if (copy != nullptr)
+            m_elements->AddTail(copy);
+    }
+}
+
+CAlignment* CProfAlign::GetAlignment() const
+{
+    CLandXmlElement* owner = GetParent();
+    for (int link = 0; link < 2 && owner != nullptr; ++link)
+        owner = owner->GetParent();
+    return owner != nullptr ? dynamic_cast<CAlignment*>(owner->GetParent()) : nullptr;
+}
+
+double CProfAlign::StationToDistance(double station) const
+{
+    const CAlignment* alignment = GetAlignment();
+    return alignment != nullptr ? alignment->StationToDistance(station) : kNoValue;
+}
+
+double CProfAlign::GetElementStation(const CLandXmlElement* element)
+{
+    return IsVertical(element) ? static_cast<const CCoordElement*>(element)->GetRawNorthing() : kNoValue;
+}
+
+double CProfAlign::GetElementElevation(const CLandXmlElement* element)
+{
+    return IsVertical(element) ? static_cast<const CCoordElement*>(element)->GetRawElevation() : kNoValue;
+}
+
+double CProfAlign::GradeBetween(const CLandXmlElement* a, const CLandXmlElement* b) const
+{
+    double da = StationToDistance(GetElementStation(a));
+    double db = StationToDistance(GetElementStation(b));
+    if (std::fabs(db - da) < kSameDistance)
+        return kNoValue;
+    return (GetElementElevation(b) - GetElementElevation(a)) / (db - da);
+}
+
+std::vector<CLandXmlElement*> CProfAlign::UsableElements() const
+{
+    std::vector<CLandXmlElement*> usable;
+    usable.reserve(static_cast<size_t>(m_elements->GetCount()));
+    for (POSITION pos = m_elements->GetHeadPosition(); pos != nullptr;) {
+        CLandXmlElement* element = m_elements->GetNext(pos);
+        if (IsUsable(element))
+            usable.push_back(element);
+    }
+    return usable;
+}
+
+int CProfAlign::FindBracket(double x, CLandXmlElement** before, CLandXmlElement** left, CLandXmlElement** right,
+    CLandXmlElement** after) const
+{
+    *before = nullptr;
+    *after = nullptr;
+    const CAlignment* alignment = GetAlignment();
+    if (alignment == nullptr)
+        return 0;
+    // One walk over the list, without a copy of it: this runs for every
+    // staked point and every point drawn.
+    CLandXmlElement* previous = nullptr;
+    CLandXmlElement* current = nullptr;
+    double currentDistance = 0.0;
+    for (POSITION pos = m_elements->GetHeadPosition(); pos != nullptr;) {
+        CLandXmlElement* element = m_elements->GetNext(pos);
+        if (!IsUsable(element))
+            continue;
+        double distance = alignment->StationToDistance(GetElementStation(element));
+        if (current != nullptr && currentDistance - kBracketTolerance <= x && x <= distance + kBracketTolerance) {
+            CLandXmlElement* next = nullptr;
+            while (pos != nullptr && next == nullptr) {
+                CLandXmlElement* candidate = m_elements->GetNext(pos);
+                if (IsUsable(candidate))
+                    next = candidate;
+            }
+            *before = previous;
+            *left = current;
+            *right = element;
+            *after = next;
+            return 1;
+        }
+        if (current != nullptr)
+            previous = current;
+        current = element;
+        currentDistance = distance;
+    }
+    return 0;
+}
+
+int CProfAlign::ElevationAtStation(double* elevation, double x) const
+{
+    CLandXmlElement* before = nullptr;
+    CLandXmlElement* left = nullptr;
+    CLandXmlElement* right = nullptr;
+    CLandXmlElement* after = nullptr;
+    if (!FindBracket(x, &before, &left, &right, &after))
+        return 0;
+    double dl = StationToDistance(GetElementStation(left));
+    double dr = StationToDistance(GetElementStation(right));
+    double zl = GetElementElevation(left);
+    double zr = GetElementElevation(right);
+    double z = 0.0;
+    int computed = 0;
+    if (right->GetTypeId() == kParaCurveType && CurveLength(right) / 2.0 > dr - x) {
+        computed = after != nullptr
+            && SymParabolaElevation(
+                &z, x, dr, zr, CurveLength(right), GradeBetween(left, right), GradeBetween(right, after));
+    } else if (left->GetTypeId() == kParaCurveType && CurveLength(left) / 2.0 > x - dl) {
+        computed = before != nullptr
+            && SymParabolaElevation(
+                &z, x, dl, zl, CurveLength(left), GradeBetween(before, left), GradeBetween(left, right));
+    } else if (right->GetTypeId() == kUnsymParaCurveType && LengthIn(right) > dr - x) {
+        computed = after != nullptr
+            && UnsymParabolaElevation(&z, x, dr, zr, LengthIn(right), LengthOut(right), GradeBetween(left, right),
+                GradeBetween(right, after));
+    } else if (left->GetTypeId() == kUnsymParaCurveType && LengthOut(left) > x - dl) {
+        computed = before != nullptr
+            && UnsymParabolaElevation(&z, x, dl, zl, LengthIn(left), LengthOut(left), GradeBetween(before, left),
+                GradeBetween(left, right));
+    } else {
+        double grade = GradeBetween(left, right);
+        if (!IsNone(grade)) {
+            z = zl + grade * (x - dl);
+            computed = 1;
+        }
+    }
+    if (!computed)
+        return 0;
+    if (elevation != nullptr)
+        *elevation = z;
+    return 1;
+}
+
+int CProfAlign::SymParabolaElevation(double* z, double x, double dv, double zv, double length, double g1, double g2)
+{
+    if (IsNone(g1) || IsNone(g2) || length == 0.0)
+        return 0;
+    double s = x - (dv - length / 2.0);
+    *z = zv - g1 * length / 2.0 + g1 * s + (g2 - g1) / (2.0 * length) * s * s;
+    return 1;
+}
+
+int CProfAlign::UnsymParabolaElevation(
+    double* z, double x, double dv, double zv, double lengthIn, double lengthOut, double g1, double g2)
+{
+    if (IsNone(g1) || IsNone(g2) || lengthIn == 0.0 || lengthOut == 0.0)
+        return 0;
+    double zIn = zv - g1 * lengthIn / 2.0;
+    double zOut = zv + g2 * lengthOut / 2.0;
+    double gm = (zOut - zIn) / ((dv + lengthOut / 2.0) - (dv - lengthIn / 2.0));
+    if (x < dv)
+        return SymParabolaElevation(z, x, dv - lengthIn / 2.0, zIn, lengthIn, g1, gm);
+    return SymParabolaElevation(z, x, dv + lengthOut / 2.0, zOut, lengthOut, gm, g2);
+}
+
+int CProfAlign::SymParabolaVertex(
+    double* station, double* elevation, double s, double z, double length, double g1, double g2)
+{
+    if (IsNone(g1) || IsNone(g2) || length == 0.0 || g2 == g1)
+        return 0;
+    double r = (g2 - g1) / (2.0 * length);
+    double offset = -g1 / (2.0 * r);
+    *station = s - length / 2.0 + offset;
+    *elevation = z - length / 2.0 * g1 + r * offset * offset + g1 * offset;
+    return 1;
+}
+
+int CProfAlign::UnsymParabolaVertex(double* station, double* elevation, double s, double z, double lengthIn,
+    double lengthOut, double g1, double g2)
+{
+    if (IsNone(g1) || IsNone(g2) || lengthIn == 0.0 || lengthOut == 0.0)
+        return 0;
+    double zIn = z - g1 * lengthIn / 2.0;
+    double zOut = z + g2 * lengthOut / 2.0;
+    double gm = (zOut - zIn) / ((s + lengthOut / 2.0) - (s - lengthIn / 2.0));
+    // A straight piece (equal grades) has no vertex: its end stands in.
+    double r1 = (gm - g1) / (2.0 * lengthIn);
+    double s1 = r1 != 0.0 ? -g1 / (2.0 * r1) : lengthIn;
+    if (s1 > lengthIn)
+        s1 = lengthIn;
+    double station1 = s - lengthIn + s1;
+    double elevation1 = (zIn - g1 * lengthIn / 2.0) + r1 * s1 * s1 + g1 * s1;
+    double r2 = (g2 - gm) / (2.0 * lengthOut);
+    double s2 = r2 != 0.0 ? -gm / (2.0 * r2) : 0.0;
+    if (s2 < 0.0)
+        s2 = 0.0;
+    double station2 = s + s2;
+    double elevation2 = (zOut - gm * lengthOut / 2.0) + r2 * s2 * s2 + gm * s2;
+    bool first = g1 > g2 ? elevation1 > elevation2 : elevation1 < elevation2;
+    *station = first ? station1 : station2;
+    *elevation = first ? elevation1 : elevation2;
+    return 1;
+}
+
+int CProfAlign::ResetExtremumSearch()
+{
+    m_searchPosition = 0;
+    return UsableElements().empty() ? 0 : 1;
+}
+
+int CProfAlign::NextExtremum(double* station, double* elevation, int* kind)
+{
+    std::vector<CLandXmlElement*> usable = UsableElements();
+    const int count = static_cast<int>(usable.size());
+    if (count < 2)
+        return 0;
+    while (m_searchPosition < count) {
+        const int i = m_searchPosition++;
+        CLandXmlElement* element = usable[static_cast<size_t>(i)];
+        double s = GetElementStation(element);
+        double z = GetElementElevation(element);
+        if (i == 0 || i == count - 1) {
+            double neighbour = GetElementElevation(usable[static_cast<size_t>(i == 0 ? 1 : i - 1)]);
+            *station = s;
+            *elevation = z;
+            *kind = neighbour < z ? 1 : 0;
+            return 1;
+        }
+        CLandXmlElement* before = usable[static_cast<size_t>(i - 1)];
+        CLandXmlElement* after = usable[static_cast<size_t>(i + 1)];
+        double zp = GetElementElevation(before);
+        double zn = GetElementElevation(after);
+        int found;
+        if (zp < z && zn < z)
+            found = 1;
+        else if (zp > z && zn > z)
+            found = 0;
+        else
+            continue;
+        double g1 = GradeBetween(before, element);
+        double g2 = GradeBetween(element, after);
+        double vs = s;
+        double vz = z;
+        if (element->GetTypeId() == kParaCurveType) {
+            if (!SymParabolaVertex(&vs, &vz, s, z, CurveLength(element), g1, g2))
+                continue;
+        } else if (element->GetTypeId() == kUnsymParaCurveType) {
+            if (!UnsymParabolaVertex(&vs, &vz, s, z, LengthIn(element), LengthOut(element), g1, g2))
+                continue;
+        }
+        // A PVI and a circular curve are grade breaks: the break itself.
+        *station = vs;
+        *elevation = vz;
+        *kind = found;
+        return 1;
+    }
+    return 0;
+}
+
+CLandXmlElement* CProfAlign::FindStationConflict() const
+{
+    std::vector<CLandXmlElement*> usable = UsableElements();
+    const size_t count = usable.size();
+    if (count == 2) {
+        // Two elements whose stations run backwards give no grade line.
+        if (GetElementStation(usable[1]) <= GetElementStation(usable[0]))
+            return usable[1];
+        return nullptr;
+    }
+    for (size_t i = 1; i + 1 < count; ++i) {
+        const CLandXmlElement* p = usable[i - 1];
+        CLandXmlElement* e = usable[i];
+        const CLandXmlElement* n = usable[i + 1];
+        double sp = GetElementStation(p);
+        double se = GetElementStation(e);
+        double sn = GetElementStation(n);
+        if (se <= sp || sn <= se || se - ReachBefore(e) < sp + ReachAfter(p)
+            || sn - ReachBefore(n) < se + ReachAfter(e))
+            return e;
+    }
+    return nullptr;
+}
+
+void CProfAlign::ComputeExtents()
+{
+    m_minElevation = 99999999.0;
+    m_minStation = 99999999.0;
+    m_maxElevation = -99999999.0;
+    m_maxStation = -99999999.0;
+    if (!ResetExtremumSearch())
+        return;
+    double station = 0.0;
+    double elevation = 0.0;
+    int kind = 0;
+    while (NextExtremum(&station, &elevation, &kind)) {
+        if (elevation > m_maxElevation)
+            m_maxElevation = elevation;
+        if (elevation < m_minElevation)
+            m_minElevation = elevation;
+        if (station > m_maxStation)
+            m_maxStation = station;
+        if (station < m_minStation)
+            m_minStation = station;
+    }
+}

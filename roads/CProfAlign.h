@@ -1,0 +1,121 @@
+// One named vertical alignment (design grade line) of a road: the ordered
+// list of vertical elements and the design elevation at a distance along
+// the horizontal alignment, its grades, high and low points and the
+// station-order check.
+//
+// Elements whose station or elevation is unset (a row just added in the
+// editor) take no part in any computation: the no-value mark never enters
+// the arithmetic.
+#pragma once
+
+#include "model/LandXmlCollections.h"
+#include "roads/GeomAttribute.h"
+#include "roads/VerticalElements.h"
+
+#include <vector>
+
+class CAlignment;
+
+// The vertical elements of one vertical alignment in their order along it;
+// deletes them.
+class CVerticalElementCollection : public CLandXmlElement, public CLandXmlElementList<CLandXmlElement, true> {
+public:
+    CVerticalElementCollection();
+    void WriteXml(CLandXmlWriter& writer) override;
+};
+
+class CProfAlign : public CLandXmlElement {
+public:
+    static constexpr double kNoValue = -99999999.0;
+
+    explicit CProfAlign(CLandXmlElement* parent = nullptr);
+    ~CProfAlign() override;
+    CProfAlign(const CProfAlign&) = delete;
+    CProfAlign& operator=(const CProfAlign&) = delete;
+
+    void WriteXml(CLandXmlWriter& writer) override;
+    void GetDescription(CString& text) override;
+
+    virtual CVerticalElementCollection& GetElementCollection() { return *m_elements; }
+    virtual CVerticalElementCollection& GetElements() { return *m_elements; }
+    virtual CLandXmlElementList<CLandXmlElement>& GetSpareList() { return *m_spare; }
+    virtual CLandXmlElementList<CLandXmlElement>& GetSpareElements() { return *m_spare; }
+    KW_GEOM_ATTRIBUTE(CString, Name, m_name)
+    KW_GEOM_ATTRIBUTE(CString, Desc, m_desc)
+    KW_GEOM_ATTRIBUTE(int, State, m_state)
+
+    // Reader hooks: the start tag's attributes; the end tag.
+    void ReadAttributes(LandXmlAttributesList attributes);
+    void OnEndElement();
+
+    // Attributes set in the source, and a copy of each of its elements.
+    void CopyFrom(const CProfAlign& source);
+
+    // The horizontal alignment through the four owners above (the profile
+    // collection, the profile, the profiles, the alignment); null when a
+    // link is missing.
+    CAlignment* GetAlignment() const;
+    // The alignment's distance of a station; the no-value mark without one.
+    double StationToDistance(double station) const;
+
+    // A vertical element's station and elevation by its kind; the no-value
+    // mark for anything else.
+    static double GetElementStation(const CLandXmlElement* element);
+    static double GetElementElevation(const CLandXmlElement* element);
+    // The grade (rise over run, over distances) from a to b; the no-value
+    // mark when their distances are within 0.00001 of each other.
+    double GradeBetween(const CLandXmlElement* a, const CLandXmlElement* b) const;
+
+    // The pair (left, right) of consecutive usable elements whose distances
+    // hold x (0.01 tolerance), with the element before (or null) and after
+    // (or null); 1 when found.
+    int FindBracket(double x, CLandXmlElement** before, CLandXmlElement** left, CLandXmlElement** right,
+        CLandXmlElement** after) const;
+    // The design elevation at distance x along the alignment; 1 when
+    // computed (elevation may be null).
+    int ElevationAtStation(double* elevation, double x) const;
+
+    // The parabolas: elevation at distance x, and the vertex (symmetric) or
+    // the extreme point (unsymmetric) of a curve at station s; 0 when a
+    // grade is the no-value mark or a length is 0.
+    static int SymParabolaElevation(double* z, double x, double dv, double zv, double length, double g1, double g2);
+    static int UnsymParabolaElevation(
+        double* z, double x, double dv, double zv, double lengthIn, double lengthOut, double g1, double g2);
+    static int SymParabolaVertex(
+        double* station, double* elevation, double s, double z, double length, double g1, double g2);
+    static int UnsymParabolaVertex(double* station, double* elevation, double s, double z, double lengthIn,
+        double lengthOut, double g1, double g2);
+
+    // High and low points: the first and last elements always, the inner
+    // elements above or below both neighbours. kind 1 high, 0 low.
+    int ResetExtremumSearch();
+    int NextExtremum(double* station, double* elevation, int* kind);
+    // The first element whose stations run backwards or whose curve
+    // overlaps a neighbour's; null when all pass.
+    CLandXmlElement* FindStationConflict() const;
+    // Elevation and station extents over the ends and the high and low
+    // points.
+    void ComputeExtents();
+
+    double GetMinElevation() const { return m_minElevation; }
+    double GetMaxElevation() const { return m_maxElevation; }
+    double GetMinStation() const { return m_minStation; }
+    double GetMaxStation() const { return m_maxStation; }
+    double GetVerticalScale() const { return m_verticalScale; }
+
+private:
+    // The elements with a station and an elevation, in list order.
+    std::vector<CLandXmlElement*> UsableElements() const;
+
+    double m_minElevation = 99999999.0;
+    double m_maxElevation = -99999999.0;
+    double m_minStation = 99999999.0;
+    double m_maxStation = -99999999.0;
+    int m_searchPosition = 0;
+    CVerticalElementCollection* m_elements;
+    CLandXmlElementList<CLandXmlElement>* m_spare;
+    GeomValue<CString> m_name;
+    GeomValue<CString> m_desc;
+    GeomValue<int> m_state;
+    double m_verticalScale = 1.0;
+};
