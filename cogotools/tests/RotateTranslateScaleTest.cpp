@@ -283,6 +283,67 @@ TEST_F(RotateTranslateScaleTest, CancelStopsAfterTheCurrentPointAndKeepsWhatMove
     EXPECT_EQ(dlg->GetRestoreCount(), 0);
 }
 
+int g_tableWritesLeft = -1;
+
+// The point table takes this many more file writes, then refuses every one.
+bool FailTheTableAfterSomeWrites(const std::string& osPath)
+{
+    if (osPath.find("rts-points.dbf") == std::string::npos || g_tableWritesLeft < 0)
+        return false;
+    if (g_tableWritesLeft == 0)
+        return true;
+    --g_tableWritesLeft;
+    return false;
+}
+
+TEST_F(RotateTranslateScaleTest, APointTableRefusingWritesStopsTheRunRestorably)
+{
+    CCgPoints* table = points->GetCollection();
+    table->SetMemoryStore(false);
+    ASSERT_EQ(table->OpenOrCreate((folder + "/rts-points.dbf").c_str()), 1);
+    for (int i = 1; i <= 5; ++i) {
+        auto made = std::make_unique<CCgPoint>(CString(std::to_string(i).c_str()));
+        made->SetX(10.0 * i);
+        made->SetY(0.0);
+        ASSERT_EQ(table->StorePoint(made.get()), 1);
+        made.release(); // the collection's map owns it
+    }
+    Enter(R::IdAxis1, "5"); // east 5
+    g_tableWritesLeft = 4; // two points' writes (a record and its commit each)
+    SetFileFaultHook(FailTheTableAfterSomeWrites);
+    Adjust("1-5");
+    SetFileFaultHook(nullptr);
+    g_tableWritesLeft = -1;
+
+    // Said clearly, then the count of what was processed.
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes[boxes.size() - 2].rfind("The point table could not be written; the run stopped at point ", 0), 0u)
+        << boxes[boxes.size() - 2];
+    // Nothing half-applied: each point is either moved with its record or
+    // where it was, and every moved one is in the restore list.
+    int moved = 0;
+    for (int i = 1; i <= 5; ++i) {
+        const double x = X(std::to_string(i).c_str());
+        if (std::fabs(x - 10.0 * i) > 1e-9) {
+            EXPECT_NEAR(x, 10.0 * i + 5.0, 1e-9) << i;
+            ++moved;
+        }
+    }
+    EXPECT_EQ(moved, 2);
+    EXPECT_EQ(static_cast<int>(RawLines("AP").size()), moved);
+    EXPECT_EQ(boxes.back(), std::to_string(moved) + " Points Processed");
+    EXPECT_GE(dlg->GetRestoreCount(), moved);
+
+    Restore(IDYES);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_NEAR(X(std::to_string(i).c_str()), 10.0 * i, 1e-9) << i;
+    // The table holds the same.
+    ASSERT_EQ(table->OpenOrCreate((folder + "/rts-points.dbf").c_str()), 1);
+    ASSERT_EQ(table->LoadFromTable(), 1);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_NEAR(X(std::to_string(i).c_str()), 10.0 * i, 1e-9) << i;
+}
+
 TEST_F(RotateTranslateScaleTest, BadInputStartsNothing)
 {
     Point("1", 0, 0);
