@@ -27,6 +27,9 @@
 
 namespace {
 
+// The point database refuses to move a point of this role.
+constexpr int kRtsControlRole = 7;
+
 constexpr UINT kRtsBoxIds[13] = {
     CRotateTranslateScaleDlg::IdRotateBase,
     CRotateTranslateScaleDlg::IdAngle,
@@ -457,6 +460,7 @@ int CRotateTranslateScaleDlg::AdjustPoints()
     std::vector<char> passedOver(set.size(), 0), moved(set.size(), 0), recorded(set.size(), 0);
     int counted = 0;
     bool cancelled = false;
+    CString refused;
     for (int pass = 0; pass < 3 && !cancelled; ++pass) {
         if (pass == 0)
             Refetch(m_rotateBase);
@@ -493,6 +497,7 @@ int CRotateTranslateScaleDlg::AdjustPoints()
             cogo_point_rec record;
             cogo_point_init(&record);
             point->ToCogoPoint(&record);
+            const cogo_point_rec before = record;
             if (pass == 0) {
                 app->CheckFreeMemory(1024, 1);
                 m_restore.push_back({ record, point->GetRole(), point->GetDTMAttribute() });
@@ -525,6 +530,16 @@ int CRotateTranslateScaleDlg::AdjustPoints()
                 if (database->StorePoint(&record, 1, 1, point->GetRole(), point->GetDTMAttribute(), point->GetPntSurv(),
                         0, 0, 0, 0)
                     == 0) {
+                    if (point->GetRole() != kRtsControlRole) {
+                        // The point table refused the write: the point keeps
+                        // where it was and the run stops as a cancel would,
+                        // so what moved so far has its records and can be
+                        // restored.
+                        point->FromCogoPoint(const_cast<cogo_point_rec*>(&before), 1);
+                        refused = point->GetName();
+                        cancelled = true;
+                        break;
+                    }
                     // A control point is passed over for the rest of the run.
                     passedOver[i] = 1;
                     continue;
@@ -565,6 +580,10 @@ int CRotateTranslateScaleDlg::AdjustPoints()
         }
     }
     collection->SetAutoFlush(1);
+    if (!refused.IsEmpty())
+        CMessageDlg(GetCaption(), this)
+            .ShowOk(LoadStr(30740, "The point table could not be written; the run stopped at point ") + refused
+                + LoadStr(30741, ". Restore Points gives back the points moved so far."));
     CString done;
     done.Format(LoadFormatStr(30732, "%d Points Processed").c_str(), counted);
     CMessageDlg(GetCaption(), this).ShowOk(done);

@@ -407,7 +407,10 @@ int CKestrelwickApp::UnlockAdministrator(const CString& text)
 void CKestrelwickApp::ShowCogoHistory(const CString& title)
 {
     CDlgResults viewer(nullptr, CDlgResults::IdFileTemplate);
-    viewer.SetFilePath(PathJoin(GetProjectFolder(), "CogoCalcs.txt"));
+    // Without a project there is no history: an empty one is shown and no
+    // file is made (the bare name would land in the working directory).
+    if (!GetProjectFolder().IsEmpty())
+        viewer.SetFilePath(PathJoin(GetProjectFolder(), "CogoCalcs.txt"));
     viewer.SetCaption(title.IsEmpty() ? CString(LoadStr(22024, "COGO History")) : title);
     viewer.SetHelpTopic("COGO_History.htm");
     viewer.DoModal();

@@ -580,7 +580,8 @@ public:
 
     // ---- COGO history ----
     // "CogoCalcs.txt" in the project folder, viewed modally (its tail when
-    // it is long) and appended to.
+    // it is long) and appended to. Without a project the viewer is empty
+    // and no file is touched.
     void ShowCogoHistory(const CString& title);
     // False when the history file could not be written (no project: true,
     // nothing to write to).

@@ -10,7 +10,9 @@
 #include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
 #include "shell/MessageDlg.h"
+#include "platform/base/FileIo.h"
 #include "totalstation/CT2Setup.h"
+#include "ui/ProgressWindow.h"
 
 #include <cmath>
 
@@ -199,6 +201,149 @@ TEST_F(RotateTranslateScaleTest, MovingTheSetupClearsItWithItsMessage)
     EXPECT_EQ(setup->GetStationPoint(), nullptr);
 }
 
+// When a posted look reaches it while a progress window is up (the
+// progress window's pump delivers it: these tests' main frame has no window,
+// so nothing is held back), it presses that window's Cancel.
+class CancelPresser : public CWnd {
+public:
+    static constexpr UINT kLook = WM_APP + 78;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != kLook)
+            return CWnd::WindowProc(message, wParam, lParam);
+        for (HWND h = ::GetTopWindow(nullptr); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT)) {
+            auto* progress = dynamic_cast<CProgressWindow*>(CWnd::FromHandlePermanent(h));
+            if (progress != nullptr && progress->IsWindowVisible() && progress->IsCancelled() == 0) {
+                progress->SendMessage(WM_COMMAND, MAKEWPARAM(CProgressWindow::IdCancel, BN_CLICKED), 0);
+                ++presses;
+            }
+        }
+        return 0;
+    }
+    int presses = 0;
+};
+
+CancelPresser* g_presser = nullptr;
+
+// The run's notes go to the raw file before its first point: each posts a
+// look, so Cancel is pressed at the first pump, after the first point.
+bool PressCancelAfterTheNotes(const std::string& osPath)
+{
+    if (g_presser != nullptr && osPath.ends_with(".raw"))
+        g_presser->PostMessage(CancelPresser::kLook, 0, 0);
+    return false;
+}
+
+TEST_F(RotateTranslateScaleTest, CancelStopsAfterTheCurrentPointAndKeepsWhatMovedRestorable)
+{
+    // Rotated about a point outside the range, so every point of the range
+    // moves when its turn comes.
+    Point("9", 0, 0);
+    for (int i = 1; i <= 5; ++i)
+        Point(std::to_string(i).c_str(), 10.0 * i, 0);
+    Enter(R::IdRotateBase, "9");
+    Enter(R::IdAngle, "90");
+    CancelPresser presser;
+    ASSERT_TRUE(presser.CreateEx(0, AfxRegisterWndClass(0), "presser", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
+    g_presser = &presser;
+    SetFileFaultHook(PressCancelAfterTheNotes);
+    Adjust("1-5");
+    SetFileFaultHook(nullptr);
+    g_presser = nullptr;
+    presser.DestroyWindow();
+    ASSERT_EQ(presser.presses, 1);
+
+    std::vector<std::string> movedIds;
+    for (int i = 1; i <= 5; ++i) {
+        const std::string id = std::to_string(i);
+        if (std::fabs(Y(id.c_str())) > 1e-6) {
+            movedIds.push_back(id);
+            // Turned a quarter clockwise: east 10·i becomes south 10·i.
+            EXPECT_NEAR(X(id.c_str()), 0.0, 1e-6) << id;
+            EXPECT_NEAR(Y(id.c_str()), -10.0 * i, 1e-6) << id;
+        } else {
+            EXPECT_NEAR(X(id.c_str()), 10.0 * i, 1e-9) << id;
+        }
+    }
+    // Only the point in hand when Cancel came was moved; it has its record
+    // and is in the restore list.
+    ASSERT_EQ(movedIds.size(), 1u);
+    const std::vector<std::string> records = RawLines("AP");
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_NE(records[0].find(movedIds[0]), std::string::npos) << records[0];
+    EXPECT_EQ(dlg->GetRestoreCount(), 1);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "1 Points Processed");
+
+    Restore(IDYES);
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_NEAR(X(std::to_string(i).c_str()), 10.0 * i, 1e-9) << i;
+        EXPECT_NEAR(Y(std::to_string(i).c_str()), 0.0, 1e-9) << i;
+    }
+    EXPECT_EQ(dlg->GetRestoreCount(), 0);
+}
+
+int g_tableWritesLeft = -1;
+
+// The point table takes this many more file writes, then refuses every one.
+bool FailTheTableAfterSomeWrites(const std::string& osPath)
+{
+    if (osPath.find("rts-points.dbf") == std::string::npos || g_tableWritesLeft < 0)
+        return false;
+    if (g_tableWritesLeft == 0)
+        return true;
+    --g_tableWritesLeft;
+    return false;
+}
+
+TEST_F(RotateTranslateScaleTest, APointTableRefusingWritesStopsTheRunRestorably)
+{
+    CCgPoints* table = points->GetCollection();
+    table->SetMemoryStore(false);
+    ASSERT_EQ(table->OpenOrCreate((folder + "/rts-points.dbf").c_str()), 1);
+    for (int i = 1; i <= 5; ++i) {
+        auto made = std::make_unique<CCgPoint>(CString(std::to_string(i).c_str()));
+        made->SetX(10.0 * i);
+        made->SetY(0.0);
+        ASSERT_EQ(table->StorePoint(made.get()), 1);
+        made.release(); // the collection's map owns it
+    }
+    Enter(R::IdAxis1, "5"); // east 5
+    g_tableWritesLeft = 4; // two points' writes (a record and its commit each)
+    SetFileFaultHook(FailTheTableAfterSomeWrites);
+    Adjust("1-5");
+    SetFileFaultHook(nullptr);
+    g_tableWritesLeft = -1;
+
+    // Said clearly, then the count of what was processed.
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes[boxes.size() - 2].rfind("The point table could not be written; the run stopped at point ", 0), 0u)
+        << boxes[boxes.size() - 2];
+    // Nothing half-applied: each point is either moved with its record or
+    // where it was, and every moved one is in the restore list.
+    int moved = 0;
+    for (int i = 1; i <= 5; ++i) {
+        const double x = X(std::to_string(i).c_str());
+        if (std::fabs(x - 10.0 * i) > 1e-9) {
+            EXPECT_NEAR(x, 10.0 * i + 5.0, 1e-9) << i;
+            ++moved;
+        }
+    }
+    EXPECT_EQ(moved, 2);
+    EXPECT_EQ(static_cast<int>(RawLines("AP").size()), moved);
+    EXPECT_EQ(boxes.back(), std::to_string(moved) + " Points Processed");
+    EXPECT_GE(dlg->GetRestoreCount(), moved);
+
+    Restore(IDYES);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_NEAR(X(std::to_string(i).c_str()), 10.0 * i, 1e-9) << i;
+    // The table holds the same.
+    ASSERT_EQ(table->OpenOrCreate((folder + "/rts-points.dbf").c_str()), 1);
+    ASSERT_EQ(table->LoadFromTable(), 1);
+    for (int i = 1; i <= 5; ++i)
+        EXPECT_NEAR(X(std::to_string(i).c_str()), 10.0 * i, 1e-9) << i;
+}
+
 TEST_F(RotateTranslateScaleTest, BadInputStartsNothing)
 {
     Point("1", 0, 0);
@@ -248,3 +393,4 @@ TEST_F(RotateTranslateScaleTest, ThePointsBrowserOpensIt)
 }
 
 } // namespace
+

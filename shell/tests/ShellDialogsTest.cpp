@@ -17,6 +17,8 @@
 #include <chrono>
 #include <thread>
 
+#include <unistd.h>
+
 namespace {
 
 using ShellDialogsTest = ShellWindowTest;
@@ -228,6 +230,32 @@ TEST_F(ShellDialogsTest, CogoHistoryIsAppendedAndWithoutAProjectNothingHappens)
     // A folder that is gone: nothing is written, nothing is said.
     app->SetProjectFolder((root + "/gone/").c_str());
     app->AppendCogoHistory("lost\r\n");
+    EXPECT_TRUE(boxes->boxes.empty());
+}
+
+TEST_F(ShellDialogsTest, CogoHistoryWithoutAProjectTouchesNoFile)
+{
+    // Run from an empty folder of its own: a history without a project
+    // must not land in the working directory under its bare name.
+    const std::string work = root + "/cwd";
+    ::mkdir(work.c_str(), 0755);
+    char before[4096] = {};
+    ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+    ASSERT_EQ(::chdir(work.c_str()), 0);
+    app->SetProjectFolder("");
+    std::string text = "unset";
+    UiQueueIdleAction([&] {
+        auto* viewer = dynamic_cast<CDlgResults*>(CWnd::GetActiveWindow());
+        ASSERT_NE(viewer, nullptr);
+        text = std::string(viewer->GetText());
+        viewer->EndDialog(IDCANCEL);
+    });
+    app->ShowCogoHistory("");
+    app->AppendCogoHistory("Inverse 1-2\r\n");
+    const bool made = FileExists("CogoCalcs.txt") || FileExists((work + "/CogoCalcs.txt").c_str());
+    ASSERT_EQ(::chdir(before), 0);
+    EXPECT_EQ(text, "");
+    EXPECT_FALSE(made);
     EXPECT_TRUE(boxes->boxes.empty());
 }
 
