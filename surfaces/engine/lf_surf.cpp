@@ -261,6 +261,12 @@ void surf_extents(surf* s)
     for (uint32_t i = 0; i < s->np; ++i) {
         surf_extents_widen(s, s->point[i], s->min.z == nodata);
     }
+    surf_grid_extents(s);
+}
+
+void surf_grid_extents(surf* s)
+{
+    const double nodata = NODATA_F;
     if (s->grid != nullptr) {
         const size_t nodes = surf_grid_nodes(s);
         s->gmin.z = nodata;

@@ -138,6 +138,9 @@ void surf_free(surf* s);
 void surf_free_derived(surf* s);
 int surf_copy(surf* destination, const surf* source, const char* name);
 void surf_extents(surf* s);
+// The grid's height range and the changed mark: the part of surf_extents
+// that does not depend on the points.
+void surf_grid_extents(surf* s);
 // Takes `p` into the extents: the first point of an empty surface sets all
 // six; a value below a minimum moves it, else one above the maximum.
 void surf_extents_widen(surf* s, const lf_point& p, bool first);

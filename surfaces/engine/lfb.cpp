@@ -222,26 +222,7 @@ void LfbGridExtents(surf* s)
 {
     if (s->point == nullptr || s->np == 0)
         return;
-    if (s->grid != nullptr) {
-        const double nodata = NODATA_F;
-        const size_t nodes = surf_grid_nodes(s);
-        s->gmin.z = nodata;
-        bool first = true;
-        for (size_t i = 0; i < nodes; ++i) {
-            const float v = s->grid[i];
-            if (v == NODATA_F)
-                continue;
-            if (first) {
-                s->gmin.z = s->gmax.z = v;
-                first = false;
-            } else if (v < s->gmin.z) {
-                s->gmin.z = v;
-            } else if (v > s->gmax.z) {
-                s->gmax.z = v;
-            }
-        }
-    }
-    s->flags |= SURF_CHANGED;
+    surf_grid_extents(s);
 }
 
 int LfbReadBlock(const LfbReader& in, surf* s, uint32_t version, uint32_t offset, int depth);
