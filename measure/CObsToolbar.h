@@ -45,6 +45,21 @@ public:
     const cogo_obs_rec& GetReference() const { return m_reference; }
     int GetShownCount() const { return m_shownCount; }
 
+    // Staking brackets its work with SetStakeMode 1 and 0 and hands each new
+    // staking result to the staking page (index 0, three labels, three
+    // values with their colours; post 1 asks for a refresh).
+    void SetStakeMode(int on) { m_staking = on != 0; }
+    bool IsStaking() const { return m_staking; }
+    void SetStakePage(int index, const CString& label1, const CString& label2,
+        const CString& label3, const CString& value1, const CString& value2,
+        const CString& value3, COLORREF colour1, COLORREF colour2, COLORREF colour3,
+        int post)
+    {
+        (void)index; (void)label1; (void)label2; (void)label3; (void)value1;
+        (void)value2; (void)value3; (void)colour1; (void)colour2; (void)colour3;
+        (void)post;
+    }
+
 private:
     int m_layout = 0;
     double m_pdop = 0.0;
@@ -56,4 +71,5 @@ private:
     cogo_obs_rec m_shown { -99999999.0, -99999999.0, -99999999.0, -99999999.0 };
     cogo_obs_rec m_reference { -99999999.0, -99999999.0, -99999999.0, -99999999.0 };
     int m_shownCount = 0;
+    bool m_staking = false;
 };
