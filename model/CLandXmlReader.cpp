@@ -130,6 +130,14 @@ enum : int {
     kImperial = 52,
     kMetric = 53,
     kApplication = 54,
+    kPntList2D = 32,
+    kProfile = 37,
+    kProfAlign = 38,
+    kProfSurf = 39,
+    kPvi = 40,
+    kParaCurve = 41,
+    kUnsymParaCurve = 42,
+    kCircCurve = 43,
 };
 
 // The text of the file's current element as the program's Windows-1252
@@ -312,6 +320,7 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     m_refusal.Empty();
     m_renamedPoints.clear();
     m_incompleteHolders.clear();
+    m_droppedProfAligns.clear();
     m_rootSeen = false;
     FILE* file = target != nullptr ? std::fopen(OsPath(path).c_str(), "rb") : nullptr;
     struct stat status {};
@@ -408,6 +417,9 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     ShowNamedList("Windows-1252 cannot hold every character of these point names; each point is kept "
                   "under the name shown, with the characters it lacks written as &#x...;:",
         m_renamedPoints);
+    ShowNamedList("A second vertical alignment (ProfAlign) of the same name in one profile adds nothing; "
+                  "these were dropped:",
+        m_droppedProfAligns);
     return result;
 }
 
@@ -438,6 +450,10 @@ void CLandXmlReader::FinishRead()
     m_planFeature = nullptr;
     m_roadways = nullptr;
     m_roadway = nullptr;
+    m_profile = nullptr;
+    m_profAlign = nullptr;
+    m_profSurf = nullptr;
+    m_verticalElement = nullptr;
     m_openTypes.clear();
     m_textStarts.clear();
     m_text.clear();
@@ -679,6 +695,15 @@ void CLandXmlReader::StartElement(const char* name, LandXmlAttributes attributes
     case kRoadway:
         StartRoadElement(m_currentType, name, attributes);
         break;
+    case kProfile:
+    case kProfAlign:
+    case kProfSurf:
+    case kPvi:
+    case kParaCurve:
+    case kUnsymParaCurve:
+    case kCircCurve:
+        StartProfileElement(m_currentType, attributes);
+        break;
     case kSurfaces:
         SetProgressMessage(LoadStr(27869, "Surface Data"));
         break;
@@ -699,6 +724,13 @@ void CLandXmlReader::StartElement(const char* name, LandXmlAttributes attributes
     case kParcels:
     case kParcel:
         StartParcelElement(m_currentType, attributes);
+        break;
+    case kPntList2D:
+        if (m_profSurf != nullptr) {
+            StartProfileElement(m_currentType, attributes);
+            break;
+        }
+        StartRoadElement(m_currentType, name, attributes);
         break;
     default:
         // Road and surface elements, the elements the model does not carry
@@ -971,6 +1003,15 @@ void CLandXmlReader::EndElement()
     case kRoadways:
     case kRoadway:
         EndRoadElement(m_currentType, text);
+        break;
+    case kProfile:
+    case kProfAlign:
+    case kProfSurf:
+    case kPvi:
+    case kParaCurve:
+    case kUnsymParaCurve:
+    case kCircCurve:
+        EndProfileElement(m_currentType, text);
         break;
     case kCgPoints:
         if (m_cgPoints != nullptr) {

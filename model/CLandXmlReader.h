@@ -38,6 +38,9 @@ class CAlignments;
 class CChain;
 class CCoordGeom;
 class CPlanFeature;
+class CProfAlign;
+class CProfile;
+class CProfSurf;
 class CPlanFeatures;
 class CRoadway;
 class CRoadways;
@@ -98,6 +101,10 @@ private:
     // Road sets, alignments, chains, plan features and roadways.
     void StartRoadElement(int type, const char* name, LandXmlAttributes attributes);
     void EndRoadElement(int type, std::string_view text);
+    // Profiles, their vertical alignments with their vertical elements and
+    // their surface profiles.
+    void StartProfileElement(int type, LandXmlAttributes attributes);
+    void EndProfileElement(int type, std::string_view text);
     // The CoordGeom of an open alignment or plan feature; false when
     // neither is open.
     bool StartRoadGeometry(LandXmlAttributes attributes);
@@ -135,6 +142,9 @@ private:
     CString m_refusal;
     std::vector<CString> m_renamedPoints;
     std::vector<CString> m_incompleteHolders;
+    // Second vertical alignments of one name in one profile, which add
+    // nothing: named when the read ends.
+    std::vector<CString> m_droppedProfAligns;
     int m_currentType = kTypeCount;
     // The type id of every open element, so the end tag needs no lookup.
     std::vector<uint8_t> m_openTypes;
@@ -173,6 +183,10 @@ private:
     CPlanFeature* m_planFeature = nullptr;
     CRoadways* m_roadways = nullptr;
     CRoadway* m_roadway = nullptr;
+    CProfile* m_profile = nullptr;
+    CProfAlign* m_profAlign = nullptr;
+    CProfSurf* m_profSurf = nullptr;
+    CLandXmlElement* m_verticalElement = nullptr;
 };
 
 // Looks `name` up in the attributes without regard to case; the first match

@@ -15,6 +15,7 @@
 #include "roads/CChain.h"
 #include "roads/CCoordGeom.h"
 #include "roads/CCrossSects.h"
+#include "roads/CProfile.h"
 #include "roads/CSpiral.h"
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
@@ -32,6 +33,7 @@ constexpr double kAlignmentNoValue = -99999999.0;
 
 CAlignment::CAlignment(CLandXmlElement* parent)
     : m_coordGeoms(std::make_unique<CCoordgeomCollection>(this))
+    , m_profiles(std::make_unique<CProfileCollection>(this))
     , m_crossSects(std::make_unique<CCrossSects>(this))
 {
     SetParent(parent);
@@ -506,7 +508,7 @@ void CAlignment::WriteXml(CLandXmlWriter& writer)
     if (m_start != nullptr)
         m_start->WriteXml(writer);
     m_coordGeoms->WriteXml(writer);
-    m_profiles.WriteXml(writer);
+    m_profiles->WriteXml(writer);
     writer.Write("</Alignment>");
 }
 

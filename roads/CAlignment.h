@@ -23,6 +23,7 @@ class CComboBox;
 class CCoordgeomCollection;
 class CCrossSect;
 class CCrossSects;
+class CProfileCollection;
 class CStringArray;
 class CGeomElement;
 class CStart;
@@ -57,7 +58,7 @@ public:
     virtual std::vector<StationEquation>& GetStationEquations() { return m_equations; }
     virtual CCrossSects* GetCrossSects() const { return m_crossSects.get(); }
     // The vertical profiles by name (owned; written after the geometry).
-    virtual CLandXmlElementMap<CLandXmlElement, true>& GetProfiles() { return m_profiles; }
+    virtual CProfileCollection& GetProfiles() { return *m_profiles; }
 
     // The cross section at exactly this station, or none.
     CCrossSect* FindCrossSectAtStation(double station) const;
@@ -165,7 +166,7 @@ private:
     CStart* m_start = nullptr;
     std::unique_ptr<CCoordgeomCollection> m_coordGeoms;
     std::vector<StationEquation> m_equations;
-    CLandXmlElementMap<CLandXmlElement, true> m_profiles;
+    std::unique_ptr<CProfileCollection> m_profiles;
     std::unique_ptr<CCrossSects> m_crossSects;
     RoadSettings m_roadSettings;
 };

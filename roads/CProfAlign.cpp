@@ -1,6 +1,11 @@
 #include "roads/CProfAlign.h"
 
 #include "foundation/LoadStr.h"
+#include "foundation/cogo_point.h"
+#include "mapview/CNDCModel.h"
+#include "mapview/dp_geometry.h"
+#include "platform/scene/Scene.h"
+#include "shell/KestrelwickApp.h"
 #include "model/CLandXmlWriter.h"
 #include "model/LandXmlEnums.h"
 #include "roads/CAlignment.h"
@@ -72,6 +77,25 @@ double ReachAfter(const CLandXmlElement* element)
     if (element->GetTypeId() == kUnsymParaCurveType)
         return LengthOut(element);
     return 0.0;
+}
+
+// The grade from (da, a) to (db, b), as GradeBetween computes it.
+double GradeOver(const CLandXmlElement* a, double da, const CLandXmlElement* b, double db)
+{
+    if (std::fabs(db - da) < kSameDistance)
+        return kProfNoValue;
+    return (CProfAlign::GetElementElevation(b) - CProfAlign::GetElementElevation(a)) / (db - da);
+}
+
+// The next usable element from pos on (pos moves past it), or null.
+CLandXmlElement* NextUsable(const CVerticalElementCollection& elements, POSITION& pos)
+{
+    while (pos != nullptr) {
+        CLandXmlElement* element = elements.GetNext(pos);
+        if (IsUsable(element))
+            return element;
+    }
+    return nullptr;
 }
 
 CLandXmlElement* NewCopyOf(const CLandXmlElement* source, CLandXmlElement* parent)
@@ -161,6 +185,10 @@ void CProfAlign::OnEndElement()
 {
     if (IsLoadRequested())
         MarkLoaded();
+    if (IsDisplayRequested() && !IsDisplayBuilt()) {
+        Draw3D();
+        SetDisplayed();
+    }
 }
 
 void CProfAlign::CopyFrom(const CProfAlign& source)
@@ -226,77 +254,92 @@ std::vector<CLandXmlElement*> CProfAlign::UsableElements() const
     return usable;
 }
 
+bool CProfAlign::FindBracketOn(const CAlignment& alignment, double x, Bracket& bracket) const
+{
+    // One walk over the list, without a copy of it and converting each
+    // station once: this runs for every staked point and every point drawn.
+    CLandXmlElement* previous = nullptr;
+    CLandXmlElement* current = nullptr;
+    double previousDistance = 0.0;
+    double currentDistance = 0.0;
+    POSITION pos = m_elements->GetHeadPosition();
+    while (CLandXmlElement* element = NextUsable(*m_elements, pos)) {
+        double distance = alignment.StationToDistance(GetElementStation(element));
+        if (current != nullptr && currentDistance - kBracketTolerance <= x && x <= distance + kBracketTolerance) {
+            bracket.before = previous;
+            bracket.dBefore = previousDistance;
+            bracket.left = current;
+            bracket.dLeft = currentDistance;
+            bracket.right = element;
+            bracket.dRight = distance;
+            bracket.after = NextUsable(*m_elements, pos);
+            if (bracket.after != nullptr)
+                bracket.dAfter = alignment.StationToDistance(GetElementStation(bracket.after));
+            return true;
+        }
+        if (current != nullptr) {
+            previous = current;
+            previousDistance = currentDistance;
+        }
+        current = element;
+        currentDistance = distance;
+    }
+    return false;
+}
+
 int CProfAlign::FindBracket(double x, CLandXmlElement** before, CLandXmlElement** left, CLandXmlElement** right,
     CLandXmlElement** after) const
 {
     *before = nullptr;
     *after = nullptr;
     const CAlignment* alignment = GetAlignment();
-    if (alignment == nullptr)
+    Bracket bracket;
+    if (alignment == nullptr || !FindBracketOn(*alignment, x, bracket))
         return 0;
-    // One walk over the list, without a copy of it: this runs for every
-    // staked point and every point drawn.
-    CLandXmlElement* previous = nullptr;
-    CLandXmlElement* current = nullptr;
-    double currentDistance = 0.0;
-    for (POSITION pos = m_elements->GetHeadPosition(); pos != nullptr;) {
-        CLandXmlElement* element = m_elements->GetNext(pos);
-        if (!IsUsable(element))
-            continue;
-        double distance = alignment->StationToDistance(GetElementStation(element));
-        if (current != nullptr && currentDistance - kBracketTolerance <= x && x <= distance + kBracketTolerance) {
-            CLandXmlElement* next = nullptr;
-            while (pos != nullptr && next == nullptr) {
-                CLandXmlElement* candidate = m_elements->GetNext(pos);
-                if (IsUsable(candidate))
-                    next = candidate;
-            }
-            *before = previous;
-            *left = current;
-            *right = element;
-            *after = next;
-            return 1;
-        }
-        if (current != nullptr)
-            previous = current;
-        current = element;
-        currentDistance = distance;
-    }
-    return 0;
+    *before = bracket.before;
+    *left = bracket.left;
+    *right = bracket.right;
+    *after = bracket.after;
+    return 1;
 }
 
 int CProfAlign::ElevationAtStation(double* elevation, double x) const
 {
-    CLandXmlElement* before = nullptr;
-    CLandXmlElement* left = nullptr;
-    CLandXmlElement* right = nullptr;
-    CLandXmlElement* after = nullptr;
-    if (!FindBracket(x, &before, &left, &right, &after))
+    const CAlignment* alignment = GetAlignment();
+    return alignment != nullptr ? ElevationOn(*alignment, elevation, x) : 0;
+}
+
+int CProfAlign::ElevationOn(const CAlignment& alignment, double* elevation, double x) const
+{
+    Bracket b;
+    if (!FindBracketOn(alignment, x, b))
         return 0;
-    double dl = StationToDistance(GetElementStation(left));
-    double dr = StationToDistance(GetElementStation(right));
-    double zl = GetElementElevation(left);
-    double zr = GetElementElevation(right);
+    const CLandXmlElement* left = b.left;
+    const CLandXmlElement* right = b.right;
+    const double dl = b.dLeft;
+    const double dr = b.dRight;
+    const double zl = GetElementElevation(left);
+    const double zr = GetElementElevation(right);
     double z = 0.0;
     int computed = 0;
     if (right->GetTypeId() == kParaCurveType && CurveLength(right) / 2.0 > dr - x) {
-        computed = after != nullptr
-            && SymParabolaElevation(
-                &z, x, dr, zr, CurveLength(right), GradeBetween(left, right), GradeBetween(right, after));
+        computed = b.after != nullptr
+            && SymParabolaElevation(&z, x, dr, zr, CurveLength(right), GradeOver(left, dl, right, dr),
+                GradeOver(right, dr, b.after, b.dAfter));
     } else if (left->GetTypeId() == kParaCurveType && CurveLength(left) / 2.0 > x - dl) {
-        computed = before != nullptr
-            && SymParabolaElevation(
-                &z, x, dl, zl, CurveLength(left), GradeBetween(before, left), GradeBetween(left, right));
+        computed = b.before != nullptr
+            && SymParabolaElevation(&z, x, dl, zl, CurveLength(left), GradeOver(b.before, b.dBefore, left, dl),
+                GradeOver(left, dl, right, dr));
     } else if (right->GetTypeId() == kUnsymParaCurveType && LengthIn(right) > dr - x) {
-        computed = after != nullptr
-            && UnsymParabolaElevation(&z, x, dr, zr, LengthIn(right), LengthOut(right), GradeBetween(left, right),
-                GradeBetween(right, after));
+        computed = b.after != nullptr
+            && UnsymParabolaElevation(&z, x, dr, zr, LengthIn(right), LengthOut(right),
+                GradeOver(left, dl, right, dr), GradeOver(right, dr, b.after, b.dAfter));
     } else if (left->GetTypeId() == kUnsymParaCurveType && LengthOut(left) > x - dl) {
-        computed = before != nullptr
-            && UnsymParabolaElevation(&z, x, dl, zl, LengthIn(left), LengthOut(left), GradeBetween(before, left),
-                GradeBetween(left, right));
+        computed = b.before != nullptr
+            && UnsymParabolaElevation(&z, x, dl, zl, LengthIn(left), LengthOut(left),
+                GradeOver(b.before, b.dBefore, left, dl), GradeOver(left, dl, right, dr));
     } else {
-        double grade = GradeBetween(left, right);
+        double grade = GradeOver(left, dl, right, dr);
         if (!IsNone(grade)) {
             z = zl + grade * (x - dl);
             computed = 1;
@@ -470,4 +513,123 @@ void CProfAlign::ComputeExtents()
         if (station < m_minStation)
             m_minStation = station;
     }
+}
+
+int CProfAlign::PointOnProfile(double d, cogo_point_rec* point) const
+{
+    const CAlignment* alignment = GetAlignment();
+    return alignment != nullptr ? PointOnProfileOn(*alignment, d, point) : 0;
+}
+
+int CProfAlign::PointOnProfileOn(const CAlignment& alignment, double d, cogo_point_rec* point) const
+{
+    if (!(d >= 0.0 && d <= alignment.GetLength()))
+        return 0;
+    cogo_point_rec plan;
+    cogo_point_init(&plan);
+    double z = 0.0;
+    if (!alignment.PointAtStation(&plan, alignment.DistanceToStation(d), 0.0, 0) || !ElevationOn(alignment, &z, d))
+        return 0;
+    plan.elevation = z;
+    *point = plan;
+    return 1;
+}
+
+void CProfAlign::DrawPlotSpan(double a, double b, double vscale) const
+{
+    if (std::fabs(b - a) < 0.0001)
+        return;
+    constexpr int kPlotSteps = 48;
+    const double step = (b - a) / kPlotSteps;
+    std::vector<float> points;
+    points.reserve(3 * (kPlotSteps + 2));
+    auto add = [&](double station) {
+        double z = 0.0;
+        if (!ElevationAtStation(&z, StationToDistance(station)))
+            return;
+        points.push_back(static_cast<float>(station));
+        points.push_back(static_cast<float>(z * vscale));
+        points.push_back(0.0f);
+    };
+    for (int i = 0; i <= kPlotSteps && a + i * step < b; ++i)
+        add(a + i * step);
+    add(b);
+    if (points.size() >= 6)
+        scene_insert_polyline(static_cast<int>(points.size() / 3), points.data());
+}
+
+void CProfAlign::DrawProfilePlot(double vscale)
+{
+    ComputeExtents();
+    m_verticalScale = vscale;
+    std::vector<CLandXmlElement*> usable = UsableElements();
+    if (usable.size() < 2)
+        return;
+    for (size_t i = 0; i + 1 < usable.size(); ++i) {
+        const CLandXmlElement* a = usable[i];
+        const CLandXmlElement* b = usable[i + 1];
+        const double sa = GetElementStation(a);
+        if (a->GetTypeId() == kParaCurveType || a->GetTypeId() == kUnsymParaCurveType)
+            DrawPlotSpan(sa - ReachBefore(a), sa + ReachAfter(a), vscale);
+        DrawPlotSpan(sa + ReachAfter(a), GetElementStation(b) - ReachBefore(b), vscale);
+    }
+    CKestrelwickApp* app = GetApp();
+    if (scene_open_segment("axis") == kSceneNoKey)
+        return;
+    scene_set_color_by_index("lines", app != nullptr ? app->GetForegroundColor() : 0);
+    const double base = m_minElevation * vscale;
+    scene_insert_line(m_minStation, base, 0.0, m_maxStation, base, 0.0);
+    scene_insert_line(m_minStation, base, 0.0, m_minStation, m_maxElevation * vscale, 0.0);
+    scene_close_segment();
+}
+
+void CProfAlign::Draw3DRange(const CAlignment& alignment, double a, double b, int steps) const
+{
+    if (std::fabs(b - a) < 0.001)
+        return;
+    CNDCModel* model = GetApp()->GetMapModel();
+    model->RestartInk();
+    const double step = (b - a) / steps;
+    cogo_point_rec point;
+    for (int i = 0; i <= steps && a + i * step < b; ++i)
+        if (PointOnProfileOn(alignment, a + i * step, &point))
+            model->InkCogoPoint(&point, 1);
+    if (PointOnProfileOn(alignment, b, &point))
+        model->InkCogoPoint(&point, 1);
+}
+
+void CProfAlign::Draw3D()
+{
+    std::vector<CLandXmlElement*> usable = UsableElements();
+    const CAlignment* alignment = GetAlignment();
+    CKestrelwickApp* app = GetApp();
+    if (usable.size() < 2 || alignment == nullptr || app == nullptr || app->GetMapModel() == nullptr)
+        return;
+    if (GetSegmentKey() == 0)
+        CreateDisplaySegment(m_name.value);
+    if (GetSegmentKey() == 0 || scene_open_segment_by_key(GetSegmentKey()) == kSceneNoKey)
+        return;
+    dp_flush_contents(".", "geometry");
+    scene_set_selectability("everything=off");
+    CNDCModel* model = app->GetMapModel();
+    const int steps = app->GetViewRes() < 1 ? 1 : app->GetViewRes();
+    const double length = alignment->GetLength();
+    for (size_t i = 0; i + 1 < usable.size(); ++i) {
+        const CLandXmlElement* a = usable[i];
+        const CLandXmlElement* b = usable[i + 1];
+        const double da = alignment->StationToDistance(GetElementStation(a));
+        if (a->GetTypeId() == kParaCurveType || a->GetTypeId() == kUnsymParaCurveType)
+            Draw3DRange(*alignment, da - ReachBefore(a), da + ReachAfter(a), steps);
+        const double t0 = da + ReachAfter(a);
+        double t1 = alignment->StationToDistance(GetElementStation(b)) - ReachBefore(b);
+        if (t1 > length)
+            t1 = length;
+        Draw3DRange(*alignment, t0, t1, steps);
+        cogo_point_rec point;
+        if (PointOnProfileOn(*alignment, t0, &point))
+            model->InsertMarkerAtCogoPoint(&point);
+        if (PointOnProfileOn(*alignment, t1, &point))
+            model->InsertMarkerAtCogoPoint(&point);
+    }
+    scene_close_segment();
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 class CAlignment;
+struct cogo_point_rec;
 
 // The vertical elements of one vertical alignment in their order along it;
 // deletes them.
@@ -97,6 +98,19 @@ public:
     // points.
     void ComputeExtents();
 
+    // The profile plot into the segment the caller has open: each curve
+    // and tangent as a polyline of (station, elevation x vscale, 0), and
+    // two axis lines in a sub-segment "axis". Nothing with fewer than two
+    // elements.
+    void DrawProfilePlot(double vscale);
+    // The grade line as a 3D line along the alignment in the element's own
+    // map segment, with a marker at each tangent's ends. Nothing with fewer
+    // than two elements or without an alignment.
+    void Draw3D();
+    // The alignment's centre-line point at distance d (0 to the alignment's
+    // length) with the design elevation there; 1 when computed.
+    int PointOnProfile(double d, cogo_point_rec* point) const;
+
     double GetMinElevation() const { return m_minElevation; }
     double GetMaxElevation() const { return m_maxElevation; }
     double GetMinStation() const { return m_minStation; }
@@ -104,6 +118,24 @@ public:
     double GetVerticalScale() const { return m_verticalScale; }
 
 private:
+    // The usable pair around a distance, with its neighbours and the
+    // distances of all four (those of missing neighbours unset).
+    struct Bracket {
+        CLandXmlElement* before = nullptr;
+        CLandXmlElement* left = nullptr;
+        CLandXmlElement* right = nullptr;
+        CLandXmlElement* after = nullptr;
+        double dBefore = 0.0;
+        double dLeft = 0.0;
+        double dRight = 0.0;
+        double dAfter = 0.0;
+    };
+    bool FindBracketOn(const CAlignment& alignment, double x, Bracket& bracket) const;
+    int ElevationOn(const CAlignment& alignment, double* elevation, double x) const;
+    int PointOnProfileOn(const CAlignment& alignment, double d, cogo_point_rec* point) const;
+    void DrawPlotSpan(double a, double b, double vscale) const;
+    void Draw3DRange(const CAlignment& alignment, double a, double b, int steps) const;
+
     // The elements with a station and an elevation, in list order.
     std::vector<CLandXmlElement*> UsableElements() const;
 
