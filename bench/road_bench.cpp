@@ -21,6 +21,14 @@
 //
 // Curve solving: CCurve::Solve in each of its fifteen modes, on a curve whose
 // given parts come from one circle (R 250, delta 40 degrees).
+//
+// Design elevations: CProfAlign::ElevationAtStation for 100,000 distances on
+// a vertical alignment of 500 PVIs (every inner one with a parabola of
+// 60 m), against the parabola formula evaluated directly for the same
+// distances in the same run ("vs_formula"); every answer must agree with
+// the formula. The goal: under 50 ms for the 100,000. And
+// CProfAlign::Draw3D of the same profile at view resolution 256 on a
+// straight road (goal under 1 s).
 #include "foundation/cogo_point.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
@@ -31,6 +39,10 @@
 #include "roads/CSpiral.h"
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
+#include "roads/CProfAlign.h"
+#include "roads/CProfile.h"
+#include "platform/scene/Scene.h"
+#include "shell/KestrelwickApp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -353,5 +365,160 @@ void BM_ChainQuery(benchmark::State& state)
     state.counters["ms_per_query"] = seconds * 1e3 / queries;
 }
 BENCHMARK(BM_ChainQuery)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+namespace {
+
+// 500 PVIs 100 m apart on a straight road of 49,900 m, the inner ones with
+// a symmetric parabola of 60 m; the elevations rise and fall at random.
+struct ProfileCase {
+    static constexpr int kCount = 500;
+    static constexpr double kSpacing = 100.0;
+    static constexpr double kCurve = 60.0;
+
+    ProfileCase()
+    {
+        alignment.SetStaStart(0.0);
+        alignment.SetLength((kCount - 1) * kSpacing);
+        auto* geometry = new CCoordGeom(alignment.GetCoordGeomCollection());
+        alignment.GetCoordGeomCollection()->AddTail(geometry);
+        cogo_point_rec a, b;
+        cogo_point_init(&a);
+        cogo_point_init(&b);
+        a.east = 1000.0;
+        a.north = 1000.0;
+        b.east = 1000.0;
+        b.north = 1000.0 + (kCount - 1) * kSpacing;
+        auto* line = new CLine(geometry);
+        line->SetFromPoints(&a, &b);
+        geometry->GetGeometry().AddTail(line);
+
+        auto* profile = new CProfile(&alignment.GetProfiles());
+        alignment.GetProfiles().SetAt("P", profile);
+        prof = new CProfAlign(&profile->GetProfAlignCollection());
+        profile->GetProfAlignCollection().SetAt("design", prof);
+        std::mt19937 random(64);
+        std::uniform_real_distribution<double> rise(-3.0, 3.0);
+        double z = 100.0;
+        for (int i = 0; i < kCount; ++i) {
+            CCoordElement* element;
+            if (i == 0 || i == kCount - 1) {
+                element = new CPVI(prof);
+            } else {
+                auto* curve = new CParaCurve(prof);
+                curve->SetLength(kCurve);
+                element = curve;
+            }
+            element->SetRawNorthing(i * kSpacing);
+            element->SetRawElevation(z);
+            elevations.push_back(z);
+            prof->GetElementCollection().AddTail(element);
+            z += rise(random);
+        }
+        for (int i = 0; i < 100000; ++i)
+            distances.push_back((kCount - 1) * kSpacing * i / 100000.0);
+    }
+
+    // The design elevation by the parabola formula, straight from the
+    // PVIs' arrays.
+    double Formula(double x) const
+    {
+        int k = static_cast<int>(std::floor(x / kSpacing + 0.5));
+        k = std::clamp(k, 0, kCount - 1);
+        const double half = kCurve / 2.0;
+        if (k > 0 && k < kCount - 1 && std::fabs(x - k * kSpacing) < half) {
+            const double g1 = (elevations[k] - elevations[k - 1]) / kSpacing;
+            const double g2 = (elevations[k + 1] - elevations[k]) / kSpacing;
+            const double s = x - (k * kSpacing - half);
+            return elevations[k] - g1 * half + g1 * s + (g2 - g1) * s * s / (2.0 * kCurve);
+        }
+        const int left = std::clamp(static_cast<int>(std::floor(x / kSpacing)), 0, kCount - 2);
+        const double g = (elevations[left + 1] - elevations[left]) / kSpacing;
+        return elevations[left] + g * (x - left * kSpacing);
+    }
+
+    CAlignment alignment;
+    CProfAlign* prof = nullptr;
+    std::vector<double> elevations;
+    std::vector<double> distances;
+};
+
+ProfileCase& TheProfile()
+{
+    static ProfileCase profile;
+    return profile;
+}
+
+void BM_ProfileElevationAtStation(benchmark::State& state)
+{
+    ProfileCase& c = TheProfile();
+    double lookupSeconds = 0.0;
+    double formulaSeconds = 0.0;
+    double worst = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<double> expected(c.distances.size());
+        auto start = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < c.distances.size(); ++i)
+            expected[i] = c.Formula(c.distances[i]);
+        formulaSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.ResumeTiming();
+        start = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < c.distances.size(); ++i) {
+            double z = 0.0;
+            if (c.prof->ElevationAtStation(&z, c.distances[i]) != 1) {
+                state.SkipWithError("a distance on the profile gave no elevation");
+                return;
+            }
+            worst = std::max(worst, std::fabs(z - expected[i]));
+        }
+        lookupSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (worst > 1e-9)
+        state.SkipWithError("an elevation differs from the parabola formula");
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["ms_per_100k"] = lookupSeconds / runs * 1e3;
+    state.counters["vs_formula"] = lookupSeconds / formulaSeconds;
+}
+BENCHMARK(BM_ProfileElevationAtStation)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ProfileDraw3D(benchmark::State& state)
+{
+    CKestrelwickApp app;
+    ProfileCase& c = TheProfile();
+    const SceneKey segment = scene_open_segment("");
+    scene_close_segment();
+    int64_t vertices = 0;
+    for (auto _ : state) {
+        c.prof->SetSegmentKey(segment);
+        c.prof->Draw3D();
+        state.PauseTiming();
+        scene_open_segment_by_key(segment);
+        scene_begin_contents_search(".", "geometry");
+        std::string type;
+        SceneKey key = kSceneNoKey;
+        std::vector<SceneKey> polylines;
+        while (scene_find_contents(&type, &key))
+            if (type == "polyline")
+                polylines.push_back(key);
+        scene_end_contents_search();
+        scene_close_segment();
+        std::vector<float> points(3 * 1000);
+        for (SceneKey polyline : polylines) {
+            int count = 0;
+            scene_show_polyline(polyline, &count, points.data());
+            vertices += count;
+        }
+        state.ResumeTiming();
+    }
+    c.prof->SetSegmentKey(0);
+    scene_delete_by_key(segment);
+    // Each of the 499 pieces of tangent and curve is inked at 257 points.
+    if (vertices < static_cast<int64_t>(state.iterations()) * 900 * 200)
+        state.SkipWithError("the 3D line was not drawn");
+    state.counters["vertices"] = static_cast<double>(vertices) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ProfileDraw3D)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

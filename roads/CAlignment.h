@@ -56,6 +56,7 @@ public:
     // The first CoordGeom, or none.
     CCoordGeom* GetCoordGeom() const;
     virtual std::vector<StationEquation>& GetStationEquations() { return m_equations; }
+    bool HasStationEquations() const { return !m_equations.empty(); }
     virtual CCrossSects* GetCrossSects() const { return m_crossSects.get(); }
     // The vertical profiles by name (owned; written after the geometry).
     virtual CProfileCollection& GetProfiles() { return *m_profiles; }

@@ -87,16 +87,29 @@ double GradeOver(const CLandXmlElement* a, double da, const CLandXmlElement* b, 
     return (CProfAlign::GetElementElevation(b) - CProfAlign::GetElementElevation(a)) / (db - da);
 }
 
-// The next usable element from pos on (pos moves past it), or null.
-CLandXmlElement* NextUsable(const CVerticalElementCollection& elements, POSITION& pos)
+// The index of the next usable element from `from` on, or the count.
+size_t NextUsable(const std::vector<CLandXmlElement*>& order, size_t from)
 {
-    while (pos != nullptr) {
-        CLandXmlElement* element = elements.GetNext(pos);
-        if (IsUsable(element))
-            return element;
-    }
-    return nullptr;
+    while (from < order.size() && !IsUsable(order[from]))
+        ++from;
+    return from;
 }
+
+// A station's distance along the alignment: the alignment's own
+// conversion, done here without a call when there are no station
+// equations (the same arithmetic then).
+struct DistanceOf {
+    explicit DistanceOf(const CAlignment& owner)
+        : alignment(owner)
+        , plain(!owner.HasStationEquations())
+        , start(owner.GetStaStart())
+    {
+    }
+    double operator()(double station) const { return plain ? station - start : alignment.StationToDistance(station); }
+    const CAlignment& alignment;
+    bool plain;
+    double start;
+};
 
 CLandXmlElement* NewCopyOf(const CLandXmlElement* source, CLandXmlElement* parent)
 {
@@ -135,7 +148,79 @@ CVerticalElementCollection::CVerticalElementCollection()
 
 void CVerticalElementCollection::WriteXml(CLandXmlWriter& writer)
 {
-    CLandXmlElementList<CLandXmlElement, true>::WriteXml(writer);
+    List::WriteXml(writer);
+}
+
+POSITION CVerticalElementCollection::AddTail(CLandXmlElement* element)
+{
+    m_order.push_back(element);
+    return List::AddTail(element);
+}
+
+POSITION CVerticalElementCollection::AddHead(CLandXmlElement* element)
+{
+    m_order.insert(m_order.begin(), element);
+    return List::AddHead(element);
+}
+
+POSITION CVerticalElementCollection::InsertBefore(POSITION pos, CLandXmlElement* element)
+{
+    POSITION added = List::InsertBefore(pos, element);
+    Reindex();
+    return added;
+}
+
+POSITION CVerticalElementCollection::InsertAfter(POSITION pos, CLandXmlElement* element)
+{
+    POSITION added = List::InsertAfter(pos, element);
+    Reindex();
+    return added;
+}
+
+void CVerticalElementCollection::SetAt(POSITION pos, CLandXmlElement* element)
+{
+    List::SetAt(pos, element);
+    Reindex();
+}
+
+CLandXmlElement* CVerticalElementCollection::RemoveHead()
+{
+    if (!m_order.empty())
+        m_order.erase(m_order.begin());
+    return static_cast<CLandXmlElement*>(List::RemoveHead());
+}
+
+CLandXmlElement* CVerticalElementCollection::RemoveTail()
+{
+    if (!m_order.empty())
+        m_order.pop_back();
+    return static_cast<CLandXmlElement*>(List::RemoveTail());
+}
+
+void CVerticalElementCollection::RemoveAt(POSITION pos)
+{
+    List::RemoveAt(pos);
+    Reindex();
+}
+
+void CVerticalElementCollection::RemoveAll()
+{
+    m_order.clear();
+    List::RemoveAll();
+}
+
+void CVerticalElementCollection::DeleteAll()
+{
+    m_order.clear();
+    List::DeleteAll();
+}
+
+void CVerticalElementCollection::Reindex()
+{
+    m_order.clear();
+    m_order.reserve(static_cast<size_t>(GetCount()));
+    for (POSITION pos = GetHeadPosition(); pos != nullptr;)
+        m_order.push_back(GetNext(pos));
 }
 
 CProfAlign::CProfAlign(CLandXmlElement* parent)
@@ -245,42 +330,45 @@ double CProfAlign::GradeBetween(const CLandXmlElement* a, const CLandXmlElement*
 std::vector<CLandXmlElement*> CProfAlign::UsableElements() const
 {
     std::vector<CLandXmlElement*> usable;
-    usable.reserve(static_cast<size_t>(m_elements->GetCount()));
-    for (POSITION pos = m_elements->GetHeadPosition(); pos != nullptr;) {
-        CLandXmlElement* element = m_elements->GetNext(pos);
+    usable.reserve(m_elements->GetOrder().size());
+    for (CLandXmlElement* element : m_elements->GetOrder())
         if (IsUsable(element))
             usable.push_back(element);
-    }
     return usable;
 }
 
 bool CProfAlign::FindBracketOn(const CAlignment& alignment, double x, Bracket& bracket) const
 {
-    // One walk over the list, without a copy of it and converting each
-    // station once: this runs for every staked point and every point drawn.
+    // One pass over the elements' array, converting each station once; the
+    // loop stays small so that the elements' loads overlap.
+    const std::vector<CLandXmlElement*>& order = m_elements->GetOrder();
+    const DistanceOf distanceOf(alignment);
     CLandXmlElement* previous = nullptr;
     CLandXmlElement* current = nullptr;
     double previousDistance = 0.0;
     double currentDistance = 0.0;
-    POSITION pos = m_elements->GetHeadPosition();
-    while (CLandXmlElement* element = NextUsable(*m_elements, pos)) {
-        double distance = alignment.StationToDistance(GetElementStation(element));
-        if (current != nullptr && currentDistance - kBracketTolerance <= x && x <= distance + kBracketTolerance) {
+    const size_t count = order.size();
+    for (size_t i = 0; i < count; ++i) {
+        CLandXmlElement* element = order[i];
+        if (!IsUsable(element))
+            continue;
+        const double distance = distanceOf(GetElementStation(element));
+        // The far end first: it fails for every pair before the bracket.
+        if (x <= distance + kBracketTolerance && current != nullptr && currentDistance - kBracketTolerance <= x) {
             bracket.before = previous;
             bracket.dBefore = previousDistance;
             bracket.left = current;
             bracket.dLeft = currentDistance;
             bracket.right = element;
             bracket.dRight = distance;
-            bracket.after = NextUsable(*m_elements, pos);
+            const size_t next = NextUsable(order, i + 1);
+            bracket.after = next < count ? order[next] : nullptr;
             if (bracket.after != nullptr)
-                bracket.dAfter = alignment.StationToDistance(GetElementStation(bracket.after));
+                bracket.dAfter = distanceOf(GetElementStation(bracket.after));
             return true;
         }
-        if (current != nullptr) {
-            previous = current;
-            previousDistance = currentDistance;
-        }
+        previous = current;
+        previousDistance = currentDistance;
         current = element;
         currentDistance = distance;
     }

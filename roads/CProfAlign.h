@@ -18,11 +18,53 @@ class CAlignment;
 struct cogo_point_rec;
 
 // The vertical elements of one vertical alignment in their order along it;
-// deletes them.
-class CVerticalElementCollection : public CLandXmlElement, public CLandXmlElementList<CLandXmlElement, true> {
+// deletes them. Besides the list it keeps the same elements in an array:
+// the elevation lookup runs for every staked and every drawn point, and
+// following the list's links from element to element costs it more than
+// all its arithmetic. Every change of the list goes through the operations
+// here (the list base is private), so the array always matches it.
+class CVerticalElementCollection : public CLandXmlElement, private CLandXmlElementList<CLandXmlElement, true> {
+    using List = CLandXmlElementList<CLandXmlElement, true>;
+
 public:
     CVerticalElementCollection();
+    CVerticalElementCollection(const CVerticalElementCollection&) = delete;
+    CVerticalElementCollection& operator=(const CVerticalElementCollection&) = delete;
     void WriteXml(CLandXmlWriter& writer) override;
+
+    using List::GetAt;
+    using List::GetCount;
+    using List::GetHead;
+    using List::GetHeadPosition;
+    using List::GetNext;
+    using List::GetSize;
+    using List::GetTail;
+    using List::GetTailPosition;
+    using List::IsEmpty;
+    using CPtrList::Find;
+    using CPtrList::FindIndex;
+    CLandXmlElement* GetPrev(POSITION& pos) const { return static_cast<CLandXmlElement*>(List::GetPrev(pos)); }
+
+    POSITION AddTail(CLandXmlElement* element);
+    POSITION AddHead(CLandXmlElement* element);
+    POSITION InsertBefore(POSITION pos, CLandXmlElement* element);
+    POSITION InsertAfter(POSITION pos, CLandXmlElement* element);
+    void SetAt(POSITION pos, CLandXmlElement* element);
+    CLandXmlElement* RemoveHead();
+    CLandXmlElement* RemoveTail();
+    void RemoveAt(POSITION pos);
+    // Forgets every element (none is deleted).
+    void RemoveAll();
+    // Deletes every element and empties the list.
+    void DeleteAll();
+
+    // The elements in list order.
+    const std::vector<CLandXmlElement*>& GetOrder() const { return m_order; }
+
+private:
+    void Reindex();
+
+    std::vector<CLandXmlElement*> m_order;
 };
 
 class CProfAlign : public CLandXmlElement {
