@@ -21,6 +21,8 @@
 #include "roads/CAlignments.h"
 #include "roads/CCoordGeom.h"
 #include "roads/CGeomElement.h"
+#include "roads/CProfAlign.h"
+#include "roads/CProfile.h"
 #include "platform/base/ResourceText.h"
 #include "shell/KestrelwickApp.h"
 #include "platform/win/UiDriver.h"
@@ -107,6 +109,45 @@ void CheckParcels()
     }
 }
 
+// Every profile and vertical alignment of a road is filed under its name
+// with its owner as parent, each vertical element belongs to its vertical
+// alignment, and the computations on them answer (whatever the numbers)
+// without a fault or an endless walk.
+void CheckProfiles(CAlignment* road)
+{
+    CProfileCollection& profiles = road->GetProfiles();
+    if (profiles.GetParent() != road)
+        kwfuzz::Fail("a road's profiles are not its own");
+    for (const auto& entry : profiles) {
+        CProfile* profile = entry.second;
+        if (profile == nullptr)
+            continue;
+        if (profile->GetParent() != &profiles || profiles.Find(entry.first) != profile)
+            kwfuzz::Fail("a profile read is not filed under its name");
+        for (const auto& item : profile->GetProfAlignCollection()) {
+            CProfAlign* prof = item.second;
+            if (prof == nullptr)
+                continue;
+            if (prof->GetAlignment() != road || prof->GetName() != item.first)
+                kwfuzz::Fail("a vertical alignment read does not reach its road or lacks its name");
+            for (const CLandXmlElement* element : prof->GetElementCollection().GetOrder())
+                if (element == nullptr || element->GetParent() != prof)
+                    kwfuzz::Fail("a vertical element read is not its vertical alignment's");
+            prof->ComputeExtents();
+            prof->FindStationConflict();
+            int extrema = 0;
+            double station = 0.0, elevation = 0.0;
+            int kind = 0;
+            if (prof->ResetExtremumSearch())
+                while (prof->NextExtremum(&station, &elevation, &kind))
+                    if (++extrema > prof->GetElementCollection().GetCount())
+                        kwfuzz::Fail("the high and low points do not end");
+            for (int i = -2; i <= 20; ++i)
+                prof->ElevationAtStation(&elevation, i * 25.0);
+        }
+    }
+}
+
 // Every road is filed under its own name in the set that is its parent,
 // and its stationing stays finite: no element's length (nor a missing one)
 // moves the stations by the no-value mark.
@@ -125,6 +166,7 @@ void CheckAlignments()
                 continue;
             if (road->GetParent() != set || set->Find(CString(item.first.c_str())) != road)
                 kwfuzz::Fail("a road read is not filed in its set under its own name");
+            CheckProfiles(road);
             const CCoordGeom* geometry = road->GetCoordGeom();
             if (geometry == nullptr)
                 continue;

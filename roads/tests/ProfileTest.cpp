@@ -469,3 +469,99 @@ TEST_F(ProfileDrawingTest, ThePlotRendersAtPhoneAndDesktopSizes)
         scene_delete_by_key(window);
     }
 }
+
+namespace {
+
+double ElevationOrNan(CProfAlign* prof, double x)
+{
+    double z = 0.0;
+    return prof->ElevationAtStation(&z, x) ? z : NAN;
+}
+
+} // namespace
+
+TEST_F(ProfileTest, DisorderedProfilesGiveTheDefinedAnswers)
+{
+    ASSERT_EQ(Read(landxml_test::TestData("road_profiles_disorder.xml")), 1) << errorText;
+    CAlignment* road = Road();
+    ASSERT_NE(road, nullptr);
+    CProfile* profile = road->GetProfiles().Find("P");
+    ASSERT_NE(profile, nullptr);
+    auto prof = [&](const char* name) { return profile->GetProfAlignCollection().Find(name); };
+    struct Case {
+        const char* name;
+        double x;
+        double expected; // NAN: no elevation
+        int conflictIndex; // -1: none
+    };
+    const Case cases[] = {
+        // Backwards stations: the first pair that holds the distance.
+        { "backwards", 150.0, 1.5, 1 },
+        // Repeated stations: the pair ending at 100 answers there; a
+        // parabola whose grade in is none gives nothing.
+        { "repeated", 100.0, 1.0, 1 },
+        { "repeated", 110.0, NAN, 1 },
+        { "repeated", 150.0, 1.0, 1 },
+        // Curves reaching past their neighbours: the curve ahead answers
+        // on its parabola (4 - 0.04 x 200 + 0.04 x 150 - 0.1 / 800 x 150²).
+        { "overlap", 50.0, -0.8125, 1 },
+        // A curve without length is a grade break, but just past it the
+        // zero length fails.
+        { "zero", 99.0, 1.98, -1 },
+        { "zero", 100.005, NAN, -1 },
+        { "curves first and last", 10.0, NAN, -1 },
+        { "one", 50.0, NAN, -1 },
+        { "empty", 0.0, NAN, -1 },
+    };
+    for (const Case& c : cases) {
+        CProfAlign* p = prof(c.name);
+        ASSERT_NE(p, nullptr) << c.name;
+        const double z = ElevationOrNan(p, c.x);
+        if (std::isnan(c.expected))
+            EXPECT_TRUE(std::isnan(z)) << c.name << " at " << c.x << ": " << z;
+        else
+            EXPECT_NEAR(z, c.expected, 1e-9) << c.name << " at " << c.x;
+        const std::vector<CLandXmlElement*> order = Elements(p);
+        CLandXmlElement* expectedConflict = c.conflictIndex < 0 ? nullptr : order[static_cast<size_t>(c.conflictIndex)];
+        EXPECT_EQ(p->FindStationConflict(), expectedConflict) << c.name;
+    }
+}
+
+TEST_F(ProfileTest, BadNumbersLeaveElementsUnsetAndSkipped)
+{
+    ASSERT_EQ(Read(landxml_test::TestData("road_profiles_bad_tokens.xml")), 1) << errorText;
+    CAlignment* road = Road();
+    ASSERT_NE(road, nullptr);
+    // The vertical alignment outside a profile is passed over.
+    ASSERT_EQ(road->GetProfiles().GetCount(), 1);
+    CProfile* profile = road->GetProfiles().Find("P");
+    ASSERT_NE(profile, nullptr);
+    EXPECT_EQ(profile->GetStaStart(), 12.0); // "12abc" reads one number
+    EXPECT_FALSE(profile->HasState());
+    CProfAlign* tokens = profile->GetProfAlignCollection().Find("tokens");
+    ASSERT_NE(tokens, nullptr);
+    // nan, inf, the 100-digit tokens and one number leave the element
+    // unset; of three numbers the first two count; the line break splits
+    // "30 2".
+    std::vector<double> stations;
+    for (CLandXmlElement* element : Elements(tokens))
+        stations.push_back(CProfAlign::GetElementStation(element));
+    const double none = CProfAlign::kNoValue;
+    EXPECT_EQ(stations,
+        (std::vector<double> { none, none, none, none, none, 20, 30, 40, 50, 60, 1e308, -1e308 }));
+    auto* unsym = static_cast<CUnsymParaCurve*>(Elements(tokens)[8]);
+    EXPECT_FALSE(unsym->HasLengthIn());
+    EXPECT_EQ(unsym->GetLengthOut(), -5.0);
+    // The second "tokens" was dropped, and said so.
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("ProfAlign tokens"), std::string::npos) << messages[0];
+    // Whatever the numbers, the computations answer.
+    tokens->ComputeExtents();
+    EXPECT_EQ(tokens->FindStationConflict(), nullptr);
+    double z = 0.0;
+    for (double x : { -1e308, 0.0, 35.0, 1e308 })
+        tokens->ElevationAtStation(&z, x);
+    CProfAlign* unnamed = profile->GetProfAlignCollection().Find("");
+    ASSERT_NE(unnamed, nullptr);
+    EXPECT_EQ(Elements(unnamed).size(), 3u);
+}
