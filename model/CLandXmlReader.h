@@ -192,3 +192,6 @@ private:
 // Looks `name` up in the attributes without regard to case; the first match
 // gives `value` (as Windows-1252 text) and 1, else 0 and `value` unchanged.
 int FindXmlAttribute(CString& value, const char* name, LandXmlAttributes attributes);
+// The element's "name" attribute, else `fallback`: the key under which a
+// named road element is filed.
+CString XmlElementKey(LandXmlAttributes attributes, const char* fallback);

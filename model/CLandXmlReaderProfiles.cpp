@@ -26,15 +26,6 @@ enum : int {
     kCircCurveElement = 43,
 };
 
-// The element's "name", else `fallback`.
-CString ProfileKey(LandXmlAttributes attributes, const char* fallback)
-{
-    CString key;
-    if (!FindXmlAttribute(key, "name", attributes))
-        key = fallback;
-    return key;
-}
-
 // A new vertical element of the kind, reading its start tag.
 template <class Element> CLandXmlElement* NewVerticalElement(CProfAlign* owner, LandXmlAttributes attributes)
 {
@@ -57,7 +48,7 @@ void CLandXmlReader::StartProfileElement(int type, LandXmlAttributes attributes)
         if (m_alignment == nullptr || m_alignment->GetFlags() == 0 || !m_alignment->IsLoadRequested()
             || m_alignment->IsLoaded())
             break;
-        const CString key = ProfileKey(attributes, LoadStr(27849, "Profile"));
+        const CString key = XmlElementKey(attributes, LoadStr(27849, "Profile"));
         CProfileCollection& profiles = m_alignment->GetProfiles();
         CProfile* profile = profiles.Find(key);
         if (profile == nullptr) {
@@ -72,7 +63,7 @@ void CLandXmlReader::StartProfileElement(int type, LandXmlAttributes attributes)
     case kProfAlignElement: {
         if (m_profile == nullptr)
             break;
-        const CString key = ProfileKey(attributes, LoadStr(27850, "ProfAlign"));
+        const CString key = XmlElementKey(attributes, LoadStr(27850, "ProfAlign"));
         CProfAlignCollection& alignments = m_profile->GetProfAlignCollection();
         if (CProfAlign* existing = alignments.Find(key)) {
             // Its attributes and its elements are not read: the file's
@@ -94,7 +85,7 @@ void CLandXmlReader::StartProfileElement(int type, LandXmlAttributes attributes)
     case kProfSurfElement: {
         if (m_profile == nullptr)
             break;
-        const CString key = ProfileKey(attributes, LoadStr(27851, "ProfSurf"));
+        const CString key = XmlElementKey(attributes, LoadStr(27851, "ProfSurf"));
         CProfSurfCollection& surfaces = m_profile->GetProfSurfCollection();
         CProfSurf* surface = surfaces.Find(key);
         if (surface == nullptr) {

@@ -28,16 +28,15 @@ enum : int {
     kRoadRoadway = 36,
 };
 
-// The element's "name", else `fallback`.
-CString RoadElementName(LandXmlAttributes attributes, const char* fallback)
+} // namespace
+
+CString XmlElementKey(LandXmlAttributes attributes, const char* fallback)
 {
     CString key;
     if (!FindXmlAttribute(key, "name", attributes))
         key = fallback;
     return key;
 }
-
-} // namespace
 
 bool CLandXmlReader::StartRoadGeometry(LandXmlAttributes attributes)
 {
@@ -61,7 +60,7 @@ void CLandXmlReader::StartRoadElement(int type, const char* name, LandXmlAttribu
 {
     switch (type) {
     case kRoadAlignments: {
-        const CString key = RoadElementName(attributes, "");
+        const CString key = XmlElementKey(attributes, "");
         CAlignmentsCollection* sets = m_target->GetAlignmentCollection();
         auto* set = dynamic_cast<CAlignments*>(sets->Find(key));
         if (set == nullptr) {
@@ -76,7 +75,7 @@ void CLandXmlReader::StartRoadElement(int type, const char* name, LandXmlAttribu
     case kRoadAlignment: {
         if (m_alignmentSet == nullptr)
             break;
-        const CString key = RoadElementName(attributes, "");
+        const CString key = XmlElementKey(attributes, "");
         CAlignment* alignment = m_alignmentSet->Find(key);
         if (alignment == nullptr) {
             alignment = new CAlignment(m_alignmentSet);
@@ -96,7 +95,7 @@ void CLandXmlReader::StartRoadElement(int type, const char* name, LandXmlAttribu
         break;
     case kRoadPlanFeatures: {
         m_target->NoteNotKept("plan features");
-        const CString key = RoadElementName(attributes, LoadStr(27852, "PlanFeatures"));
+        const CString key = XmlElementKey(attributes, LoadStr(27852, "PlanFeatures"));
         CPlanFeatureMap* map = m_target->GetPlanFeatureCollection();
         auto* features = dynamic_cast<CPlanFeatures*>(map->Find(key));
         if (features == nullptr) {
@@ -110,7 +109,7 @@ void CLandXmlReader::StartRoadElement(int type, const char* name, LandXmlAttribu
     case kRoadPlanFeature: {
         if (m_planFeatures == nullptr)
             break;
-        const CString key = RoadElementName(attributes, LoadStr(27853, "PlanFeature"));
+        const CString key = XmlElementKey(attributes, LoadStr(27853, "PlanFeature"));
         CPlanFeature* feature = m_planFeatures->GetPlanFeatureMap().Find(key);
         if (feature == nullptr) {
             feature = new CPlanFeature(m_planFeatures);
@@ -123,7 +122,7 @@ void CLandXmlReader::StartRoadElement(int type, const char* name, LandXmlAttribu
     }
     case kRoadRoadways: {
         m_target->NoteNotKept("roadways");
-        const CString key = RoadElementName(attributes, "Roadways");
+        const CString key = XmlElementKey(attributes, "Roadways");
         CRoadwaysCollection* map = m_target->GetRoadwayCollection();
         auto* roadways = dynamic_cast<CRoadways*>(map->Find(key));
         if (roadways == nullptr) {
@@ -137,7 +136,7 @@ void CLandXmlReader::StartRoadElement(int type, const char* name, LandXmlAttribu
     case kRoadRoadway: {
         if (m_roadways == nullptr)
             break;
-        const CString key = RoadElementName(attributes, "Roadway");
+        const CString key = XmlElementKey(attributes, "Roadway");
         CRoadway* roadway = m_roadways->GetRoadwayMap().Find(key);
         if (roadway == nullptr) {
             roadway = new CRoadway(m_roadways);

@@ -79,11 +79,6 @@ protected:
         EXPECT_EQ(theLandXmlDocument.SaveLandXmlFile(request), 1);
         return std::regex_replace(ReadBytes(PathIn(name)), std::regex(" date=\"[^\"]*\" time=\"[^\"]*\""), "");
     }
-    static std::string Lint(const std::string& path)
-    {
-        std::string command = "xmllint --noout '" + path + "' > '" + path + ".lint' 2>&1";
-        return std::system(command.c_str()) == 0 ? std::string() : ReadBytes(path + ".lint");
-    }
 };
 
 } // namespace
@@ -160,7 +155,7 @@ TEST_F(ProfileTest, ASaveWritesProfilesInReadingOrderAndReadsBackTheSame)
 {
     ASSERT_EQ(ReadText(kProfileFile), 1) << errorText;
     const std::string first = Save("first.xml");
-    EXPECT_EQ(Lint(PathIn("first.xml")), "");
+    EXPECT_EQ(Lint(PathIn("first.xml"), false), "");
     // Surface profiles come before vertical alignments, names are escaped,
     // staStart has eight decimals and a blank.
     EXPECT_NE(first.find("<Profile desc=\"d\" name=\"Design &amp; &lt;1&gt;\" staStart=\"1000.00000000 \">"
@@ -269,36 +264,17 @@ protected:
     {
         Drawing drawing;
         scene_open_segment_by_key(segment);
-        scene_begin_contents_search(".", "geometry");
-        std::string type;
-        SceneKey key = kSceneNoKey;
-        std::vector<SceneKey> polylines;
-        while (scene_find_contents(&type, &key)) {
-            if (type == "polyline")
-                polylines.push_back(key);
-            else if (type == "marker")
-                ++drawing.markers;
-        }
-        scene_end_contents_search();
+        std::map<std::string, std::vector<SceneKey>> items = GeometryByType();
         const SceneKey axis = scene_find_segment("axis");
         scene_close_segment();
-        for (SceneKey polyline : polylines) {
-            int count = 0;
-            std::vector<float> points(3 * 1000);
-            scene_show_polyline(polyline, &count, points.data());
-            points.resize(3 * static_cast<size_t>(count));
-            drawing.polylines.push_back(points);
-        }
+        drawing.markers = static_cast<int>(items["marker"].size());
+        for (SceneKey polyline : items["polyline"])
+            drawing.polylines.push_back(PolylinePoints(polyline));
         if (axis != kSceneNoKey) {
             scene_open_segment_by_key(axis);
-            scene_begin_contents_search(".", "geometry");
-            std::vector<SceneKey> lines;
-            while (scene_find_contents(&type, &key))
-                if (type == "line")
-                    lines.push_back(key);
-            scene_end_contents_search();
+            items = GeometryByType();
             scene_close_segment();
-            for (SceneKey line : lines) {
+            for (SceneKey line : items["line"]) {
                 std::vector<float> ends(6);
                 scene_show_line(line, ends.data());
                 drawing.axisLines.push_back(ends);

@@ -16,10 +16,23 @@
 #include "roads/CSpiral.h"
 
 #include <cmath>
+#include <map>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace road_test {
+
+// xmllint's report: empty when the file is well-formed (and, with
+// `schema`, valid against the LandXML 1.0 schema).
+inline std::string Lint(const std::string& path, bool schema)
+{
+    std::string command = "xmllint --noout ";
+    if (schema)
+        command += "--schema '" + landxml_test::TestData("LandXML-1.0.xsd") + "' ";
+    command += "'" + path + "' > '" + path + ".lint' 2>&1";
+    return std::system(command.c_str()) == 0 ? std::string() : ReadBytes(path + ".lint");
+}
 
 constexpr double kRad = M_PI / 180.0;
 
@@ -50,6 +63,30 @@ struct Drawn {
     int arcs = 0;
 };
 
+// The keys of the open segment's own geometry by type ("polyline",
+// "marker", ...).
+inline std::map<std::string, std::vector<SceneKey>> GeometryByType()
+{
+    std::map<std::string, std::vector<SceneKey>> items;
+    scene_begin_contents_search(".", "geometry");
+    std::string type;
+    SceneKey key = kSceneNoKey;
+    while (scene_find_contents(&type, &key))
+        items[type].push_back(key);
+    scene_end_contents_search();
+    return items;
+}
+
+// A polyline's vertices: x, y, z of each.
+inline std::vector<float> PolylinePoints(SceneKey polyline)
+{
+    int count = 0;
+    std::vector<float> points(3 * 100000);
+    scene_show_polyline(polyline, &count, points.data());
+    points.resize(3 * static_cast<size_t>(count));
+    return points;
+}
+
 class RoadTest : public landxml_test::LandXmlTest {
 protected:
     void SetUp() override
@@ -65,27 +102,13 @@ protected:
     {
         const SceneKey segment = scene_open_segment("");
         draw();
-        Drawn drawn;
-        scene_begin_contents_search(".", "geometry");
-        std::string type;
-        SceneKey key = kSceneNoKey;
-        std::vector<SceneKey> polylines;
-        while (scene_find_contents(&type, &key)) {
-            if (type == "polyline")
-                polylines.push_back(key);
-            else if (type == "circular arc")
-                ++drawn.arcs;
-            else if (type == "line")
-                ++drawn.lines;
-        }
-        scene_end_contents_search();
+        std::map<std::string, std::vector<SceneKey>> items = GeometryByType();
         scene_close_segment();
-        for (SceneKey polyline : polylines) {
-            int count = 0;
-            std::vector<float> points(3 * 100000);
-            scene_show_polyline(polyline, &count, points.data());
-            drawn.polylines.push_back(count);
-        }
+        Drawn drawn;
+        drawn.arcs = static_cast<int>(items["circular arc"].size());
+        drawn.lines = static_cast<int>(items["line"].size());
+        for (SceneKey polyline : items["polyline"])
+            drawn.polylines.push_back(static_cast<int>(PolylinePoints(polyline).size() / 3));
         scene_delete_by_key(segment);
         return drawn;
     }
