@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -466,4 +467,61 @@ TEST_F(ProfAlignTest, BadProfilesAnswerWithoutAStepOrAnEndlessWalk)
         EXPECT_TRUE(std::isnan(z) || std::isfinite(z)) << x;
     }
     EXPECT_NE(prof.FindStationConflict(), nullptr);
+}
+
+// The lookup walks the array the collection keeps beside its list: after
+// every kind of change of the list the two hold the same elements in the
+// same order, and the elevations follow the list.
+TEST_F(ProfAlignTest, EveryChangeOfTheListReachesTheElevations)
+{
+    CVerticalElementCollection& list = prof.GetElementCollection();
+    auto make = [&](double station, double z) {
+        auto* e = new CPVI(&prof);
+        e->SetStation(station);
+        e->SetRawElevation(z);
+        return e;
+    };
+    auto listOrder = [&] {
+        std::vector<CLandXmlElement*> order;
+        for (POSITION pos = list.GetHeadPosition(); pos != nullptr;)
+            order.push_back(list.GetNext(pos));
+        return order;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        double x;
+        double expected; // NAN: none
+    };
+    CLandXmlElement* removed = nullptr;
+    const Step steps[] = {
+        { "add at the tail", [&] { list.AddTail(make(0, 0)); list.AddTail(make(100, 10)); }, 50, 5.0 },
+        { "add at the head", [&] { list.AddHead(make(-100, 20)); }, -50, 10.0 },
+        { "insert before", [&] { list.InsertBefore(list.FindIndex(2), make(50, 0)); }, 75, 5.0 },
+        { "insert after", [&] { list.InsertAfter(list.FindIndex(0), make(-50, 0)); }, -75, 10.0 },
+        { "replace", [&] { removed = list.GetAt(list.FindIndex(1)); list.SetAt(list.FindIndex(1), make(-50, 40)); },
+            -75, 30.0 },
+        { "remove in the middle", [&] { delete removed; delete list.GetAt(list.FindIndex(3)); list.RemoveAt(list.FindIndex(3)); },
+            50, 5.0 },
+        { "remove the head", [&] { delete list.RemoveHead(); }, -75, NAN },
+        { "remove the tail", [&] { delete list.RemoveTail(); }, 50, NAN },
+        { "delete all", [&] { list.DeleteAll(); }, 0, NAN },
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(list.GetOrder(), listOrder()) << step.what;
+        const double z = At(step.x);
+        if (std::isnan(step.expected))
+            EXPECT_TRUE(std::isnan(z)) << step.what << ": " << z;
+        else
+            EXPECT_NEAR(z, step.expected, 1e-12) << step.what;
+    }
+    // An element edited in place answers at once: nothing is remembered.
+    list.AddTail(make(0, 0));
+    list.AddTail(make(100, 10));
+    EXPECT_NEAR(At(50), 5.0, 1e-12);
+    static_cast<CPVI*>(list.GetTail())->SetRawElevation(20);
+    EXPECT_NEAR(At(50), 10.0, 1e-12);
+    static_cast<CPVI*>(list.GetTail())->SetStation(200);
+    EXPECT_NEAR(At(150), 15.0, 1e-12);
 }
