@@ -320,11 +320,7 @@ double CProfAlign::GetElementElevation(const CLandXmlElement* element)
 
 double CProfAlign::GradeBetween(const CLandXmlElement* a, const CLandXmlElement* b) const
 {
-    double da = StationToDistance(GetElementStation(a));
-    double db = StationToDistance(GetElementStation(b));
-    if (std::fabs(db - da) < kSameDistance)
-        return kNoValue;
-    return (GetElementElevation(b) - GetElementElevation(a)) / (db - da);
+    return GradeOver(a, StationToDistance(GetElementStation(a)), b, StationToDistance(GetElementStation(b)));
 }
 
 std::vector<CLandXmlElement*> CProfAlign::UsableElements() const
