@@ -25,19 +25,17 @@ namespace {
 const char* const kPointRestart = "internalcrudwoof";
 const char* const kBreaklineRestart = "internalbrkmultiplecrudwoof";
 
-struct EntryPointBlock {
-    std::vector<lf_point> records;
+// A feeder's block: the records waiting, how many it holds before it goes
+// over, and the surface it goes to.
+template <class Record>
+struct EntryBlock {
+    std::vector<Record> records;
     size_t capacity = 0;
     bool open = false;
     std::string destination;
-} point_block;
-
-struct EntryBreaklineBlock {
-    std::vector<lf_brk_record> records;
-    size_t capacity = 0;
-    bool open = false;
-    std::string destination;
-} breakline_block;
+};
+EntryBlock<lf_point> point_block;
+EntryBlock<lf_brk_record> breakline_block;
 
 // Names whose "not available" was shown by the elevation look-up.
 std::set<std::string> elevation_warned;
@@ -123,6 +121,23 @@ void EntryHandBreaklines(size_t count)
     breakline_block.records.erase(breakline_block.records.begin(), breakline_block.records.begin() + count);
 }
 
+size_t EntryBreaklineCapacity() { return lf_breakline_block < 1 ? 1000 : static_cast<size_t>(lf_breakline_block); }
+
+// Starts a block: the surface is selected silently (the restart name names
+// none) and becomes the destination.
+template <class Block>
+void EntryBegin(Block& block, const char* name, const char* restart_name, size_t capacity, const char* what)
+{
+    const bool restart = name != nullptr && std::strcmp(name, restart_name) == 0;
+    if (!restart && name != nullptr)
+        theSurfaceManager.SelectSurface(name, "", false);
+    block.records = {};
+    block.capacity = capacity;
+    block.open = EntryOpen(block.records, capacity, what);
+    if (!restart)
+        block.destination = name != nullptr ? name : "";
+}
+
 bool EntrySelect(const char* name, const char* tag)
 {
     return theSurfaceManager.SelectSurface(name, tag, true) != 0;
@@ -177,14 +192,7 @@ int EntryBuildShell(bool gridded)
 
 int lf_begin_points(const char* name)
 {
-    const bool restart = name != nullptr && std::strcmp(name, kPointRestart) == 0;
-    if (!restart && name != nullptr)
-        theSurfaceManager.SelectSurface(name, "", false);
-    point_block.records = {};
-    point_block.capacity = lf_point_block < 1 ? 100 : static_cast<size_t>(lf_point_block);
-    point_block.open = EntryOpen(point_block.records, point_block.capacity, "points");
-    if (!restart)
-        point_block.destination = name != nullptr ? name : "";
+    EntryBegin(point_block, name, kPointRestart, lf_point_block < 1 ? 100 : lf_point_block, "points");
     return 1;
 }
 
@@ -211,14 +219,7 @@ int lf_end_points()
 
 int lf_begin_breaklines(const char* name)
 {
-    const bool restart = name != nullptr && std::strcmp(name, kBreaklineRestart) == 0;
-    if (!restart && name != nullptr)
-        theSurfaceManager.SelectSurface(name, "", false);
-    breakline_block.records = {};
-    breakline_block.capacity = lf_breakline_block < 1 ? 1000 : static_cast<size_t>(lf_breakline_block);
-    breakline_block.open = EntryOpen(breakline_block.records, breakline_block.capacity, "breakline vertices");
-    if (!restart)
-        breakline_block.destination = name != nullptr ? name : "";
+    EntryBegin(breakline_block, name, kBreaklineRestart, EntryBreaklineCapacity(), "breakline vertices");
     return 1;
 }
 
@@ -243,11 +244,11 @@ int lf_add_breakline_vertex(int code, double x, double y, double z)
         --last_start;
     const size_t handed = last_start > 0 ? last_start - 1 : 0;
     if (handed == 0) {
-        breakline_block.capacity += lf_breakline_block < 1 ? 1000 : static_cast<size_t>(lf_breakline_block);
+        breakline_block.capacity += EntryBreaklineCapacity();
         return 0;
     }
     EntryHandBreaklines(handed);
-    breakline_block.capacity = lf_breakline_block < 1 ? 1000 : static_cast<size_t>(lf_breakline_block);
+    breakline_block.capacity = EntryBreaklineCapacity();
     if (breakline_block.records.size() >= breakline_block.capacity)
         breakline_block.capacity = breakline_block.records.size() + 1;
     return 1;

@@ -23,6 +23,14 @@
 
 namespace {
 
+// The index stored with `edge` in sorted (edge, index) pairs whose edges
+// are unique; SIZE_MAX when absent.
+size_t ContourPieceAt(const std::vector<std::pair<uint64_t, size_t>>& index, uint64_t edge)
+{
+    auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(edge, size_t(0)));
+    return it != index.end() && it->first == edge ? it->second : SIZE_MAX;
+}
+
 // The edge of the grid's valued area (the cells with four valued corners),
 // as directed cell sides with the area on their left, and for each the side
 // that follows it round the area.
@@ -34,11 +42,7 @@ struct ContourBoundary {
     };
     std::vector<Side> sides;
     std::vector<std::pair<uint64_t, size_t>> by_key; // sorted
-    size_t Find(uint64_t key) const
-    {
-        auto it = std::lower_bound(by_key.begin(), by_key.end(), std::make_pair(key, size_t(0)));
-        return it != by_key.end() && it->first == key ? it->second : SIZE_MAX;
-    }
+    size_t Find(uint64_t key) const { return ContourPieceAt(by_key, key); }
 };
 
 // The cells that cross each level of a run, found in one pass over the
@@ -66,6 +70,18 @@ struct ContourSegment {
     lf_point at[2];
 };
 
+// One contour through the pen, with the DXF output's end text after it.
+void ContourPolyline(const std::vector<lf_point>& line, double level, bool closed)
+{
+    pen_begin2d(closed ? 1 : 0, 0, level);
+    for (const lf_point& p : line)
+        pen_vertex2d(p.x, p.y, level);
+    pen_end3d();
+    lf_pen_state& pen = lf_state.pen;
+    if (pen.mode == 2 && pen.output == 1)
+        pen.dxf += pen.dxf_end;
+}
+
 // Chains the pieces of one level into polylines by their shared edges: open
 // ones from an edge that only one piece crosses, then the rings.
 void ContourEmit(const std::vector<ContourSegment>& pieces, double level)
@@ -86,7 +102,6 @@ void ContourEmit(const std::vector<ContourSegment>& pieces, double level)
         return std::make_pair(first, last);
     };
     std::vector<char> used(pieces.size(), 0);
-    lf_pen_state& pen = lf_state.pen;
     auto follow = [&](size_t start, int from_end, bool closed) {
         std::vector<lf_point> line { pieces[start].at[from_end] };
         size_t current = start;
@@ -105,12 +120,7 @@ void ContourEmit(const std::vector<ContourSegment>& pieces, double level)
             entry = pieces[next].edge[0] == edge ? 0 : 1;
             current = next;
         }
-        pen_begin2d(closed ? 1 : 0, 0, level);
-        for (const lf_point& p : line)
-            pen_vertex2d(p.x, p.y, level);
-        pen_end3d();
-        if (pen.mode == 2 && pen.output == 1)
-            pen.dxf += pen.dxf_end;
+        ContourPolyline(line, level, closed);
     };
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (used[i])
@@ -124,14 +134,6 @@ void ContourEmit(const std::vector<ContourSegment>& pieces, double level)
             follow(i, 0, true);
 }
 
-// Sorted (edge, piece) pairs: the piece that enters, or leaves, through
-// each edge. An edge is crossed once per level, so each key is unique.
-size_t ContourPieceAt(const std::vector<std::pair<uint64_t, size_t>>& index, uint64_t edge)
-{
-    auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(edge, size_t(0)));
-    return it != index.end() && it->first == edge ? it->second : SIZE_MAX;
-}
-
 // Closed-polygon output of one grid level. The pieces are oriented with the
 // area at or above the level on their left (edge 0 entry, edge 1 exit), so
 // a contour that leaves the valued area is continued along its edge in the
@@ -141,21 +143,15 @@ size_t ContourPieceAt(const std::vector<std::pair<uint64_t, size_t>>& index, uin
 void ContourEmitClosed(const std::vector<ContourSegment>& pieces, double level, const ContourBoundary& edge,
     const std::function<lf_point(uint32_t)>& node_at)
 {
+    // The piece that enters through each edge: a level crosses an edge
+    // once, so each edge is listed once.
     std::vector<std::pair<uint64_t, size_t>> entering;
     entering.reserve(pieces.size());
     for (size_t i = 0; i < pieces.size(); ++i)
         entering.emplace_back(pieces[i].edge[0], i);
     std::sort(entering.begin(), entering.end());
     std::vector<char> used(pieces.size(), 0);
-    lf_pen_state& pen = lf_state.pen;
-    auto emit = [&](const std::vector<lf_point>& line) {
-        pen_begin2d(1, 0, level);
-        for (const lf_point& p : line)
-            pen_vertex2d(p.x, p.y, level);
-        pen_end3d();
-        if (pen.mode == 2 && pen.output == 1)
-            pen.dxf += pen.dxf_end;
-    };
+    auto emit = [level](const std::vector<lf_point>& line) { ContourPolyline(line, level, true); };
     // Open contours first: each starts where it enters through the area's
     // edge.
     for (size_t start = 0; start < pieces.size(); ++start) {

@@ -117,6 +117,17 @@ bool DrawMarksFor(const surf* s, char edge, bool vectors, DrawMarks& marks)
     return true;
 }
 
+// Makes one entity of the host from its record; false when the host
+// refuses it.
+bool DrawEntity(cad_resbuf* record)
+{
+    if (record == nullptr)
+        return false;
+    const int made = cad_entmake(record);
+    cad_relrb(record);
+    return made == RTNORM;
+}
+
 char DrawLetter(const char* text) { return static_cast<char>(std::toupper(static_cast<unsigned char>(text != nullptr ? text[0] : '\0'))); }
 
 } // namespace
@@ -250,25 +261,13 @@ int tin_draw(const char* kind_text, const char* edge_text)
         // The host's entity calls make the mesh; the emulation makes none,
         // and its first refusal ends the drawing.
         cad_printf(lf_msg(385));
-        for (const lf_point& v : mesh.vertices) {
-            cad_resbuf* record = cad_buildlist(RTDXF0, "VERTEX", 10, &v, 0);
-            if (record == nullptr)
+        for (const lf_point& v : mesh.vertices)
+            if (!DrawEntity(cad_buildlist(RTDXF0, "VERTEX", 10, &v, 0)))
                 return finish();
-            const int made = cad_entmake(record);
-            cad_relrb(record);
-            if (made != RTNORM)
-                return finish();
-        }
         cad_printf(lf_msg(386));
-        for (const auto& face : mesh.faces) {
-            cad_resbuf* record = cad_buildlist(RTDXF0, "VERTEX", 71, face[0], 72, face[1], 73, face[2], 0);
-            if (record == nullptr)
+        for (const auto& face : mesh.faces)
+            if (!DrawEntity(cad_buildlist(RTDXF0, "VERTEX", 71, face[0], 72, face[1], 73, face[2], 0)))
                 return finish();
-            const int made = cad_entmake(record);
-            cad_relrb(record);
-            if (made != RTNORM)
-                return finish();
-        }
         return finish();
     }
     DrawMarks marks;

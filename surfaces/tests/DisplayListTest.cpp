@@ -43,13 +43,6 @@ protected:
         ADD_FAILURE() << "no node at " << x << " " << y;
         return 0;
     }
-    int Boxes(const char* text) const
-    {
-        int count = 0;
-        for (const auto& box : boxes.shown)
-            count += std::string(box.text) == text;
-        return count;
-    }
     static void Method(const char* name)
     {
         std::snprintf(lf_opt.howcolor, sizeof lf_opt.howcolor, "%s", name);
@@ -128,8 +121,19 @@ TEST_F(DisplayListTest, EdgeModesOfTheVectorDrawing)
         lf_opt.avoid = c.avoid;
         tin_draw_mode_set(1);
         tin_draw_current("LINE", c.edge);
-        EXPECT_EQ(Boxes("LF-KSWK, cad_grdraw"), c.vectors);
+        EXPECT_EQ(BoxCount("LF-KSWK, cad_grdraw"), c.vectors);
     }
+    // The drawing the program asks for: mode 1 vectors, mode 2 faces,
+    // nothing else.
+    Square();
+    lf_opt.avoid = 0;
+    boxes.shown.clear();
+    tin_show(".", 1);
+    EXPECT_EQ(BoxCount("LF-KSWK, cad_grdraw"), 6);
+    tin_show(".", 2);
+    EXPECT_EQ(tin_face_list().used, 8u);
+    tin_show(".", 3);
+    EXPECT_EQ(BoxCount("Error 206LSUBVX"), 1);
 }
 
 TEST_F(DisplayListTest, PolyfaceHiddenEdges)

@@ -33,13 +33,6 @@ protected:
         theSurfaceManager.RemoveAll();
         SurfaceEngineFixture::TearDown();
     }
-    int Boxes(const char* text) const
-    {
-        int count = 0;
-        for (const auto& box : boxes.shown)
-            count += std::string(box.text) == text;
-        return count;
-    }
     static uint32_t Points(const char* name)
     {
         const surf* s = surf_find(name);
@@ -161,7 +154,7 @@ TEST_F(EntryPointsTest, ElevationAtAPosition)
         EXPECT_EQ(lf_elevation_at("NOWHERE", 3, 2, &z), 0);
         EXPECT_EQ(z, -7);
     }
-    EXPECT_EQ(Boxes("Error 45P-P98"), 1);
+    EXPECT_EQ(BoxCount("Error 45P-P98"), 1);
     // Once it exists it answers.
     Plane("nowhere");
     EXPECT_EQ(lf_elevation_at("NOWHERE", 3, 2, &z), 1);
