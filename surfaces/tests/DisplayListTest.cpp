@@ -100,6 +100,17 @@ TEST_F(DisplayListTest, TwoTrianglesGiveTwoFacesAndTheirColours)
     EXPECT_EQ(tin_colour_list().used, 0u);
 }
 
+TEST_F(DisplayListTest, TheLegendStopsAtItsFirstQuestion)
+{
+    Square();
+    lf_opt.uselegend = 1;
+    tin_draw_current("3DFACE", "None");
+    EXPECT_EQ(tin_face_list().used, 8u);
+    // The emulated input answers its point request with its box and no
+    // point; the second corner is never asked for.
+    EXPECT_EQ(BoxTexts(), "LF-KSWK, cad_getpoint | ");
+}
+
 TEST_F(DisplayListTest, EdgeModesOfTheVectorDrawing)
 {
     // Each vector goes through the host's draw call, which the emulation
