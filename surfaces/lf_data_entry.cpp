@@ -43,7 +43,7 @@ std::set<std::string> elevation_warned;
 struct EntryShell {
     std::vector<float> vertices;
     int vertex_count = 0;
-} shell;
+} shell_arrays;
 
 struct EntryDxf {
     FILE* file = nullptr;
@@ -145,13 +145,13 @@ bool EntrySelect(const char* name, const char* tag)
 
 void EntryFillVertices(const surf* s)
 {
-    shell.vertices.assign(static_cast<size_t>(s->np) * 3 + 15, 0.0f);
+    shell_arrays.vertices.assign(static_cast<size_t>(s->np) * 3 + 15, 0.0f);
     for (uint32_t i = 0; i < s->np; ++i) {
-        shell.vertices[i * 3] = static_cast<float>(s->point[i].x);
-        shell.vertices[i * 3 + 1] = static_cast<float>(s->point[i].y);
-        shell.vertices[i * 3 + 2] = static_cast<float>(s->point[i].z);
+        shell_arrays.vertices[i * 3] = static_cast<float>(s->point[i].x);
+        shell_arrays.vertices[i * 3 + 1] = static_cast<float>(s->point[i].y);
+        shell_arrays.vertices[i * 3 + 2] = static_cast<float>(s->point[i].z);
     }
-    shell.vertex_count = static_cast<int>(s->np);
+    shell_arrays.vertex_count = static_cast<int>(s->np);
 }
 
 int EntryBuildShell(bool gridded)
@@ -160,26 +160,22 @@ int EntryBuildShell(bool gridded)
     if (!EntrySelect(name.c_str(), "23-5TRPPLJN"))
         return 0;
     surf* s = csrf;
-    shell.vertices.clear();
-    shell.vertex_count = 0;
+    shell_arrays.vertices.clear();
+    shell_arrays.vertex_count = 0;
     lf_int_list& faces = tin_face_list();
     lf_int_list& colours = tin_colour_list();
     faces.entries.assign(static_cast<size_t>(s->np) + 1, 0);
     colours.entries.assign(static_cast<size_t>(s->np) + 1, 0);
     faces.used = colours.used = 0;
-    // The display parts are dropped so that the shell is built afresh; a
-    // TIN that came with the surface's data cannot be built again, so it
-    // stays.
-    const bool rebuildable = lf_state.retin_allowed;
+    // The display parts are dropped so that the shell is built afresh.
     const int kept_mode = tin_draw_mode();
     tin_draw_mode_set(2);
     if (!gridded) {
-        if (rebuildable)
-            surf_strip(s, 0x02);
+        surf_strip(s, 0x02);
         tin_draw_current("3DFACE", "None");
         EntryFillVertices(s);
     } else {
-        surf_strip(s, rebuildable ? 0x12 : 0x10);
+        surf_strip(s, 0x12);
         gtin_show_faces(name.c_str());
         if (s->tgrid != nullptr)
             EntryFillVertices(s->tgrid);
@@ -323,9 +319,9 @@ void lf_get_shell_arrays(int* vertexCount, const float** vertices, int* faceList
 {
     const lf_int_list& faces = tin_face_list();
     if (vertexCount != nullptr)
-        *vertexCount = shell.vertex_count;
+        *vertexCount = shell_arrays.vertex_count;
     if (vertices != nullptr)
-        *vertices = shell.vertices.empty() ? nullptr : shell.vertices.data();
+        *vertices = shell_arrays.vertices.empty() ? nullptr : shell_arrays.vertices.data();
     if (faceListLength != nullptr)
         *faceListLength = static_cast<int>(faces.used);
     if (faceList != nullptr)
