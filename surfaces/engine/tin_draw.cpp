@@ -4,7 +4,6 @@
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_msg.h"
 #include "surfaces/engine/lf_prompt.h"
-#include "surfaces/engine/surf_elev.h"
 #include "surfaces/engine/tin_build.h"
 #include "surfaces/engine/tin_retin.h"
 #include "surfaces/engine/tri_colour.h"

@@ -221,7 +221,8 @@ double TriRayExit(double x, double y, double dx, double dy, double length)
         // Ray: (x, y) + t (dx, dy); edge: a + u e.
         const double t = ((a.x - x) * ey - (a.y - y) * ex) / denominator;
         const double u = ((a.x - x) * dy - (a.y - y) * dx) / denominator;
-        // Leaving: the edge's outward side is where the ray goes.
+        // The start lies inside, so the nearest crossing ahead is where
+        // the ray first leaves.
         if (t > 0 && u >= 0 && u <= 1 && t < best)
             best = t;
     }
@@ -252,11 +253,8 @@ bool ray_hits_surface(const lf_point& start, double dx, double dy, double rise, 
     const int16_t kept_drbase = lf_opt.drbase;
     lf_opt.drbase = 0;
     double length = 1.01 * ((s->max.x - s->min.x) + (s->max.y - s->min.y));
-    if (hull_boundary(s) == 0) {
-        lf_state.boundary_clip = 1;
-        lf_state.boundary_on_edge = 1;
+    if (hull_boundary(s) == 0)
         length = TriRayExit(start.x, start.y, dx, dy, length);
-    }
     lf_state.boundary = kept_boundary;
     lf_state.boundary_closed = kept_closed;
     lf_state.boundary_clip = kept_clip;
