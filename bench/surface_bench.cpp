@@ -17,6 +17,12 @@
 // in blocks of 1,000 through the named-surface input, whose copies in and
 // out of the working slot per block make it grow with n^2 / 1000.
 //
+// The data entry points: feeding 100,000 points and 2,000 figures of five
+// vertices through the point and breakline blocks, then the TIN shell
+// arrays and 1 m contours written as DXF text; and one more point into a
+// 50,000-point surface with the shell built again for the redraw (goal:
+// under 50 ms).
+//
 // Each measured run is paired with a baseline run just before it;
 // "vs_baseline" is the median of the pairs' ratios.
 #include "CgalReference.h"
@@ -32,6 +38,7 @@
 #include "surfaces/engine/surf_elev.h"
 #include "surfaces/engine/tin_build.h"
 #include "surfaces/engine/tin_retin.h"
+#include "surfaces/lf_data_entry.h"
 
 #include <benchmark/benchmark.h>
 
@@ -414,5 +421,103 @@ void BM_PointInputInBlocks(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PointInputInBlocks)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Points fed to `name` through the point blocks.
+void FeedPoints(const char* name, const std::vector<lf_point>& points)
+{
+    lf_begin_points(name);
+    for (const lf_point& p : points)
+        lf_add_point(p.x, p.y, p.z);
+    lf_end_points();
+}
+
+void BM_FeedShellAndContours(benchmark::State& state)
+{
+    // Rolling ground from 10 to 90 m, so that the contours are a site's,
+    // not the noise of random heights.
+    auto ground = [](double x, double y) {
+        return 50 + 40 * std::sin((x - 500000) / 1100) * std::cos((y - 400000) / 1300);
+    };
+    std::vector<lf_point> points = RandomPoints(100000, 9);
+    for (lf_point& p : points)
+        p.z = ground(p.x, p.y);
+    std::mt19937_64 random(10);
+    std::uniform_real_distribution<double> u(0.0, 10000.0);
+    std::vector<lf_brk_record> figures;
+    for (int f = 0; f < 2000; ++f) {
+        double x = 500000 + u(random), y = 400000 + u(random);
+        for (int k = 0; k < 5; ++k) {
+            figures.push_back({ k == 0 ? 1 : 0, x, y, ground(x, y) });
+            x = std::clamp(x + u(random) / 100 - 50, 500000.0, 510000.0);
+            y = std::clamp(y + u(random) / 100 - 50, 400000.0, 410000.0);
+        }
+    }
+    const std::string path = TheFolder().folder + "/contours.dxf";
+    lf_opt.cmethod = 0;
+    lf_opt.autocycles = 6;
+    for (auto _ : state) {
+        surf_registry_reset();
+        auto start = std::chrono::steady_clock::now();
+        FeedPoints("FEED", points);
+        state.counters["feed_points_s"] = Seconds(start);
+        lf_begin_breaklines("FEED");
+        for (const lf_brk_record& r : figures)
+            lf_add_breakline_vertex(r.code, r.x, r.y, r.z);
+        lf_end_breaklines();
+        const double feed = Seconds(start);
+        start = std::chrono::steady_clock::now();
+        if (lf_build_tin_shell("FEED") != 1)
+            state.SkipWithError("no shell");
+        int vertices = 0, length = 0;
+        const float* xyz = nullptr;
+        const int* faces = nullptr;
+        lf_get_shell_arrays(&vertices, &xyz, &length, &faces);
+        if (vertices < 100000 || length < 4 * 100000)
+            state.SkipWithError("the shell is short");
+        const double shell = Seconds(start);
+        start = std::chrono::steady_clock::now();
+        FILE* out = std::fopen(path.c_str(), "wb");
+        lf_opt.interval = 1;
+        lf_set_dxf_contour_output(out, "0\nPOLYLINE\n8\nCONTOUR\n38\n%f\n", "0\nSEQEND\n",
+            "0\nVERTEX\n10\n%f\n20\n%f\n30\n%f\n");
+        if (out == nullptr || lf_draw_contours("FEED", 0, 0, 0, 0, 1) != 1)
+            state.SkipWithError("the contours failed");
+        const long bytes = out != nullptr ? std::ftell(out) : 0;
+        if (out != nullptr)
+            std::fclose(out);
+        lf_set_dxf_contour_output(nullptr, "", "", "");
+        if (bytes < 1000000)
+            state.SkipWithError("too little contour output");
+        state.counters["feed_s"] = feed;
+        state.counters["shell_s"] = shell;
+        state.counters["contours_s"] = Seconds(start);
+        state.counters["breaklines"] = surf_find("FEED") != nullptr ? surf_find("FEED")->nb : 0;
+    }
+}
+BENCHMARK(BM_FeedShellAndContours)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_AddSinglePointWithRedraw(benchmark::State& state)
+{
+    surf_registry_reset();
+    lf_opt.cmethod = 0;
+    FeedPoints("STORE", RandomPoints(50000, 11));
+    if (lf_build_display_shell("STORE") != 1)
+        state.SkipWithError("no shell");
+    std::mt19937_64 random(12);
+    std::uniform_real_distribution<double> u(0.0, 10000.0);
+    for (auto _ : state) {
+        const uint32_t before = surf_find("STORE")->np;
+        lf_add_single_point("STORE", 500000 + u(random), 400000 + u(random), 50);
+        int vertices = 0, length = 0;
+        const float* xyz = nullptr;
+        const int* faces = nullptr;
+        if (lf_build_display_shell("STORE") != 1)
+            state.SkipWithError("no shell");
+        lf_get_shell_arrays(&vertices, &xyz, &length, &faces);
+        if (surf_find("STORE")->np != before + 1 || vertices != int(before + 1))
+            state.SkipWithError("the point did not arrive");
+    }
+}
+BENCHMARK(BM_AddSinglePointWithRedraw)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace

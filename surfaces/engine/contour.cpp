@@ -16,11 +16,34 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <strings.h>
 #include <vector>
 
 namespace {
+
+// The index stored with `edge` in sorted (edge, index) pairs whose edges
+// are unique; SIZE_MAX when absent.
+size_t ContourPieceAt(const std::vector<std::pair<uint64_t, size_t>>& index, uint64_t edge)
+{
+    auto it = std::lower_bound(index.begin(), index.end(), std::make_pair(edge, size_t(0)));
+    return it != index.end() && it->first == edge ? it->second : SIZE_MAX;
+}
+
+// The edge of the grid's valued area (the cells with four valued corners),
+// as directed cell sides with the area on their left, and for each the side
+// that follows it round the area.
+struct ContourBoundary {
+    struct Side {
+        uint64_t key; // the edge key of the side, as the cells use it
+        uint32_t from, to; // node indices, counter-clockwise round the area
+        size_t next = SIZE_MAX;
+    };
+    std::vector<Side> sides;
+    std::vector<std::pair<uint64_t, size_t>> by_key; // sorted
+    size_t Find(uint64_t key) const { return ContourPieceAt(by_key, key); }
+};
 
 // The cells that cross each level of a run, found in one pass over the
 // grid, so that a level visits its own cells only.
@@ -29,8 +52,14 @@ struct ContourCells {
     std::vector<double> levels;
     std::vector<std::vector<uint32_t>> cells;
     bool active = false;
+    // The valued area's edge, made once for the run in closed-polygon mode.
+    std::unique_ptr<ContourBoundary> boundary;
 };
 ContourCells* contour_cells = nullptr;
+
+// Closed-polygon mode of the run: contours that reach the edge of the
+// grid's valued area are continued along it.
+bool contour_closed = false;
 
 void ContourGridLevel(double level, const std::vector<uint32_t>* listed, bool listed_active);
 
@@ -40,6 +69,18 @@ struct ContourSegment {
     uint64_t edge[2];
     lf_point at[2];
 };
+
+// One contour through the pen, with the DXF output's end text after it.
+void ContourPolyline(const std::vector<lf_point>& line, double level, bool closed)
+{
+    pen_begin2d(closed ? 1 : 0, 0, level);
+    for (const lf_point& p : line)
+        pen_vertex2d(p.x, p.y, level);
+    pen_end3d();
+    lf_pen_state& pen = lf_state.pen;
+    if (pen.mode == 2 && pen.output == 1)
+        pen.dxf += pen.dxf_end;
+}
 
 // Chains the pieces of one level into polylines by their shared edges: open
 // ones from an edge that only one piece crosses, then the rings.
@@ -61,7 +102,6 @@ void ContourEmit(const std::vector<ContourSegment>& pieces, double level)
         return std::make_pair(first, last);
     };
     std::vector<char> used(pieces.size(), 0);
-    lf_pen_state& pen = lf_state.pen;
     auto follow = [&](size_t start, int from_end, bool closed) {
         std::vector<lf_point> line { pieces[start].at[from_end] };
         size_t current = start;
@@ -80,12 +120,7 @@ void ContourEmit(const std::vector<ContourSegment>& pieces, double level)
             entry = pieces[next].edge[0] == edge ? 0 : 1;
             current = next;
         }
-        pen_begin2d(closed ? 1 : 0, 0, level);
-        for (const lf_point& p : line)
-            pen_vertex2d(p.x, p.y, level);
-        pen_end3d();
-        if (pen.mode == 2 && pen.output == 1)
-            pen.dxf += pen.dxf_end;
+        ContourPolyline(line, level, closed);
     };
     for (size_t i = 0; i < pieces.size(); ++i) {
         if (used[i])
@@ -97,6 +132,135 @@ void ContourEmit(const std::vector<ContourSegment>& pieces, double level)
     for (size_t i = 0; i < pieces.size(); ++i)
         if (!used[i])
             follow(i, 0, true);
+}
+
+// Closed-polygon output of one grid level. The pieces are oriented with the
+// area at or above the level on their left (edge 0 entry, edge 1 exit), so
+// a contour that leaves the valued area is continued along its edge in the
+// area's own direction over nodes at or above the level, up to where the
+// next contour of the level enters; the polygon ends back at its start.
+// Contours that close inside the area are rings as before.
+void ContourEmitClosed(const std::vector<ContourSegment>& pieces, double level, const ContourBoundary& edge,
+    const std::function<lf_point(uint32_t)>& node_at)
+{
+    // The piece that enters through each edge: a level crosses an edge
+    // once, so each edge is listed once.
+    std::vector<std::pair<uint64_t, size_t>> entering;
+    entering.reserve(pieces.size());
+    for (size_t i = 0; i < pieces.size(); ++i)
+        entering.emplace_back(pieces[i].edge[0], i);
+    std::sort(entering.begin(), entering.end());
+    std::vector<char> used(pieces.size(), 0);
+    auto emit = [level](const std::vector<lf_point>& line) { ContourPolyline(line, level, true); };
+    // Open contours first: each starts where it enters through the area's
+    // edge.
+    for (size_t start = 0; start < pieces.size(); ++start) {
+        if (used[start] || edge.Find(pieces[start].edge[0]) == SIZE_MAX)
+            continue;
+        std::vector<lf_point> line { pieces[start].at[0] };
+        size_t current = start;
+        size_t walked = 0;
+        while (current != SIZE_MAX && !used[current]) {
+            used[current] = 1;
+            line.push_back(pieces[current].at[1]);
+            const uint64_t exit = pieces[current].edge[1];
+            size_t side = edge.Find(exit);
+            if (side == SIZE_MAX) {
+                current = ContourPieceAt(entering, exit);
+                continue;
+            }
+            // Along the area's edge over the nodes at or above the level to
+            // the side where the next contour comes in; every side is passed
+            // at most once.
+            current = SIZE_MAX;
+            while (walked++ <= edge.sides.size()) {
+                const lf_point node = node_at(edge.sides[side].to);
+                line.push_back(node);
+                side = edge.sides[side].next;
+                if (side == SIZE_MAX)
+                    break;
+                if (!(node_at(edge.sides[side].to).z >= level)) {
+                    current = ContourPieceAt(entering, edge.sides[side].key);
+                    if (current != SIZE_MAX && current != start)
+                        line.push_back(pieces[current].at[0]);
+                    break;
+                }
+            }
+        }
+        line.push_back(line.front());
+        emit(line);
+    }
+    for (size_t start = 0; start < pieces.size(); ++start) {
+        if (used[start])
+            continue;
+        std::vector<lf_point> line { pieces[start].at[0] };
+        for (size_t current = start; current != SIZE_MAX && !used[current];
+             current = ContourPieceAt(entering, pieces[current].edge[1])) {
+            used[current] = 1;
+            line.push_back(pieces[current].at[1]);
+        }
+        emit(line);
+    }
+}
+
+// The valued area's edge of the current grid.
+ContourBoundary ContourBoundaryOf(const surf* s)
+{
+    ContourBoundary edge;
+    const int nc = s->cellcnt.x, nr = s->cellcnt.y;
+    const size_t width = static_cast<size_t>(nc) + 1;
+    auto valued = [&](int c, int r) { return s->grid[static_cast<size_t>(r) * width + c] != NODATA_F; };
+    auto active = [&](int c, int r) {
+        return c >= 0 && r >= 0 && c < nc && r < nr && valued(c, r) && valued(c + 1, r) && valued(c, r + 1)
+            && valued(c + 1, r + 1);
+    };
+    auto node = [&](int c, int r) { return static_cast<uint32_t>(static_cast<size_t>(r) * width + c); };
+    for (int r = 0; r < nr; ++r)
+        for (int c = 0; c < nc; ++c) {
+            if (!active(c, r))
+                continue;
+            const uint64_t base = static_cast<uint64_t>(r) * width + c;
+            if (!active(c, r - 1))
+                edge.sides.push_back({ base * 2, node(c, r), node(c + 1, r) });
+            if (!active(c + 1, r))
+                edge.sides.push_back({ (base + 1) * 2 + 1, node(c + 1, r), node(c + 1, r + 1) });
+            if (!active(c, r + 1))
+                edge.sides.push_back({ (base + width) * 2, node(c + 1, r + 1), node(c, r + 1) });
+            if (!active(c - 1, r))
+                edge.sides.push_back({ base * 2 + 1, node(c, r + 1), node(c, r) });
+        }
+    // The side that follows each one: where two sides leave a node (two
+    // cells meeting at a corner only), the right turn goes on round the
+    // other cell, so that area joined at a corner is walked as one.
+    std::vector<std::pair<uint32_t, size_t>> leaving;
+    leaving.reserve(edge.sides.size());
+    for (size_t i = 0; i < edge.sides.size(); ++i) {
+        leaving.emplace_back(edge.sides[i].from, i);
+        edge.by_key.emplace_back(edge.sides[i].key, i);
+    }
+    std::sort(leaving.begin(), leaving.end());
+    std::sort(edge.by_key.begin(), edge.by_key.end());
+    auto step = [&](uint32_t from, uint32_t to) {
+        const long dc = static_cast<long>(to % width) - static_cast<long>(from % width);
+        const long dr = static_cast<long>(to / width) - static_cast<long>(from / width);
+        return std::make_pair(dc, dr);
+    };
+    for (ContourBoundary::Side& side : edge.sides) {
+        const auto [dc, dr] = step(side.from, side.to);
+        int best = 4;
+        for (auto it = std::lower_bound(leaving.begin(), leaving.end(), std::make_pair(side.to, size_t(0)));
+             it != leaving.end() && it->first == side.to; ++it) {
+            const auto [ec, er] = step(edge.sides[it->second].from, edge.sides[it->second].to);
+            // 0 right turn, 1 straight on, 2 left turn.
+            const long turn = dc * er - dr * ec;
+            const int rank = turn < 0 ? 0 : turn == 0 ? 1 : 2;
+            if (rank < best) {
+                best = rank;
+                side.next = it->second;
+            }
+        }
+    }
+    return edge;
 }
 
 // The point at the level on the edge from a to b, always interpolated from
@@ -241,6 +405,8 @@ void ContourGrid()
             for (; k != index.levels.end() && *k <= cell_high; ++k)
                 index.cells[k - index.levels.begin()].push_back(static_cast<uint32_t>(r) * nc + c);
         }
+    if (contour_closed)
+        index.boundary = std::make_unique<ContourBoundary>(ContourBoundaryOf(s));
     contour_cells = &index;
     ContourWithColours(levels, colours, grid_contour_level);
     contour_cells = nullptr;
@@ -364,7 +530,17 @@ void ContourGridLevel(double level, const std::vector<uint32_t>* listed, bool li
                     return ContourCross(node(c, r), node(c, r + 1), level);
                 return ContourCross(node(c + 1, r), node(c + 1, r + 1), level);
             };
-            auto piece = [&](uint64_t a, uint64_t b) { pieces.push_back({ { a, b }, { cross(a), cross(b) } }); };
+            auto piece = [&](uint64_t a, uint64_t b) {
+                // Closed polygons need the pieces oriented: a side whose
+                // counter-clockwise start corner is below is where the piece
+                // leaves the cell.
+                if (contour_closed) {
+                    const bool a_leaves = a == bottom ? (code & 1) : a == right ? (code & 2) : a == top ? (code & 8) : (code & 4);
+                    if (a_leaves)
+                        std::swap(a, b);
+                }
+                pieces.push_back({ { a, b }, { cross(a), cross(b) } });
+            };
             if (code == 6 || code == 9) {
                 // The saddle: the outer neighbours decide which corners join.
                 long sum = 0;
@@ -411,7 +587,20 @@ void ContourGridLevel(double level, const std::vector<uint32_t>* listed, bool li
         cad_printf(lf_msg(95));
         return;
     }
-    ContourEmit(pieces, level);
+    if (!contour_closed) {
+        ContourEmit(pieces, level);
+        return;
+    }
+    ContourBoundary own;
+    const ContourBoundary* edge = contour_cells != nullptr ? contour_cells->boundary.get() : nullptr;
+    if (edge == nullptr) {
+        own = ContourBoundaryOf(s);
+        edge = &own;
+    }
+    ContourEmitClosed(pieces, level, *edge, [&](uint32_t index) {
+        const int c = static_cast<int>(index % width), r = static_cast<int>(index / width);
+        return lf_point { (*xs)[c], (*ys)[r], z(c, r) };
+    });
 }
 
 } // namespace
@@ -447,9 +636,10 @@ void tin_contour_level(const surf* s, double level)
     ContourEmit(pieces, level);
 }
 
-void contour_output(int, int method)
+void contour_output(int closed, int method)
 {
     surf* s = csrf;
+    contour_closed = closed != 0;
     lf_opt.cmethod = static_cast<int16_t>(method);
     const int kept_mode = lf_state.pen.mode;
     lf_state.pen.mode = 2;
@@ -480,4 +670,7 @@ void contour_output(int, int method)
     }
     lf_opt.interval = kept_interval;
     lf_state.pen.mode = kept_mode;
+    contour_closed = false;
 }
+
+void contour_closed_polygons(bool on) { contour_closed = on; }

@@ -9,10 +9,13 @@
 #include <vector>
 
 // Contours the current surface by `method` (0 TIN, 1 grid, 2 gridded TIN,
-// 3 automatic) in pen mode 2. `closed` asks for polygons closed along the
-// grid's valued area, which this system does not carry: grid contours stay
-// open at the area's edge.
+// 3 automatic) in pen mode 2. `closed` closes grid contours into polygons
+// along the edge of the grid's valued area, round the part at or above
+// their level.
 void contour_output(int closed, int method);
+// Sets closed-polygon mode for `grid_contour_level` called on its own
+// (`contour_output` sets it for its run and clears it after).
+void contour_closed_polygons(bool on);
 // The levels for the z range [low, high], and their colours (0: the pen's
 // colour), by the settings; false after a message when there are none.
 bool contour_levels(double low, double high, std::vector<double>& levels, std::vector<int>& colours);

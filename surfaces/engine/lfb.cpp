@@ -182,12 +182,19 @@ T* LfbPart(const LfbReader& in, uint32_t offset, uint64_t count, const char* wha
 {
     in.Need(offset, count * sizeof(T), what);
     T* part = LfbAlloc<T>(std::max(count, allocated));
-    if constexpr (std::is_same_v<T, lf_point>)
-        in.Values(part, offset, count * 3, 8, what);
-    else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, uint32_t>)
-        in.Values(part, offset, count, 4, what);
-    else
-        in.Values(part, offset, count, 1, what);
+    // A read that comes up short (the file shrank under the reader) throws
+    // before the array has an owner: it goes with the failure.
+    try {
+        if constexpr (std::is_same_v<T, lf_point>)
+            in.Values(part, offset, count * 3, 8, what);
+        else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, uint32_t>)
+            in.Values(part, offset, count, 4, what);
+        else
+            in.Values(part, offset, count, 1, what);
+    } catch (...) {
+        std::free(part);
+        throw;
+    }
     return part;
 }
 

@@ -258,4 +258,76 @@ TEST_F(ContourTest, ColourModes)
     }
 }
 
+// Closed polygons: each level's polygons, round the part of the valued area
+// at or above the level, counter-clockwise, cover exactly that part.
+double ContourSignedArea(const ContourLine& line)
+{
+    double twice = 0;
+    for (size_t i = 0; i + 1 < line.points.size(); ++i)
+        twice += line.points[i].x * line.points[i + 1].y - line.points[i + 1].x * line.points[i].y;
+    return twice / 2;
+}
+
+TEST_F(ContourTest, ClosedPolygonsCoverTheAreaAtOrAboveTheLevel)
+{
+    struct Case {
+        const char* name;
+        int nc, nr;
+        std::vector<std::pair<int, int>> no_value; // nodes without value
+        int surface; // 0 z = c, 1 z = |c - 2|, 2 a peak of 0 at (2, 2)
+        double level;
+        double area; // worked by hand
+        size_t polygons;
+    };
+    const Case cases[] = {
+        { "plane", 4, 2, {}, 0, 1.5, 2.5 * 2, 1 },
+        { "level on nodes", 4, 2, {}, 0, 2, 2 * 2, 1 },
+        { "two high ends", 4, 2, {}, 1, 1.5, 0.5 * 2 * 2, 2 },
+        { "notched area", 4, 2, { { 3, 2 }, { 4, 2 } }, 0, 1.5, 2.5 + 0.5, 1 },
+        { "cells meeting at a corner", 2, 2, { { 2, 0 }, { 0, 2 } }, 0, 0.5, 0.5 + 1, 1 },
+        { "area round a hole", 4, 4, { { 2, 2 } }, 0, 1.5, 1 + 2 + 4, 1 },
+        { "peak inside", 4, 4, {}, 2, -0.5, 0.5, 1 },
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        UseGrid(k.nc, k.nr, [&k](int c, int r) {
+            for (auto [nc, nr] : k.no_value)
+                if (c == nc && r == nr)
+                    return double(NODATA_F);
+            return k.surface == 0 ? c : k.surface == 1 ? std::abs(c - 2) : -(std::abs(c - 2) + std::abs(r - 2.0));
+        });
+        lf_state.pen.dxf.clear();
+        contour_closed_polygons(true);
+        grid_contour_level(k.level);
+        contour_closed_polygons(false);
+        const auto lines = Lines();
+        EXPECT_EQ(lines.size(), k.polygons);
+        double area = 0;
+        for (const ContourLine& line : lines) {
+            ASSERT_GE(line.points.size(), 4u);
+            EXPECT_EQ(line.points.front().x, line.points.back().x);
+            EXPECT_EQ(line.points.front().y, line.points.back().y);
+            EXPECT_GT(ContourSignedArea(line), 0);
+            area += ContourSignedArea(line);
+        }
+        EXPECT_NEAR(area, k.area, 1e-9);
+    }
+}
+
+TEST_F(ContourTest, ContourOutputClosesGridContoursOnlyWhenAsked)
+{
+    UseGrid(4, 2, [](int c, int) { return double(c); });
+    lf_opt.interval = 1.5;
+    contour_output(1, 1);
+    auto lines = Lines();
+    ASSERT_EQ(lines.size(), 2u); // level 0 crosses nothing
+    EXPECT_NEAR(ContourSignedArea(lines[0]) + ContourSignedArea(lines[1]), 5 + 2, 1e-9);
+    lf_state.pen.dxf.clear();
+    contour_output(0, 1);
+    lines = Lines();
+    ASSERT_EQ(lines.size(), 2u);
+    for (const ContourLine& line : lines)
+        EXPECT_EQ(line.points.size(), 3u); // straight across two rows of cells
+}
+
 } // namespace

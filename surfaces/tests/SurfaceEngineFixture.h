@@ -80,6 +80,14 @@ protected:
         lf_state.cad_log.path = Path("printed.log");
     }
     std::string Printed() const { return ReadBytes(folder + "/printed.log"); }
+    // How many boxes showed exactly this text.
+    int BoxCount(const char* text) const
+    {
+        int count = 0;
+        for (const auto& box : boxes.shown)
+            count += std::string(box.text) == text;
+        return count;
+    }
     std::string BoxTexts() const
     {
         std::string texts;
