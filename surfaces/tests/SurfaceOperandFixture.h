@@ -1,0 +1,107 @@
+// Named surfaces for the arithmetic, draping, volume and statistics tests:
+// registered surfaces built from points (triangulated or not), planes and
+// grids, and an independent prism sum to check volumes against.
+#pragma once
+
+#include "SurfaceEngineFixture.h"
+#include "surfaces/engine/surf_drape.h"
+#include "surfaces/engine/surf_elev.h"
+#include "surfaces/engine/tin_retin.h"
+#include "surfaces/lf_settings_volume.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
+class SurfaceOperandFixture : public SurfaceEngineFixture {
+protected:
+    void SetUp() override
+    {
+        SurfaceEngineFixture::SetUp();
+        drape_reset();
+        lf_volume_area_end();
+        LoadMessages();
+        // The settings' defaults (factors of 1, `bmethod` 1 and the rest).
+        lf_settings_reset();
+    }
+    void TearDown() override
+    {
+        drape_reset();
+        lf_volume_area_end();
+        SurfaceEngineFixture::TearDown();
+    }
+
+    // Registers a surface of these points, triangulated unless `tin` is off.
+    static surf* AddSurface(const char* name, const std::vector<lf_point>& points, bool tin = true)
+    {
+        surf record {};
+        record.name = strdup(name);
+        record.np = record.npi = static_cast<uint32_t>(points.size());
+        record.point = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * std::max<size_t>(1, points.size())));
+        std::copy(points.begin(), points.end(), record.point);
+        surf_extents(&record);
+        if (tin) {
+            surf* saved = csrf;
+            csrf = &record;
+            EXPECT_EQ(retin(), 0) << name;
+            csrf = saved;
+            tin_lowest_neighbours_free();
+        }
+        return surf_insert(&record, name);
+    }
+    // Registers a grid-only surface of nc x nr cells of `size` from (x0, y0).
+    static surf* AddGrid(const char* name, int nc, int nr, double x0, double y0, double size,
+        const std::function<float(double, double)>& f)
+    {
+        surf record {};
+        record.name = strdup(name);
+        record.cellcnt = { nc, nr };
+        record.cellsize = { size, size };
+        record.gmin = { x0, y0, 0 };
+        record.gmax = { x0 + nc * size, y0 + nr * size, 0 };
+        record.min = record.gmin;
+        record.max = record.gmax;
+        record.grid = static_cast<float*>(std::malloc(sizeof(float) * (nc + 1) * (nr + 1)));
+        for (int r = 0; r <= nr; ++r)
+            for (int c = 0; c <= nc; ++c)
+                record.grid[r * (nc + 1) + c] = f(x0 + c * size, y0 + r * size);
+        surf_grid_extents(&record);
+        return surf_insert(&record, name);
+    }
+    // Points of z = f(x, y): the four corners of [x0, x0 + w]^2 and n more
+    // at random inside.
+    static std::vector<lf_point> Sampled(size_t n, double x0, double y0, double w, unsigned seed,
+        const std::function<double(double, double)>& f)
+    {
+        std::vector<lf_point> out;
+        for (auto [dx, dy] : { std::pair { 0.0, 0.0 }, { w, 0.0 }, { 0.0, w }, { w, w } })
+            out.push_back({ x0 + dx, y0 + dy, f(x0 + dx, y0 + dy) });
+        std::mt19937_64 random(seed);
+        std::uniform_real_distribution<double> u(0.0, w);
+        for (size_t i = 0; i < n; ++i) {
+            const double x = x0 + u(random), y = y0 + u(random);
+            out.push_back({ x, y, f(x, y) });
+        }
+        return out;
+    }
+
+    // The positive part of a linear function on a triangle of plan area
+    // `area` with vertex values a, b, c, by the closed formula.
+    static double PositivePart(double a, double b, double c, double area)
+    {
+        double v[3] = { a, b, c };
+        std::sort(v, v + 3, std::greater<double>());
+        if (v[2] >= 0)
+            return area * (v[0] + v[1] + v[2]) / 3;
+        if (v[0] <= 0)
+            return 0;
+        if (v[1] <= 0) // one vertex above
+            return area * v[0] * v[0] * v[0] / (3 * (v[0] - v[1]) * (v[0] - v[2]));
+        // two above: the whole minus the (negative) part below
+        const double m = -v[2];
+        return area * (v[0] + v[1] + v[2]) / 3 + area * m * m * m / (3 * (v[0] - v[2]) * (v[1] - v[2]));
+    }
+};
