@@ -1,6 +1,6 @@
 // Named surfaces for the arithmetic, draping, volume and statistics tests:
 // registered surfaces built from points (triangulated or not), planes and
-// grids, and an independent prism sum to check volumes against.
+// grids.
 #pragma once
 
 #include "SurfaceEngineFixture.h"
@@ -86,22 +86,5 @@ protected:
             out.push_back({ x, y, f(x, y) });
         }
         return out;
-    }
-
-    // The positive part of a linear function on a triangle of plan area
-    // `area` with vertex values a, b, c, by the closed formula.
-    static double PositivePart(double a, double b, double c, double area)
-    {
-        double v[3] = { a, b, c };
-        std::sort(v, v + 3, std::greater<double>());
-        if (v[2] >= 0)
-            return area * (v[0] + v[1] + v[2]) / 3;
-        if (v[0] <= 0)
-            return 0;
-        if (v[1] <= 0) // one vertex above
-            return area * v[0] * v[0] * v[0] / (3 * (v[0] - v[1]) * (v[0] - v[2]));
-        // two above: the whole minus the (negative) part below
-        const double m = -v[2];
-        return area * (v[0] + v[1] + v[2]) / 3 + area * m * m * m / (3 * (v[0] - v[2]) * (v[1] - v[2]));
     }
 };

@@ -110,18 +110,11 @@ TEST_F(SurfaceVolumeTest, SamePlanPointsAgreeWithAnIndependentPrismSum)
     }
     AddSurface("TOP", a);
     AddSurface("BASE", b);
-    std::vector<cgal_xy> plan;
+    std::vector<std::array<double, 3>> differences;
     for (const lf_point& p : a)
-        plan.push_back({ p.x, p.y });
-    double positive = 0, negative = 0;
-    for (const cgal_triangle& t : cgal_delaunay(plan)) {
-        const double z[3] = { difference.at({ t[0].x, t[0].y }), difference.at({ t[1].x, t[1].y }),
-            difference.at({ t[2].x, t[2].y }) };
-        const double area = std::fabs((t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y)) / 2;
-        const double pos = PositivePart(z[0], z[1], z[2], area);
-        positive += pos;
-        negative += area * (z[0] + z[1] + z[2]) / 3 - pos;
-    }
+        differences.push_back({ p.x, p.y, difference.at({ p.x, p.y }) });
+    const reference_volumes reference = reference_prism_sum(cgal_delaunay_z(differences));
+    const double positive = reference.positive, negative = reference.negative;
     ASSERT_GT(positive, 0);
     ASSERT_LT(negative, 0);
     const Volumes v = Whole("TOP", "BASE", 0.0);
@@ -301,8 +294,8 @@ TEST_F(SurfaceVolumeTest, PrismOperations)
     EXPECT_EQ(tri_split_zero(t, parts), 2);
     double pos, neg;
     prism_volume(t, true, &pos, &neg);
-    EXPECT_NEAR(pos, PositivePart(0, 1, -1, 2), 1e-12);
-    EXPECT_NEAR(neg, -PositivePart(0, -1, 1, 2), 1e-12);
+    EXPECT_NEAR(pos, reference_positive_part(0, 1, -1, 2), 1e-12);
+    EXPECT_NEAR(neg, -reference_positive_part(0, -1, 1, 2), 1e-12);
     // A cell split along its shorter diagonal, in the unsigned mode.
     const lf_point cell[4] = { { 0, 0, 1 }, { 1, 0, 1 }, { 0, 1, 1 }, { 1, 1, 1 } };
     EXPECT_NEAR(quad_volume(cell, &pos, &neg), 1, 1e-12);
