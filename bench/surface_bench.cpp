@@ -476,12 +476,7 @@ void BM_VolumeAgainstPrismSum(benchmark::State& state)
     const std::vector<lf_point> b = RollingPoints(100000, 13, 1.0);
     RegisterTin("UPPER", a);
     RegisterTin("LOWER", b);
-    std::vector<std::array<double, 3>> ra, rb;
-    for (const lf_point& p : a)
-        ra.push_back({ p.x, p.y, p.z });
-    for (const lf_point& p : b)
-        rb.push_back({ p.x, p.y, p.z });
-    const cgal_locator la(ra), lb(rb);
+    const cgal_locator la(cgal_points(a)), lb(cgal_points(b));
     std::vector<lf_point> boundary;
     if (state.range(0) != 0) {
         // A star of 500 vertices round the middle, closed by its first.

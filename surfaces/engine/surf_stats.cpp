@@ -33,6 +33,36 @@ double stats_surface_area(const lf_point& a, const lf_point& b, const lf_point& 
     return stats_heron(stats_side3(a, b), stats_side3(b, c), stats_side3(c, a));
 }
 
+// The running sums of one group of figures.
+struct stats_sums {
+    double plan = 0, surface = 0, above = 0, below = 0, low = 0, high = 0;
+    bool sloped = false;
+    void slope(double degrees)
+    {
+        low = sloped ? std::min(low, degrees) : degrees;
+        high = sloped ? std::max(high, degrees) : degrees;
+        sloped = true;
+    }
+};
+
+// Stores one group of six figures (slopes in degrees, areas and volumes
+// with their factors).
+void stats_store(lf_stat& out, bool grid, const stats_sums& sums)
+{
+    const double low = sums.low, high = sums.high, plan = sums.plan, surface = sums.surface;
+    const double above = sums.above, below = sums.below;
+    float* const tin_six[6] = { &out.mnslope, &out.mxslope, &out.planarea, &out.surfarea, &out.pvolume, &out.nvolume };
+    float* const grid_six[6] = { &out.g_mnslope, &out.g_mxslope, &out.g_planarea, &out.g_surfarea, &out.g_pvolume,
+        &out.g_nvolume };
+    float* const* six = grid ? grid_six : tin_six;
+    *six[0] = static_cast<float>(low);
+    *six[1] = static_cast<float>(high);
+    *six[2] = static_cast<float>(plan * lf_opt.arconv);
+    *six[3] = static_cast<float>(surface * lf_opt.arconv);
+    *six[4] = static_cast<float>(above * lf_opt.volconv);
+    *six[5] = static_cast<float>(below * lf_opt.volconv);
+}
+
 bool stats_has_tin(const surf* s)
 {
     return s != nullptr && s->point != nullptr && s->linex != nullptr && s->line != nullptr && s->np >= 3;
@@ -64,9 +94,7 @@ void tin_statistics()
         return;
     const uint32_t skip = 1u | (lf_opt.triwatch != 0 ? 0x80000000u : 0u);
     const bool visibility = (s->flags & SURF_OWN_VISIBILITY) != 0 && s->own != nullptr;
-    double plan = 0, surface = 0, above = 0, below = 0;
-    double low = 0, high = 0;
-    bool sloped = false;
+    stats_sums sums;
     uint32_t t = 0;
     for (uint32_t i = 1; i < s->np; ++i) {
         if (i % 100 == 0)
@@ -75,32 +103,23 @@ void tin_statistics()
             if (visibility && t < s->nt && (s->own[t].flag & skip) != 0)
                 continue;
             const lf_point tri[3] = { s->point[i], s->point[s->line[k]], s->point[s->line[k + 1]] };
-            plan += stats_heron(std::hypot(tri[1].x - tri[0].x, tri[1].y - tri[0].y),
+            sums.plan += stats_heron(std::hypot(tri[1].x - tri[0].x, tri[1].y - tri[0].y),
                 std::hypot(tri[2].x - tri[1].x, tri[2].y - tri[1].y), std::hypot(tri[0].x - tri[2].x, tri[0].y - tri[2].y));
-            surface += stats_surface_area(tri[0], tri[1], tri[2]);
+            sums.surface += stats_surface_area(tri[0], tri[1], tri[2]);
             double pos, neg;
             prism_volume(tri, true, &pos, &neg);
-            above += pos;
-            below += neg;
+            sums.above += pos;
+            sums.below += neg;
             const double ux = tri[1].x - tri[0].x, uy = tri[1].y - tri[0].y, uz = tri[1].z - tri[0].z;
             const double vx = tri[2].x - tri[0].x, vy = tri[2].y - tri[0].y, vz = tri[2].z - tri[0].z;
             const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
             const double horizontal = std::hypot(nx, ny);
             if (horizontal == 0 && nz == 0)
                 continue;
-            const double slope = std::atan2(horizontal, std::fabs(nz)) * stats_degrees;
-            low = sloped ? std::min(low, slope) : slope;
-            high = sloped ? std::max(high, slope) : slope;
-            sloped = true;
+            sums.slope(std::atan2(horizontal, std::fabs(nz)) * stats_degrees);
         }
     }
-    lf_stat& out = *s->stat;
-    out.mnslope = static_cast<float>(low);
-    out.mxslope = static_cast<float>(high);
-    out.planarea = static_cast<float>(plan * lf_opt.arconv);
-    out.surfarea = static_cast<float>(surface * lf_opt.arconv);
-    out.pvolume = static_cast<float>(above * lf_opt.volconv);
-    out.nvolume = static_cast<float>(below * lf_opt.volconv);
+    stats_store(*s->stat, false, sums);
 }
 
 void grid_statistics()
@@ -111,8 +130,7 @@ void grid_statistics()
     const float nodata = NODATA_F;
     const size_t columns = size_t(s->cellcnt.x) + 1;
     const double csx = s->cellsize.x, csy = s->cellsize.y;
-    double plan = 0, surface = 0, above = 0, below = 0, low = 0, high = 0;
-    bool sloped = false;
+    stats_sums sums;
     for (int r = 0; r < s->cellcnt.y; ++r) {
         const double y0 = s->gmin.y + r * csy, y1 = s->gmin.y + (r + 1) * csy;
         for (int c = 0; c < s->cellcnt.x; ++c) {
@@ -122,29 +140,20 @@ void grid_statistics()
                 continue;
             const double x0 = s->gmin.x + c * csx, x1 = s->gmin.x + (c + 1) * csx;
             const lf_point q[4] = { { x0, y0, a }, { x1, y0, b }, { x0, y1, cc }, { x1, y1, d } };
-            plan += csx * csy;
+            sums.plan += csx * csy;
             if (std::hypot(q[3].x - q[0].x, q[3].y - q[0].y) <= std::hypot(q[2].x - q[1].x, q[2].y - q[1].y))
-                surface += stats_surface_area(q[0], q[1], q[3]) + stats_surface_area(q[0], q[3], q[2]);
+                sums.surface += stats_surface_area(q[0], q[1], q[3]) + stats_surface_area(q[0], q[3], q[2]);
             else
-                surface += stats_surface_area(q[0], q[1], q[2]) + stats_surface_area(q[1], q[3], q[2]);
+                sums.surface += stats_surface_area(q[0], q[1], q[2]) + stats_surface_area(q[1], q[3], q[2]);
             double pos, neg;
             quad_volume(q, &pos, &neg);
-            above += pos;
-            below += neg;
+            sums.above += pos;
+            sums.below += neg;
             const double gx = (double(a) + cc - b - d) * csy, gy = (double(a) + b - cc - d) * csx;
-            const double slope = std::atan2(std::sqrt(gx * gx + gy * gy), 2 * csx * csy) * stats_degrees;
-            low = sloped ? std::min(low, slope) : slope;
-            high = sloped ? std::max(high, slope) : slope;
-            sloped = true;
+            sums.slope(std::atan2(std::sqrt(gx * gx + gy * gy), 2 * csx * csy) * stats_degrees);
         }
     }
-    lf_stat& out = *s->stat;
-    out.g_mnslope = static_cast<float>(low);
-    out.g_mxslope = static_cast<float>(high);
-    out.g_planarea = static_cast<float>(plan * lf_opt.arconv);
-    out.g_surfarea = static_cast<float>(surface * lf_opt.arconv);
-    out.g_pvolume = static_cast<float>(above * lf_opt.volconv);
-    out.g_nvolume = static_cast<float>(below * lf_opt.volconv);
+    stats_store(*s->stat, true, sums);
 }
 
 void surface_statistics()

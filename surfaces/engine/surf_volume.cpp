@@ -169,30 +169,33 @@ std::string vol_check_boundary(const lf_point* vertices, int count, std::vector<
     return std::string();
 }
 
+// A surface that is not in the registry: the box says which (and is the
+// whole of the reason).
+int vol_missing(const char* text)
+{
+    lf_message_box(text, MB_OK | MB_ICONWARNING);
+    vol_g.failure.clear();
+    return 0;
+}
+
 // Sets up the comparison from the names; 0 with a box when a surface is
 // missing.
 int vol_find(const char* first_name, const char* second_name, double datum, bool area_call)
 {
     vol_g.failure.clear();
     vol_g.first = surf_find(first_name);
-    if (vol_g.first == nullptr) {
-        lf_message_box(area_call ? "Error 45TTPU-98.\nDid not find the first surface."
-                                 : "Error 4AA5TTPU-98\nDid not find first surface.",
-            MB_OK | MB_ICONWARNING);
-        return vol_fail("The first surface was not found.");
-    }
+    if (vol_g.first == nullptr)
+        return vol_missing(area_call ? "Error 45TTPU-98.\nDid not find the first surface."
+                                     : "Error 4AA5TTPU-98\nDid not find first surface.");
     vol_g.second = nullptr;
     if (second_name == nullptr || second_name[0] == '\0') {
         vol_g.kind = datum == 0.0 ? 0 : 1;
     } else {
         vol_g.kind = 2;
         vol_g.second = surf_find(second_name);
-        if (vol_g.second == nullptr) {
-            lf_message_box(area_call ? "Error 65TTPU-98.\nDid not find the second surface."
-                                     : "Error 6A5TTPU-98\nDid not find second surface",
-                MB_OK | MB_ICONWARNING);
-            return vol_fail("The second surface was not found.");
-        }
+        if (vol_g.second == nullptr)
+            return vol_missing(area_call ? "Error 65TTPU-98.\nDid not find the second surface."
+                                         : "Error 6A5TTPU-98\nDid not find second surface");
     }
     vol_g.datum = datum;
     vol_g.method = 0;

@@ -182,3 +182,12 @@ reference_volumes reference_prism_sum(const std::vector<cgal_triangle_z>& triang
     }
     return sum;
 }
+
+std::vector<std::array<double, 3>> cgal_points(const std::vector<lf_point>& points)
+{
+    std::vector<std::array<double, 3>> out;
+    out.reserve(points.size());
+    for (const lf_point& p : points)
+        out.push_back({ p.x, p.y, p.z });
+    return out;
+}

@@ -39,6 +39,9 @@ private:
 cgal_triangle cgal_canonical(cgal_triangle t);
 
 struct surf;
+struct lf_point;
+// The (x, y, z) of surface points, as the locator and cgal_delaunay_z take them.
+std::vector<std::array<double, 3>> cgal_points(const std::vector<lf_point>& points);
 // The triangles of a surface's TIN in the same canonical, sorted form.
 std::vector<cgal_triangle> tin_triangles(const surf* s);
 

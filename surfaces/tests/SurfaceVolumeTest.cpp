@@ -134,12 +134,7 @@ TEST_F(SurfaceVolumeTest, SurfacesOnDifferentPointsAgreeWithAFineGridIntegration
     const std::vector<lf_point> b = Sampled(250, 0, 0, 100, 22, lower);
     AddSurface("UPPER", a);
     AddSurface("LOWER", b);
-    std::vector<std::array<double, 3>> ra, rb;
-    for (const lf_point& p : a)
-        ra.push_back({ p.x, p.y, p.z });
-    for (const lf_point& p : b)
-        rb.push_back({ p.x, p.y, p.z });
-    const cgal_locator la(ra), lb(rb);
+    const cgal_locator la(cgal_points(a)), lb(cgal_points(b));
     const int cells = 1000;
     const double h = 100.0 / cells;
     double positive = 0, negative = 0;
