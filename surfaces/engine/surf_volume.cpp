@@ -23,20 +23,17 @@
 namespace {
 
 // The comparison a run works on, set by the two entry operations.
-struct vol_globals {
-    surf* first = nullptr;
-    surf* second = nullptr;
-    int kind = 0;
-    double datum = 0;
-    int method = 0;
-    char report_mode = 'N';
-    int report_kind = 1; // 0 cut-fill, 1 average-value
-    bool labels = false;
-    std::string report_file = "_volume.txt";
-    std::string failure;
-};
-
-vol_globals vol_g;
+surf* vol_first = nullptr;
+surf* vol_second = nullptr;
+int vol_kind = 0; // 0 first alone, 1 against the datum, 2 against the second
+double vol_datum = 0;
+int vol_method = 0; // 0: TIN prisms
+char vol_report_mode = 'N'; // "A" would also write the report file
+int vol_report = 1; // 0 cut-fill, 1 average-value
+bool vol_labels = false;
+std::string vol_report_file = "_volume.txt";
+// Why the last run stopped.
+std::string vol_failure_text;
 
 // One boundary's sums; index -1: no polygon.
 struct vol_record {
@@ -49,7 +46,7 @@ struct vol_record {
 
 int vol_fail(const std::string& reason)
 {
-    vol_g.failure = reason;
+    vol_failure_text = reason;
     return 0;
 }
 
@@ -174,7 +171,7 @@ std::string vol_check_boundary(const lf_point* vertices, int count, std::vector<
 int vol_missing(const char* text)
 {
     lf_message_box(text, MB_OK | MB_ICONWARNING);
-    vol_g.failure.clear();
+    vol_failure_text.clear();
     return 0;
 }
 
@@ -182,27 +179,27 @@ int vol_missing(const char* text)
 // missing.
 int vol_find(const char* first_name, const char* second_name, double datum, bool area_call)
 {
-    vol_g.failure.clear();
-    vol_g.first = surf_find(first_name);
-    if (vol_g.first == nullptr)
+    vol_failure_text.clear();
+    vol_first = surf_find(first_name);
+    if (vol_first == nullptr)
         return vol_missing(area_call ? "Error 45TTPU-98.\nDid not find the first surface."
                                      : "Error 4AA5TTPU-98\nDid not find first surface.");
-    vol_g.second = nullptr;
+    vol_second = nullptr;
     if (second_name == nullptr || second_name[0] == '\0') {
-        vol_g.kind = datum == 0.0 ? 0 : 1;
+        vol_kind = datum == 0.0 ? 0 : 1;
     } else {
-        vol_g.kind = 2;
-        vol_g.second = surf_find(second_name);
-        if (vol_g.second == nullptr)
+        vol_kind = 2;
+        vol_second = surf_find(second_name);
+        if (vol_second == nullptr)
             return vol_missing(area_call ? "Error 65TTPU-98.\nDid not find the second surface."
                                          : "Error 6A5TTPU-98\nDid not find second surface");
     }
-    vol_g.datum = datum;
-    vol_g.method = 0;
-    vol_g.report_mode = 'N';
-    vol_g.report_kind = 1;
-    vol_g.labels = false;
-    vol_g.report_file.clear();
+    vol_datum = datum;
+    vol_method = 0;
+    vol_report_mode = 'N';
+    vol_report = 1;
+    vol_labels = false;
+    vol_report_file.clear();
     return 1;
 }
 
@@ -234,7 +231,7 @@ void vol_value_line(const vol_record& r, const char* label)
         vol_place(line, text, 4);
     }
     const double net = r.positive + r.negative;
-    if (vol_g.report_kind == 1) {
+    if (vol_report == 1) {
         vol_format(net, text);
         vol_place(line, text, 30);
         luprec_format(text, r.area * lf_opt.arconv);
@@ -256,12 +253,12 @@ void vol_value_line(const vol_record& r, const char* label)
     vol_print_line(line);
 }
 
-void vol_report(const std::vector<vol_record>& records, size_t boundaries, const char* title)
+void vol_write_report(const std::vector<vol_record>& records, size_t boundaries, const char* title)
 {
     const std::string separator(50, '-');
     cad_printf(lf_msg(169));
     cad_printf("\n%s", separator.c_str());
-    const bool average = vol_g.report_kind == 1;
+    const bool average = vol_report == 1;
     if (lf_opt.volunit[0] != '\0')
         cad_printf("\n%s", lf_format(lf_msg(average ? 1558 : 1220), lf_opt.volunit).c_str());
     if (lf_opt.volunit[0] != '\0')
@@ -329,7 +326,7 @@ bool vol_points_from_grid(surf* into, const surf* s)
 
 const std::string& vol_failure()
 {
-    return vol_g.failure;
+    return vol_failure_text;
 }
 
 lf_point tri_centroid(const lf_point t[3])
@@ -478,14 +475,14 @@ void vol_format(double value, char* text)
 
 int vol_setup()
 {
-    if (vol_g.first == nullptr)
+    if (vol_first == nullptr)
         return vol_fail("There is no first surface."), 1;
-    if (vol_g.kind == 2 && vol_g.second == nullptr)
+    if (vol_kind == 2 && vol_second == nullptr)
         return vol_fail("There is no second surface."), 1;
     const vol_saved_settings saved;
     lf_opt.maxsop = 1;
     lf_opt.dorder = 0;
-    for (surf* s : { vol_g.first, vol_g.second }) {
+    for (surf* s : { vol_first, vol_second }) {
         if (s == nullptr || vol_has_tin(s) || s->tgrid != nullptr)
             continue;
         if (s->point != nullptr && s->np >= 3) {
@@ -501,11 +498,11 @@ int vol_setup()
     }
     const std::string method = lf_msg(1257);
     std::string title;
-    if (vol_g.kind == 0) {
-        title = lf_format(lf_msg(1255), vol_short_name(vol_g.first), method);
-        if (vol_g.first != &surf_root) {
+    if (vol_kind == 0) {
+        title = lf_format(lf_msg(1255), vol_short_name(vol_first), method);
+        if (vol_first != &surf_root) {
             surf copy {};
-            surf view = *vol_g.first;
+            surf view = *vol_first;
             view.name = nullptr;
             view.stat = nullptr;
             if (!surf_copy(&copy, &view, nullptr)) {
@@ -516,14 +513,14 @@ int vol_setup()
         }
     } else {
         char datum_text[340];
-        luprec_format(datum_text, vol_g.datum);
-        title = vol_g.kind == 1
-            ? lf_format(lf_msg(1261), vol_short_name(vol_g.first), datum_text, method)
-            : lf_format(lf_msg(1262), vol_short_name(vol_g.first), vol_short_name(vol_g.second), method);
-        if (surf_arith(ARITH_SUBTRACT, ARITH_SECOND_REQUIRED, vol_g.first, vol_g.second, vol_g.kind == 1,
-                vol_g.datum)
+        luprec_format(datum_text, vol_datum);
+        title = vol_kind == 1
+            ? lf_format(lf_msg(1261), vol_short_name(vol_first), datum_text, method)
+            : lf_format(lf_msg(1262), vol_short_name(vol_first), vol_short_name(vol_second), method);
+        if (surf_arith(ARITH_SUBTRACT, ARITH_SECOND_REQUIRED, vol_first, vol_second, vol_kind == 1,
+                vol_datum)
             != 0) {
-            if (vol_g.kind == 2 && surf_root.np == 0 && surf_root.grid == nullptr)
+            if (vol_kind == 2 && surf_root.np == 0 && surf_root.grid == nullptr)
                 return vol_fail("The two surfaces do not overlap."), 1;
             return vol_fail("The difference surface could not be built."), 1;
         }
@@ -535,7 +532,7 @@ int vol_setup()
         std::memcpy(surf_root.name, title.c_str(), title.size() + 1);
     if (surf_root.tgrid == nullptr && !vol_has_tin(&surf_root) && surf_root.grid == nullptr) {
         if (surf_root.np < 3)
-            return vol_fail(vol_g.kind == 2 ? "The two surfaces do not overlap."
+            return vol_fail(vol_kind == 2 ? "The two surfaces do not overlap."
                                             : "The difference surface has fewer than 3 points."),
                    1;
         if (retin() != 0)
@@ -563,7 +560,7 @@ int vol_run(double* positive, double* negative, double* net, double* thickness, 
 int vol_tin(const lf_point* boundary, int count, double* positive, double* negative, double* net, double* thickness,
     double* area)
 {
-    vol_g.failure.clear();
+    vol_failure_text.clear();
     for (double* out : { positive, negative, net, thickness, area })
         if (out != nullptr)
             *out = 0.0;
@@ -827,7 +824,7 @@ int vol_tin(const lf_point* boundary, int count, double* positive, double* negat
         *area = sum_area * lf_opt.arconv;
     if (thickness != nullptr)
         *thickness = sum_area > 0 ? net_volume / sum_area : 0.0;
-    vol_report(records, boundaries, title.c_str());
+    vol_write_report(records, boundaries, title.c_str());
     return 1;
 }
 
@@ -838,7 +835,7 @@ int vol_surface(const char* first_name, const char* second_name, double datum, d
         if (out != nullptr)
             *out = 0.0;
     if (std::isnan(datum) || std::isinf(datum)) {
-        vol_g.failure = "The datum elevation is not a number.";
+        vol_failure_text = "The datum elevation is not a number.";
         return 0;
     }
     if (!vol_find(first_name, second_name, datum, false))
@@ -853,14 +850,14 @@ int vol_area(const lf_point* vertices, int count, const char* first_name, const 
         if (out != nullptr)
             *out = 0.0;
     if (std::isnan(datum) || std::isinf(datum)) {
-        vol_g.failure = "The datum elevation is not a number.";
+        vol_failure_text = "The datum elevation is not a number.";
         return 0;
     }
     std::vector<lf_bvertex> polygon;
     const std::string problem = vertices != nullptr ? vol_check_boundary(vertices, count, polygon)
                                                     : std::string("There is no boundary.");
     if (!problem.empty()) {
-        vol_g.failure = problem;
+        vol_failure_text = problem;
         return 0;
     }
     if (!vol_find(first_name, second_name, datum, true))

@@ -81,6 +81,37 @@ TEST_F(SurfaceVolumeTest, HandWorkedPlanesAndWedges)
     EXPECT_GT(surf_root.nt, 0u);
 }
 
+TEST_F(SurfaceVolumeTest, GridSurfacesAreMeasuredByTheirNodes)
+{
+    // 10 x 10 cells of 1; the second grid lacks a value at one inner node.
+    AddGrid("GTOP", 10, 10, 0, 0, 1, [](double x, double) { return float(x); });
+    AddGrid("GBASE", 10, 10, 0, 0, 1, [](double x, double y) { return x == 5 && y == 5 ? NODATA_F : 1.0f; });
+    AddSurface("ONE", Sampled(20, 0, 0, 10, 13, [](double, double) { return 1.0; }));
+    struct Case {
+        const char* first;
+        const char* second;
+        double datum;
+        double positive, negative, area;
+    } cases[] = {
+        { "GTOP", "", 0.0, 500, 0, 100 },
+        { "GTOP", "", 2.0, 320, -20, 100 },
+        { "GTOP", "ONE", 0.0, 405, -5, 100 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " - " + c.second + " datum " + std::to_string(c.datum));
+        const Volumes v = Whole(c.first, c.second, c.datum);
+        ASSERT_EQ(v.answer, 1) << vol_failure();
+        EXPECT_NEAR(v.positive, c.positive, 1e-6);
+        EXPECT_NEAR(v.negative, c.negative, 1e-6);
+        EXPECT_NEAR(v.area, c.area, 1e-6);
+    }
+    // Node by node, the hole gives no value; the TIN of the nodes left
+    // bridges it, and the difference is a plane, so nothing is lost.
+    const Volumes v = Whole("GTOP", "GBASE", 0.0);
+    ASSERT_EQ(v.answer, 1) << vol_failure();
+    EXPECT_NEAR(v.net, 400, 1e-6);
+}
+
 TEST_F(SurfaceVolumeTest, TrianglesOnTheZeroPlaneAddNoArea)
 {
     // Flat at 0 for x <= 5, rising to 1 at x = 10: only the rising half has
