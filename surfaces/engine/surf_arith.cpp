@@ -4,6 +4,7 @@
 #include "surfaces/engine/lf_msg.h"
 #include "surfaces/engine/surf_drape.h"
 #include "surfaces/engine/surf_elev.h"
+#include "surfaces/engine/tin_build.h"
 #include "surfaces/engine/tin_retin.h"
 
 #include <algorithm>
@@ -496,8 +497,19 @@ int surf_arith(int code, int kind, surf* a, surf* b, bool use_number, double v)
         surf_grid_extents(&surf_root);
     }
     if (b != nullptr && !use_number && surf_root.np >= 3 && surf_root.linex == nullptr && surf_root.grid == nullptr
-        && surf_root.tgrid == nullptr)
-        retin();
+        && surf_root.tgrid == nullptr) {
+        if (surf_root.nb > 0 && surf_root.bline != nullptr) {
+            // The breaklines A kept stay edges: a plain triangulation could
+            // cut across them and misstate the surface between them.
+            std::vector<lf_pending_brk> pending;
+            pending.swap(lf_state.pending_brk);
+            if (tin_build_brk() != 0)
+                retin();
+            lf_state.pending_brk.swap(pending);
+        } else {
+            retin();
+        }
+    }
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "CgalReference.h"
 #include "SurfaceOperandFixture.h"
 #include "surfaces/engine/surf_volume.h"
+#include "surfaces/engine/tin_build.h"
 
 #include <map>
 
@@ -110,6 +111,38 @@ TEST_F(SurfaceVolumeTest, GridSurfacesAreMeasuredByTheirNodes)
     const Volumes v = Whole("GTOP", "GBASE", 0.0);
     ASSERT_EQ(v.answer, 1) << vol_failure();
     EXPECT_NEAR(v.net, 400, 1e-6);
+}
+
+TEST_F(SurfaceVolumeTest, TheDifferenceSurfaceKeepsTheFirstSurfacesBreaklines)
+{
+    // A's breakline runs along the diagonal the empty-circle rule would not
+    // choose: with it A holds 110 + 100 above 0, without it 200 + 220.
+    surf ridge {};
+    ridge.name = strdup("RIDGE");
+    const lf_point corners[4] = { { 0, 0, 0 }, { 10, 0, 6 }, { 0, 10, 6 }, { 10, 11, 0 } };
+    ridge.point = static_cast<lf_point*>(std::malloc(sizeof corners));
+    std::memcpy(ridge.point, corners, sizeof corners);
+    ridge.np = ridge.npi = 4;
+    surf_extents(&ridge);
+    csrf = &ridge;
+    lf_state.pending_brk = { { 0, { { 0, 0, 0 }, { 10, 11, 0 } } } };
+    ASSERT_EQ(tin_build_brk(), 0);
+    csrf = &surf_root;
+    tin_lowest_neighbours_free();
+    surf_insert(&ridge, "RIDGE");
+    EXPECT_NEAR(Whole("RIDGE", "", 0.0).positive, 210, 1e-9);
+    // B is flat on points of its own inside A: they come in with A's
+    // elevation, and the TIN of the difference must keep A's breakline.
+    std::vector<lf_point> flat(corners, corners + 4);
+    for (const lf_point& p : { lf_point { 3, 6, 0 }, { 7, 4, 0 }, { 2, 2, 0 }, { 8, 9, 0 } })
+        flat.push_back(p);
+    for (lf_point& p : flat)
+        p.z = 0;
+    AddSurface("FLAT", flat);
+    const Volumes v = Whole("RIDGE", "FLAT", 0.0);
+    ASSERT_EQ(v.answer, 1) << vol_failure();
+    EXPECT_NEAR(v.positive, 210, 1e-9);
+    EXPECT_NEAR(v.area, 105, 1e-9);
 }
 
 TEST_F(SurfaceVolumeTest, TrianglesOnTheZeroPlaneAddNoArea)
