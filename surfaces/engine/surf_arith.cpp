@@ -5,6 +5,7 @@
 #include "surfaces/engine/surf_drape.h"
 #include "surfaces/engine/surf_elev.h"
 #include "surfaces/engine/tin_build.h"
+#include "surfaces/engine/tin_predicates.h"
 #include "surfaces/engine/tin_retin.h"
 
 #include <algorithm>
@@ -120,7 +121,7 @@ void arith_drop_tin(surf* s)
 // Removes the points whose `gone` is set: breakline vertex numbers and node
 // marks move with their points; any removal drops the TIN, and removing a
 // breakline vertex drops the breaklines (message 658).
-void arith_remove_points(surf* s, const std::vector<char>& gone)
+std::vector<uint32_t> arith_remove_points(surf* s, const std::vector<char>& gone)
 {
     std::vector<uint32_t> renumber(s->np, UINT32_MAX);
     uint32_t kept = 0;
@@ -130,7 +131,7 @@ void arith_remove_points(surf* s, const std::vector<char>& gone)
             s->point[kept++] = s->point[i];
         }
     if (kept == s->np)
-        return;
+        return renumber;
     bool vertex_removed = false;
     for (uint32_t k = 0; k < s->nbp && s->bline != nullptr; ++k)
         if (s->bline[k] >= s->np || renumber[s->bline[k]] == UINT32_MAX)
@@ -150,6 +151,151 @@ void arith_remove_points(surf* s, const std::vector<char>& gone)
     arith_drop_tin(s);
     arith_release(s->seq);
     s->np = s->npi = kept;
+    return renumber;
+}
+
+// The breaklines of a surface as vertex lists.
+std::vector<std::vector<uint32_t>> arith_lines(const surf* s)
+{
+    std::vector<std::vector<uint32_t>> lines;
+    if (s->bline == nullptr || s->blinex == nullptr)
+        return lines;
+    for (uint32_t b = 0; b < s->nb; ++b) {
+        const uint32_t end = b + 1 < s->nb ? s->blinex[b + 1] : s->nbp;
+        lines.emplace_back(s->bline + s->blinex[b], s->bline + std::min(end, s->nbp));
+    }
+    return lines;
+}
+
+// Where segment a-b crosses segment c-d strictly inside both: the
+// fractions along each; false when they do not cross so.
+bool arith_cross(const lf_point& a, const lf_point& b, const lf_point& c, const lf_point& d, double& t, double& u)
+{
+    const int o1 = tin_orient(a, b, c), o2 = tin_orient(a, b, d);
+    const int o3 = tin_orient(c, d, a), o4 = tin_orient(c, d, b);
+    if (o1 * o2 >= 0 || o3 * o4 >= 0)
+        return false;
+    const double rx = b.x - a.x, ry = b.y - a.y, sx = d.x - c.x, sy = d.y - c.y;
+    const double denominator = rx * sy - ry * sx;
+    if (denominator == 0)
+        return false;
+    t = ((c.x - a.x) * sy - (c.y - a.y) * sx) / denominator;
+    u = ((c.x - a.x) * ry - (c.y - a.y) * rx) / denominator;
+    return t > 0 && t < 1 && u > 0 && u < 1;
+}
+
+// Adds B's breaklines to the result (their vertices by `b_at`, the result's
+// number of each B point, UINT32_MAX where it has none: the line breaks
+// there); where one crosses a breakline the result had, both get a new
+// vertex at the crossing, its z from the operation on A's and B's
+// elevations there. 0, or 1 when out of memory.
+int arith_merge_b_lines(int code, surf* result, const surf* a, surf* b, const std::vector<uint32_t>& b_at)
+{
+    std::vector<std::vector<uint32_t>> lines = arith_lines(result);
+    const size_t a_lines = lines.size();
+    if (a_lines > 0)
+        cad_printf(lf_msg(81));
+    for (const std::vector<uint32_t>& line : arith_lines(b)) {
+        std::vector<uint32_t> piece;
+        for (uint32_t j : line) {
+            const uint32_t at = j < b_at.size() ? b_at[j] : UINT32_MAX;
+            if (at == UINT32_MAX) {
+                if (piece.size() >= 2)
+                    lines.push_back(piece);
+                piece.clear();
+            } else {
+                piece.push_back(at);
+            }
+        }
+        if (piece.size() >= 2)
+            lines.push_back(piece);
+    }
+    if (lines.size() == a_lines)
+        return 0;
+    // Crossings of each new line with the result's own ones.
+    struct crossing {
+        size_t line, segment;
+        double fraction;
+        uint32_t point;
+    };
+    std::vector<crossing> inserts;
+    std::vector<lf_point> places;
+    const lf_point* p = result->point;
+    for (size_t bl = a_lines; bl < lines.size(); ++bl)
+        for (size_t bs = 0; bs + 1 < lines[bl].size(); ++bs)
+            for (size_t al = 0; al < a_lines; ++al)
+                for (size_t as = 0; as + 1 < lines[al].size(); ++as) {
+                    double t, u;
+                    const lf_point& b0 = p[lines[bl][bs]];
+                    const lf_point& b1 = p[lines[bl][bs + 1]];
+                    if (!arith_cross(b0, b1, p[lines[al][as]], p[lines[al][as + 1]], t, u))
+                        continue;
+                    const uint32_t index = result->np + static_cast<uint32_t>(places.size());
+                    places.push_back({ b0.x + t * (b1.x - b0.x), b0.y + t * (b1.y - b0.y), 0 });
+                    inserts.push_back({ bl, bs, t, index });
+                    inserts.push_back({ al, as, u, index });
+                }
+    if (!places.empty()) {
+        std::vector<lf_point> a_z = places, b_z = places;
+        std::vector<char> a_found, b_found;
+        arith_lookup(const_cast<surf*>(a), a_z, a_found);
+        arith_lookup(b, b_z, b_found);
+        for (size_t k = 0; k < places.size(); ++k) {
+            double z = b_z[k].z;
+            if (a_found[k] && b_found[k])
+                value_op(code, true, a_z[k].z, b_z[k].z, &z);
+            places[k].z = a_found[k] ? z : b_z[k].z;
+        }
+        lf_point* grown = static_cast<lf_point*>(
+            std::realloc(result->point, sizeof(lf_point) * (size_t(result->np) + places.size())));
+        if (grown == nullptr)
+            return 1;
+        result->point = grown;
+        std::copy(places.begin(), places.end(), result->point + result->np);
+        result->np = result->npi = result->np + static_cast<uint32_t>(places.size());
+        // Later segments first, and along each segment from its far end, so
+        // that the positions still to be filled do not move.
+        std::sort(inserts.begin(), inserts.end(), [](const crossing& x, const crossing& y) {
+            if (x.line != y.line)
+                return x.line < y.line;
+            if (x.segment != y.segment)
+                return x.segment > y.segment;
+            return x.fraction > y.fraction;
+        });
+        for (const crossing& c : inserts)
+            lines[c.line].insert(lines[c.line].begin() + static_cast<std::ptrdiff_t>(c.segment + 1), c.point);
+    }
+    size_t total = 0;
+    for (const std::vector<uint32_t>& line : lines)
+        total += line.size();
+    uint32_t* bline = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * std::max<size_t>(1, total)));
+    uint32_t* blinex = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * std::max<size_t>(1, lines.size())));
+    unsigned char* marks = static_cast<unsigned char*>(std::calloc(result->np / 4 + 1, 1));
+    if (bline == nullptr || blinex == nullptr || marks == nullptr) {
+        std::free(bline);
+        std::free(blinex);
+        std::free(marks);
+        return 1;
+    }
+    size_t at = 0;
+    for (size_t l = 0; l < lines.size(); ++l) {
+        blinex[l] = static_cast<uint32_t>(at);
+        std::copy(lines[l].begin(), lines[l].end(), bline + at);
+        at += lines[l].size();
+    }
+    arith_release(result->bline);
+    arith_release(result->blinex);
+    arith_release(result->bmap);
+    result->bline = bline;
+    result->blinex = blinex;
+    result->bmap = marks;
+    result->nb = static_cast<uint32_t>(lines.size());
+    result->nbp = static_cast<uint32_t>(total);
+    surf* saved = csrf;
+    csrf = result;
+    brk_marks_update();
+    csrf = saved;
+    return 0;
 }
 
 // A copy of `a` that keeps its points, TIN and breaklines but none of the
@@ -229,6 +375,7 @@ long arith_points(int code, surf* result, const surf* a, surf* b, int kind, bool
         std::vector<lf_point> at(result->point, result->point + n);
         std::vector<char> found(n, 0);
         std::vector<char> b_used;
+        std::vector<uint32_t> b_to_a;
         if (use_number) {
             for (uint32_t i = 0; i < n; ++i) {
                 at[i].z = v;
@@ -240,8 +387,10 @@ long arith_points(int code, surf* result, const surf* a, surf* b, int kind, bool
                 b_at.reserve(b->np);
                 for (uint32_t j = 0; j < b->np; ++j)
                     b_at.emplace(std::make_pair(b->point[j].x, b->point[j].y), j);
-                if (lf_opt.maxsop)
+                if (lf_opt.maxsop) {
                     b_used.assign(b->np, 0);
+                    b_to_a.assign(b->np, UINT32_MAX);
+                }
             }
             std::vector<lf_point> ask;
             std::vector<uint32_t> asked;
@@ -250,8 +399,10 @@ long arith_points(int code, surf* result, const surf* a, surf* b, int kind, bool
                 if (same != b_at.end()) {
                     at[i].z = b->point[same->second].z;
                     found[i] = 1;
-                    if (!b_used.empty())
+                    if (!b_used.empty()) {
                         b_used[same->second] = 1;
+                        b_to_a[same->second] = i;
+                    }
                 } else {
                     ask.push_back(at[i]);
                     asked.push_back(i);
@@ -277,22 +428,32 @@ long arith_points(int code, surf* result, const surf* a, surf* b, int kind, bool
             p.z = z;
             gone[i] = z == nodata || std::isnan(z);
         }
-        arith_remove_points(result, gone);
+        const std::vector<uint32_t> renumber = arith_remove_points(result, gone);
         // With `maxsop`, B's points that matched none of A's come in where A
         // has an elevation.
         if (!b_used.empty()) {
             std::vector<lf_point> extra;
+            std::vector<uint32_t> extra_from;
             for (uint32_t j = 0; j < b->np; ++j)
-                if (!b_used[j] && b->point[j].z != nodata)
+                if (!b_used[j] && b->point[j].z != nodata) {
                     extra.push_back(b->point[j]);
+                    extra_from.push_back(j);
+                }
+            // The result's number of each B point, for B's breaklines.
+            std::vector<uint32_t> b_at(b->np, UINT32_MAX);
+            for (uint32_t j = 0; j < b->np; ++j)
+                if (b_to_a[j] != UINT32_MAX)
+                    b_at[j] = renumber[b_to_a[j]];
             std::vector<lf_point> a_z = extra;
             std::vector<char> a_found;
             arith_lookup(const_cast<surf*>(a), a_z, a_found);
             std::vector<lf_point> added;
             for (size_t k = 0; k < extra.size(); ++k) {
                 double z;
-                if (a_found[k] && value_op(code, true, a_z[k].z, extra[k].z, &z) == 0)
+                if (a_found[k] && value_op(code, true, a_z[k].z, extra[k].z, &z) == 0) {
+                    b_at[extra_from[k]] = result->np + static_cast<uint32_t>(added.size());
                     added.push_back({ extra[k].x, extra[k].y, z });
+                }
             }
             if (!added.empty()) {
                 lf_point* grown = static_cast<lf_point*>(
@@ -317,6 +478,14 @@ long arith_points(int code, surf* result, const surf* a, surf* b, int kind, bool
                             arith_set_mark(result->bmap, i, 0);
                     }
                 }
+            }
+            if (b->nb > 0 && b->bline != nullptr) {
+                if (arith_merge_b_lines(code, result, a, b, b_at) != 0) {
+                    surf_free(result);
+                    lf_no_memory();
+                    return -1;
+                }
+                arith_drop_tin(result);
             }
         }
     } catch (const std::bad_alloc&) {

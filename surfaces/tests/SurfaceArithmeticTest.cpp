@@ -120,6 +120,30 @@ TEST_F(SurfaceArithmeticTest, MaxsopBringsBsPointsInsideA)
     EXPECT_TRUE(std::isnan(RootZAt(5, 5)));
 }
 
+TEST_F(SurfaceArithmeticTest, BreaklinesOfBothSurfacesMeetAtANewVertex)
+{
+    CatchPrinted();
+    const lf_point corners[4] = { { 0, 0, 0 }, { 10, 0, 6 }, { 0, 10, 6 }, { 10, 10.5, 0 } };
+    surf* a = AddWithBreakline("A", { corners, corners + 4 }, { corners[1], corners[2] });
+    std::vector<lf_point> low = { { -1, -1, 1 }, { 11, -1, 1 }, { -1, 12, 1 }, { 11, 12, 1 }, { 2, 5, 0 }, { 8, 5, 0 } };
+    surf* b = AddWithBreakline("B", low, { low[4], low[5] });
+    lf_opt.maxsop = 1;
+    lf_opt.dorder = 0; // linear elevations, as the volumes read them
+    ASSERT_EQ(surf_arith(ARITH_SUBTRACT, ARITH_SECOND_REQUIRED, a, b, false, 0), 0);
+    EXPECT_NE(Printed().find(lf_msg(81)), std::string::npos);
+    ASSERT_EQ(surf_root.nb, 2u);
+    // Each line got the crossing as a vertex of its own.
+    ASSERT_EQ(surf_root.nbp, 6u);
+    const lf_point& a_middle = surf_root.point[surf_root.bline[1]];
+    const lf_point& b_middle = surf_root.point[surf_root.bline[4]];
+    EXPECT_EQ(a_middle.x, b_middle.x);
+    EXPECT_EQ(a_middle.y, b_middle.y);
+    EXPECT_NEAR(a_middle.y, 5, 1e-12);
+    // A is 6 all along its breakline; B is 0 all along its own.
+    EXPECT_NEAR(a_middle.z, 6, 1e-9);
+    EXPECT_NE(surf_root.linex, nullptr);
+}
+
 TEST_F(SurfaceArithmeticTest, SurfacesThatDoNotOverlapProduceNothing)
 {
     CatchPrinted();

@@ -6,6 +6,7 @@
 #include "SurfaceEngineFixture.h"
 #include "surfaces/engine/surf_drape.h"
 #include "surfaces/engine/surf_elev.h"
+#include "surfaces/engine/tin_build.h"
 #include "surfaces/engine/tin_retin.h"
 #include "surfaces/lf_settings_volume.h"
 
@@ -50,6 +51,24 @@ protected:
             csrf = saved;
             tin_lowest_neighbours_free();
         }
+        return surf_insert(&record, name);
+    }
+    // Registers a surface of these points built with one breakline.
+    static surf* AddWithBreakline(const char* name, const std::vector<lf_point>& points,
+        const std::vector<lf_point>& breakline)
+    {
+        surf record {};
+        record.name = strdup(name);
+        record.np = record.npi = static_cast<uint32_t>(points.size());
+        record.point = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * std::max<size_t>(1, points.size())));
+        std::copy(points.begin(), points.end(), record.point);
+        surf_extents(&record);
+        surf* saved = csrf;
+        csrf = &record;
+        lf_state.pending_brk = { { 0, breakline } };
+        EXPECT_EQ(tin_build_brk(), 0) << name;
+        csrf = saved;
+        tin_lowest_neighbours_free();
         return surf_insert(&record, name);
     }
     // Registers a grid-only surface of nc x nr cells of `size` from (x0, y0).

@@ -5,7 +5,6 @@
 #include "CgalReference.h"
 #include "SurfaceOperandFixture.h"
 #include "surfaces/engine/surf_volume.h"
-#include "surfaces/engine/tin_build.h"
 
 #include <map>
 
@@ -117,19 +116,8 @@ TEST_F(SurfaceVolumeTest, TheDifferenceSurfaceKeepsTheFirstSurfacesBreaklines)
 {
     // A's breakline runs along the diagonal the empty-circle rule would not
     // choose: with it A holds 110 + 100 above 0, without it 200 + 220.
-    surf ridge {};
-    ridge.name = strdup("RIDGE");
     const lf_point corners[4] = { { 0, 0, 0 }, { 10, 0, 6 }, { 0, 10, 6 }, { 10, 11, 0 } };
-    ridge.point = static_cast<lf_point*>(std::malloc(sizeof corners));
-    std::memcpy(ridge.point, corners, sizeof corners);
-    ridge.np = ridge.npi = 4;
-    surf_extents(&ridge);
-    csrf = &ridge;
-    lf_state.pending_brk = { { 0, { { 0, 0, 0 }, { 10, 11, 0 } } } };
-    ASSERT_EQ(tin_build_brk(), 0);
-    csrf = &surf_root;
-    tin_lowest_neighbours_free();
-    surf_insert(&ridge, "RIDGE");
+    AddWithBreakline("RIDGE", { corners, corners + 4 }, { corners[0], corners[3] });
     EXPECT_NEAR(Whole("RIDGE", "", 0.0).positive, 210, 1e-9);
     // B is flat on points of its own inside A: they come in with A's
     // elevation, and the TIN of the difference must keep A's breakline.
@@ -143,6 +131,10 @@ TEST_F(SurfaceVolumeTest, TheDifferenceSurfaceKeepsTheFirstSurfacesBreaklines)
     ASSERT_EQ(v.answer, 1) << vol_failure();
     EXPECT_NEAR(v.positive, 210, 1e-9);
     EXPECT_NEAR(v.area, 105, 1e-9);
+    // The second surface's breakline counts the same way.
+    const Volumes w = Whole("FLAT", "RIDGE", 0.0);
+    ASSERT_EQ(w.answer, 1) << vol_failure();
+    EXPECT_NEAR(w.negative, -210, 1e-9);
 }
 
 TEST_F(SurfaceVolumeTest, TrianglesOnTheZeroPlaneAddNoArea)
