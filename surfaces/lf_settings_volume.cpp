@@ -143,7 +143,8 @@ void lf_set_contour_interval(double interval)
 {
     if (interval < -998)
         entry_list_surfaces();
-    if (interval >= 0.001) {
+    // An infinite interval would pass the lower limit but trace nothing.
+    if (interval >= 0.001 && std::isfinite(interval)) {
         lf_opt.interval = interval;
         entry_write_settings();
         return;

@@ -37,9 +37,12 @@ TEST_F(VolumeEntryPointsTest, ContourInterval)
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Warning, contour intervals must be > 0.001\n(0.000500) is too small.");
     EXPECT_FALSE((::access(Path("lf.qcf").c_str(), F_OK) == 0));
+    lf_set_contour_interval(INFINITY);
+    EXPECT_EQ(lf_get_contour_interval(), 2);
+    EXPECT_EQ(boxes.shown.size(), 2u);
     lf_set_contour_interval(0.001);
     EXPECT_EQ(lf_get_contour_interval(), 0.001);
-    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown.size(), 2u);
     EXPECT_NE(Config().find("0.001"), std::string::npos);
 }
 
