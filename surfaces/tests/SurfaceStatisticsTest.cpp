@@ -61,6 +61,7 @@ TEST_F(SurfaceStatisticsTest, AVerticalFaceHasASlopeOfNinetyDegrees)
     // Triangle (2, 0, 1) stands upright over the x axis next to a flat one.
     surf* s = AddSurface("WALL", {}, false);
     const lf_point points[4] = { { 0, 0, 0 }, { 2, 0, 0 }, { 1, 0, 5 }, { 1, 3, 0 } };
+    std::free(s->point);
     s->point = static_cast<lf_point*>(std::malloc(sizeof points));
     std::memcpy(s->point, points, sizeof points);
     s->np = s->npi = 4;
