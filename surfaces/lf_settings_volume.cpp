@@ -127,7 +127,8 @@ void entry_list_surfaces()
         lf_message_box(lf_format("The surface name\n%s\ncannot be a file name.", name).c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
-    const std::string path = lf_state.support_folder + "/" + name + ".lfb";
+    const std::string path
+        = PathJoin(CString(lf_state.support_folder.c_str()), CString((std::string(name) + ".lfb").c_str())).str();
     if (lf_write_lfb(name, path.c_str(), nullptr) == 1)
         lf_message_box(path.c_str(), MB_OK);
 }
