@@ -504,7 +504,8 @@ void BM_VolumeAgainstPrismSum(benchmark::State& state)
         std::vector<cgal_triangle_z> triangles = cgal_delaunay_z(difference);
         if (!boundary.empty())
             std::erase_if(triangles, [&](const cgal_triangle_z& t) {
-                return !InsidePolygon(boundary, (t[0][0] + t[1][0] + t[2][0]) / 3, (t[0][1] + t[1][1] + t[2][1]) / 3);
+                return !InsidePolygon(
+                    boundary, (t[0][0] + t[1][0] + t[2][0]) / 3, (t[0][1] + t[1][1] + t[2][1]) / 3);
             });
         const reference_volumes reference = reference_prism_sum(triangles);
         const double theirs = Seconds(start);

@@ -55,23 +55,25 @@ bool entry_select_for_volume(const std::string& name, const char* tag)
     if (theSurfaceManager.SelectSurface(name.c_str(), tag, false) > 0)
         return true;
     if (theSurfaceManager.IsXmlSurface(name.c_str()))
-        entry_info(lf_format("You need to load this XML surface:\n%s\nUse the View Manager to do this.", name));
+        entry_info(
+            lf_format("You need to load this XML surface:\n%s\nUse the View Manager to do this.", name));
     else
         entry_info(lf_format("You need to load this surface:\n%s", name));
     return false;
 }
 
 // Both surfaces of a volume selected, or 0 after the message.
-bool entry_select_pair(const std::string& first, const std::string& second, const char* first_tag,
-    const char* second_tag)
+bool entry_select_pair(
+    const std::string& first, const std::string& second, const char* first_tag, const char* second_tag)
 {
     if (!entry_select_for_volume(first, first_tag))
         return false;
     if (second.empty())
         return true;
     if (strcasecmp(first.c_str(), second.c_str()) == 0) {
-        entry_info("You have the same surface picked for\nboth the top and second surfaces.\nNo calculation will be "
-                   "performed.");
+        entry_info(
+            "You have the same surface picked for\nboth the top and second surfaces.\nNo calculation will be "
+            "performed.");
         return false;
     }
     return entry_select_for_volume(second, second_tag);
@@ -109,26 +111,31 @@ void entry_list_surfaces()
     std::string text;
     for (const surf* s = &surf_root; s != nullptr; s = s->next)
         text += lf_format("%s,pts=%d,tin=%d,tgrd=%d,nb=%d\n", s->name != nullptr ? s->name : ".",
-            static_cast<int>(s->np), s->linex != nullptr ? 1 : 0, s->tgrid != nullptr ? 1 : 0, static_cast<int>(s->nb));
+            static_cast<int>(s->np), s->linex != nullptr ? 1 : 0, s->tgrid != nullptr ? 1 : 0,
+            static_cast<int>(s->nb));
     for (int i = 0; i < theSurfaceManager.GetCount(); ++i) {
         SurfaceEntry entry;
         if (theSurfaceManager.GetEntry(i, entry))
-            text += lf_format("%s,%s\n", static_cast<const char*>(entry.name), static_cast<const char*>(entry.kind));
+            text += lf_format(
+                "%s,%s\n", static_cast<const char*>(entry.name), static_cast<const char*>(entry.kind));
     }
     PlatformMessageBox(nullptr, CString(text.c_str()), CString("Bramblecote surfaces"), MB_OK);
     const char* name = csrf != nullptr ? csrf->name : nullptr;
     if (name == nullptr || name[0] == '\0')
         return;
-    if (lf_message_box("Do you want to write out a lfb\nfile of current surface?", MB_YESNO | MB_ICONQUESTION) != IDYES)
+    if (lf_message_box("Do you want to write out a lfb\nfile of current surface?", MB_YESNO | MB_ICONQUESTION)
+        != IDYES)
         return;
     // Only a name of the name rule becomes a file name: the work surface of
     // a volume run carries its report title instead.
     if (!entry_plain_name(name)) {
-        lf_message_box(lf_format("The surface name\n%s\ncannot be a file name.", name).c_str(), MB_OK | MB_ICONWARNING);
+        lf_message_box(
+            lf_format("The surface name\n%s\ncannot be a file name.", name).c_str(), MB_OK | MB_ICONWARNING);
         return;
     }
     const std::string path
-        = PathJoin(CString(lf_state.support_folder.c_str()), CString((std::string(name) + ".lfb").c_str())).str();
+        = PathJoin(CString(lf_state.support_folder.c_str()), CString((std::string(name) + ".lfb").c_str()))
+              .str();
     if (lf_write_lfb(name, path.c_str(), nullptr) == 1)
         lf_message_box(path.c_str(), MB_OK);
 }
@@ -150,7 +157,8 @@ void lf_set_contour_interval(double interval)
         entry_write_settings();
         return;
     }
-    lf_message_box(lf_format("Warning, contour intervals must be > 0.001\n(%f) is too small.", interval).c_str(),
+    lf_message_box(
+        lf_format("Warning, contour intervals must be > 0.001\n(%f) is too small.", interval).c_str(),
         MB_OK | MB_ICONWARNING);
 }
 
@@ -158,9 +166,10 @@ double lf_get_grid_size()
 {
     const double x = lf_opt.cellsize[0], y = lf_opt.cellsize[1];
     if (x != y || std::isnan(x) || std::isnan(y)) {
-        entry_info(lf_format("Warning getting grid size.\nThe current X and Y values are different for the grid "
-                             "size:\n(X = %f, Y = %f)\nBoth values are being set to %f",
-            x, y, x));
+        entry_info(
+            lf_format("Warning getting grid size.\nThe current X and Y values are different for the grid "
+                      "size:\n(X = %f, Y = %f)\nBoth values are being set to %f",
+                x, y, x));
         lf_opt.cellsize[1] = x;
     }
     return x;
@@ -271,8 +280,9 @@ int lf_volume_area_compute(double* positive, double* negative, double* net, doub
     if (!entry_select_pair(area_volume.first, area_volume.second, "A45TTP98", "AA455TTP98")
         || !entry_datum_usable(area_volume.datum))
         return 0;
-    return entry_volume_result(vol_area(vertex.data(), static_cast<int>(vertex.size()), area_volume.first.c_str(),
-        area_volume.second.c_str(), area_volume.datum, positive, negative, net, thickness, area));
+    return entry_volume_result(
+        vol_area(vertex.data(), static_cast<int>(vertex.size()), area_volume.first.c_str(),
+            area_volume.second.c_str(), area_volume.datum, positive, negative, net, thickness, area));
 }
 
 int lf_volume_area_end()
@@ -289,8 +299,8 @@ int lf_volume_area_count()
 }
 
 int lf_surface_info(const char* name, double* minX, double* minY, double* minZ, double* maxX, double* maxY,
-    double* maxZ, long* points, long* breaklines, long* triangles, lf_surface_stats* stats, CString* description,
-    long* size)
+    double* maxZ, long* points, long* breaklines, long* triangles, lf_surface_stats* stats,
+    CString* description, long* size)
 {
     const std::string wanted = entry_name(name);
     const int selected = theSurfaceManager.SelectSurface(wanted.c_str(), "TY-87TY", true);
@@ -312,8 +322,8 @@ int lf_surface_info(const char* name, double* minX, double* minY, double* minZ, 
     if (stats != nullptr) {
         *stats = lf_surface_stats { 0, 0, 0, 0, 0, 0 };
         if (s->stat != nullptr)
-            *stats = lf_surface_stats { s->stat->mnslope, s->stat->mxslope, s->stat->planarea, s->stat->surfarea,
-                s->stat->pvolume, s->stat->nvolume };
+            *stats = lf_surface_stats { s->stat->mnslope, s->stat->mxslope, s->stat->planarea,
+                s->stat->surfarea, s->stat->pvolume, s->stat->nvolume };
     }
     if (size != nullptr)
         *size = static_cast<long>(surf_file_size(s));

@@ -48,5 +48,5 @@ struct lf_surface_stats {
 // Extents, counts, statistics, description and surface-file size of the
 // named surface; 1, or 0 when it is not available.
 int lf_surface_info(const char* name, double* minX, double* minY, double* minZ, double* maxX, double* maxY,
-    double* maxZ, long* points, long* breaklines, long* triangles, lf_surface_stats* stats, CString* description,
-    long* size);
+    double* maxZ, long* points, long* breaklines, long* triangles, lf_surface_stats* stats,
+    CString* description, long* size);

@@ -38,11 +38,11 @@ bool arith_points_only(const surf* s)
 bool arith_same_frame(const surf* a, const surf* b)
 {
     return b != nullptr && b->grid != nullptr && a->cellcnt.x == b->cellcnt.x && a->cellcnt.y == b->cellcnt.y
-        && a->gmin.x == b->gmin.x && a->gmin.y == b->gmin.y && a->gmax.x == b->gmax.x && a->gmax.y == b->gmax.y;
+        && a->gmin.x == b->gmin.x && a->gmin.y == b->gmin.y && a->gmax.x == b->gmax.x
+        && a->gmax.y == b->gmax.y;
 }
 
-template <class T>
-void arith_release(T*& pointer)
+template <class T> void arith_release(T*& pointer)
 {
     std::free(pointer);
     pointer = nullptr;
@@ -92,7 +92,10 @@ struct arith_xy_hash {
     }
 };
 
-int arith_mark(const unsigned char* bmap, uint32_t node) { return (bmap[node / 4] >> (2 * (node % 4))) & 3; }
+int arith_mark(const unsigned char* bmap, uint32_t node)
+{
+    return (bmap[node / 4] >> (2 * (node % 4))) & 3;
+}
 
 void arith_set_mark(unsigned char* bmap, uint32_t node, int mark)
 {
@@ -169,7 +172,8 @@ std::vector<std::vector<uint32_t>> arith_lines(const surf* s)
 
 // Where segment a-b crosses segment c-d strictly inside both: the
 // fractions along each; false when they do not cross so.
-bool arith_cross(const lf_point& a, const lf_point& b, const lf_point& c, const lf_point& d, double& t, double& u)
+bool arith_cross(
+    const lf_point& a, const lf_point& b, const lf_point& c, const lf_point& d, double& t, double& u)
 {
     const int o1 = tin_orient(a, b, c), o2 = tin_orient(a, b, d);
     const int o3 = tin_orient(c, d, a), o4 = tin_orient(c, d, b);
@@ -269,7 +273,8 @@ int arith_merge_b_lines(int code, surf* result, const surf* a, surf* b, const st
     for (const std::vector<uint32_t>& line : lines)
         total += line.size();
     uint32_t* bline = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * std::max<size_t>(1, total)));
-    uint32_t* blinex = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * std::max<size_t>(1, lines.size())));
+    uint32_t* blinex
+        = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * std::max<size_t>(1, lines.size())));
     unsigned char* marks = static_cast<unsigned char*>(std::calloc(result->np / 4 + 1, 1));
     if (bline == nullptr || blinex == nullptr || marks == nullptr) {
         std::free(bline);
@@ -321,13 +326,14 @@ bool arith_copy_points(surf* result, const surf* a)
 bool arith_nodes_to_points(surf* result, const surf* a)
 {
     const size_t columns = size_t(a->cellcnt.x) + 1, rows = size_t(a->cellcnt.y) + 1;
-    lf_point* nodes = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * std::max<size_t>(1, columns * rows)));
+    lf_point* nodes
+        = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * std::max<size_t>(1, columns * rows)));
     if (nodes == nullptr)
         return false;
     for (size_t r = 0; r < rows; ++r)
         for (size_t c = 0; c < columns; ++c)
-            nodes[r * columns + c] = { a->gmin.x + double(c) * a->cellsize.x, a->gmin.y + double(r) * a->cellsize.y,
-                a->grid[r * columns + c] };
+            nodes[r * columns + c] = { a->gmin.x + double(c) * a->cellsize.x,
+                a->gmin.y + double(r) * a->cellsize.y, a->grid[r * columns + c] };
     arith_drop_tin(result);
     arith_drop_breaklines(result);
     arith_release(result->seq);
@@ -469,12 +475,14 @@ long arith_points(int code, surf* result, const surf* a, surf* b, int kind, bool
                 arith_drop_tin(result);
                 arith_release(result->seq);
                 if (result->bmap != nullptr) {
-                    unsigned char* marks = static_cast<unsigned char*>(std::realloc(result->bmap, result->np / 4 + 1));
+                    unsigned char* marks
+                        = static_cast<unsigned char*>(std::realloc(result->bmap, result->np / 4 + 1));
                     if (marks == nullptr) {
                         arith_drop_breaklines(result);
                     } else {
                         result->bmap = marks;
-                        for (uint32_t i = result->np - static_cast<uint32_t>(added.size()); i < result->np; ++i)
+                        for (uint32_t i = result->np - static_cast<uint32_t>(added.size()); i < result->np;
+                             ++i)
                             arith_set_mark(result->bmap, i, 0);
                     }
                 }
@@ -665,8 +673,8 @@ int surf_arith(int code, int kind, surf* a, surf* b, bool use_number, double v)
         surf_root.max = surf_root.gmax;
         surf_grid_extents(&surf_root);
     }
-    if (b != nullptr && !use_number && surf_root.np >= 3 && surf_root.linex == nullptr && surf_root.grid == nullptr
-        && surf_root.tgrid == nullptr) {
+    if (b != nullptr && !use_number && surf_root.np >= 3 && surf_root.linex == nullptr
+        && surf_root.grid == nullptr && surf_root.tgrid == nullptr) {
         if (surf_root.nb > 0 && surf_root.bline != nullptr) {
             // The breaklines A kept stay edges: a plain triangulation could
             // cut across them and misstate the surface between them.
@@ -702,7 +710,8 @@ int seg_crossings(const lf_point& p, const lf_point& q, lf_point** out)
             && arith_outline.front().y == arith_outline.back().y;
         const size_t edges = closed ? n - 1 : n;
         for (size_t i = 0; i < edges; ++i) {
-            const lf_seg_hit hit = seg_edge_intersect(low, high, arith_outline[i], arith_outline[(i + 1) % n]);
+            const lf_seg_hit hit
+                = seg_edge_intersect(low, high, arith_outline[i], arith_outline[(i + 1) % n]);
             if (hit.result == 0)
                 continue;
             found.push_back({ hit.x.x, hit.x.y, hit.result == -1 ? hit.x.z : hit.edge_z });

@@ -93,7 +93,8 @@ int drape_sample(const lf_point& a, const lf_point& b, bool a_on, bool collect, 
 bool drape_on_tin()
 {
     const surf* s = csrf;
-    return lf_opt.drbase == 0 && s->point != nullptr && s->linex != nullptr && s->line != nullptr && s->np >= 3;
+    return lf_opt.drbase == 0 && s->point != nullptr && s->linex != nullptr && s->line != nullptr
+        && s->np >= 3;
 }
 
 } // namespace
@@ -121,7 +122,8 @@ lf_seg_hit seg_edge_intersect(const lf_point& s, const lf_point& e, const lf_poi
         hit.edge_z = edge_z;
         return hit;
     };
-    if ((drape_same_place(s, p) && drape_same_place(e, q)) || (drape_same_place(s, q) && drape_same_place(e, p))) {
+    if ((drape_same_place(s, p) && drape_same_place(e, q))
+        || (drape_same_place(s, q) && drape_same_place(e, p))) {
         answer(-1, 6, s, s.z);
         hit.y = e;
         return hit;
@@ -140,7 +142,7 @@ lf_seg_hit seg_edge_intersect(const lf_point& s, const lf_point& e, const lf_poi
         return answer(2, 4, e, q.z);
     if (cp == 0 && cq == 0) {
         const double lo = std::min(ap, aq), hi = std::max(ap, aq);
-        const bool p_inside = ap > 0 && ap < l2, q_inside = aq > 0 && aq < l2;
+        const bool p_inside = ap > 0 && ap<l2, q_inside = aq> 0 && aq < l2;
         // An end of the common stretch that is an end of the edge keeps the
         // edge's elevation there.
         auto stretch_end = [&](double t) {
@@ -184,10 +186,22 @@ lf_seg_hit seg_edge_intersect(const lf_point& s, const lf_point& e, const lf_poi
     return hit;
 }
 
-void drape_set_step(double step) { drape_g.step = step; }
-double drape_step() { return drape_g.step; }
-void drape_set_only_on_surface(bool on) { drape_g.only_on_surface = on; }
-void drape_set_target(std::vector<lf_point>* collected) { drape_g.collected = collected; }
+void drape_set_step(double step)
+{
+    drape_g.step = step;
+}
+double drape_step()
+{
+    return drape_g.step;
+}
+void drape_set_only_on_surface(bool on)
+{
+    drape_g.only_on_surface = on;
+}
+void drape_set_target(std::vector<lf_point>* collected)
+{
+    drape_g.collected = collected;
+}
 
 void drape_reset()
 {
@@ -235,8 +249,8 @@ int drape_by_edges(const lf_point& start, const lf_point& end, bool collect, lon
     // The band of point numbers whose edges can reach the segment's rows.
     const lf_point* first = s->point;
     const lf_point* last = s->point + n;
-    const uint32_t band_start = static_cast<uint32_t>(
-        std::max<std::ptrdiff_t>(0, std::lower_bound(first, last, low, [](const lf_point& p, double y) { return p.y < y; }) - first - 1));
+    const uint32_t band_start = static_cast<uint32_t>(std::max<std::ptrdiff_t>(0,
+        std::lower_bound(first, last, low, [](const lf_point& p, double y) { return p.y < y; }) - first - 1));
     const uint32_t band_end = static_cast<uint32_t>(
         std::upper_bound(first, last, high, [](double y, const lf_point& p) { return y < p.y; }) - first);
     std::set<std::pair<uint32_t, uint32_t>> brk_segments;

@@ -51,9 +51,10 @@ void stats_store(lf_stat& out, bool grid, const stats_sums& sums)
 {
     const double low = sums.low, high = sums.high, plan = sums.plan, surface = sums.surface;
     const double above = sums.above, below = sums.below;
-    float* const tin_six[6] = { &out.mnslope, &out.mxslope, &out.planarea, &out.surfarea, &out.pvolume, &out.nvolume };
-    float* const grid_six[6] = { &out.g_mnslope, &out.g_mxslope, &out.g_planarea, &out.g_surfarea, &out.g_pvolume,
-        &out.g_nvolume };
+    float* const tin_six[6]
+        = { &out.mnslope, &out.mxslope, &out.planarea, &out.surfarea, &out.pvolume, &out.nvolume };
+    float* const grid_six[6] = { &out.g_mnslope, &out.g_mxslope, &out.g_planarea, &out.g_surfarea,
+        &out.g_pvolume, &out.g_nvolume };
     float* const* six = grid ? grid_six : tin_six;
     *six[0] = static_cast<float>(low);
     *six[1] = static_cast<float>(high);
@@ -104,7 +105,8 @@ void tin_statistics()
                 continue;
             const lf_point tri[3] = { s->point[i], s->point[s->line[k]], s->point[s->line[k + 1]] };
             sums.plan += stats_heron(std::hypot(tri[1].x - tri[0].x, tri[1].y - tri[0].y),
-                std::hypot(tri[2].x - tri[1].x, tri[2].y - tri[1].y), std::hypot(tri[0].x - tri[2].x, tri[0].y - tri[2].y));
+                std::hypot(tri[2].x - tri[1].x, tri[2].y - tri[1].y),
+                std::hypot(tri[0].x - tri[2].x, tri[0].y - tri[2].y));
             sums.surface += stats_surface_area(tri[0], tri[1], tri[2]);
             double pos, neg;
             prism_volume(tri, true, &pos, &neg);
@@ -135,7 +137,8 @@ void grid_statistics()
         const double y0 = s->gmin.y + r * csy, y1 = s->gmin.y + (r + 1) * csy;
         for (int c = 0; c < s->cellcnt.x; ++c) {
             const float a = s->grid[size_t(r) * columns + c], b = s->grid[size_t(r) * columns + c + 1];
-            const float cc = s->grid[size_t(r + 1) * columns + c], d = s->grid[size_t(r + 1) * columns + c + 1];
+            const float cc = s->grid[size_t(r + 1) * columns + c],
+                        d = s->grid[size_t(r + 1) * columns + c + 1];
             if (a == nodata || b == nodata || cc == nodata || d == nodata)
                 continue;
             const double x0 = s->gmin.x + c * csx, x1 = s->gmin.x + (c + 1) * csx;

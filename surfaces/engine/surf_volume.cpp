@@ -132,7 +132,8 @@ std::string vol_check_boundary(const lf_point* vertices, int count, std::vector<
             continue;
         polygon.push_back({ v.x, v.y, 0 });
     }
-    while (polygon.size() > 1 && polygon.front().x == polygon.back().x && polygon.front().y == polygon.back().y)
+    while (
+        polygon.size() > 1 && polygon.front().x == polygon.back().x && polygon.front().y == polygon.back().y)
         polygon.pop_back();
     const size_t n = polygon.size();
     if (n < 3)
@@ -225,7 +226,8 @@ void vol_value_line(const vol_record& r, const char* label)
     std::string line(128, ' ');
     char text[340];
     if (label != nullptr) {
-        line.replace(0, std::min<size_t>(std::strlen(label), 30), label, std::min<size_t>(std::strlen(label), 30));
+        line.replace(
+            0, std::min<size_t>(std::strlen(label), 30), label, std::min<size_t>(std::strlen(label), 30));
     } else if (r.index != -1) {
         std::snprintf(text, sizeof text, "%d", r.index);
         vol_place(line, text, 4);
@@ -287,8 +289,7 @@ void vol_write_report(const std::vector<vol_record>& records, size_t boundaries,
 }
 
 // The triangles of a TIN in their record order: (i, line[k], line[k+1]).
-template <class Visit>
-void vol_each_triangle(const surf* s, Visit visit)
+template <class Visit> void vol_each_triangle(const surf* s, Visit visit)
 {
     uint32_t t = 0;
     for (uint32_t i = 1; i < s->np; ++i)
@@ -306,7 +307,8 @@ bool vol_points_from_grid(surf* into, const surf* s)
             for (size_t c = 0; c < columns; ++c) {
                 const float z = s->grid[r * columns + c];
                 if (z != NODATA_F)
-                    nodes.push_back({ s->gmin.x + double(c) * s->cellsize.x, s->gmin.y + double(r) * s->cellsize.y, z });
+                    nodes.push_back(
+                        { s->gmin.x + double(c) * s->cellsize.x, s->gmin.y + double(r) * s->cellsize.y, z });
             }
     } catch (const std::bad_alloc&) {
         return false;
@@ -343,7 +345,8 @@ double tri_plan_area(const lf_point t[3])
 
 double tri_prism(const lf_point t[3])
 {
-    const double signed_area = ((t[2].y - t[0].y) * (t[1].x - t[0].x) - (t[2].x - t[0].x) * (t[1].y - t[0].y)) / 2;
+    const double signed_area
+        = ((t[2].y - t[0].y) * (t[1].x - t[0].x) - (t[2].x - t[0].x) * (t[1].y - t[0].y)) / 2;
     return signed_area * ((t[0].z + t[1].z + t[2].z) / 3);
 }
 
@@ -411,8 +414,8 @@ double prism_volume(const lf_point t[3], bool signed_mode, double* positive, dou
         // so that a clockwise one is not turned into its opposite.
         const double v = std::fabs(tri_prism(t));
         warn(v);
-        const bool up = signed_mode ? (t[0].z + t[1].z + t[2].z) >= 0
-                                    : (t[0].z >= 0 && t[1].z >= 0 && t[2].z >= 0);
+        const bool up
+            = signed_mode ? (t[0].z + t[1].z + t[2].z) >= 0 : (t[0].z >= 0 && t[1].z >= 0 && t[2].z >= 0);
         if (up)
             pos = v;
         else
@@ -491,7 +494,8 @@ int vol_setup()
             const int built = retin();
             vol_make_current(before);
             if (built != 0 && s->grid == nullptr)
-                return vol_fail(lf_format("No TIN could be built from the points of %s.", vol_short_name(s))), 1;
+                return vol_fail(lf_format("No TIN could be built from the points of %s.", vol_short_name(s))),
+                       1;
         } else if (s->grid == nullptr) {
             return vol_fail(lf_format("The surface %s has no TIN, grid or points.", vol_short_name(s))), 1;
         }
@@ -517,8 +521,7 @@ int vol_setup()
         title = vol_kind == 1
             ? lf_format(lf_msg(1261), vol_short_name(vol_first), datum_text, method)
             : lf_format(lf_msg(1262), vol_short_name(vol_first), vol_short_name(vol_second), method);
-        if (surf_arith(ARITH_SUBTRACT, ARITH_SECOND_REQUIRED, vol_first, vol_second, vol_kind == 1,
-                vol_datum)
+        if (surf_arith(ARITH_SUBTRACT, ARITH_SECOND_REQUIRED, vol_first, vol_second, vol_kind == 1, vol_datum)
             != 0) {
             if (vol_kind == 2 && surf_root.np == 0 && surf_root.grid == nullptr)
                 return vol_fail("The two surfaces do not overlap."), 1;
@@ -533,7 +536,7 @@ int vol_setup()
     if (surf_root.tgrid == nullptr && !vol_has_tin(&surf_root) && surf_root.grid == nullptr) {
         if (surf_root.np < 3)
             return vol_fail(vol_kind == 2 ? "The two surfaces do not overlap."
-                                            : "The difference surface has fewer than 3 points."),
+                                          : "The difference surface has fewer than 3 points."),
                    1;
         if (retin() != 0)
             return vol_fail("No TIN could be built from the difference surface."), 1;
@@ -557,8 +560,8 @@ int vol_run(double* positive, double* negative, double* net, double* thickness, 
     return vol_tin(nullptr, 0, positive, negative, net, thickness, area);
 }
 
-int vol_tin(const lf_point* boundary, int count, double* positive, double* negative, double* net, double* thickness,
-    double* area)
+int vol_tin(const lf_point* boundary, int count, double* positive, double* negative, double* net,
+    double* thickness, double* area)
 {
     vol_failure_text.clear();
     for (double* out : { positive, negative, net, thickness, area })
@@ -647,8 +650,9 @@ int vol_tin(const lf_point* boundary, int count, double* positive, double* negat
             cad_printf(lf_msg(149), lf_num_text_g(lf_opt.drstep));
             int yes = 0;
             if (lf_ask_yes_no(lf_msg(161), lf_msg(446), &yes) != 0 || yes != 1)
-                return vol_fail(lf_format("The drape step %s is less than a tenth of the step the surface suggests.",
-                    lf_num_text_g(lf_opt.drstep)));
+                return vol_fail(
+                    lf_format("The drape step %s is less than a tenth of the step the surface suggests.",
+                        lf_num_text_g(lf_opt.drstep)));
         }
         step = lf_opt.drstep;
     }
@@ -759,7 +763,8 @@ int vol_tin(const lf_point* boundary, int count, double* positive, double* negat
             vol_record* taker = &records[outside];
             if (with_boundary) {
                 vol_record& r = records[0];
-                if (c.x >= r.min_x && c.x <= r.max_x && c.y >= r.min_y && c.y <= r.max_y && point_in_boundary(&c)) {
+                if (c.x >= r.min_x && c.x <= r.max_x && c.y >= r.min_y && c.y <= r.max_y
+                    && point_in_boundary(&c)) {
                     taker = &r;
                     ++inside_triangles;
                 }
@@ -828,8 +833,8 @@ int vol_tin(const lf_point* boundary, int count, double* positive, double* negat
     return 1;
 }
 
-int vol_surface(const char* first_name, const char* second_name, double datum, double* positive, double* negative,
-    double* net, double* thickness, double* area)
+int vol_surface(const char* first_name, const char* second_name, double datum, double* positive,
+    double* negative, double* net, double* thickness, double* area)
 {
     for (double* out : { positive, negative, net, thickness, area })
         if (out != nullptr)
@@ -843,8 +848,8 @@ int vol_surface(const char* first_name, const char* second_name, double datum, d
     return vol_run(positive, negative, net, thickness, area);
 }
 
-int vol_area(const lf_point* vertices, int count, const char* first_name, const char* second_name, double datum,
-    double* positive, double* negative, double* net, double* thickness, double* area)
+int vol_area(const lf_point* vertices, int count, const char* first_name, const char* second_name,
+    double datum, double* positive, double* negative, double* net, double* thickness, double* area)
 {
     for (double* out : { positive, negative, net, thickness, area })
         if (out != nullptr)

@@ -13,20 +13,20 @@
 // Whole surface: kind 0 (first alone, against 0) for an empty second name
 // and a datum of exactly 0, kind 1 (against the datum) for another datum,
 // kind 2 against the second surface. The five outputs may be null.
-int vol_surface(const char* first_name, const char* second_name, double datum, double* positive, double* negative,
-    double* net, double* thickness, double* area);
+int vol_surface(const char* first_name, const char* second_name, double datum, double* positive,
+    double* negative, double* net, double* thickness, double* area);
 // Inside one boundary of `count` (x, y, z) vertices, closed by repeating
 // the first.
-int vol_area(const lf_point* vertices, int count, const char* first_name, const char* second_name, double datum,
-    double* positive, double* negative, double* net, double* thickness, double* area);
+int vol_area(const lf_point* vertices, int count, const char* first_name, const char* second_name,
+    double datum, double* positive, double* negative, double* net, double* thickness, double* area);
 // The set-up of the work surface: 0, or 1 on failure.
 int vol_setup();
 // Set-up and the prism sum without a boundary; 1, or 0 when it stopped.
 int vol_run(double* positive, double* negative, double* net, double* thickness, double* area);
 // The prism sum over the current (work) surface with an optional boundary;
 // 1, or 0 when it stopped.
-int vol_tin(const lf_point* boundary, int count, double* positive, double* negative, double* net, double* thickness,
-    double* area);
+int vol_tin(const lf_point* boundary, int count, double* positive, double* negative, double* net,
+    double* thickness, double* area);
 // Why the last run answered 0 (empty after a run that ran to its end).
 const std::string& vol_failure();
 

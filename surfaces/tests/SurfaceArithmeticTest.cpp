@@ -92,7 +92,8 @@ TEST_F(SurfaceArithmeticTest, ACoincidentPointTakesBsZWithoutInterpolation)
 TEST_F(SurfaceArithmeticTest, GridsWithOneFrameSubtractNodeByNode)
 {
     surf* a = AddGrid("A", 2, 2, 0, 0, 1, [](double x, double y) { return float(10 + x + 3 * y); });
-    surf* b = AddGrid("B", 2, 2, 0, 0, 1, [](double x, double y) { return x == 1 && y == 1 ? NODATA_F : float(x); });
+    surf* b = AddGrid(
+        "B", 2, 2, 0, 0, 1, [](double x, double y) { return x == 1 && y == 1 ? NODATA_F : float(x); });
     ASSERT_EQ(surf_arith(ARITH_SUBTRACT, ARITH_SECOND_REQUIRED, a, b, false, 0), 0);
     ASSERT_NE(surf_root.grid, nullptr);
     for (int r = 0; r <= 2; ++r)
@@ -125,7 +126,8 @@ TEST_F(SurfaceArithmeticTest, BreaklinesOfBothSurfacesMeetAtANewVertex)
     CatchPrinted();
     const lf_point corners[4] = { { 0, 0, 0 }, { 10, 0, 6 }, { 0, 10, 6 }, { 10, 10.5, 0 } };
     surf* a = AddWithBreakline("A", { corners, corners + 4 }, { corners[1], corners[2] });
-    std::vector<lf_point> low = { { -1, -1, 1 }, { 11, -1, 1 }, { -1, 12, 1 }, { 11, 12, 1 }, { 2, 5, 0 }, { 8, 5, 0 } };
+    std::vector<lf_point> low
+        = { { -1, -1, 1 }, { 11, -1, 1 }, { -1, 12, 1 }, { 11, 12, 1 }, { 2, 5, 0 }, { 8, 5, 0 } };
     surf* b = AddWithBreakline("B", low, { low[4], low[5] });
     lf_opt.maxsop = 1;
     lf_opt.dorder = 0; // linear elevations, as the volumes read them

@@ -41,7 +41,8 @@ protected:
         surf record {};
         record.name = strdup(name);
         record.np = record.npi = static_cast<uint32_t>(points.size());
-        record.point = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * std::max<size_t>(1, points.size())));
+        record.point
+            = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * std::max<size_t>(1, points.size())));
         std::copy(points.begin(), points.end(), record.point);
         surf_extents(&record);
         if (tin) {
@@ -54,13 +55,14 @@ protected:
         return surf_insert(&record, name);
     }
     // Registers a surface of these points built with one breakline.
-    static surf* AddWithBreakline(const char* name, const std::vector<lf_point>& points,
-        const std::vector<lf_point>& breakline)
+    static surf* AddWithBreakline(
+        const char* name, const std::vector<lf_point>& points, const std::vector<lf_point>& breakline)
     {
         surf record {};
         record.name = strdup(name);
         record.np = record.npi = static_cast<uint32_t>(points.size());
-        record.point = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * std::max<size_t>(1, points.size())));
+        record.point
+            = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * std::max<size_t>(1, points.size())));
         std::copy(points.begin(), points.end(), record.point);
         surf_extents(&record);
         surf* saved = csrf;

@@ -82,7 +82,8 @@ TEST_F(SurfaceStatisticsTest, AVerticalFaceHasASlopeOfNinetyDegrees)
 TEST_F(SurfaceStatisticsTest, GridCellsWithAMissingCornerAddNothing)
 {
     // Two cells of 2 x 2; the second has a corner without a value.
-    surf* s = AddGrid("GRID", 2, 1, 0, 0, 2, [](double x, double y) { return x == 4 && y == 2 ? NODATA_F : 3.0f; });
+    surf* s = AddGrid(
+        "GRID", 2, 1, 0, 0, 2, [](double x, double y) { return x == 4 && y == 2 ? NODATA_F : 3.0f; });
     const lf_stat& stat = Measure(s);
     EXPECT_EQ(stat.g_planarea, 4);
     EXPECT_NEAR(stat.g_surfarea, 4, 1e-6);

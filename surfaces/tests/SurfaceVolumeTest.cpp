@@ -26,8 +26,8 @@ protected:
     {
         boundary.push_back(boundary.front());
         Volumes v;
-        v.answer = vol_area(boundary.data(), static_cast<int>(boundary.size()), first, second, datum, &v.positive,
-            &v.negative, &v.net, &v.thickness, &v.area);
+        v.answer = vol_area(boundary.data(), static_cast<int>(boundary.size()), first, second, datum,
+            &v.positive, &v.negative, &v.net, &v.thickness, &v.area);
         return v;
     }
     static std::vector<lf_point> Square(double x0, double y0, double w)
@@ -262,13 +262,24 @@ TEST_F(SurfaceVolumeTest, BadInputIsRefusedWithAReasonAndTheRegistryStays)
         const char* reason;
     } cases[] = {
         { "self-crossing boundary",
-            [] { return Inside({ { 1, 1, 0 }, { 9, 9, 0 }, { 9, 1, 0 }, { 1, 9, 0 } }, "ONE", "", 0); },
+            [] {
+                return Inside({ { 1, 1, 0 }, { 9, 9, 0 }, { 9, 1, 0 }, { 1, 9, 0 } }, "ONE", "", 0);
+            },
             "The boundary crosses itself." },
-        { "two vertices", [] { return Inside({ { 1, 1, 0 }, { 9, 9, 0 } }, "ONE", "", 0); },
+        { "two vertices",
+            [] {
+                return Inside({ { 1, 1, 0 }, { 9, 9, 0 } }, "ONE", "", 0);
+            },
             "The boundary needs at least 3 different points." },
-        { "collinear", [] { return Inside({ { 1, 1, 0 }, { 5, 5, 0 }, { 9, 9, 0 } }, "ONE", "", 0); },
+        { "collinear",
+            [] {
+                return Inside({ { 1, 1, 0 }, { 5, 5, 0 }, { 9, 9, 0 } }, "ONE", "", 0);
+            },
             "The boundary encloses no area: its points lie on one line." },
-        { "NaN vertex", [] { return Inside({ { 1, 1, 0 }, { NAN, 5, 0 }, { 9, 1, 0 } }, "ONE", "", 0); },
+        { "NaN vertex",
+            [] {
+                return Inside({ { 1, 1, 0 }, { NAN, 5, 0 }, { 9, 1, 0 } }, "ONE", "", 0);
+            },
             "A boundary vertex has a coordinate that is not a number." },
         { "NaN datum", [] { return Whole("ONE", "", NAN); }, "The datum elevation is not a number." },
         { "no overlap", [] { return Whole("ONE", "FAR", 0); }, "The two surfaces do not overlap." },
@@ -334,7 +345,8 @@ TEST_F(SurfaceVolumeTest, PrismOperations)
     struct Format {
         double value;
         const char* text;
-    } formats[] = { { 0, "0.0000" }, { 1234.5, "1234.5000" }, { 0.0005, "5.0000e-04" }, { 2e9, "2.0000e+09" } };
+    } formats[]
+        = { { 0, "0.0000" }, { 1234.5, "1234.5000" }, { 0.0005, "5.0000e-04" }, { 2e9, "2.0000e+09" } };
     for (const Format& f : formats) {
         luprec_format(text, f.value);
         EXPECT_STREQ(text, f.text);

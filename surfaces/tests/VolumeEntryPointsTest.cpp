@@ -6,8 +6,8 @@
 #include "surfaces/engine/lfb.h"
 
 #include <fstream>
-#include <unistd.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -100,8 +100,9 @@ TEST_F(VolumeEntryPointsTest, GridSizesThatDifferAreWarnedAboutOnce)
     EXPECT_EQ(lf_get_grid_size(), 2);
     EXPECT_EQ(lf_get_grid_size(), 2);
     ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, "Warning getting grid size.\nThe current X and Y values are different for the grid "
-                                   "size:\n(X = 2.000000, Y = 3.000000)\nBoth values are being set to 2.000000");
+    EXPECT_EQ(boxes.shown[0].text,
+        "Warning getting grid size.\nThe current X and Y values are different for the grid "
+        "size:\n(X = 2.000000, Y = 3.000000)\nBoth values are being set to 2.000000");
     EXPECT_EQ(lf_opt.cellsize[1], 2);
 }
 
@@ -152,7 +153,9 @@ TEST_F(VolumeEntryPointsTest, RefusalsBeforeARun)
             },
             "There must be at least 3 points in the boundary\nfor the Area Volume calculation." },
         { "same surface twice",
-            [&] { return lf_volume_surfaces("PAD", "pad", 0, &positive, nullptr, nullptr, nullptr, nullptr); },
+            [&] {
+                return lf_volume_surfaces("PAD", "pad", 0, &positive, nullptr, nullptr, nullptr, nullptr);
+            },
             "You have the same surface picked for\nboth the top and second surfaces.\nNo calculation will be "
             "performed." },
         { "not loaded",
@@ -189,7 +192,8 @@ TEST_F(VolumeEntryPointsTest, WholeSurfaceVolumeAgainstASecondSurface)
     AddSurface("TOP", Sampled(10, 0, 0, 10, 44, [](double, double) { return 5.0; }));
     AddSurface("BASE", Sampled(10, 0, 0, 10, 45, [](double, double) { return 2.0; }));
     double positive = 0, negative = 0, net = 0, thickness = 0, area = 0;
-    ASSERT_EQ(lf_volume_surfaces("TOP", "BASE", 0, &positive, &negative, &net, &thickness, &area), 1) << BoxTexts();
+    ASSERT_EQ(lf_volume_surfaces("TOP", "BASE", 0, &positive, &negative, &net, &thickness, &area), 1)
+        << BoxTexts();
     EXPECT_NEAR(positive, 300, 1e-9);
     EXPECT_EQ(negative, 0);
     EXPECT_NEAR(thickness, 3, 1e-9);
@@ -203,8 +207,8 @@ TEST_F(VolumeEntryPointsTest, SurfaceInformation)
     long points = 0, breaklines = -1, triangles = 0, size = 0;
     lf_surface_stats stats {};
     CString description;
-    ASSERT_EQ(lf_surface_info("RAMP", &minX, &minY, &minZ, &maxX, &maxY, &maxZ, &points, &breaklines, &triangles,
-                  &stats, &description, &size),
+    ASSERT_EQ(lf_surface_info("RAMP", &minX, &minY, &minZ, &maxX, &maxY, &maxZ, &points, &breaklines,
+                  &triangles, &stats, &description, &size),
         1);
     EXPECT_EQ(minX, 100);
     EXPECT_EQ(maxY, 210);
@@ -218,8 +222,8 @@ TEST_F(VolumeEntryPointsTest, SurfaceInformation)
     EXPECT_NEAR(stats.positiveVolume, 500, 1e-2);
     EXPECT_EQ(description, "north pad");
     EXPECT_EQ(size, static_cast<long>(surf_file_size(s)));
-    EXPECT_EQ(lf_surface_info("NOTHERE", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                  nullptr, nullptr, nullptr, nullptr),
+    EXPECT_EQ(lf_surface_info("NOTHERE", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                  nullptr, nullptr, nullptr, nullptr, nullptr),
         0);
 }
 
