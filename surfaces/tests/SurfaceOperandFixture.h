@@ -38,25 +38,23 @@ protected:
     // Registers a surface of these points, triangulated unless `tin` is off.
     static surf* AddSurface(const char* name, const std::vector<lf_point>& points, bool tin = true)
     {
-        surf record {};
-        record.name = strdup(name);
-        record.np = record.npi = static_cast<uint32_t>(points.size());
-        record.point
-            = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * std::max<size_t>(1, points.size())));
-        std::copy(points.begin(), points.end(), record.point);
-        surf_extents(&record);
-        if (tin) {
-            surf* saved = csrf;
-            csrf = &record;
-            EXPECT_EQ(retin(), 0) << name;
-            csrf = saved;
-            tin_lowest_neighbours_free();
-        }
-        return surf_insert(&record, name);
+        return AddBuilt(name, points, [&] {
+            if (tin)
+                EXPECT_EQ(retin(), 0) << name;
+        });
     }
     // Registers a surface of these points built with one breakline.
     static surf* AddWithBreakline(
         const char* name, const std::vector<lf_point>& points, const std::vector<lf_point>& breakline)
+    {
+        return AddBuilt(name, points, [&] {
+            lf_state.pending_brk = { { 0, breakline } };
+            EXPECT_EQ(tin_build_brk(), 0) << name;
+        });
+    }
+    // A surface of these points, `build` run on it while it is current.
+    static surf* AddBuilt(
+        const char* name, const std::vector<lf_point>& points, const std::function<void()>& build)
     {
         surf record {};
         record.name = strdup(name);
@@ -67,8 +65,7 @@ protected:
         surf_extents(&record);
         surf* saved = csrf;
         csrf = &record;
-        lf_state.pending_brk = { { 0, breakline } };
-        EXPECT_EQ(tin_build_brk(), 0) << name;
+        build();
         csrf = saved;
         tin_lowest_neighbours_free();
         return surf_insert(&record, name);

@@ -30,6 +30,24 @@ protected:
             &v.positive, &v.negative, &v.net, &v.thickness, &v.area);
         return v;
     }
+    // One whole-surface comparison and the figures it must give.
+    struct WholeCase {
+        const char* first;
+        const char* second;
+        double datum;
+        double positive, negative, area;
+    };
+    static void ExpectWhole(const WholeCase& c, double tolerance)
+    {
+        SCOPED_TRACE(std::string(c.first) + " - " + c.second + " datum " + std::to_string(c.datum));
+        const Volumes v = Whole(c.first, c.second, c.datum);
+        ASSERT_EQ(v.answer, 1) << vol_failure();
+        EXPECT_NEAR(v.positive, c.positive, tolerance);
+        EXPECT_NEAR(v.negative, c.negative, tolerance);
+        EXPECT_NEAR(v.net, c.positive + c.negative, tolerance);
+        EXPECT_NEAR(v.area, c.area, tolerance);
+        EXPECT_NEAR(v.thickness, (c.positive + c.negative) / c.area, tolerance);
+    }
     static std::vector<lf_point> Square(double x0, double y0, double w)
     {
         return { { x0, y0, 0 }, { x0 + w, y0, 0 }, { x0 + w, y0 + w, 0 }, { x0, y0 + w, 0 } };
@@ -51,12 +69,7 @@ TEST_F(SurfaceVolumeTest, HandWorkedPlanesAndWedges)
     AddSurface("SIX", Sampled(30, 0, 0, 10, 2, [](double, double) { return 6.0; }));
     AddSurface("RISE", Sampled(40, 0, 0, 10, 3, [](double x, double) { return x - 5; }));
     AddSurface("FALL", Sampled(40, 0, 0, 10, 4, [](double x, double) { return 5 - x; }));
-    struct Case {
-        const char* first;
-        const char* second;
-        double datum;
-        double positive, negative, area;
-    } cases[] = {
+    const WholeCase cases[] = {
         { "ONE", "", 0.0, 100, 0, 100 },
         { "SIX", "", 5.0, 100, 0, 100 }, // the datum path gives what kind 0 gives
         { "ONE", "", 2.0, 0, -100, 100 },
@@ -66,16 +79,8 @@ TEST_F(SurfaceVolumeTest, HandWorkedPlanesAndWedges)
         { "ONE", "SIX", 0.0, 0, -500, 100 },
         { "RISE", "", 0.0, 125, -125, 100 },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.first) + " - " + c.second + " datum " + std::to_string(c.datum));
-        const Volumes v = Whole(c.first, c.second, c.datum);
-        ASSERT_EQ(v.answer, 1) << vol_failure();
-        EXPECT_NEAR(v.positive, c.positive, 1e-9);
-        EXPECT_NEAR(v.negative, c.negative, 1e-9);
-        EXPECT_NEAR(v.net, c.positive + c.negative, 1e-9);
-        EXPECT_NEAR(v.area, c.area, 1e-9);
-        EXPECT_NEAR(v.thickness, (c.positive + c.negative) / c.area, 1e-9);
-    }
+    for (const WholeCase& c : cases)
+        ExpectWhole(c, 1e-9);
     // The work surface is current and holds the difference surface.
     EXPECT_EQ(csrf, &surf_root);
     EXPECT_GT(surf_root.nt, 0u);
@@ -87,24 +92,13 @@ TEST_F(SurfaceVolumeTest, GridSurfacesAreMeasuredByTheirNodes)
     AddGrid("GTOP", 10, 10, 0, 0, 1, [](double x, double) { return float(x); });
     AddGrid("GBASE", 10, 10, 0, 0, 1, [](double x, double y) { return x == 5 && y == 5 ? NODATA_F : 1.0f; });
     AddSurface("ONE", Sampled(20, 0, 0, 10, 13, [](double, double) { return 1.0; }));
-    struct Case {
-        const char* first;
-        const char* second;
-        double datum;
-        double positive, negative, area;
-    } cases[] = {
+    const WholeCase cases[] = {
         { "GTOP", "", 0.0, 500, 0, 100 },
         { "GTOP", "", 2.0, 320, -20, 100 },
         { "GTOP", "ONE", 0.0, 405, -5, 100 },
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.first) + " - " + c.second + " datum " + std::to_string(c.datum));
-        const Volumes v = Whole(c.first, c.second, c.datum);
-        ASSERT_EQ(v.answer, 1) << vol_failure();
-        EXPECT_NEAR(v.positive, c.positive, 1e-6);
-        EXPECT_NEAR(v.negative, c.negative, 1e-6);
-        EXPECT_NEAR(v.area, c.area, 1e-6);
-    }
+    for (const WholeCase& c : cases)
+        ExpectWhole(c, 1e-6);
     // Node by node, the hole gives no value; the TIN of the nodes left
     // bridges it, and the difference is a plane, so nothing is lost.
     const Volumes v = Whole("GTOP", "GBASE", 0.0);
