@@ -23,6 +23,13 @@
 // 50,000-point surface with the shell built again for the redraw (goal:
 // under 50 ms).
 //
+// Volumes between two 100,000-point surfaces, whole and inside a 500-vertex
+// boundary, against the same difference TIN built independently (each
+// surface's points with the other's elevation by CGAL's locate and
+// interpolate, CGAL's triangulation of them) and summed by the closed
+// formula for the positive part of a linear function (goal: within 3
+// times); and the statistics of a 1,000,000-point TIN.
+//
 // Each measured run is paired with a baseline run just before it;
 // "vs_baseline" is the median of the pairs' ratios.
 #include "CgalReference.h"
@@ -36,6 +43,8 @@
 #include "surfaces/engine/lfb.h"
 #include "surfaces/engine/surf_input.h"
 #include "surfaces/engine/surf_elev.h"
+#include "surfaces/engine/surf_stats.h"
+#include "surfaces/engine/surf_volume.h"
 #include "surfaces/engine/tin_build.h"
 #include "surfaces/engine/tin_retin.h"
 #include "surfaces/lf_data_entry.h"
@@ -51,6 +60,7 @@
 #include <cmath>
 #include <random>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -519,5 +529,131 @@ void BM_AddSinglePointWithRedraw(benchmark::State& state)
     }
 }
 BENCHMARK(BM_AddSinglePointWithRedraw)->Unit(benchmark::kMillisecond)->Iterations(20);
+//
+// Points of a rolling surface over the benchmarks' square, its corners
+// included so that two such surfaces cover the same ground.
+std::vector<lf_point> RollingPoints(size_t n, unsigned seed, double phase)
+{
+    std::vector<lf_point> out;
+    for (double x : { 0.0, 10000.0 })
+        for (double y : { 0.0, 10000.0 })
+            out.push_back({ 500000 + x, 400000 + y, 0 });
+    const std::vector<lf_point> inside = RandomPoints(n - out.size(), seed);
+    out.insert(out.end(), inside.begin(), inside.end());
+    for (lf_point& p : out)
+        p.z = 10 + 3 * std::sin((p.x - 500000) / 700 + phase) + 2 * std::cos((p.y - 400000) / 500 + phase);
+    return out;
+}
+
+void RegisterTin(const char* name, const std::vector<lf_point>& points)
+{
+    surf record {};
+    record.name = strdup(name);
+    record.np = record.npi = static_cast<uint32_t>(points.size());
+    record.point = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * points.size()));
+    std::copy(points.begin(), points.end(), record.point);
+    surf_extents(&record);
+    csrf = &record;
+    retin();
+    csrf = &surf_root;
+    tin_lowest_neighbours_free();
+    surf_insert(&record, name);
+}
+
+bool InsidePolygon(const std::vector<lf_point>& polygon, double x, double y)
+{
+    bool inside = false;
+    for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+        const lf_point& a = polygon[i];
+        const lf_point& b = polygon[j];
+        if ((a.y > y) != (b.y > y) && x < (b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
+    }
+    return inside;
+}
+
+void BM_VolumeAgainstPrismSum(benchmark::State& state)
+{
+    TheFolder();
+    lf_settings_reset();
+    surf_registry_reset();
+    const std::vector<lf_point> a = RollingPoints(100000, 12, 0.0);
+    const std::vector<lf_point> b = RollingPoints(100000, 13, 1.0);
+    RegisterTin("UPPER", a);
+    RegisterTin("LOWER", b);
+    const cgal_locator la(cgal_points(a)), lb(cgal_points(b));
+    std::vector<lf_point> boundary;
+    if (state.range(0) != 0) {
+        // A star of 500 vertices round the middle, closed by its first.
+        for (int i = 0; i < 500; ++i) {
+            const double angle = 2 * M_PI * i / 500, radius = 3000 + 800 * std::sin(7 * angle);
+            boundary.push_back({ 505000 + radius * std::cos(angle), 405000 + radius * std::sin(angle), 0 });
+        }
+        boundary.push_back(boundary.front());
+    }
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        std::vector<std::array<double, 3>> difference;
+        difference.reserve(a.size() + b.size());
+        for (const lf_point& p : a) {
+            double z;
+            if (lb.interpolate(p.x, p.y, z))
+                difference.push_back({ p.x, p.y, p.z - z });
+        }
+        for (const lf_point& p : b) {
+            double z;
+            if (la.interpolate(p.x, p.y, z))
+                difference.push_back({ p.x, p.y, z - p.z });
+        }
+        std::vector<cgal_triangle_z> triangles = cgal_delaunay_z(difference);
+        if (!boundary.empty())
+            std::erase_if(triangles, [&](const cgal_triangle_z& t) {
+                return !InsidePolygon(
+                    boundary, (t[0][0] + t[1][0] + t[2][0]) / 3, (t[0][1] + t[1][1] + t[2][1]) / 3);
+            });
+        const reference_volumes reference = reference_prism_sum(triangles);
+        const double theirs = Seconds(start);
+        double positive = 0, negative = 0, area = 0;
+        start = std::chrono::steady_clock::now();
+        const int answer = boundary.empty()
+            ? vol_surface("UPPER", "LOWER", 0.0, &positive, &negative, nullptr, nullptr, &area)
+            : vol_area(boundary.data(), static_cast<int>(boundary.size()), "UPPER", "LOWER", 0.0, &positive,
+                &negative, nullptr, nullptr, &area);
+        const double ours = Seconds(start);
+        // Whole, the two sums are over the same triangles; inside the
+        // boundary ours cuts the triangles at it, the reference does not.
+        const double tolerance = boundary.empty() ? 1e-9 : 1e-2;
+        if (answer != 1 || std::fabs(positive - reference.positive) > tolerance * reference.positive
+            || std::fabs(negative - reference.negative) > tolerance * -reference.negative)
+            state.SkipWithError("the volumes disagree");
+        state.counters["positive"] = positive;
+        state.counters["reference_positive"] = reference.positive;
+        state.counters["cgal_sum_s"] = theirs;
+        state.counters["ours_s"] = ours;
+        ratios.push_back(ours / theirs);
+    }
+    Median(state, ratios);
+    surf_registry_reset();
+}
+BENCHMARK(BM_VolumeAgainstPrismSum)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StatisticsOfAMillionPointTin(benchmark::State& state)
+{
+    lf_settings_reset();
+    UseSurfacePoints(RandomPoints(1000000, 14));
+    if (retin() != 0)
+        state.SkipWithError("no TIN");
+    for (auto _ : state) {
+        if (csrf->stat != nullptr)
+            csrf->stat->planarea = 0;
+        surface_statistics();
+        if (csrf->stat == nullptr || !(csrf->stat->planarea > 9.9e7))
+            state.SkipWithError("the statistics were not computed");
+        state.counters["triangles"] = csrf->nt;
+    }
+    surf_free(&surf_root);
+}
+BENCHMARK(BM_StatisticsOfAMillionPointTin)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

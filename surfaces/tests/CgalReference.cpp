@@ -7,6 +7,7 @@
 #include <CGAL/Triangulation_vertex_base_with_info_2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 namespace {
@@ -131,4 +132,62 @@ bool cgal_locator::interpolate(double x, double y, double& z) const
     const double wb = ((c.x() - x) * (a.y() - y) - (c.y() - y) * (a.x() - x)) / area;
     z = wa * f->vertex(0)->info() + wb * f->vertex(1)->info() + (1.0 - wa - wb) * f->vertex(2)->info();
     return true;
+}
+
+std::vector<cgal_triangle_z> cgal_delaunay_z(const std::vector<std::array<double, 3>>& points)
+{
+    std::vector<std::pair<Kernel::Point_2, double>> input;
+    input.reserve(points.size());
+    for (const auto& p : points)
+        input.emplace_back(Kernel::Point_2(p[0], p[1]), p[2]);
+    Delaunay dt(input.begin(), input.end());
+    std::vector<cgal_triangle_z> out;
+    out.reserve(dt.number_of_faces());
+    for (auto f = dt.finite_faces_begin(); f != dt.finite_faces_end(); ++f) {
+        cgal_triangle_z t;
+        for (int i = 0; i < 3; ++i)
+            t[i] = { f->vertex(i)->point().x(), f->vertex(i)->point().y(), f->vertex(i)->info() };
+        out.push_back(t);
+    }
+    return out;
+}
+
+double reference_positive_part(double a, double b, double c, double area)
+{
+    double v[3] = { a, b, c };
+    std::sort(v, v + 3, [](double x, double y) { return x > y; });
+    if (v[2] >= 0)
+        return area * (v[0] + v[1] + v[2]) / 3;
+    if (v[0] <= 0)
+        return 0;
+    if (v[1] <= 0) // one vertex above
+        return area * v[0] * v[0] * v[0] / (3 * (v[0] - v[1]) * (v[0] - v[2]));
+    // two above: the whole less the part below, which is negative
+    const double m = -v[2];
+    return area * (v[0] + v[1] + v[2]) / 3 + area * m * m * m / (3 * (v[0] - v[2]) * (v[1] - v[2]));
+}
+
+reference_volumes reference_prism_sum(const std::vector<cgal_triangle_z>& triangles)
+{
+    reference_volumes sum;
+    for (const cgal_triangle_z& t : triangles) {
+        const double area
+            = std::fabs((t[1][0] - t[0][0]) * (t[2][1] - t[0][1]) - (t[2][0] - t[0][0]) * (t[1][1] - t[0][1])) / 2;
+        const double whole = area * (t[0][2] + t[1][2] + t[2][2]) / 3;
+        const double positive = reference_positive_part(t[0][2], t[1][2], t[2][2], area);
+        sum.positive += positive;
+        sum.negative += whole - positive;
+        if (t[0][2] != 0 || t[1][2] != 0 || t[2][2] != 0)
+            sum.area += area;
+    }
+    return sum;
+}
+
+std::vector<std::array<double, 3>> cgal_points(const std::vector<lf_point>& points)
+{
+    std::vector<std::array<double, 3>> out;
+    out.reserve(points.size());
+    for (const lf_point& p : points)
+        out.push_back({ p.x, p.y, p.z });
+    return out;
 }

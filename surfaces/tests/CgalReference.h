@@ -39,5 +39,26 @@ private:
 cgal_triangle cgal_canonical(cgal_triangle t);
 
 struct surf;
+struct lf_point;
+// The (x, y, z) of surface points, as the locator and cgal_delaunay_z take them.
+std::vector<std::array<double, 3>> cgal_points(const std::vector<lf_point>& points);
 // The triangles of a surface's TIN in the same canonical, sorted form.
 std::vector<cgal_triangle> tin_triangles(const surf* s);
+
+// A triangle with its vertices' elevations.
+using cgal_triangle_z = std::array<std::array<double, 3>, 3>;
+// Every finite triangle of the Delaunay triangulation of the points, with
+// their z.
+std::vector<cgal_triangle_z> cgal_delaunay_z(const std::vector<std::array<double, 3>>& points);
+
+// The positive part of a linear function on a triangle of plan area `area`
+// with vertex values a, b, c, by the closed formula (no splitting).
+double reference_positive_part(double a, double b, double c, double area);
+// The prism sums of the triangles (positive and negative volume, plan area
+// of the triangles that have any volume), by the closed formula.
+struct reference_volumes {
+    double positive = 0;
+    double negative = 0;
+    double area = 0;
+};
+reference_volumes reference_prism_sum(const std::vector<cgal_triangle_z>& triangles);

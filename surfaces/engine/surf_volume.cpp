@@ -1,0 +1,878 @@
+#include "surfaces/engine/surf_volume.h"
+
+#include "platform/base/WinTypes.h"
+#include "surfaces/engine/lf_boundary.h"
+#include "surfaces/engine/lf_globals.h"
+#include "surfaces/engine/lf_msg.h"
+#include "surfaces/engine/lf_prompt.h"
+#include "surfaces/engine/surf_arith.h"
+#include "surfaces/engine/surf_drape.h"
+#include "surfaces/engine/surf_elev.h"
+#include "surfaces/engine/tin_build.h"
+#include "surfaces/engine/tin_predicates.h"
+#include "surfaces/engine/tin_retin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The comparison a run works on, set by the two entry operations.
+surf* vol_first = nullptr;
+surf* vol_second = nullptr;
+int vol_kind = 0; // 0 first alone, 1 against the datum, 2 against the second
+double vol_datum = 0;
+int vol_method = 0; // 0: TIN prisms
+char vol_report_mode = 'N'; // "A" would also write the report file
+int vol_report = 1; // 0 cut-fill, 1 average-value
+bool vol_labels = false;
+std::string vol_report_file = "_volume.txt";
+// Why the last run stopped.
+std::string vol_failure_text;
+
+// One boundary's sums; index -1: no polygon.
+struct vol_record {
+    int index = -1;
+    double positive = 0;
+    double negative = 0;
+    double area = 0;
+    double min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+};
+
+int vol_fail(const std::string& reason)
+{
+    vol_failure_text = reason;
+    return 0;
+}
+
+// Restores the settings a run changes, on every way out.
+struct vol_saved_settings {
+    int16_t dorder = lf_opt.dorder;
+    int16_t drbase = lf_opt.drbase;
+    unsigned char maxsop = lf_opt.maxsop;
+    ~vol_saved_settings()
+    {
+        lf_opt.dorder = dorder;
+        lf_opt.drbase = drbase;
+        lf_opt.maxsop = maxsop;
+    }
+};
+
+bool vol_has_tin(const surf* s)
+{
+    return s != nullptr && s->point != nullptr && s->linex != nullptr && s->line != nullptr && s->np >= 3;
+}
+
+void vol_make_current(surf* s)
+{
+    csrf = s;
+    tin_lowest_neighbours_free();
+}
+
+std::string vol_short_name(const surf* s)
+{
+    if (s == nullptr || s->name == nullptr || s->name[0] == '\0')
+        return lf_msg(1256);
+    return std::string(s->name).substr(0, 12);
+}
+
+// Replaces the root's contents by `from` (emptied), keeping its registry
+// link and its layer.
+void vol_replace_root(surf* from)
+{
+    surf* const link = surf_root.next;
+    char* layer = surf_root.layer;
+    surf_root.layer = nullptr;
+    surf_free(&surf_root);
+    std::free(from->layer);
+    from->layer = layer;
+    from->next = link;
+    surf_root = *from;
+    std::memset(from, 0, sizeof(surf));
+    vol_make_current(&surf_root);
+}
+
+// Orientation of c against a-b with the TIN's exact signs.
+int vol_orient(const lf_bvertex& a, const lf_bvertex& b, const lf_bvertex& c)
+{
+    return tin_orient(lf_point { a.x, a.y, 0 }, lf_point { b.x, b.y, 0 }, lf_point { c.x, c.y, 0 });
+}
+
+bool vol_on_segment(const lf_bvertex& a, const lf_bvertex& b, const lf_bvertex& c)
+{
+    return c.x >= std::min(a.x, b.x) && c.x <= std::max(a.x, b.x) && c.y >= std::min(a.y, b.y)
+        && c.y <= std::max(a.y, b.y);
+}
+
+bool vol_segments_meet(const lf_bvertex& a, const lf_bvertex& b, const lf_bvertex& c, const lf_bvertex& d)
+{
+    const int o1 = vol_orient(a, b, c), o2 = vol_orient(a, b, d);
+    const int o3 = vol_orient(c, d, a), o4 = vol_orient(c, d, b);
+    if (o1 * o2 < 0 && o3 * o4 < 0)
+        return true;
+    return (o1 == 0 && vol_on_segment(a, b, c)) || (o2 == 0 && vol_on_segment(a, b, d))
+        || (o3 == 0 && vol_on_segment(c, d, a)) || (o4 == 0 && vol_on_segment(c, d, b));
+}
+
+// The polygon's own vertices (the closing repeat and repeated neighbours
+// dropped); an empty text when it is usable, else why not.
+std::string vol_check_boundary(const lf_point* vertices, int count, std::vector<lf_bvertex>& polygon)
+{
+    polygon.clear();
+    for (int i = 0; i < count; ++i) {
+        const lf_point& v = vertices[i];
+        if (!std::isfinite(v.x) || !std::isfinite(v.y))
+            return "A boundary vertex has a coordinate that is not a number.";
+        if (!polygon.empty() && polygon.back().x == v.x && polygon.back().y == v.y)
+            continue;
+        polygon.push_back({ v.x, v.y, 0 });
+    }
+    while (
+        polygon.size() > 1 && polygon.front().x == polygon.back().x && polygon.front().y == polygon.back().y)
+        polygon.pop_back();
+    const size_t n = polygon.size();
+    if (n < 3)
+        return "The boundary needs at least 3 different points.";
+    bool has_area = false;
+    for (size_t i = 2; i < n && !has_area; ++i)
+        has_area = vol_orient(polygon[0], polygon[1], polygon[i]) != 0;
+    if (!has_area)
+        return "The boundary encloses no area: its points lie on one line.";
+    for (size_t i = 0; i < n; ++i) {
+        const lf_bvertex& a = polygon[i];
+        const lf_bvertex& b = polygon[(i + 1) % n];
+        const double ax0 = std::min(a.x, b.x), ax1 = std::max(a.x, b.x);
+        const double ay0 = std::min(a.y, b.y), ay1 = std::max(a.y, b.y);
+        for (size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j == n - 1)
+                continue;
+            const lf_bvertex& c = polygon[j];
+            const lf_bvertex& d = polygon[(j + 1) % n];
+            if (std::max(c.x, d.x) < ax0 || std::min(c.x, d.x) > ax1 || std::max(c.y, d.y) < ay0
+                || std::min(c.y, d.y) > ay1)
+                continue;
+            if (vol_segments_meet(a, b, c, d))
+                return "The boundary crosses itself.";
+        }
+        // Two neighbouring edges that fold back onto each other touch too.
+        const lf_bvertex& c = polygon[(i + 2) % n];
+        if (vol_orient(a, b, c) == 0 && ((b.x - a.x) * (c.x - b.x) + (b.y - a.y) * (c.y - b.y)) < 0)
+            return "The boundary crosses itself.";
+    }
+    return std::string();
+}
+
+// A surface that is not in the registry: the box says which (and is the
+// whole of the reason).
+int vol_missing(const char* text)
+{
+    lf_message_box(text, MB_OK | MB_ICONWARNING);
+    vol_failure_text.clear();
+    return 0;
+}
+
+// Sets up the comparison from the names; 0 with a box when a surface is
+// missing.
+int vol_find(const char* first_name, const char* second_name, double datum, bool area_call)
+{
+    vol_failure_text.clear();
+    vol_first = surf_find(first_name);
+    if (vol_first == nullptr)
+        return vol_missing(area_call ? "Error 45TTPU-98.\nDid not find the first surface."
+                                     : "Error 4AA5TTPU-98\nDid not find first surface.");
+    vol_second = nullptr;
+    if (second_name == nullptr || second_name[0] == '\0') {
+        vol_kind = datum == 0.0 ? 0 : 1;
+    } else {
+        vol_kind = 2;
+        vol_second = surf_find(second_name);
+        if (vol_second == nullptr)
+            return vol_missing(area_call ? "Error 65TTPU-98.\nDid not find the second surface."
+                                         : "Error 6A5TTPU-98\nDid not find second surface");
+    }
+    vol_datum = datum;
+    vol_method = 0;
+    vol_report_mode = 'N';
+    vol_report = 1;
+    vol_labels = false;
+    vol_report_file.clear();
+    return 1;
+}
+
+// A report value line: 128 columns, each value ending at its column.
+void vol_place(std::string& line, const char* text, size_t end_column)
+{
+    const size_t length = std::strlen(text);
+    if (length > end_column)
+        return;
+    line.replace(end_column - length, length, text);
+}
+
+void vol_print_line(const std::string& line)
+{
+    std::string shown = line.substr(0, 79);
+    while (!shown.empty() && shown.back() == ' ')
+        shown.pop_back();
+    cad_printf("\n%s", shown.c_str());
+}
+
+void vol_value_line(const vol_record& r, const char* label)
+{
+    std::string line(128, ' ');
+    char text[340];
+    if (label != nullptr) {
+        line.replace(
+            0, std::min<size_t>(std::strlen(label), 30), label, std::min<size_t>(std::strlen(label), 30));
+    } else if (r.index != -1) {
+        std::snprintf(text, sizeof text, "%d", r.index);
+        vol_place(line, text, 4);
+    }
+    const double net = r.positive + r.negative;
+    if (vol_report == 1) {
+        vol_format(net, text);
+        vol_place(line, text, 30);
+        luprec_format(text, r.area * lf_opt.arconv);
+        vol_place(line, text, 54);
+        luprec_format(text, r.area > 0 ? net / r.area : 0.0);
+        vol_place(line, text, 78);
+        vol_format(r.positive, text);
+        vol_place(line, text, 102);
+        vol_format(r.negative, text);
+        vol_place(line, text, 126);
+    } else {
+        vol_format(r.positive, text);
+        vol_place(line, text, 30);
+        vol_format(r.negative, text);
+        vol_place(line, text, 54);
+        vol_format(net, text);
+        vol_place(line, text, 78);
+    }
+    vol_print_line(line);
+}
+
+void vol_write_report(const std::vector<vol_record>& records, size_t boundaries, const char* title)
+{
+    const std::string separator(50, '-');
+    cad_printf(lf_msg(169));
+    cad_printf("\n%s", separator.c_str());
+    const bool average = vol_report == 1;
+    if (lf_opt.volunit[0] != '\0')
+        cad_printf("\n%s", lf_format(lf_msg(average ? 1558 : 1220), lf_opt.volunit).c_str());
+    if (lf_opt.volunit[0] != '\0')
+        cad_printf("\n%s", lf_format(lf_msg(1219), lf_num_text_g(lf_opt.volconv), lf_opt.volunit).c_str());
+    else
+        cad_printf("\n%s", lf_format(lf_msg(1264), lf_num_text_g(lf_opt.volconv)).c_str());
+    if (average) {
+        if (lf_opt.arunit[0] != '\0')
+            cad_printf("\n%s", lf_format(lf_msg(1559), lf_opt.arunit).c_str());
+        cad_printf("\n%s", lf_format(lf_msg(1564), lf_num_text_g(lf_opt.arconv)).c_str());
+    }
+    cad_printf("\n%s\n", title);
+    cad_printf("\n%s", lf_msg(average ? 1562 : 1205));
+    cad_printf("\n%s", lf_msg(average ? 1563 : 1206));
+    if (boundaries == 0) {
+        vol_value_line(records[0], nullptr);
+        return;
+    }
+    for (size_t b = 0; b < boundaries; ++b)
+        if (records[b].index != -1)
+            vol_value_line(records[b], nullptr);
+    if (records[boundaries].positive > 0) {
+        cad_printf("\n%s", separator.c_str());
+        vol_value_line(records[boundaries], lf_msg(37));
+    }
+}
+
+// The triangles of a TIN in their record order: (i, line[k], line[k+1]).
+template <class Visit> void vol_each_triangle(const surf* s, Visit visit)
+{
+    uint32_t t = 0;
+    for (uint32_t i = 1; i < s->np; ++i)
+        for (uint32_t k = s->linex[i - 1]; k + 1 < s->linex[i]; ++k, ++t)
+            visit(t, i, s->line[k], s->line[k + 1]);
+}
+
+// A grid-only surface as a point surface of its valid nodes.
+bool vol_points_from_grid(surf* into, const surf* s)
+{
+    const size_t columns = size_t(s->cellcnt.x) + 1, rows = size_t(s->cellcnt.y) + 1;
+    std::vector<lf_point> nodes;
+    try {
+        for (size_t r = 0; r < rows; ++r)
+            for (size_t c = 0; c < columns; ++c) {
+                const float z = s->grid[r * columns + c];
+                if (z != NODATA_F)
+                    nodes.push_back(
+                        { s->gmin.x + double(c) * s->cellsize.x, s->gmin.y + double(r) * s->cellsize.y, z });
+            }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    std::memset(into, 0, sizeof(surf));
+    into->point = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * std::max<size_t>(1, nodes.size())));
+    if (into->point == nullptr)
+        return false;
+    std::copy(nodes.begin(), nodes.end(), into->point);
+    into->np = into->npi = static_cast<uint32_t>(nodes.size());
+    into->cellsize = s->cellsize;
+    surf_extents(into);
+    return true;
+}
+
+} // namespace
+
+const std::string& vol_failure()
+{
+    return vol_failure_text;
+}
+
+lf_point tri_centroid(const lf_point t[3])
+{
+    const double third = 1.0 / 3.0;
+    return { (t[0].x + t[1].x + t[2].x) * third, (t[0].y + t[1].y + t[2].y) * third,
+        (t[0].z + t[1].z + t[2].z) * third };
+}
+
+double tri_plan_area(const lf_point t[3])
+{
+    return std::fabs((t[1].x - t[0].x) * (t[2].y - t[0].y) - (t[2].x - t[0].x) * (t[1].y - t[0].y)) / 2;
+}
+
+double tri_prism(const lf_point t[3])
+{
+    const double signed_area
+        = ((t[2].y - t[0].y) * (t[1].x - t[0].x) - (t[2].x - t[0].x) * (t[1].y - t[0].y)) / 2;
+    return signed_area * ((t[0].z + t[1].z + t[2].z) / 3);
+}
+
+int tri_split_zero(const lf_point t[3], lf_point parts[3][3])
+{
+    int above = 0, below = 0;
+    for (int i = 0; i < 3; ++i) {
+        above += t[i].z > 0;
+        below += t[i].z < 0;
+    }
+    if (above == 0 || below == 0)
+        return 0;
+    auto zero_on = [](const lf_point& a, const lf_point& b) {
+        const double f = -a.z / (b.z - a.z);
+        return lf_point { a.x + f * (b.x - a.x), a.y + f * (b.y - a.y), 0.0 };
+    };
+    for (int i = 0; i < 3; ++i) {
+        const lf_point& a = t[i];
+        const lf_point& b = t[(i + 1) % 3];
+        const lf_point& c = t[(i + 2) % 3];
+        if (a.z == 0) {
+            // b and c lie on opposite sides: split at the opposite edge.
+            const lf_point m = zero_on(b, c);
+            parts[0][0] = a, parts[0][1] = b, parts[0][2] = m;
+            parts[1][0] = a, parts[1][1] = m, parts[1][2] = c;
+            return 2;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        const lf_point& a = t[i];
+        const lf_point& b = t[(i + 1) % 3];
+        const lf_point& c = t[(i + 2) % 3];
+        // a alone on its side.
+        if ((a.z > 0) != (b.z > 0) && (a.z > 0) != (c.z > 0)) {
+            const lf_point ab = zero_on(a, b), ac = zero_on(a, c);
+            parts[0][0] = a, parts[0][1] = ab, parts[0][2] = ac;
+            parts[1][0] = ab, parts[1][1] = b, parts[1][2] = c;
+            parts[2][0] = ab, parts[2][1] = c, parts[2][2] = ac;
+            return 3;
+        }
+    }
+    return 0;
+}
+
+double prism_volume(const lf_point t[3], bool signed_mode, double* positive, double* negative)
+{
+    double pos = 0, neg = 0;
+    auto warn = [](double v) {
+        if (std::fabs(v) > 1e20)
+            cad_printf("\nVolume Error? Value Too Big.");
+    };
+    lf_point parts[3][3];
+    const int count = tri_split_zero(t, parts);
+    if (count > 0) {
+        for (int i = 0; i < count; ++i) {
+            const double v = std::fabs(tri_prism(parts[i]));
+            warn(v);
+            if (parts[i][0].z >= 0 && parts[i][1].z >= 0 && parts[i][2].z >= 0)
+                pos += v;
+            else
+                neg -= v;
+        }
+    } else {
+        // The TIN's triangles run counter-clockwise; the magnitude is taken
+        // so that a clockwise one is not turned into its opposite.
+        const double v = std::fabs(tri_prism(t));
+        warn(v);
+        const bool up
+            = signed_mode ? (t[0].z + t[1].z + t[2].z) >= 0 : (t[0].z >= 0 && t[1].z >= 0 && t[2].z >= 0);
+        if (up)
+            pos = v;
+        else
+            neg = -v;
+    }
+    if (positive != nullptr)
+        *positive = pos;
+    if (negative != nullptr)
+        *negative = neg;
+    return pos + neg;
+}
+
+double quad_volume(const lf_point q[4], double* positive, double* negative)
+{
+    double pos = 0, neg = 0, p, n;
+    const bool single = q[0].x == q[3].x && q[0].y == q[3].y;
+    auto add = [&](const lf_point& a, const lf_point& b, const lf_point& c) {
+        const lf_point t[3] = { a, b, c };
+        prism_volume(t, false, &p, &n);
+        pos += p;
+        neg += n;
+    };
+    if (single) {
+        add(q[0], q[1], q[2]);
+    } else {
+        const double d03 = std::hypot(q[3].x - q[0].x, q[3].y - q[0].y);
+        const double d12 = std::hypot(q[2].x - q[1].x, q[2].y - q[1].y);
+        if (d03 <= d12) {
+            add(q[0], q[1], q[3]);
+            add(q[0], q[3], q[2]);
+        } else {
+            add(q[0], q[1], q[2]);
+            add(q[1], q[3], q[2]);
+        }
+    }
+    if (positive != nullptr)
+        *positive = pos;
+    if (negative != nullptr)
+        *negative = neg;
+    return pos + neg;
+}
+
+void luprec_format(char* text, double value)
+{
+    int decimals = 4;
+    cad_resbuf answer {};
+    if (cad_getvar("LUPREC", &answer) == RTNORM && answer.restype == RTSHORT)
+        decimals = answer.resval.rint;
+    const double magnitude = std::fabs(value);
+    if (value != 0 && (magnitude > 1e9 || magnitude < 0.001))
+        lf_exp_text(text, value, decimals);
+    else
+        lf_fixed_text(text, value, decimals);
+}
+
+void vol_format(double value, char* text)
+{
+    luprec_format(text, value * lf_opt.volconv);
+}
+
+int vol_setup()
+{
+    if (vol_first == nullptr)
+        return vol_fail("There is no first surface."), 1;
+    if (vol_kind == 2 && vol_second == nullptr)
+        return vol_fail("There is no second surface."), 1;
+    const vol_saved_settings saved;
+    lf_opt.maxsop = 1;
+    lf_opt.dorder = 0;
+    for (surf* s : { vol_first, vol_second }) {
+        if (s == nullptr || vol_has_tin(s) || s->tgrid != nullptr)
+            continue;
+        if (s->point != nullptr && s->np >= 3) {
+            surf* before = csrf;
+            vol_make_current(s);
+            const int built = retin();
+            vol_make_current(before);
+            if (built != 0 && s->grid == nullptr)
+                return vol_fail(lf_format("No TIN could be built from the points of %s.", vol_short_name(s))),
+                       1;
+        } else if (s->grid == nullptr) {
+            return vol_fail(lf_format("The surface %s has no TIN, grid or points.", vol_short_name(s))), 1;
+        }
+    }
+    const std::string method = lf_msg(1257);
+    std::string title;
+    if (vol_kind == 0) {
+        title = lf_format(lf_msg(1255), vol_short_name(vol_first), method);
+        if (vol_first != &surf_root) {
+            surf copy {};
+            surf view = *vol_first;
+            view.name = nullptr;
+            view.stat = nullptr;
+            if (!surf_copy(&copy, &view, nullptr)) {
+                lf_no_memory();
+                return vol_fail("Out of memory."), 1;
+            }
+            vol_replace_root(&copy);
+        }
+    } else {
+        char datum_text[340];
+        luprec_format(datum_text, vol_datum);
+        title = vol_kind == 1
+            ? lf_format(lf_msg(1261), vol_short_name(vol_first), datum_text, method)
+            : lf_format(lf_msg(1262), vol_short_name(vol_first), vol_short_name(vol_second), method);
+        if (surf_arith(ARITH_SUBTRACT, ARITH_SECOND_REQUIRED, vol_first, vol_second, vol_kind == 1, vol_datum)
+            != 0) {
+            if (vol_kind == 2 && surf_root.np == 0 && surf_root.grid == nullptr)
+                return vol_fail("The two surfaces do not overlap."), 1;
+            return vol_fail("The difference surface could not be built."), 1;
+        }
+    }
+    vol_make_current(&surf_root);
+    std::free(surf_root.name);
+    surf_root.name = static_cast<char*>(std::malloc(title.size() + 1));
+    if (surf_root.name != nullptr)
+        std::memcpy(surf_root.name, title.c_str(), title.size() + 1);
+    if (surf_root.tgrid == nullptr && !vol_has_tin(&surf_root) && surf_root.grid == nullptr) {
+        if (surf_root.np < 3)
+            return vol_fail(vol_kind == 2 ? "The two surfaces do not overlap."
+                                          : "The difference surface has fewer than 3 points."),
+                   1;
+        if (retin() != 0)
+            return vol_fail("No TIN could be built from the difference surface."), 1;
+    }
+    if (lf_opt.triwatch != 0 && surf_root.own == nullptr)
+        tin_trim_long(&surf_root);
+    return 0;
+}
+
+int vol_run(double* positive, double* negative, double* net, double* thickness, double* area)
+{
+    for (double* out : { positive, negative, net, thickness, area })
+        if (out != nullptr)
+            *out = 0.0;
+    if (vol_setup() != 0)
+        return 0;
+    if (!vol_has_tin(csrf) && csrf->grid == nullptr && csrf->tgrid == nullptr) {
+        cad_printf(lf_msg(156));
+        return vol_fail("The difference surface has no TIN and no grid.");
+    }
+    return vol_tin(nullptr, 0, positive, negative, net, thickness, area);
+}
+
+int vol_tin(const lf_point* boundary, int count, double* positive, double* negative, double* net,
+    double* thickness, double* area)
+{
+    vol_failure_text.clear();
+    for (double* out : { positive, negative, net, thickness, area })
+        if (out != nullptr)
+            *out = 0.0;
+    const bool with_boundary = boundary != nullptr && count > 0;
+    const size_t boundaries = with_boundary ? 1 : 0;
+    uint32_t skip_mask = 1;
+    if (lf_opt.triwatch != 0) {
+        skip_mask |= 0x80000000u;
+        if ((csrf->flags & SURF_LONG_MARKS) == 0)
+            tin_trim_long(csrf);
+    }
+    if (with_boundary) {
+        lf_state.pending_brk.clear();
+        lf_opt.curvefac = 0.0005;
+        double tolerance = lf_opt.curvefac * ((csrf->max.x - csrf->min.x) + (csrf->max.y - csrf->min.y));
+        if (lf_opt.brkcrverr != 0)
+            tolerance = lf_opt.brkcrverr;
+        cad_printf(lf_msg(69), lf_num_text_g(tolerance));
+    }
+    const std::string status = std::string(lf_msg(157)) + " "
+        + lf_format(lf_msg(159), static_cast<int>(boundaries), lf_msg(boundaries == 1 ? 66 : 67));
+    cad_grtext(-1, status.c_str(), 0);
+
+    surf* work = static_cast<surf*>(std::calloc(1, sizeof(surf)));
+    std::vector<vol_record> records;
+    try {
+        records.assign(boundaries + 2, vol_record());
+    } catch (const std::bad_alloc&) {
+        std::free(work);
+        work = nullptr;
+    }
+    if (work == nullptr) {
+        lf_no_memory();
+        return vol_fail("Out of memory.");
+    }
+    // Frees the working copy and puts the settings back on every way out.
+    struct vol_cleanup {
+        surf*& work;
+        int16_t dorder = lf_opt.dorder;
+        int16_t drbase = lf_opt.drbase;
+        std::vector<lf_bvertex> polygon = lf_state.boundary;
+        int closed = lf_state.boundary_closed;
+        surf* current = csrf;
+        ~vol_cleanup()
+        {
+            lf_opt.dorder = dorder;
+            lf_opt.drbase = drbase;
+            lf_state.boundary.swap(polygon);
+            lf_state.boundary_closed = closed;
+            drape_set_target(nullptr);
+            if (work != nullptr) {
+                if (csrf == work)
+                    vol_make_current(current);
+                surf_free(work);
+                std::free(work);
+            }
+        }
+    } cleanup { work };
+    cad_grtext(-1, lf_msg(36), 0);
+    surf* source = csrf;
+    bool copied;
+    if (vol_has_tin(source)) {
+        surf view = *source;
+        view.stat = nullptr;
+        view.name = nullptr;
+        copied = surf_copy(work, &view, nullptr) != 0;
+    } else if (source->tgrid != nullptr) {
+        copied = surf_copy(work, source->tgrid, nullptr) != 0;
+    } else {
+        copied = vol_points_from_grid(work, source);
+        if (copied) {
+            vol_make_current(work);
+            if (retin() != 0)
+                return vol_fail("No TIN could be built from the grid of the difference surface.");
+        }
+    }
+    if (!copied) {
+        lf_no_memory();
+        return vol_fail("Out of memory.");
+    }
+    double step = source->cellsize.x != 0 ? source->cellsize.x / 2 : 0.005 * (source->max.x - source->min.x);
+    if (lf_opt.drstep != 0) {
+        if (lf_opt.drstep < step / 10) {
+            cad_printf(lf_msg(149), lf_num_text_g(lf_opt.drstep));
+            int yes = 0;
+            if (lf_ask_yes_no(lf_msg(161), lf_msg(446), &yes) != 0 || yes != 1)
+                return vol_fail(
+                    lf_format("The drape step %s is less than a tenth of the step the surface suggests.",
+                        lf_num_text_g(lf_opt.drstep)));
+        }
+        step = lf_opt.drstep;
+    }
+    cad_printf(lf_msg(150), lf_num_text_g(step));
+    lf_opt.drbase = 0;
+    lf_opt.dorder = 0;
+    vol_make_current(work);
+
+    std::vector<lf_bvertex> polygon;
+    if (with_boundary) {
+        vol_record& record = records[0];
+        record.index = 1;
+        cad_grtext(-1, lf_format(lf_msg(420), 1).c_str(), 0);
+        std::vector<lf_pending_brk> pieces;
+        std::vector<lf_point> draped;
+        drape_set_step(step);
+        drape_set_only_on_surface(true);
+        drape_set_target(&draped);
+        try {
+            pieces.push_back({ 0, {} });
+            // Adds the draped points to the current piece; a stretch that
+            // leaves the surface between two of them starts a new one.
+            auto take = [&](const std::vector<lf_point>& points) {
+                for (const lf_point& p : points) {
+                    std::vector<lf_point>& line = pieces.back().vertex;
+                    if (!line.empty()) {
+                        const lf_point& q = line.back();
+                        if (q.x == p.x && q.y == p.y)
+                            continue;
+                        lf_point middle { (p.x + q.x) / 2, (p.y + q.y) / 2, 0 };
+                        if (!surf_elev_at(&middle))
+                            pieces.push_back({ 0, {} });
+                    }
+                    pieces.back().vertex.push_back(p);
+                }
+            };
+            auto drape = [&](const lf_point& from, const lf_point& to) {
+                draped.clear();
+                long drawn = 0;
+                if (drape_segment(from, to, true, &drawn, false) != 0)
+                    return false;
+                take(draped);
+                return true;
+            };
+            lf_point previous = boundary[0];
+            record.min_x = record.max_x = previous.x;
+            record.min_y = record.max_y = previous.y;
+            polygon.push_back({ previous.x, previous.y, 0 });
+            lf_point probe = previous;
+            bool previous_on = surf_elev_at(&probe);
+            for (int i = 1; i < count; ++i) {
+                const lf_point& vertex = boundary[i];
+                record.min_x = std::min(record.min_x, vertex.x);
+                record.max_x = std::max(record.max_x, vertex.x);
+                record.min_y = std::min(record.min_y, vertex.y);
+                record.max_y = std::max(record.max_y, vertex.y);
+                if (!previous_on && !pieces.back().vertex.empty())
+                    pieces.push_back({ 0, {} });
+                probe = vertex;
+                const bool on = surf_elev_at(&probe);
+                if (!drape(previous, vertex))
+                    return vol_fail("Out of memory while draping the boundary.");
+                polygon.push_back({ vertex.x, vertex.y, 0 });
+                previous = vertex;
+                previous_on = on;
+            }
+            if (!drape(previous, boundary[0]))
+                return vol_fail("Out of memory while draping the boundary.");
+            // The closing vertex, which no segment emits as its start.
+            probe = boundary[0];
+            if (surf_elev_at(&probe))
+                take({ probe });
+        } catch (const std::bad_alloc&) {
+            lf_no_memory();
+            return vol_fail("Out of memory while draping the boundary.");
+        }
+        drape_set_target(nullptr);
+        for (lf_pending_brk& piece : pieces)
+            if (piece.vertex.size() >= 2)
+                lf_state.pending_brk.push_back(std::move(piece));
+        if (!lf_state.pending_brk.empty()) {
+            const bool reported = lf_state.report_duplicates;
+            lf_state.report_duplicates = false;
+            const int built = tin_build_brk();
+            lf_state.report_duplicates = reported;
+            lf_state.pending_brk.clear();
+            if (built != 0)
+                return vol_fail("The TIN could not be rebuilt with the boundary.");
+            if (lf_opt.triwatch != 0)
+                tin_trim_long(work);
+        }
+        boundary_set(polygon.data(), static_cast<int>(polygon.size()), 1);
+    }
+
+    cad_grtext(-1, (std::string(lf_msg(165)) + " ").c_str(), 0);
+    const bool visibility = (work->flags & SURF_OWN_VISIBILITY) != 0 && work->own != nullptr;
+    const size_t outside = boundaries, all = boundaries + 1;
+    size_t inside_triangles = 0;
+    if (vol_has_tin(work)) {
+        uint32_t shown_point = UINT32_MAX;
+        vol_each_triangle(work, [&](uint32_t t, uint32_t i, uint32_t a, uint32_t b) {
+            if (visibility && t < work->nt && (work->own[t].flag & skip_mask) != 0)
+                return;
+            const lf_point tri[3] = { work->point[i], work->point[a], work->point[b] };
+            double pos, neg;
+            prism_volume(tri, true, &pos, &neg);
+            const lf_point c = tri_centroid(tri);
+            vol_record* taker = &records[outside];
+            if (with_boundary) {
+                vol_record& r = records[0];
+                if (c.x >= r.min_x && c.x <= r.max_x && c.y >= r.min_y && c.y <= r.max_y
+                    && point_in_boundary(&c)) {
+                    taker = &r;
+                    ++inside_triangles;
+                }
+            }
+            if (pos == 0 && neg == 0)
+                return;
+            const double plan = tri_plan_area(tri);
+            for (vol_record* r : { taker, &records[all] }) {
+                if (pos > 0)
+                    r->positive += pos;
+                if (neg < 0)
+                    r->negative += neg;
+                r->area += plan;
+            }
+            if (i % 16 == 0 && i != shown_point) {
+                shown_point = i;
+                char text[340];
+                vol_format(records[all].positive, text);
+                cad_grtext(-1, lf_format(lf_msg(165), text).c_str(), 0);
+            }
+        });
+    }
+    double sum_positive = 0, sum_negative = 0, sum_area = 0;
+    if (!with_boundary) {
+        sum_positive = records[0].positive;
+        sum_negative = records[0].negative;
+        sum_area = records[0].area;
+    } else {
+        for (size_t b = 0; b < boundaries; ++b) {
+            sum_positive += records[b].positive;
+            sum_negative += records[b].negative;
+            sum_area += records[b].area;
+        }
+    }
+    const std::string title = source->name != nullptr ? source->name : "";
+    const bool missed = with_boundary && inside_triangles == 0;
+    // The work surface keeps the difference surface with its boundary.
+    char* name = source->name;
+    source->name = nullptr;
+    vol_make_current(source);
+    surf kept = *work;
+    std::memset(work, 0, sizeof(surf));
+    kept.name = name;
+    kept.layer = nullptr;
+    if (source == &surf_root) {
+        vol_replace_root(&kept);
+    } else {
+        surf_free(&kept);
+        std::free(name);
+    }
+    cleanup.current = csrf;
+    if (missed)
+        return vol_fail("The boundary does not overlap the surface.");
+    const double net_volume = sum_positive + sum_negative;
+    if (positive != nullptr)
+        *positive = sum_positive;
+    if (negative != nullptr)
+        *negative = sum_negative;
+    if (net != nullptr)
+        *net = net_volume;
+    if (area != nullptr)
+        *area = sum_area * lf_opt.arconv;
+    if (thickness != nullptr)
+        *thickness = sum_area > 0 ? net_volume / sum_area : 0.0;
+    vol_write_report(records, boundaries, title.c_str());
+    return 1;
+}
+
+int vol_surface(const char* first_name, const char* second_name, double datum, double* positive,
+    double* negative, double* net, double* thickness, double* area)
+{
+    for (double* out : { positive, negative, net, thickness, area })
+        if (out != nullptr)
+            *out = 0.0;
+    if (std::isnan(datum) || std::isinf(datum)) {
+        vol_failure_text = "The datum elevation is not a number.";
+        return 0;
+    }
+    if (!vol_find(first_name, second_name, datum, false))
+        return 0;
+    return vol_run(positive, negative, net, thickness, area);
+}
+
+int vol_area(const lf_point* vertices, int count, const char* first_name, const char* second_name,
+    double datum, double* positive, double* negative, double* net, double* thickness, double* area)
+{
+    for (double* out : { positive, negative, net, thickness, area })
+        if (out != nullptr)
+            *out = 0.0;
+    if (std::isnan(datum) || std::isinf(datum)) {
+        vol_failure_text = "The datum elevation is not a number.";
+        return 0;
+    }
+    std::vector<lf_bvertex> polygon;
+    const std::string problem = vertices != nullptr ? vol_check_boundary(vertices, count, polygon)
+                                                    : std::string("There is no boundary.");
+    if (!problem.empty()) {
+        vol_failure_text = problem;
+        return 0;
+    }
+    if (!vol_find(first_name, second_name, datum, true))
+        return 0;
+    if (vol_setup() != 0)
+        return 0;
+    if (!vol_has_tin(csrf) && csrf->grid == nullptr && csrf->tgrid == nullptr) {
+        cad_printf(lf_msg(156));
+        return vol_fail("The difference surface has no TIN and no grid.");
+    }
+    cad_printf(lf_msg(1312));
+    return vol_tin(vertices, count, positive, negative, net, thickness, area);
+}
