@@ -130,6 +130,10 @@ enum : int {
     kImperial = 52,
     kMetric = 53,
     kApplication = 54,
+    kPntList2D = 32,
+    kCrossSects = 44,
+    kCrossSect = 45,
+    kCrossSectSurf = 46,
 };
 
 // The text of the file's current element as the program's Windows-1252
@@ -970,6 +974,10 @@ void CLandXmlReader::EndElement()
     case kPlanFeature:
     case kRoadways:
     case kRoadway:
+    case kPntList2D:
+    case kCrossSects:
+    case kCrossSect:
+    case kCrossSectSurf:
         EndRoadElement(m_currentType, text);
         break;
     case kCgPoints:

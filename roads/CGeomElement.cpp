@@ -8,9 +8,11 @@
 #include "platform/scene/Scene.h"
 #include "roads/GeomAttribute.h"
 
+#include <charconv>
 #include <cmath>
-
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 CGeomElement::CGeomElement()
     : CLandXmlElement(nullptr)
@@ -108,6 +110,31 @@ bool ParseGeomNumber(const char* text, double* value)
 {
     double number = 0.0;
     if (text == nullptr || std::sscanf(text, "%lf", &number) != 1 || !std::isfinite(number))
+        return false;
+    *value = number;
+    return true;
+}
+
+bool ReadGeomNumberToken(std::string_view token, double* value)
+{
+    constexpr size_t kLongestToken = 63;
+    if (token.empty() || token.size() > kLongestToken)
+        return false;
+    // The common case, a plain decimal number that is the whole token, is
+    // read without a copy; anything else ("+5", "5abc", hexadecimal) is
+    // read as strtod reads it.
+    double number = 0.0;
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), number);
+    if (error != std::errc() || end != token.data() + token.size()) {
+        char copy[kLongestToken + 1];
+        std::memcpy(copy, token.data(), token.size());
+        copy[token.size()] = '\0';
+        char* stop = nullptr;
+        number = std::strtod(copy, &stop);
+        if (stop == copy)
+            return false;
+    }
+    if (!std::isfinite(number))
         return false;
     *value = number;
     return true;

@@ -11,6 +11,7 @@
 #include "platform/base/CString.h"
 
 #include <cmath>
+#include <string_view>
 
 template <class T> struct GeomValue {
     T value {};
@@ -57,6 +58,10 @@ void ReadGeomEnum(
     LandXmlAttributesList attributes, const char* name, GeomValue<int>& value, int (*parse)(const char*));
 // Whether a text reads as exactly one finite number ("%lf").
 bool ParseGeomNumber(const char* text, double* value);
+// One white-space separated token of element content read as "%lf" reads
+// it (its leading number), taken when finite. A token of 64 characters or
+// more is no number: nothing that long is one, and it is never copied.
+bool ReadGeomNumberToken(std::string_view token, double* value);
 
 // The point's resolved easting, northing and elevation in a fresh record;
 // false when the point is missing or has no plan position.
