@@ -507,8 +507,9 @@ void CAlignment::WriteXml(CLandXmlWriter& writer)
         m_start->WriteXml(writer);
     m_coordGeoms->WriteXml(writer);
     m_profiles.WriteXml(writer);
-    // An empty "CrossSects" is no valid LandXML: written only with content.
-    if (m_crossSects->HasContent())
+    // A "CrossSects" without a section is no valid LandXML: written only
+    // with sections.
+    if (!m_crossSects->GetCrossSectList().empty())
         m_crossSects->WriteXml(writer);
     writer.Write("</Alignment>");
 }

@@ -4,11 +4,30 @@
 #include "mapview/CNDCModel.h"
 #include "model/CLandXmlWriter.h"
 #include "model/LandXmlEnums.h"
+#include "platform/win/Resources.h"
 #include "roads/CAlignment.h"
 #include "shell/KestrelwickApp.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// The vertex picture: a dark square with a light centre, seen on either
+// background.
+bool RegisterSectionVertexBitmap()
+{
+    constexpr int kSize = 7;
+    DWORD pixels[kSize * kSize];
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const bool edge = x == 0 || y == 0 || x == kSize - 1 || y == kSize - 1;
+            pixels[y * kSize + x] = edge ? 0x00202020 : 0x00F0C000;
+        }
+    return RegisterBitmapPixels(CCrossSectSurf::kVertexBitmap, kSize, kSize, pixels) != FALSE;
+}
+
+} // namespace
 
 CCrossSectSurf::CCrossSectSurf(CLandXmlElement* parent)
 {
@@ -147,6 +166,8 @@ void CCrossSectSurf::Draw(double verticalScale)
     CNDCModel* model = app != nullptr ? app->GetMapModel() : nullptr;
     if (model == nullptr)
         return;
+    static const bool registered = RegisterSectionVertexBitmap();
+    (void)registered;
     for (const auto& list : m_pntLists) {
         model->RestartInk();
         const std::vector<double>& v = list->GetValues();

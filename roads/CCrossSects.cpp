@@ -166,12 +166,6 @@ CCrossSect* CCrossSects::FindPrevious(double station) const
     return found;
 }
 
-bool CCrossSects::HasContent() const
-{
-    return !m_sections.empty() || m_desc.has || m_name.has || m_state.has || m_calcMethod.has
-        || m_curveCorrection.has || m_swellFactor.has || m_shrinkFactor.has;
-}
-
 void CCrossSects::WriteXml(CLandXmlWriter& writer)
 {
     writer.Write("<CrossSects");

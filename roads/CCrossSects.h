@@ -175,8 +175,6 @@ public:
     // "<CrossSects" with the set attributes, ">", the sections,
     // "</CrossSects>".
     void WriteXml(CLandXmlWriter& writer) override;
-    // Whether a save has anything to write: a section or a set attribute.
-    bool HasContent() const;
     // The collection's display segment under `name`, coloured for
     // sections; nothing is drawn into it.
     void BuildDisplay(const CString& name);
