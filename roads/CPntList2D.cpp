@@ -36,14 +36,24 @@ void CPntList2D::ParseText(std::string_view text)
     // lines of their own keeps every number.
     const char* p = text.data();
     const char* end = p + text.size();
+    double value = 0.0;
     while (p < end) {
         while (p < end && IsPntListSpace(*p))
             ++p;
+        if (p == end)
+            break;
+        // Most tokens are plain decimals, read in the same pass that finds
+        // their end.
+        const char* stop = ReadGeomPlainDecimal(p, end, &value);
+        if (stop != nullptr && (stop == end || IsPntListSpace(*stop))) {
+            m_values.push_back(value);
+            p = stop;
+            continue;
+        }
         const char* start = p;
         while (p < end && !IsPntListSpace(*p))
             ++p;
-        double value = 0.0;
-        if (p > start && ReadGeomNumberToken(std::string_view(start, static_cast<size_t>(p - start)), &value))
+        if (ReadGeomNumberToken(std::string_view(start, static_cast<size_t>(p - start)), &value))
             m_values.push_back(value);
     }
 }

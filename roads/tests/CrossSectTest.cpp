@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
@@ -113,6 +116,32 @@ TEST_F(CrossSectTest, PointListTextSplitsAtAnyWhiteSpaceAndSkipsWhatIsNoNumber)
     list.ParseText("3");
     EXPECT_EQ(list.GetValues(), (std::vector<double> { 1, 2, 3 }));
     EXPECT_EQ(list.GetPairCount(), 1);
+}
+
+TEST_F(CrossSectTest, NumberTokensReadExactlyAsStrtodReadsThem)
+{
+    std::mt19937_64 random(117);
+    std::uniform_int_distribution<int> decimals(0, 17);
+    std::uniform_real_distribution<double> magnitude(-6.0, 9.0);
+    char text[80];
+    for (int i = 0; i < 20000; ++i) {
+        const double value = std::pow(10.0, magnitude(random)) * (i % 2 != 0 ? -1.0 : 1.0);
+        std::snprintf(text, sizeof text, i % 5 == 0 ? "%.*e" : "%.*f", decimals(random), value);
+        double read = 0.0;
+        ASSERT_TRUE(ReadGeomNumberToken(text, &read)) << text;
+        EXPECT_EQ(read, std::strtod(text, nullptr)) << text;
+    }
+    for (const char* text : { "0.05", "-0.000000000000001", "123456789012345", "1234567890123456", ".5", "5.",
+             "-0", "00012.500", "99999999999999999999", "18446744073709551617", "9007199254740993",
+             "0.00000000000000000001" }) {
+        double read = 0.0;
+        ASSERT_TRUE(ReadGeomNumberToken(text, &read)) << text;
+        EXPECT_EQ(read, std::strtod(text, nullptr)) << text;
+    }
+    double untouched = 7.0;
+    for (const char* text : { "", ".", "-", "-.", "e5", "nan", "1e400" })
+        EXPECT_FALSE(ReadGeomNumberToken(text, &untouched)) << text;
+    EXPECT_EQ(untouched, 7.0);
 }
 
 TEST_F(CrossSectTest, SortingByOffsetMovesWholePairsAndKeepsEqualOffsetsInOrder)
