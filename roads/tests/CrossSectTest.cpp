@@ -5,6 +5,7 @@
 // too).
 #include "roads/tests/RoadTestSupport.h"
 
+#include "mapview/tests/MapTestSupport.h"
 #include "model/LandXmlRootCollections.h"
 #include "platform/base/tests/TestFiles.h"
 #include "roads/CAlignment.h"
@@ -553,4 +554,45 @@ TEST_F(CrossSectTest, DrawsASurfaceInPlanThroughItsVertices)
     // Beyond the end nothing is drawn.
     const Drawn beyond = DrawnBy([&] { sections->FindAtStation(300)->GetSurfaces()[0]->DrawPlan(); });
     EXPECT_TRUE(beyond.polylines.empty());
+}
+
+// Pictures for a person to look at, written beside the test program: a
+// section's existing ground and design lines with their vertex pictures as
+// road staking shows them, in the map window at 320 x 240
+// (cross_section.png) and at desktop size (cross_section_desktop.png).
+TEST_F(CrossSectTest, SectionPicturesAtHandHeldAndDesktopSize)
+{
+    MapHarness map;
+    map.Open(&app);
+    CCrossSect section;
+    CCrossSectSurf* ground
+        = SurfaceOf(section, { { -20, 101.2, -12, 100.6, -6, 100.9, 0, 100.4, 7, 100.1, 13, 100.7, 20, 101.5 } });
+    CCrossSectSurf* design
+        = SurfaceOf(section, { { -14, 100.55, -6, 100.5, -5, 100.42, 0, 100.55, 5, 100.42, 6, 100.5, 11.5, 100.3 } });
+    ASSERT_NE(scene_open_segment_by_key(map.view->GetWorkareaKey()), kSceneNoKey);
+    const SceneKey segment = scene_open_segment("section");
+    scene_set_color_by_index("lines,edges", 3);
+    scene_set_line_weight(2);
+    ground->Draw(4.0);
+    scene_close_segment();
+    scene_open_segment("section/design");
+    scene_set_color_by_index("lines,edges", 1);
+    scene_set_line_weight(2);
+    design->Draw(4.0);
+    scene_close_segment();
+    scene_close_segment();
+    map.view->SetViewDirection(2);
+    // The section's extents, as road staking fits its view to them.
+    auto fit = [&] {
+        map.view->ZoomToBox(ground->GetMinOffset(), ground->GetMaxOffset(), ground->GetMinElevation() * 4.0,
+            ground->GetMaxElevation() * 4.0, kSceneNoKey, 0.1, 1);
+        map.view->Update(1);
+    };
+    fit();
+    EXPECT_TRUE(UiRenderWindowToPng(map.window, TestOutputPath("cross_section.png").c_str()));
+    ::MoveWindow(map.window, 0, 0, 1024, 768, TRUE);
+    fit();
+    EXPECT_TRUE(UiRenderWindowToPng(map.window, TestOutputPath("cross_section_desktop.png").c_str()));
+    scene_delete_by_key(segment);
+    map.Close(&app);
 }
