@@ -28,6 +28,7 @@
 // expat parse of the same file in the same run ("read_vs_expat",
 // "write_vs_expat": medians of the pairs' ratios). The goal: both within 3
 // times the parse.
+#include "ExpatBaseline.h"
 #include "foundation/cogo_point.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
@@ -36,8 +37,8 @@
 #include "model/LandXmlRootCollections.h"
 #include "platform/base/ResourceText.h"
 #include "roads/CAlignment.h"
-#include "roads/CChain.h"
 #include "roads/CAlignments.h"
+#include "roads/CChain.h"
 #include "roads/CCoordGeom.h"
 #include "roads/CCrossSects.h"
 #include "roads/CSpiral.h"
@@ -47,7 +48,6 @@
 #include "shell/KestrelwickApp.h"
 
 #include <benchmark/benchmark.h>
-#include <expat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -55,8 +55,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <string>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -420,33 +420,6 @@ SectionFile& TheSectionFile()
     return file;
 }
 
-void SectionStart(void*, const XML_Char*, const XML_Char**) { }
-void SectionEnd(void*, const XML_Char*) { }
-void SectionText(void*, const XML_Char*, int) { }
-
-// The bare parse: expat with empty handlers over the whole file.
-double ExpatSectionSeconds(const std::string& path, benchmark::State& state)
-{
-    const auto start = std::chrono::steady_clock::now();
-    FILE* in = std::fopen(path.c_str(), "rb");
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    XML_SetElementHandler(parser, SectionStart, SectionEnd);
-    XML_SetCharacterDataHandler(parser, SectionText);
-    char buffer[1 << 16];
-    for (;;) {
-        const size_t count = in != nullptr ? std::fread(buffer, 1, sizeof buffer, in) : 0;
-        const int final = count < sizeof buffer ? 1 : 0;
-        if (XML_Parse(parser, buffer, static_cast<int>(count), final) == XML_STATUS_ERROR)
-            state.SkipWithError("the expat parse failed");
-        if (final)
-            break;
-    }
-    XML_ParserFree(parser);
-    if (in != nullptr)
-        std::fclose(in);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 // Whether the document holds every section with all its vertices.
 bool AllSectionsRead()
 {
@@ -472,7 +445,7 @@ void BM_CrossSectionsReadAndWrite(benchmark::State& state)
     std::vector<double> readRatios, writeRatios;
     for (auto _ : state) {
         theLandXmlDocument.BuildDisplay(false);
-        const double parse = ExpatSectionSeconds(file.readFile, state);
+        const double parse = expat_baseline::ExpatParseSeconds(file.readFile, state);
         auto start = std::chrono::steady_clock::now();
         CLandXmlReader reader;
         const int read = reader.ReadFile(CString(file.readFile), &theLandXmlDocument);

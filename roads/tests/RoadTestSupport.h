@@ -16,6 +16,8 @@
 #include "roads/CSpiral.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,25 @@ protected:
         cogo_point_reset_settings();
         cogo_element_reset();
         cogo_spiral_reset();
+    }
+
+    // Saves the document as `request` asks, to `name` in the test's folder,
+    // and answers the file's text without its time stamp.
+    std::string SaveWithoutTime(const char* name, LandXmlSaveRequest request)
+    {
+        request.fileName = CString(PathIn(name));
+        EXPECT_EQ(theLandXmlDocument.SaveLandXmlFile(request), 1);
+        return std::regex_replace(ReadBytes(PathIn(name)), std::regex(" date=\"[^\"]*\" time=\"[^\"]*\""), "");
+    }
+    // xmllint's report: empty when the file is well-formed (and, with
+    // `schema`, valid against the LandXML 1.0 schema).
+    static std::string Lint(const std::string& path, bool schema)
+    {
+        std::string command = "xmllint --noout ";
+        if (schema)
+            command += "--schema '" + landxml_test::TestData("LandXML-1.0.xsd") + "' ";
+        command += "'" + path + "' > '" + path + ".lint' 2>&1";
+        return std::system(command.c_str()) == 0 ? std::string() : ReadBytes(path + ".lint");
     }
 
     // Runs `draw` with a new segment open and reports what it holds.

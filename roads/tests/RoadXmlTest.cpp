@@ -35,20 +35,8 @@ protected:
     std::string Save(const char* name)
     {
         LandXmlSaveRequest request;
-        request.fileName = CString(PathIn(name));
         request.writeParcels = 1;
-        EXPECT_EQ(theLandXmlDocument.SaveLandXmlFile(request), 1);
-        return std::regex_replace(ReadBytes(PathIn(name)), std::regex(" date=\"[^\"]*\" time=\"[^\"]*\""), "");
-    }
-    // xmllint's report: empty when the file is well-formed (and, with
-    // `schema`, valid against the LandXML 1.0 schema).
-    static std::string Lint(const std::string& path, bool schema)
-    {
-        std::string command = "xmllint --noout ";
-        if (schema)
-            command += "--schema '" + landxml_test::TestData("LandXML-1.0.xsd") + "' ";
-        command += "'" + path + "' > '" + path + ".lint' 2>&1";
-        return std::system(command.c_str()) == 0 ? std::string() : ReadBytes(path + ".lint");
+        return SaveWithoutTime(name, request);
     }
     // The part of a saved file between the parcels' tags.
     static std::string ParcelsOf(const std::string& xml)
