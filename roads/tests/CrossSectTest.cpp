@@ -8,6 +8,7 @@
 #include "mapview/tests/MapTestSupport.h"
 #include "model/LandXmlRootCollections.h"
 #include "platform/base/tests/TestFiles.h"
+#include "platform/scene/SceneAttributes.h"
 #include "roads/CAlignment.h"
 #include "roads/CAlignments.h"
 #include "roads/CCrossSects.h"
@@ -582,4 +583,40 @@ TEST_F(CrossSectTest, SectionPicturesAtHandHeldAndDesktopSize)
     EXPECT_TRUE(UiRenderWindowToPng(map.window, TestOutputPath("cross_section_desktop.png").c_str()));
     scene_delete_by_key(segment);
     map.Close(&app);
+}
+
+TEST_F(CrossSectTest, TheCollectionsSegmentIsColouredForSections)
+{
+    // What a colour index gives, set on a scratch segment.
+    auto colourOf = [](SceneKey segment) {
+        SceneNetAttributes net;
+        EXPECT_TRUE(scene_show_net_attributes(1, &segment, &net));
+        return std::vector<float> { net.lineColor[0], net.lineColor[1], net.lineColor[2], net.markerColor[0],
+            net.markerColor[1], net.markerColor[2] };
+    };
+    auto reference = [&](int lines, int markers) {
+        const SceneKey scratch = scene_open_segment("");
+        scene_set_color_by_index("lines", lines);
+        scene_set_color_by_index("markers", markers);
+        scene_close_segment();
+        std::vector<float> colour = colourOf(scratch);
+        scene_delete_by_key(scratch);
+        return colour;
+    };
+    ASSERT_NE(reference(251, 0), reference(0, 0));
+    for (int mono : { 0, 1 }) {
+        app.SetMonoDisplay(mono);
+        ResetDocument();
+        ASSERT_EQ(ReadText(RoadWith("<CrossSects name=\"XS\"><CrossSect sta=\"1\"><CrossSectSurf name=\"EG\">"
+                                    "<PntList2D>0 1</PntList2D></CrossSectSurf></CrossSect></CrossSects>")),
+            1)
+            << errorText;
+        CCrossSects* sections = Sections();
+        ASSERT_NE(sections, nullptr);
+        ASSERT_NE(sections->GetSegmentKey(), 0) << mono;
+        EXPECT_TRUE(sections->IsDisplayBuilt());
+        const int foreground = app.GetForegroundColor();
+        EXPECT_EQ(colourOf(sections->GetSegmentKey()), reference(mono ? foreground : 251, foreground)) << mono;
+    }
+    app.SetMonoDisplay(0);
 }
