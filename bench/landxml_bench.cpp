@@ -24,6 +24,7 @@
 // proportion to its length: "ms_per_MB" stays about the same from row to
 // row (the parser used to scan an unfinished token again for every chunk,
 // so that 32 MB took 47 s).
+#include "ExpatBaseline.h"
 #include "FreshProcess.h"
 
 #include "model/CCgPoints.h"
@@ -91,31 +92,7 @@ Setup& TheSetup()
     return setup;
 }
 
-void EmptyStart(void*, const XML_Char*, const XML_Char**) { }
-void EmptyEnd(void*, const XML_Char*) { }
-void EmptyText(void*, const XML_Char*, int) { }
-
-// Expat alone parsing the file with empty handlers, as the reader feeds it.
-double ExpatParseSeconds(const std::string& path, benchmark::State& state)
-{
-    auto start = std::chrono::steady_clock::now();
-    FILE* file = std::fopen(path.c_str(), "rb");
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    XML_SetElementHandler(parser, EmptyStart, EmptyEnd);
-    XML_SetCharacterDataHandler(parser, EmptyText);
-    char buffer[CLandXmlReader::kChunkSize];
-    for (;;) {
-        size_t count = std::fread(buffer, 1, sizeof buffer, file);
-        bool final = count < sizeof buffer;
-        if (XML_Parse(parser, buffer, static_cast<int>(count), final) == XML_STATUS_ERROR)
-            state.SkipWithError("parse error");
-        if (final)
-            break;
-    }
-    XML_ParserFree(parser);
-    std::fclose(file);
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using expat_baseline::ExpatParseSeconds;
 
 void BM_ExpatBaselineRead(benchmark::State& state)
 {

@@ -29,13 +29,28 @@
 // the formula. The goal: under 50 ms for the 100,000. And
 // CProfAlign::Draw3D of the same profile at view resolution 256 on a
 // straight road (goal under 1 s).
+//
+// Cross sections: a LandXML file of one road with 2,000 cross sections of
+// 50 (offset, elevation) pairs each, read into the document (the sections,
+// surfaces and point lists made) and saved again, each against a bare
+// expat parse of the same file in the same run ("read_vs_expat",
+// "write_vs_expat": medians of the pairs' ratios). The goal: both within 3
+// times the parse. Measured on a shared virtual machine: the read 2.5-2.8
+// times the parse (a third of it reading the 200,000 numbers), the save
+// 1.7-2.5 times.
+#include "ExpatBaseline.h"
 #include "foundation/cogo_point.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
+#include "model/CLandXmlReader.h"
+#include "model/LandXmlRootCollections.h"
+#include "platform/base/ResourceText.h"
 #include "roads/CAlignment.h"
+#include "roads/CAlignments.h"
 #include "roads/CChain.h"
 #include "roads/CCoordGeom.h"
+#include "roads/CCrossSects.h"
 #include "roads/CSpiral.h"
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
@@ -49,7 +64,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -365,6 +384,107 @@ void BM_ChainQuery(benchmark::State& state)
     state.counters["ms_per_query"] = seconds * 1e3 / queries;
 }
 BENCHMARK(BM_ChainQuery)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+constexpr int kSections = 2000;
+constexpr int kSectionPairs = 50;
+
+struct SectionFile {
+    SectionFile()
+    {
+        AttachResourceTable();
+        folder = "/tmp/kw-road-bench-" + std::to_string(::getpid());
+        const std::string command = "mkdir -p " + folder;
+        if (std::system(command.c_str()) != 0)
+            std::abort();
+        readFile = folder + "/sections.xml";
+        writeFile = folder + "/saved.xml";
+        FILE* out = std::fopen(readFile.c_str(), "wb");
+        if (out == nullptr)
+            std::abort();
+        std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<LandXML version=\"1.0\">\n"
+                   "<Alignments name=\"Bench\"><Alignment name=\"Road\" length=\"2000\" staStart=\"0\">"
+                   "<CoordGeom><Line><Start>5000 1000</Start><End>7000 1000</End></Line></CoordGeom>\n"
+                   "<CrossSects>\n",
+            out);
+        for (int i = 0; i < kSections; ++i) {
+            std::fprintf(out, "<CrossSect sta=\"%d\"><CrossSectSurf name=\"EG\" desc=\"ground\"><PntList2D>", i);
+            for (int k = 0; k < kSectionPairs; ++k)
+                std::fprintf(out, "%.3f %.3f ", -25.0 + k, 100.0 + 0.01 * i + 0.013 * (k % 7));
+            std::fputs("</PntList2D></CrossSectSurf></CrossSect>\n", out);
+        }
+        std::fputs("</CrossSects></Alignment></Alignments>\n</LandXML>\n", out);
+        std::fclose(out);
+    }
+    ~SectionFile()
+    {
+        const std::string command = "rm -rf " + folder;
+        if (std::system(command.c_str()) != 0) { }
+    }
+    std::unique_ptr<CKestrelwickApp> app = std::make_unique<CKestrelwickApp>();
+    std::string folder;
+    std::string readFile;
+    std::string writeFile;
+};
+
+SectionFile& TheSectionFile()
+{
+    static SectionFile file;
+    return file;
+}
+
+// Whether the document holds every section with all its vertices.
+bool AllSectionsRead()
+{
+    auto* set = dynamic_cast<CAlignments*>(theLandXmlDocument.GetAlignmentCollection()->Find("Bench"));
+    CAlignment* road = set != nullptr ? set->Find("Road") : nullptr;
+    if (road == nullptr || road->GetCrossSects()->GetCrossSectList().size() != kSections)
+        return false;
+    for (const auto& section : road->GetCrossSects()->GetCrossSectList())
+        if (section->GetSurfaces().size() != 1 || section->GetSurfaces()[0]->GetVertexCount() != kSectionPairs)
+            return false;
+    return true;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+void BM_CrossSectionsReadAndWrite(benchmark::State& state)
+{
+    SectionFile& file = TheSectionFile();
+    std::vector<double> readRatios, writeRatios;
+    for (auto _ : state) {
+        theLandXmlDocument.BuildDisplay(false);
+        const double parse = expat_baseline::ExpatParseSeconds(file.readFile, state);
+        auto start = std::chrono::steady_clock::now();
+        CLandXmlReader reader;
+        const int read = reader.ReadFile(CString(file.readFile), &theLandXmlDocument);
+        const double readSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (read != 1 || !AllSectionsRead()) {
+            state.SkipWithError("the read did not make every section");
+            break;
+        }
+        start = std::chrono::steady_clock::now();
+        LandXmlSaveRequest request;
+        request.fileName = CString(file.writeFile);
+        request.writeAlignments = 1;
+        const int saved = theLandXmlDocument.SaveLandXmlFile(request);
+        const double writeSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (saved != 1) {
+            state.SkipWithError("the save failed");
+            break;
+        }
+        readRatios.push_back(readSeconds / parse);
+        writeRatios.push_back(writeSeconds / parse);
+        state.SetIterationTime(readSeconds + writeSeconds);
+    }
+    theLandXmlDocument.BuildDisplay(false);
+    state.counters["read_vs_expat"] = Median(readRatios);
+    state.counters["write_vs_expat"] = Median(writeRatios);
+}
+BENCHMARK(BM_CrossSectionsReadAndWrite)->Unit(benchmark::kMillisecond)->Iterations(7)->UseManualTime();
 
 } // namespace
 

@@ -20,6 +20,7 @@
 #include "roads/CAlignment.h"
 #include "roads/CAlignments.h"
 #include "roads/CCoordGeom.h"
+#include "roads/CCrossSects.h"
 #include "roads/CGeomElement.h"
 #include "roads/CProfAlign.h"
 #include "roads/CProfile.h"
@@ -148,6 +149,35 @@ void CheckProfiles(CAlignment* road)
     }
 }
 
+// A road's cross sections hang from their parents, every number of their
+// point lists is finite, and the vertex services stay inside the lists.
+void CheckCrossSections(CAlignment* road)
+{
+    CCrossSects* sections = road->GetCrossSects();
+    for (const auto& section : sections->GetCrossSectList()) {
+        if (section->GetParent() != sections || section->GetAlignment() != road)
+            kwfuzz::Fail("a cross section does not hang from its road's collection");
+        if (section->HasSta() && !std::isfinite(section->GetSta()))
+            kwfuzz::Fail("a cross section's station is not finite");
+        for (const auto& surface : section->GetSurfaces()) {
+            if (surface->GetParent() != section.get())
+                kwfuzz::Fail("a section surface does not hang from its section");
+            int pairs = 0;
+            for (const auto& list : surface->GetPntLists()) {
+                pairs += list->GetPairCount();
+                for (double value : list->GetValues())
+                    if (!std::isfinite(value))
+                        kwfuzz::Fail("a point list holds a number that is not finite");
+            }
+            double offset = 0.0, elevation = 0.0;
+            if (surface->GetVertexCount() != pairs || surface->GetVertex(pairs, &offset, &elevation) != 0)
+                kwfuzz::Fail("a section surface numbers vertices beyond its lists");
+            if (pairs > 0 && surface->ElevationAtOffset(offset, &elevation) == 1 && !std::isfinite(elevation))
+                kwfuzz::Fail("a section elevation is not finite");
+        }
+    }
+}
+
 // Every road is filed under its own name in the set that is its parent,
 // and its stationing stays finite: no element's length (nor a missing one)
 // moves the stations by the no-value mark.
@@ -167,6 +197,7 @@ void CheckAlignments()
             if (road->GetParent() != set || set->Find(CString(item.first.c_str())) != road)
                 kwfuzz::Fail("a road read is not filed in its set under its own name");
             CheckProfiles(road);
+            CheckCrossSections(road);
             const CCoordGeom* geometry = road->GetCoordGeom();
             if (geometry == nullptr)
                 continue;

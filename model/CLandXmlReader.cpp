@@ -138,6 +138,9 @@ enum : int {
     kParaCurve = 41,
     kUnsymParaCurve = 42,
     kCircCurve = 43,
+    kCrossSects = 44,
+    kCrossSect = 45,
+    kCrossSectSurf = 46,
 };
 
 // The text of the file's current element as the program's Windows-1252
@@ -1002,6 +1005,10 @@ void CLandXmlReader::EndElement()
     case kPlanFeature:
     case kRoadways:
     case kRoadway:
+    case kPntList2D:
+    case kCrossSects:
+    case kCrossSect:
+    case kCrossSectSurf:
         EndRoadElement(m_currentType, text);
         break;
     case kProfile:

@@ -37,6 +37,10 @@ class CAlignment;
 class CAlignments;
 class CChain;
 class CCoordGeom;
+class CCrossSect;
+class CCrossSects;
+class CCrossSectSurf;
+class CPntList2D;
 class CPlanFeature;
 class CProfAlign;
 class CProfile;
@@ -98,7 +102,8 @@ private:
     void EndElement();
     void StartParcelElement(int type, LandXmlAttributes attributes);
     void EndParcelElement(int type, std::string_view text);
-    // Road sets, alignments, chains, plan features and roadways.
+    // Road sets, alignments, chains, plan features, roadways and cross
+    // sections.
     void StartRoadElement(int type, const char* name, LandXmlAttributes attributes);
     void EndRoadElement(int type, std::string_view text);
     // Profiles, their vertical alignments with their vertical elements and
@@ -187,6 +192,10 @@ private:
     CProfAlign* m_profAlign = nullptr;
     CProfSurf* m_profSurf = nullptr;
     CLandXmlElement* m_verticalElement = nullptr;
+    CCrossSects* m_crossSects = nullptr;
+    CCrossSect* m_crossSect = nullptr;
+    CCrossSectSurf* m_crossSectSurf = nullptr;
+    CPntList2D* m_crossSectPntList = nullptr;
 };
 
 // Looks `name` up in the attributes without regard to case; the first match

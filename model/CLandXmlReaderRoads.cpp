@@ -12,6 +12,7 @@
 #include "roads/CAlignments.h"
 #include "roads/CChain.h"
 #include "roads/CCoordGeom.h"
+#include "roads/CCrossSects.h"
 #include "roads/PlanFeatures.h"
 
 #include <cstring>
@@ -26,6 +27,10 @@ enum : int {
     kRoadPlanFeature = 34,
     kRoadRoadways = 35,
     kRoadRoadway = 36,
+    kRoadPntList2D = 32,
+    kRoadCrossSects = 44,
+    kRoadCrossSect = 45,
+    kRoadCrossSectSurf = 46,
 };
 
 } // namespace
@@ -147,6 +152,29 @@ void CLandXmlReader::StartRoadElement(int type, const char* name, LandXmlAttribu
         roadway->ReadAttributes(attributes);
         break;
     }
+    case kRoadCrossSects:
+        // The alignment's own collection takes what the file says of it.
+        if (IsReady(m_alignment)) {
+            m_crossSects = m_alignment->GetCrossSects();
+            m_crossSects->ReadAttributes(attributes);
+        }
+        break;
+    case kRoadCrossSect:
+        if (IsReady(m_crossSects) && m_crossSect == nullptr) {
+            m_crossSect = m_crossSects->Add(new CCrossSect(m_crossSects));
+            m_crossSect->ReadAttributes(attributes);
+        }
+        break;
+    case kRoadCrossSectSurf:
+        if (IsReady(m_crossSect) && m_crossSectSurf == nullptr) {
+            m_crossSectSurf = m_crossSect->AddSurface(new CCrossSectSurf(m_crossSect));
+            m_crossSectSurf->ReadAttributes(attributes);
+        }
+        break;
+    case kRoadPntList2D:
+        if (IsReady(m_crossSectSurf) && m_crossSectPntList == nullptr)
+            m_crossSectPntList = m_crossSectSurf->AddPntList(new CPntList2D(m_crossSectSurf));
+        break;
     default:
         // Station equations have no element in the model: noted, so that a
         // save does not drop them unannounced.
@@ -168,6 +196,7 @@ void CLandXmlReader::EndRoadElement(int type, std::string_view text)
         if (m_alignment != nullptr)
             m_alignment->OnEndElement();
         m_alignment = nullptr;
+        m_crossSects = nullptr;
         break;
     case kRoadChain:
         if (m_chain != nullptr) {
@@ -187,6 +216,27 @@ void CLandXmlReader::EndRoadElement(int type, std::string_view text)
         break;
     case kRoadRoadway:
         m_roadway = nullptr;
+        break;
+    case kRoadCrossSects:
+        if (m_crossSects != nullptr)
+            m_crossSects->OnEndElement();
+        m_crossSects = nullptr;
+        break;
+    case kRoadCrossSect:
+        if (m_crossSect != nullptr)
+            m_crossSect->OnEndElement();
+        m_crossSect = nullptr;
+        break;
+    case kRoadCrossSectSurf:
+        if (m_crossSectSurf != nullptr)
+            m_crossSectSurf->OnEndElement();
+        m_crossSectSurf = nullptr;
+        break;
+    case kRoadPntList2D:
+        // Numbers only: the UTF-8 text is read as it stands.
+        if (m_crossSectPntList != nullptr)
+            m_crossSectPntList->ParseText(text);
+        m_crossSectPntList = nullptr;
         break;
     default:
         break;

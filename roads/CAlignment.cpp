@@ -371,9 +371,9 @@ CCrossSect* CAlignment::FindCrossSectAtStation(double station) const
 
 int CAlignment::ListCrossSectionSurfaces(CStringArray& labels) const
 {
-    if (m_crossSects->GetSections().empty())
+    if (m_crossSects->GetCrossSectList().empty())
         return 0;
-    for (const auto& section : m_crossSects->GetSections())
+    for (const auto& section : m_crossSects->GetCrossSectList())
         for (const auto& surface : section->GetSurfaces()) {
             const CString label = surface->GetLabel();
             bool known = false;
@@ -390,7 +390,7 @@ void CAlignment::FillStationList(CComboBox& box, const CString* label) const
     box.ResetContent();
     CKestrelwickApp* app = GetApp();
     const CUnitsSettings* units = app != nullptr ? app->GetUnitsSettings() : nullptr;
-    for (const auto& section : m_crossSects->GetSections()) {
+    for (const auto& section : m_crossSects->GetCrossSectList()) {
         for (const auto& surface : section->GetSurfaces()) {
             if (label != nullptr && surface->GetLabel() != *label)
                 continue;
@@ -509,6 +509,10 @@ void CAlignment::WriteXml(CLandXmlWriter& writer)
         m_start->WriteXml(writer);
     m_coordGeoms->WriteXml(writer);
     m_profiles->WriteXml(writer);
+    // A "CrossSects" without a section is no valid LandXML: written only
+    // with sections.
+    if (!m_crossSects->GetCrossSectList().empty())
+        m_crossSects->WriteXml(writer);
     writer.Write("</Alignment>");
 }
 

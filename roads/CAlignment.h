@@ -44,7 +44,8 @@ public:
     CAlignment& operator=(const CAlignment&) = delete;
 
     // "<Alignment" with the set attributes (name, length, staStart, desc,
-    // oID, state), ">", the start point, the CoordGeoms, "</Alignment>".
+    // oID, state), ">", the start point, the CoordGeoms, the profiles, the
+    // cross sections (when there are any), "</Alignment>".
     void WriteXml(CLandXmlWriter& writer) override;
     // "Alignment:" name, description; start and end station; length.
     void GetDescription(CString& text) override;

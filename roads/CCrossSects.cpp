@@ -1,27 +1,25 @@
 #include "roads/CCrossSects.h"
 
-CCrossSectSurf::CCrossSectSurf(CLandXmlElement* parent)
-{
-    SetParent(parent);
-    SetTypeId(46);
-    SetFlags(4);
-}
+#include "foundation/cogo_element.h"
+#include "model/CLandXmlWriter.h"
+#include "model/LandXmlEnums.h"
+#include "model/LandXmlValueWriters.h"
+#include "platform/scene/Scene.h"
+#include "roads/CAlignment.h"
+#include "shell/KestrelwickApp.h"
 
-CString CCrossSectSurf::GetLabel() const
-{
-    if (!m_desc.has)
-        return m_name.value;
-    CString label;
-    label.Format("%s (%s)", static_cast<const char*>(m_name.value), static_cast<const char*>(m_desc.value));
-    return label;
-}
+#include <cstdio>
+
+// ---------------------------------------------------------------- CCrossSect
 
 CCrossSect::CCrossSect(CLandXmlElement* parent)
 {
     SetParent(parent);
-    SetTypeId(45);
-    SetFlags(4);
+    SetTypeId(kTypeId);
+    SetFlags(kLoadRequested);
 }
+
+CCrossSect::~CCrossSect() = default;
 
 CCrossSectSurf* CCrossSect::AddSurface(CCrossSectSurf* surface)
 {
@@ -30,12 +28,100 @@ CCrossSectSurf* CCrossSect::AddSurface(CCrossSectSurf* surface)
     return surface;
 }
 
+CCrossSectSurf* CCrossSect::FindSurface(const CString& label) const
+{
+    for (const auto& surface : m_surfaces)
+        if (surface->GetLabel() == label)
+            return surface.get();
+    return nullptr;
+}
+
+CAlignment* CCrossSect::GetAlignment() const
+{
+    CLandXmlElement* collection = GetParent();
+    return collection != nullptr ? dynamic_cast<CAlignment*>(collection->GetParent()) : nullptr;
+}
+
+void CCrossSect::WriteXml(CLandXmlWriter& writer)
+{
+    writer.Write("<CrossSect");
+    WriteGeomDouble("sta", m_sta, writer);
+    WriteGeomDouble("angleSkew", m_angleSkew, writer);
+    WriteGeomDouble("areaCut", m_areaCut, writer);
+    WriteGeomDouble("areaFill", m_areaFill, writer);
+    WriteGeomDouble("centroidCut", m_centroidCut, writer);
+    WriteGeomDouble("centroidFill", m_centroidFill, writer);
+    WriteGeomText("desc", m_desc, writer);
+    WriteGeomText("name", m_name, writer);
+    WriteGeomText("sectType", m_sectType, writer);
+    WriteGeomDouble("volumeCut", m_volumeCut, writer);
+    WriteGeomDouble("volumeFill", m_volumeFill, writer);
+    writer.Write(">");
+    for (const auto& surface : m_surfaces)
+        surface->WriteXml(writer);
+    writer.Write("</CrossSect>");
+}
+
+void CCrossSect::GetDescription(CString& text)
+{
+    // The collection has no description of its own: the base passes the
+    // request on to the alignment.
+    if (GetParent() != nullptr)
+        GetParent()->GetDescription(text);
+    char station[64] = {};
+    cogo_station_text(m_sta.value, station);
+    text += "CrossSect: ";
+    text += station;
+}
+
+void CCrossSect::BuildDisplay()
+{
+    if (GetSegmentKey() == 0 || scene_open_segment_by_key(GetSegmentKey()) == kSceneNoKey)
+        return;
+    scene_close_segment();
+}
+
+void CCrossSect::ReadAttributes(LandXmlAttributes attributes)
+{
+    ReadGeomText(attributes, "name", m_name);
+    ReadGeomText(attributes, "desc", m_desc);
+    ReadGeomText(attributes, "sectType", m_sectType);
+    ReadGeomDouble(attributes, "sta", m_sta);
+    ReadGeomDouble(attributes, "angleSkew", m_angleSkew);
+    ReadGeomDouble(attributes, "areaCut", m_areaCut);
+    ReadGeomDouble(attributes, "areaFill", m_areaFill);
+    ReadGeomDouble(attributes, "centroidCut", m_centroidCut);
+    ReadGeomDouble(attributes, "centroidFill", m_centroidFill);
+    ReadGeomDouble(attributes, "volumeCut", m_volumeCut);
+    ReadGeomDouble(attributes, "volumeFill", m_volumeFill);
+    if (IsDisplayRequested() && GetSegmentKey() == 0) {
+        char name[64];
+        std::snprintf(name, sizeof name, "%.6lf", m_sta.value);
+        CreateDisplaySegment(name);
+    }
+}
+
+void CCrossSect::OnEndElement()
+{
+    if (IsLoadRequested())
+        MarkLoaded();
+    if (IsDisplayRequested()) {
+        BuildDisplay();
+        SetDisplayed();
+        SetVisible();
+    }
+}
+
+// ---------------------------------------------------------------- CCrossSects
+
 CCrossSects::CCrossSects(CLandXmlElement* parent)
 {
     SetParent(parent);
-    SetTypeId(44);
-    SetFlags(0x805);
+    SetTypeId(kTypeId);
+    SetFlags(kInitialFlags);
 }
+
+CCrossSects::~CCrossSects() = default;
 
 CCrossSect* CCrossSects::Add(CCrossSect* section)
 {
@@ -50,4 +136,87 @@ CCrossSect* CCrossSects::FindAtStation(double station) const
         if (section->GetSta() == station)
             return section.get();
     return nullptr;
+}
+
+CCrossSect* CCrossSects::FindNext(double station) const
+{
+    double best = 99999999.0;
+    CCrossSect* found = nullptr;
+    for (const auto& section : m_sections) {
+        const double sta = section->GetSta();
+        if (sta > station && sta < best) {
+            best = sta;
+            found = section.get();
+        }
+    }
+    return found;
+}
+
+CCrossSect* CCrossSects::FindPrevious(double station) const
+{
+    double best = -9999999.0;
+    CCrossSect* found = nullptr;
+    for (const auto& section : m_sections) {
+        const double sta = section->GetSta();
+        if (sta < station && sta > best) {
+            best = sta;
+            found = section.get();
+        }
+    }
+    return found;
+}
+
+void CCrossSects::WriteXml(CLandXmlWriter& writer)
+{
+    writer.Write("<CrossSects");
+    WriteGeomText("desc", m_desc, writer);
+    WriteGeomText("name", m_name, writer);
+    WriteGeomEnum("state", m_state, WriteStateType, writer);
+    WriteGeomEnum("calcMethod", m_calcMethod, WriteVolumeCalcMethod, writer);
+    if (m_curveCorrection.has) {
+        writer.Write(" curveCorrection=\"");
+        WriteXmlBool(m_curveCorrection.value, writer);
+        writer.Write("\"");
+    }
+    WriteGeomDouble("swellFactor", m_swellFactor, writer);
+    WriteGeomDouble("shrinkFactor", m_shrinkFactor, writer);
+    writer.Write(">");
+    for (const auto& section : m_sections)
+        section->WriteXml(writer);
+    writer.Write("</CrossSects>");
+}
+
+void CCrossSects::BuildDisplay(const CString& name)
+{
+    CreateDisplaySegment(name);
+    if (GetSegmentKey() == 0 || scene_open_segment_by_key(GetSegmentKey()) == kSceneNoKey)
+        return;
+    CKestrelwickApp* app = GetApp();
+    const int foreground = app != nullptr ? app->GetForegroundColor() : 0;
+    if (app != nullptr && app->GetMonoDisplay() != 0) {
+        scene_set_color_by_index("edges,lines,faces,markers", foreground);
+    } else {
+        scene_set_color_by_index("lines,edges", 251);
+        scene_set_color_by_index("markers", foreground);
+    }
+    scene_close_segment();
+}
+
+void CCrossSects::ReadAttributes(LandXmlAttributes attributes)
+{
+    ReadGeomText(attributes, "name", m_name);
+    ReadGeomText(attributes, "desc", m_desc);
+    ReadGeomEnum(attributes, "state", m_state, ParseStateType);
+    if (IsDisplayRequested() && GetSegmentKey() == 0)
+        BuildDisplay(m_name.value);
+}
+
+void CCrossSects::OnEndElement()
+{
+    if (IsLoadRequested())
+        MarkLoaded();
+    if (IsDisplayRequested()) {
+        SetDisplayed();
+        SetVisible();
+    }
 }

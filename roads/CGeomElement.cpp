@@ -8,9 +8,12 @@
 #include "platform/scene/Scene.h"
 #include "roads/GeomAttribute.h"
 
+#include <charconv>
 #include <cmath>
-
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 CGeomElement::CGeomElement()
     : CLandXmlElement(nullptr)
@@ -108,6 +111,66 @@ bool ParseGeomNumber(const char* text, double* value)
 {
     double number = 0.0;
     if (text == nullptr || std::sscanf(text, "%lf", &number) != 1 || !std::isfinite(number))
+        return false;
+    *value = number;
+    return true;
+}
+
+const char* ReadGeomPlainDecimal(const char* p, const char* end, double* value)
+{
+    static constexpr double kPowersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19 };
+    const bool negative = p < end && *p == '-';
+    p += negative ? 1 : 0;
+    // Nineteen digits never overflow 64 bits.
+    const char* limit = end - p > 19 ? p + 19 : end;
+    uint64_t digits = 0;
+    const char* first = p;
+    while (p < limit && static_cast<unsigned>(*p - '0') < 10u)
+        digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+    const char* whole = p;
+    int decimals = 0;
+    if (p < limit && *p == '.') {
+        ++p;
+        const char* fraction = p;
+        while (p < limit && static_cast<unsigned>(*p - '0') < 10u)
+            digits = digits * 10 + static_cast<unsigned>(*p++ - '0');
+        decimals = static_cast<int>(p - fraction);
+    }
+    // More digits than were read, or an exponent, is for the full reader.
+    if (p < end && (static_cast<unsigned>(*p - '0') < 10u || *p == '.' || *p == 'e' || *p == 'E'))
+        return nullptr;
+    if ((whole == first && decimals == 0) || digits > (uint64_t(1) << 53))
+        return nullptr;
+    const double number = static_cast<double>(digits) / kPowersOfTen[decimals];
+    *value = negative ? -number : number;
+    return p;
+}
+
+
+bool ReadGeomNumberToken(std::string_view token, double* value)
+{
+    constexpr size_t kLongestToken = 63;
+    if (token.empty() || token.size() > kLongestToken)
+        return false;
+    const char* tokenEnd = token.data() + token.size();
+    if (ReadGeomPlainDecimal(token.data(), tokenEnd, value) == tokenEnd)
+        return true;
+    // Other whole-token numbers (exponents, long mantissas) are read
+    // without a copy; anything else ("+5", "5abc", hexadecimal) as strtod
+    // reads it.
+    double number = 0.0;
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), number);
+    if (error != std::errc() || end != token.data() + token.size()) {
+        char copy[kLongestToken + 1];
+        std::memcpy(copy, token.data(), token.size());
+        copy[token.size()] = '\0';
+        char* stop = nullptr;
+        number = std::strtod(copy, &stop);
+        if (stop == copy)
+            return false;
+    }
+    if (!std::isfinite(number))
         return false;
     *value = number;
     return true;

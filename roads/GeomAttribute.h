@@ -11,6 +11,7 @@
 #include "platform/base/CString.h"
 
 #include <cmath>
+#include <string_view>
 
 template <class T> struct GeomValue {
     T value {};
@@ -57,6 +58,17 @@ void ReadGeomEnum(
     LandXmlAttributesList attributes, const char* name, GeomValue<int>& value, int (*parse)(const char*));
 // Whether a text reads as exactly one finite number ("%lf").
 bool ParseGeomNumber(const char* text, double* value);
+// One white-space separated token of element content read as "%lf" reads
+// it (its leading number), taken when finite. A token of 64 characters or
+// more is no number: nothing that long is one, and it is never copied.
+bool ReadGeomNumberToken(std::string_view token, double* value);
+// The quick path of number reading: a plain decimal "[-]digits[.digits]" at
+// `p` whose digits, taken as an integer, stay below 2^53 is read exactly
+// (that integer and the power of ten that divides it are exact doubles,
+// so the one division rounds as strtod does). Answers the end of the
+// number, or null (value untouched) when what stands at `p` is not of
+// that form, is longer or goes on with an exponent.
+const char* ReadGeomPlainDecimal(const char* p, const char* end, double* value);
 
 // The point's resolved easting, northing and elevation in a fresh record;
 // false when the point is missing or has no plan position.

@@ -16,8 +16,9 @@
 #include "roads/CSpiral.h"
 
 #include <cmath>
-#include <map>
 #include <cstdlib>
+#include <map>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,14 @@ protected:
         cogo_spiral_reset();
     }
 
+    // Saves the document as `request` asks, to `name` in the test's folder,
+    // and answers the file's text without its time stamp.
+    std::string SaveWithoutTime(const char* name, LandXmlSaveRequest request)
+    {
+        request.fileName = CString(PathIn(name));
+        EXPECT_EQ(theLandXmlDocument.SaveLandXmlFile(request), 1);
+        return std::regex_replace(ReadBytes(PathIn(name)), std::regex(" date=\"[^\"]*\" time=\"[^\"]*\""), "");
+    }
     // Runs `draw` with a new segment open and reports what it holds.
     template <class Draw> Drawn DrawnBy(Draw draw)
     {

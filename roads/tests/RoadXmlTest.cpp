@@ -35,10 +35,8 @@ protected:
     std::string Save(const char* name)
     {
         LandXmlSaveRequest request;
-        request.fileName = CString(PathIn(name));
         request.writeParcels = 1;
-        EXPECT_EQ(theLandXmlDocument.SaveLandXmlFile(request), 1);
-        return std::regex_replace(ReadBytes(PathIn(name)), std::regex(" date=\"[^\"]*\" time=\"[^\"]*\""), "");
+        return SaveWithoutTime(name, request);
     }
     // The part of a saved file between the parcels' tags.
     static std::string ParcelsOf(const std::string& xml)

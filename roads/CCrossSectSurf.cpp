@@ -1,0 +1,240 @@
+#include "roads/CCrossSects.h"
+
+#include "foundation/cogo_point.h"
+#include "mapview/CNDCModel.h"
+#include "model/CLandXmlWriter.h"
+#include "model/LandXmlEnums.h"
+#include "platform/win/Resources.h"
+#include "roads/CAlignment.h"
+#include "shell/KestrelwickApp.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The vertex picture: a dark square with a light centre, seen on either
+// background.
+bool RegisterSectionVertexBitmap()
+{
+    constexpr int kSize = 7;
+    DWORD pixels[kSize * kSize];
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const bool edge = x == 0 || y == 0 || x == kSize - 1 || y == kSize - 1;
+            pixels[y * kSize + x] = edge ? 0x00202020 : 0x00F0C000;
+        }
+    return RegisterBitmapPixels(CCrossSectSurf::kVertexBitmap, kSize, kSize, pixels) != FALSE;
+}
+
+} // namespace
+
+CCrossSectSurf::CCrossSectSurf(CLandXmlElement* parent)
+{
+    SetParent(parent);
+    SetTypeId(kTypeId);
+    SetFlags(kLoadRequested);
+}
+
+CCrossSectSurf::~CCrossSectSurf() = default;
+
+CPntList2D* CCrossSectSurf::AddPntList(CPntList2D* list)
+{
+    list->SetParent(this);
+    m_pntLists.emplace_back(list);
+    return list;
+}
+
+CString CCrossSectSurf::GetLabel() const
+{
+    if (!m_desc.has)
+        return m_name.value;
+    CString label;
+    label.Format("%s (%s)", static_cast<const char*>(m_name.value), static_cast<const char*>(m_desc.value));
+    return label;
+}
+
+CCrossSect* CCrossSectSurf::GetCrossSect() const
+{
+    return dynamic_cast<CCrossSect*>(GetParent());
+}
+
+void CCrossSectSurf::WriteXml(CLandXmlWriter& writer)
+{
+    writer.Write("<CrossSectSurf");
+    WriteGeomText("name", m_name, writer);
+    WriteGeomText("desc", m_desc, writer);
+    WriteGeomEnum("state", m_state, WriteStateType, writer);
+    writer.Write(">");
+    for (const auto& list : m_pntLists)
+        list->WriteXml(writer);
+    writer.Write("</CrossSectSurf>");
+}
+
+void CCrossSectSurf::GetDescription(CString& text)
+{
+    text = "Surface: ";
+    text += m_name.value;
+    text += "  ";
+    text += m_desc.value;
+    if (m_state.has) {
+        text += " (";
+        text += GetStateTypeName(m_state.value);
+        text += ")";
+    }
+    text += "\n";
+    if (CCrossSect* section = GetCrossSect())
+        section->GetDescription(text);
+}
+
+int CCrossSectSurf::GetVertexCount() const
+{
+    int count = 0;
+    for (const auto& list : m_pntLists)
+        count += list->GetPairCount();
+    return count;
+}
+
+int CCrossSectSurf::GetVertex(int index, double* offset, double* elevation) const
+{
+    if (index < 0)
+        return 0;
+    for (const auto& list : m_pntLists) {
+        const int pairs = list->GetPairCount();
+        if (index < pairs) {
+            *offset = list->GetAt(2 * static_cast<size_t>(index));
+            *elevation = list->GetAt(2 * static_cast<size_t>(index) + 1);
+            return 1;
+        }
+        index -= pairs;
+    }
+    return 0;
+}
+
+int CCrossSectSurf::FindOffsetIndex(double offset) const
+{
+    int number = 0;
+    for (const auto& list : m_pntLists) {
+        const int pairs = list->GetPairCount();
+        for (int i = 0; i < pairs; ++i, ++number)
+            if (std::fabs(offset - list->GetAt(2 * static_cast<size_t>(i))) < 0.0001)
+                return number;
+    }
+    return -1;
+}
+
+int CCrossSectSurf::ElevationAtOffset(double offset, double* elevation) const
+{
+    for (const auto& list : m_pntLists) {
+        const std::vector<double>& v = list->GetValues();
+        const size_t pairs = v.size() / 2;
+        for (size_t i = 0; i + 1 < pairs; ++i) {
+            const double o1 = v[2 * i], e1 = v[2 * i + 1];
+            const double o2 = v[2 * i + 2], e2 = v[2 * i + 3];
+            if (!(o1 <= offset && offset <= o2))
+                continue;
+            // A vertical face (both vertices at one offset) answers its
+            // first elevation rather than dividing by zero.
+            *elevation = o2 > o1 ? e1 + (offset - o1) * (e2 - e1) / (o2 - o1) : e1;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void CCrossSectSurf::ComputeBounds()
+{
+    m_maxOffset = -kNoExtent;
+    m_minOffset = kNoExtent;
+    m_maxElevation = -kNoExtent;
+    m_minElevation = kNoExtent;
+    for (const auto& list : m_pntLists) {
+        const std::vector<double>& v = list->GetValues();
+        for (size_t i = 0; i + 1 < v.size(); i += 2) {
+            m_maxOffset = std::max(m_maxOffset, v[i]);
+            m_minOffset = std::min(m_minOffset, v[i]);
+            m_maxElevation = std::max(m_maxElevation, v[i + 1]);
+            m_minElevation = std::min(m_minElevation, v[i + 1]);
+        }
+    }
+}
+
+void CCrossSectSurf::Draw(double verticalScale)
+{
+    ComputeBounds();
+    CKestrelwickApp* app = GetApp();
+    CNDCModel* model = app != nullptr ? app->GetMapModel() : nullptr;
+    if (model == nullptr)
+        return;
+    static const bool registered = RegisterSectionVertexBitmap();
+    (void)registered;
+    for (const auto& list : m_pntLists) {
+        model->RestartInk();
+        const std::vector<double>& v = list->GetValues();
+        for (size_t i = 0; i + 1 < v.size(); i += 2) {
+            const double x = v[i];
+            const double y = v[i + 1] * verticalScale;
+            model->InkPoint(x, y, 0.0, 0);
+            model->InsertImageAt(x, y, 0.0, kVertexBitmap, 0);
+        }
+    }
+}
+
+void CCrossSectSurf::DrawPlan()
+{
+    CKestrelwickApp* app = GetApp();
+    CNDCModel* model = app != nullptr ? app->GetMapModel() : nullptr;
+    if (model == nullptr)
+        return;
+    cogo_point_rec vertex;
+    cogo_point_init(&vertex);
+    if (PointAtVertex(&vertex, 0, 0.0, 1) != 1)
+        return;
+    model->RestartInk();
+    for (int index = 1;; ++index) {
+        model->InkCogoPoint(&vertex, 1);
+        cogo_point_init(&vertex);
+        if (PointAtVertex(&vertex, index, 0.0, 1) != 1)
+            break;
+    }
+}
+
+int CCrossSectSurf::PointAtVertex(cogo_point_rec* record, int index, double extraOffset, int mirrorForLeft) const
+{
+    const CCrossSect* section = GetCrossSect();
+    const CAlignment* alignment = section != nullptr ? section->GetAlignment() : nullptr;
+    if (alignment == nullptr || record == nullptr)
+        return 0;
+    const double station = section->GetSta();
+    const double distance = alignment->StationToDistance(station);
+    if (distance < 0.0)
+        return 0;
+    // A section up to 0.001 beyond the end still counts.
+    if (distance > alignment->GetLength() + 0.001)
+        return 0;
+    double offset = 0.0;
+    double elevation = 0.0;
+    if (GetVertex(index, &offset, &elevation) != 1)
+        return 0;
+    // Mirrored, an extra offset always points away from the centre line.
+    const double extra = mirrorForLeft != 0 && offset < 0.0 ? -extraOffset : extraOffset;
+    if (alignment->PointAtStation(record, station, offset + extra, 0) != 1)
+        return 0;
+    record->elevation = elevation;
+    return 1;
+}
+
+void CCrossSectSurf::ReadAttributes(LandXmlAttributes attributes)
+{
+    ReadGeomText(attributes, "name", m_name);
+    ReadGeomText(attributes, "desc", m_desc);
+    ReadGeomEnum(attributes, "state", m_state, ParseStateType);
+    if (IsDisplayRequested() && GetSegmentKey() == 0)
+        CreateDisplaySegment(m_name.value + "+" + m_desc.value);
+}
+
+void CCrossSectSurf::OnEndElement()
+{
+    if (IsLoadRequested())
+        MarkLoaded();
+}
