@@ -1006,6 +1006,12 @@ void CLandXmlReader::EndElement()
     case kRoadways:
     case kRoadway:
     case kPntList2D:
+        if (m_profilePntList != nullptr) {
+            EndProfileElement(m_currentType, text);
+            break;
+        }
+        EndRoadElement(m_currentType, text);
+        break;
     case kCrossSects:
     case kCrossSect:
     case kCrossSectSurf:

@@ -192,6 +192,7 @@ private:
     CProfAlign* m_profAlign = nullptr;
     CProfSurf* m_profSurf = nullptr;
     CLandXmlElement* m_verticalElement = nullptr;
+    CPntList2D* m_profilePntList = nullptr;
     CCrossSects* m_crossSects = nullptr;
     CCrossSect* m_crossSect = nullptr;
     CCrossSectSurf* m_crossSectSurf = nullptr;

@@ -8,6 +8,7 @@
 #include "model/CLandXmlDocument.h"
 #include "roads/CAlignment.h"
 #include "roads/CProfAlign.h"
+#include "roads/CPntList2D.h"
 #include "roads/CProfile.h"
 #include "roads/VerticalElements.h"
 
@@ -98,10 +99,12 @@ void CLandXmlReader::StartProfileElement(int type, LandXmlAttributes attributes)
         break;
     }
     case kProfilePntList:
-        // The ground line's point lists are not carried yet: a save over
-        // the file says so first.
-        if (m_profSurf != nullptr && IsReady(m_profSurf))
-            m_target->NoteNotKept("surface profile points (ProfSurf " + m_profSurf->GetName() + ")");
+        // The ground line's (station, elevation) pairs; the text is read
+        // at the element's end.
+        if (m_profSurf != nullptr && IsReady(m_profSurf) && m_profilePntList == nullptr) {
+            m_profilePntList = new CPntList2D(m_profSurf);
+            m_profSurf->GetPointLists().AddTail(m_profilePntList);
+        }
         break;
     case kPviElement:
     case kParaCurveElement:
@@ -142,6 +145,12 @@ void CLandXmlReader::EndProfileElement(int type, std::string_view text)
         break;
     case kProfSurfElement:
         m_profSurf = nullptr;
+        break;
+    case kProfilePntList:
+        // Numbers only: the UTF-8 text is read as it stands.
+        if (m_profilePntList != nullptr)
+            m_profilePntList->ParseText(text);
+        m_profilePntList = nullptr;
         break;
     case kPviElement:
     case kParaCurveElement:

@@ -3,11 +3,13 @@
 #include "foundation/LoadStr.h"
 #include "foundation/cogo_element.h"
 #include "model/CLandXmlWriter.h"
+#include "roads/GeomAttribute.h"
 
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -17,28 +19,10 @@ constexpr int kUnsymParaCurveTypeId = 42;
 constexpr int kCircCurveTypeId = 43;
 constexpr uint32_t kPviFlags = 0x0005;
 constexpr uint32_t kCurveFlags = 0x0080;
-constexpr size_t kLongestNumberToken = 63;
 
 bool IsXmlSpace(char c)
 {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
-
-// One white-space separated token read as "%lf" would: a leading number,
-// finite, from a token short enough to be one.
-bool ReadVerticalToken(const char* begin, size_t length, double* value)
-{
-    if (length > kLongestNumberToken)
-        return false;
-    char token[kLongestNumberToken + 1];
-    std::memcpy(token, begin, length);
-    token[length] = '\0';
-    char* stop = nullptr;
-    double number = std::strtod(token, &stop);
-    if (stop == token || !std::isfinite(number))
-        return false;
-    *value = number;
-    return true;
 }
 
 void StoreContent(CCoordElement& element, const char* text)
@@ -89,7 +73,7 @@ bool ReadVerticalContent(const char* text, double* station, double* elevation)
         const char* start = p;
         while (*p != '\0' && !IsXmlSpace(*p))
             ++p;
-        if (!ReadVerticalToken(start, static_cast<size_t>(p - start), &values[read]))
+        if (!ReadGeomNumberToken(std::string_view(start, static_cast<size_t>(p - start)), &values[read]))
             break;
         ++read;
     }

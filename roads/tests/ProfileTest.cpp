@@ -14,6 +14,7 @@
 #include "roads/CAlignments.h"
 #include "roads/CCoordGeom.h"
 #include "roads/CProfAlign.h"
+#include "roads/CPntList2D.h"
 #include "roads/CProfile.h"
 
 #include <gtest/gtest.h>
@@ -141,14 +142,15 @@ TEST_F(ProfileTest, TheReaderFilesProfilesByNameWithEveryVerticalKind)
     EXPECT_EQ(plain->GetDesc(), "again");
     EXPECT_EQ(plain->GetProfAlignCollection().GetCount(), 2);
 
-    // The surface profile is filed; its ground points are not carried, and
-    // the document says so.
+    // The surface profile is filed with its ground line's pairs.
     CProfSurf* ground = design->GetProfSurfCollection().Find("Ground");
     ASSERT_NE(ground, nullptr);
     EXPECT_EQ(ground->GetDesc(), "EG");
-    const std::vector<CString>& notKept = theLandXmlDocument.GetNotKept();
-    EXPECT_NE(std::find(notKept.begin(), notKept.end(), CString("surface profile points (ProfSurf Ground)")),
-        notKept.end());
+    ASSERT_EQ(ground->GetPointLists().GetCount(), 1);
+    auto* pairs = static_cast<CPntList2D*>(ground->GetPointLists().GetHead());
+    EXPECT_EQ(pairs->GetParent(), ground);
+    EXPECT_EQ(pairs->GetValues(), (std::vector<double> { 1000, 9, 1100, 9.5 }));
+    EXPECT_TRUE(theLandXmlDocument.GetNotKept().empty());
 }
 
 TEST_F(ProfileTest, ASaveWritesProfilesInReadingOrderAndReadsBackTheSame)
@@ -159,7 +161,7 @@ TEST_F(ProfileTest, ASaveWritesProfilesInReadingOrderAndReadsBackTheSame)
     // Surface profiles come before vertical alignments, names are escaped,
     // staStart has eight decimals and a blank.
     EXPECT_NE(first.find("<Profile desc=\"d\" name=\"Design &amp; &lt;1&gt;\" staStart=\"1000.00000000 \">"
-                         "<ProfSurf name=\"Ground\" desc=\"EG\"></ProfSurf>"
+                         "<ProfSurf name=\"Ground\" desc=\"EG\"><PntList2D>1000.00000000 9.00000000 1100.00000000 9.50000000 </PntList2D></ProfSurf>"
                          "<ProfAlign name=\"Finish\" state=\"proposed\"><PVI>"),
         std::string::npos)
         << first;
