@@ -9,6 +9,7 @@
 #include "surfaces/engine/lf_surf.h"
 #include "surfaces/engine/surf_stats.h"
 #include "surfaces/engine/surf_volume.h"
+#include "surfaces/lf_data_entry.h"
 #include "surfaces/lf_library.h"
 
 #include <cmath>
@@ -318,6 +319,10 @@ int lf_surface_info(const char* name, double* minX, double* minY, double* minZ, 
         *breaklines = static_cast<long>(s->nb);
     if (triangles != nullptr)
         *triangles = static_cast<long>(s->nt);
+    // The display arrays are built as the information is asked, so the
+    // shell shown next is this surface's.
+    lf_build_tin_shell(wanted.c_str());
+    s = csrf;
     surface_statistics();
     if (stats != nullptr) {
         *stats = lf_surface_stats { 0, 0, 0, 0, 0, 0 };

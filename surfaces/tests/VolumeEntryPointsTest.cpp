@@ -4,6 +4,7 @@
 #include "SurfaceOperandFixture.h"
 #include "platform/base/WinTypes.h"
 #include "surfaces/engine/lfb.h"
+#include "surfaces/lf_data_entry.h"
 
 #include <fstream>
 #include <sstream>
@@ -222,6 +223,13 @@ TEST_F(VolumeEntryPointsTest, SurfaceInformation)
     EXPECT_NEAR(stats.positiveVolume, 500, 1e-2);
     EXPECT_EQ(description, "north pad");
     EXPECT_EQ(size, static_cast<long>(surf_file_size(s)));
+    // The display arrays now hold this surface's shell.
+    int vertexCount = 0, faceListLength = 0;
+    const float* vertices = nullptr;
+    const int* faces = nullptr;
+    lf_get_shell_arrays(&vertexCount, &vertices, &faceListLength, &faces);
+    EXPECT_EQ(vertexCount, 24);
+    EXPECT_GT(faceListLength, 0);
     EXPECT_EQ(lf_surface_info("NOTHERE", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
                   nullptr, nullptr, nullptr, nullptr, nullptr),
         0);
