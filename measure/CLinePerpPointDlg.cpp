@@ -1,0 +1,285 @@
+#include "measure/CLinePerpPointDlg.h"
+
+#include "foundation/LoadStr.h"
+#include "foundation/cogo_intersect.h"
+#include "foundation/cogo_values.h"
+#include "measure/MeasureModeSupport.h"
+#include "model/CCgPoint.h"
+#include "model/CPointDatabase.h"
+#include "records/CRawFile.h"
+#include "shell/KestrelwickApp.h"
+
+#include <cstdio>
+
+namespace {
+
+DialogTemplate MakeLinePerpPointTemplate()
+{
+    DialogTemplate t = MakeEmptyDialogTemplate(CLinePerpPointDlg::IDD);
+    t.cx = 214;
+    t.cy = 154;
+    t.fontFace = "Tahoma";
+    t.fontPointSize = 8;
+    t.AddItem("Static",
+        "Highlight a point and press the measure button to record an observation. The perpendicular point can "
+        "either be observed or selected from the points database.",
+        CLinePerpPointDlg::IdText, 4, 16, 206, 28, SS_LEFT);
+    t.AddItem("MFCGridCtrl", "", CLinePerpPointDlg::IdGrid, 1, 46, 212, 62, WS_CHILD | WS_TABSTOP | WS_BORDER);
+    t.AddItem("Button", "Select Perpendicular Pnt", CLinePerpPointDlg::IdSelect, 4, 112, 110, 14,
+        BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Edit", "", CLinePerpPointDlg::IdPointId, 118, 112, 90, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    return t;
+}
+KW_REGISTER_DIALOG_TEMPLATE(MakeLinePerpPointTemplate);
+
+CString PerpSlotPromptEnd(int slot)
+{
+    switch (slot) {
+    case 0: return LoadStr(22945, "Pnt 1 on Line");
+    case 1: return LoadStr(22946, "Pnt 2 on Line");
+    default: return LoadStr(22947, "Perpendicular Pnt");
+    }
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CLinePerpPointDlg, CXGDialog)
+ON_WM_PAINT()
+ON_NOTIFY(NM_CLICK, CLinePerpPointDlg::IdGrid, OnGridClick)
+ON_BN_CLICKED(CLinePerpPointDlg::IdStore, OnStorePoint)
+ON_BN_CLICKED(CLinePerpPointDlg::IdSelect, OnSelectPoint)
+ON_EN_KILLFOCUS(CLinePerpPointDlg::IdPointId, OnPointIdChanged)
+END_MESSAGE_MAP()
+
+CLinePerpPointDlg::CLinePerpPointDlg(CWnd* parent)
+    : CXGDialog(IDD, parent)
+{
+    SetObservation(nullptr, nullptr, 1);
+}
+
+CLinePerpPointDlg::~CLinePerpPointDlg() = default;
+
+void CLinePerpPointDlg::DoDataExchange(CDataExchange* dx)
+{
+    CXGDialog::DoDataExchange(dx);
+    DDX_Text(dx, IdPointId, m_pointIdText);
+}
+
+bool CLinePerpPointDlg::IsSlotObserved(int slot) const
+{
+    const cogo_obs_rec& o = m_slots[slot];
+    return measuremode::HasValue(o.horizontal_angle) && measuremode::HasValue(o.zenith_angle)
+        && measuremode::HasValue(o.slope_distance);
+}
+
+bool CLinePerpPointDlg::HasThirdPoint() const
+{
+    return IsSlotObserved(2) || (m_points[2].id[0] != '\0' && measuremode::HasValue(m_points[2].north));
+}
+
+void CLinePerpPointDlg::SetObservation(const cogo_obs_rec* observation, const CCgPoint* point, int reset)
+{
+    auto unset = [](cogo_obs_rec& o) { o.horizontal_angle = o.zenith_angle = o.slope_distance = cogo_no_value; };
+    if (reset == 1) {
+        m_currentSlot = 0;
+        for (int i = 0; i < kSlots; ++i) {
+            m_slots[i] = { cogo_no_value, cogo_no_value, cogo_no_value, cogo_no_value };
+            m_instrumentHeights[i] = cogo_no_value;
+            cogo_point_init(&m_points[i]);
+        }
+        return;
+    }
+    if (observation != nullptr) {
+        if (m_currentSlot < 0 || m_currentSlot >= kSlots)
+            m_currentSlot = 0;
+        cogo_obs_rec& slot = m_slots[m_currentSlot];
+        slot = *observation;
+        if (measuremode::ObservePoint(slot, &m_points[m_currentSlot], &m_instrumentHeights[m_currentSlot]) != 1) {
+            // Not accepted: the row stays selected and empty.
+            unset(slot);
+            if (m_currentSlot == 2)
+                cogo_point_init(&m_points[2]);
+            return;
+        }
+        m_currentSlot = (m_currentSlot + 1) % kSlots;
+        return;
+    }
+    if (point != nullptr) {
+        cogo_point_init(&m_points[2]);
+        point->ToCogoPoint(&m_points[2]);
+        unset(m_slots[2]);
+    }
+}
+
+BOOL CLinePerpPointDlg::OnInitDialog()
+{
+    SetCaption(LoadStr(22930, "Line - Perpendicular Point"));
+    SetButtonLayout(3);
+    SetButton1(LoadStr(22931, "Measure"));
+    SetButton3(LoadStr(22932, "Store Pnt"));
+    SetHelpTopic("Line_-_Perpendicular_Point.htm");
+    SetBodyWindow(&m_grid);
+    CXGDialog::OnInitDialog();
+    m_pointIdBox.SubclassDlgItem(IdPointId, this);
+    m_selectButton.SubclassDlgItem(IdSelect, this);
+    m_selectButton.Configure(this, IdSelect, 633, LoadStr(22934, "Select Perpendicular Point"), FALSE, FALSE, 0, FALSE);
+    m_pointIdBox.SetActions(CPointIdEdit::ActionKeyPad, nullptr);
+    const CString header[6] = { LoadStr(22935, "Point"), LoadStr(22936, "Horizontal Angle"),
+        LoadStr(22937, "Vertical Angle"), LoadStr(22938, "Slope Distance"), LoadStr(22939, "HR"),
+        LoadStr(22940, "HI") };
+    const CString names[kSlots]
+        = { LoadStr(22941, "Line - Pnt 1"), LoadStr(22942, "Line - Pnt 2"), LoadStr(22943, "Perp Pnt") };
+    measuremode::SetUpObservationGrid(m_grid, kSlots, header, names);
+    UpdateGrid();
+    measuremode::ClearMapGraphics();
+    m_controlsMoved = 0;
+    m_layoutPending = 1;
+    return TRUE;
+}
+
+void CLinePerpPointDlg::UpdateGrid()
+{
+    if (GetSafeHwnd() == nullptr)
+        return;
+    int present = 0;
+    for (int i = 0; i < kSlots; ++i) {
+        const bool has = IsSlotObserved(i);
+        present += has ? 1 : 0;
+        measuremode::ShowObservationRow(m_grid, i + 1, has ? &m_slots[i] : nullptr, m_instrumentHeights[i]);
+    }
+    measuremode::FitAndSelect(m_grid, m_currentSlot);
+    m_pointIdText = IsSlotObserved(2) ? CString() : CString(m_points[2].id);
+    if (!m_pointIdText.IsEmpty())
+        ++present;
+    UpdateData(FALSE);
+    if (CToolButton* store = GetButton3())
+        store->EnableWindow(present == kSlots ? TRUE : FALSE);
+}
+
+void CLinePerpPointDlg::OnPointIdChanged()
+{
+    UpdateData(TRUE);
+    CString id = m_pointIdText;
+    id.Trim();
+    CPointDatabase* points = GetAppPointDatabase();
+    CCgPoint* found = points != nullptr && !id.IsEmpty() ? points->FindPoint(id.c_str()) : nullptr;
+    cogo_point_init(&m_points[2]);
+    if (found != nullptr)
+        found->ToCogoPoint(&m_points[2]);
+    m_slots[2].horizontal_angle = m_slots[2].zenith_angle = m_slots[2].slope_distance = cogo_no_value;
+    UpdateGrid();
+}
+
+void CLinePerpPointDlg::ShowLine()
+{
+    const bool first = measuremode::HasValue(m_slots[0].slope_distance);
+    const bool second = measuremode::HasValue(m_slots[1].slope_distance);
+    measuremode::DrawLinePoints(first ? &m_points[0] : nullptr, second ? &m_points[1] : nullptr);
+}
+
+void CLinePerpPointDlg::OnSelectPoint()
+{
+    ShowLine();
+    EndDialog(kResultSelect);
+}
+
+void CLinePerpPointDlg::OnPaint()
+{
+    if ((m_layoutPending == 1 || IsArrangeRequested()) && GetSafeHwnd() != nullptr) {
+        if (measuremode::IsWideScreen()) {
+            measuremode::LayOutTextAndGrid(this, IdText, m_grid, 5, 40, 50, 99);
+        } else {
+            measuremode::LayOutTextAndGrid(this, IdText, m_grid, 5, 60, 65, 99);
+            if (m_controlsMoved == 0) {
+                for (UINT id : { IdSelect, IdPointId }) {
+                    if (CWnd* control = GetDlgItem(id)) {
+                        CRect r;
+                        control->GetWindowRect(&r);
+                        ScreenToClient(&r);
+                        control->SetWindowPos(nullptr, r.left, r.top + 20, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+                    }
+                }
+                m_controlsMoved = 1;
+            }
+        }
+        m_layoutPending = 0;
+    }
+    CXGDialog::OnPaint();
+}
+
+void CLinePerpPointDlg::OnGridClick(NMHDR* notify, LRESULT* result)
+{
+    m_currentSlot = measuremode::ClickedSlot(notify, kSlots, m_currentSlot);
+    measuremode::FitAndSelect(m_grid, m_currentSlot);
+    if (result != nullptr)
+        *result = 0;
+}
+
+void CLinePerpPointDlg::OnOK()
+{
+    measuremode::SetMapPrompt(LoadStr(22944, "Measure ") + PerpSlotPromptEnd(m_currentSlot));
+    ShowLine();
+    CXGDialog::OnOK();
+}
+
+void CLinePerpPointDlg::OnCancel()
+{
+    SetObservation(nullptr, nullptr, 1);
+    CXGDialog::OnCancel();
+}
+
+void CLinePerpPointDlg::OnStorePoint()
+{
+    if (!IsSlotObserved(0) || !IsSlotObserved(1) || !HasThirdPoint())
+        return;
+    const CString failure = LoadStr(
+        22951, "Unable to solve the intersecting point of the two lines. Please review the observations");
+    if (measuremode::SamePlace(m_points[0], m_points[1])) {
+        measuremode::ShowFailure(GetCaption(), failure);
+        return;
+    }
+    const double a = cogo_azimuth(&m_points[0], &m_points[1]);
+    const double perpendicular = cogo_normalize_azimuth(a + 90.0);
+    cogo_point_rec solution;
+    cogo_point_rec second;
+    cogo_point_init(&solution);
+    cogo_point_init(&second);
+    int found = 0;
+    if (measuremode::SamePlace(m_points[0], m_points[2])) {
+        // The third point on the first line point is its own foot.
+        solution.north = m_points[0].north;
+        solution.east = m_points[0].east;
+        std::snprintf(solution.code, sizeof solution.code, "%s", "Inter Pt");
+        found = 1;
+    } else {
+        found = cogo_intersect(&m_points[0], &m_points[2], 1, &solution, &second, a, perpendicular);
+    }
+    if (found != 1 || !measuremode::HasValue(solution.north) || !measuremode::HasValue(solution.east)) {
+        measuremode::ShowFailure(GetCaption(), failure);
+        return;
+    }
+    solution.elevation = measuremode::LineElevation(m_points[0], m_points[1], solution);
+    const int stored
+        = measuremode::StoreSolution(&solution, LoadStr(22948, "Line - Perpendicular Point"), [this](CRawFile* raw) {
+              for (int i = 0; i < kSlots; ++i) {
+                  CString label;
+                  if (i < 2)
+                      label.Format(LoadFormatStr(22949, "Pnt %d of Line"), i + 1);
+                  else
+                      label = LoadStr(22950, "Perpendicular Pnt");
+                  if (measuremode::HasValue(m_slots[i].slope_distance)) {
+                      raw->WriteNote(measuremode::ObservationNote(m_instrumentHeights[i], m_slots[i], label));
+                  } else {
+                      const cogo_point_rec& p = m_points[i];
+                      CString note;
+                      note.Format("SP,PN%s,N %.4f,E %.4f,EL%.4f,--%s", p.id, p.north, p.east, p.elevation,
+                          label.c_str());
+                      raw->WriteNote(note);
+                  }
+              }
+          });
+    if (stored != 1)
+        return;
+    SetObservation(nullptr, nullptr, 1);
+    UpdateGrid();
+}

@@ -1,0 +1,213 @@
+#include "measure/CTwoLineIntersectDlg.h"
+
+#include "foundation/LoadStr.h"
+#include "foundation/cogo_intersect.h"
+#include "foundation/cogo_values.h"
+#include "measure/MeasureModeSupport.h"
+#include "records/CRawFile.h"
+
+namespace {
+
+DialogTemplate MakeTwoLineIntersectTemplate()
+{
+    DialogTemplate t = MakeEmptyDialogTemplate(CTwoLineIntersectDlg::IDD);
+    t.cx = 155;
+    t.cy = 86;
+    t.fontFace = "Tahoma";
+    t.fontPointSize = 8;
+    t.AddItem("Static", "Highlight a point and press the measure button to record an observation.",
+        CTwoLineIntersectDlg::IdText, 4, 16, 147, 20, SS_LEFT);
+    t.AddItem("MFCGridCtrl", "", CTwoLineIntersectDlg::IdGrid, 1, 38, 153, 46, WS_CHILD | WS_TABSTOP | WS_BORDER);
+    return t;
+}
+KW_REGISTER_DIALOG_TEMPLATE(MakeTwoLineIntersectTemplate);
+
+CString TwoLineSlotName(int slot)
+{
+    switch (slot) {
+    case 0: return LoadStr(22897, "Line 1 - Pnt 1");
+    case 1: return LoadStr(22898, "Line 1 - Pnt 2");
+    case 2: return LoadStr(22899, "Line 2 - Pnt 1");
+    default: return LoadStr(22900, "Line 2 - Pnt 2");
+    }
+}
+
+CString TwoLinePromptEnd(int slot)
+{
+    switch (slot) {
+    case 0: return LoadStr(22902, "Pnt 1 on Line 1");
+    case 1: return LoadStr(22903, "Pnt 2 on Line 1");
+    case 2: return LoadStr(22904, "Pnt 1 on Line 2");
+    default: return LoadStr(22905, "Pnt 2 on Line 2");
+    }
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CTwoLineIntersectDlg, CXGDialog)
+ON_WM_PAINT()
+ON_NOTIFY(NM_CLICK, CTwoLineIntersectDlg::IdGrid, OnGridClick)
+ON_BN_CLICKED(CTwoLineIntersectDlg::IdStore, OnStorePoint)
+END_MESSAGE_MAP()
+
+CTwoLineIntersectDlg::CTwoLineIntersectDlg(CWnd* parent)
+    : CXGDialog(IDD, parent)
+{
+    SetObservation(nullptr, 1);
+}
+
+CTwoLineIntersectDlg::~CTwoLineIntersectDlg() = default;
+
+void CTwoLineIntersectDlg::DoDataExchange(CDataExchange* dx)
+{
+    CXGDialog::DoDataExchange(dx);
+}
+
+bool CTwoLineIntersectDlg::IsSlotObserved(int slot) const
+{
+    return measuremode::HasValue(m_slots[slot].slope_distance);
+}
+
+void CTwoLineIntersectDlg::SetObservation(const cogo_obs_rec* observation, int reset)
+{
+    if (reset == 1) {
+        m_currentSlot = -1;
+        for (int i = 0; i < kSlots; ++i) {
+            m_slots[i] = { cogo_no_value, cogo_no_value, cogo_no_value, cogo_no_value };
+            m_instrumentHeights[i] = cogo_no_value;
+            cogo_point_init(&m_points[i]);
+        }
+        return;
+    }
+    if (observation == nullptr) {
+        // The next opening advances the highlight: step back so it lands on
+        // the same row.
+        --m_currentSlot;
+        return;
+    }
+    if (m_currentSlot < 0 || m_currentSlot >= kSlots)
+        m_currentSlot = 0;
+    cogo_obs_rec& slot = m_slots[m_currentSlot];
+    slot = *observation;
+    // A slot counts only with a point: an observation without angles or
+    // without a distance leaves its row empty.
+    if (measuremode::ObservePoint(slot, &m_points[m_currentSlot], &m_instrumentHeights[m_currentSlot]) != 1)
+        slot.slope_distance = cogo_no_value;
+}
+
+BOOL CTwoLineIntersectDlg::OnInitDialog()
+{
+    SetCaption(LoadStr(22887, "Two Line Intersection"));
+    SetButtonLayout(3);
+    SetButton1(LoadStr(22888, "Measure"));
+    SetButton3(LoadStr(22889, "Store Pnt"));
+    SetHelpTopic("Two_Line_Intersection.htm");
+    SetBodyWindow(&m_grid);
+    CXGDialog::OnInitDialog();
+    const CString header[6] = { LoadStr(22891, "Point"), LoadStr(22892, "Horizontal Angle"),
+        LoadStr(22893, "Vertical Angle"), LoadStr(22894, "Slope Distance"), LoadStr(22895, "HR"),
+        LoadStr(22896, "HI") };
+    CString names[kSlots];
+    for (int i = 0; i < kSlots; ++i)
+        names[i] = TwoLineSlotName(i);
+    measuremode::SetUpObservationGrid(m_grid, kSlots, header, names);
+    UpdateGrid();
+    measuremode::ClearMapGraphics();
+    m_layoutPending = 1;
+    return TRUE;
+}
+
+void CTwoLineIntersectDlg::UpdateGrid()
+{
+    int observed = 0;
+    for (int i = 0; i < kSlots; ++i) {
+        const bool has = IsSlotObserved(i);
+        observed += has ? 1 : 0;
+        if (m_grid.GetSafeHwnd() != nullptr)
+            measuremode::ShowObservationRow(m_grid, i + 1, has ? &m_slots[i] : nullptr, m_instrumentHeights[i]);
+    }
+    ++m_currentSlot;
+    if (m_currentSlot > kSlots - 1 || m_currentSlot < 0)
+        m_currentSlot = 0;
+    if (m_grid.GetSafeHwnd() != nullptr)
+        measuremode::FitAndSelect(m_grid, m_currentSlot);
+    if (CToolButton* store = GetButton3())
+        store->EnableWindow(observed == kSlots ? TRUE : FALSE);
+}
+
+void CTwoLineIntersectDlg::OnPaint()
+{
+    if (m_layoutPending == 1 || IsArrangeRequested()) {
+        measuremode::LayOutTextAndGrid(this, IdText, m_grid, 10, 40, 50, 120);
+        m_layoutPending = 0;
+    }
+    CXGDialog::OnPaint();
+}
+
+void CTwoLineIntersectDlg::OnGridClick(NMHDR* notify, LRESULT* result)
+{
+    m_currentSlot = measuremode::ClickedSlot(notify, kSlots, m_currentSlot);
+    measuremode::FitAndSelect(m_grid, m_currentSlot);
+    if (result != nullptr)
+        *result = 0;
+}
+
+void CTwoLineIntersectDlg::OnOK()
+{
+    measuremode::SetMapPrompt(LoadStr(22901, "Measure ") + TwoLinePromptEnd(m_currentSlot));
+    for (int line = 0; line < 2; ++line) {
+        const int a = 2 * line;
+        measuremode::DrawLinePoints(IsSlotObserved(a) ? &m_points[a] : nullptr,
+            IsSlotObserved(a + 1) ? &m_points[a + 1] : nullptr);
+    }
+    CXGDialog::OnOK();
+}
+
+void CTwoLineIntersectDlg::OnCancel()
+{
+    SetObservation(nullptr, 1);
+    CXGDialog::OnCancel();
+}
+
+void CTwoLineIntersectDlg::OnStorePoint()
+{
+    for (int i = 0; i < kSlots; ++i)
+        if (!IsSlotObserved(i))
+            return;
+    const CString failure = LoadStr(
+        22907, "Unable to solve the intersecting point of the two lines. Please review the observations");
+    // A line whose two points stand in one place has no direction.
+    if (measuremode::SamePlace(m_points[0], m_points[1]) || measuremode::SamePlace(m_points[2], m_points[3])) {
+        measuremode::ShowFailure(GetCaption(), failure);
+        return;
+    }
+    const double a1 = cogo_azimuth(&m_points[0], &m_points[1]);
+    const double a2 = cogo_azimuth(&m_points[3], &m_points[2]);
+    cogo_point_rec solution;
+    cogo_point_rec second;
+    cogo_point_init(&solution);
+    cogo_point_init(&second);
+    if (cogo_intersect(&m_points[0], &m_points[3], 1, &solution, &second, a1, a2) != 1
+        || !measuremode::HasValue(solution.north) || !measuremode::HasValue(solution.east)) {
+        measuremode::ShowFailure(GetCaption(), failure);
+        return;
+    }
+    const double z1 = measuremode::LineElevation(m_points[0], m_points[1], solution);
+    const double z2 = measuremode::LineElevation(m_points[2], m_points[3], solution);
+    if (measuremode::HasValue(z1) && measuremode::HasValue(z2))
+        solution.elevation = (z1 + z2) / 2.0;
+    else
+        solution.elevation = measuremode::HasValue(z1) ? z1 : z2;
+    const int stored = measuremode::StoreSolution(
+        &solution, LoadStr(22906, "Two Line Intersection"), [this](CRawFile* raw) {
+            for (int i = 0; i < kSlots; ++i) {
+                CString label;
+                label.Format("Pnt %d of Line %d", i % 2 + 1, i / 2 + 1);
+                raw->WriteNote(measuremode::ObservationNote(m_instrumentHeights[i], m_slots[i], label));
+            }
+        });
+    if (stored != 1)
+        return;
+    SetObservation(nullptr, 1);
+    UpdateGrid();
+}
