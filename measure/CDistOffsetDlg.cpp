@@ -87,6 +87,7 @@ BOOL CDistOffsetDlg::OnInitDialog()
     m_fromInstrument = app != nullptr && app->GetInstrument()->GetCurrentProfile().UserAtInstrument == 0 ? 0 : 1;
     // Each opening starts from no offsets; the sides carry over.
     m_forward = m_right = m_up = 0.0;
+    m_signed = 0;
     for (CPointIdEdit* box : { &m_forwardBox, &m_rightBox, &m_upBox })
         box->SetActions(CPointIdEdit::ActionKeyPad, nullptr);
     UpdateControls();
@@ -114,6 +115,10 @@ void CDistOffsetDlg::UpdateControls()
 
 void CDistOffsetDlg::ReadOffset(UINT id)
 {
+    // Once "Store Point" signed the offsets, the boxes losing the focus as
+    // the dialog closes must not read them back unsigned.
+    if (m_signed == 1)
+        return;
     UpdateData(TRUE);
     const CString& text = id == IdForward ? m_forwardText : id == IdRight ? m_rightText : m_upText;
     double& offset = id == IdForward ? m_forward : id == IdRight ? m_right : m_up;
@@ -199,6 +204,7 @@ void CDistOffsetDlg::OnOK()
         m_forward = -m_forward;
         m_right = -m_right;
     }
+    m_signed = 1;
     if (CKestrelwickApp* app = GetApp()) {
         CT2Instrument* instrument = app->GetInstrument();
         instrument->GetCurrentProfile().UserAtInstrument = m_fromInstrument;

@@ -72,4 +72,6 @@ private:
     double m_forward = 0.0;
     double m_up = 0.0;
     double m_right = 0.0;
+    // 1 after "Store Point" made the offsets signed.
+    int m_signed = 0;
 };

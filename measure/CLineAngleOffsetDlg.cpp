@@ -193,23 +193,13 @@ void CLineAngleOffsetDlg::OnStorePoint()
         22681, "Unable to solve the intersecting point of the two lines. Please review the observations");
     CT2Setup* setup = app->GetSetupManager()->GetCurrentSetup();
     const cogo_point_rec* station = setup->GetStationCoords();
-    if (station == nullptr || measuremode::SamePlace(m_points[0], m_points[1])) {
-        measuremode::ShowFailure(GetCaption(), failure);
-        return;
-    }
-    const double lineAzimuth = cogo_azimuth(&m_points[0], &m_points[1]);
+    cogo_point_rec solution;
     const double sight = cogo_normalize_azimuth(
         setup->GetBacksightAzimuth() - setup->GetReferences().horizontal_angle + m_slots[2].horizontal_angle);
-    cogo_point_rec solution;
-    cogo_point_rec second;
-    cogo_point_init(&solution);
-    cogo_point_init(&second);
-    if (cogo_intersect(&m_points[0], station, 1, &solution, &second, lineAzimuth, sight) != 1
-        || !measuremode::HasValue(solution.north) || !measuremode::HasValue(solution.east)) {
+    if (station == nullptr || Solve(m_points[0], m_points[1], *station, sight, &solution) != 1) {
         measuremode::ShowFailure(GetCaption(), failure);
         return;
     }
-    solution.elevation = measuremode::LineElevation(m_points[0], m_points[1], solution);
     const int stored
         = measuremode::StoreSolution(&solution, LoadStr(22680, "Line - Angle Offset"), [this](CRawFile* raw) {
               for (int i = 0; i < kSlots; ++i) {
@@ -227,4 +217,21 @@ void CLineAngleOffsetDlg::OnStorePoint()
         return;
     SetObservation(nullptr, 1);
     UpdateGrid();
+}
+
+int CLineAngleOffsetDlg::Solve(const cogo_point_rec& p1, const cogo_point_rec& p2, const cogo_point_rec& station,
+    double sightAzimuth, cogo_point_rec* solution)
+{
+    cogo_point_init(solution);
+    if (measuremode::SamePlace(p1, p2))
+        return 0;
+    cogo_point_rec second;
+    cogo_point_init(&second);
+    if (cogo_intersect(&p1, &station, 1, solution, &second, cogo_azimuth(&p1, &p2), sightAzimuth) != 1
+        || !measuremode::HasValue(solution->north) || !measuremode::HasValue(solution->east)) {
+        cogo_point_init(solution);
+        return 0;
+    }
+    solution->elevation = measuremode::LineElevation(p1, p2, *solution);
+    return 1;
 }

@@ -94,13 +94,16 @@ void CLinePerpPointDlg::SetObservation(const cogo_obs_rec* observation, const CC
             m_currentSlot = 0;
         cogo_obs_rec& slot = m_slots[m_currentSlot];
         slot = *observation;
-        if (measuremode::ObservePoint(slot, &m_points[m_currentSlot], &m_instrumentHeights[m_currentSlot]) != 1) {
-            // Not accepted: the row stays selected and empty.
+        cogo_point_rec observed;
+        double instrumentHeight = cogo_no_value;
+        if (measuremode::ObservePoint(slot, &observed, &instrumentHeight) != 1) {
+            // Not accepted: the row stays selected and empty, and a point
+            // taken from the database stays.
             unset(slot);
-            if (m_currentSlot == 2)
-                cogo_point_init(&m_points[2]);
             return;
         }
+        m_points[m_currentSlot] = observed;
+        m_instrumentHeights[m_currentSlot] = instrumentHeight;
         m_currentSlot = (m_currentSlot + 1) % kSlots;
         return;
     }
@@ -234,31 +237,11 @@ void CLinePerpPointDlg::OnStorePoint()
         return;
     const CString failure = LoadStr(
         22951, "Unable to solve the intersecting point of the two lines. Please review the observations");
-    if (measuremode::SamePlace(m_points[0], m_points[1])) {
-        measuremode::ShowFailure(GetCaption(), failure);
-        return;
-    }
-    const double a = cogo_azimuth(&m_points[0], &m_points[1]);
-    const double perpendicular = cogo_normalize_azimuth(a + 90.0);
     cogo_point_rec solution;
-    cogo_point_rec second;
-    cogo_point_init(&solution);
-    cogo_point_init(&second);
-    int found = 0;
-    if (measuremode::SamePlace(m_points[0], m_points[2])) {
-        // The third point on the first line point is its own foot.
-        solution.north = m_points[0].north;
-        solution.east = m_points[0].east;
-        std::snprintf(solution.code, sizeof solution.code, "%s", "Inter Pt");
-        found = 1;
-    } else {
-        found = cogo_intersect(&m_points[0], &m_points[2], 1, &solution, &second, a, perpendicular);
-    }
-    if (found != 1 || !measuremode::HasValue(solution.north) || !measuremode::HasValue(solution.east)) {
+    if (Solve(m_points[0], m_points[1], m_points[2], &solution) != 1) {
         measuremode::ShowFailure(GetCaption(), failure);
         return;
     }
-    solution.elevation = measuremode::LineElevation(m_points[0], m_points[1], solution);
     const int stored
         = measuremode::StoreSolution(&solution, LoadStr(22948, "Line - Perpendicular Point"), [this](CRawFile* raw) {
               for (int i = 0; i < kSlots; ++i) {
@@ -282,4 +265,31 @@ void CLinePerpPointDlg::OnStorePoint()
         return;
     SetObservation(nullptr, nullptr, 1);
     UpdateGrid();
+}
+
+int CLinePerpPointDlg::Solve(
+    const cogo_point_rec& p1, const cogo_point_rec& p2, const cogo_point_rec& p3, cogo_point_rec* solution)
+{
+    cogo_point_init(solution);
+    if (measuremode::SamePlace(p1, p2))
+        return 0;
+    const double a = cogo_azimuth(&p1, &p2);
+    int found = 0;
+    if (measuremode::SamePlace(p1, p3)) {
+        // The third point on the first line point is its own foot.
+        solution->north = p1.north;
+        solution->east = p1.east;
+        std::snprintf(solution->code, sizeof solution->code, "%s", "Inter Pt");
+        found = 1;
+    } else {
+        cogo_point_rec second;
+        cogo_point_init(&second);
+        found = cogo_intersect(&p1, &p3, 1, solution, &second, a, cogo_normalize_azimuth(a + 90.0));
+    }
+    if (found != 1 || !measuremode::HasValue(solution->north) || !measuremode::HasValue(solution->east)) {
+        cogo_point_init(solution);
+        return 0;
+    }
+    solution->elevation = measuremode::LineElevation(p1, p2, *solution);
+    return 1;
 }

@@ -35,6 +35,11 @@ public:
     const cogo_point_rec& GetThirdPoint() const { return m_points[2]; }
     CGridCtrl& GetGrid() { return m_grid; }
 
+    // The foot of the perpendicular from p3 onto the line through p1 and
+    // p2, with the line's grade; 0 when p1 and p2 stand in one place.
+    static int Solve(
+        const cogo_point_rec& p1, const cogo_point_rec& p2, const cogo_point_rec& p3, cogo_point_rec* solution);
+
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
 

@@ -176,28 +176,11 @@ void CTwoLineIntersectDlg::OnStorePoint()
             return;
     const CString failure = LoadStr(
         22907, "Unable to solve the intersecting point of the two lines. Please review the observations");
-    // A line whose two points stand in one place has no direction.
-    if (measuremode::SamePlace(m_points[0], m_points[1]) || measuremode::SamePlace(m_points[2], m_points[3])) {
-        measuremode::ShowFailure(GetCaption(), failure);
-        return;
-    }
-    const double a1 = cogo_azimuth(&m_points[0], &m_points[1]);
-    const double a2 = cogo_azimuth(&m_points[3], &m_points[2]);
     cogo_point_rec solution;
-    cogo_point_rec second;
-    cogo_point_init(&solution);
-    cogo_point_init(&second);
-    if (cogo_intersect(&m_points[0], &m_points[3], 1, &solution, &second, a1, a2) != 1
-        || !measuremode::HasValue(solution.north) || !measuremode::HasValue(solution.east)) {
+    if (Solve(m_points, &solution) != 1) {
         measuremode::ShowFailure(GetCaption(), failure);
         return;
     }
-    const double z1 = measuremode::LineElevation(m_points[0], m_points[1], solution);
-    const double z2 = measuremode::LineElevation(m_points[2], m_points[3], solution);
-    if (measuremode::HasValue(z1) && measuremode::HasValue(z2))
-        solution.elevation = (z1 + z2) / 2.0;
-    else
-        solution.elevation = measuremode::HasValue(z1) ? z1 : z2;
     const int stored = measuremode::StoreSolution(
         &solution, LoadStr(22906, "Two Line Intersection"), [this](CRawFile* raw) {
             for (int i = 0; i < kSlots; ++i) {
@@ -210,4 +193,28 @@ void CTwoLineIntersectDlg::OnStorePoint()
         return;
     SetObservation(nullptr, 1);
     UpdateGrid();
+}
+
+int CTwoLineIntersectDlg::Solve(const cogo_point_rec points[kSlots], cogo_point_rec* solution)
+{
+    cogo_point_init(solution);
+    // A line whose two points stand in one place has no direction.
+    if (measuremode::SamePlace(points[0], points[1]) || measuremode::SamePlace(points[2], points[3]))
+        return 0;
+    const double a1 = cogo_azimuth(&points[0], &points[1]);
+    const double a2 = cogo_azimuth(&points[3], &points[2]);
+    cogo_point_rec second;
+    cogo_point_init(&second);
+    if (cogo_intersect(&points[0], &points[3], 1, solution, &second, a1, a2) != 1
+        || !measuremode::HasValue(solution->north) || !measuremode::HasValue(solution->east)) {
+        cogo_point_init(solution);
+        return 0;
+    }
+    const double z1 = measuremode::LineElevation(points[0], points[1], *solution);
+    const double z2 = measuremode::LineElevation(points[2], points[3], *solution);
+    if (measuremode::HasValue(z1) && measuremode::HasValue(z2))
+        solution->elevation = (z1 + z2) / 2.0;
+    else
+        solution->elevation = measuremode::HasValue(z1) ? z1 : z2;
+    return 1;
 }

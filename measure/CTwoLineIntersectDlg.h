@@ -28,6 +28,11 @@ public:
     const cogo_point_rec& GetSlotPoint(int slot) const { return m_points[slot]; }
     CGridCtrl& GetGrid() { return m_grid; }
 
+    // The corner of the lines through points 0-1 and 2-3 with the mean of
+    // the two lines' grades there; 0 for parallel lines or a line whose
+    // points stand in one place.
+    static int Solve(const cogo_point_rec points[kSlots], cogo_point_rec* solution);
+
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
 
