@@ -25,9 +25,9 @@ DialogTemplate MakeLinePerpPointTemplate()
         "either be observed or selected from the points database.",
         CLinePerpPointDlg::IdText, 4, 16, 206, 28, SS_LEFT);
     t.AddItem("MFCGridCtrl", "", CLinePerpPointDlg::IdGrid, 1, 46, 212, 62, WS_CHILD | WS_TABSTOP | WS_BORDER);
-    t.AddItem("Button", "Select Perpendicular Pnt", CLinePerpPointDlg::IdSelect, 4, 112, 110, 14,
+    t.AddItem("Button", "Select Perpendicular Pnt", CLinePerpPointDlg::IdSelect, 4, 112, 96, 14,
         BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Edit", "", CLinePerpPointDlg::IdPointId, 118, 112, 90, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    t.AddItem("Edit", "", CLinePerpPointDlg::IdPointId, 104, 112, 56, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeLinePerpPointTemplate);

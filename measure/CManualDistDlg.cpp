@@ -99,6 +99,10 @@ void CManualDistDlg::ReadDistance()
     if (m_waiting == 1 && m_distanceText.Find(LoadStr(26304, "Waiting for ")) == 0)
         return;
     CUnitsSettings* units = GetAppUnitsSettings();
+    // The distance as shown, unchanged, keeps all its decimals (a laser
+    // reading is finer than the display).
+    if (units != nullptr && m_distanceText == units->FormatDistance(m_distance, 0, 0, 0, -1))
+        return;
     const double value
         = units != nullptr ? units->ParseDistance(m_distanceText, 0, 0) : CUnitsSettings::ParseLeadingNumber(m_distanceText);
     // Text that reads as no distance keeps the last one (the parser has

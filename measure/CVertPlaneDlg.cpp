@@ -22,11 +22,11 @@ DialogTemplate MakeVertPlaneTemplate()
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
     t.AddItem("Static", "Select two points on a line, which will define the vertical plane.",
-        static_cast<UINT>(-1), 6, 18, 163, 20, SS_LEFT);
+        static_cast<UINT>(-1), 6, 18, 140, 20, SS_LEFT);
     t.AddItem("Button", "First Pnt", CVertPlaneDlg::IdFirst, 6, 44, 60, 16, BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Edit", "", CVertPlaneDlg::IdPointA, 72, 45, 96, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    t.AddItem("Edit", "", CVertPlaneDlg::IdPointA, 72, 45, 70, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
     t.AddItem("Button", "Second Pnt", CVertPlaneDlg::IdSecond, 6, 66, 60, 16, BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Edit", "", CVertPlaneDlg::IdPointB, 72, 67, 96, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    t.AddItem("Edit", "", CVertPlaneDlg::IdPointB, 72, 67, 70, 14, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeVertPlaneTemplate);

@@ -233,7 +233,8 @@ void LayOutTextAndGrid(
     grid.SetWindowPos(nullptr, client.left + 1, client.top + gridTop, client.Width() - 2, gridHeight, flags);
     const int rows = grid.GetRowCount();
     if (rows > 0) {
-        const int each = std::max(1, (gridHeight - 2) / rows);
+        // Room for the horizontal scroll bar a narrow screen shows.
+        const int each = std::max(1, (gridHeight - 18) / rows);
         for (int r = 0; r < rows; ++r)
             grid.SetRowHeight(r, each);
     }

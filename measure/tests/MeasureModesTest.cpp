@@ -22,6 +22,7 @@
 #include "records/tests/DialogTestSupport.h"
 #include "shell/MainFrame.h"
 #include "totalstation/CT2DialogBar.h"
+#include "totalstation/tests/T2FakeInstrument.h"
 
 #include <cmath>
 #include <random>
@@ -864,6 +865,50 @@ TEST_F(StepMachines, TrilaterationShowsItsTool)
     EXPECT_EQ(tool->GetRefreshCount(), 1);
     EXPECT_TRUE(tool->GetSafeHwnd() != nullptr && tool->IsWindowVisible());
     EXPECT_EQ(std::string(tool->GetCaption()), "Trilateration");
+}
+
+} // namespace
+
+namespace {
+
+class LaserDistance : public MeasureModes {
+protected:
+    void TearDown() override
+    {
+        instrument->Disconnect();
+        MeasureModes::TearDown();
+    }
+    FakeSerialDevice fake;
+};
+
+TEST_F(LaserDistance, TheDialogWaitsForTheDistoAndItsReadingClosesIt)
+{
+    app->SetInstrumentType(2);
+    instrument->SetShowWaitWindows(0);
+    ASSERT_TRUE(fake.IsReady());
+    t2test::AimAt(*instrument, fake, 0x10008);
+    fake.Answer("cfm\r\n", "?\r");
+    ASSERT_EQ(instrument->Connect(), 1);
+    CManualDistDlg dialog;
+    std::string shown;
+    bool waitingAfterDirection = false;
+    RunSteps({ [&] {
+        auto* d = ActiveDialog<CManualDistDlg>();
+        CString t;
+        d->GetDlgItemText(CManualDistDlg::IdDistance, t);
+        shown = std::string(t);
+        // A direction key changes nothing.
+        d->SendMessage(CT2Instrument::ObservationMessage(), 1, 0);
+        waitingAfterDirection = d->IsWaiting() == 1;
+        fake.Send("31..09+00051206\r");
+    } });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(shown, "Waiting for Disto");
+    EXPECT_TRUE(waitingAfterDirection);
+    EXPECT_EQ(dialog.IsWaiting(), 0);
+    EXPECT_EQ(instrument->GetDistanceListener(), nullptr) << "never left registered";
+    EXPECT_NEAR(dialog.GetDistance(), instrument->GetLaserReading().distance, 1e-9);
+    EXPECT_NEAR(dialog.GetDistance(), (5 + (12 + 6 / 32.0) / 12) * 0.3048, 1e-6);
 }
 
 } // namespace
