@@ -71,19 +71,15 @@ bool CLineAngleOffsetDlg::IsSlotObserved(int slot) const
     // The line points need their distance; the offset direction only its
     // angles.
     if (slot == 2)
-        return measuremode::HasValue(m_slots[2].horizontal_angle);
-    return measuremode::HasValue(m_slots[slot].slope_distance);
+        return measuremode::HasValue(m_table.observations[2].horizontal_angle);
+    return measuremode::HasValue(m_table.observations[slot].slope_distance);
 }
 
 void CLineAngleOffsetDlg::SetObservation(const cogo_obs_rec* observation, int reset)
 {
     if (reset == 1) {
         m_currentSlot = -1;
-        for (int i = 0; i < kSlots; ++i) {
-            m_slots[i] = { cogo_no_value, cogo_no_value, cogo_no_value, cogo_no_value };
-            m_instrumentHeights[i] = cogo_no_value;
-            cogo_point_init(&m_points[i]);
-        }
+        m_table.Reset();
         return;
     }
     if (observation == nullptr) {
@@ -92,17 +88,18 @@ void CLineAngleOffsetDlg::SetObservation(const cogo_obs_rec* observation, int re
     }
     if (m_currentSlot < 0 || m_currentSlot >= kSlots)
         m_currentSlot = 0;
-    cogo_obs_rec& slot = m_slots[m_currentSlot];
-    slot = *observation;
-    if (!measuremode::HasValue(slot.horizontal_angle) || !measuremode::HasValue(slot.zenith_angle)) {
+    cogo_obs_rec& slot = m_table.observations[m_currentSlot];
+    if (!measuremode::HasValue(observation->horizontal_angle) || !measuremode::HasValue(observation->zenith_angle)) {
         slot.horizontal_angle = slot.zenith_angle = slot.slope_distance = cogo_no_value;
         return;
     }
     if (m_currentSlot < 2) {
-        if (measuremode::ObservePoint(slot, &m_points[m_currentSlot], &m_instrumentHeights[m_currentSlot]) != 1)
+        if (m_table.Observe(m_currentSlot, *observation) != 1)
             slot.slope_distance = cogo_no_value;
     } else {
-        m_instrumentHeights[2] = measuremode::CurrentInstrumentHeight();
+        // The offset direction needs its angles only.
+        slot = *observation;
+        m_table.instrumentHeights[2] = measuremode::CurrentInstrumentHeight();
     }
 }
 
@@ -130,18 +127,8 @@ BOOL CLineAngleOffsetDlg::OnInitDialog()
 
 void CLineAngleOffsetDlg::UpdateGrid()
 {
-    int observed = 0;
-    for (int i = 0; i < kSlots; ++i) {
-        const bool has = IsSlotObserved(i);
-        observed += has ? 1 : 0;
-        if (m_grid.GetSafeHwnd() != nullptr)
-            measuremode::ShowObservationRow(m_grid, i + 1, has ? &m_slots[i] : nullptr, m_instrumentHeights[i]);
-    }
-    ++m_currentSlot;
-    if (m_currentSlot > kSlots - 1 || m_currentSlot < 0)
-        m_currentSlot = 0;
-    if (m_grid.GetSafeHwnd() != nullptr)
-        measuremode::FitAndSelect(m_grid, m_currentSlot);
+    m_currentSlot = m_table.Next(m_currentSlot);
+    const int observed = m_table.ShowRows(m_grid, m_currentSlot, [this](int i) { return IsSlotObserved(i); });
     if (CToolButton* store = GetButton3())
         store->EnableWindow(observed == kSlots ? TRUE : FALSE);
 }
@@ -157,10 +144,7 @@ void CLineAngleOffsetDlg::OnPaint()
 
 void CLineAngleOffsetDlg::OnGridClick(NMHDR* notify, LRESULT* result)
 {
-    m_currentSlot = measuremode::ClickedSlot(notify, kSlots, m_currentSlot);
-    measuremode::FitAndSelect(m_grid, m_currentSlot);
-    if (result != nullptr)
-        *result = 0;
+    measuremode::TakeGridClick(m_grid, notify, kSlots, &m_currentSlot, result);
 }
 
 void CLineAngleOffsetDlg::OnOK()
@@ -171,7 +155,7 @@ void CLineAngleOffsetDlg::OnOK()
             bar->SetLineAngleOffsetMeasureKind(
                 m_currentSlot == 2 ? CT2DialogBar::MethodAnglesOnly : CT2DialogBar::MethodAngleDistance);
     measuremode::DrawLinePoints(
-        IsSlotObserved(0) ? &m_points[0] : nullptr, IsSlotObserved(1) ? &m_points[1] : nullptr);
+        IsSlotObserved(0) ? &m_table.points[0] : nullptr, IsSlotObserved(1) ? &m_table.points[1] : nullptr);
     CXGDialog::OnOK();
 }
 
@@ -195,22 +179,22 @@ void CLineAngleOffsetDlg::OnStorePoint()
     const cogo_point_rec* station = setup->GetStationCoords();
     cogo_point_rec solution;
     const double sight = cogo_normalize_azimuth(
-        setup->GetBacksightAzimuth() - setup->GetReferences().horizontal_angle + m_slots[2].horizontal_angle);
-    if (station == nullptr || Solve(m_points[0], m_points[1], *station, sight, &solution) != 1) {
+        setup->GetBacksightAzimuth() - setup->GetReferences().horizontal_angle + m_table.observations[2].horizontal_angle);
+    if (station == nullptr || Solve(m_table.points[0], m_table.points[1], *station, sight, &solution) != 1) {
         measuremode::ShowFailure(GetCaption(), failure);
         return;
     }
     const int stored
         = measuremode::StoreSolution(&solution, LoadStr(22680, "Line - Angle Offset"), [this](CRawFile* raw) {
               for (int i = 0; i < kSlots; ++i) {
-                  const bool withDistance = measuremode::HasValue(m_slots[i].slope_distance);
+                  const bool withDistance = measuremode::HasValue(m_table.observations[i].slope_distance);
                   CString label;
                   if (withDistance)
                       label.Format("Pnt %d of Line", i + 1);
                   else
                       label = "Angle Offset";
                   raw->WriteNote(
-                      measuremode::ObservationNote(m_instrumentHeights[i], m_slots[i], label, withDistance));
+                      measuremode::ObservationNote(m_table.instrumentHeights[i], m_table.observations[i], label, withDistance));
               }
           });
     if (stored != 1)

@@ -5,6 +5,7 @@
 
 #include "foundation/cogo_obs.h"
 #include "foundation/cogo_point.h"
+#include "measure/MeasureModeSupport.h"
 #include "platform/grid/GridCtrl.h"
 #include "ui/XGDialog.h"
 
@@ -42,9 +43,7 @@ protected:
 
 private:
     CGridCtrl m_grid;
-    cogo_obs_rec m_slots[kSlots];
-    cogo_point_rec m_points[kSlots];
-    double m_instrumentHeights[kSlots];
+    measuremode::ObservationSlots m_table { kSlots };
     int m_currentSlot = -1;
     int m_layoutPending = 0;
 };

@@ -72,7 +72,7 @@ void CLineDistOffsetDlg::DoDataExchange(CDataExchange* dx)
 
 bool CLineDistOffsetDlg::IsSlotObserved(int slot) const
 {
-    return measuremode::HasValue(m_slots[slot].slope_distance);
+    return measuremode::HasValue(m_table.observations[slot].slope_distance);
 }
 
 void CLineDistOffsetDlg::ResetOffsets()
@@ -87,11 +87,7 @@ void CLineDistOffsetDlg::SetObservation(const cogo_obs_rec* observation, int res
 {
     if (reset == 1) {
         m_currentSlot = -1;
-        for (int i = 0; i < kSlots; ++i) {
-            m_slots[i] = { cogo_no_value, cogo_no_value, cogo_no_value, cogo_no_value };
-            m_instrumentHeights[i] = cogo_no_value;
-            cogo_point_init(&m_points[i]);
-        }
+        m_table.Reset();
         ResetOffsets();
         return;
     }
@@ -101,10 +97,8 @@ void CLineDistOffsetDlg::SetObservation(const cogo_obs_rec* observation, int res
     }
     if (m_currentSlot < 0 || m_currentSlot >= kSlots)
         m_currentSlot = 0;
-    cogo_obs_rec& slot = m_slots[m_currentSlot];
-    slot = *observation;
-    if (measuremode::ObservePoint(slot, &m_points[m_currentSlot], &m_instrumentHeights[m_currentSlot]) != 1)
-        slot.slope_distance = cogo_no_value;
+    if (m_table.Observe(m_currentSlot, *observation) != 1)
+        m_table.observations[m_currentSlot].slope_distance = cogo_no_value;
 }
 
 BOOL CLineDistOffsetDlg::OnInitDialog()
@@ -161,16 +155,8 @@ void CLineDistOffsetDlg::UpdateControls(int withGrid)
     UpdateData(FALSE);
     if (withGrid != 1)
         return;
-    int observed = 0;
-    for (int i = 0; i < kSlots; ++i) {
-        const bool has = IsSlotObserved(i);
-        observed += has ? 1 : 0;
-        measuremode::ShowObservationRow(m_grid, i + 1, has ? &m_slots[i] : nullptr, m_instrumentHeights[i]);
-    }
-    ++m_currentSlot;
-    if (m_currentSlot > kSlots - 1 || m_currentSlot < 0)
-        m_currentSlot = 0;
-    measuremode::FitAndSelect(m_grid, m_currentSlot);
+    m_currentSlot = m_table.Next(m_currentSlot);
+    const int observed = m_table.ShowRows(m_grid, m_currentSlot, [this](int i) { return IsSlotObserved(i); });
     if (CToolButton* store = GetButton3())
         store->EnableWindow(observed == kSlots ? TRUE : FALSE);
 }
@@ -262,10 +248,7 @@ void CLineDistOffsetDlg::OnPaint()
 
 void CLineDistOffsetDlg::OnGridClick(NMHDR* notify, LRESULT* result)
 {
-    m_currentSlot = measuremode::ClickedSlot(notify, kSlots, m_currentSlot);
-    measuremode::FitAndSelect(m_grid, m_currentSlot);
-    if (result != nullptr)
-        *result = 0;
+    measuremode::TakeGridClick(m_grid, notify, kSlots, &m_currentSlot, result);
 }
 
 void CLineDistOffsetDlg::OnOK()
@@ -273,7 +256,7 @@ void CLineDistOffsetDlg::OnOK()
     measuremode::SetMapPrompt(LoadStr(22823, "Measure ")
         + (m_currentSlot == 1 ? LoadStr(22825, "Pnt 2 on Line") : LoadStr(22824, "Pnt 1 on Line")));
     measuremode::DrawLinePoints(
-        IsSlotObserved(0) ? &m_points[0] : nullptr, IsSlotObserved(1) ? &m_points[1] : nullptr);
+        IsSlotObserved(0) ? &m_table.points[0] : nullptr, IsSlotObserved(1) ? &m_table.points[1] : nullptr);
     CXGDialog::OnOK();
 }
 
@@ -313,7 +296,7 @@ void CLineDistOffsetDlg::OnStorePoint()
         if (!IsSlotObserved(i))
             return;
     cogo_point_rec solution;
-    if (Solve(m_points[0], m_points[1], m_slots[0].horizontal_angle, m_slots[1].horizontal_angle, m_offsets, m_sides,
+    if (Solve(m_table.points[0], m_table.points[1], m_table.observations[0].horizontal_angle, m_table.observations[1].horizontal_angle, m_offsets, m_sides,
             &solution)
         != 1) {
         measuremode::ShowFailure(GetCaption(),
@@ -325,7 +308,7 @@ void CLineDistOffsetDlg::OnStorePoint()
               for (int i = 0; i < kSlots; ++i) {
                   CString label;
                   label.Format("Pnt %d of Line", i + 1);
-                  raw->WriteNote(measuremode::ObservationNote(m_instrumentHeights[i], m_slots[i], label));
+                  raw->WriteNote(measuremode::ObservationNote(m_table.instrumentHeights[i], m_table.observations[i], label));
               }
               const struct {
                   UINT id;

@@ -7,6 +7,7 @@
 
 #include "foundation/cogo_obs.h"
 #include "foundation/cogo_point.h"
+#include "measure/MeasureModeSupport.h"
 #include "platform/grid/GridCtrl.h"
 #include "ui/PointIdEdit.h"
 #include "ui/ToolButton.h"
@@ -84,9 +85,7 @@ private:
     CGridCtrl m_grid;
     double m_offsets[3] = { 0.0, 0.0, 0.0 };
     double m_sides[3] = { 1.0, 1.0, 1.0 };
-    cogo_obs_rec m_slots[kSlots];
-    cogo_point_rec m_points[kSlots];
-    double m_instrumentHeights[kSlots];
+    measuremode::ObservationSlots m_table { kSlots };
     int m_currentSlot = -1;
     int m_controlsMoved = 0;
     int m_layoutPending = 0;

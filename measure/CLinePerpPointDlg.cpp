@@ -67,14 +67,14 @@ void CLinePerpPointDlg::DoDataExchange(CDataExchange* dx)
 
 bool CLinePerpPointDlg::IsSlotObserved(int slot) const
 {
-    const cogo_obs_rec& o = m_slots[slot];
+    const cogo_obs_rec& o = m_table.observations[slot];
     return measuremode::HasValue(o.horizontal_angle) && measuremode::HasValue(o.zenith_angle)
         && measuremode::HasValue(o.slope_distance);
 }
 
 bool CLinePerpPointDlg::HasThirdPoint() const
 {
-    return IsSlotObserved(2) || (m_points[2].id[0] != '\0' && measuremode::HasValue(m_points[2].north));
+    return IsSlotObserved(2) || (m_table.points[2].id[0] != '\0' && measuremode::HasValue(m_table.points[2].north));
 }
 
 void CLinePerpPointDlg::SetObservation(const cogo_obs_rec* observation, const CCgPoint* point, int reset)
@@ -82,35 +82,25 @@ void CLinePerpPointDlg::SetObservation(const cogo_obs_rec* observation, const CC
     auto unset = [](cogo_obs_rec& o) { o.horizontal_angle = o.zenith_angle = o.slope_distance = cogo_no_value; };
     if (reset == 1) {
         m_currentSlot = 0;
-        for (int i = 0; i < kSlots; ++i) {
-            m_slots[i] = { cogo_no_value, cogo_no_value, cogo_no_value, cogo_no_value };
-            m_instrumentHeights[i] = cogo_no_value;
-            cogo_point_init(&m_points[i]);
-        }
+        m_table.Reset();
         return;
     }
     if (observation != nullptr) {
         if (m_currentSlot < 0 || m_currentSlot >= kSlots)
             m_currentSlot = 0;
-        cogo_obs_rec& slot = m_slots[m_currentSlot];
-        slot = *observation;
-        cogo_point_rec observed;
-        double instrumentHeight = cogo_no_value;
-        if (measuremode::ObservePoint(slot, &observed, &instrumentHeight) != 1) {
+        if (m_table.Observe(m_currentSlot, *observation) != 1) {
             // Not accepted: the row stays selected and empty, and a point
             // taken from the database stays.
-            unset(slot);
+            unset(m_table.observations[m_currentSlot]);
             return;
         }
-        m_points[m_currentSlot] = observed;
-        m_instrumentHeights[m_currentSlot] = instrumentHeight;
-        m_currentSlot = (m_currentSlot + 1) % kSlots;
+        m_currentSlot = m_table.Next(m_currentSlot);
         return;
     }
     if (point != nullptr) {
-        cogo_point_init(&m_points[2]);
-        point->ToCogoPoint(&m_points[2]);
-        unset(m_slots[2]);
+        cogo_point_init(&m_table.points[2]);
+        point->ToCogoPoint(&m_table.points[2]);
+        unset(m_table.observations[2]);
     }
 }
 
@@ -144,14 +134,8 @@ void CLinePerpPointDlg::UpdateGrid()
 {
     if (GetSafeHwnd() == nullptr)
         return;
-    int present = 0;
-    for (int i = 0; i < kSlots; ++i) {
-        const bool has = IsSlotObserved(i);
-        present += has ? 1 : 0;
-        measuremode::ShowObservationRow(m_grid, i + 1, has ? &m_slots[i] : nullptr, m_instrumentHeights[i]);
-    }
-    measuremode::FitAndSelect(m_grid, m_currentSlot);
-    m_pointIdText = IsSlotObserved(2) ? CString() : CString(m_points[2].id);
+    int present = m_table.ShowRows(m_grid, m_currentSlot, [this](int i) { return IsSlotObserved(i); });
+    m_pointIdText = IsSlotObserved(2) ? CString() : CString(m_table.points[2].id);
     if (!m_pointIdText.IsEmpty())
         ++present;
     UpdateData(FALSE);
@@ -166,18 +150,18 @@ void CLinePerpPointDlg::OnPointIdChanged()
     id.Trim();
     CPointDatabase* points = GetAppPointDatabase();
     CCgPoint* found = points != nullptr && !id.IsEmpty() ? points->FindPoint(id.c_str()) : nullptr;
-    cogo_point_init(&m_points[2]);
+    cogo_point_init(&m_table.points[2]);
     if (found != nullptr)
-        found->ToCogoPoint(&m_points[2]);
-    m_slots[2].horizontal_angle = m_slots[2].zenith_angle = m_slots[2].slope_distance = cogo_no_value;
+        found->ToCogoPoint(&m_table.points[2]);
+    m_table.observations[2].horizontal_angle = m_table.observations[2].zenith_angle = m_table.observations[2].slope_distance = cogo_no_value;
     UpdateGrid();
 }
 
 void CLinePerpPointDlg::ShowLine()
 {
-    const bool first = measuremode::HasValue(m_slots[0].slope_distance);
-    const bool second = measuremode::HasValue(m_slots[1].slope_distance);
-    measuremode::DrawLinePoints(first ? &m_points[0] : nullptr, second ? &m_points[1] : nullptr);
+    const bool first = measuremode::HasValue(m_table.observations[0].slope_distance);
+    const bool second = measuremode::HasValue(m_table.observations[1].slope_distance);
+    measuremode::DrawLinePoints(first ? &m_table.points[0] : nullptr, second ? &m_table.points[1] : nullptr);
 }
 
 void CLinePerpPointDlg::OnSelectPoint()
@@ -212,10 +196,7 @@ void CLinePerpPointDlg::OnPaint()
 
 void CLinePerpPointDlg::OnGridClick(NMHDR* notify, LRESULT* result)
 {
-    m_currentSlot = measuremode::ClickedSlot(notify, kSlots, m_currentSlot);
-    measuremode::FitAndSelect(m_grid, m_currentSlot);
-    if (result != nullptr)
-        *result = 0;
+    measuremode::TakeGridClick(m_grid, notify, kSlots, &m_currentSlot, result);
 }
 
 void CLinePerpPointDlg::OnOK()
@@ -238,7 +219,7 @@ void CLinePerpPointDlg::OnStorePoint()
     const CString failure = LoadStr(
         22951, "Unable to solve the intersecting point of the two lines. Please review the observations");
     cogo_point_rec solution;
-    if (Solve(m_points[0], m_points[1], m_points[2], &solution) != 1) {
+    if (Solve(m_table.points[0], m_table.points[1], m_table.points[2], &solution) != 1) {
         measuremode::ShowFailure(GetCaption(), failure);
         return;
     }
@@ -250,10 +231,10 @@ void CLinePerpPointDlg::OnStorePoint()
                       label.Format(LoadFormatStr(22949, "Pnt %d of Line"), i + 1);
                   else
                       label = LoadStr(22950, "Perpendicular Pnt");
-                  if (measuremode::HasValue(m_slots[i].slope_distance)) {
-                      raw->WriteNote(measuremode::ObservationNote(m_instrumentHeights[i], m_slots[i], label));
+                  if (measuremode::HasValue(m_table.observations[i].slope_distance)) {
+                      raw->WriteNote(measuremode::ObservationNote(m_table.instrumentHeights[i], m_table.observations[i], label));
                   } else {
-                      const cogo_point_rec& p = m_points[i];
+                      const cogo_point_rec& p = m_table.points[i];
                       CString note;
                       note.Format("SP,PN%s,N %.4f,E %.4f,EL%.4f,--%s", p.id, p.north, p.east, p.elevation,
                           label.c_str());

@@ -6,6 +6,7 @@
 
 #include "foundation/cogo_obs.h"
 #include "foundation/cogo_point.h"
+#include "measure/MeasureModeSupport.h"
 #include "platform/grid/GridCtrl.h"
 #include "ui/PointIdEdit.h"
 #include "ui/ToolButton.h"
@@ -32,7 +33,7 @@ public:
     bool IsSlotObserved(int slot) const;
     // The perpendicular point is there: observed, or from the database.
     bool HasThirdPoint() const;
-    const cogo_point_rec& GetThirdPoint() const { return m_points[2]; }
+    const cogo_point_rec& GetThirdPoint() const { return m_table.points[2]; }
     CGridCtrl& GetGrid() { return m_grid; }
 
     // The foot of the perpendicular from p3 onto the line through p1 and
@@ -60,9 +61,7 @@ private:
     CToolButton m_selectButton;
     CString m_pointIdText;
     CGridCtrl m_grid;
-    cogo_obs_rec m_slots[kSlots];
-    cogo_point_rec m_points[kSlots];
-    double m_instrumentHeights[kSlots];
+    measuremode::ObservationSlots m_table { kSlots };
     int m_currentSlot = 0;
     int m_controlsMoved = 0;
     int m_layoutPending = 0;

@@ -65,18 +65,14 @@ void CTwoLineIntersectDlg::DoDataExchange(CDataExchange* dx)
 
 bool CTwoLineIntersectDlg::IsSlotObserved(int slot) const
 {
-    return measuremode::HasValue(m_slots[slot].slope_distance);
+    return measuremode::HasValue(m_table.observations[slot].slope_distance);
 }
 
 void CTwoLineIntersectDlg::SetObservation(const cogo_obs_rec* observation, int reset)
 {
     if (reset == 1) {
         m_currentSlot = -1;
-        for (int i = 0; i < kSlots; ++i) {
-            m_slots[i] = { cogo_no_value, cogo_no_value, cogo_no_value, cogo_no_value };
-            m_instrumentHeights[i] = cogo_no_value;
-            cogo_point_init(&m_points[i]);
-        }
+        m_table.Reset();
         return;
     }
     if (observation == nullptr) {
@@ -87,12 +83,10 @@ void CTwoLineIntersectDlg::SetObservation(const cogo_obs_rec* observation, int r
     }
     if (m_currentSlot < 0 || m_currentSlot >= kSlots)
         m_currentSlot = 0;
-    cogo_obs_rec& slot = m_slots[m_currentSlot];
-    slot = *observation;
     // A slot counts only with a point: an observation without angles or
     // without a distance leaves its row empty.
-    if (measuremode::ObservePoint(slot, &m_points[m_currentSlot], &m_instrumentHeights[m_currentSlot]) != 1)
-        slot.slope_distance = cogo_no_value;
+    if (m_table.Observe(m_currentSlot, *observation) != 1)
+        m_table.observations[m_currentSlot].slope_distance = cogo_no_value;
 }
 
 BOOL CTwoLineIntersectDlg::OnInitDialog()
@@ -119,18 +113,8 @@ BOOL CTwoLineIntersectDlg::OnInitDialog()
 
 void CTwoLineIntersectDlg::UpdateGrid()
 {
-    int observed = 0;
-    for (int i = 0; i < kSlots; ++i) {
-        const bool has = IsSlotObserved(i);
-        observed += has ? 1 : 0;
-        if (m_grid.GetSafeHwnd() != nullptr)
-            measuremode::ShowObservationRow(m_grid, i + 1, has ? &m_slots[i] : nullptr, m_instrumentHeights[i]);
-    }
-    ++m_currentSlot;
-    if (m_currentSlot > kSlots - 1 || m_currentSlot < 0)
-        m_currentSlot = 0;
-    if (m_grid.GetSafeHwnd() != nullptr)
-        measuremode::FitAndSelect(m_grid, m_currentSlot);
+    m_currentSlot = m_table.Next(m_currentSlot);
+    const int observed = m_table.ShowRows(m_grid, m_currentSlot, [this](int i) { return IsSlotObserved(i); });
     if (CToolButton* store = GetButton3())
         store->EnableWindow(observed == kSlots ? TRUE : FALSE);
 }
@@ -146,10 +130,7 @@ void CTwoLineIntersectDlg::OnPaint()
 
 void CTwoLineIntersectDlg::OnGridClick(NMHDR* notify, LRESULT* result)
 {
-    m_currentSlot = measuremode::ClickedSlot(notify, kSlots, m_currentSlot);
-    measuremode::FitAndSelect(m_grid, m_currentSlot);
-    if (result != nullptr)
-        *result = 0;
+    measuremode::TakeGridClick(m_grid, notify, kSlots, &m_currentSlot, result);
 }
 
 void CTwoLineIntersectDlg::OnOK()
@@ -157,8 +138,8 @@ void CTwoLineIntersectDlg::OnOK()
     measuremode::SetMapPrompt(LoadStr(22901, "Measure ") + TwoLinePromptEnd(m_currentSlot));
     for (int line = 0; line < 2; ++line) {
         const int a = 2 * line;
-        measuremode::DrawLinePoints(IsSlotObserved(a) ? &m_points[a] : nullptr,
-            IsSlotObserved(a + 1) ? &m_points[a + 1] : nullptr);
+        measuremode::DrawLinePoints(IsSlotObserved(a) ? &m_table.points[a] : nullptr,
+            IsSlotObserved(a + 1) ? &m_table.points[a + 1] : nullptr);
     }
     CXGDialog::OnOK();
 }
@@ -177,7 +158,7 @@ void CTwoLineIntersectDlg::OnStorePoint()
     const CString failure = LoadStr(
         22907, "Unable to solve the intersecting point of the two lines. Please review the observations");
     cogo_point_rec solution;
-    if (Solve(m_points, &solution) != 1) {
+    if (Solve(m_table.points, &solution) != 1) {
         measuremode::ShowFailure(GetCaption(), failure);
         return;
     }
@@ -186,7 +167,7 @@ void CTwoLineIntersectDlg::OnStorePoint()
             for (int i = 0; i < kSlots; ++i) {
                 CString label;
                 label.Format("Pnt %d of Line %d", i % 2 + 1, i / 2 + 1);
-                raw->WriteNote(measuremode::ObservationNote(m_instrumentHeights[i], m_slots[i], label));
+                raw->WriteNote(measuremode::ObservationNote(m_table.instrumentHeights[i], m_table.observations[i], label));
             }
         });
     if (stored != 1)

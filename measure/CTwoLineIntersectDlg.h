@@ -7,6 +7,7 @@
 
 #include "foundation/cogo_obs.h"
 #include "foundation/cogo_point.h"
+#include "measure/MeasureModeSupport.h"
 #include "platform/grid/GridCtrl.h"
 #include "ui/XGDialog.h"
 
@@ -25,7 +26,7 @@ public:
 
     int GetCurrentSlot() const { return m_currentSlot; }
     bool IsSlotObserved(int slot) const;
-    const cogo_point_rec& GetSlotPoint(int slot) const { return m_points[slot]; }
+    const cogo_point_rec& GetSlotPoint(int slot) const { return m_table.points[slot]; }
     CGridCtrl& GetGrid() { return m_grid; }
 
     // The corner of the lines through points 0-1 and 2-3 with the mean of
@@ -46,9 +47,7 @@ protected:
 
 private:
     CGridCtrl m_grid;
-    cogo_obs_rec m_slots[kSlots];
-    cogo_point_rec m_points[kSlots];
-    double m_instrumentHeights[kSlots];
+    measuremode::ObservationSlots m_table { kSlots };
     int m_currentSlot = -1;
     int m_layoutPending = 0;
 };

@@ -81,6 +81,62 @@ double LineElevation(const cogo_point_rec& a, const cogo_point_rec& b, const cog
     return a.elevation + (b.elevation - a.elevation) * along / length;
 }
 
+ObservationSlots::ObservationSlots(int slots)
+    : count(slots < kMost ? slots : kMost)
+{
+    Reset();
+}
+
+void ObservationSlots::Reset()
+{
+    for (int i = 0; i < kMost; ++i) {
+        observations[i] = { cogo_no_value, cogo_no_value, cogo_no_value, cogo_no_value };
+        instrumentHeights[i] = cogo_no_value;
+        cogo_point_init(&points[i]);
+    }
+}
+
+int ObservationSlots::Observe(int slot, const cogo_obs_rec& observation)
+{
+    if (slot < 0 || slot >= count)
+        return 0;
+    observations[slot] = observation;
+    cogo_point_rec point;
+    double height = cogo_no_value;
+    if (ObservePoint(observation, &point, &height) != 1)
+        return 0;
+    points[slot] = point;
+    instrumentHeights[slot] = height;
+    return 1;
+}
+
+int ObservationSlots::ShowRows(CGridCtrl& grid, int current, const std::function<bool(int)>& observed) const
+{
+    int accepted = 0;
+    for (int i = 0; i < count; ++i) {
+        const bool has = observed(i);
+        accepted += has ? 1 : 0;
+        if (grid.GetSafeHwnd() != nullptr)
+            ShowObservationRow(grid, i + 1, has ? &observations[i] : nullptr, instrumentHeights[i]);
+    }
+    if (grid.GetSafeHwnd() != nullptr)
+        FitAndSelect(grid, current);
+    return accepted;
+}
+
+int ObservationSlots::Next(int current) const
+{
+    return current < 0 || current + 1 >= count ? 0 : current + 1;
+}
+
+void TakeGridClick(CGridCtrl& grid, const NMHDR* notify, int slotCount, int* current, LRESULT* result)
+{
+    *current = ClickedSlot(notify, slotCount, *current);
+    FitAndSelect(grid, *current);
+    if (result != nullptr)
+        *result = 0;
+}
+
 void SetUpObservationGrid(CGridCtrl& grid, int rows, const CString* header, const CString* rowNames)
 {
     grid.DeleteAllItems();

@@ -39,6 +39,33 @@ double LineElevation(const cogo_point_rec& a, const cogo_point_rec& b, const cog
 // True when the two points stand within 0.1 mm of each other in plan.
 bool SamePlace(const cogo_point_rec& a, const cogo_point_rec& b);
 
+// The observation rows of a line method: per slot the observation, the
+// point it gives over the current setup and the instrument height then.
+struct ObservationSlots {
+    enum { kMost = 4 };
+    explicit ObservationSlots(int slots);
+    // Every value unset, every point empty.
+    void Reset();
+    // Copies the observation into the slot; 1 when it gives a point (which
+    // the slot then holds with the instrument height), else 0 and the
+    // slot's point stays as it was.
+    int Observe(int slot, const cogo_obs_rec& observation);
+    // The rows of the slots that `observed` accepts (empty cells for the
+    // others) and the selected row of `current`; the number accepted.
+    int ShowRows(CGridCtrl& grid, int current, const std::function<bool(int)>& observed) const;
+    // The slot after `current`, wrapping to 0 (also from -1 or beyond).
+    int Next(int current) const;
+
+    int count;
+    cogo_obs_rec observations[kMost];
+    cogo_point_rec points[kMost];
+    double instrumentHeights[kMost];
+};
+
+// A click in the grid: the clicked data row becomes the current slot and
+// is selected; the header row or outside the rows keep it.
+void TakeGridClick(CGridCtrl& grid, const NMHDR* notify, int slotCount, int* current, LRESULT* result);
+
 // The observation grid: `rows` data rows under the header, six columns
 // ("Point", "Horizontal Angle", "Vertical Angle", "Slope Distance", "HR",
 // "HI"), list mode with single-row selection, nothing editable.
