@@ -105,20 +105,13 @@ void CLineAngleOffsetDlg::SetObservation(const cogo_obs_rec* observation, int re
 
 BOOL CLineAngleOffsetDlg::OnInitDialog()
 {
-    SetCaption(LoadStr(22663, "Line - Angle Offset"));
-    SetButtonLayout(3);
-    SetButton1(LoadStr(22664, "Measure"));
-    SetButton3(LoadStr(22665, "Store Pnt"));
-    SetHelpTopic("Line_-_Angle_Offset.htm");
-    SetBodyWindow(&m_grid);
-    CXGDialog::OnInitDialog();
-    const CString header[6] = { LoadStr(22667, "Point"), LoadStr(22668, "Horizontal Angle"),
-        LoadStr(22669, "Vertical Angle"), LoadStr(22670, "Slope Distance"), LoadStr(22671, "HR"),
-        LoadStr(22672, "HI") };
     CString names[kSlots];
     for (int i = 0; i < kSlots; ++i)
         names[i] = LineAngleSlotName(i);
-    measuremode::SetUpObservationGrid(m_grid, kSlots, header, names);
+    measuremode::OpenLineMethodDialog(this, m_grid,
+        { LoadStr(22663, "Line - Angle Offset"), LoadStr(22664, "Measure"), LoadStr(22665, "Store Pnt"),
+            "Line_-_Angle_Offset.htm", 22667 },
+        names, kSlots);
     UpdateGrid();
     measuremode::ClearMapGraphics();
     m_layoutPending = 1;

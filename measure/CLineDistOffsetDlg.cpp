@@ -103,13 +103,11 @@ void CLineDistOffsetDlg::SetObservation(const cogo_obs_rec* observation, int res
 
 BOOL CLineDistOffsetDlg::OnInitDialog()
 {
-    SetCaption(LoadStr(22802, "Line - Distance Offset"));
-    SetButtonLayout(3);
-    SetButton1(LoadStr(22803, "Measure"));
-    SetButton3(LoadStr(22804, "Store Pnt"));
-    SetHelpTopic("Line_-_Distance_Offset.htm");
-    SetBodyWindow(&m_grid);
-    CXGDialog::OnInitDialog();
+    const CString names[kSlots] = { LoadStr(22815, "Line - Pnt 1"), LoadStr(22816, "Line - Pnt 2") };
+    measuremode::OpenLineMethodDialog(this, m_grid,
+        { LoadStr(22802, "Line - Distance Offset"), LoadStr(22803, "Measure"), LoadStr(22804, "Store Pnt"),
+            "Line_-_Distance_Offset.htm", 22809 },
+        names, kSlots);
     m_perpendicularBox.SubclassDlgItem(IdPerpendicular, this);
     m_horizontalBox.SubclassDlgItem(IdHorizontal, this);
     m_elevationBox.SubclassDlgItem(IdElevation, this);
@@ -124,11 +122,6 @@ BOOL CLineDistOffsetDlg::OnInitDialog()
         this, IdElevationSide, 0, LoadStr(22808, "Elevation Offset"), FALSE, FALSE, 0, FALSE);
     for (CPointIdEdit* box : { &m_perpendicularBox, &m_horizontalBox, &m_elevationBox })
         box->SetActions(CPointIdEdit::ActionKeyPad, nullptr);
-    const CString header[6] = { LoadStr(22809, "Point"), LoadStr(22810, "Horizontal Angle"),
-        LoadStr(22811, "Vertical Angle"), LoadStr(22812, "Slope Distance"), LoadStr(22813, "HR"),
-        LoadStr(22814, "HI") };
-    const CString names[kSlots] = { LoadStr(22815, "Line - Pnt 1"), LoadStr(22816, "Line - Pnt 2") };
-    measuremode::SetUpObservationGrid(m_grid, kSlots, header, names);
     UpdateControls(1);
     measuremode::ClearMapGraphics();
     m_controlsMoved = 0;

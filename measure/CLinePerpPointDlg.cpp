@@ -106,23 +106,16 @@ void CLinePerpPointDlg::SetObservation(const cogo_obs_rec* observation, const CC
 
 BOOL CLinePerpPointDlg::OnInitDialog()
 {
-    SetCaption(LoadStr(22930, "Line - Perpendicular Point"));
-    SetButtonLayout(3);
-    SetButton1(LoadStr(22931, "Measure"));
-    SetButton3(LoadStr(22932, "Store Pnt"));
-    SetHelpTopic("Line_-_Perpendicular_Point.htm");
-    SetBodyWindow(&m_grid);
-    CXGDialog::OnInitDialog();
+    const CString names[kSlots]
+        = { LoadStr(22941, "Line - Pnt 1"), LoadStr(22942, "Line - Pnt 2"), LoadStr(22943, "Perp Pnt") };
+    measuremode::OpenLineMethodDialog(this, m_grid,
+        { LoadStr(22930, "Line - Perpendicular Point"), LoadStr(22931, "Measure"), LoadStr(22932, "Store Pnt"),
+            "Line_-_Perpendicular_Point.htm", 22935 },
+        names, kSlots);
     m_pointIdBox.SubclassDlgItem(IdPointId, this);
     m_selectButton.SubclassDlgItem(IdSelect, this);
     m_selectButton.Configure(this, IdSelect, 633, LoadStr(22934, "Select Perpendicular Point"), FALSE, FALSE, 0, FALSE);
     m_pointIdBox.SetActions(CPointIdEdit::ActionKeyPad, nullptr);
-    const CString header[6] = { LoadStr(22935, "Point"), LoadStr(22936, "Horizontal Angle"),
-        LoadStr(22937, "Vertical Angle"), LoadStr(22938, "Slope Distance"), LoadStr(22939, "HR"),
-        LoadStr(22940, "HI") };
-    const CString names[kSlots]
-        = { LoadStr(22941, "Line - Pnt 1"), LoadStr(22942, "Line - Pnt 2"), LoadStr(22943, "Perp Pnt") };
-    measuremode::SetUpObservationGrid(m_grid, kSlots, header, names);
     UpdateGrid();
     measuremode::ClearMapGraphics();
     m_controlsMoved = 0;

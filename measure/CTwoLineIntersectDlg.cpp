@@ -91,20 +91,13 @@ void CTwoLineIntersectDlg::SetObservation(const cogo_obs_rec* observation, int r
 
 BOOL CTwoLineIntersectDlg::OnInitDialog()
 {
-    SetCaption(LoadStr(22887, "Two Line Intersection"));
-    SetButtonLayout(3);
-    SetButton1(LoadStr(22888, "Measure"));
-    SetButton3(LoadStr(22889, "Store Pnt"));
-    SetHelpTopic("Two_Line_Intersection.htm");
-    SetBodyWindow(&m_grid);
-    CXGDialog::OnInitDialog();
-    const CString header[6] = { LoadStr(22891, "Point"), LoadStr(22892, "Horizontal Angle"),
-        LoadStr(22893, "Vertical Angle"), LoadStr(22894, "Slope Distance"), LoadStr(22895, "HR"),
-        LoadStr(22896, "HI") };
     CString names[kSlots];
     for (int i = 0; i < kSlots; ++i)
         names[i] = TwoLineSlotName(i);
-    measuremode::SetUpObservationGrid(m_grid, kSlots, header, names);
+    measuremode::OpenLineMethodDialog(this, m_grid,
+        { LoadStr(22887, "Two Line Intersection"), LoadStr(22888, "Measure"), LoadStr(22889, "Store Pnt"),
+            "Two_Line_Intersection.htm", 22891 },
+        names, kSlots);
     UpdateGrid();
     measuremode::ClearMapGraphics();
     m_layoutPending = 1;

@@ -137,6 +137,26 @@ void TakeGridClick(CGridCtrl& grid, const NMHDR* notify, int slotCount, int* cur
         *result = 0;
 }
 
+void OpenLineMethodDialog(
+    CWnd* dialog, CGridCtrl& grid, const LineDialogTexts& texts, const CString* rowNames, int rows)
+{
+    auto* xg = dynamic_cast<CXGDialog*>(dialog);
+    if (xg == nullptr)
+        return;
+    xg->SetCaption(texts.caption.c_str());
+    xg->SetButtonLayout(3);
+    xg->SetButton1(texts.measure);
+    xg->SetButton3(texts.store);
+    xg->SetHelpTopic(texts.help);
+    xg->SetBodyWindow(&grid);
+    xg->CXGDialog::OnInitDialog();
+    const UINT id = texts.headerId;
+    const CString header[6] = { LoadStr(id, "Point"), LoadStr(id + 1, "Horizontal Angle"),
+        LoadStr(id + 2, "Vertical Angle"), LoadStr(id + 3, "Slope Distance"), LoadStr(id + 4, "HR"),
+        LoadStr(id + 5, "HI") };
+    SetUpObservationGrid(grid, rows, header, rowNames);
+}
+
 void SetUpObservationGrid(CGridCtrl& grid, int rows, const CString* header, const CString* rowNames)
 {
     grid.DeleteAllItems();

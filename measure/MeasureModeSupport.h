@@ -66,6 +66,22 @@ struct ObservationSlots {
 // is selected; the header row or outside the rows keep it.
 void TakeGridClick(CGridCtrl& grid, const NMHDR* notify, int slotCount, int* current, LRESULT* result);
 
+// What a line method's opening needs: caption, "Measure" and "Store Pnt"
+// texts, help topic, the id of the first of the six header texts and the
+// row names.
+struct LineDialogTexts {
+    CString caption;
+    CString measure;
+    CString store;
+    const char* help;
+    UINT headerId;
+};
+// Opens a line method's dialog: its texts, button layout 3 (Measure, Store
+// Pnt, Cancel), the grid as the dialog's body, the base's opening and the
+// grid's rows. The caller refreshes the rows.
+void OpenLineMethodDialog(
+    CWnd* dialog, CGridCtrl& grid, const LineDialogTexts& texts, const CString* rowNames, int rows);
+
 // The observation grid: `rows` data rows under the header, six columns
 // ("Point", "Horizontal Angle", "Vertical Angle", "Slope Distance", "HR",
 // "HI"), list mode with single-row selection, nothing editable.
