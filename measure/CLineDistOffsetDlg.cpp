@@ -131,6 +131,9 @@ BOOL CLineDistOffsetDlg::OnInitDialog()
 
 void CLineDistOffsetDlg::UpdateControls(int withGrid)
 {
+    // The next row is chosen whether or not the window is open.
+    if (withGrid == 1)
+        m_currentSlot = m_table.Next(m_currentSlot);
     if (GetSafeHwnd() == nullptr)
         return;
     m_horizontalButton.SetWindowText(m_sides[0] != 1.0 ? LoadStr(22818, "Horz Offset Left of Pnt 1")
@@ -148,7 +151,6 @@ void CLineDistOffsetDlg::UpdateControls(int withGrid)
     UpdateData(FALSE);
     if (withGrid != 1)
         return;
-    m_currentSlot = m_table.Next(m_currentSlot);
     const int observed = m_table.ShowRows(m_grid, m_currentSlot, [this](int i) { return IsSlotObserved(i); });
     if (CToolButton* store = GetButton3())
         store->EnableWindow(observed == kSlots ? TRUE : FALSE);

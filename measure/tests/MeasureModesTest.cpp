@@ -286,7 +286,11 @@ protected:
     static void ClickStore(CXGDialog* d) { d->GetButton3()->SendMessage(BM_CLICK); }
     static std::function<void()> AcceptStorePage()
     {
-        return [] { ActiveDialog<CDlgEditPnts>()->GetButton1()->SendMessage(BM_CLICK); };
+        return [] {
+            CDlgEditPnts* page = ActiveDialog<CDlgEditPnts>();
+            ASSERT_NE(page, nullptr) << "the store point page";
+            page->GetButton1()->SendMessage(BM_CLICK);
+        };
     }
 
     CString rawPath;
@@ -440,6 +444,110 @@ TEST_F(MeasureModes, LinePerpendicularPointFromTheDatabaseIsNotedAsAStorePoint)
     EXPECT_NE(lines[1].find(",--Pnt 1 of Line"), std::string::npos) << lines[1];
     EXPECT_EQ(lines[3], "--SP,PN77,N 5006.0000,E 1003.0000,EL99.0000,--Perpendicular Pnt");
     EXPECT_EQ(lines[4].rfind("SP,PN310,", 0), 0u);
+}
+
+TEST_F(MeasureModes, LineAngleAndLineDistanceOffsetNotes)
+{
+    // Line - Angle Offset: a wall along east, the sight to its corner at E 1010.
+    CLineAngleOffsetDlg* angle = setup->GetLineAngleOffsetDlg();
+    angle->SetObservation(nullptr, 1);
+    const cogo_obs_rec wall1 = Sight(At(5010, 990, 101)), wall2 = Sight(At(5010, 995, 101.5));
+    cogo_obs_rec toCorner = Sight(At(5010, 1010, 0));
+    toCorner.slope_distance = cogo_no_value;
+    for (const cogo_obs_rec* o : { &wall1, &wall2, const_cast<const cogo_obs_rec*>(&toCorner) }) {
+        angle->UpdateGrid();
+        angle->SetObservation(o, 0);
+    }
+    EXPECT_TRUE(angle->IsSlotObserved(2)) << "angles alone make the offset row";
+    angle->SetObservation(nullptr, 0);
+    CT2DialogBar* bar = app->GetMainFrame()->GetInstrumentToolbar();
+    // Measure on row 3 asks for angles only.
+    RunSteps({ [] { ActiveDialog<CLineAngleOffsetDlg>()->SendMessage(WM_COMMAND, IDOK, 0); } });
+    angle->DoModal();
+    EXPECT_EQ(bar->GetLineAngleOffsetMeasureKind(), CT2DialogBar::MethodAnglesOnly);
+    angle->SetObservation(nullptr, 0);
+    setup->SetNextPointId("330", 0);
+    size_t before = Lines(rawPath).size();
+    RunSteps({ [] { ClickStore(ActiveDialog<CLineAngleOffsetDlg>()); }, AcceptStorePage(),
+        [] { ActiveDialog<CLineAngleOffsetDlg>()->SendMessage(WM_COMMAND, IDCANCEL, 0); } });
+    angle->DoModal();
+    CCgPoint* corner = database->FindPoint("330");
+    ASSERT_NE(corner, nullptr);
+    EXPECT_NEAR(corner->GetX(), 1010.0, 0.001);
+    EXPECT_NEAR(corner->GetZ(), 103.0, 0.001);
+    std::vector<std::string> lines = RawLinesFrom(before);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "--Line - Angle Offset");
+    EXPECT_EQ(lines[3],
+        "--HI1.500,HR1.500,AR" + std::string(CRawFile::FormatAngleText(toCorner.horizontal_angle, -1)) + ",ZE"
+            + std::string(CRawFile::FormatAngleText(toCorner.zenith_angle, -1)) + ",--Angle Offset");
+
+    // Line - Distance Offset: 2 left of point 1, 1 towards, 0.5 down.
+    CLineDistOffsetDlg* distance = setup->GetLineDistOffsetDlg();
+    distance->SetObservation(nullptr, 1);
+    const cogo_obs_rec p1 = Sight(At(5010, 1000, 100)), p2 = Sight(At(5010, 1010, 100));
+    for (const cogo_obs_rec* o : { &p1, &p2 }) {
+        distance->UpdateControls(1);
+        distance->SetObservation(o, 0);
+    }
+    distance->SetObservation(nullptr, 0);
+    setup->SetNextPointId("340", 0);
+    before = Lines(rawPath).size();
+    RunSteps({ [] {
+                  auto* d = ActiveDialog<CLineDistOffsetDlg>();
+                  d->SetDlgItemText(CLineDistOffsetDlg::IdHorizontal, "-2");
+                  d->SetDlgItemText(CLineDistOffsetDlg::IdPerpendicular, "1");
+                  d->SetDlgItemText(CLineDistOffsetDlg::IdElevation, "0.5");
+                  d->SendMessage(WM_COMMAND, CLineDistOffsetDlg::IdHorizontalSide, 0);
+                  d->SendMessage(WM_COMMAND, CLineDistOffsetDlg::IdPerpendicularSide, 0);
+                  d->SendMessage(WM_COMMAND, CLineDistOffsetDlg::IdElevationSide, 0);
+                  EXPECT_DOUBLE_EQ(d->GetOffset(0), 2.0) << "the sign comes from the side button only";
+                  ClickStore(d);
+              },
+        AcceptStorePage(),
+        [] {
+            auto* d = ActiveDialog<CLineDistOffsetDlg>();
+            for (int i = 0; i < 3; ++i) {
+                EXPECT_EQ(d->GetOffset(i), 0.0);
+                EXPECT_EQ(d->GetSide(i), 1.0);
+            }
+            d->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        } });
+    distance->DoModal();
+    CCgPoint* wall = database->FindPoint("340");
+    ASSERT_NE(wall, nullptr);
+    EXPECT_NEAR(wall->GetY(), 5009.0, 0.001);
+    EXPECT_NEAR(wall->GetX(), 998.0, 0.001);
+    EXPECT_NEAR(wall->GetZ(), 99.5, 0.001);
+    lines = RawLinesFrom(before);
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], "--Line - Distance Offset");
+    EXPECT_NE(lines[2].find(",--Pnt 2 of Line"), std::string::npos);
+    EXPECT_EQ(lines[3], "--Horizontal Offset: -2.000");
+    EXPECT_EQ(lines[4], "--Perpendicular Offset: -1.000");
+    EXPECT_EQ(lines[5], "--Elevation Offset: -0.500");
+}
+
+TEST_F(MeasureModes, PlaneAndManualDistanceStoresWriteTheirRecords)
+{
+    job->plane_point_a = At(5010.0, 995.0, 100.0, "A");
+    job->plane_point_b = At(5010.0, 1005.0, 100.0, "B");
+    cogo_obs_rec o { 0.0, 80.0, cogo_no_value, 1.5 };
+    ASSERT_TRUE(setup->ProjectOnVerticalPlane(&o));
+    setup->SetNextPointId("350", 0);
+    size_t before = Lines(rawPath).size();
+    RunSteps({ AcceptStorePage() });
+    ASSERT_EQ(setup->StoreObservation(&o, 2009, CString(), nullptr, nullptr), 1);
+    std::vector<std::string> lines = RawLinesFrom(before);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "--VS,PAA,PBB");
+    before = Lines(rawPath).size();
+    cogo_obs_rec manual { 30.0, 90.0, 12.0, 1.5 };
+    RunSteps({ AcceptStorePage() });
+    ASSERT_EQ(setup->StoreObservation(&manual, 2015, CString(), nullptr, nullptr), 1);
+    lines = RawLinesFrom(before);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "--Manual Distance Observation");
 }
 
 TEST_F(MeasureModes, AngleOffsetStoresThroughTheSetupManagerWithItsOffsetRecords)
