@@ -842,6 +842,31 @@ TEST_F(StepMachines, ReturningWithoutAnObservationKeepsTheRowAndTheRowsWrap)
         EXPECT_TRUE(dialog->IsSlotObserved(i));
 }
 
+TEST_F(StepMachines, AGridClickChoosesTheRowButTheHeaderKeepsIt)
+{
+    std::vector<int> slots;
+    auto grid = [] { return &ActiveDialog<CTwoLineIntersectDlg>()->GetGrid(); };
+    auto slot = [&slots] { slots.push_back(ActiveDialog<CTwoLineIntersectDlg>()->GetCurrentSlot()); };
+    RunSteps({ [grid] { ClickCell(*grid(), 3, 1); }, [grid, slot] {
+                  slot();
+                  ClickCell(*grid(), 0, 1);
+              },
+        [slot] {
+            slot();
+            ActiveDialog<CTwoLineIntersectDlg>()->SendMessage(WM_COMMAND, IDOK, 0);
+        } });
+    setup->StartTwoLineIntersection();
+    EXPECT_EQ(slots, (std::vector<int> { 2, 2 }));
+    // The observation then fills row 3.
+    const cogo_obs_rec o = Sight(At(5010, 1000, 100));
+    RunSteps({ [] { ActiveDialog<CTwoLineIntersectDlg>()->SendMessage(WM_COMMAND, IDCANCEL, 0); } });
+    CTwoLineIntersectDlg* dialog = setup->GetTwoLineIntersectDlg();
+    scripted.onBox = nullptr;
+    dialog->SetObservation(&o, 0);
+    EXPECT_TRUE(dialog->IsSlotObserved(2));
+    EXPECT_FALSE(dialog->IsSlotObserved(0));
+}
+
 TEST_F(StepMachines, PerpendicularPickAndCancelledChooserReopenTheDialog)
 {
     Store(At(5006, 1003, 99.0, "88"));
