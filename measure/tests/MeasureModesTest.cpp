@@ -1045,3 +1045,46 @@ TEST_F(LaserDistance, TheDialogWaitsForTheDistoAndItsReadingClosesIt)
 }
 
 } // namespace
+
+namespace {
+
+class MultiSetWithInstrument : public StepMachines {
+protected:
+    void TearDown() override
+    {
+        instrument->Disconnect();
+        StepMachines::TearDown();
+    }
+    FakeSerialDevice fake;
+};
+
+TEST_F(MultiSetWithInstrument, WithoutASetupTheOrientationAsksToContinueTheMultiSet)
+{
+    app->SetInstrumentType(2);
+    instrument->SetShowWaitWindows(0);
+    ASSERT_TRUE(fake.IsReady());
+    t2test::AimAt(*instrument, fake, 0x10008);
+    fake.Answer("cfm\r\n", "?\r");
+    ASSERT_EQ(instrument->Connect(), 1);
+    auto fakeList = std::make_unique<RecordingMultiSetList>();
+    RecordingMultiSetList* list = fakeList.get();
+    setup->SetMultiSetListDlg(std::move(fakeList));
+    // A complete setup answered No also orients afresh.
+    scripted.answers.push_back(IDNO);
+    setup->MultiSet(0, nullptr);
+    ASSERT_NE(setup->GetOrientSetupDlg(), nullptr);
+    UiPumpUntilIdle();
+    CString text;
+    setup->GetOrientSetupDlg()->GetButton1()->GetWindowText(text);
+    EXPECT_EQ(std::string(text), "Continue Mulit-Set");
+    EXPECT_EQ(list->runs, 0);
+    // Its OK: the routine's reference setup, the sets begun, the list shown.
+    setup->MultiSet(1, nullptr);
+    EXPECT_EQ(setup->GetOrientSetupDlg(), nullptr);
+    EXPECT_EQ(list->runs, 1);
+    EXPECT_EQ(std::string(list->GetBacksightId()), "2");
+    EXPECT_EQ(list->GetObservationCount(), 0);
+    EXPECT_STREQ(setup->GetSecondSetup()->GetStationPoint()->GetName(), "1");
+}
+
+} // namespace
