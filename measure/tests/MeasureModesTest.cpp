@@ -376,6 +376,33 @@ TEST_F(MeasureModes, TwoLineIntersectionStoresTheCornerWithItsNotes)
     EXPECT_EQ(lines[5].rfind("SP,PN300,", 0), 0u) << lines[5];
 }
 
+TEST_F(MeasureModes, ACancelledStorePageWritesNothingAndKeepsTheRows)
+{
+    const cogo_point_rec corners[4]
+        = { At(5010, 990, 101), At(5010, 995, 101.2), At(5005, 1010, 100.8), At(5000, 1010, 100.8) };
+    CTwoLineIntersectDlg* dialog = setup->GetTwoLineIntersectDlg();
+    dialog->SetObservation(nullptr, 1);
+    for (int i = 0; i < 4; ++i) {
+        dialog->UpdateGrid();
+        const cogo_obs_rec o = Sight(corners[i]);
+        dialog->SetObservation(&o, 0);
+    }
+    const size_t before = Lines(rawPath).size();
+    const int points = database->GetPointCount();
+    bool kept = false;
+    RunSteps({ [] { ClickStore(ActiveDialog<CTwoLineIntersectDlg>()); },
+        [] { ActiveDialog<CDlgEditPnts>()->SendMessage(WM_COMMAND, IDCANCEL, 0); },
+        [&kept] {
+            auto* d = ActiveDialog<CTwoLineIntersectDlg>();
+            kept = d->IsSlotObserved(0) && d->IsSlotObserved(3);
+            d->SendMessage(WM_COMMAND, IDOK, 0);
+        } });
+    dialog->DoModal();
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(Lines(rawPath).size(), before);
+    EXPECT_EQ(database->GetPointCount(), points);
+}
+
 TEST_F(MeasureModes, ParallelLinesSayNoSolutionAndKeepTheirRows)
 {
     const cogo_point_rec points[4]
