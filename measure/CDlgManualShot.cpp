@@ -5,6 +5,8 @@
 #include "foundation/cogo_values.h"
 #include "shell/KestrelwickApp.h"
 
+#include <cmath>
+
 namespace {
 
 DialogTemplate MakeManualShotTemplate()
@@ -12,6 +14,8 @@ DialogTemplate MakeManualShotTemplate()
     DialogTemplate t = MakeEmptyDialogTemplate(CDlgManualShot::IDD);
     t.cx = 160;
     t.cy = 111;
+    t.fontFace = "Tahoma";
+    t.fontPointSize = 10;
     const struct {
         const char* label;
         UINT id;
@@ -32,13 +36,27 @@ double g_rememberedHorizontal = 0.0;
 double g_rememberedZenith = 0.0;
 double g_rememberedSlope = 0.0;
 
+bool ManualShotHasValue(double value)
+{
+    return std::isfinite(value) && cogo_is_valid(value) != 0;
+}
+
 } // namespace
+
+BEGIN_MESSAGE_MAP(CDlgManualShot, CXGDialog)
+ON_EN_KILLFOCUS(CDlgManualShot::IdHorizontal, OnHorizontalChanged)
+ON_EN_KILLFOCUS(CDlgManualShot::IdVertical, OnVerticalChanged)
+ON_EN_KILLFOCUS(CDlgManualShot::IdSlope, OnSlopeChanged)
+ON_WM_CLOSE()
+END_MESSAGE_MAP()
 
 CDlgManualShot::CDlgManualShot(int kind, CWnd* parent)
     : CXGDialog(IDD, parent)
     , m_kind(kind)
 {
 }
+
+CDlgManualShot::~CDlgManualShot() = default;
 
 void CDlgManualShot::SetRememberedObservation(double horizontal, double zenith, double slope)
 {
@@ -49,34 +67,119 @@ void CDlgManualShot::SetRememberedObservation(double horizontal, double zenith, 
     g_rememberedSlope = slope;
 }
 
+void CDlgManualShot::ForgetRememberedObservation()
+{
+    g_rememberedHorizontal = g_rememberedZenith = g_rememberedSlope = 0.0;
+}
+
+void CDlgManualShot::DoDataExchange(CDataExchange* dx)
+{
+    CXGDialog::DoDataExchange(dx);
+    DDX_Text(dx, IdHorizontal, m_horizontalText);
+    DDX_Text(dx, IdVertical, m_verticalText);
+    DDX_Text(dx, IdSlope, m_slopeText);
+    for (CString* text : { &m_horizontalText, &m_verticalText, &m_slopeText })
+        if (text->GetLength() > kMaxChars)
+            *text = text->Left(kMaxChars);
+}
+
 BOOL CDlgManualShot::OnInitDialog()
 {
-    SetCaption(LoadStr(25700, "Manual Observation Input"));
+    SetCaption(LoadStr(21483, "Manual Observation Input"));
+    SetHelpTopic("measurement_mode_manual_entry.htm");
     CXGDialog::OnInitDialog();
-    CUnitsSettings* units = GetApp() != nullptr ? GetApp()->GetUnitsSettings() : nullptr;
-    if (units != nullptr) {
-        SetDlgItemText(IdHorizontal, units->FormatAngle(g_rememberedHorizontal, 1, 0, 0, -1));
-        SetDlgItemText(IdVertical, units->FormatAngle(g_rememberedZenith, 0, 0, 0, -1));
-        SetDlgItemText(IdSlope, units->FormatDistance(g_rememberedSlope, 0, 0, 0, -1));
+    m_horizontalAngle = g_rememberedHorizontal;
+    m_zenithAngle = g_rememberedZenith;
+    m_slopeDistance = g_rememberedSlope;
+    if (m_kind == 2)
+        m_slopeDistance = cogo_no_value;
+    if (!ManualShotHasValue(m_zenithAngle) || std::fabs(m_zenithAngle) < 0.000001)
+        m_zenithAngle = 90.0;
+    m_horizontalBox.SubclassDlgItem(IdHorizontal, this);
+    m_verticalBox.SubclassDlgItem(IdVertical, this);
+    m_slopeBox.SubclassDlgItem(IdSlope, this);
+    m_slopeBox.EnableWindow(m_kind == 1 ? TRUE : FALSE);
+    for (CPointIdEdit* box : { &m_horizontalBox, &m_verticalBox, &m_slopeBox }) {
+        box->SetActions(CPointIdEdit::ActionKeyPad, nullptr);
+        box->SetLimitText(kMaxChars);
     }
-    if (CWnd* slope = GetDlgItem(IdSlope))
-        slope->EnableWindow(m_kind == 1);
-    return TRUE;
+    Refresh();
+    m_horizontalBox.SetFocus();
+    m_horizontalBox.SetSel(0, -1);
+    return FALSE;
+}
+
+void CDlgManualShot::Refresh()
+{
+    CUnitsSettings* units = GetAppUnitsSettings();
+    if (units == nullptr || GetSafeHwnd() == nullptr)
+        return;
+    m_horizontalText = units->FormatAngle(m_horizontalAngle, 0, 0, 0, -1);
+    m_verticalText = units->FormatAngle(m_zenithAngle, 0, 0, 0, -1);
+    m_slopeText = m_kind == 1 ? units->FormatDistance(m_slopeDistance, 0, 0, 0, -1) : CString();
+    UpdateData(FALSE);
+}
+
+void CDlgManualShot::ReadBox(UINT id)
+{
+    CUnitsSettings* units = GetAppUnitsSettings();
+    if (units == nullptr || GetSafeHwnd() == nullptr)
+        return;
+    UpdateData(TRUE);
+    double value = cogo_no_value;
+    if (id == IdHorizontal) {
+        value = units->ParseAngle(m_horizontalText, 0, 0);
+        if (ManualShotHasValue(value))
+            m_horizontalAngle = value;
+    } else if (id == IdVertical) {
+        value = units->ParseAngle(m_verticalText, 0, 0);
+        if (ManualShotHasValue(value))
+            m_zenithAngle = value;
+    } else if (m_kind == 1) {
+        value = units->ParseDistance(m_slopeText, 0, 0);
+        if (ManualShotHasValue(value))
+            m_slopeDistance = value;
+    }
+}
+
+void CDlgManualShot::OnHorizontalChanged()
+{
+    ReadBox(IdHorizontal);
+    Refresh();
+}
+
+void CDlgManualShot::OnVerticalChanged()
+{
+    ReadBox(IdVertical);
+    Refresh();
+}
+
+void CDlgManualShot::OnSlopeChanged()
+{
+    ReadBox(IdSlope);
+    Refresh();
 }
 
 void CDlgManualShot::OnOK()
 {
-    CUnitsSettings* units = GetApp() != nullptr ? GetApp()->GetUnitsSettings() : nullptr;
-    if (units != nullptr) {
-        CString text;
-        GetDlgItemText(IdHorizontal, text);
-        m_horizontalAngle = units->ParseAngle(text, 0, 0);
-        GetDlgItemText(IdVertical, text);
-        m_zenithAngle = units->ParseAngle(text, 0, 0);
-        GetDlgItemText(IdSlope, text);
-        m_slopeDistance = m_kind == 1 ? units->ParseDistance(text, 0, 0) : 0.0;
-        if (m_kind == 1)
-            SetRememberedObservation(m_horizontalAngle, m_zenithAngle, m_slopeDistance);
-    }
+    // A value typed and confirmed without leaving its box counts too.
+    ReadBox(IdHorizontal);
+    ReadBox(IdVertical);
+    ReadBox(IdSlope);
+    // Whatever the dialog holds is offered next time, the missing slope
+    // distance of an angles-only entry included.
+    g_rememberedHorizontal = m_horizontalAngle;
+    g_rememberedZenith = m_zenithAngle;
+    g_rememberedSlope = m_slopeDistance;
     CXGDialog::OnOK();
+}
+
+void CDlgManualShot::OnCancel()
+{
+    CXGDialog::OnCancel();
+}
+
+void CDlgManualShot::OnClose()
+{
+    CXGDialog::OnClose();
 }

@@ -1,28 +1,34 @@
-// The manual observation dialog: the surveyor types the horizontal angle,
-// zenith angle and slope distance (in the project unit) of one shot. The
-// demonstration instrument uses it in place of a measurement and the
-// instrument tool bar for its manual entry mode. This is the share those
-// callers reach: the boxes, the entry mode, the values and the observation
-// remembered for the next run; the measurement screens complete it.
+// "Manual Observation Input": the surveyor types the horizontal angle,
+// zenith angle and, when wanted, the slope distance (project unit) of one
+// shot. The demonstration instrument uses it in place of a measurement and
+// the instrument tool bar for its manual entry mode. The values of the last
+// OK are offered the next time, for the whole program run.
 #pragma once
 
+#include "ui/PointIdEdit.h"
 #include "ui/XGDialog.h"
 
 class CDlgManualShot : public CXGDialog {
 public:
     enum : UINT { IDD = 73, IdHorizontal = 832, IdVertical = 751, IdSlope = 770 };
+    // The boxes take at most this many characters.
+    enum { kMaxChars = 30 };
 
     // `kind` 1 asks for angles and distance, 2 angles only.
     explicit CDlgManualShot(int kind = 1, CWnd* parent = nullptr);
+    ~CDlgManualShot() override;
 
     void SetEntryMode(int kind) { m_kind = kind; }
     // Replaces the observation offered next time, unless a value is unset.
     static void SetRememberedObservation(double horizontal, double zenith, double slope);
+    // Back to the start of a program run (all three 0); for tests.
+    static void ForgetRememberedObservation();
     double GetHorizontalAngle() const { return m_horizontalAngle; }
     double GetVerticalAngle() const { return m_zenithAngle; }
     double GetSlopeDistance() const { return m_slopeDistance; }
 
     BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
 
     int m_kind;
     double m_horizontalAngle = 0.0;
@@ -31,4 +37,23 @@ public:
 
 protected:
     void OnOK() override;
+    void OnCancel() override;
+    afx_msg void OnHorizontalChanged();
+    afx_msg void OnVerticalChanged();
+    afx_msg void OnSlopeChanged();
+    afx_msg void OnClose();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // Reads one box into its value; text that reads as nothing keeps the
+    // value (the parser has said why).
+    void ReadBox(UINT id);
+    void Refresh();
+
+    CPointIdEdit m_horizontalBox;
+    CPointIdEdit m_verticalBox;
+    CPointIdEdit m_slopeBox;
+    CString m_horizontalText;
+    CString m_verticalText;
+    CString m_slopeText;
 };

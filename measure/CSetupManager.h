@@ -11,8 +11,16 @@
 #include <memory>
 #include <mutex>
 
+class CAngleOffsetDlg;
 class CCgPoint;
+class CLineAngleOffsetDlg;
+class CLineDistOffsetDlg;
+class CLinePerpPointDlg;
+class CMultiSetListDlg;
+class COccupyRoomDlg;
 class COrientSetupDlg;
+class CTrilaterationDlg;
+class CTwoLineIntersectDlg;
 class CT2Setup;
 class CTraverseDefDlg;
 struct OrientationRecord;
@@ -143,27 +151,54 @@ public:
     virtual int StoreObservation(
         cogo_obs_rec* observation, int kind, const CString& id, cogo_point_rec* stored, CCgPoint** storedPoint);
 
-    // The modes' first steps: non-zero when the mode may start.
-    virtual int StartHorizontalAngleOffset() { return 0; }
-    virtual int StartVerticalAngleOffset() { return 0; }
-    virtual int StartTwoLineIntersection() { return 0; }
-    virtual int StartLineAngleOffset() { return 0; }
-    virtual int StartLineDistanceOffset() { return 0; }
-    virtual int StartLinePerpendicularPoint() { return 0; }
-    virtual void StartOccupyRoom() { }
+    // ---- the measure modes' step machines ----
+    // The first step of a mode: the mode's dialog is made on first use,
+    // emptied and run; 0 when it was cancelled (the tool bar keeps its
+    // previous mode), else 1. After a close to measure, QuickMeasureMode
+    // posts the measure command.
+    virtual int StartHorizontalAngleOffset();
+    virtual int StartVerticalAngleOffset();
+    virtual int StartTwoLineIntersection();
+    virtual int StartLineAngleOffset();
+    virtual int StartLineDistanceOffset();
+    virtual int StartLinePerpendicularPoint();
+    virtual void StartOccupyRoom();
     virtual void StartBenchmark() { }
-    virtual void StartTrilateration() { }
-    // The vertical plane set-up: measure mode 10 after OK with two
-    // different points, otherwise the previous mode comes back.
-    virtual void StartVerticalPlane() { }
-    // An observation for the running mode's dialog (none reruns it).
-    virtual void ContinueHorizontalAngleOffset(cogo_obs_rec*) { }
-    virtual void ContinueVerticalAngleOffset(cogo_obs_rec*) { }
-    virtual void ContinueTwoLineIntersection(cogo_obs_rec*) { }
-    virtual void ContinueLineAngleOffset(cogo_obs_rec*) { }
-    virtual void ContinueLineDistanceOffset(cogo_obs_rec*) { }
-    virtual void ContinueOccupyRoom(cogo_obs_rec*) { }
-    virtual void ContinueLinePerpendicularPoint(cogo_obs_rec*, int) { }
+    // Shows the trilateration tool beside the map.
+    virtual void StartTrilateration();
+    // The vertical plane definition: measure mode 10 after OK with two
+    // different points, otherwise the previous mode comes back; a pick
+    // button opens the point chooser and the pick reopens the dialog.
+    virtual void StartVerticalPlane();
+    // An observation for the running mode's dialog; none reopens the dialog
+    // as it was.
+    virtual void ContinueHorizontalAngleOffset(cogo_obs_rec* observation);
+    virtual void ContinueVerticalAngleOffset(cogo_obs_rec* observation);
+    virtual void ContinueTwoLineIntersection(cogo_obs_rec* observation);
+    virtual void ContinueLineAngleOffset(cogo_obs_rec* observation);
+    virtual void ContinueLineDistanceOffset(cogo_obs_rec* observation);
+    // The occupy room dialog runs once both observations are in.
+    virtual void ContinueOccupyRoom(cogo_obs_rec* observation);
+    virtual void ContinueLinePerpendicularPoint(cogo_obs_rec* observation, int);
+    // The perpendicular point chosen on the map (or none) for mode 14.
+    void ContinuePerpendicularWithPoint(cogo_obs_rec* observation, CCgPoint* point);
+    // The point chooser's answers (2382 a pick) for mode 14 and the
+    // vertical plane; each reruns the dialog that asked.
+    static void OnPerpendicularPointPicked(int code, CCgPoint* point);
+    static void OnVerticalPlanePointPicked(int code, CCgPoint* point);
+    // The mode dialogs, made on first use (tests reach them here), and the
+    // least-form dialogs that tests may replace.
+    CAngleOffsetDlg* GetAngleOffsetDlg();
+    CTwoLineIntersectDlg* GetTwoLineIntersectDlg();
+    CLineAngleOffsetDlg* GetLineAngleOffsetDlg();
+    CLineDistOffsetDlg* GetLineDistOffsetDlg();
+    CLinePerpPointDlg* GetLinePerpPointDlg();
+    COccupyRoomDlg* GetOccupyRoomDlg();
+    CMultiSetListDlg* GetMultiSetListDlg();
+    CTrilaterationDlg* GetTrilaterationDlg();
+    void SetOccupyRoomDlg(std::unique_ptr<COccupyRoomDlg> dialog);
+    void SetMultiSetListDlg(std::unique_ptr<CMultiSetListDlg> dialog);
+    void SetTrilaterationDlg(std::unique_ptr<CTrilaterationDlg> dialog);
     // None ends the procedure.
     virtual void ObserveBenchmark(cogo_obs_rec*) { }
     virtual void CheckShot(cogo_obs_rec*) { }
@@ -171,17 +206,31 @@ public:
     // display back.
     void CheckShot(int /*step*/) { }
     virtual void ReviewBacksightCheck(cogo_obs_rec*) { }
-    // Steps: 0 start, 2 observation received, 3 back to the list.
-    virtual void MultiSet(int, cogo_obs_rec*) { }
+    // The multi-set routine. Steps: 0 start (mode 3 chosen), 1 the
+    // multi-set orientation accepted, 2 an observation received, 3 the
+    // point list (again).
+    virtual void MultiSet(int step, cogo_obs_rec* observation);
     // Steps: 1 start, 0 end, 2 with the stored new station point.
     virtual void MoveInstrument(int, CCgPoint*) { }
     // Before the backsight result: releases a prism lock.
     virtual void PrepareBacksightResult() { PrepareBacksightObservation(); }
-    // Fills the slope distance of an angles-only observation from the
-    // vertical plane of the two defined points; false without a plane.
-    virtual bool ProjectOnVerticalPlane(cogo_obs_rec*) { return false; }
+    // Projects an angles-only observation onto the vertical plane of the
+    // two plane points: its slope distance, zenith angle and target height
+    // (0) are rewritten as if the plane had been measured. False, with the
+    // observation unchanged, for a zenith of 0.1 degrees or less or a sight
+    // parallel to the plane.
+    virtual bool ProjectOnVerticalPlane(cogo_obs_rec* observation);
+
+protected:
+    // Posts the measure command to the instrument tool bar (QuickMeasureMode).
+    virtual void PostMeasureCommand();
 
 private:
+    // A mode dialog's result: Cancel returns the tool bar to its remembered
+    // mode (0); anything else may post the measure command (1).
+    int ActOnModeResult(int result);
+    // Runs the perpendicular point dialog; its pick button opens the chooser.
+    int RunPerpendicularDialog(int fromStart);
     // The raw records after a stored point (SS, or TR and the traverse
     // block); a failure is reported once, naming the point.
     void WriteShotRecords(const cogo_point_rec* stored, const cogo_obs_rec* observation, int sideShot);
@@ -204,6 +253,13 @@ private:
     // A setup dialog whose own OK or Cancel ended it is freed at the next
     // step, never inside its handler.
     std::unique_ptr<COrientSetupDlg> m_retiredSetupDlg;
+    // The measure modes' dialogs, kept for the program's life.
+    struct ModeDialogs;
+    struct ModeDialogsDeleter {
+        void operator()(ModeDialogs* dialogs) const;
+    };
+    std::unique_ptr<ModeDialogs, ModeDialogsDeleter> m_modeDialogs;
+    ModeDialogs& Modes();
     // The instrument was tracking as the backsight observation arrived.
     int m_trackingWasOn = 0;
     // Guards the current point ID, which the GNSS thread reads and advances.

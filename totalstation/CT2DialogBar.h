@@ -95,6 +95,13 @@ public:
     int GetMultiSetMethod() const { return m_multiSetMethod; }
     int GetBacksightMethod() const { return m_backsightMethod; }
     void SetBacksightMethod(int method) { m_backsightMethod = method; }
+    // The kind the next measure command of modes 5 and 6 (angle offsets)
+    // and of mode 12 (line - angle offset) takes: MethodAnglesOnly or
+    // MethodAngleDistance; the modes' dialogs choose it per row.
+    void SetAngleOffsetMeasureKind(int kind) { m_angleOffsetMethod = kind; }
+    void SetLineAngleOffsetMeasureKind(int kind) { m_lineAngleOffsetMethod = kind; }
+    int GetAngleOffsetMeasureKind() const { return m_angleOffsetMethod; }
+    int GetLineAngleOffsetMeasureKind() const { return m_lineAngleOffsetMethod; }
     CRefLineDlg* GetRefLineDlg() const { return m_refLineDlg.get(); }
 
     // ---- measuring ----

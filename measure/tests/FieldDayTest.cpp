@@ -11,7 +11,11 @@
 // rebuild the same state over the same points.
 #include "MeasureTestSupport.h"
 
+#include "measure/CAngleOffsetDlg.h"
+#include "measure/CDistOffsetDlg.h"
 #include "measure/CDlgEditPnts.h"
+#include "measure/CTwoLineIntersectDlg.h"
+#include "totalstation/CT2DialogBar.h"
 #include "measure/CInstrumentSelectDlg.h"
 #include "measure/COrientResultDlg.h"
 #include "measure/COrientSetupDlg.h"
@@ -332,6 +336,143 @@ TEST_F(FieldDay, SelectOrientAndMeasure)
     const std::string golden = Content(CString((std::string(KW_TESTDATA) + "/measure/fieldday2.raw").c_str()));
     WriteFileAtomic(CString(TestOutputPath("fieldday2.raw").c_str()), written);
     EXPECT_EQ(written, golden) << "written to " << TestOutputPath("fieldday2.raw");
+}
+
+
+// The field day, third scene: points no prism can stand on. Over the setup
+// of the first scene the crew takes a building corner from two observed
+// wall lines, a tree's centre by a horizontal angle offset, a wall point by
+// typed distance offsets and a window corner on the facade's vertical
+// plane. Each stored point must lie within 1 mm of the site's truth.
+TEST_F(FieldDay, PointsNoPrismCanStandOn)
+{
+    UseRawFile("fieldday3.raw");
+    for (const SitePoint* p : { &site.station, &site.backsight }) {
+        cogo_point_rec record = Point(p->id.c_str(), p->north, p->east, p->elevation, "CP");
+        Store(record, 7);
+    }
+    instrument->SetObservation(site.instrumentHeight, 4);
+    instrument->SetObservation(1.8, 1);
+    instrument->SetTargetHeightMode(1);
+    CT2Setup* current = setup->GetCurrentSetup();
+    current->Clear();
+    current->SetStationPoint("1");
+    current->SetBacksightPoint("2");
+    current->SetBacksightAzimuth(0.0);
+    current->SetInstrumentHeight(site.instrumentHeight);
+    current->SetReferences({ 0.0, 89.5, 100.005, 1.8 });
+    ASSERT_EQ(current->IsComplete(1), 1);
+
+    // The site: two walls meeting at the corner with a grade of 0.02, a
+    // tree with a prism held 0.3 beside its trunk (square to the sight), a
+    // wall point 0.4 beyond, 0.25 left of and 0.6 above a prism, a window
+    // corner on a facade along east.
+    const SitePoint corner { "C", 5030.0, 1020.0, 101.3 };
+    const SitePoint walls[4] = { { "w1", 5030.0, 1005.0, 101.0 }, { "w2", 5030.0, 1012.0, 101.14 },
+        { "w3", 5045.0, 1020.0, 101.6 }, { "w4", 5038.0, 1020.0, 101.46 } };
+    const SitePoint tree { "T", 5020.0, 985.0, 99.5 };
+    const double toTree = std::atan2(tree.east - site.station.east, tree.north - site.station.north);
+    const SitePoint treePrism { "TP", tree.north - 0.3 * std::sin(toTree), tree.east + 0.3 * std::cos(toTree), 99.5 };
+    const SitePoint wallPrism { "WP", 5025.0, 1030.0, 100.2 };
+    const double toWall = std::atan2(wallPrism.east - site.station.east, wallPrism.north - site.station.north);
+    // Forward 0.4 along the sight, 0.25 to its left, 0.6 up.
+    const SitePoint wallPoint { "WX", wallPrism.north + 0.4 * std::cos(toWall) + 0.25 * std::sin(toWall),
+        wallPrism.east + 0.4 * std::sin(toWall) - 0.25 * std::cos(toWall), 100.8 };
+    const SitePoint facadeA { "F1", 5040.0, 990.0, 100.0 };
+    const SitePoint facadeB { "F2", 5040.0, 1010.0, 100.0 };
+    const SitePoint window { "WC", 5040.0, 1003.0, 104.2 };
+    for (const SitePoint* p : { &facadeA, &facadeB })
+        Store(Point(p->id.c_str(), p->north, p->east, p->elevation));
+
+    ASSERT_TRUE(fake.IsReady());
+    t2test::AimAt(*instrument, fake, 0x2000001);
+    fake.Answer("Z", "006\r\n");
+    std::vector<std::string> replies { Reading(site, site.backsight, 1.8) };
+    for (const SitePoint& w : walls)
+        replies.push_back(Reading(site, w, 1.8));
+    for (const SitePoint* p : { &tree, &treePrism, &wallPrism })
+        replies.push_back(Reading(site, *p, 1.8));
+    // The telescope on the window corner itself.
+    replies.push_back(Reading(site, window, 0.0));
+    t2test::Responder responder(fake);
+    responder.Add({ "C067\x03\r\n", replies });
+    ASSERT_EQ(instrument->Connect(), 1);
+    auto measure = [&](bool withDistance = true) {
+        cogo_obs_rec o {};
+        EXPECT_EQ(instrument->Measure(&o, 1), 1);
+        if (!withDistance)
+            o.slope_distance = cogo_no_value;
+        return o;
+    };
+    auto expectAt = [&](const char* id, const SitePoint& truth) {
+        CCgPoint* point = database->FindPoint(id);
+        ASSERT_NE(point, nullptr) << id;
+        EXPECT_NEAR(point->GetY(), truth.north, 0.001) << id;
+        EXPECT_NEAR(point->GetX(), truth.east, 0.001) << id;
+        EXPECT_NEAR(point->GetZ(), truth.elevation, 0.001) << id;
+    };
+    auto closeToMeasure = [] { ActiveDialog<CXGDialog>()->SendMessage(WM_COMMAND, IDOK, 0); };
+    auto acceptPage = [] { Page()->GetButton1()->SendMessage(BM_CLICK); };
+
+    // The building corner.
+    setup->SetNextPointId("500", 0);
+    RunSteps({ closeToMeasure });
+    ASSERT_EQ(setup->StartTwoLineIntersection(), 1);
+    for (int i = 0; i < 4; ++i) {
+        cogo_obs_rec o = measure();
+        if (i < 3)
+            RunSteps({ closeToMeasure });
+        else
+            RunSteps({ [] { ActiveDialog<CTwoLineIntersectDlg>()->GetButton3()->SendMessage(BM_CLICK); }, acceptPage,
+                [] { ActiveDialog<CXGDialog>()->SendMessage(WM_COMMAND, IDCANCEL, 0); } });
+        setup->ContinueTwoLineIntersection(&o);
+    }
+    expectAt("500", corner);
+
+    // The tree: angles to its centre, then the distance to the prism.
+    RunSteps({ [] { ActiveDialog<CXGDialog>()->SendMessage(WM_COMMAND, CAngleOffsetDlg::IdObserveAngle, 0); } });
+    ASSERT_EQ(setup->StartHorizontalAngleOffset(), 1);
+    cogo_obs_rec toCentre = measure(false);
+    RunSteps({ [] { ActiveDialog<CXGDialog>()->SendMessage(WM_COMMAND, CAngleOffsetDlg::IdObserveDistance, 0); } });
+    setup->ContinueHorizontalAngleOffset(&toCentre);
+    cogo_obs_rec toPrism = measure();
+    RunSteps({ [] { ActiveDialog<CXGDialog>()->SendMessage(WM_COMMAND, CAngleOffsetDlg::IdStorePoint, 0); }, acceptPage,
+        [] { ActiveDialog<CXGDialog>()->SendMessage(WM_COMMAND, IDCANCEL, 0); } });
+    setup->ContinueHorizontalAngleOffset(&toPrism);
+    expectAt("501", tree);
+
+    // The wall point: the prism measured, the offsets typed, as the
+    // instrument tool bar's distance offset mode does.
+    cogo_obs_rec raw = measure();
+    CDistOffsetDlg offsets;
+    RunSteps({ [] {
+        auto* d = ActiveDialog<CDistOffsetDlg>();
+        d->SetDlgItemText(CDistOffsetDlg::IdForward, "0.4");
+        d->SetDlgItemText(CDistOffsetDlg::IdRight, "0.25");
+        d->SetDlgItemText(CDistOffsetDlg::IdUp, "0.6");
+        d->SendMessage(WM_COMMAND, CDistOffsetDlg::IdRightSide, 0);
+        d->SendMessage(WM_COMMAND, IDOK, 0);
+    } });
+    ASSERT_EQ(offsets.DoModal(), IDOK);
+    job->offset_observation = raw;
+    job->offset_horizontal_distance = offsets.GetForwardOffset();
+    job->offset_left_right = offsets.GetRightOffset();
+    job->offset_elevation = offsets.GetUpOffset();
+    cogo_obs_rec shifted = CT2DialogBar::ApplyDistanceOffset(
+        raw, offsets.GetForwardOffset(), offsets.GetRightOffset(), offsets.GetUpOffset());
+    RunSteps({ acceptPage });
+    ASSERT_EQ(setup->StoreObservation(&shifted, 2008, CString(), nullptr, nullptr), 1);
+    expectAt("502", { "WX", wallPoint.north, wallPoint.east, wallPrism.elevation + 0.6 });
+
+    // The window corner: the facade's plane, then angles only.
+    job->plane_point_a = Point("F1", facadeA.north, facadeA.east, facadeA.elevation);
+    job->plane_point_b = Point("F2", facadeB.north, facadeB.east, facadeB.elevation);
+    cogo_obs_rec toWindow = measure(false);
+    ASSERT_TRUE(setup->ProjectOnVerticalPlane(&toWindow));
+    RunSteps({ acceptPage });
+    ASSERT_EQ(setup->StoreObservation(&toWindow, 2009, CString(), nullptr, nullptr), 1);
+    expectAt("503", window);
+    EXPECT_EQ(scripted.shown.size(), 0u);
 }
 
 } // namespace

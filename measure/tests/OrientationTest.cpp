@@ -14,6 +14,7 @@
 #include "ui/ColorStatic.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 

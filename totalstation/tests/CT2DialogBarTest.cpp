@@ -647,7 +647,8 @@ TEST_F(MeasureTest, TheDistanceOffsetDialogFeedsTheJobAndTheStore)
         CWnd* dialog = CWnd::GetActiveWindow();
         dialog->SetDlgItemText(CDistOffsetDlg::IdForward, "0");
         dialog->SetDlgItemText(CDistOffsetDlg::IdRight, "10");
-        dialog->SetDlgItemText(CDistOffsetDlg::IdUp, "-2");
+        dialog->SetDlgItemText(CDistOffsetDlg::IdUp, "2");
+        dialog->SendMessage(WM_COMMAND, CDistOffsetDlg::IdUpSide, 0);
         dialog->SendMessage(WM_COMMAND, IDOK, 0);
     });
     Measure(7);
