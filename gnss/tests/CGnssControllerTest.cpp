@@ -210,9 +210,10 @@ TEST_F(GnssControllerUi, PositionsReachTheMapInProjectUnitsThroughTheInterfaceTh
     for (int i = 0; i < 500 && controller->GetUpdateCount() < 1; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_GE(controller->GetUpdateCount(), 1);
-    // The controller thread has posted its work and done none of it.
+    // The controller thread has posted its work and done none of it; the
+    // observation bar's pages it formats itself, changing no window.
     EXPECT_EQ(StakeBar()->GetUpdateCount(), 0);
-    EXPECT_EQ(ObsBar()->GetGnssShowCount(), 0);
+    EXPECT_EQ(ObsBar()->GetUpdatesShown(), 0);
     EXPECT_TRUE(map.view->IsRedrawPending());
 
     double north = 0, east = 0, up = 0;
@@ -238,7 +239,13 @@ TEST_F(GnssControllerUi, PositionsReachTheMapInProjectUnitsThroughTheInterfaceTh
     map.view->Update(1);
     UiRenderWindowToPng(map.window, TestOutputPath("gnss_position_on_map.png").c_str());
     EXPECT_GE(ObsBar()->GetGnssShowCount(), 1);
-    EXPECT_NEAR(ObsBar()->GetShownPdop(), 1.8, 1e-9);
+    EXPECT_EQ(std::string(ObsBar()->GetPageValue(2, 2)), "1.80");
+    // The bar's grid page shows the same converted position.
+    CUnitsSettings units = *app->GetUnitsSettings();
+    units.SetCoordinate(expectedNorth, expectedEast, expectedUp);
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_EQ(std::string(ObsBar()->GetPageValue(1, axis)), std::string(units.FormatCoordinate(axis, 0, 0, -1)))
+            << axis;
     EXPECT_TRUE(controller->GetProjectionWarning().IsEmpty());
 
     // The receiver unplugged: the link is lost, and disconnecting still
