@@ -95,6 +95,10 @@ void CObsToolbar::SetLayoutLocked(int layout)
         return;
     m_layout = layout;
     m_pageCount = kObsPageCounts[layout];
+    // A page the new layout does not have would never be shown again: the
+    // bar would keep the old layout's texts while readings arrive.
+    if (m_currentPage >= m_pageCount)
+        m_currentPage = 0;
     const CUnitsSettings& units = m_context.units;
     const CString axis0 = units.GetAxisLabel(0, 2, 0, -1);
     const CString axis1 = units.GetAxisLabel(1, 2, 0, -1);
@@ -286,14 +290,15 @@ void CObsToolbar::ShowGnssSolution(const CGnssData* data, CGnssController* contr
     Context context = CopyContext();
     CUnitsSettings& units = context.units;
     const CGnssSolution* s = const_cast<CGnssData*>(data)->GetSolution();
-    const CString invalid = LoadStr(24202, "Invalid");
-    const CString position = LoadStr(24203, "Position");
     CString pages[4][3];
-    for (auto& page : pages) {
-        page[0] = invalid;
-        page[1] = position;
-    }
-    if (s->Type != 2) {
+    if (s->Type == 2) {
+        const CString invalid = LoadStr(24202, "Invalid");
+        const CString position = LoadStr(24203, "Position");
+        for (auto& page : pages) {
+            page[0] = invalid;
+            page[1] = position;
+        }
+    } else {
         pages[0][0] = units.FormatAngle(s->Latitude, 0, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitLatitude, -1);
         pages[0][1]
             = units.FormatAngle(s->Longitude, 0, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitLongitude, -1);

@@ -151,6 +151,20 @@ TEST_F(ObsToolbarTest, PageButtonWrapsAndDoesNothingWithoutALayout)
     // A page outside the layout is not shown.
     Bar()->ShowPage(3);
     EXPECT_EQ(Text(Bar()->GetShownLabel(1)), "HD");
+
+    // From the last GNSS page a total-station reading starts again at page
+    // 0 (the old page 3 does not exist in its layout).
+    CGnssData fix;
+    Solution(fix, 2);
+    Bar()->ShowGnssSolution(&fix);
+    UiPumpUntilIdle();
+    for (int i = 0; i < 4 && Bar()->GetCurrentPage() != 3; ++i)
+        Click(CObsToolbar::IdPage);
+    EXPECT_EQ(Text(Bar()->GetShownLabel(0)), "SOG");
+    Bar()->ShowObservation(10.0, 90.0, 5.0, 1.5, 10.0, 90.0, 5.0, 1.5);
+    UiPumpUntilIdle();
+    EXPECT_EQ(Bar()->GetCurrentPage(), 0);
+    EXPECT_EQ(Text(Bar()->GetShownLabel(0)), "HA");
 }
 
 TEST_F(ObsToolbarTest, TextSizeIsHeldBetweenNineAndEighteenAndSaved)
@@ -345,6 +359,56 @@ TEST_F(ObsToolbarTest, ControlsAreArrangedInThreeRowsBesideTheButtons)
     EXPECT_EQ(rect(Bar()->GetLabelControl(1)).top, 2 + rowHeight);
     EXPECT_EQ(rect(Bar()->GetValueControl(2)).left, 37 + labelWidth + 1);
     EXPECT_EQ(rect(Bar()->GetValueControl(2)).Width(), width - 35 - labelWidth - 4);
+}
+
+// The GNSS thread and the total-station status thread write the pages
+// while the window thread shows them and pages: run under the sanitizer
+// build (-DKW_TSAN=ON) this must report nothing. Each producer sends its
+// solutions back to back, faster than the receivers' 20 Hz.
+TEST_F(ObsToolbarTest, ProducerThreadsAndTheWindowThreadShareThePages)
+{
+    SetUpStation(1.5);
+    SwitchOn();
+    constexpr int kEach = 60;
+    std::atomic<int> running { 2 };
+    std::thread gnss([&] {
+        CGnssData fix;
+        Solution(fix, 32768);
+        for (int i = 0; i < kEach; ++i) {
+            fix.GetSolution()->Latitude = 52.0 + i * 1e-6;
+            fix.GetSolution()->Type = i % 10 == 9 ? 2 : 32768;
+            Bar()->ShowGnssSolution(&fix);
+        }
+        --running;
+    });
+    std::thread station([&] {
+        for (int i = 0; i < kEach; ++i) {
+            const double slope = i % 4 == 3 ? kObsNone : 10.0 + i;
+            Bar()->ShowObservation(i, 90.0, slope, 1.5, i, 90.0, slope, 1.5);
+        }
+        --running;
+    });
+    int clicks = 0;
+    while (running.load() > 0) {
+        UiPumpUntilIdle();
+        if (++clicks % 3 == 0)
+            Bar()->OnNextPage();
+    }
+    gnss.join();
+    station.join();
+    UiPumpUntilIdle();
+
+    EXPECT_EQ(Bar()->GetShownCount(), kEach);
+    EXPECT_EQ(Bar()->GetGnssShowCount(), kEach);
+    EXPECT_GE(Bar()->GetUpdatesShown(), 1);
+    EXPECT_LE(Bar()->GetUpdatesShown(), Bar()->GetPostCount());
+    // Every post was shown or merged into a later one: the controls hold
+    // the current page as the tables hold it now.
+    const int page = Bar()->GetCurrentPage();
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(Text(Bar()->GetShownLabel(row)), Text(Bar()->GetPageLabel(page, row))) << row;
+        EXPECT_EQ(Text(Bar()->GetShownValue(row)), Text(Bar()->GetPageValue(page, row))) << row;
+    }
 }
 
 } // namespace
