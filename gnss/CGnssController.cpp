@@ -358,6 +358,11 @@ void CGnssController::HandleUpdate()
         if (m_followPosition == 1)
             CentreMapOnPosition();
         PositionUpdate(data);
+        // The observation bar formats the solution (with the speed and
+        // course just derived) on this thread and posts its own update,
+        // after the map's work for this position.
+        if (CKestrelwickApp* app = GetApp(); app != nullptr && app->GetMainFrame() != nullptr)
+            app->GetMainFrame()->GetObsToolbar()->ShowGnssSolution(&data, this);
     }
     CGnssReceiver::PostToolbarRefresh();
 }
@@ -416,9 +421,6 @@ void CGnssController::PositionUpdate(CGnssData& record)
     }
     s->Speed = speed;
     s->Course = course;
-    // The observation bar formats on this thread and posts its own update.
-    if (CKestrelwickApp* app = GetApp(); app != nullptr && app->GetMainFrame() != nullptr)
-        app->GetMainFrame()->GetObsToolbar()->ShowGnssSolution(&record, this);
 
     // The user-interface thread shows the latest position; one not yet
     // shown there is replaced.

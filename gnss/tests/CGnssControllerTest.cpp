@@ -397,13 +397,14 @@ TEST_F(GnssControllerUi, FollowingCentresTheMapUnlessTheSatellitePlotIsOpen)
         return std::pair<double, double>(x, y);
     };
     auto feed = [&](const char* latitude) {
-        // The centring is posted before the position it follows: once the
-        // observation bar shows the update, the map has been centred.
+        // The centring is posted before the observation bar takes the
+        // solution: once it has, one more run of the queue centres the map.
         const int before = ObsBar()->GetGnssShowCount();
         const std::string gga = WithChecksum(
             std::string("$GPGGA,030719.000,") + latitude + ",S,17518.8938,E,4,08,1.1,59.9,M,23.7,M,,0000");
         receiver->ParseMessage(gga.c_str(), static_cast<int>(gga.size()));
         EXPECT_TRUE(PumpUntil([&] { return ObsBar()->GetGnssShowCount() > before; }));
+        UiPumpUntilIdle();
     };
     controller->SetFollowPosition(1);
     feed("3747.0873");

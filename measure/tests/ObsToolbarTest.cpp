@@ -21,20 +21,12 @@ protected:
     {
         MeasureFixture::SetUp();
         SetApplicationFolder(CString(folder.c_str()));
-        // The frame the bars dock in is the main window, whose idle update
-        // enables the bars' buttons.
-        // (A frame window deletes itself when it is destroyed.)
-        frame = new CFrameWnd;
-        frame->Create(nullptr, "frame", WS_POPUP | WS_VISIBLE, CRect(0, 0, 480, 300));
-        previousMain = app->m_pMainWnd;
-        app->m_pMainWnd = frame;
-        app->GetMainFrame()->CreateToolBars(frame);
+        frame = std::make_unique<BarFrame>(app.get(), 480, 300);
         UiPumpUntilIdle();
     }
     void TearDown() override
     {
-        app->m_pMainWnd = previousMain;
-        frame->DestroyWindow();
+        frame.reset();
         MeasureFixture::TearDown();
     }
     CObsToolbar* Bar() { return app->GetMainFrame()->GetObsToolbar(); }
@@ -91,8 +83,7 @@ protected:
         s->Time.Set(2026, 12, 15, 9, 5, 7);
         data.GetSatList()->Pdop = 1.456;
     }
-    CFrameWnd* frame = nullptr;
-    CWnd* previousMain = nullptr;
+    std::unique_ptr<BarFrame> frame;
 };
 
 TEST_F(ObsToolbarTest, EachLayoutHasItsPagesAndLabels)

@@ -9,7 +9,6 @@
 #include "measure/CInstrumentSelectDlg.h"
 #include "measure/CObsToolbar.h"
 #include "gnss/CGnssData.h"
-#include "shell/MainFrame.h"
 #include "measure/COrientResultDlg.h"
 #include "measure/COrientSetupDlg.h"
 #include "measure/OrientationRecord.h"
@@ -116,15 +115,11 @@ TEST_P(SetupPictures, ObservationBar)
     SetUpStation();
     instrument->SetObservation(1.8, 1);
     const SetupScreen& screen = GetParam();
-    CFrameWnd* frame = new CFrameWnd; // deletes itself when destroyed
-    frame->Create(nullptr, "frame", WS_POPUP | WS_VISIBLE, CRect(0, 0, screen.width, screen.height));
-    CWnd* previousMain = app->m_pMainWnd;
-    app->m_pMainWnd = frame;
-    app->GetMainFrame()->CreateToolBars(frame);
+    BarFrame frame(app.get(), screen.width, screen.height);
     CObsToolbar* bar = app->GetMainFrame()->GetObsToolbar();
     app->GetMainFrame()->ShowObsToolbar(1);
     bar->ShowWindow(SW_SHOW);
-    frame->RecalcLayout();
+    frame.frame->RecalcLayout();
     UiPumpUntilIdle();
     auto picture = [&](const char* what) {
         bar->Invalidate();
@@ -163,10 +158,6 @@ TEST_P(SetupPictures, ObservationBar)
     UiPumpUntilIdle();
     picture("obsbar_staking");
     bar->SetStakeMode(0);
-
-    app->m_pMainWnd = previousMain;
-    frame->DestroyWindow();
-    UiPumpUntilIdle();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SetupPictures,
