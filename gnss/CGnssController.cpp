@@ -35,7 +35,6 @@ struct CGnssController::PendingPosition {
     bool posted = false;
     int toMap = 0;
     double north = 0, east = 0, elevation = 0, speed = 0, course = 0;
-    CGnssData record;
 };
 
 std::unique_ptr<CGnssReceiver> CGnssController::NewDriverForMake(const GnssModelRow& model, CGnssProfileStore* store)
@@ -359,6 +358,11 @@ void CGnssController::HandleUpdate()
         if (m_followPosition == 1)
             CentreMapOnPosition();
         PositionUpdate(data);
+        // The observation bar formats the solution (with the speed and
+        // course just derived) on this thread and posts its own update,
+        // after the map's work for this position.
+        if (CKestrelwickApp* app = GetApp(); app != nullptr && app->GetMainFrame() != nullptr)
+            app->GetMainFrame()->GetObsToolbar()->ShowGnssSolution(&data, this);
     }
     CGnssReceiver::PostToolbarRefresh();
 }
@@ -430,14 +434,12 @@ void CGnssController::PositionUpdate(CGnssData& record)
         pending->elevation = elevation;
         pending->speed = speed;
         pending->course = course;
-        pending->record.Copy(record);
         post = !pending->posted;
         pending->posted = true;
     }
     if (!post)
         return;
     const bool posted = PostToUi([pending] {
-        CGnssData shown;
         PendingPosition fix;
         {
             std::lock_guard<std::mutex> lock(pending->lock);
@@ -448,7 +450,6 @@ void CGnssController::PositionUpdate(CGnssData& record)
             fix.elevation = pending->elevation;
             fix.speed = pending->speed;
             fix.course = pending->course;
-            shown.Copy(pending->record);
         }
         CKestrelwickApp* app = GetApp();
         if (app == nullptr)
@@ -457,7 +458,6 @@ void CGnssController::PositionUpdate(CGnssData& record)
         if (fix.toMap == 1)
             if (CNDCView* view = app->GetMapView())
                 view->UpdateCurrentPosition(fix.north, fix.east, fix.elevation, fix.speed, fix.course);
-        app->GetMainFrame()->GetObsToolbar()->ShowGnssData(&shown);
     });
     if (!posted) {
         // Without a map nothing will run the work: the next position posts

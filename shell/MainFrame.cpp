@@ -698,7 +698,7 @@ void CMainFrame::ShowTopoToolbar2(int open)
 void CMainFrame::ShowObsToolbar(int show)
 {
     if (show != 0)
-        GetObsToolbar()->Start();
+        GetObsToolbar()->Init();
     if (CKestrelwickApp* app = GetApp())
         app->GetInstrument()->SetObsToolbarShown(show != 0 ? 1 : 0);
     m_obsShown = show;

@@ -194,8 +194,10 @@ void CT2DialogBar::ShowObservationResult(const cogo_obs_rec& obs)
     CKestrelwickApp* app = GetApp();
     CT2Instrument* instrument = Instrument();
     CMainFrame* frame = app->GetMainFrame();
+    // The measured observation is both the current one and the last with a
+    // distance.
     frame->GetObsToolbar()->ShowObservation(obs.horizontal_angle, obs.zenith_angle, obs.slope_distance,
-        obs.target_height, obs);
+        obs.target_height, obs.horizontal_angle, obs.zenith_angle, obs.slope_distance, obs.target_height);
     if (obs.slope_distance != kUnset && instrument->IsSetupComplete() == 1) {
         cogo_point_rec point {};
         cogo_point_init(&point);

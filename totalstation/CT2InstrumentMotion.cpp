@@ -657,14 +657,17 @@ void CT2Instrument::ShowTrackedObservation(
             m_trackReference.slope_distance = MetresToProject(m_trackReference.slope_distance + GetPrismOffset(1));
         m_haveTrackReference = true;
     }
-    // The bars are windows: the status thread hands them over.
+    // The observation bar formats on this thread and posts its own update;
+    // the stake bar is handed over to the user-interface thread.
     const cogo_obs_rec reference = m_trackReference;
-    RunOnUiThread([horizontal, zenith, slope, targetHeight, reference] {
+    if (CKestrelwickApp* app = GetApp(); app != nullptr && app->GetMainFrame() != nullptr)
+        app->GetMainFrame()->GetObsToolbar()->ShowObservation(horizontal, zenith, slope, targetHeight,
+            reference.horizontal_angle, reference.zenith_angle, reference.slope_distance, reference.target_height);
+    RunOnUiThread([horizontal, zenith, slope, targetHeight] {
         CKestrelwickApp* app = GetApp();
         CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr;
         if (frame == nullptr)
             return;
-        frame->GetObsToolbar()->ShowObservation(horizontal, zenith, slope, targetHeight, reference);
         if (CStakeBar* bar = frame->GetStakeBar())
             bar->SetObservation(horizontal, zenith, slope, targetHeight);
     });

@@ -210,9 +210,10 @@ TEST_F(GnssControllerUi, PositionsReachTheMapInProjectUnitsThroughTheInterfaceTh
     for (int i = 0; i < 500 && controller->GetUpdateCount() < 1; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_GE(controller->GetUpdateCount(), 1);
-    // The controller thread has posted its work and done none of it.
+    // The controller thread has posted its work and done none of it; the
+    // observation bar's pages it formats itself, changing no window.
     EXPECT_EQ(StakeBar()->GetUpdateCount(), 0);
-    EXPECT_EQ(ObsBar()->GetGnssShowCount(), 0);
+    EXPECT_EQ(ObsBar()->GetUpdatesShown(), 0);
     EXPECT_TRUE(map.view->IsRedrawPending());
 
     double north = 0, east = 0, up = 0;
@@ -238,7 +239,13 @@ TEST_F(GnssControllerUi, PositionsReachTheMapInProjectUnitsThroughTheInterfaceTh
     map.view->Update(1);
     UiRenderWindowToPng(map.window, TestOutputPath("gnss_position_on_map.png").c_str());
     EXPECT_GE(ObsBar()->GetGnssShowCount(), 1);
-    EXPECT_NEAR(ObsBar()->GetShownPdop(), 1.8, 1e-9);
+    EXPECT_EQ(std::string(ObsBar()->GetPageValue(2, 2)), "1.80");
+    // The bar's grid page shows the same converted position.
+    CUnitsSettings units = *app->GetUnitsSettings();
+    units.SetCoordinate(expectedNorth, expectedEast, expectedUp);
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_EQ(std::string(ObsBar()->GetPageValue(1, axis)), std::string(units.FormatCoordinate(axis, 0, 0, -1)))
+            << axis;
     EXPECT_TRUE(controller->GetProjectionWarning().IsEmpty());
 
     // The receiver unplugged: the link is lost, and disconnecting still
@@ -390,13 +397,14 @@ TEST_F(GnssControllerUi, FollowingCentresTheMapUnlessTheSatellitePlotIsOpen)
         return std::pair<double, double>(x, y);
     };
     auto feed = [&](const char* latitude) {
-        // The centring is posted before the position it follows: once the
-        // observation bar shows the update, the map has been centred.
+        // The centring is posted before the observation bar takes the
+        // solution: once it has, one more run of the queue centres the map.
         const int before = ObsBar()->GetGnssShowCount();
         const std::string gga = WithChecksum(
             std::string("$GPGGA,030719.000,") + latitude + ",S,17518.8938,E,4,08,1.1,59.9,M,23.7,M,,0000");
         receiver->ParseMessage(gga.c_str(), static_cast<int>(gga.size()));
         EXPECT_TRUE(PumpUntil([&] { return ObsBar()->GetGnssShowCount() > before; }));
+        UiPumpUntilIdle();
     };
     controller->SetFollowPosition(1);
     feed("3747.0873");

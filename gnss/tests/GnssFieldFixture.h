@@ -135,13 +135,16 @@ protected:
 
     // The receiver sends a sentence; true once the controller has taken it
     // and the work it posted to the user-interface thread has run (the
-    // observation bar's update is posted last).
+    // observation bar takes the solution after that work is posted).
     bool Send(const std::string& sentence)
     {
         CObsToolbar* bar = app->GetMainFrame()->GetObsToolbar();
         const int before = bar->GetGnssShowCount();
         fake.Send(sentence + "\r\n");
-        return WaitFor([&] { return bar->GetGnssShowCount() > before; });
+        const bool taken = WaitFor([&] { return bar->GetGnssShowCount() > before; });
+        map.view->Update(0);
+        UiPumpUntilIdle();
+        return taken;
     }
 
     // Runs the user-interface side (posted map work) until `done` or 20 s.

@@ -40,9 +40,9 @@ protected:
     {
         When([] { return ActiveDialog<CGPSDlgMeasure>() != nullptr; },
             [this, sentence, then] {
-                // The observation bar's update is posted after the dialog's
-                // notice: once it is shown (the map runs the posted work),
-                // the dialog has had its epoch.
+                // The controller posts the dialog's notice before the
+                // observation bar takes the epoch: once the bar has it, the
+                // notice is queued and runs before the idle step below.
                 CObsToolbar* bar = app->GetMainFrame()->GetObsToolbar();
                 map.view->Update(0);
                 const int shown = bar->GetGnssShowCount();

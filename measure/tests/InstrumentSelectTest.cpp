@@ -4,6 +4,8 @@
 #include "MeasureTestSupport.h"
 
 #include "gnss/CGnssController.h"
+#include "gnss/NmeaFields.h"
+#include "gnssui/CGnssProfileStore.h"
 #include "measure/CInstrumentSelectDlg.h"
 #include "platform/base/PathUtil.h"
 #include "records/tests/DialogTestSupport.h"
@@ -154,6 +156,68 @@ TEST_F(InstrumentSelectTest, OpeningKeepsAWorkingConnectionAndConnectWhileConnec
         });
     EXPECT_EQ(instrument->IsConnected(), 0);
     EXPECT_EQ(app->GetGnssController()->IsConnected(), 0);
+}
+
+// A GNSS rover (type 4) on an NMEA receiver: two rover profiles on the
+// same scripted receiver, the first one remembered.
+class GnssInstrumentSelectTest : public InstrumentSelectTest {
+protected:
+    void SetUp() override
+    {
+        InstrumentSelectTest::SetUp();
+        // The receiver answers in real time while the wait window runs.
+        UiSetManualClock(false);
+        UiSetStallTimeout(20000);
+        app->SetInstrumentType(4);
+        CGnssProfileStore* store = app->GetGnssController()->GetProfileStore();
+        store->ClearProfiles();
+        GnssProfile& profile = store->GetProfile();
+        GnssSetText(profile.GNSSModel, "NMEA");
+        profile.GNSSMode = kGnssRover;
+        profile.Port = 71;
+        profile.Baud = 4800;
+        fake.RegisterAs(profile.Port);
+        char gga[120] = "$GPGGA,120000.00,5230.0000000,N,01324.0000000,E,1,08,1.0,100.000,M,0.0,M,,";
+        ASSERT_EQ(AppendNmeaChecksum(gga, sizeof gga), 1);
+        fake.Answer("\r\n", gga);
+        store->AddProfile("Rover A", kGnssRover);
+        store->AddProfile("Rover B", kGnssRover);
+        store->SelectProfile(0);
+        store->KindIndex(kGnssRover) = 0;
+    }
+    void TearDown() override
+    {
+        app->GetGnssController()->Disconnect();
+        InstrumentSelectTest::TearDown();
+    }
+    FakeSerialDevice fake;
+};
+
+TEST_F(GnssInstrumentSelectTest, ConnectWithARoverConnectsTheReceiverAndNotesIt)
+{
+    EXPECT_EQ(Run([] { Dialog()->GetButton1()->SendMessage(BM_CLICK); }, false), IDOK);
+    EXPECT_EQ(app->GetGnssController()->IsConnected(), 1);
+    EXPECT_EQ(instrument->IsConnected(), 0);
+    EXPECT_NE(Content(rawPath).find("Instrument Selected: Type=GNSS,Profile=Rover A,Model=NMEA"), std::string::npos)
+        << Content(rawPath);
+}
+
+TEST_F(GnssInstrumentSelectTest, OpeningKeepsTheReceiverAndChoosingAProfileDisconnectsIt)
+{
+    ASSERT_EQ(app->GetGnssController()->Connect(), 1) << std::string(app->GetGnssController()->GetErrorText());
+    Run([] {
+        EXPECT_EQ(GetApp()->GetGnssController()->IsConnected(), 1);
+        EXPECT_EQ(std::string(Dialog()->GetButton1()->GetWindowTextString()), "Disconnect");
+        auto* list = static_cast<CComboBox*>(Dialog()->GetDlgItem(CInstrumentSelectDlg::IdProfileList));
+        ASSERT_EQ(list->GetCount(), 2);
+        list->SetCurSel(1);
+        Dialog()->SendMessage(WM_COMMAND, MAKEWPARAM(CInstrumentSelectDlg::IdProfileList, CBN_SELCHANGE),
+            reinterpret_cast<LPARAM>(list->GetSafeHwnd()));
+        EXPECT_EQ(GetApp()->GetGnssController()->IsConnected(), 0);
+        EXPECT_EQ(std::string(Dialog()->GetButton1()->GetWindowTextString()), "Connect");
+    });
+    EXPECT_EQ(app->GetGnssController()->IsConnected(), 0);
+    EXPECT_STREQ(app->GetGnssController()->GetProfileStore()->GetProfile().GNSSProfile, "Rover B");
 }
 
 } // namespace

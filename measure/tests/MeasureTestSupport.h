@@ -26,6 +26,7 @@
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/KestrelwickDoc.h"
+#include "shell/MainFrame.h"
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2Setup.h"
 
@@ -37,6 +38,36 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+// The main frame's tool bars docked in a frame that stands in as the
+// application's main window, whose idle update enables the bars' buttons.
+class BarFrame {
+public:
+    BarFrame(CKestrelwickApp* app, int width, int height)
+        : m_app(app)
+        , frame(new CFrameWnd) // deletes itself when it is destroyed
+    {
+        frame->Create(nullptr, "frame", WS_POPUP | WS_VISIBLE, CRect(0, 0, width, height));
+        m_previousMain = app->m_pMainWnd;
+        app->m_pMainWnd = frame;
+        app->GetMainFrame()->CreateToolBars(frame);
+        frame->RecalcLayout();
+    }
+    ~BarFrame()
+    {
+        m_app->m_pMainWnd = m_previousMain;
+        frame->DestroyWindow();
+    }
+    BarFrame(const BarFrame&) = delete;
+    BarFrame& operator=(const BarFrame&) = delete;
+
+private:
+    CKestrelwickApp* m_app;
+    CWnd* m_previousMain = nullptr;
+
+public:
+    CFrameWnd* frame;
+};
 
 class MeasureFixture : public RawFileFixture {
 protected:

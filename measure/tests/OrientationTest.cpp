@@ -4,6 +4,7 @@
 // texts and marks, and the setup dialog's checks.
 #include "MeasureTestSupport.h"
 
+#include "measure/CDlgEditPnts.h"
 #include "measure/COrientResultDlg.h"
 #include "measure/COrientSetupDlg.h"
 #include "measure/OrientationRecord.h"
@@ -155,6 +156,87 @@ TEST_F(OrientationTest, AnAppliedOrientationBecomesTheCurrentSetupWithItsRecords
         EXPECT_EQ(added.find("Distance Calculated") != std::string::npos, *c.backsight != '\0') << added;
         EXPECT_EQ(added.find(" SD ") != std::string::npos, c.o.slope_distance != kNone) << added;
     }
+}
+
+// By direction with a distance, answered Yes: the observed point is stored
+// under the current ID, becomes the backsight point and gets its SS record.
+TEST_F(OrientationTest, AStoredBacksightPointBecomesTheBacksight)
+{
+    const CString rawPath = UseRawFile("orient_store.raw");
+    app->SetInstrumentType(3);
+    setup->SetNextPointId("700", 1);
+    OrientationRecord* w = Working("1", "", { 45.0, 90.0, 50.0, 1.6 }, 1.55);
+    w->plateMode = 2;
+    scripted.shown.clear();
+    scripted.answers = { IDYES };
+    RunSteps({ [] {
+        auto* store = ActiveDialog<CDlgEditPnts>();
+        ASSERT_NE(store, nullptr);
+        store->GetButton1()->SendMessage(BM_CLICK);
+    } });
+    const size_t before = Content(rawPath).size();
+    ASSERT_EQ(setup->ApplyOrientation(), 1);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "Store the point observed at the backsight?");
+
+    // 50 m level along azimuth 45 from N 5000 E 1000 EL 100: HI 1.55, HR 1.6.
+    CCgPoint* stored = database->FindPoint("700");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NEAR(stored->GetY(), 5000.0 + 50.0 * std::sqrt(0.5), 1e-6);
+    EXPECT_NEAR(stored->GetX(), 1000.0 + 50.0 * std::sqrt(0.5), 1e-6);
+    EXPECT_NEAR(stored->GetZ(), 100.0 + 1.55 - 1.6, 1e-6);
+    CT2Setup* current = setup->GetCurrentSetup();
+    ASSERT_NE(current->GetBacksightPoint(), nullptr);
+    EXPECT_STREQ(current->GetBacksightPoint()->GetName(), "700");
+    EXPECT_NEAR(current->GetReferences().slope_distance, 50.0, 1e-9);
+    EXPECT_DOUBLE_EQ(instrument->GetObservation(instrument->GetTargetHeightMode()), 1.6);
+    const std::string added = Content(rawPath).substr(before);
+    EXPECT_NE(added.find("SS,OP1,FP700,AR45.00000,ZE90.00000,SD50.0000,"), std::string::npos) << added;
+    // The setup records name the new backsight point after the store.
+    EXPECT_NE(added.rfind("BK,OP1,BP700,"), std::string::npos) << added;
+    EXPECT_LT(added.find("SS,OP1,FP700"), added.rfind("BK,OP1,BP700,")) << added;
+}
+
+// Standing on the last leg's foresight: applying with reciprocation
+// recomputes that foresight from the reciprocal observation, writes the TR
+// record of the leg and halves the elevation error.
+TEST_F(OrientationTest, ReciprocationRecomputesTheLastForesight)
+{
+    const CString rawPath = UseRawFile("orient_recip.raw");
+    app->SetInstrumentType(3);
+    // The leg: on 2 backsighting 3 (azimuth 135) with the plate at 0, HI
+    // 1.4, foresight 1 at HA 45 (azimuth 180), HR 1.7.
+    std::strcpy(job->traverse.last_occupied.id, "2");
+    std::strcpy(job->traverse.last_backsight_point.id, "3");
+    job->traverse.last_backsight_azimuth = 135.0;
+    job->traverse.last_backsight_observation = { 0.0, 90.0, kNone, 1.5 };
+    std::strcpy(job->traverse.last_foresight.id, "1");
+    job->traverse.last_instrument_height = 1.4;
+    job->traverse.last_traverse_observation = { 45.0, 90.5, 100.0, 1.7 };
+    OrientationRecord* w = Working("1", "2", { 0.0, 89.5, 100.02, 1.6 });
+    ASSERT_EQ(w->reciprocationPossible, 1);
+    w->reciprocate = 1;
+    w->plateMode = 2;
+    const double heightDifference = 100.02 * std::cos(89.5 * M_PI / 180.0) + 1.5 - 1.6;
+    const double elevationError = 100.0 + heightDifference - 101.0;
+    ASSERT_NEAR(w->elevationError, elevationError, 1e-9);
+    scripted.answers = { IDOK };
+    const size_t before = Content(rawPath).size();
+    ASSERT_EQ(setup->ApplyOrientation(), 1);
+
+    // Point 1 from 2: 100 m due south, its height from the mean of the
+    // forward and the reciprocal height differences. (Point 1 itself is a
+    // control point here, which the point table keeps.)
+    const cogo_point_rec& foresight = job->traverse.last_foresight;
+    EXPECT_STREQ(foresight.id, "1");
+    EXPECT_NEAR(foresight.north, 5000.0, 1e-6);
+    EXPECT_NEAR(foresight.east, 1000.0, 1e-6);
+    EXPECT_NEAR(foresight.elevation, 101.0 - (heightDifference - elevationError / 2.0), 1e-6);
+    EXPECT_NEAR(setup->GetWorkingOrientation()->elevationError, elevationError / 2.0, 1e-9);
+    const std::string added = Content(rawPath).substr(before);
+    EXPECT_NE(added.find("Reciprocate Traverse"), std::string::npos) << added;
+    EXPECT_NE(added.find("TR,OP2,FP1,AR45.00000,"), std::string::npos) << added;
+    EXPECT_LT(added.find("TR,OP2,FP1,"), added.find("OC,OP1,")) << added;
 }
 
 TEST_F(OrientationTest, WithoutAConnectionNothingStarts)

@@ -1,11 +1,14 @@
 // Pictures of the station setup dialogs (instrument selection, orientation
-// setup, orientation result with and without marks, target heights) at
+// setup, orientation result with and without marks, target heights) and of
+// the observation bar's total-station, GNSS and staking pages at
 // 320x240, 240x320 and desktop size, for a person to look at
 // (measure_setup_*.png beside the test program).
 #include "MeasureTestSupport.h"
 
 #include "measure/CDlgTargetHeight.h"
 #include "measure/CInstrumentSelectDlg.h"
+#include "measure/CObsToolbar.h"
+#include "gnss/CGnssData.h"
 #include "measure/COrientResultDlg.h"
 #include "measure/COrientSetupDlg.h"
 #include "measure/OrientationRecord.h"
@@ -102,6 +105,59 @@ TEST_P(SetupPictures, SetupDialogs)
         dialog.DoModal();
         UiPumpUntilIdle();
     }
+}
+
+// The observation bar across the top of the frame: a total-station reading
+// on its coordinate page, a GNSS solution on its first page, and the
+// staking page with its colours.
+TEST_P(SetupPictures, ObservationBar)
+{
+    SetUpStation();
+    instrument->SetObservation(1.8, 1);
+    const SetupScreen& screen = GetParam();
+    BarFrame frame(app.get(), screen.width, screen.height);
+    CObsToolbar* bar = app->GetMainFrame()->GetObsToolbar();
+    app->GetMainFrame()->ShowObsToolbar(1);
+    bar->ShowWindow(SW_SHOW);
+    frame.frame->RecalcLayout();
+    UiPumpUntilIdle();
+    auto picture = [&](const char* what) {
+        bar->Invalidate();
+        UiPumpUntilIdle();
+        EXPECT_TRUE(UiRenderWindowToPng(bar->GetSafeHwnd(), Name(what).c_str())) << what;
+    };
+
+    bar->ShowObservation(47.2516, 88.4411, 123.456, 1.8, 47.2516, 88.4411, 123.456, 1.8);
+    UiPumpUntilIdle();
+    picture("obsbar_total_station");
+    bar->OnNextPage();
+    bar->OnNextPage();
+    picture("obsbar_total_station_point");
+
+    CGnssData fix;
+    CGnssSolution* s = fix.GetSolution();
+    s->Type = 32768;
+    s->Latitude = 52.512345678;
+    s->Longitude = 13.398765432;
+    s->Height = 84.321;
+    s->SigmaLatitude = 0.011;
+    s->SigmaLongitude = 0.014;
+    s->SigmaHeight = 0.023;
+    s->Time.Set(2026, 12, 15, 14, 32, 5);
+    fix.GetSatList()->Pdop = 1.62;
+    bar->ShowGnssSolution(&fix);
+    UiPumpUntilIdle();
+    while (bar->GetCurrentPage() != 0)
+        bar->OnNextPage();
+    picture("obsbar_gnss");
+
+    bar->ShowObservation(47.2516, 88.4411, 123.456, 1.8, 47.2516, 88.4411, 123.456, 1.8);
+    bar->SetStakeMode(1);
+    bar->SetStakePage(0, "Go N", "Go E", "Fill", "0.012", "1.250", "0.034", RGB(0, 128, 0), RGB(255, 0, 0),
+        RGB(0, 128, 0), 1);
+    UiPumpUntilIdle();
+    picture("obsbar_staking");
+    bar->SetStakeMode(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SetupPictures,

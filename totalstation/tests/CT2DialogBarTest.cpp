@@ -540,10 +540,12 @@ TEST_F(MeasureTest, ASuccessfulShotReachesTheBarsTheMapAndBeeps)
     Ready(50.0);
     const int before = beeps;
     Measure(2);
-    const cogo_obs_rec& shown = app.GetMainFrame()->GetObsToolbar()->GetShown();
-    EXPECT_NEAR(shown.horizontal_angle, 123.4, 1e-9);
-    EXPECT_NEAR(shown.zenith_angle, 91.2, 1e-9);
-    EXPECT_NEAR(shown.slope_distance, 50.0, 1e-9);
+    // The bar shows the shot in the project's units.
+    CObsToolbar* obsBar = app.GetMainFrame()->GetObsToolbar();
+    const CUnitsSettings* units = app.GetUnitsSettings();
+    EXPECT_EQ(std::string(obsBar->GetPageValue(0, 0)), std::string(units->FormatAngle(123.4, 0, 6, 0, -1)));
+    EXPECT_EQ(std::string(obsBar->GetPageValue(0, 1)), std::string(units->FormatAngle(91.2, 0, 6, 0, -1)));
+    EXPECT_EQ(std::string(obsBar->GetPageValue(0, 2)), std::string(units->FormatDistance(50.0, 0, 0, 0, -1)));
     EXPECT_NEAR(app.GetMainFrame()->GetStakeBar()->GetObservedSlope(), 50.0, 1e-9);
     EXPECT_EQ(beeps, before + 1);
     EXPECT_FALSE(bar->GetButton(CT2DialogBar::IdMeasure)->GetCheck());
