@@ -756,7 +756,7 @@ void CMainFrame::ShowStakeBar(int open, const cogo_point_rec* target, CLandXmlEl
     ApplyToolbarMode();
 }
 
-void CMainFrame::ShowLineStakeBar(int open, FigureRecord* line, int value, int flag)
+void CMainFrame::ShowLineStakeBar(int open, CAlignment* line, int value, int flag)
 {
     if (open != 0) {
         OpenSaved(SavedLineStake, 7);
@@ -766,6 +766,21 @@ void CMainFrame::ShowLineStakeBar(int open, FigureRecord* line, int value, int f
         CloseSaved(SavedLineStake, 7);
         ClearMapMessage();
         SetViewPicks(1);
+    }
+    ApplyToolbarMode();
+}
+
+void CMainFrame::ShowElevationStakeBar(int open, double elevation)
+{
+    if (open != 0) {
+        m_mode = 7;
+        GetStakeBar()->StartElevationStaking(elevation);
+        SetViewPicks(0);
+    } else {
+        if (m_mode == 7)
+            m_mode = 3;
+        SetViewPicks(1);
+        ClearMapMessage();
     }
     ApplyToolbarMode();
 }

@@ -1,0 +1,91 @@
+#include "stakeout/CElevStakeDlg.h"
+
+#include "foundation/LoadStr.h"
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_values.h"
+#include "model/CCgPoint.h"
+#include "shell/KestrelwickApp.h"
+#include "shell/MainFrame.h"
+
+namespace {
+
+DialogTemplate MakeElevStakeTemplate()
+{
+    DialogTemplate t = MakeEmptyDialogTemplate(CElevStakeDlg::IDD);
+    t.cx = 150;
+    t.cy = 60;
+    t.AddItem("Static", "Elevation", 0xFFFF, 6, 6, 60, 9, SS_LEFT);
+    t.AddItem("Edit", "", CElevStakeDlg::IdElevation, 6, 17, 112, 13, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    t.AddItem("Button", "Get elevation from point...", CElevStakeDlg::IdPick, 122, 16, 22, 15,
+        BS_PUSHBUTTON | WS_TABSTOP);
+    return t;
+}
+KW_REGISTER_DIALOG_TEMPLATE(MakeElevStakeTemplate);
+
+} // namespace
+
+CElevStakeDlg::CElevStakeDlg(CWnd* parent)
+    : CXGDialog(IDD, parent)
+{
+}
+
+BOOL CElevStakeDlg::OnInitDialog()
+{
+    SetCaption(LoadStr(0, "Elevation Staking"));
+    CXGDialog::OnInitDialog();
+    ShowElevation();
+    return TRUE;
+}
+
+void CElevStakeDlg::ShowElevation()
+{
+    CKestrelwickApp* app = GetApp();
+    m_text = app != nullptr ? app->GetUnitsSettings()->FormatDistance(m_elevation, 0, 0, 0, -1) : CString();
+    if (GetSafeHwnd() != nullptr)
+        SetDlgItemText(IdElevation, m_text);
+}
+
+void CElevStakeDlg::ReadElevation()
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr || GetSafeHwnd() == nullptr)
+        return;
+    GetDlgItemText(IdElevation, m_text);
+    const double value = app->GetUnitsSettings()->ParseDistance(m_text, 0, 0);
+    // Text that cannot be read keeps the elevation it had.
+    if (cogo_is_valid(value))
+        m_elevation = value;
+    ShowElevation();
+}
+
+void CElevStakeDlg::OnPick()
+{
+    CKestrelwickApp* app = GetApp();
+    CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr;
+    CCgPoint* point = frame != nullptr ? frame->PickPointFromDatabase() : nullptr;
+    if (point == nullptr)
+        return;
+    m_elevation = point->GetZ();
+    if (!cogo_is_valid(m_elevation))
+        m_elevation = cogo_no_value;
+    ShowElevation();
+}
+
+BOOL CElevStakeDlg::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (LOWORD(wParam) == IdPick && HIWORD(wParam) == BN_CLICKED) {
+        OnPick();
+        return TRUE;
+    }
+    if (LOWORD(wParam) == IdElevation && HIWORD(wParam) == EN_KILLFOCUS) {
+        ReadElevation();
+        return TRUE;
+    }
+    return CXGDialog::OnCommand(wParam, lParam);
+}
+
+void CElevStakeDlg::OnOK()
+{
+    ReadElevation();
+    CXGDialog::OnOK();
+}
