@@ -56,6 +56,7 @@ protected:
         ASSERT_EQ(bar.IsReady(), 1);
     }
 
+    CNDCView* view() const { return map.view; }
     const CStakeBar::StakePage& Page() const { return bar.GetShownPage(); }
 
     MapHarness map;
