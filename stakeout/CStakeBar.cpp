@@ -657,7 +657,7 @@ void CStakeBar::SolveLineCase(int mode)
         int found = 0;
         if (cogo_is_valid(a)) {
             found = m_pLine->IntersectBearing(&m_ptCurrent, a, &first, &second);
-            found = found > 0 ? (cogo_point_has_position(&second) ? 2 : 1) : 0;
+            found = found < 0 ? 0 : found > 2 ? 2 : found;
         }
         m_nLineSolutions = found;
         if (found == 1) {
@@ -669,8 +669,7 @@ void CStakeBar::SolveLineCase(int mode)
             cogo_point_init(&across);
             cogo_point_init(&unused);
             const int lineMode = GetApp()->GetStakeLineMode();
-            if (m_pLine->IntersectBearing(&m_ptCurrent, cogo_normalize_azimuth(a + 90.0), &across, &unused) > 0
-                && !cogo_point_has_position(&unused)) {
+            if (m_pLine->IntersectBearing(&m_ptCurrent, cogo_normalize_azimuth(a + 90.0), &across, &unused) == 1) {
                 const double d = cogo_distance(&across, &m_ptCurrent);
                 if (lineMode != 1 && (found == 0 || d < m_dLineDist1 || lineMode == 2)) {
                     m_ptLine1 = across;

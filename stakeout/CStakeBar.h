@@ -135,6 +135,9 @@ public:
     const cogo_point_rec& GetDesign() const { return m_ptDesign; }
     const cogo_point_rec& GetReference() const { return m_ptReference; }
     double GetMapAngle() const { return m_dMapAngle; }
+    int GetLineSolutions() const { return m_nLineSolutions; }
+    const cogo_point_rec& GetLinePoint1() const { return m_ptLine1; }
+    const cogo_point_rec& GetOnLine() const { return m_ptOnLine; }
     // The last page handed to the observation bar.
     struct StakePage {
         CString labels[3];
