@@ -57,6 +57,19 @@ long LeadingId(const char* text)
     return static_cast<long>(value);
 }
 
+// The results viewer: its third button, "Save Raw Data", ends it.
+class CStakeResultsViewer : public CReportViewerDlg {
+public:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (LOWORD(wParam) == CXGDialog::IdButton3) {
+            EndDialog(CXGDialog::IdButton3);
+            return TRUE;
+        }
+        return CReportViewerDlg::OnCommand(wParam, lParam);
+    }
+};
+
 void CopyText(char* buffer, size_t size, const CString& text)
 {
     CUnitsSettings::StringToBuffer(text, buffer, size);
@@ -214,7 +227,7 @@ int CStakeBar::ShowStakingResults(const cogo_point_rec* point)
     RecordStakedPoint(point, 0);
     CString title;
     const CString text = BuildStakingResults(&title);
-    CReportViewerDlg viewer;
+    CStakeResultsViewer viewer;
     viewer.SetButtonLayout(3);
     viewer.SetButton1(LoadStr(0, "Save Point and Raw Data"));
     viewer.SetButton3(LoadStr(0, "Save Raw Data"));
