@@ -50,8 +50,13 @@ void CElevStakeDlg::ReadElevation()
     CKestrelwickApp* app = GetApp();
     if (app == nullptr || GetSafeHwnd() == nullptr)
         return;
-    GetDlgItemText(IdElevation, m_text);
-    const double value = app->GetUnitsSettings()->ParseDistance(m_text, 0, 0);
+    CString text;
+    GetDlgItemText(IdElevation, text);
+    // The text as shown is rounded to the display precision: reading it
+    // back would lose the exact elevation.
+    if (text == m_text)
+        return;
+    const double value = app->GetUnitsSettings()->ParseDistance(text, 0, 0);
     // Text that cannot be read keeps the elevation it had.
     if (cogo_is_valid(value))
         m_elevation = value;

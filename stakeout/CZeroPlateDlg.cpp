@@ -108,12 +108,16 @@ void CZeroPlateDlg::OnZeroPlate()
     if (GetSafeHwnd() != nullptr)
         GetWindowText(caption);
     CMessageDlg ask(caption);
-    if (ask.AskYesNo(LoadStr(0, "Zero the plate circle to the design point and update the backsight setup?")) != IDYES)
+    if (ask.AskYesNo(LoadStr(0, "Zero the plate circle to the design point and update the backsight setup?")) != 1)
         return;
     cogo_obs_rec measured { cogo_no_value, cogo_no_value, cogo_no_value, cogo_no_value };
     if (instrument->Measure(&measured, 2) != 1 || !cogo_is_valid(measured.horizontal_angle))
         return;
-    const double circle = cogo_normalize_azimuth(measured.horizontal_angle - m_turn.horizontal_angle);
+    double circle = cogo_normalize_azimuth(measured.horizontal_angle - m_turn.horizontal_angle);
+    // A reading a rounding below the design direction is the design
+    // direction: the circle is 0, not a hair under 360.
+    if (circle > 360.0 - 1e-9)
+        circle = 0.0;
     if (instrument->SetHorizontalAngle(circle) != 1)
         return;
     CT2Setup* setup = app->GetSetupManager()->GetCurrentSetup();
@@ -131,6 +135,14 @@ void CZeroPlateDlg::OnZeroPlate()
 
 void CZeroPlateDlg::OnOK()
 {
+    if (GetSafeHwnd() != nullptr)
+        m_autoRotate = IsDlgButtonChecked(IdAutoRotate) ? 1 : 0;
+    TurnInstrument();
+    CXGDialog::OnOK();
+}
+
+void CZeroPlateDlg::TurnInstrument()
+{
     CKestrelwickApp* app = GetApp();
     CT2Instrument* instrument = StakeInstrument();
     if (instrument != nullptr && instrument->CanTrack() == 1) {
@@ -141,8 +153,6 @@ void CZeroPlateDlg::OnOK()
             instrument->SetTracking(0, 1);
         }
     }
-    if (GetSafeHwnd() != nullptr)
-        m_autoRotate = IsDlgButtonChecked(IdAutoRotate) ? 1 : 0;
     if (m_autoRotate == 1 && instrument != nullptr && cogo_is_valid(m_turn.horizontal_angle)) {
         double zenith = m_turn.zenith_angle;
         if (app != nullptr && app->GetTurn3D() == 0) {
@@ -155,5 +165,4 @@ void CZeroPlateDlg::OnOK()
             zenith = 90.0;
         instrument->TurnTo(m_turn.horizontal_angle, zenith, 1);
     }
-    CXGDialog::OnOK();
 }

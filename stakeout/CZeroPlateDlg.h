@@ -43,6 +43,9 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     // Zero Plate (the third button).
     void OnZeroPlate();
+    // What Continue does before the dialog closes: tracking off, and with
+    // Auto Rotate the instrument turned to the design point.
+    void TurnInstrument();
 
 protected:
     void OnOK() override;
