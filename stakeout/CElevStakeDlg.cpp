@@ -13,10 +13,10 @@ DialogTemplate MakeElevStakeTemplate()
 {
     DialogTemplate t = MakeEmptyDialogTemplate(CElevStakeDlg::IDD);
     t.cx = 150;
-    t.cy = 60;
-    t.AddItem("Static", "Elevation", 0xFFFF, 6, 6, 60, 9, SS_LEFT);
-    t.AddItem("Edit", "", CElevStakeDlg::IdElevation, 6, 17, 112, 13, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    t.AddItem("Button", "Get elevation from point...", CElevStakeDlg::IdPick, 122, 16, 22, 15,
+    t.cy = 70;
+    t.AddItem("Static", "Elevation", 0xFFFF, 6, 18, 60, 9, SS_LEFT);
+    t.AddItem("Edit", "", CElevStakeDlg::IdElevation, 6, 29, 112, 13, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    t.AddItem("Button", "Get elevation from point...", CElevStakeDlg::IdPick, 122, 28, 22, 15,
         BS_PUSHBUTTON | WS_TABSTOP);
     return t;
 }
@@ -33,6 +33,9 @@ BOOL CElevStakeDlg::OnInitDialog()
 {
     SetCaption(LoadStr(0, "Elevation Staking"));
     CXGDialog::OnInitDialog();
+    // A small picking button: its long caption does not fit.
+    if (CWnd* pick = GetDlgItem(IdPick))
+        pick->SetWindowText("...");
     ShowElevation();
     return TRUE;
 }

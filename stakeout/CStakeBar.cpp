@@ -20,6 +20,7 @@
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2Setup.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -28,7 +29,24 @@ namespace {
 
 DialogTemplate MakeStakeBarTemplate()
 {
-    return MakeNamedBarTemplate(CStakeBar::IDD, "Stake");
+    DialogTemplate t;
+    t.id = CStakeBar::IDD;
+    t.cx = 200;
+    t.cy = 60;
+    t.style = WS_CHILD | DS_SETFONT;
+    t.fontFace = "Tahoma";
+    // Placed by the bar's layout; the template only lists them.
+    t.AddItem("Static", "Staking", CStakeBar::IDC_STATUS, 2, 2, 196, 10, SS_LEFT);
+    t.AddItem("Static", "Staking Method", CStakeBar::IDC_METHOD_LABEL, 2, 14, 50, 10, SS_LEFT);
+    t.AddItem("ComboBox", "", CStakeBar::IDC_DISPLAY_MODE, 54, 13, 144, 80, CBS_DROPDOWNLIST | WS_TABSTOP);
+    t.AddItem("Button", "Store Point", CStakeBar::IDC_STORE_POINT, 2, 44, 40, 14, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "Info", CStakeBar::IDC_STAKING_INFO, 44, 44, 24, 14, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "Recenter", CStakeBar::IDC_RECENTER, 70, 44, 24, 14, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "Section", CStakeBar::IDC_SECTION_VIEW, 96, 44, 24, 14, BS_AUTOCHECKBOX | BS_PUSHLIKE);
+    t.AddItem("Button", "Settings", CStakeBar::IDC_SETTINGS, 122, 44, 24, 14, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "Close", CStakeBar::IDC_CLOSE_STAKING, 148, 44, 50, 14, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "Slope", CStakeBar::IDC_SLOPE_TOGGLE, 0, 0, 1, 1, BS_AUTOCHECKBOX | BS_PUSHLIKE);
+    return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeStakeBarTemplate);
 
@@ -80,6 +98,7 @@ IMPLEMENT_DYNCREATE(CStakeBar, CXGToolbar)
 
 BEGIN_MESSAGE_MAP(CStakeBar, CXGToolbar)
 ON_WM_TIMER()
+ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CStakeBar::CStakeBar()
@@ -292,6 +311,8 @@ void CStakeBar::InitStaking()
     }
     m_dOffset = m_dAlong = m_dCutFill = m_dDistance = cogo_no_value;
     m_bRelayout = 1;
+    if (GetSafeHwnd() != nullptr)
+        Invalidate();
     m_dMapAngle = 999.0;
     m_nLineSolutions = -1;
     m_dLineDist1 = 0.0;
@@ -453,6 +474,11 @@ void CStakeBar::OnRecenter()
 void CStakeBar::SelectDisplayMode(int mode)
 {
     m_nDisplayMode = mode;
+    if (CComboBox* list = static_cast<CComboBox*>(GetDlgItem(IDC_DISPLAY_MODE))) {
+        for (int i = 0; i < list->GetCount(); ++i)
+            if (static_cast<int>(list->GetItemData(i)) == mode)
+                list->SetCurSel(i);
+    }
     ComputeSolution();
 }
 
@@ -496,8 +522,71 @@ BOOL CStakeBar::OnCommand(WPARAM wParam, LPARAM lParam)
 void CStakeBar::UpdateStatusText()
 {
     m_strStatus = "Stk: " + m_strTarget;
-    if (CWnd* label = GetDlgItem(2932))
+    if (CWnd* label = GetDlgItem(IDC_STATUS))
         label->SetWindowText(m_strStatus);
+}
+
+void CStakeBar::OnPaint()
+{
+    if ((m_bRelayout || m_rearrange) && GetSafeHwnd() != nullptr) {
+        LayoutControls();
+        m_bRelayout = 0;
+        m_rearrange = 0;
+    }
+    CPaintDC dc(this);
+}
+
+void CStakeBar::LayoutControls()
+{
+    CRect client;
+    GetClientRect(&client);
+    const int width = std::min(static_cast<int>(client.Width()), 400);
+    const int listHeight = 22;
+    const int buttonsTop = client.bottom - 32;
+    const int statusHeight = std::max(buttonsTop - listHeight - 4 - client.top, 12);
+    auto place = [this](UINT id, int x, int y, int w, int h, bool shown) {
+        if (CWnd* control = GetDlgItem(id)) {
+            control->MoveWindow(x, y, std::max(w, 1), h);
+            control->ShowWindow(shown ? SW_SHOW : SW_HIDE);
+        }
+    };
+    place(IDC_STATUS, client.left + 2, client.top, width - 4, statusHeight, true);
+    const int listTop = client.top + statusHeight + 2;
+    place(IDC_METHOD_LABEL, client.left + 2, listTop + 3, 90, listHeight - 4, true);
+    place(IDC_DISPLAY_MODE, client.left + 94, listTop, width - 96, 160, true);
+    // Buttons in units: Store Point takes two; a GNSS receiver stores
+    // through its own measuring dialog, and line staking without an
+    // alignment has no information and no section view.
+    const bool gnss = IsGnssInstrument() != 0;
+    const bool plainLine = m_nKind == StakingLine && !m_bHasAlignment;
+    const bool section = m_bHasAlignment && !m_bFromLineDlg;
+    int units = 7;
+    if (!m_bHasAlignment)
+        units -= 1;
+    if (gnss)
+        units -= 2;
+    if (plainLine)
+        units -= 1;
+    const int unit = (width - units) / std::max(units, 1);
+    int x = client.left + 1;
+    auto next = [&](UINT id, int span, bool shown) {
+        place(id, x, buttonsTop + 1, unit * span, 30, shown);
+        if (shown)
+            x += unit * span + 1;
+    };
+    next(IDC_STORE_POINT, 2, !gnss);
+    next(IDC_STAKING_INFO, 1, !plainLine);
+    next(IDC_RECENTER, 1, true);
+    next(IDC_SECTION_VIEW, 1, section);
+    next(IDC_SETTINGS, 1, true);
+    place(IDC_CLOSE_STAKING, x, buttonsTop + 1, client.left + width - x - 1, 30, true);
+    place(IDC_SLOPE_TOGGLE, 0, 0, 1, 1, false);
+    // What cannot run for this kind is greyed.
+    const bool located = m_nKind != StakingSurface && m_nKind != StakingElevation;
+    if (CWnd* info = GetDlgItem(IDC_STAKING_INFO))
+        info->EnableWindow(located ? TRUE : FALSE);
+    if (CWnd* recenter = GetDlgItem(IDC_RECENTER))
+        recenter->EnableWindow(located ? TRUE : FALSE);
 }
 
 // ---------------------------------------------------------------- turning

@@ -32,6 +32,8 @@ public:
         IDC_SLOPE_TOGGLE = 1362,
         IDC_DISPLAY_MODE = 2759,
         IDC_ESCAPE = 52,
+        IDC_STATUS = 2932,
+        IDC_METHOD_LABEL = 2991,
     };
     // What the bar stakes.
     enum : int { StakingNone = 0, StakingPoint = 1, StakingLine = 2, StakingSurface = 3, StakingElevation = 4 };
@@ -159,12 +161,14 @@ public:
 
 protected:
     afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
 
 private:
     CAlignment* AsAlignment(CLandXmlElement* element) const;
     int IsGnssInstrument() const;
     void FillDisplayModes();
+    void LayoutControls();
     int SetReferenceFromMode(int mode);
     void SolvePointCase();
     void SolveLineCase(int mode);

@@ -17,18 +17,19 @@ DialogTemplate MakeZeroPlateTemplate()
 {
     DialogTemplate t = MakeEmptyDialogTemplate(CZeroPlateDlg::IDD);
     t.cx = 150;
-    t.cy = 96;
-    t.AddItem("Static", "Rotate instrument to:", 0xFFFF, 6, 4, 138, 9, SS_LEFT);
+    t.cy = 110;
+    // Below the caption the dialog frame draws.
+    t.AddItem("Static", "Rotate instrument to:", 0xFFFF, 6, 16, 138, 9, SS_LEFT);
     const UINT labels[4] = { CZeroPlateDlg::IdHaLabel, CZeroPlateDlg::IdVaLabel, CZeroPlateDlg::IdSdLabel,
         CZeroPlateDlg::IdHdLabel };
     const UINT values[4] = { CZeroPlateDlg::IdHaValue, CZeroPlateDlg::IdVaValue, CZeroPlateDlg::IdSdValue,
         CZeroPlateDlg::IdHdValue };
     const char* names[4] = { "HA", "VA", "SD", "HD" };
     for (int i = 0; i < 4; ++i) {
-        t.AddItem("Static", names[i], labels[i], 6, 16 + 14 * i, 24, 12, SS_LEFT);
-        t.AddItem("Static", "", values[i], 32, 16 + 14 * i, 112, 12, SS_LEFT);
+        t.AddItem("Static", names[i], labels[i], 6, 28 + 14 * i, 24, 12, SS_LEFT);
+        t.AddItem("Static", "", values[i], 32, 28 + 14 * i, 112, 12, SS_LEFT);
     }
-    t.AddItem("Button", "Auto Rotate", CZeroPlateDlg::IdAutoRotate, 6, 74, 110, 10,
+    t.AddItem("Button", "Auto Rotate", CZeroPlateDlg::IdAutoRotate, 6, 86, 110, 10,
         BS_AUTOCHECKBOX | WS_TABSTOP);
     return t;
 }
