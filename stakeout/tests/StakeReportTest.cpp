@@ -112,7 +112,7 @@ TEST_F(StakeReportTest, OffsetStakingRecordsAndResults)
 }
 
 // From station 1 (EL 100, instrument 1.5) to D 14.142 away at 45 degrees;
-// the prism's 2.0 target height puts D's target 1.0 below the instrument.
+// with no target height D lies 1.0 below the instrument.
 TEST_F(StakeReportTest, StakingInformationForATotalStation)
 {
     StakePoint(Point("25", 5010.0, 1010.0, 100.5, "HUB"));
