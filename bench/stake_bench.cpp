@@ -103,6 +103,15 @@ StakeScene& Scene()
     return scene;
 }
 
+// The time of one staked position and its ratio to the bare computation.
+void ReportPerPosition(benchmark::State& state, double staked, double bare, long positions)
+{
+    if (positions <= 0)
+        return;
+    state.counters["ms_per_position"] = 1000.0 * staked / static_cast<double>(positions);
+    state.counters["vs_bare"] = bare > 0.0 ? staked / bare : 0.0;
+}
+
 template <class F> double SecondsOf(F work)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -138,10 +147,7 @@ void BM_PointStakingPosition(benchmark::State& state)
         ++positions;
     }
     s.bar->CloseStaking();
-    if (positions > 0) {
-        state.counters["ms_per_position"] = 1000.0 * staked / static_cast<double>(positions);
-        state.counters["vs_bare"] = bare > 0.0 ? staked / bare : 0.0;
-    }
+    ReportPerPosition(state, staked, bare, positions);
 }
 BENCHMARK(BM_PointStakingPosition)->UseRealTime();
 
@@ -173,10 +179,7 @@ void BM_LineStakingPosition(benchmark::State& state)
         ++positions;
     }
     s.bar->CloseStaking();
-    if (positions > 0) {
-        state.counters["ms_per_position"] = 1000.0 * staked / static_cast<double>(positions);
-        state.counters["vs_bare"] = bare > 0.0 ? staked / bare : 0.0;
-    }
+    ReportPerPosition(state, staked, bare, positions);
 }
 BENCHMARK(BM_LineStakingPosition)->Arg(10)->Arg(1000)->Arg(10000)->UseRealTime();
 

@@ -772,16 +772,14 @@ void CMainFrame::ShowLineStakeBar(int open, CAlignment* line, int value, int fla
 
 void CMainFrame::ShowElevationStakeBar(int open, double elevation)
 {
-    if (open != 0) {
-        m_mode = 7;
-        GetStakeBar()->StartElevationStaking(elevation);
-        SetViewPicks(0);
-    } else {
-        if (m_mode == 7)
-            m_mode = 3;
-        SetViewPicks(1);
-        ClearMapMessage();
+    // Closing is the surface staking's own.
+    if (open == 0) {
+        ShowSurfaceStakeBar(0);
+        return;
     }
+    m_mode = 7;
+    GetStakeBar()->StartElevationStaking(elevation);
+    SetViewPicks(0);
     ApplyToolbarMode();
 }
 

@@ -9,6 +9,7 @@
 #include "mapview/CNDCView.h"
 #include "measure/CObsToolbar.h"
 #include "measure/CSetupManager.h"
+#include "foundation/LoadStr.h"
 #include "platform/base/ResourceText.h"
 #include "roads/CAlignment.h"
 #include "shell/KestrelwickApp.h"
@@ -174,7 +175,7 @@ void CStakeBar::StartPointStaking(const cogo_point_rec* design, CLandXmlElement*
         m_strDesignId = m_ptDesign.id;
         const CString id = m_ptDesign.id[0] != '\0' ? CString(m_ptDesign.id) : LoadStr(0, "None");
         const CString code = m_ptDesign.code[0] != '\0' ? CString(m_ptDesign.code) : LoadStr(0, "None");
-        m_strTarget.Format(LoadStr(0, "Pnt %s, Desc %s").c_str(), id.c_str(), code.c_str());
+        m_strTarget.Format(LoadFormatStr(0, "Pnt %s, Desc %s"), id.c_str(), code.c_str());
     }
     m_bSlopeStaking = 0;
     UpdateStatusText();
@@ -215,30 +216,27 @@ void CStakeBar::StartLineStaking(CAlignment* line, int hingeVertex, int hasAlign
 
 void CStakeBar::StartSurfaceStaking()
 {
-    m_nKind = StakingSurface;
-    m_pLine = nullptr;
-    cogo_point_init(&m_ptCurrent);
-    cogo_point_init(&m_ptDesign);
-    m_bFromPointDlg = m_bFromLineDlg = 0;
-    InitStaking();
     CKestrelwickApp* app = GetApp();
     CSurface* surface = app != nullptr ? app->GetCurrentSurface() : nullptr;
-    m_strTarget = surface != nullptr ? surface->GetName() : CString();
-    m_bHasAlignment = 0;
-    UpdateStatusText();
+    StartHeightStaking(StakingSurface, surface != nullptr ? surface->GetName() : CString());
 }
 
 void CStakeBar::StartElevationStaking(double elevation)
 {
-    m_nKind = StakingElevation;
-    m_pLine = nullptr;
     m_dConstElevation = elevation;
+    StartHeightStaking(StakingElevation, Distance(elevation));
+}
+
+void CStakeBar::StartHeightStaking(int kind, const CString& target)
+{
+    m_nKind = kind;
+    m_pLine = nullptr;
     cogo_point_init(&m_ptCurrent);
     cogo_point_init(&m_ptDesign);
     m_bFromPointDlg = m_bFromLineDlg = 0;
-    InitStaking();
-    m_strTarget = Distance(elevation);
     m_bHasAlignment = 0;
+    InitStaking();
+    m_strTarget = target;
     UpdateStatusText();
 }
 

@@ -169,6 +169,8 @@ private:
     int IsGnssInstrument() const;
     void FillDisplayModes();
     void LayoutControls();
+    // Surface and elevation staking: a design height, no design point.
+    void StartHeightStaking(int kind, const CString& target);
     int SetReferenceFromMode(int mode);
     void SolvePointCase();
     void SolveLineCase(int mode);

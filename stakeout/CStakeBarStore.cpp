@@ -12,6 +12,7 @@
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
 #include "model/CStakingList.h"
+#include "foundation/LoadStr.h"
 #include "platform/base/ResourceText.h"
 #include "records/CRawFile.h"
 #include "roads/CAlignment.h"
@@ -247,36 +248,36 @@ CString CStakeBar::BuildStakingResults(CString* title)
     switch (job->observation_kind) {
     case 2011:
         *title = LoadStr(0, "Point Staking Results");
-        line.Format(LoadStr(0, "Design Point:   %s %s\r\n").c_str(), stake.design_point.id, stake.design_point.code);
+        line.Format(LoadFormatStr(0, "Design Point:   %s %s\r\n"), stake.design_point.id, stake.design_point.code);
         text += line;
-        line.Format(LoadStr(0, "Cut(-)/Fill(+): %s\r\n").c_str(),
+        line.Format(LoadFormatStr(0, "Cut(-)/Fill(+): %s\r\n"),
             Distance(cogo_is_valid(stake.design_point.elevation) && cogo_is_valid(staked)
                     ? stake.design_point.elevation - staked
                     : cogo_no_value)
                 .c_str());
         text += line;
         text += LoadStr(0, "Elevation\r\n");
-        line.Format(LoadStr(0, "  Design:       %s\r\n").c_str(), Distance(stake.design_point.elevation).c_str());
+        line.Format(LoadFormatStr(0, "  Design:       %s\r\n"), Distance(stake.design_point.elevation).c_str());
         text += line;
-        line.Format(LoadStr(0, "  Observed:     %s\r\n").c_str(), Distance(staked).c_str());
+        line.Format(LoadFormatStr(0, "  Observed:     %s\r\n"), Distance(staked).c_str());
         text += line;
         if (cogo_point_has_position(&stake.design_point)) {
-            line.Format(LoadStr(0, "Delta N:        %s\r\n").c_str(),
+            line.Format(LoadFormatStr(0, "Delta N:        %s\r\n"),
                 Distance(stake.design_point.north - stake.as_built_point.north).c_str());
             text += line;
-            line.Format(LoadStr(0, "Delta E:        %s\r\n").c_str(),
+            line.Format(LoadFormatStr(0, "Delta E:        %s\r\n"),
                 Distance(stake.design_point.east - stake.as_built_point.east).c_str());
             text += line;
         }
         break;
     case 2012:
         *title = LoadStr(0, "Line Staking Results");
-        line.Format(LoadStr(0, "Station:        %s\r\n").c_str(), Station(m_dAlong).c_str());
+        line.Format(LoadFormatStr(0, "Station:        %s\r\n"), Station(m_dAlong).c_str());
         text += line;
-        line.Format(LoadStr(0, "Offset:         %s\r\n").c_str(),
+        line.Format(LoadFormatStr(0, "Offset:         %s\r\n"),
             Distance(cogo_is_valid(m_dOffset) ? std::fabs(m_dOffset) : cogo_no_value).c_str());
         text += line;
-        line.Format(LoadStr(0, "Cut(-)/Fill(+): %s\r\n").c_str(),
+        line.Format(LoadFormatStr(0, "Cut(-)/Fill(+): %s\r\n"),
             Distance(cogo_is_valid(m_dCutFill) ? -m_dCutFill : cogo_no_value).c_str());
         text += line;
         break;
@@ -338,7 +339,7 @@ CString CStakeBar::BuildStakingInformation()
             } else {
                 const char* side = std::fabs(offset) < 0.001 ? "C" : offset > 0.0 ? "R" : "L";
                 CString line;
-                line.Format(LoadStr(0, "Actual: %s %s %.3f").c_str(), Station(station).c_str(), side,
+                line.Format(LoadFormatStr(0, "Actual: %s %s %.3f"), Station(station).c_str(), side,
                     std::fabs(offset));
                 text += line + end;
                 const double along = m_dDesignStation - station;
