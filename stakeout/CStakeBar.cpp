@@ -307,6 +307,13 @@ void CStakeBar::InitStaking()
                 instrument->SetTracking(1, 1);
         }
     }
+    // Enter on Store Point stores, Escape closes staking.
+    m_keyboardHandling = 1;
+    if (GetSafeHwnd() != nullptr && m_storeButton.GetSafeHwnd() == nullptr)
+        m_storeButton.SubclassDlgItem(IDC_STORE_POINT, this);
+    m_defaultControl = m_storeButton.GetSafeHwnd() != nullptr ? &m_storeButton : nullptr;
+    m_enterCommand = IDC_STORE_POINT;
+    m_escapeCommand = IDC_ESCAPE;
     m_dOffset = m_dAlong = m_dCutFill = m_dDistance = cogo_no_value;
     m_bRelayout = 1;
     if (GetSafeHwnd() != nullptr)

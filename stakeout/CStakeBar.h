@@ -181,6 +181,7 @@ private:
     void FinishStore();
 
     CString m_strStatus;
+    CButton m_storeButton;
     cogo_point_rec m_ptDesign {};
     cogo_point_rec m_ptCurrent {};
     cogo_point_rec m_ptReference {};

@@ -188,3 +188,26 @@ TEST_F(StakeStoreTest, WithoutASetupNothingIsStored)
     EXPECT_TRUE(Page().values[2].IsEmpty());
 }
 
+
+// Enter on the store button stores; Escape closes staking.
+TEST_F(StakeStoreTest, EnterStoresAndEscapeCloses)
+{
+    StakePoint(StoredDesign("25"));
+    bar.UpdatePosition(5010.02, 1009.99, 100.62, 0.0, 0.0);
+    bool viewer = false;
+    RunSteps({ [&viewer] {
+        CReportViewerDlg* results = ActiveDialog<CReportViewerDlg>();
+        viewer = results != nullptr;
+        if (results != nullptr)
+            results->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    } });
+    bar.GetDlgItem(CStakeBar::IDC_STORE_POINT)->SetFocus();
+    UiKeyPress(VK_RETURN);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(viewer);
+    EXPECT_EQ(bar.GetKind(), CStakeBar::StakingPoint);
+    bar.GetDlgItem(CStakeBar::IDC_STORE_POINT)->SetFocus();
+    UiKeyPress(VK_ESCAPE);
+    UiPumpUntilIdle();
+    EXPECT_EQ(bar.GetKind(), CStakeBar::StakingNone);
+}
