@@ -6,6 +6,7 @@
 #include "roads/CAlignment.h"
 #include "roads/CCoordGeom.h"
 #include "roads/CoordGeomElements.h"
+#include "platform/scene/SceneSegments.h"
 
 #include <cmath>
 
@@ -258,4 +259,36 @@ TEST_F(StakeLineTest, PointOnAnAlignmentStationingPages)
     const int shown = Page().count;
     bar.UpdatePosition(std::nan(""), 1040.0, 100.0, 0.0, 0.0);
     EXPECT_EQ(Page().count, shown);
+}
+
+// Line staking guidance: the tolerance triangle on the line, a line to the
+// point on the line, and in Directional the lines to the nearest points.
+TEST_F(StakeLineTest, LineStakingGuidance)
+{
+    BuildLine(1000.0, 5100.0, 1100.0, 5100.0);
+    app->SetInstrumentType(16);
+    bar.StartLineStaking(&alignment, 0, 0);
+    Settle();
+    bar.SelectDisplayMode(CStakeBar::DisplayDirectional);
+    bar.UpdatePosition(5090.0, 1040.0, 100.0, 0.0, 0.0);
+    ASSERT_EQ(scene_open_segment_by_key(map.model->GetModelKey()), map.model->GetModelKey());
+    auto count = [](const char* path, const char* kind) {
+        int n = 0;
+        if (scene_find_segment(path) == kSceneNoKey)
+            return -1;
+        scene_begin_contents_search(path, "geometry");
+        std::string type;
+        SceneKey key = kSceneNoKey;
+        while (scene_find_contents(&type, &key))
+            n += type == kind ? 1 : 0;
+        scene_end_contents_search();
+        return n;
+    };
+    EXPECT_EQ(count("navtool/xscale", "polygon"), 1);
+    EXPECT_EQ(count("navtool/xscale", "line"), 1);
+    EXPECT_EQ(count("navtool/xscale/intersect", "line"), 1);
+    EXPECT_EQ(count("navtool/maxerr", "polygon"), -1);
+    scene_close_segment();
+    EXPECT_NEAR(bar.GetOnLine().north, 5100.0, 1e-6);
+    EXPECT_NEAR(bar.GetOnLine().east, 1040.0, 1e-6);
 }

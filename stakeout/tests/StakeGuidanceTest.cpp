@@ -120,3 +120,17 @@ TEST_F(StakeGuidanceTest, ClosingClearsTheGuidance)
     EXPECT_EQ(Segment("navtool").lines, 0);
     EXPECT_EQ(map.view->GetMapOrientation(), 0.0);
 }
+
+// A design point without coordinates (an elevation-only target): no
+// distance, nothing drawn, and the cut/fill still shown.
+TEST_F(StakeGuidanceTest, ADesignPointWithoutCoordinatesDrawsNothing)
+{
+    StakePoint(Point("E", cogo_no_value, cogo_no_value, 100.0));
+    bar.SelectDisplayMode(CStakeBar::DisplayDirectional);
+    bar.UpdatePosition(5010.0, 1010.0, 100.5, 0.0, 0.0);
+    EXPECT_FALSE(cogo_is_valid(bar.GetDistance()));
+    EXPECT_STREQ(Page().values[1], "Waiting for data");
+    EXPECT_STREQ(Page().labels[2], "Cut");
+    EXPECT_FALSE(Segment("navtool/maxerr").exists);
+    EXPECT_EQ(Segment("navtool").lines, 0);
+}
