@@ -28,11 +28,6 @@ namespace {
 
 int g_stakeStoreBusy = 0;
 
-bool IsGnssInstrumentType(int type)
-{
-    return type == 4 || type == 16 || type == 32;
-}
-
 // A leading signed 32-bit integer: blanks and a sign allowed, reading stops
 // at the first non-digit; no digits give 0.
 long LeadingId(const char* text)
@@ -93,7 +88,7 @@ void CStakeBar::StoreStakedPoint(cogo_point_rec point)
     g_stakeStoreBusy = 1;
     // A stake shot names its occupied point: without a complete setup
     // nothing is stored or written.
-    if (!IsGnssInstrumentType(app->GetInstrumentType()) && app->GetSetupManager()->CheckSetup(1) != 1) {
+    if (!IsGnssInstrument() && app->GetSetupManager()->CheckSetup(1) != 1) {
         g_stakeStoreBusy = 0;
         return;
     }
@@ -376,7 +371,7 @@ CString CStakeBar::BuildStakingInformation()
             text += "  " + units->GetAxisLabel(axis, 0, 0, 12) + units->FormatCoordinate(axis, 0, 0, -1) + end;
         text += end;
     }
-    if (!IsGnssInstrumentType(app->GetInstrumentType()) && !(m_nKind == StakingLine && m_bHasAlignment)) {
+    if (!IsGnssInstrument() && !(m_nKind == StakingLine && m_bHasAlignment)) {
         const CString zenith = cogo_is_valid(m_ptDesign.elevation) ? Angle(m_turn.zenith_angle) : CString("N/A");
         text += LoadStr(0, "Rotate Instrument:") + end;
         text += LoadStr(0, "  HA ") + Angle(m_turn.horizontal_angle) + end;
