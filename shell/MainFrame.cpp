@@ -756,7 +756,7 @@ void CMainFrame::ShowStakeBar(int open, const cogo_point_rec* target, CLandXmlEl
     ApplyToolbarMode();
 }
 
-void CMainFrame::ShowLineStakeBar(int open, FigureRecord* line, int value, int flag)
+void CMainFrame::ShowLineStakeBar(int open, CAlignment* line, int value, int flag)
 {
     if (open != 0) {
         OpenSaved(SavedLineStake, 7);
@@ -767,6 +767,19 @@ void CMainFrame::ShowLineStakeBar(int open, FigureRecord* line, int value, int f
         ClearMapMessage();
         SetViewPicks(1);
     }
+    ApplyToolbarMode();
+}
+
+void CMainFrame::ShowElevationStakeBar(int open, double elevation)
+{
+    // Closing is the surface staking's own.
+    if (open == 0) {
+        ShowSurfaceStakeBar(0);
+        return;
+    }
+    m_mode = 7;
+    GetStakeBar()->StartElevationStaking(elevation);
+    SetViewPicks(0);
     ApplyToolbarMode();
 }
 

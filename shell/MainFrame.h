@@ -45,6 +45,7 @@ class CResectionToolbar;
 class CSelectLineToolbar;
 class CSelectPointToolbar;
 class CStakeBar;
+class CAlignment;
 class CStationOffsetToolbar;
 class CSurfaceAreaToolbar;
 class CT2DialogBar;
@@ -216,7 +217,9 @@ public:
     void ShowLineToolbar(int open, FigureNode* node);
     void ShowStakeBar(int open, const cogo_point_rec* target, CLandXmlElement* element, int first, int second,
         double third, double fourth);
-    void ShowLineStakeBar(int open, FigureRecord* line, int value, int flag);
+    void ShowLineStakeBar(int open, CAlignment* line, int value, int flag);
+    // Elevation staking of a constant design elevation.
+    void ShowElevationStakeBar(int open, double elevation);
     void ShowSurfaceStakeBar(int open);
     int32_t ShowMapViewBar(int on);
     void ShowTraverseToolbar(int open);

@@ -1,61 +1,1051 @@
 #include "stakeout/CStakeBar.h"
 
 #include "foundation/UnitsSettings.h"
-#include "foundation/cogo_point.h"
+#include "foundation/cogo_along_offset.h"
+#include "foundation/cogo_job.h"
+#include "foundation/cogo_slope_stake.h"
+#include "foundation/cogo_values.h"
+#include "mapview/CNDCModel.h"
+#include "mapview/CNDCView.h"
+#include "measure/CObsToolbar.h"
 #include "measure/CSetupManager.h"
+#include "foundation/LoadStr.h"
+#include "platform/base/ResourceText.h"
+#include "roads/CAlignment.h"
 #include "shell/KestrelwickApp.h"
-#include "shell/MessageDlg.h"
+#include "shell/MainFrame.h"
+#include "stakeout/CStakeController.h"
+#include "stakeout/CZeroPlateDlg.h"
+#include "surfaces/CSurface.h"
+#include "totalstation/CT2DialogBar.h"
+#include "totalstation/CT2Instrument.h"
+#include "totalstation/CT2Setup.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
 DialogTemplate MakeStakeBarTemplate()
 {
-    return MakeNamedBarTemplate(CStakeBar::IDD, "Stake");
+    DialogTemplate t;
+    t.id = CStakeBar::IDD;
+    t.cx = 200;
+    t.cy = 60;
+    t.style = WS_CHILD | DS_SETFONT;
+    t.fontFace = "Tahoma";
+    // Placed by the bar's layout; the template only lists them.
+    t.AddItem("Static", "Staking", CStakeBar::IDC_STATUS, 2, 2, 196, 10, SS_LEFT);
+    t.AddItem("Static", "Staking Method", CStakeBar::IDC_METHOD_LABEL, 2, 14, 50, 10, SS_LEFT);
+    t.AddItem("ComboBox", "", CStakeBar::IDC_DISPLAY_MODE, 54, 13, 144, 80, CBS_DROPDOWNLIST | WS_TABSTOP);
+    t.AddItem("Button", "Store Point", CStakeBar::IDC_STORE_POINT, 2, 44, 40, 14, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "Info", CStakeBar::IDC_STAKING_INFO, 44, 44, 24, 14, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "Recenter", CStakeBar::IDC_RECENTER, 70, 44, 24, 14, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "Section", CStakeBar::IDC_SECTION_VIEW, 96, 44, 24, 14, BS_AUTOCHECKBOX | BS_PUSHLIKE);
+    t.AddItem("Button", "Settings", CStakeBar::IDC_SETTINGS, 122, 44, 24, 14, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "Close", CStakeBar::IDC_CLOSE_STAKING, 148, 44, 50, 14, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "Slope", CStakeBar::IDC_SLOPE_TOGGLE, 0, 0, 1, 1, BS_AUTOCHECKBOX | BS_PUSHLIKE);
+    return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeStakeBarTemplate);
+
+const char* DisplayModeText(int mode)
+{
+    switch (mode) {
+    case CStakeBar::DisplayTurnAngle:
+        return "Turn an Angle";
+    case CStakeBar::DisplayDirectional:
+        return "Directional";
+    case CStakeBar::DisplayRadial:
+        return "Radial";
+    case CStakeBar::DisplayStationAbsolute:
+        return "Stationing - Absolute";
+    case CStakeBar::DisplayStationRelative:
+        return "Stationing - Relative";
+    default:
+        return "Height";
+    }
+}
+
+bool IsGnssType(int type)
+{
+    return type == 4 || type == 16 || type == 32;
+}
+
+// The occupied point of a complete total-station setup, else none: the
+// instrument directions and the stake shot need it.
+const cogo_point_rec* OccupiedStation()
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr)
+        return nullptr;
+    CT2Setup* setup = app->GetSetupManager()->GetCurrentSetup();
+    if (setup == nullptr || setup->IsComplete(0) != 1)
+        return nullptr;
+    const cogo_point_rec* station = setup->GetStationCoords();
+    return cogo_point_has_position(station) ? station : nullptr;
+}
+
+void SideLetter(double offset, CString* out)
+{
+    *out = std::fabs(offset) < 0.001 ? "C" : offset > 0.0 ? "R" : "L";
+}
 
 } // namespace
 
 IMPLEMENT_DYNCREATE(CStakeBar, CXGToolbar)
 
-void CStakeBar::UpdatePosition(double north, double east, double elevation, double speed, double heading)
+BEGIN_MESSAGE_MAP(CStakeBar, CXGToolbar)
+ON_WM_TIMER()
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CStakeBar::CStakeBar()
+    : m_dDistance(cogo_no_value)
+    , m_dOffset(cogo_no_value)
+    , m_dAlong(cogo_no_value)
+    , m_dCutFill(cogo_no_value)
 {
-    m_north = north;
-    m_east = east;
-    m_elevation = elevation;
-    m_speed = speed;
-    m_heading = heading;
-    ++m_updates;
+    for (cogo_point_rec* record :
+        { &m_ptDesign, &m_ptCurrent, &m_ptReference, &m_ptOnLine, &m_ptCatch, &m_ptSetback, &m_ptLine1, &m_ptLine2 })
+        cogo_point_init(record);
+    m_turn = { 0.0, 0.0, 0.0, 0.0 };
+    m_obs = { cogo_no_value, cogo_no_value, cogo_no_value, cogo_no_value };
 }
 
-int CStakeBar::ShowStakingResults(const cogo_point_rec* point)
+CStakeBar::~CStakeBar() = default;
+
+BOOL CStakeBar::DestroyWindow()
 {
-    CMessageDlg box("Staking Results");
-    box.SetButton1("Save Point and Raw Data");
-    box.SetButton3("Save Raw Data");
-    CString text;
-    if (point != nullptr) {
-        CKestrelwickApp* app = GetApp();
-        CUnitsSettings* units = app != nullptr ? app->GetUnitsSettings() : nullptr;
-        auto distance = [units](double value) {
-            return units != nullptr ? units->FormatDistance(value, 0, 0, 0, -1) : CString();
-        };
-        text.Format("N %s\nE %s\nEL %s", distance(point->north).c_str(), distance(point->east).c_str(),
-            distance(point->elevation).c_str());
-    }
-    const int answer = box.ShowThreeButtons(text, 1);
-    return answer == 1 ? 0 : answer == static_cast<int>(CXGDialog::IdButton3) ? 1 : 2;
+    m_bReady = 0;
+    return CXGToolbar::DestroyWindow();
 }
 
-void CStakeBar::PrepareStakedPoint(cogo_point_rec* point)
+CAlignment* CStakeBar::AsAlignment(CLandXmlElement* element) const
+{
+    return dynamic_cast<CAlignment*>(element);
+}
+
+int CStakeBar::IsGnssInstrument() const
 {
     CKestrelwickApp* app = GetApp();
-    if (point == nullptr || app == nullptr)
+    return app != nullptr && IsGnssType(app->GetInstrumentType()) ? 1 : 0;
+}
+
+CString CStakeBar::Distance(double value) const
+{
+    return GetApp()->GetUnitsSettings()->FormatDistance(value, 0, 0, 0, -1);
+}
+
+CString CStakeBar::Station(double value) const
+{
+    return GetApp()->GetUnitsSettings()->FormatDistance(value, 1, 0, 0, -1);
+}
+
+CString CStakeBar::Angle(double value) const
+{
+    return GetApp()->GetUnitsSettings()->FormatAngle(value, 0, 0, 0, -1);
+}
+
+// ---------------------------------------------------------------- starting
+
+void CStakeBar::StartPointStaking(const cogo_point_rec* design, CLandXmlElement* alignment, int fromPointDlg,
+    int fromLineDlg, double designStation, double designOffset)
+{
+    cogo_point_init(&m_ptCurrent);
+    cogo_point_init(&m_ptDesign);
+    if (design != nullptr)
+        m_ptDesign = *design;
+    m_pLine = AsAlignment(alignment);
+    m_bFromPointDlg = fromPointDlg;
+    m_bFromLineDlg = fromLineDlg;
+    m_nKind = StakingPoint;
+    m_dDesignStation = designStation;
+    m_dDesignOffset = designOffset;
+    m_bHasAlignment = m_pLine != nullptr ? 1 : 0;
+    if (m_pLine != nullptr) {
+        m_strDesignId.Empty();
+        CString side;
+        SideLetter(designOffset, &side);
+        m_strTarget.Format("%s%s %s %s", "", Station(designStation).c_str(), side.c_str(),
+            Distance(std::fabs(designOffset)).c_str());
+    } else {
+        m_strDesignId = m_ptDesign.id;
+        const CString id = m_ptDesign.id[0] != '\0' ? CString(m_ptDesign.id) : LoadStr(0, "None");
+        const CString code = m_ptDesign.code[0] != '\0' ? CString(m_ptDesign.code) : LoadStr(0, "None");
+        m_strTarget.Format(LoadFormatStr(0, "Pnt %s, Desc %s"), id.c_str(), code.c_str());
+    }
+    m_bSlopeStaking = 0;
+    UpdateStatusText();
+    CKestrelwickApp* app = GetApp();
+    if (CNDCModel* model = app != nullptr ? app->GetMapModel() : nullptr) {
+        model->ClearMarkers(0);
+        if (cogo_point_has_position(&m_ptDesign))
+            model->AddImageMarker(&m_ptDesign, 521, 0, 0, nullptr, 1);
+    }
+    InitStaking();
+    // Turning comes after the set-up so that the dialog's Cancel, which
+    // closes staking, finds the bar set up.
+    if (app != nullptr && !IsGnssType(app->GetInstrumentType()))
+        TurnToDesignPoint();
+}
+
+void CStakeBar::StartLineStaking(CAlignment* line, int hingeVertex, int hasAlignment)
+{
+    m_pLine = line;
+    m_nLineSide = hingeVertex;
+    m_nKind = StakingLine;
+    m_bSectionDirty = 1;
+    m_bFromPointDlg = 0;
+    m_bFromLineDlg = 1;
+    // Slope staking (the catch point of a road cross-section) is not
+    // offered: the bar stakes the line itself.
+    m_bSlopeStaking = 0;
+    m_bHasAlignment = hasAlignment;
+    m_strTarget = LoadStr(0, "Line");
+    cogo_point_init(&m_ptCurrent);
+    cogo_point_init(&m_ptOnLine);
+    cogo_point_init(&m_ptDesign);
+    cogo_point_init(&m_ptLine1);
+    DrawStakeLine();
+    UpdateStatusText();
+    InitStaking();
+}
+
+void CStakeBar::StartSurfaceStaking()
+{
+    CKestrelwickApp* app = GetApp();
+    CSurface* surface = app != nullptr ? app->GetCurrentSurface() : nullptr;
+    StartHeightStaking(StakingSurface, surface != nullptr ? surface->GetName() : CString());
+}
+
+void CStakeBar::StartElevationStaking(double elevation)
+{
+    m_dConstElevation = elevation;
+    StartHeightStaking(StakingElevation, Distance(elevation));
+}
+
+void CStakeBar::StartHeightStaking(int kind, const CString& target)
+{
+    m_nKind = kind;
+    m_pLine = nullptr;
+    cogo_point_init(&m_ptCurrent);
+    cogo_point_init(&m_ptDesign);
+    m_bFromPointDlg = m_bFromLineDlg = 0;
+    m_bHasAlignment = 0;
+    InitStaking();
+    m_strTarget = target;
+    UpdateStatusText();
+}
+
+void CStakeBar::FillDisplayModes()
+{
+    CKestrelwickApp* app = GetApp();
+    const int gnss = IsGnssInstrument();
+    m_offeredModes.clear();
+    switch (m_nKind) {
+    case StakingPoint: {
+        CT2Instrument* instrument = app != nullptr ? app->GetInstrument() : nullptr;
+        const bool tracks = app != nullptr && app->GetRoboticStaking() == 1 && instrument != nullptr
+            && instrument->CanTrack() == 1;
+        if (!gnss && !tracks)
+            m_offeredModes.push_back(DisplayTurnAngle);
+        m_offeredModes.push_back(DisplayDirectional);
+        m_offeredModes.push_back(DisplayRadial);
+        if (m_bHasAlignment) {
+            m_offeredModes.push_back(DisplayStationAbsolute);
+            m_offeredModes.push_back(DisplayStationRelative);
+        }
+        break;
+    }
+    case StakingLine:
+        m_offeredModes = { DisplayDirectional, DisplayStationAbsolute, DisplayStationRelative };
+        break;
+    default:
+        m_offeredModes = { DisplayHeight };
+        break;
+    }
+    // The kept mode, or the offered one nearest to it (the lower on a tie).
+    int best = m_offeredModes.front();
+    for (int mode : m_offeredModes)
+        if (std::abs(mode - m_nDisplayMode) < std::abs(best - m_nDisplayMode))
+            best = mode;
+    m_nDisplayMode = best;
+    if (CComboBox* list = static_cast<CComboBox*>(GetDlgItem(IDC_DISPLAY_MODE))) {
+        list->ResetContent();
+        for (int mode : m_offeredModes) {
+            const int index = list->AddString(LoadStr(0, DisplayModeText(mode)));
+            list->SetItemData(index, static_cast<DWORD_PTR>(mode));
+            if (mode == m_nDisplayMode)
+                list->SetCurSel(index);
+        }
+    }
+}
+
+void CStakeBar::InitStaking()
+{
+    CKestrelwickApp* app = GetApp();
+    m_storeShown = IsGnssInstrument() ? 0 : 1;
+    FillDisplayModes();
+    if (app != nullptr) {
+        if (CMainFrame* frame = app->GetMainFrame()) {
+            if (CT2DialogBar* bar = frame->GetInstrumentBar())
+                bar->SetMeasureMode(17);
+            frame->GetObsToolbar()->SetStakeMode(1);
+        }
+        int mode = app->GetStakeRefMode();
+        if (m_nKind != StakingLine && mode == 6)
+            mode = 0;
+        if (IsGnssInstrument() && mode != 0 && mode != 3 && mode != 4)
+            mode = 0;
+        app->SetStakeRefMode(mode);
+        if (app->GetRoboticStaking() == 1 && !IsGnssInstrument()) {
+            CT2Instrument* instrument = app->GetInstrument();
+            if (instrument != nullptr && instrument->CanTrack() == 1)
+                instrument->SetTracking(1, 1);
+        }
+    }
+    // Enter on Store Point stores, Escape closes staking.
+    m_keyboardHandling = 1;
+    if (GetSafeHwnd() != nullptr && m_storeButton.GetSafeHwnd() == nullptr)
+        m_storeButton.SubclassDlgItem(IDC_STORE_POINT, this);
+    m_defaultControl = m_storeButton.GetSafeHwnd() != nullptr ? &m_storeButton : nullptr;
+    m_enterCommand = IDC_STORE_POINT;
+    m_escapeCommand = IDC_ESCAPE;
+    m_dOffset = m_dAlong = m_dCutFill = m_dDistance = cogo_no_value;
+    m_bRelayout = 1;
+    if (GetSafeHwnd() != nullptr)
+        Invalidate();
+    m_dMapAngle = 999.0;
+    m_nLineSolutions = -1;
+    m_dLineDist1 = 0.0;
+    m_bReady = 0;
+    m_obs.horizontal_angle = cogo_no_value;
+    if (GetSafeHwnd() != nullptr) {
+        if (m_nTimer != 0)
+            KillTimer(m_nTimer);
+        m_nTimer = SetTimer(kSettleTimer, kSettleDelay, nullptr);
+    }
+    if (app != nullptr) {
+        if (CNDCView* view = app->GetMapView())
+            view->SetHudText("", 0);
+        app->SetReady(0);
+    }
+    UpdatePosition(cogo_no_value, cogo_no_value, cogo_no_value, cogo_no_value, cogo_no_value);
+    ComputeSolution();
+}
+
+void CStakeBar::OnTimer(UINT_PTR id)
+{
+    if (id == kSettleTimer && m_nTimer != 0) {
+        OnSettled();
         return;
-    app->GetSetupManager()->GetCurrentPointId(point->id);
-    const CString description = app->GetCurrentDescription();
-    std::memset(point->code, 0, sizeof point->code);
-    std::strncpy(point->code, description.c_str(), sizeof point->code - 1);
+    }
+    CXGToolbar::OnTimer(id);
+}
+
+void CStakeBar::OnSettled()
+{
+    if (m_nTimer != 0 && GetSafeHwnd() != nullptr)
+        KillTimer(m_nTimer);
+    m_nTimer = 0;
+    if (m_nKind == StakingNone)
+        return;
+    m_bReady = 1;
+    CKestrelwickApp* app = GetApp();
+    if (app != nullptr) {
+        app->SetReady(1);
+        if (CNDCView* view = app->GetMapView())
+            view->Update(0);
+    }
+}
+
+void CStakeBar::CloseStaking()
+{
+    if (m_closing)
+        return;
+    m_closing = 1;
+    CKestrelwickApp* app = GetApp();
+    m_bReady = 0;
+    if (app != nullptr)
+        app->SetReady(0);
+    ClearStakeGraphics();
+    cogo_slope_stake_reset();
+    const int kind = m_nKind;
+    // A closed bar takes no position until staking starts again.
+    m_nKind = StakingNone;
+    CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr;
+    if (!m_bNoReturn && frame != nullptr)
+        frame->ShowStakeBar(0, nullptr, nullptr, 0, 0, 0.0, 0.0);
+    if (m_nTimer != 0 && GetSafeHwnd() != nullptr)
+        KillTimer(m_nTimer);
+    m_nTimer = 0;
+    if (app != nullptr) {
+        if (CNDCView* view = app->GetMapView()) {
+            view->SetHudText("", 0);
+            view->SetMapOrientation(0.0, "");
+        }
+        app->SetReady(1);
+        if (CNDCView* view = app->GetMapView())
+            view->Update(0);
+    }
+    if (frame != nullptr) {
+        if (CT2DialogBar* bar = frame->GetInstrumentBar())
+            bar->RestoreMeasureMode();
+        frame->GetObsToolbar()->SetStakeMode(0);
+    }
+    if (!m_bNoReturn && app != nullptr) {
+        CStakeController* controller = app->GetStakeController();
+        if (m_pLine == nullptr && m_bFromPointDlg && kind == StakingPoint && !m_bSetbackStaking) {
+            controller->StakePoint(nullptr);
+        } else if (m_bFromLineDlg) {
+            controller->StakeLine(nullptr, 0);
+        } else if (m_bSetbackStaking) {
+            m_bSetbackStaking = 0;
+            controller->StakeRoad(m_pRoad, 0);
+        } else if (m_bHasAlignment) {
+            m_bSetbackStaking = 0;
+            controller->StakeRoad(m_pLine, 0);
+        }
+    }
+    m_bNoReturn = 0;
+    m_closing = 0;
+}
+
+void CStakeBar::ApplySettings(int changed)
+{
+    m_lastApply = changed;
+    ++m_applies;
+    m_inSettings = 0;
+    CKestrelwickApp* app = GetApp();
+    if (m_nKind == StakingNone || app == nullptr)
+        return;
+    m_bReady = 1;
+    if (changed == 1) {
+        if (app->GetCutSlope() != m_dCutSlopeOld || app->GetFillSlope() != m_dFillSlopeOld)
+            m_bSectionDirty = 1;
+        if (cogo_point_has_position(&m_ptCurrent))
+            UpdatePosition(m_ptCurrent.north, m_ptCurrent.east, m_ptCurrent.elevation, 0.0, 0.0);
+    }
+    if (CNDCView* view = app->GetMapView())
+        view->Update(0);
+}
+
+void CStakeBar::OnSettings()
+{
+    CKestrelwickApp* app = GetApp();
+    if (m_inSettings || app == nullptr)
+        return;
+    m_inSettings = 1;
+    m_bReady = 0;
+    m_dCutSlopeOld = app->GetCutSlope();
+    m_dFillSlopeOld = app->GetFillSlope();
+    app->ShowOptions(1);
+    // The Options dialog answers through ApplySettings; should it not have
+    // (it could not open), the bar goes on as it was.
+    if (m_inSettings)
+        ApplySettings(0);
+}
+
+void CStakeBar::OnRecenter()
+{
+    CKestrelwickApp* app = GetApp();
+    CNDCView* view = app != nullptr ? app->GetMapView() : nullptr;
+    if (m_recentering || view == nullptr || !cogo_point_has_position(&m_ptCurrent)
+        || m_nKind == StakingSurface || m_nKind == StakingElevation)
+        return;
+    m_recentering = 1;
+    m_bReady = 0;
+    const cogo_point_rec& target = m_nKind == StakingLine ? m_ptOnLine : m_ptDesign;
+    if (cogo_point_has_position(&target)) {
+        const double tolerance = app->GetStakeTolerance();
+        cogo_point_rec a = m_ptCurrent;
+        cogo_point_rec b = target;
+        if (!(cogo_is_valid(m_dDistance) && m_dDistance > tolerance)) {
+            a = target;
+            a.north += tolerance;
+            b.north -= tolerance;
+        }
+        view->ZoomToLine(&a, &b, 0.2);
+    }
+    m_bReady = 1;
+    UpdatePosition(m_ptCurrent.north, m_ptCurrent.east, m_ptCurrent.elevation, 0.0, 0.0);
+    view->Update(0);
+    m_recentering = 0;
+}
+
+void CStakeBar::SelectDisplayMode(int mode)
+{
+    m_nDisplayMode = mode;
+    if (CComboBox* list = static_cast<CComboBox*>(GetDlgItem(IDC_DISPLAY_MODE))) {
+        for (int i = 0; i < list->GetCount(); ++i)
+            if (static_cast<int>(list->GetItemData(i)) == mode)
+                list->SetCurSel(i);
+    }
+    ComputeSolution();
+}
+
+BOOL CStakeBar::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    const UINT id = LOWORD(wParam);
+    switch (id) {
+    case IDC_STORE_POINT:
+        OnStorePoint();
+        return TRUE;
+    case IDC_CLOSE_STAKING:
+    case IDC_ESCAPE:
+        CloseStaking();
+        return TRUE;
+    case IDC_STAKING_INFO:
+        if (m_nKind != StakingSurface && m_nKind != StakingElevation)
+            OnStakingInformation();
+        return TRUE;
+    case IDC_RECENTER:
+        OnRecenter();
+        return TRUE;
+    case IDC_SETTINGS:
+        OnSettings();
+        return TRUE;
+    case IDC_DISPLAY_MODE:
+        if (HIWORD(wParam) == CBN_SELCHANGE) {
+            if (CComboBox* list = static_cast<CComboBox*>(GetDlgItem(IDC_DISPLAY_MODE))) {
+                const int index = list->GetCurSel();
+                if (index >= 0)
+                    SelectDisplayMode(static_cast<int>(list->GetItemData(index)));
+            }
+            return TRUE;
+        }
+        break;
+    default:
+        break;
+    }
+    return CXGToolbar::OnCommand(wParam, lParam);
+}
+
+void CStakeBar::UpdateStatusText()
+{
+    m_strStatus = "Stk: " + m_strTarget;
+    if (CWnd* label = GetDlgItem(IDC_STATUS))
+        label->SetWindowText(m_strStatus);
+}
+
+void CStakeBar::OnPaint()
+{
+    if ((m_bRelayout || m_rearrange) && GetSafeHwnd() != nullptr) {
+        LayoutControls();
+        m_bRelayout = 0;
+        m_rearrange = 0;
+    }
+    CPaintDC dc(this);
+}
+
+void CStakeBar::LayoutControls()
+{
+    CRect client;
+    GetClientRect(&client);
+    const int width = std::min(static_cast<int>(client.Width()), 400);
+    const int listHeight = 22;
+    const int buttonsTop = client.bottom - 32;
+    const int statusHeight = std::max(buttonsTop - listHeight - 4 - client.top, 12);
+    auto place = [this](UINT id, int x, int y, int w, int h, bool shown) {
+        if (CWnd* control = GetDlgItem(id)) {
+            control->MoveWindow(x, y, std::max(w, 1), h);
+            control->ShowWindow(shown ? SW_SHOW : SW_HIDE);
+        }
+    };
+    place(IDC_STATUS, client.left + 2, client.top, width - 4, statusHeight, true);
+    const int listTop = client.top + statusHeight + 2;
+    place(IDC_METHOD_LABEL, client.left + 2, listTop + 3, 90, listHeight - 4, true);
+    place(IDC_DISPLAY_MODE, client.left + 94, listTop, width - 96, 160, true);
+    // Buttons in units: Store Point takes two; a GNSS receiver stores
+    // through its own measuring dialog, and line staking without an
+    // alignment has no information and no section view.
+    const bool gnss = IsGnssInstrument() != 0;
+    const bool plainLine = m_nKind == StakingLine && !m_bHasAlignment;
+    const bool section = m_bHasAlignment && !m_bFromLineDlg;
+    int units = 7;
+    if (!m_bHasAlignment)
+        units -= 1;
+    if (gnss)
+        units -= 2;
+    if (plainLine)
+        units -= 1;
+    const int unit = (width - units) / std::max(units, 1);
+    int x = client.left + 1;
+    auto next = [&](UINT id, int span, bool shown) {
+        place(id, x, buttonsTop + 1, unit * span, 30, shown);
+        if (shown)
+            x += unit * span + 1;
+    };
+    next(IDC_STORE_POINT, 2, !gnss);
+    next(IDC_STAKING_INFO, 1, !plainLine);
+    next(IDC_RECENTER, 1, true);
+    next(IDC_SECTION_VIEW, 1, section);
+    next(IDC_SETTINGS, 1, true);
+    place(IDC_CLOSE_STAKING, x, buttonsTop + 1, client.left + width - x - 1, 30, true);
+    place(IDC_SLOPE_TOGGLE, 0, 0, 1, 1, false);
+    // What cannot run for this kind is greyed.
+    const bool located = m_nKind != StakingSurface && m_nKind != StakingElevation;
+    if (CWnd* info = GetDlgItem(IDC_STAKING_INFO))
+        info->EnableWindow(located ? TRUE : FALSE);
+    if (CWnd* recenter = GetDlgItem(IDC_RECENTER))
+        recenter->EnableWindow(located ? TRUE : FALSE);
+}
+
+// ---------------------------------------------------------------- turning
+
+void CStakeBar::TurnToDesignPoint()
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr)
+        return;
+    CT2Instrument* instrument = app->GetInstrument();
+    CT2Setup* setup = app->GetSetupManager()->GetCurrentSetup();
+    const cogo_point_rec* station = OccupiedStation();
+    // Without a complete setup the instrument has no direction to turn to.
+    if (instrument == nullptr || station == nullptr || !cogo_point_has_position(&m_ptDesign)) {
+        m_turn = { cogo_no_value, cogo_no_value, cogo_no_value, cogo_no_value };
+        return;
+    }
+    const int kind = instrument->IsReflectorlessMode(instrument->GetCurrentEdmMode()) ? 2 : 1;
+    instrument->SetTargetHeightMode(kind);
+    CUnitsSettings* units = app->GetUnitsSettings();
+    const double target = units->ConvertDistance(instrument->GetObservation(kind), 1, 0);
+    const double height = units->ConvertDistance(instrument->GetObservation(4), 1, 0);
+    cogo_observation_to_point(&m_turn, setup->GetReferences().horizontal_angle, setup->GetBacksightAzimuth(),
+        station, height, target, &m_ptDesign);
+    if (units->GetDirectionFormat(0) == 1)
+        m_turn.horizontal_angle = cogo_normalize_azimuth(m_turn.horizontal_angle + 180.0);
+    if (app->GetRoboticStaking() == 1 && instrument->CanTrack() == 1)
+        return;
+    CZeroPlateDlg dialog(this);
+    dialog.SetDesignId(m_strDesignId);
+    dialog.SetTurnValues(m_turn);
+    if (dialog.DoModal() == IDOK) {
+        dialog.GetTurnValues(&m_turn);
+        if (dialog.GetAutoRotate() == 1 && m_nDisplayMode == DisplayTurnAngle)
+            m_nDisplayMode = DisplayDirectional;
+        ComputeSolution();
+    } else if (GetSafeHwnd() != nullptr) {
+        PostMessage(WM_COMMAND, IDC_ESCAPE, 0);
+    } else {
+        CloseStaking();
+    }
+}
+
+// ---------------------------------------------------------------- solution
+
+void CStakeBar::SetObservation(const cogo_obs_rec& observation)
+{
+    m_obs = observation;
+    if (m_nDisplayMode == DisplayTurnAngle && m_bReady)
+        ComputeSolution();
+}
+
+int CStakeBar::SetReferenceFromMode(int mode)
+{
+    CKestrelwickApp* app = GetApp();
+    CNDCView* view = app->GetMapView();
+    double angle = 0.0;
+    const char* label = "";
+    const bool complete = cogo_point_has_position(&m_ptCurrent);
+    switch (mode) {
+    case 0:
+    case 3:
+        label = "N";
+        if (complete) {
+            m_ptReference = m_ptCurrent;
+            m_ptReference.north = std::fabs(2.0 * m_ptCurrent.north);
+            // A position at north 0 has no point due north of it that way.
+            if (m_ptReference.north == m_ptCurrent.north)
+                m_ptReference.north = m_ptCurrent.north + 1.0;
+            m_ptReference.elevation = 0.0;
+        }
+        break;
+    case 1:
+    case 2: {
+        label = mode == 1 ? "Inst" : "Prism";
+        const cogo_point_rec* station = OccupiedStation();
+        cogo_point_init(&m_ptReference);
+        if (station != nullptr) {
+            m_ptReference = *station;
+            if (complete) {
+                const double a = mode == 1 ? cogo_azimuth(&m_ptCurrent, station) : cogo_azimuth(station, &m_ptCurrent);
+                angle = cogo_is_valid(a) ? a : 0.0;
+            }
+        }
+        break;
+    }
+    case 4: {
+        label = "User";
+        cogo_point_rec user;
+        cogo_point_init(&user);
+        if (app->GetUnitsSettings()->LookupPointRecord(app->GetStakeRefPoint(), &user, 0) != 1
+            || !cogo_point_has_position(&user)) {
+            app->SetStakeRefMode(0);
+            return 0;
+        }
+        m_ptReference = user;
+        if (complete) {
+            const double a = cogo_azimuth(&m_ptCurrent, &user);
+            angle = cogo_is_valid(a) ? a : 0.0;
+        }
+        break;
+    }
+    case 6: {
+        label = "Line";
+        if (m_pLine == nullptr || m_nKind != StakingLine) {
+            app->SetStakeRefMode(0);
+            return 0;
+        }
+        double station = cogo_no_value, offset = cogo_no_value;
+        cogo_point_rec onLine;
+        cogo_point_init(&onLine);
+        if (complete && m_pLine->StationOffsetAtPoint(&station, &offset, &m_ptCurrent, 0) == 1
+            && m_pLine->PointAtStation(&onLine, station, 0.0, 0) == 1) {
+            double forward = cogo_azimuth(&onLine, &m_ptCurrent);
+            if (!cogo_is_valid(forward))
+                forward = cogo_normalize_azimuth(m_pLine->NormalAzimuthAtStation(station) - 90.0);
+            else
+                forward = cogo_normalize_azimuth(offset >= 0.0 ? forward - 90.0 : forward + 90.0);
+            cogo_point_by_bearing(&onLine, forward, 100.0, &m_ptReference);
+            angle = forward;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (view != nullptr && std::fabs(m_dMapAngle - angle) > 5.0) {
+        view->SetMapOrientation(angle, label);
+        view->Update(0);
+        m_dMapAngle = angle;
+    }
+    return 1;
+}
+
+void CStakeBar::SolvePointCase()
+{
+    m_dDistance = cogo_distance(&m_ptCurrent, &m_ptDesign);
+    m_dAlong = m_dOffset = cogo_no_value;
+    if (!cogo_point_has_position(&m_ptDesign) || !cogo_point_has_position(&m_ptReference))
+        return;
+    if (GetApp()->GetStakeRefMode() == 2) {
+        // Along counts from the prism, positive away from the instrument.
+        if (cogo_along_offset(&m_ptReference, &m_ptCurrent, &m_ptDesign, &m_dAlong, &m_dOffset) == 1)
+            m_dAlong -= cogo_distance(&m_ptReference, &m_ptCurrent);
+    } else {
+        cogo_along_offset(&m_ptCurrent, &m_ptReference, &m_ptDesign, &m_dAlong, &m_dOffset);
+    }
+}
+
+void CStakeBar::SolveLineCase(int mode)
+{
+    if (mode != 6) {
+        const double a = cogo_azimuth(&m_ptReference, &m_ptCurrent);
+        cogo_point_rec first, second;
+        cogo_point_init(&first);
+        cogo_point_init(&second);
+        int found = 0;
+        if (cogo_is_valid(a)) {
+            found = m_pLine->IntersectBearing(&m_ptCurrent, a, &first, &second);
+            found = found < 0 ? 0 : found > 2 ? 2 : found;
+        }
+        m_nLineSolutions = found;
+        if (found == 1) {
+            m_ptLine1 = first;
+            m_dLineDist1 = cogo_distance(&first, &m_ptCurrent);
+        }
+        if (found <= 1 && cogo_is_valid(a)) {
+            cogo_point_rec across, unused;
+            cogo_point_init(&across);
+            cogo_point_init(&unused);
+            const int lineMode = GetApp()->GetStakeLineMode();
+            if (m_pLine->IntersectBearing(&m_ptCurrent, cogo_normalize_azimuth(a + 90.0), &across, &unused) == 1) {
+                const double d = cogo_distance(&across, &m_ptCurrent);
+                if (lineMode != 1 && (found == 0 || d < m_dLineDist1 || lineMode == 2)) {
+                    m_ptLine1 = across;
+                    m_dLineDist1 = d;
+                    m_nLineSolutions = 0;
+                }
+            }
+        } else if (found == 2) {
+            const double d1 = cogo_distance(&first, &m_ptCurrent);
+            const double d2 = cogo_distance(&second, &m_ptCurrent);
+            m_ptLine1 = d1 <= d2 ? first : second;
+            m_ptLine2 = d1 <= d2 ? second : first;
+            m_dLineDist1 = std::min(d1, d2);
+        }
+    } else {
+        m_nLineSolutions = 0;
+    }
+    m_dAlong = m_dOffset = m_dDistance = cogo_no_value;
+    cogo_point_init(&m_ptOnLine);
+    double station = cogo_no_value, offset = cogo_no_value;
+    cogo_point_rec onLine;
+    cogo_point_init(&onLine);
+    if (m_pLine->StationOffsetAtPoint(&station, &offset, &m_ptCurrent, 0) == 1
+        && m_pLine->PointAtStation(&onLine, station, 0.0, 0) == 1) {
+        m_ptOnLine = onLine;
+        m_dAlong = station;
+        m_dOffset = offset;
+        m_dDistance = std::fabs(offset);
+        if (mode == 6) {
+            m_ptLine1 = onLine;
+            m_dLineDist1 = offset;
+        }
+    }
+}
+
+void CStakeBar::UpdatePosition(double north, double east, double elevation, double speed, double heading)
+{
+    (void)speed;
+    (void)heading;
+    ++m_updates;
+    m_lastNorth = north;
+    m_lastEast = east;
+    m_lastElevation = elevation;
+    CKestrelwickApp* app = GetApp();
+    if (!m_bReady || m_nKind == StakingNone || app == nullptr)
+        return;
+    m_nLineSolutions = -1;
+    m_bOnPoint = 0;
+    m_ptCurrent.north = cogo_is_valid(north) ? north : cogo_no_value;
+    m_ptCurrent.east = cogo_is_valid(east) ? east : cogo_no_value;
+    m_ptCurrent.elevation = cogo_is_valid(elevation) ? elevation : cogo_no_value;
+    CMainFrame* frame = app->GetMainFrame();
+    CT2DialogBar* instrumentBar = frame != nullptr ? frame->GetInstrumentBar() : nullptr;
+    CNDCView* view = app->GetMapView();
+    const bool complete = cogo_point_has_position(&m_ptCurrent);
+    if (complete && view != nullptr && instrumentBar != nullptr && instrumentBar->IsTrackingOn())
+        view->CenterOn(&m_ptCurrent, 0);
+    int mode = complete ? app->GetStakeRefMode() : 0;
+    if (SetReferenceFromMode(mode) == 0) {
+        mode = 0;
+        SetReferenceFromMode(0);
+    }
+    if (!complete)
+        return;
+    if (m_nKind == StakingLine && m_pLine != nullptr)
+        SolveLineCase(mode);
+    else
+        SolvePointCase();
+    m_dCutFill = ComputeCutFill(m_ptCurrent);
+    UpdateStatusText();
+    ComputeSolution();
+    DrawStakeGraphics();
+}
+
+double CStakeBar::ComputeCutFill(const cogo_point_rec& position)
+{
+    CKestrelwickApp* app = GetApp();
+    double result = cogo_no_value;
+    const bool hasElevation = cogo_is_valid(position.elevation) != 0;
+    // The surface library has no elevation look-up to call yet: surface
+    // staking has no design elevation and so no cut/fill.
+    if (m_nKind == StakingElevation) {
+        m_ptDesign.elevation = m_dConstElevation;
+        if (hasElevation && cogo_is_valid(m_dConstElevation))
+            result = position.elevation - m_dConstElevation;
+    } else if (m_nKind == StakingPoint) {
+        if (hasElevation && cogo_is_valid(m_ptDesign.elevation))
+            result = position.elevation - m_ptDesign.elevation;
+    } else if (m_nKind == StakingLine && m_pLine != nullptr && cogo_point_has_position(&position)) {
+        if (hasElevation && cogo_is_valid(m_ptOnLine.elevation))
+            result = position.elevation - m_ptOnLine.elevation;
+    }
+    // A total-station position is only as high as its occupied point.
+    if (app != nullptr && !IsGnssType(app->GetInstrumentType())) {
+        const cogo_point_rec* station = OccupiedStation();
+        if (station == nullptr || !cogo_is_valid(station->elevation))
+            result = cogo_no_value;
+    }
+    return result;
+}
+
+void CStakeBar::ComputeSolution()
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr)
+        return;
+    CUnitsSettings* units = app->GetUnitsSettings();
+    const double tolerance = app->GetStakeTolerance();
+    const int mode = app->GetStakeRefMode();
+    auto judge = [tolerance](double value) { return std::fabs(value) <= tolerance ? kGreen : kRed; };
+    StakePage page;
+    page.values[1] = LoadStr(0, "Waiting for data");
+    const bool complete = cogo_point_has_position(&m_ptCurrent);
+    const bool line = m_nKind == StakingLine && m_pLine != nullptr;
+    auto withinLine = [this](double station) {
+        const double start = m_pLine->GetStaStart();
+        return station >= start && station <= start + m_pLine->GetLength() ? kGreen : kRed;
+    };
+    if (cogo_is_valid(m_dCutFill)) {
+        page.values[2] = Distance(std::fabs(m_dCutFill));
+        page.colours[2] = judge(m_dCutFill);
+        if (CUnitsSettings::ParseLeadingNumber(page.values[2]) == 0.0)
+            page.labels[2] = LoadStr(0, "Grade");
+        else
+            page.labels[2] = m_dCutFill > 0.0 ? LoadStr(0, "Cut") : LoadStr(0, "Fill");
+    }
+    auto sideText = [this](double offset) {
+        const double shown = CUnitsSettings::ParseLeadingNumber(Distance(offset));
+        const char* side = shown > 0.0 ? "R " : shown < 0.0 ? "L " : "";
+        CString text;
+        text.Format("%s%s", side, Distance(std::fabs(offset)).c_str());
+        return text;
+    };
+    auto noSolution = [&page]() {
+        page.values[0] = LoadStr(0, "No Solution");
+        page.values[1].Empty();
+        page.values[2].Empty();
+    };
+    switch (m_nDisplayMode) {
+    case DisplayTurnAngle:
+        page.labels[0] = LoadStr(0, "Stk");
+        page.values[0] = Angle(m_turn.horizontal_angle);
+        page.labels[1] = LoadStr(0, "HA");
+        page.labels[2].Empty();
+        page.values[2].Empty();
+        page.colours[2] = 0;
+        if (cogo_is_valid(m_obs.horizontal_angle)) {
+            page.values[1] = Angle(m_obs.horizontal_angle);
+            CT2Instrument* instrument = app->GetInstrument();
+            const double limit = instrument != nullptr ? instrument->GetMeasureLimit(4) / 3600.0 : 0.0;
+            const double off = cogo_is_valid(m_turn.horizontal_angle)
+                ? CUnitsSettings::NormalizeAngleSigned(m_obs.horizontal_angle - m_turn.horizontal_angle, 8)
+                : 999.0;
+            page.colours[1] = std::fabs(off) <= limit ? kGreen : kRed;
+        }
+        break;
+    case DisplayDirectional:
+        if (m_nKind == StakingSurface || m_nKind == StakingElevation)
+            break;
+        if (cogo_is_valid(m_dAlong)) {
+            if (line) {
+                page.labels[0] = LoadStr(0, "Stn");
+                page.values[0] = Station(m_dAlong);
+                page.colours[0] = withinLine(m_dAlong);
+            } else {
+                page.values[0] = Distance(std::fabs(m_dAlong));
+                page.colours[0] = judge(m_dAlong);
+                if (m_dAlong >= 0.0)
+                    page.labels[0] = LoadStr(0, mode == 2 ? "Out" : mode == 0 ? "North" : "In");
+                else
+                    page.labels[0] = LoadStr(0, mode == 2 ? "In" : mode == 0 ? "South" : "Out");
+            }
+        }
+        {
+            double shown = cogo_no_value;
+            if (m_nLineSolutions >= 0 && cogo_is_valid(m_dLineDist1))
+                shown = m_dLineDist1;
+            else if (cogo_is_valid(m_dOffset))
+                shown = m_dOffset;
+            if (cogo_is_valid(shown)) {
+                page.values[1] = Distance(std::fabs(shown));
+                page.colours[1] = cogo_is_valid(m_dOffset) ? judge(m_dOffset) : kRed;
+                if (!line) {
+                    page.labels[1] = m_dOffset > 0.0 ? LoadStr(0, mode == 0 ? "East" : "Right")
+                                                     : LoadStr(0, mode == 0 ? "West" : "Left");
+                } else if (m_nLineSolutions > 0) {
+                    const bool farther
+                        = cogo_distance(&m_ptReference, &m_ptCurrent) > cogo_distance(&m_ptReference, &m_ptLine1);
+                    page.labels[1] = farther ? LoadStr(0, mode == 0 ? "North" : "In")
+                                             : LoadStr(0, mode == 0 ? "South" : "Out");
+                } else {
+                    const double turn = cogo_angle_difference(
+                        cogo_azimuth(&m_ptReference, &m_ptCurrent), cogo_azimuth(&m_ptReference, &m_ptLine1));
+                    if (cogo_is_valid(turn) && turn > 0.0)
+                        page.labels[1] = LoadStr(0, mode == 0 ? "West" : mode == 2 ? "Right" : "Left");
+                    else
+                        page.labels[1] = LoadStr(0, mode == 0 ? "East" : mode == 2 ? "Left" : "Right");
+                }
+            }
+        }
+        break;
+    case DisplayRadial:
+        if (complete && cogo_point_has_position(&m_ptDesign)) {
+            page.labels[0] = LoadStr(0, "Dir");
+            page.values[0] = units->FormatAngle(cogo_azimuth(&m_ptCurrent, &m_ptDesign), 1, 0, 0, -1);
+            page.labels[1] = LoadStr(0, "Dist");
+            const double distance = cogo_distance(&m_ptCurrent, &m_ptDesign);
+            page.values[1] = Distance(distance);
+            page.colours[1] = judge(distance);
+        }
+        break;
+    case DisplayStationAbsolute:
+    case DisplayStationRelative:
+        if (!complete)
+            break;
+        page.labels[0] = LoadStr(0, "Stn");
+        page.labels[1] = LoadStr(0, "Offset");
+        if (m_bHasAlignment && m_pLine != nullptr && m_nKind == StakingPoint) {
+            double s = cogo_no_value, o = cogo_no_value;
+            if (m_pLine->StationOffsetAtPoint(&s, &o, &m_ptCurrent, 0) != 1) {
+                noSolution();
+                break;
+            }
+            if (m_nDisplayMode == DisplayStationAbsolute) {
+                page.values[0] = Station(s);
+                page.values[1] = sideText(o);
+                page.colours[0] = judge(m_dDesignStation - s);
+                page.colours[1] = judge(m_dDesignOffset - o);
+            } else {
+                const double ds = m_dDesignStation - s;
+                const double dof = m_dDesignOffset - o;
+                page.values[0] = Distance(std::fabs(ds));
+                page.values[1] = Distance(std::fabs(dof));
+                const double shownDs = CUnitsSettings::ParseLeadingNumber(Distance(ds));
+                const double shownDo = CUnitsSettings::ParseLeadingNumber(Distance(dof));
+                page.labels[0] = shownDs > 0.0 ? LoadStr(0, "Fwd") : shownDs < 0.0 ? LoadStr(0, "Back") : LoadStr(0, "On Stn");
+                page.labels[1] = shownDo > 0.0 ? LoadStr(0, "Right")
+                    : shownDo < 0.0            ? LoadStr(0, "Left")
+                                               : LoadStr(0, "On Offset");
+                page.colours[0] = judge(ds);
+                page.colours[1] = judge(dof);
+            }
+        } else if (line && cogo_is_valid(m_dAlong) && cogo_is_valid(m_dOffset)) {
+            page.values[0] = Station(m_dAlong);
+            page.colours[0] = withinLine(m_dAlong);
+            page.colours[1] = judge(m_dOffset);
+            if (m_nDisplayMode == DisplayStationAbsolute) {
+                page.values[1] = sideText(m_dOffset);
+            } else {
+                page.values[1] = Distance(std::fabs(m_dOffset));
+                const double shown = CUnitsSettings::ParseLeadingNumber(Distance(m_dOffset));
+                page.labels[1] = shown > 0.0 ? LoadStr(0, "Left") : shown < 0.0 ? LoadStr(0, "Right") : CString();
+            }
+        } else {
+            noSolution();
+        }
+        break;
+    case DisplayHeight:
+        if (complete) {
+            page.labels[0] = LoadStr(0, "Design");
+            page.values[0] = Distance(m_ptDesign.elevation);
+            page.labels[1] = LoadStr(0, "Hgt");
+            page.values[1] = Distance(m_ptCurrent.elevation);
+            if (cogo_is_valid(m_ptDesign.elevation) && cogo_is_valid(m_ptCurrent.elevation))
+                page.colours[1] = judge(m_ptDesign.elevation - m_ptCurrent.elevation);
+        }
+        break;
+    default:
+        break;
+    }
+    SendPage(page);
+}
+
+void CStakeBar::SendPage(const StakePage& page)
+{
+    const int count = m_shownPage.count + 1;
+    m_shownPage = page;
+    m_shownPage.count = count;
+    CKestrelwickApp* app = GetApp();
+    CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr;
+    if (frame == nullptr)
+        return;
+    frame->GetObsToolbar()->SetStakePage(0, page.labels[0], page.labels[1], page.labels[2], page.values[0],
+        page.values[1], page.values[2], page.colours[0], page.colours[1], page.colours[2], 1);
 }

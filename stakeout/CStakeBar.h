@@ -1,85 +1,237 @@
-// The stake bar beside the map: the staking tools' display of where the
-// surveyor stands. This is the share the map's navigation display and the
-// main frame reach today (the current position it is handed, its window
-// among the frame's bars, what staking it was started for); the staking
-// computations join it with the stakeout subsystem.
+// The stake bar beside the map while anything is staked out: it holds the
+// target (a design point, a line or alignment, a surface or a constant
+// elevation), turns every position and observation into the staking
+// solution (how far to go, station and offset, cut or fill), shows it on
+// the observation bar, draws the guidance on the map, and stores the staked
+// point with its stake records.
 #pragma once
 
+#include "foundation/cogo_obs.h"
+#include "foundation/cogo_point.h"
+#include "platform/base/CString.h"
 #include "ui/XGToolbar.h"
 
+#include <functional>
+#include <vector>
+
+class CAlignment;
 class CLandXmlElement;
-struct cogo_point_rec;
-struct FigureRecord;
 
 class CStakeBar : public CXGToolbar {
     DECLARE_DYNCREATE(CStakeBar)
 public:
     enum : UINT { IDD = 2076 };
-    // What the bar stakes: 0 nothing, 1 a point, 2 a line, 3 a surface.
-    enum : int { StakingNone = 0, StakingPoint = 1, StakingLine = 2, StakingSurface = 3 };
+    // Commands of the bar.
+    enum : UINT {
+        IDC_STORE_POINT = 1943,
+        IDC_CLOSE_STAKING = 2691,
+        IDC_SETTINGS = 2798,
+        IDC_SECTION_VIEW = 1215,
+        IDC_RECENTER = 2797,
+        IDC_STAKING_INFO = 1363,
+        IDC_SLOPE_TOGGLE = 1362,
+        IDC_DISPLAY_MODE = 2759,
+        IDC_ESCAPE = 52,
+        IDC_STATUS = 2932,
+        IDC_METHOD_LABEL = 2991,
+    };
+    // What the bar stakes.
+    enum : int { StakingNone = 0, StakingPoint = 1, StakingLine = 2, StakingSurface = 3, StakingElevation = 4 };
+    // How the solution is shown.
+    enum : int {
+        DisplayTurnAngle = 0,
+        DisplayDirectional = 1,
+        DisplayRadial = 2,
+        DisplayStationAbsolute = 3,
+        DisplayStationRelative = 4,
+        DisplayHeight = 5,
+    };
+    // Positions arriving this long after a start are taken (timer 4).
+    enum : UINT_PTR { kSettleTimer = 4 };
+    enum : UINT { kSettleDelay = 500 };
+    static constexpr COLORREF kGreen = 0x8000;
+    static constexpr COLORREF kRed = 255;
 
-    CStakeBar() = default;
-    ~CStakeBar() override = default;
+    CStakeBar();
+    ~CStakeBar() override;
     CStakeBar(const CStakeBar&) = delete;
     CStakeBar& operator=(const CStakeBar&) = delete;
 
-    void StartPointStaking(const cogo_point_rec* target, CLandXmlElement* element, int, int, double, double)
-    {
-        m_target = target;
-        m_element = element;
-        m_staking = StakingPoint;
-    }
-    void StartLineStaking(FigureRecord* line, int, int)
-    {
-        m_line = line;
-        m_staking = StakingLine;
-    }
-    void StartSurfaceStaking() { m_staking = StakingSurface; }
-    int GetStaking() const { return m_staking; }
+    BOOL DestroyWindow() override;
 
-    // The current position: northing, easting, elevation, speed and heading.
+    // ---- starting and closing ----
+    // Point staking of a copy of the design point; with an alignment the
+    // design station and offset on it are known (the element must be an
+    // alignment, else none is taken). The flags say where closing returns.
+    void StartPointStaking(const cogo_point_rec* design, CLandXmlElement* alignment, int fromPointDlg,
+        int fromLineDlg, double designStation, double designOffset);
+    // Line staking along the alignment; the hinge vertex of slope staking
+    // (-1 none) and whether the line is a road alignment.
+    void StartLineStaking(CAlignment* line, int hingeVertex, int hasAlignment);
+    void StartSurfaceStaking();
+    void StartElevationStaking(double elevation);
+    void InitStaking();
+    void CloseStaking();
+    // Ends the settling time (timer 4): the bar takes positions.
+    void OnSettled();
+    // From the Options dialog opened by the Settings button: 1 after OK.
+    void ApplySettings(int changed);
+
+    // ---- the solution ----
+    // The current position: northing, easting, elevation; speed and heading
+    // are only passed on. Ignored unless the bar is ready.
     void UpdatePosition(double north, double east, double elevation, double speed, double heading);
-    int GetUpdateCount() const { return m_updates; }
-    // The live observation of a tracking instrument (angles in degrees).
+    // The live observation of the instrument (angles in degrees).
+    void SetObservation(const cogo_obs_rec& observation);
     void SetObservation(double horizontal, double zenith, double slope, double targetHeight)
     {
-        m_observation[0] = horizontal;
-        m_observation[1] = zenith;
-        m_observation[2] = slope;
-        m_observation[3] = targetHeight;
+        SetObservation(cogo_obs_rec { horizontal, zenith, slope, targetHeight });
     }
-    double GetObservedSlope() const { return m_observation[2]; }
-    double GetNorth() const { return m_north; }
-    double GetEast() const { return m_east; }
-    double GetElevation() const { return m_elevation; }
-    // The staking options changed (1, after OK) or stayed (0): the bar
-    // recomputes and redraws with them. Staking completes it.
-    void ApplySettings(int changed)
-    {
-        m_lastApply = changed;
-        ++m_applies;
-    }
+    void ComputeSolution();
+    double ComputeCutFill(const cogo_point_rec& position);
+    void UpdateStatusText();
+    void TurnToDesignPoint();
+    void SelectDisplayMode(int mode);
+
+    // ---- storing ----
+    void OnStorePoint();
+    void StoreStakedPoint(cogo_point_rec point);
+    // The results of a staked point: 0 "Save Point and Raw Data", 1 "Save
+    // Raw Data", 2 cancelled. Fills the stake block first.
+    int ShowStakingResults(const cogo_point_rec* point);
+    void PrepareStakedPoint(cogo_point_rec* point);
+    void RecordStakedPoint(const cogo_point_rec* point, int write);
+    void StakeCatchPointSetback();
+    // The two report texts (shown by OnStakingInformation and
+    // ShowStakingResults).
+    CString BuildStakingInformation();
+    CString BuildStakingResults(CString* title);
+    void OnStakingInformation();
+
+    // ---- guidance drawing ----
+    void DrawStakeLine();
+    void DrawStakeGraphics();
+    void ClearStakeGraphics();
+
+    // ---- commands ----
+    void OnRecenter();
+    void OnSettings();
+
+    // ---- state, for the frame, the GNSS dialogs and tests ----
+    int GetStaking() const { return m_nKind; }
+    int GetKind() const { return m_nKind; }
+    int IsReady() const { return m_bReady; }
+    int GetDisplayMode() const { return m_nDisplayMode; }
+    // The display modes offered for the current kind, in list order.
+    const std::vector<int>& GetOfferedModes() const { return m_offeredModes; }
+    // 1 when the store button is shown (a total station).
+    int IsStoreShown() const { return m_storeShown; }
+    const CString& GetStatusText() const { return m_strStatus; }
+    const CString& GetTargetText() const { return m_strTarget; }
+    double GetDistance() const { return m_dDistance; }
+    double GetAlong() const { return m_dAlong; }
+    double GetOffset() const { return m_dOffset; }
+    double GetCutFill() const { return m_dCutFill; }
+    int GetOnPoint() const { return m_bOnPoint; }
+    const cogo_obs_rec& GetTurnValues() const { return m_turn; }
+    const cogo_point_rec& GetDesign() const { return m_ptDesign; }
+    const cogo_point_rec& GetReference() const { return m_ptReference; }
+    double GetMapAngle() const { return m_dMapAngle; }
+    int GetLineSolutions() const { return m_nLineSolutions; }
+    const cogo_point_rec& GetLinePoint1() const { return m_ptLine1; }
+    const cogo_point_rec& GetOnLine() const { return m_ptOnLine; }
+    // The last page handed to the observation bar.
+    struct StakePage {
+        CString labels[3];
+        CString values[3];
+        COLORREF colours[3] = { 0, 0, 0 };
+        int count = 0;
+    };
+    const StakePage& GetShownPage() const { return m_shownPage; }
+    // Every position that reached the bar, taken or not.
+    int GetUpdateCount() const { return m_updates; }
+    double GetNorth() const { return m_lastNorth; }
+    double GetEast() const { return m_lastEast; }
+    double GetElevation() const { return m_lastElevation; }
+    double GetObservedSlope() const { return m_obs.slope_distance; }
     int GetLastApply() const { return m_lastApply; }
     int GetApplyCount() const { return m_applies; }
 
-    // A GNSS point measured while staking: the results with the answers 0
-    // "Save Point and Raw Data", 1 "Save Raw Data" and 2 Cancel; the staked
-    // point's ID (the current point ID until staking names it) and
-    // description; its stake records; the catch point's setback. Staking
-    // completes the report, the records and the setback.
-    int ShowStakingResults(const cogo_point_rec* point);
-    void PrepareStakedPoint(cogo_point_rec* point);
-    void RecordStakedPoint(const cogo_point_rec* /*point*/, int /*store*/) { }
-    void StakeCatchPointSetback() { }
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    afx_msg void OnTimer(UINT_PTR id);
+    afx_msg void OnPaint();
+    DECLARE_MESSAGE_MAP()
 
 private:
-    double m_north = 0.0, m_east = 0.0, m_elevation = 0.0, m_speed = 0.0, m_heading = 0.0;
+    CAlignment* AsAlignment(CLandXmlElement* element) const;
+    int IsGnssInstrument() const;
+    void FillDisplayModes();
+    void LayoutControls();
+    // Surface and elevation staking: a design height, no design point.
+    void StartHeightStaking(int kind, const CString& target);
+    int SetReferenceFromMode(int mode);
+    void SolvePointCase();
+    void SolveLineCase(int mode);
+    void SendPage(const StakePage& page);
+    CString Distance(double value) const;
+    CString Station(double value) const;
+    CString Angle(double value) const;
+    void FinishStore();
+
+    CString m_strStatus;
+    CButton m_storeButton;
+    cogo_point_rec m_ptDesign {};
+    cogo_point_rec m_ptCurrent {};
+    cogo_point_rec m_ptReference {};
+    cogo_point_rec m_ptOnLine {};
+    cogo_point_rec m_ptCatch {};
+    double m_dConstElevation = 0.0;
+    CAlignment* m_pLine = nullptr;
+    CAlignment* m_pRoad = nullptr;
+    int m_bSectionDirty = 1;
+    int m_bSlopeStaking = 0;
+    int m_bRelayout = 1;
+    double m_dMapAngle = 999.0;
+    CString m_strTarget;
+    int m_bSetbackStaking = 0;
+    int m_bNoReturn = 0;
+    CString m_strSetbackTarget;
+    cogo_point_rec m_ptSetback {};
+    int m_nLineSolutions = -1;
+    cogo_point_rec m_ptLine1 {};
+    cogo_point_rec m_ptLine2 {};
+    double m_dLineDist1 = 0.0;
+    double m_dDistance;
+    double m_dOffset;
+    double m_dAlong;
+    double m_dCutFill;
+    cogo_obs_rec m_turn {};
+    cogo_obs_rec m_obs {};
+    int m_bReady = 0;
+    double m_dDesignStation = 0.0;
+    double m_dDesignOffset = 0.0;
+    int m_bHasAlignment = 0;
+    UINT_PTR m_nTimer = 0;
+    int m_nKind = StakingNone;
+    int m_nDisplayMode = DisplayTurnAngle;
+    int m_bOnPoint = 0;
+    int m_bFromPointDlg = 0;
+    int m_bFromLineDlg = 0;
+    int m_nLineSide = -1;
+    CString m_strDesignId;
+    double m_dCutSlopeOld = 0.0;
+    double m_dFillSlopeOld = 0.0;
+
+    std::vector<int> m_offeredModes;
+    int m_storeShown = 1;
+    StakePage m_shownPage;
     int m_updates = 0;
+    double m_lastNorth = 0.0, m_lastEast = 0.0, m_lastElevation = 0.0;
     int m_lastApply = -1;
     int m_applies = 0;
-    const cogo_point_rec* m_target = nullptr;
-    CLandXmlElement* m_element = nullptr;
-    FigureRecord* m_line = nullptr;
-    int m_staking = StakingNone;
-    double m_observation[4] = { -99999999.0, -99999999.0, -99999999.0, -99999999.0 };
+    int m_closing = 0;
+    int m_recentering = 0;
+    int m_inSettings = 0;
 };

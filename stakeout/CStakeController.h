@@ -27,7 +27,15 @@ public:
     int GetCalculateDirections() const { return m_calculateDirections; }
     // Point staking, on a design point or none (the stake bar asks for
     // one). Staking completes it; until then nothing starts.
-    int StakePoint(CCgPoint* /*design*/) { return 0; }
+    int StakePoint(CCgPoint* /*design*/)
+    {
+        m_lastReturn = ReturnPoint;
+        return 0;
+    }
+    // Which staking dialog the stake bar last handed the work back to.
+    enum : int { ReturnNone = 0, ReturnPoint = 1, ReturnLine = 2, ReturnRoad = 3 };
+    int GetLastReturn() const { return m_lastReturn; }
+    CLandXmlElement* GetLastReturnRoad() const { return m_lastRoad; }
     void SetCalculateDirections(int on) { m_calculateDirections = on; }
     // The road being staked: the first alignment read when none is set.
     CLandXmlElement* GetCurrentAlignment() const { return m_currentAlignment; }
@@ -39,8 +47,12 @@ public:
     void OpenRoadEditor(CLandXmlElement*, const CString&) { }
     // Staking a line (asked for first with 1), a road, the curve
     // calculator and the cut sheets start with the stakeout subsystem.
-    void StakeLine(FigureRecord*, int) { }
-    void StakeRoad(CLandXmlElement*, int) { }
+    void StakeLine(FigureRecord*, int) { m_lastReturn = ReturnLine; }
+    void StakeRoad(CLandXmlElement* road, int)
+    {
+        m_lastReturn = ReturnRoad;
+        m_lastRoad = road;
+    }
     void ShowCurveCalculator() { }
     void ShowCutSheets() { }
 
@@ -49,4 +61,6 @@ private:
     double m_offsetInterval = 1.0;
     int m_calculateDirections = 0;
     CLandXmlElement* m_currentAlignment = nullptr;
+    int m_lastReturn = ReturnNone;
+    CLandXmlElement* m_lastRoad = nullptr;
 };

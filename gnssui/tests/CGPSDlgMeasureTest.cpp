@@ -9,6 +9,7 @@
 #include "coordsys/CLTPairsDlg.h"
 #include "gnssui/CGPSDlgMeasure.h"
 #include "measure/CDlgEditPnts.h"
+#include "shell/ReportViewerDlg.h"
 #include "ui/ToolButton.h"
 
 #include <algorithm>
@@ -210,6 +211,8 @@ TEST_F(GpsMeasurement, AStakedPointIsStoredUnderItsStakingIdWithAStakeRecord)
     app->GetSetupManager()->SetNextPointIdText("40");
     // The staking results: "Save Point and Raw Data".
     Feed(Epoch(), [&] {
+        When([] { return ActiveDialog<CReportViewerDlg>() != nullptr; },
+            [] { ActiveDialog<CReportViewerDlg>()->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0); });
         AcceptStoreDialog();
         Click(Dialog(), IDOK);
     });

@@ -1,0 +1,390 @@
+// Storing a staked point with its stake records, and the two staking
+// reports.
+#include "stakeout/CStakeBar.h"
+
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_job.h"
+#include "foundation/cogo_slope_stake.h"
+#include "foundation/cogo_values.h"
+#include "measure/CDlgEditPnts.h"
+#include "measure/CSetupManager.h"
+#include "model/CCgPoint.h"
+#include "model/CLandXmlDocument.h"
+#include "model/CPointDatabase.h"
+#include "model/CStakingList.h"
+#include "foundation/LoadStr.h"
+#include "platform/base/ResourceText.h"
+#include "records/CRawFile.h"
+#include "roads/CAlignment.h"
+#include "shell/KestrelwickApp.h"
+#include "shell/MessageDlg.h"
+#include "shell/ReportViewerDlg.h"
+#include "totalstation/CT2Setup.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+int g_stakeStoreBusy = 0;
+
+// A leading signed 32-bit integer: blanks and a sign allowed, reading stops
+// at the first non-digit; no digits give 0.
+long LeadingId(const char* text)
+{
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    long long sign = 1;
+    if (*text == '+' || *text == '-') {
+        sign = *text == '-' ? -1 : 1;
+        ++text;
+    }
+    long long value = 0;
+    while (*text >= '0' && *text <= '9') {
+        if (value < 4294967296LL)
+            value = value * 10 + (*text - '0');
+        ++text;
+    }
+    value *= sign;
+    if (value > 2147483647LL)
+        value = 2147483647LL;
+    if (value < -2147483648LL)
+        value = -2147483648LL;
+    return static_cast<long>(value);
+}
+
+// The results viewer: its third button, "Save Raw Data", ends it.
+class CStakeResultsViewer : public CReportViewerDlg {
+public:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (LOWORD(wParam) == CXGDialog::IdButton3) {
+            EndDialog(CXGDialog::IdButton3);
+            return TRUE;
+        }
+        return CReportViewerDlg::OnCommand(wParam, lParam);
+    }
+};
+
+void CopyText(char* buffer, size_t size, const CString& text)
+{
+    CUnitsSettings::StringToBuffer(text, buffer, size);
+}
+
+} // namespace
+
+void CStakeBar::OnStorePoint()
+{
+    StoreStakedPoint(m_ptCurrent);
+}
+
+void CStakeBar::StoreStakedPoint(cogo_point_rec point)
+{
+    CKestrelwickApp* app = GetApp();
+    if (g_stakeStoreBusy || app == nullptr || m_nKind == StakingNone)
+        return;
+    if (!cogo_point_has_position(&point))
+        return;
+    g_stakeStoreBusy = 1;
+    // A stake shot names its occupied point: without a complete setup
+    // nothing is stored or written.
+    if (!IsGnssInstrument() && app->GetSetupManager()->CheckSetup(1) != 1) {
+        g_stakeStoreBusy = 0;
+        return;
+    }
+    m_bReady = 0;
+    app->SetReady(0);
+    const int choice = ShowStakingResults(&point);
+    cogo_job_rec* job = app->GetJobSettings();
+    CT2Setup* setup = app->GetSetupManager()->GetCurrentSetup();
+    const cogo_point_rec* occupied = setup->GetStationCoords();
+    bool written = false;
+    if (choice == 0) {
+        PrepareStakedPoint(&point);
+        CDlgEditPnts dialog;
+        if (dialog.StorePoint(&point, 2065, &job->latest_observation, nullptr, CString()) == IDOK) {
+            RecordStakedPoint(&point, 1);
+            app->GetRawFile()->WriteStakeShot(occupied, &point, &job->latest_observation);
+            written = true;
+        }
+    } else if (choice == 1) {
+        RecordStakedPoint(&point, 1);
+        app->GetRawFile()->WriteStakeShot(occupied, nullptr, &job->latest_observation);
+        written = true;
+    }
+    m_bReady = m_nKind != StakingNone ? 1 : 0;
+    if (written)
+        StakeCatchPointSetback();
+    // A store that closed the bar leaves it closed.
+    m_bReady = m_nKind != StakingNone ? 1 : 0;
+    app->SetReady(1);
+    g_stakeStoreBusy = 0;
+}
+
+void CStakeBar::PrepareStakedPoint(cogo_point_rec* point)
+{
+    CKestrelwickApp* app = GetApp();
+    if (point == nullptr || app == nullptr)
+        return;
+    point->link = 0;
+    const CString addTo = app->GetStakeAddToId();
+    if (m_ptDesign.link != 0 && !addTo.IsEmpty()) {
+        CString id;
+        id.Format("%ld", LeadingId(m_ptDesign.id) + LeadingId(addTo.c_str()));
+        CopyText(point->id, sizeof point->id, id);
+    } else {
+        app->GetSetupManager()->GetCurrentPointId(point->id);
+    }
+    CopyText(point->code, sizeof point->code, app->GetCurrentDescription());
+}
+
+void CStakeBar::RecordStakedPoint(const cogo_point_rec* point, int write)
+{
+    CKestrelwickApp* app = GetApp();
+    if (point == nullptr || app == nullptr)
+        return;
+    cogo_job_rec* job = app->GetJobSettings();
+    cogo_stake_rec& stake = job->stake;
+    stake.as_built_point = *point;
+    switch (m_nKind) {
+    case StakingLine:
+        job->observation_kind = 2012;
+        break;
+    case StakingSurface:
+    case StakingElevation: {
+        job->observation_kind = 2011;
+        stake.design_point = m_ptDesign;
+        stake.design_point.elevation = cogo_is_valid(point->elevation) && cogo_is_valid(m_dCutFill)
+            ? point->elevation - m_dCutFill
+            : m_ptDesign.elevation;
+        const CString note
+            = (m_nKind == StakingSurface ? CString("Surface: ") : CString("Constant Height: ")) + m_strTarget;
+        CopyText(stake.design_point.code, sizeof stake.design_point.code, note);
+        break;
+    }
+    default:
+        stake.design_point = m_ptDesign;
+        if (m_bHasAlignment && m_pLine != nullptr) {
+            job->observation_kind = 2013;
+            double station = cogo_no_value, offset = cogo_no_value;
+            m_pLine->StationOffsetAtPoint(&station, &offset, point, 0);
+            stake.offset_direction = !cogo_is_valid(offset) || std::fabs(offset) < 0.001 ? 0 : offset > 0.0 ? 1 : 2;
+            stake.station = std::fabs(m_dDesignStation);
+            stake.ahead_on_station = cogo_is_valid(station) ? station - m_dDesignStation : cogo_no_value;
+            stake.offset_length = cogo_is_valid(offset) ? std::fabs(offset) : cogo_no_value;
+            stake.offset_elevation
+                = cogo_is_valid(offset) ? std::fabs(offset) - std::fabs(m_dDesignOffset) : cogo_no_value;
+        } else if (m_bSetbackStaking && m_pRoad != nullptr) {
+            m_strTarget = m_strSetbackTarget;
+            job->observation_kind = 2014;
+            double station = cogo_no_value, offset = cogo_no_value;
+            m_pRoad->StationOffsetAtPoint(&station, &offset, point, 0);
+            stake.elevation = point->elevation;
+            stake.hinge_distance = cogo_distance(point, &m_ptCatch);
+            stake.centre_line_distance = cogo_is_valid(offset) ? std::fabs(offset) : cogo_no_value;
+        } else {
+            job->observation_kind = 2011;
+        }
+        break;
+    }
+    if (write == 1)
+        app->GetRawFile()->WriteStakeRecords(job);
+}
+
+void CStakeBar::StakeCatchPointSetback()
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr)
+        return;
+    // Slope staking, and with it the catch point setback, is not offered.
+    if (m_bFromPointDlg) {
+        if (CStakingList* list = theLandXmlDocument.GetStakingList(); list != nullptr && list->GetUseList() == 1)
+            list->MarkStaked(&m_ptDesign);
+        CPointDatabase* database = app->GetPointDatabase();
+        CCgPoint* design = database != nullptr && m_ptDesign.id[0] != '\0' ? database->FindPoint(m_ptDesign.id)
+                                                                           : nullptr;
+        if (design != nullptr && design->GetRole() == CStakingList::kRoleToStakeOut) {
+            cogo_point_rec record;
+            cogo_point_init(&record);
+            design->ToCogoPoint(&record);
+            m_ptDesign = record;
+            database->StorePoint(&record, 1, 1, CStakingList::kRoleStakedOut, design->GetDTMAttribute(),
+                design->GetPntSurv(), design->GetPointGeometry(), design->GetZoneNumber(), 0, 0);
+        }
+    }
+    if (m_bHasAlignment || m_bSetbackStaking || m_bFromPointDlg)
+        CloseStaking();
+}
+
+int CStakeBar::ShowStakingResults(const cogo_point_rec* point)
+{
+    if (point == nullptr)
+        return 2;
+    RecordStakedPoint(point, 0);
+    CString title;
+    const CString text = BuildStakingResults(&title);
+    CStakeResultsViewer viewer;
+    viewer.SetButtonLayout(3);
+    viewer.SetButton1(LoadStr(0, "Save Point and Raw Data"));
+    viewer.SetButton3(LoadStr(0, "Save Raw Data"));
+    const int answer = viewer.Run(title, text, 1);
+    return answer == IDOK ? 0 : answer == IDCANCEL ? 2 : 1;
+}
+
+CString CStakeBar::BuildStakingResults(CString* title)
+{
+    CKestrelwickApp* app = GetApp();
+    const cogo_job_rec* job = app->GetJobSettings();
+    const cogo_stake_rec& stake = job->stake;
+    CString text;
+    CString line;
+    title->Empty();
+    const double staked = stake.as_built_point.elevation;
+    switch (job->observation_kind) {
+    case 2011:
+        *title = LoadStr(0, "Point Staking Results");
+        line.Format(LoadFormatStr(0, "Design Point:   %s %s\r\n"), stake.design_point.id, stake.design_point.code);
+        text += line;
+        line.Format(LoadFormatStr(0, "Cut(-)/Fill(+): %s\r\n"),
+            Distance(cogo_is_valid(stake.design_point.elevation) && cogo_is_valid(staked)
+                    ? stake.design_point.elevation - staked
+                    : cogo_no_value)
+                .c_str());
+        text += line;
+        text += LoadStr(0, "Elevation\r\n");
+        line.Format(LoadFormatStr(0, "  Design:       %s\r\n"), Distance(stake.design_point.elevation).c_str());
+        text += line;
+        line.Format(LoadFormatStr(0, "  Observed:     %s\r\n"), Distance(staked).c_str());
+        text += line;
+        if (cogo_point_has_position(&stake.design_point)) {
+            line.Format(LoadFormatStr(0, "Delta N:        %s\r\n"),
+                Distance(stake.design_point.north - stake.as_built_point.north).c_str());
+            text += line;
+            line.Format(LoadFormatStr(0, "Delta E:        %s\r\n"),
+                Distance(stake.design_point.east - stake.as_built_point.east).c_str());
+            text += line;
+        }
+        break;
+    case 2012:
+        *title = LoadStr(0, "Line Staking Results");
+        line.Format(LoadFormatStr(0, "Station:        %s\r\n"), Station(m_dAlong).c_str());
+        text += line;
+        line.Format(LoadFormatStr(0, "Offset:         %s\r\n"),
+            Distance(cogo_is_valid(m_dOffset) ? std::fabs(m_dOffset) : cogo_no_value).c_str());
+        text += line;
+        line.Format(LoadFormatStr(0, "Cut(-)/Fill(+): %s\r\n"),
+            Distance(cogo_is_valid(m_dCutFill) ? -m_dCutFill : cogo_no_value).c_str());
+        text += line;
+        break;
+    case 2013: {
+        *title = LoadStr(0, "Offset Staking Results");
+        text += LoadStr(0, "Station\r\n");
+        text += LoadStr(0, "  Design      ") + Station(stake.station) + "\r\n";
+        text += LoadStr(0, "  Observed    ") + Station(stake.station + stake.ahead_on_station) + "\r\n";
+        text += LoadStr(0, "Offset\r\n");
+        text += LoadStr(0, "  Design      ") + Distance(stake.offset_length - stake.offset_elevation) + "\r\n";
+        text += LoadStr(0, "  Observed    ") + Distance(stake.offset_length) + "\r\n";
+        const char* side = stake.offset_direction == 1 ? "Right" : stake.offset_direction == 2 ? "Left" : "Center";
+        text += LoadStr(0, "  Direction   ") + LoadStr(0, side) + "\r\n";
+        const double g = cogo_is_valid(m_ptDesign.elevation) && cogo_is_valid(staked)
+            ? m_ptDesign.elevation - staked
+            : cogo_no_value;
+        text += (cogo_is_valid(g) && g >= 0.0 ? LoadStr(0, "  Fill        ") : LoadStr(0, "  Cut         "))
+            + Distance(cogo_is_valid(g) ? std::fabs(g) : cogo_no_value) + "\r\n";
+        break;
+    }
+    case 2014: {
+        *title = LoadStr(0, "Slope Staking Results");
+        const CString w = stake.cut_fill_flag != 0 ? LoadStr(0, "Fill") : LoadStr(0, "Cut");
+        text += w + LoadStr(0, " Slope\r\n");
+        line.Format("%.4f", stake.design_slope);
+        text += LoadStr(0, "  Design      ") + line + "\r\n";
+        line.Format("%.4f", stake.observed_slope);
+        text += LoadStr(0, "  Observed    ") + line + "\r\n";
+        text += LoadStr(0, "Station\r\n");
+        text += LoadStr(0, "  Design      ") + Station(stake.station) + "\r\n";
+        text += LoadStr(0, "  Observed    ") + Station(stake.station + stake.ahead_on_station) + "\r\n";
+        text += LoadStr(0, "Hinge Point\r\n");
+        text += LoadStr(0, "  HD          ") + Distance(stake.hinge_distance) + "\r\n";
+        text += "  " + w + "        " + Distance(std::fabs(stake.hinge_height)) + "\r\n";
+        text += LoadStr(0, "Center Line\r\n");
+        text += LoadStr(0, "  HD          ") + Distance(stake.centre_line_distance) + "\r\n";
+        text += "  " + w + "        " + Distance(std::fabs(stake.centre_line_height)) + "\r\n";
+        break;
+    }
+    default:
+        break;
+    }
+    return text;
+}
+
+CString CStakeBar::BuildStakingInformation()
+{
+    CKestrelwickApp* app = GetApp();
+    CUnitsSettings* units = app->GetUnitsSettings();
+    const char* end = "\r\r\n";
+    CString text;
+    if (m_bHasAlignment) {
+        text += LoadStr(0, "Design: ") + m_strTarget + end;
+        if (cogo_point_has_position(&m_ptCurrent) && cogo_point_has_position(&m_ptDesign) && m_pLine != nullptr) {
+            double station = cogo_no_value, offset = cogo_no_value;
+            m_pLine->StationOffsetAtPoint(&station, &offset, &m_ptCurrent, 0);
+            if (!cogo_is_valid(station) || !cogo_is_valid(offset)) {
+                text += LoadStr(0, "Off Alignment") + end;
+            } else {
+                const char* side = std::fabs(offset) < 0.001 ? "C" : offset > 0.0 ? "R" : "L";
+                CString line;
+                line.Format(LoadFormatStr(0, "Actual: %s %s %.3f"), Station(station).c_str(), side,
+                    std::fabs(offset));
+                text += line + end;
+                const double along = m_dDesignStation - station;
+                text += LoadStr(0, "Move:   ");
+                if (std::fabs(along) < 0.001)
+                    text += LoadStr(0, "On Station");
+                else
+                    text += (along > 0.0 ? LoadStr(0, "Fwd Sta ") : LoadStr(0, "Back Sta "))
+                        + Distance(std::fabs(along));
+                text += end;
+                if (offset != 0.0) {
+                    const double across = m_dDesignOffset >= 0.0 ? m_dDesignOffset - offset : offset - m_dDesignOffset;
+                    text += "        ";
+                    if (std::fabs(across) < 0.001)
+                        text += LoadStr(0, "On Offset");
+                    else if (across > 0.0 && std::fabs(m_dDesignOffset) > 0.05)
+                        text += LoadStr(0, "Out CL ") + Distance(std::fabs(across));
+                    else
+                        text += LoadStr(0, "In CL ") + Distance(std::fabs(across));
+                    text += end;
+                }
+            }
+        }
+        text += end;
+    }
+    if (!m_bSlopeStaking) {
+        text += LoadStr(0, "Design Point:") + end;
+        if (m_ptDesign.id[0] != '\0') {
+            text += LoadStr(0, "  Identifier  ") + m_ptDesign.id + end;
+            text += LoadStr(0, "  Description ") + m_ptDesign.code + end;
+        }
+        units->SetCoordinateFromRecord(&m_ptDesign);
+        for (int axis = 0; axis < 3; ++axis)
+            text += "  " + units->GetAxisLabel(axis, 0, 0, 12) + units->FormatCoordinate(axis, 0, 0, -1) + end;
+        text += end;
+    }
+    if (!IsGnssInstrument() && !(m_nKind == StakingLine && m_bHasAlignment)) {
+        const CString zenith = cogo_is_valid(m_ptDesign.elevation) ? Angle(m_turn.zenith_angle) : CString("N/A");
+        text += LoadStr(0, "Rotate Instrument:") + end;
+        text += LoadStr(0, "  HA ") + Angle(m_turn.horizontal_angle) + end;
+        text += LoadStr(0, "  VA ") + zenith + end;
+        text += LoadStr(0, "  SD ") + Distance(m_turn.slope_distance) + end;
+        text += LoadStr(0, "  HD ") + Distance(cogo_obs_horizontal_distance(&m_turn)) + end;
+    }
+    return text;
+}
+
+void CStakeBar::OnStakingInformation()
+{
+    const CString text = BuildStakingInformation();
+    CReportViewerDlg viewer;
+    viewer.Run(LoadStr(0, "Staking Information"), text, 0);
+}

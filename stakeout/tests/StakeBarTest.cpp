@@ -1,0 +1,294 @@
+// The stake bar's life: what each kind offers, staking lines and points on
+// an alignment, and where closing returns.
+#include "stakeout/tests/StakeTestSupport.h"
+
+#include "model/LandXmlRootCollections.h"
+#include "roads/CAlignment.h"
+#include "roads/CCoordGeom.h"
+#include "roads/CoordGeomElements.h"
+#include "platform/scene/SceneSegments.h"
+
+#include <cmath>
+
+namespace {
+
+cogo_point_rec PlanPoint(double east, double north)
+{
+    cogo_point_rec point;
+    cogo_point_init(&point);
+    point.east = east;
+    point.north = north;
+    point.elevation = 100.0;
+    return point;
+}
+
+} // namespace
+
+class StakeLineTest : public StakeFixture {
+protected:
+    // One straight line from (E a, N b) to (E c, N d), stations from 0.
+    void BuildLine(double e1, double n1, double e2, double n2)
+    {
+        alignment.SetStaStart(0.0);
+        alignment.SetLength(std::hypot(e2 - e1, n2 - n1));
+        auto* geometry = new CCoordGeom(alignment.GetCoordGeomCollection());
+        alignment.GetCoordGeomCollection()->AddTail(geometry);
+        const cogo_point_rec a = PlanPoint(e1, n1), b = PlanPoint(e2, n2);
+        auto* line = new CLine(geometry);
+        line->SetFromPoints(&a, &b);
+        geometry->GetGeometry().AddTail(line);
+    }
+
+    CAlignment alignment;
+};
+
+TEST_F(StakeFixture, EachKindOffersItsDisplayModes)
+{
+    struct Case {
+        const char* name;
+        int gnss;
+        int kind;
+        std::vector<int> modes;
+    };
+    const Case cases[] = {
+        { "point, total station", 0, CStakeBar::StakingPoint, { 0, 1, 2 } },
+        { "point, GNSS", 1, CStakeBar::StakingPoint, { 1, 2 } },
+        { "surface", 1, CStakeBar::StakingSurface, { 5 } },
+        { "elevation", 0, CStakeBar::StakingElevation, { 5 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->SetInstrumentType(c.gnss ? 16 : 2);
+        const cogo_point_rec design = Point("D", 5010.0, 1010.0, 100.5);
+        if (c.kind == CStakeBar::StakingPoint)
+            StakePoint(design);
+        else if (c.kind == CStakeBar::StakingSurface)
+            bar.StartSurfaceStaking();
+        else
+            bar.StartElevationStaking(101.25);
+        EXPECT_EQ(bar.GetOfferedModes(), c.modes);
+        EXPECT_EQ(bar.IsStoreShown(), c.gnss ? 0 : 1);
+        bar.CloseStaking();
+    }
+    EXPECT_STREQ(bar.GetTargetText(), "101.250m");
+}
+
+// The display mode is kept from one staking to the next; a kind that does
+// not offer it takes the nearest offered one.
+TEST_F(StakeFixture, TheDisplayModeIsKeptOrTheNearestOfferedTaken)
+{
+    StakePoint(Point("D", 5010.0, 1010.0, 100.5));
+    bar.SelectDisplayMode(CStakeBar::DisplayRadial);
+    bar.CloseStaking();
+    StakePoint(Point("E", 5010.0, 1010.0, 100.5));
+    EXPECT_EQ(bar.GetDisplayMode(), CStakeBar::DisplayRadial);
+    bar.CloseStaking();
+    bar.StartElevationStaking(100.0);
+    EXPECT_EQ(bar.GetDisplayMode(), CStakeBar::DisplayHeight);
+    bar.CloseStaking();
+    // From Height (5) point staking without an alignment offers 0 to 2.
+    StakePoint(Point("F", 5010.0, 1010.0, 100.5));
+    EXPECT_EQ(bar.GetDisplayMode(), CStakeBar::DisplayRadial);
+}
+
+// With GNSS the instrument and prism orientations fall back to north.
+TEST_F(StakeFixture, GnssStakingTurnsInstrumentOrientationsToNorth)
+{
+    app->SetInstrumentType(16);
+    for (int mode : { 1, 2, 6 }) {
+        app->SetStakeRefMode(mode);
+        StakePoint(Point("D", 5010.0, 1010.0, 100.5));
+        EXPECT_EQ(app->GetStakeRefMode(), 0) << mode;
+        bar.CloseStaking();
+    }
+    app->SetStakeRefMode(4);
+    StakePoint(Point("D", 5010.0, 1010.0, 100.5));
+    EXPECT_EQ(app->GetStakeRefMode(), 4);
+}
+
+// Where closing returns: the point staking dialog, the line staking
+// dialog, or road staking for a point on an alignment.
+TEST_F(StakeLineTest, ClosingReturnsToTheDialogThatStartedStaking)
+{
+    BuildLine(1000.0, 5100.0, 1100.0, 5100.0);
+    CStakeController* controller = app->GetStakeController();
+    const cogo_point_rec design = Point("D", 5010.0, 1010.0, 100.5);
+
+    StakePoint(design);
+    bar.CloseStaking();
+    EXPECT_EQ(controller->GetLastReturn(), CStakeController::ReturnPoint);
+
+    bar.StartLineStaking(&alignment, 0, 0);
+    Settle();
+    bar.CloseStaking();
+    EXPECT_EQ(controller->GetLastReturn(), CStakeController::ReturnLine);
+
+    app->SetInstrumentType(16);
+    bar.StartPointStaking(&design, &alignment, 0, 0, 40.0, 5.0);
+    Settle();
+    bar.CloseStaking();
+    EXPECT_EQ(controller->GetLastReturn(), CStakeController::ReturnRoad);
+    EXPECT_EQ(controller->GetLastReturnRoad(), &alignment);
+}
+
+// A closed bar takes no position and draws nothing.
+TEST_F(StakeFixture, AClosedBarTakesNoPosition)
+{
+    StakePoint(Point("D", 5010.0, 1010.0, 100.5));
+    bar.UpdatePosition(5008.0, 1009.0, 101.0, 0.0, 0.0);
+    const int shown = Page().count;
+    bar.CloseStaking();
+    EXPECT_EQ(bar.IsReady(), 0);
+    bar.UpdatePosition(5009.0, 1009.0, 101.0, 0.0, 0.0);
+    UiAdvanceClock(1000);
+    UiPumpUntilIdle();
+    bar.UpdatePosition(5009.0, 1009.0, 101.0, 0.0, 0.0);
+    EXPECT_EQ(Page().count, shown);
+    EXPECT_EQ(bar.IsReady(), 0);
+}
+
+// Line staking, rod 10 south of an eastbound line at station 40.
+TEST_F(StakeLineTest, LineStakingPages)
+{
+    BuildLine(1000.0, 5100.0, 1100.0, 5100.0);
+    app->SetInstrumentType(16);
+    struct Case {
+        int display;
+        const char* labels[3];
+        const char* values[2];
+        COLORREF colours[2];
+    };
+    const Case cases[] = {
+        { 1, { "Stn", "North", "" }, { "0+040.000", "10.000m" }, { CStakeBar::kGreen, CStakeBar::kRed } },
+        { 3, { "Stn", "Offset", "" }, { "0+040.000", "R 10.000m" }, { CStakeBar::kGreen, CStakeBar::kRed } },
+        { 4, { "Stn", "Left", "" }, { "0+040.000", "10.000m" }, { CStakeBar::kGreen, CStakeBar::kRed } },
+    };
+    bar.StartLineStaking(&alignment, 0, 0);
+    Settle();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display);
+        bar.SelectDisplayMode(c.display);
+        bar.UpdatePosition(5090.0, 1040.0, 100.0, 0.0, 0.0);
+        EXPECT_NEAR(bar.GetAlong(), 40.0, 1e-6);
+        EXPECT_NEAR(bar.GetOffset(), 10.0, 1e-6);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_STREQ(Page().labels[i], c.labels[i]) << i;
+            EXPECT_STREQ(Page().values[i], c.values[i]) << i;
+            EXPECT_EQ(Page().colours[i], c.colours[i]) << i;
+        }
+        // The rod stands on the line's height: grade.
+        EXPECT_STREQ(Page().labels[2], "Grade");
+    }
+    // Past the line's end the station is red.
+    bar.SelectDisplayMode(CStakeBar::DisplayStationAbsolute);
+    bar.UpdatePosition(5090.0, 1140.0, 100.0, 0.0, 0.0);
+    EXPECT_EQ(Page().colours[0], CStakeBar::kRed);
+}
+
+// LineMode: 0 takes the point across the reference direction only when it
+// is nearer, 1 never, 2 whenever there is one. The line rises 1 in 2 from
+// (E 1000, N 5000) to (E 1200, N 5100); north of the rod at (E 1100,
+// N 5000) it lies 50 away, west of it 100 away (at its start).
+TEST_F(StakeLineTest, LineModeDecidesTheNearestLinePoint)
+{
+    BuildLine(1000.0, 5000.0, 1200.0, 5100.0);
+    app->SetInstrumentType(16);
+    struct Case {
+        int lineMode;
+        double east;
+        int solutions;
+        double lineEast, lineNorth;
+    };
+    const Case cases[] = {
+        { 0, 1100.0, 1, 1100.0, 5050.0 },
+        { 1, 1100.0, 1, 1100.0, 5050.0 },
+        { 2, 1100.0, 0, 1000.0, 5000.0 },
+        // Beyond the line's end nothing lies north; west lies its start.
+        { 0, 1250.0, 0, 1000.0, 5000.0 },
+        { 1, 1250.0, 0, cogo_no_value, cogo_no_value },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lineMode << " " << c.east);
+        app->SetStakeLineMode(c.lineMode);
+        bar.StartLineStaking(&alignment, 0, 0);
+        Settle();
+        bar.SelectDisplayMode(CStakeBar::DisplayDirectional);
+        bar.UpdatePosition(5000.0, c.east, 100.0, 0.0, 0.0);
+        EXPECT_EQ(bar.GetLineSolutions(), c.solutions);
+        EXPECT_NEAR(bar.GetLinePoint1().east, c.lineEast, 1e-6);
+        EXPECT_NEAR(bar.GetLinePoint1().north, c.lineNorth, 1e-6);
+        bar.CloseStaking();
+    }
+}
+
+// A design point at station 40, offset 5 right of the eastbound line
+// (E 1040, N 5095): the stationing pages from rods around it.
+TEST_F(StakeLineTest, PointOnAnAlignmentStationingPages)
+{
+    BuildLine(1000.0, 5100.0, 1100.0, 5100.0);
+    app->SetInstrumentType(16);
+    const cogo_point_rec design = Point("", 5095.0, 1040.0, 100.0);
+    bar.StartPointStaking(&design, &alignment, 0, 0, 40.0, 5.0);
+    Settle();
+    EXPECT_STREQ(bar.GetTargetText(), "0+040.000 R 5.000m");
+    EXPECT_EQ(bar.GetOfferedModes(), (std::vector<int> { 1, 2, 3, 4 }));
+    struct Case {
+        int display;
+        double north, east;
+        const char* labels[2];
+        const char* values[2];
+    };
+    const Case cases[] = {
+        { 4, 5095.0, 1040.0, { "On Stn", "On Offset" }, { "0.000m", "0.000m" } },
+        { 4, 5095.0004, 1040.0004, { "On Stn", "On Offset" }, { "0.000m", "0.000m" } },
+        { 4, 5097.0, 1037.0, { "Fwd", "Right" }, { "3.000m", "2.000m" } },
+        { 4, 5092.0, 1041.5, { "Back", "Left" }, { "1.500m", "3.000m" } },
+        { 3, 5092.0, 1041.5, { "Stn", "Offset" }, { "0+041.500", "R 8.000m" } },
+        { 3, 5104.0, 1041.5, { "Stn", "Offset" }, { "0+041.500", "L 4.000m" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.display << " " << c.north << " " << c.east);
+        bar.SelectDisplayMode(c.display);
+        bar.UpdatePosition(c.north, c.east, 100.0, 0.0, 0.0);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_STREQ(Page().labels[i], c.labels[i]) << i;
+            EXPECT_STREQ(Page().values[i], c.values[i]) << i;
+        }
+    }
+    // A position without north computes nothing: the bar keeps what it showed.
+    const int shown = Page().count;
+    bar.UpdatePosition(std::nan(""), 1040.0, 100.0, 0.0, 0.0);
+    EXPECT_EQ(Page().count, shown);
+}
+
+// Line staking guidance: the tolerance triangle on the line, a line to the
+// point on the line, and in Directional the lines to the nearest points.
+TEST_F(StakeLineTest, LineStakingGuidance)
+{
+    BuildLine(1000.0, 5100.0, 1100.0, 5100.0);
+    app->SetInstrumentType(16);
+    bar.StartLineStaking(&alignment, 0, 0);
+    Settle();
+    bar.SelectDisplayMode(CStakeBar::DisplayDirectional);
+    bar.UpdatePosition(5090.0, 1040.0, 100.0, 0.0, 0.0);
+    ASSERT_EQ(scene_open_segment_by_key(map.model->GetModelKey()), map.model->GetModelKey());
+    auto count = [](const char* path, const char* kind) {
+        int n = 0;
+        if (scene_find_segment(path) == kSceneNoKey)
+            return -1;
+        scene_begin_contents_search(path, "geometry");
+        std::string type;
+        SceneKey key = kSceneNoKey;
+        while (scene_find_contents(&type, &key))
+            n += type == kind ? 1 : 0;
+        scene_end_contents_search();
+        return n;
+    };
+    EXPECT_EQ(count("navtool/xscale", "polygon"), 1);
+    EXPECT_EQ(count("navtool/xscale", "line"), 1);
+    EXPECT_EQ(count("navtool/xscale/intersect", "line"), 1);
+    EXPECT_EQ(count("navtool/maxerr", "polygon"), -1);
+    scene_close_segment();
+    EXPECT_NEAR(bar.GetOnLine().north, 5100.0, 1e-6);
+    EXPECT_NEAR(bar.GetOnLine().east, 1040.0, 1e-6);
+}

@@ -1,0 +1,213 @@
+// Storing a staked point: its ID, the results report and its answers, the
+// stake records and the stake shot in the raw file, and the design point
+// marked staked out.
+#include "stakeout/tests/StakeTestSupport.h"
+
+#include "measure/CDlgEditPnts.h"
+#include "model/CLandXmlDocument.h"
+#include "model/CStakingList.h"
+
+#include <algorithm>
+
+class StakeStoreTest : public StakeFixture {
+protected:
+    void SetUp() override
+    {
+        StakeFixture::SetUp();
+        rawPath = UseRawFile("stake.raw");
+        setup->SetNextPointId("100", 1);
+    }
+
+    // The design point as stored in the project (its record links it).
+    cogo_point_rec StoredDesign(const char* id, int role = 2)
+    {
+        CCgPoint* point = Store(Point(id, 5010.0, 1010.0, 100.5, "HUB"), role);
+        cogo_point_rec record;
+        cogo_point_init(&record);
+        point->ToCogoPoint(&record);
+        return record;
+    }
+
+    // Presses Store Point with the rod at N 5010.02 E 1009.99 EL 100.62 and
+    // answers the results with `answer` (IDOK, IDCANCEL or 2624) and the
+    // store point dialog, when it comes, with `storeAnswer`.
+    void StoreAt(UINT answer, UINT storeAnswer = IDOK)
+    {
+        bar.UpdatePosition(5010.02, 1009.99, 100.62, 0.0, 0.0);
+        RunSteps({ [this, answer] {
+                      CReportViewerDlg* viewer = ActiveDialog<CReportViewerDlg>();
+                      ASSERT_NE(viewer, nullptr);
+                      shownReport = viewer->GetText();
+                      viewer->SendMessage(WM_COMMAND, answer, 0);
+                  },
+            [storeAnswer] {
+                if (CDlgEditPnts* store = ActiveDialog<CDlgEditPnts>())
+                    store->SendMessage(WM_COMMAND, storeAnswer, 0);
+            } });
+        bar.SendMessage(WM_COMMAND, CStakeBar::IDC_STORE_POINT, 0);
+        UiPumpUntilIdle();
+    }
+
+    std::vector<std::string> StakeLines()
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : Lines(rawPath))
+            if (line.rfind("CF,", 0) == 0 || line.rfind("DE,", 0) == 0 || line.rfind("SD,", 0) == 0
+                || line.rfind("SK,", 0) == 0 || line.rfind("OE,", 0) == 0 || line.rfind("SP,", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+
+    CString rawPath;
+    CString shownReport;
+};
+
+TEST_F(StakeStoreTest, TheStakedPointIdAddsToTheDesignId)
+{
+    struct Case {
+        const char* designId;
+        const char* addTo;
+        bool stored;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "25", "1000", true, "1025" },
+        { "A25", "1000", true, "1000" },
+        { " -5X", "+20", true, "15" },
+        { "25", "", true, "100" },
+        { "25", "1000", false, "100" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.designId);
+        app->SetStakeAddToId(c.addTo);
+        cogo_point_rec design = c.stored ? StoredDesign(c.designId) : Point(c.designId, 5010.0, 1010.0, 100.5);
+        app->SetInstrumentType(16);
+        bar.StartPointStaking(&design, nullptr, 0, 0, 0.0, 0.0);
+        cogo_point_rec staked = Point("", 5010.02, 1009.99, 100.62);
+        staked.link = 77;
+        bar.PrepareStakedPoint(&staked);
+        EXPECT_STREQ(staked.id, c.expected);
+        EXPECT_EQ(staked.link, 0);
+        EXPECT_DOUBLE_EQ(staked.north, 5010.02);
+        bar.CloseStaking();
+    }
+}
+
+// Save Raw Data: the stake records and a stake shot without a foresight;
+// no point stored; the design point is staked out and the bar closes back
+// to the point staking dialog.
+TEST_F(StakeStoreTest, SaveRawDataWritesTheStakeRecordsAndAShotWithoutForesight)
+{
+    StakePoint(StoredDesign("25"));
+    job->latest_observation = { 45.1, 91.0, 14.1, 1.5 };
+    const int points = database->GetPointCount();
+    StoreAt(CXGDialog::IdButton3);
+    EXPECT_EQ(StakeLines(),
+        (std::vector<std::string> {
+            "CF,EL100.6200,GD100.5000",
+            "DE,PN25,N 5010.000,E 1010.000,EL100.500,--HUB",
+            "SD,ND-0.020,ED0.010,LD-0.120",
+            "SK,OP1,FP,AR45.06000,ZE91.00000,SD14.1000,--",
+        }));
+    EXPECT_EQ(database->GetPointCount(), points);
+    EXPECT_EQ(database->FindPoint("25")->GetRole(), CStakingList::kRoleStakedOut);
+    EXPECT_EQ(bar.GetKind(), CStakeBar::StakingNone);
+    EXPECT_EQ(app->GetStakeController()->GetLastReturn(), CStakeController::ReturnPoint);
+    EXPECT_EQ(bar.IsReady(), 0);
+}
+
+TEST_F(StakeStoreTest, SavePointAndRawDataStoresThePointWithItsRecords)
+{
+    StakePoint(StoredDesign("25"));
+    job->latest_observation = { 45.1, 91.0, 14.1, 1.5 };
+    StoreAt(IDOK);
+    const std::vector<std::string> lines = StakeLines();
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3].substr(0, 14), "SK,OP1,FP100,A");
+    CCgPoint* stored = database->FindPoint("100");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NEAR(stored->GetZ(), 100.62, 1e-9);
+    EXPECT_EQ(database->FindPoint("25")->GetRole(), CStakingList::kRoleStakedOut);
+}
+
+// Results cancelled, or the store point dialog cancelled: nothing written
+// or stored, and the bar keeps staking.
+TEST_F(StakeStoreTest, ACancelledStoreWritesNothing)
+{
+    const cogo_point_rec design = StoredDesign("25");
+    for (UINT store : { static_cast<UINT>(IDCANCEL), static_cast<UINT>(IDOK) }) {
+        SCOPED_TRACE(store);
+        StakePoint(design);
+        const int points = database->GetPointCount();
+        if (store == IDOK)
+            StoreAt(IDOK, IDCANCEL);
+        else
+            StoreAt(IDCANCEL);
+        EXPECT_TRUE(StakeLines().empty());
+        EXPECT_EQ(database->GetPointCount(), points);
+        EXPECT_EQ(bar.IsReady(), 1);
+        EXPECT_EQ(bar.GetKind(), CStakeBar::StakingPoint);
+        EXPECT_EQ(database->FindPoint("25")->GetRole(), 2);
+        bar.CloseStaking();
+    }
+}
+
+// A second Enter while the first store runs is ignored.
+TEST_F(StakeStoreTest, ADoubleEnterStoresOnce)
+{
+    StakePoint(StoredDesign("25"));
+    bar.UpdatePosition(5010.02, 1009.99, 100.62, 0.0, 0.0);
+    int viewers = 0;
+    RunSteps({ [this, &viewers] {
+        ++viewers;
+        bar.SendMessage(WM_COMMAND, CStakeBar::IDC_STORE_POINT, 0);
+        ActiveDialog<CReportViewerDlg>()->SendMessage(WM_COMMAND, CXGDialog::IdButton3, 0);
+    } });
+    bar.SendMessage(WM_COMMAND, CStakeBar::IDC_STORE_POINT, 0);
+    UiPumpUntilIdle();
+    EXPECT_EQ(viewers, 1);
+    const std::vector<std::string> lines = StakeLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("SK,", 0) == 0; }),
+        1);
+}
+
+// Without a complete setup the stake shot has no occupied point: the
+// setup message, and nothing is written.
+TEST_F(StakeStoreTest, WithoutASetupNothingIsStored)
+{
+    StakePoint(StoredDesign("25"));
+    setup->GetCurrentSetup()->Clear();
+    const size_t before = scripted.shown.size();
+    bar.UpdatePosition(5010.02, 1009.99, 100.62, 0.0, 0.0);
+    bar.SendMessage(WM_COMMAND, CStakeBar::IDC_STORE_POINT, 0);
+    UiPumpUntilIdle();
+    EXPECT_GT(scripted.shown.size(), before);
+    EXPECT_TRUE(StakeLines().empty());
+    EXPECT_EQ(bar.IsReady(), 1);
+    // Directions to the instrument and the cut/fill have no value either.
+    EXPECT_TRUE(Page().values[2].IsEmpty());
+}
+
+
+// Enter on the store button stores; Escape closes staking.
+TEST_F(StakeStoreTest, EnterStoresAndEscapeCloses)
+{
+    StakePoint(StoredDesign("25"));
+    bar.UpdatePosition(5010.02, 1009.99, 100.62, 0.0, 0.0);
+    bool viewer = false;
+    RunSteps({ [&viewer] {
+        CReportViewerDlg* results = ActiveDialog<CReportViewerDlg>();
+        viewer = results != nullptr;
+        if (results != nullptr)
+            results->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    } });
+    bar.GetDlgItem(CStakeBar::IDC_STORE_POINT)->SetFocus();
+    UiKeyPress(VK_RETURN);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(viewer);
+    EXPECT_EQ(bar.GetKind(), CStakeBar::StakingPoint);
+    bar.GetDlgItem(CStakeBar::IDC_STORE_POINT)->SetFocus();
+    UiKeyPress(VK_ESCAPE);
+    UiPumpUntilIdle();
+    EXPECT_EQ(bar.GetKind(), CStakeBar::StakingNone);
+}
