@@ -258,7 +258,17 @@ BENCHMARK(BM_TraverseSolutionsAgainstBareIntersect)->Unit(benchmark::kMillisecon
 
 // ---- the tools on lines and areas -----------------------------------------------------------
 
-constexpr int kRtsPoints = 100000;
+// 100,000 points; the suite's smoke run sets fewer (KW_COGO_BENCH_RTS_POINTS),
+// since filling the table alone takes most of a minute.
+int RtsPoints()
+{
+    static const int count = [] {
+        const char* text = std::getenv("KW_COGO_BENCH_RTS_POINTS");
+        const int value = text != nullptr ? std::atoi(text) : 0;
+        return value > 0 ? value : 100000;
+    }();
+    return count;
+}
 
 // A project whose points live in a point table, with the dialogs on a
 // headless screen and no map view (the figure tools draw nothing then).
@@ -326,7 +336,8 @@ void BM_RotateTranslateScaleAgainstTableStore(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         auto project = std::make_unique<TableProject>();
-        project->Fill(kRtsPoints);
+        const int count = RtsPoints();
+        project->Fill(count);
         CRotateTranslateScaleDlg* dialog = project->app->GetRotateTranslateScaleDlg();
         dialog->Begin(nullptr);
         dialog->ShowModeless(1);
@@ -334,7 +345,7 @@ void BM_RotateTranslateScaleAgainstTableStore(benchmark::State& state)
         LeaveBox(*dialog, dialog->GetBox(CRotateTranslateScaleDlg::IdAxis1), CRotateTranslateScaleDlg::IdAxis1, "5");
         UiQueueIdleAction([] {
             if (CWnd* ask = CWnd::GetActiveWindow()) {
-                ask->SetDlgItemText(CMessageDlg::IDC_TEXT, "1-100000");
+                ask->SetDlgItemText(CMessageDlg::IDC_TEXT, ("1-" + std::to_string(RtsPoints())).c_str());
                 ask->SendMessage(WM_COMMAND, IDOK, 0);
             }
         });
@@ -363,9 +374,9 @@ void BM_RotateTranslateScaleAgainstTableStore(benchmark::State& state)
         const double storeSeconds = std::chrono::duration<double>(Clock::now() - storeStart).count();
 
         state.PauseTiming();
-        CCgPoint* last = project->db.FindPoint("100000");
-        if (dialog->GetRestoreCount() != kRtsPoints || last == nullptr || std::fabs(last->GetX() - 1000.0) > 1e-9) {
-            state.SkipWithError("the run did not move and put back all 100,000 points");
+        CCgPoint* last = project->db.FindPoint(std::to_string(count).c_str());
+        if (dialog->GetRestoreCount() != count || last == nullptr || std::fabs(last->GetX() - 1000.0) > 1e-9) {
+            state.SkipWithError("the run did not move and put back every point");
             return;
         }
         state.counters["points"] = dialog->GetRestoreCount();

@@ -48,6 +48,9 @@ protected:
         m_folder = pattern;
 
         app = std::make_unique<CKestrelwickApp>();
+        // Settings written by the test land in its own folder, never in the
+        // working folder that tests running beside it share.
+        app->SetAppDirectory(CString(m_folder.c_str()));
         database = std::make_unique<CPointDatabase>();
         app->SetPointDatabase(database.get());
         document.SetProjectName("FIELDDAY");
