@@ -124,6 +124,8 @@ Tally Drain(CGPSSerial& port, int lines, int quietMs)
 int OpenPort(CGPSSerial& port, FakeSerialDevice& fake, int readerKind)
 {
     EnsureThreadQueue();
+    // Notices an earlier run's port left (its reader ran ahead) are dropped.
+    DrainThreadMessages(CGPSSerial::MessageId());
     fake.RegisterAs(77);
     port.SetInactivityCheck(0);
     port.SetFramingMode(1);

@@ -5,6 +5,7 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -288,18 +289,47 @@ bool CGPSSerial::HandOff(const char* text, int length, bool traceIt)
     }
     if (traceIt && IsTracedMode())
         m_trace.Line("RX", text, static_cast<size_t>(length), m_port.IsOpen());
-    m_handOff.Reset();
     PostThreadMessage(m_ownerThread, MessageId(), static_cast<WPARAM>(slot), static_cast<LPARAM>(m_messageTag));
-    SyncEvent* events[2] = { &m_handOff, &m_stop };
-    int woke = WaitForAnyEvent(events, 2, kHandOffWaitMs);
     m_writeIndex = slot + 1 >= kSlots ? 0 : slot + 1;
-    return woke != 1;
+    return AwaitFreeSlot(m_writeIndex);
+}
+
+bool CGPSSerial::AwaitFreeSlot(int slot)
+{
+    // The owner answers every notice with ReadMessage, which sets the
+    // hand-off event. The reader runs ahead of the owner through the ring
+    // and waits (at most a second) only while the slot of its next message
+    // is still unread: waiting for the answer to every message would cost
+    // two thread switches a message, many times what reading costs, and
+    // keep the owner from taking a burst in one go. An owner that has not
+    // freed the slot within the second gets "COM_OVERRUN_BUFFER" there.
+    const uint64_t deadline = DeadlineAfter(kHandOffWaitMs);
+    for (;;) {
+        m_handOff.Reset();
+        {
+            std::lock_guard<std::mutex> lock(m_slotLock);
+            if (m_slots[slot].length < 0)
+                return true;
+        }
+        const uint64_t now = TickCountMs();
+        if (now >= deadline)
+            return true;
+        SyncEvent* events[2] = { &m_handOff, &m_stop };
+        const int woke = WaitForAnyEvent(events, 2, static_cast<DWORD>(deadline - now));
+        if (woke == 1)
+            return false;
+        if (woke < 0)
+            return true;
+    }
 }
 
 void CGPSSerial::ReaderLoop(bool blockReader)
 {
     char terminators[8];
-    unsigned char buffer[256];
+    // What waits is read in one call: a call per few bytes costs more than
+    // the cutting. The block reader cuts it in pieces of kBlockRead bytes,
+    // as if each had come by a read of its own.
+    unsigned char buffer[4096];
     for (;;) {
         if (m_stop.TryTake())
             return;
@@ -325,8 +355,7 @@ void CGPSSerial::ReaderLoop(bool blockReader)
         size_t count = 0;
         bool dead = false;
         if (woke == SerialPort::Readable || woke == SerialPort::HungUp) {
-            SerialPort::ReadState state
-                = m_port.Read(buffer, blockReader ? SerialMessageCutter::kBlockRead : sizeof buffer, &count);
+            SerialPort::ReadState state = m_port.Read(buffer, sizeof buffer, &count);
             dead = state == SerialPort::Dead || (woke == SerialPort::HungUp && count == 0);
         }
         if (dead) {
@@ -336,8 +365,7 @@ void CGPSSerial::ReaderLoop(bool blockReader)
         // Settings as they are now, not as they were before the wait.
         s = CurrentSettings(terminators);
         if (blockReader) {
-            SerialMessageCutter::Output out = m_cutter.BlockCycle(buffer, count, now, s);
-            if (out.IsMessage() && !HandOff(out.text, out.length, true))
+            if (!CutBlocks(buffer, count, now, s, terminators))
                 return;
             continue;
         }
@@ -349,8 +377,40 @@ void CGPSSerial::ReaderLoop(bool blockReader)
         }
         for (size_t i = 0; i < count; ++i) {
             SerialMessageCutter::Output out = m_cutter.ByteCycle(&buffer[i], now, s);
-            if (out.IsMessage() && !HandOff(out.text, out.length, true))
+            if (!out.IsMessage())
+                continue;
+            if (!HandOff(out.text, out.length, true))
                 return;
+            // A setting the owner changed on a message applies to the bytes
+            // after it, also those read with it.
+            s = CurrentSettings(terminators);
         }
     }
+}
+
+bool CGPSSerial::CutBlocks(const unsigned char* bytes, size_t count, uint64_t now,
+    SerialMessageCutter::Settings& settings, char* terminators)
+{
+    // Each piece of kBlockRead bytes goes through the cycles that a read of
+    // that piece would have had: one with the bytes, then one more for each
+    // further message they complete.
+    size_t from = 0;
+    do {
+        const size_t n = std::min<size_t>(count - from, SerialMessageCutter::kBlockRead);
+        SerialMessageCutter::Output out = m_cutter.BlockCycle(bytes + from, n, now, settings);
+        from += n;
+        for (;;) {
+            if (out.IsMessage()) {
+                if (!HandOff(out.text, out.length, true))
+                    return false;
+                // A setting the owner changed on a message applies to the
+                // bytes after it.
+                settings = CurrentSettings(terminators);
+            }
+            if (!m_cutter.HasUnscannedBytes())
+                break;
+            out = m_cutter.BlockCycle(nullptr, 0, now, settings);
+        }
+    } while (from < count);
+    return true;
 }

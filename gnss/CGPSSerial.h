@@ -28,7 +28,8 @@ class CGPSSerial : public CWnd {
 public:
     static constexpr int kSlots = 150;
     static constexpr int kSlotSize = 2000;
-    // The owner's answer is awaited this long per message.
+    // The reader waits this long for the owner to free the slot of its next
+    // message.
     static constexpr DWORD kHandOffWaitMs = 1000;
     // Close waits this long for the reader.
     static constexpr DWORD kCloseWaitMs = 6000;
@@ -105,10 +106,17 @@ private:
     int Configure(bool open, int portNumber, int baudRate, int dataBits, int stopBits, int parity,
         int keepLineControl);
     void ReaderLoop(bool blockReader);
+    // The block reader's cutting of `count` bytes read at `now`; false when
+    // the port is being stopped.
+    bool CutBlocks(const unsigned char* bytes, size_t count, uint64_t now, SerialMessageCutter::Settings& settings,
+        char* terminators);
     void ReplayLoop();
     // Puts a message into the slot at the write index and hands it off.
     // False when the port is being stopped.
     bool HandOff(const char* text, int length, bool traceIt);
+    // Waits, at most kHandOffWaitMs, until the owner has read `slot`; false
+    // when the port is being stopped.
+    bool AwaitFreeSlot(int slot);
     SerialMessageCutter::Settings CurrentSettings(char* terminators) const;
     bool IsTracedMode() const;
     void WaitSeconds(double seconds);

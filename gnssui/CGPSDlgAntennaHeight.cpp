@@ -159,9 +159,7 @@ void CGPSDlgAntennaHeight::OnModelChange()
     GnssProfile& p = m_store->GetProfile();
     GnssSetText(p.AntennaModel, antenna->Model);
     if (antenna->Kind != 1) {
-        p.AntennaAPCL1 = antenna->L1PhaseCentre;
-        p.AntennaARPVert = antenna->MeasureToArpVert;
-        p.AntennaARPHorz = antenna->MeasureToArpHorz;
+        m_store->SetAntennaOffsets(antenna->L1PhaseCentre, antenna->MeasureToArpHorz, antenna->MeasureToArpVert);
         GnssSetText(p.AntennaDesc, antenna->MeasurePoint);
     }
     Refresh();
@@ -171,7 +169,9 @@ void CGPSDlgAntennaHeight::OnHeightKillFocus()
 {
     if (m_store == nullptr || !UpdateData(TRUE))
         return;
-    GnssParseMetres(m_heightText, m_store->GetProfile().AntennaHeight);
+    double metres = m_store->GetProfile().AntennaHeight;
+    GnssParseMetres(m_heightText, metres);
+    m_store->SetAntennaHeight(metres);
     Refresh();
 }
 
@@ -183,13 +183,16 @@ void CGPSDlgAntennaHeight::OnMeasurePointKillFocus()
     Refresh();
 }
 
-void CGPSDlgAntennaHeight::StoreMillimetres(double& field, const CString& text)
+void CGPSDlgAntennaHeight::StoreMillimetres(double GnssProfile::*field, const CString& text)
 {
     if (CUnitsSettings* units = GnssUiUnits()) {
         const double value
             = units->ParseDistance(text, CUnitsSettings::kUnitMillimetre, CUnitsSettings::kUnitMillimetre);
-        if (value != cogo_no_value)
-            field = value;
+        if (value != cogo_no_value) {
+            GnssProfile offsets = m_store->GetProfile();
+            offsets.*field = value;
+            m_store->SetAntennaOffsets(offsets.AntennaAPCL1, offsets.AntennaARPHorz, offsets.AntennaARPVert);
+        }
     }
     Refresh();
 }
@@ -197,19 +200,19 @@ void CGPSDlgAntennaHeight::StoreMillimetres(double& field, const CString& text)
 void CGPSDlgAntennaHeight::OnL1KillFocus()
 {
     if (m_store != nullptr && UpdateData(TRUE))
-        StoreMillimetres(m_store->GetProfile().AntennaAPCL1, m_l1Text);
+        StoreMillimetres(&GnssProfile::AntennaAPCL1, m_l1Text);
 }
 
 void CGPSDlgAntennaHeight::OnHorzKillFocus()
 {
     if (m_store != nullptr && UpdateData(TRUE))
-        StoreMillimetres(m_store->GetProfile().AntennaARPHorz, m_horzText);
+        StoreMillimetres(&GnssProfile::AntennaARPHorz, m_horzText);
 }
 
 void CGPSDlgAntennaHeight::OnVertKillFocus()
 {
     if (m_store != nullptr && UpdateData(TRUE))
-        StoreMillimetres(m_store->GetProfile().AntennaARPVert, m_vertText);
+        StoreMillimetres(&GnssProfile::AntennaARPVert, m_vertText);
 }
 
 void CGPSDlgAntennaHeight::OnCancel()

@@ -9,6 +9,7 @@
 #include "ui/XGDialog.h"
 
 class CGnssProfileStore;
+struct GnssProfile;
 
 class CGPSDlgAntennaHeight : public CXGDialog {
 public:
@@ -63,7 +64,7 @@ protected:
 
 private:
     // A millimetre text into `field`; an unreadable text changes nothing.
-    void StoreMillimetres(double& field, const CString& text);
+    void StoreMillimetres(double GnssProfile::*field, const CString& text);
 
     CGnssProfileStore* m_store = nullptr;
     int m_locked = 0;

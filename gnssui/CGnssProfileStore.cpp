@@ -269,7 +269,9 @@ CGnssProfileStore::~CGnssProfileStore()
 
 void CGnssProfileStore::SetDefaults()
 {
-    m_current.Profile = DefaultProfile();
+    const GnssProfile defaults = DefaultProfile();
+    std::lock_guard<std::mutex> lock(m_antennaLock);
+    m_current.Profile = defaults;
     m_demoIndex = m_roverIndex = m_referenceIndex = 0;
 }
 
@@ -345,6 +347,7 @@ void CGnssProfileStore::Load()
 void CGnssProfileStore::ReadProfile(const char* section)
 {
     static const GnssProfile defaults = DefaultProfile();
+    std::lock_guard<std::mutex> lock(m_antennaLock);
     GnssProfile& p = m_current.Profile;
     ReadFields(p, defaults, section, kHead, std::size(kHead));
     for (int i = 0; i < 5; ++i)
@@ -445,7 +448,10 @@ void CGnssProfileStore::AddProfile(const char* name, int kind)
 void CGnssProfileStore::SelectProfile(int position)
 {
     if (const GnssProfile* entry = GetProfileAt(position)) {
-        m_current.Profile = *entry;
+        {
+            std::lock_guard<std::mutex> lock(m_antennaLock);
+            m_current.Profile = *entry;
+        }
         int& index = KindIndex(entry->GNSSMode);
         if (&index != &m_noIndex)
             index = position;
@@ -587,19 +593,38 @@ void CGnssProfileStore::ValidateAgainstModel()
 
 double CGnssProfileStore::GetAntennaHeight(int mode) const
 {
-    const GnssProfile& p = m_current.Profile;
-    double h = p.AntennaHeight;
+    double h, r, v, l1;
+    {
+        std::lock_guard<std::mutex> lock(m_antennaLock);
+        const GnssProfile& p = m_current.Profile;
+        h = p.AntennaHeight;
+        r = p.AntennaARPHorz / 1000.0;
+        v = p.AntennaARPVert / 1000.0;
+        l1 = p.AntennaAPCL1 / 1000.0;
+    }
     if (mode == 0)
         return h;
-    double r = p.AntennaARPHorz / 1000.0;
-    double v = p.AntennaARPVert / 1000.0;
-    double l1 = p.AntennaAPCL1 / 1000.0;
     double d = h * h - r * r;
     if (mode != 1 && mode != 2)
         return 0;
     if (d < 0)
         return 0;
     return std::sqrt(d) + v + (mode == 1 ? l1 : 0.0);
+}
+
+void CGnssProfileStore::SetAntennaHeight(double metres)
+{
+    std::lock_guard<std::mutex> lock(m_antennaLock);
+    m_current.Profile.AntennaHeight = metres;
+}
+
+void CGnssProfileStore::SetAntennaOffsets(double l1PhaseCentre, double arpHorizontal, double arpVertical)
+{
+    std::lock_guard<std::mutex> lock(m_antennaLock);
+    GnssProfile& p = m_current.Profile;
+    p.AntennaAPCL1 = l1PhaseCentre;
+    p.AntennaARPHorz = arpHorizontal;
+    p.AntennaARPVert = arpVertical;
 }
 
 void CGnssProfileStore::WriteToleranceNote()

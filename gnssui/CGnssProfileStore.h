@@ -1,12 +1,18 @@
 // The GNSS profiles: every receiver set-up of the installation in an ordered
 // list, one of them current together with its model row, kept in the shared
 // settings file "Bramcot.ini" as one "GNSS%02d" section each. Main thread
-// only; the receiver drivers read the current profile while they work.
+// only, but for the antenna: the receiver's monitor thread reduces every
+// position by GetAntennaHeight while the main thread may be editing the
+// profile, so the antenna's height and offsets change only under the
+// store's antenna lock (SetAntennaHeight, SetAntennaOffsets and the
+// store's own whole-profile changes) and GetAntennaHeight reads them under
+// it.
 #pragma once
 
 #include "gnssui/GnssTables.h"
 #include "platform/base/CString.h"
 
+#include <mutex>
 #include <vector>
 
 class CValueCombo;
@@ -177,8 +183,13 @@ public:
     int GetAntennaCount() const { return kGnssAntennaCount; }
     const GnssAntennaRow* GetAntenna(int row) const { return GnssAntennaTableRow(row); }
     // Metres: 0 as measured, 1 to the L1 phase centre, 2 to the antenna
-    // reference point; 0 for a slant height shorter than the offset.
+    // reference point; 0 for a slant height shorter than the offset. Safe on
+    // any thread.
     double GetAntennaHeight(int mode) const;
+    // The current profile's measured antenna height (metres) and its
+    // offsets (millimetres), written under the antenna lock.
+    void SetAntennaHeight(double metres);
+    void SetAntennaOffsets(double l1PhaseCentre, double arpHorizontal, double arpVertical);
 
     // Writes the active tolerance set to the raw file as the note
     // "GPS Tolerance: Sol=...,Elev=...,PDOP=...,SVs=...,RefID=...,HRMS=...,
@@ -217,6 +228,9 @@ private:
     void ApplyElevationMask();
 
     CString m_lastToleranceNote;
+    // Held by every write of the current profile's antenna fields and by
+    // GetAntennaHeight.
+    mutable std::mutex m_antennaLock;
     GnssCurrentProfile m_current;
     std::vector<GnssProfile*> m_profiles;
     int m_demoIndex = 0;

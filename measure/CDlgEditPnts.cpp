@@ -652,7 +652,7 @@ void CDlgEditPnts::ApplyObsHeight(int leaving)
         const double metres = units->ConvertDistance(height, 0, CUnitsSettings::kUnitMetre);
         if (metres != store->GetProfile().AntennaHeight) {
             const double before = store->GetAntennaHeight(m_gnss->HeightReduced);
-            store->GetProfile().AntennaHeight = metres;
+            store->SetAntennaHeight(metres);
             store->WriteBackCurrent();
             const double after = store->GetAntennaHeight(m_gnss->HeightReduced);
             m_gnss->Height += before - after;

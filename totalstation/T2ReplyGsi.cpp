@@ -15,6 +15,8 @@
 #include "gnss/NmeaFields.h"
 #include "totalstation/T2ReplyCommon.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -78,17 +80,69 @@ double DigitsValue(std::string_view digits)
     return static_cast<double>(value);
 }
 
+// The value of `size` characters that must all be digits (at most 18).
+bool DigitRun(const char* text, size_t size, long long* value)
+{
+    long long v = 0;
+    for (size_t i = 0; i < size; ++i) {
+        const unsigned d = static_cast<unsigned>(static_cast<unsigned char>(text[i])) - '0';
+        if (d > 9)
+            return false;
+        v = v * 10 + d;
+    }
+    *value = v;
+    return true;
+}
+
+// Eight characters that must all be digits, as their value: read as one
+// 64-bit word where the byte order allows (the first character the lowest
+// byte), which is several times quicker than a digit at a time.
+bool EightDigits(const char* text, long long* value)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        uint64_t word = 0;
+        std::memcpy(&word, text, sizeof word);
+        // Every byte 0x30-0x39: its high half 3, and adding 6 keeps it so.
+        if (((word & 0xF0F0F0F0F0F0F0F0ULL) | (((word + 0x0606060606060606ULL) & 0xF0F0F0F0F0F0F0F0ULL) >> 4))
+            != 0x3333333333333333ULL)
+            return false;
+        // Pairs, then fours, then all eight: each step multiplies the
+        // earlier digits up and adds the later ones.
+        word = (word & 0x0F0F0F0F0F0F0F0FULL) * 2561 >> 8;
+        word = (word & 0x00FF00FF00FF00FFULL) * 6553601 >> 16;
+        *value = static_cast<long long>(static_cast<uint32_t>((word & 0x0000FFFF0000FFFFULL) * 42949672960001ULL >> 32));
+        return true;
+    }
+    return DigitRun(text, 8, value);
+}
+
+// The value of a run of digits (at most 16) read and checked in one pass;
+// false when it is empty or holds anything but digits.
+bool ReadDigits(std::string_view digits, long long* value)
+{
+    if (digits.size() == 8)
+        return EightDigits(digits.data(), value);
+    if (digits.size() == 16) {
+        long long high = 0, low = 0;
+        if (!EightDigits(digits.data(), &high) || !EightDigits(digits.data() + 8, &low))
+            return false;
+        *value = high * 100000000LL + low;
+        return true;
+    }
+    return !digits.empty() && DigitRun(digits.data(), digits.size(), value);
+}
+
 // DDDMMSSs of the last eight data digits, in degrees.
 bool SexagesimalDegrees(std::string_view data, double* degrees)
 {
     if (data.size() < 8)
         return false;
-    std::string_view last = data.substr(data.size() - 8);
-    if (!AllDigits(last))
+    long long packed = 0;
+    if (!ReadDigits(data.substr(data.size() - 8), &packed))
         return false;
-    double d = DigitsValue(last.substr(0, 3));
-    double m = DigitsValue(last.substr(3, 2));
-    double tenths = DigitsValue(last.substr(5, 3));
+    const double d = static_cast<double>(packed / 100000);
+    const double m = static_cast<double>(packed / 1000 % 100);
+    const double tenths = static_cast<double>(packed % 1000);
     *degrees = d + m / 60.0 + (tenths / 10.0) / 3600.0;
     return true;
 }
@@ -96,9 +150,10 @@ bool SexagesimalDegrees(std::string_view data, double* degrees)
 // A distance word's value in metres; false for an unknown unit code.
 bool GsiDistance(const GsiWord& word, double* metres)
 {
-    if (!AllDigits(word.data))
+    long long digits = 0;
+    if (!ReadDigits(word.data, &digits))
         return false;
-    double value = DigitsValue(word.data);
+    const double value = static_cast<double>(digits);
     double factor = 0.0;
     switch (word.unit) {
     case '0': factor = 0.001; break;

@@ -773,6 +773,9 @@ TEST_F(AltusOnPort, TheGprsPasswordNeverReachesTheTrace)
     receiver.ConfigureLink(1, 0, 0, 0, 0, 0);
     ASSERT_TRUE(fake.WaitForReceived("$GPUID,gprsuser,GprsSecret77*", 5000)) << fake.Received();
     port.Close();
+    // The monitor may still be handling the last lines, and it reads this
+    // test's application, which ends with the test.
+    receiver.StopMonitor();
     const std::string trace = ReadBytes(path);
     std::remove(path.c_str());
     EXPECT_NE(trace.find("$GPUID,gprsuser,****"), std::string::npos) << trace;

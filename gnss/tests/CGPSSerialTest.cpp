@@ -21,6 +21,7 @@
 #include <set>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 using namespace serialtest;
 
@@ -68,7 +69,7 @@ TEST(CGPSSerialTest, BlockReaderCutsAtTerminators)
     EnsureThreadQueue();
     int number = NextPortNumber();
     fake.RegisterAs(number);
-    ASSERT_EQ(port.Open(GetCurrentThreadId(), number, 4800, 8, 1, 0, 1, 1, 0), 1);
+    ASSERT_EQ(port.Open(FreshOwner(), number, 4800, 8, 1, 0, 1, 1, 0), 1);
     fake.Send("$GPGGA,123456.00,5000.0,N*7F\r\n");
     std::string text;
     ASSERT_TRUE(NextMessage(port, &text));
@@ -190,6 +191,50 @@ TEST(CGPSSerialTest, ThreePortsPostToTheirOwnOwners)
     }
 }
 
+// Notices of slots (wParam) taken from the queue until `count` came or
+// `ms` of real time passed; nothing is read.
+std::vector<int> Notices(size_t count, int ms)
+{
+    std::vector<int> slots;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (slots.size() < count && std::chrono::steady_clock::now() < end) {
+        MSG msg;
+        if (PeekMessage(&msg, nullptr, CGPSSerial::MessageId(), CGPSSerial::MessageId(), PM_REMOVE))
+            slots.push_back(static_cast<int>(msg.wParam));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return slots;
+}
+
+// A port opened (byte reader, no inactivity reports) on a fake while the
+// clock is moved by hand; the opening's pauses pass at once.
+struct PortOnManualClock {
+    PortOnManualClock()
+    {
+        clock.SetSkipWaits(true);
+        port.SetInactivityCheck(0);
+        opened = OpenOn(port, fake);
+        clock.SetSkipWaits(false);
+    }
+    ManualClock clock;
+    FakeSerialDevice fake;
+    CGPSSerial port;
+    int opened = 0;
+};
+
+// Lines "L000" to "L<count-1>", each ended with CR.
+std::string NumberedLines(int count)
+{
+    std::string lines;
+    for (int n = 0; n < count; ++n) {
+        char line[16];
+        std::snprintf(line, sizeof line, "L%03d\r", n);
+        lines += line;
+    }
+    return lines;
+}
+
 TEST(CGPSSerialTest, TheHundredFiftyFirstUnreadMessageIsABufferOverrun)
 {
     ManualClock clock;
@@ -198,23 +243,9 @@ TEST(CGPSSerialTest, TheHundredFiftyFirstUnreadMessageIsABufferOverrun)
     CGPSSerial port;
     port.SetInactivityCheck(0);
     ASSERT_EQ(OpenOn(port, fake), 1);
-    std::string lines;
-    for (int n = 0; n < 152; ++n) {
-        char line[16];
-        std::snprintf(line, sizeof line, "L%03d\r", n);
-        lines += line;
-    }
-    fake.Send(lines);
+    fake.Send(NumberedLines(152));
     // Notices only; nobody reads.
-    std::vector<int> slots;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (slots.size() < 152 && std::chrono::steady_clock::now() < end) {
-        MSG msg;
-        if (PeekMessage(&msg, nullptr, CGPSSerial::MessageId(), CGPSSerial::MessageId(), PM_REMOVE))
-            slots.push_back(static_cast<int>(msg.wParam));
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    const std::vector<int> slots = Notices(152, 20000);
     ASSERT_EQ(slots.size(), 152u);
     EXPECT_EQ(slots[149], 149);
     EXPECT_EQ(slots[150], 0);
@@ -231,15 +262,54 @@ TEST(CGPSSerialTest, TheHundredFiftyFirstUnreadMessageIsABufferOverrun)
     EXPECT_EQ(port.Close(), 1);
 }
 
+// The reader hands a burst over through the whole ring without waiting for
+// the owner's answers (the clock stands still), then waits for the slot of
+// its next message: an answer frees it at once; an owner that does not
+// answer within a second finds that message overrun.
+TEST(CGPSSerialTest, TheReaderWaitsForTheOwnerOnlyWhenTheRingIsFull)
+{
+    PortOnManualClock rig;
+    ASSERT_EQ(rig.opened, 1);
+    ManualClock& clock = rig.clock;
+    CGPSSerial& port = rig.port;
+    rig.fake.Send(NumberedLines(152));
+    std::vector<int> slots = Notices(150, 20000);
+    ASSERT_EQ(slots.size(), 150u);
+    EXPECT_EQ(slots.front(), 0);
+    EXPECT_EQ(slots.back(), 149);
+    EXPECT_TRUE(Notices(1, 200).empty()); // the ring is full: it waits
+
+    char buffer[CGPSSerial::kSlotSize + 1];
+    int length = 0;
+    ASSERT_EQ(port.ReadMessage(buffer, &length, 0), 1);
+    EXPECT_STREQ(buffer, "L000");
+    slots = Notices(1, 5000); // the answer lets line 150 into slot 0
+    ASSERT_EQ(slots.size(), 1u);
+    ASSERT_EQ(slots[0], 0);
+    ASSERT_EQ(port.ReadMessage(buffer, &length, 0), 1);
+    EXPECT_STREQ(buffer, "L150");
+
+    // Line 151 waits for slot 1, still unread, for a second of the clock.
+    EXPECT_TRUE(Notices(1, 200).empty());
+    clock.Advance(999);
+    EXPECT_TRUE(Notices(1, 200).empty());
+    clock.Advance(1);
+    slots = Notices(1, 5000);
+    ASSERT_EQ(slots.size(), 1u);
+    ASSERT_EQ(slots[0], 1);
+    ASSERT_EQ(port.ReadMessage(buffer, &length, 1), 1);
+    EXPECT_STREQ(buffer, "COM_OVERRUN_BUFFER");
+    ASSERT_EQ(port.ReadMessage(buffer, &length, 2), 1);
+    EXPECT_STREQ(buffer, "L002");
+    EXPECT_EQ(port.Close(), 1);
+}
+
 TEST(CGPSSerialTest, InactivityReportsFollowTheClock)
 {
-    ManualClock clock;
-    clock.SetSkipWaits(true);
-    FakeSerialDevice fake;
-    CGPSSerial port;
-    port.SetInactivityCheck(0);
-    ASSERT_EQ(OpenOn(port, fake), 1);
-    clock.SetSkipWaits(false);
+    PortOnManualClock rig;
+    ASSERT_EQ(rig.opened, 1);
+    ManualClock& clock = rig.clock;
+    CGPSSerial& port = rig.port;
     port.SetInactivityCheck(1);
     port.SetInactivitySeconds(4);
     std::string text;
@@ -367,7 +437,7 @@ TEST(CGPSSerialTest, TraceLinesAndHeader)
     int number = NextPortNumber();
     fake.RegisterAs(number);
     EnsureThreadQueue();
-    ASSERT_EQ(port.Open(GetCurrentThreadId(), number, 38400, 7, 2, 2, 0, 0, 0), 1);
+    ASSERT_EQ(port.Open(FreshOwner(), number, 38400, 7, 2, 2, 0, 0, 0), 1);
     clock.SetSkipWaits(false);
     port.SetFramingMode(2); // the raw line keeps the ACK
     clock.Advance(125);
@@ -477,8 +547,8 @@ TEST(CGPSSerialTest, DemoReplaysOnlyZdaGroupsOneSecondApart)
     ManualClock clock;
     CGPSSerial port;
     EnsureThreadQueue();
-    EXPECT_EQ(port.OpenDemo(GetCurrentThreadId(), "/kw/no/such/demo.txt", 3), 0);
-    ASSERT_EQ(port.OpenDemo(GetCurrentThreadId(), path.c_str(), 3), 1);
+    EXPECT_EQ(port.OpenDemo(FreshOwner(), "/kw/no/such/demo.txt", 3), 0);
+    ASSERT_EQ(port.OpenDemo(FreshOwner(), path.c_str(), 3), 1);
     EXPECT_EQ(port.OpenDemo(GetCurrentThreadId(), path.c_str(), 3), 0); // already replaying
     EXPECT_EQ(port.IsOpen(), 0);
     EXPECT_EQ(port.GetFramingMode(), 1);
@@ -517,7 +587,7 @@ TEST(CGPSSerialTest, ZdaWithoutAUsableTimeReleasesAtOnce)
     ManualClock clock;
     CGPSSerial port;
     EnsureThreadQueue();
-    ASSERT_EQ(port.OpenDemo(GetCurrentThreadId(), path.c_str(), 0), 1);
+    ASSERT_EQ(port.OpenDemo(FreshOwner(), path.c_str(), 0), 1);
     std::vector<std::string> got;
     std::string text;
     for (int i = 0; i < 4; ++i) {
@@ -542,7 +612,7 @@ TEST(CGPSSerialTest, ZdaWithAGarbledTimeDoesNotStallTheReplay)
         ManualClock clock;
         CGPSSerial port;
         EnsureThreadQueue();
-        ASSERT_EQ(port.OpenDemo(GetCurrentThreadId(), path.c_str(), 0), 1);
+        ASSERT_EQ(port.OpenDemo(FreshOwner(), path.c_str(), 0), 1);
         std::vector<std::string> got;
         std::string text;
         for (int i = 0; i < 4 && NextMessage(port, &text, 2000); ++i)

@@ -216,6 +216,9 @@ TEST(GnssReceiverBaseTest, ThePollSendsItsListUntilItIsStopped)
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(receiver.GetPollsSent(), sent);
     port.Close();
+    // The port goes before the driver: its monitor, which may still take a
+    // notice of the port, stops first.
+    receiver.StopMonitor();
 }
 
 TEST(GnssReceiverBaseTest, RawLoggingIsNotedInTheRawFileAndAskedForOnce)

@@ -332,22 +332,25 @@ TEST(NovatelOem4ReceiverTest, CdgpsIsAssignedItsBeam)
 
 TEST(NovatelOem4ReceiverTest, AReceiverThatRefusesEverythingFailsAtOnce)
 {
-    Oem4Rig rig;
-    ASSERT_EQ(rig.driver.Connect(), 1);
-    rig.receiver.Script([&] { rig.receiver.errorToEverything = true; });
-    rig.store.GetProfile().CorrectionMode = 2;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 0);
-    EXPECT_EQ(rig.driver.QueryStatus(), 0);
-    EXPECT_EQ(rig.driver.DeleteFiles("*", 0), 0);
-    // Logging that the receiver refused is not reported as started.
-    EXPECT_EQ(rig.driver.StartRawLogging("DAY4", 1000), 0);
-    EXPECT_EQ(rig.driver.IsRawLogging(), 0);
-    EXPECT_EQ(rig.driver.DisconnectLink(), 0);
-    // No command waited out its time-out (the 2 s pause of the port is the
-    // set-up's own).
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
-    // Nor does it connect.
+    {
+        Oem4Rig rig;
+        ASSERT_EQ(rig.driver.Connect(), 1);
+        rig.receiver.Script([&] { rig.receiver.errorToEverything = true; });
+        rig.store.GetProfile().CorrectionMode = 2;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(rig.driver.ConfigureLink(1, 0, 0, 0, 0, 0), 0);
+        EXPECT_EQ(rig.driver.QueryStatus(), 0);
+        EXPECT_EQ(rig.driver.DeleteFiles("*", 0), 0);
+        // Logging that the receiver refused is not reported as started.
+        EXPECT_EQ(rig.driver.StartRawLogging("DAY4", 1000), 0);
+        EXPECT_EQ(rig.driver.IsRawLogging(), 0);
+        EXPECT_EQ(rig.driver.DisconnectLink(), 0);
+        // No command waited out its time-out (the 2 s pause of the port is the
+        // set-up's own).
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    }
+    // Nor does it connect. (The rig above is gone first: its monitor reads
+    // the application, and a program has one.)
     Oem4Rig again;
     again.receiver.Script([&] { again.receiver.errorToEverything = true; });
     EXPECT_EQ(again.driver.Connect(), 0);

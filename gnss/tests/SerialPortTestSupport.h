@@ -5,6 +5,7 @@
 #include "gnss/CGPSSerial.h"
 #include "gnss/tests/QuickPortSettle.h"
 #include "platform/serial/tests/support/FakeSerialDevice.h"
+#include "platform/sync/SyncEvent.h"
 #include "platform/win/ThreadQueue.h"
 
 #include <atomic>
@@ -50,13 +51,23 @@ inline int NextPortNumber()
     return ++next;
 }
 
+// The calling thread as the owner of a new port: notices that ports of
+// earlier tests left in its queue (a reader runs ahead of its owner) are
+// dropped, so that none is taken for one of the new port.
+inline DWORD FreshOwner()
+{
+    EnsureThreadQueue();
+    DrainThreadMessages(CGPSSerial::MessageId());
+    return GetCurrentThreadId();
+}
+
 // Opens `port` on `fake` for the calling thread (byte reader unless told).
 inline int OpenOn(CGPSSerial& port, FakeSerialDevice& fake, int tag = 0, int readerKind = 0)
 {
-    EnsureThreadQueue();
+    const DWORD owner = FreshOwner();
     int number = NextPortNumber();
     fake.RegisterAs(number);
-    return port.Open(GetCurrentThreadId(), number, 9600, 8, 1, 0, readerKind, 0, tag);
+    return port.Open(owner, number, 9600, 8, 1, 0, readerKind, 0, tag);
 }
 
 } // namespace serialtest
