@@ -258,17 +258,15 @@ BENCHMARK(BM_TraverseSolutionsAgainstBareIntersect)->Unit(benchmark::kMillisecon
 
 // ---- the tools on lines and areas -----------------------------------------------------------
 
-// 100,000 points; the suite's smoke run sets fewer (KW_COGO_BENCH_RTS_POINTS),
-// since filling the table alone takes most of a minute.
-int RtsPoints()
+// The suite's smoke run (KW_COGO_BENCH_SMALL set) works on 5,000 points
+// and nodes in place of 100,000: filling the table and selecting the figure,
+// which are not measured, take most of a minute each at full size.
+int LargeCount()
 {
-    static const int count = [] {
-        const char* text = std::getenv("KW_COGO_BENCH_RTS_POINTS");
-        const int value = text != nullptr ? std::atoi(text) : 0;
-        return value > 0 ? value : 100000;
-    }();
+    static const int count = std::getenv("KW_COGO_BENCH_SMALL") != nullptr ? 5000 : 100000;
     return count;
 }
+int RtsPoints() { return LargeCount(); }
 
 // A project whose points live in a point table, with the dialogs on a
 // headless screen and no map view (the figure tools draw nothing then).
@@ -446,7 +444,7 @@ void BM_AreaOfAHundredThousandNodes(benchmark::State& state)
     auto project = std::make_unique<TableProject>();
     CAreaCalcDlg* dialog = project->app->GetAreaCalcDlg();
     // A regular polygon of 100,000 corners, radius 1,000.
-    constexpr int kNodes = 100000;
+    const int kNodes = LargeCount();
     for (int i = 0; i < kNodes; ++i) {
         const double a = 2.0 * M_PI * i / kNodes;
         const cogo_point_rec corner = AreaCorner(1000.0 * std::sin(a), 1000.0 * std::cos(a));
