@@ -15,6 +15,7 @@
 #include <vector>
 
 class CAlignment;
+class CCrossSectSurf;
 class CLandXmlElement;
 
 class CStakeBar : public CXGToolbar {
@@ -91,6 +92,12 @@ public:
     double ComputeCutFill(const cogo_point_rec& position);
     void UpdateStatusText();
     void TurnToDesignPoint();
+    // Slope staking: the catch point for a ground shot (1 when the solver
+    // has one), and the hinge at a vertex of the line's cross-section
+    // surface (cleared when there is none; always 1).
+    int UpdateSlopeStaking(const cogo_point_rec& position, cogo_point_rec* catchPoint);
+    int GetHingePoint(int vertex, cogo_point_rec* point) const;
+    void OnSlopeToggle();
     void SelectDisplayMode(int mode);
 
     // ---- storing ----
@@ -140,6 +147,8 @@ public:
     int GetLineSolutions() const { return m_nLineSolutions; }
     const cogo_point_rec& GetLinePoint1() const { return m_ptLine1; }
     const cogo_point_rec& GetOnLine() const { return m_ptOnLine; }
+    const cogo_point_rec& GetHinge() const { return m_ptCatch; }
+    int IsSlopeStaking() const { return m_bSlopeStaking; }
     // The last page handed to the observation bar.
     struct StakePage {
         CString labels[3];
@@ -172,6 +181,7 @@ private:
     // Surface and elevation staking: a design height, no design point.
     void StartHeightStaking(int kind, const CString& target);
     int SetReferenceFromMode(int mode);
+    CCrossSectSurf* SectionSurface() const;
     void SolvePointCase();
     void SolveLineCase(int mode);
     void SendPage(const StakePage& page);
