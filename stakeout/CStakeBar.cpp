@@ -396,6 +396,9 @@ void CStakeBar::CloseStaking()
     CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr;
     if (!m_bNoReturn && frame != nullptr)
         frame->ShowStakeBar(0, nullptr, nullptr, 0, 0, 0.0, 0.0);
+    // Leaving the stake bar's modes takes the section view with it.
+    if (!m_bNoReturn)
+        m_pSectionView = 0;
     if (m_nTimer != 0 && GetSafeHwnd() != nullptr)
         KillTimer(m_nTimer);
     m_nTimer = 0;
@@ -448,6 +451,7 @@ void CStakeBar::ApplySettings(int changed)
     }
     if (CNDCView* view = app->GetMapView())
         view->Update(0);
+    DrawSection();
 }
 
 void CStakeBar::OnSettings()
@@ -527,6 +531,9 @@ BOOL CStakeBar::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     case IDC_SLOPE_TOGGLE:
         OnSlopeToggle();
+        return TRUE;
+    case IDC_SECTION_VIEW:
+        OnSectionView();
         return TRUE;
     case IDC_DISPLAY_MODE:
         if (HIWORD(wParam) == CBN_SELCHANGE) {
@@ -940,6 +947,7 @@ void CStakeBar::UpdatePosition(double north, double east, double elevation, doub
     UpdateStatusText();
     ComputeSolution();
     DrawStakeGraphics();
+    DrawSection();
 }
 
 double CStakeBar::ComputeCutFill(const cogo_point_rec& position)

@@ -119,6 +119,13 @@ public:
     void DrawStakeLine();
     void DrawStakeGraphics();
     void ClearStakeGraphics();
+    // The cross-section view of slope staking, in the map view bar's
+    // segment while it is open.
+    void DrawSection();
+    void OnSectionView();
+    int32_t GetSectionView() const { return m_pSectionView; }
+    // The box the section view was last zoomed to: left, right, bottom, top.
+    const double* GetSectionBox() const { return m_sectionBox; }
 
     // ---- commands ----
     void OnRecenter();
@@ -209,6 +216,8 @@ private:
     int m_bNoReturn = 0;
     CString m_strSetbackTarget;
     cogo_point_rec m_ptSetback {};
+    int32_t m_pSectionView = 0;
+    double m_sectionBox[4] = { 0.0, 0.0, 0.0, 0.0 };
     int m_nLineSolutions = -1;
     cogo_point_rec m_ptLine1 {};
     cogo_point_rec m_ptLine2 {};

@@ -14,6 +14,9 @@
 #include "roads/CPntList2D.h"
 #include "roads/CoordGeomElements.h"
 #include "shell/MessageDlg.h"
+#include "mapview/CMapViewBar.h"
+#include "platform/scene/SceneGeometry.h"
+#include "platform/scene/SceneSegments.h"
 
 #include <cmath>
 #include <string>
@@ -301,4 +304,105 @@ TEST_F(StakeSlopeTest, DecliningTheSetbackKeepsSlopeStaking)
     EXPECT_EQ(Questions(), 1);
     EXPECT_EQ(bar.GetKind(), CStakeBar::StakingLine);
     EXPECT_EQ(bar.IsSlopeStaking(), 1);
+}
+
+// What the section view shows: the rod's marker, the two design slopes from
+// the hinge, and the box the view is zoomed to.
+class StakeSectionTest : public StakeSlopeTest {
+protected:
+    void OpenSection()
+    {
+        CButton* button = static_cast<CButton*>(bar.GetDlgItem(CStakeBar::IDC_SECTION_VIEW));
+        ASSERT_NE(button, nullptr);
+        button->SetCheck(BST_CHECKED);
+        bar.SendMessage(WM_COMMAND, CStakeBar::IDC_SECTION_VIEW, 0);
+        ASSERT_NE(bar.GetSectionView(), 0);
+    }
+
+    // The markers and lines of a sub-segment of the section view.
+    void Contents(const char* path, std::vector<std::vector<float>>* markers, std::vector<std::vector<float>>* lines)
+    {
+        markers->clear();
+        lines->clear();
+        ASSERT_NE(scene_open_segment_by_key(bar.GetSectionView()), kSceneNoKey);
+        if (scene_find_segment(path) != kSceneNoKey) {
+            scene_begin_contents_search(path, "geometry");
+            std::string type;
+            SceneKey key = kSceneNoKey;
+            while (scene_find_contents(&type, &key)) {
+                float p[6] = {};
+                if (type == "marker" && scene_show_marker(key, &p[0], &p[1], &p[2]))
+                    markers->push_back({ p[0], p[1] });
+                else if (type == "line" && scene_show_line(key, p))
+                    lines->push_back({ p[0], p[1], p[3], p[4] });
+            }
+            scene_end_contents_search();
+        }
+        scene_close_segment();
+    }
+
+    std::vector<double> Box() const
+    {
+        const double* b = bar.GetSectionBox();
+        return { b[0], b[1], b[2], b[3] };
+    }
+};
+
+TEST_F(StakeSectionTest, TheSectionShowsTheRodAndTheSlopesFromTheHinge)
+{
+    BarFrame frame(app.get(), 320, 240);
+    StartFromLine(2);
+    OpenSection();
+    ShotAt(9.0, 101.0);
+    ShotAt(12.0, 101.0);
+    std::vector<std::vector<float>> markers, lines;
+    Contents("current/position", &markers, &lines);
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_NEAR(markers[0][0], 12.0, 1e-4);
+    EXPECT_NEAR(markers[0][1], 101.0, 1e-4);
+    Contents("current/cutfill", &markers, &lines);
+    ASSERT_EQ(lines.size(), 2u);
+    // Cut 2:1 up and fill 3:1 down, outward to the right from (5, 100).
+    EXPECT_EQ(lines[0], (std::vector<float> { 5.0f, 100.0f, 5.0f + 2.0f * 5000.0f, 5100.0f }));
+    EXPECT_EQ(lines[1], (std::vector<float> { 5.0f, 100.0f, 5.0f + 3.0f * 5000.0f, -4900.0f }));
+    // From the hinge out to the rod; 100 to 101 high plus a tenth each way.
+    const std::vector<double> box = Box();
+    EXPECT_NEAR(box[0], 5.0, 1e-9);
+    EXPECT_NEAR(box[1], 12.0, 1e-9);
+    EXPECT_NEAR(box[2], 99.9, 1e-9);
+    EXPECT_NEAR(box[3], 101.1, 1e-9);
+    CMapViewBar* viewBar = app->GetMainFrame()->GetMapViewBar();
+    host.ShowWindow(SW_HIDE);
+    app->GetMainFrame()->GetStakeBar()->ShowWindow(SW_HIDE);
+    viewBar->MoveWindow(0, 0, 320, 120);
+    viewBar->Invalidate();
+    UiPumpUntilIdle();
+    EXPECT_TRUE(UiRenderWindowToPng(viewBar->GetSafeHwnd(), TestOutputPath("stake_section.png").c_str()));
+
+    // On the left, the view runs from the rod in to the left hinge.
+    bar.CloseStaking();
+    StartFromLine(0);
+    OpenSection();
+    ShotAt(-9.0, 99.0);
+    ShotAt(-12.0, 99.0);
+    Contents("current/cutfill", &markers, &lines);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NEAR(lines[0][2], -5.0 - 2.0 * 5000.0, 1e-2);
+    const std::vector<double> left = Box();
+    EXPECT_NEAR(left[0], -12.0, 1e-9);
+    EXPECT_NEAR(left[1], -5.0, 1e-9);
+}
+
+TEST_F(StakeSectionTest, ASectionWithoutVerticesSpansFiftyEachSide)
+{
+    BarFrame frame(app.get(), 320, 240);
+    CCrossSect* section = alignment.GetCrossSects()->Add(new CCrossSect());
+    section->SetSta(kStation);
+    alignment.GetRoadSettings().crossSectionSurface = section->AddSurface(new CCrossSectSurf());
+    StartFromLine(-1);
+    OpenSection();
+    EXPECT_EQ(Box(), (std::vector<double> { -50.0, 50.0, -13.0, 23.0 }));
+    std::vector<std::vector<float>> markers, lines;
+    Contents("current/position", &markers, &lines);
+    EXPECT_TRUE(markers.empty());
 }
