@@ -603,7 +603,9 @@ void CStakeBar::LayoutControls()
     // alignment has no information and no section view.
     const bool gnss = IsGnssInstrument() != 0;
     const bool plainLine = m_nKind == StakingLine && !m_bHasAlignment;
-    const bool section = m_bHasAlignment && !m_bFromLineDlg;
+    // The section view serves slope staking, which road staking starts as
+    // line staking: it stays offered there.
+    const bool section = m_bHasAlignment && (!m_bFromLineDlg || m_bSlopeStaking);
     int units = 7;
     if (!m_bHasAlignment)
         units -= 1;

@@ -217,6 +217,13 @@ TEST_F(StakeSlopeTest, CatchPointStakingFromRoadStakingTakesTheDesignPointAsHing
     EXPECT_EQ(bar.IsSlopeStaking(), 1);
     EXPECT_EQ(std::string(bar.GetTargetText().c_str()).rfind("CP ", 0), 0u) << bar.GetTargetText().c_str();
     EXPECT_NEAR(bar.GetHinge().east, 995.0, 1e-9);
+    // Its section view is offered.
+    bar.MoveWindow(0, 150, 320, 90);
+    bar.ShowWindow(SW_SHOW);
+    bar.Invalidate();
+    UiPumpUntilIdle();
+    EXPECT_TRUE(bar.GetDlgItem(CStakeBar::IDC_SECTION_VIEW)->IsWindowVisible());
+    EXPECT_TRUE(UiRenderWindowToPng(host.GetSafeHwnd(), TestOutputPath("stake_slope_320x240.png").c_str()));
     ShotAt(-9.0, 99.0);
     ShotAt(-12.0, 99.0);
     // 1 down at 3:1 is 3 out, on the left.
