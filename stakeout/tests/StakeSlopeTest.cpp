@@ -21,19 +21,6 @@
 #include <cmath>
 #include <string>
 
-namespace {
-
-cogo_point_rec SlopePlanPoint(double east, double north)
-{
-    cogo_point_rec point;
-    cogo_point_init(&point);
-    point.east = east;
-    point.north = north;
-    point.elevation = 100.0;
-    return point;
-}
-
-} // namespace
 
 class StakeSlopeTest : public StakeFixture {
 protected:
@@ -44,14 +31,7 @@ protected:
     void SetUp() override
     {
         StakeFixture::SetUp();
-        alignment.SetStaStart(0.0);
-        alignment.SetLength(100.0);
-        auto* geometry = new CCoordGeom(alignment.GetCoordGeomCollection());
-        alignment.GetCoordGeomCollection()->AddTail(geometry);
-        const cogo_point_rec a = SlopePlanPoint(1000.0, 5000.0), b = SlopePlanPoint(1000.0, 5100.0);
-        auto* line = new CLine(geometry);
-        line->SetFromPoints(&a, &b);
-        geometry->GetGeometry().AddTail(line);
+        AddStraightLine(alignment, 1000.0, 5000.0, 1000.0, 5100.0);
         auto* section = alignment.GetCrossSects()->Add(new CCrossSect());
         section->SetSta(kStation);
         surface = section->AddSurface(new CCrossSectSurf());
@@ -210,7 +190,7 @@ TEST_F(StakeSlopeTest, TheStatusLineFollowsTheCatchPoint)
 
 TEST_F(StakeSlopeTest, CatchPointStakingFromRoadStakingTakesTheDesignPointAsHinge)
 {
-    cogo_point_rec hinge = SlopePlanPoint(995.0, 5050.0);
+    cogo_point_rec hinge = Point("", 5050.0, 995.0, 100.0);
     bar.StartPointStaking(&hinge, &alignment, 0, 0, kStation, -kHingeOffset);
     Settle();
     EXPECT_EQ(bar.GetKind(), CStakeBar::StakingLine);

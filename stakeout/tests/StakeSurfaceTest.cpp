@@ -105,19 +105,7 @@ TEST_F(StakeSurfaceTest, WithoutGroundUnderThePositionTheCutFillRowIsEmpty)
 TEST_F(StakeSurfaceTest, ARoadOnItsDtmTakesTheCutFillFromTheSurface)
 {
     CAlignment alignment;
-    alignment.SetStaStart(0.0);
-    alignment.SetLength(20.0);
-    auto* geometry = new CCoordGeom(alignment.GetCoordGeomCollection());
-    alignment.GetCoordGeomCollection()->AddTail(geometry);
-    cogo_point_rec a, b;
-    cogo_point_init(&a);
-    cogo_point_init(&b);
-    a.east = b.east = 1010.0;
-    a.north = 5000.0;
-    b.north = 5020.0;
-    auto* line = new CLine(geometry);
-    line->SetFromPoints(&a, &b);
-    geometry->GetGeometry().AddTail(line);
+    AddStraightLine(alignment, 1010.0, 5000.0, 1010.0, 5020.0);
     cogo_point_rec design = Point("", 5010.0, 1012.0, 150.0);
     for (int dtm : { 1, 0 }) {
         SCOPED_TRACE(dtm);
