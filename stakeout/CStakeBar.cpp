@@ -1007,6 +1007,9 @@ void CStakeBar::ComputeSolution()
     page.values[1] = LoadStr(0, "Waiting for data");
     const bool complete = cogo_point_has_position(&m_ptCurrent);
     const bool line = m_nKind == StakingLine && m_pLine != nullptr;
+    // Slope staking stakes the catch point: a point with its own station
+    // and offset on the line.
+    const bool lineTarget = line && !m_bSlopeStaking;
     auto withinLine = [this](double station) {
         const double start = m_pLine->GetStaStart();
         return station >= start && station <= start + m_pLine->GetLength() ? kGreen : kRed;
@@ -1053,7 +1056,7 @@ void CStakeBar::ComputeSolution()
         if (m_nKind == StakingSurface || m_nKind == StakingElevation)
             break;
         if (cogo_is_valid(m_dAlong)) {
-            if (line) {
+            if (lineTarget) {
                 page.labels[0] = LoadStr(0, "Stn");
                 page.values[0] = Station(m_dAlong);
                 page.colours[0] = withinLine(m_dAlong);
@@ -1075,7 +1078,7 @@ void CStakeBar::ComputeSolution()
             if (cogo_is_valid(shown)) {
                 page.values[1] = Distance(std::fabs(shown));
                 page.colours[1] = cogo_is_valid(m_dOffset) ? judge(m_dOffset) : kRed;
-                if (!line) {
+                if (!lineTarget) {
                     page.labels[1] = m_dOffset > 0.0 ? LoadStr(0, mode == 0 ? "East" : "Right")
                                                      : LoadStr(0, mode == 0 ? "West" : "Left");
                 } else if (m_nLineSolutions > 0) {
@@ -1110,7 +1113,7 @@ void CStakeBar::ComputeSolution()
             break;
         page.labels[0] = LoadStr(0, "Stn");
         page.labels[1] = LoadStr(0, "Offset");
-        if (m_bHasAlignment && m_pLine != nullptr && m_nKind == StakingPoint) {
+        if (m_pLine != nullptr && ((m_bHasAlignment && m_nKind == StakingPoint) || m_bSlopeStaking)) {
             double s = cogo_no_value, o = cogo_no_value;
             if (m_pLine->StationOffsetAtPoint(&s, &o, &m_ptCurrent, 0) != 1) {
                 noSolution();

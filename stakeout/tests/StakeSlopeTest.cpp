@@ -186,6 +186,26 @@ TEST_F(StakeSlopeTest, TheStatusLineFollowsTheCatchPoint)
     const std::string status = bar.GetStatusText().c_str();
     EXPECT_EQ(status.rfind("Stk: CP ", 0), 0u) << status;
     EXPECT_EQ(status.substr(status.size() - 8), " R 7.000") << status;
+
+    // The catch point is staked as a point: 5 west of the rod, level with it
+    // north-south; by station and offset, on station and 5 to the left.
+    struct Case {
+        int mode;
+        const char* labels[2];
+        const char* values[2];
+    };
+    const Case cases[] = {
+        { CStakeBar::DisplayDirectional, { "North", "West" }, { "0.000m", "5.000m" } },
+        { CStakeBar::DisplayStationRelative, { "On Stn", "Left" }, { "0.000m", "5.000m" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        bar.SelectDisplayMode(c.mode);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_STREQ(Page().labels[i], c.labels[i]);
+            EXPECT_STREQ(Page().values[i], c.values[i]);
+        }
+    }
 }
 
 TEST_F(StakeSlopeTest, CatchPointStakingFromRoadStakingTakesTheDesignPointAsHinge)
