@@ -247,6 +247,23 @@ TEST_F(StakeSlopeTest, StoringOnTheLeftRecordsTheSlopeStakeAndStakesTheSetback)
     ShotAt(-10.0, 99.5);
     ShotAt(-13.0, 99.5);
     ShotAt(-6.5, 99.5);
+    // The results shown before storing.
+    cogo_point_rec staked = Point("", 5050.0, 993.5, 99.5);
+    bar.RecordStakedPoint(&staked, 0);
+    CString title;
+    EXPECT_STREQ(bar.BuildStakingResults(&title), "Fill Slope\r\n"
+                                                  "  Design      3.0000\r\n"
+                                                  "  Observed    3.0000\r\n"
+                                                  "Station\r\n"
+                                                  "  Design      0+050.000\r\n"
+                                                  "  Observed    0+050.000\r\n"
+                                                  "Hinge Point\r\n"
+                                                  "  HD          1.500m\r\n"
+                                                  "  Fill        0.500m\r\n"
+                                                  "Center Line\r\n"
+                                                  "  HD          6.500m\r\n"
+                                                  "  Fill        1.000m\r\n");
+    EXPECT_STREQ(title, "Slope Staking Results");
     StoreRawData(IDYES);
     EXPECT_EQ(Questions(), 1);
     const cogo_stake_rec& stake = job->stake;
