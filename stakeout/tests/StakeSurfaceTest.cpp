@@ -80,6 +80,12 @@ TEST_F(StakeSurfaceTest, SurfaceStakingShowsTheGroundAsTheDesignHeight)
         EXPECT_STREQ(Page().values[0], design);
         EXPECT_STREQ(Page().labels[2], c.label);
         EXPECT_EQ(Page().colours[2], c.colour);
+        // The stake record's design is the ground under the staked point.
+        cogo_point_rec staked = Point("", c.north, c.east, c.elevation);
+        bar.RecordStakedPoint(&staked, 0);
+        EXPECT_EQ(job->observation_kind, 2011);
+        EXPECT_NEAR(job->stake.design_point.elevation, z, 1e-6);
+        EXPECT_STREQ(job->stake.design_point.code, "Surface: GROUND");
     }
 }
 
