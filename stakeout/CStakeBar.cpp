@@ -12,11 +12,13 @@
 #include "foundation/LoadStr.h"
 #include "platform/base/ResourceText.h"
 #include "roads/CAlignment.h"
+#include "roads/CCrossSects.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "stakeout/CStakeController.h"
 #include "stakeout/CZeroPlateDlg.h"
 #include "surfaces/CSurface.h"
+#include "surfaces/lf_data_entry.h"
 #include "totalstation/CT2DialogBar.h"
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2Setup.h"
@@ -169,13 +171,24 @@ void CStakeBar::StartPointStaking(const cogo_point_rec* design, CLandXmlElement*
         m_strDesignId.Empty();
         CString side;
         SideLetter(designOffset, &side);
-        m_strTarget.Format("%s%s %s %s", "", Station(designStation).c_str(), side.c_str(),
+        const bool catchPoint = m_pLine->GetRoadSettings().slopeStaking != 0;
+        m_strTarget.Format("%s%s %s %s", catchPoint ? "CP " : "", Station(designStation).c_str(), side.c_str(),
             Distance(std::fabs(designOffset)).c_str());
     } else {
         m_strDesignId = m_ptDesign.id;
         const CString id = m_ptDesign.id[0] != '\0' ? CString(m_ptDesign.id) : LoadStr(0, "None");
         const CString code = m_ptDesign.code[0] != '\0' ? CString(m_ptDesign.code) : LoadStr(0, "None");
         m_strTarget.Format(LoadFormatStr(0, "Pnt %s, Desc %s"), id.c_str(), code.c_str());
+    }
+    if (m_pLine != nullptr && m_pLine->GetRoadSettings().slopeStaking != 0) {
+        // Catch point staking from road staking: the design point is the
+        // hinge, and the bar stakes the slope through it as a line.
+        CAlignment::RoadSettings& road = m_pLine->GetRoadSettings();
+        road.crossSection = m_pLine->FindCrossSectAtStation(road.currentStation);
+        m_ptCatch = m_ptDesign;
+        m_bSlopeStaking = 1;
+        StartLineStaking(m_pLine, -1, m_bHasAlignment);
+        return;
     }
     m_bSlopeStaking = 0;
     UpdateStatusText();
@@ -200,11 +213,10 @@ void CStakeBar::StartLineStaking(CAlignment* line, int hingeVertex, int hasAlign
     m_bSectionDirty = 1;
     m_bFromPointDlg = 0;
     m_bFromLineDlg = 1;
-    // Slope staking (the catch point of a road cross-section) is not
-    // offered: the bar stakes the line itself.
-    m_bSlopeStaking = 0;
+    m_bSlopeStaking = line != nullptr && line->GetRoadSettings().slopeStaking != 0 ? 1 : 0;
     m_bHasAlignment = hasAlignment;
-    m_strTarget = LoadStr(0, "Line");
+    if (!m_bSlopeStaking)
+        m_strTarget = LoadStr(0, "Line");
     cogo_point_init(&m_ptCurrent);
     cogo_point_init(&m_ptOnLine);
     cogo_point_init(&m_ptDesign);
@@ -289,6 +301,11 @@ void CStakeBar::InitStaking()
     CKestrelwickApp* app = GetApp();
     m_storeShown = IsGnssInstrument() ? 0 : 1;
     FillDisplayModes();
+    if (CButton* toggle = static_cast<CButton*>(GetDlgItem(IDC_SLOPE_TOGGLE)))
+        toggle->SetCheck(m_bSlopeStaking ? BST_CHECKED : BST_UNCHECKED);
+    if (!m_bSetbackStaking)
+        if (CButton* section = static_cast<CButton*>(GetDlgItem(IDC_SECTION_VIEW)))
+            section->SetCheck(BST_UNCHECKED);
     if (app != nullptr) {
         if (CMainFrame* frame = app->GetMainFrame()) {
             if (CT2DialogBar* bar = frame->GetInstrumentBar())
@@ -379,6 +396,9 @@ void CStakeBar::CloseStaking()
     CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr;
     if (!m_bNoReturn && frame != nullptr)
         frame->ShowStakeBar(0, nullptr, nullptr, 0, 0, 0.0, 0.0);
+    // Leaving the stake bar's modes takes the section view with it.
+    if (!m_bNoReturn)
+        m_pSectionView = 0;
     if (m_nTimer != 0 && GetSafeHwnd() != nullptr)
         KillTimer(m_nTimer);
     m_nTimer = 0;
@@ -431,6 +451,7 @@ void CStakeBar::ApplySettings(int changed)
     }
     if (CNDCView* view = app->GetMapView())
         view->Update(0);
+    DrawSection();
 }
 
 void CStakeBar::OnSettings()
@@ -508,6 +529,12 @@ BOOL CStakeBar::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDC_SETTINGS:
         OnSettings();
         return TRUE;
+    case IDC_SLOPE_TOGGLE:
+        OnSlopeToggle();
+        return TRUE;
+    case IDC_SECTION_VIEW:
+        OnSectionView();
+        return TRUE;
     case IDC_DISPLAY_MODE:
         if (HIWORD(wParam) == CBN_SELCHANGE) {
             if (CComboBox* list = static_cast<CComboBox*>(GetDlgItem(IDC_DISPLAY_MODE))) {
@@ -527,6 +554,18 @@ BOOL CStakeBar::OnCommand(WPARAM wParam, LPARAM lParam)
 void CStakeBar::UpdateStatusText()
 {
     m_strStatus = "Stk: " + m_strTarget;
+    if (m_bSlopeStaking && m_pLine != nullptr && (m_nKind == StakingLine || m_bHasAlignment)
+        && cogo_point_has_position(&m_ptCurrent) && cogo_point_has_position(&m_ptDesign)) {
+        // The catch point moves with every shot: show where it is now.
+        double station = cogo_no_value, offset = cogo_no_value;
+        if (m_pLine->StationOffsetAtPoint(&station, &offset, &m_ptDesign, 0) == 1) {
+            m_dDesignStation = station;
+            m_dDesignOffset = offset;
+            CString side;
+            SideLetter(offset, &side);
+            m_strStatus.Format("Stk: CP %s %s %.3f", Station(station).c_str(), side.c_str(), std::fabs(offset));
+        }
+    }
     if (CWnd* label = GetDlgItem(IDC_STATUS))
         label->SetWindowText(m_strStatus);
 }
@@ -564,7 +603,9 @@ void CStakeBar::LayoutControls()
     // alignment has no information and no section view.
     const bool gnss = IsGnssInstrument() != 0;
     const bool plainLine = m_nKind == StakingLine && !m_bHasAlignment;
-    const bool section = m_bHasAlignment && !m_bFromLineDlg;
+    // The section view serves slope staking, which road staking starts as
+    // line staking: it stays offered there.
+    const bool section = m_bHasAlignment && (!m_bFromLineDlg || m_bSlopeStaking);
     int units = 7;
     if (!m_bHasAlignment)
         units -= 1;
@@ -799,6 +840,72 @@ void CStakeBar::SolveLineCase(int mode)
     }
 }
 
+CCrossSectSurf* CStakeBar::SectionSurface() const
+{
+    if (m_pLine == nullptr)
+        return nullptr;
+    return dynamic_cast<CCrossSectSurf*>(m_pLine->GetRoadSettings().crossSectionSurface);
+}
+
+int CStakeBar::GetHingePoint(int vertex, cogo_point_rec* point) const
+{
+    cogo_point_init(point);
+    if (CCrossSectSurf* surface = SectionSurface())
+        surface->PointAtVertex(point, vertex, 0.0, 0);
+    return 1;
+}
+
+int CStakeBar::UpdateSlopeStaking(const cogo_point_rec& position, cogo_point_rec* catchPoint)
+{
+    if (m_pLine == nullptr)
+        return 0;
+    CAlignment::RoadSettings& road = m_pLine->GetRoadSettings();
+    CCrossSect* section = dynamic_cast<CCrossSect*>(road.crossSection);
+    const double station = section != nullptr && section->HasSta() ? section->GetSta() : road.currentStation;
+    if (m_nLineSide >= 0)
+        GetHingePoint(m_nLineSide, &m_ptCatch);
+    double hingeStation = cogo_no_value, hingeOffset = cogo_no_value;
+    m_pLine->StationOffsetAtPoint(&hingeStation, &hingeOffset, &m_ptCatch, 0);
+    double direction = m_pLine->NormalAzimuthAtStation(station);
+    int side = 1;
+    if (cogo_is_valid(hingeOffset) && hingeOffset < 0.0 && cogo_is_valid(direction)) {
+        direction = cogo_normalize_azimuth(direction - 180.0);
+        side = -1;
+    }
+    if (m_bSectionDirty) {
+        CKestrelwickApp* app = GetApp();
+        CCrossSectSurf* surface = SectionSurface();
+        if (surface != nullptr && (surface->cutSlope != 0.0 || surface->fillSlope != 0.0)) {
+            app->SetCutSlope(surface->cutSlope);
+            app->SetFillSlope(surface->fillSlope);
+        }
+        // A slope setting of 0 stands for a vertical face.
+        const double cut = app->GetCutSlope() != 0.0 ? 1.0 / app->GetCutSlope() : 99999999999.0;
+        const double fill = app->GetFillSlope() != 0.0 ? 1.0 / app->GetFillSlope() : 99999999999.0;
+        cogo_slope_stake_reset();
+        if (cogo_is_valid(direction))
+            cogo_slope_stake_begin(side, &m_ptCatch, direction, cut, fill);
+        m_bSectionDirty = 0;
+    }
+    cogo_slope_stake_add_shot(&position);
+    return cogo_slope_stake_catch_point(catchPoint);
+}
+
+void CStakeBar::OnSlopeToggle()
+{
+    CButton* toggle = static_cast<CButton*>(GetDlgItem(IDC_SLOPE_TOGGLE));
+    if (toggle == nullptr || m_nKind != StakingLine || m_pLine == nullptr
+        || m_pLine->GetRoadSettings().crossSection == nullptr)
+        return;
+    if (m_bHasAlignment && m_bSlopeStaking) {
+        // Catch point staking from road staking cannot be switched off.
+        toggle->SetCheck(BST_CHECKED);
+        return;
+    }
+    m_bSlopeStaking = toggle->GetCheck() == BST_CHECKED ? 1 : 0;
+    m_bSectionDirty = 1;
+}
+
 void CStakeBar::UpdatePosition(double north, double east, double elevation, double speed, double heading)
 {
     (void)speed;
@@ -828,14 +935,21 @@ void CStakeBar::UpdatePosition(double north, double east, double elevation, doub
     }
     if (!complete)
         return;
-    if (m_nKind == StakingLine && m_pLine != nullptr)
-        SolveLineCase(mode);
-    else
+    if (m_nKind == StakingLine && m_pLine != nullptr && m_bSlopeStaking) {
+        cogo_point_init(&m_ptDesign);
+        UpdateSlopeStaking(m_ptCurrent, &m_ptDesign);
+        m_ptOnLine = m_ptDesign;
         SolvePointCase();
+    } else if (m_nKind == StakingLine && m_pLine != nullptr) {
+        SolveLineCase(mode);
+    } else {
+        SolvePointCase();
+    }
     m_dCutFill = ComputeCutFill(m_ptCurrent);
     UpdateStatusText();
     ComputeSolution();
     DrawStakeGraphics();
+    DrawSection();
 }
 
 double CStakeBar::ComputeCutFill(const cogo_point_rec& position)
@@ -843,9 +957,24 @@ double CStakeBar::ComputeCutFill(const cogo_point_rec& position)
     CKestrelwickApp* app = GetApp();
     double result = cogo_no_value;
     const bool hasElevation = cogo_is_valid(position.elevation) != 0;
-    // The surface library has no elevation look-up to call yet: surface
-    // staking has no design elevation and so no cut/fill.
-    if (m_nKind == StakingElevation) {
+    // The ground of the current surface is the design: surface staking, and
+    // a road that takes its cut/fill from its DTM surface.
+    const bool roadOnDtm = m_pLine != nullptr && m_pLine->GetRoadSettings().useDtm != 0;
+    CSurface* surface = app != nullptr ? app->GetCurrentSurface() : nullptr;
+    if ((roadOnDtm || m_nKind == StakingSurface) && surface != nullptr && cogo_point_has_position(&position)) {
+        double z = cogo_no_value;
+        if (lf_elevation_at(surface->GetName().c_str(), position.east, position.north, &z) == 1
+            && cogo_is_valid(z)) {
+            m_ptDesign.elevation = z;
+            if (hasElevation)
+                result = position.elevation - z;
+        }
+    }
+    if (m_nKind == StakingLine && m_bSlopeStaking) {
+        const double design = cogo_slope_stake_cut_fill(&position);
+        if (cogo_is_valid(design))
+            result = -design;
+    } else if (m_nKind == StakingElevation) {
         m_ptDesign.elevation = m_dConstElevation;
         if (hasElevation && cogo_is_valid(m_dConstElevation))
             result = position.elevation - m_dConstElevation;
@@ -878,6 +1007,9 @@ void CStakeBar::ComputeSolution()
     page.values[1] = LoadStr(0, "Waiting for data");
     const bool complete = cogo_point_has_position(&m_ptCurrent);
     const bool line = m_nKind == StakingLine && m_pLine != nullptr;
+    // Slope staking stakes the catch point: a point with its own station
+    // and offset on the line.
+    const bool lineTarget = line && !m_bSlopeStaking;
     auto withinLine = [this](double station) {
         const double start = m_pLine->GetStaStart();
         return station >= start && station <= start + m_pLine->GetLength() ? kGreen : kRed;
@@ -924,7 +1056,7 @@ void CStakeBar::ComputeSolution()
         if (m_nKind == StakingSurface || m_nKind == StakingElevation)
             break;
         if (cogo_is_valid(m_dAlong)) {
-            if (line) {
+            if (lineTarget) {
                 page.labels[0] = LoadStr(0, "Stn");
                 page.values[0] = Station(m_dAlong);
                 page.colours[0] = withinLine(m_dAlong);
@@ -946,7 +1078,7 @@ void CStakeBar::ComputeSolution()
             if (cogo_is_valid(shown)) {
                 page.values[1] = Distance(std::fabs(shown));
                 page.colours[1] = cogo_is_valid(m_dOffset) ? judge(m_dOffset) : kRed;
-                if (!line) {
+                if (!lineTarget) {
                     page.labels[1] = m_dOffset > 0.0 ? LoadStr(0, mode == 0 ? "East" : "Right")
                                                      : LoadStr(0, mode == 0 ? "West" : "Left");
                 } else if (m_nLineSolutions > 0) {
@@ -981,7 +1113,7 @@ void CStakeBar::ComputeSolution()
             break;
         page.labels[0] = LoadStr(0, "Stn");
         page.labels[1] = LoadStr(0, "Offset");
-        if (m_bHasAlignment && m_pLine != nullptr && m_nKind == StakingPoint) {
+        if (m_pLine != nullptr && ((m_bHasAlignment && m_nKind == StakingPoint) || m_bSlopeStaking)) {
             double s = cogo_no_value, o = cogo_no_value;
             if (m_pLine->StationOffsetAtPoint(&s, &o, &m_ptCurrent, 0) != 1) {
                 noSolution();

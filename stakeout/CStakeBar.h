@@ -15,6 +15,7 @@
 #include <vector>
 
 class CAlignment;
+class CCrossSectSurf;
 class CLandXmlElement;
 
 class CStakeBar : public CXGToolbar {
@@ -91,6 +92,12 @@ public:
     double ComputeCutFill(const cogo_point_rec& position);
     void UpdateStatusText();
     void TurnToDesignPoint();
+    // Slope staking: the catch point for a ground shot (1 when the solver
+    // has one), and the hinge at a vertex of the line's cross-section
+    // surface (cleared when there is none; always 1).
+    int UpdateSlopeStaking(const cogo_point_rec& position, cogo_point_rec* catchPoint);
+    int GetHingePoint(int vertex, cogo_point_rec* point) const;
+    void OnSlopeToggle();
     void SelectDisplayMode(int mode);
 
     // ---- storing ----
@@ -112,6 +119,13 @@ public:
     void DrawStakeLine();
     void DrawStakeGraphics();
     void ClearStakeGraphics();
+    // The cross-section view of slope staking, in the map view bar's
+    // segment while it is open.
+    void DrawSection();
+    void OnSectionView();
+    int32_t GetSectionView() const { return m_pSectionView; }
+    // The box the section view was last zoomed to: left, right, bottom, top.
+    const double* GetSectionBox() const { return m_sectionBox; }
 
     // ---- commands ----
     void OnRecenter();
@@ -140,6 +154,8 @@ public:
     int GetLineSolutions() const { return m_nLineSolutions; }
     const cogo_point_rec& GetLinePoint1() const { return m_ptLine1; }
     const cogo_point_rec& GetOnLine() const { return m_ptOnLine; }
+    const cogo_point_rec& GetHinge() const { return m_ptCatch; }
+    int IsSlopeStaking() const { return m_bSlopeStaking; }
     // The last page handed to the observation bar.
     struct StakePage {
         CString labels[3];
@@ -172,6 +188,7 @@ private:
     // Surface and elevation staking: a design height, no design point.
     void StartHeightStaking(int kind, const CString& target);
     int SetReferenceFromMode(int mode);
+    CCrossSectSurf* SectionSurface() const;
     void SolvePointCase();
     void SolveLineCase(int mode);
     void SendPage(const StakePage& page);
@@ -199,6 +216,8 @@ private:
     int m_bNoReturn = 0;
     CString m_strSetbackTarget;
     cogo_point_rec m_ptSetback {};
+    int32_t m_pSectionView = 0;
+    double m_sectionBox[4] = { 0.0, 0.0, 0.0, 0.0 };
     int m_nLineSolutions = -1;
     cogo_point_rec m_ptLine1 {};
     cogo_point_rec m_ptLine2 {};

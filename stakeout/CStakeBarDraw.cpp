@@ -10,6 +10,9 @@
 #include "platform/scene/SceneGeometry.h"
 #include "platform/scene/SceneSegments.h"
 #include "roads/CAlignment.h"
+#include "roads/CCrossSects.h"
+#include "mapview/CMapViewBar.h"
+#include "shell/MainFrame.h"
 #include "shell/KestrelwickApp.h"
 
 #include <cmath>
@@ -156,4 +159,108 @@ void CStakeBar::ClearStakeGraphics()
     if (scene_find_segment("workarea/stakeline") != kSceneNoKey)
         scene_flush_contents("workarea/stakeline", "everything");
     scene_close_segment();
+}
+
+void CStakeBar::DrawSection()
+{
+    CCrossSectSurf* surface = SectionSurface();
+    if (m_pSectionView == 0 || m_pLine == nullptr || surface == nullptr)
+        return;
+    if (scene_open_segment_by_key(m_pSectionView) == kSceneNoKey)
+        return;
+    scene_flush_contents(".", "geometry,segments");
+    scene_set_color("markers=blue,lines=blue");
+    scene_set_marker_symbol("[*]");
+    scene_set_marker_size(3);
+    surface->Draw(1.0);
+    // The view's extent: the section's own, then what the rod adds.
+    const double none = CCrossSectSurf::kNoExtent;
+    const bool hasLeft = surface->GetMinOffset() < none;
+    const bool hasRight = surface->GetMaxOffset() > -none;
+    double left = hasLeft ? surface->GetMinOffset() : hasRight ? -surface->GetMaxOffset() : -50.0;
+    double right = hasRight ? surface->GetMaxOffset() : left + 100.0;
+    double top = surface->GetMaxElevation();
+    double bottom = surface->GetMinElevation();
+    if (top <= -none) {
+        top = 20.0;
+        bottom = -10.0;
+    } else if (bottom >= none) {
+        bottom = -20.0;
+    }
+    scene_open_segment("current");
+    scene_set_marker_symbol("(*)");
+    scene_set_color("markers=black");
+    scene_set_marker_size(5);
+    if (top <= bottom) {
+        top += 1.0;
+        bottom -= 1.0;
+    }
+    double offset = cogo_no_value;
+    if (cogo_point_has_position(&m_ptCurrent) && cogo_is_valid(m_ptCurrent.elevation)
+        && m_pLine->StationOffsetAtPoint(nullptr, &offset, &m_ptCurrent, 0) == 1) {
+        const double elevation = m_ptCurrent.elevation;
+        left = std::min(left, offset);
+        right = std::max(right, offset);
+        top = std::max(top, elevation);
+        bottom = std::min(bottom, elevation);
+        double hinge = cogo_no_value;
+        if (cogo_point_has_position(&m_ptCatch) && cogo_is_valid(m_ptCatch.elevation)
+            && m_pLine->StationOffsetAtPoint(nullptr, &hinge, &m_ptCatch, 0) == 1) {
+            if (std::fabs(hinge) < std::fabs(offset)) {
+                if (offset < 0.0)
+                    right = hinge;
+                else
+                    left = hinge;
+            }
+            // The design slopes from the hinge, outward on the rod's side.
+            const double side = offset < 0.0 ? -1.0 : 1.0;
+            CKestrelwickApp* app = GetApp();
+            scene_open_segment("cutfill");
+            scene_set_color("line=black");
+            scene_set_line_pattern("- -");
+            const double h = m_ptCatch.elevation;
+            scene_insert_line(hinge, h, 0.0, hinge + side * app->GetCutSlope() * 5000.0, h + 5000.0, 0.0);
+            scene_insert_line(hinge, h, 0.0, hinge + side * app->GetFillSlope() * 5000.0, h - 5000.0, 0.0);
+            scene_close_segment();
+        }
+        scene_open_segment("position");
+        scene_set_marker_symbol(m_bOnPoint ? "(*)" : "()");
+        scene_set_color("markers=red");
+        scene_insert_marker(offset, elevation, 0.0);
+        scene_close_segment();
+    }
+    const double height = top - bottom;
+    scene_open_segment("cl");
+    scene_set_color("line=black");
+    scene_insert_line(0.0, bottom - 20.0 * height, 0.0, 0.0, top + 20.0 * height, 0.0);
+    scene_close_segment();
+    scene_close_segment();
+    scene_close_segment();
+    m_sectionBox[0] = left;
+    m_sectionBox[1] = right;
+    m_sectionBox[2] = bottom - height / 10.0;
+    m_sectionBox[3] = top + height / 10.0;
+    CKestrelwickApp* app = GetApp();
+    CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr;
+    if (CMapViewBar* viewBar = frame != nullptr ? frame->GetMapViewBar() : nullptr) {
+        CNDCControl& control = viewBar->GetMapControl();
+        if (control.GetSafeHwnd() != nullptr) {
+            control.ZoomToBox(m_sectionBox[0], m_sectionBox[1], m_sectionBox[2], m_sectionBox[3], 0.05, 1);
+            control.Redraw();
+        }
+    }
+}
+
+void CStakeBar::OnSectionView()
+{
+    CButton* button = static_cast<CButton*>(GetDlgItem(IDC_SECTION_VIEW));
+    CKestrelwickApp* app = GetApp();
+    CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr;
+    if (button == nullptr || m_pLine == nullptr || frame == nullptr)
+        return;
+    const int32_t key = frame->ShowMapViewBar(button->GetCheck() == BST_CHECKED ? 1 : 0);
+    // The bar answers 0 when it has no view; segment keys are negative.
+    m_pSectionView = key != kSceneNoKey ? key : 0;
+    if (m_pSectionView != 0)
+        DrawSection();
 }

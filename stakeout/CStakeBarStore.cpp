@@ -149,6 +149,40 @@ void CStakeBar::RecordStakedPoint(const cogo_point_rec* point, int write)
     switch (m_nKind) {
     case StakingLine:
         job->observation_kind = 2012;
+        if (m_bSlopeStaking && m_pLine != nullptr) {
+            job->observation_kind = 2014;
+            double station = cogo_no_value, offset = cogo_no_value;
+            m_pLine->StationOffsetAtPoint(&station, &offset, point, 0);
+            const bool known = cogo_is_valid(offset) != 0;
+            const double elevation = point->elevation;
+            auto below = [elevation](double other) {
+                return cogo_is_valid(elevation) && cogo_is_valid(other) ? elevation - other : cogo_no_value;
+            };
+            const CAlignment::RoadSettings& road = m_pLine->GetRoadSettings();
+            stake.design_point = m_ptDesign;
+            stake.station = m_dDesignStation;
+            stake.offset_direction = known && offset > 0.0 ? 1 : 2;
+            stake.elevation = elevation;
+            stake.grade = m_ptDesign.elevation;
+            stake.ahead_on_station = cogo_is_valid(station) ? station - m_dDesignStation : cogo_no_value;
+            stake.hinge_distance = cogo_distance(point, &m_ptCatch);
+            stake.hinge_height = below(m_ptCatch.elevation);
+            stake.centre_line_distance = known ? std::fabs(offset) : cogo_no_value;
+            stake.centre_line_height = below(road.centreLineElevation);
+            if (cogo_slope_stake_is_cut() == 1) {
+                stake.cut_fill_flag = 0;
+                stake.design_slope = app->GetCutSlope();
+            } else {
+                stake.cut_fill_flag = 1;
+                stake.design_slope = std::fabs(app->GetFillSlope());
+            }
+            // A level shot from the hinge has no slope to show.
+            stake.observed_slope = cogo_is_valid(stake.hinge_distance) && cogo_is_valid(stake.hinge_height)
+                    && stake.hinge_height != 0.0
+                ? std::fabs(stake.hinge_distance / stake.hinge_height)
+                : cogo_no_value;
+            stake.offset_length = road.setback;
+        }
         break;
     case StakingSurface:
     case StakingElevation: {
@@ -196,7 +230,27 @@ void CStakeBar::StakeCatchPointSetback()
     CKestrelwickApp* app = GetApp();
     if (app == nullptr)
         return;
-    // Slope staking, and with it the catch point setback, is not offered.
+    cogo_stake_rec& stake = app->GetJobSettings()->stake;
+    if (m_nKind == StakingLine && m_bSlopeStaking && m_pLine != nullptr && stake.offset_length > 0.0) {
+        CMessageDlg ask(LoadStr(0, "Slope Staking"));
+        if (ask.AskYesNo(LoadStr(0, "Continue with staking the catch point setback?")) == 1) {
+            m_strSetbackTarget = "REF " + m_strTarget;
+            double offset = stake.centre_line_distance + m_pLine->GetRoadSettings().setback;
+            if (stake.offset_direction == 2)
+                offset = -offset;
+            cogo_point_init(&m_ptSetback);
+            m_pLine->PointAtStation(&m_ptSetback, stake.station, offset, 0);
+            m_ptSetback.elevation = stake.elevation;
+            CopyText(m_ptSetback.id, sizeof m_ptSetback.id, CString("CP Setback"));
+            m_bSetbackStaking = 1;
+            m_bNoReturn = 1;
+            CloseStaking();
+            m_pRoad = m_pLine;
+            const cogo_point_rec setback = m_ptSetback;
+            StartPointStaking(&setback, nullptr, 0, 0, 0.0, 0.0);
+            return;
+        }
+    }
     if (m_bFromPointDlg) {
         if (CStakingList* list = theLandXmlDocument.GetStakingList(); list != nullptr && list->GetUseList() == 1)
             list->MarkStaked(&m_ptDesign);

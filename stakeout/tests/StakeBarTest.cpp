@@ -10,34 +10,10 @@
 
 #include <cmath>
 
-namespace {
-
-cogo_point_rec PlanPoint(double east, double north)
-{
-    cogo_point_rec point;
-    cogo_point_init(&point);
-    point.east = east;
-    point.north = north;
-    point.elevation = 100.0;
-    return point;
-}
-
-} // namespace
-
 class StakeLineTest : public StakeFixture {
 protected:
     // One straight line from (E a, N b) to (E c, N d), stations from 0.
-    void BuildLine(double e1, double n1, double e2, double n2)
-    {
-        alignment.SetStaStart(0.0);
-        alignment.SetLength(std::hypot(e2 - e1, n2 - n1));
-        auto* geometry = new CCoordGeom(alignment.GetCoordGeomCollection());
-        alignment.GetCoordGeomCollection()->AddTail(geometry);
-        const cogo_point_rec a = PlanPoint(e1, n1), b = PlanPoint(e2, n2);
-        auto* line = new CLine(geometry);
-        line->SetFromPoints(&a, &b);
-        geometry->GetGeometry().AddTail(line);
-    }
+    void BuildLine(double e1, double n1, double e2, double n2) { AddStraightLine(alignment, e1, n1, e2, n2); }
 
     CAlignment alignment;
 };

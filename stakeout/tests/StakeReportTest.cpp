@@ -16,17 +16,7 @@ protected:
     }
 
     // The eastbound line N 5100 from E 1000 to E 1100, stations from 0.
-    void BuildLine()
-    {
-        alignment.SetStaStart(0.0);
-        alignment.SetLength(100.0);
-        auto* geometry = new CCoordGeom(alignment.GetCoordGeomCollection());
-        alignment.GetCoordGeomCollection()->AddTail(geometry);
-        const cogo_point_rec a = Point("", 5100.0, 1000.0, 100.0), b = Point("", 5100.0, 1100.0, 100.0);
-        auto* line = new CLine(geometry);
-        line->SetFromPoints(&a, &b);
-        geometry->GetGeometry().AddTail(line);
-    }
+    void BuildLine() { AddStraightLine(alignment, 1000.0, 5100.0, 1100.0, 5100.0); }
 
     CString Results(const cogo_point_rec& staked, CString* title)
     {

@@ -3,16 +3,43 @@
 // bar window on a host of its own, set up and past its settling time.
 #pragma once
 
+#include <cmath>
+
 #include "measure/tests/MeasureTestSupport.h"
 #include "mapview/tests/MapTestSupport.h"
 
 #include "foundation/cogo_values.h"
+#include "model/LandXmlRootCollections.h"
+#include "roads/CAlignment.h"
+#include "roads/CCoordGeom.h"
+#include "roads/CoordGeomElements.h"
 #include "platform/win/tests/ModalSteps.h"
 #include "shell/MainFrame.h"
 #include "shell/ReportViewerDlg.h"
 #include "stakeout/CStakeBar.h"
 #include "stakeout/CStakeController.h"
 #include "stakeout/CZeroPlateDlg.h"
+
+// Gives the alignment one straight line from (E e1, N n1) to (E e2, N n2),
+// stations from 0.
+inline void AddStraightLine(CAlignment& alignment, double e1, double n1, double e2, double n2)
+{
+    alignment.SetStaStart(0.0);
+    alignment.SetLength(std::hypot(e2 - e1, n2 - n1));
+    auto* geometry = new CCoordGeom(alignment.GetCoordGeomCollection());
+    alignment.GetCoordGeomCollection()->AddTail(geometry);
+    cogo_point_rec a, b;
+    cogo_point_init(&a);
+    cogo_point_init(&b);
+    a.east = e1;
+    a.north = n1;
+    b.east = e2;
+    b.north = n2;
+    a.elevation = b.elevation = 100.0;
+    auto* line = new CLine(geometry);
+    line->SetFromPoints(&a, &b);
+    geometry->GetGeometry().AddTail(line);
+}
 
 class StakeFixture : public MeasureFixture {
 protected:

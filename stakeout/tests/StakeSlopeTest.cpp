@@ -1,0 +1,432 @@
+// Slope staking on a road cross-section: the catch point where the design
+// slope from the hinge meets the ground, the cut or fill shown on the way
+// there, the slope stake record, and the catch point setback. The road runs
+// north from (E 1000, N 5000); its section at station 50 has the hinges
+// 5 m either side of the centre line at elevation 100. Expected catch
+// points are worked from the slope settings in the test itself.
+#include "stakeout/tests/StakeTestSupport.h"
+
+#include "foundation/cogo_slope_stake.h"
+#include "model/LandXmlRootCollections.h"
+#include "roads/CAlignment.h"
+#include "roads/CCoordGeom.h"
+#include "roads/CCrossSects.h"
+#include "roads/CPntList2D.h"
+#include "roads/CoordGeomElements.h"
+#include "shell/MessageDlg.h"
+#include "mapview/CMapViewBar.h"
+#include "platform/scene/SceneGeometry.h"
+#include "platform/scene/SceneSegments.h"
+
+#include <cmath>
+#include <string>
+
+
+class StakeSlopeTest : public StakeFixture {
+protected:
+    static constexpr double kHingeElevation = 100.0;
+    static constexpr double kHingeOffset = 5.0;
+    static constexpr double kStation = 50.0;
+
+    void SetUp() override
+    {
+        StakeFixture::SetUp();
+        AddStraightLine(alignment, 1000.0, 5000.0, 1000.0, 5100.0);
+        auto* section = alignment.GetCrossSects()->Add(new CCrossSect());
+        section->SetSta(kStation);
+        surface = section->AddSurface(new CCrossSectSurf());
+        CPntList2D* list = surface->AddPntList(new CPntList2D());
+        for (double v : { -kHingeOffset, kHingeElevation, 0.0, 100.5, kHingeOffset, kHingeElevation })
+            list->Append(v);
+        CAlignment::RoadSettings& road = alignment.GetRoadSettings();
+        road.slopeStaking = 1;
+        road.currentStation = kStation;
+        road.crossSection = section;
+        road.crossSectionSurface = surface;
+        road.centreLineElevation = 100.5;
+        app->SetCutSlope(2.0);
+        app->SetFillSlope(3.0);
+        cogo_slope_stake_reset();
+    }
+
+    void TearDown() override
+    {
+        cogo_slope_stake_reset();
+        StakeFixture::TearDown();
+    }
+
+    // Slope staking from the line staking dialog with the hinge at a
+    // vertex of the section (0 left, 2 right).
+    void StartFromLine(int vertex)
+    {
+        bar.StartLineStaking(&alignment, vertex, 0);
+        Settle();
+    }
+
+    // A rod on level ground `out` from the centre line at the section.
+    void ShotAt(double offset, double ground) { bar.UpdatePosition(5050.0, 1000.0 + offset, ground, 0.0, 0.0); }
+
+    // Presses Store Point, answers the results with Save Raw Data, and the
+    // setback question (when it comes) with `setback` (IDYES or IDNO); a
+    // following turning dialog is continued.
+    void StoreRawData(int setback)
+    {
+        scripted.answers.clear();
+        scripted.answers.push_back(setback);
+        RunSteps({ [] {
+                      CReportViewerDlg* viewer = ActiveDialog<CReportViewerDlg>();
+                      ASSERT_NE(viewer, nullptr);
+                      viewer->SendMessage(WM_COMMAND, CXGDialog::IdButton3, 0);
+                  },
+            [] {
+                if (CZeroPlateDlg* turning = ActiveDialog<CZeroPlateDlg>())
+                    turning->SendMessage(WM_COMMAND, IDOK, 0);
+            } });
+        bar.SendMessage(WM_COMMAND, CStakeBar::IDC_STORE_POINT, 0);
+        UiPumpUntilIdle();
+    }
+
+    // The setback questions asked so far.
+    int Questions() const
+    {
+        int count = 0;
+        for (const auto& box : scripted.shown)
+            if (box.caption == "Slope Staking" && box.text == "Continue with staking the catch point setback?")
+                ++count;
+        return count;
+    }
+
+    std::vector<std::string> SlopeLines(const CString& path)
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : Lines(path))
+            if (line.rfind("SR,", 0) == 0 || line.rfind("SL,", 0) == 0 || line.rfind("SK,", 0) == 0)
+                lines.push_back(line);
+        return lines;
+    }
+
+    CAlignment alignment;
+    CCrossSectSurf* surface = nullptr;
+};
+
+TEST_F(StakeSlopeTest, TheCatchPointLiesWhereTheSlopeMeetsTheGround)
+{
+    struct Case {
+        const char* what;
+        int vertex;
+        double ground;
+        double cutSlope, fillSlope;
+    };
+    const Case cases[] = {
+        { "right, cut", 2, 101.0, 2.0, 3.0 },
+        { "right, fill", 2, 99.0, 2.0, 3.0 },
+        { "left, cut", 0, 101.5, 2.0, 3.0 },
+        { "left, fill", 0, 99.5, 2.0, 3.0 },
+        { "right, cut slope 0 is a vertical face", 2, 101.0, 0.0, 3.0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        app->SetCutSlope(c.cutSlope);
+        app->SetFillSlope(c.fillSlope);
+        StartFromLine(c.vertex);
+        ASSERT_EQ(bar.IsSlopeStaking(), 1);
+        const double side = c.vertex == 0 ? -1.0 : 1.0;
+        const double hinge = side * kHingeOffset;
+        // Run x out from the hinge where the slope reaches the ground.
+        const bool cut = c.ground > kHingeElevation;
+        const double slope = cut ? c.cutSlope : c.fillSlope;
+        const double run = std::fabs(c.ground - kHingeElevation) * slope;
+        const double catchOffset = hinge + side * run;
+
+        // Two shots beyond the catch point on level ground.
+        for (double out : { 4.0, 7.0 }) {
+            const double offset = hinge + side * out;
+            ShotAt(offset, c.ground);
+        }
+        EXPECT_NEAR(bar.GetHinge().east, 1000.0 + hinge, 1e-6);
+        EXPECT_NEAR(bar.GetHinge().elevation, kHingeElevation, 1e-9);
+        EXPECT_NEAR(bar.GetDesign().east, 1000.0 + catchOffset, 1e-6);
+        EXPECT_NEAR(bar.GetDesign().north, 5050.0, 1e-6);
+        EXPECT_NEAR(bar.GetDesign().elevation, c.ground, 1e-6);
+        EXPECT_EQ(cogo_slope_stake_is_cut(), cut ? 1 : 0);
+        // At the last shot, 7 out: the ground against the slope there.
+        const double design = cut ? kHingeElevation + 7.0 / (slope != 0.0 ? slope : 1e-11)
+                                  : kHingeElevation - 7.0 / slope;
+        if (c.cutSlope != 0.0 || !cut)
+            EXPECT_NEAR(bar.GetCutFill(), c.ground - design, 1e-6);
+        EXPECT_NEAR(bar.GetDistance(), 7.0 - run, 1e-6);
+
+        // On the catch point: no distance and grade.
+        ShotAt(catchOffset, c.ground);
+        EXPECT_NEAR(bar.GetDistance(), 0.0, 1e-6);
+        EXPECT_EQ(Page().labels[2], "Grade");
+        EXPECT_EQ(Page().colours[2], CStakeBar::kGreen);
+        bar.CloseStaking();
+    }
+}
+
+TEST_F(StakeSlopeTest, TheSectionsOwnSlopesBecomeTheSettings)
+{
+    surface->cutSlope = 1.0;
+    surface->fillSlope = 4.0;
+    StartFromLine(2);
+    ShotAt(9.0, 101.0);
+    ShotAt(12.0, 101.0);
+    EXPECT_EQ(app->GetCutSlope(), 1.0);
+    EXPECT_EQ(app->GetFillSlope(), 4.0);
+    // 1 up at 1:1 is 1 out from the hinge.
+    EXPECT_NEAR(bar.GetDesign().east, 1006.0, 1e-6);
+}
+
+TEST_F(StakeSlopeTest, TheStatusLineFollowsTheCatchPoint)
+{
+    StartFromLine(2);
+    ShotAt(9.0, 101.0);
+    ShotAt(12.0, 101.0);
+    const std::string status = bar.GetStatusText().c_str();
+    EXPECT_EQ(status.rfind("Stk: CP ", 0), 0u) << status;
+    EXPECT_EQ(status.substr(status.size() - 8), " R 7.000") << status;
+
+    // The catch point is staked as a point: 5 west of the rod, level with it
+    // north-south; by station and offset, on station and 5 to the left.
+    struct Case {
+        int mode;
+        const char* labels[2];
+        const char* values[2];
+    };
+    const Case cases[] = {
+        { CStakeBar::DisplayDirectional, { "North", "West" }, { "0.000m", "5.000m" } },
+        { CStakeBar::DisplayStationRelative, { "On Stn", "Left" }, { "0.000m", "5.000m" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        bar.SelectDisplayMode(c.mode);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_STREQ(Page().labels[i], c.labels[i]);
+            EXPECT_STREQ(Page().values[i], c.values[i]);
+        }
+    }
+}
+
+TEST_F(StakeSlopeTest, CatchPointStakingFromRoadStakingTakesTheDesignPointAsHinge)
+{
+    cogo_point_rec hinge = Point("", 5050.0, 995.0, 100.0);
+    bar.StartPointStaking(&hinge, &alignment, 0, 0, kStation, -kHingeOffset);
+    Settle();
+    EXPECT_EQ(bar.GetKind(), CStakeBar::StakingLine);
+    EXPECT_EQ(bar.IsSlopeStaking(), 1);
+    EXPECT_EQ(std::string(bar.GetTargetText().c_str()).rfind("CP ", 0), 0u) << bar.GetTargetText().c_str();
+    EXPECT_NEAR(bar.GetHinge().east, 995.0, 1e-9);
+    // Its section view is offered.
+    bar.MoveWindow(0, 150, 320, 90);
+    bar.ShowWindow(SW_SHOW);
+    bar.Invalidate();
+    UiPumpUntilIdle();
+    EXPECT_TRUE(bar.GetDlgItem(CStakeBar::IDC_SECTION_VIEW)->IsWindowVisible());
+    EXPECT_TRUE(UiRenderWindowToPng(host.GetSafeHwnd(), TestOutputPath("stake_slope_320x240.png").c_str()));
+    ShotAt(-9.0, 99.0);
+    ShotAt(-12.0, 99.0);
+    // 1 down at 3:1 is 3 out, on the left.
+    EXPECT_NEAR(bar.GetDesign().east, 992.0, 1e-6);
+    // The slope toggle cannot switch catch point staking off.
+    if (CButton* toggle = static_cast<CButton*>(bar.GetDlgItem(CStakeBar::IDC_SLOPE_TOGGLE))) {
+        toggle->SetCheck(BST_UNCHECKED);
+        bar.SendMessage(WM_COMMAND, CStakeBar::IDC_SLOPE_TOGGLE, 0);
+        EXPECT_EQ(toggle->GetCheck(), BST_CHECKED);
+    }
+    EXPECT_EQ(bar.IsSlopeStaking(), 1);
+}
+
+TEST_F(StakeSlopeTest, StoringOnTheLeftRecordsTheSlopeStakeAndStakesTheSetback)
+{
+    const CString raw = UseRawFile("slope.raw");
+    job->latest_observation = { 270.0, 90.0, 6.5, 1.5 };
+    alignment.GetRoadSettings().setback = 2.0;
+    StartFromLine(0);
+    // Fill on the left: 0.5 down at 3:1 is 1.5 out from the hinge at -5.
+    ShotAt(-10.0, 99.5);
+    ShotAt(-13.0, 99.5);
+    ShotAt(-6.5, 99.5);
+    // The results shown before storing.
+    cogo_point_rec staked = Point("", 5050.0, 993.5, 99.5);
+    bar.RecordStakedPoint(&staked, 0);
+    CString title;
+    EXPECT_STREQ(bar.BuildStakingResults(&title), "Fill Slope\r\n"
+                                                  "  Design      3.0000\r\n"
+                                                  "  Observed    3.0000\r\n"
+                                                  "Station\r\n"
+                                                  "  Design      0+050.000\r\n"
+                                                  "  Observed    0+050.000\r\n"
+                                                  "Hinge Point\r\n"
+                                                  "  HD          1.500m\r\n"
+                                                  "  Fill        0.500m\r\n"
+                                                  "Center Line\r\n"
+                                                  "  HD          6.500m\r\n"
+                                                  "  Fill        1.000m\r\n");
+    EXPECT_STREQ(title, "Slope Staking Results");
+    StoreRawData(IDYES);
+    EXPECT_EQ(Questions(), 1);
+    const cogo_stake_rec& stake = job->stake;
+    EXPECT_EQ(job->observation_kind, 2014);
+    EXPECT_EQ(stake.offset_direction, 2);
+    EXPECT_EQ(stake.cut_fill_flag, 1);
+    EXPECT_EQ(SlopeLines(raw),
+        (std::vector<std::string> {
+            "SR,ST50.000,OD2,EL99.500,GD99.500,AS0.000,HH1.500,VH-0.500,HC6.500,VC-1.000,CF1,DS3.000000,"
+            "OB3.000000,OL2.000",
+            "SK,OP1,FP,AR270.00000,ZE90.00000,SD6.5000,--",
+        }));
+
+    // The setback: 2 beyond the catch point, left of the centre line.
+    EXPECT_EQ(bar.GetKind(), CStakeBar::StakingPoint);
+    EXPECT_STREQ(bar.GetDesign().id, "CP Setback");
+    EXPECT_NEAR(bar.GetDesign().east, 1000.0 - 8.5, 1e-6);
+    EXPECT_NEAR(bar.GetDesign().north, 5050.0, 1e-6);
+    EXPECT_NEAR(bar.GetDesign().elevation, 99.5, 1e-9);
+    EXPECT_EQ(app->GetStakeController()->GetLastReturn(), CStakeController::ReturnNone);
+
+    // Storing the setback point records it as a slope stake too and goes
+    // back to staking the road.
+    UiAdvanceClock(CStakeBar::kSettleDelay);
+    UiPumpUntilIdle();
+    bar.UpdatePosition(5050.0, 991.5, 99.4, 0.0, 0.0);
+    StoreRawData(IDYES);
+    EXPECT_EQ(Questions(), 1);
+    EXPECT_EQ(job->observation_kind, 2014);
+    EXPECT_NEAR(stake.hinge_distance, 3.5, 1e-9);
+    EXPECT_NEAR(stake.centre_line_distance, 8.5, 1e-9);
+    EXPECT_NEAR(stake.elevation, 99.4, 1e-9);
+    EXPECT_EQ(bar.GetKind(), CStakeBar::StakingNone);
+    EXPECT_EQ(app->GetStakeController()->GetLastReturn(), CStakeController::ReturnRoad);
+    EXPECT_EQ(app->GetStakeController()->GetLastReturnRoad(), &alignment);
+}
+
+TEST_F(StakeSlopeTest, NoSetbackMeansNoQuestionAndSlopeStakingGoesOn)
+{
+    UseRawFile("slope0.raw");
+    alignment.GetRoadSettings().setback = 0.0;
+    StartFromLine(2);
+    ShotAt(9.0, 101.0);
+    ShotAt(12.0, 101.0);
+    ShotAt(7.0, 101.0);
+    StoreRawData(IDYES);
+    EXPECT_EQ(Questions(), 0);
+    EXPECT_EQ(job->observation_kind, 2014);
+    EXPECT_EQ(bar.GetKind(), CStakeBar::StakingLine);
+    EXPECT_EQ(bar.IsSlopeStaking(), 1);
+    EXPECT_EQ(bar.IsReady(), 1);
+}
+
+TEST_F(StakeSlopeTest, DecliningTheSetbackKeepsSlopeStaking)
+{
+    UseRawFile("slope1.raw");
+    alignment.GetRoadSettings().setback = 2.0;
+    StartFromLine(2);
+    ShotAt(9.0, 101.0);
+    ShotAt(12.0, 101.0);
+    StoreRawData(IDNO);
+    EXPECT_EQ(Questions(), 1);
+    EXPECT_EQ(bar.GetKind(), CStakeBar::StakingLine);
+    EXPECT_EQ(bar.IsSlopeStaking(), 1);
+}
+
+// What the section view shows: the rod's marker, the two design slopes from
+// the hinge, and the box the view is zoomed to.
+class StakeSectionTest : public StakeSlopeTest {
+protected:
+    void OpenSection()
+    {
+        CButton* button = static_cast<CButton*>(bar.GetDlgItem(CStakeBar::IDC_SECTION_VIEW));
+        ASSERT_NE(button, nullptr);
+        button->SetCheck(BST_CHECKED);
+        bar.SendMessage(WM_COMMAND, CStakeBar::IDC_SECTION_VIEW, 0);
+        ASSERT_NE(bar.GetSectionView(), 0);
+    }
+
+    // The markers and lines of a sub-segment of the section view.
+    void Contents(const char* path, std::vector<std::vector<float>>* markers, std::vector<std::vector<float>>* lines)
+    {
+        markers->clear();
+        lines->clear();
+        ASSERT_NE(scene_open_segment_by_key(bar.GetSectionView()), kSceneNoKey);
+        if (scene_find_segment(path) != kSceneNoKey) {
+            scene_begin_contents_search(path, "geometry");
+            std::string type;
+            SceneKey key = kSceneNoKey;
+            while (scene_find_contents(&type, &key)) {
+                float p[6] = {};
+                if (type == "marker" && scene_show_marker(key, &p[0], &p[1], &p[2]))
+                    markers->push_back({ p[0], p[1] });
+                else if (type == "line" && scene_show_line(key, p))
+                    lines->push_back({ p[0], p[1], p[3], p[4] });
+            }
+            scene_end_contents_search();
+        }
+        scene_close_segment();
+    }
+
+    std::vector<double> Box() const
+    {
+        const double* b = bar.GetSectionBox();
+        return { b[0], b[1], b[2], b[3] };
+    }
+};
+
+TEST_F(StakeSectionTest, TheSectionShowsTheRodAndTheSlopesFromTheHinge)
+{
+    BarFrame frame(app.get(), 320, 240);
+    StartFromLine(2);
+    OpenSection();
+    ShotAt(9.0, 101.0);
+    ShotAt(12.0, 101.0);
+    std::vector<std::vector<float>> markers, lines;
+    Contents("current/position", &markers, &lines);
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_NEAR(markers[0][0], 12.0, 1e-4);
+    EXPECT_NEAR(markers[0][1], 101.0, 1e-4);
+    Contents("current/cutfill", &markers, &lines);
+    ASSERT_EQ(lines.size(), 2u);
+    // Cut 2:1 up and fill 3:1 down, outward to the right from (5, 100).
+    EXPECT_EQ(lines[0], (std::vector<float> { 5.0f, 100.0f, 5.0f + 2.0f * 5000.0f, 5100.0f }));
+    EXPECT_EQ(lines[1], (std::vector<float> { 5.0f, 100.0f, 5.0f + 3.0f * 5000.0f, -4900.0f }));
+    // From the hinge out to the rod; 100 to 101 high plus a tenth each way.
+    const std::vector<double> box = Box();
+    EXPECT_NEAR(box[0], 5.0, 1e-9);
+    EXPECT_NEAR(box[1], 12.0, 1e-9);
+    EXPECT_NEAR(box[2], 99.9, 1e-9);
+    EXPECT_NEAR(box[3], 101.1, 1e-9);
+    CMapViewBar* viewBar = app->GetMainFrame()->GetMapViewBar();
+    host.ShowWindow(SW_HIDE);
+    app->GetMainFrame()->GetStakeBar()->ShowWindow(SW_HIDE);
+    viewBar->MoveWindow(0, 0, 320, 120);
+    viewBar->Invalidate();
+    UiPumpUntilIdle();
+    EXPECT_TRUE(UiRenderWindowToPng(viewBar->GetSafeHwnd(), TestOutputPath("stake_section.png").c_str()));
+
+    // On the left, the view runs from the rod in to the left hinge.
+    bar.CloseStaking();
+    StartFromLine(0);
+    OpenSection();
+    ShotAt(-9.0, 99.0);
+    ShotAt(-12.0, 99.0);
+    Contents("current/cutfill", &markers, &lines);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NEAR(lines[0][2], -5.0 - 2.0 * 5000.0, 1e-2);
+    const std::vector<double> left = Box();
+    EXPECT_NEAR(left[0], -12.0, 1e-9);
+    EXPECT_NEAR(left[1], -5.0, 1e-9);
+}
+
+TEST_F(StakeSectionTest, ASectionWithoutVerticesSpansFiftyEachSide)
+{
+    BarFrame frame(app.get(), 320, 240);
+    CCrossSect* section = alignment.GetCrossSects()->Add(new CCrossSect());
+    section->SetSta(kStation);
+    alignment.GetRoadSettings().crossSectionSurface = section->AddSurface(new CCrossSectSurf());
+    StartFromLine(-1);
+    OpenSection();
+    EXPECT_EQ(Box(), (std::vector<double> { -50.0, 50.0, -13.0, 23.0 }));
+    std::vector<std::vector<float>> markers, lines;
+    Contents("current/position", &markers, &lines);
+    EXPECT_TRUE(markers.empty());
+}

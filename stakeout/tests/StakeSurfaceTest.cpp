@@ -1,0 +1,130 @@
+// Cut and fill against the current surface: surface staking, and point
+// staking on a road that takes its cut/fill from its DTM. The surface is a
+// tilted plane over E 1000..1020, N 5000..5020, so the ground under any
+// position inside it is known in the test.
+#include "stakeout/tests/StakeTestSupport.h"
+
+#include "model/LandXmlRootCollections.h"
+#include "roads/CAlignment.h"
+#include "roads/CCoordGeom.h"
+#include "roads/CoordGeomElements.h"
+#include "surfaces/CSurface.h"
+#include "surfaces/SurfaceLibrary.h"
+#include "surfaces/engine/tin_retin.h"
+#include "surfaces/lf_data_entry.h"
+
+#include <cmath>
+
+namespace {
+
+double PlaneGround(double north, double east)
+{
+    return 99.0 + 0.05 * (east - 1000.0) + 0.1 * (north - 5000.0);
+}
+
+} // namespace
+
+class StakeSurfaceTest : public StakeFixture {
+protected:
+    void SetUp() override
+    {
+        StakeFixture::SetUp();
+        lf_clear_surfaces();
+        lf_begin_points("GROUND");
+        for (int n = 0; n <= 20; n += 5)
+            for (int e = 0; e <= 20; e += 5)
+                lf_add_point(1000.0 + e, 5000.0 + n, PlaneGround(5000.0 + n, 1000.0 + e));
+        lf_end_points();
+        ASSERT_EQ(retin(), 0);
+        ground.SetName("GROUND");
+        ground.SetLoaded(1);
+        app->SetCurrentSurface(&ground);
+    }
+
+    void TearDown() override
+    {
+        app->SetCurrentSurface(nullptr);
+        lf_clear_surfaces();
+        StakeFixture::TearDown();
+    }
+
+    CSurface ground;
+};
+
+TEST_F(StakeSurfaceTest, SurfaceStakingShowsTheGroundAsTheDesignHeight)
+{
+    struct Case {
+        const char* what;
+        double north, east, elevation;
+        const char* label;
+        COLORREF colour;
+    };
+    const Case cases[] = {
+        { "above: cut", 5010.0, 1010.0, 101.0, "Cut", CStakeBar::kRed },
+        { "below: fill", 5004.0, 1002.0, 99.0, "Fill", CStakeBar::kRed },
+        { "on the ground", 5004.0, 1002.0, 99.5004, "Grade", CStakeBar::kGreen },
+        { "within the tolerance", 5017.5, 1012.5, 101.4, "Cut", CStakeBar::kGreen },
+    };
+    bar.StartSurfaceStaking();
+    Settle();
+    EXPECT_EQ(bar.GetTargetText(), "GROUND");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double z = PlaneGround(c.north, c.east);
+        bar.UpdatePosition(c.north, c.east, c.elevation, 0.0, 0.0);
+        EXPECT_NEAR(bar.GetCutFill(), c.elevation - z, 1e-6);
+        EXPECT_NEAR(bar.GetDesign().elevation, z, 1e-6);
+        EXPECT_STREQ(Page().labels[0], "Design");
+        CString design;
+        design.Format("%.3fm", z);
+        EXPECT_STREQ(Page().values[0], design);
+        EXPECT_STREQ(Page().labels[2], c.label);
+        EXPECT_EQ(Page().colours[2], c.colour);
+        // The stake record's design is the ground under the staked point.
+        cogo_point_rec staked = Point("", c.north, c.east, c.elevation);
+        bar.RecordStakedPoint(&staked, 0);
+        EXPECT_EQ(job->observation_kind, 2011);
+        EXPECT_NEAR(job->stake.design_point.elevation, z, 1e-6);
+        EXPECT_STREQ(job->stake.design_point.code, "Surface: GROUND");
+    }
+}
+
+TEST_F(StakeSurfaceTest, WithoutGroundUnderThePositionTheCutFillRowIsEmpty)
+{
+    bar.StartSurfaceStaking();
+    Settle();
+    // Outside the surface.
+    bar.UpdatePosition(5100.0, 1000.0, 101.0, 0.0, 0.0);
+    EXPECT_FALSE(cogo_is_valid(bar.GetCutFill()));
+    EXPECT_STREQ(Page().values[2], "");
+    // A position without elevation.
+    bar.UpdatePosition(5010.0, 1010.0, cogo_no_value, 0.0, 0.0);
+    EXPECT_FALSE(cogo_is_valid(bar.GetCutFill()));
+    EXPECT_STREQ(Page().values[2], "");
+    // No current surface.
+    app->SetCurrentSurface(nullptr);
+    bar.UpdatePosition(5010.0, 1010.0, 101.0, 0.0, 0.0);
+    EXPECT_FALSE(cogo_is_valid(bar.GetCutFill()));
+    EXPECT_STREQ(Page().values[2], "");
+}
+
+TEST_F(StakeSurfaceTest, ARoadOnItsDtmTakesTheCutFillFromTheSurface)
+{
+    CAlignment alignment;
+    AddStraightLine(alignment, 1010.0, 5000.0, 1010.0, 5020.0);
+    cogo_point_rec design = Point("", 5010.0, 1012.0, 150.0);
+    for (int dtm : { 1, 0 }) {
+        SCOPED_TRACE(dtm);
+        alignment.GetRoadSettings().useDtm = dtm;
+        UiQueueIdleAction([] {
+            if (CZeroPlateDlg* turning = ActiveDialog<CZeroPlateDlg>())
+                turning->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        bar.StartPointStaking(&design, &alignment, 0, 0, 10.0, 2.0);
+        Settle();
+        bar.UpdatePosition(5010.0, 1012.0, 101.0, 0.0, 0.0);
+        const double expected = dtm ? 101.0 - PlaneGround(5010.0, 1012.0) : 101.0 - 150.0;
+        EXPECT_NEAR(bar.GetCutFill(), expected, 1e-6);
+        bar.CloseStaking();
+    }
+}
