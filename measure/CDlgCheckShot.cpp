@@ -16,11 +16,13 @@ DialogTemplate MakeCheckShotTemplate()
 {
     DialogTemplate t = MakeEmptyDialogTemplate(CDlgCheckShot::IDD);
     t.cx = 178;
-    t.cy = 170;
+    t.cy = 120;
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
     const UINT none = static_cast<UINT>(-1);
-    t.AddItem("Button", "Check Point", none, 4, 14, 170, 86, BS_GROUPBOX);
+    // Compact rows: both groups fit above the buttons on a 240-pixel
+    // screen.
+    t.AddItem("Button", "Check Point", none, 4, 12, 170, 65, BS_GROUPBOX);
     const struct {
         const char* label;
         UINT labelId;
@@ -31,13 +33,13 @@ DialogTemplate MakeCheckShotTemplate()
         { "Delta Easting:", CDlgCheckShot::IdDeltaLabel2, CDlgCheckShot::IdDelta2 },
         { "Delta Elevation:", CDlgCheckShot::IdDeltaLabel3, CDlgCheckShot::IdDelta3 },
         { "Delta Horizontal:", none, CDlgCheckShot::IdDeltaHorizontal } };
-    int y = 24;
+    int y = 20;
     for (const auto& row : rows) {
-        t.AddItem("Static", row.label, row.labelId, 8, y, 70, 10, SS_LEFT);
-        t.AddItem("Static", "", row.valueId, 80, y, 90, 10, SS_LEFT);
-        y += 12;
+        t.AddItem("Static", row.label, row.labelId, 8, y, 70, 9, SS_LEFT);
+        t.AddItem("Static", "", row.valueId, 80, y, 90, 9, SS_LEFT);
+        y += 9;
     }
-    t.AddItem("Button", "Observed Point", none, 4, 104, 170, 48, BS_GROUPBOX);
+    t.AddItem("Button", "Observed Point", none, 4, 78, 170, 37, BS_GROUPBOX);
     const struct {
         const char* label;
         UINT labelId;
@@ -45,11 +47,11 @@ DialogTemplate MakeCheckShotTemplate()
     } observed[] = { { "Northing:", CDlgCheckShot::IdAxisLabel1, CDlgCheckShot::IdObserved1 },
         { "Easting:", CDlgCheckShot::IdAxisLabel2, CDlgCheckShot::IdObserved2 },
         { "Elevation:", CDlgCheckShot::IdAxisLabel3, CDlgCheckShot::IdObserved3 } };
-    y = 114;
+    y = 86;
     for (const auto& row : observed) {
-        t.AddItem("Static", row.label, row.labelId, 8, y, 70, 10, SS_LEFT);
-        t.AddItem("Static", "", row.valueId, 80, y, 90, 10, SS_LEFT);
-        y += 12;
+        t.AddItem("Static", row.label, row.labelId, 8, y, 70, 9, SS_LEFT);
+        t.AddItem("Static", "", row.valueId, 80, y, 90, 9, SS_LEFT);
+        y += 9;
     }
     return t;
 }
