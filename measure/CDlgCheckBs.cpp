@@ -34,7 +34,7 @@ DialogTemplate MakeCheckBacksightTemplate()
         t.AddItem("Static", "", row.id, 80, y, 92, 10, SS_LEFT);
         y += 12;
     }
-    t.AddItem("Button", "Update Backsight", CDlgCheckBs::IdUpdate, 4, y + 4, 168, 16, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "Update Backsight", CDlgCheckBs::IdUpdate, 4, y + 4, 150, 16, BS_PUSHBUTTON | WS_TABSTOP);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeCheckBacksightTemplate);
