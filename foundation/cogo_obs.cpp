@@ -207,3 +207,12 @@ int cogo_triangle_sas(
         *angle_q = Q;
     return 1;
 }
+
+void cogo_obs_to_face_one(cogo_obs_rec* obs)
+{
+    if (obs == nullptr || !cogo_is_valid(obs->zenith_angle) || obs->zenith_angle <= 180.0)
+        return;
+    if (cogo_is_valid(obs->horizontal_angle))
+        obs->horizontal_angle = cogo_normalize_azimuth(obs->horizontal_angle - 180.0);
+    obs->zenith_angle = cogo_normalize_azimuth(360.0 - obs->zenith_angle);
+}

@@ -19,6 +19,11 @@ void cogo_obs_reduce(
 double cogo_obs_horizontal_distance(const cogo_obs_rec* obs);
 // From the instrument's axis to the target point on the line of sight.
 double cogo_obs_vertical_difference(const cogo_obs_rec* obs);
+// A face-two reading (zenith above 180) rewritten as its face-one
+// equivalent: circle reading turned by 180, zenith 360 minus it. A face-one
+// reading is left as it is. A setup's backsight observation is kept in this
+// form, because point computation takes its circle reading as the reference.
+void cogo_obs_to_face_one(cogo_obs_rec* obs);
 
 // The point an observation from `station` lands on. The azimuth of the
 // sight is reverse(reference_azimuth) - reference_reading + the circle

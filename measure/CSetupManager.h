@@ -130,11 +130,22 @@ public:
     int GetTraverseReciprocate() const { return m_traverseReciprocate; }
     void SetTraverseReciprocate(int on) { m_traverseReciprocate = on; }
 
-    // The setup screens started by keyboard shortcuts: check backsight,
-    // check point. The measurement subsystem completes them; until then
-    // they show nothing and answer 0.
-    virtual int CheckBacksight() { return 0; }
-    virtual int PickCheckPoint() { return 0; }
+    // Check backsight (mode 22 or its shortcut): refused with a message
+    // without a complete setup; a robotic instrument may first turn to the
+    // backsight and search for the prism; then the tool bar waits in mode 22.
+    // 1 when it waits for the observation.
+    virtual int CheckBacksight();
+    // Check point (mode 23 or its shortcut): the point chooser asks for the
+    // known point; a pick sets mode 23.
+    virtual int PickCheckPoint();
+    // The point chooser's answers (2382 a pick) for the benchmark and the
+    // check point.
+    static void OnBenchmarkPicked(int code, CCgPoint* point);
+    static void OnCheckPointPicked(int code, CCgPoint* point);
+    // The benchmark or check point of the running check; never none.
+    cogo_point_rec* GetCheckPoint();
+    // The instrument height the benchmark dialog works with (project unit).
+    double GetBenchmarkInstrumentHeight();
 
     // ---- storing observations ----
     // "Sideshot (Auto Store)": the observed point is stored at once under
@@ -163,7 +174,9 @@ public:
     virtual int StartLineDistanceOffset();
     virtual int StartLinePerpendicularPoint();
     virtual void StartOccupyRoom();
-    virtual void StartBenchmark() { }
+    // Mode 21: the prompt, the tool bar in mode 21, an empty benchmark and
+    // the instrument's height.
+    virtual void StartBenchmark();
     // Shows the trilateration tool beside the map.
     virtual void StartTrilateration();
     // The vertical plane definition: measure mode 10 after OK with two
@@ -199,19 +212,22 @@ public:
     void SetOccupyRoomDlg(std::unique_ptr<COccupyRoomDlg> dialog);
     void SetMultiSetListDlg(std::unique_ptr<CMultiSetListDlg> dialog);
     void SetTrilaterationDlg(std::unique_ptr<CTrilaterationDlg> dialog);
-    // None ends the procedure.
-    virtual void ObserveBenchmark(cogo_obs_rec*) { }
-    virtual void CheckShot(cogo_obs_rec*) { }
+    // The benchmark, check point and check backsight observations: each
+    // runs its dialog; none ends the procedure.
+    virtual void ObserveBenchmark(cogo_obs_rec* observation);
+    virtual void CheckShot(cogo_obs_rec* observation);
     // With 0: ends a check point step and gives the instrument tool bar its
     // display back.
     void CheckShot(int /*step*/) { }
-    virtual void ReviewBacksightCheck(cogo_obs_rec*) { }
+    virtual void ReviewBacksightCheck(cogo_obs_rec* observation);
     // The multi-set routine. Steps: 0 start (mode 3 chosen), 1 the
     // multi-set orientation accepted, 2 an observation received, 3 the
     // point list (again).
     virtual void MultiSet(int step, cogo_obs_rec* observation);
-    // Steps: 1 start, 0 end, 2 with the stored new station point.
-    virtual void MoveInstrument(int, CCgPoint*) { }
+    // Steps: 1 start, 0 end, 2 with the stored new station point (the
+    // crew moves and reconnects the instrument, then the orientation starts
+    // on that point with the old station as backsight).
+    virtual void MoveInstrument(int step, CCgPoint* stored);
     // Before the backsight result: releases a prism lock.
     virtual void PrepareBacksightResult() { PrepareBacksightObservation(); }
     // Projects an angles-only observation onto the vertical plane of the
@@ -260,6 +276,14 @@ private:
     };
     std::unique_ptr<ModeDialogs, ModeDialogsDeleter> m_modeDialogs;
     ModeDialogs& Modes();
+    // The check flows' state: the check point or benchmark, the benchmark
+    // instrument height and the kept benchmark observation.
+    struct CheckFlows;
+    struct CheckFlowsDeleter {
+        void operator()(CheckFlows* flows) const;
+    };
+    std::unique_ptr<CheckFlows, CheckFlowsDeleter> m_checkFlows;
+    CheckFlows& Checks();
     // The instrument was tracking as the backsight observation arrived.
     int m_trackingWasOn = 0;
     // Guards the current point ID, which the GNSS thread reads and advances.

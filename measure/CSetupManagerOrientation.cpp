@@ -366,8 +366,7 @@ int CSetupManager::ApplyOrientation()
 
     // Face 2 is kept as its face 1 equivalent.
     if (o.zenith_angle > 180.0) {
-        o.horizontal_angle = cogo_normalize_azimuth(o.horizontal_angle - 180.0);
-        o.zenith_angle = cogo_normalize_azimuth(360.0 - o.zenith_angle);
+        cogo_obs_to_face_one(&o);
         working.setup.SetReferences(o);
     }
     CT2Setup& s = working.setup;

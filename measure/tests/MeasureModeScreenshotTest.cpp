@@ -1,16 +1,21 @@
 // Pictures of the measure modes' dialogs, empty and with observations (and
-// a solution where the dialog shows one), at 320x240, 240x320 and desktop
-// size, for a person to look at (measure_mode_*.png beside the test
-// program).
+// a solution where the dialog shows one), and of the check and local setup
+// dialogs, at 320x240, 240x320 and desktop size, for a person to look at
+// (measure_mode_*.png and measure_check_*.png beside the test program).
 #include "MeasureTestSupport.h"
 
 #include "measure/CAngleOffsetDlg.h"
 #include "measure/CDistOffsetDlg.h"
+#include "measure/CDlgCheckBs.h"
+#include "measure/CDlgCheckShot.h"
+#include "measure/CDlgShootBm.h"
 #include "measure/CDlgManualShot.h"
 #include "measure/CLineAngleOffsetDlg.h"
 #include "measure/CLineDistOffsetDlg.h"
 #include "measure/CLinePerpPointDlg.h"
 #include "measure/CManualDistDlg.h"
+#include "measure/COccupyRoomDlg.h"
+#include "measure/CRefLineDlg.h"
 #include "measure/CTwoLineIntersectDlg.h"
 #include "measure/CVertPlaneDlg.h"
 #include "records/tests/DialogTestSupport.h"
@@ -38,10 +43,12 @@ protected:
         UseRawFile("pictures.raw");
         SetUpStation();
     }
-    std::string Name(const char* what) const
+    std::string Name(const char* what, const char* prefix = "measure_mode_") const
     {
-        return TestOutputPath((std::string("measure_mode_") + what + "_" + GetParam().name + ".png").c_str());
+        return TestOutputPath((std::string(prefix) + what + "_" + GetParam().name + ".png").c_str());
     }
+    // The check and local setup dialogs' pictures: measure_check_*.png.
+    std::string CheckName(const char* what) const { return Name(what, "measure_check_"); }
     static std::function<void()> Picture(const std::string& path)
     {
         return [path] {
@@ -167,6 +174,68 @@ TEST_P(ModePictures, ModeDialogs)
         trilateration.SetShowSlopeChoice(0);
         Shoot(trilateration, "manual_distance_solved");
     }
+}
+
+TEST_P(ModePictures, CheckAndLocalSetupDialogs)
+{
+    {
+        cogo_obs_rec o { 359.9972, 89.5, 100.012, 1.5 };
+        CDlgCheckBs d;
+        d.SetObservation(&o);
+        RunSteps({ Picture(CheckName("backsight")) });
+        d.DoModal();
+    }
+    {
+        cogo_point_rec known = Point("77", 5010.0, 1005.0, 100.0, "CHK");
+        cogo_point_rec measured = Point("", 5009.990, 1005.020, 100.005);
+        CDlgCheckShot d(setup);
+        RunSteps({ Picture(CheckName("point")) });
+        d.RunCheck(&known, nullptr, &measured);
+    }
+    {
+        Store(Point("BM9", 4900.0, 1000.0, 100.0));
+        cogo_point_rec benchmark {};
+        database->FindPoint("BM9")->ToCogoPoint(&benchmark);
+        cogo_obs_rec o { 45.0, 92.0, 50.0, 1.5 };
+        double height = 1.6;
+        CDlgShootBm d;
+        d.SetBenchmark(&benchmark, &o, &height);
+        RunSteps({ Picture(CheckName("benchmark")) });
+        d.DoModal();
+    }
+    {
+        COccupyRoomDlg d;
+        d.AddObservation(nullptr, 1);
+        const cogo_obs_rec a { 30.0, 90.0, 5.0, 1.5 }, b { 120.0, 90.0, 5.0, 1.5 };
+        d.AddObservation(&a, 0);
+        d.AddObservation(&b, 0);
+        setup->GetCurrentSetup()->Clear();
+        RunSteps({ Picture(CheckName("occupy_room")) });
+        d.DoModal();
+    }
+    {
+        CRefLineDlg d;
+        d.ShowModeless(1);
+        d.Reset();
+        const struct {
+            UINT id;
+            const char* text;
+        } values[] = { { CRefLineDlg::IdLength, "10" }, { CRefLineDlg::IdDirection, "90" },
+            { CRefLineDlg::IdFirstOffset, "2" }, { CRefLineDlg::IdSecondOffset, "3" },
+            { CRefLineDlg::IdInstrumentHeight, "1.5" } };
+        for (const auto& v : values) {
+            d.SetDlgItemText(v.id, v.text);
+            d.SendMessage(WM_COMMAND, MAKEWPARAM(v.id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(d.GetDlgItem(v.id)->GetSafeHwnd()));
+        }
+        d.ObserveStake(0);
+        d.SetObservation({ 0.0, 90.0, 5.0, 1.5 });
+        d.ObserveStake(1);
+        d.SetObservation({ 71.565051177, 90.0, 15.811388301, 1.5 });
+        UiPumpUntilIdle();
+        EXPECT_TRUE(UiRenderWindowToPng(d.GetSafeHwnd(), CheckName("reference_line").c_str()));
+        d.CloseModeless();
+    }
+    UiPumpUntilIdle();
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ModePictures,

@@ -16,6 +16,7 @@
 #include "measure/CManualDistDlg.h"
 #include "measure/CMultiSetListDlg.h"
 #include "measure/COccupyRoomDlg.h"
+#include "measure/COrientSetupDlg.h"
 #include "measure/CTwoLineIntersectDlg.h"
 #include "measure/CVertPlaneDlg.h"
 #include "measure/MeasureModeSupport.h"
@@ -25,6 +26,7 @@
 #include "totalstation/tests/T2FakeInstrument.h"
 
 #include <cmath>
+#include <cstring>
 #include <random>
 
 namespace {

@@ -527,9 +527,15 @@ TEST_F(MeasureTest, TheResectionBarAndTheReferenceLineTakeTheirShots)
     bar->StartMeasureMode(28);
     ASSERT_NE(bar->GetRefLineDlg(), nullptr);
     EXPECT_EQ(bar->GetMeasureMode(), 28);
+    // A shot before a stake was chosen belongs to none.
+    bar->OnMeasure();
+    EXPECT_EQ(bar->GetRefLineDlg()->IsStakeObserved(0), 0);
+    EXPECT_EQ(bar->GetRefLineDlg()->IsStakeObserved(1), 0);
+    bar->GetRefLineDlg()->ObserveStake(0);
     bar->OnMeasure();
     EXPECT_EQ(bar->GetRefLineDlg()->IsStakeObserved(0), 1);
     EXPECT_EQ(bar->GetRefLineDlg()->IsStakeObserved(1), 0);
+    bar->GetRefLineDlg()->ObserveStake(1);
     bar->OnMeasure();
     EXPECT_EQ(bar->GetRefLineDlg()->IsStakeObserved(1), 1);
     EXPECT_TRUE(setup->calls.empty());
