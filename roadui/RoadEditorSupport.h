@@ -1,0 +1,34 @@
+// What the road element editors share: reading a typed number through the
+// units object without ever taking a value that is not a number, the grey
+// read-only value cell, and the "selected" segment of the map's work area
+// in which an editor previews the element it edits.
+#pragma once
+
+#include "platform/base/CString.h"
+
+class CGridCtrl;
+
+namespace road_editor {
+
+// A typed distance (or station): false for empty text, text the units
+// object cannot read (it has reported it), and anything not finite, so that
+// the caller keeps the previous value.
+bool ParseTypedDistance(const CString& text, double* value);
+// The same for an angle or direction in the project's angle unit, answered
+// in decimal degrees.
+bool ParseTypedAngle(const CString& text, double* value);
+
+// The value cell of a row the user cannot change: read-only, RGB 230.
+void MarkReadOnly(CGridCtrl* grid, int row, int col);
+
+// The map markers of the editors: the start (1443, shared with the COGO
+// tools), the end (1445) and a key point between (521); registered once.
+void RegisterRoadEditorPictures();
+
+// Opens the map view's "workarea", "alignment" and "selected" and flushes
+// everything in "selected"; false (nothing open) without a map. The caller
+// draws and then closes with CloseSelectedSegment.
+bool OpenSelectedSegment();
+void CloseSelectedSegment();
+
+} // namespace road_editor
