@@ -1,6 +1,7 @@
 #include "roadui/RoadEditorSupport.h"
 
 #include "cogotools/CogoToolSupport.h"
+#include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCView.h"
@@ -73,6 +74,80 @@ void MarkReadOnly(CGridCtrl* grid, int row, int col)
 {
     grid->SetItemState(row, col, grid->GetItemState(row, col) | GVIS_READONLY);
     grid->SetItemBkColour(row, col, RGB(230, 230, 230));
+}
+
+void BuildValueGrid(CGridCtrl* grid, const ValueRow* rows, int count, int labelWidth, int rowHeight)
+{
+    grid->DeleteAllItems();
+    grid->SetColumnCount(2);
+    grid->SetFixedRowCount(0);
+    grid->SetRowCount(count);
+    grid->SetFixedColumnCount(1);
+    grid->SetEditable(TRUE);
+    grid->SetListMode(FALSE);
+    grid->EnableSelection(FALSE);
+    grid->SetFixedRowSelection(FALSE);
+    grid->SetHeaderSort(FALSE);
+    grid->SetColumnWidth(0, labelWidth);
+    for (int row = 0; row < count; ++row) {
+        grid->SetRowHeight(row, rowHeight);
+        grid->SetItemText(row, 0, LoadStr(rows[row].textId, rows[row].text));
+    }
+}
+
+void ShowValues(CGridCtrl* grid, const ValueRow* rows, const CString* values, int count)
+{
+    for (int row = 0; row < count && row < grid->GetRowCount(); ++row) {
+        grid->SetItemText(row, 1, values[row]);
+        if (rows[row].editable) {
+            grid->SetItemState(row, 1, 0);
+            grid->SetItemBkColour(row, 1);
+        } else {
+            MarkReadOnly(grid, row, 1);
+        }
+    }
+    grid->Invalidate();
+}
+
+void TapValueCell(CGridCtrl* grid, const NMHDR* header)
+{
+    const auto* tap = reinterpret_cast<const NM_GRIDVIEW*>(header);
+    if (tap->iColumn != 1 || !grid->IsValid(tap->iRow, 1))
+        return;
+    grid->SetFocusCell(tap->iRow, 1);
+    grid->SendMessage(WM_KEYDOWN, grid->IsEditing() ? VK_ESCAPE : VK_F2, 0);
+}
+
+namespace {
+
+CString Shown(double value, bool angle, int style)
+{
+    CUnitsSettings* units = GetAppUnitsSettings();
+    if (units == nullptr || !std::isfinite(value) || !cogo_is_valid(value))
+        return CString();
+    return angle ? units->FormatAngle(value, style, 0, 0, -1) : units->FormatDistance(value, style, 0, 0, -1);
+}
+
+} // namespace
+
+CString Distance(double value)
+{
+    return Shown(value, false, 0);
+}
+
+CString Station(double value)
+{
+    return Shown(value, false, 1);
+}
+
+CString Angle(double value)
+{
+    return Shown(value, true, 0);
+}
+
+CString Direction(double value)
+{
+    return Shown(value, true, 1);
 }
 
 bool OpenSelectedSegment()

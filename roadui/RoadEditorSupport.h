@@ -7,6 +7,8 @@
 #include "platform/base/CString.h"
 
 class CGridCtrl;
+class CUnitsSettings;
+struct NMHDR;
 
 namespace road_editor {
 
@@ -20,6 +22,31 @@ bool ParseTypedAngle(const CString& text, double* value);
 
 // The value cell of a row the user cannot change: read-only, RGB 230.
 void MarkReadOnly(CGridCtrl* grid, int row, int col);
+
+// One row of an element editor's grid: the label and whether the value may
+// be typed.
+struct ValueRow {
+    UINT textId;
+    const char* text;
+    bool editable;
+};
+
+// An element editor's grid: labels in a fixed first column `labelWidth`
+// pixels wide, values in the second, rows `rowHeight` high; cell selection
+// off, editable, header sorting and fixed-row selection off.
+void BuildValueGrid(CGridCtrl* grid, const ValueRow* rows, int count, int labelWidth, int rowHeight);
+// Writes the values and marks the rows that cannot be typed.
+void ShowValues(CGridCtrl* grid, const ValueRow* rows, const CString* values, int count);
+// A tap on a value cell starts its in-place edit, or ends one in progress
+// (Escape); the grid refuses to edit a read-only cell.
+void TapValueCell(CGridCtrl* grid, const NMHDR* header);
+
+// A number shown as a distance, a station, an angle or a direction; empty
+// for no value or one that is not finite.
+CString Distance(double value);
+CString Station(double value);
+CString Angle(double value);
+CString Direction(double value);
 
 // The map markers of the editors: the start (1443, shared with the COGO
 // tools), the end (1445) and a key point between (521); registered once.
