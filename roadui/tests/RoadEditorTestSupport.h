@@ -11,6 +11,30 @@
 #include "model/CLandXmlDocument.h"
 #include "platform/grid/GridCtrl.h"
 
+#include <cmath>
+
+// A plan position reached by walking a path whose azimuth (radians) at each
+// distance along it is given: Simpson's rule over the path's length. With
+// the heading of a clothoid (s^2 / 2RL), an arc (s / R) or an exit clothoid
+// (s / R - s^2 / 2RL) this places the elements independently of the code
+// under test.
+struct PlanPoint {
+    double east, north;
+};
+template <class Heading> PlanPoint Walk(PlanPoint from, double length, Heading heading)
+{
+    const int steps = 2000;
+    const double h = length / steps;
+    double east = 0.0, north = 0.0;
+    for (int i = 0; i <= steps; ++i) {
+        const double w = (i == 0 || i == steps) ? 1.0 : (i % 2 == 1 ? 4.0 : 2.0);
+        const double az = heading(i * h);
+        east += w * std::sin(az);
+        north += w * std::cos(az);
+    }
+    return { from.east + east * h / 3.0, from.north + north * h / 3.0 };
+}
+
 class RoadEditorFixture : public MeasureFixture {
 protected:
     void SetUp() override
