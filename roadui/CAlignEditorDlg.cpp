@@ -17,6 +17,7 @@
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
 #include "roadui/CChainEditorDlg.h"
+#include "roadui/CCurveEditorDlg.h"
 #include "roadui/CLineTangentDlg.h"
 #include "roadui/CSpiralCurveSpiralDlg.h"
 #include "roadui/CSpiralEditorDlg.h"
@@ -161,6 +162,7 @@ END_MESSAGE_MAP()
 CAlignEditorDlg::CAlignEditorDlg(CWnd* parent)
     : CXGDialog(IDD, parent)
     , m_lineEditor(std::make_unique<CLineTangentDlg>())
+    , m_curveEditor(std::make_unique<CCurveEditorDlg>())
     , m_spiralEditor(std::make_unique<CSpiralEditorDlg>())
     , m_chainEditor(std::make_unique<CChainEditorDlg>())
     , m_scsEditor(std::make_unique<CSpiralCurveSpiralDlg>())
@@ -365,6 +367,12 @@ CGeomElement* CAlignEditorDlg::CreateElement(UINT command)
     case CmdAddCurve: {
         auto* curve = new CCurve(m_geometry);
         curve->CreatePoints();
+        // Without a length of its own a curve measures the arc through its
+        // three points, which a new curve has only by accident: its length
+        // stays 0 until its editor gives it one, so that a curve left
+        // unedited is removed again.
+        curve->SetRadius(0.0);
+        curve->SetLength(0.0);
         return curve;
     }
     case CmdAddSpiral: {
@@ -461,6 +469,10 @@ void CAlignEditorDlg::OpenEditor(CGeomElement* element)
         HideModeless();
         m_lineEditor->ShowModeless(1);
         m_lineEditor->Edit(line, m_road, this);
+    } else if (auto* curve = dynamic_cast<CCurve*>(element)) {
+        HideModeless();
+        m_curveEditor->ShowModeless(1);
+        m_curveEditor->Edit(curve, this);
     } else if (auto* spiral = dynamic_cast<CSpiral*>(element)) {
         HideModeless();
         m_spiralEditor->ShowModeless(1);

@@ -13,6 +13,7 @@
 
 class CAlignment;
 class CChainEditorDlg;
+class CCurveEditorDlg;
 class CCoordGeom;
 class CGeomElement;
 class CGridCtrl;
@@ -80,6 +81,8 @@ public:
     CCoordGeom* GetEditedGeometry() const { return m_geometry; }
     CLineTangentDlg* GetLineEditor() const { return m_lineEditor.get(); }
     CSpiralEditorDlg* GetSpiralEditor() const { return m_spiralEditor.get(); }
+    // Also the stand-alone curve calculator of the staking controller.
+    CCurveEditorDlg* GetCurveEditor() const { return m_curveEditor.get(); }
     CChainEditorDlg* GetChainEditor() const { return m_chainEditor.get(); }
     CSpiralCurveSpiralDlg* GetSpiralCurveSpiralEditor() const { return m_scsEditor.get(); }
 
@@ -112,6 +115,7 @@ private:
     std::unique_ptr<CImageList> m_images;
     std::unique_ptr<CToolButton> m_add, m_delete, m_edit, m_view, m_mapView;
     std::unique_ptr<CLineTangentDlg> m_lineEditor;
+    std::unique_ptr<CCurveEditorDlg> m_curveEditor;
     std::unique_ptr<CSpiralEditorDlg> m_spiralEditor;
     std::unique_ptr<CChainEditorDlg> m_chainEditor;
     std::unique_ptr<CSpiralCurveSpiralDlg> m_scsEditor;

@@ -10,6 +10,7 @@
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
 #include "roadui/CAlignEditorDlg.h"
+#include "roadui/CCurveEditorDlg.h"
 #include "roadui/CLineTangentDlg.h"
 #include "roadui/CSpiralCurveSpiralDlg.h"
 #include "ui/ToolButton.h"
@@ -202,4 +203,29 @@ TEST_F(AlignEditorDlgTest, CancelPutsTheGeometryBackAndOkKeepsIt)
     EXPECT_DOUBLE_EQ(Element(0)->GetLength(), 100.0);
     EXPECT_FALSE(dialog->IsWindowVisible());
     EXPECT_LE(countContents(workareaSegment(map.view, "alignment"), "everything"), 0);
+}
+
+TEST_F(AlignEditorDlgTest, ACurveIsEditedInTheCurveEditor)
+{
+    AddLine("100");
+    dialog->OnAddElement(CAlignEditorDlg::CmdAddCurve);
+    CCurveEditorDlg* editor = dialog->GetCurveEditor();
+    ASSERT_TRUE(editor->IsWindowVisible());
+    // A new curve left without a length goes again.
+    editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(Count(), 1);
+
+    dialog->OnAddElement(CAlignEditorDlg::CmdAddCurve);
+    editor->SelectMode(3097); // Radius - Delta Angle
+    EndEdit(editor, editor->GetGrid(), CCurveEditorDlg::RowRadius, 1, "200");
+    EndEdit(editor, editor->GetGrid(), CCurveEditorDlg::RowDelta, 1, "30");
+    editor->SendMessage(WM_COMMAND, IDOK, 0);
+    ASSERT_EQ(Count(), 2);
+    auto* curve = dynamic_cast<CCurve*>(Element(1));
+    ASSERT_NE(curve, nullptr);
+    // It starts where the line ends, on its direction.
+    EXPECT_NEAR(curve->GetStart()->GetNorthing(), 300.0, 1e-9);
+    EXPECT_DOUBLE_EQ(curve->GetStaStart(), 1100.0);
+    EXPECT_NEAR(curve->GetLength(), 200.0 * 30.0 * M_PI / 180.0, 1e-6);
+    EXPECT_EQ(Text(grid, 2, 0), "Curve");
 }

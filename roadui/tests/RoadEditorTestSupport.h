@@ -71,6 +71,8 @@ protected:
     // A tap on a cell of the grid, through the window layer.
     static void Tap(CGridCtrl* grid, int row, int col)
     {
+        grid->EnsureVisible(row, col);
+        UiPumpUntilIdle();
         CRect rect;
         ASSERT_TRUE(grid->GetCellRect(row, col, &rect)) << row << "," << col;
         UiClick(grid->GetSafeHwnd(), rect.CenterPoint().x, rect.CenterPoint().y);
