@@ -385,11 +385,7 @@ void CCurveEditorDlg::ApplyEntry(int row, const CString& text)
         return;
     CCurve& c = *m_working;
     if (row == RowDirection) {
-        CString lower = text;
-        lower.MakeLower();
-        CString right = LoadStr(20906, "right");
-        right.MakeLower();
-        c.SetRot(lower == right ? CCurve::kClockwise : CCurve::kCounterClockwise);
+        c.SetRot(road_editor::IsRightTurn(text, 20906) ? CCurve::kClockwise : CCurve::kCounterClockwise);
         return;
     }
     if (IsPointRow(row)) {
@@ -452,20 +448,19 @@ void CCurveEditorDlg::DrawPreview(int clear)
         }
         road_editor::CloseSelectedSegment();
     }
+    road_editor::MarkElementEnds(
+        7, 8, drawn, drawn ? m_working->GetStart() : nullptr, drawn ? m_working->GetEnd() : nullptr);
     CNDCModel* model = GetAppMapView() != nullptr ? GetAppMapModel() : nullptr;
     if (model == nullptr)
         return;
-    model->ClearMarkers(7);
-    model->ClearMarkers(8);
     model->ClearConstructionLines(98);
     if (drawn) {
+        // The radii to the PC and the PT.
         const cogo_point_rec centre = RecordOf(m_working->GetCenter());
         const cogo_point_rec pc = RecordOf(m_working->GetStart());
         const cogo_point_rec pt = RecordOf(m_working->GetEnd());
         model->AddConstructionLine(&centre, &pc, 3, 1, 98);
         model->AddConstructionLine(&centre, &pt, 3, 1, 98);
-        model->AddImageMarker(&pc, 1443, 7, 0, nullptr, 1);
-        model->AddImageMarker(&pt, 1445, 8, 0, nullptr, 1);
     }
     GetAppMapView()->Update(0);
 }
@@ -550,6 +545,7 @@ void CCurveEditorDlg::OnPaint()
             SetButton1(LoadStr(20867, "Store PT Pnt"), 0);
             SetButton3(LoadStr(20869, "Store Center Pnt"));
         }
+        RefreshButtons();
         CRect client;
         GetClientRect(&client);
         ArrangeFrame(client);

@@ -184,12 +184,8 @@ void CLineTangentDlg::FillGrid()
 void CLineTangentDlg::OnPaint()
 {
     if (m_layoutPending == 1 && m_grid != nullptr && GetSafeHwnd() != nullptr) {
-        CRect client;
-        GetClientRect(&client);
-        ArrangeFrame(client);
-        m_grid->MoveWindow(client.left + 1, client.top + 2, client.Width() - 2, client.Height() - 4);
         m_grid->SetColumnWidth(0, 100);
-        m_grid->ExpandColumnsToFit(FALSE);
+        road_editor::LayOutGrid(this, m_grid.get());
         m_layoutPending = 0;
     }
     Default();
@@ -349,23 +345,10 @@ void CLineTangentDlg::DrawPreview(int clear)
         }
         road_editor::CloseSelectedSegment();
     }
-    CNDCModel* model = GetAppMapView() != nullptr ? GetAppMapModel() : nullptr;
-    if (model == nullptr)
-        return;
-    for (int type = 7; type <= 9; ++type)
-        model->ClearMarkers(type);
-    if (clear == 0 && m_line != nullptr) {
-        cogo_point_rec record {};
-        if (m_line->GetStart() != nullptr) {
-            m_line->GetStart()->GetCogoXyz(&record);
-            model->AddImageMarker(&record, 1443, 7, 0, nullptr, 1);
-        }
-        if (m_line->GetEnd() != nullptr) {
-            m_line->GetEnd()->GetCogoXyz(&record);
-            model->AddImageMarker(&record, 1445, 8, 0, nullptr, 1);
-        }
-    }
-    GetAppMapView()->Update(0);
+    const bool show = clear == 0 && m_line != nullptr;
+    road_editor::MarkElementEnds(7, 9, show, show ? m_line->GetStart() : nullptr, show ? m_line->GetEnd() : nullptr);
+    if (CNDCView* view = GetAppMapView())
+        view->Update(0);
 }
 
 void CLineTangentDlg::OnOK()

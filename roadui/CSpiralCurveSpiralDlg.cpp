@@ -197,11 +197,7 @@ void CSpiralCurveSpiralDlg::ApplyEntry(int row, const CString& text)
     if (m_curveWork == nullptr)
         return;
     if (row == RowDirection) {
-        CString lower = text;
-        lower.MakeLower();
-        CString right = LoadStr(24256, "right");
-        right.MakeLower();
-        const bool cw = lower == right;
+        const bool cw = road_editor::IsRightTurn(text, 24256);
         m_spiralInWork->SetRot(cw ? CSpiral::kClockwise : CSpiral::kCounterClockwise);
         m_curveWork->SetRot(cw ? CCurve::kClockwise : CCurve::kCounterClockwise);
         m_spiralOutWork->SetRot(cw ? CSpiral::kClockwise : CSpiral::kCounterClockwise);
@@ -311,11 +307,7 @@ void CSpiralCurveSpiralDlg::Close()
 void CSpiralCurveSpiralDlg::OnPaint()
 {
     if (m_arrange == 1 && m_grid != nullptr && GetSafeHwnd() != nullptr) {
-        CRect client;
-        GetClientRect(&client);
-        ArrangeFrame(client);
-        m_grid->MoveWindow(client.left + 1, client.top + 2, client.Width() - 2, client.Height() - 4);
-        m_grid->ExpandColumnsToFit(FALSE);
+        road_editor::LayOutGrid(this, m_grid.get());
         m_arrange = 0;
     }
     Default();

@@ -141,15 +141,10 @@ void CSpiralEditorDlg::ApplyEntry(int row, const CString& text)
         return;
     double value = 0.0;
     switch (row) {
-    case RowDirection: {
+    case RowDirection:
         m_working->SetSolveMode(CSpiral::kSolveFromStart);
-        CString lower = text;
-        lower.MakeLower();
-        CString right = LoadStr(24487, "right");
-        right.MakeLower();
-        m_working->SetRot(lower == right ? CSpiral::kClockwise : CSpiral::kCounterClockwise);
+        m_working->SetRot(road_editor::IsRightTurn(text, 24487) ? CSpiral::kClockwise : CSpiral::kCounterClockwise);
         break;
-    }
     case RowRadiusStart:
     case RowRadiusEnd: {
         const bool start = row == RowRadiusStart;
@@ -210,19 +205,10 @@ void CSpiralEditorDlg::Preview(int erase)
         }
         road_editor::CloseSelectedSegment();
     }
-    CNDCModel* model = GetAppMapView() != nullptr ? GetAppMapModel() : nullptr;
-    if (model == nullptr)
-        return;
-    model->ClearMarkers(7);
-    model->ClearMarkers(8);
-    if (drawn) {
-        cogo_point_rec record {};
-        m_working->GetStart()->GetCogoXyz(&record);
-        model->AddImageMarker(&record, 1443, 7, 0, nullptr, 1);
-        m_working->GetEnd()->GetCogoXyz(&record);
-        model->AddImageMarker(&record, 1445, 8, 0, nullptr, 1);
-    }
-    GetAppMapView()->Update(0);
+    road_editor::MarkElementEnds(
+        7, 8, drawn, drawn ? m_working->GetStart() : nullptr, drawn ? m_working->GetEnd() : nullptr);
+    if (CNDCView* view = GetAppMapView())
+        view->Update(0);
 }
 
 void CSpiralEditorDlg::ShowSolveError()
@@ -264,11 +250,7 @@ void CSpiralEditorDlg::Close()
 void CSpiralEditorDlg::OnPaint()
 {
     if (m_arrange == 1 && m_grid != nullptr && GetSafeHwnd() != nullptr) {
-        CRect client;
-        GetClientRect(&client);
-        ArrangeFrame(client);
-        m_grid->MoveWindow(client.left + 1, client.top + 2, client.Width() - 2, client.Height() - 4);
-        m_grid->ExpandColumnsToFit(FALSE);
+        road_editor::LayOutGrid(this, m_grid.get());
         m_arrange = 0;
     }
     Default();

@@ -4,12 +4,16 @@
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_values.h"
+#include "foundation/cogo_point.h"
+#include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
+#include "model/CLandXmlPoint.h"
 #include "platform/grid/GridCtrl.h"
 #include "platform/scene/Scene.h"
 #include "platform/win/Resources.h"
 #include "platform/win/WinLayer.h"
 #include "shell/KestrelwickApp.h"
+#include "ui/XGDialog.h"
 
 #include <cmath>
 
@@ -148,6 +152,47 @@ CString Angle(double value)
 CString Direction(double value)
 {
     return Shown(value, true, 1);
+}
+
+void LayOutGrid(CXGDialog* dialog, CGridCtrl* grid)
+{
+    CRect client;
+    dialog->GetClientRect(&client);
+    dialog->ArrangeFrame(client);
+    grid->MoveWindow(client.left + 1, client.top + 2, client.Width() - 2, client.Height() - 4);
+    grid->ExpandColumnsToFit(FALSE);
+}
+
+bool IsRightTurn(const CString& text, UINT id)
+{
+    CString lower = text;
+    lower.MakeLower();
+    CString right = LoadStr(id, "right");
+    right.MakeLower();
+    return lower == right;
+}
+
+void MarkElementEnds(int first, int last, bool show, const CLandXmlPoint* start, const CLandXmlPoint* end)
+{
+    CNDCModel* model = GetAppMapView() != nullptr ? GetAppMapModel() : nullptr;
+    if (model == nullptr)
+        return;
+    for (int type = first; type <= last; ++type)
+        model->ClearMarkers(type);
+    if (!show)
+        return;
+    const struct {
+        const CLandXmlPoint* point;
+        int bitmap, type;
+    } ends[2] = { { start, 1443, 7 }, { end, 1445, 8 } };
+    for (const auto& e : ends) {
+        if (e.point == nullptr)
+            continue;
+        cogo_point_rec record {};
+        cogo_point_init(&record);
+        e.point->GetCogoXyz(&record);
+        model->AddImageMarker(&record, e.bitmap, e.type, 0, nullptr, 1);
+    }
 }
 
 bool OpenSelectedSegment()

@@ -7,7 +7,9 @@
 #include "platform/base/CString.h"
 
 class CGridCtrl;
+class CLandXmlPoint;
 class CUnitsSettings;
+class CXGDialog;
 struct NMHDR;
 
 namespace road_editor {
@@ -51,6 +53,18 @@ CString Direction(double value);
 // The map markers of the editors: the start (1443, shared with the COGO
 // tools), the end (1445) and a key point between (521); registered once.
 void RegisterRoadEditorPictures();
+
+// The grid filling the body the dialog's frame leaves (1 pixel in at the
+// sides, 2 at the top and bottom), its last column stretched.
+void LayOutGrid(CXGDialog* dialog, CGridCtrl* grid);
+
+// Whether the typed direction of turn is the list's "right" (resource
+// `id`), in any case; every other text turns left.
+bool IsRightTurn(const CString& text, UINT id);
+
+// Clears the map markers of types `first` to `last`; then, when `show`,
+// marks an element's start (1443, type 7) and end (1445, type 8).
+void MarkElementEnds(int first, int last, bool show, const CLandXmlPoint* start, const CLandXmlPoint* end);
 
 // Opens the map view's "workarea", "alignment" and "selected" and flushes
 // everything in "selected"; false (nothing open) without a map. The caller

@@ -247,6 +247,11 @@ TEST_F(CurveEditorDlgTest, CalculatorStartsEmptyAndStoresThePt)
         if (!dialog->IsRowEditable(row) && row != CCurveEditorDlg::RowDirection)
             EXPECT_EQ(text, "") << row;
     }
+    dialog->Invalidate();
+    UiPumpUntilIdle();
+    EXPECT_EQ(std::string(dialog->GetButton1()->GetWindowTextString()), "Store PT Pnt");
+    EXPECT_EQ(std::string(dialog->GetButton3()->GetWindowTextString()), "Store Center Pnt");
+    EXPECT_EQ(std::string(dialog->GetCaption()), "Curve Calculator");
     Type(CCurveEditorDlg::RowRadius, "100");
     Type(CCurveEditorDlg::RowLength, std::to_string(100.0 * M_PI / 2).c_str());
     const CCurve& w = *dialog->GetWorkingCurve();
