@@ -234,3 +234,28 @@ TEST_F(ChainEditorDlgTest, OkAsksForAProfileAndClosesEitherWay)
     EXPECT_EQ(Ids(), (std::vector<std::string> { "1", "2" }));
     EXPECT_EQ(owner.GetSelectedElement(), &chain);
 }
+
+TEST_F(ChainEditorDlgTest, AFigureOfFiveThousandPointsAndOneTwice)
+{
+    std::vector<std::string> ids;
+    for (int i = 0; i < 5000; ++i)
+        ids.push_back("P" + std::to_string(i));
+    std::vector<const char*> names;
+    for (const std::string& id : ids)
+        names.push_back(id.c_str());
+    TestFigure figure({});
+    figure.nodes.resize(names.size());
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::memset(&figure.nodes[i], 0, sizeof figure.nodes[i]);
+        std::strncpy(figure.nodes[i].point.id, names[i], sizeof figure.nodes[i].point.id - 1);
+        figure.nodes[i].next = i + 1 < names.size() ? &figure.nodes[i + 1] : nullptr;
+    }
+    figure.figure.first_node = figure.nodes.data();
+    dialog->GetFigureRequester()->OnNotify(2382, &figure.figure, 0, 0);
+    dialog->GetFigureRequester()->OnNotify(2382, &figure.figure, 0, 0);
+    ASSERT_EQ(chain.GetPointIds().size(), 5000u);
+    EXPECT_EQ(std::string(chain.GetPointIds().back()), "P4999");
+    EXPECT_EQ(grid->GetRowCount(), 5001);
+    // None of them is a stored point: OK stays off.
+    EXPECT_FALSE(OkEnabled());
+}
