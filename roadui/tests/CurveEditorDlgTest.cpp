@@ -193,9 +193,9 @@ TEST_F(CurveEditorDlgTest, PortraitLabelsAndNoPiLeavesThePiRowsEmpty)
     EXPECT_EQ(Text(grid, CCurveEditorDlg::RowDegreeArc, 0), "Deg of Curve (a)");
     EXPECT_EQ(Text(grid, CCurveEditorDlg::RowDegreeChord, 0), "Deg of Curve (c)");
     EXPECT_EQ(grid->GetColumnWidth(0), 120);
-    if (dialog->GetWorkingCurve()->GetPI() == nullptr)
-        for (int row : { CCurveEditorDlg::RowPIStation, CCurveEditorDlg::RowPINorthing, CCurveEditorDlg::RowPIEasting })
-            EXPECT_EQ(Text(grid, row), "") << row;
+    ASSERT_EQ(dialog->GetWorkingCurve()->GetPI(), nullptr);
+    for (int row : { CCurveEditorDlg::RowPIStation, CCurveEditorDlg::RowPINorthing, CCurveEditorDlg::RowPIEasting })
+        EXPECT_EQ(Text(grid, row), "") << row;
     app->SetLandscape(true);
     Open(&owner);
     EXPECT_EQ(Text(grid, CCurveEditorDlg::RowDegreeArc, 0), "Deg of Curve (arc)");
@@ -212,11 +212,10 @@ TEST_F(CurveEditorDlgTest, OkRefusesAFailedSolveAndCancelLeavesTheCurve)
     Type(CCurveEditorDlg::RowRadius, "0");
     Type(CCurveEditorDlg::RowDelta, "0");
     scripted.shown.clear();
-    if (dialog->GetWorkingCurve()->Solve() != 1) {
-        dialog->SendMessage(WM_COMMAND, IDOK, 0);
-        EXPECT_EQ(scripted.shown.size(), 1u);
-        EXPECT_TRUE(dialog->IsWindowVisible());
-    }
+    ASSERT_NE(dialog->GetWorkingCurve()->Solve(), 1);
+    dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(scripted.shown.size(), 1u);
+    EXPECT_TRUE(dialog->IsWindowVisible());
     dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
     EXPECT_FALSE(dialog->IsWindowVisible());
     EXPECT_DOUBLE_EQ(curve.GetLength(), length);
