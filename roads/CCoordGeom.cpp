@@ -20,6 +20,7 @@
 #include "roads/CoordGeomPoints.h"
 #include "shell/KestrelwickApp.h"
 
+#include <algorithm>
 #include <cmath>
 
 // The index of "CoordGeom" in the reader's table of names.
@@ -33,6 +34,29 @@ void CGeomElementList::AddTail(CGeomElement* element)
 CGeomElement* CGeomElementList::GetAt(int index) const
 {
     return index >= 0 && index < GetCount() ? m_elements[static_cast<size_t>(index)].get() : nullptr;
+}
+
+void CGeomElementList::InsertAt(int index, std::shared_ptr<CGeomElement> element)
+{
+    const size_t at = index < 0 ? m_elements.size() : std::min(static_cast<size_t>(index), m_elements.size());
+    m_elements.insert(m_elements.begin() + static_cast<std::ptrdiff_t>(at), std::move(element));
+}
+
+std::shared_ptr<CGeomElement> CGeomElementList::RemoveAt(int index)
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    std::shared_ptr<CGeomElement> element = std::move(m_elements[static_cast<size_t>(index)]);
+    m_elements.erase(m_elements.begin() + index);
+    return element;
+}
+
+int CGeomElementList::IndexOf(const CGeomElement* element) const
+{
+    for (size_t i = 0; i < m_elements.size(); ++i)
+        if (m_elements[i].get() == element)
+            return static_cast<int>(i);
+    return -1;
 }
 
 std::shared_ptr<CGeomElement> CGeomElementList::Share(int index) const

@@ -31,6 +31,13 @@ public:
     CGeomElement* GetAt(int index) const;
     std::shared_ptr<CGeomElement> Share(int index) const;
     void RemoveAll() { m_elements.clear(); }
+    // Inserts before `index` (at the end when it is past the last).
+    void InsertAt(int index, std::shared_ptr<CGeomElement> element);
+    // Lets go of the element at `index`; answers it (null when none), so a
+    // holder may keep it alive.
+    std::shared_ptr<CGeomElement> RemoveAt(int index);
+    // The position of `element` in the list, or -1.
+    int IndexOf(const CGeomElement* element) const;
     void WriteXml(CLandXmlWriter& writer) const;
     auto begin() const { return m_elements.begin(); }
     auto end() const { return m_elements.end(); }

@@ -1,0 +1,75 @@
+// What the road element editors share: reading a typed number through the
+// units object without ever taking a value that is not a number, the grey
+// read-only value cell, and the "selected" segment of the map's work area
+// in which an editor previews the element it edits.
+#pragma once
+
+#include "platform/base/CString.h"
+
+class CGridCtrl;
+class CLandXmlPoint;
+class CUnitsSettings;
+class CXGDialog;
+struct NMHDR;
+
+namespace road_editor {
+
+// A typed distance (or station): false for empty text, text the units
+// object cannot read (it has reported it), and anything not finite, so that
+// the caller keeps the previous value.
+bool ParseTypedDistance(const CString& text, double* value);
+// The same for an angle or direction in the project's angle unit, answered
+// in decimal degrees.
+bool ParseTypedAngle(const CString& text, double* value);
+
+// The value cell of a row the user cannot change: read-only, RGB 230.
+void MarkReadOnly(CGridCtrl* grid, int row, int col);
+
+// One row of an element editor's grid: the label and whether the value may
+// be typed.
+struct ValueRow {
+    UINT textId;
+    const char* text;
+    bool editable;
+};
+
+// An element editor's grid: labels in a fixed first column `labelWidth`
+// pixels wide, values in the second, rows `rowHeight` high; cell selection
+// off, editable, header sorting and fixed-row selection off.
+void BuildValueGrid(CGridCtrl* grid, const ValueRow* rows, int count, int labelWidth, int rowHeight);
+// Writes the values and marks the rows that cannot be typed.
+void ShowValues(CGridCtrl* grid, const ValueRow* rows, const CString* values, int count);
+// A tap on a value cell starts its in-place edit, or ends one in progress
+// (Escape); the grid refuses to edit a read-only cell.
+void TapValueCell(CGridCtrl* grid, const NMHDR* header);
+
+// A number shown as a distance, a station, an angle or a direction; empty
+// for no value or one that is not finite.
+CString Distance(double value);
+CString Station(double value);
+CString Angle(double value);
+CString Direction(double value);
+
+// The map markers of the editors: the start (1443, shared with the COGO
+// tools), the end (1445) and a key point between (521); registered once.
+void RegisterRoadEditorPictures();
+
+// The grid filling the body the dialog's frame leaves (1 pixel in at the
+// sides, 2 at the top and bottom), its last column stretched.
+void LayOutGrid(CXGDialog* dialog, CGridCtrl* grid);
+
+// Whether the typed direction of turn is the list's "right" (resource
+// `id`), in any case; every other text turns left.
+bool IsRightTurn(const CString& text, UINT id);
+
+// Clears the map markers of types `first` to `last`; then, when `show`,
+// marks an element's start (1443, type 7) and end (1445, type 8).
+void MarkElementEnds(int first, int last, bool show, const CLandXmlPoint* start, const CLandXmlPoint* end);
+
+// Opens the map view's "workarea", "alignment" and "selected" and flushes
+// everything in "selected"; false (nothing open) without a map. The caller
+// draws and then closes with CloseSelectedSegment.
+bool OpenSelectedSegment();
+void CloseSelectedSegment();
+
+} // namespace road_editor

@@ -1,0 +1,184 @@
+// Pictures of the road editors at the hand-held sizes and the desktop:
+// the line editor, the curve editor in one mode of each group, the spiral
+// and spiral-curve-spiral editors, a chain from a figure and the alignment
+// grid, rendered beside the test program as roadui_*.png.
+#include "RoadEditorTestSupport.h"
+
+#include "records/CFigureDatabase.h"
+#include "roads/CAlignment.h"
+#include "roads/CChain.h"
+#include "roads/CCoordGeom.h"
+#include "roads/CSpiral.h"
+#include "roads/CoordGeomElements.h"
+#include "roads/CoordGeomPoints.h"
+#include "roadui/CAlignEditorDlg.h"
+#include "roadui/CChainEditorDlg.h"
+#include "roadui/CCurveEditorDlg.h"
+#include "roadui/CLineTangentDlg.h"
+#include "roadui/CSpiralCurveSpiralDlg.h"
+#include "roadui/CSpiralEditorDlg.h"
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+class RoadEditorScreenshotTest : public RoadEditorFixture {
+protected:
+    struct Size {
+        const char* tag;
+        int width, height;
+    };
+    static constexpr Size kSizes[3] = { { "320x240", 320, 240 }, { "240x320", 240, 320 }, { "desktop", 640, 480 } };
+
+    // Shows the dialog at each size, lets `refill` set it up again for that
+    // size, and renders it.
+    void Render(CWnd* dialog, const std::string& name, const std::function<void()>& refill)
+    {
+        for (const Size& size : kSizes) {
+            app->SetLandscape(size.width > size.height);
+            dialog->MoveWindow(0, 0, size.width, size.height);
+            refill();
+            dialog->Invalidate();
+            UiPumpUntilIdle();
+            const std::string path = TestOutputPath(("roadui_" + name + "_" + size.tag + ".png").c_str());
+            EXPECT_TRUE(UiRenderWindowToPng(dialog->GetSafeHwnd(), path.c_str())) << path;
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(RoadEditorScreenshotTest, LineSpiralAndGroupEditors)
+{
+    CAlignEditorDlg owner;
+    CLine line;
+    line.CreatePoints();
+    line.GetStart()->SetEasting(1000.0);
+    line.GetStart()->SetNorthing(5000.0);
+    line.SetStaStart(1000.0);
+    line.SetDir(45.0);
+    line.SetLength(120.0);
+    line.ComputeEndPoint();
+    CLineTangentDlg lineEditor;
+    lineEditor.ShowModeless(1);
+    UiPumpUntilIdle();
+    Render(&lineEditor, "line", [&] { lineEditor.Edit(&line, nullptr, &owner); });
+    lineEditor.HideModeless();
+
+    CSpiral spiral;
+    spiral.CreatePoints();
+    spiral.SetStaStart(1120.0);
+    spiral.SetDirStart(45.0);
+    spiral.SetRadiusEnd(250.0);
+    spiral.SetLength(60.0);
+    CSpiralEditorDlg spiralEditor;
+    spiralEditor.ShowModeless(1);
+    UiPumpUntilIdle();
+    Render(&spiralEditor, "spiral", [&] { spiralEditor.Edit(&spiral, nullptr, &owner); });
+    spiralEditor.HideModeless();
+
+    CSpiral in, out;
+    CCurve curve;
+    in.CreatePoints();
+    curve.CreatePoints();
+    out.CreatePoints();
+    in.SetStaStart(1000.0);
+    CSpiralCurveSpiralDlg group;
+    group.ShowModeless(1);
+    UiPumpUntilIdle();
+    Render(&group, "scs", [&] {
+        group.Edit(&in, &curve, &out, nullptr, &owner);
+        const struct {
+            int row;
+            const char* text;
+        } entries[] = { { 1, "40" }, { 2, "60" }, { 3, "200" }, { 4, "50" } };
+        for (const auto& e : entries)
+            EndEdit(&group, group.GetGrid(), e.row, 1, e.text);
+    });
+    group.HideModeless();
+}
+
+TEST_F(RoadEditorScreenshotTest, CurveEditorInEachModeGroup)
+{
+    Store(Point("201", 0.0, 200.0, 0.0, "CP"));
+    CCurve curve;
+    curve.CreatePoints();
+    curve.SetDirStart(0.0);
+    curve.SetRadius(200.0);
+    curve.SetDelta(30.0);
+    curve.SetSolveMode(3097);
+    ASSERT_EQ(curve.Solve(), 1);
+    CAlignEditorDlg owner;
+    CCurveEditorDlg editor;
+    editor.ShowModeless(1);
+    UiPumpUntilIdle();
+    const struct {
+        const char* name;
+        int mode;
+    } modes[] = { { "radius_delta", 3097 }, { "degree_arc", 2345 }, { "degree_chord", 2633 },
+        { "delta_chord", 3145 }, { "center_pt", 15 } };
+    for (const auto& m : modes)
+        Render(&editor, std::string("curve_") + m.name, [&] {
+            editor.Edit(&curve, &owner);
+            editor.SelectMode(m.mode);
+        });
+    CCurve temporary;
+    temporary.CreatePoints();
+    temporary.SetSolveMode(2105);
+    Render(&editor, "curve_calculator", [&] { editor.Edit(&temporary, nullptr); });
+    editor.HideModeless();
+}
+
+TEST_F(RoadEditorScreenshotTest, ChainFromAFigureAndTheAlignmentGrid)
+{
+    ProjectPoint("1", 1000.0, 5000.0, 10.0);
+    ProjectPoint("2", 1030.0, 5040.0, 11.0);
+    ProjectPoint("3", 1080.0, 5060.0, 12.0);
+    CAlignment road;
+    road.SetName("Main St");
+    road.SetStaStart(1000.0);
+    auto* start = new CStart();
+    start->SetEasting(1000.0);
+    start->SetNorthing(5000.0);
+    road.SetStartPoint(start);
+    auto* geometry = new CCoordGeom(road.GetCoordGeomCollection());
+    road.GetCoordGeomCollection()->AddTail(geometry);
+
+    CChain chain;
+    CChainEditorDlg chainEditor;
+    chainEditor.ShowModeless(1);
+    UiPumpUntilIdle();
+    FigureNode nodes[3] {};
+    FigureRecord figure {};
+    for (int i = 0; i < 3; ++i) {
+        std::snprintf(nodes[i].point.id, sizeof nodes[i].point.id, "%d", i + 1);
+        nodes[i].next = i < 2 ? &nodes[i + 1] : nullptr;
+    }
+    figure.first_node = nodes;
+    Render(&chainEditor, "chain", [&] {
+        chainEditor.Edit(&chain, &road, nullptr);
+        chainEditor.GetFigureRequester()->OnNotify(2382, &figure, 0, 0);
+    });
+    chainEditor.HideModeless();
+
+    CAlignEditorDlg editor;
+    editor.ShowModeless(1);
+    editor.SetAlignment(&road);
+    UiPumpUntilIdle();
+    for (const char* length : { "100", "50" }) {
+        editor.OnAddElement(CAlignEditorDlg::CmdAddLine);
+        EndEdit(editor.GetLineEditor(), editor.GetLineEditor()->GetGrid(), CLineTangentDlg::RowLength, 1, length);
+        editor.GetLineEditor()->SendMessage(WM_COMMAND, IDOK, 0);
+    }
+    Render(&editor, "alignment", [&] {
+        editor.FillElementGrid();
+        CRect rect;
+        editor.GetGrid()->GetCellRect(1, 0, &rect);
+        UiPumpUntilIdle();
+        Tap(editor.GetGrid(), 1, 0);
+    });
+    // The highlighted element in the map.
+    EXPECT_GT(countContents(workareaSegment(map.view, "alignment/selected"), "everything"), 0);
+    EXPECT_TRUE(UiRenderWindowToPng(map.window, TestOutputPath("roadui_alignment_map.png").c_str()));
+}

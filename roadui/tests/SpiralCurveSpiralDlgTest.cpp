@@ -1,0 +1,152 @@
+// The spiral-curve-spiral editor: the group chained forward from the TS,
+// its stations and positions checked against paths walked here; the one
+// radius in three places; Left mirrors the group; OK only for a group that
+// solves.
+#include "RoadEditorTestSupport.h"
+
+#include "roads/CSpiral.h"
+#include "roads/CoordGeomElements.h"
+#include "roads/CoordGeomPoints.h"
+#include "roadui/CAlignEditorDlg.h"
+#include "roadui/CSpiralCurveSpiralDlg.h"
+
+namespace {
+
+constexpr double kRadian = M_PI / 180.0;
+
+class SpiralCurveSpiralDlgTest : public RoadEditorFixture {
+protected:
+    void SetUp() override
+    {
+        RoadEditorFixture::SetUp();
+        // New elements as the alignment editor makes them; the TS at
+        // (E 500, N 800), station 1000, tangent 45.
+        spiralIn.CreatePoints();
+        curve.CreatePoints();
+        spiralOut.CreatePoints();
+        spiralIn.GetStart()->SetEasting(500.0);
+        spiralIn.GetStart()->SetNorthing(800.0);
+        spiralIn.SetDirStart(45.0);
+        spiralIn.SetStaStart(1000.0);
+        dialog = std::make_unique<CSpiralCurveSpiralDlg>();
+        dialog->ShowModeless(1);
+        dialog->Edit(&spiralIn, &curve, &spiralOut, nullptr, &owner);
+        UiPumpUntilIdle();
+        grid = dialog->GetGrid();
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        RoadEditorFixture::TearDown();
+    }
+
+    void Type(int row, const char* text) { EndEdit(dialog.get(), grid, row, 1, text); }
+
+    void EnterGroup()
+    {
+        Type(CSpiralCurveSpiralDlg::RowSpiralInLength, "40");
+        Type(CSpiralCurveSpiralDlg::RowSpiralOutLength, "60");
+        Type(CSpiralCurveSpiralDlg::RowRadius, "200");
+        Type(CSpiralCurveSpiralDlg::RowCurveLength, "50");
+    }
+
+    // The SC, CS and ST walked along the three headings; turn +1 right.
+    void ExpectGroup(CSpiral& in, CCurve& arc, CSpiral& out, int turn)
+    {
+        const double az0 = 45.0 * kRadian, R = 200.0, L1 = 40.0, Lc = 50.0, L2 = 60.0;
+        const PlanPoint sc = Walk({ 500.0, 800.0 }, L1, [&](double s) { return az0 + turn * s * s / (2 * R * L1); });
+        const double azSC = az0 + turn * L1 / (2 * R);
+        const PlanPoint cs = Walk(sc, Lc, [&](double s) { return azSC + turn * s / R; });
+        const double azCS = azSC + turn * Lc / R;
+        const PlanPoint st = Walk(cs, L2, [&](double s) { return azCS + turn * (s / R - s * s / (2 * R * L2)); });
+        EXPECT_NEAR(in.GetEnd()->GetEasting(), sc.east, 1e-4);
+        EXPECT_NEAR(in.GetEnd()->GetNorthing(), sc.north, 1e-4);
+        EXPECT_NEAR(arc.GetEnd()->GetEasting(), cs.east, 1e-4);
+        EXPECT_NEAR(arc.GetEnd()->GetNorthing(), cs.north, 1e-4);
+        EXPECT_NEAR(out.GetEnd()->GetEasting(), st.east, 1e-4);
+        EXPECT_NEAR(out.GetEnd()->GetNorthing(), st.north, 1e-4);
+        // 5.729578 + 14.323945 + 8.594367 degrees of turn.
+        EXPECT_NEAR(out.GetDirEnd(), 45.0 + turn * 28.647890, 1e-6);
+        EXPECT_NEAR(arc.GetStaStart(), 1040.0, 1e-9);
+        EXPECT_NEAR(out.GetStaStart(), 1090.0, 1e-9);
+        EXPECT_NEAR(out.GetStaStart() + out.GetLength(), 1150.0, 1e-9);
+        // The TS is the element before's end, whatever the group.
+        EXPECT_NEAR(in.GetStart()->GetEasting(), 500.0, 1e-9);
+        EXPECT_NEAR(in.GetDirStart(), 45.0, 1e-12);
+    }
+
+    CSpiral spiralIn, spiralOut;
+    CCurve curve;
+    CAlignEditorDlg owner;
+    std::unique_ptr<CSpiralCurveSpiralDlg> dialog;
+    CGridCtrl* grid = nullptr;
+};
+
+} // namespace
+
+TEST_F(SpiralCurveSpiralDlgTest, GroupRunsForwardFromTheTS)
+{
+    // Until everything is given nothing is reported and nothing derived shown.
+    EXPECT_TRUE(scripted.shown.empty());
+    EXPECT_EQ(Text(grid, CSpiralCurveSpiralDlg::RowSTStation), "");
+    EnterGroup();
+    EXPECT_TRUE(scripted.shown.empty());
+    ExpectGroup(*dialog->GetWorkingSpiralIn(), *dialog->GetWorkingCurve(), *dialog->GetWorkingSpiralOut(), +1);
+    const struct {
+        int row;
+        double station;
+    } stations[] = {
+        { CSpiralCurveSpiralDlg::RowTSStation, 1000.0 },
+        { CSpiralCurveSpiralDlg::RowSCStation, 1040.0 },
+        { CSpiralCurveSpiralDlg::RowCSStation, 1090.0 },
+        { CSpiralCurveSpiralDlg::RowSTStation, 1150.0 },
+    };
+    for (const auto& c : stations)
+        EXPECT_EQ(Text(grid, c.row), std::string(units->FormatDistance(c.station, 1, 0, 0, -1))) << c.row;
+    EXPECT_EQ(Text(grid, CSpiralCurveSpiralDlg::RowSTTangent),
+        std::string(units->FormatAngle(45.0 + 28.647890, 1, 0, 0, -1)));
+}
+
+TEST_F(SpiralCurveSpiralDlgTest, OneRadiusInThreePlaces)
+{
+    EnterGroup();
+    Type(CSpiralCurveSpiralDlg::RowRadius, "350");
+    EXPECT_DOUBLE_EQ(dialog->GetWorkingSpiralIn()->GetRadiusEnd(), 350.0);
+    EXPECT_DOUBLE_EQ(dialog->GetWorkingCurve()->GetRadius(), 350.0);
+    EXPECT_DOUBLE_EQ(dialog->GetWorkingSpiralOut()->GetRadiusStart(), 350.0);
+    // An unreadable radius changes none of them.
+    Type(CSpiralCurveSpiralDlg::RowRadius, "abc");
+    EXPECT_DOUBLE_EQ(dialog->GetWorkingCurve()->GetRadius(), 350.0);
+    EXPECT_DOUBLE_EQ(dialog->GetWorkingSpiralIn()->GetRadiusEnd(), 350.0);
+}
+
+TEST_F(SpiralCurveSpiralDlgTest, LeftMirrorsAllThreeAndOkWritesThem)
+{
+    EnterGroup();
+    Type(CSpiralCurveSpiralDlg::RowDirection, "Left");
+    EXPECT_EQ(Text(grid, CSpiralCurveSpiralDlg::RowDirection), "Left");
+    EXPECT_EQ(dialog->GetWorkingCurve()->GetRot(), CCurve::kCounterClockwise);
+    EXPECT_EQ(dialog->GetWorkingSpiralOut()->GetRot(), CSpiral::kCounterClockwise);
+    dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_FALSE(dialog->IsWindowVisible());
+    ExpectGroup(spiralIn, curve, spiralOut, -1);
+    EXPECT_EQ(owner.GetSelectedElement(), &spiralIn);
+}
+
+TEST_F(SpiralCurveSpiralDlgTest, OkRefusesAGroupThatDoesNotSolveAndCancelLeavesTheElements)
+{
+    Type(CSpiralCurveSpiralDlg::RowSpiralInLength, "40");
+    dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    ASSERT_EQ(scripted.shown.size(), 1u);
+    EXPECT_EQ(std::string(scripted.shown[0].text),
+        "An error occured in the spiral computations, please confirm the input parameters.");
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    EXPECT_DOUBLE_EQ(spiralIn.GetLength(), 0.0);
+
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_FALSE(dialog->IsWindowVisible());
+    EXPECT_DOUBLE_EQ(spiralIn.GetLength(), 0.0);
+    EXPECT_DOUBLE_EQ(curve.GetRadius(), 0.0);
+    EXPECT_EQ(owner.GetSelectedElement(), &spiralIn);
+}
