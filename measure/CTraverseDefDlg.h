@@ -42,6 +42,9 @@ public:
 
     int GetNodeCount() const { return static_cast<int>(m_nodes.size()); }
     const TraverseNode& GetNode(int index) const { return m_nodes[index]; }
+    // The list itself, which the traverse report completes with its closing
+    // nodes and the angle balance adjusts.
+    std::vector<TraverseNode>& GetNodeList() { return m_nodes; }
 
 private:
     std::vector<TraverseNode> m_nodes;
