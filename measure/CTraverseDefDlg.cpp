@@ -55,16 +55,6 @@ DialogTemplate MakeTraverseDefTemplate()
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeTraverseDefTemplate);
 
-bool TraverseDefRecordIsEmpty(const cogo_point_rec& record)
-{
-    return record.link == 0;
-}
-
-cogo_traverse_block* Block()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr ? &app->GetJobSettings()->traverse : nullptr;
-}
 
 } // namespace
 
@@ -86,9 +76,15 @@ CTraverseDefDlg::CTraverseDefDlg()
 
 CTraverseDefDlg::~CTraverseDefDlg() = default;
 
+cogo_traverse_block* CTraverseDefDlg::GetTraverseBlock()
+{
+    CKestrelwickApp* app = GetApp();
+    return app != nullptr ? &app->GetJobSettings()->traverse : nullptr;
+}
+
 void CTraverseDefDlg::BeginCollection()
 {
-    cogo_traverse_block* block = Block();
+    cogo_traverse_block* block = GetTraverseBlock();
     if (block == nullptr)
         return;
     block->traverse_count = 0;
@@ -107,7 +103,7 @@ void CTraverseDefDlg::StartTraverse()
 {
     m_nodes.clear();
     CKestrelwickApp* app = GetApp();
-    cogo_traverse_block* block = Block();
+    cogo_traverse_block* block = GetTraverseBlock();
     if (app == nullptr || block == nullptr)
         return;
     CT2Setup* setup = app->GetSetupManager()->GetCurrentSetup();
@@ -148,7 +144,7 @@ void CTraverseDefDlg::AddNode(const cogo_point_rec* point, const cogo_obs_rec* o
 
 void CTraverseDefDlg::SetControlPoints(const cogo_point_rec* occupy, const cogo_point_rec* foresight)
 {
-    cogo_traverse_block* block = Block();
+    cogo_traverse_block* block = GetTraverseBlock();
     if (block == nullptr)
         return;
     if (occupy != nullptr)
@@ -220,12 +216,12 @@ BOOL CTraverseDefDlg::OnInitDialog()
     if (app != nullptr)
         app->GetRawFile()->Process(CRawFile::kModeScan, CString(), 0);
     m_ignoreEdits = 0;
-    m_block = Block();
+    m_block = GetTraverseBlock();
     if (m_block == nullptr)
         return TRUE;
     cogo_traverse_block& block = *m_block;
 
-    const bool traversed = !TraverseDefRecordIsEmpty(block.last_occupied);
+    const bool traversed = !IsEmptyRecord(block.last_occupied);
     if (traversed) {
         m_occupyStatus.Format(LoadFormatStr(25920, "Last traverse occupy at %s."), block.last_occupied.id);
         m_foresightStatus.Format(LoadFormatStr(25921, "Last traverse foresight at %s."), block.last_foresight.id);
@@ -240,9 +236,9 @@ BOOL CTraverseDefDlg::OnInitDialog()
     const double proposal = units != nullptr
         ? units->ConvertDistance(kTraverseProposalMetres, CUnitsSettings::kUnitMetre, 0)
         : kTraverseProposalMetres;
-    if (TraverseDefRecordIsEmpty(block.foresight_control_point))
+    if (IsEmptyRecord(block.foresight_control_point))
         block.foresight_control_point = FindNearestPoint(block.last_foresight, proposal);
-    if (TraverseDefRecordIsEmpty(block.occupy_control_point))
+    if (IsEmptyRecord(block.occupy_control_point))
         block.occupy_control_point = FindNearestPoint(block.last_occupied, proposal);
 
     m_foresightControlText = block.foresight_control_point.id;

@@ -74,6 +74,12 @@ public:
     // own point), or an empty record when it lies farther than `limit`.
     static cogo_point_rec FindNearestPoint(const cogo_point_rec& reference, double limit);
     int GetMethod() const { return m_method; }
+    // The traverse block of the running program's project settings, or
+    // null without a program.
+    static cogo_traverse_block* GetTraverseBlock();
+    // A control or traverse point record is empty when it names no stored
+    // point.
+    static bool IsEmptyRecord(const cogo_point_rec& record) { return record.link == 0; }
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;

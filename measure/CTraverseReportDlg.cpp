@@ -51,17 +51,6 @@ DialogTemplate MakeTraverseReportTemplate()
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeTraverseReportTemplate);
 
-bool TraverseRecordIsEmpty(const cogo_point_rec& record)
-{
-    return record.link == 0;
-}
-
-cogo_traverse_block* TraverseReportBlock()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr ? &app->GetJobSettings()->traverse : nullptr;
-}
-
 CUnitsSettings& TraverseReportUnits()
 {
     static CUnitsSettings fallback;
@@ -72,6 +61,20 @@ CUnitsSettings& TraverseReportUnits()
 CString TraverseDistanceText(double value)
 {
     return TraverseReportUnits().FormatDistance(value, 0, 0, 0, -1);
+}
+
+// The control's coordinates were copied when it was chosen; a control point
+// deleted since then no longer stands for anything to close on.
+bool TraverseControlStands(const cogo_point_rec& control, CWnd* owner)
+{
+    CPointDatabase* database = GetAppPointDatabase();
+    if (database != nullptr && database->FindPoint(control.id) != nullptr)
+        return true;
+    CMessageDlg box(LoadStr(25880, "Traverse Balance"), owner);
+    CString message;
+    message.Format("Control point %s is no longer in the project: the traverse is not balanced.", control.id);
+    box.ShowOk(message);
+    return false;
 }
 
 } // namespace
@@ -127,15 +130,15 @@ BOOL CTraverseReportDlg::OnInitDialog()
         b.button->Configure(this, 0, 0, b.tooltip, FALSE, FALSE, 0, FALSE);
         b.button->SetWindowText(b.text);
     }
-    m_block = TraverseReportBlock();
+    m_block = CTraverseDefDlg::GetTraverseBlock();
     m_closable = 0;
     m_angleClosable = 0;
     if (m_block != nullptr) {
-        m_closable = TraverseRecordIsEmpty(m_block->occupy_control_point)
-                && TraverseRecordIsEmpty(m_block->foresight_control_point)
+        m_closable = CTraverseDefDlg::IsEmptyRecord(m_block->occupy_control_point)
+                && CTraverseDefDlg::IsEmptyRecord(m_block->foresight_control_point)
             ? 0
             : 1;
-        m_angleClosable = TraverseRecordIsEmpty(m_block->occupy_control_point) ? 0 : 1;
+        m_angleClosable = CTraverseDefDlg::IsEmptyRecord(m_block->occupy_control_point) ? 0 : 1;
     }
     if (m_closable == 0) {
         m_compassButton.EnableWindow(FALSE);
@@ -172,7 +175,7 @@ void CTraverseReportDlg::ForEachLeg(const std::vector<int>& legTypes, const std:
 void CTraverseReportDlg::ComputeClosure()
 {
     if (m_block == nullptr)
-        m_block = TraverseReportBlock();
+        m_block = CTraverseDefDlg::GetTraverseBlock();
     if (m_block == nullptr || m_nodes == nullptr)
         return;
     cogo_traverse_block& block = *m_block;
@@ -180,7 +183,7 @@ void CTraverseReportDlg::ComputeClosure()
 
     m_control = &block.occupy_control_point;
     m_measured = &block.last_occupied;
-    if (TraverseRecordIsEmpty(block.occupy_control_point) || block.closing_method == 5) {
+    if (CTraverseDefDlg::IsEmptyRecord(block.occupy_control_point) || block.closing_method == 5) {
         m_control = &block.foresight_control_point;
         m_measured = &block.last_foresight;
     }
@@ -196,7 +199,7 @@ void CTraverseReportDlg::ComputeClosure()
         TraverseNode closing {};
         closing.point = block.last_foresight;
         closing.observation = { cogo_no_value, cogo_no_value, cogo_no_value, cogo_no_value };
-        if (!TraverseRecordIsEmpty(block.occupy_control_point)) {
+        if (!CTraverseDefDlg::IsEmptyRecord(block.occupy_control_point)) {
             nodes.back().type = 3;
             closing.type = block.closing_method == 4 ? 4 : 5;
         } else {
@@ -270,8 +273,8 @@ void CTraverseReportDlg::WriteReport()
     raw->WriteNote(LoadStr(25869, "Traverse Report"));
     raw->WriteNote(LoadStr(25870, "  Total Length:              ") + m_totalLengthText);
     raw->WriteNote(LoadStr(25871, "  Segments:                  ") + m_segmentsText);
-    const bool occupySet = !TraverseRecordIsEmpty(block.occupy_control_point);
-    const bool foresightSet = !TraverseRecordIsEmpty(block.foresight_control_point);
+    const bool occupySet = !CTraverseDefDlg::IsEmptyRecord(block.occupy_control_point);
+    const bool foresightSet = !CTraverseDefDlg::IsEmptyRecord(block.foresight_control_point);
     if (occupySet || foresightSet) {
         CString line;
         if (foresightSet)
@@ -304,15 +307,8 @@ bool CTraverseReportDlg::CanBalanceByLength()
     CMessageDlg box(LoadStr(25880, "Traverse Balance"), this);
     if (m_nodes == nullptr || m_block == nullptr || m_control == nullptr || m_measured == nullptr)
         return false;
-    // The control's coordinates were copied when it was chosen; a control
-    // point deleted since then no longer stands for anything to close on.
-    CPointDatabase* database = GetAppPointDatabase();
-    if (database == nullptr || database->FindPoint(m_control->id) == nullptr) {
-        CString message;
-        message.Format("Control point %s is no longer in the project: the traverse is not balanced.", m_control->id);
-        box.ShowOk(message);
+    if (!TraverseControlStands(*m_control, this))
         return false;
-    }
     if (!cogo_point_has_position(m_control) || !cogo_point_has_position(m_measured)) {
         box.ShowOk("The traverse has no closing point to compare with its control: it is not balanced.");
         return false;
@@ -390,15 +386,8 @@ void CTraverseReportDlg::OnAngleBalance()
 {
     if (m_nodes == nullptr || m_block == nullptr || m_angleClosable == 0)
         return;
-    CPointDatabase* database = GetAppPointDatabase();
-    if (database == nullptr || database->FindPoint(m_block->occupy_control_point.id) == nullptr) {
-        CMessageDlg box(LoadStr(25883, "Traverse Balance"), this);
-        CString message;
-        message.Format("Control point %s is no longer in the project: the traverse is not balanced.",
-            m_block->occupy_control_point.id);
-        box.ShowOk(message);
+    if (!TraverseControlStands(m_block->occupy_control_point, this))
         return;
-    }
     if (!BeginBalance(25883, "Traverse Balance", 25884, "Perform an angle balance to the traverse?", 25885,
             "Traverse Angle Balance"))
         return;
