@@ -32,24 +32,26 @@ DialogTemplate MakeTraverseDefTemplate()
     t.cy = 193;
     t.fontFace = "Tahoma";
     t.fontPointSize = 10;
-    t.AddItem("Button", "Foresight Method", static_cast<UINT>(-1), 4, 16, 222, 50, BS_GROUPBOX);
-    t.AddItem("Button", "Occupy point closes traverse", CTraverseDefDlg::IdOccupyCloses, 10, 27, 200, 10,
+    // Compact rows: the whole body stays above the bottom button bar on the
+    // smallest screens.
+    t.AddItem("Button", "Foresight Method", static_cast<UINT>(-1), 4, 13, 222, 40, BS_GROUPBOX);
+    t.AddItem("Button", "Occupy point closes traverse", CTraverseDefDlg::IdOccupyCloses, 10, 22, 200, 9,
         BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP);
-    t.AddItem("Button", "Foresight point closes traverse", CTraverseDefDlg::IdForesightCloses, 10, 39, 200, 10,
+    t.AddItem("Button", "Foresight point closes traverse", CTraverseDefDlg::IdForesightCloses, 10, 32, 200, 9,
         BS_AUTORADIOBUTTON);
-    t.AddItem("Button", "Foresight closes to direction", CTraverseDefDlg::IdDirectionCloses, 10, 51, 200, 10,
+    t.AddItem("Button", "Foresight closes to direction", CTraverseDefDlg::IdDirectionCloses, 10, 42, 200, 9,
         BS_AUTORADIOBUTTON);
-    t.AddItem("Static", "Foresight currently at point.", CTraverseDefDlg::IdForesightStatus, 6, 72, 218, 9, SS_LEFT);
-    t.AddItem("Button", "Foresight Compare Pnt", CTraverseDefDlg::IdForesightPick, 6, 84, 110, 16,
+    t.AddItem("Static", "Foresight currently at point.", CTraverseDefDlg::IdForesightStatus, 6, 56, 218, 8, SS_LEFT);
+    t.AddItem("Button", "Foresight Compare Pnt", CTraverseDefDlg::IdForesightPick, 6, 65, 110, 14,
         BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Edit", "", CTraverseDefDlg::IdForesightControl, 120, 85, 104, 13,
+    t.AddItem("Edit", "", CTraverseDefDlg::IdForesightControl, 120, 66, 104, 12,
         WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    t.AddItem("Static", "Foresight Bearing", CTraverseDefDlg::IdBearingLabel, 6, 87, 110, 9, SS_LEFT);
-    t.AddItem("Edit", "", CTraverseDefDlg::IdBearing, 120, 85, 104, 13, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    t.AddItem("Static", "Occupy currently at point.", CTraverseDefDlg::IdOccupyStatus, 6, 108, 218, 9, SS_LEFT);
-    t.AddItem("Button", "Occupy Compare Pnt", CTraverseDefDlg::IdOccupyPick, 6, 120, 110, 16,
+    t.AddItem("Static", "Foresight Bearing", CTraverseDefDlg::IdBearingLabel, 6, 68, 110, 8, SS_LEFT);
+    t.AddItem("Edit", "", CTraverseDefDlg::IdBearing, 120, 66, 104, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    t.AddItem("Static", "Occupy currently at point.", CTraverseDefDlg::IdOccupyStatus, 6, 82, 218, 8, SS_LEFT);
+    t.AddItem("Button", "Occupy Compare Pnt", CTraverseDefDlg::IdOccupyPick, 6, 91, 110, 14,
         BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Edit", "", CTraverseDefDlg::IdOccupyControl, 120, 121, 104, 13,
+    t.AddItem("Edit", "", CTraverseDefDlg::IdOccupyControl, 120, 92, 104, 12,
         WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
     return t;
 }

@@ -27,26 +27,28 @@ DialogTemplate MakeTraverseReportTemplate()
     t.fontFace = "Tahoma";
     t.fontPointSize = 10;
     const UINT none = static_cast<UINT>(-1);
-    t.AddItem("Static", "Total Length:", none, 6, 16, 60, 9, SS_LEFT);
-    t.AddItem("Static", "", CTraverseReportDlg::IdTotalLength, 68, 16, 90, 9, SS_LEFT);
-    t.AddItem("Static", "Segments:", none, 6, 27, 60, 9, SS_LEFT);
-    t.AddItem("Static", "", CTraverseReportDlg::IdSegments, 68, 27, 90, 9, SS_LEFT);
-    t.AddItem("Button", "Horizontal Error", none, 3, 38, 157, 54, BS_GROUPBOX);
-    t.AddItem("Static", "Distance:", none, 8, 49, 44, 9, SS_LEFT);
-    t.AddItem("Static", "", CTraverseReportDlg::IdHorizontalError, 54, 49, 102, 9, SS_LEFT);
-    t.AddItem("Static", "", CTraverseReportDlg::IdDifferences, 54, 59, 102, 9, SS_LEFT);
-    t.AddItem("Static", "Angular:", none, 8, 69, 44, 9, SS_LEFT);
-    t.AddItem("Static", "", CTraverseReportDlg::IdAngularError, 54, 69, 102, 9, SS_LEFT);
-    t.AddItem("Static", "Precision:", none, 8, 79, 44, 9, SS_LEFT);
-    t.AddItem("Static", "", CTraverseReportDlg::IdHorizontalPrecision, 54, 79, 102, 9, SS_LEFT);
-    t.AddItem("Button", "Vertical Error", none, 3, 94, 157, 34, BS_GROUPBOX);
-    t.AddItem("Static", "Distance:", none, 8, 105, 44, 9, SS_LEFT);
-    t.AddItem("Static", "", CTraverseReportDlg::IdVerticalError, 54, 105, 102, 9, SS_LEFT);
-    t.AddItem("Static", "Precision:", none, 8, 115, 44, 9, SS_LEFT);
-    t.AddItem("Static", "", CTraverseReportDlg::IdVerticalPrecision, 54, 115, 102, 9, SS_LEFT);
-    t.AddItem("Button", "Adj Bear", CTraverseReportDlg::IdAngleBalance, 4, 132, 50, 16, BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Button", "Adj Vert", CTraverseReportDlg::IdVerticalBalance, 57, 132, 50, 16, BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Button", "Adj Dist", CTraverseReportDlg::IdCompassBalance, 110, 132, 50, 16, BS_PUSHBUTTON | WS_TABSTOP);
+    // Compact rows: the whole body stays above the bottom button bar on the
+    // smallest screens.
+    t.AddItem("Static", "Total Length:", none, 6, 14, 56, 8, SS_LEFT);
+    t.AddItem("Static", "", CTraverseReportDlg::IdTotalLength, 62, 14, 96, 8, SS_LEFT);
+    t.AddItem("Static", "Segments:", none, 6, 23, 56, 8, SS_LEFT);
+    t.AddItem("Static", "", CTraverseReportDlg::IdSegments, 62, 23, 96, 8, SS_LEFT);
+    t.AddItem("Button", "Horizontal Error", none, 3, 32, 157, 46, BS_GROUPBOX);
+    t.AddItem("Static", "Distance:", none, 8, 41, 40, 8, SS_LEFT);
+    t.AddItem("Static", "", CTraverseReportDlg::IdHorizontalError, 48, 41, 110, 8, SS_LEFT);
+    t.AddItem("Static", "", CTraverseReportDlg::IdDifferences, 48, 50, 110, 8, SS_LEFT);
+    t.AddItem("Static", "Angular:", none, 8, 59, 40, 8, SS_LEFT);
+    t.AddItem("Static", "", CTraverseReportDlg::IdAngularError, 48, 59, 110, 8, SS_LEFT);
+    t.AddItem("Static", "Precision:", none, 8, 68, 40, 8, SS_LEFT);
+    t.AddItem("Static", "", CTraverseReportDlg::IdHorizontalPrecision, 48, 68, 110, 8, SS_LEFT);
+    t.AddItem("Button", "Vertical Error", none, 3, 79, 157, 28, BS_GROUPBOX);
+    t.AddItem("Static", "Distance:", none, 8, 88, 40, 8, SS_LEFT);
+    t.AddItem("Static", "", CTraverseReportDlg::IdVerticalError, 48, 88, 110, 8, SS_LEFT);
+    t.AddItem("Static", "Precision:", none, 8, 97, 40, 8, SS_LEFT);
+    t.AddItem("Static", "", CTraverseReportDlg::IdVerticalPrecision, 48, 97, 110, 8, SS_LEFT);
+    t.AddItem("Button", "Adj Bear", CTraverseReportDlg::IdAngleBalance, 3, 109, 51, 14, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "Adj Vert", CTraverseReportDlg::IdVerticalBalance, 56, 109, 51, 14, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "Adj Dist", CTraverseReportDlg::IdCompassBalance, 109, 109, 51, 14, BS_PUSHBUTTON | WS_TABSTOP);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeTraverseReportTemplate);
@@ -235,14 +237,17 @@ void CTraverseReportDlg::ComputeClosure()
         } else {
             m_angularText = LoadStr(25864, "No Comparison");
         }
-        if (distance != 0.0)
+        // An error that shows as zero is none: a computed position's
+        // rounding residue would otherwise read as a precision of 1:10^14.
+        const CString zero = TraverseDistanceText(0.0);
+        if (distance != 0.0 && TraverseDistanceText(distance) != zero)
             m_horizontalPrecisionText.Format("1:%.0f", m_totalLength / distance);
         else
             m_horizontalPrecisionText = LoadStr(25865, "No Error");
 
         const double vertical = m_control->elevation - m_measured->elevation;
         m_verticalErrorText = TraverseDistanceText(vertical);
-        if (vertical != 0.0)
+        if (vertical != 0.0 && TraverseDistanceText(std::fabs(vertical)) != zero)
             m_verticalPrecisionText.Format("1:%.0f", m_totalLength / std::fabs(vertical));
         else
             m_verticalPrecisionText = LoadStr(25868, "No Error");

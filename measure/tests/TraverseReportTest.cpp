@@ -407,6 +407,13 @@ TEST_F(TraverseReportTest, WithoutControlsNothingClosesAndReopeningKeepsTheNodes
     EXPECT_STREQ(definition->GetNode(5).point.id, "5");
     EXPECT_EQ(opened[CTraverseReportDlg::IdHorizontalPrecision], "No Error");
     EXPECT_EQ(opened[CTraverseReportDlg::IdSegments], "3");
+
+    // A residue far below what the display shows is no error either.
+    job->traverse.occupy_control_point.elevation += 1e-12;
+    job->traverse.occupy_control_point.north += 1e-12;
+    RunReport({}, &opened);
+    EXPECT_EQ(opened[CTraverseReportDlg::IdHorizontalPrecision], "No Error");
+    EXPECT_EQ(opened[CTraverseReportDlg::IdVerticalPrecision], "No Error");
 }
 
 } // namespace
