@@ -10,6 +10,7 @@
 #include "shell/MainFrame.h"
 #include "totalstation/CT2DialogBar.h"
 #include "totalstation/CT2Setup.h"
+#include "ui/ToolButton.h"
 
 namespace {
 

@@ -44,9 +44,12 @@ public:
     CT2Setup* GetSecondSetup() { return m_secondSetup.get(); }
     // The traverse definition, made on first use.
     CTraverseDefDlg* GetTraverseDefinitionDlg();
-    // Runs the traverse definition (comes with the traverse work; until
-    // then nothing shows).
-    void RunTraverseDefinition() { }
+    // Runs the traverse definition (the main menu's entry).
+    void RunTraverseDefinition() { DefineTraverse(); }
+    // The traverse definition, modally; a pick result opens the point
+    // chooser for that control point, whose answer runs it again.
+    void DefineTraverse();
+    static void OnTraversePointPicked(int code, CCgPoint* point);
 
     // ---- point IDs ----
     // Makes the current point ID the first unused ID at or after `id` (at
@@ -264,6 +267,9 @@ private:
     std::unique_ptr<CT2Setup> m_currentSetup;
     std::unique_ptr<CT2Setup> m_secondSetup;
     std::unique_ptr<CTraverseDefDlg> m_traverseDefinition;
+    // The control point the traverse definition's pick asked for: 3 the
+    // foresight's, 4 the occupied station's.
+    int m_traversePointWanted = 0;
     std::unique_ptr<OrientationRecord> m_orientation;
     std::unique_ptr<COrientSetupDlg> m_orientSetupDlg;
     // A setup dialog whose own OK or Cancel ended it is freed at the next

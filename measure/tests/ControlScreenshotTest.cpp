@@ -1,0 +1,84 @@
+// Pictures of the traverse definition and the traverse report over a small
+// closed loop, at 320x240, 240x320 and desktop size, for a person to look at
+// (measure_control_*.png beside the test program).
+#include "MeasureTestSupport.h"
+
+#include "measure/CTraverseDefDlg.h"
+#include "measure/CTraverseReportDlg.h"
+#include "platform/base/PathUtil.h"
+#include "records/tests/DialogTestSupport.h"
+
+namespace {
+
+struct ControlScreen {
+    const char* name;
+    int width, height, layout;
+    bool landscape;
+};
+
+class ControlPictures : public MeasureFixture, public ::testing::WithParamInterface<ControlScreen> {
+protected:
+    void SetUp() override
+    {
+        MeasureFixture::SetUp();
+        SetApplicationFolder(CString(folder.c_str()));
+        const ControlScreen& s = GetParam();
+        UiUseHeadless(s.width, s.height);
+        app->SetLayout(s.layout);
+        app->SetLandscape(s.landscape);
+        if (s.layout != 1947)
+            app->SetEmulatedScreenSize(s.width, s.height);
+        std::string bytes;
+        for (const char* record : { "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0",
+                 "SP,PN1,N 1000.0000,E 1000.0000,EL100.0000,--CP", "SP,PN2,N 1100.0000,E 1000.0000,EL100.0000,--CP",
+                 "LS,HI1.500,HR1.500", "OC,OP1,N 1000.0000,E 1000.0000,EL100.0000,--CP",
+                 "BK,OP1,BP2,BS0.00000,BC0.00000", "BR,OP1,BP2,AR0.00000,ZE90.00000,SD100.0000",
+                 "TR,OP1,FP200,AR90.00000,ZE90.00000,SD100.0000,--TRAV", "BK,OP200,BP1,BS270.00000,BC0.00000",
+                 "TR,OP200,FP300,AR270.00000,ZE90.00000,SD100.0000,--TRAV", "BK,OP300,BP200,BS0.00000,BC0.00000",
+                 "TR,OP300,FP400,AR270.00000,ZE90.00000,SD99.9500,--TRAV" })
+            bytes += std::string(record) + "\r\n";
+        const CString path = PathOf("control.raw");
+        WriteBytes(path, bytes);
+        raw->SetEncrypted(0);
+        ASSERT_TRUE(raw->OpenAndProcess(path, CRawFile::kModeRecompute));
+    }
+    std::string Name(const char* what) const
+    {
+        return TestOutputPath((std::string("measure_control_") + what + "_" + GetParam().name + ".png").c_str());
+    }
+};
+
+TEST_P(ControlPictures, TraverseDefinitionAndReport)
+{
+    CTraverseDefDlg* definition = setup->GetTraverseDefinitionDlg();
+    const std::string definitionPicture = Name("traverse_definition");
+    const std::string reportPicture = Name("traverse_report");
+    RunSteps({ [] {
+                  CWnd* box = ActiveDialog<CTraverseDefDlg>()->GetDlgItem(CTraverseDefDlg::IdForesightControl);
+                  box->SetFocus();
+                  box->SetWindowText("1");
+                  ActiveDialog<CTraverseDefDlg>()->GetDlgItem(CTraverseDefDlg::IdForesightCloses)->SetFocus();
+                  ActiveDialog<CTraverseDefDlg>()->GetDlgItem(CTraverseDefDlg::IdForesightCloses)->SendMessage(BM_CLICK);
+              },
+        [definitionPicture] {
+            EXPECT_TRUE(UiRenderWindowToPng(::GetActiveWindow(), definitionPicture.c_str()));
+            ActiveDialog<CTraverseDefDlg>()->GetButton1()->SendMessage(BM_CLICK);
+        },
+        [reportPicture] {
+            HWND report = ::GetActiveWindow();
+            EXPECT_TRUE(UiRenderWindowToPng(report, reportPicture.c_str()));
+            CWnd::FromHandle(report)->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        },
+        [] { ActiveDialog<CTraverseDefDlg>()->GetButton2()->SendMessage(BM_CLICK); } });
+    definition->DoModal();
+    UiPumpUntilIdle();
+    EXPECT_TRUE(std::filesystem::exists(definitionPicture));
+    EXPECT_TRUE(std::filesystem::exists(reportPicture));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ControlPictures,
+    ::testing::Values(ControlScreen { "320x240", 320, 240, 1151, true },
+        ControlScreen { "240x320", 240, 320, 1814, false }, ControlScreen { "desktop", 1024, 768, 1947, true }),
+    [](const ::testing::TestParamInfo<ControlScreen>& info) { return std::string("s") + info.param.name; });
+
+} // namespace
