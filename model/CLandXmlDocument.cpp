@@ -497,7 +497,7 @@ int CLandXmlDocument::SaveLandXmlFile(const LandXmlSaveRequest& request)
     m_write[kWriteParcels] = request.writeParcels != 0;
     m_write[kWriteProject] = true;
     m_write[kWriteApplication] = true;
-    m_write[kWriteSurfaces] = false;
+    m_write[kWriteSurfaces] = request.writeSurfaces != 0;
     WriteXml(writer);
     if (writer.Close()) {
         // The data not written are in no file that a later save replaces.

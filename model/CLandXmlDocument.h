@@ -30,6 +30,7 @@ struct LandXmlSaveRequest {
     int writeCgPoints = 0;
     int writeGradeModels = 0;
     int writeParcels = 0;
+    int writeSurfaces = 0; // the LandXML surfaces read or made (not surface files nor the point database)
 };
 
 class CLandXmlDocument : public CLandXmlElement {

@@ -1,0 +1,46 @@
+// A surface set: the LandXML "Surfaces" element, a named group of surfaces
+// each known by its name, unique within the set. The set owns its surfaces
+// and writes them in the order they were filed.
+#pragma once
+
+#include "model/CLandXmlElement.h"
+#include "model/LandXmlCollections.h"
+#include "roads/GeomAttribute.h"
+#include "surfaces/CSurface.h"
+
+class CSurfaces : public CLandXmlElement {
+public:
+    explicit CSurfaces(CLandXmlElement* parent = nullptr);
+    ~CSurfaces() override;
+    CSurfaces(const CSurfaces&) = delete;
+    CSurfaces& operator=(const CSurfaces&) = delete;
+
+    // "<Surfaces" with desc, name and state when set, ">", the surfaces,
+    // the further elements, the other children, "</Surfaces>".
+    void WriteXml(CLandXmlWriter& writer) override;
+    void GetDescription(CString& text) override;
+
+    CLandXmlElementMap<CSurface, true>& GetSurfaceMap() { return m_surfaces; }
+    CLandXmlElementMap<CLandXmlElement, true>& GetElementMap() { return m_elements; }
+    CLandXmlElementList<CLandXmlElement, true>& GetChildren() { return m_children; }
+
+    KW_GEOM_ATTRIBUTE(CString, Desc, m_desc)
+    KW_GEOM_ATTRIBUTE(CString, Name, m_name)
+    KW_GEOM_ATTRIBUTE(int, State, m_state)
+
+    // Sets the name, opens the set's map segment (nothing in it can be
+    // picked) and shows edges and faces.
+    void SetNameAndShow(const CString& name);
+
+    // Reader hooks: the start tag's attributes; the end of the element.
+    void ReadAttributes(LandXmlAttributes attributes);
+    void OnEndElement();
+
+private:
+    GeomValue<CString> m_desc;
+    GeomValue<CString> m_name;
+    GeomValue<int> m_state;
+    CLandXmlElementMap<CSurface, true> m_surfaces;
+    CLandXmlElementMap<CLandXmlElement, true> m_elements;
+    CLandXmlElementList<CLandXmlElement, true> m_children;
+};
