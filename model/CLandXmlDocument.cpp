@@ -14,6 +14,7 @@
 #include "model/CMetric.h"
 #include "model/CStakingList.h"
 #include "surfaces/CDxfLayers.h"
+#include "surfaces/CSurfaces.h"
 #include "model/LandXmlValueWriters.h"
 #include "platform/base/DateTime.h"
 #include "shell/KestrelwickApp.h"
@@ -275,6 +276,8 @@ void CLandXmlDocument::BuildDisplay(bool partial)
     show(m_figureGeometry.get(), "FigureGeometry", lines, nullptr);
     for (int i = 0; i < opened; ++i)
         scene_close_segment();
+    if (!partial)
+        CSurfaces::MakePointDatabaseSurface(m_surfaces.get());
     MarkLoaded();
     SetDisplayed();
 }

@@ -23,6 +23,7 @@ public:
     };
 
     explicit CSurface(CLandXmlElement* parent = nullptr);
+    // Removes the surface from the library (when it was ever loaded).
     ~CSurface() override;
     CSurface(const CSurface&) = delete;
     CSurface& operator=(const CSurface&) = delete;
@@ -43,9 +44,10 @@ public:
     CDefinition* GetDefinition() const { return m_definition; }
     void SetDefinition(CDefinition* definition);
 
-    // The surface's name (its key in its set); empty when unset.
+    // The surface's name (its key in its set); empty when unset. Setting it
+    // also sets the library name.
     const CString& GetName() const { return m_name.value; }
-    void SetName(const CString& name) { m_name.Set(name); }
+    void SetName(const CString& name);
     bool HasName() const { return m_name.has; }
     void ClearName() { m_name.has = false; }
     KW_GEOM_ATTRIBUTE(CString, Desc, m_desc)
@@ -73,11 +75,34 @@ public:
     void SetRegisterAsXml(bool on) { m_registerAsXml = on; }
     bool IsRegistered() const { return m_registered; }
 
-    // Brings the surface in line with its display modes and redraws it;
-    // `force` redraws even when nothing seems to have changed.
-    virtual void UpdateDisplay(int force);
-    // Rebuilds the surface's map display from the surface library.
+    // The three display modes, bits of the flag word: "Contour Lines"
+    // (lines), "TIN (Wireframe)" (edges), "TIN (Solid face)" (faces).
+    static constexpr uint32_t kModeContours = kLinesShown;
+    static constexpr uint32_t kModeWireframe = kEdgesShown;
+    static constexpr uint32_t kModeSolid = kFacesShown;
+    bool IsModeOn(uint32_t mode) const { return (GetFlags() & mode) != 0; }
+    void SetMode(uint32_t mode, bool on) { SetFlags(on ? GetFlags() | mode : GetFlags() & ~mode); }
+
+    // Feeds the project's points (those the DTM rules let in, with an
+    // elevation) and its figures as breaklines into the library; 0 when
+    // cancelled.
+    int LoadPointsAndBreaklines();
+    // Feeds the Definition's points (those with an elevation) and, with
+    // `preserveTin`, its faces as closed breaklines (faces naming a point
+    // the Pnts lack or one without elevation are left out); 0 without a
+    // loaded Definition with Pnts (and Faces when preserving), or when
+    // cancelled.
+    int LoadTin(int preserveTin);
+    // Brings the library in line with the display modes (loads the surface
+    // when a mode is on and it is not loaded or `force`; drops a LandXML or
+    // point-database surface when every mode is off) and redraws; 0 when a
+    // load failed.
+    virtual int UpdateDisplay(int force);
+    // Redraws the shell and the contours from the library.
     virtual void Redraw();
+    // The "Surface Information" text; empty when the surface is not loaded
+    // or the library cannot describe it.
+    CString GetInformationReport();
 
     // Reader hooks: the start tag's attributes (name, desc, OID, state);
     // the end of the element, which announces a LandXML surface to the
@@ -94,6 +119,8 @@ private:
     CDefinition* m_definition = nullptr;
     CLandXmlElementList<CLandXmlElement, true> m_children;
     CString m_libraryName;
+    int32_t m_shellKey = 0;
+    int32_t m_contourKey = 0;
     int m_sourceKind = kSourceLandXml;
     int m_libraryLoaded = 0;
     bool m_registerAsXml = true;

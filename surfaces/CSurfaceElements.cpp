@@ -8,6 +8,7 @@
 #include "model/LandXmlValueWriters.h"
 #include "platform/scene/Scene.h"
 #include "roads/CChain.h"
+#include "shell/KestrelwickApp.h"
 #include "surfaces/lf_library.h"
 
 #include <algorithm>
@@ -363,6 +364,11 @@ CSurface::CSurface(CLandXmlElement* parent)
 
 CSurface::~CSurface()
 {
+    // The application must not keep a surface that is gone.
+    if (CKestrelwickApp* app = GetApp(); app != nullptr && app->GetCurrentSurface() == this)
+        app->SetCurrentSurface(nullptr);
+    if (m_libraryLoaded && m_sourceKind != kSourceSurfaceFile && !m_libraryName.IsEmpty())
+        lf_delete_surface(m_libraryName);
     delete m_sourceData;
     delete m_definition;
 }
@@ -425,12 +431,19 @@ CString CSurface::LibraryNameOf(const CString& name)
     return CString(kept.c_str());
 }
 
+void CSurface::SetName(const CString& name)
+{
+    m_name.Set(name);
+    m_libraryName = LibraryNameOf(name);
+}
+
 void CSurface::SetNameAndResetModes(const CString& name)
 {
     SetName(name);
-    m_libraryName = LibraryNameOf(name);
     if (GetSegmentKey() == 0)
         CreateDisplaySegment(name);
+    // Every display mode off; only the text flag stays.
+    SetFlags(GetFlags() & ~(kEdgesShown | kFacesShown | kMarkersShown | kLinesShown));
 }
 
 void CSurface::ReadAttributes(LandXmlAttributes attributes)
@@ -460,15 +473,6 @@ void CSurface::OnEndElement()
     }
 }
 
-void CSurface::UpdateDisplay(int)
-{
-    // The display modes and the library's map drawing of a surface are
-    // brought in with the surface display; until then nothing changes.
-}
-
-void CSurface::Redraw()
-{
-}
 
 // ---- CSurfaces ----
 
@@ -482,6 +486,15 @@ CSurfaces::~CSurfaces() = default;
 
 void CSurfaces::WriteXml(CLandXmlWriter& writer)
 {
+    // A set of surfaces that are no LandXML content (the point-database
+    // surface, a surface file's) writes nothing: LandXML wants a Surface
+    // in every Surfaces.
+    bool anyWritten = !m_elements.IsEmpty() || !m_children.IsEmpty();
+    for (const auto& entry : m_surfaces)
+        if (entry.second != nullptr && entry.second->GetSourceKind() == CSurface::kSourceLandXml)
+            anyWritten = true;
+    if (!anyWritten)
+        return;
     writer.Write("<Surfaces");
     WriteGeomText("desc", m_desc, writer);
     WriteGeomText("name", m_name, writer);
@@ -508,6 +521,37 @@ void CSurfaces::SetNameAndShow(const CString& name)
     }
     ShowEdges();
     ShowFaces();
+}
+
+CSurface* CSurfaces::MakePointDatabaseSurface(CLandXmlMapElement<CLandXmlElement, true>* collection)
+{
+    lf_reset_surfaces();
+    const CString setName = CString("User Surfaces");
+    auto* set = dynamic_cast<CSurfaces*>(collection->Find(setName));
+    if (set == nullptr) {
+        set = new CSurfaces(collection);
+        set->SetNameAndShow(setName);
+        set->MarkLoaded();
+        collection->SetAt(setName, set);
+    }
+    const CString name = CString("Point Database");
+    CSurface* surface = set->GetSurfaceMap().Find(name);
+    if (surface == nullptr) {
+        surface = new CSurface(set);
+        surface->SetName(name);
+        surface->MarkLoaded();
+        surface->SetDisplayed();
+        surface->SetVisible();
+        surface->SetSourceKind(CSurface::kSourcePointDatabase);
+        surface->SetRegisterAsXml(false);
+        surface->SetNameAndResetModes(name);
+        surface->ApplyVisibility();
+        set->GetSurfaceMap().SetAt(name, surface);
+    }
+    lf_register_realtime_surface(surface->GetLibraryName());
+    if (CKestrelwickApp* app = GetApp())
+        app->SetCurrentSurface(surface);
+    return surface;
 }
 
 void CSurfaces::ReadAttributes(LandXmlAttributes attributes)

@@ -32,6 +32,13 @@ public:
     // picked) and shows edges and faces.
     void SetNameAndShow(const CString& name);
 
+    // The project's own surface: resets the surface manager, makes the set
+    // "User Surfaces" in `collection` when it has none and in it the
+    // surface "Point Database" (built from the project's points and
+    // figures) when the set has none, announces it and makes it the
+    // application's current surface. Answers that surface.
+    static CSurface* MakePointDatabaseSurface(CLandXmlMapElement<CLandXmlElement, true>* collection);
+
     // Reader hooks: the start tag's attributes; the end of the element.
     void ReadAttributes(LandXmlAttributes attributes);
     void OnEndElement();

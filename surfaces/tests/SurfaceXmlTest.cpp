@@ -27,8 +27,10 @@ protected:
     }
     void TearDown() override
     {
-        theSurfaceManager.RemoveAll();
+        // Emptying the document makes the point-database surface again:
+        // the manager is left as other tests expect it.
         LandXmlTest::TearDown();
+        theSurfaceManager.RemoveAll();
     }
     static CSurfaces* Set(const char* name)
     {
@@ -148,7 +150,8 @@ TEST_F(SurfaceXmlTest, ReadingTheFileAgainDuplicatesNothing)
 {
     ASSERT_EQ(Read(TestData("surfaces.xml")), 1) << errorText;
     ASSERT_EQ(Read(TestData("surfaces.xml")), 1) << errorText;
-    EXPECT_EQ(theLandXmlDocument.GetSurfaceCollection()->GetCount(), 1);
+    // "Design" and the project's own "User Surfaces".
+    EXPECT_EQ(theLandXmlDocument.GetSurfaceCollection()->GetCount(), 2);
     CSurface* ground = Surface("Design", "Ground.Model 1");
     ASSERT_NE(ground, nullptr);
     EXPECT_EQ(ground->GetDefinition()->GetPnts()->GetCount(), 4);
