@@ -171,6 +171,9 @@ void CLandXmlDocument::ClearLandXmlData()
     m_roadways = NewLoaded<CRoadwaysCollection>();
     m_planFeatures = std::make_unique<CPlanFeatureMap>();
     m_notKept.clear();
+    // The surface sets stay: the surface files' and the point database's
+    // surfaces are not LandXML content.
+    CSurfaces::RemoveLandXmlSurfaces(m_surfaces.get());
     BuildDisplay(true);
 }
 

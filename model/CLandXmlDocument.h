@@ -108,7 +108,8 @@ public:
     void ResetCollections();
     // Drops what LandXML files brought (units, project, application,
     // alignments, point sets, grade models, parcels, figure geometry,
-    // figures, roadways) and rebuilds the display tree in part.
+    // figures, roadways, the surfaces read from LandXML) and rebuilds the
+    // display tree in part.
     void ClearLandXmlData();
     // Rebuilds the document for a project: in full mode it unloads the old
     // content and makes the Application element; the collections are

@@ -554,6 +554,79 @@ CSurface* CSurfaces::MakePointDatabaseSurface(CLandXmlMapElement<CLandXmlElement
     return surface;
 }
 
+CSurfaces* CSurfaces::ImportSurfaceFile(CLandXmlMapElement<CLandXmlElement, true>* collection, const CString& path)
+{
+    const std::string full(path.str());
+    const size_t slash = full.find_last_of("\\/");
+    const CString setName(slash == std::string::npos ? full.c_str() : full.c_str() + slash + 1);
+    auto* set = dynamic_cast<CSurfaces*>(collection->Find(setName));
+    const bool made = set == nullptr;
+    if (made) {
+        set = new CSurfaces(collection);
+        set->m_name.Set(setName);
+        collection->SetAt(setName, set);
+        set->SetNameAndShow(setName);
+        set->MarkLoaded();
+        set->SetDisplayed();
+        set->SetVisible();
+    }
+    std::vector<CString> names;
+    if (lf_read_lfb(path, names) == 0) {
+        // The file's own message has been shown; surfaces imported before
+        // are not lost to a file that cannot be read.
+        if (made) {
+            collection->RemoveKey(setName);
+            if (set->GetSegmentKey() != 0)
+                scene_delete_by_key(set->GetSegmentKey());
+            delete set;
+        }
+        return nullptr;
+    }
+    for (const CString& name : names) {
+        if (name == "." || name.CompareNoCase("DOT") == 0)
+            continue;
+        auto* surface = new CSurface(set);
+        surface->SetSourceKind(CSurface::kSourceSurfaceFile);
+        surface->SetRegisterAsXml(false);
+        surface->SetNameAndResetModes(name);
+        surface->SetDisplayed();
+        surface->SetVisible();
+        set->m_surfaces.SetAt(name, surface);
+    }
+    return set;
+}
+
+void CSurfaces::RemoveLandXmlSurfaces(CLandXmlMapElement<CLandXmlElement, true>* collection)
+{
+    std::vector<CString> emptied;
+    for (const auto& entry : *collection) {
+        auto* set = dynamic_cast<CSurfaces*>(entry.second);
+        if (set == nullptr)
+            continue;
+        std::vector<CString> gone;
+        for (const auto& held : set->m_surfaces)
+            if (held.second != nullptr && held.second->GetSourceKind() == CSurface::kSourceLandXml)
+                gone.push_back(held.first);
+        for (const CString& name : gone) {
+            CSurface* surface = set->m_surfaces.Find(name);
+            set->m_surfaces.RemoveKey(name);
+            if (surface->GetSegmentKey() != 0)
+                scene_delete_by_key(surface->GetSegmentKey());
+            lf_delete_surface(surface->GetLibraryName());
+            delete surface;
+        }
+        if (!gone.empty() && set->m_surfaces.IsEmpty())
+            emptied.push_back(entry.first);
+    }
+    for (const CString& key : emptied) {
+        CLandXmlElement* set = collection->Find(key);
+        collection->RemoveKey(key);
+        if (set->GetSegmentKey() != 0)
+            scene_delete_by_key(set->GetSegmentKey());
+        delete set;
+    }
+}
+
 void CSurfaces::ReadAttributes(LandXmlAttributes attributes)
 {
     ReadGeomText(attributes, "name", m_name);

@@ -39,6 +39,18 @@ public:
     // application's current surface. Answers that surface.
     static CSurface* MakePointDatabaseSurface(CLandXmlMapElement<CLandXmlElement, true>* collection);
 
+    // Imports a surface file as a set named after the file (its name after
+    // the last path separator, extension included): one surface per name
+    // the file lists, "." and "DOT" aside. The set, or none when the file
+    // cannot be listed; a set made for this import then goes again, a set
+    // of that name from before stays as it was.
+    static CSurfaces* ImportSurfaceFile(CLandXmlMapElement<CLandXmlElement, true>* collection, const CString& path);
+    // Deletes every surface that came from LandXML (its map segment, its
+    // library surface, the element) from every set; a set left without
+    // surfaces goes too. The surfaces of surface files and the
+    // point-database surface stay.
+    static void RemoveLandXmlSurfaces(CLandXmlMapElement<CLandXmlElement, true>* collection);
+
     // Reader hooks: the start tag's attributes; the end of the element.
     void ReadAttributes(LandXmlAttributes attributes);
     void OnEndElement();
