@@ -439,7 +439,8 @@ void CSurface::SetName(const CString& name)
 
 void CSurface::SetNameAndResetModes(const CString& name)
 {
-    SetName(name);
+    if (!name.IsEmpty())
+        SetName(name);
     if (GetSegmentKey() == 0)
         CreateDisplaySegment(name);
     // Every display mode off; only the text flag stays.
@@ -513,7 +514,9 @@ void CSurfaces::GetDescription(CString& text)
 
 void CSurfaces::SetNameAndShow(const CString& name)
 {
-    m_name.Set(name);
+    // A set read without a name stays without one.
+    if (!name.IsEmpty())
+        m_name.Set(name);
     CreateDisplaySegment(name);
     if (GetSegmentKey() != 0 && scene_open_segment_by_key(GetSegmentKey()) != kSceneNoKey) {
         scene_set_selectability("off");

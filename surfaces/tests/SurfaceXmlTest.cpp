@@ -332,3 +332,34 @@ TEST_F(SurfaceXmlTest, UnloadingADefinitionDropsItsPointsAndFaces)
     // The surface keeps its attributes and writes an empty Definition.
     EXPECT_NE(XmlOf(*ground).find("<Definition surfType=\"TIN\""), std::string::npos);
 }
+
+TEST_F(SurfaceXmlTest, APublicLandXmlSurfaceReadsSavesAndReadsBackTheSame)
+{
+    ASSERT_EQ(Read(TestData("S1.xml")), 1) << errorText;
+    const char* name = "00 - BLENDED_TOPO (FIRMATEK_COOPER_WEAVER_2024-03-13).001";
+    CSurface* before = Surface("Surfaces", name);
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->GetLibraryName(), "00-BLENDED_TOPO(FIRMATEK_COOPER_WEAVER_2024-03-13)001");
+    const auto points = PointsOf(before->GetDefinition());
+    const auto faces = FacesOf(before->GetDefinition(), "faces");
+    ASSERT_EQ(points.size(), 17u);
+    ASSERT_EQ(faces.size(), 24u);
+    EXPECT_EQ(points.at(17), std::make_tuple(1069250.9968261719, 836270.996887207, 447.39111328125));
+    EXPECT_EQ(faces.back(), (std::vector<int32_t> { 7, 9, 17 }));
+    EXPECT_TRUE(messages.empty());
+
+    SaveAndReadBack();
+    CSurface* after = Surface("Surfaces", name);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(FacesOf(after->GetDefinition(), "faces"), faces);
+    // Written with eight decimals: the same to the last of them. An
+    // unnamed set stays unnamed.
+    EXPECT_EQ(ReadBytes(PathIn("saved.xml")).find("<Surfaces name="), std::string::npos);
+    const auto again = PointsOf(after->GetDefinition());
+    ASSERT_EQ(again.size(), points.size());
+    for (const auto& [id, position] : points) {
+        EXPECT_NEAR(std::get<0>(again.at(id)), std::get<0>(position), 1e-8) << id;
+        EXPECT_NEAR(std::get<1>(again.at(id)), std::get<1>(position), 1e-8) << id;
+        EXPECT_NEAR(std::get<2>(again.at(id)), std::get<2>(position), 1e-8) << id;
+    }
+}
