@@ -57,7 +57,9 @@ void CLandXmlReader::StartSurfaceElement(int type, LandXmlAttributes attributes)
             surface = new CSurface(m_surfaceSet);
             map.SetAt(key, surface);
         } else if (!IsReady(surface)) {
-            // Read before: the file's second copy adds nothing.
+            // Read before (in this file or an earlier one): the second
+            // surface of that name adds nothing and the first stays whole.
+            m_surfaceNotes.push_back(key + ": a second surface of this name in one set was passed over");
             break;
         }
         m_surface = surface;

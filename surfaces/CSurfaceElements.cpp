@@ -47,6 +47,16 @@ bool ParseSurfaceId(std::string_view token, int32_t& id)
     return true;
 }
 
+// The end of an element's reading: loaded when its load was asked for,
+// displayed when its display was.
+void MarkReadEnd(CLandXmlElement* element)
+{
+    if (element->IsLoadRequested())
+        element->MarkLoaded();
+    if (element->IsDisplayRequested())
+        element->SetDisplayed();
+}
+
 void WriteSurfaceIdText(int32_t id, CLandXmlWriter& writer)
 {
     char text[16];
@@ -293,10 +303,7 @@ void CDefinition::ReadAttributes(LandXmlAttributes attributes)
 
 void CDefinition::OnEndElement()
 {
-    if (IsLoadRequested())
-        MarkLoaded();
-    if (IsDisplayRequested())
-        SetDisplayed();
+    MarkReadEnd(this);
 }
 
 // ---- CSourceData ----
@@ -348,10 +355,7 @@ void CSourceData::AddChain(CChain* chain)
 
 void CSourceData::OnEndElement()
 {
-    if (IsLoadRequested())
-        MarkLoaded();
-    if (IsDisplayRequested())
-        SetDisplayed();
+    MarkReadEnd(this);
 }
 
 // ---- CSurface ----
@@ -393,7 +397,7 @@ void CSurface::WriteXml(CLandXmlWriter& writer)
 
 void CSurface::GetDescription(CString& text)
 {
-    text += m_name.value;
+    text += LoadStr(28121, "Surface: ") + m_name.value;
 }
 
 void CSurface::Unload()
@@ -460,10 +464,7 @@ void CSurface::ReadAttributes(LandXmlAttributes attributes)
 
 void CSurface::OnEndElement()
 {
-    if (IsLoadRequested())
-        MarkLoaded();
-    if (IsDisplayRequested())
-        SetDisplayed();
+    MarkReadEnd(this);
     if (m_registerAsXml && !m_registered) {
         lf_register_xml_surface(m_libraryName);
         if (GetSegmentKey() != 0 && scene_open_segment_by_key(GetSegmentKey()) != kSceneNoKey) {
@@ -641,8 +642,5 @@ void CSurfaces::ReadAttributes(LandXmlAttributes attributes)
 
 void CSurfaces::OnEndElement()
 {
-    if (IsLoadRequested())
-        MarkLoaded();
-    if (IsDisplayRequested())
-        SetDisplayed();
+    MarkReadEnd(this);
 }

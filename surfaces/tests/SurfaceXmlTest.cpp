@@ -149,7 +149,12 @@ TEST_F(SurfaceXmlTest, FileReadsIntoSetsSurfacesPointsFacesAndChains)
 TEST_F(SurfaceXmlTest, ReadingTheFileAgainDuplicatesNothing)
 {
     ASSERT_EQ(Read(TestData("surfaces.xml")), 1) << errorText;
+    messages.clear();
     ASSERT_EQ(Read(TestData("surfaces.xml")), 1) << errorText;
+    // Each surface read again is named once as passed over.
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.back().find("Ground.Model 1: a second surface"), std::string::npos) << messages.back();
+    EXPECT_NE(messages.back().find("FG: a second surface"), std::string::npos) << messages.back();
     // "Design" and the project's own "User Surfaces".
     EXPECT_EQ(theLandXmlDocument.GetSurfaceCollection()->GetCount(), 2);
     CSurface* ground = Surface("Design", "Ground.Model 1");
@@ -294,7 +299,7 @@ TEST_F(SurfaceXmlTest, BrokenSurfaceContentIsPassedOverWithAMessage)
         { "<Surface name=\"A\"><Definition><Pnts><P id=\"1\">1 1 1</P></Pnts></Definition></Surface>"
           "<Surface name=\"A\"><Definition><Pnts><P id=\"2\">1 1 1</P><P id=\"3\">1 1 1</P></Pnts>"
           "</Definition></Surface>",
-            1, 0, "" },
+            1, 0, "A: a second surface of this name in one set was passed over" },
     };
     for (const Case& c : cases) {
         ResetDocument();
