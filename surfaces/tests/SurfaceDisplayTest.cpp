@@ -7,6 +7,7 @@
 #include "foundation/cogo_fcf.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
+#include "records/CFigureDatabase.h"
 #include "surfaces/CDefinition.h"
 #include "surfaces/CSurface.h"
 #include "surfaces/CSurfaceManager.h"
@@ -20,7 +21,9 @@
 #include "surfaces/lf_data_entry.h"
 #include "surfaces/lf_library.h"
 
+#include <array>
 #include <set>
+#include <string>
 #include <tuple>
 
 using namespace landxml_test;
@@ -255,4 +258,64 @@ TEST_F(SurfaceDisplayTest, InformationReportOfALoadedAndAnUnloadedSurface)
     for (char ch : report)
         lines += ch == '\n';
     EXPECT_EQ(lines, 18);
+}
+
+TEST_F(SurfaceDisplayTest, FiguresBecomeBreaklinesUnlessTheirCodeKeepsThemOutOfTheDtm)
+{
+    CCgPoints project(&theLandXmlDocument);
+    const double corners[4][3] = { { 0, 0, 1 }, { 20, 0, 2 }, { 20, 20, 3 }, { 0, 20, 4 } };
+    for (int i = 0; i < 4; ++i) {
+        auto* point = new CCgPoint(&project);
+        const CString id(std::to_string(i + 1).c_str());
+        point->SetName(id);
+        point->SetEasting(corners[i][0]);
+        point->SetNorthing(corners[i][1]);
+        point->SetElevation(corners[i][2]);
+        project.GetPointMap().SetAt(id, point);
+    }
+    theLandXmlDocument.SetProjectPoints(&project);
+
+    fcf_feature_rec keepOut {};
+    keepOut.no_dtm = 1;
+    fcf_feature_rec kerb {};
+    CFigureDatabase figures;
+    auto addFigure = [&](fcf_feature_rec* code, std::initializer_list<std::array<double, 3>> nodes) {
+        FigureRecord* figure = figures.NewFigure();
+        ASSERT_NE(figure, nullptr);
+        figure->code = code;
+        FigureNode* last = nullptr;
+        for (const auto& xyz : nodes) {
+            cogo_point_rec record {};
+            record.east = xyz[0];
+            record.north = xyz[1];
+            record.elevation = xyz[2];
+            FigureNode* node = CFigureDatabase::NewNode(&record, FigureNodeStraight);
+            node->figure = figure;
+            node->previous = last;
+            if (last != nullptr)
+                last->next = node;
+            else
+                figure->first_node = node;
+            last = node;
+        }
+        figures.AddFigure(figure, false);
+    };
+    addFigure(&kerb, { { 5, 5, 2 }, { 15, 5, 2 }, { 15, 15, 3 } });
+    addFigure(&keepOut, { { 5, 15, 9 }, { 15, 12, 9 } });
+    app.SetFigureDatabase(&figures);
+
+    CSurface* database = app.GetCurrentSurface();
+    ASSERT_NE(database, nullptr);
+    ASSERT_EQ(database->LoadPointsAndBreaklines(), 1);
+    const surf* held = surf_find("POINTDATABASE");
+    ASSERT_NE(held, nullptr);
+    // The kerb alone, each of its two segments a breakline of its own.
+    EXPECT_EQ(held->nb, 2u);
+    EXPECT_EQ(held->nbp, 4u);
+    for (uint32_t i = 0; i < held->nbp; ++i) {
+        const lf_point& p = held->point[held->bline[i]];
+        EXPECT_NE(p.z, 9.0) << "a vertex of the figure kept out of the DTM";
+    }
+    app.SetFigureDatabase(nullptr);
+    theLandXmlDocument.SetProjectPoints(nullptr);
 }
