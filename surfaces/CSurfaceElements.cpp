@@ -9,6 +9,7 @@
 #include "platform/scene/Scene.h"
 #include "roads/CChain.h"
 #include "shell/KestrelwickApp.h"
+#include "surfaces/CSurfaceManager.h"
 #include "surfaces/lf_library.h"
 
 #include <algorithm>
@@ -588,6 +589,12 @@ CSurfaces* CSurfaces::ImportSurfaceFile(CLandXmlMapElement<CLandXmlElement, true
     }
     for (const CString& name : names) {
         if (name == "." || name.CompareNoCase("DOT") == 0)
+            continue;
+        // A name another file (or a LandXML file, or the point database)
+        // brought first was refused by the manager with a message: this
+        // file's surface of that name is not bound to the other one.
+        SurfaceEntry entry;
+        if (!theSurfaceManager.FindEntry(name, entry) || entry.kind != "lfb" || entry.file != path)
             continue;
         auto* surface = new CSurface(set);
         surface->SetSourceKind(CSurface::kSourceSurfaceFile);

@@ -81,6 +81,25 @@ TEST_F(SurfaceSetsTest, ASurfaceFileIsImportedAsASetNamedAfterTheFile)
     EXPECT_EQ(written, "");
 }
 
+TEST_F(SurfaceSetsTest, ASecondFileHoldingANameAlreadyLoadedIsRefusedForThatName)
+{
+    const std::string first = FileWithRootHillAndDot();
+    CSurfacesCollection collection;
+    ASSERT_NE(CSurfaces::ImportSurfaceFile(&collection, CString(first)), nullptr);
+    // The same file under another name: HILL is refused, with a message.
+    const std::string second = Path("copy.lfb");
+    Put("copy.lfb", ReadBytes(first));
+    boxes.shown.clear();
+    CSurfaces* copy = CSurfaces::ImportSurfaceFile(&collection, CString(second));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetSurfaceMap().Find("HILL"), nullptr);
+    EXPECT_FALSE(boxes.shown.empty());
+    SurfaceEntry entry;
+    ASSERT_TRUE(theSurfaceManager.FindEntry("HILL", entry));
+    EXPECT_EQ(std::string(entry.file), first);
+    EXPECT_NE(Set(collection, "site.v2.lfb")->GetSurfaceMap().Find("HILL"), nullptr);
+}
+
 TEST_F(SurfaceSetsTest, AFileThatCannotBeListedLeavesNoNewSetAndKeepsAnEarlierOne)
 {
     const std::string file = FileWithRootHillAndDot();
