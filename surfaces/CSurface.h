@@ -101,7 +101,8 @@ public:
     // Redraws the shell and the contours from the library.
     virtual void Redraw();
     // The "Surface Information" text; empty when the surface is not loaded
-    // or the library cannot describe it.
+    // or the library cannot describe it. Points the last load left out for
+    // want of an elevation are counted in a line of their own.
     CString GetInformationReport();
 
     // Reader hooks: the start tag's attributes (name, desc, OID, state);
@@ -119,6 +120,7 @@ private:
     CDefinition* m_definition = nullptr;
     CLandXmlElementList<CLandXmlElement, true> m_children;
     CString m_libraryName;
+    int m_pointsWithoutElevation = 0;
     int32_t m_shellKey = 0;
     int32_t m_contourKey = 0;
     int m_sourceKind = kSourceLandXml;

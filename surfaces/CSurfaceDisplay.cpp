@@ -134,6 +134,7 @@ int CSurface::LoadPointsAndBreaklines()
 {
     lf_delete_surface(m_libraryName);
     lf_begin_points(m_libraryName);
+    m_pointsWithoutElevation = 0;
     SurfaceLoadProgress progress;
     if (CCgPoints* points = theLandXmlDocument.GetProjectPoints()) {
         const int count = points->GetPointMap().GetCount();
@@ -145,6 +146,8 @@ int CSurface::LoadPointsAndBreaklines()
                 continue;
             if (PointFeedsSurface(point))
                 lf_add_point(point->GetEasting(), point->GetNorthing(), point->GetElevation());
+            else if (!cogo_is_valid(point->GetElevation()))
+                ++m_pointsWithoutElevation;
             if (++fed % 100 == 0 && progress.Step()) {
                 lf_end_points();
                 return 0;
@@ -206,6 +209,7 @@ int CSurface::LoadTin(int preserveTin)
     progress.Begin(LoadStr(28118, "Point Data"), 102);
     lf_delete_surface(m_libraryName);
     lf_begin_points(m_libraryName);
+    m_pointsWithoutElevation = 0;
     const std::vector<uint32_t> ids = pnts->SortedIds();
     const size_t stepEvery = std::max<size_t>(1, ids.size() / 100);
     for (size_t i = 0; i < ids.size(); ++i) {
@@ -214,6 +218,8 @@ int CSurface::LoadTin(int preserveTin)
         // A point without elevation has no place in the surface.
         if (pnts->Lookup(ids[i], northing, easting, elevation, hasElevation) && hasElevation)
             lf_add_point(easting, northing, elevation);
+        else
+            ++m_pointsWithoutElevation;
         if ((i + 1) % stepEvery == 0 && progress.Step()) {
             lf_end_points();
             return 0;
@@ -403,6 +409,8 @@ CString CSurface::GetInformationReport()
     line("Maximum Y:            %s\r\n", distance(maxY));
     line("Maximum Z:            %s\r\n", distance(maxZ));
     count("Number of points:     %d\r\n", points);
+    if (m_pointsWithoutElevation > 0)
+        count("Left out, no elevation: %d\r\n", m_pointsWithoutElevation);
     count("Number of breaklines: %d\r\n", breaklines);
     count("Number of triangles:  %d\r\n", triangles);
     line("Minimum slope:        %s\r\n", slope(stats.minSlope));

@@ -118,6 +118,8 @@ TEST_F(SurfaceDisplayTest, APointWithoutElevationIsNotFed)
     quad->SetMode(CSurface::kModeSolid, true);
     ASSERT_EQ(quad->UpdateDisplay(0), 1);
     EXPECT_EQ(lf_surface_point_count("QuadGround"), 4u);
+    const std::string report(quad->GetInformationReport());
+    EXPECT_NE(report.find("Number of points:     4\r\nLeft out, no elevation: 1\r\n"), std::string::npos) << report;
     // The point at the middle would otherwise drag it to the no-value mark.
     EXPECT_NEAR(ElevationAt("QuadGround", 10, 0), 10.0, 1e-9);
 }
