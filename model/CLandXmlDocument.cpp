@@ -14,6 +14,7 @@
 #include "model/CMetric.h"
 #include "model/CStakingList.h"
 #include "surfaces/CDxfLayers.h"
+#include "surfaces/CSurfaces.h"
 #include "model/LandXmlValueWriters.h"
 #include "platform/base/DateTime.h"
 #include "shell/KestrelwickApp.h"
@@ -170,6 +171,9 @@ void CLandXmlDocument::ClearLandXmlData()
     m_roadways = NewLoaded<CRoadwaysCollection>();
     m_planFeatures = std::make_unique<CPlanFeatureMap>();
     m_notKept.clear();
+    // The surface sets stay: the surface files' and the point database's
+    // surfaces are not LandXML content.
+    CSurfaces::RemoveLandXmlSurfaces(m_surfaces.get());
     BuildDisplay(true);
 }
 
@@ -275,6 +279,8 @@ void CLandXmlDocument::BuildDisplay(bool partial)
     show(m_figureGeometry.get(), "FigureGeometry", lines, nullptr);
     for (int i = 0; i < opened; ++i)
         scene_close_segment();
+    if (!partial)
+        CSurfaces::MakePointDatabaseSurface(m_surfaces.get());
     MarkLoaded();
     SetDisplayed();
 }
@@ -497,7 +503,7 @@ int CLandXmlDocument::SaveLandXmlFile(const LandXmlSaveRequest& request)
     m_write[kWriteParcels] = request.writeParcels != 0;
     m_write[kWriteProject] = true;
     m_write[kWriteApplication] = true;
-    m_write[kWriteSurfaces] = false;
+    m_write[kWriteSurfaces] = request.writeSurfaces != 0;
     WriteXml(writer);
     if (writer.Close()) {
         // The data not written are in no file that a later save replaces.

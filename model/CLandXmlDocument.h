@@ -30,6 +30,7 @@ struct LandXmlSaveRequest {
     int writeCgPoints = 0;
     int writeGradeModels = 0;
     int writeParcels = 0;
+    int writeSurfaces = 0; // the LandXML surfaces read or made (not surface files nor the point database)
 };
 
 class CLandXmlDocument : public CLandXmlElement {
@@ -107,7 +108,8 @@ public:
     void ResetCollections();
     // Drops what LandXML files brought (units, project, application,
     // alignments, point sets, grade models, parcels, figure geometry,
-    // figures, roadways) and rebuilds the display tree in part.
+    // figures, roadways, the surfaces read from LandXML) and rebuilds the
+    // display tree in part.
     void ClearLandXmlData();
     // Rebuilds the document for a project: in full mode it unloads the old
     // content and makes the Application element; the collections are

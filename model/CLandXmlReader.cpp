@@ -112,8 +112,14 @@ enum : int {
     kRoadway = 36,
     kCgPoint = 6,
     kCgPoints = 7,
+    kDefinition = 2,
+    kTinFace = 3,
+    kTinPoint = 4,
+    kFaces = 5,
     kSurfaces = 8,
     kSurface = 9,
+    kPnts = 10,
+    kSourceData = 11,
     kStart = 13,
     kEnd = 14,
     kCenter = 15,
@@ -324,6 +330,7 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     m_renamedPoints.clear();
     m_incompleteHolders.clear();
     m_droppedProfAligns.clear();
+    m_surfaceNotes.clear();
     m_rootSeen = false;
     FILE* file = target != nullptr ? std::fopen(OsPath(path).c_str(), "rb") : nullptr;
     struct stat status {};
@@ -423,6 +430,7 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     ShowNamedList("A second vertical alignment (ProfAlign) of the same name in one profile adds nothing; "
                   "these were dropped:",
         m_droppedProfAligns);
+    ShowNamedList("Some surface content could not be used and was passed over or is incomplete:", m_surfaceNotes);
     return result;
 }
 
@@ -457,6 +465,12 @@ void CLandXmlReader::FinishRead()
     m_profAlign = nullptr;
     m_profSurf = nullptr;
     m_verticalElement = nullptr;
+    m_surfaceSet = nullptr;
+    m_surface = nullptr;
+    m_definition = nullptr;
+    m_pnts = nullptr;
+    m_faces = nullptr;
+    m_sourceData = nullptr;
     m_openTypes.clear();
     m_textStarts.clear();
     m_text.clear();
@@ -690,8 +704,16 @@ void CLandXmlReader::StartElement(const char* name, LandXmlAttributes attributes
         SetProgressMessage(LoadStr(27859, "Alignment Data"));
         StartRoadElement(m_currentType, name, attributes);
         break;
-    case kAlignment:
     case kChain:
+        // A chain of a surface's source data, unless it stands in a road's
+        // geometry.
+        if (m_sourceData != nullptr && m_coordGeom == nullptr) {
+            StartSurfaceElement(m_currentType, attributes);
+            break;
+        }
+        StartRoadElement(m_currentType, name, attributes);
+        break;
+    case kAlignment:
     case kPlanFeatures:
     case kPlanFeature:
     case kRoadways:
@@ -709,9 +731,19 @@ void CLandXmlReader::StartElement(const char* name, LandXmlAttributes attributes
         break;
     case kSurfaces:
         SetProgressMessage(LoadStr(27869, "Surface Data"));
+        StartSurfaceElement(m_currentType, attributes);
         break;
     case kSurface:
         SetProgressMessage(LoadStr(27871, "Surface Data"));
+        StartSurfaceElement(m_currentType, attributes);
+        break;
+    case kDefinition:
+    case kTinFace:
+    case kTinPoint:
+    case kFaces:
+    case kPnts:
+    case kSourceData:
+        StartSurfaceElement(m_currentType, attributes);
         break;
     case kGradeModel:
         SetProgressMessage(LoadStr(27854, "GradeModel Data"));
@@ -1025,6 +1057,16 @@ void CLandXmlReader::EndElement()
     case kUnsymParaCurve:
     case kCircCurve:
         EndProfileElement(m_currentType, text);
+        break;
+    case kSurfaces:
+    case kSurface:
+    case kDefinition:
+    case kTinFace:
+    case kTinPoint:
+    case kFaces:
+    case kPnts:
+    case kSourceData:
+        EndSurfaceElement(m_currentType, text);
         break;
     case kCgPoints:
         if (m_cgPoints != nullptr) {

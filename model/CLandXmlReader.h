@@ -61,6 +61,12 @@ class CSpiral;
 class CProgressWindow;
 class CStart;
 class CUnits;
+class CSurfaces;
+class CSurface;
+class CDefinition;
+class CPnts;
+class CFaces;
+class CSourceData;
 
 class CLandXmlReader {
 public:
@@ -110,6 +116,10 @@ private:
     // their surface profiles.
     void StartProfileElement(int type, LandXmlAttributes attributes);
     void EndProfileElement(int type, std::string_view text);
+    // Surface sets, surfaces, their Definition (Pnts with their P, Faces
+    // with their F) and SourceData with its chains.
+    void StartSurfaceElement(int type, LandXmlAttributes attributes);
+    void EndSurfaceElement(int type, std::string_view text);
     // The CoordGeom of an open alignment or plan feature; false when
     // neither is open.
     bool StartRoadGeometry(LandXmlAttributes attributes);
@@ -150,6 +160,9 @@ private:
     // Second vertical alignments of one name in one profile, which add
     // nothing: named when the read ends.
     std::vector<CString> m_droppedProfAligns;
+    // What a surface's reading passed over or found amiss, one line per
+    // surface: named when the read ends.
+    std::vector<CString> m_surfaceNotes;
     int m_currentType = kTypeCount;
     // The type id of every open element, so the end tag needs no lookup.
     std::vector<uint8_t> m_openTypes;
@@ -197,6 +210,18 @@ private:
     CCrossSect* m_crossSect = nullptr;
     CCrossSectSurf* m_crossSectSurf = nullptr;
     CPntList2D* m_crossSectPntList = nullptr;
+    CSurfaces* m_surfaceSet = nullptr;
+    CSurface* m_surface = nullptr;
+    CDefinition* m_definition = nullptr;
+    CPnts* m_pnts = nullptr;
+    CFaces* m_faces = nullptr;
+    CSourceData* m_sourceData = nullptr;
+    // The open "P"'s id attribute (UTF-8), and whether it had one.
+    std::string m_tinPointId;
+    bool m_tinPointHasId = false;
+    // Of the surface being read: points and faces passed over.
+    int m_skippedTinPoints = 0;
+    int m_skippedFaces = 0;
 };
 
 // Looks `name` up in the attributes without regard to case; the first match

@@ -576,7 +576,11 @@ void CPointDatabase::UpdateSurface(bool isNew, bool dtmChanged, const cogo_point
     if (surface == nullptr)
         return;
     if (isNew) {
-        lf_add_point_to_surface(surface->GetName(), record.east, record.north, record.elevation);
+        // A point without elevation would pull the surface down to the
+        // no-value mark.
+        if (!cogo_is_valid(record.elevation))
+            return;
+        lf_add_point_to_surface(surface->GetLibraryName(), record.east, record.north, record.elevation);
         surface->Redraw();
     } else if (dtmChanged) {
         surface->UpdateDisplay(1);

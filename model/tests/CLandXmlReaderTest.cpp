@@ -108,11 +108,12 @@ TEST_F(CLandXmlReaderTest, AnotherProgramsFileKeepsEverythingModelled)
     EXPECT_FALSE(application->HasDesc());
 
     // The loaded document keeps its own units; elements of no built class
-    // are passed over. The road set is read.
+    // are passed over. The road set and the surface set are read (beside
+    // the project's own "User Surfaces").
     EXPECT_EQ(theLandXmlDocument.GetUnitsCollection()->GetCount(), 0);
     EXPECT_EQ(theLandXmlDocument.GetProjectCollection()->GetCount(), 0);
     EXPECT_EQ(theLandXmlDocument.GetAlignmentCollection()->GetCount(), 1);
-    EXPECT_EQ(theLandXmlDocument.GetSurfaceCollection()->GetCount(), 0);
+    EXPECT_EQ(theLandXmlDocument.GetSurfaceCollection()->GetCount(), 2);
     EXPECT_TRUE(messages.empty());
 
     // The parcel: its name and centre (the area is not taken).

@@ -620,7 +620,11 @@ namespace {
 // A surface that counts its redraws and display updates.
 class CountingSurface : public CSurface {
 public:
-    void UpdateDisplay(int force) override { updates.push_back(force); }
+    int UpdateDisplay(int force) override
+    {
+        updates.push_back(force);
+        return 1;
+    }
     void Redraw() override { ++redraws; }
     std::vector<int> updates;
     int redraws = 0;

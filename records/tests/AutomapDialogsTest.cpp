@@ -435,7 +435,11 @@ TEST_F(AutomapDialogs, EditAndDeleteWithoutAFocusedRowDoNothing)
 // A loaded surface that remembers being brought up to date.
 class RecordingSurface : public CSurface {
 public:
-    void UpdateDisplay(int force) override { updates.push_back(force); }
+    int UpdateDisplay(int force) override
+    {
+        updates.push_back(force);
+        return 1;
+    }
     std::vector<int> updates;
 };
 

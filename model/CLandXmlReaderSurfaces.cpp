@@ -1,0 +1,186 @@
+// The reader's hooks for surface sets and their surfaces: the SourceData's
+// chains and the Definition's TIN (Pnts with their "P", Faces with their
+// "F"). A point without a usable id or position and a face that cannot
+// name three distinct points are passed over; the read names, per surface,
+// how many were, and how many faces name a point the surface lacks.
+#include "model/CLandXmlReader.h"
+
+#include "foundation/LoadStr.h"
+#include "model/CLandXmlDocument.h"
+#include "model/LandXmlRootCollections.h"
+#include "platform/base/TextCodec.h"
+#include "roads/CChain.h"
+#include "surfaces/CDefinition.h"
+#include "surfaces/CSurface.h"
+#include "surfaces/CSurfaces.h"
+
+namespace {
+
+enum : int {
+    kSurfDefinition = 2,
+    kSurfFace = 3,
+    kSurfPoint = 4,
+    kSurfFaces = 5,
+    kSurfSet = 8,
+    kSurfSurface = 9,
+    kSurfPnts = 10,
+    kSurfSourceData = 11,
+    kSurfChain = 12,
+};
+
+} // namespace
+
+void CLandXmlReader::StartSurfaceElement(int type, LandXmlAttributes attributes)
+{
+    switch (type) {
+    case kSurfSet: {
+        const CString key = XmlElementKey(attributes, "Surfaces");
+        CSurfacesCollection* sets = m_target->GetSurfaceCollection();
+        auto* set = dynamic_cast<CSurfaces*>(sets->Find(key));
+        if (set == nullptr) {
+            set = new CSurfaces(sets);
+            sets->SetAt(key, set);
+            sets->MarkLoaded();
+        }
+        m_surfaceSet = set;
+        set->ReadAttributes(attributes);
+        break;
+    }
+    case kSurfSurface: {
+        m_surface = nullptr;
+        if (m_surfaceSet == nullptr)
+            break;
+        const CString key = XmlElementKey(attributes, "Surface");
+        auto& map = m_surfaceSet->GetSurfaceMap();
+        CSurface* surface = map.Find(key);
+        if (surface == nullptr) {
+            surface = new CSurface(m_surfaceSet);
+            map.SetAt(key, surface);
+        } else if (!IsReady(surface)) {
+            // Read before (in this file or an earlier one): the second
+            // surface of that name adds nothing and the first stays whole.
+            m_surfaceNotes.push_back(key + ": a second surface of this name in one set was passed over");
+            break;
+        }
+        m_surface = surface;
+        m_skippedTinPoints = 0;
+        m_skippedFaces = 0;
+        surface->ReadAttributes(attributes);
+        break;
+    }
+    case kSurfDefinition:
+        if (IsReady(m_surface) && m_definition == nullptr) {
+            CDefinition* definition = m_surface->GetDefinition();
+            if (definition == nullptr) {
+                definition = new CDefinition(m_surface);
+                m_surface->SetDefinition(definition);
+            }
+            m_definition = definition;
+            definition->ReadAttributes(attributes);
+        }
+        break;
+    case kSurfPnts:
+        if (IsReady(m_definition) && m_pnts == nullptr) {
+            if (m_definition->GetPnts() == nullptr)
+                m_definition->SetPnts(new CPnts(m_definition));
+            m_pnts = m_definition->GetPnts();
+        }
+        break;
+    case kSurfPoint: {
+        const char* id = CLandXmlElement::FindAttributeValue("id", attributes);
+        m_tinPointHasId = id != nullptr;
+        m_tinPointId = id != nullptr ? id : "";
+        break;
+    }
+    case kSurfFaces:
+        if (IsReady(m_definition) && m_faces == nullptr)
+            m_faces = m_definition->FacesFor(XmlElementKey(attributes, LoadStr(27868, "faces")));
+        if (m_faces != nullptr && !m_faces->HasName()) {
+            CString name;
+            if (FindXmlAttribute(name, "name", attributes))
+                m_faces->SetName(name);
+        }
+        break;
+    case kSurfFace:
+        break;
+    case kSurfSourceData:
+        if (IsReady(m_surface) && m_sourceData == nullptr) {
+            CSourceData* sourceData = m_surface->GetSourceData();
+            if (sourceData == nullptr) {
+                sourceData = new CSourceData(m_surface);
+                m_surface->SetSourceData(sourceData);
+            }
+            m_sourceData = sourceData;
+        }
+        break;
+    case kSurfChain:
+        if (IsReady(m_sourceData) && m_chain == nullptr) {
+            m_chain = new CChain(m_sourceData);
+            m_chain->ReadAttributes(attributes);
+            m_sourceData->AddChain(m_chain);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CLandXmlReader::EndSurfaceElement(int type, std::string_view text)
+{
+    switch (type) {
+    case kSurfSet:
+        if (m_surfaceSet != nullptr)
+            m_surfaceSet->OnEndElement();
+        m_surfaceSet = nullptr;
+        break;
+    case kSurfSurface: {
+        if (m_surface == nullptr)
+            break;
+        int missing = 0;
+        if (CDefinition* definition = m_surface->GetDefinition())
+            missing = definition->CountFacesWithMissingPoints();
+        if (m_skippedTinPoints > 0 || m_skippedFaces > 0 || missing > 0) {
+            CString note;
+            note.Format("%s: %d point(s) without a usable id or position passed over, %d face(s) not naming three "
+                        "or four distinct point ids passed over, %d face(s) naming a point the surface lacks",
+                static_cast<const char*>(m_surface->GetName()), m_skippedTinPoints, m_skippedFaces, missing);
+            m_surfaceNotes.push_back(note);
+        }
+        m_surface->OnEndElement();
+        m_surface = nullptr;
+        break;
+    }
+    case kSurfDefinition:
+        if (m_definition != nullptr)
+            m_definition->OnEndElement();
+        m_definition = nullptr;
+        break;
+    case kSurfPnts:
+        if (m_pnts != nullptr) {
+            m_pnts->MarkLoaded();
+            m_pnts = nullptr;
+        }
+        break;
+    case kSurfPoint:
+        if (m_pnts != nullptr && !m_pnts->ReadPoint(m_tinPointHasId ? m_tinPointId.c_str() : nullptr, text))
+            ++m_skippedTinPoints;
+        m_tinPointHasId = false;
+        break;
+    case kSurfFaces:
+        if (m_faces != nullptr)
+            m_faces->MarkLoaded();
+        m_faces = nullptr;
+        break;
+    case kSurfFace:
+        if (m_faces != nullptr && !m_faces->ReadFace(text))
+            ++m_skippedFaces;
+        break;
+    case kSurfSourceData:
+        if (m_sourceData != nullptr)
+            m_sourceData->OnEndElement();
+        m_sourceData = nullptr;
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,154 @@
+// The content of a LandXML surface: its Definition (the TIN: Pnts and
+// Faces, with the surface type, areas and elevation range) and its
+// SourceData (chains of project points the surface is built from).
+#pragma once
+
+#include "model/CLandXmlElement.h"
+#include "model/CTinPoint.h"
+#include "model/LandXmlCollections.h"
+#include "roads/GeomAttribute.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+class CChain;
+
+// The TIN's points ("Pnts"), keyed by their whole "id": ids above 65,535
+// keep their own entries.
+class CPnts : public CLandXmlElement {
+public:
+    explicit CPnts(CLandXmlElement* parent = nullptr);
+
+    // "<Pnts>", every point in id order as "<P id=...>northing easting
+    // [elevation]</P>", "</Pnts>".
+    void WriteXml(CLandXmlWriter& writer) override;
+
+    // Files the point under `id`; a point held under that id before is
+    // freed. The set owns the point.
+    void Add(uint32_t id, CTinPoint* point);
+    int GetCount() const { return m_points.GetCount(); }
+    // The point's position; false when the id is absent. `hasElevation`
+    // says whether `elevation` was set.
+    bool Lookup(uint32_t id, double& northing, double& easting, double& elevation, bool& hasElevation) const;
+    CTinPoint* Find(uint32_t id) const { return m_points.Find(id); }
+    // The ids in ascending order.
+    std::vector<uint32_t> SortedIds() const;
+
+    // Reads one "P": its "id" attribute (a whole number from 0 to
+    // 2^31 - 1) and its text "northing easting [elevation]". False, and
+    // nothing filed, without a valid id or without two numbers.
+    bool ReadPoint(const char* idText, std::string_view content);
+
+private:
+    CLandXmlIdMap<CTinPoint, true> m_points;
+};
+
+// The TIN's faces ("Faces"): each three point ids, or four when the file
+// gives four.
+class CFaces : public CLandXmlElement {
+public:
+    struct Face {
+        int32_t ids[4] {};
+        int count = 0;
+    };
+
+    explicit CFaces(CLandXmlElement* parent = nullptr);
+
+    // "<Faces" with its name when it had one, ">", every face as
+    // "<F>a b c [d]</F>", "</Faces>".
+    void WriteXml(CLandXmlWriter& writer) override;
+
+    KW_GEOM_ATTRIBUTE(CString, Name, m_name)
+
+    const std::vector<Face>& GetFaces() const { return m_faces; }
+    void AddFace(const int32_t* ids, int count);
+    // Reads one "F": "a b c [d]". False, and nothing added, unless it
+    // holds three or four whole numbers naming distinct non-negative ids.
+    bool ReadFace(std::string_view content);
+
+private:
+    GeomValue<CString> m_name;
+    std::vector<Face> m_faces;
+};
+
+class CDefinition : public CLandXmlElement {
+public:
+    explicit CDefinition(CLandXmlElement* parent = nullptr);
+    ~CDefinition() override;
+    CDefinition(const CDefinition&) = delete;
+    CDefinition& operator=(const CDefinition&) = delete;
+
+    // "<Definition" with surfType, area2DSurf, area3DSurf, elevMax and
+    // elevMin when set, ">", Pnts, each Faces, the other children,
+    // "</Definition>".
+    void WriteXml(CLandXmlWriter& writer) override;
+    // Frees the points and faces when loaded.
+    void Unload() override;
+
+    CLandXmlElementMap<CFaces, true>& GetFacesMap() { return m_faces; }
+    CLandXmlElementList<CLandXmlElement, true>& GetChildren() { return m_children; }
+    CPnts* GetPnts() const { return m_pnts; }
+    // The definition owns the new Pnts and frees the one it held.
+    void SetPnts(CPnts* pnts);
+    // The Faces filed under the element's name attribute, or "faces"
+    // without one; made when missing.
+    CFaces* FacesFor(const CString& key);
+
+    KW_GEOM_ATTRIBUTE(int, SurfType, m_surfType)
+    KW_GEOM_ATTRIBUTE(double, Area2DSurf, m_area2D)
+    KW_GEOM_ATTRIBUTE(double, Area3DSurf, m_area3D)
+    KW_GEOM_ATTRIBUTE(double, ElevMax, m_elevMax)
+    KW_GEOM_ATTRIBUTE(double, ElevMin, m_elevMin)
+
+    // Faces that name an id the Pnts lack.
+    int CountFacesWithMissingPoints() const;
+
+    void ReadAttributes(LandXmlAttributes attributes);
+    void OnEndElement();
+
+private:
+    GeomValue<int> m_surfType;
+    GeomValue<double> m_area2D;
+    GeomValue<double> m_area3D;
+    GeomValue<double> m_elevMax;
+    GeomValue<double> m_elevMin;
+    CPnts* m_pnts = nullptr;
+    CLandXmlElementMap<CFaces, true> m_faces;
+    CLandXmlElementList<CLandXmlElement, true> m_children;
+};
+
+// The surface's source data: the chains (road model chains: named lists of
+// project point ids) it is built from, in the order read, with an index by
+// name ("Chain" for a chain without one).
+class CSourceData : public CLandXmlElement {
+public:
+    explicit CSourceData(CLandXmlElement* parent = nullptr);
+    ~CSourceData() override;
+    CSourceData(const CSourceData&) = delete;
+    CSourceData& operator=(const CSourceData&) = delete;
+
+    // "<SourceData>", the chains, the other children, "</SourceData>".
+    void WriteXml(CLandXmlWriter& writer) override;
+    // Frees the chains.
+    void Unload() override;
+
+    // The source data owns the chain.
+    void AddChain(CChain* chain);
+    const std::vector<CChain*>& GetChains() const { return m_chains; }
+    CChain* FindChain(const CString& name) const { return m_chainMap.Find(name); }
+    CLandXmlElementList<CLandXmlElement, true>& GetChildren() { return m_children; }
+
+    void OnEndElement();
+
+private:
+    void DeleteChains();
+
+    std::vector<CChain*> m_chains;
+    CLandXmlElementMap<CChain, false> m_chainMap;
+    CLandXmlElementList<CLandXmlElement, true> m_children;
+};
+
+// The Definition's "surfType" values: "null", "TIN", "grid".
+int ParseSurfaceType(const char* text);
+void WriteSurfaceType(int index, CLandXmlWriter& writer);

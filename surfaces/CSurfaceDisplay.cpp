@@ -1,0 +1,424 @@
+// The bridge of a surface element to the surface library: feeding its data
+// (the project's points and figures, or a LandXML TIN), keeping the
+// library in line with the display modes, drawing the shell and the
+// contours into the map, and the "Surface Information" report.
+#include "surfaces/CDefinition.h"
+#include "surfaces/CSurface.h"
+
+#include "foundation/LoadStr.h"
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_fcf.h"
+#include "foundation/cogo_values.h"
+#include "mapview/CNDCModel.h"
+#include "mapview/CNDCView.h"
+#include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
+#include "model/CLandXmlDocument.h"
+#include "platform/scene/Scene.h"
+#include "records/CFigureDatabase.h"
+#include "shell/KestrelwickApp.h"
+#include "surfaces/lf_data_entry.h"
+#include "surfaces/lf_library.h"
+#include "surfaces/lf_settings_volume.h"
+#include "ui/ProgressWindow.h"
+
+#include <cmath>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// DTM attribute values of a point.
+constexpr int kDtmDetermineByFeature = 1;
+constexpr int kDtmDoNotInclude = 2;
+
+bool FeatureKeepsOutOfDtm(const fcf_feature_rec* code)
+{
+    return code != nullptr && code->no_dtm == 1;
+}
+
+// Whether a project point goes into the point-database surface: the DTM
+// attribute decides when it says include or leave out, else the feature
+// code; a point without elevation never goes in (it would pull the
+// surface down to the no-value mark).
+bool PointFeedsSurface(const CCgPoint* point)
+{
+    if (!cogo_is_valid(point->GetElevation()) || !cogo_is_valid(point->GetNorthing())
+        || !cogo_is_valid(point->GetEasting()))
+        return false;
+    if (point->HasDTMAttribute()) {
+        const int dtm = point->GetDTMAttribute();
+        if (dtm == kDtmDoNotInclude)
+            return false;
+        if (dtm == kDtmDetermineByFeature)
+            return !FeatureKeepsOutOfDtm(point->GetFeatureCode());
+        return true;
+    }
+    return !FeatureKeepsOutOfDtm(point->GetFeatureCode());
+}
+
+// The surface's progress window: every caller steps it and asks it
+// whether the user cancelled.
+class SurfaceLoadProgress {
+public:
+    SurfaceLoadProgress()
+        : m_window(AfxGetMainWnd(), LoadStr(28117, "Loading DTM"), 0, 1)
+    {
+    }
+    void Begin(const char* text, int steps)
+    {
+        m_window.SetMessage("%s", text);
+        m_window.SetRange(0, steps > 0 ? steps : 1);
+        m_window.SetPos(0);
+    }
+    // Steps the bar; true when the user cancelled.
+    bool Step()
+    {
+        m_window.StepIt();
+        m_window.PumpMessages(0);
+        return m_window.IsCancelled() != 0;
+    }
+
+private:
+    CProgressWindow m_window;
+};
+
+// Feeds one figure's segments as one breakline through the map model's
+// collect mode, as they would be drawn.
+void FeedFigure(CNDCModel* model, const FigureRecord* figure)
+{
+    for (const FigureNode* node = figure->first_node; node != nullptr && node->next != nullptr;) {
+        const FigureNode* next = node->next;
+        if (node->node_type != FigureNodeStraight && node->node_type != FigureNodeSpline) {
+            node = next;
+            continue;
+        }
+        int direction = 0;
+        switch (next->node_type) {
+        case FigureNodeStraight:
+            model->InsertLineBetween(&node->point, &next->point, 1);
+            node = next;
+            break;
+        case FigureNodeSpline:
+            if (next->next != nullptr)
+                model->InsertLineBetween(&node->point, &next->point, 1);
+            node = next;
+            break;
+        case FigureNodeArcCentre:
+        case FigureNodeArcCentreMajor:
+            if (next->next != nullptr)
+                model->InsertArcSegment(node, &direction);
+            else
+                model->InsertLineBetween(&node->point, &next->point, 1);
+            // The arc ends at the node after its centre.
+            node = next->next != nullptr ? next->next : next;
+            break;
+        case FigureNodeOnArc:
+            if (next->next != nullptr)
+                model->InsertThreePointArc(node, &direction);
+            else
+                model->InsertLineBetween(&node->point, &next->point, 1);
+            node = next->next != nullptr ? next->next : next;
+            break;
+        default:
+            node = next;
+            break;
+        }
+    }
+}
+
+} // namespace
+
+int CSurface::LoadPointsAndBreaklines()
+{
+    lf_delete_surface(m_libraryName);
+    lf_begin_points(m_libraryName);
+    m_pointsWithoutElevation = 0;
+    SurfaceLoadProgress progress;
+    if (CCgPoints* points = theLandXmlDocument.GetProjectPoints()) {
+        const int count = points->GetPointMap().GetCount();
+        progress.Begin(LoadStr(28118, "Point Data"), (count + 99) / 100);
+        int fed = 0;
+        for (const auto& entry : points->GetPointMap()) {
+            const CCgPoint* point = entry.second;
+            if (point == nullptr)
+                continue;
+            if (PointFeedsSurface(point))
+                lf_add_point(point->GetEasting(), point->GetNorthing(), point->GetElevation());
+            else if (!cogo_is_valid(point->GetElevation()))
+                ++m_pointsWithoutElevation;
+            if (++fed % 100 == 0 && progress.Step()) {
+                lf_end_points();
+                return 0;
+            }
+        }
+    }
+    lf_end_points();
+
+    CFigureDatabase* figures = GetAppFigureDatabase();
+    CNDCModel* model = GetAppMapModel();
+    if (figures == nullptr || model == nullptr || figures->GetFirstFigure() == nullptr)
+        return 1;
+    std::lock_guard<std::recursive_mutex> lock(figures->GetLock());
+    int count = 0;
+    for (const FigureRecord* figure = figures->GetFirstFigure(); figure != nullptr; figure = figure->next)
+        ++count;
+    progress.Begin(LoadStr(28221, "Breakline Data"), (count + 9) / 10);
+    lf_begin_breaklines(m_libraryName);
+    model->SetBreaklineCollector(
+        [](int newLine, double x, double y, double z) { return lf_add_breakline_vertex(newLine, x, y, z); });
+    model->SetCollectMode(1);
+    int walked = 0;
+    bool cancelled = false;
+    for (const FigureRecord* figure = figures->GetFirstFigure(); figure != nullptr; figure = figure->next) {
+        if (!FeatureKeepsOutOfDtm(figure->code)) {
+            // Each figure starts a breakline of its own.
+            model->RestartInk();
+            FeedFigure(model, figure);
+        }
+        if (++walked % 10 == 0 && progress.Step()) {
+            cancelled = true;
+            break;
+        }
+    }
+    model->SetCollectMode(0);
+    model->SetBreaklineCollector(nullptr);
+    lf_end_breaklines();
+    return cancelled ? 0 : 1;
+}
+
+int CSurface::LoadTin(int preserveTin)
+{
+    if (m_definition == nullptr || !m_definition->CLandXmlElement::IsLoaded())
+        return 0;
+    CPnts* pnts = m_definition->GetPnts();
+    if (pnts == nullptr)
+        return 0;
+    CFaces* faces = nullptr;
+    if (preserveTin == 1) {
+        for (const auto& entry : m_definition->GetFacesMap())
+            if (entry.second != nullptr) {
+                faces = entry.second;
+                break;
+            }
+        if (faces == nullptr)
+            return 0;
+    }
+    SurfaceLoadProgress progress;
+    progress.Begin(LoadStr(28118, "Point Data"), 102);
+    lf_delete_surface(m_libraryName);
+    lf_begin_points(m_libraryName);
+    m_pointsWithoutElevation = 0;
+    const std::vector<uint32_t> ids = pnts->SortedIds();
+    const size_t stepEvery = std::max<size_t>(1, ids.size() / 100);
+    for (size_t i = 0; i < ids.size(); ++i) {
+        double northing = 0, easting = 0, elevation = 0;
+        bool hasElevation = false;
+        // A point without elevation has no place in the surface.
+        if (pnts->Lookup(ids[i], northing, easting, elevation, hasElevation) && hasElevation)
+            lf_add_point(easting, northing, elevation);
+        else
+            ++m_pointsWithoutElevation;
+        if ((i + 1) % stepEvery == 0 && progress.Step()) {
+            lf_end_points();
+            return 0;
+        }
+    }
+    lf_end_points();
+    if (faces == nullptr)
+        return 1;
+
+    progress.Begin(LoadStr(28119, "TIN Data"), 102);
+    lf_begin_breaklines(m_libraryName);
+    // Each edge of the stored faces goes in once, as a breakline of its
+    // own: the library cuts out breakline stretches that overlap, so the
+    // closed outlines of two neighbouring faces would lose the edge they
+    // share and the stored TIN would not hold.
+    std::unordered_set<uint64_t> fedEdges;
+    const auto& list = faces->GetFaces();
+    fedEdges.reserve(list.size() * 2);
+    const size_t faceStep = std::max<size_t>(1, list.size() / 100);
+    for (size_t i = 0; i < list.size(); ++i) {
+        double x[3], y[3], z[3];
+        bool usable = list[i].count >= 3;
+        for (int k = 0; k < 3 && usable; ++k) {
+            bool hasElevation = false;
+            usable = pnts->Lookup(static_cast<uint32_t>(list[i].ids[k]), y[k], x[k], z[k], hasElevation)
+                && hasElevation;
+        }
+        for (int k = 0; k < 3 && usable; ++k) {
+            const int m = (k + 1) % 3;
+            const uint32_t a = static_cast<uint32_t>(list[i].ids[k]), b = static_cast<uint32_t>(list[i].ids[m]);
+            const uint64_t edge = (uint64_t(std::min(a, b)) << 32) | std::max(a, b);
+            if (!fedEdges.insert(edge).second)
+                continue;
+            lf_add_breakline_vertex(1, x[k], y[k], z[k]);
+            lf_add_breakline_vertex(0, x[m], y[m], z[m]);
+        }
+        if ((i + 1) % faceStep == 0 && progress.Step()) {
+            lf_end_breaklines();
+            return 0;
+        }
+    }
+    lf_end_breaklines();
+    return 1;
+}
+
+int CSurface::UpdateDisplay(int force)
+{
+    const bool anyOn = IsModeOn(kModeContours) || IsModeOn(kModeWireframe) || IsModeOn(kModeSolid);
+    int result = 1;
+    if (anyOn && (!m_libraryLoaded || force == 1)) {
+        switch (m_sourceKind) {
+        case kSourceLandXml: {
+            CKestrelwickApp* app = GetApp();
+            const int preserve = app != nullptr ? app->GetSurfacePreserveTin() : 1;
+            m_libraryLoaded = LoadTin(preserve) == 1 ? 1 : 0;
+            result = m_libraryLoaded;
+            break;
+        }
+        case kSourceSurfaceFile:
+            m_libraryLoaded = 1;
+            break;
+        case kSourcePointDatabase:
+            m_libraryLoaded = LoadPointsAndBreaklines() == 1 ? 1 : 0;
+            result = m_libraryLoaded;
+            break;
+        default:
+            break;
+        }
+    } else if (!anyOn && m_libraryLoaded) {
+        // A surface file's surface stays in the library: it is read from
+        // its file only once.
+        if (m_sourceKind != kSourceSurfaceFile)
+            lf_delete_surface(m_libraryName);
+        m_libraryLoaded = 0;
+    }
+    Redraw();
+    if (result == 1) {
+        ApplyVisibility();
+        if (CNDCView* view = GetAppMapView())
+            view->Update(0);
+    }
+    return result;
+}
+
+void CSurface::Redraw()
+{
+    bool changed = false;
+    if (m_shellKey != 0) {
+        scene_delete_by_key(m_shellKey);
+        m_shellKey = 0;
+        changed = true;
+    }
+    if (m_contourKey != 0) {
+        scene_delete_by_key(m_contourKey);
+        m_contourKey = 0;
+        changed = true;
+    }
+    if (m_libraryLoaded && GetSegmentKey() != 0) {
+        CKestrelwickApp* app = GetApp();
+        CNDCModel* model = GetAppMapModel();
+        const bool shell = IsModeOn(kModeWireframe) || IsModeOn(kModeSolid);
+        if (shell && model != nullptr && lf_build_display_shell(m_libraryName) == 1
+            && scene_open_segment_by_key(GetSegmentKey()) != kSceneNoKey) {
+            int vertexCount = 0, faceListLength = 0;
+            const float* vertices = nullptr;
+            const int* faceList = nullptr;
+            lf_get_shell_arrays(&vertexCount, &vertices, &faceListLength, &faceList);
+            if (vertexCount > 0 && faceListLength > 0) {
+                const SceneKey key = model->InsertShell(vertexCount, vertices, faceListLength, faceList, 1);
+                if (key != kSceneNoKey) {
+                    m_shellKey = key;
+                    changed = true;
+                    if (app != nullptr && app->GetMonoDisplay() == 0 && app->GetSurfaceColours() == 1) {
+                        int colourCount = 0;
+                        const int* colours = nullptr;
+                        lf_get_face_colours(&colourCount, &colours);
+                        const int background = app->GetWhiteBackground() == 1 ? 255 : 0;
+                        std::vector<float> indices(static_cast<size_t>(std::max(colourCount, 0)));
+                        for (int i = 0; i < colourCount; ++i) {
+                            int colour = colours[i];
+                            if ((app->GetWhiteBackground() == 1 && (colour == 7 || colour == 255))
+                                || colour == background)
+                                colour = app->GetForegroundColor();
+                            indices[static_cast<size_t>(i)] = static_cast<float>(colour);
+                        }
+                        if (!indices.empty())
+                            scene_set_shell_face_colors_by_index(key, 0, colourCount, indices.data());
+                    }
+                }
+            }
+            scene_close_segment();
+        }
+        if (IsModeOn(kModeContours) && scene_open_segment_by_key(GetSegmentKey()) != kSceneNoKey) {
+            const SceneKey key = scene_open_segment("contours");
+            if (key != kSceneNoKey) {
+                m_contourKey = key;
+                const double x = model != nullptr ? model->GetOriginX() : 0.0;
+                const double y = model != nullptr ? model->GetOriginY() : 0.0;
+                const double z = model != nullptr ? model->GetOriginZ() : 0.0;
+                lf_draw_contours(m_libraryName, 0, x, y, z, 0);
+                scene_close_segment();
+                changed = true;
+            }
+            scene_close_segment();
+        }
+    }
+    if (changed)
+        if (CNDCView* view = GetAppMapView())
+            view->Update(0);
+}
+
+CString CSurface::GetInformationReport()
+{
+    CString text;
+    if (!m_libraryLoaded)
+        return text;
+    double minX = 0, minY = 0, minZ = 0, maxX = 0, maxY = 0, maxZ = 0;
+    long points = 0, breaklines = 0, triangles = 0, size = 0;
+    lf_surface_stats stats {};
+    CString description;
+    if (lf_surface_info(m_libraryName, &minX, &minY, &minZ, &maxX, &maxY, &maxZ, &points, &breaklines, &triangles,
+            &stats, &description, &size)
+        != 1)
+        return text;
+    CUnitsSettings fallback;
+    const CUnitsSettings* units = GetAppUnitsSettings() != nullptr ? GetAppUnitsSettings() : &fallback;
+    auto distance = [&](double value) { return units->FormatDistance(value, 0, 0, 0, -1); };
+    auto slope = [&](double value) {
+        return units->FormatAngle(value, 0, 0, CUnitsSettings::kUnitDegrees, -1);
+    };
+    auto line = [&](const char* format, const CString& value) {
+        CString part;
+        part.Format(format, static_cast<const char*>(value));
+        text += part;
+    };
+    auto count = [&](const char* format, long value) {
+        CString part;
+        part.Format(format, static_cast<int>(value));
+        text += part;
+    };
+    line("Name:                 %s\r\n", GetName());
+    line("Description:          %s\r\n", description);
+    line("Minimum X:            %s\r\n", distance(minX));
+    line("Minimum Y:            %s\r\n", distance(minY));
+    line("Minimum Z:            %s\r\n", distance(minZ));
+    line("Maximum X:            %s\r\n", distance(maxX));
+    line("Maximum Y:            %s\r\n", distance(maxY));
+    line("Maximum Z:            %s\r\n", distance(maxZ));
+    count("Number of points:     %d\r\n", points);
+    if (m_pointsWithoutElevation > 0)
+        count("Left out, no elevation: %d\r\n", m_pointsWithoutElevation);
+    count("Number of breaklines: %d\r\n", breaklines);
+    count("Number of triangles:  %d\r\n", triangles);
+    line("Minimum slope:        %s\r\n", slope(stats.minSlope));
+    line("Maximum slope:        %s\r\n", slope(stats.maxSlope));
+    line("Plan area:            %s\r\n", units->FormatArea(stats.planArea, 0, 0));
+    line("Surface area:         %s\r\n", units->FormatArea(stats.surfaceArea, 0, 0));
+    line("Negative volume:      %s\r\n", units->FormatVolume(stats.negativeVolume, 0, 0));
+    line("Positive volume:      %s\r\n", units->FormatVolume(stats.positiveVolume, 0, 0));
+    count("Memory used:          %d Bytes\r\n", size);
+    return text;
+}

@@ -1,0 +1,653 @@
+#include "surfaces/CDefinition.h"
+#include "surfaces/CSurface.h"
+#include "surfaces/CSurfaces.h"
+
+#include "foundation/LoadStr.h"
+#include "model/CLandXmlWriter.h"
+#include "model/LandXmlEnums.h"
+#include "model/LandXmlValueWriters.h"
+#include "platform/scene/Scene.h"
+#include "roads/CChain.h"
+#include "shell/KestrelwickApp.h"
+#include "surfaces/CSurfaceManager.h"
+#include "surfaces/lf_library.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+
+namespace {
+
+const char* const kSurfaceTypeValues[] = { "null", "TIN", "grid" };
+const LandXmlEnumTable kSurfaceTypeTable = { 3, kSurfaceTypeValues };
+
+// The next white-space separated token of `text` from `pos`, or an empty
+// view at the end.
+std::string_view NextSurfaceToken(std::string_view text, size_t& pos)
+{
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (pos < text.size() && blank(text[pos]))
+        ++pos;
+    size_t start = pos;
+    while (pos < text.size() && !blank(text[pos]))
+        ++pos;
+    return text.substr(start, pos - start);
+}
+
+// A whole number from 0 to 2^31 - 1, the whole token.
+bool ParseSurfaceId(std::string_view token, int32_t& id)
+{
+    if (token.empty())
+        return false;
+    int32_t value = 0;
+    auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+    if (error != std::errc() || end != token.data() + token.size() || value < 0)
+        return false;
+    id = value;
+    return true;
+}
+
+// The end of an element's reading: loaded when its load was asked for,
+// displayed when its display was.
+void MarkReadEnd(CLandXmlElement* element)
+{
+    if (element->IsLoadRequested())
+        element->MarkLoaded();
+    if (element->IsDisplayRequested())
+        element->SetDisplayed();
+}
+
+void WriteSurfaceIdText(int32_t id, CLandXmlWriter& writer)
+{
+    char text[16];
+    auto result = std::to_chars(text, text + sizeof(text), id);
+    writer.Write(std::string_view(text, static_cast<size_t>(result.ptr - text)));
+}
+
+} // namespace
+
+int ParseSurfaceType(const char* text)
+{
+    return LookupEnumText(text, kSurfaceTypeTable);
+}
+
+void WriteSurfaceType(int index, CLandXmlWriter& writer)
+{
+    WriteEnumText(index, kSurfaceTypeTable, writer);
+}
+
+// ---- CPnts ----
+
+CPnts::CPnts(CLandXmlElement* parent)
+    : CLandXmlElement(parent)
+{
+    SetTypeId(10);
+    SetFlags(kLoadRequested);
+}
+
+void CPnts::WriteXml(CLandXmlWriter& writer)
+{
+    writer.Write("<Pnts>");
+    for (uint32_t id : SortedIds()) {
+        CTinPoint* point = m_points.Find(id);
+        writer.Write("<P id=\"");
+        WriteSurfaceIdText(static_cast<int32_t>(id), writer);
+        writer.Write("\">");
+        point->WriteCoordinates(writer);
+        writer.Write("</P>");
+    }
+    writer.Write("</Pnts>");
+}
+
+void CPnts::Add(uint32_t id, CTinPoint* point)
+{
+    point->SetParent(this);
+    point->SetId(static_cast<int>(id));
+    m_points.SetAt(id, point);
+}
+
+bool CPnts::Lookup(uint32_t id, double& northing, double& easting, double& elevation, bool& hasElevation) const
+{
+    const CTinPoint* point = m_points.Find(id);
+    if (point == nullptr)
+        return false;
+    northing = point->GetRawNorthing();
+    easting = point->GetRawEasting();
+    hasElevation = point->HasElevation();
+    if (hasElevation)
+        elevation = point->GetRawElevation();
+    return true;
+}
+
+std::vector<uint32_t> CPnts::SortedIds() const
+{
+    std::vector<uint32_t> ids;
+    ids.reserve(static_cast<size_t>(m_points.GetCount()));
+    for (const auto& entry : m_points)
+        if (entry.second != nullptr)
+            ids.push_back(entry.first);
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
+bool CPnts::ReadPoint(const char* idText, std::string_view content)
+{
+    int32_t id = 0;
+    if (idText == nullptr || !ParseSurfaceId(idText, id))
+        return false;
+    double values[3] {};
+    int count = 0;
+    size_t pos = 0;
+    while (count < 3) {
+        std::string_view token = NextSurfaceToken(content, pos);
+        if (token.empty() || !ReadGeomNumberToken(token, &values[count]))
+            break;
+        ++count;
+    }
+    if (count < 2)
+        return false;
+    auto* point = new CTinPoint();
+    point->SetRawNorthing(values[0]);
+    point->SetRawEasting(values[1]);
+    if (count == 3)
+        point->SetRawElevation(values[2]);
+    Add(static_cast<uint32_t>(id), point);
+    return true;
+}
+
+// ---- CFaces ----
+
+CFaces::CFaces(CLandXmlElement* parent)
+    : CLandXmlElement(parent)
+{
+    SetTypeId(5);
+    SetFlags(kLoadRequested);
+}
+
+void CFaces::WriteXml(CLandXmlWriter& writer)
+{
+    writer.Write("<Faces");
+    WriteGeomText("name", m_name, writer);
+    writer.Write(">");
+    for (const Face& face : m_faces) {
+        writer.Write("<F>");
+        for (int i = 0; i < face.count; ++i) {
+            if (i > 0)
+                writer.Write(" ");
+            WriteSurfaceIdText(face.ids[i], writer);
+        }
+        writer.Write("</F>");
+    }
+    writer.Write("</Faces>");
+}
+
+void CFaces::AddFace(const int32_t* ids, int count)
+{
+    Face face;
+    face.count = std::min(count, 4);
+    std::copy(ids, ids + face.count, face.ids);
+    m_faces.push_back(face);
+}
+
+bool CFaces::ReadFace(std::string_view content)
+{
+    int32_t ids[5] {};
+    int count = 0;
+    size_t pos = 0;
+    for (;;) {
+        std::string_view token = NextSurfaceToken(content, pos);
+        if (token.empty())
+            break;
+        if (count == 4 || !ParseSurfaceId(token, ids[count]))
+            return false;
+        ++count;
+    }
+    if (count < 3)
+        return false;
+    // A face that names one point twice has no area.
+    for (int i = 0; i < count; ++i)
+        for (int j = i + 1; j < count; ++j)
+            if (ids[i] == ids[j])
+                return false;
+    AddFace(ids, count);
+    return true;
+}
+
+// ---- CDefinition ----
+
+CDefinition::CDefinition(CLandXmlElement* parent)
+    : CLandXmlElement(parent)
+{
+    SetTypeId(2);
+    SetFlags(kLoadRequested | kDisplayRequested);
+}
+
+CDefinition::~CDefinition()
+{
+    delete m_pnts;
+}
+
+void CDefinition::WriteXml(CLandXmlWriter& writer)
+{
+    writer.Write("<Definition");
+    WriteGeomEnum("surfType", m_surfType, WriteSurfaceType, writer);
+    WriteGeomDouble("area2DSurf", m_area2D, writer);
+    WriteGeomDouble("area3DSurf", m_area3D, writer);
+    WriteGeomDouble("elevMax", m_elevMax, writer);
+    WriteGeomDouble("elevMin", m_elevMin, writer);
+    writer.Write(">");
+    if (m_pnts != nullptr)
+        m_pnts->WriteXml(writer);
+    m_faces.WriteXml(writer);
+    m_children.WriteXml(writer);
+    writer.Write("</Definition>");
+}
+
+void CDefinition::Unload()
+{
+    if (!CLandXmlElement::IsLoaded())
+        return;
+    SetPnts(nullptr);
+    m_faces.DeleteAll();
+    SetFlags(GetFlags() & ~kLoaded);
+}
+
+void CDefinition::SetPnts(CPnts* pnts)
+{
+    if (pnts == m_pnts)
+        return;
+    delete m_pnts;
+    m_pnts = pnts;
+    if (pnts != nullptr)
+        pnts->SetParent(this);
+}
+
+CFaces* CDefinition::FacesFor(const CString& key)
+{
+    CFaces* faces = m_faces.Find(key);
+    if (faces == nullptr) {
+        faces = new CFaces(this);
+        m_faces.SetAt(key, faces);
+    }
+    return faces;
+}
+
+int CDefinition::CountFacesWithMissingPoints() const
+{
+    int missing = 0;
+    for (const auto& entry : m_faces) {
+        if (entry.second == nullptr)
+            continue;
+        for (const CFaces::Face& face : entry.second->GetFaces()) {
+            for (int i = 0; i < face.count; ++i) {
+                if (m_pnts == nullptr || m_pnts->Find(static_cast<uint32_t>(face.ids[i])) == nullptr) {
+                    ++missing;
+                    break;
+                }
+            }
+        }
+    }
+    return missing;
+}
+
+void CDefinition::ReadAttributes(LandXmlAttributes attributes)
+{
+    ReadGeomEnum(attributes, "surfType", m_surfType, ParseSurfaceType);
+    ReadGeomDouble(attributes, "area2DSurf", m_area2D);
+    ReadGeomDouble(attributes, "area3DSurf", m_area3D);
+    ReadGeomDouble(attributes, "elevMax", m_elevMax);
+    ReadGeomDouble(attributes, "elevMin", m_elevMin);
+    if (IsDisplayRequested() && GetSegmentKey() == 0)
+        CreateDisplaySegment("");
+}
+
+void CDefinition::OnEndElement()
+{
+    MarkReadEnd(this);
+}
+
+// ---- CSourceData ----
+
+CSourceData::CSourceData(CLandXmlElement* parent)
+    : CLandXmlElement(parent)
+{
+    SetTypeId(11);
+}
+
+CSourceData::~CSourceData()
+{
+    DeleteChains();
+}
+
+void CSourceData::DeleteChains()
+{
+    m_chainMap.RemoveAll();
+    for (CChain* chain : m_chains)
+        delete chain;
+    m_chains.clear();
+}
+
+void CSourceData::WriteXml(CLandXmlWriter& writer)
+{
+    writer.Write("<SourceData>");
+    for (CChain* chain : m_chains)
+        chain->WriteXml(writer);
+    m_children.WriteXml(writer);
+    writer.Write("</SourceData>");
+}
+
+void CSourceData::Unload()
+{
+    DeleteChains();
+    if (GetSegmentKey() != 0 && scene_open_segment_by_key(GetSegmentKey()) != kSceneNoKey) {
+        scene_flush_contents(".", "geometry,segments");
+        scene_close_segment();
+    }
+    SetFlags(GetFlags() & ~kLoaded);
+}
+
+void CSourceData::AddChain(CChain* chain)
+{
+    chain->SetParent(this);
+    m_chains.push_back(chain);
+    m_chainMap.SetAt(chain->HasName() ? chain->GetName() : CString("Chain"), chain);
+}
+
+void CSourceData::OnEndElement()
+{
+    MarkReadEnd(this);
+}
+
+// ---- CSurface ----
+
+CSurface::CSurface(CLandXmlElement* parent)
+    : CLandXmlElement(parent)
+{
+    SetTypeId(9);
+}
+
+CSurface::~CSurface()
+{
+    // The application must not keep a surface that is gone.
+    if (CKestrelwickApp* app = GetApp(); app != nullptr && app->GetCurrentSurface() == this)
+        app->SetCurrentSurface(nullptr);
+    if (m_libraryLoaded && m_sourceKind != kSourceSurfaceFile && !m_libraryName.IsEmpty())
+        lf_delete_surface(m_libraryName);
+    delete m_sourceData;
+    delete m_definition;
+}
+
+void CSurface::WriteXml(CLandXmlWriter& writer)
+{
+    if (m_sourceKind != kSourceLandXml)
+        return;
+    writer.Write("<Surface");
+    WriteGeomText("name", m_name, writer);
+    WriteGeomText("desc", m_desc, writer);
+    WriteGeomText("OID", m_oid, writer);
+    WriteGeomEnum("state", m_state, WriteStateType, writer);
+    writer.Write(">");
+    if (m_sourceData != nullptr)
+        m_sourceData->WriteXml(writer);
+    if (m_definition != nullptr)
+        m_definition->WriteXml(writer);
+    m_children.WriteXml(writer);
+    writer.Write("</Surface>");
+}
+
+void CSurface::GetDescription(CString& text)
+{
+    text += LoadStr(28121, "Surface: ") + m_name.value;
+}
+
+void CSurface::Unload()
+{
+    if (m_definition != nullptr)
+        m_definition->Unload();
+}
+
+void CSurface::SetSourceData(CSourceData* sourceData)
+{
+    if (sourceData == m_sourceData)
+        return;
+    delete m_sourceData;
+    m_sourceData = sourceData;
+    if (sourceData != nullptr)
+        sourceData->SetParent(this);
+}
+
+void CSurface::SetDefinition(CDefinition* definition)
+{
+    if (definition == m_definition)
+        return;
+    delete m_definition;
+    m_definition = definition;
+    if (definition != nullptr)
+        definition->SetParent(this);
+}
+
+CString CSurface::LibraryNameOf(const CString& name)
+{
+    std::string kept;
+    for (char c : std::string_view(name.str()))
+        if (c != '.' && c != ' ')
+            kept += c;
+    return CString(kept.c_str());
+}
+
+void CSurface::SetName(const CString& name)
+{
+    m_name.Set(name);
+    m_libraryName = LibraryNameOf(name);
+}
+
+void CSurface::SetNameAndResetModes(const CString& name)
+{
+    if (!name.IsEmpty())
+        SetName(name);
+    if (GetSegmentKey() == 0)
+        CreateDisplaySegment(name);
+    // Every display mode off; only the text flag stays.
+    SetFlags(GetFlags() & ~(kEdgesShown | kFacesShown | kMarkersShown | kLinesShown));
+}
+
+void CSurface::ReadAttributes(LandXmlAttributes attributes)
+{
+    ReadGeomText(attributes, "name", m_name);
+    ReadGeomText(attributes, "desc", m_desc);
+    ReadGeomText(attributes, "OID", m_oid);
+    ReadGeomEnum(attributes, "state", m_state, ParseStateType);
+    m_libraryName = LibraryNameOf(m_name.value);
+    if (IsDisplayRequested() && GetSegmentKey() == 0)
+        SetNameAndResetModes(m_name.value);
+}
+
+void CSurface::OnEndElement()
+{
+    MarkReadEnd(this);
+    if (m_registerAsXml && !m_registered) {
+        lf_register_xml_surface(m_libraryName);
+        if (GetSegmentKey() != 0 && scene_open_segment_by_key(GetSegmentKey()) != kSceneNoKey) {
+            scene_set_user_options("landxml=on");
+            scene_close_segment();
+        }
+        m_registered = true;
+    }
+}
+
+
+// ---- CSurfaces ----
+
+CSurfaces::CSurfaces(CLandXmlElement* parent)
+    : CLandXmlElement(parent)
+{
+    SetTypeId(8);
+}
+
+CSurfaces::~CSurfaces() = default;
+
+void CSurfaces::WriteXml(CLandXmlWriter& writer)
+{
+    // A set of surfaces that are no LandXML content (the point-database
+    // surface, a surface file's) writes nothing: LandXML wants a Surface
+    // in every Surfaces.
+    bool anyWritten = !m_elements.IsEmpty() || !m_children.IsEmpty();
+    for (const auto& entry : m_surfaces)
+        if (entry.second != nullptr && entry.second->GetSourceKind() == CSurface::kSourceLandXml)
+            anyWritten = true;
+    if (!anyWritten)
+        return;
+    writer.Write("<Surfaces");
+    WriteGeomText("desc", m_desc, writer);
+    WriteGeomText("name", m_name, writer);
+    WriteGeomEnum("state", m_state, WriteStateType, writer);
+    writer.Write(">");
+    m_surfaces.WriteXml(writer);
+    m_elements.WriteXml(writer);
+    m_children.WriteXml(writer);
+    writer.Write("</Surfaces>");
+}
+
+void CSurfaces::GetDescription(CString& text)
+{
+    text += m_name.value;
+}
+
+void CSurfaces::SetNameAndShow(const CString& name)
+{
+    // A set read without a name stays without one.
+    if (!name.IsEmpty())
+        m_name.Set(name);
+    CreateDisplaySegment(name);
+    if (GetSegmentKey() != 0 && scene_open_segment_by_key(GetSegmentKey()) != kSceneNoKey) {
+        scene_set_selectability("off");
+        scene_close_segment();
+    }
+    ShowEdges();
+    ShowFaces();
+}
+
+CSurface* CSurfaces::MakePointDatabaseSurface(CLandXmlMapElement<CLandXmlElement, true>* collection)
+{
+    lf_reset_surfaces();
+    const CString setName = CString("User Surfaces");
+    auto* set = dynamic_cast<CSurfaces*>(collection->Find(setName));
+    if (set == nullptr) {
+        set = new CSurfaces(collection);
+        set->SetNameAndShow(setName);
+        set->MarkLoaded();
+        collection->SetAt(setName, set);
+    }
+    const CString name = CString("Point Database");
+    CSurface* surface = set->GetSurfaceMap().Find(name);
+    if (surface == nullptr) {
+        surface = new CSurface(set);
+        surface->SetName(name);
+        surface->MarkLoaded();
+        surface->SetDisplayed();
+        surface->SetVisible();
+        surface->SetSourceKind(CSurface::kSourcePointDatabase);
+        surface->SetRegisterAsXml(false);
+        surface->SetNameAndResetModes(name);
+        surface->ApplyVisibility();
+        set->GetSurfaceMap().SetAt(name, surface);
+    }
+    lf_register_realtime_surface(surface->GetLibraryName());
+    if (CKestrelwickApp* app = GetApp())
+        app->SetCurrentSurface(surface);
+    return surface;
+}
+
+CSurfaces* CSurfaces::ImportSurfaceFile(CLandXmlMapElement<CLandXmlElement, true>* collection, const CString& path)
+{
+    const std::string full(path.str());
+    const size_t slash = full.find_last_of("\\/");
+    const CString setName(slash == std::string::npos ? full.c_str() : full.c_str() + slash + 1);
+    auto* set = dynamic_cast<CSurfaces*>(collection->Find(setName));
+    const bool made = set == nullptr;
+    if (made) {
+        set = new CSurfaces(collection);
+        set->m_name.Set(setName);
+        collection->SetAt(setName, set);
+        set->SetNameAndShow(setName);
+        set->MarkLoaded();
+        set->SetDisplayed();
+        set->SetVisible();
+    }
+    std::vector<CString> names;
+    if (lf_read_lfb(path, names) == 0) {
+        // The file's own message has been shown; surfaces imported before
+        // are not lost to a file that cannot be read.
+        if (made) {
+            collection->RemoveKey(setName);
+            if (set->GetSegmentKey() != 0)
+                scene_delete_by_key(set->GetSegmentKey());
+            delete set;
+        }
+        return nullptr;
+    }
+    for (const CString& name : names) {
+        if (name == "." || name.CompareNoCase("DOT") == 0)
+            continue;
+        // A name another file (or a LandXML file, or the point database)
+        // brought first was refused by the manager with a message: this
+        // file's surface of that name is not bound to the other one.
+        SurfaceEntry entry;
+        if (!theSurfaceManager.FindEntry(name, entry) || entry.kind != "lfb" || entry.file != path)
+            continue;
+        auto* surface = new CSurface(set);
+        surface->SetSourceKind(CSurface::kSourceSurfaceFile);
+        surface->SetRegisterAsXml(false);
+        surface->SetNameAndResetModes(name);
+        surface->SetDisplayed();
+        surface->SetVisible();
+        set->m_surfaces.SetAt(name, surface);
+    }
+    return set;
+}
+
+void CSurfaces::RemoveLandXmlSurfaces(CLandXmlMapElement<CLandXmlElement, true>* collection)
+{
+    std::vector<CString> emptied;
+    for (const auto& entry : *collection) {
+        auto* set = dynamic_cast<CSurfaces*>(entry.second);
+        if (set == nullptr)
+            continue;
+        std::vector<CString> gone;
+        for (const auto& held : set->m_surfaces)
+            if (held.second != nullptr && held.second->GetSourceKind() == CSurface::kSourceLandXml)
+                gone.push_back(held.first);
+        for (const CString& name : gone) {
+            CSurface* surface = set->m_surfaces.Find(name);
+            set->m_surfaces.RemoveKey(name);
+            if (surface->GetSegmentKey() != 0)
+                scene_delete_by_key(surface->GetSegmentKey());
+            lf_delete_surface(surface->GetLibraryName());
+            delete surface;
+        }
+        if (!gone.empty() && set->m_surfaces.IsEmpty())
+            emptied.push_back(entry.first);
+    }
+    for (const CString& key : emptied) {
+        CLandXmlElement* set = collection->Find(key);
+        collection->RemoveKey(key);
+        if (set->GetSegmentKey() != 0)
+            scene_delete_by_key(set->GetSegmentKey());
+        delete set;
+    }
+}
+
+void CSurfaces::ReadAttributes(LandXmlAttributes attributes)
+{
+    ReadGeomText(attributes, "name", m_name);
+    ReadGeomText(attributes, "desc", m_desc);
+    ReadGeomEnum(attributes, "state", m_state, ParseStateType);
+    if (IsDisplayRequested() && GetSegmentKey() == 0)
+        SetNameAndShow(m_name.value);
+}
+
+void CSurfaces::OnEndElement()
+{
+    MarkReadEnd(this);
+}

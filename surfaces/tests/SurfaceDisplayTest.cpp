@@ -1,0 +1,323 @@
+// A surface element's bridge to the surface library: which data it feeds
+// (the project's points by their DTM rules, a LandXML TIN with or without
+// its faces), the display modes loading and dropping it, and the
+// "Surface Information" report.
+#include "model/tests/LandXmlTestSupport.h"
+
+#include "foundation/cogo_fcf.h"
+#include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
+#include "records/CFigureDatabase.h"
+#include "surfaces/CDefinition.h"
+#include "surfaces/CSurface.h"
+#include "surfaces/CSurfaceManager.h"
+#include "surfaces/CSurfaces.h"
+#include "surfaces/SurfaceLibrary.h"
+#include "surfaces/engine/lf_globals.h"
+#include "surfaces/engine/lf_msg.h"
+#include "surfaces/engine/lf_settings.h"
+#include "surfaces/engine/lf_support.h"
+#include "surfaces/engine/lf_surf.h"
+#include "surfaces/lf_data_entry.h"
+#include "surfaces/lf_library.h"
+
+#include <array>
+#include <set>
+#include <string>
+#include <tuple>
+
+using namespace landxml_test;
+
+namespace {
+
+class SurfaceDisplayTest : public LandXmlTest {
+protected:
+    void SetUp() override
+    {
+        LandXmlTest::SetUp();
+        ResetLibrary();
+        theSurfaceManager.RemoveAll();
+    }
+    void TearDown() override
+    {
+        theLandXmlDocument.SetProjectPoints(nullptr);
+        LandXmlTest::TearDown();
+        theSurfaceManager.RemoveAll();
+        ResetLibrary();
+    }
+    static void ResetLibrary()
+    {
+        surf_registry_reset();
+        lf_msg_free();
+        lf_state = lf_engine_state();
+        lf_opt = lf_options {};
+    }
+    static CSurface* Surface(const char* set, const char* name)
+    {
+        auto* surfaces = dynamic_cast<CSurfaces*>(theLandXmlDocument.GetSurfaceCollection()->Find(name ? set : set));
+        return surfaces == nullptr ? nullptr : surfaces->GetSurfaceMap().Find(name);
+    }
+    // A four-point quadrilateral whose file gives the long diagonal A-C,
+    // which a Delaunay triangulation would not take: B and D at 10, A and
+    // C at 0.
+    int ReadQuad(const char* extraPoint = "")
+    {
+        const std::string xml = std::string("<?xml version=\"1.0\"?><LandXML><Surfaces name=\"Set\">"
+                                            "<Surface name=\"Quad Ground\"><Definition surfType=\"TIN\"><Pnts>"
+                                            "<P id=\"1\">0 0 0</P><P id=\"2\">-2 10 10</P><P id=\"3\">0 20 0</P>"
+                                            "<P id=\"4\">2 10 10</P>")
+            + extraPoint + "</Pnts><Faces><F>1 2 3</F><F>1 3 4</F></Faces></Definition></Surface>"
+                           "</Surfaces></LandXML>";
+        return ReadText(xml);
+    }
+    static double ElevationAt(const char* name, double east, double north)
+    {
+        double z = -1;
+        EXPECT_EQ(lf_elevation_at(name, east, north, &z), 1) << name << " " << east << " " << north;
+        return z;
+    }
+};
+
+} // namespace
+
+TEST_F(SurfaceDisplayTest, ALandXmlSurfaceLoadsWithItsFacesOrFromItsPointsAlone)
+{
+    ASSERT_EQ(ReadQuad(), 1) << errorText;
+    CSurface* quad = Surface("Set", "Quad Ground");
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(quad->GetLibraryName(), "QuadGround");
+
+    // SurfacePreserveTIN 1: every edge of the stored faces goes in once,
+    // as a breakline (five edges of two faces).
+    app.SetSurfacePreserveTin(1);
+    quad->SetMode(CSurface::kModeContours, true);
+    ASSERT_EQ(quad->UpdateDisplay(0), 1);
+    EXPECT_EQ(quad->IsLoaded(), 1);
+    const surf* held = surf_find("QUADGROUND");
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->nb, 5u);
+    EXPECT_EQ(held->nt, 2u);
+
+    // SurfacePreserveTIN 0: triangulated from the points alone; at (10,
+    // 0.5) the Delaunay diagonal B-D gives 10.
+    app.SetSurfacePreserveTin(0);
+    ASSERT_EQ(quad->UpdateDisplay(1), 1);
+    held = surf_find("QUADGROUND");
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->nb, 0u);
+    EXPECT_EQ(held->np, 4u);
+    EXPECT_NEAR(ElevationAt("QuadGround", 10, 0.5), 10.0, 1e-9);
+}
+
+TEST_F(SurfaceDisplayTest, APointWithoutElevationIsNotFed)
+{
+    ASSERT_EQ(ReadQuad("<P id=\"70000\">0 10</P>"), 1) << errorText;
+    CSurface* quad = Surface("Set", "Quad Ground");
+    ASSERT_NE(quad, nullptr);
+    app.SetSurfacePreserveTin(0);
+    quad->SetMode(CSurface::kModeSolid, true);
+    ASSERT_EQ(quad->UpdateDisplay(0), 1);
+    EXPECT_EQ(lf_surface_point_count("QuadGround"), 4u);
+    const std::string report(quad->GetInformationReport());
+    EXPECT_NE(report.find("Number of points:     4\r\nLeft out, no elevation: 1\r\n"), std::string::npos) << report;
+    // The point at the middle would otherwise drag it to the no-value mark.
+    EXPECT_NEAR(ElevationAt("QuadGround", 10, 0), 10.0, 1e-9);
+}
+
+TEST_F(SurfaceDisplayTest, TheLastModeOffDropsALandXmlOrPointDatabaseSurfaceButKeepsASurfaceFiles)
+{
+    struct Case {
+        int kind;
+        size_t pointsAfter; // in the library once every mode is off
+    };
+    const Case cases[] = { { CSurface::kSourceLandXml, 0 }, { CSurface::kSourceSurfaceFile, 4 },
+        { CSurface::kSourcePointDatabase, 0 } };
+    for (const Case& c : cases) {
+        ResetDocument();
+        ResetLibrary();
+        ASSERT_EQ(ReadQuad(), 1) << errorText;
+        CSurface* quad = Surface("Set", "Quad Ground");
+        ASSERT_NE(quad, nullptr);
+        quad->SetMode(CSurface::kModeWireframe, true);
+        ASSERT_EQ(quad->UpdateDisplay(0), 1) << c.kind;
+        ASSERT_EQ(lf_surface_point_count("QuadGround"), 4u);
+        quad->SetSourceKind(c.kind);
+        quad->SetMode(CSurface::kModeWireframe, false);
+        EXPECT_EQ(quad->UpdateDisplay(0), 1) << c.kind;
+        EXPECT_EQ(quad->IsLoaded(), 0) << c.kind;
+        EXPECT_EQ(lf_surface_point_count("QuadGround"), c.pointsAfter) << c.kind;
+        quad->SetSourceKind(CSurface::kSourceLandXml);
+    }
+}
+
+TEST_F(SurfaceDisplayTest, ALoadThatFailsLeavesTheSurfaceNotLoaded)
+{
+    // No Definition at all; a Definition without Faces while preserving.
+    ASSERT_EQ(ReadText("<?xml version=\"1.0\"?><LandXML><Surfaces name=\"Set\"><Surface name=\"Empty\"/>"
+                       "<Surface name=\"NoFaces\"><Definition><Pnts><P id=\"1\">0 0 1</P></Pnts></Definition>"
+                       "</Surface></Surfaces></LandXML>"),
+        1);
+    app.SetSurfacePreserveTin(1);
+    for (const char* name : { "Empty", "NoFaces" }) {
+        CSurface* surface = Surface("Set", name);
+        ASSERT_NE(surface, nullptr) << name;
+        surface->SetMode(CSurface::kModeContours, true);
+        EXPECT_EQ(surface->UpdateDisplay(0), 0) << name;
+        EXPECT_EQ(surface->IsLoaded(), 0) << name;
+        EXPECT_EQ(surface->GetInformationReport(), "") << name;
+    }
+}
+
+TEST_F(SurfaceDisplayTest, PointDatabaseSurfaceTakesThePointsItsDtmRulesLetIn)
+{
+    fcf_feature_rec keepOut {};
+    keepOut.no_dtm = 1;
+    fcf_feature_rec allowed {};
+    struct Case {
+        const char* id;
+        int dtm; // -1: none
+        fcf_feature_rec* code;
+        bool hasElevation;
+        bool fed;
+    };
+    const Case cases[] = {
+        { "1", -1, nullptr, true, true },
+        { "2", -1, &keepOut, true, false },
+        { "3", 2, nullptr, true, false }, // "Do not Include"
+        { "4", 1, &keepOut, true, false }, // "Determine By Feature"
+        { "5", 1, &allowed, true, true },
+        { "6", 12, &keepOut, true, true }, // "Ground" wins over the code
+        { "7", -1, nullptr, false, false },
+    };
+    CCgPoints project(&theLandXmlDocument);
+    std::set<std::tuple<double, double, double>> expected;
+    int i = 0;
+    for (const Case& c : cases) {
+        auto* point = new CCgPoint(&project);
+        point->SetName(c.id);
+        point->SetNorthing(100.0 + 10 * i);
+        point->SetEasting(200.0 + (i % 3) * 7.0 + i);
+        if (c.hasElevation)
+            point->SetElevation(50.0 + i);
+        if (c.dtm >= 0)
+            point->SetDTMAttribute(c.dtm);
+        point->SetFeatureCode(c.code);
+        project.GetPointMap().SetAt(c.id, point);
+        if (c.fed)
+            expected.insert({ point->GetEasting(), point->GetNorthing(), point->GetElevation() });
+        ++i;
+    }
+    theLandXmlDocument.SetProjectPoints(&project);
+    CSurface* database = app.GetCurrentSurface();
+    ASSERT_NE(database, nullptr);
+    EXPECT_EQ(database->GetName(), "Point Database");
+    EXPECT_EQ(database->GetSourceKind(), CSurface::kSourcePointDatabase);
+
+    ASSERT_EQ(database->LoadPointsAndBreaklines(), 1);
+    std::set<std::tuple<double, double, double>> fed;
+    const size_t count = lf_surface_point_count("PointDatabase");
+    for (size_t k = 0; k < count; ++k) {
+        double e = 0, n = 0, z = 0;
+        ASSERT_EQ(lf_get_surface_point("PointDatabase", k, &e, &n, &z), 1);
+        fed.insert({ e, n, z });
+    }
+    EXPECT_EQ(fed, expected);
+    theLandXmlDocument.SetProjectPoints(nullptr);
+}
+
+TEST_F(SurfaceDisplayTest, PointDatabaseSurfaceIsMadeOnceInUserSurfacesAndAnnounced)
+{
+    CSurface* first = app.GetCurrentSurface();
+    ASSERT_NE(first, nullptr);
+    auto* set = dynamic_cast<CSurfaces*>(theLandXmlDocument.GetSurfaceCollection()->Find("User Surfaces"));
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetSurfaceMap().Find("Point Database"), first);
+    // Every mode off, nothing to write.
+    EXPECT_FALSE(first->IsModeOn(CSurface::kModeContours | CSurface::kModeWireframe | CSurface::kModeSolid));
+    EXPECT_EQ(XmlOf(*set), "");
+    ResetDocument();
+    EXPECT_NE(app.GetCurrentSurface(), nullptr);
+    SurfaceEntry entry;
+    EXPECT_TRUE(theSurfaceManager.FindEntry("PointDatabase", entry));
+    EXPECT_EQ(entry.kind, "realtime");
+    EXPECT_EQ(theSurfaceManager.GetCount(), 1);
+}
+
+TEST_F(SurfaceDisplayTest, InformationReportOfALoadedAndAnUnloadedSurface)
+{
+    ASSERT_EQ(ReadQuad(), 1) << errorText;
+    CSurface* quad = Surface("Set", "Quad Ground");
+    ASSERT_NE(quad, nullptr);
+    EXPECT_EQ(quad->GetInformationReport(), "");
+    quad->SetMode(CSurface::kModeContours, true);
+    ASSERT_EQ(quad->UpdateDisplay(0), 1);
+    const std::string report(quad->GetInformationReport());
+    EXPECT_EQ(report.rfind("Name:                 Quad Ground\r\n", 0), 0u) << report;
+    EXPECT_NE(report.find("Number of points:     4\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Number of triangles:  2\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Memory used:"), std::string::npos) << report;
+    int lines = 0;
+    for (char ch : report)
+        lines += ch == '\n';
+    EXPECT_EQ(lines, 18);
+}
+
+TEST_F(SurfaceDisplayTest, FiguresBecomeBreaklinesUnlessTheirCodeKeepsThemOutOfTheDtm)
+{
+    CCgPoints project(&theLandXmlDocument);
+    const double corners[4][3] = { { 0, 0, 1 }, { 20, 0, 2 }, { 20, 20, 3 }, { 0, 20, 4 } };
+    for (int i = 0; i < 4; ++i) {
+        auto* point = new CCgPoint(&project);
+        const CString id(std::to_string(i + 1).c_str());
+        point->SetName(id);
+        point->SetEasting(corners[i][0]);
+        point->SetNorthing(corners[i][1]);
+        point->SetElevation(corners[i][2]);
+        project.GetPointMap().SetAt(id, point);
+    }
+    theLandXmlDocument.SetProjectPoints(&project);
+
+    fcf_feature_rec keepOut {};
+    keepOut.no_dtm = 1;
+    fcf_feature_rec kerb {};
+    CFigureDatabase figures;
+    auto addFigure = [&](fcf_feature_rec* code, std::initializer_list<std::array<double, 3>> nodes) {
+        FigureRecord* figure = figures.NewFigure();
+        ASSERT_NE(figure, nullptr);
+        figure->code = code;
+        FigureNode* last = nullptr;
+        for (const auto& xyz : nodes) {
+            cogo_point_rec record {};
+            record.east = xyz[0];
+            record.north = xyz[1];
+            record.elevation = xyz[2];
+            FigureNode* node = CFigureDatabase::NewNode(&record, FigureNodeStraight);
+            node->figure = figure;
+            node->previous = last;
+            if (last != nullptr)
+                last->next = node;
+            else
+                figure->first_node = node;
+            last = node;
+        }
+        figures.AddFigure(figure, false);
+    };
+    addFigure(&kerb, { { 5, 5, 2 }, { 15, 5, 2 }, { 15, 15, 3 } });
+    addFigure(&keepOut, { { 5, 15, 9 }, { 15, 12, 9 } });
+    app.SetFigureDatabase(&figures);
+
+    CSurface* database = app.GetCurrentSurface();
+    ASSERT_NE(database, nullptr);
+    ASSERT_EQ(database->LoadPointsAndBreaklines(), 1);
+    const surf* held = surf_find("POINTDATABASE");
+    ASSERT_NE(held, nullptr);
+    // The kerb alone, each of its two segments a breakline of its own.
+    EXPECT_EQ(held->nb, 2u);
+    EXPECT_EQ(held->nbp, 4u);
+    for (uint32_t i = 0; i < held->nbp; ++i) {
+        const lf_point& p = held->point[held->bline[i]];
+        EXPECT_NE(p.z, 9.0) << "a vertex of the figure kept out of the DTM";
+    }
+    app.SetFigureDatabase(nullptr);
+    theLandXmlDocument.SetProjectPoints(nullptr);
+}
