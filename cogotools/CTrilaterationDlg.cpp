@@ -45,8 +45,7 @@ DialogTemplate MakeTrilaterationTemplate(UINT id, bool landscape)
         const UINT buttons[4] = { D::IdAddPoint, D::IdSavePoint, D::IdSwitchSide, D::IdMapView };
         const char* texts[4] = { "Add Point", "Save Point", "Switch Side", "Map View" };
         for (int i = 0; i < 4; ++i)
-            t.AddItem("Button", texts[i], buttons[i], 2 + (i % 2) * 78, 44 + (i / 2) * 0, 38, 12,
-                BS_OWNERDRAW | WS_TABSTOP);
+            t.AddItem("Button", texts[i], buttons[i], 2 + i * 39, 44, 38, 12, BS_OWNERDRAW | WS_TABSTOP);
     }
     t.AddItem("MFCGridCtrl", "", D::IdGrid, 1, 60, 150, 60, WS_CHILD | WS_TABSTOP | WS_BORDER);
     return t;

@@ -8,6 +8,7 @@
 #include "cogotools/CTrilaterationDlg.h"
 #include "measure/CManualDistDlg.h"
 #include "measure/CSetupManager.h"
+#include "platform/base/tests/TestOutputPath.h"
 
 #include <cmath>
 
@@ -237,6 +238,57 @@ TEST_F(TrilaterationTest, ReopeningAsksToResetAndLeavingAsksWhenUnsaved)
     EXPECT_EQ(dlg->GetObservationCount(), 0);
     EXPECT_EQ(dlg->GetPoint1(), nullptr);
     EXPECT_EQ(dlg->GetGrid().GetRowCount(), 1);
+}
+
+TEST_F(TrilaterationTest, PicturesAtEachScreenSize)
+{
+    struct Shot {
+        const char* name;
+        int width, height;
+        bool landscape;
+    } shots[] = { { "320x240", 320, 240, true }, { "240x320", 240, 320, false }, { "desktop", 800, 600, false } };
+    // The fixture's map window would stand over the dialog in the pictures.
+    if (HWND map = ::FindWindow("KwFigureToolsMap", nullptr))
+        ::MoveWindow(map, 3000, 3000, 320, 240, TRUE);
+    for (const Shot& s : shots) {
+        // The emulated hand-held screen sits in a window with a title bar:
+        // the screen around it is a little larger.
+        const bool handHeld = s.width < 400;
+        UiUseHeadless(s.width + (handHeld ? 8 : 0), s.height + (handHeld ? 30 : 0));
+        frame.MoveWindow(0, 0, s.width, s.height);
+        if (handHeld)
+            app->SetEmulatedScreenSize(s.width, s.height);
+        app->SetLandscape(s.landscape);
+        // The template follows the layout: a new tool for each.
+        app->GetSetupManager()->SetTrilaterationDlg(nullptr);
+        dlg = app->GetSetupManager()->GetTrilaterationDlg();
+        app->GetSetupManager()->StartTrilateration();
+        UiPumpUntilIdle();
+        Baseline("1", "2");
+        Add("R1", 1);
+        Measure(1, "60");
+        Measure(2, "80");
+        Add("L1", 0);
+        dlg->Invalidate();
+        UiPumpUntilIdle();
+        const std::string path = TestOutputPath((std::string("cogo_draw_trilateration_") + s.name + ".png").c_str());
+        ASSERT_TRUE(UiRenderScreenToPng(path.c_str())) << path;
+        std::string addShot;
+        UiQueueIdleAction([&addShot, name = std::string(s.name)] {
+            auto* add = ActiveDialog<CTrilatPointDlg>();
+            ASSERT_NE(add, nullptr);
+            add->Invalidate();
+            UiPumpUntilIdle();
+            addShot = TestOutputPath(("cogo_draw_trilat_point_" + name + ".png").c_str());
+            EXPECT_TRUE(UiRenderScreenToPng(addShot.c_str()));
+            add->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        ClickButton(CTrilaterationDlg::IdAddPoint);
+        EXPECT_FALSE(addShot.empty());
+        answers = { IDYES };
+        dlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        UiPumpUntilIdle();
+    }
 }
 
 } // namespace
