@@ -992,7 +992,7 @@ void CMainFrame::ShowPatternToolbar(int open, const CString& pattern)
     CPatternToolbar* bar = MakeBar<CPatternToolbar>(BarPattern);
     if (open != 0) {
         OpenSaved(SavedPattern, 17);
-        bar->Start(pattern);
+        bar->Open(pattern);
     } else {
         const bool wasOpen = m_mode == 17;
         CloseSaved(SavedPattern, 17);
