@@ -1037,7 +1037,7 @@ void CMainFrame::ShowMapSelectToolbar(int open, const cogo_point_rec* position)
     if (open != 0) {
         OpenSaved(SavedMapSelect, 19);
         if (position != nullptr)
-            GetMapSelectToolbar()->Start(*position);
+            GetMapSelectToolbar()->SetLocation(position);
     } else {
         CloseSaved(SavedMapSelect, 19);
         SetViewPicks(1);
