@@ -94,7 +94,7 @@ void CMapSelectToolbar::SetLocation(const cogo_point_rec* location)
     CUnitsSettings* units = GetAppUnitsSettings();
     if (units != nullptr) {
         units->SetCoordinateFromRecord(m_current.get());
-        m_locationText.Format(LoadStr(0, "Location: %s %s  %s %s"),
+        m_locationText.Format(LoadFormatStr(26322, "Location: %s %s  %s %s"),
             static_cast<const char*>(units->GetAxisLabel(0, 2, 0, -1)),
             static_cast<const char*>(units->FormatCoordinate(0, 0, 0, -1)),
             static_cast<const char*>(units->GetAxisLabel(1, 2, 0, -1)),
@@ -108,7 +108,7 @@ void CMapSelectToolbar::SetLocation(const cogo_point_rec* location)
         }
         m_measured += cogo_distance(m_previous.get(), m_current.get());
         const double direction = units->AzimuthForDisplay(cogo_azimuth(m_previous.get(), m_current.get()));
-        m_distanceText.Format(LoadStr(0, "Distance %s  Dir %s"),
+        m_distanceText.Format(LoadFormatStr(26323, "Distance %s  Dir %s"),
             static_cast<const char*>(units->FormatDistance(m_measured, 0, 0, 0, -1)),
             static_cast<const char*>(units->FormatAngle(direction, 1, 0, 0, -1)));
     }
