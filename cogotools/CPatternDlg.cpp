@@ -5,7 +5,6 @@
 #include "foundation/cogo_values.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
-#include "ui/FileBrowserDlg.h"
 
 #include <cmath>
 
@@ -159,13 +158,7 @@ void CPatternDlg::OnDeletePoint()
 
 void CPatternDlg::OnOK()
 {
-    CFileBrowserDlg dialog(this);
-    dialog.SetMode(2);
-    if (CKestrelwickApp* app = GetApp())
-        dialog.SetFolder(app->GetProjectFolder());
-    dialog.SetFilter("*.pattern");
-    if (dialog.DoModal() == IDOK) {
-        m_path = dialog.GetPath();
+    if (pointpattern::BrowsePatternFile(this, 2, m_path)) {
         ReadPattern();
         m_modified = 0;
     }
@@ -174,14 +167,8 @@ void CPatternDlg::OnOK()
 
 void CPatternDlg::OnSavePattern()
 {
-    CFileBrowserDlg dialog(this);
-    dialog.SetMode(20);
-    if (CKestrelwickApp* app = GetApp())
-        dialog.SetFolder(app->GetProjectFolder());
-    dialog.SetFilter("*.pattern");
-    if (dialog.DoModal() != IDOK)
+    if (!pointpattern::BrowsePatternFile(this, 20, m_path))
         return;
-    m_path = dialog.GetPath();
     if (WritePattern())
         m_modified = 0;
 }

@@ -15,7 +15,6 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
-#include "ui/FileBrowserDlg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -245,15 +244,8 @@ void CPatternToolbar::OnKillFocusRotation()
 void CPatternToolbar::OnLoadPattern()
 {
     EndPick();
-    CFileBrowserDlg dialog(this);
-    dialog.SetMode(2);
-    if (CKestrelwickApp* app = GetApp())
-        dialog.SetFolder(app->GetProjectFolder());
-    dialog.SetFilter("*.pattern");
-    if (dialog.DoModal() == IDOK) {
-        m_path = dialog.GetPath();
+    if (pointpattern::BrowsePatternFile(this, 2, m_path))
         ReadPattern();
-    }
     Refresh();
 }
 

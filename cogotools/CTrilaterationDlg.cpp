@@ -27,25 +27,24 @@ DialogTemplate MakeTrilaterationTemplate(UINT id, bool landscape)
     DialogTemplate t = MakeEmptyDialogTemplate(id);
     t.cx = landscape ? 212 : 160;
     t.cy = landscape ? 140 : 200;
-    if (landscape) {
-        t.AddItem("Static", "Point 1", 0xFFFF, 4, 16, 30, 10, SS_LEFT);
-        t.AddItem("Edit", "", D::IdPoint1, 36, 15, 50, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-        t.AddItem("Static", "Point 2", 0xFFFF, 92, 16, 30, 10, SS_LEFT);
-        t.AddItem("Edit", "", D::IdPoint2, 124, 15, 50, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-        const UINT buttons[4] = { D::IdAddPoint, D::IdSavePoint, D::IdSwitchSide, D::IdMapView };
-        const char* texts[4] = { "Add Point", "Save Point", "Switch Side", "Map View" };
-        for (int i = 0; i < 4; ++i)
-            t.AddItem("Button", texts[i], buttons[i], 4 + i * 51, 31, 49, 13, BS_OWNERDRAW | WS_TABSTOP);
-    } else {
+    // Landscape: the two point boxes and the four buttons in two rows;
+    // portrait: the boxes framed as the observation baseline.
+    const int top = landscape ? 15 : 21;
+    const int boxWidth = landscape ? 50 : 44;
+    const int secondX = landscape ? 92 : 80;
+    if (!landscape)
         t.AddItem("Button", "Observation Baseline", 0xFFFF, 2, 12, 156, 30, BS_GROUPBOX);
-        t.AddItem("Static", "Point 1", 0xFFFF, 6, 22, 26, 10, SS_LEFT);
-        t.AddItem("Edit", "", D::IdPoint1, 32, 21, 44, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-        t.AddItem("Static", "Point 2", 0xFFFF, 80, 22, 26, 10, SS_LEFT);
-        t.AddItem("Edit", "", D::IdPoint2, 108, 21, 44, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-        const UINT buttons[4] = { D::IdAddPoint, D::IdSavePoint, D::IdSwitchSide, D::IdMapView };
-        const char* texts[4] = { "Add Point", "Save Point", "Switch Side", "Map View" };
-        for (int i = 0; i < 4; ++i)
-            t.AddItem("Button", texts[i], buttons[i], 2 + i * 39, 44, 38, 12, BS_OWNERDRAW | WS_TABSTOP);
+    const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+    t.AddItem("Static", "Point 1", 0xFFFF, landscape ? 4 : 6, top + 1, 26, 10, SS_LEFT);
+    t.AddItem("Edit", "", D::IdPoint1, landscape ? 36 : 32, top, boxWidth, 12, edit);
+    t.AddItem("Static", "Point 2", 0xFFFF, secondX, top + 1, 26, 10, SS_LEFT);
+    t.AddItem("Edit", "", D::IdPoint2, secondX + (landscape ? 32 : 28), top, boxWidth, 12, edit);
+    const UINT buttons[4] = { D::IdAddPoint, D::IdSavePoint, D::IdSwitchSide, D::IdMapView };
+    const char* texts[4] = { "Add Point", "Save Point", "Switch Side", "Map View" };
+    for (int i = 0; i < 4; ++i) {
+        const int x = landscape ? 4 + i * 51 : 2 + i * 39;
+        t.AddItem("Button", texts[i], buttons[i], x, landscape ? 31 : 44, landscape ? 49 : 38, landscape ? 13 : 12,
+            BS_OWNERDRAW | WS_TABSTOP);
     }
     t.AddItem("MFCGridCtrl", "", D::IdGrid, 1, 60, 150, 60, WS_CHILD | WS_TABSTOP | WS_BORDER);
     return t;

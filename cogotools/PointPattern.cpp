@@ -2,6 +2,8 @@
 
 #include "foundation/LoadStr.h"
 #include "platform/base/FileIo.h"
+#include "shell/KestrelwickApp.h"
+#include "ui/FileBrowserDlg.h"
 
 #include <cmath>
 #include <cstdio>
@@ -84,6 +86,19 @@ void Place(const PatternPoint& point, double insertEast, double insertNorth, dou
     const double s = std::sin(rotationRadians);
     east = insertEast + point.x * c + point.y * s;
     north = insertNorth + point.y * c - point.x * s;
+}
+
+bool BrowsePatternFile(CWnd* parent, int mode, CString& path)
+{
+    CFileBrowserDlg dialog(parent);
+    dialog.SetMode(mode);
+    if (CKestrelwickApp* app = GetApp())
+        dialog.SetFolder(app->GetProjectFolder());
+    dialog.SetFilter("*.pattern");
+    if (dialog.DoModal() != IDOK)
+        return false;
+    path = dialog.GetPath();
+    return true;
 }
 
 } // namespace pointpattern

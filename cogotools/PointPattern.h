@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class CWnd;
+
 struct PatternPoint {
     double x = 0.0; // east offset, current distance unit
     double y = 0.0; // north offset
@@ -30,5 +32,9 @@ bool Write(const CString& path, const std::vector<PatternPoint>& points, CString
 // turned clockwise by `rotationRadians`.
 void Place(const PatternPoint& point, double insertEast, double insertNorth, double rotationRadians, double& east,
     double& north);
+
+// The project folder's ".pattern" files in the file dialog: mode 2 opens,
+// 20 saves (asking before it overwrites). True with `path` set on OK.
+bool BrowsePatternFile(CWnd* parent, int mode, CString& path);
 
 } // namespace pointpattern
