@@ -7,6 +7,8 @@
 #include "cogotools/CPatternToolbar.h"
 #include "cogotools/PointPattern.h"
 #include "measure/CSetupManager.h"
+#include "cogotools/CMapSelectToolbar.h"
+#include "platform/base/tests/TestOutputPath.h"
 #include "platform/grid/GridCell.h"
 
 namespace {
@@ -190,6 +192,61 @@ TEST_F(PointPatternTest, EditorRowsAndTheExitQuestion)
     editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
     UiPumpUntilIdle();
     EXPECT_TRUE(boxes.empty());
+}
+
+} // namespace
+
+namespace {
+
+// Pictures a person looks at: the pattern tool bar and its editor, and the
+// map select tool bar, at the hand-held sizes and at a desktop size.
+TEST_F(PointPatternTest, PicturesOfTheToolBarsAndTheEditor)
+{
+    Point("P", 100, 200, 55.5);
+    WriteText("two.pattern", "Point pattern version=1\r\n1.000,0.000\r\n0.000,1.000\r\n");
+    if (HWND map = ::FindWindow("KwFigureToolsMap", nullptr))
+        ::MoveWindow(map, 3000, 3000, 320, 240, TRUE);
+    struct Shot {
+        const char* name;
+        int width, height;
+    } shots[] = { { "320x240", 320, 240 }, { "240x320", 240, 320 }, { "desktop", 800, 600 } };
+    for (const Shot& s : shots) {
+        const bool handHeld = s.width < 400;
+        UiUseHeadless(s.width + (handHeld ? 8 : 0), s.height + (handHeld ? 30 : 0));
+        if (handHeld)
+            app->SetEmulatedScreenSize(s.width, s.height);
+        // The bars span the bottom of the screen.
+        frame.MoveWindow(0, s.height - 60, s.width, 60);
+        Frame()->ShowPatternToolbar(1, CString(PathOf("two.pattern").c_str()));
+        UiPumpUntilIdle();
+        Type(Bar()->GetInsertBox(), "P");
+        Leave(Bar()->GetRotationBox());
+        CWnd* bar = Bar();
+        bar->MoveWindow(0, 0, s.width, 60);
+        bar->Invalidate();
+        UiPumpUntilIdle();
+        ASSERT_TRUE(UiRenderScreenToPng(TestOutputPath((std::string("cogo_draw_pattern_bar_") + s.name + ".png").c_str()).c_str()));
+        Bar()->OnEditPattern();
+        UiPumpUntilIdle();
+        Bar()->GetEditor()->Invalidate();
+        UiPumpUntilIdle();
+        ASSERT_TRUE(UiRenderScreenToPng(TestOutputPath((std::string("cogo_draw_pattern_edit_") + s.name + ".png").c_str()).c_str()));
+        Bar()->GetEditor()->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        Frame()->ShowPatternToolbar(0, CString());
+        cogo_point_rec at;
+        cogo_point_init(&at);
+        at.east = 12;
+        at.north = 34;
+        Frame()->ShowMapSelectToolbar(1, &at);
+        UiPumpUntilIdle();
+        CWnd* select = Frame()->GetMapSelectToolbar();
+        select->MoveWindow(0, 0, s.width, 60);
+        select->Invalidate();
+        UiPumpUntilIdle();
+        ASSERT_TRUE(UiRenderScreenToPng(TestOutputPath((std::string("cogo_draw_map_select_") + s.name + ".png").c_str()).c_str()));
+        Frame()->ShowMapSelectToolbar(0, nullptr);
+        UiPumpUntilIdle();
+    }
 }
 
 } // namespace
