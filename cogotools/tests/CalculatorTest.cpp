@@ -4,6 +4,7 @@
 #include "cogotools/tests/CogoToolsFixture.h"
 
 #include "cogotools/CCalculatorDlg.h"
+#include "cogotools/CTriangleDlg.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/tests/TestOutputPath.h"
 
@@ -463,6 +464,35 @@ TEST_F(CalculatorTest, PicturesAtEachScreenSize)
         UiPumpUntilIdle();
         dlg.reset();
     }
+}
+
+TEST_F(CalculatorTest, PointIdBoxCalculatorActionOpensItAndTakesTheResult)
+{
+    CTriangleDlg* triangle = app->GetTriangleDlg();
+    triangle->ShowModeless(1);
+    UiPumpUntilIdle();
+    CPointIdEdit& box = triangle->GetValueBox(0);
+    box.SetActions(CPointIdEdit::ActionCalculator, nullptr);
+    box.SetWindowText("3");
+    std::string seenStart;
+    UiQueueIdleAction([&seenStart] {
+        auto* open = ActiveDialog<CCalculatorDlg>();
+        ASSERT_NE(open, nullptr);
+        seenStart = std::string(open->LevelText(1));
+        const CRect r = open->KeyRect(CCalculatorDlg::KeySquare);
+        UiClick(open->GetSafeHwnd(), r.CenterPoint().x, r.CenterPoint().y);
+        UiPumpUntilIdle();
+        UiClickCenter(open->GetOkButton().GetSafeHwnd());
+    });
+    CRect r;
+    box.GetClientRect(&r);
+    UiDoubleClick(box.GetSafeHwnd(), r.CenterPoint().x, r.CenterPoint().y);
+    UiPumpUntilIdle();
+    EXPECT_EQ(seenStart, "3");
+    CString text;
+    box.GetWindowText(text);
+    // The triangle's side box shows the value it took as a distance.
+    EXPECT_EQ(std::string(text), "9.000m");
 }
 
 } // namespace
