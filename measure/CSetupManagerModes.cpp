@@ -332,7 +332,7 @@ void CSetupManager::StartTrilateration()
 {
     CTrilaterationDlg* dialog = GetTrilaterationDlg();
     dialog->ShowModeless(1);
-    dialog->Refresh();
+    dialog->Start();
 }
 
 // ---- multi-set --------------------------------------------------------------------------------

@@ -324,10 +324,11 @@ CString CKestrelwickApp::RunCalculator(const CString& start)
         m_calculatorDlg = std::make_unique<CCalculatorDlg>();
     if (!start.IsEmpty())
         m_calculatorDlg->SetStartValue(start);
-    m_calculatorDlg->SetResultFlag(1);
-    m_calculatorDlg->SetStackFolder(m_appDirectory);
-    m_calculatorDlg->RunModal();
-    return m_calculatorDlg->GetResult();
+    m_calculatorDlg->SetReturnResult(1);
+    CKestrelwickDoc* document = GetProjectDoc();
+    m_calculatorDlg->SetStackFile(1, m_appDirectory, document != nullptr ? document->GetDataFolder() : CString());
+    m_calculatorDlg->DoModal();
+    return m_calculatorDlg->GetResultText();
 }
 
 void CKestrelwickApp::ShowKeyPad(CWnd* window, int numeric, int password)

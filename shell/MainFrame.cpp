@@ -992,7 +992,7 @@ void CMainFrame::ShowPatternToolbar(int open, const CString& pattern)
     CPatternToolbar* bar = MakeBar<CPatternToolbar>(BarPattern);
     if (open != 0) {
         OpenSaved(SavedPattern, 17);
-        bar->Start(pattern);
+        bar->Open(pattern);
     } else {
         const bool wasOpen = m_mode == 17;
         CloseSaved(SavedPattern, 17);
@@ -1037,7 +1037,7 @@ void CMainFrame::ShowMapSelectToolbar(int open, const cogo_point_rec* position)
     if (open != 0) {
         OpenSaved(SavedMapSelect, 19);
         if (position != nullptr)
-            GetMapSelectToolbar()->Start(*position);
+            GetMapSelectToolbar()->SetLocation(position);
     } else {
         CloseSaved(SavedMapSelect, 19);
         SetViewPicks(1);

@@ -1024,7 +1024,9 @@ TEST_F(StepMachines, TrilaterationShowsItsTool)
 {
     setup->StartTrilateration();
     CTrilaterationDlg* tool = setup->GetTrilaterationDlg();
-    EXPECT_EQ(tool->GetRefreshCount(), 1);
+    // Started: the observation list shows its header row.
+    EXPECT_EQ(tool->GetGrid().GetRowCount(), 1);
+    EXPECT_EQ(std::string(tool->GetGrid().GetItemText(0, 0)), "New Pnt");
     EXPECT_TRUE(tool->GetSafeHwnd() != nullptr && tool->IsWindowVisible());
     EXPECT_EQ(std::string(tool->GetCaption()), "Trilateration");
 }

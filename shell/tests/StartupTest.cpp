@@ -103,9 +103,9 @@ TEST_F(StartupTest, ExitDeletesEveryOwnedObjectInItsPlace)
     };
     app->ShowOptions(0);
     closeWhenShown();
-    app->RunCalculator("");
-    closeWhenShown();
     app->ShowKeyPad(&app->GetTopoToolbar1()->GetPointIdBox(), 0, 0);
+    closeWhenShown();
+    app->RunCalculator("");
     app->GetRotateTranslateScaleDlg();
     app->GetAreaCalcDlg();
     app->GetTriangleDlg();

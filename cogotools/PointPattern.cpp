@@ -1,0 +1,104 @@
+#include "cogotools/PointPattern.h"
+
+#include "foundation/LoadStr.h"
+#include "platform/base/FileIo.h"
+#include "shell/KestrelwickApp.h"
+#include "ui/FileBrowserDlg.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace pointpattern {
+
+namespace {
+
+constexpr size_t kPatternLineLimit = 299;
+
+} // namespace
+
+bool Read(const CString& path, std::vector<PatternPoint>& points, CString& error)
+{
+    points.clear();
+    std::string content;
+    if (path.IsEmpty() || !ReadWholeFile(path, content)) {
+        error = LoadStr(0, "The pattern file could not be read.");
+        return false;
+    }
+    std::vector<PatternPoint> read;
+    size_t start = 0;
+    int lineNumber = 0;
+    while (start < content.size()) {
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos)
+            end = content.size();
+        std::string line = content.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        ++lineNumber;
+        bool text = line.size() <= kPatternLineLimit;
+        for (char c : line)
+            if (static_cast<unsigned char>(c) < 32 && c != '\t')
+                text = false;
+        if (!text) {
+            error = LoadStr(0, "The file is not a point pattern file.");
+            return false;
+        }
+        if (lineNumber == 1)
+            continue; // the header, whatever it holds
+        for (char& c : line)
+            if (c == ',')
+                c = ' ';
+        PatternPoint point;
+        if (std::sscanf(line.c_str(), "%lf%lf", &point.x, &point.y) == 2 && std::isfinite(point.x)
+            && std::isfinite(point.y)) {
+            point.xSet = 1;
+            point.ySet = 1;
+            read.push_back(point);
+        }
+    }
+    points = std::move(read);
+    return true;
+}
+
+bool Write(const CString& path, const std::vector<PatternPoint>& points, CString& error)
+{
+    std::string content = "Point pattern version=1\r\n";
+    for (const PatternPoint& p : points) {
+        if (!p.IsComplete())
+            continue;
+        char line[96];
+        std::snprintf(line, sizeof(line), "%.3f,%.3f\r\n", p.x, p.y);
+        content += line;
+    }
+    if (path.IsEmpty() || !WriteFileAtomic(path, content)) {
+        error = LoadStr(0, "The pattern file could not be written.");
+        return false;
+    }
+    return true;
+}
+
+void Place(const PatternPoint& point, double insertEast, double insertNorth, double rotationRadians, double& east,
+    double& north)
+{
+    const double c = std::cos(rotationRadians);
+    const double s = std::sin(rotationRadians);
+    east = insertEast + point.x * c + point.y * s;
+    north = insertNorth + point.y * c - point.x * s;
+}
+
+bool BrowsePatternFile(CWnd* parent, int mode, CString& path)
+{
+    CFileBrowserDlg dialog(parent);
+    dialog.SetMode(mode);
+    if (CKestrelwickApp* app = GetApp())
+        dialog.SetFolder(app->GetProjectFolder());
+    dialog.SetFilter("*.pattern");
+    if (dialog.DoModal() != IDOK)
+        return false;
+    path = dialog.GetPath();
+    return true;
+}
+
+} // namespace pointpattern

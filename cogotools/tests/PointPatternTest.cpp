@@ -1,0 +1,252 @@
+// Point patterns: the file written and read back (odd lines, damaged files),
+// the tool bar placing a turned pattern at an insert point and storing one
+// point per offset, and the editor's rows and its exit question.
+#include "cogotools/tests/CogoToolsFixture.h"
+
+#include "cogotools/CPatternDlg.h"
+#include "cogotools/CPatternToolbar.h"
+#include "cogotools/PointPattern.h"
+#include "measure/CSetupManager.h"
+#include "cogotools/CMapSelectToolbar.h"
+#include "platform/base/tests/TestOutputPath.h"
+#include "platform/grid/GridCell.h"
+
+namespace {
+
+class PointPatternTest : public CogoToolsFixture {
+protected:
+    CPatternToolbar* Bar() { return static_cast<CPatternToolbar*>(Frame()->GetBar(CMainFrame::BarPattern)); }
+    void WriteText(const char* name, const std::string& text)
+    {
+        std::ofstream out(PathOf(name), std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    void Click(CWnd& button)
+    {
+        UiClickCenter(button.GetSafeHwnd());
+        UiPumpUntilIdle();
+    }
+    // The end of an in-place edit of an editor cell.
+    void EditCell(CPatternDlg* editor, int row, int col, const char* text)
+    {
+        GV_DISPINFO info;
+        info.hdr.hwndFrom = editor->GetGrid().GetSafeHwnd();
+        info.hdr.idFrom = CPatternDlg::IdGrid;
+        info.hdr.code = GVN_ENDLABELEDIT;
+        info.item.row = row;
+        info.item.col = col;
+        info.item.strText = text;
+        editor->SendMessage(WM_NOTIFY, CPatternDlg::IdGrid, reinterpret_cast<LPARAM>(&info));
+        UiPumpUntilIdle();
+    }
+};
+
+TEST_F(PointPatternTest, WrittenFileHoldsTheHeaderAndOneLinePerCompletePoint)
+{
+    std::vector<PatternPoint> points(3);
+    points[0] = { 1, 0, 1, 1 };
+    points[1] = { 0, 2.5, 1, 1 };
+    points[2] = { 7, 0, 1, 0 }; // only X entered: not written
+    CString error;
+    ASSERT_TRUE(pointpattern::Write(CString(PathOf("bolts.pattern").c_str()), points, error));
+    EXPECT_EQ(ReadAll(PathOf("bolts.pattern")), "Point pattern version=1\r\n1.000,0.000\r\n0.000,2.500\r\n");
+    std::vector<PatternPoint> back;
+    ASSERT_TRUE(pointpattern::Read(CString(PathOf("bolts.pattern").c_str()), back, error));
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[1].y, 2.5);
+    // A folder that does not exist cannot take the file.
+    EXPECT_FALSE(pointpattern::Write(CString(PathOf("no/such/x.pattern").c_str()), points, error));
+    EXPECT_EQ(std::string(error), "The pattern file could not be written.");
+}
+
+TEST_F(PointPatternTest, ReaderTakesLinesThatGiveTwoNumbers)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::pair<double, double>> points;
+        bool ok;
+    } cases[] = {
+        { "odd lines", "Point pattern version=1\n1 2\n3,4 and more\na,b\n", { { 1, 2 }, { 3, 4 } }, true },
+        { "data on the first line", "5,6\n7,8\r\n", { { 7, 8 } }, true },
+        { "header only", "Point pattern version=1\r\n", {}, true },
+        { "binary bytes", std::string("Point pattern version=1\n1,2\n\x01\x02", 30), {}, false },
+        { "a very long line", "Point pattern version=1\n1,2\n" + std::string(10000, '9') + ",1\n", {}, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText("p.pattern", c.text);
+        std::vector<PatternPoint> points(1);
+        CString error;
+        EXPECT_EQ(pointpattern::Read(CString(PathOf("p.pattern").c_str()), points, error), c.ok);
+        ASSERT_EQ(points.size(), c.points.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            EXPECT_EQ(points[i].x, c.points[i].first);
+            EXPECT_EQ(points[i].y, c.points[i].second);
+        }
+        if (!c.ok) {
+            EXPECT_EQ(std::string(error), "The file is not a point pattern file.");
+        }
+    }
+    std::vector<PatternPoint> points;
+    CString error;
+    EXPECT_FALSE(pointpattern::Read(CString(PathOf("missing.pattern").c_str()), points, error));
+    EXPECT_EQ(std::string(error), "The pattern file could not be read.");
+}
+
+TEST_F(PointPatternTest, InsertStoresTheTurnedPatternUnderTheNextIds)
+{
+    Point("P", 100, 200, 55.5);
+    WriteText("two.pattern", "Point pattern version=1\r\n1.000,0.000\r\n0.000,1.000\r\n");
+    Frame()->ShowPatternToolbar(1, CString(PathOf("two.pattern").c_str()));
+    UiPumpUntilIdle();
+    ASSERT_EQ(Bar()->GetPatternPoints().size(), 2u);
+    // Without an insert point nothing can be inserted.
+    EXPECT_FALSE(Bar()->GetInsertButton().IsWindowEnabled());
+    Type(Bar()->GetInsertBox(), "P");
+    Type(Bar()->GetRotationBox(), "90");
+    Leave(Bar()->GetInsertButton());
+    ASSERT_NE(Bar()->GetInsertPoint(), nullptr);
+    EXPECT_DOUBLE_EQ(Bar()->GetRotation(), 90.0);
+    ASSERT_TRUE(Bar()->GetInsertButton().IsWindowEnabled());
+    Click(Bar()->GetInsertButton());
+    CCgPoint* first = points->FindPoint("100");
+    CCgPoint* second = points->FindPoint("101");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NEAR(first->GetX(), 100, 1e-9);
+    EXPECT_NEAR(first->GetY(), 199, 1e-9);
+    EXPECT_NEAR(second->GetX(), 101, 1e-9);
+    EXPECT_NEAR(second->GetY(), 200, 1e-9);
+    EXPECT_NEAR(first->GetZ(), 55.5, 1e-9);
+    EXPECT_EQ(std::string(first->GetCode()), "Pattern");
+    EXPECT_EQ(CurrentPointId(), "102");
+    // Inserting again stores the pattern again under new IDs.
+    Click(Bar()->GetInsertButton());
+    EXPECT_NE(points->FindPoint("103"), nullptr);
+    EXPECT_EQ(CurrentPointId(), "104");
+}
+
+TEST_F(PointPatternTest, UnknownInsertPointIsRefused)
+{
+    Frame()->ShowPatternToolbar(1, CString());
+    UiPumpUntilIdle();
+    boxes.clear();
+    Type(Bar()->GetInsertBox(), "NOPE");
+    Leave(Bar()->GetRotationBox());
+    EXPECT_EQ(Bar()->GetInsertPoint(), nullptr);
+    ASSERT_FALSE(boxes.empty());
+}
+
+TEST_F(PointPatternTest, UnreadablePatternSaysSoAndLeavesItEmpty)
+{
+    WriteText("bad.pattern", std::string("\x7f" "ELF\x02\x01\x01", 7));
+    boxes.clear();
+    Frame()->ShowPatternToolbar(1, CString(PathOf("bad.pattern").c_str()));
+    UiPumpUntilIdle();
+    EXPECT_TRUE(Bar()->GetPatternPoints().empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "The file is not a point pattern file.");
+}
+
+TEST_F(PointPatternTest, EditorRowsAndTheExitQuestion)
+{
+    WriteText("two.pattern", "Point pattern version=1\r\n1.000,0.000\r\n0.000,1.000\r\n");
+    Frame()->ShowPatternToolbar(1, CString(PathOf("two.pattern").c_str()));
+    UiPumpUntilIdle();
+    Bar()->OnEditPattern();
+    UiPumpUntilIdle();
+    CPatternDlg* editor = Bar()->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->GetPoints().size(), 2u);
+    EXPECT_EQ(editor->GetGrid().GetRowCount(), 4); // header, two points, the new row
+    EXPECT_EQ(editor->IsModified(), 0);
+    // A new point from the trailing row: X alone leaves it incomplete.
+    EditCell(editor, 3, 0, "5");
+    ASSERT_EQ(editor->GetPoints().size(), 3u);
+    EXPECT_FALSE(editor->GetPoints()[2].IsComplete());
+    EXPECT_EQ(editor->GetGrid().GetRowCount(), 5);
+    EXPECT_EQ(editor->IsModified(), 1);
+    // Leaving unsaved asks; No stays.
+    answers = { IDNO };
+    boxes.clear();
+    editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    UiPumpUntilIdle();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Exit without saving the point pattern?");
+    EXPECT_TRUE(editor->IsWindowVisible());
+    // Deleting the first point.
+    editor->GetGrid().SetSelectedRange(1, 0, 1, 1, FALSE);
+    editor->SendMessage(WM_COMMAND, MAKEWPARAM(CPatternDlg::IdDeletePoint, BN_CLICKED), 0);
+    UiPumpUntilIdle();
+    ASSERT_EQ(editor->GetPoints().size(), 2u);
+    EXPECT_EQ(editor->GetPoints()[0].y, 1.0);
+    answers = { IDYES };
+    editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    UiPumpUntilIdle();
+    EXPECT_FALSE(editor->IsWindowVisible());
+    // Reopened on a file, nothing is modified and nothing is asked.
+    editor->ShowModeless(1);
+    editor->Open(CString(PathOf("two.pattern").c_str()));
+    boxes.clear();
+    editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(boxes.empty());
+}
+
+} // namespace
+
+namespace {
+
+// Pictures a person looks at: the pattern tool bar and its editor, and the
+// map select tool bar, at the hand-held sizes and at a desktop size.
+TEST_F(PointPatternTest, PicturesOfTheToolBarsAndTheEditor)
+{
+    Point("P", 100, 200, 55.5);
+    WriteText("two.pattern", "Point pattern version=1\r\n1.000,0.000\r\n0.000,1.000\r\n");
+    if (HWND map = ::FindWindow("KwFigureToolsMap", nullptr))
+        ::MoveWindow(map, 3000, 3000, 320, 240, TRUE);
+    struct Shot {
+        const char* name;
+        int width, height;
+    } shots[] = { { "320x240", 320, 240 }, { "240x320", 240, 320 }, { "desktop", 800, 600 } };
+    for (const Shot& s : shots) {
+        const bool handHeld = s.width < 400;
+        UiUseHeadless(s.width + (handHeld ? 8 : 0), s.height + (handHeld ? 30 : 0));
+        if (handHeld)
+            app->SetEmulatedScreenSize(s.width, s.height);
+        // The bars span the bottom of the screen.
+        frame.MoveWindow(0, s.height - 60, s.width, 60);
+        Frame()->ShowPatternToolbar(1, CString(PathOf("two.pattern").c_str()));
+        UiPumpUntilIdle();
+        Type(Bar()->GetInsertBox(), "P");
+        Leave(Bar()->GetRotationBox());
+        CWnd* bar = Bar();
+        bar->MoveWindow(0, 0, s.width, 60);
+        bar->Invalidate();
+        UiPumpUntilIdle();
+        ASSERT_TRUE(UiRenderScreenToPng(TestOutputPath((std::string("cogo_draw_pattern_bar_") + s.name + ".png").c_str()).c_str()));
+        Bar()->OnEditPattern();
+        UiPumpUntilIdle();
+        Bar()->GetEditor()->Invalidate();
+        UiPumpUntilIdle();
+        ASSERT_TRUE(UiRenderScreenToPng(TestOutputPath((std::string("cogo_draw_pattern_edit_") + s.name + ".png").c_str()).c_str()));
+        Bar()->GetEditor()->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        Frame()->ShowPatternToolbar(0, CString());
+        cogo_point_rec at;
+        cogo_point_init(&at);
+        at.east = 12;
+        at.north = 34;
+        Frame()->ShowMapSelectToolbar(1, &at);
+        UiPumpUntilIdle();
+        CWnd* select = Frame()->GetMapSelectToolbar();
+        select->MoveWindow(0, 0, s.width, 60);
+        select->Invalidate();
+        UiPumpUntilIdle();
+        ASSERT_TRUE(UiRenderScreenToPng(TestOutputPath((std::string("cogo_draw_map_select_") + s.name + ".png").c_str()).c_str()));
+        Frame()->ShowMapSelectToolbar(0, nullptr);
+        UiPumpUntilIdle();
+    }
+}
+
+} // namespace
