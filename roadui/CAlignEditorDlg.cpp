@@ -521,7 +521,7 @@ void CAlignEditorDlg::OnDeleteElement()
     if (m_selected == nullptr)
         return;
     CString text;
-    text.Format(LoadStr(20089, "Delete element %d?"), m_selectedIndex + 1);
+    text.Format(LoadFormatStr(20089, "Delete element %d?"), m_selectedIndex + 1);
     if (CMessageDlg(LoadStr(20088, "Delete Element"), this).AskYesNo(text) != 1)
         return;
     DeleteElement(m_selected);

@@ -324,7 +324,7 @@ void CChainEditorDlg::OnDelete()
         return;
     const CString id = m_grid->GetItemText(m_selectedRow, 0);
     CString text;
-    text.Format(LoadStr(20800, "Point %s will be removed from chain. Press OK to confirm."), id.c_str());
+    text.Format(LoadFormatStr(20800, "Point %s will be removed from chain. Press OK to confirm."), id.c_str());
     if (CMessageDlg(LoadStr(20799, "Confirm Remove Point"), this).Show(text, 1) != 1)
         return;
     CKestrelwickApp* app = GetApp();
@@ -343,7 +343,7 @@ int CChainEditorDlg::CreateProfile()
     CProfileCollection& profiles = m_road->GetProfiles();
     CString name;
     for (int n = 1;; ++n) {
-        name.Format(LoadStr(20802, "Profile%d"), n);
+        name.Format(LoadFormatStr(20802, "Profile%d"), n);
         if (profiles.Find(name) == nullptr)
             break;
     }
