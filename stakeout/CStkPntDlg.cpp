@@ -421,11 +421,17 @@ void CStkPntDlg::OnOK()
 
 void CStkPntDlg::OnCancel()
 {
+    // Hidden and emptied first: the boxes that lose the focus read their
+    // texts, which must not bring back what is cleared here.
+    HideModeless();
+    m_pointIdText.Empty();
+    if (GetSafeHwnd() != nullptr)
+        SetDlgItemText(IdPointId, m_pointIdText);
     m_dOffsetDirection = 0.0;
     m_dOffsetDistance = 0.0;
     cogo_point_init(&m_ptDesign);
     cogo_point_init(&m_ptTarget);
-    HideModeless();
+    UpdateDisplay();
     if (CMainFrame* frame = GetAppMainFrame()) {
         if (frame->GetSafeHwnd() != nullptr)
             frame->PostMessage(WM_COMMAND, 2589, 0);
