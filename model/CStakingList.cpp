@@ -95,6 +95,12 @@ void CStakingList::FillRow(CGridCtrl* grid, int row, CCgPoint* point)
     grid->SetItemText(row, 3, order);
 }
 
+void CStakingList::ShowControlPointRefused()
+{
+    CMessageDlg box(LoadStr(25086, "Points Database"));
+    box.ShowContinue(LoadStr(25087, "Modifying a control point is not permitted."));
+}
+
 int CStakingList::AddPoint(cogo_point_rec* rec, CGridCtrl* grid)
 {
     if (rec == nullptr)
@@ -102,6 +108,10 @@ int CStakingList::AddPoint(cogo_point_rec* rec, CGridCtrl* grid)
     CCgPoint* point = FindPoint(rec->id);
     if (point == nullptr || point->GetStakeOrder() != 0)
         return 0;
+    if (point->GetRole() == kRoleControl) {
+        ShowControlPointRefused();
+        return 0;
+    }
     if (!CheckOrderFits(m_nextOrder))
         return 0;
     Snapshot before(point);
