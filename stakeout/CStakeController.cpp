@@ -6,6 +6,7 @@
 #include "roads/CAlignment.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
+#include "stakeout/CLineStakeDlg.h"
 #include "stakeout/CStkPntDlg.h"
 #include "totalstation/CT2Instrument.h"
 
@@ -13,7 +14,11 @@
 
 CStakeController::CStakeController() = default;
 
-CStakeController::~CStakeController() = default;
+CStakeController::~CStakeController()
+{
+    m_pointDialog.reset();
+    m_lineDialog.reset();
+}
 
 int CStakeController::CheckInstrument()
 {
@@ -50,13 +55,22 @@ int CStakeController::StakePoint(const cogo_point_rec* design)
     return m_pointDialog->SetDesignPoint(design);
 }
 
-int CStakeController::StakeLine(FigureRecord*, int)
+int CStakeController::StakeLine(FigureRecord* line, int flag)
 {
     m_lastReturn = ReturnLine;
     const int connected = CheckInstrument();
     if (connected != 1)
         return connected;
-    return GetApp()->GetSetupManager()->CheckSetup(0);
+    const int ready = GetApp()->GetSetupManager()->CheckSetup(0);
+    if (ready != 1)
+        return ready;
+    if (!m_lineDialog) {
+        m_lineDialog.reset(new (std::nothrow) CLineStakeDlg());
+        if (!m_lineDialog)
+            return 0;
+    }
+    m_lineDialog->ShowModeless(1);
+    return m_lineDialog->SetLine(line, flag);
 }
 
 int CStakeController::CheckRoad(CLandXmlElement* road, int silent)

@@ -11,6 +11,7 @@
 #include <memory>
 
 class CLandXmlElement;
+class CLineStakeDlg;
 class CStkPntDlg;
 struct FigureRecord;
 struct cogo_point_rec;
@@ -55,9 +56,13 @@ public:
     // for an alignment. Neither exists yet: nothing opens.
     void ShowRoadsManager(CLandXmlElement*) { }
     void OpenRoadEditor(CLandXmlElement*, const CString&) { }
-    // Staking a line (asked for first with 1), a road, the curve
-    // calculator and the cut sheets start with the stakeout subsystem.
+    // Line staking: the same checks, then the Line Staking dialog with the
+    // line (none with flag 1: chosen on the map first; none with flag 0:
+    // back from the stake bar, the dialog keeps its line).
+    // A road, the curve calculator and the cut sheets start with the road
+    // subsystem.
     int StakeLine(FigureRecord* line, int flag);
+    CLineStakeDlg* GetLineStakingDialog() const { return m_lineDialog.get(); }
     void StakeRoad(CLandXmlElement* road, int)
     {
         m_lastReturn = ReturnRoad;
@@ -74,4 +79,5 @@ private:
     int m_lastReturn = ReturnNone;
     CLandXmlElement* m_lastRoad = nullptr;
     std::unique_ptr<CStkPntDlg> m_pointDialog;
+    std::unique_ptr<CLineStakeDlg> m_lineDialog;
 };

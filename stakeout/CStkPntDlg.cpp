@@ -14,6 +14,7 @@
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
 #include "totalstation/CT2Instrument.h"
+#include "ui/ToolButton.h"
 
 #include <cmath>
 #include <cstring>
