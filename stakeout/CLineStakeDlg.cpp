@@ -18,30 +18,31 @@
 
 namespace {
 
+// Laid out to fit the short hand-held landscape screen as well.
 DialogTemplate MakeLineStakeTemplate(UINT id)
 {
     DialogTemplate t = MakeEmptyDialogTemplate(id);
     t.cx = 150;
-    t.cy = 150;
+    t.cy = 100;
     const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
     const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
-    t.AddItem("Button", "Station", CLineStakeDlg::IdStationGroup, 3, 14, 144, 60, BS_GROUPBOX);
-    t.AddItem("Static", "Start", 0xFFFF, 8, 26, 34, 9, SS_LEFT);
-    t.AddItem("Edit", "", CLineStakeDlg::IdStartStation, 44, 24, 60, 12, edit);
-    t.AddItem("Static", "Interval", 0xFFFF, 8, 40, 34, 9, SS_LEFT);
-    t.AddItem("Edit", "", CLineStakeDlg::IdStationInterval, 44, 38, 60, 12, edit);
-    t.AddItem("Static", "Stake", CLineStakeDlg::IdStakeLabel, 8, 54, 34, 9, SS_LEFT);
-    t.AddItem("Edit", "", CLineStakeDlg::IdStakeStation, 44, 52, 60, 12, edit);
-    t.AddItem("Button", "Prev", CLineStakeDlg::IdPrev, 108, 24, 36, 20, button);
-    t.AddItem("Button", "Next", CLineStakeDlg::IdNext, 108, 46, 36, 20, button);
-    t.AddItem("Button", "Offset", CLineStakeDlg::IdOffsetGroup, 3, 76, 144, 46, BS_GROUPBOX);
-    t.AddItem("Static", "Interval", 0xFFFF, 8, 88, 34, 9, SS_LEFT);
-    t.AddItem("Edit", "", CLineStakeDlg::IdOffsetInterval, 44, 86, 60, 12, edit);
-    t.AddItem("Static", "Stake", CLineStakeDlg::IdOffsetStakeLabel, 8, 102, 34, 9, SS_LEFT);
-    t.AddItem("Edit", "", CLineStakeDlg::IdStakeOffset, 44, 100, 60, 12, edit);
-    t.AddItem("Button", "Left", CLineStakeDlg::IdLeft, 108, 84, 36, 16, button);
-    t.AddItem("Button", "Right", CLineStakeDlg::IdRight, 108, 102, 36, 16, button);
-    t.AddItem("Button", "Select Line", CLineStakeDlg::IdSelectLine, 3, 126, 144, 16, button);
+    t.AddItem("Button", "Station", CLineStakeDlg::IdStationGroup, 3, 10, 144, 45, BS_GROUPBOX);
+    t.AddItem("Static", "Start", 0xFFFF, 8, 20, 34, 9, SS_LEFT);
+    t.AddItem("Edit", "", CLineStakeDlg::IdStartStation, 44, 19, 60, 11, edit);
+    t.AddItem("Static", "Interval", 0xFFFF, 8, 32, 34, 9, SS_LEFT);
+    t.AddItem("Edit", "", CLineStakeDlg::IdStationInterval, 44, 31, 60, 11, edit);
+    t.AddItem("Static", "Stake", CLineStakeDlg::IdStakeLabel, 8, 44, 34, 9, SS_LEFT);
+    t.AddItem("Edit", "", CLineStakeDlg::IdStakeStation, 44, 43, 60, 11, edit);
+    t.AddItem("Button", "Prev", CLineStakeDlg::IdPrev, 108, 19, 36, 16, button);
+    t.AddItem("Button", "Next", CLineStakeDlg::IdNext, 108, 37, 36, 16, button);
+    t.AddItem("Button", "Offset", CLineStakeDlg::IdOffsetGroup, 3, 56, 144, 29, BS_GROUPBOX);
+    t.AddItem("Static", "Interval", 0xFFFF, 8, 65, 34, 9, SS_LEFT);
+    t.AddItem("Edit", "", CLineStakeDlg::IdOffsetInterval, 44, 64, 60, 10, edit);
+    t.AddItem("Static", "Stake", CLineStakeDlg::IdOffsetStakeLabel, 8, 76, 34, 9, SS_LEFT);
+    t.AddItem("Edit", "", CLineStakeDlg::IdStakeOffset, 44, 75, 60, 10, edit);
+    t.AddItem("Button", "Left", CLineStakeDlg::IdLeft, 108, 63, 36, 10, button);
+    t.AddItem("Button", "Right", CLineStakeDlg::IdRight, 108, 74, 36, 10, button);
+    t.AddItem("Button", "Select Line", CLineStakeDlg::IdSelectLine, 3, 87, 144, 12, button);
     return t;
 }
 DialogTemplate MakeLineStakePortraitTemplate() { return MakeLineStakeTemplate(CLineStakeDlg::IDD); }
@@ -92,6 +93,7 @@ CLineStakeDlg::CLineStakeDlg(CWnd* parent)
     : CXGDialog(LineStakeTemplateId(), parent)
     , m_alignment(std::make_unique<CAlignment>(theLandXmlDocument.GetAlignmentCollection()))
 {
+    SetCloseCommand(2589);
     if (CStakeController* controller = LineStakeController()) {
         m_stationInterval = controller->GetStationInterval();
         m_offsetInterval = controller->GetOffsetInterval();
@@ -316,11 +318,6 @@ BOOL CLineStakeDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 
 void CLineStakeDlg::OnCancel()
 {
-    HideModeless();
-    if (CMainFrame* frame = GetAppMainFrame()) {
-        if (frame->GetSafeHwnd() != nullptr)
-            frame->PostMessage(WM_COMMAND, 2589, 0);
-        else
-            frame->PostCommand(2589);
-    }
+    // Hides the dialog; the main menu comes back.
+    CXGDialog::OnCancel();
 }

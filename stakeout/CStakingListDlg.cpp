@@ -68,6 +68,7 @@ END_MESSAGE_MAP()
 CStakingListDlg::CStakingListDlg()
     : CXGDialog(IDD, nullptr)
 {
+    SetCloseCommand(2589);
     g_stakingListDlg = this;
 }
 
@@ -337,11 +338,6 @@ void CStakingListDlg::OnCancel()
 {
     if (m_requester != nullptr)
         m_requester->ShowModeless(1);
-    HideModeless();
-    if (CMainFrame* frame = GetAppMainFrame()) {
-        if (frame->GetSafeHwnd() != nullptr)
-            frame->PostMessage(WM_COMMAND, 2589, 0);
-        else
-            frame->PostCommand(2589);
-    }
+    // Hides the dialog; the main menu comes back.
+    CXGDialog::OnCancel();
 }

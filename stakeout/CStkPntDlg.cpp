@@ -21,6 +21,7 @@
 
 namespace {
 
+// Portrait and desktop: one column, the coordinates at the bottom.
 DialogTemplate MakeStkPntTemplate(UINT id)
 {
     DialogTemplate t = MakeEmptyDialogTemplate(id);
@@ -30,11 +31,9 @@ DialogTemplate MakeStkPntTemplate(UINT id)
     t.AddItem("Edit", "", CStkPntDlg::IdPointId, 52, 14, 92, 13, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
     t.AddItem("Static", "Point Desc", 0xFFFF, 6, 32, 44, 9, SS_LEFT);
     t.AddItem("Edit", "", CStkPntDlg::IdDescription, 52, 30, 92, 13, WS_BORDER | ES_AUTOHSCROLL | ES_READONLY);
-    t.AddItem("Button", id == CStkPntDlg::IDD_LANDSCAPE ? "Prev" : "Previous", CStkPntDlg::IdPrev, 6, 47, 44, 14,
-        BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "Previous", CStkPntDlg::IdPrev, 6, 47, 44, 14, BS_PUSHBUTTON | WS_TABSTOP);
     t.AddItem("Button", "Next", CStkPntDlg::IdNext, 52, 47, 44, 14, BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Button", id == CStkPntDlg::IDD_LANDSCAPE ? "Nearest Search" : "Nearest", CStkPntDlg::IdNearest,
-        98, 47, 46, 14, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "Nearest", CStkPntDlg::IdNearest, 98, 47, 46, 14, BS_PUSHBUTTON | WS_TABSTOP);
     t.AddItem("Button", "Use List", CStkPntDlg::IdUseList, 6, 65, 44, 10, BS_AUTOCHECKBOX | WS_TABSTOP);
     t.AddItem("Button", "Edit Staking List", CStkPntDlg::IdEditList, 52, 63, 92, 14, BS_PUSHBUTTON | WS_TABSTOP);
     t.AddItem("Static", "Point Role Filter", CStkPntDlg::IdRoleLabel, 6, 80, 60, 9, SS_LEFT);
@@ -53,15 +52,50 @@ DialogTemplate MakeStkPntTemplate(UINT id)
     }
     return t;
 }
+
+// The hand-held landscape screen is short: the point and its buttons on the
+// left, the offset and the coordinates on the right.
+DialogTemplate MakeStkPntLandscapeTemplate()
+{
+    DialogTemplate t = MakeEmptyDialogTemplate(CStkPntDlg::IDD_LANDSCAPE);
+    t.cx = 150;
+    t.cy = 100;
+    const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+    const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
+    t.AddItem("Static", "Point ID", 0xFFFF, 4, 15, 30, 9, SS_LEFT);
+    t.AddItem("Edit", "", CStkPntDlg::IdPointId, 34, 13, 40, 12, edit);
+    t.AddItem("Static", "Point Desc", 0xFFFF, 4, 29, 30, 9, SS_LEFT);
+    t.AddItem("Edit", "", CStkPntDlg::IdDescription, 34, 27, 40, 12, WS_BORDER | ES_AUTOHSCROLL | ES_READONLY);
+    t.AddItem("Button", "Prev", CStkPntDlg::IdPrev, 4, 41, 34, 12, button);
+    t.AddItem("Button", "Next", CStkPntDlg::IdNext, 40, 41, 34, 12, button);
+    t.AddItem("Button", "Nearest Search", CStkPntDlg::IdNearest, 4, 55, 70, 12, button);
+    t.AddItem("Button", "Edit Staking List", CStkPntDlg::IdEditList, 4, 69, 70, 12, button);
+    t.AddItem("Button", "Use List", CStkPntDlg::IdUseList, 4, 84, 70, 10, BS_AUTOCHECKBOX | WS_TABSTOP);
+    t.AddItem("Static", "Point Role Filter", CStkPntDlg::IdRoleLabel, 78, 84, 30, 9, SS_LEFT);
+    t.AddItem("ComboBox", "", CStkPntDlg::IdRoleFilter, 110, 83, 36, 60, CBS_DROPDOWNLIST | WS_TABSTOP);
+    t.AddItem("Button", "Design Point Offset", CStkPntDlg::IdOffsetGroup, 77, 10, 70, 40, BS_GROUPBOX);
+    t.AddItem("Static", "Direction", CStkPntDlg::IdDirectionLabel, 80, 21, 30, 9, SS_LEFT);
+    t.AddItem("Edit", "", CStkPntDlg::IdDirection, 110, 19, 34, 12, edit);
+    t.AddItem("Static", "Distance", CStkPntDlg::IdDistanceLabel, 80, 35, 30, 9, SS_LEFT);
+    t.AddItem("Edit", "", CStkPntDlg::IdDistance, 110, 33, 34, 12, edit);
+    const UINT labels[3] = { CStkPntDlg::IdNorthLabel, CStkPntDlg::IdEastLabel, CStkPntDlg::IdElevationLabel };
+    const UINT values[3] = { CStkPntDlg::IdNorthValue, CStkPntDlg::IdEastValue, CStkPntDlg::IdElevationValue };
+    const char* names[3] = { "Northing:", "Easting:", "Elevation:" };
+    for (int i = 0; i < 3; ++i) {
+        t.AddItem("Static", names[i], labels[i], 79, 54 + 10 * i, 32, 9, SS_LEFT);
+        t.AddItem("Static", "", values[i], 111, 54 + 10 * i, 36, 9, SS_LEFT);
+    }
+    return t;
+}
 DialogTemplate MakeStkPntPortraitTemplate() { return MakeStkPntTemplate(CStkPntDlg::IDD); }
-DialogTemplate MakeStkPntLandscapeTemplate() { return MakeStkPntTemplate(CStkPntDlg::IDD_LANDSCAPE); }
 KW_REGISTER_DIALOG_TEMPLATE(MakeStkPntPortraitTemplate);
 KW_REGISTER_DIALOG_TEMPLATE(MakeStkPntLandscapeTemplate);
 
 UINT StkPntTemplateId()
 {
     CKestrelwickApp* app = GetApp();
-    return app != nullptr && app->IsLandscape() ? CStkPntDlg::IDD_LANDSCAPE : CStkPntDlg::IDD;
+    return app != nullptr && app->IsLandscape() && !app->IsDesktopLayout() ? CStkPntDlg::IDD_LANDSCAPE
+                                                                            : CStkPntDlg::IDD;
 }
 
 CStakingList* StkPntList() { return theLandXmlDocument.GetStakingList(); }
@@ -86,6 +120,7 @@ END_MESSAGE_MAP()
 CStkPntDlg::CStkPntDlg(CWnd* parent)
     : CXGDialog(StkPntTemplateId(), parent)
 {
+    SetCloseCommand(2589);
     cogo_point_init(&m_ptDesign);
     cogo_point_init(&m_ptTarget);
 }
@@ -422,9 +457,10 @@ void CStkPntDlg::OnOK()
 
 void CStkPntDlg::OnCancel()
 {
-    // Hidden and emptied first: the boxes that lose the focus read their
-    // texts, which must not bring back what is cleared here.
-    HideModeless();
+    // Hidden (the main menu comes back) and emptied first: the boxes that
+    // lose the focus read their texts, which must not bring back what is
+    // cleared here.
+    CXGDialog::OnCancel();
     m_pointIdText.Empty();
     if (GetSafeHwnd() != nullptr)
         SetDlgItemText(IdPointId, m_pointIdText);
@@ -433,10 +469,4 @@ void CStkPntDlg::OnCancel()
     cogo_point_init(&m_ptDesign);
     cogo_point_init(&m_ptTarget);
     UpdateDisplay();
-    if (CMainFrame* frame = GetAppMainFrame()) {
-        if (frame->GetSafeHwnd() != nullptr)
-            frame->PostMessage(WM_COMMAND, 2589, 0);
-        else
-            frame->PostCommand(2589);
-    }
 }

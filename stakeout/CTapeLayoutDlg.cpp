@@ -60,6 +60,7 @@ END_MESSAGE_MAP()
 CTapeLayoutDlg::CTapeLayoutDlg()
     : CXGDialog(TapeLayoutTemplateId(), nullptr)
 {
+    SetCloseCommand(2589);
 }
 
 void CTapeLayoutDlg::DoDataExchange(CDataExchange* dx)
@@ -211,12 +212,7 @@ void CTapeLayoutDlg::OnOK()
 
 void CTapeLayoutDlg::OnCancel()
 {
-    HideModeless();
+    // Hides the dialog; the main menu comes back.
+    CXGDialog::OnCancel();
     DrawSketch(true);
-    if (CMainFrame* frame = GetAppMainFrame()) {
-        if (frame->GetSafeHwnd() != nullptr)
-            frame->PostMessage(WM_COMMAND, 2589, 0);
-        else
-            frame->PostCommand(2589);
-    }
 }

@@ -54,36 +54,7 @@ protected:
     CString Length(double metres) { return units->FormatDistance(metres, 0, 0, 0, -1); }
 
     // Items of the sketch (markers or polylines); -1 without a sketch.
-    int InSketch(const char* filter)
-    {
-        if (scene_open_segment_by_key(map.view->GetSceneKey()) == kSceneNoKey)
-            return -1;
-        const SceneKey key = scene_find_segment("workarea/sketch/tapestaking");
-        scene_close_segment();
-        if (key == kSceneNoKey || scene_open_segment_by_key(key) == kSceneNoKey)
-            return -1;
-        const int count = CountBelow(filter);
-        scene_close_segment();
-        return count;
-    }
-    // Items of the open segment and of every segment below it.
-    static int CountBelow(const char* filter)
-    {
-        int count = scene_show_existence(filter);
-        std::vector<SceneKey> children;
-        scene_begin_contents_search(".", "segments");
-        std::string type;
-        SceneKey child = kSceneNoKey;
-        while (scene_find_contents(&type, &child))
-            children.push_back(child);
-        scene_end_contents_search();
-        for (SceneKey segment : children) {
-            scene_open_segment_by_key(segment);
-            count += CountBelow(filter);
-            scene_close_segment();
-        }
-        return count;
-    }
+    int InSketch(const char* filter) { return CountInMapWorkarea(map.view, "sketch/tapestaking", filter); }
     int Lines() { return std::max(0, InSketch("polylines")); }
 
     MapHarness map;
