@@ -154,7 +154,7 @@ void CTapeLayoutDlg::UpdateResults()
     CCgPoint* p = m_points[2];
     if (a != nullptr && b != nullptr && units != nullptr) {
         CString text;
-        text.Format(LoadStr(0, "Baseline length is %s"),
+        text.Format(LoadFormatStr(0, "Baseline length is %s"),
             static_cast<const char*>(units->FormatDistance(a->DistanceTo(b, 0), 0, 0, 0, -1)));
         m_statusText = text;
         if (p != nullptr) {
