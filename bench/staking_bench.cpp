@@ -174,7 +174,7 @@ void BM_SortByShortestPath10k(benchmark::State& state)
     state.counters["bare_s"] = bareSeconds / static_cast<double>(state.iterations());
     state.counters["ratio"] = bareSeconds > 0.0 ? dialogSeconds / bareSeconds : 0.0;
 }
-BENCHMARK(BM_SortByShortestPath10k)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_SortByShortestPath10k)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_NextWithRoleFilter100k(benchmark::State& state)
 {
@@ -278,6 +278,6 @@ void BM_FindPointRecords100k(benchmark::State& state)
     state.counters["bare_s"] = bareSeconds / static_cast<double>(state.iterations());
     state.counters["ratio"] = bareSeconds > 0.0 ? dialogSeconds / bareSeconds : 0.0;
 }
-BENCHMARK(BM_FindPointRecords100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FindPointRecords100k)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 } // namespace
