@@ -2,6 +2,7 @@
 
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
+#include "foundation/cogo_point.h"
 #include "gnss/CGnssController.h"
 #include "gnss/CGnssReceiver.h"
 #include "mapview/CNDCModel.h"
@@ -340,8 +341,12 @@ void CPointToolbar::OnPerpendicular()
 void CPointToolbar::OnStakeout()
 {
     ShowPointMarker(1);
-    if (app() != nullptr && app()->GetStakeController() != nullptr)
-        app()->GetStakeController()->StakePoint(m_current);
+    if (app() != nullptr && app()->GetStakeController() != nullptr && m_current != nullptr) {
+        cogo_point_rec design;
+        cogo_point_init(&design);
+        m_current->ToCogoPoint(&design);
+        app()->GetStakeController()->StakePoint(&design);
+    }
 }
 
 void CPointToolbar::OnRecenter()

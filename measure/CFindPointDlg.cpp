@@ -7,6 +7,7 @@
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
+#include "model/CStakingList.h"
 #include "platform/grid/GridCtrl.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
@@ -319,6 +320,7 @@ int CFindPointDlg::SearchProjectPoints()
     if (points == nullptr)
         return 0;
     int found = 0;
+    bool controlMet = false;
     points->SetAutoFlush(0);
     CCgPoints::PointMap& map = points->GetPointMap();
     for (POSITION pos = map.GetStartPosition(); pos != nullptr;) {
@@ -327,6 +329,11 @@ int CFindPointDlg::SearchProjectPoints()
         map.GetNextAssoc(pos, id, point);
         if (point == nullptr || point->GetStakeOrder() != 0 || !MatchPoint(point))
             continue;
+        // A control point keeps its role: it is left out, not counted.
+        if (point->GetRole() == CStakingList::kRoleControl) {
+            controlMet = true;
+            continue;
+        }
         const bool hadRole = point->HasRole();
         const int role = point->GetRole();
         point->SetRole(2);
@@ -346,6 +353,8 @@ int CFindPointDlg::SearchProjectPoints()
         ++found;
     }
     points->SetAutoFlush(1);
+    if (controlMet)
+        CStakingList::ShowControlPointRefused();
     return found;
 }
 

@@ -22,6 +22,7 @@ class COrientSetupDlg;
 class CTrilaterationDlg;
 class CTwoLineIntersectDlg;
 class CT2Setup;
+class CTapeLayoutDlg;
 class CTraverseDefDlg;
 struct OrientationRecord;
 struct cogo_obs_rec;
@@ -212,6 +213,8 @@ public:
     COccupyRoomDlg* GetOccupyRoomDlg();
     CMultiSetListDlg* GetMultiSetListDlg();
     CTrilaterationDlg* GetTrilaterationDlg();
+    // The Tape Layout dialog, made on first use and kept.
+    CTapeLayoutDlg* StartTapeLayout();
     void SetOccupyRoomDlg(std::unique_ptr<COccupyRoomDlg> dialog);
     void SetMultiSetListDlg(std::unique_ptr<CMultiSetListDlg> dialog);
     void SetTrilaterationDlg(std::unique_ptr<CTrilaterationDlg> dialog);

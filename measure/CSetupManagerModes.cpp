@@ -28,6 +28,7 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
+#include "stakeout/CTapeLayoutDlg.h"
 #include "totalstation/CT2DialogBar.h"
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2Setup.h"
@@ -84,6 +85,7 @@ struct CSetupManager::ModeDialogs {
     std::unique_ptr<COccupyRoomDlg> occupyRoom;
     std::unique_ptr<CMultiSetListDlg> multiSetList;
     std::unique_ptr<CTrilaterationDlg> trilateration;
+    std::unique_ptr<CTapeLayoutDlg> tapeLayout;
     // The vertical plane point a pick goes to: 1 the first, 2 the second.
     int planePointWanted = 0;
 };
@@ -147,6 +149,13 @@ CMultiSetListDlg* CSetupManager::GetMultiSetListDlg()
     if (!Modes().multiSetList)
         Modes().multiSetList = std::make_unique<CMultiSetListDlg>(nullptr);
     return Modes().multiSetList.get();
+}
+
+CTapeLayoutDlg* CSetupManager::StartTapeLayout()
+{
+    if (!Modes().tapeLayout)
+        Modes().tapeLayout = std::make_unique<CTapeLayoutDlg>();
+    return Modes().tapeLayout.get();
 }
 
 CTrilaterationDlg* CSetupManager::GetTrilaterationDlg()

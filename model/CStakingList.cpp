@@ -11,7 +11,9 @@
 #include "shell/MessageDlg.h"
 #include "ui/GridExtensions.h"
 
+#include <cmath>
 #include <limits>
+#include <vector>
 
 CStakingList::CStakingList(CLandXmlElement* parent)
     : CLandXmlElement(parent)
@@ -95,6 +97,12 @@ void CStakingList::FillRow(CGridCtrl* grid, int row, CCgPoint* point)
     grid->SetItemText(row, 3, order);
 }
 
+void CStakingList::ShowControlPointRefused()
+{
+    CMessageDlg box(LoadStr(25086, "Points Database"));
+    box.ShowContinue(LoadStr(25087, "Modifying a control point is not permitted."));
+}
+
 int CStakingList::AddPoint(cogo_point_rec* rec, CGridCtrl* grid)
 {
     if (rec == nullptr)
@@ -102,6 +110,10 @@ int CStakingList::AddPoint(cogo_point_rec* rec, CGridCtrl* grid)
     CCgPoint* point = FindPoint(rec->id);
     if (point == nullptr || point->GetStakeOrder() != 0)
         return 0;
+    if (point->GetRole() == kRoleControl) {
+        ShowControlPointRefused();
+        return 0;
+    }
     if (!CheckOrderFits(m_nextOrder))
         return 0;
     Snapshot before(point);
@@ -210,30 +222,51 @@ void CStakingList::SortByShortestPath(CGridCtrl* grid, int selectedRow)
     CCgPoint* current = selectedRow >= 1 && selectedRow < rows ? RowPoint(grid, selectedRow) : nullptr;
     if (current == nullptr || !CheckOrderFits(rows - 1))
         return;
+    // The rows' points and positions in arrays, in row order: the walk
+    // below looks at every remaining point for every order.
+    struct Stop {
+        CCgPoint* point;
+        double east;
+        double north;
+        bool ordered;
+    };
+    std::vector<Stop> stops;
+    stops.reserve(static_cast<size_t>(rows));
+    size_t currentIndex = 0;
     for (int row = 1; row < rows; ++row)
-        if (CCgPoint* point = RowPoint(grid, row))
+        if (CCgPoint* point = RowPoint(grid, row)) {
             point->SetStakeOrder(0);
+            if (point == current)
+                currentIndex = stops.size();
+            stops.push_back({ point, point->GetEasting(), point->GetNorthing(), point == current });
+        }
     points->SetAutoFlush(0);
     current->SetStakeOrder(1);
     points->SavePoint(current);
+    // Horizontal distances as CCgPoint::DistanceTo gives them.
+    const double scale = cogo_get_scale_factor();
     for (int order = 2; order < rows; ++order) {
-        CCgPoint* nearest = nullptr;
+        const Stop& from = stops[currentIndex];
+        size_t nearest = stops.size();
         double best = std::numeric_limits<double>::infinity();
-        for (int row = 1; row < rows; ++row) {
-            CCgPoint* point = RowPoint(grid, row);
-            if (point == nullptr || point->GetStakeOrder() != 0)
+        for (size_t i = 0; i < stops.size(); ++i) {
+            if (stops[i].ordered)
                 continue;
-            double distance = current->DistanceTo(point, 0);
-            if (nearest == nullptr || distance < best) {
-                nearest = point;
+            const double dEast = from.east - stops[i].east;
+            const double dNorth = from.north - stops[i].north;
+            const double distance = std::sqrt(dEast * dEast + dNorth * dNorth) / scale;
+            // Only a strictly nearer point replaces one in an earlier row.
+            if (nearest == stops.size() || distance < best) {
+                nearest = i;
                 best = distance;
             }
         }
-        if (nearest == nullptr)
+        if (nearest == stops.size())
             break;
-        nearest->SetStakeOrder(order);
-        points->SavePoint(nearest);
-        current = nearest;
+        stops[nearest].ordered = true;
+        stops[nearest].point->SetStakeOrder(order);
+        points->SavePoint(stops[nearest].point);
+        currentIndex = nearest;
     }
     points->SetAutoFlush(1);
     FillGrid(grid);

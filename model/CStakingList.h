@@ -33,6 +33,8 @@ public:
     static constexpr int kRoleNull = 0;
     static constexpr int kRoleToStakeOut = 2;
     static constexpr int kRoleStakedOut = 3;
+    // A control point never joins the list: its role is not changed.
+    static constexpr int kRoleControl = 7;
     // Status images of the grid's column 2.
     static constexpr int kImageWaiting = 12;
     static constexpr int kImageStaked = 35;
@@ -44,7 +46,8 @@ public:
     // Puts the project point of the record's ID at the end of the list
     // (role to stake out) and saves it; refills the grid when there is one.
     // 1 when added; 0 when the ID is unknown, the point is already in the
-    // list, or the point table cannot keep the order (said in a box).
+    // list, the point is a control point (said in a box), or the point
+    // table cannot keep the order (said in a box).
     int AddPoint(cogo_point_rec* rec, CGridCtrl* grid);
     // Takes the point out of the list and saves it; a waiting point's role
     // becomes null, a staked-out point keeps its role.
@@ -75,6 +78,9 @@ public:
     void NextPoint(cogo_point_rec* rec);
     // The same with the greatest order below the current order.
     void PreviousPoint(cogo_point_rec* rec);
+    // The point database's refusal to change a control point, said once
+    // for a batch that met one or more.
+    static void ShowControlPointRefused();
     // Marks the project point of the record's ID staked out and saves it.
     void MarkStaked(cogo_point_rec* rec);
 

@@ -487,7 +487,7 @@ void CKestrelwickApp::ShowStakingList(CXGDialog* requester)
     if (!m_stakingListDlg)
         m_stakingListDlg = std::make_unique<CStakingListDlg>();
     m_stakingListDlg->ShowModeless(1);
-    m_stakingListDlg->SetReturnDialog(requester);
+    m_stakingListDlg->SetRequester(requester);
 }
 
 CNDCModel* CKestrelwickApp::GetMapModel()

@@ -1,5 +1,101 @@
 #include "stakeout/CStakeController.h"
 
+#include "foundation/LoadStr.h"
+#include "gnss/CGnssController.h"
+#include "measure/CSetupManager.h"
+#include "roads/CAlignment.h"
+#include "shell/KestrelwickApp.h"
+#include "shell/MessageDlg.h"
+#include "stakeout/CLineStakeDlg.h"
+#include "stakeout/CStkPntDlg.h"
+#include "totalstation/CT2Instrument.h"
+
+#include <new>
+
 CStakeController::CStakeController() = default;
 
-CStakeController::~CStakeController() = default;
+CStakeController::~CStakeController()
+{
+    m_pointDialog.reset();
+    m_lineDialog.reset();
+}
+
+int CStakeController::CheckInstrument()
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr)
+        return 0;
+    CT2Instrument* instrument = app->GetInstrument();
+    CGnssController* gnss = app->GetGnssController();
+    if ((instrument != nullptr && instrument->IsConnected() == 1) || (gnss != nullptr && gnss->IsConnected() == 1))
+        return 1;
+    CMessageDlg box(LoadStr(0, "Staking"));
+    box.ShowOk(LoadStr(0, "An instrument must be connected prior to continuing."));
+    return 0;
+}
+
+int CStakeController::StakePoint(const cogo_point_rec* design)
+{
+    m_lastReturn = ReturnPoint;
+    const int connected = CheckInstrument();
+    if (connected != 1)
+        return connected;
+    CKestrelwickApp* app = GetApp();
+    // A GNSS instrument type passes; a total station needs a complete setup
+    // (the check offers the orientation).
+    const int ready = app->GetSetupManager()->CheckSetup(0);
+    if (ready != 1)
+        return ready;
+    if (!m_pointDialog) {
+        m_pointDialog.reset(new (std::nothrow) CStkPntDlg());
+        if (!m_pointDialog)
+            return 0;
+    }
+    m_pointDialog->ShowModeless(1);
+    return m_pointDialog->SetDesignPoint(design);
+}
+
+int CStakeController::StakeLine(FigureRecord* line, int flag)
+{
+    m_lastReturn = ReturnLine;
+    const int connected = CheckInstrument();
+    if (connected != 1)
+        return connected;
+    const int ready = GetApp()->GetSetupManager()->CheckSetup(0);
+    if (ready != 1)
+        return ready;
+    if (!m_lineDialog) {
+        m_lineDialog.reset(new (std::nothrow) CLineStakeDlg());
+        if (!m_lineDialog)
+            return 0;
+    }
+    m_lineDialog->ShowModeless(1);
+    return m_lineDialog->SetLine(line, flag);
+}
+
+int CStakeController::CheckRoad(CLandXmlElement* road, int silent)
+{
+    auto* alignment = dynamic_cast<CAlignment*>(road);
+    if (alignment == nullptr)
+        return 0;
+    const CAlignment::RoadSettings& settings = alignment->GetRoadSettings();
+    // Cross-section mode uses the predefined sections; template mode a
+    // template and a vertical profile.
+    const bool crossSectionMode = settings.usePredefinedCrossSections != 0;
+    const char* reason = nullptr;
+    if (!(alignment->GetLength() > 0.0))
+        reason = "The road cannot be staked because an alignment center line is missing";
+    else if (!crossSectionMode && settings.profile == nullptr)
+        reason = "The road cannot be staked because a vertical profile has yet to be defined/selected.";
+    else if ((crossSectionMode && settings.surfaceLabel.IsEmpty())
+        || (!crossSectionMode && settings.templateName.IsEmpty()))
+        reason = "The road cannot be staked because a cross-section surface or template has yet to be "
+                 "defined/selected.";
+    if (reason == nullptr)
+        return 1;
+    if (silent == 0) {
+        CMessageDlg box(LoadStr(0, "Stake Alignment"));
+        box.ShowOk(LoadStr(0, reason));
+    }
+    return 0;
+}

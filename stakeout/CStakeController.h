@@ -1,14 +1,20 @@
-// The staking controller, one object held by the application for the run.
-// This is the share that the shared settings file and the options reach
-// today (the station and offset intervals, the direction calculation);
-// staking itself completes it with the stakeout subsystem.
+// The staking controller, one object held by the application for the run:
+// the single entry point of stakeout. It checks that an instrument is
+// connected and the station setup complete, creates the staking dialogs on
+// first use and keeps them (hidden between uses), and hands them the design
+// point, line or road. It also keeps the station and offset intervals that
+// line staking steps by.
 #pragma once
 
 #include "platform/base/CString.h"
 
-class CCgPoint;
+#include <memory>
+
 class CLandXmlElement;
+class CLineStakeDlg;
+class CStkPntDlg;
 struct FigureRecord;
+struct cogo_point_rec;
 
 class CStakeController {
 public:
@@ -25,13 +31,18 @@ public:
     void SetOffsetInterval(double interval) { m_offsetInterval = interval; }
     // Directions calculated while staking; off when the controller is made.
     int GetCalculateDirections() const { return m_calculateDirections; }
-    // Point staking, on a design point or none (the stake bar asks for
-    // one). Staking completes it; until then nothing starts.
-    int StakePoint(CCgPoint* /*design*/)
-    {
-        m_lastReturn = ReturnPoint;
-        return 0;
-    }
+    // 1 when the total station or a GNSS receiver is connected; otherwise
+    // "An instrument must be connected prior to continuing." and 0.
+    int CheckInstrument();
+    // Point staking: the instrument and setup checks, then the Point
+    // Staking dialog shown with the design point (none: the dialog keeps its
+    // own, as when the stake bar hands the work back). What the dialog
+    // gives, or the failed check's value.
+    int StakePoint(const cogo_point_rec* design);
+    // 1 when the road (an alignment) can be staked; otherwise 0, with the
+    // reason in a box titled "Stake Alignment" unless `silent`.
+    int CheckRoad(CLandXmlElement* road, int silent = 0);
+    CStkPntDlg* GetPointStakingDialog() const { return m_pointDialog.get(); }
     // Which staking dialog the stake bar last handed the work back to.
     enum : int { ReturnNone = 0, ReturnPoint = 1, ReturnLine = 2, ReturnRoad = 3 };
     int GetLastReturn() const { return m_lastReturn; }
@@ -45,9 +56,13 @@ public:
     // for an alignment. Neither exists yet: nothing opens.
     void ShowRoadsManager(CLandXmlElement*) { }
     void OpenRoadEditor(CLandXmlElement*, const CString&) { }
-    // Staking a line (asked for first with 1), a road, the curve
-    // calculator and the cut sheets start with the stakeout subsystem.
-    void StakeLine(FigureRecord*, int) { m_lastReturn = ReturnLine; }
+    // Line staking: the same checks, then the Line Staking dialog with the
+    // line (none with flag 1: chosen on the map first; none with flag 0:
+    // back from the stake bar, the dialog keeps its line).
+    // A road, the curve calculator and the cut sheets start with the road
+    // subsystem.
+    int StakeLine(FigureRecord* line, int flag);
+    CLineStakeDlg* GetLineStakingDialog() const { return m_lineDialog.get(); }
     void StakeRoad(CLandXmlElement* road, int)
     {
         m_lastReturn = ReturnRoad;
@@ -63,4 +78,6 @@ private:
     CLandXmlElement* m_currentAlignment = nullptr;
     int m_lastReturn = ReturnNone;
     CLandXmlElement* m_lastRoad = nullptr;
+    std::unique_ptr<CStkPntDlg> m_pointDialog;
+    std::unique_ptr<CLineStakeDlg> m_lineDialog;
 };

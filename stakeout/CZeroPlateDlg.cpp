@@ -10,6 +10,7 @@
 #include "shell/MessageDlg.h"
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2Setup.h"
+#include "ui/ToolButton.h"
 
 namespace {
 

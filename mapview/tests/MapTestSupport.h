@@ -81,6 +81,41 @@ inline void MakeCodingBarWindow(CKestrelwickApp* app, HWND parent)
 }
 
 // The map's window and view for a test's application object.
+// Items the filter selects ("markers", "polylines", ...) in the open segment
+// and in every segment below it.
+inline int CountSceneItemsBelow(const char* filter)
+{
+    int count = scene_show_existence(filter);
+    std::vector<SceneKey> children;
+    scene_begin_contents_search(".", "segments");
+    std::string type;
+    SceneKey key = kSceneNoKey;
+    while (scene_find_contents(&type, &key))
+        children.push_back(key);
+    scene_end_contents_search();
+    for (SceneKey child : children) {
+        scene_open_segment_by_key(child);
+        count += CountSceneItemsBelow(filter);
+        scene_close_segment();
+    }
+    return count;
+}
+
+// Items the filter selects in a segment under the map's work area; -1 when
+// there is no map or no such segment.
+inline int CountInMapWorkarea(CNDCView* view, const char* path, const char* filter)
+{
+    if (view == nullptr || scene_open_segment_by_key(view->GetSceneKey()) == kSceneNoKey)
+        return -1;
+    const SceneKey key = scene_find_segment((std::string("workarea/") + path).c_str());
+    scene_close_segment();
+    if (key == kSceneNoKey || scene_open_segment_by_key(key) == kSceneNoKey)
+        return -1;
+    const int count = CountSceneItemsBelow(filter);
+    scene_close_segment();
+    return count;
+}
+
 struct MapHarness {
     static constexpr int kWidth = 320;
     static constexpr int kHeight = 240;

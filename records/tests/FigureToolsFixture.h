@@ -7,6 +7,7 @@
 #include "FigureFixture.h"
 
 #include "mapview/CNDCView.h"
+#include "mapview/tests/MapTestSupport.h"
 #include "measure/CSetupManager.h"
 #include "model/CCgPoints.h"
 #include "platform/base/MessageBox.h"
@@ -96,34 +97,7 @@ protected:
     // Items the filter selects in a segment under the map's work area.
     int CountInWorkarea(const char* path, const char* filter)
     {
-        CNDCView* view = app->GetMapView();
-        if (view == nullptr || scene_open_segment_by_key(view->GetSceneKey()) == kSceneNoKey)
-            return -1;
-        const SceneKey key = scene_find_segment((std::string("workarea/") + path).c_str());
-        scene_close_segment();
-        if (key == kSceneNoKey || scene_open_segment_by_key(key) == kSceneNoKey)
-            return -1;
-        const int count = CountBelow(filter);
-        scene_close_segment();
-        return count;
-    }
-    // Items of the open segment and of every segment below it.
-    static int CountBelow(const char* filter)
-    {
-        int count = scene_show_existence(filter);
-        std::vector<SceneKey> children;
-        scene_begin_contents_search(".", "segments");
-        std::string type;
-        SceneKey key = kSceneNoKey;
-        while (scene_find_contents(&type, &key))
-            children.push_back(key);
-        scene_end_contents_search();
-        for (SceneKey child : children) {
-            scene_open_segment_by_key(child);
-            count += CountBelow(filter);
-            scene_close_segment();
-        }
-        return count;
+        return CountInMapWorkarea(app->GetMapView(), path, filter);
     }
 
     // The dialog of type T that is active now (inside its modal loop).

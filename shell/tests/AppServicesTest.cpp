@@ -82,11 +82,11 @@ TEST_F(AppServicesTest, StakingListIsMadeOnceAndHandedEachRequester)
     app->ShowStakingList(&caller);
     CStakingListDlg* list = app->GetStakingListDlg();
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->GetReturnDialog(), &caller);
+    EXPECT_EQ(list->GetRequester(), &caller);
     // From the menu: the same list, no caller.
     app->ShowStakingList(nullptr);
     EXPECT_EQ(app->GetStakingListDlg(), list);
-    EXPECT_EQ(list->GetReturnDialog(), nullptr);
+    EXPECT_EQ(list->GetRequester(), nullptr);
 }
 
 } // namespace

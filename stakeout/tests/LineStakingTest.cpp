@@ -1,0 +1,238 @@
+// The Line Staking dialog on a figure of a straight run and a quarter arc:
+// stepping stations and offsets, the intervals kept in the shared settings,
+// choosing the line on the map, and the point staked at a station and
+// offset against positions worked out here from the arc's circle.
+#include "stakeout/tests/StakeEntryFixture.h"
+
+#include "mapview/CSelectLineToolbar.h"
+#include "platform/base/FileIo.h"
+#include "records/CFigureDatabase.h"
+#include "stakeout/CLineStakeDlg.h"
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+constexpr int kStraight = 2332;
+constexpr int kArcCentre = 2336;
+
+} // namespace
+
+class LineStakingTest : public StakeEntryFixture {
+protected:
+    void SetUp() override
+    {
+        StakeEntryFixture::SetUp();
+        app->SetAppDirectory(PathOf(""));
+        Connect();
+        // 100 m due east from A, then a quarter arc turning left (north)
+        // about the centre C 50 m north of B, ending at D.
+        const cogo_point_rec a = Point("20", 5000.0, 1000.0, 100.0);
+        const cogo_point_rec b = Point("21", 5000.0, 1100.0, 100.0);
+        const cogo_point_rec c = Point("22", 5050.0, 1100.0, 100.0);
+        const cogo_point_rec d = Point("23", 5050.0, 1150.0, 100.0);
+        line = figures->AddPointToFigure(&a, kStraight, nullptr, nullptr, 0, 0);
+        ASSERT_NE(line, nullptr);
+        figures->AddPointToFigure(&b, kStraight, nullptr, line, 0, 0);
+        figures->AddPointToFigure(&c, kArcCentre, nullptr, line, 0, 0);
+        figures->AddPointToFigure(&d, kStraight, nullptr, line, 0, 0);
+        ASSERT_EQ(CFigureDatabase::CountNodes(line), 4);
+    }
+
+    CLineStakeDlg* Open(FigureRecord* figure, int flag)
+    {
+        controller->StakeLine(figure, flag);
+        UiPumpUntilIdle();
+        return controller->GetLineStakingDialog();
+    }
+    CLineStakeDlg* dlg() { return controller->GetLineStakingDialog(); }
+    void Press(UINT id)
+    {
+        UiClickCenter(dlg()->GetDlgItem(id)->GetSafeHwnd());
+        UiPumpUntilIdle();
+    }
+    void Type(UINT id, const char* text)
+    {
+        CWnd* box = dlg()->GetDlgItem(id);
+        box->SetFocus();
+        box->SetWindowText("");
+        UiTypeText(text);
+        UiPumpUntilIdle();
+        dlg()->GetDlgItem(id == CLineStakeDlg::IdStakeOffset ? CLineStakeDlg::IdStartStation
+                                                             : CLineStakeDlg::IdStakeOffset)
+            ->SetFocus();
+        UiPumpUntilIdle();
+    }
+    CString Text(UINT id)
+    {
+        CString text;
+        dlg()->GetDlgItem(id)->GetWindowText(text);
+        return text;
+    }
+    bool StakeButtonsEnabled()
+    {
+        return dlg()->GetButton1()->IsWindowEnabled() != FALSE && dlg()->GetButton3()->IsWindowEnabled() != FALSE;
+    }
+    // Stake Point, with Continue on the turning dialog.
+    void StakePointHere()
+    {
+        UiQueueIdleAction([] {
+            if (CZeroPlateDlg* turning = ActiveDialog<CZeroPlateDlg>())
+                turning->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        dlg()->SendMessage(WM_COMMAND, IDOK, 0);
+        UiPumpUntilIdle();
+    }
+
+    FigureRecord* line = nullptr;
+};
+
+TEST_F(LineStakingTest, StepsFromTheStartStationAndStakesThePointAlongTheLine)
+{
+    Open(line, 0);
+    ASSERT_TRUE(dlg()->IsWindowVisible());
+    Type(CLineStakeDlg::IdStartStation, "1000");
+    EXPECT_DOUBLE_EQ(dlg()->GetStakeStation(), 1000.0);
+    Type(CLineStakeDlg::IdStationInterval, "20");
+    Press(CLineStakeDlg::IdNext);
+    Press(CLineStakeDlg::IdNext);
+    EXPECT_DOUBLE_EQ(dlg()->GetStakeStation(), 1040.0);
+    EXPECT_EQ(Text(CLineStakeDlg::IdStakeStation), units->FormatDistance(1040.0, 1, 0, 0, -1));
+    StakePointHere();
+    EXPECT_FALSE(dlg()->IsWindowVisible());
+    CStakeBar* bar = app->GetMainFrame()->GetStakeBar();
+    EXPECT_NEAR(bar->GetDesign().north, 5000.0, 1e-6);
+    EXPECT_NEAR(bar->GetDesign().east, 1040.0, 1e-6);
+
+    // Back from the bar: the same line, stations and offset.
+    bar->CloseStaking();
+    UiPumpUntilIdle();
+    ASSERT_TRUE(dlg()->IsWindowVisible());
+    EXPECT_DOUBLE_EQ(dlg()->GetStartStation(), 1000.0);
+    EXPECT_DOUBLE_EQ(dlg()->GetStakeStation(), 1040.0);
+    EXPECT_TRUE(StakeButtonsEnabled());
+}
+
+TEST_F(LineStakingTest, ANewStartStationMovesTheStakeStationAndTheSameOneDoesNot)
+{
+    Open(line, 0);
+    Type(CLineStakeDlg::IdStartStation, "500");
+    EXPECT_DOUBLE_EQ(dlg()->GetStakeStation(), 500.0);
+    Press(CLineStakeDlg::IdNext);
+    const double stepped = dlg()->GetStakeStation();
+    EXPECT_DOUBLE_EQ(stepped, 500.0 + dlg()->GetStationInterval());
+    Type(CLineStakeDlg::IdStartStation, "500");
+    EXPECT_DOUBLE_EQ(dlg()->GetStakeStation(), stepped);
+}
+
+TEST_F(LineStakingTest, LeftAndRightStepTheOffset)
+{
+    Open(line, 0);
+    Type(CLineStakeDlg::IdOffsetInterval, "1.5");
+    Press(CLineStakeDlg::IdLeft);
+    EXPECT_DOUBLE_EQ(dlg()->GetStakeOffset(), -1.5);
+    Press(CLineStakeDlg::IdRight);
+    Press(CLineStakeDlg::IdRight);
+    EXPECT_DOUBLE_EQ(dlg()->GetStakeOffset(), 1.5);
+    EXPECT_EQ(Text(CLineStakeDlg::IdStakeOffset), units->FormatDistance(1.5, 0, 0, 0, -1));
+}
+
+TEST_F(LineStakingTest, TheStationIntervalIsSavedAtOnceAndShownNextTime)
+{
+    Open(line, 0);
+    Type(CLineStakeDlg::IdStationInterval, "20");
+    EXPECT_DOUBLE_EQ(controller->GetStationInterval(), 20.0);
+    std::ifstream file(app->GetSettingsFilePath().c_str());
+    std::stringstream content;
+    content << file.rdbuf();
+    EXPECT_NE(content.str().find("StationInterval=20"), std::string::npos) << content.str();
+
+    dlg()->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    UiPumpUntilIdle();
+    Open(line, 0);
+    EXPECT_EQ(Text(CLineStakeDlg::IdStationInterval), units->FormatDistance(20.0, 0, 0, 0, -1));
+}
+
+TEST_F(LineStakingTest, UnreadableTextKeepsTheValueAndNothingBadIsSaved)
+{
+    Open(line, 0);
+    Type(CLineStakeDlg::IdStationInterval, "20");
+    Type(CLineStakeDlg::IdStakeStation, "60");
+    for (const char* text : { "1e999", "98..99" }) {
+        scripted.shown.clear();
+        Type(CLineStakeDlg::IdStationInterval, text);
+        Type(CLineStakeDlg::IdStakeStation, text);
+        EXPECT_EQ(scripted.shown.size(), 2u) << text;
+        EXPECT_DOUBLE_EQ(controller->GetStationInterval(), 20.0) << text;
+        EXPECT_DOUBLE_EQ(dlg()->GetStakeStation(), 60.0) << text;
+    }
+    Press(CLineStakeDlg::IdNext);
+    EXPECT_DOUBLE_EQ(dlg()->GetStakeStation(), 80.0);
+}
+
+TEST_F(LineStakingTest, WithoutALineTheLineIsChosenFirst)
+{
+    Open(nullptr, 1);
+    ASSERT_NE(dlg(), nullptr);
+    EXPECT_FALSE(dlg()->IsWindowVisible());
+    EXPECT_FALSE(StakeButtonsEnabled());
+    // Nothing happens on Stake Point without a line.
+    dlg()->SendMessage(WM_COMMAND, IDOK, 0);
+    CMainFrame* frame = app->GetMainFrame();
+    frame->GetSelectLineToolbar()->SetChosenFigure(line);
+    frame->ShowSelectLineToolbar(0, nullptr);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(dlg()->IsWindowVisible());
+    EXPECT_EQ(dlg()->GetLine(), line);
+    EXPECT_TRUE(StakeButtonsEnabled());
+}
+
+TEST_F(LineStakingTest, ADeletedFigureIsNoLongerStaked)
+{
+    Open(line, 0);
+    ASSERT_TRUE(StakeButtonsEnabled());
+    figures->DeleteFigure(line, true);
+    line = nullptr;
+    dlg()->UpdateDisplay();
+    EXPECT_EQ(dlg()->GetLine(), nullptr);
+    EXPECT_FALSE(StakeButtonsEnabled());
+    dlg()->SendMessage(WM_COMMAND, IDOK, 0);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(dlg()->IsWindowVisible());
+}
+
+// Points on the straight run and on the arc, offsets right (+) and left
+// (-), against the circle through B about C worked out here.
+TEST_F(LineStakingTest, DesignPointsAlongTheStraightAndTheArc)
+{
+    Open(line, 0);
+    const double radius = 50.0;
+    struct Case {
+        double station, offset;
+    };
+    for (const Case& c : { Case { 40.0, 0.0 }, Case { 40.0, 2.0 }, Case { 140.0, 0.0 }, Case { 140.0, 2.0 },
+             Case { 160.0, -1.5 } }) {
+        SCOPED_TRACE(testing::Message() << c.station << " " << c.offset);
+        double north = 0.0, east = 0.0;
+        if (c.station <= 100.0) {
+            north = 5000.0 - c.offset; // right of an eastward line is south
+            east = 1000.0 + c.station;
+        } else {
+            const double angle = (c.station - 100.0) / radius;
+            // The line turns left: right of it is away from the centre.
+            const double r = radius + c.offset;
+            north = 5050.0 - r * std::cos(angle);
+            east = 1100.0 + r * std::sin(angle);
+        }
+        Type(CLineStakeDlg::IdStakeStation, units->FormatDistance(c.station, 1, 0, 0, 6).c_str());
+        Type(CLineStakeDlg::IdStakeOffset, units->FormatDistance(c.offset, 0, 0, 0, 6).c_str());
+        ASSERT_DOUBLE_EQ(dlg()->GetStakeStation(), c.station);
+        ASSERT_DOUBLE_EQ(dlg()->GetStakeOffset(), c.offset);
+        cogo_point_rec design;
+        ASSERT_TRUE(dlg()->ComputeDesignPoint(&design));
+        EXPECT_NEAR(design.north, north, 1e-6);
+        EXPECT_NEAR(design.east, east, 1e-6);
+    }
+}
