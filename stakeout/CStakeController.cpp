@@ -4,6 +4,10 @@
 #include "gnss/CGnssController.h"
 #include "measure/CSetupManager.h"
 #include "roads/CAlignment.h"
+#include "roads/CoordGeomElements.h"
+#include "roadui/CAlignEditorDlg.h"
+#include "roadui/CAlignSettings.h"
+#include "roadui/CCurveEditorDlg.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "stakeout/CLineStakeDlg.h"
@@ -18,6 +22,28 @@ CStakeController::~CStakeController()
 {
     m_pointDialog.reset();
     m_lineDialog.reset();
+    m_roadEditor.reset();
+}
+
+CAlignSettings* CStakeController::GetRoadEditor()
+{
+    if (m_roadEditor == nullptr)
+        m_roadEditor = std::make_unique<CAlignSettings>();
+    return m_roadEditor.get();
+}
+
+void CStakeController::ShowCurveCalculator()
+{
+    CAlignSettings* road = GetRoadEditor();
+    CAlignEditorDlg* alignEditor = road != nullptr ? road->GetAlignEditor() : nullptr;
+    CCurveEditorDlg* curveEditor = alignEditor != nullptr ? alignEditor->GetCurveEditor() : nullptr;
+    if (curveEditor == nullptr)
+        return;
+    // The editor works on its own copy; this curve only seeds it.
+    CCurve curve;
+    curve.CreatePoints();
+    curveEditor->ShowModeless(1);
+    curveEditor->Edit(&curve, nullptr);
 }
 
 int CStakeController::CheckInstrument()

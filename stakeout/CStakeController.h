@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class CAlignSettings;
 class CLandXmlElement;
 class CLineStakeDlg;
 class CStkPntDlg;
@@ -68,7 +69,12 @@ public:
         m_lastReturn = ReturnRoad;
         m_lastRoad = road;
     }
-    void ShowCurveCalculator() { }
+    // The road object, made on first use and kept for the program's life.
+    CAlignSettings* GetRoadEditor();
+    // The curve calculator: the road object's alignment editor's curve
+    // editor, shown modeless on a new curve of its own (nothing happens
+    // when there is no curve editor).
+    void ShowCurveCalculator();
     void ShowCutSheets() { }
 
 private:
@@ -78,6 +84,7 @@ private:
     CLandXmlElement* m_currentAlignment = nullptr;
     int m_lastReturn = ReturnNone;
     CLandXmlElement* m_lastRoad = nullptr;
+    std::unique_ptr<CAlignSettings> m_roadEditor;
     std::unique_ptr<CStkPntDlg> m_pointDialog;
     std::unique_ptr<CLineStakeDlg> m_lineDialog;
 };
