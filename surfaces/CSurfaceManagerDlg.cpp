@@ -1,6 +1,11 @@
 #include "surfaces/CSurfaceManagerDlg.h"
 
 #include "foundation/LoadStr.h"
+#include "model/CLandXmlDocument.h"
+#include "model/LandXmlRootCollections.h"
+#include "shell/KestrelwickApp.h"
+#include "surfaces/CSurface.h"
+#include "surfaces/CSurfaces.h"
 
 namespace {
 
@@ -22,3 +27,46 @@ CSurfaceManagerDlg::CSurfaceManagerDlg(CWnd* parent)
 }
 
 CSurfaceManagerDlg::~CSurfaceManagerDlg() = default;
+
+bool CSurfaceManagerDlg::IsSurfaceVisible(const CSurface& surface)
+{
+    return surface.IsModeOn(CSurface::kModeContours) || surface.IsModeOn(CSurface::kModeWireframe)
+        || surface.IsModeOn(CSurface::kModeSolid);
+}
+
+void CSurfaceManagerDlg::FillSurfaceList(CComboBox& list)
+{
+    if (list.GetSafeHwnd() == nullptr)
+        return;
+    list.ResetContent();
+    CKestrelwickApp* app = GetApp();
+    CSurface* current = app != nullptr ? app->GetCurrentSurface() : nullptr;
+    int select = 0;
+    if (CSurfacesCollection* sets = theLandXmlDocument.GetSurfaceCollection()) {
+        for (const auto& entry : *sets) {
+            auto* set = dynamic_cast<CSurfaces*>(entry.second);
+            if (set == nullptr)
+                continue;
+            for (const auto& held : set->GetSurfaceMap()) {
+                CSurface* surface = held.second;
+                if (surface == nullptr || !IsSurfaceVisible(*surface))
+                    continue;
+                const int index = list.AddString(surface->GetName());
+                list.SetItemDataPtr(index, surface);
+                if (surface == current)
+                    select = index;
+            }
+        }
+    }
+    const int count = list.GetCount();
+    if (count > 0)
+        list.SetCurSel(select);
+    list.EnableWindow(count > 0);
+}
+
+void CSurfaceManagerDlg::OnCancel()
+{
+    CXGDialog::OnCancel();
+    if (m_callerList != nullptr)
+        FillSurfaceList(*m_callerList);
+}

@@ -6,6 +6,8 @@
 
 #include "ui/XGDialog.h"
 
+class CSurface;
+
 class CSurfaceManagerDlg : public CXGDialog {
 public:
     enum : UINT { IDD = 2445 };
@@ -19,6 +21,21 @@ public:
     void Refresh() { ++m_refreshes; }
     int GetRefreshCount() const { return m_refreshes; }
 
+    // A surface is visible while its contours or its TIN are shown.
+    static bool IsSurfaceVisible(const CSurface& surface);
+    // Empties `list`, adds every visible surface of the project (its name,
+    // the surface as item data), selects the application's current surface
+    // when listed, else the first, and disables the list left empty.
+    static void FillSurfaceList(CComboBox& list);
+    // The list of the dialog that opened the manager: filled again when
+    // the manager closes (none: nothing is filled).
+    void SetCallerList(CComboBox* list) { m_callerList = list; }
+    CComboBox* GetCallerList() const { return m_callerList; }
+
+protected:
+    void OnCancel() override;
+
 private:
     int m_refreshes = 0;
+    CComboBox* m_callerList = nullptr;
 };
