@@ -4,14 +4,12 @@
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_values.h"
 #include "shell/KestrelwickApp.h"
-#include "shell/MessageDlg.h"
 #include "surfaces/lf_settings_volume.h"
 
 namespace {
 
 constexpr UINT kSettingsBoxIds[] = { CSurfaceSettingsDlg::IdContourInterval, CSurfaceSettingsDlg::IdMinElevation,
     CSurfaceSettingsDlg::IdGridSize, CSurfaceSettingsDlg::IdMaxTinSide };
-const char* const kSettingsBoxLabels[] = { "Contour Interval", "Minimum Elevation", "Grid Size", "Maximum TIN Side" };
 
 DialogTemplate MakeSurfaceSettingsDlgTemplate()
 {
@@ -117,11 +115,8 @@ void CSurfaceSettingsDlg::OnOK()
             continue;
         if (!ReadBox(i, values[i])) {
             // Text that is no distance would reach the library as the
-            // no-value mark: nothing is written and the box can be put right.
-            CString message;
-            message.Format(LoadStr(0, "%s must be a distance."), LoadStr(0, kSettingsBoxLabels[i]).c_str());
-            CMessageDlg box(GetCaption());
-            box.ShowOk(message);
+            // no-value mark: the units parser has said why; nothing is
+            // written and the box can be put right.
             m_boxes[i].SetFocus();
             return;
         }
