@@ -15,20 +15,20 @@ DialogTemplate MakeSurfaceSettingsDlgTemplate()
 {
     DialogTemplate t = MakeEmptyDialogTemplate(CSurfaceSettingsDlg::IDD);
     t.cx = 150;
-    t.cy = 150;
+    t.cy = 135;
     const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
     const DWORD check = BS_AUTOCHECKBOX | WS_TABSTOP;
-    t.AddItem("Static", "Contour Interval", 0xFFFF, 6, 20, 70, 9, SS_LEFT);
-    t.AddItem("Edit", "", CSurfaceSettingsDlg::IdContourInterval, 80, 18, 64, 13, edit);
-    t.AddItem("Static", "Minimum Elevation", 0xFFFF, 6, 36, 70, 9, SS_LEFT);
-    t.AddItem("Edit", "", CSurfaceSettingsDlg::IdMinElevation, 80, 34, 64, 13, edit);
-    t.AddItem("Button", "Limit TIN Side", CSurfaceSettingsDlg::IdLimitTinSide, 6, 51, 72, 11, check);
-    t.AddItem("Edit", "", CSurfaceSettingsDlg::IdMaxTinSide, 80, 50, 64, 13, edit);
-    t.AddItem("Button", "Gridded TIN", CSurfaceSettingsDlg::IdGriddedTin, 6, 67, 72, 11, check);
-    t.AddItem("Static", "Grid Size", 0xFFFF, 6, 84, 70, 9, SS_LEFT);
-    t.AddItem("Edit", "", CSurfaceSettingsDlg::IdGridSize, 80, 82, 64, 13, edit);
-    t.AddItem("Button", "Preserve LandXML TIN", CSurfaceSettingsDlg::IdPreserveTin, 6, 100, 138, 11, check);
-    t.AddItem("Button", "Colour TIN", CSurfaceSettingsDlg::IdColourTin, 6, 114, 138, 11, check);
+    t.AddItem("Static", "Contour Interval", 0xFFFF, 6, 18, 70, 9, SS_LEFT);
+    t.AddItem("Edit", "", CSurfaceSettingsDlg::IdContourInterval, 80, 16, 64, 12, edit);
+    t.AddItem("Static", "Minimum Elevation", 0xFFFF, 6, 32, 70, 9, SS_LEFT);
+    t.AddItem("Edit", "", CSurfaceSettingsDlg::IdMinElevation, 80, 30, 64, 12, edit);
+    t.AddItem("Button", "Limit TIN Side", CSurfaceSettingsDlg::IdLimitTinSide, 6, 45, 72, 11, check);
+    t.AddItem("Edit", "", CSurfaceSettingsDlg::IdMaxTinSide, 80, 44, 64, 12, edit);
+    t.AddItem("Button", "Gridded TIN", CSurfaceSettingsDlg::IdGriddedTin, 6, 59, 72, 11, check);
+    t.AddItem("Static", "Grid Size", 0xFFFF, 6, 74, 70, 9, SS_LEFT);
+    t.AddItem("Edit", "", CSurfaceSettingsDlg::IdGridSize, 80, 72, 64, 12, edit);
+    t.AddItem("Button", "Preserve LandXML TIN", CSurfaceSettingsDlg::IdPreserveTin, 6, 87, 138, 11, check);
+    t.AddItem("Button", "Colour TIN", CSurfaceSettingsDlg::IdColourTin, 6, 100, 138, 11, check);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeSurfaceSettingsDlgTemplate);

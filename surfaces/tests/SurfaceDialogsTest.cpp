@@ -340,3 +340,66 @@ TEST_F(SurfaceDialogsTest, TextThatIsNoDistanceKeepsTheDialogOpenAndWritesNothin
     // The units parser's own message, once.
     EXPECT_EQ(boxes.size(), 1u);
 }
+
+namespace {
+
+struct SurfaceScreen {
+    const char* name;
+    int width, height, layout;
+    bool landscape;
+};
+
+} // namespace
+
+// Pictures of both dialogs (surface_dialog_*.png beside the test program)
+// for a person to look at.
+class SurfaceDialogPictures : public SurfaceDialogsTest, public ::testing::WithParamInterface<SurfaceScreen> {
+protected:
+    void SetUp() override
+    {
+        SurfaceDialogsTest::SetUp();
+        const SurfaceScreen& s = GetParam();
+        UiUseHeadless(s.width, s.height);
+        app->SetLayout(s.layout);
+        app->SetLandscape(s.landscape);
+        if (s.layout != 1947)
+            app->SetEmulatedScreenSize(s.width, s.height);
+    }
+    std::string Name(const char* what) const
+    {
+        return TestOutputPath((std::string("surface_dialog_") + what + "_" + GetParam().name + ".png").c_str());
+    }
+    static void Render(CWnd& window, const std::string& path)
+    {
+        window.Invalidate();
+        UiPumpUntilIdle();
+        EXPECT_TRUE(UiRenderWindowToPng(window.GetSafeHwnd(), path.c_str())) << path;
+    }
+};
+
+TEST_P(SurfaceDialogPictures, BothDialogs)
+{
+    Add("Existing Ground", CSurface::kModeContours);
+    Add("Design Surface", CSurface::kModeSolid);
+    CSelectSurfaceDlg select;
+    Run<CSelectSurfaceDlg>(select, [this](CSelectSurfaceDlg& d) {
+        Render(d, Name("select"));
+        d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    lf_set_contour_interval(0.5);
+    lf_set_max_tin_side(50);
+    CSurfaceSettingsDlg settings;
+    Run<CSurfaceSettingsDlg>(settings, [this](CSurfaceSettingsDlg& d) {
+        Render(d, Name("settings"));
+        d.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SurfaceDialogPictures,
+    ::testing::Values(SurfaceScreen { "320x240", 320, 240, 1151, true },
+        SurfaceScreen { "240x320", 240, 320, 1814, false }, SurfaceScreen { "desktop", 1024, 768, 1947, true }),
+    [](const ::testing::TestParamInfo<SurfaceScreen>& info) {
+        const std::string name = info.param.name;
+        return name == "320x240" ? std::string("Landscape") : name == "240x320" ? std::string("Portrait")
+                                                                                 : std::string("Desktop");
+    });
