@@ -15,6 +15,12 @@ public:
     CSurfaceManagerDlg(const CSurfaceManagerDlg&) = delete;
     CSurfaceManagerDlg& operator=(const CSurfaceManagerDlg&) = delete;
 
+    // Fills a surface list: every loaded surface of every set (at least one
+    // display mode on and its data loaded) under its element name with the
+    // surface as item data; the application's active surface is selected,
+    // else the first. The list is enabled only when it has entries.
+    static void FillSurfaceCombo(CComboBox& list);
+
     // Fills the list of surfaces again.
     void Refresh() { ++m_refreshes; }
     int GetRefreshCount() const { return m_refreshes; }
