@@ -19,22 +19,23 @@ DialogTemplate MakeVolumeCalcDlgTemplate()
     using D = CVolumeCalcDlg;
     DialogTemplate t;
     t.id = D::IDD;
-    t.cx = 160;
+    t.cx = 150;
     t.cy = 120;
     t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
     const DWORD list = CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-    t.AddItem("Button", "Calculated Surface", D::IdCalculatedGroup, 4, 2, 152, 28, BS_GROUPBOX);
-    t.AddItem("ComboBox", "", D::IdCalculated, 10, 13, 140, 80, list);
-    t.AddItem("Button", "Reference Surface", D::IdReferenceGroup, 4, 32, 152, 44, BS_GROUPBOX);
-    t.AddItem("Button", "Datum", D::IdDatumRadio, 10, 44, 44, 10, BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP);
-    t.AddItem("Edit", "", D::IdDatum, 56, 43, 94, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    t.AddItem("Button", "Surface", D::IdSurfaceRadio, 10, 60, 44, 10, BS_AUTORADIOBUTTON);
-    t.AddItem("ComboBox", "", D::IdReference, 56, 59, 94, 80, list | WS_GROUP);
-    t.AddItem("Button", "Constrain volume calculation within area", D::IdConstrain, 6, 80, 150, 18,
+    // Below the caption bar, within the portrait screen's width.
+    t.AddItem("Button", "Calculated Surface", D::IdCalculatedGroup, 4, 15, 142, 25, BS_GROUPBOX);
+    t.AddItem("ComboBox", "", D::IdCalculated, 10, 25, 130, 80, list);
+    t.AddItem("Button", "Reference Surface", D::IdReferenceGroup, 4, 41, 142, 40, BS_GROUPBOX);
+    t.AddItem("Button", "Datum", D::IdDatumRadio, 10, 52, 40, 10, BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP);
+    t.AddItem("Edit", "", D::IdDatum, 52, 51, 88, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    t.AddItem("Button", "Surface", D::IdSurfaceRadio, 10, 66, 40, 10, BS_AUTORADIOBUTTON);
+    t.AddItem("ComboBox", "", D::IdReference, 52, 65, 88, 80, list | WS_GROUP);
+    t.AddItem("Button", "Constrain volume calculation within area", D::IdConstrain, 6, 83, 140, 17,
         BS_AUTOCHECKBOX | BS_MULTILINE | WS_TABSTOP);
-    t.AddItem("Button", "", D::IdDefineArea, 6, 99, 60, 18, BS_OWNERDRAW | WS_TABSTOP);
+    t.AddItem("Button", "", D::IdDefineArea, 6, 101, 60, 16, BS_OWNERDRAW | WS_TABSTOP);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeVolumeCalcDlgTemplate);

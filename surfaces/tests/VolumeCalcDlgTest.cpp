@@ -4,6 +4,8 @@
 // "Top" at 5 and "Base" at 1, make every volume easy to work by hand.
 #include "records/tests/FigureToolsFixture.h"
 
+#include "platform/base/tests/TestOutputPath.h"
+
 #include "foundation/UnitsSettings.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CLandXmlReader.h"
@@ -364,6 +366,60 @@ TEST_F(VolumeCalcDlgTest, AFigureOfTooFewKeptNodesIsRefusedOnCalculate)
     EXPECT_EQ(Calculate(dialog), "");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Define an area prior to calculating a volume.");
+}
+
+} // namespace
+
+namespace {
+
+class VolumeCalcPictureTest : public VolumeCalcDlgTest { };
+
+// Pictures a person looks at (volume_calc_*.png and surface_area_bar_*.png
+// beside the test program) at the two hand-held screens and the desktop.
+TEST_F(VolumeCalcPictureTest, TheDialogAndTheBarAtEachScreenSize)
+{
+    LoadSurfaces({ { "Top", 5.0 }, { "Base", 1.0 } });
+    struct Size {
+        const char* tag;
+        int layout;
+        bool landscape;
+        int cx, cy;
+    } sizes[] = { { "320x240", 1151, true, 320, 240 }, { "240x320", 1814, false, 240, 320 },
+        { "desktop", 1947, true, 800, 600 } };
+    for (const Size& s : sizes) {
+        SCOPED_TRACE(s.tag);
+        app->SetLayout(s.layout);
+        app->SetLandscape(s.landscape);
+        app->SetEmulatedScreenSize(s.cx, s.cy);
+        UiUseHeadless(s.cx, s.cy);
+        CVolumeCalcDlg dialog;
+        dialog.ShowModeless(1);
+        UiPumpUntilIdle();
+        dialog.RefreshSurfaces();
+        Click(dialog, CVolumeCalcDlg::IdSurfaceRadio);
+        Click(dialog, CVolumeCalcDlg::IdConstrain);
+        dialog.UpdateWindow();
+        EXPECT_TRUE(UiRenderWindowToPng(
+            dialog.GetSafeHwnd(), TestOutputPath((std::string("volume_calc_") + s.tag + ".png").c_str()).c_str()));
+        dialog.CloseModeless();
+
+        Frame()->ShowSurfaceAreaToolbar(1);
+        CSurfaceAreaToolbar* bar = Bar();
+        frame.MoveWindow(0, s.cy - 40, s.cx, 40);
+        bar->MoveWindow(0, 0, s.cx, 40);
+        bar->ShowWindow(SW_SHOW);
+        bar->Invalidate();
+        UiPumpUntilIdle();
+        bar->UpdateWindow();
+        EXPECT_TRUE(UiRenderWindowToPng(
+            bar->GetSafeHwnd(), TestOutputPath((std::string("surface_area_bar_") + s.tag + ".png").c_str()).c_str()));
+        Frame()->ClearPickListener();
+        Frame()->ShowSurfaceAreaToolbar(0);
+        UiPumpUntilIdle();
+    }
+    app->SetLayout(1151);
+    app->SetLandscape(true);
+    app->SetEmulatedScreenSize(320, 240);
 }
 
 } // namespace
