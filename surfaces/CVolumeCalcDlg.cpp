@@ -260,22 +260,22 @@ CString CVolumeCalcDlg::BuildReport(CSurface* calculated, CSurface* reference, d
     auto distance = [units](double v) { return units != nullptr ? units->FormatDistance(v, 0, 0, 0, -1) : CString(); };
     auto volume = [units](double v) { return units != nullptr ? units->FormatVolume(v, 0, 0) : CString(); };
     CString report, line;
-    line.Format(LoadStr(26648, "Calculated Surface: %s\r\n").c_str(), calculated->GetName().c_str());
+    line.Format(LoadFormatStr(26648, "Calculated Surface: %s\r\n").c_str(), calculated->GetName().c_str());
     report += line;
     if (reference != nullptr)
-        line.Format(LoadStr(26649, "Reference Surface:  %s\r\n").c_str(), reference->GetName().c_str());
+        line.Format(LoadFormatStr(26649, "Reference Surface:  %s\r\n").c_str(), reference->GetName().c_str());
     else
-        line.Format(LoadStr(26650, "Datum:              %s\r\n").c_str(), distance(m_datum).c_str());
+        line.Format(LoadFormatStr(26650, "Datum:              %s\r\n").c_str(), distance(m_datum).c_str());
     report += line;
-    line.Format(LoadStr(26651, "Positive Volume:    %s\r\n").c_str(), volume(positive).c_str());
+    line.Format(LoadFormatStr(26651, "Positive Volume:    %s\r\n").c_str(), volume(positive).c_str());
     report += line;
-    line.Format(LoadStr(26652, "Negative Volume:    %s\r\n").c_str(), volume(negative).c_str());
+    line.Format(LoadFormatStr(26652, "Negative Volume:    %s\r\n").c_str(), volume(negative).c_str());
     report += line;
-    line.Format(LoadStr(26653, "Net Volume:         %s\r\n").c_str(), volume(net).c_str());
+    line.Format(LoadFormatStr(26653, "Net Volume:         %s\r\n").c_str(), volume(net).c_str());
     report += line;
-    line.Format(LoadStr(26654, "Average Thickness:  %s\r\n").c_str(), distance(thickness).c_str());
+    line.Format(LoadFormatStr(26654, "Average Thickness:  %s\r\n").c_str(), distance(thickness).c_str());
     report += line;
-    line.Format(LoadStr(26655, "Plan Area:          %s\r\n").c_str(),
+    line.Format(LoadFormatStr(26655, "Plan Area:          %s\r\n").c_str(),
         units != nullptr ? units->FormatArea(area, 0, 0).c_str() : "");
     report += line;
     return report;

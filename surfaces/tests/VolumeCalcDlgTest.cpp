@@ -5,6 +5,7 @@
 #include "records/tests/FigureToolsFixture.h"
 
 #include "platform/base/tests/TestOutputPath.h"
+#include "ui/tests/DialogDriving.h"
 
 #include "foundation/UnitsSettings.h"
 #include "model/CLandXmlDocument.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-class VolumeCalcDlgTest : public FigureToolsFixture {
+class VolumeCalcDlgTest : public FigureToolsFixture, public DialogDriving {
 protected:
     void SetUp() override
     {
@@ -103,16 +104,6 @@ protected:
         return dialog;
     }
     static CComboBox& List(CVolumeCalcDlg* dialog, UINT id) { return *static_cast<CComboBox*>(dialog->GetDlgItem(id)); }
-    static std::vector<std::string> Items(CComboBox& list)
-    {
-        std::vector<std::string> items;
-        for (int i = 0; i < list.GetCount(); ++i) {
-            CString text;
-            list.GetLBText(i, text);
-            items.push_back(std::string(text));
-        }
-        return items;
-    }
     static void Choose(CVolumeCalcDlg* dialog, UINT id, const char* text)
     {
         CComboBox& list = List(dialog, id);
