@@ -370,47 +370,37 @@ class VolumeCalcPictureTest : public VolumeCalcDlgTest { };
 TEST_F(VolumeCalcPictureTest, TheDialogAndTheBarAtEachScreenSize)
 {
     LoadSurfaces({ { "Top", 5.0 }, { "Base", 1.0 } });
-    struct Size {
-        const char* tag;
-        int layout;
-        bool landscape;
-        int cx, cy;
-    } sizes[] = { { "320x240", 1151, true, 320, 240 }, { "240x320", 1814, false, 240, 320 },
-        { "desktop", 1947, true, 800, 600 } };
-    for (const Size& s : sizes) {
-        SCOPED_TRACE(s.tag);
-        app->SetLayout(s.layout);
-        app->SetLandscape(s.landscape);
-        app->SetEmulatedScreenSize(s.cx, s.cy);
-        UiUseHeadless(s.cx, s.cy);
+    int shot = 0;
+    const char* tags[] = { "320x240", "240x320", "desktop" };
+    RenderAtScreenSizes(*app, "volume_calc", [&](std::function<void(CXGDialog&)> render) {
         CVolumeCalcDlg dialog;
         dialog.ShowModeless(1);
         UiPumpUntilIdle();
         dialog.RefreshSurfaces();
         Click(dialog, CVolumeCalcDlg::IdSurfaceRadio);
         Click(dialog, CVolumeCalcDlg::IdConstrain);
-        dialog.UpdateWindow();
-        EXPECT_TRUE(UiRenderWindowToPng(
-            dialog.GetSafeHwnd(), TestOutputPath((std::string("volume_calc_") + s.tag + ".png").c_str()).c_str()));
+        render(dialog);
+        UiPumpUntilIdle();
         dialog.CloseModeless();
 
+        // The bar along the bottom of the same screen.
         Frame()->ShowSurfaceAreaToolbar(1);
         CSurfaceAreaToolbar* bar = Bar();
-        frame.MoveWindow(0, s.cy - 40, s.cx, 40);
-        bar->MoveWindow(0, 0, s.cx, 40);
+        const int width = std::string(tags[shot]) == "240x320" ? 240 : 320;
+        frame.MoveWindow(0, 0, width, 40);
+        bar->MoveWindow(0, 0, width, 40);
         bar->ShowWindow(SW_SHOW);
         bar->Invalidate();
         UiPumpUntilIdle();
         bar->UpdateWindow();
-        EXPECT_TRUE(UiRenderWindowToPng(
-            bar->GetSafeHwnd(), TestOutputPath((std::string("surface_area_bar_") + s.tag + ".png").c_str()).c_str()));
+        EXPECT_TRUE(UiRenderWindowToPng(bar->GetSafeHwnd(),
+            TestOutputPath((std::string("surface_area_bar_") + tags[shot] + ".png").c_str()).c_str()));
         Frame()->ClearPickListener();
         Frame()->ShowSurfaceAreaToolbar(0);
         UiPumpUntilIdle();
-    }
-    app->SetLayout(1151);
-    app->SetLandscape(true);
-    app->SetEmulatedScreenSize(320, 240);
+        ++shot;
+    });
+    EXPECT_EQ(shot, 3);
 }
 
 } // namespace
