@@ -34,7 +34,7 @@ bool CSurfaceManagerDlg::IsSurfaceVisible(const CSurface& surface)
         || surface.IsModeOn(CSurface::kModeSolid);
 }
 
-void CSurfaceManagerDlg::FillSurfaceList(CComboBox& list)
+void CSurfaceManagerDlg::FillSurfaceList(CComboBox& list, bool loadedOnly)
 {
     if (list.GetSafeHwnd() == nullptr)
         return;
@@ -49,7 +49,7 @@ void CSurfaceManagerDlg::FillSurfaceList(CComboBox& list)
                 continue;
             for (const auto& held : set->GetSurfaceMap()) {
                 CSurface* surface = held.second;
-                if (surface == nullptr || !IsSurfaceVisible(*surface))
+                if (surface == nullptr || !IsSurfaceVisible(*surface) || (loadedOnly && surface->IsLoaded() == 0))
                     continue;
                 const int index = list.AddString(surface->GetName());
                 list.SetItemDataPtr(index, surface);
@@ -62,6 +62,11 @@ void CSurfaceManagerDlg::FillSurfaceList(CComboBox& list)
     if (count > 0)
         list.SetCurSel(select);
     list.EnableWindow(count > 0);
+}
+
+void CSurfaceManagerDlg::FillSurfaceCombo(CComboBox& list)
+{
+    FillSurfaceList(list, true);
 }
 
 void CSurfaceManagerDlg::OnCancel()

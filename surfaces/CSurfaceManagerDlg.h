@@ -17,6 +17,10 @@ public:
     CSurfaceManagerDlg(const CSurfaceManagerDlg&) = delete;
     CSurfaceManagerDlg& operator=(const CSurfaceManagerDlg&) = delete;
 
+    // The volume dialog's lists: the visible surfaces whose data is loaded
+    // (FillSurfaceList with loadedOnly).
+    static void FillSurfaceCombo(CComboBox& list);
+
     // Fills the list of surfaces again.
     void Refresh() { ++m_refreshes; }
     int GetRefreshCount() const { return m_refreshes; }
@@ -24,9 +28,10 @@ public:
     // A surface is visible while its contours or its TIN are shown.
     static bool IsSurfaceVisible(const CSurface& surface);
     // Empties `list`, adds every visible surface of the project (its name,
-    // the surface as item data), selects the application's current surface
-    // when listed, else the first, and disables the list left empty.
-    static void FillSurfaceList(CComboBox& list);
+    // the surface as item data; with `loadedOnly` only those whose data is
+    // loaded), selects the application's current surface when listed, else
+    // the first, and disables the list left empty.
+    static void FillSurfaceList(CComboBox& list, bool loadedOnly = false);
     // The list of the dialog that opened the manager: filled again when
     // the manager closes (none: nothing is filled).
     void SetCallerList(CComboBox* list) { m_callerList = list; }

@@ -1,0 +1,406 @@
+// The Volume Calculation dialog and the surface area tool bar, driven as a
+// surveyor does: the surface lists, the datum box, Calculate with its report
+// and history entry, and an area picked on the map. Two flat 10 x 10 squares,
+// "Top" at 5 and "Base" at 1, make every volume easy to work by hand.
+#include "records/tests/FigureToolsFixture.h"
+
+#include "platform/base/tests/TestOutputPath.h"
+#include "ui/tests/DialogDriving.h"
+
+#include "foundation/UnitsSettings.h"
+#include "model/CLandXmlDocument.h"
+#include "model/CLandXmlReader.h"
+#include "records/CFigureDatabase.h"
+#include "shell/ReportViewerDlg.h"
+#include "surfaces/CSurface.h"
+#include "surfaces/CSurfaceAreaToolbar.h"
+#include "surfaces/CSurfaceManager.h"
+#include "surfaces/CSurfaceManagerDlg.h"
+#include "surfaces/CSurfaces.h"
+#include "surfaces/CVolumeCalcDlg.h"
+#include "surfaces/engine/lf_globals.h"
+#include "surfaces/engine/lf_msg.h"
+#include "surfaces/engine/lf_settings.h"
+#include "surfaces/engine/lf_surf.h"
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class VolumeCalcDlgTest : public FigureToolsFixture, public DialogDriving {
+protected:
+    void SetUp() override
+    {
+        FigureToolsFixture::SetUp();
+        MakeMapView();
+        ResetVolumeLibrary();
+        app->GetUnitsSettings()->SetDistanceUnits(1, 0);
+        app->GetUnitsSettings()->SetDistancePrecision(3, 0);
+    }
+    void TearDown() override
+    {
+        theLandXmlDocument.SetProjectPoints(nullptr);
+        theLandXmlDocument.BuildDisplay(false);
+        theSurfaceManager.RemoveAll();
+        ResetVolumeLibrary();
+        FigureToolsFixture::TearDown();
+    }
+    static void ResetVolumeLibrary()
+    {
+        surf_registry_reset();
+        lf_msg_free();
+        lf_state = lf_engine_state();
+        lf_opt = lf_options {};
+        lf_settings_reset();
+    }
+
+    static std::string Square(const char* name, double z)
+    {
+        std::ostringstream s;
+        s << "<Surface name=\"" << name << "\"><Definition surfType=\"TIN\"><Pnts>"
+          << "<P id=\"1\">0 0 " << z << "</P><P id=\"2\">0 10 " << z << "</P><P id=\"3\">10 10 " << z
+          << "</P><P id=\"4\">10 0 " << z << "</P></Pnts><Faces><F>1 2 3</F><F>1 3 4</F></Faces>"
+          << "</Definition></Surface>";
+        return s.str();
+    }
+    // Reads the named squares into the document and loads them into the
+    // library, as turning on their contours in the Surface Manager does.
+    void LoadSurfaces(const std::vector<std::pair<const char*, double>>& squares)
+    {
+        std::string xml = "<?xml version=\"1.0\"?><LandXML><Surfaces name=\"Site\">";
+        for (const auto& [name, z] : squares)
+            xml += Square(name, z);
+        xml += "</Surfaces></LandXML>";
+        const std::string path = PathOf("surfaces.xml");
+        std::ofstream(path) << xml;
+        CLandXmlReader reader;
+        ASSERT_EQ(reader.ReadFile(CString(path.c_str()), &theLandXmlDocument), 1) << reader.GetErrorText();
+        auto* set = dynamic_cast<CSurfaces*>(theLandXmlDocument.GetSurfaceCollection()->Find("Site"));
+        ASSERT_NE(set, nullptr);
+        for (const auto& [name, z] : squares) {
+            CSurface* surface = set->GetSurfaceMap().Find(name);
+            ASSERT_NE(surface, nullptr);
+            surface->SetMode(CSurface::kModeContours, true);
+            ASSERT_EQ(surface->UpdateDisplay(0), 1) << name;
+        }
+    }
+    CSurface* SurfaceNamed(const char* name)
+    {
+        auto* set = dynamic_cast<CSurfaces*>(theLandXmlDocument.GetSurfaceCollection()->Find("Site"));
+        return set != nullptr ? set->GetSurfaceMap().Find(name) : nullptr;
+    }
+
+    // The dialog, shown from the Surface Manager.
+    CVolumeCalcDlg* Open()
+    {
+        CVolumeCalcDlg* dialog = app->GetVolumeCalcDlg();
+        dialog->ShowModeless(1);
+        UiPumpUntilIdle();
+        dialog->RefreshSurfaces();
+        UiPumpUntilIdle();
+        return dialog;
+    }
+    static CComboBox& List(CVolumeCalcDlg* dialog, UINT id) { return *static_cast<CComboBox*>(dialog->GetDlgItem(id)); }
+    static void Choose(CVolumeCalcDlg* dialog, UINT id, const char* text)
+    {
+        CComboBox& list = List(dialog, id);
+        list.SelectString(-1, text);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list.GetSafeHwnd()));
+        UiPumpUntilIdle();
+    }
+    static std::string Text(CWnd* dialog, UINT id)
+    {
+        CString text;
+        dialog->GetDlgItem(id)->GetWindowText(text);
+        return std::string(text);
+    }
+    static bool Click(CWnd& parent, UINT id)
+    {
+        UiPumpUntilIdle();
+        CWnd* control = parent.GetDlgItem(id);
+        if (control == nullptr || !control->IsWindowEnabled())
+            return false;
+        if (id == CVolumeCalcDlg::IdConstrain || id == CVolumeCalcDlg::IdDatumRadio
+            || id == CVolumeCalcDlg::IdSurfaceRadio) {
+            // An auto button takes its new state before it notifies.
+            auto* button = static_cast<CButton*>(control);
+            if (id == CVolumeCalcDlg::IdConstrain)
+                button->SetCheck(button->GetCheck() == BST_CHECKED ? BST_UNCHECKED : BST_CHECKED);
+            else
+                static_cast<CDialog&>(parent).CheckRadioButton(
+                    CVolumeCalcDlg::IdSurfaceRadio, CVolumeCalcDlg::IdDatumRadio, id);
+        }
+        parent.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control->GetSafeHwnd()));
+        UiPumpUntilIdle();
+        return true;
+    }
+    // Calculate, closing the report viewer it opens; the viewer's text.
+    std::string Calculate(CVolumeCalcDlg* dialog)
+    {
+        std::string shown;
+        UiQueueIdleAction([&shown] {
+            if (auto* viewer = ActiveDialog<CReportViewerDlg>()) {
+                shown = std::string(viewer->GetText());
+                viewer->SendMessage(WM_COMMAND, IDCANCEL, 0);
+            }
+        });
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        UiPumpUntilIdle();
+        return shown;
+    }
+    void TypeDatum(CVolumeCalcDlg* dialog, const char* text)
+    {
+        CWnd* box = dialog->GetDlgItem(CVolumeCalcDlg::IdDatum);
+        box->SetWindowText(text);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CVolumeCalcDlg::IdDatum, EN_KILLFOCUS),
+            reinterpret_cast<LPARAM>(box->GetSafeHwnd()));
+        UiPumpUntilIdle();
+    }
+    std::string History()
+    {
+        std::ifstream in(PathOf("CogoCalcs.txt"), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    CSurfaceAreaToolbar* Bar() { return static_cast<CSurfaceAreaToolbar*>(Frame()->GetBar(CMainFrame::BarSurfaceArea)); }
+    CMainFrame* Frame() { return app->GetMainFrame(); }
+
+    // A figure of nodes linked in order (east, north, node type); the pick
+    // hands over one node from its middle.
+    struct PickedFigure {
+        std::vector<FigureNode> nodes;
+        FigureNode* Middle() { return &nodes[nodes.size() / 2]; }
+    };
+    static PickedFigure Figure(const std::vector<std::tuple<double, double, int16_t>>& corners)
+    {
+        PickedFigure figure;
+        figure.nodes.resize(corners.size());
+        for (size_t i = 0; i < corners.size(); ++i) {
+            FigureNode& node = figure.nodes[i];
+            node = FigureNode {};
+            cogo_point_init(&node.point);
+            node.point.east = std::get<0>(corners[i]);
+            node.point.north = std::get<1>(corners[i]);
+            node.point.elevation = 0;
+            node.node_type = std::get<2>(corners[i]);
+            node.previous = i > 0 ? &figure.nodes[i - 1] : nullptr;
+            node.next = i + 1 < corners.size() ? &figure.nodes[i + 1] : nullptr;
+        }
+        return figure;
+    }
+    void Pick(PickedFigure& figure) { Bar()->OnNotify(CMainFrame::PickNoticeCode, figure.Middle(), 0, 0); }
+    int DrawnLines() { return CountInWorkarea("constructionlines/1", "geometry"); }
+};
+
+TEST_F(VolumeCalcDlgTest, DatumVolumeIsReportedAndKeptInTheHistoryEachTime)
+{
+    LoadSurfaces({ { "Top", 5.0 } });
+    CVolumeCalcDlg* dialog = Open();
+    EXPECT_EQ(Items(List(dialog, CVolumeCalcDlg::IdCalculated)), std::vector<std::string> { "Top" });
+    // One surface: only a datum can be the reference.
+    EXPECT_FALSE(dialog->GetDlgItem(CVolumeCalcDlg::IdSurfaceRadio)->IsWindowEnabled());
+    EXPECT_EQ(dialog->IsDlgButtonChecked(CVolumeCalcDlg::IdDatumRadio), BST_CHECKED);
+    TypeDatum(dialog, "2");
+    EXPECT_DOUBLE_EQ(dialog->GetDatum(), 2.0);
+
+    // 10 x 10 at 3 above the datum: 300 in, none out.
+    const std::string report = Calculate(dialog);
+    CUnitsSettings* units = app->GetUnitsSettings();
+    const std::string expected = std::string("Calculated Surface: Top\r\n") + "Datum:              "
+        + std::string(units->FormatDistance(2.0, 0, 0, 0, -1)) + "\r\n" + "Positive Volume:    "
+        + std::string(units->FormatVolume(300.0, 0, 0)) + "\r\n" + "Negative Volume:    "
+        + std::string(units->FormatVolume(0.0, 0, 0)) + "\r\n" + "Net Volume:         "
+        + std::string(units->FormatVolume(300.0, 0, 0)) + "\r\n" + "Average Thickness:  "
+        + std::string(units->FormatDistance(3.0, 0, 0, 0, -1)) + "\r\n" + "Plan Area:          "
+        + std::string(units->FormatArea(100.0, 0, 0)) + "\r\n";
+    EXPECT_EQ(report, expected);
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    Calculate(dialog);
+    EXPECT_EQ(History(), "Volume Calculation\r\n" + expected + "Volume Calculation\r\n" + expected);
+}
+
+TEST_F(VolumeCalcDlgTest, TheReferenceListLeavesOutTheCalculatedSurface)
+{
+    LoadSurfaces({ { "Top", 5.0 }, { "Base", 1.0 } });
+    app->SetCurrentSurface(SurfaceNamed("Top"));
+    CVolumeCalcDlg* dialog = Open();
+    EXPECT_EQ(Text(dialog, CVolumeCalcDlg::IdCalculated), "Top");
+    EXPECT_EQ(Items(List(dialog, CVolumeCalcDlg::IdReference)), std::vector<std::string> { "Base" });
+    EXPECT_FALSE(dialog->GetDlgItem(CVolumeCalcDlg::IdReference)->IsWindowEnabled());
+    ASSERT_TRUE(Click(*dialog, CVolumeCalcDlg::IdSurfaceRadio));
+    EXPECT_TRUE(dialog->GetDlgItem(CVolumeCalcDlg::IdReference)->IsWindowEnabled());
+    EXPECT_FALSE(dialog->GetDlgItem(CVolumeCalcDlg::IdDatum)->IsWindowEnabled());
+
+    // Top over Base: 4 deep over 100.
+    std::string report = Calculate(dialog);
+    EXPECT_NE(report.find("Reference Surface:  Base\r\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("Positive Volume:    " + std::string(app->GetUnitsSettings()->FormatVolume(400.0, 0, 0))),
+        std::string::npos)
+        << report;
+    EXPECT_EQ(report.find("Datum:"), std::string::npos);
+
+    Choose(dialog, CVolumeCalcDlg::IdCalculated, "Base");
+    EXPECT_EQ(Items(List(dialog, CVolumeCalcDlg::IdReference)), std::vector<std::string> { "Top" });
+    EXPECT_EQ(List(dialog, CVolumeCalcDlg::IdReference).GetCurSel(), 0);
+    report = Calculate(dialog);
+    EXPECT_NE(report.find("Negative Volume:    " + std::string(app->GetUnitsSettings()->FormatVolume(-400.0, 0, 0))),
+        std::string::npos)
+        << report;
+
+    // Close makes the calculated surface the active one.
+    dialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    UiPumpUntilIdle();
+    EXPECT_EQ(app->GetCurrentSurface(), SurfaceNamed("Base"));
+    EXPECT_FALSE(dialog->IsWindowVisible());
+}
+
+TEST_F(VolumeCalcDlgTest, NoLoadedSurfaceLeavesNothingToCalculate)
+{
+    CVolumeCalcDlg* dialog = Open();
+    EXPECT_EQ(List(dialog, CVolumeCalcDlg::IdCalculated).GetCount(), 0);
+    EXPECT_FALSE(dialog->GetButton1()->IsWindowEnabled());
+    EXPECT_FALSE(dialog->GetDlgItem(CVolumeCalcDlg::IdSurfaceRadio)->IsWindowEnabled());
+}
+
+TEST_F(VolumeCalcDlgTest, ADatumInFeetIsKeptInMetres)
+{
+    LoadSurfaces({ { "Top", 5.0 } });
+    CVolumeCalcDlg* dialog = Open();
+    TypeDatum(dialog, "10ft");
+    EXPECT_NEAR(dialog->GetDatum(), 3.048, 1e-12);
+    EXPECT_EQ(Text(dialog, CVolumeCalcDlg::IdDatum),
+        std::string(app->GetUnitsSettings()->FormatDistance(3.048, 0, 0, 0, -1)));
+}
+
+TEST_F(VolumeCalcDlgTest, AnAreaPickedOnTheMapConstrainsTheVolume)
+{
+    LoadSurfaces({ { "Top", 5.0 } });
+    CVolumeCalcDlg* dialog = Open();
+    TypeDatum(dialog, "2");
+    EXPECT_FALSE(dialog->GetDlgItem(CVolumeCalcDlg::IdDefineArea)->IsWindowEnabled());
+    ASSERT_TRUE(Click(*dialog, CVolumeCalcDlg::IdConstrain));
+
+    // Ticked without an area: refused, nothing computed.
+    boxes.clear();
+    boxCaptions.clear();
+    EXPECT_EQ(Calculate(dialog), "");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Define an area prior to calculating a volume.");
+    EXPECT_EQ(History(), "");
+
+    ASSERT_TRUE(Click(*dialog, CVolumeCalcDlg::IdDefineArea));
+    EXPECT_EQ(Frame()->GetToolbarMode(), 25);
+    EXPECT_FALSE(dialog->IsWindowVisible());
+    EXPECT_EQ(app->GetCurrentSurface(), SurfaceNamed("Top"));
+
+    // A first figure is replaced wholly by the second; the second's two arc
+    // nodes are told about once and dropped, leaving the triangle
+    // (0,0) (10,0) (0,10).
+    PickedFigure first = Figure({ { 1, 1, 0 }, { 9, 1, 0 }, { 9, 9, 0 }, { 1, 9, 0 } });
+    Pick(first);
+    EXPECT_EQ(dialog->GetAreaCount(), 4);
+    boxes.clear();
+    boxCaptions.clear();
+    PickedFigure second = Figure({ { 0, 0, 0 }, { 5, -1, 3 }, { 10, 0, 0 }, { 5, 5, 1 }, { 0, 10, 0 } });
+    Pick(second);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Arcs will be replaced with a straight line segment.");
+    EXPECT_EQ(boxCaptions[0], "Select Area");
+    ASSERT_EQ(dialog->GetAreaCount(), 3);
+    const cogo_point_rec* p = dialog->NextAreaPoint(true);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->east, 0);
+    EXPECT_EQ(dialog->NextAreaPoint(false)->east, 10);
+    EXPECT_EQ(dialog->NextAreaPoint(false)->north, 10);
+    EXPECT_EQ(dialog->NextAreaPoint(false), nullptr);
+    // Drawn closed: two sides and the closing line.
+    EXPECT_EQ(DrawnLines(), 3);
+
+    ASSERT_TRUE(Click(*Bar(), CSurfaceAreaToolbar::IdClose));
+    EXPECT_NE(Frame()->GetToolbarMode(), 25);
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    EXPECT_EQ(DrawnLines(), 3);
+
+    // Half the square, 3 above the datum: 150 over 50.
+    const std::string report = Calculate(dialog);
+    CUnitsSettings* units = app->GetUnitsSettings();
+    EXPECT_NE(report.find("Positive Volume:    " + std::string(units->FormatVolume(150.0, 0, 0))), std::string::npos)
+        << report;
+    EXPECT_NE(report.find("Plan Area:          " + std::string(units->FormatArea(50.0, 0, 0))), std::string::npos)
+        << report;
+    // The same area again gives the same answer: nothing held from before.
+    EXPECT_EQ(Calculate(dialog), report);
+
+    // Untick: the drawing goes, the area stays.
+    ASSERT_TRUE(Click(*dialog, CVolumeCalcDlg::IdConstrain));
+    EXPECT_LE(DrawnLines(), 0);
+    EXPECT_EQ(dialog->GetAreaCount(), 3);
+    EXPECT_FALSE(dialog->GetDlgItem(CVolumeCalcDlg::IdDefineArea)->IsWindowEnabled());
+}
+
+TEST_F(VolumeCalcDlgTest, AFigureOfTooFewKeptNodesIsRefusedOnCalculate)
+{
+    LoadSurfaces({ { "Top", 5.0 } });
+    CVolumeCalcDlg* dialog = Open();
+    ASSERT_TRUE(Click(*dialog, CVolumeCalcDlg::IdConstrain));
+    ASSERT_TRUE(Click(*dialog, CVolumeCalcDlg::IdDefineArea));
+    PickedFigure figure = Figure({ { 0, 0, 0 }, { 5, 5, 1 }, { 10, 0, 0 } });
+    Pick(figure);
+    EXPECT_EQ(dialog->GetAreaCount(), 2);
+    ASSERT_TRUE(Click(*Bar(), CSurfaceAreaToolbar::IdClose));
+    boxes.clear();
+    boxCaptions.clear();
+    EXPECT_EQ(Calculate(dialog), "");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Define an area prior to calculating a volume.");
+}
+
+} // namespace
+
+namespace {
+
+class VolumeCalcPictureTest : public VolumeCalcDlgTest { };
+
+// Pictures a person looks at (volume_calc_*.png and surface_area_bar_*.png
+// beside the test program) at the two hand-held screens and the desktop.
+TEST_F(VolumeCalcPictureTest, TheDialogAndTheBarAtEachScreenSize)
+{
+    LoadSurfaces({ { "Top", 5.0 }, { "Base", 1.0 } });
+    int shot = 0;
+    const char* tags[] = { "320x240", "240x320", "desktop" };
+    RenderAtScreenSizes(*app, "volume_calc", [&](std::function<void(CXGDialog&)> render) {
+        CVolumeCalcDlg dialog;
+        dialog.ShowModeless(1);
+        UiPumpUntilIdle();
+        dialog.RefreshSurfaces();
+        Click(dialog, CVolumeCalcDlg::IdSurfaceRadio);
+        Click(dialog, CVolumeCalcDlg::IdConstrain);
+        render(dialog);
+        UiPumpUntilIdle();
+        dialog.CloseModeless();
+
+        // The bar along the bottom of the same screen.
+        Frame()->ShowSurfaceAreaToolbar(1);
+        CSurfaceAreaToolbar* bar = Bar();
+        const int width = std::string(tags[shot]) == "240x320" ? 240 : 320;
+        frame.MoveWindow(0, 0, width, 40);
+        bar->MoveWindow(0, 0, width, 40);
+        bar->ShowWindow(SW_SHOW);
+        bar->Invalidate();
+        UiPumpUntilIdle();
+        bar->UpdateWindow();
+        EXPECT_TRUE(UiRenderWindowToPng(bar->GetSafeHwnd(),
+            TestOutputPath((std::string("surface_area_bar_") + tags[shot] + ".png").c_str()).c_str()));
+        Frame()->ClearPickListener();
+        Frame()->ShowSurfaceAreaToolbar(0);
+        UiPumpUntilIdle();
+        ++shot;
+    });
+    EXPECT_EQ(shot, 3);
+}
+
+} // namespace
