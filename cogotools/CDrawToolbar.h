@@ -1,39 +1,119 @@
-// The drawing tool bar: figures drawn on the map from points.
-// This is the share the main frame reaches (its window among the frame's
-// bars, what it is started with); the tool itself completes it.
+// The drawing tool bar: line work sketched from a start point step after
+// step (a line by direction and distance, an arc by direction, radius and
+// delta, chord or length), each stored step storing its points, extending
+// the current figure, writing an OB record and keeping an undo step.
 #pragma once
 
+#include "foundation/cogo_point.h"
 #include "platform/base/CString.h"
 #include "ui/XGToolbar.h"
+
+#include <memory>
+#include <vector>
+
 struct FigureNode;
+struct FigureRecord;
+
+// One stored step, enough to take it back. Undo deletes only the points the
+// step itself stored: a point the surveyor chose to take over is never
+// deleted.
+struct CDrawUndoStep {
+    int mode = 0;
+    double direction = 0.0;
+    CString startId;
+    CString endId;
+    CString centreId;
+    FigureNode* node = nullptr;
+    int storedEnd = 0;
+    int storedCentre = 0;
+};
 
 class CDrawToolbar : public CXGToolbar {
     DECLARE_DYNCREATE(CDrawToolbar)
 public:
     enum : UINT { IDD = 2902 };
+    enum DrawMode : int { ModeLine = 0, ModeArc = 1, ModePntByLine = 2, ModePntByArc = 3, ModeConnect = 4 };
+    enum ArcValueKind : int { ValueAngle = 0, ValueLength = 1, ValueChord = 2 };
 
     CDrawToolbar() = default;
-    ~CDrawToolbar() override = default;
+    ~CDrawToolbar() override;
     CDrawToolbar(const CDrawToolbar&) = delete;
     CDrawToolbar& operator=(const CDrawToolbar&) = delete;
 
     // Starts at a point (its text, or none) and on a figure node (or none).
-    void Start(const char* startPoint, FigureNode* node)
-    {
-        m_startPoint = startPoint != nullptr ? startPoint : "";
-        m_node = node;
-    }
+    void Start(const char* startPoint, FigureNode* node);
     // The tool ends (`closing` 1: the frame closes it).
-    void Close(int closing)
-    {
-        m_closed = closing;
-        m_node = nullptr;
-    }
+    void Close(int closing);
     const CString& GetStartPoint() const { return m_startPoint; }
     FigureNode* GetNode() const { return m_node; }
 
+    // Values of the bar, held in decimal degrees and project distance units.
+    void SetDrawMode(int mode) { m_mode = mode; }
+    int GetDrawMode() const { return m_mode; }
+    void SetDirection(double degrees) { m_direction = degrees; }
+    double GetDirection() const { return m_direction; }
+    void SetDistance(double distance) { m_distance = distance; }
+    void SetRadius(double radius) { m_radius = radius; }
+    void SetRotation(int rotation) { m_rotation = rotation; }
+    // Angle sets the value to 90 degrees, Length and Chord to 0.
+    void SetArcValueKind(int kind);
+    int GetArcValueKind() const { return m_arcKind; }
+    void SetArcValue(double value) { m_arcValue = value; }
+    double GetArcValue() const { return m_arcValue; }
+    void SetIncrement(double degrees) { m_increment = degrees; }
+    // The turn buttons: -1 subtracts, +1 adds the increment, within [0, 360).
+    void Turn(int sign);
+
+    // The current line or arc from the start point; 1 when solved.
+    int Solve(const cogo_point_rec& start, cogo_point_rec* end, double* nextDirection, cogo_point_rec* centre) const;
+    // Solves from the current start point into the tool's own solution.
+    int Update();
+    int IsSolutionValid() const { return m_valid; }
+    const cogo_point_rec& GetComputedEnd() const { return m_end; }
+    const cogo_point_rec& GetComputedCentre() const { return m_centre; }
+    double GetNextDirection() const { return m_nextDirection; }
+
+    // Store: stores the step's points, line work, OB record and undo step.
+    void OnStore();
+    // Connect Pnts: joins two stored points (arc sense 0 cw, 1 ccw, -1
+    // through the arc point; spline flag). 1 when a segment was added.
+    int ConnectPoints(const char* endId, const char* arcId, int lineType);
+    void OnUndo();
+    // A laser reading: kind 0 a distance (stored at once), 1 a direction.
+    LRESULT OnT2Message(WPARAM kind, LPARAM);
+
+    // 1 when the surveyor takes over the existing point within 0.001 m of the
+    // record (the record then holds it).
+    int UseExistingPoint(cogo_point_rec* record, const CString& question);
+    FigureNode* AddFigureNodes(const cogo_point_rec* start, const cogo_point_rec* end, const cogo_point_rec* centre,
+        int arcSense, int spline);
+    void ClearUndo() { m_undo.clear(); }
+    size_t GetUndoCount() const { return m_undo.size(); }
+    FigureRecord* GetCurrentFigure() const { return m_figure; }
+
 private:
+    // Stores the record as a new point under the current point ID; 1 when stored.
+    int StoreNewPoint(cogo_point_rec* record);
+    int ResolveStart(const CString& id);
+
     CString m_startPoint;
     FigureNode* m_node = nullptr;
     int m_closed = 0;
+
+    int m_mode = ModeLine;
+    int m_arcKind = ValueAngle;
+    int m_rotation = 0;
+    double m_direction = 0.0;
+    double m_distance = 0.0;
+    double m_increment = 90.0;
+    double m_radius = 0.0;
+    double m_arcValue = 90.0;
+    cogo_point_rec m_start {};
+    int m_hasStart = 0;
+    cogo_point_rec m_end {};
+    cogo_point_rec m_centre {};
+    double m_nextDirection = 0.0;
+    int m_valid = 0;
+    FigureRecord* m_figure = nullptr;
+    std::vector<std::unique_ptr<CDrawUndoStep>> m_undo;
 };

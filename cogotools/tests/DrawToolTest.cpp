@@ -1,0 +1,165 @@
+// The drawing tool's geometry and its stored steps: lines and arcs from a
+// start point, the OB record, taking over an existing point, a refused
+// store, and undo deleting only the points the step stored.
+#include "CogoToolsFixture.h"
+
+#include "cogotools/CDrawToolbar.h"
+#include "model/CPointDatabase.h"
+#include "records/CFigureDatabase.h"
+
+#include <cmath>
+
+class DrawToolTest : public CogoToolsFixture {
+protected:
+    void SetUp() override
+    {
+        CogoToolsFixture::SetUp();
+        Point("S", 1000, 1000, 50, "FENCE");
+        Frame()->ShowDrawToolbar(1, "S", nullptr);
+        UiPumpUntilIdle();
+    }
+    CDrawToolbar* Bar() { return Frame()->GetDrawToolbar(); }
+    bool Exists(const char* id) { return points->FindPoint(id) != nullptr; }
+};
+
+TEST_F(DrawToolTest, TurnButtonsWrapTheDirection)
+{
+    struct Case {
+        double start, increment;
+        int sign;
+        double expected;
+    } cases[] = { { 350, 30, 1, 20 }, { 350, 30, -1, 320 }, { 10, 15, -1, 355 }, { 0, 90, 1, 90 } };
+    for (const Case& c : cases) {
+        Bar()->SetDirection(c.start);
+        Bar()->SetIncrement(c.increment);
+        Bar()->Turn(c.sign);
+        EXPECT_NEAR(Bar()->GetDirection(), c.expected, 1e-9) << c.start << " " << c.sign;
+    }
+}
+
+TEST_F(DrawToolTest, ArcsByAngleLengthAndChord)
+{
+    cogo_point_rec start;
+    cogo_point_init(&start);
+    start.north = 0;
+    start.east = 0;
+    start.elevation = 0;
+    struct Case {
+        int rotation, kind;
+        double value, east, north, next;
+    } cases[] = {
+        { 0, CDrawToolbar::ValueAngle, 90, 10, 10, 90 },
+        { 1, CDrawToolbar::ValueAngle, 90, -10, 10, 270 },
+        { 0, CDrawToolbar::ValueLength, 10 * M_PI / 2, 10, 10, 90 },
+        { 0, CDrawToolbar::ValueChord, 10 * std::sqrt(2.0), 10, 10, 90 },
+    };
+    Bar()->SetDrawMode(CDrawToolbar::ModeArc);
+    Bar()->SetDirection(0);
+    Bar()->SetRadius(10);
+    for (const Case& c : cases) {
+        Bar()->SetRotation(c.rotation);
+        Bar()->SetArcValueKind(c.kind);
+        Bar()->SetArcValue(c.value);
+        cogo_point_rec end, centre;
+        double next = 0;
+        ASSERT_EQ(Bar()->Solve(start, &end, &next, &centre), 1);
+        EXPECT_NEAR(end.east, c.east, 1e-9);
+        EXPECT_NEAR(end.north, c.north, 1e-9);
+        EXPECT_NEAR(next, c.next, 1e-9);
+    }
+    // Length and Chord start at 0; a chord longer than the diameter or a
+    // radius of 0 has no arc.
+    Bar()->SetArcValueKind(CDrawToolbar::ValueChord);
+    EXPECT_EQ(Bar()->GetArcValue(), 0.0);
+    cogo_point_rec end, centre;
+    double next = 0;
+    EXPECT_EQ(Bar()->Solve(start, &end, &next, &centre), 0);
+    Bar()->SetArcValue(20.5);
+    EXPECT_EQ(Bar()->Solve(start, &end, &next, &centre), 0);
+    Bar()->SetArcValueKind(CDrawToolbar::ValueAngle);
+    Bar()->SetRadius(0);
+    EXPECT_EQ(Bar()->Solve(start, &end, &next, &centre), 0);
+}
+
+TEST_F(DrawToolTest, LineStoreWritesPointFigureAndObservationAndChains)
+{
+    Bar()->SetDirection(90);
+    Bar()->SetDistance(10);
+    Bar()->OnStore();
+    CCgPoint* stored = points->FindPoint("100");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NEAR(stored->GetY(), 1000.0, 1e-9);
+    EXPECT_NEAR(stored->GetX(), 1010.0, 1e-9);
+    EXPECT_NEAR(stored->GetZ(), 50.0, 1e-9);
+    const auto ob = RawLines("OB,");
+    ASSERT_EQ(ob.size(), 1u);
+    EXPECT_NE(ob[0].find("OPS,FP100,"), std::string::npos) << ob[0];
+    EXPECT_NE(ob[0].find("SD10.0000"), std::string::npos) << ob[0];
+    EXPECT_EQ(std::string(Bar()->GetStartPoint()), "100");
+    ASSERT_NE(Bar()->GetCurrentFigure(), nullptr);
+    EXPECT_EQ(CFigureDatabase::CountNodes(Bar()->GetCurrentFigure()), 2);
+    // The next step goes on from 100 and extends the figure.
+    Bar()->OnStore();
+    EXPECT_TRUE(Exists("101"));
+    EXPECT_EQ(CFigureDatabase::CountNodes(Bar()->GetCurrentFigure()), 3);
+    // A point step drops the figure.
+    Bar()->SetDrawMode(CDrawToolbar::ModePntByLine);
+    Bar()->OnStore();
+    EXPECT_TRUE(Exists("102"));
+    EXPECT_EQ(Bar()->GetCurrentFigure(), nullptr);
+}
+
+TEST_F(DrawToolTest, ArcUndoDeletesEndAndCentreWithDpRecords)
+{
+    Bar()->SetDrawMode(CDrawToolbar::ModeArc);
+    Bar()->SetRadius(10);
+    Bar()->OnStore();
+    EXPECT_TRUE(Exists("100")); // centre first
+    EXPECT_TRUE(Exists("101"));
+    Bar()->OnUndo();
+    EXPECT_FALSE(Exists("100"));
+    EXPECT_FALSE(Exists("101"));
+    EXPECT_EQ(RawLines("DP,").size(), 2u);
+    EXPECT_EQ(std::string(Bar()->GetStartPoint()), "S");
+}
+
+TEST_F(DrawToolTest, TakenOverPointIsNeverDeletedByUndo)
+{
+    Point("E", 1010.0005, 1000, 50);
+    Bar()->SetDirection(90);
+    Bar()->SetDistance(10);
+    answers.push_back(IDYES);
+    Bar()->OnStore();
+    EXPECT_FALSE(Exists("100"));
+    const auto ob = RawLines("OB,");
+    ASSERT_EQ(ob.size(), 1u);
+    EXPECT_NE(ob[0].find("FPE,"), std::string::npos) << ob[0];
+    EXPECT_EQ(std::string(Bar()->GetStartPoint()), "E");
+    Bar()->OnUndo();
+    EXPECT_TRUE(Exists("E"));
+    EXPECT_TRUE(RawLines("DP,").empty());
+}
+
+TEST_F(DrawToolTest, RefusedStoreKeepsStartAndStoresNothing)
+{
+    Point("100", 0, 0, 0); // the current ID is taken
+    Bar()->SetDirection(90);
+    Bar()->SetDistance(10);
+    Bar()->OnStore();
+    EXPECT_EQ(std::string(Bar()->GetStartPoint()), "S");
+    EXPECT_TRUE(RawLines("OB,").empty());
+    EXPECT_EQ(Bar()->GetUndoCount(), 0u);
+    EXPECT_EQ(Bar()->GetCurrentFigure(), nullptr);
+}
+
+TEST_F(DrawToolTest, ConnectAddsLineWorkAndUndoDeletesNoPoint)
+{
+    Point("T", 1020, 1000, 50);
+    ASSERT_EQ(Bar()->ConnectPoints("T", nullptr, 0), 1);
+    EXPECT_EQ(std::string(Bar()->GetStartPoint()), "T");
+    Bar()->OnUndo();
+    EXPECT_TRUE(Exists("T"));
+    EXPECT_TRUE(Exists("S"));
+    EXPECT_TRUE(RawLines("DP,").empty());
+    EXPECT_EQ(Bar()->GetCurrentFigure(), nullptr);
+}
