@@ -4,6 +4,8 @@
 #include "CogoToolsFixture.h"
 
 #include "cogotools/CDrawToolbar.h"
+#include "cogotools/CogoToolSupport.h"
+#include "totalstation/CT2Instrument.h"
 #include "model/CPointDatabase.h"
 #include "records/CFigureDatabase.h"
 
@@ -162,4 +164,108 @@ TEST_F(DrawToolTest, ConnectAddsLineWorkAndUndoDeletesNoPoint)
     EXPECT_TRUE(Exists("S"));
     EXPECT_TRUE(RawLines("DP,").empty());
     EXPECT_EQ(Bar()->GetCurrentFigure(), nullptr);
+}
+
+// Through the bar as a surveyor uses it: typing, the buttons' states, the
+// Store button, and the laser readings.
+class DrawToolUiTest : public DrawToolTest {
+protected:
+    void Click(UINT id)
+    {
+        UiPumpUntilIdle();
+        CWnd* button = Bar()->GetDlgItem(id);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->IsWindowEnabled()) << id;
+        Bar()->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button->GetSafeHwnd()));
+        UiPumpUntilIdle();
+    }
+    bool Enabled(UINT id)
+    {
+        UiPumpUntilIdle();
+        return Bar()->GetDlgItem(id)->IsWindowEnabled() != FALSE;
+    }
+    void ChooseMode(int mode)
+    {
+        Bar()->GetModeList().SelectValue(mode, 1);
+        Bar()->SendMessage(WM_COMMAND, MAKEWPARAM(CDrawToolbar::IDC_MODE, CBN_SELCHANGE),
+            reinterpret_cast<LPARAM>(Bar()->GetModeList().GetSafeHwnd()));
+        UiPumpUntilIdle();
+    }
+};
+
+TEST_F(DrawToolUiTest, TypedLineIsStoredByTheButtonAndUndone)
+{
+    EXPECT_EQ(Frame()->GetToolbarMode(), 16);
+    EXPECT_EQ(std::string(cogotool::BoxText(Bar()->GetStartBox())), "S");
+    EXPECT_FALSE(Enabled(CDrawToolbar::IDC_STORE)); // distance 0
+    EXPECT_FALSE(Enabled(CDrawToolbar::IDC_UNDO));
+    Type(Bar()->GetDistanceBox(), "10");
+    Type(Bar()->GetDirectionBox(), "90");
+    Leave(Bar()->GetModeList());
+    EXPECT_TRUE(Enabled(CDrawToolbar::IDC_STORE));
+    Click(CDrawToolbar::IDC_STORE);
+    CCgPoint* stored = points->FindPoint("100");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NEAR(stored->GetX(), 1010.0, 1e-9);
+    EXPECT_EQ(std::string(cogotool::BoxText(Bar()->GetStartBox())), "100");
+    EXPECT_TRUE(Enabled(CDrawToolbar::IDC_UNDO));
+    Click(CDrawToolbar::IDC_UNDO);
+    EXPECT_FALSE(Exists("100"));
+    EXPECT_EQ(std::string(cogotool::BoxText(Bar()->GetStartBox())), "S");
+    EXPECT_FALSE(Enabled(CDrawToolbar::IDC_UNDO));
+    // Connect Pnts stores nothing through Store.
+    ChooseMode(CDrawToolbar::ModeConnect);
+    EXPECT_FALSE(Enabled(CDrawToolbar::IDC_STORE));
+    EXPECT_FALSE(Enabled(CDrawToolbar::IDC_STORE_PLUS));
+}
+
+TEST_F(DrawToolUiTest, UnknownStartIdKeepsTheFocusAndSays)
+{
+    Type(Bar()->GetStartBox(), "NOPE");
+    Leave(Bar()->GetModeList());
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "The entered point ID does not exist in the point database.");
+    EXPECT_EQ(CWnd::GetFocus(), &Bar()->GetStartBox());
+}
+
+TEST_F(DrawToolUiTest, UndoLeavingThreeNodesStartsANewFigure)
+{
+    Bar()->SetDirection(90);
+    Bar()->SetDistance(10);
+    Bar()->OnStore();
+    Bar()->OnStore();
+    FigureRecord* first = Bar()->GetCurrentFigure();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(CFigureDatabase::CountNodes(first), 3);
+    Bar()->OnUndo();
+    EXPECT_EQ(CFigureDatabase::CountNodes(first), 2);
+    EXPECT_EQ(Bar()->GetCurrentFigure(), nullptr);
+    Bar()->OnStore();
+    ASSERT_NE(Bar()->GetCurrentFigure(), nullptr);
+    EXPECT_NE(Bar()->GetCurrentFigure(), first);
+}
+
+TEST_F(DrawToolUiTest, LaserDistanceStoresAtOnceAndDirectionOnlyTurns)
+{
+    CT2Instrument* instrument = app->GetInstrument();
+    instrument->SetDistanceListener(Bar());
+    T2LaserReading reading;
+    reading.direction = 180.0;
+    instrument->StoreLaserReading(reading, 1);
+    UiPumpUntilIdle();
+    EXPECT_NEAR(Bar()->GetDirection(), 180.0, 1e-9);
+    EXPECT_FALSE(Exists("100"));
+    reading.distance = 5.0;
+    instrument->StoreLaserReading(reading, 0);
+    UiPumpUntilIdle();
+    CCgPoint* stored = points->FindPoint("100");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NEAR(stored->GetY(), 995.0, 1e-9);
+    // After the tool closed a reading stores nothing.
+    Frame()->ShowDrawToolbar(0, nullptr, nullptr);
+    UiPumpUntilIdle();
+    instrument->StoreLaserReading(reading, 0);
+    UiPumpUntilIdle();
+    EXPECT_FALSE(Exists("101"));
+    instrument->SetDistanceListener(nullptr);
 }
