@@ -80,10 +80,7 @@ constexpr double kDrawDegToRad = 3.14159265358979323846 / 180.0;
 
 double DrawNormalize(double degrees)
 {
-    double value = std::fmod(degrees, 360.0);
-    if (value < 0.0)
-        value += 360.0;
-    return value >= 360.0 ? 0.0 : value;
+    return CUnitsSettings::NormalizeAngle(degrees, 6);
 }
 
 double DrawAzimuth(const cogo_point_rec& from, const cogo_point_rec& to)
