@@ -7,6 +7,7 @@
 #include "mapview/CNDCView.h"
 #include "model/CLandXmlPoint.h"
 #include "shell/MainFrame.h"
+#include "foundation/cogo_job.h"
 #include "foundation/cogo_obs.h"
 #include "measure/CDlgEditPnts.h"
 #include "measure/CSetupManager.h"
@@ -200,10 +201,15 @@ int CDrawToolbar::Solve(
     if (m_mode == ModeLine || m_mode == ModePntByLine) {
         if (!(m_distance > 0.0) || !std::isfinite(m_distance))
             return 0;
+        // The project's scale factor lays the ground distance out on the grid.
+        double scale = 1.0;
+        if (CKestrelwickApp* app = GetApp(); app != nullptr && app->GetJobSettings() != nullptr
+            && app->GetJobSettings()->scale_factor > 0.0)
+            scale = app->GetJobSettings()->scale_factor;
         *end = start;
         end->link = 0;
-        end->north = start.north + m_distance * std::cos(m_direction * kDrawDegToRad);
-        end->east = start.east + m_distance * std::sin(m_direction * kDrawDegToRad);
+        end->north = start.north + m_distance * scale * std::cos(m_direction * kDrawDegToRad);
+        end->east = start.east + m_distance * scale * std::sin(m_direction * kDrawDegToRad);
         *nextDirection = m_direction;
         return 1;
     }
@@ -390,7 +396,9 @@ void CDrawToolbar::FinishStep(const cogo_point_rec& start, const cogo_point_rec&
         cogo_obs_rec obs {};
         obs.horizontal_angle = DrawAzimuth(start, end);
         obs.zenith_angle = 90.0;
-        obs.slope_distance = DrawHorizontal(start, end);
+        // The observation is a ground distance.
+        const double combined = cogo_get_scale_factor();
+        obs.slope_distance = DrawHorizontal(start, end) / (combined > 0.0 ? combined : 1.0);
         obs.target_height = 0.0;
         raw->WriteAzimuthShot(&start, &end, &obs);
     }

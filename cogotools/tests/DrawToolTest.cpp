@@ -6,6 +6,7 @@
 #include "cogotools/CDrawToolbar.h"
 #include "cogotools/CogoToolSupport.h"
 #include "totalstation/CT2Instrument.h"
+#include "foundation/cogo_job.h"
 #include "model/CPointDatabase.h"
 #include "records/CFigureDatabase.h"
 
@@ -109,6 +110,25 @@ TEST_F(DrawToolTest, LineStoreWritesPointFigureAndObservationAndChains)
     Bar()->OnStore();
     EXPECT_TRUE(Exists("102"));
     EXPECT_EQ(Bar()->GetCurrentFigure(), nullptr);
+}
+
+TEST_F(DrawToolTest, LineIsLaidOutOnTheGridByTheScaleFactor)
+{
+    app->GetJobSettings()->scale_factor = 2.0;
+    cogo_set_scale_factor(2.0);
+    cogo_set_scale_factor_option(1);
+    Bar()->SetDirection(0);
+    Bar()->SetDistance(10);
+    Bar()->OnStore();
+    app->GetJobSettings()->scale_factor = 1.0;
+    cogo_set_scale_factor(1.0);
+    cogo_set_scale_factor_option(0);
+    CCgPoint* stored = points->FindPoint("100");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NEAR(stored->GetY(), 1020.0, 1e-9);
+    const auto ob = RawLines("OB,");
+    ASSERT_EQ(ob.size(), 1u);
+    EXPECT_NE(ob[0].find("SD10.0000"), std::string::npos) << ob[0];
 }
 
 TEST_F(DrawToolTest, ArcUndoDeletesEndAndCentreWithDpRecords)
