@@ -204,6 +204,13 @@ protected:
         UiPumpUntilIdle();
         return Bar()->GetDlgItem(id)->IsWindowEnabled() != FALSE;
     }
+    // Store+ opens a modal dialog: the answer is queued just before.
+    void PressStorePlus()
+    {
+        Bar()->SendMessage(WM_COMMAND, MAKEWPARAM(CDrawToolbar::IDC_STORE_PLUS, BN_CLICKED),
+            reinterpret_cast<LPARAM>(Bar()->GetDlgItem(CDrawToolbar::IDC_STORE_PLUS)->GetSafeHwnd()));
+        UiPumpUntilIdle();
+    }
     void ChooseMode(int mode)
     {
         Bar()->GetModeList().SelectValue(mode, 1);
@@ -288,4 +295,47 @@ TEST_F(DrawToolUiTest, LaserDistanceStoresAtOnceAndDirectionOnlyTurns)
     UiPumpUntilIdle();
     EXPECT_FALSE(Exists("101"));
     instrument->SetDistanceListener(nullptr);
+}
+
+TEST_F(DrawToolUiTest, StorePlusGoesThroughTheStoreDialog)
+{
+    Bar()->SetDirection(90);
+    Bar()->SetDistance(10);
+    Bar()->Refresh();
+    UiPumpUntilIdle();
+    ASSERT_TRUE(Enabled(CDrawToolbar::IDC_STORE_PLUS));
+    AnswerStore("P1");
+    PressStorePlus();
+    CCgPoint* stored = points->FindPoint("P1");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NEAR(stored->GetX(), 1010.0, 1e-9);
+    EXPECT_EQ(RawLines("OB,").size(), 1u);
+    EXPECT_EQ(std::string(Bar()->GetStartPoint()), "P1");
+    // An arc cancelled at its centre stores nothing of the step.
+    Bar()->SetDrawMode(CDrawToolbar::ModeArc);
+    Bar()->SetRadius(10);
+    Bar()->Refresh();
+    ASSERT_TRUE(Enabled(CDrawToolbar::IDC_STORE_PLUS));
+    AnswerStore(nullptr);
+    PressStorePlus();
+    EXPECT_EQ(RawLines("OB,").size(), 1u);
+    EXPECT_EQ(Bar()->GetUndoCount(), 1u);
+    EXPECT_EQ(std::string(Bar()->GetStartPoint()), "P1");
+}
+
+TEST_F(DrawToolTest, OpeningOnAFigureContinuesFromItsLastNode)
+{
+    Point("T", 1000, 1010, 50);
+    const cogo_point_rec s = Point("S", 1000, 1000, 50), t = Point("T", 1000, 1010, 50);
+    FigureRecord* figure = figures->AddPointToFigure(&s, 2332, nullptr, nullptr, 0, 0);
+    ASSERT_NE(figure, nullptr);
+    figures->AddPointToFigure(&t, 2332, nullptr, figure, 0, 0);
+    Frame()->ShowDrawToolbar(0, nullptr, nullptr);
+    Frame()->ShowDrawToolbar(1, nullptr, figure);
+    UiPumpUntilIdle();
+    EXPECT_EQ(std::string(Bar()->GetStartPoint()), "T");
+    EXPECT_NEAR(Bar()->GetDirection(), 0.0, 1e-9);
+    Bar()->SetDistance(5);
+    Bar()->OnStore();
+    EXPECT_EQ(CFigureDatabase::CountNodes(figure), 3);
 }
