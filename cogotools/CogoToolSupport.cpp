@@ -19,6 +19,8 @@ namespace {
 
 constexpr GlyphIcon kCogoGlyphs[] = {
     { 2888, "\xB6", RGB(70, 90, 140) }, // report
+    { 2903, "<", RGB(40, 40, 40) }, // turn left, counter-clockwise
+    { 2904, ">", RGB(40, 40, 40) }, // turn right, clockwise
 };
 
 // A 9 by 9 disc in the fill colour with a rim, and a cross when asked.

@@ -6,6 +6,7 @@
 #include "cogotools/CAreaCalcDlg.h"
 #include "cogotools/CAreaDefineToolbar.h"
 #include "cogotools/CBaselineToolbar.h"
+#include "cogotools/CDrawToolbar.h"
 #include "cogotools/CInverseToolbar.h"
 #include "cogotools/CInvertTool.h"
 #include "cogotools/COffsetIntersectToolbar.h"
@@ -242,5 +243,39 @@ TEST_F(CogoScreenshotTest, LineAndAreaToolsWithTheirDrawings)
         Arrange(screen, nullptr);
         Shoot(std::string("rts_") + screen.name, "cogo_area_");
         rts->HideModeless();
+    }
+}
+
+TEST_F(CogoScreenshotTest, DrawingToolInEachMode)
+{
+    for (const Screen& screen : kScreens) {
+        Frame()->ShowDrawToolbar(1, "1", nullptr);
+        UiPumpUntilIdle();
+        CDrawToolbar* draw = Frame()->GetDrawToolbar();
+        // A line 40 north-east from 1 (the bar keeps its mode between openings).
+        draw->GetModeList().SelectValue(CDrawToolbar::ModeLine, 1);
+        draw->SendMessage(WM_COMMAND, MAKEWPARAM(CDrawToolbar::IDC_MODE, CBN_SELCHANGE),
+            reinterpret_cast<LPARAM>(draw->GetModeList().GetSafeHwnd()));
+        Type(draw->GetDistanceBox(), "40");
+        Type(draw->GetDirectionBox(), "45");
+        Leave(draw->GetModeList());
+        Arrange(screen, draw);
+        Shoot(std::string("line_") + screen.name, "cogo_draw_");
+        // An arc of radius 30 turning right.
+        draw->GetModeList().SelectValue(CDrawToolbar::ModeArc, 1);
+        draw->SendMessage(WM_COMMAND, MAKEWPARAM(CDrawToolbar::IDC_MODE, CBN_SELCHANGE),
+            reinterpret_cast<LPARAM>(draw->GetModeList().GetSafeHwnd()));
+        Type(draw->GetRadiusBox(), "30");
+        Leave(draw->GetModeList());
+        Arrange(screen, draw);
+        Shoot(std::string("arc_") + screen.name, "cogo_draw_");
+        // Connect Pnts towards 2.
+        draw->GetModeList().SelectValue(CDrawToolbar::ModeConnect, 1);
+        draw->SendMessage(WM_COMMAND, MAKEWPARAM(CDrawToolbar::IDC_MODE, CBN_SELCHANGE),
+            reinterpret_cast<LPARAM>(draw->GetModeList().GetSafeHwnd()));
+        Arrange(screen, draw);
+        Shoot(std::string("connect_") + screen.name, "cogo_draw_");
+        draw->OnCloseTool();
+        UiPumpUntilIdle();
     }
 }
