@@ -7,6 +7,10 @@
 #include "foundation/cogo_obs.h"
 #include "measure/MultiSetPointSet.h"
 #include "platform/base/CString.h"
+#include "platform/grid/GridCtrl.h"
+#include "totalstation/T2Profile.h"
+#include "ui/PointIdEdit.h"
+#include "ui/ToolButton.h"
 #include "ui/XGDialog.h"
 
 #include <memory>
@@ -14,7 +18,15 @@
 
 class CMultiSetListDlg : public CXGDialog {
 public:
-    enum : UINT { IDD = 9412 };
+    enum : UINT {
+        IDD = 663,
+        IdAutoTurn = 1402,
+        IdPointId = 1282,
+        IdAdd = 1190,
+        IdNext = 1739,
+        IdGrid = 1150,
+        IdEditSet = 2624,
+    };
     // The modal result of "Measure".
     enum { kResultMeasure = 1 };
 
@@ -42,8 +54,45 @@ public:
     MultiSetPointSet* GetSetAt(int index) const { return m_sets[index].get(); }
 
     BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // Rebuilds the grid: one row per set.
+    void FillGrid();
+    CGridCtrl& GetGrid() { return m_grid; }
+    // The crew's actions.
+    void OnAdd();
+    void OnNext();
+    void OnEditSet();
+    void OnAutoTurn();
+    // Selects the set of grid row `row` (1 .. n).
+    void SelectRow(int row);
+    // The Topcon robotic instrument's remote-control searches cannot follow
+    // an Auto Turn; Relative Window stands in until the list is cancelled.
+    void SwitchFromRcSearch();
+    void RestoreRcSearch();
+
+protected:
+    void OnOK() override;
+    void OnCancel() override;
+    afx_msg void OnPaint();
+    afx_msg void OnGridClick(NMHDR* header, LRESULT* result);
+    afx_msg void OnGridDoubleClick(NMHDR* header, LRESULT* result);
+    DECLARE_MESSAGE_MAP()
 
 private:
+    void UpdateButtons();
+    void ShowRow(int row);
+    int RowOf(const MultiSetPointSet* set) const;
+
+    CButton m_autoTurnBox;
+    CPointIdEdit m_pointIdBox;
+    CToolButton m_addButton;
+    CToolButton m_nextButton;
+    CGridCtrl m_grid;
+    int m_autoTurn = 0;
+    int m_searchSwitched = 0;
+    int m_rowToShow = -1;
+    T2SearchSettings m_savedSearch {};
     CString m_pointIdText;
     std::vector<std::unique_ptr<MultiSetPointSet>> m_sets;
     MultiSetPointSet* m_selected = nullptr;
