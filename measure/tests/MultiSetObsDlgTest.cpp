@@ -225,3 +225,73 @@ TEST_F(MultiSetObs, ToleranceMarksOnlyAboveTheTolerance)
 }
 
 } // namespace
+
+namespace {
+
+class MultiSetListWindow : public MultiSetObs {
+protected:
+    void SetUp() override
+    {
+        MultiSetObs::SetUp();
+        app->SetMultisetInstructions(0);
+    }
+    static CMultiSetListDlg* Active() { return ActiveDialog<CMultiSetListDlg>(); }
+    static void Type(const char* id)
+    {
+        CWnd* box = Active()->GetDlgItem(CMultiSetListDlg::IdPointId);
+        box->SetWindowText(id);
+    }
+    static void Click(UINT id) { Active()->GetDlgItem(id)->SendMessage(BM_CLICK); }
+};
+
+TEST_F(MultiSetListWindow, NextSkipsStoredPointsAndSets)
+{
+    Store(Point("100", 6000.0, 6000.0, 0.0, ""));
+    Store(Point("101", 6001.0, 6000.0, 0.0, ""));
+    list.AddPointSet("102");
+    setup->SetNextPointId("100", 0);
+    CString proposed;
+    RunSteps({ [] { Click(CMultiSetListDlg::IdNext); },
+        [&] { Active()->GetDlgItem(CMultiSetListDlg::IdPointId)->GetWindowText(proposed); },
+        [] { Active()->GetButton2()->SendMessage(BM_CLICK); }, [] {} });
+    scripted.answers.push_back(IDYES);
+    EXPECT_EQ(list.DoModal(), IDCANCEL);
+    EXPECT_STREQ(proposed, "103");
+}
+
+TEST_F(MultiSetListWindow, AddRefusesDuplicatesAndSelectsTheNewSet)
+{
+    Store(Point("101", 6001.0, 6000.0, 0.0, ""));
+    list.AddPointSet("101A");
+    int measureEnabled = -1;
+    RunSteps({ [] { Type("101"); }, [] { Click(CMultiSetListDlg::IdAdd); }, [] { Type("101A"); },
+        [] { Click(CMultiSetListDlg::IdAdd); }, [] { Type("101a"); }, [] { Click(CMultiSetListDlg::IdAdd); },
+        [&] { measureEnabled = Active()->GetButton1()->IsWindowEnabled() ? 1 : 0; },
+        [] { Active()->GetButton1()->SendMessage(BM_CLICK); } });
+    EXPECT_EQ(list.DoModal(), CMultiSetListDlg::kResultMeasure);
+    ASSERT_EQ(scripted.shown.size(), 2u) << "a stored point and an existing set";
+    EXPECT_EQ(std::string(scripted.shown[0].text), "Cannot use duplicate point name.");
+    EXPECT_EQ(std::string(scripted.shown[1].text), "Cannot use duplicate point name.");
+    EXPECT_EQ(list.GetSetCount(), 3);
+    EXPECT_EQ(measureEnabled, 1);
+    EXPECT_STREQ(list.GetMeasurePointId(), "101a") << "the new set is the one to measure";
+}
+
+TEST_F(MultiSetListWindow, CancelAsksOnlyWithUnsavedSets)
+{
+    // Only the backsight set: closes without a question.
+    RunSteps({ [] { Active()->GetButton2()->SendMessage(BM_CLICK); } });
+    EXPECT_EQ(list.DoModal(), IDCANCEL);
+    EXPECT_TRUE(scripted.shown.empty());
+
+    // An open foresight set: No keeps the list, Yes ends it.
+    list.AddPointSet("50");
+    scripted.answers = { IDNO, IDYES };
+    RunSteps({ [] { Active()->GetButton2()->SendMessage(BM_CLICK); },
+        [] { Active()->GetButton2()->SendMessage(BM_CLICK); } });
+    EXPECT_EQ(list.DoModal(), IDCANCEL);
+    ASSERT_EQ(scripted.shown.size(), 2u);
+    EXPECT_EQ(std::string(scripted.shown[0].text), "Cancel multi-set routine without saving all points?");
+}
+
+} // namespace
