@@ -295,3 +295,4 @@ TEST_F(MultiSetListWindow, CancelAsksOnlyWithUnsavedSets)
 }
 
 } // namespace
+
