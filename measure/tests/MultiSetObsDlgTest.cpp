@@ -28,20 +28,7 @@ protected:
         setup->GetSecondSetup()->CopyFrom(*setup->GetCurrentSetup());
         list.BeginSets("2");
     }
-    std::vector<std::string> RawLines()
-    {
-        std::vector<std::string> lines;
-        const std::string text = Content(rawPath);
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find("\r\n", start);
-            if (end == std::string::npos)
-                end = text.size();
-            lines.push_back(text.substr(start, end - start));
-            start = end + 2;
-        }
-        return lines;
-    }
+    std::vector<std::string> RawLines() { return Lines(rawPath); }
     // The lines from the first that starts with `prefix` to the end.
     std::vector<std::string> LinesFrom(const std::string& prefix)
     {
