@@ -425,6 +425,7 @@ void CMultiSetListDlg::OnPaint()
         }
         if (m_grid.GetSafeHwnd() != nullptr) {
             m_grid.MoveWindow(client.left + 1, top + 30, client.Width() - 2, client.Height() - 30, TRUE);
+            m_grid.ShowWindow(SW_SHOW);
             const int width = (client.Width() - 6) / 5;
             for (int c = 0; c < 5; ++c)
                 m_grid.SetColumnWidth(c, width);

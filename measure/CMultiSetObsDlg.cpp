@@ -404,6 +404,7 @@ void CMultiSetObsDlg::OnPaint()
         if (m_grid.GetSafeHwnd() != nullptr) {
             const int top = client.top + 1 + 80 + 1;
             m_grid.MoveWindow(client.left + 1, top, client.Width() - 2, client.bottom - 1 - top, TRUE);
+            m_grid.ShowWindow(SW_SHOW);
             int used = 0;
             for (int c = 0; c < 4; ++c)
                 used += m_grid.GetColumnWidth(c);
