@@ -1,4 +1,5 @@
 #include "measure/CSetupManager.h"
+#include "measure/CMultiSetObsDlg.h"
 
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
@@ -471,8 +472,9 @@ int CSetupManager::StoreObservation(
         raw->WriteStakeRecords(job);
     else if (kind == 2015)
         raw->WriteNote(LoadStr(25985, "Manual Distance Observation"));
-    // Kind 2005: the multi-set observation dialog writes its own records
-    // once it registers with the setup manager.
+    // Kind 2005: the multi-set observation dialog writes its own records.
+    if (kind == 2005 && m_multiSetObsDlg != nullptr)
+        m_multiSetObsDlg->WriteRawRecords(point);
     WriteShotRecords(&point, observation, sideShot);
 
     if (observation->target_height != targetHeight) {

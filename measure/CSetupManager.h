@@ -17,6 +17,7 @@ class CLineAngleOffsetDlg;
 class CLineDistOffsetDlg;
 class CLinePerpPointDlg;
 class CMultiSetListDlg;
+class CMultiSetObsDlg;
 class COccupyRoomDlg;
 class COrientSetupDlg;
 class CTrilaterationDlg;
@@ -230,6 +231,9 @@ public:
     // multi-set orientation accepted, 2 an observation received, 3 the
     // point list (again).
     virtual void MultiSet(int step, cogo_obs_rec* observation);
+    // The multi-set dialog whose store is running: it writes the raw
+    // records of an observation of kind 2005.
+    void SetMultiSetObsDlg(CMultiSetObsDlg* dialog) { m_multiSetObsDlg = dialog; }
     // Steps: 1 start, 0 end, 2 with the stored new station point (the
     // crew moves and reconnects the instrument, then the orientation starts
     // on that point with the old station as backsight).
@@ -269,6 +273,7 @@ private:
 
     std::unique_ptr<CT2Setup> m_currentSetup;
     std::unique_ptr<CT2Setup> m_secondSetup;
+    CMultiSetObsDlg* m_multiSetObsDlg = nullptr;
     std::unique_ptr<CTraverseDefDlg> m_traverseDefinition;
     // The control point the traverse definition's pick asked for: 3 the
     // foresight's, 4 the occupied station's.

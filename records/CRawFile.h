@@ -259,6 +259,12 @@ public:
     int WriteResectionShot(const char* pointId, const cogo_obs_rec* observation);
     int WriteSideShot(
         const cogo_point_rec* occupied, const cogo_point_rec* foresight, const cogo_obs_rec* observation);
+    // The readings of a multi-set point: RB to the backsight ("0" without
+    // its record), RF to the stored point.
+    int WriteBacksightReading(
+        const cogo_point_rec* occupied, const cogo_point_rec* backsight, const cogo_obs_rec* observation);
+    int WriteForesightReading(
+        const cogo_point_rec* occupied, const cogo_point_rec* foresight, const cogo_obs_rec* observation);
     int WriteTraverseShot(const cogo_point_rec* occupied, const cogo_point_rec* foresight,
         const cogo_obs_rec* observation, int withHeights);
     int WriteAzimuthShot(
@@ -356,6 +362,8 @@ public:
     void WriteStakeReport(const cogo_job_rec* job);
 
 private:
+    int WriteSetReading(const char* code, const char* pointTag, const cogo_point_rec* occupied,
+        const cogo_point_rec* target, const char* missingId, const cogo_obs_rec* observation);
     // A writer's hold on the lock; the outermost one shows a pending write
     // failure message after releasing it.
     class WriteScope {

@@ -302,6 +302,35 @@ int CRawFile::WriteSideShot(
     return ok;
 }
 
+// One reading of a multi-set: the backsight (RB) or foresight (RF) as the
+// instrument showed it; the slope distance is empty for an angles-only one.
+int CRawFile::WriteSetReading(const char* code, const char* pointTag, const cogo_point_rec* occupied,
+    const cogo_point_rec* target, const char* missingId, const cogo_obs_rec* observation)
+{
+    if (observation == nullptr)
+        return 0;
+    cogo_point_rec p = CopyOrEmpty(target);
+    ClearNoDescription(&p);
+    CString distance;
+    if (cogo_is_valid(observation->slope_distance))
+        distance.Format("%.4f", observation->slope_distance);
+    return WriteRecord("%s,OP%s,%s%s,AR%s,ZE%s,SD%s,HR%.3f,--%s", code, IdOf(occupied), pointTag,
+        target != nullptr ? p.id : missingId, A(observation->horizontal_angle).c_str(),
+        A(observation->zenith_angle).c_str(), distance.c_str(), observation->target_height, p.code);
+}
+
+int CRawFile::WriteBacksightReading(
+    const cogo_point_rec* occupied, const cogo_point_rec* backsight, const cogo_obs_rec* observation)
+{
+    return WriteSetReading("RB", "BP", occupied, backsight, "0", observation);
+}
+
+int CRawFile::WriteForesightReading(
+    const cogo_point_rec* occupied, const cogo_point_rec* foresight, const cogo_obs_rec* observation)
+{
+    return WriteSetReading("RF", "FP", occupied, foresight, "", observation);
+}
+
 int CRawFile::WriteTraverseShot(const cogo_point_rec* occupied, const cogo_point_rec* foresight,
     const cogo_obs_rec* observation, int withHeights)
 {

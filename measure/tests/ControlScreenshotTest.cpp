@@ -3,6 +3,8 @@
 // (measure_control_*.png beside the test program).
 #include "MeasureTestSupport.h"
 
+#include "measure/CMultiSetListDlg.h"
+#include "measure/CMultiSetObsDlg.h"
 #include "measure/CTraverseDefDlg.h"
 #include "measure/CTraverseReportDlg.h"
 #include "platform/base/PathUtil.h"
@@ -74,6 +76,37 @@ TEST_P(ControlPictures, TraverseDefinitionAndReport)
     UiPumpUntilIdle();
     EXPECT_TRUE(std::filesystem::exists(definitionPicture));
     EXPECT_TRUE(std::filesystem::exists(reportPicture));
+}
+
+TEST_P(ControlPictures, MultiSetListAndObservations)
+{
+    app->SetMultisetInstructions(0);
+    CMultiSetListDlg list;
+    list.BeginSets("2");
+    list.AddObservation("2", { 0.0, 90.0, 100.0, 1.5 });
+    list.AddObservation("2", { 180.0003, 270.0, 100.001, 1.5 });
+    MultiSetPointSet* fs = list.AddPointSet("500");
+    list.AddObservation("500", { 90.0, 89.0, 50.0, 1.5 });
+    list.AddObservation("500", { 270.0005, 271.0, 50.002, 1.5 });
+    list.AddObservation("500", { 90.0010, 89.0, 50.001, 1.5 });
+    fs->SetUse(2, 0);
+    list.SelectSet(fs);
+    const std::string listPicture = Name("multiset_list");
+    const std::string setPicture = Name("multiset_observations");
+    scripted.answers.push_back(IDYES);
+    RunSteps({ [listPicture] {
+                  EXPECT_TRUE(UiRenderWindowToPng(::GetActiveWindow(), listPicture.c_str()));
+                  ActiveDialog<CMultiSetListDlg>()->GetButton3()->SendMessage(BM_CLICK);
+              },
+        [setPicture] {
+            EXPECT_TRUE(UiRenderWindowToPng(::GetActiveWindow(), setPicture.c_str()));
+            ActiveDialog<CMultiSetObsDlg>()->GetButton2()->SendMessage(BM_CLICK);
+        },
+        [] { ActiveDialog<CMultiSetListDlg>()->GetButton2()->SendMessage(BM_CLICK); } });
+    list.DoModal();
+    UiPumpUntilIdle();
+    EXPECT_TRUE(std::filesystem::exists(listPicture));
+    EXPECT_TRUE(std::filesystem::exists(setPicture));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ControlPictures,

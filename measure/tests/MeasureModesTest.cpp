@@ -949,23 +949,24 @@ TEST_F(StepMachines, MultiSetWithTheCurrentSetupAndObservationsWithoutAPoint)
     scripted.answers.push_back(IDYES);
     setup->MultiSet(0, nullptr);
     list->SetMeasurePointId("5");
+    list->AddPointSet("5");
     EXPECT_EQ(setup->GetOrientSetupDlg(), nullptr) << "no orientation";
     EXPECT_EQ(std::string(list->GetBacksightId()), "2");
-    ASSERT_EQ(list->GetObservationCount(), 1);
-    EXPECT_DOUBLE_EQ(list->GetObservationAt(0).second.zenith_angle, 89.5);
+    ASSERT_EQ(list->GetBacksightSet()->observations.size(), 1u);
+    EXPECT_DOUBLE_EQ(list->GetBacksightSet()->observations[0]->obs.zenith_angle, 89.5);
     EXPECT_EQ(bar->GetMeasureMode(), 3);
     EXPECT_STREQ(setup->GetSecondSetup()->GetStationPoint()->GetName(), "1");
 
     // An observation to the list's point goes into its set; the list ends.
     cogo_obs_rec o { 10, 90, 20, 1.5 };
     setup->MultiSet(2, &o);
-    EXPECT_EQ(list->GetObservationCount(), 2);
+    EXPECT_EQ(list->FindSet("5")->observations.size(), 1u);
     EXPECT_EQ(list->runs, 2);
     EXPECT_EQ(bar->GetMeasureMode(), 2);
     // Without a point the observation is dropped and the list stays shut.
     list->SetMeasurePointId("");
     setup->MultiSet(2, &o);
-    EXPECT_EQ(list->GetObservationCount(), 2);
+    EXPECT_EQ(list->FindSet("5")->observations.size(), 1u);
     EXPECT_EQ(list->runs, 2);
 
     // Without a setup the orientation starts (refused here: no instrument).
@@ -1114,7 +1115,7 @@ TEST_F(MultiSetWithInstrument, WithoutASetupTheOrientationAsksToContinueTheMulti
     EXPECT_EQ(setup->GetOrientSetupDlg(), nullptr);
     EXPECT_EQ(list->runs, 1);
     EXPECT_EQ(std::string(list->GetBacksightId()), "2");
-    EXPECT_EQ(list->GetObservationCount(), 0);
+    EXPECT_TRUE(list->GetBacksightSet()->observations.empty());
     EXPECT_STREQ(setup->GetSecondSetup()->GetStationPoint()->GetName(), "1");
 }
 

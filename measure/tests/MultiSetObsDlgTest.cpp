@@ -1,0 +1,285 @@
+// The multi-set observation dialog: its statistics text, the store of a
+// foresight set's mean through the store point page with the multi-set
+// records, the refusals, and the tolerance marks of the raw note.
+#include "MeasureTestSupport.h"
+
+#include "foundation/cogo_point.h"
+#include "measure/CDlgEditPnts.h"
+#include "measure/CMultiSetListDlg.h"
+#include "measure/CMultiSetObsDlg.h"
+#include "platform/win/tests/ModalSteps.h"
+#include "ui/ToolButton.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kObsSec = 1.0 / 3600.0;
+
+class MultiSetObs : public MeasureFixture {
+protected:
+    void SetUp() override
+    {
+        MeasureFixture::SetUp();
+        SetUpStation();
+        rawPath = UseRawFile("multiset.raw");
+        app->SetPromptNewDesc(0);
+        setup->GetSecondSetup()->CopyFrom(*setup->GetCurrentSetup());
+        list.BeginSets("2");
+    }
+    std::vector<std::string> RawLines() { return Lines(rawPath); }
+    // The lines from the first that starts with `prefix` to the end.
+    std::vector<std::string> LinesFrom(const std::string& prefix)
+    {
+        const std::vector<std::string> lines = RawLines();
+        auto it = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+        return std::vector<std::string>(it, lines.end());
+    }
+    std::string LastLineStarting(const std::string& prefix)
+    {
+        const std::vector<std::string> lines = RawLines();
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+            if (it->rfind(prefix, 0) == 0)
+                return *it;
+        return std::string();
+    }
+    CString Angle(double value) { return app->GetUnitsSettings()->FormatAngle(value, 0, 0, 0, -1); }
+
+    CString rawPath;
+    CMultiSetListDlg list;
+};
+
+TEST_F(MultiSetObs, StatisticsTextNamesTheSetAndFoldsTheBacksightAngle)
+{
+    MultiSetPointSet* fs = list.AddPointSet("50");
+    CMultiSetObsDlg dlg;
+    dlg.SetSets(fs, list.GetBacksightSet());
+
+    // Nothing observed yet.
+    dlg.Refresh();
+    EXPECT_EQ(std::string(dlg.GetStatisticsText()), "FS Point:  50     F1-0  F2-0\r\r\nInsufficient Observations");
+    EXPECT_EQ(dlg.IsFirstButtonEnabled(), 0);
+
+    // A foresight without backsight readings.
+    list.AddObservation("50", { 10.0, 90.0, 25.0, 1.5 });
+    dlg.Refresh();
+    EXPECT_NE(std::string(dlg.GetStatisticsText()).find("\r\r\nBS-FS Angle:  No BS observations"), std::string::npos)
+        << dlg.GetStatisticsText().c_str();
+    EXPECT_EQ(dlg.IsFirstButtonEnabled(), 1);
+
+    // Backsight 350, foresight 10: the angle between them is 20, never 340.
+    list.AddObservation("2", { 350.0, 90.0, 100.0, 1.5 });
+    dlg.Refresh();
+    const std::string text(dlg.GetStatisticsText());
+    EXPECT_EQ(text.rfind("FS Point:  50     F1-1  F2-0", 0), 0u) << text;
+    EXPECT_NE(text.find("\r\r\nBS-FS Angle:  " + std::string(Angle(20.0))), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\r\nAverage:  HA " + std::string(Angle(10.0))), std::string::npos) << text;
+
+    // The backsight set shows no angle part and, without a traverse, no Reciprocate.
+    CMultiSetObsDlg bs;
+    bs.SetSets(list.GetBacksightSet(), list.GetBacksightSet());
+    bs.Refresh();
+    EXPECT_EQ(std::string(bs.GetStatisticsText()).find("BS-FS"), std::string::npos);
+    EXPECT_EQ(bs.IsFirstButtonEnabled(), 0);
+
+    // An angles-only set cannot be stored; a stored one cannot be stored again.
+    MultiSetPointSet* anglesOnly = list.AddPointSet("51");
+    list.AddObservation("51", { 20.0, 90.0, cogo_no_value, 1.5 });
+    dlg.SetSets(anglesOnly, list.GetBacksightSet());
+    dlg.Refresh();
+    EXPECT_EQ(dlg.IsFirstButtonEnabled(), 0);
+    fs->saved = 1;
+    dlg.SetSets(fs, list.GetBacksightSet());
+    dlg.Refresh();
+    EXPECT_EQ(dlg.IsFirstButtonEnabled(), 0);
+}
+
+TEST_F(MultiSetObs, StorePntStoresTheMeanAndWritesEveryUsedReading)
+{
+    // Backsight on both faces; the foresight 10" apart between faces, and an
+    // excluded reading far off that must not count or be written.
+    list.AddObservation("2", { 0.0, 89.5, 100.0, 1.5 });
+    list.AddObservation("2", { 180.0, 270.5, 100.0, 1.5 });
+    MultiSetPointSet* fs = list.AddPointSet("50");
+    list.AddObservation("50", { 90.0, 90.0, 10.000, 1.5 });
+    list.AddObservation("50", { 270.0 + 10 * kObsSec, 270.0, 10.002, 1.5 });
+    list.AddObservation("50", { 95.0, 90.0, 12.0, 1.5 });
+    fs->SetUse(2, 0);
+    CMultiSetObsDlg dlg;
+    dlg.SetSets(fs, list.GetBacksightSet());
+    RunSteps({ [] { ActiveDialog<CMultiSetObsDlg>()->GetButton1()->SendMessage(BM_CLICK); },
+        [] { ActiveDialog<CDlgEditPnts>()->GetButton1()->SendMessage(BM_CLICK); } });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+
+    EXPECT_EQ(fs->saved, 1);
+    EXPECT_EQ(fs->measurable, 0);
+    CCgPoint* point = database->FindPoint("50");
+    ASSERT_NE(point, nullptr);
+    // Mean direction 90°00'05", horizontal distance 10.001 from N 5000 E 1000.
+    const double az = (90.0 + 5 * kObsSec) * M_PI / 180.0;
+    EXPECT_NEAR(point->GetX(), 1000.0 + 10.001 * std::sin(az), 1e-6);
+    EXPECT_NEAR(point->GetY(), 5000.0 + 10.001 * std::cos(az), 1e-6);
+    EXPECT_TRUE(scripted.shown.empty()) << "within the default tolerances: no question";
+
+    const std::vector<std::string> tail = LinesFrom("--MultiSet");
+    ASSERT_GE(tail.size(), 8u) << Content(rawPath);
+    EXPECT_EQ(tail[0].find("Tolerance Exceeded"), std::string::npos) << tail[0];
+    EXPECT_EQ(tail[1], "LS,HI1.500,HR1.500");
+    const std::vector<std::string> readings(tail.end() - 5, tail.end());
+    // The raw file carries angles in the project's DDD.MMSS form.
+    const std::vector<std::string> expected {
+        "RB,OP1,BP2,AR0.00000,ZE89.30000,SD100.0000,HR1.500,--CP",
+        "RB,OP1,BP2,AR180.00000,ZE270.30000,SD100.0000,HR1.500,--CP",
+        "RF,OP1,FP50,AR90.00000,ZE90.00000,SD10.0000,HR1.500,--",
+        "RF,OP1,FP50,AR270.00100,ZE270.00000,SD10.0020,HR1.500,--",
+        "SS,OP1,FP50,AR90.00050,ZE90.00000,SD10.0010,--",
+    };
+    EXPECT_EQ(readings, expected) << Content(rawPath);
+}
+
+TEST_F(MultiSetObs, StorePntRefusals)
+{
+    MultiSetPointSet* fs = list.AddPointSet("60");
+    list.AddObservation("60", { 90.0, 90.0, 10.0, 1.5 });
+    list.AddObservation("60", { 90.0 + 80 * kObsSec, 90.0, 10.0, 1.5 });
+    const size_t before = RawLines().size();
+
+    // No backsight reading: the message, nothing stored.
+    {
+        CMultiSetObsDlg dlg;
+        dlg.SetSets(fs, list.GetBacksightSet());
+        RunSteps({ [] { ActiveDialog<CMultiSetObsDlg>()->GetButton1()->SendMessage(BM_CLICK); },
+            [] { ActiveDialog<CMultiSetObsDlg>()->GetButton2()->SendMessage(BM_CLICK); } });
+        dlg.DoModal();
+        ASSERT_EQ(scripted.shown.size(), 1u);
+        EXPECT_EQ(std::string(scripted.shown[0].text), "Must have at least one observation to the backsight.");
+    }
+
+    // A 40" spread past the 30" tolerance, declined: nothing stored.
+    list.AddObservation("2", { 0.0, 90.0, 100.0, 1.5 });
+    scripted.shown.clear();
+    scripted.answers.push_back(IDNO);
+    {
+        CMultiSetObsDlg dlg;
+        dlg.SetSets(fs, list.GetBacksightSet());
+        RunSteps({ [] { ActiveDialog<CMultiSetObsDlg>()->GetButton1()->SendMessage(BM_CLICK); },
+            [] { ActiveDialog<CMultiSetObsDlg>()->GetButton2()->SendMessage(BM_CLICK); } });
+        dlg.DoModal();
+        ASSERT_EQ(scripted.shown.size(), 1u);
+        EXPECT_NE(std::string(scripted.shown[0].text).find("Horizontal angle exceeds tolerance"), std::string::npos);
+    }
+    EXPECT_EQ(database->FindPoint("60"), nullptr);
+    EXPECT_EQ(fs->saved, 0);
+    EXPECT_EQ(RawLines().size(), before);
+}
+
+TEST_F(MultiSetObs, ToleranceMarksOnlyAboveTheTolerance)
+{
+    // Tolerances of 900" (0.25°) and 0.5 m: spreads of exactly that size are within.
+    instrument->SetMeasureLimit(900.0, 4);
+    instrument->SetMeasureLimit(900.0, 5);
+    instrument->SetMeasureLimit(0.5, 6);
+    list.AddObservation("2", { 0.0, 90.0, 100.0, 1.5 });
+    struct Case {
+        double secondHA, secondZA, secondSD;
+        bool ha, za, sd;
+    };
+    const Case cases[] = {
+        { 10.5, 90.5, 11.0, false, false, false },
+        { 10.5001, 90.5, 11.0, true, false, false },
+        { 10.5, 90.5001, 11.0, false, true, false },
+        { 10.5, 90.5, 11.001, false, false, true },
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const CString id = CString(std::to_string(70 + n++).c_str());
+        MultiSetPointSet* fs = list.AddPointSet(id);
+        list.AddObservation(id, { 10.0, 90.0, 10.0, 1.5 });
+        list.AddObservation(id, { c.secondHA, c.secondZA, c.secondSD, 1.5 });
+        CMultiSetObsDlg dlg;
+        dlg.SetSets(fs, list.GetBacksightSet());
+        dlg.Refresh();
+        cogo_point_rec p = Point(id, 5000.0, 1010.0, 100.0, "");
+        dlg.WriteRawRecords(p);
+        const std::string note = LastLineStarting("--MultiSet");
+        const std::string ha = "HA:" + std::string(Angle(fs->stdDevHA));
+        const std::string za = "VA:" + std::string(Angle(fs->stdDevZA));
+        EXPECT_EQ(note.find(ha + " Tolerance Exceeded") != std::string::npos, c.ha) << note;
+        EXPECT_EQ(note.find(za + " Tolerance Exceeded") != std::string::npos, c.za) << note;
+        EXPECT_EQ(note.size() > 20 && note.compare(note.size() - 20, 20, " Tolerance Exceeded)") == 0, c.sd) << note;
+    }
+}
+
+} // namespace
+
+namespace {
+
+class MultiSetListWindow : public MultiSetObs {
+protected:
+    void SetUp() override
+    {
+        MultiSetObs::SetUp();
+        app->SetMultisetInstructions(0);
+    }
+    static CMultiSetListDlg* Active() { return ActiveDialog<CMultiSetListDlg>(); }
+    static void Type(const char* id)
+    {
+        CWnd* box = Active()->GetDlgItem(CMultiSetListDlg::IdPointId);
+        box->SetWindowText(id);
+    }
+    static void Click(UINT id) { Active()->GetDlgItem(id)->SendMessage(BM_CLICK); }
+};
+
+TEST_F(MultiSetListWindow, NextSkipsStoredPointsAndSets)
+{
+    Store(Point("100", 6000.0, 6000.0, 0.0, ""));
+    Store(Point("101", 6001.0, 6000.0, 0.0, ""));
+    list.AddPointSet("102");
+    setup->SetNextPointId("100", 0);
+    CString proposed;
+    RunSteps({ [] { Click(CMultiSetListDlg::IdNext); },
+        [&] { Active()->GetDlgItem(CMultiSetListDlg::IdPointId)->GetWindowText(proposed); },
+        [] { Active()->GetButton2()->SendMessage(BM_CLICK); }, [] {} });
+    scripted.answers.push_back(IDYES);
+    EXPECT_EQ(list.DoModal(), IDCANCEL);
+    EXPECT_STREQ(proposed, "103");
+}
+
+TEST_F(MultiSetListWindow, AddRefusesDuplicatesAndSelectsTheNewSet)
+{
+    Store(Point("101", 6001.0, 6000.0, 0.0, ""));
+    list.AddPointSet("101A");
+    int measureEnabled = -1;
+    RunSteps({ [] { Type("101"); }, [] { Click(CMultiSetListDlg::IdAdd); }, [] { Type("101A"); },
+        [] { Click(CMultiSetListDlg::IdAdd); }, [] { Type("101a"); }, [] { Click(CMultiSetListDlg::IdAdd); },
+        [&] { measureEnabled = Active()->GetButton1()->IsWindowEnabled() ? 1 : 0; },
+        [] { Active()->GetButton1()->SendMessage(BM_CLICK); } });
+    EXPECT_EQ(list.DoModal(), CMultiSetListDlg::kResultMeasure);
+    ASSERT_EQ(scripted.shown.size(), 2u) << "a stored point and an existing set";
+    EXPECT_EQ(std::string(scripted.shown[0].text), "Cannot use duplicate point name.");
+    EXPECT_EQ(std::string(scripted.shown[1].text), "Cannot use duplicate point name.");
+    EXPECT_EQ(list.GetSetCount(), 3);
+    EXPECT_EQ(measureEnabled, 1);
+    EXPECT_STREQ(list.GetMeasurePointId(), "101a") << "the new set is the one to measure";
+}
+
+TEST_F(MultiSetListWindow, CancelAsksOnlyWithUnsavedSets)
+{
+    // Only the backsight set: closes without a question.
+    RunSteps({ [] { Active()->GetButton2()->SendMessage(BM_CLICK); } });
+    EXPECT_EQ(list.DoModal(), IDCANCEL);
+    EXPECT_TRUE(scripted.shown.empty());
+
+    // An open foresight set: No keeps the list, Yes ends it.
+    list.AddPointSet("50");
+    scripted.answers = { IDNO, IDYES };
+    RunSteps({ [] { Active()->GetButton2()->SendMessage(BM_CLICK); },
+        [] { Active()->GetButton2()->SendMessage(BM_CLICK); } });
+    EXPECT_EQ(list.DoModal(), IDCANCEL);
+    ASSERT_EQ(scripted.shown.size(), 2u);
+    EXPECT_EQ(std::string(scripted.shown[0].text), "Cancel multi-set routine without saving all points?");
+}
+
+} // namespace
+
