@@ -12,6 +12,7 @@
 #include "shell/MessageDlg.h"
 #include "shell/ReportViewerDlg.h"
 #include "shell/TopoToolbar1.h"
+#include "stakeout/CStakeController.h"
 #include "surfaces/CDxfLayers.h"
 
 IMPLEMENT_DYNCREATE(CLineCmdBar, CXGToolbar)
@@ -485,8 +486,9 @@ void CLineCmdBar::OnStake()
     RefreshHighlight(true);
     if (CMainFrame* frame = GetAppMainFrame())
         frame->GetSelectLineToolbar()->SetChosenFigure(SelectedFigure());
-    // Line staking itself (instrument checks, the line staking dialog)
-    // belongs to the stakeout subsystem, which this build does not hold.
+    if (CKestrelwickApp* app = GetApp())
+        if (CStakeController* staking = app->GetStakeController())
+            staking->StakeLine(SelectedFigure(), 1);
 }
 
 void CLineCmdBar::OnDraw()

@@ -7,6 +7,7 @@
 #include "mapview/CSelectLineToolbar.h"
 #include "platform/base/FileIo.h"
 #include "records/CFigureDatabase.h"
+#include "records/CLineCmdBar.h"
 #include "stakeout/CLineStakeDlg.h"
 
 #include <cmath>
@@ -88,6 +89,18 @@ protected:
 
     FigureRecord* line = nullptr;
 };
+
+TEST_F(LineStakingTest, TheLineToolsStakeLineOpensLineStakingOnItsLine)
+{
+    CLineCmdBar bar;
+    bar.SetSelectedNode(line->first_node);
+    bar.OnStake();
+    UiPumpUntilIdle();
+    ASSERT_NE(dlg(), nullptr);
+    EXPECT_TRUE(dlg()->IsWindowVisible());
+    EXPECT_EQ(dlg()->GetLine(), line);
+    EXPECT_EQ(controller->GetLastReturn(), CStakeController::ReturnLine);
+}
 
 TEST_F(LineStakingTest, StepsFromTheStartStationAndStakesThePointAlongTheLine)
 {
