@@ -5,6 +5,7 @@
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_intersect.h"
 #include "foundation/cogo_values.h"
+#include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
 #include "measure/CDlgEditPnts.h"
 #include "measure/CManualDistDlg.h"
@@ -17,6 +18,7 @@
 #include "shell/MessageDlg.h"
 #include "totalstation/CT2DialogBar.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -502,10 +504,53 @@ void CTrilaterationDlg::OnCancel()
     HideModeless();
 }
 
-void CTrilaterationDlg::DrawMap(int /*clearOnly*/)
+void CTrilaterationDlg::DrawMap(int clearOnly)
 {
-    // The construction drawing on the map is not built yet: the map is only
-    // redrawn.
+    CNDCModel* model = GetAppMapModel();
+    if (model != nullptr) {
+        model->ClearConstructionLines(0);
+        model->ClearConstructionLines(1);
+        for (int type = 0; type <= 2; ++type)
+            model->ClearMarkers(type);
+    }
+    if (!clearOnly && model != nullptr) {
+        constexpr int kDashed = 1;
+        if (m_point1 != nullptr)
+            model->AddImageMarkerAtCgPoint(m_point1, 2742, 0, 1, nullptr, 1);
+        if (m_point2 != nullptr)
+            model->AddImageMarkerAtCgPoint(m_point2, 2743, 1, 1, nullptr, 1);
+        cogo_point_rec p1;
+        cogo_point_rec p2;
+        cogo_point_init(&p1);
+        cogo_point_init(&p2);
+        if (m_point1 != nullptr)
+            m_point1->FillCogoPoint(&p1);
+        if (m_point2 != nullptr)
+            m_point2->FillCogoPoint(&p2);
+        if (m_point1 != nullptr && m_point2 != nullptr && m_point1 != m_point2)
+            model->AddConstructionLine(&p1, &p2, 1, kDashed, 0);
+        // A full circle is two arcs between the points due west and due
+        // east of the centre, the short way and the long way round.
+        const auto drawCircle = [model](const cogo_point_rec& centre, double radius) {
+            if (radius == cogo_no_value || !(radius > 0.0) || !std::isfinite(radius))
+                return;
+            cogo_point_rec west = centre;
+            cogo_point_rec east = centre;
+            west.east -= radius;
+            east.east += radius;
+            model->AddConstructionArc(&west, &centre, &east, 0, 5, kDashed, 1);
+            model->AddConstructionArc(&west, &centre, &east, 1, 5, kDashed, 1);
+        };
+        if (const TrilatObservation* record = SelectedObservation()) {
+            if (m_point1 != nullptr)
+                drawCircle(p1, record->distanceFrom1);
+            if (m_point2 != nullptr)
+                drawCircle(p2, record->distanceFrom2);
+            cogo_point_rec computed = record->point;
+            if (ComputePoint(*record, &computed))
+                model->AddImageMarker(&computed, 521, 2, 1, nullptr, 1);
+        }
+    }
     if (CNDCView* view = GetAppMapView())
         view->Update(1);
 }

@@ -173,6 +173,45 @@ TEST_F(TrilaterationTest, CirclesThatDoNotMeetStoreNothing)
     EXPECT_EQ(Cell(2, 3), "Left");
 }
 
+TEST_F(TrilaterationTest, MapViewDrawsTheBaselineTheCirclesAndThePoint)
+{
+    Baseline("1", "2");
+    // The baseline's two markers and the dashed line between them.
+    EXPECT_GT(CountInWorkarea("markers/0", "everything"), 0);
+    EXPECT_GT(CountInWorkarea("markers/1", "everything"), 0);
+    EXPECT_EQ(CountInWorkarea("constructionlines", "geometry"), 1);
+    Add("R1", 1);
+    Measure(1, "60");
+    // One distance: one circle, as two arcs in group 1, and no point yet.
+    ClickButton(CTrilaterationDlg::IdMapView);
+    EXPECT_FALSE(dlg->IsWindowVisible());
+    EXPECT_EQ(CountInWorkarea("constructionlines/1", "geometry"), 2);
+    EXPECT_LE(CountInWorkarea("markers/2", "everything"), 0);
+    // Closing the map view shows the tool again.
+    dlg->ShowWindow(SW_SHOW);
+    UiPumpUntilIdle();
+    Measure(2, "80");
+    ClickButton(CTrilaterationDlg::IdMapView);
+    EXPECT_EQ(CountInWorkarea("constructionlines/1", "geometry"), 4);
+    EXPECT_GT(CountInWorkarea("markers/2", "everything"), 0);
+    // The marked point is the record's, on its side of the baseline.
+    cogo_point_rec computed;
+    cogo_point_init(&computed);
+    ASSERT_EQ(dlg->ComputePoint(dlg->GetObservation(0), &computed), 1);
+    EXPECT_NEAR(computed.east, 36.0, 1e-9);
+    EXPECT_NEAR(computed.north, -48.0, 1e-9);
+    // Leaving (Yes to the unsaved question) clears the whole drawing.
+    answers = { IDYES };
+    dlg->ShowWindow(SW_SHOW);
+    UiPumpUntilIdle();
+    UiClickCenter(dlg->GetButton2()->GetSafeHwnd());
+    UiPumpUntilIdle();
+    for (const char* path : { "markers/0", "markers/1", "markers/2" })
+        EXPECT_LE(CountInWorkarea(path, "everything"), 0) << path;
+    EXPECT_LE(CountInWorkarea("constructionlines", "geometry"), 0);
+    EXPECT_LE(CountInWorkarea("constructionlines/1", "geometry"), 0);
+}
+
 TEST_F(TrilaterationTest, UnknownBaselinePointIsRefusedAndEmptied)
 {
     boxes.clear();
