@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -118,6 +119,33 @@ inline std::string Printable(const std::string& bytes)
 inline void AnswerGeoComDeviceType(FakeSerialDevice& device)
 {
     device.Answer("%R1Q,5035,", "%R1P,0,5035:0,0,4095\r\n");
+}
+
+// The robotic GeoCOM model connected: it searches, locks and turns, and
+// every command it is sent is acknowledged. The lock state is the test's,
+// not the status poll's.
+inline void ConnectGeoComRobot(
+    CT2Instrument& instrument, FakeSerialDevice& fake, const std::string& searchReply = "%R1P,0,9029:0\r\n")
+{
+    AimAt(instrument, fake, 0x10001);
+    fake.Answer("%R1Q,9029,", searchReply);
+    for (int rpc : { 111, 0, 2024, 109, 5004, 17008, 2008, 18005, 18007, 1004, 1059, 9047, 9048, 9037, 9013, 9051,
+             9043, 9052, 2107, 9027, 6001, 6002, 6004, 2108 })
+        fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
+    AnswerGeoComDeviceType(fake);
+    fake.Answer("%R1Q,6021,", "%R1P,0,6021:0,0\r\n");
+    CloseLevelDialogOnConnect();
+    ASSERT_EQ(instrument.Connect(), 1);
+    instrument.SetStatusPaused(1);
+}
+
+// The GeoCOM turn command to (horizontal, zenith), precise.
+inline std::string GeoComTurn(double horizontal, double zenith)
+{
+    char text[128];
+    std::snprintf(text, sizeof text, "%%R1Q,9027,9027:%f,%f,1,0,0\r\n", horizontal * 3.1415926535898 / 180.0,
+        zenith * 3.1415926535898 / 180.0);
+    return text;
 }
 
 // The robotic Topcon's status frame ("d": the angles come in it).
