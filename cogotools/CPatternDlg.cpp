@@ -3,9 +3,12 @@
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_values.h"
+#include "mapview/CNDCView.h"
+#include "platform/scene/Scene.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 
+#include <algorithm>
 #include <cmath>
 
 IMPLEMENT_DYNCREATE(CPatternDlg, CXGDialog)
@@ -18,7 +21,8 @@ DialogTemplate MakePatternDlgTemplate()
     t.cx = 160;
     t.cy = 180;
     t.AddItem("Button", "Delete Point", CPatternDlg::IdDeletePoint, 1, 14, 100, 13, BS_OWNERDRAW | WS_TABSTOP);
-    t.AddItem("MFCGridCtrl", "", CPatternDlg::IdGrid, 1, 30, 150, 100, WS_CHILD | WS_TABSTOP | WS_BORDER);
+    t.AddItem("MFCGridCtrl", "", CPatternDlg::IdGrid, 1, 30, 150, 70, WS_CHILD | WS_TABSTOP | WS_BORDER);
+    t.AddItem("Static", "", CPatternDlg::IdPreview, 1, 101, 150, 60, SS_BLACKFRAME);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakePatternDlgTemplate);
@@ -61,6 +65,8 @@ BOOL CPatternDlg::OnInitDialog()
     m_grid.SetHeaderSort(FALSE);
     m_grid.SetItemText(0, 0, "X");
     m_grid.SetItemText(0, 1, "Y");
+    m_preview.SubclassDlgItem(IdPreview, this);
+    m_preview.EnablePan(0);
     m_deleteButton.SubclassDlgItem(IdDeletePoint, this);
     m_deleteButton.Configure(this, IdDeletePoint, 0, "", FALSE, FALSE, 0, FALSE);
     m_firstPaint = 1;
@@ -74,6 +80,7 @@ void CPatternDlg::Open(const CString& path)
     ReadPattern();
     m_modified = 0;
     FillGrid();
+    DrawPreview();
 }
 
 void CPatternDlg::ReadPattern()
@@ -141,6 +148,7 @@ void CPatternDlg::OnEndLabelEdit(NMHDR* header, LRESULT* result)
     }
     m_modified = 1;
     FillGrid();
+    DrawPreview();
 }
 
 void CPatternDlg::OnDeletePoint()
@@ -152,8 +160,9 @@ void CPatternDlg::OnDeletePoint()
     if (row < 1 || row > static_cast<int>(m_points.size()))
         return;
     m_points.erase(m_points.begin() + (row - 1));
-    m_modified = 1;
     FillGrid();
+    DrawPreview();
+    m_modified = 1;
 }
 
 void CPatternDlg::OnOK()
@@ -163,6 +172,7 @@ void CPatternDlg::OnOK()
         m_modified = 0;
     }
     FillGrid();
+    DrawPreview();
 }
 
 void CPatternDlg::OnSavePattern()
@@ -186,11 +196,70 @@ void CPatternDlg::Arrange()
     CRect client;
     GetClientRect(&client);
     ArrangeFrame(client);
-    const int width = client.Width() - 2;
-    m_deleteButton.MoveWindow(client.left + 1, client.top + 1, width, 20);
-    m_grid.MoveWindow(client.left + 1, client.top + 22, width, client.Height() - 23);
-    m_grid.SetColumnWidth(0, (width - 20) / 2);
-    m_grid.SetColumnWidth(1, (width - 20) / 2);
+    const int width = client.Width();
+    CKestrelwickApp* app = GetApp();
+    int gridWidth = width - 2;
+    if (app != nullptr && app->IsLandscape()) {
+        // Grid on the left, the preview beside it.
+        gridWidth = width / 2;
+        m_deleteButton.MoveWindow(client.left + 1, client.top + 1, gridWidth, 20);
+        m_grid.MoveWindow(client.left + 1, client.top + 22, gridWidth, client.Height() - 23);
+        const int previewLeft = client.left + 1 + gridWidth + 1;
+        m_preview.MoveWindow(previewLeft, client.top + 1, client.right - 1 - previewLeft, client.Height() - 2);
+    } else {
+        m_deleteButton.MoveWindow(client.left + 1, client.top + 1, gridWidth, 20);
+        const int gridHeight = (client.Height() - 22) / 2;
+        m_grid.MoveWindow(client.left + 1, client.top + 22, gridWidth, gridHeight);
+        const int previewTop = client.top + 22 + gridHeight + 1;
+        m_preview.MoveWindow(client.left + 1, previewTop, gridWidth, client.bottom - 1 - previewTop);
+    }
+    m_grid.SetColumnWidth(0, (gridWidth - 20) / 2);
+    m_grid.SetColumnWidth(1, (gridWidth - 20) / 2);
+    DrawPreview();
+}
+
+void CPatternDlg::DrawPreview()
+{
+    const SceneKey segment = m_preview.GetSafeHwnd() != nullptr ? m_preview.GetWindowSegment() : kSceneNoKey;
+    if (segment == kSceneNoKey || scene_open_segment_by_key(segment) == kSceneNoKey)
+        return;
+    scene_flush_contents(".", "geometry,segments");
+    scene_set_visibility("markers=on,lines=on");
+    double mx = 0.0;
+    double my = 0.0;
+    scene_open_segment("pattern");
+    scene_set_marker_symbol("(*)");
+    scene_set_marker_size(1);
+    scene_set_color("markers=red");
+    for (const PatternPoint& p : m_points) {
+        // A row with only one offset typed is no point yet.
+        if (!p.IsComplete())
+            continue;
+        scene_insert_marker(p.x, p.y, 0.0);
+        mx = std::max(mx, std::fabs(p.x));
+        my = std::max(my, std::fabs(p.y));
+    }
+    scene_close_segment();
+    if (mx == 0.0 && my == 0.0) {
+        mx = 1.0;
+        my = 1.0;
+    } else if (mx == 0.0) {
+        mx = my;
+    } else if (my == 0.0) {
+        my = mx;
+    }
+    scene_open_segment("axis");
+    scene_set_line_weight(1);
+    scene_set_line_pattern("----");
+    scene_set_color("lines=blue");
+    scene_insert_line(-1.05 * mx, 0.0, 0.0, 1.05 * mx, 0.0, 0.0);
+    scene_insert_line(0.0, -1.05 * my, 0.0, 0.0, 1.05 * my, 0.0);
+    scene_close_segment();
+    scene_close_segment();
+    m_preview.ZoomToBox(-mx, mx, -my, my, 0.05, 0);
+    if (CNDCView* view = GetAppMapView())
+        view->ForceRedraw(segment);
+    m_preview.Redraw();
 }
 
 void CPatternDlg::OnPaint()

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cogotools/PointPattern.h"
+#include "mapview/CNDCControl.h"
 #include "platform/grid/GridCtrl.h"
 #include "ui/ToolButton.h"
 #include "ui/XGDialog.h"
@@ -21,6 +22,10 @@ public:
     // Opens the editor on a pattern file (empty: an empty pattern).
     void Open(const CString& path);
     void FillGrid();
+    // Draws the complete points as red markers on blue axes, fitted to the
+    // preview.
+    void DrawPreview();
+    CNDCControl& GetPreview() { return m_preview; }
     // Loads the file at the path; says so when it cannot be read.
     void ReadPattern();
     // 1 when written; says so when the file cannot be written.
@@ -46,6 +51,7 @@ private:
 
     CToolButton m_deleteButton;
     CGridCtrl m_grid;
+    CNDCControl m_preview;
     CString m_path;
     int m_modified = 0;
     int m_firstPaint = 1;

@@ -27,6 +27,16 @@ protected:
         UiPumpUntilIdle();
     }
     // The end of an in-place edit of an editor cell.
+    // Items of the editor's preview under one of its sub-segments.
+    static int PreviewCount(CPatternDlg* editor, const char* sub, const char* filter)
+    {
+        const SceneKey preview = editor->GetPreview().GetWindowSegment();
+        if (scene_open_segment_by_key(preview) == kSceneNoKey)
+            return -1;
+        const SceneKey key = scene_find_segment(sub);
+        scene_close_segment();
+        return key == kSceneNoKey ? -1 : countContents(key, filter);
+    }
     void EditCell(CPatternDlg* editor, int row, int col, const char* text)
     {
         GV_DISPINFO info;
@@ -167,6 +177,9 @@ TEST_F(PointPatternTest, EditorRowsAndTheExitQuestion)
     EXPECT_FALSE(editor->GetPoints()[2].IsComplete());
     EXPECT_EQ(editor->GetGrid().GetRowCount(), 5);
     EXPECT_EQ(editor->IsModified(), 1);
+    // The preview shows the two complete points only, on two axis lines.
+    EXPECT_EQ(PreviewCount(editor, "pattern", "markers"), 2);
+    EXPECT_EQ(PreviewCount(editor, "axis", "lines"), 2);
     // Leaving unsaved asks; No stays.
     answers = { IDNO };
     boxes.clear();
@@ -181,6 +194,7 @@ TEST_F(PointPatternTest, EditorRowsAndTheExitQuestion)
     UiPumpUntilIdle();
     ASSERT_EQ(editor->GetPoints().size(), 2u);
     EXPECT_EQ(editor->GetPoints()[0].y, 1.0);
+    EXPECT_EQ(PreviewCount(editor, "pattern", "markers"), 1);
     answers = { IDYES };
     editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
     UiPumpUntilIdle();
@@ -228,6 +242,11 @@ TEST_F(PointPatternTest, PicturesOfTheToolBarsAndTheEditor)
         ASSERT_TRUE(UiRenderScreenToPng(TestOutputPath((std::string("cogo_draw_pattern_bar_") + s.name + ".png").c_str()).c_str()));
         Bar()->OnEditPattern();
         UiPumpUntilIdle();
+        // The editor is made once; it fills each screen it is shown on, the
+        // preview beside the grid on a landscape screen and below it else.
+        app->SetLandscape(s.width > s.height);
+        Bar()->GetEditor()->MoveWindow(0, 0, s.width, s.height);
+        Bar()->GetEditor()->RequestArrange();
         Bar()->GetEditor()->Invalidate();
         UiPumpUntilIdle();
         ASSERT_TRUE(UiRenderScreenToPng(TestOutputPath((std::string("cogo_draw_pattern_edit_") + s.name + ".png").c_str()).c_str()));
