@@ -18,6 +18,7 @@
 
 #include "cogotools/CAreaCalcDlg.h"
 #include "cogotools/CInverseToolbar.h"
+#include "cogotools/CPatternToolbar.h"
 #include "cogotools/CRotateTranslateScaleDlg.h"
 #include "cogotools/CTraverseToolbar.h"
 #include "foundation/cogo_intersect.h"
@@ -386,6 +387,76 @@ void BM_RotateTranslateScaleAgainstTableStore(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RotateTranslateScaleAgainstTableStore)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---- point patterns ----------------------------------------------------------------------
+
+// Inserting a pattern of 10,000 offsets through the tool bar against storing
+// the same points straight into the point table, in the same run: what the
+// tool adds (placing, the next free ID) beside the table's own cost. The
+// suite's smoke run inserts 1,000.
+void BM_PatternInsertAgainstTableStore(benchmark::State& state)
+{
+    using Clock = std::chrono::steady_clock;
+    const int count = std::getenv("KW_COGO_BENCH_SMALL") != nullptr ? 1000 : 10000;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto project = std::make_unique<TableProject>();
+        project->Fill(1);
+        CWnd frame;
+        frame.CreateEx(0, AfxRegisterWndClass(0), "frame", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr);
+        CMainFrame* mainFrame = project->app->GetMainFrame();
+        mainFrame->CreateToolBars(&frame);
+        const std::string path = project->folder + "bolts.pattern";
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << "Point pattern version=1\r\n";
+            for (int i = 0; i < count; ++i)
+                out << (i % 100) * 0.5 << "," << (i / 100) * 0.5 << "\r\n";
+        }
+        mainFrame->ShowPatternToolbar(1, CString(path.c_str()));
+        UiPumpUntilIdle();
+        auto* bar = static_cast<CPatternToolbar*>(mainFrame->GetBar(CMainFrame::BarPattern));
+        LeaveBox(*bar, bar->GetInsertBox(), CPatternToolbar::IdInsertPoint, "1");
+        if (bar->GetInsertPoint() == nullptr || bar->GetPatternPoints().size() != static_cast<size_t>(count)) {
+            state.SkipWithError("the pattern or its insert point did not load");
+            return;
+        }
+        const int before = project->points->GetPointMap().GetCount();
+        state.ResumeTiming();
+
+        const auto insertStart = Clock::now();
+        bar->SendMessage(WM_COMMAND, MAKEWPARAM(CPatternToolbar::IdInsertPattern, BN_CLICKED), 0);
+        const double insertSeconds = std::chrono::duration<double>(Clock::now() - insertStart).count();
+
+        // The same placed points stored straight into the table.
+        const auto storeStart = Clock::now();
+        for (int i = 0; i < count; ++i) {
+            cogo_point_rec record;
+            cogo_point_init(&record);
+            std::snprintf(record.id, sizeof record.id, "S%d", i);
+            record.east = 1001.0 + (i % 100) * 0.5;
+            record.north = 5000.0 + (i / 100) * 0.5;
+            record.elevation = 100.0;
+            project->db.StorePoint(&record, 0, 1, cogo_role_user_entered(), cogo_dtm_attribute_null(), 1, 0, 0, 0, 1);
+        }
+        const double storeSeconds = std::chrono::duration<double>(Clock::now() - storeStart).count();
+
+        state.PauseTiming();
+        const int stored = project->points->GetPointMap().GetCount() - before;
+        if (stored != 2 * count) {
+            state.SkipWithError("the pattern or the baseline did not store every point");
+            return;
+        }
+        state.counters["points"] = count;
+        state.counters["insert s"] = insertSeconds;
+        state.counters["store s"] = storeSeconds;
+        state.counters["insert/store"] = storeSeconds > 0.0 ? insertSeconds / storeSeconds : 0.0;
+        mainFrame->ShowPatternToolbar(0, CString());
+        project.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PatternInsertAgainstTableStore)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 cogo_point_rec AreaCorner(double east, double north)
 {
