@@ -9,6 +9,7 @@
 #include "measure/MeasureModeSupport.h"
 #include "model/CPointDatabase.h"
 #include "records/CRawFile.h"
+#include "platform/scene/Scene.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "totalstation/CT2DialogBar.h"
@@ -25,11 +26,13 @@ constexpr const char* kRefLineSketch = "referenceline";
 // stakes in one place).
 constexpr double kRefLineLeast = 0.0001;
 
-DialogTemplate MakeRefLineTemplate()
+// The building values (length, direction, HI) and the two stake groups:
+// one column on a tall screen, side by side on a wide one.
+DialogTemplate MakeRefLineTemplateFor(UINT id, bool landscape)
 {
-    DialogTemplate t = MakeEmptyDialogTemplate(CRefLineDlg::IDD);
-    t.cx = 150;
-    t.cy = 150;
+    DialogTemplate t = MakeEmptyDialogTemplate(id);
+    t.cx = landscape ? 198 : 150;
+    t.cy = landscape ? 110 : 150;
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
     const UINT none = static_cast<UINT>(-1);
@@ -38,26 +41,55 @@ DialogTemplate MakeRefLineTemplate()
         UINT id;
     } rows[] = { { "Length", CRefLineDlg::IdLength }, { "Direction", CRefLineDlg::IdDirection },
         { "HI", CRefLineDlg::IdInstrumentHeight } };
+    const int labelWidth = landscape ? 34 : 50;
+    const int boxWidth = landscape ? 56 : 88;
     int y = 16;
     for (const auto& row : rows) {
-        t.AddItem("Static", row.label, none, 4, y + 2, 50, 10, SS_LEFT);
-        t.AddItem("Edit", "", row.id, 58, y, 88, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+        t.AddItem("Static", row.label, none, 4, y + 2, labelWidth, 10, SS_LEFT);
+        t.AddItem("Edit", "", row.id, 8 + labelWidth, y, boxWidth, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
         y += 15;
     }
-    t.AddItem("Button", "First Stake", none, 4, y, 142, 26, BS_GROUPBOX);
-    t.AddItem("Static", "Offset", none, 8, y + 12, 26, 10, SS_LEFT);
-    t.AddItem("Edit", "", CRefLineDlg::IdFirstOffset, 36, y + 10, 50, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    t.AddItem("Button", "Observe Stake", CRefLineDlg::IdFirstStake, 90, y + 9, 52, 14, BS_PUSHBUTTON | WS_TABSTOP);
-    y += 28;
-    t.AddItem("Button", "Second Stake", none, 4, y, 142, 26, BS_GROUPBOX);
-    t.AddItem("Static", "Offset", none, 8, y + 12, 26, 10, SS_LEFT);
-    t.AddItem("Edit", "", CRefLineDlg::IdSecondOffset, 36, y + 10, 50, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    t.AddItem("Button", "Observe Stake", CRefLineDlg::IdSecondStake, 90, y + 9, 52, 14, BS_PUSHBUTTON | WS_TABSTOP);
-    y += 30;
-    t.AddItem("Static", "", CRefLineDlg::IdError, 4, y, 142, 10, SS_LEFT);
+    const struct {
+        const char* caption;
+        UINT offset, stake;
+    } stakes[] = { { "First Stake", CRefLineDlg::IdFirstOffset, CRefLineDlg::IdFirstStake },
+        { "Second Stake", CRefLineDlg::IdSecondOffset, CRefLineDlg::IdSecondStake } };
+    if (landscape) {
+        // The stake groups in the right-hand column, the button under the
+        // offset.
+        const int x = 104;
+        y = 12;
+        for (const auto& stake : stakes) {
+            t.AddItem("Button", stake.caption, none, x, y, 90, 42, BS_GROUPBOX);
+            t.AddItem("Static", "Offset", none, x + 4, y + 12, 26, 10, SS_LEFT);
+            t.AddItem("Edit", "", stake.offset, x + 32, y + 10, 54, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+            t.AddItem("Button", "Observe Stake", stake.stake, x + 4, y + 25, 82, 14, BS_PUSHBUTTON | WS_TABSTOP);
+            y += 44;
+        }
+        t.AddItem("Static", "", CRefLineDlg::IdError, 4, 16 + 3 * 15 + 4, 96, 10, SS_LEFT);
+        return t;
+    }
+    for (const auto& stake : stakes) {
+        t.AddItem("Button", stake.caption, none, 4, y, 142, 26, BS_GROUPBOX);
+        t.AddItem("Static", "Offset", none, 8, y + 12, 26, 10, SS_LEFT);
+        t.AddItem("Edit", "", stake.offset, 36, y + 10, 50, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+        t.AddItem("Button", "Observe Stake", stake.stake, 90, y + 9, 52, 14, BS_PUSHBUTTON | WS_TABSTOP);
+        y += 28;
+    }
+    t.AddItem("Static", "", CRefLineDlg::IdError, 4, y + 2, 142, 10, SS_LEFT);
     return t;
 }
+
+DialogTemplate MakeRefLineTemplate() { return MakeRefLineTemplateFor(CRefLineDlg::IDD, true); }
+DialogTemplate MakeRefLinePortraitTemplate() { return MakeRefLineTemplateFor(CRefLineDlg::IddPortrait, false); }
+
+UINT RefLineTemplateId()
+{
+    return GetApp() != nullptr && GetApp()->IsLandscape() ? CRefLineDlg::IDD : CRefLineDlg::IddPortrait;
+}
+
 KW_REGISTER_DIALOG_TEMPLATE(MakeRefLineTemplate);
+KW_REGISTER_DIALOG_TEMPLATE(MakeRefLinePortraitTemplate);
 
 bool RefLineSet(double value)
 {
@@ -170,7 +202,7 @@ CRefLineDlg::Solution CRefLineDlg::Solve(const Input& in)
 }
 
 CRefLineDlg::CRefLineDlg(CWnd* parent)
-    : CXGDialog(IDD, parent)
+    : CXGDialog(RefLineTemplateId(), parent)
 {
     for (cogo_obs_rec& o : m_input.stakes)
         o = { cogo_no_value, cogo_no_value, cogo_no_value, cogo_no_value };
@@ -335,9 +367,13 @@ void CRefLineDlg::DrawSketch(int remove)
         model->InsertSketchMarker(sketch, &m_solution.points[SecondCorner], 5, "(*)", 4, 3, 3);
         model->InsertStyledLine(
             sketch, &m_solution.points[FirstStake], &m_solution.points[SecondStake], 1, "----", 1, 0);
-        if (m_solution.solved == 1) {
+        // The instrument's picture goes into the sketch, in the map's local
+        // frame as the markers are, so that clearing the sketch takes it.
+        if (m_solution.solved == 1 && scene_open_segment_by_key(sketch) != kSceneNoKey) {
             const cogo_point_rec& at = m_solution.points[Instrument];
-            model->InsertImageAt(at.east, at.north, at.elevation, CSetupManager::kOccupiedPointBitmap, 0);
+            CSetupManager::RegisterSetupBitmaps();
+            model->InsertImageAt(at.east, at.north, at.elevation, CSetupManager::kOccupiedPointBitmap, 1);
+            scene_close_segment();
         }
         if (view != nullptr)
             view->ZoomToEntity(sketch);

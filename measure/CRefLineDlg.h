@@ -18,7 +18,8 @@
 class CRefLineDlg : public CXGDialog {
 public:
     enum : UINT {
-        IDD = 2987,
+        IDD = 2987, // wider than tall
+        IddPortrait = 2988,
         IdFirstStake = 1157,
         IdSecondStake = 1158,
         IdSecondOffset = 746,

@@ -86,7 +86,7 @@ void PaintBacksightPoint(HDC dc, int width, int height)
     ::DeleteObject(pen);
 }
 
-void RegisterSetupBitmaps()
+void RegisterSetupPictures()
 {
     static const bool registered = [] {
         RegisterBitmapResource(CSetupManager::kOccupiedPointBitmap, 16, 16, &PaintOccupiedPoint);
@@ -281,6 +281,8 @@ double CSetupManager::SetupRayLength(double north, double east, double azimuth, 
     return std::isfinite(length) && length > shortest ? length : shortest;
 }
 
+void CSetupManager::RegisterSetupBitmaps() { RegisterSetupPictures(); }
+
 void CSetupManager::DrawSetup(CT2Setup* setup)
 {
     CNDCView* view = GetAppMapView();
@@ -289,7 +291,7 @@ void CSetupManager::DrawSetup(CT2Setup* setup)
         return;
     // Each drawing replaces the previous one.
     model->ClearConstructionLines(kSetupLineGroup);
-    RegisterSetupBitmaps();
+    RegisterSetupPictures();
     if (setup == nullptr)
         setup = GetCurrentSetup();
     const cogo_point_rec* station = setup->GetStationCoords();

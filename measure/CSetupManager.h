@@ -85,6 +85,9 @@ public:
     enum { kSetupLineGroup = 97 };
     // Map pictures of the occupied and the backsight point.
     enum { kOccupiedPointBitmap = 2866, kBacksightPointBitmap = 2867 };
+    // Makes the two pictures above loadable; every drawing that uses them
+    // calls it first.
+    static void RegisterSetupBitmaps();
     // The length of the ray drawn along the backsight azimuth, in the
     // project's distance unit: to the edge of the extents (north and east
     // minimum and maximum; `validExtents` 0 when there are none) that the ray

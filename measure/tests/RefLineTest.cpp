@@ -3,7 +3,10 @@
 #include "MeasureTestSupport.h"
 
 #include "measure/CRefLineDlg.h"
+#include "mapview/CNDCView.h"
+#include "mapview/tests/MapTestSupport.h"
 #include "platform/base/PathUtil.h"
+#include "platform/base/tests/TestOutputPath.h"
 
 #include <cmath>
 
@@ -178,6 +181,41 @@ TEST_F(RefLine, AnIdStoredMeanwhileIsSkippedNeverTakenOver)
     EXPECT_EQ(setup->GetCurrentSetup()->GetStationPoint()->GetName(), CString("201"));
     EXPECT_EQ(setup->GetCurrentSetup()->GetBacksightPoint()->GetName(), CString("202"));
     EXPECT_EQ(CurrentId(), CString("206"));
+}
+
+TEST_F(RefLine, MapViewSketchesTheCornersTheStakeLineAndTheInstrument)
+{
+    MapHarness map;
+    map.Open(app.get());
+    CNDCView* view = map.view;
+    HWND window = map.window;
+    ASSERT_NE(view, nullptr);
+    const auto sketchCount = [view](const char* filter) {
+        return CountInMapWorkarea(view, "sketch/referenceline", filter);
+    };
+    CRefLineDlg dialog;
+    RunSetup(dialog, [&] {
+        dialog.SendMessage(WM_COMMAND, CXGDialog::IdButton3, 0);
+        UiPumpUntilIdle();
+        EXPECT_FALSE(dialog.IsWindowVisible());
+        // The two corners, the line between the stakes and the instrument.
+        EXPECT_GE(sketchCount("markers"), 2);
+        EXPECT_EQ(sketchCount("lines,polylines"), 1);
+        // The instrument's picture belongs to the sketch, so leaving takes
+        // it away with the rest.
+        EXPECT_EQ(sketchCount("images"), 1);
+        view->Update(1);
+        EXPECT_TRUE(UiRenderWindowToPng(window, TestOutputPath("measure_check_reference_line_map.png").c_str()));
+        dialog.ShowModeless(1);
+        UiPumpUntilIdle();
+    });
+    // Leaving takes the sketch away.
+    dialog.ShowModeless(1);
+    dialog.SendMessage(WM_COMMAND, IDCANCEL, 0);
+    UiPumpUntilIdle();
+    EXPECT_LE(sketchCount("everything"), 0);
+    dialog.DestroyWindow();
+    map.Close(app.get());
 }
 
 } // namespace
