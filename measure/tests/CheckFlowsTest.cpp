@@ -6,12 +6,15 @@
 #include "measure/CDlgCheckBs.h"
 #include "measure/CDlgCheckShot.h"
 #include "measure/CDlgShootBm.h"
+#include "mapview/tests/MapTestSupport.h"
 #include "measure/OrientationRecord.h"
+#include "totalstation/CT2DialogBar.h"
 #include "platform/base/PathUtil.h"
 #include "platform/win/tests/ModalSteps.h"
 
 #include <algorithm>
 #include <deque>
+#include <memory>
 #include <cmath>
 
 namespace {
@@ -243,6 +246,61 @@ TEST_F(CheckFlows, AClosedChooserLeavesTheCheckPointAlone)
     // No observation ends the check without a dialog or a note.
     setup->CheckShot(static_cast<cogo_obs_rec*>(nullptr));
     EXPECT_TRUE(NewLines().empty());
+}
+
+// With the instrument tool bar and the map: what the crew sees of a flow.
+class CheckFlowsOnTheBar : public CheckFlows {
+protected:
+    void SetUp() override
+    {
+        CheckFlows::SetUp();
+        bars = std::make_unique<BarFrame>(app.get(), 480, 300);
+        map.Open(app.get());
+        bar = app->GetMainFrame()->GetInstrumentToolbar();
+        ASSERT_NE(bar, nullptr);
+        // Two settings: the mode to come back to is the plain side shot.
+        bar->SetMeasureMode(2);
+        bar->SetMeasureMode(2);
+    }
+    void TearDown() override
+    {
+        bars.reset();
+        map.Close(app.get());
+        CheckFlows::TearDown();
+    }
+    MapHarness map;
+    std::unique_ptr<BarFrame> bars;
+    CT2DialogBar* bar = nullptr;
+};
+
+TEST_F(CheckFlowsOnTheBar, AChooserClosedWithoutAPickKeepsTheMode)
+{
+    ASSERT_EQ(setup->PickCheckPoint(), 1);
+    EXPECT_EQ(app->GetMainFrame()->GetToolbarMode(), 9) << "the point chooser is up";
+    CSetupManager::OnCheckPointPicked(0, nullptr);
+    EXPECT_EQ(bar->GetMeasureMode(), 2);
+    EXPECT_NE(app->GetMainFrame()->GetToolbarMode(), 9);
+    EXPECT_TRUE(map.view->GetHudText().IsEmpty());
+    EXPECT_TRUE(NewLines().empty());
+    // A pick measures the point in mode 23 under its prompt.
+    ASSERT_EQ(setup->PickCheckPoint(), 1);
+    CSetupManager::OnCheckPointPicked(2382, database->FindPoint("1"));
+    EXPECT_EQ(bar->GetMeasureMode(), 23);
+    EXPECT_EQ(map.view->GetHudText(), CString("Measure Point 1"));
+}
+
+TEST_F(CheckFlowsOnTheBar, CheckBacksightOnAnInstrumentThatCannotSearchPromptsAtOnce)
+{
+    ASSERT_EQ(instrument->CanSearch() == 1 && instrument->CanTurn() == 1, false);
+    scripted.shown.clear();
+    EXPECT_EQ(setup->CheckBacksight(), 1);
+    EXPECT_TRUE(scripted.shown.empty()) << "no search question";
+    EXPECT_EQ(map.view->GetHudText(), CString("Measure Backsight"));
+    EXPECT_EQ(bar->GetMeasureMode(), 22);
+    // The reading ends the wait: the prompt goes and the mode comes back.
+    setup->ReviewBacksightCheck(nullptr);
+    EXPECT_TRUE(map.view->GetHudText().IsEmpty());
+    EXPECT_EQ(bar->GetMeasureMode(), 2);
 }
 
 // ---- benchmark --------------------------------------------------------------------------------
