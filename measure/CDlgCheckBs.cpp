@@ -95,11 +95,16 @@ BOOL CDlgCheckBs::OnInitDialog()
         m_observationText += LoadStr(21158, " SD ") + distance(o.slope_distance);
     m_observationText += LoadStr(21159, " HR ") + distance(o.target_height);
 
+    // The setup holds its backsight as a face-one reading: a face-two check
+    // is compared in its face-one form, or it would show half a circle of
+    // error. The observation line above keeps what was read.
+    cogo_obs_rec faceOne = o;
+    cogo_obs_to_face_one(&faceOne);
     const double setupAngle = setup->GetReferences().horizontal_angle;
     m_setupAngleText = angle(setupAngle);
-    m_measuredAngleText = angle(o.horizontal_angle);
-    m_angleErrorText = cogo_is_valid(setupAngle) && cogo_is_valid(o.horizontal_angle)
-        ? angle(cogo_angle_difference(setupAngle, o.horizontal_angle))
+    m_measuredAngleText = angle(faceOne.horizontal_angle);
+    m_angleErrorText = cogo_is_valid(setupAngle) && cogo_is_valid(faceOne.horizontal_angle)
+        ? angle(cogo_angle_difference(setupAngle, faceOne.horizontal_angle))
         : CString();
 
     CCgPoint* occupied = setup->GetStationPoint();

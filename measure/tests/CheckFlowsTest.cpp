@@ -72,6 +72,9 @@ TEST_F(CheckFlows, BacksightErrorWrapsThroughNorthAndDistancesNeedBothSides)
         { "through north", { 360.0 - 10.0 / 3600.0, 89.5, 100.0, 1.5 }, false, true, true },
         { "no distance", { 360.0 - 10.0 / 3600.0, 89.5, cogo_no_value, 1.5 }, false, false, true },
         { "azimuth only", { 360.0 - 10.0 / 3600.0, 89.5, 100.0, 1.5 }, true, true, false },
+        // Read in face 2: compared in its face-one form, never half a
+        // circle out.
+        { "face 2", { 180.0 - 10.0 / 3600.0, 270.5, 100.0, 1.5 }, false, true, true },
     };
     for (const Case& c : cases) {
         CT2Setup* current = setup->GetCurrentSetup();

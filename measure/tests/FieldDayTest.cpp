@@ -10,6 +10,7 @@
 // must match the golden file byte for byte, and scanning it again must
 // rebuild the same state over the same points.
 #include "MeasureTestSupport.h"
+#include "VirtualSite.h"
 
 #include "measure/CAngleOffsetDlg.h"
 #include "measure/CDistOffsetDlg.h"
@@ -28,59 +29,11 @@
 
 namespace {
 
+using namespace fieldday;
+
 #ifndef KW_TESTDATA
 #define KW_TESTDATA "testdata"
 #endif
-
-constexpr double kDegree = M_PI / 180.0;
-
-struct SitePoint {
-    std::string id;
-    double north, east, elevation;
-};
-
-// The virtual site: the station, its backsight, 21 targets.
-struct Site {
-    SitePoint station { "1", 5000.0, 1000.0, 100.0 };
-    SitePoint backsight { "2", 5100.0, 1000.0, 101.0 };
-    double instrumentHeight = 1.55;
-    std::vector<SitePoint> targets;
-    Site()
-    {
-        for (int i = 0; i < 21; ++i) {
-            const double azimuth = (10.0 + 17.0 * i) * kDegree;
-            const double distance = 20.0 + 3.7 * i;
-            targets.push_back({ std::to_string(100 + i), station.north + distance * std::cos(azimuth),
-                station.east + distance * std::sin(azimuth), 98.0 + 0.3 * i });
-        }
-    }
-};
-
-// What a perfect instrument on the station reads to a prism `prism` above
-// the target, the circle oriented to grid north: the reply of the fake
-// (distance in millimetres, zenith and horizontal angle as DDDMMSS).
-std::string Reading(const Site& site, const SitePoint& target, double prism)
-{
-    const double dn = target.north - site.station.north;
-    const double de = target.east - site.station.east;
-    const double dz = target.elevation + prism - (site.station.elevation + site.instrumentHeight);
-    const double horizontal = std::hypot(dn, de);
-    const double slope = std::hypot(horizontal, dz);
-    double azimuth = std::atan2(de, dn) / kDegree;
-    if (azimuth < 0)
-        azimuth += 360.0;
-    const double zenith = std::atan2(horizontal, dz) / kDegree;
-    auto dms = [](double degrees) {
-        long long seconds = std::llround(degrees * 3600.0);
-        char text[16];
-        std::snprintf(text, sizeof text, "%03lld%02lld%02lld", seconds / 3600, (seconds / 60) % 60, seconds % 60);
-        return std::string(text);
-    };
-    char reply[64];
-    std::snprintf(reply, sizeof reply, "?%09lldm%s+%s\r\n", std::llround(slope * 1000.0), dms(zenith).c_str(),
-        dms(azimuth).c_str());
-    return reply;
-}
 
 class FieldDay : public MeasureFixture {
 protected:

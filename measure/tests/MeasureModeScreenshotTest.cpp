@@ -18,6 +18,7 @@
 #include "measure/CRefLineDlg.h"
 #include "measure/CTwoLineIntersectDlg.h"
 #include "measure/CVertPlaneDlg.h"
+#include "platform/base/PathUtil.h"
 #include "records/tests/DialogTestSupport.h"
 
 namespace {

@@ -1,0 +1,228 @@
+// A field day of checks. Over a setup on control the crew takes twenty side
+// shots; then the fake instrument's circle has crept 20" and the backsight
+// check shows it. The crew updates the backsight from a face-2 reading,
+// shoots on, checks a control point, moves the instrument to a point just
+// stored, orients on the old station and carries the new station's
+// elevation from a benchmark before a last shot. Every point must lie
+// within 1 mm of the site's truth, computed here apart from the program,
+// and the raw file must match the golden file byte for byte.
+#include "MeasureTestSupport.h"
+#include "VirtualSite.h"
+
+#include "measure/CDlgCheckBs.h"
+#include "measure/CDlgCheckShot.h"
+#include "measure/CDlgShootBm.h"
+#include "measure/COrientResultDlg.h"
+#include "measure/COrientSetupDlg.h"
+#include "platform/base/PathUtil.h"
+#include "records/tests/DialogTestSupport.h"
+#include "totalstation/tests/T2FakeInstrument.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+#ifndef KW_TESTDATA
+#define KW_TESTDATA "testdata"
+#endif
+
+using namespace fieldday;
+
+class ChecksFieldDay : public MeasureFixture {
+protected:
+    void SetUp() override
+    {
+        MeasureFixture::SetUp();
+        SetApplicationFolder(CString(folder.c_str()));
+        app->SetInstrumentType(2);
+        app->SetPromptNewDesc(0);
+        instrument->SetShowWaitWindows(0);
+    }
+    void TearDown() override
+    {
+        instrument->Disconnect();
+        MeasureFixture::TearDown();
+    }
+    static CString Text(CWnd* dialog, UINT id)
+    {
+        CString text;
+        dialog->GetDlgItemText(id, text);
+        return text;
+    }
+    static void Type(CWnd* d, UINT id, const char* text)
+    {
+        d->SetDlgItemText(id, text);
+        d->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(d->GetDlgItem(id)->GetSafeHwnd()));
+    }
+    void ExpectAtTruth(const char* id, const SitePoint& truth)
+    {
+        CCgPoint* point = database->FindPoint(id);
+        ASSERT_NE(point, nullptr) << id;
+        EXPECT_NEAR(point->GetY(), truth.north, 0.001) << id;
+        EXPECT_NEAR(point->GetX(), truth.east, 0.001) << id;
+        EXPECT_NEAR(point->GetZ(), truth.elevation, 0.001) << id;
+    }
+    cogo_obs_rec Measure()
+    {
+        cogo_obs_rec o {};
+        EXPECT_EQ(instrument->Measure(&o, 1), 1) << "status " << instrument->GetMeasureStatus();
+        return o;
+    }
+
+    FakeSerialDevice fake;
+    Site site;
+};
+
+TEST_F(ChecksFieldDay, DriftBacksightUpdateCheckPointMoveAndBenchmark)
+{
+    const CString rawPath = UseRawFile("fieldday4.raw");
+    const SitePoint benchmark { "BM1", 5030.0, 1040.0, 99.123 };
+    const SitePoint last { "NEW", 5040.0, 1060.0, 97.5 };
+    for (const SitePoint* p : std::initializer_list<const SitePoint*> { &site.station, &site.backsight, &benchmark }) {
+        cogo_point_rec record = Point(p->id.c_str(), p->north, p->east, p->elevation, "CP");
+        Store(record, 7);
+        raw->WriteStorePoint(&record);
+    }
+    const double prism = 1.8;
+    instrument->SetObservation(site.instrumentHeight, 4);
+    instrument->SetObservation(prism, 1);
+    instrument->SetTargetHeightMode(1);
+    CT2Setup* current = setup->GetCurrentSetup();
+    current->Clear();
+    current->SetStationPoint("1");
+    current->SetBacksightPoint("2");
+    current->SetBacksightAzimuth(0.0);
+    current->SetInstrumentHeight(site.instrumentHeight);
+    current->SetReferences({ 0.0, 89.5, 100.005, prism });
+    ASSERT_EQ(current->IsComplete(1), 1);
+    raw->WriteSetupRecords();
+
+    // What the fake reads, in turn. After the twentieth shot its circle
+    // has crept 20"; from the second station it reads 33 degrees off grid.
+    const double drift = 20.0 / 3600.0;
+    const double secondCircle = 33.0;
+    const SitePoint& moved = site.targets[0]; // stored as 100
+    const double secondHeight = 1.6;
+    std::vector<std::string> replies { Reading(site, site.backsight, prism) }; // connecting measures once
+    for (size_t i = 0; i < 20; ++i)
+        replies.push_back(Reading(site, site.targets[i], prism));
+    replies.push_back(ReadingFrom(site.station, site.instrumentHeight, site.backsight, prism, drift, true));
+    replies.push_back(ReadingFrom(site.station, site.instrumentHeight, site.targets[20], prism, drift));
+    replies.push_back(ReadingFrom(site.station, site.instrumentHeight, site.backsight, prism, drift));
+    replies.push_back(ReadingFrom(moved, secondHeight, site.station, prism, secondCircle)); // reconnecting
+    replies.push_back(ReadingFrom(moved, secondHeight, site.station, prism, secondCircle));
+    replies.push_back(ReadingFrom(moved, secondHeight, benchmark, prism, secondCircle));
+    replies.push_back(ReadingFrom(moved, secondHeight, last, prism, secondCircle));
+    ASSERT_TRUE(fake.IsReady());
+    t2test::AimAt(*instrument, fake, 0x2000001);
+    fake.Answer("Z", "006\r\n");
+    t2test::Responder responder(fake);
+    responder.Add({ "C067\x03\r\n", replies });
+    ASSERT_EQ(instrument->Connect(), 1);
+
+    // Twenty side shots, 100 to 119.
+    setup->SetNextPointId("100", 0);
+    for (int i = 0; i < 20; ++i) {
+        cogo_obs_rec o = Measure();
+        ASSERT_EQ(setup->StoreSideshotAuto(&o), 1) << i;
+    }
+    for (int i = 0; i < 20; ++i)
+        ExpectAtTruth(site.targets[static_cast<size_t>(i)].id.c_str(), site.targets[static_cast<size_t>(i)]);
+
+    // Check backsight: this instrument cannot search, so the crew is asked
+    // to measure at once, in face 2 here. The check shows the creep, and
+    // the update keeps the face-1 form of the reading.
+    ASSERT_EQ(setup->CheckBacksight(), 1);
+    cogo_obs_rec check = Measure();
+    EXPECT_GT(check.zenith_angle, 180.0) << "a face-2 reading";
+    CString angleError;
+    RunSteps({ [&] {
+        auto* d = ActiveDialog<CDlgCheckBs>();
+        ASSERT_NE(d, nullptr);
+        angleError = Text(d, CDlgCheckBs::IdAngleError);
+        d->SendMessage(WM_COMMAND, CDlgCheckBs::IdUpdate, 0);
+        d->GetButton2()->SendMessage(BM_CLICK);
+    } });
+    setup->ReviewBacksightCheck(&check);
+    EXPECT_EQ(angleError, units->FormatAngle(drift, 0, 0, 0, -1));
+    EXPECT_NEAR(current->GetReferences().horizontal_angle, drift, 1.0 / 3600.0);
+    EXPECT_LT(current->GetReferences().zenith_angle, 180.0);
+
+    // The next shot, on the crept circle, lands where it should.
+    {
+        cogo_obs_rec o = Measure();
+        ASSERT_EQ(setup->StoreSideshotAuto(&o), 1);
+        ExpectAtTruth("120", site.targets[20]);
+    }
+
+    // A check point on control: the backsight point, a millimetre at most.
+    ASSERT_EQ(setup->PickCheckPoint(), 1);
+    CSetupManager::OnCheckPointPicked(2382, database->FindPoint("2"));
+    cogo_obs_rec onControl = Measure();
+    CString horizontalDelta;
+    RunSteps({ [&] {
+        auto* d = ActiveDialog<CDlgCheckShot>();
+        ASSERT_NE(d, nullptr);
+        horizontalDelta = Text(d, CDlgCheckShot::IdDeltaHorizontal);
+        d->GetButton2()->SendMessage(BM_CLICK);
+    } });
+    setup->CheckShot(&onControl);
+    EXPECT_LE(std::fabs(units->ParseDistance(horizontalDelta, 0, 0)), 0.001) << horizontalDelta.c_str();
+
+    // Move the instrument to 100: the three steps answered Continue, the
+    // fake reconnects, and the orientation proposes 100 over the old
+    // station 1.
+    scripted.answers = { 1, 1, 1 };
+    setup->MoveInstrument(2, database->FindPoint("100"));
+    COrientSetupDlg* orient = setup->GetOrientSetupDlg();
+    ASSERT_NE(orient, nullptr);
+    UiPumpUntilIdle();
+    EXPECT_EQ(Text(orient, COrientSetupDlg::IdOccupyPoint), CString("100"));
+    EXPECT_EQ(Text(orient, COrientSetupDlg::IdBacksightPoint), CString("1"));
+    CWnd* height = orient->GetDlgItem(COrientSetupDlg::IdInstrumentHeight);
+    height->SetFocus();
+    height->SetWindowText("1.6");
+    orient->GetDlgItem(COrientSetupDlg::IdBacksightDistance)->SetFocus();
+    UiPumpUntilIdle();
+    orient->GetButton1()->SendMessage(BM_CLICK);
+    UiPumpUntilIdle();
+    cogo_obs_rec backsight = Measure();
+    RunSteps({ [] { ActiveDialog<COrientResultDlg>()->GetButton1()->SendMessage(BM_CLICK); } });
+    setup->PrepareBacksightResult();
+    setup->Orientation(4, nullptr, &backsight, nullptr, nullptr);
+    current = setup->GetCurrentSetup();
+    ASSERT_EQ(current->IsComplete(1), 1);
+    EXPECT_EQ(current->GetStationPoint()->GetName(), CString("100"));
+    EXPECT_EQ(current->GetBacksightPoint()->GetName(), CString("1"));
+
+    // The benchmark carries its elevation to the new station: the truth.
+    setup->StartBenchmark();
+    cogo_obs_rec onBenchmark = Measure();
+    RunSteps({ [&] {
+        auto* d = ActiveDialog<CDlgShootBm>();
+        ASSERT_NE(d, nullptr);
+        Type(d, CDlgShootBm::IdElevation, "99.123");
+        Type(d, CDlgShootBm::IdInstrumentHeight, "1.600");
+        scripted.answers.push_back(IDYES);
+        d->GetButton1()->SendMessage(BM_CLICK);
+    } });
+    setup->ObserveBenchmark(&onBenchmark);
+    ExpectAtTruth("100", moved);
+
+    // The last shot from the new station.
+    {
+        cogo_obs_rec o = Measure();
+        ASSERT_EQ(setup->StoreSideshotAuto(&o), 1);
+        ExpectAtTruth("121", last);
+    }
+
+    // The raw file, byte for byte.
+    instrument->Disconnect();
+    const std::string written = Content(rawPath);
+    const std::string golden = Content(CString((std::string(KW_TESTDATA) + "/measure/fieldday4.raw").c_str()));
+    WriteFileAtomic(CString(TestOutputPath("fieldday4.raw").c_str()), written);
+    EXPECT_EQ(written, golden) << "written to " << TestOutputPath("fieldday4.raw");
+}
+
+} // namespace
