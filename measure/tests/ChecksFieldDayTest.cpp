@@ -11,9 +11,12 @@
 
 #include "measure/CDlgCheckBs.h"
 #include "measure/CDlgCheckShot.h"
+#include "measure/CDlgEditPnts.h"
 #include "measure/CDlgShootBm.h"
 #include "measure/COrientResultDlg.h"
+#include "measure/COccupyRoomDlg.h"
 #include "measure/COrientSetupDlg.h"
+#include "measure/CRefLineDlg.h"
 #include "platform/base/PathUtil.h"
 #include "records/tests/DialogTestSupport.h"
 #include "totalstation/tests/T2FakeInstrument.h"
@@ -223,6 +226,118 @@ TEST_F(ChecksFieldDay, DriftBacksightUpdateCheckPointMoveAndBenchmark)
     const std::string golden = Content(CString((std::string(KW_TESTDATA) + "/measure/fieldday4.raw").c_str()));
     WriteFileAtomic(CString(TestOutputPath("fieldday4.raw").c_str()), written);
     EXPECT_EQ(written, golden) << "written to " << TestOutputPath("fieldday4.raw");
+}
+
+// Two local sites without control. In a room the crew sets up from an
+// origin typed as 0, 0, 0 and a point due north of it; on a building site
+// from two stakes on the building line. The instrument's circle is not
+// oriented (it reads 123.4 and 250 degrees off the sites' north). Every
+// point shot afterwards must land where the site has it, and the raw file
+// must match the golden file.
+TEST_F(ChecksFieldDay, LocalSitesAnOccupiedRoomAndAReferenceLine)
+{
+    const CString rawPath = UseRawFile("fieldday5.raw");
+    const double prism = 1.5;
+    const double height = 1.5;
+    instrument->SetObservation(height, 4);
+    instrument->SetObservation(prism, 1);
+    instrument->SetTargetHeightMode(1);
+    setup->GetCurrentSetup()->Clear();
+
+    // The room, in its own frame: the origin, the baseline point due north
+    // of it, the instrument's ground point and three targets.
+    const SitePoint origin { "O", 0.0, 0.0, 0.0 };
+    const SitePoint baseline { "B", 6.0, 0.0, 0.3 };
+    const SitePoint roomStation { "S", 2.0, -4.0, -0.5 };
+    const SitePoint room[] = { { "400", 5.0, 3.0, 1.2 }, { "401", -1.0, 2.0, 0.1 }, { "402", 7.0, -2.0, 2.0 } };
+    const double roomCircle = 123.4;
+    // The building: the first stake, the building line running east with
+    // the corners 2 and 12 along it and the second stake 15 along, the
+    // instrument and three targets.
+    const SitePoint firstStake { "K1", 5000.0, 5000.0, 100.0 };
+    const SitePoint secondStake { "K2", 5000.0, 5015.0, 100.0 };
+    const SitePoint buildingStation { "I", 4994.0, 5003.0, 99.2 };
+    const SitePoint building[] = { { "205", 5004.0, 5002.0, 100.5 }, { "206", 5006.0, 5012.0, 101.0 },
+        { "207", 4998.0, 5020.0, 99.8 } };
+    const double buildingCircle = 250.0;
+
+    std::vector<std::string> replies { ReadingFrom(roomStation, height, origin, prism, roomCircle) }; // connecting
+    replies.push_back(ReadingFrom(roomStation, height, origin, prism, roomCircle));
+    replies.push_back(ReadingFrom(roomStation, height, baseline, prism, roomCircle));
+    for (const SitePoint& p : room)
+        replies.push_back(ReadingFrom(roomStation, height, p, prism, roomCircle));
+    replies.push_back(ReadingFrom(buildingStation, height, firstStake, prism, buildingCircle));
+    replies.push_back(ReadingFrom(buildingStation, height, secondStake, prism, buildingCircle));
+    for (const SitePoint& p : building)
+        replies.push_back(ReadingFrom(buildingStation, height, p, prism, buildingCircle));
+    ASSERT_TRUE(fake.IsReady());
+    t2test::AimAt(*instrument, fake, 0x2000001);
+    fake.Answer("Z", "006\r\n");
+    t2test::Responder responder(fake);
+    responder.Add({ "C067\x03\r\n", replies });
+    ASSERT_EQ(instrument->Connect(), 1);
+
+    // Occupy room: the origin typed, measured, then the baseline point; the
+    // instrument stored as 300.
+    setup->SetNextPointId("300", 1);
+    RunSteps({ [] {
+        auto* d = ActiveDialog<COccupyRoomDlg>();
+        ASSERT_NE(d, nullptr);
+        Type(d, COccupyRoomDlg::IdX, "0");
+        Type(d, COccupyRoomDlg::IdY, "0");
+        Type(d, COccupyRoomDlg::IdZ, "0");
+        Type(d, COccupyRoomDlg::IdInstrumentHeight, "1.5");
+        d->GetButton1()->SendMessage(BM_CLICK);
+    } });
+    setup->StartOccupyRoom();
+    cogo_obs_rec toOrigin = Measure();
+    setup->ContinueOccupyRoom(&toOrigin);
+    RunSteps({ [] { ActiveDialog<COccupyRoomDlg>()->GetButton3()->SendMessage(BM_CLICK); },
+        [] { ActiveDialog<CDlgEditPnts>()->GetButton1()->SendMessage(BM_CLICK); } });
+    cogo_obs_rec toBaseline = Measure();
+    setup->ContinueOccupyRoom(&toBaseline);
+    ASSERT_EQ(setup->GetCurrentSetup()->IsComplete(1), 1);
+    ExpectAtTruth("300", roomStation);
+    setup->SetNextPointId("400", 1);
+    for (const SitePoint& p : room) {
+        cogo_obs_rec o = Measure();
+        ASSERT_EQ(setup->StoreSideshotAuto(&o), 1) << p.id;
+        ExpectAtTruth(p.id.c_str(), p);
+    }
+
+    // The reference line on the building site: line, offsets and HI
+    // typed, both stakes observed, the setup completed on 200 to 204.
+    setup->SetNextPointId("200", 1);
+    CRefLineDlg line;
+    line.ShowModeless(1);
+    line.Reset();
+    Type(&line, CRefLineDlg::IdLength, "10");
+    Type(&line, CRefLineDlg::IdDirection, "90");
+    Type(&line, CRefLineDlg::IdFirstOffset, "2");
+    Type(&line, CRefLineDlg::IdSecondOffset, "3");
+    Type(&line, CRefLineDlg::IdInstrumentHeight, "1.5");
+    line.SendMessage(WM_COMMAND, CRefLineDlg::IdFirstStake, 0);
+    line.SetObservation(Measure());
+    line.SendMessage(WM_COMMAND, CRefLineDlg::IdSecondStake, 0);
+    line.SetObservation(Measure());
+    ASSERT_TRUE(line.GetButton1()->IsWindowEnabled());
+    line.GetButton1()->SendMessage(BM_CLICK);
+    UiPumpUntilIdle();
+    ExpectAtTruth("200", buildingStation);
+    ExpectAtTruth("201", firstStake);
+    ExpectAtTruth("204", secondStake);
+    for (const SitePoint& p : building) {
+        cogo_obs_rec o = Measure();
+        ASSERT_EQ(setup->StoreSideshotAuto(&o), 1) << p.id;
+        ExpectAtTruth(p.id.c_str(), p);
+    }
+    line.DestroyWindow();
+
+    instrument->Disconnect();
+    const std::string written = Content(rawPath);
+    const std::string golden = Content(CString((std::string(KW_TESTDATA) + "/measure/fieldday5.raw").c_str()));
+    WriteFileAtomic(CString(TestOutputPath("fieldday5.raw").c_str()), written);
+    EXPECT_EQ(written, golden) << "written to " << TestOutputPath("fieldday5.raw");
 }
 
 } // namespace
