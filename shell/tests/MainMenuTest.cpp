@@ -17,6 +17,8 @@
 #include "ui/ToolButton.h"
 
 #include <fstream>
+#include "measure/CTraverseDefDlg.h"
+
 #include <functional>
 
 namespace {
@@ -200,6 +202,37 @@ TEST_F(MainMenuTest, ToolsBringTheMenuBackOnlyWhenTheMenuStartedThem)
     // Without a request, 2589 does nothing.
     frame->SendMessage(WM_COMMAND, CMainFrame::CmdReopenMenu, 0);
     EXPECT_EQ(Page(), nullptr);
+}
+
+TEST_F(MainMenuTest, TheTraverseReportBringsTheMenuBackOnce)
+{
+    Start("-desktop");
+    // Survey Tools, Traverse Report: the definition runs while the menu
+    // waits; closing it asks for the menu again.
+    bool definitionShown = false;
+    Script({ [] { ClickEntry(3); }, [] { ClickEntry(5); },
+        [&] {
+            CWnd* active = CWnd::GetActiveWindow();
+            definitionShown = active != nullptr && dynamic_cast<CTraverseDefDlg*>(active) != nullptr;
+            if (definitionShown)
+                active->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        } });
+    app->GetMainMenu()->Open();
+    EXPECT_TRUE(definitionShown);
+    // Back on the main page exactly once: closing it leaves no page and no
+    // request behind.
+    int opened = 0;
+    Script({ [&] {
+        if (Page() != nullptr) {
+            ++opened;
+            UiClickCenter(Page()->GetButton1()->GetSafeHwnd());
+        }
+    } });
+    UiPumpUntilIdle();
+    EXPECT_EQ(opened, 1);
+    UiPumpUntilIdle();
+    EXPECT_EQ(Page(), nullptr);
+    EXPECT_EQ(app->GetMainMenu()->IsReopenRequested(), 0);
 }
 
 TEST_F(MainMenuTest, ASurveyorWalksToTheRawFileThePointListAndExit)
