@@ -8,6 +8,7 @@
 #include "measure/CMultiSetListDlg.h"
 #include "measure/CMultiSetObsDlg.h"
 #include "platform/win/tests/ModalSteps.h"
+#include "totalstation/tests/T2FakeInstrument.h"
 #include "ui/ToolButton.h"
 
 #include <algorithm>
@@ -283,3 +284,117 @@ TEST_F(MultiSetListWindow, CancelAsksOnlyWithUnsavedSets)
 
 } // namespace
 
+namespace {
+
+// Auto Turn on a robotic total station: the positioning command the fake
+// receives for the set chosen to measure.
+class MultiSetAutoTurn : public MultiSetListWindow {
+protected:
+    void SetUp() override
+    {
+        MultiSetListWindow::SetUp();
+        app->SetInstrumentType(2);
+        instrument->SetShowWaitWindows(0);
+        ASSERT_TRUE(fake.IsReady());
+        t2test::ConnectGeoComRobot(*instrument, fake);
+        ASSERT_EQ(instrument->CanTurn(), 1);
+    }
+    void TearDown() override
+    {
+        instrument->Disconnect();
+        MultiSetListWindow::TearDown();
+    }
+    // Measure on the set with Auto Turn ticked; what was sent meanwhile.
+    std::string MeasureWithAutoTurn(MultiSetPointSet* set)
+    {
+        list.SelectSet(set);
+        const size_t before = fake.Received().size();
+        RunSteps({ [] {
+            auto* box = static_cast<CButton*>(Active()->GetDlgItem(CMultiSetListDlg::IdAutoTurn));
+            if (box->GetCheck() != BST_CHECKED)
+                box->SendMessage(BM_CLICK);
+            Active()->GetButton1()->SendMessage(BM_CLICK);
+        } });
+        EXPECT_EQ(list.DoModal(), CMultiSetListDlg::kResultMeasure);
+        return fake.Received().substr(before);
+    }
+    FakeSerialDevice fake;
+};
+
+TEST_F(MultiSetAutoTurn, TurnsToTheFaceWithFewerReadingsOfTheFirstUsedObservation)
+{
+    // Two readings on face 1 and one on face 2: face 2 comes next.
+    MultiSetPointSet* moreFaceOne = list.AddPointSet("60");
+    list.AddObservation("60", { 10.0, 85.0, 20.0, 1.5 });
+    list.AddObservation("60", { 10.0002, 85.0001, 20.0, 1.5 });
+    list.AddObservation("60", { 190.0001, 275.0, 20.0, 1.5 });
+    // One and one: face 1.
+    MultiSetPointSet* even = list.AddPointSet("61");
+    list.AddObservation("61", { 40.0, 95.0, 30.0, 1.5 });
+    list.AddObservation("61", { 220.0, 265.0, 30.0, 1.5 });
+    // The first reading excluded: the next used one is the target.
+    MultiSetPointSet* excluded = list.AddPointSet("62");
+    list.AddObservation("62", { 70.0, 91.0, 40.0, 1.5 });
+    list.AddObservation("62", { 250.0, 268.0, 40.0, 1.5 });
+    excluded->observations[0]->use = 0;
+    const struct {
+        const char* what;
+        MultiSetPointSet* set;
+        double ha, za;
+    } cases[] = { { "two face-1 readings", moreFaceOne, 190.0, 275.0 }, { "one and one", even, 40.0, 95.0 },
+        { "first reading excluded", excluded, 70.0, 92.0 } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string sent = MeasureWithAutoTurn(c.set);
+        // The target's face-1 values, turned when face 2 is due.
+        const MultiSetObservation* target = nullptr;
+        for (const auto& o : c.set->observations)
+            if (o->use != 0) {
+                target = o.get();
+                break;
+            }
+        ASSERT_NE(target, nullptr);
+        const bool faceTwo = c.set->face1Count > c.set->face2Count;
+        const double ha = faceTwo ? std::fmod(target->obs.horizontal_angle + 180.0, 360.0) : target->obs.horizontal_angle;
+        const double za = faceTwo ? 360.0 - target->obs.zenith_angle : target->obs.zenith_angle;
+        EXPECT_NEAR(ha, c.ha, 0.001);
+        EXPECT_NEAR(za, c.za, 0.001);
+        EXPECT_NE(sent.find(t2test::GeoComTurn(ha, za)), std::string::npos) << t2test::Printable(sent);
+    }
+    // Reopened after a measurement: the set stays selected and shown, the
+    // point ID box empty.
+    list.SelectSet(even);
+    CString idText;
+    int selectedRow = -1;
+    RunSteps({ [&] {
+        Active()->GetDlgItem(CMultiSetListDlg::IdPointId)->GetWindowText(idText);
+        const CCellRange range = list.GetGrid().GetSelectedCellRange();
+        selectedRow = range.IsValid() ? range.GetMinRow() : -1;
+        Active()->GetButton1()->SendMessage(BM_CLICK);
+    } });
+    EXPECT_EQ(list.DoModal(), CMultiSetListDlg::kResultMeasure);
+    EXPECT_TRUE(idText.IsEmpty());
+    ASSERT_GT(selectedRow, 0);
+    EXPECT_EQ(list.GetGrid().GetItemText(selectedRow, 0), CString("61"));
+}
+
+TEST_F(MultiSetAutoTurn, AModelWithoutAPositioningCommandHasTheBoxDisabledAndTurnsNothing)
+{
+    instrument->Disconnect();
+    ASSERT_EQ(instrument->SelectModel(0x2000001, 1), 1);
+    ASSERT_EQ(instrument->CanTurn(), 0);
+    MultiSetPointSet* set = list.AddPointSet("63");
+    list.AddObservation("63", { 10.0, 85.0, 20.0, 1.5 });
+    list.SelectSet(set);
+    int boxEnabled = -1;
+    const size_t before = fake.Received().size();
+    RunSteps({ [&] {
+        boxEnabled = Active()->GetDlgItem(CMultiSetListDlg::IdAutoTurn)->IsWindowEnabled() ? 1 : 0;
+        Active()->GetButton1()->SendMessage(BM_CLICK);
+    } });
+    EXPECT_EQ(list.DoModal(), CMultiSetListDlg::kResultMeasure);
+    EXPECT_EQ(boxEnabled, 0);
+    EXPECT_EQ(fake.Received().substr(before).find("%R1Q,9027,"), std::string::npos);
+}
+
+} // namespace
