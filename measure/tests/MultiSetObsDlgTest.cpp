@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -137,6 +138,56 @@ TEST_F(MultiSetObs, StorePntStoresTheMeanAndWritesEveryUsedReading)
         "SS,OP1,FP50,AR90.00050,ZE90.00000,SD10.0010,--",
     };
     EXPECT_EQ(readings, expected) << Content(rawPath);
+}
+
+// Standing on the last traverse leg's foresight (1, the leg run on 2
+// backsighting 3), the backsight set reciprocates once: the leg's
+// foresight is recomputed from the reciprocal reading and its records are
+// written, and the button is spent.
+TEST_F(MultiSetObs, ReciprocateRecomputesTheLegOnceThroughTheTraverseSetup)
+{
+    app->SetInstrumentType(3);
+    Store(Point("3", 5050.0, 1050.0, 100.5, ""));
+    cogo_traverse_block& leg = job->traverse;
+    std::strcpy(leg.last_occupied.id, "2");
+    std::strcpy(leg.last_backsight_point.id, "3");
+    leg.last_backsight_azimuth = 135.0;
+    leg.last_backsight_observation = { 0.0, 90.0, cogo_no_value, 1.5 };
+    std::strcpy(leg.last_foresight.id, "1");
+    leg.last_instrument_height = 1.4;
+    leg.last_traverse_observation = { 45.0, 90.5, 100.0, 1.7 };
+    setup->SetTraverseReciprocate(1);
+    list.AddObservation("2", { 0.0, 89.5, 100.02, 1.6 });
+    list.AddObservation("2", { 180.0, 270.5, 100.02, 1.6 });
+    MultiSetPointSet* backsight = list.GetBacksightSet();
+    CMultiSetObsDlg dlg;
+    dlg.SetSets(backsight, backsight);
+    int enabledBefore = -1;
+    int enabledAfter = -1;
+    CString caption;
+    RunSteps({ [&] {
+        auto* d = ActiveDialog<CMultiSetObsDlg>();
+        ASSERT_NE(d, nullptr);
+        d->GetButton1()->GetWindowText(caption);
+        enabledBefore = d->GetButton1()->IsWindowEnabled() ? 1 : 0;
+        d->GetButton1()->SendMessage(BM_CLICK);
+        UiPumpUntilIdle();
+        enabledAfter = d->GetButton1()->IsWindowEnabled() ? 1 : 0;
+        d->GetButton2()->SendMessage(BM_CLICK);
+    } });
+    dlg.DoModal();
+    EXPECT_EQ(caption, CString("Reciprocate"));
+    EXPECT_EQ(enabledBefore, 1);
+    EXPECT_EQ(enabledAfter, 0);
+    EXPECT_EQ(backsight->reciprocated, 1);
+    const std::vector<std::string> written = LinesFrom("--Reciprocate Traverse");
+    ASSERT_FALSE(written.empty());
+    const bool legShot = std::any_of(
+        written.begin(), written.end(), [](const std::string& l) { return l.rfind("TR,OP2,FP1,", 0) == 0; });
+    EXPECT_TRUE(legShot);
+    // Point 1 from 2 over the reciprocal reading: 100 m due south.
+    EXPECT_NEAR(leg.last_foresight.north, 5000.0, 0.01);
+    EXPECT_NEAR(leg.last_foresight.east, 1000.0, 0.01);
 }
 
 TEST_F(MultiSetObs, StorePntRefusals)
