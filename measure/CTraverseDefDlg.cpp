@@ -25,37 +25,59 @@ constexpr double kTraverseProposalMetres = 3.0;
 // A point record's ID holds 32 characters.
 constexpr int kTraverseIdLength = 32;
 
-DialogTemplate MakeTraverseDefTemplate()
+// Compact rows: the whole body stays above the bottom button bar on the
+// smallest screens. On a wide screen each compare button has its box
+// beside it; on a narrow one the box goes under the button.
+DialogTemplate MakeTraverseDefTemplateFor(UINT id, bool narrow)
 {
-    DialogTemplate t = MakeEmptyDialogTemplate(CTraverseDefDlg::IDD);
-    t.cx = 230;
-    t.cy = 193;
+    DialogTemplate t = MakeEmptyDialogTemplate(id);
+    t.cx = narrow ? 150 : 212;
+    t.cy = narrow ? 160 : 120;
     t.fontFace = "Tahoma";
-    t.fontPointSize = 10;
-    // Compact rows: the whole body stays above the bottom button bar on the
-    // smallest screens.
-    t.AddItem("Button", "Foresight Method", static_cast<UINT>(-1), 4, 13, 222, 40, BS_GROUPBOX);
-    t.AddItem("Button", "Occupy point closes traverse", CTraverseDefDlg::IdOccupyCloses, 10, 22, 200, 9,
+    t.fontPointSize = 8;
+    const int right = narrow ? 146 : 208;
+    t.AddItem("Button", "Foresight Method", static_cast<UINT>(-1), 4, 13, right - 4, 40, BS_GROUPBOX);
+    t.AddItem("Button", "Occupy point closes traverse", CTraverseDefDlg::IdOccupyCloses, 10, 22, right - 14, 9,
         BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP);
-    t.AddItem("Button", "Foresight point closes traverse", CTraverseDefDlg::IdForesightCloses, 10, 32, 200, 9,
+    t.AddItem("Button", "Foresight point closes traverse", CTraverseDefDlg::IdForesightCloses, 10, 32, right - 14, 9,
         BS_AUTORADIOBUTTON);
-    t.AddItem("Button", "Foresight closes to direction", CTraverseDefDlg::IdDirectionCloses, 10, 42, 200, 9,
+    t.AddItem("Button", "Foresight closes to direction", CTraverseDefDlg::IdDirectionCloses, 10, 42, right - 14, 9,
         BS_AUTORADIOBUTTON);
-    t.AddItem("Static", "Foresight currently at point.", CTraverseDefDlg::IdForesightStatus, 6, 56, 218, 8, SS_LEFT);
-    t.AddItem("Button", "Foresight Compare Pnt", CTraverseDefDlg::IdForesightPick, 6, 65, 110, 14,
+    const int buttonWidth = narrow ? right - 6 : 104;
+    const int boxLeft = narrow ? 6 : 114;
+    const int boxDown = narrow ? 16 : 1;
+    int y = 56;
+    t.AddItem("Static", "Foresight currently at point.", CTraverseDefDlg::IdForesightStatus, 6, y, right - 6, 8, SS_LEFT);
+    y += 9;
+    t.AddItem("Button", "Foresight Compare Pnt", CTraverseDefDlg::IdForesightPick, 6, y, buttonWidth, 14,
         BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Edit", "", CTraverseDefDlg::IdForesightControl, 120, 66, 104, 12,
+    t.AddItem("Edit", "", CTraverseDefDlg::IdForesightControl, boxLeft, y + boxDown, right - boxLeft, 12,
         WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    t.AddItem("Static", "Foresight Bearing", CTraverseDefDlg::IdBearingLabel, 6, 68, 110, 8, SS_LEFT);
-    t.AddItem("Edit", "", CTraverseDefDlg::IdBearing, 120, 66, 104, 12, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    t.AddItem("Static", "Occupy currently at point.", CTraverseDefDlg::IdOccupyStatus, 6, 82, 218, 8, SS_LEFT);
-    t.AddItem("Button", "Occupy Compare Pnt", CTraverseDefDlg::IdOccupyPick, 6, 91, 110, 14,
+    t.AddItem("Static", "Foresight Bearing", CTraverseDefDlg::IdBearingLabel, 6, y + 3, buttonWidth, 8, SS_LEFT);
+    t.AddItem("Edit", "", CTraverseDefDlg::IdBearing, boxLeft, y + boxDown, right - boxLeft, 12,
+        WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
+    y += narrow ? 32 : 17;
+    t.AddItem("Static", "Occupy currently at point.", CTraverseDefDlg::IdOccupyStatus, 6, y, right - 6, 8, SS_LEFT);
+    y += 9;
+    t.AddItem("Button", "Occupy Compare Pnt", CTraverseDefDlg::IdOccupyPick, 6, y, buttonWidth, 14,
         BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Edit", "", CTraverseDefDlg::IdOccupyControl, 120, 92, 104, 12,
+    t.AddItem("Edit", "", CTraverseDefDlg::IdOccupyControl, boxLeft, y + boxDown, right - boxLeft, 12,
         WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
     return t;
 }
+
+DialogTemplate MakeTraverseDefTemplate() { return MakeTraverseDefTemplateFor(CTraverseDefDlg::IDD, false); }
+DialogTemplate MakeTraverseDefNarrowTemplate()
+{
+    return MakeTraverseDefTemplateFor(CTraverseDefDlg::IddNarrow, true);
+}
 KW_REGISTER_DIALOG_TEMPLATE(MakeTraverseDefTemplate);
+KW_REGISTER_DIALOG_TEMPLATE(MakeTraverseDefNarrowTemplate);
+
+UINT TraverseDefTemplateId()
+{
+    return GetApp() != nullptr && !GetApp()->IsLandscape() ? CTraverseDefDlg::IddNarrow : CTraverseDefDlg::IDD;
+}
 
 
 } // namespace
@@ -72,7 +94,7 @@ ON_EN_KILLFOCUS(CTraverseDefDlg::IdBearing, OnControlKillFocus)
 END_MESSAGE_MAP()
 
 CTraverseDefDlg::CTraverseDefDlg()
-    : CXGDialog(IDD, nullptr)
+    : CXGDialog(TraverseDefTemplateId(), nullptr)
 {
 }
 

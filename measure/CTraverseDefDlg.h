@@ -29,6 +29,7 @@ class CTraverseDefDlg : public CXGDialog {
 public:
     enum : UINT {
         IDD = 711,
+        IddNarrow = 7110, // screens taller than wide
         IdBearing = 853,
         IdBearingLabel = 848,
         IdOccupyControl = 852,

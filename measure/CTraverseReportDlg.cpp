@@ -25,7 +25,7 @@ DialogTemplate MakeTraverseReportTemplate()
     t.cx = 163;
     t.cy = 154;
     t.fontFace = "Tahoma";
-    t.fontPointSize = 10;
+    t.fontPointSize = 8;
     const UINT none = static_cast<UINT>(-1);
     // Compact rows: the whole body stays above the bottom button bar on the
     // smallest screens.
