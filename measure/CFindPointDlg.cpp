@@ -322,11 +322,10 @@ int CFindPointDlg::SearchProjectPoints()
     int found = 0;
     bool controlMet = false;
     points->SetAutoFlush(0);
-    CCgPoints::PointMap& map = points->GetPointMap();
-    for (POSITION pos = map.GetStartPosition(); pos != nullptr;) {
-        CString id;
-        CCgPoint* point = nullptr;
-        map.GetNextAssoc(pos, id, point);
+    // The map is walked in place: copying each of its IDs out cost more
+    // than the test itself on a large project.
+    for (const auto& entry : points->GetPointMap()) {
+        CCgPoint* point = entry.second;
         if (point == nullptr || point->GetStakeOrder() != 0 || !MatchPoint(point))
             continue;
         // A control point keeps its role: it is left out, not counted.

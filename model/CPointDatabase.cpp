@@ -339,6 +339,72 @@ int CPointDatabase::GetNextPoint(cogo_point_rec* record) const
     return 1;
 }
 
+int CPointDatabase::StepToPoint(
+    cogo_point_rec* record, int up, const std::function<bool(const CCgPoint&)>& accept) const
+{
+    if (record == nullptr)
+        return 0;
+    const auto take = [&](const CCgPoint& point) {
+        if (accept && !accept(point))
+            return false;
+        CopyStepped(point, record);
+        return true;
+    };
+    if (record->id[0] == '\0') {
+        // From nothing: the first point, or going up the first accepted
+        // after it.
+        CCgPoint* first = GetFirstPoint();
+        if (first == nullptr)
+            return 0;
+        if (take(*first))
+            return 1;
+        // Nothing lies before the first point.
+        if (!up)
+            return 0;
+        cogo_point_rec from = *record;
+        CopyStepped(*first, &from);
+        if (StepToPoint(&from, 1, accept) != 1)
+            return 0;
+        *record = from;
+        return 1;
+    }
+    if (FindPoint(record->id) == nullptr)
+        return 0;
+    CCgPoints* points = GetCollection();
+    if (points->HasOpenTable()) {
+        CPointTable& table = points->GetPointTable();
+        if (!table.Seek(record->id))
+            return 0;
+        CCgPoints::PointMap& map = points->GetPointMap();
+        while (up ? table.Next() : table.Previous()) {
+            const CCgPoint* point = map.Find(table.CurrentId());
+            if (point != nullptr && take(*point))
+                return 1;
+        }
+        return 0;
+    }
+    // Without a table: the points in ID order once, then a walk.
+    std::vector<const CCgPoint*> ordered;
+    for (const auto& entry : points->GetPointMap())
+        if (entry.second != nullptr)
+            ordered.push_back(entry.second);
+    std::sort(ordered.begin(), ordered.end(), [this](const CCgPoint* a, const CCgPoint* b) {
+        return m_idSeq.CompareIds(a->GetName(), b->GetName()) < 0;
+    });
+    const auto here = std::lower_bound(ordered.begin(), ordered.end(), record->id,
+        [this](const CCgPoint* p, const char* id) { return m_idSeq.CompareIds(p->GetName(), id) < 0; });
+    if (up) {
+        for (auto it = here == ordered.end() ? here : here + 1; it != ordered.end(); ++it)
+            if (take(**it))
+                return 1;
+    } else {
+        for (auto it = here; it != ordered.begin();)
+            if (take(**--it))
+                return 1;
+    }
+    return 0;
+}
+
 int CPointDatabase::GetPreviousPoint(cogo_point_rec* record) const
 {
     if (record == nullptr)

@@ -15,6 +15,8 @@
 // point within a run; 0 means no point.
 #pragma once
 
+#include <functional>
+
 #include "foundation/cogo_point.h"
 #include "model/CLandXmlElement.h"
 #include "model/CPointIdSeq.h"
@@ -96,6 +98,10 @@ public:
     // either end or for an ID that is not stored.
     int GetNextPoint(cogo_point_rec* record) const;
     int GetPreviousPoint(cogo_point_rec* record) const;
+    // Steps as GetNextPoint (up 1) or GetPreviousPoint (up 0) do, past
+    // every point `accept` refuses, to the first it takes. Only the IDs are
+    // read on the way, so a walk over most of the project stays quick.
+    int StepToPoint(cogo_point_rec* record, int up, const std::function<bool(const CCgPoint&)>& accept) const;
     // The point nearest (horizontally) to the position, among all points or
     // those of the given role (0: all); on equal distances the lower ID.
     CCgPoint* FindNearestPoint(double north, double east, int role) const;

@@ -498,6 +498,23 @@ int CPointTable::FillRecord(CCgPoint* point)
     return 1;
 }
 
+CString CPointTable::CurrentId()
+{
+    if (!m_data.isValid() || !m_name.isValid())
+        return CString();
+    // Straight from the field's bytes: the ID stands right-aligned in
+    // blanks, and a walk reads many of them.
+    const Field4& field = m_name;
+    const char* bytes = field.ptr();
+    size_t begin = 0;
+    size_t end = field.len();
+    while (begin < end && bytes[begin] == ' ')
+        ++begin;
+    while (end > begin && bytes[end - 1] == ' ')
+        --end;
+    return CString(bytes + begin, static_cast<int>(end - begin));
+}
+
 int CPointTable::ReadRecord(CCgPoint* point)
 {
     if (point == nullptr || !m_data.isValid() || !m_name.isValid())

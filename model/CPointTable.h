@@ -74,6 +74,8 @@ public:
     int EndBatch();
     int FillRecord(CCgPoint* point);
     int ReadRecord(CCgPoint* point);
+    // The current record's point ID alone (no other field is read).
+    CString CurrentId();
     int DeleteCurrent();
     int Seek(const char* id);
     int GoTop();

@@ -341,18 +341,13 @@ void CStkPntDlg::Step(bool up)
         if (filter < 0)
             filter = 0;
         cogo_point_rec walk = m_ptDesign;
-        for (;;) {
-            const int found = up ? database->GetNextPoint(&walk) : database->GetPreviousPoint(&walk);
-            if (found != 1)
-                break;
-            CCgPoint* point = database->FindPoint(walk.id);
-            if (point == nullptr)
-                break;
-            point->ToCogoPoint(&walk);
-            if (filter == 0 || point->GetRole() == filter) {
-                TakeDesign(walk);
-                break;
-            }
+        if (database->StepToPoint(&walk, up ? 1 : 0,
+                [filter](const CCgPoint& point) { return filter == 0 || point.GetRole() == filter; })
+            == 1) {
+            // The stored point itself, as the rest of the dialog shows it.
+            if (CCgPoint* point = database->FindPoint(walk.id))
+                point->ToCogoPoint(&walk);
+            TakeDesign(walk);
         }
     }
     m_ptTarget = m_ptDesign;

@@ -347,6 +347,50 @@ TEST_F(ProjectPoints, StepsThroughPointsInIdOrder)
     EXPECT_EQ(m_db.GetFirstPoint(), m_db.FindPoint("1"));
 }
 
+// A filtered step lands where stepping one point at a time and testing each
+// would: both ways, from nothing, at the ends and for an unknown ID.
+TEST_F(ProjectPoints, FilteredStepsMatchSteppingOneAtATime)
+{
+    const struct {
+        const char* id;
+        int role;
+    } stored[] = { { "1", 1 }, { "2", 4 }, { "3", 1 }, { "10", 4 }, { "11", 1 }, { "A1", 4 }, { "B", 1 } };
+    m_app.SetAlphanumericIds(1);
+    for (const auto& p : stored)
+        ASSERT_EQ(Store(p.id, 1.0, 1.0, p.role), 1) << p.id;
+    for (int role : { 1, 4, 7 }) {
+        const auto accept = [role](const CCgPoint& point) { return point.GetRole() == role; };
+        for (int up : { 1, 0 }) {
+            for (const char* from : { "", "1", "2", "10", "11", "B" }) {
+                SCOPED_TRACE(std::string("role ") + std::to_string(role) + (up ? " up from " : " down from ") + from);
+                // One at a time.
+                cogo_point_rec walk = Record(from, 0, 0);
+                std::string expected;
+                for (;;) {
+                    const int found = up ? m_db.GetNextPoint(&walk) : m_db.GetPreviousPoint(&walk);
+                    if (found != 1)
+                        break;
+                    if (m_db.FindPoint(walk.id)->GetRole() == role) {
+                        expected = walk.id;
+                        break;
+                    }
+                    // From nothing, GetPreviousPoint gives the first point:
+                    // nothing lies before it.
+                    if (!up && from[0] == '\0')
+                        break;
+                }
+                cogo_point_rec step = Record(from, 0, 0);
+                const int found = m_db.StepToPoint(&step, up, accept);
+                EXPECT_EQ(found == 1 ? std::string(step.id) : std::string(), expected);
+                if (found != 1)
+                    EXPECT_STREQ(step.id, from) << "a failed step leaves the record";
+            }
+        }
+    }
+    cogo_point_rec unknown = Record("77", 0, 0);
+    EXPECT_EQ(m_db.StepToPoint(&unknown, 1, nullptr), 0);
+}
+
 TEST_F(ProjectPoints, NearestPointHonoursTheRoleAndPrefersTheLowerIdOnTies)
 {
     ASSERT_EQ(Store("20", 10.0, 0.0, 1), 1);

@@ -633,7 +633,9 @@ int DbfTable::flush()
         int err = errno;
         return error(e4write, std::string("the header cannot be written: ") + std::strerror(err));
     }
-    if (m_unsynced) {
+    // Inside a batch the records reach the disk together when it ends
+    // (endBatch flushes again with the depth back at 0).
+    if (m_unsynced && m_batchDepth == 0) {
         if (::fdatasync(m_fd) != 0) {
             int err = errno;
             return error(e4write, std::string("the table cannot be synced: ") + std::strerror(err));
