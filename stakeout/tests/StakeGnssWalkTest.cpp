@@ -6,6 +6,8 @@
 
 #include "foundation/cogo_values.h"
 #include "stakeout/CStakeBar.h"
+#include "stakeout/CStakeController.h"
+#include "stakeout/CStkPntDlg.h"
 
 #include <cmath>
 #include <cstdio>
@@ -77,4 +79,57 @@ TEST_F(StakeGnssWalk, TheRoverWalksOntoTheDesignPoint)
     }
     EXPECT_EQ(bar->GetOnPoint(), 1);
     bar->CloseStaking();
+}
+
+// Nearest in the Point Staking dialog with the rover connected: the stored
+// point nearest the rover's grid position (PROJ's, of the sentence sent),
+// and after the rover moved, the one nearest its new place.
+TEST_F(StakeGnssWalk, NearestTakesTheStoredPointNearestTheRover)
+{
+    ConnectReceiver();
+    app->SetInstrumentType(16);
+    const double lat = AsSent(kLatitude + 0.00005), lon = AsSent(kLongitude + 0.00005);
+    double north = 0.0, east = 0.0;
+    ASSERT_TRUE(ProjUtm33(lat, lon, 100.0, &north, &east));
+    const struct {
+        const char* id;
+        double dn, de;
+    } around[] = { { "1", 12.0, 0.0 }, { "2", -5.0, 3.0 }, { "3", 0.0, -30.0 }, { "4", 40.0, 40.0 } };
+    for (const auto& p : around) {
+        cogo_point_rec record;
+        cogo_point_init(&record);
+        std::snprintf(record.id, sizeof record.id, "%s", p.id);
+        record.north = north + p.dn;
+        record.east = east + p.de;
+        record.elevation = 100.0;
+        ASSERT_EQ(database.StorePoint(&record, 0, 0, 1, 0, 0, 1, 0, 0, 1), 1) << p.id;
+    }
+    ASSERT_TRUE(Send(Gga(lat, lon, 4, 12, 0.8, 100.0, 1.0, "0001")));
+
+    CStakeController* stake = app->GetStakeController();
+    cogo_point_rec design;
+    cogo_point_init(&design);
+    database.FindPoint("4")->ToCogoPoint(&design);
+    ASSERT_EQ(stake->StakePoint(&design), 1);
+    UiPumpUntilIdle();
+    CStkPntDlg* dialog = stake->GetPointStakingDialog();
+    ASSERT_NE(dialog, nullptr);
+    const auto nearest = [&] {
+        dialog->UpdateDisplay();
+        CWnd* button = dialog->GetDlgItem(CStkPntDlg::IdNearest);
+        EXPECT_TRUE(button->IsWindowEnabled());
+        UiClickCenter(button->GetSafeHwnd());
+        UiPumpUntilIdle();
+        return std::string(dialog->GetDesignPoint().id);
+    };
+    EXPECT_EQ(nearest(), "2");
+    // 25 m west: 3 is nearest now.
+    const double westLon = AsSent(lon - 25.0 / (111320.0 * std::cos(kLatitude * M_PI / 180.0)));
+    double westNorth = 0.0, westEast = 0.0;
+    ASSERT_TRUE(ProjUtm33(lat, westLon, 100.0, &westNorth, &westEast));
+    ASSERT_LT(std::hypot(westNorth - north, westEast - (east - 30.0)), 10.0);
+    ASSERT_TRUE(Send(Gga(lat, westLon, 4, 12, 0.8, 100.0, 1.0, "0001")));
+    EXPECT_EQ(nearest(), "3");
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    UiPumpUntilIdle();
 }
