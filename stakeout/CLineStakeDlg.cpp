@@ -25,7 +25,7 @@ DialogTemplate MakeLineStakeTemplate(UINT id)
     t.cx = 150;
     t.cy = 100;
     const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-    const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
+    const DWORD button = BS_OWNERDRAW | WS_TABSTOP;
     t.AddItem("Button", "Station", CLineStakeDlg::IdStationGroup, 3, 10, 144, 45, BS_GROUPBOX);
     t.AddItem("Static", "Start", 0xFFFF, 8, 20, 34, 9, SS_LEFT);
     t.AddItem("Edit", "", CLineStakeDlg::IdStartStation, 44, 19, 60, 11, edit);
@@ -119,6 +119,11 @@ BOOL CLineStakeDlg::OnInitDialog()
     SetButton1(LoadStr(0, "Stake Point"));
     SetButton3(LoadStr(0, "Stake Line"));
     CXGDialog::OnInitDialog();
+    const UINT tools[kToolCount] = { IdSelectLine, IdNext, IdPrev, IdLeft, IdRight };
+    for (int i = 0; i < kToolCount; ++i) {
+        m_tools[i].SubclassDlgItem(tools[i], this);
+        m_tools[i].Configure(this, tools[i], 0, "", FALSE, TRUE, 12, FALSE);
+    }
     for (int i = 0; i < 5; ++i) {
         m_boxes[i].SubclassDlgItem(kLineStakeBoxes[i], this);
         m_boxes[i].SetActions(CPointIdEdit::ActionKeyPad | CPointIdEdit::ActionInverseDistance, nullptr);

@@ -10,6 +10,7 @@
 #include "model/CLandXmlElement.h"
 #include "platform/base/CString.h"
 #include "ui/PointIdEdit.h"
+#include "ui/ToolButton.h"
 #include "ui/XGDialog.h"
 
 #include <memory>
@@ -106,4 +107,6 @@ private:
     double m_stakeOffset = 0.0;
     CString m_startText, m_stationIntervalText, m_stakeStationText, m_offsetIntervalText, m_stakeOffsetText;
     CPointIdEdit m_boxes[5];
+    static constexpr int kToolCount = 5;
+    CToolButton m_tools[kToolCount];
 };

@@ -17,7 +17,7 @@ DialogTemplate MakeStakingListTemplate()
     t.cx = 160;
     t.cy = 200;
     t.AddItem("MFCGridCtrl", "", CStakingListDlg::IdGrid, 1, 14, 158, 110, WS_CHILD | WS_TABSTOP | WS_BORDER);
-    const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
+    const DWORD button = BS_OWNERDRAW | WS_TABSTOP;
     t.AddItem("Button", "Sort By Point ID", CStakingListDlg::IdSortById, 1, 126, 78, 10, button);
     t.AddItem("Button", "Sort By Shortest Path", CStakingListDlg::IdSortByPath, 80, 126, 79, 10, button);
     struct Cell {
@@ -85,6 +85,19 @@ BOOL CStakingListDlg::OnInitDialog()
     SetHelpTopic("staking_list.htm");
     SetBodyWindow(&m_grid);
     CXGDialog::OnInitDialog();
+    const struct {
+        UINT id;
+        UINT icon;
+        const char* tooltip;
+    } tools[kToolCount] = { { IdFindPoints, 0, "Search for Points" }, { IdSelectPoint, 0, "Select Point from Map" },
+        { IdRemovePoints, 0, "Remove Selected Points from List" }, { IdRemoveAll, 0, "Clear Staking List" },
+        { IdMoveUp, 0, "Move Selected Point Up in List" }, { IdMoveDown, 0, "Move Selected Point Down in List" },
+        { IdStakePoint, 637, "Stake Selected Point" }, { IdSortById, 0, "Sort Points By ID" },
+        { IdSortByPath, 0, "Sort Points By Shortest Path" } };
+    for (int i = 0; i < kToolCount; ++i) {
+        m_tools[i].SubclassDlgItem(tools[i].id, this);
+        m_tools[i].Configure(this, tools[i].id, tools[i].icon, tools[i].tooltip, FALSE, FALSE, 0, FALSE);
+    }
     SetRequester(nullptr);
     RequestArrange();
     return TRUE;

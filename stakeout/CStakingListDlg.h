@@ -6,6 +6,7 @@
 
 #include "platform/grid/GridCtrl.h"
 #include "platform/win/ImageList.h"
+#include "ui/ToolButton.h"
 #include "ui/XGDialog.h"
 
 class CCgPoint;
@@ -68,6 +69,8 @@ private:
     void Refresh();
 
     CGridCtrl m_grid;
+    static constexpr int kToolCount = 9;
+    CToolButton m_tools[kToolCount];
     CImageList m_images;
     CXGDialog* m_requester = nullptr;
 };

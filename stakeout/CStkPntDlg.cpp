@@ -31,11 +31,11 @@ DialogTemplate MakeStkPntTemplate(UINT id)
     t.AddItem("Edit", "", CStkPntDlg::IdPointId, 52, 14, 92, 13, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
     t.AddItem("Static", "Point Desc", 0xFFFF, 6, 32, 44, 9, SS_LEFT);
     t.AddItem("Edit", "", CStkPntDlg::IdDescription, 52, 30, 92, 13, WS_BORDER | ES_AUTOHSCROLL | ES_READONLY);
-    t.AddItem("Button", "Previous", CStkPntDlg::IdPrev, 6, 47, 44, 14, BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Button", "Next", CStkPntDlg::IdNext, 52, 47, 44, 14, BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Button", "Nearest", CStkPntDlg::IdNearest, 98, 47, 46, 14, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "Previous", CStkPntDlg::IdPrev, 6, 47, 44, 14, BS_OWNERDRAW | WS_TABSTOP);
+    t.AddItem("Button", "Next", CStkPntDlg::IdNext, 52, 47, 44, 14, BS_OWNERDRAW | WS_TABSTOP);
+    t.AddItem("Button", "Nearest", CStkPntDlg::IdNearest, 98, 47, 46, 14, BS_OWNERDRAW | WS_TABSTOP);
     t.AddItem("Button", "Use List", CStkPntDlg::IdUseList, 6, 65, 44, 10, BS_AUTOCHECKBOX | WS_TABSTOP);
-    t.AddItem("Button", "Edit Staking List", CStkPntDlg::IdEditList, 52, 63, 92, 14, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "Edit Staking List", CStkPntDlg::IdEditList, 52, 63, 92, 14, BS_OWNERDRAW | WS_TABSTOP);
     t.AddItem("Static", "Point Role Filter", CStkPntDlg::IdRoleLabel, 6, 80, 60, 9, SS_LEFT);
     t.AddItem("ComboBox", "", CStkPntDlg::IdRoleFilter, 68, 79, 76, 60, CBS_DROPDOWNLIST | WS_TABSTOP);
     t.AddItem("Button", "Design Point Offset", CStkPntDlg::IdOffsetGroup, 4, 80, 142, 44, BS_GROUPBOX);
@@ -61,7 +61,7 @@ DialogTemplate MakeStkPntLandscapeTemplate()
     t.cx = 150;
     t.cy = 100;
     const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-    const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
+    const DWORD button = BS_OWNERDRAW | WS_TABSTOP;
     t.AddItem("Static", "Point ID", 0xFFFF, 4, 15, 30, 9, SS_LEFT);
     t.AddItem("Edit", "", CStkPntDlg::IdPointId, 34, 13, 40, 12, edit);
     t.AddItem("Static", "Point Desc", 0xFFFF, 4, 29, 30, 9, SS_LEFT);
@@ -151,6 +151,16 @@ BOOL CStkPntDlg::OnInitDialog()
     m_distanceBox.SubclassDlgItem(IdDistance, this);
     m_directionBox.SubclassDlgItem(IdDirection, this);
     m_roleFilter.SubclassDlgItem(IdRoleFilter, this);
+    const struct {
+        CToolButton& button;
+        UINT id;
+        const char* tooltip;
+    } tools[] = { { m_prevButton, IdPrev, "Prev Design Point" }, { m_nextButton, IdNext, "Next Design Point" },
+        { m_nearestButton, IdNearest, "" }, { m_editListButton, IdEditList, "" } };
+    for (const auto& tool : tools) {
+        tool.button.SubclassDlgItem(tool.id, this);
+        tool.button.Configure(this, tool.id, 0, tool.tooltip, FALSE, FALSE, 0, FALSE);
+    }
     m_roleFilter.AddItem(LoadStr(0, "None"), 0);
     if (CKestrelwickApp* app = GetApp())
         for (int role = 1; role <= 7; ++role)

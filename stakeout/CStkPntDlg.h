@@ -8,6 +8,7 @@
 #include "foundation/cogo_point.h"
 #include "platform/base/CString.h"
 #include "ui/PointIdEdit.h"
+#include "ui/ToolButton.h"
 #include "ui/ValueCombo.h"
 #include "ui/XGDialog.h"
 
@@ -89,6 +90,10 @@ private:
     void Show(UINT id, bool on);
 
     CValueCombo m_roleFilter;
+    CToolButton m_prevButton;
+    CToolButton m_nextButton;
+    CToolButton m_nearestButton;
+    CToolButton m_editListButton;
     CPointIdEdit m_pointIdBox, m_distanceBox, m_directionBox;
     int m_useList = 0;
     CString m_pointIdText;
