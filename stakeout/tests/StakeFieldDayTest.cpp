@@ -9,29 +9,11 @@
 #include "stakeout/tests/StakeTestSupport.h"
 
 #include "measure/CDlgEditPnts.h"
-#include "totalstation/CT2LevelDlg.h"
-#include "totalstation/tests/T2FakeInstrument.h"
+#include "stakeout/tests/StakeFlexLine.h"
 
 #include <cmath>
 #include <cstdio>
 
-namespace {
-
-constexpr double kStakeDegree = M_PI / 180.0;
-
-struct StakeSitePoint {
-    const char* id;
-    double north, east, elevation;
-};
-
-std::string DayRadians(double degrees)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.15f", degrees * kStakeDegree);
-    return text;
-}
-
-} // namespace
 
 class StakeFieldDay : public StakeFixture {
 protected:
@@ -47,27 +29,6 @@ protected:
         instrument->Disconnect();
         responder.Stop();
         StakeFixture::TearDown();
-    }
-
-    // The reply of a perfect instrument on station 1 (EL 100, height 1.5,
-    // circle on grid north) to a prism `prism` above the rod.
-    static std::string Reply(const StakeSitePoint& rod, double prism, bool anglesOnly = false)
-    {
-        const double dn = rod.north - 5000.0, de = rod.east - 1000.0;
-        const double dz = rod.elevation + prism - 101.5;
-        const double horizontal = std::hypot(dn, de);
-        double azimuth = std::atan2(de, dn) / kStakeDegree;
-        if (azimuth < 0)
-            azimuth += 360.0;
-        const double zenith = std::atan2(horizontal, dz) / kStakeDegree;
-        char text[160];
-        if (anglesOnly)
-            std::snprintf(text, sizeof text, "%%R1P,0,2107:0,%s,%s\r\n", DayRadians(azimuth).c_str(),
-                DayRadians(zenith).c_str());
-        else
-            std::snprintf(text, sizeof text, "%%R1P,0,2108:0,%s,%s,%.4f\r\n", DayRadians(azimuth).c_str(),
-                DayRadians(zenith).c_str(), std::hypot(horizontal, dz));
-        return text;
     }
 
     FakeSerialDevice fake;
@@ -96,24 +57,8 @@ TEST_F(StakeFieldDay, FiveDesignPointsStakedWithATotalStation)
     for (const StakeSitePoint& d : design)
         Store(Point(d.id, d.north, d.east, d.elevation, "HUB"), 2);
 
-    const double prism = instrument->GetObservation(1);
-    t2test::AimAt(*instrument, fake, 0x10010);
-    for (int rpc : { 111, 0, 2024, 109, 17008, 2008, 1004, 1059, 2020, 2113, 9027, 5003, 110, 5034 })
-        fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
-    fake.Answer("%R1Q,5004,", "%R1P,0,5004:0,\"MS60\"\r\n");
-    fake.Answer("%R1Q,5039,", "%R1P,0,5039:0,87,0,0\r\n");
-    std::vector<std::string> replies, angles;
-    for (const StakeSitePoint& rod : rods) {
-        replies.push_back(Reply(rod, prism));
-        angles.push_back(Reply(rod, prism, true));
-    }
-    responder.Add({ "%R1Q,2108,", replies });
-    responder.Add({ "%R1Q,2107,", angles });
-    RunSteps({ [] {
-        if (CT2LevelDlg* level = ActiveDialog<CT2LevelDlg>())
-            level->SendMessage(WM_COMMAND, IDOK, 0);
-    } });
-    ASSERT_EQ(instrument->Connect(), 1);
+    ScriptStakeFlexLine(*instrument, fake, responder, std::vector<StakeSitePoint>(std::begin(rods), std::end(rods)));
+    ConnectStakeFlexLine(*instrument, fake);
 
     app->SetStakeRefMode(1);
     app->SetStakeAddToId("1000");

@@ -1,0 +1,75 @@
+// The staking field days' total station: a FlexLine on a scripted port
+// whose distance measurements and angle readings are answered in turn from
+// a virtual site, seen from station 1 (E 1000, N 5000, EL 100, instrument
+// height 1.5, the circle on grid north).
+#pragma once
+
+#include "totalstation/CT2Instrument.h"
+#include "totalstation/CT2LevelDlg.h"
+#include "totalstation/tests/T2FakeInstrument.h"
+#include "platform/win/tests/ModalSteps.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct StakeSitePoint {
+    const char* id;
+    double north, east, elevation;
+};
+
+// The reply of a perfect instrument on station 1 to a prism `prism` above
+// the rod: a distance measurement, or the angles alone.
+inline std::string StakeDayReply(const StakeSitePoint& rod, double prism, bool anglesOnly = false)
+{
+    constexpr double degree = M_PI / 180.0;
+    const auto radians = [](double degrees) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.15f", degrees * M_PI / 180.0);
+        return std::string(text);
+    };
+    const double dn = rod.north - 5000.0, de = rod.east - 1000.0;
+    const double dz = rod.elevation + prism - 101.5;
+    const double horizontal = std::hypot(dn, de);
+    double azimuth = std::atan2(de, dn) / degree;
+    if (azimuth < 0)
+        azimuth += 360.0;
+    const double zenith = std::atan2(horizontal, dz) / degree;
+    char text[160];
+    if (anglesOnly)
+        std::snprintf(text, sizeof text, "%%R1P,0,2107:0,%s,%s\r\n", radians(azimuth).c_str(), radians(zenith).c_str());
+    else
+        std::snprintf(text, sizeof text, "%%R1P,0,2108:0,%s,%s,%.4f\r\n", radians(azimuth).c_str(),
+            radians(zenith).c_str(), std::hypot(horizontal, dz));
+    return text;
+}
+
+// Aims the instrument at the fake FlexLine and scripts the replies for the
+// rods in turn (distances, and the angles the turning dialog reads).
+inline void ScriptStakeFlexLine(
+    CT2Instrument& instrument, FakeSerialDevice& fake, t2test::Responder& responder, const std::vector<StakeSitePoint>& rods)
+{
+    const double prism = instrument.GetObservation(1);
+    std::vector<std::string> replies, angles;
+    for (const StakeSitePoint& rod : rods) {
+        replies.push_back(StakeDayReply(rod, prism));
+        angles.push_back(StakeDayReply(rod, prism, true));
+    }
+    responder.Add({ "%R1Q,2108,", replies });
+    responder.Add({ "%R1Q,2107,", angles });
+}
+
+inline void ConnectStakeFlexLine(CT2Instrument& instrument, FakeSerialDevice& fake)
+{
+    t2test::AimAt(instrument, fake, 0x10010);
+    for (int rpc : { 111, 0, 2024, 109, 17008, 2008, 1004, 1059, 2020, 2113, 9027, 5003, 110, 5034 })
+        fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
+    fake.Answer("%R1Q,5004,", "%R1P,0,5004:0,\"MS60\"\r\n");
+    fake.Answer("%R1Q,5039,", "%R1P,0,5039:0,87,0,0\r\n");
+    RunSteps({ [] {
+        if (auto* level = dynamic_cast<CT2LevelDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow())))
+            level->SendMessage(WM_COMMAND, IDOK, 0);
+    } });
+    ASSERT_EQ(instrument.Connect(), 1);
+}
