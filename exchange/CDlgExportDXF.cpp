@@ -29,20 +29,27 @@ DialogTemplate MakeExportDxfTemplate()
     const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
     // One row each, in the order of export: points with their labels (each
     // label's layer to its right) and the label height, then lines and
-    // contours.
-    t.AddItem("Button", "Export Points", CDlgExportDXF::IdExportPoints, 6, 6, 90, 11, check);
-    t.AddItem("Button", "Point IDs", CDlgExportDXF::IdPointIds, 16, 21, 80, 11, check);
-    t.AddItem("Edit", "", CDlgExportDXF::IdIdLayer, 100, 20, 88, 13, edit);
-    t.AddItem("Button", "Descriptions", CDlgExportDXF::IdDescriptions, 16, 37, 80, 11, check);
-    t.AddItem("Edit", "", CDlgExportDXF::IdDescriptionLayer, 100, 36, 88, 13, edit);
-    t.AddItem("Button", "Notes", CDlgExportDXF::IdNotes, 16, 53, 80, 11, check);
-    t.AddItem("Edit", "", CDlgExportDXF::IdNoteLayer, 100, 52, 88, 13, edit);
-    t.AddItem("Button", "Elevations", CDlgExportDXF::IdElevations, 16, 69, 80, 11, check);
-    t.AddItem("Edit", "", CDlgExportDXF::IdElevationLayer, 100, 68, 88, 13, edit);
-    t.AddItem("Static", "Text Height ", CDlgExportDXF::IdTextHeightLabel, 16, 86, 80, 9, SS_LEFT);
-    t.AddItem("Edit", "", CDlgExportDXF::IdTextHeight, 100, 84, 88, 13, edit);
-    t.AddItem("Button", "Export Lines", CDlgExportDXF::IdExportLines, 6, 103, 90, 11, check);
-    t.AddItem("Button", "Export Contours", CDlgExportDXF::IdExportContours, 6, 118, 90, 11, check);
+    // contours. Rows are 12 units apart below the caption, so that all nine
+    // fit above the button bar of the 320 by 240 screen, and the edits end
+    // within the 240-pixel width of the portrait screen.
+    const int left = 4, indent = 14, editLeft = 84, editWidth = 62;
+    int y = 14;
+    auto row = [&](const char* text, UINT checkId, UINT editId, int x) {
+        t.AddItem("Button", text, checkId, x, y + 1, editLeft - x - 2, 10, check);
+        if (editId != 0)
+            t.AddItem("Edit", "", editId, editLeft, y, editWidth, 11, edit);
+        y += 12;
+    };
+    row("Export Points", CDlgExportDXF::IdExportPoints, 0, left);
+    row("Point IDs", CDlgExportDXF::IdPointIds, CDlgExportDXF::IdIdLayer, indent);
+    row("Descriptions", CDlgExportDXF::IdDescriptions, CDlgExportDXF::IdDescriptionLayer, indent);
+    row("Notes", CDlgExportDXF::IdNotes, CDlgExportDXF::IdNoteLayer, indent);
+    row("Elevations", CDlgExportDXF::IdElevations, CDlgExportDXF::IdElevationLayer, indent);
+    t.AddItem("Static", "Text Height ", CDlgExportDXF::IdTextHeightLabel, indent, y + 2, editLeft - indent - 2, 9, SS_LEFT);
+    t.AddItem("Edit", "", CDlgExportDXF::IdTextHeight, editLeft, y, editWidth, 11, edit);
+    y += 12;
+    row("Export Lines", CDlgExportDXF::IdExportLines, 0, left);
+    row("Export Contours", CDlgExportDXF::IdExportContours, 0, left);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeExportDxfTemplate);
