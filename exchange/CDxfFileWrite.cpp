@@ -3,6 +3,8 @@
 // ENTITIES), written whole through a temporary file or not at all.
 #include "exchange/CDxfFile.h"
 
+#include "exchange/CrLfText.h"
+
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_element.h"
@@ -44,22 +46,10 @@ public:
 
     void Put(const char* format, ...)
     {
-        char buffer[1024];
         va_list args;
         va_start(args, format);
-        const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+        AppendFormattedCrLf(m_text, format, args);
         va_end(args);
-        if (length < 0)
-            return;
-        if (static_cast<size_t>(length) < sizeof buffer) {
-            AppendLines(buffer, static_cast<size_t>(length));
-        } else {
-            std::string large(static_cast<size_t>(length) + 1, '\0');
-            va_start(args, format);
-            std::vsnprintf(large.data(), large.size(), format, args);
-            va_end(args);
-            AppendLines(large.data(), static_cast<size_t>(length));
-        }
         if (m_text.size() >= kDxfChunk)
             Flush();
     }
@@ -78,28 +68,15 @@ public:
     }
 
 private:
-    void AppendLines(const char* text, size_t length)
-    {
-        for (size_t i = 0; i < length; ++i) {
-            if (text[i] == '\n')
-                m_text += '\r';
-            m_text += text[i];
-        }
-    }
-
     AtomicFileWriter& m_file;
     std::string m_text;
 };
 
 CString WithCrLf(const char* text)
 {
-    CString out;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if (*c == '\n')
-            out += '\r';
-        out += *c;
-    }
-    return out;
+    std::string out;
+    AppendCrLf(out, text, std::strlen(text));
+    return CString(out.c_str());
 }
 
 // The feature code whose name equals `text` ignoring case; an empty text

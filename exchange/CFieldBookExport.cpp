@@ -1,5 +1,7 @@
 #include "exchange/CFieldBookExport.h"
 
+#include "exchange/CrLfText.h"
+
 #include "foundation/cogo_fcf.h"
 #include "foundation/cogo_job.h"
 #include "foundation/cogo_point.h"
@@ -29,27 +31,10 @@ CFieldBookExport::~CFieldBookExport() = default;
 // One command; its line feeds go out as CR LF, as a Windows text file.
 void CFieldBookExport::Line(const char* format, ...)
 {
-    char buffer[512];
     va_list args;
     va_start(args, format);
-    const int length = std::vsnprintf(buffer, sizeof buffer, format, args);
+    AppendFormattedCrLf(m_text, format, args);
     va_end(args);
-    if (length < 0)
-        return;
-    std::string large;
-    const char* text = buffer;
-    if (static_cast<size_t>(length) >= sizeof buffer) {
-        large.assign(static_cast<size_t>(length) + 1, '\0');
-        va_start(args, format);
-        std::vsnprintf(large.data(), large.size(), format, args);
-        va_end(args);
-        text = large.c_str();
-    }
-    for (int i = 0; i < length; ++i) {
-        if (text[i] == '\n')
-            m_text += '\r';
-        m_text += text[i];
-    }
 }
 
 int CFieldBookExport::Export(const CString& path, const CString& projectName)

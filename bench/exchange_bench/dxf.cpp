@@ -12,6 +12,7 @@
 #include "model/CCgPoint.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
+#include "platform/base/tests/CommandOutput.h"
 #include "platform/win/UiDriver.h"
 #include "records/CFigureDatabase.h"
 #include "shell/KestrelwickApp.h"
@@ -112,19 +113,6 @@ struct DxfProject {
     }
 };
 
-std::string RunAndRead(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        ::pclose(pipe);
-    }
-    return output;
-}
-
 void BM_DxfExportOfLabelledPointsAndFigures(benchmark::State& state)
 {
     DxfProject project;
@@ -153,7 +141,7 @@ void BM_DxfExportOfLabelledPointsAndFigures(benchmark::State& state)
         return;
     }
     const auto start = std::chrono::steady_clock::now();
-    const std::string summary = RunAndRead("ogrinfo -ro -so -al '" + std::string(options.path) + "' 2>&1");
+    const std::string summary = CommandOutput("ogrinfo -ro -so -al '" + std::string(options.path) + "' 2>&1; true");
     const auto end = std::chrono::steady_clock::now();
     state.counters["ogrinfo_ms"] = std::chrono::duration<double, std::milli>(end - start).count();
     const std::string count = "Feature Count: " + std::to_string(expected);

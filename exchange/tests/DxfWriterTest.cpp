@@ -11,6 +11,7 @@
 #include "model/CLandXmlDocument.h"
 #include "model/LandXmlRootCollections.h"
 #include "platform/base/FileIo.h"
+#include "platform/base/tests/CommandOutput.h"
 #include "surfaces/CDxfLayers.h"
 #include "surfaces/CSurface.h"
 #include "surfaces/CSurfaces.h"
@@ -43,18 +44,11 @@ struct DxfEntity {
     double Number(int code) const { return std::stod(Value(code)); }
 };
 
+// What a reader prints, its errors included, and "<exit 0>" when it
+// succeeded.
 std::string RunCommand(const std::string& command)
 {
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            output.append(buffer, n);
-        if (::pclose(pipe) != 0)
-            output += "\n<exit status not 0>";
-    }
-    return output;
+    return CommandOutput(command + " 2>&1; echo \"<exit $?>\"");
 }
 
 bool HasTool(const std::string& probe) { return std::system((probe + " >/dev/null 2>&1").c_str()) == 0; }
@@ -478,9 +472,9 @@ TEST_F(DxfReadBackTest, GdalReadsEveryEntity)
     if (!HasTool("ogrinfo --version"))
         GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
     const std::string path = WriteEverything();
-    const std::string info = RunCommand("ogrinfo -ro -al '" + path + "' 2>&1");
+    const std::string info = RunCommand("ogrinfo -ro -al '" + path + "'");
     EXPECT_EQ(info.find("ERROR"), std::string::npos) << info;
-    EXPECT_EQ(info.find("exit status"), std::string::npos) << info;
+    EXPECT_NE(info.find("<exit 0>"), std::string::npos) << info;
     EXPECT_NE(info.find("Feature Count: 28"), std::string::npos) << info;
     // GDAL gives the text as UTF-8: the degree sign was read as cp1252.
     EXPECT_NE(info.find("45\xC2\xB0 TURN"), std::string::npos) << info;
@@ -505,8 +499,8 @@ TEST_F(DxfReadBackTest, EzdxfStrictReaderAndAuditFindNoError)
                              "print('polylines', len(msp.query('POLYLINE')))\n"
                              "print('note', [t.dxf.text for t in texts if 'TURN' in t.dxf.text])\n"
                              "print('layers', sorted(l.dxf.name for l in doc.layers))\n";
-    const std::string out = RunCommand("/usr/bin/python3 '" + script + "' '" + path + "' 2>&1");
-    EXPECT_EQ(out.find("exit status"), std::string::npos) << out;
+    const std::string out = RunCommand("/usr/bin/python3 '" + script + "' '" + path + "'");
+    EXPECT_NE(out.find("<exit 0>"), std::string::npos) << out;
     EXPECT_EQ(out.find("AUDIT ERROR"), std::string::npos) << out;
     EXPECT_EQ(out.find("Error"), std::string::npos) << out;
     // The figures' nodes are points too: 8 points, 8 IDs, 2 descriptions,
