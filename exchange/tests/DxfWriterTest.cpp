@@ -278,6 +278,8 @@ TEST_F(DxfWriterTest, APointTakesLayerAndColourFromItsCode)
 TEST_F(DxfWriterTest, APointWithoutElevationLiesAtZeroWithoutAnElevationLabel)
 {
     StoredPoint("9", 500, 600, cogo_no_value, "CURB");
+    // A point without plan position has no place in the drawing.
+    StoredPoint("10", cogo_no_value, cogo_no_value, 5, "CURB");
     DxfWriteOptions options = Options("flat.dxf");
     options.exportPoints = 1;
     options.pointIds = options.elevations = 1;
@@ -318,22 +320,45 @@ TEST_F(DxfWriterTest, FiguresBecomePolylinesOfTheirCodeLayer)
 
 TEST_F(DxfWriterTest, AnArcIsSteppedOneDegreeAtATime)
 {
-    OpenProject();
+    // Arcs of radius 10 about (1000, 2000) from due north to 90.5 degrees:
+    // one vertex per degree from the start, then the end node.
     const double sweep = 90.5 * cogo_pi / 180.0;
-    Build({ { Point("1", 1000, 2010, 5), LineCommandStraight }, { Point("2", 1000, 2000, 5), LineCommandArcByCentre },
-              { Point("3", 1000 + 10 * std::sin(sweep), 2000 + 10 * std::cos(sweep), 5), LineCommandStraight } },
-        curb);
-    DxfWriteOptions options = Options("arc.dxf");
-    options.exportLines = 1;
-    const std::vector<DxfEntity> vertices = OfType(Entities(Export(options)), "VERTEX");
-    // 91 vertices from the start, one per degree, then the end node.
-    ASSERT_EQ(vertices.size(), 92u);
-    for (size_t i = 0; i < 91; ++i) {
-        const double angle = static_cast<double>(i) * cogo_pi / 180.0;
-        EXPECT_NEAR(vertices[i].Number(10), 1000 + 10 * std::sin(angle), 1e-5) << i;
-        EXPECT_NEAR(vertices[i].Number(20), 2000 + 10 * std::cos(angle), 1e-5) << i;
+    const double eastEnd = 1000 + 10 * std::sin(sweep), northEnd = 2000 + 10 * std::cos(sweep);
+    struct Case {
+        const char* name;
+        int command;
+        int major;
+        double middleEast, middleNorth;
+        size_t arcVertices;
+        double direction; // +1 clockwise from north, -1 the long way
+    } cases[] = {
+        { "by centre", LineCommandArcByCentre, 0, 1000, 2000, 91, 1 },
+        // The long way round: 269.5 degrees.
+        { "by centre, major", LineCommandArcByCentre, 1, 1000, 2000, 270, -1 },
+        { "through a point", LineCommandArcThroughPoint, 0, 1000 + 10 * std::sin(cogo_pi / 4),
+            2000 + 10 * std::cos(cogo_pi / 4), 91, 1 },
+    };
+    OpenProject();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FigureRecord* figure = Build({ { Point("1", 1000, 2010, 5), LineCommandStraight } }, curb);
+        cogo_point_rec middle = Point("2", c.middleEast, c.middleNorth, 5);
+        figures->AddPointToFigure(&middle, c.command, curb, figure, 0, c.major);
+        cogo_point_rec end = Point("3", eastEnd, northEnd, 5);
+        figures->AddPointToFigure(&end, LineCommandStraight, curb, figure, 0, 0);
+        DxfWriteOptions options = Options("arc.dxf");
+        options.exportLines = 1;
+        const std::vector<DxfEntity> vertices = OfType(Entities(Export(options)), "VERTEX");
+        figures->DeleteFigure(figure, true);
+        ASSERT_EQ(vertices.size(), c.arcVertices + 1);
+        for (size_t i = 0; i < c.arcVertices; ++i) {
+            const double angle = c.direction * static_cast<double>(i) * cogo_pi / 180.0;
+            EXPECT_NEAR(vertices[i].Number(10), 1000 + 10 * std::sin(angle), 1e-5) << i;
+            EXPECT_NEAR(vertices[i].Number(20), 2000 + 10 * std::cos(angle), 1e-5) << i;
+        }
+        EXPECT_NEAR(vertices.back().Number(10), eastEnd, 1e-6);
+        EXPECT_NEAR(vertices.back().Number(20), northEnd, 1e-6);
     }
-    EXPECT_NEAR(vertices[91].Number(10), 1000 + 10 * std::sin(sweep), 1e-6);
 }
 
 TEST_F(DxfWriterTest, ASplineSegmentHasViewResStepsThroughItsNodes)
