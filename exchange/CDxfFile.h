@@ -1,7 +1,8 @@
 // The DXF file of the map's background layers: reads a drawing into DXF
 // layer elements of the document's DXF layers element, drawing each entity
-// through the map model into its layer's segment. One object lives in the
-// DXF layers element.
+// through the map model into its layer's segment; and writes the project
+// (points with their labels, figures, the shown surfaces' contours) as an
+// R12 ASCII drawing. One object lives in the DXF layers element.
 #pragma once
 
 #include "exchange/DxfReader.h"
@@ -13,6 +14,27 @@ class CDxfAttach;
 class CDxfLayers;
 class CNDCModel;
 class CProgressWindow;
+
+// What a DXF export holds. The label switches count only when points are
+// exported; an empty layer name takes its default ("PNT_ID", "PNT_ELEV",
+// "PNT_DESC", "PNT_NOTE").
+struct DxfWriteOptions {
+    CString path;
+    int exportLines = 0;
+    int exportPoints = 0;
+    int pointIds = 0;
+    CString idLayer;
+    int elevations = 0;
+    CString elevationLayer;
+    int descriptions = 0;
+    CString descriptionLayer;
+    int notes = 0;
+    CString noteLayer;
+    // As typed: the number it starts with is the label height and the
+    // point display size (0.2 when it starts with none).
+    CString textHeight;
+    int exportContours = 0;
+};
 
 class CDxfFile : private DxfDrawTarget {
 public:
@@ -29,6 +51,12 @@ public:
     // After a load: which entities were passed over ("Entities not drawn:
     // 2 INSERT.") or empty.
     const std::string& GetSkippedSummary() const { return m_skipped; }
+
+    // Writes the project's drawing to `options.path`: 1 when the whole file
+    // is in place, 0 when it could not be created or written (the file that
+    // was there before, if any, stays as it was). Lines end in CR LF; texts
+    // are written as the project holds them (Windows-1252).
+    int Write(DxfWriteOptions options);
 
     // The colour rule: the default drawing colour when the display is
     // monochrome, for 7 and 255 on a white background, and for the map's

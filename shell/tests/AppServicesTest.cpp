@@ -2,6 +2,7 @@
 // and writers they reach, and what the surveyor is told afterwards.
 #include "StartupFixture.h"
 
+#include "platform/base/FileIo.h"
 #include "stakeout/CStakingListDlg.h"
 #include "ui/FileBrowserDlg.h"
 #include "ui/ToolButton.h"
@@ -47,12 +48,13 @@ TEST_F(AppServicesTest, AFileThatWasNotWrittenIsNeverAnnouncedAsSaved)
         const char* name;
         std::function<void(CKestrelwickApp*)> command;
     };
-    // Neither writer can write here: the field book writer is not there
-    // yet, and the SDR export has no raw file to read.
+    // Neither writer can write here: the disk refuses the field book, and
+    // the SDR export has no raw file to read.
     const Case cases[] = {
         { "Export Fieldbook File", "field.fbk", [](CKestrelwickApp* a) { a->ExportFieldbook(); } },
         { "Export SDR File", "field.sdr", [](CKestrelwickApp* a) { a->ExportSdr(); } },
     };
+    SetFileFaultHook([](const std::string& osPath) { return osPath.find("field.fbk") != std::string::npos; });
     for (const Case& c : cases) {
         boxes->boxes.clear();
         WhenBrowsing(c.name);
@@ -64,6 +66,7 @@ TEST_F(AppServicesTest, AFileThatWasNotWrittenIsNeverAnnouncedAsSaved)
         EXPECT_NE(said.find("The file could not be written:\n" + project + c.name), std::string::npos) << said;
         EXPECT_FALSE(FileExists((project + c.name).c_str())) << c.name;
     }
+    SetFileFaultHook(nullptr);
 }
 
 TEST_F(AppServicesTest, ShapefileExportWithoutAFeatureListStillRuns)
