@@ -26,7 +26,12 @@
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
 #include "ui/ToolButton.h"
+#include "roadui/RoadEditorIcons.h"
+#include "shell/MenuIcons.h"
+#include "mapview/CNDCControl.h"
+#include "mapview/CNDCModel.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -42,6 +47,7 @@ DialogTemplate MakeAlignEditorTemplate()
     t.AddItem("Button", "", CAlignEditorDlg::IdEdit, 103, 100, 50, 16, style);
     t.AddItem("Button", "", CAlignEditorDlg::IdView, 52, 118, 50, 16, style);
     t.AddItem("Button", "Map View", CAlignEditorDlg::IdMapView, 103, 118, 50, 16, style);
+    t.AddItem("Static", "", CAlignEditorDlg::IdPreview, 1, 60, 100, 38, SS_BLACKFRAME);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeAlignEditorTemplate);
@@ -154,6 +160,7 @@ ON_BN_CLICKED(CAlignEditorDlg::IdAdd, OnAddButton)
 ON_BN_CLICKED(CAlignEditorDlg::IdDelete, OnDeleteElement)
 ON_BN_CLICKED(CAlignEditorDlg::IdEdit, OnEditElement)
 ON_BN_CLICKED(CAlignEditorDlg::IdView, OnView)
+ON_BN_CLICKED(CAlignEditorDlg::IdMapView, OnMapView)
 ON_NOTIFY(NM_CLICK, CAlignEditorDlg::IdGrid, OnGridClick)
 ON_NOTIFY(NM_DBLCLK, CAlignEditorDlg::IdGrid, OnGridDblClick)
 ON_WM_PAINT()
@@ -195,6 +202,12 @@ BOOL CAlignEditorDlg::OnInitDialog()
     SetCaption(LoadStr(20063, "Alignment Editor"));
     SetHelpTopic("manual_entry_alignment_c_l.htm");
     CXGDialog::OnInitDialog();
+    RegisterMenuIcons();
+    RegisterRoadEditorIcons();
+    m_preview = std::make_unique<CNDCControl>();
+    m_preview->SubclassDlgItem(IdPreview, this);
+    m_preview->EnablePan(0);
+    m_preview->ShowWindow(SW_HIDE);
     struct Button {
         std::unique_ptr<CToolButton>* button;
         UINT id, textId, tipId, iconId;
@@ -579,8 +592,74 @@ void CAlignEditorDlg::OnView()
         m_arrange = 1;
         if (GetSafeHwnd() != nullptr)
             Invalidate();
+        if (m_mapFlag != 0)
+            ShowPreview();
     }
     UpdateButtons();
+}
+
+void CAlignEditorDlg::ShowPreview()
+{
+    CKestrelwickApp* app = GetApp();
+    CNDCView* view = GetAppMapView();
+    CNDCModel* model = GetAppMapModel();
+    const SceneKey segment = m_preview != nullptr && m_preview->GetSafeHwnd() != nullptr
+        ? m_preview->GetWindowSegment()
+        : kSceneNoKey;
+    if (app == nullptr || view == nullptr || model == nullptr || segment == kSceneNoKey)
+        return;
+    // The preview looks at the main map's scene (its model and the work
+    // area where the road is drawn while it is edited); it is included
+    // once.
+    if (scene_open_segment_by_key(segment) != kSceneNoKey) {
+        if (scene_show_existence("includes") == 0)
+            scene_include_segment_by_key(view->GetSceneKey());
+        scene_close_segment();
+    }
+    // Fitted to the road: the ends and middles of its elements.
+    double minX = 0.0, maxX = 0.0, minY = 0.0, maxY = 0.0;
+    bool any = false;
+    if (m_geometry != nullptr)
+        for (const auto& element : m_geometry->GetGeometry()) {
+            const double length = element->GetLength();
+            for (double at : { 0.0, 0.5, 1.0 }) {
+                cogo_point_rec p;
+                cogo_point_init(&p);
+                if (element->PointAt(&p, length * at, 0.0) != 1)
+                    continue;
+                const double x = model->ToLocalX(p.east), y = model->ToLocalY(p.north);
+                minX = any ? std::min(minX, x) : x;
+                maxX = any ? std::max(maxX, x) : x;
+                minY = any ? std::min(minY, y) : y;
+                maxY = any ? std::max(maxY, y) : y;
+                any = true;
+            }
+        }
+    if (any) {
+        if (maxX - minX < 1.0) {
+            minX -= 0.5;
+            maxX += 0.5;
+        }
+        if (maxY - minY < 1.0) {
+            minY -= 0.5;
+            maxY += 0.5;
+        }
+        m_preview->ZoomToBox(minX, maxX, minY, maxY, 0.1, 0);
+    }
+    view->ForceRedraw(segment);
+}
+
+void CAlignEditorDlg::OnMapView()
+{
+    CKestrelwickApp* app = GetApp();
+    CMainFrame* frame = GetAppMainFrame();
+    // Only the hand-held layouts have the preview's map window to show in
+    // full.
+    if (app == nullptr || app->IsDesktopLayout() || frame == nullptr || m_preview == nullptr
+        || m_preview->GetWindowSegment() == kSceneNoKey)
+        return;
+    HideModeless();
+    frame->ShowCloseViewBar(1, this);
 }
 
 void CAlignEditorDlg::OnOK()
@@ -627,13 +706,29 @@ void CAlignEditorDlg::OnPaint()
         const int quarter = client.Width() / 4;
         // The grid across the top, Add, Delete and Edit in a row under it;
         // OK, View, Map View and Cancel share the bottom row.
-        m_grid->MoveWindow(client.left + 1, client.top + 2, client.Width() - 2, client.Height() - 34 - 4);
-        m_grid->ExpandColumnsToFit(TRUE);
+        CKestrelwickApp* app = GetApp();
+        const bool preview = m_mapFlag != 0 && app != nullptr && !app->IsDesktopLayout() && m_preview != nullptr;
         CWnd* middle[3] = { m_add.get(), m_delete.get(), m_edit.get() };
-        const int third = client.Width() / 3;
-        for (int i = 0; i < 3; ++i)
-            if (middle[i] != nullptr && middle[i]->GetSafeHwnd() != nullptr)
-                middle[i]->MoveWindow(client.left + 1 + i * third, client.bottom - 34, third - 1, 32);
+        if (preview) {
+            // The map under the grid on the left, Add, Delete and Edit
+            // stacked at the right.
+            m_grid->MoveWindow(client.left + 1, client.top + 2, client.Width() - 2, client.Height() - 102 - 4);
+            const int top = client.bottom - 102;
+            m_preview->MoveWindow(client.left + 1, top, client.Width() - quarter - 3, 100);
+            m_preview->ShowWindow(SW_SHOW);
+            for (int i = 0; i < 3; ++i)
+                if (middle[i] != nullptr && middle[i]->GetSafeHwnd() != nullptr)
+                    middle[i]->MoveWindow(client.right - quarter, top + i * 34, quarter - 1, 32);
+        } else {
+            if (m_preview != nullptr)
+                m_preview->ShowWindow(SW_HIDE);
+            m_grid->MoveWindow(client.left + 1, client.top + 2, client.Width() - 2, client.Height() - 34 - 4);
+            const int third = client.Width() / 3;
+            for (int i = 0; i < 3; ++i)
+                if (middle[i] != nullptr && middle[i]->GetSafeHwnd() != nullptr)
+                    middle[i]->MoveWindow(client.left + 1 + i * third, client.bottom - 34, third - 1, 32);
+        }
+        m_grid->ExpandColumnsToFit(TRUE);
         CWnd* lower[4] = { GetButton1(), m_view.get(), m_mapView.get(), GetButton2() };
         for (int i = 0; i < 4; ++i)
             if (lower[i] != nullptr && lower[i]->GetSafeHwnd() != nullptr)

@@ -11,6 +11,8 @@
 
 #include <memory>
 
+class CNDCControl;
+
 class CAlignment;
 class CChainEditorDlg;
 class CCurveEditorDlg;
@@ -35,6 +37,7 @@ public:
         IdEdit = 1015,
         IdView = 1722,
         IdMapView = 1723,
+        IdPreview = 2611,
     };
     // The entries of the Add button's menu.
     enum : UINT {
@@ -71,9 +74,11 @@ public:
     afx_msg void OnDeleteElement();
     afx_msg void OnEditElement();
     afx_msg void OnView();
+    afx_msg void OnMapView();
 
     CGridCtrl* GetGrid() const { return m_grid.get(); }
     CToolButton* GetToolButton(UINT id) const;
+    CNDCControl* GetPreview() const { return m_preview.get(); }
     CGeomElement* GetSelectedElement() const { return m_selected; }
     int GetSelectedIndex() const { return m_selectedIndex; }
     // 1 after OK, 0 after Cancel.
@@ -101,6 +106,9 @@ private:
     void OpenEditor(CGeomElement* element);
     void Finish();
     void FlushElementDisplays();
+    // The hand-held layouts' preview: the main map seen in the dialog,
+    // fitted to the road.
+    void ShowPreview();
 
     static CAlignEditorDlg* s_instance;
     CAlignment* m_road = nullptr;
@@ -112,6 +120,7 @@ private:
     int m_mapFlag = 0;
     int m_arrange = 1;
     std::unique_ptr<CGridCtrl> m_grid;
+    std::unique_ptr<CNDCControl> m_preview;
     std::unique_ptr<CImageList> m_images;
     std::unique_ptr<CToolButton> m_add, m_delete, m_edit, m_view, m_mapView;
     std::unique_ptr<CLineTangentDlg> m_lineEditor;

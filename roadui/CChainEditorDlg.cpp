@@ -1,4 +1,5 @@
 #include "roadui/CChainEditorDlg.h"
+#include "roadui/RoadEditorIcons.h"
 
 #include "foundation/LoadStr.h"
 #include "foundation/cogo_point.h"
@@ -98,6 +99,7 @@ CToolButton* CChainEditorDlg::GetToolButton(UINT id) const
 
 BOOL CChainEditorDlg::OnInitDialog()
 {
+    RegisterRoadEditorIcons();
     m_arrange = 1;
     SetCaption(LoadStr(20784, "Chain Editor"));
     struct Button {

@@ -13,6 +13,9 @@
 #include "roadui/CCurveEditorDlg.h"
 #include "roadui/CLineTangentDlg.h"
 #include "roadui/CSpiralCurveSpiralDlg.h"
+#include "mapview/CNDCControl.h"
+#include "platform/base/tests/TestOutputPath.h"
+#include "platform/scene/Scene.h"
 #include "ui/ToolButton.h"
 
 namespace {
@@ -229,3 +232,50 @@ TEST_F(AlignEditorDlgTest, ACurveIsEditedInTheCurveEditor)
     EXPECT_NEAR(curve->GetLength(), 200.0 * 30.0 * M_PI / 180.0, 1e-6);
     EXPECT_EQ(Text(grid, 2, 0), "Curve");
 }
+
+namespace {
+
+// On a hand-held screen View shows the map in the dialog, fitted to the
+// road, and Map View hands the whole screen to the map.
+TEST_F(AlignEditorDlgTest, OnAHandHeldScreenViewShowsTheMapAndMapViewGivesItTheScreen)
+{
+    app->SetLayout(1151);
+    AddLine("100");
+    CToolButton* view = dialog->GetToolButton(CAlignEditorDlg::IdView);
+    CNDCControl* preview = dialog->GetPreview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_FALSE(preview->IsWindowVisible());
+    UiClickCenter(view->GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_EQ(view->GetWindowTextString(), CString("Hide Map"));
+    EXPECT_TRUE(preview->IsWindowVisible());
+    ASSERT_NE(scene_open_segment_by_key(preview->GetWindowSegment()), kSceneNoKey);
+    EXPECT_EQ(scene_show_existence("includes"), 1) << "the main map, once";
+    scene_close_segment();
+    // Shown again: still one view of the map.
+    UiClickCenter(view->GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_FALSE(preview->IsWindowVisible());
+    EXPECT_EQ(view->GetWindowTextString(), CString("Show Map"));
+    UiClickCenter(view->GetSafeHwnd());
+    UiPumpUntilIdle();
+    ASSERT_NE(scene_open_segment_by_key(preview->GetWindowSegment()), kSceneNoKey);
+    EXPECT_EQ(scene_show_existence("includes"), 1);
+    scene_close_segment();
+    dialog->MoveWindow(0, 0, 320, 240);
+    dialog->Invalidate();
+    UiPumpUntilIdle();
+    EXPECT_TRUE(UiRenderWindowToPng(dialog->GetSafeHwnd(), TestOutputPath("roadui_align_preview_320x240.png").c_str()));
+    UiClickCenter(dialog->GetToolButton(CAlignEditorDlg::IdMapView)->GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_FALSE(dialog->IsWindowVisible());
+    // On the desktop Map View does nothing: the map is beside the dialog.
+    app->SetLayout(1947);
+    dialog->ShowModeless(1);
+    UiPumpUntilIdle();
+    dialog->OnMapView();
+    EXPECT_TRUE(dialog->IsWindowVisible());
+}
+
+} // namespace
+
