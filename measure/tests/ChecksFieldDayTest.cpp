@@ -6,8 +6,7 @@
 // elevation from a benchmark before a last shot. Every point must lie
 // within 1 mm of the site's truth, computed here apart from the program,
 // and the raw file must match the golden file byte for byte.
-#include "MeasureTestSupport.h"
-#include "VirtualSite.h"
+#include "FieldDayFixture.h"
 
 #include "measure/CDlgCheckBs.h"
 #include "measure/CDlgCheckShot.h"
@@ -17,9 +16,7 @@
 #include "measure/COccupyRoomDlg.h"
 #include "measure/COrientSetupDlg.h"
 #include "measure/CRefLineDlg.h"
-#include "platform/base/PathUtil.h"
 #include "records/tests/DialogTestSupport.h"
-#include "totalstation/tests/T2FakeInstrument.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -32,21 +29,8 @@ namespace {
 
 using namespace fieldday;
 
-class ChecksFieldDay : public MeasureFixture {
+class ChecksFieldDay : public FieldDayFixture {
 protected:
-    void SetUp() override
-    {
-        MeasureFixture::SetUp();
-        SetApplicationFolder(CString(folder.c_str()));
-        app->SetInstrumentType(2);
-        app->SetPromptNewDesc(0);
-        instrument->SetShowWaitWindows(0);
-    }
-    void TearDown() override
-    {
-        instrument->Disconnect();
-        MeasureFixture::TearDown();
-    }
     static CString Text(CWnd* dialog, UINT id)
     {
         CString text;
@@ -72,9 +56,6 @@ protected:
         EXPECT_EQ(instrument->Measure(&o, 1), 1) << "status " << instrument->GetMeasureStatus();
         return o;
     }
-
-    FakeSerialDevice fake;
-    Site site;
 };
 
 TEST_F(ChecksFieldDay, DriftBacksightUpdateCheckPointMoveAndBenchmark)
@@ -117,12 +98,7 @@ TEST_F(ChecksFieldDay, DriftBacksightUpdateCheckPointMoveAndBenchmark)
     replies.push_back(ReadingFrom(moved, secondHeight, site.station, prism, secondCircle));
     replies.push_back(ReadingFrom(moved, secondHeight, benchmark, prism, secondCircle));
     replies.push_back(ReadingFrom(moved, secondHeight, last, prism, secondCircle));
-    ASSERT_TRUE(fake.IsReady());
-    t2test::AimAt(*instrument, fake, 0x2000001);
-    fake.Answer("Z", "006\r\n");
-    t2test::Responder responder(fake);
-    responder.Add({ "C067\x03\r\n", replies });
-    ASSERT_EQ(instrument->Connect(), 1);
+    ConnectFake(replies);
 
     // Twenty side shots, 100 to 119.
     setup->SetNextPointId("100", 0);
@@ -270,12 +246,7 @@ TEST_F(ChecksFieldDay, LocalSitesAnOccupiedRoomAndAReferenceLine)
     replies.push_back(ReadingFrom(buildingStation, height, secondStake, prism, buildingCircle));
     for (const SitePoint& p : building)
         replies.push_back(ReadingFrom(buildingStation, height, p, prism, buildingCircle));
-    ASSERT_TRUE(fake.IsReady());
-    t2test::AimAt(*instrument, fake, 0x2000001);
-    fake.Answer("Z", "006\r\n");
-    t2test::Responder responder(fake);
-    responder.Add({ "C067\x03\r\n", replies });
-    ASSERT_EQ(instrument->Connect(), 1);
+    ConnectFake(replies);
 
     // Occupy room: the origin typed, measured, then the baseline point; the
     // instrument stored as 300.

@@ -9,8 +9,7 @@
 // block and the instrument's target height must be as stored; the raw file
 // must match the golden file byte for byte, and scanning it again must
 // rebuild the same state over the same points.
-#include "MeasureTestSupport.h"
-#include "VirtualSite.h"
+#include "FieldDayFixture.h"
 
 #include "measure/CAngleOffsetDlg.h"
 #include "measure/CDistOffsetDlg.h"
@@ -35,25 +34,9 @@ using namespace fieldday;
 #define KW_TESTDATA "testdata"
 #endif
 
-class FieldDay : public MeasureFixture {
+class FieldDay : public FieldDayFixture {
 protected:
-    void SetUp() override
-    {
-        MeasureFixture::SetUp();
-        SetApplicationFolder(CString(folder.c_str()));
-        app->SetInstrumentType(2);
-        app->SetPromptNewDesc(0);
-        instrument->SetShowWaitWindows(0);
-    }
-    void TearDown() override
-    {
-        instrument->Disconnect();
-        MeasureFixture::TearDown();
-    }
     static CDlgEditPnts* Page() { return ActiveDialog<CDlgEditPnts>(); }
-
-    FakeSerialDevice fake;
-    Site site;
 };
 
 TEST_F(FieldDay, SideShotsLineArcAndATraverseShot)
@@ -81,15 +64,10 @@ TEST_F(FieldDay, SideShotsLineArcAndATraverseShot)
 
     // The fake answers each measurement from the site, in turn; the prism
     // is 1.8 above the ground until the last shot, where it is 2.0.
-    ASSERT_TRUE(fake.IsReady());
-    t2test::AimAt(*instrument, fake, 0x2000001);
-    fake.Answer("Z", "006\r\n");
     std::vector<std::string> replies { Reading(site, site.targets[0], 1.8) }; // connecting measures once
     for (size_t i = 0; i < site.targets.size(); ++i)
         replies.push_back(Reading(site, site.targets[i], i + 1 < site.targets.size() ? 1.8 : 2.0));
-    t2test::Responder responder(fake);
-    responder.Add({ "C067\x03\r\n", replies });
-    ASSERT_EQ(instrument->Connect(), 1);
+    ConnectFake(replies);
 
     // 20 automatic side shots: a line through 100-109 with an arc point at
     // 105, then loose shots.
@@ -208,8 +186,8 @@ TEST_F(FieldDay, SelectOrientAndMeasure)
     std::vector<std::string> replies { Reading(site, site.backsight, 1.8), Reading(site, site.backsight, 1.8) };
     for (int i = 0; i < 5; ++i)
         replies.push_back(Reading(site, site.targets[static_cast<size_t>(i)], 1.8));
-    t2test::Responder responder(fake);
-    responder.Add({ "C067\x03\r\n", replies });
+    t2test::Responder replying(fake);
+    replying.Add({ "C067\x03\r\n", replies });
 
     // Instrument selection: total station, the named profile, Connect.
     app->SetInstrumentType(2);
@@ -337,9 +315,6 @@ TEST_F(FieldDay, PointsNoPrismCanStandOn)
     for (const SitePoint* p : { &facadeA, &facadeB })
         Store(Point(p->id.c_str(), p->north, p->east, p->elevation));
 
-    ASSERT_TRUE(fake.IsReady());
-    t2test::AimAt(*instrument, fake, 0x2000001);
-    fake.Answer("Z", "006\r\n");
     std::vector<std::string> replies { Reading(site, site.backsight, 1.8) };
     for (const SitePoint& w : walls)
         replies.push_back(Reading(site, w, 1.8));
@@ -347,9 +322,7 @@ TEST_F(FieldDay, PointsNoPrismCanStandOn)
         replies.push_back(Reading(site, *p, 1.8));
     // The telescope on the window corner itself.
     replies.push_back(Reading(site, window, 0.0));
-    t2test::Responder responder(fake);
-    responder.Add({ "C067\x03\r\n", replies });
-    ASSERT_EQ(instrument->Connect(), 1);
+    ConnectFake(replies);
     auto measure = [&](bool withDistance = true) {
         cogo_obs_rec o {};
         EXPECT_EQ(instrument->Measure(&o, 1), 1);

@@ -47,21 +47,7 @@ protected:
         UiPumpUntilIdle();
         ASSERT_EQ(Bar()->IsReady(), 1);
     }
-    // The rod measured: the observation reaches the bar as the instrument
-    // tool bar hands it over.
-    void MeasureRod()
-    {
-        cogo_obs_rec obs {};
-        ASSERT_EQ(instrument->Measure(&obs, 1), 1);
-        job->latest_observation = obs;
-        cogo_point_rec at;
-        cogo_point_init(&at);
-        ASSERT_EQ(instrument->ComputeObservedPoint(obs.horizontal_angle, obs.zenith_angle, obs.slope_distance,
-                      obs.target_height, &at, 0, nullptr),
-            1);
-        Bar()->SetObservation(obs);
-        Bar()->UpdatePosition(at.north, at.east, at.elevation, 0.0, 0.0);
-    }
+    void MeasureRod() { MeasureRodIntoBar(*instrument, job, *Bar()); }
     static void ContinueTurning()
     {
         UiQueueIdleAction([] {

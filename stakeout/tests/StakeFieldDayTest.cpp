@@ -71,16 +71,7 @@ TEST_F(StakeFieldDay, FiveDesignPointsStakedWithATotalStation)
         StakePoint(record);
         bar.SelectDisplayMode(CStakeBar::DisplayDirectional);
 
-        cogo_obs_rec obs {};
-        ASSERT_EQ(instrument->Measure(&obs, 1), 1);
-        job->latest_observation = obs;
-        cogo_point_rec at;
-        cogo_point_init(&at);
-        ASSERT_EQ(instrument->ComputeObservedPoint(obs.horizontal_angle, obs.zenith_angle, obs.slope_distance,
-                      obs.target_height, &at, 0, nullptr),
-            1);
-        bar.SetObservation(obs);
-        bar.UpdatePosition(at.north, at.east, at.elevation, 0.0, 0.0);
+        MeasureRodIntoBar(*instrument, job, bar);
 
         // The texts from the site: toward the station from the rod, the
         // design point's along (In ahead) and offset (Right positive).

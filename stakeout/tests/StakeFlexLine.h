@@ -4,6 +4,8 @@
 // height 1.5, the circle on grid north).
 #pragma once
 
+#include "foundation/cogo_job.h"
+#include "stakeout/CStakeBar.h"
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2LevelDlg.h"
 #include "totalstation/tests/T2FakeInstrument.h"
@@ -72,4 +74,21 @@ inline void ConnectStakeFlexLine(CT2Instrument& instrument, FakeSerialDevice& fa
             level->SendMessage(WM_COMMAND, IDOK, 0);
     } });
     ASSERT_EQ(instrument.Connect(), 1);
+}
+
+// The rod measured: the observation kept as the job's latest and handed to
+// the stake bar with the position it gives, as the instrument tool bar
+// hands them over.
+inline void MeasureRodIntoBar(CT2Instrument& instrument, cogo_job_rec* job, CStakeBar& bar)
+{
+    cogo_obs_rec obs {};
+    ASSERT_EQ(instrument.Measure(&obs, 1), 1);
+    job->latest_observation = obs;
+    cogo_point_rec at;
+    cogo_point_init(&at);
+    ASSERT_EQ(instrument.ComputeObservedPoint(
+                  obs.horizontal_angle, obs.zenith_angle, obs.slope_distance, obs.target_height, &at, 0, nullptr),
+        1);
+    bar.SetObservation(obs);
+    bar.UpdatePosition(at.north, at.east, at.elevation, 0.0, 0.0);
 }
