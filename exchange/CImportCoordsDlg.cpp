@@ -140,7 +140,7 @@ BOOL CImportCoordsDlg::OnInitDialog()
     m_roleList.SelectValue(m_role, 1);
     m_fileNameBox.SetReadOnly(TRUE);
     m_fileNameBox.SetActions(CPointIdEdit::ActionKeyPad, nullptr);
-    m_fileNameBox.SetWindowText(m_inputPath);
+    ShowInputPath();
     if (GetButton1() != nullptr)
         GetButton1()->EnableWindow(m_inputPath.IsEmpty() ? FALSE : TRUE);
     return TRUE;
@@ -154,6 +154,15 @@ void CImportCoordsDlg::OnPaint()
         ArrangeFrame(body);
         m_rearrange = 0;
         ArrangeCoordsRows(this, body, kImportCoordsRows, std::size(kImportCoordsRows));
+        // The path gets the room; the browse button is a small one at its end.
+        CRect name, browse;
+        m_fileNameBox.GetWindowRect(&name);
+        ScreenToClient(&name);
+        m_browse.GetWindowRect(&browse);
+        ScreenToClient(&browse);
+        const int width = std::min(36, browse.Width());
+        m_browse.MoveWindow(browse.right - width, browse.top, width, browse.Height(), TRUE);
+        m_fileNameBox.MoveWindow(name.left, name.top, browse.right - width - 2 - name.left, name.Height(), TRUE);
     }
     CXGDialog::OnPaint();
 }
@@ -170,12 +179,17 @@ void CImportCoordsDlg::OnBrowse()
         return;
     m_folder = browser.GetFolder();
     m_inputPath = browser.GetPath();
+    ShowInputPath();
+    if (GetButton1() != nullptr)
+        GetButton1()->EnableWindow(TRUE);
+}
+
+void CImportCoordsDlg::ShowInputPath()
+{
     m_fileNameBox.SetWindowText(m_inputPath);
     // The end of a long path is the part that tells files apart.
     const int end = m_inputPath.GetLength();
     m_fileNameBox.SetSel(end, end);
-    if (GetButton1() != nullptr)
-        GetButton1()->EnableWindow(TRUE);
 }
 
 void CImportCoordsDlg::OnOK()

@@ -73,6 +73,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The path in the File Name box, its end in view.
+    void ShowInputPath();
     // The Yes/No question after a line that was not imported; true goes on.
     bool AskToContinue(int lineNumber);
 
