@@ -14,9 +14,9 @@
 
 namespace {
 
-constexpr size_t kIdLimit = sizeof(cogo_point_rec::id) - 1;
-constexpr size_t kDescriptionLimit = sizeof(cogo_point_rec::code) - 1;
-constexpr size_t kNoteLimit = sizeof(cogo_point_rec::note) - 1;
+constexpr size_t kAsciiIdLimit = sizeof(cogo_point_rec::id) - 1;
+constexpr size_t kAsciiDescriptionLimit = sizeof(cogo_point_rec::code) - 1;
+constexpr size_t kAsciiNoteLimit = sizeof(cogo_point_rec::note) - 1;
 
 std::string_view TrimAsciiBlanks(std::string_view text)
 {
@@ -85,18 +85,18 @@ void TakeStandardDescription(std::string_view rest, char delimiter, cogo_point_r
     while (!text.empty() && text.back() == delimiter)
         text = TrimAsciiBlanks(text.substr(0, text.size() - 1));
     text = StripAsciiQuotes(text);
-    text = text.substr(0, std::min(text.size(), kDescriptionLimit));
+    text = text.substr(0, std::min(text.size(), kAsciiDescriptionLimit));
     const size_t colon = text.find(':');
     if (colon == std::string_view::npos || colon == 0) {
         // No description before the ':' - the rest is the description.
-        CopyAsciiText(point.code, kDescriptionLimit, colon == 0 ? text.substr(1) : text);
+        CopyAsciiText(point.code, kAsciiDescriptionLimit, colon == 0 ? text.substr(1) : text);
         point.note[0] = '\0';
         return;
     }
     // The description keeps a '~' and whatever follows it: the file holds
     // the point's description as it was, not a line number to take apart.
-    CopyAsciiText(point.code, kDescriptionLimit, text.substr(0, colon));
-    CopyAsciiText(point.note, kNoteLimit, text.substr(colon + 1));
+    CopyAsciiText(point.code, kAsciiDescriptionLimit, text.substr(0, colon));
+    CopyAsciiText(point.note, kAsciiNoteLimit, text.substr(colon + 1));
 }
 
 } // namespace
@@ -215,9 +215,9 @@ void ParseAsciiCoordinateLine(std::string_view text, const AsciiCoordinateFormat
         if (number == 1) {
             const std::string_view id = StripAsciiQuotes(TrimAsciiBlanks(field));
             // A longer ID cut to the record would name another point.
-            if (id.size() > kIdLimit)
+            if (id.size() > kAsciiIdLimit)
                 out.bad = true;
-            CopyAsciiText(point.id, kIdLimit, id);
+            CopyAsciiText(point.id, kAsciiIdLimit, id);
             continue;
         }
         if (number == 2 || number == 3) {
@@ -251,11 +251,11 @@ void ParseAsciiCoordinateLine(std::string_view text, const AsciiCoordinateFormat
                 TakeStandardDescription(text.substr(start), d, point);
                 break;
             }
-            CopyAsciiText(point.code, kDescriptionLimit, StripAsciiQuotes(TrimAsciiBlanks(field)));
+            CopyAsciiText(point.code, kAsciiDescriptionLimit, StripAsciiQuotes(TrimAsciiBlanks(field)));
             continue;
         }
         if (number == 6) {
-            CopyAsciiText(point.note, kNoteLimit, StripAsciiQuotes(TrimAsciiBlanks(field)));
+            CopyAsciiText(point.note, kAsciiNoteLimit, StripAsciiQuotes(TrimAsciiBlanks(field)));
             continue;
         }
         if (IsAsciiNumeric(field))

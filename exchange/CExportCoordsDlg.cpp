@@ -9,6 +9,7 @@
 #include "model/CPointDatabase.h"
 #include "platform/base/AtomicFileWriter.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
 #include "ui/FileBrowserDlg.h"
 #include "ui/ProgressWindow.h"
@@ -50,7 +51,7 @@ constexpr size_t kExportPiece = 1 << 20;
 
 // The project's points in the point table's order (by ID). A project
 // without table is ordered here as the table's index would order it.
-std::vector<CCgPoint*> PointsInIdOrder(CPointDatabase& database)
+std::vector<CCgPoint*> ExportPointsInIdOrder(CPointDatabase& database)
 {
     std::vector<CCgPoint*> points;
     CCgPoints* collection = database.GetCollection();
@@ -140,8 +141,9 @@ void CExportCoordsDlg::OnOK()
     m_layout = std::max(m_formatList.GetSelectedValue(), 0);
     m_precision = std::max(m_precisionList.GetSelectedValue(), 0);
     m_delimiter = m_delimiterList.GetSelectedValue() == 1 ? ' ' : ',';
-    if (m_delimiter == ' ' && (m_layout == AsciiCoordinateFormat::kExtendedWithHeader
-            || m_layout == AsciiCoordinateFormat::kExtended)) {
+    AsciiCoordinateFormat chosen;
+    chosen.layout = m_layout;
+    if (m_delimiter == ' ' && chosen.IsExtended()) {
         // Empty fields and blanks inside texts would shift the fields of
         // this layout when read back.
         CMessageDlg box(GetCaption(), this);
@@ -189,9 +191,9 @@ int CExportCoordsDlg::WriteCoordinateFile()
     CPointDatabase* database = GetAppPointDatabase();
     std::vector<CCgPoint*> points;
     if (database != nullptr)
-        points = PointsInIdOrder(*database);
+        points = ExportPointsInIdOrder(*database);
 
-    CWnd* frame = reinterpret_cast<CWnd*>(GetAppMainFrame());
+    CWnd* frame = static_cast<CWnd*>(GetAppMainFrame());
     auto progress = std::make_unique<CProgressWindow>(frame, GetCaption(), 0, 1);
     progress->SetPos(0);
     progress->SetRange(0, static_cast<int>(std::min<size_t>(points.size(), 0x7fffffff)), 1);

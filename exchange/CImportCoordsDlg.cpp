@@ -12,6 +12,7 @@
 #include "platform/base/DateTime.h"
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
+#include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
 #include "ui/FileBrowserDlg.h"
 #include "ui/ProgressWindow.h"
@@ -248,7 +249,7 @@ int CImportCoordsDlg::ReadCoordinateFile()
     raw->SetTimeStamp(0);
 
     const CString caption = GetCaption().IsEmpty() ? LoadStr(21401, "Import Coordinate File") : GetCaption();
-    auto progress = std::make_unique<CProgressWindow>(reinterpret_cast<CWnd*>(GetAppMainFrame()), caption, 0, 1);
+    auto progress = std::make_unique<CProgressWindow>(static_cast<CWnd*>(GetAppMainFrame()), caption, 0, 1);
     const int64_t size = reader.GetFileSize();
     progress->SetRange(0, static_cast<int>(std::min<int64_t>(size, 0x7fffffff)), 1);
     const int64_t interval = size / 20;

@@ -88,14 +88,14 @@ protected:
 };
 
 // What a point holds, for comparing a point read back with the one written.
-struct Held {
+struct HeldPoint {
     std::string id;
     double north, east, elevation;
     std::string code, note;
     int gnss;
     double latitude, height, heightStdDev;
 
-    static Held Of(const CCgPoint* point)
+    static HeldPoint Of(const CCgPoint* point)
     {
         cogo_point_rec record;
         point->ToCogoPoint(&record);
@@ -104,7 +104,7 @@ struct Held {
     }
 };
 
-void ExpectSame(const Held& read, const Held& written)
+void ExpectSamePoint(const HeldPoint& read, const HeldPoint& written)
 {
     EXPECT_EQ(read.id, written.id);
     EXPECT_NEAR(read.north, written.north, 1e-9);
@@ -135,9 +135,9 @@ TEST_F(CoordinateFileTest, EveryLayoutDelimiterAndOrderReadsBackWhatItWrote)
                 StorePoint("P2", 5001.5, 1002.25, cogo_no_value, "TREE");
                 CCgPoint* gnss = StorePoint("P3", 5003, 1004, 15, "GPS", "base");
                 gnss->SetGnssData(52.5, 13.4, 100.125, 0.01, 0.02, 0.03);
-                std::vector<Held> written;
+                std::vector<HeldPoint> written;
                 for (const char* name : names)
-                    written.push_back(Held::Of(database->FindPoint(name)));
+                    written.push_back(HeldPoint::Of(database->FindPoint(name)));
                 // Only the Extended layouts carry the GNSS data.
                 if (!extended)
                     written[2].gnss = 0;
@@ -159,7 +159,7 @@ TEST_F(CoordinateFileTest, EveryLayoutDelimiterAndOrderReadsBackWhatItWrote)
                 for (size_t i = 0; i < written.size(); ++i) {
                     CCgPoint* point = database->FindPoint(names[i]);
                     ASSERT_NE(point, nullptr) << names[i];
-                    ExpectSame(Held::Of(point), written[i]);
+                    ExpectSamePoint(HeldPoint::Of(point), written[i]);
                     EXPECT_EQ(point->GetRole(), 6);
                 }
                 EXPECT_TRUE(boxes.boxes.empty());
@@ -303,11 +303,11 @@ TEST_F(CoordinateFileTest, ExistingPointsAreReplacedOnlyWhenAsked)
         ASSERT_EQ(yes.boxes.size(), 1u);
         EXPECT_EQ(yes.boxes[0].text, "Point on line 1 not imported.\nContinue with importing?");
     }
-    EXPECT_EQ(Held::Of(database->FindPoint("P1")).code, "OLD");
-    EXPECT_DOUBLE_EQ(Held::Of(database->FindPoint("P1")).north, 1);
+    EXPECT_EQ(HeldPoint::Of(database->FindPoint("P1")).code, "OLD");
+    EXPECT_DOUBLE_EQ(HeldPoint::Of(database->FindPoint("P1")).north, 1);
     EXPECT_EQ(Import(path, AsciiCoordinateFormat::kStandard, ',', 1), 1);
-    EXPECT_EQ(Held::Of(database->FindPoint("P1")).code, "NEW");
-    EXPECT_DOUBLE_EQ(Held::Of(database->FindPoint("P1")).north, 5);
+    EXPECT_EQ(HeldPoint::Of(database->FindPoint("P1")).code, "NEW");
+    EXPECT_DOUBLE_EQ(HeldPoint::Of(database->FindPoint("P1")).north, 5);
 }
 
 TEST_F(CoordinateFileTest, FilesAsOtherProgramsWriteThem)
@@ -340,7 +340,7 @@ TEST_F(CoordinateFileTest, FilesAsOtherProgramsWriteThem)
         for (const Expected& e : c.points) {
             CCgPoint* point = database->FindPoint(e.id);
             ASSERT_NE(point, nullptr) << e.id;
-            const Held held = Held::Of(point);
+            const HeldPoint held = HeldPoint::Of(point);
             EXPECT_DOUBLE_EQ(held.north, e.north);
             EXPECT_DOUBLE_EQ(held.east, e.east);
             EXPECT_DOUBLE_EQ(held.elevation, e.elevation);
@@ -364,7 +364,7 @@ TEST_F(CoordinateFileTest, BadFilesLoseNothingAndNeverSplitALine)
     WriteBytes(PathOf("long.csv"), longLine + "L2,101,201,4,E");
     EXPECT_EQ(Import(PathOf("long.csv"), AsciiCoordinateFormat::kStandard, ','), 2);
     EXPECT_EQ(database->GetPointCount(), 3);
-    EXPECT_EQ(Held::Of(database->FindPoint("L1")).code, std::string(65, 'd'));
+    EXPECT_EQ(HeldPoint::Of(database->FindPoint("L1")).code, std::string(65, 'd'));
 
     // Binary bytes with NULs: every line reported, No ends it; the points
     // stored before stay.
@@ -448,7 +448,7 @@ TEST_F(GeodeticImportTest, LinesWithOnlyAGeodeticPositionAreConvertedAsProjConve
         double expected[3];
         if (!Cs2cs(c.latitude, c.longitude, c.height, expected))
             GTEST_SKIP() << "cs2cs (proj-bin) is not installed";
-        const Held held = Held::Of(database->FindPoint(c.id));
+        const HeldPoint held = HeldPoint::Of(database->FindPoint(c.id));
         EXPECT_NEAR(held.east, expected[0], 0.0005);
         EXPECT_NEAR(held.north, expected[1], 0.0005);
         EXPECT_NEAR(held.elevation, expected[2], 0.0005);
