@@ -7,7 +7,9 @@
 
 #include "exchange/CExportCoordsDlg.h"
 #include "exchange/CImportCoordsDlg.h"
+#include "model/CCgPoints.h"
 #include "platform/base/PathUtil.h"
+#include "shell/DbfContext.h"
 
 #include <sys/stat.h>
 
@@ -196,6 +198,32 @@ TEST_F(CoordinateFileTest, PointListChoosesPointsInIdOrder)
         if (c.count == 0)
             EXPECT_EQ(Content(path), "");
     }
+}
+
+TEST_F(CoordinateFileTest, AProjectsPointTableIsWalkedInIdOrderAndHoldsTheImportOnceReopened)
+{
+    const CString table = PathOf("job.dbf");
+    auto points = std::make_unique<CCgPoints>();
+    ASSERT_EQ(points->OpenOrCreate(table), 1);
+    ASSERT_EQ(points->LoadFromTable(), 1);
+    database->AttachCollection(points.get());
+    WriteBytes(PathOf("in.csv"), "10,100,200,1,A\r\n2,101,201,2,B\r\n1,102,202,3,C:n\r\n");
+    EXPECT_EQ(Import(PathOf("in.csv"), AsciiCoordinateFormat::kStandard, ','), 3);
+    EXPECT_EQ(points->GetAutoFlush(), 1);
+    EXPECT_EQ(Export(PathOf("out.csv"), AsciiCoordinateFormat::kStandard, ',', 1), 3);
+    EXPECT_EQ(Lines(PathOf("out.csv")),
+        (std::vector<std::string> { "1,102.0,202.0,3.0,C:n", "2,101.0,201.0,2.0,B", "10,100.0,200.0,1.0,A" }));
+
+    // The table holds every imported point once the project opens again.
+    database->AttachCollection(nullptr);
+    points = std::make_unique<CCgPoints>();
+    ASSERT_EQ(points->OpenOrCreate(table), 1);
+    ASSERT_EQ(points->LoadFromTable(), 1);
+    database->AttachCollection(points.get());
+    EXPECT_EQ(database->GetPointCount(), 3);
+    database->AttachCollection(nullptr);
+    points.reset();
+    app->GetDbfContext()->Close();
 }
 
 bool FailAsciiWrites(const std::string& osPath)
