@@ -1,12 +1,366 @@
 #include "exchange/CImportCoordsDlg.h"
 
-#include "platform/base/WinTypes.h"
+#include "coordsys/CCoordSysConverter.h"
+#include "exchange/CoordsDialogSupport.h"
+#include "foundation/LoadStr.h"
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_values.h"
+#include "gnss/CGnssController.h"
+#include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
+#include "model/CPointDatabase.h"
+#include "platform/base/DateTime.h"
+#include "records/CRawFile.h"
+#include "shell/KestrelwickApp.h"
+#include "shell/MainFrame.h"
+#include "shell/MessageDlg.h"
+#include "ui/FileBrowserDlg.h"
+#include "ui/ProgressWindow.h"
 
-CImportCoordsDlg::CImportCoordsDlg(CWnd*) { }
+#include <algorithm>
+#include <iterator>
+#include <memory>
+
+namespace {
+
+DialogTemplate MakeImportCoordsTemplate()
+{
+    DialogTemplate t = CoordsDialogFrame(CImportCoordsDlg::IDD);
+    t.cy = 150;
+    t.AddItem("Static", "File Name", CImportCoordsDlg::IDC_FILE_NAME_LABEL, 5, 20, 40, 8, SS_LEFT);
+    t.AddItem("Edit", "", CImportCoordsDlg::IDC_FILE_NAME, 48, 18, 84, 13,
+        WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_READONLY);
+    t.AddItem("Button", "Browse for File...", CImportCoordsDlg::IDC_BROWSE, 134, 17, 30, 15,
+        BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Static", "Field Delimiter", CImportCoordsDlg::IDC_DELIMITER_LABEL, 5, 36, 60, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CImportCoordsDlg::IDC_DELIMITER, 70, 34, 94, 40,
+        CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
+    t.AddItem("Static", "File Format", CImportCoordsDlg::IDC_FORMAT_LABEL, 5, 52, 60, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CImportCoordsDlg::IDC_FORMAT, 70, 50, 94, 60,
+        CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
+    t.AddItem("Static", "Assigned Role", CImportCoordsDlg::IDC_ROLE_LABEL, 5, 68, 60, 8, SS_LEFT);
+    t.AddItem("ComboBox", "", CImportCoordsDlg::IDC_ROLE, 70, 66, 94, 90, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
+    t.AddItem("Button", "Write SP record to raw file", CImportCoordsDlg::IDC_WRITE_SP, 5, 84, 159, 12,
+        BS_AUTOCHECKBOX | WS_TABSTOP);
+    t.AddItem("Button", "Overwrite Existing Coordinates", CImportCoordsDlg::IDC_OVERWRITE, 5, 98, 159, 12,
+        BS_AUTOCHECKBOX | WS_TABSTOP);
+    return t;
+}
+KW_REGISTER_DIALOG_TEMPLATE(MakeImportCoordsTemplate);
+
+const GnssDialogRow kImportCoordsRows[] = {
+    { CImportCoordsDlg::IDC_FILE_NAME_LABEL, CImportCoordsDlg::IDC_FILE_NAME, CImportCoordsDlg::IDC_BROWSE },
+    { CImportCoordsDlg::IDC_DELIMITER_LABEL, CImportCoordsDlg::IDC_DELIMITER },
+    { CImportCoordsDlg::IDC_FORMAT_LABEL, CImportCoordsDlg::IDC_FORMAT },
+    { CImportCoordsDlg::IDC_ROLE_LABEL, CImportCoordsDlg::IDC_ROLE },
+    { 0, CImportCoordsDlg::IDC_WRITE_SP },
+    { 0, CImportCoordsDlg::IDC_OVERWRITE },
+};
+
+// The coordinate system service, opened once per import and only when a
+// line needs it.
+class ImportConverter {
+public:
+    explicit ImportConverter(const CString& caption)
+        : m_caption(caption)
+    {
+    }
+    // Null when the service cannot be opened (the service has said why).
+    CCoordSysConverter* Get()
+    {
+        if (!m_tried) {
+            m_tried = true;
+            CKestrelwickApp* app = GetApp();
+            CGnssController* controller = app != nullptr ? app->GetGnssController() : nullptr;
+            CCoordSysConverter* converter = controller != nullptr ? controller->GetConverter() : nullptr;
+            if (converter != nullptr && converter->Open(m_caption) == 1) {
+                // When the project's systems cannot be set the lines are
+                // converted with what the service holds.
+                converter->UseProjectSystems(1);
+                m_converter = converter;
+            }
+        }
+        return m_converter;
+    }
+
+private:
+    CString m_caption;
+    bool m_tried = false;
+    CCoordSysConverter* m_converter = nullptr;
+};
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CImportCoordsDlg, CXGDialog)
+ON_BN_CLICKED(CImportCoordsDlg::IDC_BROWSE, OnBrowse)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+CImportCoordsDlg::CImportCoordsDlg(CWnd* parent)
+    : CXGDialog(IDD, parent)
+{
+}
 
 CImportCoordsDlg::~CImportCoordsDlg() = default;
 
-int CImportCoordsDlg::DoModal()
+void CImportCoordsDlg::PadEmptyFields(CString& line)
 {
-    return IDCANCEL;
+    std::string text(line.c_str());
+    PadEmptyAsciiFields(text);
+    line = text.c_str();
+}
+
+void CImportCoordsDlg::DoDataExchange(CDataExchange* dx)
+{
+    CXGDialog::DoDataExchange(dx);
+    DDX_Control(dx, IDC_FILE_NAME, m_fileNameBox);
+    DDX_Control(dx, IDC_DELIMITER, m_delimiterList);
+    DDX_Control(dx, IDC_FORMAT, m_formatList);
+    DDX_Control(dx, IDC_ROLE, m_roleList);
+    DDX_Check(dx, IDC_OVERWRITE, m_overwrite);
+    DDX_Check(dx, IDC_WRITE_SP, m_writeRaw);
+}
+
+BOOL CImportCoordsDlg::OnInitDialog()
+{
+    SetCaption(LoadStr(21401, "Import Coordinate File"));
+    SetButton1(LoadStr(21409, "Import"));
+    SetHelpTopic("ascii_coordinate_file_import.htm");
+    CXGDialog::OnInitDialog();
+
+    m_browse.SubclassDlgItem(IDC_BROWSE, this);
+    m_browse.Configure(this, IDC_BROWSE, 0, LoadStr(21408, "Browse for File..."), FALSE, FALSE, 0, FALSE);
+    m_browse.SetWindowText("...");
+    FillDelimiterList(m_delimiterList, 21406, 21407);
+    m_delimiterList.SelectValue(m_delimiter == ' ' ? 1 : 0, 1);
+    FillFormatList(m_formatList, 21402);
+    m_formatList.SelectValue(m_layout, 1);
+    CKestrelwickApp* app = GetApp();
+    for (int role = 1; role <= 7; ++role)
+        m_roleList.AddItem(app != nullptr ? app->GetPointRoleName(role) : CString(), role);
+    m_roleList.SelectValue(m_role, 1);
+    m_fileNameBox.SetReadOnly(TRUE);
+    m_fileNameBox.SetActions(CPointIdEdit::ActionKeyPad, nullptr);
+    ShowInputPath();
+    if (GetButton1() != nullptr)
+        GetButton1()->EnableWindow(m_inputPath.IsEmpty() ? FALSE : TRUE);
+    return TRUE;
+}
+
+void CImportCoordsDlg::OnPaint()
+{
+    if (IsArrangeRequested() && m_roleList.GetSafeHwnd() != nullptr) {
+        CRect body;
+        GetClientRect(&body);
+        ArrangeFrame(body);
+        m_rearrange = 0;
+        ArrangeCoordsRows(this, body, kImportCoordsRows, std::size(kImportCoordsRows));
+        // The path gets the room; the browse button is a small one at its end.
+        CRect name, browse;
+        m_fileNameBox.GetWindowRect(&name);
+        ScreenToClient(&name);
+        m_browse.GetWindowRect(&browse);
+        ScreenToClient(&browse);
+        const int width = std::min(36, browse.Width());
+        m_browse.MoveWindow(browse.right - width, browse.top, width, browse.Height(), TRUE);
+        m_fileNameBox.MoveWindow(name.left, name.top, browse.right - width - 2 - name.left, name.Height(), TRUE);
+    }
+    CXGDialog::OnPaint();
+}
+
+void CImportCoordsDlg::OnBrowse()
+{
+    CFileBrowserDlg browser(this);
+    browser.SetCaption(GetCaption());
+    browser.SetHelpTopic(GetHelpTopic());
+    browser.SetMode(CFileBrowserDlg::FBM_OPEN | CFileBrowserDlg::FBM_PREVIEW);
+    browser.SetFolder(m_folder);
+    browser.SetFilter("*.*");
+    if (browser.DoModal() != IDOK)
+        return;
+    m_folder = browser.GetFolder();
+    m_inputPath = browser.GetPath();
+    ShowInputPath();
+    if (GetButton1() != nullptr)
+        GetButton1()->EnableWindow(TRUE);
+}
+
+void CImportCoordsDlg::ShowInputPath()
+{
+    m_fileNameBox.SetWindowText(m_inputPath);
+    // The end of a long path is the part that tells files apart.
+    const int end = m_inputPath.GetLength();
+    m_fileNameBox.SetSel(end, end);
+}
+
+void CImportCoordsDlg::OnOK()
+{
+    // The Import button stays disabled until a file is chosen; Enter must
+    // not start an import without one either.
+    if (m_inputPath.IsEmpty())
+        return;
+    UpdateData(TRUE);
+    m_layout = std::max(m_formatList.GetCurSel(), 0);
+    m_delimiter = m_delimiterList.GetCurSel() == 1 ? ' ' : ',';
+    const int role = m_roleList.GetSelectedValue();
+    m_role = role >= 1 && role <= 7 ? role : 6;
+    const int count = ReadCoordinateFile();
+    CString text;
+    text.Format(LoadFormatStr(22006, "%d points imported."), count);
+    if (m_outsideRange > 0) {
+        CString outside;
+        outside.Format(LoadFormatStr(21410, "\n%d of them lie outside the coordinate system's useful range."),
+            m_outsideRange);
+        text += outside;
+    }
+    CMessageDlg box(GetCaption(), this);
+    box.ShowOk(text);
+    CXGDialog::OnOK();
+}
+
+bool CImportCoordsDlg::AskToContinue(int lineNumber)
+{
+    CString text;
+    text.Format(LoadFormatStr(25110, "Point on line %d not imported.\nContinue with importing?"), lineNumber);
+    CMessageDlg box(LoadStr(25111, "Import Coordinates"), GetSafeHwnd() != nullptr ? this : nullptr);
+    return box.AskYesNo(text) == 1;
+}
+
+int CImportCoordsDlg::ReadCoordinateFile()
+{
+    m_outsideRange = 0;
+    AsciiLineReader reader;
+    if (m_inputPath.IsEmpty() || !reader.Open(m_inputPath))
+        return 0;
+    CKestrelwickApp* app = GetApp();
+    CPointDatabase* database = GetAppPointDatabase();
+    if (app == nullptr || database == nullptr)
+        return 0;
+    CCgPoints* collection = database->GetCollection();
+    const int autoFlush = collection != nullptr ? collection->GetAutoFlush() : 1;
+    if (collection != nullptr)
+        collection->SetAutoFlush(0);
+    CRawFile* raw = app->GetRawFile();
+    raw->Open(1);
+    raw->WriteNote(CString("Import Coordinate File: ") + m_inputPath);
+    const int timeStamp = raw->GetTimeStamp();
+    if (timeStamp == 1)
+        raw->WriteJobRecord(0);
+    raw->SetTimeStamp(0);
+
+    const CString caption = GetCaption().IsEmpty() ? LoadStr(21401, "Import Coordinate File") : GetCaption();
+    auto progress = std::make_unique<CProgressWindow>(static_cast<CWnd*>(GetAppMainFrame()), caption, 0, 1);
+    const int64_t size = reader.GetFileSize();
+    progress->SetRange(0, static_cast<int>(std::min<int64_t>(size, 0x7fffffff)), 1);
+    const int64_t interval = size / 20;
+
+    CUnitsSettings* units = app->GetUnitsSettings();
+    AsciiCoordinateFormat format;
+    format.layout = m_layout;
+    format.delimiter = m_delimiter;
+    format.coordinateOrder = units->GetCoordinateOrder();
+    auto toMetres = [units](double value) {
+        return cogo_is_valid(value) ? units->ConvertDistance(value, 0, CUnitsSettings::kUnitMetre) : value;
+    };
+    auto toProject = [units](double metres) {
+        return cogo_is_valid(metres) ? units->ConvertDistance(metres, CUnitsSettings::kUnitMetre, 0) : metres;
+    };
+    ImportConverter converter(caption);
+
+    std::string line;
+    AsciiCoordinateLine parsed;
+    int lineNumber = 0;
+    int stored = 0;
+    int64_t sinceUpdate = 0;
+    int64_t lastBytes = 0;
+    if (format.HasHeader())
+        reader.Next(line);
+    bool firstData = true;
+    while (reader.Next(line)) {
+        sinceUpdate += reader.GetBytesRead() - lastBytes;
+        lastBytes = reader.GetBytesRead();
+        // Blank lines are no lines of the file.
+        if (line.find_first_not_of(" \t") == std::string::npos)
+            continue;
+        ParseAsciiCoordinateLine(line, format, parsed);
+        ++lineNumber;
+        // A header line in a file of a layout without one names the fields.
+        if (firstData) {
+            firstData = false;
+            if (CString(parsed.point.id).CompareNoCase("ID") == 0 && !cogo_is_valid(parsed.point.north)
+                && !cogo_is_valid(parsed.point.east) && parsed.fields >= 3) {
+                --lineNumber;
+                continue;
+            }
+        }
+        cogo_point_rec& record = parsed.point;
+        bool bad = parsed.bad || parsed.fields < 3;
+        bool outside = false;
+        if (!bad && format.IsExtended() && parsed.NeedsGridFromGeodetic()) {
+            CCoordSysConverter* service = converter.Get();
+            double north = 0.0, east = 0.0, elevation = 0.0;
+            const int result = service == nullptr
+                ? CCoordSysConverter::kFailed
+                : service->GeodeticToGrid(parsed.gnss.latitude, parsed.gnss.longitude, toMetres(parsed.gnss.height),
+                    &north, &east, &elevation);
+            if (result == CCoordSysConverter::kFailed) {
+                bad = true;
+            } else {
+                outside = result == CCoordSysConverter::kOutsideRange;
+                record.north = toProject(north);
+                record.east = toProject(east);
+                record.elevation = toProject(elevation);
+            }
+        }
+        if (bad) {
+            if (!AskToContinue(lineNumber))
+                break;
+            continue;
+        }
+        if (database->StorePoint(&record, m_overwrite == 1 ? 1 : 0, 0, m_role, 1, 0, 0, 0, 0, 0) != 1) {
+            if (!AskToContinue(lineNumber))
+                break;
+            continue;
+        }
+        if (!parsed.HasGeodetic()) {
+            if (m_writeRaw == 1)
+                raw->WriteStorePoint(&record);
+        } else {
+            if (CCgPoint* point = database->FindPoint(record.id))
+                point->SetGnssData(parsed.gnss.latitude, parsed.gnss.longitude, toMetres(parsed.gnss.height),
+                    toMetres(parsed.gnss.latitudeStdDev), toMetres(parsed.gnss.longitudeStdDev),
+                    toMetres(parsed.gnss.heightStdDev));
+            if (m_writeRaw == 1) {
+                SYSTEMTIME now;
+                GetLocalTime(&now);
+                RawGnssEpoch epoch {};
+                epoch.time = now.wHour * 10000.0 + now.wMinute * 100.0 + now.wSecond;
+                epoch.latitude = parsed.gnss.latitude;
+                epoch.longitude = parsed.gnss.longitude;
+                epoch.height = parsed.gnss.height;
+                epoch.sdNorth = parsed.gnss.latitudeStdDev;
+                epoch.sdEast = parsed.gnss.longitudeStdDev;
+                epoch.sdVertical = parsed.gnss.heightStdDev;
+                raw->WriteEpoch(epoch);
+                raw->WriteGnssStorePoint(&record);
+            }
+        }
+        ++stored;
+        if (outside)
+            ++m_outsideRange;
+        if (sinceUpdate > interval) {
+            sinceUpdate = 0;
+            progress->SetPos(static_cast<int>(std::min<int64_t>(reader.GetBytesRead(), 0x7fffffff)));
+            progress->PumpMessages();
+            if (progress->IsCancelled())
+                break;
+        }
+    }
+    reader.Close();
+    if (collection != nullptr)
+        collection->SetAutoFlush(autoFlush);
+    raw->SetTimeStamp(timeStamp);
+    raw->Close();
+    progress.reset();
+    return stored;
 }

@@ -1,0 +1,222 @@
+// ASCII coordinate files at scale: importing 1,000,000 points (Standard
+// layout, comma) into a project's points, and exporting 1,000,000 points.
+//
+// The import is timed in the same run against two baselines: a bare split
+// of the same file into its lines and fields (reading alone), and storing
+// the same records, parsed beforehand, straight through the point
+// database's StorePoint (storing alone). Goal: parsing adds under half the
+// store's time, i.e. (import - store) / store < 0.5 ("parse_share").
+// The export is timed against a bare formatted write of the same lines to a
+// plain file ("vs_bare").
+//
+// The points live in the point database's own in-memory collection: the
+// comparison is of the file's handling against the store, not of the disk.
+// The suite's smoke run (KW_EXCHANGE_BENCH_SMALL set) uses 20,000 points.
+#include "exchange/AsciiCoordinateFile.h"
+#include "exchange/CExportCoordsDlg.h"
+#include "exchange/CImportCoordsDlg.h"
+#include "foundation/cogo_point.h"
+#include "model/CPointDatabase.h"
+#include "platform/base/MessageBox.h"
+#include "platform/base/ResourceText.h"
+#include "shell/KestrelwickApp.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+int AsciiPointCount()
+{
+    static const int count = std::getenv("KW_EXCHANGE_BENCH_SMALL") != nullptr ? 20000 : 1000000;
+    return count;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// An application with lettered IDs allowed, quiet boxes and a folder in
+// /tmp that holds the files.
+struct AsciiProject {
+    AsciiProject()
+    {
+        char pattern[] = "/tmp/kw-ascii-bench-XXXXXX";
+        folder = ::mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+        folder += "/";
+        AttachResourceTable();
+        app.SetAppDirectory(CString(folder.c_str()));
+        app.SetProjectFolder(CString(folder.c_str()));
+        app.SetAlphanumericIds(1);
+        SetMessageBoxHandler([](HWND, const CString&, const CString&, UINT) { return IDNO; });
+        Fresh();
+    }
+    ~AsciiProject()
+    {
+        app.SetPointDatabase(nullptr);
+        database.reset();
+        std::string command = "rm -rf '" + folder + "'";
+        int rc = std::system(command.c_str());
+        (void)rc;
+    }
+    void Fresh()
+    {
+        app.SetPointDatabase(nullptr);
+        database = std::make_unique<CPointDatabase>();
+        app.SetPointDatabase(database.get());
+    }
+    static cogo_point_rec Record(int i)
+    {
+        cogo_point_rec record;
+        cogo_point_init(&record);
+        std::snprintf(record.id, sizeof record.id, "PT%d", i);
+        std::snprintf(record.code, sizeof record.code, "%s", i % 3 == 0 ? "FENCE" : "TREE");
+        if (i % 5 == 0)
+            std::snprintf(record.note, sizeof record.note, "note %d", i);
+        record.north = 5000000.0 + i * 0.125;
+        record.east = 300000.0 + (i % 1000) * 1.5;
+        record.elevation = 100.0 + (i % 97) * 0.01;
+        return record;
+    }
+
+    std::string folder;
+    CKestrelwickApp app;
+    std::unique_ptr<CPointDatabase> database;
+};
+
+// The same file for every run.
+const std::string& ImportFile(AsciiProject& project)
+{
+    static std::string path;
+    if (path.empty()) {
+        path = project.folder + "import.csv";
+        AsciiCoordinateFormat format;
+        std::string text;
+        for (int i = 0; i < AsciiPointCount(); ++i)
+            AppendAsciiCoordinateLine(text, AsciiProject::Record(i), nullptr, format, 3);
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        if (file != nullptr) {
+            std::fwrite(text.data(), 1, text.size(), file);
+            std::fclose(file);
+        }
+    }
+    return path;
+}
+
+void BM_AsciiImport(benchmark::State& state)
+{
+    AsciiProject project;
+    const std::string& path = ImportFile(project);
+    const int count = AsciiPointCount();
+    double split = 0, store = 0, import = 0;
+    for (auto _ : state) {
+        // Reading alone: the lines and their fields.
+        auto start = std::chrono::steady_clock::now();
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        char* buffer = nullptr;
+        size_t capacity = 0;
+        long fields = 0;
+        ssize_t length;
+        while (file != nullptr && (length = ::getline(&buffer, &capacity, file)) > 0)
+            for (ssize_t i = 0; i < length; ++i)
+                fields += buffer[i] == ',';
+        std::free(buffer);
+        if (file != nullptr)
+            std::fclose(file);
+        split += SecondsSince(start);
+        benchmark::DoNotOptimize(fields);
+
+        // Storing alone: the records parsed beforehand.
+        std::vector<cogo_point_rec> records(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            records[static_cast<size_t>(i)] = AsciiProject::Record(i);
+        project.Fresh();
+        start = std::chrono::steady_clock::now();
+        int stored = 0;
+        for (cogo_point_rec& record : records)
+            stored += project.database->StorePoint(&record, 0, 0, 6, 1, 0, 0, 0, 0, 0);
+        store += SecondsSince(start);
+        records.clear();
+        records.shrink_to_fit();
+
+        // The import: reading, parsing and storing.
+        project.Fresh();
+        start = std::chrono::steady_clock::now();
+        CImportCoordsDlg dialog;
+        dialog.SetInputPath(CString(path.c_str()));
+        dialog.SetWriteRawRecords(0);
+        const int imported = dialog.ReadCoordinateFile();
+        import += SecondsSince(start);
+        if (stored != count || imported != count || project.database->GetPointCount() != count) {
+            state.SkipWithError("not every point was stored");
+            break;
+        }
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["split_s"] = split / runs;
+    state.counters["store_s"] = store / runs;
+    state.counters["import_s"] = import / runs;
+    state.counters["parse_share"] = store > 0 ? (import - store) / store : 0;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+}
+BENCHMARK(BM_AsciiImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_AsciiExport(benchmark::State& state)
+{
+    AsciiProject project;
+    const int count = AsciiPointCount();
+    for (int i = 0; i < count; ++i) {
+        cogo_point_rec record = AsciiProject::Record(i);
+        project.database->StorePoint(&record, 0, 0, 6, 1, 0, 0, 0, 0, 0);
+    }
+    const std::string path = project.folder + "export.csv";
+    const std::string barePath = project.folder + "bare.csv";
+    double bare = 0, exported = 0;
+    for (auto _ : state) {
+        // The same lines formatted and written plainly.
+        auto start = std::chrono::steady_clock::now();
+        std::FILE* file = std::fopen(barePath.c_str(), "wb");
+        for (int i = 0; file != nullptr && i < count; ++i) {
+            const cogo_point_rec record = AsciiProject::Record(i);
+            if (record.note[0] != '\0')
+                std::fprintf(file, "%s,%.3f,%.3f,%.3f,%s:%s\r\n", record.id, record.north, record.east,
+                    record.elevation, record.code, record.note);
+            else
+                std::fprintf(file, "%s,%.3f,%.3f,%.3f,%s\r\n", record.id, record.north, record.east,
+                    record.elevation, record.code);
+        }
+        if (file != nullptr) {
+            std::fflush(file);
+            ::fsync(::fileno(file));
+            std::fclose(file);
+        }
+        bare += SecondsSince(start);
+
+        start = std::chrono::steady_clock::now();
+        CExportCoordsDlg dialog;
+        dialog.SetOutputPath(CString(path.c_str()));
+        const int written = dialog.WriteCoordinateFile();
+        exported += SecondsSince(start);
+        if (written != count) {
+            state.SkipWithError("not every point was written");
+            break;
+        }
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["bare_s"] = bare / runs;
+    state.counters["export_s"] = exported / runs;
+    state.counters["vs_bare"] = bare > 0 ? exported / bare : 0;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+}
+BENCHMARK(BM_AsciiExport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+} // namespace

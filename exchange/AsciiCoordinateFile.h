@@ -1,0 +1,112 @@
+// The ASCII coordinate file: one point per line, its fields separated by a
+// comma or a space, in one of four layouts. The Standard layouts carry ID,
+// two plan coordinates, elevation and "description:note"; the Extended
+// layouts twelve fields, adding the note on its own and the WGS84 position
+// with its standard deviations. The "with Header" layouts begin with a line
+// naming the fields.
+//
+// These are the pieces the export and import dialogs share with the fuzz
+// target and the benchmark: formatting a point's line, reading a line back
+// into a point record, and reading a file's lines the way the Windows
+// program read its text files (CR LF, a UTF-8 byte-order mark, a last line
+// without line end).
+#pragma once
+
+#include "foundation/cogo_point.h"
+#include "platform/base/CString.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+struct AsciiCoordinateFormat {
+    enum : int { kExtendedWithHeader = 0, kExtended = 1, kStandardWithHeader = 2, kStandard = 3 };
+    int layout = kStandard;
+    // ',' or ' '.
+    char delimiter = ',';
+    // The units setting: 1 puts the northing first, any other value the
+    // easting.
+    int coordinateOrder = 1;
+
+    bool IsExtended() const { return layout == kExtendedWithHeader || layout == kExtended; }
+    bool HasHeader() const { return layout == kExtendedWithHeader || layout == kStandardWithHeader; }
+};
+
+// The WGS84 position of a point and its standard deviations: latitude and
+// longitude in decimal degrees, the rest in the project distance unit.
+struct AsciiGnssValues {
+    double latitude;
+    double longitude;
+    double height;
+    double latitudeStdDev;
+    double longitudeStdDev;
+    double heightStdDev;
+};
+
+// What one line of a file gives.
+struct AsciiCoordinateLine {
+    cogo_point_rec point;
+    // Latitude, longitude and height start at the no-value mark, the
+    // standard deviations at 0.
+    AsciiGnssValues gnss;
+    // The number of fields read (at most 5, or 12 in the Extended layouts).
+    int fields = 0;
+    // A field that cannot be read: a coordinate that is not a number in a
+    // Standard layout, or an ID longer than the point record holds.
+    bool bad = false;
+
+    // Latitude, longitude and height all given.
+    bool HasGeodetic() const;
+    // No plan position of its own but a full geodetic one to convert.
+    bool NeedsGridFromGeodetic() const;
+};
+
+// The header line of the layout with the delimiter filled in, CR LF ended;
+// empty for the layouts without header.
+std::string FormatAsciiHeader(const AsciiCoordinateFormat& format);
+// Appends the point's line, CR LF ended. `gnss` is the point's GNSS data
+// (null when it holds none; only the Extended layouts write it). Values
+// without a value are written as the no-value mark -99999999 in the
+// precision (0 to 6 decimals).
+void AppendAsciiCoordinateLine(std::string& out, const cogo_point_rec& point, const AsciiGnssValues* gnss,
+    const AsciiCoordinateFormat& format, int precision);
+
+// Puts one space between every two adjacent commas, so that an empty field
+// of the Extended layouts keeps its position.
+void PadEmptyAsciiFields(std::string& line);
+// Reads one line (without its line end, Windows-1252 text) into `out`.
+// Texts longer than the point record's fields are cut to them.
+void ParseAsciiCoordinateLine(std::string_view line, const AsciiCoordinateFormat& format, AsciiCoordinateLine& out);
+
+// A file's lines, each read whole: the line end (LF or CR LF) is removed,
+// a UTF-8 byte-order mark at the start of the file is dropped, and a line
+// that reads as UTF-8 with characters beyond ASCII is converted to
+// Windows-1252 (other bytes are taken as Windows-1252 already).
+class AsciiLineReader {
+public:
+    AsciiLineReader() = default;
+    ~AsciiLineReader();
+    AsciiLineReader(const AsciiLineReader&) = delete;
+    AsciiLineReader& operator=(const AsciiLineReader&) = delete;
+
+    bool Open(const CString& path);
+    void Close();
+    // False at the end of the file.
+    bool Next(std::string& line);
+    // Bytes of the file read so far, line ends included.
+    int64_t GetBytesRead() const { return m_bytesRead; }
+    int64_t GetFileSize() const { return m_size; }
+
+private:
+    std::FILE* m_file = nullptr;
+    char* m_buffer = nullptr;
+    size_t m_capacity = 0;
+    int64_t m_bytesRead = 0;
+    int64_t m_size = 0;
+    bool m_first = true;
+};
+
+// Removes the line end and byte-order mark and converts the text as the
+// reader does; for callers that hold the bytes already.
+void NormaliseAsciiLine(std::string& line, bool firstLine);

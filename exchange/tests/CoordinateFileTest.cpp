@@ -1,0 +1,494 @@
+// Writing the project's points to an ASCII coordinate file and reading such
+// files into the project: round trips through every layout, the points a
+// file holds as other programs write it, the raw records of an import, the
+// questions about lines that are not imported, geodetic lines converted
+// to the grid, and exports that fail without harming what was there.
+#include "records/tests/RawFileFixture.h"
+
+#include "exchange/CExportCoordsDlg.h"
+#include "exchange/CImportCoordsDlg.h"
+#include "model/CCgPoints.h"
+#include "platform/base/PathUtil.h"
+#include "shell/DbfContext.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kAsciiData = std::string(KW_TESTDATA) + "/ascii_coords/";
+
+class CoordinateFileTest : public RawFileFixture {
+protected:
+    void SetUp() override
+    {
+        RawFileFixture::SetUp();
+        app->SetAlphanumericIds(1);
+        rawPath = UseRawFile("survey.raw");
+    }
+
+    // Empties the project's points, as a project without them would be.
+    void NewDatabase()
+    {
+        database = std::make_unique<CPointDatabase>();
+        app->SetPointDatabase(database.get());
+    }
+
+    CCgPoint* StorePoint(const char* id, double north, double east, double elevation, const char* code,
+        const char* note = "")
+    {
+        cogo_point_rec record = Point(id, north, east, elevation, code);
+        std::snprintf(record.note, sizeof record.note, "%s", note);
+        return Store(record);
+    }
+
+    int Export(const CString& path, int layout, char delimiter, int precision = 3, const char* list = "All")
+    {
+        CExportCoordsDlg dialog;
+        dialog.SetOutputPath(path);
+        dialog.SetLayout(layout);
+        dialog.SetDelimiter(delimiter);
+        dialog.SetPrecision(precision);
+        dialog.SetPointList(list);
+        return dialog.WriteCoordinateFile();
+    }
+
+    int Import(const CString& path, int layout, char delimiter, int overwrite = 0, int writeRaw = 1,
+        int* outside = nullptr)
+    {
+        CImportCoordsDlg dialog;
+        dialog.SetInputPath(path);
+        dialog.SetLayout(layout);
+        dialog.SetDelimiter(delimiter);
+        dialog.SetOverwrite(overwrite);
+        dialog.SetWriteRawRecords(writeRaw);
+        const int count = dialog.ReadCoordinateFile();
+        if (outside != nullptr)
+            *outside = dialog.GetOutsideRangeCount();
+        return count;
+    }
+
+    // The raw file's records after the records of the project's start.
+    std::vector<std::string> RawLines() { return Lines(rawPath); }
+
+    std::vector<std::string> BoxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const RecordedBox& box : boxes.boxes)
+            texts.push_back(std::string(box.caption.c_str()) + "|" + box.text.c_str());
+        return texts;
+    }
+
+    CString rawPath;
+};
+
+// What a point holds, for comparing a point read back with the one written.
+struct HeldPoint {
+    std::string id;
+    double north, east, elevation;
+    std::string code, note;
+    int gnss;
+    double latitude, height, heightStdDev;
+
+    static HeldPoint Of(const CCgPoint* point)
+    {
+        cogo_point_rec record;
+        point->ToCogoPoint(&record);
+        return { record.id, record.north, record.east, record.elevation, record.code, record.note,
+            point->HasGnssData(), point->GetLatitude(), point->GetHeight(), point->GetHeightStdDev() };
+    }
+};
+
+void ExpectSamePoint(const HeldPoint& read, const HeldPoint& written)
+{
+    EXPECT_EQ(read.id, written.id);
+    EXPECT_NEAR(read.north, written.north, 1e-9);
+    EXPECT_NEAR(read.east, written.east, 1e-9);
+    EXPECT_NEAR(read.elevation, written.elevation, 1e-9);
+    EXPECT_EQ(read.code, written.code);
+    EXPECT_EQ(read.note, written.note);
+    EXPECT_EQ(read.gnss, written.gnss);
+    if (written.gnss == 1) {
+        EXPECT_NEAR(read.latitude, written.latitude, 1e-11);
+        EXPECT_NEAR(read.height, written.height, 1e-9);
+        EXPECT_NEAR(read.heightStdDev, written.heightStdDev, 1e-9);
+    }
+}
+
+TEST_F(CoordinateFileTest, EveryLayoutDelimiterAndOrderReadsBackWhatItWrote)
+{
+    const char* names[] = { "P1", "P2", "P3" };
+    for (int layout = 0; layout < 4; ++layout)
+        for (char delimiter : { ',', ' ' })
+            for (int order : { 1, 2 }) {
+                SCOPED_TRACE(testing::Message() << "layout " << layout << " delimiter '" << delimiter << "' order "
+                                                << order);
+                const bool extended = layout < 2;
+                NewDatabase();
+                units->SetCoordinateOrder(order);
+                StorePoint("P1", 5000, 1000, 12.345, "FENCE", "gate");
+                StorePoint("P2", 5001.5, 1002.25, cogo_no_value, "TREE");
+                CCgPoint* gnss = StorePoint("P3", 5003, 1004, 15, "GPS", "base");
+                gnss->SetGnssData(52.5, 13.4, 100.125, 0.01, 0.02, 0.03);
+                std::vector<HeldPoint> written;
+                for (const char* name : names)
+                    written.push_back(HeldPoint::Of(database->FindPoint(name)));
+                // Only the Extended layouts carry the GNSS data.
+                if (!extended)
+                    written[2].gnss = 0;
+
+                const CString path = PathOf("round.txt");
+                ASSERT_EQ(Export(path, layout, delimiter), 3);
+                const std::vector<std::string> lines = Lines(path);
+                ASSERT_EQ(lines.size(), layout == 0 || layout == 2 ? 4u : 3u);
+                const std::string& first = lines[lines.size() - 3];
+                const std::string d(1, delimiter);
+                EXPECT_EQ(first.rfind(order == 1 ? "P1" + d + "5000.000" + d + "1000.000" + d
+                                                 : "P1" + d + "1000.000" + d + "5000.000" + d,
+                              0),
+                    0u)
+                    << first;
+
+                NewDatabase();
+                EXPECT_EQ(Import(path, layout, delimiter), 3);
+                for (size_t i = 0; i < written.size(); ++i) {
+                    CCgPoint* point = database->FindPoint(names[i]);
+                    ASSERT_NE(point, nullptr) << names[i];
+                    ExpectSamePoint(HeldPoint::Of(point), written[i]);
+                    EXPECT_EQ(point->GetRole(), 6);
+                }
+                EXPECT_TRUE(boxes.boxes.empty());
+            }
+}
+
+TEST_F(CoordinateFileTest, PointListChoosesPointsInIdOrder)
+{
+    for (const char* id : { "10", "2", "3", "1" })
+        StorePoint(id, 100, 200, 1, "X");
+    struct Case {
+        const char* list;
+        int count;
+        const char* ids;
+    } cases[] = {
+        { "All", 4, "1 2 3 10" },
+        { "aLL", 4, "1 2 3 10" },
+        { "2-3", 2, "2 3" },
+        { "1 10", 2, "1 10" },
+        { "50-60", 0, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        const CString path = PathOf("list.txt");
+        EXPECT_EQ(Export(path, AsciiCoordinateFormat::kStandardWithHeader, ',', 3, c.list), c.count);
+        std::string ids;
+        for (const std::string& line : Lines(path)) {
+            if (line.rfind("ID,", 0) == 0)
+                continue;
+            ids += (ids.empty() ? "" : " ") + line.substr(0, line.find(','));
+        }
+        EXPECT_EQ(ids, c.ids);
+        // No points, no header: the file is empty.
+        if (c.count == 0)
+            EXPECT_EQ(Content(path), "");
+    }
+}
+
+TEST_F(CoordinateFileTest, AProjectsPointTableIsWalkedInIdOrderAndHoldsTheImportOnceReopened)
+{
+    const CString table = PathOf("job.dbf");
+    auto points = std::make_unique<CCgPoints>();
+    ASSERT_EQ(points->OpenOrCreate(table), 1);
+    ASSERT_EQ(points->LoadFromTable(), 1);
+    database->AttachCollection(points.get());
+    WriteBytes(PathOf("in.csv"), "10,100,200,1,A\r\n2,101,201,2,B\r\n1,102,202,3,C:n\r\n");
+    EXPECT_EQ(Import(PathOf("in.csv"), AsciiCoordinateFormat::kStandard, ','), 3);
+    EXPECT_EQ(points->GetAutoFlush(), 1);
+    EXPECT_EQ(Export(PathOf("out.csv"), AsciiCoordinateFormat::kStandard, ',', 1), 3);
+    EXPECT_EQ(Lines(PathOf("out.csv")),
+        (std::vector<std::string> { "1,102.0,202.0,3.0,C:n", "2,101.0,201.0,2.0,B", "10,100.0,200.0,1.0,A" }));
+
+    // The table holds every imported point once the project opens again.
+    database->AttachCollection(nullptr);
+    points = std::make_unique<CCgPoints>();
+    ASSERT_EQ(points->OpenOrCreate(table), 1);
+    ASSERT_EQ(points->LoadFromTable(), 1);
+    database->AttachCollection(points.get());
+    EXPECT_EQ(database->GetPointCount(), 3);
+    database->AttachCollection(nullptr);
+    points.reset();
+    app->GetDbfContext()->Close();
+}
+
+bool FailAsciiWrites(const std::string& osPath)
+{
+    return osPath.find("full.txt") != std::string::npos;
+}
+
+TEST_F(CoordinateFileTest, AnExportThatCannotBeWrittenLeavesTheOldFileAndSaysSo)
+{
+    StorePoint("P1", 5000, 1000, 10, "A");
+    const CString path = PathOf("full.txt");
+    WriteBytes(path, "what was there\r\n");
+    SetFileFaultHook(&FailAsciiWrites);
+    EXPECT_EQ(Export(path, AsciiCoordinateFormat::kStandard, ','), 0);
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(Content(path), "what was there\r\n");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(BoxTexts()[0], "Export Coordinates|Error writing file " + std::string(path.c_str()) + ".");
+    // Nothing half-written beside it.
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(PathOf("").c_str()))
+        files += entry.path().filename().string().find("full.txt") != std::string::npos;
+    EXPECT_EQ(files, 1);
+
+    boxes.boxes.clear();
+    const CString missing = PathOf("no/such/folder/out.txt");
+    EXPECT_EQ(Export(missing, AsciiCoordinateFormat::kStandard, ','), 0);
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+}
+
+TEST_F(CoordinateFileTest, ImportRecordsStoredPointsInTheRawFile)
+{
+    const CString path = PathOf("gnss.csv");
+    WriteBytes(path,
+        "P1,5000.000,1000.000,10.000,FENCE,gate,,,,,,\r\n"
+        "G1,5010.000,1010.000,11.000,GPS,,52.50000000000,13.40000000000,100.125,0.010,0.010,0.020\r\n");
+    raw->SetTimeStamp(1);
+    const size_t before = RawLines().size();
+    ASSERT_EQ(Import(path, AsciiCoordinateFormat::kExtended, ','), 2);
+    EXPECT_EQ(raw->GetTimeStamp(), 1);
+    const std::vector<std::string> all = RawLines();
+    const std::vector<std::string> added(all.begin() + static_cast<long>(before), all.end());
+    ASSERT_EQ(added.size(), 5u);
+    EXPECT_EQ(added[0], "--Import Coordinate File: " + std::string(path.c_str()));
+    EXPECT_EQ(added[1].rfind("JB,", 0), 0u) << added[1];
+    EXPECT_EQ(added[2].rfind("SP,PNP1,N 5000.0000,E 1000.0000,EL10.0000,--FENCE", 0), 0u) << added[2];
+    EXPECT_EQ(added[3].rfind("EP,TM", 0), 0u) << added[3];
+    EXPECT_NE(added[3].find("LA52.50000000000,LN13.40000000000,HT100.1250"), std::string::npos) << added[3];
+    EXPECT_EQ(added[4].rfind("GS,PNG1,N 5010.0000,E 1010.0000,EL11.0000,--GPS", 0), 0u) << added[4];
+    CCgPoint* g1 = database->FindPoint("G1");
+    ASSERT_NE(g1, nullptr);
+    EXPECT_EQ(g1->HasGnssData(), 1);
+    EXPECT_DOUBLE_EQ(g1->GetHeight(), 100.125);
+    EXPECT_DOUBLE_EQ(g1->GetHeightStdDev(), 0.02);
+
+    // Without raw records only the note tells of the import.
+    NewDatabase();
+    const size_t second = RawLines().size();
+    raw->SetTimeStamp(0);
+    ASSERT_EQ(Import(path, AsciiCoordinateFormat::kExtended, ',', 0, 0), 2);
+    ASSERT_EQ(RawLines().size(), second + 1);
+    EXPECT_EQ(RawLines().back(), "--Import Coordinate File: " + std::string(path.c_str()));
+}
+
+TEST_F(CoordinateFileTest, LinesNotImportedAreReportedAndNoEndsTheImport)
+{
+    const CString path = PathOf("bad.csv");
+    WriteBytes(path, "1,100,200,1,A\r\n2,100.5\r\n\r\n3,+100,200,1,C\r\n4,101,201,1,D\r\n");
+    {
+        MessageBoxRecorder yes(IDYES);
+        EXPECT_EQ(Import(path, AsciiCoordinateFormat::kStandard, ','), 2);
+        ASSERT_EQ(yes.boxes.size(), 2u);
+        // The blank line is not counted.
+        EXPECT_EQ(yes.boxes[0].text, "Point on line 2 not imported.\nContinue with importing?");
+        EXPECT_EQ(yes.boxes[1].text, "Point on line 3 not imported.\nContinue with importing?");
+        EXPECT_EQ(yes.boxes[0].caption, "Import Coordinates");
+        EXPECT_NE(database->FindPoint("4"), nullptr);
+    }
+    NewDatabase();
+    {
+        MessageBoxRecorder no(IDNO);
+        EXPECT_EQ(Import(path, AsciiCoordinateFormat::kStandard, ','), 1);
+        EXPECT_EQ(no.boxes.size(), 1u);
+        EXPECT_EQ(database->FindPoint("4"), nullptr);
+    }
+
+    // Ten thousand bad lines: No after the first ends it.
+    std::string many;
+    for (int i = 0; i < 10000; ++i)
+        many += "x\r\n";
+    WriteBytes(path, many);
+    MessageBoxRecorder no(IDNO);
+    EXPECT_EQ(Import(path, AsciiCoordinateFormat::kStandard, ','), 0);
+    EXPECT_EQ(no.boxes.size(), 1u);
+}
+
+TEST_F(CoordinateFileTest, ExistingPointsAreReplacedOnlyWhenAsked)
+{
+    StorePoint("P1", 1, 1, 1, "OLD");
+    const CString path = PathOf("new.csv");
+    WriteBytes(path, "P1,5,5,5,NEW\r\n");
+    {
+        MessageBoxRecorder yes(IDYES);
+        EXPECT_EQ(Import(path, AsciiCoordinateFormat::kStandard, ','), 0);
+        ASSERT_EQ(yes.boxes.size(), 1u);
+        EXPECT_EQ(yes.boxes[0].text, "Point on line 1 not imported.\nContinue with importing?");
+    }
+    EXPECT_EQ(HeldPoint::Of(database->FindPoint("P1")).code, "OLD");
+    EXPECT_DOUBLE_EQ(HeldPoint::Of(database->FindPoint("P1")).north, 1);
+    EXPECT_EQ(Import(path, AsciiCoordinateFormat::kStandard, ',', 1), 1);
+    EXPECT_EQ(HeldPoint::Of(database->FindPoint("P1")).code, "NEW");
+    EXPECT_DOUBLE_EQ(HeldPoint::Of(database->FindPoint("P1")).north, 5);
+}
+
+TEST_F(CoordinateFileTest, FilesAsOtherProgramsWriteThem)
+{
+    struct Expected {
+        const char* id;
+        double north, east, elevation;
+        const char* code;
+        const char* note;
+    };
+    struct Case {
+        const char* file;
+        char delimiter;
+        std::vector<Expected> points;
+    } cases[] = {
+        { "spreadsheet_utf8.csv", ',',
+            { { "101", 5000, 1000, 10.5, "BEND 45\xB0", "kerb" }, { "102", 5010, 1010, 11, "TREE", "" },
+                { "103", 5020, 1020, cogo_no_value, "FENCE", "" } } },
+        { "controller_cp1252.txt", ' ',
+            { { "201", 5100.25, 1100.75, 20.125, "BEND 90\xB0", "west" },
+                { "202", 5110.25, 1110.75, 21.125, "MH", "" } } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        NewDatabase();
+        EXPECT_EQ(Import(CString((kAsciiData + c.file).c_str()), AsciiCoordinateFormat::kStandard, c.delimiter),
+            static_cast<int>(c.points.size()));
+        EXPECT_TRUE(boxes.boxes.empty()) << (boxes.boxes.empty() ? "" : boxes.boxes[0].text.c_str());
+        EXPECT_EQ(database->GetPointCount(), static_cast<int>(c.points.size()));
+        for (const Expected& e : c.points) {
+            CCgPoint* point = database->FindPoint(e.id);
+            ASSERT_NE(point, nullptr) << e.id;
+            const HeldPoint held = HeldPoint::Of(point);
+            EXPECT_DOUBLE_EQ(held.north, e.north);
+            EXPECT_DOUBLE_EQ(held.east, e.east);
+            EXPECT_DOUBLE_EQ(held.elevation, e.elevation);
+            EXPECT_EQ(held.code, e.code);
+            EXPECT_EQ(held.note, e.note);
+        }
+    }
+}
+
+TEST_F(CoordinateFileTest, BadFilesLoseNothingAndNeverSplitALine)
+{
+    // A file that cannot be read and an empty one: nothing, no question.
+    EXPECT_EQ(Import(PathOf("missing.csv"), AsciiCoordinateFormat::kStandard, ','), 0);
+    WriteBytes(PathOf("empty.csv"), "");
+    EXPECT_EQ(Import(PathOf("empty.csv"), AsciiCoordinateFormat::kStandard, ','), 0);
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    // A line of several megabytes is one line: one point, its texts cut.
+    StorePoint("KEEP", 1, 2, 3, "K");
+    std::string longLine = "L1,100,200,3," + std::string(3 << 20, 'd') + ":" + std::string(600, 'n') + "\r\n";
+    WriteBytes(PathOf("long.csv"), longLine + "L2,101,201,4,E");
+    EXPECT_EQ(Import(PathOf("long.csv"), AsciiCoordinateFormat::kStandard, ','), 2);
+    EXPECT_EQ(database->GetPointCount(), 3);
+    EXPECT_EQ(HeldPoint::Of(database->FindPoint("L1")).code, std::string(65, 'd'));
+
+    // Binary bytes with NULs: every line reported, No ends it; the points
+    // stored before stay.
+    std::string binary;
+    for (int i = 0; i < 4096; ++i)
+        binary.push_back(static_cast<char>((i * 7919) & 0xFF));
+    WriteBytes(PathOf("binary.bin"), binary);
+    for (int layout = 0; layout < 4; ++layout) {
+        MessageBoxRecorder no(IDNO);
+        Import(PathOf("binary.bin"), layout, ',');
+        EXPECT_LE(no.boxes.size(), 1u);
+    }
+    EXPECT_NE(database->FindPoint("KEEP"), nullptr);
+
+    // A 100-character ID is refused, not cut into another point's ID.
+    const std::string longId(100, '7');
+    WriteBytes(PathOf("ids.csv"), longId + ",1,2,3,X\r\n");
+    MessageBoxRecorder yes(IDYES);
+    EXPECT_EQ(Import(PathOf("ids.csv"), AsciiCoordinateFormat::kStandard, ','), 0);
+    EXPECT_EQ(yes.boxes.size(), 1u);
+    EXPECT_EQ(database->FindPoint(longId.substr(0, 32).c_str()), nullptr);
+}
+
+// The coordinate system dictionary the build makes, in an application
+// folder of the test's own.
+class GeodeticImportTest : public CoordinateFileTest {
+protected:
+    void SetUp() override
+    {
+        CoordinateFileTest::SetUp();
+        m_oldAppFolder = ApplicationFolder();
+        const std::string appFolder = std::string(PathOf("app").c_str());
+        std::filesystem::create_directories(appFolder + "/mapping");
+        std::filesystem::create_symlink(std::string(KW_MAPPING_DIR) + "/Coordsys", appFolder + "/mapping/Coordsys");
+        SetApplicationFolder(CString(appFolder.c_str()));
+        app->SetHorizontalSystem("UTM84-33N");
+        app->SetVerticalSystem("Ellipsoidal");
+    }
+    void TearDown() override
+    {
+        SetApplicationFolder(m_oldAppFolder);
+        CoordinateFileTest::TearDown();
+    }
+
+    // What PROJ's own tool makes of a WGS84 position in UTM zone 33 north:
+    // easting, northing, height.
+    static bool Cs2cs(double latitude, double longitude, double height, double out[3])
+    {
+        char command[160];
+        std::snprintf(command, sizeof command, "echo '%.11f %.11f %.4f' | cs2cs -f %%.6f EPSG:4979 EPSG:32633 2>/dev/null",
+            latitude, longitude, height);
+        std::FILE* pipe = ::popen(command, "r");
+        if (pipe == nullptr)
+            return false;
+        const int read = std::fscanf(pipe, "%lf %lf %lf", &out[0], &out[1], &out[2]);
+        ::pclose(pipe);
+        return read == 3;
+    }
+
+    CString m_oldAppFolder;
+};
+
+TEST_F(GeodeticImportTest, LinesWithOnlyAGeodeticPositionAreConvertedAsProjConvertsThem)
+{
+    const CString path = PathOf("geodetic.csv");
+    WriteBytes(path,
+        "G1,x,x,,GPS,,52.50000000000,13.40000000000,100.000,0.010,0.010,0.020\r\n"
+        "G2,,,,GPS,,48.12345678901,15.98765432109,250.500,,,\r\n"
+        // Far west of zone 33: converted, but outside its useful range.
+        "G3,,,,GPS,,52.50000000000,-20.00000000000,10.000,,,\r\n");
+    int outside = 0;
+    ASSERT_EQ(Import(path, AsciiCoordinateFormat::kExtended, ',', 0, 1, &outside), 3);
+    EXPECT_TRUE(boxes.boxes.empty()) << (boxes.boxes.empty() ? "" : boxes.boxes[0].text.c_str());
+    EXPECT_EQ(outside, 1);
+    struct Case {
+        const char* id;
+        double latitude, longitude, height;
+    } cases[] = { { "G1", 52.5, 13.4, 100.0 }, { "G2", 48.12345678901, 15.98765432109, 250.5 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        double expected[3];
+        if (!Cs2cs(c.latitude, c.longitude, c.height, expected))
+            GTEST_SKIP() << "cs2cs (proj-bin) is not installed";
+        const HeldPoint held = HeldPoint::Of(database->FindPoint(c.id));
+        EXPECT_NEAR(held.east, expected[0], 0.0005);
+        EXPECT_NEAR(held.north, expected[1], 0.0005);
+        EXPECT_NEAR(held.elevation, expected[2], 0.0005);
+    }
+    // Stored from an epoch: EP and GS records.
+    int epochs = 0, gnssPoints = 0;
+    for (const std::string& line : RawLines()) {
+        epochs += line.rfind("EP,", 0) == 0;
+        gnssPoints += line.rfind("GS,", 0) == 0;
+    }
+    EXPECT_EQ(epochs, 3);
+    EXPECT_EQ(gnssPoints, 3);
+}
+
+} // namespace
