@@ -8,6 +8,7 @@
 #include "roadui/CAlignEditorDlg.h"
 #include "roadui/CAlignSettings.h"
 #include "roadui/CCurveEditorDlg.h"
+#include "roadui/CCutSheetDlg.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "stakeout/CLineStakeDlg.h"
@@ -44,6 +45,12 @@ void CStakeController::ShowCurveCalculator()
     curve.CreatePoints();
     curveEditor->ShowModeless(1);
     curveEditor->Edit(&curve, nullptr);
+}
+
+void CStakeController::ShowCutSheets()
+{
+    CCutSheetDlg dialog;
+    dialog.DoModal();
 }
 
 int CStakeController::CheckInstrument()

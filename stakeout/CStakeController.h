@@ -60,8 +60,7 @@ public:
     // Line staking: the same checks, then the Line Staking dialog with the
     // line (none with flag 1: chosen on the map first; none with flag 0:
     // back from the stake bar, the dialog keeps its line).
-    // A road, the curve calculator and the cut sheets start with the road
-    // subsystem.
+    // A road and the curve calculator start with the road subsystem.
     int StakeLine(FigureRecord* line, int flag);
     CLineStakeDlg* GetLineStakingDialog() const { return m_lineDialog.get(); }
     void StakeRoad(CLandXmlElement* road, int)
@@ -75,7 +74,8 @@ public:
     // editor, shown modeless on a new curve of its own (nothing happens
     // when there is no curve editor).
     void ShowCurveCalculator();
-    void ShowCutSheets() { }
+    // Cut Sheet Reports, a new dialog shown modally each time.
+    void ShowCutSheets();
 
 private:
     double m_stationInterval = 10.0;
