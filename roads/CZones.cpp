@@ -263,7 +263,9 @@ void CZones::Draw(CAlignment* alignment, bool in3d, bool facesOn)
         scene_flush_contents(".", "geometry");
         // An open end of the zone's range is the alignment's end; no face
         // is drawn beyond the alignment.
-        const double zoneStart = zone->HasStaStart() ? zone->GetStaStart() : alignmentStart;
+        // Nothing is drawn before the road's start either: a start far before
+        // it would also take the step below the precision of the station.
+        const double zoneStart = std::max(zone->HasStaStart() ? zone->GetStaStart() : alignmentStart, alignmentStart);
         const double zoneEnd = std::min(zone->HasStaEnd() ? zone->GetStaEnd() : alignmentEnd, alignmentEnd);
 
         // The last vertex pair placed (inner, outer), when there is one.
@@ -322,7 +324,9 @@ void CZones::Draw(CAlignment* alignment, bool in3d, bool facesOn)
                     }
                     const double end = std::min(s + segment.length, zoneEnd);
                     for (double t = s;;) {
-                        t += step;
+                        const double next = t + step;
+                        // A step lost in the station's precision ends the arc.
+                        t = next > t ? next : end;
                         const bool lastFace = t >= end;
                         pairAt(lastFace ? end : t);
                         if (lastFace)
@@ -338,7 +342,8 @@ void CZones::Draw(CAlignment* alignment, bool in3d, bool facesOn)
             const double length = element->StationingLength();
             const double end = std::min(s + length, zoneEnd);
             for (double t = s; t < end;) {
-                t += step;
+                const double next = t + step;
+                t = next > t ? next : end;
                 pairAt(std::min(t, end));
             }
             s += length;

@@ -344,3 +344,41 @@ TEST_F(ZonesTest, ZonesAreColouredInWalkingOrderFromEachSidesRange)
     EXPECT_EQ(twin->GetSegmentKey(), 0);
     EXPECT_EQ(faceColour(right->GetZoneCollection().GetHead()->GetSegmentKey()), reference(33));
 }
+
+TEST_F(ZonesTest, ZoneStationsFarOutsideTheRoadDrawOnlyAlongIt)
+{
+    // A start so far before the road that a 5 m step is lost in its
+    // precision, and an end far beyond: the strip covers the road alone.
+    const std::string zone = "<Zone priority=\"1\" category=\"road_surface\" staStart=\"-1e17\" staEnd=\"1e300\" "
+                             "startWidth=\"3\" startVertValue=\"-2\" startVertType=\"slope\"/>";
+    ASSERT_EQ(ReadText(RoadWithTemplates(OneTemplate(SideXml("right", zone)))), 1) << errorText;
+    CZones* right = FirstTemplate()->FindSide(CZones::kSideRight);
+    right->Draw(Road(), true, true);
+    EXPECT_EQ(FacesOf(right->OrderedZones()[0]).size(), 20u);
+}
+
+TEST_F(ZonesTest, TheSectionViewRunsFromTheCentreLineThroughEachZoneEdge)
+{
+    ASSERT_EQ(ReadText(RoadWithTemplates(OneTemplate(SideXml("left", ZoneXml(1, 3.5, -2) + ZoneXml(2, 1.5, -4))
+                  + SideXml("right", ZoneXml(1, 3.0, 2))))),
+        1)
+        << errorText;
+    CGradeSurface* surface = FirstTemplate();
+    const SceneKey segment = scene_open_segment("");
+    surface->DrawSection(50.0, 10.0, CZones::kModeAtStation);
+    std::map<std::string, std::vector<SceneKey>> items = road_test::GeometryByType();
+    scene_close_segment();
+    ASSERT_EQ(items["polyline"].size(), 2u);
+    EXPECT_EQ(items["image"].size(), 3u);
+    const std::vector<float> left = road_test::PolylinePoints(items["polyline"][0]);
+    const std::vector<float> expected = { 0, 0, 0, -3.5f, -0.7f, 0, -5.0f, -1.3f, 0 };
+    ASSERT_EQ(left.size(), expected.size());
+    for (size_t i = 0; i < left.size(); ++i)
+        EXPECT_NEAR(left[i], expected[i], 1e-5) << i;
+    const std::vector<float> right = road_test::PolylinePoints(items["polyline"][1]);
+    ASSERT_EQ(right.size(), 6u);
+    EXPECT_NEAR(right[3], 3.0f, 1e-5);
+    EXPECT_NEAR(right[4], 0.6f, 1e-5);
+    EXPECT_NEAR(surface->GetMinOffset(), -5.0, 1e-12);
+    scene_delete_by_key(segment);
+}
