@@ -322,18 +322,16 @@ void CAlignStakeDlg::SetRoad(CAlignment* road, int fresh)
 
 void CAlignStakeDlg::ReleaseBuiltSection()
 {
-    if (m_builtSection == nullptr)
+    CCrossSectSurf* built = m_builtSection.GetSurface();
+    if (built == nullptr)
         return;
-    // The road must not keep a pointer into the section let go of.
-    if (m_road != nullptr) {
-        CAlignment::RoadSettings& settings = m_road->GetRoadSettings();
-        for (const auto& surface : m_builtSection->GetSurfaces())
-            if (settings.crossSectionSurface == surface.get())
-                settings.crossSectionSurface = nullptr;
-    }
-    if (m_surface != nullptr && m_surface->GetCrossSect() == m_builtSection.get())
+    // Neither the road nor the stake bar may keep a pointer into the
+    // section let go of.
+    if (m_road != nullptr && m_road->GetRoadSettings().crossSectionSurface == built)
+        m_road->GetRoadSettings().crossSectionSurface = nullptr;
+    if (m_surface == built)
         m_surface = nullptr;
-    m_builtSection.reset();
+    m_builtSection = CTemplateSection();
 }
 
 void CAlignStakeDlg::SelectSection()
@@ -349,6 +347,12 @@ void CAlignStakeDlg::SelectSection()
         m_crossSect = m_road->FindCrossSectAtStation(m_station);
         if (m_crossSect != nullptr)
             m_surface = m_crossSect->FindSurface(m_surfaceLabel);
+    } else if (settings.useTemplate) {
+        // Built for this station only; never added to the road.
+        if (auto* grade = dynamic_cast<CGradeSurface*>(settings.gradeSurface)) {
+            m_builtSection = grade->BuildCrossSection(m_station, false);
+            m_surface = m_builtSection.GetSurface();
+        }
     }
     if (m_surface != nullptr)
         settings.crossSectionSurface = m_surface;

@@ -10,6 +10,7 @@
 #include "foundation/cogo_point.h"
 #include "mapview/CNDCControl.h"
 #include "platform/base/CString.h"
+#include "roads/CGradeSurface.h"
 #include "ui/PointIdEdit.h"
 #include "ui/ToolButton.h"
 #include "ui/XGDialog.h"
@@ -148,7 +149,7 @@ private:
     CCrossSectSurf* m_surface = nullptr;
     // The section the template built for the current station, released at
     // the next station so that such sections never pile up.
-    std::unique_ptr<CCrossSect> m_builtSection;
+    CTemplateSection m_builtSection;
     CString m_surfaceLabel;
     double m_station = 0.0;
     double m_interval = 10.0;

@@ -9,7 +9,12 @@
 #include "platform/scene/SceneGeometry.h"
 #include "platform/scene/SceneSegments.h"
 #include "roads/CAlignment.h"
+#include "model/CLandXmlReader.h"
+#include "roads/CAlignments.h"
 #include "roads/CCoordGeom.h"
+#include "roads/CGradeModel.h"
+#include "roads/CProfile.h"
+#include "roads/tests/TemplateTestSupport.h"
 #include "roads/CCrossSects.h"
 #include "roads/CPntList2D.h"
 #include "roads/CProfAlign.h"
@@ -396,55 +401,117 @@ protected:
         AlignStakeTest::TearDown();
     }
     CStakeBar* Bar() { return app->GetMainFrame()->GetStakeBar(); }
+
+    // Road "R" read from LandXML, the same two-zone road with its template
+    // "Main" and the 2 % profile chosen.
+    CAlignment* LoadTemplateRoad()
+    {
+        using namespace template_test;
+        const std::string zones = ZoneXml(1, 3.5, -2.0, "", 200.0) + ZoneXml(2, 1.5, -4.0, "", 200.0);
+        const std::string xml
+            = "<LandXML><Alignments name=\"S\"><Alignment name=\"R\" length=\"200\" staStart=\"0\">"
+              "<CoordGeom><Line><Start>5000 1000</Start><End>5200 1000</End></Line></CoordGeom>"
+              "<Profile name=\"P\"><ProfAlign name=\"Grade\"><PVI>0 100</PVI><PVI>200 104</PVI>"
+              "</ProfAlign></Profile></Alignment></Alignments>"
+            + OneTemplate(SideXml("left", zones) + SideXml("right", zones)) + "</LandXML>";
+        WriteBytes(PathOf("road.xml"), xml);
+        CLandXmlReader reader;
+        if (reader.ReadFile(PathOf("road.xml"), &theLandXmlDocument) != 1)
+            return nullptr;
+        auto* set = dynamic_cast<CAlignments*>(theLandXmlDocument.GetAlignmentCollection()->Find("S"));
+        CAlignment* loaded = set != nullptr ? set->Find("R") : nullptr;
+        if (loaded == nullptr)
+            return nullptr;
+        CAlignment::RoadSettings& settings = loaded->GetRoadSettings();
+        settings.profile = loaded->GetProfiles().Find("P")->GetProfAligns().Find("Grade");
+        settings.templateName = "Main";
+        settings.gradeSurface = FindRoadTemplate("R", "Main");
+        return loaded;
+    }
+
+    // Twenty stakes of station, offset, setback and vertical offset on the
+    // two-zone road, each handed to the stake bar and checked against the
+    // test's own arithmetic: a vertex typed is staked at its own elevation;
+    // otherwise the section at the stake, or its outermost vertex on that
+    // side beyond it. Stations from the list of sections or typed.
+    void StakeTwentyCases(CAlignStakeDlg& stake, bool fromList)
+    {
+        struct Case {
+            int station;
+            double entry, setback, vertical;
+        } cases[] = {
+            { 0, 2.0, 0.0, 0.0 }, { 10, -2.0, 0.5, 0.0 }, { 20, 3.5, 0.0, 0.1 }, { 30, -3.5, 1.0, 0.0 },
+            { 40, 0.0, 0.0, 0.0 }, { 50, 4.2, 0.3, -0.2 }, { 60, -4.2, 0.0, 0.05 }, { 70, 5.0, 0.0, 0.0 },
+            { 80, -5.0, 2.0, 0.0 }, { 90, 1.25, 2.0, 0.0 }, { 100, -1.25, 3.0, 0.5 }, { 110, 4.9, 0.5, 0.0 },
+            { 120, -0.5, 0.0, -1.0 }, { 130, 2.75, 0.25, 0.25 }, { 140, -3.0, 0.5, 0.0 }, { 150, 3.0, 1.0, 0.3 },
+            { 160, -4.5, 0.4, 0.0 }, { 170, 0.1, 0.0, 0.0 }, { 180, 4.0, 1.5, 0.0 }, { 200, -2.5, 0.0, 1.0 },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.station << " " << c.entry << " " << c.setback << " " << c.vertical);
+            if (!stake.IsWindowVisible())
+                stake.ShowModeless(1);
+            char text[32];
+            if (fromList) {
+                PickStation(c.station / 10);
+            } else {
+                std::snprintf(text, sizeof text, "%d", c.station);
+                Type(stake, CAlignStakeDlg::IDC_STATION, text);
+            }
+            std::snprintf(text, sizeof text, "%.3f", c.setback);
+            Type(stake, CAlignStakeDlg::IDC_SETBACK, text);
+            std::snprintf(text, sizeof text, "%.3f", c.entry);
+            Type(stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, text);
+            std::snprintf(text, sizeof text, "%.3f", c.vertical);
+            Type(stake, CAlignStakeDlg::IDC_VERT_OFFSET, text);
+            Click(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON);
+
+            const double side = c.entry >= 0.0 ? 1.0 : -1.0;
+            const double design = std::fabs(c.entry);
+            const double stakeAt = design + c.setback;
+            const bool vertex = design == 0.0 || design == 3.5 || design == 5.0;
+            const double z
+                = (vertex ? TwoZone(c.station, design) : TwoZone(c.station, std::min(stakeAt, 5.0))) + c.vertical;
+            const cogo_point_rec& handed = Bar()->GetDesign();
+            EXPECT_NEAR(handed.east, 1000.0 + side * stakeAt, 1e-6);
+            EXPECT_NEAR(handed.north, 5000.0 + c.station, 1e-6);
+            EXPECT_NEAR(handed.elevation, z, 1e-6);
+            CAlignment::RoadSettings& settings = stake.GetRoad()->GetRoadSettings();
+            EXPECT_EQ(settings.slopeStaking, 0);
+            EXPECT_NEAR(settings.currentStation, c.station, 1e-9);
+            EXPECT_NEAR(settings.centreLineElevation, CentreLine(c.station), 1e-9);
+            EXPECT_FALSE(stake.IsWindowVisible());
+        }
+    }
+
     std::unique_ptr<BarFrame> frame;
 };
 
 TEST_F(AlignStakeBarTest, TheDesignPointHandedToTheStakeBarFollowsTheSection)
 {
     UseTwoZoneSections();
-    CAlignStakeDlg& stake = Open();
-    struct Case {
-        int station;
-        double entry, setback, vertical;
-    } cases[] = {
-        { 0, 2.0, 0.0, 0.0 }, { 10, -2.0, 0.5, 0.0 }, { 20, 3.5, 0.0, 0.1 }, { 30, -3.5, 1.0, 0.0 },
-        { 40, 0.0, 0.0, 0.0 }, { 50, 4.2, 0.3, -0.2 }, { 60, -4.2, 0.0, 0.05 }, { 70, 5.0, 0.0, 0.0 },
-        { 80, -5.0, 2.0, 0.0 }, { 90, 1.25, 2.0, 0.0 }, { 100, -1.25, 3.0, 0.5 }, { 110, 4.9, 0.5, 0.0 },
-        { 120, -0.5, 0.0, -1.0 }, { 130, 2.75, 0.25, 0.25 }, { 140, -3.0, 0.5, 0.0 }, { 150, 3.0, 1.0, 0.3 },
-        { 160, -4.5, 0.4, 0.0 }, { 170, 0.1, 0.0, 0.0 }, { 180, 4.0, 1.5, 0.0 }, { 200, -2.5, 0.0, 1.0 },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.station << " " << c.entry << " " << c.setback << " " << c.vertical);
-        if (!stake.IsWindowVisible())
-            stake.ShowModeless(1);
-        PickStation(c.station / 10);
-        char text[32];
-        std::snprintf(text, sizeof text, "%.3f", c.setback);
-        Type(stake, CAlignStakeDlg::IDC_SETBACK, text);
-        std::snprintf(text, sizeof text, "%.3f", c.entry);
-        Type(stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, text);
-        std::snprintf(text, sizeof text, "%.3f", c.vertical);
-        Type(stake, CAlignStakeDlg::IDC_VERT_OFFSET, text);
-        Click(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON);
+    StakeTwentyCases(Open(), true);
+}
 
-        // The test's own arithmetic: a vertex typed is staked at its own
-        // elevation; otherwise the section at the stake, or its outermost
-        // vertex on that side beyond it.
-        const double side = c.entry >= 0.0 ? 1.0 : -1.0;
-        const double design = std::fabs(c.entry);
-        const double stakeAt = design + c.setback;
-        const bool vertex = design == 0.0 || design == 3.5 || design == 5.0;
-        const double z = (vertex ? TwoZone(c.station, design) : TwoZone(c.station, std::min(stakeAt, 5.0)))
-            + c.vertical;
-        const cogo_point_rec& handed = Bar()->GetDesign();
-        EXPECT_NEAR(handed.east, 1000.0 + side * stakeAt, 1e-6);
-        EXPECT_NEAR(handed.north, 5000.0 + c.station, 1e-6);
-        EXPECT_NEAR(handed.elevation, z, 1e-6);
-        EXPECT_EQ(road->GetRoadSettings().slopeStaking, 0);
-        EXPECT_NEAR(road->GetRoadSettings().currentStation, c.station, 1e-9);
-        EXPECT_NEAR(road->GetRoadSettings().centreLineElevation, CentreLine(c.station), 1e-9);
-        EXPECT_FALSE(stake.IsWindowVisible());
-    }
+TEST_F(AlignStakeBarTest, ATemplateGivesTheSameDesignPointsAndNoSectionPilesUp)
+{
+    CAlignment* loaded = LoadTemplateRoad();
+    ASSERT_NE(loaded, nullptr);
+    CAlignment::RoadSettings& settings = loaded->GetRoadSettings();
+    ASSERT_NE(settings.gradeSurface, nullptr);
+    dialog = std::make_unique<CAlignStakeDlg>();
+    dialog->ShowModeless(1);
+    UiPumpUntilIdle();
+    dialog->SetRoad(loaded, 1);
+    UiPumpUntilIdle();
+    EXPECT_EQ(Box(CAlignStakeDlg::IDC_SOURCE), "Template: Main");
+    ASSERT_NE(dialog->GetSectionSurface(), nullptr);
+    EXPECT_EQ(dialog->GetSectionSurface()->fromTemplate, 1);
+    StakeTwentyCases(*dialog, false);
+    // Sections built station after station are never kept in the road.
+    EXPECT_TRUE(loaded->GetCrossSects()->GetCrossSectList().empty());
+    dialog.reset();
+    EXPECT_EQ(settings.crossSectionSurface, nullptr);
+    theLandXmlDocument.ClearLandXmlData();
 }
 
 TEST_F(AlignStakeBarTest, StakeSlopeStakesAtTheDesignOffsetAndKeepsTheSetback)
@@ -508,7 +575,9 @@ TEST_F(AlignStakeBarTest, PicturesOfEachSourceAtEachScreenSize)
         int cx, cy;
     } sizes[] = { { "320x240", 1151, true, 320, 240 }, { "240x320", 1814, false, 240, 320 },
         { "desktop", 1947, true, 320, 240 } };
-    for (const char* source : { "section", "terrain" }) {
+    CAlignment* templateRoad = LoadTemplateRoad();
+    ASSERT_NE(templateRoad, nullptr);
+    for (const char* source : { "section", "template", "terrain" }) {
         if (std::string(source) == "terrain") {
             road->GetRoadSettings().usePredefinedCrossSections = 0;
             UseTerrain();
@@ -520,6 +589,8 @@ TEST_F(AlignStakeBarTest, PicturesOfEachSourceAtEachScreenSize)
             // A hand-held dialog covers the main window.
             frame->frame->MoveWindow(0, 0, s.cx, s.cy);
             CAlignStakeDlg& stake = Open();
+            if (std::string(source) == "template")
+                stake.SetRoad(templateRoad, 1);
             if (std::string(source) == "section")
                 PickStation(5);
             else
@@ -537,6 +608,7 @@ TEST_F(AlignStakeBarTest, PicturesOfEachSourceAtEachScreenSize)
     app->SetLayout(1151);
     app->SetLandscape(true);
     app->SetEmulatedScreenSize(320, 240);
+    theLandXmlDocument.ClearLandXmlData();
 }
 
 } // namespace
