@@ -10,13 +10,9 @@ namespace {
 
 DialogTemplate MakeFileViewerTemplate(UINT id, int cx, int cy)
 {
-    DialogTemplate t;
-    t.id = id;
+    DialogTemplate t = MakeEmptyDialogTemplate(id);
     t.cx = cx;
     t.cy = cy;
-    t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
-    t.fontFace = "Tahoma";
-    t.fontPointSize = 8;
     t.AddItem(GRIDCTRL_CLASSNAME, "", CFileViewerDlg::IDC_GRID, 2, 2, cx - 4, cy - 24, WS_TABSTOP | WS_BORDER);
     return t;
 }

@@ -11,13 +11,9 @@ namespace {
 
 DialogTemplate MakeCutSheetTemplate()
 {
-    DialogTemplate t;
-    t.id = CCutSheetDlg::IDD;
+    DialogTemplate t = MakeEmptyDialogTemplate(CCutSheetDlg::IDD);
     t.cx = 150;
     t.cy = 110;
-    t.style = WS_POPUP | DS_MODALFRAME | DS_SETFONT;
-    t.fontFace = "Tahoma";
-    t.fontPointSize = 8;
     t.AddItem("Button", "Cut Sheet Format", CCutSheetDlg::IDC_FORMAT_GROUP, 6, 16, 120, 66, BS_GROUPBOX);
     t.AddItem("Button", "Point Stake", CCutSheetDlg::IDC_POINT_STAKE, 14, 28, 104, 10,
         BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP);
