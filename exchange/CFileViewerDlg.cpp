@@ -5,6 +5,9 @@
 #include "shell/MessageDlg.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -117,11 +120,11 @@ void CFileViewerDlg::FillGrid(const FileViewerTable& table)
         for (size_t col = 0; col < cells.size(); ++col)
             m_grid.SetItemText(row, static_cast<int>(col), cells[col].c_str());
     }
-    SizeColumns();
+    SizeColumns(table);
     m_grid.Invalidate();
 }
 
-void CFileViewerDlg::SizeColumns()
+void CFileViewerDlg::SizeColumns(const FileViewerTable& table)
 {
     if (m_grid.GetSafeHwnd() == nullptr)
         return;
@@ -130,15 +133,23 @@ void CFileViewerDlg::SizeColumns()
     if (font == nullptr)
         font = GetFont();
     CFont* old = font != nullptr ? dc.SelectObject(font) : nullptr;
-    for (int col = 0; col < m_columnCount; ++col) {
-        int widest = 0;
-        for (int row = 0; row < m_lineCount; ++row) {
-            const CString text = m_grid.GetItemText(row, col);
-            if (!text.IsEmpty())
-                widest = std::max(widest, static_cast<int>(dc.GetTextExtent(text).cx));
+    std::vector<int> widest(static_cast<size_t>(m_columnCount), 0);
+    // Reports repeat their texts ("Left", "Cut", a description): each is
+    // measured once a column.
+    std::vector<std::unordered_map<std::string_view, int>> measured(static_cast<size_t>(m_columnCount));
+    for (const std::vector<std::string>& row : table.rows) {
+        for (size_t col = 0; col < row.size(); ++col) {
+            const std::string& text = row[col];
+            if (text.empty())
+                continue;
+            auto [entry, added] = measured[col].try_emplace(text, 0);
+            if (added)
+                entry->second = dc.GetTextExtent(text.c_str(), static_cast<int>(text.size())).cx;
+            widest[col] = std::max(widest[col], entry->second);
         }
-        m_grid.SetColumnWidth(col, widest + 12);
     }
+    for (int col = 0; col < m_columnCount; ++col)
+        m_grid.SetColumnWidth(col, widest[static_cast<size_t>(col)] + 12);
     if (old != nullptr)
         dc.SelectObject(old);
 }

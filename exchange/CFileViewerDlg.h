@@ -46,7 +46,8 @@ private:
     // be shown.
     bool ReadFile();
     void FillGrid(const FileViewerTable& table);
-    void SizeColumns();
+    // Each column as wide as its widest text plus 12 pixels.
+    void SizeColumns(const FileViewerTable& table);
 
     CGridCtrl m_grid;
     CString m_path;
