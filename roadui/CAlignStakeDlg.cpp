@@ -72,7 +72,7 @@ DialogTemplate MakeAlignStakeTemplate(UINT id)
     t.AddItem("Button", "", CAlignStakeDlg::IDC_ZOOM_IN, 124, 96, 14, 10, button);
     t.AddItem("Button", "", CAlignStakeDlg::IDC_ZOOM_OUT, 140, 96, 14, 10, button);
     t.AddItem("Button", "", CAlignStakeDlg::IDC_FIT, 124, 108, 14, 10, button);
-    t.AddItem("Button", "Map", CAlignStakeDlg::IDC_MAP, 140, 108, 14, 10, button | BS_AUTOCHECKBOX | BS_PUSHLIKE);
+    t.AddItem("Button", "Map", CAlignStakeDlg::IDC_MAP, 140, 108, 14, 10, button);
     t.AddItem("Button", "Stake Offset", CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON, 2, 130, 36, 14, button);
     t.AddItem("Button", "Stake Slope", CAlignStakeDlg::IDC_STAKE_SLOPE, 40, 130, 36, 14, button);
     t.AddItem("Button", "Road Editor", CAlignStakeDlg::IDC_ROAD_EDITOR, 78, 130, 36, 14, button);
@@ -228,8 +228,7 @@ BOOL CAlignStakeDlg::OnInitDialog()
     for (const Tool& tool : tools) {
         tool.button->SubclassDlgItem(tool.id, this);
         const CString tip = LoadStr(0, tool.tooltip);
-        tool.button->Configure(this, tool.id, tool.icon, tip, tool.id == IDC_MAP ? TRUE : FALSE,
-            tool.stepping ? TRUE : FALSE, 12, FALSE);
+        tool.button->Configure(this, tool.id, tool.icon, tip, FALSE, tool.stepping ? TRUE : FALSE, 12, FALSE);
         if (tool.text != nullptr)
             tool.button->SetWindowText(LoadStr(0, tool.text));
     }
@@ -694,8 +693,7 @@ void CAlignStakeDlg::UpdateViews(bool fit)
 {
     if (m_road == nullptr)
         return;
-    if (m_map.GetSafeHwnd() == nullptr || m_map.GetCheck() != BST_CHECKED)
-        DrawSection(fit);
+    DrawSection(fit);
     CNDCModel* model = GetAppMapModel();
     if (model == nullptr)
         return;

@@ -565,6 +565,39 @@ TEST_F(AlignStakeBarTest, TheControllerOpensTheDialogForAStakeableRoadAndResumes
     EXPECT_DOUBLE_EQ(stake->GetSetback(), 0.0);
 }
 
+TEST_F(AlignStakeBarTest, TheMapButtonCloseAndClearingLeaveTheRoadDrawingsAsAsked)
+{
+    UseTerrain();
+    CAlignStakeDlg& stake = Open();
+    Type(stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, "3");
+    const auto drawn = [this](const char* group) {
+        return countContents(workareaSegment(map.view, group), "geometry");
+    };
+    ASSERT_EQ(drawn("constructionlines/83"), 1);
+    ASSERT_EQ(drawn("constructionlines/84"), 1);
+
+    // Command 52 clears the drawings only.
+    stake.SendMessage(WM_COMMAND, CAlignStakeDlg::IdClearDrawings, 0);
+    EXPECT_EQ(drawn("constructionlines/83"), 0);
+    EXPECT_EQ(drawn("constructionlines/84"), 0);
+    EXPECT_TRUE(stake.IsWindowVisible());
+
+    // View Map makes way for the map, and closing the map brings it back.
+    Type(stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, "4");
+    Click(CAlignStakeDlg::IDC_MAP);
+    EXPECT_FALSE(stake.IsWindowVisible());
+    EXPECT_EQ(drawn("constructionlines/84"), 1);
+    app->GetMainFrame()->ShowCloseViewBar(0, nullptr);
+    EXPECT_TRUE(stake.IsWindowVisible());
+
+    // Close hides the dialog and takes its drawings away.
+    Close(stake);
+    UiPumpUntilIdle();
+    EXPECT_FALSE(stake.IsWindowVisible());
+    EXPECT_EQ(drawn("constructionlines/83"), 0);
+    EXPECT_EQ(drawn("constructionlines/84"), 0);
+}
+
 TEST_F(AlignStakeBarTest, PicturesOfEachSourceAtEachScreenSize)
 {
     UseTwoZoneSections();
