@@ -358,6 +358,13 @@ void CAlignStakeDlg::SelectSection()
     ComputeDesignPoint();
     UpdateViews();
     ShowValues();
+    if (!m_stakeValid)
+        SayOffTheAlignment();
+}
+
+void CAlignStakeDlg::SayOffTheAlignment()
+{
+    CMessageDlg(GetCaption(), this).ShowOk(LoadStr(0, "The station is not on the alignment."));
 }
 
 bool CAlignStakeDlg::TerrainElevation(double east, double north, double* z) const
@@ -927,7 +934,7 @@ void CAlignStakeDlg::Stake(bool slope)
     ShowValues();
     ReadEdits();
     if (!m_stakeValid) {
-        CMessageDlg(GetCaption(), this).ShowOk(LoadStr(0, "The station is not on the alignment."));
+        SayOffTheAlignment();
         return;
     }
     if (!app->IsDesktopLayout())

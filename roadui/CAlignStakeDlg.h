@@ -127,6 +127,8 @@ private:
     // `withSetback` false (slope staking): a selected vertex puts the stake
     // at the vertex itself.
     void ComputeDesignPoint(bool withSetback = true);
+    // The message of a station the alignment cannot place.
+    void SayOffTheAlignment();
     void EnableControls();
     void ShowValues();
     // Reads every edit (a text that cannot be read keeps its value) and

@@ -351,15 +351,19 @@ TEST_F(AlignStakeTest, AStationOffTheRoadLeavesNoDesignPoint)
     EXPECT_NEAR(stake.GetElevation(), Ground(1000.0, 5000.0), 1e-6);
     // The road editor took the centre line away: no station lies on it.
     road->GetCoordGeomCollection()->DeleteAll();
+    scripted.shown.clear();
     Type(stake, CAlignStakeDlg::IDC_STATION, "20");
     EXPECT_EQ(stake.IsStakePointValid(), 0);
     EXPECT_FALSE(cogo_point_has_position(&stake.GetStakePoint()));
     EXPECT_FALSE(cogo_is_valid(stake.GetElevation()));
     EXPECT_EQ(Box(CAlignStakeDlg::IDC_ELEVATION), "");
-    scripted.shown.clear();
+    // Said when the station is chosen, and again instead of staking.
     Click(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON);
-    ASSERT_EQ(scripted.shown.size(), 1u);
-    EXPECT_EQ(std::string(scripted.shown[0].text), "The station is not on the alignment.");
+    ASSERT_EQ(scripted.shown.size(), 2u);
+    for (const auto& box : scripted.shown) {
+        EXPECT_EQ(std::string(box.text), "The station is not on the alignment.");
+        EXPECT_EQ(std::string(box.caption), "Stake Alignment: Main Street");
+    }
     EXPECT_TRUE(stake.IsWindowVisible());
 }
 
