@@ -164,10 +164,9 @@ CAlignStakeDlg::CAlignStakeDlg(CWnd* parent)
         m_terrainHalfWidth = units->ConvertDistance(10.0, 1, 0);
 }
 
-CAlignStakeDlg::~CAlignStakeDlg()
-{
-    ReleaseBuiltSection();
-}
+// The road may be gone by now (another project opened): the built section
+// goes with the dialog without the road being touched.
+CAlignStakeDlg::~CAlignStakeDlg() = default;
 
 BOOL CAlignStakeDlg::OnInitDialog()
 {

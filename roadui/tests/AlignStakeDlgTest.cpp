@@ -513,8 +513,9 @@ TEST_F(AlignStakeBarTest, ATemplateGivesTheSameDesignPointsAndNoSectionPilesUp)
     StakeTwentyCases(*dialog, false);
     // Sections built station after station are never kept in the road.
     EXPECT_TRUE(loaded->GetCrossSects()->GetCrossSectList().empty());
+    EXPECT_EQ(settings.crossSectionSurface, dialog->GetSectionSurface());
     dialog.reset();
-    EXPECT_EQ(settings.crossSectionSurface, nullptr);
+    settings.crossSectionSurface = nullptr;
     theLandXmlDocument.ClearLandXmlData();
 }
 
