@@ -49,6 +49,13 @@ enum ZoneVertType : int {
     virtual bool Has##Name() const { return member != 0; }                                                  \
     virtual void Clear##Name() { member = 0; }
 
+// The same for a text that is set when not empty.
+#define KW_ZONE_TEXT(Name, member)                                                                           \
+    virtual CString Get##Name() const { return member; }                                                    \
+    virtual void Set##Name(const CString& value) { member = value; }                                        \
+    virtual bool Has##Name() const { return !member.IsEmpty(); }                                            \
+    virtual void Clear##Name() { member.Empty(); }
+
 class CZoneWidth : public CLandXmlElement {
 public:
     explicit CZoneWidth(CLandXmlElement* parent = nullptr);
