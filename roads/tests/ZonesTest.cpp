@@ -382,3 +382,31 @@ TEST_F(ZonesTest, TheSectionViewRunsFromTheCentreLineThroughEachZoneEdge)
     EXPECT_NEAR(surface->GetMinOffset(), -5.0, 1e-12);
     scene_delete_by_key(segment);
 }
+
+TEST_F(ZonesTest, AlongAChainStraightRunsTakeOneFaceAndArcsAreStepped)
+{
+    // A chain north from A over B to C (60), then a quarter circle of
+    // radius 30 through D to E (47.124): one face per straight run, and the
+    // arc in steps of 5 m (nine, and the rest to its end).
+    const std::string xml
+        = "<LandXML><CgPoints name=\"P\"><CgPoint name=\"A\">5000 1000</CgPoint><CgPoint name=\"B\">5030 1000</CgPoint>"
+          "<CgPoint name=\"C\">5060 1000</CgPoint><CgPoint name=\"D\" pointGeometry=\"curve\">5081.2132034 "
+          "1008.7867966</CgPoint><CgPoint name=\"E\">5090 1030</CgPoint></CgPoints>"
+          "<Alignments name=\"S\"><Alignment name=\"R\" length=\"107.1238898\" staStart=\"0\"><CoordGeom>"
+          "<Chain>A B C D E</Chain></CoordGeom></Alignment></Alignments>"
+        + OneTemplate(SideXml("right", ZoneXml(1, 3.0, -2, "", 200))) + "</LandXML>";
+    ASSERT_EQ(ReadText(xml), 1) << errorText;
+    CZones* right = FirstTemplate()->FindSide(CZones::kSideRight);
+    right->Draw(Road(), false, true);
+    const std::vector<std::vector<float>> faces = FacesOf(right->OrderedZones()[0]);
+    ASSERT_EQ(faces.size(), 12u);
+    const double originEast = app.GetMapModel()->GetOriginX(), originNorth = app.GetMapModel()->GetOriginY();
+    // The last face ends at E, 3 m right of the arc (outside the circle's
+    // centre side, which lies to the right): 3 m south of E.
+    const std::vector<float>& last = faces.back();
+    EXPECT_NEAR(last[6], 1030.0 - originEast, 1e-3);
+    EXPECT_NEAR(last[7], 5087.0 - originNorth, 1e-3);
+    // The second face runs from B to C, inner edge on the chain.
+    EXPECT_NEAR(faces[1][1], 5030.0 - originNorth, 1e-3);
+    EXPECT_NEAR(faces[1][10], 5060.0 - originNorth, 1e-3);
+}
