@@ -653,7 +653,15 @@ void CZoneModifierDlg::OnPaint()
     if (m_arrange == 1 && m_slopes != nullptr && m_grid != nullptr && GetSafeHwnd() != nullptr) {
         CRect client;
         GetClientRect(&client);
+        const CRect before = client;
         ArrangeFrame(client);
+        // The first arrangement places the window: measure it again.
+        CRect placed;
+        GetClientRect(&placed);
+        if (placed != before) {
+            client = placed;
+            ArrangeFrame(client);
+        }
         const int width = client.Width() / 3 - 1;
         CWnd* top[3] = { m_slopes.get(), m_cutFill.get(), m_widths.get() };
         CWnd* bottom[3] = { m_add.get(), m_clear.get(), m_delete.get() };
