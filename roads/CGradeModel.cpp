@@ -86,7 +86,8 @@ std::vector<RoadTemplate> FindRoadTemplates(const CString& alignmentName, const 
             continue;
         for (const auto& entry : model->GetGradeSurfaceMap()) {
             CGradeSurface* surface = entry.second;
-            if (surface != nullptr && surface->HasAlignmentRef() && surface->GetAlignmentRef() == alignmentName)
+            if (surface != nullptr && surface->HasAlignmentRef()
+                && surface->GetAlignmentRef() == alignmentName)
                 found.push_back(RoadTemplate { model, surface, entry.first });
         }
     }

@@ -71,7 +71,8 @@ struct RoadTemplate {
 // The templates of the road named `alignmentName` in the collection (the
 // document's when none is given): grade models in list order, each one's
 // templates in map order.
-std::vector<RoadTemplate> FindRoadTemplates(const CString& alignmentName, const CGradeModelCollection* models = nullptr);
+std::vector<RoadTemplate> FindRoadTemplates(
+    const CString& alignmentName, const CGradeModelCollection* models = nullptr);
 // The road's template whose name attribute (else its key) is
 // `templateName`, or none.
 CGradeSurface* FindRoadTemplate(

@@ -98,7 +98,8 @@ public:
     // the design elevation of the alignment's current vertical alignment
     // (0 without one); false before the start or more than 0.001 beyond
     // the end, or when the alignment cannot place it.
-    bool PointAtStationOffset(const CAlignment* alignment, double station, double offset, cogo_point_rec* point) const;
+    bool PointAtStationOffset(
+        const CAlignment* alignment, double station, double offset, cogo_point_rec* point) const;
     // The side's section profile into the open segment: a polyline from
     // (0, base) through each zone's outer edge at (offset, (base +
     // vertical) × verticalScale), with the vertex picture at each edge.

@@ -37,10 +37,12 @@ DialogTemplate MakeGradeModelEditorTemplate(UINT id)
         t.caption = "Template Editor";
     const DWORD button = BS_PUSHBUTTON | WS_TABSTOP;
     t.AddItem("Static", "Station", CGradeModelEditorDlg::IdStationLabel, 2, 2, 40, 12, SS_LEFT);
-    t.AddItem("Edit", "", CGradeModelEditorDlg::IdStation, 44, 1, 166, 13, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP);
+    t.AddItem(
+        "Edit", "", CGradeModelEditorDlg::IdStation, 44, 1, 166, 13, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP);
     t.AddItem("ScrollBar", "", CGradeModelEditorDlg::IdSlider, 2, 16, 208, 10, SBS_HORZ | WS_TABSTOP);
     t.AddItem("Button", "Zone View", CGradeModelEditorDlg::IdZoneView, 2, 27, 100, 22, BS_GROUPBOX);
-    t.AddItem("Button", "Left", CGradeModelEditorDlg::IdLeft, 6, 36, 44, 11, BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP);
+    t.AddItem("Button", "Left", CGradeModelEditorDlg::IdLeft, 6, 36, 44, 11,
+        BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP);
     t.AddItem("Button", "Right", CGradeModelEditorDlg::IdRight, 52, 36, 44, 11, BS_AUTORADIOBUTTON);
     t.AddItem("Button", "View Zone Modifiers", CGradeModelEditorDlg::IdViewModifiers, 106, 36, 104, 11,
         BS_AUTOCHECKBOX | WS_TABSTOP);
@@ -62,30 +64,6 @@ DialogTemplate MakeGradeModelEditorHandheldTemplate()
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeGradeModelEditorDesktopTemplate);
 KW_REGISTER_DIALOG_TEMPLATE(MakeGradeModelEditorHandheldTemplate);
-
-bool TemplateEditorOnDesktop()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr && app->IsDesktopLayout();
-}
-
-CString TemplatePercent(double value)
-{
-    CString text;
-    text.Format("%.3f%%", value);
-    return text;
-}
-
-// The vertical distance of a slope over a width, and the slope of a
-// vertical distance (none over no width).
-double TemplateRise(double slope, double width)
-{
-    return width * slope / 100.0;
-}
-double TemplateSlopeOf(double rise, double width)
-{
-    return width != 0.0 ? rise / width * 100.0 : 0.0;
-}
 
 // Whether a zone's range holds the station (an unset end leaves it open).
 bool ZoneCoversStation(const CZone* zone, double station)
@@ -131,7 +109,7 @@ ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CGradeModelEditorDlg::CGradeModelEditorDlg(CWnd* parent)
-    : CXGDialog(TemplateEditorOnDesktop() ? IDD : IddHandheld, parent)
+    : CXGDialog(road_editor::OnDesktop() ? IDD : IddHandheld, parent)
 {
 }
 
@@ -145,12 +123,18 @@ CGradeModelEditorDlg::~CGradeModelEditorDlg()
 CToolButton* CGradeModelEditorDlg::GetToolButton(UINT id) const
 {
     switch (id) {
-    case IdCommands: return m_commands.get();
-    case IdSectionView: return m_sectionView.get();
-    case IdShow2D: return m_show2D.get();
-    case IdShow3D: return m_show3D.get();
-    case IdSolid: return m_solid.get();
-    default: return nullptr;
+    case IdCommands:
+        return m_commands.get();
+    case IdSectionView:
+        return m_sectionView.get();
+    case IdShow2D:
+        return m_show2D.get();
+    case IdShow3D:
+        return m_show3D.get();
+    case IdSolid:
+        return m_solid.get();
+    default:
+        return nullptr;
     }
 }
 
@@ -171,7 +155,7 @@ void CGradeModelEditorDlg::GetFrame(double* minX, double* maxX, double* minY, do
 BOOL CGradeModelEditorDlg::OnInitDialog()
 {
     m_arrange = 1;
-    const bool desktop = TemplateEditorOnDesktop();
+    const bool desktop = road_editor::OnDesktop();
     SetCaption(LoadStr(25777, "GradeModel Editor"));
     SetHelpTopic("manual_entry_template.htm");
     CKestrelwickApp* app = GetApp();
@@ -221,7 +205,8 @@ BOOL CGradeModelEditorDlg::OnInitDialog()
 
 void CGradeModelEditorDlg::SetTemplate(CAlignment* road, CAlignSettings* roadEditor)
 {
-    m_template = road != nullptr ? dynamic_cast<CGradeSurface*>(road->GetRoadSettings().gradeSurface) : nullptr;
+    m_template
+        = road != nullptr ? dynamic_cast<CGradeSurface*>(road->GetRoadSettings().gradeSurface) : nullptr;
     m_backup.reset();
     m_roadEditor = roadEditor;
     m_selectedZone = nullptr;
@@ -257,7 +242,7 @@ void CGradeModelEditorDlg::SetTemplate(CAlignment* road, CAlignSettings* roadEdi
         if (m_slider != nullptr)
             m_slider->SetScrollRange(0, 0);
     }
-    if (TemplateEditorOnDesktop())
+    if (road_editor::OnDesktop())
         if (CMainFrame* frame = GetAppMainFrame())
             frame->SetNormalDisplay(0);
     if (GetSafeHwnd() != nullptr)
@@ -412,15 +397,32 @@ BOOL CGradeModelEditorDlg::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     if (lParam == 0) {
         switch (LOWORD(wParam)) {
-        case CmdAddZone: OnAddZone(); return TRUE;
-        case CmdDeleteZone: OnDeleteZone(); return TRUE;
-        case CmdClearAll: OnClearAll(); return TRUE;
-        case CmdMirrorLeftToRight: OnMirrorLeftToRight(); return TRUE;
-        case CmdMirrorRightToLeft: OnMirrorRightToLeft(); return TRUE;
-        case CmdMoveIn: OnMoveIn(); return TRUE;
-        case CmdMoveOut: OnMoveOut(); return TRUE;
-        case CmdAdvancedEdit: OnAdvancedEdit(); return TRUE;
-        default: break;
+        case CmdAddZone:
+            OnAddZone();
+            return TRUE;
+        case CmdDeleteZone:
+            OnDeleteZone();
+            return TRUE;
+        case CmdClearAll:
+            OnClearAll();
+            return TRUE;
+        case CmdMirrorLeftToRight:
+            OnMirrorLeftToRight();
+            return TRUE;
+        case CmdMirrorRightToLeft:
+            OnMirrorRightToLeft();
+            return TRUE;
+        case CmdMoveIn:
+            OnMoveIn();
+            return TRUE;
+        case CmdMoveOut:
+            OnMoveOut();
+            return TRUE;
+        case CmdAdvancedEdit:
+            OnAdvancedEdit();
+            return TRUE;
+        default:
+            break;
         }
     }
     return CXGDialog::OnCommand(wParam, lParam);
@@ -445,22 +447,24 @@ void CGradeModelEditorDlg::FillZoneGrid(CZone* select, bool refreshOnly)
         m_grid->SetFixedColumnSelection(FALSE);
         m_grid->SetFixedRowSelection(FALSE);
         m_currentZones = m_currentSide == 1 ? m_leftZones : m_rightZones;
-        m_grid->SetItemText(0, 0, m_currentSide == 1 ? LoadStr(25796, "Left Zones") : LoadStr(25797, "Right Zones"));
+        m_grid->SetItemText(
+            0, 0, m_currentSide == 1 ? LoadStr(25796, "Left Zones") : LoadStr(25797, "Right Zones"));
         m_grid->SetItemText(0, 1, LoadStr(25798, "Width"));
         m_grid->SetItemText(0, 2, LoadStr(25784, "Vert Type"));
         m_grid->SetItemText(0, 3, LoadStr(25799, "Slope"));
         m_grid->SetItemText(0, 4, LoadStr(25800, "Vert Dist"));
-        m_grid->SetRowHeight(0, TemplateEditorOnDesktop() ? 24 : 18);
+        m_grid->SetRowHeight(0, road_editor::OnDesktop() ? 24 : 18);
     }
     int selectRow = 0;
     if (m_currentZones != nullptr) {
         int row = 1;
-        for (CZone* zone = m_currentZones->NextZone(0); zone != nullptr; zone = m_currentZones->NextZone(zone->GetPriority())) {
+        for (CZone* zone = m_currentZones->NextZone(0); zone != nullptr;
+             zone = m_currentZones->NextZone(zone->GetPriority())) {
             if (!ZoneCoversStation(zone, m_station))
                 continue;
             if (row >= m_grid->GetRowCount()) {
                 m_grid->InsertRow(nullptr);
-                m_grid->SetRowHeight(row, TemplateEditorOnDesktop() ? 24 : 18);
+                m_grid->SetRowHeight(row, road_editor::OnDesktop() ? 24 : 18);
             }
             FillZoneRow(row, zone);
             if (zone == select)
@@ -489,8 +493,8 @@ void CGradeModelEditorDlg::FillZoneRow(int row, CZone* zone)
         value = zone->HasStartVertValue() ? zone->GetStartVertValue() : 0.0;
     }
     const bool slope = type == kZoneVertSlope;
-    const double slopeValue = slope ? value : TemplateSlopeOf(value, width);
-    const double rise = slope ? TemplateRise(value, width) : value;
+    const double slopeValue = slope ? value : road_editor::SlopeOfRise(value, width);
+    const double rise = slope ? road_editor::RiseOfSlope(value, width) : value;
     for (int col = 0; col < 5; ++col) {
         m_grid->SetItemState(row, col, 0);
         m_grid->SetItemBkColour(row, col);
@@ -500,7 +504,7 @@ void CGradeModelEditorDlg::FillZoneRow(int row, CZone* zone)
     m_grid->SetItemText(row, 0, zone->GetName());
     m_grid->SetItemText(row, 1, road_editor::Distance(std::fabs(width)));
     m_grid->SetItemText(row, 2, slope ? LoadStr(25801, "Slope") : LoadStr(25806, "Vert Dist"));
-    m_grid->SetItemText(row, 3, TemplatePercent(slopeValue));
+    m_grid->SetItemText(row, 3, road_editor::Percent(slopeValue));
     m_grid->SetItemText(row, 4, road_editor::Distance(rise));
     road_editor::MarkReadOnly(m_grid.get(), row, slope ? 4 : 3);
     // Values computed at the station are not edited here.
@@ -517,7 +521,8 @@ void CGradeModelEditorDlg::HatchSelectedZone()
         CZoneCollection& list = zones->GetZoneCollection();
         for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
             CZone* zone = list.GetNext(pos);
-            if (zone == nullptr || zone->GetSegmentKey() == 0 || scene_open_segment_by_key(zone->GetSegmentKey()) == kSceneNoKey)
+            if (zone == nullptr || zone->GetSegmentKey() == 0
+                || scene_open_segment_by_key(zone->GetSegmentKey()) == kSceneNoKey)
                 continue;
             if (zone == m_selectedZone)
                 scene_set_face_pattern("//");
@@ -541,7 +546,7 @@ void CGradeModelEditorDlg::OnGridClick(NMHDR* header, LRESULT* result)
     m_grid->SetItemImage(tap->iRow, 0, kCurrentRowImage);
     m_selectedZone = reinterpret_cast<CZone*>(m_grid->GetItemData(tap->iRow, 0));
     m_currentRow = tap->iRow;
-    if (TemplateEditorOnDesktop())
+    if (road_editor::OnDesktop())
         HatchSelectedZone();
     if (IsChecked(IdSectionView))
         DrawTemplateSection();
@@ -574,14 +579,15 @@ void CGradeModelEditorDlg::ApplyEntry(int row, int col, const CString& text)
         }
         break;
     case 2: {
-        const int type = strcasecmp(trimmed, LoadStr(25801, "Slope")) == 0 ? kZoneVertSlope : kZoneVertDistance;
+        const int type
+            = strcasecmp(trimmed, LoadStr(25801, "Slope")) == 0 ? kZoneVertSlope : kZoneVertDistance;
         const int old = zone->GetStartVertType();
         const double width = zone->HasStartWidth() ? zone->GetStartWidth() : 0.0;
         const double current = zone->HasStartVertValue() ? zone->GetStartVertValue() : 0.0;
         if (old == kZoneVertDistance && type == kZoneVertSlope)
-            value = TemplateSlopeOf(current, width);
+            value = road_editor::SlopeOfRise(current, width);
         else if (old == kZoneVertSlope && type == kZoneVertDistance)
-            value = TemplateRise(current, width);
+            value = road_editor::RiseOfSlope(current, width);
         if (old != type && (old == kZoneVertSlope || old == kZoneVertDistance)) {
             zone->SetStartVertValue(value);
             zone->SetEndVertValue(value);
@@ -707,7 +713,8 @@ void CGradeModelEditorDlg::OnClearAll()
     DrawTemplateSection();
 }
 
-void CGradeModelEditorDlg::Mirror(CZones* from, CZones* to, UINT titleId, const char* title, UINT textId, const char* text)
+void CGradeModelEditorDlg::Mirror(
+    CZones* from, CZones* to, UINT titleId, const char* title, UINT textId, const char* text)
 {
     if (from == nullptr || to == nullptr)
         return;
@@ -788,7 +795,7 @@ void CGradeModelEditorDlg::DrawTemplateSection()
     const SceneKey segment = m_preview->GetWindowSegment();
     if (segment == kSceneNoKey || scene_open_segment_by_key(segment) == kSceneNoKey)
         return;
-    const bool desktop = TemplateEditorOnDesktop();
+    const bool desktop = road_editor::OnDesktop();
     const int mode = m_viewModifiers != 0 ? CZones::kModeAtStation : CZones::kModeStartValues;
     dp_flush_contents(".", "geometry,segments");
     scene_set_color("markers=blue,lines=dark blue");
@@ -948,7 +955,7 @@ void CGradeModelEditorDlg::Close(int result)
     }
     if (m_alignment != nullptr)
         m_alignment->DrawStationLabels(0);
-    if (TemplateEditorOnDesktop()) {
+    if (road_editor::OnDesktop()) {
         if (CMainFrame* frame = GetAppMainFrame())
             frame->SetNormalDisplay(1);
         if (view != nullptr)
@@ -965,7 +972,7 @@ void CGradeModelEditorDlg::OnPaint()
     if (now != m_laidOut)
         m_arrange = 1;
     if (m_arrange == 1 && m_sectionView != nullptr && m_grid != nullptr && GetSafeHwnd() != nullptr) {
-        const bool desktop = TemplateEditorOnDesktop();
+        const bool desktop = road_editor::OnDesktop();
         CRect client = now;
         ArrangeFrame(client);
         // The first arrangement places the window: measure it again.
@@ -1011,8 +1018,8 @@ void CGradeModelEditorDlg::OnPaint()
         }
         const bool preview = IsChecked(IdSectionView);
         // On a small screen the grid keeps room for a few rows.
-        const int previewHeight
-            = std::min(desktop ? 4 * kButton : kButton + kButton / 2, std::max(kButton, bottom - gridTop - 3 * kButton));
+        const int previewHeight = std::min(
+            desktop ? 4 * kButton : kButton + kButton / 2, std::max(kButton, bottom - gridTop - 3 * kButton));
         if (preview) {
             bottom -= previewHeight;
             m_preview->MoveWindow(left + 1, bottom, width - 2, previewHeight - 2);

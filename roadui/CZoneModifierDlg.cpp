@@ -41,33 +41,6 @@ DialogTemplate MakeZoneEditorHandheldTemplate()
 KW_REGISTER_DIALOG_TEMPLATE(MakeZoneEditorDesktopTemplate);
 KW_REGISTER_DIALOG_TEMPLATE(MakeZoneEditorHandheldTemplate);
 
-bool ZoneEditorOnDesktop()
-{
-    CKestrelwickApp* app = GetApp();
-    return app != nullptr && app->IsDesktopLayout();
-}
-
-// A slope in percent, "%.3f%%"; empty for no value.
-CString ZonePercent(double value)
-{
-    if (!IsZoneValueSet(value))
-        return CString();
-    CString text;
-    text.Format("%.3f%%", value);
-    return text;
-}
-
-// The vertical distance of a slope over a width, and the slope of a
-// vertical distance (none over no width).
-double ZoneRise(double slope, double width)
-{
-    return width * slope / 100.0;
-}
-double ZoneSlopeOf(double rise, double width)
-{
-    return width != 0.0 ? rise / width * 100.0 : 0.0;
-}
-
 // A slope typed into a cell: its leading number, 0 when it has none.
 double TypedSlope(const CString& text)
 {
@@ -100,7 +73,7 @@ ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CZoneModifierDlg::CZoneModifierDlg(CWnd* parent)
-    : CXGDialog(ZoneEditorOnDesktop() ? IDD : IddHandheld, parent)
+    : CXGDialog(road_editor::OnDesktop() ? IDD : IddHandheld, parent)
 {
 }
 
@@ -113,13 +86,20 @@ CZoneModifierDlg::~CZoneModifierDlg()
 CToolButton* CZoneModifierDlg::GetToolButton(UINT id) const
 {
     switch (id) {
-    case IdSlopes: return m_slopes.get();
-    case IdWidths: return m_widths.get();
-    case IdCutFill: return m_cutFill.get();
-    case IdAdd: return m_add.get();
-    case IdClear: return m_clear.get();
-    case IdDelete: return m_delete.get();
-    default: return nullptr;
+    case IdSlopes:
+        return m_slopes.get();
+    case IdWidths:
+        return m_widths.get();
+    case IdCutFill:
+        return m_cutFill.get();
+    case IdAdd:
+        return m_add.get();
+    case IdClear:
+        return m_clear.get();
+    case IdDelete:
+        return m_delete.get();
+    default:
+        return nullptr;
     }
 }
 
@@ -173,10 +153,14 @@ int CZoneModifierDlg::ModifierCount(int page) const
     if (m_zone == nullptr)
         return 0;
     switch (page) {
-    case kPageSlopes: return m_zone->GetSlopeList().GetCount();
-    case kPageWidths: return m_zone->GetWidthList().GetCount();
-    case kPageCutFill: return m_zone->GetCutFillList().GetCount();
-    default: return 0;
+    case kPageSlopes:
+        return m_zone->GetSlopeList().GetCount();
+    case kPageWidths:
+        return m_zone->GetWidthList().GetCount();
+    case kPageCutFill:
+        return m_zone->GetCutFillList().GetCount();
+    default:
+        return 0;
     }
 }
 
@@ -218,7 +202,7 @@ void CZoneModifierDlg::ShowPage()
     m_grid->SetHeaderSort(FALSE);
     m_grid->SetFixedRowSelection(FALSE);
     m_grid->SetFixedColumnSelection(FALSE);
-    const int rowHeight = ZoneEditorOnDesktop() ? 24 : 18;
+    const int rowHeight = road_editor::OnDesktop() ? 24 : 18;
     if (m_page == kPageZone || m_zone == nullptr) {
         FillZonePage();
     } else {
@@ -227,13 +211,15 @@ void CZoneModifierDlg::ShowPage()
             const char* text;
         };
         static const Header slopeHeaders[7] = { { 26393, "Vert Type" }, { 26369, "Start Station" },
-            { 26370, "Start Slope" }, { 26371, "Start Vert Dist" }, { 26372, "End Station" }, { 26373, "End Slope" },
-            { 26374, "End Vert Dist" } };
-        static const Header widthHeaders[4]
-            = { { 26375, "Start Station" }, { 26376, "Start Width" }, { 26377, "End Station" }, { 26378, "End Width" } };
-        static const Header cutFillHeaders[4]
-            = { { 26379, "Start Station" }, { 26380, "End Station" }, { 26381, "Cut Slope" }, { 26382, "Fill Slope" } };
-        const Header* headers = m_page == kPageSlopes ? slopeHeaders : m_page == kPageWidths ? widthHeaders : cutFillHeaders;
+            { 26370, "Start Slope" }, { 26371, "Start Vert Dist" }, { 26372, "End Station" },
+            { 26373, "End Slope" }, { 26374, "End Vert Dist" } };
+        static const Header widthHeaders[4] = { { 26375, "Start Station" }, { 26376, "Start Width" },
+            { 26377, "End Station" }, { 26378, "End Width" } };
+        static const Header cutFillHeaders[4] = { { 26379, "Start Station" }, { 26380, "End Station" },
+            { 26381, "Cut Slope" }, { 26382, "Fill Slope" } };
+        const Header* headers = m_page == kPageSlopes ? slopeHeaders
+            : m_page == kPageWidths                   ? widthHeaders
+                                                      : cutFillHeaders;
         const int columns = m_page == kPageSlopes ? 7 : 4;
         const int rows = ModifierCount(m_page);
         m_grid->SetEditable(TRUE);
@@ -287,13 +273,13 @@ void CZoneModifierDlg::FillZonePage()
         // One vertical type governs both ends in the editors.
         const int type = z.GetStartVertType();
         if (type == kZoneVertSlope)
-            lines.push_back({ 26387, "Start Slope", ZonePercent(z.GetStartVertValue()) });
+            lines.push_back({ 26387, "Start Slope", road_editor::Percent(z.GetStartVertValue()) });
         else if (type == kZoneVertDistance)
             lines.push_back({ 26388, "Start Vert Dist", road_editor::Distance(z.GetStartVertValue()) });
         lines.push_back({ 26389, "End Station", road_editor::Station(z.GetStaEnd()) });
         lines.push_back({ 26390, "End Width", road_editor::Distance(z.GetEndWidth()) });
         if (type == kZoneVertSlope)
-            lines.push_back({ 26391, "End Slope", ZonePercent(z.GetEndVertValue()) });
+            lines.push_back({ 26391, "End Slope", road_editor::Percent(z.GetEndVertValue()) });
         else if (type == kZoneVertDistance)
             lines.push_back({ 26392, "End Vert Dist", road_editor::Distance(z.GetEndVertValue()) });
     }
@@ -304,7 +290,7 @@ void CZoneModifierDlg::FillZonePage()
     m_grid->SetFixedRowCount(0);
     m_grid->SetRowCount(static_cast<int>(lines.size()));
     m_grid->SetFixedColumnCount(1);
-    const int rowHeight = ZoneEditorOnDesktop() ? 24 : 18;
+    const int rowHeight = road_editor::OnDesktop() ? 24 : 18;
     for (size_t i = 0; i < lines.size(); ++i) {
         const int row = static_cast<int>(i);
         m_grid->SetRowHeight(row, rowHeight);
@@ -342,17 +328,23 @@ void CZoneModifierDlg::FillModifierRow(int row)
         m_grid->SetItemText(row, 1, road_editor::Station(modifier->GetStaStart()));
         m_grid->SetItemText(row, 4, road_editor::Station(modifier->GetStaEnd()));
         if (distance) {
-            m_grid->SetItemText(row, 2, ZonePercent(IsZoneValueSet(start) ? ZoneSlopeOf(start, startWidth) : start));
+            m_grid->SetItemText(row, 2,
+                road_editor::Percent(
+                    IsZoneValueSet(start) ? road_editor::SlopeOfRise(start, startWidth) : start));
             m_grid->SetItemText(row, 3, road_editor::Distance(start));
-            m_grid->SetItemText(row, 5, ZonePercent(IsZoneValueSet(end) ? ZoneSlopeOf(end, endWidth) : end));
+            m_grid->SetItemText(row, 5,
+                road_editor::Percent(IsZoneValueSet(end) ? road_editor::SlopeOfRise(end, endWidth) : end));
             m_grid->SetItemText(row, 6, road_editor::Distance(end));
             road_editor::MarkReadOnly(m_grid.get(), row, 2);
             road_editor::MarkReadOnly(m_grid.get(), row, 5);
         } else {
-            m_grid->SetItemText(row, 2, ZonePercent(start));
-            m_grid->SetItemText(row, 3, road_editor::Distance(IsZoneValueSet(start) ? ZoneRise(start, startWidth) : start));
-            m_grid->SetItemText(row, 5, ZonePercent(end));
-            m_grid->SetItemText(row, 6, road_editor::Distance(IsZoneValueSet(end) ? ZoneRise(end, endWidth) : end));
+            m_grid->SetItemText(row, 2, road_editor::Percent(start));
+            m_grid->SetItemText(row, 3,
+                road_editor::Distance(
+                    IsZoneValueSet(start) ? road_editor::RiseOfSlope(start, startWidth) : start));
+            m_grid->SetItemText(row, 5, road_editor::Percent(end));
+            m_grid->SetItemText(row, 6,
+                road_editor::Distance(IsZoneValueSet(end) ? road_editor::RiseOfSlope(end, endWidth) : end));
             road_editor::MarkReadOnly(m_grid.get(), row, 3);
             road_editor::MarkReadOnly(m_grid.get(), row, 6);
         }
@@ -372,8 +364,8 @@ void CZoneModifierDlg::FillModifierRow(int row)
         const auto* modifier = static_cast<CZoneCutFill*>(item);
         m_grid->SetItemText(row, 0, road_editor::Station(modifier->GetStaStart()));
         m_grid->SetItemText(row, 1, road_editor::Station(modifier->GetStaEnd()));
-        m_grid->SetItemText(row, 2, ZonePercent(modifier->GetCutSlope()));
-        m_grid->SetItemText(row, 3, ZonePercent(modifier->GetFillSlope()));
+        m_grid->SetItemText(row, 2, road_editor::Percent(modifier->GetCutSlope()));
+        m_grid->SetItemText(row, 3, road_editor::Percent(modifier->GetFillSlope()));
     }
 }
 
@@ -395,7 +387,8 @@ void CZoneModifierDlg::ApplyEntry(int row, int col, const CString& text)
             auto convert = [&](double v, double width) {
                 if (!IsZoneValueSet(v))
                     return v;
-                return type == kZoneVertSlope ? ZoneSlopeOf(v, width) : ZoneRise(v, width);
+                return type == kZoneVertSlope ? road_editor::SlopeOfRise(v, width)
+                                              : road_editor::RiseOfSlope(v, width);
             };
             if (distance != (type == kZoneVertDistance)) {
                 const double start = convert(modifier->GetStartVertValue(), startWidth);
@@ -437,17 +430,22 @@ void CZoneModifierDlg::ApplyEntry(int row, int col, const CString& text)
         if (!road_editor::ParseTypedDistance(trimmed, &value))
             return;
         switch (col) {
-        case 0: modifier->SetStaStart(value); break;
+        case 0:
+            modifier->SetStaStart(value);
+            break;
         case 1:
             if (value > 0.0)
                 modifier->SetStartWidth(value);
             break;
-        case 2: modifier->SetStaEnd(value); break;
+        case 2:
+            modifier->SetStaEnd(value);
+            break;
         case 3:
             if (value > 0.0)
                 modifier->SetEndWidth(value);
             break;
-        default: break;
+        default:
+            break;
         }
         return;
     }
@@ -558,7 +556,8 @@ void CZoneModifierDlg::OnAdd()
         m_zone->GetCutFillList().AddTail(modifier);
         break;
     }
-    default: return;
+    default:
+        return;
     }
     ShowPage();
     UpdateButtons();
@@ -587,7 +586,8 @@ void CZoneModifierDlg::OnDelete()
     static const UINT ids[4] = { 0, 26356, 26357, 26358 };
     static const char* const texts[4] = { "", "Delete Selected ZoneSlope Modifier ?",
         "Delete Selected ZoneWidth Modifier ?", "Delete Selected ZoneCutFill Modifier ?" };
-    if (CMessageDlg(LoadStr(26355, "Delete Modifier"), this).Show(LoadStr(ids[m_page], texts[m_page]), 1) != 1)
+    if (CMessageDlg(LoadStr(26355, "Delete Modifier"), this).Show(LoadStr(ids[m_page], texts[m_page]), 1)
+        != 1)
         return;
     // The selection stays: a further Delete takes the modifier that moved
     // into its place.
@@ -606,9 +606,10 @@ void CZoneModifierDlg::OnClear()
     if (m_zone == nullptr || m_page == kPageZone)
         return;
     static const UINT ids[4] = { 0, 26360, 26361, 26362 };
-    static const char* const texts[4] = { "", "Delete All ZoneSlope Modifiers?", "Delete All ZoneWidth Modifiers?",
-        "Delete All ZoneCutFill Modifiers?" };
-    if (CMessageDlg(LoadStr(26359, "Clear Zone Modifier"), this).Show(LoadStr(ids[m_page], texts[m_page]), 1) != 1)
+    static const char* const texts[4] = { "", "Delete All ZoneSlope Modifiers?",
+        "Delete All ZoneWidth Modifiers?", "Delete All ZoneCutFill Modifiers?" };
+    if (CMessageDlg(LoadStr(26359, "Clear Zone Modifier"), this).Show(LoadStr(ids[m_page], texts[m_page]), 1)
+        != 1)
         return;
     if (m_page == kPageSlopes)
         m_zone->GetSlopeList().DeleteAll();
@@ -672,8 +673,9 @@ void CZoneModifierDlg::OnPaint()
             if (bottom[i] != nullptr && bottom[i]->GetSafeHwnd() != nullptr)
                 bottom[i]->MoveWindow(x, client.bottom - 2 - 32, width, 32);
         }
-        m_grid->MoveWindow(client.left + 1, client.top + 2 + 32 + 2, client.Width() - 2, client.Height() - (2 * 32 + 8));
-        if (ZoneEditorOnDesktop() || m_page == kPageZone)
+        m_grid->MoveWindow(
+            client.left + 1, client.top + 2 + 32 + 2, client.Width() - 2, client.Height() - (2 * 32 + 8));
+        if (road_editor::OnDesktop() || m_page == kPageZone)
             m_grid->ExpandColumnsToFit();
         m_arrange = 0;
     }

@@ -30,7 +30,8 @@ std::string TemplateRoadXml(const std::string& sides, double start = 0.0)
     std::snprintf(road, sizeof road,
         "<LandXML><Alignments name=\"S\"><Alignment name=\"R\" length=\"100\" staStart=\"%g\">"
         "<CoordGeom><Line><Start>5000 1000</Start><End>5100 1000</End></Line></CoordGeom>"
-        "<Profile name=\"P\"><ProfAlign name=\"Level\"><PVI>%g 100</PVI><PVI>%g 100</PVI></ProfAlign></Profile>"
+        "<Profile name=\"P\"><ProfAlign name=\"Level\"><PVI>%g 100</PVI><PVI>%g "
+        "100</PVI></ProfAlign></Profile>"
         "</Alignment></Alignments><GradeModel name=\"M\"><GradeSurface name=\"Main\" alignmentRef=\"R\" "
         "surfaceType=\"finalSurface\">",
         start, start, start + 100.0);
@@ -50,8 +51,10 @@ std::string TemplateZoneXml(const char* name, int priority, double width, double
 {
     char zone[400];
     std::snprintf(zone, sizeof zone,
-        "<Zone name=\"%s\" priority=\"%d\" category=\"road_surface\" staStart=\"%g\" staEnd=\"%g\" startWidth=\"%g\" "
-        "endWidth=\"%g\" startVertValue=\"%g\" startVertType=\"slope\" endVertValue=\"%g\" endVertType=\"slope\">",
+        "<Zone name=\"%s\" priority=\"%d\" category=\"road_surface\" staStart=\"%g\" staEnd=\"%g\" "
+        "startWidth=\"%g\" "
+        "endWidth=\"%g\" startVertValue=\"%g\" startVertType=\"slope\" endVertValue=\"%g\" "
+        "endVertType=\"slope\">",
         name, priority, from, to, width, width, slope, slope);
     return zone + modifiers + "</Zone>";
 }
@@ -209,8 +212,8 @@ TEST_F(GradeModelEditorDlgTest, AddedZonesAreNamedByCountAndPlacedOutsideTheOthe
 
 TEST_F(GradeModelEditorDlgTest, MovesSwapPrioritiesWithTheNeighbourRow)
 {
-    Open(TemplateRoadXml("<Zones side=\"left\">" + TemplateZoneXml("A", 1000, 1, 0) + TemplateZoneXml("B", 2000, 2, 0)
-        + TemplateZoneXml("C", 3000, 3, 0) + "</Zones>"));
+    Open(TemplateRoadXml("<Zones side=\"left\">" + TemplateZoneXml("A", 1000, 1, 0)
+        + TemplateZoneXml("B", 2000, 2, 0) + TemplateZoneXml("C", 3000, 3, 0) + "</Zones>"));
     Tap(grid, 1, 0);
     dialog->OnMoveIn();
     EXPECT_EQ(Text(grid, 1, 0), "A");
@@ -238,8 +241,10 @@ TEST_F(GradeModelEditorDlgTest, ModifiersAtTheStationMakeEveryCellReadOnly)
     for (int col = 0; col < 5; ++col)
         EXPECT_TRUE(ReadOnly(1, col)) << col;
     // The slider to 50, end of scroll: the zone of station 30 on joins.
-    dialog->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 50), reinterpret_cast<LPARAM>(dialog->GetSlider()->GetSafeHwnd()));
-    dialog->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(dialog->GetSlider()->GetSafeHwnd()));
+    dialog->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 50),
+        reinterpret_cast<LPARAM>(dialog->GetSlider()->GetSafeHwnd()));
+    dialog->SendMessage(WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0),
+        reinterpret_cast<LPARAM>(dialog->GetSlider()->GetSafeHwnd()));
     EXPECT_EQ(dialog->GetStation(), 50.0);
     EXPECT_EQ(Text(grid, 1, 1), Dist(5.0));
     ASSERT_EQ(grid->GetRowCount(), 3);
@@ -251,7 +256,8 @@ TEST_F(GradeModelEditorDlgTest, ModifiersAtTheStationMakeEveryCellReadOnly)
 
 TEST_F(GradeModelEditorDlgTest, TheSliderStopsAtTheRoadsStart)
 {
-    Open(TemplateRoadXml("<Zones side=\"left\">" + TemplateZoneXml("Lane", 1000, 3.5, -2, 1000, 1100) + "</Zones>", 1000.0));
+    Open(TemplateRoadXml(
+        "<Zones side=\"left\">" + TemplateZoneXml("Lane", 1000, 3.5, -2, 1000, 1100) + "</Zones>", 1000.0));
     EXPECT_EQ(dialog->GetStation(), 1000.0);
     dialog->OnSliderScroll(SB_THUMBTRACK, 990);
     EXPECT_EQ(dialog->GetStation(), 1000.0);
@@ -275,8 +281,9 @@ TEST_F(GradeModelEditorDlgTest, AnEmptySectionIsFramedAroundTheCentreLine)
 
 TEST_F(GradeModelEditorDlgTest, MirrorAsksBeforeReplacingAndCopiesKeepNamesAndPriorities)
 {
-    Open(TemplateRoadXml("<Zones side=\"left\">" + TemplateZoneXml("A", 1000, 3.5, -2) + TemplateZoneXml("B", 2000, 1.5, -4)
-        + "</Zones><Zones side=\"right\">" + TemplateZoneXml("Old", 1000, 9, 0) + "</Zones>"));
+    Open(TemplateRoadXml("<Zones side=\"left\">" + TemplateZoneXml("A", 1000, 3.5, -2)
+        + TemplateZoneXml("B", 2000, 1.5, -4) + "</Zones><Zones side=\"right\">"
+        + TemplateZoneXml("Old", 1000, 9, 0) + "</Zones>"));
     scripted.answers = { IDCANCEL };
     dialog->OnMirrorLeftToRight();
     ASSERT_EQ(scripted.shown.size(), 1u);
@@ -292,8 +299,8 @@ TEST_F(GradeModelEditorDlgTest, MirrorAsksBeforeReplacingAndCopiesKeepNamesAndPr
 
 TEST_F(GradeModelEditorDlgTest, CancelPutsTheTemplateBackAndOkKeepsTheEdits)
 {
-    Open(TemplateRoadXml("<Zones side=\"left\">" + TemplateZoneXml("A", 1000, 3.5, -2) + TemplateZoneXml("B", 2000, 1.5, -4)
-        + "</Zones>"));
+    Open(TemplateRoadXml("<Zones side=\"left\">" + TemplateZoneXml("A", 1000, 3.5, -2)
+        + TemplateZoneXml("B", 2000, 1.5, -4) + "</Zones>"));
     const std::string before = TemplateXmlOf(*surface);
     dialog->OnClearAll();
     EXPECT_EQ(std::string(scripted.shown.back().text), "Delete All Zones on Left?");
@@ -354,7 +361,8 @@ TEST_F(GradeModelEditorDlgTest, PicturesAtTheThreeScreenSizes)
         EXPECT_EQ(dialog->GetCurrentRow(), 2) << size.tag;
         dialog->Invalidate();
         UiPumpUntilIdle();
-        const std::string path = TestOutputPath((std::string("roadui_template_") + size.tag + ".png").c_str());
+        const std::string path
+            = TestOutputPath((std::string("roadui_template_") + size.tag + ".png").c_str());
         EXPECT_TRUE(UiRenderWindowToPng(dialog->GetSafeHwnd(), path.c_str())) << path;
     }
     app->SetLayout(CKestrelwickApp::kLayoutDesktop);

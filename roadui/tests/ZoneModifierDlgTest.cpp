@@ -299,7 +299,8 @@ TEST_F(ZoneModifierDlgTest, PicturesAtTheThreeScreenSizes)
             dialog->Invalidate();
             UiPumpUntilIdle();
             const std::string path = TestOutputPath(
-                (std::string("roadui_zone_") + (page == 0 ? "zone" : "slopes") + "_" + size.tag + ".png").c_str());
+                (std::string("roadui_zone_") + (page == 0 ? "zone" : "slopes") + "_" + size.tag + ".png")
+                    .c_str());
             EXPECT_TRUE(UiRenderWindowToPng(dialog->GetSafeHwnd(), path.c_str())) << path;
         }
     }
