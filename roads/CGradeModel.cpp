@@ -18,7 +18,6 @@ CGradeModel::CGradeModel(CLandXmlElement* parent)
     : CLandXmlElement(parent)
     , m_surfaces(std::make_unique<CGradeSurfaceMap>(this))
 {
-    SetTypeId(kTypeId);
     SetFlags(kDisplayRequested | kLoadRequested);
 }
 

@@ -25,8 +25,6 @@ public:
 
 class CGradeModel : public CLandXmlElement {
 public:
-    static constexpr int32_t kTypeId = 22;
-
     explicit CGradeModel(CLandXmlElement* parent = nullptr);
     ~CGradeModel() override;
 
