@@ -24,7 +24,8 @@ enum : int {
 };
 
 // A new modifier of the zone, read and listed.
-template <class Modifier> void AddZoneModifier(CZone* zone, CLandXmlElementList<Modifier, true>& list, LandXmlAttributes attributes)
+template <class Modifier>
+void AddZoneModifier(CZone* zone, CLandXmlElementList<Modifier, true>& list, LandXmlAttributes attributes)
 {
     auto* modifier = new Modifier(zone);
     modifier->ReadAttributes(attributes);
@@ -33,13 +34,17 @@ template <class Modifier> void AddZoneModifier(CZone* zone, CLandXmlElementList<
 
 } // namespace
 
-void CLandXmlReader::NoteDroppedTemplateElement(const char* what, const char* outside, LandXmlAttributes attributes)
+void CLandXmlReader::NoteDroppedTemplateElement(
+    const char* what, const char* outside, LandXmlAttributes attributes)
 {
     CString note;
     CString name;
-    const int line = m_parser != nullptr ? static_cast<int>(XML_GetCurrentLineNumber(static_cast<XML_Parser>(m_parser))) : 0;
+    const int line = m_parser != nullptr
+        ? static_cast<int>(XML_GetCurrentLineNumber(static_cast<XML_Parser>(m_parser)))
+        : 0;
     if (FindXmlAttribute(name, "name", attributes) && !name.IsEmpty())
-        note.Format("%s \"%s\" at line %d, outside a %s", what, static_cast<const char*>(name), line, outside);
+        note.Format(
+            "%s \"%s\" at line %d, outside a %s", what, static_cast<const char*>(name), line, outside);
     else
         note.Format("%s at line %d, outside a %s", what, line, outside);
     m_templateNotes.push_back(note);

@@ -18,7 +18,6 @@ CGradeModel::CGradeModel(CLandXmlElement* parent)
     : CLandXmlElement(parent)
     , m_surfaces(std::make_unique<CGradeSurfaceMap>(this))
 {
-    SetTypeId(kTypeId);
     SetFlags(kDisplayRequested | kLoadRequested);
 }
 
@@ -86,7 +85,8 @@ std::vector<RoadTemplate> FindRoadTemplates(const CString& alignmentName, const 
             continue;
         for (const auto& entry : model->GetGradeSurfaceMap()) {
             CGradeSurface* surface = entry.second;
-            if (surface != nullptr && surface->HasAlignmentRef() && surface->GetAlignmentRef() == alignmentName)
+            if (surface != nullptr && surface->HasAlignmentRef()
+                && surface->GetAlignmentRef() == alignmentName)
                 found.push_back(RoadTemplate { model, surface, entry.first });
         }
     }

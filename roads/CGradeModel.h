@@ -25,8 +25,6 @@ public:
 
 class CGradeModel : public CLandXmlElement {
 public:
-    static constexpr int32_t kTypeId = 22;
-
     explicit CGradeModel(CLandXmlElement* parent = nullptr);
     ~CGradeModel() override;
 
@@ -71,7 +69,8 @@ struct RoadTemplate {
 // The templates of the road named `alignmentName` in the collection (the
 // document's when none is given): grade models in list order, each one's
 // templates in map order.
-std::vector<RoadTemplate> FindRoadTemplates(const CString& alignmentName, const CGradeModelCollection* models = nullptr);
+std::vector<RoadTemplate> FindRoadTemplates(
+    const CString& alignmentName, const CGradeModelCollection* models = nullptr);
 // The road's template whose name attribute (else its key) is
 // `templateName`, or none.
 CGradeSurface* FindRoadTemplate(

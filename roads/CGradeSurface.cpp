@@ -31,7 +31,6 @@ CGradeSurface::CGradeSurface(CLandXmlElement* parent)
     : CLandXmlElement(parent)
     , m_zones(std::make_unique<CZonesCollection>(this))
 {
-    SetTypeId(kTypeId);
     SetFlags(kDisplayRequested | kLoadRequested);
 }
 

@@ -52,7 +52,6 @@ private:
 
 class CGradeSurface : public CLandXmlElement {
 public:
-    static constexpr int32_t kTypeId = 23;
     // The starting extents: nothing computed yet.
     static constexpr double kNoExtent = 99999999.0;
 

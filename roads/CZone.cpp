@@ -73,8 +73,8 @@ namespace {
 // Each modifier of the source list, copied, in place of the target's
 // entries; an empty source list leaves the target as it is.
 template <class Modifier>
-void CopyZoneModifiers(CLandXmlElementList<Modifier, true>& target, const CLandXmlElementList<Modifier, true>& source,
-    CZone* parent)
+void CopyZoneModifiers(CLandXmlElementList<Modifier, true>& target,
+    const CLandXmlElementList<Modifier, true>& source, CZone* parent)
 {
     if (source.IsEmpty())
         return;
@@ -245,9 +245,10 @@ double CZone::VerticalValueAtStation(double station, int* type) const
                 return width * value / 100.0;
             return value;
         };
-        const double start = convert(modifier->StartValue(), modifier->StartType(),
-            WidthAtStation(modifier->GetStaStart()));
-        const double end = convert(modifier->EndValue(), modifier->EndType(), WidthAtStation(modifier->GetStaEnd()));
+        const double start
+            = convert(modifier->StartValue(), modifier->StartType(), WidthAtStation(modifier->GetStaStart()));
+        const double end
+            = convert(modifier->EndValue(), modifier->EndType(), WidthAtStation(modifier->GetStaEnd()));
         return modifier->Interpolate(station, start, end);
     }
     const double start = ZoneEndValue(m_startVertValue, m_endVertValue);

@@ -46,14 +46,8 @@ public:
     virtual ReservedList& GetReservedList() { return m_reservedList; }
     virtual ReservedMap& GetReservedMap() { return m_reservedMap; }
 
-    virtual CString GetName() const { return m_name; }
-    virtual void SetName(const CString& name) { m_name = name; }
-    virtual bool HasName() const { return !m_name.IsEmpty(); }
-    virtual void ClearName() { m_name.Empty(); }
-    virtual CString GetDesc() const { return m_desc; }
-    virtual void SetDesc(const CString& desc) { m_desc = desc; }
-    virtual bool HasDesc() const { return !m_desc.IsEmpty(); }
-    virtual void ClearDesc() { m_desc.Empty(); }
+    KW_ZONE_TEXT(Name, m_name)
+    KW_ZONE_TEXT(Desc, m_desc)
     KW_ZONE_INT(State, m_state)
     virtual int GetPriority() const { return m_priority; }
     virtual void SetPriority(int priority) { m_priority = priority; }

@@ -108,7 +108,9 @@ double CZones::OuterOffset(const CZone* zone, double station, int mode) const
 {
     if (zone == nullptr)
         return 0.0;
-    auto width = [&](const CZone* z) { return mode == kModeAtStation ? z->WidthAtStation(station) : z->StartWidthValue(); };
+    auto width = [&](const CZone* z) {
+        return mode == kModeAtStation ? z->WidthAtStation(station) : z->StartWidthValue();
+    };
     double sum = 0.0;
     for (const CZone* reached : OrderedZones()) {
         if (reached == zone || zone->GetPriority() < reached->GetPriority())
@@ -195,7 +197,8 @@ bool CZones::PointAtStationOffset(
             // point's elevation, when it is set.
             auto& elements = const_cast<CProfAlign*>(profile)->GetElements();
             const CLandXmlElement* first = elements.IsEmpty() ? nullptr : elements.GetHead();
-            if (dynamic_cast<const CPVI*>(first) != nullptr || dynamic_cast<const CParaCurve*>(first) != nullptr
+            if (dynamic_cast<const CPVI*>(first) != nullptr
+                || dynamic_cast<const CParaCurve*>(first) != nullptr
                 || dynamic_cast<const CUnsymParaCurve*>(first) != nullptr) {
                 const double stored = CProfAlign::GetElementElevation(first);
                 if (IsZoneValueSet(stored))
@@ -265,7 +268,8 @@ void CZones::Draw(CAlignment* alignment, bool in3d, bool facesOn)
         // is drawn beyond the alignment.
         // Nothing is drawn before the road's start either: a start far before
         // it would also take the step below the precision of the station.
-        const double zoneStart = std::max(zone->HasStaStart() ? zone->GetStaStart() : alignmentStart, alignmentStart);
+        const double zoneStart
+            = std::max(zone->HasStaStart() ? zone->GetStaStart() : alignmentStart, alignmentStart);
         const double zoneEnd = std::min(zone->HasStaEnd() ? zone->GetStaEnd() : alignmentEnd, alignmentEnd);
 
         // The last vertex pair placed (inner, outer), when there is one.
@@ -293,13 +297,14 @@ void CZones::Draw(CAlignment* alignment, bool in3d, bool facesOn)
                 innerAt = -innerAt;
             }
             float nextInner[3], nextOuter[3];
-            if (!vertex(station, innerAt, innerVertical, nextInner) || !vertex(station, outerAt, outerVertical, nextOuter)) {
+            if (!vertex(station, innerAt, innerVertical, nextInner)
+                || !vertex(station, outerAt, outerVertical, nextOuter)) {
                 havePair = false;
                 return;
             }
             if (havePair) {
-                const float face[12] = { inner[0], inner[1], inner[2], outer[0], outer[1], outer[2], nextOuter[0],
-                    nextOuter[1], nextOuter[2], nextInner[0], nextInner[1], nextInner[2] };
+                const float face[12] = { inner[0], inner[1], inner[2], outer[0], outer[1], outer[2],
+                    nextOuter[0], nextOuter[1], nextOuter[2], nextInner[0], nextInner[1], nextInner[2] };
                 scene_insert_polygon(4, face);
             }
             std::copy(nextInner, nextInner + 3, inner);

@@ -61,14 +61,8 @@ public:
     virtual CZoneCollection& GetReservedCollection() { return *m_reserved; }
 
     KW_ZONE_INT(Side, m_side)
-    virtual CString GetName() const { return m_name; }
-    virtual void SetName(const CString& name) { m_name = name; }
-    virtual bool HasName() const { return !m_name.IsEmpty(); }
-    virtual void ClearName() { m_name.Empty(); }
-    virtual CString GetDesc() const { return m_desc; }
-    virtual void SetDesc(const CString& desc) { m_desc = desc; }
-    virtual bool HasDesc() const { return !m_desc.IsEmpty(); }
-    virtual void ClearDesc() { m_desc.Empty(); }
+    KW_ZONE_TEXT(Name, m_name)
+    KW_ZONE_TEXT(Desc, m_desc)
     KW_ZONE_INT(State, m_state)
 
     bool IsLeft() const { return m_side == kSideLeft; }
@@ -104,7 +98,8 @@ public:
     // the design elevation of the alignment's current vertical alignment
     // (0 without one); false before the start or more than 0.001 beyond
     // the end, or when the alignment cannot place it.
-    bool PointAtStationOffset(const CAlignment* alignment, double station, double offset, cogo_point_rec* point) const;
+    bool PointAtStationOffset(
+        const CAlignment* alignment, double station, double offset, cogo_point_rec* point) const;
     // The side's section profile into the open segment: a polyline from
     // (0, base) through each zone's outer edge at (offset, (base +
     // vertical) × verticalScale), with the vertex picture at each edge.

@@ -32,22 +32,62 @@ enum ZoneVertType : int {
 // The get/set/has/clear group of one zone real: a value that is no finite
 // number is never stored.
 #define KW_ZONE_REAL(Name, member)                                                                           \
-    virtual double Get##Name() const { return member; }                                                     \
-    virtual void Set##Name(double value)                                                                    \
-    {                                                                                                       \
-        if (std::isfinite(value))                                                                           \
-            member = value;                                                                                 \
-    }                                                                                                       \
-    virtual bool Has##Name() const { return IsZoneValueSet(member); }                                       \
-    virtual void Clear##Name() { member = kZoneNoValue; }
+    virtual double Get##Name() const                                                                         \
+    {                                                                                                        \
+        return member;                                                                                       \
+    }                                                                                                        \
+    virtual void Set##Name(double value)                                                                     \
+    {                                                                                                        \
+        if (std::isfinite(value))                                                                            \
+            member = value;                                                                                  \
+    }                                                                                                        \
+    virtual bool Has##Name() const                                                                           \
+    {                                                                                                        \
+        return IsZoneValueSet(member);                                                                       \
+    }                                                                                                        \
+    virtual void Clear##Name()                                                                               \
+    {                                                                                                        \
+        member = kZoneNoValue;                                                                               \
+    }
 
 // The same for an integer (an enumeration index, a priority) that is set
 // when not 0.
 #define KW_ZONE_INT(Name, member)                                                                            \
-    virtual int Get##Name() const { return member; }                                                        \
-    virtual void Set##Name(int value) { member = value; }                                                   \
-    virtual bool Has##Name() const { return member != 0; }                                                  \
-    virtual void Clear##Name() { member = 0; }
+    virtual int Get##Name() const                                                                            \
+    {                                                                                                        \
+        return member;                                                                                       \
+    }                                                                                                        \
+    virtual void Set##Name(int value)                                                                        \
+    {                                                                                                        \
+        member = value;                                                                                      \
+    }                                                                                                        \
+    virtual bool Has##Name() const                                                                           \
+    {                                                                                                        \
+        return member != 0;                                                                                  \
+    }                                                                                                        \
+    virtual void Clear##Name()                                                                               \
+    {                                                                                                        \
+        member = 0;                                                                                          \
+    }
+
+// The same for a text that is set when not empty.
+#define KW_ZONE_TEXT(Name, member)                                                                           \
+    virtual CString Get##Name() const                                                                        \
+    {                                                                                                        \
+        return member;                                                                                       \
+    }                                                                                                        \
+    virtual void Set##Name(const CString& value)                                                             \
+    {                                                                                                        \
+        member = value;                                                                                      \
+    }                                                                                                        \
+    virtual bool Has##Name() const                                                                           \
+    {                                                                                                        \
+        return !member.IsEmpty();                                                                            \
+    }                                                                                                        \
+    virtual void Clear##Name()                                                                               \
+    {                                                                                                        \
+        member.Empty();                                                                                      \
+    }
 
 class CZoneWidth : public CLandXmlElement {
 public:

@@ -47,13 +47,14 @@ std::string TemplateSideXml(const char* side)
         const double width = 0.5 + 0.25 * priority;
         std::snprintf(zone, sizeof zone,
             "<Zone priority=\"%d\" category=\"road_surface\" staStart=\"0\" staEnd=\"%g\" startWidth=\"%g\" "
-            "endWidth=\"%g\" startVertValue=\"-2\" startVertType=\"slope\" endVertValue=\"-3\" endVertType=\"slope\">"
+            "endWidth=\"%g\" startVertValue=\"-2\" startVertType=\"slope\" endVertValue=\"-3\" "
+            "endVertType=\"slope\">"
             "<ZoneWidth staStart=\"%g\" staEnd=\"%g\" startWidth=\"%g\" endWidth=\"%g\"/>"
             "<ZoneSlope staStart=\"%g\" staEnd=\"%g\" startVertValue=\"0.02\" startVertType=\"vertDistance\" "
             "endVertValue=\"4\" endVertType=\"slope\"/>"
             "<ZoneCutFill staStart=\"0\" staEnd=\"%g\" cutSlope=\"50\" fillSlope=\"33\"/></Zone>",
-            priority, kTemplateRoadLength, width, width + 1.0, 1000.0 * priority, 1000.0 * priority + 500.0, width,
-            width + 0.5, 2000.0, 3000.0, kTemplateRoadLength);
+            priority, kTemplateRoadLength, width, width + 1.0, 1000.0 * priority, 1000.0 * priority + 500.0,
+            width, width + 0.5, 2000.0, 3000.0, kTemplateRoadLength);
         text += zone;
     }
     return text + "</Zones>";
@@ -76,10 +77,12 @@ struct TemplateRoadFile {
         std::fprintf(out,
             "<LandXML><Alignments name=\"Bench\"><Alignment name=\"Road\" length=\"%g\" staStart=\"0\">"
             "<CoordGeom><Line><Start>5000 1000</Start><End>%g 1000</End></Line></CoordGeom>"
-            "<Profile name=\"P\"><ProfAlign name=\"Design\"><PVI>0 100</PVI><PVI>%g %g</PVI></ProfAlign></Profile>"
+            "<Profile name=\"P\"><ProfAlign name=\"Design\"><PVI>0 100</PVI><PVI>%g "
+            "%g</PVI></ProfAlign></Profile>"
             "</Alignment></Alignments><GradeModel name=\"M\"><GradeSurface name=\"T\" alignmentRef=\"Road\" "
             "surfaceType=\"finalSurface\">",
-            kTemplateRoadLength, 5000.0 + kTemplateRoadLength, kTemplateRoadLength, 100.0 + 0.02 * kTemplateRoadLength);
+            kTemplateRoadLength, 5000.0 + kTemplateRoadLength, kTemplateRoadLength,
+            100.0 + 0.02 * kTemplateRoadLength);
         std::fputs((TemplateSideXml("left") + TemplateSideXml("right")).c_str(), out);
         std::fputs("</GradeSurface></GradeModel></LandXML>", out);
         std::fclose(out);
@@ -101,7 +104,8 @@ struct TemplateRoadFile {
         if (road == nullptr)
             return nullptr;
         CProfile* profile = road->GetProfiles().Find("P");
-        road->GetRoadSettings().profile = profile != nullptr ? profile->GetProfAligns().Find("Design") : nullptr;
+        road->GetRoadSettings().profile
+            = profile != nullptr ? profile->GetProfAligns().Find("Design") : nullptr;
         return FindRoadTemplate("Road", "T");
     }
     std::unique_ptr<CKestrelwickApp> app = std::make_unique<CKestrelwickApp>();
@@ -137,7 +141,8 @@ void BM_BuildCrossSection(benchmark::State& state)
     const int64_t wanted = state.iterations() * kTemplateStations * (2 * kTemplateZonesPerSide + 1);
     if (pairs != wanted)
         state.SkipWithError("a section lacks points");
-    state.counters["ms_per_station"] = seconds / static_cast<double>(state.iterations() * kTemplateStations) * 1e3;
+    state.counters["ms_per_station"]
+        = seconds / static_cast<double>(state.iterations() * kTemplateStations) * 1e3;
     theLandXmlDocument.BuildDisplay(false);
 }
 BENCHMARK(BM_BuildCrossSection)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -45,11 +45,13 @@ protected:
 TEST_F(GradeModelTest, ReadTemplatesAreFiledUnderGeneratedKeysAndKeepTheirNames)
 {
     const std::string side = SideXml("right", ZoneXml(1, 3.5, -2));
-    ASSERT_EQ(ReadText(RoadWithTemplates("<GradeModel name=\"M\" desc=\"d\" state=\"proposed\">"
-                                         "<GradeSurface name=\"Main\" alignmentRef=\"R\" surfaceType=\"finalSurface\">"
-                                         + side + "</GradeSurface><GradeSurface name=\"Ramp\" alignmentRef=\"R\" "
-                                                  "surfaceType=\"subgrade\">"
-                                         + side + "</GradeSurface></GradeModel><GradeModel name=\"M\"/>")),
+    ASSERT_EQ(ReadText(RoadWithTemplates(
+                  "<GradeModel name=\"M\" desc=\"d\" state=\"proposed\">"
+                  "<GradeSurface name=\"Main\" alignmentRef=\"R\" surfaceType=\"finalSurface\">"
+                  + side
+                  + "</GradeSurface><GradeSurface name=\"Ramp\" alignmentRef=\"R\" "
+                    "surfaceType=\"subgrade\">"
+                  + side + "</GradeSurface></GradeModel><GradeModel name=\"M\"/>")),
         1)
         << errorText;
     const std::vector<CGradeModel*> models = Models();
@@ -85,7 +87,8 @@ TEST_F(GradeModelTest, TemplateElementsOutsideTheirHoldersAreDroppedAndNamed)
     const std::string zone = ZoneXml(1, 3.5, -2);
     ASSERT_EQ(ReadText(RoadWithTemplates(OneTemplate(SideXml("right", zone))
                   // After the grade model: nothing attaches to its template.
-                  + "<Zones side=\"left\">" + ZoneXml(1, 9, 0) + "</Zones>" + "<Zone name=\"Stray\" priority=\"2\"/>"
+                  + "<Zones side=\"left\">" + ZoneXml(1, 9, 0) + "</Zones>"
+                  + "<Zone name=\"Stray\" priority=\"2\"/>"
                   + "<GradeSurface name=\"Lost\" alignmentRef=\"R\" surfaceType=\"finalSurface\"/>"
                   + "<GradeModel name=\"N\"><GradeSurface alignmentRef=\"R\" surfaceType=\"finalSurface\">"
                     "<Zones side=\"right\">"
@@ -106,23 +109,27 @@ TEST_F(GradeModelTest, TemplateElementsOutsideTheirHoldersAreDroppedAndNamed)
     EXPECT_TRUE(side->GetZoneCollection().GetHead()->GetWidthList().IsEmpty());
     const std::vector<std::string> notes = DropNotes();
     ASSERT_EQ(notes.size(), 1u);
-    for (const char* named : { "Zones at line", "Zone at line", "Zone \"Stray\" at line", "GradeSurface \"Lost\"",
-             "ZoneWidth at line", "outside a GradeModel", "outside a Zones", "outside a Zone" })
+    for (const char* named :
+        { "Zones at line", "Zone at line", "Zone \"Stray\" at line", "GradeSurface \"Lost\"",
+            "ZoneWidth at line", "outside a GradeModel", "outside a Zones", "outside a Zone" })
         EXPECT_NE(notes[0].find(named), std::string::npos) << named << "\n" << notes[0];
 }
 
 TEST_F(GradeModelTest, TemplatesSurviveASaveAndAReadWordForWord)
 {
-    const std::string modifiers = "<ZoneWidth staStart=\"10\" staEnd=\"20\" startWidth=\"3.5\" endWidth=\"4.5\"/>"
-                                  "<ZoneSlope staStart=\"10\" staEnd=\"20\" endVertValue=\"-3\" endVertType=\"slope\" "
-                                  "parabolicStartStation=\"11\"/>"
-                                  "<ZoneCutFill staStart=\"0\" staEnd=\"100\" cutSlope=\"50\" fillSlope=\"25\"/>";
-    ASSERT_EQ(ReadText(RoadWithTemplates(
-                  "<GradeModel name=\"M\" desc=\"Design &amp; build\"><GradeSurface name=\"Main\" alignmentRef=\"R\" "
-                  "surfaceType=\"finalSurface\" desc=\"d\" state=\"proposed\"><Start>5000 1000</Start>"
-                  + SideXml("right", ZoneXml(1, 3.5, -2, modifiers) + ZoneXml(2, 1.5, -4, "", 100, "road_shoulder"))
-                  + "<Zones side=\"left\" name=\"L\" desc=\"left\" state=\"existing\">" + ZoneXml(1, 3.5, -2)
-                  + "</Zones></GradeSurface></GradeModel>")),
+    const std::string modifiers
+        = "<ZoneWidth staStart=\"10\" staEnd=\"20\" startWidth=\"3.5\" endWidth=\"4.5\"/>"
+          "<ZoneSlope staStart=\"10\" staEnd=\"20\" endVertValue=\"-3\" endVertType=\"slope\" "
+          "parabolicStartStation=\"11\"/>"
+          "<ZoneCutFill staStart=\"0\" staEnd=\"100\" cutSlope=\"50\" fillSlope=\"25\"/>";
+    ASSERT_EQ(
+        ReadText(RoadWithTemplates(
+            "<GradeModel name=\"M\" desc=\"Design &amp; build\"><GradeSurface name=\"Main\" "
+            "alignmentRef=\"R\" "
+            "surfaceType=\"finalSurface\" desc=\"d\" state=\"proposed\"><Start>5000 1000</Start>"
+            + SideXml("right", ZoneXml(1, 3.5, -2, modifiers) + ZoneXml(2, 1.5, -4, "", 100, "road_shoulder"))
+            + "<Zones side=\"left\" name=\"L\" desc=\"left\" state=\"existing\">" + ZoneXml(1, 3.5, -2)
+            + "</Zones></GradeSurface></GradeModel>")),
         1)
         << errorText;
     CGradeSurface* surface = FirstTemplate();
@@ -138,8 +145,10 @@ TEST_F(GradeModelTest, TemplatesSurviveASaveAndAReadWordForWord)
         "<GradeModel desc=\"Design &amp; build\" name=\"M\"><GradeSurface alignmentRef=\"R\" "
         "surfaceType=\"finalSurface\" name=\"Main\" desc=\"d\" state=\"proposed\"><Start>5000.00000000 "
         "1000.00000000 </Start>");
-    EXPECT_NE(first.find("<ZoneSlope staStart=\"10.00000000 \" staEnd=\"20.00000000 \" endVertValue=\"-3.00000000 \" "
-                         "parabolicStartStation=\"11.00000000 \" endVertType=\"slope\"></ZoneSlope>"),
+    EXPECT_NE(
+        first.find(
+            "<ZoneSlope staStart=\"10.00000000 \" staEnd=\"20.00000000 \" endVertValue=\"-3.00000000 \" "
+            "parabolicStartStation=\"11.00000000 \" endVertType=\"slope\"></ZoneSlope>"),
         std::string::npos);
     // Well-formed; the schema of LandXML 1.0 spells zone categories with
     // blanks and takes no blank after an integer, which this system writes.
@@ -195,8 +204,9 @@ TEST_F(GradeModelTest, ACopyDrawsIntoTheSourcesSegment)
 
 TEST_F(GradeModelTest, SectionExtentsFrameBothSides)
 {
-    ASSERT_EQ(ReadText(RoadWithTemplates(OneTemplate(SideXml("left", ZoneXml(1, 3.5, -2) + ZoneXml(2, 1.5, -4))
-                  + SideXml("right", ZoneXml(1, 3.0, 2))))),
+    ASSERT_EQ(
+        ReadText(RoadWithTemplates(OneTemplate(SideXml("left", ZoneXml(1, 3.5, -2) + ZoneXml(2, 1.5, -4))
+            + SideXml("right", ZoneXml(1, 3.0, 2))))),
         1)
         << errorText;
     CGradeSurface* surface = FirstTemplate();

@@ -22,7 +22,8 @@ inline std::string ZoneXml(int priority, double width, double slope, const std::
 {
     char text[512];
     std::snprintf(text, sizeof text,
-        "<Zone priority=\"%d\" category=\"%s\" staStart=\"0\" staEnd=\"%g\" startWidth=\"%g\" endWidth=\"%g\" "
+        "<Zone priority=\"%d\" category=\"%s\" staStart=\"0\" staEnd=\"%g\" startWidth=\"%g\" "
+        "endWidth=\"%g\" "
         "startVertValue=\"%g\" startVertType=\"slope\" endVertValue=\"%g\" endVertType=\"slope\">",
         priority, category, end, width, width, slope, slope);
     return text + modifiers + "</Zone>";
@@ -35,7 +36,8 @@ inline std::string SideXml(const char* side, const std::string& zones)
 
 // The road, then `templates` (GradeModel elements and whatever else is to
 // stand beside the road set).
-inline std::string RoadWithTemplates(const std::string& templates, const std::string& insideRoad = "", double length = 100.0)
+inline std::string RoadWithTemplates(
+    const std::string& templates, const std::string& insideRoad = "", double length = 100.0)
 {
     char road[512];
     std::snprintf(road, sizeof road,
@@ -50,7 +52,8 @@ inline std::string RoadWithTemplates(const std::string& templates, const std::st
 // One grade model "M" with one template "Main" of road R holding `sides`.
 inline std::string OneTemplate(const std::string& sides)
 {
-    return "<GradeModel name=\"M\"><GradeSurface name=\"Main\" alignmentRef=\"R\" surfaceType=\"finalSurface\">"
+    return "<GradeModel name=\"M\"><GradeSurface name=\"Main\" alignmentRef=\"R\" "
+           "surfaceType=\"finalSurface\">"
         + sides + "</GradeSurface></GradeModel>";
 }
 
@@ -68,14 +71,16 @@ protected:
         if (road == nullptr)
             return nullptr;
         CProfile* profile = road->GetProfiles().Find("P");
-        road->GetRoadSettings().profile = profile != nullptr ? profile->GetProfAligns().Find("Level") : nullptr;
+        road->GetRoadSettings().profile
+            = profile != nullptr ? profile->GetProfAligns().Find("Level") : nullptr;
         const std::vector<RoadTemplate> templates = FindRoadTemplates("R");
         return templates.empty() ? nullptr : templates.front().surface;
     }
     static std::vector<double> PairsOf(const CCrossSectSurf* surface)
     {
-        return surface != nullptr && !surface->GetPntLists().empty() ? surface->GetPntLists().front()->GetValues()
-                                                                      : std::vector<double>();
+        return surface != nullptr && !surface->GetPntLists().empty()
+            ? surface->GetPntLists().front()->GetValues()
+            : std::vector<double>();
     }
 };
 

@@ -44,8 +44,8 @@ CZoneWidth* AddWidth(CZone& zone, double start, double end, double startWidth, d
     return modifier;
 }
 
-CZoneSlope* AddSlope(CZone& zone, double start, double end, double startValue, double endValue, int startType = 0,
-    int endType = 0)
+CZoneSlope* AddSlope(CZone& zone, double start, double end, double startValue, double endValue,
+    int startType = 0, int endType = 0)
 {
     auto* modifier = new CZoneSlope(&zone);
     modifier->SetStaStart(start);
@@ -111,8 +111,16 @@ TEST(ZoneTest, WidthModifiersReplaceTheWidthTheLastCoveringOneWinning)
     struct Case {
         double station, width;
     } cases[] = {
-        { 10.0, 3.0 }, { 25.0, 3.5 }, { 30.0, 6.0 }, { 40.0, 6.0 }, { 50.0, 6.0 }, { 60.0, 6.0 }, { 70.0, 3.0 },
-        { 80.0, 7.0 }, { 92.0, 2.0 }, { 100.0, 3.0 },
+        { 10.0, 3.0 },
+        { 25.0, 3.5 },
+        { 30.0, 6.0 },
+        { 40.0, 6.0 },
+        { 50.0, 6.0 },
+        { 60.0, 6.0 },
+        { 70.0, 3.0 },
+        { 80.0, 7.0 },
+        { 92.0, 2.0 },
+        { 100.0, 3.0 },
     };
     for (const Case& c : cases)
         EXPECT_NEAR(zone->WidthAtStation(c.station), c.width, 1e-12) << c.station;
@@ -268,8 +276,9 @@ TEST(ZoneTest, AttributesAreReadExactlyAndWrittenInTheirOrder)
 {
     CZone zone;
     zone.ReadAttributes(Attributes { "name", "Lane", "desc", "a & b", "state", "proposed", "priority", "2",
-        "category", "road_surface", "staStart", "0", "staEnd", "100.5", "startWidth", "3.5", "endWidth", "abc",
-        "startVertValue", "-2", "startVertType", "slope", "endVertType", "Slope", "endVertValue", "nan" });
+        "category", "road_surface", "staStart", "0", "staEnd", "100.5", "startWidth", "3.5", "endWidth",
+        "abc", "startVertValue", "-2", "startVertType", "slope", "endVertType", "Slope", "endVertValue",
+        "nan" });
     EXPECT_EQ(zone.GetPriority(), 2);
     EXPECT_EQ(zone.GetCategory(), 1);
     EXPECT_FALSE(zone.HasEndWidth());
@@ -280,7 +289,8 @@ TEST(ZoneTest, AttributesAreReadExactlyAndWrittenInTheirOrder)
     width->ReadAttributes(Attributes { "staStart", "10", "staEnd", "20", "startWidth", "4" });
     zone.GetWidthList().AddTail(width);
     auto* cutFill = new CZoneCutFill(&zone);
-    cutFill->ReadAttributes(Attributes { "staStart", "0", "staEnd", "100", "cutSlope", "50", "fillSlope", "25" });
+    cutFill->ReadAttributes(
+        Attributes { "staStart", "0", "staEnd", "100", "cutSlope", "50", "fillSlope", "25" });
     zone.GetCutFillList().AddTail(cutFill);
     EXPECT_EQ(XmlOf(zone),
         "<Zone name=\"Lane\" desc=\"a &amp; b\" state=\"proposed\" category=\"road_surface\" priority=\"2 \" "

@@ -102,7 +102,8 @@ TEST(ZonesWalkTest, StartValueModeTurnsVerticalDistancesIntoSlopes)
         CZones side;
         CZone* zone = AddZone(side, 1, c.width, c.value, kZoneVertDistance);
         EXPECT_NEAR(zone->StartSlopeValue(), c.width > 0 ? -20.0 : 0.0, 1e-12);
-        EXPECT_NEAR(side.OuterVertical(zone, 0.0, nullptr, CZones::kModeStartValues), c.vertical, 1e-12) << c.width;
+        EXPECT_NEAR(side.OuterVertical(zone, 0.0, nullptr, CZones::kModeStartValues), c.vertical, 1e-12)
+            << c.width;
     }
 }
 
@@ -129,7 +130,9 @@ TEST(ZonesWalkTest, CopyAppendsCopiesOfTheSourceZones)
 
 TEST_F(ZonesTest, ALeftSideSectionRunsOutwardToTheCentreLine)
 {
-    ASSERT_EQ(ReadText(RoadWithTemplates(OneTemplate(SideXml("left", ZoneXml(1, 3.5, -2) + ZoneXml(2, 1.5, -2))))), 1)
+    ASSERT_EQ(
+        ReadText(RoadWithTemplates(OneTemplate(SideXml("left", ZoneXml(1, 3.5, -2) + ZoneXml(2, 1.5, -2))))),
+        1)
         << errorText;
     CGradeSurface* surface = FirstTemplate();
     ASSERT_NE(surface, nullptr);
@@ -147,10 +150,13 @@ TEST_F(ZonesTest, ALeftSideSectionRunsOutwardToTheCentreLine)
 
 TEST_F(ZonesTest, SectionsOfBothSidesCarryTheRightSidesCutAndFill)
 {
-    const std::string leftCutFill = "<ZoneCutFill staStart=\"0\" staEnd=\"100\" cutSlope=\"50\" fillSlope=\"33\"/>";
-    const std::string rightCutFill = "<ZoneCutFill staStart=\"0\" staEnd=\"100\" cutSlope=\"25\" fillSlope=\"20\"/>";
-    ASSERT_EQ(ReadText(RoadWithTemplates(OneTemplate(SideXml("right", ZoneXml(1, 3.0, -2) + ZoneXml(2, 2.0, 5, rightCutFill))
-                  + SideXml("left", ZoneXml(1, 3.0, -2) + ZoneXml(2, 2.0, 5, leftCutFill))))),
+    const std::string leftCutFill
+        = "<ZoneCutFill staStart=\"0\" staEnd=\"100\" cutSlope=\"50\" fillSlope=\"33\"/>";
+    const std::string rightCutFill
+        = "<ZoneCutFill staStart=\"0\" staEnd=\"100\" cutSlope=\"25\" fillSlope=\"20\"/>";
+    ASSERT_EQ(ReadText(RoadWithTemplates(
+                  OneTemplate(SideXml("right", ZoneXml(1, 3.0, -2) + ZoneXml(2, 2.0, 5, rightCutFill))
+                      + SideXml("left", ZoneXml(1, 3.0, -2) + ZoneXml(2, 2.0, 5, leftCutFill))))),
         1)
         << errorText;
     CTemplateSection section = FirstTemplate()->BuildCrossSection(20.0, false);
@@ -167,8 +173,9 @@ TEST_F(ZonesTest, SectionsOfBothSidesCarryTheRightSidesCutAndFill)
 TEST_F(ZonesTest, CentrePointAndStationsAtTheRoadsEnds)
 {
     // The zones run on beyond the road's end.
-    ASSERT_EQ(ReadText(RoadWithTemplates(OneTemplate(SideXml("left", ZoneXml(1, 0.0005, 0, "", 200) + ZoneXml(2, 3.0, -2, "", 200))
-                  + SideXml("right", ZoneXml(1, 3.0, -2, "", 200))))),
+    ASSERT_EQ(ReadText(RoadWithTemplates(
+                  OneTemplate(SideXml("left", ZoneXml(1, 0.0005, 0, "", 200) + ZoneXml(2, 3.0, -2, "", 200))
+                      + SideXml("right", ZoneXml(1, 3.0, -2, "", 200))))),
         1)
         << errorText;
     CGradeSurface* surface = FirstTemplate();
@@ -189,8 +196,9 @@ TEST_F(ZonesTest, CentrePointAndStationsAtTheRoadsEnds)
 
 TEST_F(ZonesTest, ABuiltSectionStaysOutOfTheRoadUnlessAskedAndIsNeverSaved)
 {
-    const std::string predefined = "<CrossSects><CrossSect sta=\"40\"><CrossSectSurf name=\"EG\">"
-                                   "<PntList2D>-10 99 10 99</PntList2D></CrossSectSurf></CrossSect></CrossSects>";
+    const std::string predefined
+        = "<CrossSects><CrossSect sta=\"40\"><CrossSectSurf name=\"EG\">"
+          "<PntList2D>-10 99 10 99</PntList2D></CrossSectSurf></CrossSect></CrossSects>";
     ASSERT_EQ(ReadText(RoadWithTemplates(OneTemplate(SideXml("right", ZoneXml(1, 3.0, -2))), predefined)), 1)
         << errorText;
     CGradeSurface* surface = FirstTemplate();
@@ -221,7 +229,8 @@ TEST_F(ZonesTest, ABuiltSectionStaysOutOfTheRoadUnlessAskedAndIsNeverSaved)
     const std::string saved = SaveWithoutTime("saved.xml", request);
     EXPECT_EQ(saved.find("sta=\"70"), std::string::npos);
     size_t surfaces = 0;
-    for (size_t at = saved.find("<CrossSectSurf"); at != std::string::npos; at = saved.find("<CrossSectSurf", at + 1))
+    for (size_t at = saved.find("<CrossSectSurf"); at != std::string::npos;
+         at = saved.find("<CrossSectSurf", at + 1))
         ++surfaces;
     EXPECT_EQ(surfaces, 1u);
     EXPECT_EQ(road_test::Lint(PathIn("saved.xml"), true), "");
@@ -229,8 +238,9 @@ TEST_F(ZonesTest, ABuiltSectionStaysOutOfTheRoadUnlessAskedAndIsNeverSaved)
 
 TEST_F(ZonesTest, ATemplateOfARoadNotInTheDocumentBuildsNothing)
 {
-    ASSERT_EQ(ReadText(RoadWithTemplates("<GradeModel><GradeSurface alignmentRef=\"Elsewhere\" surfaceType=\"finalSurface\">"
-                                         + SideXml("right", ZoneXml(1, 3.0, -2)) + "</GradeSurface></GradeModel>")),
+    ASSERT_EQ(ReadText(RoadWithTemplates(
+                  "<GradeModel><GradeSurface alignmentRef=\"Elsewhere\" surfaceType=\"finalSurface\">"
+                  + SideXml("right", ZoneXml(1, 3.0, -2)) + "</GradeSurface></GradeModel>")),
         1);
     CGradeModel* model = theLandXmlDocument.GetGradeModelCollection()->GetHead();
     ASSERT_NE(model, nullptr);
@@ -263,7 +273,9 @@ std::vector<std::vector<float>> FacesOf(const CZone* zone)
 
 TEST_F(ZonesTest, ZonesAreDrawnAsAStripOfFacesAlongTheRoad)
 {
-    ASSERT_EQ(ReadText(RoadWithTemplates(OneTemplate(SideXml("left", ZoneXml(1, 3.5, -2) + ZoneXml(2, 1.5, -4))))), 1)
+    ASSERT_EQ(
+        ReadText(RoadWithTemplates(OneTemplate(SideXml("left", ZoneXml(1, 3.5, -2) + ZoneXml(2, 1.5, -4))))),
+        1)
         << errorText;
     CGradeSurface* surface = FirstTemplate();
     CZones* left = surface->FindSide(CZones::kSideLeft);
@@ -271,7 +283,8 @@ TEST_F(ZonesTest, ZonesAreDrawnAsAStripOfFacesAlongTheRoad)
     ASSERT_NE(left->GetSegmentKey(), 0);
     left->Draw(Road(), true, true);
     const CNDCModel* model = app.GetMapModel();
-    const double originEast = model->GetOriginX(), originNorth = model->GetOriginY(), originZ = model->GetOriginZ();
+    const double originEast = model->GetOriginX(), originNorth = model->GetOriginY(),
+                 originZ = model->GetOriginZ();
     const std::vector<CZone*> zones = left->OrderedZones();
     const std::vector<std::vector<float>> lane = FacesOf(zones[0]);
     const std::vector<std::vector<float>> shoulder = FacesOf(zones[1]);
@@ -281,14 +294,15 @@ TEST_F(ZonesTest, ZonesAreDrawnAsAStripOfFacesAlongTheRoad)
     // The shoulder's first face: inner and outer edge at station 0, then at
     // station 5, left of a road going north.
     const float expected[12] = { float(996.5 - originEast), float(5000 - originNorth), float(99.93 - originZ),
-        float(995.0 - originEast), float(5000 - originNorth), float(99.87 - originZ), float(995.0 - originEast),
-        float(5005 - originNorth), float(99.87 - originZ), float(996.5 - originEast), float(5005 - originNorth),
-        float(99.93 - originZ) };
+        float(995.0 - originEast), float(5000 - originNorth), float(99.87 - originZ),
+        float(995.0 - originEast), float(5005 - originNorth), float(99.87 - originZ),
+        float(996.5 - originEast), float(5005 - originNorth), float(99.93 - originZ) };
     ASSERT_EQ(shoulder[0].size(), 12u);
     for (int i = 0; i < 12; ++i)
         EXPECT_NEAR(shoulder[0][i], expected[i], 1e-3) << i;
     // Faces follow on without gaps; in plan every z is 0.
-    EXPECT_EQ(std::vector<float>(lane[1].begin(), lane[1].begin() + 3), std::vector<float>(lane[0].begin() + 9, lane[0].end()));
+    EXPECT_EQ(std::vector<float>(lane[1].begin(), lane[1].begin() + 3),
+        std::vector<float>(lane[0].begin() + 9, lane[0].end()));
     left->Draw(Road(), false, false);
     EXPECT_EQ(FacesOf(zones[0]).size(), 20u);
     for (const auto& face : FacesOf(zones[1]))
@@ -302,7 +316,9 @@ TEST_F(ZonesTest, TheDrawingStepIsFiveMetresInTheProjectUnit)
 {
     app.GetUnitsSettings()->SetDistanceUnits(CUnitsSettings::kUnitFoot, 0);
     // A road of 164.04 ft holds ten steps of 16.404 ft.
-    ASSERT_EQ(ReadText(RoadWithTemplates(OneTemplate(SideXml("right", ZoneXml(1, 3.0, -2, "", 164.04))), "", 164.04)), 1)
+    ASSERT_EQ(ReadText(RoadWithTemplates(
+                  OneTemplate(SideXml("right", ZoneXml(1, 3.0, -2, "", 164.04))), "", 164.04)),
+        1)
         << errorText;
     CZones* right = FirstTemplate()->FindSide(CZones::kSideRight);
     right->Draw(Road(), false, true);
@@ -312,8 +328,9 @@ TEST_F(ZonesTest, TheDrawingStepIsFiveMetresInTheProjectUnit)
 
 TEST_F(ZonesTest, ZonesAreColouredInWalkingOrderFromEachSidesRange)
 {
-    ASSERT_EQ(ReadText(RoadWithTemplates(OneTemplate(SideXml("left", ZoneXml(2, 1.5, -4) + ZoneXml(1, 3.5, -2) + ZoneXml(1, 9, 0))
-                  + SideXml("right", ZoneXml(1, 3.5, -2))))),
+    ASSERT_EQ(ReadText(RoadWithTemplates(
+                  OneTemplate(SideXml("left", ZoneXml(2, 1.5, -4) + ZoneXml(1, 3.5, -2) + ZoneXml(1, 9, 0))
+                      + SideXml("right", ZoneXml(1, 3.5, -2))))),
         1)
         << errorText;
     CGradeSurface* surface = FirstTemplate();
@@ -349,8 +366,9 @@ TEST_F(ZonesTest, ZoneStationsFarOutsideTheRoadDrawOnlyAlongIt)
 {
     // A start so far before the road that a 5 m step is lost in its
     // precision, and an end far beyond: the strip covers the road alone.
-    const std::string zone = "<Zone priority=\"1\" category=\"road_surface\" staStart=\"-1e17\" staEnd=\"1e300\" "
-                             "startWidth=\"3\" startVertValue=\"-2\" startVertType=\"slope\"/>";
+    const std::string zone
+        = "<Zone priority=\"1\" category=\"road_surface\" staStart=\"-1e17\" staEnd=\"1e300\" "
+          "startWidth=\"3\" startVertValue=\"-2\" startVertType=\"slope\"/>";
     ASSERT_EQ(ReadText(RoadWithTemplates(OneTemplate(SideXml("right", zone)))), 1) << errorText;
     CZones* right = FirstTemplate()->FindSide(CZones::kSideRight);
     right->Draw(Road(), true, true);
@@ -359,8 +377,9 @@ TEST_F(ZonesTest, ZoneStationsFarOutsideTheRoadDrawOnlyAlongIt)
 
 TEST_F(ZonesTest, TheSectionViewRunsFromTheCentreLineThroughEachZoneEdge)
 {
-    ASSERT_EQ(ReadText(RoadWithTemplates(OneTemplate(SideXml("left", ZoneXml(1, 3.5, -2) + ZoneXml(2, 1.5, -4))
-                  + SideXml("right", ZoneXml(1, 3.0, 2))))),
+    ASSERT_EQ(
+        ReadText(RoadWithTemplates(OneTemplate(SideXml("left", ZoneXml(1, 3.5, -2) + ZoneXml(2, 1.5, -4))
+            + SideXml("right", ZoneXml(1, 3.0, 2))))),
         1)
         << errorText;
     CGradeSurface* surface = FirstTemplate();
@@ -381,4 +400,33 @@ TEST_F(ZonesTest, TheSectionViewRunsFromTheCentreLineThroughEachZoneEdge)
     EXPECT_NEAR(right[4], 0.6f, 1e-5);
     EXPECT_NEAR(surface->GetMinOffset(), -5.0, 1e-12);
     scene_delete_by_key(segment);
+}
+
+TEST_F(ZonesTest, AlongAChainStraightRunsTakeOneFaceAndArcsAreStepped)
+{
+    // A chain north from A over B to C (60), then a quarter circle of
+    // radius 30 through D to E (47.124): one face per straight run, and the
+    // arc in steps of 5 m (nine, and the rest to its end).
+    const std::string xml
+        = "<LandXML><CgPoints name=\"P\"><CgPoint name=\"A\">5000 1000</CgPoint><CgPoint name=\"B\">5030 "
+          "1000</CgPoint>"
+          "<CgPoint name=\"C\">5060 1000</CgPoint><CgPoint name=\"D\" pointGeometry=\"curve\">5081.2132034 "
+          "1008.7867966</CgPoint><CgPoint name=\"E\">5090 1030</CgPoint></CgPoints>"
+          "<Alignments name=\"S\"><Alignment name=\"R\" length=\"107.1238898\" staStart=\"0\"><CoordGeom>"
+          "<Chain>A B C D E</Chain></CoordGeom></Alignment></Alignments>"
+        + OneTemplate(SideXml("right", ZoneXml(1, 3.0, -2, "", 200))) + "</LandXML>";
+    ASSERT_EQ(ReadText(xml), 1) << errorText;
+    CZones* right = FirstTemplate()->FindSide(CZones::kSideRight);
+    right->Draw(Road(), false, true);
+    const std::vector<std::vector<float>> faces = FacesOf(right->OrderedZones()[0]);
+    ASSERT_EQ(faces.size(), 12u);
+    const double originEast = app.GetMapModel()->GetOriginX(), originNorth = app.GetMapModel()->GetOriginY();
+    // The last face ends at E, 3 m right of the arc (outside the circle's
+    // centre side, which lies to the right): 3 m south of E.
+    const std::vector<float>& last = faces.back();
+    EXPECT_NEAR(last[6], 1030.0 - originEast, 1e-3);
+    EXPECT_NEAR(last[7], 5087.0 - originNorth, 1e-3);
+    // The second face runs from B to C, inner edge on the chain.
+    EXPECT_NEAR(faces[1][1], 5030.0 - originNorth, 1e-3);
+    EXPECT_NEAR(faces[1][10], 5060.0 - originNorth, 1e-3);
 }
