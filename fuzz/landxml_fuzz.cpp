@@ -22,6 +22,7 @@
 #include "roads/CCoordGeom.h"
 #include "roads/CCrossSects.h"
 #include "roads/CGeomElement.h"
+#include "roads/CGradeModel.h"
 #include "roads/CProfAlign.h"
 #include "roads/CProfile.h"
 #include "platform/base/ResourceText.h"
@@ -212,17 +213,62 @@ void CheckAlignments()
 // The data of the document saved to the temporary folder: its point sets
 // and parcels (the header before them names the program that wrote the
 // file and when).
+// Every template read belongs to its grade model, its sides to it and their
+// zones to them; the sections built from it at stations along its road
+// hold finite numbers, and none of them stays in the road.
+void CheckGradeModels()
+{
+    CGradeModelCollection* models = theLandXmlDocument.GetGradeModelCollection();
+    if (models == nullptr)
+        kwfuzz::Fail("the document has no grade model collection");
+    for (POSITION pos = models->GetHeadPosition(); pos != nullptr;) {
+        CGradeModel* model = models->GetNext(pos);
+        if (model == nullptr || model->GetParent() != models)
+            kwfuzz::Fail("a grade model read is not its collection's");
+        for (const auto& entry : model->GetGradeSurfaceMap()) {
+            CGradeSurface* surface = entry.second;
+            if (surface == nullptr || surface->GetParent() != model)
+                kwfuzz::Fail("a template read is not its grade model's");
+            CZonesCollection& sides = surface->GetZonesCollection();
+            for (POSITION sidePos = sides.GetHeadPosition(); sidePos != nullptr;) {
+                CZones* side = sides.GetNext(sidePos);
+                if (side == nullptr || side->GetParent() != surface)
+                    kwfuzz::Fail("a side read is not its template's");
+                CZoneCollection& zones = side->GetZoneCollection();
+                for (POSITION zonePos = zones.GetHeadPosition(); zonePos != nullptr;) {
+                    CZone* zone = zones.GetNext(zonePos);
+                    if (zone == nullptr || zone->GetParent() != side)
+                        kwfuzz::Fail("a zone read is not its side's");
+                }
+            }
+            CAlignment* road = surface->FindAlignment();
+            const size_t sections = road != nullptr ? road->GetCrossSects()->GetCrossSectList().size() : 0;
+            for (int i = -2; i <= 12; ++i) {
+                CTemplateSection section = surface->BuildCrossSection(i * 10.0, false);
+                if (!section)
+                    continue;
+                for (double value : section->GetPntLists().front()->GetValues())
+                    if (!std::isfinite(value))
+                        kwfuzz::Fail("a section built from a template holds a number that is not finite");
+            }
+            if (road != nullptr && road->GetCrossSects()->GetCrossSectList().size() != sections)
+                kwfuzz::Fail("a section built from a template stayed in the road");
+        }
+    }
+}
+
 std::string SaveDocument(const char* name)
 {
     LandXmlSaveRequest request;
     request.fileName = CString(kwfuzz::TempPath(name).c_str());
     request.writeCgPoints = 1;
     request.writeParcels = 1;
+    request.writeGradeModels = 1;
     if (theLandXmlDocument.SaveLandXmlFile(request) != 1)
         kwfuzz::Fail("a loaded file could not be saved");
     std::ifstream in(kwfuzz::TempPath(name), std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const size_t data = std::min(text.find("<CgPoints"), text.find("<Parcels"));
+    const size_t data = std::min({ text.find("<CgPoints"), text.find("<GradeModel"), text.find("<Parcels") });
     return data == std::string::npos ? std::string() : text.substr(data);
 }
 
@@ -294,6 +340,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckPointSets();
     CheckParcels();
     CheckAlignments();
+    CheckGradeModels();
     kwfuzz::ExpectFileUnchanged(path, data, size);
     // A file the parser stopped in leaves its open elements unfinished (a
     // curve not yet solved from its points): only a file read to its end

@@ -511,7 +511,7 @@ void CAlignment::WriteXml(CLandXmlWriter& writer)
     m_profiles->WriteXml(writer);
     // A "CrossSects" without a section is no valid LandXML: written only
     // with sections.
-    if (!m_crossSects->GetCrossSectList().empty())
+    if (m_crossSects->SavedSectionCount() > 0)
         m_crossSects->WriteXml(writer);
     writer.Write("</Alignment>");
 }

@@ -58,8 +58,19 @@ void CCrossSect::WriteXml(CLandXmlWriter& writer)
     WriteGeomDouble("volumeFill", m_volumeFill, writer);
     writer.Write(">");
     for (const auto& surface : m_surfaces)
-        surface->WriteXml(writer);
+        if (surface->fromTemplate == 0)
+            surface->WriteXml(writer);
     writer.Write("</CrossSect>");
+}
+
+bool CCrossSect::IsTemplateOnly() const
+{
+    if (m_surfaces.empty())
+        return false;
+    for (const auto& surface : m_surfaces)
+        if (surface->fromTemplate == 0)
+            return false;
+    return true;
 }
 
 void CCrossSect::GetDescription(CString& text)
@@ -182,8 +193,18 @@ void CCrossSects::WriteXml(CLandXmlWriter& writer)
     WriteGeomDouble("shrinkFactor", m_shrinkFactor, writer);
     writer.Write(">");
     for (const auto& section : m_sections)
-        section->WriteXml(writer);
+        if (!section->IsTemplateOnly())
+            section->WriteXml(writer);
     writer.Write("</CrossSects>");
+}
+
+int CCrossSects::SavedSectionCount() const
+{
+    int count = 0;
+    for (const auto& section : m_sections)
+        if (!section->IsTemplateOnly())
+            ++count;
+    return count;
 }
 
 void CCrossSects::BuildDisplay(const CString& name)

@@ -28,6 +28,8 @@ public:
     static constexpr double kNoExtent = 99999999.0;
     // The vertex picture drawn at every vertex of a section.
     static constexpr int kVertexBitmap = 2639;
+    // Puts the vertex picture in the resource table (once).
+    static void RegisterVertexBitmap();
 
     explicit CCrossSectSurf(CLandXmlElement* parent = nullptr);
     ~CCrossSectSurf() override;
@@ -118,7 +120,8 @@ public:
     ~CCrossSect() override;
 
     // "<CrossSect" with the set attributes, ">", the surfaces,
-    // "</CrossSect>".
+    // "</CrossSect>". Surfaces built from a template for one station are
+    // left out: they are never saved.
     void WriteXml(CLandXmlWriter& writer) override;
     // The alignment's description, then "CrossSect: " and the station.
     void GetDescription(CString& text) override;
@@ -144,6 +147,9 @@ public:
     CCrossSectSurf* FindSurface(const CString& label) const;
     // The alignment that holds the section's collection, or none.
     CAlignment* GetAlignment() const;
+    // Whether every surface of the section (at least one) was built from a
+    // template: such a section is not saved.
+    bool IsTemplateOnly() const;
 
     // Reader hooks.
     void ReadAttributes(LandXmlAttributes attributes);
@@ -172,8 +178,8 @@ public:
     explicit CCrossSects(CLandXmlElement* parent = nullptr);
     ~CCrossSects() override;
 
-    // "<CrossSects" with the set attributes, ">", the sections,
-    // "</CrossSects>".
+    // "<CrossSects" with the set attributes, ">", the sections that are
+    // saved, "</CrossSects>".
     void WriteXml(CLandXmlWriter& writer) override;
     // The collection's display segment under `name`, coloured for
     // sections; nothing is drawn into it.
@@ -182,6 +188,8 @@ public:
     // The collection owns the section.
     CCrossSect* Add(CCrossSect* section);
     const std::vector<std::unique_ptr<CCrossSect>>& GetCrossSectList() const { return m_sections; }
+    // The sections a save writes (all but those built from a template).
+    int SavedSectionCount() const;
 
     // The first section, in list order, whose station equals `station`
     // exactly; none when no station matches.

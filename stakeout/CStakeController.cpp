@@ -7,7 +7,9 @@
 #include "roads/CoordGeomElements.h"
 #include "roadui/CAlignEditorDlg.h"
 #include "roadui/CAlignSettings.h"
+#include "roadui/CAlignStakeDlg.h"
 #include "roadui/CCurveEditorDlg.h"
+#include "roadui/CCutSheetDlg.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "stakeout/CLineStakeDlg.h"
@@ -22,6 +24,7 @@ CStakeController::~CStakeController()
 {
     m_pointDialog.reset();
     m_lineDialog.reset();
+    m_roadDialog.reset();
     m_roadEditor.reset();
 }
 
@@ -44,6 +47,32 @@ void CStakeController::ShowCurveCalculator()
     curve.CreatePoints();
     curveEditor->ShowModeless(1);
     curveEditor->Edit(&curve, nullptr);
+}
+
+void CStakeController::StakeRoad(CLandXmlElement* road, int fresh)
+{
+    m_lastReturn = ReturnRoad;
+    m_lastRoad = road;
+    auto* alignment = dynamic_cast<CAlignment*>(road);
+    if (alignment == nullptr) {
+        alignment = dynamic_cast<CAlignment*>(m_currentAlignment);
+        if (alignment == nullptr || CheckRoad(alignment, 1) != 1) {
+            ShowRoadsManager(nullptr);
+            return;
+        }
+    } else if (CheckRoad(alignment) != 1) {
+        return;
+    }
+    if (m_roadDialog == nullptr)
+        m_roadDialog = std::make_unique<CAlignStakeDlg>();
+    m_roadDialog->ShowModeless(1);
+    m_roadDialog->SetRoad(alignment, fresh);
+}
+
+void CStakeController::ShowCutSheets()
+{
+    CCutSheetDlg dialog;
+    dialog.DoModal();
 }
 
 int CStakeController::CheckInstrument()

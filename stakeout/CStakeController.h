@@ -11,6 +11,7 @@
 #include <memory>
 
 class CAlignSettings;
+class CAlignStakeDlg;
 class CLandXmlElement;
 class CLineStakeDlg;
 class CStkPntDlg;
@@ -60,22 +61,23 @@ public:
     // Line staking: the same checks, then the Line Staking dialog with the
     // line (none with flag 1: chosen on the map first; none with flag 0:
     // back from the stake bar, the dialog keeps its line).
-    // A road, the curve calculator and the cut sheets start with the road
-    // subsystem.
     int StakeLine(FigureRecord* line, int flag);
     CLineStakeDlg* GetLineStakingDialog() const { return m_lineDialog.get(); }
-    void StakeRoad(CLandXmlElement* road, int)
-    {
-        m_lastReturn = ReturnRoad;
-        m_lastRoad = road;
-    }
+    // Road staking: the Stake Alignment dialog, made on first use and kept,
+    // shown for the road when it can be staked (the reason in a box when
+    // not); with no road, for the working road when that can be staked,
+    // else the roads manager opens. With `fresh` 1 the dialog starts from
+    // the road's start, otherwise where the road's stake values left off.
+    void StakeRoad(CLandXmlElement* road, int fresh);
+    CAlignStakeDlg* GetRoadStakingDialog() const { return m_roadDialog.get(); }
     // The road object, made on first use and kept for the program's life.
     CAlignSettings* GetRoadEditor();
     // The curve calculator: the road object's alignment editor's curve
     // editor, shown modeless on a new curve of its own (nothing happens
     // when there is no curve editor).
     void ShowCurveCalculator();
-    void ShowCutSheets() { }
+    // Cut Sheet Reports, a new dialog shown modally each time.
+    void ShowCutSheets();
 
 private:
     double m_stationInterval = 10.0;
@@ -87,4 +89,5 @@ private:
     std::unique_ptr<CAlignSettings> m_roadEditor;
     std::unique_ptr<CStkPntDlg> m_pointDialog;
     std::unique_ptr<CLineStakeDlg> m_lineDialog;
+    std::unique_ptr<CAlignStakeDlg> m_roadDialog;
 };

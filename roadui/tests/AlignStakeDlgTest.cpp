@@ -1,0 +1,652 @@
+// Stake Alignment, driven as a surveyor does: a straight road due north
+// (station s, offset o lie at E 1000 + o, N 5000 + s) on a 2 % grade, its
+// pre-defined sections or the terrain as the elevation source, values
+// typed and stepped, and the design point handed to the stake bar checked
+// against the test's own arithmetic.
+#include "RoadEditorTestSupport.h"
+
+#include "model/LandXmlRootCollections.h"
+#include "platform/scene/SceneGeometry.h"
+#include "platform/scene/SceneSegments.h"
+#include "roads/CAlignment.h"
+#include "model/CLandXmlReader.h"
+#include "roads/CAlignments.h"
+#include "roads/CCoordGeom.h"
+#include "roads/CGradeModel.h"
+#include "roads/CProfile.h"
+#include "roads/tests/TemplateTestSupport.h"
+#include "roads/CCrossSects.h"
+#include "roads/CPntList2D.h"
+#include "roads/CProfAlign.h"
+#include "roads/CoordGeomElements.h"
+#include "roads/VerticalElements.h"
+#include "roadui/CAlignStakeDlg.h"
+#include "stakeout/CStakeBar.h"
+#include "stakeout/CStakeController.h"
+#include "surfaces/CSurface.h"
+#include "surfaces/SurfaceLibrary.h"
+#include "surfaces/engine/tin_retin.h"
+#include "surfaces/lf_data_entry.h"
+#include "ui/tests/DialogDriving.h"
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+bool Visible(CWnd* wnd) { return wnd != nullptr && (wnd->GetStyle() & WS_VISIBLE) != 0; }
+
+// The first item of a kind in a segment of the open one.
+SceneKey FirstOfType(const char* segment, const char* kind)
+{
+    SceneKey found = kSceneNoKey, key = kSceneNoKey;
+    std::string type;
+    scene_begin_contents_search(segment, "everything");
+    while (found == kSceneNoKey && scene_find_contents(&type, &key))
+        if (type == kind)
+            found = key;
+    scene_end_contents_search();
+    return found;
+}
+
+// The 2 % grade: 100.0 at station 0.
+double CentreLine(double station) { return 100.0 + 0.02 * station; }
+
+// The two-zone section: 3.5 at -2 %, then 1.5 at -4 %, each side.
+double TwoZone(double station, double offset)
+{
+    const double o = std::fabs(offset);
+    const double inner = std::min(o, 3.5) * -0.02;
+    const double outer = o > 3.5 ? (std::min(o, 5.0) - 3.5) * -0.04 : 0.0;
+    return CentreLine(station) + inner + outer;
+}
+
+// The terrain: a plane rising to the east.
+double Ground(double east, double north) { return 90.0 + 0.1 * (east - 1000.0) + 0.01 * (north - 5000.0); }
+
+class AlignStakeTest : public RoadEditorFixture, public DialogDriving {
+protected:
+    void SetUp() override
+    {
+        RoadEditorFixture::SetUp();
+        road = std::make_unique<CAlignment>(theLandXmlDocument.GetAlignmentCollection());
+        road->SetName("Main Street");
+        road->SetStaStart(0.0);
+        road->SetLength(200.0);
+        auto* geometry = new CCoordGeom(road->GetCoordGeomCollection());
+        road->GetCoordGeomCollection()->AddTail(geometry);
+        cogo_point_rec a, b;
+        cogo_point_init(&a);
+        cogo_point_init(&b);
+        a.east = b.east = 1000.0;
+        a.north = 5000.0;
+        b.north = 5200.0;
+        auto* line = new CLine(geometry);
+        line->SetFromPoints(&a, &b);
+        geometry->GetGeometry().AddTail(line);
+        for (double station : { 0.0, 200.0 }) {
+            auto* pvi = new CPVI(&profile);
+            pvi->SetStation(station);
+            pvi->SetRawElevation(CentreLine(station));
+            profile.GetElementCollection().AddTail(pvi);
+        }
+        CAlignment::RoadSettings& settings = road->GetRoadSettings();
+        settings.profile = &profile;
+        settings.profileName = "Design";
+        settings.templateName = "Two lanes";
+        // A GNSS rover: staking needs no station setup and no turning.
+        app->SetInstrumentType(4);
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        if (surfaceLoaded) {
+            app->SetCurrentSurface(nullptr);
+            lf_clear_surfaces();
+        }
+        road.reset();
+        RoadEditorFixture::TearDown();
+    }
+
+    // A section at `station` with a surface of `label` through the pairs.
+    void AddSection(double station, const char* label, const std::vector<std::pair<double, double>>& pairs)
+    {
+        auto* section = new CCrossSect(road->GetCrossSects());
+        section->SetSta(station);
+        auto* surface = new CCrossSectSurf(section);
+        surface->SetName(label);
+        auto* list = new CPntList2D(surface);
+        for (const auto& [offset, elevation] : pairs) {
+            list->Append(offset);
+            list->Append(elevation);
+        }
+        surface->AddPntList(list);
+        surface->ComputeBounds();
+        section->AddSurface(surface);
+        road->GetCrossSects()->Add(section);
+    }
+
+    // Two-zone sections every 10 from 0 to 200, staked from them.
+    void UseTwoZoneSections()
+    {
+        for (int s = 0; s <= 200; s += 10) {
+            std::vector<std::pair<double, double>> pairs;
+            for (double o : { -5.0, -3.5, 0.0, 3.5, 5.0 })
+                pairs.push_back({ o, TwoZone(s, o) });
+            AddSection(s, "Design", pairs);
+        }
+        road->GetRoadSettings().usePredefinedCrossSections = 1;
+        road->GetRoadSettings().surfaceLabel = "Design";
+    }
+
+    void UseTerrain()
+    {
+        lf_clear_surfaces();
+        lf_begin_points("GROUND");
+        for (int n = -20; n <= 220; n += 20)
+            for (int e = -40; e <= 40; e += 20)
+                lf_add_point(1000.0 + e, 5000.0 + n, Ground(1000.0 + e, 5000.0 + n));
+        lf_end_points();
+        ASSERT_EQ(retin(), 0);
+        ground.SetName("GROUND");
+        ground.SetLoaded(1);
+        app->SetCurrentSurface(&ground);
+        surfaceLoaded = true;
+        road->GetRoadSettings().useDtm = 1;
+    }
+
+    CAlignStakeDlg& Open(int fresh = 1)
+    {
+        dialog = std::make_unique<CAlignStakeDlg>();
+        dialog->ShowModeless(1);
+        UiPumpUntilIdle();
+        dialog->SetRoad(road.get(), fresh);
+        UiPumpUntilIdle();
+        return *dialog;
+    }
+
+    void Click(UINT id)
+    {
+        CWnd* button = dialog->GetDlgItem(static_cast<int>(id));
+        ASSERT_NE(button, nullptr) << id;
+        UiClickCenter(button->GetSafeHwnd());
+        UiPumpUntilIdle();
+    }
+    void PickStation(int index)
+    {
+        auto* list = static_cast<CComboBox*>(dialog->GetDlgItem(CAlignStakeDlg::IDC_STATION_LIST));
+        list->SetCurSel(index);
+        dialog->SendMessage(WM_COMMAND, MAKEWPARAM(CAlignStakeDlg::IDC_STATION_LIST, CBN_SELCHANGE),
+            reinterpret_cast<LPARAM>(list->GetSafeHwnd()));
+    }
+    std::string Box(UINT id) { return DialogDriving::Text(*dialog->GetDlgItem(static_cast<int>(id))); }
+
+    std::unique_ptr<CAlignment> road;
+    CProfAlign profile;
+    CSurface ground;
+    bool surfaceLoaded = false;
+    std::unique_ptr<CAlignStakeDlg> dialog;
+};
+
+TEST_F(AlignStakeTest, OpensOnTheRoadsSectionsAndStepsOnlyToSectionsWithItsSurface)
+{
+    AddSection(100.0, "Design", { { -5.0, 99.0 }, { 0.0, 100.0 }, { 5.0, 99.0 } });
+    AddSection(120.0, "Ground", { { -5.0, 98.0 }, { 5.0, 98.0 } });
+    AddSection(140.0, "Design", { { -5.0, 99.5 }, { 0.0, 100.5 }, { 5.0, 99.5 } });
+    road->GetRoadSettings().usePredefinedCrossSections = 1;
+    road->GetRoadSettings().surfaceLabel = "Design";
+    CAlignStakeDlg& stake = Open();
+    EXPECT_EQ(std::string(stake.GetCaption()), "Stake Alignment: Main Street");
+    EXPECT_EQ(Box(CAlignStakeDlg::IDC_SOURCE), "Cross Section: Design");
+    auto* list = static_cast<CComboBox*>(stake.GetDlgItem(CAlignStakeDlg::IDC_STATION_LIST));
+    EXPECT_EQ(Items(*list).size(), 2u);
+    EXPECT_TRUE(Visible(list));
+    EXPECT_FALSE(Visible(stake.GetDlgItem(CAlignStakeDlg::IDC_STATION)));
+    EXPECT_FALSE(stake.GetDlgItem(CAlignStakeDlg::IDC_INTERVAL)->IsWindowEnabled());
+    EXPECT_DOUBLE_EQ(stake.GetStation(), 100.0);
+    ASSERT_NE(stake.GetSectionSurface(), nullptr);
+    EXPECT_EQ(road->GetRoadSettings().crossSectionSurface, stake.GetSectionSurface());
+
+    // 120 has no "Design" surface: Next from 100 stays, Prev from 140 too.
+    Click(CAlignStakeDlg::IDC_NEXT);
+    EXPECT_DOUBLE_EQ(stake.GetStation(), 100.0);
+    PickStation(1);
+    EXPECT_DOUBLE_EQ(stake.GetStation(), 140.0);
+    Click(CAlignStakeDlg::IDC_PREV);
+    EXPECT_DOUBLE_EQ(stake.GetStation(), 140.0);
+    EXPECT_EQ(list->GetCurSel(), 1);
+}
+
+TEST_F(AlignStakeTest, OffsetsSidesAndVerticesOfTheSection)
+{
+    AddSection(0.0, "Design",
+        { { -12.0, 98.0 }, { -3.5, 99.93 }, { 0.0, 100.0 }, { 3.5, 99.93 }, { 12.0, 98.5 } });
+    road->GetRoadSettings().usePredefinedCrossSections = 1;
+    road->GetRoadSettings().surfaceLabel = "Design";
+    CAlignStakeDlg& stake = Open();
+    // Fresh values select vertex 0; the stepping tests start from none.
+    Type(stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, "2");
+    ASSERT_EQ(stake.GetVertexNumber(), -1);
+
+    // -3.5 with a setback of 1: Left, 3.5, stake 4.5 to the left.
+    Type(stake, CAlignStakeDlg::IDC_SETBACK, "1");
+    Type(stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, "-3.5");
+    EXPECT_EQ(Box(CAlignStakeDlg::IDC_DIRECTION), "Left");
+    EXPECT_DOUBLE_EQ(stake.GetDesignOffset(), 3.5);
+    EXPECT_DOUBLE_EQ(stake.GetStakeOffset(), 4.5);
+    EXPECT_NEAR(stake.GetStakePoint().east, 1000.0 - 4.5, 1e-9);
+    EXPECT_EQ(stake.GetVertexNumber(), 1);
+
+    // 0 is the centre whatever the side; 3.5 selects its vertex, 3.6 none
+    // (the elevation then comes from the section at the stake offset).
+    Type(stake, CAlignStakeDlg::IDC_SETBACK, "0");
+    Type(stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, "0");
+    EXPECT_EQ(Box(CAlignStakeDlg::IDC_DIRECTION), "Center");
+    Type(stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, "3.5");
+    EXPECT_EQ(stake.GetVertexNumber(), 3);
+    EXPECT_NEAR(stake.GetElevation(), 99.93, 1e-9);
+    Type(stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, "3.6");
+    EXPECT_EQ(stake.GetVertexNumber(), -1);
+    EXPECT_NEAR(stake.GetElevation(), 99.93 + (98.5 - 99.93) * 0.1 / 8.5, 1e-9);
+
+    // Stepping: Right from none selects the leftmost vertex; four more
+    // reach the rightmost and a fifth stays; Left stops at vertex 0.
+    Type(stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, "2");
+    Click(CAlignStakeDlg::IDC_RIGHT);
+    EXPECT_EQ(stake.GetVertexNumber(), 0);
+    EXPECT_EQ(Box(CAlignStakeDlg::IDC_DIRECTION), "Left");
+    EXPECT_DOUBLE_EQ(stake.GetDesignOffset(), 12.0);
+    for (int i = 0; i < 5; ++i)
+        Click(CAlignStakeDlg::IDC_RIGHT);
+    EXPECT_EQ(stake.GetVertexNumber(), 4);
+    EXPECT_EQ(Box(CAlignStakeDlg::IDC_DIRECTION), "Right");
+    EXPECT_DOUBLE_EQ(stake.GetDesignOffset(), 12.0);
+    EXPECT_NEAR(stake.GetElevation(), 98.5, 1e-9);
+    for (int i = 0; i < 6; ++i)
+        Click(CAlignStakeDlg::IDC_LEFT);
+    EXPECT_EQ(stake.GetVertexNumber(), 0);
+}
+
+TEST_F(AlignStakeTest, ElevationEntriesSetTheVerticalOffset)
+{
+    AddSection(0.0, "Design", { { -5.0, 100.0 }, { 5.0, 100.0 } });
+    road->GetRoadSettings().usePredefinedCrossSections = 1;
+    road->GetRoadSettings().surfaceLabel = "Design";
+    CAlignStakeDlg& stake = Open();
+    Type(stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, "2");
+    ASSERT_NEAR(stake.GetDesignElevation(), 100.0, 1e-9);
+    Type(stake, CAlignStakeDlg::IDC_ELEVATION, "101.25");
+    EXPECT_NEAR(stake.GetVerticalOffset(), 1.25, 1e-9);
+    EXPECT_NEAR(stake.GetElevation(), 101.25, 1e-9);
+    EXPECT_NEAR(road->GetRoadSettings().verticalOffset, 1.25, 1e-9);
+    Type(stake, CAlignStakeDlg::IDC_SETBACK, "0.5");
+    EXPECT_NEAR(stake.GetElevation(), 101.25, 1e-9);
+    EXPECT_NEAR(stake.GetStakePoint().elevation, 101.25, 1e-9);
+}
+
+TEST_F(AlignStakeTest, StationsStepByTheIntervalWithoutSections)
+{
+    UseTerrain();
+    CAlignStakeDlg& stake = Open();
+    EXPECT_EQ(Box(CAlignStakeDlg::IDC_SOURCE), "Template: Two lanes");
+    EXPECT_EQ(road->GetRoadSettings().useTemplate, 1);
+    EXPECT_TRUE(Visible(stake.GetDlgItem(CAlignStakeDlg::IDC_STATION)));
+    EXPECT_FALSE(stake.GetDlgItem(CAlignStakeDlg::IDC_LEFT)->IsWindowEnabled());
+    EXPECT_FALSE(stake.GetDlgItem(CAlignStakeDlg::IDC_RIGHT)->IsWindowEnabled());
+    Type(stake, CAlignStakeDlg::IDC_STATION, "5");
+    Click(CAlignStakeDlg::IDC_PREV);
+    EXPECT_DOUBLE_EQ(stake.GetStation(), 0.0);
+    Type(stake, CAlignStakeDlg::IDC_STATION, "123.4");
+    Click(CAlignStakeDlg::IDC_NEXT);
+    EXPECT_NEAR(stake.GetStation(), 133.4, 1e-9);
+    Type(stake, CAlignStakeDlg::IDC_INTERVAL, "0");
+    EXPECT_FALSE(stake.GetDlgItem(CAlignStakeDlg::IDC_NEXT)->IsWindowEnabled());
+}
+
+TEST_F(AlignStakeTest, TheTerrainGivesTheElevationAndTheSectionView)
+{
+    UseTerrain();
+    CAlignStakeDlg& stake = Open();
+    Type(stake, CAlignStakeDlg::IDC_STATION, "50");
+    Type(stake, CAlignStakeDlg::IDC_SETBACK, "1");
+    Type(stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, "4");
+    EXPECT_NEAR(stake.GetDesignElevation(), Ground(1005.0, 5050.0), 1e-6);
+    EXPECT_NEAR(stake.GetDesignPoint().elevation, Ground(1004.0, 5050.0), 1e-6);
+
+    // The section view samples the ground every 1.0 between -10 and +10.
+    const SceneKey window = stake.GetSectionView().GetWindowSegment();
+    ASSERT_NE(scene_open_segment_by_key(window), kSceneNoKey);
+    SceneKey key = FirstOfType("section", "polyline");
+    scene_close_segment();
+    ASSERT_NE(key, kSceneNoKey);
+    int count = 0;
+    float points[3 * 64];
+    ASSERT_TRUE(scene_show_polyline(key, &count, nullptr));
+    ASSERT_EQ(count, 21);
+    ASSERT_TRUE(scene_show_polyline(key, &count, points));
+    for (int i = 0; i < count; ++i) {
+        EXPECT_NEAR(points[3 * i], -10.0 + i, 1e-5);
+        EXPECT_NEAR(points[3 * i + 1], Ground(1000.0 - 10.0 + i, 5050.0), 1e-3);
+    }
+    // On the map: a section line 2 x 10 m long across the road.
+    const SceneKey group = workareaSegment(map.view, "constructionlines/83");
+    ASSERT_NE(scene_open_segment_by_key(group), kSceneNoKey);
+    key = FirstOfType(".", "polyline");
+    scene_close_segment();
+    ASSERT_NE(key, kSceneNoKey);
+    float line[6];
+    ASSERT_TRUE(scene_show_polyline(key, &count, nullptr));
+    ASSERT_EQ(count, 2);
+    ASSERT_TRUE(scene_show_polyline(key, &count, line));
+    EXPECT_NEAR(std::hypot(line[3] - line[0], line[4] - line[1]), 20.0, 1e-3);
+}
+
+TEST_F(AlignStakeTest, AStationOffTheRoadLeavesNoDesignPoint)
+{
+    UseTerrain();
+    CAlignStakeDlg& stake = Open();
+    ASSERT_EQ(stake.IsStakePointValid(), 1);
+    EXPECT_NEAR(stake.GetElevation(), Ground(1000.0, 5000.0), 1e-6);
+    // The road editor took the centre line away: no station lies on it.
+    road->GetCoordGeomCollection()->DeleteAll();
+    scripted.shown.clear();
+    Type(stake, CAlignStakeDlg::IDC_STATION, "20");
+    EXPECT_EQ(stake.IsStakePointValid(), 0);
+    EXPECT_FALSE(cogo_point_has_position(&stake.GetStakePoint()));
+    EXPECT_FALSE(cogo_is_valid(stake.GetElevation()));
+    EXPECT_EQ(Box(CAlignStakeDlg::IDC_ELEVATION), "");
+    // Said when the station is chosen, and again instead of staking.
+    Click(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON);
+    ASSERT_EQ(scripted.shown.size(), 2u);
+    for (const auto& box : scripted.shown) {
+        EXPECT_EQ(std::string(box.text), "The station is not on the alignment.");
+        EXPECT_EQ(std::string(box.caption), "Stake Alignment: Main Street");
+    }
+    EXPECT_TRUE(stake.IsWindowVisible());
+}
+
+TEST_F(AlignStakeTest, TheIntervalIsWrittenOnceWhenItChanges)
+{
+    UseTerrain();
+    CAlignStakeDlg& stake = Open();
+    const std::filesystem::path settings = std::string(app->GetSettingsFilePath());
+    std::error_code error;
+    std::filesystem::remove(settings, error);
+    Type(stake, CAlignStakeDlg::IDC_INTERVAL, "10");
+    EXPECT_FALSE(std::filesystem::exists(settings));
+    Type(stake, CAlignStakeDlg::IDC_INTERVAL, "25");
+    ASSERT_TRUE(std::filesystem::exists(settings));
+    EXPECT_NE(Content(CString(settings.c_str())).find("StationInterval=25"), std::string::npos);
+    EXPECT_DOUBLE_EQ(app->GetStakeController()->GetStationInterval(), 25.0);
+}
+
+} // namespace
+
+namespace {
+
+class AlignStakeBarTest : public AlignStakeTest {
+protected:
+    void SetUp() override
+    {
+        AlignStakeTest::SetUp();
+        frame = std::make_unique<BarFrame>(app.get(), 320, 240);
+        // On a hand-held screen the dialog makes way for the stake bar.
+        app->SetLayout(1151);
+        app->SetLandscape(true);
+    }
+    void TearDown() override
+    {
+        if (CMainFrame* main = app->GetMainFrame())
+            main->ShowStakeBar(0, nullptr, nullptr, 0, 0, 0.0, 0.0);
+        dialog.reset();
+        frame.reset();
+        AlignStakeTest::TearDown();
+    }
+    CStakeBar* Bar() { return app->GetMainFrame()->GetStakeBar(); }
+
+    // Road "R" read from LandXML, the same two-zone road with its template
+    // "Main" and the 2 % profile chosen.
+    CAlignment* LoadTemplateRoad()
+    {
+        using namespace template_test;
+        const std::string zones = ZoneXml(1, 3.5, -2.0, "", 200.0) + ZoneXml(2, 1.5, -4.0, "", 200.0);
+        const std::string xml
+            = "<LandXML><Alignments name=\"S\"><Alignment name=\"R\" length=\"200\" staStart=\"0\">"
+              "<CoordGeom><Line><Start>5000 1000</Start><End>5200 1000</End></Line></CoordGeom>"
+              "<Profile name=\"P\"><ProfAlign name=\"Grade\"><PVI>0 100</PVI><PVI>200 104</PVI>"
+              "</ProfAlign></Profile></Alignment></Alignments>"
+            + OneTemplate(SideXml("left", zones) + SideXml("right", zones)) + "</LandXML>";
+        WriteBytes(PathOf("road.xml"), xml);
+        CLandXmlReader reader;
+        if (reader.ReadFile(PathOf("road.xml"), &theLandXmlDocument) != 1)
+            return nullptr;
+        auto* set = dynamic_cast<CAlignments*>(theLandXmlDocument.GetAlignmentCollection()->Find("S"));
+        CAlignment* loaded = set != nullptr ? set->Find("R") : nullptr;
+        if (loaded == nullptr)
+            return nullptr;
+        CAlignment::RoadSettings& settings = loaded->GetRoadSettings();
+        settings.profile = loaded->GetProfiles().Find("P")->GetProfAligns().Find("Grade");
+        settings.templateName = "Main";
+        settings.gradeSurface = FindRoadTemplate("R", "Main");
+        return loaded;
+    }
+
+    // Twenty stakes of station, offset, setback and vertical offset on the
+    // two-zone road, each handed to the stake bar and checked against the
+    // test's own arithmetic: a vertex typed is staked at its own elevation;
+    // otherwise the section at the stake, or its outermost vertex on that
+    // side beyond it. Stations from the list of sections or typed.
+    void StakeTwentyCases(CAlignStakeDlg& stake, bool fromList)
+    {
+        struct Case {
+            int station;
+            double entry, setback, vertical;
+        } cases[] = {
+            { 0, 2.0, 0.0, 0.0 }, { 10, -2.0, 0.5, 0.0 }, { 20, 3.5, 0.0, 0.1 }, { 30, -3.5, 1.0, 0.0 },
+            { 40, 0.0, 0.0, 0.0 }, { 50, 4.2, 0.3, -0.2 }, { 60, -4.2, 0.0, 0.05 }, { 70, 5.0, 0.0, 0.0 },
+            { 80, -5.0, 2.0, 0.0 }, { 90, 1.25, 2.0, 0.0 }, { 100, -1.25, 3.0, 0.5 }, { 110, 4.9, 0.5, 0.0 },
+            { 120, -0.5, 0.0, -1.0 }, { 130, 2.75, 0.25, 0.25 }, { 140, -3.0, 0.5, 0.0 }, { 150, 3.0, 1.0, 0.3 },
+            { 160, -4.5, 0.4, 0.0 }, { 170, 0.1, 0.0, 0.0 }, { 180, 4.0, 1.5, 0.0 }, { 200, -2.5, 0.0, 1.0 },
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.station << " " << c.entry << " " << c.setback << " " << c.vertical);
+            if (!stake.IsWindowVisible())
+                stake.ShowModeless(1);
+            char text[32];
+            if (fromList) {
+                PickStation(c.station / 10);
+            } else {
+                std::snprintf(text, sizeof text, "%d", c.station);
+                Type(stake, CAlignStakeDlg::IDC_STATION, text);
+            }
+            std::snprintf(text, sizeof text, "%.3f", c.setback);
+            Type(stake, CAlignStakeDlg::IDC_SETBACK, text);
+            std::snprintf(text, sizeof text, "%.3f", c.entry);
+            Type(stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, text);
+            std::snprintf(text, sizeof text, "%.3f", c.vertical);
+            Type(stake, CAlignStakeDlg::IDC_VERT_OFFSET, text);
+            Click(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON);
+
+            const double side = c.entry >= 0.0 ? 1.0 : -1.0;
+            const double design = std::fabs(c.entry);
+            const double stakeAt = design + c.setback;
+            const bool vertex = design == 0.0 || design == 3.5 || design == 5.0;
+            const double z
+                = (vertex ? TwoZone(c.station, design) : TwoZone(c.station, std::min(stakeAt, 5.0))) + c.vertical;
+            const cogo_point_rec& handed = Bar()->GetDesign();
+            EXPECT_NEAR(handed.east, 1000.0 + side * stakeAt, 1e-6);
+            EXPECT_NEAR(handed.north, 5000.0 + c.station, 1e-6);
+            EXPECT_NEAR(handed.elevation, z, 1e-6);
+            CAlignment::RoadSettings& settings = stake.GetRoad()->GetRoadSettings();
+            EXPECT_EQ(settings.slopeStaking, 0);
+            EXPECT_NEAR(settings.currentStation, c.station, 1e-9);
+            EXPECT_NEAR(settings.centreLineElevation, CentreLine(c.station), 1e-9);
+            EXPECT_FALSE(stake.IsWindowVisible());
+        }
+    }
+
+    std::unique_ptr<BarFrame> frame;
+};
+
+TEST_F(AlignStakeBarTest, TheDesignPointHandedToTheStakeBarFollowsTheSection)
+{
+    UseTwoZoneSections();
+    StakeTwentyCases(Open(), true);
+}
+
+TEST_F(AlignStakeBarTest, ATemplateGivesTheSameDesignPointsAndNoSectionPilesUp)
+{
+    CAlignment* loaded = LoadTemplateRoad();
+    ASSERT_NE(loaded, nullptr);
+    CAlignment::RoadSettings& settings = loaded->GetRoadSettings();
+    ASSERT_NE(settings.gradeSurface, nullptr);
+    dialog = std::make_unique<CAlignStakeDlg>();
+    dialog->ShowModeless(1);
+    UiPumpUntilIdle();
+    dialog->SetRoad(loaded, 1);
+    UiPumpUntilIdle();
+    EXPECT_EQ(Box(CAlignStakeDlg::IDC_SOURCE), "Template: Main");
+    ASSERT_NE(dialog->GetSectionSurface(), nullptr);
+    EXPECT_EQ(dialog->GetSectionSurface()->fromTemplate, 1);
+    StakeTwentyCases(*dialog, false);
+    // Sections built station after station are never kept in the road.
+    EXPECT_TRUE(loaded->GetCrossSects()->GetCrossSectList().empty());
+    EXPECT_EQ(settings.crossSectionSurface, dialog->GetSectionSurface());
+    dialog.reset();
+    settings.crossSectionSurface = nullptr;
+    theLandXmlDocument.ClearLandXmlData();
+}
+
+TEST_F(AlignStakeBarTest, StakeSlopeStakesAtTheDesignOffsetAndKeepsTheSetback)
+{
+    UseTwoZoneSections();
+    CAlignStakeDlg& stake = Open();
+    PickStation(5);
+    Type(stake, CAlignStakeDlg::IDC_SETBACK, "2");
+    Type(stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, "5");
+    ASSERT_DOUBLE_EQ(stake.GetStakeOffset(), 7.0);
+    Click(CAlignStakeDlg::IDC_STAKE_SLOPE);
+    EXPECT_EQ(road->GetRoadSettings().slopeStaking, 1);
+    EXPECT_DOUBLE_EQ(stake.GetStakeOffset(), 5.0);
+    EXPECT_NEAR(Bar()->GetHinge().east, 1005.0, 1e-6);
+    EXPECT_NEAR(Bar()->GetHinge().elevation, TwoZone(50, 5.0), 1e-6);
+    EXPECT_EQ(Box(CAlignStakeDlg::IDC_SETBACK), std::string(units->FormatDistance(2.0, 0, 0, 0, -1)));
+    EXPECT_DOUBLE_EQ(road->GetRoadSettings().setback, 2.0);
+}
+
+TEST_F(AlignStakeBarTest, TheControllerOpensTheDialogForAStakeableRoadAndResumes)
+{
+    UseTwoZoneSections();
+    CStakeController* controller = app->GetStakeController();
+    // No profile is needed with pre-defined sections; without a surface
+    // label the road cannot be staked.
+    road->GetRoadSettings().surfaceLabel.Empty();
+    scripted.shown.clear();
+    controller->StakeRoad(road.get(), 1);
+    ASSERT_EQ(scripted.shown.size(), 1u);
+    EXPECT_EQ(std::string(scripted.shown[0].caption), "Stake Alignment");
+    EXPECT_EQ(controller->GetRoadStakingDialog(), nullptr);
+
+    road->GetRoadSettings().surfaceLabel = "Design";
+    controller->StakeRoad(road.get(), 1);
+    CAlignStakeDlg* stake = controller->GetRoadStakingDialog();
+    ASSERT_NE(stake, nullptr);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(stake->IsWindowVisible());
+    EXPECT_EQ(stake->GetRoad(), road.get());
+    Type(*stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, "2");
+    // The surveyor's values come back after a return from the stake bar.
+    road->GetRoadSettings().setback = 1.5;
+    road->GetRoadSettings().stakeOffset = 4.0;
+    road->GetRoadSettings().currentStation = 70.0;
+    controller->StakeRoad(road.get(), 0);
+    EXPECT_DOUBLE_EQ(stake->GetSetback(), 1.5);
+    EXPECT_DOUBLE_EQ(stake->GetStakeOffset(), 4.0);
+    // The first listed section is chosen when the road has sections.
+    EXPECT_DOUBLE_EQ(stake->GetStation(), 0.0);
+    controller->StakeRoad(road.get(), 1);
+    EXPECT_DOUBLE_EQ(stake->GetSetback(), 0.0);
+}
+
+TEST_F(AlignStakeBarTest, TheMapButtonCloseAndClearingLeaveTheRoadDrawingsAsAsked)
+{
+    UseTerrain();
+    CAlignStakeDlg& stake = Open();
+    Type(stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, "3");
+    const auto drawn = [this](const char* group) {
+        return countContents(workareaSegment(map.view, group), "geometry");
+    };
+    ASSERT_EQ(drawn("constructionlines/83"), 1);
+    ASSERT_EQ(drawn("constructionlines/84"), 1);
+
+    // Command 52 clears the drawings only.
+    stake.SendMessage(WM_COMMAND, CAlignStakeDlg::IdClearDrawings, 0);
+    EXPECT_EQ(drawn("constructionlines/83"), 0);
+    EXPECT_EQ(drawn("constructionlines/84"), 0);
+    EXPECT_TRUE(stake.IsWindowVisible());
+
+    // View Map makes way for the map, and closing the map brings it back.
+    Type(stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, "4");
+    Click(CAlignStakeDlg::IDC_MAP);
+    EXPECT_FALSE(stake.IsWindowVisible());
+    EXPECT_EQ(drawn("constructionlines/84"), 1);
+    app->GetMainFrame()->ShowCloseViewBar(0, nullptr);
+    EXPECT_TRUE(stake.IsWindowVisible());
+
+    // Close hides the dialog and takes its drawings away.
+    Close(stake);
+    UiPumpUntilIdle();
+    EXPECT_FALSE(stake.IsWindowVisible());
+    EXPECT_EQ(drawn("constructionlines/83"), 0);
+    EXPECT_EQ(drawn("constructionlines/84"), 0);
+}
+
+TEST_F(AlignStakeBarTest, PicturesOfEachSourceAtEachScreenSize)
+{
+    UseTwoZoneSections();
+    struct Size {
+        const char* tag;
+        int layout;
+        bool landscape;
+        int cx, cy;
+    } sizes[] = { { "320x240", 1151, true, 320, 240 }, { "240x320", 1814, false, 240, 320 },
+        { "desktop", 1947, true, 320, 240 } };
+    CAlignment* templateRoad = LoadTemplateRoad();
+    ASSERT_NE(templateRoad, nullptr);
+    for (const char* source : { "section", "template", "terrain" }) {
+        if (std::string(source) == "terrain") {
+            road->GetRoadSettings().usePredefinedCrossSections = 0;
+            UseTerrain();
+        }
+        for (const Size& s : sizes) {
+            app->SetLayout(s.layout);
+            app->SetLandscape(s.landscape);
+            app->SetEmulatedScreenSize(s.cx, s.cy);
+            // A hand-held dialog covers the main window.
+            frame->frame->MoveWindow(0, 0, s.cx, s.cy);
+            CAlignStakeDlg& stake = Open();
+            if (std::string(source) == "template")
+                stake.SetRoad(templateRoad, 1);
+            if (std::string(source) == "section")
+                PickStation(5);
+            else
+                Type(stake, CAlignStakeDlg::IDC_STATION, "50");
+            Type(stake, CAlignStakeDlg::IDC_SETBACK, "1");
+            Type(stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, "-4.2");
+            stake.Invalidate();
+            UiPumpUntilIdle();
+            stake.UpdateWindow();
+            const std::string file = std::string("align_stake_") + source + "_" + s.tag + ".png";
+            EXPECT_TRUE(UiRenderWindowToPng(stake.GetSafeHwnd(), TestOutputPath(file.c_str()).c_str())) << file;
+            dialog.reset();
+        }
+    }
+    app->SetLayout(1151);
+    app->SetLandscape(true);
+    app->SetEmulatedScreenSize(320, 240);
+    theLandXmlDocument.ClearLandXmlData();
+}
+
+} // namespace

@@ -1,0 +1,307 @@
+// The zone editor: the zone page and the page buttons with their counts,
+// slope modifiers with their derived columns and type changes, refused
+// widths, Add, Delete and Clear with their questions, Cancel restoring the
+// zone and the return to the template editor; pictures at the three screen
+// sizes.
+#include "RoadEditorTestSupport.h"
+
+#include "roads/CZone.h"
+#include "roadui/CGradeModelEditorDlg.h"
+#include "roadui/CZoneModifierDlg.h"
+#include "ui/ToolButton.h"
+
+#include <string>
+
+namespace {
+
+// The template editor as far as the zone editor sees it: it counts the
+// refreshes it is asked for.
+class CountingTemplateEditor : public CGradeModelEditorDlg {
+public:
+    void RefreshView() override { ++refreshes; }
+    int refreshes = 0;
+};
+
+} // namespace
+
+class ZoneModifierDlgTest : public RoadEditorFixture {
+protected:
+    void SetUp() override
+    {
+        RoadEditorFixture::SetUp();
+        zone.SetName("Lane");
+        zone.SetPriority(1000);
+        zone.SetStaStart(0.0);
+        zone.SetStaEnd(100.0);
+        zone.SetStartWidth(4.0);
+        zone.SetEndWidth(4.0);
+        zone.SetStartVertValue(-2.0);
+        zone.SetEndVertValue(-2.0);
+        zone.SetStartVertType(kZoneVertSlope);
+        zone.SetEndVertType(kZoneVertSlope);
+        dialog = std::make_unique<CZoneModifierDlg>();
+        dialog->ShowModeless(1);
+        dialog->SetZone(&zone, &owner);
+        UiPumpUntilIdle();
+        grid = dialog->GetGrid();
+    }
+    void TearDown() override
+    {
+        dialog.reset();
+        RoadEditorFixture::TearDown();
+    }
+
+    // A click on a tool button through the window layer.
+    void Press(UINT id)
+    {
+        CToolButton* button = dialog->GetToolButton(id);
+        ASSERT_NE(button, nullptr);
+        UiPumpUntilIdle();
+        UiClickCenter(button->GetSafeHwnd());
+        UiPumpUntilIdle();
+    }
+    std::string Caption(UINT id)
+    {
+        CString text;
+        dialog->GetToolButton(id)->GetWindowText(text);
+        return std::string(text);
+    }
+    bool Enabled(UINT id)
+    {
+        UiPumpUntilIdle();
+        return dialog->GetToolButton(id)->IsWindowEnabled() != FALSE;
+    }
+    bool ReadOnly(int row, int col) const { return (grid->GetItemState(row, col) & GVIS_READONLY) != 0; }
+    std::string Dist(double value) const { return std::string(units->FormatDistance(value, 0, 0, 0, -1)); }
+    std::string Sta(double value) const { return std::string(units->FormatDistance(value, 1, 0, 0, -1)); }
+
+    CZone zone;
+    CountingTemplateEditor owner;
+    std::unique_ptr<CZoneModifierDlg> dialog;
+    CGridCtrl* grid = nullptr;
+};
+
+TEST_F(ZoneModifierDlgTest, OpeningShowsTheZoneAndTheCountsOfItsModifiers)
+{
+    for (int i = 0; i < 2; ++i)
+        zone.GetWidthList().AddTail(new CZoneWidth(&zone));
+    zone.GetSlopeList().AddTail(new CZoneSlope(&zone));
+    dialog->SetZone(&zone, &owner);
+    EXPECT_EQ(dialog->GetCaption(), "Zone: Lane");
+    EXPECT_EQ(Caption(CZoneModifierDlg::IdWidths), "Widths (2)");
+    EXPECT_EQ(Caption(CZoneModifierDlg::IdSlopes), "Slopes (1)");
+    EXPECT_EQ(Caption(CZoneModifierDlg::IdCutFill), "Cut/Fill (0)");
+    EXPECT_EQ(dialog->GetPage(), CZoneModifierDlg::kPageZone);
+    ASSERT_EQ(grid->GetRowCount(), 8);
+    const std::string rows[8][2] = { { "Zone Name", "Lane" }, { "Zone Priority", "1000" },
+        { "Start Station", Sta(0.0) }, { "Start Width", Dist(4.0) }, { "Start Slope", "-2.000%" },
+        { "End Station", Sta(100.0) }, { "End Width", Dist(4.0) }, { "End Slope", "-2.000%" } };
+    for (int row = 0; row < 8; ++row) {
+        EXPECT_EQ(Text(grid, row, 0), rows[row][0]) << row;
+        EXPECT_EQ(Text(grid, row, 1), rows[row][1]) << row;
+    }
+    for (UINT id : { CZoneModifierDlg::IdAdd, CZoneModifierDlg::IdClear, CZoneModifierDlg::IdDelete })
+        EXPECT_FALSE(Enabled(id)) << id;
+}
+
+TEST_F(ZoneModifierDlgTest, PageButtonsSwitchPagesAndBackToTheZone)
+{
+    Press(CZoneModifierDlg::IdWidths);
+    EXPECT_EQ(dialog->GetPage(), CZoneModifierDlg::kPageWidths);
+    EXPECT_TRUE(Enabled(CZoneModifierDlg::IdAdd));
+    EXPECT_FALSE(Enabled(CZoneModifierDlg::IdDelete));
+    EXPECT_EQ(Text(grid, 0, 1), "Start Width");
+    Press(CZoneModifierDlg::IdCutFill);
+    EXPECT_EQ(dialog->GetPage(), CZoneModifierDlg::kPageCutFill);
+    EXPECT_EQ(dialog->GetToolButton(CZoneModifierDlg::IdWidths)->GetCheck(), 0);
+    EXPECT_EQ(Text(grid, 0, 2), "Cut Slope");
+    // The checked button pressed again returns to the zone page.
+    Press(CZoneModifierDlg::IdCutFill);
+    EXPECT_EQ(dialog->GetPage(), CZoneModifierDlg::kPageZone);
+}
+
+TEST_F(ZoneModifierDlgTest, SlopeModifiersShowTheDerivedColumnAndChangeType)
+{
+    Press(CZoneModifierDlg::IdSlopes);
+    Press(CZoneModifierDlg::IdAdd);
+    ASSERT_EQ(zone.GetSlopeList().GetCount(), 1);
+    CZoneSlope* modifier = zone.GetSlopeList().GetHead();
+    ASSERT_EQ(grid->GetRowCount(), 2);
+    EXPECT_EQ(Text(grid, 1, 0), "Slope");
+    EXPECT_EQ(Text(grid, 1, 1), "");
+    EXPECT_EQ(Text(grid, 1, 2), "0.000%");
+    EXPECT_EQ(Text(grid, 1, 3), Dist(0.0));
+    EXPECT_EQ(Caption(CZoneModifierDlg::IdSlopes), "Slopes (1)");
+
+    EndEdit(dialog.get(), grid, 1, 1, "10");
+    EndEdit(dialog.get(), grid, 1, 4, "30");
+    EndEdit(dialog.get(), grid, 1, 2, "2");
+    EndEdit(dialog.get(), grid, 1, 5, "3%");
+    EXPECT_EQ(modifier->GetStaStart(), 10.0);
+    EXPECT_EQ(modifier->GetEndVertValue(), 3.0);
+    EXPECT_EQ(Text(grid, 1, 1), Sta(10.0));
+    EXPECT_EQ(Text(grid, 1, 2), "2.000%");
+    // 2 % of the zone's 4.0 at station 10.
+    EXPECT_EQ(Text(grid, 1, 3), Dist(0.08));
+    EXPECT_TRUE(ReadOnly(1, 3));
+    EXPECT_FALSE(ReadOnly(1, 2));
+    // A typed distance in a derived column changes nothing.
+    EndEdit(dialog.get(), grid, 1, 3, "9");
+    EXPECT_EQ(modifier->GetStartVertValue(), 2.0);
+
+    EndEdit(dialog.get(), grid, 1, 0, "Vert Dist");
+    EXPECT_EQ(modifier->GetStartVertType(), kZoneVertDistance);
+    EXPECT_EQ(modifier->GetEndVertType(), kZoneVertDistance);
+    EXPECT_NEAR(modifier->GetStartVertValue(), 0.08, 1e-12);
+    EXPECT_NEAR(modifier->GetEndVertValue(), 0.12, 1e-12);
+    EXPECT_TRUE(ReadOnly(1, 2));
+    EXPECT_TRUE(ReadOnly(1, 5));
+    EXPECT_FALSE(ReadOnly(1, 3));
+    EXPECT_EQ(Text(grid, 1, 2), "2.000%");
+    // Typed in any case, "slope" turns it back.
+    EndEdit(dialog.get(), grid, 1, 0, "slope");
+    EXPECT_EQ(modifier->GetStartVertType(), kZoneVertSlope);
+    EXPECT_NEAR(modifier->GetStartVertValue(), 2.0, 1e-12);
+}
+
+TEST_F(ZoneModifierDlgTest, AtAStationWithoutWidthAnyVerticalDistanceIsNoSlope)
+{
+    auto* modifier = new CZoneSlope(&zone);
+    modifier->SetStaStart(150.0);
+    modifier->SetStaEnd(160.0);
+    modifier->SetStartVertType(kZoneVertDistance);
+    modifier->SetEndVertType(kZoneVertDistance);
+    modifier->SetStartVertValue(0.3);
+    modifier->SetEndVertValue(-0.3);
+    zone.GetSlopeList().AddTail(modifier);
+    Press(CZoneModifierDlg::IdSlopes);
+    EXPECT_EQ(Text(grid, 1, 0), "Vert Dist");
+    EXPECT_EQ(Text(grid, 1, 2), "0.000%");
+    EXPECT_EQ(Text(grid, 1, 5), "0.000%");
+}
+
+TEST_F(ZoneModifierDlgTest, WidthsAndCutFillSlopesOfZeroOrLessAreRefused)
+{
+    Press(CZoneModifierDlg::IdWidths);
+    Press(CZoneModifierDlg::IdAdd);
+    CZoneWidth* width = zone.GetWidthList().GetHead();
+    EndEdit(dialog.get(), grid, 1, 1, "5");
+    EXPECT_EQ(width->GetStartWidth(), 5.0);
+    for (const char* typed : { "0", "-3", "", "abc" }) {
+        EndEdit(dialog.get(), grid, 1, 1, typed);
+        EXPECT_EQ(width->GetStartWidth(), 5.0) << typed;
+        EXPECT_EQ(Text(grid, 1, 1), Dist(5.0)) << typed;
+    }
+    EndEdit(dialog.get(), grid, 1, 2, "40");
+    EXPECT_EQ(width->GetStaEnd(), 40.0);
+
+    Press(CZoneModifierDlg::IdCutFill);
+    Press(CZoneModifierDlg::IdAdd);
+    CZoneCutFill* cutFill = zone.GetCutFillList().GetHead();
+    EndEdit(dialog.get(), grid, 1, 2, "50");
+    EndEdit(dialog.get(), grid, 1, 3, "-1");
+    EXPECT_EQ(cutFill->GetCutSlope(), 50.0);
+    EXPECT_EQ(cutFill->GetFillSlope(), 0.0);
+    EXPECT_EQ(Text(grid, 1, 2), "50.000%");
+}
+
+TEST_F(ZoneModifierDlgTest, DeleteAndClearAskFirstAndAHeaderTapSelectsNothing)
+{
+    Press(CZoneModifierDlg::IdWidths);
+    for (int i = 0; i < 3; ++i)
+        Press(CZoneModifierDlg::IdAdd);
+    POSITION pos = zone.GetWidthList().GetHeadPosition();
+    for (double station = 10.0; pos != nullptr; station += 10.0)
+        zone.GetWidthList().GetNext(pos)->SetStaStart(station);
+    dialog->ShowPage();
+    Tap(grid, 2, 0);
+    EXPECT_EQ(dialog->GetSelectedIndex(), 1);
+    EXPECT_TRUE(Enabled(CZoneModifierDlg::IdDelete));
+    Tap(grid, 0, 1);
+    EXPECT_EQ(dialog->GetSelectedIndex(), -1);
+    EXPECT_FALSE(Enabled(CZoneModifierDlg::IdDelete));
+
+    Tap(grid, 2, 0);
+    scripted.answers = { IDCANCEL };
+    dialog->OnDelete();
+    ASSERT_EQ(scripted.shown.size(), 1u);
+    EXPECT_EQ(std::string(scripted.shown[0].text), "Delete Selected ZoneWidth Modifier ?");
+    EXPECT_EQ(zone.GetWidthList().GetCount(), 3);
+    // OK, twice: the selection stays and takes the modifier moved into it.
+    dialog->OnDelete();
+    dialog->OnDelete();
+    ASSERT_EQ(zone.GetWidthList().GetCount(), 1);
+    EXPECT_EQ(zone.GetWidthList().GetHead()->GetStaStart(), 10.0);
+    // An index that names no modifier any more: nothing happens.
+    const size_t asked = scripted.shown.size();
+    dialog->OnDelete();
+    EXPECT_EQ(scripted.shown.size(), asked);
+
+    scripted.answers = { IDCANCEL };
+    dialog->OnClear();
+    EXPECT_EQ(std::string(scripted.shown.back().text), "Delete All ZoneWidth Modifiers?");
+    EXPECT_EQ(zone.GetWidthList().GetCount(), 1);
+    dialog->OnClear();
+    EXPECT_TRUE(zone.GetWidthList().IsEmpty());
+    EXPECT_EQ(Caption(CZoneModifierDlg::IdWidths), "Widths (0)");
+}
+
+TEST_F(ZoneModifierDlgTest, CancelRestoresTheZoneAndBothReturnToTheTemplateEditor)
+{
+    auto* kept = new CZoneSlope(&zone);
+    kept->SetStaStart(5.0);
+    kept->SetStaEnd(6.0);
+    kept->SetEndVertValue(1.0);
+    zone.GetSlopeList().AddTail(kept);
+    dialog->SetZone(&zone, &owner);
+    Press(CZoneModifierDlg::IdWidths);
+    Press(CZoneModifierDlg::IdAdd);
+    Press(CZoneModifierDlg::IdSlopes);
+    EndEdit(dialog.get(), grid, 1, 1, "50");
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    EXPECT_FALSE(dialog->IsWindowVisible());
+    EXPECT_TRUE(zone.GetWidthList().IsEmpty());
+    ASSERT_EQ(zone.GetSlopeList().GetCount(), 1);
+    EXPECT_EQ(zone.GetSlopeList().GetHead()->GetStaStart(), 5.0);
+    EXPECT_EQ(owner.refreshes, 1);
+    EXPECT_TRUE(owner.IsWindowVisible());
+
+    dialog->ShowModeless(1);
+    dialog->SetZone(&zone, &owner);
+    Press(CZoneModifierDlg::IdWidths);
+    Press(CZoneModifierDlg::IdAdd);
+    dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(zone.GetWidthList().GetCount(), 1);
+    EXPECT_EQ(owner.refreshes, 2);
+}
+
+TEST_F(ZoneModifierDlgTest, PicturesAtTheThreeScreenSizes)
+{
+    auto* slope = new CZoneSlope(&zone);
+    slope->SetStaStart(10.0);
+    slope->SetStaEnd(30.0);
+    slope->SetStartVertType(kZoneVertSlope);
+    slope->SetEndVertType(kZoneVertSlope);
+    slope->SetStartVertValue(-2.0);
+    slope->SetEndVertValue(-4.0);
+    zone.GetSlopeList().AddTail(slope);
+    struct Size {
+        const char* tag;
+        int width, height;
+    } sizes[3] = { { "320x240", 320, 240 }, { "240x320", 240, 320 }, { "desktop", 640, 480 } };
+    for (const Size& size : sizes) {
+        for (int page : { 0, 1 }) {
+            app->SetLandscape(size.width > size.height);
+            dialog->MoveWindow(0, 0, size.width, size.height);
+            dialog->SetZone(&zone, &owner);
+            if (page == 1)
+                Press(CZoneModifierDlg::IdSlopes);
+            dialog->Invalidate();
+            UiPumpUntilIdle();
+            const std::string path = TestOutputPath(
+                (std::string("roadui_zone_") + (page == 0 ? "zone" : "slopes") + "_" + size.tag + ".png")
+                    .c_str());
+            EXPECT_TRUE(UiRenderWindowToPng(dialog->GetSafeHwnd(), path.c_str())) << path;
+        }
+    }
+}
