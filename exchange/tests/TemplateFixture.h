@@ -7,6 +7,7 @@
 #include "cogotools/tests/CogoToolsFixture.h"
 
 #include "exchange/CPointTemplate.h"
+#include "ui/FileBrowserDlg.h"
 
 #include <fstream>
 #include <string>
@@ -14,6 +15,56 @@
 
 class TemplateFixture : public CogoToolsFixture {
 protected:
+    // The next file browser opens the file of that name from its list (a
+    // double click, as the user does); without a name, or when the list
+    // lacks it, the browser is cancelled. The caption is noted.
+    void AnswerOpen(const char* name)
+    {
+        std::string wanted = name != nullptr ? name : "";
+        UiQueueIdleAction([this, wanted] {
+            CFileBrowserDlg* browser = ActiveDialog<CFileBrowserDlg>();
+            ASSERT_NE(browser, nullptr);
+            browserCaption = std::string(browser->CXGDialog::GetCaption());
+            CListCtrl& list = browser->GetList();
+            for (int i = 0; i < list.GetItemCount() && !wanted.empty(); ++i) {
+                CRect r;
+                if (list.GetItemText(i, 0) == CString(wanted.c_str()) && list.GetItemRect(i, &r, LVIR_LABEL)) {
+                    UiDoubleClick(list.GetSafeHwnd(), r.left + 4, r.CenterPoint().y);
+                    return;
+                }
+            }
+            browser->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+    }
+    // The next file browser saves under the name (or is cancelled).
+    void AnswerSave(const char* name)
+    {
+        std::string wanted = name != nullptr ? name : "";
+        UiQueueIdleAction([this, wanted] {
+            CFileBrowserDlg* browser = ActiveDialog<CFileBrowserDlg>();
+            ASSERT_NE(browser, nullptr);
+            browserCaption = std::string(browser->CXGDialog::GetCaption());
+            if (wanted.empty()) {
+                browser->SendMessage(WM_COMMAND, IDCANCEL, 0);
+                return;
+            }
+            browser->GetNameBox().SetWindowText(wanted.c_str());
+            browser->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+    }
+    void Click(CWnd& button)
+    {
+        UiClickCenter(button.GetSafeHwnd());
+        UiPumpUntilIdle();
+    }
+    static std::string TextOf(CWnd& window)
+    {
+        CString text;
+        window.GetWindowText(text);
+        return std::string(text);
+    }
+
+    std::string browserCaption;
     void WriteText(const char* name, const std::string& text)
     {
         std::ofstream out(PathOf(name), std::ios::binary | std::ios::trunc);
