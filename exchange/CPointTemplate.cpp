@@ -148,6 +148,17 @@ CString ShownTemplateId(const std::string& id)
 
 CPointTemplate::CPointTemplate(int ownsObjects) : m_owns(ownsObjects) {}
 
+std::unordered_map<std::string, size_t> CPointTemplate::IndexPointNames() const
+{
+    // The first entry of a name wins, as FindPoint answers.
+    std::unordered_map<std::string, size_t> index;
+    index.reserve(m_entries.size());
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].kind == CTemplateEntry::KindPoint)
+            index.emplace(m_entries[i].point->GetName().str(), i);
+    return index;
+}
+
 CPointTemplate::~CPointTemplate()
 {
     Clear();
@@ -338,6 +349,8 @@ int CPointTemplate::ReadText(const std::string& text)
 
     bool inPoints = false, inFigures = false, inFigure = false;
     bool firstPoint = true;
+    // The working copies by name, for the nodes.
+    std::unordered_map<std::string, CCgPoint*> readNames;
     FigureNode* previous = nullptr;
     FigureNode* pendingArc = nullptr;
     int pendingCounterClockwise = 0;
@@ -415,7 +428,7 @@ int CPointTemplate::ReadText(const std::string& text)
                     static_cast<int>(codeRoom));
                 return refuse(reason);
             }
-            if (FindPoint(id.c_str()) != nullptr) {
+            if (readNames.count(id) != 0) {
                 m_skipped.push_back(TemplateLineNote(lineNumber, "a point of this ID is in the template already."));
                 continue;
             }
@@ -428,6 +441,7 @@ int CPointTemplate::ReadText(const std::string& text)
             auto* copy = new CCgPoint(CString(id));
             copy->CopyFrom(*point);
             AddPoint(point, copy, firstPoint ? 1 : 0);
+            readNames.emplace(id, copy);
             firstPoint = false;
         } else if (key.CompareNoCase("Node") == 0 && inFigure && inFigures && figure != nullptr) {
             const std::vector<std::string> fields = SplitTemplateFields(line);
@@ -435,7 +449,8 @@ int CPointTemplate::ReadText(const std::string& text)
                 m_skipped.push_back(TemplateLineNote(lineNumber, "a node needs a point ID and a node type."));
                 continue;
             }
-            CCgPoint* point = FindPoint(fields[1].c_str());
+            const auto named = readNames.find(fields[1]);
+            CCgPoint* point = named != readNames.end() ? named->second : nullptr;
             if (point == nullptr) {
                 CString note;
                 note.Format(LoadFormatStr(0, "Line %d: the node's point %s is not in the template."), lineNumber,
@@ -555,13 +570,14 @@ void CPointTemplate::Transform(const CCgPoint* insertPoint, double rotation)
         const double z = entry.point->GetZ();
         entry.workingCopy->SetZ(cogo_is_valid(z) ? z + dz : cogo_no_value);
     }
+    const std::unordered_map<std::string, size_t> names = IndexPointNames();
     for (CTemplateEntry& entry : m_entries) {
         if (entry.kind != CTemplateEntry::KindFigure)
             continue;
         for (FigureNode* node = entry.figure->first_node; node != nullptr; node = node->next) {
-            const std::string id(node->point.id, strnlen(node->point.id, sizeof node->point.id));
-            if (CCgPoint* moved = FindPoint(id.c_str()))
-                moved->ToCogoPoint(&node->point);
+            const auto found = names.find(std::string(node->point.id, strnlen(node->point.id, sizeof node->point.id)));
+            if (found != names.end())
+                m_entries[found->second].workingCopy->ToCogoPoint(&node->point);
         }
     }
 }
@@ -604,6 +620,7 @@ int CPointTemplate::Insert(CCgPoint* insertPoint)
     if (figures == nullptr)
         return stored;
     fcf_feature_rec* code = app->GetCurrentFeatureCode();
+    const std::unordered_map<std::string, size_t> names = IndexPointNames();
     for (const CTemplateEntry& entry : m_entries) {
         if (entry.kind != CTemplateEntry::KindFigure)
             continue;
@@ -617,12 +634,8 @@ int CPointTemplate::Insert(CCgPoint* insertPoint)
             Placed placed {};
             cogo_point_init(&placed.record);
             placed.type = node->node_type;
-            size_t index = m_entries.size();
-            for (size_t i = 0; i < m_entries.size(); ++i)
-                if (m_entries[i].kind == CTemplateEntry::KindPoint && m_entries[i].point->GetName().Compare(id.c_str()) == 0) {
-                    index = i;
-                    break;
-                }
+            const auto found = names.find(id);
+            const size_t index = found != names.end() ? found->second : m_entries.size();
             if (index < m_entries.size() && m_entries[index].origin == 0) {
                 // Only points that were stored carry figures.
                 if (storedIds[index].IsEmpty() || !database->GetPointRecord(&placed.record, storedIds[index]))

@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CCgPoint;
@@ -105,6 +106,8 @@ public:
 
 private:
     void FreeFigure(FigureRecord* figure);
+    // Point entries by the name of their point as read.
+    std::unordered_map<std::string, size_t> IndexPointNames() const;
     void Fail(const CString& reason);
 
     std::vector<CTemplateEntry> m_entries;
