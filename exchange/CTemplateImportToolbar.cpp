@@ -355,8 +355,15 @@ BOOL CTemplateImportToolbar::OnCommand(WPARAM wParam, LPARAM lParam)
     const UINT id = LOWORD(wParam);
     const UINT code = HIWORD(wParam);
     if (id == IDC_INSERT_POINT) {
-        if (code == EN_CHANGE || code == EN_KILLFOCUS)
+        if (code == EN_CHANGE || code == EN_KILLFOCUS) {
             OnInsertText();
+        } else if (code == EN_SETFOCUS && m_open != 0 && m_step == 1) {
+            // The box's own map chooser takes the picks while it runs: back
+            // in the box, the map's picks are this tool's again.
+            cogotool::SetMapMessage(LoadStr(21052, "Select Insert Pnt").c_str());
+            if (CMainFrame* frame = GetAppMainFrame())
+                frame->SetPickListener(2, this);
+        }
         return CXGToolbar::OnCommand(wParam, lParam);
     }
     if (id == IDC_ROTATION) {

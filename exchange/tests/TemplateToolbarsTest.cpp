@@ -109,8 +109,13 @@ TEST_F(TemplateImportTest, StepTwoPicksChooseTheOriginAndCancelStoresNothing)
     Point("I", 700, 500, 60);
     SetCurrentPointId("100");
     OpenOn("house.tpl");
+    // Another tool took the map's picks (the box's own map chooser does):
+    // back in the insert box, they are this tool's again.
+    Leave(Bar()->GetRotationBox());
+    Frame()->SetPickListener(2, nullptr);
     // The insert point typed.
     Type(Bar()->GetInsertBox(), "NOPE");
+    EXPECT_EQ(Frame()->GetPickListener(), static_cast<CLandXmlElement*>(Bar()));
     EXPECT_EQ(Bar()->GetInsertPoint(), nullptr);
     EXPECT_FALSE(Bar()->GetNextButton().IsWindowEnabled());
     Type(Bar()->GetInsertBox(), "I");
