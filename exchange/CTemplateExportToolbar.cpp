@@ -29,21 +29,22 @@ DialogTemplate MakeTemplateExportToolbarTemplate()
     DialogTemplate t;
     t.id = T::IDD;
     t.cx = 200;
-    t.cy = 32;
+    // As high as the coding bar it takes the place of.
+    t.cy = 40;
     t.style = WS_CHILD | DS_SETFONT;
     t.fontFace = "Tahoma";
     t.AddItem("Static", "Selection Method", T::IDC_METHOD_LABEL, 2, 3, 52, 9, SS_LEFT);
     t.AddItem("ComboBox", "", T::IDC_METHOD, 56, 1, 94, 60, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
     t.AddItem("Button", "Save", T::IDC_SAVE, 152, 1, 46, 14, BS_OWNERDRAW | WS_TABSTOP);
-    t.AddItem("Button", "Clear Selection", T::IDC_CLEAR, 56, 17, 94, 14, BS_OWNERDRAW | WS_TABSTOP);
-    t.AddItem("Button", "Cancel", T::IDC_CANCEL, 152, 17, 46, 14, BS_OWNERDRAW | WS_TABSTOP);
+    t.AddItem("Button", "Clear Selection", T::IDC_CLEAR, 56, 21, 94, 14, BS_OWNERDRAW | WS_TABSTOP);
+    t.AddItem("Button", "Cancel", T::IDC_CANCEL, 152, 21, 46, 14, BS_OWNERDRAW | WS_TABSTOP);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeTemplateExportToolbarTemplate);
 
 // A figure of the project's figures database (a drawing layer's passing
 // figure is not one: it goes away with the next pick).
-bool IsProjectFigure(CFigureDatabase* figures, const FigureRecord* figure)
+bool IsExportableProjectFigure(CFigureDatabase* figures, const FigureRecord* figure)
 {
     if (figures == nullptr || figure == nullptr)
         return false;
@@ -172,7 +173,7 @@ void CTemplateExportToolbar::OnNotify(UINT code, void* object, WPARAM, LPARAM wo
     case 3: {
         auto* node = static_cast<FigureNode*>(object);
         FigureRecord* figure = node != nullptr ? node->figure : nullptr;
-        if (!IsProjectFigure(GetAppFigureDatabase(), figure))
+        if (!IsExportableProjectFigure(GetAppFigureDatabase(), figure))
             return;
         // The figure's points come with it; a node whose point is no longer
         // stored is saved without one.
@@ -217,20 +218,14 @@ void CTemplateExportToolbar::UpdateButtons()
     cogotool::EnableKeepingFocus(m_clearButton, any);
 }
 
-void CTemplateExportToolbar::OnUpdateNeedsEntries(CCmdUI* ui)
+void CTemplateExportToolbar::OnUpdateNeedsEntries(CCmdUI*)
 {
-    HWND focus = ::GetFocus();
-    ui->Enable(m_template && m_template->GetCount() > 0 ? TRUE : FALSE);
-    if (focus != nullptr && ::GetFocus() != focus && ::IsWindowEnabled(focus))
-        ::SetFocus(focus);
+    UpdateButtons();
 }
 
-void CTemplateExportToolbar::OnUpdateCancel(CCmdUI* ui)
+void CTemplateExportToolbar::OnUpdateCancel(CCmdUI*)
 {
-    HWND focus = ::GetFocus();
-    ui->Enable(TRUE);
-    if (focus != nullptr && ::GetFocus() != focus && ::IsWindowEnabled(focus))
-        ::SetFocus(focus);
+    cogotool::EnableKeepingFocus(m_cancelButton, TRUE);
 }
 
 void CTemplateExportToolbar::OnClearSelection()
@@ -316,8 +311,9 @@ void CTemplateExportToolbar::Layout()
     const int comboWidth = std::max(static_cast<int>(width * 0.75) - labelWidth, 40);
     const int buttonLeft = comboLeft + comboWidth + 2;
     const int buttonWidth = std::max(client.left + width - 2 - buttonLeft, 20);
+    // The two rows share the bar's height.
     const int y1 = client.top + 1;
-    const int y2 = y1 + h + 2;
+    const int y2 = std::max(y1 + h + 2, static_cast<int>(client.top + client.Height() / 2 + 1));
     m_methodLabel.MoveWindow(x, y1 + 2, labelWidth - 2, h - 2);
     m_methodList.MoveWindowFullHeight(comboLeft, y1, comboWidth, h);
     m_saveButton.MoveWindow(buttonLeft, y1, buttonWidth, h);

@@ -29,16 +29,17 @@ DialogTemplate MakeTemplateImportToolbarTemplate()
     DialogTemplate t;
     t.id = T::IDD;
     t.cx = 200;
-    t.cy = 32;
+    // As high as the coding bar it takes the place of.
+    t.cy = 40;
     t.style = WS_CHILD | DS_SETFONT;
     t.fontFace = "Tahoma";
     const DWORD edit = WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
     t.AddItem("Static", "Insert Pnt", T::IDC_INSERT_LABEL, 2, 3, 38, 9, SS_LEFT);
     t.AddItem("Edit", "", T::IDC_INSERT_POINT, 42, 1, 70, 13, edit);
     t.AddItem("Button", "Next", T::IDC_NEXT, 114, 1, 84, 14, BS_OWNERDRAW | WS_TABSTOP);
-    t.AddItem("Static", "Rotate", T::IDC_ROTATE_LABEL, 2, 18, 38, 9, SS_LEFT);
-    t.AddItem("Edit", "", T::IDC_ROTATION, 42, 17, 70, 13, edit);
-    t.AddItem("Button", "Cancel", T::IDC_CANCEL, 114, 17, 84, 14, BS_OWNERDRAW | WS_TABSTOP);
+    t.AddItem("Static", "Rotate", T::IDC_ROTATE_LABEL, 2, 23, 38, 9, SS_LEFT);
+    t.AddItem("Edit", "", T::IDC_ROTATION, 42, 21, 70, 13, edit);
+    t.AddItem("Button", "Cancel", T::IDC_CANCEL, 114, 21, 84, 14, BS_OWNERDRAW | WS_TABSTOP);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeTemplateImportToolbarTemplate);
@@ -405,8 +406,9 @@ void CTemplateImportToolbar::Layout()
     const int boxWidth = std::max((width - labelWidth - 8) / 2, 30);
     const int buttonLeft = boxLeft + boxWidth + 2;
     const int buttonWidth = std::max(client.left + width - 2 - buttonLeft, 20);
+    // The two rows share the bar's height.
     const int y1 = client.top + 1;
-    const int y2 = y1 + h + 2;
+    const int y2 = std::max(y1 + h + 2, static_cast<int>(client.top + client.Height() / 2 + 1));
     m_insertLabel.MoveWindow(x, y1 + 2, labelWidth - 2, h - 2);
     m_insertBox.MoveWindow(boxLeft, y1, boxWidth, h);
     m_nextButton.MoveWindow(buttonLeft, y1, buttonWidth, h);

@@ -29,10 +29,10 @@ protected:
     }
 };
 
-constexpr int kStraight = LineCommandStraight;
-constexpr int kSpline = LineCommandSpline;
-constexpr int kOnArc = LineCommandArcThroughPoint;
-constexpr int kCentre = LineCommandArcByCentre;
+constexpr int kTplStraight = LineCommandStraight;
+constexpr int kTplSpline = LineCommandSpline;
+constexpr int kTplOnArc = LineCommandArcThroughPoint;
+constexpr int kTplCentre = LineCommandArcByCentre;
 
 TEST_F(PointTemplateTest, ExportedTemplateIsWrittenInTheFileLayoutAndReadsBackTheSame)
 {
@@ -47,10 +47,10 @@ TEST_F(PointTemplateTest, ExportedTemplateIsWrittenInTheFileLayoutAndReadsBackTh
     Point("P1", 2120, 1120, 10);
     Point("P2", 2130, 1125, 10);
     Point("M", 2093, 1093, 10);
-    FigureRecord* first = Figure({ { "O", kStraight, 0 }, { "A", kStraight, 0 }, { "S", kStraight, 0 },
-        { "C", kCentre, 0 }, { "E", kStraight, 0 }, { "P1", kSpline, 0 }, { "P2", kSpline, 0 } });
+    FigureRecord* first = Figure({ { "O", kTplStraight, 0 }, { "A", kTplStraight, 0 }, { "S", kTplStraight, 0 },
+        { "C", kTplCentre, 0 }, { "E", kTplStraight, 0 }, { "P1", kTplSpline, 0 }, { "P2", kTplSpline, 0 } });
     FigureRecord* second = Figure(
-        { { "S", kStraight, 0 }, { "C", kCentre, 1 }, { "E", kStraight, 0 }, { "M", kOnArc, 0 }, { "O", kStraight, 0 } });
+        { { "S", kTplStraight, 0 }, { "C", kTplCentre, 1 }, { "E", kTplStraight, 0 }, { "M", kTplOnArc, 0 }, { "O", kTplStraight, 0 } });
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
 
