@@ -168,6 +168,13 @@ TEST_F(PointTemplateTest, ReaderTakesAnyLetterCaseIndentBracesAndSkipsIncomplete
             "Figure_End\nFigures_Start\nFigure_Start\nNode,1,Spline\nNode,2,Spline\nFigure_End\nFigures_End\n",
             { "1 0.0000 0.0000 0.0000 ", "2 1.0000 1.0000 1.0000 " }, { "", "1:6 2:6" }, 0 },
         { "no points at all", "Figures_Start\nFigures_End\n", {}, {}, 0 },
+        { "a line longer than 299 characters is one line",
+            "Points_Start\n  Point,1," + std::string(300, '0') + "1.5,2,3,MH\nPoints_End\n",
+            { "1 1.5000 2.0000 3.0000 MH" }, {}, 0 },
+        { "an arc whose figure ends at its centre stays minor",
+            "Points_Start\nPoint,S,0,10,0\nPoint,C,0,0,0\nPoints_End\nFigures_Start\nFigure_Start\n"
+            "Node,S,Tangent\nNode,C,Arc-CCW\nFigure_End\nFigures_End\n",
+            { "S 0.0000 10.0000 0.0000 ", "C 0.0000 0.0000 0.0000 " }, { "S:0 C:1" }, 0 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
