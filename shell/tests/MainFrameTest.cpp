@@ -22,6 +22,7 @@
 #include "shell/TopoToolbar3.h"
 #include "shell/MessageDlg.h"
 #include "totalstation/CT2Instrument.h"
+#include "ui/FileBrowserDlg.h"
 #include "ui/XGDialog.h"
 
 #include <cmath>
@@ -264,6 +265,25 @@ TEST_F(MainFrameTest, EveryToolClosesSafelyTwiceOrWithoutHavingOpened)
     CMainFrame* f = frame;
     // (The line partition bar needs a line's segment: without one it hands
     // straight back to the line tool.)
+    // The template import asks for a file first and closes without one: its
+    // browser is given a template of the project folder.
+    const std::string templates = appFolder + "/templates/";
+    ::mkdir(templates.c_str(), 0755);
+    std::ofstream(templates + "t.tpl", std::ios::binary) << "Points_Start\r\n  Point,1,0,0,0,\r\nPoints_End\r\n";
+    app->SetProjectFolder(CString(templates.c_str()));
+    auto importTemplate = [f](int o) {
+        if (o != 0)
+            UiQueueIdleAction([] {
+                CWnd* active = CWnd::GetActiveWindow();
+                auto* browser = active != nullptr
+                    ? dynamic_cast<CFileBrowserDlg*>(CWnd::FromHandlePermanent(active->GetSafeHwnd()))
+                    : nullptr;
+                CRect r;
+                if (browser != nullptr && browser->GetList().GetItemRect(0, &r, LVIR_LABEL))
+                    UiDoubleClick(browser->GetList().GetSafeHwnd(), r.left + 4, r.CenterPoint().y);
+            });
+        f->ShowTemplateImportToolbar(o);
+    };
     const struct {
         const char* name;
         std::function<void(int)> show;
@@ -294,7 +314,7 @@ TEST_F(MainFrameTest, EveryToolClosesSafelyTwiceOrWithoutHavingOpened)
         { "surface area", [f](int o) { f->ShowSurfaceAreaToolbar(o); }, 25 },
         { "resection", [f](int o) { f->ShowResectionToolbar(o); }, 26 },
         { "template export", [f](int o) { f->ShowTemplateExportToolbar(o); }, 28 },
-        { "template import", [f](int o) { f->ShowTemplateImportToolbar(o); }, 29 },
+        { "template import", importTemplate, 29 },
     };
     for (const auto& tool : tools) {
         SCOPED_TRACE(tool.name);

@@ -1,0 +1,3 @@
+Points_Start
+Point,1,nan,0,0
+Points_End
