@@ -16,6 +16,7 @@
 #include "roads/CSpiral.h"
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
+#include "roadui/CAlignSettings.h"
 #include "roadui/CChainEditorDlg.h"
 #include "roadui/CCurveEditorDlg.h"
 #include "roadui/CLineTangentDlg.h"
@@ -224,14 +225,17 @@ BOOL CAlignEditorDlg::OnInitDialog()
     return TRUE;
 }
 
-void CAlignEditorDlg::SetAlignment(CAlignment* road)
+void CAlignEditorDlg::SetAlignment(CAlignment* road, CAlignSettings* owner)
 {
     m_road = road;
+    m_owner = owner;
     m_selected = nullptr;
     m_selectedIndex = -1;
     m_geometry = road != nullptr ? road->GetCoordGeom() : nullptr;
-    if (road == nullptr || m_geometry == nullptr)
+    if (road == nullptr || m_geometry == nullptr) {
+        m_backup.reset();
         return;
+    }
     CString caption = LoadStr(20074, "Alignment: ");
     caption += road->GetName();
     SetCaption(caption);
@@ -615,6 +619,11 @@ void CAlignEditorDlg::Finish()
     if (CNDCView* view = GetAppMapView())
         view->Update(0);
     HideModeless();
+    if (CAlignSettings* owner = m_owner) {
+        m_owner = nullptr;
+        owner->ShowModeless(1);
+        owner->LoadRoad(m_result);
+    }
 }
 
 void CAlignEditorDlg::OnPaint()

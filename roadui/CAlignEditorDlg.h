@@ -11,6 +11,7 @@
 
 #include <memory>
 
+class CAlignSettings;
 class CAlignment;
 class CChainEditorDlg;
 class CCurveEditorDlg;
@@ -53,8 +54,11 @@ public:
     static CAlignEditorDlg* GetInstance() { return s_instance; }
 
     BOOL OnInitDialog() override;
-    // Starts editing the road's first CoordGeom.
-    void SetAlignment(CAlignment* road);
+    // Starts editing the road's first CoordGeom; the Road Editor that
+    // opened it (may be none) is shown again and reloads the road when the
+    // editor closes. No road: the editor lets go of the one it had.
+    void SetAlignment(CAlignment* road, CAlignSettings* owner = nullptr);
+    CAlignment* GetRoad() const { return m_road; }
     // An element editor closed after editing `element`: the elements after
     // it follow on; an element left without a length is removed.
     void ElementChanged(CGeomElement* element);
@@ -104,6 +108,7 @@ private:
 
     static CAlignEditorDlg* s_instance;
     CAlignment* m_road = nullptr;
+    CAlignSettings* m_owner = nullptr;
     CCoordGeom* m_geometry = nullptr;
     std::unique_ptr<CCoordGeom> m_backup;
     CGeomElement* m_selected = nullptr;

@@ -12,6 +12,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/win/Resources.h"
 #include "platform/win/WinLayer.h"
+#include "roads/CAlignment.h"
 #include "shell/KestrelwickApp.h"
 #include "ui/XGDialog.h"
 
@@ -213,6 +214,27 @@ void CloseSelectedSegment()
 {
     for (int i = 0; i < 4; ++i)
         scene_close_segment();
+}
+
+void DrawRoadInWorkArea(const CAlignment* road, bool clearOnly, double lineWeight)
+{
+    CNDCView* view = GetAppMapView();
+    if (view == nullptr || scene_open_segment_by_key(view->GetSceneKey()) == kSceneNoKey)
+        return;
+    scene_open_segment("workarea");
+    scene_open_segment("alignment");
+    scene_flush_contents(".", "everything");
+    if (road != nullptr && !clearOnly) {
+        CKestrelwickApp* app = GetApp();
+        const bool mono = app != nullptr && app->GetMonoDisplay() == 1;
+        scene_set_color_by_index("geometry", mono ? app->GetForegroundColor() : 5);
+        if (lineWeight > 0.0)
+            scene_set_line_weight(lineWeight);
+        road->DrawGeometry();
+    }
+    for (int i = 0; i < 3; ++i)
+        scene_close_segment();
+    view->Update(0);
 }
 
 } // namespace road_editor

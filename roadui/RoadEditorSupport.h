@@ -6,6 +6,7 @@
 
 #include "platform/base/CString.h"
 
+class CAlignment;
 class CGridCtrl;
 class CLandXmlPoint;
 class CUnitsSettings;
@@ -71,5 +72,11 @@ void MarkElementEnds(int first, int last, bool show, const CLandXmlPoint* start,
 // draws and then closes with CloseSelectedSegment.
 bool OpenSelectedSegment();
 void CloseSelectedSegment();
+
+// Flushes the map's work-area "alignment" segment and, unless `clearOnly`
+// or without a road, draws the road's geometry there: in the map's
+// foreground colour on a monochrome display, else colour index 5, at
+// `lineWeight` when it is above 0. The map is updated.
+void DrawRoadInWorkArea(const CAlignment* road, bool clearOnly, double lineWeight);
 
 } // namespace road_editor
