@@ -739,7 +739,7 @@ void CAlignSettings::OnListChosen(UINT id)
 
 void CAlignSettings::OnEditLeft(UINT id)
 {
-    if (m_road == nullptr)
+    if (m_road == nullptr || m_closing != 0)
         return;
     CWnd* box = GetEdit(id);
     if (box == nullptr || id == IdLength)
@@ -975,6 +975,10 @@ void CAlignSettings::OnOK()
 
 void CAlignSettings::OnCancel()
 {
+    // The focus leaving a box as the editor hides is no edit to keep.
+    m_closing = 1;
+    HideModeless();
+    m_closing = 0;
     RestoreRoad();
     ReturnToManager();
 }

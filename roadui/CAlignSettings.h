@@ -169,6 +169,7 @@ private:
     int m_hasTemplates = 0;
     int m_modified = 0;
     int m_warnMissingPob = 0;
+    int m_closing = 0;
     std::unique_ptr<CToolButton> m_alignmentButton, m_profileButton, m_templateButton, m_crossSectionButton,
         m_dtmButton, m_pobButton;
     std::unique_ptr<CComboBox> m_profileList, m_templateList, m_crossSectionList, m_surfaceList;
