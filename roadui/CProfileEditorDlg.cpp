@@ -617,6 +617,10 @@ void CProfileEditorDlg::OnGridClick(NMHDR* header, LRESULT* result)
     if (tap->iColumn == 0)
         m_grid->SetSelectedRange(tap->iRow, 1, tap->iRow, m_grid->GetColumnCount() - 1);
     m_checkStation = CProfAlign::GetElementStation(m_selected);
+    // The boxes show the station the plot marks.
+    double z = 0.0;
+    m_checkElevation = ElevationAt(m_checkStation, &z) ? z : cogo_no_value;
+    UpdateData(FALSE);
     DrawPlot();
     UpdateControls();
 }
@@ -717,13 +721,15 @@ void CProfileEditorDlg::OnPaint()
             CWnd* pairs[2][2] = { { m_checkStationLabel.get(), m_checkStationEdit.get() },
                 { m_elevationLabel.get(), m_elevationEdit.get() } };
             if (oneRow) {
+                const int label = 80;
+                const int edit = std::clamp((area.Width() - 20 - 2 * (label + 5) - 10) / 2, 40, 120);
                 int x = area.left + 10;
                 const int y = area.top + (area.Height() - rowHeight) / 2;
                 for (auto& pair : pairs) {
-                    place(pair[0], x, y + 3, 80, 16);
-                    x += 85;
-                    place(pair[1], x, y, 100, rowHeight);
-                    x += 110;
+                    place(pair[0], x, y + 3, label, 16);
+                    x += label + 5;
+                    place(pair[1], x, y, edit, rowHeight);
+                    x += edit + 10;
                 }
                 return;
             }
