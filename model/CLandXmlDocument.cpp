@@ -13,6 +13,7 @@
 #include "model/CLandXmlWriter.h"
 #include "model/CMetric.h"
 #include "model/CStakingList.h"
+#include "roads/CAlignments.h"
 #include "surfaces/CDxfLayers.h"
 #include "surfaces/CSurfaces.h"
 #include "model/LandXmlValueWriters.h"
@@ -298,6 +299,17 @@ CCgPoint* CLandXmlDocument::FindPoint(const char* id) const
             if (entry.second != nullptr)
                 if (CCgPoint* point = entry.second->GetPointMap().Find(key))
                     return point;
+    return nullptr;
+}
+
+CAlignment* CLandXmlDocument::FindAlignment(const CString& name) const
+{
+    if (!m_alignments)
+        return nullptr;
+    for (const auto& entry : *m_alignments)
+        if (const auto* set = dynamic_cast<const CAlignments*>(entry.second))
+            if (CAlignment* alignment = set->Find(name))
+                return alignment;
     return nullptr;
 }
 

@@ -16,6 +16,7 @@
 
 #include <memory>
 
+class CAlignment;
 class CAutomapLibrary;
 class CDxfLayers;
 class CCgPoint;
@@ -119,6 +120,9 @@ public:
     // The point of that ID (exact) in the project points, else the first
     // point set read from a file that holds it; null when none.
     CCgPoint* FindPoint(const char* id) const;
+    // The alignment of that name (exact) in the first road set that holds
+    // it; null when none.
+    CAlignment* FindAlignment(const CString& name) const;
 
     // Names this program in the Application element (when there is one).
     void StampApplication();

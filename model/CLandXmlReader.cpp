@@ -14,6 +14,7 @@
 #include "platform/scene/SceneGeometry.h"
 #include "roads/CAlignment.h"
 #include "roads/CCoordGeom.h"
+#include "roads/CGradeSurface.h"
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
 #include "roads/CSpiral.h"
@@ -129,6 +130,12 @@ enum : int {
     kLine = 19,
     kCoordGeom = 21,
     kGradeModel = 22,
+    kGradeSurface = 23,
+    kZones = 24,
+    kZone = 25,
+    kZoneWidth = 26,
+    kZoneSlope = 28,
+    kZoneCutFill = 30,
     kParcels = 47,
     kParcel = 48,
     kLandXml = 49,
@@ -331,6 +338,7 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     m_incompleteHolders.clear();
     m_droppedProfAligns.clear();
     m_surfaceNotes.clear();
+    m_templateNotes.clear();
     m_rootSeen = false;
     FILE* file = target != nullptr ? std::fopen(OsPath(path).c_str(), "rb") : nullptr;
     struct stat status {};
@@ -431,6 +439,9 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
                   "these were dropped:",
         m_droppedProfAligns);
     ShowNamedList("Some surface content could not be used and was passed over or is incomplete:", m_surfaceNotes);
+    ShowNamedList("Template elements that stood outside the element that holds them (a Zones outside a "
+                  "GradeSurface, a Zone outside a Zones, ...) were dropped:",
+        m_templateNotes);
     return result;
 }
 
@@ -471,6 +482,10 @@ void CLandXmlReader::FinishRead()
     m_pnts = nullptr;
     m_faces = nullptr;
     m_sourceData = nullptr;
+    m_gradeModel = nullptr;
+    m_gradeSurface = nullptr;
+    m_zones = nullptr;
+    m_zone = nullptr;
     m_openTypes.clear();
     m_textStarts.clear();
     m_text.clear();
@@ -747,6 +762,15 @@ void CLandXmlReader::StartElement(const char* name, LandXmlAttributes attributes
         break;
     case kGradeModel:
         SetProgressMessage(LoadStr(27854, "GradeModel Data"));
+        StartTemplateElement(m_currentType, attributes);
+        break;
+    case kGradeSurface:
+    case kZones:
+    case kZone:
+    case kZoneWidth:
+    case kZoneSlope:
+    case kZoneCutFill:
+        StartTemplateElement(m_currentType, attributes);
         break;
     case kStart:
     case kEnd:
@@ -898,6 +922,12 @@ void CLandXmlReader::StartParcelElement(int type, LandXmlAttributes attributes)
         if (m_start == nullptr && m_alignment != nullptr && m_coordGeom == nullptr) {
             m_start = new CStart();
             m_alignment->SetStartPoint(m_start);
+            m_start->ReadAttributes(attributes);
+        }
+        // Outside any alignment, a template's start point.
+        if (m_start == nullptr && m_gradeSurface != nullptr && m_alignment == nullptr && m_coordGeom == nullptr) {
+            m_start = new CStart();
+            m_gradeSurface->SetStartPoint(m_start);
             m_start->ReadAttributes(attributes);
         }
         break;
@@ -1067,6 +1097,15 @@ void CLandXmlReader::EndElement()
     case kPnts:
     case kSourceData:
         EndSurfaceElement(m_currentType, text);
+        break;
+    case kGradeModel:
+    case kGradeSurface:
+    case kZones:
+    case kZone:
+    case kZoneWidth:
+    case kZoneSlope:
+    case kZoneCutFill:
+        EndTemplateElement(m_currentType);
         break;
     case kCgPoints:
         if (m_cgPoints != nullptr) {

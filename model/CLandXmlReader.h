@@ -67,6 +67,10 @@ class CDefinition;
 class CPnts;
 class CFaces;
 class CSourceData;
+class CGradeModel;
+class CGradeSurface;
+class CZones;
+class CZone;
 
 class CLandXmlReader {
 public:
@@ -120,6 +124,13 @@ private:
     // with their F) and SourceData with its chains.
     void StartSurfaceElement(int type, LandXmlAttributes attributes);
     void EndSurfaceElement(int type, std::string_view text);
+    // Grade models, their templates (GradeSurface), the templates' sides
+    // (Zones), zones and zone modifiers. Each is made only inside an open
+    // element of the kind that holds it; one outside is dropped and noted.
+    void StartTemplateElement(int type, LandXmlAttributes attributes);
+    void EndTemplateElement(int type);
+    // Notes an element that stood outside the element that holds it.
+    void NoteDroppedTemplateElement(const char* what, const char* outside, LandXmlAttributes attributes);
     // The CoordGeom of an open alignment or plan feature; false when
     // neither is open.
     bool StartRoadGeometry(LandXmlAttributes attributes);
@@ -163,6 +174,9 @@ private:
     // What a surface's reading passed over or found amiss, one line per
     // surface: named when the read ends.
     std::vector<CString> m_surfaceNotes;
+    // Template elements dropped for standing outside their holder, one
+    // line each: named when the read ends.
+    std::vector<CString> m_templateNotes;
     int m_currentType = kTypeCount;
     // The type id of every open element, so the end tag needs no lookup.
     std::vector<uint8_t> m_openTypes;
@@ -216,6 +230,10 @@ private:
     CPnts* m_pnts = nullptr;
     CFaces* m_faces = nullptr;
     CSourceData* m_sourceData = nullptr;
+    CGradeModel* m_gradeModel = nullptr;
+    CGradeSurface* m_gradeSurface = nullptr;
+    CZones* m_zones = nullptr;
+    CZone* m_zone = nullptr;
     // The open "P"'s id attribute (UTF-8), and whether it had one.
     std::string m_tinPointId;
     bool m_tinPointHasId = false;

@@ -5,6 +5,7 @@
 #include "model/CLandXmlWriter.h"
 #include "model/LandXmlValueWriters.h"
 #include "records/CFigureDatabase.h"
+#include "roads/CGradeModel.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +16,14 @@ CCoordgeomCollection::CCoordgeomCollection(CLandXmlElement* parent)
 {
     SetParent(parent);
     SetTypeId(kLandXmlTypeCoordgeomCollection);
+}
+
+CGradeModelCollection::CGradeModelCollection() = default;
+CGradeModelCollection::~CGradeModelCollection() = default;
+
+void CGradeModelCollection::WriteXml(CLandXmlWriter& writer)
+{
+    CLandXmlElementList<CGradeModel, true>::WriteXml(writer);
 }
 
 void CAlignmentsCollection::WriteXml(CLandXmlWriter& writer)

@@ -10,7 +10,8 @@
 //
 // Collections of surface elements hold plain elements until those element
 // classes are built; the road collections hold the road model's elements
-// (road sets, plan features, roadways) through the element base.
+// (road sets, plan features, roadways) through the element base, the grade
+// models as themselves.
 #pragma once
 
 #include "model/CApplication.h"
@@ -21,10 +22,18 @@
 #include "model/LandXmlCollections.h"
 
 class CFigureDatabase;
+class CGradeModel;
 
 class CUnitsCollection : public CLandXmlListElement<CUnits, true> { };
 class CApplicationCollection : public CLandXmlListElement<CApplication, true> { };
-class CGradeModelCollection : public CLandXmlListElement<CLandXmlElement, true> { };
+// The grade models (road templates) read or made, in order.
+class CGradeModelCollection : public CLandXmlListElement<CGradeModel, true> {
+public:
+    CGradeModelCollection();
+    ~CGradeModelCollection() override;
+    // Each grade model in list order.
+    void WriteXml(CLandXmlWriter& writer) override;
+};
 class CProjectCollection : public CLandXmlMapElement<CProject, true> { };
 // The road sets by name (CAlignments), written in name order.
 class CAlignmentsCollection : public CLandXmlMapElement<CLandXmlElement, true> {

@@ -15,7 +15,7 @@ namespace {
 
 // The vertex picture: a dark square with a light centre, seen on either
 // background.
-bool RegisterSectionVertexBitmap()
+bool MakeSectionVertexBitmap()
 {
     constexpr int kSize = 7;
     DWORD pixels[kSize * kSize];
@@ -28,6 +28,12 @@ bool RegisterSectionVertexBitmap()
 }
 
 } // namespace
+
+void CCrossSectSurf::RegisterVertexBitmap()
+{
+    static const bool registered = MakeSectionVertexBitmap();
+    (void)registered;
+}
 
 CCrossSectSurf::CCrossSectSurf(CLandXmlElement* parent)
 {
@@ -166,8 +172,7 @@ void CCrossSectSurf::Draw(double verticalScale)
     CNDCModel* model = app != nullptr ? app->GetMapModel() : nullptr;
     if (model == nullptr)
         return;
-    static const bool registered = RegisterSectionVertexBitmap();
-    (void)registered;
+    RegisterVertexBitmap();
     for (const auto& list : m_pntLists) {
         model->RestartInk();
         const std::vector<double>& v = list->GetValues();

@@ -28,6 +28,8 @@ public:
     static constexpr double kNoExtent = 99999999.0;
     // The vertex picture drawn at every vertex of a section.
     static constexpr int kVertexBitmap = 2639;
+    // Puts the vertex picture in the resource table (once).
+    static void RegisterVertexBitmap();
 
     explicit CCrossSectSurf(CLandXmlElement* parent = nullptr);
     ~CCrossSectSurf() override;
