@@ -11,6 +11,8 @@
 #include "roads/CAlignment.h"
 #include "roads/CChain.h"
 #include "roads/CCoordGeom.h"
+#include "roads/CGradeModel.h"
+#include "roads/CZones.h"
 #include "roads/CProfile.h"
 #include "roads/CSpiral.h"
 #include "roads/CoordGeomElements.h"
@@ -85,6 +87,16 @@ UINT RoadEditorTemplateId()
     CKestrelwickApp* app = GetApp();
     return app == nullptr || app->IsDesktopLayout() || app->IsLandscape() ? CAlignSettings::IDD
                                                                            : CAlignSettings::IDD_PORTRAIT;
+}
+
+std::vector<CGradeModel*> GradeModels()
+{
+    std::vector<CGradeModel*> models;
+    CGradeModelCollection* collection = theLandXmlDocument.GetGradeModelCollection();
+    for (POSITION pos = collection != nullptr ? collection->GetHeadPosition() : nullptr; pos != nullptr;)
+        if (CGradeModel* model = collection->GetNext(pos))
+            models.push_back(model);
+    return models;
 }
 
 CString ComboText(CComboBox* box)
@@ -428,7 +440,23 @@ void CAlignSettings::FillTemplateList()
         return;
     m_templateList->ResetContent();
     m_hasTemplates = 0;
-    SelectByData(m_templateList.get(), m_road->GetRoadSettings().gradeSurface);
+    CAlignment::RoadSettings& settings = m_road->GetRoadSettings();
+    for (const RoadTemplate& found : FindRoadTemplates(m_road->GetName())) {
+        CString text = found.surface->GetName();
+        if (text.IsEmpty())
+            text = found.model->GetName();
+        if (text.IsEmpty())
+            text = LoadStr(20216, "Unnamed Template");
+        found.surface->SetName(text);
+        if (settings.gradeSurface == nullptr) {
+            settings.gradeSurface = found.surface;
+            settings.templateName = text;
+        }
+        m_hasTemplates = 1;
+        const int index = m_templateList->AddString(text);
+        m_templateList->SetItemDataPtr(index, found.surface);
+    }
+    SelectByData(m_templateList.get(), settings.gradeSurface);
 }
 
 void CAlignSettings::FillCrossSectionList()
@@ -565,6 +593,12 @@ void CAlignSettings::RememberRoad()
                 aligns.push_back(alignEntry.first);
         m_saved.profiles.emplace_back(profileEntry.first, std::move(aligns));
     }
+    for (CGradeModel* model : GradeModels()) {
+        std::vector<CString> keys;
+        for (const auto& entry : model->GetGradeSurfaceMap())
+            keys.push_back(entry.first);
+        m_saved.templates.emplace_back(model, std::move(keys));
+    }
 }
 
 void CAlignSettings::RestoreRoad()
@@ -609,6 +643,32 @@ void CAlignSettings::RestoreRoad()
     for (const CString& name : goneProfiles) {
         delete profiles.Find(name);
         profiles.RemoveKey(name);
+    }
+    // So are templates of this road and grade models made since.
+    CGradeModelCollection* models = theLandXmlDocument.GetGradeModelCollection();
+    for (CGradeModel* model : GradeModels()) {
+        const std::vector<CString>* kept = nullptr;
+        for (const auto& saved : m_saved.templates)
+            if (saved.first == model)
+                kept = &saved.second;
+        std::vector<CString> gone;
+        for (const auto& entry : model->GetGradeSurfaceMap()) {
+            bool found = false;
+            if (kept != nullptr)
+                for (const CString& key : *kept)
+                    found = found || key == entry.first;
+            if (!found && entry.second != nullptr && entry.second->GetAlignmentRef() == m_road->GetName())
+                gone.push_back(entry.first);
+        }
+        for (const CString& key : gone) {
+            delete model->GetGradeSurfaceMap().Find(key);
+            model->GetGradeSurfaceMap().RemoveKey(key);
+        }
+        if (kept == nullptr && model->GetGradeSurfaceMap().IsEmpty()) {
+            if (POSITION at = models->Find(model))
+                models->RemoveAt(at);
+            delete model;
+        }
     }
     CAlignment::RoadSettings& settings = m_road->GetRoadSettings();
     settings.profileName = m_saved.profileName;
@@ -896,11 +956,60 @@ void CAlignSettings::OnEditProfile()
 
 void CAlignSettings::OnNewTemplate()
 {
-    // Templates come with the grade models.
+    if (m_road == nullptr)
+        return;
+    CGradeModelCollection* models = theLandXmlDocument.GetGradeModelCollection();
+    CGradeModel* model = models->IsEmpty() ? nullptr : models->GetHead();
+    const bool newModel = model == nullptr;
+    std::unique_ptr<CGradeModel> made;
+    if (newModel) {
+        made = std::make_unique<CGradeModel>(models);
+        model = made.get();
+    }
+    CString name = model->NextFreeKey(LoadFormatStr(20217, "Template %d"));
+    CMessageDlg ask(LoadStr(20219, "Create Template"), this);
+    if (ask.AskText(LoadStr(20218, "Enter Template Name:"), name, 0) != 1)
+        return;
+    name = ask.GetEnteredText();
+    if (name.IsEmpty())
+        return;
+    bool inUse = model->GetGradeSurfaceMap().Find(name) != nullptr;
+    for (const auto& entry : model->GetGradeSurfaceMap())
+        inUse = inUse || (entry.second != nullptr && entry.second->GetName() == name);
+    if (inUse) {
+        CString text;
+        text.Format("%s %s.",
+            static_cast<const char*>(LoadStr(20224, "A template in this model is already using the name:")),
+            static_cast<const char*>(name));
+        CMessageDlg(LoadStr(20223, "Template Exists"), this).ShowOk(text);
+        return;
+    }
+    if (newModel) {
+        model->CreateDisplaySegment(nullptr);
+        models->AddTail(made.release());
+    }
+    auto* surface = new CGradeSurface(model);
+    surface->SetName(name);
+    surface->SetAlignmentRef(m_road->GetName());
+    model->GetGradeSurfaceMap().SetAt(name, surface);
+    for (int side : { CZones::kSideLeft, CZones::kSideRight }) {
+        auto* zones = new CZones(&surface->GetZonesCollection());
+        zones->SetSide(side);
+        surface->GetZonesCollection().AddTail(zones);
+    }
+    CAlignment::RoadSettings& settings = m_road->GetRoadSettings();
+    settings.gradeSurface = surface;
+    settings.templateName = name;
+    m_hasTemplates = 1;
+    FillTemplateList();
+    UpdateControls();
+    OnEditTemplate();
 }
 
 void CAlignSettings::OnEditTemplate()
 {
+    // The template editor comes with the zone editors; until then a
+    // template is chosen here and edited nowhere.
 }
 
 void CAlignSettings::OnEditAlignment()

@@ -147,6 +147,7 @@ private:
         CLandXmlElement* gradeSurface = nullptr;
         CLandXmlElement* crossSectionSurface = nullptr;
         std::vector<std::pair<CString, std::vector<CString>>> profiles;
+        std::vector<std::pair<const void*, std::vector<CString>>> templates;
     };
     void RememberRoad();
     void RestoreRoad();

@@ -9,6 +9,8 @@
 #include "roads/CAlignment.h"
 #include "roads/CAlignments.h"
 #include "roads/CCoordGeom.h"
+#include "roads/CGradeModel.h"
+#include "roads/CZones.h"
 #include "roads/CProfile.h"
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
@@ -367,4 +369,110 @@ TEST_F(AlignSettingsTest, DtmSurfaceWithoutASurfaceIsUnchosenAtStakeRoad)
     ASSERT_EQ(scripted.shown.size(), 1u);
     EXPECT_EQ(std::string(scripted.shown[0].caption), "Stake Alignment");
     EXPECT_TRUE(editor->IsWindowVisible());
+}
+
+namespace {
+
+class RoadTemplateListTest : public AlignSettingsTest {
+protected:
+    void TearDown() override
+    {
+        UiDestroyAllWindows();
+        theLandXmlDocument.GetGradeModelCollection()->DeleteAll();
+        AlignSettingsTest::TearDown();
+    }
+
+    CGradeModel* Model(const char* name)
+    {
+        CGradeModelCollection* models = theLandXmlDocument.GetGradeModelCollection();
+        auto* model = new CGradeModel(models);
+        if (*name != '\0')
+            model->SetName(name);
+        models->AddTail(model);
+        return model;
+    }
+
+    static CGradeSurface* Template(CGradeModel* model, const char* key, const char* name, const char* road)
+    {
+        auto* surface = new CGradeSurface(model);
+        if (*name != '\0')
+            surface->SetName(name);
+        surface->SetAlignmentRef(road);
+        model->GetGradeSurfaceMap().SetAt(key, surface);
+        return surface;
+    }
+};
+
+} // namespace
+
+TEST_F(RoadTemplateListTest, TheRoadsTemplatesAreListedByNameAndOthersHidden)
+{
+    CAlignment* road = LineRoad("Main St");
+    AddProfile(road, "Design", "Design");
+    CGradeModel* unnamedModel = Model("");
+    CGradeSurface* unnamed = Template(unnamedModel, "Template 1", "", "Main St");
+    Template(unnamedModel, "Template 2", "Ramp", "Side St");
+    CGradeModel* named = Model("Urban");
+    Template(named, "Template 1", "", "Main St");
+    Template(named, "Template 2", "Kerb", "main st"); // not this road: names are exact
+    CAlignSettings* editor = Open(road);
+    EXPECT_EQ(Entries(editor->GetList(CAlignSettings::IdTemplateList)),
+        std::vector<std::string>({ "Unnamed Template", "Urban" }));
+    EXPECT_EQ(unnamed->GetName(), CString("Unnamed Template"));
+    EXPECT_EQ(road->GetRoadSettings().gradeSurface, unnamed);
+    EXPECT_EQ(road->GetRoadSettings().templateName, CString("Unnamed Template"));
+    EXPECT_TRUE(editor->GetDlgItem(CAlignSettings::IdUseTemplate)->IsWindowEnabled());
+    EXPECT_TRUE(editor->GetList(CAlignSettings::IdTemplateList)->IsWindowEnabled());
+    // A length, a profile and a template: the road can be staked.
+    EXPECT_TRUE(editor->GetButton3()->IsWindowEnabled());
+}
+
+TEST_F(RoadTemplateListTest, NewTemplateProposesTheFirstFreeNameAndRefusesOneInUse)
+{
+    CAlignment* road = LineRoad("Main St");
+    CGradeModel* model = Model("Urban");
+    Template(model, "Template 1", "Template 1", "Other");
+    Template(model, "Template 3", "Template 3", "Other");
+    CAlignSettings* editor = Open(road);
+    EXPECT_FALSE(editor->GetDlgItem(CAlignSettings::IdUseTemplate)->IsWindowEnabled());
+    std::string proposed;
+    AnswerPrompt(&proposed, "Template 3");
+    ChooseMenuEntry(editor, CAlignSettings::IdTemplate, 0); // New
+    EXPECT_EQ(proposed, "Template 2");
+    ASSERT_EQ(scripted.shown.size(), 1u);
+    EXPECT_EQ(std::string(scripted.shown[0].caption), "Template Exists");
+    EXPECT_EQ(std::string(scripted.shown[0].text), "A template in this model is already using the name: Template 3.");
+    EXPECT_EQ(model->GetGradeSurfaceMap().GetCount(), 2);
+
+    AnswerPrompt(nullptr, "Four Lane");
+    ChooseMenuEntry(editor, CAlignSettings::IdTemplate, 0);
+    CGradeSurface* made = model->GetGradeSurfaceMap().Find("Four Lane");
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetAlignmentRef(), CString("Main St"));
+    ASSERT_EQ(made->GetZonesCollection().GetCount(), 2);
+    EXPECT_EQ(made->GetZonesCollection().GetHead()->GetSide(), CZones::kSideLeft);
+    EXPECT_EQ(made->GetZonesCollection().GetTail()->GetSide(), CZones::kSideRight);
+    EXPECT_EQ(road->GetRoadSettings().gradeSurface, made);
+    EXPECT_EQ(Entries(editor->GetList(CAlignSettings::IdTemplateList)), std::vector<std::string>({ "Four Lane" }));
+    // Cancel takes the new template away again.
+    editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    UiPumpUntilIdle();
+    EXPECT_EQ(model->GetGradeSurfaceMap().Find("Four Lane"), nullptr);
+    EXPECT_EQ(road->GetRoadSettings().gradeSurface, nullptr);
+}
+
+TEST_F(RoadTemplateListTest, NewTemplateInAProjectWithoutGradeModelsMakesOne)
+{
+    CAlignment* road = LineRoad("Main St");
+    CAlignSettings* editor = Open(road);
+    std::string proposed;
+    AnswerPrompt(&proposed, nullptr);
+    ChooseMenuEntry(editor, CAlignSettings::IdTemplate, 0);
+    EXPECT_EQ(proposed, "Template 1");
+    // Cancelled: nothing made.
+    EXPECT_TRUE(theLandXmlDocument.GetGradeModelCollection()->IsEmpty());
+    AnswerPrompt(nullptr, "Template 1");
+    ChooseMenuEntry(editor, CAlignSettings::IdTemplate, 0);
+    ASSERT_EQ(theLandXmlDocument.GetGradeModelCollection()->GetCount(), 1);
+    EXPECT_NE(theLandXmlDocument.GetGradeModelCollection()->GetHead()->GetGradeSurfaceMap().Find("Template 1"), nullptr);
 }
