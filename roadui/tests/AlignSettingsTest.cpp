@@ -476,3 +476,19 @@ TEST_F(RoadTemplateListTest, NewTemplateInAProjectWithoutGradeModelsMakesOne)
     ASSERT_EQ(theLandXmlDocument.GetGradeModelCollection()->GetCount(), 1);
     EXPECT_NE(theLandXmlDocument.GetGradeModelCollection()->GetHead()->GetGradeSurfaceMap().Find("Template 1"), nullptr);
 }
+
+TEST_F(AlignSettingsTest, ALongNameWithMarkupCharactersIsSavedEscaped)
+{
+    std::string name = "Tom & Jerry <Ave> ";
+    while (name.size() < 200)
+        name += 'x';
+    CAlignment* road = LineRoad(name.c_str());
+    CAlignSettings* editor = Open(road);
+    EXPECT_EQ(std::string(editor->GetCaption()), "Road: " + name);
+    TypeInto(editor, CAlignSettings::IdStartStation, "1010");
+    editor->SendMessage(WM_COMMAND, IDOK, 0);
+    UiPumpUntilIdle();
+    const std::string text = FileText();
+    EXPECT_NE(text.find("name=\"Tom &amp; Jerry &lt;Ave&gt; xx"), std::string::npos) << text.substr(0, 400);
+    EXPECT_EQ(text.find("Tom & Jerry"), std::string::npos);
+}
