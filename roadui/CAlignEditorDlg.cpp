@@ -99,18 +99,6 @@ void StartElementAt(CGeomElement* element, const ElementEnd& start)
     }
 }
 
-void BuildElementDisplay(CGeomElement* element)
-{
-    if (auto* line = dynamic_cast<CLine*>(element))
-        line->BuildDisplay();
-    else if (auto* curve = dynamic_cast<CCurve*>(element))
-        curve->BuildDisplay();
-    else if (auto* spiral = dynamic_cast<CSpiral*>(element))
-        spiral->BuildDisplay();
-    else if (auto* chain = dynamic_cast<CChain*>(element))
-        chain->BuildDisplay();
-}
-
 void DrawElement(CGeomElement* element)
 {
     if (auto* line = dynamic_cast<CLine*>(element))
@@ -615,7 +603,7 @@ void CAlignEditorDlg::Finish()
         m_road->DrawStationLabels(1);
     if (m_geometry != nullptr)
         for (const auto& element : m_geometry->GetGeometry())
-            BuildElementDisplay(element.get());
+            road_editor::BuildElementDisplay(element.get());
     if (CNDCView* view = GetAppMapView())
         view->Update(0);
     HideModeless();

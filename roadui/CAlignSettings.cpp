@@ -136,18 +136,6 @@ const CLandXmlPoint* FirstElementStart(const CAlignment* road)
     return nullptr;
 }
 
-void BuildDisplayOf(CGeomElement* element)
-{
-    if (auto* line = dynamic_cast<CLine*>(element))
-        line->BuildDisplay();
-    else if (auto* curve = dynamic_cast<CCurve*>(element))
-        curve->BuildDisplay();
-    else if (auto* spiral = dynamic_cast<CSpiral*>(element))
-        spiral->BuildDisplay();
-    else if (auto* chain = dynamic_cast<CChain*>(element))
-        chain->BuildDisplay();
-}
-
 void PobChosenCallback(int code, CCgPoint* point)
 {
     if (CAlignSettings* editor = CAlignSettings::GetInstance())
@@ -1075,7 +1063,7 @@ void CAlignSettings::OnOK()
         m_road->DrawStationLabels(1);
         if (CCoordGeom* geometry = m_road->GetCoordGeom())
             for (const auto& element : geometry->GetGeometry())
-                BuildDisplayOf(element.get());
+                road_editor::BuildElementDisplay(element.get());
         if (CNDCView* view = GetAppMapView())
             view->Update(0);
     }

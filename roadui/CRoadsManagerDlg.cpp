@@ -315,13 +315,19 @@ void CRoadsManagerDlg::OnMapView()
     frame->ShowCloseViewBar(1, this);
 }
 
+CLandXmlElement* CRoadsManagerDlg::TappedElement(const NMHDR* header) const
+{
+    // Only a row's first column counts.
+    const auto* tap = reinterpret_cast<const NM_GRIDVIEW*>(header);
+    if (m_grid == nullptr || tap->iRow < 0 || tap->iColumn != 0 || tap->iRow >= m_grid->GetRowCount())
+        return nullptr;
+    return reinterpret_cast<CLandXmlElement*>(m_grid->GetItemData(tap->iRow, 0));
+}
+
 void CRoadsManagerDlg::OnGridClick(NMHDR* header, LRESULT* result)
 {
-    const auto* tap = reinterpret_cast<const NM_GRIDVIEW*>(header);
     *result = 0;
-    if (m_grid == nullptr || tap->iRow < 0 || tap->iColumn != 0 || tap->iRow >= m_grid->GetRowCount())
-        return;
-    auto* element = reinterpret_cast<CLandXmlElement*>(m_grid->GetItemData(tap->iRow, 0));
+    CLandXmlElement* element = TappedElement(header);
     if (auto* road = dynamic_cast<CAlignment*>(element)) {
         m_selectedRoad = road;
         m_grid->Invalidate();
@@ -338,12 +344,8 @@ void CRoadsManagerDlg::OnGridClick(NMHDR* header, LRESULT* result)
 
 void CRoadsManagerDlg::OnGridDblClick(NMHDR* header, LRESULT* result)
 {
-    const auto* tap = reinterpret_cast<const NM_GRIDVIEW*>(header);
     *result = 0;
-    if (m_grid == nullptr || tap->iRow < 0 || tap->iColumn != 0 || tap->iRow >= m_grid->GetRowCount())
-        return;
-    auto* element = reinterpret_cast<CLandXmlElement*>(m_grid->GetItemData(tap->iRow, 0));
-    if (auto* road = dynamic_cast<CAlignment*>(element)) {
+    if (auto* road = dynamic_cast<CAlignment*>(TappedElement(header))) {
         m_selectedRoad = road;
         OpenRoad(road);
     }

@@ -15,6 +15,7 @@ class CAlignments;
 class CAlignmentsCollection;
 class CGridCtrl;
 class CImageList;
+class CLandXmlElement;
 class CNDCControl;
 class CToolButton;
 struct NMHDR;
@@ -76,6 +77,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The road or road set of a tapped row, or none.
+    CLandXmlElement* TappedElement(const NMHDR* header) const;
     // The road set a new road goes into: the current one, else the first.
     CAlignments* RoadSetForAdding();
 

@@ -13,6 +13,9 @@
 #include "platform/win/Resources.h"
 #include "platform/win/WinLayer.h"
 #include "roads/CAlignment.h"
+#include "roads/CChain.h"
+#include "roads/CSpiral.h"
+#include "roads/CoordGeomElements.h"
 #include "shell/KestrelwickApp.h"
 #include "ui/XGDialog.h"
 
@@ -214,6 +217,18 @@ void CloseSelectedSegment()
 {
     for (int i = 0; i < 4; ++i)
         scene_close_segment();
+}
+
+void BuildElementDisplay(CGeomElement* element)
+{
+    if (auto* line = dynamic_cast<CLine*>(element))
+        line->BuildDisplay();
+    else if (auto* curve = dynamic_cast<CCurve*>(element))
+        curve->BuildDisplay();
+    else if (auto* spiral = dynamic_cast<CSpiral*>(element))
+        spiral->BuildDisplay();
+    else if (auto* chain = dynamic_cast<CChain*>(element))
+        chain->BuildDisplay();
 }
 
 void DrawRoadInWorkArea(const CAlignment* road, bool clearOnly, double lineWeight)

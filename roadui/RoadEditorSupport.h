@@ -7,6 +7,7 @@
 #include "platform/base/CString.h"
 
 class CAlignment;
+class CGeomElement;
 class CGridCtrl;
 class CLandXmlPoint;
 class CUnitsSettings;
@@ -72,6 +73,10 @@ void MarkElementEnds(int first, int last, bool show, const CLandXmlPoint* start,
 // draws and then closes with CloseSelectedSegment.
 bool OpenSelectedSegment();
 void CloseSelectedSegment();
+
+// Builds an element's own map segment again by its kind (line, curve,
+// spiral or chain; nothing for another kind).
+void BuildElementDisplay(CGeomElement* element);
 
 // Flushes the map's work-area "alignment" segment and, unless `clearOnly`
 // or without a road, draws the road's geometry there: in the map's

@@ -60,21 +60,7 @@ protected:
     CAlignment* LineRoad(const char* name)
     {
         CAlignment* road = NewRoad(name);
-        road->SetStaStart(1000.0);
-        auto* start = new CStart();
-        start->SetEasting(1000.0);
-        start->SetNorthing(5000.0);
-        road->SetStartPoint(start);
-        auto* line = new CLine(road->GetCoordGeom());
-        line->CreatePoints();
-        line->GetStart()->SetEasting(1000.0);
-        line->GetStart()->SetNorthing(5000.0);
-        line->SetStaStart(1000.0);
-        line->SetDir(0.0);
-        line->SetLength(200.0);
-        line->ComputeEndPoint();
-        road->GetCoordGeom()->GetGeometry().InsertAt(0, std::shared_ptr<CGeomElement>(line));
-        road->SetLength(200.0);
+        StartWithLine(road, 1000.0, 5000.0, 1000.0, 0.0, 200.0);
         return road;
     }
 

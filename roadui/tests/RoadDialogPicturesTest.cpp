@@ -35,21 +35,7 @@ protected:
             road->AttachToRoadSet(set, name);
         }
         road = set->Find("Main St");
-        road->SetStaStart(1000.0);
-        auto* start = new CStart();
-        start->SetEasting(1000.0);
-        start->SetNorthing(5000.0);
-        road->SetStartPoint(start);
-        auto* line = new CLine(road->GetCoordGeom());
-        line->CreatePoints();
-        line->GetStart()->SetEasting(1000.0);
-        line->GetStart()->SetNorthing(5000.0);
-        line->SetStaStart(1000.0);
-        line->SetDir(30.0);
-        line->SetLength(600.0);
-        line->ComputeEndPoint();
-        road->GetCoordGeom()->GetGeometry().InsertAt(0, std::shared_ptr<CGeomElement>(line));
-        road->SetLength(600.0);
+        StartWithLine(road, 1000.0, 5000.0, 1000.0, 30.0, 600.0);
         auto* profile = new CProfile(&road->GetProfiles());
         profile->SetName("Design");
         road->GetProfiles().SetAt("Design", profile);

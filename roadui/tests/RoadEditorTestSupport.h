@@ -10,6 +10,10 @@
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
 #include "platform/grid/GridCtrl.h"
+#include "roads/CAlignment.h"
+#include "roads/CCoordGeom.h"
+#include "roads/CoordGeomElements.h"
+#include "roads/CoordGeomPoints.h"
 
 #include "shell/MessageDlg.h"
 
@@ -98,6 +102,30 @@ protected:
         point->SetZ(elevation);
         projectPoints->GetPointMap().SetAt(id, point);
         return point;
+    }
+
+    // Gives the road (of a road set, with its one CoordGeom) its point of
+    // beginning at (east, north), start station `staStart` and one line
+    // from there at `direction` degrees, `length` long.
+    static CLine* StartWithLine(
+        CAlignment* road, double east, double north, double staStart, double direction, double length)
+    {
+        road->SetStaStart(staStart);
+        auto* start = new CStart();
+        start->SetEasting(east);
+        start->SetNorthing(north);
+        road->SetStartPoint(start);
+        auto* line = new CLine(road->GetCoordGeom());
+        line->CreatePoints();
+        line->GetStart()->SetEasting(east);
+        line->GetStart()->SetNorthing(north);
+        line->SetStaStart(staStart);
+        line->SetDir(direction);
+        line->SetLength(length);
+        line->ComputeEndPoint();
+        road->GetCoordGeom()->GetGeometry().InsertAt(0, std::shared_ptr<CGeomElement>(line));
+        road->SetLength(length);
+        return line;
     }
 
     // Answers the next name prompt once it is up: keeps what it proposed,

@@ -46,16 +46,7 @@ protected:
         for (const char* roadName : roads) {
             auto* road = new CAlignment(set);
             road->AttachToRoadSet(set, roadName);
-            road->SetStaStart(0.0);
-            auto* line = new CLine(road->GetCoordGeom());
-            line->CreatePoints();
-            line->GetStart()->SetEasting(1000.0);
-            line->GetStart()->SetNorthing(5000.0);
-            line->SetDir(0.0);
-            line->SetLength(100.0);
-            line->ComputeEndPoint();
-            road->GetCoordGeom()->GetGeometry().InsertAt(0, std::shared_ptr<CGeomElement>(line));
-            road->SetLength(100.0);
+            StartWithLine(road, 1000.0, 5000.0, 0.0, 0.0, 100.0);
         }
         return set;
     }
