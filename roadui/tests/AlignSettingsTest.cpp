@@ -14,7 +14,9 @@
 #include "roads/CProfile.h"
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
+#include "roadui/CAlignEditorDlg.h"
 #include "roadui/CAlignSettings.h"
+#include "roadui/CLineTangentDlg.h"
 #include "roadui/CProfileEditorDlg.h"
 #include "roadui/CRoadsManagerDlg.h"
 #include "stakeout/CStakeController.h"
@@ -477,4 +479,35 @@ TEST_F(AlignSettingsTest, ALongNameWithMarkupCharactersIsSavedEscaped)
     const std::string text = FileText();
     EXPECT_NE(text.find("name=\"Tom &amp; Jerry &lt;Ave&gt; xx"), std::string::npos) << text.substr(0, 400);
     EXPECT_EQ(text.find("Tom & Jerry"), std::string::npos);
+}
+
+TEST_F(AlignSettingsTest, TheAlignmentEditorReturnsToTheRoadEditorWhichSavesAfterOk)
+{
+    CAlignment* road = NewRoad("Main St");
+    CAlignSettings* editor = Open(road);
+    Store(Point("7", 5000.0, 1000.0, 10.0));
+    TypeInto(editor, CAlignSettings::IdStartPointId, "7");
+    ChooseMenuEntry(editor, CAlignSettings::IdAlignment, 0); // Edit
+    CAlignEditorDlg* alignEditor = editor->GetAlignEditor();
+    ASSERT_TRUE(alignEditor->IsWindowVisible());
+    EXPECT_FALSE(editor->IsWindowVisible());
+    alignEditor->OnAddElement(CAlignEditorDlg::CmdAddLine);
+    CLineTangentDlg* lineEditor = alignEditor->GetLineEditor();
+    EndEdit(lineEditor, lineEditor->GetGrid(), CLineTangentDlg::RowLength, 1, "250");
+    lineEditor->SendMessage(WM_COMMAND, IDOK, 0);
+    UiPumpUntilIdle();
+    alignEditor->SendMessage(WM_COMMAND, IDOK, 0);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(editor->IsWindowVisible());
+    EXPECT_DOUBLE_EQ(road->GetLength(), 250.0);
+    EXPECT_EQ(Field(editor, CAlignSettings::IdLength), std::string(units->FormatDistance(250.0, 0, 0, 0, -1)));
+    // Confirmed there: saved here, and nothing left for Cancel to undo.
+    ASSERT_TRUE(FileExists());
+    EXPECT_NE(FileText().find("<Line"), std::string::npos);
+    EXPECT_EQ(editor->IsModified(), 0);
+    editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    UiPumpUntilIdle();
+    EXPECT_DOUBLE_EQ(road->GetLength(), 250.0);
+    // The point's coordinates were taken: the start keeps them, not the ID.
+    EXPECT_DOUBLE_EQ(road->GetStartPoint()->GetRawNorthing(), 5000.0);
 }
