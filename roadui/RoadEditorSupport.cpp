@@ -65,7 +65,10 @@ void RegisterRoadEditorPictures()
 {
     static const bool registered = [] {
         cogotool::RegisterCogoToolPictures();
-        if (::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(1445)) == nullptr)
+        // The probe makes a bitmap of a registered picture: it is ours to free.
+        if (HBITMAP existing = ::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(1445)))
+            ::DeleteObject(existing);
+        else
             RegisterBitmapResource(1445, 9, 9, [](HDC hdc, int w, int h) {
                 // A red square on white: where the element ends.
                 CDC* dc = CDC::FromHandle(hdc);
