@@ -8,6 +8,7 @@
 #include "roads/CAlignment.h"
 #include "roads/CAlignments.h"
 #include "roads/CCoordGeom.h"
+#include "roads/CGradeModel.h"
 #include "roads/CProfile.h"
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
@@ -62,6 +63,13 @@ protected:
         }
         road->GetRoadSettings().profile = align;
         road->GetRoadSettings().profileName = "Design";
+        CGradeModelCollection* models = theLandXmlDocument.GetGradeModelCollection();
+        auto* model = new CGradeModel(models);
+        models->AddTail(model);
+        auto* surface = new CGradeSurface(model);
+        surface->SetName("Two Lane");
+        surface->SetAlignmentRef("Main St");
+        model->GetGradeSurfaceMap().SetAt("Two Lane", surface);
     }
 
     void TearDown() override
@@ -69,6 +77,7 @@ protected:
         UiDestroyAllWindows();
         app->SetLayout(1947);
         theLandXmlDocument.GetAlignmentCollection()->DeleteAll();
+        theLandXmlDocument.GetGradeModelCollection()->DeleteAll();
         RoadEditorFixture::TearDown();
     }
 
