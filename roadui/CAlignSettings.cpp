@@ -602,7 +602,12 @@ void CAlignSettings::RestoreRoad()
     else
         m_road->ClearLength();
     m_road->SetStartPoint(m_saved.hasStart ? new CStart(*m_saved.start) : nullptr);
-    // Profiles and vertical alignments made since are removed again.
+    // Replaced vertical alignments come back in place of their
+    // replacements; profiles and vertical alignments made since are
+    // removed again.
+    for (auto& replaced : m_saved.replaced)
+        replaced.profile->GetProfAligns().SetAt(replaced.key, replaced.align.release());
+    m_saved.replaced.clear();
     CProfileCollection& profiles = m_road->GetProfiles();
     std::vector<CString> goneProfiles;
     for (const auto& profileEntry : profiles) {
@@ -917,6 +922,16 @@ void CAlignSettings::OnNewProfile()
     if (CProfAlign* old = aligns.Find(name)) {
         if (settings.profile == old)
             settings.profile = nullptr;
+        // The replaced vertical alignment is kept until the road is saved,
+        // so that Cancel can put it back; one made since is simply freed.
+        bool kept = false;
+        for (const auto& replaced : m_saved.replaced)
+            kept = kept || (replaced.profile == profile && replaced.key == name);
+        aligns.RemoveKey(name);
+        if (kept)
+            delete old;
+        else
+            m_saved.replaced.push_back({ profile, name, std::unique_ptr<CProfAlign>(old) });
     }
     auto* align = new CProfAlign(&aligns);
     align->SetName(name);

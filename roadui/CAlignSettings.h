@@ -23,6 +23,7 @@ class CComboBox;
 class CLandXmlElement;
 class CPointIdEdit;
 class CProfAlign;
+class CProfile;
 class CProfileEditorDlg;
 class CStart;
 class CToolButton;
@@ -148,6 +149,14 @@ private:
         CLandXmlElement* crossSectionSurface = nullptr;
         std::vector<std::pair<CString, std::vector<CString>>> profiles;
         std::vector<std::pair<const void*, std::vector<CString>>> templates;
+        // Vertical alignments New Profile replaced, with their profile and
+        // key; owned until a save or Cancel.
+        struct Replaced {
+            CProfile* profile;
+            CString key;
+            std::unique_ptr<CProfAlign> align;
+        };
+        std::vector<Replaced> replaced;
     };
     void RememberRoad();
     void RestoreRoad();

@@ -12,6 +12,7 @@
 #include "roads/CGradeModel.h"
 #include "roads/CZones.h"
 #include "roads/CProfile.h"
+#include "roads/VerticalElements.h"
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
 #include "roadui/CAlignEditorDlg.h"
@@ -510,4 +511,29 @@ TEST_F(AlignSettingsTest, TheAlignmentEditorReturnsToTheRoadEditorWhichSavesAfte
     EXPECT_DOUBLE_EQ(road->GetLength(), 250.0);
     // The point's coordinates were taken: the start keeps them, not the ID.
     EXPECT_DOUBLE_EQ(road->GetStartPoint()->GetRawNorthing(), 5000.0);
+}
+
+TEST_F(AlignSettingsTest, AReplacedProfileComesBackWithCancel)
+{
+    CAlignment* road = LineRoad("Main St");
+    CProfAlign* original = AddProfile(road, "Design", "Design");
+    auto* pvi = new CPVI(original);
+    pvi->SetRawNorthing(1000.0);
+    pvi->SetRawElevation(100.0);
+    original->GetElements().AddTail(pvi);
+    CAlignSettings* editor = Open(road);
+    AnswerPrompt(nullptr, "Design");
+    scripted.answers = { IDYES };
+    ChooseMenuEntry(editor, CAlignSettings::IdProfile, 0);
+    CProfAlign* replacement = road->GetProfiles().Find("Design")->GetProfAligns().Find("Design");
+    ASSERT_NE(replacement, original);
+    EXPECT_EQ(replacement->GetElements().GetCount(), 0);
+    EXPECT_EQ(road->GetRoadSettings().profile, replacement);
+    editor->GetProfileEditor()->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    UiPumpUntilIdle();
+    editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    UiPumpUntilIdle();
+    EXPECT_EQ(road->GetProfiles().Find("Design")->GetProfAligns().Find("Design"), original);
+    EXPECT_EQ(original->GetElements().GetCount(), 1);
+    EXPECT_EQ(road->GetRoadSettings().profile, original);
 }
