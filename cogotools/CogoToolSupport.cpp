@@ -48,7 +48,10 @@ void PaintCogoDisc(HDC hdc, int width, int height, COLORREF fill, COLORREF rim, 
 
 void RegisterCogoBitmap(int id, ResourcePainter painter)
 {
-    if (::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(id)) == nullptr)
+    // The probe makes a bitmap of a registered picture: it is ours to free.
+    if (HBITMAP existing = ::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(id)))
+        ::DeleteObject(existing);
+    else
         RegisterBitmapResource(id, 9, 9, painter);
 }
 

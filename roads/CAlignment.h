@@ -155,6 +155,8 @@ public:
         CLandXmlElement* crossSection = nullptr;
         CLandXmlElement* profile = nullptr;
         CLandXmlElement* crossSectionSurface = nullptr;
+        // The DTM surface chosen at the last Stake Road.
+        CLandXmlElement* dtmSurface = nullptr;
     };
     RoadSettings& GetRoadSettings() { return m_roadSettings; }
 

@@ -40,6 +40,11 @@ public:
     KW_GEOM_ATTRIBUTE(CString, Name, m_name)
     KW_GEOM_ATTRIBUTE(int, State, m_state)
 
+    // Whether the roads manager lists the set's roads: false for a new set,
+    // kept as long as the set and never written.
+    bool IsExpanded() const { return m_expanded; }
+    void SetExpanded(bool expanded) { m_expanded = expanded; }
+
     void CreateDisplay(const CString& name);
     void ReadAttributes(LandXmlAttributes attributes);
     void OnEndElement();
@@ -49,4 +54,5 @@ private:
     GeomValue<CString> m_desc;
     GeomValue<int> m_state;
     AlignmentMap m_alignments;
+    bool m_expanded = false;
 };

@@ -16,6 +16,7 @@
 #include "roads/CSpiral.h"
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
+#include "roadui/CAlignSettings.h"
 #include "roadui/CChainEditorDlg.h"
 #include "roadui/CCurveEditorDlg.h"
 #include "roadui/CLineTangentDlg.h"
@@ -102,18 +103,6 @@ void StartElementAt(CGeomElement* element, const ElementEnd& start)
         spiral->SetStaStart(start.station);
         spiral->RechainFrom(start.point, start.direction, 1);
     }
-}
-
-void BuildElementDisplay(CGeomElement* element)
-{
-    if (auto* line = dynamic_cast<CLine*>(element))
-        line->BuildDisplay();
-    else if (auto* curve = dynamic_cast<CCurve*>(element))
-        curve->BuildDisplay();
-    else if (auto* spiral = dynamic_cast<CSpiral*>(element))
-        spiral->BuildDisplay();
-    else if (auto* chain = dynamic_cast<CChain*>(element))
-        chain->BuildDisplay();
 }
 
 void DrawElement(CGeomElement* element)
@@ -237,14 +226,17 @@ BOOL CAlignEditorDlg::OnInitDialog()
     return TRUE;
 }
 
-void CAlignEditorDlg::SetAlignment(CAlignment* road)
+void CAlignEditorDlg::SetAlignment(CAlignment* road, CAlignSettings* owner)
 {
     m_road = road;
+    m_owner = owner;
     m_selected = nullptr;
     m_selectedIndex = -1;
     m_geometry = road != nullptr ? road->GetCoordGeom() : nullptr;
-    if (road == nullptr || m_geometry == nullptr)
+    if (road == nullptr || m_geometry == nullptr) {
+        m_backup.reset();
         return;
+    }
     CString caption = LoadStr(20074, "Alignment: ");
     caption += road->GetName();
     SetCaption(caption);
@@ -690,10 +682,15 @@ void CAlignEditorDlg::Finish()
         m_road->DrawStationLabels(1);
     if (m_geometry != nullptr)
         for (const auto& element : m_geometry->GetGeometry())
-            BuildElementDisplay(element.get());
+            road_editor::BuildElementDisplay(element.get());
     if (CNDCView* view = GetAppMapView())
         view->Update(0);
     HideModeless();
+    if (CAlignSettings* owner = m_owner) {
+        m_owner = nullptr;
+        owner->ShowModeless(1);
+        owner->LoadRoad(m_result);
+    }
 }
 
 void CAlignEditorDlg::OnPaint()

@@ -13,6 +13,7 @@
 
 class CNDCControl;
 
+class CAlignSettings;
 class CAlignment;
 class CChainEditorDlg;
 class CCurveEditorDlg;
@@ -56,8 +57,11 @@ public:
     static CAlignEditorDlg* GetInstance() { return s_instance; }
 
     BOOL OnInitDialog() override;
-    // Starts editing the road's first CoordGeom.
-    void SetAlignment(CAlignment* road);
+    // Starts editing the road's first CoordGeom; the Road Editor that
+    // opened it (may be none) is shown again and reloads the road when the
+    // editor closes. No road: the editor lets go of the one it had.
+    void SetAlignment(CAlignment* road, CAlignSettings* owner = nullptr);
+    CAlignment* GetRoad() const { return m_road; }
     // An element editor closed after editing `element`: the elements after
     // it follow on; an element left without a length is removed.
     void ElementChanged(CGeomElement* element);
@@ -112,6 +116,7 @@ private:
 
     static CAlignEditorDlg* s_instance;
     CAlignment* m_road = nullptr;
+    CAlignSettings* m_owner = nullptr;
     CCoordGeom* m_geometry = nullptr;
     std::unique_ptr<CCoordGeom> m_backup;
     CGeomElement* m_selected = nullptr;

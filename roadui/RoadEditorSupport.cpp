@@ -12,6 +12,10 @@
 #include "platform/scene/Scene.h"
 #include "platform/win/Resources.h"
 #include "platform/win/WinLayer.h"
+#include "roads/CAlignment.h"
+#include "roads/CChain.h"
+#include "roads/CSpiral.h"
+#include "roads/CoordGeomElements.h"
 #include "shell/KestrelwickApp.h"
 #include "ui/XGDialog.h"
 
@@ -61,7 +65,10 @@ void RegisterRoadEditorPictures()
 {
     static const bool registered = [] {
         cogotool::RegisterCogoToolPictures();
-        if (::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(1445)) == nullptr)
+        // The probe makes a bitmap of a registered picture: it is ours to free.
+        if (HBITMAP existing = ::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(1445)))
+            ::DeleteObject(existing);
+        else
             RegisterBitmapResource(1445, 9, 9, [](HDC hdc, int w, int h) {
                 // A red square on white: where the element ends.
                 CDC* dc = CDC::FromHandle(hdc);
@@ -238,6 +245,39 @@ double RiseOfSlope(double slope, double width)
 double SlopeOfRise(double rise, double width)
 {
     return width != 0.0 ? rise / width * 100.0 : 0.0;
+}
+
+void BuildElementDisplay(CGeomElement* element)
+{
+    if (auto* line = dynamic_cast<CLine*>(element))
+        line->BuildDisplay();
+    else if (auto* curve = dynamic_cast<CCurve*>(element))
+        curve->BuildDisplay();
+    else if (auto* spiral = dynamic_cast<CSpiral*>(element))
+        spiral->BuildDisplay();
+    else if (auto* chain = dynamic_cast<CChain*>(element))
+        chain->BuildDisplay();
+}
+
+void DrawRoadInWorkArea(const CAlignment* road, bool clearOnly, double lineWeight)
+{
+    CNDCView* view = GetAppMapView();
+    if (view == nullptr || scene_open_segment_by_key(view->GetSceneKey()) == kSceneNoKey)
+        return;
+    scene_open_segment("workarea");
+    scene_open_segment("alignment");
+    scene_flush_contents(".", "everything");
+    if (road != nullptr && !clearOnly) {
+        CKestrelwickApp* app = GetApp();
+        const bool mono = app != nullptr && app->GetMonoDisplay() == 1;
+        scene_set_color_by_index("geometry", mono ? app->GetForegroundColor() : 5);
+        if (lineWeight > 0.0)
+            scene_set_line_weight(lineWeight);
+        road->DrawGeometry();
+    }
+    for (int i = 0; i < 3; ++i)
+        scene_close_segment();
+    view->Update(0);
 }
 
 } // namespace road_editor

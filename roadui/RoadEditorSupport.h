@@ -6,6 +6,8 @@
 
 #include "platform/base/CString.h"
 
+class CAlignment;
+class CGeomElement;
 class CGridCtrl;
 class CLandXmlPoint;
 class CUnitsSettings;
@@ -80,5 +82,15 @@ CString Percent(double value);
 // of a vertical distance over a width (0 over no width).
 double RiseOfSlope(double slope, double width);
 double SlopeOfRise(double rise, double width);
+
+// Builds an element's own map segment again by its kind (line, curve,
+// spiral or chain; nothing for another kind).
+void BuildElementDisplay(CGeomElement* element);
+
+// Flushes the map's work-area "alignment" segment and, unless `clearOnly`
+// or without a road, draws the road's geometry there: in the map's
+// foreground colour on a monochrome display, else colour index 5, at
+// `lineWeight` when it is above 0. The map is updated.
+void DrawRoadInWorkArea(const CAlignment* road, bool clearOnly, double lineWeight);
 
 } // namespace road_editor

@@ -10,6 +10,11 @@
 #include "roadui/CAlignStakeDlg.h"
 #include "roadui/CCurveEditorDlg.h"
 #include "roadui/CCutSheetDlg.h"
+#include "roadui/CRoadsManagerDlg.h"
+#include "model/CLandXmlDocument.h"
+#include "roads/CAlignments.h"
+#include "shell/KestrelwickDoc.h"
+#include "shell/MainFrame.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "stakeout/CLineStakeDlg.h"
@@ -25,13 +30,72 @@ CStakeController::~CStakeController()
     m_pointDialog.reset();
     m_lineDialog.reset();
     m_roadDialog.reset();
+    m_roadsManager.reset();
     m_roadEditor.reset();
+}
+
+CRoadsManagerDlg* CStakeController::GetRoadsManager()
+{
+    if (m_roadsManager == nullptr)
+        m_roadsManager.reset(new (std::nothrow) CRoadsManagerDlg());
+    return m_roadsManager.get();
+}
+
+CRoadsManagerDlg* CStakeController::ShowRoadsManager(CLandXmlElement* roadSet)
+{
+    CRoadsManagerDlg* manager = GetRoadsManager();
+    if (manager == nullptr)
+        return nullptr;
+    manager->ShowModeless(1);
+    manager->SetRoadSet(theLandXmlDocument.GetAlignmentCollection(), dynamic_cast<CAlignments*>(roadSet));
+    return manager;
+}
+
+int CStakeController::OpenRoadEditor(CLandXmlElement* road, const CString& fileName)
+{
+    CAlignSettings* editor = GetRoadEditor();
+    if (editor == nullptr)
+        return 2;
+    m_roadFileName = fileName;
+    if (m_roadFileName.IsEmpty()) {
+        CKestrelwickApp* app = GetApp();
+        CKestrelwickDoc* document = app != nullptr ? app->GetProjectDoc() : nullptr;
+        if (app != nullptr && document != nullptr)
+            m_roadFileName.Format("%s%s.xml", static_cast<const char*>(app->GetProjectFolder()),
+                static_cast<const char*>(document->GetProjectName()));
+    }
+    editor->ShowModeless(1);
+    editor->SetRoad(dynamic_cast<CAlignment*>(road));
+    return 1;
+}
+
+void CStakeController::ShowRoadingOptions()
+{
+    if (CKestrelwickApp* app = GetApp())
+        app->ShowOptions(2);
+}
+
+void CStakeController::ForgetRoad(CLandXmlElement* road)
+{
+    if (road == nullptr)
+        return;
+    if (m_currentAlignment == road)
+        m_currentAlignment = nullptr;
+    if (m_lastRoad == road)
+        m_lastRoad = nullptr;
+    if (CMainFrame* frame = GetAppMainFrame())
+        if (frame->GetCurrentAlignment() == road)
+            frame->SetCurrentAlignment(nullptr);
+    if (m_roadEditor != nullptr)
+        m_roadEditor->ForgetRoad(dynamic_cast<CAlignment*>(road));
+    if (m_roadsManager != nullptr)
+        m_roadsManager->ForgetRoad(dynamic_cast<CAlignment*>(road));
 }
 
 CAlignSettings* CStakeController::GetRoadEditor()
 {
     if (m_roadEditor == nullptr)
-        m_roadEditor = std::make_unique<CAlignSettings>();
+        m_roadEditor.reset(new (std::nothrow) CAlignSettings());
     return m_roadEditor.get();
 }
 

@@ -12,6 +12,7 @@
 
 class CAlignSettings;
 class CAlignStakeDlg;
+class CRoadsManagerDlg;
 class CLandXmlElement;
 class CLineStakeDlg;
 class CStkPntDlg;
@@ -54,10 +55,22 @@ public:
     CLandXmlElement* GetCurrentAlignment() const { return m_currentAlignment; }
     void SetCurrentAlignment(CLandXmlElement* alignment) { m_currentAlignment = alignment; }
 
-    // The roads manager, with a road preselected or none; the road editor
-    // for an alignment. Neither exists yet: nothing opens.
-    void ShowRoadsManager(CLandXmlElement*) { }
-    void OpenRoadEditor(CLandXmlElement*, const CString&) { }
+    // The roads manager, made on first use and kept; whether it exists.
+    CRoadsManagerDlg* GetRoadsManager();
+    bool HasRoadsManager() const { return m_roadsManager != nullptr; }
+    // Shows the roads manager modeless on the project's road sets, the
+    // given road set (a CAlignments, or none) current. The manager.
+    CRoadsManagerDlg* ShowRoadsManager(CLandXmlElement* roadSet);
+    // Shows the Road Editor modeless on the road (an alignment). An empty
+    // file name means the project's own LandXML file, "%s%s.xml" from the
+    // project folder and name. 1 opened; 2 when there is no Road Editor.
+    int OpenRoadEditor(CLandXmlElement* road, const CString& fileName);
+    const CString& GetRoadFileName() const { return m_roadFileName; }
+    // The Options dialog on its Roading page.
+    void ShowRoadingOptions();
+    // A road is about to be deleted: the controller, the main frame's
+    // picked alignment and every road dialog stop holding it.
+    void ForgetRoad(CLandXmlElement* road);
     // Line staking: the same checks, then the Line Staking dialog with the
     // line (none with flag 1: chosen on the map first; none with flag 0:
     // back from the stake bar, the dialog keeps its line).
@@ -72,6 +85,7 @@ public:
     CAlignStakeDlg* GetRoadStakingDialog() const { return m_roadDialog.get(); }
     // The road object, made on first use and kept for the program's life.
     CAlignSettings* GetRoadEditor();
+    bool HasRoadEditor() const { return m_roadEditor != nullptr; }
     // The curve calculator: the road object's alignment editor's curve
     // editor, shown modeless on a new curve of its own (nothing happens
     // when there is no curve editor).
@@ -86,7 +100,9 @@ private:
     CLandXmlElement* m_currentAlignment = nullptr;
     int m_lastReturn = ReturnNone;
     CLandXmlElement* m_lastRoad = nullptr;
+    CString m_roadFileName;
     std::unique_ptr<CAlignSettings> m_roadEditor;
+    std::unique_ptr<CRoadsManagerDlg> m_roadsManager;
     std::unique_ptr<CStkPntDlg> m_pointDialog;
     std::unique_ptr<CLineStakeDlg> m_lineDialog;
     std::unique_ptr<CAlignStakeDlg> m_roadDialog;

@@ -10,8 +10,16 @@
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
 #include "platform/grid/GridCtrl.h"
+#include "roads/CAlignment.h"
+#include "roads/CCoordGeom.h"
+#include "roads/CoordGeomElements.h"
+#include "roads/CoordGeomPoints.h"
+
+#include "shell/MessageDlg.h"
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 // A plan position reached by walking a path whose azimuth (radians) at each
 // distance along it is given: Simpson's rule over the path's length. With
@@ -94,6 +102,69 @@ protected:
         point->SetZ(elevation);
         projectPoints->GetPointMap().SetAt(id, point);
         return point;
+    }
+
+    // Gives the road (of a road set, with its one CoordGeom) its point of
+    // beginning at (east, north), start station `staStart` and one line
+    // from there at `direction` degrees, `length` long.
+    static CLine* StartWithLine(
+        CAlignment* road, double east, double north, double staStart, double direction, double length)
+    {
+        road->SetStaStart(staStart);
+        auto* start = new CStart();
+        start->SetEasting(east);
+        start->SetNorthing(north);
+        road->SetStartPoint(start);
+        auto* line = new CLine(road->GetCoordGeom());
+        line->CreatePoints();
+        line->GetStart()->SetEasting(east);
+        line->GetStart()->SetNorthing(north);
+        line->SetStaStart(staStart);
+        line->SetDir(direction);
+        line->SetLength(length);
+        line->ComputeEndPoint();
+        road->GetCoordGeom()->GetGeometry().InsertAt(0, std::shared_ptr<CGeomElement>(line));
+        road->SetLength(length);
+        return line;
+    }
+
+    // Answers the next name prompt once it is up: keeps what it proposed,
+    // replaces it with `typed` and confirms (cancels when `typed` is null);
+    // `then` runs first, before the prompt closes, to queue the next answer.
+    static void AnswerPrompt(std::string* proposed, const char* typed, std::function<void()> then = {},
+        int tries = 50)
+    {
+        UiQueueIdleAction([=] {
+            HWND active = ::GetActiveWindow();
+            if (active == nullptr || ::GetDlgItem(active, CMessageDlg::IDC_TEXT) == nullptr) {
+                if (tries > 0)
+                    AnswerPrompt(proposed, typed, then, tries - 1);
+                return;
+            }
+            if (proposed != nullptr)
+                *proposed = std::string(CWnd::FromHandle(::GetDlgItem(active, CMessageDlg::IDC_TEXT))
+                        ->GetWindowTextString());
+            if (then)
+                then();
+            if (typed == nullptr) {
+                UiKeyPress(VK_ESCAPE);
+                return;
+            }
+            ::SetDlgItemText(active, CMessageDlg::IDC_TEXT, typed);
+            UiKeyPress(VK_RETURN);
+        });
+    }
+
+    // Types `text` into a dialog's edit box and moves the focus on, as
+    // leaving the box does.
+    static void TypeInto(CWnd* dialog, UINT id, const char* text)
+    {
+        CWnd* box = dialog->GetDlgItem(id);
+        box->SetFocus();
+        UiPumpUntilIdle();
+        box->SetWindowText(text);
+        dialog->SetFocus();
+        UiPumpUntilIdle();
     }
 
     MapHarness map;

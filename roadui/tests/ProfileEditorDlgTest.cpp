@@ -1,0 +1,300 @@
+// The vertical profile editor: the check station and its elevation, new
+// elements appended or inserted, slopes, lengths emptied, high and low
+// points, the station-order check at OK, Cancel putting every kind of
+// element back, and the plot.
+#include "RoadEditorTestSupport.h"
+
+#include "mapview/CNDCControl.h"
+#include "model/CLandXmlWriter.h"
+#include "platform/scene/Scene.h"
+#include "roads/CAlignment.h"
+#include "roads/CProfAlign.h"
+#include "roads/CProfile.h"
+#include "roads/VerticalElements.h"
+#include "roadui/CProfileEditorDlg.h"
+#include "ui/PointIdEdit.h"
+#include "ui/ToolButton.h"
+
+
+namespace {
+
+class ProfileEditorDlgTest : public RoadEditorFixture {
+protected:
+    void SetUp() override
+    {
+        RoadEditorFixture::SetUp();
+        road.SetName("Main St");
+        road.SetStaStart(1000.0);
+        auto* profile = new CProfile(&road.GetProfiles());
+        profile->SetName("Design");
+        road.GetProfiles().SetAt("Design", profile);
+        align = new CProfAlign(&profile->GetProfAligns());
+        align->SetName("Design");
+        profile->GetProfAligns().SetAt("Design", align);
+        dialog = std::make_unique<CProfileEditorDlg>();
+        dialog->ShowModeless(1);
+        UiPumpUntilIdle();
+        grid = dialog->GetGrid();
+    }
+
+    void TearDown() override
+    {
+        dialog.reset();
+        RoadEditorFixture::TearDown();
+    }
+
+    template <class T> T* Add(double station, double elevation)
+    {
+        auto* element = new T(align);
+        element->SetRawNorthing(station);
+        element->SetRawElevation(elevation);
+        align->GetElements().AddTail(element);
+        return element;
+    }
+
+    // PVI 1000 / 100, PVI 1200 / 104, PVI 1500 / 98: grades +2 % and -2 %.
+    void ThreePvis()
+    {
+        Add<CPVI>(1000.0, 100.0);
+        Add<CPVI>(1200.0, 104.0);
+        Add<CPVI>(1500.0, 98.0);
+    }
+
+    void Start() { dialog->SetProfile(&road, align, nullptr); }
+
+    void AddFromMenu(UINT button, int entry)
+    {
+        UiQueueIdleAction([entry] {
+            UiKeyPress(VK_HOME);
+            for (int i = 0; i < entry; ++i)
+                UiKeyPress(VK_DOWN);
+            UiKeyPress(VK_RETURN);
+        });
+        UiClickCenter(dialog->GetToolButton(button)->GetSafeHwnd());
+        UiPumpUntilIdle();
+    }
+
+    std::string Kinds() const
+    {
+        std::string kinds;
+        for (int row = 1; row < grid->GetRowCount(); ++row)
+            kinds += Text(grid, row, 0) + " ";
+        return kinds;
+    }
+
+    std::string Xml() const
+    {
+        CLandXmlWriter writer { CString() };
+        align->WriteXml(writer);
+        return std::string(writer.GetContent());
+    }
+
+    std::string Station(double value) const { return std::string(units->FormatDistance(value, 1, 0, 0, -1)); }
+    std::string Distance(double value) const { return std::string(units->FormatDistance(value, 0, 0, 0, -1)); }
+
+    CAlignment road;
+    CProfAlign* align = nullptr;
+    std::unique_ptr<CProfileEditorDlg> dialog;
+    CGridCtrl* grid = nullptr;
+};
+
+} // namespace
+
+TEST_F(ProfileEditorDlgTest, TheCheckStationStartsAtTheRoadsStartStation)
+{
+    const struct {
+        bool hasStart;
+        double expected;
+    } cases[] = { { false, 0.0 }, { true, 1000.0 } };
+    ThreePvis();
+    for (const auto& c : cases) {
+        if (!c.hasStart)
+            road.ClearStaStart();
+        else
+            road.SetStaStart(1000.0);
+        Start();
+        UiPumpUntilIdle();
+        EXPECT_DOUBLE_EQ(dialog->GetCheckStation(), c.expected);
+        EXPECT_EQ(std::string(dialog->GetCheckStationEdit()->GetWindowTextString()), Station(c.expected));
+    }
+    EXPECT_EQ(std::string(dialog->GetCaption()), "Profile: Design");
+}
+
+TEST_F(ProfileEditorDlgTest, ATypedStationShowsTheElevationThere)
+{
+    ThreePvis();
+    Start();
+    const struct {
+        const char* typed;
+        double station;
+        const char* elevation; // empty outside the profile
+    } cases[] = { { "1+250", 1250.0, "103" }, { "1100", 1100.0, "102" }, { "1+800", 1800.0, "" } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TypeInto(dialog.get(), CProfileEditorDlg::IdCheckStation, c.typed);
+        EXPECT_DOUBLE_EQ(dialog->GetCheckStation(), c.station);
+        const std::string shown(dialog->GetElevationEdit()->GetWindowTextString());
+        if (*c.elevation == '\0')
+            EXPECT_EQ(shown, "");
+        else
+            EXPECT_EQ(shown, Distance(std::stod(c.elevation)));
+    }
+}
+
+TEST_F(ProfileEditorDlgTest, ElementsAreAppendedOrInsertedBeforeTheSelection)
+{
+    ThreePvis();
+    Start();
+    EXPECT_FALSE(dialog->GetToolButton(CProfileEditorDlg::IdInsert)->IsWindowEnabled());
+    EXPECT_FALSE(dialog->GetToolButton(CProfileEditorDlg::IdDelete)->IsWindowEnabled());
+    AddFromMenu(CProfileEditorDlg::IdAdd, 0); // PVI
+    EXPECT_EQ(Kinds(), "PVI PVI PVI PVI ");
+    // The new row shows only its kind.
+    EXPECT_EQ(Text(grid, 4, 1), "");
+    Tap(grid, 2, 1);
+    EXPECT_EQ(dialog->GetSelectedElement(), align->GetElements().GetOrder()[1]);
+    EXPECT_DOUBLE_EQ(dialog->GetCheckStation(), 1200.0);
+    ASSERT_TRUE(dialog->GetToolButton(CProfileEditorDlg::IdInsert)->IsWindowEnabled());
+    AddFromMenu(CProfileEditorDlg::IdInsert, 1); // Parabolic Curve
+    EXPECT_EQ(Kinds(), "PVI Para PVI PVI PVI ");
+    AddFromMenu(CProfileEditorDlg::IdAdd, 2); // Unsymmetric
+    EXPECT_EQ(Kinds(), "PVI Para PVI PVI PVI Unsym ");
+    EXPECT_EQ(dialog->GetSelectedElement(), nullptr);
+    // Read-only cells: slope always, lengths a PVI has not.
+    EXPECT_EQ(grid->GetItemBkColour(1, CProfileEditorDlg::ColSlope), RGB(230, 230, 230));
+    EXPECT_EQ(grid->GetItemBkColour(1, CProfileEditorDlg::ColLength), RGB(230, 230, 230));
+    EXPECT_NE(grid->GetItemBkColour(2, CProfileEditorDlg::ColLength), RGB(230, 230, 230));
+    EXPECT_EQ(grid->GetItemBkColour(2, CProfileEditorDlg::ColLengthOut), RGB(230, 230, 230));
+    EXPECT_NE(grid->GetItemBkColour(6, CProfileEditorDlg::ColLengthOut), RGB(230, 230, 230));
+}
+
+TEST_F(ProfileEditorDlgTest, AnEditedElevationUpdatesItsOwnSlopeUntilTheNextRefill)
+{
+    Add<CPVI>(1000.0, 100.0);
+    Add<CPVI>(1100.0, 101.0);
+    Add<CPVI>(1200.0, 103.0);
+    Add<CPVI>(1300.0, 104.0);
+    Start();
+    EXPECT_EQ(Text(grid, 1, 3), "");
+    EXPECT_EQ(Text(grid, 2, 3), "1.0000");
+    EXPECT_EQ(Text(grid, 3, 3), "2.0000");
+    EXPECT_EQ(Text(grid, 4, 3), "1.0000");
+    EndEdit(dialog.get(), grid, 3, 2, "106");
+    EXPECT_DOUBLE_EQ(CProfAlign::GetElementElevation(align->GetElements().GetOrder()[2]), 106.0);
+    EXPECT_EQ(Text(grid, 3, 3), "5.0000");
+    EXPECT_EQ(Text(grid, 4, 3), "1.0000"); // not yet
+    AddFromMenu(CProfileEditorDlg::IdAdd, 0);
+    EXPECT_EQ(Text(grid, 4, 3), "-2.0000");
+}
+
+TEST_F(ProfileEditorDlgTest, AnEmptiedLengthIsUnsetAndTextKeepsTheOldValue)
+{
+    Add<CPVI>(1000.0, 100.0);
+    auto* curve = Add<CParaCurve>(1200.0, 104.0);
+    curve->SetLength(80.0);
+    Add<CPVI>(1500.0, 98.0);
+    Start();
+    EXPECT_EQ(Text(grid, 2, 4), Distance(80.0));
+    EndEdit(dialog.get(), grid, 2, 4, "abc");
+    EXPECT_DOUBLE_EQ(curve->GetLength(), 80.0);
+    EXPECT_EQ(Text(grid, 2, 4), Distance(80.0));
+    EndEdit(dialog.get(), grid, 2, 4, "");
+    EXPECT_FALSE(curve->HasLength());
+    EXPECT_EQ(Text(grid, 2, 4), "");
+    EXPECT_EQ(Xml().find("-99999999"), std::string::npos) << Xml();
+    EndEdit(dialog.get(), grid, 2, 4, "60");
+    EXPECT_DOUBLE_EQ(curve->GetLength(), 60.0);
+    EXPECT_EQ(dialog->GetSelectedElement(), curve);
+}
+
+TEST_F(ProfileEditorDlgTest, CancelPutsEveryKindOfElementBack)
+{
+    Add<CPVI>(1000.0, 100.0);
+    auto* para = Add<CParaCurve>(1200.0, 104.0);
+    para->SetLength(80.0);
+    auto* unsym = Add<CUnsymParaCurve>(1500.0, 98.0);
+    unsym->SetLengthIn(40.0);
+    unsym->SetLengthOut(60.0);
+    auto* circ = Add<CCircCurve>(1800.0, 101.0);
+    circ->SetLength(50.0);
+    circ->SetRadius(3000.0);
+    Add<CPVI>(2000.0, 102.0);
+    const std::string before = Xml();
+    Start();
+    EndEdit(dialog.get(), grid, 2, 1, "1250");
+    EndEdit(dialog.get(), grid, 3, 4, "10");
+    EndEdit(dialog.get(), grid, 4, 5, "");
+    Tap(grid, 1, 1);
+    scripted.answers = { IDYES };
+    UiClickCenter(dialog->GetToolButton(CProfileEditorDlg::IdDelete)->GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_EQ(Kinds(), "Para Unsym Circ PVI ");
+    AddFromMenu(CProfileEditorDlg::IdAdd, 0);
+    dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    UiPumpUntilIdle();
+    EXPECT_EQ(dialog->GetResult(), 0);
+    EXPECT_FALSE(dialog->IsWindowVisible());
+    EXPECT_EQ(Xml(), before);
+}
+
+TEST_F(ProfileEditorDlgTest, OverlappingCurvesKeepTheEditorOpenOnTheConflictingRow)
+{
+    Add<CPVI>(1000.0, 100.0);
+    auto* first = Add<CParaCurve>(1200.0, 104.0);
+    first->SetLength(200.0);
+    auto* second = Add<CParaCurve>(1300.0, 100.0);
+    second->SetLength(200.0);
+    Add<CPVI>(1600.0, 98.0);
+    Start();
+    dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(dialog->IsWindowVisible());
+    ASSERT_EQ(scripted.shown.size(), 1u);
+    EXPECT_EQ(std::string(scripted.shown[0].text),
+        "A profile element has a conflicting station value with it's neighboring elements.");
+    EXPECT_EQ(std::string(scripted.shown[0].caption), "Profile: Design");
+    EXPECT_EQ(dialog->GetSelectedElement(), align->FindStationConflict());
+    const int row = dialog->GetSelectedElement() == first ? 2 : 3;
+    EXPECT_TRUE(grid->IsCellSelected(row, 1));
+    // Shortened curves pass.
+    EndEdit(dialog.get(), grid, 2, 4, "100");
+    EndEdit(dialog.get(), grid, 3, 4, "100");
+    dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    UiPumpUntilIdle();
+    EXPECT_FALSE(dialog->IsWindowVisible());
+    EXPECT_EQ(dialog->GetResult(), 1);
+}
+
+TEST_F(ProfileEditorDlgTest, AHighRowFillsTheCheckStation)
+{
+    ThreePvis();
+    Start();
+    UiClickCenter(dialog->GetToolButton(CProfileEditorDlg::IdHighLow)->GetSafeHwnd());
+    UiPumpUntilIdle();
+    ASSERT_TRUE(dialog->IsShowingHighLow());
+    EXPECT_FALSE(dialog->GetToolButton(CProfileEditorDlg::IdAdd)->IsWindowEnabled());
+    ASSERT_EQ(grid->GetRowCount(), 4);
+    EXPECT_EQ(Text(grid, 2, 0), "High");
+    EXPECT_EQ(Text(grid, 2, 1), Station(1200.0));
+    Tap(grid, 2, 0);
+    EXPECT_DOUBLE_EQ(dialog->GetCheckStation(), 1200.0);
+    EXPECT_EQ(std::string(dialog->GetElevationEdit()->GetWindowTextString()), Distance(104.0));
+}
+
+TEST_F(ProfileEditorDlgTest, APlotNeedsTwoElements)
+{
+    Add<CPVI>(1000.0, 100.0);
+    Start();
+    UiPumpUntilIdle();
+    auto lines = [&] {
+        scene_open_segment_by_key(dialog->GetPlot()->GetWindowSegment());
+        const int n = countContents(scene_find_segment("."), "lines");
+        scene_close_segment();
+        return n;
+    };
+    EXPECT_EQ(lines(), 0);
+    Add<CPVI>(1200.0, 104.0);
+    Start();
+    UiPumpUntilIdle();
+    EXPECT_GT(lines(), 0);
+}
