@@ -318,6 +318,18 @@ void CAlignStakeDlg::SetRoad(CAlignment* road, int fresh)
     ShowValues();
 }
 
+void CAlignStakeDlg::ForgetRoad(CAlignment* road)
+{
+    if (road == nullptr || m_road != road)
+        return;
+    ReleaseBuiltSection();
+    m_road = nullptr;
+    m_surface = nullptr;
+    m_crossSect = nullptr;
+    if (GetSafeHwnd() != nullptr && IsWindowVisible())
+        HideModeless();
+}
+
 void CAlignStakeDlg::ReleaseBuiltSection()
 {
     CCrossSectSurf* built = m_builtSection.GetSurface();

@@ -70,6 +70,9 @@ public:
     void SetRoad(CAlignment* road, int fresh);
 
     CAlignment* GetRoad() const { return m_road; }
+    // The road is being deleted: the dialog lets go of it (and of the
+    // section it built for it) and hides.
+    void ForgetRoad(CAlignment* road);
     double GetStation() const { return m_station; }
     double GetStationInterval() const { return m_interval; }
     double GetDesignOffset() const { return m_designOffset; }

@@ -90,6 +90,8 @@ void CStakeController::ForgetRoad(CLandXmlElement* road)
         m_roadEditor->ForgetRoad(dynamic_cast<CAlignment*>(road));
     if (m_roadsManager != nullptr)
         m_roadsManager->ForgetRoad(dynamic_cast<CAlignment*>(road));
+    if (m_roadDialog != nullptr)
+        m_roadDialog->ForgetRoad(dynamic_cast<CAlignment*>(road));
 }
 
 CAlignSettings* CStakeController::GetRoadEditor()

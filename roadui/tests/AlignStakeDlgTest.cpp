@@ -219,6 +219,20 @@ TEST_F(AlignStakeTest, OpensOnTheRoadsSectionsAndStepsOnlyToSectionsWithItsSurfa
     EXPECT_EQ(list->GetCurSel(), 1);
 }
 
+// A road deleted while Stake Alignment holds it: the staking controller
+// tells every dialog, and this one lets go of the road and hides.
+TEST_F(AlignStakeTest, ADeletedRoadIsLetGoOf)
+{
+    road->GetRoadSettings().usePredefinedCrossSections = 0;
+    CAlignStakeDlg& stake = Open();
+    ASSERT_EQ(stake.GetRoad(), road.get());
+    stake.ForgetRoad(nullptr);
+    EXPECT_EQ(stake.GetRoad(), road.get()) << "another road's deletion changes nothing";
+    stake.ForgetRoad(road.get());
+    EXPECT_EQ(stake.GetRoad(), nullptr);
+    EXPECT_FALSE(stake.IsWindowVisible());
+}
+
 TEST_F(AlignStakeTest, OffsetsSidesAndVerticesOfTheSection)
 {
     AddSection(0.0, "Design",
