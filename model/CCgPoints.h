@@ -191,6 +191,12 @@ public:
     void DeleteSelectedRows(CGridCtrl* grid);
     // The point of the first selected row, or none.
     CCgPoint* GetPointAtRow(CGridCtrl* grid);
+    // The point listed on a grid row (1 the first), or none.
+    CCgPoint* GetPointOfRow(int row);
+    // Whether the grid is the one the cell callback serves now.
+    static bool IsServingGrid(const CGridCtrl* grid);
+    // A grid that goes away: the callback stops serving it.
+    static void ReleaseGrid(const CGridCtrl* grid);
     // Opens the store/edit point dialog on that point.
     void EditPointAtRow(CGridCtrl* grid);
     // The field id of the sort column, negative for descending.

@@ -522,7 +522,7 @@ TEST_F(PointList, PickerOfGnssPointsShowsOnlyThoseAndNoneMeansNoChoice)
     EXPECT_EQ(row[10], "0.030m");
 }
 
-TEST_F(PointList, MainFramePointListIsThePicker)
+TEST_F(PointList, MainFramePicksFromThePointsDatabaseBrowser)
 {
     ASSERT_EQ(Store("5", 1, 2, 3), 1);
     ASSERT_EQ(Store("6", 4, 5, 6), 1);
@@ -535,7 +535,8 @@ TEST_F(PointList, MainFramePointListIsThePicker)
         CWnd::GetActiveWindow()->SendMessage(WM_COMMAND, IDOK, 0);
     });
     EXPECT_EQ(app->GetMainFrame()->PickPointFromDatabase(), db.FindPoint("6"));
-    EXPECT_EQ(columns, 5);
+    // The points database browser in pick mode: the table's columns.
+    EXPECT_EQ(columns, CCgPoints::GetVisibleColumnCount());
 
     // Without a project there is no list.
     app->SetPointDatabase(nullptr);
