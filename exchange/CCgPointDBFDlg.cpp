@@ -381,7 +381,7 @@ void CCgPointDBFDlg::OnRotateTranslateScale()
     if (app == nullptr || GetSelectedRowCount() < 1)
         return;
     CRotateTranslateScaleDlg* tool = app->GetRotateTranslateScaleDlg();
-    tool->Begin(this);
+    tool->Begin(&m_grid);
     tool->ShowModeless(1);
     HideModeless();
 }
@@ -409,25 +409,15 @@ void CCgPointDBFDlg::OnMapView()
         frame->SetNormalDisplay(1);
     if (model != nullptr)
         model->ClearMarkers(0);
-    const CCellRange range = m_grid.GetSelectedCellRange();
     if (GetSelectedRowCount() >= 1 && points != nullptr && model != nullptr) {
         CWaitCursor wait;
-        const int first = std::max(range.GetMinRow(), m_grid.GetFixedRowCount());
-        const int last = std::min(range.GetMaxRow(), m_grid.GetRowCount() - 1);
-        // The selection need not be one block (Find selects the matching
-        // rows only): a row counts when it is selected itself.
-        const int column = m_grid.GetColumnCount() > 1 ? 1 : 0;
-        for (int row = first; row <= last; ++row) {
-            if (!(m_grid.GetItemState(row, column) & GVIS_SELECTED))
-                continue;
-            CCgPoint* point = points->GetPointOfRow(row);
-            if (point == nullptr)
-                continue;
+        const bool onePoint = GetSelectedRowCount() == 1;
+        for (CCgPoint* point : points->GetSelectedRowPoints(&m_grid)) {
             cogo_point_rec record;
             cogo_point_init(&record);
             point->ToCogoPoint(&record);
             model->AddImageMarker(&record, 521, 0, 1, nullptr, 1);
-            if (first == last && view != nullptr)
+            if (onePoint && view != nullptr)
                 view->CenterOn(&record, 0);
         }
         // Greyed out, the project data lets the markers stand out.

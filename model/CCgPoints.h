@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class CGridCtrl;
 class CImageList;
@@ -193,6 +194,9 @@ public:
     CCgPoint* GetPointAtRow(CGridCtrl* grid);
     // The point listed on a grid row (1 the first), or none.
     CCgPoint* GetPointOfRow(int row);
+    // The points of the grid's rows whose first data column is selected, in
+    // row order (Find selects rows that need not be one block).
+    std::vector<CCgPoint*> GetSelectedRowPoints(const CGridCtrl* grid);
     // Whether the grid is the one the cell callback serves now.
     static bool IsServingGrid(const CGridCtrl* grid);
     // A grid that goes away: the callback stops serving it.

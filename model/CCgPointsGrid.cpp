@@ -446,6 +446,18 @@ CCgPoint* CCgPoints::GetPointOfRow(int row)
     return database != nullptr ? database->FindPoint(listed.GetName()) : nullptr;
 }
 
+std::vector<CCgPoint*> CCgPoints::GetSelectedRowPoints(const CGridCtrl* grid)
+{
+    std::vector<CCgPoint*> selected;
+    if (grid == nullptr || grid->GetColumnCount() < 2)
+        return selected;
+    for (int row = 1; row < grid->GetRowCount(); ++row)
+        if (grid->GetItemState(row, 1) & GVIS_SELECTED)
+            if (CCgPoint* point = GetPointOfRow(row))
+                selected.push_back(point);
+    return selected;
+}
+
 void CCgPoints::EditPointAtRow(CGridCtrl* grid)
 {
     CCgPoint* point = GetPointAtRow(grid);

@@ -556,18 +556,48 @@ TEST_F(PointBrowser, LocalTransformAsksAndMovesOnlyTheSelectedPoints)
     EXPECT_DOUBLE_EQ(db.FindPoint("3")->GetX(), 2200.0);
 }
 
-TEST_F(PointBrowser, RtsTakesOverFromTheBrowserAndGivesItBack)
+TEST_F(PointBrowser, RtsMovesTheRowsSelectedWhenItWasOpened)
 {
     BrowserDlg* browser = OpenManage();
+    // Points 2 and 4: Find's selection need not be one block.
+    Click(browser, BrowserDlg::IdFind, { [&] {
+        auto* find = ActiveDialog<CFindPointDlg>();
+        ASSERT_NE(find, nullptr);
+        find->SetDlgItemText(CFindPointDlg::IDC_RANGE, "2,4");
+        find->SendMessage(WM_COMMAND, IDOK, 0);
+    } });
     Click(browser, BrowserDlg::IdNext);
-    SelectRows(browser, 1, 2);
     Click(browser, BrowserDlg::IdRts);
     CRotateTranslateScaleDlg* rts = app->GetRotateTranslateScaleDlg();
     EXPECT_TRUE(rts->IsWindowVisible());
     EXPECT_FALSE(browser->IsWindowVisible());
-    // Asked again later, the tool offers to reset its parameters.
-    rts->HideModeless();
+    // The list is sorted otherwise meanwhile (a point picked from it in one
+    // of the tool's boxes does that): the points stay those selected.
+    points->OnGridHeaderClick(&browser->GetGrid(), 0, 1);
+    // 10 north, then "Adjust Points": no point range is asked for.
+    CWnd& north = rts->GetBox(CRotateTranslateScaleDlg::IdAxis0);
+    north.SetFocus();
+    north.SetWindowText("");
+    UiTypeText("10");
+    UiPumpUntilIdle();
+    rts->GetBox(CRotateTranslateScaleDlg::IdAxis1).SetFocus();
+    UiPumpUntilIdle();
+    boxes.clear();
+    UiClickCenter(rts->GetButton1()->GetSafeHwnd());
+    UiPumpUntilIdle();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "2 Points Processed");
+    const double north0[] = { 1000, 1100, 900, 1300, 1200 };
+    for (int i = 0; i < 5; ++i) {
+        const std::string id = std::to_string(i + 1);
+        const bool moved = id == "2" || id == "4";
+        EXPECT_DOUBLE_EQ(db.FindPoint(id.c_str())->GetY(), north0[i] + (moved ? 10.0 : 0.0)) << id;
+    }
+
+    // Opened again, the tool offers to reset its parameters.
     browser->ShowModeless(1);
+    UiPumpUntilIdle();
+    SelectRows(browser, 1, 1);
     answers = { IDNO };
     Click(browser, BrowserDlg::IdRts);
     ASSERT_FALSE(boxes.empty());
