@@ -104,6 +104,7 @@ ON_BN_CLICKED(CCgPointDBFDlg::IdLocalTransform, OnLocalTransform)
 ON_BN_CLICKED(CCgPointDBFDlg::IdMapView, OnMapView)
 ON_NOTIFY(NM_CLICK, CCgPointDBFDlg::IdGrid, OnGridClick)
 ON_NOTIFY(NM_DBLCLK, CCgPointDBFDlg::IdGrid, OnGridDoubleClick)
+ON_WM_SHOWWINDOW()
 ON_WM_PAINT()
 END_MESSAGE_MAP()
 
@@ -200,6 +201,7 @@ void CCgPointDBFDlg::SetMode(int mode)
     }
     RefreshButtons();
     RequestArrange();
+    m_grid.ResetSelectedRange();
     if (CCgPoints* points = Points())
         points->FillGrid(&m_grid, mode);
     else
@@ -216,6 +218,21 @@ void CCgPointDBFDlg::ReclaimGrid()
 {
     if (!CCgPoints::IsServingGrid(&m_grid))
         SetMode(m_mode);
+}
+
+bool CCgPointDBFDlg::IsGridCurrent()
+{
+    if (CCgPoints::IsServingGrid(&m_grid))
+        return true;
+    ReclaimGrid();
+    return false;
+}
+
+void CCgPointDBFDlg::OnShowWindow(BOOL show, UINT status)
+{
+    CXGDialog::OnShowWindow(show, status);
+    if (show && m_grid.GetSafeHwnd() != nullptr && Points() != nullptr)
+        ReclaimGrid();
 }
 
 int CCgPointDBFDlg::GetSelectedRowCount() const
@@ -265,12 +282,14 @@ void CCgPointDBFDlg::OnPrev() { ShowButtonPage(0); }
 void CCgPointDBFDlg::OnGridClick(NMHDR* notify, LRESULT* result)
 {
     const auto* view = reinterpret_cast<const NM_GRIDVIEW*>(notify);
+    if (result != nullptr)
+        *result = 0;
+    if (Points() != nullptr && !IsGridCurrent())
+        return;
     if (view != nullptr && view->iRow == 0)
         if (CCgPoints* points = Points())
             points->OnGridHeaderClick(&m_grid, view->iRow, view->iColumn);
     UpdateButtons();
-    if (result != nullptr)
-        *result = 0;
 }
 
 void CCgPointDBFDlg::OnGridDoubleClick(NMHDR* notify, LRESULT* result)
@@ -279,6 +298,8 @@ void CCgPointDBFDlg::OnGridDoubleClick(NMHDR* notify, LRESULT* result)
     if (result != nullptr)
         *result = 0;
     if (view == nullptr || view->iRow < m_grid.GetFixedRowCount())
+        return;
+    if (Points() != nullptr && !IsGridCurrent())
         return;
     UpdateButtons();
     if (m_mode == ModePick)
@@ -292,7 +313,9 @@ void CCgPointDBFDlg::OnGridDoubleClick(NMHDR* notify, LRESULT* result)
 void CCgPointDBFDlg::OnOK()
 {
     CCgPoints* points = Points();
-    m_selectedPoint = points != nullptr ? points->GetPointAtRow(&m_grid) : nullptr;
+    m_selectedPoint = points != nullptr && IsGridCurrent() ? points->GetPointAtRow(&m_grid) : nullptr;
+    if (points != nullptr && m_selectedPoint == nullptr && m_modal)
+        return; // no row chosen (any more): the picker stays
     CXGDialog::OnOK();
 }
 
@@ -319,7 +342,7 @@ void CCgPointDBFDlg::CloseBrowser(int reopenMenu)
 void CCgPointDBFDlg::OnEdit()
 {
     CCgPoints* points = Points();
-    if (points == nullptr || GetSelectedRowCount() < 1)
+    if (points == nullptr || GetSelectedRowCount() < 1 || !IsGridCurrent())
         return;
     points->EditPointAtRow(&m_grid);
     ReclaimGrid();
@@ -330,7 +353,7 @@ void CCgPointDBFDlg::OnEdit()
 void CCgPointDBFDlg::OnDelete()
 {
     CCgPoints* points = Points();
-    if (points == nullptr || GetSelectedRowCount() < 1)
+    if (points == nullptr || GetSelectedRowCount() < 1 || !IsGridCurrent())
         return;
     if (CMessageDlg(GetCaption(), this).AskYesNo(LoadStr(20728, "Delete selected points?")) != 1)
         return;
@@ -378,7 +401,7 @@ void CCgPointDBFDlg::OnStatistics()
 void CCgPointDBFDlg::OnRotateTranslateScale()
 {
     CKestrelwickApp* app = GetApp();
-    if (app == nullptr || GetSelectedRowCount() < 1)
+    if (app == nullptr || Points() == nullptr || GetSelectedRowCount() < 1 || !IsGridCurrent())
         return;
     CRotateTranslateScaleDlg* tool = app->GetRotateTranslateScaleDlg();
     tool->Begin(&m_grid);
@@ -389,7 +412,7 @@ void CCgPointDBFDlg::OnRotateTranslateScale()
 void CCgPointDBFDlg::OnLocalTransform()
 {
     CPointDatabase* database = GetAppPointDatabase();
-    if (database == nullptr || GetSelectedRowCount() < 1)
+    if (database == nullptr || Points() == nullptr || GetSelectedRowCount() < 1 || !IsGridCurrent())
         return;
     if (CMessageDlg(GetCaption(), this)
             .AskYesNo(LoadStr(20727, "Apply a local transformation to the selected points (parameters previously set)?"))
@@ -409,7 +432,7 @@ void CCgPointDBFDlg::OnMapView()
         frame->SetNormalDisplay(1);
     if (model != nullptr)
         model->ClearMarkers(0);
-    if (GetSelectedRowCount() >= 1 && points != nullptr && model != nullptr) {
+    if (GetSelectedRowCount() >= 1 && points != nullptr && model != nullptr && IsGridCurrent()) {
         CWaitCursor wait;
         const bool onePoint = GetSelectedRowCount() == 1;
         for (CCgPoint* point : points->GetSelectedRowPoints(&m_grid)) {

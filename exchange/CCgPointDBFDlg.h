@@ -92,15 +92,20 @@ protected:
     void OnCancel() override;
     afx_msg void OnGridClick(NMHDR* notify, LRESULT* result);
     afx_msg void OnGridDoubleClick(NMHDR* notify, LRESULT* result);
+    afx_msg void OnShowWindow(BOOL show, UINT status);
     afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
 
 private:
     // The project's points, none without a project.
     static CCgPoints* Points();
-    // The grid may have been taken over by a browser run from within this
-    // one (a point picked in the edit dialog): it is filled again.
+    // The grid may have been taken over by another browser (a picker run
+    // from the edit dialog or from a map tool): it is filled again, and
+    // its selection, which named rows of the list as it was, is dropped.
     void ReclaimGrid();
+    // False (after reclaiming the grid) when the grid's rows are no longer
+    // those it shows: a command on its selection must not go on.
+    bool IsGridCurrent();
     void ArrangeControls();
 
     CGridCtrl m_grid;

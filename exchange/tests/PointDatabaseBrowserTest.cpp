@@ -368,6 +368,47 @@ TEST_F(PointBrowser, APickerRunFromTheManageBrowserLeavesItsGridWorking)
     EXPECT_EQ(browser->GetGrid().GetRowCount(), 6);
 }
 
+TEST_F(PointBrowser, AfterAPickerReSortedTheListTheOldSelectionDeletesNothing)
+{
+    // Sorted by northing, the second row is point 1.
+    BrowserDlg* browser = OpenManage();
+    ClickCell(browser->GetGrid(), 0, 1);
+    UiPumpUntilIdle();
+    SelectRows(browser, 2, 2);
+    ASSERT_EQ(Id(browser, 2), "1");
+    // A map tool picks a point from the list meanwhile; the picker lists
+    // the table by ID again.
+    UiPumpUntilIdle();
+    RunSteps({ [&] {
+        auto* picker = ActiveDialog<BrowserDlg>();
+        ASSERT_NE(picker, nullptr);
+        UiClickCenter(picker->GetButton2()->GetSafeHwnd());
+    } });
+    EXPECT_EQ(app->GetMainFrame()->PickPointFromDatabase(), nullptr);
+    // Delete on the browser's old selection would now name point 2: it
+    // does nothing, and the browser lists the table anew.
+    answers = { IDYES };
+    Click(browser, BrowserDlg::IdDelete);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(db.GetCollection()->GetPointMap().GetCount(), 5);
+    EXPECT_TRUE(CCgPoints::IsServingGrid(&browser->GetGrid()));
+    EXPECT_EQ(browser->GetSelectedRowCount(), 0);
+    EXPECT_FALSE(Enabled(browser, BrowserDlg::IdDelete));
+
+    // Hidden while a picker ran, it lists the table anew when shown.
+    SelectRows(browser, 3, 3);
+    browser->HideModeless();
+    RunSteps({ [&] {
+        if (auto* picker = ActiveDialog<BrowserDlg>())
+            UiClickCenter(picker->GetButton2()->GetSafeHwnd());
+    } });
+    app->GetMainFrame()->PickPointFromDatabase();
+    browser->ShowModeless(1);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(CCgPoints::IsServingGrid(&browser->GetGrid()));
+    EXPECT_EQ(browser->GetSelectedRowCount(), 0);
+}
+
 // ---- manage mode's commands ------------------------------------------------------------------
 
 TEST_F(PointBrowser, ADoubleClickInManageModeEditsThePoint)
