@@ -13,6 +13,7 @@
 // sort 24 ms, select 96 ms (Find read every record in full before it went
 // by the row's ID: 610 ms); FillGrid alone 4 ms. Making the table takes
 // most of the run's few seconds.
+#include "PointTableBenchSupport.h"
 #include "exchange/CCgPointDBFDlg.h"
 #include "measure/CFindPointDlg.h"
 #include "model/CCgPoint.h"
@@ -65,23 +66,7 @@ struct BrowserProject {
         previousBox = SetMessageBoxHandler([](HWND, const CString&, const CString&, UINT) { return IDOK; });
         points = std::make_unique<CCgPoints>();
         points->OpenOrCreate((folder + "/bench.dbf").c_str());
-        CPointTable& table = points->GetPointTable();
-        table.BeginBatch();
-        unsigned s = 4711;
-        for (int i = 1; i <= count; ++i) {
-            s = s * 1103515245u + 12345u;
-            CCgPoint point;
-            char id[16];
-            std::snprintf(id, sizeof id, "%d", i);
-            point.SetName(id);
-            point.SetNorthing(5000.0 + (s >> 8) % 100000 * 0.01);
-            point.SetEasting(2000.0 + i * 0.5);
-            point.SetElevation(100.0 + i % 50);
-            point.SetCode(i % 3 == 0 ? "CURB" : "TREE");
-            point.SetRole(6);
-            table.Append(&point);
-        }
-        table.EndBatch();
+        AppendBenchPoints(points->GetPointTable(), count);
         points->LoadFromTable();
         db.AttachCollection(points.get());
         theLandXmlDocument.SetProjectPoints(points.get());

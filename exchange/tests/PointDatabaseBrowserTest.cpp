@@ -13,6 +13,7 @@
 #include "mapview/tests/MapTestSupport.h"
 #include "measure/CDlgEditPnts.h"
 #include "measure/CFindPointDlg.h"
+#include "model/tests/PointTableProjectTest.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
@@ -49,48 +50,28 @@ namespace {
 
 using BrowserDlg = CCgPointDBFDlg;
 
-class PointBrowser : public ::testing::Test {
+class PointBrowser : public PointTableProjectTest {
 protected:
     void SetUp() override
     {
-        UiUseHeadless(1024, 768);
-        UiSetManualClock(true);
-        UiSetStallTimeout(1500);
-        char pattern[] = "/tmp/kw-browser-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        app = std::make_unique<CKestrelwickApp>();
-        AttachResourceTable();
-        app->SetProjectFolder(CString((m_root + "/").c_str()));
-        app->SetPointDatabase(&db);
+        PointTableProjectTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        defaultAnswer = IDNO;
         app->SetLayout(1815);
         app->SetLandscape(true);
         app->SetEmulatedScreenSize(320, 240);
-        m_previousBox = SetMessageBoxHandler([this](HWND, const CString& text, const CString& caption, UINT) {
-            boxes.push_back(std::string(text));
-            boxCaptions.push_back(std::string(caption));
-            if (answers.empty())
-                return static_cast<int>(IDNO);
-            const int answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
-        points = std::make_unique<CCgPoints>();
-        ASSERT_EQ(points->OpenOrCreate((m_root + "/job.dbf").c_str()), 1);
-        ASSERT_EQ(points->LoadFromTable(), 1);
-        db.AttachCollection(points.get());
-        theLandXmlDocument.SetProjectPoints(points.get());
-        ASSERT_TRUE(app->GetRawFile()->OpenAndProcess(CString((m_root + "/job.raw").c_str()), 1));
         CUnitsSettings* units = app->GetUnitsSettings();
         units->SetDistanceUnits(1, 0);
         units->SetDistancePrecision(3, 0);
         units->SetCoordinateOrder(1);
 
-        // North, east, elevation; IDs 1 to 5 list in that order.
+        // North, east, elevation; IDs 1 to 5 list in that order. Entered by
+        // hand (role 6): their coordinates can be edited.
         const double table[5][3] = { { 1000, 2000, 50 }, { 1100, 2100, 60 }, { 900, 2200, 70 },
             { 1300, 1900, 80 }, { 1200, 2050, 90 } };
         for (int i = 0; i < 5; ++i)
-            ASSERT_EQ(Store(std::to_string(i + 1).c_str(), table[i][0], table[i][1], table[i][2]), 1);
+            ASSERT_EQ(Store(std::to_string(i + 1).c_str(), table[i][0], table[i][1], table[i][2], 6), 1);
 
         frame.CreateEx(0, AfxRegisterWndClass(0), "frame", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr);
         app->GetMainFrame()->CreateToolBars(&frame);
@@ -104,36 +85,6 @@ protected:
         app->SetReady(1);
         view = app->CreateMapView(window);
         UiPumpUntilIdle();
-    }
-
-    void TearDown() override
-    {
-        app->DestroyMapView();
-        UiDestroyAllWindows();
-        UiPumpUntilIdle();
-        UiSetManualClock(false);
-        theLandXmlDocument.SetProjectPoints(nullptr);
-        app->GetRawFile()->Close();
-        db.AttachCollection(nullptr);
-        points.reset();
-        app->SetPointDatabase(nullptr);
-        SetMessageBoxHandler(m_previousBox);
-        app->GetDbfContext()->Close();
-        app.reset();
-        std::string command = "rm -rf '" + m_root + "'";
-        int rc = std::system(command.c_str());
-        (void)rc;
-    }
-
-    int Store(const char* id, double north, double east, double elevation)
-    {
-        cogo_point_rec rec {};
-        std::snprintf(rec.id, sizeof rec.id, "%s", id);
-        rec.north = north;
-        rec.east = east;
-        rec.elevation = elevation;
-        // Entered by hand (role 6): their coordinates can be edited.
-        return db.StorePoint(&rec, 0, 0, 6, 0, 0, 1, 0, 0, 0);
     }
 
     // The manage browser as the main frame opens it (command 1573).
@@ -171,6 +122,17 @@ protected:
         }
         UiPumpUntilIdle();
     }
+    // "Find" on page 0 with a point ID range.
+    static void Find(BrowserDlg* browser, const char* range)
+    {
+        const std::string wanted = range;
+        Click(browser, BrowserDlg::IdFind, { [wanted] {
+            auto* find = ActiveDialog<CFindPointDlg>();
+            ASSERT_NE(find, nullptr);
+            find->SetDlgItemText(CFindPointDlg::IDC_RANGE, wanted.c_str());
+            find->SendMessage(WM_COMMAND, IDOK, 0);
+        } });
+    }
     static bool Enabled(BrowserDlg* browser, UINT id) { return browser->GetToolButton(id)->IsWindowEnabled() != FALSE; }
     static bool Shown(BrowserDlg* browser, UINT id) { return browser->GetToolButton(id)->IsWindowVisible() != FALSE; }
     std::string Id(BrowserDlg* browser, int row)
@@ -179,27 +141,11 @@ protected:
         (void)browser;
         return point != nullptr ? std::string(point->GetName()) : std::string();
     }
-    std::string RawFileText()
-    {
-        std::string content;
-        ReadWholeFile(CString((m_root + "/job.raw").c_str()), content);
-        return content;
-    }
     int Markers() { return CountInMapWorkarea(view, "markers/0", "images"); }
     int NormalDisplay() { return app->GetMainFrame()->GetViewControls()->GetNormalDisplay(); }
 
-    std::unique_ptr<CKestrelwickApp> app;
-    CPointDatabase db;
-    std::unique_ptr<CCgPoints> points;
     CWnd frame;
     CNDCView* view = nullptr;
-    std::vector<std::string> boxes;
-    std::vector<std::string> boxCaptions;
-    std::deque<int> answers;
-    std::string m_root;
-
-private:
-    MessageBoxHandler m_previousBox;
 };
 
 // ---- the buttons follow the selection ----------------------------------------------------
@@ -495,12 +441,7 @@ TEST_F(PointBrowser, AddStoresPointsUntilTheSurveyorStopsAndListsThem)
 TEST_F(PointBrowser, FindSelectsTheMatchingRows)
 {
     BrowserDlg* browser = OpenManage();
-    Click(browser, BrowserDlg::IdFind, { [&] {
-        auto* find = ActiveDialog<CFindPointDlg>();
-        ASSERT_NE(find, nullptr);
-        find->SetDlgItemText(CFindPointDlg::IDC_RANGE, "2,4");
-        find->SendMessage(WM_COMMAND, IDOK, 0);
-    } });
+    Find(browser, "2,4");
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "Found 2 records.");
     CGridCtrl& grid = browser->GetGrid();
@@ -601,12 +542,7 @@ TEST_F(PointBrowser, RtsMovesTheRowsSelectedWhenItWasOpened)
 {
     BrowserDlg* browser = OpenManage();
     // Points 2 and 4: Find's selection need not be one block.
-    Click(browser, BrowserDlg::IdFind, { [&] {
-        auto* find = ActiveDialog<CFindPointDlg>();
-        ASSERT_NE(find, nullptr);
-        find->SetDlgItemText(CFindPointDlg::IDC_RANGE, "2,4");
-        find->SendMessage(WM_COMMAND, IDOK, 0);
-    } });
+    Find(browser, "2,4");
     Click(browser, BrowserDlg::IdNext);
     Click(browser, BrowserDlg::IdRts);
     CRotateTranslateScaleDlg* rts = app->GetRotateTranslateScaleDlg();

@@ -28,6 +28,7 @@
 #include "coordsys/CLTParamDlg.h"
 #include "foundation/cogo_job.h"
 #include "ui/tests/DialogFrameworkTestSupport.h"
+#include "model/tests/PointTableProjectTest.h"
 
 #include <gtest/gtest.h>
 
@@ -40,61 +41,8 @@
 
 namespace {
 
-class PointList : public ::testing::Test {
+class PointList : public PointTableProjectTest {
 protected:
-    void SetUp() override
-    {
-        UiUseHeadless(1024, 768);
-        UiSetManualClock(true);
-        UiSetStallTimeout(1500);
-        char pattern[] = "/tmp/kw-pointlist-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        m_root = pattern;
-        app = std::make_unique<CKestrelwickApp>();
-        AttachResourceTable();
-        app->SetProjectFolder(CString((m_root + "/").c_str()));
-        app->SetPointDatabase(&db);
-        m_previousBox = SetMessageBoxHandler([this](HWND, const CString& text, const CString&, UINT) {
-            boxes.push_back(std::string(text));
-            return IDOK;
-        });
-        points = std::make_unique<CCgPoints>();
-        ASSERT_EQ(points->OpenOrCreate((m_root + "/job.dbf").c_str()), 1);
-        ASSERT_EQ(points->LoadFromTable(), 1);
-        db.AttachCollection(points.get());
-        theLandXmlDocument.SetProjectPoints(points.get());
-        ASSERT_TRUE(app->GetRawFile()->OpenAndProcess(CString((m_root + "/job.raw").c_str()), 1));
-    }
-
-    void TearDown() override
-    {
-        UiDestroyAllWindows();
-        UiPumpUntilIdle();
-        UiSetManualClock(false);
-        theLandXmlDocument.SetProjectPoints(nullptr);
-        app->GetRawFile()->Close();
-        db.AttachCollection(nullptr);
-        points.reset();
-        app->SetPointDatabase(nullptr);
-        SetMessageBoxHandler(m_previousBox);
-        app->GetDbfContext()->Close();
-        app.reset();
-        std::string command = "rm -rf '" + m_root + "'";
-        int rc = std::system(command.c_str());
-        (void)rc;
-    }
-
-    int Store(const char* id, double north, double east, double elevation, int role = 1, const char* code = "")
-    {
-        cogo_point_rec rec {};
-        std::snprintf(rec.id, sizeof rec.id, "%s", id);
-        std::snprintf(rec.code, sizeof rec.code, "%s", code);
-        rec.north = north;
-        rec.east = east;
-        rec.elevation = elevation;
-        return db.StorePoint(&rec, 0, 0, role, 0, 0, 1, 0, 0, 0);
-    }
-
     // A grid window in a host window, filled for the project's points.
     CGridCtrl* MakeGrid(int width = 760, int height = 300)
     {
@@ -113,24 +61,10 @@ protected:
             texts.push_back(Cell(row, col));
         return texts;
     }
-    std::string RawFileText()
-    {
-        std::string content;
-        ReadWholeFile(CString((m_root + "/job.raw").c_str()), content);
-        return content;
-    }
     std::string OutputPath(const char* name) { return TestOutputPath(name); }
 
-    std::unique_ptr<CKestrelwickApp> app;
-    CPointDatabase db;
-    std::unique_ptr<CCgPoints> points;
     CWnd host;
     CGridCtrl grid;
-    std::vector<std::string> boxes;
-    std::string m_root;
-
-private:
-    MessageBoxHandler m_previousBox;
 };
 
 // ---- the grid ---------------------------------------------------------------------------------
