@@ -201,6 +201,9 @@ public:
     static bool IsServingGrid(const CGridCtrl* grid);
     // A grid that goes away: the callback stops serving it.
     static void ReleaseGrid(const CGridCtrl* grid);
+    // The callback stops serving this collection's grid (the collection
+    // goes away).
+    void DetachGrid();
     // Opens the store/edit point dialog on that point.
     void EditPointAtRow(CGridCtrl* grid);
     // The field id of the sort column, negative for descending.

@@ -428,6 +428,14 @@ void CCgPoints::ReleaseGrid(const CGridCtrl* grid)
     }
 }
 
+void CCgPoints::DetachGrid()
+{
+    if (g_gridPoints == this) {
+        g_grid = nullptr;
+        g_gridPoints = nullptr;
+    }
+}
+
 CCgPoint* CCgPoints::GetPointAtRow(CGridCtrl* grid)
 {
     if (grid == nullptr)

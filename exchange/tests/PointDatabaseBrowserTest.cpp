@@ -629,6 +629,20 @@ TEST_F(PointBrowser, CommandsWithoutASelectionAskNothing)
     EXPECT_EQ(db.GetCollection()->GetPointMap().GetCount(), 5);
 }
 
+TEST_F(PointBrowser, AProjectClosedUnderTheOpenBrowserIsNoLongerRead)
+{
+    BrowserDlg* browser = OpenManage();
+    ASSERT_TRUE(CCgPoints::IsServingGrid(&browser->GetGrid()));
+    // The project's points go while the browser is on the screen.
+    theLandXmlDocument.SetProjectPoints(nullptr);
+    db.AttachCollection(nullptr);
+    points.reset();
+    EXPECT_FALSE(CCgPoints::IsServingGrid(&browser->GetGrid()));
+    browser->GetGrid().Invalidate();
+    UiPumpUntilIdle();
+    EXPECT_TRUE(browser->GetGrid().GetItemText(1, 0).IsEmpty());
+}
+
 // ---- how it looks --------------------------------------------------------------------------
 
 TEST_F(PointBrowser, RendersInBothModesOnEveryScreen)
