@@ -314,8 +314,6 @@ void CCgPointDBFDlg::OnOK()
 {
     CCgPoints* points = Points();
     m_selectedPoint = points != nullptr && IsGridCurrent() ? points->GetPointAtRow(&m_grid) : nullptr;
-    if (points != nullptr && m_selectedPoint == nullptr && m_modal)
-        return; // no row chosen (any more): the picker stays
     CXGDialog::OnOK();
 }
 
