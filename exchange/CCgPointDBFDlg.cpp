@@ -40,7 +40,8 @@ const BrowserButton kBrowserButtons[CCgPointDBFDlg::kToolButtonCount] = {
     { CCgPointDBFDlg::IdFind, "Find", 0, 20715, "Advanced Selection", 0 },
     { CCgPointDBFDlg::IdPrev, "", 516, 0, "", 1 },
     { CCgPointDBFDlg::IdRts, "RTS", 0, 20719, "Rotate/Translate/Scale Selected Points", 1 },
-    { CCgPointDBFDlg::IdLocalTransform, "Local Transform", 0, 20720, "Local Transformation to Selected Points", 1 },
+    { CCgPointDBFDlg::IdLocalTransform, "Local Transform", 0, 20720,
+        "Local Transformation to Selected Points", 1 },
     { CCgPointDBFDlg::IdStatistics, "Statistics", 0, 20721, "View Statistics", 1 },
     { CCgPointDBFDlg::IdMapView, "Map View", 0, 20718, "View Map", 1 },
     { CCgPointDBFDlg::IdStake, "Stake", 0, 0, "", -1 },
@@ -63,7 +64,8 @@ DialogTemplate MakeBrowserTemplate(UINT id)
     DialogTemplate t = MakeEmptyDialogTemplate(id);
     t.cx = 160;
     t.cy = 120;
-    t.AddItem(GRIDCTRL_CLASSNAME, "", CCgPointDBFDlg::IdGrid, 1, 12, 158, 84, WS_CHILD | WS_TABSTOP | WS_BORDER);
+    t.AddItem(
+        GRIDCTRL_CLASSNAME, "", CCgPointDBFDlg::IdGrid, 1, 12, 158, 84, WS_CHILD | WS_TABSTOP | WS_BORDER);
     int x = 1;
     for (const BrowserButton& button : kBrowserButtons) {
         t.AddItem("Button", button.text, button.id, x, 100, 12, 14, BS_OWNERDRAW | WS_TABSTOP);
@@ -153,7 +155,8 @@ BOOL CCgPointDBFDlg::OnInitDialog()
         const BrowserButton& info = kBrowserButtons[i];
         CToolButton& button = m_buttons[i];
         button.SubclassDlgItem(info.id, this);
-        const CString tooltip = info.tooltipId != 0 ? LoadStr(info.tooltipId, info.tooltip) : CString(info.tooltip);
+        const CString tooltip
+            = info.tooltipId != 0 ? LoadStr(info.tooltipId, info.tooltip) : CString(info.tooltip);
         button.Configure(this, info.id, info.iconId, tooltip, FALSE, FALSE, 0, FALSE);
     }
     // The long texts do not fit the narrow slots of a portrait screen.
@@ -274,8 +277,14 @@ void CCgPointDBFDlg::ShowButtonPage(int page)
             m_buttons[i].ShowWindow(kBrowserButtons[i].page == page ? SW_SHOW : SW_HIDE);
 }
 
-void CCgPointDBFDlg::OnNext() { ShowButtonPage(1); }
-void CCgPointDBFDlg::OnPrev() { ShowButtonPage(0); }
+void CCgPointDBFDlg::OnNext()
+{
+    ShowButtonPage(1);
+}
+void CCgPointDBFDlg::OnPrev()
+{
+    ShowButtonPage(0);
+}
 
 // ---- the grid ------------------------------------------------------------------------------
 
@@ -317,7 +326,10 @@ void CCgPointDBFDlg::OnOK()
     CXGDialog::OnOK();
 }
 
-void CCgPointDBFDlg::OnCancel() { CloseBrowser(1); }
+void CCgPointDBFDlg::OnCancel()
+{
+    CloseBrowser(1);
+}
 
 void CCgPointDBFDlg::CloseBrowser(int reopenMenu)
 {
@@ -413,7 +425,8 @@ void CCgPointDBFDlg::OnLocalTransform()
     if (database == nullptr || Points() == nullptr || GetSelectedRowCount() < 1 || !IsGridCurrent())
         return;
     if (CMessageDlg(GetCaption(), this)
-            .AskYesNo(LoadStr(20727, "Apply a local transformation to the selected points (parameters previously set)?"))
+            .AskYesNo(LoadStr(
+                20727, "Apply a local transformation to the selected points (parameters previously set)?"))
         != 1)
         return;
     database->TransformPoints(&m_grid);

@@ -41,8 +41,14 @@ namespace browser_bench {
 
 constexpr int kBrowserPoints = 100000;
 constexpr int kBrowserSelected = 10000;
-int PointCount() { return kBrowserPoints; }
-int SelectCount() { return kBrowserSelected; }
+int PointCount()
+{
+    return kBrowserPoints;
+}
+int SelectCount()
+{
+    return kBrowserSelected;
+}
 
 // A project table of `count` points in a folder of its own, opened as the
 // project's point database; message boxes are answered OK.
@@ -101,14 +107,16 @@ double FillSeconds()
     static double seconds = [] {
         BrowserProject& project = Project();
         CWnd host;
-        host.CreateEx(0, AfxRegisterWndClass(0), "fill", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr);
+        host.CreateEx(
+            0, AfxRegisterWndClass(0), "fill", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr);
         CGridCtrl grid;
         grid.Create(CRect(0, 0, 640, 480), &host, 1150);
         double best = 1e9;
         for (int i = 0; i < 3; ++i) {
             const auto start = std::chrono::steady_clock::now();
             project.points->FillGrid(&grid, 0);
-            best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            best = std::min(
+                best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         }
         CCgPoints::ReleaseGrid(&grid);
         host.DestroyWindow();

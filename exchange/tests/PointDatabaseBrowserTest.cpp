@@ -13,11 +13,11 @@
 #include "mapview/tests/MapTestSupport.h"
 #include "measure/CDlgEditPnts.h"
 #include "measure/CFindPointDlg.h"
-#include "model/tests/PointTableProjectTest.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
+#include "model/tests/PointTableProjectTest.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/ResourceText.h"
@@ -73,14 +73,15 @@ protected:
         for (int i = 0; i < 5; ++i)
             ASSERT_EQ(Store(std::to_string(i + 1).c_str(), table[i][0], table[i][1], table[i][2], 6), 1);
 
-        frame.CreateEx(0, AfxRegisterWndClass(0), "frame", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr);
+        frame.CreateEx(
+            0, AfxRegisterWndClass(0), "frame", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr);
         app->GetMainFrame()->CreateToolBars(&frame);
         WNDCLASS wc {};
         wc.lpfnWndProc = MapTestWindowProc;
         wc.lpszClassName = "KwBrowserMap";
         RegisterClass(&wc);
-        HWND window = CreateWindowEx(0, "KwBrowserMap", "map", WS_POPUP | WS_VISIBLE, 0, 300, 320, 240, nullptr,
-            nullptr, nullptr, nullptr);
+        HWND window = CreateWindowEx(0, "KwBrowserMap", "map", WS_POPUP | WS_VISIBLE, 0, 300, 320, 240,
+            nullptr, nullptr, nullptr, nullptr);
         MakeCodingBarWindow(app.get(), window);
         app->SetReady(1);
         view = app->CreateMapView(window);
@@ -133,8 +134,14 @@ protected:
             find->SendMessage(WM_COMMAND, IDOK, 0);
         } });
     }
-    static bool Enabled(BrowserDlg* browser, UINT id) { return browser->GetToolButton(id)->IsWindowEnabled() != FALSE; }
-    static bool Shown(BrowserDlg* browser, UINT id) { return browser->GetToolButton(id)->IsWindowVisible() != FALSE; }
+    static bool Enabled(BrowserDlg* browser, UINT id)
+    {
+        return browser->GetToolButton(id)->IsWindowEnabled() != FALSE;
+    }
+    static bool Shown(BrowserDlg* browser, UINT id)
+    {
+        return browser->GetToolButton(id)->IsWindowVisible() != FALSE;
+    }
     std::string Id(BrowserDlg* browser, int row)
     {
         CCgPoint* point = points->GetPointOfRow(row);
@@ -159,7 +166,8 @@ TEST_F(PointBrowser, TheSelectionEnablesTheButtonsThatCanUseIt)
     struct Case {
         int first, last;
         bool single, any;
-    } cases[] = { { 0, 0, false, false }, { 2, 2, true, true }, { 2, 3, false, true }, { 1, 5, false, true } };
+    } cases[]
+        = { { 0, 0, false, false }, { 2, 2, true, true }, { 2, 3, false, true }, { 1, 5, false, true } };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.first << "-" << c.last);
         if (c.first == 0) {
@@ -190,8 +198,10 @@ TEST_F(PointBrowser, NextAndPrevSwitchPagesAndKeepTheSelection)
     BrowserDlg* browser = OpenManage();
     SelectRows(browser, 2, 4);
     const CCellRange before = browser->GetGrid().GetSelectedCellRange();
-    const UINT page0[] = { BrowserDlg::IdNext, BrowserDlg::IdEdit, BrowserDlg::IdDelete, BrowserDlg::IdAdd, BrowserDlg::IdFind };
-    const UINT page1[] = { BrowserDlg::IdPrev, BrowserDlg::IdRts, BrowserDlg::IdLocalTransform, BrowserDlg::IdStatistics, BrowserDlg::IdMapView };
+    const UINT page0[] = { BrowserDlg::IdNext, BrowserDlg::IdEdit, BrowserDlg::IdDelete, BrowserDlg::IdAdd,
+        BrowserDlg::IdFind };
+    const UINT page1[] = { BrowserDlg::IdPrev, BrowserDlg::IdRts, BrowserDlg::IdLocalTransform,
+        BrowserDlg::IdStatistics, BrowserDlg::IdMapView };
     auto expectPage = [&](int page) {
         for (UINT id : page0)
             EXPECT_EQ(Shown(browser, id), page == 0) << id;
@@ -247,7 +257,8 @@ TEST_F(PointBrowser, PickModeReturnsTheDoubleClickedPointAndCloses)
         auto* picker = ActiveDialog<BrowserDlg>();
         ASSERT_NE(picker, nullptr);
         EXPECT_EQ(picker->GetMode(), BrowserDlg::ModePick);
-        toolsHidden = !Shown(picker, BrowserDlg::IdEdit) && !Shown(picker, BrowserDlg::IdNext) && !Shown(picker, BrowserDlg::IdMapView);
+        toolsHidden = !Shown(picker, BrowserDlg::IdEdit) && !Shown(picker, BrowserDlg::IdNext)
+            && !Shown(picker, BrowserDlg::IdMapView);
         selectShown = picker->GetButton1()->IsWindowVisible() != FALSE;
         EXPECT_FALSE(picker->GetButton1()->IsWindowEnabled());
         ClickCell(picker->GetGrid(), 3, 2, true);
@@ -262,13 +273,13 @@ TEST_F(PointBrowser, PickModeSelectButtonAndCancel)
 {
     // Select with one row; pick mode takes one row only.
     RunSteps({ [&] {
-        auto* picker = ActiveDialog<BrowserDlg>();
-        ASSERT_NE(picker, nullptr);
-        ClickCell(picker->GetGrid(), 2, 1);
-        UiKeyDown(VK_SHIFT);
-        ClickCell(picker->GetGrid(), 4, 1);
-        UiKeyUp(VK_SHIFT);
-    },
+                  auto* picker = ActiveDialog<BrowserDlg>();
+                  ASSERT_NE(picker, nullptr);
+                  ClickCell(picker->GetGrid(), 2, 1);
+                  UiKeyDown(VK_SHIFT);
+                  ClickCell(picker->GetGrid(), 4, 1);
+                  UiKeyUp(VK_SHIFT);
+              },
         [&] {
             auto* picker = ActiveDialog<BrowserDlg>();
             EXPECT_EQ(picker->GetSelectedRowCount(), 1);
@@ -297,17 +308,18 @@ TEST_F(PointBrowser, APickerRunFromTheManageBrowserLeavesItsGridWorking)
     // Editing the point, the surveyor picks another point from the list,
     // gives up, and cancels the edit too. The picker runs inside the edit
     // dialog's loop and takes the next step into its own.
-    Click(browser, BrowserDlg::IdEdit, { [&] {
-        auto* edit = ActiveDialog<CDlgEditPnts>();
-        ASSERT_NE(edit, nullptr);
-        EXPECT_EQ(app->GetMainFrame()->PickPointFromDatabase(), nullptr);
-        edit->SendMessage(WM_COMMAND, IDCANCEL, 0);
-    },
-        [&] {
-            auto* picker = ActiveDialog<BrowserDlg>();
-            ASSERT_NE(picker, nullptr);
-            UiClickCenter(picker->GetButton2()->GetSafeHwnd());
-        } });
+    Click(browser, BrowserDlg::IdEdit,
+        { [&] {
+             auto* edit = ActiveDialog<CDlgEditPnts>();
+             ASSERT_NE(edit, nullptr);
+             EXPECT_EQ(app->GetMainFrame()->PickPointFromDatabase(), nullptr);
+             edit->SendMessage(WM_COMMAND, IDCANCEL, 0);
+         },
+            [&] {
+                auto* picker = ActiveDialog<BrowserDlg>();
+                ASSERT_NE(picker, nullptr);
+                UiClickCenter(picker->GetButton2()->GetSafeHwnd());
+            } });
     // The browser's grid still draws its rows from the table.
     EXPECT_TRUE(CCgPoints::IsServingGrid(&browser->GetGrid()));
     EXPECT_EQ(std::string(browser->GetGrid().GetItemText(1, 0)).empty(), false);
@@ -363,15 +375,16 @@ TEST_F(PointBrowser, ADoubleClickInManageModeEditsThePoint)
     std::string caption, shownElevation;
     UiPumpUntilIdle();
     RunSteps({ [&] {
-        auto* edit = ActiveDialog<CDlgEditPnts>();
-        ASSERT_NE(edit, nullptr);
-        caption = std::string(edit->GetCaption());
-        shownElevation = std::string(edit->GetDlgItem(CDlgEditPnts::IdAxis3)->GetWindowTextString());
-        CWnd* elevation = edit->GetDlgItem(CDlgEditPnts::IdAxis3);
-        elevation->SetFocus();
-        elevation->SetWindowText("");
-        UiTypeText("71.5");
-    },
+                  auto* edit = ActiveDialog<CDlgEditPnts>();
+                  ASSERT_NE(edit, nullptr);
+                  caption = std::string(edit->GetCaption());
+                  shownElevation
+                      = std::string(edit->GetDlgItem(CDlgEditPnts::IdAxis3)->GetWindowTextString());
+                  CWnd* elevation = edit->GetDlgItem(CDlgEditPnts::IdAxis3);
+                  elevation->SetFocus();
+                  elevation->SetWindowText("");
+                  UiTypeText("71.5");
+              },
         [&] {
             auto* edit = ActiveDialog<CDlgEditPnts>();
             ASSERT_NE(edit, nullptr);
@@ -425,11 +438,13 @@ TEST_F(PointBrowser, AddStoresPointsUntilTheSurveyorStopsAndListsThem)
         };
     };
     bool hiddenMeanwhile = false;
-    Click(browser, BrowserDlg::IdAdd, { [&] { hiddenMeanwhile = !browser->IsWindowVisible(); }, storeOne("20", "500"), storeOne("21", "600"),
-        [] {
-            if (auto* store = ActiveDialog<CDlgEditPnts>())
-                store->SendMessage(WM_COMMAND, IDCANCEL, 0);
-        } });
+    Click(browser, BrowserDlg::IdAdd,
+        { [&] { hiddenMeanwhile = !browser->IsWindowVisible(); }, storeOne("20", "500"),
+            storeOne("21", "600"),
+            [] {
+                if (auto* store = ActiveDialog<CDlgEditPnts>())
+                    store->SendMessage(WM_COMMAND, IDCANCEL, 0);
+            } });
     EXPECT_TRUE(hiddenMeanwhile);
     EXPECT_TRUE(browser->IsWindowVisible());
     ASSERT_NE(db.FindPoint("20"), nullptr);
@@ -527,7 +542,8 @@ TEST_F(PointBrowser, LocalTransformAsksAndMovesOnlyTheSelectedPoints)
     answers = { IDNO };
     Click(browser, BrowserDlg::IdLocalTransform);
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back(), "Apply a local transformation to the selected points (parameters previously set)?");
+    EXPECT_EQ(
+        boxes.back(), "Apply a local transformation to the selected points (parameters previously set)?");
     EXPECT_DOUBLE_EQ(db.FindPoint("1")->GetX(), 2000.0);
 
     answers = { IDYES, IDOK };
@@ -610,7 +626,8 @@ TEST_F(PointBrowser, WithoutAProjectTheBrowserIsEmptyAndItsCommandsDoNothing)
     EXPECT_FALSE(Enabled(browser, BrowserDlg::IdEdit));
     EXPECT_FALSE(Enabled(browser, BrowserDlg::IdDelete));
     // Commands that reach it anyway (a key, a script) change nothing.
-    for (UINT id : { BrowserDlg::IdEdit, BrowserDlg::IdDelete, BrowserDlg::IdLocalTransform, BrowserDlg::IdRts, BrowserDlg::IdMapView })
+    for (UINT id : { BrowserDlg::IdEdit, BrowserDlg::IdDelete, BrowserDlg::IdLocalTransform,
+             BrowserDlg::IdRts, BrowserDlg::IdMapView })
         browser->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
     UiPumpUntilIdle();
     EXPECT_TRUE(boxes.empty());
@@ -621,7 +638,8 @@ TEST_F(PointBrowser, WithoutAProjectTheBrowserIsEmptyAndItsCommandsDoNothing)
 TEST_F(PointBrowser, CommandsWithoutASelectionAskNothing)
 {
     BrowserDlg* browser = OpenManage();
-    for (UINT id : { BrowserDlg::IdEdit, BrowserDlg::IdDelete, BrowserDlg::IdLocalTransform, BrowserDlg::IdRts })
+    for (UINT id :
+        { BrowserDlg::IdEdit, BrowserDlg::IdDelete, BrowserDlg::IdLocalTransform, BrowserDlg::IdRts })
         browser->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
     UiPumpUntilIdle();
     EXPECT_TRUE(boxes.empty());
@@ -676,21 +694,24 @@ TEST_F(PointBrowser, RendersInBothModesOnEveryScreen)
                 EXPECT_LE(r.right, client.right) << id;
             }
             const CRect close = RectInParent(browser.GetButton2(), &browser);
-            EXPECT_GT(close.left, RectInParent(browser.GetToolButton(BrowserDlg::IdFind), &browser).right - 1);
+            EXPECT_GT(
+                close.left, RectInParent(browser.GetToolButton(BrowserDlg::IdFind), &browser).right - 1);
             EXPECT_LE(close.right, client.right);
             ASSERT_TRUE(UiRenderWindowToPng(browser.GetSafeHwnd(),
                 TestOutputPath((std::string("point_browser_manage_") + s.name + ".png").c_str()).c_str()));
             Click(&browser, BrowserDlg::IdNext);
             ASSERT_TRUE(UiRenderWindowToPng(browser.GetSafeHwnd(),
-                TestOutputPath((std::string("point_browser_manage_page2_") + s.name + ".png").c_str()).c_str()));
+                TestOutputPath((std::string("point_browser_manage_page2_") + s.name + ".png").c_str())
+                    .c_str()));
             browser.CloseModeless();
         }
-        const std::string pickPng = TestOutputPath((std::string("point_browser_pick_") + s.name + ".png").c_str());
+        const std::string pickPng
+            = TestOutputPath((std::string("point_browser_pick_") + s.name + ".png").c_str());
         RunSteps({ [&] {
-            auto* picker = ActiveDialog<BrowserDlg>();
-            ASSERT_NE(picker, nullptr);
-            ClickCell(picker->GetGrid(), 2, 1);
-        },
+                      auto* picker = ActiveDialog<BrowserDlg>();
+                      ASSERT_NE(picker, nullptr);
+                      ClickCell(picker->GetGrid(), 2, 1);
+                  },
             [&] {
                 auto* picker = ActiveDialog<BrowserDlg>();
                 ASSERT_NE(picker, nullptr);

@@ -81,7 +81,8 @@ protected:
     }
 
     // A point stored as the point database stores a new one.
-    int Store(const char* id, double north, double east, double elevation, int role = 1, const char* code = "")
+    int Store(
+        const char* id, double north, double east, double elevation, int role = 1, const char* code = "")
     {
         cogo_point_rec rec {};
         std::snprintf(rec.id, sizeof rec.id, "%s", id);
