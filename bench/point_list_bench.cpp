@@ -8,6 +8,7 @@
 // same, since rows off screen are never read).
 
 #include "GridBenchSupport.h"
+#include "PointTableBenchSupport.h"
 
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
@@ -47,23 +48,7 @@ struct Project {
         app.SetPointDatabase(&db);
         points = std::make_unique<CCgPoints>();
         points->OpenOrCreate((folder + "/bench.dbf").c_str());
-        CPointTable& table = points->GetPointTable();
-        table.BeginBatch();
-        unsigned s = 12345;
-        for (int i = 1; i <= count; ++i) {
-            s = s * 1103515245u + 12345u;
-            CCgPoint point;
-            char id[16];
-            std::snprintf(id, sizeof id, "%d", i);
-            point.SetName(id);
-            point.SetNorthing(5000.0 + (s >> 8) % 100000 * 0.01);
-            point.SetEasting(2000.0 + i * 0.5);
-            point.SetElevation(100.0 + i % 50);
-            point.SetCode(i % 3 == 0 ? "CURB" : "TREE");
-            point.SetRole(1 + i % 7);
-            table.Append(&point);
-        }
-        table.EndBatch();
+        AppendBenchPoints(points->GetPointTable(), count);
         points->LoadFromTable();
         db.AttachCollection(points.get());
         host.CreateEx(0, AfxRegisterWndClass(0), "Bench", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr);

@@ -10,6 +10,7 @@
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CPointDatabase.h"
+#include "platform/grid/GridCtrl.h"
 #include "records/CFigureDatabase.h"
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
@@ -182,9 +183,18 @@ CPointIdEdit& CRotateTranslateScaleDlg::GetBox(UINT id)
     return m_boxes[0];
 }
 
-void CRotateTranslateScaleDlg::Begin(CWnd* caller)
+void CRotateTranslateScaleDlg::Begin(CGridCtrl* caller)
 {
     m_caller = caller;
+    // The selected rows are taken now, by point ID: by the time the points
+    // are adjusted the browser's list may be sorted otherwise (a point
+    // picked from the list re-sorts it), and its rows would name others.
+    m_callerIds.clear();
+    CPointDatabase* database = GetAppPointDatabase();
+    CCgPoints* points = database != nullptr ? database->GetCollection() : nullptr;
+    if (points != nullptr)
+        for (CCgPoint* point : points->GetSelectedRowPoints(caller))
+            m_callerIds.push_back(point->GetName());
     if (m_begun == 0) {
         m_begun = 1;
         return;
@@ -405,6 +415,12 @@ std::vector<CCgPoint*> CRotateTranslateScaleDlg::PointSet()
     CPointDatabase* database = GetAppPointDatabase();
     if (database == nullptr || database->GetCollection() == nullptr)
         return set;
+    if (m_caller != nullptr) {
+        for (const CString& id : m_callerIds)
+            if (CCgPoint* point = database->FindPoint(id))
+                set.push_back(point);
+        return set;
+    }
     CString range = m_range;
     range.Replace(',', ' ');
     if (cogo_range_parse(0, range.c_str()) == 0)
@@ -627,9 +643,9 @@ void CRotateTranslateScaleDlg::RestorePoints()
 void CRotateTranslateScaleDlg::OnOK()
 {
     ComposeVector();
-    // The points browser lists its points without a selection yet, so the
-    // points to move are always given as a range.
-    {
+    // Opened from the points browser the points are its selected rows;
+    // otherwise they are given as a range.
+    if (m_caller == nullptr) {
         CMessageDlg ask(GetCaption(), this);
         if (ask.AskText(LoadStr(30736, "Enter Point Range (1-10,15,20..50)"), m_range, 0) == 0
             || ask.GetEnteredText().IsEmpty())

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CCgPoint;
+class CGridCtrl;
 
 class CRotateTranslateScaleDlg : public CXGDialog {
 public:
@@ -62,9 +63,11 @@ public:
     CRotateTranslateScaleDlg(const CRotateTranslateScaleDlg&) = delete;
     CRotateTranslateScaleDlg& operator=(const CRotateTranslateScaleDlg&) = delete;
 
-    // Starts for a calling window (or none); from the second start on it
-    // asks whether to reset the parameters.
-    void Begin(CWnd* caller);
+    // Starts for the points database browser's grid, whose selected rows
+    // are then the points to move, or for none (a point range is asked at
+    // Adjust); from the second start on it asks whether to reset the
+    // parameters.
+    void Begin(CGridCtrl* caller);
     BOOL OnInitDialog() override;
 
     // The run over the current point range; the number of points processed
@@ -97,7 +100,8 @@ private:
     void RefreshTexts();
     void ComposeVector();
     void WriteNotes();
-    // The points of the range, in the collection's order.
+    // The points of the caller's selected rows in row order, else those of
+    // the range in the collection's order.
     std::vector<CCgPoint*> PointSet();
     void ArrangeControls();
     void Refetch(cogo_point_rec& record);
@@ -115,7 +119,10 @@ private:
     cogo_point_rec m_scaleBase {};
     double m_scaleFactor = 1.0;
     CString m_range;
-    CWnd* m_caller = nullptr;
+    // The browser's grid that started the tool (only whether there is one
+    // is used later) and the IDs of its rows selected then.
+    CGridCtrl* m_caller = nullptr;
+    std::vector<CString> m_callerIds;
     int m_begun = 0;
     int m_setupMoved = 0;
     // The points as they were before the last run, with their roles.

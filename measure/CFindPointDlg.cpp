@@ -7,6 +7,7 @@
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
+#include "model/CPointDatabase.h"
 #include "model/CStakingList.h"
 #include "platform/grid/GridCtrl.h"
 #include "shell/KestrelwickApp.h"
@@ -286,27 +287,35 @@ int CFindPointDlg::SearchGrid()
     if (points == nullptr)
         return 0;
     CPointTable& table = points->GetPointTable();
+    CPointDatabase* database = GetAppPointDatabase();
     int found = 0;
     int firstRow = -1;
     const int rows = m_grid->GetRowCount();
     const int columns = m_grid->GetColumnCount();
+    // Only the matching rows are marked afterwards: clearing the others one
+    // cell at a time would cost as much again on a large table.
+    m_grid->ResetSelectedRange();
     for (int row = 1; row < rows; ++row) {
         bool match = false;
         if (table.GoToRow(row)) {
-            auto point = std::make_unique<CCgPoint>();
-            if (table.ReadRecord(point.get()))
-                match = MatchPoint(point.get());
+            // The row's ID finds the project's point, which holds what the
+            // record holds, without reading the whole record.
+            CCgPoint* point = database != nullptr ? database->FindPoint(table.GetColumnText(1)) : nullptr;
+            if (point != nullptr) {
+                match = MatchPoint(point);
+            } else {
+                auto listed = std::make_unique<CCgPoint>();
+                if (table.ReadRecord(listed.get()))
+                    match = MatchPoint(listed.get());
+            }
         }
-        if (match) {
-            ++found;
-            if (firstRow < 0)
-                firstRow = row;
-        }
-        for (int column = 1; column < columns; ++column) {
-            UINT state = m_grid->GetItemState(row, column);
-            state = match ? (state | GVIS_SELECTED) : (state & ~GVIS_SELECTED);
-            m_grid->SetItemState(row, column, state);
-        }
+        if (!match)
+            continue;
+        ++found;
+        if (firstRow < 0)
+            firstRow = row;
+        for (int column = 1; column < columns; ++column)
+            m_grid->SetItemState(row, column, m_grid->GetItemState(row, column) | GVIS_SELECTED);
     }
     if (firstRow > 0)
         m_grid->EnsureVisible(firstRow, 0);

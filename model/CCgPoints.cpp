@@ -19,6 +19,9 @@ CCgPoints::CCgPoints(CLandXmlElement* parent)
 
 CCgPoints::~CCgPoints()
 {
+    // A points grid still on the screen must not read a collection that is
+    // gone (a project closed while the browser is open).
+    DetachGrid();
     // The map segment goes first with every marker in it, then the points,
     // then the child list (which owns nothing), then the child map with its
     // elements.

@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 class CGridCtrl;
 class CImageList;
@@ -191,6 +192,18 @@ public:
     void DeleteSelectedRows(CGridCtrl* grid);
     // The point of the first selected row, or none.
     CCgPoint* GetPointAtRow(CGridCtrl* grid);
+    // The point listed on a grid row (1 the first), or none.
+    CCgPoint* GetPointOfRow(int row);
+    // The points of the grid's rows whose first data column is selected, in
+    // row order (Find selects rows that need not be one block).
+    std::vector<CCgPoint*> GetSelectedRowPoints(const CGridCtrl* grid);
+    // Whether the grid is the one the cell callback serves now.
+    static bool IsServingGrid(const CGridCtrl* grid);
+    // A grid that goes away: the callback stops serving it.
+    static void ReleaseGrid(const CGridCtrl* grid);
+    // The callback stops serving this collection's grid (the collection
+    // goes away).
+    void DetachGrid();
     // Opens the store/edit point dialog on that point.
     void EditPointAtRow(CGridCtrl* grid);
     // The field id of the sort column, negative for descending.

@@ -294,7 +294,10 @@ void CCgPoints::FillGrid(CGridCtrl* grid, int selectionMode)
 
 BOOL CCgPoints::GridCallback(GV_DISPINFO* info, LPARAM)
 {
-    if (info == nullptr || g_grid == nullptr || g_gridPoints == nullptr)
+    // Only the grid filled last is served: another one (a browser hidden
+    // while a picker ran) is filled again before it is used.
+    if (info == nullptr || g_grid == nullptr || g_gridPoints == nullptr
+        || info->hdr.hwndFrom != g_grid->GetSafeHwnd())
         return 1;
     GV_ITEM& item = info->item;
     if (!g_grid->IsValid(item.row, item.col) || g_gridPoints->m_gridReady != 1)
@@ -412,11 +415,36 @@ void CCgPoints::DeleteSelectedRows(CGridCtrl* grid)
     progress.DestroyWindow();
 }
 
+bool CCgPoints::IsServingGrid(const CGridCtrl* grid)
+{
+    return grid != nullptr && grid == g_grid;
+}
+
+void CCgPoints::ReleaseGrid(const CGridCtrl* grid)
+{
+    if (grid != nullptr && grid == g_grid) {
+        g_grid = nullptr;
+        g_gridPoints = nullptr;
+    }
+}
+
+void CCgPoints::DetachGrid()
+{
+    if (g_gridPoints == this) {
+        g_grid = nullptr;
+        g_gridPoints = nullptr;
+    }
+}
+
 CCgPoint* CCgPoints::GetPointAtRow(CGridCtrl* grid)
 {
     if (grid == nullptr)
         return nullptr;
-    const int row = grid->GetSelectedCellRange().GetMinRow();
+    return GetPointOfRow(grid->GetSelectedCellRange().GetMinRow());
+}
+
+CCgPoint* CCgPoints::GetPointOfRow(int row)
+{
     if (row < 1 || !m_table.GoToRow(row))
         return nullptr;
     CCgPoint listed;
@@ -424,6 +452,18 @@ CCgPoint* CCgPoints::GetPointAtRow(CGridCtrl* grid)
         return nullptr;
     CPointDatabase* database = Database();
     return database != nullptr ? database->FindPoint(listed.GetName()) : nullptr;
+}
+
+std::vector<CCgPoint*> CCgPoints::GetSelectedRowPoints(const CGridCtrl* grid)
+{
+    std::vector<CCgPoint*> selected;
+    if (grid == nullptr || grid->GetColumnCount() < 2)
+        return selected;
+    for (int row = 1; row < grid->GetRowCount(); ++row)
+        if (grid->GetItemState(row, 1) & GVIS_SELECTED)
+            if (CCgPoint* point = GetPointOfRow(row))
+                selected.push_back(point);
+    return selected;
 }
 
 void CCgPoints::EditPointAtRow(CGridCtrl* grid)

@@ -1212,8 +1212,10 @@ void CMainFrame::OnPointDatabase()
 {
     if (!m_pointDatabaseDlg)
         m_pointDatabaseDlg = std::make_unique<CCgPointDBFDlg>(nullptr);
+    // Points may have been stored, moved or deleted while it was hidden:
+    // the mode's fill lists the table as it is now.
+    m_pointDatabaseDlg->SetMode(CCgPointDBFDlg::ModeManage);
     m_pointDatabaseDlg->ShowModeless(1);
-    m_pointDatabaseDlg->StartBrowsing(nullptr);
 }
 
 void CMainFrame::OnRoadsManager()
@@ -1256,8 +1258,8 @@ CCgPoint* CMainFrame::PickPointFromDatabase()
     CPointDatabase* database = app != nullptr ? app->GetPointDatabase() : nullptr;
     if (database == nullptr)
         return nullptr;
-    CCgPoint* point = nullptr;
-    return database->GetCollection()->SelectPoint(point, 0, CString()) == 1 ? point : nullptr;
+    CCgPointDBFDlg browser(GetSafeHwnd() != nullptr ? this : nullptr);
+    return browser.DoModalWithMode(CCgPointDBFDlg::ModePick) == IDOK ? browser.GetSelectedPoint() : nullptr;
 }
 
 void CMainFrame::PostCommand(int command)

@@ -6,7 +6,6 @@
 #include "cogotools/tests/CogoToolsFixture.h"
 
 #include "cogotools/CRotateTranslateScaleDlg.h"
-#include "exchange/CCgPointDBFDlg.h"
 #include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
 #include "shell/MessageDlg.h"
@@ -373,23 +372,6 @@ TEST_F(RotateTranslateScaleTest, BadInputStartsNothing)
     CString factor;
     dlg->GetBox(R::IdScaleFactor).GetWindowText(factor);
     EXPECT_EQ(std::string(factor), "1.000000");
-}
-
-TEST_F(RotateTranslateScaleTest, ThePointsBrowserOpensIt)
-{
-    dlg->HideModeless();
-    CCgPointDBFDlg browser(nullptr);
-    browser.ShowModeless(1);
-    browser.StartBrowsing(nullptr);
-    UiPumpUntilIdle();
-    CWnd* rts = browser.GetDlgItem(CCgPointDBFDlg::IDC_RTS);
-    ASSERT_NE(rts, nullptr);
-    answers.push_back(IDNO); // keep the parameters
-    UiClickCenter(rts->GetSafeHwnd());
-    UiPumpUntilIdle();
-    EXPECT_TRUE(dlg->IsWindowVisible());
-    EXPECT_FALSE(browser.IsWindowVisible());
-    browser.CloseModeless();
 }
 
 } // namespace

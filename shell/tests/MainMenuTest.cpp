@@ -257,7 +257,7 @@ TEST_F(MainMenuTest, ASurveyorWalksToTheRawFileThePointListAndExit)
     CCgPointDBFDlg* points = frame->GetPointDatabaseDlg();
     ASSERT_NE(points, nullptr);
     EXPECT_TRUE(points->IsWindowVisible());
-    EXPECT_EQ(std::string(points->GetListText()).rfind("ID", 0), 0u);
+    EXPECT_EQ(points->GetMode(), CCgPointDBFDlg::ModeManage);
     UiRenderScreenToPng(TestOutputPath("walk_point_database.png").c_str());
 
     // Closing the point list brings the menu back; there "Exit", "Yes".

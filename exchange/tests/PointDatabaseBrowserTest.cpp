@@ -1,0 +1,725 @@
+// The points database browser driven as a surveyor drives it: rows clicked
+// and shift-clicked in the grid, the tool buttons and the bottom buttons
+// clicked, the message boxes answered from a script. A project of five
+// points in a point table of its own, a frame with the map's tool bars and
+// the map view.
+#include "exchange/CCgPointDBFDlg.h"
+
+#include "cogotools/CRotateTranslateScaleDlg.h"
+#include "coordsys/CLTParamDlg.h"
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_job.h"
+#include "foundation/cogo_point.h"
+#include "mapview/tests/MapTestSupport.h"
+#include "measure/CDlgEditPnts.h"
+#include "measure/CFindPointDlg.h"
+#include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
+#include "model/CLandXmlDocument.h"
+#include "model/CPointDatabase.h"
+#include "model/tests/PointTableProjectTest.h"
+#include "platform/base/FileIo.h"
+#include "platform/base/MessageBox.h"
+#include "platform/base/ResourceText.h"
+#include "platform/base/tests/TestOutputPath.h"
+#include "platform/grid/GridCtrl.h"
+#include "platform/scene/Scene.h"
+#include "platform/win/UiDriver.h"
+#include "platform/win/WinLayer.h"
+#include "platform/win/tests/ModalSteps.h"
+#include "records/CRawFile.h"
+#include "shell/DbfContext.h"
+#include "shell/KestrelwickApp.h"
+#include "shell/MainFrame.h"
+#include "shell/ReportViewerDlg.h"
+#include "shell/ViewControlDlg.h"
+#include "ui/tests/DialogFrameworkTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using BrowserDlg = CCgPointDBFDlg;
+
+class PointBrowser : public PointTableProjectTest {
+protected:
+    void SetUp() override
+    {
+        PointTableProjectTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        defaultAnswer = IDNO;
+        app->SetLayout(1815);
+        app->SetLandscape(true);
+        app->SetEmulatedScreenSize(320, 240);
+        CUnitsSettings* units = app->GetUnitsSettings();
+        units->SetDistanceUnits(1, 0);
+        units->SetDistancePrecision(3, 0);
+        units->SetCoordinateOrder(1);
+
+        // North, east, elevation; IDs 1 to 5 list in that order. Entered by
+        // hand (role 6): their coordinates can be edited.
+        const double table[5][3] = { { 1000, 2000, 50 }, { 1100, 2100, 60 }, { 900, 2200, 70 },
+            { 1300, 1900, 80 }, { 1200, 2050, 90 } };
+        for (int i = 0; i < 5; ++i)
+            ASSERT_EQ(Store(std::to_string(i + 1).c_str(), table[i][0], table[i][1], table[i][2], 6), 1);
+
+        frame.CreateEx(
+            0, AfxRegisterWndClass(0), "frame", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr);
+        app->GetMainFrame()->CreateToolBars(&frame);
+        WNDCLASS wc {};
+        wc.lpfnWndProc = MapTestWindowProc;
+        wc.lpszClassName = "KwBrowserMap";
+        RegisterClass(&wc);
+        HWND window = CreateWindowEx(0, "KwBrowserMap", "map", WS_POPUP | WS_VISIBLE, 0, 300, 320, 240,
+            nullptr, nullptr, nullptr, nullptr);
+        MakeCodingBarWindow(app.get(), window);
+        app->SetReady(1);
+        view = app->CreateMapView(window);
+        UiPumpUntilIdle();
+    }
+
+    // The manage browser as the main frame opens it (command 1573).
+    BrowserDlg* OpenManage()
+    {
+        app->GetMainFrame()->OnPointDatabase();
+        UiPumpUntilIdle();
+        BrowserDlg* browser = app->GetMainFrame()->GetPointDatabaseDlg();
+        EXPECT_NE(browser, nullptr);
+        EXPECT_TRUE(browser->IsWindowVisible());
+        return browser;
+    }
+
+    // A click on a tool button; the steps answer the modal dialogs it opens.
+    static void Click(BrowserDlg* browser, UINT id, std::vector<std::function<void()>> steps = {})
+    {
+        UiPumpUntilIdle();
+        if (!steps.empty())
+            RunSteps(std::move(steps));
+        UiClickCenter(browser->GetToolButton(id)->GetSafeHwnd());
+        UiPumpUntilIdle();
+    }
+    // Rows first to last, the last with shift held as a surveyor extends a
+    // selection.
+    static void SelectRows(BrowserDlg* browser, int first, int last)
+    {
+        // Long enough after any click before that this is no double click.
+        UiAdvanceClock(1000);
+        UiPumpUntilIdle();
+        ClickCell(browser->GetGrid(), first, 1);
+        if (last != first) {
+            UiKeyDown(VK_SHIFT);
+            ClickCell(browser->GetGrid(), last, 1);
+            UiKeyUp(VK_SHIFT);
+        }
+        UiPumpUntilIdle();
+    }
+    // "Find" on page 0 with a point ID range.
+    static void Find(BrowserDlg* browser, const char* range)
+    {
+        const std::string wanted = range;
+        Click(browser, BrowserDlg::IdFind, { [wanted] {
+            auto* find = ActiveDialog<CFindPointDlg>();
+            ASSERT_NE(find, nullptr);
+            find->SetDlgItemText(CFindPointDlg::IDC_RANGE, wanted.c_str());
+            find->SendMessage(WM_COMMAND, IDOK, 0);
+        } });
+    }
+    static bool Enabled(BrowserDlg* browser, UINT id)
+    {
+        return browser->GetToolButton(id)->IsWindowEnabled() != FALSE;
+    }
+    static bool Shown(BrowserDlg* browser, UINT id)
+    {
+        return browser->GetToolButton(id)->IsWindowVisible() != FALSE;
+    }
+    std::string Id(BrowserDlg* browser, int row)
+    {
+        CCgPoint* point = points->GetPointOfRow(row);
+        (void)browser;
+        return point != nullptr ? std::string(point->GetName()) : std::string();
+    }
+    int Markers() { return CountInMapWorkarea(view, "markers/0", "images"); }
+    int NormalDisplay() { return app->GetMainFrame()->GetViewControls()->GetNormalDisplay(); }
+
+    CWnd frame;
+    CNDCView* view = nullptr;
+};
+
+// ---- the buttons follow the selection ----------------------------------------------------
+
+TEST_F(PointBrowser, TheSelectionEnablesTheButtonsThatCanUseIt)
+{
+    BrowserDlg* browser = OpenManage();
+    EXPECT_EQ(browser->GetMode(), BrowserDlg::ModeManage);
+    EXPECT_EQ(std::string(browser->GetCaption()), "Point Database");
+    EXPECT_EQ(browser->GetGrid().GetRowCount(), 6);
+    struct Case {
+        int first, last;
+        bool single, any;
+    } cases[]
+        = { { 0, 0, false, false }, { 2, 2, true, true }, { 2, 3, false, true }, { 1, 5, false, true } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.first << "-" << c.last);
+        if (c.first == 0) {
+            browser->GetGrid().ResetSelectedRange();
+            browser->UpdateButtons();
+        } else {
+            SelectRows(browser, c.first, c.last);
+        }
+        EXPECT_EQ(browser->GetSelectedRowCount(), c.first == 0 ? 0 : c.last - c.first + 1);
+        EXPECT_EQ(Enabled(browser, BrowserDlg::IdEdit), c.single);
+        EXPECT_EQ(browser->GetButton1()->IsWindowEnabled() != FALSE, c.single);
+        EXPECT_EQ(Enabled(browser, BrowserDlg::IdDelete), c.any);
+        EXPECT_EQ(Enabled(browser, BrowserDlg::IdRts), c.any);
+        EXPECT_EQ(Enabled(browser, BrowserDlg::IdLocalTransform), c.any);
+        // Adding, finding and the statistics need no selection.
+        EXPECT_TRUE(Enabled(browser, BrowserDlg::IdAdd));
+        EXPECT_TRUE(Enabled(browser, BrowserDlg::IdFind));
+        EXPECT_TRUE(Enabled(browser, BrowserDlg::IdStatistics));
+    }
+    // Manage mode keeps Select hidden; Stake and Offset never show.
+    EXPECT_FALSE(browser->GetButton1()->IsWindowVisible());
+    EXPECT_FALSE(Shown(browser, BrowserDlg::IdStake));
+    EXPECT_FALSE(Shown(browser, BrowserDlg::IdOffset));
+}
+
+TEST_F(PointBrowser, NextAndPrevSwitchPagesAndKeepTheSelection)
+{
+    BrowserDlg* browser = OpenManage();
+    SelectRows(browser, 2, 4);
+    const CCellRange before = browser->GetGrid().GetSelectedCellRange();
+    const UINT page0[] = { BrowserDlg::IdNext, BrowserDlg::IdEdit, BrowserDlg::IdDelete, BrowserDlg::IdAdd,
+        BrowserDlg::IdFind };
+    const UINT page1[] = { BrowserDlg::IdPrev, BrowserDlg::IdRts, BrowserDlg::IdLocalTransform,
+        BrowserDlg::IdStatistics, BrowserDlg::IdMapView };
+    auto expectPage = [&](int page) {
+        for (UINT id : page0)
+            EXPECT_EQ(Shown(browser, id), page == 0) << id;
+        for (UINT id : page1)
+            EXPECT_EQ(Shown(browser, id), page == 1) << id;
+        const CCellRange now = browser->GetGrid().GetSelectedCellRange();
+        EXPECT_EQ(now.GetMinRow(), before.GetMinRow());
+        EXPECT_EQ(now.GetMaxRow(), before.GetMaxRow());
+        EXPECT_TRUE(Enabled(browser, BrowserDlg::IdRts));
+    };
+    expectPage(0);
+    Click(browser, BrowserDlg::IdNext);
+    EXPECT_EQ(browser->GetButtonPage(), 1);
+    expectPage(1);
+    // The page buttons share their slots: Prev lies where Next was.
+    EXPECT_EQ(RectInParent(browser->GetToolButton(BrowserDlg::IdPrev), browser),
+        RectInParent(browser->GetToolButton(BrowserDlg::IdNext), browser));
+    Click(browser, BrowserDlg::IdPrev);
+    expectPage(0);
+}
+
+// ---- the grid ------------------------------------------------------------------------------
+
+TEST_F(PointBrowser, HeadingClicksSortAndReverseAndClearTheSelection)
+{
+    BrowserDlg* browser = OpenManage();
+    CGridCtrl& grid = browser->GetGrid();
+    SelectRows(browser, 1, 1);
+    auto order = [&] {
+        std::string ids;
+        for (int row = 1; row < grid.GetRowCount(); ++row)
+            ids += Id(browser, row);
+        return ids;
+    };
+    EXPECT_EQ(order(), "12345");
+    ClickCell(grid, 0, 1); // the northing heading: 900, 1000, 1100, 1200, 1300
+    UiPumpUntilIdle();
+    EXPECT_EQ(order(), "31254");
+    EXPECT_EQ(browser->GetSelectedRowCount(), 0);
+    EXPECT_FALSE(Enabled(browser, BrowserDlg::IdEdit));
+    ClickCell(grid, 0, 1);
+    UiPumpUntilIdle();
+    EXPECT_EQ(order(), "45213");
+    EXPECT_EQ(std::string(grid.GetItemText(1, 0)).find('4') != std::string::npos, true);
+}
+
+// ---- pick mode -----------------------------------------------------------------------------
+
+TEST_F(PointBrowser, PickModeReturnsTheDoubleClickedPointAndCloses)
+{
+    bool toolsHidden = false, selectShown = false;
+    RunSteps({ [&] {
+        auto* picker = ActiveDialog<BrowserDlg>();
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->GetMode(), BrowserDlg::ModePick);
+        toolsHidden = !Shown(picker, BrowserDlg::IdEdit) && !Shown(picker, BrowserDlg::IdNext)
+            && !Shown(picker, BrowserDlg::IdMapView);
+        selectShown = picker->GetButton1()->IsWindowVisible() != FALSE;
+        EXPECT_FALSE(picker->GetButton1()->IsWindowEnabled());
+        ClickCell(picker->GetGrid(), 3, 2, true);
+    } });
+    EXPECT_EQ(app->GetMainFrame()->PickPointFromDatabase(), db.FindPoint("3"));
+    EXPECT_TRUE(toolsHidden);
+    EXPECT_TRUE(selectShown);
+    EXPECT_EQ(ActiveDialog<BrowserDlg>(), nullptr);
+}
+
+TEST_F(PointBrowser, PickModeSelectButtonAndCancel)
+{
+    // Select with one row; pick mode takes one row only.
+    RunSteps({ [&] {
+                  auto* picker = ActiveDialog<BrowserDlg>();
+                  ASSERT_NE(picker, nullptr);
+                  ClickCell(picker->GetGrid(), 2, 1);
+                  UiKeyDown(VK_SHIFT);
+                  ClickCell(picker->GetGrid(), 4, 1);
+                  UiKeyUp(VK_SHIFT);
+              },
+        [&] {
+            auto* picker = ActiveDialog<BrowserDlg>();
+            EXPECT_EQ(picker->GetSelectedRowCount(), 1);
+            ASSERT_TRUE(picker->GetButton1()->IsWindowEnabled());
+            UiClickCenter(picker->GetButton1()->GetSafeHwnd());
+        } });
+    EXPECT_EQ(app->GetMainFrame()->PickPointFromDatabase(), db.FindPoint("4"));
+
+    RunSteps({ [&] {
+        auto* picker = ActiveDialog<BrowserDlg>();
+        ASSERT_NE(picker, nullptr);
+        ClickCell(picker->GetGrid(), 2, 1);
+        UiClickCenter(picker->GetButton2()->GetSafeHwnd());
+    } });
+    EXPECT_EQ(app->GetMainFrame()->PickPointFromDatabase(), nullptr);
+    // Nothing about a modal browser brings the main menu back.
+    EXPECT_TRUE(app->GetMainFrame()->GetPostedCommands().empty());
+}
+
+TEST_F(PointBrowser, APickerRunFromTheManageBrowserLeavesItsGridWorking)
+{
+    BrowserDlg* browser = OpenManage();
+    ClickCell(browser->GetGrid(), 0, 1); // sorted by northing
+    UiPumpUntilIdle();
+    SelectRows(browser, 2, 2);
+    // Editing the point, the surveyor picks another point from the list,
+    // gives up, and cancels the edit too. The picker runs inside the edit
+    // dialog's loop and takes the next step into its own.
+    Click(browser, BrowserDlg::IdEdit,
+        { [&] {
+             auto* edit = ActiveDialog<CDlgEditPnts>();
+             ASSERT_NE(edit, nullptr);
+             EXPECT_EQ(app->GetMainFrame()->PickPointFromDatabase(), nullptr);
+             edit->SendMessage(WM_COMMAND, IDCANCEL, 0);
+         },
+            [&] {
+                auto* picker = ActiveDialog<BrowserDlg>();
+                ASSERT_NE(picker, nullptr);
+                UiClickCenter(picker->GetButton2()->GetSafeHwnd());
+            } });
+    // The browser's grid still draws its rows from the table.
+    EXPECT_TRUE(CCgPoints::IsServingGrid(&browser->GetGrid()));
+    EXPECT_EQ(std::string(browser->GetGrid().GetItemText(1, 0)).empty(), false);
+    EXPECT_EQ(browser->GetGrid().GetRowCount(), 6);
+}
+
+TEST_F(PointBrowser, AfterAPickerReSortedTheListTheOldSelectionDeletesNothing)
+{
+    // Sorted by northing, the second row is point 1.
+    BrowserDlg* browser = OpenManage();
+    ClickCell(browser->GetGrid(), 0, 1);
+    UiPumpUntilIdle();
+    SelectRows(browser, 2, 2);
+    ASSERT_EQ(Id(browser, 2), "1");
+    // A map tool picks a point from the list meanwhile; the picker lists
+    // the table by ID again.
+    UiPumpUntilIdle();
+    RunSteps({ [&] {
+        auto* picker = ActiveDialog<BrowserDlg>();
+        ASSERT_NE(picker, nullptr);
+        UiClickCenter(picker->GetButton2()->GetSafeHwnd());
+    } });
+    EXPECT_EQ(app->GetMainFrame()->PickPointFromDatabase(), nullptr);
+    // Delete on the browser's old selection would now name point 2: it
+    // does nothing, and the browser lists the table anew.
+    answers = { IDYES };
+    Click(browser, BrowserDlg::IdDelete);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(db.GetCollection()->GetPointMap().GetCount(), 5);
+    EXPECT_TRUE(CCgPoints::IsServingGrid(&browser->GetGrid()));
+    EXPECT_EQ(browser->GetSelectedRowCount(), 0);
+    EXPECT_FALSE(Enabled(browser, BrowserDlg::IdDelete));
+
+    // Hidden while a picker ran, it lists the table anew when shown.
+    SelectRows(browser, 3, 3);
+    browser->HideModeless();
+    RunSteps({ [&] {
+        if (auto* picker = ActiveDialog<BrowserDlg>())
+            UiClickCenter(picker->GetButton2()->GetSafeHwnd());
+    } });
+    app->GetMainFrame()->PickPointFromDatabase();
+    browser->ShowModeless(1);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(CCgPoints::IsServingGrid(&browser->GetGrid()));
+    EXPECT_EQ(browser->GetSelectedRowCount(), 0);
+}
+
+// ---- manage mode's commands ------------------------------------------------------------------
+
+TEST_F(PointBrowser, ADoubleClickInManageModeEditsThePoint)
+{
+    BrowserDlg* browser = OpenManage();
+    std::string caption, shownElevation;
+    UiPumpUntilIdle();
+    RunSteps({ [&] {
+                  auto* edit = ActiveDialog<CDlgEditPnts>();
+                  ASSERT_NE(edit, nullptr);
+                  caption = std::string(edit->GetCaption());
+                  shownElevation
+                      = std::string(edit->GetDlgItem(CDlgEditPnts::IdAxis3)->GetWindowTextString());
+                  CWnd* elevation = edit->GetDlgItem(CDlgEditPnts::IdAxis3);
+                  elevation->SetFocus();
+                  elevation->SetWindowText("");
+                  UiTypeText("71.5");
+              },
+        [&] {
+            auto* edit = ActiveDialog<CDlgEditPnts>();
+            ASSERT_NE(edit, nullptr);
+            UiClickCenter(edit->GetButton1()->GetSafeHwnd());
+        } });
+    ClickCell(browser->GetGrid(), 3, 2, true);
+    UiPumpUntilIdle();
+    EXPECT_EQ(caption, "Edit Point");
+    EXPECT_EQ(shownElevation, "70.000m");
+    EXPECT_DOUBLE_EQ(db.FindPoint("3")->GetZ(), 71.5);
+    EXPECT_NE(RawFileText().find("SP,PN3,"), std::string::npos);
+    // The row shows the stored value and the browser stays.
+    EXPECT_TRUE(browser->IsWindowVisible());
+    EXPECT_NE(std::string(browser->GetGrid().GetItemText(3, 3)).find("71.5"), std::string::npos);
+}
+
+TEST_F(PointBrowser, DeleteAsksFirstAndNoKeepsEverything)
+{
+    BrowserDlg* browser = OpenManage();
+    SelectRows(browser, 2, 3);
+    answers = { IDNO };
+    Click(browser, BrowserDlg::IdDelete);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Delete selected points?");
+    EXPECT_EQ(boxCaptions.back(), "Point Database");
+    EXPECT_NE(db.FindPoint("2"), nullptr);
+    EXPECT_NE(db.FindPoint("3"), nullptr);
+
+    answers = { IDYES };
+    Click(browser, BrowserDlg::IdDelete);
+    EXPECT_EQ(db.FindPoint("2"), nullptr);
+    EXPECT_EQ(db.FindPoint("3"), nullptr);
+    EXPECT_NE(db.FindPoint("1"), nullptr);
+    EXPECT_EQ(browser->GetGrid().GetRowCount(), 4);
+    EXPECT_EQ(Id(browser, 2), "4");
+    EXPECT_FALSE(Enabled(browser, BrowserDlg::IdDelete));
+    EXPECT_NE(RawFileText().find("DP,PN2"), std::string::npos) << RawFileText();
+}
+
+TEST_F(PointBrowser, AddStoresPointsUntilTheSurveyorStopsAndListsThem)
+{
+    BrowserDlg* browser = OpenManage();
+    auto storeOne = [](const char* id, const char* north) {
+        return [id, north] {
+            auto* store = ActiveDialog<CDlgEditPnts>();
+            ASSERT_NE(store, nullptr);
+            store->GetDlgItem(CDlgEditPnts::IdPointId)->SetWindowText(id);
+            store->GetDlgItem(CDlgEditPnts::IdAxis1)->SetWindowText(north);
+            store->GetDlgItem(CDlgEditPnts::IdAxis2)->SetWindowText("3000");
+            store->SendMessage(WM_COMMAND, IDOK, 0);
+        };
+    };
+    bool hiddenMeanwhile = false;
+    Click(browser, BrowserDlg::IdAdd,
+        { [&] { hiddenMeanwhile = !browser->IsWindowVisible(); }, storeOne("20", "500"),
+            storeOne("21", "600"),
+            [] {
+                if (auto* store = ActiveDialog<CDlgEditPnts>())
+                    store->SendMessage(WM_COMMAND, IDCANCEL, 0);
+            } });
+    EXPECT_TRUE(hiddenMeanwhile);
+    EXPECT_TRUE(browser->IsWindowVisible());
+    ASSERT_NE(db.FindPoint("20"), nullptr);
+    ASSERT_NE(db.FindPoint("21"), nullptr);
+    EXPECT_EQ(browser->GetGrid().GetRowCount(), 8);
+    EXPECT_EQ(std::string(browser->GetGrid().GetItemText(7, 0)).find("21") != std::string::npos, true);
+}
+
+TEST_F(PointBrowser, FindSelectsTheMatchingRows)
+{
+    BrowserDlg* browser = OpenManage();
+    Find(browser, "2,4");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Found 2 records.");
+    CGridCtrl& grid = browser->GetGrid();
+    for (int row = 1; row <= 5; ++row)
+        EXPECT_EQ((grid.GetItemState(row, 1) & GVIS_SELECTED) != 0, row == 2 || row == 4) << row;
+    // Rows 2 to 4 span the selection: Edit is off, the batch commands on.
+    EXPECT_FALSE(Enabled(browser, BrowserDlg::IdEdit));
+    EXPECT_TRUE(Enabled(browser, BrowserDlg::IdDelete));
+
+    // Map View then marks only the found points.
+    Click(browser, BrowserDlg::IdNext);
+    Click(browser, BrowserDlg::IdMapView);
+    EXPECT_EQ(Markers(), 2);
+}
+
+TEST_F(PointBrowser, MapViewCentresOnOnePointAndMarksSeveral)
+{
+    BrowserDlg* browser = OpenManage();
+    Click(browser, BrowserDlg::IdNext);
+    SelectRows(browser, 4, 4);
+    Click(browser, BrowserDlg::IdMapView);
+    SceneCamera camera;
+    ASSERT_TRUE(scene_show_camera_by_key(view->GetSceneKey(), &camera));
+    double x = 1900, y = 1300, z = 80;
+    app->GetMapModel()->ToLocal(&x, &y, &z);
+    EXPECT_NEAR(camera.target[0], x, 1e-6);
+    EXPECT_NEAR(camera.target[1], y, 1e-6);
+    EXPECT_EQ(Markers(), 1);
+    EXPECT_EQ(NormalDisplay(), 0);
+    // On a hand-held screen the map takes the browser's place behind the
+    // close-view bar; closing it brings the browser back.
+    EXPECT_FALSE(browser->IsWindowVisible());
+    EXPECT_EQ(app->GetMainFrame()->GetCloseViewDialog(), browser);
+    app->GetMainFrame()->CloseCloseViewBar();
+    UiPumpUntilIdle();
+    EXPECT_TRUE(browser->IsWindowVisible());
+
+    // Several points: each marked, the camera left where it was.
+    ASSERT_TRUE(scene_open_segment_by_key(view->GetSceneKey()) != kSceneNoKey);
+    scene_set_camera_target(1, 2, 0);
+    scene_close_segment();
+    SelectRows(browser, 1, 3);
+    Click(browser, BrowserDlg::IdMapView);
+    EXPECT_EQ(Markers(), 3);
+    ASSERT_TRUE(scene_show_camera_by_key(view->GetSceneKey(), &camera));
+    EXPECT_DOUBLE_EQ(camera.target[0], 1.0);
+    EXPECT_DOUBLE_EQ(camera.target[1], 2.0);
+    app->GetMainFrame()->CloseCloseViewBar();
+    UiPumpUntilIdle();
+
+    // Closing the browser takes the markers off and gives the colours back.
+    UiClickCenter(browser->GetButton2()->GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_FALSE(browser->IsWindowVisible());
+    EXPECT_EQ(Markers() <= 0, true);
+    EXPECT_EQ(NormalDisplay(), 1);
+    const std::vector<int>& posted = app->GetMainFrame()->GetPostedCommands();
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted.back(), CMainFrame::CmdReopenMenu);
+}
+
+TEST_F(PointBrowser, MapViewOnTheDesktopKeepsTheBrowser)
+{
+    app->SetLayout(1947);
+    BrowserDlg* browser = OpenManage();
+    Click(browser, BrowserDlg::IdNext);
+    SelectRows(browser, 1, 2);
+    Click(browser, BrowserDlg::IdMapView);
+    EXPECT_TRUE(browser->IsWindowVisible());
+    EXPECT_EQ(app->GetMainFrame()->GetCloseViewDialog(), nullptr);
+    EXPECT_EQ(Markers(), 2);
+    EXPECT_EQ(std::string(browser->GetWindowTextString()), "Point Database");
+}
+
+TEST_F(PointBrowser, LocalTransformAsksAndMovesOnlyTheSelectedPoints)
+{
+    app->GetLTParamDlg()->Reset();
+    LTParameters& p = app->GetJobSettings()->localization;
+    p.translation_east = 10.0; // a shift of 10 east
+    BrowserDlg* browser = OpenManage();
+    Click(browser, BrowserDlg::IdNext);
+    SelectRows(browser, 1, 2);
+    answers = { IDNO };
+    Click(browser, BrowserDlg::IdLocalTransform);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(
+        boxes.back(), "Apply a local transformation to the selected points (parameters previously set)?");
+    EXPECT_DOUBLE_EQ(db.FindPoint("1")->GetX(), 2000.0);
+
+    answers = { IDYES, IDOK };
+    Click(browser, BrowserDlg::IdLocalTransform);
+    EXPECT_EQ(boxes.back(), "2 Points Transformed");
+    EXPECT_DOUBLE_EQ(db.FindPoint("1")->GetX(), 2010.0);
+    EXPECT_DOUBLE_EQ(db.FindPoint("2")->GetX(), 2110.0);
+    EXPECT_DOUBLE_EQ(db.FindPoint("3")->GetX(), 2200.0);
+}
+
+TEST_F(PointBrowser, RtsMovesTheRowsSelectedWhenItWasOpened)
+{
+    BrowserDlg* browser = OpenManage();
+    // Points 2 and 4: Find's selection need not be one block.
+    Find(browser, "2,4");
+    Click(browser, BrowserDlg::IdNext);
+    Click(browser, BrowserDlg::IdRts);
+    CRotateTranslateScaleDlg* rts = app->GetRotateTranslateScaleDlg();
+    EXPECT_TRUE(rts->IsWindowVisible());
+    EXPECT_FALSE(browser->IsWindowVisible());
+    // The list is sorted otherwise meanwhile (a point picked from it in one
+    // of the tool's boxes does that): the points stay those selected.
+    points->OnGridHeaderClick(&browser->GetGrid(), 0, 1);
+    // 10 north, then "Adjust Points": no point range is asked for.
+    CWnd& north = rts->GetBox(CRotateTranslateScaleDlg::IdAxis0);
+    north.SetFocus();
+    north.SetWindowText("");
+    UiTypeText("10");
+    UiPumpUntilIdle();
+    rts->GetBox(CRotateTranslateScaleDlg::IdAxis1).SetFocus();
+    UiPumpUntilIdle();
+    boxes.clear();
+    UiClickCenter(rts->GetButton1()->GetSafeHwnd());
+    UiPumpUntilIdle();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "2 Points Processed");
+    const double north0[] = { 1000, 1100, 900, 1300, 1200 };
+    for (int i = 0; i < 5; ++i) {
+        const std::string id = std::to_string(i + 1);
+        const bool moved = id == "2" || id == "4";
+        EXPECT_DOUBLE_EQ(db.FindPoint(id.c_str())->GetY(), north0[i] + (moved ? 10.0 : 0.0)) << id;
+    }
+
+    // Opened again, the tool offers to reset its parameters.
+    browser->ShowModeless(1);
+    UiPumpUntilIdle();
+    SelectRows(browser, 1, 1);
+    answers = { IDNO };
+    Click(browser, BrowserDlg::IdRts);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Reset all parameters?");
+    EXPECT_TRUE(rts->IsWindowVisible());
+}
+
+TEST_F(PointBrowser, StatisticsShowTheReportTitledWithTheCaption)
+{
+    BrowserDlg* browser = OpenManage();
+    std::string title, text;
+    Click(browser, BrowserDlg::IdNext);
+    Click(browser, BrowserDlg::IdStatistics, { [&] {
+        auto* viewer = ActiveDialog<CReportViewerDlg>();
+        ASSERT_NE(viewer, nullptr);
+        title = std::string(viewer->GetCaption());
+        text = std::string(viewer->GetText());
+        viewer->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    } });
+    EXPECT_EQ(title, "Point Database");
+    EXPECT_EQ(text, std::string(CCgPoints::GetStatisticsText()));
+    EXPECT_NE(text.find('5'), std::string::npos);
+}
+
+// ---- bad input ---------------------------------------------------------------------------------
+
+TEST_F(PointBrowser, WithoutAProjectTheBrowserIsEmptyAndItsCommandsDoNothing)
+{
+    app->SetPointDatabase(nullptr);
+    EXPECT_EQ(app->GetMainFrame()->PickPointFromDatabase(), nullptr);
+    BrowserDlg* browser = OpenManage();
+    EXPECT_EQ(browser->GetGrid().GetRowCount(), 1);
+    EXPECT_FALSE(Enabled(browser, BrowserDlg::IdEdit));
+    EXPECT_FALSE(Enabled(browser, BrowserDlg::IdDelete));
+    // Commands that reach it anyway (a key, a script) change nothing.
+    for (UINT id : { BrowserDlg::IdEdit, BrowserDlg::IdDelete, BrowserDlg::IdLocalTransform,
+             BrowserDlg::IdRts, BrowserDlg::IdMapView })
+        browser->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(boxes.empty());
+    app->SetPointDatabase(&db);
+    EXPECT_NE(db.FindPoint("1"), nullptr);
+}
+
+TEST_F(PointBrowser, CommandsWithoutASelectionAskNothing)
+{
+    BrowserDlg* browser = OpenManage();
+    for (UINT id :
+        { BrowserDlg::IdEdit, BrowserDlg::IdDelete, BrowserDlg::IdLocalTransform, BrowserDlg::IdRts })
+        browser->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(browser->IsWindowVisible());
+    EXPECT_EQ(db.GetCollection()->GetPointMap().GetCount(), 5);
+}
+
+TEST_F(PointBrowser, AProjectClosedUnderTheOpenBrowserIsNoLongerRead)
+{
+    BrowserDlg* browser = OpenManage();
+    ASSERT_TRUE(CCgPoints::IsServingGrid(&browser->GetGrid()));
+    // The project's points go while the browser is on the screen.
+    theLandXmlDocument.SetProjectPoints(nullptr);
+    db.AttachCollection(nullptr);
+    points.reset();
+    EXPECT_FALSE(CCgPoints::IsServingGrid(&browser->GetGrid()));
+    browser->GetGrid().Invalidate();
+    UiPumpUntilIdle();
+    EXPECT_TRUE(browser->GetGrid().GetItemText(1, 0).IsEmpty());
+}
+
+// ---- how it looks --------------------------------------------------------------------------
+
+TEST_F(PointBrowser, RendersInBothModesOnEveryScreen)
+{
+    struct Screen {
+        const char* name;
+        int layout, width, height;
+        bool landscape;
+    } screens[] = { { "320x240", 1815, 320, 240, true }, { "240x320", 1814, 240, 320, false },
+        { "desktop", 1947, 640, 480, true } };
+    for (const Screen& s : screens) {
+        SCOPED_TRACE(s.name);
+        app->SetLayout(s.layout);
+        app->SetLandscape(s.landscape);
+        app->SetEmulatedScreenSize(s.width, s.height);
+        {
+            BrowserDlg browser(nullptr);
+            browser.SetMode(BrowserDlg::ModeManage);
+            browser.ShowModeless(1);
+            UiPumpUntilIdle();
+            SelectRows(&browser, 2, 3);
+            EXPECT_EQ(std::string(browser.GetToolButton(BrowserDlg::IdLocalTransform)->GetWindowTextString()),
+                s.landscape ? "Local Transform" : "Local Trans");
+            // Every page button lies inside the window, below the grid.
+            CRect client;
+            browser.GetClientRect(&client);
+            const CRect gridRect = RectInParent(&browser.GetGrid(), &browser);
+            for (UINT id : { BrowserDlg::IdNext, BrowserDlg::IdFind }) {
+                const CRect r = RectInParent(browser.GetToolButton(id), &browser);
+                EXPECT_GE(r.top, gridRect.bottom) << id;
+                EXPECT_LE(r.right, client.right) << id;
+            }
+            const CRect close = RectInParent(browser.GetButton2(), &browser);
+            EXPECT_GT(
+                close.left, RectInParent(browser.GetToolButton(BrowserDlg::IdFind), &browser).right - 1);
+            EXPECT_LE(close.right, client.right);
+            ASSERT_TRUE(UiRenderWindowToPng(browser.GetSafeHwnd(),
+                TestOutputPath((std::string("point_browser_manage_") + s.name + ".png").c_str()).c_str()));
+            Click(&browser, BrowserDlg::IdNext);
+            ASSERT_TRUE(UiRenderWindowToPng(browser.GetSafeHwnd(),
+                TestOutputPath((std::string("point_browser_manage_page2_") + s.name + ".png").c_str())
+                    .c_str()));
+            browser.CloseModeless();
+        }
+        const std::string pickPng
+            = TestOutputPath((std::string("point_browser_pick_") + s.name + ".png").c_str());
+        RunSteps({ [&] {
+                      auto* picker = ActiveDialog<BrowserDlg>();
+                      ASSERT_NE(picker, nullptr);
+                      ClickCell(picker->GetGrid(), 2, 1);
+                  },
+            [&] {
+                auto* picker = ActiveDialog<BrowserDlg>();
+                ASSERT_NE(picker, nullptr);
+                EXPECT_TRUE(UiRenderWindowToPng(picker->GetSafeHwnd(), pickPng.c_str()));
+                UiClickCenter(picker->GetButton2()->GetSafeHwnd());
+            } });
+        app->GetMainFrame()->PickPointFromDatabase();
+    }
+}
+
+} // namespace
