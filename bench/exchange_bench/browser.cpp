@@ -33,6 +33,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -66,7 +67,9 @@ struct BrowserProject {
         app.SetLayout(1947);
         app.SetEmulatedScreenSize(640, 480);
         char pattern[] = "/tmp/kw-browserbench-XXXXXX";
-        folder = ::mkdtemp(pattern) != nullptr ? pattern : "/tmp";
+        if (::mkdtemp(pattern) == nullptr)
+            std::abort();
+        folder = pattern;
         app.SetProjectFolder(CString((folder + "/").c_str()));
         app.SetPointDatabase(&db);
         previousBox = SetMessageBoxHandler([](HWND, const CString&, const CString&, UINT) { return IDOK; });
@@ -77,28 +80,23 @@ struct BrowserProject {
         db.AttachCollection(points.get());
         theLandXmlDocument.SetProjectPoints(points.get());
     }
-    ~BrowserProject()
-    {
-        UiDestroyAllWindows();
-        UiPumpUntilIdle();
-        theLandXmlDocument.SetProjectPoints(nullptr);
-        db.AttachCollection(nullptr);
-        points.reset();
-        app.SetPointDatabase(nullptr);
-        app.GetDbfContext()->Close();
-        SetMessageBoxHandler(previousBox);
-        std::string command = "rm -rf '" + folder + "'";
-        int rc = std::system(command.c_str());
-        (void)rc;
-    }
 };
 
 // One project for the whole run: the table takes longer to make than
-// every step together.
+// every step together. It is never destroyed: at exit the window layer it
+// would close is gone already; only its folder is removed then.
 BrowserProject& Project()
 {
-    static BrowserProject project(PointCount());
-    return project;
+    static BrowserProject* project = [] {
+        auto* made = new BrowserProject(PointCount());
+        static const std::string folder = made->folder;
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove_all(folder, error);
+        });
+        return made;
+    }();
+    return *project;
 }
 
 // The seconds of one FillGrid on a bare grid over the project's table.
