@@ -16,7 +16,6 @@
 #include "roads/CGradeSurface.h"
 #include "roadui/CZoneModifierDlg.h"
 #include "roadui/RoadEditorSupport.h"
-#include "roadui/TemplateEditorSupport.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "shell/MessageDlg.h"
@@ -110,7 +109,7 @@ ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CGradeModelEditorDlg::CGradeModelEditorDlg(CWnd* parent)
-    : CXGDialog(template_editor::OnDesktop() ? IDD : IddHandheld, parent)
+    : CXGDialog(road_editor::OnDesktop() ? IDD : IddHandheld, parent)
 {
 }
 
@@ -156,7 +155,7 @@ void CGradeModelEditorDlg::GetFrame(double* minX, double* maxX, double* minY, do
 BOOL CGradeModelEditorDlg::OnInitDialog()
 {
     m_arrange = 1;
-    const bool desktop = template_editor::OnDesktop();
+    const bool desktop = road_editor::OnDesktop();
     SetCaption(LoadStr(25777, "GradeModel Editor"));
     SetHelpTopic("manual_entry_template.htm");
     CKestrelwickApp* app = GetApp();
@@ -243,7 +242,7 @@ void CGradeModelEditorDlg::SetTemplate(CAlignment* road, CAlignSettings* roadEdi
         if (m_slider != nullptr)
             m_slider->SetScrollRange(0, 0);
     }
-    if (template_editor::OnDesktop())
+    if (road_editor::OnDesktop())
         if (CMainFrame* frame = GetAppMainFrame())
             frame->SetNormalDisplay(0);
     if (GetSafeHwnd() != nullptr)
@@ -454,7 +453,7 @@ void CGradeModelEditorDlg::FillZoneGrid(CZone* select, bool refreshOnly)
         m_grid->SetItemText(0, 2, LoadStr(25784, "Vert Type"));
         m_grid->SetItemText(0, 3, LoadStr(25799, "Slope"));
         m_grid->SetItemText(0, 4, LoadStr(25800, "Vert Dist"));
-        m_grid->SetRowHeight(0, template_editor::OnDesktop() ? 24 : 18);
+        m_grid->SetRowHeight(0, road_editor::OnDesktop() ? 24 : 18);
     }
     int selectRow = 0;
     if (m_currentZones != nullptr) {
@@ -465,7 +464,7 @@ void CGradeModelEditorDlg::FillZoneGrid(CZone* select, bool refreshOnly)
                 continue;
             if (row >= m_grid->GetRowCount()) {
                 m_grid->InsertRow(nullptr);
-                m_grid->SetRowHeight(row, template_editor::OnDesktop() ? 24 : 18);
+                m_grid->SetRowHeight(row, road_editor::OnDesktop() ? 24 : 18);
             }
             FillZoneRow(row, zone);
             if (zone == select)
@@ -494,8 +493,8 @@ void CGradeModelEditorDlg::FillZoneRow(int row, CZone* zone)
         value = zone->HasStartVertValue() ? zone->GetStartVertValue() : 0.0;
     }
     const bool slope = type == kZoneVertSlope;
-    const double slopeValue = slope ? value : template_editor::SlopeOfRise(value, width);
-    const double rise = slope ? template_editor::RiseOfSlope(value, width) : value;
+    const double slopeValue = slope ? value : road_editor::SlopeOfRise(value, width);
+    const double rise = slope ? road_editor::RiseOfSlope(value, width) : value;
     for (int col = 0; col < 5; ++col) {
         m_grid->SetItemState(row, col, 0);
         m_grid->SetItemBkColour(row, col);
@@ -505,7 +504,7 @@ void CGradeModelEditorDlg::FillZoneRow(int row, CZone* zone)
     m_grid->SetItemText(row, 0, zone->GetName());
     m_grid->SetItemText(row, 1, road_editor::Distance(std::fabs(width)));
     m_grid->SetItemText(row, 2, slope ? LoadStr(25801, "Slope") : LoadStr(25806, "Vert Dist"));
-    m_grid->SetItemText(row, 3, template_editor::Percent(slopeValue));
+    m_grid->SetItemText(row, 3, road_editor::Percent(slopeValue));
     m_grid->SetItemText(row, 4, road_editor::Distance(rise));
     road_editor::MarkReadOnly(m_grid.get(), row, slope ? 4 : 3);
     // Values computed at the station are not edited here.
@@ -547,7 +546,7 @@ void CGradeModelEditorDlg::OnGridClick(NMHDR* header, LRESULT* result)
     m_grid->SetItemImage(tap->iRow, 0, kCurrentRowImage);
     m_selectedZone = reinterpret_cast<CZone*>(m_grid->GetItemData(tap->iRow, 0));
     m_currentRow = tap->iRow;
-    if (template_editor::OnDesktop())
+    if (road_editor::OnDesktop())
         HatchSelectedZone();
     if (IsChecked(IdSectionView))
         DrawTemplateSection();
@@ -586,9 +585,9 @@ void CGradeModelEditorDlg::ApplyEntry(int row, int col, const CString& text)
         const double width = zone->HasStartWidth() ? zone->GetStartWidth() : 0.0;
         const double current = zone->HasStartVertValue() ? zone->GetStartVertValue() : 0.0;
         if (old == kZoneVertDistance && type == kZoneVertSlope)
-            value = template_editor::SlopeOfRise(current, width);
+            value = road_editor::SlopeOfRise(current, width);
         else if (old == kZoneVertSlope && type == kZoneVertDistance)
-            value = template_editor::RiseOfSlope(current, width);
+            value = road_editor::RiseOfSlope(current, width);
         if (old != type && (old == kZoneVertSlope || old == kZoneVertDistance)) {
             zone->SetStartVertValue(value);
             zone->SetEndVertValue(value);
@@ -796,7 +795,7 @@ void CGradeModelEditorDlg::DrawTemplateSection()
     const SceneKey segment = m_preview->GetWindowSegment();
     if (segment == kSceneNoKey || scene_open_segment_by_key(segment) == kSceneNoKey)
         return;
-    const bool desktop = template_editor::OnDesktop();
+    const bool desktop = road_editor::OnDesktop();
     const int mode = m_viewModifiers != 0 ? CZones::kModeAtStation : CZones::kModeStartValues;
     dp_flush_contents(".", "geometry,segments");
     scene_set_color("markers=blue,lines=dark blue");
@@ -956,7 +955,7 @@ void CGradeModelEditorDlg::Close(int result)
     }
     if (m_alignment != nullptr)
         m_alignment->DrawStationLabels(0);
-    if (template_editor::OnDesktop()) {
+    if (road_editor::OnDesktop()) {
         if (CMainFrame* frame = GetAppMainFrame())
             frame->SetNormalDisplay(1);
         if (view != nullptr)
@@ -973,7 +972,7 @@ void CGradeModelEditorDlg::OnPaint()
     if (now != m_laidOut)
         m_arrange = 1;
     if (m_arrange == 1 && m_sectionView != nullptr && m_grid != nullptr && GetSafeHwnd() != nullptr) {
-        const bool desktop = template_editor::OnDesktop();
+        const bool desktop = road_editor::OnDesktop();
         CRect client = now;
         ArrangeFrame(client);
         // The first arrangement places the window: measure it again.

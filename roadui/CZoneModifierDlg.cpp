@@ -7,7 +7,6 @@
 #include "roads/CZone.h"
 #include "roadui/CGradeModelEditorDlg.h"
 #include "roadui/RoadEditorSupport.h"
-#include "roadui/TemplateEditorSupport.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "ui/ToolButton.h"
@@ -74,7 +73,7 @@ ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CZoneModifierDlg::CZoneModifierDlg(CWnd* parent)
-    : CXGDialog(template_editor::OnDesktop() ? IDD : IddHandheld, parent)
+    : CXGDialog(road_editor::OnDesktop() ? IDD : IddHandheld, parent)
 {
 }
 
@@ -203,7 +202,7 @@ void CZoneModifierDlg::ShowPage()
     m_grid->SetHeaderSort(FALSE);
     m_grid->SetFixedRowSelection(FALSE);
     m_grid->SetFixedColumnSelection(FALSE);
-    const int rowHeight = template_editor::OnDesktop() ? 24 : 18;
+    const int rowHeight = road_editor::OnDesktop() ? 24 : 18;
     if (m_page == kPageZone || m_zone == nullptr) {
         FillZonePage();
     } else {
@@ -274,13 +273,13 @@ void CZoneModifierDlg::FillZonePage()
         // One vertical type governs both ends in the editors.
         const int type = z.GetStartVertType();
         if (type == kZoneVertSlope)
-            lines.push_back({ 26387, "Start Slope", template_editor::Percent(z.GetStartVertValue()) });
+            lines.push_back({ 26387, "Start Slope", road_editor::Percent(z.GetStartVertValue()) });
         else if (type == kZoneVertDistance)
             lines.push_back({ 26388, "Start Vert Dist", road_editor::Distance(z.GetStartVertValue()) });
         lines.push_back({ 26389, "End Station", road_editor::Station(z.GetStaEnd()) });
         lines.push_back({ 26390, "End Width", road_editor::Distance(z.GetEndWidth()) });
         if (type == kZoneVertSlope)
-            lines.push_back({ 26391, "End Slope", template_editor::Percent(z.GetEndVertValue()) });
+            lines.push_back({ 26391, "End Slope", road_editor::Percent(z.GetEndVertValue()) });
         else if (type == kZoneVertDistance)
             lines.push_back({ 26392, "End Vert Dist", road_editor::Distance(z.GetEndVertValue()) });
     }
@@ -291,7 +290,7 @@ void CZoneModifierDlg::FillZonePage()
     m_grid->SetFixedRowCount(0);
     m_grid->SetRowCount(static_cast<int>(lines.size()));
     m_grid->SetFixedColumnCount(1);
-    const int rowHeight = template_editor::OnDesktop() ? 24 : 18;
+    const int rowHeight = road_editor::OnDesktop() ? 24 : 18;
     for (size_t i = 0; i < lines.size(); ++i) {
         const int row = static_cast<int>(i);
         m_grid->SetRowHeight(row, rowHeight);
@@ -330,24 +329,22 @@ void CZoneModifierDlg::FillModifierRow(int row)
         m_grid->SetItemText(row, 4, road_editor::Station(modifier->GetStaEnd()));
         if (distance) {
             m_grid->SetItemText(row, 2,
-                template_editor::Percent(
-                    IsZoneValueSet(start) ? template_editor::SlopeOfRise(start, startWidth) : start));
+                road_editor::Percent(
+                    IsZoneValueSet(start) ? road_editor::SlopeOfRise(start, startWidth) : start));
             m_grid->SetItemText(row, 3, road_editor::Distance(start));
             m_grid->SetItemText(row, 5,
-                template_editor::Percent(
-                    IsZoneValueSet(end) ? template_editor::SlopeOfRise(end, endWidth) : end));
+                road_editor::Percent(IsZoneValueSet(end) ? road_editor::SlopeOfRise(end, endWidth) : end));
             m_grid->SetItemText(row, 6, road_editor::Distance(end));
             road_editor::MarkReadOnly(m_grid.get(), row, 2);
             road_editor::MarkReadOnly(m_grid.get(), row, 5);
         } else {
-            m_grid->SetItemText(row, 2, template_editor::Percent(start));
+            m_grid->SetItemText(row, 2, road_editor::Percent(start));
             m_grid->SetItemText(row, 3,
                 road_editor::Distance(
-                    IsZoneValueSet(start) ? template_editor::RiseOfSlope(start, startWidth) : start));
-            m_grid->SetItemText(row, 5, template_editor::Percent(end));
+                    IsZoneValueSet(start) ? road_editor::RiseOfSlope(start, startWidth) : start));
+            m_grid->SetItemText(row, 5, road_editor::Percent(end));
             m_grid->SetItemText(row, 6,
-                road_editor::Distance(
-                    IsZoneValueSet(end) ? template_editor::RiseOfSlope(end, endWidth) : end));
+                road_editor::Distance(IsZoneValueSet(end) ? road_editor::RiseOfSlope(end, endWidth) : end));
             road_editor::MarkReadOnly(m_grid.get(), row, 3);
             road_editor::MarkReadOnly(m_grid.get(), row, 6);
         }
@@ -367,8 +364,8 @@ void CZoneModifierDlg::FillModifierRow(int row)
         const auto* modifier = static_cast<CZoneCutFill*>(item);
         m_grid->SetItemText(row, 0, road_editor::Station(modifier->GetStaStart()));
         m_grid->SetItemText(row, 1, road_editor::Station(modifier->GetStaEnd()));
-        m_grid->SetItemText(row, 2, template_editor::Percent(modifier->GetCutSlope()));
-        m_grid->SetItemText(row, 3, template_editor::Percent(modifier->GetFillSlope()));
+        m_grid->SetItemText(row, 2, road_editor::Percent(modifier->GetCutSlope()));
+        m_grid->SetItemText(row, 3, road_editor::Percent(modifier->GetFillSlope()));
     }
 }
 
@@ -390,8 +387,8 @@ void CZoneModifierDlg::ApplyEntry(int row, int col, const CString& text)
             auto convert = [&](double v, double width) {
                 if (!IsZoneValueSet(v))
                     return v;
-                return type == kZoneVertSlope ? template_editor::SlopeOfRise(v, width)
-                                              : template_editor::RiseOfSlope(v, width);
+                return type == kZoneVertSlope ? road_editor::SlopeOfRise(v, width)
+                                              : road_editor::RiseOfSlope(v, width);
             };
             if (distance != (type == kZoneVertDistance)) {
                 const double start = convert(modifier->GetStartVertValue(), startWidth);
@@ -678,7 +675,7 @@ void CZoneModifierDlg::OnPaint()
         }
         m_grid->MoveWindow(
             client.left + 1, client.top + 2 + 32 + 2, client.Width() - 2, client.Height() - (2 * 32 + 8));
-        if (template_editor::OnDesktop() || m_page == kPageZone)
+        if (road_editor::OnDesktop() || m_page == kPageZone)
             m_grid->ExpandColumnsToFit();
         m_arrange = 0;
     }

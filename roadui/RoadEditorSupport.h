@@ -72,4 +72,13 @@ void MarkElementEnds(int first, int last, bool show, const CLandXmlPoint* start,
 bool OpenSelectedSegment();
 void CloseSelectedSegment();
 
+// Whether the program runs in the desktop layout.
+bool OnDesktop();
+// A slope in percent, "%.3f%%"; empty for no value.
+CString Percent(double value);
+// The vertical distance of a slope (percent) over a width, and the slope
+// of a vertical distance over a width (0 over no width).
+double RiseOfSlope(double slope, double width);
+double SlopeOfRise(double rise, double width);
+
 } // namespace road_editor
