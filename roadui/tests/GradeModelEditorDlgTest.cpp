@@ -367,3 +367,31 @@ TEST_F(GradeModelEditorDlgTest, PicturesAtTheThreeScreenSizes)
     }
     app->SetLayout(CKestrelwickApp::kLayoutDesktop);
 }
+
+TEST_F(GradeModelEditorDlgTest, ATypedStationMovesTheSectionAndTheSlider)
+{
+    Open(TemplateRoadXml("<Zones side=\"left\">" + TemplateZoneXml("Lane", 1000, 3.5, -2)
+        + TemplateZoneXml("Late", 2000, 1, 0, 30, 100) + "</Zones>"));
+    CheckViewModifiers(true);
+    CWnd* edit = dialog->GetDlgItem(CGradeModelEditorDlg::IdStation);
+    UiClickCenter(edit->GetSafeHwnd());
+    UiPumpUntilIdle();
+    UiKeyChord(VK_CONTROL, 'A');
+    UiTypeText("45");
+    // Leaving the box takes the station.
+    Tap(grid, 1, 0);
+    EXPECT_EQ(dialog->GetStation(), 45.0);
+    EXPECT_EQ(dialog->GetSlider()->GetScrollPos(), 45);
+    CString shown;
+    edit->GetWindowText(shown);
+    EXPECT_EQ(std::string(shown), std::string(units->FormatDistance(45.0, 1, 0, 0, -1)));
+    ASSERT_EQ(grid->GetRowCount(), 3);
+    EXPECT_EQ(Text(grid, 2, 0), "Late");
+    // Text that is no station keeps the station.
+    UiClickCenter(edit->GetSafeHwnd());
+    UiPumpUntilIdle();
+    UiKeyChord(VK_CONTROL, 'A');
+    UiTypeText("abc");
+    Tap(grid, 1, 0);
+    EXPECT_EQ(dialog->GetStation(), 45.0);
+}
