@@ -17,6 +17,7 @@
 #include "platform/scene/Scene.h"
 #include "records/CFigureDatabase.h"
 #include "shell/KestrelwickApp.h"
+#include "surfaces/SurfaceLibrary.h"
 #include "surfaces/lf_data_entry.h"
 #include "surfaces/lf_library.h"
 #include "surfaces/lf_settings_volume.h"
@@ -226,6 +227,10 @@ int CSurface::LoadTin(int preserveTin)
         }
     }
     lf_end_points();
+    // A name the library refuses, or no point with an elevation, leaves the
+    // library without the surface: that is no load.
+    if (lf_surface_point_count(m_libraryName) == 0)
+        return 0;
     if (faces == nullptr)
         return 1;
 

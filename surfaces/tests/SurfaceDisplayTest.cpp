@@ -89,6 +89,7 @@ TEST_F(SurfaceDisplayTest, ALandXmlSurfaceLoadsWithItsFacesOrFromItsPointsAlone)
 
     // SurfacePreserveTIN 1: every edge of the stored faces goes in once,
     // as a breakline (five edges of two faces).
+    lf_opt.autocycles = 6; // the shipped setting
     app.SetSurfacePreserveTin(1);
     quad->SetMode(CSurface::kModeContours, true);
     ASSERT_EQ(quad->UpdateDisplay(0), 1);
@@ -96,7 +97,13 @@ TEST_F(SurfaceDisplayTest, ALandXmlSurfaceLoadsWithItsFacesOrFromItsPointsAlone)
     const surf* held = surf_find("QUADGROUND");
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(held->nb, 5u);
-    EXPECT_EQ(held->nt, 2u);
+    // The stored diagonal A-C holds (the library puts a vertex on it to
+    // keep it): at (10, 0.5) the face A-C-D gives 10 * 0.5 / 2, where the
+    // Delaunay diagonal would give 10.
+    EXPECT_EQ(held->np, 5u);
+    EXPECT_EQ(held->nt, 4u);
+    EXPECT_NEAR(ElevationAt("QuadGround", 10, 0.5), 2.5, 1e-9);
+    EXPECT_NEAR(ElevationAt("QuadGround", 10, -0.5), 2.5, 1e-9);
 
     // SurfacePreserveTIN 0: triangulated from the points alone; at (10,
     // 0.5) the Delaunay diagonal B-D gives 10.
@@ -107,6 +114,60 @@ TEST_F(SurfaceDisplayTest, ALandXmlSurfaceLoadsWithItsFacesOrFromItsPointsAlone)
     EXPECT_EQ(held->nb, 0u);
     EXPECT_EQ(held->np, 4u);
     EXPECT_NEAR(ElevationAt("QuadGround", 10, 0.5), 10.0, 1e-9);
+}
+
+TEST_F(SurfaceDisplayTest, APublicTinKeepsEveryStoredFacesPlane)
+{
+    // Inside each stored face the loaded surface is that face's plane: the
+    // file's own diagonals hold, not ones the library would choose. The
+    // file's surface name breaks the library's name rule, so it is renamed.
+    std::string xml = ReadBytes(TestData("S1.xml"));
+    const std::string original = "00 - BLENDED_TOPO (FIRMATEK_COOPER_WEAVER_2024-03-13).001";
+    ASSERT_NE(xml.find(original), std::string::npos);
+    xml.replace(xml.find(original), original.size(), "S1 Ground");
+    ASSERT_EQ(ReadText(xml), 1) << errorText;
+    CSurface* surface = Surface("Surfaces", "S1 Ground");
+    ASSERT_NE(surface, nullptr);
+    lf_opt.autocycles = 6; // the shipped setting
+    app.SetSurfacePreserveTin(1);
+    surface->SetMode(CSurface::kModeSolid, true);
+    ASSERT_EQ(surface->UpdateDisplay(0), 1);
+    CDefinition* definition = surface->GetDefinition();
+    ASSERT_NE(definition, nullptr);
+    const CFaces* faces = definition->GetFacesMap().Find("faces");
+    ASSERT_NE(faces, nullptr);
+    ASSERT_EQ(faces->GetFaces().size(), 24u);
+    for (const CFaces::Face& face : faces->GetFaces()) {
+        double n[3], e[3], z[3];
+        for (int k = 0; k < 3; ++k) {
+            bool hasZ = false;
+            ASSERT_TRUE(definition->GetPnts()->Lookup(static_cast<uint32_t>(face.ids[k]), n[k], e[k], z[k], hasZ));
+        }
+        // The centroid and a point near each edge.
+        const double weights[][3] = { { 1 / 3.0, 1 / 3.0, 1 / 3.0 }, { 0.48, 0.48, 0.04 }, { 0.04, 0.48, 0.48 },
+            { 0.48, 0.04, 0.48 } };
+        for (const auto& w : weights) {
+            const double east = w[0] * e[0] + w[1] * e[1] + w[2] * e[2];
+            const double north = w[0] * n[0] + w[1] * n[1] + w[2] * n[2];
+            const double plane = w[0] * z[0] + w[1] * z[1] + w[2] * z[2];
+            EXPECT_NEAR(ElevationAt("S1Ground", east, north), plane, 1e-6)
+                << "face " << face.ids[0] << " " << face.ids[1] << " " << face.ids[2];
+        }
+    }
+}
+
+TEST_F(SurfaceDisplayTest, ASurfaceTheLibraryCannotHoldFailsToLoad)
+{
+    // The library refuses names of more than 31 characters or with
+    // brackets: the load fails rather than claim a surface nothing holds.
+    ASSERT_EQ(Read(TestData("S1.xml")), 1) << errorText;
+    CSurface* surface = Surface("Surfaces", "00 - BLENDED_TOPO (FIRMATEK_COOPER_WEAVER_2024-03-13).001");
+    ASSERT_NE(surface, nullptr);
+    app.SetSurfacePreserveTin(1);
+    surface->SetMode(CSurface::kModeContours, true);
+    EXPECT_EQ(surface->UpdateDisplay(0), 0);
+    EXPECT_EQ(surface->IsLoaded(), 0);
+    EXPECT_EQ(surface->GetInformationReport(), "");
 }
 
 TEST_F(SurfaceDisplayTest, APointWithoutElevationIsNotFed)
