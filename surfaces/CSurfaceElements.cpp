@@ -10,6 +10,7 @@
 #include "roads/CChain.h"
 #include "shell/KestrelwickApp.h"
 #include "surfaces/CSurfaceManager.h"
+#include "surfaces/CSurfaceManagerDlg.h"
 #include "surfaces/lf_library.h"
 
 #include <algorithm>
@@ -530,6 +531,8 @@ void CSurfaces::SetNameAndShow(const CString& name)
 
 CSurface* CSurfaces::MakePointDatabaseSurface(CLandXmlMapElement<CLandXmlElement, true>* collection)
 {
+    // The sets are rebuilt: the manager's tree must not name the old ones.
+    CSurfaceManagerDlg::ResetMadeTree();
     lf_reset_surfaces();
     const CString setName = CString("User Surfaces");
     auto* set = dynamic_cast<CSurfaces*>(collection->Find(setName));
@@ -596,6 +599,10 @@ CSurfaces* CSurfaces::ImportSurfaceFile(CLandXmlMapElement<CLandXmlElement, true
         SurfaceEntry entry;
         if (!theSurfaceManager.FindEntry(name, entry) || entry.kind != "lfb" || entry.file != path)
             continue;
+        // The same file imported again: its surfaces are already here, maybe
+        // shown and chosen for staking; they stay the ones held.
+        if (set->m_surfaces.Find(name) != nullptr)
+            continue;
         auto* surface = new CSurface(set);
         surface->SetSourceKind(CSurface::kSourceSurfaceFile);
         surface->SetRegisterAsXml(false);
@@ -609,6 +616,7 @@ CSurfaces* CSurfaces::ImportSurfaceFile(CLandXmlMapElement<CLandXmlElement, true
 
 void CSurfaces::RemoveLandXmlSurfaces(CLandXmlMapElement<CLandXmlElement, true>* collection)
 {
+    CSurfaceManagerDlg::ResetMadeTree();
     std::vector<CString> emptied;
     for (const auto& entry : *collection) {
         auto* set = dynamic_cast<CSurfaces*>(entry.second);
