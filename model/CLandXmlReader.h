@@ -93,6 +93,10 @@ public:
     int ReadFile(const CString& path, CLandXmlDocument* target);
     // "<parser message> at line <n>" for the last parser error, else empty.
     const CString& GetErrorText() const { return m_errorText; }
+    // Whether the surface content passed over is named in a message (on by
+    // default). A file read again only for a dropped surface Definition has
+    // said all that when it was first read.
+    void SetSurfaceNotesShown(bool shown) { m_surfaceNotesShown = shown; }
 
     // The index of the name in the table (any case), or 67.
     static int LookupElementType(const char* name);
@@ -163,6 +167,7 @@ private:
     // What a surface's reading passed over or found amiss, one line per
     // surface: named when the read ends.
     std::vector<CString> m_surfaceNotes;
+    bool m_surfaceNotesShown = true;
     int m_currentType = kTypeCount;
     // The type id of every open element, so the end tag needs no lookup.
     std::vector<uint8_t> m_openTypes;

@@ -57,6 +57,14 @@ void CLandXmlReader::StartSurfaceElement(int type, LandXmlAttributes attributes)
             surface = new CSurface(m_surfaceSet);
             map.SetAt(key, surface);
         } else if (!IsReady(surface)) {
+            // Read before, its Definition dropped and asked for again: the
+            // file is read once more for that Definition alone.
+            if (IsReady(surface->GetDefinition())) {
+                m_surface = surface;
+                m_skippedTinPoints = 0;
+                m_skippedFaces = 0;
+                break;
+            }
             // Read before (in this file or an earlier one): the second
             // surface of that name adds nothing and the first stays whole.
             m_surfaceNotes.push_back(key + ": a second surface of this name in one set was passed over");
@@ -69,7 +77,8 @@ void CLandXmlReader::StartSurfaceElement(int type, LandXmlAttributes attributes)
         break;
     }
     case kSurfDefinition:
-        if (IsReady(m_surface) && m_definition == nullptr) {
+        if (m_surface != nullptr && (IsReady(m_surface) || IsReady(m_surface->GetDefinition()))
+            && m_definition == nullptr) {
             CDefinition* definition = m_surface->GetDefinition();
             if (definition == nullptr) {
                 definition = new CDefinition(m_surface);

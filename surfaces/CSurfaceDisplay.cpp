@@ -9,11 +9,13 @@
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_fcf.h"
 #include "foundation/cogo_values.h"
+#include "mapview/CLayerManagerDlg.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
+#include "model/CLandXmlReader.h"
 #include "platform/scene/Scene.h"
 #include "records/CFigureDatabase.h"
 #include "shell/KestrelwickApp.h"
@@ -191,8 +193,30 @@ int CSurface::LoadPointsAndBreaklines()
 
 int CSurface::LoadTin(int preserveTin)
 {
-    if (m_definition == nullptr || !m_definition->CLandXmlElement::IsLoaded())
+    if (m_definition == nullptr)
         return 0;
+    // A Definition dropped since the file was read is read again from the
+    // LandXML layer's file for this load, and dropped again after it.
+    struct DropAfterLoad {
+        CDefinition* definition = nullptr;
+        ~DropAfterLoad()
+        {
+            if (definition != nullptr)
+                definition->Unload();
+        }
+    } dropAfterLoad;
+    if (!m_definition->CLandXmlElement::IsLoaded()) {
+        m_definition->Load();
+        const CString file = CLayerManagerDlg::GetLandXmlFile();
+        if (!file.IsEmpty()) {
+            CLandXmlReader reader;
+            reader.SetSurfaceNotesShown(false);
+            reader.ReadFile(file, &theLandXmlDocument);
+        }
+        if (!m_definition->CLandXmlElement::IsLoaded())
+            return 0;
+        dropAfterLoad.definition = m_definition;
+    }
     CPnts* pnts = m_definition->GetPnts();
     if (pnts == nullptr)
         return 0;

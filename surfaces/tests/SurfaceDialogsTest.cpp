@@ -632,6 +632,17 @@ TEST_F(SurfaceManagerDlgTest, SaveWritesTheSurfaceFileUnderTheEnteredNameAndSays
     std::vector<CString> names;
     ASSERT_EQ(lf_read_lfb(path.c_str(), names), 1);
     EXPECT_NE(std::find(names.begin(), names.end(), CString("SITE 1")), names.end());
+
+    // A write that fails (here the library no longer holds the surface)
+    // says so, and never that the file was saved.
+    lf_delete_surface("Ground");
+    boxes.clear();
+    WhenAsked("Site 2");
+    WhenBrowsing("other.lfb", true);
+    Click(manager, CSurfaceManagerDlg::IdSave);
+    EXPECT_FALSE(std::filesystem::exists(folder + "/other.lfb"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "Could not write the surface file " + folder + "/other.lfb.");
 }
 
 TEST_F(SurfaceManagerDlgTest, SaveRefusesANameTheSurfaceFileCannotHoldBeforeAnythingIsWritten)

@@ -5,6 +5,7 @@
 #include "model/tests/LandXmlTestSupport.h"
 
 #include "foundation/cogo_fcf.h"
+#include "mapview/CLayerManagerDlg.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "records/CFigureDatabase.h"
@@ -168,6 +169,55 @@ TEST_F(SurfaceDisplayTest, ASurfaceTheLibraryCannotHoldFailsToLoad)
     EXPECT_EQ(surface->UpdateDisplay(0), 0);
     EXPECT_EQ(surface->IsLoaded(), 0);
     EXPECT_EQ(surface->GetInformationReport(), "");
+}
+
+TEST_F(SurfaceDisplayTest, ADroppedDefinitionIsReadAgainFromTheLandXmlLayerForTheLoadOnly)
+{
+    // Two surfaces in the layer's file; one has its Definition dropped.
+    const std::string xml = "<?xml version=\"1.0\"?><LandXML><Surfaces name=\"Set\">"
+                            "<Surface name=\"First\"><Definition surfType=\"TIN\"><Pnts>"
+                            "<P id=\"1\">0 0 1</P><P id=\"2\">0 10 2</P><P id=\"3\">10 0 3</P></Pnts>"
+                            "<Faces><F>1 2 3</F></Faces></Definition></Surface>"
+                            "<Surface name=\"Second\"><Definition surfType=\"TIN\"><Pnts>"
+                            "<P id=\"1\">0 0 5</P><P id=\"2\">0 20 6</P><P id=\"3\">20 0 7</P>"
+                            "<P id=\"4\">20 20 8</P></Pnts>"
+                            "<Faces><F>1 2 3</F><F>2 4 3</F></Faces></Definition></Surface>"
+                            "</Surfaces></LandXML>";
+    ASSERT_EQ(ReadText(xml), 1) << errorText;
+    CSurface* first = Surface("Set", "First");
+    CSurface* second = Surface("Set", "Second");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    CPnts* firstPoints = first->GetDefinition()->GetPnts();
+    second->Unload();
+    ASSERT_EQ(second->GetDefinition()->GetPnts(), nullptr);
+    app.SetSurfacePreserveTin(1);
+    second->SetMode(CSurface::kModeContours, true);
+
+    struct Case {
+        const char* what;
+        bool layer;
+        int result;
+    };
+    for (const Case& c : { Case { "no LandXML layer: nothing to read", false, 0 },
+             Case { "the layer's file read again", true, 1 } }) {
+        SCOPED_TRACE(c.what);
+        CLayerManagerDlg::SetLandXmlFile(c.layer ? CString(PathIn("in.xml")) : CString());
+        messages.clear();
+        EXPECT_EQ(second->UpdateDisplay(0), c.result);
+        EXPECT_EQ(second->IsLoaded(), c.result);
+        EXPECT_EQ(lf_surface_point_count("Second") >= 4u, c.result == 1);
+        // Dropped again after the load; the other surface untouched.
+        EXPECT_EQ(second->GetDefinition()->GetPnts(), nullptr);
+        EXPECT_FALSE(second->GetDefinition()->CLandXmlElement::IsLoaded());
+        EXPECT_EQ(first->GetDefinition()->GetPnts(), firstPoints);
+        EXPECT_EQ(firstPoints->GetCount(), 3);
+        EXPECT_EQ(Surface("Set", "Second"), second);
+        EXPECT_TRUE(messages.empty()) << messages.front();
+    }
+    // In the stored face 1-2-3: 5 + 5 / 20 * 1 + 5 / 20 * 2.
+    EXPECT_NEAR(ElevationAt("Second", 5, 5), 5.75, 1e-9);
+    CLayerManagerDlg::Clear();
 }
 
 TEST_F(SurfaceDisplayTest, APointWithoutElevationIsNotFed)
