@@ -23,6 +23,7 @@
 #include "surfaces/lf_library.h"
 
 #include <array>
+#include <cmath>
 #include <set>
 #include <string>
 #include <tuple>
@@ -121,39 +122,51 @@ TEST_F(SurfaceDisplayTest, APublicTinKeepsEveryStoredFacesPlane)
 {
     // Inside each stored face the loaded surface is that face's plane: the
     // file's own diagonals hold, not ones the library would choose. The
-    // file's surface name breaks the library's name rule, so it is renamed.
-    std::string xml = ReadBytes(TestData("S1.xml"));
-    const std::string original = "00 - BLENDED_TOPO (FIRMATEK_COOPER_WEAVER_2024-03-13).001";
-    ASSERT_NE(xml.find(original), std::string::npos);
-    xml.replace(xml.find(original), original.size(), "S1 Ground");
-    ASSERT_EQ(ReadText(xml), 1) << errorText;
-    CSurface* surface = Surface("Surfaces", "S1 Ground");
-    ASSERT_NE(surface, nullptr);
-    lf_opt.autocycles = 6; // the shipped setting
-    app.SetSurfacePreserveTin(1);
-    surface->SetMode(CSurface::kModeSolid, true);
-    ASSERT_EQ(surface->UpdateDisplay(0), 1);
-    CDefinition* definition = surface->GetDefinition();
-    ASSERT_NE(definition, nullptr);
-    const CFaces* faces = definition->GetFacesMap().Find("faces");
-    ASSERT_NE(faces, nullptr);
-    ASSERT_EQ(faces->GetFaces().size(), 24u);
-    for (const CFaces::Face& face : faces->GetFaces()) {
-        double n[3], e[3], z[3];
-        for (int k = 0; k < 3; ++k) {
-            bool hasZ = false;
-            ASSERT_TRUE(definition->GetPnts()->Lookup(static_cast<uint32_t>(face.ids[k]), n[k], e[k], z[k], hasZ));
+    // files' surface name breaks the library's name rule, so it is renamed.
+    for (const char* file : { "S1.xml", "S2.xml", "S3.xml", "S4.xml" }) {
+        SCOPED_TRACE(file);
+        ResetDocument();
+        ResetLibrary();
+        theSurfaceManager.RemoveAll();
+        std::string xml = ReadBytes(TestData(file));
+        const std::string original = "00 - BLENDED_TOPO (FIRMATEK_COOPER_WEAVER_2024-03-13).001";
+        ASSERT_NE(xml.find(original), std::string::npos);
+        xml.replace(xml.find(original), original.size(), "S Ground");
+        ASSERT_EQ(ReadText(xml), 1) << errorText;
+        CSurface* surface = Surface("Surfaces", "S Ground");
+        ASSERT_NE(surface, nullptr);
+        lf_opt.autocycles = 6; // the shipped setting
+        app.SetSurfacePreserveTin(1);
+        surface->SetMode(CSurface::kModeSolid, true);
+        ASSERT_EQ(surface->UpdateDisplay(0), 1);
+        CDefinition* definition = surface->GetDefinition();
+        ASSERT_NE(definition, nullptr);
+        const CFaces* faces = definition->GetFacesMap().Find("faces");
+        ASSERT_NE(faces, nullptr);
+        int wrong = 0;
+        for (const CFaces::Face& face : faces->GetFaces()) {
+            double n[3], e[3], z[3];
+            for (int k = 0; k < 3; ++k) {
+                bool hasZ = false;
+                ASSERT_TRUE(
+                    definition->GetPnts()->Lookup(static_cast<uint32_t>(face.ids[k]), n[k], e[k], z[k], hasZ));
+            }
+            // The centroid and a point near each edge.
+            const double weights[][3] = { { 1 / 3.0, 1 / 3.0, 1 / 3.0 }, { 0.48, 0.48, 0.04 },
+                { 0.04, 0.48, 0.48 }, { 0.48, 0.04, 0.48 } };
+            for (const auto& w : weights) {
+                const double east = w[0] * e[0] + w[1] * e[1] + w[2] * e[2];
+                const double north = w[0] * n[0] + w[1] * n[1] + w[2] * n[2];
+                const double plane = w[0] * z[0] + w[1] * z[1] + w[2] * z[2];
+                double elevation = 0;
+                if (lf_elevation_at("SGround", east, north, &elevation) != 1 || std::fabs(elevation - plane) > 1e-6) {
+                    if (++wrong <= 5)
+                        ADD_FAILURE() << "face " << face.ids[0] << " " << face.ids[1] << " " << face.ids[2] << ": "
+                                      << elevation << " for " << plane;
+                }
+            }
         }
-        // The centroid and a point near each edge.
-        const double weights[][3] = { { 1 / 3.0, 1 / 3.0, 1 / 3.0 }, { 0.48, 0.48, 0.04 }, { 0.04, 0.48, 0.48 },
-            { 0.48, 0.04, 0.48 } };
-        for (const auto& w : weights) {
-            const double east = w[0] * e[0] + w[1] * e[1] + w[2] * e[2];
-            const double north = w[0] * n[0] + w[1] * n[1] + w[2] * n[2];
-            const double plane = w[0] * z[0] + w[1] * z[1] + w[2] * z[2];
-            EXPECT_NEAR(ElevationAt("S1Ground", east, north), plane, 1e-6)
-                << "face " << face.ids[0] << " " << face.ids[1] << " " << face.ids[2];
-        }
+        EXPECT_EQ(wrong, 0);
     }
 }
 
