@@ -381,6 +381,16 @@ void CSurface::Redraw()
             }
             scene_close_segment();
         }
+        // The contours are drawn against the model's origin: one not yet
+        // set (the surface is the first thing on the map) is set here, as
+        // the shell's vertices and every later drawing would set it, so
+        // that the contours do not stay in world coordinates apart from
+        // them.
+        if (IsModeOn(kModeContours) && model != nullptr && model->IsOriginSet() == 0) {
+            double east = 0, north = 0, elevation = 0;
+            if (lf_get_surface_point(m_libraryName, 0, &east, &north, &elevation) == 1)
+                model->ToLocal(&east, &north, &elevation);
+        }
         if (IsModeOn(kModeContours) && scene_open_segment_by_key(GetSegmentKey()) != kSceneNoKey) {
             const SceneKey key = scene_open_segment("contours");
             if (key != kSceneNoKey) {
