@@ -562,6 +562,18 @@ CSurface* CSurfaces::MakePointDatabaseSurface(CLandXmlMapElement<CLandXmlElement
     return surface;
 }
 
+CSurface* CSurfaces::FindPointDatabaseSurface(CLandXmlMapElement<CLandXmlElement, true>* collection)
+{
+    if (collection == nullptr)
+        return nullptr;
+    for (const auto& entry : *collection)
+        if (auto* set = dynamic_cast<CSurfaces*>(entry.second))
+            for (const auto& held : set->m_surfaces)
+                if (held.second != nullptr && held.second->GetSourceKind() == CSurface::kSourcePointDatabase)
+                    return held.second;
+    return nullptr;
+}
+
 CSurfaces* CSurfaces::ImportSurfaceFile(CLandXmlMapElement<CLandXmlElement, true>* collection, const CString& path)
 {
     const std::string full(path.str());

@@ -19,6 +19,7 @@
 #include "surfaces/engine/lf_settings.h"
 #include "surfaces/engine/lf_surf.h"
 #include "surfaces/lf_library.h"
+#include "surfaces/lf_settings_volume.h"
 
 #include <algorithm>
 #include <cstdlib>
