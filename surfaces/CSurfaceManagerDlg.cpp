@@ -60,7 +60,6 @@ END_MESSAGE_MAP()
 CSurfaceManagerDlg::CSurfaceManagerDlg(CWnd* parent)
     : CXGDialog(IDD, parent)
 {
-    RegisterMapToolIcons();
     SetCaption(LoadStr(28785, "Surface Manager"));
     SetHelpTopic("surface_sets.htm");
     SetButtonLayout(2);
@@ -95,12 +94,7 @@ BOOL CSurfaceManagerDlg::OnInitDialog()
         b.button->SubclassDlgItem(b.id, this);
         b.button->Configure(this, b.id, 0, b.tip, FALSE, FALSE, 0, FALSE);
     }
-    if (m_images.GetSafeHandle() == nullptr) {
-        m_images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 4, 0);
-        m_images.SetBkColor(RGB(255, 255, 255));
-        for (UINT icon : { 2843u, 2841u, 2842u, 2844u })
-            m_images.Add(::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(icon)));
-    }
+    MakeVisibilityImageList(m_images);
     m_tree.SetImageList(&m_images, TVSIL_NORMAL);
     // A window made anew lists nothing: the next refresh starts from empty.
     m_rebuild = 0;

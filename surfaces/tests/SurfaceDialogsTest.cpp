@@ -17,7 +17,8 @@
 #include "surfaces/CVolumeCalcDlg.h"
 #include "surfaces/SurfaceLibrary.h"
 #include "surfaces/lf_library.h"
-#include "ui/FileBrowserDlg.h"
+#include "ui/tests/DialogDriving.h"
+#include "ui/tests/FileBrowserDriving.h"
 #include "surfaces/CSurface.h"
 #include "surfaces/CSurfaceManagerDlg.h"
 #include "surfaces/CSurfaceSettingsDlg.h"
@@ -161,7 +162,7 @@ protected:
 };
 
 // The Surface Manager shown over the test's surface set, its tree built.
-class SurfaceManagerDlgTest : public SurfaceDialogsTest {
+class SurfaceManagerDlgTest : public SurfaceDialogsTest, public DialogDriving {
 protected:
     CSurfaceManagerDlg& Manager()
     {
@@ -221,28 +222,10 @@ protected:
                 UiClickCenter(browser->GetButton1()->GetSafeHwnd());
                 return;
             }
-            CListCtrl& list = browser->GetList();
-            for (int i = 0; i < list.GetItemCount(); ++i)
-                if (list.GetItemText(i, 0) == CString(name)) {
-                    CRect r;
-                    ASSERT_TRUE(list.GetItemRect(i, &r, LVIR_LABEL));
-                    UiDoubleClick(list.GetSafeHwnd(), r.left + 4, r.CenterPoint().y);
-                    return;
-                }
-            ADD_FAILURE() << name << " is not listed";
-            browser->SendMessage(WM_COMMAND, IDCANCEL, 0);
+            DoubleClickFileInBrowser(*browser, name);
         });
     }
-    static std::vector<std::string> Items(CComboBox& list)
-    {
-        std::vector<std::string> items;
-        for (int i = 0; i < list.GetCount(); ++i) {
-            CString text;
-            list.GetLBText(i, text);
-            items.push_back(std::string(text));
-        }
-        return items;
-    }
+    using DialogDriving::Items;
     std::string browserCaption, browserFolder;
 };
 
