@@ -745,6 +745,33 @@ TEST_F(SurfaceManagerDlgTest, DoubleClickShowsTheInformationOfALoadedSurfaceOnly
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(SurfaceManagerDlgTest, SettingsAppliedReloadEveryShownSurfaceAndCancelReloadsNothing)
+{
+    lf_set_contour_interval(1);
+    app->SetSurfacePreserveTin(1);
+    AddTin("Ground", CSurface::kModeContours);
+    CSurfaceManagerDlg& manager = Manager();
+    manager.ApplyDisplayModes(0);
+    ASSERT_NE(surf_find("GROUND"), nullptr);
+    ASSERT_GT(surf_find("GROUND")->nb, 0u); // the stored faces
+    for (const UINT answer : { UINT(IDCANCEL), UINT(IDOK) }) {
+        SCOPED_TRACE(answer);
+        UiQueueIdleAction([answer] {
+            auto* settings = dynamic_cast<CSurfaceSettingsDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+            ASSERT_NE(settings, nullptr);
+            // "Preserve TIN" cleared: the next load triangulates the points.
+            UiClickCenter(settings->GetDlgItem(CSurfaceSettingsDlg::IdPreserveTin)->GetSafeHwnd());
+            UiPumpUntilIdle();
+            settings->SendMessage(WM_COMMAND, answer, 0);
+        });
+        Click(manager, CSurfaceManagerDlg::IdSettings);
+        ASSERT_NE(surf_find("GROUND"), nullptr);
+        // Kept: the five edges of the two stored faces.
+        EXPECT_EQ(surf_find("GROUND")->nb, answer == IDOK ? 0u : 5u);
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
 TEST_F(SurfaceManagerDlgTest, VolumesShowsTheVolumeDialogWithTheLoadedSurfacesAndHidesTheManager)
 {
     app->SetSurfacePreserveTin(1);
