@@ -224,6 +224,7 @@ private:
     // The open "P"'s id attribute (UTF-8), and whether it had one.
     std::string m_tinPointId;
     bool m_tinPointHasId = false;
+    int m_tinFaceInvisible = 0;
     // Of the surface being read: points and faces passed over.
     int m_skippedTinPoints = 0;
     int m_skippedFaces = 0;

@@ -14,6 +14,8 @@
 #include "surfaces/CSurface.h"
 #include "surfaces/CSurfaces.h"
 
+#include <cstring>
+
 namespace {
 
 enum : int {
@@ -110,8 +112,11 @@ void CLandXmlReader::StartSurfaceElement(int type, LandXmlAttributes attributes)
                 m_faces->SetName(name);
         }
         break;
-    case kSurfFace:
+    case kSurfFace: {
+        const char* invisible = CLandXmlElement::FindAttributeValue("i", attributes);
+        m_tinFaceInvisible = invisible != nullptr && std::strcmp(invisible, "1") == 0 ? 1 : 0;
         break;
+    }
     case kSurfSourceData:
         if (IsReady(m_surface) && m_sourceData == nullptr) {
             CSourceData* sourceData = m_surface->GetSourceData();
@@ -181,8 +186,9 @@ void CLandXmlReader::EndSurfaceElement(int type, std::string_view text)
         m_faces = nullptr;
         break;
     case kSurfFace:
-        if (m_faces != nullptr && !m_faces->ReadFace(text))
+        if (m_faces != nullptr && !m_faces->ReadFace(text, m_tinFaceInvisible))
             ++m_skippedFaces;
+        m_tinFaceInvisible = 0;
         break;
     case kSurfSourceData:
         if (m_sourceData != nullptr)

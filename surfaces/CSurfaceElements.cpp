@@ -172,7 +172,7 @@ void CFaces::WriteXml(CLandXmlWriter& writer)
     WriteGeomText("name", m_name, writer);
     writer.Write(">");
     for (const Face& face : m_faces) {
-        writer.Write("<F>");
+        writer.Write(face.invisible == 1 ? "<F i=\"1\">" : "<F>");
         for (int i = 0; i < face.count; ++i) {
             if (i > 0)
                 writer.Write(" ");
@@ -183,15 +183,16 @@ void CFaces::WriteXml(CLandXmlWriter& writer)
     writer.Write("</Faces>");
 }
 
-void CFaces::AddFace(const int32_t* ids, int count)
+void CFaces::AddFace(const int32_t* ids, int count, int invisible)
 {
     Face face;
+    face.invisible = invisible;
     face.count = std::min(count, 4);
     std::copy(ids, ids + face.count, face.ids);
     m_faces.push_back(face);
 }
 
-bool CFaces::ReadFace(std::string_view content)
+bool CFaces::ReadFace(std::string_view content, int invisible)
 {
     int32_t ids[5] {};
     int count = 0;
@@ -211,7 +212,7 @@ bool CFaces::ReadFace(std::string_view content)
         for (int j = i + 1; j < count; ++j)
             if (ids[i] == ids[j])
                 return false;
-    AddFace(ids, count);
+    AddFace(ids, count, invisible);
     return true;
 }
 

@@ -407,3 +407,24 @@ TEST_F(SurfaceXmlTest, EveryPublicLandXmlSurfaceReadsSavesAndReadsBackTheSame)
         }
     }
 }
+
+TEST_F(SurfaceXmlTest, AFaceMarkedInvisibleStaysSoThroughASave)
+{
+    ASSERT_EQ(ReadText("<?xml version=\"1.0\"?><LandXML><Surfaces name=\"Set\"><Surface name=\"Holed\">"
+                       "<Definition surfType=\"TIN\"><Pnts><P id=\"1\">0 0 1</P><P id=\"2\">0 10 2</P>"
+                       "<P id=\"3\">10 0 3</P><P id=\"4\">10 10 4</P></Pnts><Faces>"
+                       "<F i=\"1\">1 2 3</F><F i=\"0\">2 4 3</F></Faces></Definition></Surface></Surfaces>"
+                       "</LandXML>"),
+        1)
+        << errorText;
+    SaveAndReadBack();
+    EXPECT_NE(ReadBytes(PathIn("saved.xml")).find("<F i=\"1\">1 2 3</F><F>2 4 3</F>"), std::string::npos)
+        << ReadBytes(PathIn("saved.xml"));
+    CSurface* holed = Surface("Set", "Holed");
+    ASSERT_NE(holed, nullptr);
+    const CFaces* faces = holed->GetDefinition()->GetFacesMap().Find("faces");
+    ASSERT_NE(faces, nullptr);
+    ASSERT_EQ(faces->GetFaces().size(), 2u);
+    EXPECT_EQ(faces->GetFaces()[0].invisible, 1);
+    EXPECT_EQ(faces->GetFaces()[1].invisible, 0);
+}
