@@ -430,8 +430,7 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     ShowNamedList("A second vertical alignment (ProfAlign) of the same name in one profile adds nothing; "
                   "these were dropped:",
         m_droppedProfAligns);
-    if (m_surfaceNotesShown)
-        ShowNamedList("Some surface content could not be used and was passed over or is incomplete:", m_surfaceNotes);
+    ShowNamedList("Some surface content could not be used and was passed over or is incomplete:", m_surfaceNotes);
     return result;
 }
 

@@ -167,7 +167,6 @@ private:
     // What a surface's reading passed over or found amiss, one line per
     // surface: named when the read ends.
     std::vector<CString> m_surfaceNotes;
-    bool m_surfaceNotesShown = true;
     int m_currentType = kTypeCount;
     // The type id of every open element, so the end tag needs no lookup.
     std::vector<uint8_t> m_openTypes;
@@ -225,6 +224,7 @@ private:
     std::string m_tinPointId;
     bool m_tinPointHasId = false;
     int m_tinFaceInvisible = 0;
+    bool m_surfaceNotesShown = true;
     // Of the surface being read: points and faces passed over.
     int m_skippedTinPoints = 0;
     int m_skippedFaces = 0;

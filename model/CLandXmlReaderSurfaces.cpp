@@ -69,7 +69,8 @@ void CLandXmlReader::StartSurfaceElement(int type, LandXmlAttributes attributes)
             }
             // Read before (in this file or an earlier one): the second
             // surface of that name adds nothing and the first stays whole.
-            m_surfaceNotes.push_back(key + ": a second surface of this name in one set was passed over");
+            if (m_surfaceNotesShown)
+                m_surfaceNotes.push_back(key + ": a second surface of this name in one set was passed over");
             break;
         }
         m_surface = surface;
@@ -158,7 +159,8 @@ void CLandXmlReader::EndSurfaceElement(int type, std::string_view text)
             note.Format("%s: %d point(s) without a usable id or position passed over, %d face(s) not naming three "
                         "or four distinct point ids passed over, %d face(s) naming a point the surface lacks",
                 static_cast<const char*>(m_surface->GetName()), m_skippedTinPoints, m_skippedFaces, missing);
-            m_surfaceNotes.push_back(note);
+            if (m_surfaceNotesShown)
+                m_surfaceNotes.push_back(note);
         }
         m_surface->OnEndElement();
         m_surface = nullptr;
