@@ -30,9 +30,31 @@
 // formula for the positive part of a linear function (goal: within 3
 // times); and the statistics of a 1,000,000-point TIN.
 //
+// The program's side: a LandXML TIN of 1,000,000 points (its faces the
+// Delaunay triangulation of its points, as surveying software writes them)
+// read, loaded into the library with its faces kept and shown on the map
+// as a shell with 1 m contours, against a bare expat parse of the same file
+// (goal: within 5 times); and a project of 100,000 stored points with 2,000
+// figures from its points to the point-database surface's contours on the
+// map. Under KW_SURFACE_BENCH_SMALL (the suite's smoke run) these two take
+// 10,000 and 5,000 points.
+//
 // Each measured run is paired with a baseline run just before it;
 // "vs_baseline" is the median of the pairs' ratios.
 #include "CgalReference.h"
+#include "ExpatBaseline.h"
+#include "MapBenchSupport.h"
+#include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
+#include "model/CLandXmlDocument.h"
+#include "model/CLandXmlReader.h"
+#include "model/CPointDatabase.h"
+#include "model/LandXmlRootCollections.h"
+#include "records/CFigureDatabase.h"
+#include "surfaces/CDefinition.h"
+#include "surfaces/CSurface.h"
+#include "surfaces/CSurfaces.h"
+#include "surfaces/lf_settings_volume.h"
 #include "platform/base/FileIo.h"
 #include "surfaces/engine/cad_emulation.h"
 #include "surfaces/engine/lf_globals.h"
@@ -61,6 +83,8 @@
 #include <random>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -655,5 +679,205 @@ void BM_StatisticsOfAMillionPointTin(benchmark::State& state)
     surf_free(&surf_root);
 }
 BENCHMARK(BM_StatisticsOfAMillionPointTin)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+namespace {
+
+bool SmallRun()
+{
+    return std::getenv("KW_SURFACE_BENCH_SMALL") != nullptr;
+}
+
+// Rolling ground, so that the contours are a site's, not noise.
+double RollingGround(double x, double y)
+{
+    return 50 + 40 * std::sin((x - 500000) / 1100) * std::cos((y - 400000) / 1300);
+}
+
+// A LandXML file of one TIN surface "Bench Ground": `count` random points
+// over 10 km and the Delaunay triangulation of them as its faces.
+std::string WriteTinFile(int count)
+{
+    std::mt19937_64 random(21);
+    std::uniform_real_distribution<double> u(0.0, 10000.0);
+    std::vector<cgal_xy> plan;
+    std::map<std::pair<double, double>, int> idOf;
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<LandXML version=\"1.2\"><Surfaces "
+                      "name=\"Bench\"><Surface name=\"Bench Ground\"><Definition surfType=\"TIN\"><Pnts>\n";
+    char line[160];
+    for (int i = 1; i <= count; ++i) {
+        const double x = 500000 + u(random), y = 400000 + u(random);
+        if (!idOf.emplace(std::make_pair(x, y), i).second)
+            continue;
+        plan.push_back({ x, y });
+        std::snprintf(line, sizeof line, "<P id=\"%d\">%.3f %.3f %.3f</P>\n", i, y, x, RollingGround(x, y));
+        xml += line;
+    }
+    xml += "</Pnts><Faces>\n";
+    for (const cgal_triangle& t : cgal_delaunay(plan)) {
+        std::snprintf(line, sizeof line, "<F>%d %d %d</F>\n", idOf[{ t[0].x, t[0].y }], idOf[{ t[1].x, t[1].y }],
+            idOf[{ t[2].x, t[2].y }]);
+        xml += line;
+    }
+    xml += "</Faces></Definition></Surface></Surfaces></LandXML>\n";
+    const std::string path = TheFolder().folder + "/tin.xml";
+    WriteFileAtomic(CString(path.c_str()), xml);
+    return path;
+}
+
+// The program's map on a headless window, the library started.
+struct BenchProgram {
+    std::unique_ptr<CKestrelwickApp> app = std::make_unique<CKestrelwickApp>();
+    HWND window = CreateBenchMapWindow("KwSurfaceBenchMap", 320, 240);
+    CNDCView* view = MakeBenchMapReady(app.get(), window);
+
+    BenchProgram()
+    {
+        TheFolder();
+        lf_start();
+        lf_set_contour_interval(1.0);
+        app->SetSurfacePreserveTin(1);
+        app->SetSurfaceColours(1);
+    }
+    ~BenchProgram()
+    {
+        theLandXmlDocument.SetProjectPoints(nullptr);
+        theLandXmlDocument.BuildDisplay(false);
+        app->DestroyMapView();
+        UiDestroyAllWindows();
+        surf_registry_reset();
+    }
+    // Redraws the map and paints it into its window.
+    void Paint()
+    {
+        view->Update(1);
+        UiPumpUntilIdle();
+    }
+};
+
+void BM_LandXmlTinShownAgainstExpat(benchmark::State& state)
+{
+    const int count = SmallRun() ? 10000 : 1000000;
+    const std::string path = WriteTinFile(count);
+    BenchProgram program;
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        const double expat = expat_baseline::ExpatParseSeconds(path, state);
+        theLandXmlDocument.BuildDisplay(false);
+        auto start = std::chrono::steady_clock::now();
+        CLandXmlReader reader;
+        if (reader.ReadFile(CString(path.c_str()), &theLandXmlDocument) != 1) {
+            state.SkipWithError("the file was not read");
+            break;
+        }
+        const double read = Seconds(start);
+        auto* set = dynamic_cast<CSurfaces*>(theLandXmlDocument.GetSurfaceCollection()->Find("Bench"));
+        CSurface* surface = set != nullptr ? set->GetSurfaceMap().Find("Bench Ground") : nullptr;
+        if (surface == nullptr) {
+            state.SkipWithError("no surface read");
+            break;
+        }
+        surface->SetMode(CSurface::kModeSolid, true);
+        surface->SetMode(CSurface::kModeContours, true);
+        if (surface->UpdateDisplay(0) != 1 || surface->IsLoaded() != 1) {
+            state.SkipWithError("the surface did not load");
+            break;
+        }
+        program.Paint();
+        const double whole = Seconds(start);
+        const surf* held = surf_find("BENCHGROUND");
+        if (held == nullptr || held->np < static_cast<uint32_t>(count * 0.99)) {
+            state.SkipWithError("the library lacks the points");
+            break;
+        }
+        state.counters["points"] = held->np;
+        state.counters["triangles"] = held->nt;
+        state.counters["read_s"] = read;
+        state.counters["load_and_show_s"] = whole - read;
+        state.counters["expat_s"] = expat;
+        ratios.push_back(whole / expat);
+    }
+    Median(state, ratios);
+}
+BENCHMARK(BM_LandXmlTinShownAgainstExpat)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_ProjectPointsToContoursOnTheMap(benchmark::State& state)
+{
+    const int count = SmallRun() ? 5000 : 100000;
+    const int figureCount = SmallRun() ? 100 : 2000;
+    BenchProgram program;
+    CCgPoints points;
+    theLandXmlDocument.BuildDisplay(false);
+    theLandXmlDocument.SetProjectPoints(&points);
+    CPointDatabase database;
+    database.AttachCollection(&points);
+    program.app->SetPointDatabase(&database);
+    // Points a survey would store: rows of shots about 30 m apart over
+    // 10 km, so that consecutive points are neighbours.
+    std::mt19937_64 random(33);
+    std::uniform_real_distribution<double> jitter(-5.0, 5.0);
+    const int perRow = static_cast<int>(std::sqrt(static_cast<double>(count)));
+    const double spacing = 10000.0 / perRow;
+    for (int i = 1; i <= count; ++i) {
+        const double x = 500000 + ((i - 1) % perRow) * spacing + jitter(random);
+        const double y = 400000 + ((i - 1) / perRow) * spacing + jitter(random);
+        CCgPoint* point = database.AddPoint(std::make_unique<CCgPoint>(CString(std::to_string(i).c_str())));
+        point->SetX(x);
+        point->SetY(y);
+        point->SetZ(RollingGround(x, y));
+    }
+    // 2,000 figures of five consecutive stored points each (a kerb or a
+    // fence along a row).
+    CFigureDatabase figures;
+    figures.Open(&database, CString((TheFolder().folder + "/FIGS").c_str()));
+    for (int f = 0; f < figureCount; ++f) {
+        FigureRecord* figure = figures.NewFigure();
+        figure->number = static_cast<int16_t>(f + 1);
+        figure->created = 1;
+        FigureNode* last = nullptr;
+        for (int n = 0; n < 5; ++n) {
+            auto* node = static_cast<FigureNode*>(std::calloc(1, sizeof(FigureNode)));
+            // Spread over the project, each within one row.
+            int start = 1 + f * (count / figureCount);
+            if ((start - 1) % perRow + 4 >= perRow)
+                start -= 4;
+            database.FindPoint(std::to_string(start + n).c_str())->ToCogoPoint(&node->point);
+            node->figure = figure;
+            node->previous = last;
+            (last != nullptr ? last->next : figure->first_node) = node;
+            last = node;
+        }
+        figure->node_count = 5;
+        figures.AddFigure(figure, false);
+    }
+    program.app->SetFigureDatabase(&figures);
+    auto* set = dynamic_cast<CSurfaces*>(theLandXmlDocument.GetSurfaceCollection()->Find("User Surfaces"));
+    CSurface* surface = set != nullptr ? set->GetSurfaceMap().Find("Point Database") : nullptr;
+    if (surface == nullptr) {
+        state.SkipWithError("no point-database surface");
+        return;
+    }
+    surface->SetMode(CSurface::kModeContours, true);
+    for (auto _ : state) {
+        if (surface->UpdateDisplay(1) != 1) {
+            state.SkipWithError("the surface did not load");
+            break;
+        }
+        program.Paint();
+    }
+    const surf* held = surf_find("POINTDATABASE");
+    if (held == nullptr || held->npi < static_cast<uint32_t>(count) || held->nb == 0)
+        state.SkipWithError("the points or figures did not reach the library");
+    else {
+        state.counters["points"] = held->npi;
+        state.counters["breaklines"] = held->nb;
+    }
+    surface->SetMode(CSurface::kModeContours, false);
+    surface->UpdateDisplay(0);
+    program.app->SetFigureDatabase(nullptr);
+    program.app->SetPointDatabase(nullptr);
+}
+BENCHMARK(BM_ProjectPointsToContoursOnTheMap)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace

@@ -1030,12 +1030,7 @@ BOOL CLayerManagerDlg::OnInitDialog()
     m_addButton.SetWindowText(LoadStr(28846, "Add File"));
     m_removeButton.SetWindowText(LoadStr(28847, "Remove File"));
     m_settingsButton.SetWindowText(LoadStr(28848, "File Settings"));
-    if (m_images.GetSafeHandle() == nullptr) {
-        m_images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 4, 0);
-        m_images.SetBkColor(RGB(255, 255, 255));
-        for (UINT icon : {2843u, 2841u, 2842u, 2844u})
-            m_images.Add(::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(icon)));
-    }
+    MakeVisibilityImageList(m_images);
     m_tree.SetImageList(&m_images, TVSIL_NORMAL);
     if (!m_treeBuilt)
         BuildTree();

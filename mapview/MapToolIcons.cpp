@@ -78,3 +78,14 @@ void RegisterMapToolIcons()
     }();
     (void)registered;
 }
+
+void MakeVisibilityImageList(CImageList& images)
+{
+    if (images.GetSafeHandle() != nullptr)
+        return;
+    RegisterMapToolIcons();
+    images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 4, 0);
+    images.SetBkColor(RGB(255, 255, 255));
+    for (UINT icon : { 2843u, 2841u, 2842u, 2844u })
+        images.Add(::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(icon)));
+}

@@ -97,6 +97,10 @@ public:
     int ReadFile(const CString& path, CLandXmlDocument* target);
     // "<parser message> at line <n>" for the last parser error, else empty.
     const CString& GetErrorText() const { return m_errorText; }
+    // Whether the surface content passed over is named in a message (on by
+    // default). A file read again only for a dropped surface Definition has
+    // said all that when it was first read.
+    void SetSurfaceNotesShown(bool shown) { m_surfaceNotesShown = shown; }
 
     // The index of the name in the table (any case), or 67.
     static int LookupElementType(const char* name);
@@ -237,6 +241,8 @@ private:
     // The open "P"'s id attribute (UTF-8), and whether it had one.
     std::string m_tinPointId;
     bool m_tinPointHasId = false;
+    int m_tinFaceInvisible = 0;
+    bool m_surfaceNotesShown = true;
     // Of the surface being read: points and faces passed over.
     int m_skippedTinPoints = 0;
     int m_skippedFaces = 0;

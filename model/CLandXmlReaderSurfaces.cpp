@@ -14,6 +14,8 @@
 #include "surfaces/CSurface.h"
 #include "surfaces/CSurfaces.h"
 
+#include <cstring>
+
 namespace {
 
 enum : int {
@@ -57,9 +59,18 @@ void CLandXmlReader::StartSurfaceElement(int type, LandXmlAttributes attributes)
             surface = new CSurface(m_surfaceSet);
             map.SetAt(key, surface);
         } else if (!IsReady(surface)) {
+            // Read before, its Definition dropped and asked for again: the
+            // file is read once more for that Definition alone.
+            if (IsReady(surface->GetDefinition())) {
+                m_surface = surface;
+                m_skippedTinPoints = 0;
+                m_skippedFaces = 0;
+                break;
+            }
             // Read before (in this file or an earlier one): the second
             // surface of that name adds nothing and the first stays whole.
-            m_surfaceNotes.push_back(key + ": a second surface of this name in one set was passed over");
+            if (m_surfaceNotesShown)
+                m_surfaceNotes.push_back(key + ": a second surface of this name in one set was passed over");
             break;
         }
         m_surface = surface;
@@ -69,7 +80,8 @@ void CLandXmlReader::StartSurfaceElement(int type, LandXmlAttributes attributes)
         break;
     }
     case kSurfDefinition:
-        if (IsReady(m_surface) && m_definition == nullptr) {
+        if (m_surface != nullptr && (IsReady(m_surface) || IsReady(m_surface->GetDefinition()))
+            && m_definition == nullptr) {
             CDefinition* definition = m_surface->GetDefinition();
             if (definition == nullptr) {
                 definition = new CDefinition(m_surface);
@@ -101,8 +113,11 @@ void CLandXmlReader::StartSurfaceElement(int type, LandXmlAttributes attributes)
                 m_faces->SetName(name);
         }
         break;
-    case kSurfFace:
+    case kSurfFace: {
+        const char* invisible = CLandXmlElement::FindAttributeValue("i", attributes);
+        m_tinFaceInvisible = invisible != nullptr && std::strcmp(invisible, "1") == 0 ? 1 : 0;
         break;
+    }
     case kSurfSourceData:
         if (IsReady(m_surface) && m_sourceData == nullptr) {
             CSourceData* sourceData = m_surface->GetSourceData();
@@ -144,7 +159,8 @@ void CLandXmlReader::EndSurfaceElement(int type, std::string_view text)
             note.Format("%s: %d point(s) without a usable id or position passed over, %d face(s) not naming three "
                         "or four distinct point ids passed over, %d face(s) naming a point the surface lacks",
                 static_cast<const char*>(m_surface->GetName()), m_skippedTinPoints, m_skippedFaces, missing);
-            m_surfaceNotes.push_back(note);
+            if (m_surfaceNotesShown)
+                m_surfaceNotes.push_back(note);
         }
         m_surface->OnEndElement();
         m_surface = nullptr;
@@ -172,8 +188,9 @@ void CLandXmlReader::EndSurfaceElement(int type, std::string_view text)
         m_faces = nullptr;
         break;
     case kSurfFace:
-        if (m_faces != nullptr && !m_faces->ReadFace(text))
+        if (m_faces != nullptr && !m_faces->ReadFace(text, m_tinFaceInvisible))
             ++m_skippedFaces;
+        m_tinFaceInvisible = 0;
         break;
     case kSurfSourceData:
         if (m_sourceData != nullptr)

@@ -15,8 +15,11 @@
 #include "shell/AudioNote.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
+#include "model/LandXmlRootCollections.h"
 #include "surfaces/CSurface.h"
+#include "surfaces/CSurfaces.h"
 #include "surfaces/SurfaceLibrary.h"
+#include "surfaces/lf_data_entry.h"
 #include "totalstation/CT2Setup.h"
 #include "ui/ProgressWindow.h"
 
@@ -632,7 +635,10 @@ CSurface* CPointDatabase::LoadedSurface() const
     CKestrelwickApp* app = GetApp();
     if (app == nullptr || app->GetPointDatabase() != this || m_collection == nullptr)
         return nullptr;
-    CSurface* surface = app->GetCurrentSurface();
+    // The surface built from the project's points, whichever surface is the
+    // current one: a surface read from a file is a design, and a stored
+    // shot must not change it.
+    CSurface* surface = CSurfaces::FindPointDatabaseSurface(theLandXmlDocument.GetSurfaceCollection());
     return surface != nullptr && surface->IsLoaded() == 1 ? surface : nullptr;
 }
 
@@ -646,7 +652,9 @@ void CPointDatabase::UpdateSurface(bool isNew, bool dtmChanged, const cogo_point
         // no-value mark.
         if (!cogo_is_valid(record.elevation))
             return;
-        lf_add_point_to_surface(surface->GetLibraryName(), record.east, record.north, record.elevation);
+        // Through the library's own input, which grows the surface's arrays
+        // and its TIN; the surface is redrawn without a reload.
+        lf_add_single_point(surface->GetLibraryName(), record.east, record.north, record.elevation);
         surface->Redraw();
     } else if (dtmChanged) {
         surface->UpdateDisplay(1);

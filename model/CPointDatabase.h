@@ -147,8 +147,8 @@ public:
 
 private:
     void DeleteAttachments(const CCgPoint* point) const;
-    // The application's current surface when it is loaded and this is the
-    // application's point database with a project collection; else none.
+    // The project's point-database surface when it is loaded and this is
+    // the application's point database with a project collection; else none.
     CSurface* LoadedSurface() const;
     void UpdateSurface(bool isNew, bool dtmChanged, const cogo_point_rec& record) const;
     // Clears the current total-station setup and redraws it.

@@ -963,7 +963,8 @@ double CStakeBar::ComputeCutFill(const cogo_point_rec& position)
     CSurface* surface = app != nullptr ? app->GetCurrentSurface() : nullptr;
     if ((roadOnDtm || m_nKind == StakingSurface) && surface != nullptr && cogo_point_has_position(&position)) {
         double z = cogo_no_value;
-        if (lf_elevation_at(surface->GetName().c_str(), position.east, position.north, &z) == 1
+        // The library knows the surface by its name without dots and blanks.
+        if (lf_elevation_at(surface->GetLibraryName().c_str(), position.east, position.north, &z) == 1
             && cogo_is_valid(z)) {
             m_ptDesign.elevation = z;
             if (hasElevation)

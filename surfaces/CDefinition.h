@@ -51,21 +51,25 @@ public:
     struct Face {
         int32_t ids[4] {};
         int count = 0;
+        // The file's "i" attribute: 1 marks a face that is not part of the
+        // surface (a hole or the outside), kept so that a save writes it.
+        int invisible = 0;
     };
 
     explicit CFaces(CLandXmlElement* parent = nullptr);
 
     // "<Faces" with its name when it had one, ">", every face as
-    // "<F>a b c [d]</F>", "</Faces>".
+    // "<F>a b c [d]</F>" (with i="1" when it was so marked), "</Faces>".
     void WriteXml(CLandXmlWriter& writer) override;
 
     KW_GEOM_ATTRIBUTE(CString, Name, m_name)
 
     const std::vector<Face>& GetFaces() const { return m_faces; }
-    void AddFace(const int32_t* ids, int count);
-    // Reads one "F": "a b c [d]". False, and nothing added, unless it
-    // holds three or four whole numbers naming distinct non-negative ids.
-    bool ReadFace(std::string_view content);
+    void AddFace(const int32_t* ids, int count, int invisible = 0);
+    // Reads one "F": "a b c [d]", with its "i" attribute's value (0 when
+    // absent). False, and nothing added, unless it holds three or four
+    // whole numbers naming distinct non-negative ids.
+    bool ReadFace(std::string_view content, int invisible = 0);
 
 private:
     GeomValue<CString> m_name;

@@ -35,8 +35,8 @@ CSelectSurfaceDlg::~CSelectSurfaceDlg()
     // The manager outlives this dialog: it must not refill a list gone.
     if (CKestrelwickApp* app = GetApp())
         if (CSurfaceManagerDlg* manager = app->GetSurfaceManagerDlg();
-            manager != nullptr && manager->GetCallerList() == &m_surfaces)
-            manager->SetCallerList(nullptr);
+            manager != nullptr && manager->GetSurfaceCombo() == &m_surfaces)
+            manager->SetSurfaceCombo(nullptr);
 }
 
 BOOL CSelectSurfaceDlg::OnInitDialog()
@@ -80,7 +80,7 @@ void CSelectSurfaceDlg::OnSurfaceManager()
     CSurfaceManagerDlg* manager = app != nullptr ? app->GetSurfaceManagerDlg() : nullptr;
     if (manager == nullptr)
         return;
-    manager->SetCallerList(&m_surfaces);
+    manager->SetSurfaceCombo(&m_surfaces);
     manager->CloseModeless();
     manager->ShowModeless(1);
     manager->Refresh();

@@ -9,14 +9,17 @@
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_fcf.h"
 #include "foundation/cogo_values.h"
+#include "mapview/CLayerManagerDlg.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
+#include "model/CLandXmlReader.h"
 #include "platform/scene/Scene.h"
 #include "records/CFigureDatabase.h"
 #include "shell/KestrelwickApp.h"
+#include "surfaces/SurfaceLibrary.h"
 #include "surfaces/lf_data_entry.h"
 #include "surfaces/lf_library.h"
 #include "surfaces/lf_settings_volume.h"
@@ -190,8 +193,30 @@ int CSurface::LoadPointsAndBreaklines()
 
 int CSurface::LoadTin(int preserveTin)
 {
-    if (m_definition == nullptr || !m_definition->CLandXmlElement::IsLoaded())
+    if (m_definition == nullptr)
         return 0;
+    // A Definition dropped since the file was read is read again from the
+    // LandXML layer's file for this load, and dropped again after it.
+    struct DropAfterLoad {
+        CDefinition* definition = nullptr;
+        ~DropAfterLoad()
+        {
+            if (definition != nullptr)
+                definition->Unload();
+        }
+    } dropAfterLoad;
+    if (!m_definition->CLandXmlElement::IsLoaded()) {
+        m_definition->Load();
+        const CString file = CLayerManagerDlg::GetLandXmlFile();
+        if (!file.IsEmpty()) {
+            CLandXmlReader reader;
+            reader.SetSurfaceNotesShown(false);
+            reader.ReadFile(file, &theLandXmlDocument);
+        }
+        if (!m_definition->CLandXmlElement::IsLoaded())
+            return 0;
+        dropAfterLoad.definition = m_definition;
+    }
     CPnts* pnts = m_definition->GetPnts();
     if (pnts == nullptr)
         return 0;
@@ -226,6 +251,10 @@ int CSurface::LoadTin(int preserveTin)
         }
     }
     lf_end_points();
+    // A name the library refuses, or no point with an elevation, leaves the
+    // library without the surface: that is no load.
+    if (lf_surface_point_count(m_libraryName) == 0)
+        return 0;
     if (faces == nullptr)
         return 1;
 
@@ -351,6 +380,16 @@ void CSurface::Redraw()
                 }
             }
             scene_close_segment();
+        }
+        // The contours are drawn against the model's origin: one not yet
+        // set (the surface is the first thing on the map) is set here, as
+        // the shell's vertices and every later drawing would set it, so
+        // that the contours do not stay in world coordinates apart from
+        // them.
+        if (IsModeOn(kModeContours) && model != nullptr && model->IsOriginSet() == 0) {
+            double east = 0, north = 0, elevation = 0;
+            if (lf_get_surface_point(m_libraryName, 0, &east, &north, &elevation) == 1)
+                model->ToLocal(&east, &north, &elevation);
         }
         if (IsModeOn(kModeContours) && scene_open_segment_by_key(GetSegmentKey()) != kSceneNoKey) {
             const SceneKey key = scene_open_segment("contours");

@@ -10,6 +10,7 @@
 #include "roads/CChain.h"
 #include "shell/KestrelwickApp.h"
 #include "surfaces/CSurfaceManager.h"
+#include "surfaces/CSurfaceManagerDlg.h"
 #include "surfaces/lf_library.h"
 
 #include <algorithm>
@@ -171,7 +172,7 @@ void CFaces::WriteXml(CLandXmlWriter& writer)
     WriteGeomText("name", m_name, writer);
     writer.Write(">");
     for (const Face& face : m_faces) {
-        writer.Write("<F>");
+        writer.Write(face.invisible == 1 ? "<F i=\"1\">" : "<F>");
         for (int i = 0; i < face.count; ++i) {
             if (i > 0)
                 writer.Write(" ");
@@ -182,15 +183,16 @@ void CFaces::WriteXml(CLandXmlWriter& writer)
     writer.Write("</Faces>");
 }
 
-void CFaces::AddFace(const int32_t* ids, int count)
+void CFaces::AddFace(const int32_t* ids, int count, int invisible)
 {
     Face face;
+    face.invisible = invisible;
     face.count = std::min(count, 4);
     std::copy(ids, ids + face.count, face.ids);
     m_faces.push_back(face);
 }
 
-bool CFaces::ReadFace(std::string_view content)
+bool CFaces::ReadFace(std::string_view content, int invisible)
 {
     int32_t ids[5] {};
     int count = 0;
@@ -210,7 +212,7 @@ bool CFaces::ReadFace(std::string_view content)
         for (int j = i + 1; j < count; ++j)
             if (ids[i] == ids[j])
                 return false;
-    AddFace(ids, count);
+    AddFace(ids, count, invisible);
     return true;
 }
 
@@ -530,6 +532,8 @@ void CSurfaces::SetNameAndShow(const CString& name)
 
 CSurface* CSurfaces::MakePointDatabaseSurface(CLandXmlMapElement<CLandXmlElement, true>* collection)
 {
+    // The sets are rebuilt: the manager's tree must not name the old ones.
+    CSurfaceManagerDlg::ResetMadeTree();
     lf_reset_surfaces();
     const CString setName = CString("User Surfaces");
     auto* set = dynamic_cast<CSurfaces*>(collection->Find(setName));
@@ -557,6 +561,18 @@ CSurface* CSurfaces::MakePointDatabaseSurface(CLandXmlMapElement<CLandXmlElement
     if (CKestrelwickApp* app = GetApp())
         app->SetCurrentSurface(surface);
     return surface;
+}
+
+CSurface* CSurfaces::FindPointDatabaseSurface(CLandXmlMapElement<CLandXmlElement, true>* collection)
+{
+    if (collection == nullptr)
+        return nullptr;
+    for (const auto& entry : *collection)
+        if (auto* set = dynamic_cast<CSurfaces*>(entry.second))
+            for (const auto& held : set->m_surfaces)
+                if (held.second != nullptr && held.second->GetSourceKind() == CSurface::kSourcePointDatabase)
+                    return held.second;
+    return nullptr;
 }
 
 CSurfaces* CSurfaces::ImportSurfaceFile(CLandXmlMapElement<CLandXmlElement, true>* collection, const CString& path)
@@ -596,6 +612,10 @@ CSurfaces* CSurfaces::ImportSurfaceFile(CLandXmlMapElement<CLandXmlElement, true
         SurfaceEntry entry;
         if (!theSurfaceManager.FindEntry(name, entry) || entry.kind != "lfb" || entry.file != path)
             continue;
+        // The same file imported again: its surfaces are already here, maybe
+        // shown and chosen for staking; they stay the ones held.
+        if (set->m_surfaces.Find(name) != nullptr)
+            continue;
         auto* surface = new CSurface(set);
         surface->SetSourceKind(CSurface::kSourceSurfaceFile);
         surface->SetRegisterAsXml(false);
@@ -609,6 +629,7 @@ CSurfaces* CSurfaces::ImportSurfaceFile(CLandXmlMapElement<CLandXmlElement, true
 
 void CSurfaces::RemoveLandXmlSurfaces(CLandXmlMapElement<CLandXmlElement, true>* collection)
 {
+    CSurfaceManagerDlg::ResetMadeTree();
     std::vector<CString> emptied;
     for (const auto& entry : *collection) {
         auto* set = dynamic_cast<CSurfaces*>(entry.second);

@@ -39,6 +39,10 @@ public:
     // application's current surface. Answers that surface.
     static CSurface* MakePointDatabaseSurface(CLandXmlMapElement<CLandXmlElement, true>* collection);
 
+    // The surface built from the project's points and figures (the one of
+    // that source in `collection`), or none.
+    static CSurface* FindPointDatabaseSurface(CLandXmlMapElement<CLandXmlElement, true>* collection);
+
     // Imports a surface file as a set named after the file (its name after
     // the last path separator, extension included): one surface per name
     // the file lists, "." and "DOT" aside. The set, or none when the file

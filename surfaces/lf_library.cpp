@@ -112,6 +112,15 @@ int lf_write_lfb(const char* surfaceName, const char* filePath, const char* stor
     return lfb_write(name.c_str(), path.c_str(), 1, storedName) == 0 ? 1 : 0;
 }
 
+int lf_check_surface_name(const char* name)
+{
+    std::string upper = name != nullptr ? name : "";
+    for (char& c : upper)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return surf_name_ok(upper.c_str()) == nullptr ? 1 : 0;
+}
+
 int lf_delete_surface(const char* name)
 {
     surf* prev = name != nullptr && std::string(name) != "." ? surf_find_prev(name) : nullptr;

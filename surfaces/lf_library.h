@@ -34,5 +34,8 @@ int lf_read_lfb(const char* filePath, std::vector<CString>& names);
 int lf_write_lfb(const char* surfaceName, const char* filePath, const char* storedName);
 // Frees and forgets a surface; a name not in memory empties ".". 1.
 int lf_delete_surface(const char* name);
+// Whether `name`, upper-cased, may name a surface in the library and its
+// files: 1, or 0 after the library's own name-rule message.
+int lf_check_surface_name(const char* name);
 // Forgets every announced surface; 1.
 int lf_reset_surfaces();

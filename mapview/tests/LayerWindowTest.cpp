@@ -296,7 +296,7 @@ TEST_F(LayerWindowTest, TheLandXmlPointsSwitchWithTheirLayerAndTheProjectPointsS
 
 } // namespace
 
-#include "ui/FileBrowserDlg.h"
+#include "ui/tests/FileBrowserDriving.h"
 
 namespace {
 
@@ -307,16 +307,7 @@ void ChooseInBrowser(const char* name)
         auto* browser = dynamic_cast<CFileBrowserDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
         ASSERT_NE(browser, nullptr);
         EXPECT_EQ(std::string(browser->GetCaption()), "Add Layer");
-        CListCtrl& list = browser->GetList();
-        for (int i = 0; i < list.GetItemCount(); ++i)
-            if (list.GetItemText(i, 0) == CString(name)) {
-                CRect r;
-                ASSERT_TRUE(list.GetItemRect(i, &r, LVIR_LABEL));
-                UiDoubleClick(list.GetSafeHwnd(), r.left + 4, r.CenterPoint().y);
-                return;
-            }
-        ADD_FAILURE() << name << " is not listed";
-        browser->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        DoubleClickFileInBrowser(*browser, name);
     });
 }
 

@@ -21,7 +21,9 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
 #include "shell/SmartMenu.h"
+#include "model/LandXmlRootCollections.h"
 #include "surfaces/CSurface.h"
+#include "surfaces/CSurfaces.h"
 #include "surfaces/SurfaceLibrary.h"
 #include "totalstation/CT2Setup.h"
 #include "ui/ProgressWindow.h"
@@ -548,7 +550,7 @@ TEST_F(PointList, TransformWithOnlyTheHeadingSelectedChangesNothing)
     EXPECT_EQ(RawFileText().find("AP,"), std::string::npos);
 }
 
-// ---- the current surface -------------------------------------------------------------------
+// ---- the point-database surface -------------------------------------------------------------------
 
 namespace {
 
@@ -567,13 +569,24 @@ public:
 
 } // namespace
 
-TEST_F(PointList, StoredPointsReachTheLoadedCurrentSurface)
+TEST_F(PointList, StoredPointsReachTheLoadedPointDatabaseSurface)
 {
     lf_clear_surfaces();
+    // The project's point-database surface, in its set; the current
+    // surface is a design read from a file, which a stored shot must not
+    // change.
     CountingSurface surface;
     surface.SetName("Ground");
+    surface.SetSourceKind(CSurface::kSourcePointDatabase);
     surface.SetLoaded(1);
-    app->SetCurrentSurface(&surface);
+    CountingSurface design;
+    design.SetName("Design");
+    design.SetLoaded(1);
+    CSurfaces set(theLandXmlDocument.GetSurfaceCollection());
+    set.GetSurfaceMap().SetAt("Ground", &surface);
+    set.GetSurfaceMap().SetAt("Design", &design);
+    theLandXmlDocument.GetSurfaceCollection()->SetAt("User Surfaces", &set);
+    app->SetCurrentSurface(&design);
     auto store = [&](const char* id, int surfaceFlag, int dtm, int replace) {
         cogo_point_rec rec {};
         std::snprintf(rec.id, sizeof rec.id, "%s", id);
@@ -613,7 +626,13 @@ TEST_F(PointList, StoredPointsReachTheLoadedCurrentSurface)
     db.DeletePoint(db.FindPoint("3"));
     EXPECT_EQ(lf_surface_point_count("Ground"), 1u);
     EXPECT_EQ(surface.updates.size(), 2u);
+    EXPECT_EQ(lf_surface_point_count("Design"), 0u);
+    EXPECT_EQ(design.redraws, 0);
+    EXPECT_TRUE(design.updates.empty());
     app->SetCurrentSurface(nullptr);
+    theLandXmlDocument.GetSurfaceCollection()->RemoveKey("User Surfaces");
+    set.GetSurfaceMap().RemoveKey("Ground");
+    set.GetSurfaceMap().RemoveKey("Design");
     lf_clear_surfaces();
 }
 

@@ -5,6 +5,7 @@
 #include "model/tests/LandXmlTestSupport.h"
 
 #include "foundation/cogo_fcf.h"
+#include "mapview/CLayerManagerDlg.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "records/CFigureDatabase.h"
@@ -22,6 +23,7 @@
 #include "surfaces/lf_library.h"
 
 #include <array>
+#include <cmath>
 #include <set>
 #include <string>
 #include <tuple>
@@ -89,6 +91,7 @@ TEST_F(SurfaceDisplayTest, ALandXmlSurfaceLoadsWithItsFacesOrFromItsPointsAlone)
 
     // SurfacePreserveTIN 1: every edge of the stored faces goes in once,
     // as a breakline (five edges of two faces).
+    lf_opt.autocycles = 6; // the shipped setting
     app.SetSurfacePreserveTin(1);
     quad->SetMode(CSurface::kModeContours, true);
     ASSERT_EQ(quad->UpdateDisplay(0), 1);
@@ -96,7 +99,13 @@ TEST_F(SurfaceDisplayTest, ALandXmlSurfaceLoadsWithItsFacesOrFromItsPointsAlone)
     const surf* held = surf_find("QUADGROUND");
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(held->nb, 5u);
-    EXPECT_EQ(held->nt, 2u);
+    // The stored diagonal A-C holds (the library puts a vertex on it to
+    // keep it): at (10, 0.5) the face A-C-D gives 10 * 0.5 / 2, where the
+    // Delaunay diagonal would give 10.
+    EXPECT_EQ(held->np, 5u);
+    EXPECT_EQ(held->nt, 4u);
+    EXPECT_NEAR(ElevationAt("QuadGround", 10, 0.5), 2.5, 1e-9);
+    EXPECT_NEAR(ElevationAt("QuadGround", 10, -0.5), 2.5, 1e-9);
 
     // SurfacePreserveTIN 0: triangulated from the points alone; at (10,
     // 0.5) the Delaunay diagonal B-D gives 10.
@@ -107,6 +116,121 @@ TEST_F(SurfaceDisplayTest, ALandXmlSurfaceLoadsWithItsFacesOrFromItsPointsAlone)
     EXPECT_EQ(held->nb, 0u);
     EXPECT_EQ(held->np, 4u);
     EXPECT_NEAR(ElevationAt("QuadGround", 10, 0.5), 10.0, 1e-9);
+}
+
+TEST_F(SurfaceDisplayTest, APublicTinKeepsEveryStoredFacesPlane)
+{
+    // Inside each stored face the loaded surface is that face's plane: the
+    // file's own diagonals hold, not ones the library would choose. The
+    // files' surface name breaks the library's name rule, so it is renamed.
+    for (const char* file : { "S1.xml", "S2.xml", "S3.xml", "S4.xml" }) {
+        SCOPED_TRACE(file);
+        ResetDocument();
+        ResetLibrary();
+        theSurfaceManager.RemoveAll();
+        std::string xml = ReadBytes(TestData(file));
+        const std::string original = "00 - BLENDED_TOPO (FIRMATEK_COOPER_WEAVER_2024-03-13).001";
+        ASSERT_NE(xml.find(original), std::string::npos);
+        xml.replace(xml.find(original), original.size(), "S Ground");
+        ASSERT_EQ(ReadText(xml), 1) << errorText;
+        CSurface* surface = Surface("Surfaces", "S Ground");
+        ASSERT_NE(surface, nullptr);
+        lf_opt.autocycles = 6; // the shipped setting
+        app.SetSurfacePreserveTin(1);
+        surface->SetMode(CSurface::kModeSolid, true);
+        ASSERT_EQ(surface->UpdateDisplay(0), 1);
+        CDefinition* definition = surface->GetDefinition();
+        ASSERT_NE(definition, nullptr);
+        const CFaces* faces = definition->GetFacesMap().Find("faces");
+        ASSERT_NE(faces, nullptr);
+        int wrong = 0;
+        for (const CFaces::Face& face : faces->GetFaces()) {
+            double n[3], e[3], z[3];
+            for (int k = 0; k < 3; ++k) {
+                bool hasZ = false;
+                ASSERT_TRUE(
+                    definition->GetPnts()->Lookup(static_cast<uint32_t>(face.ids[k]), n[k], e[k], z[k], hasZ));
+            }
+            // The centroid and a point near each edge.
+            const double weights[][3] = { { 1 / 3.0, 1 / 3.0, 1 / 3.0 }, { 0.48, 0.48, 0.04 },
+                { 0.04, 0.48, 0.48 }, { 0.48, 0.04, 0.48 } };
+            for (const auto& w : weights) {
+                const double east = w[0] * e[0] + w[1] * e[1] + w[2] * e[2];
+                const double north = w[0] * n[0] + w[1] * n[1] + w[2] * n[2];
+                const double plane = w[0] * z[0] + w[1] * z[1] + w[2] * z[2];
+                double elevation = 0;
+                if (lf_elevation_at("SGround", east, north, &elevation) != 1 || std::fabs(elevation - plane) > 1e-6) {
+                    if (++wrong <= 5)
+                        ADD_FAILURE() << "face " << face.ids[0] << " " << face.ids[1] << " " << face.ids[2] << ": "
+                                      << elevation << " for " << plane;
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST_F(SurfaceDisplayTest, ASurfaceTheLibraryCannotHoldFailsToLoad)
+{
+    // The library refuses names of more than 31 characters or with
+    // brackets: the load fails rather than claim a surface nothing holds.
+    ASSERT_EQ(Read(TestData("S1.xml")), 1) << errorText;
+    CSurface* surface = Surface("Surfaces", "00 - BLENDED_TOPO (FIRMATEK_COOPER_WEAVER_2024-03-13).001");
+    ASSERT_NE(surface, nullptr);
+    app.SetSurfacePreserveTin(1);
+    surface->SetMode(CSurface::kModeContours, true);
+    EXPECT_EQ(surface->UpdateDisplay(0), 0);
+    EXPECT_EQ(surface->IsLoaded(), 0);
+    EXPECT_EQ(surface->GetInformationReport(), "");
+}
+
+TEST_F(SurfaceDisplayTest, ADroppedDefinitionIsReadAgainFromTheLandXmlLayerForTheLoadOnly)
+{
+    // Two surfaces in the layer's file; one has its Definition dropped.
+    const std::string xml = "<?xml version=\"1.0\"?><LandXML><Surfaces name=\"Set\">"
+                            "<Surface name=\"First\"><Definition surfType=\"TIN\"><Pnts>"
+                            "<P id=\"1\">0 0 1</P><P id=\"2\">0 10 2</P><P id=\"3\">10 0 3</P></Pnts>"
+                            "<Faces><F>1 2 3</F></Faces></Definition></Surface>"
+                            "<Surface name=\"Second\"><Definition surfType=\"TIN\"><Pnts>"
+                            "<P id=\"1\">0 0 5</P><P id=\"2\">0 20 6</P><P id=\"3\">20 0 7</P>"
+                            "<P id=\"4\">20 20 8</P></Pnts>"
+                            "<Faces><F>1 2 3</F><F>2 4 3</F></Faces></Definition></Surface>"
+                            "</Surfaces></LandXML>";
+    ASSERT_EQ(ReadText(xml), 1) << errorText;
+    CSurface* first = Surface("Set", "First");
+    CSurface* second = Surface("Set", "Second");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    CPnts* firstPoints = first->GetDefinition()->GetPnts();
+    second->Unload();
+    ASSERT_EQ(second->GetDefinition()->GetPnts(), nullptr);
+    app.SetSurfacePreserveTin(1);
+    second->SetMode(CSurface::kModeContours, true);
+
+    struct Case {
+        const char* what;
+        bool layer;
+        int result;
+    };
+    for (const Case& c : { Case { "no LandXML layer: nothing to read", false, 0 },
+             Case { "the layer's file read again", true, 1 } }) {
+        SCOPED_TRACE(c.what);
+        CLayerManagerDlg::SetLandXmlFile(c.layer ? CString(PathIn("in.xml")) : CString());
+        messages.clear();
+        EXPECT_EQ(second->UpdateDisplay(0), c.result);
+        EXPECT_EQ(second->IsLoaded(), c.result);
+        EXPECT_EQ(lf_surface_point_count("Second") >= 4u, c.result == 1);
+        // Dropped again after the load; the other surface untouched.
+        EXPECT_EQ(second->GetDefinition()->GetPnts(), nullptr);
+        EXPECT_FALSE(second->GetDefinition()->CLandXmlElement::IsLoaded());
+        EXPECT_EQ(first->GetDefinition()->GetPnts(), firstPoints);
+        EXPECT_EQ(firstPoints->GetCount(), 3);
+        EXPECT_EQ(Surface("Set", "Second"), second);
+        EXPECT_TRUE(messages.empty()) << messages.front();
+    }
+    // In the stored face 1-2-3: 5 + 5 / 20 * 1 + 5 / 20 * 2.
+    EXPECT_NEAR(ElevationAt("Second", 5, 5), 5.75, 1e-9);
+    CLayerManagerDlg::Clear();
 }
 
 TEST_F(SurfaceDisplayTest, APointWithoutElevationIsNotFed)

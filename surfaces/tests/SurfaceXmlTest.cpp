@@ -368,3 +368,63 @@ TEST_F(SurfaceXmlTest, APublicLandXmlSurfaceReadsSavesAndReadsBackTheSame)
         EXPECT_NEAR(std::get<2>(again.at(id)), std::get<2>(position), 1e-8) << id;
     }
 }
+
+TEST_F(SurfaceXmlTest, EveryPublicLandXmlSurfaceReadsSavesAndReadsBackTheSame)
+{
+    const char* name = "00 - BLENDED_TOPO (FIRMATEK_COOPER_WEAVER_2024-03-13).001";
+    struct Case {
+        const char* file;
+        size_t points, faces;
+    };
+    // Counts as the files give them (S5 has one "F" with an attribute).
+    const Case cases[] = { { "S1.xml", 17, 24 }, { "S2.xml", 57, 96 }, { "S3.xml", 164, 300 },
+        { "S4.xml", 1657, 3199 }, { "S5.xml", 7747, 15247 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ResetDocument();
+        theSurfaceManager.RemoveAll();
+        messages.clear();
+        ASSERT_EQ(Read(TestData(c.file)), 1) << errorText;
+        CSurface* before = Surface("Surfaces", name);
+        ASSERT_NE(before, nullptr);
+        const auto points = PointsOf(before->GetDefinition());
+        const auto faces = FacesOf(before->GetDefinition(), "faces");
+        EXPECT_EQ(points.size(), c.points);
+        EXPECT_EQ(faces.size(), c.faces);
+        EXPECT_EQ(before->GetDefinition()->CountFacesWithMissingPoints(), 0);
+        EXPECT_TRUE(messages.empty());
+
+        SaveAndReadBack();
+        CSurface* after = Surface("Surfaces", name);
+        ASSERT_NE(after, nullptr);
+        EXPECT_EQ(FacesOf(after->GetDefinition(), "faces"), faces);
+        const auto again = PointsOf(after->GetDefinition());
+        ASSERT_EQ(again.size(), points.size());
+        for (const auto& [id, position] : points) {
+            ASSERT_NEAR(std::get<0>(again.at(id)), std::get<0>(position), 1e-8) << id;
+            ASSERT_NEAR(std::get<1>(again.at(id)), std::get<1>(position), 1e-8) << id;
+            ASSERT_NEAR(std::get<2>(again.at(id)), std::get<2>(position), 1e-8) << id;
+        }
+    }
+}
+
+TEST_F(SurfaceXmlTest, AFaceMarkedInvisibleStaysSoThroughASave)
+{
+    ASSERT_EQ(ReadText("<?xml version=\"1.0\"?><LandXML><Surfaces name=\"Set\"><Surface name=\"Holed\">"
+                       "<Definition surfType=\"TIN\"><Pnts><P id=\"1\">0 0 1</P><P id=\"2\">0 10 2</P>"
+                       "<P id=\"3\">10 0 3</P><P id=\"4\">10 10 4</P></Pnts><Faces>"
+                       "<F i=\"1\">1 2 3</F><F i=\"0\">2 4 3</F></Faces></Definition></Surface></Surfaces>"
+                       "</LandXML>"),
+        1)
+        << errorText;
+    SaveAndReadBack();
+    EXPECT_NE(ReadBytes(PathIn("saved.xml")).find("<F i=\"1\">1 2 3</F><F>2 4 3</F>"), std::string::npos)
+        << ReadBytes(PathIn("saved.xml"));
+    CSurface* holed = Surface("Set", "Holed");
+    ASSERT_NE(holed, nullptr);
+    const CFaces* faces = holed->GetDefinition()->GetFacesMap().Find("faces");
+    ASSERT_NE(faces, nullptr);
+    ASSERT_EQ(faces->GetFaces().size(), 2u);
+    EXPECT_EQ(faces->GetFaces()[0].invisible, 1);
+    EXPECT_EQ(faces->GetFaces()[1].invisible, 0);
+}
