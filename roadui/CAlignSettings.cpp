@@ -1033,7 +1033,7 @@ void CAlignSettings::OnSurfaceManager()
         return;
     manager->ShowModeless(1);
     manager->Refresh();
-    manager->SetCallerList(m_surfaceList.get());
+    manager->SetSurfaceCombo(m_surfaceList.get());
 }
 
 void CAlignSettings::OnStakeRoad()
