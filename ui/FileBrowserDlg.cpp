@@ -166,9 +166,14 @@ BOOL CFileBrowserDlg::OnInitDialog()
     m_building = true;
     if (m_images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 3, 0)) {
         m_images.SetBkColor(RGB(255, 255, 255));
-        for (UINT icon : { IconComputer, IconDrive, IconFolder })
-            m_images.Add(static_cast<HICON>(
-                ::LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(icon), IMAGE_ICON, 16, 16, 0)));
+        // The list keeps its own copy of each picture.
+        for (UINT icon : { IconComputer, IconDrive, IconFolder }) {
+            HICON loaded = static_cast<HICON>(
+                ::LoadImage(AfxGetResourceHandle(), MAKEINTRESOURCE(icon), IMAGE_ICON, 16, 16, 0));
+            m_images.Add(loaded);
+            if (loaded != nullptr)
+                ::DestroyIcon(loaded);
+        }
         m_tree.SetImageList(&m_images, TVSIL_NORMAL);
     }
     const UINT mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
