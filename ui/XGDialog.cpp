@@ -389,9 +389,15 @@ void CXGDialog::ArrangeFrame(CRect& client)
 BOOL CXGDialog::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_KEYDOWN || msg->message == WM_HOTKEY) {
-        // Escape never closes a dialog of the program.
-        if (msg->wParam == VK_ESCAPE)
-            return TRUE;
+        // Escape never closes a dialog of the program. A control that takes
+        // every key (a grid's in-place editor or drop-down list) still gets
+        // it, to cancel its edit.
+        if (msg->wParam == VK_ESCAPE) {
+            const auto code = static_cast<UINT>(
+                ::SendMessage(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)));
+            if (!(code & DLGC_WANTALLKEYS))
+                return TRUE;
+        }
         if (msg->wParam == VK_RETURN) {
             const HWND focus = ::GetFocus();
             const bool onButton = (m_button1 && focus == m_button1->GetSafeHwnd())
