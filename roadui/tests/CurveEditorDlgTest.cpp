@@ -198,6 +198,20 @@ TEST_F(CurveEditorDlgTest, TheArcDirectionIsChosenFromItsList)
     EXPECT_TRUE(scripted.shown.empty());
 }
 
+TEST_F(CurveEditorDlgTest, PicturesOfTheDirectionListAtTheThreeScreenSizes)
+{
+    RenderDropDownAtScreenSizes("roadui_curve_direction_list", [&](int width, int height) {
+        app->SetLayout(width == 640 ? CKestrelwickApp::kLayoutDesktop : 1814);
+        app->SetLandscape(width > height);
+        Open(&owner);
+        dialog->MoveWindow(0, 0, width, height);
+        UiPumpUntilIdle();
+        Tap(grid, CCurveEditorDlg::RowDirection, 1);
+        return grid;
+    });
+    app->SetLayout(CKestrelwickApp::kLayoutDesktop);
+}
+
 TEST_F(CurveEditorDlgTest, CentreAndPtPointsFixTheCurveAndItsTangent)
 {
     Store(Point("C1", 0.0, 200.0, 0.0, "CP"));

@@ -231,6 +231,24 @@ TEST_F(GradeModelEditorDlgTest, TheVerticalTypeIsChosenFromItsList)
     EXPECT_EQ(lane->GetStartVertType(), kZoneVertSlope);
 }
 
+TEST_F(GradeModelEditorDlgTest, PicturesOfTheVerticalTypeListAtTheThreeScreenSizes)
+{
+    const std::string xml = TemplateRoadXml("<Zones side=\"left\">" + TemplateZoneXml("Lane", 1000, 3.5, -2)
+        + TemplateZoneXml("Shoulder", 2000, 1.5, -4) + TemplateZoneXml("Ditch", 3000, 2.0, -25) + "</Zones>");
+    RenderDropDownAtScreenSizes("roadui_template_vert_type_list", [&](int width, int height) {
+        app->SetLayout(width == 640 ? CKestrelwickApp::kLayoutDesktop : 1814);
+        app->SetLandscape(width > height);
+        dialog.reset();
+        Open(xml);
+        dialog->MoveWindow(0, 0, width, height);
+        dialog->SetTemplate(road, nullptr);
+        UiPumpUntilIdle();
+        Tap(grid, 2, 2);
+        return grid;
+    });
+    app->SetLayout(CKestrelwickApp::kLayoutDesktop);
+}
+
 TEST_F(GradeModelEditorDlgTest, AddedZonesAreNamedByCountAndPlacedOutsideTheOthers)
 {
     Open(TemplateRoadXml("<Zones side=\"left\"></Zones><Zones side=\"right\"></Zones>"));

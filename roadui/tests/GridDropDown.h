@@ -6,7 +6,11 @@
 #include "platform/grid/GridCtrl.h"
 #include "platform/win/UiDriver.h"
 
+#include "platform/base/tests/TestOutputPath.h"
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 // The list open in the grid, or null.
 inline CInPlaceList* OpenDropDown(CGridCtrl* grid)
@@ -25,4 +29,27 @@ inline void ClickDropDownOption(CGridCtrl* grid, int index)
     const int h = list->GetItemHeight(0);
     UiClick(nullptr, box.left + 10, box.bottom + 1 + index * h + h / 2);
     UiPumpUntilIdle();
+}
+
+// Pictures of a dialog with a drop-down cell's list open, at the two
+// hand-held screens and the desktop: `open(width, height)` shows the dialog
+// at the screen's corner at that size, taps the cell and answers the grid.
+// The list is a window of its own, so the whole screen is rendered, as
+// <name>_<size>.png beside the test program; Escape closes the list again.
+template <class Open> void RenderDropDownAtScreenSizes(const std::string& name, Open open)
+{
+    const struct {
+        const char* tag;
+        int width, height;
+    } sizes[3] = { { "320x240", 320, 240 }, { "240x320", 240, 320 }, { "desktop", 640, 480 } };
+    for (const auto& size : sizes) {
+        CGridCtrl* grid = open(size.width, size.height);
+        UiPumpUntilIdle();
+        EXPECT_NE(OpenDropDown(grid), nullptr) << size.tag;
+        const std::string path = TestOutputPath((name + "_" + size.tag + ".png").c_str());
+        EXPECT_TRUE(UiRenderScreenToPng(path.c_str())) << path;
+        UiKeyPress(VK_ESCAPE);
+        UiPumpUntilIdle();
+        EXPECT_FALSE(grid->IsEditing()) << size.tag;
+    }
 }
