@@ -128,6 +128,9 @@ public:
     int m_nMinRow, m_nMinCol, m_nMaxRow, m_nMaxCol;
 };
 
+// Fills a triangle in one colour (the grid's sort arrows and drop-down marks).
+void GridFillTriangle(CDC* dc, const POINT (&corners)[3], COLORREF colour);
+
 // A kind of cell with behaviour of its own (a drop-down list, ...): it
 // makes the cell's in-place editor and may draw a mark in the cell. One
 // kind object may serve many cells; a cell without one is plain text.

@@ -41,13 +41,7 @@ void CGridCellCombo::DrawMark(CDC* dc, const CRect& cell, CRect& text, bool edit
     const int cx = cell.right - kArrowRoom / 2 - 1;
     const int cy = cell.top + cell.Height() / 2;
     const POINT arrow[3] = { { cx - 4, cy - 2 }, { cx + 4, cy - 2 }, { cx, cy + 2 } };
-    CBrush brush(::GetSysColor(COLOR_BTNTEXT));
-    CPen pen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNTEXT));
-    CBrush* oldBrush = dc->SelectObject(&brush);
-    CPen* oldPen = dc->SelectObject(&pen);
-    dc->Polygon(arrow, 3);
-    dc->SelectObject(oldBrush);
-    dc->SelectObject(oldPen);
+    GridFillTriangle(dc, arrow, ::GetSysColor(COLOR_BTNTEXT));
     text.right = std::min(text.right, static_cast<LONG>(cell.right - kArrowRoom));
 }
 

@@ -1709,13 +1709,7 @@ void CGridCtrl::DrawCell(CDC* dc, int row, int col, const CRect& rect)
             tri[1] = { cx + size, cy - size / 2 };
             tri[2] = { cx, cy + size / 2 + 1 };
         }
-        CBrush brush(::GetSysColor(COLOR_3DSHADOW));
-        CPen pen(PS_SOLID, 1, ::GetSysColor(COLOR_3DSHADOW));
-        CBrush* oldBrush = dc->SelectObject(&brush);
-        CPen* oldPen = dc->SelectObject(&pen);
-        dc->Polygon(tri, 3);
-        dc->SelectObject(oldBrush);
-        dc->SelectObject(oldPen);
+        GridFillTriangle(dc, tri, ::GetSysColor(COLOR_3DSHADOW));
         text.right -= 2 * size + 4;
     }
     if (const CGridCellKind* kind = GetCellKind(row, col))
@@ -1725,6 +1719,17 @@ void CGridCtrl::DrawCell(CDC* dc, int row, int col, const CRect& rect)
         UINT format = item.nFormat | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
         dc->DrawText(item.strText, &text, format);
     }
+}
+
+void GridFillTriangle(CDC* dc, const POINT (&corners)[3], COLORREF colour)
+{
+    CBrush brush(colour);
+    CPen pen(PS_SOLID, 1, colour);
+    CBrush* oldBrush = dc->SelectObject(&brush);
+    CPen* oldPen = dc->SelectObject(&pen);
+    dc->Polygon(corners, 3);
+    dc->SelectObject(oldBrush);
+    dc->SelectObject(oldPen);
 }
 
 // ---- input ----------------------------------------------------------------------------------

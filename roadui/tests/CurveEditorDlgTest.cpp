@@ -152,7 +152,8 @@ TEST_F(CurveEditorDlgTest, TheArcDirectionIsChosenFromItsList)
     const double R = 200.0;
     const double delta = 30.0 * kRad;
     const double east = R - R * std::cos(delta);
-    enum Way { Option0, Option1, Escape, TypeL };
+    // An option's index, Escape, or a letter typed on the cell.
+    enum Way { Escape = -1, Option0 = 0, Option1 = 1, TypeL = 2 };
     const struct {
         const char* name;
         Way way;
@@ -176,15 +177,7 @@ TEST_F(CurveEditorDlgTest, TheArcDirectionIsChosenFromItsList)
             UiKeyPress(VK_RETURN);
             UiPumpUntilIdle();
         } else {
-            Tap(grid, CCurveEditorDlg::RowDirection, 1);
-            ASSERT_NE(OpenDropDown(grid), nullptr);
-            if (c.way == Escape) {
-                UiKeyPress(VK_DOWN);
-                UiKeyPress(VK_ESCAPE);
-                UiPumpUntilIdle();
-            } else {
-                ClickDropDownOption(grid, c.way == Option0 ? 0 : 1);
-            }
+            PickFromDropDown(grid, CCurveEditorDlg::RowDirection, 1, c.way);
         }
         EXPECT_FALSE(grid->IsEditing());
         EXPECT_TRUE(dialog->IsWindowVisible()); // Escape ended the list, not the dialog

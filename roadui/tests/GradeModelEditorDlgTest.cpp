@@ -186,7 +186,7 @@ TEST_F(GradeModelEditorDlgTest, TheVerticalTypeIsChosenFromItsList)
     EXPECT_EQ(std::string(kind->GetOptions()[1]), "Vert Dist");
 
     // Width 5: a slope of 2 % is a vertical distance of 5 x 2 / 100 = 0.1.
-    enum Way { Option0, Option1, Escape };
+    enum Way { Escape = -1, Option0 = 0, Option1 = 1 }; // an option's index, or Escape
     const struct {
         const char* name;
         Way way;
@@ -201,15 +201,7 @@ TEST_F(GradeModelEditorDlgTest, TheVerticalTypeIsChosenFromItsList)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Tap(grid, 1, 2);
-        ASSERT_NE(OpenDropDown(grid), nullptr);
-        if (c.way == Escape) {
-            UiKeyPress(VK_UP);
-            UiKeyPress(VK_ESCAPE);
-            UiPumpUntilIdle();
-        } else {
-            ClickDropDownOption(grid, c.way == Option0 ? 0 : 1);
-        }
+        PickFromDropDown(grid, 1, 2, c.way);
         EXPECT_FALSE(grid->IsEditing());
         EXPECT_TRUE(dialog->IsWindowVisible());
         EXPECT_EQ(lane->GetStartVertType(), c.type);

@@ -31,6 +31,34 @@ inline void ClickDropDownOption(CGridCtrl* grid, int index)
     UiPumpUntilIdle();
 }
 
+// Moves the open list's highlight to another option and presses Escape:
+// the edit ends and nothing of the move stays.
+inline void CancelDropDownAfterAMove(CGridCtrl* grid)
+{
+    CInPlaceList* list = OpenDropDown(grid);
+    ASSERT_NE(list, nullptr);
+    UiKeyPress(list->GetCurSel() == 0 ? VK_DOWN : VK_UP);
+    UiKeyPress(VK_ESCAPE);
+    UiPumpUntilIdle();
+}
+
+// Taps cell (row, col), which opens its list, then clicks option `option`,
+// or with a negative `option` cancels after a move.
+inline void PickFromDropDown(CGridCtrl* grid, int row, int col, int option)
+{
+    grid->EnsureVisible(row, col);
+    UiPumpUntilIdle();
+    CRect rect;
+    ASSERT_TRUE(grid->GetCellRect(row, col, &rect));
+    UiClick(grid->GetSafeHwnd(), rect.CenterPoint().x, rect.CenterPoint().y);
+    UiPumpUntilIdle();
+    ASSERT_NE(OpenDropDown(grid), nullptr);
+    if (option < 0)
+        CancelDropDownAfterAMove(grid);
+    else
+        ClickDropDownOption(grid, option);
+}
+
 // Pictures of a dialog with a drop-down cell's list open, at the two
 // hand-held screens and the desktop: `open(width, height)` shows the dialog
 // at the screen's corner at that size, taps the cell and answers the grid.
