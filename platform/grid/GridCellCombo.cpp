@@ -53,6 +53,7 @@ BEGIN_MESSAGE_MAP(CInPlaceList, CComboBox)
 ON_WM_KEYDOWN()
 ON_WM_KILLFOCUS()
 ON_WM_GETDLGCODE()
+ON_WM_DESTROY()
 ON_CONTROL_REFLECT(CBN_SELENDOK, OnSelEndOk)
 ON_CONTROL_REFLECT(CBN_SELENDCANCEL, OnSelEndCancel)
 ON_CONTROL_REFLECT(CBN_CLOSEUP, OnCloseUp)
@@ -133,8 +134,18 @@ void CInPlaceList::OnSelEndCancel()
     m_bChosen = false;
 }
 
+void CInPlaceList::OnDestroy()
+{
+    // Going with its grid (or its dialog) is no choice: nothing is reported
+    // to owners that may be going too.
+    m_bEnding = true;
+    CComboBox::OnDestroy();
+}
+
 void CInPlaceList::OnCloseUp()
 {
+    if (m_bEnding)
+        return;
     // The list closing ends the edit: with the option chosen, or, without
     // a choice, as Escape does.
     if (!m_bChosen)

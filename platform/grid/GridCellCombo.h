@@ -44,6 +44,7 @@ public:
     afx_msg void OnKeyDown(UINT ch, UINT repeat, UINT flags);
     afx_msg void OnKillFocus(CWnd* newWnd);
     afx_msg UINT OnGetDlgCode();
+    afx_msg void OnDestroy();
     afx_msg void OnSelEndOk();
     afx_msg void OnSelEndCancel();
     afx_msg void OnCloseUp();

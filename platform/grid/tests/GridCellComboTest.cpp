@@ -153,6 +153,26 @@ TEST_F(GridComboTest, ClickElsewhereWhileDroppedCancels)
     EXPECT_EQ(LastEndEdit()->lParam, VK_ESCAPE);
 }
 
+TEST_F(GridComboTest, AGridDestroyedWithItsListOpenChoosesNothing)
+{
+    MakeComboGrid();
+    grid.SetFocus();
+    grid.SetFocusCell(1, 1);
+    UiKeyPress(VK_F2);
+    UiPumpUntilIdle();
+    ASSERT_NE(List(), nullptr);
+    UiKeyPress(VK_DOWN);
+    UiPumpUntilIdle();
+    grid.DestroyWindow();
+    UiPumpUntilIdle();
+    // Losing the focus on the way may end the edit, as a cancel.
+    EXPECT_LE(CountNotes(GVN_ENDLABELEDIT), 1);
+    if (const GridNote* end = LastEndEdit()) {
+        EXPECT_EQ(end->text, "Right");
+        EXPECT_EQ(end->lParam, VK_ESCAPE);
+    }
+}
+
 TEST_F(GridComboTest, NothingOpensWhereTheCellCannotBeEdited)
 {
     MakeComboGrid();
