@@ -8,6 +8,7 @@
 #include "measure/CDlgEditPnts.h"
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
+#include "platform/grid/GridCellCombo.h"
 #include "platform/grid/GridCtrl.h"
 #include "platform/scene/Scene.h"
 #include "platform/win/DialogTemplate.h"
@@ -239,6 +240,10 @@ void CCurveEditorDlg::Recompute(int rebuild)
     }
     if (m_mode != nullptr)
         m_mode->SelectValue(m_working->GetSolveMode(), 1);
+    // The arc direction is chosen from a list, never typed.
+    m_grid->SetCellKind(RowDirection, 1,
+        std::make_shared<CGridCellCombo>(
+            std::initializer_list<CString> { LoadStr(20901, "Right"), LoadStr(20902, "Left") }));
     ShowCurve();
 }
 

@@ -7,6 +7,7 @@
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
 #include "mapview/dp_geometry.h"
+#include "platform/grid/GridCellCombo.h"
 #include "platform/grid/GridCtrl.h"
 #include "platform/scene/Scene.h"
 #include "platform/win/DialogTemplate.h"
@@ -504,6 +505,9 @@ void CGradeModelEditorDlg::FillZoneRow(int row, CZone* zone)
     m_grid->SetItemText(row, 0, zone->GetName());
     m_grid->SetItemText(row, 1, road_editor::Distance(std::fabs(width)));
     m_grid->SetItemText(row, 2, slope ? LoadStr(25801, "Slope") : LoadStr(25806, "Vert Dist"));
+    m_grid->SetCellKind(row, 2,
+        std::make_shared<CGridCellCombo>(
+            std::initializer_list<CString> { LoadStr(25801, "Slope"), LoadStr(25806, "Vert Dist") }));
     m_grid->SetItemText(row, 3, road_editor::Percent(slopeValue));
     m_grid->SetItemText(row, 4, road_editor::Distance(rise));
     road_editor::MarkReadOnly(m_grid.get(), row, slope ? 4 : 3);
@@ -550,7 +554,7 @@ void CGradeModelEditorDlg::OnGridClick(NMHDR* header, LRESULT* result)
         HatchSelectedZone();
     if (IsChecked(IdSectionView))
         DrawTemplateSection();
-    // The vertical type is typed: a tap starts its edit, or ends one.
+    // The vertical type is chosen from its list: a tap opens it, or ends an edit.
     if (tap->iColumn == 2) {
         m_grid->SetFocusCell(tap->iRow, 2);
         m_grid->SendMessage(WM_KEYDOWN, m_grid->IsEditing() ? VK_ESCAPE : VK_F2, 0);

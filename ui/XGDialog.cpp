@@ -9,6 +9,8 @@
 #include "ui/ToolButton.h"
 #include "ui/XGCaptionBar.h"
 
+#include <strings.h>
+
 namespace {
 
 const char kDefaultHelpTopic[] = "File_Not_Found.htm";
@@ -386,11 +388,24 @@ void CXGDialog::ArrangeFrame(CRect& client)
 
 // ---- keys and commands ---------------------------------------------------------------------
 
+namespace {
+
+bool IsDroppedList(HWND hwnd)
+{
+    char windowClass[16] = {};
+    return hwnd != nullptr && ::GetClassName(hwnd, windowClass, sizeof windowClass) > 0
+        && strcasecmp(windowClass, "ComboBox") == 0 && ::SendMessage(hwnd, CB_GETDROPPEDSTATE, 0, 0) != 0;
+}
+
+} // namespace
+
 BOOL CXGDialog::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_KEYDOWN || msg->message == WM_HOTKEY) {
-        // Escape never closes a dialog of the program.
-        if (msg->wParam == VK_ESCAPE)
+        // Escape never closes a dialog of the program. It only closes a
+        // dropped list (a combo box's, a grid cell's drop-down), which
+        // cancels the choice.
+        if (msg->wParam == VK_ESCAPE && !IsDroppedList(msg->hwnd))
             return TRUE;
         if (msg->wParam == VK_RETURN) {
             const HWND focus = ::GetFocus();

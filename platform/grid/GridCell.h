@@ -6,6 +6,8 @@
 #include "platform/base/CString.h"
 #include "platform/win/WinLayer.h"
 
+#include <memory>
+
 // Cell states (one bit each).
 constexpr UINT GVIS_FOCUSED = 0x0001;
 constexpr UINT GVIS_SELECTED = 0x0002;
@@ -126,6 +128,32 @@ public:
     int m_nMinRow, m_nMinCol, m_nMaxRow, m_nMaxCol;
 };
 
+// Fills a triangle in one colour (the grid's sort arrows and drop-down marks).
+void GridFillTriangle(CDC* dc, const POINT (&corners)[3], COLORREF colour);
+
+// A kind of cell with behaviour of its own (a drop-down list, ...): it
+// makes the cell's in-place editor and may draw a mark in the cell. One
+// kind object may serve many cells; a cell without one is plain text.
+class CGridCellKind {
+public:
+    virtual ~CGridCellKind() = default;
+    // The in-place editor of the cell (the arguments of
+    // CGridCtrl::EditorFactory); it reports GVN_ENDLABELEDIT to the grid.
+    virtual CWnd* CreateEditor(CWnd* grid, const CRect& rect, DWORD style, UINT id, int row, int col,
+        const CString& text, UINT firstKey) const = 0;
+    // Draws the kind's mark into the cell and narrows `text` to the room
+    // left for the cell's text.
+    virtual void DrawMark(CDC* dc, const CRect& cell, CRect& text, bool editable) const
+    {
+        (void)dc;
+        (void)cell;
+        (void)text;
+        (void)editable;
+    }
+    // Whether a plain click on an editable cell of this kind starts its edit.
+    virtual bool EditsOnClick() const { return false; }
+};
+
 // A stored cell. Comparators handed to SortItems receive pointers to the
 // two cells of the sort column (as LPARAM) and read their text.
 class CGridCellBase {
@@ -144,6 +172,8 @@ public:
     UINT m_nMargin = 2;
     COLORREF m_crBottomLine = CLR_GRID_DEFAULT;
     COLORREF m_crRightLine = CLR_GRID_DEFAULT;
+    // Null for a plain text cell.
+    std::shared_ptr<const CGridCellKind> m_pKind;
 };
 
 class CGridCell : public CGridCellBase { };

@@ -618,6 +618,21 @@ COLORREF CGridCtrl::GetItemRightLineColour(int row, int col) const
     return FetchCell(row, col).crRightLine;
 }
 
+BOOL CGridCtrl::SetCellKind(int row, int col, std::shared_ptr<const CGridCellKind> kind)
+{
+    CGridCellBase* cell = GetCell(row, col);
+    if (cell == nullptr)
+        return FALSE;
+    cell->m_pKind = std::move(kind);
+    return TRUE;
+}
+
+const CGridCellKind* CGridCtrl::GetCellKind(int row, int col) const
+{
+    CGridCellBase* cell = GetCell(row, col);
+    return cell != nullptr ? cell->m_pKind.get() : nullptr;
+}
+
 BOOL CGridCtrl::IsCellEditable(int row, int col) const
 {
     if (!m_bEditable || !IsValid(row, col) || IsCellFixed(row, col))
@@ -1353,7 +1368,9 @@ BOOL CGridCtrl::EditCell(int row, int col, UINT firstKey)
     m_nLastEditKey = 0;
     CString text = GetItemText(row, col);
     EditorFactory& factory = DefaultEditorFactory();
-    if (factory)
+    if (const CGridCellKind* kind = GetCellKind(row, col))
+        m_pEditWnd = kind->CreateEditor(this, rect, style, kInPlaceEditId, row, col, text, firstKey);
+    else if (factory)
         m_pEditWnd = factory(this, rect, style, kInPlaceEditId, row, col, text, firstKey);
     else
         m_pEditWnd = new CInPlaceEdit(this, rect, style, kInPlaceEditId, row, col, text, firstKey);
@@ -1692,20 +1709,27 @@ void CGridCtrl::DrawCell(CDC* dc, int row, int col, const CRect& rect)
             tri[1] = { cx + size, cy - size / 2 };
             tri[2] = { cx, cy + size / 2 + 1 };
         }
-        CBrush brush(::GetSysColor(COLOR_3DSHADOW));
-        CPen pen(PS_SOLID, 1, ::GetSysColor(COLOR_3DSHADOW));
-        CBrush* oldBrush = dc->SelectObject(&brush);
-        CPen* oldPen = dc->SelectObject(&pen);
-        dc->Polygon(tri, 3);
-        dc->SelectObject(oldBrush);
-        dc->SelectObject(oldPen);
+        GridFillTriangle(dc, tri, ::GetSysColor(COLOR_3DSHADOW));
         text.right -= 2 * size + 4;
     }
+    if (const CGridCellKind* kind = GetCellKind(row, col))
+        kind->DrawMark(dc, rect, text, IsCellEditable(row, col) != FALSE);
     if (!item.strText.IsEmpty()) {
         dc->SetTextColor(fg);
         UINT format = item.nFormat | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
         dc->DrawText(item.strText, &text, format);
     }
+}
+
+void GridFillTriangle(CDC* dc, const POINT (&corners)[3], COLORREF colour)
+{
+    CBrush brush(colour);
+    CPen pen(PS_SOLID, 1, colour);
+    CBrush* oldBrush = dc->SelectObject(&brush);
+    CPen* oldPen = dc->SelectObject(&pen);
+    dc->Polygon(corners, 3);
+    dc->SelectObject(oldBrush);
+    dc->SelectObject(oldPen);
 }
 
 // ---- input ----------------------------------------------------------------------------------
@@ -1891,6 +1915,13 @@ void CGridCtrl::OnLButtonDown(UINT flags, CPoint point)
     }
     m_bMouseDown = true;
     SendNotify(NM_CLICK, cell.row, cell.col);
+    // A cell whose kind edits on a click (a drop-down list) opens now,
+    // unless the parent already started an edit on the click.
+    if (!extend && !toggle && m_pEditWnd == nullptr && IsValid(cell) && IsCellEditable(cell.row, cell.col)) {
+        const CGridCellKind* kind = GetCellKind(cell.row, cell.col);
+        if (kind != nullptr && kind->EditsOnClick())
+            EditCell(cell.row, cell.col, VK_LBUTTON);
+    }
 }
 
 void CGridCtrl::OnLButtonUp(UINT, CPoint)

@@ -77,6 +77,10 @@ public:
     COLORREF GetItemRightLineColour(int row, int col) const;
     // The stored cell (null in virtual mode or outside the grid).
     CGridCellBase* GetCell(int row, int col) const;
+    // Gives a stored cell a kind of its own (a drop-down list, ...); null
+    // makes it a plain text cell again. FALSE in virtual mode.
+    BOOL SetCellKind(int row, int col, std::shared_ptr<const CGridCellKind> kind);
+    const CGridCellKind* GetCellKind(int row, int col) const;
     BOOL IsCellFixed(int row, int col) const { return row < m_nFixedRows || col < m_nFixedCols; }
     BOOL IsCellEditable(int row, int col) const;
     BOOL IsCellSelected(int row, int col) const;

@@ -85,20 +85,25 @@ void CInPlaceEdit::EndEdit()
     if (m_bEnding || m_hWnd == nullptr)
         return;
     m_bEnding = true;
+    SendGridEndEdit(this, m_nRow, m_nCol, GetWindowTextString(), m_nLastChar);
+}
+
+void SendGridEndEdit(CWnd* editor, int row, int col, const CString& text, UINT lastKey)
+{
     GV_DISPINFO info;
-    info.hdr.hwndFrom = m_hWnd;
-    info.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
+    info.hdr.hwndFrom = editor->m_hWnd;
+    info.hdr.idFrom = static_cast<UINT_PTR>(editor->GetDlgCtrlID());
     info.hdr.code = GVN_ENDLABELEDIT;
     info.item.mask = LVIF_TEXT | LVIF_PARAM;
-    info.item.row = m_nRow;
-    info.item.col = m_nCol;
-    info.item.strText = GetWindowTextString();
-    info.item.lParam = static_cast<LPARAM>(m_nLastChar);
-    if (CWnd* grid = GetParent())
+    info.item.row = row;
+    info.item.col = col;
+    info.item.strText = text;
+    info.item.lParam = static_cast<LPARAM>(lastKey);
+    if (CWnd* grid = editor->GetParent())
         grid->SendMessage(WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
     // Closed from the queue: the window goes after this message returns.
-    if (m_hWnd != nullptr)
-        PostMessage(WM_CLOSE, 0, 0);
+    if (editor->m_hWnd != nullptr)
+        editor->PostMessage(WM_CLOSE, 0, 0);
 }
 
 void CInPlaceEdit::PostNcDestroy()

@@ -8,6 +8,11 @@
 
 #include "platform/grid/GridCell.h"
 
+// What every in-place editor does when its edit ends: sends the grid (its
+// parent) GVN_ENDLABELEDIT with the cell, the text and the last key, then
+// closes itself from the queue.
+void SendGridEndEdit(CWnd* editor, int row, int col, const CString& text, UINT lastKey);
+
 class CInPlaceEdit : public CEdit {
     DECLARE_DYNAMIC(CInPlaceEdit)
 public:

@@ -2,6 +2,7 @@
 // solved parts against the circular-curve relations worked here, point IDs
 // and typed coordinates, the calculator's empty start, refused OK of a
 // curve that does not solve, and storing the PT and centre.
+#include "GridDropDown.h"
 #include "RoadEditorTestSupport.h"
 
 #include "measure/CDlgEditPnts.h"
@@ -133,6 +134,75 @@ TEST_F(CurveEditorDlgTest, RadiusAndDeltaGiveTheCurveRelations)
     // Turning left mirrors the PT about the PC tangent.
     EXPECT_NEAR(c.GetEnd()->GetEasting(), -(R - R * std::cos(delta)), 1e-6);
     EXPECT_EQ(Text(grid, CCurveEditorDlg::RowDirection), "Left");
+}
+
+TEST_F(CurveEditorDlgTest, TheArcDirectionIsChosenFromItsList)
+{
+    Open(&owner);
+    const auto* kind
+        = dynamic_cast<const CGridCellCombo*>(grid->GetCellKind(CCurveEditorDlg::RowDirection, 1));
+    ASSERT_NE(kind, nullptr);
+    ASSERT_EQ(kind->GetOptions().size(), 2u);
+    EXPECT_EQ(std::string(kind->GetOptions()[0]), "Right");
+    EXPECT_EQ(std::string(kind->GetOptions()[1]), "Left");
+
+    // R 200, delta 30 from (E 0, N 0) heading north: the PT lies
+    // R - R cos(delta) east of the PC tangent for a right turn, as far west
+    // for a left one, R sin(delta) north either way.
+    const double R = 200.0;
+    const double delta = 30.0 * kRad;
+    const double east = R - R * std::cos(delta);
+    // An option's index, Escape, or a letter typed on the cell.
+    enum Way { Escape = -1, Option0 = 0, Option1 = 1, TypeL = 2 };
+    const struct {
+        const char* name;
+        Way way;
+        int rot;
+        const char* shown;
+        double ptEast;
+    } cases[] = {
+        { "choose Left", Option1, CCurve::kCounterClockwise, "Left", -east },
+        { "Escape keeps Left", Escape, CCurve::kCounterClockwise, "Left", -east },
+        { "choose Right", Option0, CCurve::kClockwise, "Right", east },
+        { "a typed L and Enter", TypeL, CCurve::kCounterClockwise, "Left", -east },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.way == TypeL) {
+            grid->SetFocus();
+            grid->SetFocusCell(CCurveEditorDlg::RowDirection, 1);
+            UiTypeText("L");
+            UiPumpUntilIdle();
+            ASSERT_NE(OpenDropDown(grid), nullptr);
+            UiKeyPress(VK_RETURN);
+            UiPumpUntilIdle();
+        } else {
+            PickFromDropDown(grid, CCurveEditorDlg::RowDirection, 1, c.way);
+        }
+        EXPECT_FALSE(grid->IsEditing());
+        EXPECT_TRUE(dialog->IsWindowVisible()); // Escape ended the list, not the dialog
+        const CCurve& w = *dialog->GetWorkingCurve();
+        EXPECT_EQ(w.GetRot(), c.rot);
+        EXPECT_EQ(Text(grid, CCurveEditorDlg::RowDirection), c.shown);
+        EXPECT_NEAR(w.GetEnd()->GetEasting(), c.ptEast, 1e-6);
+        EXPECT_NEAR(w.GetEnd()->GetNorthing(), R * std::sin(delta), 1e-6);
+        EXPECT_EQ(curve.GetRot(), CCurve::kClockwise); // only OK writes the alignment's curve
+    }
+    EXPECT_TRUE(scripted.shown.empty());
+}
+
+TEST_F(CurveEditorDlgTest, PicturesOfTheDirectionListAtTheThreeScreenSizes)
+{
+    RenderDropDownAtScreenSizes("roadui_curve_direction_list", [&](int width, int height) {
+        app->SetLayout(width == 640 ? CKestrelwickApp::kLayoutDesktop : 1814);
+        app->SetLandscape(width > height);
+        Open(&owner);
+        dialog->MoveWindow(0, 0, width, height);
+        UiPumpUntilIdle();
+        Tap(grid, CCurveEditorDlg::RowDirection, 1);
+        return grid;
+    });
+    app->SetLayout(CKestrelwickApp::kLayoutDesktop);
 }
 
 TEST_F(CurveEditorDlgTest, CentreAndPtPointsFixTheCurveAndItsTangent)

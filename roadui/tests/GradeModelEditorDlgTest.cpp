@@ -3,6 +3,7 @@
 // the modifiers), width and type entries, the commands (add, delete, clear,
 // mirror, move, advanced edit), the station slider, the section's frame,
 // Cancel and OK; pictures at the three screen sizes.
+#include "GridDropDown.h"
 #include "RoadEditorTestSupport.h"
 
 #include "model/CLandXmlReader.h"
@@ -172,6 +173,72 @@ TEST_F(GradeModelEditorDlgTest, WidthAndTypeEntries)
     lane->SetStartWidth(0.0);
     dialog->RefreshView();
     EXPECT_EQ(Text(grid, 1, 3), "0.000%");
+}
+
+TEST_F(GradeModelEditorDlgTest, TheVerticalTypeIsChosenFromItsList)
+{
+    Open(TemplateRoadXml("<Zones side=\"left\">" + TemplateZoneXml("Lane", 1000, 5, 2) + "</Zones>"));
+    CZone* lane = RowZone(1);
+    const auto* kind = dynamic_cast<const CGridCellCombo*>(grid->GetCellKind(1, 2));
+    ASSERT_NE(kind, nullptr);
+    ASSERT_EQ(kind->GetOptions().size(), 2u);
+    EXPECT_EQ(std::string(kind->GetOptions()[0]), "Slope");
+    EXPECT_EQ(std::string(kind->GetOptions()[1]), "Vert Dist");
+
+    // Width 5: a slope of 2 % is a vertical distance of 5 x 2 / 100 = 0.1.
+    enum Way { Escape = -1, Option0 = 0, Option1 = 1 }; // an option's index, or Escape
+    const struct {
+        const char* name;
+        Way way;
+        int type;
+        double value;
+        const char* shown;
+        int greyColumn;
+    } cases[] = {
+        { "Vert Dist", Option1, kZoneVertDistance, 0.1, "Vert Dist", 3 },
+        { "Escape keeps it", Escape, kZoneVertDistance, 0.1, "Vert Dist", 3 },
+        { "Slope again", Option0, kZoneVertSlope, 2.0, "Slope", 4 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PickFromDropDown(grid, 1, 2, c.way);
+        EXPECT_FALSE(grid->IsEditing());
+        EXPECT_TRUE(dialog->IsWindowVisible());
+        EXPECT_EQ(lane->GetStartVertType(), c.type);
+        EXPECT_EQ(lane->GetEndVertType(), c.type);
+        EXPECT_NEAR(lane->GetStartVertValue(), c.value, 1e-12);
+        EXPECT_NEAR(lane->GetEndVertValue(), c.value, 1e-12);
+        EXPECT_EQ(Text(grid, 1, 2), c.shown);
+        EXPECT_TRUE(ReadOnly(1, c.greyColumn));
+        EXPECT_FALSE(ReadOnly(1, 7 - c.greyColumn));
+        EXPECT_EQ(Text(grid, 1, 3), "2.000%");
+        EXPECT_EQ(Text(grid, 1, 4), Dist(0.1));
+    }
+
+    // Values at the station are not edited here: the list does not open.
+    CheckViewModifiers(true);
+    Tap(grid, 1, 2);
+    EXPECT_EQ(OpenDropDown(grid), nullptr);
+    EXPECT_FALSE(grid->IsEditing());
+    EXPECT_EQ(lane->GetStartVertType(), kZoneVertSlope);
+}
+
+TEST_F(GradeModelEditorDlgTest, PicturesOfTheVerticalTypeListAtTheThreeScreenSizes)
+{
+    const std::string xml = TemplateRoadXml("<Zones side=\"left\">" + TemplateZoneXml("Lane", 1000, 3.5, -2)
+        + TemplateZoneXml("Shoulder", 2000, 1.5, -4) + TemplateZoneXml("Ditch", 3000, 2.0, -25) + "</Zones>");
+    RenderDropDownAtScreenSizes("roadui_template_vert_type_list", [&](int width, int height) {
+        app->SetLayout(width == 640 ? CKestrelwickApp::kLayoutDesktop : 1814);
+        app->SetLandscape(width > height);
+        dialog.reset();
+        Open(xml);
+        dialog->MoveWindow(0, 0, width, height);
+        dialog->SetTemplate(road, nullptr);
+        UiPumpUntilIdle();
+        Tap(grid, 2, 2);
+        return grid;
+    });
+    app->SetLayout(CKestrelwickApp::kLayoutDesktop);
 }
 
 TEST_F(GradeModelEditorDlgTest, AddedZonesAreNamedByCountAndPlacedOutsideTheOthers)

@@ -329,6 +329,31 @@ TEST_F(XGDialogTest, EnterMovesToTheNextControlAndEscapeDoesNothing)
     EXPECT_EQ(CWnd::GetFocus()->GetSafeHwnd(), dlg.GetDlgItem(kEditSecond)->GetSafeHwnd());
 }
 
+TEST_F(XGDialogTest, EscapeClosesADroppedListWithoutAChoiceButNeverTheDialog)
+{
+    CTestDialog dlg;
+    Open(dlg, 1);
+    CComboBox combo;
+    ASSERT_TRUE(combo.Create(
+        WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, CRect(10, 100, 110, 200), &dlg, 1004));
+    combo.AddString("First");
+    combo.AddString("Second");
+    combo.SetCurSel(0);
+    combo.SetFocus();
+    combo.ShowDropDown(TRUE);
+    UiKeyPress(VK_DOWN);
+    UiKeyPress(VK_ESCAPE);
+    UiPumpUntilIdle();
+    EXPECT_FALSE(combo.GetDroppedState());
+    EXPECT_EQ(combo.GetCurSel(), 0);
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    UiKeyPress(VK_ESCAPE); // closed: Escape is nobody's
+    UiPumpUntilIdle();
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    EXPECT_EQ(CWnd::GetFocus()->GetSafeHwnd(), combo.GetSafeHwnd());
+    combo.DestroyWindow();
+}
+
 TEST_F(XGDialogTest, ModalDialogIgnoresEscapeAndEndsByEnterOnOk)
 {
     CTestDialog dlg;
