@@ -14,6 +14,7 @@
 #include "platform/win/Menu.h"
 #include "roads/CAlignment.h"
 #include "roads/CGradeSurface.h"
+#include "roadui/CAlignSettings.h"
 #include "roadui/CZoneModifierDlg.h"
 #include "roadui/RoadEditorSupport.h"
 #include "shell/KestrelwickApp.h"
@@ -942,6 +943,12 @@ void CGradeModelEditorDlg::Close(int result)
     m_selectedZone = nullptr;
     m_currentRow = 0;
     HideModeless();
+    // The road editor gets control back and, after OK, saves the road data.
+    if (CAlignSettings* roadEditor = m_roadEditor) {
+        m_roadEditor = nullptr;
+        roadEditor->ShowModeless(1);
+        roadEditor->LoadRoad(m_result);
+    }
     CNDCModel* model = view != nullptr ? GetAppMapModel() : nullptr;
     if (model != nullptr) {
         model->ClearConstructionLines(99);

@@ -17,6 +17,7 @@
 #include "roads/CoordGeomPoints.h"
 #include "roadui/CAlignEditorDlg.h"
 #include "roadui/CAlignSettings.h"
+#include "roadui/CGradeModelEditorDlg.h"
 #include "roadui/CLineTangentDlg.h"
 #include "roadui/CProfileEditorDlg.h"
 #include "roadui/CRoadsManagerDlg.h"
@@ -443,6 +444,14 @@ TEST_F(RoadTemplateListTest, NewTemplateProposesTheFirstFreeNameAndRefusesOneInU
     EXPECT_EQ(made->GetZonesCollection().GetTail()->GetSide(), CZones::kSideRight);
     EXPECT_EQ(road->GetRoadSettings().gradeSurface, made);
     EXPECT_EQ(Entries(editor->GetList(CAlignSettings::IdTemplateList)), std::vector<std::string>({ "Four Lane" }));
+    // The new template is open in the template editor; its Cancel returns.
+    CGradeModelEditorDlg* templateEditor = editor->GetTemplateEditor();
+    ASSERT_NE(templateEditor, nullptr);
+    EXPECT_TRUE(templateEditor->IsWindowVisible());
+    EXPECT_EQ(templateEditor->GetTemplate(), made);
+    templateEditor->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    UiPumpUntilIdle();
+    ASSERT_TRUE(editor->IsWindowVisible());
     // Cancel takes the new template away again.
     editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
     UiPumpUntilIdle();
@@ -464,6 +473,54 @@ TEST_F(RoadTemplateListTest, NewTemplateInAProjectWithoutGradeModelsMakesOne)
     ChooseMenuEntry(editor, CAlignSettings::IdTemplate, 0);
     ASSERT_EQ(theLandXmlDocument.GetGradeModelCollection()->GetCount(), 1);
     EXPECT_NE(theLandXmlDocument.GetGradeModelCollection()->GetHead()->GetGradeSurfaceMap().Find("Template 1"), nullptr);
+}
+
+TEST_F(RoadTemplateListTest, TheTemplateEditorReturnsToTheRoadEditorWhichSavesOnlyAfterOk)
+{
+    struct Case {
+        const char* road;
+        UINT button;
+        int zonesAfter;
+        bool saved;
+    };
+    for (const Case& c : { Case { "Cancel Rd", IDCANCEL, 0, false }, Case { "Ok Rd", IDOK, 1, true } }) {
+        SCOPED_TRACE(c.road);
+        ::unlink(file.c_str());
+        CAlignment* road = LineRoad(c.road);
+        AddProfile(road, "Design", "Design");
+        CGradeModel* model = Model(c.road);
+        CGradeSurface* crown = Template(model, "Crown", "Crown", c.road);
+        for (int side : { CZones::kSideLeft, CZones::kSideRight }) {
+            auto* zones = new CZones(&crown->GetZonesCollection());
+            zones->SetSide(side);
+            crown->GetZonesCollection().AddTail(zones);
+        }
+        CAlignSettings* editor = Open(road);
+        ASSERT_EQ(road->GetRoadSettings().gradeSurface, crown);
+        ChooseMenuEntry(editor, CAlignSettings::IdTemplate, 1); // Edit
+        CGradeModelEditorDlg* templateEditor = editor->GetTemplateEditor();
+        ASSERT_NE(templateEditor, nullptr);
+        ASSERT_TRUE(templateEditor->IsWindowVisible());
+        EXPECT_FALSE(editor->IsWindowVisible());
+        EXPECT_EQ(templateEditor->GetTemplate(), crown);
+        templateEditor->SendMessage(WM_COMMAND, CGradeModelEditorDlg::CmdAddZone, 0);
+        UiPumpUntilIdle();
+        ASSERT_EQ(templateEditor->GetCurrentZones()->GetZoneCollection().GetCount(), 1);
+        templateEditor->SendMessage(WM_COMMAND, c.button, 0);
+        UiPumpUntilIdle();
+        EXPECT_FALSE(templateEditor->IsWindowVisible());
+        EXPECT_TRUE(editor->IsWindowVisible());
+        EXPECT_EQ(road->GetRoadSettings().gradeSurface, crown);
+        EXPECT_EQ(crown->FindSide(CZones::kSideLeft)->GetZoneCollection().GetCount(), c.zonesAfter);
+        EXPECT_EQ(FileExists(), c.saved);
+        if (c.saved) {
+            EXPECT_NE(FileText().find("<Zone name=\"Zone 1\""), std::string::npos);
+            EXPECT_EQ(editor->IsModified(), 0);
+        }
+        // A road deleted later: the hidden template editor lets go of it.
+        editor->ForgetRoad(road);
+        EXPECT_EQ(templateEditor->GetTemplate(), nullptr);
+    }
 }
 
 TEST_F(AlignSettingsTest, ALongNameWithMarkupCharactersIsSavedEscaped)
