@@ -7,6 +7,7 @@
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
 #include "mapview/dp_geometry.h"
+#include "model/CCgPoints.h"
 #include "platform/grid/GridCtrl.h"
 #include "platform/scene/Scene.h"
 #include "platform/win/DialogTemplate.h"
@@ -198,6 +199,7 @@ BOOL CGradeModelEditorDlg::OnInitDialog()
     m_preview->SubclassDlgItem(IdPreview, this);
     m_grid = std::make_unique<CGridCtrl>();
     m_grid->Create(CRect(0, 0, 10, 10), this, IdGrid);
+    CCgPoints::RegisterRowIcons();
     m_images = std::make_unique<CImageList>();
     if (m_images->Create(430, 16, 1, RGB(255, 255, 255)))
         m_grid->SetImageList(m_images.get());

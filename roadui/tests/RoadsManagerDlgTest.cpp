@@ -150,6 +150,48 @@ TEST_F(RoadsManagerDlgTest, ClickingARoadSetFoldsAndUnfoldsIt)
     EXPECT_EQ(manager->GetSelectedRoad(), nullptr);
 }
 
+TEST_F(RoadsManagerDlgTest, TheRowImagesAreDrawnInTheGrid)
+{
+    RoadSet("A", { "a1" });
+    RoadSet("B", { "b1" });
+    Show();
+    Tap(grid, 0, 0);
+    ASSERT_EQ(Rows(), std::vector<std::string>({ "A", "a1", "B" }));
+    // What the image at the start of a row's first cell holds: the box's
+    // grey frame, the black of its plus or minus, the tile's light green.
+    struct Seen {
+        int frame = 0, black = 0, tile = 0;
+    };
+    const auto seen = [&](int row) {
+        CRect cell;
+        EXPECT_TRUE(grid->GetCellRect(row, 0, &cell));
+        Seen s;
+        for (int x = cell.left; x < cell.left + 20; ++x)
+            for (int y = cell.top; y < cell.bottom; ++y) {
+                const COLORREF c = UiRenderedPixel(grid->GetSafeHwnd(), x, y);
+                s.frame += c == RGB(90, 90, 90);
+                s.black += c == RGB(0, 0, 0);
+                s.tile += c == RGB(200, 235, 200);
+            }
+        return s;
+    };
+    const struct {
+        int row;
+        const char* image;
+        int frame, black, tile;
+    } cases[] = {
+        { 0, "open set: a minus", 36, 12, 0 },
+        { 1, "road: a tile", 0, 0, 40 },
+        { 2, "closed set: a plus", 36, 20, 0 },
+    };
+    for (const auto& c : cases) {
+        const Seen s = seen(c.row);
+        EXPECT_EQ(s.frame, c.frame) << c.image;
+        EXPECT_EQ(s.black, c.black) << c.image;
+        EXPECT_EQ(s.tile, c.tile) << c.image;
+    }
+}
+
 TEST_F(RoadsManagerDlgTest, DeleteRoadAfterClickingAnotherSetDeletesTheRoadFromItsOwnSet)
 {
     CAlignments* a = RoadSet("A", { "a1", "a2" });
