@@ -5,6 +5,7 @@
 #include "RoadEditorTestSupport.h"
 
 #include "mapview/CLayerManagerDlg.h"
+#include "mapview/CSelectPointToolbar.h"
 #include "model/LandXmlRootCollections.h"
 #include "roads/CAlignment.h"
 #include "roads/CAlignments.h"
@@ -21,6 +22,7 @@
 #include "roadui/CLineTangentDlg.h"
 #include "roadui/CProfileEditorDlg.h"
 #include "roadui/CRoadsManagerDlg.h"
+#include "shell/MainFrame.h"
 #include "stakeout/CStakeController.h"
 #include "ui/PointIdEdit.h"
 #include "ui/ToolButton.h"
@@ -520,6 +522,46 @@ TEST_F(RoadTemplateListTest, TheTemplateEditorReturnsToTheRoadEditorWhichSavesOn
         // A road deleted later: the hidden template editor lets go of it.
         editor->ForgetRoad(road);
         EXPECT_EQ(templateEditor->GetTemplate(), nullptr);
+    }
+}
+
+TEST_F(AlignSettingsTest, ThePointOfBeginningIsPickedWithThePointChooserInTheEditorsPlace)
+{
+    Store(Point("50", 5200.0, 1300.0, 10.0));
+    const struct {
+        const char* typed;
+        UINT button;
+        const char* startId;
+        double north;
+    } cases[] = {
+        { "50", CSelectPointToolbar::IDC_ACCEPT, "50", 5200.0 },
+        { "50", CSelectPointToolbar::IDC_CLOSE, "", 5000.0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button == CSelectPointToolbar::IDC_ACCEPT ? "accept" : "close");
+        BarFrame bars(app.get(), 320, 240);
+        app->SetLayout(1151);
+        CAlignSettings* editor = Open(LineRoad(c.button == CSelectPointToolbar::IDC_ACCEPT ? "Accepted" : "Closed"));
+        ASSERT_DOUBLE_EQ(editor->GetPobNorthing(), 5000.0);
+        UiClickCenter(editor->GetDlgItem(CAlignSettings::IdSetPob)->GetSafeHwnd());
+        UiPumpUntilIdle();
+        CMainFrame* frame = app->GetMainFrame();
+        CSelectPointToolbar* chooser = frame->GetSelectPointToolbar();
+        ASSERT_TRUE(chooser->IsWindowVisible());
+        EXPECT_FALSE(editor->IsWindowVisible());
+        TypeInto(chooser, CSelectPointToolbar::IDC_POINT_ID, c.typed);
+        // The frame's idle update leaves the bar's buttons as the bar has them.
+        chooser->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+        ASSERT_TRUE(chooser->GetDlgItem(c.button)->IsWindowEnabled());
+        UiClickCenter(chooser->GetDlgItem(c.button)->GetSafeHwnd());
+        UiPumpUntilIdle();
+        EXPECT_FALSE(chooser->IsWindowVisible());
+        EXPECT_TRUE(editor->IsWindowVisible());
+        EXPECT_EQ(std::string(editor->GetStartPointId()), c.startId);
+        EXPECT_DOUBLE_EQ(editor->GetPobNorthing(), c.north);
+        EXPECT_EQ(Field(editor, CAlignSettings::IdStartPointId), c.startId);
+        editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        UiPumpUntilIdle();
     }
 }
 

@@ -13,6 +13,8 @@
 #include "roads/CoordGeomPoints.h"
 #include "roadui/CAlignSettings.h"
 #include "roadui/CRoadsManagerDlg.h"
+#include "mapview/CCloseViewBar.h"
+#include "shell/MainFrame.h"
 #include "stakeout/CStakeController.h"
 #include "ui/ToolButton.h"
 
@@ -190,6 +192,39 @@ TEST_F(RoadsManagerDlgTest, TheRowImagesAreDrawnInTheGrid)
         EXPECT_EQ(s.black, c.black) << c.image;
         EXPECT_EQ(s.tile, c.tile) << c.image;
     }
+}
+
+TEST_F(RoadsManagerDlgTest, MapViewGivesTheMapTheScreenUntilTheCloseViewBarBringsTheManagerBack)
+{
+    BarFrame bars(app.get(), 320, 240);
+    app->SetLayout(1151);
+    RoadSet("Site", { "Main St" });
+    CRoadsManagerDlg* manager = Show();
+    Tap(grid, 1, 0);
+    ASSERT_NE(manager->GetSelectedRoad(), nullptr);
+    const int drawn = AlignmentDrawing();
+    ASSERT_GT(drawn, 0);
+    CToolButton* mapView = manager->GetToolButton(CRoadsManagerDlg::IdMapView);
+    ASSERT_TRUE(mapView->IsWindowEnabled());
+    UiClickCenter(mapView->GetSafeHwnd());
+    UiPumpUntilIdle();
+    CMainFrame* frame = app->GetMainFrame();
+    EXPECT_FALSE(manager->IsWindowVisible());
+    EXPECT_EQ(frame->GetCloseViewDialog(), manager);
+    EXPECT_TRUE(frame->GetCloseViewBar()->IsWindowVisible());
+    // The chosen road stays drawn while the map has the screen.
+    EXPECT_EQ(AlignmentDrawing(), drawn);
+
+    // The frame's idle update leaves the bar's button as the bar has it.
+    frame->GetCloseViewBar()->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    ASSERT_TRUE(frame->GetCloseViewBar()->GetButton().IsWindowEnabled());
+    UiClickCenter(frame->GetCloseViewBar()->GetButton().GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_TRUE(manager->IsWindowVisible());
+    EXPECT_EQ(frame->GetCloseViewDialog(), nullptr);
+    EXPECT_FALSE(frame->GetCloseViewBar()->IsWindowVisible());
+    EXPECT_EQ(manager->GetSelectedRoad(), theLandXmlDocument.FindAlignment("Main St"));
+    manager->HideModeless();
 }
 
 TEST_F(RoadsManagerDlgTest, DeleteRoadAfterClickingAnotherSetDeletesTheRoadFromItsOwnSet)
