@@ -125,14 +125,7 @@ protected:
 
     void ChooseMenuEntry(CAlignSettings* editor, UINT button, int entry)
     {
-        UiQueueIdleAction([entry] {
-            UiKeyPress(VK_HOME);
-            for (int i = 0; i < entry; ++i)
-                UiKeyPress(VK_DOWN);
-            UiKeyPress(VK_RETURN);
-        });
-        UiClickCenter(editor->GetToolButton(button)->GetSafeHwnd());
-        UiPumpUntilIdle();
+        PickMenuEntry(editor->GetToolButton(button), entry);
     }
 
     std::string file;

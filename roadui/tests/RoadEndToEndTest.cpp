@@ -137,19 +137,6 @@ protected:
         RoadEditorFixture::TearDown();
     }
 
-    // Picks entry `entry` of the menu a tool button opens.
-    static void ChooseMenuEntry(CToolButton* button, int entry)
-    {
-        UiQueueIdleAction([entry] {
-            UiKeyPress(VK_HOME);
-            for (int i = 0; i < entry; ++i)
-                UiKeyPress(VK_DOWN);
-            UiKeyPress(VK_RETURN);
-        });
-        UiClickCenter(button->GetSafeHwnd());
-        UiPumpUntilIdle();
-    }
-
     static void Confirm(CWnd* dialog, UINT button = IDOK)
     {
         dialog->SendMessage(WM_COMMAND, button, 0);
@@ -158,18 +145,18 @@ protected:
 
     void BuildAlignment(CAlignSettings* editor)
     {
-        ChooseMenuEntry(editor->GetToolButton(CAlignSettings::IdAlignment), 0); // Edit
+        PickMenuEntry(editor->GetToolButton(CAlignSettings::IdAlignment), 0); // Edit
         CAlignEditorDlg* alignEditor = editor->GetAlignEditor();
         ASSERT_TRUE(alignEditor->IsWindowVisible());
         const auto addLine = [&] {
-            ChooseMenuEntry(alignEditor->GetToolButton(CAlignEditorDlg::IdAdd), 0); // Line (Tangent)
+            PickMenuEntry(alignEditor->GetToolButton(CAlignEditorDlg::IdAdd), 0); // Line (Tangent)
             CLineTangentDlg* lineEditor = alignEditor->GetLineEditor();
             ASSERT_TRUE(lineEditor->IsWindowVisible());
             EndEdit(lineEditor, lineEditor->GetGrid(), CLineTangentDlg::RowLength, 1, "100");
             Confirm(lineEditor);
         };
         addLine();
-        ChooseMenuEntry(alignEditor->GetToolButton(CAlignEditorDlg::IdAdd), 3); // Spiral-Curve-Spiral
+        PickMenuEntry(alignEditor->GetToolButton(CAlignEditorDlg::IdAdd), 3); // Spiral-Curve-Spiral
         CSpiralCurveSpiralDlg* group = alignEditor->GetSpiralCurveSpiralEditor();
         ASSERT_TRUE(group->IsWindowVisible());
         const struct {
@@ -196,7 +183,7 @@ protected:
     void BuildProfile(CAlignSettings* editor)
     {
         AnswerPrompt(nullptr, "Design");
-        ChooseMenuEntry(editor->GetToolButton(CAlignSettings::IdProfile), 0); // New
+        PickMenuEntry(editor->GetToolButton(CAlignSettings::IdProfile), 0); // New
         CProfileEditorDlg* profileEditor = editor->GetProfileEditor();
         ASSERT_NE(profileEditor, nullptr);
         ASSERT_TRUE(profileEditor->IsWindowVisible());
@@ -212,7 +199,7 @@ protected:
         CGridCtrl* grid = profileEditor->GetGrid();
         int row = 1;
         for (const auto& r : rows) {
-            ChooseMenuEntry(profileEditor->GetToolButton(CProfileEditorDlg::IdAdd), r.menuEntry);
+            PickMenuEntry(profileEditor->GetToolButton(CProfileEditorDlg::IdAdd), r.menuEntry);
             EndEdit(profileEditor, grid, row, CProfileEditorDlg::ColStation, r.station);
             EndEdit(profileEditor, grid, row, CProfileEditorDlg::ColElevation, r.elevation);
             if (r.length != nullptr)
@@ -227,7 +214,7 @@ protected:
     void BuildTemplate(CAlignSettings* editor)
     {
         AnswerPrompt(nullptr, "Crown");
-        ChooseMenuEntry(editor->GetToolButton(CAlignSettings::IdTemplate), 0); // New
+        PickMenuEntry(editor->GetToolButton(CAlignSettings::IdTemplate), 0); // New
         CGradeModelEditorDlg* templateEditor = editor->GetTemplateEditor();
         ASSERT_NE(templateEditor, nullptr);
         ASSERT_TRUE(templateEditor->IsWindowVisible());
