@@ -42,7 +42,8 @@ std::string EditorSideXml(const char* side)
     char zone[600];
     for (int i = 1; i <= kEditorZonesPerSide; ++i) {
         std::snprintf(zone, sizeof zone,
-            "<Zone name=\"Z%d\" priority=\"%d\" staStart=\"0\" staEnd=\"%g\" startWidth=\"1\" endWidth=\"1.5\" "
+            "<Zone name=\"Z%d\" priority=\"%d\" staStart=\"0\" staEnd=\"%g\" startWidth=\"1\" "
+            "endWidth=\"1.5\" "
             "startVertValue=\"-2\" startVertType=\"slope\" endVertValue=\"-3\" endVertType=\"slope\">"
             "<ZoneWidth staStart=\"%g\" staEnd=\"%g\" startWidth=\"1\" endWidth=\"2\"/></Zone>",
             i, 1000 * i, kEditorRoadLength, 100.0 * (i - 1), 100.0 * i);

@@ -56,7 +56,8 @@ CentrePoint RoadCentre(double station)
     const double azSC = kSpiralIn / (2.0 * kRadius);
     const auto arc = [&](double s) { return azSC + s / kRadius; };
     const double azCS = azSC + kArc / kRadius;
-    const auto spiralOut = [&](double s) { return azCS + s / kRadius - s * s / (2.0 * kRadius * kSpiralOut); };
+    const auto spiralOut
+        = [&](double s) { return azCS + s / kRadius - s * s / (2.0 * kRadius * kSpiralOut); };
     const double azST = azCS + kSpiralOut / (2.0 * kRadius);
 
     const PlanPoint ts = straight(pob, 0.0, kLine);
@@ -300,8 +301,16 @@ TEST_F(RoadEndToEndTest, ARoadBuiltThroughTheDialogsIsStakedFromTheSavedProjectA
     const struct {
         double station, offset;
     } cases[] = {
-        { 20, 2.0 }, { 70, -4.5 }, { 110, 4.0 }, { 135, -1.0 }, { 160, 5.0 },
-        { 185, -3.5 }, { 210, 0.5 }, { 240, -2.5 }, { 280, 4.9 }, { 340, -5.0 },
+        { 20, 2.0 },
+        { 70, -4.5 },
+        { 110, 4.0 },
+        { 135, -1.0 },
+        { 160, 5.0 },
+        { 185, -3.5 },
+        { 210, 0.5 },
+        { 240, -2.5 },
+        { 280, 4.9 },
+        { 340, -5.0 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.station << " " << c.offset);
