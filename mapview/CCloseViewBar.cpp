@@ -29,6 +29,7 @@ KW_REGISTER_DIALOG_TEMPLATE(MakeCloseViewTemplate);
 
 BEGIN_MESSAGE_MAP(CCloseViewBar, CXGToolbar)
 ON_WM_PAINT()
+ON_UPDATE_COMMAND_UI(CCloseViewBar::IDC_CLOSE_VIEW, OnUpdateCloseView)
 END_MESSAGE_MAP()
 
 CCloseViewBar* CCloseViewBar::Open(CXGDialog* dialog)
@@ -56,6 +57,11 @@ BOOL CCloseViewBar::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     return CXGToolbar::OnCommand(wParam, lParam);
+}
+
+void CCloseViewBar::OnUpdateCloseView(CCmdUI* ui)
+{
+    ui->Enable(TRUE);
 }
 
 void CCloseViewBar::OnPaint()

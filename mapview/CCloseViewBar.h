@@ -24,6 +24,9 @@ public:
 
 protected:
     afx_msg void OnPaint();
+    // The button's command arrives through OnCommand: without this state
+    // handler the frame's idle update would grey it.
+    afx_msg void OnUpdateCloseView(CCmdUI* ui);
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     DECLARE_MESSAGE_MAP()
 

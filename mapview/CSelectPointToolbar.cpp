@@ -75,6 +75,10 @@ CCgPoint* storeNewPoint(cogo_point_rec* record)
 
 BEGIN_MESSAGE_MAP(CSelectPointToolbar, CXGToolbar)
 ON_WM_PAINT()
+ON_UPDATE_COMMAND_UI(CSelectPointToolbar::IDC_ACCEPT, OnUpdateAccept)
+ON_UPDATE_COMMAND_UI(CSelectPointToolbar::IDC_CLOSE, OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(CSelectPointToolbar::IDC_LIST, OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(CSelectPointToolbar::IDC_NEW, OnUpdateAlwaysEnabled)
 END_MESSAGE_MAP()
 
 CSelectPointToolbar::CSelectPointToolbar() : CLandXmlElement(nullptr)
@@ -301,6 +305,17 @@ void CSelectPointToolbar::OnNew()
     m_pointId = stored->GetName();
     Refresh();
     QuickAccept();
+}
+
+// Accept only with a point chosen, as UpdateButtons leaves it.
+void CSelectPointToolbar::OnUpdateAccept(CCmdUI* ui)
+{
+    ui->Enable(m_selected != nullptr);
+}
+
+void CSelectPointToolbar::OnUpdateAlwaysEnabled(CCmdUI* ui)
+{
+    ui->Enable(TRUE);
 }
 
 void CSelectPointToolbar::OnPointIdChanged()

@@ -76,6 +76,10 @@ public:
 
 protected:
     afx_msg void OnPaint();
+    // The buttons' commands arrive through OnCommand: without these state
+    // handlers the frame's idle update would grey them.
+    afx_msg void OnUpdateAccept(CCmdUI* ui);
+    afx_msg void OnUpdateAlwaysEnabled(CCmdUI* ui);
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     DECLARE_MESSAGE_MAP()
 

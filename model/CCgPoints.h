@@ -212,7 +212,8 @@ public:
     static CString GetStatisticsText();
     // Registers the row icons, bitmap 430 (16-pixel images): the point
     // roles and states, the use of a control pair (12 not used, 13 used,
-    // 14 not usable) and the user button's mark (37).
+    // 14 not usable), the user button's mark (37) and a folded list,
+    // an unfolded one and one of its items (26, 27, 28).
     static void RegisterRowIcons();
     // The modal point picker: mode 0 every point, mode 1 the points with
     // GNSS data. 1 and the chosen point in `point`; 0 leaves it alone.

@@ -96,8 +96,8 @@ CCgPoints* g_gridPoints = nullptr;
 CGridCtrl* g_grid = nullptr;
 
 // The row icons: resource 430, 16-pixel images on white (the mask colour),
-// shared by the point list, the control pairs of the local transformation
-// and the keyboard shortcuts.
+// shared by the point list, the control pairs of the local transformation,
+// the keyboard shortcuts and the road editors' lists.
 constexpr UINT kRowIconBitmap = 430;
 constexpr int kIconSize = 16;
 constexpr int kIconCount = 41;
@@ -138,6 +138,19 @@ void PaintRowIcons(HDC dc, int width, int height)
         box(14, 3 + i, 3 + i, 2, 2, RGB(200, 0, 0));
         box(14, 12 - i, 3 + i, 2, 2, RGB(200, 0, 0));
     }
+    // 26 a folded list (a road set): a box with a plus; 27 an unfolded
+    // one: a box with a minus; 28 an item of such a list (a road, an
+    // element, the current zone): a filled tile.
+    for (int index : { 26, 27 }) {
+        box(index, 3, 3, 10, 1, RGB(90, 90, 90));
+        box(index, 3, 12, 10, 1, RGB(90, 90, 90));
+        box(index, 3, 3, 1, 10, RGB(90, 90, 90));
+        box(index, 12, 3, 1, 10, RGB(90, 90, 90));
+        box(index, 5, 7, 6, 2, RGB(0, 0, 0));
+    }
+    box(26, 7, 5, 2, 6, RGB(0, 0, 0));
+    box(28, 2, 4, 12, 9, RGB(60, 130, 60));
+    box(28, 4, 6, 8, 5, RGB(200, 235, 200));
     // 37 the user button's function in the shortcut list: a star.
     box(37, 6, 1, 4, 14, RGB(220, 160, 0));
     box(37, 1, 6, 14, 4, RGB(220, 160, 0));

@@ -5,6 +5,7 @@
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCView.h"
 #include "mapview/dp_geometry.h"
+#include "model/CCgPoints.h"
 #include "platform/grid/GridCtrl.h"
 #include "platform/scene/Scene.h"
 #include "platform/win/DialogTemplate.h"
@@ -218,6 +219,7 @@ BOOL CAlignEditorDlg::OnInitDialog()
     }
     m_grid = std::make_unique<CGridCtrl>();
     m_grid->Create(CRect(0, 0, 10, 10), this, IdGrid);
+    CCgPoints::RegisterRowIcons();
     m_images = std::make_unique<CImageList>();
     if (m_images->Create(430, 16, 0, RGB(255, 255, 255)))
         m_grid->SetImageList(m_images.get());

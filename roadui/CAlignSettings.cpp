@@ -18,6 +18,7 @@
 #include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
 #include "roadui/CAlignEditorDlg.h"
+#include "roadui/CGradeModelEditorDlg.h"
 #include "roadui/CProfileEditorDlg.h"
 #include "roadui/CRoadsManagerDlg.h"
 #include "roadui/RoadEditorSupport.h"
@@ -160,6 +161,7 @@ CAlignSettings::CAlignSettings(CWnd* parent)
 
 CAlignSettings::~CAlignSettings()
 {
+    m_templateEditor.reset();
     m_profileEditor.reset();
     m_alignEditor.reset();
     if (GetSafeHwnd() != nullptr)
@@ -384,6 +386,9 @@ void CAlignSettings::ForgetRoad(const CAlignment* road)
         m_profileEditor->SetProfile(nullptr, nullptr, nullptr);
     if (m_alignEditor != nullptr && m_alignEditor->GetRoad() == road)
         m_alignEditor->SetAlignment(nullptr);
+    // Templates outlive their road; the alignment the editor follows does not.
+    if (m_templateEditor != nullptr && m_templateEditor->GetAlignment() == road)
+        m_templateEditor->SetTemplate(nullptr, nullptr);
     if (m_road == road) {
         m_road = nullptr;
         m_saved = RoadState();
@@ -1011,8 +1016,13 @@ void CAlignSettings::OnNewTemplate()
 
 void CAlignSettings::OnEditTemplate()
 {
-    // The template editor comes with the zone editors; until then a
-    // template is chosen here and edited nowhere.
+    if (m_road == nullptr || dynamic_cast<CGradeSurface*>(m_road->GetRoadSettings().gradeSurface) == nullptr)
+        return;
+    if (m_templateEditor == nullptr)
+        m_templateEditor = std::make_unique<CGradeModelEditorDlg>();
+    HideModeless();
+    m_templateEditor->ShowModeless(1);
+    m_templateEditor->SetTemplate(m_road, this);
 }
 
 void CAlignSettings::OnEditAlignment()

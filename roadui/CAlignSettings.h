@@ -20,6 +20,7 @@ class CAlignEditorDlg;
 class CAlignment;
 class CCgPoint;
 class CComboBox;
+class CGradeModelEditorDlg;
 class CLandXmlElement;
 class CPointIdEdit;
 class CProfAlign;
@@ -110,9 +111,11 @@ public:
     void OnOK() override;
     void OnCancel() override;
 
-    // The road's alignment editor and profile editor, made on first use.
+    // The road's alignment editor, profile editor and template editor, made
+    // on first use.
     CAlignEditorDlg* GetAlignEditor();
     CProfileEditorDlg* GetProfileEditor() const { return m_profileEditor.get(); }
+    CGradeModelEditorDlg* GetTemplateEditor() const { return m_templateEditor.get(); }
 
     CAlignment* GetRoad() const { return m_road; }
     Mode GetMode() const { return m_mode; }
@@ -188,4 +191,5 @@ private:
     std::unique_ptr<CStatic> m_firstLabel, m_secondLabel, m_startStationLabel, m_lengthLabel;
     std::unique_ptr<CAlignEditorDlg> m_alignEditor;
     std::unique_ptr<CProfileEditorDlg> m_profileEditor;
+    std::unique_ptr<CGradeModelEditorDlg> m_templateEditor;
 };

@@ -7,6 +7,7 @@
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
 #include "mapview/dp_geometry.h"
+#include "model/CCgPoints.h"
 #include "platform/grid/GridCellCombo.h"
 #include "platform/grid/GridCtrl.h"
 #include "platform/scene/Scene.h"
@@ -15,6 +16,7 @@
 #include "platform/win/Menu.h"
 #include "roads/CAlignment.h"
 #include "roads/CGradeSurface.h"
+#include "roadui/CAlignSettings.h"
 #include "roadui/CZoneModifierDlg.h"
 #include "roadui/RoadEditorSupport.h"
 #include "shell/KestrelwickApp.h"
@@ -198,6 +200,7 @@ BOOL CGradeModelEditorDlg::OnInitDialog()
     m_preview->SubclassDlgItem(IdPreview, this);
     m_grid = std::make_unique<CGridCtrl>();
     m_grid->Create(CRect(0, 0, 10, 10), this, IdGrid);
+    CCgPoints::RegisterRowIcons();
     m_images = std::make_unique<CImageList>();
     if (m_images->Create(430, 16, 1, RGB(255, 255, 255)))
         m_grid->SetImageList(m_images.get());
@@ -946,6 +949,12 @@ void CGradeModelEditorDlg::Close(int result)
     m_selectedZone = nullptr;
     m_currentRow = 0;
     HideModeless();
+    // The road editor gets control back and, after OK, saves the road data.
+    if (CAlignSettings* roadEditor = m_roadEditor) {
+        m_roadEditor = nullptr;
+        roadEditor->ShowModeless(1);
+        roadEditor->LoadRoad(m_result);
+    }
     CNDCModel* model = view != nullptr ? GetAppMapModel() : nullptr;
     if (model != nullptr) {
         model->ClearConstructionLines(99);

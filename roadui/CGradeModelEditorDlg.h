@@ -83,6 +83,8 @@ public:
     void ShowZonesInMap();
 
     CGradeSurface* GetTemplate() const { return m_template; }
+    // The alignment the template names (not necessarily the road).
+    CAlignment* GetAlignment() const { return m_alignment; }
     CZones* GetCurrentZones() const { return m_currentZones; }
     CZone* GetSelectedZone() const { return m_selectedZone; }
     int GetCurrentRow() const { return m_currentRow; }

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -775,12 +776,37 @@ void CProfileEditorDlg::OnPaint()
                 place(m_grid.get(), client.left + sixth, client.top, width - sixth - 1, 3 * bar);
                 plotArea = CRect(client.left, client.top + 3 * bar + 1, client.right, bodyBottom);
             } else {
-                const int half = bar / 2 + 4;
-                const int third = width / 3;
+                // The three buttons share the width by the length of their
+                // texts, and the row is as tall as the most wrapped needs:
+                // "Delete Selected Element" does not fit a third of a
+                // narrow screen on one or two lines.
                 CWnd* across[3] = { m_add.get(), m_insertButton.get(), m_delete.get() };
-                for (int i = 0; i < 3; ++i)
-                    place(across[i], client.left + i * third, client.top, i < 2 ? third - 1 : width - 2 * third,
-                        half);
+                int widths[3] = { width / 3, width / 3, width - 2 * (width / 3) };
+                int half = bar / 2 + 4;
+                if (std::all_of(std::begin(across), std::end(across),
+                        [](CWnd* wnd) { return wnd != nullptr && wnd->GetSafeHwnd() != nullptr; })) {
+                    CClientDC dc(this);
+                    CFont* old = dc.SelectObject(m_delete->GetFont());
+                    int wanted[3], total = 0;
+                    for (int i = 0; i < 3; ++i) {
+                        CRect line(0, 0, 0, 0);
+                        dc.DrawText(across[i]->GetWindowTextString(), -1, &line, DT_SINGLELINE | DT_CALCRECT);
+                        wanted[i] = line.Width() + 8;
+                        total += wanted[i];
+                    }
+                    for (int i = 0, used = 0; i < 3 && total > 0; ++i) {
+                        widths[i] = i < 2 ? width * wanted[i] / total : width - used;
+                        used += widths[i];
+                        // The button's title room: one pixel off the left, two off the right.
+                        CRect wrapped(0, 0, widths[i] - 4, 0);
+                        dc.DrawText(
+                            across[i]->GetWindowTextString(), -1, &wrapped, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+                        half = std::max(half, wrapped.Height() + 4);
+                    }
+                    dc.SelectObject(old);
+                }
+                for (int i = 0, x = client.left; i < 3; x += widths[i], ++i)
+                    place(across[i], x, client.top, i < 2 ? widths[i] - 1 : widths[i], half);
                 const int rest = bodyBottom - (client.top + half + 1);
                 place(m_grid.get(), client.left, client.top + half + 1, width, rest / 2);
                 plotArea = CRect(client.left, client.top + half + 2 + rest / 2, client.right, bodyBottom);

@@ -4,6 +4,7 @@
 #include "mapview/CNDCControl.h"
 #include "mapview/CNDCView.h"
 #include "mapview/dp_geometry.h"
+#include "model/CCgPoints.h"
 #include "model/LandXmlRootCollections.h"
 #include "platform/grid/GridCtrl.h"
 #include "platform/scene/Scene.h"
@@ -89,6 +90,7 @@ BOOL CRoadsManagerDlg::OnInitDialog()
     m_grid = std::make_unique<CGridCtrl>();
     m_grid->Create(CRect(0, 0, 10, 10), this, IdGrid);
     SetBodyWindow(m_grid.get());
+    CCgPoints::RegisterRowIcons();
     m_images = std::make_unique<CImageList>();
     if (!m_images->Create(430, 16, 0, RGB(255, 255, 255)))
         m_images.reset();

@@ -5,6 +5,7 @@
 #include "RoadEditorTestSupport.h"
 
 #include "mapview/CLayerManagerDlg.h"
+#include "mapview/CSelectPointToolbar.h"
 #include "model/LandXmlRootCollections.h"
 #include "roads/CAlignment.h"
 #include "roads/CAlignments.h"
@@ -17,9 +18,11 @@
 #include "roads/CoordGeomPoints.h"
 #include "roadui/CAlignEditorDlg.h"
 #include "roadui/CAlignSettings.h"
+#include "roadui/CGradeModelEditorDlg.h"
 #include "roadui/CLineTangentDlg.h"
 #include "roadui/CProfileEditorDlg.h"
 #include "roadui/CRoadsManagerDlg.h"
+#include "shell/MainFrame.h"
 #include "stakeout/CStakeController.h"
 #include "ui/PointIdEdit.h"
 #include "ui/ToolButton.h"
@@ -122,14 +125,7 @@ protected:
 
     void ChooseMenuEntry(CAlignSettings* editor, UINT button, int entry)
     {
-        UiQueueIdleAction([entry] {
-            UiKeyPress(VK_HOME);
-            for (int i = 0; i < entry; ++i)
-                UiKeyPress(VK_DOWN);
-            UiKeyPress(VK_RETURN);
-        });
-        UiClickCenter(editor->GetToolButton(button)->GetSafeHwnd());
-        UiPumpUntilIdle();
+        PickMenuEntry(editor->GetToolButton(button), entry);
     }
 
     std::string file;
@@ -443,6 +439,14 @@ TEST_F(RoadTemplateListTest, NewTemplateProposesTheFirstFreeNameAndRefusesOneInU
     EXPECT_EQ(made->GetZonesCollection().GetTail()->GetSide(), CZones::kSideRight);
     EXPECT_EQ(road->GetRoadSettings().gradeSurface, made);
     EXPECT_EQ(Entries(editor->GetList(CAlignSettings::IdTemplateList)), std::vector<std::string>({ "Four Lane" }));
+    // The new template is open in the template editor; its Cancel returns.
+    CGradeModelEditorDlg* templateEditor = editor->GetTemplateEditor();
+    ASSERT_NE(templateEditor, nullptr);
+    EXPECT_TRUE(templateEditor->IsWindowVisible());
+    EXPECT_EQ(templateEditor->GetTemplate(), made);
+    templateEditor->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    UiPumpUntilIdle();
+    ASSERT_TRUE(editor->IsWindowVisible());
     // Cancel takes the new template away again.
     editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
     UiPumpUntilIdle();
@@ -464,6 +468,94 @@ TEST_F(RoadTemplateListTest, NewTemplateInAProjectWithoutGradeModelsMakesOne)
     ChooseMenuEntry(editor, CAlignSettings::IdTemplate, 0);
     ASSERT_EQ(theLandXmlDocument.GetGradeModelCollection()->GetCount(), 1);
     EXPECT_NE(theLandXmlDocument.GetGradeModelCollection()->GetHead()->GetGradeSurfaceMap().Find("Template 1"), nullptr);
+}
+
+TEST_F(RoadTemplateListTest, TheTemplateEditorReturnsToTheRoadEditorWhichSavesOnlyAfterOk)
+{
+    struct Case {
+        const char* road;
+        UINT button;
+        int zonesAfter;
+        bool saved;
+    };
+    for (const Case& c : { Case { "Cancel Rd", IDCANCEL, 0, false }, Case { "Ok Rd", IDOK, 1, true } }) {
+        SCOPED_TRACE(c.road);
+        ::unlink(file.c_str());
+        CAlignment* road = LineRoad(c.road);
+        AddProfile(road, "Design", "Design");
+        CGradeModel* model = Model(c.road);
+        CGradeSurface* crown = Template(model, "Crown", "Crown", c.road);
+        for (int side : { CZones::kSideLeft, CZones::kSideRight }) {
+            auto* zones = new CZones(&crown->GetZonesCollection());
+            zones->SetSide(side);
+            crown->GetZonesCollection().AddTail(zones);
+        }
+        CAlignSettings* editor = Open(road);
+        ASSERT_EQ(road->GetRoadSettings().gradeSurface, crown);
+        ChooseMenuEntry(editor, CAlignSettings::IdTemplate, 1); // Edit
+        CGradeModelEditorDlg* templateEditor = editor->GetTemplateEditor();
+        ASSERT_NE(templateEditor, nullptr);
+        ASSERT_TRUE(templateEditor->IsWindowVisible());
+        EXPECT_FALSE(editor->IsWindowVisible());
+        EXPECT_EQ(templateEditor->GetTemplate(), crown);
+        templateEditor->SendMessage(WM_COMMAND, CGradeModelEditorDlg::CmdAddZone, 0);
+        UiPumpUntilIdle();
+        ASSERT_EQ(templateEditor->GetCurrentZones()->GetZoneCollection().GetCount(), 1);
+        templateEditor->SendMessage(WM_COMMAND, c.button, 0);
+        UiPumpUntilIdle();
+        EXPECT_FALSE(templateEditor->IsWindowVisible());
+        EXPECT_TRUE(editor->IsWindowVisible());
+        EXPECT_EQ(road->GetRoadSettings().gradeSurface, crown);
+        EXPECT_EQ(crown->FindSide(CZones::kSideLeft)->GetZoneCollection().GetCount(), c.zonesAfter);
+        EXPECT_EQ(FileExists(), c.saved);
+        if (c.saved) {
+            EXPECT_NE(FileText().find("<Zone name=\"Zone 1\""), std::string::npos);
+            EXPECT_EQ(editor->IsModified(), 0);
+        }
+        // A road deleted later: the hidden template editor lets go of it.
+        editor->ForgetRoad(road);
+        EXPECT_EQ(templateEditor->GetTemplate(), nullptr);
+    }
+}
+
+TEST_F(AlignSettingsTest, ThePointOfBeginningIsPickedWithThePointChooserInTheEditorsPlace)
+{
+    Store(Point("50", 5200.0, 1300.0, 10.0));
+    const struct {
+        const char* typed;
+        UINT button;
+        const char* startId;
+        double north;
+    } cases[] = {
+        { "50", CSelectPointToolbar::IDC_ACCEPT, "50", 5200.0 },
+        { "50", CSelectPointToolbar::IDC_CLOSE, "", 5000.0 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button == CSelectPointToolbar::IDC_ACCEPT ? "accept" : "close");
+        BarFrame bars(app.get(), 320, 240);
+        app->SetLayout(1151);
+        CAlignSettings* editor = Open(LineRoad(c.button == CSelectPointToolbar::IDC_ACCEPT ? "Accepted" : "Closed"));
+        ASSERT_DOUBLE_EQ(editor->GetPobNorthing(), 5000.0);
+        UiClickCenter(editor->GetDlgItem(CAlignSettings::IdSetPob)->GetSafeHwnd());
+        UiPumpUntilIdle();
+        CMainFrame* frame = app->GetMainFrame();
+        CSelectPointToolbar* chooser = frame->GetSelectPointToolbar();
+        ASSERT_TRUE(chooser->IsWindowVisible());
+        EXPECT_FALSE(editor->IsWindowVisible());
+        TypeInto(chooser, CSelectPointToolbar::IDC_POINT_ID, c.typed);
+        // The frame's idle update leaves the bar's buttons as the bar has them.
+        chooser->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+        ASSERT_TRUE(chooser->GetDlgItem(c.button)->IsWindowEnabled());
+        UiClickCenter(chooser->GetDlgItem(c.button)->GetSafeHwnd());
+        UiPumpUntilIdle();
+        EXPECT_FALSE(chooser->IsWindowVisible());
+        EXPECT_TRUE(editor->IsWindowVisible());
+        EXPECT_EQ(std::string(editor->GetStartPointId()), c.startId);
+        EXPECT_DOUBLE_EQ(editor->GetPobNorthing(), c.north);
+        EXPECT_EQ(Field(editor, CAlignSettings::IdStartPointId), c.startId);
+        editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        UiPumpUntilIdle();
+    }
 }
 
 TEST_F(AlignSettingsTest, ALongNameWithMarkupCharactersIsSavedEscaped)

@@ -9,6 +9,7 @@
 #include "model/CLandXmlReader.h"
 #include "model/CLandXmlWriter.h"
 #include "platform/base/tests/TestFiles.h"
+#include "platform/base/tests/TestOutputPath.h"
 #include "roads/CAlignment.h"
 #include "roads/CGradeModel.h"
 #include "roads/CProfile.h"
@@ -433,6 +434,43 @@ TEST_F(GradeModelEditorDlgTest, PicturesAtTheThreeScreenSizes)
         EXPECT_TRUE(UiRenderWindowToPng(dialog->GetSafeHwnd(), path.c_str())) << path;
     }
     app->SetLayout(CKestrelwickApp::kLayoutDesktop);
+}
+
+TEST_F(GradeModelEditorDlgTest, PicturesOfTheZonesInTheMapInPlanAndIn3D)
+{
+    app->SetLayout(CKestrelwickApp::kLayoutDesktop);
+    app->SetLandscape(true);
+    const std::string zones = TemplateZoneXml("Lane", 1000, 3.5, -2) + TemplateZoneXml("Shoulder", 2000, 1.5, -4)
+        + TemplateZoneXml("Ditch", 3000, 2.0, -25);
+    Open(TemplateRoadXml("<Zones side=\"left\">" + zones + "</Zones><Zones side=\"right\">" + zones + "</Zones>"));
+    const struct {
+        UINT button;
+        const char* picture;
+    } views[] = { { CGradeModelEditorDlg::IdShow2D, "roadui_template_zones_plan.png" },
+        { CGradeModelEditorDlg::IdShow3D, "roadui_template_zones_3d.png" } };
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.picture);
+        CWnd* button = dialog->GetDlgItem(static_cast<int>(v.button));
+        ASSERT_TRUE(button->IsWindowVisible());
+        UiClickCenter(button->GetSafeHwnd());
+        UiPumpUntilIdle();
+        ASSERT_NE(surface->GetSegmentKey(), 0);
+        // Both sides' zones are faces in the map.
+        EXPECT_GT(countContents(surface->GetSegmentKey(), "everything"), 0);
+        map.view->FitCamera();
+        if (v.button == CGradeModelEditorDlg::IdShow3D) {
+            // Solid faces, seen from the south-west and above.
+            UiClickCenter(dialog->GetDlgItem(CGradeModelEditorDlg::IdSolid)->GetSafeHwnd());
+            UiPumpUntilIdle();
+            // The zones lie at the profile's 100 m: the camera looks at
+            // their middle (the map's coordinates start at the road's
+            // start) from the south-west, above.
+            map.view->SetCamera(-40.0f, -30.0f, 140.0f, 0.0f, 50.0f, 100.0f, 60.0f, 45.0f);
+        }
+        map.view->Update(0);
+        UiPumpUntilIdle();
+        EXPECT_TRUE(UiRenderWindowToPng(map.window, TestOutputPath(v.picture).c_str()));
+    }
 }
 
 TEST_F(GradeModelEditorDlgTest, ATypedStationMovesTheSectionAndTheSlider)

@@ -62,17 +62,7 @@ protected:
 
     void Start() { dialog->SetProfile(&road, align, nullptr); }
 
-    void AddFromMenu(UINT button, int entry)
-    {
-        UiQueueIdleAction([entry] {
-            UiKeyPress(VK_HOME);
-            for (int i = 0; i < entry; ++i)
-                UiKeyPress(VK_DOWN);
-            UiKeyPress(VK_RETURN);
-        });
-        UiClickCenter(dialog->GetToolButton(button)->GetSafeHwnd());
-        UiPumpUntilIdle();
-    }
+    void AddFromMenu(UINT button, int entry) { PickMenuEntry(dialog->GetToolButton(button), entry); }
 
     std::string Kinds() const
     {

@@ -128,3 +128,32 @@ TEST_F(RoadDialogPictures, RoadsManagerRoadEditorAndProfileEditor)
     EXPECT_TRUE(editor.GetCheckStationEdit()->IsWindowVisible());
     EXPECT_TRUE(UiRenderWindowToPng(editor.GetSafeHwnd(), TestOutputPath("roadui_profile_check_320x240.png").c_str()));
 }
+
+TEST_F(RoadDialogPictures, TheProfileEditorsElementButtonsHoldTheirTextsOnANarrowScreen)
+{
+    app->SetLayout(1814);
+    app->SetLandscape(false);
+    app->SetEmulatedScreenSize(240, 320);
+    CProfileEditorDlg editor;
+    editor.ShowModeless(1);
+    editor.SetProfile(road, align, nullptr);
+    UiPumpUntilIdle();
+    for (UINT id : { CProfileEditorDlg::IdAdd, CProfileEditorDlg::IdInsert, CProfileEditorDlg::IdDelete }) {
+        CWnd* button = editor.GetDlgItem(static_cast<int>(id));
+        const std::string text(button->GetWindowTextString());
+        SCOPED_TRACE(text);
+        CRect room;
+        button->GetClientRect(&room);
+        // The title as the button wraps it: its room less three pixels.
+        CClientDC dc(button);
+        CFont* old = dc.SelectObject(button->GetFont());
+        CRect wrapped(0, 0, room.Width() - 3, 0);
+        dc.DrawText(text.c_str(), -1, &wrapped, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+        dc.SelectObject(old);
+        EXPECT_LE(wrapped.Height(), room.Height() - 2);
+        EXPECT_LE(wrapped.Width(), room.Width() - 3);
+    }
+    app->SetLayout(1151);
+    app->SetLandscape(true);
+    app->SetEmulatedScreenSize(320, 240);
+}

@@ -155,6 +155,20 @@ protected:
         });
     }
 
+    // Clicks a button that drops a menu and picks its entry `entry`
+    // (counted from 0) with the keys.
+    static void PickMenuEntry(CWnd* button, int entry)
+    {
+        UiQueueIdleAction([entry] {
+            UiKeyPress(VK_HOME);
+            for (int i = 0; i < entry; ++i)
+                UiKeyPress(VK_DOWN);
+            UiKeyPress(VK_RETURN);
+        });
+        UiClickCenter(button->GetSafeHwnd());
+        UiPumpUntilIdle();
+    }
+
     // Types `text` into a dialog's edit box and moves the focus on, as
     // leaving the box does.
     static void TypeInto(CWnd* dialog, UINT id, const char* text)

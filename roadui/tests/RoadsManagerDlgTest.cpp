@@ -13,6 +13,8 @@
 #include "roads/CoordGeomPoints.h"
 #include "roadui/CAlignSettings.h"
 #include "roadui/CRoadsManagerDlg.h"
+#include "mapview/CCloseViewBar.h"
+#include "shell/MainFrame.h"
 #include "stakeout/CStakeController.h"
 #include "ui/ToolButton.h"
 
@@ -148,6 +150,81 @@ TEST_F(RoadsManagerDlgTest, ClickingARoadSetFoldsAndUnfoldsIt)
     Tap(grid, 0, 0);
     EXPECT_EQ(Rows(), std::vector<std::string>({ "A", "B" }));
     EXPECT_EQ(manager->GetSelectedRoad(), nullptr);
+}
+
+TEST_F(RoadsManagerDlgTest, TheRowImagesAreDrawnInTheGrid)
+{
+    RoadSet("A", { "a1" });
+    RoadSet("B", { "b1" });
+    Show();
+    Tap(grid, 0, 0);
+    ASSERT_EQ(Rows(), std::vector<std::string>({ "A", "a1", "B" }));
+    // What the image at the start of a row's first cell holds: the box's
+    // grey frame, the black of its plus or minus, the tile's light green.
+    struct Seen {
+        int frame = 0, black = 0, tile = 0;
+    };
+    const auto seen = [&](int row) {
+        CRect cell;
+        EXPECT_TRUE(grid->GetCellRect(row, 0, &cell));
+        Seen s;
+        for (int x = cell.left; x < cell.left + 20; ++x)
+            for (int y = cell.top; y < cell.bottom; ++y) {
+                const COLORREF c = UiRenderedPixel(grid->GetSafeHwnd(), x, y);
+                s.frame += c == RGB(90, 90, 90);
+                s.black += c == RGB(0, 0, 0);
+                s.tile += c == RGB(200, 235, 200);
+            }
+        return s;
+    };
+    const struct {
+        int row;
+        const char* image;
+        int frame, black, tile;
+    } cases[] = {
+        { 0, "open set: a minus", 36, 12, 0 },
+        { 1, "road: a tile", 0, 0, 40 },
+        { 2, "closed set: a plus", 36, 20, 0 },
+    };
+    for (const auto& c : cases) {
+        const Seen s = seen(c.row);
+        EXPECT_EQ(s.frame, c.frame) << c.image;
+        EXPECT_EQ(s.black, c.black) << c.image;
+        EXPECT_EQ(s.tile, c.tile) << c.image;
+    }
+}
+
+TEST_F(RoadsManagerDlgTest, MapViewGivesTheMapTheScreenUntilTheCloseViewBarBringsTheManagerBack)
+{
+    BarFrame bars(app.get(), 320, 240);
+    app->SetLayout(1151);
+    RoadSet("Site", { "Main St" });
+    CRoadsManagerDlg* manager = Show();
+    Tap(grid, 1, 0);
+    ASSERT_NE(manager->GetSelectedRoad(), nullptr);
+    const int drawn = AlignmentDrawing();
+    ASSERT_GT(drawn, 0);
+    CToolButton* mapView = manager->GetToolButton(CRoadsManagerDlg::IdMapView);
+    ASSERT_TRUE(mapView->IsWindowEnabled());
+    UiClickCenter(mapView->GetSafeHwnd());
+    UiPumpUntilIdle();
+    CMainFrame* frame = app->GetMainFrame();
+    EXPECT_FALSE(manager->IsWindowVisible());
+    EXPECT_EQ(frame->GetCloseViewDialog(), manager);
+    EXPECT_TRUE(frame->GetCloseViewBar()->IsWindowVisible());
+    // The chosen road stays drawn while the map has the screen.
+    EXPECT_EQ(AlignmentDrawing(), drawn);
+
+    // The frame's idle update leaves the bar's button as the bar has it.
+    frame->GetCloseViewBar()->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+    ASSERT_TRUE(frame->GetCloseViewBar()->GetButton().IsWindowEnabled());
+    UiClickCenter(frame->GetCloseViewBar()->GetButton().GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_TRUE(manager->IsWindowVisible());
+    EXPECT_EQ(frame->GetCloseViewDialog(), nullptr);
+    EXPECT_FALSE(frame->GetCloseViewBar()->IsWindowVisible());
+    EXPECT_EQ(manager->GetSelectedRoad(), theLandXmlDocument.FindAlignment("Main St"));
+    manager->HideModeless();
 }
 
 TEST_F(RoadsManagerDlgTest, DeleteRoadAfterClickingAnotherSetDeletesTheRoadFromItsOwnSet)
