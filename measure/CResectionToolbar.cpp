@@ -62,6 +62,9 @@ cogo_point_rec ResectionPointRecord(const CCgPoint* point)
 
 BEGIN_MESSAGE_MAP(CResectionToolbar, CXGToolbar)
 ON_WM_PAINT()
+ON_UPDATE_COMMAND_UI(CResectionToolbar::IdStore, OnUpdateStore)
+ON_UPDATE_COMMAND_UI(CResectionToolbar::IdResults, OnUpdateResults)
+ON_UPDATE_COMMAND_UI(CResectionToolbar::IdClose, OnUpdateClose)
 END_MESSAGE_MAP()
 
 CResectionToolbar::CResectionToolbar()
@@ -394,6 +397,34 @@ void CResectionToolbar::StartOrientation(const cogo_point_rec& station)
 }
 
 // -------------------------------------------------------------- commands
+
+namespace {
+
+// Enabling or disabling a button must not move the crew's typing elsewhere.
+void EnableKeepingFocus(CCmdUI* ui, bool enabled)
+{
+    HWND focus = ::GetFocus();
+    ui->Enable(enabled ? TRUE : FALSE);
+    if (focus != nullptr && ::GetFocus() != focus && ::IsWindow(focus))
+        ::SetFocus(focus);
+}
+
+} // namespace
+
+void CResectionToolbar::OnUpdateStore(CCmdUI* ui)
+{
+    EnableKeepingFocus(ui, m_solver.IsValid() != 0);
+}
+
+void CResectionToolbar::OnUpdateResults(CCmdUI* ui)
+{
+    EnableKeepingFocus(ui, m_solver.GetObservationCount() > 0);
+}
+
+void CResectionToolbar::OnUpdateClose(CCmdUI* ui)
+{
+    EnableKeepingFocus(ui, true);
+}
 
 BOOL CResectionToolbar::OnCommand(WPARAM wParam, LPARAM lParam)
 {

@@ -83,6 +83,9 @@ public:
 
 protected:
     afx_msg void OnPaint();
+    afx_msg void OnUpdateStore(CCmdUI* ui);
+    afx_msg void OnUpdateResults(CCmdUI* ui);
+    afx_msg void OnUpdateClose(CCmdUI* ui);
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     DECLARE_MESSAGE_MAP()
 
