@@ -9,6 +9,8 @@
 #include "measure/COrientResultDlg.h"
 #include "measure/CResectionResultDlg.h"
 #include "measure/CResectionToolbar.h"
+#include "platform/scene/SceneAttributes.h"
+#include "platform/scene/SceneSegments.h"
 #include "platform/win/tests/ModalSteps.h"
 #include "ui/ToolButton.h"
 
@@ -91,6 +93,32 @@ protected:
         UiPumpUntilIdle();
     }
     int Sketch(const char* filter) { return CountInMapWorkarea(map.view, "sketch/resection", filter); }
+    // The line patterns of the sketch's styled pieces, sorted.
+    std::vector<std::string> SketchPatterns()
+    {
+        std::vector<std::string> patterns;
+        if (scene_open_segment_by_key(map.view->GetSceneKey()) == kSceneNoKey)
+            return patterns;
+        const SceneKey sketch = scene_find_segment("workarea/sketch/resection");
+        scene_close_segment();
+        if (sketch == kSceneNoKey || scene_open_segment_by_key(sketch) == kSceneNoKey)
+            return patterns;
+        std::vector<SceneKey> pieces;
+        std::string type;
+        SceneKey key = kSceneNoKey;
+        scene_begin_contents_search(".", "segments");
+        while (scene_find_contents(&type, &key))
+            pieces.push_back(key);
+        scene_end_contents_search();
+        scene_close_segment();
+        for (SceneKey piece : pieces) {
+            SceneNetAttributes net;
+            if (scene_show_net_attributes(1, &piece, &net))
+                patterns.push_back(net.linePattern);
+        }
+        std::sort(patterns.begin(), patterns.end());
+        return patterns;
+    }
     bool Enabled(CToolButton& button) { return button.IsWindowEnabled() != FALSE; }
     std::vector<std::string> LinesFrom(const std::string& prefix)
     {
@@ -243,6 +271,8 @@ TEST_F(ResectionBar, ResultGridShowsErrorsAndItsFlagsChangeTheSolution)
     EXPECT_NEAR(station.east, kResE, 1e-6);
     EXPECT_NEAR(station.north, kResN, 1e-6);
     EXPECT_EQ(Sketch("lines"), 4);
+    // (the scene keeps the dashed pattern "- - " without its trailing blank)
+    EXPECT_EQ(SketchPatterns(), (std::vector<std::string> { "- -", "----", "----", "----" }));
     EXPECT_EQ(bar->GetSolver().FindBacksightObservation()->name, CString("11"));
 }
 
