@@ -15,6 +15,7 @@
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
+#include "shell/MessageDlg.h"
 #include "totalstation/CT2DialogBar.h"
 #include "totalstation/CT2Instrument.h"
 
@@ -184,7 +185,12 @@ void CResectionToolbar::Redraw(int closing)
             }
             for (CResectionObservation* obs = m_solver.GetFirstUsedPoint(); obs != nullptr;
                  obs = m_solver.GetNextUsedPoint()) {
-                const cogo_point_rec point = ResectionPointRecord(obs->point);
+                // The coordinates the solution used (the point may be gone).
+                cogo_point_rec point;
+                cogo_point_init(&point);
+                point.east = obs->easting;
+                point.north = obs->northing;
+                point.elevation = obs->elevation;
                 if (!valid)
                     model->InsertSketchMarker(sketch, &point, 5, "(*)", 4, 1, 1);
                 else
@@ -316,6 +322,17 @@ void CResectionToolbar::OnStorePoint()
     CKestrelwickApp* app = GetApp();
     if (app == nullptr)
         return;
+    // A control point deleted since it was observed cannot be written as
+    // the resection's reference: nothing is stored.
+    CPointDatabase* points = app->GetPointDatabase();
+    for (CResectionObservation* obs = m_solver.GetFirstObservation(); obs != nullptr;
+         obs = m_solver.GetNextObservation()) {
+        if (points == nullptr || points->FindPoint(obs->name) != obs->point) {
+            CMessageDlg box(CString("Resection"));
+            box.ShowOk(CString("Point ") + obs->name + " is no longer in the project. The station was not stored.");
+            return;
+        }
+    }
     cogo_point_rec station;
     m_solver.GetStationRecord(&station);
     if (CSetupManager* setup = app->GetSetupManager())

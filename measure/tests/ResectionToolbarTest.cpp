@@ -354,4 +354,51 @@ TEST_F(ResectionBar, WithoutABacksightTheStationIsStoredButNotOriented)
     EXPECT_EQ(setup->GetCurrentSetup()->GetStationPoint(), before.GetStationPoint());
 }
 
+TEST_F(ResectionBar, ACancelledOrientationKeepsTheStoredStationAndTheSetup)
+{
+    for (int i = 0; i < 3; ++i)
+        Shoot(i);
+    CCgPoint* occupiedBefore = setup->GetCurrentSetup()->GetStationPoint();
+    RunSteps({ [] { ActiveDialog<CDlgEditPnts>()->GetButton1()->SendMessage(BM_CLICK); },
+        [] { ActiveDialog<COrientResultDlg>()->SendMessage(WM_COMMAND, IDCANCEL, 0); } });
+    UiClickCenter(bar->GetStoreButton().GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_NE(database->FindPoint("100"), nullptr);
+    EXPECT_FALSE(LinesFrom("SP,PN100,").empty());
+    EXPECT_TRUE(LinesFrom("OC,OP100,").empty());
+    EXPECT_EQ(setup->GetCurrentSetup()->GetStationPoint(), occupiedBefore);
+    EXPECT_NE(app->GetMainFrame()->GetToolbarMode(), 26);
+}
+
+TEST_F(ResectionBar, AControlPointDeletedMeanwhileStoresNothing)
+{
+    for (int i = 0; i < 3; ++i)
+        Shoot(i);
+    ASSERT_TRUE(database->DeletePoint(database->FindPoint("12")));
+    UiPumpUntilIdle();
+    const size_t lines = Lines(rawPath).size();
+    scripted.shown.clear();
+    UiClickCenter(bar->GetStoreButton().GetSafeHwnd());
+    UiPumpUntilIdle();
+    ASSERT_EQ(scripted.shown.size(), 1u);
+    EXPECT_NE(std::string(scripted.shown[0].text).find("12"), std::string::npos);
+    EXPECT_EQ(database->FindPoint("100"), nullptr);
+    EXPECT_EQ(Lines(rawPath).size(), lines);
+    EXPECT_EQ(app->GetMainFrame()->GetToolbarMode(), 26);
+}
+
+TEST_F(ResectionBar, TheInstrumentHeightEntersTheStationElevation)
+{
+    for (int i = 0; i < 3; ++i)
+        Shoot(i);
+    SetHeight("1.60");
+    EXPECT_NEAR(bar->GetSolver().GetInstrumentHeight(), 1.60, 1e-9);
+    CString text;
+    bar->GetHeightBox().GetWindowText(text);
+    EXPECT_EQ(text, app->GetUnitsSettings()->FormatDistance(1.60, 0, 0, 0, -1));
+    cogo_point_rec station;
+    bar->GetSolver().GetStationRecord(&station);
+    EXPECT_NEAR(station.elevation, kResZ - (1.60 - kResHI), 1e-6);
+}
+
 } // namespace
