@@ -337,8 +337,8 @@ void CResectionToolbar::OnStorePoint()
     m_solver.GetStationRecord(&station);
     if (CSetupManager* setup = app->GetSetupManager())
         setup->GetCurrentPointId(station.id);
-    std::unique_ptr<CDlgEditPnts> dialog = m_storeFactory != nullptr ? m_storeFactory() : std::make_unique<CDlgEditPnts>();
-    if (dialog->StorePoint(&station, 1, nullptr, nullptr, CString()) != IDOK)
+    CDlgEditPnts dialog;
+    if (dialog.StorePoint(&station, 1, nullptr, nullptr, CString()) != IDOK)
         return;
     WriteRawRecords(station);
     if (m_solver.FindBacksightObservation() != nullptr)

@@ -16,7 +16,6 @@
 #include <memory>
 
 class CCgPoint;
-class CDlgEditPnts;
 class CResectionResultDlg;
 
 class CResectionToolbar : public CXGToolbar, public CLandXmlElement {
@@ -76,8 +75,6 @@ public:
     CToolButton& GetStoreButton() { return m_storeButton; }
     CToolButton& GetResultsButton() { return m_resultsButton; }
     CToolButton& GetCloseButton() { return m_closeButton; }
-    // The store dialog of the next "Store Point" (tests stand in their own).
-    void SetStoreDialogFactory(std::unique_ptr<CDlgEditPnts> (*factory)()) { m_storeFactory = factory; }
 
     void DoDataExchange(CDataExchange* dx) override;
 
@@ -114,6 +111,5 @@ private:
     int m_prepared = 0;
     int m_writing = 0;
     int m_starts = 0;
-    std::unique_ptr<CDlgEditPnts> (*m_storeFactory)() = nullptr;
     cogo_obs_rec m_lastMeasurement { -99999999.0, -99999999.0, -99999999.0, -99999999.0 };
 };

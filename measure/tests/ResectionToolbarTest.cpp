@@ -3,6 +3,7 @@
 // each, the result grid's flags, and "Store Point" with its raw records and
 // the orientation on the backsight.
 #include "MeasureTestSupport.h"
+#include "ResectionSite.h"
 
 #include "mapview/tests/MapTestSupport.h"
 #include "measure/CDlgEditPnts.h"
@@ -19,33 +20,15 @@
 
 namespace {
 
-constexpr double kResPi = 3.14159265358979323846;
+using resection_site::kControl;
+constexpr double kResE = resection_site::kStationE, kResN = resection_site::kStationN;
+constexpr double kResZ = resection_site::kStationZ, kResHI = resection_site::kHeightI;
 
-struct ResKnown {
-    const char* id;
-    double e, n, z;
-};
-
-// Four control points around a free station at E 5000 N 3000 EL 100.
-const ResKnown kResControl[] = {
-    { "11", 5120.0, 3210.0, 104.2 },
-    { "12", 5260.0, 2880.0, 98.7 },
-    { "13", 4830.0, 2790.0, 101.3 },
-    { "14", 4790.0, 3150.0, 99.1 },
-};
-constexpr double kResE = 5000.0, kResN = 3000.0, kResZ = 100.0;
-constexpr double kResHI = 1.52, kResHR = 1.8;
-constexpr double kResCircleZero = 37.25;
-
-// The reading an instrument on the station gives of a control point.
-cogo_obs_rec ResReading(const ResKnown& k, bool withDistance = true)
+// What the instrument bar hands over for a shot of a control point.
+cogo_obs_rec ResReading(const resection_site::Known& k, bool withDistance = true)
 {
-    const double h = std::hypot(k.e - kResE, k.n - kResN);
-    const double v = (k.z + kResHR) - (kResZ + kResHI);
-    double az = std::atan2(k.e - kResE, k.n - kResN) * 180.0 / kResPi;
-    const double ha = std::fmod(az - kResCircleZero + 720.0, 360.0);
-    const double za = std::atan2(h, v) * 180.0 / kResPi;
-    return { ha, za, withDistance ? std::hypot(h, v) : cogo_no_value, kResHR };
+    const resection_site::Reading r = resection_site::ExactReading(k);
+    return { r.HA, r.ZA, withDistance ? r.SD : cogo_no_value, resection_site::kHeightR };
 }
 
 class ResectionBar : public MeasureFixture {
@@ -56,8 +39,8 @@ protected:
         SetApplicationFolder(CString(folder.c_str()));
         rawPath = UseRawFile("resection.raw");
         setup->SetNextPointId("100", 1);
-        for (const ResKnown& k : kResControl)
-            Store(Point(k.id, k.n, k.e, k.z, "CP"), 7);
+        for (const resection_site::Known& k : kControl)
+            Store(Point(k.name, k.n, k.e, k.z, "CP"), 7);
         map.Open(app.get());
         bars = std::make_unique<BarFrame>(app.get(), 480, 320);
         app->GetMainFrame()->ShowResectionToolbar(1);
@@ -87,9 +70,9 @@ protected:
     void Select(const char* id) { ReplaceText(bar->GetPointBox(), id); }
     void Shoot(int index, bool withDistance = true)
     {
-        Select(kResControl[index].id);
-        ASSERT_EQ(bar->CanMeasure(), 1) << kResControl[index].id;
-        bar->AddMeasurement(ResReading(kResControl[index], withDistance));
+        Select(kControl[index].name);
+        ASSERT_EQ(bar->CanMeasure(), 1) << kControl[index].name;
+        bar->AddMeasurement(ResReading(kControl[index], withDistance));
         UiPumpUntilIdle();
     }
     int Sketch(const char* filter) { return CountInMapWorkarea(map.view, "sketch/resection", filter); }
@@ -143,8 +126,10 @@ TEST_F(ResectionBar, PointsPickedAndMeasuredSolveTheStation)
 
     // A shot without a selected point is not attached to any point.
     EXPECT_EQ(bar->CanMeasure(), 0);
-    bar->AddMeasurement(ResReading(kResControl[0]));
+    map.view->SetHudText("", 0);
+    bar->AddMeasurement(ResReading(kControl[0]));
     EXPECT_EQ(bar->GetSolver().GetObservationCount(), 0);
+    EXPECT_EQ(map.view->GetHudText(), CString("Select Point"));
     // An ID of no stored point selects nothing.
     Select("99");
     EXPECT_EQ(bar->CanMeasure(), 0);
@@ -158,7 +143,7 @@ TEST_F(ResectionBar, PointsPickedAndMeasuredSolveTheStation)
     EXPECT_EQ(bar->GetSelectedPoint(), database->FindPoint("11"));
     EXPECT_EQ(Sketch("markers"), 1);
 
-    bar->AddMeasurement(ResReading(kResControl[0]));
+    bar->AddMeasurement(ResReading(kControl[0]));
     UiPumpUntilIdle();
     EXPECT_EQ(bar->GetSelectedPoint(), nullptr);
     bar->GetPointBox().GetWindowText(text);
@@ -203,7 +188,7 @@ TEST_F(ResectionBar, ResultGridShowsErrorsAndItsFlagsChangeTheSolution)
         Shoot(i);
     // The fourth point is read 36" off.
     Select("14");
-    cogo_obs_rec off = ResReading(kResControl[3]);
+    cogo_obs_rec off = ResReading(kControl[3]);
     off.horizontal_angle += 0.01;
     bar->AddMeasurement(off);
     UiPumpUntilIdle();
