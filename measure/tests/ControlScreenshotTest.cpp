@@ -5,6 +5,8 @@
 
 #include "measure/CMultiSetListDlg.h"
 #include "measure/CMultiSetObsDlg.h"
+#include "measure/CResectionResultDlg.h"
+#include "measure/CResectionToolbar.h"
 #include "measure/CTraverseDefDlg.h"
 #include "measure/CTraverseReportDlg.h"
 #include "platform/base/PathUtil.h"
@@ -107,6 +109,51 @@ TEST_P(ControlPictures, MultiSetListAndObservations)
     UiPumpUntilIdle();
     EXPECT_TRUE(std::filesystem::exists(listPicture));
     EXPECT_TRUE(std::filesystem::exists(setPicture));
+}
+
+TEST_P(ControlPictures, ResectionBarAndResults)
+{
+    // A station at N 1000 E 1000 EL 100 sighting three control points.
+    struct Sight {
+        const char* id;
+        double n, e, ha, sd;
+    };
+    const Sight sights[] = { { "21", 1100.0, 1000.0, 0.0, 100.0 }, { "22", 1000.0, 1080.0, 90.0, 80.0 },
+        { "23", 940.0, 940.0, 225.0, 84.8528 } };
+    for (const Sight& s : sights)
+        Store(Point(s.id, s.n, s.e, 100.0, "CP"));
+    BarFrame bars(app.get(), GetParam().width, GetParam().height);
+    app->GetMainFrame()->ShowResectionToolbar(1);
+    CResectionToolbar* bar = app->GetMainFrame()->GetResectionToolbar();
+    bars.frame->RecalcLayout();
+    UiPumpUntilIdle();
+    for (const Sight& s : sights) {
+        bar->GetPointBox().SetFocus();
+        bar->GetPointBox().SetWindowText("");
+        UiTypeText(s.id);
+        UiPumpUntilIdle();
+        bar->AddMeasurement({ s.ha, 90.0, s.sd, 0.0 });
+        UiPumpUntilIdle();
+    }
+    // One point picked for the next shot.
+    bar->GetPointBox().SetWindowText("");
+    UiTypeText("21");
+    UiPumpUntilIdle();
+    ASSERT_EQ(bar->GetSolver().IsValid(), 1) << bar->GetInfoText().c_str();
+    const std::string barPicture = Name("resection_bar");
+    bar->Invalidate();
+    UiPumpUntilIdle();
+    EXPECT_TRUE(UiRenderWindowToPng(bar->GetSafeHwnd(), barPicture.c_str()));
+    const std::string resultPicture = Name("resection_results");
+    RunSteps({ [resultPicture] {
+        HWND dialog = ::GetActiveWindow();
+        EXPECT_TRUE(UiRenderWindowToPng(dialog, resultPicture.c_str()));
+        CWnd::FromHandle(dialog)->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    } });
+    UiClickCenter(bar->GetResultsButton().GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_TRUE(std::filesystem::exists(barPicture));
+    EXPECT_TRUE(std::filesystem::exists(resultPicture));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ControlPictures,

@@ -2,6 +2,8 @@
 // and against a weighted Gauss-Newton adjustment written here with a
 // numerical Jacobian.
 
+#include "ResectionSite.h"
+
 #include "measure/CResectionSolver.h"
 
 #include "foundation/cogo_point.h"
@@ -21,46 +23,17 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kNoValue = -99999999.0;
 
-struct Known {
-    const char* name;
-    double e, n, z;
-};
-
-// Four control points around a station at E 5000 N 3000 EL 100.
-const Known kControl[] = {
-    { "C1", 5120.0, 3210.0, 104.2 },
-    { "C2", 5260.0, 2880.0, 98.7 },
-    { "C3", 4830.0, 2790.0, 101.3 },
-    { "C4", 4790.0, 3150.0, 99.1 },
-};
-constexpr double kStationE = 5000.0, kStationN = 3000.0, kStationZ = 100.0;
-constexpr double kHeightI = 1.52, kHeightR = 1.8;
-// The circle's zero points at azimuth 37.25.
-constexpr double kCircleZero = 37.25;
-
-struct Reading {
-    double HA, ZA, SD;
-};
-
-double Azimuth(double e0, double n0, double e, double n)
-{
-    double a = std::atan2(e - e0, n - n0) * 180.0 / kPi;
-    return a < 0 ? a + 360.0 : a;
-}
-
-// The reading an instrument at the station gives of a control point.
-Reading ExactReading(const Known& k, bool face2 = false)
-{
-    double h = std::hypot(k.e - kStationE, k.n - kStationN);
-    double v = (k.z + kHeightR) - (kStationZ + kHeightI);
-    double ha = std::fmod(Azimuth(kStationE, kStationN, k.e, k.n) - kCircleZero + 360.0, 360.0);
-    double za = std::atan2(h, v) * 180.0 / kPi;
-    if (face2) {
-        ha = std::fmod(ha + 180.0, 360.0);
-        za = 360.0 - za;
-    }
-    return { ha, za, std::hypot(h, v) };
-}
+using resection_site::Azimuth;
+using resection_site::ExactReading;
+using resection_site::kCircleZero;
+using resection_site::kControl;
+using resection_site::kHeightI;
+using resection_site::kHeightR;
+using resection_site::Known;
+using resection_site::kStationE;
+using resection_site::kStationN;
+using resection_site::kStationZ;
+using resection_site::Reading;
 
 class ResectionSolverTest : public ::testing::Test {
 protected:

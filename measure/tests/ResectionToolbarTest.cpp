@@ -1,0 +1,389 @@
+// The resection bar driven as the crew does: points picked on the map or
+// typed, measurements arriving from the instrument bar, the solution after
+// each, the result grid's flags, and "Store Point" with its raw records and
+// the orientation on the backsight.
+#include "MeasureTestSupport.h"
+#include "ResectionSite.h"
+
+#include "mapview/tests/MapTestSupport.h"
+#include "measure/CDlgEditPnts.h"
+#include "measure/COrientResultDlg.h"
+#include "measure/CResectionResultDlg.h"
+#include "measure/CResectionToolbar.h"
+#include "platform/scene/SceneAttributes.h"
+#include "platform/scene/SceneSegments.h"
+#include "platform/win/tests/ModalSteps.h"
+#include "ui/ToolButton.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using resection_site::kControl;
+constexpr double kResE = resection_site::kStationE, kResN = resection_site::kStationN;
+constexpr double kResZ = resection_site::kStationZ, kResHI = resection_site::kHeightI;
+
+// What the instrument bar hands over for a shot of a control point.
+cogo_obs_rec ResReading(const resection_site::Known& k, bool withDistance = true)
+{
+    const resection_site::Reading r = resection_site::ExactReading(k);
+    return { r.HA, r.ZA, withDistance ? r.SD : cogo_no_value, resection_site::kHeightR };
+}
+
+class ResectionBar : public MeasureFixture {
+protected:
+    void SetUp() override
+    {
+        MeasureFixture::SetUp();
+        SetApplicationFolder(CString(folder.c_str()));
+        rawPath = UseRawFile("resection.raw");
+        setup->SetNextPointId("100", 1);
+        for (const resection_site::Known& k : kControl)
+            Store(Point(k.name, k.n, k.e, k.z, "CP"), 7);
+        map.Open(app.get());
+        bars = std::make_unique<BarFrame>(app.get(), 480, 320);
+        app->GetMainFrame()->ShowResectionToolbar(1);
+        bar = app->GetMainFrame()->GetResectionToolbar();
+        UiPumpUntilIdle();
+        SetHeight("1.52");
+    }
+    void TearDown() override
+    {
+        bars.reset();
+        map.Close(app.get());
+        MeasureFixture::TearDown();
+    }
+    static void ReplaceText(CWnd& box, const char* text)
+    {
+        box.SetFocus();
+        box.SetWindowText("");
+        UiTypeText(text);
+        UiPumpUntilIdle();
+    }
+    void SetHeight(const char* text)
+    {
+        ReplaceText(bar->GetHeightBox(), text);
+        bar->GetPointBox().SetFocus();
+        UiPumpUntilIdle();
+    }
+    void Select(const char* id) { ReplaceText(bar->GetPointBox(), id); }
+    void Shoot(int index, bool withDistance = true)
+    {
+        Select(kControl[index].name);
+        ASSERT_EQ(bar->CanMeasure(), 1) << kControl[index].name;
+        bar->AddMeasurement(ResReading(kControl[index], withDistance));
+        UiPumpUntilIdle();
+    }
+    int Sketch(const char* filter) { return CountInMapWorkarea(map.view, "sketch/resection", filter); }
+    // The line patterns of the sketch's styled pieces, sorted.
+    std::vector<std::string> SketchPatterns()
+    {
+        std::vector<std::string> patterns;
+        if (scene_open_segment_by_key(map.view->GetSceneKey()) == kSceneNoKey)
+            return patterns;
+        const SceneKey sketch = scene_find_segment("workarea/sketch/resection");
+        scene_close_segment();
+        if (sketch == kSceneNoKey || scene_open_segment_by_key(sketch) == kSceneNoKey)
+            return patterns;
+        std::vector<SceneKey> pieces;
+        std::string type;
+        SceneKey key = kSceneNoKey;
+        scene_begin_contents_search(".", "segments");
+        while (scene_find_contents(&type, &key))
+            pieces.push_back(key);
+        scene_end_contents_search();
+        scene_close_segment();
+        for (SceneKey piece : pieces) {
+            SceneNetAttributes net;
+            if (scene_show_net_attributes(1, &piece, &net))
+                patterns.push_back(net.linePattern);
+        }
+        std::sort(patterns.begin(), patterns.end());
+        return patterns;
+    }
+    bool Enabled(CToolButton& button) { return button.IsWindowEnabled() != FALSE; }
+    std::vector<std::string> LinesFrom(const std::string& prefix)
+    {
+        const std::vector<std::string> lines = Lines(rawPath);
+        auto it = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; });
+        return std::vector<std::string>(it, lines.end());
+    }
+
+    CString rawPath;
+    MapHarness map;
+    std::unique_ptr<BarFrame> bars;
+    CResectionToolbar* bar = nullptr;
+};
+
+TEST_F(ResectionBar, PointsPickedAndMeasuredSolveTheStation)
+{
+    EXPECT_EQ(app->GetMainFrame()->GetToolbarMode(), 26);
+    EXPECT_EQ(bar->GetInfoColor(), RGB(255, 0, 0));
+    EXPECT_FALSE(Enabled(bar->GetStoreButton()));
+    EXPECT_FALSE(Enabled(bar->GetResultsButton()));
+    EXPECT_NEAR(bar->GetSolver().GetInstrumentHeight(), kResHI, 1e-9);
+
+    // A shot without a selected point is not attached to any point.
+    EXPECT_EQ(bar->CanMeasure(), 0);
+    map.view->SetHudText("", 0);
+    bar->AddMeasurement(ResReading(kControl[0]));
+    EXPECT_EQ(bar->GetSolver().GetObservationCount(), 0);
+    EXPECT_EQ(map.view->GetHudText(), CString("Select Point"));
+    // An ID of no stored point selects nothing.
+    Select("99");
+    EXPECT_EQ(bar->CanMeasure(), 0);
+
+    // A map pick fills the box and selects the point; it is marked.
+    bar->OnNotify(CMainFrame::PickNoticeCode, database->FindPoint("11"), 0, 0);
+    UiPumpUntilIdle();
+    CString text;
+    bar->GetPointBox().GetWindowText(text);
+    EXPECT_EQ(text, CString("11"));
+    EXPECT_EQ(bar->GetSelectedPoint(), database->FindPoint("11"));
+    EXPECT_EQ(Sketch("markers"), 1);
+
+    bar->AddMeasurement(ResReading(kControl[0]));
+    UiPumpUntilIdle();
+    EXPECT_EQ(bar->GetSelectedPoint(), nullptr);
+    bar->GetPointBox().GetWindowText(text);
+    EXPECT_TRUE(text.IsEmpty());
+    // Not solvable yet: the point gets a marker with its contrast marker.
+    EXPECT_EQ(bar->GetSolver().IsValid(), 0);
+    EXPECT_EQ(Sketch("markers"), 2);
+    EXPECT_TRUE(Enabled(bar->GetResultsButton()));
+
+    Shoot(1);
+    Shoot(2, false);
+    ASSERT_EQ(bar->GetSolver().IsValid(), 1) << bar->GetInfoText().c_str();
+    EXPECT_EQ(bar->GetInfoColor(), RGB(0, 128, 0));
+    EXPECT_EQ(bar->GetInfoText(), bar->GetSolver().GetMessage());
+    EXPECT_TRUE(Enabled(bar->GetStoreButton()));
+    cogo_point_rec station;
+    bar->GetSolver().GetStationRecord(&station);
+    EXPECT_NEAR(station.east, kResE, 1e-6);
+    EXPECT_NEAR(station.north, kResN, 1e-6);
+    EXPECT_NEAR(station.elevation, kResZ, 1e-6);
+    // Solved: a line from the station to each used point, no markers.
+    EXPECT_EQ(Sketch("markers"), 0);
+    EXPECT_EQ(Sketch("lines"), 3);
+
+    // Close ends the tool and removes the sketch.
+    UiClickCenter(bar->GetCloseButton().GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_NE(app->GetMainFrame()->GetToolbarMode(), 26);
+    EXPECT_EQ(Sketch("lines"), -1);
+
+    // Opening it again starts a new resection; the height stays.
+    app->GetMainFrame()->ShowResectionToolbar(1);
+    UiPumpUntilIdle();
+    EXPECT_EQ(bar->GetSolver().GetObservationCount(), 0);
+    EXPECT_NEAR(bar->GetSolver().GetInstrumentHeight(), kResHI, 1e-9);
+    EXPECT_EQ(bar->GetInfoColor(), RGB(255, 0, 0));
+}
+
+TEST_F(ResectionBar, ResultGridShowsErrorsAndItsFlagsChangeTheSolution)
+{
+    for (int i = 0; i < 3; ++i)
+        Shoot(i);
+    // The fourth point is read 36" off.
+    Select("14");
+    cogo_obs_rec off = ResReading(kControl[3]);
+    off.horizontal_angle += 0.01;
+    bar->AddMeasurement(off);
+    UiPumpUntilIdle();
+    cogo_point_rec station;
+    bar->GetSolver().GetStationRecord(&station);
+    EXPECT_GT(std::hypot(station.east - kResE, station.north - kResN), 1e-4);
+
+    std::vector<std::string> before, after;
+    std::string info;
+    auto row = [](CGridCtrl& grid, int r) {
+        std::string s;
+        for (int c = 0; c < 7; ++c)
+            s += std::string(grid.GetItemText(r, c)) + "|";
+        return s;
+    };
+    RunSteps({ [&] {
+        auto* d = dynamic_cast<CResectionResultDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+        if (d == nullptr) {
+            ADD_FAILURE() << "no result dialog";
+            CWnd::FromHandle(::GetActiveWindow())->SendMessage(WM_COMMAND, IDCANCEL, 0);
+            return;
+        }
+        CGridCtrl& grid = d->GetGrid();
+        ASSERT_EQ(grid.GetRowCount(), 5);
+        info = d->GetInfoText();
+        for (int r = 1; r < 5; ++r)
+            before.push_back(row(grid, r));
+        // Out of the horizontal solution; its errors stay listed.
+        ClickCell(grid, 4, CResectionResultDlg::ColUseH);
+        UiPumpUntilIdle();
+        for (int r = 1; r < 5; ++r)
+            after.push_back(row(grid, r));
+        // The backsight mark moves, then goes.
+        ClickCell(grid, 2, CResectionResultDlg::ColBacksight);
+        UiPumpUntilIdle();
+        after.push_back(row(grid, 1) + row(grid, 2));
+        UiAdvanceClock(1000); // two clicks, not a double click
+        ClickCell(grid, 2, CResectionResultDlg::ColBacksight);
+        UiPumpUntilIdle();
+        after.push_back(row(grid, 1) + row(grid, 2));
+        UiAdvanceClock(1000);
+        ClickCell(grid, 1, CResectionResultDlg::ColBacksight);
+        UiPumpUntilIdle();
+        d->GetButton2()->SendMessage(BM_CLICK);
+    } });
+    UiClickCenter(bar->GetResultsButton().GetSafeHwnd());
+    UiPumpUntilIdle();
+
+    EXPECT_EQ(info.rfind("Valid Solution:\n", 0), 0u) << info;
+    ASSERT_EQ(before.size(), 4u);
+    EXPECT_EQ(before[0].rfind("11|X|X|X|", 0), 0u) << before[0];
+    EXPECT_EQ(before[3].rfind("14||X|X|", 0), 0u) << before[3];
+    // Every error column is filled while the solution is valid.
+    EXPECT_EQ(before[3].find("||", 6), std::string::npos) << before[3];
+    ASSERT_EQ(after.size(), 6u);
+    EXPECT_EQ(after[3].rfind("14|||X|", 0), 0u) << after[3];
+    EXPECT_EQ(after[3].find("||", 7), std::string::npos) << after[3];
+    EXPECT_EQ(after[4].rfind("11||X|X|", 0), 0u) << after[4];
+    EXPECT_NE(after[4].find("|12|X|X|X|"), std::string::npos) << after[4];
+    EXPECT_EQ(after[5].rfind("11||X|X|", 0), 0u) << after[5];
+    EXPECT_NE(after[5].find("|12||X|X|"), std::string::npos) << after[5];
+
+    // Without the bad direction the station is exact again; its line dashed.
+    bar->GetSolver().GetStationRecord(&station);
+    EXPECT_NEAR(station.east, kResE, 1e-6);
+    EXPECT_NEAR(station.north, kResN, 1e-6);
+    EXPECT_EQ(Sketch("lines"), 4);
+    // (the scene keeps the dashed pattern "- - " without its trailing blank)
+    EXPECT_EQ(SketchPatterns(), (std::vector<std::string> { "- -", "----", "----", "----" }));
+    EXPECT_EQ(bar->GetSolver().FindBacksightObservation()->name, CString("11"));
+}
+
+TEST_F(ResectionBar, StorePointWritesTheResectionAndOrientsOnTheBacksight)
+{
+    for (int i = 0; i < 3; ++i)
+        Shoot(i);
+    ASSERT_EQ(bar->GetSolver().IsValid(), 1);
+    RunSteps({ [] { ActiveDialog<CDlgEditPnts>()->GetButton1()->SendMessage(BM_CLICK); },
+        [] { ActiveDialog<COrientResultDlg>()->GetButton1()->SendMessage(BM_CLICK); } });
+    UiClickCenter(bar->GetStoreButton().GetSafeHwnd());
+    UiPumpUntilIdle();
+
+    CCgPoint* stored = database->FindPoint("100");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_NEAR(stored->GetEasting(), kResE, 1e-4);
+    EXPECT_NEAR(stored->GetNorthing(), kResN, 1e-4);
+    EXPECT_NE(app->GetMainFrame()->GetToolbarMode(), 26);
+    const std::vector<std::string> written = LinesFrom("--Resection");
+    // The used points, each shot with its use, the deviations and the
+    // station; the instrument height is written once, as it does not change.
+    const std::vector<std::string> golden = {
+        "--Resection",
+        "SP,PN11,N 3210.0000,E 5120.0000,EL104.2000,--CP",
+        "SP,PN12,N 2880.0000,E 5260.0000,EL98.7000,--CP",
+        "SP,PN13,N 2790.0000,E 4830.0000,EL101.3000,--CP",
+        "--Resection Obs: Horz-Yes Vert-Yes",
+        "LS,HI1.520,HR1.800",
+        "RS,PN11,CR352.29416,ZE88.56199,SD241.9092",
+        "--Resection Obs: Horz-Yes Vert-Yes",
+        "RS,PN12,CR77.31305,ZE90.12147,SD286.3582",
+        "--Resection Obs: Horz-Yes Vert-Yes",
+        "RS,PN13,CR181.44276,ZE89.39538,SD270.1897",
+        "--Resection Pnt: StdDevN=0.000m StdDevE=0.000m",
+        "SP,PN100,N 3000.0000,E 5000.0000,EL100.0000,--",
+    };
+    ASSERT_GE(written.size(), golden.size());
+    EXPECT_EQ(std::vector<std::string>(written.begin(), written.begin() + golden.size()), golden);
+    // Then the orientation on the backsight, a setup of the new station.
+    ASSERT_GT(written.size(), golden.size() + 4);
+    EXPECT_EQ(written[golden.size()], "--Orientation");
+    EXPECT_EQ(written[golden.size() + 2], "OC,OP100,N 3000.0000,E 5000.0000,EL100.0000,--");
+    EXPECT_EQ(written[golden.size() + 3].rfind("BK,OP100,BP11,", 0), 0u) << written[golden.size() + 3];
+    EXPECT_NEAR(instrument->GetObservation(4), kResHI, 1e-9);
+    // The setup stands on the new station, oriented on the first point.
+    CT2Setup* current = setup->GetCurrentSetup();
+    ASSERT_NE(current->GetStationPoint(), nullptr);
+    EXPECT_EQ(current->GetStationPoint()->GetName(), std::string("100"));
+    ASSERT_NE(current->GetBacksightPoint(), nullptr);
+    EXPECT_EQ(current->GetBacksightPoint()->GetName(), std::string("11"));
+    EXPECT_NEAR(current->GetInstrumentHeight(), kResHI, 1e-9);
+}
+
+TEST_F(ResectionBar, CancellingTheStoreWritesNothingAndKeepsTheBar)
+{
+    for (int i = 0; i < 3; ++i)
+        Shoot(i);
+    const size_t lines = Lines(rawPath).size();
+    RunSteps({ [] { ActiveDialog<CDlgEditPnts>()->GetButton2()->SendMessage(BM_CLICK); } });
+    UiClickCenter(bar->GetStoreButton().GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_EQ(Lines(rawPath).size(), lines);
+    EXPECT_EQ(database->FindPoint("100"), nullptr);
+    EXPECT_EQ(app->GetMainFrame()->GetToolbarMode(), 26);
+    EXPECT_EQ(bar->GetSolver().GetObservationCount(), 3);
+}
+
+TEST_F(ResectionBar, WithoutABacksightTheStationIsStoredButNotOriented)
+{
+    for (int i = 0; i < 3; ++i)
+        Shoot(i);
+    bar->GetSolver().ClearBacksightFlags();
+    CT2Setup before = *setup->GetCurrentSetup();
+    RunSteps({ [] { ActiveDialog<CDlgEditPnts>()->GetButton1()->SendMessage(BM_CLICK); } });
+    UiClickCenter(bar->GetStoreButton().GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_NE(database->FindPoint("100"), nullptr);
+    EXPECT_FALSE(LinesFrom("--Resection").empty());
+    EXPECT_EQ(setup->GetCurrentSetup()->GetStationPoint(), before.GetStationPoint());
+}
+
+TEST_F(ResectionBar, ACancelledOrientationKeepsTheStoredStationAndTheSetup)
+{
+    for (int i = 0; i < 3; ++i)
+        Shoot(i);
+    CCgPoint* occupiedBefore = setup->GetCurrentSetup()->GetStationPoint();
+    RunSteps({ [] { ActiveDialog<CDlgEditPnts>()->GetButton1()->SendMessage(BM_CLICK); },
+        [] { ActiveDialog<COrientResultDlg>()->SendMessage(WM_COMMAND, IDCANCEL, 0); } });
+    UiClickCenter(bar->GetStoreButton().GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_NE(database->FindPoint("100"), nullptr);
+    EXPECT_FALSE(LinesFrom("SP,PN100,").empty());
+    EXPECT_TRUE(LinesFrom("OC,OP100,").empty());
+    EXPECT_EQ(setup->GetCurrentSetup()->GetStationPoint(), occupiedBefore);
+    EXPECT_NE(app->GetMainFrame()->GetToolbarMode(), 26);
+}
+
+TEST_F(ResectionBar, AControlPointDeletedMeanwhileStoresNothing)
+{
+    for (int i = 0; i < 3; ++i)
+        Shoot(i);
+    ASSERT_TRUE(database->DeletePoint(database->FindPoint("12")));
+    UiPumpUntilIdle();
+    const size_t lines = Lines(rawPath).size();
+    scripted.shown.clear();
+    UiClickCenter(bar->GetStoreButton().GetSafeHwnd());
+    UiPumpUntilIdle();
+    ASSERT_EQ(scripted.shown.size(), 1u);
+    EXPECT_NE(std::string(scripted.shown[0].text).find("12"), std::string::npos);
+    EXPECT_EQ(database->FindPoint("100"), nullptr);
+    EXPECT_EQ(Lines(rawPath).size(), lines);
+    EXPECT_EQ(app->GetMainFrame()->GetToolbarMode(), 26);
+}
+
+TEST_F(ResectionBar, TheInstrumentHeightEntersTheStationElevation)
+{
+    for (int i = 0; i < 3; ++i)
+        Shoot(i);
+    SetHeight("1.60");
+    EXPECT_NEAR(bar->GetSolver().GetInstrumentHeight(), 1.60, 1e-9);
+    CString text;
+    bar->GetHeightBox().GetWindowText(text);
+    EXPECT_EQ(text, app->GetUnitsSettings()->FormatDistance(1.60, 0, 0, 0, -1));
+    cogo_point_rec station;
+    bar->GetSolver().GetStationRecord(&station);
+    EXPECT_NEAR(station.elevation, kResZ - (1.60 - kResHI), 1e-6);
+}
+
+} // namespace
