@@ -184,7 +184,11 @@ CTrilaterationDlg::CTrilaterationDlg(CWnd* parent)
 {
 }
 
-CTrilaterationDlg::~CTrilaterationDlg() = default;
+// The window goes before the boxes whose losing the focus it handles.
+CTrilaterationDlg::~CTrilaterationDlg()
+{
+    DestroyWindow();
+}
 
 BOOL CTrilaterationDlg::OnInitDialog()
 {

@@ -38,7 +38,8 @@ std::string_view StripAsciiQuotes(std::string_view text)
 void CopyAsciiText(char* target, size_t limit, std::string_view text)
 {
     const size_t length = std::min(limit, text.size());
-    std::memcpy(target, text.data(), length);
+    if (length > 0)
+        std::memcpy(target, text.data(), length);
     target[length] = '\0';
     // A NUL inside the text ends it, as it would in the record anyway.
 }

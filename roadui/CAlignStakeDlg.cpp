@@ -111,7 +111,10 @@ void RegisterAlignStakePictures()
         RegisterMapToolIcons();
         cogotool::RegisterCogoToolPictures();
         RegisterGlyphIcons<kAlignStakeGlyphs, std::size(kAlignStakeGlyphs)>();
-        if (::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(1445)) == nullptr)
+        // Asking whether the picture exists loads a copy: it is freed.
+        if (HBITMAP existing = ::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(1445)))
+            ::DeleteObject(existing);
+        else
             RegisterBitmapResource(1445, 9, 9, &PaintCurrentMark);
         return true;
     }();
@@ -166,7 +169,12 @@ CAlignStakeDlg::CAlignStakeDlg(CWnd* parent)
 
 // The road may be gone by now (another project opened): the built section
 // goes with the dialog without the road being touched.
-CAlignStakeDlg::~CAlignStakeDlg() = default;
+// The window goes before the members its messages reach (the section
+// view, the boxes losing the focus).
+CAlignStakeDlg::~CAlignStakeDlg()
+{
+    DestroyWindow();
+}
 
 BOOL CAlignStakeDlg::OnInitDialog()
 {
