@@ -150,6 +150,9 @@ const FIELD4INFO* CPointTable::Fields()
 
 int CPointTable::Open(const char* fileName)
 {
+    // The engine context of the application there is now: a table object
+    // may outlive the application it was made under.
+    m_cb = ApplicationContext();
     if (m_cb == nullptr || fileName == nullptr)
         return 0;
     Data4 previous = m_cb->data(kAlias);
@@ -276,6 +279,8 @@ void CPointTable::AlignStoredIds()
 
 int CPointTable::Create(const char* fileName)
 {
+    if (!m_data.isValid())
+        m_cb = ApplicationContext();
     if (m_cb == nullptr || fileName == nullptr || m_data.isValid())
         return 0;
     SetTableOptions(*m_cb);
