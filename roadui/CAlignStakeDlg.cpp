@@ -1,6 +1,6 @@
 #include "roadui/CAlignStakeDlg.h"
+#include "roadui/RoadEditorSupport.h"
 
-#include "cogotools/CogoToolSupport.h"
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_values.h"
@@ -97,25 +97,14 @@ constexpr GlyphIcon kAlignStakeGlyphs[] = {
     { 682, "[]", RGB(40, 110, 200) },
 };
 
-void PaintCurrentMark(HDC hdc, int width, int height)
-{
-    CDC* dc = CDC::FromHandle(hdc);
-    dc->FillSolidRect(0, 0, width, height, RGB(255, 255, 255));
-    dc->FillSolidRect(1, 1, width - 2, height - 2, RGB(230, 0, 0));
-    dc->FillSolidRect(3, 3, width - 6, height - 6, RGB(255, 230, 0));
-}
-
+// The road editors' pictures (the COGO tools' and the end mark 1445 the
+// design point is shown with) and the dialog's own buttons.
 void RegisterAlignStakePictures()
 {
     static const bool registered = [] {
         RegisterMapToolIcons();
-        cogotool::RegisterCogoToolPictures();
+        road_editor::RegisterRoadEditorPictures();
         RegisterGlyphIcons<kAlignStakeGlyphs, std::size(kAlignStakeGlyphs)>();
-        // Asking whether the picture exists loads a copy: it is freed.
-        if (HBITMAP existing = ::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(1445)))
-            ::DeleteObject(existing);
-        else
-            RegisterBitmapResource(1445, 9, 9, &PaintCurrentMark);
         return true;
     }();
     (void)registered;
