@@ -86,16 +86,6 @@ void PaintBacksightPoint(HDC dc, int width, int height)
     ::DeleteObject(pen);
 }
 
-void RegisterSetupPictures()
-{
-    static const bool registered = [] {
-        RegisterBitmapResource(CSetupManager::kOccupiedPointBitmap, 16, 16, &PaintOccupiedPoint);
-        RegisterBitmapResource(CSetupManager::kBacksightPointBitmap, 13, 13, &PaintBacksightPoint);
-        return true;
-    }();
-    (void)registered;
-}
-
 void ShowIncompleteSetup()
 {
     CMessageDlg box(LoadStr(25989, "Incomplete Occupied Data"));
@@ -281,7 +271,15 @@ double CSetupManager::SetupRayLength(double north, double east, double azimuth, 
     return std::isfinite(length) && length > shortest ? length : shortest;
 }
 
-void CSetupManager::RegisterSetupBitmaps() { RegisterSetupPictures(); }
+void CSetupManager::RegisterSetupBitmaps()
+{
+    static const bool registered = [] {
+        RegisterBitmapResource(kOccupiedPointBitmap, 16, 16, &PaintOccupiedPoint);
+        RegisterBitmapResource(kBacksightPointBitmap, 13, 13, &PaintBacksightPoint);
+        return true;
+    }();
+    (void)registered;
+}
 
 void CSetupManager::DrawSetup(CT2Setup* setup)
 {
@@ -291,7 +289,7 @@ void CSetupManager::DrawSetup(CT2Setup* setup)
         return;
     // Each drawing replaces the previous one.
     model->ClearConstructionLines(kSetupLineGroup);
-    RegisterSetupPictures();
+    RegisterSetupBitmaps();
     if (setup == nullptr)
         setup = GetCurrentSetup();
     const cogo_point_rec* station = setup->GetStationCoords();
