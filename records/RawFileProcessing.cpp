@@ -48,6 +48,8 @@ constexpr int kRoleNull = 0;
 constexpr int kRoleMeasured = 1;
 constexpr int kRoleCalculated = 4;
 constexpr int kRoleUserEntered = 6;
+// The role of control points, which nothing but the crew's own edit changes.
+constexpr int kControlPointRole = 7;
 
 // The pieces of one record, split at commas. A note (a record that starts
 // with "--") has one piece, its text; an empty record (or one that starts
@@ -970,11 +972,14 @@ void CRawFile::StoreRecordPoint(cogo_point_rec* point, int observed, int adjuste
 
     if (CCgPoint* existing = database->FindPoint(id)) {
         // Points adjusted by AP records win over observations that would
-        // move them; a plain SP never overwrites an observed point.
+        // move them; a plain SP never overwrites an observed point. A
+        // control point is never modified: the point database would refuse
+        // it with a message for every record, and processing is not the
+        // crew modifying anything, so it is kept without one.
         int survey = existing->GetPntSurv();
         bool neither = !observed && !adjusted;
         bool keep = (survey == kSurveySideShot && neither) || (survey == kSurveyControl && neither)
-            || (survey == kSurveyControl && observed) || !m_update;
+            || (survey == kSurveyControl && observed) || !m_update || existing->GetRole() == kControlPointRole;
         CopyField(point->note, existing->GetNote().str());
         if (keep)
             return;

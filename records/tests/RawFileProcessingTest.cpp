@@ -262,6 +262,28 @@ TEST_F(RawProcessing, RecomputeLeavesExistingPointsAndUpdateReplacesObservedOnes
     ExpectPoint("11", 1000.0 - 20.0 * std::sqrt(3.0) / 2.0, 1000.0, 109.5);
 }
 
+// Control points are never modified by processing, and processing says
+// nothing about it: the crew changed nothing (an update after a traverse
+// balance otherwise showed one message per SP record of control, pass by
+// pass).
+TEST_F(RawProcessing, UpdateKeepsControlPointsWithoutAMessage)
+{
+    cogo_point_rec control = Point("1", 1000.0, 1000.0, 100.0, "CP");
+    ASSERT_EQ(database->StorePoint(&control, 1, 1, 7, 0, 0, 1, 0, 0, 1), 1);
+    cogo_point_rec shotOnControl = Point("10", 5.0, 5.0, 5.0, "CP");
+    ASSERT_EQ(database->StorePoint(&shotOnControl, 1, 1, 7, 0, 0, 1, 0, 0, 1), 1);
+    std::vector<std::string> records = Survey();
+    records.push_back("AP,PN12,N 1000.1000,E 980.0000,EL100.0000,--WEST");
+    ASSERT_TRUE(ProcessLines(records, CRawFile::kModeRecomputeUpdate));
+    EXPECT_TRUE(boxes.boxes.empty()) << boxes.boxes[0].text;
+    ExpectPoint("1", 1000.0, 1000.0, 100.0, "CP");
+    ExpectPoint("10", 5.0, 5.0, 5.0, "CP");
+    EXPECT_EQ(database->FindPoint("1")->GetRole(), 7);
+    // Everything else is updated as before.
+    ExpectPoint("11", 1000.0 - 20.0 * std::sqrt(3.0) / 2.0, 1000.0, 109.5, "SOUTH");
+    ExpectPoint("12", 1000.1, 980.0, 100.0, "WEST");
+}
+
 TEST_F(RawProcessing, AdjustedPointsWinAndWhatWasShotFromThemFollowsInASecondPass)
 {
     std::vector<std::string> records = Survey();
