@@ -215,18 +215,21 @@ void CT2Instrument::ReaderLoop()
         if (!from.ReadMessage(buffer, &length, static_cast<int>(msg.wParam)))
             continue;
         buffer[std::min(std::max(length, 0), kBufferSize)] = '\0';
-        if (std::strncmp(buffer, "COM_DEAD", 8) == 0) {
-            // The pending wait ends now and later sends are skipped.
-            m_portDead.store(true);
-            if (m_responseEvent)
-                m_responseEvent->Set();
-        }
-        if (std::strncmp(buffer, "COM_INACTIVE", 12) == 0 || std::strncmp(buffer, "COM_DEAD", 8) == 0) {
+        const bool dead = std::strncmp(buffer, "COM_DEAD", 8) == 0;
+        if (dead || std::strncmp(buffer, "COM_INACTIVE", 12) == 0) {
             if (m_connected.load() == 1) {
                 m_connected.store(0);
                 m_lockState.store(0);
                 m_wentInactive = true;
                 PostRefresh();
+            }
+            if (dead) {
+                // The pending wait ends now and later sends are skipped. The
+                // connection is marked lost first: a caller whose command
+                // failed asks at once whether the line is gone.
+                m_portDead.store(true);
+                if (m_responseEvent)
+                    m_responseEvent->Set();
             }
             continue;
         }
