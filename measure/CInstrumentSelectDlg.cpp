@@ -46,13 +46,15 @@ DialogTemplate MakeInstrumentSelectTemplate(UINT id, int cx, int cy)
         const int column = landscape ? 0 : i / 3;
         const int row = landscape ? i : i % 3;
         const int w = landscape ? typeWidth - 12 : (column == 0 ? 82 : typeWidth - 12 - 82);
+        // A tap checks the radio (and clears the others) before the type
+        // handler reads which one is checked.
         t.AddItem("Button", texts[i], kTypeRadios[i], 10 + column * 82, y + 10 + row * (landscape ? 8 : 14), w, 10,
-            BS_RADIOBUTTON | WS_TABSTOP);
+            BS_AUTORADIOBUTTON | WS_TABSTOP | (i == 0 ? WS_GROUP : 0));
     }
     int px = landscape ? cx / 2 + 2 : 4;
     int py = landscape ? 16 : y + 58;
     const int pw = landscape ? cx / 2 - 6 : cx - 8;
-    t.AddItem("Button", "Instrument Profile", none, px, py, pw, 46, BS_GROUPBOX);
+    t.AddItem("Button", "Instrument Profile", none, px, py, pw, 46, BS_GROUPBOX | WS_GROUP);
     t.AddItem("ComboBox", "", CInstrumentSelectDlg::IdProfileList, px + 6, py + 11, pw - 12, 80,
         CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
     t.AddItem("Edit", "", CInstrumentSelectDlg::IdName, px + 6, py + 11, pw - 12, 13,

@@ -47,6 +47,51 @@ protected:
     }
 };
 
+// The crew taps a type: the radio checks itself, the others clear, and the
+// type follows the tap (a radio the dialog had to check itself left every
+// choice at the type shown before).
+TEST_F(InstrumentSelectTest, TappingATypeChoosesIt)
+{
+    Administrator();
+    app->SetInstrumentType(64);
+    struct Tap {
+        UINT radio;
+        int type;
+    } taps[] = { { CInstrumentSelectDlg::IdTotalStation, 2 }, { CInstrumentSelectDlg::IdGpsDemo, 32 },
+        { CInstrumentSelectDlg::IdNone, 64 }, { CInstrumentSelectDlg::IdTotalStation, 2 } };
+    std::vector<std::vector<bool>> checks;
+    std::vector<int> types;
+    // Each step sees what the tap before it did, then taps.
+    auto look = [&] {
+        CInstrumentSelectDlg* dialog = Dialog();
+        ASSERT_NE(dialog, nullptr);
+        types.push_back(app->GetInstrumentType());
+        std::vector<bool> row;
+        for (UINT id :
+            { CInstrumentSelectDlg::IdTotalStation, CInstrumentSelectDlg::IdGpsDemo, CInstrumentSelectDlg::IdNone })
+            row.push_back(dialog->IsDlgButtonChecked(id) == BST_CHECKED);
+        checks.push_back(row);
+    };
+    std::vector<std::function<void()>> steps;
+    for (const Tap& tap : taps)
+        steps.push_back([&, tap] {
+            look();
+            UiClickCenter(Dialog()->GetDlgItem(tap.radio)->GetSafeHwnd());
+        });
+    steps.push_back([&] {
+        look();
+        Dialog()->GetButton2()->SendMessage(BM_CLICK);
+    });
+    CInstrumentSelectDlg dialog;
+    RunSteps(steps);
+    dialog.DoModal();
+    types.erase(types.begin());
+    checks.erase(checks.begin());
+    EXPECT_EQ(types, (std::vector<int> { 2, 32, 64, 2 }));
+    EXPECT_EQ(checks, (std::vector<std::vector<bool>> {
+                          { true, false, false }, { false, true, false }, { false, false, true }, { true, false, false } }));
+}
+
 TEST_F(InstrumentSelectTest, EachTypeShowsItsRadioProfilesAndButtons)
 {
     struct Case {
