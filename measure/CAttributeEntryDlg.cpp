@@ -430,10 +430,13 @@ void CAttributeEntryDlg::ArrangeControls()
 {
     CRect content;
     GetClientRect(&content);
-    // The dialog covers the main window.
+    // The dialog covers the main window. That is its placement too: the
+    // base puts the dialog at its placement once and lays the buttons out
+    // in the client area given here, which must be the placement's.
     if (CMainFrame* frame = GetAppMainFrame(); frame != nullptr && frame->GetSafeHwnd() != nullptr) {
         CRect main;
         frame->GetWindowRect(&main);
+        m_placement = main;
         MoveWindow(&main, TRUE);
         GetClientRect(&content);
     }
