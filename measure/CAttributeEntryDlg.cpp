@@ -267,7 +267,9 @@ void CAttributeEntryDlg::OnGridClick(NMHDR* header, LRESULT* result)
         OpenMenuCell(row);
         return;
     }
-    m_grid.EditCell(row, 1, VK_F2);
+    // As the F2 key starts an edit: the cell's text kept, the caret at its
+    // end (a key code passed as the first key would be typed as a character).
+    m_grid.EditCell(row, 1, VK_RETURN);
 }
 
 void CAttributeEntryDlg::OnGridDoubleClick(NMHDR*, LRESULT* result)
