@@ -1,6 +1,7 @@
 #include "measure/CAttributeEntryDlg.h"
 
 #include "foundation/LoadStr.h"
+#include "platform/grid/GridCellCheck.h"
 #include "platform/win/DialogTemplate.h"
 #include "platform/win/Resources.h"
 #include "records/CFeatureList.h"
@@ -32,7 +33,7 @@ DialogTemplate MakeAttributeEntryTemplate()
 KW_REGISTER_DIALOG_TEMPLATE(MakeAttributeEntryTemplate);
 
 constexpr int kIconSize = 16;
-constexpr int kIconCount = 11;
+constexpr int kIconCount = 9;
 
 // The attribute icons: plain glyphs on white (white is transparent).
 void PaintAttributeIcons(HDC dc, int width, int height)
@@ -58,24 +59,6 @@ void PaintAttributeIcons(HDC dc, int width, int height)
         ::SetTextColor(dc, g.colour);
         ::DrawText(dc, g.glyph, -1, &cell, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
-    HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
-    HGDIOBJ old = ::SelectObject(dc, pen);
-    for (int index : { static_cast<int>(CAttributeEntryDlg::IconUnchecked),
-             static_cast<int>(CAttributeEntryDlg::IconChecked) }) {
-        const int x = index * kIconSize;
-        ::MoveToEx(dc, x + 2, 2, nullptr);
-        ::LineTo(dc, x + 13, 2);
-        ::LineTo(dc, x + 13, 13);
-        ::LineTo(dc, x + 2, 13);
-        ::LineTo(dc, x + 2, 2);
-        if (index == CAttributeEntryDlg::IconChecked) {
-            ::MoveToEx(dc, x + 4, 7, nullptr);
-            ::LineTo(dc, x + 7, 10);
-            ::LineTo(dc, x + 12, 4);
-        }
-    }
-    ::SelectObject(dc, old);
-    ::DeleteObject(pen);
 }
 
 void RegisterAttributeIcons()
@@ -120,6 +103,7 @@ CAttributeEntryDlg::CAttributeEntryDlg(CFeatureList* list, const CString& captio
     : CXGDialog(IDD, parent)
     , m_list(list)
     , m_working(std::make_unique<FeatureDef>())
+    , m_checkKind(std::make_shared<CGridCellCheck>())
 {
     if (!caption.IsEmpty())
         SetCaption(caption);
@@ -170,9 +154,9 @@ int CAttributeEntryDlg::GetChosenFeature() const
     return static_cast<int>(static_cast<intptr_t>(m_featureBox.GetItemData(index)));
 }
 
-int CAttributeEntryDlg::GetCheck(int row) const
+int CAttributeEntryDlg::GetCheck(int row)
 {
-    return row >= 0 && row < static_cast<int>(m_checks.size()) ? m_checks[static_cast<size_t>(row)] : 0;
+    return m_grid.GetSafeHwnd() != nullptr && m_grid.GetCheck(row, 1) ? 1 : 0;
 }
 
 AttributeDef* CAttributeEntryDlg::AttributeAt(int row)
@@ -189,14 +173,12 @@ void CAttributeEntryDlg::FillGrid()
     m_grid.SetColumnCount(2);
     m_grid.SetFixedRowCount(0);
     m_grid.SetFixedColumnCount(1);
-    m_checks.clear();
     if (m_list != nullptr)
         m_list->GetFeature(*m_working, GetChosenFeature());
     else
         *m_working = FeatureDef();
     const int count = m_working->attributes ? static_cast<int>(m_working->attributes->size()) : 0;
     m_grid.SetRowCount(count);
-    m_checks.assign(static_cast<size_t>(count), 0);
     for (int row = 0; row < count; ++row) {
         const AttributeDef& a = *AttributeAt(row);
         const bool required = a.entryType == 1;
@@ -234,15 +216,16 @@ void CAttributeEntryDlg::FillGrid()
                 if (a.entryType == 2) {
                     value = o.defaultValue == 1 ? LoadStr(21925, "True") : LoadStr(21926, "False");
                 } else {
-                    m_checks[static_cast<size_t>(row)] = (m_showDefaults == 0 ? o.value : o.defaultValue) == 1 ? 1 : 0;
-                    m_grid.SetItemImage(row, 1, m_checks[static_cast<size_t>(row)] ? IconChecked : IconUnchecked);
+                    m_grid.SetCellKind(row, 1, m_checkKind);
+                    m_grid.SetCheck(row, 1, (m_showDefaults == 0 ? o.value : o.defaultValue) == 1);
                 }
             }
             break;
         }
         m_grid.SetItemText(row, 1, value);
-        // Only numbers and texts are typed into their cell.
-        if (a.entryType == 2 || a.kind == AttributeTrueFalse || a.kind == AttributeMenu)
+        // Numbers and texts are typed into their cell and true/false check
+        // cells ticked; menus open their own list.
+        if (a.entryType == 2 || a.kind == AttributeMenu)
             m_grid.SetItemState(row, 1, m_grid.GetItemState(row, 1) | GVIS_READONLY);
     }
     FitColumns();
@@ -277,18 +260,16 @@ void CAttributeEntryDlg::OnGridClick(NMHDR* header, LRESULT* result)
     }
     if (a->entryType == 2)
         return;
-    if (a->kind == AttributeTrueFalse) {
-        int& check = m_checks[static_cast<size_t>(row)];
-        check = check ? 0 : 1;
-        m_grid.SetItemImage(row, 1, check ? IconChecked : IconUnchecked);
-        m_grid.RedrawCell(row, 1);
+    // The grid ticks or unticks a check cell itself.
+    if (a->kind == AttributeTrueFalse)
         return;
-    }
     if (a->kind == AttributeMenu) {
         OpenMenuCell(row);
         return;
     }
-    m_grid.EditCell(row, 1, VK_F2);
+    // As the F2 key starts an edit: the cell's text kept, the caret at its
+    // end (a key code passed as the first key would be typed as a character).
+    m_grid.EditCell(row, 1, VK_RETURN);
 }
 
 void CAttributeEntryDlg::OnGridDoubleClick(NMHDR*, LRESULT* result)
@@ -451,10 +432,13 @@ void CAttributeEntryDlg::ArrangeControls()
 {
     CRect content;
     GetClientRect(&content);
-    // The dialog covers the main window.
+    // The dialog covers the main window. That is its placement too: the
+    // base puts the dialog at its placement once and lays the buttons out
+    // in the client area given here, which must be the placement's.
     if (CMainFrame* frame = GetAppMainFrame(); frame != nullptr && frame->GetSafeHwnd() != nullptr) {
         CRect main;
         frame->GetWindowRect(&main);
+        m_placement = main;
         MoveWindow(&main, TRUE);
         GetClientRect(&content);
     }

@@ -12,7 +12,7 @@
 #include "platform/win/ImageList.h"
 #include "ui/XGDialog.h"
 
-#include <vector>
+#include <memory>
 
 class CFeatureList;
 struct AttributeDef;
@@ -28,15 +28,13 @@ public:
         IDC_MENU_CELL = 1573,
     };
     // The icons of bitmap 1437: not permitted, then numeric, text, menu and
-    // true/false attributes, then the two states of a check cell.
+    // true/false attributes.
     enum : int {
         IconNotPermitted = 2,
         IconNumeric = 5,
         IconText = 6,
         IconMenu = 7,
         IconTrueFalse = 8,
-        IconUnchecked = 9,
-        IconChecked = 10,
     };
     enum : UINT { IDB_ATTRIBUTE_ICONS = 1437 };
 
@@ -56,7 +54,7 @@ public:
     // The drop-down list of the menu cell being edited (hidden otherwise).
     CComboBox& GetMenuCell() { return m_menuCell; }
     // A check cell's state (0 for a row without one).
-    int GetCheck(int row) const;
+    int GetCheck(int row);
     // The rows' value texts, for the grid and for tests.
     CString GetValueText(int row) { return m_grid.GetItemText(row, 1); }
     // Fills the grid from the feature the Feature list selects.
@@ -92,7 +90,7 @@ private:
     CImageList m_icons;
     // A copy of the feature the Feature list selects (sharing its arrays).
     std::unique_ptr<FeatureDef> m_working;
-    std::vector<int> m_checks;
+    std::shared_ptr<const CGridCellKind> m_checkKind;
     int m_showDefaults = 0;
     int m_firstPaint = 1;
     int m_menuRow = -1;

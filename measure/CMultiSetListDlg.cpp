@@ -4,6 +4,7 @@
 #include "foundation/cogo_point.h"
 #include "measure/CMultiSetObsDlg.h"
 #include "measure/CSetupManager.h"
+#include "model/CCgPoints.h"
 #include "model/CPointDatabase.h"
 #include "model/CPointIdSeq.h"
 #include "platform/win/DataExchange.h"
@@ -161,6 +162,9 @@ BOOL CMultiSetListDlg::OnInitDialog()
     m_grid.SetListMode(TRUE);
     m_grid.SetColumnCount(5);
     m_grid.SetFixedRowCount(1);
+    CCgPoints::RegisterRowIcons();
+    if (m_images.GetSafeHandle() == nullptr && m_images.Create(430, 16, 1, RGB(255, 255, 255)))
+        m_grid.SetImageList(&m_images);
     const CString headers[5] = { LoadStr(23206, "Pnt"), LoadStr(23207, "Type"), LoadStr(23208, "Obs F1"),
         LoadStr(23209, "Obs F2"), LoadStr(23210, "Saved") };
     for (int c = 0; c < 5; ++c)
@@ -196,10 +200,13 @@ void CMultiSetListDlg::FillGrid()
         count.Format("%d", set->face2Count);
         m_grid.SetItemText(row, 3, count);
         // The stored mark: a foresight set is open until its point is stored.
-        if (set->type == "BS")
+        if (set->type == "BS") {
             m_grid.SetItemText(row, 4, LoadStr(23211, "N/A"));
-        else
-            m_grid.SetItemText(row, 4, set->saved ? "X" : "");
+            m_grid.SetItemImage(row, 4, -1);
+        } else {
+            m_grid.SetItemText(row, 4, "");
+            m_grid.SetItemImage(row, 4, set->saved ? ImageSaved : ImageNotSaved);
+        }
         ++row;
     }
     m_grid.Invalidate();

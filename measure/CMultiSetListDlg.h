@@ -8,6 +8,7 @@
 #include "measure/MultiSetPointSet.h"
 #include "platform/base/CString.h"
 #include "platform/grid/GridCtrl.h"
+#include "platform/win/ImageList.h"
 #include "totalstation/T2Profile.h"
 #include "ui/PointIdEdit.h"
 #include "ui/ToolButton.h"
@@ -29,6 +30,8 @@ public:
     };
     // The modal result of "Measure".
     enum { kResultMeasure = 1 };
+    // The "Saved" marks: images of the row icons (bitmap 430).
+    enum : int { ImageNotSaved = 12, ImageSaved = 13 };
 
     explicit CMultiSetListDlg(CWnd* parent = nullptr);
     ~CMultiSetListDlg() override;
@@ -56,7 +59,8 @@ public:
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL PreTranslateMessage(MSG* msg) override;
-    // Rebuilds the grid: one row per set.
+    // Rebuilds the grid: one row per set; a foresight set's "Saved" cell
+    // shows a ticked box once its point is stored, an empty one before.
     void FillGrid();
     CGridCtrl& GetGrid() { return m_grid; }
     // The crew's actions.
@@ -89,6 +93,7 @@ private:
     CToolButton m_addButton;
     CToolButton m_nextButton;
     CGridCtrl m_grid;
+    CImageList m_images;
     int m_autoTurn = 0;
     int m_searchSwitched = 0;
     int m_rowToShow = -1;

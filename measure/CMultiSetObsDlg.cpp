@@ -6,6 +6,7 @@
 #include "foundation/cogo_values.h"
 #include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
+#include "platform/grid/GridCellCheck.h"
 #include "platform/win/DataExchange.h"
 #include "platform/win/DialogTemplate.h"
 #include "records/CRawFile.h"
@@ -60,12 +61,13 @@ CSetupManager* MsManager()
 } // namespace
 
 BEGIN_MESSAGE_MAP(CMultiSetObsDlg, CXGDialog)
-ON_NOTIFY(NM_CLICK, CMultiSetObsDlg::IdGrid, OnGridClick)
+ON_NOTIFY(GVN_ENDLABELEDIT, CMultiSetObsDlg::IdGrid, OnGridCheck)
 ON_WM_PAINT()
 END_MESSAGE_MAP()
 
 CMultiSetObsDlg::CMultiSetObsDlg(CWnd* parent)
     : CXGDialog(IDD, parent)
+    , m_checkKind(std::make_shared<CGridCellCheck>())
 {
 }
 
@@ -93,7 +95,8 @@ BOOL CMultiSetObsDlg::OnInitDialog()
     CXGDialog::OnInitDialog();
     m_statisticsBox.SubclassDlgItem(IdStatistics, this);
     m_grid.SubclassDlgItem(IdGrid, this);
-    m_grid.SetEditable(FALSE);
+    // Only the Use check cells change.
+    m_grid.SetEditable(TRUE);
     m_grid.SetHeaderSort(FALSE);
     m_grid.SetFixedRowSelection(FALSE);
     m_grid.SetColumnCount(5);
@@ -221,8 +224,11 @@ void CMultiSetObsDlg::FillGrid()
             continue;
         CString face;
         face.Format("%d", o->face + 1);
-        // The tick of the use cell.
-        m_grid.SetItemText(row, 0, o->use == 1 ? "X" : "");
+        m_grid.SetCellKind(row, 0, m_checkKind);
+        m_grid.SetCheck(row, 0, o->use == 1);
+        for (int column = 1; column < 5; ++column)
+            if (!(m_grid.GetItemState(row, column) & GVIS_READONLY))
+                m_grid.SetItemState(row, column, GVIS_READONLY);
         m_grid.SetItemText(row, 1, face);
         auto angleDiff = [&](double meanValue, double value, UINT naId, const char* na) {
             if (!MsIsSet(meanValue) || !MsIsSet(value) || units == nullptr)
@@ -249,16 +255,15 @@ void CMultiSetObsDlg::SetRowUse(int row, int use)
     Refresh();
 }
 
-void CMultiSetObsDlg::OnGridClick(NMHDR* header, LRESULT* result)
+void CMultiSetObsDlg::OnGridCheck(NMHDR* header, LRESULT* result)
 {
     *result = 0;
-    const auto* view = reinterpret_cast<const NM_GRIDVIEW*>(header);
-    if (m_shown == nullptr || view->iColumn != 0 || view->iRow < 1
-        || view->iRow > static_cast<int>(m_shown->observations.size()))
+    const auto* info = reinterpret_cast<const GV_DISPINFO*>(header);
+    const int row = info->item.row;
+    if (m_shown == nullptr || info->item.col != 0 || row < 1 || row > static_cast<int>(m_shown->observations.size()))
         return;
-    const auto& o = m_shown->observations[static_cast<size_t>(view->iRow - 1)];
-    if (o)
-        SetRowUse(view->iRow, o->use == 1 ? 0 : 1);
+    if (m_shown->observations[static_cast<size_t>(row - 1)])
+        SetRowUse(row, m_grid.GetCheck(row, 0) ? 1 : 0);
 }
 
 void CMultiSetObsDlg::OnOK()

@@ -10,6 +10,8 @@
 #include "platform/grid/GridCtrl.h"
 #include "ui/XGDialog.h"
 
+#include <memory>
+
 struct cogo_point_rec;
 
 class CMultiSetObsDlg : public CXGDialog {
@@ -47,7 +49,7 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     afx_msg void OnPaint();
-    afx_msg void OnGridClick(NMHDR* header, LRESULT* result);
+    afx_msg void OnGridCheck(NMHDR* header, LRESULT* result);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -59,6 +61,7 @@ private:
     CEdit m_statisticsBox;
     CString m_statisticsText;
     CGridCtrl m_grid;
+    std::shared_ptr<const CGridCellKind> m_checkKind;
     MultiSetPointSet* m_shown = nullptr;
     MultiSetPointSet* m_backsight = nullptr;
     OrientationRecord m_orientation;

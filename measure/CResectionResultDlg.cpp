@@ -2,6 +2,7 @@
 
 #include "foundation/UnitsSettings.h"
 #include "measure/CResectionSolver.h"
+#include "platform/grid/GridCellCheck.h"
 #include "platform/win/DialogTemplate.h"
 #include "shell/KestrelwickApp.h"
 
@@ -38,11 +39,12 @@ double SignedDegrees(double angle)
 
 BEGIN_MESSAGE_MAP(CResectionResultDlg, CXGDialog)
 ON_WM_PAINT()
-ON_NOTIFY(NM_CLICK, CResectionResultDlg::IdGrid, OnGridClick)
+ON_NOTIFY(GVN_ENDLABELEDIT, CResectionResultDlg::IdGrid, OnGridCheck)
 END_MESSAGE_MAP()
 
 CResectionResultDlg::CResectionResultDlg(CWnd* parent)
     : CXGDialog(IDD, parent)
+    , m_checkKind(std::make_shared<CGridCellCheck>())
 {
 }
 
@@ -69,7 +71,7 @@ BOOL CResectionResultDlg::OnInitDialog()
     CXGDialog::OnInitDialog();
     m_grid.SubclassDlgItem(IdGrid, this);
     m_grid.DeleteAllItems();
-    m_grid.SetEditable(FALSE);
+    m_grid.SetEditable(TRUE);
     m_grid.SetHeaderSort(FALSE);
     m_grid.SetFixedRowSelection(FALSE);
     m_grid.SetColumnCount(7);
@@ -102,14 +104,21 @@ void CResectionResultDlg::Refresh()
     CUnitsSettings* units = GetAppUnitsSettings();
     for (CResectionObservation* obs = m_solver->GetFirstObservation(); obs != nullptr;
          obs = m_solver->GetNextObservation()) {
-        if (obs->gridRow == -1)
+        if (obs->gridRow == -1) {
             obs->gridRow = m_grid.InsertRow("");
+            // Only the flags' check cells change.
+            for (int column : { static_cast<int>(ColPoint), static_cast<int>(ColHA), static_cast<int>(ColHD),
+                     static_cast<int>(ColVD) })
+                m_grid.SetItemState(obs->gridRow, column, GVIS_READONLY);
+        }
         const int row = obs->gridRow;
         m_grid.SetItemData(row, ColPoint, reinterpret_cast<LPARAM>(obs));
         m_grid.SetItemText(row, ColPoint, obs->name);
-        m_grid.SetItemText(row, ColBacksight, obs->backsight != 0 ? "X" : "");
-        m_grid.SetItemText(row, ColUseH, obs->useH != 0 ? "X" : "");
-        m_grid.SetItemText(row, ColUseV, obs->useV != 0 ? "X" : "");
+        const int32_t flags[] = { obs->backsight, obs->useH, obs->useV };
+        for (int column = ColBacksight; column <= ColUseV; ++column) {
+            m_grid.SetCellKind(row, column, m_checkKind);
+            m_grid.SetCheck(row, column, flags[column - ColBacksight] != 0);
+        }
         CString ha, hd, vd;
         if (valid && units != nullptr) {
             if (obs->HAError != kResultUnset)
@@ -126,32 +135,32 @@ void CResectionResultDlg::Refresh()
     m_grid.Invalidate();
 }
 
-void CResectionResultDlg::ClickCell(int row, int column)
+void CResectionResultDlg::FlagChanged(int row, int column)
 {
     if (row < 1 || m_solver == nullptr || m_grid.GetSafeHwnd() == nullptr || row >= m_grid.GetRowCount())
         return;
     auto* obs = reinterpret_cast<CResectionObservation*>(m_grid.GetItemData(row, ColPoint));
     if (obs == nullptr)
         return;
+    const int32_t checked = m_grid.GetCheck(row, column) ? 1 : 0;
     switch (column) {
-    case ColBacksight: {
-        const int32_t flag = obs->backsight != 0 ? 0 : 1;
+    case ColBacksight:
+        // One backsight at most: ticking moves the mark, unticking leaves none.
         m_solver->ClearBacksightFlags();
-        obs->backsight = flag;
+        obs->backsight = checked;
         break;
-    }
-    case ColUseH: obs->useH = obs->useH != 0 ? 0 : 1; break;
-    case ColUseV: obs->useV = obs->useV != 0 ? 0 : 1; break;
+    case ColUseH: obs->useH = checked; break;
+    case ColUseV: obs->useV = checked; break;
     default: return;
     }
     Refresh();
 }
 
-void CResectionResultDlg::OnGridClick(NMHDR* header, LRESULT* result)
+void CResectionResultDlg::OnGridCheck(NMHDR* header, LRESULT* result)
 {
     *result = 0;
-    const auto* view = reinterpret_cast<const NM_GRIDVIEW*>(header);
-    ClickCell(view->iRow, view->iColumn);
+    const auto* info = reinterpret_cast<const GV_DISPINFO*>(header);
+    FlagChanged(info->item.row, info->item.col);
 }
 
 void CResectionResultDlg::OnPaint()

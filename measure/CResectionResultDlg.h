@@ -1,12 +1,15 @@
 // The observations of a free-station resection with their errors against
-// the current solution. Clicking a flag cell switches an observation in or
-// out of the horizontal or vertical solution, or makes it the backsight;
-// the grid shows a set flag as "X" (its cells are plain text cells).
+// the current solution. Ticking or unticking a flag's check cell (a tap or
+// the space bar) switches an observation in or out of the horizontal or
+// vertical solution, or makes it the backsight (one at most), and solves
+// again.
 #pragma once
 
 #include "platform/base/CString.h"
 #include "platform/grid/GridCtrl.h"
 #include "ui/XGDialog.h"
+
+#include <memory>
 
 class CResectionSolver;
 
@@ -22,8 +25,9 @@ public:
     virtual INT_PTR DoModalWith(CResectionSolver* solver);
     // Solves again and shows every observation.
     void Refresh();
-    // A click in a cell: flag columns toggle, others do nothing.
-    void ClickCell(int row, int column);
+    // A flag cell of the grid was ticked or unticked: the observation of
+    // the row takes the cell's check state; other columns do nothing.
+    void FlagChanged(int row, int column);
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
@@ -32,7 +36,7 @@ public:
 
 protected:
     afx_msg void OnPaint();
-    afx_msg void OnGridClick(NMHDR* header, LRESULT* result);
+    afx_msg void OnGridCheck(NMHDR* header, LRESULT* result);
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -40,4 +44,5 @@ private:
     CString m_infoText;
     CResectionSolver* m_solver = nullptr;
     CGridCtrl m_grid;
+    std::shared_ptr<const CGridCellKind> m_checkKind;
 };

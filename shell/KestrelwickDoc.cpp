@@ -6,6 +6,7 @@
 #include "mapview/CLayerManagerDlg.h"
 #include "mapview/CNDCUpdateLock.h"
 #include "mapview/CNDCView.h"
+#include "measure/CAttributeEntryDlg.h"
 #include "measure/CSetupManager.h"
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
@@ -472,6 +473,8 @@ void CKestrelwickDoc::LoadFeatureList()
         app->SetFeatureList(nullptr);
     delete m_pFeatureList;
     m_pFeatureList = new CFeatureList;
+    // The store point page's "GIS Attributes" opens the entry dialog.
+    m_pFeatureList->SetEntryDialogRunner(&CAttributeEntryDlg::RunForFeatureList);
     if (m_pFeatureList->Parse(m_strFeatureListFile) == 1) {
         if (app != nullptr) {
             app->SetFeatureList(m_pFeatureList);

@@ -164,6 +164,28 @@ TEST_F(AttributeEntry, AnEmptyNormalNumberKeepsItsValue)
     EXPECT_DOUBLE_EQ(Attribute(0, Depth).numericOptions->front().value, 7.5);
 }
 
+TEST_F(AttributeEntry, ATapEditsTheValueAsItIsAndTheSpaceBarTicksATrueFalseValue)
+{
+    std::string depth;
+    int found = -1;
+    RunSteps({ [] { ClickCell(Dialog()->GetGrid(), Depth, 1); }, [] { UiTypeText("1"); },
+        [&] {
+            CGridCtrl& grid = Dialog()->GetGrid();
+            grid.EndEditing();
+            depth = std::string(Dialog()->GetValueText(Depth));
+            grid.SetFocus();
+            grid.SetFocusCell(Found, 1);
+            UiKeyPress(VK_SPACE);
+        },
+        [&] {
+            found = Dialog()->GetCheck(Found);
+            Dialog()->GetButton2()->SendMessage(BM_CLICK);
+        } });
+    list.EditPointAttributes(0, "8", "Survey Mark");
+    EXPECT_EQ(depth, "5.001");
+    EXPECT_EQ(found, 1);
+}
+
 TEST_F(AttributeEntry, NoneEmptiesTheGridAndAnotherFeatureShowsItsDefaults)
 {
     int rowsForNone = -1;

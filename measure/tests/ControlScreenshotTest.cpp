@@ -92,6 +92,9 @@ TEST_P(ControlPictures, MultiSetListAndObservations)
     list.AddObservation("500", { 270.0005, 271.0, 50.002, 1.5 });
     list.AddObservation("500", { 90.0010, 89.0, 50.001, 1.5 });
     fs->SetUse(2, 0);
+    MultiSetPointSet* stored = list.AddPointSet("501");
+    stored->saved = 1;
+    stored->measurable = 0;
     list.SelectSet(fs);
     const std::string listPicture = Name("multiset_list");
     const std::string setPicture = Name("multiset_observations");

@@ -107,10 +107,11 @@ TEST_F(MultiSetObs, StorePntStoresTheMeanAndWritesEveryUsedReading)
     list.AddObservation("50", { 90.0, 90.0, 10.000, 1.5 });
     list.AddObservation("50", { 270.0 + 10 * kObsSec, 270.0, 10.002, 1.5 });
     list.AddObservation("50", { 95.0, 90.0, 12.0, 1.5 });
-    fs->SetUse(2, 0);
     CMultiSetObsDlg dlg;
     dlg.SetSets(fs, list.GetBacksightSet());
-    RunSteps({ [] { ActiveDialog<CMultiSetObsDlg>()->GetButton1()->SendMessage(BM_CLICK); },
+    // The crew unticks the third reading's Use cell.
+    RunSteps({ [] { ClickCell(ActiveDialog<CMultiSetObsDlg>()->GetGrid(), 3, 0); },
+        [] { ActiveDialog<CMultiSetObsDlg>()->GetButton1()->SendMessage(BM_CLICK); },
         [] { ActiveDialog<CDlgEditPnts>()->GetButton1()->SendMessage(BM_CLICK); } });
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
 
@@ -138,6 +139,57 @@ TEST_F(MultiSetObs, StorePntStoresTheMeanAndWritesEveryUsedReading)
         "SS,OP1,FP50,AR90.00050,ZE90.00000,SD10.0010,--",
     };
     EXPECT_EQ(readings, expected) << Content(rawPath);
+}
+
+TEST_F(MultiSetObs, UntickingEveryReadingLeavesTooFewAndTickingOneRestoresTheNumbers)
+{
+    list.AddObservation("2", { 0.0, 90.0, 100.0, 1.5 });
+    MultiSetPointSet* fs = list.AddPointSet("50");
+    list.AddObservation("50", { 90.0, 90.0, 10.000, 1.5 });
+    list.AddObservation("50", { 270.0 + 10 * kObsSec, 270.0, 10.002, 1.5 });
+    CMultiSetObsDlg dlg;
+    dlg.SetSets(fs, list.GetBacksightSet());
+    struct Seen {
+        std::string text;
+        bool ticked1, ticked2, storeEnabled;
+    };
+    std::vector<Seen> seen;
+    auto look = [&seen] {
+        auto* d = ActiveDialog<CMultiSetObsDlg>();
+        CGridCtrl& grid = d->GetGrid();
+        seen.push_back({ std::string(d->GetStatisticsText()), grid.GetCheck(1, 0) != FALSE,
+            grid.GetCheck(2, 0) != FALSE, d->GetButton1()->IsWindowEnabled() != FALSE });
+    };
+    auto grid = [] { return &ActiveDialog<CMultiSetObsDlg>()->GetGrid(); };
+    // (Taps on different cells: never a double tap.)
+    RunSteps({ look, [grid] { ClickCell(*grid(), 1, 0); }, look, [grid] { ClickCell(*grid(), 2, 0); }, look,
+        // A tap on a difference column changes nothing.
+        [grid] { ClickCell(*grid(), 2, 2); }, look,
+        // The space bar on the focused Use cell ticks it again.
+        [grid] {
+            grid()->SetFocus();
+            grid()->SetFocusCell(1, 0);
+            UiKeyPress(VK_SPACE);
+        },
+        look, [] { ActiveDialog<CMultiSetObsDlg>()->GetButton2()->SendMessage(BM_CLICK); } });
+    dlg.DoModal();
+
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[0].text.rfind("FS Point:  50     F1-1  F2-1\r\r\nStd Dev:", 0), 0u) << seen[0].text;
+    EXPECT_TRUE(seen[0].ticked1 && seen[0].ticked2 && seen[0].storeEnabled);
+    EXPECT_EQ(seen[1].text.rfind("FS Point:  50     F1-0  F2-1\r\r\nStd Dev:", 0), 0u) << seen[1].text;
+    EXPECT_FALSE(seen[1].ticked1);
+    EXPECT_TRUE(seen[1].ticked2);
+    EXPECT_EQ(seen[2].text, "FS Point:  50     F1-0  F2-0\r\r\nInsufficient Observations");
+    EXPECT_FALSE(seen[2].ticked1 || seen[2].ticked2 || seen[2].storeEnabled);
+    EXPECT_EQ(seen[3].text, seen[2].text);
+    EXPECT_FALSE(seen[3].ticked2);
+    EXPECT_EQ(seen[4].text.rfind("FS Point:  50     F1-1  F2-0\r\r\nStd Dev:", 0), 0u) << seen[4].text;
+    EXPECT_NE(seen[4].text.find("\r\r\nAverage:  HA " + std::string(Angle(90.0))), std::string::npos) << seen[4].text;
+    EXPECT_TRUE(seen[4].ticked1 && seen[4].storeEnabled);
+    EXPECT_FALSE(seen[4].ticked2);
+    EXPECT_EQ(fs->observations[0]->use, 1);
+    EXPECT_EQ(fs->observations[1]->use, 0);
 }
 
 // Standing on the last traverse leg's foresight (1, the leg run on 2
@@ -314,6 +366,24 @@ TEST_F(MultiSetListWindow, AddRefusesDuplicatesAndSelectsTheNewSet)
     EXPECT_EQ(list.GetSetCount(), 3);
     EXPECT_EQ(measureEnabled, 1);
     EXPECT_STREQ(list.GetMeasurePointId(), "101a") << "the new set is the one to measure";
+}
+
+TEST_F(MultiSetListWindow, TheSavedColumnTicksStoredForesightSets)
+{
+    MultiSetPointSet* open = list.AddPointSet("50");
+    list.AddPointSet("51")->saved = 1;
+    list.SelectSet(open);
+    std::vector<std::pair<std::string, int>> saved;
+    RunSteps({ [&] {
+                  CGridCtrl& grid = Active()->GetGrid();
+                  for (int row = 1; row < grid.GetRowCount(); ++row)
+                      saved.emplace_back(std::string(grid.GetItemText(row, 4)), grid.GetItemImage(row, 4));
+              },
+        [] { Active()->GetButton1()->SendMessage(BM_CLICK); } });
+    EXPECT_EQ(list.DoModal(), CMultiSetListDlg::kResultMeasure);
+    const std::vector<std::pair<std::string, int>> expected { { "N/A", -1 }, { "", CMultiSetListDlg::ImageNotSaved },
+        { "", CMultiSetListDlg::ImageSaved } };
+    EXPECT_EQ(saved, expected);
 }
 
 TEST_F(MultiSetListWindow, CancelAsksOnlyWithUnsavedSets)

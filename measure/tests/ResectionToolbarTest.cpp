@@ -198,10 +198,15 @@ TEST_F(ResectionBar, ResultGridShowsErrorsAndItsFlagsChangeTheSolution)
 
     std::vector<std::string> before, after;
     std::string info;
+    // A row as text, its check cells as "[x]" (ticked) or "[ ]".
     auto row = [](CGridCtrl& grid, int r) {
         std::string s;
-        for (int c = 0; c < 7; ++c)
-            s += std::string(grid.GetItemText(r, c)) + "|";
+        for (int c = 0; c < 7; ++c) {
+            if (c >= CResectionResultDlg::ColBacksight && c <= CResectionResultDlg::ColUseV)
+                s += grid.GetCheck(r, c) ? "[x]|" : "[ ]|";
+            else
+                s += std::string(grid.GetItemText(r, c)) + "|";
+        }
         return s;
     };
     RunSteps({ [&] {
@@ -232,6 +237,14 @@ TEST_F(ResectionBar, ResultGridShowsErrorsAndItsFlagsChangeTheSolution)
         UiAdvanceClock(1000);
         ClickCell(grid, 1, CResectionResultDlg::ColBacksight);
         UiPumpUntilIdle();
+        // The space bar on the focused cell: out of the vertical solution and back.
+        grid.SetFocus();
+        grid.SetFocusCell(4, CResectionResultDlg::ColUseV);
+        for (int press = 0; press < 2; ++press) {
+            UiKeyPress(VK_SPACE);
+            UiPumpUntilIdle();
+            after.push_back(row(grid, 4));
+        }
         d->GetButton2()->SendMessage(BM_CLICK);
     } });
     UiClickCenter(bar->GetResultsButton().GetSafeHwnd());
@@ -239,17 +252,20 @@ TEST_F(ResectionBar, ResultGridShowsErrorsAndItsFlagsChangeTheSolution)
 
     EXPECT_EQ(info.rfind("Valid Solution:\n", 0), 0u) << info;
     ASSERT_EQ(before.size(), 4u);
-    EXPECT_EQ(before[0].rfind("11|X|X|X|", 0), 0u) << before[0];
-    EXPECT_EQ(before[3].rfind("14||X|X|", 0), 0u) << before[3];
+    // The first observation is the backsight.
+    EXPECT_EQ(before[0].rfind("11|[x]|[x]|[x]|", 0), 0u) << before[0];
+    EXPECT_EQ(before[3].rfind("14|[ ]|[x]|[x]|", 0), 0u) << before[3];
     // Every error column is filled while the solution is valid.
-    EXPECT_EQ(before[3].find("||", 6), std::string::npos) << before[3];
-    ASSERT_EQ(after.size(), 6u);
-    EXPECT_EQ(after[3].rfind("14|||X|", 0), 0u) << after[3];
-    EXPECT_EQ(after[3].find("||", 7), std::string::npos) << after[3];
-    EXPECT_EQ(after[4].rfind("11||X|X|", 0), 0u) << after[4];
-    EXPECT_NE(after[4].find("|12|X|X|X|"), std::string::npos) << after[4];
-    EXPECT_EQ(after[5].rfind("11||X|X|", 0), 0u) << after[5];
-    EXPECT_NE(after[5].find("|12||X|X|"), std::string::npos) << after[5];
+    EXPECT_EQ(before[3].find("||"), std::string::npos) << before[3];
+    ASSERT_EQ(after.size(), 8u);
+    EXPECT_EQ(after[3].rfind("14|[ ]|[ ]|[x]|", 0), 0u) << after[3];
+    EXPECT_EQ(after[3].find("||"), std::string::npos) << after[3];
+    EXPECT_EQ(after[4].rfind("11|[ ]|[x]|[x]|", 0), 0u) << after[4];
+    EXPECT_NE(after[4].find("|12|[x]|[x]|[x]|"), std::string::npos) << after[4];
+    EXPECT_EQ(after[5].rfind("11|[ ]|[x]|[x]|", 0), 0u) << after[5];
+    EXPECT_NE(after[5].find("|12|[ ]|[x]|[x]|"), std::string::npos) << after[5];
+    EXPECT_EQ(after[6].rfind("14|[ ]|[ ]|[ ]|", 0), 0u) << after[6];
+    EXPECT_EQ(after[7].rfind("14|[ ]|[ ]|[x]|", 0), 0u) << after[7];
 
     // Without the bad direction the station is exact again; its line dashed.
     bar->GetSolver().GetStationRecord(&station);

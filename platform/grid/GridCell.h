@@ -22,6 +22,8 @@ constexpr UINT GVIS_SORTASCENDING = 0x0100;
 constexpr UINT GVIS_SORTDESCENDING = 0x0200;
 // The owner's mark on a row's key cell; the grid keeps it and does not draw it.
 constexpr UINT GVIS_ROWKEY = 0x0400;
+// A check cell's tick (CGridCellCheck).
+constexpr UINT GVIS_CHECKED = 0x0800;
 
 // Which members of GV_ITEM are meant.
 constexpr UINT GVIF_TEXT = 0x0001;
@@ -131,27 +133,35 @@ public:
 // Fills a triangle in one colour (the grid's sort arrows and drop-down marks).
 void GridFillTriangle(CDC* dc, const POINT (&corners)[3], COLORREF colour);
 
-// A kind of cell with behaviour of its own (a drop-down list, ...): it
-// makes the cell's in-place editor and may draw a mark in the cell. One
-// kind object may serve many cells; a cell without one is plain text.
+// A kind of cell with behaviour of its own (a drop-down list, a check
+// box, ...): it makes the cell's in-place editor and may draw a mark in the
+// cell. One kind object may serve many cells; a cell without one is plain
+// text.
 class CGridCellKind {
 public:
     virtual ~CGridCellKind() = default;
     // The in-place editor of the cell (the arguments of
     // CGridCtrl::EditorFactory); it reports GVN_ENDLABELEDIT to the grid.
+    // Null for a kind that is changed without an editor.
     virtual CWnd* CreateEditor(CWnd* grid, const CRect& rect, DWORD style, UINT id, int row, int col,
         const CString& text, UINT firstKey) const = 0;
-    // Draws the kind's mark into the cell and narrows `text` to the room
-    // left for the cell's text.
-    virtual void DrawMark(CDC* dc, const CRect& cell, CRect& text, bool editable) const
+    // Draws the kind's mark into the cell (whose values `item` holds) and
+    // narrows `text` to the room left for the cell's text.
+    virtual void DrawMark(CDC* dc, const CRect& cell, CRect& text, bool editable, const GV_ITEM& item) const
     {
         (void)dc;
         (void)cell;
         (void)text;
         (void)editable;
+        (void)item;
     }
+    // The width the mark takes beside the cell's text (column fitting).
+    virtual int MarkWidth() const { return 0; }
     // Whether a plain click on an editable cell of this kind starts its edit.
     virtual bool EditsOnClick() const { return false; }
+    // Whether the cell is a check box: a click or the space bar on an
+    // editable cell flips its GVIS_CHECKED state (CGridCtrl::ToggleCheck).
+    virtual bool IsCheck() const { return false; }
 };
 
 // A stored cell. Comparators handed to SortItems receive pointers to the

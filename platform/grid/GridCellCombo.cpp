@@ -34,7 +34,7 @@ CWnd* CGridCellCombo::CreateEditor(
     return list;
 }
 
-void CGridCellCombo::DrawMark(CDC* dc, const CRect& cell, CRect& text, bool editable) const
+void CGridCellCombo::DrawMark(CDC* dc, const CRect& cell, CRect& text, bool editable, const GV_ITEM&) const
 {
     if (!editable || cell.Width() < 2 * kArrowRoom)
         return;

@@ -22,7 +22,7 @@ public:
     CWnd* CreateEditor(CWnd* grid, const CRect& rect, DWORD style, UINT id, int row, int col,
         const CString& text, UINT firstKey) const override;
     // A drop-down arrow at the cell's right edge while the cell can be edited.
-    void DrawMark(CDC* dc, const CRect& cell, CRect& text, bool editable) const override;
+    void DrawMark(CDC* dc, const CRect& cell, CRect& text, bool editable, const GV_ITEM& item) const override;
     bool EditsOnClick() const override { return true; }
 
 private:

@@ -633,6 +633,64 @@ const CGridCellKind* CGridCtrl::GetCellKind(int row, int col) const
     return cell != nullptr ? cell->m_pKind.get() : nullptr;
 }
 
+BOOL CGridCtrl::SetCheck(int row, int col, BOOL checked)
+{
+    CGridCellBase* cell = GetCell(row, col);
+    if (cell == nullptr)
+        return FALSE;
+    const UINT state = checked ? (cell->m_nState | GVIS_CHECKED) : (cell->m_nState & ~GVIS_CHECKED);
+    if (state != cell->m_nState) {
+        cell->m_nState = state;
+        RedrawCell(row, col);
+    }
+    return TRUE;
+}
+
+BOOL CGridCtrl::GetCheck(int row, int col) const
+{
+    CGridCellBase* cell = GetCell(row, col);
+    return cell != nullptr && (cell->m_nState & GVIS_CHECKED) != 0;
+}
+
+bool CGridCtrl::IsCheckCell(int row, int col) const
+{
+    const CGridCellKind* kind = GetCellKind(row, col);
+    return kind != nullptr && kind->IsCheck();
+}
+
+BOOL CGridCtrl::ToggleCheck(int row, int col, UINT key)
+{
+    if (!IsCheckCell(row, col) || !IsCellEditable(row, col) || m_hWnd == nullptr)
+        return FALSE;
+    constexpr UINT kToggled = GVIS_CHECKED | GVIS_MODIFIED;
+    CGridCellBase* cell = GetCell(row, col);
+    const UINT before = cell->m_nState;
+    cell->m_nState = (before ^ GVIS_CHECKED) | GVIS_MODIFIED;
+    RedrawCell(row, col);
+    GV_DISPINFO info;
+    info.hdr.hwndFrom = m_hWnd;
+    info.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
+    info.hdr.code = GVN_ENDLABELEDIT;
+    info.item.row = row;
+    info.item.col = col;
+    info.item.mask = GVIF_STATE | GVIF_TEXT | GVIF_PARAM;
+    info.item.nState = cell->m_nState;
+    info.item.strText = cell->m_strText;
+    info.item.lParam = static_cast<LPARAM>(key);
+    m_nLastEditKey = key;
+    LRESULT answer = 0;
+    if (HWND parent = ::GetParent(m_hWnd))
+        answer = ::SendMessage(parent, WM_NOTIFY, info.hdr.idFrom, reinterpret_cast<LPARAM>(&info));
+    if (answer >= 0)
+        return TRUE;
+    // The parent may have rebuilt its rows meanwhile: look the cell up again.
+    if (CGridCellBase* again = GetCell(row, col)) {
+        again->m_nState = (again->m_nState & ~kToggled) | (before & kToggled);
+        RedrawCell(row, col);
+    }
+    return FALSE;
+}
+
 BOOL CGridCtrl::IsCellEditable(int row, int col) const
 {
     if (!m_bEditable || !IsValid(row, col) || IsCellFixed(row, col))
@@ -733,6 +791,8 @@ BOOL CGridCtrl::AutoSizeColumn(int col)
             if (m_pImageList->GetImageInfo(item.iImage, &info))
                 w += info.rcImage.right - info.rcImage.left + static_cast<int>(item.nMargin);
         }
+        if (const CGridCellKind* kind = GetCellKind(row, col))
+            w += kind->MarkWidth();
         if (row < m_nFixedRows
             && (m_bHeaderSort || (item.nState & (GVIS_SORTASCENDING | GVIS_SORTDESCENDING))))
             w += m_nDefRowHeight / 2 + 4;
@@ -1364,6 +1424,9 @@ BOOL CGridCtrl::EditCell(int row, int col, UINT firstKey)
         style = ES_RIGHT;
     else if (format & DT_CENTER)
         style = ES_CENTER;
+    // A check cell has no editor: the space bar and a click flip its tick.
+    if (IsCheckCell(row, col))
+        return (firstKey == VK_SPACE || firstKey == VK_LBUTTON) && ToggleCheck(row, col, firstKey);
     m_idEditCell = CCellID(row, col);
     m_nLastEditKey = 0;
     CString text = GetItemText(row, col);
@@ -1713,7 +1776,7 @@ void CGridCtrl::DrawCell(CDC* dc, int row, int col, const CRect& rect)
         text.right -= 2 * size + 4;
     }
     if (const CGridCellKind* kind = GetCellKind(row, col))
-        kind->DrawMark(dc, rect, text, IsCellEditable(row, col) != FALSE);
+        kind->DrawMark(dc, rect, text, IsCellEditable(row, col) != FALSE, item);
     if (!item.strText.IsEmpty()) {
         dc->SetTextColor(fg);
         UINT format = item.nFormat | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS;
@@ -1914,10 +1977,15 @@ void CGridCtrl::OnLButtonDown(UINT flags, CPoint point)
         EnsureVisible(cell);
     }
     m_bMouseDown = true;
+    // A click on a check cell flips its tick before the parent hears of the
+    // click, so that a click handler reads the new state.
+    const bool plainClick = !extend && !toggle;
+    if (plainClick && IsValid(cell) && IsCheckCell(cell.row, cell.col))
+        ToggleCheck(cell.row, cell.col, VK_LBUTTON);
     SendNotify(NM_CLICK, cell.row, cell.col);
     // A cell whose kind edits on a click (a drop-down list) opens now,
     // unless the parent already started an edit on the click.
-    if (!extend && !toggle && m_pEditWnd == nullptr && IsValid(cell) && IsCellEditable(cell.row, cell.col)) {
+    if (plainClick && m_pEditWnd == nullptr && IsValid(cell) && IsCellEditable(cell.row, cell.col)) {
         const CGridCellKind* kind = GetCellKind(cell.row, cell.col);
         if (kind != nullptr && kind->EditsOnClick())
             EditCell(cell.row, cell.col, VK_LBUTTON);
@@ -1968,6 +2036,12 @@ void CGridCtrl::OnLButtonDblClk(UINT flags, CPoint point)
     }
     SetFocusCell(cell);
     SelectFromClick(cell, FALSE);
+    // The second press on a check box is another click on it.
+    if (IsCheckCell(cell.row, cell.col)) {
+        ToggleCheck(cell.row, cell.col, VK_LBUTTON);
+        SendNotify(NM_DBLCLK, cell.row, cell.col);
+        return;
+    }
     SendNotify(NM_DBLCLK, cell.row, cell.col);
     if (IsCellEditable(cell.row, cell.col))
         EditCell(cell.row, cell.col, VK_LBUTTON);

@@ -81,6 +81,10 @@ public:
     // makes it a plain text cell again. FALSE in virtual mode.
     BOOL SetCellKind(int row, int col, std::shared_ptr<const CGridCellKind> kind);
     const CGridCellKind* GetCellKind(int row, int col) const;
+    // The tick of a check cell (CGridCellCheck): the GVIS_CHECKED bit of a
+    // stored cell. SetCheck is the program's own change: it tells nobody.
+    BOOL SetCheck(int row, int col, BOOL checked = TRUE);
+    BOOL GetCheck(int row, int col) const;
     BOOL IsCellFixed(int row, int col) const { return row < m_nFixedRows || col < m_nFixedCols; }
     BOOL IsCellEditable(int row, int col) const;
     BOOL IsCellSelected(int row, int col) const;
@@ -250,6 +254,11 @@ protected:
     void DrawCell(CDC* dc, int row, int col, const CRect& rect);
     LRESULT SendNotify(UINT code, int row, int col);
     void OnEndInPlaceEdit(GV_DISPINFO* info, LRESULT* result);
+    // Flips the tick of an editable check cell as the user does (key:
+    // VK_LBUTTON or VK_SPACE) and tells the parent as for an edited cell; a
+    // negative answer takes the change back. TRUE when the tick changed.
+    BOOL ToggleCheck(int row, int col, UINT key);
+    bool IsCheckCell(int row, int col) const;
     void MoveFocus(int row, int col, BOOL extend);
     void SelectFromClick(const CCellID& cell, BOOL extend);
     int FirstNonFixedRowOnScreenBottom() const;

@@ -8,6 +8,7 @@
 #include "mapview/C3DSettingsDlg.h"
 #include "mapview/CLayerManagerDlg.h"
 #include "mapview/tests/MapTestSupport.h"
+#include "measure/CAttributeEntryDlg.h"
 #include "model/CCgPoint.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
@@ -15,6 +16,7 @@
 #include "platform/base/FileIo.h"
 #include "platform/image/RgbImage.h"
 #include "platform/win/WinLayer.h"
+#include "records/CFeatureList.h"
 #include "records/CRawFile.h"
 #include "shell/MainFrame.h"
 
@@ -570,6 +572,25 @@ TEST_F(ProjectDocumentTest, FilesOutsideTheProjectAreListedAndNeverWritten)
     EXPECT_NE(BoxTexts().find("lies outside the project folder and is not written"), std::string::npos) << BoxTexts();
     CLayerManagerDlg::Clear();
     app->SetProjectFolder(CString());
+}
+
+TEST_F(ProjectDocumentTest, TheProjectsFeatureListOpensTheAttributeEntryDialog)
+{
+    ASSERT_TRUE(Create("Site")) << BoxTexts();
+    doc->m_strFeatureListFile = (std::string(KW_TESTDATA) + "/features/attribute_types.fea").c_str();
+    ASSERT_TRUE(doc->LoadProject()) << BoxTexts();
+    CFeatureList* list = app->GetFeatureList();
+    ASSERT_NE(list, nullptr);
+    std::string shown;
+    UiQueueIdleAction([&shown] {
+        if (auto* entry = dynamic_cast<CAttributeEntryDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()))) {
+            shown = std::string(entry->GetCaption());
+            entry->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    list->EditPointAttributes(0, "5", "Survey Mark");
+    EXPECT_EQ(shown, "Point 5");
+    EXPECT_EQ(list->GetSelectedFeature(), -2);
 }
 
 TEST_F(ProjectDocumentTest, ClosingTheProjectTakesTheLayerWindowWithIt)

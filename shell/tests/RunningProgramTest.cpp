@@ -7,7 +7,10 @@
 #include "ProjectFixture.h"
 
 #include "mapview/CNDCView.h"
+#include "measure/CAttributeEntryDlg.h"
 #include "measure/CSetupManager.h"
+#include "platform/win/tests/ModalSteps.h"
+#include "records/CFeatureList.h"
 #include "shell/DlgStart.h"
 #include "shell/KestrelwickView.h"
 #include "shell/MainFrame.h"
@@ -239,6 +242,38 @@ TEST_F(RunningProgramTest, AnOpenedProjectStartsWithoutTheMapsOldOperatorPointer
     ASSERT_NE(map->GetOperatorPointer(), nullptr);
     app->OnProjectOpened();
     EXPECT_EQ(map->GetOperatorPointer(), nullptr);
+    app->ExitInstance();
+}
+
+// On the desktop too, where other dialogs keep the hand-held size, the
+// attribute entry dialog covers the main window with its buttons inside it.
+TEST_F(RunningProgramTest, TheAttributeEntryDialogCoversTheMainWindowWithItsButtons)
+{
+    StartWithProject("-desktop");
+    CFeatureList list;
+    ASSERT_EQ(list.Parse((std::string(KW_TESTDATA) + "/features/attribute_types.fea").c_str()), 1);
+    list.SetEntryDialogRunner(&CAttributeEntryDlg::RunForFeatureList);
+    CRect dialog, main, client, ok, cancel;
+    RunSteps({ [&] {
+        auto* entry = dynamic_cast<CAttributeEntryDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+        ASSERT_NE(entry, nullptr);
+        entry->GetWindowRect(&dialog);
+        frame->GetWindowRect(&main);
+        entry->GetClientRect(&client);
+        entry->ClientToScreen(&client);
+        entry->GetButton1()->GetWindowRect(&ok);
+        entry->GetButton2()->GetWindowRect(&cancel);
+        entry->GetButton2()->SendMessage(BM_CLICK);
+    } });
+    list.EditPointAttributes(0, "5", "Survey Mark");
+    EXPECT_EQ(dialog, main);
+    for (const CRect& button : { ok, cancel }) {
+        EXPECT_FALSE(button.IsRectEmpty());
+        EXPECT_TRUE(client.PtInRect(button.TopLeft()) && client.PtInRect(CPoint(button.right - 1, button.bottom - 1)))
+            << button.left << "," << button.top << " " << button.right << "," << button.bottom << " in "
+            << client.left << "," << client.top << " " << client.right << "," << client.bottom;
+    }
+    EXPECT_EQ(list.GetSelectedFeature(), -2);
     app->ExitInstance();
 }
 

@@ -10,13 +10,15 @@ LRESULT GridHost::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         if (hdr->code == GVN_ENDLABELEDIT) {
             auto* info = reinterpret_cast<GV_DISPINFO*>(lParam);
             notes.push_back({ hdr->code, info->item.row, info->item.col, std::string(info->item.strText),
-                info->item.lParam });
+                info->item.lParam, (info->item.nState & GVIS_CHECKED) != 0 });
             return endEditAnswer;
         }
         if (hdr->code == NM_CLICK || hdr->code == NM_DBLCLK || hdr->code == GVN_SELCHANGED
             || hdr->code == GVN_COLUMNCLICK) {
             auto* nm = reinterpret_cast<NM_GRIDVIEW*>(lParam);
-            notes.push_back({ hdr->code, nm->iRow, nm->iColumn, "", 0 });
+            const auto* grid = dynamic_cast<CGridCtrl*>(CWnd::FromHandlePermanent(hdr->hwndFrom));
+            notes.push_back({ hdr->code, nm->iRow, nm->iColumn, "", 0,
+                grid != nullptr && grid->GetCheck(nm->iRow, nm->iColumn) != FALSE });
             return 0;
         }
     }

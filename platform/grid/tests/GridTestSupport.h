@@ -18,6 +18,9 @@ struct GridNote {
     int col;
     std::string text;
     LPARAM lParam;
+    // The cell's tick as the parent sees it: the state an end of edit
+    // carries, or the grid's check state when a click is reported.
+    bool checked = false;
 };
 
 // The parent of the grid under test: records WM_NOTIFY from it.
