@@ -17,6 +17,7 @@
 #include "shell/MainFrame.h"
 #include "stakeout/CStakeController.h"
 #include "stakeout/CZeroPlateDlg.h"
+#include "stakeout/StakeBarIcons.h"
 #include "surfaces/CSurface.h"
 #include "surfaces/lf_data_entry.h"
 #include "totalstation/CT2DialogBar.h"
@@ -42,13 +43,15 @@ DialogTemplate MakeStakeBarTemplate()
     t.AddItem("Static", "Staking", CStakeBar::IDC_STATUS, 2, 2, 196, 10, SS_LEFT);
     t.AddItem("Static", "Staking Method", CStakeBar::IDC_METHOD_LABEL, 2, 14, 50, 10, SS_LEFT);
     t.AddItem("ComboBox", "", CStakeBar::IDC_DISPLAY_MODE, 54, 13, 144, 80, CBS_DROPDOWNLIST | WS_TABSTOP);
+    // The tool buttons show pictures (set up with the first staking); only
+    // Store Point has a caption.
     t.AddItem("Button", "Store Point", CStakeBar::IDC_STORE_POINT, 2, 44, 40, 14, BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Button", "Info", CStakeBar::IDC_STAKING_INFO, 44, 44, 24, 14, BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Button", "Recenter", CStakeBar::IDC_RECENTER, 70, 44, 24, 14, BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Button", "Section", CStakeBar::IDC_SECTION_VIEW, 96, 44, 24, 14, BS_AUTOCHECKBOX | BS_PUSHLIKE);
-    t.AddItem("Button", "Settings", CStakeBar::IDC_SETTINGS, 122, 44, 24, 14, BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Button", "Close", CStakeBar::IDC_CLOSE_STAKING, 148, 44, 50, 14, BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Button", "Slope", CStakeBar::IDC_SLOPE_TOGGLE, 0, 0, 1, 1, BS_AUTOCHECKBOX | BS_PUSHLIKE);
+    t.AddItem("Button", "", CStakeBar::IDC_STAKING_INFO, 44, 44, 24, 14, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "", CStakeBar::IDC_RECENTER, 70, 44, 24, 14, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "", CStakeBar::IDC_SECTION_VIEW, 96, 44, 24, 14, BS_AUTOCHECKBOX | BS_PUSHLIKE | WS_TABSTOP);
+    t.AddItem("Button", "", CStakeBar::IDC_SETTINGS, 122, 44, 24, 14, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "", CStakeBar::IDC_CLOSE_STAKING, 148, 44, 50, 14, BS_PUSHBUTTON | WS_TABSTOP);
+    t.AddItem("Button", "", CStakeBar::IDC_SLOPE_TOGGLE, 0, 0, 1, 1, BS_AUTOCHECKBOX | BS_PUSHLIKE);
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeStakeBarTemplate);
@@ -296,16 +299,51 @@ void CStakeBar::FillDisplayModes()
     }
 }
 
+void CStakeBar::ConfigureButtons()
+{
+    if (GetSafeHwnd() == nullptr || m_storeButton.GetSafeHwnd() != nullptr)
+        return;
+    RegisterStakeBarIcons();
+    struct Tool {
+        CToolButton* button;
+        UINT id;
+        UINT icon;
+        const char* tooltip;
+        BOOL checkBox;
+        bool iconTop;
+    };
+    const Tool tools[] = {
+        { &m_recenterButton, IDC_RECENTER, kIconRecenterOnPoint, "Recenter on Point", FALSE, true },
+        { &m_storeButton, IDC_STORE_POINT, 594, "Save", FALSE, false },
+        { &m_closeButton, IDC_CLOSE_STAKING, 595, "Close Staking", FALSE, true },
+        { &m_sectionButton, IDC_SECTION_VIEW, kIconSectionView, "Section View", TRUE, true },
+        { &m_settingsButton, IDC_SETTINGS, 589, "Settings", FALSE, true },
+        { &m_slopeButton, IDC_SLOPE_TOGGLE, kIconSlopeStaking, "Toggles Slope Staking Mode", TRUE, true },
+        { &m_infoButton, IDC_STAKING_INFO, 2741, "Staking Information", FALSE, false },
+    };
+    for (const Tool& tool : tools) {
+        if (!tool.button->SubclassDlgItem(tool.id, this))
+            continue;
+        tool.button->Configure(this, tool.id, tool.icon, LoadStr(0, tool.tooltip), tool.checkBox, FALSE, 0, FALSE);
+        if (tool.iconTop)
+            tool.button->SetAlign(CImageButton::AlignIconTop);
+    }
+    // Slope staking is switched by what is staked, never by hand.
+    m_slopeButton.ShowWindow(SW_HIDE);
+}
+
 void CStakeBar::InitStaking()
 {
     CKestrelwickApp* app = GetApp();
+    ConfigureButtons();
+    if (m_storeButton.GetSafeHwnd() != nullptr)
+        m_storeButton.SetWindowText(LoadStr(0, "Store Point"));
     m_storeShown = IsGnssInstrument() ? 0 : 1;
     FillDisplayModes();
-    if (CButton* toggle = static_cast<CButton*>(GetDlgItem(IDC_SLOPE_TOGGLE)))
-        toggle->SetCheck(m_bSlopeStaking ? BST_CHECKED : BST_UNCHECKED);
-    if (!m_bSetbackStaking)
-        if (CButton* section = static_cast<CButton*>(GetDlgItem(IDC_SECTION_VIEW)))
-            section->SetCheck(BST_UNCHECKED);
+    if (m_slopeButton.GetSafeHwnd() != nullptr)
+        m_slopeButton.SetCheck(m_bSlopeStaking ? TRUE : FALSE);
+    if (!m_bSetbackStaking && m_sectionButton.GetSafeHwnd() != nullptr)
+        m_sectionButton.SetCheck(FALSE);
     if (app != nullptr) {
         if (CMainFrame* frame = app->GetMainFrame()) {
             if (CT2DialogBar* bar = frame->GetInstrumentBar())
@@ -326,8 +364,6 @@ void CStakeBar::InitStaking()
     }
     // Enter on Store Point stores, Escape closes staking.
     m_keyboardHandling = 1;
-    if (GetSafeHwnd() != nullptr && m_storeButton.GetSafeHwnd() == nullptr)
-        m_storeButton.SubclassDlgItem(IDC_STORE_POINT, this);
     m_defaultControl = m_storeButton.GetSafeHwnd() != nullptr ? &m_storeButton : nullptr;
     m_enterCommand = IDC_STORE_POINT;
     m_escapeCommand = IDC_ESCAPE;
@@ -511,6 +547,23 @@ void CStakeBar::SelectDisplayMode(int mode)
 BOOL CStakeBar::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam);
+    // A clicked tool button hears its click first (a check box button turns
+    // its state before the command reads it); what the bar does not handle
+    // itself is reflected by the base.
+    switch (id) {
+    case IDC_STORE_POINT:
+    case IDC_CLOSE_STAKING:
+    case IDC_STAKING_INFO:
+    case IDC_RECENTER:
+    case IDC_SETTINGS:
+    case IDC_SLOPE_TOGGLE:
+    case IDC_SECTION_VIEW:
+        if (lParam != 0 && ReflectLastMsg(reinterpret_cast<HWND>(lParam)))
+            return TRUE;
+        break;
+    default:
+        break;
+    }
     switch (id) {
     case IDC_STORE_POINT:
         OnStorePoint();
@@ -592,6 +645,14 @@ void CStakeBar::LayoutControls()
         if (CWnd* control = GetDlgItem(id)) {
             control->MoveWindow(x, y, std::max(w, 1), h);
             control->ShowWindow(shown ? SW_SHOW : SW_HIDE);
+            // A button's tooltip covers the area it had when the tip was
+            // made: it takes the button's new size.
+            auto* button = dynamic_cast<CImageButton*>(control);
+            if (CToolTipCtrl* tip = button != nullptr ? button->GetTooltip() : nullptr) {
+                CRect area;
+                button->GetClientRect(&area);
+                tip->SetToolRect(button, 1, &area);
+            }
         }
     };
     place(IDC_STATUS, client.left + 2, client.top, width - 4, statusHeight, true);
@@ -893,16 +954,15 @@ int CStakeBar::UpdateSlopeStaking(const cogo_point_rec& position, cogo_point_rec
 
 void CStakeBar::OnSlopeToggle()
 {
-    CButton* toggle = static_cast<CButton*>(GetDlgItem(IDC_SLOPE_TOGGLE));
-    if (toggle == nullptr || m_nKind != StakingLine || m_pLine == nullptr
+    if (m_slopeButton.GetSafeHwnd() == nullptr || m_nKind != StakingLine || m_pLine == nullptr
         || m_pLine->GetRoadSettings().crossSection == nullptr)
         return;
     if (m_bHasAlignment && m_bSlopeStaking) {
         // Catch point staking from road staking cannot be switched off.
-        toggle->SetCheck(BST_CHECKED);
+        m_slopeButton.SetCheck(TRUE);
         return;
     }
-    m_bSlopeStaking = toggle->GetCheck() == BST_CHECKED ? 1 : 0;
+    m_bSlopeStaking = m_slopeButton.GetCheck() ? 1 : 0;
     m_bSectionDirty = 1;
 }
 

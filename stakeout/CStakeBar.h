@@ -9,6 +9,7 @@
 #include "foundation/cogo_obs.h"
 #include "foundation/cogo_point.h"
 #include "platform/base/CString.h"
+#include "ui/ToolButton.h"
 #include "ui/XGToolbar.h"
 
 #include <functional>
@@ -185,6 +186,8 @@ private:
     int IsGnssInstrument() const;
     void FillDisplayModes();
     void LayoutControls();
+    // The tool buttons' pictures, tooltips and styles, once per window.
+    void ConfigureButtons();
     // Surface and elevation staking: a design height, no design point.
     void StartHeightStaking(int kind, const CString& target);
     int SetReferenceFromMode(int mode);
@@ -198,7 +201,13 @@ private:
     void FinishStore();
 
     CString m_strStatus;
-    CButton m_storeButton;
+    CToolButton m_storeButton;
+    CToolButton m_closeButton;
+    CToolButton m_settingsButton;
+    CToolButton m_sectionButton;
+    CToolButton m_recenterButton;
+    CToolButton m_infoButton;
+    CToolButton m_slopeButton;
     cogo_point_rec m_ptDesign {};
     cogo_point_rec m_ptCurrent {};
     cogo_point_rec m_ptReference {};

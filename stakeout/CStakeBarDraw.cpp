@@ -253,12 +253,11 @@ void CStakeBar::DrawSection()
 
 void CStakeBar::OnSectionView()
 {
-    CButton* button = static_cast<CButton*>(GetDlgItem(IDC_SECTION_VIEW));
     CKestrelwickApp* app = GetApp();
     CMainFrame* frame = app != nullptr ? app->GetMainFrame() : nullptr;
-    if (button == nullptr || m_pLine == nullptr || frame == nullptr)
+    if (m_sectionButton.GetSafeHwnd() == nullptr || m_pLine == nullptr || frame == nullptr)
         return;
-    const int32_t key = frame->ShowMapViewBar(button->GetCheck() == BST_CHECKED ? 1 : 0);
+    const int32_t key = frame->ShowMapViewBar(m_sectionButton.GetCheck() ? 1 : 0);
     // The bar answers 0 when it has no view; segment keys are negative.
     m_pSectionView = key != kSceneNoKey ? key : 0;
     if (m_pSectionView != 0)

@@ -430,3 +430,63 @@ TEST_F(StakeSectionTest, ASectionWithoutVerticesSpansFiftyEachSide)
     Contents("current/position", &markers, &lines);
     EXPECT_TRUE(markers.empty());
 }
+
+// The section view button is a check box: a tap opens the section view in
+// the map view bar (tool-bar mode 22) and draws the rod in it; a second tap
+// closes it; the next staking starts with the button up.
+TEST_F(StakeSectionTest, TappingTheSectionViewButtonOpensAndClosesTheView)
+{
+    BarFrame frame(app.get(), 320, 240);
+    cogo_point_rec hinge = Point("", 5050.0, 995.0, 100.0);
+    bar.StartPointStaking(&hinge, &alignment, 0, 0, kStation, -kHingeOffset);
+    Settle();
+    ShowBar();
+    CWnd* button = bar.GetDlgItem(CStakeBar::IDC_SECTION_VIEW);
+    ASSERT_TRUE(button->IsWindowVisible());
+    CMainFrame* mainFrame = app->GetMainFrame();
+    UiClickCenter(button->GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_EQ(button->SendMessage(BM_GETCHECK), BST_CHECKED);
+    ASSERT_NE(bar.GetSectionView(), 0);
+    EXPECT_EQ(mainFrame->GetToolbarMode(), 22);
+    ShotAt(-12.0, 99.0);
+    std::vector<std::vector<float>> markers, lines;
+    Contents("current/position", &markers, &lines);
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_NEAR(markers[0][0], -12.0, 1e-4);
+
+    UiClickCenter(button->GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_EQ(button->SendMessage(BM_GETCHECK), BST_UNCHECKED);
+    EXPECT_EQ(bar.GetSectionView(), 0);
+    EXPECT_NE(mainFrame->GetToolbarMode(), 22);
+
+    UiClickCenter(button->GetSafeHwnd());
+    UiPumpUntilIdle();
+    ASSERT_EQ(button->SendMessage(BM_GETCHECK), BST_CHECKED);
+    bar.CloseStaking();
+    bar.StartPointStaking(&hinge, &alignment, 0, 0, kStation, -kHingeOffset);
+    Settle();
+    EXPECT_EQ(button->SendMessage(BM_GETCHECK), BST_UNCHECKED);
+}
+
+// The hidden slope toggle is a check box whose click switches slope
+// staking of a line with a cross-section off and on again.
+TEST_F(StakeSlopeTest, TheSlopeToggleSwitchesSlopeStakingOfALine)
+{
+    StartFromLine(2);
+    CWnd* toggle = bar.GetDlgItem(CStakeBar::IDC_SLOPE_TOGGLE);
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(toggle->IsWindowVisible());
+    EXPECT_EQ(toggle->SendMessage(BM_GETCHECK), BST_CHECKED);
+    // What a click sends: the button turns its state, then the bar reads it.
+    auto click = [&] {
+        bar.SendMessage(WM_COMMAND, MAKEWPARAM(CStakeBar::IDC_SLOPE_TOGGLE, BN_CLICKED),
+            reinterpret_cast<LPARAM>(toggle->GetSafeHwnd()));
+    };
+    click();
+    EXPECT_EQ(toggle->SendMessage(BM_GETCHECK), BST_UNCHECKED);
+    EXPECT_EQ(bar.IsSlopeStaking(), 0);
+    click();
+    EXPECT_EQ(bar.IsSlopeStaking(), 1);
+}

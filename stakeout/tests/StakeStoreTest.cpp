@@ -211,3 +211,31 @@ TEST_F(StakeStoreTest, EnterStoresAndEscapeCloses)
     UiPumpUntilIdle();
     EXPECT_EQ(bar.GetKind(), CStakeBar::StakingNone);
 }
+
+// A tap on Store Point stores; Enter on any other button moves on to the
+// next control and stores nothing.
+TEST_F(StakeStoreTest, TappingStorePointStoresAndEnterElsewhereMovesOn)
+{
+    StakePoint(StoredDesign("25"));
+    ShowBar();
+    bar.UpdatePosition(5010.02, 1009.99, 100.62, 0.0, 0.0);
+    int viewers = 0;
+    auto countViewer = [&viewers] {
+        if (CReportViewerDlg* results = ActiveDialog<CReportViewerDlg>()) {
+            ++viewers;
+            results->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        }
+    };
+    RunSteps({ countViewer });
+    UiClickCenter(bar.GetDlgItem(CStakeBar::IDC_STORE_POINT)->GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_EQ(viewers, 1);
+    CWnd* settings = bar.GetDlgItem(CStakeBar::IDC_SETTINGS);
+    settings->SetFocus();
+    RunSteps({ countViewer });
+    UiKeyPress(VK_RETURN);
+    UiPumpUntilIdle();
+    EXPECT_EQ(viewers, 1);
+    EXPECT_NE(::GetFocus(), settings->GetSafeHwnd());
+    EXPECT_EQ(bar.GetKind(), CStakeBar::StakingPoint);
+}

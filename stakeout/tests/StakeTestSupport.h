@@ -83,6 +83,18 @@ protected:
         ASSERT_EQ(bar.IsReady(), 1);
     }
 
+    // The bar at the foot of its host, which is brought over the map so
+    // that the pointer meets the bar's buttons.
+    void ShowBar(int width = 320, int height = 240)
+    {
+        host.MoveWindow(0, 0, width, height);
+        host.BringWindowToTop();
+        bar.MoveWindow(0, height - 90, width, 90);
+        bar.ShowWindow(SW_SHOW);
+        bar.Invalidate();
+        UiPumpUntilIdle();
+    }
+
     CNDCView* view() const { return map.view; }
     const CStakeBar::StakePage& Page() const { return bar.GetShownPage(); }
 
