@@ -1,8 +1,9 @@
 // The zone editor: the zone page and the page buttons with their counts,
-// slope modifiers with their derived columns and type changes, refused
-// widths, Add, Delete and Clear with their questions, Cancel restoring the
-// zone and the return to the template editor; pictures at the three screen
-// sizes.
+// slope modifiers with their derived columns and their type chosen from a
+// list, refused widths, Add, Delete and Clear with their questions, Cancel
+// restoring the zone and the return to the template editor; pictures at the
+// three screen sizes.
+#include "GridDropDown.h"
 #include "RoadEditorTestSupport.h"
 
 #include "roads/CZone.h"
@@ -149,19 +150,53 @@ TEST_F(ZoneModifierDlgTest, SlopeModifiersShowTheDerivedColumnAndChangeType)
     EndEdit(dialog.get(), grid, 1, 3, "9");
     EXPECT_EQ(modifier->GetStartVertValue(), 2.0);
 
-    EndEdit(dialog.get(), grid, 1, 0, "Vert Dist");
-    EXPECT_EQ(modifier->GetStartVertType(), kZoneVertDistance);
-    EXPECT_EQ(modifier->GetEndVertType(), kZoneVertDistance);
-    EXPECT_NEAR(modifier->GetStartVertValue(), 0.08, 1e-12);
-    EXPECT_NEAR(modifier->GetEndVertValue(), 0.12, 1e-12);
-    EXPECT_TRUE(ReadOnly(1, 2));
-    EXPECT_TRUE(ReadOnly(1, 5));
-    EXPECT_FALSE(ReadOnly(1, 3));
-    EXPECT_EQ(Text(grid, 1, 2), "2.000%");
-    // Typed in any case, "slope" turns it back.
-    EndEdit(dialog.get(), grid, 1, 0, "slope");
-    EXPECT_EQ(modifier->GetStartVertType(), kZoneVertSlope);
-    EXPECT_NEAR(modifier->GetStartVertValue(), 2.0, 1e-12);
+
+    // The type is chosen from the cell's list; the values follow it. At
+    // the zone's 4.0: 2 % is 0.08 at the start, 3 % is 0.12 at the end.
+    const auto* kind = dynamic_cast<const CGridCellCombo*>(grid->GetCellKind(1, 0));
+    ASSERT_NE(kind, nullptr);
+    ASSERT_EQ(kind->GetOptions().size(), 2u);
+    EXPECT_EQ(std::string(kind->GetOptions()[0]), "Slope");
+    EXPECT_EQ(std::string(kind->GetOptions()[1]), "Vert Dist");
+    enum Way { Escape = -1, Option0 = 0, Option1 = 1 }; // an option's index, or Escape
+    const struct {
+        const char* name;
+        Way way;
+        int type;
+        double start, end;
+        const char* shown;
+        int greyStart, greyEnd;
+    } cases[] = {
+        { "Vert Dist", Option1, kZoneVertDistance, 0.08, 0.12, "Vert Dist", 2, 5 },
+        { "Escape keeps it", Escape, kZoneVertDistance, 0.08, 0.12, "Vert Dist", 2, 5 },
+        { "the same type again changes nothing", Option1, kZoneVertDistance, 0.08, 0.12, "Vert Dist", 2, 5 },
+        { "Slope again", Option0, kZoneVertSlope, 2.0, 3.0, "Slope", 3, 6 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PickFromDropDown(grid, 1, 0, c.way);
+        EXPECT_FALSE(grid->IsEditing());
+        EXPECT_EQ(modifier->GetStartVertType(), c.type);
+        EXPECT_EQ(modifier->GetEndVertType(), c.type);
+        EXPECT_NEAR(modifier->GetStartVertValue(), c.start, 1e-12);
+        EXPECT_NEAR(modifier->GetEndVertValue(), c.end, 1e-12);
+        EXPECT_EQ(Text(grid, 1, 0), c.shown);
+        EXPECT_TRUE(ReadOnly(1, c.greyStart));
+        EXPECT_TRUE(ReadOnly(1, c.greyEnd));
+        EXPECT_FALSE(ReadOnly(1, 5 - c.greyStart));
+        EXPECT_FALSE(ReadOnly(1, 11 - c.greyEnd));
+        EXPECT_EQ(Text(grid, 1, 2), "2.000%");
+        EXPECT_EQ(Text(grid, 1, 3), Dist(0.08));
+        EXPECT_EQ(Text(grid, 1, 6), Dist(0.12));
+        // The list is the row's own: its kind survives the row's refill.
+        EXPECT_NE(dynamic_cast<const CGridCellCombo*>(grid->GetCellKind(1, 0)), nullptr);
+    }
+    // Other pages have no list in their first column.
+    Press(CZoneModifierDlg::IdWidths);
+    Press(CZoneModifierDlg::IdAdd);
+    EXPECT_EQ(grid->GetCellKind(1, 0), nullptr);
+    Tap(grid, 1, 0);
+    EXPECT_EQ(OpenDropDown(grid), nullptr);
 }
 
 TEST_F(ZoneModifierDlgTest, AtAStationWithoutWidthAnyVerticalDistanceIsNoSlope)
@@ -304,4 +339,26 @@ TEST_F(ZoneModifierDlgTest, PicturesAtTheThreeScreenSizes)
             EXPECT_TRUE(UiRenderWindowToPng(dialog->GetSafeHwnd(), path.c_str())) << path;
         }
     }
+}
+
+TEST_F(ZoneModifierDlgTest, PicturesOfTheVerticalTypeListAtTheThreeScreenSizes)
+{
+    for (double station : { 10.0, 40.0 }) {
+        auto* slope = new CZoneSlope(&zone);
+        slope->SetStaStart(station);
+        slope->SetStaEnd(station + 20.0);
+        slope->SetStartVertType(kZoneVertSlope);
+        slope->SetEndVertType(kZoneVertSlope);
+        slope->SetStartVertValue(-2.0);
+        slope->SetEndVertValue(-4.0);
+        zone.GetSlopeList().AddTail(slope);
+    }
+    RenderDropDownAtScreenSizes("roadui_zone_vert_type_list", [&](int width, int height) {
+        app->SetLandscape(width > height);
+        dialog->MoveWindow(0, 0, width, height);
+        dialog->SetZone(&zone, &owner);
+        Press(CZoneModifierDlg::IdSlopes);
+        Tap(grid, 2, 0);
+        return grid;
+    });
 }
