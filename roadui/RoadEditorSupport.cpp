@@ -19,6 +19,7 @@
 #include "shell/KestrelwickApp.h"
 #include "ui/XGDialog.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace road_editor {
@@ -168,6 +169,18 @@ void LayOutGrid(CXGDialog* dialog, CGridCtrl* grid)
     dialog->ArrangeFrame(client);
     grid->MoveWindow(client.left + 1, client.top + 2, client.Width() - 2, client.Height() - 4);
     grid->ExpandColumnsToFit(FALSE);
+}
+
+int ButtonHeightForTitle(CWnd* button, int width, int least)
+{
+    if (button == nullptr || button->GetSafeHwnd() == nullptr || width <= 3)
+        return least;
+    CClientDC dc(button);
+    CFont* old = dc.SelectObject(button->GetFont());
+    CRect wrapped(0, 0, width - 3, 0);
+    dc.DrawText(button->GetWindowTextString(), -1, &wrapped, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+    dc.SelectObject(old);
+    return std::max(least, static_cast<int>(wrapped.Height()) + 4);
 }
 
 bool IsRightTurn(const CString& text, UINT id)

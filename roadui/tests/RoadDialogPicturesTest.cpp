@@ -19,6 +19,9 @@
 #include "ui/tests/DialogDriving.h"
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -129,29 +132,69 @@ TEST_F(RoadDialogPictures, RoadsManagerRoadEditorAndProfileEditor)
     EXPECT_TRUE(UiRenderWindowToPng(editor.GetSafeHwnd(), TestOutputPath("roadui_profile_check_320x240.png").c_str()));
 }
 
-TEST_F(RoadDialogPictures, TheProfileEditorsElementButtonsHoldTheirTextsOnANarrowScreen)
+TEST_F(RoadDialogPictures, TheProfileEditorsButtonsHoldTheirTextsAtEveryScreenSize)
 {
-    app->SetLayout(1814);
-    app->SetLandscape(false);
-    app->SetEmulatedScreenSize(240, 320);
-    CProfileEditorDlg editor;
-    editor.ShowModeless(1);
-    editor.SetProfile(road, align, nullptr);
-    UiPumpUntilIdle();
-    for (UINT id : { CProfileEditorDlg::IdAdd, CProfileEditorDlg::IdInsert, CProfileEditorDlg::IdDelete }) {
-        CWnd* button = editor.GetDlgItem(static_cast<int>(id));
-        const std::string text(button->GetWindowTextString());
-        SCOPED_TRACE(text);
-        CRect room;
-        button->GetClientRect(&room);
-        // The title as the button wraps it: its room less three pixels.
-        CClientDC dc(button);
-        CFont* old = dc.SelectObject(button->GetFont());
-        CRect wrapped(0, 0, room.Width() - 3, 0);
-        dc.DrawText(text.c_str(), -1, &wrapped, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
-        dc.SelectObject(old);
-        EXPECT_LE(wrapped.Height(), room.Height() - 2);
-        EXPECT_LE(wrapped.Width(), room.Width() - 3);
+    const struct {
+        const char* tag;
+        int layout;
+        bool landscape;
+        int cx, cy;
+    } sizes[] = { { "320x240", 1151, true, 320, 240 }, { "240x320", 1814, false, 240, 320 },
+        { "desktop", 1947, true, 320, 240 } };
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.tag);
+        app->SetLayout(size.layout);
+        app->SetLandscape(size.landscape);
+        app->SetEmulatedScreenSize(size.cx, size.cy);
+        CProfileEditorDlg editor;
+        editor.ShowModeless(1);
+        editor.SetProfile(road, align, nullptr);
+        UiPumpUntilIdle();
+        CRect client;
+        editor.GetClientRect(&client);
+        editor.ClientToScreen(&client);
+        std::vector<std::pair<std::string, CRect>> placed;
+        CWnd* buttons[7] = { editor.GetButton1(), editor.GetButton2() };
+        int count = 2;
+        for (UINT id : { CProfileEditorDlg::IdAdd, CProfileEditorDlg::IdInsert, CProfileEditorDlg::IdDelete,
+                 CProfileEditorDlg::IdCheckToggle, CProfileEditorDlg::IdHighLow })
+            buttons[count++] = editor.GetDlgItem(static_cast<int>(id));
+        for (CWnd* button : buttons) {
+            if (!button->IsWindowVisible())
+                continue;
+            const std::string text(button->GetWindowTextString());
+            SCOPED_TRACE(text);
+            CRect room;
+            button->GetClientRect(&room);
+            // The title as the button wraps it: its room less three pixels.
+            CClientDC dc(button);
+            CFont* old = dc.SelectObject(button->GetFont());
+            CRect wrapped(0, 0, room.Width() - 3, 0);
+            dc.DrawText(text.c_str(), -1, &wrapped, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
+            dc.SelectObject(old);
+            EXPECT_LE(wrapped.Height(), room.Height() - 2);
+            EXPECT_LE(wrapped.Width(), room.Width() - 3);
+            CRect where;
+            button->GetWindowRect(&where);
+            placed.emplace_back(text, where);
+        }
+        for (CWnd* body : { static_cast<CWnd*>(editor.GetGrid()), static_cast<CWnd*>(editor.GetPlot()) }) {
+            CRect where;
+            body->GetWindowRect(&where);
+            placed.emplace_back(body == editor.GetGrid() ? "grid" : "plot", where);
+        }
+        // Everything on the screen, and nothing over anything else.
+        for (size_t i = 0; i < placed.size(); ++i) {
+            CRect inside;
+            inside.IntersectRect(&placed[i].second, &client);
+            EXPECT_EQ(inside, placed[i].second) << placed[i].first;
+            for (size_t j = i + 1; j < placed.size(); ++j) {
+                CRect both;
+                EXPECT_FALSE(both.IntersectRect(&placed[i].second, &placed[j].second))
+                    << placed[i].first << " over " << placed[j].first;
+            }
+        }
+        editor.DestroyWindow();
     }
     app->SetLayout(1151);
     app->SetLandscape(true);
