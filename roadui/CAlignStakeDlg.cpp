@@ -989,11 +989,22 @@ void CAlignStakeDlg::LayOut()
     const int span = right - left;
     if (landscape) {
         // Two label and edit pairs a row, the stepping buttons at the end.
-        const int label1 = span * 22 / 100, edit1 = span * 24 / 100, label2 = span * 20 / 100;
+        const int label1 = span * 22 / 100, edit1 = span * 24 / 100;
+        int label2 = span * 20 / 100;
         const int edit2 = span * 16 / 100;
+        // The stepping buttons take what the second labels leave over when
+        // their titles ("Right") need more than their share.
+        int buttonWidth = (right - (left + label1 + edit1 + 2 + label2 + edit2 + 2) - 1) / 2;
+        int titles = 0, labels = 0;
+        for (UINT id : { IDC_PREV, IDC_NEXT, IDC_LEFT, IDC_RIGHT })
+            titles = std::max(titles, road_editor::TextWidth(GetDlgItem(static_cast<int>(id))) + 5);
+        for (UINT id : { IDC_INTERVAL_LABEL, IDC_DIRECTION_LABEL, IDC_SETBACK_LABEL, IDC_VERT_OFFSET_LABEL })
+            labels = std::max(labels, road_editor::TextWidth(GetDlgItem(static_cast<int>(id))) + 2);
+        const int spare = std::min(std::max(titles - buttonWidth, 0), std::max((label2 - labels) / 2, 0));
+        label2 -= 2 * spare;
+        buttonWidth += spare;
         const int xEdit1 = left + label1, xLabel2 = xEdit1 + edit1 + 2, xEdit2 = xLabel2 + label2;
         const int xButtons = xEdit2 + edit2 + 2;
-        const int buttonWidth = (right - xButtons - 1) / 2;
         auto row = [&](UINT l1, UINT e1, int e1Height, UINT l2, UINT e2, UINT b1, UINT b2) {
             place(l1, left, y + 2, label1 - 2, rowHeight - 4);
             place(e1, xEdit1, y, edit1, e1Height);
@@ -1037,10 +1048,12 @@ void CAlignStakeDlg::LayOut()
     const int viewHeight = std::max(viewBottom - y, 10);
     place(IDC_SECTION_VIEW, left, y, right - left - tool - 2, viewHeight);
     const int xTool = right - tool;
+    // Four tools and the pixels between them within the view's height.
+    const int toolHeight = std::max(std::min(tool, (viewHeight - 3) / 4), 1);
     int yTool = y;
     for (UINT id : { IDC_ZOOM_IN, IDC_ZOOM_OUT, IDC_FIT, IDC_MAP }) {
-        place(id, xTool, yTool, tool, std::min(tool, viewHeight / 4));
-        yTool += std::min(tool, viewHeight / 4) + 1;
+        place(id, xTool, yTool, tool, toolHeight);
+        yTool += toolHeight + 1;
     }
 
     // The bottom row: Stake Offset, Stake Slope, Road Editor and the close

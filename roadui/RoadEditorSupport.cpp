@@ -171,16 +171,35 @@ void LayOutGrid(CXGDialog* dialog, CGridCtrl* grid)
     grid->ExpandColumnsToFit(FALSE);
 }
 
+namespace {
+
+// A window's text measured in its own font within `width` pixels (on one
+// line when `width` is 0).
+CRect MeasureText(CWnd* wnd, int width, UINT format)
+{
+    CClientDC dc(wnd);
+    CFont* old = dc.SelectObject(wnd->GetFont());
+    CRect measured(0, 0, width, 0);
+    dc.DrawText(wnd->GetWindowTextString(), -1, &measured, format | DT_CALCRECT);
+    dc.SelectObject(old);
+    return measured;
+}
+
+} // namespace
+
 int ButtonHeightForTitle(CWnd* button, int width, int least)
 {
     if (button == nullptr || button->GetSafeHwnd() == nullptr || width <= 3)
         return least;
-    CClientDC dc(button);
-    CFont* old = dc.SelectObject(button->GetFont());
-    CRect wrapped(0, 0, width - 3, 0);
-    dc.DrawText(button->GetWindowTextString(), -1, &wrapped, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
-    dc.SelectObject(old);
+    const CRect wrapped = MeasureText(button, width - 3, DT_CENTER | DT_WORDBREAK);
     return std::max(least, static_cast<int>(wrapped.Height()) + 4);
+}
+
+int TextWidth(CWnd* wnd)
+{
+    if (wnd == nullptr || wnd->GetSafeHwnd() == nullptr)
+        return 0;
+    return MeasureText(wnd, 0, DT_SINGLELINE).Width();
 }
 
 bool IsRightTurn(const CString& text, UINT id)

@@ -66,6 +66,9 @@ void LayOutGrid(CXGDialog* dialog, CGridCtrl* grid);
 // left, two off the right, two pixels spare above and below); at least
 // `least`. A button without a window needs `least`.
 int ButtonHeightForTitle(CWnd* button, int width, int least);
+// The width of a window's text on one line in its own font; 0 without a
+// window.
+int TextWidth(CWnd* wnd);
 
 // Whether the typed direction of turn is the list's "right" (resource
 // `id`), in any case; every other text turns left.

@@ -4,6 +4,7 @@
 // typed and stepped, and the design point handed to the stake bar checked
 // against the test's own arithmetic.
 #include "RoadEditorTestSupport.h"
+#include "ScreenFit.h"
 
 #include "model/LandXmlRootCollections.h"
 #include "platform/scene/SceneGeometry.h"
@@ -615,6 +616,53 @@ TEST_F(AlignStakeBarTest, TheMapButtonCloseAndClearingLeaveTheRoadDrawingsAsAske
     EXPECT_FALSE(stake.IsWindowVisible());
     EXPECT_EQ(drawn("constructionlines/83"), 0);
     EXPECT_EQ(drawn("constructionlines/84"), 0);
+}
+
+TEST_F(AlignStakeBarTest, EveryTitleAndLabelFitsAtEachScreenSize)
+{
+    UseTwoZoneSections();
+    const struct {
+        const char* tag;
+        int layout;
+        bool landscape;
+        int cx, cy;
+    } sizes[] = { { "320x240", 1151, true, 320, 240 }, { "240x320", 1814, false, 240, 320 },
+        { "desktop", 1947, true, 320, 240 } };
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.tag);
+        app->SetLayout(size.layout);
+        app->SetLandscape(size.landscape);
+        app->SetEmulatedScreenSize(size.cx, size.cy);
+        frame->frame->MoveWindow(0, 0, size.cx, size.cy);
+        CAlignStakeDlg& stake = Open();
+        std::vector<CWnd*> controls;
+        auto item = [&](UINT id) { return stake.GetDlgItem(static_cast<int>(id)); };
+        for (UINT id : { CAlignStakeDlg::IDC_PREV, CAlignStakeDlg::IDC_NEXT, CAlignStakeDlg::IDC_LEFT,
+                 CAlignStakeDlg::IDC_RIGHT, CAlignStakeDlg::IDC_MAP, CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON,
+                 CAlignStakeDlg::IDC_STAKE_SLOPE, CAlignStakeDlg::IDC_ROAD_EDITOR }) {
+            ExpectTitleFits(item(id));
+            controls.push_back(item(id));
+        }
+        for (UINT id : { CAlignStakeDlg::IDC_STATION_LABEL, CAlignStakeDlg::IDC_INTERVAL_LABEL,
+                 CAlignStakeDlg::IDC_OFFSET_LABEL, CAlignStakeDlg::IDC_DIRECTION_LABEL,
+                 CAlignStakeDlg::IDC_STAKE_OFFSET_LABEL, CAlignStakeDlg::IDC_SETBACK_LABEL,
+                 CAlignStakeDlg::IDC_ELEVATION_LABEL, CAlignStakeDlg::IDC_VERT_OFFSET_LABEL }) {
+            ExpectLabelFits(item(id));
+            controls.push_back(item(id));
+        }
+        for (UINT id : { CAlignStakeDlg::IDC_SOURCE, CAlignStakeDlg::IDC_INTERVAL,
+                 CAlignStakeDlg::IDC_DESIGN_OFFSET, CAlignStakeDlg::IDC_DIRECTION, CAlignStakeDlg::IDC_STAKE_OFFSET,
+                 CAlignStakeDlg::IDC_SETBACK, CAlignStakeDlg::IDC_ELEVATION, CAlignStakeDlg::IDC_VERT_OFFSET,
+                 CAlignStakeDlg::IDC_SECTION_VIEW, CAlignStakeDlg::IDC_ZOOM_IN, CAlignStakeDlg::IDC_ZOOM_OUT,
+                 CAlignStakeDlg::IDC_FIT })
+            controls.push_back(item(id));
+        controls.push_back(stake.GetButton2());
+        ExpectOnScreenAndApart(&stake, controls);
+        dialog.reset();
+    }
+    app->SetLayout(1151);
+    app->SetLandscape(true);
+    app->SetEmulatedScreenSize(320, 240);
 }
 
 TEST_F(AlignStakeBarTest, PicturesOfEachSourceAtEachScreenSize)

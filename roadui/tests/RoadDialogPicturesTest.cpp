@@ -2,6 +2,7 @@
 // with its plot, each made afresh for the two hand-held screens and the
 // desktop, rendered beside the test program as roadui_*.png.
 #include "RoadEditorTestSupport.h"
+#include "ScreenFit.h"
 
 #include "mapview/CNDCControl.h"
 #include "model/LandXmlRootCollections.h"
@@ -19,8 +20,6 @@
 #include "ui/tests/DialogDriving.h"
 
 #include <functional>
-#include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -150,50 +149,16 @@ TEST_F(RoadDialogPictures, TheProfileEditorsButtonsHoldTheirTextsAtEveryScreenSi
         editor.ShowModeless(1);
         editor.SetProfile(road, align, nullptr);
         UiPumpUntilIdle();
-        CRect client;
-        editor.GetClientRect(&client);
-        editor.ClientToScreen(&client);
-        std::vector<std::pair<std::string, CRect>> placed;
-        CWnd* buttons[7] = { editor.GetButton1(), editor.GetButton2() };
-        int count = 2;
+        std::vector<CWnd*> controls = { editor.GetButton1(), editor.GetButton2() };
         for (UINT id : { CProfileEditorDlg::IdAdd, CProfileEditorDlg::IdInsert, CProfileEditorDlg::IdDelete,
                  CProfileEditorDlg::IdCheckToggle, CProfileEditorDlg::IdHighLow })
-            buttons[count++] = editor.GetDlgItem(static_cast<int>(id));
-        for (CWnd* button : buttons) {
-            if (!button->IsWindowVisible())
-                continue;
-            const std::string text(button->GetWindowTextString());
-            SCOPED_TRACE(text);
-            CRect room;
-            button->GetClientRect(&room);
-            // The title as the button wraps it: its room less three pixels.
-            CClientDC dc(button);
-            CFont* old = dc.SelectObject(button->GetFont());
-            CRect wrapped(0, 0, room.Width() - 3, 0);
-            dc.DrawText(text.c_str(), -1, &wrapped, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
-            dc.SelectObject(old);
-            EXPECT_LE(wrapped.Height(), room.Height() - 2);
-            EXPECT_LE(wrapped.Width(), room.Width() - 3);
-            CRect where;
-            button->GetWindowRect(&where);
-            placed.emplace_back(text, where);
-        }
-        for (CWnd* body : { static_cast<CWnd*>(editor.GetGrid()), static_cast<CWnd*>(editor.GetPlot()) }) {
-            CRect where;
-            body->GetWindowRect(&where);
-            placed.emplace_back(body == editor.GetGrid() ? "grid" : "plot", where);
-        }
-        // Everything on the screen, and nothing over anything else.
-        for (size_t i = 0; i < placed.size(); ++i) {
-            CRect inside;
-            inside.IntersectRect(&placed[i].second, &client);
-            EXPECT_EQ(inside, placed[i].second) << placed[i].first;
-            for (size_t j = i + 1; j < placed.size(); ++j) {
-                CRect both;
-                EXPECT_FALSE(both.IntersectRect(&placed[i].second, &placed[j].second))
-                    << placed[i].first << " over " << placed[j].first;
-            }
-        }
+            controls.push_back(editor.GetDlgItem(static_cast<int>(id)));
+        for (CWnd* button : controls)
+            if (button->IsWindowVisible())
+                ExpectTitleFits(button);
+        controls.push_back(editor.GetGrid());
+        controls.push_back(editor.GetPlot());
+        ExpectOnScreenAndApart(&editor, controls);
         editor.DestroyWindow();
     }
     app->SetLayout(1151);
