@@ -45,6 +45,18 @@ inline void ExpectLabelFits(CWnd* label)
     EXPECT_LE(line.Height(), room.Height() + 2);
 }
 
+// A check box or radio button: its text beside the 13-pixel box and the
+// four pixels after it, wrapped in what is left.
+inline void ExpectChoiceFits(CWnd* choice)
+{
+    CRect room;
+    choice->GetClientRect(&room);
+    const CRect wrapped = MeasuredText(choice, room.Width() - 17);
+    SCOPED_TRACE(std::string(choice->GetWindowTextString()));
+    EXPECT_LE(wrapped.Height(), room.Height());
+    EXPECT_LE(wrapped.Width(), room.Width() - 17);
+}
+
 // The visible ones of `controls` inside `dialog`'s client area, and no two
 // over each other.
 inline void ExpectOnScreenAndApart(CWnd* dialog, const std::vector<CWnd*>& controls)
