@@ -97,6 +97,7 @@ TEST_F(RoadDialogPictures, RoadsManagerRoadEditorAndProfileEditor)
         manager.SetRoadSet(theLandXmlDocument.GetAlignmentCollection(), nullptr);
         UiPumpUntilIdle();
         Tap(manager.GetGrid(), 2, 0);
+        ExpectDialogFits(&manager);
         render(manager);
     });
     RenderAtScreenSizes(*app, "roadui_road_editor", [&](std::function<void(CXGDialog&)> render) {
@@ -104,6 +105,7 @@ TEST_F(RoadDialogPictures, RoadsManagerRoadEditorAndProfileEditor)
         editor.ShowModeless(1);
         editor.SetRoad(road);
         UiPumpUntilIdle();
+        ExpectDialogFits(&editor);
         render(editor);
     });
     RenderAtScreenSizes(*app, "roadui_profile_editor", [&](std::function<void(CXGDialog&)> render) {

@@ -3,6 +3,7 @@
 // and spiral-curve-spiral editors, a chain from a figure and the alignment
 // grid, rendered beside the test program as roadui_*.png.
 #include "RoadEditorTestSupport.h"
+#include "ScreenFit.h"
 
 #include "records/CFigureDatabase.h"
 #include "roads/CAlignment.h"
@@ -43,6 +44,8 @@ protected:
             UiPumpUntilIdle();
             const std::string path = TestOutputPath(("roadui_" + name + "_" + size.tag + ".png").c_str());
             EXPECT_TRUE(UiRenderWindowToPng(dialog->GetSafeHwnd(), path.c_str())) << path;
+            SCOPED_TRACE(name + " " + size.tag);
+            ExpectDialogFits(dialog);
         }
     }
 };

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/win/WinLayer.h"
+#include "ui/ImageButton.h"
 
 #include <gtest/gtest.h>
 
@@ -24,13 +25,30 @@ inline CRect MeasuredText(CWnd* wnd, int width)
 }
 
 // The title drawn in the button's room less three pixels (one off the left,
-// two off the right), with a pixel spare above and below.
+// two off the right), with a pixel spare above and below. Beside an icon on
+// its left the room starts three pixels after the icon; under an icon on its
+// top it is below the icon, or, for a title that does not fit there, beside
+// the icon as the button then draws it.
 inline void ExpectTitleFits(CWnd* button)
 {
     CRect room;
     button->GetClientRect(&room);
-    const CRect wrapped = MeasuredText(button, room.Width() - 3);
+    auto* image = dynamic_cast<CImageButton*>(button);
+    const int icon = image != nullptr ? image->GetIconWidth() : 0;
     SCOPED_TRACE(std::string(button->GetWindowTextString()));
+    if (icon > 0) {
+        if (image->GetAlign() == CImageButton::AlignIconOnly)
+            return;
+        if (image->GetAlign() == CImageButton::AlignIconTop) {
+            CRect under = room;
+            under.top += image->GetIconHeight();
+            const CRect wrapped = MeasuredText(button, under.Width() - 3);
+            if (wrapped.Height() <= under.Height() - 2 && wrapped.Width() <= under.Width() - 3)
+                return;
+        }
+        room.left += icon + 3;
+    }
+    const CRect wrapped = MeasuredText(button, room.Width() - 3);
     EXPECT_LE(wrapped.Height(), room.Height() - 2);
     EXPECT_LE(wrapped.Width(), room.Width() - 3);
 }
@@ -85,4 +103,38 @@ inline void ExpectOnScreenAndApart(CWnd* dialog, const std::vector<CWnd*>& contr
                 << placed[i].first << " over " << placed[j].first;
         }
     }
+}
+
+// Every visible control of `dialog` by its kind: a button's title, a check
+// box's or radio button's text and a label's text fit, and all of them are
+// on the screen and clear of each other (a group box holds its choices and
+// is left out of that).
+inline void ExpectDialogFits(CWnd* dialog)
+{
+    std::vector<CWnd*> placed;
+    for (CWnd* child = dialog->GetTopWindow(); child != nullptr; child = child->GetNextWindow()) {
+        if (!child->IsWindowVisible())
+            continue;
+        char kind[32] = {};
+        ::GetClassName(child->GetSafeHwnd(), kind, sizeof kind);
+        const DWORD style = child->GetStyle();
+        const bool hasText = !child->GetWindowTextString().IsEmpty();
+        if (std::string(kind) == "Button") {
+            const DWORD type = style & BS_TYPEMASK;
+            if (type == BS_GROUPBOX)
+                continue;
+            const bool choice = type == BS_CHECKBOX || type == BS_AUTOCHECKBOX || type == BS_RADIOBUTTON
+                || type == BS_AUTORADIOBUTTON || type == BS_3STATE || type == BS_AUTO3STATE;
+            if (hasText && choice && (style & BS_PUSHLIKE) == 0)
+                ExpectChoiceFits(child);
+            else if (hasText)
+                ExpectTitleFits(child);
+        } else if (std::string(kind) == "Static" && hasText) {
+            const DWORD type = style & SS_TYPEMASK;
+            if (type != SS_ICON && type != SS_BITMAP)
+                ExpectLabelFits(child);
+        }
+        placed.push_back(child);
+    }
+    ExpectOnScreenAndApart(dialog, placed);
 }

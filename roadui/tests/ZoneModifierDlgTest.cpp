@@ -5,6 +5,7 @@
 // three screen sizes.
 #include "GridDropDown.h"
 #include "RoadEditorTestSupport.h"
+#include "ScreenFit.h"
 
 #include "roads/CZone.h"
 #include "roadui/CGradeModelEditorDlg.h"
@@ -337,6 +338,8 @@ TEST_F(ZoneModifierDlgTest, PicturesAtTheThreeScreenSizes)
                 (std::string("roadui_zone_") + (page == 0 ? "zone" : "slopes") + "_" + size.tag + ".png")
                     .c_str());
             EXPECT_TRUE(UiRenderWindowToPng(dialog->GetSafeHwnd(), path.c_str())) << path;
+            SCOPED_TRACE(path);
+            ExpectDialogFits(dialog.get());
         }
     }
 }
