@@ -28,24 +28,40 @@ class RoadEditorScreenshotTest : public RoadEditorFixture {
 protected:
     struct Size {
         const char* tag;
+        int layout;
+        bool landscape;
         int width, height;
     };
-    static constexpr Size kSizes[3] = { { "320x240", 320, 240 }, { "240x320", 240, 320 }, { "desktop", 640, 480 } };
+    static constexpr Size kSizes[3] = { { "320x240", 1151, true, 320, 240 }, { "240x320", 1814, false, 240, 320 },
+        { "desktop", CKestrelwickApp::kLayoutDesktop, true, 640, 480 } };
 
-    // Shows the dialog at each size, lets `refill` set it up again for that
-    // size, and renders it.
-    void Render(CWnd* dialog, const std::string& name, const std::function<void()>& refill)
+    void TearDown() override
+    {
+        app->SetLayout(CKestrelwickApp::kLayoutDesktop);
+        app->SetLandscape(true);
+        app->SetEmulatedScreenSize(320, 240);
+        RoadEditorFixture::TearDown();
+    }
+
+    // Opens a new `Dialog` in each screen's layout, lets `fill` set it up,
+    // renders it and checks that what it shows fits the screen.
+    template <class Dialog> void Render(const std::string& name, const std::function<void(Dialog&)>& fill)
     {
         for (const Size& size : kSizes) {
-            app->SetLandscape(size.width > size.height);
-            dialog->MoveWindow(0, 0, size.width, size.height);
-            refill();
-            dialog->Invalidate();
+            SCOPED_TRACE(name + " " + size.tag);
+            app->SetLayout(size.layout);
+            app->SetLandscape(size.landscape);
+            app->SetEmulatedScreenSize(size.width, size.height);
+            Dialog dialog;
+            dialog.ShowModeless(1);
+            UiPumpUntilIdle();
+            fill(dialog);
+            dialog.Invalidate();
             UiPumpUntilIdle();
             const std::string path = TestOutputPath(("roadui_" + name + "_" + size.tag + ".png").c_str());
-            EXPECT_TRUE(UiRenderWindowToPng(dialog->GetSafeHwnd(), path.c_str())) << path;
-            SCOPED_TRACE(name + " " + size.tag);
-            ExpectDialogFits(dialog);
+            EXPECT_TRUE(UiRenderWindowToPng(dialog.GetSafeHwnd(), path.c_str())) << path;
+            ExpectDialogFits(&dialog);
+            dialog.HideModeless();
         }
     }
 };
@@ -63,11 +79,7 @@ TEST_F(RoadEditorScreenshotTest, LineSpiralAndGroupEditors)
     line.SetDir(45.0);
     line.SetLength(120.0);
     line.ComputeEndPoint();
-    CLineTangentDlg lineEditor;
-    lineEditor.ShowModeless(1);
-    UiPumpUntilIdle();
-    Render(&lineEditor, "line", [&] { lineEditor.Edit(&line, nullptr, &owner); });
-    lineEditor.HideModeless();
+    Render<CLineTangentDlg>("line", [&](CLineTangentDlg& editor) { editor.Edit(&line, nullptr, &owner); });
 
     CSpiral spiral;
     spiral.CreatePoints();
@@ -75,11 +87,7 @@ TEST_F(RoadEditorScreenshotTest, LineSpiralAndGroupEditors)
     spiral.SetDirStart(45.0);
     spiral.SetRadiusEnd(250.0);
     spiral.SetLength(60.0);
-    CSpiralEditorDlg spiralEditor;
-    spiralEditor.ShowModeless(1);
-    UiPumpUntilIdle();
-    Render(&spiralEditor, "spiral", [&] { spiralEditor.Edit(&spiral, nullptr, &owner); });
-    spiralEditor.HideModeless();
+    Render<CSpiralEditorDlg>("spiral", [&](CSpiralEditorDlg& editor) { editor.Edit(&spiral, nullptr, &owner); });
 
     CSpiral in, out;
     CCurve curve;
@@ -87,10 +95,7 @@ TEST_F(RoadEditorScreenshotTest, LineSpiralAndGroupEditors)
     curve.CreatePoints();
     out.CreatePoints();
     in.SetStaStart(1000.0);
-    CSpiralCurveSpiralDlg group;
-    group.ShowModeless(1);
-    UiPumpUntilIdle();
-    Render(&group, "scs", [&] {
+    Render<CSpiralCurveSpiralDlg>("scs", [&](CSpiralCurveSpiralDlg& group) {
         group.Edit(&in, &curve, &out, nullptr, &owner);
         const struct {
             int row;
@@ -99,7 +104,6 @@ TEST_F(RoadEditorScreenshotTest, LineSpiralAndGroupEditors)
         for (const auto& e : entries)
             EndEdit(&group, group.GetGrid(), e.row, 1, e.text);
     });
-    group.HideModeless();
 }
 
 TEST_F(RoadEditorScreenshotTest, CurveEditorInEachModeGroup)
@@ -113,24 +117,20 @@ TEST_F(RoadEditorScreenshotTest, CurveEditorInEachModeGroup)
     curve.SetSolveMode(3097);
     ASSERT_EQ(curve.Solve(), 1);
     CAlignEditorDlg owner;
-    CCurveEditorDlg editor;
-    editor.ShowModeless(1);
-    UiPumpUntilIdle();
     const struct {
         const char* name;
         int mode;
     } modes[] = { { "radius_delta", 3097 }, { "degree_arc", 2345 }, { "degree_chord", 2633 },
         { "delta_chord", 3145 }, { "center_pt", 15 } };
     for (const auto& m : modes)
-        Render(&editor, std::string("curve_") + m.name, [&] {
+        Render<CCurveEditorDlg>(std::string("curve_") + m.name, [&](CCurveEditorDlg& editor) {
             editor.Edit(&curve, &owner);
             editor.SelectMode(m.mode);
         });
     CCurve temporary;
     temporary.CreatePoints();
     temporary.SetSolveMode(2105);
-    Render(&editor, "curve_calculator", [&] { editor.Edit(&temporary, nullptr); });
-    editor.HideModeless();
+    Render<CCurveEditorDlg>("curve_calculator", [&](CCurveEditorDlg& editor) { editor.Edit(&temporary, nullptr); });
 }
 
 TEST_F(RoadEditorScreenshotTest, ChainFromAFigureAndTheAlignmentGrid)
@@ -149,9 +149,6 @@ TEST_F(RoadEditorScreenshotTest, ChainFromAFigureAndTheAlignmentGrid)
     road.GetCoordGeomCollection()->AddTail(geometry);
 
     CChain chain;
-    CChainEditorDlg chainEditor;
-    chainEditor.ShowModeless(1);
-    UiPumpUntilIdle();
     FigureNode nodes[3] {};
     FigureRecord figure {};
     for (int i = 0; i < 3; ++i) {
@@ -159,11 +156,10 @@ TEST_F(RoadEditorScreenshotTest, ChainFromAFigureAndTheAlignmentGrid)
         nodes[i].next = i < 2 ? &nodes[i + 1] : nullptr;
     }
     figure.first_node = nodes;
-    Render(&chainEditor, "chain", [&] {
+    Render<CChainEditorDlg>("chain", [&](CChainEditorDlg& chainEditor) {
         chainEditor.Edit(&chain, &road, nullptr);
         chainEditor.GetFigureRequester()->OnNotify(2382, &figure, 0, 0);
     });
-    chainEditor.HideModeless();
 
     CAlignEditorDlg editor;
     editor.ShowModeless(1);
@@ -174,12 +170,13 @@ TEST_F(RoadEditorScreenshotTest, ChainFromAFigureAndTheAlignmentGrid)
         EndEdit(editor.GetLineEditor(), editor.GetLineEditor()->GetGrid(), CLineTangentDlg::RowLength, 1, length);
         editor.GetLineEditor()->SendMessage(WM_COMMAND, IDOK, 0);
     }
-    Render(&editor, "alignment", [&] {
-        editor.FillElementGrid();
-        CRect rect;
-        editor.GetGrid()->GetCellRect(1, 0, &rect);
+    editor.HideModeless();
+    Render<CAlignEditorDlg>("alignment", [&](CAlignEditorDlg& shown) {
+        shown.SetAlignment(&road);
         UiPumpUntilIdle();
-        Tap(editor.GetGrid(), 1, 0);
+        shown.FillElementGrid();
+        UiPumpUntilIdle();
+        Tap(shown.GetGrid(), 1, 0);
     });
     // The highlighted element in the map.
     EXPECT_GT(countContents(workareaSegment(map.view, "alignment/selected"), "everything"), 0);
