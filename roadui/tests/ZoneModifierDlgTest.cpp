@@ -321,15 +321,24 @@ TEST_F(ZoneModifierDlgTest, PicturesAtTheThreeScreenSizes)
     slope->SetStartVertValue(-2.0);
     slope->SetEndVertValue(-4.0);
     zone.GetSlopeList().AddTail(slope);
-    struct Size {
+    const struct {
         const char* tag;
+        int layout;
+        bool landscape;
         int width, height;
-    } sizes[3] = { { "320x240", 320, 240 }, { "240x320", 240, 320 }, { "desktop", 640, 480 } };
-    for (const Size& size : sizes) {
+    } sizes[3] = { { "320x240", 1151, true, 320, 240 }, { "240x320", 1814, false, 240, 320 },
+        { "desktop", CKestrelwickApp::kLayoutDesktop, true, 640, 480 } };
+    for (const auto& size : sizes) {
         for (int page : { 0, 1 }) {
-            app->SetLandscape(size.width > size.height);
-            dialog->MoveWindow(0, 0, size.width, size.height);
+            // Each screen's own dialog, in its layout.
+            app->SetLayout(size.layout);
+            app->SetLandscape(size.landscape);
+            app->SetEmulatedScreenSize(size.width, size.height);
+            dialog = std::make_unique<CZoneModifierDlg>();
+            dialog->ShowModeless(1);
             dialog->SetZone(&zone, &owner);
+            UiPumpUntilIdle();
+            grid = dialog->GetGrid();
             if (page == 1)
                 Press(CZoneModifierDlg::IdSlopes);
             dialog->Invalidate();
@@ -342,6 +351,9 @@ TEST_F(ZoneModifierDlgTest, PicturesAtTheThreeScreenSizes)
             ExpectDialogFits(dialog.get());
         }
     }
+    app->SetLayout(CKestrelwickApp::kLayoutDesktop);
+    app->SetLandscape(true);
+    app->SetEmulatedScreenSize(320, 240);
 }
 
 TEST_F(ZoneModifierDlgTest, PicturesOfTheVerticalTypeListAtTheThreeScreenSizes)
@@ -357,11 +369,19 @@ TEST_F(ZoneModifierDlgTest, PicturesOfTheVerticalTypeListAtTheThreeScreenSizes)
         zone.GetSlopeList().AddTail(slope);
     }
     RenderDropDownAtScreenSizes("roadui_zone_vert_type_list", [&](int width, int height) {
+        app->SetLayout(width == 640 ? CKestrelwickApp::kLayoutDesktop : width > height ? 1151 : 1814);
         app->SetLandscape(width > height);
-        dialog->MoveWindow(0, 0, width, height);
+        app->SetEmulatedScreenSize(width, height);
+        dialog = std::make_unique<CZoneModifierDlg>();
+        dialog->ShowModeless(1);
         dialog->SetZone(&zone, &owner);
+        UiPumpUntilIdle();
+        grid = dialog->GetGrid();
         Press(CZoneModifierDlg::IdSlopes);
         Tap(grid, 2, 0);
         return grid;
     });
+    app->SetLayout(CKestrelwickApp::kLayoutDesktop);
+    app->SetLandscape(true);
+    app->SetEmulatedScreenSize(320, 240);
 }
