@@ -17,6 +17,7 @@
 #include "roads/CSpiral.h"
 #include "roads/CoordGeomElements.h"
 #include "shell/KestrelwickApp.h"
+#include "ui/ImageButton.h"
 #include "ui/XGDialog.h"
 
 #include <algorithm>
@@ -189,10 +190,23 @@ CRect MeasureText(CWnd* wnd, int width, UINT format)
 
 int ButtonHeightForTitle(CWnd* button, int width, int least)
 {
-    if (button == nullptr || button->GetSafeHwnd() == nullptr || width <= 3)
+    if (button == nullptr || button->GetSafeHwnd() == nullptr)
+        return least;
+    // An icon above the title takes its height from the title's room, one
+    // on its left its width and three pixels.
+    int icon = 0;
+    if (const auto* image = dynamic_cast<const CImageButton*>(button); image != nullptr) {
+        if (image->GetAlign() == CImageButton::AlignIconOnly && image->GetIconWidth() > 0)
+            return least;
+        if (image->GetAlign() == CImageButton::AlignIconTop)
+            icon = image->GetIconHeight();
+        else if (image->GetIconWidth() > 0)
+            width -= image->GetIconWidth() + 3;
+    }
+    if (width <= 3)
         return least;
     const CRect wrapped = MeasureText(button, width - 3, DT_CENTER | DT_WORDBREAK);
-    return std::max(least, static_cast<int>(wrapped.Height()) + 4);
+    return std::max(least, static_cast<int>(wrapped.Height()) + 4 + icon);
 }
 
 int TextWidth(CWnd* wnd)

@@ -63,8 +63,9 @@ void LayOutGrid(CXGDialog* dialog, CGridCtrl* grid);
 
 // The height a button needs to show its whole title wrapped in a button
 // `width` pixels wide, as the program's buttons draw it (a pixel off the
-// left, two off the right, two pixels spare above and below); at least
-// `least`. A button without a window needs `least`.
+// left, two off the right, two pixels spare above and below, under or
+// beside its icon); at least `least`. A button without a window needs
+// `least`.
 int ButtonHeightForTitle(CWnd* button, int width, int least);
 // The width of a window's text on one line in its own font; 0 without a
 // window.

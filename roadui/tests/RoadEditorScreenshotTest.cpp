@@ -178,6 +178,14 @@ TEST_F(RoadEditorScreenshotTest, ChainFromAFigureAndTheAlignmentGrid)
         UiPumpUntilIdle();
         Tap(shown.GetGrid(), 1, 0);
     });
+    // On the hand-helds View shows the map beside the stacked element buttons.
+    Render<CAlignEditorDlg>("alignment_preview", [&](CAlignEditorDlg& shown) {
+        shown.SetAlignment(&road);
+        UiPumpUntilIdle();
+        UiClickCenter(shown.GetToolButton(CAlignEditorDlg::IdView)->GetSafeHwnd());
+        UiPumpUntilIdle();
+        Tap(shown.GetGrid(), 1, 0);
+    });
     // The highlighted element in the map.
     EXPECT_GT(countContents(workareaSegment(map.view, "alignment/selected"), "everything"), 0);
     EXPECT_TRUE(UiRenderWindowToPng(map.window, TestOutputPath("roadui_alignment_map.png").c_str()));
