@@ -133,7 +133,7 @@ TEST_F(RoadDialogPictures, RoadsManagerRoadEditorAndProfileEditor)
     EXPECT_TRUE(UiRenderWindowToPng(editor.GetSafeHwnd(), TestOutputPath("roadui_profile_check_320x240.png").c_str()));
 }
 
-TEST_F(RoadDialogPictures, TheProfileEditorsButtonsHoldTheirTextsAtEveryScreenSize)
+TEST_F(RoadDialogPictures, TheProfileEditorFitsEveryScreenSize)
 {
     const struct {
         const char* tag;
@@ -151,16 +151,18 @@ TEST_F(RoadDialogPictures, TheProfileEditorsButtonsHoldTheirTextsAtEveryScreenSi
         editor.ShowModeless(1);
         editor.SetProfile(road, align, nullptr);
         UiPumpUntilIdle();
-        std::vector<CWnd*> controls = { editor.GetButton1(), editor.GetButton2() };
-        for (UINT id : { CProfileEditorDlg::IdAdd, CProfileEditorDlg::IdInsert, CProfileEditorDlg::IdDelete,
-                 CProfileEditorDlg::IdCheckToggle, CProfileEditorDlg::IdHighLow })
-            controls.push_back(editor.GetDlgItem(static_cast<int>(id)));
-        for (CWnd* button : controls)
-            if (button->IsWindowVisible())
-                ExpectTitleFits(button);
-        controls.push_back(editor.GetGrid());
-        controls.push_back(editor.GetPlot());
-        ExpectOnScreenAndApart(&editor, controls);
+        ExpectDialogFits(&editor);
+        // The hand-held station check in the plot's place.
+        CWnd* check = editor.GetDlgItem(CProfileEditorDlg::IdCheckToggle);
+        if (check->IsWindowVisible()) {
+            UiClickCenter(check->GetSafeHwnd());
+            UiPumpUntilIdle();
+            TypeInto(&editor, CProfileEditorDlg::IdCheckStation, "1+300");
+            EXPECT_TRUE(editor.GetCheckStationEdit()->IsWindowVisible());
+            ExpectDialogFits(&editor);
+            EXPECT_TRUE(UiRenderWindowToPng(editor.GetSafeHwnd(),
+                TestOutputPath((std::string("roadui_profile_check_") + size.tag + ".png").c_str()).c_str()));
+        }
         editor.DestroyWindow();
     }
     app->SetLayout(1151);
