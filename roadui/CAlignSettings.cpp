@@ -21,6 +21,7 @@
 #include "roadui/CGradeModelEditorDlg.h"
 #include "roadui/CProfileEditorDlg.h"
 #include "roadui/CRoadsManagerDlg.h"
+#include "roadui/RoadEditorIcons.h"
 #include "roadui/RoadEditorSupport.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
@@ -220,6 +221,10 @@ BOOL CAlignSettings::OnInitDialog()
     SetButton3(LoadStr(20200, "Stake Road"), 637);
     SetHelpTopic("road_settings.htm");
     CXGDialog::OnInitDialog();
+    // The menu buttons' "+" is drawn by the road editors' own pictures,
+    // which the Road Editor, opened first, must not wait for another editor
+    // to register.
+    RegisterRoadEditorIcons();
     struct Button {
         std::unique_ptr<CToolButton>* button;
         UINT id, tipId, iconId;
