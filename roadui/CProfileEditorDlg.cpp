@@ -581,6 +581,14 @@ void CProfileEditorDlg::OnEndEdit(NMHDR* header, LRESULT* result)
         break;
     default: return;
     }
+    // The columns were sized for the texts there were: a column narrower
+    // than what it shows now (a new element's first station) widens to it.
+    for (int changed : { col, int(ColSlope) }) {
+        const int before = m_grid->GetColumnWidth(changed);
+        m_grid->AutoSizeColumn(changed);
+        if (m_grid->GetColumnWidth(changed) < before)
+            m_grid->SetColumnWidth(changed, before);
+    }
     // The grid writes the typed text after this notice unless told not to:
     // the cell keeps the value as it was taken.
     *result = -1;
