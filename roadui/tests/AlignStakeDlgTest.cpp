@@ -621,19 +621,10 @@ TEST_F(AlignStakeBarTest, TheMapButtonCloseAndClearingLeaveTheRoadDrawingsAsAske
 TEST_F(AlignStakeBarTest, EveryTitleAndLabelFitsAtEachScreenSize)
 {
     UseTwoZoneSections();
-    const struct {
-        const char* tag;
-        int layout;
-        bool landscape;
-        int cx, cy;
-    } sizes[] = { { "320x240", 1151, true, 320, 240 }, { "240x320", 1814, false, 240, 320 },
-        { "desktop", 1947, true, 320, 240 } };
-    for (const auto& size : sizes) {
-        SCOPED_TRACE(size.tag);
-        app->SetLayout(size.layout);
-        app->SetLandscape(size.landscape);
-        app->SetEmulatedScreenSize(size.cx, size.cy);
-        frame->frame->MoveWindow(0, 0, size.cx, size.cy);
+    for (const Screen& screen : kScreens) {
+        SCOPED_TRACE(screen.tag);
+        UseScreen(*app, screen);
+        frame->frame->MoveWindow(0, 0, screen.width, screen.height);
         CAlignStakeDlg& stake = Open();
         std::vector<CWnd*> controls;
         auto item = [&](UINT id) { return stake.GetDlgItem(static_cast<int>(id)); };
@@ -660,21 +651,12 @@ TEST_F(AlignStakeBarTest, EveryTitleAndLabelFitsAtEachScreenSize)
         ExpectOnScreenAndApart(&stake, controls);
         dialog.reset();
     }
-    app->SetLayout(1151);
-    app->SetLandscape(true);
-    app->SetEmulatedScreenSize(320, 240);
+    UseScreen(*app, kScreens[0]);
 }
 
 TEST_F(AlignStakeBarTest, PicturesOfEachSourceAtEachScreenSize)
 {
     UseTwoZoneSections();
-    struct Size {
-        const char* tag;
-        int layout;
-        bool landscape;
-        int cx, cy;
-    } sizes[] = { { "320x240", 1151, true, 320, 240 }, { "240x320", 1814, false, 240, 320 },
-        { "desktop", 1947, true, 320, 240 } };
     CAlignment* templateRoad = LoadTemplateRoad();
     ASSERT_NE(templateRoad, nullptr);
     for (const char* source : { "section", "template", "terrain" }) {
@@ -682,12 +664,10 @@ TEST_F(AlignStakeBarTest, PicturesOfEachSourceAtEachScreenSize)
             road->GetRoadSettings().usePredefinedCrossSections = 0;
             UseTerrain();
         }
-        for (const Size& s : sizes) {
-            app->SetLayout(s.layout);
-            app->SetLandscape(s.landscape);
-            app->SetEmulatedScreenSize(s.cx, s.cy);
+        for (const Screen& s : kScreens) {
+            UseScreen(*app, s);
             // A hand-held dialog covers the main window.
-            frame->frame->MoveWindow(0, 0, s.cx, s.cy);
+            frame->frame->MoveWindow(0, 0, s.width, s.height);
             CAlignStakeDlg& stake = Open();
             if (std::string(source) == "template")
                 stake.SetRoad(templateRoad, 1);
@@ -705,9 +685,7 @@ TEST_F(AlignStakeBarTest, PicturesOfEachSourceAtEachScreenSize)
             dialog.reset();
         }
     }
-    app->SetLayout(1151);
-    app->SetLandscape(true);
-    app->SetEmulatedScreenSize(320, 240);
+    UseScreen(*app, kScreens[0]);
     theLandXmlDocument.ClearLandXmlData();
 }
 

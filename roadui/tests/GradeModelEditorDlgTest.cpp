@@ -182,17 +182,12 @@ TEST_F(GradeModelEditorDlgTest, TheVerticalTypeIsChosenFromItsList)
 {
     Open(TemplateRoadXml("<Zones side=\"left\">" + TemplateZoneXml("Lane", 1000, 5, 2) + "</Zones>"));
     CZone* lane = RowZone(1);
-    const auto* kind = dynamic_cast<const CGridCellCombo*>(grid->GetCellKind(1, 2));
-    ASSERT_NE(kind, nullptr);
-    ASSERT_EQ(kind->GetOptions().size(), 2u);
-    EXPECT_EQ(std::string(kind->GetOptions()[0]), "Slope");
-    EXPECT_EQ(std::string(kind->GetOptions()[1]), "Vert Dist");
+    EXPECT_EQ(DropDownOptions(grid, 1, 2), (std::vector<std::string> { "Slope", "Vert Dist" }));
 
     // Width 5: a slope of 2 % is a vertical distance of 5 x 2 / 100 = 0.1.
-    enum Way { Escape = -1, Option0 = 0, Option1 = 1 }; // an option's index, or Escape
     const struct {
         const char* name;
-        Way way;
+        DropDownWay way;
         int type;
         double value;
         const char* shown;

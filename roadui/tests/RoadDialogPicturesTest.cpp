@@ -135,18 +135,9 @@ TEST_F(RoadDialogPictures, RoadsManagerRoadEditorAndProfileEditor)
 
 TEST_F(RoadDialogPictures, TheProfileEditorFitsEveryScreenSize)
 {
-    const struct {
-        const char* tag;
-        int layout;
-        bool landscape;
-        int cx, cy;
-    } sizes[] = { { "320x240", 1151, true, 320, 240 }, { "240x320", 1814, false, 240, 320 },
-        { "desktop", 1947, true, 320, 240 } };
-    for (const auto& size : sizes) {
+    for (const Screen& size : kScreens) {
         SCOPED_TRACE(size.tag);
-        app->SetLayout(size.layout);
-        app->SetLandscape(size.landscape);
-        app->SetEmulatedScreenSize(size.cx, size.cy);
+        UseScreen(*app, size);
         CProfileEditorDlg editor;
         editor.ShowModeless(1);
         editor.SetProfile(road, align, nullptr);
@@ -165,7 +156,5 @@ TEST_F(RoadDialogPictures, TheProfileEditorFitsEveryScreenSize)
         }
         editor.DestroyWindow();
     }
-    app->SetLayout(1151);
-    app->SetLandscape(true);
-    app->SetEmulatedScreenSize(320, 240);
+    UseScreen(*app, kScreens[0]);
 }

@@ -26,20 +26,9 @@ namespace {
 
 class RoadEditorScreenshotTest : public RoadEditorFixture {
 protected:
-    struct Size {
-        const char* tag;
-        int layout;
-        bool landscape;
-        int width, height;
-    };
-    static constexpr Size kSizes[3] = { { "320x240", 1151, true, 320, 240 }, { "240x320", 1814, false, 240, 320 },
-        { "desktop", CKestrelwickApp::kLayoutDesktop, true, 640, 480 } };
-
     void TearDown() override
     {
-        app->SetLayout(CKestrelwickApp::kLayoutDesktop);
-        app->SetLandscape(true);
-        app->SetEmulatedScreenSize(320, 240);
+        UseScreen(*app, kScreens[2]);
         RoadEditorFixture::TearDown();
     }
 
@@ -47,11 +36,9 @@ protected:
     // renders it and checks that what it shows fits the screen.
     template <class Dialog> void Render(const std::string& name, const std::function<void(Dialog&)>& fill)
     {
-        for (const Size& size : kSizes) {
+        for (const Screen& size : kScreens) {
             SCOPED_TRACE(name + " " + size.tag);
-            app->SetLayout(size.layout);
-            app->SetLandscape(size.landscape);
-            app->SetEmulatedScreenSize(size.width, size.height);
+            UseScreen(*app, size);
             Dialog dialog;
             dialog.ShowModeless(1);
             UiPumpUntilIdle();

@@ -1,16 +1,38 @@
-// Whether a dialog's controls fit a small screen as a person reads them:
-// a button's title whole in the button (wrapped as the program's buttons
-// wrap it), a label's text on one line in its room, and every control
-// inside the dialog's client area and clear of the others.
+// The screens a road dialog is drawn on, and whether a dialog's controls
+// fit a screen as a person reads them: a button's title whole in the button
+// (wrapped as the program's buttons wrap it), a label's text on one line in
+// its room, and every control inside the dialog's client area and clear of
+// the others.
 #pragma once
 
 #include "platform/win/WinLayer.h"
+#include "shell/KestrelwickApp.h"
 #include "ui/ImageButton.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+// The two hand-held screens in their layouts, and the desktop's emulated
+// screen.
+struct Screen {
+    const char* tag;
+    int layout;
+    bool landscape;
+    int width, height;
+};
+inline constexpr Screen kScreens[3] = { { "320x240", 1151, true, 320, 240 }, { "240x320", 1814, false, 240, 320 },
+    { "desktop", CKestrelwickApp::kLayoutDesktop, true, 320, 240 } };
+
+// Puts the application on `screen`: dialogs made afterwards take its layout
+// and size.
+inline void UseScreen(CKestrelwickApp& app, const Screen& screen)
+{
+    app.SetLayout(screen.layout);
+    app.SetLandscape(screen.landscape);
+    app.SetEmulatedScreenSize(screen.width, screen.height);
+}
 
 // The text of `wnd` as its font draws it, in `width` pixels (0: on one line).
 inline CRect MeasuredText(CWnd* wnd, int width)

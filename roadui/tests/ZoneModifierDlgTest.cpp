@@ -13,6 +13,7 @@
 #include "ui/ToolButton.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -151,18 +152,12 @@ TEST_F(ZoneModifierDlgTest, SlopeModifiersShowTheDerivedColumnAndChangeType)
     EndEdit(dialog.get(), grid, 1, 3, "9");
     EXPECT_EQ(modifier->GetStartVertValue(), 2.0);
 
-
     // The type is chosen from the cell's list; the values follow it. At
     // the zone's 4.0: 2 % is 0.08 at the start, 3 % is 0.12 at the end.
-    const auto* kind = dynamic_cast<const CGridCellCombo*>(grid->GetCellKind(1, 0));
-    ASSERT_NE(kind, nullptr);
-    ASSERT_EQ(kind->GetOptions().size(), 2u);
-    EXPECT_EQ(std::string(kind->GetOptions()[0]), "Slope");
-    EXPECT_EQ(std::string(kind->GetOptions()[1]), "Vert Dist");
-    enum Way { Escape = -1, Option0 = 0, Option1 = 1 }; // an option's index, or Escape
+    EXPECT_EQ(DropDownOptions(grid, 1, 0), (std::vector<std::string> { "Slope", "Vert Dist" }));
     const struct {
         const char* name;
-        Way way;
+        DropDownWay way;
         int type;
         double start, end;
         const char* shown;
@@ -189,13 +184,13 @@ TEST_F(ZoneModifierDlgTest, SlopeModifiersShowTheDerivedColumnAndChangeType)
         EXPECT_EQ(Text(grid, 1, 2), "2.000%");
         EXPECT_EQ(Text(grid, 1, 3), Dist(0.08));
         EXPECT_EQ(Text(grid, 1, 6), Dist(0.12));
-        // The list is the row's own: its kind survives the row's refill.
-        EXPECT_NE(dynamic_cast<const CGridCellCombo*>(grid->GetCellKind(1, 0)), nullptr);
+        // The list is the row's own: it survives the row's refill.
+        EXPECT_EQ(DropDownOptions(grid, 1, 0).size(), 2u);
     }
     // Other pages have no list in their first column.
     Press(CZoneModifierDlg::IdWidths);
     Press(CZoneModifierDlg::IdAdd);
-    EXPECT_EQ(grid->GetCellKind(1, 0), nullptr);
+    EXPECT_TRUE(DropDownOptions(grid, 1, 0).empty());
     Tap(grid, 1, 0);
     EXPECT_EQ(OpenDropDown(grid), nullptr);
 }
@@ -321,19 +316,10 @@ TEST_F(ZoneModifierDlgTest, PicturesAtTheThreeScreenSizes)
     slope->SetStartVertValue(-2.0);
     slope->SetEndVertValue(-4.0);
     zone.GetSlopeList().AddTail(slope);
-    const struct {
-        const char* tag;
-        int layout;
-        bool landscape;
-        int width, height;
-    } sizes[3] = { { "320x240", 1151, true, 320, 240 }, { "240x320", 1814, false, 240, 320 },
-        { "desktop", CKestrelwickApp::kLayoutDesktop, true, 640, 480 } };
-    for (const auto& size : sizes) {
+    for (const Screen& size : kScreens) {
         for (int page : { 0, 1 }) {
             // Each screen's own dialog, in its layout.
-            app->SetLayout(size.layout);
-            app->SetLandscape(size.landscape);
-            app->SetEmulatedScreenSize(size.width, size.height);
+            UseScreen(*app, size);
             dialog = std::make_unique<CZoneModifierDlg>();
             dialog->ShowModeless(1);
             dialog->SetZone(&zone, &owner);
@@ -351,9 +337,7 @@ TEST_F(ZoneModifierDlgTest, PicturesAtTheThreeScreenSizes)
             ExpectDialogFits(dialog.get());
         }
     }
-    app->SetLayout(CKestrelwickApp::kLayoutDesktop);
-    app->SetLandscape(true);
-    app->SetEmulatedScreenSize(320, 240);
+    UseScreen(*app, kScreens[2]);
 }
 
 TEST_F(ZoneModifierDlgTest, PicturesOfTheVerticalTypeListAtTheThreeScreenSizes)
