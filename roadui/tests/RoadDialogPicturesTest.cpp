@@ -1,6 +1,7 @@
 // Pictures of the roads manager, the Road Editor and the profile editor
 // with its plot, each made afresh for the two hand-held screens and the
-// desktop, rendered beside the test program as roadui_*.png.
+// desktop, rendered beside the test program as roadui_*.png and checked to
+// fit the screen.
 #include "RoadEditorTestSupport.h"
 #include "ScreenFit.h"
 

@@ -1,7 +1,8 @@
-// Pictures of the road editors at the hand-held sizes and the desktop:
-// the line editor, the curve editor in one mode of each group, the spiral
-// and spiral-curve-spiral editors, a chain from a figure and the alignment
-// grid, rendered beside the test program as roadui_*.png.
+// Pictures of the road editors, each opened in the layout of the two
+// hand-held screens and the desktop: the line editor, the curve editor in
+// one mode of each group, the spiral and spiral-curve-spiral editors, a
+// chain from a figure and the alignment grid with and without its map,
+// rendered beside the test program as roadui_*.png and checked to fit.
 #include "RoadEditorTestSupport.h"
 #include "ScreenFit.h"
 
