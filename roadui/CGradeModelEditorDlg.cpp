@@ -184,8 +184,9 @@ BOOL CGradeModelEditorDlg::OnInitDialog()
     for (const Button& b : buttons) {
         *b.button = std::make_unique<CToolButton>();
         (*b.button)->SubclassDlgItem(b.id, this);
-        // On the hand-helds a quarter of the narrow screen holds "Commands"
-        // only in the smaller font of the program's stepping buttons.
+        // On the hand-helds the tool buttons take a 12-pixel font of their
+        // own: in the dialog's, "Commands" overruns a quarter of the narrow
+        // screen.
         (*b.button)->Configure(
             this, b.id, 0, LoadStr(b.tipId, b.tip), b.toggle, desktop ? FALSE : TRUE, desktop ? 13 : 12, FALSE);
         (*b.button)->SetCheck(0);
