@@ -618,42 +618,6 @@ TEST_F(AlignStakeBarTest, TheMapButtonCloseAndClearingLeaveTheRoadDrawingsAsAske
     EXPECT_EQ(drawn("constructionlines/84"), 0);
 }
 
-TEST_F(AlignStakeBarTest, EveryTitleAndLabelFitsAtEachScreenSize)
-{
-    UseTwoZoneSections();
-    for (const Screen& screen : kScreens) {
-        SCOPED_TRACE(screen.tag);
-        UseScreen(*app, screen);
-        frame->frame->MoveWindow(0, 0, screen.width, screen.height);
-        CAlignStakeDlg& stake = Open();
-        std::vector<CWnd*> controls;
-        auto item = [&](UINT id) { return stake.GetDlgItem(static_cast<int>(id)); };
-        for (UINT id : { CAlignStakeDlg::IDC_PREV, CAlignStakeDlg::IDC_NEXT, CAlignStakeDlg::IDC_LEFT,
-                 CAlignStakeDlg::IDC_RIGHT, CAlignStakeDlg::IDC_MAP, CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON,
-                 CAlignStakeDlg::IDC_STAKE_SLOPE, CAlignStakeDlg::IDC_ROAD_EDITOR }) {
-            ExpectTitleFits(item(id));
-            controls.push_back(item(id));
-        }
-        for (UINT id : { CAlignStakeDlg::IDC_STATION_LABEL, CAlignStakeDlg::IDC_INTERVAL_LABEL,
-                 CAlignStakeDlg::IDC_OFFSET_LABEL, CAlignStakeDlg::IDC_DIRECTION_LABEL,
-                 CAlignStakeDlg::IDC_STAKE_OFFSET_LABEL, CAlignStakeDlg::IDC_SETBACK_LABEL,
-                 CAlignStakeDlg::IDC_ELEVATION_LABEL, CAlignStakeDlg::IDC_VERT_OFFSET_LABEL }) {
-            ExpectLabelFits(item(id));
-            controls.push_back(item(id));
-        }
-        for (UINT id : { CAlignStakeDlg::IDC_SOURCE, CAlignStakeDlg::IDC_INTERVAL,
-                 CAlignStakeDlg::IDC_DESIGN_OFFSET, CAlignStakeDlg::IDC_DIRECTION, CAlignStakeDlg::IDC_STAKE_OFFSET,
-                 CAlignStakeDlg::IDC_SETBACK, CAlignStakeDlg::IDC_ELEVATION, CAlignStakeDlg::IDC_VERT_OFFSET,
-                 CAlignStakeDlg::IDC_SECTION_VIEW, CAlignStakeDlg::IDC_ZOOM_IN, CAlignStakeDlg::IDC_ZOOM_OUT,
-                 CAlignStakeDlg::IDC_FIT })
-            controls.push_back(item(id));
-        controls.push_back(stake.GetButton2());
-        ExpectOnScreenAndApart(&stake, controls);
-        dialog.reset();
-    }
-    UseScreen(*app, kScreens[0]);
-}
-
 TEST_F(AlignStakeBarTest, PicturesOfEachSourceAtEachScreenSize)
 {
     UseTwoZoneSections();
@@ -682,6 +646,8 @@ TEST_F(AlignStakeBarTest, PicturesOfEachSourceAtEachScreenSize)
             stake.UpdateWindow();
             const std::string file = std::string("align_stake_") + source + "_" + s.tag + ".png";
             EXPECT_TRUE(UiRenderWindowToPng(stake.GetSafeHwnd(), TestOutputPath(file.c_str()).c_str())) << file;
+            SCOPED_TRACE(file);
+            ExpectDialogFits(&stake);
             dialog.reset();
         }
     }

@@ -431,25 +431,7 @@ TEST_F(GradeModelEditorDlgTest, PicturesAtTheThreeScreenSizes)
         EXPECT_TRUE(UiRenderWindowToPng(dialog->GetSafeHwnd(), path.c_str())) << path;
 
         SCOPED_TRACE(size.tag);
-        auto item = [&](UINT id) { return dialog->GetDlgItem(static_cast<int>(id)); };
-        std::vector<CWnd*> controls = { dialog->GetButton1(), dialog->GetButton2() };
-        for (UINT id : { CGradeModelEditorDlg::IdCommands, CGradeModelEditorDlg::IdSectionView,
-                 CGradeModelEditorDlg::IdShow2D, CGradeModelEditorDlg::IdShow3D, CGradeModelEditorDlg::IdSolid })
-            if (item(id)->IsWindowVisible()) {
-                ExpectTitleFits(item(id));
-                controls.push_back(item(id));
-            }
-        for (UINT id : { CGradeModelEditorDlg::IdLeft, CGradeModelEditorDlg::IdRight,
-                 CGradeModelEditorDlg::IdViewModifiers }) {
-            ExpectChoiceFits(item(id));
-            controls.push_back(item(id));
-        }
-        ExpectLabelFits(item(CGradeModelEditorDlg::IdStationLabel));
-        for (UINT id : { CGradeModelEditorDlg::IdStationLabel, CGradeModelEditorDlg::IdStation,
-                 CGradeModelEditorDlg::IdSlider, CGradeModelEditorDlg::IdPreview })
-            controls.push_back(item(id));
-        controls.push_back(grid);
-        ExpectOnScreenAndApart(dialog.get(), controls);
+        ExpectDialogFits(dialog.get());
     }
     app->SetLayout(CKestrelwickApp::kLayoutDesktop);
 }

@@ -1,8 +1,8 @@
 // The screens a road dialog is drawn on, and whether a dialog's controls
 // fit a screen as a person reads them: a button's title whole in the button
-// (wrapped as the program's buttons wrap it), a label's text on one line in
-// its room, and every control inside the dialog's client area and clear of
-// the others.
+// (wrapped as the program's buttons wrap it), a label's text and the value
+// an edit box or a list shows on one line in its room, and every control
+// inside the dialog's client area and clear of the others.
 #pragma once
 
 #include "platform/win/WinLayer.h"
@@ -97,6 +97,25 @@ inline void ExpectChoiceFits(CWnd* choice)
     EXPECT_LE(wrapped.Width(), room.Width() - 17);
 }
 
+// The value an edit box shows (two pixels of margin each side), or the
+// chosen item of a drop-down list (its sunken edge, the arrow button and
+// the text's own margins take 24 pixels), on one line.
+inline void ExpectValueFits(CWnd* box, bool list)
+{
+    CString text = box->GetWindowTextString();
+    if (list)
+        static_cast<CComboBox*>(box)->GetLBText(static_cast<CComboBox*>(box)->GetCurSel(), text);
+    CClientDC dc(box);
+    CFont* old = dc.SelectObject(box->GetFont());
+    CRect line(0, 0, 0, 0);
+    dc.DrawText(text, -1, &line, DT_SINGLELINE | DT_CALCRECT);
+    dc.SelectObject(old);
+    CRect room;
+    box->GetClientRect(&room);
+    SCOPED_TRACE(std::string(text));
+    EXPECT_LE(line.Width(), room.Width() - (list ? 24 : 4));
+}
+
 // The visible ones of `controls` inside `dialog`'s client area, and no two
 // over each other.
 inline void ExpectOnScreenAndApart(CWnd* dialog, const std::vector<CWnd*>& controls)
@@ -140,7 +159,9 @@ inline void ExpectDialogFits(CWnd* dialog)
         char kind[32] = {};
         ::GetClassName(child->GetSafeHwnd(), kind, sizeof kind);
         const DWORD style = child->GetStyle();
-        const bool hasText = !child->GetWindowTextString().IsEmpty();
+        bool hasText = !child->GetWindowTextString().IsEmpty();
+        if (std::string(kind) == "ComboBox")
+            hasText = static_cast<CComboBox*>(child)->GetCurSel() >= 0;
         if (std::string(kind) == "Button") {
             const DWORD type = style & BS_TYPEMASK;
             if (type == BS_GROUPBOX)
@@ -151,6 +172,8 @@ inline void ExpectDialogFits(CWnd* dialog)
                 ExpectChoiceFits(child);
             else if (hasText)
                 ExpectTitleFits(child);
+        } else if ((std::string(kind) == "Edit" || std::string(kind) == "ComboBox") && hasText) {
+            ExpectValueFits(child, std::string(kind) == "ComboBox");
         } else if (std::string(kind) == "Static" && hasText) {
             const DWORD type = style & SS_TYPEMASK;
             if (type != SS_ICON && type != SS_BITMAP)
