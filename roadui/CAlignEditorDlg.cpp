@@ -710,14 +710,19 @@ void CAlignEditorDlg::OnPaint()
         CWnd* middle[3] = { m_add.get(), m_delete.get(), m_edit.get() };
         if (preview) {
             // The map under the grid on the left, Add, Delete and Edit
-            // stacked at the right.
-            m_grid->MoveWindow(client.left + 1, client.top + 2, client.Width() - 2, client.Height() - 102 - 4);
-            const int top = client.bottom - 102;
-            m_preview->MoveWindow(client.left + 1, top, client.Width() - quarter - 3, 100);
+            // stacked at the right, as tall as their titles need under
+            // their icons on a narrow screen.
+            int high = 32;
+            for (CWnd* wnd : middle)
+                high = road_editor::ButtonHeightForTitle(wnd, quarter - 1, high);
+            const int stack = 3 * (high + 2);
+            m_grid->MoveWindow(client.left + 1, client.top + 2, client.Width() - 2, client.Height() - stack - 4);
+            const int top = client.bottom - stack;
+            m_preview->MoveWindow(client.left + 1, top, client.Width() - quarter - 3, stack - 2);
             m_preview->ShowWindow(SW_SHOW);
             for (int i = 0; i < 3; ++i)
                 if (middle[i] != nullptr && middle[i]->GetSafeHwnd() != nullptr)
-                    middle[i]->MoveWindow(client.right - quarter, top + i * 34, quarter - 1, 32);
+                    middle[i]->MoveWindow(client.right - quarter, top + i * (high + 2), quarter - 1, high);
         } else {
             if (m_preview != nullptr)
                 m_preview->ShowWindow(SW_HIDE);

@@ -21,6 +21,7 @@
 #include "roadui/CGradeModelEditorDlg.h"
 #include "roadui/CProfileEditorDlg.h"
 #include "roadui/CRoadsManagerDlg.h"
+#include "roadui/RoadEditorIcons.h"
 #include "roadui/RoadEditorSupport.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MainFrame.h"
@@ -220,6 +221,10 @@ BOOL CAlignSettings::OnInitDialog()
     SetButton3(LoadStr(20200, "Stake Road"), 637);
     SetHelpTopic("road_settings.htm");
     CXGDialog::OnInitDialog();
+    // The menu buttons' "+" is drawn by the road editors' own pictures,
+    // which the Road Editor, opened first, must not wait for another editor
+    // to register.
+    RegisterRoadEditorIcons();
     struct Button {
         std::unique_ptr<CToolButton>* button;
         UINT id, tipId, iconId;
@@ -1126,8 +1131,6 @@ void CAlignSettings::OnPaint()
         // Nine rows: a button or label on the left, its value on the right.
         const int rows = 9;
         const int rowHeight = std::min(30, std::max(18, client.Height() / rows));
-        const int left = std::min(130, client.Width() * 2 / 5);
-        const int fieldWidth = client.Width() - left - 3;
         const int option = 18;
         struct Row {
             CWnd* label;
@@ -1145,6 +1148,19 @@ void CAlignSettings::OnPaint()
             { m_crossSectionButton.get(), m_useCrossSections.get(), m_crossSectionList.get() },
             { m_dtmButton.get(), m_useDtm.get(), m_surfaceList.get() },
         };
+        // The labels and buttons take two fifths of the width, or up to
+        // half of it where a text ("Cross-Sections" beside its icon on a
+        // narrow screen) needs more.
+        int left = std::min(130, client.Width() * 2 / 5);
+        for (const Row& row : layout) {
+            const auto* button = dynamic_cast<CToolButton*>(row.label);
+            const int icon = button != nullptr && button->GetIconWidth() > 0 ? button->GetIconWidth() + 3 : 0;
+            // The button's title room: one pixel off the left, two off the
+            // right; the column four pixels wider than the button.
+            const int wanted = road_editor::TextWidth(row.label) + icon + 3 + 4;
+            left = std::max(left, std::min(wanted, client.Width() / 2));
+        }
+        const int fieldWidth = client.Width() - left - 3;
         int top = client.top + 1;
         for (const Row& row : layout) {
             const bool isLabel = dynamic_cast<CToolButton*>(row.label) == nullptr;
@@ -1155,7 +1171,15 @@ void CAlignSettings::OnPaint()
                 row.optionButton->MoveWindow(x, top + (rowHeight - option) / 2, option, option);
                 x += option + 2;
             }
-            const int fieldHeight = std::min(rowHeight - 2, 24);
+            int fieldHeight = std::min(rowHeight - 2, 24);
+            // A list keeps the height its font asks for unless told its
+            // selection field's: on a short screen it would reach into the
+            // next row. A height above its own would be taken as the
+            // dropped list's.
+            if (auto* list = dynamic_cast<CComboBox*>(row.field)) {
+                list->SetItemHeight(-1, std::min(fieldHeight - 6, list->GetItemHeight(0) + 2));
+                fieldHeight = list->GetItemHeight(-1) + 6;
+            }
             row.field->MoveWindow(x, top + (rowHeight - fieldHeight) / 2, client.left + left + fieldWidth - x,
                 fieldHeight);
             top += rowHeight;

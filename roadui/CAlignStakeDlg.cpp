@@ -24,6 +24,7 @@
 #include "ui/GlyphIcons.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 #include <vector>
 
@@ -983,17 +984,45 @@ void CAlignStakeDlg::LayOut()
     GetDlgItem(IDC_STATION)->ShowWindow(predefined ? SW_HIDE : SW_SHOW);
     const UINT stationBox = predefined ? IDC_STATION_LIST : IDC_STATION;
     const int stationHeight = predefined ? 120 : rowHeight - 2;
+    // The list's closed box is as tall as the edits: with the height its
+    // font asks for it would reach into the next row.
+    m_stationList.SetItemHeight(-1, rowHeight - 2 - 6);
 
     place(IDC_SOURCE, left, y, right - left, rowHeight - 2);
     y += rowHeight;
     const int span = right - left;
     if (landscape) {
         // Two label and edit pairs a row, the stepping buttons at the end.
-        const int label1 = span * 22 / 100, edit1 = span * 24 / 100, label2 = span * 20 / 100;
-        const int edit2 = span * 16 / 100;
+        int label1 = span * 22 / 100, edit1 = span * 24 / 100;
+        int label2 = span * 20 / 100, edit2 = span * 16 / 100;
+        auto widest = [this](std::initializer_list<UINT> ids, int margin) {
+            int width = 0;
+            for (UINT id : ids)
+                width = std::max(width, road_editor::TextWidth(GetDlgItem(static_cast<int>(id))) + margin);
+            return width;
+        };
+        // The stepping buttons take what the second labels leave over when
+        // their titles ("Right") need more than their share; what the labels
+        // leave over then widens their values (a station in its list beside
+        // its arrow, an interval).
+        int buttonWidth = (right - (left + label1 + edit1 + 2 + label2 + edit2 + 2) - 1) / 2;
+        // A title's room is its button less three pixels.
+        const int titles = widest({ IDC_PREV, IDC_NEXT, IDC_LEFT, IDC_RIGHT }, 3);
+        const int labels2
+            = widest({ IDC_INTERVAL_LABEL, IDC_DIRECTION_LABEL, IDC_SETBACK_LABEL, IDC_VERT_OFFSET_LABEL }, 2);
+        const int spare2 = std::min(std::max(titles - buttonWidth, 0), std::max((label2 - labels2) / 2, 0));
+        label2 -= 2 * spare2;
+        buttonWidth += spare2;
+        const int left2 = std::max(label2 - labels2, 0);
+        label2 -= left2;
+        edit2 += left2;
+        const int labels1
+            = widest({ IDC_STATION_LABEL, IDC_OFFSET_LABEL, IDC_STAKE_OFFSET_LABEL, IDC_ELEVATION_LABEL }, 2);
+        const int spare1 = std::max(label1 - labels1, 0);
+        label1 -= spare1;
+        edit1 += spare1;
         const int xEdit1 = left + label1, xLabel2 = xEdit1 + edit1 + 2, xEdit2 = xLabel2 + label2;
         const int xButtons = xEdit2 + edit2 + 2;
-        const int buttonWidth = (right - xButtons - 1) / 2;
         auto row = [&](UINT l1, UINT e1, int e1Height, UINT l2, UINT e2, UINT b1, UINT b2) {
             place(l1, left, y + 2, label1 - 2, rowHeight - 4);
             place(e1, xEdit1, y, edit1, e1Height);
@@ -1011,8 +1040,16 @@ void CAlignStakeDlg::LayOut()
         row(IDC_STAKE_OFFSET_LABEL, IDC_STAKE_OFFSET, rowHeight - 2, IDC_SETBACK_LABEL, IDC_SETBACK, 0, 0);
         row(IDC_ELEVATION_LABEL, IDC_ELEVATION, rowHeight - 2, IDC_VERT_OFFSET_LABEL, IDC_VERT_OFFSET, 0, 0);
     } else {
-        // One label and edit a row, a stepping button beside the first four.
-        const int label = span * 40 / 100, edit = span * 34 / 100;
+        // One label and edit a row, a stepping button beside the first four;
+        // the edits take half of what the labels leave over.
+        int label = span * 40 / 100, edit = span * 34 / 100;
+        int labels = 0;
+        for (UINT id : { IDC_STATION_LABEL, IDC_INTERVAL_LABEL, IDC_OFFSET_LABEL, IDC_DIRECTION_LABEL,
+                 IDC_STAKE_OFFSET_LABEL, IDC_SETBACK_LABEL, IDC_ELEVATION_LABEL, IDC_VERT_OFFSET_LABEL })
+            labels = std::max(labels, road_editor::TextWidth(GetDlgItem(static_cast<int>(id))) + 2);
+        const int spare = std::max(label - labels, 0) / 2;
+        label -= spare;
+        edit += spare;
         const int xEdit = left + label, xButton = xEdit + edit + 2;
         auto row = [&](UINT l, UINT e, int eHeight, UINT b) {
             place(l, left, y + 2, label - 2, rowHeight - 4);
@@ -1037,10 +1074,12 @@ void CAlignStakeDlg::LayOut()
     const int viewHeight = std::max(viewBottom - y, 10);
     place(IDC_SECTION_VIEW, left, y, right - left - tool - 2, viewHeight);
     const int xTool = right - tool;
+    // Four tools and the pixels between them within the view's height.
+    const int toolHeight = std::max(std::min(tool, (viewHeight - 3) / 4), 1);
     int yTool = y;
     for (UINT id : { IDC_ZOOM_IN, IDC_ZOOM_OUT, IDC_FIT, IDC_MAP }) {
-        place(id, xTool, yTool, tool, std::min(tool, viewHeight / 4));
-        yTool += std::min(tool, viewHeight / 4) + 1;
+        place(id, xTool, yTool, tool, toolHeight);
+        yTool += toolHeight + 1;
     }
 
     // The bottom row: Stake Offset, Stake Slope, Road Editor and the close

@@ -48,7 +48,7 @@ DialogTemplate MakeGradeModelEditorTemplate(UINT id)
         BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP);
     t.AddItem("Button", "Right", CGradeModelEditorDlg::IdRight, 52, 36, 44, 11, BS_AUTORADIOBUTTON);
     t.AddItem("Button", "View Zone Modifiers", CGradeModelEditorDlg::IdViewModifiers, 106, 36, 104, 11,
-        BS_AUTOCHECKBOX | WS_TABSTOP);
+        BS_AUTOCHECKBOX | BS_MULTILINE | WS_TABSTOP);
     t.AddItem("Button", "Commands", CGradeModelEditorDlg::IdCommands, 52, 200, 50, 16, button);
     t.AddItem("Button", "Section View", CGradeModelEditorDlg::IdSectionView, 103, 200, 50, 16, button);
     t.AddItem("Button", "Show 2D GradeModel", CGradeModelEditorDlg::IdShow2D, 1, 182, 70, 16, button);
@@ -184,7 +184,11 @@ BOOL CGradeModelEditorDlg::OnInitDialog()
     for (const Button& b : buttons) {
         *b.button = std::make_unique<CToolButton>();
         (*b.button)->SubclassDlgItem(b.id, this);
-        (*b.button)->Configure(this, b.id, 0, LoadStr(b.tipId, b.tip), b.toggle, FALSE, 13, FALSE);
+        // On the hand-helds the tool buttons take a 12-pixel font of their
+        // own: in the dialog's, "Commands" overruns a quarter of the narrow
+        // screen.
+        (*b.button)->Configure(
+            this, b.id, 0, LoadStr(b.tipId, b.tip), b.toggle, desktop ? FALSE : TRUE, desktop ? 13 : 12, FALSE);
         (*b.button)->SetCheck(0);
     }
     m_sectionView->SetCheck(desktop ? 1 : 0);
@@ -1012,7 +1016,9 @@ void CGradeModelEditorDlg::OnPaint()
         place(IdZoneView, left + 2, y + 44, width / 2 - 4, 34);
         place(IdLeft, left + 8, y + 58, width / 4 - 8, 16);
         place(IdRight, left + width / 4 + 2, y + 58, width / 4 - 8, 16);
-        place(IdViewModifiers, left + width / 2 + 4, y + 58, width / 2 - 8, 16);
+        // Level with the radio buttons; on a narrow screen its text wraps
+        // to a second line.
+        place(IdViewModifiers, left + width / 2 + 4, y + 50, width / 2 - 8, 32);
         const int gridTop = y + 82;
         // The frame keeps the bottom strip for its buttons: OK, Commands,
         // Section View and Cancel share it.

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <iterator>
 
 namespace {
@@ -580,6 +581,14 @@ void CProfileEditorDlg::OnEndEdit(NMHDR* header, LRESULT* result)
         break;
     default: return;
     }
+    // The columns were sized for the texts there were: a column narrower
+    // than what it shows now (a new element's first station) widens to it.
+    for (int changed : { col, int(ColSlope) }) {
+        const int before = m_grid->GetColumnWidth(changed);
+        m_grid->AutoSizeColumn(changed);
+        if (m_grid->GetColumnWidth(changed) < before)
+            m_grid->SetColumnWidth(changed, before);
+    }
     // The grid writes the typed text after this notice unless told not to:
     // the cell keeps the value as it was taken.
     *result = -1;
@@ -742,39 +751,56 @@ void CProfileEditorDlg::OnPaint()
             }
         };
         CKestrelwickApp* app = GetApp();
+        // A row of buttons is the bar's height, or as tall as its most
+        // wrapped title needs: "Delete Selected Element" and the long
+        // titles of the two check buttons take three or four lines in the
+        // widths a small screen leaves them.
+        auto rowHeight = [](std::initializer_list<CWnd*> titled, int buttonWidth, int least) {
+            int height = least;
+            for (CWnd* wnd : titled)
+                height = road_editor::ButtonHeightForTitle(wnd, buttonWidth, height);
+            return height;
+        };
         if (IsDesktop()) {
             const int sixth = std::min(100, width / 6 - 1);
+            const int high
+                = rowHeight({ m_add.get(), m_insertButton.get(), m_delete.get(), m_highLow.get() }, sixth, bar);
             CWnd* row[5] = { GetButton1(), m_add.get(), m_insertButton.get(), m_delete.get(), m_highLow.get() };
             int x = client.left;
             for (CWnd* wnd : row) {
-                place(wnd, x, bottom - bar, sixth, bar);
+                place(wnd, x, bottom - high, sixth, high);
                 x += sixth + 1;
             }
-            place(GetButton2(), x, bottom - bar, client.right - x, bar);
+            place(GetButton2(), x, bottom - high, client.right - x, high);
             m_checkToggle->ShowWindow(SW_HIDE);
             const int plotHeight = client.Height() / 4;
             place(m_plot.get(), client.left + 1, client.top + 1, width - 2, plotHeight);
             placeCheck(CRect(client.left, client.top + plotHeight + 2, client.right, client.top + plotHeight + 30), true);
             const int gridTop = client.top + plotHeight + 32;
-            place(m_grid.get(), client.left + 1, gridTop, width - 2, bottom - bar - 2 - gridTop);
+            place(m_grid.get(), client.left + 1, gridTop, width - 2, bottom - high - 2 - gridTop);
         } else {
             const int quarter = width / 4 - 1;
+            const int high = rowHeight({ m_checkToggle.get(), m_highLow.get() }, quarter, bar);
             CWnd* row[3] = { GetButton1(), m_checkToggle.get(), m_highLow.get() };
             int x = client.left;
             for (CWnd* wnd : row) {
-                place(wnd, x, bottom - bar, quarter, bar);
+                place(wnd, x, bottom - high, quarter, high);
                 x += quarter + 1;
             }
-            place(GetButton2(), x, bottom - bar, client.right - x, bar);
-            const int bodyBottom = bottom - bar - 1;
+            place(GetButton2(), x, bottom - high, client.right - x, high);
+            const int bodyBottom = bottom - high - 1;
             CRect plotArea;
             if (app != nullptr && app->IsLandscape()) {
                 const int sixth = width / 6;
                 CWnd* stack[3] = { m_add.get(), m_insertButton.get(), m_delete.get() };
-                for (int i = 0; i < 3; ++i)
-                    place(stack[i], client.left, client.top + i * bar, sixth - 1, bar - 1);
-                place(m_grid.get(), client.left + sixth, client.top, width - sixth - 1, 3 * bar);
-                plotArea = CRect(client.left, client.top + 3 * bar + 1, client.right, bodyBottom);
+                int y = client.top;
+                for (CWnd* wnd : stack) {
+                    const int h = rowHeight({ wnd }, sixth - 1, bar - 1);
+                    place(wnd, client.left, y, sixth - 1, h);
+                    y += h + 1;
+                }
+                place(m_grid.get(), client.left + sixth, client.top, width - sixth - 1, y - 1 - client.top);
+                plotArea = CRect(client.left, y, client.right, bodyBottom);
             } else {
                 // The three buttons share the width by the length of their
                 // texts, and the row is as tall as the most wrapped needs:
@@ -794,16 +820,12 @@ void CProfileEditorDlg::OnPaint()
                         wanted[i] = line.Width() + 8;
                         total += wanted[i];
                     }
+                    dc.SelectObject(old);
                     for (int i = 0, used = 0; i < 3 && total > 0; ++i) {
                         widths[i] = i < 2 ? width * wanted[i] / total : width - used;
                         used += widths[i];
-                        // The button's title room: one pixel off the left, two off the right.
-                        CRect wrapped(0, 0, widths[i] - 4, 0);
-                        dc.DrawText(
-                            across[i]->GetWindowTextString(), -1, &wrapped, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
-                        half = std::max(half, wrapped.Height() + 4);
+                        half = rowHeight({ across[i] }, i < 2 ? widths[i] - 1 : widths[i], half);
                     }
-                    dc.SelectObject(old);
                 }
                 for (int i = 0, x = client.left; i < 3; x += widths[i], ++i)
                     place(across[i], x, client.top, i < 2 ? widths[i] - 1 : widths[i], half);

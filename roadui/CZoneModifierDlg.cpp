@@ -2,6 +2,7 @@
 
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
+#include "platform/grid/GridCellCombo.h"
 #include "platform/grid/GridCtrl.h"
 #include "platform/win/DialogTemplate.h"
 #include "roads/CZone.h"
@@ -47,7 +48,7 @@ double TypedSlope(const CString& text)
     return CUnitsSettings::ParseLeadingNumber(text);
 }
 
-// Whether the typed vertical type is "Slope" (in any case); every other
+// Whether the chosen vertical type is "Slope" (in any case); every other
 // text is a vertical distance.
 bool IsSlopeType(const CString& text)
 {
@@ -325,6 +326,9 @@ void CZoneModifierDlg::FillModifierRow(int row)
         const double start = modifier->GetStartVertValue();
         const double end = modifier->GetEndVertValue();
         m_grid->SetItemText(row, 0, distance ? LoadStr(26395, "Vert Dist") : LoadStr(26394, "Slope"));
+        m_grid->SetCellKind(row, 0,
+            std::make_shared<CGridCellCombo>(
+                std::initializer_list<CString> { LoadStr(26394, "Slope"), LoadStr(26395, "Vert Dist") }));
         m_grid->SetItemText(row, 1, road_editor::Station(modifier->GetStaStart()));
         m_grid->SetItemText(row, 4, road_editor::Station(modifier->GetStaEnd()));
         if (distance) {
@@ -490,7 +494,7 @@ void CZoneModifierDlg::OnGridClick(NMHDR* header, LRESULT* result)
         UpdateButtons();
         return;
     }
-    // The vertical type is typed: a tap starts its edit.
+    // The vertical type is chosen from its list: a tap opens it, or ends an edit.
     if (m_page == kPageSlopes && tap->iColumn == 0) {
         m_grid->SetFocusCell(tap->iRow, 0);
         m_grid->SendMessage(WM_KEYDOWN, m_grid->IsEditing() ? VK_ESCAPE : VK_F2, 0);

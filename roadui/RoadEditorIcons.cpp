@@ -19,9 +19,6 @@ constexpr GlyphIcon kRoadEditorGlyphs[] = {
 
 void RegisterRoadEditorIcons()
 {
-    static const bool registered = [] {
-        RegisterGlyphIcons<kRoadEditorGlyphs, std::size(kRoadEditorGlyphs)>();
-        return true;
-    }();
-    (void)registered;
+    // Cheap to repeat: an id that has its picture keeps it.
+    RegisterGlyphIcons<kRoadEditorGlyphs, std::size(kRoadEditorGlyphs)>();
 }

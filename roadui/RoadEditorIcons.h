@@ -2,6 +2,6 @@
 // short mark on a coloured tile) in the program's resource table.
 #pragma once
 
-// Registers the ones no other part of the program has registered; later
-// calls do nothing.
+// Registers the ones that have no picture yet; every dialog that shows one
+// calls it before it makes its buttons.
 void RegisterRoadEditorIcons();

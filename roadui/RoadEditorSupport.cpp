@@ -17,8 +17,10 @@
 #include "roads/CSpiral.h"
 #include "roads/CoordGeomElements.h"
 #include "shell/KestrelwickApp.h"
+#include "ui/ImageButton.h"
 #include "ui/XGDialog.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace road_editor {
@@ -168,6 +170,50 @@ void LayOutGrid(CXGDialog* dialog, CGridCtrl* grid)
     dialog->ArrangeFrame(client);
     grid->MoveWindow(client.left + 1, client.top + 2, client.Width() - 2, client.Height() - 4);
     grid->ExpandColumnsToFit(FALSE);
+}
+
+namespace {
+
+// A window's text measured in its own font within `width` pixels (on one
+// line when `width` is 0).
+CRect MeasureText(CWnd* wnd, int width, UINT format)
+{
+    CClientDC dc(wnd);
+    CFont* old = dc.SelectObject(wnd->GetFont());
+    CRect measured(0, 0, width, 0);
+    dc.DrawText(wnd->GetWindowTextString(), -1, &measured, format | DT_CALCRECT);
+    dc.SelectObject(old);
+    return measured;
+}
+
+} // namespace
+
+int ButtonHeightForTitle(CWnd* button, int width, int least)
+{
+    if (button == nullptr || button->GetSafeHwnd() == nullptr)
+        return least;
+    // An icon above the title takes its height from the title's room, one
+    // on its left its width and three pixels.
+    int icon = 0;
+    if (const auto* image = dynamic_cast<const CImageButton*>(button); image != nullptr) {
+        if (image->GetAlign() == CImageButton::AlignIconOnly && image->GetIconWidth() > 0)
+            return least;
+        if (image->GetAlign() == CImageButton::AlignIconTop)
+            icon = image->GetIconHeight();
+        else if (image->GetIconWidth() > 0)
+            width -= image->GetIconWidth() + 3;
+    }
+    if (width <= 3)
+        return least;
+    const CRect wrapped = MeasureText(button, width - 3, DT_CENTER | DT_WORDBREAK);
+    return std::max(least, static_cast<int>(wrapped.Height()) + 4 + icon);
+}
+
+int TextWidth(CWnd* wnd)
+{
+    if (wnd == nullptr || wnd->GetSafeHwnd() == nullptr)
+        return 0;
+    return MeasureText(wnd, 0, DT_SINGLELINE).Width();
 }
 
 bool IsRightTurn(const CString& text, UINT id)

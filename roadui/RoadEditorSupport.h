@@ -7,6 +7,7 @@
 #include "platform/base/CString.h"
 
 class CAlignment;
+class CWnd;
 class CGeomElement;
 class CGridCtrl;
 class CLandXmlPoint;
@@ -59,6 +60,16 @@ void RegisterRoadEditorPictures();
 // The grid filling the body the dialog's frame leaves (1 pixel in at the
 // sides, 2 at the top and bottom), its last column stretched.
 void LayOutGrid(CXGDialog* dialog, CGridCtrl* grid);
+
+// The height a button needs to show its whole title wrapped in a button
+// `width` pixels wide, as the program's buttons draw it (a pixel off the
+// left, two off the right, two pixels spare above and below, under or
+// beside its icon); at least `least`. A button without a window needs
+// `least`.
+int ButtonHeightForTitle(CWnd* button, int width, int least);
+// The width of a window's text on one line in its own font; 0 without a
+// window.
+int TextWidth(CWnd* wnd);
 
 // Whether the typed direction of turn is the list's "right" (resource
 // `id`), in any case; every other text turns left.

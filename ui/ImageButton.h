@@ -28,6 +28,9 @@ public:
     DWORD SetIcon(UINT iconId, int secondIconId = 0);
     void SetIconHandle(HICON icon);
     HICON GetIconHandle() const { return m_icon; }
+    // The icon's size in pixels, 0 without one.
+    int GetIconWidth() const { return m_icon ? m_iconWidth : 0; }
+    int GetIconHeight() const { return m_icon ? m_iconHeight : 0; }
     // 0, or 4 for an alignment above 3.
     DWORD SetAlign(int alignment, BOOL repaint = TRUE);
     int GetAlign() const { return m_align; }

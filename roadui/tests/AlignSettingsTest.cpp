@@ -7,6 +7,7 @@
 #include "mapview/CLayerManagerDlg.h"
 #include "mapview/CSelectPointToolbar.h"
 #include "model/LandXmlRootCollections.h"
+#include "platform/win/Resources.h"
 #include "roads/CAlignment.h"
 #include "roads/CAlignments.h"
 #include "roads/CCoordGeom.h"
@@ -180,6 +181,16 @@ TEST_F(AlignSettingsTest, ANewRoadStartsAtStationZeroWithoutAPointOfBeginning)
     EXPECT_DOUBLE_EQ(road->GetStaStart(), 0.0);
     TypeInto(editor, CAlignSettings::IdStartStation, "1+250");
     EXPECT_DOUBLE_EQ(road->GetStaStart(), 1250.0);
+}
+
+TEST_F(AlignSettingsTest, TheMenuButtonsShowTheirPictureWhenNoOtherEditorWasOpenedBefore)
+{
+    // As in a fresh run of the program, where the Road Editor comes first.
+    UnregisterResource(2635);
+    CAlignSettings* editor = Open(NewRoad("Main St"));
+    for (UINT id : { CAlignSettings::IdAlignment, CAlignSettings::IdProfile, CAlignSettings::IdTemplate,
+             CAlignSettings::IdCrossSections, CAlignSettings::IdDtm })
+        EXPECT_NE(editor->GetToolButton(id)->GetIconHandle(), nullptr) << id;
 }
 
 TEST_F(AlignSettingsTest, AStartPointReferenceTakesThePointsCoordinatesOrIsKept)

@@ -4,6 +4,7 @@
 // typed and stepped, and the design point handed to the stake bar checked
 // against the test's own arithmetic.
 #include "RoadEditorTestSupport.h"
+#include "ScreenFit.h"
 
 #include "model/LandXmlRootCollections.h"
 #include "platform/scene/SceneGeometry.h"
@@ -620,13 +621,6 @@ TEST_F(AlignStakeBarTest, TheMapButtonCloseAndClearingLeaveTheRoadDrawingsAsAske
 TEST_F(AlignStakeBarTest, PicturesOfEachSourceAtEachScreenSize)
 {
     UseTwoZoneSections();
-    struct Size {
-        const char* tag;
-        int layout;
-        bool landscape;
-        int cx, cy;
-    } sizes[] = { { "320x240", 1151, true, 320, 240 }, { "240x320", 1814, false, 240, 320 },
-        { "desktop", 1947, true, 320, 240 } };
     CAlignment* templateRoad = LoadTemplateRoad();
     ASSERT_NE(templateRoad, nullptr);
     for (const char* source : { "section", "template", "terrain" }) {
@@ -634,12 +628,10 @@ TEST_F(AlignStakeBarTest, PicturesOfEachSourceAtEachScreenSize)
             road->GetRoadSettings().usePredefinedCrossSections = 0;
             UseTerrain();
         }
-        for (const Size& s : sizes) {
-            app->SetLayout(s.layout);
-            app->SetLandscape(s.landscape);
-            app->SetEmulatedScreenSize(s.cx, s.cy);
+        for (const Screen& s : kScreens) {
+            UseScreen(*app, s);
             // A hand-held dialog covers the main window.
-            frame->frame->MoveWindow(0, 0, s.cx, s.cy);
+            frame->frame->MoveWindow(0, 0, s.width, s.height);
             CAlignStakeDlg& stake = Open();
             if (std::string(source) == "template")
                 stake.SetRoad(templateRoad, 1);
@@ -654,12 +646,12 @@ TEST_F(AlignStakeBarTest, PicturesOfEachSourceAtEachScreenSize)
             stake.UpdateWindow();
             const std::string file = std::string("align_stake_") + source + "_" + s.tag + ".png";
             EXPECT_TRUE(UiRenderWindowToPng(stake.GetSafeHwnd(), TestOutputPath(file.c_str()).c_str())) << file;
+            SCOPED_TRACE(file);
+            ExpectDialogFits(&stake);
             dialog.reset();
         }
     }
-    app->SetLayout(1151);
-    app->SetLandscape(true);
-    app->SetEmulatedScreenSize(320, 240);
+    UseScreen(*app, kScreens[0]);
     theLandXmlDocument.ClearLandXmlData();
 }
 

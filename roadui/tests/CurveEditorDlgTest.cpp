@@ -139,12 +139,8 @@ TEST_F(CurveEditorDlgTest, RadiusAndDeltaGiveTheCurveRelations)
 TEST_F(CurveEditorDlgTest, TheArcDirectionIsChosenFromItsList)
 {
     Open(&owner);
-    const auto* kind
-        = dynamic_cast<const CGridCellCombo*>(grid->GetCellKind(CCurveEditorDlg::RowDirection, 1));
-    ASSERT_NE(kind, nullptr);
-    ASSERT_EQ(kind->GetOptions().size(), 2u);
-    EXPECT_EQ(std::string(kind->GetOptions()[0]), "Right");
-    EXPECT_EQ(std::string(kind->GetOptions()[1]), "Left");
+    EXPECT_EQ(DropDownOptions(grid, CCurveEditorDlg::RowDirection, 1),
+        (std::vector<std::string> { "Right", "Left" }));
 
     // R 200, delta 30 from (E 0, N 0) heading north: the PT lies
     // R - R cos(delta) east of the PC tangent for a right turn, as far west

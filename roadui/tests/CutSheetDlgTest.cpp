@@ -1,6 +1,8 @@
 // Cut Sheet Reports, driven as a surveyor does: a kind chosen, a report
 // written through the file browser from the raw file's stake records and
 // shown in the viewer; an existing file opened; the failures.
+#include "ScreenFit.h"
+
 #include "exchange/CFileViewerDlg.h"
 #include "records/CRawFile.h"
 #include "records/tests/WindowFixture.h"
@@ -302,7 +304,10 @@ TEST_F(CutSheetTest, PicturesAtEachScreenSize)
 {
     RenderAtScreenSizes(*app, "cut_sheet", [&](std::function<void(CXGDialog&)> render) {
         CCutSheetDlg dialog;
-        UiQueueIdleAction([&] { render(dialog); });
+        UiQueueIdleAction([&] {
+            ExpectDialogFits(&dialog);
+            render(dialog);
+        });
         dialog.DoModal();
     });
 }

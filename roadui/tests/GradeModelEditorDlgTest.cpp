@@ -5,6 +5,7 @@
 // Cancel and OK; pictures at the three screen sizes.
 #include "GridDropDown.h"
 #include "RoadEditorTestSupport.h"
+#include "ScreenFit.h"
 
 #include "model/CLandXmlReader.h"
 #include "model/CLandXmlWriter.h"
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -180,17 +182,12 @@ TEST_F(GradeModelEditorDlgTest, TheVerticalTypeIsChosenFromItsList)
 {
     Open(TemplateRoadXml("<Zones side=\"left\">" + TemplateZoneXml("Lane", 1000, 5, 2) + "</Zones>"));
     CZone* lane = RowZone(1);
-    const auto* kind = dynamic_cast<const CGridCellCombo*>(grid->GetCellKind(1, 2));
-    ASSERT_NE(kind, nullptr);
-    ASSERT_EQ(kind->GetOptions().size(), 2u);
-    EXPECT_EQ(std::string(kind->GetOptions()[0]), "Slope");
-    EXPECT_EQ(std::string(kind->GetOptions()[1]), "Vert Dist");
+    EXPECT_EQ(DropDownOptions(grid, 1, 2), (std::vector<std::string> { "Slope", "Vert Dist" }));
 
     // Width 5: a slope of 2 % is a vertical distance of 5 x 2 / 100 = 0.1.
-    enum Way { Escape = -1, Option0 = 0, Option1 = 1 }; // an option's index, or Escape
     const struct {
         const char* name;
-        Way way;
+        DropDownWay way;
         int type;
         double value;
         const char* shown;
@@ -432,6 +429,9 @@ TEST_F(GradeModelEditorDlgTest, PicturesAtTheThreeScreenSizes)
         const std::string path
             = TestOutputPath((std::string("roadui_template_") + size.tag + ".png").c_str());
         EXPECT_TRUE(UiRenderWindowToPng(dialog->GetSafeHwnd(), path.c_str())) << path;
+
+        SCOPED_TRACE(size.tag);
+        ExpectDialogFits(dialog.get());
     }
     app->SetLayout(CKestrelwickApp::kLayoutDesktop);
 }

@@ -11,6 +11,21 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+// The options of cell (row, col)'s drop-down list; none for a cell without one.
+inline std::vector<std::string> DropDownOptions(CGridCtrl* grid, int row, int col)
+{
+    std::vector<std::string> options;
+    if (const auto* kind = dynamic_cast<const CGridCellCombo*>(grid->GetCellKind(row, col)))
+        for (const CString& option : kind->GetOptions())
+            options.emplace_back(option);
+    return options;
+}
+
+// How a test ends a drop-down edit: clicking an option (its index), or
+// Escape after a move.
+enum DropDownWay { Escape = -1, Option0 = 0, Option1 = 1 };
 
 // The list open in the grid, or null.
 inline CInPlaceList* OpenDropDown(CGridCtrl* grid)

@@ -158,6 +158,39 @@ TEST_F(ProfileEditorDlgTest, ElementsAreAppendedOrInsertedBeforeTheSelection)
     EXPECT_NE(grid->GetItemBkColour(6, CProfileEditorDlg::ColLengthOut), RGB(230, 230, 230));
 }
 
+TEST_F(ProfileEditorDlgTest, ANewElementsFirstValuesShowWhole)
+{
+    Start();
+    AddFromMenu(CProfileEditorDlg::IdAdd, 0);
+    AddFromMenu(CProfileEditorDlg::IdAdd, 0);
+    const int emptyWidth = grid->GetColumnWidth(CProfileEditorDlg::ColStation);
+    EndEdit(dialog.get(), grid, 1, CProfileEditorDlg::ColStation, "1000");
+    EndEdit(dialog.get(), grid, 1, CProfileEditorDlg::ColElevation, "100");
+    EndEdit(dialog.get(), grid, 2, CProfileEditorDlg::ColStation, "1250");
+    EndEdit(dialog.get(), grid, 2, CProfileEditorDlg::ColElevation, "-1234.5");
+    // Each written cell's text within its column: the cell's two margins
+    // and the grid's four pixels beside the text.
+    CClientDC dc(grid);
+    dc.SelectObject(grid->GetFont());
+    const struct {
+        int row, col;
+        std::string text;
+    } cells[] = { { 1, CProfileEditorDlg::ColStation, Station(1000.0) },
+        { 2, CProfileEditorDlg::ColStation, Station(1250.0) },
+        { 2, CProfileEditorDlg::ColElevation, Distance(-1234.5) },
+        { 2, CProfileEditorDlg::ColSlope, "-533.8000" } };
+    for (const auto& cell : cells) {
+        SCOPED_TRACE(cell.text);
+        EXPECT_EQ(Text(grid, cell.row, cell.col), cell.text);
+        EXPECT_GE(grid->GetColumnWidth(cell.col), dc.GetTextExtent(cell.text.c_str()).cx + 4);
+    }
+    EXPECT_GT(grid->GetColumnWidth(CProfileEditorDlg::ColStation), emptyWidth);
+    // A shorter text does not narrow a column.
+    const int wide = grid->GetColumnWidth(CProfileEditorDlg::ColElevation);
+    EndEdit(dialog.get(), grid, 2, CProfileEditorDlg::ColElevation, "1");
+    EXPECT_EQ(grid->GetColumnWidth(CProfileEditorDlg::ColElevation), wide);
+}
+
 TEST_F(ProfileEditorDlgTest, AnEditedElevationUpdatesItsOwnSlopeUntilTheNextRefill)
 {
     Add<CPVI>(1000.0, 100.0);

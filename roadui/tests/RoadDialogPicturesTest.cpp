@@ -1,7 +1,9 @@
 // Pictures of the roads manager, the Road Editor and the profile editor
 // with its plot, each made afresh for the two hand-held screens and the
-// desktop, rendered beside the test program as roadui_*.png.
+// desktop, rendered beside the test program as roadui_*.png and checked to
+// fit the screen.
 #include "RoadEditorTestSupport.h"
+#include "ScreenFit.h"
 
 #include "mapview/CNDCControl.h"
 #include "model/LandXmlRootCollections.h"
@@ -19,6 +21,7 @@
 #include "ui/tests/DialogDriving.h"
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -95,6 +98,7 @@ TEST_F(RoadDialogPictures, RoadsManagerRoadEditorAndProfileEditor)
         manager.SetRoadSet(theLandXmlDocument.GetAlignmentCollection(), nullptr);
         UiPumpUntilIdle();
         Tap(manager.GetGrid(), 2, 0);
+        ExpectDialogFits(&manager);
         render(manager);
     });
     RenderAtScreenSizes(*app, "roadui_road_editor", [&](std::function<void(CXGDialog&)> render) {
@@ -102,6 +106,7 @@ TEST_F(RoadDialogPictures, RoadsManagerRoadEditorAndProfileEditor)
         editor.ShowModeless(1);
         editor.SetRoad(road);
         UiPumpUntilIdle();
+        ExpectDialogFits(&editor);
         render(editor);
     });
     RenderAtScreenSizes(*app, "roadui_profile_editor", [&](std::function<void(CXGDialog&)> render) {
@@ -129,31 +134,28 @@ TEST_F(RoadDialogPictures, RoadsManagerRoadEditorAndProfileEditor)
     EXPECT_TRUE(UiRenderWindowToPng(editor.GetSafeHwnd(), TestOutputPath("roadui_profile_check_320x240.png").c_str()));
 }
 
-TEST_F(RoadDialogPictures, TheProfileEditorsElementButtonsHoldTheirTextsOnANarrowScreen)
+TEST_F(RoadDialogPictures, TheProfileEditorFitsEveryScreenSize)
 {
-    app->SetLayout(1814);
-    app->SetLandscape(false);
-    app->SetEmulatedScreenSize(240, 320);
-    CProfileEditorDlg editor;
-    editor.ShowModeless(1);
-    editor.SetProfile(road, align, nullptr);
-    UiPumpUntilIdle();
-    for (UINT id : { CProfileEditorDlg::IdAdd, CProfileEditorDlg::IdInsert, CProfileEditorDlg::IdDelete }) {
-        CWnd* button = editor.GetDlgItem(static_cast<int>(id));
-        const std::string text(button->GetWindowTextString());
-        SCOPED_TRACE(text);
-        CRect room;
-        button->GetClientRect(&room);
-        // The title as the button wraps it: its room less three pixels.
-        CClientDC dc(button);
-        CFont* old = dc.SelectObject(button->GetFont());
-        CRect wrapped(0, 0, room.Width() - 3, 0);
-        dc.DrawText(text.c_str(), -1, &wrapped, DT_CENTER | DT_WORDBREAK | DT_CALCRECT);
-        dc.SelectObject(old);
-        EXPECT_LE(wrapped.Height(), room.Height() - 2);
-        EXPECT_LE(wrapped.Width(), room.Width() - 3);
+    for (const Screen& size : kScreens) {
+        SCOPED_TRACE(size.tag);
+        UseScreen(*app, size);
+        CProfileEditorDlg editor;
+        editor.ShowModeless(1);
+        editor.SetProfile(road, align, nullptr);
+        UiPumpUntilIdle();
+        ExpectDialogFits(&editor);
+        // The hand-held station check in the plot's place.
+        CWnd* check = editor.GetDlgItem(CProfileEditorDlg::IdCheckToggle);
+        if (check->IsWindowVisible()) {
+            UiClickCenter(check->GetSafeHwnd());
+            UiPumpUntilIdle();
+            TypeInto(&editor, CProfileEditorDlg::IdCheckStation, "1+300");
+            EXPECT_TRUE(editor.GetCheckStationEdit()->IsWindowVisible());
+            ExpectDialogFits(&editor);
+            EXPECT_TRUE(UiRenderWindowToPng(editor.GetSafeHwnd(),
+                TestOutputPath((std::string("roadui_profile_check_") + size.tag + ".png").c_str()).c_str()));
+        }
+        editor.DestroyWindow();
     }
-    app->SetLayout(1151);
-    app->SetLandscape(true);
-    app->SetEmulatedScreenSize(320, 240);
+    UseScreen(*app, kScreens[0]);
 }

@@ -1,8 +1,10 @@
-// Pictures of the road editors at the hand-held sizes and the desktop:
-// the line editor, the curve editor in one mode of each group, the spiral
-// and spiral-curve-spiral editors, a chain from a figure and the alignment
-// grid, rendered beside the test program as roadui_*.png.
+// Pictures of the road editors, each opened in the layout of the two
+// hand-held screens and the desktop: the line editor, the curve editor in
+// one mode of each group, the spiral and spiral-curve-spiral editors, a
+// chain from a figure and the alignment grid with and without its map,
+// rendered beside the test program as roadui_*.png and checked to fit.
 #include "RoadEditorTestSupport.h"
+#include "ScreenFit.h"
 
 #include "records/CFigureDatabase.h"
 #include "roads/CAlignment.h"
@@ -25,24 +27,29 @@ namespace {
 
 class RoadEditorScreenshotTest : public RoadEditorFixture {
 protected:
-    struct Size {
-        const char* tag;
-        int width, height;
-    };
-    static constexpr Size kSizes[3] = { { "320x240", 320, 240 }, { "240x320", 240, 320 }, { "desktop", 640, 480 } };
-
-    // Shows the dialog at each size, lets `refill` set it up again for that
-    // size, and renders it.
-    void Render(CWnd* dialog, const std::string& name, const std::function<void()>& refill)
+    void TearDown() override
     {
-        for (const Size& size : kSizes) {
-            app->SetLandscape(size.width > size.height);
-            dialog->MoveWindow(0, 0, size.width, size.height);
-            refill();
-            dialog->Invalidate();
+        UseScreen(*app, kScreens[2]);
+        RoadEditorFixture::TearDown();
+    }
+
+    // Opens a new `Dialog` in each screen's layout, lets `fill` set it up,
+    // renders it and checks that what it shows fits the screen.
+    template <class Dialog> void Render(const std::string& name, const std::function<void(Dialog&)>& fill)
+    {
+        for (const Screen& size : kScreens) {
+            SCOPED_TRACE(name + " " + size.tag);
+            UseScreen(*app, size);
+            Dialog dialog;
+            dialog.ShowModeless(1);
+            UiPumpUntilIdle();
+            fill(dialog);
+            dialog.Invalidate();
             UiPumpUntilIdle();
             const std::string path = TestOutputPath(("roadui_" + name + "_" + size.tag + ".png").c_str());
-            EXPECT_TRUE(UiRenderWindowToPng(dialog->GetSafeHwnd(), path.c_str())) << path;
+            EXPECT_TRUE(UiRenderWindowToPng(dialog.GetSafeHwnd(), path.c_str())) << path;
+            ExpectDialogFits(&dialog);
+            dialog.HideModeless();
         }
     }
 };
@@ -60,11 +67,7 @@ TEST_F(RoadEditorScreenshotTest, LineSpiralAndGroupEditors)
     line.SetDir(45.0);
     line.SetLength(120.0);
     line.ComputeEndPoint();
-    CLineTangentDlg lineEditor;
-    lineEditor.ShowModeless(1);
-    UiPumpUntilIdle();
-    Render(&lineEditor, "line", [&] { lineEditor.Edit(&line, nullptr, &owner); });
-    lineEditor.HideModeless();
+    Render<CLineTangentDlg>("line", [&](CLineTangentDlg& editor) { editor.Edit(&line, nullptr, &owner); });
 
     CSpiral spiral;
     spiral.CreatePoints();
@@ -72,11 +75,7 @@ TEST_F(RoadEditorScreenshotTest, LineSpiralAndGroupEditors)
     spiral.SetDirStart(45.0);
     spiral.SetRadiusEnd(250.0);
     spiral.SetLength(60.0);
-    CSpiralEditorDlg spiralEditor;
-    spiralEditor.ShowModeless(1);
-    UiPumpUntilIdle();
-    Render(&spiralEditor, "spiral", [&] { spiralEditor.Edit(&spiral, nullptr, &owner); });
-    spiralEditor.HideModeless();
+    Render<CSpiralEditorDlg>("spiral", [&](CSpiralEditorDlg& editor) { editor.Edit(&spiral, nullptr, &owner); });
 
     CSpiral in, out;
     CCurve curve;
@@ -84,10 +83,7 @@ TEST_F(RoadEditorScreenshotTest, LineSpiralAndGroupEditors)
     curve.CreatePoints();
     out.CreatePoints();
     in.SetStaStart(1000.0);
-    CSpiralCurveSpiralDlg group;
-    group.ShowModeless(1);
-    UiPumpUntilIdle();
-    Render(&group, "scs", [&] {
+    Render<CSpiralCurveSpiralDlg>("scs", [&](CSpiralCurveSpiralDlg& group) {
         group.Edit(&in, &curve, &out, nullptr, &owner);
         const struct {
             int row;
@@ -96,7 +92,6 @@ TEST_F(RoadEditorScreenshotTest, LineSpiralAndGroupEditors)
         for (const auto& e : entries)
             EndEdit(&group, group.GetGrid(), e.row, 1, e.text);
     });
-    group.HideModeless();
 }
 
 TEST_F(RoadEditorScreenshotTest, CurveEditorInEachModeGroup)
@@ -110,24 +105,20 @@ TEST_F(RoadEditorScreenshotTest, CurveEditorInEachModeGroup)
     curve.SetSolveMode(3097);
     ASSERT_EQ(curve.Solve(), 1);
     CAlignEditorDlg owner;
-    CCurveEditorDlg editor;
-    editor.ShowModeless(1);
-    UiPumpUntilIdle();
     const struct {
         const char* name;
         int mode;
     } modes[] = { { "radius_delta", 3097 }, { "degree_arc", 2345 }, { "degree_chord", 2633 },
         { "delta_chord", 3145 }, { "center_pt", 15 } };
     for (const auto& m : modes)
-        Render(&editor, std::string("curve_") + m.name, [&] {
+        Render<CCurveEditorDlg>(std::string("curve_") + m.name, [&](CCurveEditorDlg& editor) {
             editor.Edit(&curve, &owner);
             editor.SelectMode(m.mode);
         });
     CCurve temporary;
     temporary.CreatePoints();
     temporary.SetSolveMode(2105);
-    Render(&editor, "curve_calculator", [&] { editor.Edit(&temporary, nullptr); });
-    editor.HideModeless();
+    Render<CCurveEditorDlg>("curve_calculator", [&](CCurveEditorDlg& editor) { editor.Edit(&temporary, nullptr); });
 }
 
 TEST_F(RoadEditorScreenshotTest, ChainFromAFigureAndTheAlignmentGrid)
@@ -146,9 +137,6 @@ TEST_F(RoadEditorScreenshotTest, ChainFromAFigureAndTheAlignmentGrid)
     road.GetCoordGeomCollection()->AddTail(geometry);
 
     CChain chain;
-    CChainEditorDlg chainEditor;
-    chainEditor.ShowModeless(1);
-    UiPumpUntilIdle();
     FigureNode nodes[3] {};
     FigureRecord figure {};
     for (int i = 0; i < 3; ++i) {
@@ -156,11 +144,10 @@ TEST_F(RoadEditorScreenshotTest, ChainFromAFigureAndTheAlignmentGrid)
         nodes[i].next = i < 2 ? &nodes[i + 1] : nullptr;
     }
     figure.first_node = nodes;
-    Render(&chainEditor, "chain", [&] {
+    Render<CChainEditorDlg>("chain", [&](CChainEditorDlg& chainEditor) {
         chainEditor.Edit(&chain, &road, nullptr);
         chainEditor.GetFigureRequester()->OnNotify(2382, &figure, 0, 0);
     });
-    chainEditor.HideModeless();
 
     CAlignEditorDlg editor;
     editor.ShowModeless(1);
@@ -171,12 +158,21 @@ TEST_F(RoadEditorScreenshotTest, ChainFromAFigureAndTheAlignmentGrid)
         EndEdit(editor.GetLineEditor(), editor.GetLineEditor()->GetGrid(), CLineTangentDlg::RowLength, 1, length);
         editor.GetLineEditor()->SendMessage(WM_COMMAND, IDOK, 0);
     }
-    Render(&editor, "alignment", [&] {
-        editor.FillElementGrid();
-        CRect rect;
-        editor.GetGrid()->GetCellRect(1, 0, &rect);
+    editor.HideModeless();
+    Render<CAlignEditorDlg>("alignment", [&](CAlignEditorDlg& shown) {
+        shown.SetAlignment(&road);
         UiPumpUntilIdle();
-        Tap(editor.GetGrid(), 1, 0);
+        shown.FillElementGrid();
+        UiPumpUntilIdle();
+        Tap(shown.GetGrid(), 1, 0);
+    });
+    // On the hand-helds View shows the map beside the stacked element buttons.
+    Render<CAlignEditorDlg>("alignment_preview", [&](CAlignEditorDlg& shown) {
+        shown.SetAlignment(&road);
+        UiPumpUntilIdle();
+        UiClickCenter(shown.GetToolButton(CAlignEditorDlg::IdView)->GetSafeHwnd());
+        UiPumpUntilIdle();
+        Tap(shown.GetGrid(), 1, 0);
     });
     // The highlighted element in the map.
     EXPECT_GT(countContents(workareaSegment(map.view, "alignment/selected"), "everything"), 0);

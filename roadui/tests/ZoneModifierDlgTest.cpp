@@ -1,9 +1,11 @@
 // The zone editor: the zone page and the page buttons with their counts,
-// slope modifiers with their derived columns and type changes, refused
-// widths, Add, Delete and Clear with their questions, Cancel restoring the
-// zone and the return to the template editor; pictures at the three screen
-// sizes.
+// slope modifiers with their derived columns and their type chosen from a
+// list, refused widths, Add, Delete and Clear with their questions, Cancel
+// restoring the zone and the return to the template editor; pictures at the
+// three screen sizes.
+#include "GridDropDown.h"
 #include "RoadEditorTestSupport.h"
+#include "ScreenFit.h"
 
 #include "roads/CZone.h"
 #include "roadui/CGradeModelEditorDlg.h"
@@ -11,6 +13,7 @@
 #include "ui/ToolButton.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -149,19 +152,47 @@ TEST_F(ZoneModifierDlgTest, SlopeModifiersShowTheDerivedColumnAndChangeType)
     EndEdit(dialog.get(), grid, 1, 3, "9");
     EXPECT_EQ(modifier->GetStartVertValue(), 2.0);
 
-    EndEdit(dialog.get(), grid, 1, 0, "Vert Dist");
-    EXPECT_EQ(modifier->GetStartVertType(), kZoneVertDistance);
-    EXPECT_EQ(modifier->GetEndVertType(), kZoneVertDistance);
-    EXPECT_NEAR(modifier->GetStartVertValue(), 0.08, 1e-12);
-    EXPECT_NEAR(modifier->GetEndVertValue(), 0.12, 1e-12);
-    EXPECT_TRUE(ReadOnly(1, 2));
-    EXPECT_TRUE(ReadOnly(1, 5));
-    EXPECT_FALSE(ReadOnly(1, 3));
-    EXPECT_EQ(Text(grid, 1, 2), "2.000%");
-    // Typed in any case, "slope" turns it back.
-    EndEdit(dialog.get(), grid, 1, 0, "slope");
-    EXPECT_EQ(modifier->GetStartVertType(), kZoneVertSlope);
-    EXPECT_NEAR(modifier->GetStartVertValue(), 2.0, 1e-12);
+    // The type is chosen from the cell's list; the values follow it. At
+    // the zone's 4.0: 2 % is 0.08 at the start, 3 % is 0.12 at the end.
+    EXPECT_EQ(DropDownOptions(grid, 1, 0), (std::vector<std::string> { "Slope", "Vert Dist" }));
+    const struct {
+        const char* name;
+        DropDownWay way;
+        int type;
+        double start, end;
+        const char* shown;
+        int greyStart, greyEnd;
+    } cases[] = {
+        { "Vert Dist", Option1, kZoneVertDistance, 0.08, 0.12, "Vert Dist", 2, 5 },
+        { "Escape keeps it", Escape, kZoneVertDistance, 0.08, 0.12, "Vert Dist", 2, 5 },
+        { "the same type again changes nothing", Option1, kZoneVertDistance, 0.08, 0.12, "Vert Dist", 2, 5 },
+        { "Slope again", Option0, kZoneVertSlope, 2.0, 3.0, "Slope", 3, 6 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PickFromDropDown(grid, 1, 0, c.way);
+        EXPECT_FALSE(grid->IsEditing());
+        EXPECT_EQ(modifier->GetStartVertType(), c.type);
+        EXPECT_EQ(modifier->GetEndVertType(), c.type);
+        EXPECT_NEAR(modifier->GetStartVertValue(), c.start, 1e-12);
+        EXPECT_NEAR(modifier->GetEndVertValue(), c.end, 1e-12);
+        EXPECT_EQ(Text(grid, 1, 0), c.shown);
+        EXPECT_TRUE(ReadOnly(1, c.greyStart));
+        EXPECT_TRUE(ReadOnly(1, c.greyEnd));
+        EXPECT_FALSE(ReadOnly(1, 5 - c.greyStart));
+        EXPECT_FALSE(ReadOnly(1, 11 - c.greyEnd));
+        EXPECT_EQ(Text(grid, 1, 2), "2.000%");
+        EXPECT_EQ(Text(grid, 1, 3), Dist(0.08));
+        EXPECT_EQ(Text(grid, 1, 6), Dist(0.12));
+        // The list is the row's own: it survives the row's refill.
+        EXPECT_EQ(DropDownOptions(grid, 1, 0).size(), 2u);
+    }
+    // Other pages have no list in their first column.
+    Press(CZoneModifierDlg::IdWidths);
+    Press(CZoneModifierDlg::IdAdd);
+    EXPECT_TRUE(DropDownOptions(grid, 1, 0).empty());
+    Tap(grid, 1, 0);
+    EXPECT_EQ(OpenDropDown(grid), nullptr);
 }
 
 TEST_F(ZoneModifierDlgTest, AtAStationWithoutWidthAnyVerticalDistanceIsNoSlope)
@@ -285,15 +316,15 @@ TEST_F(ZoneModifierDlgTest, PicturesAtTheThreeScreenSizes)
     slope->SetStartVertValue(-2.0);
     slope->SetEndVertValue(-4.0);
     zone.GetSlopeList().AddTail(slope);
-    struct Size {
-        const char* tag;
-        int width, height;
-    } sizes[3] = { { "320x240", 320, 240 }, { "240x320", 240, 320 }, { "desktop", 640, 480 } };
-    for (const Size& size : sizes) {
+    for (const Screen& size : kScreens) {
         for (int page : { 0, 1 }) {
-            app->SetLandscape(size.width > size.height);
-            dialog->MoveWindow(0, 0, size.width, size.height);
+            // Each screen's own dialog, in its layout.
+            UseScreen(*app, size);
+            dialog = std::make_unique<CZoneModifierDlg>();
+            dialog->ShowModeless(1);
             dialog->SetZone(&zone, &owner);
+            UiPumpUntilIdle();
+            grid = dialog->GetGrid();
             if (page == 1)
                 Press(CZoneModifierDlg::IdSlopes);
             dialog->Invalidate();
@@ -302,6 +333,39 @@ TEST_F(ZoneModifierDlgTest, PicturesAtTheThreeScreenSizes)
                 (std::string("roadui_zone_") + (page == 0 ? "zone" : "slopes") + "_" + size.tag + ".png")
                     .c_str());
             EXPECT_TRUE(UiRenderWindowToPng(dialog->GetSafeHwnd(), path.c_str())) << path;
+            SCOPED_TRACE(path);
+            ExpectDialogFits(dialog.get());
         }
     }
+    UseScreen(*app, kScreens[2]);
+}
+
+TEST_F(ZoneModifierDlgTest, PicturesOfTheVerticalTypeListAtTheThreeScreenSizes)
+{
+    for (double station : { 10.0, 40.0 }) {
+        auto* slope = new CZoneSlope(&zone);
+        slope->SetStaStart(station);
+        slope->SetStaEnd(station + 20.0);
+        slope->SetStartVertType(kZoneVertSlope);
+        slope->SetEndVertType(kZoneVertSlope);
+        slope->SetStartVertValue(-2.0);
+        slope->SetEndVertValue(-4.0);
+        zone.GetSlopeList().AddTail(slope);
+    }
+    RenderDropDownAtScreenSizes("roadui_zone_vert_type_list", [&](int width, int height) {
+        app->SetLayout(width == 640 ? CKestrelwickApp::kLayoutDesktop : width > height ? 1151 : 1814);
+        app->SetLandscape(width > height);
+        app->SetEmulatedScreenSize(width, height);
+        dialog = std::make_unique<CZoneModifierDlg>();
+        dialog->ShowModeless(1);
+        dialog->SetZone(&zone, &owner);
+        UiPumpUntilIdle();
+        grid = dialog->GetGrid();
+        Press(CZoneModifierDlg::IdSlopes);
+        Tap(grid, 2, 0);
+        return grid;
+    });
+    app->SetLayout(CKestrelwickApp::kLayoutDesktop);
+    app->SetLandscape(true);
+    app->SetEmulatedScreenSize(320, 240);
 }
