@@ -132,6 +132,7 @@ void CCgPoints::Unload()
     if (GetSegmentKey() != 0 && scene_show_key_type(GetSegmentKey()) == "segment")
         dp_delete_by_key(GetSegmentKey());
     m_styleSegments.clear();
+    m_tableOrder.Clear();
     m_points.DeleteAll();
     SetSegmentKey(0);
     ToggleDisplayed();

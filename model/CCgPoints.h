@@ -16,6 +16,7 @@
 #include "model/CPointTable.h"
 #include "model/LandXmlCollections.h"
 #include "model/PointPositionIndex.h"
+#include "model/PointTableOrder.h"
 #include "platform/base/WinTypes.h"
 
 #include <memory>
@@ -101,6 +102,15 @@ public:
     bool HasTable() const { return m_hasTable; }
     bool HasOpenTable() const { return m_hasTable && m_tableOpened == 1; }
     CPointTable& GetPointTable() { return m_table; }
+    // The points that have a table record, in the order of the table's ID
+    // index, for walks in ID order. Kept in step with every store, rename
+    // and delete made through the collection, and made again from the
+    // table when the point map was changed some other way. Empty without
+    // an open table.
+    const PointTableOrder& GetTableOrder();
+    // Whether that order is in step with the map as it stands, so that its
+    // next use needs no walk of the table.
+    bool IsTableOrderKept() const { return m_tableOrder.IsCurrent(m_points.GetChangeCount()); }
 
     // Binds the collection to its point table, opening the file or
     // creating it; 1 when the table is open. A failure says so in a box.
@@ -249,6 +259,7 @@ private:
     CPointTable m_table;
     CPointDatabase* m_database = nullptr;
     PointPositionIndex m_positions;
+    PointTableOrder m_tableOrder;
     std::unordered_map<std::string, int32_t> m_styleSegments;
     bool m_positionsBuilt = false;
     // The segment that ReadAttributes opened is still open.

@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -65,8 +67,17 @@ int CCgPoints::LoadFromTable()
     if (!HasOpenTable())
         return 0;
     int count = m_table.CountRecords();
-    if (count == 0)
+    // Into an empty map the points come in the index's order, which is
+    // then the table order as it stands; otherwise it is made again when
+    // first used.
+    const bool intoEmptyMap = m_points.IsEmpty();
+    const auto width = static_cast<size_t>(m_table.GetNameWidth());
+    m_tableOrder.Clear();
+    if (count == 0) {
+        if (intoEmptyMap)
+            m_tableOrder.Assign({}, m_points.GetChangeCount(), width);
         return 1;
+    }
     // The Cancel button is shown but does not stop the load: a project
     // with half its points would look whole.
     CProgressWindow progress(nullptr, LoadStr(27592, "Loading Point Database"), 0, 1);
@@ -74,6 +85,9 @@ int CCgPoints::LoadFromTable()
     progress.SetMessage(LoadStr(27591, "%d Points"), count);
     progress.PumpMessages();
     CKestrelwickApp* app = GetApp();
+    std::vector<CCgPoint*> loaded;
+    if (intoEmptyMap)
+        loaded.reserve(static_cast<size_t>(count));
     m_points.Reserve(static_cast<size_t>(m_points.GetCount() + count));
     // The default code's record is looked up once for the whole load.
     bool noDescFound = false;
@@ -121,12 +135,16 @@ int CCgPoints::LoadFromTable()
         }
         point->SetFeatureCode(feature);
         m_points.SetAt(name, point);
+        if (intoEmptyMap)
+            loaded.push_back(point);
         if (m_database != nullptr)
             m_database->RegisterPoint(point);
         point->DrawStyled();
     }
     m_positionsBuilt = false;
     m_positions.Clear();
+    if (intoEmptyMap)
+        m_tableOrder.Assign(std::move(loaded), m_points.GetChangeCount(), width);
     return 1;
 }
 
@@ -134,7 +152,16 @@ void CCgPoints::AddToMap(CCgPoint* point)
 {
     if (point == nullptr)
         return;
-    m_points.SetAt(point->GetName(), point);
+    // No record yet: the table order is not concerned, unless the ID held
+    // another point, which the map now deletes.
+    const CString name = point->GetName();
+    CCgPoint* held = m_points.Find(name);
+    const uint64_t before = m_points.GetChangeCount();
+    m_points.SetAt(name, point);
+    if (held != nullptr && held != point)
+        m_tableOrder.Clear();
+    else
+        m_tableOrder.Follow(before, m_points.GetChangeCount());
     if (m_database != nullptr)
         m_database->RegisterPoint(point);
     IndexPosition(point);
@@ -144,9 +171,40 @@ void CCgPoints::RekeyPoint(const CString& oldId, CCgPoint* point)
 {
     if (point == nullptr)
         return;
+    const CString name = point->GetName();
+    CCgPoint* held = m_points.Find(name);
+    const uint64_t before = m_points.GetChangeCount();
+    const bool current = m_tableOrder.IsCurrent(before);
+    // The record was renamed before: the point moves to its new ID's place
+    // (a point without a record is not in the order and stays out).
+    const bool recorded = current && m_tableOrder.Remove(oldId, point);
     if (m_points.Find(oldId) == point)
         m_points.RemoveKey(oldId);
-    m_points.SetAt(point->GetName(), point);
+    m_points.SetAt(name, point);
+    if (held != nullptr && held != point)
+        m_tableOrder.Clear();
+    else if (m_tableOrder.Follow(before, m_points.GetChangeCount()) && recorded)
+        m_tableOrder.Insert(point);
+}
+
+const PointTableOrder& CCgPoints::GetTableOrder()
+{
+    if (!HasOpenTable()) {
+        m_tableOrder.Clear();
+        return m_tableOrder;
+    }
+    if (m_tableOrder.IsCurrent(m_points.GetChangeCount()))
+        return m_tableOrder;
+    // Made again from the table's index: each record's ID alone, and its
+    // point in the map (a record without one is passed by, as a walk of the
+    // table would).
+    std::vector<CCgPoint*> order;
+    order.reserve(static_cast<size_t>(m_points.GetCount()));
+    for (int found = m_table.GoTop(); found == 1; found = m_table.Next())
+        if (CCgPoint* point = m_points.Find(m_table.CurrentId()))
+            order.push_back(point);
+    m_tableOrder.Assign(std::move(order), m_points.GetChangeCount(), static_cast<size_t>(m_table.GetNameWidth()));
+    return m_tableOrder;
 }
 
 void CCgPoints::IndexPosition(CCgPoint* point)
@@ -183,8 +241,19 @@ int CCgPoints::StorePoint(CCgPoint* point)
         // failed store, and the point does not join the map.
         if (result == 1 && m_autoFlush == 1)
             result = m_table.Flush();
-        if (result == 1)
+        if (result == 1) {
             AddToMap(point);
+            if (m_tableOrder.IsCurrent(m_points.GetChangeCount())) {
+                // A batch (an import) may bring a hundred thousand points:
+                // one that does not go last would shift the whole order
+                // each time, so the order is made again once, when next
+                // used, instead.
+                if (m_autoFlush == 1 || m_tableOrder.GoesLast(point))
+                    m_tableOrder.Insert(point);
+                else
+                    m_tableOrder.Clear();
+            }
+        }
     }
     if (result == 1) {
         IndexPosition(point);
@@ -242,8 +311,12 @@ void CCgPoints::DeletePoint(CCgPoint* point)
         m_table.Flush();
     }
     m_positions.Remove(point);
+    const uint64_t before = m_points.GetChangeCount();
+    if (m_tableOrder.IsCurrent(before))
+        m_tableOrder.Remove(id, point);
     if (m_points.Find(id) == point)
         m_points.RemoveKey(id);
+    m_tableOrder.Follow(before, m_points.GetChangeCount());
     delete point;
 }
 

@@ -375,14 +375,21 @@ int CPointDatabase::StepToPoint(
         return 0;
     CCgPoints* points = GetCollection();
     if (points->HasOpenTable()) {
-        CPointTable& table = points->GetPointTable();
-        if (!table.Seek(record->id))
+        // The table's index order as the collection keeps it beside the
+        // map: a step reads no record and looks no ID up.
+        const PointTableOrder& order = points->GetTableOrder();
+        const size_t here = order.Find(record->id);
+        if (here == PointTableOrder::npos)
             return 0;
-        CCgPoints::PointMap& map = points->GetPointMap();
-        while (up ? table.Next() : table.Previous()) {
-            const CCgPoint* point = map.Find(table.CurrentId());
-            if (point != nullptr && take(*point))
-                return 1;
+        const std::vector<CCgPoint*>& walk = order.Points();
+        if (up) {
+            for (size_t i = here + 1; i < walk.size(); ++i)
+                if (take(*walk[i]))
+                    return 1;
+        } else {
+            for (size_t i = here; i-- > 0;)
+                if (take(*walk[i]))
+                    return 1;
         }
         return 0;
     }

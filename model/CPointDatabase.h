@@ -99,8 +99,9 @@ public:
     int GetNextPoint(cogo_point_rec* record) const;
     int GetPreviousPoint(cogo_point_rec* record) const;
     // Steps as GetNextPoint (up 1) or GetPreviousPoint (up 0) do, past
-    // every point `accept` refuses, to the first it takes. Only the IDs are
-    // read on the way, so a walk over most of the project stays quick.
+    // every point `accept` refuses, to the first it takes. The walk follows
+    // the collection's copy of the table's index order and reads only the
+    // points in memory, so a walk over most of the project stays quick.
     int StepToPoint(cogo_point_rec* record, int up, const std::function<bool(const CCgPoint&)>& accept) const;
     // The point nearest (horizontally) to the position, among all points or
     // those of the given role (0: all); on equal distances the lower ID.

@@ -410,10 +410,14 @@ int CPointTable::RestoreIndex(int select)
 
 CString CPointTable::FormatName(const char* id)
 {
-    int width = m_name.isValid() ? static_cast<int>(m_name.len()) : 32;
     CString text;
-    text.Format("%*s", width, id != nullptr ? id : "");
+    text.Format("%*s", GetNameWidth(), id != nullptr ? id : "");
     return text;
+}
+
+int CPointTable::GetNameWidth() const
+{
+    return m_name.isValid() ? static_cast<int>(m_name.len()) : 32;
 }
 
 int CPointTable::GetStakeOrderLimit() const

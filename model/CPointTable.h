@@ -96,6 +96,8 @@ public:
     CString FormatCellText(const char* fieldName, const CString& raw);
     // The ID right-aligned in the NAME field's width.
     CString FormatName(const char* id);
+    // The NAME field's width (32 when no table is open).
+    int GetNameWidth() const;
     // The greatest stake order the SURVVORD field holds whole: 9999999 in
     // tables this program makes (and without a table), 99 in older tables
     // with the two-character field.

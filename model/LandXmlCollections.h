@@ -336,6 +336,7 @@ public:
     // owner.
     void SetAt(const CString& key, T* value)
     {
+        ++m_changes;
         bool added = false;
         Assign(m_map.FindOrAdd(key, added), added, value);
     }
@@ -344,6 +345,7 @@ public:
     // each key is made and hashed once.
     template <class KeyOf> void SetAll(T* const* elements, size_t count, KeyOf keyOf)
     {
+        ++m_changes;
         m_map.AppendAll(
             count, [&](size_t i) { return std::pair<CString, T*>(keyOf(elements[i]), elements[i]); },
             [](typename Map::Entry& entry, T* element) { Assign(entry, false, element); });
@@ -355,9 +357,21 @@ public:
         return entry == nullptr ? -1 : static_cast<int>(m_map.IndexOf(entry));
     }
     // Forgets the key; the element is not deleted.
-    bool RemoveKey(const CString& key) { return m_map.Remove(key); }
+    bool RemoveKey(const CString& key)
+    {
+        ++m_changes;
+        return m_map.Remove(key);
+    }
     // Forgets every key; no element is deleted.
-    void RemoveAll() { m_map.clear(); }
+    void RemoveAll()
+    {
+        ++m_changes;
+        m_map.clear();
+    }
+    // Counts every call that may have changed which element a key holds
+    // (SetAt, SetAll, RemoveKey, RemoveAll, DeleteAll), so that what is
+    // kept beside the map can tell whether it still describes the map.
+    uint64_t GetChangeCount() const { return m_changes; }
     void Reserve(size_t count) { m_map.reserve(count); }
 
     // MFC-style walk: pos is the entry to return next, null at the end.
@@ -399,6 +413,7 @@ public:
     // Deletes every element and empties the map.
     void DeleteAll()
     {
+        ++m_changes;
         Map map;
         map.swap(m_map);
         for (const auto& entry : map)
@@ -426,6 +441,7 @@ private:
     }
 
     Map m_map;
+    uint64_t m_changes = 0;
 };
 
 // Keyed by the whole numeric id of a TIN point: ids above 65535 keep their

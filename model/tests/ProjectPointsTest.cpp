@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -389,6 +390,83 @@ TEST_F(ProjectPoints, FilteredStepsMatchSteppingOneAtATime)
     }
     cogo_point_rec unknown = Record("77", 0, 0);
     EXPECT_EQ(m_db.StepToPoint(&unknown, 1, nullptr), 0);
+}
+
+// The ID order the collection keeps for walks is the table index's own
+// order, read record by record from the table, after every kind of change:
+// kept in step through stores, renames and deletes, made again after a batch
+// that stored out of order or a change to the map behind the collection's
+// back (which deletes the point the map held).
+TEST_F(ProjectPoints, TheKeptIdOrderIsTheTableIndexOrderAfterEveryChange)
+{
+    m_app.SetAlphanumericIds(1);
+    const auto tableOrder = [this] {
+        std::vector<const CCgPoint*> points;
+        CPointTable& table = m_points->GetPointTable();
+        for (int found = table.GoTop(); found == 1; found = table.Next())
+            if (const CCgPoint* point = m_db.FindPoint(table.CurrentId()))
+                points.push_back(point);
+        return points;
+    };
+    const auto keptOrder = [this] {
+        const std::vector<CCgPoint*>& order = m_points->GetTableOrder().Points();
+        return std::vector<const CCgPoint*>(order.begin(), order.end());
+    };
+    const auto names = [](const std::vector<const CCgPoint*>& points) {
+        std::string text;
+        for (const CCgPoint* point : points)
+            text += std::string(point->GetName()) + " ";
+        return text;
+    };
+    const std::string longest(32, 'W');
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool kept;
+    } steps[] = {
+        { "stores out of order",
+            [&] {
+                for (const char* id : { "10", "B", "9", "A1", "100", "b", "Z9", "1", "AA", "0" })
+                    ASSERT_EQ(Store(id, 1.0, 1.0), 1) << id;
+            },
+            true },
+        { "rename 9 to 99", [&] { ASSERT_EQ(m_db.RenamePoint("9", "99"), 1); }, true },
+        { "rename B to 00", [&] { ASSERT_EQ(m_db.RenamePoint("B", "00"), 1); }, true },
+        { "delete 10", [&] { ASSERT_TRUE(m_db.DeletePoint(m_db.FindPoint("10"))); }, true },
+        { "delete the first", [&] { ASSERT_TRUE(m_db.DeletePoint(m_db.FindPoint("0"))); }, true },
+        { "a point in memory only", [&] { ASSERT_NE(m_db.AddPoint(std::make_unique<CCgPoint>(CString("50"))), nullptr); },
+            true },
+        { "a batch in order",
+            [&] {
+                m_points->SetAutoFlush(0);
+                for (const char* id : { "200", longest.c_str() })
+                    ASSERT_EQ(Store(id, 1.0, 1.0), 1) << id;
+                m_points->SetAutoFlush(1);
+            },
+            true },
+        { "a batch out of order",
+            [&] {
+                m_points->SetAutoFlush(0);
+                for (const char* id : { "5", "C" })
+                    ASSERT_EQ(Store(id, 1.0, 1.0), 1) << id;
+                m_points->SetAutoFlush(1);
+            },
+            false },
+        { "a map change behind the collection's back",
+            [&] { m_points->GetPointMap().SetAt(CString("100"), new CCgPoint(CString("100"))); }, false },
+        { "a store after the order was made again", [&] { ASSERT_EQ(Store("7", 1.0, 1.0), 1); }, true },
+        { "the project opened again", [&] { Open(); }, true },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        EXPECT_EQ(m_points->IsTableOrderKept(), step.kept);
+        const std::vector<const CCgPoint*> expected = tableOrder();
+        EXPECT_EQ(keptOrder(), expected) << names(keptOrder()) << "| " << names(expected);
+    }
+    // The IDs as the index orders them: right-aligned, so shorter first
+    // (numbers by value), then byte by byte.
+    EXPECT_EQ(names(keptOrder()), "1 5 7 C b 00 99 A1 AA Z9 100 200 " + longest + " ");
 }
 
 TEST_F(ProjectPoints, NearestPointHonoursTheRoleAndPrefersTheLowerIdOnTies)

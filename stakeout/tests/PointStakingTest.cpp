@@ -76,6 +76,56 @@ TEST_F(PointStakingTest, PrevAndNextWalkThePointIds)
     EXPECT_EQ(dialog()->GetNorthText(), units->FormatDistance(5000.0, 0, 0, 0, -1));
 }
 
+// Next and Prev with the role filter on "To Stake Out" (10, 11 and 12; the
+// control points 1 and 2 are not): each step sees the project as it is at
+// that moment, whatever was re-roled, stored, deleted or renamed since the
+// last one.
+TEST_F(PointStakingTest, TheRoleFilterSeesChangesMadeBetweenSteps)
+{
+    Connect();
+    const cogo_point_rec design = Stored("10");
+    Open(&design);
+    Item(CStkPntDlg::IdRoleFilter)->SetFocus();
+    UiTypeText("T");
+    UiPumpUntilIdle();
+    CString filter;
+    Item(CStkPntDlg::IdRoleFilter)->GetWindowText(filter);
+    ASSERT_EQ(filter, "To Stake Out");
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        UINT button;
+        const char* expected;
+    } steps[] = {
+        { "nothing changed", [] {}, CStkPntDlg::IdNext, "11" },
+        { "12 staked meanwhile", [&] { database->FindPoint("12")->SetRole(3); }, CStkPntDlg::IdNext, "11" },
+        { "13 stored after the current point",
+            [&] { ASSERT_NE(Store(Point("13", 5040.0, 1020.0, 100.8, "NAIL"), 2), nullptr); }, CStkPntDlg::IdNext,
+            "13" },
+        { "back past the staked 12", [] {}, CStkPntDlg::IdPrev, "11" },
+        { "11 deleted while another is current",
+            [&] {
+                Click(CStkPntDlg::IdNext);
+                ASSERT_TRUE(database->DeletePoint(database->FindPoint("11")));
+            },
+            CStkPntDlg::IdPrev, "10" },
+        { "12 back to stake", [&] { database->FindPoint("12")->SetRole(2); }, CStkPntDlg::IdNext, "12" },
+        { "a control point made one to stake", [&] { database->FindPoint("2")->SetRole(2); }, CStkPntDlg::IdPrev,
+            "10" },
+        { "", [] {}, CStkPntDlg::IdPrev, "2" },
+        { "13 renamed 3", [&] { ASSERT_EQ(database->RenamePoint("13", "3"), 1); }, CStkPntDlg::IdNext, "3" },
+        { "on from its new place", [] {}, CStkPntDlg::IdNext, "10" },
+        { "", [] {}, CStkPntDlg::IdNext, "12" },
+        { "Next at the last keeps it", [] {}, CStkPntDlg::IdNext, "12" },
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        Click(step.button);
+        EXPECT_EQ(DesignId(), step.expected);
+    }
+}
+
 TEST_F(PointStakingTest, AnUnknownIdClearsThePointAndAKnownOneBringsItBack)
 {
     Connect();
