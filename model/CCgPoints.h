@@ -220,10 +220,18 @@ public:
     int GetSortKey() const { return m_sortKey; }
     // The statistics report of the project point collection.
     static CString GetStatisticsText();
-    // Registers the row icons, bitmap 430 (16-pixel images): the point
-    // roles and states, the use of a control pair (12 not used, 13 used,
-    // 14 not usable), the user button's mark (37) and a folded list,
-    // an unfolded one and one of its items (26, 27, 28).
+    // The row icons: one strip of 16-pixel images on white (the mask
+    // colour) that the point list, the parcel manager, the keyboard
+    // shortcuts, the control pairs and the road editors make their image
+    // lists from.
+    enum : UINT { kRowIconBitmap = 430 };
+    enum : int { kRowIconWidth = 16 };
+    // Registers the row icons under kRowIconBitmap: the point roles and
+    // states (10, 11, 16, 35, 36, 38, 39, 40), the use of a control pair
+    // (12 not used, 13 used, 14 not usable), a folded list, an unfolded one
+    // and one of its items (26, 27, 28), hidden or not current and visible
+    // or current (32, 33) and the user button's mark (37). Every window
+    // calls it before it makes its image list from the strip.
     static void RegisterRowIcons();
     // The modal point picker: mode 0 every point, mode 1 the points with
     // GNSS data. 1 and the chosen point in `point`; 0 leaves it alone.

@@ -12,7 +12,6 @@
 #include "model/CPointDatabase.h"
 #include "platform/grid/GridCtrl.h"
 #include "platform/win/ImageList.h"
-#include "platform/win/Resources.h"
 #include "platform/win/WinLayer.h"
 #include "records/CRawFile.h"
 #include "shell/KestrelwickApp.h"
@@ -95,96 +94,6 @@ const GridColumn* ColumnTable()
 CCgPoints* g_gridPoints = nullptr;
 CGridCtrl* g_grid = nullptr;
 
-// The row icons: resource 430, 16-pixel images on white (the mask colour),
-// shared by the point list, the control pairs of the local transformation,
-// the keyboard shortcuts and the road editors' lists.
-constexpr UINT kRowIconBitmap = 430;
-constexpr int kIconSize = 16;
-constexpr int kIconCount = 41;
-
-void PaintRowIcons(HDC dc, int width, int height)
-{
-    CDC* cdc = CDC::FromHandle(dc);
-    cdc->FillSolidRect(0, 0, width, height, RGB(255, 255, 255));
-    auto box = [&](int index, int x, int y, int w, int h, COLORREF colour) {
-        cdc->FillSolidRect(index * kIconSize + x, y, w, h, colour);
-    };
-    auto triangle = [&](int index, COLORREF colour, bool filled) {
-        for (int row = 0; row < 11; ++row) {
-            const int half = row / 2;
-            if (filled || row == 10)
-                box(index, 8 - half - 1, 3 + row, 2 * half + 2, 1, colour);
-            else {
-                box(index, 8 - half - 1, 3 + row, 1, 1, colour);
-                box(index, 8 + half, 3 + row, 1, 1, colour);
-            }
-        }
-    };
-    // 12 a control pair's part not used: an empty box; 13 used: a box with
-    // a tick; 14 a pair that cannot be used: a cross.
-    box(12, 3, 3, 10, 1, RGB(96, 96, 96));
-    box(12, 3, 12, 10, 1, RGB(96, 96, 96));
-    box(12, 3, 3, 1, 10, RGB(96, 96, 96));
-    box(12, 12, 3, 1, 10, RGB(96, 96, 96));
-    box(13, 3, 3, 10, 1, RGB(96, 96, 96));
-    box(13, 3, 12, 10, 1, RGB(96, 96, 96));
-    box(13, 3, 3, 1, 10, RGB(96, 96, 96));
-    box(13, 12, 3, 1, 10, RGB(96, 96, 96));
-    for (int i = 0; i < 3; ++i)
-        box(13, 5 + i, 7 + i, 2, 2, RGB(0, 140, 0));
-    for (int i = 0; i < 5; ++i)
-        box(13, 7 + i, 8 - i, 2, 2, RGB(0, 140, 0));
-    for (int i = 0; i < 10; ++i) {
-        box(14, 3 + i, 3 + i, 2, 2, RGB(200, 0, 0));
-        box(14, 12 - i, 3 + i, 2, 2, RGB(200, 0, 0));
-    }
-    // 26 a folded list (a road set): a box with a plus; 27 an unfolded
-    // one: a box with a minus; 28 an item of such a list (a road, an
-    // element, the current zone): a filled tile.
-    for (int index : { 26, 27 }) {
-        box(index, 3, 3, 10, 1, RGB(90, 90, 90));
-        box(index, 3, 12, 10, 1, RGB(90, 90, 90));
-        box(index, 3, 3, 1, 10, RGB(90, 90, 90));
-        box(index, 12, 3, 1, 10, RGB(90, 90, 90));
-        box(index, 5, 7, 6, 2, RGB(0, 0, 0));
-    }
-    box(26, 7, 5, 2, 6, RGB(0, 0, 0));
-    box(28, 2, 4, 12, 9, RGB(60, 130, 60));
-    box(28, 4, 6, 8, 5, RGB(200, 235, 200));
-    // 37 the user button's function in the shortcut list: a star.
-    box(37, 6, 1, 4, 14, RGB(220, 160, 0));
-    box(37, 1, 6, 14, 4, RGB(220, 160, 0));
-    box(37, 3, 3, 10, 10, RGB(220, 160, 0));
-    // 10 occupied station: a hollow triangle; 11 backsight: a ring with a
-    // centre; 16 to stake out: a target; 35 staked out: a flag; 36 control
-    // point: a filled triangle; 38 calculated: a square; 39 measured: a
-    // cross; 40 user entered: a diamond.
-    triangle(10, RGB(0, 0, 160), false);
-    box(11, 4, 4, 8, 1, RGB(160, 0, 0));
-    box(11, 4, 11, 8, 1, RGB(160, 0, 0));
-    box(11, 3, 5, 1, 6, RGB(160, 0, 0));
-    box(11, 12, 5, 1, 6, RGB(160, 0, 0));
-    box(11, 7, 7, 2, 2, RGB(160, 0, 0));
-    box(16, 2, 7, 12, 2, RGB(200, 90, 0));
-    box(16, 7, 2, 2, 12, RGB(200, 90, 0));
-    box(16, 5, 5, 6, 6, RGB(200, 90, 0));
-    box(16, 6, 6, 4, 4, RGB(255, 255, 254));
-    box(35, 4, 2, 2, 12, RGB(60, 60, 60));
-    box(35, 6, 2, 7, 5, RGB(0, 150, 0));
-    triangle(36, RGB(180, 0, 0), true);
-    box(38, 4, 4, 8, 8, RGB(90, 0, 140));
-    for (int i = 0; i < 10; ++i) {
-        box(39, 3 + i, 3 + i, 2, 2, RGB(0, 110, 0));
-        box(39, 12 - i, 3 + i, 2, 2, RGB(0, 110, 0));
-    }
-    for (int i = 0; i < 6; ++i) {
-        box(40, 8 - i - 1, 2 + i, 2 * i + 2, 1, RGB(0, 90, 170));
-        box(40, 8 - i - 1, 13 - i, 2 * i + 2, 1, RGB(0, 90, 170));
-    }
-    (void)height;
-}
-
-
 // The field shown on displayed axis 0, 1 or 2: the units object is given
 // the field ids as a coordinate and tells which one it shows there, so the
 // columns follow the north/east display order.
@@ -237,13 +146,6 @@ CPointDatabase* Database()
 
 } // namespace
 
-void CCgPoints::RegisterRowIcons()
-{
-    static bool registered = false;
-    if (!registered)
-        registered = RegisterBitmapResource(kRowIconBitmap, kIconCount * kIconSize, kIconSize, &PaintRowIcons);
-}
-
 int CCgPoints::GetVisibleColumnCount()
 {
     const GridColumn* table = ColumnTable();
@@ -275,7 +177,7 @@ void CCgPoints::FillGrid(CGridCtrl* grid, int selectionMode)
     if (!m_imageList) {
         RegisterRowIcons();
         m_imageList = std::make_unique<CImageList>();
-        m_imageList->Create(kRowIconBitmap, kIconSize, 1, RGB(255, 255, 255));
+        m_imageList->Create(kRowIconBitmap, kRowIconWidth, 1, RGB(255, 255, 255));
     }
     grid->SetImageList(m_imageList.get());
     grid->SetDefCellHeight(grid->GetDefCellHeight() + 1);

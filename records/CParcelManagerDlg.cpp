@@ -3,10 +3,10 @@
 #include "records/FigureToolIcons.h"
 
 #include "foundation/LoadStr.h"
+#include "model/CCgPoints.h"
 #include "model/CParcel.h"
 #include "model/CParcels.h"
 #include "model/LandXmlRootCollections.h"
-#include "platform/win/Resources.h"
 #include "roads/CCoordGeom.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
@@ -14,9 +14,6 @@
 #include <algorithm>
 
 namespace {
-
-constexpr int kImageWidth = 16;
-constexpr UINT kRowImages = 430;
 
 DialogTemplate MakeParcelManagerTemplate()
 {
@@ -32,44 +29,6 @@ DialogTemplate MakeParcelManagerTemplate()
     return t;
 }
 KW_REGISTER_DIALOG_TEMPLATE(MakeParcelManagerTemplate);
-
-// The row images: a plus box (collapsed), a minus box (expanded), a parcel
-// outline, an empty and a filled eye-dot (hidden or not current, visible or
-// current). Only the images the manager uses are drawn.
-void PaintRowImages(HDC hdc, int width, int height)
-{
-    CDC* dc = CDC::FromHandle(hdc);
-    dc->FillSolidRect(0, 0, width, height, RGB(255, 255, 255));
-    auto box = [&](int index, bool plus) {
-        const int x = index * kImageWidth;
-        dc->FillSolidRect(x + 3, 3, 10, 1, RGB(90, 90, 90));
-        dc->FillSolidRect(x + 3, 12, 10, 1, RGB(90, 90, 90));
-        dc->FillSolidRect(x + 3, 3, 1, 10, RGB(90, 90, 90));
-        dc->FillSolidRect(x + 12, 3, 1, 10, RGB(90, 90, 90));
-        dc->FillSolidRect(x + 5, 7, 6, 2, RGB(0, 0, 0));
-        if (plus)
-            dc->FillSolidRect(x + 7, 5, 2, 6, RGB(0, 0, 0));
-    };
-    box(CParcelManagerDlg::ImageCollapsed, true);
-    box(CParcelManagerDlg::ImageExpanded, false);
-    const int parcel = CParcelManagerDlg::ImageParcel * kImageWidth;
-    dc->FillSolidRect(parcel + 2, 4, 12, 9, RGB(60, 130, 60));
-    dc->FillSolidRect(parcel + 4, 6, 8, 5, RGB(200, 235, 200));
-    const int off = CParcelManagerDlg::ImageOff * kImageWidth;
-    dc->FillSolidRect(off + 4, 4, 8, 8, RGB(150, 150, 150));
-    dc->FillSolidRect(off + 5, 5, 6, 6, RGB(254, 254, 254));
-    const int on = CParcelManagerDlg::ImageOn * kImageWidth;
-    dc->FillSolidRect(on + 4, 4, 8, 8, RGB(0, 110, 200));
-}
-
-void RegisterRowImages()
-{
-    static const bool registered = [] {
-        RegisterBitmapResource(kRowImages, 34 * kImageWidth, kImageWidth, &PaintRowImages);
-        return true;
-    }();
-    (void)registered;
-}
 
 // Calls visit(name, collection) for each parcel collection, in map order.
 template <class Visit> void ForEachCollection(CParcelsCollection* root, Visit visit)
@@ -112,9 +71,9 @@ CParcelManagerDlg::CParcelManagerDlg(CWnd* parent)
     : CXGDialog(IDD, parent)
 {
     SetBodyWindow(&m_grid);
-    RegisterRowImages();
+    CCgPoints::RegisterRowIcons();
     RegisterFigureToolIcons();
-    m_images.Create(kRowImages, kImageWidth, 0, kWhite);
+    m_images.Create(CCgPoints::kRowIconBitmap, CCgPoints::kRowIconWidth, 0, kWhite);
 }
 
 CParcelManagerDlg::~CParcelManagerDlg() = default;

@@ -18,7 +18,7 @@ class CParcelsCollection;
 class CParcelManagerDlg : public CXGDialog {
 public:
     enum : UINT { IDD = 2559, IDC_COORDINATE = 1771, IDC_STAKEOUT = 1016, IDC_GRID = 1150 };
-    // Row images of bitmap 430.
+    // Row images of the program's row icons (CCgPoints::RegisterRowIcons).
     enum : int {
         ImageCollapsed = 26,
         ImageExpanded = 27,

@@ -14,9 +14,6 @@
 
 namespace {
 
-enum : UINT { kImageBitmap = 430 };
-constexpr int kImageWidth = 16;
-
 DialogTemplate MakeKeyMapTemplate()
 {
     DialogTemplate t;
@@ -101,7 +98,7 @@ BOOL CKeyMap::OnInitDialog()
     // Image 37 of the program's row icons marks the user button's function.
     CCgPoints::RegisterRowIcons();
     m_images = std::make_unique<CImageList>();
-    m_images->Create(kImageBitmap, kImageWidth, 0, RGB(255, 255, 255));
+    m_images->Create(CCgPoints::kRowIconBitmap, CCgPoints::kRowIconWidth, 0, RGB(255, 255, 255));
     FillGrid();
     m_layoutPending = 1;
     UpdateData(FALSE);
