@@ -117,6 +117,13 @@ ON_EN_KILLFOCUS(CStkPntDlg::IdDirection, OnDirectionLeft)
 ON_EN_KILLFOCUS(CStkPntDlg::IdDistance, OnDistanceLeft)
 END_MESSAGE_MAP()
 
+// The window goes before the members its messages reach (a box losing the
+// focus as the dialog is torn down at exit).
+CStkPntDlg::~CStkPntDlg()
+{
+    DestroyWindow();
+}
+
 CStkPntDlg::CStkPntDlg(CWnd* parent)
     : CXGDialog(StkPntTemplateId(), parent)
 {

@@ -41,6 +41,8 @@ public:
 
     explicit CStkPntDlg(CWnd* parent = nullptr);
 
+    ~CStkPntDlg() override;
+
     // Offers the given design point, or (none) the current one again, or
     // the next staking-list point when Use List is on. A layer point with
     // none given cancels the dialog. Returns 1.

@@ -57,6 +57,13 @@ ON_EN_KILLFOCUS(CTapeLayoutDlg::IdPointB, OnPointBLeft)
 ON_EN_KILLFOCUS(CTapeLayoutDlg::IdLayoutPoint, OnLayoutPointLeft)
 END_MESSAGE_MAP()
 
+// The window goes before the members its messages reach (a box losing the
+// focus as the dialog is torn down at exit).
+CTapeLayoutDlg::~CTapeLayoutDlg()
+{
+    DestroyWindow();
+}
+
 CTapeLayoutDlg::CTapeLayoutDlg()
     : CXGDialog(TapeLayoutTemplateId(), nullptr)
 {

@@ -27,6 +27,7 @@ public:
     static constexpr const char* kSketchName = "tapestaking";
 
     CTapeLayoutDlg();
+    ~CTapeLayoutDlg() override;
 
     // Shows the dialog and refreshes it from the points already entered.
     void Show();

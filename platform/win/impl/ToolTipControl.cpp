@@ -26,10 +26,12 @@ struct Tool {
     LPARAM lParam = 0;
 };
 
+// Never destroyed: tooltips still alive at exit (kept by windows that last
+// until the window layer's own teardown) leave it after static destruction.
 std::map<HWND, std::set<HWND>>& Watchers()
 {
-    static std::map<HWND, std::set<HWND>> w;
-    return w;
+    static auto* w = new std::map<HWND, std::set<HWND>>;
+    return *w;
 }
 
 class ToolTipControl : public ClassProc {
