@@ -25,6 +25,8 @@
 #include "surfaces/lf_settings_volume.h"
 #include "ui/ProgressWindow.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <mutex>
 #include <unordered_set>
@@ -131,6 +133,30 @@ void FeedFigure(CNDCModel* model, const FigureRecord* figure)
     }
 }
 
+// Sets a feeder's block capacity so that `count` records go over as one
+// block, for as long as it lives. Each block handed over is copied into the
+// library's working slot and out again, and each breakline block
+// triangulates the whole surface again: a large TIN fed in blocks of a
+// thousand would load in time growing with the square of its size.
+class WholeBlock {
+public:
+    WholeBlock(int& capacity, size_t count)
+        : m_capacity(capacity)
+        , m_kept(capacity)
+    {
+        // One more than the records, so that the block never fills and the
+        // end of the feed hands it over whole.
+        m_capacity = static_cast<int>(std::min<size_t>(count + 1, static_cast<size_t>(INT_MAX)));
+    }
+    ~WholeBlock() { m_capacity = m_kept; }
+    WholeBlock(const WholeBlock&) = delete;
+    WholeBlock& operator=(const WholeBlock&) = delete;
+
+private:
+    int& m_capacity;
+    const int m_kept;
+};
+
 } // namespace
 
 int CSurface::LoadPointsAndBreaklines()
@@ -233,9 +259,10 @@ int CSurface::LoadTin(int preserveTin)
     SurfaceLoadProgress progress;
     progress.Begin(LoadStr(28118, "Point Data"), 102);
     lf_delete_surface(m_libraryName);
+    const std::vector<uint32_t> ids = pnts->SortedIds();
+    WholeBlock pointBlock(lf_point_block, ids.size());
     lf_begin_points(m_libraryName);
     m_pointsWithoutElevation = 0;
-    const std::vector<uint32_t> ids = pnts->SortedIds();
     const size_t stepEvery = std::max<size_t>(1, ids.size() / 100);
     for (size_t i = 0; i < ids.size(); ++i) {
         double northing = 0, easting = 0, elevation = 0;
@@ -259,13 +286,15 @@ int CSurface::LoadTin(int preserveTin)
         return 1;
 
     progress.Begin(LoadStr(28119, "TIN Data"), 102);
+    const auto& list = faces->GetFaces();
+    // Two vertices for each edge, at most three edges a face.
+    WholeBlock breaklineBlock(lf_breakline_block, list.size() * 6);
     lf_begin_breaklines(m_libraryName);
     // Each edge of the stored faces goes in once, as a breakline of its
     // own: the library cuts out breakline stretches that overlap, so the
     // closed outlines of two neighbouring faces would lose the edge they
     // share and the stored TIN would not hold.
     std::unordered_set<uint64_t> fedEdges;
-    const auto& list = faces->GetFaces();
     fedEdges.reserve(list.size() * 2);
     const size_t faceStep = std::max<size_t>(1, list.size() / 100);
     for (size_t i = 0; i < list.size(); ++i) {

@@ -6,6 +6,7 @@
 #include "surfaces/engine/tin_retin.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -158,6 +159,73 @@ short brk_overlap_kind(const surf* s, uint32_t qs, uint32_t qe, uint32_t r0, uin
     return ends_at_e ? 9 : 4;
 }
 
+// Snapping in list order: every vertex after a vertex, within `tol` of it
+// in x and in y, takes its x and y.
+void brk_snap_pairwise(const std::vector<lf_point*>& all, double tol)
+{
+    for (size_t i = 0; i < all.size(); ++i)
+        for (size_t j = i + 1; j < all.size(); ++j)
+            if (std::fabs(all[j]->x - all[i]->x) <= tol && std::fabs(all[j]->y - all[i]->y) <= tol) {
+                all[j]->x = all[i]->x;
+                all[j]->y = all[i]->y;
+            }
+}
+
+// The same snapping without comparing every pair. Once a vertex's turn has
+// come it never moves again, so the places that vertices end at are more
+// than `tol` apart (in x or in y) unless they are one place: a vertex moves
+// at most once, to the earliest vertex whose final place lies within `tol`
+// of it, and only the first vertex at each place needs to be known. Those
+// are kept in cells of twice the tolerance, so a vertex looks into its own
+// cell and the eight around it. False, with nothing moved, where the
+// coordinates are too large for cells of that size (or the tolerance is no
+// positive number): the pairwise walk then decides.
+bool brk_snap_by_cells(const std::vector<lf_point*>& all, double tol)
+{
+    if (!(tol > 0) || !std::isfinite(tol) || all.size() >= UINT32_MAX)
+        return false;
+    const double cell = 2 * tol;
+    constexpr double largest_cell = 1e15;
+    for (const lf_point* v : all)
+        if (!(std::fabs(v->x / cell) < largest_cell && std::fabs(v->y / cell) < largest_cell))
+            return false;
+    auto key_of = [](int64_t cx, int64_t cy) {
+        // A shared key only costs another comparison: every candidate's
+        // place is compared.
+        return static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(cy);
+    };
+    // The first vertex at each place, by cell; `next_first` chains those
+    // of one key.
+    std::unordered_map<uint64_t, uint32_t> cell_first;
+    cell_first.reserve(all.size());
+    constexpr uint32_t none = UINT32_MAX;
+    std::vector<uint32_t> next_first(all.size(), none);
+    for (size_t j = 0; j < all.size(); ++j) {
+        lf_point& v = *all[j];
+        const int64_t cx = static_cast<int64_t>(std::floor(v.x / cell));
+        const int64_t cy = static_cast<int64_t>(std::floor(v.y / cell));
+        uint32_t best = none;
+        for (int64_t dx = -1; dx <= 1; ++dx)
+            for (int64_t dy = -1; dy <= 1; ++dy) {
+                auto it = cell_first.find(key_of(cx + dx, cy + dy));
+                for (uint32_t i = it == cell_first.end() ? none : it->second; i != none; i = next_first[i])
+                    if (i < best && std::fabs(v.x - all[i]->x) <= tol && std::fabs(v.y - all[i]->y) <= tol)
+                        best = i;
+            }
+        if (best != none) {
+            v.x = all[best]->x;
+            v.y = all[best]->y;
+            continue;
+        }
+        auto [it, added] = cell_first.try_emplace(key_of(cx, cy), static_cast<uint32_t>(j));
+        if (!added) {
+            next_first[j] = it->second;
+            it->second = static_cast<uint32_t>(j);
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int brk_prepare()
@@ -168,12 +236,8 @@ int brk_prepare()
     for (lf_pending_brk& b : list)
         for (lf_point& v : b.vertex)
             all.push_back(&v);
-    for (size_t i = 0; i < all.size(); ++i)
-        for (size_t j = i + 1; j < all.size(); ++j)
-            if (std::fabs(all[j]->x - all[i]->x) <= tol && std::fabs(all[j]->y - all[i]->y) <= tol) {
-                all[j]->x = all[i]->x;
-                all[j]->y = all[i]->y;
-            }
+    if (!brk_snap_by_cells(all, tol))
+        brk_snap_pairwise(all, tol);
     std::vector<lf_pending_brk> kept;
     for (lf_pending_brk& b : list) {
         if (b.vertex.size() < 2)

@@ -118,6 +118,27 @@ TEST_F(SurfaceDisplayTest, ALandXmlSurfaceLoadsWithItsFacesOrFromItsPointsAlone)
     EXPECT_NEAR(ElevationAt("QuadGround", 10, 0.5), 10.0, 1e-9);
 }
 
+TEST_F(SurfaceDisplayTest, ALandXmlLoadLeavesTheFeedersBlockSizesAsTheyWere)
+{
+    // The load hands its points and its edges over in one block each, and
+    // gives the feeders back the block sizes other callers use.
+    ASSERT_EQ(ReadQuad(), 1) << errorText;
+    CSurface* quad = Surface("Set", "Quad Ground");
+    ASSERT_NE(quad, nullptr);
+    struct Kept {
+        int points = lf_point_block, breaklines = lf_breakline_block;
+        ~Kept() { lf_point_block = points, lf_breakline_block = breaklines; }
+    } kept;
+    lf_point_block = 3;
+    lf_breakline_block = 4;
+    app.SetSurfacePreserveTin(1);
+    quad->SetMode(CSurface::kModeContours, true);
+    ASSERT_EQ(quad->UpdateDisplay(0), 1);
+    EXPECT_EQ(lf_point_block, 3);
+    EXPECT_EQ(lf_breakline_block, 4);
+    EXPECT_EQ(surf_find("QUADGROUND")->nb, 5u);
+}
+
 TEST_F(SurfaceDisplayTest, APublicTinKeepsEveryStoredFacesPlane)
 {
     // Inside each stored face the loaded surface is that face's plane: the
