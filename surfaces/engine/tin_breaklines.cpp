@@ -59,13 +59,38 @@ bool brk_merge_points(surf* s)
     for (uint32_t k = 0; k < s->nbp; ++k)
         if (s->bline[k] < n)
             is_vertex[s->bline[k]] = 1;
-    std::vector<uint32_t> order(n);
-    std::iota(order.begin(), order.end(), 0u);
     const lf_point* p = s->point;
-    std::sort(order.begin(), order.end(), [p](uint32_t a, uint32_t b) {
-        const int c = pt_compare_yx(&p[a], &p[b]);
-        return c != 0 ? c < 0 : a < b;
-    });
+    // Point numbers in (y, x) order, equal places by number. The keys are
+    // sorted with their places beside them rather than looked up; when the
+    // points are mostly in order already (a breakline pass appends a few to
+    // a sorted array), only the run after the sorted start is sorted and
+    // then merged in. No two keys compare equal, so the order is the one.
+    struct brk_place_key {
+        double y, x;
+        uint32_t number;
+    };
+    std::vector<brk_place_key> keys(n);
+    for (uint32_t i = 0; i < n; ++i)
+        keys[i] = { p[i].y, p[i].x, i };
+    // pt_compare_yx, then the number.
+    const auto before = [](const brk_place_key& a, const brk_place_key& b) {
+        if (a.y < b.y)
+            return true;
+        if (a.y > b.y)
+            return false;
+        if (a.x < b.x)
+            return true;
+        if (a.x > b.x)
+            return false;
+        return a.number < b.number;
+    };
+    const auto sorted_end = std::is_sorted_until(keys.begin(), keys.end(), before);
+    std::sort(sorted_end, keys.end(), before);
+    std::inplace_merge(keys.begin(), sorted_end, keys.end(), before);
+    std::vector<uint32_t> order(n);
+    for (uint32_t i = 0; i < n; ++i)
+        order[i] = keys[i].number;
+    std::vector<brk_place_key>().swap(keys);
     std::vector<uint32_t> renumber(n);
     std::vector<lf_point> sorted;
     sorted.reserve(n);
@@ -104,6 +129,56 @@ bool brk_grow_points(surf* s, size_t count)
     s->point = grown;
     return true;
 }
+
+// Where each point stands in the vertex-index list, made on first use:
+// the segment between two points is found from either's few positions.
+class brk_vertex_positions {
+public:
+    // The first position of the segment joining a and b (in either
+    // direction, within one breakline), or UINT32_MAX when they are not
+    // consecutive vertices of a breakline.
+    uint32_t segment(const surf* s, uint32_t a, uint32_t b)
+    {
+        if (m_start.empty())
+            build(s);
+        if (a + 1 >= m_start.size())
+            return UINT32_MAX;
+        uint32_t best = UINT32_MAX;
+        for (uint32_t j = m_start[a]; j < m_start[a + 1]; ++j) {
+            const uint32_t k = m_position[j];
+            const uint32_t line = m_line[k];
+            if (k + 1 < brk_line_end(s, line) && s->bline[k + 1] == b)
+                best = std::min(best, k);
+            if (k > s->blinex[line] && s->bline[k - 1] == b)
+                best = std::min(best, k - 1);
+        }
+        return best;
+    }
+
+private:
+    void build(const surf* s)
+    {
+        uint32_t points = 0;
+        for (uint32_t k = 0; k < s->nbp; ++k)
+            points = std::max(points, s->bline[k] + 1);
+        m_start.assign(size_t(points) + 1, 0);
+        for (uint32_t k = 0; k < s->nbp; ++k)
+            ++m_start[s->bline[k] + 1];
+        for (size_t i = 1; i < m_start.size(); ++i)
+            m_start[i] += m_start[i - 1];
+        m_position.resize(s->nbp);
+        std::vector<uint32_t> next(m_start.begin(), m_start.end() - 1);
+        for (uint32_t k = 0; k < s->nbp; ++k)
+            m_position[next[s->bline[k]]++] = k;
+        m_line.resize(s->nbp);
+        for (uint32_t b = 0; b < s->nb; ++b)
+            for (uint32_t k = s->blinex[b]; k < brk_line_end(s, b); ++k)
+                m_line[k] = b;
+    }
+    std::vector<uint32_t> m_start;
+    std::vector<uint32_t> m_position;
+    std::vector<uint32_t> m_line;
+};
 
 struct brk_segment {
     int line;
@@ -176,52 +251,66 @@ void brk_snap_pairwise(const std::vector<lf_point*>& all, double tol)
 // than `tol` apart (in x or in y) unless they are one place: a vertex moves
 // at most once, to the earliest vertex whose final place lies within `tol`
 // of it, and only the first vertex at each place needs to be known. Those
-// are kept in cells of twice the tolerance, so a vertex looks into its own
-// cell and the eight around it. False, with nothing moved, where the
-// coordinates are too large for cells of that size (or the tolerance is no
-// positive number): the pairwise walk then decides.
+// are kept in cells of twice the tolerance, so a vertex looks into the two
+// by two cells (rarely three) its tolerance box touches. False, with
+// nothing moved, where the coordinates are too large for cells of that
+// size (or the tolerance is no positive number): the pairwise walk then
+// decides.
 bool brk_snap_by_cells(const std::vector<lf_point*>& all, double tol)
 {
-    if (!(tol > 0) || !std::isfinite(tol) || all.size() >= UINT32_MAX)
+    if (!(tol > 0) || !std::isfinite(tol) || all.size() >= UINT32_MAX / 2)
         return false;
     const double cell = 2 * tol;
     constexpr double largest_cell = 1e15;
     for (const lf_point* v : all)
         if (!(std::fabs(v->x / cell) < largest_cell && std::fabs(v->y / cell) < largest_cell))
             return false;
-    auto key_of = [](int64_t cx, int64_t cy) {
-        // A shared key only costs another comparison: every candidate's
-        // place is compared.
-        return static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(cy);
-    };
-    // The first vertex at each place, by cell; `next_first` chains those
-    // of one key.
-    std::unordered_map<uint64_t, uint32_t> cell_first;
-    cell_first.reserve(all.size());
+    // The box searched is a little wider than the tolerance, so that no
+    // rounding of the division loses a cell.
+    const double reach = tol * 1.0001;
     constexpr uint32_t none = UINT32_MAX;
+    // An open-addressed table from a cell's key to the last first-at-a-place
+    // vertex filed there; `next_first` chains those of one key. A key two
+    // cells share only costs another comparison: every candidate's place
+    // is compared.
+    size_t slots = 16;
+    while (slots < all.size() * 2)
+        slots *= 2;
+    std::vector<uint64_t> slot_key(slots);
+    std::vector<uint32_t> slot_first(slots, none);
+    auto key_of = [](int64_t cx, int64_t cy) {
+        uint64_t k = static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(cy) * 0xC2B2AE3D27D4EB4Full;
+        return k ^ (k >> 29);
+    };
+    auto slot_of = [&](uint64_t key) {
+        size_t i = static_cast<size_t>(key) & (slots - 1);
+        while (slot_first[i] != none && slot_key[i] != key)
+            i = (i + 1) & (slots - 1);
+        return i;
+    };
     std::vector<uint32_t> next_first(all.size(), none);
     for (size_t j = 0; j < all.size(); ++j) {
         lf_point& v = *all[j];
-        const int64_t cx = static_cast<int64_t>(std::floor(v.x / cell));
-        const int64_t cy = static_cast<int64_t>(std::floor(v.y / cell));
+        const int64_t x_low = static_cast<int64_t>(std::floor((v.x - reach) / cell));
+        const int64_t x_high = static_cast<int64_t>(std::floor((v.x + reach) / cell));
+        const int64_t y_low = static_cast<int64_t>(std::floor((v.y - reach) / cell));
+        const int64_t y_high = static_cast<int64_t>(std::floor((v.y + reach) / cell));
         uint32_t best = none;
-        for (int64_t dx = -1; dx <= 1; ++dx)
-            for (int64_t dy = -1; dy <= 1; ++dy) {
-                auto it = cell_first.find(key_of(cx + dx, cy + dy));
-                for (uint32_t i = it == cell_first.end() ? none : it->second; i != none; i = next_first[i])
+        for (int64_t cx = x_low; cx <= x_high; ++cx)
+            for (int64_t cy = y_low; cy <= y_high; ++cy)
+                for (uint32_t i = slot_first[slot_of(key_of(cx, cy))]; i != none; i = next_first[i])
                     if (i < best && std::fabs(v.x - all[i]->x) <= tol && std::fabs(v.y - all[i]->y) <= tol)
                         best = i;
-            }
         if (best != none) {
             v.x = all[best]->x;
             v.y = all[best]->y;
             continue;
         }
-        auto [it, added] = cell_first.try_emplace(key_of(cx, cy), static_cast<uint32_t>(j));
-        if (!added) {
-            next_first[j] = it->second;
-            it->second = static_cast<uint32_t>(j);
-        }
+        const uint64_t key = key_of(static_cast<int64_t>(std::floor(v.x / cell)), static_cast<int64_t>(std::floor(v.y / cell)));
+        const size_t slot = slot_of(key);
+        slot_key[slot] = key;
+        next_first[j] = slot_first[slot];
+        slot_first[slot] = static_cast<uint32_t>(j);
     }
     return true;
 }
@@ -293,6 +382,7 @@ int brk_find_overlaps()
     const lf_point* p = s->point;
     const double tol = lf_state.brk_tol;
     std::vector<brk_segment> segments;
+    segments.reserve(s->nbp);
     for (uint32_t b = 0; b < s->nb; ++b)
         for (uint32_t k = s->blinex[b]; k + 1 < brk_line_end(s, b); ++k) {
             const lf_point& a = p[s->bline[k]];
@@ -313,7 +403,7 @@ int brk_find_overlaps()
     // Per vertex position: the kind of the segment starting there and the
     // points inserted after it.
     std::vector<short> kind_at(s->nbp, 0);
-    std::vector<std::vector<uint32_t>> insert_at(s->nbp);
+    std::unordered_map<uint32_t, std::vector<uint32_t>> insert_at;
     std::vector<uint32_t> insert;
     int count = 0;
     for (size_t qi = 0; qi < segments.size(); ++qi) {
@@ -350,7 +440,8 @@ int brk_find_overlaps()
                 continue;
             q.kind = kind;
             kind_at[q.pos] = kind;
-            insert_at[q.pos] = insert;
+            if (!insert.empty())
+                insert_at[static_cast<uint32_t>(q.pos)] = insert;
             count += kind == 1 ? 2 : 1;
             break;
         }
@@ -374,8 +465,9 @@ int brk_find_overlaps()
             piece.push_back(s->bline[k]);
             if (k + 1 == end)
                 break;
-            const std::vector<uint32_t>& added = insert_at[k];
-            switch (kind_at[k]) {
+            const short kind = kind_at[k];
+            const std::vector<uint32_t>& added = kind == 0 ? insert : insert_at[k];
+            switch (kind) {
             case 1:
                 piece.push_back(added[0]);
                 close_piece();
@@ -456,24 +548,28 @@ int brk_densify()
         std::vector<uint32_t> reach(n + 1, n);
         for (uint32_t i = n; i-- > 0;)
             reach[i] = std::min(reach[i + 1], lowest[i]);
-        std::vector<uint32_t> by_x(n);
-        std::iota(by_x.begin(), by_x.end(), 0u);
         const lf_point* p = s->point;
-        std::sort(by_x.begin(), by_x.end(), [p](uint32_t a, uint32_t b) { return p[a].x != p[b].x ? p[a].x < p[b].x : a < b; });
-        std::vector<uint32_t> rank(n);
-        for (uint32_t r = 0; r < n; ++r)
-            rank[by_x[r]] = r;
+        // The x-rank of every point and where each edge is a breakline
+        // segment are made when a segment first needs them: in most of a
+        // large TIN's passes nearly every segment is an edge already.
+        std::vector<uint32_t> by_x, rank;
+        auto rank_by_x = [&]() {
+            if (!rank.empty())
+                return;
+            by_x.resize(n);
+            std::iota(by_x.begin(), by_x.end(), 0u);
+            std::sort(by_x.begin(), by_x.end(),
+                [p](uint32_t a, uint32_t b) { return p[a].x != p[b].x ? p[a].x < p[b].x : a < b; });
+            rank.resize(n);
+            for (uint32_t r = 0; r < n; ++r)
+                rank[by_x[r]] = r;
+        };
         auto past_equal_x = [&](uint32_t r) {
             while (r + 1 < n && p[by_x[r + 1]].x == p[by_x[r]].x)
                 ++r;
             return r;
         };
-        std::unordered_map<uint64_t, uint32_t> segment_at;
-        for (uint32_t b = 0; b < s->nb; ++b)
-            for (uint32_t k = s->blinex[b]; k + 1 < brk_line_end(s, b); ++k) {
-                const uint32_t a = s->bline[k], c = s->bline[k + 1];
-                segment_at.emplace((uint64_t(std::min(a, c)) << 32) | std::max(a, c), k);
-            }
+        brk_vertex_positions positions;
         std::vector<std::vector<uint32_t>> inserted(s->nbp);
         std::vector<lf_point> added_points;
         int added = 0;
@@ -494,6 +590,7 @@ int brk_densify()
                     continue;
                 const double length = std::sqrt(length2);
                 const double ux = dx / length, uy = dy / length;
+                rank_by_x();
                 const uint32_t far_rank = past_equal_x(std::max(rank[h], rank[o]));
                 const uint32_t near_rank = past_equal_x(std::min(rank[h], rank[o]));
                 bool crossed = false;
@@ -545,9 +642,8 @@ int brk_densify()
                         added_points.push_back(crossing);
                         inserted[k].push_back(number);
                         ++added;
-                        auto other = segment_at.find((uint64_t(std::min(H, M)) << 32) | std::max(H, M));
-                        if (other != segment_at.end()) {
-                            inserted[other->second].push_back(number);
+                        if (const uint32_t other = positions.segment(s, H, M); other != UINT32_MAX) {
+                            inserted[other].push_back(number);
                             ++added;
                         }
                     }
