@@ -180,10 +180,14 @@ private:
     std::vector<uint32_t> m_line;
 };
 
+// A breakline segment with its end points' numbers and places beside it,
+// so that the overlap scan reads its candidates in a row.
 struct brk_segment {
+    double x0, y0, x1, y1;
+    double key;
+    uint32_t from, to;
     int line;
     int pos;
-    double key;
     short kind;
     short dir;
 };
@@ -381,12 +385,16 @@ int brk_find_overlaps()
     surf* s = csrf;
     const lf_point* p = s->point;
     const double tol = lf_state.brk_tol;
-    std::vector<brk_segment> segments;
-    segments.reserve(s->nbp);
+    // The segments of each direction class apart: a segment is only ever
+    // compared with later ones of its own class (a duplicate has its
+    // class too), and a segment's kind is only set at its own turn, so the
+    // classes are scanned one after the other, each in slope-key order.
+    std::vector<brk_segment> by_class[2];
     for (uint32_t b = 0; b < s->nb; ++b)
         for (uint32_t k = s->blinex[b]; k + 1 < brk_line_end(s, b); ++k) {
-            const lf_point& a = p[s->bline[k]];
-            const lf_point& e = p[s->bline[k + 1]];
+            const uint32_t from = s->bline[k], to = s->bline[k + 1];
+            const lf_point& a = p[from];
+            const lf_point& e = p[to];
             const double dx = e.x - a.x, dy = e.y - a.y;
             if (!(std::fabs(dx) >= tol || std::fabs(dy) >= tol))
                 continue;
@@ -396,54 +404,50 @@ int brk_find_overlaps()
                 key = 1000.0;
             else if (key <= 0.001)
                 key = 0.0;
-            segments.push_back({ static_cast<int>(b), static_cast<int>(k), key, 0, dir });
+            by_class[dir].push_back(
+                { a.x, a.y, e.x, e.y, key, from, to, static_cast<int>(b), static_cast<int>(k), 0, dir });
         }
-    std::stable_sort(segments.begin(), segments.end(),
-        [](const brk_segment& a, const brk_segment& b) { return a.key < b.key; });
     // Per vertex position: the kind of the segment starting there and the
     // points inserted after it.
     std::vector<short> kind_at(s->nbp, 0);
     std::unordered_map<uint32_t, std::vector<uint32_t>> insert_at;
     std::vector<uint32_t> insert;
     int count = 0;
-    for (size_t qi = 0; qi < segments.size(); ++qi) {
-        brk_segment& q = segments[qi];
-        if (q.kind != 0)
-            continue;
-        const uint32_t qs = s->bline[q.pos], qe = s->bline[q.pos + 1];
-        const double dxq = p[qe].x - p[qs].x, dyq = p[qe].y - p[qs].y;
-        const double e = tol * std::max(std::fabs(dxq), std::fabs(dyq));
-        for (size_t ri = qi + 1; ri < segments.size(); ++ri) {
-            const brk_segment& r = segments[ri];
-            if (r.kind != 0)
-                continue;
-            const uint32_t r0 = s->bline[r.pos], r1 = s->bline[r.pos + 1];
-            if ((r0 == qs && r1 == qe) || (r0 == qe && r1 == qs)
-                || (brk_same_place(p[r0], p[qs]) && brk_same_place(p[r1], p[qe]))
-                || (brk_same_place(p[r0], p[qe]) && brk_same_place(p[r1], p[qs]))) {
-                q.kind = 5;
-                kind_at[q.pos] = 5;
-                ++count;
+    for (std::vector<brk_segment>& segments : by_class) {
+        std::stable_sort(segments.begin(), segments.end(),
+            [](const brk_segment& a, const brk_segment& b) { return a.key < b.key; });
+        for (size_t qi = 0; qi < segments.size(); ++qi) {
+            brk_segment& q = segments[qi];
+            const uint32_t qs = q.from, qe = q.to;
+            const double dxq = q.x1 - q.x0, dyq = q.y1 - q.y0;
+            const double e = tol * std::max(std::fabs(dxq), std::fabs(dyq));
+            for (size_t ri = qi + 1; ri < segments.size(); ++ri) {
+                const brk_segment& r = segments[ri];
+                if ((r.from == qs && r.to == qe) || (r.from == qe && r.to == qs)
+                    || (r.x0 == q.x0 && r.y0 == q.y0 && r.x1 == q.x1 && r.y1 == q.y1)
+                    || (r.x0 == q.x1 && r.y0 == q.y1 && r.x1 == q.x0 && r.y1 == q.y0)) {
+                    q.kind = 5;
+                    kind_at[q.pos] = 5;
+                    ++count;
+                    break;
+                }
+                if (std::fabs(dxq * (r.y1 - r.y0) - dyq * (r.x1 - r.x0)) > e) {
+                    if (r.key > 0.001 && r.key < 1000.0)
+                        break;
+                    continue;
+                }
+                if (std::fabs(dxq * (r.y0 - q.y0) - dyq * (r.x0 - q.x0)) > e)
+                    continue;
+                const short kind = brk_overlap_kind(s, qs, qe, r.from, r.to, insert);
+                if (kind == 0)
+                    continue;
+                q.kind = kind;
+                kind_at[q.pos] = kind;
+                if (!insert.empty())
+                    insert_at[static_cast<uint32_t>(q.pos)] = insert;
+                count += kind == 1 ? 2 : 1;
                 break;
             }
-            if (r.dir != q.dir)
-                continue;
-            if (std::fabs(dxq * (p[r1].y - p[r0].y) - dyq * (p[r1].x - p[r0].x)) > e) {
-                if (r.key > 0.001 && r.key < 1000.0)
-                    break;
-                continue;
-            }
-            if (std::fabs(dxq * (p[r0].y - p[qs].y) - dyq * (p[r0].x - p[qs].x)) > e)
-                continue;
-            const short kind = brk_overlap_kind(s, qs, qe, r0, r1, insert);
-            if (kind == 0)
-                continue;
-            q.kind = kind;
-            kind_at[q.pos] = kind;
-            if (!insert.empty())
-                insert_at[static_cast<uint32_t>(q.pos)] = insert;
-            count += kind == 1 ? 2 : 1;
-            break;
         }
     }
     if (count == 0)
