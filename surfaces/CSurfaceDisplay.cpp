@@ -157,6 +157,51 @@ private:
     const int m_kept;
 };
 
+// The TIN's points by id, read out of the Pnts once: the faces name each
+// point about six times, and a hash look-up for each would cost more than
+// the rest of the feed. Ids that run from about 1 to the count (as files
+// number them) are found by a table, others by bisection.
+class TinPlaces {
+public:
+    struct Place {
+        double northing = 0, easting = 0, elevation = 0;
+        bool hasElevation = false;
+    };
+    TinPlaces(const CPnts& pnts, const std::vector<uint32_t>& sortedIds)
+        : m_ids(sortedIds)
+        , m_places(sortedIds.size())
+    {
+        for (size_t i = 0; i < m_ids.size(); ++i) {
+            Place& place = m_places[i];
+            if (!pnts.Lookup(m_ids[i], place.northing, place.easting, place.elevation, place.hasElevation))
+                place.hasElevation = false;
+        }
+        if (!m_ids.empty() && m_ids.back() / 4 <= m_ids.size()) {
+            m_slotOf.assign(size_t(m_ids.back()) + 1, kNoSlot);
+            for (size_t i = 0; i < m_ids.size(); ++i)
+                m_slotOf[m_ids[i]] = static_cast<uint32_t>(i);
+        }
+    }
+    // The place of the i-th id in ascending order.
+    const Place& At(size_t i) const { return m_places[i]; }
+    const Place* Find(uint32_t id) const
+    {
+        if (!m_slotOf.empty()) {
+            if (id >= m_slotOf.size() || m_slotOf[id] == kNoSlot)
+                return nullptr;
+            return &m_places[m_slotOf[id]];
+        }
+        auto it = std::lower_bound(m_ids.begin(), m_ids.end(), id);
+        return it != m_ids.end() && *it == id ? &m_places[size_t(it - m_ids.begin())] : nullptr;
+    }
+
+private:
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
+    const std::vector<uint32_t>& m_ids;
+    std::vector<Place> m_places;
+    std::vector<uint32_t> m_slotOf;
+};
+
 } // namespace
 
 int CSurface::LoadPointsAndBreaklines()
@@ -263,13 +308,13 @@ int CSurface::LoadTin(int preserveTin)
     WholeBlock pointBlock(lf_point_block, ids.size());
     lf_begin_points(m_libraryName);
     m_pointsWithoutElevation = 0;
+    const TinPlaces places(*pnts, ids);
     const size_t stepEvery = std::max<size_t>(1, ids.size() / 100);
     for (size_t i = 0; i < ids.size(); ++i) {
-        double northing = 0, easting = 0, elevation = 0;
-        bool hasElevation = false;
         // A point without elevation has no place in the surface.
-        if (pnts->Lookup(ids[i], northing, easting, elevation, hasElevation) && hasElevation)
-            lf_add_point(easting, northing, elevation);
+        const TinPlaces::Place& place = places.At(i);
+        if (place.hasElevation)
+            lf_add_point(place.easting, place.northing, place.elevation);
         else
             ++m_pointsWithoutElevation;
         if ((i + 1) % stepEvery == 0 && progress.Step()) {
@@ -301,9 +346,10 @@ int CSurface::LoadTin(int preserveTin)
         double x[3], y[3], z[3];
         bool usable = list[i].count >= 3;
         for (int k = 0; k < 3 && usable; ++k) {
-            bool hasElevation = false;
-            usable = pnts->Lookup(static_cast<uint32_t>(list[i].ids[k]), y[k], x[k], z[k], hasElevation)
-                && hasElevation;
+            const TinPlaces::Place* place = places.Find(static_cast<uint32_t>(list[i].ids[k]));
+            usable = place != nullptr && place->hasElevation;
+            if (usable)
+                x[k] = place->easting, y[k] = place->northing, z[k] = place->elevation;
         }
         for (int k = 0; k < 3 && usable; ++k) {
             const int m = (k + 1) % 3;

@@ -180,6 +180,32 @@ private:
     std::vector<uint32_t> m_line;
 };
 
+// The points to insert after each vertex position of the breakline list:
+// few positions get any, so each holds only the number of its list.
+class brk_insertions {
+public:
+    explicit brk_insertions(size_t positions)
+        : m_list_of(positions, UINT32_MAX)
+    {
+    }
+    std::vector<uint32_t>& operator[](size_t position)
+    {
+        if (m_list_of[position] == UINT32_MAX) {
+            m_list_of[position] = static_cast<uint32_t>(m_lists.size());
+            m_lists.emplace_back();
+        }
+        return m_lists[m_list_of[position]];
+    }
+    bool any(size_t position) const
+    {
+        return m_list_of[position] != UINT32_MAX && !m_lists[m_list_of[position]].empty();
+    }
+
+private:
+    std::vector<uint32_t> m_list_of;
+    std::vector<std::vector<uint32_t>> m_lists;
+};
+
 // A breakline segment with its end points' numbers and places beside it,
 // so that the overlap scan reads its candidates in a row.
 struct brk_segment {
@@ -574,7 +600,7 @@ int brk_densify()
             return r;
         };
         brk_vertex_positions positions;
-        std::vector<std::vector<uint32_t>> inserted(s->nbp);
+        brk_insertions inserted(s->nbp);
         std::vector<lf_point> added_points;
         int added = 0;
         for (uint32_t b = 0; b < s->nb; ++b)
@@ -674,7 +700,7 @@ int brk_densify()
                 const uint32_t end = brk_line_end(s, b);
                 for (uint32_t k = s->blinex[b]; k < end; ++k) {
                     bline.push_back(s->bline[k]);
-                    if (k + 1 == end || inserted[k].empty())
+                    if (k + 1 == end || !inserted.any(k))
                         continue;
                     const lf_point& from = q[s->bline[k]];
                     const lf_point& to = q[s->bline[k + 1]];
