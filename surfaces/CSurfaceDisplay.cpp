@@ -28,6 +28,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <map>
+#include <string>
 #include <mutex>
 #include <unordered_set>
 #include <vector>
@@ -201,6 +203,54 @@ private:
     std::vector<Place> m_places;
     std::vector<uint32_t> m_slotOf;
 };
+
+// The edges of a shell's faces in the faces' colours: one shell for each
+// colour, holding that colour's faces (its faces hidden by the surface's
+// segment, its edges in the colour), in a sub-segment of the open segment.
+// Its key, or 0.
+SceneKey InsertEdgesByColour(CNDCModel* model, int vertexCount, const float* vertices, int faceListLength,
+    const int* faceList, const std::vector<float>& colourOfFace)
+{
+    std::map<float, std::vector<int>> facesOf;
+    size_t face = 0;
+    for (int at = 0; at + 3 < faceListLength && face < colourOfFace.size(); at += faceList[at] + 1, ++face) {
+        if (faceList[at] != 3)
+            break;
+        facesOf[colourOfFace[face]].insert(facesOf[colourOfFace[face]].end(), faceList + at, faceList + at + 4);
+    }
+    if (facesOf.empty())
+        return 0;
+    const SceneKey group = scene_open_segment("edge colours");
+    if (group == kSceneNoKey)
+        return 0;
+    int colourNumber = 0;
+    std::vector<int> newIndex(static_cast<size_t>(vertexCount), -1);
+    for (auto& [colour, list] : facesOf) {
+        // Each colour's shell holds only the vertices its faces use.
+        std::vector<float> used;
+        std::vector<int> touched;
+        for (size_t k = 0; k < list.size(); k += 4)
+            for (size_t j = 1; j <= 3; ++j) {
+                int& index = newIndex[static_cast<size_t>(list[k + j])];
+                if (index < 0) {
+                    index = static_cast<int>(used.size() / 3);
+                    touched.push_back(list[k + j]);
+                    used.insert(used.end(), vertices + 3 * list[k + j], vertices + 3 * list[k + j] + 3);
+                }
+                list[k + j] = index;
+            }
+        for (int v : touched)
+            newIndex[static_cast<size_t>(v)] = -1;
+        const std::string name = "colour " + std::to_string(colourNumber++);
+        if (scene_open_segment(name.c_str()) == kSceneNoKey)
+            continue;
+        scene_set_color_by_index("edges", colour);
+        model->InsertShell(static_cast<int>(used.size() / 3), used.data(), static_cast<int>(list.size()), list.data(), 1);
+        scene_close_segment();
+    }
+    scene_close_segment();
+    return group;
+}
 
 } // namespace
 
@@ -421,6 +471,11 @@ void CSurface::Redraw()
         m_contourKey = 0;
         changed = true;
     }
+    if (m_edgeColourKey != 0) {
+        scene_delete_by_key(m_edgeColourKey);
+        m_edgeColourKey = 0;
+        changed = true;
+    }
     if (m_libraryLoaded && GetSegmentKey() != 0) {
         CKestrelwickApp* app = GetApp();
         CNDCModel* model = GetAppMapModel();
@@ -451,6 +506,11 @@ void CSurface::Redraw()
                         }
                         if (!indices.empty())
                             scene_set_shell_face_colors_by_index(key, 0, colourCount, indices.data());
+                        // A wireframe alone draws each face's edges in its
+                        // colour too.
+                        if (IsModeOn(kModeWireframe) && !IsModeOn(kModeSolid))
+                            m_edgeColourKey = InsertEdgesByColour(model, vertexCount, vertices, faceListLength,
+                                faceList, indices);
                     }
                 }
             }
