@@ -440,14 +440,42 @@ int brk_find_overlaps()
     std::vector<uint32_t> insert;
     int count = 0;
     for (std::vector<brk_segment>& segments : by_class) {
-        std::stable_sort(segments.begin(), segments.end(),
-            [](const brk_segment& a, const brk_segment& b) { return a.key < b.key; });
-        for (size_t qi = 0; qi < segments.size(); ++qi) {
+        // By slope key, equal keys in list order: the keys are sorted with
+        // their positions (no two pairs equal), then the records follow.
+        {
+            std::vector<std::pair<double, uint32_t>> order(segments.size());
+            for (size_t i = 0; i < segments.size(); ++i)
+                order[i] = { segments[i].key, static_cast<uint32_t>(i) };
+            std::sort(order.begin(), order.end());
+            std::vector<brk_segment> sorted;
+            sorted.reserve(segments.size());
+            for (const auto& entry : order)
+                sorted.push_back(segments[entry.second]);
+            segments.swap(sorted);
+        }
+        // Most candidates of a large TIN fail the parallel test alone: its
+        // inputs lie in a row of their own. A duplicate is always parallel
+        // (its cross product is exactly 0), so testing that first changes
+        // no outcome.
+        const size_t n = segments.size();
+        std::vector<double> run_dx(n), run_dy(n);
+        std::vector<unsigned char> run_mid(n);
+        for (size_t i = 0; i < n; ++i) {
+            run_dx[i] = segments[i].x1 - segments[i].x0;
+            run_dy[i] = segments[i].y1 - segments[i].y0;
+            run_mid[i] = segments[i].key > 0.001 && segments[i].key < 1000.0 ? 1 : 0;
+        }
+        for (size_t qi = 0; qi < n; ++qi) {
             brk_segment& q = segments[qi];
             const uint32_t qs = q.from, qe = q.to;
             const double dxq = q.x1 - q.x0, dyq = q.y1 - q.y0;
             const double e = tol * std::max(std::fabs(dxq), std::fabs(dyq));
-            for (size_t ri = qi + 1; ri < segments.size(); ++ri) {
+            for (size_t ri = qi + 1; ri < n; ++ri) {
+                if (std::fabs(dxq * run_dy[ri] - dyq * run_dx[ri]) > e) {
+                    if (run_mid[ri])
+                        break;
+                    continue;
+                }
                 const brk_segment& r = segments[ri];
                 if ((r.from == qs && r.to == qe) || (r.from == qe && r.to == qs)
                     || (r.x0 == q.x0 && r.y0 == q.y0 && r.x1 == q.x1 && r.y1 == q.y1)
@@ -456,11 +484,6 @@ int brk_find_overlaps()
                     kind_at[q.pos] = 5;
                     ++count;
                     break;
-                }
-                if (std::fabs(dxq * (r.y1 - r.y0) - dyq * (r.x1 - r.x0)) > e) {
-                    if (r.key > 0.001 && r.key < 1000.0)
-                        break;
-                    continue;
                 }
                 if (std::fabs(dxq * (r.y0 - q.y0) - dyq * (r.x0 - q.x0)) > e)
                     continue;
