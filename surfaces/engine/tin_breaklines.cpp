@@ -441,12 +441,15 @@ int brk_find_overlaps()
     int count = 0;
     for (std::vector<brk_segment>& segments : by_class) {
         // By slope key, equal keys in list order: the keys are sorted with
-        // their positions (no two pairs equal), then the records follow.
+        // their positions, then the records follow.
         {
             std::vector<std::pair<double, uint32_t>> order(segments.size());
             for (size_t i = 0; i < segments.size(); ++i)
                 order[i] = { segments[i].key, static_cast<uint32_t>(i) };
-            std::sort(order.begin(), order.end());
+            std::stable_sort(order.begin(), order.end(),
+                [](const std::pair<double, uint32_t>& a, const std::pair<double, uint32_t>& b) {
+                    return a.first < b.first;
+                });
             std::vector<brk_segment> sorted;
             sorted.reserve(segments.size());
             for (const auto& entry : order)
