@@ -216,7 +216,11 @@ SceneKey InsertEdgesByColour(CNDCModel* model, int vertexCount, const float* ver
     for (int at = 0; at + 3 < faceListLength && face < colourOfFace.size(); at += faceList[at] + 1, ++face) {
         if (faceList[at] != 3)
             break;
-        facesOf[colourOfFace[face]].insert(facesOf[colourOfFace[face]].end(), faceList + at, faceList + at + 4);
+        bool inside = true;
+        for (int j = 1; j <= 3; ++j)
+            inside = inside && faceList[at + j] >= 0 && faceList[at + j] < vertexCount;
+        if (inside)
+            facesOf[colourOfFace[face]].insert(facesOf[colourOfFace[face]].end(), faceList + at, faceList + at + 4);
     }
     if (facesOf.empty())
         return 0;
@@ -382,41 +386,43 @@ int CSurface::LoadTin(int preserveTin)
 
     progress.Begin(LoadStr(28119, "TIN Data"), 102);
     const auto& list = faces->GetFaces();
-    // Two vertices for each edge, at most three edges a face.
-    WholeBlock breaklineBlock(lf_breakline_block, list.size() * 6);
-    lf_begin_breaklines(m_libraryName);
     // Each edge of the stored faces goes in once, as a breakline of its
     // own: the library cuts out breakline stretches that overlap, so the
     // closed outlines of two neighbouring faces would lose the edge they
-    // share and the stored TIN would not hold.
+    // share and the stored TIN would not hold. The edges are gathered
+    // first, so that the one block they go in holds exactly them.
+    std::vector<std::pair<const TinPlaces::Place*, const TinPlaces::Place*>> edges;
     std::unordered_set<uint64_t> fedEdges;
     fedEdges.reserve(list.size() * 2);
+    edges.reserve(list.size() * 3 / 2 + 3);
     const size_t faceStep = std::max<size_t>(1, list.size() / 100);
-    for (size_t i = 0; i < list.size(); ++i) {
-        double x[3], y[3], z[3];
+    bool cancelled = false;
+    for (size_t i = 0; i < list.size() && !cancelled; ++i) {
+        const TinPlaces::Place* corner[3] {};
         bool usable = list[i].count >= 3;
         for (int k = 0; k < 3 && usable; ++k) {
-            const TinPlaces::Place* place = places.Find(static_cast<uint32_t>(list[i].ids[k]));
-            usable = place != nullptr && place->hasElevation;
-            if (usable)
-                x[k] = place->easting, y[k] = place->northing, z[k] = place->elevation;
+            corner[k] = places.Find(static_cast<uint32_t>(list[i].ids[k]));
+            usable = corner[k] != nullptr && corner[k]->hasElevation;
         }
         for (int k = 0; k < 3 && usable; ++k) {
             const int m = (k + 1) % 3;
             const uint32_t a = static_cast<uint32_t>(list[i].ids[k]), b = static_cast<uint32_t>(list[i].ids[m]);
             const uint64_t edge = (uint64_t(std::min(a, b)) << 32) | std::max(a, b);
-            if (!fedEdges.insert(edge).second)
-                continue;
-            lf_add_breakline_vertex(1, x[k], y[k], z[k]);
-            lf_add_breakline_vertex(0, x[m], y[m], z[m]);
+            if (fedEdges.insert(edge).second)
+                edges.emplace_back(corner[k], corner[m]);
         }
-        if ((i + 1) % faceStep == 0 && progress.Step()) {
-            lf_end_breaklines();
-            return 0;
-        }
+        // A cancel hands over the edges gathered so far.
+        cancelled = (i + 1) % faceStep == 0 && progress.Step();
+    }
+    // Two vertices for each edge.
+    WholeBlock breaklineBlock(lf_breakline_block, edges.size() * 2);
+    lf_begin_breaklines(m_libraryName);
+    for (const auto& [from, to] : edges) {
+        lf_add_breakline_vertex(1, from->easting, from->northing, from->elevation);
+        lf_add_breakline_vertex(0, to->easting, to->northing, to->elevation);
     }
     lf_end_breaklines();
-    return 1;
+    return cancelled ? 0 : 1;
 }
 
 int CSurface::UpdateDisplay(int force)

@@ -445,25 +445,43 @@ void ContourTin(surf* s)
     index.tin = s;
     index.levels = levels;
     std::sort(index.levels.begin(), index.levels.end());
+    // The levels a triangle may cross: low < level <= high, where below a
+    // level is a corner under it, and not below a corner at or over it or
+    // one without a number.
+    auto crossed = [&](uint32_t i, uint32_t k) {
+        double low = std::numeric_limits<double>::infinity(), high = -low;
+        for (const uint32_t v : { i, s->line[k], s->line[k + 1] }) {
+            const double z = s->point[v].z;
+            if (std::isnan(z)) {
+                high = std::numeric_limits<double>::infinity();
+                continue;
+            }
+            low = std::min(low, z);
+            high = std::max(high, z);
+        }
+        const auto from = std::upper_bound(index.levels.begin(), index.levels.end(), low);
+        const auto to = std::upper_bound(from, index.levels.end(), high);
+        return std::make_pair(static_cast<size_t>(from - index.levels.begin()),
+            static_cast<size_t>(to - index.levels.begin()));
+    };
+    // Steep triangles against a close interval could file more than the
+    // index is worth: then each level looks at every triangle.
+    size_t filed = 0, triangles = 0;
+    for (uint32_t i = 1; i < s->np; ++i)
+        for (uint32_t k = s->linex[i - 1]; k + 1 < s->linex[i]; ++k, ++triangles) {
+            const auto [from, to] = crossed(i, k);
+            filed += to - from;
+        }
+    if (filed > 16 * triangles + (size_t(1) << 22)) {
+        ContourWithColours(levels, colours, [s](double level) { tin_contour_level(s, level); });
+        return;
+    }
     index.triangles.resize(index.levels.size());
     for (uint32_t i = 1; i < s->np; ++i)
         for (uint32_t k = s->linex[i - 1]; k + 1 < s->linex[i]; ++k) {
-            // Below a level: a corner under it. Not below: a corner at or
-            // over it, or one without a number.
-            double low = std::numeric_limits<double>::infinity(), high = -low;
-            for (const uint32_t v : { i, s->line[k], s->line[k + 1] }) {
-                const double z = s->point[v].z;
-                if (std::isnan(z)) {
-                    high = std::numeric_limits<double>::infinity();
-                    continue;
-                }
-                low = std::min(low, z);
-                high = std::max(high, z);
-            }
-            // The levels with low < level <= high.
-            auto from = std::upper_bound(index.levels.begin(), index.levels.end(), low);
-            for (auto it = from; it != index.levels.end() && *it <= high; ++it)
-                index.triangles[static_cast<size_t>(it - index.levels.begin())].push_back(k);
+            const auto [from, to] = crossed(i, k);
+            for (size_t level = from; level < to; ++level)
+                index.triangles[level].push_back(k);
         }
     contour_triangles = &index;
     ContourWithColours(levels, colours, [s](double level) { tin_contour_level(s, level); });
