@@ -37,7 +37,8 @@
 // (goal: within 5 times); and a project of 100,000 stored points with 2,000
 // figures from its points to the point-database surface's contours on the
 // map. Under KW_SURFACE_BENCH_SMALL (the suite's smoke run) these two take
-// 10,000 and 5,000 points.
+// 10,000 and 5,000 points; KW_SURFACE_BENCH_TIN_POINTS sets the LandXML
+// TIN's point count.
 //
 // Each measured run is paired with a baseline run just before it;
 // "vs_baseline" is the median of the pairs' ratios.
@@ -689,6 +690,16 @@ bool SmallRun()
     return std::getenv("KW_SURFACE_BENCH_SMALL") != nullptr;
 }
 
+// The LandXML TIN's point count: KW_SURFACE_BENCH_TIN_POINTS when given
+// (to measure the sizes between), else the smoke run's or the full one.
+int TinPointCount()
+{
+    if (const char* given = std::getenv("KW_SURFACE_BENCH_TIN_POINTS"))
+        if (const int count = std::atoi(given); count >= 3)
+            return count;
+    return SmallRun() ? 10000 : 1000000;
+}
+
 // Rolling ground, so that the contours are a site's, not noise.
 double RollingGround(double x, double y)
 {
@@ -758,7 +769,7 @@ struct BenchProgram {
 
 void BM_LandXmlTinShownAgainstExpat(benchmark::State& state)
 {
-    const int count = SmallRun() ? 10000 : 1000000;
+    const int count = TinPointCount();
     const std::string path = WriteTinFile(count);
     BenchProgram program;
     std::vector<double> ratios;

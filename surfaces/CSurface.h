@@ -123,6 +123,9 @@ private:
     int m_pointsWithoutElevation = 0;
     int32_t m_shellKey = 0;
     int32_t m_contourKey = 0;
+    // The sub-segment of the wireframe's edges drawn in their faces'
+    // colours.
+    int32_t m_edgeColourKey = 0;
     int m_sourceKind = kSourceLandXml;
     int m_libraryLoaded = 0;
     bool m_registerAsXml = true;

@@ -25,7 +25,11 @@
 #include "surfaces/lf_settings_volume.h"
 #include "ui/ProgressWindow.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <map>
+#include <string>
 #include <mutex>
 #include <unordered_set>
 #include <vector>
@@ -131,6 +135,127 @@ void FeedFigure(CNDCModel* model, const FigureRecord* figure)
     }
 }
 
+// Sets a feeder's block capacity so that `count` records go over as one
+// block, for as long as it lives. Each block handed over is copied into the
+// library's working slot and out again, and each breakline block
+// triangulates the whole surface again: a large TIN fed in blocks of a
+// thousand would load in time growing with the square of its size.
+class WholeBlock {
+public:
+    WholeBlock(int& capacity, size_t count)
+        : m_capacity(capacity)
+        , m_kept(capacity)
+    {
+        // One more than the records, so that the block never fills and the
+        // end of the feed hands it over whole.
+        m_capacity = static_cast<int>(std::min<size_t>(count + 1, static_cast<size_t>(INT_MAX)));
+    }
+    ~WholeBlock() { m_capacity = m_kept; }
+    WholeBlock(const WholeBlock&) = delete;
+    WholeBlock& operator=(const WholeBlock&) = delete;
+
+private:
+    int& m_capacity;
+    const int m_kept;
+};
+
+// The TIN's points by id, read out of the Pnts once: the faces name each
+// point about six times, and a hash look-up for each would cost more than
+// the rest of the feed. Ids that run from about 1 to the count (as files
+// number them) are found by a table, others by bisection.
+class TinPlaces {
+public:
+    struct Place {
+        double northing = 0, easting = 0, elevation = 0;
+        bool hasElevation = false;
+    };
+    TinPlaces(const CPnts& pnts, const std::vector<uint32_t>& sortedIds)
+        : m_ids(sortedIds)
+        , m_places(sortedIds.size())
+    {
+        for (size_t i = 0; i < m_ids.size(); ++i) {
+            Place& place = m_places[i];
+            if (!pnts.Lookup(m_ids[i], place.northing, place.easting, place.elevation, place.hasElevation))
+                place.hasElevation = false;
+        }
+        if (!m_ids.empty() && m_ids.back() / 4 <= m_ids.size()) {
+            m_slotOf.assign(size_t(m_ids.back()) + 1, kNoSlot);
+            for (size_t i = 0; i < m_ids.size(); ++i)
+                m_slotOf[m_ids[i]] = static_cast<uint32_t>(i);
+        }
+    }
+    // The place of the i-th id in ascending order.
+    const Place& At(size_t i) const { return m_places[i]; }
+    const Place* Find(uint32_t id) const
+    {
+        if (!m_slotOf.empty()) {
+            if (id >= m_slotOf.size() || m_slotOf[id] == kNoSlot)
+                return nullptr;
+            return &m_places[m_slotOf[id]];
+        }
+        auto it = std::lower_bound(m_ids.begin(), m_ids.end(), id);
+        return it != m_ids.end() && *it == id ? &m_places[size_t(it - m_ids.begin())] : nullptr;
+    }
+
+private:
+    static constexpr uint32_t kNoSlot = UINT32_MAX;
+    const std::vector<uint32_t>& m_ids;
+    std::vector<Place> m_places;
+    std::vector<uint32_t> m_slotOf;
+};
+
+// The edges of a shell's faces in the faces' colours: one shell for each
+// colour, holding that colour's faces (its faces hidden by the surface's
+// segment, its edges in the colour), in a sub-segment of the open segment.
+// Its key, or 0.
+SceneKey InsertEdgesByColour(CNDCModel* model, int vertexCount, const float* vertices, int faceListLength,
+    const int* faceList, const std::vector<float>& colourOfFace)
+{
+    std::map<float, std::vector<int>> facesOf;
+    size_t face = 0;
+    for (int at = 0; at + 3 < faceListLength && face < colourOfFace.size(); at += faceList[at] + 1, ++face) {
+        if (faceList[at] != 3)
+            break;
+        bool inside = true;
+        for (int j = 1; j <= 3; ++j)
+            inside = inside && faceList[at + j] >= 0 && faceList[at + j] < vertexCount;
+        if (inside)
+            facesOf[colourOfFace[face]].insert(facesOf[colourOfFace[face]].end(), faceList + at, faceList + at + 4);
+    }
+    if (facesOf.empty())
+        return 0;
+    const SceneKey group = scene_open_segment("edge colours");
+    if (group == kSceneNoKey)
+        return 0;
+    int colourNumber = 0;
+    std::vector<int> newIndex(static_cast<size_t>(vertexCount), -1);
+    for (auto& [colour, list] : facesOf) {
+        // Each colour's shell holds only the vertices its faces use.
+        std::vector<float> used;
+        std::vector<int> touched;
+        for (size_t k = 0; k < list.size(); k += 4)
+            for (size_t j = 1; j <= 3; ++j) {
+                int& index = newIndex[static_cast<size_t>(list[k + j])];
+                if (index < 0) {
+                    index = static_cast<int>(used.size() / 3);
+                    touched.push_back(list[k + j]);
+                    used.insert(used.end(), vertices + 3 * list[k + j], vertices + 3 * list[k + j] + 3);
+                }
+                list[k + j] = index;
+            }
+        for (int v : touched)
+            newIndex[static_cast<size_t>(v)] = -1;
+        const std::string name = "colour " + std::to_string(colourNumber++);
+        if (scene_open_segment(name.c_str()) == kSceneNoKey)
+            continue;
+        scene_set_color_by_index("edges", colour);
+        model->InsertShell(static_cast<int>(used.size() / 3), used.data(), static_cast<int>(list.size()), list.data(), 1);
+        scene_close_segment();
+    }
+    scene_close_segment();
+    return group;
+}
+
 } // namespace
 
 int CSurface::LoadPointsAndBreaklines()
@@ -233,16 +358,17 @@ int CSurface::LoadTin(int preserveTin)
     SurfaceLoadProgress progress;
     progress.Begin(LoadStr(28118, "Point Data"), 102);
     lf_delete_surface(m_libraryName);
+    const std::vector<uint32_t> ids = pnts->SortedIds();
+    WholeBlock pointBlock(lf_point_block, ids.size());
     lf_begin_points(m_libraryName);
     m_pointsWithoutElevation = 0;
-    const std::vector<uint32_t> ids = pnts->SortedIds();
+    const TinPlaces places(*pnts, ids);
     const size_t stepEvery = std::max<size_t>(1, ids.size() / 100);
     for (size_t i = 0; i < ids.size(); ++i) {
-        double northing = 0, easting = 0, elevation = 0;
-        bool hasElevation = false;
         // A point without elevation has no place in the surface.
-        if (pnts->Lookup(ids[i], northing, easting, elevation, hasElevation) && hasElevation)
-            lf_add_point(easting, northing, elevation);
+        const TinPlaces::Place& place = places.At(i);
+        if (place.hasElevation)
+            lf_add_point(place.easting, place.northing, place.elevation);
         else
             ++m_pointsWithoutElevation;
         if ((i + 1) % stepEvery == 0 && progress.Step()) {
@@ -259,39 +385,44 @@ int CSurface::LoadTin(int preserveTin)
         return 1;
 
     progress.Begin(LoadStr(28119, "TIN Data"), 102);
-    lf_begin_breaklines(m_libraryName);
+    const auto& list = faces->GetFaces();
     // Each edge of the stored faces goes in once, as a breakline of its
     // own: the library cuts out breakline stretches that overlap, so the
     // closed outlines of two neighbouring faces would lose the edge they
-    // share and the stored TIN would not hold.
+    // share and the stored TIN would not hold. The edges are gathered
+    // first, so that the one block they go in holds exactly them.
+    std::vector<std::pair<const TinPlaces::Place*, const TinPlaces::Place*>> edges;
     std::unordered_set<uint64_t> fedEdges;
-    const auto& list = faces->GetFaces();
     fedEdges.reserve(list.size() * 2);
+    edges.reserve(list.size() * 3 / 2 + 3);
     const size_t faceStep = std::max<size_t>(1, list.size() / 100);
-    for (size_t i = 0; i < list.size(); ++i) {
-        double x[3], y[3], z[3];
+    bool cancelled = false;
+    for (size_t i = 0; i < list.size() && !cancelled; ++i) {
+        const TinPlaces::Place* corner[3] {};
         bool usable = list[i].count >= 3;
         for (int k = 0; k < 3 && usable; ++k) {
-            bool hasElevation = false;
-            usable = pnts->Lookup(static_cast<uint32_t>(list[i].ids[k]), y[k], x[k], z[k], hasElevation)
-                && hasElevation;
+            corner[k] = places.Find(static_cast<uint32_t>(list[i].ids[k]));
+            usable = corner[k] != nullptr && corner[k]->hasElevation;
         }
         for (int k = 0; k < 3 && usable; ++k) {
             const int m = (k + 1) % 3;
             const uint32_t a = static_cast<uint32_t>(list[i].ids[k]), b = static_cast<uint32_t>(list[i].ids[m]);
             const uint64_t edge = (uint64_t(std::min(a, b)) << 32) | std::max(a, b);
-            if (!fedEdges.insert(edge).second)
-                continue;
-            lf_add_breakline_vertex(1, x[k], y[k], z[k]);
-            lf_add_breakline_vertex(0, x[m], y[m], z[m]);
+            if (fedEdges.insert(edge).second)
+                edges.emplace_back(corner[k], corner[m]);
         }
-        if ((i + 1) % faceStep == 0 && progress.Step()) {
-            lf_end_breaklines();
-            return 0;
-        }
+        // A cancel hands over the edges gathered so far.
+        cancelled = (i + 1) % faceStep == 0 && progress.Step();
+    }
+    // Two vertices for each edge.
+    WholeBlock breaklineBlock(lf_breakline_block, edges.size() * 2);
+    lf_begin_breaklines(m_libraryName);
+    for (const auto& [from, to] : edges) {
+        lf_add_breakline_vertex(1, from->easting, from->northing, from->elevation);
+        lf_add_breakline_vertex(0, to->easting, to->northing, to->elevation);
     }
     lf_end_breaklines();
-    return 1;
+    return cancelled ? 0 : 1;
 }
 
 int CSurface::UpdateDisplay(int force)
@@ -346,6 +477,11 @@ void CSurface::Redraw()
         m_contourKey = 0;
         changed = true;
     }
+    if (m_edgeColourKey != 0) {
+        scene_delete_by_key(m_edgeColourKey);
+        m_edgeColourKey = 0;
+        changed = true;
+    }
     if (m_libraryLoaded && GetSegmentKey() != 0) {
         CKestrelwickApp* app = GetApp();
         CNDCModel* model = GetAppMapModel();
@@ -376,6 +512,11 @@ void CSurface::Redraw()
                         }
                         if (!indices.empty())
                             scene_set_shell_face_colors_by_index(key, 0, colourCount, indices.data());
+                        // A wireframe alone draws each face's edges in its
+                        // colour too.
+                        if (IsModeOn(kModeWireframe) && !IsModeOn(kModeSolid))
+                            m_edgeColourKey = InsertEdgesByColour(model, vertexCount, vertices, faceListLength,
+                                faceList, indices);
                     }
                 }
             }

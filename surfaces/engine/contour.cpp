@@ -10,6 +10,7 @@
 #include "surfaces/engine/tin_retin.h"
 
 #include <algorithm>
+#include <limits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -56,6 +57,18 @@ struct ContourCells {
     std::unique_ptr<ContourBoundary> boundary;
 };
 ContourCells* contour_cells = nullptr;
+
+// The triangles of a TIN that each contour level may cross, in the TIN's
+// order: a level crosses a triangle only where one of its corners lies
+// below the level and one does not, so each triangle is filed under the
+// levels between its lowest and highest corner, and a level's trace looks
+// at those alone instead of every triangle.
+struct ContourTriangles {
+    const surf* tin = nullptr;
+    std::vector<double> levels; // ascending
+    std::vector<std::vector<uint32_t>> triangles; // positions k in `line`, by level
+};
+ContourTriangles* contour_triangles = nullptr;
 
 // Closed-polygon mode of the run: contours that reach the edge of the
 // grid's valued area are continued along it.
@@ -428,7 +441,51 @@ void ContourTin(surf* s)
     std::vector<int> colours;
     if (!contour_levels(s->min.z, s->max.z, levels, colours))
         return;
+    ContourTriangles index;
+    index.tin = s;
+    index.levels = levels;
+    std::sort(index.levels.begin(), index.levels.end());
+    // The levels a triangle may cross: low < level <= high, where below a
+    // level is a corner under it, and not below a corner at or over it or
+    // one without a number.
+    auto crossed = [&](uint32_t i, uint32_t k) {
+        double low = std::numeric_limits<double>::infinity(), high = -low;
+        for (const uint32_t v : { i, s->line[k], s->line[k + 1] }) {
+            const double z = s->point[v].z;
+            if (std::isnan(z)) {
+                high = std::numeric_limits<double>::infinity();
+                continue;
+            }
+            low = std::min(low, z);
+            high = std::max(high, z);
+        }
+        const auto from = std::upper_bound(index.levels.begin(), index.levels.end(), low);
+        const auto to = std::upper_bound(from, index.levels.end(), high);
+        return std::make_pair(static_cast<size_t>(from - index.levels.begin()),
+            static_cast<size_t>(to - index.levels.begin()));
+    };
+    // Steep triangles against a close interval could file more than the
+    // index is worth: then each level looks at every triangle.
+    size_t filed = 0, triangles = 0;
+    for (uint32_t i = 1; i < s->np; ++i)
+        for (uint32_t k = s->linex[i - 1]; k + 1 < s->linex[i]; ++k, ++triangles) {
+            const auto [from, to] = crossed(i, k);
+            filed += to - from;
+        }
+    if (filed > 16 * triangles + (size_t(1) << 22)) {
+        ContourWithColours(levels, colours, [s](double level) { tin_contour_level(s, level); });
+        return;
+    }
+    index.triangles.resize(index.levels.size());
+    for (uint32_t i = 1; i < s->np; ++i)
+        for (uint32_t k = s->linex[i - 1]; k + 1 < s->linex[i]; ++k) {
+            const auto [from, to] = crossed(i, k);
+            for (size_t level = from; level < to; ++level)
+                index.triangles[level].push_back(k);
+        }
+    contour_triangles = &index;
     ContourWithColours(levels, colours, [s](double level) { tin_contour_level(s, level); });
+    contour_triangles = nullptr;
 }
 
 } // namespace
@@ -615,24 +672,39 @@ void tin_contour_level(const surf* s, double level)
             std::swap(a, b);
         return (static_cast<uint64_t>(a) << 32) | b;
     };
-    for (uint32_t i = 1; i < s->np; ++i)
-        for (uint32_t k = s->linex[i - 1]; k + 1 < s->linex[i]; ++k) {
-            const uint32_t v[3] = { i, s->line[k], s->line[k + 1] };
-            uint32_t ends[4];
-            int n = 0;
-            for (int e = 0; e < 3; ++e) {
-                const uint32_t a = v[e], b = v[(e + 1) % 3];
-                if ((s->point[a].z < level) != (s->point[b].z < level)) {
-                    ends[n++] = a;
-                    ends[n++] = b;
-                }
+    auto trace = [&](uint32_t i, uint32_t k) {
+        const uint32_t v[3] = { i, s->line[k], s->line[k + 1] };
+        uint32_t ends[4];
+        int n = 0;
+        for (int e = 0; e < 3; ++e) {
+            const uint32_t a = v[e], b = v[(e + 1) % 3];
+            if ((s->point[a].z < level) != (s->point[b].z < level)) {
+                ends[n++] = a;
+                ends[n++] = b;
             }
-            if (n != 4)
-                continue;
-            pieces.push_back({ { key(ends[0], ends[1]), key(ends[2], ends[3]) },
-                { ContourCross(s->point[ends[0]], s->point[ends[1]], level),
-                    ContourCross(s->point[ends[2]], s->point[ends[3]], level) } });
         }
+        if (n != 4)
+            return;
+        pieces.push_back({ { key(ends[0], ends[1]), key(ends[2], ends[3]) },
+            { ContourCross(s->point[ends[0]], s->point[ends[1]], level),
+                ContourCross(s->point[ends[2]], s->point[ends[3]], level) } });
+    };
+    const std::vector<uint32_t>* filed = nullptr;
+    if (contour_triangles != nullptr && contour_triangles->tin == s) {
+        const auto& levels = contour_triangles->levels;
+        const auto it = std::lower_bound(levels.begin(), levels.end(), level);
+        if (it != levels.end() && *it == level)
+            filed = &contour_triangles->triangles[static_cast<size_t>(it - levels.begin())];
+    }
+    if (filed != nullptr) {
+        // The node of position k: the first whose list ends after it.
+        for (const uint32_t k : *filed)
+            trace(static_cast<uint32_t>(std::upper_bound(s->linex, s->linex + s->np, k) - s->linex), k);
+    } else {
+        for (uint32_t i = 1; i < s->np; ++i)
+            for (uint32_t k = s->linex[i - 1]; k + 1 < s->linex[i]; ++k)
+                trace(i, k);
+    }
     ContourEmit(pieces, level);
 }
 

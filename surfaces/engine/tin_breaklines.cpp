@@ -6,6 +6,7 @@
 #include "surfaces/engine/tin_retin.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -58,13 +59,38 @@ bool brk_merge_points(surf* s)
     for (uint32_t k = 0; k < s->nbp; ++k)
         if (s->bline[k] < n)
             is_vertex[s->bline[k]] = 1;
-    std::vector<uint32_t> order(n);
-    std::iota(order.begin(), order.end(), 0u);
     const lf_point* p = s->point;
-    std::sort(order.begin(), order.end(), [p](uint32_t a, uint32_t b) {
-        const int c = pt_compare_yx(&p[a], &p[b]);
-        return c != 0 ? c < 0 : a < b;
-    });
+    // Point numbers in (y, x) order, equal places by number. The keys are
+    // sorted with their places beside them rather than looked up; when the
+    // points are mostly in order already (a breakline pass appends a few to
+    // a sorted array), only the run after the sorted start is sorted and
+    // then merged in. No two keys compare equal, so the order is the one.
+    struct brk_place_key {
+        double y, x;
+        uint32_t number;
+    };
+    std::vector<brk_place_key> keys(n);
+    for (uint32_t i = 0; i < n; ++i)
+        keys[i] = { p[i].y, p[i].x, i };
+    // pt_compare_yx, then the number.
+    const auto before = [](const brk_place_key& a, const brk_place_key& b) {
+        if (a.y < b.y)
+            return true;
+        if (a.y > b.y)
+            return false;
+        if (a.x < b.x)
+            return true;
+        if (a.x > b.x)
+            return false;
+        return a.number < b.number;
+    };
+    const auto sorted_end = std::is_sorted_until(keys.begin(), keys.end(), before);
+    std::sort(sorted_end, keys.end(), before);
+    std::inplace_merge(keys.begin(), sorted_end, keys.end(), before);
+    std::vector<uint32_t> order(n);
+    for (uint32_t i = 0; i < n; ++i)
+        order[i] = keys[i].number;
+    std::vector<brk_place_key>().swap(keys);
     std::vector<uint32_t> renumber(n);
     std::vector<lf_point> sorted;
     sorted.reserve(n);
@@ -104,10 +130,90 @@ bool brk_grow_points(surf* s, size_t count)
     return true;
 }
 
+// Where each point stands in the vertex-index list, made on first use:
+// the segment between two points is found from either's few positions.
+class brk_vertex_positions {
+public:
+    // The first position of the segment joining a and b (in either
+    // direction, within one breakline), or UINT32_MAX when they are not
+    // consecutive vertices of a breakline.
+    uint32_t segment(const surf* s, uint32_t a, uint32_t b)
+    {
+        if (m_start.empty())
+            build(s);
+        if (a + 1 >= m_start.size())
+            return UINT32_MAX;
+        uint32_t best = UINT32_MAX;
+        for (uint32_t j = m_start[a]; j < m_start[a + 1]; ++j) {
+            const uint32_t k = m_position[j];
+            const uint32_t line = m_line[k];
+            if (k + 1 < brk_line_end(s, line) && s->bline[k + 1] == b)
+                best = std::min(best, k);
+            if (k > s->blinex[line] && s->bline[k - 1] == b)
+                best = std::min(best, k - 1);
+        }
+        return best;
+    }
+
+private:
+    void build(const surf* s)
+    {
+        uint32_t points = 0;
+        for (uint32_t k = 0; k < s->nbp; ++k)
+            points = std::max(points, s->bline[k] + 1);
+        m_start.assign(size_t(points) + 1, 0);
+        for (uint32_t k = 0; k < s->nbp; ++k)
+            ++m_start[s->bline[k] + 1];
+        for (size_t i = 1; i < m_start.size(); ++i)
+            m_start[i] += m_start[i - 1];
+        m_position.resize(s->nbp);
+        std::vector<uint32_t> next(m_start.begin(), m_start.end() - 1);
+        for (uint32_t k = 0; k < s->nbp; ++k)
+            m_position[next[s->bline[k]]++] = k;
+        m_line.resize(s->nbp);
+        for (uint32_t b = 0; b < s->nb; ++b)
+            for (uint32_t k = s->blinex[b]; k < brk_line_end(s, b); ++k)
+                m_line[k] = b;
+    }
+    std::vector<uint32_t> m_start;
+    std::vector<uint32_t> m_position;
+    std::vector<uint32_t> m_line;
+};
+
+// The points to insert after each vertex position of the breakline list:
+// few positions get any, so each holds only the number of its list.
+class brk_insertions {
+public:
+    explicit brk_insertions(size_t positions)
+        : m_list_of(positions, UINT32_MAX)
+    {
+    }
+    std::vector<uint32_t>& operator[](size_t position)
+    {
+        if (m_list_of[position] == UINT32_MAX) {
+            m_list_of[position] = static_cast<uint32_t>(m_lists.size());
+            m_lists.emplace_back();
+        }
+        return m_lists[m_list_of[position]];
+    }
+    bool any(size_t position) const
+    {
+        return m_list_of[position] != UINT32_MAX && !m_lists[m_list_of[position]].empty();
+    }
+
+private:
+    std::vector<uint32_t> m_list_of;
+    std::vector<std::vector<uint32_t>> m_lists;
+};
+
+// A breakline segment with its end points' numbers and places beside it,
+// so that the overlap scan reads its candidates in a row.
 struct brk_segment {
+    double x0, y0, x1, y1;
+    double key;
+    uint32_t from, to;
     int line;
     int pos;
-    double key;
     short kind;
     short dir;
 };
@@ -158,6 +264,87 @@ short brk_overlap_kind(const surf* s, uint32_t qs, uint32_t qe, uint32_t r0, uin
     return ends_at_e ? 9 : 4;
 }
 
+// Snapping in list order: every vertex after a vertex, within `tol` of it
+// in x and in y, takes its x and y.
+void brk_snap_pairwise(const std::vector<lf_point*>& all, double tol)
+{
+    for (size_t i = 0; i < all.size(); ++i)
+        for (size_t j = i + 1; j < all.size(); ++j)
+            if (std::fabs(all[j]->x - all[i]->x) <= tol && std::fabs(all[j]->y - all[i]->y) <= tol) {
+                all[j]->x = all[i]->x;
+                all[j]->y = all[i]->y;
+            }
+}
+
+// The same snapping without comparing every pair. Once a vertex's turn has
+// come it never moves again, so the places that vertices end at are more
+// than `tol` apart (in x or in y) unless they are one place: a vertex moves
+// at most once, to the earliest vertex whose final place lies within `tol`
+// of it, and only the first vertex at each place needs to be known. Those
+// are kept in cells of twice the tolerance, so a vertex looks into the two
+// by two cells (rarely three) its tolerance box touches. False, with
+// nothing moved, where the coordinates are too large for cells of that
+// size (or the tolerance is no positive number): the pairwise walk then
+// decides.
+bool brk_snap_by_cells(const std::vector<lf_point*>& all, double tol)
+{
+    if (!(tol > 0) || !std::isfinite(tol) || all.size() >= UINT32_MAX / 2)
+        return false;
+    const double cell = 2 * tol;
+    constexpr double largest_cell = 1e15;
+    for (const lf_point* v : all)
+        if (!(std::fabs(v->x / cell) < largest_cell && std::fabs(v->y / cell) < largest_cell))
+            return false;
+    // The box searched is a little wider than the tolerance, so that no
+    // rounding of the division loses a cell.
+    const double reach = tol * 1.0001;
+    constexpr uint32_t none = UINT32_MAX;
+    // An open-addressed table from a cell's key to the last first-at-a-place
+    // vertex filed there; `next_first` chains those of one key. A key two
+    // cells share only costs another comparison: every candidate's place
+    // is compared.
+    size_t slots = 16;
+    while (slots < all.size() * 2)
+        slots *= 2;
+    std::vector<uint64_t> slot_key(slots);
+    std::vector<uint32_t> slot_first(slots, none);
+    auto key_of = [](int64_t cx, int64_t cy) {
+        uint64_t k = static_cast<uint64_t>(cx) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(cy) * 0xC2B2AE3D27D4EB4Full;
+        return k ^ (k >> 29);
+    };
+    auto slot_of = [&](uint64_t key) {
+        size_t i = static_cast<size_t>(key) & (slots - 1);
+        while (slot_first[i] != none && slot_key[i] != key)
+            i = (i + 1) & (slots - 1);
+        return i;
+    };
+    std::vector<uint32_t> next_first(all.size(), none);
+    for (size_t j = 0; j < all.size(); ++j) {
+        lf_point& v = *all[j];
+        const int64_t x_low = static_cast<int64_t>(std::floor((v.x - reach) / cell));
+        const int64_t x_high = static_cast<int64_t>(std::floor((v.x + reach) / cell));
+        const int64_t y_low = static_cast<int64_t>(std::floor((v.y - reach) / cell));
+        const int64_t y_high = static_cast<int64_t>(std::floor((v.y + reach) / cell));
+        uint32_t best = none;
+        for (int64_t cx = x_low; cx <= x_high; ++cx)
+            for (int64_t cy = y_low; cy <= y_high; ++cy)
+                for (uint32_t i = slot_first[slot_of(key_of(cx, cy))]; i != none; i = next_first[i])
+                    if (i < best && std::fabs(v.x - all[i]->x) <= tol && std::fabs(v.y - all[i]->y) <= tol)
+                        best = i;
+        if (best != none) {
+            v.x = all[best]->x;
+            v.y = all[best]->y;
+            continue;
+        }
+        const uint64_t key = key_of(static_cast<int64_t>(std::floor(v.x / cell)), static_cast<int64_t>(std::floor(v.y / cell)));
+        const size_t slot = slot_of(key);
+        slot_key[slot] = key;
+        next_first[j] = slot_first[slot];
+        slot_first[slot] = static_cast<uint32_t>(j);
+    }
+    return true;
+}
+
 } // namespace
 
 int brk_prepare()
@@ -168,12 +355,8 @@ int brk_prepare()
     for (lf_pending_brk& b : list)
         for (lf_point& v : b.vertex)
             all.push_back(&v);
-    for (size_t i = 0; i < all.size(); ++i)
-        for (size_t j = i + 1; j < all.size(); ++j)
-            if (std::fabs(all[j]->x - all[i]->x) <= tol && std::fabs(all[j]->y - all[i]->y) <= tol) {
-                all[j]->x = all[i]->x;
-                all[j]->y = all[i]->y;
-            }
+    if (!brk_snap_by_cells(all, tol))
+        brk_snap_pairwise(all, tol);
     std::vector<lf_pending_brk> kept;
     for (lf_pending_brk& b : list) {
         if (b.vertex.size() < 2)
@@ -228,11 +411,16 @@ int brk_find_overlaps()
     surf* s = csrf;
     const lf_point* p = s->point;
     const double tol = lf_state.brk_tol;
-    std::vector<brk_segment> segments;
+    // The segments of each direction class apart: a segment is only ever
+    // compared with later ones of its own class (a duplicate has its
+    // class too), and a segment's kind is only set at its own turn, so the
+    // classes are scanned one after the other, each in slope-key order.
+    std::vector<brk_segment> by_class[2];
     for (uint32_t b = 0; b < s->nb; ++b)
         for (uint32_t k = s->blinex[b]; k + 1 < brk_line_end(s, b); ++k) {
-            const lf_point& a = p[s->bline[k]];
-            const lf_point& e = p[s->bline[k + 1]];
+            const uint32_t from = s->bline[k], to = s->bline[k + 1];
+            const lf_point& a = p[from];
+            const lf_point& e = p[to];
             const double dx = e.x - a.x, dy = e.y - a.y;
             if (!(std::fabs(dx) >= tol || std::fabs(dy) >= tol))
                 continue;
@@ -242,53 +430,76 @@ int brk_find_overlaps()
                 key = 1000.0;
             else if (key <= 0.001)
                 key = 0.0;
-            segments.push_back({ static_cast<int>(b), static_cast<int>(k), key, 0, dir });
+            by_class[dir].push_back(
+                { a.x, a.y, e.x, e.y, key, from, to, static_cast<int>(b), static_cast<int>(k), 0, dir });
         }
-    std::stable_sort(segments.begin(), segments.end(),
-        [](const brk_segment& a, const brk_segment& b) { return a.key < b.key; });
     // Per vertex position: the kind of the segment starting there and the
     // points inserted after it.
     std::vector<short> kind_at(s->nbp, 0);
-    std::vector<std::vector<uint32_t>> insert_at(s->nbp);
+    std::unordered_map<uint32_t, std::vector<uint32_t>> insert_at;
     std::vector<uint32_t> insert;
     int count = 0;
-    for (size_t qi = 0; qi < segments.size(); ++qi) {
-        brk_segment& q = segments[qi];
-        if (q.kind != 0)
-            continue;
-        const uint32_t qs = s->bline[q.pos], qe = s->bline[q.pos + 1];
-        const double dxq = p[qe].x - p[qs].x, dyq = p[qe].y - p[qs].y;
-        const double e = tol * std::max(std::fabs(dxq), std::fabs(dyq));
-        for (size_t ri = qi + 1; ri < segments.size(); ++ri) {
-            const brk_segment& r = segments[ri];
-            if (r.kind != 0)
-                continue;
-            const uint32_t r0 = s->bline[r.pos], r1 = s->bline[r.pos + 1];
-            if ((r0 == qs && r1 == qe) || (r0 == qe && r1 == qs)
-                || (brk_same_place(p[r0], p[qs]) && brk_same_place(p[r1], p[qe]))
-                || (brk_same_place(p[r0], p[qe]) && brk_same_place(p[r1], p[qs]))) {
-                q.kind = 5;
-                kind_at[q.pos] = 5;
-                ++count;
+    for (std::vector<brk_segment>& segments : by_class) {
+        // By slope key, equal keys in list order: the keys are sorted with
+        // their positions, then the records follow.
+        {
+            std::vector<std::pair<double, uint32_t>> order(segments.size());
+            for (size_t i = 0; i < segments.size(); ++i)
+                order[i] = { segments[i].key, static_cast<uint32_t>(i) };
+            std::stable_sort(order.begin(), order.end(),
+                [](const std::pair<double, uint32_t>& a, const std::pair<double, uint32_t>& b) {
+                    return a.first < b.first;
+                });
+            std::vector<brk_segment> sorted;
+            sorted.reserve(segments.size());
+            for (const auto& entry : order)
+                sorted.push_back(segments[entry.second]);
+            segments.swap(sorted);
+        }
+        // Most candidates of a large TIN fail the parallel test alone: its
+        // inputs lie in a row of their own. A duplicate is always parallel
+        // (its cross product is exactly 0), so testing that first changes
+        // no outcome.
+        const size_t n = segments.size();
+        std::vector<double> run_dx(n), run_dy(n);
+        std::vector<unsigned char> run_mid(n);
+        for (size_t i = 0; i < n; ++i) {
+            run_dx[i] = segments[i].x1 - segments[i].x0;
+            run_dy[i] = segments[i].y1 - segments[i].y0;
+            run_mid[i] = segments[i].key > 0.001 && segments[i].key < 1000.0 ? 1 : 0;
+        }
+        for (size_t qi = 0; qi < n; ++qi) {
+            brk_segment& q = segments[qi];
+            const uint32_t qs = q.from, qe = q.to;
+            const double dxq = q.x1 - q.x0, dyq = q.y1 - q.y0;
+            const double e = tol * std::max(std::fabs(dxq), std::fabs(dyq));
+            for (size_t ri = qi + 1; ri < n; ++ri) {
+                if (std::fabs(dxq * run_dy[ri] - dyq * run_dx[ri]) > e) {
+                    if (run_mid[ri])
+                        break;
+                    continue;
+                }
+                const brk_segment& r = segments[ri];
+                if ((r.from == qs && r.to == qe) || (r.from == qe && r.to == qs)
+                    || (r.x0 == q.x0 && r.y0 == q.y0 && r.x1 == q.x1 && r.y1 == q.y1)
+                    || (r.x0 == q.x1 && r.y0 == q.y1 && r.x1 == q.x0 && r.y1 == q.y0)) {
+                    q.kind = 5;
+                    kind_at[q.pos] = 5;
+                    ++count;
+                    break;
+                }
+                if (std::fabs(dxq * (r.y0 - q.y0) - dyq * (r.x0 - q.x0)) > e)
+                    continue;
+                const short kind = brk_overlap_kind(s, qs, qe, r.from, r.to, insert);
+                if (kind == 0)
+                    continue;
+                q.kind = kind;
+                kind_at[q.pos] = kind;
+                if (!insert.empty())
+                    insert_at[static_cast<uint32_t>(q.pos)] = insert;
+                count += kind == 1 ? 2 : 1;
                 break;
             }
-            if (r.dir != q.dir)
-                continue;
-            if (std::fabs(dxq * (p[r1].y - p[r0].y) - dyq * (p[r1].x - p[r0].x)) > e) {
-                if (r.key > 0.001 && r.key < 1000.0)
-                    break;
-                continue;
-            }
-            if (std::fabs(dxq * (p[r0].y - p[qs].y) - dyq * (p[r0].x - p[qs].x)) > e)
-                continue;
-            const short kind = brk_overlap_kind(s, qs, qe, r0, r1, insert);
-            if (kind == 0)
-                continue;
-            q.kind = kind;
-            kind_at[q.pos] = kind;
-            insert_at[q.pos] = insert;
-            count += kind == 1 ? 2 : 1;
-            break;
         }
     }
     if (count == 0)
@@ -310,8 +521,9 @@ int brk_find_overlaps()
             piece.push_back(s->bline[k]);
             if (k + 1 == end)
                 break;
-            const std::vector<uint32_t>& added = insert_at[k];
-            switch (kind_at[k]) {
+            const short kind = kind_at[k];
+            const std::vector<uint32_t>& added = kind == 0 ? insert : insert_at[k];
+            switch (kind) {
             case 1:
                 piece.push_back(added[0]);
                 close_piece();
@@ -392,25 +604,29 @@ int brk_densify()
         std::vector<uint32_t> reach(n + 1, n);
         for (uint32_t i = n; i-- > 0;)
             reach[i] = std::min(reach[i + 1], lowest[i]);
-        std::vector<uint32_t> by_x(n);
-        std::iota(by_x.begin(), by_x.end(), 0u);
         const lf_point* p = s->point;
-        std::sort(by_x.begin(), by_x.end(), [p](uint32_t a, uint32_t b) { return p[a].x != p[b].x ? p[a].x < p[b].x : a < b; });
-        std::vector<uint32_t> rank(n);
-        for (uint32_t r = 0; r < n; ++r)
-            rank[by_x[r]] = r;
+        // The x-rank of every point and where each edge is a breakline
+        // segment are made when a segment first needs them: in most of a
+        // large TIN's passes nearly every segment is an edge already.
+        std::vector<uint32_t> by_x, rank;
+        auto rank_by_x = [&]() {
+            if (!rank.empty())
+                return;
+            by_x.resize(n);
+            std::iota(by_x.begin(), by_x.end(), 0u);
+            std::sort(by_x.begin(), by_x.end(),
+                [p](uint32_t a, uint32_t b) { return p[a].x != p[b].x ? p[a].x < p[b].x : a < b; });
+            rank.resize(n);
+            for (uint32_t r = 0; r < n; ++r)
+                rank[by_x[r]] = r;
+        };
         auto past_equal_x = [&](uint32_t r) {
             while (r + 1 < n && p[by_x[r + 1]].x == p[by_x[r]].x)
                 ++r;
             return r;
         };
-        std::unordered_map<uint64_t, uint32_t> segment_at;
-        for (uint32_t b = 0; b < s->nb; ++b)
-            for (uint32_t k = s->blinex[b]; k + 1 < brk_line_end(s, b); ++k) {
-                const uint32_t a = s->bline[k], c = s->bline[k + 1];
-                segment_at.emplace((uint64_t(std::min(a, c)) << 32) | std::max(a, c), k);
-            }
-        std::vector<std::vector<uint32_t>> inserted(s->nbp);
+        brk_vertex_positions positions;
+        brk_insertions inserted(s->nbp);
         std::vector<lf_point> added_points;
         int added = 0;
         for (uint32_t b = 0; b < s->nb; ++b)
@@ -430,6 +646,7 @@ int brk_densify()
                     continue;
                 const double length = std::sqrt(length2);
                 const double ux = dx / length, uy = dy / length;
+                rank_by_x();
                 const uint32_t far_rank = past_equal_x(std::max(rank[h], rank[o]));
                 const uint32_t near_rank = past_equal_x(std::min(rank[h], rank[o]));
                 bool crossed = false;
@@ -481,9 +698,8 @@ int brk_densify()
                         added_points.push_back(crossing);
                         inserted[k].push_back(number);
                         ++added;
-                        auto other = segment_at.find((uint64_t(std::min(H, M)) << 32) | std::max(H, M));
-                        if (other != segment_at.end()) {
-                            inserted[other->second].push_back(number);
+                        if (const uint32_t other = positions.segment(s, H, M); other != UINT32_MAX) {
+                            inserted[other].push_back(number);
                             ++added;
                         }
                     }
@@ -510,7 +726,7 @@ int brk_densify()
                 const uint32_t end = brk_line_end(s, b);
                 for (uint32_t k = s->blinex[b]; k < end; ++k) {
                     bline.push_back(s->bline[k]);
-                    if (k + 1 == end || inserted[k].empty())
+                    if (k + 1 == end || !inserted.any(k))
                         continue;
                     const lf_point& from = q[s->bline[k]];
                     const lf_point& to = q[s->bline[k + 1]];

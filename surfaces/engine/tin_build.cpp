@@ -167,16 +167,24 @@ int pts_sort_dedupe()
     if (lf_opt.verbose != 0)
         cad_grtext(-2, lf_msg(245), 0);
     // The library's stable order, with the comparison inlined: a million
-    // points sort in a fraction of the time of the generic form.
-    std::stable_sort(work.begin(), work.end(), [](const build_tagged_point& a, const build_tagged_point& b) {
+    // points sort in a fraction of the time of the generic form. Points
+    // already in that order (each re-triangulation of a breakline pass
+    // finds them so) are left as they are, which is what the stable sort
+    // would do with them.
+    const auto before = [](const build_tagged_point& a, const build_tagged_point& b) {
         return pt_compare_yx(&a.point, &b.point) < 0;
-    });
+    };
+    if (!std::is_sorted(work.begin(), work.end(), before))
+        std::stable_sort(work.begin(), work.end(), before);
     if (lf_opt.verbose != 0)
         cad_grtext(-2, lf_msg(493), 0);
 
     // Walk: a point at the place of the last kept one is dropped, and its
     // old number maps to the kept point's new number.
-    std::vector<std::pair<uint32_t, uint32_t>> renumber;
+    // By old number: the new number of each tagged point (none for the
+    // others), one look-up a vertex index.
+    constexpr uint32_t unnumbered = UINT32_MAX;
+    std::vector<uint32_t> renumber(tagged ? n : 0, unnumbered);
     uint32_t kept = 0;
     uint32_t dropped = 0;
     const bool host_vars = tagged && n > 1;
@@ -189,14 +197,14 @@ int pts_sort_dedupe()
         if (kept > 0 && work[i].point.x == work[kept - 1].point.x && work[i].point.y == work[kept - 1].point.y) {
             ++dropped;
             if (work[i].tag >= 0) {
-                renumber.emplace_back(static_cast<uint32_t>(work[i].tag), kept - 1);
+                renumber[static_cast<size_t>(work[i].tag)] = kept - 1;
                 if (is_vertex[work[i].tag] && lf_state.report_duplicates)
                     cad_grtext(-2, lf_msg(1190), 0);
             }
             continue;
         }
         if (work[i].tag >= 0)
-            renumber.emplace_back(static_cast<uint32_t>(work[i].tag), kept);
+            renumber[static_cast<size_t>(work[i].tag)] = kept;
         work[kept++] = work[i];
     }
     if (host_vars)
@@ -221,12 +229,10 @@ int pts_sort_dedupe()
     // indices go to the point kept at its place.
     if (lf_opt.verbose != 0)
         cad_grtext(-2, lf_msg(488), 0);
-    std::sort(renumber.begin(), renumber.end());
     if (s->bline != nullptr)
         for (uint32_t k = 0; k < s->nbp; ++k) {
-            auto it = std::lower_bound(renumber.begin(), renumber.end(), std::make_pair(s->bline[k], uint32_t(0)));
-            if (it != renumber.end() && it->first == s->bline[k])
-                s->bline[k] = it->second;
+            if (s->bline[k] < n && renumber[s->bline[k]] != unnumbered)
+                s->bline[k] = renumber[s->bline[k]];
         }
     if (lf_opt.verbose != 0)
         cad_grtext(-2, lf_msg(489), 0);
@@ -241,8 +247,8 @@ int pts_sort_dedupe()
         if (s->nb > 0 && s->bline != nullptr && s->blinex != nullptr) {
             brk_marks_update();
         } else {
-            for (const auto& [from, to] : renumber)
-                if (from < old_marks.size())
+            for (uint32_t from = 0; from < renumber.size() && from < old_marks.size(); ++from)
+                if (const uint32_t to = renumber[from]; to != unnumbered)
                     build_set_mark(s->bmap, to, std::max(build_mark(s->bmap, to), old_marks[from]));
         }
     }

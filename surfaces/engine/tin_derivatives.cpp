@@ -4,9 +4,11 @@
 #include "surfaces/engine/lf_msg.h"
 #include "surfaces/engine/tin_retin.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -51,9 +53,10 @@ double der_bearing(double dx, double dy)
 // position j of `bline`.
 void der_line_bounds(const surf* s, uint32_t j, uint32_t& first, uint32_t& end)
 {
-    uint32_t line = 0;
-    while (line + 1 < s->nb && s->blinex[line + 1] <= j)
-        ++line;
+    // The last breakline starting at or before j (the starts ascend).
+    const uint32_t line = s->nb < 2 ? 0
+                                     : static_cast<uint32_t>(
+                                           std::upper_bound(s->blinex + 1, s->blinex + s->nb, j) - (s->blinex + 1));
     first = s->blinex[line];
     end = line + 1 < s->nb ? s->blinex[line + 1] : s->nbp;
 }
@@ -89,26 +92,19 @@ float der_widen(int16_t value)
     return out;
 }
 
-int brk_side(uint32_t a, uint32_t b, uint32_t c)
+namespace {
+
+// The side test of a node whose first and second positions in the
+// vertex-index list are `j` and `second_at` (UINT32_MAX when absent).
+int der_side_at(const surf* s, uint32_t a, uint32_t b, uint32_t c, uint32_t j, uint32_t second_at)
 {
-    const surf* s = csrf;
-    if (s->bline == nullptr || s->nb == 0)
-        return 0;
-    uint32_t j = 0;
-    while (j < s->nbp && s->bline[j] != a)
-        ++j;
-    if (j == s->nbp)
+    if (j == UINT32_MAX)
         return 0;
     uint32_t first, end;
     der_line_bounds(s, j, first, end);
     // The vertex before and after a on its breakline; at an end the other
     // occurrence of a supplies the missing one.
-    auto other_occurrence = [&](uint32_t skip) {
-        for (uint32_t k = 0; k < s->nbp; ++k)
-            if (s->bline[k] == a && k != skip)
-                return k;
-        return UINT32_MAX;
-    };
+    auto other_occurrence = [&](uint32_t) { return second_at; };
     uint32_t previous = UINT32_MAX, next = UINT32_MAX;
     if (j > first)
         previous = s->bline[j - 1];
@@ -143,6 +139,47 @@ int brk_side(uint32_t a, uint32_t b, uint32_t c)
     return at < span ? 1 : 0;
 }
 
+// The first two positions of every node in the vertex-index list, made once
+// for a build: finding them by walking the list for every triangle of a
+// breakline vertex grows with the square of a large surface.
+struct der_positions {
+    std::vector<uint32_t> first, second;
+    explicit der_positions(const surf* s)
+        : first(s->np, UINT32_MAX)
+        , second(s->np, UINT32_MAX)
+    {
+        for (uint32_t k = 0; k < s->nbp && s->bline != nullptr; ++k) {
+            const uint32_t node = s->bline[k];
+            if (node >= s->np)
+                continue;
+            if (first[node] == UINT32_MAX)
+                first[node] = k;
+            else if (second[node] == UINT32_MAX)
+                second[node] = k;
+        }
+    }
+};
+
+} // namespace
+
+int brk_side(uint32_t a, uint32_t b, uint32_t c)
+{
+    const surf* s = csrf;
+    if (s->bline == nullptr || s->nb == 0)
+        return 0;
+    uint32_t j = UINT32_MAX, second_at = UINT32_MAX;
+    for (uint32_t k = 0; k < s->nbp; ++k)
+        if (s->bline[k] == a) {
+            if (j == UINT32_MAX) {
+                j = k;
+            } else {
+                second_at = k;
+                break;
+            }
+        }
+    return der_side_at(s, a, b, c, j, second_at);
+}
+
 void der_build()
 {
     surf* s = csrf;
@@ -162,13 +199,18 @@ void der_build()
     if (lf_opt.verbose != 0)
         cad_printf(lf_msg(388));
     std::vector<der_sum> first(n), second(s->nb > 0 ? n : 0);
+    std::unique_ptr<der_positions> positions;
+    if (s->nb > 0 && s->bline != nullptr)
+        positions = std::make_unique<der_positions>(s);
     const lf_point* p = s->point;
     const int weight = lf_opt.weight;
     auto add = [&](uint32_t node, uint32_t other1, uint32_t other2, double nx, double ny, double nz, double scale) {
         const int mark = node_mark(s, node);
         if (mark == 3)
             return;
-        der_sum& sum = (mark == 2 && brk_side(node, other1, other2) == 1) ? second[node] : first[node];
+        const bool side = mark == 2 && s->bline != nullptr && s->nb > 0 && node < s->np
+            && der_side_at(s, node, other1, other2, positions->first[node], positions->second[node]) == 1;
+        der_sum& sum = side ? second[node] : first[node];
         sum.nx += nx * scale;
         sum.ny += ny * scale;
         sum.nz += nz * scale;

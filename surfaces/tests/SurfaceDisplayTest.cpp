@@ -118,6 +118,65 @@ TEST_F(SurfaceDisplayTest, ALandXmlSurfaceLoadsWithItsFacesOrFromItsPointsAlone)
     EXPECT_NEAR(ElevationAt("QuadGround", 10, 0.5), 10.0, 1e-9);
 }
 
+TEST_F(SurfaceDisplayTest, StoredFacesHoldWhateverTheirPointsAreNumbered)
+{
+    // The quadrilateral of ReadQuad under ids from 1 up, under ids far
+    // apart, and with a third face naming an id no point has (skipped).
+    struct Case {
+        const char* what;
+        const char* ids[4];
+        const char* extraFace;
+    };
+    const Case cases[] = {
+        { "ids from 1", { "1", "2", "3", "4" }, "" },
+        { "ids far apart", { "2000000000", "7", "65536", "300000" }, "" },
+        { "a face naming a missing id", { "1", "2", "3", "4" }, "<F>1 3 99</F>" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetDocument();
+        ResetLibrary();
+        theSurfaceManager.RemoveAll();
+        const std::string xml = std::string("<?xml version=\"1.0\"?><LandXML><Surfaces name=\"Set\">"
+                                            "<Surface name=\"Quad Ground\"><Definition surfType=\"TIN\"><Pnts>")
+            + "<P id=\"" + c.ids[0] + "\">0 0 0</P><P id=\"" + c.ids[1] + "\">-2 10 10</P><P id=\"" + c.ids[2]
+            + "\">0 20 0</P><P id=\"" + c.ids[3] + "\">2 10 10</P></Pnts><Faces><F>" + c.ids[0] + " " + c.ids[1]
+            + " " + c.ids[2] + "</F><F>" + c.ids[0] + " " + c.ids[2] + " " + c.ids[3] + "</F>" + c.extraFace
+            + "</Faces></Definition></Surface></Surfaces></LandXML>";
+        ASSERT_EQ(ReadText(xml), 1) << errorText;
+        CSurface* quad = Surface("Set", "Quad Ground");
+        ASSERT_NE(quad, nullptr);
+        lf_opt.autocycles = 6;
+        app.SetSurfacePreserveTin(1);
+        quad->SetMode(CSurface::kModeContours, true);
+        ASSERT_EQ(quad->UpdateDisplay(0), 1);
+        EXPECT_EQ(surf_find("QUADGROUND")->nb, 5u);
+        // The stored diagonal A-C, not the Delaunay one B-D (which gives 10).
+        EXPECT_NEAR(ElevationAt("QuadGround", 10, 0.5), 2.5, 1e-9);
+    }
+}
+
+TEST_F(SurfaceDisplayTest, ALandXmlLoadLeavesTheFeedersBlockSizesAsTheyWere)
+{
+    // The load hands its points and its edges over in one block each, and
+    // gives the feeders back the block sizes other callers use.
+    ASSERT_EQ(ReadQuad(), 1) << errorText;
+    CSurface* quad = Surface("Set", "Quad Ground");
+    ASSERT_NE(quad, nullptr);
+    struct Kept {
+        int points = lf_point_block, breaklines = lf_breakline_block;
+        ~Kept() { lf_point_block = points, lf_breakline_block = breaklines; }
+    } kept;
+    lf_point_block = 3;
+    lf_breakline_block = 4;
+    app.SetSurfacePreserveTin(1);
+    quad->SetMode(CSurface::kModeContours, true);
+    ASSERT_EQ(quad->UpdateDisplay(0), 1);
+    EXPECT_EQ(lf_point_block, 3);
+    EXPECT_EQ(lf_breakline_block, 4);
+    EXPECT_EQ(surf_find("QUADGROUND")->nb, 5u);
+}
+
 TEST_F(SurfaceDisplayTest, APublicTinKeepsEveryStoredFacesPlane)
 {
     // Inside each stored face the loaded surface is that face's plane: the

@@ -3,6 +3,7 @@
 #include "CgalReference.h"
 #include "SurfaceEngineFixture.h"
 #include "surfaces/engine/surf_elev.h"
+#include "surfaces/engine/tin_build.h"
 #include "surfaces/engine/tin_derivatives.h"
 #include "surfaces/engine/tin_retin.h"
 
@@ -148,6 +149,44 @@ TEST_F(SurfaceElevationTest, HonorGivesAPeakZeroSlopes)
     der_build();
     // Without honor the weighted normal tilts towards the higher corner.
     EXPECT_NE(csrf->der[peak].zx, 0.0f);
+}
+
+TEST_F(SurfaceElevationTest, ABreaklineVertexKeepsTheSlopesOfBothSides)
+{
+    // A valley along y = 0: z = 0.5 x + 2 |y|, with a breakline down it in
+    // two pieces that meet at (3, 0). Every vertex inside the breakline,
+    // the meeting vertex too (an end of both pieces, whose other
+    // occurrence gives it the second neighbour), keeps the plane of each
+    // side: the first pair from below the line, the second from above.
+    std::vector<lf_point> points;
+    for (int x = 0; x <= 6; ++x)
+        for (int y = -3; y <= 3; ++y)
+            points.push_back({ double(x), double(y), 0.5 * x + 2.0 * std::abs(y) });
+    UsePoints(points);
+    lf_state.pending_brk.push_back({ 0, { { 0, 0, 0 }, { 1, 0, 0.5 }, { 2, 0, 1 }, { 3, 0, 1.5 } } });
+    lf_state.pending_brk.push_back({ 0, { { 3, 0, 1.5 }, { 4, 0, 2 }, { 5, 0, 2.5 }, { 6, 0, 3 } } });
+    lf_opt.autocycles = 6;
+    ASSERT_EQ(tin_build_brk(), 0);
+    lf_opt.dorder = 1;
+    lf_opt.honor = 0;
+    der_build();
+    ASSERT_NE(csrf->der, nullptr);
+    int checked = 0;
+    for (uint32_t i = 0; i < csrf->np; ++i) {
+        const lf_point& at = csrf->point[i];
+        if (at.y != 0 || at.x == 0 || at.x == 6)
+            continue;
+        SCOPED_TRACE(at.x);
+        EXPECT_EQ(node_mark(csrf, i), 2);
+        EXPECT_NEAR(csrf->der[i].zx, 0.5, 1e-5);
+        EXPECT_NEAR(csrf->der[i].zy, -2.0, 1e-5);
+        float zx = 0, zy = 0;
+        der_second_pair(csrf->der[i], zx, zy);
+        EXPECT_NEAR(zx, 0.5, 1e-5);
+        EXPECT_NEAR(zy, 2.0, 1e-5);
+        ++checked;
+    }
+    EXPECT_EQ(checked, 5);
 }
 
 TEST_F(SurfaceElevationTest, GridOrdersReproduceAPlane)

@@ -114,6 +114,18 @@ protected:
                     ++colours[c];
         return colours;
     }
+    // Pixels of a colour that is no grey (the single-colour wireframe and
+    // its antialiasing are grey).
+    static int Chromatic(const std::map<COLORREF, int>& colours)
+    {
+        int count = 0;
+        for (const auto& [colour, pixels] : colours) {
+            const int r = GetRValue(colour), g = GetGValue(colour), b = GetBValue(colour);
+            if (std::max({ r, g, b }) - std::min({ r, g, b }) > 40)
+                count += pixels;
+        }
+        return count;
+    }
     static int Inked(const std::map<COLORREF, int>& colours)
     {
         int count = 0;
@@ -173,6 +185,18 @@ TEST_F(SurfaceMapPictures, EachDisplayModeOfAPublicTinOnTheMap)
     EXPECT_GT(solidInk, std::max(contourInk, wireInk));
     EXPECT_GT(solidInk, width * height / 3);
     EXPECT_GE(seen["surface_map_solid.png"].size(), 6u);
+    // The wireframe alone takes its faces' colours too; without
+    // "SurfaceColours" it is drawn in one colour.
+    EXPECT_GT(Chromatic(seen["surface_map_wireframe.png"]), wireInk / 2);
+    app->SetSurfaceColours(0);
+    for (const Mode& m : modes)
+        surface->SetMode(m.mode, m.mode == CSurface::kModeWireframe);
+    ASSERT_EQ(surface->UpdateDisplay(1), 1);
+    view->Update(1);
+    const std::map<COLORREF, int> plain = Colours();
+    EXPECT_EQ(Chromatic(plain), 0);
+    EXPECT_GT(Inked(plain) - emptyInk, 300);
+    EXPECT_TRUE(UiRenderWindowToPng(window, outputPath("surface_map_wireframe_plain.png").c_str()));
 
     // Every mode off: the surface leaves the map and the library.
     for (const Mode& m : modes)

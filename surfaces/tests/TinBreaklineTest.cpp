@@ -240,6 +240,53 @@ TEST_F(TinBreaklineTest, CoordinateToleranceSnapsNearSurveyCoordinates)
     ExpectPiecesAreEdges();
 }
 
+TEST_F(TinBreaklineTest, SnappingFollowsListOrderAcrossChainsOfNearVertices)
+{
+    // Clusters of vertices about 1e-8 apart (the tolerance at these
+    // coordinates), some in chains whose ends are two tolerances apart,
+    // and exact repeats. In list order, each vertex within the tolerance
+    // of an earlier one's final place takes it: the rule as written, run
+    // pairwise here over a copy, decides where every vertex ends.
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> place(0, 40);
+    std::uniform_real_distribution<double> offset(-1.6e-8, 1.6e-8);
+    for (int b = 0; b < 60; ++b) {
+        std::vector<lf_point> line;
+        for (int v = 0; v < 4; ++v) {
+            const int at = place(random);
+            const double x = 500000 + (at % 7) * 10, y = 400000 + (at / 7) * 10;
+            const bool repeat = v % 3 == 2;
+            line.push_back({ repeat ? x : x + offset(random), repeat ? y : y + offset(random), double(v) });
+        }
+        AddBreakline(line);
+    }
+    lf_state.coord_tol = 1e-8;
+    std::vector<lf_point> expected;
+    for (const lf_pending_brk& b : lf_state.pending_brk)
+        expected.insert(expected.end(), b.vertex.begin(), b.vertex.end());
+    for (size_t i = 0; i < expected.size(); ++i)
+        for (size_t j = i + 1; j < expected.size(); ++j)
+            if (std::fabs(expected[j].x - expected[i].x) <= 1e-8 && std::fabs(expected[j].y - expected[i].y) <= 1e-8) {
+                expected[j].x = expected[i].x;
+                expected[j].y = expected[i].y;
+            }
+    ASSERT_EQ(brk_prepare(), 0);
+    std::vector<lf_point> snapped;
+    for (const lf_pending_brk& b : lf_state.pending_brk)
+        snapped.insert(snapped.end(), b.vertex.begin(), b.vertex.end());
+    ASSERT_EQ(snapped.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(snapped[i].x, expected[i].x) << i;
+        EXPECT_EQ(snapped[i].y, expected[i].y) << i;
+        EXPECT_EQ(snapped[i].z, expected[i].z) << i;
+    }
+    // The case is not vacuous: fewer places than vertices remain.
+    std::set<std::pair<double, double>> places;
+    for (const lf_point& p : snapped)
+        places.insert({ p.x, p.y });
+    EXPECT_LT(places.size(), snapped.size() / 2);
+}
+
 TEST_F(TinBreaklineTest, TriwatchHidesTrianglesWithASideOverMaxside)
 {
     lf_opt.triwatch = 1;
