@@ -60,9 +60,22 @@ TEST_F(PortDeviceSettingsTest, AnInstrumentConnectsOnTheDeviceItsPortIsMappedTo)
     EXPECT_TRUE(logLines.empty());
 
     // "SET Advanced" on that port: its test (one zero byte) and its
-    // initialisation go to the mapped device, which acknowledges both.
-    CGPSSerial::SetSettleMs(0);
-    CT2Instrument::SetDevicePauses(0);
+    // initialisation go to the mapped device, which acknowledges both. A
+    // pseudo-terminal needs neither the settling pause of a real adapter
+    // nor an instrument's wake-up pauses (both back as they were after).
+    struct QuickDevice {
+        DWORD settle = CGPSSerial::SettleMs();
+        QuickDevice()
+        {
+            CGPSSerial::SetSettleMs(0);
+            CT2Instrument::SetDevicePauses(0);
+        }
+        ~QuickDevice()
+        {
+            CGPSSerial::SetSettleMs(settle);
+            CT2Instrument::SetDevicePauses(1);
+        }
+    } quick;
     app->SetInstrumentType(2);
     CT2Instrument* instrument = app->GetInstrument();
     instrument->SetShowWaitWindows(0);
