@@ -2,6 +2,7 @@
 // application made ready to draw in it.
 #pragma once
 
+#include "KeptForRun.h"
 #include "mapview/CNDCView.h"
 #include "platform/base/ResourceText.h"
 #include "platform/win/UiDriver.h"
@@ -21,6 +22,9 @@ inline LRESULT CALLBACK BenchMapWindowProc(HWND hwnd, UINT msg, WPARAM wParam, L
 }
 
 // A headless screen of the window's size and a visible popup window on it.
+// The window stays to the end of the run (no benchmark destroys it): it is
+// made with its handle wrapper and its drawing surface, at their final
+// size, inside a keep.
 inline HWND CreateBenchMapWindow(const char* className, int width, int height)
 {
     UiUseHeadless(width, height);
@@ -29,8 +33,12 @@ inline HWND CreateBenchMapWindow(const char* className, int width, int height)
     wc.lpfnWndProc = BenchMapWindowProc;
     wc.lpszClassName = className;
     RegisterClass(&wc);
-    return CreateWindowEx(
+    KeptForRun kept;
+    HWND window = CreateWindowEx(
         0, className, "map", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
+    CWnd::FromHandle(window);
+    ReleaseDC(window, GetDC(window));
+    return window;
 }
 
 // The application is ready (and the map draws) only once the coding bar has

@@ -9,6 +9,7 @@
 // straight into a cairo surface, without the map view's guards, labels,
 // overlay and window copy.
 
+#include "KeptForRun.h"
 #include "MapBenchSupport.h"
 
 #include "foundation/cogo_point.h"
@@ -111,9 +112,11 @@ struct MapProject {
     std::unique_ptr<CCgPoints> points;
 };
 
+// Kept to the end of the run: its windows belong to the window layer, which
+// is gone by the time static objects are destroyed.
 MapProject& project()
 {
-    static MapProject* p = new MapProject;
+    static MapProject* p = MakeKeptForRun<MapProject>();
     return *p;
 }
 

@@ -491,9 +491,16 @@ void CDrawToolbar::OnUndo()
         FigureRecord* figure = step->node->figure;
         if (figure == nullptr || CFigureDatabase::CountNodes(figure) <= 3)
             m_figure = nullptr;
-        while (step->node->next != nullptr)
-            if (figures->DeleteNode(step->node->next, true) == 0)
+        // From the end back: deleting a node cuts the figure there, so a
+        // node after it would be left out of the figure, its row and memory
+        // kept (an arc step adds two nodes).
+        while (step->node->next != nullptr) {
+            FigureNode* last = step->node->next;
+            while (last->next != nullptr)
+                last = last->next;
+            if (figures->DeleteNode(last, true) == 0)
                 break;
+        }
     }
     CPointDatabase* points = app != nullptr ? app->GetPointDatabase() : nullptr;
     CRawFile* raw = app != nullptr ? app->GetRawFile() : nullptr;

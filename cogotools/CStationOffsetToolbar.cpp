@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 IMPLEMENT_DYNCREATE(CStationOffsetToolbar, CXGToolbar)
@@ -334,6 +335,10 @@ void CStationOffsetToolbar::Compute(int closing)
     CNDCModel* model = GetAppMapModel();
     if (model != nullptr)
         model->ClearSketch(kStationOffsetSketch);
+    // The offset lines are previews of the open tool: they go when it
+    // closes, not when the tool bar object does.
+    if (closing != 0)
+        FreeOffsetLines();
     CMainFrame* frame = GetAppMainFrame();
     const bool open = closing == 0 && frame != nullptr && frame->GetToolbarMode() == 12;
     SceneKey sketch = kSceneNoKey;
@@ -401,10 +406,21 @@ void CStationOffsetToolbar::Compute(int closing)
 
 void CStationOffsetToolbar::FreeOffsetLines()
 {
+    // The lines were never entered in the figures database, so they need
+    // none to go: at exit the application lets go of its database before
+    // its tool bars are destroyed. Nodes and figures are calloc'd blocks.
     CFigureDatabase* figures = StationOffsetFigures();
     for (FigureRecord** line : { &m_leftLine, &m_rightLine }) {
-        if (*line != nullptr && figures != nullptr)
+        if (*line != nullptr && figures != nullptr) {
             figures->DeleteFigure(*line, false);
+        } else if (*line != nullptr) {
+            for (FigureNode* node = (*line)->first_node; node != nullptr;) {
+                FigureNode* next = node->next;
+                std::free(node);
+                node = next;
+            }
+            std::free(*line);
+        }
         *line = nullptr;
     }
 }

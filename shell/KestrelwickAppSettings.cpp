@@ -4,11 +4,13 @@
 // and replaces the file in one step, so a failed write leaves the old file.
 #include "shell/KestrelwickApp.h"
 
+#include "foundation/ResourceLog.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_ini.h"
 #include "gnss/CGnssController.h"
 #include "measure/CSetupManager.h"
 #include "platform/base/PathUtil.h"
+#include "platform/serial/SerialPort.h"
 #include "records/CRawFile.h"
 #include "shell/KeyMap.h"
 #include "shell/MessageDlg.h"
@@ -35,6 +37,9 @@ const char* const kDisplay = "DISPLAY";
 const char* const kDefaults = "DEFAULTS";
 const char* const kShortcuts = "SHORTCUTS";
 const char* const kStaking = "STAKING";
+const char* const kPorts = "PORTS";
+// Keys "COM1" to "COM256": the numbers a COM port name can carry.
+constexpr int kLastComPort = 256;
 
 CString Text(const char* section, const char* key)
 {
@@ -123,6 +128,29 @@ bool UnreadableAsText(const CString& path)
 void PutText(const char* section, const char* key, const CString& value)
 {
     cogo_ini_set(section, key, value);
+}
+
+// "COMn=/dev/..." entries name the device of a port (a USB adapter, a
+// Bluetooth serial link). A port opens its device read-write, so a value
+// that is no device path is refused and the port keeps its device.
+void ReadPortDevices()
+{
+    for (int n = 1; n <= kLastComPort; ++n) {
+        char key[16];
+        std::snprintf(key, sizeof key, "COM%d", n);
+        const CString path = Text(kPorts, key);
+        if (path.IsEmpty())
+            continue;
+        if (!IsComDevicePathAllowed(path)) {
+            CString text;
+            text.Format("The settings file names \"%s\" as the device of %s in section [%s]; only a device path "
+                        "under /dev/ is taken. %s stays \"%s\".",
+                path.c_str(), key, kPorts, key, ComDevicePath(n).c_str());
+            CResourceLog::SetSource("KestrelwickAppSettings", __LINE__)->Write(2, text);
+            continue;
+        }
+        SetComDevicePath(n, path);
+    }
 }
 
 } // namespace
@@ -377,6 +405,9 @@ void CKestrelwickApp::ReadSettingsSections()
     number = cogo_ini_get_bool(kStaking, "RoboticMode");
     m_roboticStaking = number == -1 ? 1 : number;
     m_stakeLineMode = cogo_ini_get_int(kStaking, "LineMode");
+
+    // PORTS (read only: the section stays in the file as the user wrote it)
+    ReadPortDevices();
 }
 
 void CKestrelwickApp::PutSettingsSections()

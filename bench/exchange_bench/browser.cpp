@@ -13,6 +13,7 @@
 // sort 24 ms, select 96 ms (Find read every record in full before it went
 // by the row's ID: 610 ms); FillGrid alone 4 ms. Making the table takes
 // most of the run's few seconds.
+#include "KeptForRun.h"
 #include "PointTableBenchSupport.h"
 #include "exchange/CCgPointDBFDlg.h"
 #include "measure/CFindPointDlg.h"
@@ -88,7 +89,7 @@ struct BrowserProject {
 BrowserProject& Project()
 {
     static BrowserProject* project = [] {
-        auto* made = new BrowserProject(PointCount());
+        auto* made = MakeKeptForRun<BrowserProject>(PointCount());
         static const std::string folder = made->folder;
         std::atexit([] {
             std::error_code error;

@@ -9,6 +9,7 @@
 #include "foundation/cogo_job.h"
 #include "model/CPointDatabase.h"
 #include "records/CFigureDatabase.h"
+#include "records/CFigureTable.h"
 
 #include <cmath>
 
@@ -143,6 +144,28 @@ TEST_F(DrawToolTest, ArcUndoDeletesEndAndCentreWithDpRecords)
     EXPECT_FALSE(Exists("101"));
     EXPECT_EQ(RawLines("DP,").size(), 2u);
     EXPECT_EQ(std::string(Bar()->GetStartPoint()), "S");
+}
+
+// An arc step adds two nodes (centre and end); its undo takes both out of
+// the figure and the figures table, after a line step as after none.
+TEST_F(DrawToolTest, ArcUndoTakesBothOfItsNodesOutOfTheFigureAndTheTable)
+{
+    Bar()->SetDirection(90);
+    Bar()->SetDistance(10);
+    Bar()->OnStore(); // S to 100
+    FigureRecord* figure = Bar()->GetCurrentFigure();
+    ASSERT_NE(figure, nullptr);
+    Bar()->SetDrawMode(CDrawToolbar::ModeArc);
+    Bar()->SetRadius(10);
+    Bar()->OnStore(); // centre 101, end 102
+    ASSERT_EQ(Ids(figure), (std::vector<std::string> { "S", "100", "101", "102" }));
+    Bar()->OnUndo();
+    EXPECT_EQ(Ids(figure), (std::vector<std::string> { "S", "100" }));
+    std::vector<std::string> rows;
+    for (const FigureRow& row : Rows())
+        rows.push_back(std::string(row.pointId));
+    EXPECT_EQ(rows, (std::vector<std::string> { "S", "100" }));
+    EXPECT_EQ(std::string(Bar()->GetStartPoint()), "100");
 }
 
 TEST_F(DrawToolTest, TakenOverPointIsNeverDeletedByUndo)

@@ -241,6 +241,24 @@ TEST_F(StationOffsetToolTest, OffsetLinesAlongCollinearAndClosedLines)
     EXPECT_EQ(points->FindPoint("504"), nullptr);
 }
 
+TEST_F(StationOffsetToolTest, ClosingTheToolFreesItsOffsetLines)
+{
+    Open(EastLine());
+    Mode(B::ModeLine);
+    Enter(B::IdOffset, "5");
+    Click(B::IdBoth);
+    ASSERT_NE(Bar()->GetOffsetLine(0), nullptr);
+    ASSERT_NE(Bar()->GetOffsetLine(1), nullptr);
+    const int stored = figures->GetFigureCount();
+    Click(B::IdClose);
+    EXPECT_NE(Frame()->GetToolbarMode(), 12);
+    EXPECT_EQ(Bar()->GetOffsetLine(0), nullptr);
+    EXPECT_EQ(Bar()->GetOffsetLine(1), nullptr);
+    EXPECT_LE(CountInWorkarea("sketch/offset", "polyline,line"), 0); // none, or no sketch at all
+    // The previews were never the project's figures.
+    EXPECT_EQ(figures->GetFigureCount(), stored);
+}
+
 TEST_F(StationOffsetToolTest, ArcKeepsItsCentreAndChangesItsRadius)
 {
     // East to (100,0), then a left quarter circle about (100,50) to (150,50).

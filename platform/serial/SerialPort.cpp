@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <map>
 #include <poll.h>
+#include <string>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -94,6 +95,28 @@ void SetComDevicePath(int portNumber, const CString& path)
         Paths().erase(portNumber);
     else
         Paths()[portNumber] = path;
+}
+
+bool IsComDevicePathAllowed(const CString& path)
+{
+    const std::string text = path.c_str();
+    if (text.rfind("/dev/", 0) != 0)
+        return false;
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7F)
+            return false;
+    // Every part after "/dev" is a name: no ".", "..", and not empty at the
+    // end ("/dev/" alone names the folder).
+    size_t start = 5;
+    while (true) {
+        const size_t slash = text.find('/', start);
+        const std::string part = text.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        if (part == "." || part == "..")
+            return false;
+        if (slash == std::string::npos)
+            return !part.empty();
+        start = slash + 1;
+    }
 }
 
 SerialPort::SerialPort()

@@ -20,11 +20,17 @@ struct SerialLineSettings {
     int handshake = 0; // 1: RTS/CTS flow control, else RTS held on
 };
 
-// The device path of port "COMn": the one registered for n, else
-// /dev/ttyS(n-1) (COM1 is the first serial port).
+// The device path of port "COMn": the one registered for n (start-up
+// registers the entries "COMn=/dev/..." of the settings file's [PORTS]
+// section), else /dev/ttyS(n-1) (COM1 is the first serial port).
 CString ComDevicePath(int portNumber);
 // Registers (or, with an empty path, forgets) the device of port "COMn".
 void SetComDevicePath(int portNumber, const CString& path);
+// Whether `path` may be the device of a port when it comes from outside
+// (a settings file): an absolute path under /dev with a name after it, no
+// "." or ".." part and no control character. Opening a port opens the path
+// read-write, so nothing outside the device folder may be named.
+bool IsComDevicePathAllowed(const CString& path);
 
 class SerialPort {
 public:

@@ -97,6 +97,36 @@ TEST(SerialPortTest, ComPortNamesMapToDevices)
     EXPECT_EQ(ComDevicePath(3), "/dev/ttyS2");
 }
 
+TEST(SerialPortTest, OnlyPathsUnderDevMayNameAPortsDevice)
+{
+    const struct {
+        const char* path;
+        bool allowed;
+    } cases[] = {
+        { "/dev/ttyUSB0", true },
+        { "/dev/pts/3", true },
+        { "/dev/serial/by-id/usb-FTDI_FT232R-if00-port0", true },
+        { "/dev//ttyS1", true },
+        { "", false },
+        { "/dev", false },
+        { "/dev/", false },
+        { "dev/ttyUSB0", false },
+        { "ttyUSB0", false },
+        { "COM3", false },
+        { "C:\\dev\\ttyS0", false },
+        { "/etc/passwd", false },
+        { "/home/user/dev/ttyS0", false },
+        { "/devices/tty", false },
+        { "/dev/../etc/passwd", false },
+        { "/dev/pts/../../etc/shadow", false },
+        { "/dev/./ttyS0", false },
+        { "/dev/ttyS0/..", false },
+        { "/dev/tty\nS0", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsComDevicePathAllowed(c.path), c.allowed) << c.path;
+}
+
 TEST(FakeSerialDeviceTest, AnswersScriptedCommandsAfterTheirDelay)
 {
     FakeSerialDevice fake;
