@@ -328,6 +328,35 @@ TEST_P(HandHeldScreenTest, TheMainWindowShowsInFrontOfTheSkin)
     app->ExitInstance();
 }
 
+// Dragging the device by its margin takes the main window along, still in
+// front of it.
+TEST_P(HandHeldScreenTest, DraggingTheSkinTakesTheMainWindowAlong)
+{
+    StartWithProject(GetParam());
+    CSkinFrameDlg* skin = app->GetSkinFrame();
+    ASSERT_NE(skin, nullptr);
+    CRect skinBefore, mainBefore;
+    skin->GetWindowRect(&skinBefore);
+    frame->GetWindowRect(&mainBefore);
+    // A point of the margin below the screen.
+    const CPoint grab(skinBefore.left + 4, skinBefore.bottom - 4);
+    ASSERT_EQ(::WindowFromPoint(grab), skin->GetSafeHwnd());
+    UiMouseDown(nullptr, grab.x, grab.y);
+    UiMouseMove(nullptr, grab.x - 30, grab.y + 10);
+    UiMouseMove(nullptr, grab.x - 60, grab.y + 20);
+    UiMouseUp(nullptr, grab.x - 60, grab.y + 20);
+    UiPumpUntilIdle();
+    CRect skinAfter, mainAfter;
+    skin->GetWindowRect(&skinAfter);
+    frame->GetWindowRect(&mainAfter);
+    EXPECT_EQ(skinAfter.TopLeft(), skinBefore.TopLeft() + CSize(-60, 20));
+    EXPECT_EQ(mainAfter.TopLeft(), mainBefore.TopLeft() + CSize(-60, 20));
+    EXPECT_EQ(mainAfter.Size(), mainBefore.Size());
+    CWnd* menuButton = coding->GetDlgItem(CTopoToolbar1::IdOptions);
+    EXPECT_EQ(UnderTheMouse(menuButton), menuButton->GetSafeHwnd());
+    app->ExitInstance();
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, HandHeldScreenTest, ::testing::Values("-portrait", "-landscape"),
     [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param + 1); });
 
