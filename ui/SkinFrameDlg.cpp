@@ -15,6 +15,11 @@ DialogTemplate MakeSkinTemplate()
     t.cx = 45;
     t.cy = 28;
     t.style = WS_POPUP | DS_SETFONT;
+    // The skin is only the device's picture: it never takes the activation,
+    // so that showing it, clicking it or closing a dialog in front of it
+    // (which hands the activation to the next window) cannot bring it in
+    // front of the main window it frames.
+    t.exStyle = WS_EX_NOACTIVATE;
     t.fontFace = "Tahoma";
     t.fontPointSize = 8;
     t.AddItem("Static", "", CSkinFrameDlg::IdScreenFrame, 12, 9, 21, 9, SS_ETCHEDFRAME);
@@ -102,6 +107,10 @@ int CSkinFrameDlg::SetBitmap(UINT resourceId)
 BOOL CSkinFrameDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    // A dialog made without a parent is owned by the main window, and an
+    // owned window always lies in front of its owner: the skin would cover
+    // the screen it frames. It belongs to no window.
+    ::SetWindowLongPtr(GetSafeHwnd(), GWL_HWNDPARENT, 0);
     m_drag = 1;
     UINT bitmapId = 0;
     CKestrelwickApp* app = GetApp();

@@ -18,6 +18,7 @@
 #include "shell/TopoToolbar1.h"
 #include "shell/TopoToolbar2.h"
 #include "shell/ViewControlDlg.h"
+#include "ui/SkinFrameDlg.h"
 #include "ui/ToolButton.h"
 
 namespace {
@@ -276,6 +277,88 @@ TEST_F(RunningProgramTest, TheAttributeEntryDialogCoversTheMainWindowWithItsButt
     EXPECT_EQ(list.GetSelectedFeature(), -2);
     app->ExitInstance();
 }
+
+// The hand-held layouts as a crew meets them on the screen: the main window
+// lies inside the device frame and in front of it, so the mouse reaches its
+// bars, and stays in front after a dialog has come and gone.
+class HandHeldScreenTest : public RunningProgramTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    // The window the mouse meets at the middle of `wnd` on the screen.
+    static HWND UnderTheMouse(CWnd* wnd)
+    {
+        CRect r;
+        wnd->GetWindowRect(&r);
+        return ::WindowFromPoint(r.CenterPoint());
+    }
+};
+
+TEST_P(HandHeldScreenTest, TheMainWindowShowsInFrontOfTheSkin)
+{
+    StartWithProject(GetParam());
+    CSkinFrameDlg* skin = app->GetSkinFrame();
+    ASSERT_NE(skin, nullptr);
+    ASSERT_TRUE(skin->IsWindowVisible());
+    ASSERT_TRUE(frame->IsWindowVisible());
+    CRect skinRect, mainRect;
+    skin->GetWindowRect(&skinRect);
+    frame->GetWindowRect(&mainRect);
+    const bool portrait = std::string(GetParam()) == "-portrait";
+    EXPECT_EQ(mainRect.Size(), portrait ? CSize(240, 320) : CSize(320, 240));
+    CRect inside;
+    inside.IntersectRect(&skinRect, &mainRect);
+    EXPECT_EQ(inside, mainRect);
+    EXPECT_EQ(mainRect.left - skinRect.left, skin->GetOffsetX());
+    EXPECT_EQ(mainRect.top - skinRect.top, skin->GetOffsetY());
+
+    CWnd* menuButton = coding->GetDlgItem(CTopoToolbar1::IdOptions);
+    ASSERT_NE(menuButton, nullptr);
+    EXPECT_EQ(UnderTheMouse(menuButton), menuButton->GetSafeHwnd());
+    EXPECT_TRUE(::IsChild(frame->GetSafeHwnd(), UnderTheMouse(view)));
+    EXPECT_TRUE(UiRenderScreenToPng(TestOutputPath((std::string("handheld") + GetParam() + ".png").c_str()).c_str()));
+
+    // The menu button, clicked where it shows, opens the main menu; once
+    // the menu has gone the map and the bars are in front again.
+    MenuWatch menu;
+    Click(coding, CTopoToolbar1::IdOptions);
+    menu.Arm();
+    UiPumpUntilIdle();
+    EXPECT_EQ(menu.pages, 1);
+    EXPECT_EQ(UnderTheMouse(menuButton), menuButton->GetSafeHwnd());
+    EXPECT_TRUE(::IsChild(frame->GetSafeHwnd(), UnderTheMouse(view)));
+    app->ExitInstance();
+}
+
+// Dragging the device by its margin takes the main window along, still in
+// front of it.
+TEST_P(HandHeldScreenTest, DraggingTheSkinTakesTheMainWindowAlong)
+{
+    StartWithProject(GetParam());
+    CSkinFrameDlg* skin = app->GetSkinFrame();
+    ASSERT_NE(skin, nullptr);
+    CRect skinBefore, mainBefore;
+    skin->GetWindowRect(&skinBefore);
+    frame->GetWindowRect(&mainBefore);
+    // A point of the margin below the screen.
+    const CPoint grab(skinBefore.left + 4, skinBefore.bottom - 4);
+    ASSERT_EQ(::WindowFromPoint(grab), skin->GetSafeHwnd());
+    UiMouseDown(nullptr, grab.x, grab.y);
+    UiMouseMove(nullptr, grab.x - 30, grab.y + 10);
+    UiMouseMove(nullptr, grab.x - 60, grab.y + 20);
+    UiMouseUp(nullptr, grab.x - 60, grab.y + 20);
+    UiPumpUntilIdle();
+    CRect skinAfter, mainAfter;
+    skin->GetWindowRect(&skinAfter);
+    frame->GetWindowRect(&mainAfter);
+    EXPECT_EQ(skinAfter.TopLeft(), skinBefore.TopLeft() + CSize(-60, 20));
+    EXPECT_EQ(mainAfter.TopLeft(), mainBefore.TopLeft() + CSize(-60, 20));
+    EXPECT_EQ(mainAfter.Size(), mainBefore.Size());
+    CWnd* menuButton = coding->GetDlgItem(CTopoToolbar1::IdOptions);
+    EXPECT_EQ(UnderTheMouse(menuButton), menuButton->GetSafeHwnd());
+    app->ExitInstance();
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, HandHeldScreenTest, ::testing::Values("-portrait", "-landscape"),
+    [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param + 1); });
 
 // In the hand-held layouts the coding bar is activated again after an
 // open: it shows the setup manager's next point ID even while the point

@@ -76,8 +76,14 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         int hit = static_cast<int>(wParam);
         switch (hit) {
         case HTCAPTION:
-            if (!n->maximized)
-                NcMoveLoop(n, p);
+            // The move follows the pointer from where it is: a borderless
+            // window that starts its own move by sending this message on
+            // may name its client point, or none.
+            if (!n->maximized) {
+                POINT cursor;
+                GetCursorPos(&cursor);
+                NcMoveLoop(n, cursor);
+            }
             return 0;
         case HTCLOSE:
             NcCloseButton(n);

@@ -440,6 +440,37 @@ TEST_F(WindowTreeTest, DraggingTheCaptionMovesTheWindow)
     EXPECT_FALSE(Of(WM_MOVE).empty());
 }
 
+// A borderless window moves itself by sending the caption click on from its
+// own button press, with the press's client point (or none at all): the
+// move follows the pointer from where it is, whatever point the message
+// names.
+TEST_F(WindowTreeTest, ACaptionClickSentOnByTheWindowMovesItWithThePointer)
+{
+    for (bool clientPoint : { true, false }) {
+        SCOPED_TRACE(clientPoint);
+        events.clear();
+        HWND top = Top(WS_POPUP | WS_VISIBLE, 300, 200, 200, 150);
+        hook = [&](HWND h, UINT msg, WPARAM, LPARAM lParam, LRESULT* r) {
+            if (h != top || msg != WM_LBUTTONDOWN)
+                return false;
+            PostMessage(top, WM_NCLBUTTONDOWN, HTCAPTION, clientPoint ? lParam : 0);
+            *r = 0;
+            return true;
+        };
+        UiMouseDown(nullptr, 320, 330);
+        UiMouseMove(nullptr, 300, 350);
+        UiMouseMove(nullptr, 280, 360);
+        UiMouseUp(nullptr, 280, 360);
+        UiPumpUntilIdle();
+        RECT r = WindowRectOf(top);
+        EXPECT_EQ(r.left, 260);
+        EXPECT_EQ(r.top, 230);
+        EXPECT_FALSE(Of(WM_EXITSIZEMOVE).empty());
+        hook = nullptr;
+        DestroyWindow(top);
+    }
+}
+
 TEST_F(WindowTreeTest, AWindowRegionShapesHitTesting)
 {
     HWND below = Top(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
