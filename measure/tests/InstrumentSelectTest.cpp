@@ -131,13 +131,6 @@ TEST_F(InstrumentSelectTest, EachTypeShowsItsRadioProfilesAndButtons)
 // word; on the portrait screen "GPS Reference" ran off the right edge).
 TEST_F(InstrumentSelectTest, EveryTextFitsOnEachScreenForm)
 {
-    struct Screen {
-        const char* name;
-        int width, height, layout;
-        bool landscape;
-    };
-    const Screen screens[] = { { "320x240", 320, 240, 1151, true }, { "240x320", 240, 320, 1814, false },
-        { "desktop", 1024, 768, 1947, true } };
     auto childWithText = [](CWnd* dialog, const char* text) -> CWnd* {
         for (CWnd* child = dialog->GetTopWindow(); child != nullptr; child = child->GetWindow(GW_HWNDNEXT)) {
             CString own;
@@ -147,25 +140,9 @@ TEST_F(InstrumentSelectTest, EveryTextFitsOnEachScreenForm)
         }
         return nullptr;
     };
-    // The size the control's text takes in its own font, wrapped at `wrap`
-    // pixels (0: one line).
-    auto textSize = [](CWnd* control, int wrap) {
-        CString text;
-        control->GetWindowText(text);
-        CClientDC dc(control);
-        CFont* old = dc.SelectObject(control->GetFont());
-        CRect r(0, 0, wrap > 0 ? wrap : 10000, 0);
-        dc.DrawText(text, &r, DT_CALCRECT | (wrap > 0 ? DT_WORDBREAK : DT_SINGLELINE));
-        dc.SelectObject(old);
-        return r.Size();
-    };
     app->SetInstrumentType(2);
-    for (const Screen& screen : screens) {
-        UiUseHeadless(screen.width, screen.height);
-        app->SetLayout(screen.layout);
-        app->SetLandscape(screen.landscape);
-        if (screen.layout != 1947)
-            app->SetEmulatedScreenSize(screen.width, screen.height);
+    for (const ScreenForm& screen : kScreenForms) {
+        UseScreenForm(app.get(), screen);
         Run([&] {
             CInstrumentSelectDlg* dialog = Dialog();
             ASSERT_NE(dialog, nullptr);
@@ -181,14 +158,14 @@ TEST_F(InstrumentSelectTest, EveryTextFitsOnEachScreenForm)
                 EXPECT_LE(radio.bottom, box.bottom) << screen.name << " radio " << id;
                 EXPECT_LE(radio.right, box.right) << screen.name << " radio " << id;
                 // The word beside the 13-pixel circle and its 4-pixel gap.
-                EXPECT_LE(textSize(dialog->GetDlgItem(id), 0).cx + 17, radio.Width()) << screen.name << " radio " << id;
+                EXPECT_LE(ControlTextSize(dialog->GetDlgItem(id), 0).cx + 17, radio.Width()) << screen.name << " radio " << id;
             }
             for (UINT id : { CInstrumentSelectDlg::IdAdd, CInstrumentSelectDlg::IdDelete,
                      CInstrumentSelectDlg::IdEdit, CInstrumentSelectDlg::IdSave }) {
                 CWnd* button = dialog->GetDlgItem(id);
                 CRect client;
                 button->GetClientRect(&client);
-                EXPECT_LE(textSize(button, 0).cx + 4, client.Width()) << screen.name << " button " << id;
+                EXPECT_LE(ControlTextSize(button, 0).cx + 4, client.Width()) << screen.name << " button " << id;
             }
             for (const char* hint : { "Profiles contain equipment settings and measurement tolerances.",
                      "Connect the data collector to the instrument and switch the power on prior to pressing the "
@@ -197,7 +174,7 @@ TEST_F(InstrumentSelectTest, EveryTextFitsOnEachScreenForm)
                 ASSERT_NE(label, nullptr) << hint;
                 CRect client;
                 label->GetClientRect(&client);
-                EXPECT_LE(textSize(label, client.Width()).cy, client.Height()) << screen.name << " " << hint;
+                EXPECT_LE(ControlTextSize(label, client.Width()).cy, client.Height()) << screen.name << " " << hint;
             }
         });
     }
