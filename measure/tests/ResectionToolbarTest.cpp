@@ -436,3 +436,24 @@ TEST_F(ResectionBar, EveryTapOnTheResultGridsArrowScrollsIt)
     UiPumpUntilIdle();
     EXPECT_EQ(positions, (std::vector<int> { 16, 32, 48, 64 }));
 }
+
+// After a look at the results the crew types the next point at once: the
+// keyboard is back in the observed point box (it went nowhere, and the
+// typed ID was lost).
+TEST_F(ResectionBar, AfterTheResultsTheKeyboardTypesTheNextPoint)
+{
+    for (int i = 0; i < 3; ++i)
+        Shoot(i);
+    ASSERT_EQ(::GetFocus(), bar->GetPointBox().GetSafeHwnd());
+    RunSteps({ [] {
+        auto* d = ActiveDialog<CResectionResultDlg>();
+        ASSERT_NE(d, nullptr);
+        UiClickCenter(d->GetButton2()->GetSafeHwnd());
+    } });
+    UiClickCenter(bar->GetResultsButton().GetSafeHwnd());
+    UiPumpUntilIdle();
+    UiTypeText("14");
+    UiPumpUntilIdle();
+    EXPECT_EQ(std::string(bar->GetPointBox().GetWindowTextString()), "14");
+    EXPECT_EQ(bar->CanMeasure(), 1);
+}
