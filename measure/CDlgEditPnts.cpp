@@ -90,9 +90,11 @@ DialogTemplate MakeEditPointLandscape()
         { "Button", CDlgEditPnts::IdLineToggle, 4, 100, 18, 14, kButtonStyle },
         { "Button", CDlgEditPnts::IdSplineToggle, 24, 100, 18, 14, kButtonStyle },
         { "Button", CDlgEditPnts::IdArcToggle, 44, 100, 18, 14, kButtonStyle },
-        { "Button", CDlgEditPnts::IdReview, 66, 100, 46, 14, kButtonStyle },
-        { "Button", CDlgEditPnts::IdAttributes, 114, 100, 46, 14, kButtonStyle },
-        { "Button", CDlgEditPnts::IdAdvanced, 162, 100, 46, 14, kButtonStyle },
+        // "Review Measurement" and "GIS Attributes" take two lines; the
+        // longer word gets the wider button.
+        { "Button", CDlgEditPnts::IdReview, 66, 100, 52, 20, kButtonStyle },
+        { "Button", CDlgEditPnts::IdAttributes, 120, 100, 44, 20, kButtonStyle },
+        { "Button", CDlgEditPnts::IdAdvanced, 166, 100, 42, 20, kButtonStyle },
         { "ListBox", CDlgEditPnts::IdCompletionList, 50, 41, 112, 56, kListStyle },
     };
     return MakeEditPointTemplate(CDlgEditPnts::IDD_LANDSCAPE, 213, 148, places, std::size(places));
@@ -118,9 +120,9 @@ DialogTemplate MakeEditPointPortrait()
         { "Button", CDlgEditPnts::IdLineToggle, 4, 131, 20, 16, kButtonStyle },
         { "Button", CDlgEditPnts::IdSplineToggle, 26, 131, 20, 16, kButtonStyle },
         { "Button", CDlgEditPnts::IdArcToggle, 48, 131, 20, 16, kButtonStyle },
-        { "Button", CDlgEditPnts::IdReview, 4, 151, 48, 16, kButtonStyle },
-        { "Button", CDlgEditPnts::IdAttributes, 54, 151, 50, 16, kButtonStyle },
-        { "Button", CDlgEditPnts::IdAdvanced, 106, 151, 48, 16, kButtonStyle },
+        { "Button", CDlgEditPnts::IdReview, 4, 151, 52, 20, kButtonStyle },
+        { "Button", CDlgEditPnts::IdAttributes, 58, 151, 48, 20, kButtonStyle },
+        { "Button", CDlgEditPnts::IdAdvanced, 108, 151, 46, 20, kButtonStyle },
         { "ListBox", CDlgEditPnts::IdCompletionList, 50, 46, 104, 80, kListStyle },
     };
     return MakeEditPointTemplate(CDlgEditPnts::IDD_PORTRAIT, 160, 213, places, std::size(places));

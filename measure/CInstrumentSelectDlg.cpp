@@ -40,11 +40,16 @@ DialogTemplate MakeInstrumentSelectTemplate(UINT id, int cx, int cy)
     cx = landscape ? 206 : 156;
     const int typeWidth = landscape ? cx / 2 - 6 : cx - 8;
     int y = 16;
-    t.AddItem("Button", "Instrument Type", none, 4, y, typeWidth, 56, BS_GROUPBOX);
+    // Landscape stacks the six radios in one column: the box reaches below
+    // the last one.
+    t.AddItem("Button", "Instrument Type", none, 4, y, typeWidth, landscape ? 64 : 56, BS_GROUPBOX);
     const char* texts[6] = { "Total Station", "Total Station Demo", "GPS Rover", "GPS Reference", "GPS Demo", "None" };
+    // Portrait sets the radios in two columns of three; "GPS Reference"
+    // needs the wide first column.
+    const int portraitSlot[6] = { 0, 1, 3, 2, 4, 5 };
     for (int i = 0; i < 6; ++i) {
-        const int column = landscape ? 0 : i / 3;
-        const int row = landscape ? i : i % 3;
+        const int column = landscape ? 0 : portraitSlot[i] / 3;
+        const int row = landscape ? i : portraitSlot[i] % 3;
         const int w = landscape ? typeWidth - 12 : (column == 0 ? 82 : typeWidth - 12 - 82);
         // A tap checks the radio (and clears the others) before the type
         // handler reads which one is checked.
@@ -57,22 +62,27 @@ DialogTemplate MakeInstrumentSelectTemplate(UINT id, int cx, int cy)
     t.AddItem("Button", "Instrument Profile", none, px, py, pw, 46, BS_GROUPBOX | WS_GROUP);
     t.AddItem("ComboBox", "", CInstrumentSelectDlg::IdProfileList, px + 6, py + 11, pw - 12, 80,
         CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP);
-    t.AddItem("Edit", "", CInstrumentSelectDlg::IdName, px + 6, py + 11, pw - 12, 13,
+    // Add, Delete and Edit share the row under the list, each wide enough
+    // for its word; Save stands beside the name box, which it serves.
+    const int bw = (pw - 12) / 3;
+    t.AddItem("Edit", "", CInstrumentSelectDlg::IdName, px + 6, py + 11, pw - 12 - bw, 13,
         WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL);
-    const int bw = (pw - 12) / 4;
     t.AddItem("Button", "Add", CInstrumentSelectDlg::IdAdd, px + 6, py + 28, bw - 2, 13, BS_PUSHBUTTON | WS_TABSTOP);
     t.AddItem("Button", "Delete", CInstrumentSelectDlg::IdDelete, px + 6 + bw, py + 28, bw - 2, 13,
         BS_PUSHBUTTON | WS_TABSTOP);
     t.AddItem("Button", "Edit", CInstrumentSelectDlg::IdEdit, px + 6 + 2 * bw, py + 28, bw - 2, 13,
         BS_PUSHBUTTON | WS_TABSTOP);
-    t.AddItem("Button", "Save", CInstrumentSelectDlg::IdSave, px + 6 + 3 * bw, py + 28, bw - 2, 13,
+    t.AddItem("Button", "Save", CInstrumentSelectDlg::IdSave, px + 6 + pw - 12 - bw + 2, py + 11, bw - 2, 13,
         BS_PUSHBUTTON | WS_TABSTOP);
     py += 48;
-    t.AddItem("Static", "Profiles contain equipment settings and measurement tolerances.", none, px, py, pw, 18, 0);
+    // The narrow landscape column needs three lines for the profile hint.
+    const int hintHeight = landscape ? 26 : 18;
+    t.AddItem("Static", "Profiles contain equipment settings and measurement tolerances.", none, px, py, pw,
+        hintHeight, 0);
     t.AddItem("Static",
         "Connect the data collector to the instrument and switch the power on prior to pressing the 'Connect' "
         "button.",
-        none, 4, landscape ? 84 : py + 20, cx - 8, 26, 0);
+        none, 4, landscape ? 92 : py + 20, cx - 8, 26, 0);
     return t;
 }
 DialogTemplate MakeInstrumentSelectPortrait()

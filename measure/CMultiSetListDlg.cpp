@@ -361,6 +361,10 @@ void CMultiSetListDlg::OnEditSet()
     }
     FillGrid();
     UpdateButtons();
+    // The closed observations leave the keyboard nowhere, and Enter would
+    // then press "Measure": it goes back to the point ID box, as after Add.
+    if (m_pointIdBox.GetSafeHwnd() != nullptr)
+        m_pointIdBox.SetFocus();
 }
 
 void CMultiSetListDlg::OnCancel()

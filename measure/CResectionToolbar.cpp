@@ -297,6 +297,10 @@ void CResectionToolbar::OnResults()
         m_resultDlg = std::make_unique<CResectionResultDlg>();
     m_resultDlg->DoModalWith(&m_solver);
     SolveAndShow();
+    // The closed dialog leaves the keyboard nowhere; the crew's next step is
+    // the next point, so it goes back to the observed point box.
+    if (m_pointBox.GetSafeHwnd() != nullptr)
+        m_pointBox.SetFocus();
 }
 
 void CResectionToolbar::OnClose()

@@ -25,6 +25,11 @@ constexpr double kTraverseProposalMetres = 3.0;
 // A point record's ID holds 32 characters.
 constexpr int kTraverseIdLength = 32;
 
+// The traverse is drawn in a construction group of its own: clearing it
+// leaves the other construction lines alone (group 0 would also take the
+// station setup's symbols off the map).
+constexpr int kTraverseLineGroup = 96;
+
 // Compact rows: the whole body stays above the bottom button bar on the
 // smallest screens. On a wide screen each compare button has its box
 // beside it; on a narrow one the box goes under the button.
@@ -383,15 +388,15 @@ void CTraverseDefDlg::DrawTraverse()
     if (model == nullptr || m_nodes.empty())
         return;
     for (std::size_t i = 1; i < m_nodes.size(); ++i)
-        model->AddConstructionLine(&m_nodes[i - 1].point, &m_nodes[i].point, 5, 1, 0);
+        model->AddConstructionLine(&m_nodes[i - 1].point, &m_nodes[i].point, 5, 1, kTraverseLineGroup);
     if (m_block != nullptr && cogo_point_has_position(&m_block->last_foresight))
-        model->AddConstructionLine(&m_nodes.back().point, &m_block->last_foresight, 5, 1, 0);
+        model->AddConstructionLine(&m_nodes.back().point, &m_block->last_foresight, 5, 1, kTraverseLineGroup);
 }
 
 void CTraverseDefDlg::ClearDrawing()
 {
     if (CNDCModel* model = GetAppMapModel())
-        model->ClearConstructionLines(0);
+        model->ClearConstructionLines(kTraverseLineGroup);
     if (CNDCView* view = GetAppMapView())
         view->Update(0);
 }

@@ -124,6 +124,62 @@ TEST_F(InstrumentSelectTest, EachTypeShowsItsRadioProfilesAndButtons)
     }
 }
 
+// Every word of the dialog can be read on each screen form: the radios lie
+// inside their group, the buttons' words fit them and the hints' wrapped
+// lines fit their boxes (on the desktop the "None" radio hung below its
+// group, "Delete" was cut to "elet" and the profile hint lost its last
+// word; on the portrait screen "GPS Reference" ran off the right edge).
+TEST_F(InstrumentSelectTest, EveryTextFitsOnEachScreenForm)
+{
+    auto childWithText = [](CWnd* dialog, const char* text) -> CWnd* {
+        for (CWnd* child = dialog->GetTopWindow(); child != nullptr; child = child->GetWindow(GW_HWNDNEXT)) {
+            CString own;
+            child->GetWindowText(own);
+            if (own == text)
+                return child;
+        }
+        return nullptr;
+    };
+    app->SetInstrumentType(2);
+    for (const ScreenForm& screen : kScreenForms) {
+        UseScreenForm(app.get(), screen);
+        Run([&] {
+            CInstrumentSelectDlg* dialog = Dialog();
+            ASSERT_NE(dialog, nullptr);
+            CWnd* group = childWithText(dialog, "Instrument Type");
+            ASSERT_NE(group, nullptr);
+            CRect box;
+            group->GetWindowRect(&box);
+            for (UINT id : { CInstrumentSelectDlg::IdTotalStation, CInstrumentSelectDlg::IdTotalStationDemo,
+                     CInstrumentSelectDlg::IdGpsRover, CInstrumentSelectDlg::IdGpsReference,
+                     CInstrumentSelectDlg::IdGpsDemo, CInstrumentSelectDlg::IdNone }) {
+                CRect radio;
+                dialog->GetDlgItem(id)->GetWindowRect(&radio);
+                EXPECT_LE(radio.bottom, box.bottom) << screen.name << " radio " << id;
+                EXPECT_LE(radio.right, box.right) << screen.name << " radio " << id;
+                // The word beside the 13-pixel circle and its 4-pixel gap.
+                EXPECT_LE(ControlTextSize(dialog->GetDlgItem(id), 0).cx + 17, radio.Width()) << screen.name << " radio " << id;
+            }
+            for (UINT id : { CInstrumentSelectDlg::IdAdd, CInstrumentSelectDlg::IdDelete,
+                     CInstrumentSelectDlg::IdEdit, CInstrumentSelectDlg::IdSave }) {
+                CWnd* button = dialog->GetDlgItem(id);
+                CRect client;
+                button->GetClientRect(&client);
+                EXPECT_LE(ControlTextSize(button, 0).cx + 4, client.Width()) << screen.name << " button " << id;
+            }
+            for (const char* hint : { "Profiles contain equipment settings and measurement tolerances.",
+                     "Connect the data collector to the instrument and switch the power on prior to pressing the "
+                     "'Connect' button." }) {
+                CWnd* label = childWithText(dialog, hint);
+                ASSERT_NE(label, nullptr) << hint;
+                CRect client;
+                label->GetClientRect(&client);
+                EXPECT_LE(ControlTextSize(label, client.Width()).cy, client.Height()) << screen.name << " " << hint;
+            }
+        });
+    }
+}
+
 TEST_F(InstrumentSelectTest, WithoutProfilesConnectAndWithoutAdministratorAddAndDeleteStayOff)
 {
     app->SetInstrumentType(2);

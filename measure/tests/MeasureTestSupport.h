@@ -21,6 +21,7 @@
 #include "platform/base/ResourceText.h"
 #include "platform/base/tests/ScriptedMessageBoxes.h"
 #include "platform/base/tests/TestOutputPath.h"
+#include "platform/win/Dc.h"
 #include "platform/win/UiDriver.h"
 #include "records/CFigureDatabase.h"
 #include "records/CRawFile.h"
@@ -139,3 +140,35 @@ protected:
     CSetupManager* setup = nullptr;
     CT2Instrument* instrument = nullptr;
 };
+
+// The screen forms the dialogs are laid out for: a landscape and a portrait
+// hand-held screen and the desktop.
+struct ScreenForm {
+    const char* name;
+    int width, height, layout;
+    bool landscape;
+};
+inline constexpr ScreenForm kScreenForms[] = { { "320x240", 320, 240, 1151, true },
+    { "240x320", 240, 320, 1814, false }, { "desktop", 1024, 768, 1947, true } };
+
+inline void UseScreenForm(CKestrelwickApp* app, const ScreenForm& form)
+{
+    UiUseHeadless(form.width, form.height);
+    app->SetLayout(form.layout);
+    app->SetLandscape(form.landscape);
+    app->SetEmulatedScreenSize(form.layout != 1947 ? form.width : 320, form.layout != 1947 ? form.height : 240);
+}
+
+// The size a control's own text takes in its own font, wrapped at `wrap`
+// pixels (0: on one line).
+inline CSize ControlTextSize(CWnd* control, int wrap)
+{
+    CString text;
+    control->GetWindowText(text);
+    CClientDC dc(control);
+    CFont* old = dc.SelectObject(control->GetFont());
+    CRect r(0, 0, wrap > 0 ? wrap : 10000, 0);
+    dc.DrawText(text, &r, DT_CALCRECT | (wrap > 0 ? DT_WORDBREAK : DT_SINGLELINE));
+    dc.SelectObject(old);
+    return r.Size();
+}

@@ -386,6 +386,35 @@ TEST_F(MultiSetListWindow, TheSavedColumnTicksStoredForesightSets)
     EXPECT_EQ(saved, expected);
 }
 
+// Back from a set's observations the crew types the next point and presses
+// Enter: the point is added and the list stays open (the keyboard was
+// nowhere, so the typed ID was lost and Enter pressed "Measure").
+TEST_F(MultiSetListWindow, AfterEditSetTheKeyboardAddsTheNextPoint)
+{
+    list.SelectSet(list.AddPointSet("50"));
+    bool open = false;
+    RunSteps({ [] { UiClickCenter(Active()->GetButton3()->GetSafeHwnd()); },
+        [] {
+            auto* observations = ActiveDialog<CMultiSetObsDlg>();
+            ASSERT_NE(observations, nullptr);
+            UiClickCenter(observations->GetButton2()->GetSafeHwnd());
+        },
+        [] {
+            UiTypeText("51");
+            UiKeyPress(VK_RETURN);
+        },
+        [&] {
+            open = Active() != nullptr;
+            if (open)
+                Active()->GetButton2()->SendMessage(BM_CLICK);
+        } });
+    scripted.answers.push_back(IDYES);
+    EXPECT_EQ(list.DoModal(), IDCANCEL);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(list.GetSetCount(), 3);
+    EXPECT_STREQ(list.GetMeasurePointId(), "51");
+}
+
 TEST_F(MultiSetListWindow, CancelAsksOnlyWithUnsavedSets)
 {
     // Only the backsight set: closes without a question.

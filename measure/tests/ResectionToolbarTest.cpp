@@ -403,3 +403,57 @@ TEST_F(ResectionBar, TheInstrumentHeightEntersTheStationElevation)
 }
 
 } // namespace
+
+// The result grid is wider than the dialog: the crew taps the scroll bar's
+// right arrow to reach the error columns, and every tap moves it, also the
+// second of two quick taps (that one arrived as a double click and was
+// dropped, so the last column looked out of reach).
+TEST_F(ResectionBar, EveryTapOnTheResultGridsArrowScrollsIt)
+{
+    for (int i = 0; i < 3; ++i)
+        Shoot(i);
+    std::vector<int> positions;
+    RunSteps({ [&] {
+        auto* d = ActiveDialog<CResectionResultDlg>();
+        ASSERT_NE(d, nullptr);
+        CGridCtrl& grid = d->GetGrid();
+        CRect window;
+        grid.GetWindowRect(&window);
+        // The right arrow sits in the bottom right corner, inside the border.
+        const int arrowX = window.right - 1 - 8, arrowY = window.bottom - 1 - 8;
+        for (int tap = 0; tap < 4; ++tap) {
+            UiClick(nullptr, arrowX, arrowY);
+            UiPumpUntilIdle();
+            SCROLLINFO si {};
+            si.cbSize = sizeof si;
+            si.fMask = SIF_POS;
+            grid.GetScrollInfo(SB_HORZ, &si);
+            positions.push_back(si.nPos);
+        }
+        d->GetButton2()->SendMessage(BM_CLICK);
+    } });
+    UiClickCenter(bar->GetResultsButton().GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_EQ(positions, (std::vector<int> { 16, 32, 48, 64 }));
+}
+
+// After a look at the results the crew types the next point at once: the
+// keyboard is back in the observed point box (it went nowhere, and the
+// typed ID was lost).
+TEST_F(ResectionBar, AfterTheResultsTheKeyboardTypesTheNextPoint)
+{
+    for (int i = 0; i < 3; ++i)
+        Shoot(i);
+    ASSERT_EQ(::GetFocus(), bar->GetPointBox().GetSafeHwnd());
+    RunSteps({ [] {
+        auto* d = ActiveDialog<CResectionResultDlg>();
+        ASSERT_NE(d, nullptr);
+        UiClickCenter(d->GetButton2()->GetSafeHwnd());
+    } });
+    UiClickCenter(bar->GetResultsButton().GetSafeHwnd());
+    UiPumpUntilIdle();
+    UiTypeText("14");
+    UiPumpUntilIdle();
+    EXPECT_EQ(std::string(bar->GetPointBox().GetWindowTextString()), "14");
+    EXPECT_EQ(bar->CanMeasure(), 1);
+}

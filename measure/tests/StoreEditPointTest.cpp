@@ -422,6 +422,34 @@ TEST_F(StoreEditPoint, LayoutByFlags)
     }
 }
 
+// The words of the page's buttons can be read on each screen form ("Review
+// Measurement" ran past both sides of its button and lost the bottom of its
+// second line, as did "GIS Attributes").
+TEST_F(StoreEditPoint, ButtonWordsFitTheirButtonsOnEachScreenForm)
+{
+    SetUpStation();
+    for (const ScreenForm& screen : kScreenForms) {
+        UseScreenForm(app.get(), screen);
+        cogo_obs_rec observation { 10.0, 90.0, 10.0, 1.5 };
+        cogo_point_rec record = Point("81", 50.0, 50.0, 0.0);
+        CDlgEditPnts dialog;
+        Run(dialog, record, 17, { [&] {
+            for (UINT id : { CDlgEditPnts::IdList, CDlgEditPnts::IdReview, CDlgEditPnts::IdAttributes,
+                     CDlgEditPnts::IdAdvanced }) {
+                CWnd* button = Page()->GetDlgItem(id);
+                CRect client;
+                button->GetClientRect(&client);
+                // The text is drawn inside the 2-pixel frame, one pixel in
+                // from the left and two from the right.
+                const int width = client.Width() - 4 - 3, height = client.Height() - 4;
+                const CSize text = ControlTextSize(button, width);
+                EXPECT_LE(text.cx, width) << screen.name << " button " << id;
+                EXPECT_LE(text.cy, height) << screen.name << " button " << id;
+            }
+        } }, &observation);
+    }
+}
+
 TEST_F(StoreEditPoint, ObservationReviewText)
 {
     SetUpStation();

@@ -3,6 +3,7 @@
 // and the bearing, and control point IDs it refuses.
 #include "MeasureTestSupport.h"
 
+#include "mapview/tests/MapTestSupport.h"
 #include "measure/CTraverseDefDlg.h"
 #include "platform/win/tests/ModalSteps.h"
 
@@ -213,3 +214,47 @@ TEST_F(TraverseDefinitionTest, UnknownAndOverlongControlIdsAreRefused)
 }
 
 } // namespace
+
+namespace {
+
+class TraverseDefinitionOnMap : public TraverseDefinitionTest {
+protected:
+    void SetUp() override
+    {
+        TraverseDefinitionTest::SetUp();
+        map.Open(app.get());
+    }
+    void TearDown() override
+    {
+        map.Close(app.get());
+        TraverseDefinitionTest::TearDown();
+    }
+    int Lines(const char* group) { return CountInMapWorkarea(map.view, group, "lines"); }
+    MapHarness map;
+};
+
+} // namespace
+
+// The traverse drawn for a pick leaves the map when the definition closes;
+// the station setup's symbols and its backsight line stay (closing the
+// definition took every construction line, so the occupied station vanished
+// from the map until the next setup).
+TEST_F(TraverseDefinitionOnMap, ClosingRemovesTheTraverseDrawingButKeepsTheSetup)
+{
+    OpenRaw(TraverseRecords());
+    setup->DrawSetup();
+    UiPumpUntilIdle();
+    const int setupLines = Lines("constructionlines/97");
+    ASSERT_GT(setupLines, 0);
+    ASSERT_EQ(Run({ [] { Dialog()->GetDlgItem(CTraverseDefDlg::IdForesightPick)->SendMessage(BM_CLICK); } }),
+        CTraverseDefDlg::kResultPickForesight);
+    UiPumpUntilIdle();
+    // From the start backsight through the start station and two stations
+    // to the last foresight: four lines.
+    const int drawn = CountInMapWorkarea(map.view, "constructionlines", "lines");
+    EXPECT_EQ(drawn, setupLines + 4);
+    Run({});
+    UiPumpUntilIdle();
+    EXPECT_EQ(Lines("constructionlines/97"), setupLines);
+    EXPECT_EQ(CountInMapWorkarea(map.view, "constructionlines", "lines"), setupLines);
+}

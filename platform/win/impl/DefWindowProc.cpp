@@ -108,6 +108,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         }
     }
     case WM_NCLBUTTONDBLCLK:
+        // The second of two quick taps on a scroll bar is a press like the
+        // first: dropping it lost every other step of an arrow.
+        if (wParam == HTVSCROLL || wParam == HTHSCROLL) {
+            NcScrollTrack(n, static_cast<int>(wParam), POINT { GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) });
+            return 0;
+        }
         if (wParam == HTCAPTION && (n->style & WS_MAXIMIZEBOX))
             ShowWindow(hwnd, n->maximized ? SW_RESTORE : SW_SHOWMAXIMIZED);
         return 0;
