@@ -26,6 +26,7 @@
 #include "stakeout/CStakeController.h"
 #include "stakeout/CStkPntDlg.h"
 #include "stakeout/CZeroPlateDlg.h"
+#include "stakeout/tests/StakeFlexLine.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -170,20 +171,6 @@ protected:
         UiAdvanceClock(CStakeBar::kSettleDelay);
         UiPumpUntilIdle();
         ASSERT_EQ(Bar()->IsReady(), 1);
-    }
-    // The rod measured and handed to the stake bar as the instrument tool
-    // bar hands it over.
-    void MeasureRod()
-    {
-        cogo_obs_rec obs = Measure();
-        job->latest_observation = obs;
-        cogo_point_rec at;
-        cogo_point_init(&at);
-        ASSERT_EQ(instrument->ComputeObservedPoint(
-                      obs.horizontal_angle, obs.zenith_angle, obs.slope_distance, obs.target_height, &at, 0, nullptr),
-            1);
-        Bar()->SetObservation(obs);
-        Bar()->UpdatePosition(at.north, at.east, at.elevation, 0.0, 0.0);
     }
     static void ContinueTurning()
     {
@@ -430,7 +417,7 @@ TEST_F(ControlFieldDay, ConnectOrientResectTraverseBalanceAndStake)
         UiPumpUntilIdle();
         Settle();
         ASSERT_STREQ(Bar()->GetDesign().id, d.id.c_str());
-        MeasureRod();
+        MeasureRodIntoBar(*instrument, job, *Bar());
         StoreStakedPoint();
         CString stakedId;
         stakedId.Format("%d", 1000 + std::atoi(d.id.c_str()));
@@ -450,15 +437,9 @@ TEST_F(ControlFieldDay, ConnectOrientResectTraverseBalanceAndStake)
     const SitePoint rod { "", day.design[0].north + 10.0 * std::cos(along) - 1.5 * std::sin(along),
         day.design[0].east + 10.0 * std::sin(along) + 1.5 * std::cos(along), 100.16 };
     Script({ ReadingFrom(day.loop[3], heights[4], rod, kControlPrism, circles[4]) });
-    controller->StakeLine(line, 0);
-    UiPumpUntilIdle();
-    CLineStakeDlg* lineDialog = controller->GetLineStakingDialog();
+    CLineStakeDlg* lineDialog = StartLineStaking(*controller, line, *Bar());
     ASSERT_NE(lineDialog, nullptr);
-    lineDialog->GetButton3()->SendMessage(BM_CLICK);
-    UiPumpUntilIdle();
-    Settle();
-    Bar()->SelectDisplayMode(CStakeBar::DisplayStationAbsolute);
-    MeasureRod();
+    MeasureRodIntoBar(*instrument, job, *Bar());
     const CStakeBar::StakePage& page = Bar()->GetShownPage();
     EXPECT_STREQ(page.labels[0], "Stn");
     EXPECT_NEAR(units->ParseDistance(page.values[0], 0, 0), 10.0, 0.01) << page.values[0];

@@ -110,14 +110,8 @@ TEST_F(StakeChoiceFieldDay, ALineByStationsAndTenPointsByShortestPath)
     ConnectStakeFlexLine(*instrument, fake);
 
     // Line staking: start 0, Stake Line, the station display.
-    controller->StakeLine(line, 0);
-    UiPumpUntilIdle();
-    CLineStakeDlg* lineDialog = controller->GetLineStakingDialog();
+    CLineStakeDlg* lineDialog = StartLineStaking(*controller, line, *Bar());
     ASSERT_NE(lineDialog, nullptr);
-    lineDialog->GetButton3()->SendMessage(BM_CLICK);
-    UiPumpUntilIdle();
-    Settle();
-    Bar()->SelectDisplayMode(CStakeBar::DisplayStationAbsolute);
     for (const Rod& r : lineRods) {
         SCOPED_TRACE(testing::Message() << r.station << " " << r.offset);
         MeasureRod();

@@ -5,7 +5,9 @@
 #pragma once
 
 #include "foundation/cogo_job.h"
+#include "stakeout/CLineStakeDlg.h"
 #include "stakeout/CStakeBar.h"
+#include "stakeout/CStakeController.h"
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2LevelDlg.h"
 #include "totalstation/tests/T2FakeInstrument.h"
@@ -91,4 +93,23 @@ inline void MeasureRodIntoBar(CT2Instrument& instrument, cogo_job_rec* job, CSta
         1);
     bar.SetObservation(obs);
     bar.UpdatePosition(at.north, at.east, at.elevation, 0.0, 0.0);
+}
+
+// Line staking started as the crew starts it: the line handed to the
+// staking controller, Stake Line in its dialog, the bar settled and showing
+// stations. The line staking dialog, or none.
+inline CLineStakeDlg* StartLineStaking(CStakeController& controller, FigureRecord* line, CStakeBar& bar)
+{
+    controller.StakeLine(line, 0);
+    UiPumpUntilIdle();
+    CLineStakeDlg* dialog = controller.GetLineStakingDialog();
+    if (dialog == nullptr)
+        return nullptr;
+    dialog->GetButton3()->SendMessage(BM_CLICK);
+    UiPumpUntilIdle();
+    UiAdvanceClock(CStakeBar::kSettleDelay);
+    UiPumpUntilIdle();
+    EXPECT_EQ(bar.IsReady(), 1);
+    bar.SelectDisplayMode(CStakeBar::DisplayStationAbsolute);
+    return dialog;
 }
