@@ -25,6 +25,7 @@
 #include "ui/SettingsTreeItems.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -508,6 +509,40 @@ TEST_F(CodingBarTest, TheMinimisedBarRestoresAndSwitchesTheModeFourOptions)
     EXPECT_EQ(frame->GetMiniViewControls(), 1);
     mini.SendMessage(WM_COMMAND, MAKEWPARAM(CTopoToolbar2::IdRestore, BN_CLICKED), 0);
     EXPECT_EQ(frame->GetToolbarMode(), 3);
+}
+
+// The minimised bar's two check box buttons clicked as a user clicks them:
+// each turns and the frame follows it.
+TEST_F(CodingBarTest, TheMinimisedBarsCheckButtonsTurnAndSwitchTheOptions)
+{
+    CTopoToolbar2 mini;
+    ASSERT_TRUE(mini.Create(&host, CTopoToolbar2::IDD, CBRS_BOTTOM, 0xE822));
+    mini.MoveWindow(0, 220, 320, 20);
+    mini.ShowWindow(SW_SHOW);
+    CMainFrame* frame = app->GetMainFrame();
+    frame->SetMiniInstrumentBar(0);
+    frame->SetMiniViewControls(0);
+    frame->ShowTopoToolbar2(1);
+    mini.Activate();
+    bar->ShowWindow(SW_HIDE);
+    UiPumpUntilIdle();
+    const struct {
+        UINT id;
+        std::function<int()> option;
+    } cases[] = {
+        { CTopoToolbar2::IdViewControls, [frame] { return frame->GetMiniViewControls(); } },
+        { CTopoToolbar2::IdInstrument, [frame] { return frame->GetMiniInstrumentBar(); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        CToolButton* button = mini.GetButton(c.id);
+        for (int on : { 1, 0 }) {
+            UiClickCenter(button->GetSafeHwnd());
+            UiPumpUntilIdle();
+            EXPECT_EQ(button->GetCheck() ? 1 : 0, on);
+            EXPECT_EQ(c.option(), on);
+        }
+    }
 }
 
 TEST_F(CodingBarTest, ReadyOnlyOnceTheBarHasItsWindow)
