@@ -28,8 +28,10 @@ struct Tool {
 
 std::map<HWND, std::set<HWND>>& Watchers()
 {
-    static std::map<HWND, std::set<HWND>> w;
-    return w;
+    // Never destroyed: tooltips still alive when the program exits are
+    // destroyed with the window table, after the function statics.
+    static auto* w = new std::map<HWND, std::set<HWND>>;
+    return *w;
 }
 
 class ToolTipControl : public ClassProc {
