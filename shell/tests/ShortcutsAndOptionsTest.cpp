@@ -412,6 +412,22 @@ protected:
         bar->Activate();
     }
     void Click(UINT id) { bar->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    // The minimised bar shown in place of the coding bar, with the frame's
+    // mode four options as given.
+    bool ShowMinimised(CTopoToolbar2& mini, int instrument, int viewControls)
+    {
+        if (!mini.Create(&host, CTopoToolbar2::IDD, CBRS_BOTTOM, 0xE822))
+            return false;
+        mini.MoveWindow(0, 220, 320, 20);
+        mini.ShowWindow(SW_SHOW);
+        CMainFrame* frame = app->GetMainFrame();
+        frame->SetMiniInstrumentBar(instrument);
+        frame->SetMiniViewControls(viewControls);
+        frame->ShowTopoToolbar2(1);
+        mini.Activate();
+        bar->ShowWindow(SW_HIDE);
+        return true;
+    }
     CString Caption(UINT id)
     {
         CString text;
@@ -491,15 +507,8 @@ TEST_F(CodingBarTest, MinimiseAndUserButtonReachTheFrameAndTheShortcuts)
 TEST_F(CodingBarTest, TheMinimisedBarRestoresAndSwitchesTheModeFourOptions)
 {
     CTopoToolbar2 mini;
-    ASSERT_TRUE(mini.Create(&host, CTopoToolbar2::IDD, CBRS_BOTTOM, 0xE822));
-    mini.MoveWindow(0, 220, 320, 20);
-    mini.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(ShowMinimised(mini, 1, 0));
     CMainFrame* frame = app->GetMainFrame();
-    frame->SetMiniInstrumentBar(1);
-    frame->SetMiniViewControls(0);
-    frame->ShowTopoToolbar2(1);
-    mini.Activate();
-    bar->ShowWindow(SW_HIDE);
     EXPECT_TRUE(mini.GetButton(CTopoToolbar2::IdInstrument)->GetCheck());
     EXPECT_FALSE(mini.GetButton(CTopoToolbar2::IdViewControls)->GetCheck());
     UiPumpUntilIdle();
@@ -516,15 +525,8 @@ TEST_F(CodingBarTest, TheMinimisedBarRestoresAndSwitchesTheModeFourOptions)
 TEST_F(CodingBarTest, TheMinimisedBarsCheckButtonsTurnAndSwitchTheOptions)
 {
     CTopoToolbar2 mini;
-    ASSERT_TRUE(mini.Create(&host, CTopoToolbar2::IDD, CBRS_BOTTOM, 0xE822));
-    mini.MoveWindow(0, 220, 320, 20);
-    mini.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(ShowMinimised(mini, 0, 0));
     CMainFrame* frame = app->GetMainFrame();
-    frame->SetMiniInstrumentBar(0);
-    frame->SetMiniViewControls(0);
-    frame->ShowTopoToolbar2(1);
-    mini.Activate();
-    bar->ShowWindow(SW_HIDE);
     UiPumpUntilIdle();
     const struct {
         UINT id;
