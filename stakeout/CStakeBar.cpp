@@ -645,14 +645,6 @@ void CStakeBar::LayoutControls()
         if (CWnd* control = GetDlgItem(id)) {
             control->MoveWindow(x, y, std::max(w, 1), h);
             control->ShowWindow(shown ? SW_SHOW : SW_HIDE);
-            // A button's tooltip covers the area it had when the tip was
-            // made: it takes the button's new size.
-            auto* button = dynamic_cast<CImageButton*>(control);
-            if (CToolTipCtrl* tip = button != nullptr ? button->GetTooltip() : nullptr) {
-                CRect area;
-                button->GetClientRect(&area);
-                tip->SetToolRect(button, 1, &area);
-            }
         }
     };
     place(IDC_STATUS, client.left + 2, client.top, width - 4, statusHeight, true);

@@ -10,6 +10,7 @@ ON_WM_MOUSELEAVE()
 ON_WM_KILLFOCUS()
 ON_WM_CANCELMODE()
 ON_WM_ENABLE()
+ON_WM_SIZE()
 ON_WM_SYSCOLORCHANGE()
 ON_WM_GETDLGCODE()
 ON_WM_CTLCOLOR_REFLECT()
@@ -163,6 +164,18 @@ void CImageButton::SetTooltipText(const char* text, BOOL activate)
     }
     m_tooltip.UpdateTipText(text, this, 1);
     m_tooltip.Activate(activate);
+}
+
+void CImageButton::OnSize(UINT type, int cx, int cy)
+{
+    CButton::OnSize(type, cx, cy);
+    // Bars and dialogs lay their buttons out after the tip was made: the tip
+    // keeps covering the whole button, whatever size it takes.
+    if (m_tooltip.GetSafeHwnd() != nullptr && m_tooltip.GetToolCount() > 0) {
+        CRect client;
+        GetClientRect(&client);
+        m_tooltip.SetToolRect(this, 1, &client);
+    }
 }
 
 void CImageButton::PreSubclassWindow()

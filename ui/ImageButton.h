@@ -72,6 +72,7 @@ protected:
     afx_msg void OnKillFocus(CWnd* newWnd);
     afx_msg void OnCancelMode();
     afx_msg void OnEnable(BOOL enable);
+    afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnSysColorChange();
     afx_msg UINT OnGetDlgCode();
     afx_msg HBRUSH CtlColor(CDC* dc, UINT ctlColor);

@@ -180,6 +180,31 @@ TEST_F(AreaCalcTest, ArcPickedByPointsAndRemovedWithItsEnd)
     EXPECT_EQ(NodeIds(), (std::vector<std::string> { "1", "2" }));
 }
 
+// The next point's kind buttons clicked with the mouse: the one clicked is
+// the one pressed, a second click on it leaves it pressed.
+TEST_F(AreaCalcTest, TheNextKindButtonsShowTheKindClicked)
+{
+    Point("1", 0, 0);
+    DefineArea();
+    PickPoint("1");
+    using B = CAreaDefineToolbar;
+    const struct {
+        UINT click;
+        int kind;
+    } steps[] = { { B::IdRadiusArc, 1 }, { B::IdRadiusArc, 1 }, { B::IdThreePointArc, 3 }, { B::IdLine, 0 } };
+    const std::pair<UINT, int> buttons[] = { { B::IdLine, 0 }, { B::IdRadiusArc, 1 }, { B::IdThreePointArc, 3 } };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.click);
+        UiPumpUntilIdle();
+        ASSERT_TRUE(Bar()->GetButton(step.click).IsWindowEnabled());
+        UiClickCenter(Bar()->GetButton(step.click).GetSafeHwnd());
+        UiPumpUntilIdle();
+        EXPECT_EQ(Bar()->GetNextPointKind(), step.kind);
+        for (const auto& [id, kind] : buttons)
+            EXPECT_EQ(Bar()->GetButton(id).GetCheck() ? 1 : 0, kind == step.kind ? 1 : 0) << id;
+    }
+}
+
 TEST_F(AreaCalcTest, SwitchDirectionTurnsTheLastLineOrArc)
 {
     const cogo_point_rec a = Point("A", 0, 0), b = Point("B", 10, 0), c = Point("C", 10, 10), m = Point("M", 15, 5);

@@ -243,6 +243,28 @@ protected:
     }
 };
 
+// The arc's rotation buttons clicked with the mouse: the one clicked is the
+// one pressed, a second click on it leaves it pressed.
+TEST_F(DrawToolUiTest, TheRotationButtonsShowTheRotationClicked)
+{
+    ChooseMode(CDrawToolbar::ModeArc);
+    auto button = [this](UINT id) { return dynamic_cast<CToolButton*>(Bar()->GetDlgItem(id)); };
+    ASSERT_NE(button(CDrawToolbar::IDC_CCW), nullptr);
+    ASSERT_TRUE(button(CDrawToolbar::IDC_CCW)->IsWindowVisible());
+    const struct {
+        UINT click;
+        bool ccw;
+    } steps[] = { { CDrawToolbar::IDC_CCW, true }, { CDrawToolbar::IDC_CCW, true }, { CDrawToolbar::IDC_CW, false },
+        { CDrawToolbar::IDC_CW, false } };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.click);
+        UiClickCenter(button(step.click)->GetSafeHwnd());
+        UiPumpUntilIdle();
+        EXPECT_EQ(button(CDrawToolbar::IDC_CCW)->GetCheck() != FALSE, step.ccw);
+        EXPECT_EQ(button(CDrawToolbar::IDC_CW)->GetCheck() != FALSE, !step.ccw);
+    }
+}
+
 TEST_F(DrawToolUiTest, TypedLineIsStoredByTheButtonAndUndone)
 {
     EXPECT_EQ(Frame()->GetToolbarMode(), 16);

@@ -15,6 +15,8 @@
 #include "totalstation/CT2Setup.h"
 #include "shell/MainFrame.h"
 
+#include <functional>
+
 namespace {
 
 class Map3DTest : public FigureToolsFixture {
@@ -230,6 +232,41 @@ TEST_F(Map3DTest, ClosingWhileOrbitingReturnsToThePlanMap)
     EXPECT_EQ(controls.IsView3D(), 0);
     EXPECT_EQ(CountInWorkarea("markers", "images"), 0);
     EXPECT_EQ(Frame()->GetToolbarMode(), 3);
+}
+
+// The bar's check box buttons clicked as a user clicks them: each turns its
+// state and does what it says, and a second click undoes it.
+TEST_F(Map3DTest, EachCheckButtonTurnsAndActsOnAClick)
+{
+    CViewControlDlg controls;
+    Grid()->SetOrigin(1000, 2000, 50);
+    Grid()->SetLengths(100, 50);
+    Grid()->SetIntervals(10, 10);
+    SetUpStation();
+    Frame()->Show3DCtrlBar(1);
+    UiPumpUntilIdle();
+    const struct {
+        const char* name;
+        UINT id;
+        std::function<int()> effect; // 1 while the button is pressed, 0 after
+    } cases[] = {
+        { "orbit", C3DCtrlBar::IDC_ORBIT,
+            [&] { return controls.GetMouseMode() == C3DCtrlBar::kOrbitMode && controls.IsView3D() == 1 ? 1 : 0; } },
+        { "planar grid", C3DCtrlBar::IDC_PLANAR_GRID, [&] { return GridsIn("xygrid") == 1 ? 1 : 0; } },
+        { "vertical grid", C3DCtrlBar::IDC_VERTICAL_GRID, [&] { return GridsIn("vertgrid") == 1 ? 1 : 0; } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CToolButton& button = Bar()->GetButton(c.id);
+        ASSERT_TRUE(button.IsWindowVisible());
+        ASSERT_TRUE(button.IsWindowEnabled());
+        for (int pressed : { 1, 0 }) {
+            UiClickCenter(button.GetSafeHwnd());
+            UiPumpUntilIdle();
+            EXPECT_EQ(Bar()->IsChecked(c.id), pressed);
+            EXPECT_EQ(c.effect(), pressed);
+        }
+    }
 }
 
 TEST_F(Map3DTest, APickedGridOriginReopensTheSettingsWithIt)

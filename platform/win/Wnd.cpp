@@ -33,6 +33,32 @@ struct CurrentMessage {
 };
 thread_local CurrentMessage t_current;
 
+// A control's WM_COMMAND notification already reflected to the control, and
+// whether the control kept it. Windows often override OnCommand, handle
+// their own buttons there and never reach the base that reflects; the
+// dispatch reflects first instead, and every later reflection of the same
+// notification on the way (the base OnCommand, an override's own
+// ReflectLastMsg, a control bar handing it on to its owner) takes this
+// answer, so that a check box button turns once per click. The same
+// notification reaching the same window again is a new click (made in a
+// modal loop its handler runs) and is reflected again.
+struct ReflectedCommand {
+    HWND window;
+    WPARAM wParam;
+    LPARAM lParam;
+    BOOL kept;
+    const ReflectedCommand* outer;
+};
+thread_local const ReflectedCommand* t_reflected = nullptr;
+
+const ReflectedCommand* FindReflectedCommand(WPARAM wParam, LPARAM lParam)
+{
+    for (const ReflectedCommand* r = t_reflected; r != nullptr; r = r->outer)
+        if (r->wParam == wParam && r->lParam == lParam)
+            return r;
+    return nullptr;
+}
+
 } // namespace
 
 void WinBindAttached(CWnd* wnd, HWND hwnd)
@@ -265,12 +291,24 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resultO
 {
     LRESULT result = 0;
     if (message == WM_COMMAND) {
-        if (OnCommand(wParam, lParam)) {
-            if (resultOut)
-                *resultOut = 1;
-            return TRUE;
+        // A control hears its own notification before the window's
+        // OnCommand, whatever an override of that does.
+        const HWND control = reinterpret_cast<HWND>(lParam);
+        BOOL handled = FALSE;
+        const ReflectedCommand* earlier = FindReflectedCommand(wParam, lParam);
+        if (control != nullptr && (earlier == nullptr || earlier->window == m_hWnd)) {
+            CWnd* child = FromHandlePermanent(control);
+            const ReflectedCommand reflected { m_hWnd, wParam, lParam,
+                child != nullptr ? child->OnChildNotify(WM_COMMAND, wParam, lParam, nullptr) : FALSE, t_reflected };
+            t_reflected = &reflected;
+            handled = OnCommand(wParam, lParam);
+            t_reflected = reflected.outer;
+        } else {
+            handled = OnCommand(wParam, lParam);
         }
-        return FALSE;
+        if (handled && resultOut)
+            *resultOut = 1;
+        return handled;
     }
     if (message == WM_NOTIFY) {
         auto* hdr = reinterpret_cast<NMHDR*>(lParam);
@@ -487,6 +525,14 @@ BOOL CWnd::ReflectLastMsg(HWND child, LRESULT* result)
     CWnd* wnd = FromHandlePermanent(child);
     if (wnd == nullptr)
         return FALSE;
+    const MSG& m = t_current.msg;
+    if (m.message == WM_COMMAND && reinterpret_cast<HWND>(m.lParam) == child) {
+        if (const ReflectedCommand* reflected = FindReflectedCommand(m.wParam, m.lParam)) {
+            if (reflected->kept && result)
+                *result = 1;
+            return reflected->kept;
+        }
+    }
     return wnd->SendChildNotifyLastMsg(result);
 }
 

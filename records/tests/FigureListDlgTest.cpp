@@ -80,6 +80,29 @@ TEST_F(FigureListTest, RowsShowTheFigures)
     dlg.CloseModeless();
 }
 
+TEST_F(FigureListTest, ClickingActiveOnlyTurnsTheButtonAndFiltersTheList)
+{
+    Line("1", "2", curb, 0);
+    FigureRecord* finished = Line("3", "4", fence, 5);
+    figures->SetFigureActive(finished, false);
+    CFigureListDlg dlg(nullptr);
+    dlg.ShowModeless(1);
+    UiPumpUntilIdle();
+    CToolButton* activeOnly = dlg.GetButton(CFigureListDlg::IDC_ACTIVE_ONLY);
+    ASSERT_FALSE(activeOnly->GetCheck());
+    ASSERT_GT(dlg.FindRow(finished), 0);
+    UiClickCenter(activeOnly->GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_TRUE(activeOnly->GetCheck());
+    EXPECT_EQ(dlg.FindRow(finished), -1);
+    EXPECT_EQ(dlg.GetGrid().GetRowCount() - 1, 1);
+    UiClickCenter(activeOnly->GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_FALSE(activeOnly->GetCheck());
+    EXPECT_GT(dlg.FindRow(finished), 0);
+    dlg.CloseModeless();
+}
+
 TEST_F(FigureListTest, OkChoosesTheSelectedRowAndCancelChoosesNothing)
 {
     FigureRecord* a = Line("1", "2", curb, 0);

@@ -25,6 +25,7 @@
 #include "ui/SettingsTreeItems.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -411,6 +412,22 @@ protected:
         bar->Activate();
     }
     void Click(UINT id) { bar->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); }
+    // The minimised bar shown in place of the coding bar, with the frame's
+    // mode four options as given.
+    bool ShowMinimised(CTopoToolbar2& mini, int instrument, int viewControls)
+    {
+        if (!mini.Create(&host, CTopoToolbar2::IDD, CBRS_BOTTOM, 0xE822))
+            return false;
+        mini.MoveWindow(0, 220, 320, 20);
+        mini.ShowWindow(SW_SHOW);
+        CMainFrame* frame = app->GetMainFrame();
+        frame->SetMiniInstrumentBar(instrument);
+        frame->SetMiniViewControls(viewControls);
+        frame->ShowTopoToolbar2(1);
+        mini.Activate();
+        bar->ShowWindow(SW_HIDE);
+        return true;
+    }
     CString Caption(UINT id)
     {
         CString text;
@@ -490,15 +507,8 @@ TEST_F(CodingBarTest, MinimiseAndUserButtonReachTheFrameAndTheShortcuts)
 TEST_F(CodingBarTest, TheMinimisedBarRestoresAndSwitchesTheModeFourOptions)
 {
     CTopoToolbar2 mini;
-    ASSERT_TRUE(mini.Create(&host, CTopoToolbar2::IDD, CBRS_BOTTOM, 0xE822));
-    mini.MoveWindow(0, 220, 320, 20);
-    mini.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(ShowMinimised(mini, 1, 0));
     CMainFrame* frame = app->GetMainFrame();
-    frame->SetMiniInstrumentBar(1);
-    frame->SetMiniViewControls(0);
-    frame->ShowTopoToolbar2(1);
-    mini.Activate();
-    bar->ShowWindow(SW_HIDE);
     EXPECT_TRUE(mini.GetButton(CTopoToolbar2::IdInstrument)->GetCheck());
     EXPECT_FALSE(mini.GetButton(CTopoToolbar2::IdViewControls)->GetCheck());
     UiPumpUntilIdle();
@@ -508,6 +518,33 @@ TEST_F(CodingBarTest, TheMinimisedBarRestoresAndSwitchesTheModeFourOptions)
     EXPECT_EQ(frame->GetMiniViewControls(), 1);
     mini.SendMessage(WM_COMMAND, MAKEWPARAM(CTopoToolbar2::IdRestore, BN_CLICKED), 0);
     EXPECT_EQ(frame->GetToolbarMode(), 3);
+}
+
+// The minimised bar's two check box buttons clicked as a user clicks them:
+// each turns and the frame follows it.
+TEST_F(CodingBarTest, TheMinimisedBarsCheckButtonsTurnAndSwitchTheOptions)
+{
+    CTopoToolbar2 mini;
+    ASSERT_TRUE(ShowMinimised(mini, 0, 0));
+    CMainFrame* frame = app->GetMainFrame();
+    UiPumpUntilIdle();
+    const struct {
+        UINT id;
+        std::function<int()> option;
+    } cases[] = {
+        { CTopoToolbar2::IdViewControls, [frame] { return frame->GetMiniViewControls(); } },
+        { CTopoToolbar2::IdInstrument, [frame] { return frame->GetMiniInstrumentBar(); } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        CToolButton* button = mini.GetButton(c.id);
+        for (int on : { 1, 0 }) {
+            UiClickCenter(button->GetSafeHwnd());
+            UiPumpUntilIdle();
+            EXPECT_EQ(button->GetCheck() ? 1 : 0, on);
+            EXPECT_EQ(c.option(), on);
+        }
+    }
 }
 
 TEST_F(CodingBarTest, ReadyOnlyOnceTheBarHasItsWindow)

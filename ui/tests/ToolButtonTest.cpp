@@ -173,4 +173,64 @@ TEST_F(ToolButtonTest, ACheckedButtonsTitleIsReadableOnTheHighlight)
     EXPECT_TRUE(UiRenderWindowToPng(b->GetSafeHwnd(), TestOutputPath("tool_button_checked.png").c_str()));
 }
 
+TEST_F(ToolButtonTest, TheTooltipCoversTheButtonAfterItGrows)
+{
+    // Made small, then laid out larger, as bars and dialogs do after the
+    // tip exists.
+    CToolButton* b = Make(CRect(10, 10, 40, 30), 594, FALSE);
+    b->MoveWindow(10, 10, 190, 110);
+    UiPumpUntilIdle();
+    CRect client;
+    b->GetClientRect(&client);
+    ASSERT_EQ(client.Width(), 190);
+    UiMouseMove(b->GetSafeHwnd(), client.Width() - 3, client.Height() - 3);
+    UiPumpUntilIdle();
+    UiAdvanceClock(1000);
+    UiPumpUntilIdle();
+    ASSERT_NE(b->GetTooltip(), nullptr);
+    EXPECT_TRUE(b->GetTooltip()->IsWindowVisible());
+    CString text;
+    b->GetTooltip()->GetWindowText(text);
+    EXPECT_STREQ(text, "tip");
+}
+
+// A window that handles its check box button in its own OnCommand and
+// returns there, never reaching the base.
+class CToggleHost : public CWnd {
+public:
+    CToolButton* button = nullptr;
+    std::vector<BOOL> statesSeen;
+
+protected:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (LOWORD(wParam) == kButtonId && HIWORD(wParam) == BN_CLICKED) {
+            statesSeen.push_back(button->GetCheck());
+            return TRUE;
+        }
+        return CWnd::OnCommand(wParam, lParam);
+    }
+};
+
+TEST_F(ToolButtonTest, ACheckBoxButtonTurnsBeforeAnOverridingParentReadsIt)
+{
+    CToggleHost toggleHost;
+    toggleHost.CreateEx(
+        0, AfxRegisterWndClass(0), "toggle host", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr);
+    const CRect rect(10, 10, 90, 50);
+    std::unique_ptr<CToolButton> b(CToolButton::Create(
+        &toggleHost, kButtonId, &rect, 594, 0, 0, "tip", TRUE, FALSE, 0, FALSE, 0, 0, TRUE, nullptr));
+    ASSERT_NE(b, nullptr);
+    toggleHost.button = b.get();
+    UiPumpUntilIdle();
+    UiClickCenter(b->GetSafeHwnd());
+    UiPumpUntilIdle();
+    UiClickCenter(b->GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_EQ(toggleHost.statesSeen, (std::vector<BOOL> { TRUE, FALSE }));
+    EXPECT_FALSE(b->GetCheck());
+    b->DestroyWindow();
+    toggleHost.DestroyWindow();
+}
+
 } // namespace

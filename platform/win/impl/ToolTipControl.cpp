@@ -26,10 +26,10 @@ struct Tool {
     LPARAM lParam = 0;
 };
 
-// Never destroyed: tooltips still alive at exit (kept by windows that last
-// until the window layer's own teardown) leave it after static destruction.
 std::map<HWND, std::set<HWND>>& Watchers()
 {
+    // Never destroyed: tooltips still alive when the program exits are
+    // destroyed with the window table, after the function statics.
     static auto* w = new std::map<HWND, std::set<HWND>>;
     return *w;
 }

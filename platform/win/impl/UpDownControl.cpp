@@ -17,8 +17,10 @@ constexpr UINT_PTR kRepeatTimer = 0x7FFFFF21;
 
 std::map<HWND, HWND>& Buddies()
 {
-    static std::map<HWND, HWND> buddies;
-    return buddies;
+    // Never destroyed: up-down controls still alive when the program exits
+    // are destroyed with the window table, after the function statics.
+    static auto* buddies = new std::map<HWND, HWND>;
+    return *buddies;
 }
 
 class UpDownControl : public ClassProc {

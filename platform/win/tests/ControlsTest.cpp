@@ -3,6 +3,7 @@
 #include "WinTestSupport.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -841,6 +842,25 @@ TEST_F(ControlsTest, ToolTipsShowAfterAPauseOverTheirTool)
     UiPumpUntilIdle();
     EXPECT_FALSE(tips.IsWindowVisible());
     tips.DestroyWindow();
+}
+
+// A program that exits while its controls are still alive (a tooltip, as
+// the stake bar's buttons keep theirs for the run, and the host's up-down
+// control) ends cleanly: their windows go with the window table, after the
+// function statics.
+TEST_F(ControlsTest, AProgramExitingWithItsControlsAliveEndsCleanly)
+{
+    EXPECT_EXIT(
+        {
+            auto* tips = new CToolTipCtrl;
+            tips->Create(&host);
+            tips->AddTool(host.GetDlgItem(kPush), "Press me");
+            tips->Activate(TRUE);
+            UiMouseMove(host.GetDlgItem(kPush)->m_hWnd, 3, 3);
+            UiPumpUntilIdle();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
