@@ -86,6 +86,16 @@ Pictures PicturesOf(CImageList* list)
     return pictures;
 }
 
+// The pictures of a road editor's list, the editor opened as its owner
+// opens it.
+template <class Editor> Pictures PicturesOfEditor()
+{
+    Editor dialog;
+    dialog.ShowModeless(1);
+    UiPumpUntilIdle();
+    return PicturesOf(dialog.GetGrid()->GetImageList());
+}
+
 bool IsBlank(const Picture& picture)
 {
     for (COLORREF pixel : picture)
@@ -252,27 +262,9 @@ TEST_F(RowIconsTest, TheRoadEditorsAndTheStakingListShowTheStripWhenOpenedFirst)
         std::function<Pictures()> open;
     };
     const Case cases[] = {
-        { "chain editor", &kChainEditorImages,
-            [] {
-                CChainEditorDlg dialog;
-                dialog.ShowModeless(1);
-                UiPumpUntilIdle();
-                return PicturesOf(dialog.GetGrid()->GetImageList());
-            } },
-        { "curve editor", &kPointIdRowImages,
-            [] {
-                CCurveEditorDlg dialog;
-                dialog.ShowModeless(1);
-                UiPumpUntilIdle();
-                return PicturesOf(dialog.GetGrid()->GetImageList());
-            } },
-        { "line editor", &kPointIdRowImages,
-            [] {
-                CLineTangentDlg dialog;
-                dialog.ShowModeless(1);
-                UiPumpUntilIdle();
-                return PicturesOf(dialog.GetGrid()->GetImageList());
-            } },
+        { "chain editor", &kChainEditorImages, PicturesOfEditor<CChainEditorDlg> },
+        { "curve editor", &kPointIdRowImages, PicturesOfEditor<CCurveEditorDlg> },
+        { "line editor", &kPointIdRowImages, PicturesOfEditor<CLineTangentDlg> },
         { "staking list", &kStakingListImages,
             [this] {
                 app->ShowStakingList(nullptr);
