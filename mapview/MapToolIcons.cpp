@@ -2,22 +2,22 @@
 
 #include "platform/win/Resources.h"
 #include "platform/win/WinLayer.h"
+#include "ui/FrameworkIcons.h"
 #include "ui/GlyphIcons.h"
 
 #include <iterator>
 
 namespace {
 
-// Icon id, its mark and tile colour.
+// Icon id, its mark and tile colour. Accept (594) and close (595) are the
+// dialog framework's pictures.
 constexpr GlyphIcon kGlyphs[] = {
     { 2841, "\xB7", RGB(0, 150, 60) }, // layer shown
     { 2842, "\xB7", RGB(220, 160, 0) }, // layer partly shown
     { 2843, "\xB7", RGB(170, 170, 170) }, // layer hidden
     { 2844, "+", RGB(70, 100, 150) }, // layer group
     { 691, "@", RGB(90, 90, 160) }, // orbit
-    { 633, "\xA4", RGB(0, 120, 200) }, // view target / origin pick
-    { 595, "X", RGB(190, 40, 40) }, // close
-    { 594, "OK", RGB(0, 130, 0) }, // accept
+    { 633, "\xA4", RGB(0, 120, 200) }, // pick a point: view target, origin, start point
     { 394, "\xB7=", RGB(70, 70, 70) }, // list
     { 2647, "GPS", RGB(40, 130, 70) }, // seed position
     { 546, "<", RGB(90, 90, 90) }, // previous
@@ -56,9 +56,9 @@ void PaintSettings(HDC hdc, int width, int height)
 void RegisterMapToolIcons()
 {
     static const bool registered = [] {
+        RegisterFrameworkIcons();
         RegisterGlyphIcons<kGlyphs, std::size(kGlyphs)>();
-        if (::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(589)) == nullptr)
-            RegisterIconResource(589, 16, 16, &PaintSettings);
+        RegisterIconResourceIfNew(589, 16, 16, &PaintSettings);
         // The view target's map marker: a red ring with a cross.
         if (::LoadBitmap(AfxGetResourceHandle(), MAKEINTRESOURCE(kBitmapViewTarget)) == nullptr)
             RegisterBitmapResource(kBitmapViewTarget, 15, 15, [](HDC hdc, int width, int height) {

@@ -2,11 +2,14 @@
 // that makes an image list from it (the point list, the parcel manager, the
 // keyboard shortcuts, the control pairs, the road editors) registers it
 // through CCgPoints::RegisterRowIcons, so each list shows the same images
-// whichever window was opened first.
+// whichever window was opened first. The chain, curve and line editors and
+// the staking list register it the same way.
 #include "model/CCgPoints.h"
 
 #include "platform/win/Resources.h"
 #include "platform/win/WinLayer.h"
+
+#include <utility>
 
 namespace {
 
@@ -53,6 +56,33 @@ void PaintRowIconStrip(HDC dc, int width, int height)
         box(14, 3 + i, 3 + i, 2, 2, RGB(200, 0, 0));
         box(14, 12 - i, 3 + i, 2, 2, RGB(200, 0, 0));
     }
+    // A round point: a disc ten pixels across (rows 3 to 12), or its ring
+    // (the disc with its inside left white).
+    auto disc = [&](int index, COLORREF colour, bool ring) {
+        static const int kWidths[10] = { 4, 8, 10, 10, 10, 10, 10, 10, 8, 4 };
+        for (int row = 0; row < 10; ++row)
+            box(index, 8 - kWidths[row] / 2, 3 + row, kWidths[row], 1, colour);
+        if (!ring)
+            return;
+        static const int kInside[8] = { 4, 6, 8, 8, 8, 8, 6, 4 };
+        for (int row = 0; row < 8; ++row)
+            box(index, 8 - kInside[row] / 2, 4 + row, kInside[row], 1, RGB(254, 254, 254));
+    };
+    // 20 a chain's stored point: a blue disc; 21 a chain point that lies on
+    // a curve: an orange ring with an arch; 29 a chain ID with no stored
+    // point: a red ring struck through.
+    disc(20, RGB(0, 90, 180), false);
+    disc(21, RGB(210, 110, 0), true);
+    for (const auto& [x, y] : { std::pair { 5, 9 }, { 6, 8 }, { 7, 7 }, { 8, 7 }, { 9, 7 }, { 10, 8 } })
+        box(21, x, y, 1, 1, RGB(210, 110, 0));
+    box(21, 10, 9, 1, 1, RGB(210, 110, 0));
+    disc(29, RGB(200, 0, 0), true);
+    for (int i = 0; i < 8; ++i)
+        box(29, 4 + i, 11 - i, 2, 1, RGB(200, 0, 0));
+    // 23 an editor's row that names a point: a point and its label.
+    box(23, 2, 6, 4, 4, RGB(150, 30, 30));
+    box(23, 8, 5, 6, 2, RGB(90, 90, 90));
+    box(23, 8, 9, 4, 2, RGB(90, 90, 90));
     // 26 a folded list (a road set, a parcel collection): a box with a
     // plus; 27 an unfolded one: a box with a minus; 28 an item of such a
     // list (a road, an element, a parcel, the current zone): a filled tile.

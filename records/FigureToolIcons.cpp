@@ -1,5 +1,6 @@
 #include "records/FigureToolIcons.h"
 
+#include "mapview/MapToolIcons.h"
 #include "platform/win/Resources.h"
 #include "platform/win/WinLayer.h"
 #include "ui/GlyphIcons.h"
@@ -8,9 +9,10 @@
 
 namespace {
 
-// Icon id, its mark and tile colour.
+// Icon id, its mark and tile colour. The tools the map's tool bars share
+// (perpendicular offset 649, list 394, stake 637, drawing 641, OK 559,
+// cancel 593) keep the map's pictures.
 constexpr GlyphIcon kGlyphs[] = {
-    { 649, "\xB1", RGB(90, 110, 160) }, // perpendicular offset
     { 605, "+P", RGB(40, 130, 70) }, // store as points
     { 2980, "/:/", RGB(150, 90, 30) }, // partition
     { 635, "*", RGB(0, 120, 200) }, // make current
@@ -19,13 +21,8 @@ constexpr GlyphIcon kGlyphs[] = {
     { 519, "F", RGB(60, 140, 60) }, // finished
     { 639, "-S", RGB(190, 40, 40) }, // delete segment
     { 659, "-L", RGB(190, 40, 40) }, // delete line
-    { 394, "\xB7=", RGB(70, 70, 70) }, // list
     { 2659, "~", RGB(120, 60, 150) }, // line <-> spline
-    { 637, "S", RGB(200, 120, 0) }, // stake
-    { 641, "D", RGB(60, 110, 140) }, // drawing
     { 2741, "i", RGB(40, 90, 170) }, // report
-    { 559, "OK", RGB(0, 130, 0) }, // partition now
-    { 593, "X", RGB(190, 40, 40) }, // cancel
 };
 
 } // namespace
@@ -34,6 +31,7 @@ void RegisterFigureToolIcons()
 {
     static const bool registered = [] {
         RegisterGlyphIcons<kGlyphs, std::size(kGlyphs)>();
+        RegisterMapToolIcons();
         return true;
     }();
     (void)registered;

@@ -1,4 +1,5 @@
 #include "roadui/CChainEditorDlg.h"
+#include "model/CCgPoints.h"
 #include "roadui/RoadEditorIcons.h"
 
 #include "foundation/LoadStr.h"
@@ -123,7 +124,8 @@ BOOL CChainEditorDlg::OnInitDialog()
     m_grid = std::make_unique<CGridCtrl>();
     m_grid->Create(CRect(0, 0, 10, 10), this, IdGrid);
     m_images = std::make_unique<CImageList>();
-    if (m_images->Create(430, 16, 1, RGB(255, 255, 255)))
+    CCgPoints::RegisterRowIcons();
+    if (m_images->Create(CCgPoints::kRowIconBitmap, 16, 1, RGB(255, 255, 255)))
         m_grid->SetImageList(m_images.get());
     m_selectedRow = 0;
     UpdateButtons();

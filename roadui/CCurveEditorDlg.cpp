@@ -7,6 +7,7 @@
 #include "mapview/CNDCView.h"
 #include "measure/CDlgEditPnts.h"
 #include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
 #include "model/CPointDatabase.h"
 #include "platform/grid/GridCellCombo.h"
 #include "platform/grid/GridCtrl.h"
@@ -165,7 +166,8 @@ BOOL CCurveEditorDlg::OnInitDialog()
     m_grid = std::make_unique<CGridCtrl>();
     m_grid->Create(CRect(0, 0, 10, 10), this, IdGrid);
     m_images = std::make_unique<CImageList>();
-    if (m_images->Create(430, 16, 1, RGB(255, 255, 255)))
+    CCgPoints::RegisterRowIcons();
+    if (m_images->Create(CCgPoints::kRowIconBitmap, 16, 1, RGB(255, 255, 255)))
         m_grid->SetImageList(m_images.get());
     return TRUE;
 }

@@ -7,6 +7,7 @@
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
 #include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
 #include "platform/grid/GridCtrl.h"
 #include "platform/scene/Scene.h"
@@ -104,7 +105,8 @@ BOOL CLineTangentDlg::OnInitDialog()
     m_grid = std::make_unique<CGridCtrl>();
     m_grid->Create(CRect(0, 0, 10, 10), this, IdGrid);
     m_images = std::make_unique<CImageList>();
-    if (m_images->Create(430, 16, 1, RGB(255, 255, 255)))
+    CCgPoints::RegisterRowIcons();
+    if (m_images->Create(CCgPoints::kRowIconBitmap, 16, 1, RGB(255, 255, 255)))
         m_grid->SetImageList(m_images.get());
     UpdateData(FALSE);
     return TRUE;

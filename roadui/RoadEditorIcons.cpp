@@ -1,5 +1,6 @@
 #include "roadui/RoadEditorIcons.h"
 
+#include "mapview/MapToolIcons.h"
 #include "platform/win/Resources.h"
 #include "platform/win/WinLayer.h"
 #include "ui/GlyphIcons.h"
@@ -19,6 +20,8 @@ constexpr GlyphIcon kRoadEditorGlyphs[] = {
 
 void RegisterRoadEditorIcons()
 {
-    // Cheap to repeat: an id that has its picture keeps it.
+    // Cheap to repeat: an id that has its picture keeps it. The point pick
+    // buttons (Start Pnt, Add Point(s)) show the map tools' pick icon.
     RegisterGlyphIcons<kRoadEditorGlyphs, std::size(kRoadEditorGlyphs)>();
+    RegisterMapToolIcons();
 }

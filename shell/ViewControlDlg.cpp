@@ -66,14 +66,15 @@ DialogTemplate MakeHandheldTemplate()
 KW_REGISTER_DIALOG_TEMPLATE(MakeDesktopTemplate);
 KW_REGISTER_DIALOG_TEMPLATE(MakeHandheldTemplate);
 
-// The buttons' icons: short drawn labels.
+// The buttons' icons: short drawn labels. The view target (633) and the 3D
+// settings (589) show the map tools' pictures.
 struct IconLabel {
     UINT id;
     const char* text;
 };
 const IconLabel kIconLabels[] = { { 2653, ">>" }, { 516, "<<" }, { 690, "[ ]" }, { 683, "+/-" }, { 689, "[+]" },
     { 402, "<->" }, { 2799, "<-" }, { 692, "Data" }, { 716, "3D" }, { 3033, "Ab" }, { 3034, "Lyr" },
-    { 3035, "Srf" }, { 592, "?" }, { 424, "Obs" }, { 633, "(+)" } };
+    { 3035, "Srf" }, { 592, "?" }, { 424, "Obs" } };
 
 template <int Index>
 void PaintLabel(HDC dc, int width, int height)
@@ -95,8 +96,9 @@ void RegisterViewControlIcons()
 {
     static const bool done = [] {
         RegisterLabels(std::make_integer_sequence<int, sizeof kIconLabels / sizeof kIconLabels[0]>());
-        // The 3D settings button (589) has the one picture the map tool bars
-        // and the main menu's "Settings" show too.
+        // The 3D settings button (589) and the view target (633) have the
+        // one picture the map tool bars, the main menu's "Settings" and the
+        // point pick buttons show too.
         RegisterMapToolIcons();
         return true;
     }();

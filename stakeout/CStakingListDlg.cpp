@@ -3,6 +3,7 @@
 #include "foundation/LoadStr.h"
 #include "foundation/cogo_point.h"
 #include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CStakingList.h"
 #include "shell/KestrelwickApp.h"
@@ -160,7 +161,8 @@ void CStakingListDlg::InitGrid()
     m_grid.SetFixedRowSelection(FALSE);
     m_grid.SetListMode(TRUE);
     m_images.DeleteImageList();
-    if (m_images.Create(430, 16, 1, RGB(255, 255, 255)))
+    CCgPoints::RegisterRowIcons();
+    if (m_images.Create(CCgPoints::kRowIconBitmap, 16, 1, RGB(255, 255, 255)))
         m_grid.SetImageList(&m_images);
     m_grid.SetItemText(0, 0, LoadStr(0, "Point ID"));
     m_grid.SetItemText(0, 1, LoadStr(0, "Description"));

@@ -14,6 +14,5 @@ void PaintGlyphIcon(HDC hdc, int width, int height, const GlyphIcon& glyph)
 
 void RegisterGlyphIcon(const GlyphIcon& glyph, ResourcePainter painter)
 {
-    if (::LoadIcon(AfxGetResourceHandle(), MAKEINTRESOURCE(glyph.id)) == nullptr)
-        RegisterIconResource(glyph.id, 16, 16, painter);
+    RegisterIconResourceIfNew(glyph.id, 16, 16, painter);
 }

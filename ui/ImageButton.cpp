@@ -2,6 +2,9 @@
 
 #include "ui/FrameworkIcons.h"
 
+#include <cstdint>
+#include <vector>
+
 IMPLEMENT_DYNAMIC(CImageButton, CButton)
 
 BEGIN_MESSAGE_MAP(CImageButton, CButton)
@@ -415,6 +418,61 @@ void CImageButton::OnDrawBorder(CDC* dc, CRect* rect)
     }
 }
 
+namespace {
+
+// A disabled icon in shades of grey that keep its light and dark parts
+// apart: a white mark on a coloured tile stays a light mark on a grey tile
+// (an outline of the icon alone would turn such a tile into a plain grey
+// square). Dark becomes the shadow grey of disabled text, white stays
+// white; what the icon leaves transparent stays untouched.
+void DrawImageButtonIconGreyed(CDC* dc, HICON icon, int x, int y, int w, int h)
+{
+    if (w <= 0 || h <= 0)
+        return;
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = -h; // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP dib = ::CreateDIBSection(dc->GetSafeHdc(), &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (dib == nullptr || bits == nullptr) {
+        if (dib != nullptr)
+            ::DeleteObject(dib);
+        return;
+    }
+    HDC memory = ::CreateCompatibleDC(dc->GetSafeHdc());
+    HGDIOBJ old = ::SelectObject(memory, dib);
+    auto* pixels = static_cast<uint32_t*>(bits);
+    const size_t count = static_cast<size_t>(w) * static_cast<size_t>(h);
+    ::BitBlt(memory, 0, 0, w, h, dc->GetSafeHdc(), x, y, SRCCOPY);
+    ::GdiFlush();
+    const std::vector<uint32_t> under(pixels, pixels + count);
+    ::DrawIconEx(memory, 0, 0, icon, w, h, 0, nullptr, DI_NORMAL);
+    ::GdiFlush();
+    const COLORREF shadow = ::GetSysColor(COLOR_3DSHADOW);
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t pixel = pixels[i] & 0xFFFFFFu;
+        if (pixel == (under[i] & 0xFFFFFFu))
+            continue;
+        const int r = static_cast<int>(pixel >> 16) & 0xFF;
+        const int g = static_cast<int>(pixel >> 8) & 0xFF;
+        const int b = static_cast<int>(pixel) & 0xFF;
+        const int light = (299 * r + 587 * g + 114 * b) / 1000;
+        auto shade = [light](int dark) { return static_cast<uint32_t>(dark + light * (255 - dark) / 255); };
+        pixels[i] = (pixels[i] & 0xFF000000u) | shade(GetRValue(shadow)) << 16 | shade(GetGValue(shadow)) << 8
+            | shade(GetBValue(shadow));
+    }
+    ::BitBlt(dc->GetSafeHdc(), x, y, w, h, memory, 0, 0, SRCCOPY);
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    ::DeleteObject(dib);
+}
+
+} // namespace
+
 void CImageButton::DrawTheIcon(
     CDC* dc, BOOL hasTitle, const RECT* item, CRect* title, BOOL pressed, BOOL disabled)
 {
@@ -462,8 +520,12 @@ void CImageButton::DrawTheIcon(
     }
     if (pressed && !m_checkBox)
         icon.OffsetRect(m_pressedOffsetX, m_pressedOffsetY);
+    if (disabled) {
+        DrawImageButtonIconGreyed(dc, m_icon, icon.left, icon.top, w, h);
+        return;
+    }
     ::DrawState(dc->GetSafeHdc(), nullptr, nullptr, reinterpret_cast<LPARAM>(m_icon), 0, icon.left, icon.top,
-        w, h, DST_ICON | (disabled ? DSS_DISABLED : DSS_NORMAL));
+        w, h, DST_ICON | DSS_NORMAL);
 }
 
 void CImageButton::DrawTheBitmap(CDC*, BOOL, RECT*, CRect*, BOOL, BOOL)

@@ -1,7 +1,8 @@
-// The row icons: the point database, the parcel manager and the keyboard
-// shortcuts make their image lists from one strip, every image any of them
-// uses is drawn, and each list shows the same pictures whichever of the
-// windows was opened first.
+// The row icons: the point database, the parcel manager, the keyboard
+// shortcuts, the chain, curve and line editors and the staking list make
+// their image lists from one strip, every image any of them uses is drawn,
+// and each list shows the same pictures whichever of the windows was opened
+// first.
 #include "exchange/CCgPointDBFDlg.h"
 #include "foundation/cogo_obs.h"
 #include "measure/CSetupManager.h"
@@ -17,8 +18,12 @@
 #include "platform/win/Resources.h"
 #include "platform/win/tests/ModalSteps.h"
 #include "records/CParcelManagerDlg.h"
+#include "roadui/CChainEditorDlg.h"
+#include "roadui/CCurveEditorDlg.h"
+#include "roadui/CLineTangentDlg.h"
 #include "shell/KeyMap.h"
 #include "shell/MainFrame.h"
+#include "stakeout/CStakingListDlg.h"
 #include "totalstation/CT2Setup.h"
 
 #include <gtest/gtest.h>
@@ -37,8 +42,15 @@ const std::vector<int> kPointDatabaseImages = { 10, 11, 16, 35, 36, 38, 39, 40 }
 const std::vector<int> kParcelManagerImages = { CParcelManagerDlg::ImageCollapsed, CParcelManagerDlg::ImageExpanded,
     CParcelManagerDlg::ImageParcel, CParcelManagerDlg::ImageOff, CParcelManagerDlg::ImageOn };
 const std::vector<int> kKeyMapImages = { CKeyMap::kUserButtonImage };
+// The chain editor: a stored point, a point on a curve, an ID with no
+// point; the curve and line editors: the rows that name a point; the
+// staking list: not yet staked, staked out.
+const std::vector<int> kChainEditorImages = { 20, 21, 29 };
+const std::vector<int> kPointIdRowImages = { 23 };
+const std::vector<int> kStakingListImages = { 12, 35 };
 // The control pairs' 12, 13 and 14 are on the same strip.
-const std::vector<int> kEveryImage = { 10, 11, 12, 13, 14, 16, 26, 27, 28, 32, 33, 35, 36, 37, 38, 39, 40 };
+const std::vector<int> kEveryImage
+    = { 10, 11, 12, 13, 14, 16, 20, 21, 23, 26, 27, 28, 29, 32, 33, 35, 36, 37, 38, 39, 40 };
 
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 using Picture = std::vector<COLORREF>;
@@ -72,6 +84,16 @@ Pictures PicturesOf(CImageList* list)
     memory.SelectObject(oldBitmap);
     ::ReleaseDC(nullptr, screen.Detach());
     return pictures;
+}
+
+// The pictures of a road editor's list, the editor opened as its owner
+// opens it.
+template <class Editor> Pictures PicturesOfEditor()
+{
+    Editor dialog;
+    dialog.ShowModeless(1);
+    UiPumpUntilIdle();
+    return PicturesOf(dialog.GetGrid()->GetImageList());
 }
 
 bool IsBlank(const Picture& picture)
@@ -180,7 +202,8 @@ TEST_F(RowIconsTest, EveryImageTheWindowsUseIsDrawnAndEachIsItsOwn)
     CImageList strip;
     ASSERT_TRUE(strip.Create(CCgPoints::kRowIconBitmap, CCgPoints::kRowIconWidth, 0, kWhite));
     const Pictures pictures = PicturesOf(&strip);
-    for (const std::vector<int>* used : { &kPointDatabaseImages, &kParcelManagerImages, &kKeyMapImages })
+    for (const std::vector<int>* used : { &kPointDatabaseImages, &kParcelManagerImages, &kKeyMapImages,
+             &kChainEditorImages, &kPointIdRowImages, &kStakingListImages })
         for (int index : *used) {
             ASSERT_EQ(pictures.count(index), 1u) << index;
             EXPECT_FALSE(IsBlank(pictures.at(index))) << index;
@@ -222,6 +245,48 @@ TEST_P(RowIconsInAnyOrder, EveryWindowShowsTheSameStrip)
 INSTANTIATE_TEST_SUITE_P(Orders, RowIconsInAnyOrder,
     ::testing::Values(std::array<int, 3> { 0, 1, 2 }, std::array<int, 3> { 0, 2, 1 }, std::array<int, 3> { 1, 0, 2 },
         std::array<int, 3> { 1, 2, 0 }, std::array<int, 3> { 2, 0, 1 }, std::array<int, 3> { 2, 1, 0 }));
+
+// Each of the editors and the staking list, opened first in a program that
+// has registered nothing under the strip's id, shows the strip's pictures
+// for the images it uses.
+TEST_F(RowIconsTest, TheRoadEditorsAndTheStakingListShowTheStripWhenOpenedFirst)
+{
+    CCgPoints::RegisterRowIcons();
+    CImageList strip;
+    ASSERT_TRUE(strip.Create(CCgPoints::kRowIconBitmap, CCgPoints::kRowIconWidth, 0, kWhite));
+    const Pictures expected = PicturesOf(&strip);
+
+    struct Case {
+        const char* name;
+        const std::vector<int>* used;
+        std::function<Pictures()> open;
+    };
+    const Case cases[] = {
+        { "chain editor", &kChainEditorImages, PicturesOfEditor<CChainEditorDlg> },
+        { "curve editor", &kPointIdRowImages, PicturesOfEditor<CCurveEditorDlg> },
+        { "line editor", &kPointIdRowImages, PicturesOfEditor<CLineTangentDlg> },
+        { "staking list", &kStakingListImages,
+            [this] {
+                app->ShowStakingList(nullptr);
+                UiPumpUntilIdle();
+                CStakingListDlg* dialog = app->GetStakingListDlg();
+                Pictures pictures = dialog != nullptr ? PicturesOf(dialog->GetGrid().GetImageList()) : Pictures();
+                if (dialog != nullptr)
+                    dialog->DestroyWindow();
+                UiPumpUntilIdle();
+                return pictures;
+            } },
+    };
+    for (const Case& c : cases) {
+        UnregisterResource(CCgPoints::kRowIconBitmap);
+        const Pictures seen = c.open();
+        for (int index : *c.used) {
+            ASSERT_EQ(seen.count(index), 1u) << c.name << " " << index;
+            EXPECT_FALSE(IsBlank(seen.at(index))) << c.name << " " << index;
+            EXPECT_TRUE(seen.at(index) == expected.at(index)) << c.name << " " << index;
+        }
+    }
+}
 
 // The three windows at the hand-held's size with their images in view, as
 // pictures to look at.

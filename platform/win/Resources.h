@@ -6,12 +6,17 @@
 
 #include "platform/win/WinApi.h"
 
+#include <vector>
+
 // Paints a resource picture of the given size into `dc` (a memory DC with
 // a bitmap of that size selected). Icons get their transparency from what
 // the painter leaves unpainted.
 typedef void (*ResourcePainter)(HDC dc, int width, int height);
 
 BOOL RegisterIconResource(UINT id, int width, int height, ResourcePainter painter);
+// Registers the painter for an icon id that has no picture yet; an id that
+// has one keeps it.
+BOOL RegisterIconResourceIfNew(UINT id, int width, int height, ResourcePainter painter);
 // Pixels as 0xAARRGGBB (straight alpha), rows from the top.
 BOOL RegisterIconPixels(UINT id, int width, int height, const DWORD* argb);
 BOOL RegisterBitmapResource(UINT id, int width, int height, ResourcePainter painter);
@@ -31,3 +36,8 @@ struct MenuResourceItem {
 BOOL RegisterMenuResource(UINT id, const MenuResourceItem* items, int count);
 // Removes a resource of any kind (tests).
 void UnregisterResource(UINT id);
+// The icon and bitmap ids that two or more painters have been registered
+// for in this run, whether or not the later one replaced the picture: an
+// id with two painters shows whichever came first or last, so each picture
+// has one painter that every user calls (tests).
+std::vector<UINT> ResourceIdsOfSeveralPainters();

@@ -124,8 +124,10 @@ TEST_F(RoadEditorScreenshotTest, CurveEditorInEachModeGroup)
 TEST_F(RoadEditorScreenshotTest, ChainFromAFigureAndTheAlignmentGrid)
 {
     ProjectPoint("1", 1000.0, 5000.0, 10.0);
-    ProjectPoint("2", 1030.0, 5040.0, 11.0);
+    ProjectPoint("2", 1030.0, 5040.0, 11.0)->SetPointGeometry(2);
     ProjectPoint("3", 1080.0, 5060.0, 12.0);
+    // Point 2 lies on a curve (point geometry 2); the figure's last point,
+    // 9, is not stored: the chain shows its three row pictures.
     CAlignment road;
     road.SetName("Main St");
     road.SetStaStart(1000.0);
@@ -137,11 +139,11 @@ TEST_F(RoadEditorScreenshotTest, ChainFromAFigureAndTheAlignmentGrid)
     road.GetCoordGeomCollection()->AddTail(geometry);
 
     CChain chain;
-    FigureNode nodes[3] {};
+    FigureNode nodes[4] {};
     FigureRecord figure {};
-    for (int i = 0; i < 3; ++i) {
-        std::snprintf(nodes[i].point.id, sizeof nodes[i].point.id, "%d", i + 1);
-        nodes[i].next = i < 2 ? &nodes[i + 1] : nullptr;
+    for (int i = 0; i < 4; ++i) {
+        std::snprintf(nodes[i].point.id, sizeof nodes[i].point.id, "%d", i < 3 ? i + 1 : 9);
+        nodes[i].next = i < 3 ? &nodes[i + 1] : nullptr;
     }
     figure.first_node = nodes;
     Render<CChainEditorDlg>("chain", [&](CChainEditorDlg& chainEditor) {

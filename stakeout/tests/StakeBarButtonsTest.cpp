@@ -102,3 +102,46 @@ TEST_F(StakeBarButtonsTest, PicturesAtEachScreenSize)
             host.GetSafeHwnd(), TestOutputPath((std::string("stake_buttons_") + size.tag + ".png").c_str()).c_str()));
     }
 }
+
+// Staking to an elevation greys the Staking Information button; greyed, it
+// still shows its "i": light strokes on a grey tile, no colour left
+// (stake_buttons_info_disabled.png).
+TEST_F(StakeBarButtonsTest, TheGreyedInformationButtonKeepsItsMark)
+{
+    bar.StartElevationStaking(101.25);
+    ShowBar(320, 240);
+    CToolButton* info = Button(CStakeBar::IDC_STAKING_INFO);
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(info->IsWindowVisible());
+    EXPECT_FALSE(info->IsWindowEnabled());
+    CRect client;
+    info->GetClientRect(&client);
+    // The tile is the box of mid-grey pixels; the mark is what is light
+    // inside it.
+    int coloured = 0, grey = 0;
+    CRect tile(client.Width(), client.Height(), 0, 0);
+    auto pixel = [&](int x, int y) { return UiRenderedPixel(info->GetSafeHwnd(), x, y); };
+    for (int y = 0; y < client.Height(); ++y)
+        for (int x = 0; x < client.Width(); ++x) {
+            const COLORREF c = pixel(x, y);
+            const int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+            if (std::max({ r, g, b }) - std::min({ r, g, b }) > 24) {
+                ++coloured;
+            } else if (r >= 140 && r <= 190) {
+                ++grey;
+                tile.left = std::min<int>(tile.left, x);
+                tile.top = std::min<int>(tile.top, y);
+                tile.right = std::max<int>(tile.right, x + 1);
+                tile.bottom = std::max<int>(tile.bottom, y + 1);
+            }
+        }
+    int light = 0;
+    for (int y = tile.top; y < tile.bottom; ++y)
+        for (int x = tile.left; x < tile.right; ++x)
+            if (GetRValue(pixel(x, y)) >= 235)
+                ++light;
+    EXPECT_EQ(coloured, 0);
+    EXPECT_GE(grey, 60); // the tile
+    EXPECT_GE(light, 6); // the mark on it
+    EXPECT_TRUE(UiRenderWindowToPng(host.GetSafeHwnd(), TestOutputPath("stake_buttons_info_disabled.png").c_str()));
+}

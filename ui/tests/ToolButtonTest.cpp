@@ -233,4 +233,42 @@ TEST_F(ToolButtonTest, ACheckBoxButtonTurnsBeforeAnOverridingParentReadsIt)
     toggleHost.DestroyWindow();
 }
 
+// A tool icon of the usual kind: a white mark on a coloured tile.
+enum : UINT { kMarkOnTileIcon = 9411 };
+void PaintMarkOnTile(HDC hdc, int width, int height)
+{
+    CDC* dc = CDC::FromHandle(hdc);
+    dc->FillSolidRect(1, 1, width - 2, height - 2, RGB(40, 90, 170));
+    dc->FillSolidRect(7, 4, 3, 9, RGB(255, 255, 255));
+}
+
+// Greyed, such a button keeps its mark: the tile turns grey and the mark
+// stays light on it, where a greyed outline of the icon would leave a plain
+// grey square. Around the icon the button face is untouched.
+TEST_F(ToolButtonTest, ADisabledIconKeepsItsMarkInGrey)
+{
+    ASSERT_TRUE(RegisterIconResource(kMarkOnTileIcon, 16, 16, &PaintMarkOnTile));
+    CToolButton* b = Make(CRect(0, 0, 80, 40), kMarkOnTileIcon, FALSE);
+    b->SetAlign(CImageButton::AlignIconOnly);
+    UiPumpUntilIdle();
+    // The icon lies at (32, 12) to (48, 28): the mark through its middle,
+    // the tile at its upper left.
+    EXPECT_EQ(UiRenderedPixel(b->GetSafeHwnd(), 40, 20), RGB(255, 255, 255));
+    EXPECT_EQ(UiRenderedPixel(b->GetSafeHwnd(), 35, 15), RGB(40, 90, 170));
+    const COLORREF face = UiRenderedPixel(b->GetSafeHwnd(), 20, 20);
+
+    b->EnableWindow(FALSE);
+    UiPumpUntilIdle();
+    const COLORREF mark = UiRenderedPixel(b->GetSafeHwnd(), 40, 20);
+    const COLORREF tile = UiRenderedPixel(b->GetSafeHwnd(), 35, 15);
+    auto brightness = [](COLORREF c) { return (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3; };
+    EXPECT_GE(brightness(mark) - brightness(tile), 60);
+    // Grey, not blue, and no darker than disabled text.
+    EXPECT_LE(std::abs(int(GetRValue(tile)) - int(GetBValue(tile))), 4);
+    EXPECT_GE(brightness(tile), brightness(::GetSysColor(COLOR_3DSHADOW)));
+    EXPECT_EQ(UiRenderedPixel(b->GetSafeHwnd(), 20, 20), face);
+    EXPECT_TRUE(UiRenderWindowToPng(b->GetSafeHwnd(), TestOutputPath("tool_button_disabled.png").c_str()));
+    UnregisterResource(kMarkOnTileIcon);
+}
+
 } // namespace

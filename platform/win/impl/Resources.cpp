@@ -32,7 +32,17 @@ struct ResourceTable {
     // Shared icons of unregistered resources: handles already handed out
     // stay valid.
     std::vector<IconObj*> retiredIcons;
+    // The painters registered for each icon (bit 31 clear) and bitmap (bit
+    // 31 set) id, kept when the picture is removed.
+    std::map<UINT, std::vector<ResourcePainter>> painters;
 };
+
+void NotePainter(ResourceTable& t, UINT key, ResourcePainter painter)
+{
+    std::vector<ResourcePainter>& seen = t.painters[key];
+    if (std::find(seen.begin(), seen.end(), painter) == seen.end())
+        seen.push_back(painter);
+}
 
 ResourceTable& Table()
 {
@@ -325,7 +335,32 @@ BOOL RegisterIconResource(UINT id, int width, int height, ResourcePainter painte
     Picture p = Render(width, height, painter);
     std::lock_guard<std::mutex> lock(Table().mutex);
     Table().icons[id] = std::move(p);
+    NotePainter(Table(), id, painter);
     return TRUE;
+}
+
+BOOL RegisterIconResourceIfNew(UINT id, int width, int height, ResourcePainter painter)
+{
+    if (width <= 0 || height <= 0 || painter == nullptr)
+        return FALSE;
+    {
+        std::lock_guard<std::mutex> lock(Table().mutex);
+        if (Table().icons.count(id) != 0) {
+            NotePainter(Table(), id, painter);
+            return TRUE;
+        }
+    }
+    return RegisterIconResource(id, width, height, painter);
+}
+
+std::vector<UINT> ResourceIdsOfSeveralPainters()
+{
+    std::lock_guard<std::mutex> lock(Table().mutex);
+    std::vector<UINT> ids;
+    for (const auto& [key, painters] : Table().painters)
+        if (painters.size() > 1)
+            ids.push_back(key & 0x7FFFFFFFu);
+    return ids;
 }
 
 BOOL RegisterIconPixels(UINT id, int width, int height, const DWORD* argb)
@@ -353,6 +388,7 @@ BOOL RegisterBitmapResource(UINT id, int width, int height, ResourcePainter pain
     Picture p = Render(width, height, painter);
     std::lock_guard<std::mutex> lock(Table().mutex);
     Table().bitmaps[id] = std::move(p);
+    NotePainter(Table(), 0x80000000u | id, painter);
     return TRUE;
 }
 

@@ -3,7 +3,11 @@
 // system values the program reads.
 #include "WinTestSupport.h"
 
+#include "platform/win/Resources.h"
+
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -318,6 +322,52 @@ TEST_F(GdiTest, StandardCursorsAndIconsLoad)
     COLORREF mid = c.At(16, 8);
     EXPECT_GT(GetBValue(mid), 150);
     EXPECT_EQ(c.At(0, 0), kWhite);
+}
+
+void PaintRedTile(HDC dc, int width, int height)
+{
+    RECT all { 0, 0, width, height };
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(dc, &all, red);
+    DeleteObject(red);
+}
+void PaintBlueTile(HDC dc, int width, int height)
+{
+    RECT all { 0, 0, width, height };
+    HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+    FillRect(dc, &all, blue);
+    DeleteObject(blue);
+}
+
+// An id keeps its first picture when registered "if new", and the table
+// names every id that more than one painter claimed, whether the second one
+// replaced the picture or not; one painter registered again is no claim.
+TEST_F(GdiTest, AResourceIdClaimedByTwoPaintersIsNamed)
+{
+    const std::vector<UINT> before = ResourceIdsOfSeveralPainters();
+    auto named = [&before](UINT id) {
+        const std::vector<UINT> ids = ResourceIdsOfSeveralPainters();
+        return std::count(ids.begin(), ids.end(), id) > std::count(before.begin(), before.end(), id);
+    };
+    ASSERT_TRUE(RegisterIconResource(9301, 16, 16, &PaintRedTile));
+    ASSERT_TRUE(RegisterIconResource(9301, 16, 16, &PaintRedTile));
+    ASSERT_TRUE(RegisterIconResourceIfNew(9301, 32, 32, &PaintRedTile));
+    EXPECT_FALSE(named(9301));
+    ASSERT_TRUE(RegisterIconResourceIfNew(9301, 16, 16, &PaintBlueTile));
+    EXPECT_TRUE(named(9301));
+    Canvas c(20, 20);
+    c.dc.DrawIcon(0, 0, LoadIcon(nullptr, MAKEINTRESOURCE(9301)));
+    EXPECT_EQ(c.At(8, 8), RGB(255, 0, 0));
+
+    ASSERT_TRUE(RegisterBitmapResource(9302, 4, 4, &PaintRedTile));
+    EXPECT_FALSE(named(9302));
+    ASSERT_TRUE(RegisterBitmapResource(9302, 4, 4, &PaintBlueTile));
+    EXPECT_TRUE(named(9302));
+    // A new id registered "if new" gets its picture.
+    ASSERT_TRUE(RegisterIconResourceIfNew(9303, 16, 16, &PaintBlueTile));
+    EXPECT_NE(LoadIcon(nullptr, MAKEINTRESOURCE(9303)), nullptr);
+    for (UINT id : { 9301u, 9302u, 9303u })
+        UnregisterResource(id);
 }
 
 } // namespace
