@@ -1,6 +1,7 @@
 // The project review as a window: the boxes and the check box it opens
 // with, the encryption switch, the raw file menu with its name prompt,
-// Continue kept back by a missing file, and the job information button.
+// Continue kept back by a missing file, Return as Continue, and the job
+// information button.
 // Pictures: project_review_landscape.png, project_review_portrait.png.
 #include "platform/base/PathUtil.h"
 #include "records/CProjectReviewDlg.h"
