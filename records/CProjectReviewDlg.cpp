@@ -286,6 +286,12 @@ BOOL CProjectReviewDlg::OnInitDialog()
             check->EnableWindow(FALSE);
     m_windowReady = true;
     ShowFileNames();
+    // The review is mostly confirmed as it stands: the keyboard starts on
+    // Continue so that Return confirms it. Left to the dialog manager the
+    // focus would land on the first file button, where Return only moves
+    // on to the next control.
+    if (CWnd* ok = GetButton1())
+        ok->SetFocus();
     return FALSE;
 }
 

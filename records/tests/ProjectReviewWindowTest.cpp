@@ -1,6 +1,7 @@
 // The project review as a window: the boxes and the check box it opens
 // with, the encryption switch, the raw file menu with its name prompt,
-// Continue kept back by a missing file, and the job information button.
+// Continue kept back by a missing file, Return as Continue, and the job
+// information button.
 // Pictures: project_review_landscape.png, project_review_portrait.png.
 #include "platform/base/PathUtil.h"
 #include "records/CProjectReviewDlg.h"
@@ -9,6 +10,8 @@
 #include "shell/MenuDlg.h"
 #include "shell/MessageDlg.h"
 #include "ui/FileBrowserDlg.h"
+
+#include <cstdio>
 
 namespace {
 
@@ -244,6 +247,49 @@ TEST_F(ProjectReviewWindow, ModifyProjectInformationRunsTheJobPage)
     Press(&review, CProjectReviewDlg::IDC_MODIFY_PROJECT_INFO);
     ASSERT_EQ(Lines(path).size(), 8u);
     EXPECT_EQ(Lines(path)[0], "--Crew:            B. Crew");
+}
+
+// The review is confirmed from the keyboard: Return on the dialog as it
+// opens is Continue, in both hand-held layouts and on the desktop; a
+// missing raw file keeps it open as a click on Continue does.
+TEST_F(ProjectReviewWindow, ReturnAsItOpensIsContinue)
+{
+    struct Case {
+        const char* layout;
+        bool desktop;
+        bool landscape;
+    };
+    for (Case c : { Case { "landscape", false, true }, Case { "portrait", false, false },
+             Case { "desktop", true, true } }) {
+        SCOPED_TRACE(c.layout);
+        if (c.desktop) {
+            app->SetLayout(1947);
+            app->SetLandscape(true);
+            app->SetEmulatedScreenSize(320, 240);
+        } else {
+            UseHandHeld(c.landscape);
+        }
+        CProjectReviewDlg review;
+        Prepare(review, 0);
+        review.SetAutomapPath("");
+        WhenDialogWith(CProjectReviewDlg::IDC_RAW_NAME, [](HWND dlg) {
+            EXPECT_EQ(::GetFocus(), ::GetDlgItem(dlg, IDOK));
+            UiKeyPress(VK_RETURN); // Site.raw is missing: the message, then still open
+            WhenDialogWith(CProjectReviewDlg::IDC_RAW_NAME, [dlg](HWND again) {
+                EXPECT_EQ(again, dlg);
+                UiClickCenter(::GetDlgItem(again, IDCANCEL));
+            });
+        });
+        shown.clear();
+        EXPECT_EQ(review.DoModal(), IDCANCEL);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].text.Find("invalid raw data file"), -1);
+
+        WriteBytes(folder + "Site.raw", "");
+        WhenDialogWith(CProjectReviewDlg::IDC_RAW_NAME, [](HWND) { UiKeyPress(VK_RETURN); });
+        EXPECT_EQ(review.DoModal(), IDOK);
+        std::remove((folder + "Site.raw").c_str());
+    }
 }
 
 } // namespace
