@@ -189,6 +189,13 @@ public:
     void ZoomToLine(const cogo_point_rec* first, const cogo_point_rec* second, double margin);
     void ViewFromPoint(
         const cogo_point_rec* first, const cogo_point_rec* second, const cogo_point_rec* eye, double height);
+    // Looks from the station, level, at the middle of the vertical grid of
+    // that height standing on the line from the occupied to the backsight
+    // point: the field 1.1 times the line's length and the height, upright,
+    // in perspective. False, the camera unchanged, when a position is
+    // missing, the two points coincide or the station is the line's middle.
+    bool SetSectionalCamera(const cogo_point_rec* occupied, const cogo_point_rec* backsight,
+        const cogo_point_rec* station, double height);
     // Targets the point from straight above; with showMarker a type-0 marker
     // (bitmap 521) with the point's ID marks it. The view is not redrawn.
     void CenterOn(const cogo_point_rec* point, int showMarker);

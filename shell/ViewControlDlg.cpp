@@ -2,17 +2,21 @@
 
 #include "foundation/LoadStr.h"
 #include "foundation/cogo_job.h"
+#include "foundation/cogo_point.h"
 #include "mapview/C3DSettingsDlg.h"
 #include "mapview/CLayerManagerDlg.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
 #include "mapview/MapToolIcons.h"
+#include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
 #include "platform/scene/Scene.h"
 #include "platform/win/Resources.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/KestrelwickView.h"
 #include "shell/MainFrame.h"
+#include "surfaces/CSurfaceManagerDlg.h"
+#include "totalstation/CT2Setup.h"
 
 #include <algorithm>
 #include <utility>
@@ -20,6 +24,11 @@
 namespace {
 
 CViewControlDlg* g_instance = nullptr;
+
+// What the point chooser was last opened for: its answer is the view target
+// or the reference grid's origin.
+enum class ViewControlPick { ViewTarget, GridOrigin };
+ViewControlPick g_viewControlPick = ViewControlPick::ViewTarget;
 
 // Button controls in the order of the members (one member no control uses).
 const UINT kControls[19] = { CViewControlDlg::IdMore, CViewControlDlg::IdPan, CViewControlDlg::IdExtents,
@@ -324,9 +333,22 @@ void CViewControlDlg::PointChosen(int code, CCgPoint* point)
         return;
     CMainFrame* frame = app->GetMainFrame();
     if (code != 2382)
-        frame->SetPickListener(1, nullptr);
+        frame->ClearPickListener();
+    const bool origin = g_viewControlPick == ViewControlPick::GridOrigin;
+    if (origin && point != nullptr) {
+        cogo_point_rec record;
+        cogo_point_init(&record);
+        point->ToCogoPoint(&record);
+        frame->Get3DSettings()->SetOriginPoint(record);
+    }
     frame->ShowPointChooser(0, CString(), CString(), nullptr, 0, nullptr);
-    if (CViewControlDlg* controls = GetInstance(); controls != nullptr && code == 2382)
+    CViewControlDlg* controls = GetInstance();
+    if (controls == nullptr)
+        return;
+    // Picked or not, the grid settings come back for the origin.
+    if (origin)
+        controls->RunCommand(Id3DSettings);
+    else if (code == 2382)
         controls->SetViewTarget(point);
 }
 
@@ -401,6 +423,24 @@ void CViewControlDlg::ShowToolbarHelpMenu()
     RunHelpEntry(chosen);
 }
 
+int CViewControlDlg::IsButtonChecked(UINT id)
+{
+    CToolButton* button = GetButton(id);
+    return button != nullptr && button->GetSafeHwnd() != nullptr && button->GetCheck() ? 1 : 0;
+}
+
+void CViewControlDlg::ShowVerticalGridByButton()
+{
+    CKestrelwickApp* app = GetApp();
+    if (app == nullptr)
+        return;
+    C3DSettingsDlg* grid = app->GetMainFrame()->Get3DSettings();
+    grid->ShowVerticalGrid(IsButtonChecked(IdVertGrid));
+    // A grid that could not stand shows its button released at once.
+    if (CToolButton* button = GetButton(IdVertGrid); button->GetSafeHwnd() != nullptr)
+        button->SetCheck(grid->IsVerticalShown() != 0, TRUE);
+}
+
 void CViewControlDlg::RunCommand(UINT id)
 {
     CKestrelwickApp* app = GetApp();
@@ -453,12 +493,16 @@ void CViewControlDlg::RunCommand(UINT id)
         break;
     case IdPointLabels: app->ShowOptions(3); break;
     case IdLayers: CLayerManagerDlg::Show(0); break;
-    case IdSurfaces:
-        // The surface manager comes with the surfaces; nothing to show yet.
+    case IdSurfaces: {
+        CSurfaceManagerDlg* manager = app->GetSurfaceManagerDlg();
+        manager->ShowModeless(1);
+        manager->Refresh();
         break;
+    }
     case IdHelp: ShowToolbarHelpMenu(); break;
     case IdObservation: frame->ShowObsToolbar(frame->IsObsToolbarShown() == 0 ? 1 : 0); break;
     case IdViewTarget:
+        g_viewControlPick = ViewControlPick::ViewTarget;
         frame->ShowPointChooser(1, LoadStr(26268, "Enter/Pick View Target"), CString(), PointChosen, 1, nullptr);
         break;
     case IdHorzGrid: {
@@ -466,6 +510,35 @@ void CViewControlDlg::RunCommand(UINT id)
         C3DSettingsDlg* grid = frame->Get3DSettings();
         grid->ShowPlanarGrid(grid->IsPlanarShown() != 0 ? 0 : 1);
         GetButton(IdHorzGrid)->SetCheck(grid->IsPlanarShown() != 0, TRUE);
+        break;
+    }
+    case IdVertGrid: ShowVerticalGridByButton(); break;
+    case IdPlanarView: {
+        CNDCView* map = app->GetMapView();
+        const cogo_job_rec* job = app->GetJobSettings();
+        CSetupManager* setups = app->GetSetupManager();
+        CT2Setup* setup = setups != nullptr ? setups->GetCurrentSetup() : nullptr;
+        // Without a station there is nowhere to look from.
+        const cogo_point_rec* station = setup != nullptr ? setup->GetStationCoords() : nullptr;
+        if (map == nullptr || job == nullptr || station == nullptr)
+            break;
+        map->SetSectionalCamera(
+            &job->occupied_point, &job->backsight_point, station, frame->Get3DSettings()->GetVerticalGridHeight());
+        ShowVerticalGridByButton();
+        map->Update(0);
+        break;
+    }
+    case Id3DSettings: {
+        C3DSettingsDlg* grid = frame->Get3DSettings();
+        const int result = grid->DoModal();
+        if (result == IDOK) {
+            grid->ShowPlanarGrid(IsButtonChecked(IdHorzGrid));
+            ShowVerticalGridByButton();
+        } else if (result == C3DSettingsDlg::kPickOrigin) {
+            g_viewControlPick = ViewControlPick::GridOrigin;
+            frame->ShowPointChooser(
+                1, LoadStr(26267, "Enter/Pick Grid Origin"), CString(), PointChosen, 1, nullptr);
+        }
         break;
     }
     default: break;

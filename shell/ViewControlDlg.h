@@ -87,6 +87,10 @@ private:
     // 1 pressed, 0 released for a toggle; -1 for a plain button.
     int PressedState(UINT id) const;
     void ToggleMouseMode(int mode);
+    // 1 while the button exists and shows pressed.
+    int IsButtonChecked(UINT id);
+    // The vertical grid shown or removed as its button shows.
+    void ShowVerticalGridByButton();
     void UpdateButtons();
     void ShowToolbarHelpMenu();
     void LayOut();

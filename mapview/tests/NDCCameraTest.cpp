@@ -1,6 +1,6 @@
 // The map's camera: fitting, steps, view directions, orientation, the
 // scale bar, the navigation arrow (also fed from another thread), saved
-// views and the camera operators driven by mouse events.
+// views, the sectional view and the camera operators driven by mouse events.
 #include "MapTestSupport.h"
 
 #include "foundation/cogo_point.h"
@@ -515,4 +515,45 @@ TEST_F(NDCCamera, ZoomWindowLooksDownOnTheBoxAtTheOldHeight)
     up = event(HEventLeftButtonUp, 310, 20, 0);
     EXPECT_EQ(op->OnLButtonUp(up), HOperatorReady);
     EXPECT_NEAR(camera().width, 30.0, 1e-3);
+}
+
+// The sectional view across a setup line whose backsight has no elevation:
+// that point stands on the plan's level, not at its no-value mark.
+TEST_F(NDCCamera, SectionalCameraTakesAMissingElevationAsThePlansLevel)
+{
+    const cogo_point_rec occupied = point(500, 800, 20);
+    const cogo_point_rec backsight = point(530, 840);
+    const cogo_point_rec station = point(560, 790);
+    ASSERT_TRUE(view->SetSectionalCamera(&occupied, &backsight, &station, 6.0));
+    const SceneCamera c = camera();
+    const double targetZ = model->ToLocalZ(20.0) / 2.0 + 3.0;
+    EXPECT_NEAR(c.target[2], targetZ, 1e-9);
+    EXPECT_NEAR(c.position[2], targetZ, 1e-9);
+    EXPECT_NEAR(c.width, 55.0, 1e-9);
+    EXPECT_NEAR(c.height, 6.6, 1e-9);
+}
+
+TEST_F(NDCCamera, SectionalSetupsWithNothingToLookAtLeaveTheCamera)
+{
+    const struct {
+        const char* name;
+        cogo_point_rec occupied, backsight, station;
+        double height;
+    } cases[] = {
+        { "points on one spot", point(500, 800, 20), point(500, 800, 25), point(560, 790), 5.0 },
+        { "station at the middle", point(500, 800, 20), point(540, 840, 20), point(520, 820, 30), 5.0 },
+        { "station without position", point(500, 800, 20), point(540, 840, 20),
+            point(cogo_no_value, cogo_no_value), 5.0 },
+        { "no height", point(500, 800, 20), point(540, 840, 20), point(560, 790), 0.0 },
+    };
+    plan(10, 20, 80, 60);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(view->SetSectionalCamera(&c.occupied, &c.backsight, &c.station, c.height));
+        const SceneCamera after = camera();
+        EXPECT_EQ(after.target[0], 10.0);
+        EXPECT_EQ(after.position[2], 1000.0);
+        EXPECT_EQ(after.width, 80.0);
+        EXPECT_EQ(after.projection, SceneProjection::Orthographic);
+    }
 }

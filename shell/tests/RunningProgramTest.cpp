@@ -3,10 +3,25 @@
 // update run, and then the bars clicked through the mouse. The coding bar's
 // and the view controls' buttons answer, their toggles show their state, a
 // click in the map takes the keys back from the point ID box and the menu
-// key then opens the menu.
+// key then opens the menu. The view controls' 3D buttons show and take away
+// the reference grids, look across the setup line and open the 3D settings,
+// whose grid origin is picked on the map.
 #include "ProjectFixture.h"
 
+#include "foundation/cogo_job.h"
+#include "mapview/C3DSettingsDlg.h"
+#include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
+#include "mapview/CSelectPointToolbar.h"
+#include "model/CCgPoint.h"
+#include "model/CLandXmlDocument.h"
+#include "model/LandXmlRootCollections.h"
+#include "model/CPointDatabase.h"
+#include "platform/base/tests/TestOutputPath.h"
+#include "platform/scene/Scene.h"
+#include "surfaces/CSurfaceManagerDlg.h"
+#include "surfaces/CSurfaces.h"
+#include "totalstation/CT2Setup.h"
 #include "measure/CAttributeEntryDlg.h"
 #include "measure/CSetupManager.h"
 #include "platform/win/tests/ModalSteps.h"
@@ -382,6 +397,286 @@ TEST_F(RunningProgramTest, TheHandHeldCodingBarIsActivatedAgainAfterAnOpen)
         UiDestroyAllWindows();
         app->ExitInstance();
     }
+}
+
+} // namespace
+
+namespace {
+
+// The view controls' 3D buttons in the running program: the vertical grid,
+// the planar (sectional) view, the 3D view settings with their grid origin
+// pick, and the surface manager.
+class ViewControls3DTest : public RunningProgramTest {
+protected:
+    void SetUp() override
+    {
+        RunningProgramTest::SetUp();
+        StartWithProject("-desktop");
+        grid = frame->Get3DSettings();
+        map = app->GetMapView();
+        ASSERT_NE(map, nullptr);
+        // The occupied point, its backsight and the instrument's station.
+        points = app->GetPointDatabase();
+        Point("10", 1000.0, 2000.0, 50.0);
+        Point("11", 1060.0, 2080.0, 52.0);
+        Point("12", 1070.0, 1990.0, 49.0);
+    }
+    void TearDown() override
+    {
+        app->ExitInstance();
+        RunningProgramTest::TearDown();
+    }
+    void Point(const char* id, double east, double north, double elevation)
+    {
+        auto made = std::make_unique<CCgPoint>(CString(id));
+        made->SetX(east);
+        made->SetY(north);
+        made->SetZ(elevation);
+        points->AddPoint(std::move(made));
+    }
+    // The job's setup line and the current setup's station.
+    void SetUpLine(const char* occupied, const char* backsight, const char* station)
+    {
+        cogo_job_rec* job = app->GetJobSettings();
+        points->FindPoint(occupied)->ToCogoPoint(&job->occupied_point);
+        points->FindPoint(backsight)->ToCogoPoint(&job->backsight_point);
+        app->GetSetupManager()->GetCurrentSetup()->SetStationPoint(station);
+        UiPumpUntilIdle();
+    }
+    // A button clicked as the user clicks it, then the idle update.
+    void ClickButton(UINT id)
+    {
+        CWnd* button = controls->GetDlgItem(id);
+        ASSERT_NE(button, nullptr) << id;
+        ASSERT_TRUE(button->IsWindowEnabled()) << id;
+        UiClickCenter(button->GetSafeHwnd());
+        UiPumpUntilIdle();
+    }
+    SceneKey GridKey(const char* name)
+    {
+        if (scene_open_segment_by_key(map->GetSceneKey()) == kSceneNoKey)
+            return kSceneNoKey;
+        const SceneKey key = scene_find_segment(name);
+        scene_close_segment();
+        return key;
+    }
+    // Grids in the map's grid segment; 0 when there is none.
+    int Grids(const char* name)
+    {
+        const SceneKey key = GridKey(name);
+        if (key == kSceneNoKey || scene_open_segment_by_key(key) == kSceneNoKey)
+            return 0;
+        const int n = scene_show_existence("grids");
+        scene_close_segment();
+        return n;
+    }
+    // How high the vertical grid reaches above its foot, which rises 2 from
+    // point 10 to point 11.
+    double VerticalGridHeight()
+    {
+        double lo[3], hi[3];
+        const SceneKey key = GridKey("vertgrid");
+        if (key == kSceneNoKey || !scene_compute_bounding_box_by_key(key, lo, hi))
+            return -1.0;
+        return hi[2] - lo[2] - 2.0;
+    }
+
+    CPointDatabase* points = nullptr;
+    C3DSettingsDlg* grid = nullptr;
+    CNDCView* map = nullptr;
+};
+
+TEST_F(ViewControls3DTest, VertGridAndPlanarViewWaitForTwoDifferentSetupPoints)
+{
+    using V = CViewControlDlg;
+    const struct {
+        const char* occupied;
+        const char* backsight;
+        bool enabled;
+    } cases[] = { { "10", "10", false }, { "10", "11", true }, { "11", "11", false }, { "11", "10", true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.occupied) + " " + c.backsight);
+        SetUpLine(c.occupied, c.backsight, "12");
+        EXPECT_EQ(controls->GetDlgItem(V::IdVertGrid)->IsWindowEnabled() != FALSE, c.enabled);
+        EXPECT_EQ(controls->GetDlgItem(V::IdPlanarView)->IsWindowEnabled() != FALSE, c.enabled);
+        // The other 3D buttons never wait.
+        EXPECT_TRUE(controls->GetDlgItem(V::IdHorzGrid)->IsWindowEnabled());
+        EXPECT_TRUE(controls->GetDlgItem(V::Id3DSettings)->IsWindowEnabled());
+    }
+}
+
+TEST_F(ViewControls3DTest, VertGridStandsAndGoesWithItsButton)
+{
+    SetUpLine("10", "11", "12");
+    for (int pressed : { 1, 0, 1 }) {
+        SCOPED_TRACE(pressed);
+        ClickButton(CViewControlDlg::IdVertGrid);
+        EXPECT_EQ(Checked(controls, CViewControlDlg::IdVertGrid), pressed == 1);
+        EXPECT_EQ(grid->IsVerticalShown(), pressed);
+        EXPECT_EQ(Grids("vertgrid"), pressed);
+    }
+}
+
+TEST_F(ViewControls3DTest, PlanarViewLooksFromTheStationAtTheMiddleOfTheGrid)
+{
+    SetUpLine("10", "11", "12");
+    grid->SetVerticalGridHeight(8.0);
+    ClickButton(CViewControlDlg::IdVertGrid);
+    ClickButton(CViewControlDlg::IdPlanarView);
+    SceneCamera camera;
+    ASSERT_TRUE(scene_show_camera_by_key(map->GetSceneKey(), &camera));
+    CNDCModel* model = app->GetMapModel();
+    // The middle of the line (1030, 2040), the mean elevation 51 raised by
+    // half the grid's height.
+    const double targetZ = model->ToLocalZ(51.0) + 4.0;
+    EXPECT_NEAR(camera.target[0], model->ToLocalX(1030.0), 1e-6);
+    EXPECT_NEAR(camera.target[1], model->ToLocalY(2040.0), 1e-6);
+    EXPECT_NEAR(camera.target[2], targetZ, 1e-6);
+    // From the station (point 12, not the occupied point), level.
+    EXPECT_NEAR(camera.position[0], model->ToLocalX(1070.0), 1e-6);
+    EXPECT_NEAR(camera.position[1], model->ToLocalY(1990.0), 1e-6);
+    EXPECT_NEAR(camera.position[2], targetZ, 1e-6);
+    // The line is 100 long.
+    EXPECT_NEAR(camera.width, 110.0, 1e-6);
+    EXPECT_NEAR(camera.height, 8.8, 1e-6);
+    EXPECT_EQ(camera.up[0], 0.0);
+    EXPECT_EQ(camera.up[1], 0.0);
+    EXPECT_EQ(camera.up[2], 1.0);
+    EXPECT_EQ(camera.projection, SceneProjection::Perspective);
+    EXPECT_EQ(Grids("vertgrid"), 1);
+    EXPECT_NEAR(VerticalGridHeight(), 8.0, 1e-3);
+    // The map draws once the program is ready (the frame's timer says so).
+    app->SetReady(1);
+    map->Update(0);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(UiRenderWindowToPng(view->GetSafeHwnd(), TestOutputPath("view_controls_planar_view.png").c_str()));
+
+    // With Vert Grid released the sectional view shows no grid.
+    ClickButton(CViewControlDlg::IdVertGrid);
+    ClickButton(CViewControlDlg::IdPlanarView);
+    EXPECT_EQ(Grids("vertgrid"), 0);
+}
+
+TEST_F(ViewControls3DTest, PlanarViewWithoutAStationLeavesTheCamera)
+{
+    SetUpLine("10", "11", "12");
+    app->GetSetupManager()->GetCurrentSetup()->SetStationPoint("99");
+    SceneCamera before, after;
+    ASSERT_TRUE(scene_show_camera_by_key(map->GetSceneKey(), &before));
+    ClickButton(CViewControlDlg::IdPlanarView);
+    ASSERT_TRUE(scene_show_camera_by_key(map->GetSceneKey(), &after));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(after.position[i], before.position[i]);
+        EXPECT_EQ(after.target[i], before.target[i]);
+    }
+    EXPECT_EQ(after.projection, before.projection);
+}
+
+TEST_F(ViewControls3DTest, ViewSettingsOkSetsBothGridsByTheirButtons)
+{
+    SetUpLine("10", "11", "12");
+    grid->SetOrigin(1000.0, 2000.0, 50.0);
+    grid->SetLengths(100.0, 100.0);
+    grid->SetIntervals(10.0, 10.0);
+    ClickButton(CViewControlDlg::IdHorzGrid);
+    ClickButton(CViewControlDlg::IdVertGrid);
+    ASSERT_EQ(Grids("xygrid"), 1);
+    ASSERT_NEAR(VerticalGridHeight(), 5.0, 1e-3);
+    // A new height, then OK: the vertical grid stands again that high.
+    int dialogs = 0;
+    RunSteps({ [&] {
+        auto* dialog = ActiveDialog<C3DSettingsDlg>();
+        ASSERT_NE(dialog, nullptr);
+        ++dialogs;
+        CWnd* height = dialog->GetDlgItem(C3DSettingsDlg::IDC_HEIGHT);
+        height->SetFocus();
+        height->SendMessage(EM_SETSEL, 0, -1);
+        UiTypeText("12");
+        UiClickCenter(dialog->GetButton1()->GetSafeHwnd());
+    } });
+    ClickButton(CViewControlDlg::Id3DSettings);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_DOUBLE_EQ(grid->GetVerticalGridHeight(), 12.0);
+    EXPECT_NEAR(VerticalGridHeight(), 12.0, 1e-3);
+    EXPECT_EQ(Grids("xygrid"), 1);
+
+    // Both buttons released: OK takes both grids away.
+    ClickButton(CViewControlDlg::IdHorzGrid);
+    ClickButton(CViewControlDlg::IdVertGrid);
+    RunSteps({ [&] { UiClickCenter(ActiveDialog<C3DSettingsDlg>()->GetButton1()->GetSafeHwnd()); } });
+    ClickButton(CViewControlDlg::Id3DSettings);
+    EXPECT_EQ(Grids("xygrid"), 0);
+    EXPECT_EQ(Grids("vertgrid"), 0);
+}
+
+TEST_F(ViewControls3DTest, AGridOriginPickedOnTheMapReopensTheSettingsWithIt)
+{
+    // "Origin Pnt" ends the dialog asking for a pick: the chooser opens.
+    RunSteps({ [] {
+        auto* dialog = ActiveDialog<C3DSettingsDlg>();
+        ASSERT_NE(dialog, nullptr);
+        UiClickCenter(dialog->GetDlgItem(C3DSettingsDlg::IDC_ORIGIN_POINT)->GetSafeHwnd());
+    } });
+    ClickButton(CViewControlDlg::Id3DSettings);
+    EXPECT_EQ(frame->GetToolbarMode(), 9);
+    EXPECT_EQ(std::string(map->GetHudText()), "Enter/Pick Grid Origin");
+
+    // Point 11 picked and accepted: the dialog comes back showing it.
+    std::string east;
+    RunSteps({ [&] {
+        auto* dialog = ActiveDialog<C3DSettingsDlg>();
+        ASSERT_NE(dialog, nullptr);
+        char text[40] = "";
+        ::GetDlgItemText(dialog->GetSafeHwnd(), C3DSettingsDlg::IDC_ORIGIN_EAST, text, sizeof text);
+        east = text;
+        UiClickCenter(dialog->GetButton1()->GetSafeHwnd());
+    } });
+    frame->GetSelectPointToolbar()->OnNotify(2382, points->FindPoint("11"), 0, 2);
+    frame->GetSelectPointToolbar()->OnAccept();
+    UiPumpUntilIdle();
+    EXPECT_EQ(east.rfind("1060.000", 0), 0u) << east;
+    EXPECT_DOUBLE_EQ(grid->GetOriginX(), 1060.0);
+    EXPECT_DOUBLE_EQ(grid->GetOriginY(), 2080.0);
+    EXPECT_EQ(frame->GetToolbarMode(), 3);
+
+    // The view target's chooser afterwards aims the camera, and no grid
+    // dialog comes.
+    int dialogs = 0;
+    ClickButton(CViewControlDlg::IdViewTarget);
+    EXPECT_EQ(std::string(map->GetHudText()), "Enter/Pick View Target");
+    DriveActiveWindow([&](CWnd* active) {
+        if (auto* dialog = dynamic_cast<C3DSettingsDlg*>(active)) {
+            ++dialogs;
+            dialog->EndDialog(IDCANCEL);
+        }
+    }, 5);
+    frame->GetSelectPointToolbar()->OnNotify(2382, points->FindPoint("12"), 0, 2);
+    frame->GetSelectPointToolbar()->OnAccept();
+    UiPumpUntilIdle();
+    EXPECT_EQ(dialogs, 0);
+    SceneCamera camera;
+    ASSERT_TRUE(scene_show_camera_by_key(map->GetSceneKey(), &camera));
+    EXPECT_NEAR(camera.target[0], app->GetMapModel()->ToLocalX(1070.0), 1e-3);
+}
+
+TEST_F(ViewControls3DTest, SurfaceManagerShowsWithTheProjectsSurfaceSets)
+{
+    auto* set = new CSurfaces(theLandXmlDocument.GetSurfaceCollection());
+    set->SetName("Ground");
+    theLandXmlDocument.GetSurfaceCollection()->SetAt("Ground", set);
+    ClickButton(CViewControlDlg::IdSurfaces);
+    CSurfaceManagerDlg* manager = app->GetSurfaceManagerDlg();
+    ASSERT_NE(manager->GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(manager->IsWindowVisible());
+    bool listed = false;
+    for (HTREEITEM item = manager->GetTree().GetRootItem(); item != nullptr;
+         item = manager->GetTree().GetNextSiblingItem(item))
+        listed = listed || std::string(manager->GetTree().GetItemText(item)) == "Ground";
+    EXPECT_TRUE(listed);
+    manager->ShowWindow(SW_HIDE);
+    manager->ResetTree();
+    theLandXmlDocument.GetSurfaceCollection()->RemoveKey("Ground");
+    delete set;
 }
 
 } // namespace
