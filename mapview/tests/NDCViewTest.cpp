@@ -180,6 +180,30 @@ TEST_F(NDCView, HudTextIsBlueOnEitherBackgroundWithoutMonoDisplay)
     EXPECT_EQ(view->GetHudColor(), 0u);
 }
 
+TEST_F(NDCView, ClearedHudTextLeavesNoTraceOnTheMap)
+{
+    // Every pixel of the message's corner is plain background once the
+    // message is cleared: no fringe of the old letters stays behind.
+    app->SetWhiteBackground(1);
+    view->Update(1);
+    UiPumpUntilIdle();
+    view->SetHudText("Select Point", 0);
+    UiPumpUntilIdle();
+    int lettered = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 120; ++x)
+            lettered += UiRenderedPixel(window, x, y) != RGB(255, 255, 255) ? 1 : 0;
+    ASSERT_GT(lettered, 0);
+    view->SetHudText("", 0);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(UiRenderWindowToPng(window, outputPath("hud_cleared.png").c_str()));
+    int left = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 120; ++x)
+            left += UiRenderedPixel(window, x, y) != RGB(255, 255, 255) ? 1 : 0;
+    EXPECT_EQ(left, 0);
+}
+
 TEST_F(NDCView, DimThenShowKeepsTheModelIncludedOnce)
 {
     view->ShowProjectData(0, 1);
