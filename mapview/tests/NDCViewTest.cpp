@@ -348,6 +348,43 @@ TEST_F(NDCView, SketchMarkerHasAContrastMarkerOnlyWithAStep)
     EXPECT_EQ(countContents(scene_show_owner(scene_show_owner(plain)), "segments"), 1);
 }
 
+TEST_F(NDCView, SketchMarkersAreSizedInScreenPixelsNotByTheWindowHeight)
+{
+    // A tool's marked point ("(*)" of size 4 with a contrast ring, as the
+    // resection bar marks its selected control point) is a small dot a few
+    // pixels across: its size is its radius in pixels.
+    struct Case {
+        double size;
+        double contrast;
+        int across;
+    };
+    for (const Case c : { Case { 4, 1, 8 }, Case { 2, 0, 4 }, Case { 3, 0, 6 } }) {
+        model->Reset();
+        const SceneKey sketch = model->ResetSketch("marker size");
+        const cogo_point_rec p = viewPoint(1000, 2000, 0);
+        model->InsertSketchMarker(sketch, &p, 5, "(*)", c.size, c.contrast, 1);
+        ASSERT_NE(scene_open_segment_by_key(view->GetSceneKey()), kSceneNoKey);
+        scene_set_camera_target(0, 0, 0);
+        scene_set_camera_position(0, 0, 1000);
+        scene_set_camera_up_vector(0, 1, 0);
+        scene_set_camera_field(80, 60);
+        scene_close_segment();
+        view->Update(1);
+        UiPumpUntilIdle();
+        int left = width, right = -1;
+        for (int x = 0; x < width; ++x)
+            if (UiRenderedPixel(window, x, height / 2) != RGB(255, 255, 255)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        if (c.size == 4)
+            EXPECT_TRUE(UiRenderWindowToPng(window, outputPath("sketch_marker_size4.png").c_str()));
+        ASSERT_GE(right, left) << "size " << c.size;
+        EXPECT_NEAR(right - left + 1, c.across, 1) << "size " << c.size;
+        EXPECT_NEAR((left + right) / 2.0, width / 2.0, 1.5) << "size " << c.size;
+    }
+}
+
 namespace {
 
 class ArrowHeads : public MapTest {
