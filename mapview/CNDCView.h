@@ -235,15 +235,15 @@ public:
     void DrawNorthArrow(double angle, const char* text);
     void DrawScaleBar();
     void ClearHud();
-    // The message line's letters, or with erase their cells filled in the
-    // current colour.
-    void DrawHudText(bool erase);
     // 1 and nothing drawn for two equal points, else the grid's key.
     SceneKey SetVerticalGrid(const cogo_point_rec* first, const cogo_point_rec* second, double halfHeight);
     SceneKey BuildVerticalGrid(const float* p, const float* q, double height);
     const float* GetVerticalGridPlane() const { return m_verticalGridPlane; }
 
 private:
+    // The message line's letters, or with erase their cells filled in the
+    // current colour.
+    void DrawHudText(bool erase);
     HBaseOperator* m_operatorPointer = nullptr;
     // Asks the user-interface thread to run the posted work and the waiting
     // redraw (once per burst).
