@@ -26,6 +26,20 @@ cogo_point_rec viewPoint(double east, double north, double elevation = cogo_no_v
     return p;
 }
 
+// Looks straight down on local (x, 0) over a field 80 by 60 units wide and
+// redraws the map (a unit is 4 pixels of the 320 by 240 window).
+void drawLookingDownAt(CNDCView* view, double x)
+{
+    ASSERT_NE(scene_open_segment_by_key(view->GetSceneKey()), kSceneNoKey);
+    scene_set_camera_target(x, 0, 0);
+    scene_set_camera_position(x, 0, 1000);
+    scene_set_camera_up_vector(0, 1, 0);
+    scene_set_camera_field(80, 60);
+    scene_close_segment();
+    view->Update(1);
+    UiPumpUntilIdle();
+}
+
 } // namespace
 
 using NDCView = MapTest;
@@ -363,14 +377,7 @@ TEST_F(NDCView, SketchMarkersAreSizedInScreenPixelsNotByTheWindowHeight)
         const SceneKey sketch = model->ResetSketch("marker size");
         const cogo_point_rec p = viewPoint(1000, 2000, 0);
         model->InsertSketchMarker(sketch, &p, 5, "(*)", c.size, c.contrast, 1);
-        ASSERT_NE(scene_open_segment_by_key(view->GetSceneKey()), kSceneNoKey);
-        scene_set_camera_target(0, 0, 0);
-        scene_set_camera_position(0, 0, 1000);
-        scene_set_camera_up_vector(0, 1, 0);
-        scene_set_camera_field(80, 60);
-        scene_close_segment();
-        view->Update(1);
-        UiPumpUntilIdle();
+        drawLookingDownAt(view, 0);
         int left = width, right = -1;
         for (int x = 0; x < width; ++x)
             if (UiRenderedPixel(window, x, height / 2) != RGB(255, 255, 255)) {
@@ -398,14 +405,7 @@ protected:
         const SceneKey sketch = model->ResetSketch("arrow test");
         const cogo_point_rec a = viewPoint(1000, 2000, 0), b = viewPoint(1000 + length, 2000, 0);
         model->InsertStyledLine(sketch, &a, &b, 5, "----", 1.0, arrow);
-        EXPECT_NE(scene_open_segment_by_key(view->GetSceneKey()), kSceneNoKey);
-        scene_set_camera_target(20, 0, 0);
-        scene_set_camera_position(20, 0, 1000);
-        scene_set_camera_up_vector(0, 1, 0);
-        scene_set_camera_field(80, 60);
-        scene_close_segment();
-        view->Update(1);
-        UiPumpUntilIdle();
+        drawLookingDownAt(view, 20);
         int inked = 0;
         for (int py = 108; py <= 132; ++py)
             for (int px = x - 16; px <= x; ++px)
