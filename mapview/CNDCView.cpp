@@ -351,10 +351,12 @@ void CNDCView::SetHudText(const char* text, int mode)
         m_defaultHudText = shown;
     else if (mode == 1 && shown.IsEmpty())
         shown = m_defaultHudText;
-    // Paint the old message out in the background colour.
+    // Paint the old message out in the background colour. The letters' cells
+    // are filled, not the letters redrawn: redrawing smoothed letters over
+    // themselves leaves their soft edges on the map.
     const COLORREF background = whiteBackground() == 1 ? 0xFFFFFF : 0;
     m_hudColor = background;
-    PaintHudText();
+    DrawHudText(true);
     const bool mono = app() != nullptr && app()->GetMonoDisplay() == 1;
     if (mono)
         m_hudColor = whiteBackground() == 1 ? 0 : 0xFFFFFF;
@@ -365,6 +367,11 @@ void CNDCView::SetHudText(const char* text, int mode)
 }
 
 void CNDCView::PaintHudText()
+{
+    DrawHudText(false);
+}
+
+void CNDCView::DrawHudText(bool erase)
 {
     HWND hwnd = static_cast<HWND>(GetWindowHandle());
     if (hwnd == nullptr || !::IsWindow(hwnd) || m_hudText.IsEmpty())
@@ -378,7 +385,8 @@ void CNDCView::PaintHudText()
         font = ::CreateFontIndirect(&lf);
     }
     HDC dc = ::GetWindowDC(hwnd);
-    ::SetBkMode(dc, TRANSPARENT);
+    ::SetBkMode(dc, erase ? OPAQUE : TRANSPARENT);
+    ::SetBkColor(dc, m_hudColor);
     ::SetTextColor(dc, m_hudColor);
     HGDIOBJ old = ::SelectObject(dc, font);
     const std::string text = std::string(static_cast<const char*>(m_hudText)) + "\n";

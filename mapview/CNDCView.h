@@ -248,6 +248,9 @@ public:
     const float* GetVerticalGridPlane() const { return m_verticalGridPlane; }
 
 private:
+    // The message line's letters, or with erase their cells filled in the
+    // current colour.
+    void DrawHudText(bool erase);
     HBaseOperator* m_operatorPointer = nullptr;
     // Asks the user-interface thread to run the posted work and the waiting
     // redraw (once per burst).

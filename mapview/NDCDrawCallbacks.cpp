@@ -59,10 +59,16 @@ void ndc_arrow_cw(SceneDcContext* dc, int count, const SceneDcPoint* points)
 
 namespace {
 
+// A tool's sketch marker keeps one size on the screen whatever the window's
+// height: its marker size is its radius in screen pixels. (The kit's own
+// marker unit is a share of the window height, which on a desktop-sized map
+// made a size-4 mark seventy pixels across.)
+constexpr float kSketchMarkerPixelsPerUnit = 2.0f;
+
 void sketchMarker(SceneDcContext* dc, const SceneDcPoint* point, float flag)
 {
     dc->markerDrawnSize = static_cast<int>(dc->markerSize + 0.9f);
-    dc->markerPixelSize = static_cast<int>(dc->markerSize * dc->devicePixelFactor + 0.9f);
+    dc->markerPixelSize = static_cast<int>(dc->markerSize * kSketchMarkerPixelsPerUnit + 0.9f);
     dc->markerFlag = flag;
     scene_dc_draw_marker(dc, point);
 }

@@ -26,6 +26,20 @@ cogo_point_rec viewPoint(double east, double north, double elevation = cogo_no_v
     return p;
 }
 
+// Looks straight down on local (x, 0) over a field 80 by 60 units wide and
+// redraws the map (a unit is 4 pixels of the 320 by 240 window).
+void drawLookingDownAt(CNDCView* view, double x)
+{
+    ASSERT_NE(scene_open_segment_by_key(view->GetSceneKey()), kSceneNoKey);
+    scene_set_camera_target(x, 0, 0);
+    scene_set_camera_position(x, 0, 1000);
+    scene_set_camera_up_vector(0, 1, 0);
+    scene_set_camera_field(80, 60);
+    scene_close_segment();
+    view->Update(1);
+    UiPumpUntilIdle();
+}
+
 } // namespace
 
 using NDCView = MapTest;
@@ -180,6 +194,30 @@ TEST_F(NDCView, HudTextIsBlueOnEitherBackgroundWithoutMonoDisplay)
     EXPECT_EQ(view->GetHudColor(), 0u);
 }
 
+TEST_F(NDCView, ClearedHudTextLeavesNoTraceOnTheMap)
+{
+    // Every pixel of the message's corner is plain background once the
+    // message is cleared: no fringe of the old letters stays behind.
+    app->SetWhiteBackground(1);
+    view->Update(1);
+    UiPumpUntilIdle();
+    view->SetHudText("Select Point", 0);
+    UiPumpUntilIdle();
+    int lettered = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 120; ++x)
+            lettered += UiRenderedPixel(window, x, y) != RGB(255, 255, 255) ? 1 : 0;
+    ASSERT_GT(lettered, 0);
+    view->SetHudText("", 0);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(UiRenderWindowToPng(window, outputPath("hud_cleared.png").c_str()));
+    int left = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 120; ++x)
+            left += UiRenderedPixel(window, x, y) != RGB(255, 255, 255) ? 1 : 0;
+    EXPECT_EQ(left, 0);
+}
+
 TEST_F(NDCView, DimThenShowKeepsTheModelIncludedOnce)
 {
     view->ShowProjectData(0, 1);
@@ -324,6 +362,36 @@ TEST_F(NDCView, SketchMarkerHasAContrastMarkerOnlyWithAStep)
     EXPECT_EQ(countContents(scene_show_owner(scene_show_owner(plain)), "segments"), 1);
 }
 
+TEST_F(NDCView, SketchMarkersAreSizedInScreenPixelsNotByTheWindowHeight)
+{
+    // A tool's marked point ("(*)" of size 4 with a contrast ring, as the
+    // resection bar marks its selected control point) is a small dot a few
+    // pixels across: its size is its radius in pixels.
+    struct Case {
+        double size;
+        double contrast;
+        int across;
+    };
+    for (const Case c : { Case { 4, 1, 8 }, Case { 2, 0, 4 }, Case { 3, 0, 6 } }) {
+        model->Reset();
+        const SceneKey sketch = model->ResetSketch("marker size");
+        const cogo_point_rec p = viewPoint(1000, 2000, 0);
+        model->InsertSketchMarker(sketch, &p, 5, "(*)", c.size, c.contrast, 1);
+        drawLookingDownAt(view, 0);
+        int left = width, right = -1;
+        for (int x = 0; x < width; ++x)
+            if (UiRenderedPixel(window, x, height / 2) != RGB(255, 255, 255)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        if (c.size == 4)
+            EXPECT_TRUE(UiRenderWindowToPng(window, outputPath("sketch_marker_size4.png").c_str()));
+        ASSERT_GE(right, left) << "size " << c.size;
+        EXPECT_NEAR(right - left + 1, c.across, 1) << "size " << c.size;
+        EXPECT_NEAR((left + right) / 2.0, width / 2.0, 1.5) << "size " << c.size;
+    }
+}
+
 namespace {
 
 class ArrowHeads : public MapTest {
@@ -337,14 +405,7 @@ protected:
         const SceneKey sketch = model->ResetSketch("arrow test");
         const cogo_point_rec a = viewPoint(1000, 2000, 0), b = viewPoint(1000 + length, 2000, 0);
         model->InsertStyledLine(sketch, &a, &b, 5, "----", 1.0, arrow);
-        EXPECT_NE(scene_open_segment_by_key(view->GetSceneKey()), kSceneNoKey);
-        scene_set_camera_target(20, 0, 0);
-        scene_set_camera_position(20, 0, 1000);
-        scene_set_camera_up_vector(0, 1, 0);
-        scene_set_camera_field(80, 60);
-        scene_close_segment();
-        view->Update(1);
-        UiPumpUntilIdle();
+        drawLookingDownAt(view, 20);
         int inked = 0;
         for (int py = 108; py <= 132; ++py)
             for (int px = x - 16; px <= x; ++px)

@@ -557,6 +557,22 @@ TEST_F(MeasureTest, ASuccessfulShotReachesTheBarsTheMapAndBeeps)
     EXPECT_FALSE(bar->GetButton(CT2DialogBar::IdMeasure)->GetCheck());
 }
 
+TEST_F(MeasureTest, OnTheDesktopTheMapIsHeldForTheStoreAndReadyAgainAfterTheShot)
+{
+    // The shot is drawn at once on the desktop; the store that follows runs
+    // with map redraws held, and the application is ready again when the
+    // measurement is over.
+    app.SetLayout(1947);
+    Ready(50.0);
+    app.SetReady(1);
+    int readyDuringStore = -1;
+    setup->onStore = [&] { readyDuringStore = app.GetReadyFlag(); };
+    Measure(2);
+    EXPECT_EQ(setup->Names(), "StoreObservation(120)");
+    EXPECT_EQ(readyDuringStore, 0);
+    EXPECT_EQ(app.GetReadyFlag(), 1);
+}
+
 TEST_F(MeasureTest, ADistanceMissInTemporaryModeKeepsTheAnglesAndSaysNothing)
 {
     Ready(0.0, 91.2, "1292");

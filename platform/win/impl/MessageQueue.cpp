@@ -793,13 +793,16 @@ LRESULT DispatchMessage(const MSG* msg)
         bool hadNc = n->ncDirty;
         LRESULT r = Send(n, WM_PAINT, msg->wParam, msg->lParam);
         // A handler that never began painting would be asked again and
-        // again; the area it was asked for counts as painted.
+        // again; the area it was asked for counts as painted. Its frame is
+        // still painted, as Windows sends WM_NCPAINT for a frame left
+        // invalid: a window that draws its client itself and only
+        // validates would otherwise keep what covered its frame.
         if (!n->destroyed && n->paintSerial == serial) {
             n->update.Subtract(before);
             if (n->update.IsEmpty())
                 n->erasePending = false;
             if (hadNc)
-                n->ncDirty = false;
+                PaintNonClient(n);
         }
         return r;
     }

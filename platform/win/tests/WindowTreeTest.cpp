@@ -402,6 +402,37 @@ TEST_F(WindowTreeTest, OverlappingChildrenArePaintedOnceEachAfterTheParentIsInva
         EXPECT_EQ(paints[children[i]], i <= 30 ? 1 : 0) << i;
 }
 
+TEST_F(WindowTreeTest, AGrownWindowGetsItsFramePaintedThoughItsPaintOnlyValidates)
+{
+    // A window that draws its client area itself and only validates in
+    // WM_PAINT (as the map does) still has its frame painted after a
+    // resize, as Windows sends WM_NCPAINT for a frame left invalid.
+    HWND top = Top(WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+    HWND child = CreateWindowEx(WS_EX_CLIENTEDGE, "KwTrace", "", WS_CHILD | WS_VISIBLE, 10, 10, 100, 50, top,
+        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(7)), nullptr, nullptr);
+    UiPumpUntilIdle();
+    int framePaints = 0;
+    hook = [&](HWND h, UINT msg, WPARAM, LPARAM, LRESULT* r) {
+        if (h != child)
+            return false;
+        if (msg == WM_NCPAINT)
+            ++framePaints;
+        if (msg != WM_PAINT)
+            return false;
+        ValidateRect(h, nullptr);
+        *r = 0;
+        return true;
+    };
+    SetWindowPos(child, nullptr, 10, 10, 100, 57, SWP_NOZORDER | SWP_NOACTIVATE);
+    UiPumpUntilIdle();
+    EXPECT_EQ(framePaints, 1);
+    // An area of the client alone invalidated leaves the frame alone.
+    framePaints = 0;
+    InvalidateRect(child, nullptr, FALSE);
+    UiPumpUntilIdle();
+    EXPECT_EQ(framePaints, 0);
+}
+
 TEST_F(WindowTreeTest, LockedWindowsPaintWhenUnlocked)
 {
     HWND top = Top(WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
