@@ -78,9 +78,13 @@ public:
     static double HorizontalDistance(const CResectionObservation& observation);
     static double VerticalDistance(const CResectionObservation& observation);
 
-private:
+    // The closed-form starts the adjustment iterates from: the station from
+    // the first two used distances, or from the first three used directions
+    // to different points. False when they do not fix a station.
     bool StartFromTwoDistances(double& e0, double& n0) const;
     bool StartFromThreeDirections(double& e0, double& n0) const;
+
+private:
     bool IsUsedPointAt(std::size_t index) const;
 
     std::vector<std::unique_ptr<CResectionObservation>> m_observations;

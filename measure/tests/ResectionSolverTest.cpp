@@ -117,6 +117,51 @@ TEST_F(ResectionSolverTest, ExactSetsRecoverTheStationWithZeroDeviations)
     EXPECT_EQ(std::string(solver.GetMessage()).rfind("StdDev: N ", 0), 0u);
 }
 
+// The three-direction start is the three-point resection: Tienstra's
+// formula, written here, gives the same station from the same readings,
+// exact or with their circle readings a few seconds off.
+TEST_F(ResectionSolverTest, TheThreeDirectionStartIsTienstrasPoint)
+{
+    const double offsets[][3] = { { 0.0, 0.0, 0.0 }, { 3.0, -5.0, 4.0 }, { -7.0, 2.0, 6.0 } }; // seconds
+    for (const auto& off : offsets) {
+        SCOPED_TRACE(off[1]);
+        solver.ClearObservations();
+        double ha[3];
+        for (int i = 0; i < 3; ++i) {
+            Reading r = ExactReading(kControl[i]);
+            ha[i] = r.HA + off[i] / 3600.0;
+            solver.AddObservation(points[static_cast<size_t>(i)].get(), ha[i], r.ZA, kNoValue, kHeightR);
+        }
+        double e0 = 0.0, n0 = 0.0;
+        ASSERT_TRUE(solver.StartFromThreeDirections(e0, n0));
+
+        // Tienstra: the angles of the triangle at A, B, C and the angles at
+        // the station subtended by the opposite sides, all clockwise.
+        const Known& A = kControl[0];
+        const Known& B = kControl[1];
+        const Known& C = kControl[2];
+        auto cw = [](double from, double to) { return std::fmod(to - from + 720.0, 360.0) * kPi / 180.0; };
+        auto interior = [&](const Known& at, const Known& p, const Known& q) {
+            double a = std::fabs(Azimuth(at.e, at.n, p.e, p.n) - Azimuth(at.e, at.n, q.e, q.n));
+            return (a > 180.0 ? 360.0 - a : a) * kPi / 180.0;
+        };
+        const double alpha = cw(ha[1], ha[2]); // B to C, seen from the station
+        const double beta = cw(ha[2], ha[0]); // C to A
+        const double gamma = cw(ha[0], ha[1]); // A to B
+        const double k1 = 1.0 / (1.0 / std::tan(interior(A, B, C)) - 1.0 / std::tan(alpha));
+        const double k2 = 1.0 / (1.0 / std::tan(interior(B, C, A)) - 1.0 / std::tan(beta));
+        const double k3 = 1.0 / (1.0 / std::tan(interior(C, A, B)) - 1.0 / std::tan(gamma));
+        const double e = (k1 * A.e + k2 * B.e + k3 * C.e) / (k1 + k2 + k3);
+        const double n = (k1 * A.n + k2 * B.n + k3 * C.n) / (k1 + k2 + k3);
+        EXPECT_NEAR(e0, e, 1e-6);
+        EXPECT_NEAR(n0, n, 1e-6);
+        if (off[1] == 0.0) {
+            EXPECT_NEAR(e0, kStationE, 1e-6);
+            EXPECT_NEAR(n0, kStationN, 1e-6);
+        }
+    }
+}
+
 TEST_F(ResectionSolverTest, CountingDecidesWhetherTheSetSolves)
 {
     // Three directions are only two angles.
