@@ -92,6 +92,35 @@ bool SamePlace(const cogo_point_rec& a, const cogo_point_rec& b)
     return std::fabs(a.east - b.east) < 0.000001 && std::fabs(a.north - b.north) < 0.000001;
 }
 
+bool IsCentreArc(int kind)
+{
+    return kind == AreaNode::CentreShort || kind == AreaNode::CentreLong;
+}
+
+// The middle of the arc about `centre` from `start` to `end` as the arc
+// element defines it (the map draws it so); false when there is no arc.
+bool CentreArcMiddle(const cogo_point_rec& start, const AreaNode& centre, const cogo_point_rec& end, cogo_point_rec* middle)
+{
+    if (!cogo_element_setup(1, centre.kind == AreaNode::CentreLong ? 1 : 0, 0.0, &start, nullptr, &centre.point,
+            nullptr, &end))
+        return false;
+    *middle = start;
+    return cogo_element_point_at(cogo_element_end_station() / 2.0, 0.0, middle) == 1
+        && cogo_point_has_position(middle) != 0;
+}
+
+// The arc node's middle when its arc from `start` to `end` is a half
+// circle, whose side only its definition can tell; null otherwise.
+const cogo_point_rec* HalfCircleMiddle(const cogo_point_rec& start, const AreaNode& centre, const cogo_point_rec& end)
+{
+    if (!centre.hasMiddle || !IsCentreArc(centre.kind))
+        return nullptr;
+    const double turn = cogo_angle_right(&start, &centre.point, &end);
+    if (cogo_is_valid(turn) && std::fabs(turn) < 180.0 - 1e-9)
+        return nullptr;
+    return &centre.middle;
+}
+
 // The square unit and the large unit of an area unit's family.
 void AreaFamily(int unit, int* square, int* large)
 {
@@ -232,6 +261,14 @@ void CAreaCalcDlg::AddSelection(
 {
     if (first == nullptr)
         return;
+    // A whole arc picked: its middle in the order it was drawn, before the
+    // figure may take it the other way round.
+    AreaNode arc;
+    if (second != nullptr && onArc != nullptr && IsCentreArc(kind)) {
+        arc.point = *onArc;
+        arc.kind = kind;
+        arc.hasMiddle = CentreArcMiddle(*first, arc, *second, &arc.middle);
+    }
     if (second != nullptr && !m_nodes.empty()) {
         // A picked line that touches the end of the figure continues it
         // without a doubled corner, turned round when it ends there.
@@ -257,7 +294,17 @@ void CAreaCalcDlg::AddSelection(
     } else {
         add(first, AreaNode::Corner);
         add(onArc, kind);
+        m_nodes.back()->middle = arc.middle;
+        m_nodes.back()->hasMiddle = arc.hasMiddle;
         add(second, AreaNode::Corner);
+    }
+    // An arc picked by its points is defined in the order picked, once its
+    // end is there.
+    const size_t n = m_nodes.size();
+    if (n >= 3 && m_nodes[n - 1]->kind == AreaNode::Corner && m_nodes[n - 3]->kind == AreaNode::Corner
+        && IsCentreArc(m_nodes[n - 2]->kind) && !m_nodes[n - 2]->hasMiddle) {
+        AreaNode& centre = *m_nodes[n - 2];
+        centre.hasMiddle = CentreArcMiddle(m_nodes[n - 3]->point, centre, m_nodes[n - 1]->point, &centre.middle);
     }
     ClearSolution();
     DrawArea(false);
@@ -324,7 +371,10 @@ double CAreaCalcDlg::ComputeArea(bool trial)
             // summed short of it.
             if (SamePlace(start, before.point) || SamePlace(before.point, node.point))
                 degenerateArc = true;
-            cogo_area_add_arc(&before.point, &node.point, before.kind == AreaNode::CentreLong ? 1 : 0);
+            if (const cogo_point_rec* middle = HalfCircleMiddle(start, before, node.point))
+                cogo_area_add_3pt_arc(middle, &node.point);
+            else
+                cogo_area_add_arc(&before.point, &node.point, before.kind == AreaNode::CentreLong ? 1 : 0);
         }
     }
     double area = 0.0, perimeter = 0.0;
@@ -385,8 +435,10 @@ void CAreaCalcDlg::DrawArea(bool clearOnly)
                 else
                     arcStart = &before.point;
             } else if (arcStart != nullptr) {
-                if (before.kind == AreaNode::OnArc)
-                    model->AddConstructionThreePointArc(arcStart, &before.point, &node.point, 0, 1, 1, 0);
+                const cogo_point_rec* middle = HalfCircleMiddle(*arcStart, before, node.point);
+                if (before.kind == AreaNode::OnArc || middle != nullptr)
+                    model->AddConstructionThreePointArc(
+                        arcStart, middle != nullptr ? middle : &before.point, &node.point, 0, 1, 1, 0);
                 else
                     model->AddConstructionArc(
                         arcStart, &before.point, &node.point, before.kind == AreaNode::CentreLong ? 1 : 0, 1, 1, 0);

@@ -21,6 +21,11 @@ struct AreaNode {
     enum : int { Corner = 0, CentreShort = 1, CentreLong = 2, OnArc = 3 };
     cogo_point_rec point;
     int kind = Corner;
+    // An arc by centre: the middle of the arc as it was defined (from its
+    // start to its end in the order it was drawn or picked), kept because a
+    // half circle's centre and ends do not say which side it lies on.
+    cogo_point_rec middle {};
+    bool hasMiddle = false;
 };
 
 class CAreaCalcDlg : public CXGDialog {

@@ -8,6 +8,7 @@
 #include "shell/ReportViewerDlg.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -54,8 +55,25 @@ const char* RoleLabel(int role)
 
 bool Present(double value) { return value != kTriNoValue && !std::isnan(value); }
 
+// A sine or cosine computed from exact parts may miss +-1 by rounding (a
+// right angle given in degrees: the degree constant alone is off by about
+// ten units in the last place); such a value is +-1, while one truly beyond
+// it still gives no angle.
+double ClampToUnit(double value)
+{
+    constexpr double kRounding = 32.0 * std::numeric_limits<double>::epsilon();
+    if (value > 1.0 && value <= 1.0 + kRounding)
+        return 1.0;
+    if (value < -1.0 && value >= -1.0 - kRounding)
+        return -1.0;
+    return value;
+}
+
 // Law of cosines: the angle opposite r.
-double AngleOpposite(double p, double q, double r) { return std::acos((p * p + q * q - r * r) / (2.0 * p * q)); }
+double AngleOpposite(double p, double q, double r)
+{
+    return std::acos(ClampToUnit((p * p + q * q - r * r) / (2.0 * p * q)));
+}
 // Law of cosines: the side opposite the angle between p and q.
 double SideBetween(double p, double q, double theta) { return std::sqrt(p * p + q * q - std::cos(theta) * 2.0 * p * q); }
 // Law of sines: the side opposite Y from the side x opposite X.
@@ -239,7 +257,7 @@ int CTriangleDlg::Solve()
     case SideSideAngle: {
         if (!need(s[0], s[1], g[0]))
             return 0;
-        g[1] = std::asin(std::sin(g[0]) / s[0] * s[1]);
+        g[1] = std::asin(ClampToUnit(std::sin(g[0]) / s[0] * s[1]));
         g[2] = kTriPi - g[0] - g[1];
         s[2] = SideBySines(s[0], g[0], g[2]);
         double* s2 = m_side[1];
@@ -252,7 +270,8 @@ int CTriangleDlg::Solve()
         s2[2] = SideBySines(s2[0], g2[0], g2[2]);
         // The ambiguous case has a second triangle only where it closes
         // with positive parts; otherwise the first one stands alone.
-        m_hasSecond = AnglesClose(g2) && AllPositive(s2, g2) ? 1 : 0;
+        // A right angle at B gives the same triangle twice: one solution.
+        m_hasSecond = AnglesClose(g2) && AllPositive(s2, g2) && std::fabs(g2[1] - g[1]) > 1e-12 ? 1 : 0;
         break;
     }
     default:

@@ -3,6 +3,7 @@
 #include "foundation/LoadStr.h"
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_job.h"
+#include "foundation/cogo_obs.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 #include "measure/CSetupManager.h"
@@ -63,13 +64,19 @@ void CAngleOffsetDlg::DoDataExchange(CDataExchange* dx)
 }
 
 bool CAngleOffsetDlg::OffsetObservation(
-    int mode, const cogo_obs_rec& angle, const cogo_obs_rec& distance, cogo_obs_rec* out)
+    int mode, const cogo_obs_rec& angleShot, const cogo_obs_rec& distanceShot, cogo_obs_rec* out)
 {
     // The distance observation must carry its distance: an angles-only
     // reading there gives no offset point.
-    if (!HasBothAngles(angle) || !HasBothAngles(distance) || !measuremode::HasValue(distance.slope_distance)
-        || !(distance.slope_distance > 0.0))
+    if (!HasBothAngles(angleShot) || !HasBothAngles(distanceShot)
+        || !measuremode::HasValue(distanceShot.slope_distance) || !(distanceShot.slope_distance > 0.0))
         return false;
+    // The two shots may be taken on different faces: both are worked as
+    // their face-1 equivalents, so that their angles compare.
+    cogo_obs_rec angle = angleShot;
+    cogo_obs_rec distance = distanceShot;
+    cogo_obs_to_face_one(&angle);
+    cogo_obs_to_face_one(&distance);
     cogo_obs_rec o;
     if (mode == 0) {
         const double turn = std::fabs(cogo_angle_difference(angle.horizontal_angle, distance.horizontal_angle));

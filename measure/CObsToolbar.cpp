@@ -251,7 +251,9 @@ void CObsToolbar::ShowObservation(double horizontal, double zenith, double /*slo
         const double z
             = units.ConvertAngle(distanceZenith, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitRadians);
         if (!IsUnsetValue(distanceZenith)) {
-            hd = units.FormatDistance(std::sin(z) * distanceSlope, 0, 0, 0, -1);
+            // On face 2 the sine of the zenith angle is negative; the
+            // horizontal distance is its size.
+            hd = units.FormatDistance(std::fabs(std::sin(z) * distanceSlope), 0, 0, 0, -1);
             vd = units.FormatDistance(std::cos(z) * distanceSlope, 0, 0, 0, -1);
         }
         CKestrelwickApp* app = GetApp();

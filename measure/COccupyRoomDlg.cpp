@@ -223,8 +223,9 @@ int COccupyRoomDlg::ComputeStation(const cogo_point_rec& origin, const cogo_obs_
     cogo_point_by_bearing(&origin, cogo_reverse_azimuth(o0.horizontal_angle) + j, hd0, station);
     const double vertical = cogo_obs_vertical_difference(&o0);
     station->elevation = origin.elevation + o0.target_height - vertical - instrumentHeight;
+    // The rotation is a direction like any other: within [0, 360).
     if (rotation != nullptr)
-        *rotation = j;
+        *rotation = cogo_normalize_azimuth(j);
     if (backsightAzimuth != nullptr)
         *backsightAzimuth = cogo_azimuth(station, &origin);
     return 1;

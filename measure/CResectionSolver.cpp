@@ -4,12 +4,15 @@
 #include "foundation/cogo_intersect.h"
 #include "foundation/cogo_matrix.h"
 #include "foundation/cogo_obs.h"
+#include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
 #include "model/CCgPoint.h"
 #include "shell/KestrelwickApp.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -100,6 +103,38 @@ struct ResectionMatrices {
     double* L = nullptr;
     double* PL = nullptr;
 };
+
+// True when the station (e0, n0) and every point of `used` lie on one
+// circle: there directions alone cannot fix the station (the danger
+// circle), whatever the adjustment does with them.
+bool ResectionOnDangerCircle(const std::vector<const CResectionObservation*>& used, double e0, double n0)
+{
+    std::vector<const CResectionObservation*> distinct;
+    for (const CResectionObservation* o : used) {
+        bool repeated = false;
+        for (const CResectionObservation* d : distinct)
+            repeated = repeated || (d->easting == o->easting && d->northing == o->northing);
+        if (!repeated)
+            distinct.push_back(o);
+    }
+    if (distinct.size() < 3)
+        return false;
+    // The circle through the station and the first two points.
+    const double ax = distinct[0]->easting - e0, ay = distinct[0]->northing - n0;
+    const double bx = distinct[1]->easting - e0, by = distinct[1]->northing - n0;
+    const double d = 2.0 * (ax * by - ay * bx);
+    const double scale = std::max({ std::hypot(ax, ay), std::hypot(bx, by), 1e-9 });
+    if (std::fabs(d) < 1e-12 * scale * scale)
+        return false;
+    const double a2 = ax * ax + ay * ay, b2 = bx * bx + by * by;
+    const double cx = (by * a2 - ay * b2) / d;
+    const double cy = (ax * b2 - bx * a2) / d;
+    const double radius = std::hypot(cx, cy);
+    for (const CResectionObservation* o : distinct)
+        if (std::fabs(std::hypot(o->easting - e0 - cx, o->northing - n0 - cy) - radius) > 1e-6 * radius)
+            return false;
+    return true;
+}
 
 } // namespace
 
@@ -309,12 +344,16 @@ int CResectionSolver::Solve()
     dinvert2d(m.P, n);
 
     const double referenceReading = ResectionFaceOneReading(*reference);
+    // Measured distances are ground distances and the known points are on
+    // the grid: a measured distance enters the adjustment times the
+    // combined scale factor (1 with the option off).
+    const double factor = cogo_get_scale_factor();
     // Fills A and L at (e0, n0); false when a known point coincides with the
     // station, where neither a distance nor a direction has a derivative.
     auto formRows = [&](double stationE, double stationN) {
         uint32_t row = 0;
         for (const CResectionObservation* observation : distanceRows) {
-            double h = std::fabs(std::sin(ResectionToRadians(observation->ZA)) * observation->SD);
+            double h = std::fabs(std::sin(ResectionToRadians(observation->ZA)) * observation->SD) * factor;
             double d = PlaneDistance(observation->easting, observation->northing, stationE, stationN);
             if (!(d > 0.0))
                 return false;
@@ -381,6 +420,16 @@ int CResectionSolver::Solve()
         if (iteration + 1 == kResectionIterationLimit)
             m_message = "Solution failed to converge.";
     }
+    if (result == 0 && nd == 0) {
+        std::vector<const CResectionObservation*> used = angleRows;
+        used.push_back(reference);
+        if (ResectionOnDangerCircle(used, e0, n0)) {
+            m_message = "The station lies on the circle through the observed points: the resection cannot be "
+                        "solved from directions alone. Measure a distance or observe another point.";
+            m_valid = 0;
+            return 0;
+        }
+    }
     if (!rowsFormed) {
         // A station on a known point, or a solution running off to infinity:
         // nothing finite to report.
@@ -428,7 +477,8 @@ int CResectionSolver::Solve()
             if (ResectionIsSet(observation->SD)) {
                 // A face-2 zenith angle gives a negative sine: the distance
                 // compared is its size, as in the adjustment.
-                observation->HDError = PlaneDistance(observation->easting, observation->northing, e0, n0)
+                // Shown as a ground distance, as it was measured.
+                observation->HDError = PlaneDistance(observation->easting, observation->northing, e0, n0) / factor
                     - std::fabs(HorizontalDistance(*observation));
                 if (cogo_is_valid(observation->elevation) && cogo_is_valid(m_stationElevation))
                     observation->VDError = (observation->elevation - m_stationElevation)

@@ -511,10 +511,9 @@ bool CSetupManager::ProjectOnVerticalPlane(cogo_obs_rec* observation)
     const double s = sight * cogo_deg_to_rad;
     if (dn * std::cos(s) + de * std::sin(s) <= 0.0)
         return false;
-    double horizontal = cogo_distance(station, &crossing);
-    const double factor = cogo_get_scale_factor();
-    if (factor > 0.0)
-        horizontal /= factor;
+    // cogo_distance already gives the ground distance (grid over the
+    // combined scale factor), which is what the instrument would measure.
+    const double horizontal = cogo_distance(station, &crossing);
     const double vertical = horizontal / std::tan(zenith * cogo_deg_to_rad);
     double slope = cogo_no_value;
     double projectedZenith = cogo_no_value;

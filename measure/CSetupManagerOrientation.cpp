@@ -231,7 +231,9 @@ void CSetupManager::ComputeBacksightCheck(OrientationRecord* record)
         record->distanceError = cogo_obs_horizontal_distance(&o) - distance;
         record->heightDifference = cogo_obs_vertical_difference(&o) + ih - o.target_height;
     } else {
-        // Angles only: the known distance carries the zenith angle.
+        // Angles only: the known distance carries the zenith angle, taken
+        // to face 1 first (on face 2 its tangent has the other sign).
+        cogo_obs_to_face_one(&o);
         const double tangent = std::tan(o.zenith_angle * M_PI / 180.0);
         record->heightDifference = distance / tangent + ih - o.target_height;
     }

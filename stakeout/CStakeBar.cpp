@@ -837,6 +837,11 @@ void CStakeBar::SolvePointCase()
 
 void CStakeBar::SolveLineCase(int mode)
 {
+    // Nothing of an earlier position may stand for this one: a line point
+    // is shown only when it is found for this position.
+    m_dLineDist1 = cogo_no_value;
+    cogo_point_init(&m_ptLine1);
+    cogo_point_init(&m_ptLine2);
     if (mode != 6) {
         const double a = cogo_azimuth(&m_ptReference, &m_ptCurrent);
         cogo_point_rec first, second;
@@ -1124,9 +1129,12 @@ void CStakeBar::ComputeSolution()
         }
         {
             double shown = cogo_no_value;
+            // A line's offset stands for the distance only where the rod's
+            // station lies on the line; beyond its ends it is the offset
+            // from a line that is not there.
             if (m_nLineSolutions >= 0 && cogo_is_valid(m_dLineDist1))
                 shown = m_dLineDist1;
-            else if (cogo_is_valid(m_dOffset))
+            else if (cogo_is_valid(m_dOffset) && (!lineTarget || withinLine(m_dAlong) == kGreen))
                 shown = m_dOffset;
             if (cogo_is_valid(shown)) {
                 page.values[1] = Distance(std::fabs(shown));
@@ -1140,13 +1148,21 @@ void CStakeBar::ComputeSolution()
                     page.labels[1] = farther ? LoadStr(0, mode == 0 ? "North" : "In")
                                              : LoadStr(0, mode == 0 ? "South" : "Out");
                 } else {
+                    // The offset alone (no line point found along or
+                    // across the sight) is told by the foot of the
+                    // perpendicular.
+                    const cogo_point_rec& nearest = cogo_is_valid(m_dLineDist1) ? m_ptLine1 : m_ptOnLine;
                     const double turn = cogo_angle_difference(
-                        cogo_azimuth(&m_ptReference, &m_ptCurrent), cogo_azimuth(&m_ptReference, &m_ptLine1));
+                        cogo_azimuth(&m_ptReference, &m_ptCurrent), cogo_azimuth(&m_ptReference, &nearest));
                     if (cogo_is_valid(turn) && turn > 0.0)
                         page.labels[1] = LoadStr(0, mode == 0 ? "West" : mode == 2 ? "Right" : "Left");
                     else
                         page.labels[1] = LoadStr(0, mode == 0 ? "East" : mode == 2 ? "Left" : "Right");
                 }
+            } else if (lineTarget && complete) {
+                // The rod's position gave no point of the line: say so
+                // rather than show a distance that is not the rod's.
+                page.values[1] = LoadStr(0, "No point of the line found");
             }
         }
         break;

@@ -316,8 +316,9 @@ cogo_obs_rec CT2DialogBar::ApplyDistanceOffset(const cogo_obs_rec& raw, double f
     const double d = std::sqrt((horizontal + forward) * (horizontal + forward) + right * right);
     const double height = vertical + up;
     cogo_obs_rec out = raw;
-    // A point on the instrument's vertical axis has no direction.
-    if (!(d >= 0.0001)) {
+    // A point on the instrument's vertical axis has no direction, and one
+    // behind the instrument none this reading can give.
+    if (!(d >= 0.0001) || horizontal + forward < 0.0) {
         out.horizontal_angle = std::nan("");
         return out;
     }
@@ -340,6 +341,15 @@ int CT2DialogBar::MeasureDistanceOffset(cogo_obs_rec* obs)
     CDistOffsetDlg* dialog = GetDistOffsetDlg();
     if (dialog->DoModal() != IDOK)
         return 0;
+    // A back offset longer than the distance measured would put the point
+    // behind the instrument, on the far side of where the prism stood.
+    const double horizontal = cogo_obs_horizontal_distance(obs);
+    if (cogo_is_valid(horizontal) && horizontal + dialog->GetForwardOffset() < 0.0) {
+        CMessageDlg box(LoadStr(28321, "Instrument Message"));
+        box.ShowOk(LoadStr(0, "The offset back toward the instrument is longer than the horizontal distance measured: "
+                              "the point would lie behind the instrument. Nothing was stored."));
+        return kNothingMeasured;
+    }
     cogo_job_rec* job = GetApp()->GetJobSettings();
     job->offset_observation = *obs;
     job->offset_horizontal_distance = dialog->GetForwardOffset();

@@ -7,6 +7,7 @@
 
 #include "cogotools/CAreaCalcDlg.h"
 #include "cogotools/CAreaDefineToolbar.h"
+#include "foundation/cogo_element.h"
 #include "records/CFigureDatabase.h"
 #include "shell/MainFrame.h"
 
@@ -152,6 +153,53 @@ TEST_F(AreaCalcTest, AreasWithArcsAgreeWithTheirSegments)
     dlg->AddSelection(&s, &e, &bottom, AreaNode::OnArc);
     CloseBar();
     EXPECT_NEAR(dlg->GetArea(), cases[1].area, 1e-6);
+}
+
+// A parcel closed by a drawn half circle: the square 100 by 100 from
+// (0, 0) with its north side replaced by the half circle about (50, 100)
+// from (0, 100) to (100, 100). The arc lies on the side its own drawing
+// puts it (its middle, from the arc element in the drawn order), whether
+// the parcel is picked starting with the arc or ending with it, the other
+// way round.
+TEST_F(AreaCalcTest, AHalfCircleTakesItsSideFromItsOwnDefinition)
+{
+    const cogo_point_rec p = Point("P", 0, 100), c = Point("C", 50, 100), q = Point("Q", 100, 100);
+    Point("R", 100, 0);
+    Point("S", 0, 0);
+    FigureRecord* arc = Build({ { p, LineCommandStraight }, { c, LineCommandArcByCentre }, { q, LineCommandStraight } });
+    ASSERT_EQ(Types(arc), (std::vector<int> { 0, FigureNodeArcCentre, 0 }));
+    ASSERT_EQ(cogo_element_setup(1, 0, 0.0, &p, nullptr, &c, nullptr, &q), 1);
+    cogo_point_rec middle = p;
+    ASSERT_EQ(cogo_element_point_at(cogo_element_end_station() / 2.0, 0.0, &middle), 1);
+    ASSERT_NEAR(std::fabs(middle.north - 100.0), 50.0, 1e-6);
+    const double half = M_PI * 50.0 * 50.0 / 2.0;
+    const double expected = middle.north > 100.0 ? 10000.0 + half : 10000.0 - half;
+
+    // The arc first, then the corners.
+    DefineArea();
+    ASSERT_TRUE(Click(*Bar(), CAreaDefineToolbar::IdDefine));
+    PickSegment(arc->first_node);
+    ASSERT_TRUE(Click(*Bar(), CAreaDefineToolbar::IdDefine));
+    ASSERT_EQ(Bar()->GetSelectionKind(), CAreaDefineToolbar::SelectPoints);
+    PickPoint("R");
+    PickPoint("S");
+    EXPECT_EQ(NodeIds(), (std::vector<std::string> { "P", "C", "Q", "R", "S" }));
+    CloseBar();
+    EXPECT_NEAR(dlg->GetArea(), expected, 1e-6);
+    EXPECT_NEAR(dlg->GetPerimeter(), 300.0 + M_PI * 50.0, 1e-6);
+
+    // The corners first: the arc is taken from Q back to P.
+    DefineArea();
+    ASSERT_EQ(Bar()->GetSelectionKind(), CAreaDefineToolbar::SelectPoints);
+    for (const char* id : { "S", "R", "Q" })
+        PickPoint(id);
+    ASSERT_TRUE(Click(*Bar(), CAreaDefineToolbar::IdDefine));
+    ASSERT_EQ(Bar()->GetSelectionKind(), CAreaDefineToolbar::SelectLines);
+    PickSegment(arc->first_node);
+    EXPECT_EQ(NodeIds(), (std::vector<std::string> { "S", "R", "Q", "C", "P" }));
+    CloseBar();
+    EXPECT_NEAR(dlg->GetArea(), expected, 1e-6);
+    EXPECT_NEAR(dlg->GetPerimeter(), 300.0 + M_PI * 50.0, 1e-6);
 }
 
 TEST_F(AreaCalcTest, ArcPickedByPointsAndRemovedWithItsEnd)

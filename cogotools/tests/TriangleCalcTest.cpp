@@ -154,6 +154,42 @@ TEST_F(TriangleCalcTest, SideSideAngleHasTwoSolutions)
     EXPECT_TRUE(boxes.empty());
 }
 
+// The exact right-angled cases: sin B or cos C reaches 1 only within
+// rounding of the degree constant, and the triangle is the one right
+// triangle, given once.
+TEST_F(TriangleCalcTest, ExactRightAnglesAreTriangles)
+{
+    struct Case {
+        int method;
+        const char *v1, *v2, *v3;
+        double a, b, c, A, B, C;
+    } cases[] = {
+        // a = 5, b = 10, A = 30: B = 90, C = 60, c = 10 cos 30.
+        { CTriangleDlg::SideSideAngle, "5", "10", "30", 5.0, 10.0, 10.0 * std::sqrt(3.0) / 2.0, 30.0, 90.0, 60.0 },
+        { CTriangleDlg::SideSideAngle, "1", "2", "30", 1.0, 2.0, std::sqrt(3.0), 30.0, 90.0, 60.0 },
+        { CTriangleDlg::SideSideAngle, "7", "7", "90", 7.0, 7.0, 0.0, 90.0, 90.0, 0.0 }, // no triangle
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.v1 << " " << c.v2 << " " << c.v3);
+        Method(c.method);
+        Enter(c.v1, c.v2, c.v3);
+        const std::string report = ViewResults();
+        if (c.C == 0.0) {
+            EXPECT_TRUE(report.empty());
+            EXPECT_EQ(boxes.size(), 1u);
+            continue;
+        }
+        ASSERT_FALSE(report.empty());
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_FALSE(dlg->HasSecondSolution());
+        EXPECT_EQ(report.find("** Solution 2 **"), std::string::npos);
+        EXPECT_NEAR(dlg->Side(2), c.c, 1e-9);
+        EXPECT_NEAR(dlg->Angle(1) * kDeg, c.B, 1e-9);
+        EXPECT_NEAR(dlg->Angle(2) * kDeg, c.C, 1e-9);
+        EXPECT_NEAR(dlg->Area(), c.a * c.c / 2.0, 1e-9);
+    }
+}
+
 TEST_F(TriangleCalcTest, OutOfBoundValuesEmptyTheirBox)
 {
     Method(CTriangleDlg::AngleSideAngle);

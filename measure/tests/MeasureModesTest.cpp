@@ -257,6 +257,33 @@ TEST(AngleOffsets, TheDerivedObservation)
     EXPECT_FALSE(CAngleOffsetDlg::OffsetObservation(0, { 10.0, 80.0, 0, 0 }, { 12.0, 90.0, cogo_no_value, 1.5 }, &out));
     EXPECT_FALSE(CAngleOffsetDlg::OffsetObservation(0, { 10.0, 80.0, 0, 0 }, { 12.0, 90.0, 0.0, 1.5 }, &out));
     EXPECT_FALSE(CAngleOffsetDlg::OffsetObservation(0, { cogo_no_value, 80.0, 0, 0 }, { 12.0, 90.0, 5.0, 1.5 }, &out));
+
+    // Either shot on face 2 gives the observation of the face-1 pair.
+    auto faceTwo = [](cogo_obs_rec o) {
+        o.horizontal_angle = std::fmod(o.horizontal_angle + 180.0, 360.0);
+        o.zenith_angle = 360.0 - o.zenith_angle;
+        return o;
+    };
+    for (const int mode : { 0, 1 }) {
+        const cogo_obs_rec angle = mode == 0 ? cogo_obs_rec { 91.0, 88.0, cogo_no_value, 1.5 }
+                                             : cogo_obs_rec { 10.0, 80.0, cogo_no_value, 0 };
+        const cogo_obs_rec distance = mode == 0 ? cogo_obs_rec { 90.0, 89.0, 20.0, 1.7 }
+                                                : cogo_obs_rec { 12.0, 90.0, 30.0, 1.5 };
+        cogo_obs_rec faceOne {};
+        ASSERT_TRUE(CAngleOffsetDlg::OffsetObservation(mode, angle, distance, &faceOne));
+        const struct {
+            bool angleOnFace2, distanceOnFace2;
+        } faces[] = { { true, false }, { false, true }, { true, true } };
+        for (const auto& f : faces) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " faces " << f.angleOnFace2 << f.distanceOnFace2);
+            ASSERT_TRUE(CAngleOffsetDlg::OffsetObservation(mode, f.angleOnFace2 ? faceTwo(angle) : angle,
+                f.distanceOnFace2 ? faceTwo(distance) : distance, &out));
+            EXPECT_NEAR(out.horizontal_angle, faceOne.horizontal_angle, 1e-9);
+            EXPECT_NEAR(out.zenith_angle, faceOne.zenith_angle, 1e-9);
+            EXPECT_NEAR(out.slope_distance, faceOne.slope_distance, 1e-9);
+            EXPECT_EQ(out.target_height, faceOne.target_height);
+        }
+    }
 }
 
 // ---- with the project -----------------------------------------------------------------------
@@ -310,7 +337,13 @@ TEST_F(MeasureModes, VerticalPlaneProjection)
     } cases[] = { { 0, 80, true, 10.0 }, { 45, 80, true, 10.0 * std::sqrt(2.0) }, { 90, 80, false, 0 },
         { 0, 0.05, false, 0 }, { 0, 0.2, true, 10.0 }, { 0, 180, false, 0 }, { 180, 80, false, 0 },
         { 180, 280, true, 10.0 } };
+    // With the combined scale factor on, the instrument measures the grid
+    // distance divided by it; the point still lands on the plane.
+    for (const double factor : { 1.0, 0.9996 })
     for (const auto& c : cases) {
+        SCOPED_TRACE(factor);
+        cogo_set_scale_factor(factor);
+        cogo_set_scale_factor_option(factor != 1.0 ? 1 : 0);
         cogo_obs_rec o { c.ha, c.za, 123.0, 1.5 };
         const cogo_obs_rec before = o;
         ASSERT_EQ(setup->ProjectOnVerticalPlane(&o), c.projects) << c.ha << " " << c.za;
@@ -319,8 +352,9 @@ TEST_F(MeasureModes, VerticalPlaneProjection)
             continue;
         }
         const double face1 = c.za > 180 ? 360 - c.za : c.za;
-        const double vertical = c.horizontal / std::tan(face1 * kRad);
-        EXPECT_NEAR(std::fabs(o.slope_distance * std::sin(o.zenith_angle * kRad)), c.horizontal, 1e-6);
+        const double ground = c.horizontal / factor;
+        const double vertical = ground / std::tan(face1 * kRad);
+        EXPECT_NEAR(std::fabs(o.slope_distance * std::sin(o.zenith_angle * kRad)), ground, 1e-6);
         EXPECT_NEAR(o.slope_distance * std::cos(o.zenith_angle * kRad), vertical, 1e-6);
         EXPECT_EQ(o.target_height, 0.0);
         EXPECT_EQ(o.horizontal_angle, c.ha);
@@ -329,6 +363,8 @@ TEST_F(MeasureModes, VerticalPlaneProjection)
         ASSERT_EQ(measuremode::ObservePoint(o, &p, nullptr), 1);
         EXPECT_NEAR(p.north, 5010.0, 1e-6) << c.ha << " " << c.za;
     }
+    cogo_set_scale_factor(1.0);
+    cogo_set_scale_factor_option(0);
     EXPECT_NEAR(10.0 / std::tan(80 * kRad), 1.763, 5e-4);
     // One point twice defines no plane.
     job->plane_point_b = job->plane_point_a;

@@ -212,6 +212,14 @@ TEST_F(ObsToolbarTest, AReadingFillsAnglesDistancesAndThePointWithoutTouchingThe
     Bar()->ShowObservation(0.0, 60.0, 20.0, 2.0, 0.0, 60.0, 20.0, 2.0);
     EXPECT_EQ(Values(1)[1], Distance(std::sin(M_PI / 3) * 20.0));
     EXPECT_EQ(Values(1)[2], Distance(std::cos(M_PI / 3) * 20.0));
+    // The same sight on face 2 (zenith 300, circle turned by 180): the same
+    // distances and the same point.
+    Bar()->ShowObservation(0.0, 60.0, 20.0, 2.0, 0.0, 60.0, 20.0, 2.0);
+    const std::vector<std::string> faceOnePoint = Values(2);
+    Bar()->ShowObservation(180.0, 300.0, 20.0, 2.0, 180.0, 300.0, 20.0, 2.0);
+    EXPECT_EQ(Values(1)[1], Distance(std::sin(M_PI / 3) * 20.0));
+    EXPECT_EQ(Values(1)[2], Distance(std::cos(M_PI / 3) * 20.0));
+    EXPECT_EQ(Values(2), faceOnePoint);
 
     // A reading without a distance: the angles move, every distance and
     // coordinate text is empty.

@@ -21,7 +21,7 @@ TEST(OccupyRoomSolution, TheBaselineEndsUpInTheDeclaredDirection)
     const struct {
         int direction;
         double rotation;
-    } cases[] = { { 0, -165.0 }, { 1, -75.0 }, { 2, 15.0 }, { 3, 105.0 } };
+    } cases[] = { { 0, 195.0 }, { 1, 285.0 }, { 2, 15.0 }, { 3, 105.0 } }; // each within [0, 360)
     for (const auto& c : cases) {
         cogo_point_rec station;
         double rotation = 0.0, azimuth = 0.0;

@@ -90,6 +90,39 @@ TEST_F(OrientationTest, BacksightCheckMatchesTheGeometry)
     }
 }
 
+// A perfect backsight by angles only checks out at 0 on either face, with
+// the combined scale factor off and on, and the reciprocal of the last leg
+// carries the true height difference: point 2 stands 1.0 above point 1,
+// 100 m away on the grid.
+TEST_F(OrientationTest, APerfectBacksightByAnglesChecksOutOnEitherFace)
+{
+    std::strcpy(job->traverse.last_occupied.id, "2");
+    std::strcpy(job->traverse.last_foresight.id, "1");
+    job->traverse.last_instrument_height = 1.4;
+    job->traverse.last_traverse_observation = { 180.0, 90.5, 100.0, 1.7 };
+    for (const double factor : { 1.0, 0.9996 })
+        for (const bool face2 : { false, true }) {
+            SCOPED_TRACE(std::to_string(factor) + (face2 ? " face 2" : " face 1"));
+            cogo_set_scale_factor(factor);
+            cogo_set_scale_factor_option(factor != 1.0 ? 1 : 0);
+            const double ground = 100.0 / factor;
+            const double rise = 101.0 + 1.6 - (100.0 + 1.5);
+            const double zenith = std::atan2(ground, rise) * 180.0 / M_PI;
+            const cogo_obs_rec o { face2 ? 180.0 : 0.0, face2 ? 360.0 - zenith : zenith, kNone, 1.6 };
+            OrientationRecord* w = Working("1", "2", o);
+            EXPECT_NEAR(w->heightDifference, 1.0, 1e-9);
+            EXPECT_NEAR(w->calculatedElevation, 101.0, 1e-9);
+            EXPECT_NEAR(w->elevationError, 0.0, 1e-9);
+            ASSERT_EQ(w->reciprocationPossible, 1);
+            // Back from 1 to 2 the sight falls 1.0 - (1.7 - 1.4).
+            const double v = (1.7 - 1.4) - 1.0;
+            EXPECT_NEAR(w->reciprocalObservation.slope_distance, std::hypot(ground, v), 1e-9);
+            EXPECT_NEAR(w->reciprocalObservation.zenith_angle, std::atan2(ground, v) * 180.0 / M_PI, 1e-9);
+        }
+    cogo_set_scale_factor(1.0);
+    cogo_set_scale_factor_option(0);
+}
+
 TEST_F(OrientationTest, AReciprocalOfTheLastTraverseLegIsOffered)
 {
     // The last leg went from 2 to 1: standing on 1 reciprocates it.

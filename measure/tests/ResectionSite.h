@@ -34,10 +34,12 @@ inline double Azimuth(double e0, double n0, double e, double n)
     return a < 0 ? a + 360.0 : a;
 }
 
-// The reading an instrument at the station gives of a control point.
-inline Reading ExactReading(const Known& k, bool face2 = false)
+// The reading an instrument at the station gives of a control point; the
+// coordinates are on a grid whose combined scale factor is `factor`, so
+// the instrument measures the grid distance divided by it.
+inline Reading ExactReading(const Known& k, bool face2 = false, double factor = 1.0)
 {
-    double h = std::hypot(k.e - kStationE, k.n - kStationN);
+    double h = std::hypot(k.e - kStationE, k.n - kStationN) / factor;
     double v = (k.z + kHeightR) - (kStationZ + kHeightI);
     double ha = std::fmod(Azimuth(kStationE, kStationN, k.e, k.n) - kCircleZero + 360.0, 360.0);
     double za = std::atan2(h, v) * 180.0 / kPi;

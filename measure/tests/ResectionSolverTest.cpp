@@ -48,9 +48,21 @@ protected:
         }
         solver.SetInstrumentHeight(kHeightI);
     }
+    ~ResectionSolverTest() override
+    {
+        cogo_set_scale_factor(1.0);
+        cogo_set_scale_factor_option(0);
+    }
+    // The combined scale factor on at `f`, or off.
+    void UseScaleFactor(double f)
+    {
+        factor = f;
+        cogo_set_scale_factor(f);
+        cogo_set_scale_factor_option(f != 1.0 ? 1 : 0);
+    }
     CResectionObservation* Add(int index, bool withDistance = true, bool face2 = false)
     {
-        Reading r = ExactReading(kControl[index], face2);
+        Reading r = ExactReading(kControl[index], face2, factor);
         return solver.AddObservation(points[index].get(), r.HA, r.ZA, withDistance ? r.SD : kNoValue, kHeightR);
     }
     void ExpectStation(double tolerance)
@@ -63,6 +75,7 @@ protected:
 
     std::vector<std::unique_ptr<CCgPoint>> points;
     CResectionSolver solver;
+    double factor = 1.0;
 };
 
 // Which control points are observed, with a distance or not, on which face.
@@ -81,11 +94,18 @@ TEST_F(ResectionSolverTest, ExactSetsRecoverTheStationWithZeroDeviations)
         { "two distances only", { 0, 1 }, { true, true }, { false, false }, true },
         { "four directions only", { 0, 1, 2, 3 }, { false, false, false, false }, { false, false, false, false }, false },
         { "one distance, two directions", { 0, 1, 2 }, { true, false, false }, { false, false, false }, true },
+        { "one distance, three directions", { 0, 1, 2, 3 }, { false, true, false, false }, { false, false, false, false },
+            true },
         { "face 2 mixed in", { 0, 1, 2, 3 }, { true, true, false, true }, { false, true, true, false }, true },
         { "two distances, first on face 2", { 2, 3 }, { true, true }, { true, false }, true },
     };
+    // Perfect readings give the station and no error with the combined
+    // scale factor off and on: measured ground distances and grid
+    // coordinates are compared like with like.
+    for (double f : { 1.0, 0.9996 })
     for (const ExactCase& c : cases) {
-        SCOPED_TRACE(c.label);
+        SCOPED_TRACE(std::string(c.label) + " at scale factor " + std::to_string(f));
+        UseScaleFactor(f);
         solver.ClearObservations();
         for (std::size_t i = 0; i < c.points.size(); ++i)
             Add(c.points[i], c.distances[i], c.face2[i]);
@@ -247,6 +267,7 @@ TEST_F(ResectionSolverTest, DegenerateGeometryFailsWithAMessageAndNeverANonFinit
         const char* label;
         std::vector<Known> known;
         std::vector<Reading> readings;
+        const char* says; // the start of the message, or null for any
     };
     // Three points on the circle through the station: directions alone do
     // not fix it. The circle has centre (0, 0) and radius 100; the station
@@ -266,9 +287,9 @@ TEST_F(ResectionSolverTest, DegenerateGeometryFailsWithAMessageAndNeverANonFinit
     std::vector<Known> zero = { { "Z1", 10, 0, 0 }, { "Z2", 0, 10, 0 } };
     std::vector<Reading> zeroReadings = { { 0, 90, 0.0 }, { 90, 90, 0.0 } };
     const Bad cases[] = {
-        { "danger circle", circle, circleReadings },
-        { "collinear with the station", line, lineReadings },
-        { "zero distances", zero, zeroReadings },
+        { "danger circle", circle, circleReadings, "The station lies on the circle through the observed points" },
+        { "collinear with the station", line, lineReadings, nullptr },
+        { "zero distances", zero, zeroReadings, nullptr },
     };
     for (const Bad& c : cases) {
         SCOPED_TRACE(c.label);
@@ -292,6 +313,8 @@ TEST_F(ResectionSolverTest, DegenerateGeometryFailsWithAMessageAndNeverANonFinit
         else
             EXPECT_TRUE(std::isfinite(s.GetStdDevEast()) && std::isfinite(s.GetStdDevNorth()));
         EXPECT_EQ(result, 0) << static_cast<const char*>(s.GetMessage());
+        if (c.says != nullptr)
+            EXPECT_EQ(std::string(s.GetMessage()).rfind(c.says, 0), 0u) << static_cast<const char*>(s.GetMessage());
     }
 }
 

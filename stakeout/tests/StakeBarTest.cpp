@@ -197,6 +197,40 @@ TEST_F(StakeLineTest, LineModeDecidesTheNearestLinePoint)
     }
 }
 
+// Where the rod's position gives no point of the line (neither along nor
+// across the sight, and no station on it), the page shows no distance and
+// says why, whether it is the first position or one after a found point.
+// The eastbound line runs from (E 1000, N 5100) to (E 1100, N 5100); the
+// rod far off at (E 1250, N 4950), 150 m past its end, sees nothing of it
+// along or across the sight.
+TEST_F(StakeLineTest, NoPointOfTheLineShowsNoDistance)
+{
+    BuildLine(1000.0, 5100.0, 1100.0, 5100.0);
+    app->SetInstrumentType(16);
+    for (const int lineMode : { 0, 1 })
+        for (const bool foundBefore : { false, true }) {
+            SCOPED_TRACE(testing::Message() << "LineMode " << lineMode << (foundBefore ? " after a found point" : ""));
+            app->SetStakeLineMode(lineMode);
+            bar.StartLineStaking(&alignment, 0, 0);
+            Settle();
+            bar.SelectDisplayMode(CStakeBar::DisplayDirectional);
+            if (foundBefore) {
+                bar.UpdatePosition(5090.0, 1040.0, 100.0, 0.0, 0.0);
+                EXPECT_STREQ(Page().values[1], "10.000m");
+                UiAdvanceClock(1000);
+                UiPumpUntilIdle();
+            }
+            bar.UpdatePosition(4950.0, 1250.0, 100.0, 0.0, 0.0);
+            // The rod's station, past the line's end.
+            EXPECT_STREQ(Page().values[0], "0+250.000");
+            EXPECT_EQ(Page().colours[0], CStakeBar::kRed);
+            EXPECT_STREQ(Page().labels[1], "");
+            EXPECT_STREQ(Page().values[1], "No point of the line found");
+            EXPECT_EQ(bar.GetLinePoint1().east, cogo_no_value);
+            bar.CloseStaking();
+        }
+}
+
 // A design point at station 40, offset 5 right of the eastbound line
 // (E 1040, N 5095): the stationing pages from rods around it.
 TEST_F(StakeLineTest, PointOnAnAlignmentStationingPages)

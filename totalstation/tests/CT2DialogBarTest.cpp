@@ -662,6 +662,27 @@ TEST_F(MeasureTest, DistanceOffsetsMoveTheShotAsTheGeometrySays)
     // Offsets that bring the point back onto the instrument leave no
     // direction: the measurement then fails rather than storing one.
     EXPECT_FALSE(std::isfinite(CT2DialogBar::ApplyDistanceOffset({ 0.0, 90.0, 10.0, 1.5 }, -10, 0, 0).horizontal_angle));
+    // Nor does a back offset past the instrument, on either face.
+    EXPECT_FALSE(std::isfinite(CT2DialogBar::ApplyDistanceOffset({ 0.0, 90.0, 10.0, 1.5 }, -12, 3, 0).horizontal_angle));
+    EXPECT_FALSE(std::isfinite(CT2DialogBar::ApplyDistanceOffset({ 180.0, 270.0, 10.0, 1.5 }, -12, 0, 0).horizontal_angle));
+}
+
+// A back offset longer than the horizontal distance is refused with a
+// message saying why; nothing is stored and no other failure is shown.
+TEST_F(MeasureTest, ABackOffsetPastTheInstrumentIsRefused)
+{
+    Ready(10.0, 90.0);
+    UiQueueIdleAction([] {
+        CWnd* dialog = CWnd::GetActiveWindow();
+        dialog->SetDlgItemText(CDistOffsetDlg::IdForward, "12");
+        dialog->SendMessage(WM_COMMAND, CDistOffsetDlg::IdForwardSide, 0);
+        dialog->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    Measure(7);
+    EXPECT_TRUE(setup->calls.empty());
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(std::string(boxes.shown[0].text).find("behind the instrument"), std::string::npos)
+        << boxes.shown[0].text;
 }
 
 TEST_F(MeasureTest, TheDistanceOffsetDialogFeedsTheJobAndTheStore)
