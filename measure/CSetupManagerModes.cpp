@@ -32,6 +32,7 @@
 #include "totalstation/CT2DialogBar.h"
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2Setup.h"
+#include "totalstation/SightReduction.h"
 
 #include <cmath>
 #include <cstring>
@@ -515,10 +516,12 @@ bool CSetupManager::ProjectOnVerticalPlane(cogo_obs_rec* observation)
     // combined scale factor), which is what the instrument would measure.
     const double horizontal = cogo_distance(station, &crossing);
     const double vertical = horizontal / std::tan(zenith * cogo_deg_to_rad);
+    // The pair the instrument's own reduction (curvature and refraction
+    // included when on) takes back to these distances.
     double slope = cogo_no_value;
     double projectedZenith = cogo_no_value;
-    cogo_obs_from_distances(&slope, &projectedZenith, horizontal, vertical);
-    if (!measuremode::HasValue(slope) || !measuremode::HasValue(projectedZenith))
+    if (!SightFromDistances(horizontal, vertical, SightCurvatureRadius(), &slope, &projectedZenith)
+        || !measuremode::HasValue(slope) || !measuremode::HasValue(projectedZenith))
         return false;
     observation->slope_distance = slope;
     observation->zenith_angle = faceTwo ? 360.0 - projectedZenith : projectedZenith;

@@ -24,6 +24,7 @@
 #include "totalstation/CT2DialogBar.h"
 #include "totalstation/CT2Instrument.h"
 #include "totalstation/CT2Setup.h"
+#include "totalstation/SightReduction.h"
 
 #include <cmath>
 #include <cstring>
@@ -226,16 +227,25 @@ void CSetupManager::ComputeBacksightCheck(OrientationRecord* record)
     const double distance = station->DistanceTo(backsight, 0);
     const double ih = s.GetInstrumentHeight();
     const bool hasDistance = o.slope_distance != cogo_no_value;
+    // The reading is reduced as a point is computed from it (curvature and
+    // refraction included when on): a perfect backsight checks out at 0.
+    const double radius = SightCurvatureRadius();
+    cogo_obs_to_face_one(&o);
+    const double zenith = o.zenith_angle * M_PI / 180.0;
     if (hasDistance) {
+        double horizontal = 0.0, height = 0.0;
+        SightReduce(zenith, o.slope_distance, radius, &horizontal, &height);
         record->calculatedDistance = distance;
-        record->distanceError = cogo_obs_horizontal_distance(&o) - distance;
-        record->heightDifference = cogo_obs_vertical_difference(&o) + ih - o.target_height;
+        record->distanceError = std::fabs(horizontal) - distance;
+        record->heightDifference = height + ih - o.target_height;
     } else {
-        // Angles only: the known distance carries the zenith angle, taken
-        // to face 1 first (on face 2 its tangent has the other sign).
-        cogo_obs_to_face_one(&o);
-        const double tangent = std::tan(o.zenith_angle * M_PI / 180.0);
-        record->heightDifference = distance / tangent + ih - o.target_height;
+        // Angles only: the known distance carries the zenith angle, on
+        // face 1 (on face 2 its tangent has the other sign).
+        const double slope = SightSlopeForHorizontal(zenith, distance, radius);
+        double height = cogo_no_value;
+        if (HasValue(slope))
+            SightReduce(zenith, slope, radius, nullptr, &height);
+        record->heightDifference = HasValue(height) ? height + ih - o.target_height : cogo_no_value;
     }
     if (HasValue(record->heightDifference) && HasValue(station->GetZ()) && HasValue(backsight->GetZ())) {
         record->calculatedElevation = station->GetZ() + record->heightDifference;
@@ -256,12 +266,12 @@ void CSetupManager::ComputeBacksightCheck(OrientationRecord* record)
             const double v = (block.last_traverse_observation.target_height - block.last_instrument_height)
                 - (record->heightDifference - record->elevationError / 2.0);
             cogo_obs_rec reciprocal = block.last_traverse_observation;
-            reciprocal.slope_distance = std::sqrt(distance * distance + v * v);
-            double zenith = std::atan(distance / v) * 180.0 / M_PI;
-            if (zenith < 0.0)
-                zenith += 180.0;
-            reciprocal.zenith_angle = zenith;
-            record->reciprocalObservation = reciprocal;
+            double slope = 0.0, reciprocalZenith = 0.0;
+            if (SightFromDistances(distance, v, radius, &slope, &reciprocalZenith)) {
+                reciprocal.slope_distance = slope;
+                reciprocal.zenith_angle = reciprocalZenith;
+                record->reciprocalObservation = reciprocal;
+            }
         }
     }
 }

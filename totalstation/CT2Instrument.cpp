@@ -8,17 +8,9 @@
 #include "platform/win/WinLayer.h"
 #include "shell/KestrelwickApp.h"
 #include "totalstation/CT2Setup.h"
+#include "totalstation/SightReduction.h"
 
 #include <cmath>
-
-namespace {
-
-// Earth radius (metres) and refraction coefficient of the curvature and
-// refraction correction.
-constexpr double kEarthRadiusMetres = 6370000.0;
-constexpr double kRefraction = 0.14;
-
-} // namespace
 
 double CT2Instrument::GetObservation(int kind) const
 {
@@ -85,15 +77,9 @@ int CT2Instrument::ComputeObservedPoint(double horizontalAngle, double zenithAng
         return 0;
 
     double z = units->ConvertAngle(zenithAngle, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitRadians);
-    double horizontal = std::sin(z) * slopeDistance;
-    double vertical = slopeDistance * std::cos(z);
-    if (m_curvatureRefraction == 1) {
-        double radius = units->ConvertDistance(kEarthRadiusMetres, CUnitsSettings::kUnitMetre, 0);
-        horizontal += std::sin(z) * slopeDistance
-            * (std::cos(z) * slopeDistance * (kRefraction - 2.0) / (2.0 * radius));
-        vertical += std::sin(z) * slopeDistance
-            * (slopeDistance * std::sin(z) * (1.0 - kRefraction) / (2.0 * radius));
-    }
+    double horizontal = 0.0;
+    double vertical = 0.0;
+    SightReduce(z, slopeDistance, SightCurvatureRadius(m_curvatureRefraction), &horizontal, &vertical);
     double azimuth = setup->GetBacksightAzimuth() - setup->GetReferences().horizontal_angle + horizontalAngle;
     double a = units->ConvertAngle(azimuth, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitRadians);
     double factor = cogo_get_scale_factor();

@@ -27,7 +27,19 @@ protected:
     {
         instrument->Disconnect();
         responder.reset();
+        // The scale factor is the COGO library's, kept past this project.
+        cogo_set_scale_factor(1.0);
+        cogo_set_scale_factor_option(0);
         MeasureFixture::TearDown();
+    }
+    // The project's settings for a day under `conditions`: its combined
+    // scale factor and the curvature and refraction correction.
+    void UseConditions(const fieldday::Conditions& conditions)
+    {
+        job->scale_factor = conditions.scaleFactor;
+        cogo_set_scale_factor(conditions.scaleFactor);
+        cogo_set_scale_factor_option(conditions.scaleFactor != 1.0 ? 1 : 0);
+        instrument->SetEarthCurvature(conditions.curvature ? 1 : 0);
     }
     // Connects the instrument to the fake, which answers each measurement
     // (the connection's own first) with the next of `replies`.

@@ -9,6 +9,13 @@
 // block and the instrument's target height must be as stored; the raw file
 // must match the golden file byte for byte, and scanning it again must
 // rebuild the same state over the same points.
+//
+// Every scene also runs under the conditions of a real day (the combined
+// scale factor on, curvature and refraction on, face-2 shots, readings a
+// few seconds and millimetres off): each stored point is then checked
+// against where the test itself lands the reading the instrument gave, and
+// against the site's truth within what the noise allows. The golden raw
+// files hold for the exact day only.
 #include "FieldDayFixture.h"
 
 #include "measure/CAngleOffsetDlg.h"
@@ -34,13 +41,52 @@ using namespace fieldday;
 #define KW_TESTDATA "testdata"
 #endif
 
-class FieldDay : public FieldDayFixture {
+class FieldDay : public FieldDayFixture, public ::testing::WithParamInterface<Conditions> {
 protected:
+    void SetUp() override
+    {
+        FieldDayFixture::SetUp();
+        UseConditions(GetParam());
+    }
     static CDlgEditPnts* Page() { return ActiveDialog<CDlgEditPnts>(); }
+    // The stored point `id` where the test lands the reading (within
+    // rounding) and where the site has it (within the noise).
+    void ExpectLanded(const char* id, const SitePoint& landed, const SitePoint& truth)
+    {
+        CCgPoint* point = database->FindPoint(id);
+        ASSERT_NE(point, nullptr) << id;
+        EXPECT_NEAR(point->GetY(), landed.north, 0.0002) << id;
+        EXPECT_NEAR(point->GetX(), landed.east, 0.0002) << id;
+        EXPECT_NEAR(point->GetZ(), landed.elevation, 0.0002) << id;
+        ExpectTrue(id, truth);
+    }
+    void ExpectTrue(const char* id, const SitePoint& truth)
+    {
+        CCgPoint* point = database->FindPoint(id);
+        ASSERT_NE(point, nullptr) << id;
+        const double tolerance = GetParam().truthTolerance;
+        EXPECT_NEAR(point->GetY(), truth.north, tolerance) << id;
+        EXPECT_NEAR(point->GetX(), truth.east, tolerance) << id;
+        EXPECT_NEAR(point->GetZ(), truth.elevation, tolerance) << id;
+    }
+    // The raw file against its golden file, on the exact day.
+    void ExpectGolden(const CString& rawPath, const char* name)
+    {
+        if (!GetParam().Exact())
+            return;
+        const std::string written = Content(rawPath);
+        const std::string golden = Content(CString((std::string(KW_TESTDATA) + "/measure/" + name).c_str()));
+        WriteFileAtomic(CString(TestOutputPath(name).c_str()), written);
+        EXPECT_EQ(written, golden) << "written to " << TestOutputPath(name);
+    }
 };
 
-TEST_F(FieldDay, SideShotsLineArcAndATraverseShot)
+INSTANTIATE_TEST_SUITE_P(Days, FieldDay, ::testing::ValuesIn(kFieldConditions),
+    [](const ::testing::TestParamInfo<Conditions>& info) { return ConditionsName(info.param); });
+
+TEST_P(FieldDay, SideShotsLineArcAndATraverseShot)
 {
+    SiteInstrument total(GetParam());
     // The setup given directly: control keyed in, the station on 1 with the
     // backsight on 2.
     const CString rawPath = UseRawFile("fieldday1.raw");
@@ -65,8 +111,13 @@ TEST_F(FieldDay, SideShotsLineArcAndATraverseShot)
     // The fake answers each measurement from the site, in turn; the prism
     // is 1.8 above the ground until the last shot, where it is 2.0.
     std::vector<std::string> replies { Reading(site, site.targets[0], 1.8) }; // connecting measures once
-    for (size_t i = 0; i < site.targets.size(); ++i)
-        replies.push_back(Reading(site, site.targets[i], i + 1 < site.targets.size() ? 1.8 : 2.0));
+    std::vector<SitePoint> landed;
+    for (size_t i = 0; i < site.targets.size(); ++i) {
+        const double prism = i + 1 < site.targets.size() ? 1.8 : 2.0;
+        const Observation o = total.Observe(site.station, site.instrumentHeight, site.targets[i], prism);
+        replies.push_back(o.reply);
+        landed.push_back(total.Land(site.station, site.instrumentHeight, o, prism));
+    }
     ConnectFake(replies);
 
     // 20 automatic side shots: a line through 100-109 with an arc point at
@@ -103,13 +154,12 @@ TEST_F(FieldDay, SideShotsLineArcAndATraverseShot)
     EXPECT_STREQ(stored.id, "120");
     EXPECT_DOUBLE_EQ(instrument->GetObservation(1), 2.0);
 
-    // Every point where the site has it.
-    for (const SitePoint& target : site.targets) {
+    // Every point where its reading lands and the site has it.
+    for (size_t i = 0; i < site.targets.size(); ++i) {
+        const SitePoint& target = site.targets[i];
+        ExpectLanded(target.id.c_str(), landed[i], target);
         CCgPoint* point = database->FindPoint(target.id.c_str());
         ASSERT_NE(point, nullptr) << target.id;
-        EXPECT_NEAR(point->GetY(), target.north, 0.001) << target.id;
-        EXPECT_NEAR(point->GetX(), target.east, 0.001) << target.id;
-        EXPECT_NEAR(point->GetZ(), target.elevation, 0.001) << target.id;
         EXPECT_EQ(point->GetRole(), 1) << target.id;
     }
 
@@ -136,10 +186,7 @@ TEST_F(FieldDay, SideShotsLineArcAndATraverseShot)
 
     // The raw file, byte for byte.
     instrument->Disconnect();
-    const std::string written = Content(rawPath);
-    const std::string golden = Content(CString((std::string(KW_TESTDATA) + "/measure/fieldday1.raw").c_str()));
-    WriteFileAtomic(CString(TestOutputPath("fieldday1.raw").c_str()), written);
-    EXPECT_EQ(written, golden) << "written to " << TestOutputPath("fieldday1.raw");
+    ExpectGolden(rawPath, "fieldday1.raw");
 
     // Scanning it again changes no point and rebuilds the state.
     std::map<std::string, std::vector<double>> before;
@@ -164,8 +211,9 @@ TEST_F(FieldDay, SideShotsLineArcAndATraverseShot)
 // The field day, second scene: the crew selects the instrument and its
 // profile, sets up on 1 backsighting 2 through the orientation dialogs,
 // checks the result against the site, and takes side shots.
-TEST_F(FieldDay, SelectOrientAndMeasure)
+TEST_P(FieldDay, SelectOrientAndMeasure)
 {
+    SiteInstrument total(GetParam());
     const CString rawPath = UseRawFile("fieldday2.raw");
     for (const SitePoint* p : { &site.station, &site.backsight }) {
         cogo_point_rec record = Point(p->id.c_str(), p->north, p->east, p->elevation, "CP");
@@ -183,9 +231,13 @@ TEST_F(FieldDay, SelectOrientAndMeasure)
     t2test::AimAt(*instrument, fake, 0x2000001);
     instrument->AddProfile("South Crew");
     fake.Answer("Z", "006\r\n");
-    std::vector<std::string> replies { Reading(site, site.backsight, 1.8), Reading(site, site.backsight, 1.8) };
-    for (int i = 0; i < 5; ++i)
-        replies.push_back(Reading(site, site.targets[static_cast<size_t>(i)], 1.8));
+    const Observation toBacksight = total.Observe(site.station, 1.55, site.backsight, 1.8);
+    std::vector<std::string> replies { toBacksight.reply, toBacksight.reply };
+    std::vector<Observation> shots;
+    for (int i = 0; i < 5; ++i) {
+        shots.push_back(total.Observe(site.station, 1.55, site.targets[static_cast<size_t>(i)], 1.8));
+        replies.push_back(shots.back().reply);
+    }
     t2test::Responder replying(fake);
     replying.Add({ "C067\x03\r\n", replies });
 
@@ -221,13 +273,15 @@ TEST_F(FieldDay, SelectOrientAndMeasure)
     EXPECT_EQ(setup->GetOrientSetupDlg(), nullptr);
 
     // The backsight, measured, and the result against the site computed
-    // here from the fake's own reading.
+    // here from the fake's own reading: the backsight lies 100 on the grid
+    // (100 / factor on the ground) due north.
     cogo_obs_rec backsight {};
     ASSERT_EQ(instrument->Measure(&backsight, 1), 1);
-    const double z = backsight.zenith_angle * kDegree;
-    const double expectedDistanceError = backsight.slope_distance * std::sin(z) - 100.0;
+    double bsHorizontal = 0.0, bsVertical = 0.0;
+    ReduceSight(toBacksight.zenith, toBacksight.slope, GetParam().curvature, &bsHorizontal, &bsVertical);
+    const double expectedDistanceError = std::fabs(bsHorizontal) - 100.0 / GetParam().scaleFactor;
     const double expectedElevationError
-        = site.station.elevation + backsight.slope_distance * std::cos(z) + 1.55 - 1.8 - site.backsight.elevation;
+        = site.station.elevation + bsVertical + 1.55 - 1.8 - site.backsight.elevation;
     std::string distanceError, elevationError;
     RunSteps({ [&] {
         auto* d = ActiveDialog<COrientResultDlg>();
@@ -246,27 +300,25 @@ TEST_F(FieldDay, SelectOrientAndMeasure)
     ASSERT_EQ(current->IsComplete(1), 1);
     EXPECT_DOUBLE_EQ(instrument->GetObservation(4), 1.55);
 
-    // Side shots land where the site has them.
+    // Side shots land where their readings put them from the backsight's
+    // circle reading (the backsight lies at azimuth 0), and where the site
+    // has them.
+    const double circleAtNorth = std::fmod(toBacksight.horizontal + (toBacksight.zenith > 180.0 ? 180.0 : 0.0), 360.0);
     setup->SetNextPointId("100", 0);
     for (int i = 0; i < 5; ++i) {
         cogo_obs_rec o {};
         ASSERT_EQ(instrument->Measure(&o, 1), 1) << i;
         ASSERT_EQ(setup->StoreSideshotAuto(&o), 1) << i;
         const SitePoint& target = site.targets[static_cast<size_t>(i)];
-        CCgPoint* point = database->FindPoint(target.id.c_str());
-        ASSERT_NE(point, nullptr) << target.id;
-        EXPECT_NEAR(point->GetY(), target.north, 0.001) << target.id;
-        EXPECT_NEAR(point->GetX(), target.east, 0.001) << target.id;
-        EXPECT_NEAR(point->GetZ(), target.elevation, 0.001) << target.id;
+        ExpectLanded(target.id.c_str(), total.Land(site.station, 1.55, shots[static_cast<size_t>(i)], 1.8, circleAtNorth),
+            target);
     }
 
     instrument->Disconnect();
     const std::string written = Content(rawPath);
     EXPECT_NE(written.find("Instrument Selected: Type=Total Station,Profile=South Crew,Model=NTS"),
         std::string::npos);
-    const std::string golden = Content(CString((std::string(KW_TESTDATA) + "/measure/fieldday2.raw").c_str()));
-    WriteFileAtomic(CString(TestOutputPath("fieldday2.raw").c_str()), written);
-    EXPECT_EQ(written, golden) << "written to " << TestOutputPath("fieldday2.raw");
+    ExpectGolden(rawPath, "fieldday2.raw");
 }
 
 
@@ -275,8 +327,9 @@ TEST_F(FieldDay, SelectOrientAndMeasure)
 // wall lines, a tree's centre by a horizontal angle offset, a wall point by
 // typed distance offsets and a window corner on the facade's vertical
 // plane. Each stored point must lie within 1 mm of the site's truth.
-TEST_F(FieldDay, PointsNoPrismCanStandOn)
+TEST_P(FieldDay, PointsNoPrismCanStandOn)
 {
+    SiteInstrument total(GetParam());
     UseRawFile("fieldday3.raw");
     for (const SitePoint* p : { &site.station, &site.backsight }) {
         cogo_point_rec record = Point(p->id.c_str(), p->north, p->east, p->elevation, "CP");
@@ -316,12 +369,15 @@ TEST_F(FieldDay, PointsNoPrismCanStandOn)
         Store(Point(p->id.c_str(), p->north, p->east, p->elevation));
 
     std::vector<std::string> replies { Reading(site, site.backsight, 1.8) };
+    auto observe = [&](const SitePoint& p, double prism) {
+        return total.Observe(site.station, site.instrumentHeight, p, prism).reply;
+    };
     for (const SitePoint& w : walls)
-        replies.push_back(Reading(site, w, 1.8));
+        replies.push_back(observe(w, 1.8));
     for (const SitePoint* p : { &tree, &treePrism, &wallPrism })
-        replies.push_back(Reading(site, *p, 1.8));
+        replies.push_back(observe(*p, 1.8));
     // The telescope on the window corner itself.
-    replies.push_back(Reading(site, window, 0.0));
+    replies.push_back(observe(window, 0.0));
     ConnectFake(replies);
     auto measure = [&](bool withDistance = true) {
         cogo_obs_rec o {};
@@ -330,13 +386,7 @@ TEST_F(FieldDay, PointsNoPrismCanStandOn)
             o.slope_distance = cogo_no_value;
         return o;
     };
-    auto expectAt = [&](const char* id, const SitePoint& truth) {
-        CCgPoint* point = database->FindPoint(id);
-        ASSERT_NE(point, nullptr) << id;
-        EXPECT_NEAR(point->GetY(), truth.north, 0.001) << id;
-        EXPECT_NEAR(point->GetX(), truth.east, 0.001) << id;
-        EXPECT_NEAR(point->GetZ(), truth.elevation, 0.001) << id;
-    };
+    auto expectAt = [&](const char* id, const SitePoint& truth) { ExpectTrue(id, truth); };
     auto closeToMeasure = [] { ActiveDialog<CXGDialog>()->SendMessage(WM_COMMAND, IDOK, 0); };
     auto acceptPage = [] { Page()->GetButton1()->SendMessage(BM_CLICK); };
 

@@ -339,11 +339,15 @@ TEST_F(MeasureModes, VerticalPlaneProjection)
         { 180, 280, true, 10.0 } };
     // With the combined scale factor on, the instrument measures the grid
     // distance divided by it; the point still lands on the plane.
+    // With curvature and refraction on, the projected reading is one the
+    // instrument's own reduction takes back to the plane.
+    for (const bool curvature : { false, true })
     for (const double factor : { 1.0, 0.9996 })
     for (const auto& c : cases) {
-        SCOPED_TRACE(factor);
+        SCOPED_TRACE(testing::Message() << "factor " << factor << (curvature ? " with curvature" : ""));
         cogo_set_scale_factor(factor);
         cogo_set_scale_factor_option(factor != 1.0 ? 1 : 0);
+        instrument->SetEarthCurvature(curvature ? 1 : 0);
         cogo_obs_rec o { c.ha, c.za, 123.0, 1.5 };
         const cogo_obs_rec before = o;
         ASSERT_EQ(setup->ProjectOnVerticalPlane(&o), c.projects) << c.ha << " " << c.za;
@@ -354,15 +358,19 @@ TEST_F(MeasureModes, VerticalPlaneProjection)
         const double face1 = c.za > 180 ? 360 - c.za : c.za;
         const double ground = c.horizontal / factor;
         const double vertical = ground / std::tan(face1 * kRad);
-        EXPECT_NEAR(std::fabs(o.slope_distance * std::sin(o.zenith_angle * kRad)), ground, 1e-6);
-        EXPECT_NEAR(o.slope_distance * std::cos(o.zenith_angle * kRad), vertical, 1e-6);
+        if (!curvature) {
+            EXPECT_NEAR(std::fabs(o.slope_distance * std::sin(o.zenith_angle * kRad)), ground, 1e-6);
+            EXPECT_NEAR(o.slope_distance * std::cos(o.zenith_angle * kRad), vertical, 1e-6);
+        }
         EXPECT_EQ(o.target_height, 0.0);
         EXPECT_EQ(o.horizontal_angle, c.ha);
         // The point lands on the plane.
         cogo_point_rec p;
         ASSERT_EQ(measuremode::ObservePoint(o, &p, nullptr), 1);
         EXPECT_NEAR(p.north, 5010.0, 1e-6) << c.ha << " " << c.za;
+        EXPECT_NEAR(p.elevation, 100.0 + 1.5 + vertical, 1e-6) << c.ha << " " << c.za;
     }
+    instrument->SetEarthCurvature(0);
     cogo_set_scale_factor(1.0);
     cogo_set_scale_factor_option(0);
     EXPECT_NEAR(10.0 / std::tan(80 * kRad), 1.763, 5e-4);

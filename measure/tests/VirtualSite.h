@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -74,5 +76,161 @@ inline std::string Reading(const Site& site, const SitePoint& target, double pri
 {
     return ReadingFrom(site.station, site.instrumentHeight, target, prism);
 }
+
+// The conditions a field day runs under: the project's combined scale
+// factor (the site's coordinates are on the grid, the instrument measures
+// on the ground: grid distance / factor), the earth curvature and
+// refraction correction, the face the shots are taken on, and the spread
+// of the instrument's readings (uniform within +- the given seconds and
+// metres, from a fixed seed).
+struct Conditions {
+    const char* name;
+    double scaleFactor;
+    bool curvature;
+    bool face2;
+    double angleNoiseSeconds;
+    double distanceNoise;
+    // How far a stored point may lie from the site's truth.
+    double truthTolerance;
+    // The program's settings as they ship: scale factor 1 and no
+    // correction, face 1, perfect readings.
+    bool Exact() const
+    {
+        return scaleFactor == 1.0 && !curvature && !face2 && angleNoiseSeconds == 0.0 && distanceNoise == 0.0;
+    }
+};
+
+inline constexpr Conditions kFieldConditions[] = {
+    { "Exact", 1.0, false, false, 0.0, 0.0, 0.001 },
+    { "ScaleFactor", 0.9996, false, false, 0.0, 0.0, 0.001 },
+    { "CurvatureFaceTwo", 1.0, true, true, 0.0, 0.0, 0.001 },
+    { "ScaleCurvatureFaceTwoNoise", 0.9996, true, true, 3.0, 0.003, 0.012 },
+};
+
+// For the test names of a parameterised scene, and its messages.
+inline std::string ConditionsName(const Conditions& c)
+{
+    return c.name;
+}
+inline void PrintTo(const Conditions& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Earth radius and refraction coefficient of the curvature and refraction
+// correction, as surveyors use them.
+constexpr double kEarthRadius = 6370000.0;
+constexpr double kRefractionCoefficient = 0.14;
+
+// One reading as the instrument gives it (rounded to the second and the
+// millimetre) and the fake's reply carrying it.
+struct Observation {
+    double horizontal, zenith, slope; // degrees, degrees, metres
+    std::string reply;
+};
+
+// Horizontal distance (signed: negative on face 2) and height difference
+// of a reading, with the curvature and refraction correction when on.
+inline void ReduceSight(double zenithDegrees, double slope, bool curvature, double* horizontal, double* vertical)
+{
+    const double z = zenithDegrees * kDegree;
+    *horizontal = slope * std::sin(z);
+    *vertical = slope * std::cos(z);
+    if (curvature) {
+        const double h = slope * std::sin(z);
+        *horizontal += h * slope * std::cos(z) * (kRefractionCoefficient - 2.0) / (2.0 * kEarthRadius);
+        *vertical += h * h * (1.0 - kRefractionCoefficient) / (2.0 * kEarthRadius);
+    }
+}
+
+// The instrument of a field day under its conditions: what it reads to a
+// point of the site, and where the site says a reading lands.
+class SiteInstrument {
+public:
+    explicit SiteInstrument(const Conditions& conditions, unsigned seed = 83)
+        : m_conditions(conditions)
+        , m_random(seed)
+    {
+    }
+    const Conditions& conditions() const { return m_conditions; }
+
+    // The reading of a prism `prism` above `target` from `station` with the
+    // instrument `instrumentHeight` above it, the circle reading the grid
+    // azimuth plus `circleOffset`; on face 2 when the conditions say so or
+    // `face2` asks.
+    Observation Observe(const SitePoint& station, double instrumentHeight, const SitePoint& target, double prism,
+        double circleOffset = 0.0, bool face2 = false)
+    {
+        const double dn = target.north - station.north;
+        const double de = target.east - station.east;
+        const double ground = std::hypot(dn, de) / m_conditions.scaleFactor;
+        const double rise = target.elevation + prism - (station.elevation + instrumentHeight);
+        // The slope distance and zenith angle whose reduction gives the
+        // ground distance and the rise.
+        double slope = std::hypot(ground, rise);
+        double zenith = std::atan2(ground, rise) / kDegree;
+        double aimH = ground, aimV = rise;
+        for (int i = 0; i < 8 && m_conditions.curvature; ++i) {
+            double h = 0.0, v = 0.0;
+            ReduceSight(zenith, slope, true, &h, &v);
+            aimH += ground - h;
+            aimV += rise - v;
+            slope = std::hypot(aimH, aimV);
+            zenith = std::atan2(aimH, aimV) / kDegree;
+        }
+        double circle = std::atan2(de, dn) / kDegree + circleOffset;
+        circle += Noise(m_conditions.angleNoiseSeconds / 3600.0);
+        zenith += Noise(m_conditions.angleNoiseSeconds / 3600.0);
+        slope += Noise(m_conditions.distanceNoise);
+        if (m_conditions.face2 || face2) {
+            circle += 180.0;
+            zenith = 360.0 - zenith;
+        }
+        circle = std::fmod(circle, 360.0);
+        if (circle < 0)
+            circle += 360.0;
+        const long long circleSeconds = std::llround(circle * 3600.0) % (360LL * 3600LL);
+        const long long zenithSeconds = std::llround(zenith * 3600.0);
+        const long long millimetres = std::llround(slope * 1000.0);
+        auto dms = [](long long seconds) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%03lld%02lld%02lld", seconds / 3600, (seconds / 60) % 60, seconds % 60);
+            return std::string(text);
+        };
+        char reply[64];
+        std::snprintf(reply, sizeof reply, "?%09lldm%s+%s\r\n", millimetres, dms(zenithSeconds).c_str(),
+            dms(circleSeconds).c_str());
+        return { circleSeconds / 3600.0, zenithSeconds / 3600.0, millimetres / 1000.0, reply };
+    }
+
+    // Where a reading lands, worked here from the station, the circle's
+    // offset from grid north and the conditions: the reduction (with the
+    // correction when on), the ground distance taken to the grid.
+    SitePoint Land(const SitePoint& station, double instrumentHeight, const Observation& o, double prism,
+        double circleOffset = 0.0) const
+    {
+        double h = 0.0, v = 0.0;
+        ReduceSight(o.zenith, o.slope, m_conditions.curvature, &h, &v);
+        double azimuth = o.horizontal - circleOffset;
+        if (h < 0.0) {
+            h = -h;
+            azimuth += 180.0;
+        }
+        const double grid = h * m_conditions.scaleFactor;
+        return { "", station.north + grid * std::cos(azimuth * kDegree), station.east + grid * std::sin(azimuth * kDegree),
+            station.elevation + instrumentHeight + v - prism };
+    }
+
+private:
+    double Noise(double size)
+    {
+        if (size == 0.0)
+            return 0.0;
+        return std::uniform_real_distribution<double>(-size, size)(m_random);
+    }
+
+    Conditions m_conditions;
+    std::mt19937 m_random;
+};
 
 } // namespace fieldday
