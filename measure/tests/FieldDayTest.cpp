@@ -24,6 +24,8 @@
 #include "measure/CTwoLineIntersectDlg.h"
 #include "totalstation/CT2DialogBar.h"
 #include "measure/CInstrumentSelectDlg.h"
+#include "measure/CMultiSetListDlg.h"
+#include "measure/CMultiSetObsDlg.h"
 #include "measure/COrientResultDlg.h"
 #include "measure/COrientSetupDlg.h"
 #include "measure/OrientationRecord.h"
@@ -449,6 +451,97 @@ TEST_P(FieldDay, PointsNoPrismCanStandOn)
     ASSERT_EQ(setup->StoreObservation(&toWindow, 2009, CString(), nullptr, nullptr), 1);
     expectAt("503", window);
     EXPECT_EQ(scripted.shown.size(), 0u);
+}
+
+// The field day, fourth scene: a multi-set round. Over the setup of the
+// first scene the crew turns two sets, each on face 1 and face 2, to the
+// backsight (due north, where the circle reads across 0) and three targets,
+// and stores each target's mean. The means and the landing of each are
+// worked here from the readings the instrument gave.
+TEST_P(FieldDay, AMultiSetRound)
+{
+    SiteInstrument total(GetParam());
+    UseRawFile("fieldday4.raw");
+    for (const SitePoint* p : { &site.station, &site.backsight })
+        Store(Point(p->id.c_str(), p->north, p->east, p->elevation, "CP"), 7);
+    instrument->SetObservation(site.instrumentHeight, 4);
+    instrument->SetObservation(1.8, 1);
+    instrument->SetTargetHeightMode(1);
+    CT2Setup* current = setup->GetCurrentSetup();
+    current->Clear();
+    current->SetStationPoint("1");
+    current->SetBacksightPoint("2");
+    current->SetBacksightAzimuth(0.0);
+    current->SetInstrumentHeight(site.instrumentHeight);
+    current->SetReferences({ 0.0, 89.5, 100.005, 1.8 });
+    ASSERT_EQ(current->IsComplete(1), 1);
+    setup->GetSecondSetup()->CopyFrom(*current);
+
+    // Two sets: backsight and targets on face 1, then all on face 2.
+    const SitePoint* round[4] = { &site.backsight, &site.targets[0], &site.targets[4], &site.targets[8] };
+    std::vector<std::string> replies { Reading(site, site.backsight, 1.8) }; // connecting
+    std::map<std::string, std::vector<Observation>> readings;
+    for (int set = 0; set < 2; ++set)
+        for (const bool face2 : { false, true })
+            for (const SitePoint* p : round) {
+                const Observation o = total.Observe(site.station, site.instrumentHeight, *p, 1.8, 0.0,
+                    face2 ? SiteInstrument::Face::Two : SiteInstrument::Face::One);
+                readings[p->id].push_back(o);
+                replies.push_back(o.reply);
+            }
+    ConnectFake(replies);
+
+    CMultiSetListDlg list;
+    list.BeginSets("2");
+    for (int k = 1; k < 4; ++k)
+        ASSERT_NE(list.AddPointSet(round[k]->id.c_str()), nullptr);
+    for (int set = 0; set < 2; ++set)
+        for (int face = 0; face < 2; ++face)
+            for (const SitePoint* p : round) {
+                cogo_obs_rec o {};
+                ASSERT_EQ(instrument->Measure(&o, 1), 1);
+                ASSERT_EQ(list.AddObservation(p->id.c_str(), o), 1) << p->id;
+            }
+
+    // The mean of each point's readings taken to face 1, the circle's kept
+    // together across north.
+    auto mean = [](const std::vector<Observation>& all) {
+        Observation m { 0.0, 0.0, 0.0, "" };
+        const double first = all.front().zenith > 180.0 ? all.front().horizontal + 180.0 : all.front().horizontal;
+        for (const Observation& o : all) {
+            const bool face2 = o.zenith > 180.0;
+            const double circle = face2 ? o.horizontal + 180.0 : o.horizontal;
+            m.horizontal += first + std::remainder(circle - first, 360.0);
+            m.zenith += face2 ? 360.0 - o.zenith : o.zenith;
+            m.slope += o.slope;
+        }
+        const double n = static_cast<double>(all.size());
+        m.horizontal = std::fmod(m.horizontal / n + 720.0, 360.0);
+        m.zenith /= n;
+        m.slope /= n;
+        return m;
+    };
+    const Observation backsightMean = mean(readings["2"]);
+    setup->SetNextPointId("700", 0);
+    for (int k = 1; k < 4; ++k) {
+        SCOPED_TRACE(round[k]->id);
+        MultiSetPointSet* shown = nullptr;
+        for (int i = 0; i < list.GetSetCount(); ++i)
+            if (std::string(list.GetSetAt(i)->pointId) == round[k]->id)
+                shown = list.GetSetAt(i);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->face1Count, 2);
+        EXPECT_EQ(shown->face2Count, 2);
+        CMultiSetObsDlg dialog;
+        dialog.SetSets(shown, list.GetBacksightSet());
+        RunSteps({ [] { ActiveDialog<CMultiSetObsDlg>()->GetButton1()->SendMessage(BM_CLICK); },
+            [] { Page()->GetButton1()->SendMessage(BM_CLICK); } });
+        dialog.DoModal();
+        ASSERT_EQ(shown->saved, 1);
+        const Observation targetMean = mean(readings[round[k]->id]);
+        ExpectLanded(std::string(shown->pointId).c_str(),
+            total.Land(site.station, site.instrumentHeight, targetMean, 1.8, backsightMean.horizontal), *round[k]);
+    }
 }
 
 } // namespace

@@ -154,12 +154,15 @@ public:
     }
     const Conditions& conditions() const { return m_conditions; }
 
+    // Which face a reading is taken on.
+    enum class Face { AsConditionsSay, One, Two };
+
     // The reading of a prism `prism` above `target` from `station` with the
     // instrument `instrumentHeight` above it, the circle reading the grid
-    // azimuth plus `circleOffset`; on face 2 when the conditions say so or
-    // `face2` asks.
+    // azimuth plus `circleOffset`; on the face the conditions say unless
+    // `face` names one.
     Observation Observe(const SitePoint& station, double instrumentHeight, const SitePoint& target, double prism,
-        double circleOffset = 0.0, bool face2 = false)
+        double circleOffset = 0.0, Face face = Face::AsConditionsSay)
     {
         const double dn = target.north - station.north;
         const double de = target.east - station.east;
@@ -182,7 +185,7 @@ public:
         circle += Noise(m_conditions.angleNoiseSeconds / 3600.0);
         zenith += Noise(m_conditions.angleNoiseSeconds / 3600.0);
         slope += Noise(m_conditions.distanceNoise);
-        if (m_conditions.face2 || face2) {
+        if (face == Face::Two || (face == Face::AsConditionsSay && m_conditions.face2)) {
             circle += 180.0;
             zenith = 360.0 - zenith;
         }
