@@ -8,6 +8,7 @@
 #include "foundation/cogo_values.h"
 #include "model/CCgPoint.h"
 #include "shell/KestrelwickApp.h"
+#include "totalstation/SightReduction.h"
 
 #include <algorithm>
 #include <cmath>
@@ -189,14 +190,20 @@ double CResectionSolver::PlaneDistance(double e1, double n1, double e2, double n
     return std::sqrt((e1 - e2) * (e1 - e2) + (n1 - n2) * (n1 - n2));
 }
 
+// Both reduce the reading as a point is computed from it: with the
+// instrument's curvature and refraction correction when it is on.
 double CResectionSolver::HorizontalDistance(const CResectionObservation& observation)
 {
-    return observation.SD * std::sin(ResectionToRadians(observation.ZA));
+    double horizontal = 0.0;
+    SightReduce(ResectionToRadians(observation.ZA), observation.SD, SightCurvatureRadius(), &horizontal, nullptr);
+    return horizontal;
 }
 
 double CResectionSolver::VerticalDistance(const CResectionObservation& observation)
 {
-    return observation.SD * std::cos(ResectionToRadians(observation.ZA));
+    double height = 0.0;
+    SightReduce(ResectionToRadians(observation.ZA), observation.SD, SightCurvatureRadius(), nullptr, &height);
+    return height;
 }
 
 void CResectionSolver::GetStationRecord(cogo_point_rec* record) const
@@ -353,7 +360,7 @@ int CResectionSolver::Solve()
     auto formRows = [&](double stationE, double stationN) {
         uint32_t row = 0;
         for (const CResectionObservation* observation : distanceRows) {
-            double h = std::fabs(std::sin(ResectionToRadians(observation->ZA)) * observation->SD) * factor;
+            double h = std::fabs(HorizontalDistance(*observation)) * factor;
             double d = PlaneDistance(observation->easting, observation->northing, stationE, stationN);
             if (!(d > 0.0))
                 return false;

@@ -75,11 +75,12 @@ SitePoint Beyond(const SitePoint& from, const SitePoint& target, double along)
     return { target.id, target.north + along * dn / h, target.east + along * de / h, target.elevation };
 }
 
-class ControlFieldDay : public FieldDayFixture {
+class ControlFieldDay : public FieldDayFixture, public ::testing::WithParamInterface<Conditions> {
 protected:
     void SetUp() override
     {
         FieldDayFixture::SetUp();
+        UseConditions(GetParam());
         app->SetStakeTolerance(0.03);
         app->SetStakeRefMode(0);
         units->SetDistancePrecision(3, 0);
@@ -108,8 +109,13 @@ protected:
         EXPECT_EQ(instrument->Measure(&o, 1), 1) << "status " << instrument->GetMeasureStatus();
         return o;
     }
+    // A point against the site's truth: within `tolerance` on a day of
+    // perfect readings, and within what the noise adds on the others.
     void ExpectNear(const char* id, const SitePoint& truth, double tolerance)
     {
+        const Conditions& c = GetParam();
+        if (c.angleNoiseSeconds != 0.0 || c.distanceNoise != 0.0)
+            tolerance += 2.0 * c.truthTolerance;
         CCgPoint* point = database->FindPoint(id);
         ASSERT_NE(point, nullptr) << id;
         EXPECT_NEAR(point->GetY(), truth.north, tolerance) << id;
@@ -207,8 +213,14 @@ protected:
     ControlSite day;
 };
 
-TEST_F(ControlFieldDay, ConnectOrientResectTraverseBalanceAndStake)
+INSTANTIATE_TEST_SUITE_P(Days, ControlFieldDay, ::testing::ValuesIn(kFieldConditions),
+    [](const ::testing::TestParamInfo<Conditions>& info) { return ConditionsName(info.param); });
+
+TEST_P(ControlFieldDay, ConnectOrientResectTraverseBalanceAndStake)
 {
+    SiteInstrument theodolite(GetParam());
+    auto ReadingFrom = [&theodolite](const SitePoint& station, double height, const SitePoint& target, double prism,
+                           double circle) { return theodolite.Observe(station, height, target, prism, circle).reply; };
     const CString rawPath = UseRawFile("fieldday7.raw");
     std::vector<const SitePoint*> controls { &day.first, &day.north };
     for (const SitePoint& c : day.control)
@@ -458,12 +470,14 @@ TEST_F(ControlFieldDay, ConnectOrientResectTraverseBalanceAndStake)
     // The one question of the day was the balance's.
     ASSERT_EQ(scripted.shown.size(), 1u) << scripted.shown[1].text;
     EXPECT_EQ(scripted.shown[0].text, "Perform a compass balance to the traverse?");
-    // ---- The raw file, byte for byte.
+    // ---- The raw file, byte for byte, on the exact day.
     instrument->Disconnect();
-    const std::string written = Content(rawPath);
-    const std::string golden = Content(CString((std::string(KW_TESTDATA) + "/measure/fieldday7.raw").c_str()));
-    WriteFileAtomic(CString(TestOutputPath("fieldday7.raw").c_str()), written);
-    EXPECT_EQ(written, golden) << "written to " << TestOutputPath("fieldday7.raw");
+    if (GetParam().Exact()) {
+        const std::string written = Content(rawPath);
+        const std::string golden = Content(CString((std::string(KW_TESTDATA) + "/measure/fieldday7.raw").c_str()));
+        WriteFileAtomic(CString(TestOutputPath("fieldday7.raw").c_str()), written);
+        EXPECT_EQ(written, golden) << "written to " << TestOutputPath("fieldday7.raw");
+    }
 
     // ---- Processing it again into an empty project rebuilds every point
     // but the staked ones: a stake shot is a record of the staking, which
