@@ -29,8 +29,14 @@ namespace {
 
 using namespace fieldday;
 
-class ChecksFieldDay : public FieldDayFixture {
+class ChecksFieldDay : public FieldDayFixture, public ::testing::WithParamInterface<Conditions> {
 protected:
+    void SetUp() override
+    {
+        FieldDayFixture::SetUp();
+        UseConditions(GetParam());
+    }
+    bool Noisy() const { return GetParam().angleNoiseSeconds != 0.0 || GetParam().distanceNoise != 0.0; }
     static CString Text(CWnd* dialog, UINT id)
     {
         CString text;
@@ -46,9 +52,20 @@ protected:
     {
         CCgPoint* point = database->FindPoint(id);
         ASSERT_NE(point, nullptr) << id;
-        EXPECT_NEAR(point->GetY(), truth.north, 0.001) << id;
-        EXPECT_NEAR(point->GetX(), truth.east, 0.001) << id;
-        EXPECT_NEAR(point->GetZ(), truth.elevation, 0.001) << id;
+        const double tolerance = GetParam().truthTolerance;
+        EXPECT_NEAR(point->GetY(), truth.north, tolerance) << id;
+        EXPECT_NEAR(point->GetX(), truth.east, tolerance) << id;
+        EXPECT_NEAR(point->GetZ(), truth.elevation, tolerance) << id;
+    }
+    // The raw file against its golden file, on the exact day.
+    void ExpectGolden(const CString& rawPath, const char* name)
+    {
+        if (!GetParam().Exact())
+            return;
+        const std::string written = Content(rawPath);
+        const std::string golden = Content(CString((std::string(KW_TESTDATA) + "/measure/" + name).c_str()));
+        WriteFileAtomic(CString(TestOutputPath(name).c_str()), written);
+        EXPECT_EQ(written, golden) << "written to " << TestOutputPath(name);
     }
     cogo_obs_rec Measure()
     {
@@ -58,8 +75,22 @@ protected:
     }
 };
 
-TEST_F(ChecksFieldDay, DriftBacksightUpdateCheckPointMoveAndBenchmark)
+INSTANTIATE_TEST_SUITE_P(Days, ChecksFieldDay, ::testing::ValuesIn(kFieldConditions),
+    [](const ::testing::TestParamInfo<Conditions>& info) { return ConditionsName(info.param); });
+
+TEST_P(ChecksFieldDay, DriftBacksightUpdateCheckPointMoveAndBenchmark)
 {
+    SiteInstrument theodolite(GetParam());
+    auto Reading = [&](const Site& on, const SitePoint& target, double prismHeight) {
+        return theodolite.Observe(on.station, on.instrumentHeight, target, prismHeight).reply;
+    };
+    auto ReadingFrom = [&](const SitePoint& station, double height, const SitePoint& target, double prismHeight,
+                           double circle, bool face2 = false) {
+        return theodolite
+            .Observe(station, height, target, prismHeight, circle,
+                face2 ? SiteInstrument::Face::Two : SiteInstrument::Face::AsConditionsSay)
+            .reply;
+    };
     const CString rawPath = UseRawFile("fieldday4.raw");
     const SitePoint benchmark { "BM1", 5030.0, 1040.0, 99.123 };
     const SitePoint last { "NEW", 5040.0, 1060.0, 97.5 };
@@ -124,8 +155,10 @@ TEST_F(ChecksFieldDay, DriftBacksightUpdateCheckPointMoveAndBenchmark)
         d->GetButton2()->SendMessage(BM_CLICK);
     } });
     setup->ReviewBacksightCheck(&check);
-    EXPECT_EQ(angleError, units->FormatAngle(drift, 0, 0, 0, -1));
-    EXPECT_NEAR(current->GetReferences().horizontal_angle, drift, 1.0 / 3600.0);
+    const double noise = 2.0 * GetParam().angleNoiseSeconds / 3600.0;
+    if (!Noisy())
+        EXPECT_EQ(angleError, units->FormatAngle(drift, 0, 0, 0, -1));
+    EXPECT_NEAR(current->GetReferences().horizontal_angle, drift, 1.0 / 3600.0 + noise);
     EXPECT_LT(current->GetReferences().zenith_angle, 180.0);
 
     // The next shot, on the crept circle, lands where it should.
@@ -147,7 +180,7 @@ TEST_F(ChecksFieldDay, DriftBacksightUpdateCheckPointMoveAndBenchmark)
         d->GetButton2()->SendMessage(BM_CLICK);
     } });
     setup->CheckShot(&onControl);
-    EXPECT_LE(std::fabs(units->ParseDistance(horizontalDelta, 0, 0)), 0.001) << horizontalDelta.c_str();
+    EXPECT_LE(std::fabs(units->ParseDistance(horizontalDelta, 0, 0)), GetParam().truthTolerance) << horizontalDelta.c_str();
 
     // Move the instrument to 100: the three steps answered Continue, the
     // fake reconnects, and the orientation proposes 100 over the old
@@ -198,10 +231,7 @@ TEST_F(ChecksFieldDay, DriftBacksightUpdateCheckPointMoveAndBenchmark)
 
     // The raw file, byte for byte.
     instrument->Disconnect();
-    const std::string written = Content(rawPath);
-    const std::string golden = Content(CString((std::string(KW_TESTDATA) + "/measure/fieldday4.raw").c_str()));
-    WriteFileAtomic(CString(TestOutputPath("fieldday4.raw").c_str()), written);
-    EXPECT_EQ(written, golden) << "written to " << TestOutputPath("fieldday4.raw");
+    ExpectGolden(rawPath, "fieldday4.raw");
 }
 
 // Two local sites without control. In a room the crew sets up from an
@@ -210,8 +240,13 @@ TEST_F(ChecksFieldDay, DriftBacksightUpdateCheckPointMoveAndBenchmark)
 // oriented (it reads 123.4 and 250 degrees off the sites' north). Every
 // point shot afterwards must land where the site has it, and the raw file
 // must match the golden file.
-TEST_F(ChecksFieldDay, LocalSitesAnOccupiedRoomAndAReferenceLine)
+TEST_P(ChecksFieldDay, LocalSitesAnOccupiedRoomAndAReferenceLine)
 {
+    SiteInstrument theodolite(GetParam());
+    auto ReadingFrom = [&](const SitePoint& station, double instrumentHeight, const SitePoint& target,
+                           double prismHeight, double circle) {
+        return theodolite.Observe(station, instrumentHeight, target, prismHeight, circle).reply;
+    };
     const CString rawPath = UseRawFile("fieldday5.raw");
     const double prism = 1.5;
     const double height = 1.5;
@@ -305,10 +340,7 @@ TEST_F(ChecksFieldDay, LocalSitesAnOccupiedRoomAndAReferenceLine)
     line.DestroyWindow();
 
     instrument->Disconnect();
-    const std::string written = Content(rawPath);
-    const std::string golden = Content(CString((std::string(KW_TESTDATA) + "/measure/fieldday5.raw").c_str()));
-    WriteFileAtomic(CString(TestOutputPath("fieldday5.raw").c_str()), written);
-    EXPECT_EQ(written, golden) << "written to " << TestOutputPath("fieldday5.raw");
+    ExpectGolden(rawPath, "fieldday5.raw");
 }
 
 } // namespace

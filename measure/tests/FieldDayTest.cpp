@@ -461,7 +461,7 @@ TEST_P(FieldDay, PointsNoPrismCanStandOn)
 TEST_P(FieldDay, AMultiSetRound)
 {
     SiteInstrument total(GetParam());
-    UseRawFile("fieldday4.raw");
+    UseRawFile("fieldday_multiset.raw");
     for (const SitePoint* p : { &site.station, &site.backsight })
         Store(Point(p->id.c_str(), p->north, p->east, p->elevation, "CP"), 7);
     instrument->SetObservation(site.instrumentHeight, 4);
