@@ -164,6 +164,26 @@ public:
     Observation Observe(const SitePoint& station, double instrumentHeight, const SitePoint& target, double prism,
         double circleOffset = 0.0, Face face = Face::AsConditionsSay)
     {
+        const Observation sight = Sight(station, instrumentHeight, target, prism, circleOffset, face);
+        const long long circleSeconds = std::llround(sight.horizontal * 3600.0) % (360LL * 3600LL);
+        const long long zenithSeconds = std::llround(sight.zenith * 3600.0);
+        const long long millimetres = std::llround(sight.slope * 1000.0);
+        auto dms = [](long long seconds) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%03lld%02lld%02lld", seconds / 3600, (seconds / 60) % 60, seconds % 60);
+            return std::string(text);
+        };
+        char reply[64];
+        std::snprintf(reply, sizeof reply, "?%09lldm%s+%s\r\n", millimetres, dms(zenithSeconds).c_str(),
+            dms(circleSeconds).c_str());
+        return { circleSeconds / 3600.0, zenithSeconds / 3600.0, millimetres / 1000.0, reply };
+    }
+
+    // The same reading before the instrument rounds it (no reply text):
+    // for instruments that answer with more digits.
+    Observation Sight(const SitePoint& station, double instrumentHeight, const SitePoint& target, double prism,
+        double circleOffset = 0.0, Face face = Face::AsConditionsSay)
+    {
         const double dn = target.north - station.north;
         const double de = target.east - station.east;
         const double ground = std::hypot(dn, de) / m_conditions.scaleFactor;
@@ -192,18 +212,7 @@ public:
         circle = std::fmod(circle, 360.0);
         if (circle < 0)
             circle += 360.0;
-        const long long circleSeconds = std::llround(circle * 3600.0) % (360LL * 3600LL);
-        const long long zenithSeconds = std::llround(zenith * 3600.0);
-        const long long millimetres = std::llround(slope * 1000.0);
-        auto dms = [](long long seconds) {
-            char text[16];
-            std::snprintf(text, sizeof text, "%03lld%02lld%02lld", seconds / 3600, (seconds / 60) % 60, seconds % 60);
-            return std::string(text);
-        };
-        char reply[64];
-        std::snprintf(reply, sizeof reply, "?%09lldm%s+%s\r\n", millimetres, dms(zenithSeconds).c_str(),
-            dms(circleSeconds).c_str());
-        return { circleSeconds / 3600.0, zenithSeconds / 3600.0, millimetres / 1000.0, reply };
+        return { circle, zenith, slope, std::string() };
     }
 
     // Where a reading lands, worked here from the station, the circle's

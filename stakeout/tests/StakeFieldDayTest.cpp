@@ -6,6 +6,12 @@
 // cut/fill texts must equal the ones worked out here from the site, and the
 // point is stored with its stake records. The raw file must match the
 // golden file byte for byte.
+//
+// The day also runs under the conditions of a real one (scale factor,
+// curvature and refraction, face 2, noise): the texts are then worked from
+// where the test lands each reading, the stored points checked against
+// those landings and the site's truth; the golden file holds for the exact
+// day only.
 #include "stakeout/tests/StakeTestSupport.h"
 
 #include "measure/CDlgEditPnts.h"
@@ -15,7 +21,7 @@
 #include <cstdio>
 
 
-class StakeFieldDay : public StakeFixture {
+class StakeFieldDay : public StakeFixture, public ::testing::WithParamInterface<fieldday::Conditions> {
 protected:
     void SetUp() override
     {
@@ -23,11 +29,18 @@ protected:
         SetApplicationFolder(CString(folder.c_str()));
         instrument->SetShowWaitWindows(0);
         app->SetPromptNewDesc(0);
+        const fieldday::Conditions& c = GetParam();
+        job->scale_factor = c.scaleFactor;
+        cogo_set_scale_factor(c.scaleFactor);
+        cogo_set_scale_factor_option(c.scaleFactor != 1.0 ? 1 : 0);
+        instrument->SetEarthCurvature(c.curvature ? 1 : 0);
     }
     void TearDown() override
     {
         instrument->Disconnect();
         responder.Stop();
+        cogo_set_scale_factor(1.0);
+        cogo_set_scale_factor_option(0);
         StakeFixture::TearDown();
     }
 
@@ -35,8 +48,12 @@ protected:
     t2test::Responder responder { fake };
 };
 
-TEST_F(StakeFieldDay, FiveDesignPointsStakedWithATotalStation)
+INSTANTIATE_TEST_SUITE_P(Days, StakeFieldDay, ::testing::ValuesIn(fieldday::kFieldConditions),
+    [](const ::testing::TestParamInfo<fieldday::Conditions>& info) { return fieldday::ConditionsName(info.param); });
+
+TEST_P(StakeFieldDay, FiveDesignPointsStakedWithATotalStation)
 {
+    fieldday::SiteInstrument theodolite(GetParam());
     const CString rawPath = UseRawFile("stakeday.raw");
     const StakeSitePoint design[] = {
         { "501", 5020.0, 1010.0, 100.20 },
@@ -57,7 +74,9 @@ TEST_F(StakeFieldDay, FiveDesignPointsStakedWithATotalStation)
     for (const StakeSitePoint& d : design)
         Store(Point(d.id, d.north, d.east, d.elevation, "HUB"), 2);
 
-    ScriptStakeFlexLine(*instrument, fake, responder, std::vector<StakeSitePoint>(std::begin(rods), std::end(rods)));
+    std::vector<fieldday::Observation> sightings;
+    ScriptStakeFlexLine(*instrument, fake, responder, std::vector<StakeSitePoint>(std::begin(rods), std::end(rods)),
+        &theodolite, &sightings);
     ConnectStakeFlexLine(*instrument, fake);
 
     app->SetStakeRefMode(1);
@@ -73,14 +92,21 @@ TEST_F(StakeFieldDay, FiveDesignPointsStakedWithATotalStation)
 
         MeasureRodIntoBar(*instrument, job, bar);
 
-        // The texts from the site: toward the station from the rod, the
-        // design point's along (In ahead) and offset (Right positive).
-        const StakeSitePoint& rod = rods[i];
+        // The texts from the rod where its reading lands (the site's rod
+        // on a day of perfect readings): toward the station from the rod,
+        // the design point's along (In ahead) and offset (Right positive).
+        const fieldday::SitePoint landed = theodolite.Land(
+            StakeDayStation(), kStakeDayInstrumentHeight, sightings[i], instrument->GetObservation(1));
+        EXPECT_NEAR(landed.north, rods[i].north, GetParam().truthTolerance);
+        EXPECT_NEAR(landed.east, rods[i].east, GetParam().truthTolerance);
+        EXPECT_NEAR(landed.elevation, rods[i].elevation, GetParam().truthTolerance);
+        const StakeSitePoint rod { "", landed.north, landed.east, landed.elevation };
         const double un = 5000.0 - rod.north, ue = 1000.0 - rod.east;
         const double length = std::hypot(un, ue);
         const double dn = design[i].north - rod.north, de = design[i].east - rod.east;
-        const double along = (dn * un + de * ue) / length;
-        const double offset = (de * un - dn * ue) / length;
+        // The crew walks them on the ground: grid over the scale factor.
+        const double along = (dn * un + de * ue) / length / GetParam().scaleFactor;
+        const double offset = (de * un - dn * ue) / length / GetParam().scaleFactor;
         const double cut = rod.elevation - design[i].elevation;
         char text[32];
         std::snprintf(text, sizeof text, "%.3fm", std::fabs(along));
@@ -107,15 +133,17 @@ TEST_F(StakeFieldDay, FiveDesignPointsStakedWithATotalStation)
         stakedId.Format("%d", 1000 + std::atoi(design[i].id));
         CCgPoint* staked = database->FindPoint(stakedId);
         ASSERT_NE(staked, nullptr);
-        EXPECT_NEAR(staked->GetY(), rod.north, 0.001);
-        EXPECT_NEAR(staked->GetX(), rod.east, 0.001);
-        EXPECT_NEAR(staked->GetZ(), rod.elevation, 0.001);
+        EXPECT_NEAR(staked->GetY(), rod.north, 0.0002);
+        EXPECT_NEAR(staked->GetX(), rod.east, 0.0002);
+        EXPECT_NEAR(staked->GetZ(), rod.elevation, 0.0002);
         EXPECT_EQ(database->FindPoint(design[i].id)->GetRole(), 3);
         EXPECT_EQ(bar.GetKind(), CStakeBar::StakingNone);
     }
 
-    const std::string written = Content(rawPath);
-    const std::string golden = Content(CString((std::string(KW_TESTDATA) + "/stakeout/stakeday.raw").c_str()));
-    WriteFileAtomic(CString(TestOutputPath("stakeday.raw").c_str()), written);
-    EXPECT_EQ(written, golden) << "written to " << TestOutputPath("stakeday.raw");
+    if (GetParam().Exact()) {
+        const std::string written = Content(rawPath);
+        const std::string golden = Content(CString((std::string(KW_TESTDATA) + "/stakeout/stakeday.raw").c_str()));
+        WriteFileAtomic(CString(TestOutputPath("stakeday.raw").c_str()), written);
+        EXPECT_EQ(written, golden) << "written to " << TestOutputPath("stakeday.raw");
+    }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/cogo_job.h"
+#include "measure/tests/VirtualSite.h"
 #include "stakeout/CLineStakeDlg.h"
 #include "stakeout/CStakeBar.h"
 #include "stakeout/CStakeController.h"
@@ -49,16 +50,56 @@ inline std::string StakeDayReply(const StakeSitePoint& rod, double prism, bool a
     return text;
 }
 
+// The staking days' station 1 as a point of the virtual site, and its
+// instrument height.
+inline fieldday::SitePoint StakeDayStation()
+{
+    return { "1", 5000.0, 1000.0, 100.0 };
+}
+constexpr double kStakeDayInstrumentHeight = 1.5;
+
+// What the FlexLine on station 1 reads to a prism `prism` above the rod
+// under its instrument's conditions (angles as it gives them, the distance
+// to its 0.1 mm), and the reply carrying it.
+inline fieldday::Observation StakeDaySight(fieldday::SiteInstrument& theodolite, const StakeSitePoint& rod, double prism)
+{
+    fieldday::Observation o = theodolite.Sight(
+        StakeDayStation(), kStakeDayInstrumentHeight, { "", rod.north, rod.east, rod.elevation }, prism);
+    o.slope = std::round(o.slope * 10000.0) / 10000.0;
+    return o;
+}
+inline std::string StakeDayReplyOf(const fieldday::Observation& o, bool anglesOnly = false)
+{
+    char text[160];
+    const double h = o.horizontal * M_PI / 180.0, z = o.zenith * M_PI / 180.0;
+    if (anglesOnly)
+        std::snprintf(text, sizeof text, "%%R1P,0,2107:0,%.15f,%.15f\r\n", h, z);
+    else
+        std::snprintf(text, sizeof text, "%%R1P,0,2108:0,%.15f,%.15f,%.4f\r\n", h, z, o.slope);
+    return text;
+}
+
 // Aims the instrument at the fake FlexLine and scripts the replies for the
-// rods in turn (distances, and the angles the turning dialog reads).
-inline void ScriptStakeFlexLine(
-    CT2Instrument& instrument, FakeSerialDevice& fake, t2test::Responder& responder, const std::vector<StakeSitePoint>& rods)
+// rods in turn (distances, and the angles the turning dialog reads); from
+// `theodolite` under its conditions when given, each sighting then kept in
+// `sightings`.
+inline void ScriptStakeFlexLine(CT2Instrument& instrument, FakeSerialDevice& fake, t2test::Responder& responder,
+    const std::vector<StakeSitePoint>& rods, fieldday::SiteInstrument* theodolite = nullptr,
+    std::vector<fieldday::Observation>* sightings = nullptr)
 {
     const double prism = instrument.GetObservation(1);
     std::vector<std::string> replies, angles;
     for (const StakeSitePoint& rod : rods) {
-        replies.push_back(StakeDayReply(rod, prism));
-        angles.push_back(StakeDayReply(rod, prism, true));
+        if (theodolite != nullptr) {
+            const fieldday::Observation o = StakeDaySight(*theodolite, rod, prism);
+            replies.push_back(StakeDayReplyOf(o));
+            angles.push_back(StakeDayReplyOf(o, true));
+            if (sightings != nullptr)
+                sightings->push_back(o);
+        } else {
+            replies.push_back(StakeDayReply(rod, prism));
+            angles.push_back(StakeDayReply(rod, prism, true));
+        }
     }
     responder.Add({ "%R1Q,2108,", replies });
     responder.Add({ "%R1Q,2107,", angles });
