@@ -4,6 +4,10 @@
 // offset texts must equal the ones worked out here from the site. Then ten
 // points are found by a window, sorted by shortest path and staked one
 // after the other with Use List, each stored and each ending Staked Out.
+//
+// The day also runs under the conditions of a real one (scale factor,
+// curvature and refraction, face 2, noise): the texts are then worked from
+// where the test lands each reading.
 #include "stakeout/tests/StakeEntryFixture.h"
 #include "stakeout/tests/StakeFlexLine.h"
 
@@ -23,11 +27,16 @@ namespace {
 constexpr int kStraightNode = 2332;
 constexpr int kArcCentreNode = 2336;
 
-class StakeChoiceFieldDay : public StakeEntryFixture {
+class StakeChoiceFieldDay : public StakeEntryFixture, public ::testing::WithParamInterface<fieldday::Conditions> {
 protected:
     void SetUp() override
     {
         StakeEntryFixture::SetUp();
+        const fieldday::Conditions& c = GetParam();
+        job->scale_factor = c.scaleFactor;
+        cogo_set_scale_factor(c.scaleFactor);
+        cogo_set_scale_factor_option(c.scaleFactor != 1.0 ? 1 : 0);
+        instrument->SetEarthCurvature(c.curvature ? 1 : 0);
         app->SetAppDirectory(PathOf(""));
         app->SetInstrumentType(2);
         instrument->SetShowWaitWindows(0);
@@ -38,6 +47,8 @@ protected:
     void TearDown() override
     {
         instrument->Disconnect();
+        cogo_set_scale_factor(1.0);
+        cogo_set_scale_factor_option(0);
         StakeEntryFixture::TearDown();
     }
     CStakeBar* Bar() { return app->GetMainFrame()->GetStakeBar(); }
@@ -59,8 +70,12 @@ protected:
     FakeSerialDevice fake;
 };
 
-TEST_F(StakeChoiceFieldDay, ALineByStationsAndTenPointsByShortestPath)
+INSTANTIATE_TEST_SUITE_P(Days, StakeChoiceFieldDay, ::testing::ValuesIn(fieldday::kFieldConditions),
+    [](const ::testing::TestParamInfo<fieldday::Conditions>& info) { return fieldday::ConditionsName(info.param); });
+
+TEST_P(StakeChoiceFieldDay, ALineByStationsAndTenPointsByShortestPath)
 {
+    fieldday::SiteInstrument theodolite(GetParam());
     // The line: 60 m due north from 30, then a quarter arc of radius 40
     // turning right about 33 to 32.
     const cogo_point_rec a = Point("30", 5000.0, 1020.0, 100.0);
@@ -106,20 +121,40 @@ TEST_F(StakeChoiceFieldDay, ALineByStationsAndTenPointsByShortestPath)
         Store(Point(p.id, p.north, p.east, p.elevation, "PEG"), 1);
 
     t2test::Responder lineResponder(fake);
-    ScriptStakeFlexLine(*instrument, fake, lineResponder, rods);
+    std::vector<fieldday::Observation> sightings;
+    ScriptStakeFlexLine(*instrument, fake, lineResponder, rods, &theodolite, &sightings);
     ConnectStakeFlexLine(*instrument, fake);
+    // Station and offset (right positive) of a position, from the line's
+    // geometry.
+    auto onLine = [&](double north, double east) {
+        if (north <= 5060.0)
+            return std::make_pair(north - 5000.0, east - 1020.0);
+        const double angle = std::atan2(north - 5060.0, 1060.0 - east);
+        return std::make_pair(60.0 + radius * angle, radius - std::hypot(north - 5060.0, east - 1060.0));
+    };
 
     // Line staking: start 0, Stake Line, the station display.
     CLineStakeDlg* lineDialog = StartLineStaking(*controller, line, *Bar());
     ASSERT_NE(lineDialog, nullptr);
-    for (const Rod& r : lineRods) {
+    for (size_t i = 0; i < std::size(lineRods); ++i) {
+        const Rod& r = lineRods[i];
         SCOPED_TRACE(testing::Message() << r.station << " " << r.offset);
         MeasureRod();
+        // Where the reading lands: the site's rod within the noise.
+        const fieldday::SitePoint landed = theodolite.Land(
+            StakeDayStation(), kStakeDayInstrumentHeight, sightings[i], instrument->GetObservation(1));
+        const auto [station, off] = onLine(landed.north, landed.east);
+        EXPECT_NEAR(station, r.station, GetParam().truthTolerance);
+        EXPECT_NEAR(off, r.offset, GetParam().truthTolerance);
+        // Shown on the ground, as the crew tapes them: grid over the scale
+        // factor, as every distance worked from coordinates.
+        const double groundStation = station / GetParam().scaleFactor;
+        const double groundOffset = off / GetParam().scaleFactor;
         const CStakeBar::StakePage& page = Bar()->GetShownPage();
         EXPECT_STREQ(page.labels[0], "Stn");
-        EXPECT_EQ(CString(page.values[0]), units->FormatDistance(r.station, 1, 0, 0, -1));
+        EXPECT_EQ(CString(page.values[0]), units->FormatDistance(groundStation, 1, 0, 0, -1));
         char offset[32];
-        std::snprintf(offset, sizeof offset, "%s %.3fm", r.offset >= 0.0 ? "R" : "L", std::fabs(r.offset));
+        std::snprintf(offset, sizeof offset, "%s %.3fm", groundOffset >= 0.0 ? "R" : "L", std::fabs(groundOffset));
         EXPECT_STREQ(page.labels[1], "Offset");
         EXPECT_STREQ(page.values[1], offset);
     }
@@ -177,7 +212,8 @@ TEST_F(StakeChoiceFieldDay, ALineByStationsAndTenPointsByShortestPath)
                 onPoints.push_back(p);
     ASSERT_EQ(onPoints.size(), 10u);
     t2test::Responder listResponder(fake);
-    ScriptStakeFlexLine(*instrument, fake, listResponder, onPoints);
+    std::vector<fieldday::Observation> onPointSightings;
+    ScriptStakeFlexLine(*instrument, fake, listResponder, onPoints, &theodolite, &onPointSightings);
 
     app->SetStakeAddToId("1000");
     clickRow(1);
@@ -200,8 +236,12 @@ TEST_F(StakeChoiceFieldDay, ALineByStationsAndTenPointsByShortestPath)
         stakedId.Format("%d", 1000 + std::atoi(onPoints[i].id));
         CCgPoint* staked = database->FindPoint(stakedId);
         ASSERT_NE(staked, nullptr);
-        EXPECT_NEAR(staked->GetY(), onPoints[i].north, 0.001);
-        EXPECT_NEAR(staked->GetX(), onPoints[i].east, 0.001);
+        const fieldday::SitePoint landed = theodolite.Land(
+            StakeDayStation(), kStakeDayInstrumentHeight, onPointSightings[i], instrument->GetObservation(1));
+        EXPECT_NEAR(staked->GetY(), landed.north, 0.0002);
+        EXPECT_NEAR(staked->GetX(), landed.east, 0.0002);
+        EXPECT_NEAR(staked->GetY(), onPoints[i].north, GetParam().truthTolerance);
+        EXPECT_NEAR(staked->GetX(), onPoints[i].east, GetParam().truthTolerance);
         // Back in Point Staking, Use List offers the next point.
         CStkPntDlg* pointStaking = controller->GetPointStakingDialog();
         ASSERT_NE(pointStaking, nullptr);
