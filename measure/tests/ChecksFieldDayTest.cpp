@@ -23,20 +23,10 @@
 
 namespace {
 
-#ifndef KW_TESTDATA
-#define KW_TESTDATA "testdata"
-#endif
-
 using namespace fieldday;
 
-class ChecksFieldDay : public FieldDayFixture, public ::testing::WithParamInterface<Conditions> {
+class ChecksFieldDay : public ConditionedFieldDay {
 protected:
-    void SetUp() override
-    {
-        FieldDayFixture::SetUp();
-        UseConditions(GetParam());
-    }
-    bool Noisy() const { return GetParam().angleNoiseSeconds != 0.0 || GetParam().distanceNoise != 0.0; }
     static CString Text(CWnd* dialog, UINT id)
     {
         CString text;
@@ -48,25 +38,7 @@ protected:
         d->SetDlgItemText(id, text);
         d->SendMessage(WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(d->GetDlgItem(id)->GetSafeHwnd()));
     }
-    void ExpectAtTruth(const char* id, const SitePoint& truth)
-    {
-        CCgPoint* point = database->FindPoint(id);
-        ASSERT_NE(point, nullptr) << id;
-        const double tolerance = GetParam().truthTolerance;
-        EXPECT_NEAR(point->GetY(), truth.north, tolerance) << id;
-        EXPECT_NEAR(point->GetX(), truth.east, tolerance) << id;
-        EXPECT_NEAR(point->GetZ(), truth.elevation, tolerance) << id;
-    }
-    // The raw file against its golden file, on the exact day.
-    void ExpectGolden(const CString& rawPath, const char* name)
-    {
-        if (!GetParam().Exact())
-            return;
-        const std::string written = Content(rawPath);
-        const std::string golden = Content(CString((std::string(KW_TESTDATA) + "/measure/" + name).c_str()));
-        WriteFileAtomic(CString(TestOutputPath(name).c_str()), written);
-        EXPECT_EQ(written, golden) << "written to " << TestOutputPath(name);
-    }
+    void ExpectAtTruth(const char* id, const SitePoint& truth) { ExpectTrue(id, truth); }
     cogo_obs_rec Measure()
     {
         cogo_obs_rec o {};
@@ -75,8 +47,7 @@ protected:
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(Days, ChecksFieldDay, ::testing::ValuesIn(kFieldConditions),
-    [](const ::testing::TestParamInfo<Conditions>& info) { return ConditionsName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Days, ChecksFieldDay, ::testing::ValuesIn(kFieldConditions), ConditionedFieldDayName);
 
 TEST_P(ChecksFieldDay, DriftBacksightUpdateCheckPointMoveAndBenchmark)
 {
@@ -94,24 +65,9 @@ TEST_P(ChecksFieldDay, DriftBacksightUpdateCheckPointMoveAndBenchmark)
     const CString rawPath = UseRawFile("fieldday4.raw");
     const SitePoint benchmark { "BM1", 5030.0, 1040.0, 99.123 };
     const SitePoint last { "NEW", 5040.0, 1060.0, 97.5 };
-    for (const SitePoint* p : std::initializer_list<const SitePoint*> { &site.station, &site.backsight, &benchmark }) {
-        cogo_point_rec record = Point(p->id.c_str(), p->north, p->east, p->elevation, "CP");
-        Store(record, 7);
-        raw->WriteStorePoint(&record);
-    }
     const double prism = 1.8;
-    instrument->SetObservation(site.instrumentHeight, 4);
-    instrument->SetObservation(prism, 1);
-    instrument->SetTargetHeightMode(1);
+    GiveSetup(true, { &benchmark });
     CT2Setup* current = setup->GetCurrentSetup();
-    current->Clear();
-    current->SetStationPoint("1");
-    current->SetBacksightPoint("2");
-    current->SetBacksightAzimuth(0.0);
-    current->SetInstrumentHeight(site.instrumentHeight);
-    current->SetReferences({ 0.0, 89.5, 100.005, prism });
-    ASSERT_EQ(current->IsComplete(1), 1);
-    raw->WriteSetupRecords();
 
     // What the fake reads, in turn. After the twentieth shot its circle
     // has crept 20"; from the second station it reads 33 degrees off grid.

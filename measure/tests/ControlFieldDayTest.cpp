@@ -34,10 +34,6 @@
 
 namespace {
 
-#ifndef KW_TESTDATA
-#define KW_TESTDATA "testdata"
-#endif
-
 using namespace fieldday;
 
 constexpr double kControlPrism = 1.8;
@@ -75,12 +71,11 @@ SitePoint Beyond(const SitePoint& from, const SitePoint& target, double along)
     return { target.id, target.north + along * dn / h, target.east + along * de / h, target.elevation };
 }
 
-class ControlFieldDay : public FieldDayFixture, public ::testing::WithParamInterface<Conditions> {
+class ControlFieldDay : public ConditionedFieldDay {
 protected:
     void SetUp() override
     {
-        FieldDayFixture::SetUp();
-        UseConditions(GetParam());
+        ConditionedFieldDay::SetUp();
         app->SetStakeTolerance(0.03);
         app->SetStakeRefMode(0);
         units->SetDistancePrecision(3, 0);
@@ -93,7 +88,7 @@ protected:
         responder.reset();
         bars.reset();
         map.Close(app.get());
-        FieldDayFixture::TearDown();
+        ConditionedFieldDay::TearDown();
     }
 
     // From now on the fake answers each measurement with the next reply.
@@ -113,9 +108,8 @@ protected:
     // perfect readings, and within what the noise adds on the others.
     void ExpectNear(const char* id, const SitePoint& truth, double tolerance)
     {
-        const Conditions& c = GetParam();
-        if (c.angleNoiseSeconds != 0.0 || c.distanceNoise != 0.0)
-            tolerance += 2.0 * c.truthTolerance;
+        if (Noisy())
+            tolerance += 2.0 * GetParam().truthTolerance;
         CCgPoint* point = database->FindPoint(id);
         ASSERT_NE(point, nullptr) << id;
         EXPECT_NEAR(point->GetY(), truth.north, tolerance) << id;
@@ -213,8 +207,7 @@ protected:
     ControlSite day;
 };
 
-INSTANTIATE_TEST_SUITE_P(Days, ControlFieldDay, ::testing::ValuesIn(kFieldConditions),
-    [](const ::testing::TestParamInfo<Conditions>& info) { return ConditionsName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Days, ControlFieldDay, ::testing::ValuesIn(kFieldConditions), ConditionedFieldDayName);
 
 TEST_P(ControlFieldDay, ConnectOrientResectTraverseBalanceAndStake)
 {
@@ -472,12 +465,7 @@ TEST_P(ControlFieldDay, ConnectOrientResectTraverseBalanceAndStake)
     EXPECT_EQ(scripted.shown[0].text, "Perform a compass balance to the traverse?");
     // ---- The raw file, byte for byte, on the exact day.
     instrument->Disconnect();
-    if (GetParam().Exact()) {
-        const std::string written = Content(rawPath);
-        const std::string golden = Content(CString((std::string(KW_TESTDATA) + "/measure/fieldday7.raw").c_str()));
-        WriteFileAtomic(CString(TestOutputPath("fieldday7.raw").c_str()), written);
-        EXPECT_EQ(written, golden) << "written to " << TestOutputPath("fieldday7.raw");
-    }
+    ExpectGolden(rawPath, "fieldday7.raw");
 
     // ---- Processing it again into an empty project rebuilds every point
     // but the staked ones: a stake shot is a record of the staking, which

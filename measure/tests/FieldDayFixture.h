@@ -9,9 +9,14 @@
 #include "platform/base/PathUtil.h"
 #include "totalstation/tests/T2FakeInstrument.h"
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
+
+#ifndef KW_TESTDATA
+#define KW_TESTDATA "testdata"
+#endif
 
 class FieldDayFixture : public MeasureFixture {
 protected:
@@ -57,3 +62,82 @@ protected:
     std::unique_ptr<t2test::Responder> responder;
     fieldday::Site site;
 };
+
+// A field day scene run once for each row of the conditions table: the
+// project set up for the row, points checked against the site's truth
+// within what the row's noise allows, the golden raw file on the exact
+// day only.
+class ConditionedFieldDay : public FieldDayFixture, public ::testing::WithParamInterface<fieldday::Conditions> {
+protected:
+    void SetUp() override
+    {
+        FieldDayFixture::SetUp();
+        UseConditions(GetParam());
+    }
+    bool Noisy() const { return GetParam().angleNoiseSeconds != 0.0 || GetParam().distanceNoise != 0.0; }
+    // Control 1 and 2 and `more` stored (and written to the raw file when
+    // `written`), the setup given directly on 1 with the backsight on 2,
+    // the prism at 1.8.
+    void GiveSetup(bool written, std::initializer_list<const fieldday::SitePoint*> more = {})
+    {
+        std::vector<const fieldday::SitePoint*> control { &site.station, &site.backsight };
+        control.insert(control.end(), more.begin(), more.end());
+        for (const fieldday::SitePoint* p : control) {
+            cogo_point_rec record = Point(p->id.c_str(), p->north, p->east, p->elevation, "CP");
+            Store(record, 7);
+            if (written)
+                raw->WriteStorePoint(&record);
+        }
+        instrument->SetObservation(site.instrumentHeight, 4);
+        instrument->SetObservation(1.8, 1);
+        instrument->SetTargetHeightMode(1);
+        CT2Setup* current = setup->GetCurrentSetup();
+        current->Clear();
+        current->SetStationPoint("1");
+        current->SetBacksightPoint("2");
+        current->SetBacksightAzimuth(0.0);
+        current->SetInstrumentHeight(site.instrumentHeight);
+        current->SetReferences({ 0.0, 89.5, 100.005, 1.8 });
+        ASSERT_EQ(current->IsComplete(1), 1);
+        if (written)
+            raw->WriteSetupRecords();
+    }
+    // The stored point `id` where the site has it.
+    void ExpectTrue(const char* id, const fieldday::SitePoint& truth)
+    {
+        CCgPoint* point = database->FindPoint(id);
+        ASSERT_NE(point, nullptr) << id;
+        const double tolerance = GetParam().truthTolerance;
+        EXPECT_NEAR(point->GetY(), truth.north, tolerance) << id;
+        EXPECT_NEAR(point->GetX(), truth.east, tolerance) << id;
+        EXPECT_NEAR(point->GetZ(), truth.elevation, tolerance) << id;
+    }
+    // The stored point `id` where the test lands the reading (within
+    // rounding) and where the site has it.
+    void ExpectLanded(const char* id, const fieldday::SitePoint& landed, const fieldday::SitePoint& truth)
+    {
+        CCgPoint* point = database->FindPoint(id);
+        ASSERT_NE(point, nullptr) << id;
+        EXPECT_NEAR(point->GetY(), landed.north, 0.0002) << id;
+        EXPECT_NEAR(point->GetX(), landed.east, 0.0002) << id;
+        EXPECT_NEAR(point->GetZ(), landed.elevation, 0.0002) << id;
+        ExpectTrue(id, truth);
+    }
+    // The raw file against its golden file (testdata/measure/`name`), on
+    // the exact day.
+    void ExpectGolden(const CString& rawPath, const char* name)
+    {
+        if (!GetParam().Exact())
+            return;
+        const std::string written = Content(rawPath);
+        const std::string golden = Content(CString((std::string(KW_TESTDATA) + "/measure/" + name).c_str()));
+        WriteFileAtomic(CString(TestOutputPath(name).c_str()), written);
+        EXPECT_EQ(written, golden) << "written to " << TestOutputPath(name);
+    }
+};
+
+// The test names of a conditioned scene: the rows' names.
+inline std::string ConditionedFieldDayName(const ::testing::TestParamInfo<fieldday::Conditions>& info)
+{
+    return fieldday::ConditionsName(info.param);
+}

@@ -39,52 +39,12 @@ namespace {
 
 using namespace fieldday;
 
-#ifndef KW_TESTDATA
-#define KW_TESTDATA "testdata"
-#endif
-
-class FieldDay : public FieldDayFixture, public ::testing::WithParamInterface<Conditions> {
+class FieldDay : public ConditionedFieldDay {
 protected:
-    void SetUp() override
-    {
-        FieldDayFixture::SetUp();
-        UseConditions(GetParam());
-    }
     static CDlgEditPnts* Page() { return ActiveDialog<CDlgEditPnts>(); }
-    // The stored point `id` where the test lands the reading (within
-    // rounding) and where the site has it (within the noise).
-    void ExpectLanded(const char* id, const SitePoint& landed, const SitePoint& truth)
-    {
-        CCgPoint* point = database->FindPoint(id);
-        ASSERT_NE(point, nullptr) << id;
-        EXPECT_NEAR(point->GetY(), landed.north, 0.0002) << id;
-        EXPECT_NEAR(point->GetX(), landed.east, 0.0002) << id;
-        EXPECT_NEAR(point->GetZ(), landed.elevation, 0.0002) << id;
-        ExpectTrue(id, truth);
-    }
-    void ExpectTrue(const char* id, const SitePoint& truth)
-    {
-        CCgPoint* point = database->FindPoint(id);
-        ASSERT_NE(point, nullptr) << id;
-        const double tolerance = GetParam().truthTolerance;
-        EXPECT_NEAR(point->GetY(), truth.north, tolerance) << id;
-        EXPECT_NEAR(point->GetX(), truth.east, tolerance) << id;
-        EXPECT_NEAR(point->GetZ(), truth.elevation, tolerance) << id;
-    }
-    // The raw file against its golden file, on the exact day.
-    void ExpectGolden(const CString& rawPath, const char* name)
-    {
-        if (!GetParam().Exact())
-            return;
-        const std::string written = Content(rawPath);
-        const std::string golden = Content(CString((std::string(KW_TESTDATA) + "/measure/" + name).c_str()));
-        WriteFileAtomic(CString(TestOutputPath(name).c_str()), written);
-        EXPECT_EQ(written, golden) << "written to " << TestOutputPath(name);
-    }
 };
 
-INSTANTIATE_TEST_SUITE_P(Days, FieldDay, ::testing::ValuesIn(kFieldConditions),
-    [](const ::testing::TestParamInfo<Conditions>& info) { return ConditionsName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Days, FieldDay, ::testing::ValuesIn(kFieldConditions), ConditionedFieldDayName);
 
 TEST_P(FieldDay, SideShotsLineArcAndATraverseShot)
 {
@@ -92,23 +52,7 @@ TEST_P(FieldDay, SideShotsLineArcAndATraverseShot)
     // The setup given directly: control keyed in, the station on 1 with the
     // backsight on 2.
     const CString rawPath = UseRawFile("fieldday1.raw");
-    for (const SitePoint* p : { &site.station, &site.backsight }) {
-        cogo_point_rec record = Point(p->id.c_str(), p->north, p->east, p->elevation, "CP");
-        Store(record, 7);
-        raw->WriteStorePoint(&record);
-    }
-    instrument->SetObservation(site.instrumentHeight, 4);
-    instrument->SetObservation(1.8, 1);
-    instrument->SetTargetHeightMode(1);
-    CT2Setup* current = setup->GetCurrentSetup();
-    current->Clear();
-    current->SetStationPoint("1");
-    current->SetBacksightPoint("2");
-    current->SetBacksightAzimuth(0.0);
-    current->SetInstrumentHeight(site.instrumentHeight);
-    current->SetReferences({ 0.0, 89.5, 100.005, 1.8 });
-    ASSERT_EQ(current->IsComplete(1), 1);
-    raw->WriteSetupRecords();
+    GiveSetup(true);
 
     // The fake answers each measurement from the site, in turn; the prism
     // is 1.8 above the ground until the last shot, where it is 2.0.
@@ -333,21 +277,7 @@ TEST_P(FieldDay, PointsNoPrismCanStandOn)
 {
     SiteInstrument total(GetParam());
     UseRawFile("fieldday3.raw");
-    for (const SitePoint* p : { &site.station, &site.backsight }) {
-        cogo_point_rec record = Point(p->id.c_str(), p->north, p->east, p->elevation, "CP");
-        Store(record, 7);
-    }
-    instrument->SetObservation(site.instrumentHeight, 4);
-    instrument->SetObservation(1.8, 1);
-    instrument->SetTargetHeightMode(1);
-    CT2Setup* current = setup->GetCurrentSetup();
-    current->Clear();
-    current->SetStationPoint("1");
-    current->SetBacksightPoint("2");
-    current->SetBacksightAzimuth(0.0);
-    current->SetInstrumentHeight(site.instrumentHeight);
-    current->SetReferences({ 0.0, 89.5, 100.005, 1.8 });
-    ASSERT_EQ(current->IsComplete(1), 1);
+    GiveSetup(false);
 
     // The site: two walls meeting at the corner with a grade of 0.02, a
     // tree with a prism held 0.3 beside its trunk (square to the sight), a
@@ -462,20 +392,8 @@ TEST_P(FieldDay, AMultiSetRound)
 {
     SiteInstrument total(GetParam());
     UseRawFile("fieldday_multiset.raw");
-    for (const SitePoint* p : { &site.station, &site.backsight })
-        Store(Point(p->id.c_str(), p->north, p->east, p->elevation, "CP"), 7);
-    instrument->SetObservation(site.instrumentHeight, 4);
-    instrument->SetObservation(1.8, 1);
-    instrument->SetTargetHeightMode(1);
-    CT2Setup* current = setup->GetCurrentSetup();
-    current->Clear();
-    current->SetStationPoint("1");
-    current->SetBacksightPoint("2");
-    current->SetBacksightAzimuth(0.0);
-    current->SetInstrumentHeight(site.instrumentHeight);
-    current->SetReferences({ 0.0, 89.5, 100.005, 1.8 });
-    ASSERT_EQ(current->IsComplete(1), 1);
-    setup->GetSecondSetup()->CopyFrom(*current);
+    GiveSetup(false);
+    setup->GetSecondSetup()->CopyFrom(*setup->GetCurrentSetup());
 
     // Two sets: backsight and targets on face 1, then all on face 2.
     const SitePoint* round[4] = { &site.backsight, &site.targets[0], &site.targets[4], &site.targets[8] };
