@@ -74,6 +74,8 @@ function(kw_lsan_suppressions_source out)
   set(${out} "${generated}" PARENT_SCOPE)
 endfunction()
 
+set(KW_TEST_COMPILE_OPTIONS -O0 -g0 CACHE STRING "Options the test programs' own sources compile with (after the build type's)")
+
 # One test program per folder that has tests: <name>_tests.
 function(kw_folder_tests folder name)
   if(NOT KW_BUILD_TESTS)
@@ -93,6 +95,11 @@ function(kw_folder_tests folder name)
   target_link_libraries(${name}_tests PRIVATE ${ARGN} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name}_tests PRIVATE "${CMAKE_SOURCE_DIR}/${folder}" "${CMAKE_SOURCE_DIR}/${folder}/tests")
   target_compile_definitions(${name}_tests PRIVATE KW_TESTDATA="${CMAKE_SOURCE_DIR}/testdata")
+  # Test code is compiled without optimisation or debug information: the
+  # test programs are most of a clean build, and what their tests run is
+  # the library's code, which keeps the build's own options. Measured on one
+  # unity batch of tests: -O0 -g0 takes 40 % of the compile time of -O2 -g1.
+  target_compile_options(${name}_tests PRIVATE ${KW_TEST_COMPILE_OPTIONS})
   kw_unity(${name}_tests)
   # Every test file parses GoogleTest and GoogleMock (over 100,000 lines),
   # and a subsystem's tests the application object's headers too: parsed
@@ -101,8 +108,60 @@ function(kw_folder_tests folder name)
     target_precompile_headers(${name}_tests PRIVATE <gtest/gtest.h> <gmock/gmock.h> <string> <vector>
                               <functional> <memory> ${KW_TEST_PCH_HEADERS})
   endif()
-  gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "KW_TESTDATA=${CMAKE_SOURCE_DIR}/testdata")
+  kw_add_test_shards(${name}_tests "${tests}")
+endfunction()
+
+# CTest runs a test program as a few shards (GoogleTest's own sharding), not
+# as a process a test: starting a process maps the program and sets up the
+# window layer, fonts and resources, which costs more than most tests.
+# Shards of about KW_TESTS_PER_SHARD tests keep both cores of a small CI
+# machine busy to the end. A failing test is named in its shard's output
+# (ctest --output-on-failure). A test that needs a process of its own (it
+# exits, or leaves state behind that later tests would meet) says so in its
+# source with a line
+#     // kw-own-process: Suite.Name -- the reason
+# and runs alone, under its own CTest name.
+set(KW_TESTS_PER_SHARD 40 CACHE STRING "About how many tests a CTest shard of a test program runs")
+
+function(kw_add_test_shards target sources)
+  set(count 0)
+  set(own)
+  foreach(src IN LISTS sources)
+    if(NOT src MATCHES "\\.(cpp|h)$")
+      continue()
+    endif()
+    file(STRINGS "${src}" defs REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\(")
+    list(LENGTH defs n)
+    math(EXPR count "${count} + ${n}")
+    file(STRINGS "${src}" marks REGEX "kw-own-process: ")
+    foreach(mark IN LISTS marks)
+      if(mark MATCHES "kw-own-process: ([A-Za-z0-9_./*]+)")
+        list(APPEND own "${CMAKE_MATCH_1}")
+      endif()
+    endforeach()
+  endforeach()
+  math(EXPR shards "(${count} + ${KW_TESTS_PER_SHARD} - 1) / ${KW_TESTS_PER_SHARD}")
+  if(shards LESS 1)
+    set(shards 1)
+  endif()
+  set(env "KW_TESTDATA=${CMAKE_SOURCE_DIR}/testdata")
+  set(args)
+  if(own)
+    list(JOIN own ":" joined)
+    set(args "--gtest_filter=-${joined}")
+    foreach(test IN LISTS own)
+      add_test(NAME ${target}.${test} COMMAND ${target} --gtest_filter=${test})
+      set_tests_properties(${target}.${test} PROPERTIES ENVIRONMENT "${env}")
+    endforeach()
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    math(EXPR number "${i} + 1")
+    set(test ${target}.shard${number}of${shards})
+    add_test(NAME ${test} COMMAND ${target} ${args})
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT
+                         "${env};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()
 
 function(kw_core_library name folders)

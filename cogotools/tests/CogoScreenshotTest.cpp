@@ -85,9 +85,11 @@ protected:
     {
         const std::string path = TestOutputPath((prefix + name + ".png").c_str());
         ASSERT_TRUE(UiRenderScreenToPng(path.c_str())) << path;
-        struct stat info {};
-        EXPECT_EQ(::stat(path.c_str(), &info), 0);
-        EXPECT_GT(info.st_size, 1000);
+        if (UiPngWriting()) {
+            struct stat info {};
+            EXPECT_EQ(::stat(path.c_str(), &info), 0);
+            EXPECT_GT(info.st_size, 1000);
+        }
     }
 };
 

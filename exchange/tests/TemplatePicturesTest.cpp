@@ -76,9 +76,11 @@ protected:
     {
         const std::string path = TestOutputPath(("exchange_template_" + name + ".png").c_str());
         ASSERT_TRUE(UiRenderScreenToPng(path.c_str())) << path;
-        struct stat info {};
-        ASSERT_EQ(::stat(path.c_str(), &info), 0);
-        EXPECT_GT(info.st_size, 1000);
+        if (UiPngWriting()) {
+            struct stat info {};
+            ASSERT_EQ(::stat(path.c_str(), &info), 0);
+            EXPECT_GT(info.st_size, 1000);
+        }
     }
 
     HWND mapWindow = nullptr;

@@ -11,6 +11,7 @@
 #include "measure/CTraverseReportDlg.h"
 #include "platform/base/PathUtil.h"
 #include "records/tests/DialogTestSupport.h"
+#include <set>
 
 namespace {
 
@@ -46,6 +47,16 @@ protected:
         raw->SetEncrypted(0);
         ASSERT_TRUE(raw->OpenAndProcess(path, CRawFile::kModeRecompute));
     }
+    // The pictures rendered (written only when KW_WRITE_PNG=1 asks).
+    std::set<std::string> rendered;
+    bool Render(HWND window, const std::string& path)
+    {
+        const bool ok = UiRenderWindowToPng(window, path.c_str());
+        if (ok)
+            rendered.insert(path);
+        return ok;
+    }
+
     std::string Name(const char* what) const
     {
         return TestOutputPath((std::string("measure_control_") + what + "_" + GetParam().name + ".png").c_str());
@@ -64,20 +75,20 @@ TEST_P(ControlPictures, TraverseDefinitionAndReport)
                   ActiveDialog<CTraverseDefDlg>()->GetDlgItem(CTraverseDefDlg::IdForesightCloses)->SetFocus();
                   ActiveDialog<CTraverseDefDlg>()->GetDlgItem(CTraverseDefDlg::IdForesightCloses)->SendMessage(BM_CLICK);
               },
-        [definitionPicture] {
-            EXPECT_TRUE(UiRenderWindowToPng(::GetActiveWindow(), definitionPicture.c_str()));
+        [this, definitionPicture] {
+            EXPECT_TRUE(Render(::GetActiveWindow(), definitionPicture));
             ActiveDialog<CTraverseDefDlg>()->GetButton1()->SendMessage(BM_CLICK);
         },
-        [reportPicture] {
+        [this, reportPicture] {
             HWND report = ::GetActiveWindow();
-            EXPECT_TRUE(UiRenderWindowToPng(report, reportPicture.c_str()));
+            EXPECT_TRUE(Render(report, reportPicture));
             CWnd::FromHandle(report)->SendMessage(WM_COMMAND, IDCANCEL, 0);
         },
         [] { ActiveDialog<CTraverseDefDlg>()->GetButton2()->SendMessage(BM_CLICK); } });
     definition->DoModal();
     UiPumpUntilIdle();
-    EXPECT_TRUE(std::filesystem::exists(definitionPicture));
-    EXPECT_TRUE(std::filesystem::exists(reportPicture));
+    EXPECT_TRUE(rendered.count(definitionPicture) == 1);
+    EXPECT_TRUE(rendered.count(reportPicture) == 1);
 }
 
 TEST_P(ControlPictures, MultiSetListAndObservations)
@@ -99,19 +110,19 @@ TEST_P(ControlPictures, MultiSetListAndObservations)
     const std::string listPicture = Name("multiset_list");
     const std::string setPicture = Name("multiset_observations");
     scripted.answers.push_back(IDYES);
-    RunSteps({ [listPicture] {
-                  EXPECT_TRUE(UiRenderWindowToPng(::GetActiveWindow(), listPicture.c_str()));
+    RunSteps({ [this, listPicture] {
+                  EXPECT_TRUE(Render(::GetActiveWindow(), listPicture));
                   ActiveDialog<CMultiSetListDlg>()->GetButton3()->SendMessage(BM_CLICK);
               },
-        [setPicture] {
-            EXPECT_TRUE(UiRenderWindowToPng(::GetActiveWindow(), setPicture.c_str()));
+        [this, setPicture] {
+            EXPECT_TRUE(Render(::GetActiveWindow(), setPicture));
             ActiveDialog<CMultiSetObsDlg>()->GetButton2()->SendMessage(BM_CLICK);
         },
         [] { ActiveDialog<CMultiSetListDlg>()->GetButton2()->SendMessage(BM_CLICK); } });
     list.DoModal();
     UiPumpUntilIdle();
-    EXPECT_TRUE(std::filesystem::exists(listPicture));
-    EXPECT_TRUE(std::filesystem::exists(setPicture));
+    EXPECT_TRUE(rendered.count(listPicture) == 1);
+    EXPECT_TRUE(rendered.count(setPicture) == 1);
 }
 
 TEST_P(ControlPictures, ResectionBarAndResults)
@@ -146,17 +157,17 @@ TEST_P(ControlPictures, ResectionBarAndResults)
     const std::string barPicture = Name("resection_bar");
     bar->Invalidate();
     UiPumpUntilIdle();
-    EXPECT_TRUE(UiRenderWindowToPng(bar->GetSafeHwnd(), barPicture.c_str()));
+    EXPECT_TRUE(Render(bar->GetSafeHwnd(), barPicture));
     const std::string resultPicture = Name("resection_results");
-    RunSteps({ [resultPicture] {
+    RunSteps({ [this, resultPicture] {
         HWND dialog = ::GetActiveWindow();
-        EXPECT_TRUE(UiRenderWindowToPng(dialog, resultPicture.c_str()));
+        EXPECT_TRUE(Render(dialog, resultPicture));
         CWnd::FromHandle(dialog)->SendMessage(WM_COMMAND, IDCANCEL, 0);
     } });
     UiClickCenter(bar->GetResultsButton().GetSafeHwnd());
     UiPumpUntilIdle();
-    EXPECT_TRUE(std::filesystem::exists(barPicture));
-    EXPECT_TRUE(std::filesystem::exists(resultPicture));
+    EXPECT_TRUE(rendered.count(barPicture) == 1);
+    EXPECT_TRUE(rendered.count(resultPicture) == 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ControlPictures,

@@ -65,6 +65,14 @@ void UiWheel(HWND hwnd, int x, int y, int delta);
 // A click in the middle of a window (a control).
 void UiClickCenter(HWND hwnd);
 
+// Whether the two calls below leave their file. Tests render what a person
+// may want to look at on every run but write the PNG only when asked
+// (KW_WRITE_PNG=1 in the environment): otherwise the picture is still
+// painted and composed, and the calls still answer whether that worked.
+// UiSetPngWriting overrides the environment (a test that reads its PNG back).
+bool UiPngWriting();
+void UiSetPngWriting(bool write);
+
 // Paints what is pending and writes the window (frame included) as it
 // appears on its top-level window, to a PNG file. False on failure.
 bool UiRenderWindowToPng(HWND hwnd, const char* path);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <chrono>
 #include <thread>
 
@@ -135,8 +136,12 @@ UINT KeyForChar(unsigned char c)
     }
 }
 
+int g_pngWriting = -1; // -1: as the environment says
+
 bool WriteSurfacePng(cairo_surface_t* s, const char* path)
 {
+    if (!UiPngWriting())
+        return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS;
     return cairo_surface_write_to_png(s, path) == CAIRO_STATUS_SUCCESS;
 }
 
@@ -145,6 +150,20 @@ bool WriteSurfacePng(cairo_surface_t* s, const char* path)
 } // namespace winimpl
 
 using namespace winimpl;
+
+bool UiPngWriting()
+{
+    if (g_pngWriting < 0) {
+        const char* v = std::getenv("KW_WRITE_PNG");
+        g_pngWriting = v != nullptr && std::strcmp(v, "1") == 0 ? 1 : 0;
+    }
+    return g_pngWriting == 1;
+}
+
+void UiSetPngWriting(bool write)
+{
+    g_pngWriting = write ? 1 : 0;
+}
 
 void UiUseHeadless(int width, int height)
 {

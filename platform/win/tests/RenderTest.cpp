@@ -158,7 +158,25 @@ public:
     CTreeCtrl tree;
 };
 
-class RenderTest : public WinTest { };
+// These tests read their PNG back, so they write it whatever the
+// environment says.
+class RenderTest : public WinTest {
+protected:
+    void SetUp() override
+    {
+        WinTest::SetUp();
+        wasWriting_ = UiPngWriting();
+        UiSetPngWriting(true);
+    }
+    void TearDown() override
+    {
+        UiSetPngWriting(wasWriting_);
+        WinTest::TearDown();
+    }
+
+private:
+    bool wasWriting_ = false;
+};
 
 // Reads a PNG back: its size and a pixel.
 struct Png {
