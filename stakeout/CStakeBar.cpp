@@ -409,6 +409,13 @@ void CStakeBar::InitStaking()
     ComputeSolution();
 }
 
+void CStakeBar::TakeKeyboard()
+{
+    if (m_nKind != StakingNone && m_storeShown && m_storeButton.GetSafeHwnd() != nullptr
+        && m_storeButton.IsWindowVisible() && m_storeButton.IsWindowEnabled())
+        m_storeButton.SetFocus();
+}
+
 void CStakeBar::OnTimer(UINT_PTR id)
 {
     if (id == kSettleTimer && m_nTimer != 0) {
@@ -426,11 +433,8 @@ void CStakeBar::OnSettled()
     if (m_nKind == StakingNone)
         return;
     m_bReady = 1;
-    // The bar is on screen by now: Enter stores the point from here on, as
-    // the store button is the bar's default.
-    if (m_storeShown && m_storeButton.GetSafeHwnd() != nullptr && m_storeButton.IsWindowVisible()
-        && m_storeButton.IsWindowEnabled())
-        m_storeButton.SetFocus();
+    // The bar is on screen by now: Enter stores the point from here on.
+    TakeKeyboard();
     CKestrelwickApp* app = GetApp();
     if (app != nullptr) {
         app->SetReady(1);

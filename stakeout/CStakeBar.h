@@ -129,6 +129,9 @@ public:
     const double* GetSectionBox() const { return m_sectionBox; }
 
     // ---- commands ----
+    // Gives the store button, the bar's default, the focus when it is shown
+    // and enabled: Enter then stores the point.
+    void TakeKeyboard();
     void OnRecenter();
     void OnSettings();
 

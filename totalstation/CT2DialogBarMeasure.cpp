@@ -289,8 +289,13 @@ void CT2DialogBar::HandOver(cogo_obs_rec* obs)
         if (m_refLineDlg)
             m_refLineDlg->SetObservation(*obs);
         break;
+    case 17:
+        // The stake shot is on the stake bar: Enter now stores it there
+        // rather than measuring again.
+        app->GetMainFrame()->GetStakeBar()->TakeKeyboard();
+        break;
     default:
-        // Mode 0 stores nothing; mode 17 feeds the stake bar only.
+        // Mode 0 stores nothing.
         break;
     }
 }

@@ -1,0 +1,349 @@
+// Staking a point in the running program, on the desktop and on both
+// hand-held screens: the program started as its main starts it, the project
+// opened, the Total Station Demo connected and set up, the point staking
+// opened from the main menu by clicks, the turning dialog continued, a shot
+// typed in, and then the stake bar used as a surveyor uses it: its buttons
+// as the idle update leaves them (Close, Settings and Store Point always
+// enabled, Staking Information for a point, Recenter once a position is
+// known), Enter on the bar stores the point, the results and the store
+// dialog are confirmed, the bar returns to the point staking dialog, and a
+// second staking is left with the bar's Close. The staked point must lie
+// where the site has the rod, and the raw file must hold its stake records.
+#include "ProjectFixture.h"
+
+#include "foundation/UnitsSettings.h"
+#include "foundation/cogo_point.h"
+#include "foundation/cogo_values.h"
+#include "measure/CDlgEditPnts.h"
+#include "measure/CDlgManualShot.h"
+#include "measure/CInstrumentSelectDlg.h"
+#include "measure/CSetupManager.h"
+#include "model/CCgPoint.h"
+#include "model/CPointDatabase.h"
+#include "platform/win/tests/ModalSteps.h"
+#include "records/CRawFile.h"
+#include "shell/MainFrame.h"
+#include "shell/MenuDlg.h"
+#include "shell/ReportViewerDlg.h"
+#include "shell/TopoToolbar1.h"
+#include "stakeout/CStakeBar.h"
+#include "stakeout/CStkPntDlg.h"
+#include "stakeout/CZeroPlateDlg.h"
+#include "totalstation/CT2DialogBar.h"
+#include "totalstation/CT2Instrument.h"
+#include "totalstation/CT2Setup.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The site: the station, its backsight due north, the design point, and
+// where the rod is set down near it.
+struct SitePoint {
+    const char* id;
+    double north, east, elevation;
+};
+constexpr SitePoint kStation { "1", 5000.0, 1000.0, 100.0 };
+constexpr SitePoint kBacksight { "2", 5100.0, 1000.0, 101.0 };
+constexpr SitePoint kDesign { "501", 5020.0, 1010.0, 100.20 };
+constexpr SitePoint kRod { "", 5020.012, 1009.985, 100.264 };
+constexpr double kInstrumentHeight = 1.5;
+constexpr double kTargetHeight = 1.6;
+
+// The reading of the rod from the station: horizontal circle (the backsight
+// reads 0 on north), zenith angle and slope distance, as typed into the
+// manual shot (radians, marked with "r").
+struct Reading {
+    std::string horizontal, zenith, slope;
+};
+Reading ReadRod(const SitePoint& rod)
+{
+    const double dn = rod.north - kStation.north;
+    const double de = rod.east - kStation.east;
+    const double dz = rod.elevation + kTargetHeight - kStation.elevation - kInstrumentHeight;
+    const double horizontal = std::hypot(dn, de);
+    double azimuth = std::atan2(de, dn);
+    if (azimuth < 0.0)
+        azimuth += 2.0 * kPi;
+    const double zenith = std::atan2(horizontal, dz);
+    char text[3][64];
+    std::snprintf(text[0], sizeof text[0], "%.12fr", azimuth);
+    std::snprintf(text[1], sizeof text[1], "%.12fr", zenith);
+    std::snprintf(text[2], sizeof text[2], "%.5f", std::hypot(horizontal, dz));
+    return { text[0], text[1], text[2] };
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct LayoutCase {
+    const char* name;
+    const char* option;
+};
+
+template <class T> T* Active()
+{
+    return ActiveDialog<T>();
+}
+
+} // namespace
+
+class StakeBarInFrameTest : public ProjectTest, public ::testing::WithParamInterface<LayoutCase> {
+protected:
+    void SetUp() override
+    {
+        ProjectTest::SetUp();
+        UiSetManualClock(true);
+        CDlgManualShot::ForgetRememberedObservation();
+    }
+    void TearDown() override
+    {
+        if (app && app->GetInstrument() != nullptr)
+            app->GetInstrument()->Disconnect();
+        ProjectTest::TearDown();
+        UiSetManualClock(false);
+    }
+
+    void Start()
+    {
+        ASSERT_TRUE(Create("Site"));
+        doc->OnNewDocument();
+        app->SetProjectDoc(nullptr);
+        doc.reset();
+        app->SetRecentProject("Site");
+        CommandLine({ "kestrelwick", GetParam().option });
+        ASSERT_TRUE(app->InitInstance());
+        OpenRecentProjectAtStartUp();
+        ASSERT_EQ(app->IsProjectOpen(), 1);
+        frame = app->GetMainFrame();
+        stake = frame->GetStakeBar();
+        database = app->GetPointDatabase();
+        ASSERT_NE(database, nullptr);
+        UiPumpUntilIdle();
+    }
+
+    // Control and the design point in the project, the demonstration total
+    // station connected with the crew's heights, and the setup on 1 with
+    // the backsight on 2.
+    void SetUpStation()
+    {
+        for (const SitePoint* p : { &kStation, &kBacksight, &kDesign }) {
+            cogo_point_rec record;
+            cogo_point_init(&record);
+            std::snprintf(record.id, sizeof record.id, "%s", p->id);
+            record.north = p->north;
+            record.east = p->east;
+            record.elevation = p->elevation;
+            ASSERT_EQ(database->StorePoint(&record, 1, 1, p == &kDesign ? 2 : 7, 0, 0, 1, 0, 0, 1), 1) << p->id;
+        }
+        // Instrument Selection from the main menu's Settings page: the Total
+        // Station Demo, Connect.
+        app->GetInstrument()->SetShowWaitWindows(0);
+        RunSteps({ [] { UiClickCenter(Active<CMenuDlg>()->GetEntryButton(1)->GetSafeHwnd()); },
+            [] { UiClickCenter(Active<CMenuDlg>()->GetEntryButton(2)->GetSafeHwnd()); },
+            [] {
+                auto* selection = Active<CInstrumentSelectDlg>();
+                ASSERT_NE(selection, nullptr);
+                UiClickCenter(selection->GetDlgItem(CInstrumentSelectDlg::IdTotalStationDemo)->GetSafeHwnd());
+            },
+            [] { UiClickCenter(Active<CInstrumentSelectDlg>()->GetButton1()->GetSafeHwnd()); },
+            // Whatever page follows the connection goes back to the map.
+            [] {
+                if (auto* page = Active<CMenuDlg>())
+                    page->EndDialog(IDOK);
+            } });
+        ClickButton(app->GetTopoToolbar1()->GetDlgItem(CTopoToolbar1::IdOptions));
+        UiPumpUntilIdle();
+        CT2Instrument* instrument = app->GetInstrument();
+        ASSERT_EQ(app->GetInstrumentType(), 3);
+        ASSERT_EQ(instrument->IsConnected(), 1);
+        instrument->SetObservation(kInstrumentHeight, 4);
+        instrument->SetObservation(kTargetHeight, 1);
+        instrument->SetTargetHeightMode(1);
+        CT2Setup* current = app->GetSetupManager()->GetCurrentSetup();
+        current->Clear();
+        current->SetStationPoint(kStation.id);
+        current->SetBacksightPoint(kBacksight.id);
+        current->SetBacksightAzimuth(0.0);
+        current->SetInstrumentHeight(kInstrumentHeight);
+        current->SetReferences({ 0.0, 89.5, 100.0, kTargetHeight });
+        ASSERT_EQ(current->IsComplete(1), 1);
+        app->SetStakeAddToId("1000");
+        frame->ApplyToolbarMode();
+        UiPumpUntilIdle();
+    }
+
+    static void ClickButton(CWnd* button)
+    {
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->IsWindowVisible());
+        ASSERT_TRUE(button->IsWindowEnabled()) << ::GetDlgCtrlID(button->GetSafeHwnd());
+        UiClickCenter(button->GetSafeHwnd());
+    }
+    static void TypeInto(CWnd* box, const std::string& text)
+    {
+        ASSERT_NE(box, nullptr);
+        box->SetFocus();
+        box->SetWindowText("");
+        UiTypeText(text.c_str());
+    }
+
+    // The main menu from the coding bar's menu button, its Staking page,
+    // Stake Points; the design point typed and staked; the turning dialog
+    // continued. The bar settles.
+    void OpenPointStaking()
+    {
+        std::vector<std::function<void()>> steps {
+            [] { UiClickCenter(Active<CMenuDlg>()->GetEntryButton(5)->GetSafeHwnd()); },
+            [] { UiClickCenter(Active<CMenuDlg>()->GetEntryButton(0)->GetSafeHwnd()); }
+        };
+        for (auto& step : OfferDesignPoint())
+            steps.push_back(step);
+        RunSteps(steps);
+        ClickButton(app->GetTopoToolbar1()->GetDlgItem(CTopoToolbar1::IdOptions));
+        UiPumpUntilIdle();
+        SettleStakeBar();
+    }
+    // In the point staking dialog: the design point typed, Stake Point, and
+    // the turning dialog continued.
+    static std::vector<std::function<void()>> OfferDesignPoint()
+    {
+        return { [] {
+                    auto* dialog = Active<CStkPntDlg>();
+                    ASSERT_NE(dialog, nullptr);
+                    TypeInto(dialog->GetDlgItem(CStkPntDlg::IdPointId), kDesign.id);
+                },
+            [] { UiKeyPress(VK_TAB); },
+            [] { ClickButton(Active<CStkPntDlg>()->GetButton1()); },
+            [] {
+                auto* turning = Active<CZeroPlateDlg>();
+                ASSERT_NE(turning, nullptr);
+                UiClickCenter(turning->GetButton1()->GetSafeHwnd());
+            } };
+    }
+    void SettleStakeBar()
+    {
+        UiPumpUntilIdle();
+        ASSERT_EQ(frame->GetToolbarMode(), 7);
+        ASSERT_TRUE(stake->IsWindowVisible());
+        UiAdvanceClock(CStakeBar::kSettleDelay);
+        UiPumpUntilIdle();
+        ASSERT_EQ(stake->IsReady(), 1);
+    }
+
+    // The instrument bar's Measure: the demonstration instrument asks for
+    // the shot, which is typed in.
+    void MeasureRod()
+    {
+        const Reading reading = ReadRod(kRod);
+        RunSteps({ [reading] {
+                      ASSERT_NE(Active<CDlgManualShot>(), nullptr);
+                      TypeInto(Active<CDlgManualShot>()->GetDlgItem(CDlgManualShot::IdHorizontal), reading.horizontal);
+                  },
+            [reading] { TypeInto(Active<CDlgManualShot>()->GetDlgItem(CDlgManualShot::IdVertical), reading.zenith); },
+            [reading] { TypeInto(Active<CDlgManualShot>()->GetDlgItem(CDlgManualShot::IdSlope), reading.slope); },
+            [] { UiKeyPress(VK_TAB); },
+            [] { UiClickCenter(Active<CDlgManualShot>()->GetButton1()->GetSafeHwnd()); } });
+        ClickButton(frame->GetInstrumentBar()->GetDlgItem(CT2DialogBar::IdMeasure));
+        UiPumpUntilIdle();
+    }
+
+    // Each button of the stake bar as the idle update leaves it.
+    void ExpectButtons(bool positionKnown, bool located = true)
+    {
+        UiPumpUntilIdle();
+        const struct {
+            UINT id;
+            bool enabled;
+        } cases[] = {
+            { CStakeBar::IDC_CLOSE_STAKING, true },
+            { CStakeBar::IDC_SETTINGS, true },
+            { CStakeBar::IDC_STORE_POINT, true },
+            { CStakeBar::IDC_STAKING_INFO, located },
+            { CStakeBar::IDC_RECENTER, located && positionKnown },
+        };
+        for (const auto& c : cases)
+            EXPECT_EQ(stake->GetDlgItem(c.id)->IsWindowEnabled() != FALSE, c.enabled)
+                << GetParam().name << ": button " << c.id;
+    }
+
+    CMainFrame* frame = nullptr;
+    CStakeBar* stake = nullptr;
+    CPointDatabase* database = nullptr;
+};
+
+TEST_P(StakeBarInFrameTest, StorePointEnterAndCloseAnswerOnTheStakeBar)
+{
+    Start();
+    SetUpStation();
+    const std::string rawPath(app->GetRawFile()->GetPath());
+    OpenPointStaking();
+    ExpectButtons(false);
+
+    MeasureRod();
+    ASSERT_TRUE(cogo_is_valid(stake->GetDistance()));
+    ExpectButtons(true);
+
+    // Enter on the bar stores: the results are saved with the point, the
+    // store dialog confirmed; the bar goes back to the point staking
+    // dialog, which is left.
+    CString report;
+    RunSteps({ [&report] {
+                  auto* results = Active<CReportViewerDlg>();
+                  ASSERT_NE(results, nullptr);
+                  report = results->GetText();
+                  UiClickCenter(results->GetButton1()->GetSafeHwnd());
+              },
+        [] {
+            auto* store = Active<CDlgEditPnts>();
+            ASSERT_NE(store, nullptr);
+            UiClickCenter(store->GetButton1()->GetSafeHwnd());
+        },
+        [] {
+            auto* dialog = Active<CStkPntDlg>();
+            ASSERT_NE(dialog, nullptr);
+            dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        } });
+    UiKeyPress(VK_RETURN);
+    UiPumpUntilIdle();
+    EXPECT_FALSE(report.IsEmpty());
+    EXPECT_EQ(frame->GetToolbarMode(), 3);
+    EXPECT_FALSE(stake->IsWindowVisible());
+
+    // The staked point, 1000 added to the design ID, where the rod stood.
+    CCgPoint* staked = database->FindPoint("1501");
+    ASSERT_NE(staked, nullptr);
+    EXPECT_NEAR(staked->GetY(), kRod.north, 0.001);
+    EXPECT_NEAR(staked->GetX(), kRod.east, 0.001);
+    EXPECT_NEAR(staked->GetZ(), kRod.elevation, 0.001);
+    const std::string raw = ReadAll(rawPath);
+    EXPECT_NE(raw.find("DE,PN501,"), std::string::npos) << raw;
+    EXPECT_NE(raw.find("SD,"), std::string::npos) << raw;
+    EXPECT_NE(raw.find("SK,OP1,FP1501,"), std::string::npos) << raw;
+
+    // Staking again, left with the bar's Close: the point staking dialog
+    // comes back and is left too.
+    OpenPointStaking();
+    ExpectButtons(false);
+    RunSteps({ [] {
+        auto* dialog = Active<CStkPntDlg>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    } });
+    ClickButton(stake->GetDlgItem(CStakeBar::IDC_CLOSE_STAKING));
+    UiPumpUntilIdle();
+    EXPECT_EQ(frame->GetToolbarMode(), 3);
+    EXPECT_FALSE(stake->IsWindowVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, StakeBarInFrameTest,
+    ::testing::Values(LayoutCase { "desktop", "-desktop" }, LayoutCase { "landscape", "-landscape" },
+        LayoutCase { "portrait", "-portrait" }),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
