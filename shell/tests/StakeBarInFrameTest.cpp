@@ -154,11 +154,8 @@ protected:
                 UiClickCenter(selection->GetDlgItem(CInstrumentSelectDlg::IdTotalStationDemo)->GetSafeHwnd());
             },
             [] { UiClickCenter(Active<CInstrumentSelectDlg>()->GetButton1()->GetSafeHwnd()); },
-            // Whatever page follows the connection goes back to the map.
-            [] {
-                if (auto* page = Active<CMenuDlg>())
-                    page->EndDialog(IDOK);
-            } });
+            // The menu comes back after the connection and goes to the map.
+            BackToTheMap() });
         ClickButton(app->GetTopoToolbar1()->GetDlgItem(CTopoToolbar1::IdOptions));
         UiPumpUntilIdle();
         CT2Instrument* instrument = app->GetInstrument();
@@ -255,6 +252,25 @@ protected:
         UiPumpUntilIdle();
     }
 
+    // The point staking dialog that staking returns to is cancelled; the
+    // main menu, which started it, comes back and goes to the map.
+    static std::function<void()> LeavePointStaking()
+    {
+        return [] {
+            auto* dialog = Active<CStkPntDlg>();
+            ASSERT_NE(dialog, nullptr);
+            dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        };
+    }
+    static std::function<void()> BackToTheMap()
+    {
+        return [] {
+            auto* page = Active<CMenuDlg>();
+            ASSERT_NE(page, nullptr);
+            UiClickCenter(page->GetButton1()->GetSafeHwnd());
+        };
+    }
+
     // Each button of the stake bar as the idle update leaves it.
     void ExpectButtons(bool positionKnown, bool located = true)
     {
@@ -306,11 +322,7 @@ TEST_P(StakeBarInFrameTest, StorePointEnterAndCloseAnswerOnTheStakeBar)
             ASSERT_NE(store, nullptr);
             UiClickCenter(store->GetButton1()->GetSafeHwnd());
         },
-        [] {
-            auto* dialog = Active<CStkPntDlg>();
-            ASSERT_NE(dialog, nullptr);
-            dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
-        } });
+        LeavePointStaking(), BackToTheMap() });
     UiKeyPress(VK_RETURN);
     UiPumpUntilIdle();
     EXPECT_FALSE(report.IsEmpty());
@@ -332,11 +344,7 @@ TEST_P(StakeBarInFrameTest, StorePointEnterAndCloseAnswerOnTheStakeBar)
     // comes back and is left too.
     OpenPointStaking();
     ExpectButtons(false);
-    RunSteps({ [] {
-        auto* dialog = Active<CStkPntDlg>();
-        ASSERT_NE(dialog, nullptr);
-        dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
-    } });
+    RunSteps({ LeavePointStaking(), BackToTheMap() });
     ClickButton(stake->GetDlgItem(CStakeBar::IDC_CLOSE_STAKING));
     UiPumpUntilIdle();
     EXPECT_EQ(frame->GetToolbarMode(), 3);
