@@ -16,6 +16,13 @@
 #include "foundation/cogo_values.h"
 #include "measure/CDlgEditPnts.h"
 #include "measure/CDlgManualShot.h"
+#include "measure/CDlgTargetHeight.h"
+#include "measure/COrientResultDlg.h"
+#include "measure/COrientSetupDlg.h"
+#include "records/CFigureDatabase.h"
+#include "shell/DlgStart.h"
+#include "records/CProjectReviewDlg.h"
+#include "shell/KestrelwickView.h"
 #include "measure/CInstrumentSelectDlg.h"
 #include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
@@ -60,11 +67,11 @@ constexpr double kTargetHeight = 1.6;
 struct Reading {
     std::string horizontal, zenith, slope;
 };
-Reading ReadRod(const SitePoint& rod)
+Reading ReadRod(const SitePoint& rod, double targetHeight = kTargetHeight)
 {
     const double dn = rod.north - kStation.north;
     const double de = rod.east - kStation.east;
-    const double dz = rod.elevation + kTargetHeight - kStation.elevation - kInstrumentHeight;
+    const double dz = rod.elevation + targetHeight - kStation.elevation - kInstrumentHeight;
     const double horizontal = std::hypot(dn, de);
     double azimuth = std::atan2(de, dn);
     if (azimuth < 0.0)
@@ -161,6 +168,8 @@ protected:
         CT2Instrument* instrument = app->GetInstrument();
         ASSERT_EQ(app->GetInstrumentType(), 3);
         ASSERT_EQ(instrument->IsConnected(), 1);
+        if (!directSetup)
+            return;
         instrument->SetObservation(kInstrumentHeight, 4);
         instrument->SetObservation(kTargetHeight, 1);
         instrument->SetTargetHeightMode(1);
@@ -237,9 +246,10 @@ protected:
 
     // The instrument bar's Measure: the demonstration instrument asks for
     // the shot, which is typed in.
-    void MeasureRod()
+    void MeasureRod(const SitePoint& rod = kRod, double targetHeight = kTargetHeight,
+        std::function<void()> after = [] {})
     {
-        const Reading reading = ReadRod(kRod);
+        const Reading reading = ReadRod(rod, targetHeight);
         RunSteps({ [reading] {
                       ASSERT_NE(Active<CDlgManualShot>(), nullptr);
                       TypeInto(Active<CDlgManualShot>()->GetDlgItem(CDlgManualShot::IdHorizontal), reading.horizontal);
@@ -247,7 +257,7 @@ protected:
             [reading] { TypeInto(Active<CDlgManualShot>()->GetDlgItem(CDlgManualShot::IdVertical), reading.zenith); },
             [reading] { TypeInto(Active<CDlgManualShot>()->GetDlgItem(CDlgManualShot::IdSlope), reading.slope); },
             [] { UiKeyPress(VK_TAB); },
-            [] { UiClickCenter(Active<CDlgManualShot>()->GetButton1()->GetSafeHwnd()); } });
+            [] { UiClickCenter(Active<CDlgManualShot>()->GetButton1()->GetSafeHwnd()); }, after });
         ClickButton(frame->GetInstrumentBar()->GetDlgItem(CT2DialogBar::IdMeasure));
         UiPumpUntilIdle();
     }
@@ -290,6 +300,7 @@ protected:
                 << GetParam().name << ": button " << c.id;
     }
 
+    bool directSetup = true;
     CMainFrame* frame = nullptr;
     CStakeBar* stake = nullptr;
     CPointDatabase* database = nullptr;
@@ -349,6 +360,149 @@ TEST_P(StakeBarInFrameTest, StorePointEnterAndCloseAnswerOnTheStakeBar)
     UiPumpUntilIdle();
     EXPECT_EQ(frame->GetToolbarMode(), 3);
     EXPECT_FALSE(stake->IsWindowVisible());
+}
+
+// The whole day: the instrument chosen, the setup made through the
+// orientation dialogs with the prism height set there, coded shots along a
+// line, a point staked and stored from the stake bar, staking closed, the
+// project closed and opened again. The instrument comes back with the same
+// target height, and the shots and the staked point are where the site has
+// them.
+TEST_P(StakeBarInFrameTest, AWholeDayInTheRunningProgram)
+{
+    directSetup = false;
+    Start();
+    SetUpStation();
+    CT2Instrument* instrument = app->GetInstrument();
+    CSetupManager* setup = app->GetSetupManager();
+    instrument->SetObservation(0.0, 1);
+    app->SetStakeAddToId("1000");
+
+    // Orientation from the keyboard (O, Occupy Point) once the map has the
+    // keys: occupied point, backsight point, instrument height, and the
+    // prism height through its own dialog.
+    UiClickCenter(frame->GetProjectView()->GetSafeHwnd());
+    UiPumpUntilIdle();
+    UiKeyPress('O');
+    UiPumpUntilIdle();
+    COrientSetupDlg* orientation = setup->GetOrientSetupDlg();
+    ASSERT_NE(orientation, nullptr);
+    auto type = [&](UINT id, const char* text) {
+        TypeInto(orientation->GetDlgItem(id), text);
+        UiPumpUntilIdle();
+        UiKeyPress(VK_TAB);
+        UiPumpUntilIdle();
+    };
+    type(COrientSetupDlg::IdOccupyPoint, kStation.id);
+    UiClickCenter(orientation->GetDlgItem(COrientSetupDlg::IdBacksightPointRadio)->GetSafeHwnd());
+    UiPumpUntilIdle();
+    type(COrientSetupDlg::IdBacksightPoint, kBacksight.id);
+    type(COrientSetupDlg::IdInstrumentHeight, "1.5");
+    RunSteps({ [] {
+                  ASSERT_NE(Active<CDlgTargetHeight>(), nullptr);
+                  TypeInto(Active<CDlgTargetHeight>()->GetDlgItem(CDlgTargetHeight::IdPrism), "1.600");
+              },
+        [] { UiKeyPress(VK_TAB); }, [] { UiClickCenter(Active<CDlgTargetHeight>()->GetButton1()->GetSafeHwnd()); } });
+    ClickButton(orientation->GetDlgItem(COrientSetupDlg::IdTargetHeightButton));
+    UiPumpUntilIdle();
+    EXPECT_DOUBLE_EQ(instrument->GetObservation(1), kTargetHeight);
+    ClickButton(orientation->GetButton1());
+    UiPumpUntilIdle();
+    ASSERT_EQ(setup->GetOrientSetupDlg(), nullptr);
+    // The backsight measured, its result accepted.
+    MeasureRod(kBacksight, kTargetHeight, [] {
+        auto* result = Active<COrientResultDlg>();
+        ASSERT_NE(result, nullptr);
+        UiClickCenter(result->GetButton1()->GetSafeHwnd());
+    });
+    ASSERT_EQ(setup->GetCurrentSetup()->IsComplete(1), 1);
+
+    // Coded shots along a line: the fence's code, the line toggle, Sideshot
+    // (Auto Store) from its key, then three shots.
+    app->GetTopoToolbar1()->SetDescription("FENCE");
+    ClickButton(app->GetTopoToolbar1()->GetDlgItem(CTopoToolbar1::IdLineToggle));
+    UiClickCenter(frame->GetProjectView()->GetSafeHwnd());
+    UiPumpUntilIdle();
+    UiKeyPress('I');
+    UiPumpUntilIdle();
+    const SitePoint fence[] = { { "", 5030.0, 990.0, 100.5 }, { "", 5031.25, 1005.5, 100.62 },
+        { "", 5032.5, 1021.0, 100.81 } };
+    std::vector<std::string> fenceIds;
+    for (const SitePoint& shot : fence) {
+        CString id;
+        setup->GetCurrentPointIdText(id);
+        fenceIds.emplace_back(id);
+        MeasureRod(shot);
+    }
+    for (size_t i = 0; i < fenceIds.size(); ++i) {
+        CCgPoint* point = database->FindPoint(fenceIds[i].c_str());
+        ASSERT_NE(point, nullptr) << fenceIds[i];
+        EXPECT_NEAR(point->GetY(), fence[i].north, 0.001) << fenceIds[i];
+        EXPECT_NEAR(point->GetX(), fence[i].east, 0.001) << fenceIds[i];
+        EXPECT_NEAR(point->GetZ(), fence[i].elevation, 0.001) << fenceIds[i];
+    }
+    ASSERT_NE(app->GetFigureDatabase(), nullptr);
+    EXPECT_EQ(app->GetFigureDatabase()->GetFigureCount(), 1);
+
+    // The point staked, stored with Enter from the stake bar; then staking
+    // again, left with Close.
+    OpenPointStaking();
+    MeasureRod();
+    RunSteps({ [] { UiClickCenter(Active<CReportViewerDlg>()->GetButton1()->GetSafeHwnd()); },
+        [] { UiClickCenter(Active<CDlgEditPnts>()->GetButton1()->GetSafeHwnd()); }, LeavePointStaking(),
+        BackToTheMap() });
+    UiKeyPress(VK_RETURN);
+    UiPumpUntilIdle();
+    ASSERT_NE(database->FindPoint("1501"), nullptr);
+    OpenPointStaking();
+    RunSteps({ LeavePointStaking(), BackToTheMap() });
+    ClickButton(stake->GetDlgItem(CStakeBar::IDC_CLOSE_STAKING));
+    UiPumpUntilIdle();
+    EXPECT_EQ(frame->GetToolbarMode(), 3);
+
+    // The day ends: Exit from the main menu, answered Yes. The next morning
+    // the program starts again, the project is opened from the project
+    // manager and the instrument connected from its selection.
+    boxes.reset();
+    boxes = std::make_unique<MessageBoxRecorder>(IDYES);
+    RunSteps({ [] { UiClickCenter(Active<CMenuDlg>()->GetButton2()->GetSafeHwnd()); } });
+    ClickButton(app->GetTopoToolbar1()->GetDlgItem(CTopoToolbar1::IdOptions));
+    UiPumpUntilIdle();
+    EXPECT_TRUE(UiTakeQuit());
+    UiDestroyAllWindows();
+    UiPumpUntilIdle();
+    app.reset();
+    app = std::make_unique<RecordingApp>();
+    app->SetAppDirectory(appFolder.c_str());
+    app->SetDataPath(data.c_str());
+    CommandLine({ "kestrelwick", GetParam().option });
+    ASSERT_TRUE(app->InitInstance());
+    DriveActiveWindow([](CWnd* active) {
+        if (auto* manager = dynamic_cast<CDlgStart*>(active))
+            manager->OnOpen();
+        else if (auto* review = dynamic_cast<CProjectReviewDlg*>(active))
+            review->OnOK();
+        else if (auto* selection = dynamic_cast<CInstrumentSelectDlg*>(active))
+            UiClickCenter(selection->GetButton1()->GetSafeHwnd());
+        else if (auto* dialog = dynamic_cast<CDialog*>(active))
+            dialog->EndDialog(IDCANCEL);
+    });
+    UiPumpUntilIdle();
+    frame = app->GetMainFrame();
+    instrument = app->GetInstrument();
+    ASSERT_EQ(app->IsProjectOpen(), 1);
+    ASSERT_EQ(instrument->IsConnected(), 1);
+    EXPECT_DOUBLE_EQ(instrument->GetObservation(1), kTargetHeight);
+    // The instrument bar shows it too.
+    CString shown;
+    frame->GetInstrumentBar()->GetDlgItem(CT2DialogBar::IdTargetHeight)->GetWindowText(shown);
+    EXPECT_NE(std::string(shown).find("1.600"), std::string::npos) << shown;
+    database = app->GetPointDatabase();
+    CCgPoint* staked = database->FindPoint("1501");
+    ASSERT_NE(staked, nullptr);
+    EXPECT_NEAR(staked->GetY(), kRod.north, 0.001);
+    EXPECT_NEAR(staked->GetX(), kRod.east, 0.001);
+    EXPECT_NEAR(staked->GetZ(), kRod.elevation, 0.001);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, StakeBarInFrameTest,
