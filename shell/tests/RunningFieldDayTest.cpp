@@ -33,6 +33,7 @@
 #include "shell/MenuDlg.h"
 #include "shell/ReportViewerDlg.h"
 #include "shell/TopoToolbar1.h"
+#include "cogotools/CInverseToolbar.h"
 #include "stakeout/CStakeBar.h"
 #include "stakeout/CStkPntDlg.h"
 #include "stakeout/CZeroPlateDlg.h"
@@ -102,7 +103,7 @@ template <class T> T* Active()
 
 } // namespace
 
-class StakeBarInFrameTest : public ProjectTest, public ::testing::WithParamInterface<LayoutCase> {
+class RunningFieldDayTest : public ProjectTest, public ::testing::WithParamInterface<LayoutCase> {
 protected:
     void SetUp() override
     {
@@ -306,7 +307,7 @@ protected:
     CPointDatabase* database = nullptr;
 };
 
-TEST_P(StakeBarInFrameTest, StorePointEnterAndCloseAnswerOnTheStakeBar)
+TEST_P(RunningFieldDayTest, StorePointEnterAndCloseAnswerOnTheStakeBar)
 {
     Start();
     SetUpStation();
@@ -368,7 +369,7 @@ TEST_P(StakeBarInFrameTest, StorePointEnterAndCloseAnswerOnTheStakeBar)
 // project closed and opened again. The instrument comes back with the same
 // target height, and the shots and the staked point are where the site has
 // them.
-TEST_P(StakeBarInFrameTest, AWholeDayInTheRunningProgram)
+TEST_P(RunningFieldDayTest, AWholeDayInTheRunningProgram)
 {
     directSetup = false;
     Start();
@@ -444,6 +445,53 @@ TEST_P(StakeBarInFrameTest, AWholeDayInTheRunningProgram)
     ASSERT_NE(app->GetFigureDatabase(), nullptr);
     EXPECT_EQ(app->GetFigureDatabase()->GetFigureCount(), 1);
 
+    // Inverse from its key (B): the station to the first fence point, then
+    // on along the fence and back to the station, which closes the chain
+    // and gives its area.
+    UiClickCenter(frame->GetProjectView()->GetSafeHwnd());
+    UiPumpUntilIdle();
+    UiKeyPress('B');
+    UiPumpUntilIdle();
+    ASSERT_EQ(frame->GetToolbarMode(), 18);
+    CInverseToolbar* inverse = frame->GetInverseToolbar();
+    auto enter = [&](int box, const std::string& id) {
+        TypeInto(&inverse->GetBox(box), id);
+        UiPumpUntilIdle();
+        UiKeyPress(VK_TAB);
+        UiPumpUntilIdle();
+    };
+    enter(0, kStation.id);
+    enter(1, fenceIds[0]);
+    EXPECT_NEAR(inverse->GetDistance(), std::hypot(fence[0].north - kStation.north, fence[0].east - kStation.east),
+        0.001);
+    double azimuth = std::atan2(fence[0].east - kStation.east, fence[0].north - kStation.north) * 180.0 / kPi;
+    if (azimuth < 0.0)
+        azimuth += 360.0;
+    EXPECT_NEAR(inverse->GetDirection(), azimuth, 1.0 / 3600.0);
+    enter(1, fenceIds[1]);
+    enter(1, fenceIds[2]);
+    enter(1, kStation.id);
+    {
+        const SitePoint ring[] = { kStation, fence[0], fence[1], fence[2] };
+        double twice = 0.0;
+        for (int i = 0; i < 4; ++i) {
+            const SitePoint& a = ring[i];
+            const SitePoint& b = ring[(i + 1) % 4];
+            twice += a.east * b.north - b.east * a.north;
+        }
+        const std::string report(inverse->GetLastReport());
+        const size_t at = report.find("  Area  ");
+        ASSERT_NE(at, std::string::npos) << report;
+        // Each corner lies within 1 mm of the site (the combined scale
+        // factor of the shipped settings, at 100 m above the ellipsoid,
+        // shortens every distance by 16 ppm): the area within half the
+        // perimeter times that.
+        EXPECT_NEAR(std::atof(report.c_str() + at + 7), std::fabs(twice) / 2.0, 0.05) << report;
+    }
+    ClickButton(inverse->GetDlgItem(CInverseToolbar::IDC_CLOSE));
+    UiPumpUntilIdle();
+    EXPECT_EQ(frame->GetToolbarMode(), 3);
+
     // The point staked, stored with Enter from the stake bar; then staking
     // again, left with Close.
     OpenPointStaking();
@@ -505,7 +553,7 @@ TEST_P(StakeBarInFrameTest, AWholeDayInTheRunningProgram)
     EXPECT_NEAR(staked->GetZ(), kRod.elevation, 0.001);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, StakeBarInFrameTest,
+INSTANTIATE_TEST_SUITE_P(Layouts, RunningFieldDayTest,
     ::testing::Values(LayoutCase { "desktop", "-desktop" }, LayoutCase { "landscape", "-landscape" },
         LayoutCase { "portrait", "-portrait" }),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
