@@ -34,6 +34,11 @@
 #include "shell/ReportViewerDlg.h"
 #include "shell/TopoToolbar1.h"
 #include "cogotools/CInverseToolbar.h"
+#include "model/LandXmlRootCollections.h"
+#include "roads/CAlignment.h"
+#include "roads/CCoordGeom.h"
+#include "roads/CoordGeomElements.h"
+#include "stakeout/CLineStakeDlg.h"
 #include "stakeout/CStakeBar.h"
 #include "stakeout/CStkPntDlg.h"
 #include "stakeout/CZeroPlateDlg.h"
@@ -551,6 +556,62 @@ TEST_P(RunningFieldDayTest, AWholeDayInTheRunningProgram)
     EXPECT_NEAR(staked->GetY(), kRod.north, 0.001);
     EXPECT_NEAR(staked->GetX(), kRod.east, 0.001);
     EXPECT_NEAR(staked->GetZ(), kRod.elevation, 0.001);
+}
+
+// Line staking along a straight line and staking to an elevation, in the
+// running program: the bar's buttons as the idle update leaves them (the
+// information report and Recenter are for a located target, the rest always
+// answer), Store Point there, and Close back to where staking started. (The
+// frame's own entries open them: the Layout menu's Elevation page is not
+// there yet.)
+TEST_P(RunningFieldDayTest, LineAndElevationStakingAnswerToo)
+{
+    Start();
+    SetUpStation();
+    CAlignment line;
+    line.SetStaStart(0.0);
+    line.SetLength(100.0);
+    auto* geometry = new CCoordGeom(line.GetCoordGeomCollection());
+    line.GetCoordGeomCollection()->AddTail(geometry);
+    cogo_point_rec a, b;
+    cogo_point_init(&a);
+    cogo_point_init(&b);
+    a.north = 5000.0;
+    a.east = 1000.0;
+    b.north = 5100.0;
+    b.east = 1000.0;
+    a.elevation = b.elevation = 100.0;
+    auto* course = new CLine(geometry);
+    course->SetFromPoints(&a, &b);
+    geometry->GetGeometry().AddTail(course);
+
+    frame->ShowLineStakeBar(1, &line, 0, 0);
+    SettleStakeBar();
+    ExpectButtons(false);
+    MeasureRod();
+    ExpectButtons(true);
+    // Closing line staking goes back to the line staking dialog, which is
+    // left.
+    RunSteps({ [] {
+        auto* dialog = Active<CLineStakeDlg>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    } });
+    ClickButton(stake->GetDlgItem(CStakeBar::IDC_CLOSE_STAKING));
+    UiPumpUntilIdle();
+    EXPECT_EQ(frame->GetToolbarMode(), 3);
+    EXPECT_FALSE(stake->IsWindowVisible());
+
+    frame->ShowElevationStakeBar(1, 100.25);
+    SettleStakeBar();
+    MeasureRod();
+    ExpectButtons(true, false);
+    // Escape on the bar closes it as its Close does.
+    stake->GetDlgItem(CStakeBar::IDC_SETTINGS)->SetFocus();
+    UiKeyPress(VK_ESCAPE);
+    UiPumpUntilIdle();
+    EXPECT_EQ(frame->GetToolbarMode(), 3);
+    EXPECT_FALSE(stake->IsWindowVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, RunningFieldDayTest,
