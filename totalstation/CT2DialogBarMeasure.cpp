@@ -171,6 +171,10 @@ int CT2DialogBar::TakeObservation(cogo_obs_rec* obs)
         cogo_job_rec* job = app->GetJobSettings();
         if (result == 1) {
             job->staking_observation = *obs;
+            // The stake shot is the last observation: storing the staked
+            // point writes it in its "SK" record (not the backsight or
+            // whatever shot came before).
+            job->latest_observation = *obs;
         } else {
             job->staking_observation.horizontal_angle = kUnset;
             job->staking_observation.zenith_angle = kUnset;

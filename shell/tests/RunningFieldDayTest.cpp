@@ -355,7 +355,25 @@ TEST_P(RunningFieldDayTest, StorePointEnterAndCloseAnswerOnTheStakeBar)
     const std::string raw = ReadAll(rawPath);
     EXPECT_NE(raw.find("DE,PN501,"), std::string::npos) << raw;
     EXPECT_NE(raw.find("SD,"), std::string::npos) << raw;
-    EXPECT_NE(raw.find("SK,OP1,FP1501,"), std::string::npos) << raw;
+    // The stake shot names the staked point and holds the shot taken on it.
+    const size_t shot = raw.find("SK,OP1,FP1501,");
+    ASSERT_NE(shot, std::string::npos) << raw;
+    {
+        const double dn = kRod.north - kStation.north, de = kRod.east - kStation.east;
+        const double dz = kRod.elevation + kTargetHeight - kStation.elevation - kInstrumentHeight;
+        char expected[80];
+        // The file keeps the slope distance to the millimetre.
+        std::snprintf(expected, sizeof expected, ",SD%.3f", std::hypot(std::hypot(dn, de), dz));
+        const std::string record = raw.substr(shot, raw.find('\n', shot) - shot);
+        EXPECT_NE(record.find(expected), std::string::npos) << record;
+        // The circle reading, in the file's packed degrees, minutes and
+        // seconds.
+        const double azimuth = std::atan2(de, dn) * 180.0 / kPi;
+        const int degrees = static_cast<int>(azimuth);
+        const int minutes = static_cast<int>((azimuth - degrees) * 60.0);
+        std::snprintf(expected, sizeof expected, ",AR%d.%02d", degrees, minutes);
+        EXPECT_NE(record.find(expected), std::string::npos) << record;
+    }
 
     // Staking again, left with the bar's Close: the point staking dialog
     // comes back and is left too.
