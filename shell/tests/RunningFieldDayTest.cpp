@@ -31,6 +31,7 @@
 #include "records/CRawFile.h"
 #include "shell/MainFrame.h"
 #include "shell/MenuDlg.h"
+#include "shell/OptionsDlg.h"
 #include "shell/ReportViewerDlg.h"
 #include "shell/TopoToolbar1.h"
 #include "cogotools/CInverseToolbar.h"
@@ -287,6 +288,15 @@ protected:
         };
     }
 
+    // The main menu, when it is in front, goes to the map.
+    static std::function<void()> LeaveMenuIfShown()
+    {
+        return [] {
+            if (auto* page = Active<CMenuDlg>())
+                UiClickCenter(page->GetButton1()->GetSafeHwnd());
+        };
+    }
+
     // Each button of the stake bar as the idle update leaves it.
     void ExpectButtons(bool positionKnown, bool located = true)
     {
@@ -324,6 +334,24 @@ TEST_P(RunningFieldDayTest, StorePointEnterAndCloseAnswerOnTheStakeBar)
     ASSERT_TRUE(cogo_is_valid(stake->GetDistance()));
     ExpectButtons(true);
 
+    // Settings opens the options on their staking page; cancelled, the bar
+    // goes on staking and takes positions. (The options bring back the main
+    // menu when they close, since the menu started staking: it goes to the
+    // map.)
+    ClickButton(stake->GetDlgItem(CStakeBar::IDC_SETTINGS));
+    UiPumpUntilIdle();
+    auto* options = dynamic_cast<COptionsDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+    ASSERT_NE(options, nullptr);
+    RunSteps({ LeaveMenuIfShown() });
+    options->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    UiPumpUntilIdle();
+    EXPECT_EQ(stake->GetLastApply(), 0);
+    EXPECT_EQ(stake->IsReady(), 1);
+    EXPECT_EQ(frame->GetToolbarMode(), 7);
+    ExpectButtons(true);
+    // The rod is shot again, which hands the keys back to Store Point.
+    MeasureRod();
+
     // Enter on the bar stores: the results are saved with the point, the
     // store dialog confirmed; the bar goes back to the point staking
     // dialog, which is left.
@@ -339,7 +367,7 @@ TEST_P(RunningFieldDayTest, StorePointEnterAndCloseAnswerOnTheStakeBar)
             ASSERT_NE(store, nullptr);
             UiClickCenter(store->GetButton1()->GetSafeHwnd());
         },
-        LeavePointStaking(), BackToTheMap() });
+        LeavePointStaking(), LeaveMenuIfShown() });
     UiKeyPress(VK_RETURN);
     UiPumpUntilIdle();
     EXPECT_FALSE(report.IsEmpty());
