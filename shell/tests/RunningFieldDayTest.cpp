@@ -576,17 +576,7 @@ TEST_P(RunningFieldDayTest, AWholeDayInTheRunningProgram)
     app->SetDataPath(data.c_str());
     CommandLine({ "kestrelwick", GetParam().option });
     ASSERT_TRUE(app->InitInstance());
-    DriveActiveWindow([](CWnd* active) {
-        if (auto* manager = dynamic_cast<CDlgStart*>(active))
-            manager->OnOpen();
-        else if (auto* review = dynamic_cast<CProjectReviewDlg*>(active))
-            review->OnOK();
-        else if (auto* selection = dynamic_cast<CInstrumentSelectDlg*>(active))
-            UiClickCenter(selection->GetButton1()->GetSafeHwnd());
-        else if (auto* dialog = dynamic_cast<CDialog*>(active))
-            dialog->EndDialog(IDCANCEL);
-    });
-    UiPumpUntilIdle();
+    OpenRecentProjectAtStartUp(true);
     frame = app->GetMainFrame();
     instrument = app->GetInstrument();
     ASSERT_EQ(app->IsProjectOpen(), 1);
