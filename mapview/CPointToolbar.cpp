@@ -85,7 +85,26 @@ bool sameStored(const cogo_point_rec& a, const cogo_point_rec& b)
 
 BEGIN_MESSAGE_MAP(CPointToolbar, CXGToolbar)
 ON_WM_PAINT()
+ON_UPDATE_COMMAND_UI(CPointToolbar::IDC_CLOSE, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CPointToolbar::IDC_DRAWING, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CPointToolbar::IDC_INVERSE, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CPointToolbar::IDC_PERPENDICULAR, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CPointToolbar::IDC_STAKEOUT, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CPointToolbar::IDC_RECENTER, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CPointToolbar::IDC_PREVIOUS, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CPointToolbar::IDC_NEXT, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CPointToolbar::IDC_LIST, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CPointToolbar::IDC_NEW, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CPointToolbar::IDC_EDIT, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CPointToolbar::IDC_STORE, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CPointToolbar::IDC_DELETE, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CPointToolbar::IDC_SEED, OnUpdateCommand)
 END_MESSAGE_MAP()
+
+void CPointToolbar::OnUpdateCommand(CCmdUI* state)
+{
+    state->Enable(IsCommandEnabled(state->m_nID) ? TRUE : FALSE);
+}
 
 CPointToolbar::CPointToolbar() : CLandXmlElement(nullptr)
 {

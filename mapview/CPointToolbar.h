@@ -91,6 +91,8 @@ public:
 
 protected:
     afx_msg void OnPaint();
+    // The idle update enables each button by IsCommandEnabled.
+    afx_msg void OnUpdateCommand(CCmdUI* state);
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     DECLARE_MESSAGE_MAP()
 

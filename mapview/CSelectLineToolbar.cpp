@@ -89,6 +89,9 @@ void setHud(const CString& text)
 
 BEGIN_MESSAGE_MAP(CSelectLineToolbar, CXGToolbar)
 ON_WM_PAINT()
+ON_UPDATE_COMMAND_UI(CSelectLineToolbar::IDC_OK, OnUpdateOwnState)
+ON_UPDATE_COMMAND_UI(CSelectLineToolbar::IDC_CANCEL, OnUpdateOwnState)
+ON_UPDATE_COMMAND_UI(CSelectLineToolbar::IDC_SWITCH, OnUpdateOwnState)
 END_MESSAGE_MAP()
 
 CSelectLineToolbar::CSelectLineToolbar() : CLandXmlElement(nullptr)

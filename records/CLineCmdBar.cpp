@@ -99,7 +99,27 @@ const ButtonInfo kButtons[] = {
 
 BEGIN_MESSAGE_MAP(CLineCmdBar, CXGToolbar)
 ON_WM_PAINT()
+ON_UPDATE_COMMAND_UI(CLineCmdBar::IDC_CLOSE_TOOL, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CLineCmdBar::IDC_OFFSET, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CLineCmdBar::IDC_ATTACH_DXF, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CLineCmdBar::IDC_PARTITION, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CLineCmdBar::IDC_MAKE_CURRENT, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CLineCmdBar::IDC_REVERSE, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CLineCmdBar::IDC_CLOSE_LINE, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CLineCmdBar::IDC_FINISH, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CLineCmdBar::IDC_DELETE_SEGMENT, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CLineCmdBar::IDC_DELETE_LINE, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CLineCmdBar::IDC_CHOOSE, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CLineCmdBar::IDC_CONVERT, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CLineCmdBar::IDC_STAKE, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CLineCmdBar::IDC_DRAW, OnUpdateCommand)
+ON_UPDATE_COMMAND_UI(CLineCmdBar::IDC_REPORT, OnUpdateCommand)
 END_MESSAGE_MAP()
+
+void CLineCmdBar::OnUpdateCommand(CCmdUI* state)
+{
+    state->Enable(IsCommandEnabled(state->m_nID) ? TRUE : FALSE);
+}
 
 CLineCmdBar::CLineCmdBar()
     : CLandXmlElement(nullptr)

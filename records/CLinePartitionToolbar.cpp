@@ -85,6 +85,8 @@ bool TakeFreePointId(CSetupManager* setup, CPointDatabase* points, cogo_point_re
 
 BEGIN_MESSAGE_MAP(CLinePartitionToolbar, CXGToolbar)
 ON_WM_PAINT()
+ON_UPDATE_COMMAND_UI(CLinePartitionToolbar::IDC_PARTITION, OnUpdateOwnState)
+ON_UPDATE_COMMAND_UI(CLinePartitionToolbar::IDC_CANCEL, OnUpdateOwnState)
 END_MESSAGE_MAP()
 
 CLinePartitionToolbar::CLinePartitionToolbar()

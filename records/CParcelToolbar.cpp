@@ -40,6 +40,10 @@ KW_REGISTER_DIALOG_TEMPLATE(MakeParcelToolbarTemplate);
 
 BEGIN_MESSAGE_MAP(CParcelToolbar, CXGToolbar)
 ON_WM_PAINT()
+ON_UPDATE_COMMAND_UI(CParcelToolbar::IDC_COORDINATE, OnUpdateOwnState)
+ON_UPDATE_COMMAND_UI(CParcelToolbar::IDC_STAKEOUT, OnUpdateOwnState)
+ON_UPDATE_COMMAND_UI(CParcelToolbar::IDC_LIST, OnUpdateOwnState)
+ON_UPDATE_COMMAND_UI(CParcelToolbar::IDC_CLOSE, OnUpdateOwnState)
 END_MESSAGE_MAP()
 
 CParcelToolbar::CParcelToolbar()

@@ -102,9 +102,28 @@ void SideLetter(double offset, CString* out)
 
 IMPLEMENT_DYNCREATE(CStakeBar, CXGToolbar)
 
+// The buttons are commands of the bar's own table, with an update handler
+// each: the frame's idle update greys every button nothing handles, and a
+// greyed Close would leave the surveyor no way out of staking.
 BEGIN_MESSAGE_MAP(CStakeBar, CXGToolbar)
 ON_WM_TIMER()
 ON_WM_PAINT()
+ON_COMMAND(CStakeBar::IDC_STORE_POINT, OnStorePoint)
+ON_COMMAND(CStakeBar::IDC_CLOSE_STAKING, CloseStaking)
+ON_COMMAND(CStakeBar::IDC_ESCAPE, CloseStaking)
+ON_COMMAND(CStakeBar::IDC_STAKING_INFO, OnStakingInfoCommand)
+ON_COMMAND(CStakeBar::IDC_RECENTER, OnRecenter)
+ON_COMMAND(CStakeBar::IDC_SETTINGS, OnSettings)
+ON_COMMAND(CStakeBar::IDC_SLOPE_TOGGLE, OnSlopeToggle)
+ON_COMMAND(CStakeBar::IDC_SECTION_VIEW, OnSectionView)
+ON_CBN_SELCHANGE(CStakeBar::IDC_DISPLAY_MODE, OnSelchangeDisplayMode)
+ON_UPDATE_COMMAND_UI(CStakeBar::IDC_STORE_POINT, OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(CStakeBar::IDC_CLOSE_STAKING, OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(CStakeBar::IDC_SETTINGS, OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(CStakeBar::IDC_STAKING_INFO, OnUpdateStakingInfo)
+ON_UPDATE_COMMAND_UI(CStakeBar::IDC_RECENTER, OnUpdateRecenter)
+ON_UPDATE_COMMAND_UI(CStakeBar::IDC_SECTION_VIEW, OnUpdateSectionView)
+ON_UPDATE_COMMAND_UI(CStakeBar::IDC_SLOPE_TOGGLE, OnUpdateSlopeToggle)
 END_MESSAGE_MAP()
 
 CStakeBar::CStakeBar()
@@ -390,6 +409,13 @@ void CStakeBar::InitStaking()
     ComputeSolution();
 }
 
+void CStakeBar::TakeKeyboard()
+{
+    if (m_nKind != StakingNone && m_storeShown && m_storeButton.GetSafeHwnd() != nullptr
+        && m_storeButton.IsWindowVisible() && m_storeButton.IsWindowEnabled())
+        m_storeButton.SetFocus();
+}
+
 void CStakeBar::OnTimer(UINT_PTR id)
 {
     if (id == kSettleTimer && m_nTimer != 0) {
@@ -407,6 +433,8 @@ void CStakeBar::OnSettled()
     if (m_nKind == StakingNone)
         return;
     m_bReady = 1;
+    // The bar is on screen by now: Enter stores the point from here on.
+    TakeKeyboard();
     CKestrelwickApp* app = GetApp();
     if (app != nullptr) {
         app->SetReady(1);
@@ -544,64 +572,59 @@ void CStakeBar::SelectDisplayMode(int mode)
     ComputeSolution();
 }
 
-BOOL CStakeBar::OnCommand(WPARAM wParam, LPARAM lParam)
+int CStakeBar::CanShowInformation() const
 {
-    const UINT id = LOWORD(wParam);
-    // A clicked tool button hears its click first (a check box button turns
-    // its state before the command reads it); what the bar does not handle
-    // itself is reflected by the base.
-    switch (id) {
-    case IDC_STORE_POINT:
-    case IDC_CLOSE_STAKING:
-    case IDC_STAKING_INFO:
-    case IDC_RECENTER:
-    case IDC_SETTINGS:
-    case IDC_SLOPE_TOGGLE:
-    case IDC_SECTION_VIEW:
-        if (lParam != 0 && ReflectLastMsg(reinterpret_cast<HWND>(lParam)))
-            return TRUE;
-        break;
-    default:
-        break;
+    return m_nKind != StakingSurface && m_nKind != StakingElevation;
+}
+
+int CStakeBar::CanRecenter() const
+{
+    return CanShowInformation() && cogo_point_has_position(&m_ptCurrent);
+}
+
+int CStakeBar::CanToggleSlope() const
+{
+    return m_nKind == StakingLine && m_pLine != nullptr && m_pLine->GetRoadSettings().crossSection != nullptr;
+}
+
+void CStakeBar::OnStakingInfoCommand()
+{
+    if (CanShowInformation())
+        OnStakingInformation();
+}
+
+void CStakeBar::OnSelchangeDisplayMode()
+{
+    if (CComboBox* list = static_cast<CComboBox*>(GetDlgItem(IDC_DISPLAY_MODE))) {
+        const int index = list->GetCurSel();
+        if (index >= 0)
+            SelectDisplayMode(static_cast<int>(list->GetItemData(index)));
     }
-    switch (id) {
-    case IDC_STORE_POINT:
-        OnStorePoint();
-        return TRUE;
-    case IDC_CLOSE_STAKING:
-    case IDC_ESCAPE:
-        CloseStaking();
-        return TRUE;
-    case IDC_STAKING_INFO:
-        if (m_nKind != StakingSurface && m_nKind != StakingElevation)
-            OnStakingInformation();
-        return TRUE;
-    case IDC_RECENTER:
-        OnRecenter();
-        return TRUE;
-    case IDC_SETTINGS:
-        OnSettings();
-        return TRUE;
-    case IDC_SLOPE_TOGGLE:
-        OnSlopeToggle();
-        return TRUE;
-    case IDC_SECTION_VIEW:
-        OnSectionView();
-        return TRUE;
-    case IDC_DISPLAY_MODE:
-        if (HIWORD(wParam) == CBN_SELCHANGE) {
-            if (CComboBox* list = static_cast<CComboBox*>(GetDlgItem(IDC_DISPLAY_MODE))) {
-                const int index = list->GetCurSel();
-                if (index >= 0)
-                    SelectDisplayMode(static_cast<int>(list->GetItemData(index)));
-            }
-            return TRUE;
-        }
-        break;
-    default:
-        break;
-    }
-    return CXGToolbar::OnCommand(wParam, lParam);
+}
+
+void CStakeBar::OnUpdateAlwaysEnabled(CCmdUI* state)
+{
+    state->Enable(TRUE);
+}
+
+void CStakeBar::OnUpdateStakingInfo(CCmdUI* state)
+{
+    state->Enable(CanShowInformation() ? TRUE : FALSE);
+}
+
+void CStakeBar::OnUpdateRecenter(CCmdUI* state)
+{
+    state->Enable(CanRecenter() ? TRUE : FALSE);
+}
+
+void CStakeBar::OnUpdateSectionView(CCmdUI* state)
+{
+    state->Enable(m_pLine != nullptr ? TRUE : FALSE);
+}
+
+void CStakeBar::OnUpdateSlopeToggle(CCmdUI* state)
+{
+    state->Enable(CanToggleSlope() ? TRUE : FALSE);
 }
 
 void CStakeBar::UpdateStatusText()
@@ -680,12 +703,11 @@ void CStakeBar::LayoutControls()
     next(IDC_SETTINGS, 1, true);
     place(IDC_CLOSE_STAKING, x, buttonsTop + 1, client.left + width - x - 1, 30, true);
     place(IDC_SLOPE_TOGGLE, 0, 0, 1, 1, false);
-    // What cannot run for this kind is greyed.
-    const bool located = m_nKind != StakingSurface && m_nKind != StakingElevation;
+    // What cannot run now is greyed (the idle update keeps it so).
     if (CWnd* info = GetDlgItem(IDC_STAKING_INFO))
-        info->EnableWindow(located ? TRUE : FALSE);
+        info->EnableWindow(CanShowInformation() ? TRUE : FALSE);
     if (CWnd* recenter = GetDlgItem(IDC_RECENTER))
-        recenter->EnableWindow(located ? TRUE : FALSE);
+        recenter->EnableWindow(CanRecenter() ? TRUE : FALSE);
 }
 
 // ---------------------------------------------------------------- turning
@@ -951,8 +973,7 @@ int CStakeBar::UpdateSlopeStaking(const cogo_point_rec& position, cogo_point_rec
 
 void CStakeBar::OnSlopeToggle()
 {
-    if (m_slopeButton.GetSafeHwnd() == nullptr || m_nKind != StakingLine || m_pLine == nullptr
-        || m_pLine->GetRoadSettings().crossSection == nullptr)
+    if (m_slopeButton.GetSafeHwnd() == nullptr || !CanToggleSlope())
         return;
     if (m_bHasAlignment && m_bSlopeStaking) {
         // Catch point staking from road staking cannot be switched off.

@@ -129,6 +129,9 @@ public:
     const double* GetSectionBox() const { return m_sectionBox; }
 
     // ---- commands ----
+    // Gives the store button, the bar's default, the focus when it is shown
+    // and enabled: Enter then stores the point.
+    void TakeKeyboard();
     void OnRecenter();
     void OnSettings();
 
@@ -174,11 +177,23 @@ public:
     int GetLastApply() const { return m_lastApply; }
     int GetApplyCount() const { return m_applies; }
 
-    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // What the buttons' update handlers enable: the information report for
+    // a point or a line, Recenter once a position is known besides, the
+    // slope toggle for a line with a current cross-section.
+    int CanShowInformation() const;
+    int CanRecenter() const;
+    int CanToggleSlope() const;
 
 protected:
     afx_msg void OnTimer(UINT_PTR id);
     afx_msg void OnPaint();
+    afx_msg void OnStakingInfoCommand();
+    afx_msg void OnSelchangeDisplayMode();
+    afx_msg void OnUpdateAlwaysEnabled(CCmdUI* state);
+    afx_msg void OnUpdateStakingInfo(CCmdUI* state);
+    afx_msg void OnUpdateRecenter(CCmdUI* state);
+    afx_msg void OnUpdateSectionView(CCmdUI* state);
+    afx_msg void OnUpdateSlopeToggle(CCmdUI* state);
     DECLARE_MESSAGE_MAP()
 
 private:

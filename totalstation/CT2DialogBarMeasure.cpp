@@ -171,6 +171,10 @@ int CT2DialogBar::TakeObservation(cogo_obs_rec* obs)
         cogo_job_rec* job = app->GetJobSettings();
         if (result == 1) {
             job->staking_observation = *obs;
+            // The stake shot is the last observation: storing the staked
+            // point writes it in its "SK" record (not the backsight or
+            // whatever shot came before).
+            job->latest_observation = *obs;
         } else {
             job->staking_observation.horizontal_angle = kUnset;
             job->staking_observation.zenith_angle = kUnset;
@@ -289,8 +293,13 @@ void CT2DialogBar::HandOver(cogo_obs_rec* obs)
         if (m_refLineDlg)
             m_refLineDlg->SetObservation(*obs);
         break;
+    case 17:
+        // The stake shot is on the stake bar: Enter now stores it there
+        // rather than measuring again.
+        app->GetMainFrame()->GetStakeBar()->TakeKeyboard();
+        break;
     default:
-        // Mode 0 stores nothing; mode 17 feeds the stake bar only.
+        // Mode 0 stores nothing.
         break;
     }
 }

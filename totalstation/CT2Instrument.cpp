@@ -21,6 +21,12 @@ void CT2Instrument::SetObservation(double value, int kind)
 {
     if (kind >= 1 && kind <= 4)
         m_heights[kind - 1] = value;
+    // The three target heights are the current profile's: it keeps them for
+    // the next connection (Connect takes them back from it).
+    T2Profile& p = m_currentProfile;
+    double* kept = kind == 1 ? &p.TargetHeightIR : kind == 2 ? &p.TargetHeightRL : kind == 3 ? &p.TargetHeightTemp : nullptr;
+    if (kept != nullptr)
+        *kept = value;
 }
 
 double CT2Instrument::GetPrismOffset(int kind) const

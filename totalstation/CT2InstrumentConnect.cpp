@@ -3,6 +3,7 @@
 #include "totalstation/CT2Instrument.h"
 
 #include "foundation/LoadStr.h"
+#include "foundation/cogo_values.h"
 #include "gnss/CGPSSerial.h"
 #include "measure/CObsToolbar.h"
 #include "platform/base/PathUtil.h"
@@ -16,6 +17,7 @@
 #include "totalstation/CT2LevelDlg.h"
 #include "ui/ProgressWindow.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -183,6 +185,15 @@ int CT2Instrument::Connect()
     m_wentInactive = false;
     m_portDead.store(false);
     m_model = T2ModelTable()[m_modelIndex];
+    // The target heights the crew set last are the profile's: they come
+    // back with every connection (a reopened project, a new start), so that
+    // no shot is stored with a prism height of 0 by mistake. A height the
+    // profile never had keeps the one in use.
+    const double profileHeights[3]
+        = { m_currentProfile.TargetHeightIR, m_currentProfile.TargetHeightRL, m_currentProfile.TargetHeightTemp };
+    for (int kind = 1; kind <= 3; ++kind)
+        if (cogo_is_valid(profileHeights[kind - 1]) && std::isfinite(profileHeights[kind - 1]))
+            SetObservation(profileHeights[kind - 1], kind);
     if (CMainFrame* frame = GetAppMainFrame())
         frame->GetObsToolbar()->SetLayout(1);
     if (GetAppInstrumentType() == 3) {

@@ -53,6 +53,11 @@ BOOL CXGToolbar::PreTranslateMessage(MSG* msg)
     return CControlBar::PreTranslateMessage(msg);
 }
 
+void CXGToolbar::OnUpdateOwnState(CCmdUI* state)
+{
+    state->Enable(state->m_pOther != nullptr && state->m_pOther->IsWindowEnabled() ? TRUE : FALSE);
+}
+
 void CXGToolbar::OnSize(UINT type, int cx, int cy)
 {
     CDialogBar::OnSize(type, cx, cy);

@@ -31,6 +31,12 @@ public:
     UINT m_escapeCommand = IDCANCEL;
 
 protected:
+    // The update handler of a button that the bar itself enables and greys
+    // (EnableWindow as its state changes): that state stands. The frame's
+    // idle update greys every button without a command or update handler in
+    // the message maps, and a bar that handles its clicks in OnCommand needs
+    // this entry for each of them.
+    afx_msg void OnUpdateOwnState(CCmdUI* state);
     afx_msg void OnSize(UINT type, int cx, int cy);
     afx_msg void OnMove(int x, int y);
     DECLARE_MESSAGE_MAP()

@@ -35,16 +35,17 @@ inline void DriveActiveWindow(std::function<void(CWnd*)> act, int rounds = 60)
 }
 
 // The start-up's project manager opens the recent project, its review is
-// confirmed and the program runs on with it.
-inline void OpenRecentProjectAtStartUp()
+// confirmed and the program runs on with it; the instrument selection that
+// follows is cancelled, or its Connect clicked.
+inline void OpenRecentProjectAtStartUp(bool connectInstrument = false)
 {
-    DriveActiveWindow([](CWnd* active) {
+    DriveActiveWindow([connectInstrument](CWnd* active) {
         if (auto* manager = dynamic_cast<CDlgStart*>(active))
             manager->OnOpen();
         else if (auto* review = dynamic_cast<CProjectReviewDlg*>(active))
             review->OnOK();
         else if (auto* selection = dynamic_cast<CInstrumentSelectDlg*>(active))
-            selection->GetButton2()->SendMessage(BM_CLICK);
+            (connectInstrument ? selection->GetButton1() : selection->GetButton2())->SendMessage(BM_CLICK);
         else if (auto* dialog = dynamic_cast<CDialog*>(active))
             dialog->EndDialog(IDCANCEL);
     });

@@ -8,8 +8,8 @@
 class StakeBarButtonsTest : public StakeFixture {
 protected:
     // Point staking 5 right of station 40 on an eastbound line, with the
-    // total station's turning dialog continued: every button but the slope
-    // toggle is shown.
+    // total station's turning dialog continued and the rod a metre off:
+    // every button but the slope toggle is shown, Recenter has a position.
     void StakeOnAlignment()
     {
         AddStraightLine(alignment, 1000.0, 5100.0, 1100.0, 5100.0);
@@ -20,6 +20,7 @@ protected:
         });
         bar.StartPointStaking(&design, &alignment, 0, 0, 40.0, 5.0);
         Settle();
+        bar.UpdatePosition(5094.0, 1040.0, 100.0, 0.0, 0.0);
     }
 
     CToolButton* Button(UINT id) { return dynamic_cast<CToolButton*>(bar.GetDlgItem(id)); }

@@ -283,3 +283,35 @@ TEST_F(T2Profiles, AMissingFileChangesNothing)
 }
 
 } // namespace
+
+// The target heights set in the field are the profile's: a connection (a
+// reopened project, a new start of the program) puts them back into the
+// instrument; a height the profile never had leaves the one in use.
+TEST_F(T2Profiles, ConnectingTakesTheTargetHeightsFromTheProfile)
+{
+    WriteIni("[INSTRUMENT]\r\nType=3\r\nTotalStationProfile=1\r\n"
+             "[TOTALSTATION01]\r\nProfile=Crew\r\nMake&Model=0\r\n"
+             "TargetHeightIR=1.600000\r\nTargetHeightRL=0.000000\r\n");
+    app.SetInstrumentType(3);
+    {
+        CT2Instrument instrument;
+        instrument.LoadProfiles();
+        EXPECT_DOUBLE_EQ(instrument.GetObservation(1), 0.0);
+        ASSERT_EQ(instrument.Connect(), 1);
+        EXPECT_DOUBLE_EQ(instrument.GetObservation(1), 1.6);
+        EXPECT_DOUBLE_EQ(instrument.GetObservation(2), 0.0);
+        EXPECT_DOUBLE_EQ(instrument.GetObservation(3), 0.0);
+        // A height changed in the field goes with the profile into the
+        // settings file.
+        instrument.SetObservation(1.75, 1);
+        instrument.SetObservation(0.3, 3);
+        instrument.Disconnect();
+        Save(instrument);
+    }
+    CT2Instrument next;
+    next.LoadProfiles();
+    ASSERT_EQ(next.Connect(), 1);
+    EXPECT_DOUBLE_EQ(next.GetObservation(1), 1.75);
+    EXPECT_DOUBLE_EQ(next.GetObservation(3), 0.3);
+    next.Disconnect();
+}
