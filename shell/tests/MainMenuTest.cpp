@@ -100,7 +100,7 @@ TEST_F(MainMenuTest, EveryPageOpensInEveryLayoutInItsOrder)
         { 4, "calculations", "Calculations",
             { "Inverse", "Traverse/Intersection", "Offset Intersection", "Station/Offset",
                 "Rotate/Translate/Scale", "Curve Calculator", "Area Calculator", "Triangle Calculator",
-                "Coordinate Calculator", "Scientific Calculator" } },
+                "Coordinate Calculator", "Scientific Calculator", "Tape Layout" } },
         { 5, "staking", "Staking",
             { "Stake Points", "Stake Line", "Stake Surface", "Staking List", "Stake Alignment",
                 "Cut Sheet Reports" } },

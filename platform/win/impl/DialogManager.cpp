@@ -70,6 +70,11 @@ void CollectControls(WindowNode* parent, std::vector<WindowNode*>& out)
     }
 }
 
+bool IsRadio(const WindowNode* c)
+{
+    return (SendMessage(c->hwnd, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) != 0;
+}
+
 bool IsPushButtonCode(UINT code)
 {
     return (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
@@ -171,7 +176,7 @@ public:
             if (lParam)
                 target = reinterpret_cast<HWND>(wParam);
             else
-                target = CheckedRadioOfGroup(hwnd, GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0));
+                target = GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0);
             if (target != nullptr) {
                 SetFocus(target);
                 SelectAllIfEdit(target);
@@ -200,24 +205,6 @@ public:
     }
 
 private:
-    // Tabbing into a group of radio buttons lands on the checked one.
-    static HWND CheckedRadioOfGroup(HWND dialog, HWND target)
-    {
-        if (target == nullptr || !(SendMessage(target, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
-            || SendMessage(target, BM_GETCHECK, 0, 0) == BST_CHECKED)
-            return target;
-        HWND h = target;
-        for (int guard = 0; guard < 256; ++guard) {
-            h = GetNextDlgGroupItem(dialog, h, FALSE);
-            if (h == nullptr || h == target)
-                break;
-            if ((SendMessage(h, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
-                && SendMessage(h, BM_GETCHECK, 0, 0) == BST_CHECKED)
-                return h;
-        }
-        return target;
-    }
-
     static constexpr UINT WM_QUERYDRAGICON_ = 0x0037;
     static constexpr UINT WM_VKEYTOITEM_ = 0x002E;
 
@@ -548,13 +535,56 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
         return nullptr;
     std::vector<WindowNode*> all;
     CollectControls(d, all);
+    // A group of radio buttons is one stop, as on Windows: its checked
+    // button (else its first tab stop). Without this every radio with
+    // WS_TABSTOP is a stop of its own, and Tab from the checked one, which
+    // lands on the checked one again, never leaves the group.
     std::vector<WindowNode*> stops;
-    for (WindowNode* c : all)
-        if (IsTabCandidate(c) && (c->style & WS_TABSTOP))
-            stops.push_back(c);
+    std::map<WindowNode*, WindowNode*> stopOf;
+    for (size_t i = 0; i < all.size(); ++i) {
+        WindowNode* c = all[i];
+        if (!IsTabCandidate(c))
+            continue;
+        if (!IsRadio(c)) {
+            if (c->style & WS_TABSTOP) {
+                stops.push_back(c);
+                stopOf[c] = c;
+            }
+            continue;
+        }
+        if (stopOf.count(c))
+            continue;
+        size_t start = i;
+        while (start > 0 && !(all[start]->style & WS_GROUP))
+            --start;
+        size_t end = i + 1;
+        while (end < all.size() && !(all[end]->style & WS_GROUP))
+            ++end;
+        WindowNode* firstStop = nullptr;
+        WindowNode* checked = nullptr;
+        std::vector<WindowNode*> radios;
+        for (size_t k = start; k < end; ++k) {
+            WindowNode* r = all[k];
+            if (!IsTabCandidate(r) || !IsRadio(r))
+                continue;
+            radios.push_back(r);
+            if (firstStop == nullptr && (r->style & WS_TABSTOP))
+                firstStop = r;
+            if (checked == nullptr && SendMessage(r->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED)
+                checked = r;
+        }
+        if (firstStop == nullptr)
+            continue;
+        WindowNode* stop = checked != nullptr ? checked : firstStop;
+        stops.push_back(stop);
+        for (WindowNode* r : radios)
+            stopOf[r] = stop;
+    }
     if (stops.empty())
         return control;
     WindowNode* cur = Node(control);
+    if (auto s = stopOf.find(cur); s != stopOf.end())
+        cur = s->second;
     auto it = std::find(stops.begin(), stops.end(), cur);
     if (it == stops.end()) {
         if (cur == nullptr)
@@ -564,15 +594,16 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
         auto pos = std::find(all.begin(), all.end(), cur);
         if (pos == all.end())
             return previous ? stops.back()->hwnd : stops.front()->hwnd;
+        auto isStop = [&](WindowNode* c) { return std::find(stops.begin(), stops.end(), c) != stops.end(); };
         if (!previous) {
             for (auto p = pos + 1; p != all.end(); ++p)
-                if (IsTabCandidate(*p) && ((*p)->style & WS_TABSTOP))
+                if (isStop(*p))
                     return (*p)->hwnd;
             return stops.front()->hwnd;
         }
         for (auto p = pos; p != all.begin();) {
             --p;
-            if (IsTabCandidate(*p) && ((*p)->style & WS_TABSTOP))
+            if (isStop(*p))
                 return (*p)->hwnd;
         }
         return stops.back()->hwnd;
