@@ -13,6 +13,7 @@
 #include "measure/COrientSetupDlg.h"
 #include "measure/CSetupManager.h"
 #include "shell/MainFrame.h"
+#include "totalstation/CT2Instrument.h"
 #include "stakeout/CElevStakeDlg.h"
 #include "stakeout/CTapeLayoutDlg.h"
 
@@ -172,13 +173,17 @@ TEST_F(KeyboardWalkTest, InstrumentSelectionByKeysAfterTheTypeChanged)
     EXPECT_NE(std::find(visited.begin(), visited.end(), IDCANCEL), visited.end());
     EXPECT_EQ(missing, std::vector<std::string> {});
 
-    // Enter presses Connect: the GPS demo connects and the dialog ends.
+    // Enter on the type presses Connect: the total station demo connects
+    // and the dialog ends.
+    app->SetInstrumentType(3);
     CInstrumentSelectDlg again(nullptr);
     UiQueueIdleAction([&] {
-        ::SetFocus(again.GetDlgItem(CInstrumentSelectDlg::IdGpsDemo)->GetSafeHwnd());
+        ::SetFocus(again.GetDlgItem(CInstrumentSelectDlg::IdTotalStationDemo)->GetSafeHwnd());
         UiKeyPress(VK_RETURN);
     });
     EXPECT_EQ(again.DoModal(), IDOK);
+    EXPECT_EQ(app->GetInstrument()->IsConnected(), 1);
+    app->GetInstrument()->Disconnect();
 }
 
 TEST_F(KeyboardWalkTest, StorePointTabsRoundAndEscapeCancels)
