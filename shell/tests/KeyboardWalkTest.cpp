@@ -13,7 +13,9 @@
 #include "measure/COrientSetupDlg.h"
 #include "measure/CSetupManager.h"
 #include "shell/MainFrame.h"
+#include "stakeout/CStkPntDlg.h"
 #include "totalstation/CT2Instrument.h"
+#include "totalstation/T2Model.h"
 #include "stakeout/CElevStakeDlg.h"
 #include "stakeout/CTapeLayoutDlg.h"
 
@@ -246,6 +248,24 @@ TEST_F(KeyboardWalkTest, ModelessToolsTabRoundAndEscapeCloses)
     WalkModeless(tape, "tape layout");
     app->GetAreaCalcDlg()->ShowModeless(1);
     WalkModeless(app->GetAreaCalcDlg(), "area");
+}
+
+TEST_F(KeyboardWalkTest, StationSetupAndPointStakingTabRoundAndEscapeCloses)
+{
+    app->SetInstrumentType(3);
+    CT2Instrument* instrument = app->GetInstrument();
+    ASSERT_EQ(instrument->SelectModel(T2ModelTable()[0].code, 0), 1);
+    ASSERT_EQ(instrument->Connect(), 1);
+    app->GetSetupManager()->Orientation(0, nullptr, nullptr, nullptr, nullptr);
+    COrientSetupDlg* setup = app->GetSetupManager()->GetOrientSetupDlg();
+    ASSERT_NE(setup, nullptr);
+    WalkModeless(setup, "station setup");
+
+    CStkPntDlg staking;
+    staking.ShowModeless(1);
+    WalkModeless(&staking, "point staking");
+    staking.CloseModeless();
+    instrument->Disconnect();
 }
 
 } // namespace
