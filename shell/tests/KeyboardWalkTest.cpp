@@ -112,16 +112,7 @@ protected:
     void SetUp() override
     {
         ProjectTest::SetUp();
-        ASSERT_TRUE(Create("Site"));
-        doc->OnNewDocument();
-        app->SetProjectDoc(nullptr);
-        doc.reset();
-        app->SetRecentProject("Site");
-        CommandLine({ "kestrelwick", "-desktop" });
-        ASSERT_TRUE(app->InitInstance());
-        OpenRecentProjectAtStartUp();
-        ASSERT_EQ(app->IsProjectOpen(), 1);
-        UiPumpUntilIdle();
+        StartProgramWithProject("-desktop");
     }
 
     // Runs a modal dialog: the walk inside it, then the key that ends it.
@@ -188,34 +179,31 @@ TEST_F(KeyboardWalkTest, InstrumentSelectionByKeysAfterTheTypeChanged)
     app->GetInstrument()->Disconnect();
 }
 
-TEST_F(KeyboardWalkTest, StorePointTabsRoundAndEscapeCancels)
+// Escape leaves the point unstored; Enter (from wherever the walk ended)
+// stores it.
+TEST_F(KeyboardWalkTest, StorePointTabsRoundThenEscapeCancelsOrEnterStores)
 {
-    CDlgEditPnts dialog(nullptr);
-    cogo_point_rec record;
-    cogo_point_init(&record);
-    record.east = 1000.0;
-    record.north = 2000.0;
-    record.elevation = 10.0;
-    std::vector<std::string> missing;
-    const int answer = WalkModal(
-        dialog, [&] { return dialog.StorePoint(&record, 4, nullptr, nullptr, CString()); }, VK_ESCAPE, &missing);
-    EXPECT_EQ(answer, IDCANCEL);
-    EXPECT_EQ(missing, std::vector<std::string> {});
-}
-
-TEST_F(KeyboardWalkTest, StorePointStoresByEnter)
-{
-    CDlgEditPnts dialog(nullptr);
-    cogo_point_rec record;
-    cogo_point_init(&record);
-    record.east = 1000.0;
-    record.north = 2000.0;
-    record.elevation = 10.0;
-    std::vector<std::string> missing;
-    const int answer = WalkModal(
-        dialog, [&] { return dialog.StorePoint(&record, 4, nullptr, nullptr, CString()); }, VK_RETURN, &missing);
-    EXPECT_EQ(answer, IDOK);
-    EXPECT_NE(app->GetPointDatabase()->FindPoint(record.id), nullptr);
+    const struct {
+        UINT key;
+        int answer;
+        bool stored;
+    } cases[] = { { VK_ESCAPE, IDCANCEL, false }, { VK_RETURN, IDOK, true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        CDlgEditPnts dialog(nullptr);
+        cogo_point_rec record;
+        cogo_point_init(&record);
+        record.east = 1000.0;
+        record.north = 2000.0;
+        record.elevation = 10.0;
+        const int before = app->GetPointDatabase()->GetPointCount();
+        std::vector<std::string> missing;
+        const int answer = WalkModal(
+            dialog, [&] { return dialog.StorePoint(&record, 4, nullptr, nullptr, CString()); }, c.key, &missing);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(missing, std::vector<std::string> {});
+        EXPECT_EQ(app->GetPointDatabase()->GetPointCount(), before + (c.stored ? 1 : 0));
+    }
 }
 
 TEST_F(KeyboardWalkTest, ElevationStakingTakesTheElevationByEnter)

@@ -22,37 +22,12 @@ protected:
     void SetUp() override
     {
         ProjectTest::SetUp();
-        ASSERT_TRUE(Create("Site"));
-        doc->OnNewDocument();
-        app->SetProjectDoc(nullptr);
-        doc.reset();
-        app->SetRecentProject("Site");
-        CommandLine({ "kestrelwick", "-desktop" });
-        ASSERT_TRUE(app->InitInstance());
-        OpenRecentProjectAtStartUp();
-        ASSERT_EQ(app->IsProjectOpen(), 1);
+        StartProgramWithProject("-desktop");
         frame = app->GetMainFrame();
-        UiPumpUntilIdle();
     }
 
-    // Runs the steps one at a time, each when the program has nothing else
-    // to do (inside whatever modal loop runs then).
-    void Script(std::vector<std::function<void()>> steps)
-    {
-        m_steps = std::move(steps);
-        m_next = 0;
-        Next();
-    }
-    void Next()
-    {
-        UiQueueIdleAction([this] {
-            if (m_next >= m_steps.size())
-                return;
-            m_steps[m_next++]();
-            Next();
-        });
-    }
-    bool ScriptDone() const { return m_next >= m_steps.size(); }
+    void Script(std::vector<std::function<void()>> steps) { m_script.Run(std::move(steps)); }
+    bool ScriptDone() const { return m_script.Done(); }
 
     static CMenuDlg* Page() { return dynamic_cast<CMenuDlg*>(CWnd::FromHandle(::GetActiveWindow())); }
     // Clicks the entry of the page in front that reads `text`.
@@ -79,8 +54,7 @@ protected:
     CMainFrame* frame = nullptr;
 
 private:
-    std::vector<std::function<void()>> m_steps;
-    size_t m_next = 0;
+    IdleScript m_script;
 };
 
 TEST_F(ToolsByClicksTest, BaselineOffsetFromSelectMeasureMode)

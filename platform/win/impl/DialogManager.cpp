@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 
 namespace winimpl {
 
@@ -68,6 +69,19 @@ void CollectControls(WindowNode* parent, std::vector<WindowNode*>& out)
         }
         out.push_back(c);
     }
+}
+
+// The group of control `i`: from a WS_GROUP control up to the next one
+// (start included, end excluded).
+std::pair<size_t, size_t> GroupAround(const std::vector<WindowNode*>& all, size_t i)
+{
+    size_t start = i;
+    while (start > 0 && !(all[start]->style & WS_GROUP))
+        --start;
+    size_t end = i + 1;
+    while (end < all.size() && !(all[end]->style & WS_GROUP))
+        ++end;
+    return { start, end };
 }
 
 bool IsRadio(const WindowNode* c)
@@ -554,12 +568,7 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
         }
         if (stopOf.count(c))
             continue;
-        size_t start = i;
-        while (start > 0 && !(all[start]->style & WS_GROUP))
-            --start;
-        size_t end = i + 1;
-        while (end < all.size() && !(all[end]->style & WS_GROUP))
-            ++end;
+        const auto [start, end] = GroupAround(all, i);
         WindowNode* firstStop = nullptr;
         WindowNode* checked = nullptr;
         std::vector<WindowNode*> radios;
@@ -626,14 +635,8 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
     auto it = std::find(all.begin(), all.end(), cur);
     if (it == all.end())
         return all.front()->hwnd;
-    // The group runs from a WS_GROUP control to the next one.
     size_t i = static_cast<size_t>(it - all.begin());
-    size_t start = i;
-    while (start > 0 && !(all[start]->style & WS_GROUP))
-        --start;
-    size_t end = i + 1;
-    while (end < all.size() && !(all[end]->style & WS_GROUP))
-        ++end;
+    const auto [start, end] = GroupAround(all, i);
     size_t count = end - start;
     for (size_t k = 1; k < count; ++k) {
         size_t j = previous ? start + (i - start + count - k) % count : start + (i - start + k) % count;
