@@ -44,11 +44,14 @@ bool IsRadio(HWND w)
     return (::SendMessage(w, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) != 0;
 }
 
-// A control a surveyor works with: buttons (not group boxes), edit boxes,
-// lists and the grid, shown and enabled.
+// A control a surveyor works with: buttons (not group boxes), edit boxes
+// (not the read-only ones that only show a value, which leave the tab
+// order), lists and the grid, shown and enabled.
 bool IsInteractive(HWND w)
 {
     if (!::IsWindowVisible(w) || !::IsWindowEnabled(w))
+        return false;
+    if (HasClass(w, "Edit") && (::GetWindowLong(w, GWL_STYLE) & ES_READONLY))
         return false;
     if (HasClass(w, "Button"))
         return (::GetWindowLong(w, GWL_STYLE) & 0x0F) != BS_GROUPBOX;
@@ -86,6 +89,7 @@ std::vector<std::string> Unreached(HWND dialog)
 {
     std::set<HWND> reached;
     std::set<HWND> groups;
+
     for (int i = 0; i < 120; ++i) {
         HWND at = ChildOf(dialog, ::GetFocus());
         if (at != nullptr) {
