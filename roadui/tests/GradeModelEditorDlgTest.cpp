@@ -24,6 +24,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include <cstdlib>
+
 namespace {
 
 // A road "R" north from (E 1000, N 5000), 100 long from `start`, with one
@@ -519,6 +521,9 @@ TEST_F(GradeModelEditorDlgTest, OnTheDesktopTheGridShowsItsRowsBesideTheSectionV
     ASSERT_TRUE(sectionView->GetCheck());
     dialog->Invalidate();
     UiPumpUntilIdle();
+    if (const char* write = std::getenv("KW_WRITE_PNG"); write != nullptr && std::string(write) == "1")
+        EXPECT_TRUE(UiRenderWindowToPng(
+            dialog->GetSafeHwnd(), TestOutputPath("roadui_template_desktop_placed.png").c_str()));
     auto rectOf = [&](CWnd* w) {
         CRect r;
         w->GetWindowRect(&r);
