@@ -108,6 +108,15 @@ void PaintUserButton(HDC dc, int width, int height)
     cdc->FillSolidRect(width / 5, height / 2, width * 3 / 5, height / 3, RGB(60, 60, 60));
 }
 
+// Layout: a stake with its flag.
+void PaintLayout(HDC dc, int width, int height)
+{
+    CDC* cdc = CDC::FromHandle(dc);
+    cdc->FillSolidRect(width / 2 - 1, height / 5, 3, height * 3 / 5, RGB(120, 80, 30));
+    cdc->FillSolidRect(width / 2 + 2, height / 5, width / 4, height / 6, RGB(220, 60, 0));
+    cdc->FillSolidRect(width / 4, height * 4 / 5, width / 2, 2, RGB(60, 60, 60));
+}
+
 void RegisterCodingBarIcons()
 {
     static const bool done = [] {
@@ -118,6 +127,7 @@ void RegisterCodingBarIcons()
         RegisterIconResource(723, 32, 32, PaintMinimise);
         RegisterIconResource(724, 32, 32, PaintRestore);
         RegisterIconResource(2800, 25, 25, PaintUserButton);
+        RegisterIconResource(2801, 24, 24, PaintLayout);
         return true;
     }();
     (void)done;
@@ -210,7 +220,7 @@ void CTopoToolbar1::Activate()
             { IdDescriptionButton, 0, 24399, "Set Point Description", FALSE },
             { IdMinimise, 723, 24402, "Minimize Toolbar", FALSE },
             { IdUserButton, 2800, 24400, "User Defined Button", FALSE },
-            { IdLayout, 0, 24410, "Layout", FALSE },
+            { IdLayout, 2801, 24410, "Layout", FALSE },
         };
         for (const ButtonInfo& info : buttons) {
             CToolButton* button = GetButton(info.id);
@@ -587,12 +597,17 @@ void CTopoToolbar1::OnPaint()
         for (int i = 0; i < 3; ++i)
             toggles[i]->MoveWindow(left + 60 + 33 * i, top + 1, 32, height / 2 - 1);
         const int right = left + 159;
-        // The Layout button stands at the right end, over both rows.
-        const int layoutWidth = 58;
+        // The Layout button stands at the right end, over both rows; on a
+        // narrow screen it keeps a third of the room and shows its icon
+        // only.
+        const int layoutWidth = std::max(24, std::min(58, (width - right - 1) / 3));
         const int rowWidth = width - right - 1 - (layoutWidth + 1);
         m_lineButton.MoveWindow(right, top + 1, rowWidth, height / 2 - 1);
         m_descriptionButton.MoveWindow(right, height / 2 + 1, rowWidth, height / 2 - 1);
         m_layoutButton.MoveWindow(right + rowWidth + 1, top + 1, layoutWidth, height - 2);
+        const bool narrow = layoutWidth < 50;
+        m_layoutButton.SetWindowText(narrow ? CString() : LoadStr(24410, "Layout"));
+        m_layoutButton.SetAlign(narrow ? CImageButton::AlignIconOnly : CImageButton::AlignIconTop, TRUE);
         m_userButton.MoveWindow(left + 60, bottom - height / 2, 32, height / 2 - 1);
         CRect label;
         m_nextIdLabel.GetWindowRect(&label);
