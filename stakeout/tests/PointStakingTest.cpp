@@ -341,13 +341,7 @@ TEST_F(PointStakingTest, TheCoordinateRowsAreClearOfTheBottomButtons)
     Connect();
     for (const auto& l : layouts) {
         SCOPED_TRACE(l.name);
-        frame.reset();
-        UiUseHeadless(l.width, l.height);
-        app->SetLayout(l.layout);
-        app->SetLandscape(l.landscape);
-        if (l.layout != 1947)
-            app->SetEmulatedScreenSize(l.width, l.height);
-        frame = std::make_unique<BarFrame>(app.get(), l.width, l.height);
+        UseScreen(l.width, l.height, l.layout, l.landscape);
         CStkPntDlg dialog;
         ASSERT_EQ(dialog.ShowModeless(1), 1);
         UiPumpUntilIdle();
