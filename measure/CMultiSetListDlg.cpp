@@ -385,8 +385,12 @@ void CMultiSetListDlg::OnCancel()
 BOOL CMultiSetListDlg::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN && m_pointIdBox.GetSafeHwnd() != nullptr
-        && ::GetFocus() == m_pointIdBox.GetSafeHwnd())
+        && ::GetFocus() == m_pointIdBox.GetSafeHwnd()) {
+        // Enter in the point box adds the point and moves on; it does not
+        // also press the dialog's default button.
         PostMessage(WM_COMMAND, MAKEWPARAM(IdAdd, BN_CLICKED), 0);
+        msg->wParam = VK_TAB;
+    }
     return CXGDialog::PreTranslateMessage(msg);
 }
 

@@ -208,7 +208,34 @@ BOOL CGradeModelEditorDlg::OnInitDialog()
     m_images = std::make_unique<CImageList>();
     if (m_images->Create(430, 16, 1, RGB(255, 255, 255)))
         m_grid->SetImageList(m_images.get());
+    if (desktop)
+        FitDesktopHeight();
     return TRUE;
+}
+
+void CGradeModelEditorDlg::FitDesktopHeight()
+{
+    // The desktop's dialog is the emulated screen, 240 pixels high, but the
+    // desktop layout stacks the station rows, the zone grid, a 128-pixel
+    // section view and a row of map buttons above the bottom buttons: at
+    // that height the grid would keep a sliver of its first row. The
+    // window grows down (up where the screen ends) until the grid shows
+    // its heading and three rows with the section view on.
+    constexpr int kButton = 32;
+    constexpr int kRow = 24;
+    const int needed = 20 + 2 + kTopRows + (kRow + 3 * kRow + 2) + 4 * kButton + 33 + 2 + kButton;
+    CRect client;
+    GetClientRect(&client);
+    if (client.Height() >= needed)
+        return;
+    CRect window = m_placement;
+    window.bottom += needed - client.Height();
+    const int screenBottom = ::GetSystemMetrics(SM_CYSCREEN);
+    if (window.bottom > screenBottom)
+        window.OffsetRect(0, std::max(-window.top, screenBottom - window.bottom));
+    m_placement = window;
+    MoveWindow(&m_placement, TRUE);
+    m_arrange = 1;
 }
 
 void CGradeModelEditorDlg::SetTemplate(CAlignment* road, CAlignSettings* roadEditor)
@@ -1019,7 +1046,7 @@ void CGradeModelEditorDlg::OnPaint()
         // Level with the radio buttons; on a narrow screen its text wraps
         // to a second line.
         place(IdViewModifiers, left + width / 2 + 4, y + 50, width / 2 - 8, 32);
-        const int gridTop = y + 82;
+        const int gridTop = y + kTopRows;
         // The frame keeps the bottom strip for its buttons: OK, Commands,
         // Section View and Cancel share it.
         int bottom = client.bottom - 2;

@@ -132,6 +132,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The station, slider and zone-choice rows above the grid, in pixels.
+    static constexpr int kTopRows = 82;
+    // On the desktop, grows the window until the grid has room for rows
+    // beside the section view.
+    void FitDesktopHeight();
     void SelectSide(int side);
     void LoadStationControls();
     void FillZoneRow(int row, CZone* zone);

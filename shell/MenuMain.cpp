@@ -22,6 +22,7 @@
 #include "shell/MenuDlg.h"
 #include "shell/MessageDlg.h"
 #include "stakeout/CStakeController.h"
+#include "stakeout/CTapeLayoutDlg.h"
 #include "surfaces/CSelectSurfaceDlg.h"
 #include "surfaces/CSurfaceManagerDlg.h"
 #include "totalstation/CT2DialogBar.h"
@@ -345,10 +346,11 @@ int CMenuMain::RunCalculationsPage()
         { 20468, "Triangle Calculator" },
         { 20470, "Coordinate Calculator" },
         { 20472, "Scientific Calculator" },
+        { 20474, "Tape Layout" },
     };
     CKestrelwickApp* app = GetApp();
     CMainFrame* frame = app->GetMainFrame();
-    const int picked = RunSubPage(LoadStr(20342, "Calculations"), "calculations_menu.htm", kEntries, 10);
+    const int picked = RunSubPage(LoadStr(20342, "Calculations"), "calculations_menu.htm", kEntries, 11);
     if (picked == kBackButton)
         return Back;
     switch (picked) {
@@ -387,6 +389,9 @@ int CMenuMain::RunCalculationsPage()
     case 9:
         app->RunCalculator(CString());
         return Back;
+    case 10:
+        app->GetSetupManager()->StartTapeLayout()->Show();
+        break;
     default:
         return Leave;
     }

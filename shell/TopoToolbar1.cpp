@@ -10,7 +10,10 @@
 #include "shell/KestrelwickApp.h"
 #include "shell/KeyMap.h"
 #include "shell/MainFrame.h"
+#include "shell/MenuDlg.h"
 #include "shell/MenuMain.h"
+#include "stakeout/CElevStakeDlg.h"
+#include "stakeout/CStakeController.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,8 +36,9 @@ DialogTemplate MakeTopoToolbar1Template()
         t.AddItem("Button", "", id, x, 1, 16, 16, BS_OWNERDRAW);
         x += 17;
     }
-    t.AddItem("Button", "Line", CTopoToolbar1::IdLineButton, 104, 1, 60, 16, BS_OWNERDRAW);
-    t.AddItem("Button", "Desc", CTopoToolbar1::IdDescriptionButton, 104, 20, 60, 16, BS_OWNERDRAW);
+    t.AddItem("Button", "Layout", CTopoToolbar1::IdLayout, 146, 1, 20, 36, BS_OWNERDRAW);
+    t.AddItem("Button", "Line", CTopoToolbar1::IdLineButton, 104, 1, 40, 16, BS_OWNERDRAW);
+    t.AddItem("Button", "Desc", CTopoToolbar1::IdDescriptionButton, 104, 20, 40, 16, BS_OWNERDRAW);
     t.AddItem("Static", "Next ID", CTopoToolbar1::IdNextIdLabel, 40, 20, 40, 8, SS_LEFT);
     t.AddItem("Edit", "", CTopoToolbar1::IdPointId, 40, 28, 40, 10, ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP);
     return t;
@@ -104,6 +108,15 @@ void PaintUserButton(HDC dc, int width, int height)
     cdc->FillSolidRect(width / 5, height / 2, width * 3 / 5, height / 3, RGB(60, 60, 60));
 }
 
+// Layout: a stake with its flag.
+void PaintLayout(HDC dc, int width, int height)
+{
+    CDC* cdc = CDC::FromHandle(dc);
+    cdc->FillSolidRect(width / 2 - 1, height / 5, 3, height * 3 / 5, RGB(120, 80, 30));
+    cdc->FillSolidRect(width / 2 + 2, height / 5, width / 4, height / 6, RGB(220, 60, 0));
+    cdc->FillSolidRect(width / 4, height * 4 / 5, width / 2, 2, RGB(60, 60, 60));
+}
+
 void RegisterCodingBarIcons()
 {
     static const bool done = [] {
@@ -114,6 +127,7 @@ void RegisterCodingBarIcons()
         RegisterIconResource(723, 32, 32, PaintMinimise);
         RegisterIconResource(724, 32, 32, PaintRestore);
         RegisterIconResource(2800, 25, 25, PaintUserButton);
+        RegisterIconResource(2801, 24, 24, PaintLayout);
         return true;
     }();
     (void)done;
@@ -146,6 +160,7 @@ ON_UPDATE_COMMAND_UI(CTopoToolbar1::IdOptions, OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(CTopoToolbar1::IdUserButton, OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(CTopoToolbar1::IdDescriptionButton, OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(CTopoToolbar1::IdLineButton, OnUpdateAlwaysEnabled)
+ON_UPDATE_COMMAND_UI(CTopoToolbar1::IdLayout, OnUpdateAlwaysEnabled)
 ON_UPDATE_COMMAND_UI(CTopoToolbar1::IdLineToggle, OnUpdateLineToggle)
 ON_UPDATE_COMMAND_UI(CTopoToolbar1::IdSplineToggle, OnUpdateSplineToggle)
 ON_UPDATE_COMMAND_UI(CTopoToolbar1::IdArcToggle, OnUpdateArcToggle)
@@ -177,6 +192,7 @@ CToolButton* CTopoToolbar1::GetButton(UINT id)
     case IdDescriptionButton: return &m_descriptionButton;
     case IdMinimise: return &m_minimise;
     case IdUserButton: return &m_userButton;
+    case IdLayout: return &m_layoutButton;
     default: return nullptr;
     }
 }
@@ -204,6 +220,7 @@ void CTopoToolbar1::Activate()
             { IdDescriptionButton, 0, 24399, "Set Point Description", FALSE },
             { IdMinimise, 723, 24402, "Minimize Toolbar", FALSE },
             { IdUserButton, 2800, 24400, "User Defined Button", FALSE },
+            { IdLayout, 2801, 24410, "Layout", FALSE },
         };
         for (const ButtonInfo& info : buttons) {
             CToolButton* button = GetButton(info.id);
@@ -485,6 +502,7 @@ BOOL CTopoToolbar1::OnCommand(WPARAM wParam, LPARAM lParam)
         case IdUserButton: app->GetKeyMap()->RunUserButton(3); return TRUE;
         case IdDescriptionButton: OnDescription(); return TRUE;
         case IdLineButton: OnCurrentLine(); return TRUE;
+        case IdLayout: OnLayout(); return TRUE;
         case IdLineToggle: OnLineToggle(); return TRUE;
         case IdSplineToggle: OnSplineToggle(); return TRUE;
         case IdArcToggle: OnArcToggle(); return TRUE;
@@ -492,6 +510,40 @@ BOOL CTopoToolbar1::OnCommand(WPARAM wParam, LPARAM lParam)
         }
     }
     return CXGToolbar::OnCommand(wParam, lParam);
+}
+
+void CTopoToolbar1::OnLayout()
+{
+    CKestrelwickApp* app = App();
+    if (app == nullptr)
+        return;
+    enum { PagePoint, PageLine, PageElevation, PageCutSheet };
+    int picked = -1;
+    {
+        CNDCUpdateLock lock;
+        CMenuDlg page(nullptr);
+        page.SetCaption(LoadStr(24410, "Layout"));
+        page.SetHelpTopic("staking_menu.htm");
+        page.AddEntry(LoadStr(24411, "Point"), PagePoint, 0);
+        page.AddEntry(LoadStr(24412, "Line/Arc"), PageLine, 0);
+        page.AddEntry(LoadStr(24413, "Elevation"), PageElevation, 0);
+        page.AddEntry(LoadStr(24414, "Cutsheet"), PageCutSheet, 0);
+        if (page.Run(0) == CMenuDlg::Picked)
+            picked = page.GetPickedIndex();
+    }
+    CStakeController* staking = app->GetStakeController();
+    switch (picked) {
+    case PagePoint: staking->StakePoint(nullptr); break;
+    case PageLine: staking->StakeLine(nullptr, 1); break;
+    case PageElevation: {
+        CElevStakeDlg dialog(nullptr);
+        if (dialog.DoModal() == IDOK)
+            app->GetMainFrame()->ShowElevationStakeBar(1, dialog.GetElevation());
+        break;
+    }
+    case PageCutSheet: staking->ShowCutSheets(); break;
+    default: break;
+    }
 }
 
 // The bar's commands arrive through OnCommand, so the idle update would
@@ -545,8 +597,17 @@ void CTopoToolbar1::OnPaint()
         for (int i = 0; i < 3; ++i)
             toggles[i]->MoveWindow(left + 60 + 33 * i, top + 1, 32, height / 2 - 1);
         const int right = left + 159;
-        m_lineButton.MoveWindow(right, top + 1, width - right - 1, height / 2 - 1);
-        m_descriptionButton.MoveWindow(right, height / 2 + 1, width - right - 1, height / 2 - 1);
+        // The Layout button stands at the right end, over both rows; on a
+        // narrow screen it keeps a third of the room and shows its icon
+        // only.
+        const int layoutWidth = std::max(24, std::min(58, (width - right - 1) / 3));
+        const int rowWidth = width - right - 1 - (layoutWidth + 1);
+        m_lineButton.MoveWindow(right, top + 1, rowWidth, height / 2 - 1);
+        m_descriptionButton.MoveWindow(right, height / 2 + 1, rowWidth, height / 2 - 1);
+        m_layoutButton.MoveWindow(right + rowWidth + 1, top + 1, layoutWidth, height - 2);
+        const bool narrow = layoutWidth < 50;
+        m_layoutButton.SetWindowText(narrow ? CString() : LoadStr(24410, "Layout"));
+        m_layoutButton.SetAlign(narrow ? CImageButton::AlignIconOnly : CImageButton::AlignIconTop, TRUE);
         m_userButton.MoveWindow(left + 60, bottom - height / 2, 32, height / 2 - 1);
         CRect label;
         m_nextIdLabel.GetWindowRect(&label);

@@ -30,6 +30,8 @@ public:
         IdDescriptionButton = 2780,
         IdMinimise = 6,
         IdUserButton = 1151,
+        // The Layout page: point, line, elevation staking and cut sheets.
+        IdLayout = 2936,
         IdPointId = 1282,
         IdNextIdLabel = 949
     };
@@ -124,6 +126,8 @@ private:
     // A toggle is checked exactly while the line mode is its value.
     void UpdateToggle(CCmdUI* ui, int mode, BOOL enabled);
     void SyncWithCurrentFigure();
+    // The Layout page: "Point", "Line/Arc", "Elevation" and "Cutsheet".
+    void OnLayout();
     // Shows the values in the controls; 1 when they were shown.
     int ShowValues();
 
@@ -135,6 +139,7 @@ private:
     CToolButton m_descriptionButton;
     CToolButton m_minimise;
     CToolButton m_userButton;
+    CToolButton m_layoutButton;
     CPointIdEdit m_pointId;
     CString m_pointIdText;
     CString m_description;

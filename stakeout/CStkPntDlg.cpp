@@ -94,8 +94,13 @@ KW_REGISTER_DIALOG_TEMPLATE(MakeStkPntLandscapeTemplate);
 UINT StkPntTemplateId()
 {
     CKestrelwickApp* app = GetApp();
-    return app != nullptr && app->IsLandscape() && !app->IsDesktopLayout() ? CStkPntDlg::IDD_LANDSCAPE
-                                                                            : CStkPntDlg::IDD;
+    if (app == nullptr)
+        return CStkPntDlg::IDD;
+    // The desktop's dialogs are the emulated screen, wider than high: the
+    // tall template's coordinate rows would lie under the bottom buttons.
+    const bool wide = app->IsDesktopLayout() ? app->GetEmulatedScreenWidth() > app->GetEmulatedScreenHeight()
+                                             : app->IsLandscape() != 0;
+    return wide ? CStkPntDlg::IDD_LANDSCAPE : CStkPntDlg::IDD;
 }
 
 CStakingList* StkPntList() { return theLandXmlDocument.GetStakingList(); }

@@ -92,6 +92,13 @@ void CSurfaceSettingsDlg::OnLimitTinSide()
     m_boxes[kMaxTinSide].EnableWindow(IsDlgButtonChecked(IdLimitTinSide) == BST_CHECKED);
 }
 
+bool CSurfaceSettingsDlg::IsUntouched(int box)
+{
+    CString text;
+    m_boxes[box].GetWindowText(text);
+    return text == m_openedText[box];
+}
+
 bool CSurfaceSettingsDlg::ReadBox(int box, double& value)
 {
     CString text;
@@ -121,7 +128,11 @@ void CSurfaceSettingsDlg::OnOK()
             return;
         }
     }
-    lf_set_contour_interval(values[kContour]);
+    // An interval left as it opened is not set again: the library's 0
+    // ("Auto", its default) is no interval the setter takes, and the user
+    // never asked to change it.
+    if (!IsUntouched(kContour))
+        lf_set_contour_interval(values[kContour]);
     lf_set_min_elevation(values[kMinElevation]);
     lf_set_grid_size(values[kGridSize]);
     lf_set_max_tin_side(limit ? values[kMaxTinSide] : 0.0);

@@ -39,6 +39,8 @@ private:
     // The box's distance: the value it was opened with while its text is
     // unchanged (the text is rounded to the display precision), else the
     // text read in the project's unit; false when the text is no distance.
+    // The box still shows the text it opened with.
+    bool IsUntouched(int box);
     bool ReadBox(int box, double& value);
 
     CPointIdEdit m_boxes[kBoxes];

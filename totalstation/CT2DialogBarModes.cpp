@@ -130,6 +130,9 @@ int CT2DialogBar::SelectMeasureMode()
         { 28454, "Trilateration", 15, 2835, true },
         { 28461, "Observe Benchmark", 21, 2836, !gnss && complete },
         { 28462, "Add Invert", 26, 2837, true },
+        // The baseline offset tool works from stored points; the instrument
+        // only helps with its distance and offset.
+        { 28463, "Baseline Offset", 27, 2839, true },
         { 28421, "Vertical Plane Projection", 10, 2838, !gnss && complete },
         { 28464, "Point Scanning", 25, 2840, !gnss && complete && canTurn },
     };

@@ -126,6 +126,7 @@ constexpr GlyphIcon kModeGlyphs[] = {
     { 2835, "TL", RGB(100, 100, 40) }, // trilateration
     { 2836, "BM", RGB(100, 100, 40) }, // benchmark
     { 2837, "AI", RGB(100, 100, 40) }, // add invert
+    { 2839, "BO", RGB(100, 100, 40) }, // baseline offset
     { 2838, "VP", RGB(60, 60, 60) }, // vertical plane
     { 2840, "PS", RGB(190, 60, 0) }, // point scanning
     { 561, "E", RGB(0, 110, 160) }, // an EDM mode

@@ -397,21 +397,44 @@ bool IsDroppedList(HWND hwnd)
         && strcasecmp(windowClass, "ComboBox") == 0 && ::SendMessage(hwnd, CB_GETDROPPEDSTATE, 0, 0) != 0;
 }
 
+bool IsUsableButton(CWnd* button)
+{
+    return button != nullptr && button->GetSafeHwnd() != nullptr && button->IsWindowVisible()
+        && button->IsWindowEnabled();
+}
+
+// Whether the dialog's default button (bottom button 1 unless the dialog
+// named another) is there to be pressed.
+bool HasDefaultButton(HWND dialog)
+{
+    const DWORD def = static_cast<DWORD>(::SendMessage(dialog, DM_GETDEFID, 0, 0));
+    if (HIWORD(def) != DC_HASDEFID)
+        return false;
+    const HWND button = ::GetDlgItem(dialog, LOWORD(def));
+    return button != nullptr && ::IsWindowVisible(button);
+}
+
 } // namespace
 
 BOOL CXGDialog::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_KEYDOWN || msg->message == WM_HOTKEY) {
-        // Escape never closes a dialog of the program. It only closes a
-        // dropped list (a combo box's, a grid cell's drop-down), which
-        // cancels the choice.
-        if (msg->wParam == VK_ESCAPE && !IsDroppedList(msg->hwnd))
-            return TRUE;
-        if (msg->wParam == VK_RETURN) {
+        if (msg->wParam == VK_ESCAPE) {
+            // Escape closes a dropped list (which cancels the choice), and
+            // otherwise cancels the dialog through its Cancel button; a
+            // dialog without one stays open.
+            if (!IsDroppedList(msg->hwnd) && !IsUsableButton(m_button2))
+                return TRUE;
+        } else if (msg->wParam == VK_RETURN) {
+            // Enter presses the focused push button, else the default one
+            // (bottom button 1). Where there is none, it moves on to the
+            // next control; a control that takes Enter itself keeps it.
             const HWND focus = ::GetFocus();
-            const bool onButton = (m_button1 && focus == m_button1->GetSafeHwnd())
-                || (m_button2 && focus == m_button2->GetSafeHwnd());
-            if (!onButton)
+            const UINT code = focus != nullptr
+                ? static_cast<UINT>(::SendMessage(focus, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)))
+                : 0u;
+            const bool onPushButton = (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) != 0;
+            if (!onPushButton && !(code & DLGC_WANTALLKEYS) && !HasDefaultButton(GetSafeHwnd()))
                 msg->wParam = VK_TAB;
         } else if (IsKeyPadKey(static_cast<int>(msg->wParam))) {
             m_keyPadTarget = ::GetFocus();

@@ -24,6 +24,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include <cstdlib>
+
 namespace {
 
 // A road "R" north from (E 1000, N 5000), 100 long from `start`, with one
@@ -76,8 +78,9 @@ protected:
         RoadEditorFixture::TearDown();
     }
 
-    // Reads the road and its template and opens the editor on it.
-    void Open(const std::string& xml)
+    // Reads the road and its template and opens the editor on it; `roomy`
+    // gives it a window larger than the program's.
+    void Open(const std::string& xml, bool roomy = true)
     {
         theLandXmlDocument.BuildDisplay(false);
         char pattern[] = "/tmp/kw-template-editor-XXXXXX";
@@ -97,7 +100,8 @@ protected:
         dialog->ShowModeless(1);
         UiPumpUntilIdle();
         // Room for the grid beside the section view.
-        dialog->MoveWindow(0, 0, 480, 600);
+        if (roomy)
+            dialog->MoveWindow(0, 0, 480, 600);
         dialog->SetTemplate(road, nullptr);
         UiPumpUntilIdle();
         grid = dialog->GetGrid();
@@ -499,4 +503,54 @@ TEST_F(GradeModelEditorDlgTest, ATypedStationMovesTheSectionAndTheSlider)
     UiTypeText("abc");
     Tap(grid, 1, 0);
     EXPECT_EQ(dialog->GetStation(), 45.0);
+}
+
+// The desktop's dialog as the program places it (the emulated screen's
+// width) on a 1280 x 1024 screen with the section view on, as it opens
+// there: the grid shows its heading and three rows, clear of the section
+// view, the map buttons and the bottom buttons.
+TEST_F(GradeModelEditorDlgTest, OnTheDesktopTheGridShowsItsRowsBesideTheSectionView)
+{
+    UiUseHeadless(1280, 1024);
+    app->SetLayout(CKestrelwickApp::kLayoutDesktop);
+    const std::string xml = TemplateRoadXml("<Zones side=\"left\">" + TemplateZoneXml("Lane", 1000, 3.5, -2)
+        + TemplateZoneXml("Shoulder", 2000, 1.5, -4) + TemplateZoneXml("Ditch", 3000, 2.0, -25) + "</Zones>");
+    Open(xml, false);
+    auto* sectionView = dialog->GetToolButton(CGradeModelEditorDlg::IdSectionView);
+    ASSERT_NE(sectionView, nullptr);
+    ASSERT_TRUE(sectionView->GetCheck());
+    dialog->Invalidate();
+    UiPumpUntilIdle();
+    if (const char* write = std::getenv("KW_WRITE_PNG"); write != nullptr && std::string(write) == "1")
+        EXPECT_TRUE(UiRenderWindowToPng(
+            dialog->GetSafeHwnd(), TestOutputPath("roadui_template_desktop_placed.png").c_str()));
+    auto rectOf = [&](CWnd* w) {
+        CRect r;
+        w->GetWindowRect(&r);
+        dialog->ScreenToClient(&r);
+        return r;
+    };
+    CRect client;
+    dialog->GetClientRect(&client);
+    EXPECT_EQ(client.Width(), app->GetEmulatedScreenWidth());
+    CRect screen(0, 0, 1280, 1024);
+    CRect window;
+    dialog->GetWindowRect(&window);
+    CRect onScreen;
+    EXPECT_TRUE(onScreen.IntersectRect(&window, &screen) && onScreen == window);
+    ASSERT_EQ(grid->GetRowCount(), 4);
+    const CRect gridRect = rectOf(grid);
+    int rowsHeight = 0;
+    for (int row = 0; row < 4; ++row)
+        rowsHeight += grid->GetRowHeight(row);
+    EXPECT_GE(gridRect.Height(), rowsHeight);
+    CWnd* others[] = { dialog->GetDlgItem(CGradeModelEditorDlg::IdPreview), dialog->GetButton1(),
+        dialog->GetButton2(), sectionView, dialog->GetToolButton(CGradeModelEditorDlg::IdShow2D) };
+    for (CWnd* other : others) {
+        ASSERT_NE(other, nullptr);
+        EXPECT_TRUE(other->IsWindowVisible());
+        CRect overlap;
+        const CRect r = rectOf(other);
+        EXPECT_FALSE(overlap.IntersectRect(&gridRect, &r)) << other->GetDlgCtrlID();
+    }
 }

@@ -39,24 +39,8 @@ protected:
         UiPumpUntilIdle();
     }
 
-    // Runs the steps one at a time, each when the program has nothing else
-    // to do (inside whatever modal loop runs then).
-    void Script(std::vector<std::function<void()>> steps)
-    {
-        m_steps = std::move(steps);
-        m_next = 0;
-        Next();
-    }
-    void Next()
-    {
-        UiQueueIdleAction([this] {
-            if (m_next >= m_steps.size())
-                return;
-            m_steps[m_next++]();
-            Next();
-        });
-    }
-    bool ScriptDone() const { return m_next >= m_steps.size(); }
+    void Script(std::vector<std::function<void()>> steps) { m_script.Run(std::move(steps)); }
+    bool ScriptDone() const { return m_script.Done(); }
 
     static CMenuDlg* Page() { return dynamic_cast<CMenuDlg*>(CWnd::FromHandle(::GetActiveWindow())); }
     // The entry texts in the caller's order and the caption of the open page.
@@ -73,8 +57,7 @@ protected:
     CMainFrame* frame = nullptr;
 
 private:
-    std::vector<std::function<void()>> m_steps;
-    size_t m_next = 0;
+    IdleScript m_script;
 };
 
 TEST_F(MainMenuTest, EveryPageOpensInEveryLayoutInItsOrder)
@@ -100,7 +83,7 @@ TEST_F(MainMenuTest, EveryPageOpensInEveryLayoutInItsOrder)
         { 4, "calculations", "Calculations",
             { "Inverse", "Traverse/Intersection", "Offset Intersection", "Station/Offset",
                 "Rotate/Translate/Scale", "Curve Calculator", "Area Calculator", "Triangle Calculator",
-                "Coordinate Calculator", "Scientific Calculator" } },
+                "Coordinate Calculator", "Scientific Calculator", "Tape Layout" } },
         { 5, "staking", "Staking",
             { "Stake Points", "Stake Line", "Stake Surface", "Staking List", "Stake Alignment",
                 "Cut Sheet Reports" } },

@@ -118,6 +118,23 @@ protected:
         return files;
     }
 
+    // The program started as its main starts it with the command line
+    // option, the project "Site" opened from the start-up's project manager
+    // and its review confirmed; the dialogs that follow are closed.
+    void StartProgramWithProject(const char* option)
+    {
+        ASSERT_TRUE(Create("Site"));
+        doc->OnNewDocument();
+        app->SetProjectDoc(nullptr);
+        doc.reset();
+        app->SetRecentProject("Site");
+        CommandLine({ "kestrelwick", option });
+        ASSERT_TRUE(app->InitInstance());
+        OpenRecentProjectAtStartUp();
+        ASSERT_EQ(app->IsProjectOpen(), 1);
+        UiPumpUntilIdle();
+    }
+
     // Creates a project through the document; true when it opened.
     bool Create(const char* name) { return doc->CreateProject((data + name + "/").c_str()) == 1; }
 

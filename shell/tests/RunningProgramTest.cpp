@@ -60,15 +60,7 @@ protected:
     // the dialogs that follow are closed.
     void StartWithProject(const char* option)
     {
-        ASSERT_TRUE(Create("Site"));
-        doc->OnNewDocument();
-        app->SetProjectDoc(nullptr);
-        doc.reset();
-        app->SetRecentProject("Site");
-        CommandLine({ "kestrelwick", option });
-        ASSERT_TRUE(app->InitInstance());
-        OpenRecentProjectAtStartUp();
-        ASSERT_EQ(app->IsProjectOpen(), 1);
+        StartProgramWithProject(option);
         frame = app->GetMainFrame();
         coding = app->GetTopoToolbar1();
         controls = dynamic_cast<CViewControlDlg*>(frame->GetBar(CMainFrame::BarViewControls));

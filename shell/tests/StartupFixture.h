@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
@@ -34,6 +35,32 @@ public:
     std::vector<std::string> steps;
     int chooserAnswer = 0;
     int chooserRuns = 0;
+};
+
+// Runs steps one at a time, each when the program has nothing else to do
+// (inside whatever modal loop runs then).
+class IdleScript {
+public:
+    void Run(std::vector<std::function<void()>> steps)
+    {
+        m_steps = std::move(steps);
+        m_next = 0;
+        Next();
+    }
+    bool Done() const { return m_next >= m_steps.size(); }
+
+private:
+    void Next()
+    {
+        UiQueueIdleAction([this] {
+            if (m_next >= m_steps.size())
+                return;
+            m_steps[m_next++]();
+            Next();
+        });
+    }
+    std::vector<std::function<void()>> m_steps;
+    size_t m_next = 0;
 };
 
 class StartupTest : public ::testing::Test {

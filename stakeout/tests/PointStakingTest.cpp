@@ -326,3 +326,47 @@ TEST_F(PointStakingTest, CheckRoadNamesWhatTheRoadLacks)
         }
     }
 }
+
+// The coordinate rows lie inside the client area and clear of the bottom
+// buttons in every layout (the desktop's dialog is the emulated screen,
+// wider than high).
+TEST_F(PointStakingTest, TheCoordinateRowsAreClearOfTheBottomButtons)
+{
+    const struct {
+        const char* name;
+        int width, height, layout;
+        bool landscape;
+    } layouts[] = { { "desktop", 1024, 768, 1947, true }, { "landscape", 320, 240, 1151, true },
+        { "portrait", 240, 320, 1814, false } };
+    Connect();
+    for (const auto& l : layouts) {
+        SCOPED_TRACE(l.name);
+        UseScreen(l.width, l.height, l.layout, l.landscape);
+        CStkPntDlg dialog;
+        ASSERT_EQ(dialog.ShowModeless(1), 1);
+        UiPumpUntilIdle();
+        CRect client;
+        dialog.GetClientRect(&client);
+        auto rectOf = [&](CWnd* w) {
+            CRect r;
+            w->GetWindowRect(&r);
+            dialog.ScreenToClient(&r);
+            return r;
+        };
+        const CRect buttons[] = { rectOf(dialog.GetButton1()), rectOf(dialog.GetButton2()) };
+        for (UINT id : { CStkPntDlg::IdNorthLabel, CStkPntDlg::IdNorthValue, CStkPntDlg::IdEastLabel,
+                 CStkPntDlg::IdEastValue, CStkPntDlg::IdElevationLabel, CStkPntDlg::IdElevationValue }) {
+            CWnd* row = dialog.GetDlgItem(id);
+            ASSERT_NE(row, nullptr) << id;
+            EXPECT_TRUE(row->IsWindowVisible()) << id;
+            const CRect r = rectOf(row);
+            CRect inside;
+            EXPECT_TRUE(inside.IntersectRect(&r, &client) && inside == r) << id;
+            for (const CRect& b : buttons) {
+                CRect overlap;
+                EXPECT_FALSE(overlap.IntersectRect(&r, &b)) << id;
+            }
+        }
+        dialog.CloseModeless();
+    }
+}

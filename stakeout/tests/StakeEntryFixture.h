@@ -60,6 +60,19 @@ protected:
 
     void Connect() { ASSERT_EQ(instrument->Connect(), 1); }
 
+    // A main window of the layout's size on a screen of that size (the
+    // desktop keeps its emulated 320 by 240 dialogs).
+    void UseScreen(int width, int height, int layout, bool landscape)
+    {
+        frame.reset();
+        UiUseHeadless(width, height);
+        app->SetLayout(layout);
+        app->SetLandscape(landscape);
+        if (layout != 1947)
+            app->SetEmulatedScreenSize(width, height);
+        frame = std::make_unique<BarFrame>(app.get(), width, height);
+    }
+
     cogo_point_rec Stored(const char* id)
     {
         cogo_point_rec record;

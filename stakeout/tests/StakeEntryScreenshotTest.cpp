@@ -29,13 +29,7 @@ protected:
     {
         StakeEntryFixture::SetUp();
         const EntryScreen& s = GetParam();
-        frame.reset();
-        UiUseHeadless(s.width, s.height);
-        app->SetLayout(s.layout);
-        app->SetLandscape(s.landscape);
-        if (s.layout != 1947)
-            app->SetEmulatedScreenSize(s.width, s.height);
-        frame = std::make_unique<BarFrame>(app.get(), s.width, s.height);
+        UseScreen(s.width, s.height, s.layout, s.landscape);
         Connect();
     }
     std::string Name(const char* what) const

@@ -392,6 +392,25 @@ TEST_F(SurfaceDialogsTest, OkWritesEveryValueAndClearedLimitGivesNoLimit)
     EXPECT_TRUE(boxes.empty());
 }
 
+// The library's own default interval, 0 ("Auto"), is no interval its
+// setter takes: OK (here by Enter) with the box untouched keeps it and
+// warns about nothing, while a changed box is still written.
+TEST_F(SurfaceDialogsTest, AnUntouchedAutoIntervalIsKeptWithoutAWarning)
+{
+    lf_opt.interval = 0.0;
+    lf_set_min_elevation(0);
+    CSurfaceSettingsDlg dialog;
+    const int result = Run<CSurfaceSettingsDlg>(dialog, [](CSurfaceSettingsDlg& d) {
+        Type(d, CSurfaceSettingsDlg::IdMinElevation, "7");
+        d.GetDlgItem(CSurfaceSettingsDlg::IdMinElevation)->SetFocus();
+        UiKeyPress(VK_RETURN);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(lf_get_contour_interval(), 0.0);
+    EXPECT_DOUBLE_EQ(lf_get_min_elevation(), 7);
+    EXPECT_TRUE(boxes.empty()) << boxes[0];
+}
+
 TEST_F(SurfaceDialogsTest, UnchangedBoxesWriteTheExactValuesBack)
 {
     // Shown rounded to three places; OK without changes must not round them.

@@ -338,22 +338,22 @@ TEST_F(ToolbarTest, TheModeMenuOffersWhatTheSetupAndTheInstrumentAllow)
     ASSERT_EQ(instrument->CanTurn(), 1);
     EXPECT_EQ(MenuEntries(bar),
         (std::vector<std::string> { "Temporary (No Store)", "Occupy Point", "Multi-Set", "Resection", "Trilateration",
-            "Add Invert" }));
+            "Add Invert", "Baseline Offset" }));
 
     CompleteSetup();
     const std::vector<std::string> complete = MenuEntries(bar);
-    EXPECT_EQ(complete.size(), 22u);
+    EXPECT_EQ(complete.size(), 23u);
     EXPECT_EQ(complete.back(), "Point Scanning");
 
     // A model that cannot turn is offered no scanning.
     ASSERT_EQ(instrument->SelectModel(0x40002, 1), 1);
     ASSERT_EQ(instrument->CanTurn(), 0);
     const std::vector<std::string> noTurn = MenuEntries(bar);
-    EXPECT_EQ(noTurn.size(), 21u);
+    EXPECT_EQ(noTurn.size(), 22u);
     EXPECT_EQ(std::count(noTurn.begin(), noTurn.end(), "Point Scanning"), 0);
 
     app.SetInstrumentType(4);
-    EXPECT_EQ(MenuEntries(bar), (std::vector<std::string> { "Check Point", "Trilateration", "Add Invert" }));
+    EXPECT_EQ(MenuEntries(bar), (std::vector<std::string> { "Check Point", "Trilateration", "Add Invert", "Baseline Offset" }));
 }
 
 TEST_F(ToolbarTest, APickedEntryStartsItsMode)

@@ -314,22 +314,57 @@ TEST_F(XGDialogTest, TheBodyWindowEndsAboveTheBottomButtons)
     }
 }
 
-TEST_F(XGDialogTest, EnterMovesToTheNextControlAndEscapeDoesNothing)
+// Enter presses the default button (OK) from an edit box, Escape presses
+// Cancel; each ends the modal run with its button's answer.
+TEST_F(XGDialogTest, EnterPressesOkAndEscapeCancelsFromAnEditBox)
+{
+    const struct {
+        UINT key;
+        int answer;
+    } cases[] = { { VK_RETURN, IDOK }, { VK_ESCAPE, IDCANCEL } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        CTestDialog dlg;
+        UiQueueIdleAction([&] {
+            dlg.GetDlgItem(kEditSecond)->SetFocus();
+            UiTypeText("12");
+            UiKeyPress(c.key);
+        });
+        EXPECT_EQ(dlg.DoModal(), c.answer);
+    }
+}
+
+// Where there is no OK button Enter moves on to the next control, and
+// where there is no Cancel button Escape leaves the dialog open.
+TEST_F(XGDialogTest, WithoutTheButtonsEnterMovesOnAndEscapeKeepsTheDialog)
 {
     CTestDialog dlg;
-    Open(dlg, 1);
+    Open(dlg, 0);
     dlg.GetDlgItem(kEditFirst)->SetFocus();
     UiKeyPress(VK_RETURN);
     UiPumpUntilIdle();
     EXPECT_EQ(CWnd::GetFocus()->GetSafeHwnd(), dlg.GetDlgItem(kEditSecond)->GetSafeHwnd());
     UiKeyPress(VK_ESCAPE);
     UiPumpUntilIdle();
-    EXPECT_TRUE(dlg.GetSafeHwnd());
     EXPECT_TRUE(dlg.IsWindowVisible());
     EXPECT_EQ(CWnd::GetFocus()->GetSafeHwnd(), dlg.GetDlgItem(kEditSecond)->GetSafeHwnd());
+    dlg.CloseModeless();
 }
 
-TEST_F(XGDialogTest, EscapeClosesADroppedListWithoutAChoiceButNeverTheDialog)
+// A disabled Cancel button is not pressed by Escape either.
+TEST_F(XGDialogTest, EscapeLeavesTheDialogWhoseCancelIsDisabled)
+{
+    CTestDialog dlg;
+    Open(dlg, 1);
+    dlg.GetButton2()->EnableWindow(FALSE);
+    dlg.GetDlgItem(kEditFirst)->SetFocus();
+    UiKeyPress(VK_ESCAPE);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    dlg.CloseModeless();
+}
+
+TEST_F(XGDialogTest, EscapeClosesADroppedListWithoutAChoiceAndThenCancels)
 {
     CTestDialog dlg;
     Open(dlg, 1);
@@ -347,27 +382,20 @@ TEST_F(XGDialogTest, EscapeClosesADroppedListWithoutAChoiceButNeverTheDialog)
     EXPECT_FALSE(combo.GetDroppedState());
     EXPECT_EQ(combo.GetCurSel(), 0);
     EXPECT_TRUE(dlg.IsWindowVisible());
-    UiKeyPress(VK_ESCAPE); // closed: Escape is nobody's
+    UiKeyPress(VK_ESCAPE); // closed: now Escape is the dialog's Cancel
     UiPumpUntilIdle();
-    EXPECT_TRUE(dlg.IsWindowVisible());
-    EXPECT_EQ(CWnd::GetFocus()->GetSafeHwnd(), combo.GetSafeHwnd());
+    EXPECT_FALSE(dlg.IsWindowVisible());
     combo.DestroyWindow();
 }
 
-TEST_F(XGDialogTest, ModalDialogIgnoresEscapeAndEndsByEnterOnOk)
+TEST_F(XGDialogTest, ModalDialogEndsByEnterOnOk)
 {
     CTestDialog dlg;
-    bool aliveAfterEscape = false;
     UiQueueIdleAction([&] {
-        UiKeyPress(VK_ESCAPE);
-        UiQueueIdleAction([&] {
-            aliveAfterEscape = dlg.GetSafeHwnd() && dlg.IsWindowVisible();
-            dlg.GetButton1()->SetFocus();
-            UiKeyPress(VK_RETURN);
-        });
+        dlg.GetButton1()->SetFocus();
+        UiKeyPress(VK_RETURN);
     });
     EXPECT_EQ(dlg.DoModal(), IDOK);
-    EXPECT_TRUE(aliveAfterEscape);
 }
 
 TEST_F(XGDialogTest, EnterOnCancelCancels)

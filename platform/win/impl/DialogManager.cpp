@@ -11,6 +11,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <utility>
 
 namespace winimpl {
 
@@ -68,6 +69,24 @@ void CollectControls(WindowNode* parent, std::vector<WindowNode*>& out)
         }
         out.push_back(c);
     }
+}
+
+// The group of control `i`: from a WS_GROUP control up to the next one
+// (start included, end excluded).
+std::pair<size_t, size_t> GroupAround(const std::vector<WindowNode*>& all, size_t i)
+{
+    size_t start = i;
+    while (start > 0 && !(all[start]->style & WS_GROUP))
+        --start;
+    size_t end = i + 1;
+    while (end < all.size() && !(all[end]->style & WS_GROUP))
+        ++end;
+    return { start, end };
+}
+
+bool IsRadio(const WindowNode* c)
+{
+    return (SendMessage(c->hwnd, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) != 0;
 }
 
 bool IsPushButtonCode(UINT code)
@@ -171,7 +190,7 @@ public:
             if (lParam)
                 target = reinterpret_cast<HWND>(wParam);
             else
-                target = CheckedRadioOfGroup(hwnd, GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0));
+                target = GetNextDlgTabItem(hwnd, GetFocus(), wParam != 0);
             if (target != nullptr) {
                 SetFocus(target);
                 SelectAllIfEdit(target);
@@ -200,24 +219,6 @@ public:
     }
 
 private:
-    // Tabbing into a group of radio buttons lands on the checked one.
-    static HWND CheckedRadioOfGroup(HWND dialog, HWND target)
-    {
-        if (target == nullptr || !(SendMessage(target, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
-            || SendMessage(target, BM_GETCHECK, 0, 0) == BST_CHECKED)
-            return target;
-        HWND h = target;
-        for (int guard = 0; guard < 256; ++guard) {
-            h = GetNextDlgGroupItem(dialog, h, FALSE);
-            if (h == nullptr || h == target)
-                break;
-            if ((SendMessage(h, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON)
-                && SendMessage(h, BM_GETCHECK, 0, 0) == BST_CHECKED)
-                return h;
-        }
-        return target;
-    }
-
     static constexpr UINT WM_QUERYDRAGICON_ = 0x0037;
     static constexpr UINT WM_VKEYTOITEM_ = 0x002E;
 
@@ -548,13 +549,51 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
         return nullptr;
     std::vector<WindowNode*> all;
     CollectControls(d, all);
+    // A group of radio buttons is one stop, as on Windows: its checked
+    // button (else its first tab stop). Without this every radio with
+    // WS_TABSTOP is a stop of its own, and Tab from the checked one, which
+    // lands on the checked one again, never leaves the group.
     std::vector<WindowNode*> stops;
-    for (WindowNode* c : all)
-        if (IsTabCandidate(c) && (c->style & WS_TABSTOP))
-            stops.push_back(c);
+    std::map<WindowNode*, WindowNode*> stopOf;
+    for (size_t i = 0; i < all.size(); ++i) {
+        WindowNode* c = all[i];
+        if (!IsTabCandidate(c))
+            continue;
+        if (!IsRadio(c)) {
+            if (c->style & WS_TABSTOP) {
+                stops.push_back(c);
+                stopOf[c] = c;
+            }
+            continue;
+        }
+        if (stopOf.count(c))
+            continue;
+        const auto [start, end] = GroupAround(all, i);
+        WindowNode* firstStop = nullptr;
+        WindowNode* checked = nullptr;
+        std::vector<WindowNode*> radios;
+        for (size_t k = start; k < end; ++k) {
+            WindowNode* r = all[k];
+            if (!IsTabCandidate(r) || !IsRadio(r))
+                continue;
+            radios.push_back(r);
+            if (firstStop == nullptr && (r->style & WS_TABSTOP))
+                firstStop = r;
+            if (checked == nullptr && SendMessage(r->hwnd, BM_GETCHECK, 0, 0) == BST_CHECKED)
+                checked = r;
+        }
+        if (firstStop == nullptr)
+            continue;
+        WindowNode* stop = checked != nullptr ? checked : firstStop;
+        stops.push_back(stop);
+        for (WindowNode* r : radios)
+            stopOf[r] = stop;
+    }
     if (stops.empty())
         return control;
     WindowNode* cur = Node(control);
+    if (auto s = stopOf.find(cur); s != stopOf.end())
+        cur = s->second;
     auto it = std::find(stops.begin(), stops.end(), cur);
     if (it == stops.end()) {
         if (cur == nullptr)
@@ -564,15 +603,16 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous)
         auto pos = std::find(all.begin(), all.end(), cur);
         if (pos == all.end())
             return previous ? stops.back()->hwnd : stops.front()->hwnd;
+        auto isStop = [&](WindowNode* c) { return std::find(stops.begin(), stops.end(), c) != stops.end(); };
         if (!previous) {
             for (auto p = pos + 1; p != all.end(); ++p)
-                if (IsTabCandidate(*p) && ((*p)->style & WS_TABSTOP))
+                if (isStop(*p))
                     return (*p)->hwnd;
             return stops.front()->hwnd;
         }
         for (auto p = pos; p != all.begin();) {
             --p;
-            if (IsTabCandidate(*p) && ((*p)->style & WS_TABSTOP))
+            if (isStop(*p))
                 return (*p)->hwnd;
         }
         return stops.back()->hwnd;
@@ -595,14 +635,8 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous)
     auto it = std::find(all.begin(), all.end(), cur);
     if (it == all.end())
         return all.front()->hwnd;
-    // The group runs from a WS_GROUP control to the next one.
     size_t i = static_cast<size_t>(it - all.begin());
-    size_t start = i;
-    while (start > 0 && !(all[start]->style & WS_GROUP))
-        --start;
-    size_t end = i + 1;
-    while (end < all.size() && !(all[end]->style & WS_GROUP))
-        ++end;
+    const auto [start, end] = GroupAround(all, i);
     size_t count = end - start;
     for (size_t k = 1; k < count; ++k) {
         size_t j = previous ? start + (i - start + count - k) % count : start + (i - start + k) % count;

@@ -390,6 +390,64 @@ TEST_F(DialogTest, TabVisitsTabStopsInOrderSkippingDisabledOnes)
     EXPECT_EQ(dlg.IsDlgButtonChecked(kRadio2), 0u);
 }
 
+// Radios that are each a tab stop (as many templates make them): after the
+// arrows changed the checked one, Tab leaves the group for the next control
+// and comes back to the checked radio; a group with nothing checked is
+// entered at its first radio.
+DialogTemplate MakeRadioTemplate()
+{
+    DialogTemplate t;
+    t.id = 9003;
+    t.cx = 160;
+    t.cy = 80;
+    t.caption = "Radios";
+    t.fontFace = "Tahoma";
+    auto add = [&](const char* cls, const char* text, UINT id, int y, DWORD style) {
+        DialogItemTemplate i;
+        i.className = cls;
+        i.text = text;
+        i.id = id;
+        i.x = 7;
+        i.y = y;
+        i.cx = 60;
+        i.cy = 10;
+        i.style = style | WS_VISIBLE;
+        t.items.push_back(i);
+    };
+    add("Button", "A", 2001, 5, BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP);
+    add("Button", "B", 2002, 17, BS_AUTORADIOBUTTON | WS_TABSTOP);
+    add("Button", "C", 2003, 29, BS_AUTORADIOBUTTON | WS_TABSTOP);
+    add("Button", "X", 2011, 41, BS_AUTORADIOBUTTON | WS_TABSTOP | WS_GROUP);
+    add("Button", "Y", 2012, 53, BS_AUTORADIOBUTTON | WS_TABSTOP);
+    add("Button", "OK", IDOK, 65, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP);
+    add("Button", "Cancel", IDCANCEL, 65, BS_PUSHBUTTON | WS_TABSTOP);
+    return t;
+}
+KW_REGISTER_DIALOG_TEMPLATE(MakeRadioTemplate);
+
+TEST_F(DialogTest, EveryRadioATabStopStillMakesOneStopPerGroup)
+{
+    CDialog dlg(9003, nullptr);
+    ASSERT_TRUE(dlg.Create(9003));
+    dlg.ShowWindow(SW_SHOW);
+    dlg.CheckDlgButton(2001, BST_CHECKED);
+    ::SetFocus(dlg.GetDlgItem(2001)->m_hWnd);
+    UiKeyPress(VK_DOWN);
+    UiKeyPress(VK_DOWN);
+    UiPumpUntilIdle();
+    ASSERT_EQ(dlg.IsDlgButtonChecked(2003), 1u);
+    std::vector<int> visited;
+    for (int i = 0; i < 5; ++i) {
+        UiKeyPress(VK_TAB);
+        UiPumpUntilIdle();
+        visited.push_back(::GetDlgCtrlID(::GetFocus()));
+    }
+    EXPECT_EQ(visited, (std::vector<int> { 2011, IDOK, IDCANCEL, 2003, 2011 }));
+    UiKeyChord(VK_SHIFT, VK_TAB);
+    UiPumpUntilIdle();
+    EXPECT_EQ(::GetDlgCtrlID(::GetFocus()), 2003);
+}
+
 TEST_F(DialogTest, EnterPressesTheFocusedButtonOrTheDefaultOne)
 {
     TestDialog dlg;

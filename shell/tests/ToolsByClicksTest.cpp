@@ -1,0 +1,126 @@
+// Tools a surveyor opens by clicks alone in the running program: the
+// baseline offset tool from "Select Measure Mode", Tape Layout from the
+// Calculations page, and elevation staking from the coding bar's Layout
+// page.
+#include "ProjectFixture.h"
+
+#include "measure/CSetupManager.h"
+#include "shell/MainFrame.h"
+#include "shell/MenuDlg.h"
+#include "shell/TopoToolbar1.h"
+#include "stakeout/CElevStakeDlg.h"
+#include "stakeout/CStakeBar.h"
+#include "stakeout/CTapeLayoutDlg.h"
+#include "ui/ToolButton.h"
+
+#include <functional>
+
+namespace {
+
+class ToolsByClicksTest : public ProjectTest {
+protected:
+    void SetUp() override
+    {
+        ProjectTest::SetUp();
+        StartProgramWithProject("-desktop");
+        frame = app->GetMainFrame();
+    }
+
+    void Script(std::vector<std::function<void()>> steps) { m_script.Run(std::move(steps)); }
+    bool ScriptDone() const { return m_script.Done(); }
+
+    static CMenuDlg* Page() { return dynamic_cast<CMenuDlg*>(CWnd::FromHandle(::GetActiveWindow())); }
+    // Clicks the entry of the page in front that reads `text`.
+    static void ClickEntry(const char* text)
+    {
+        CMenuDlg* page = Page();
+        ASSERT_NE(page, nullptr) << text;
+        for (int i = 0; i < page->GetEntryCount(); ++i)
+            if (page->GetEntryButton(i)->GetWindowTextString() == text) {
+                UiClickCenter(page->GetEntryButton(i)->GetSafeHwnd());
+                return;
+            }
+        FAIL() << "no entry " << text;
+    }
+    void ClickCodingBar(UINT id)
+    {
+        CWnd* button = app->GetTopoToolbar1()->GetDlgItem(id);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->IsWindowVisible());
+        ASSERT_TRUE(button->IsWindowEnabled());
+        UiClickCenter(button->GetSafeHwnd());
+    }
+
+    CMainFrame* frame = nullptr;
+
+private:
+    IdleScript m_script;
+};
+
+TEST_F(ToolsByClicksTest, BaselineOffsetFromSelectMeasureMode)
+{
+    std::string caption;
+    Script({ [] { ClickEntry("Survey Methods"); },
+        [&] {
+            caption = Page() != nullptr ? std::string(Page()->GetCaption()) : std::string();
+            ClickEntry("Baseline Offset");
+        } });
+    ClickCodingBar(CTopoToolbar1::IdOptions);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(caption, "Select Measure Mode");
+    EXPECT_EQ(frame->GetToolbarMode(), 24);
+}
+
+TEST_F(ToolsByClicksTest, TapeLayoutFromTheCalculationsPage)
+{
+    Script({ [] { ClickEntry("Calculations"); }, [] { ClickEntry("Tape Layout"); } });
+    ClickCodingBar(CTopoToolbar1::IdOptions);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(ScriptDone());
+    CTapeLayoutDlg* tape = app->GetSetupManager()->StartTapeLayout();
+    ASSERT_TRUE(tape->GetSafeHwnd());
+    EXPECT_TRUE(tape->IsWindowVisible());
+    // Its Close button brings the menu back.
+    UiClickCenter(tape->GetButton2()->GetSafeHwnd());
+    bool menuAgain = false;
+    UiQueueIdleAction([&] {
+        if (CMenuDlg* page = Page()) {
+            menuAgain = true;
+            page->EndDialog(IDOK);
+        }
+    });
+    UiPumpUntilIdle();
+    EXPECT_FALSE(tape->IsWindowVisible());
+    EXPECT_TRUE(menuAgain);
+}
+
+TEST_F(ToolsByClicksTest, ElevationStakingFromTheCodingBarsLayoutPage)
+{
+    std::vector<std::string> entries;
+    Script({ [&] {
+                CMenuDlg* page = Page();
+                ASSERT_NE(page, nullptr);
+                for (int i = 0; i < page->GetEntryCount(); ++i)
+                    entries.emplace_back(page->GetEntryButton(i)->GetWindowTextString());
+                ClickEntry("Elevation");
+            },
+        [] {
+            auto* dialog = dynamic_cast<CElevStakeDlg*>(CWnd::FromHandle(::GetActiveWindow()));
+            ASSERT_NE(dialog, nullptr);
+            UiClickCenter(dialog->GetDlgItem(CElevStakeDlg::IdElevation)->GetSafeHwnd());
+            ::SendMessage(::GetFocus(), EM_SETSEL, 0, -1);
+            UiTypeText("101.25");
+            UiClickCenter(dialog->GetButton1()->GetSafeHwnd());
+        } });
+    ClickCodingBar(CTopoToolbar1::IdLayout);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(entries, (std::vector<std::string> { "Point", "Line/Arc", "Elevation", "Cutsheet" }));
+    EXPECT_EQ(frame->GetToolbarMode(), 7);
+    CStakeBar* bar = frame->GetStakeBar();
+    EXPECT_EQ(bar->GetKind(), CStakeBar::StakingElevation);
+    EXPECT_TRUE(bar->IsWindowVisible());
+}
+
+} // namespace
