@@ -441,7 +441,8 @@ TEST_F(ProfileDrawingTest, ThePlotRendersAtPhoneAndDesktopSizes)
         }
         EXPECT_GT(inked, 0) << width;
         const std::string name = "profile_plot_" + std::to_string(width) + "x" + std::to_string(height) + ".png";
-        EXPECT_EQ(cairo_surface_write_to_png(surface, TestOutputPath(name.c_str()).c_str()), CAIRO_STATUS_SUCCESS);
+        if (TestPicturesWanted())
+            EXPECT_EQ(cairo_surface_write_to_png(surface, TestOutputPath(name.c_str()).c_str()), CAIRO_STATUS_SUCCESS);
         cairo_destroy(cr);
         cairo_surface_destroy(surface);
         scene_delete_by_key(window);

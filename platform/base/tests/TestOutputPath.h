@@ -2,8 +2,19 @@
 // beside the test program.
 #pragma once
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
+
+// Whether a test should leave the pictures it renders: only when a person
+// asks with KW_WRITE_PNG=1 (the window layer's UiRender*ToPng honour the
+// same variable).
+inline bool TestPicturesWanted()
+{
+    const char* v = std::getenv("KW_WRITE_PNG");
+    return v != nullptr && std::strcmp(v, "1") == 0;
+}
 
 inline std::string TestOutputPath(const char* name)
 {

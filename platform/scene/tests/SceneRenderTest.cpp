@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/base/tests/TestOutputPath.h"
+
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -539,10 +542,13 @@ TEST_F(SceneRender, WritesTheSampleScenePicture)
 
     Surface s(640, 480);
     ASSERT_TRUE(scene_render(view, s.cr, 640, 480));
-    const char* dir = std::getenv("KW_SCENE_PICTURE_DIR");
-    std::string path = std::string(dir ? dir : ".") + "/scene_sample.png";
-    ASSERT_EQ(cairo_surface_write_to_png(s.surface, path.c_str()), CAIRO_STATUS_SUCCESS);
-    std::printf("sample scene written to %s\n", path.c_str());
+    // The picture is for a person to look at: written only when asked.
+    if (TestPicturesWanted()) {
+        const char* dir = std::getenv("KW_SCENE_PICTURE_DIR");
+        std::string path = std::string(dir ? dir : ".") + "/scene_sample.png";
+        ASSERT_EQ(cairo_surface_write_to_png(s.surface, path.c_str()), CAIRO_STATUS_SUCCESS);
+        std::printf("sample scene written to %s\n", path.c_str());
+    }
     // Something was drawn across the window.
     EXPECT_GT(s.countNot(0, 0, 639, 479, 0xFFFFFFu), 640 * 480 / 5);
 }
