@@ -223,6 +223,11 @@ int CRawFile::WriteOccupyBacksight(const cogo_point_rec* occupied, const cogo_po
 int CRawFile::WritePointRecord(const char* type, const cogo_point_rec* point)
 {
     cogo_point_rec p = CopyOrEmpty(point);
+    // The note follows the code after a ':', as the crew types it, so that
+    // processing rebuilds the point with it.
+    if (p.note[0] != '\0')
+        return WriteRecord("%s,PN%s,N %.4f,E %.4f,EL%.4f,--%s:%s", type, p.id, p.north, p.east, p.elevation,
+            p.code, p.note);
     return WriteRecord("%s,PN%s,N %.4f,E %.4f,EL%.4f,--%s", type, p.id, p.north, p.east, p.elevation, p.code);
 }
 
@@ -245,6 +250,16 @@ int CRawFile::WriteStorePointFromCgPoint(const CCgPoint* point)
     point->ToCogoPoint(&record);
     ClearNoDescription(&record);
     return WriteStorePoint(&record);
+}
+
+int CRawFile::WriteEditedPoint(const cogo_point_rec* point, int surveyType)
+{
+    // Processing lets a plain SP replace neither an observed point nor a
+    // control point; the crew's edit of one is recorded as an adjustment,
+    // which does.
+    if (surveyType == kPointSurveySideShot || surveyType == kPointSurveyControl)
+        return WriteAdjustedPoint(point);
+    return WriteStorePoint(point);
 }
 
 int CRawFile::WriteAdjustedPoint(const cogo_point_rec* point)

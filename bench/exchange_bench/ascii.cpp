@@ -9,6 +9,10 @@
 // The export is timed against a bare formatted write of the same lines to a
 // plain file ("vs_bare").
 //
+// The import with "Write SP record to raw file" on (the dialog's default)
+// is timed against the same import without raw records: 100,000 points,
+// goal within 2x ("vs_without").
+//
 // The points live in the point database's own in-memory collection: the
 // comparison is of the file's handling against the store, not of the disk.
 // The suite's smoke run (KW_EXCHANGE_BENCH_SMALL set) uses 20,000 points.
@@ -17,6 +21,7 @@
 #include "exchange/CImportCoordsDlg.h"
 #include "foundation/cogo_point.h"
 #include "model/CPointDatabase.h"
+#include "records/CRawFile.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/ResourceText.h"
 #include "shell/KestrelwickApp.h"
@@ -93,21 +98,27 @@ struct AsciiProject {
     std::unique_ptr<CPointDatabase> database;
 };
 
+// A Standard file of the first `count` points.
+void WriteImportFile(const std::string& path, int count)
+{
+    AsciiCoordinateFormat format;
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        AppendAsciiCoordinateLine(text, AsciiProject::Record(i), nullptr, format, 3);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file != nullptr) {
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+}
+
 // The same file for every run.
 const std::string& ImportFile(AsciiProject& project)
 {
     static std::string path;
     if (path.empty()) {
         path = project.folder + "import.csv";
-        AsciiCoordinateFormat format;
-        std::string text;
-        for (int i = 0; i < AsciiPointCount(); ++i)
-            AppendAsciiCoordinateLine(text, AsciiProject::Record(i), nullptr, format, 3);
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (file != nullptr) {
-            std::fwrite(text.data(), 1, text.size(), file);
-            std::fclose(file);
-        }
+        WriteImportFile(path, AsciiPointCount());
     }
     return path;
 }
@@ -169,6 +180,59 @@ void BM_AsciiImport(benchmark::State& state)
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
 }
 BENCHMARK(BM_AsciiImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The raw-record import's file: 100,000 points (5,000 in the smoke run).
+int RawImportPointCount()
+{
+    return std::getenv("KW_EXCHANGE_BENCH_SMALL") != nullptr ? 5000 : 100000;
+}
+
+void BM_AsciiImportWithRawRecords(benchmark::State& state)
+{
+    AsciiProject project;
+    const int count = RawImportPointCount();
+    const std::string path = project.folder + "raw-import.csv";
+    WriteImportFile(path, count);
+    const std::string rawPath = project.folder + "bench.raw";
+    CRawFile* raw = project.app.GetRawFile();
+    double without = 0, with = 0;
+    for (auto _ : state) {
+        int imported[2] = { 0, 0 };
+        for (int writeRaw : { 0, 1 }) {
+            project.Fresh();
+            std::remove(rawPath.c_str());
+            if (!raw->OpenAndProcess(CString(rawPath.c_str()), CRawFile::kModeScan)) {
+                state.SkipWithError("the raw file cannot be made");
+                return;
+            }
+            raw->Close();
+            const auto start = std::chrono::steady_clock::now();
+            CImportCoordsDlg dialog;
+            dialog.SetInputPath(CString(path.c_str()));
+            dialog.SetWriteRawRecords(writeRaw);
+            imported[writeRaw] = dialog.ReadCoordinateFile();
+            (writeRaw == 1 ? with : without) += SecondsSince(start);
+        }
+        // Every point stored, and with raw records every one recorded.
+        std::FILE* file = std::fopen(rawPath.c_str(), "rb");
+        long records = 0;
+        char line[1100];
+        while (file != nullptr && std::fgets(line, sizeof line, file) != nullptr)
+            records += std::strncmp(line, "SP,", 3) == 0;
+        if (file != nullptr)
+            std::fclose(file);
+        if (imported[0] != count || imported[1] != count || records != count) {
+            state.SkipWithError("not every point was stored and recorded");
+            break;
+        }
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["without_s"] = without / runs;
+    state.counters["with_raw_s"] = with / runs;
+    state.counters["vs_without"] = without > 0 ? with / without : 0;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+}
+BENCHMARK(BM_AsciiImportWithRawRecords)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_AsciiExport(benchmark::State& state)
 {

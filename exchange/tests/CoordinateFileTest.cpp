@@ -386,6 +386,46 @@ TEST_F(CoordinateFileTest, ImportRecordsStoredPointsInTheRawFile)
     EXPECT_EQ(RawLines().back(), "--Import Coordinate File: " + std::string(path.c_str()));
 }
 
+// Appends to the raw file, counted through the file fault hook (which every
+// durable append asks), answering that none fails.
+int g_rawAppends = 0;
+bool CountRawAppends(const std::string& osPath)
+{
+    if (osPath.size() >= 4 && osPath.compare(osPath.size() - 4, 4, ".raw") == 0)
+        ++g_rawAppends;
+    return false;
+}
+
+TEST_F(CoordinateFileTest, AnImportWritesItsRawRecordsInOneBatchKeptWhenItStopsPartWay)
+{
+    std::string text;
+    for (int i = 1; i <= 500; ++i)
+        text += "P" + std::to_string(i) + ",1000,2000,3,FENCE\r\n";
+    text += "bad\r\nP501,1,2,3,X\r\n";
+    const CString path = PathOf("batch.csv");
+    WriteBytes(path, text);
+    const size_t before = RawLines().size();
+    g_rawAppends = 0;
+    SetFileFaultHook(&CountRawAppends);
+    int stored = 0;
+    {
+        // No at the bad line ends the import there.
+        MessageBoxRecorder no(IDNO);
+        stored = Import(path, AsciiCoordinateFormat::kStandard, ',');
+    }
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(stored, 500);
+    EXPECT_EQ(g_rawAppends, 1);
+    // Every point stored is recorded, after the import's note.
+    const std::vector<std::string> all = RawLines();
+    ASSERT_EQ(all.size(), before + 501);
+    EXPECT_EQ(all[before], "--Import Coordinate File: " + std::string(path.c_str()));
+    EXPECT_EQ(all.back().rfind("SP,PNP500,", 0), 0u) << all.back();
+    // Writes after the import go to the disk one by one again.
+    EXPECT_EQ(raw->WriteNote("after"), 1);
+    EXPECT_EQ(RawLines().back(), "--after");
+}
+
 TEST_F(CoordinateFileTest, LinesNotImportedAreReportedAndNoEndsTheImport)
 {
     const CString path = PathOf("bad.csv");
