@@ -1,11 +1,13 @@
 // ASCII coordinate files at scale: importing 1,000,000 points (Standard
 // layout, comma) into a project's points, and exporting 1,000,000 points.
 //
-// The import is timed in the same run against two baselines: a bare split
-// of the same file into its lines and fields (reading alone), and storing
-// the same records, parsed beforehand, straight through the point
-// database's StorePoint (storing alone). Goal: parsing adds under half the
-// store's time, i.e. (import - store) / store < 0.5 ("parse_share").
+// The import is timed in the same run against two baselines: a plain C++
+// read of the same rows (getline, strtod) into records, and storing those
+// records straight through the point database's StorePoint (storing
+// alone). Goals: the import within 2x the plain read ("vs_plain"); parsing
+// adds under half the store's time, (import - store) / store < 0.5
+// ("parse_share"). Each part runs twice per iteration and the second run
+// counts, so that no part alone pays for a cold heap.
 // The export is timed against a bare formatted write of the same lines to a
 // plain file ("vs_bare").
 //
@@ -123,59 +125,95 @@ const std::string& ImportFile(AsciiProject& project)
     return path;
 }
 
+// A plain C++ read of the same rows: getline, the fields split at commas,
+// the numbers by strtod, the texts copied, each row kept as a record.
+size_t PlainRead(const std::string& path, std::vector<cogo_point_rec>& records)
+{
+    records.clear();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    char* buffer = nullptr;
+    size_t capacity = 0;
+    ssize_t length;
+    while (file != nullptr && (length = ::getline(&buffer, &capacity, file)) > 0) {
+        cogo_point_rec record;
+        cogo_point_init(&record);
+        char* fields[5] = {};
+        int count = 0;
+        char* p = buffer;
+        fields[count++] = p;
+        for (; *p != '\0' && *p != '\r' && *p != '\n'; ++p)
+            if (*p == ',' && count < 5) {
+                *p = '\0';
+                fields[count++] = p + 1;
+            }
+        *p = '\0';
+        if (count < 5)
+            continue;
+        std::snprintf(record.id, sizeof record.id, "%s", fields[0]);
+        record.north = std::strtod(fields[1], nullptr);
+        record.east = std::strtod(fields[2], nullptr);
+        record.elevation = std::strtod(fields[3], nullptr);
+        std::snprintf(record.code, sizeof record.code, "%s", fields[4]);
+        records.push_back(record);
+    }
+    std::free(buffer);
+    if (file != nullptr)
+        std::fclose(file);
+    return records.size();
+}
+
 void BM_AsciiImport(benchmark::State& state)
 {
     AsciiProject project;
     const std::string& path = ImportFile(project);
     const int count = AsciiPointCount();
-    double split = 0, store = 0, import = 0;
+    double plain = 0, store = 0, import = 0;
     for (auto _ : state) {
-        // Reading alone: the lines and their fields.
-        auto start = std::chrono::steady_clock::now();
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        char* buffer = nullptr;
-        size_t capacity = 0;
-        long fields = 0;
-        ssize_t length;
-        while (file != nullptr && (length = ::getline(&buffer, &capacity, file)) > 0)
-            for (ssize_t i = 0; i < length; ++i)
-                fields += buffer[i] == ',';
-        std::free(buffer);
-        if (file != nullptr)
-            std::fclose(file);
-        split += SecondsSince(start);
-        benchmark::DoNotOptimize(fields);
+        // Each part runs twice and the second run counts, so that none of
+        // them is the one that meets a cold heap (which made the import
+        // come out faster than its own store).
+        std::vector<cogo_point_rec> records;
+        size_t read = 0;
+        int stored = 0, imported = 0;
+        double plainRun = 0, storeRun = 0, importRun = 0;
+        for (int round = 0; round < 2; ++round) {
+            // The plain read: getline and strtod.
+            auto start = std::chrono::steady_clock::now();
+            read = PlainRead(path, records);
+            plainRun = SecondsSince(start);
 
-        // Storing alone: the records parsed beforehand.
-        std::vector<cogo_point_rec> records(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i)
-            records[static_cast<size_t>(i)] = AsciiProject::Record(i);
-        project.Fresh();
-        start = std::chrono::steady_clock::now();
-        int stored = 0;
-        for (cogo_point_rec& record : records)
-            stored += project.database->StorePoint(&record, 0, 0, 6, 1, 0, 0, 0, 0, 0);
-        store += SecondsSince(start);
-        records.clear();
-        records.shrink_to_fit();
+            // Storing alone: the records read plainly.
+            project.Fresh();
+            start = std::chrono::steady_clock::now();
+            stored = 0;
+            for (cogo_point_rec& record : records)
+                stored += project.database->StorePoint(&record, 0, 0, 6, 1, 0, 0, 0, 0, 0);
+            storeRun = SecondsSince(start);
 
-        // The import: reading, parsing and storing.
-        project.Fresh();
-        start = std::chrono::steady_clock::now();
-        CImportCoordsDlg dialog;
-        dialog.SetInputPath(CString(path.c_str()));
-        dialog.SetWriteRawRecords(0);
-        const int imported = dialog.ReadCoordinateFile();
-        import += SecondsSince(start);
-        if (stored != count || imported != count || project.database->GetPointCount() != count) {
+            // The import: reading, parsing and storing.
+            project.Fresh();
+            start = std::chrono::steady_clock::now();
+            CImportCoordsDlg dialog;
+            dialog.SetInputPath(CString(path.c_str()));
+            dialog.SetWriteRawRecords(0);
+            imported = dialog.ReadCoordinateFile();
+            importRun = SecondsSince(start);
+        }
+        plain += plainRun;
+        store += storeRun;
+        import += importRun;
+        if (read != static_cast<size_t>(count) || stored != count || imported != count
+            || project.database->GetPointCount() != count) {
             state.SkipWithError("not every point was stored");
             break;
         }
     }
     const double runs = static_cast<double>(state.iterations());
-    state.counters["split_s"] = split / runs;
+    state.counters["plain_read_s"] = plain / runs;
     state.counters["store_s"] = store / runs;
     state.counters["import_s"] = import / runs;
+    state.counters["vs_plain"] = plain > 0 ? import / plain : 0;
+    // The import's own work beyond storing: what reading and parsing add.
     state.counters["parse_share"] = store > 0 ? (import - store) / store : 0;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
 }
