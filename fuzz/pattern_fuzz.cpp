@@ -1,7 +1,8 @@
 // Point pattern files (".pattern", pointpattern::Read): any bytes read as a
 // pattern. A refused file leaves no offsets and says why; a file read is
-// written (which must succeed), read back to the same offsets as the file
-// writes them (three decimals), and written once more to the same text.
+// written (refused, writing nothing, only for an offset too large for a
+// line of the file), read back to the same offsets as the file writes them
+// (three decimals), and written once more to the same text.
 // The reader never writes to the file it reads.
 // fuzz-options: -max_len=4096
 #include "FuzzSupport.h"
@@ -43,8 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             kwfuzz::Fail("a pattern offset read without both finite values");
 
     const std::string again = kwfuzz::TempPath("again.pattern");
-    if (!pointpattern::Write(CString(again.c_str()), points, error))
-        kwfuzz::Fail("a pattern read cannot be written");
+    kwfuzz::RemoveTemp("again.pattern");
+    if (!pointpattern::Write(CString(again.c_str()), points, error)) {
+        // Only an offset too large for a line of the file may be refused,
+        // and then nothing is written.
+        bool tooLarge = false;
+        for (const PatternPoint& point : points)
+            tooLarge = tooLarge || Written(point.x).size() + Written(point.y).size() + 1 > 299;
+        std::string left;
+        if (!tooLarge || error.IsEmpty() || ReadWholeFile(CString(again.c_str()), left))
+            kwfuzz::Fail("a pattern read cannot be written");
+        return 0;
+    }
     std::vector<PatternPoint> back;
     if (!pointpattern::Read(CString(again.c_str()), back, error))
         kwfuzz::Fail("a written pattern file is refused");
