@@ -236,6 +236,24 @@ std::string FormatAsciiHeader(const AsciiCoordinateFormat& format)
     return std::string(header.c_str()) + "\r\n";
 }
 
+namespace {
+
+// A value as "%.*f" writes it, without printf: an export writes a million
+// lines.
+void AppendAsciiNumber(std::string& out, double value, int precision)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+    if (result.ec == std::errc()) {
+        out.append(buffer, result.ptr);
+        return;
+    }
+    const int n = std::snprintf(buffer, sizeof buffer, "%.*f", precision, value);
+    out.append(buffer, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof buffer) - 1)));
+}
+
+} // namespace
+
 void AppendAsciiCoordinateLine(std::string& out, const cogo_point_rec& point, const AsciiGnssValues* gnss,
     const AsciiCoordinateFormat& format, int precision)
 {
@@ -246,35 +264,47 @@ void AppendAsciiCoordinateLine(std::string& out, const cogo_point_rec& point, co
     const double elevation = AsciiWrittenValue(point.elevation);
     const double first = format.coordinateOrder == 1 ? north : east;
     const double second = format.coordinateOrder == 1 ? east : north;
-    // Seven numbers of at most 330 characters each and the three texts.
-    char line[4096];
-    int length = 0;
+    auto text = [](const char* field, size_t size) { return std::string_view(field, strnlen(field, size)); };
     if (!format.IsExtended()) {
-        if (point.note[0] != '\0')
-            length = std::snprintf(line, sizeof line, "%s%c%.*f%c%.*f%c%.*f%c%s:%s", point.id, d, p, first, d, p,
-                second, d, p, elevation, d, point.code, point.note);
-        else
-            length = std::snprintf(line, sizeof line, "%s%c%.*f%c%.*f%c%.*f%c%s", point.id, d, p, first, d, p,
-                second, d, p, elevation, d, point.code);
+        // "%s%c%.*f%c%.*f%c%.*f%c%s", then ":%s" with a note.
+        out.append(text(point.id, sizeof point.id));
+        out.push_back(d);
+        AppendAsciiNumber(out, first, p);
+        out.push_back(d);
+        AppendAsciiNumber(out, second, p);
+        out.push_back(d);
+        AppendAsciiNumber(out, elevation, p);
+        out.push_back(d);
+        out.append(text(point.code, sizeof point.code));
+        if (point.note[0] != '\0') {
+            out.push_back(':');
+            out.append(text(point.note, sizeof point.note));
+        }
     } else {
-        // The texts go in quotes where they need them, so the numbers are
-        // formatted piece by piece around them.
+        // The texts go in quotes where they need them.
         AppendExtendedText(out, point.id, d);
-        length = std::snprintf(line, sizeof line, "%c%.*f%c%.*f%c%.*f%c", d, p, first, d, p, second, d, p, elevation, d);
-        out.append(line, static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof line) - 1)));
+        for (double value : { first, second, elevation }) {
+            out.push_back(d);
+            AppendAsciiNumber(out, value, p);
+        }
+        out.push_back(d);
         AppendExtendedText(out, point.code, d);
         out.push_back(d);
         AppendExtendedText(out, point.note, d);
         out.push_back(d);
-        if (gnss != nullptr)
-            length = std::snprintf(line, sizeof line, "%.11f%c%.11f%c%.*f%c%.*f%c%.*f%c%.*f",
-                AsciiWrittenValue(gnss->latitude), d, AsciiWrittenValue(gnss->longitude), d, p,
-                AsciiWrittenValue(gnss->height), d, p, gnss->latitudeStdDev, d, p, gnss->longitudeStdDev, d, p,
-                gnss->heightStdDev);
-        else
-            length = std::snprintf(line, sizeof line, "%c%c%c%c%c", d, d, d, d, d);
+        if (gnss != nullptr) {
+            AppendAsciiNumber(out, AsciiWrittenValue(gnss->latitude), 11);
+            out.push_back(d);
+            AppendAsciiNumber(out, AsciiWrittenValue(gnss->longitude), 11);
+            for (double value :
+                { AsciiWrittenValue(gnss->height), gnss->latitudeStdDev, gnss->longitudeStdDev, gnss->heightStdDev }) {
+                out.push_back(d);
+                AppendAsciiNumber(out, value, p);
+            }
+        } else {
+            out.append(5, d);
+        }
     }
-    out.append(line, static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof line) - 1)));
     out.append("\r\n");
 }
 
