@@ -4,10 +4,12 @@
 // The import is timed in the same run against two baselines: a plain C++
 // read of the same rows (getline, strtod) into records, and storing those
 // records straight through the point database's StorePoint (storing
-// alone). Goals: the import within 2x the plain read ("vs_plain"); parsing
-// adds under half the store's time, (import - store) / store < 0.5
-// ("parse_share"). Each part runs twice per iteration and the second run
-// counts, so that no part alone pays for a cold heap.
+// alone), and the import's own reading and parsing is timed without
+// storing. Goals: the import within 2x the plain read ("vs_plain");
+// reading and parsing under half the store's time, parse / store < 0.5
+// ("parse_share", never negative: both are times of their own). Each part
+// runs twice per iteration and the second run counts, so that no part
+// alone pays for a cold heap.
 // The export is timed against a bare formatted write of the same lines to a
 // plain file ("vs_bare").
 //
@@ -167,20 +169,34 @@ void BM_AsciiImport(benchmark::State& state)
     AsciiProject project;
     const std::string& path = ImportFile(project);
     const int count = AsciiPointCount();
-    double plain = 0, store = 0, import = 0;
+    double plain = 0, parse = 0, store = 0, import = 0;
     for (auto _ : state) {
         // Each part runs twice and the second run counts, so that none of
         // them is the one that meets a cold heap (which made the import
         // come out faster than its own store).
         std::vector<cogo_point_rec> records;
-        size_t read = 0;
+        size_t read = 0, parsed = 0;
         int stored = 0, imported = 0;
-        double plainRun = 0, storeRun = 0, importRun = 0;
+        double plainRun = 0, parseRun = 0, storeRun = 0, importRun = 0;
         for (int round = 0; round < 2; ++round) {
             // The plain read: getline and strtod.
             auto start = std::chrono::steady_clock::now();
             read = PlainRead(path, records);
             plainRun = SecondsSince(start);
+
+            // The import's own reading and parsing, storing nothing.
+            start = std::chrono::steady_clock::now();
+            AsciiLineReader reader;
+            AsciiCoordinateFormat format;
+            AsciiCoordinateLine line;
+            std::string text;
+            parsed = 0;
+            if (reader.Open(CString(path.c_str())))
+                while (reader.Next(text)) {
+                    ParseAsciiCoordinateLine(text, format, line);
+                    parsed += line.bad ? 0 : 1;
+                }
+            parseRun = SecondsSince(start);
 
             // Storing alone: the records read plainly.
             project.Fresh();
@@ -200,9 +216,10 @@ void BM_AsciiImport(benchmark::State& state)
             importRun = SecondsSince(start);
         }
         plain += plainRun;
+        parse += parseRun;
         store += storeRun;
         import += importRun;
-        if (read != static_cast<size_t>(count) || stored != count || imported != count
+        if (read != static_cast<size_t>(count) || parsed != static_cast<size_t>(count) || stored != count || imported != count
             || project.database->GetPointCount() != count) {
             state.SkipWithError("not every point was stored");
             break;
@@ -212,9 +229,13 @@ void BM_AsciiImport(benchmark::State& state)
     state.counters["plain_read_s"] = plain / runs;
     state.counters["store_s"] = store / runs;
     state.counters["import_s"] = import / runs;
+    state.counters["parse_s"] = parse / runs;
     state.counters["vs_plain"] = plain > 0 ? import / plain : 0;
-    // The import's own work beyond storing: what reading and parsing add.
-    state.counters["parse_share"] = store > 0 ? (import - store) / store : 0;
+    // What the import's reading and parsing cost against storing, each
+    // timed on its own (the difference import - store came out negative
+    // whenever the import's store ran faster than the store of records
+    // held in a vector of a million).
+    state.counters["parse_share"] = store > 0 ? parse / store : 0;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
 }
 BENCHMARK(BM_AsciiImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
