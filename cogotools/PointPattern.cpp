@@ -68,9 +68,16 @@ bool Write(const CString& path, const std::vector<PatternPoint>& points, CString
     for (const PatternPoint& p : points) {
         if (!p.IsComplete())
             continue;
-        char line[96];
-        std::snprintf(line, sizeof(line), "%.3f,%.3f\r\n", p.x, p.y);
-        content += line;
+        // Room for any two finite values; a line the reader would refuse
+        // (an offset beyond some hundred digits) is not written at all.
+        char line[1024];
+        const int length = std::snprintf(line, sizeof(line), "%.3f,%.3f", p.x, p.y);
+        if (length < 0 || static_cast<size_t>(length) > kPatternLineLimit) {
+            error = LoadStr(0, "An offset of the pattern is too large to be written.");
+            return false;
+        }
+        content.append(line, static_cast<size_t>(length));
+        content += "\r\n";
     }
     if (path.IsEmpty() || !WriteFileAtomic(path, content)) {
         error = LoadStr(0, "The pattern file could not be written.");

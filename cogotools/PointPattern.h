@@ -26,7 +26,8 @@ namespace pointpattern {
 // control byte, or a line longer than 299 characters).
 bool Read(const CString& path, std::vector<PatternPoint>& points, CString& error);
 // Writes the header and one "%.3f,%.3f" line per complete point, CR LF,
-// crash-safe. False, with `error` set, when the file cannot be written.
+// crash-safe. False, with `error` set, when the file cannot be written or
+// an offset is too large for a line the reader takes (nothing is written).
 bool Write(const CString& path, const std::vector<PatternPoint>& points, CString& error);
 // The placed position of the offset for the insert point (east, north)
 // turned clockwise by `rotationRadians`.

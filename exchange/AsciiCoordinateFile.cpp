@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -54,10 +55,10 @@ bool IsAsciiNumeric(std::string_view field)
 }
 
 // The value of a numeric field: the no-value mark for a field of blanks
-// only (an empty field of the Extended layouts) and for one whose number
-// does not fit a double; otherwise the leading number, read without the
-// locale, 0 when it has no digits.
-double AsciiFieldValue(std::string_view field)
+// only (an empty field of the Extended layouts); otherwise the leading
+// number, read without the locale, 0 when it has no digits. A number too
+// large for a double has no value to store: `overflow` is set.
+double AsciiFieldValue(std::string_view field, bool& overflow)
 {
     const size_t start = field.find_first_not_of(' ');
     if (start == std::string_view::npos)
@@ -65,8 +66,24 @@ double AsciiFieldValue(std::string_view field)
     double value = 0.0;
     const char* begin = field.data() + start;
     const auto result = std::from_chars(begin, field.data() + field.size(), value);
-    if (result.ec == std::errc::result_out_of_range)
-        return cogo_no_value;
+    if (result.ec == std::errc::result_out_of_range) {
+        // Too small a fraction is as good as 0; only a number beyond the
+        // largest double is refused.
+        const char* p = begin;
+        const char* end = field.data() + field.size();
+        if (p < end && *p == '-')
+            ++p;
+        while (p < end && *p == '0')
+            ++p;
+        const char* digits = p;
+        while (p < end && *p >= '0' && *p <= '9')
+            ++p;
+        if (p - digits > 300) {
+            overflow = true;
+            return cogo_no_value;
+        }
+        return 0.0;
+    }
     if (result.ec != std::errc())
         return 0.0;
     return value;
@@ -100,6 +117,97 @@ void TakeStandardDescription(std::string_view rest, char delimiter, cogo_point_r
     CopyAsciiText(point.note, kAsciiNoteLimit, text.substr(colon + 1));
 }
 
+// The fields of an Extended line, as RFC 4180 writes them: a field that
+// begins with a double quote runs to the closing quote, a doubled quote
+// inside it standing for one, and may hold the delimiter. With the comma
+// every delimiter ends a field (an empty field keeps its place); spaces in
+// a row count as one delimiter. Delimiters before the first field and one
+// after the last field make no field. False for a quote left open or text
+// after a closing quote.
+struct ExtendedField {
+    std::string text;
+    bool quoted = false;
+};
+
+bool SplitExtendedFields(std::string_view line, char delimiter, std::vector<ExtendedField>& fields)
+{
+    fields.clear();
+    size_t position = 0;
+    while (position < line.size() && line[position] == delimiter)
+        ++position;
+    if (position >= line.size())
+        return true;
+    for (;;) {
+        ExtendedField item;
+        std::string& field = item.text;
+        size_t p = position;
+        while (p < line.size() && (line[p] == ' ' || line[p] == '\t') && line[p] != delimiter)
+            ++p;
+        if (p < line.size() && line[p] == '"') {
+            item.quoted = true;
+            ++p;
+            bool closed = false;
+            while (p < line.size()) {
+                if (line[p] == '"') {
+                    if (p + 1 < line.size() && line[p + 1] == '"') {
+                        field.push_back('"');
+                        p += 2;
+                        continue;
+                    }
+                    closed = true;
+                    ++p;
+                    break;
+                }
+                field.push_back(line[p++]);
+            }
+            if (!closed)
+                return false;
+            while (p < line.size() && line[p] != delimiter) {
+                if (line[p] != ' ' && line[p] != '\t')
+                    return false;
+                ++p;
+            }
+        } else {
+            const size_t end = std::min(line.find(delimiter, position), line.size());
+            field.assign(line.substr(position, end - position));
+            p = end;
+        }
+        fields.push_back(std::move(item));
+        if (p >= line.size())
+            return true;
+        // p is at a delimiter.
+        ++p;
+        if (delimiter == ' ')
+            while (p < line.size() && line[p] == ' ')
+                ++p;
+        if (p >= line.size())
+            return true;
+        position = p;
+    }
+}
+
+// A text field of an Extended line: in double quotes when it holds the
+// delimiter, a quote or a blank at either end, with its quotes doubled.
+// Separated by spaces, an empty text is written as "" to keep its place.
+void AppendExtendedText(std::string& out, const char* text, char delimiter)
+{
+    const std::string_view value(text);
+    const bool quote = (delimiter == ' ' && value.empty()) || value.find_first_of(delimiter == ',' ? ",\"" : " \"") != std::string_view::npos
+        || (!value.empty() && (value.front() == ' ' || value.back() == ' ' || value.front() == '\t'
+            || value.back() == '\t'));
+    if (!quote) {
+        out.append(value);
+        return;
+    }
+    out.push_back('"');
+    for (char c : value) {
+        if (c == '"')
+            out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+}
+
 } // namespace
 
 bool AsciiCoordinateLine::HasGeodetic() const
@@ -128,6 +236,24 @@ std::string FormatAsciiHeader(const AsciiCoordinateFormat& format)
     return std::string(header.c_str()) + "\r\n";
 }
 
+namespace {
+
+// A value as "%.*f" writes it, without printf: an export writes a million
+// lines.
+void AppendAsciiNumber(std::string& out, double value, int precision)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+    if (result.ec == std::errc()) {
+        out.append(buffer, result.ptr);
+        return;
+    }
+    const int n = std::snprintf(buffer, sizeof buffer, "%.*f", precision, value);
+    out.append(buffer, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof buffer) - 1)));
+}
+
+} // namespace
+
 void AppendAsciiCoordinateLine(std::string& out, const cogo_point_rec& point, const AsciiGnssValues* gnss,
     const AsciiCoordinateFormat& format, int precision)
 {
@@ -138,31 +264,47 @@ void AppendAsciiCoordinateLine(std::string& out, const cogo_point_rec& point, co
     const double elevation = AsciiWrittenValue(point.elevation);
     const double first = format.coordinateOrder == 1 ? north : east;
     const double second = format.coordinateOrder == 1 ? east : north;
-    // Seven numbers of at most 330 characters each and the three texts.
-    char line[4096];
-    int length = 0;
+    auto text = [](const char* field, size_t size) { return std::string_view(field, strnlen(field, size)); };
     if (!format.IsExtended()) {
-        if (point.note[0] != '\0')
-            length = std::snprintf(line, sizeof line, "%s%c%.*f%c%.*f%c%.*f%c%s:%s", point.id, d, p, first, d, p,
-                second, d, p, elevation, d, point.code, point.note);
-        else
-            length = std::snprintf(line, sizeof line, "%s%c%.*f%c%.*f%c%.*f%c%s", point.id, d, p, first, d, p,
-                second, d, p, elevation, d, point.code);
+        // "%s%c%.*f%c%.*f%c%.*f%c%s", then ":%s" with a note.
+        out.append(text(point.id, sizeof point.id));
+        out.push_back(d);
+        AppendAsciiNumber(out, first, p);
+        out.push_back(d);
+        AppendAsciiNumber(out, second, p);
+        out.push_back(d);
+        AppendAsciiNumber(out, elevation, p);
+        out.push_back(d);
+        out.append(text(point.code, sizeof point.code));
+        if (point.note[0] != '\0') {
+            out.push_back(':');
+            out.append(text(point.note, sizeof point.note));
+        }
     } else {
-        length = std::snprintf(line, sizeof line, "%s%c%.*f%c%.*f%c%.*f%c%s%c%s%c", point.id, d, p, first, d, p,
-            second, d, p, elevation, d, point.code, d, point.note, d);
-        const size_t used = static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof line) - 1));
-        int more = 0;
-        if (gnss != nullptr)
-            more = std::snprintf(line + used, sizeof line - used, "%.11f%c%.11f%c%.*f%c%.*f%c%.*f%c%.*f",
-                AsciiWrittenValue(gnss->latitude), d, AsciiWrittenValue(gnss->longitude), d, p,
-                AsciiWrittenValue(gnss->height), d, p, gnss->latitudeStdDev, d, p, gnss->longitudeStdDev, d, p,
-                gnss->heightStdDev);
-        else
-            more = std::snprintf(line + used, sizeof line - used, "%c%c%c%c%c", d, d, d, d, d);
-        length = static_cast<int>(used) + std::max(more, 0);
+        // The texts go in quotes where they need them.
+        AppendExtendedText(out, point.id, d);
+        for (double value : { first, second, elevation }) {
+            out.push_back(d);
+            AppendAsciiNumber(out, value, p);
+        }
+        out.push_back(d);
+        AppendExtendedText(out, point.code, d);
+        out.push_back(d);
+        AppendExtendedText(out, point.note, d);
+        out.push_back(d);
+        if (gnss != nullptr) {
+            AppendAsciiNumber(out, AsciiWrittenValue(gnss->latitude), 11);
+            out.push_back(d);
+            AppendAsciiNumber(out, AsciiWrittenValue(gnss->longitude), 11);
+            for (double value :
+                { AsciiWrittenValue(gnss->height), gnss->latitudeStdDev, gnss->longitudeStdDev, gnss->heightStdDev }) {
+                out.push_back(d);
+                AppendAsciiNumber(out, value, p);
+            }
+        } else {
+            out.append(5, d);
+        }
     }
-    out.append(line, static_cast<size_t>(std::clamp(length, 0, static_cast<int>(sizeof line) - 1)));
     out.append("\r\n");
 }
 
@@ -178,29 +320,77 @@ void PadEmptyAsciiFields(std::string& line)
     }
 }
 
-void ParseAsciiCoordinateLine(std::string_view text, const AsciiCoordinateFormat& format, AsciiCoordinateLine& out)
-{
-    cogo_point_init(&out.point);
-    out.gnss = { cogo_no_value, cogo_no_value, cogo_no_value, 0.0, 0.0, 0.0 };
-    out.fields = 0;
-    out.bad = false;
+namespace {
 
-    const bool extended = format.IsExtended();
-    std::string padded;
-    std::string_view line = text;
-    if (extended) {
-        padded.assign(text);
-        PadEmptyAsciiFields(padded);
-        line = padded;
+// Fields 2 to 12 of a line, once the line is split: what each gives.
+// `text` is the field as written; `quoted` an Extended field that stood in
+// quotes (its text is taken as it stands). False when the line breaks the
+// layout and stops there.
+struct AsciiFieldReader {
+    const AsciiCoordinateFormat& format;
+    AsciiCoordinateLine& out;
+
+    double* GnssField(int number)
+    {
+        double* fields[] = { &out.gnss.latitude, &out.gnss.longitude, &out.gnss.height, &out.gnss.latitudeStdDev,
+            &out.gnss.longitudeStdDev, &out.gnss.heightStdDev };
+        return fields[number - 7];
     }
-    const int limit = extended ? 12 : 5;
-    const char d = format.delimiter;
-    cogo_point_rec& point = out.point;
-    double* gnssFields[] = { &out.gnss.latitude, &out.gnss.longitude, &out.gnss.height, &out.gnss.latitudeStdDev,
-        &out.gnss.longitudeStdDev, &out.gnss.heightStdDev };
 
+    double Value(std::string_view field)
+    {
+        bool overflow = false;
+        const double value = AsciiFieldValue(field, overflow);
+        if (overflow)
+            out.bad = true;
+        return value;
+    }
+
+    void Id(std::string_view text, bool quoted)
+    {
+        const std::string_view id = quoted ? text : StripAsciiQuotes(TrimAsciiBlanks(text));
+        // A longer ID cut to the record would name another point.
+        if (id.size() > kAsciiIdLimit)
+            out.bad = true;
+        CopyAsciiText(out.point.id, kAsciiIdLimit, id);
+    }
+
+    // Fields 2 and 3.
+    void Coordinate(int number, std::string_view field)
+    {
+        const bool extended = format.IsExtended();
+        if (!IsAsciiNumeric(field)) {
+            if (!extended)
+                out.bad = true;
+            return;
+        }
+        const bool northFirst = format.coordinateOrder == 1;
+        double& target = (number == 2) == northFirst ? out.point.north : out.point.east;
+        target = Value(field);
+        // A Standard line gives both coordinates.
+        if (!extended && field.find_first_not_of(' ') == std::string_view::npos)
+            out.bad = true;
+    }
+
+    // Field 4: true when it is no elevation but the description.
+    bool Elevation(std::string_view field)
+    {
+        if (TrimAsciiBlanks(field) == std::string_view("."))
+            return false;
+        if (IsAsciiNumeric(field)) {
+            out.point.elevation = Value(field);
+            return false;
+        }
+        return true;
+    }
+};
+
+void ParseStandardLine(std::string_view line, const AsciiCoordinateFormat& format, AsciiCoordinateLine& out)
+{
+    AsciiFieldReader reader { format, out };
+    const char d = format.delimiter;
     size_t position = 0;
-    while (out.fields < limit) {
+    while (out.fields < 5) {
         while (position < line.size() && line[position] == d)
             ++position;
         if (position >= line.size())
@@ -212,60 +402,78 @@ void ParseAsciiCoordinateLine(std::string_view text, const AsciiCoordinateFormat
         const int number = ++out.fields;
         const size_t start = position;
         position = end;
-
         if (number == 1) {
-            const std::string_view id = StripAsciiQuotes(TrimAsciiBlanks(field));
-            // A longer ID cut to the record would name another point.
-            if (id.size() > kAsciiIdLimit)
-                out.bad = true;
-            CopyAsciiText(point.id, kAsciiIdLimit, id);
-            continue;
+            reader.Id(field, false);
+        } else if (number == 2 || number == 3) {
+            reader.Coordinate(number, field);
+        } else if (number == 5 || reader.Elevation(field)) {
+            // The description runs to the end of the line, delimiters and
+            // all.
+            TakeStandardDescription(line.substr(start), d, out.point);
+            break;
         }
-        if (number == 2 || number == 3) {
-            if (!IsAsciiNumeric(field)) {
-                if (!extended)
-                    out.bad = true;
-                continue;
-            }
-            const bool northFirst = format.coordinateOrder == 1;
-            double& target = (number == 2) == northFirst ? point.north : point.east;
-            target = AsciiFieldValue(field);
-            // A Standard line gives both coordinates.
-            if (!extended && field.find_first_not_of(' ') == std::string_view::npos)
-                out.bad = true;
-            continue;
-        }
-        bool description = number == 5;
-        if (number == 4) {
-            if (TrimAsciiBlanks(field) == std::string_view("."))
-                continue;
-            if (IsAsciiNumeric(field)) {
-                point.elevation = AsciiFieldValue(field);
-                continue;
-            }
-            description = true;
-        }
-        if (description) {
-            if (!extended) {
-                // The description runs to the end of the line, delimiters
-                // and all.
-                TakeStandardDescription(text.substr(start), d, point);
-                break;
-            }
-            CopyAsciiText(point.code, kAsciiDescriptionLimit, StripAsciiQuotes(TrimAsciiBlanks(field)));
-            continue;
-        }
-        if (number == 6) {
-            CopyAsciiText(point.note, kAsciiNoteLimit, StripAsciiQuotes(TrimAsciiBlanks(field)));
-            continue;
-        }
-        if (IsAsciiNumeric(field))
-            *gnssFields[number - 7] = AsciiFieldValue(field);
     }
+}
+
+void ParseExtendedLine(std::string_view line, const AsciiCoordinateFormat& format, AsciiCoordinateLine& out)
+{
+    std::vector<ExtendedField> fields;
+    if (!SplitExtendedFields(line, format.delimiter, fields)) {
+        // A quote left open: where its fields end cannot be told.
+        out.bad = true;
+        out.fields = static_cast<int>(std::min<size_t>(fields.size(), 12));
+        return;
+    }
+    // More fields than the layout has: a text holding the delimiter without
+    // quotes has moved every field after it.
+    for (size_t i = 12; i < fields.size(); ++i)
+        if (fields[i].quoted || !TrimAsciiBlanks(fields[i].text).empty())
+            out.bad = true;
+    AsciiFieldReader reader { format, out };
+    for (const ExtendedField& item : fields) {
+        if (out.fields >= 12)
+            break;
+        const int number = ++out.fields;
+        const std::string_view field = item.text;
+        const std::string_view text = item.quoted ? field : StripAsciiQuotes(TrimAsciiBlanks(field));
+        if (number == 1) {
+            reader.Id(field, item.quoted);
+        } else if (number == 2 || number == 3) {
+            reader.Coordinate(number, field);
+        } else if (number == 4) {
+            if (reader.Elevation(field))
+                CopyAsciiText(out.point.code, kAsciiDescriptionLimit, text);
+        } else if (number == 5) {
+            CopyAsciiText(out.point.code, kAsciiDescriptionLimit, text);
+        } else if (number == 6) {
+            CopyAsciiText(out.point.note, kAsciiNoteLimit, text);
+        } else if (IsAsciiNumeric(field)) {
+            *reader.GnssField(number) = reader.Value(field);
+        } else {
+            // Text where the position has a number: the line's fields are
+            // not where the layout puts them.
+            out.bad = true;
+        }
+    }
+}
+
+} // namespace
+
+void ParseAsciiCoordinateLine(std::string_view text, const AsciiCoordinateFormat& format, AsciiCoordinateLine& out)
+{
+    cogo_point_init(&out.point);
+    out.gnss = { cogo_no_value, cogo_no_value, cogo_no_value, 0.0, 0.0, 0.0 };
+    out.fields = 0;
+    out.bad = false;
+    if (format.IsExtended())
+        ParseExtendedLine(text, format, out);
+    else
+        ParseStandardLine(text, format, out);
     // Standard deviations without a value are none given.
-    for (int i = 3; i < 6; ++i)
-        if (!cogo_is_valid(*gnssFields[i]))
-            *gnssFields[i] = 0.0;
+    double* deviations[] = { &out.gnss.latitudeStdDev, &out.gnss.longitudeStdDev, &out.gnss.heightStdDev };
+    for (double* value : deviations)
+        if (!cogo_is_valid(*value))
+            *value = 0.0;
 }
 
 AsciiLineReader::~AsciiLineReader()

@@ -3,7 +3,9 @@
 // two plan coordinates, elevation and "description:note"; the Extended
 // layouts twelve fields, adding the note on its own and the WGS84 position
 // with its standard deviations. The "with Header" layouts begin with a line
-// naming the fields.
+// naming the fields. In the Extended layouts a text holding the delimiter
+// or a double quote stands in double quotes (RFC 4180), as spreadsheets
+// write it; a line whose fields do not fit the layout is refused.
 //
 // These are the pieces the export and import dialogs share with the fuzz
 // target and the benchmark: formatting a point's line, reading a line back
@@ -52,8 +54,11 @@ struct AsciiCoordinateLine {
     AsciiGnssValues gnss;
     // The number of fields read (at most 5, or 12 in the Extended layouts).
     int fields = 0;
-    // A field that cannot be read: a coordinate that is not a number in a
-    // Standard layout, or an ID longer than the point record holds.
+    // A line that cannot be stored: a coordinate that is not a number in a
+    // Standard layout, a number too large for a double, an ID longer than
+    // the point record holds, or an Extended line whose fields do not fit
+    // the layout (a quote left open, more than twelve fields, text where a
+    // number belongs).
     bool bad = false;
 
     // Latitude, longitude and height all given.

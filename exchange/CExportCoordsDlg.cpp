@@ -15,6 +15,7 @@
 #include "ui/ProgressWindow.h"
 
 #include <algorithm>
+#include <utility>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -68,12 +69,18 @@ std::vector<CCgPoint*> ExportPointsInIdOrder(CPointDatabase& database)
         }
         return points;
     }
+    // Each name taken once: the sort compares a million names twenty times.
+    std::vector<std::pair<CString, CCgPoint*>> named;
     for (const auto& entry : collection->GetPointMap())
         if (entry.second != nullptr)
-            points.push_back(entry.second);
+            named.emplace_back(entry.second->GetName(), entry.second);
     const CPointIdSeq& ids = database.GetIdSeq();
-    std::sort(points.begin(), points.end(),
-        [&ids](CCgPoint* a, CCgPoint* b) { return ids.CompareIds(a->GetName(), b->GetName()) < 0; });
+    std::sort(named.begin(), named.end(), [&ids](const auto& a, const auto& b) {
+        return ids.CompareIds(a.first.c_str(), b.first.c_str()) < 0;
+    });
+    points.reserve(named.size());
+    for (const auto& entry : named)
+        points.push_back(entry.second);
     return points;
 }
 

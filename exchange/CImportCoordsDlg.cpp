@@ -242,6 +242,10 @@ int CImportCoordsDlg::ReadCoordinateFile()
         collection->SetAutoFlush(0);
     CRawFile* raw = app->GetRawFile();
     raw->Open(1);
+    // The records of the whole import go to the disk together with one
+    // sync at its end, however it ends; a sync per point would take the
+    // import many times longer.
+    raw->BeginBatch();
     raw->WriteNote(CString("Import Coordinate File: ") + m_inputPath);
     const int timeStamp = raw->GetTimeStamp();
     if (timeStamp == 1)
@@ -360,6 +364,7 @@ int CImportCoordsDlg::ReadCoordinateFile()
     if (collection != nullptr)
         collection->SetAutoFlush(autoFlush);
     raw->SetTimeStamp(timeStamp);
+    raw->EndBatch();
     raw->Close();
     progress.reset();
     return stored;

@@ -502,6 +502,11 @@ int CPointTemplate::ReadText(const std::string& text)
     }
     if (figure != nullptr || inFigure || inPoints || inFigures)
         return refuse(LoadStr(0, "The template file is cut short: it ends inside a section."));
+    // The points before the figures, each in file order, as the writer
+    // writes them: a file with a figure before its points (or points after
+    // a figure) reads the same as the file written from it.
+    std::stable_partition(m_entries.begin(), m_entries.end(),
+        [](const CTemplateEntry& entry) { return entry.kind == CTemplateEntry::KindPoint; });
     return 1;
 }
 

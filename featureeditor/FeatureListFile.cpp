@@ -1,5 +1,6 @@
 #include "featureeditor/FeatureListFile.h"
 
+#include "platform/base/CommaFields.h"
 #include "platform/base/FileIo.h"
 
 #include <cerrno>
@@ -65,16 +66,8 @@ public:
 
     void ReadLine(std::string_view line)
     {
-        if (!line.empty() && line[0] == '$')
-            m_inFeature = false;
-        if (line.size() >= 2 && line[0] == '$' && line[1] == 'F') {
-            // Features come only through consecutive numbers: a missing
-            // number drops the rest, a repeated one only itself.
-            const int number = LeadingDigits(line.substr(2));
-            if (number == static_cast<long long>(m_list.size()) + 1)
-                m_expectFeature = true;
-            return;
-        }
+        // The line after a feature heading is the feature's, whatever its
+        // description begins with ("$F" too).
         if (m_expectFeature) {
             FeatureItem feature;
             feature.description = Field(line, 0);
@@ -84,6 +77,16 @@ public:
             m_list.push_back(std::move(feature));
             m_expectFeature = false;
             m_inFeature = true;
+            return;
+        }
+        if (!line.empty() && line[0] == '$')
+            m_inFeature = false;
+        if (line.size() >= 2 && line[0] == '$' && line[1] == 'F') {
+            // Features come only through consecutive numbers: a missing
+            // number drops the rest, a repeated one only itself.
+            const int number = LeadingDigits(line.substr(2));
+            if (number == static_cast<long long>(m_list.size()) + 1)
+                m_expectFeature = true;
             return;
         }
         if (m_inFeature)
@@ -111,28 +114,37 @@ private:
 
     static void ReadMenuItems(std::string_view line, MenuSettings& items)
     {
-        const int commas = CountFields(line) - 1;
+        // Split once: a menu line of many thousand items is read field by
+        // field.
+        const CommaFields fields(line);
+        const int commas = fields.Count() - 1;
         // Only the items whose fields the line holds: a count of two
         // billion on a short line must not make two billion empty items.
         const int itemsHeld = commas >= 3 ? (commas - 3) / 3 : 0;
-        const int count = std::min(FieldAsInt(line, 2), itemsHeld);
-        const int defaultPosition = FieldAsInt(line, 3);
+        const int count = std::min(LeadingInt(fields.Field(2)), itemsHeld);
+        const int defaultPosition = LeadingInt(fields.Field(3));
+        auto text = [&fields](int n) {
+            const std::string_view field = fields.Field(n);
+            return CString(field.data(), static_cast<int>(field.size()));
+        };
         for (int k = 1; k <= count; ++k) {
-            const int subCount = FieldAsInt(line, 3 * k + 2);
+            const int subCount = LeadingInt(fields.Field(3 * k + 2));
             if (subCount < 0)
                 continue;
-            const CString text = Field(line, 3 * k + 1);
+            const CString itemText = text(3 * k + 1);
             if (subCount == 0) {
-                items.push_back({ text, k == defaultPosition });
+                items.push_back({ itemText, k == defaultPosition });
                 continue;
             }
             // An item with sub-items stands for one item per sub-name, the
             // sub-names following the item list; the field program reads
             // them the same way, and they are written back as plain items.
+            // The menu never holds more items than the line has fields, so
+            // that a line of many such items stays a line's work.
             const int firstName = 3 * count + 4;
             const int namesHeld = std::max(0, commas - firstName);
-            for (int j = 0; j < std::min(subCount, namesHeld); ++j)
-                items.push_back({ text + " - " + Field(line, firstName + j), j == 0 && k == defaultPosition });
+            for (int j = 0; j < std::min(subCount, namesHeld) && static_cast<int>(items.size()) <= commas; ++j)
+                items.push_back({ itemText + " - " + text(firstName + j), j == 0 && k == defaultPosition });
         }
     }
 

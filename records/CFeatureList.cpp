@@ -1,6 +1,7 @@
 #include "records/CFeatureList.h"
 
 #include "foundation/LoadStr.h"
+#include "platform/base/CommaFields.h"
 #include "platform/base/PathUtil.h"
 #include "shell/DbfContext.h"
 #include "shell/KestrelwickApp.h"
@@ -143,6 +144,14 @@ int CFeatureList::Parse(const char* fileName)
             while (!raw.empty() && (raw.back() == '\r' || raw.back() == '\n'))
                 raw.pop_back();
             CString line(raw.c_str());
+            // The line after a feature heading is the feature's, whatever
+            // its description begins with ("$F" too).
+            if (featureLineNext) {
+                ReadFeatureLine(line);
+                featureLineNext = false;
+                inAttributes = true;
+                continue;
+            }
             if (!line.IsEmpty() && line[0] == '$')
                 inAttributes = false;
             if (line.GetLength() >= 2 && line[0] == '$' && line[1] == 'F') {
@@ -154,13 +163,8 @@ int CFeatureList::Parse(const char* fileName)
                     featureLineNext = true;
                 continue;
             }
-            if (featureLineNext) {
-                ReadFeatureLine(line);
-                featureLineNext = false;
-                inAttributes = true;
-            } else if (inAttributes) {
+            if (inAttributes)
                 ReadAttributeLine(line);
-            }
         }
         m_loaded = 1;
     }
@@ -198,62 +202,79 @@ void CFeatureList::ReadAttributeLine(const CString& line)
         return;
     std::vector<AttributeDef>& attributes = *m_features.back().attributes;
     AttributeDef* last = attributes.empty() ? nullptr : &attributes.back();
-    CString field;
-    switch (GetInt(line, 0)) {
+    // Split once: a menu line of many thousand items is read field by field.
+    const CommaFields fields(std::string_view(line.c_str(), static_cast<size_t>(line.GetLength())));
+    auto text = [&fields](int index) {
+        const std::string_view field = fields.Field(index);
+        return CString(field.data(), static_cast<int>(field.size()));
+    };
+    auto integer = [&fields](int index) {
+        const std::string field(fields.Field(index));
+        return field.empty() ? 0 : static_cast<int>(std::strtol(field.c_str(), nullptr, 10));
+    };
+    auto number = [&fields](int index) {
+        const std::string field(fields.Field(index));
+        const double value = field.empty() ? 0.0 : std::strtod(field.c_str(), nullptr);
+        // "inf", "nan" or a value beyond a double's range is no number of
+        // an attribute: it reads as 0, as text that is no number does.
+        return std::isfinite(value) ? value : 0.0;
+    };
+    switch (integer(0)) {
     case 1: {
         AttributeDef def;
-        GetField(def.name, line, 1);
+        def.name = text(1);
         def.fieldName = MakeDbfFieldName(def.name);
         def.kind = AttributeText;
         TextOption option;
-        option.maximumLength = GetInt(line, 2);
+        option.maximumLength = integer(2);
         def.textOptions = std::make_shared<std::vector<TextOption>>(1, option);
         attributes.push_back(def);
         break;
     }
     case 2: {
         AttributeDef def;
-        GetField(def.name, line, 1);
+        def.name = text(1);
         def.fieldName = MakeDbfFieldName(def.name);
         def.kind = AttributeNumeric;
         NumericOption option;
-        option.decimals = GetInt(line, 2);
-        option.maximum = GetDouble(line, 3);
-        option.minimum = GetDouble(line, 4);
-        option.defaultValue = GetDouble(line, 5);
+        option.decimals = integer(2);
+        option.maximum = number(3);
+        option.minimum = number(4);
+        option.defaultValue = number(5);
         def.numericOptions = std::make_shared<std::vector<NumericOption>>(1, option);
         attributes.push_back(def);
         break;
     }
     case 3: {
         AttributeDef def;
-        GetField(def.name, line, 1);
+        def.name = text(1);
         def.fieldName = MakeDbfFieldName(def.name);
         def.kind = AttributeMenu;
         def.menuItems = std::make_shared<std::vector<MenuItem>>();
-        int count = GetInt(line, 2);
-        int defaultNumber = GetInt(line, 3);
-        int fields = CountFields(line);
+        int count = integer(2);
+        int defaultNumber = integer(3);
+        int fieldCount = fields.Count();
         // A count the line cannot hold (compared by division: 3 * count
         // overflows for a count near the largest int).
-        if (count < 0 || count > (fields - 4) / 3)
-            count = fields > 4 ? (fields - 4) / 3 : 0;
+        if (count < 0 || count > (fieldCount - 4) / 3)
+            count = fieldCount > 4 ? (fieldCount - 4) / 3 : 0;
         for (int i = 0; i < count; ++i) {
-            CString text;
-            GetField(text, line, 4 + 3 * i);
-            int subCount = GetInt(line, 5 + 3 * i);
+            const CString itemText = text(4 + 3 * i);
+            int subCount = integer(5 + 3 * i);
             if (subCount <= 0) {
                 MenuItem item;
-                item.text = text;
+                item.text = itemText;
                 item.isDefault = defaultNumber == i + 1 ? 1 : 0;
                 def.menuItems->push_back(item);
                 continue;
             }
-            subCount = std::min(subCount, fields); // never more items than fields
-            for (int j = 0; j < subCount; ++j) {
+            // Every item with sub-items takes the same names after the
+            // item list; the menu never holds more items than the line has
+            // fields, so that a line of many such items stays a line's work.
+            subCount = std::min(subCount, fieldCount);
+            for (int j = 0; j < subCount && static_cast<int>(def.menuItems->size()) < fieldCount; ++j) {
                 MenuItem item;
-                GetField(field, line, 4 + 3 * count + j);
-                item.text = text + " - " + field;
+                item.text = itemText + " - " + text(4 + 3 * count + j);
                 item.isDefault = (j == 0 && defaultNumber == i + 1) ? 1 : 0;
                 def.menuItems->push_back(item);
             }
@@ -263,13 +284,12 @@ void CFeatureList::ReadAttributeLine(const CString& line)
     }
     case 500: {
         AttributeDef def;
-        GetField(def.name, line, 1);
-        GetField(def.fieldName, line, 2);
+        def.name = text(1);
+        def.fieldName = text(2);
         def.kind = AttributeTrueFalse;
-        def.entryType = GetInt(line, 3);
+        def.entryType = integer(3);
         TrueFalseOption option;
-        GetField(field, line, 4);
-        option.defaultValue = field == "TRUE" ? 1 : 0;
+        option.defaultValue = fields.Field(4) == std::string_view("TRUE") ? 1 : 0;
         def.trueFalseOptions = std::make_shared<std::vector<TrueFalseOption>>(1, option);
         attributes.push_back(def);
         break;
@@ -281,10 +301,10 @@ void CFeatureList::ReadAttributeLine(const CString& line)
         // needs a text attribute.
         if (last == nullptr)
             return;
-        GetField(last->fieldName, line, 1);
-        last->entryType = GetInt(line, 2);
-        if (GetInt(line, 0) == 100 && last->textOptions && !last->textOptions->empty())
-            GetField(last->textOptions->back().defaultText, line, 3);
+        last->fieldName = text(1);
+        last->entryType = integer(2);
+        if (integer(0) == 100 && last->textOptions && !last->textOptions->empty())
+            last->textOptions->back().defaultText = text(3);
         break;
     default:
         break;

@@ -172,6 +172,10 @@ BOOL CRawFile::IsOpen() const
 void CRawFile::Close()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_batchDepth > 0) {
+        m_batchDepth = 0;
+        FlushBatch();
+    }
     if (m_fd < 0)
         return;
     // Every record was synced when it was written.
@@ -284,7 +288,40 @@ int CRawFile::AppendBytes(const std::string& bytes)
     return 0;
 }
 
-int CRawFile::WriteText(std::string_view text)
+namespace {
+
+// A batch is written out once it holds this much.
+constexpr size_t kRawBatchLimit = 16u << 20;
+
+} // namespace
+
+void CRawFile::BeginBatch()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    ++m_batchDepth;
+}
+
+int CRawFile::EndBatch()
+{
+    WriteScope scope(this);
+    if (m_batchDepth == 0)
+        return 1;
+    if (--m_batchDepth > 0)
+        return 1;
+    return FlushBatch();
+}
+
+int CRawFile::FlushBatch()
+{
+    WriteScope scope(this);
+    if (m_batch.empty())
+        return 1;
+    std::string bytes;
+    bytes.swap(m_batch);
+    return WriteEncoded(std::move(bytes));
+}
+
+int CRawFile::WriteEncoded(std::string bytes)
 {
     WriteScope scope(this);
     bool wasOpen = m_fd >= 0;
@@ -292,16 +329,14 @@ int CRawFile::WriteText(std::string_view text)
         NoteWriteFailure();
         return 0;
     }
-    std::string bytes;
     if (!m_enciphered) {
-        // A line torn by a crash is ended first, so that this record stands
-        // on a line of its own.
+        // A line torn by a crash is ended first, so that the records stand
+        // on lines of their own.
         int64_t size = FileSize(m_fd);
         char last = '\n';
         if (size > 0 && ::pread(m_fd, &last, 1, size - 1) == 1 && last != '\n')
-            bytes.append("\r\n");
+            bytes.insert(0, "\r\n");
     }
-    EncodeRecord(text, bytes);
     int ok = AppendBytes(bytes);
     if (!wasOpen)
         Close();
@@ -310,6 +345,18 @@ int CRawFile::WriteText(std::string_view text)
     else
         NoteWriteFailure();
     return ok;
+}
+
+int CRawFile::WriteText(std::string_view text)
+{
+    WriteScope scope(this);
+    if (m_batchDepth > 0) {
+        EncodeRecord(text, m_batch);
+        return m_batch.size() < kRawBatchLimit ? 1 : FlushBatch();
+    }
+    std::string bytes;
+    EncodeRecord(text, bytes);
+    return WriteEncoded(std::move(bytes));
 }
 
 int CRawFile::WriteNoteText(const char* text)

@@ -177,6 +177,16 @@ public:
         __attribute__((format(printf, 2, 3)))
 #endif
         ;
+    // A batch: the records written from BeginBatch to the matching EndBatch
+    // (batches nest) are kept and appended together with one sync at its
+    // end, or whenever a batch has grown past some megabytes; a writer
+    // inside a batch returns 1 for a record kept. For work that writes a
+    // record per item of a long run (an import): a sync per record costs
+    // far more than the record. EndBatch returns 1 when everything kept is
+    // on the disk. Close ends an open batch.
+    void BeginBatch();
+    int EndBatch();
+
     // Reads the next record and hands it on: to the raw file editor, the
     // SDR33 export or InterpretRecord with `job`. `position` gets where the
     // record starts. 1 when a record was read, 0 at the end of the file or
@@ -255,6 +265,12 @@ public:
     int WriteStorePoint(const cogo_point_rec* point);
     int WriteStorePointFromCgPoint(const CCgPoint* point);
     int WriteAdjustedPoint(const cogo_point_rec* point);
+    // Survey point types (pntSurv) that processing protects.
+    static constexpr int kPointSurveyControl = 2;
+    static constexpr int kPointSurveySideShot = 3;
+    // A stored point changed by the crew (its survey point type as the
+    // point holds it): the record that processing replays over the point.
+    int WriteEditedPoint(const cogo_point_rec* point, int surveyType);
     int WriteDeletePoint(const char* pointId);
     int WriteResectionShot(const char* pointId, const cogo_obs_rec* observation);
     int WriteSideShot(
@@ -378,6 +394,11 @@ private:
     };
 
     int WriteText(std::string_view text);
+    // Appends the batch kept so far; 1 when it is on the disk (or empty).
+    int FlushBatch();
+    // Appends encoded records (opening the file for them when it is
+    // closed); 1 when they are on the disk.
+    int WriteEncoded(std::string bytes);
     int AppendBytes(const std::string& bytes);
     void EncodeRecord(std::string_view text, std::string& out);
     CBlowfish* Cipher();
@@ -406,6 +427,8 @@ private:
     char m_record[CRawFileReader::kBufferSize];
     mutable std::recursive_mutex m_mutex;
     int m_scopeDepth = 0;
+    int m_batchDepth = 0;
+    std::string m_batch;
     bool m_writeFailed = false;
     bool m_writeMessagePending = false;
     CString m_writeFailureNote;

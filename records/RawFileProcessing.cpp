@@ -40,8 +40,8 @@ constexpr int kMaxPieces = 32;
 
 // Point survey types (pntSurv).
 constexpr int kSurveyNull = 0;
-constexpr int kSurveyControl = 2;
-constexpr int kSurveySideShot = 3;
+constexpr int kSurveyControl = CRawFile::kPointSurveyControl;
+constexpr int kSurveySideShot = CRawFile::kPointSurveySideShot;
 
 // Roles handed to the point database.
 constexpr int kRoleNull = 0;
@@ -67,6 +67,7 @@ struct RecordFields {
     RecordFields(const char* record, size_t length)
         : m_next(record)
         , m_end(record + length)
+        , m_baseline(length >= 3 && std::memcmp(record, "BL,", 3) == 0)
     {
         if (length == 0 || record[0] == '\n' || record[0] == '\r') {
             empty = true;
@@ -102,7 +103,12 @@ struct RecordFields {
             return true;
         }
         out = piece.size() > 2 ? piece.substr(2) : std::string_view();
-        return key == nullptr || (piece.size() >= 2 && piece[0] == key[0] && piece[1] == key[1]);
+        const bool keyed = piece.size() >= 2 && piece[0] == key0(key) && piece[1] == key1(key);
+        // A description ends its record (only BL has fields after one): it
+        // runs to the end of the line, commas and all.
+        if (keyed && key[0] == '-' && key[1] == '-' && !m_baseline)
+            out = std::string_view(piece.data() + 2, static_cast<size_t>(m_end - (piece.data() + 2)));
+        return key == nullptr || keyed;
     }
 
     std::string_view Type() const
@@ -129,8 +135,12 @@ private:
         return position < m_count;
     }
 
+    static char key0(const char* key) { return key != nullptr ? key[0] : '\0'; }
+    static char key1(const char* key) { return key != nullptr ? key[1] : '\0'; }
+
     mutable const char* m_next;
     const char* m_end;
+    bool m_baseline = false;
     // Left unset beyond the count.
     mutable Piece m_pieces[kMaxPieces];
     mutable int m_count = 0;
@@ -233,6 +243,18 @@ cogo_point_rec MakePoint(
     point.north = north;
     point.east = east;
     point.elevation = elevation;
+    return point;
+}
+
+// The description field of a stored-point record (SP, AP, GS): the code,
+// then ':' and the note when the point has one, as the crew types them.
+cogo_point_rec MakeStoredPoint(
+    std::string_view id, double north, double east, double elevation, std::string_view description)
+{
+    const size_t colon = description.find(':');
+    cogo_point_rec point = MakePoint(id, north, east, elevation, description.substr(0, colon));
+    if (colon != std::string_view::npos)
+        CopyField(point.note, description.substr(colon + 1));
     return point;
 }
 
@@ -551,7 +573,7 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             bool found = false;
             cogo_point_rec point = DatabasePoint(id, &found);
             if (!found)
-                point = MakePoint(id, north, east, elevation, description);
+                point = MakeStoredPoint(id, north, east, elevation, description);
             point.east = m_gnssPoint.east;
             point.north = m_gnssPoint.north;
             point.elevation = m_gnssPoint.elevation;
@@ -584,7 +606,8 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             // A scan reads these by the thousand and stores none of them.
             if (checkOnly || (!m_recompute && type != Code("GS")))
                 return 1;
-            cogo_point_rec point = MakePoint(id, north, east, elevation, description);
+            cogo_point_rec point = type == Code("OC") ? MakePoint(id, north, east, elevation, description)
+                                                      : MakeStoredPoint(id, north, east, elevation, description);
             bool adjusted = type == Code("AP") && !m_secondPass;
             if (adjusted)
                 m_adjustedSeen = true;
@@ -965,7 +988,10 @@ void CRawFile::StoreRecordPoint(cogo_point_rec* point, int observed, int adjuste
     id.Trim(' ');
     CopyField(point->id, id.str());
     point->link = 0;
-    point->note[0] = '\0';
+    // A stored-point record carries the note it had; observations none.
+    if (observed)
+        point->note[0] = '\0';
+    const bool noted = point->note[0] != '\0';
     CPointDatabase* database = Database();
     if (database == nullptr || id.IsEmpty())
         return;
@@ -980,7 +1006,8 @@ void CRawFile::StoreRecordPoint(cogo_point_rec* point, int observed, int adjuste
         bool neither = !observed && !adjusted;
         bool keep = (survey == kSurveySideShot && neither) || (survey == kSurveyControl && neither)
             || (survey == kSurveyControl && observed) || !m_update || existing->GetRole() == kControlPointRole;
-        CopyField(point->note, existing->GetNote().str());
+        if (!noted)
+            CopyField(point->note, existing->GetNote().str());
         if (keep)
             return;
     }

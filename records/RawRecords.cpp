@@ -18,6 +18,9 @@
 #include "totalstation/CT2Setup.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <string>
 #include <cmath>
 #include <cstring>
 
@@ -44,6 +47,19 @@ CString A(double angle)
 const char* IdOf(const cogo_point_rec* point)
 {
     return point != nullptr ? point->id : "";
+}
+
+// A value as "%.4f" writes it.
+void AppendRecordNumber(std::string& out, double value)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
+    if (result.ec == std::errc()) {
+        out.append(buffer, result.ptr);
+        return;
+    }
+    const int n = std::snprintf(buffer, sizeof buffer, "%.4f", value);
+    out.append(buffer, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof buffer) - 1)));
 }
 
 cogo_point_rec CopyOrEmpty(const cogo_point_rec* point)
@@ -223,7 +239,28 @@ int CRawFile::WriteOccupyBacksight(const cogo_point_rec* occupied, const cogo_po
 int CRawFile::WritePointRecord(const char* type, const cogo_point_rec* point)
 {
     cogo_point_rec p = CopyOrEmpty(point);
-    return WriteRecord("%s,PN%s,N %.4f,E %.4f,EL%.4f,--%s", type, p.id, p.north, p.east, p.elevation, p.code);
+    // "%s,PN%s,N %.4f,E %.4f,EL%.4f,--%s", the numbers formatted without
+    // printf: an import writes these by the hundred thousand. The note
+    // follows the code after a ':', as the crew types it, so that
+    // processing rebuilds the point with it.
+    std::string text;
+    text.reserve(160);
+    text.append(type);
+    text.append(",PN");
+    text.append(p.id, strnlen(p.id, sizeof p.id));
+    text.append(",N ");
+    AppendRecordNumber(text, p.north);
+    text.append(",E ");
+    AppendRecordNumber(text, p.east);
+    text.append(",EL");
+    AppendRecordNumber(text, p.elevation);
+    text.append(",--");
+    text.append(p.code, strnlen(p.code, sizeof p.code));
+    if (p.note[0] != '\0') {
+        text.push_back(':');
+        text.append(p.note, strnlen(p.note, sizeof p.note));
+    }
+    return WriteRecord("%s", text.c_str());
 }
 
 int CRawFile::WriteStorePoint(const cogo_point_rec* point)
@@ -245,6 +282,16 @@ int CRawFile::WriteStorePointFromCgPoint(const CCgPoint* point)
     point->ToCogoPoint(&record);
     ClearNoDescription(&record);
     return WriteStorePoint(&record);
+}
+
+int CRawFile::WriteEditedPoint(const cogo_point_rec* point, int surveyType)
+{
+    // Processing lets a plain SP replace neither an observed point nor a
+    // control point; the crew's edit of one is recorded as an adjustment,
+    // which does.
+    if (surveyType == kPointSurveySideShot || surveyType == kPointSurveyControl)
+        return WriteAdjustedPoint(point);
+    return WriteStorePoint(point);
 }
 
 int CRawFile::WriteAdjustedPoint(const cogo_point_rec* point)

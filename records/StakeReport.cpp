@@ -5,6 +5,8 @@
 #include "foundation/LoadStr.h"
 #include "foundation/cogo_job.h"
 
+#include <cstring>
+
 namespace {
 
 // Report kinds (cut sheet formats).
@@ -79,8 +81,16 @@ void CRawFile::WriteStakeReport(const cogo_job_rec* job)
     }
 
     const cogo_stake_rec& s = job->stake;
-    const cogo_point_rec& design = s.design_point;
-    const cogo_point_rec& built = s.as_built_point;
+    // A row's columns are separated by commas: a description ends at its
+    // first one, so that the columns after it stay in place.
+    auto forRow = [](const cogo_point_rec& point) {
+        cogo_point_rec copy = point;
+        if (char* comma = std::strchr(copy.code, ','))
+            *comma = '\0';
+        return copy;
+    };
+    const cogo_point_rec design = forRow(s.design_point);
+    const cogo_point_rec built = forRow(s.as_built_point);
     int kind = s.block_kind;
     if (m_reportKind == kPointStake && kind == cogo_stake_point) {
         line.Format("%s,%s,%.4f,%.4f,%.4f,%.4f,%.4f,%.4f,%s,%s\n", design.id, built.id, s.cut_fill,

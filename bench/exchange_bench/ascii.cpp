@@ -1,13 +1,21 @@
 // ASCII coordinate files at scale: importing 1,000,000 points (Standard
 // layout, comma) into a project's points, and exporting 1,000,000 points.
 //
-// The import is timed in the same run against two baselines: a bare split
-// of the same file into its lines and fields (reading alone), and storing
-// the same records, parsed beforehand, straight through the point
-// database's StorePoint (storing alone). Goal: parsing adds under half the
-// store's time, i.e. (import - store) / store < 0.5 ("parse_share").
+// The import is timed in the same run against two baselines: a plain C++
+// read of the same rows (getline, strtod) into records, and storing those
+// records straight through the point database's StorePoint (storing
+// alone), and the import's own reading and parsing is timed without
+// storing. Goals: the import within 2x the plain read ("vs_plain");
+// reading and parsing under half the store's time, parse / store < 0.5
+// ("parse_share", never negative: both are times of their own). Each part
+// runs twice per iteration and the second run counts, so that no part
+// alone pays for a cold heap.
 // The export is timed against a bare formatted write of the same lines to a
 // plain file ("vs_bare").
+//
+// The import with "Write SP record to raw file" on (the dialog's default)
+// is timed against the same import without raw records: 100,000 points,
+// goal within 2x ("vs_without").
 //
 // The points live in the point database's own in-memory collection: the
 // comparison is of the file's handling against the store, not of the disk.
@@ -17,6 +25,7 @@
 #include "exchange/CImportCoordsDlg.h"
 #include "foundation/cogo_point.h"
 #include "model/CPointDatabase.h"
+#include "records/CRawFile.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/ResourceText.h"
 #include "shell/KestrelwickApp.h"
@@ -93,23 +102,66 @@ struct AsciiProject {
     std::unique_ptr<CPointDatabase> database;
 };
 
+// A Standard file of the first `count` points.
+void WriteImportFile(const std::string& path, int count)
+{
+    AsciiCoordinateFormat format;
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        AppendAsciiCoordinateLine(text, AsciiProject::Record(i), nullptr, format, 3);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file != nullptr) {
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+    }
+}
+
 // The same file for every run.
 const std::string& ImportFile(AsciiProject& project)
 {
     static std::string path;
     if (path.empty()) {
         path = project.folder + "import.csv";
-        AsciiCoordinateFormat format;
-        std::string text;
-        for (int i = 0; i < AsciiPointCount(); ++i)
-            AppendAsciiCoordinateLine(text, AsciiProject::Record(i), nullptr, format, 3);
-        std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (file != nullptr) {
-            std::fwrite(text.data(), 1, text.size(), file);
-            std::fclose(file);
-        }
+        WriteImportFile(path, AsciiPointCount());
     }
     return path;
+}
+
+// A plain C++ read of the same rows: getline, the fields split at commas,
+// the numbers by strtod, the texts copied, each row kept as a record.
+size_t PlainRead(const std::string& path, std::vector<cogo_point_rec>& records)
+{
+    records.clear();
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    char* buffer = nullptr;
+    size_t capacity = 0;
+    ssize_t length;
+    while (file != nullptr && (length = ::getline(&buffer, &capacity, file)) > 0) {
+        cogo_point_rec record;
+        cogo_point_init(&record);
+        char* fields[5] = {};
+        int count = 0;
+        char* p = buffer;
+        fields[count++] = p;
+        for (; *p != '\0' && *p != '\r' && *p != '\n'; ++p)
+            if (*p == ',' && count < 5) {
+                *p = '\0';
+                fields[count++] = p + 1;
+            }
+        *p = '\0';
+        if (count < 5)
+            continue;
+        std::snprintf(record.id, sizeof record.id, "%s", fields[0]);
+        record.north = std::strtod(fields[1], nullptr);
+        record.east = std::strtod(fields[2], nullptr);
+        record.elevation = std::strtod(fields[3], nullptr);
+        std::snprintf(record.code, sizeof record.code, "%s", fields[4]);
+        records.push_back(record);
+    }
+    std::free(buffer);
+    if (file != nullptr)
+        std::fclose(file);
+    return records.size();
 }
 
 void BM_AsciiImport(benchmark::State& state)
@@ -117,58 +169,129 @@ void BM_AsciiImport(benchmark::State& state)
     AsciiProject project;
     const std::string& path = ImportFile(project);
     const int count = AsciiPointCount();
-    double split = 0, store = 0, import = 0;
+    double plain = 0, parse = 0, store = 0, import = 0;
     for (auto _ : state) {
-        // Reading alone: the lines and their fields.
-        auto start = std::chrono::steady_clock::now();
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        char* buffer = nullptr;
-        size_t capacity = 0;
-        long fields = 0;
-        ssize_t length;
-        while (file != nullptr && (length = ::getline(&buffer, &capacity, file)) > 0)
-            for (ssize_t i = 0; i < length; ++i)
-                fields += buffer[i] == ',';
-        std::free(buffer);
-        if (file != nullptr)
-            std::fclose(file);
-        split += SecondsSince(start);
-        benchmark::DoNotOptimize(fields);
+        // Each part runs twice and the second run counts, so that none of
+        // them is the one that meets a cold heap (which made the import
+        // come out faster than its own store).
+        std::vector<cogo_point_rec> records;
+        size_t read = 0, parsed = 0;
+        int stored = 0, imported = 0;
+        double plainRun = 0, parseRun = 0, storeRun = 0, importRun = 0;
+        for (int round = 0; round < 2; ++round) {
+            // The plain read: getline and strtod.
+            auto start = std::chrono::steady_clock::now();
+            read = PlainRead(path, records);
+            plainRun = SecondsSince(start);
 
-        // Storing alone: the records parsed beforehand.
-        std::vector<cogo_point_rec> records(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i)
-            records[static_cast<size_t>(i)] = AsciiProject::Record(i);
-        project.Fresh();
-        start = std::chrono::steady_clock::now();
-        int stored = 0;
-        for (cogo_point_rec& record : records)
-            stored += project.database->StorePoint(&record, 0, 0, 6, 1, 0, 0, 0, 0, 0);
-        store += SecondsSince(start);
-        records.clear();
-        records.shrink_to_fit();
+            // The import's own reading and parsing, storing nothing.
+            start = std::chrono::steady_clock::now();
+            AsciiLineReader reader;
+            AsciiCoordinateFormat format;
+            AsciiCoordinateLine line;
+            std::string text;
+            parsed = 0;
+            if (reader.Open(CString(path.c_str())))
+                while (reader.Next(text)) {
+                    ParseAsciiCoordinateLine(text, format, line);
+                    parsed += line.bad ? 0 : 1;
+                }
+            parseRun = SecondsSince(start);
 
-        // The import: reading, parsing and storing.
-        project.Fresh();
-        start = std::chrono::steady_clock::now();
-        CImportCoordsDlg dialog;
-        dialog.SetInputPath(CString(path.c_str()));
-        dialog.SetWriteRawRecords(0);
-        const int imported = dialog.ReadCoordinateFile();
-        import += SecondsSince(start);
-        if (stored != count || imported != count || project.database->GetPointCount() != count) {
+            // Storing alone: the records read plainly.
+            project.Fresh();
+            start = std::chrono::steady_clock::now();
+            stored = 0;
+            for (cogo_point_rec& record : records)
+                stored += project.database->StorePoint(&record, 0, 0, 6, 1, 0, 0, 0, 0, 0);
+            storeRun = SecondsSince(start);
+
+            // The import: reading, parsing and storing.
+            project.Fresh();
+            start = std::chrono::steady_clock::now();
+            CImportCoordsDlg dialog;
+            dialog.SetInputPath(CString(path.c_str()));
+            dialog.SetWriteRawRecords(0);
+            imported = dialog.ReadCoordinateFile();
+            importRun = SecondsSince(start);
+        }
+        plain += plainRun;
+        parse += parseRun;
+        store += storeRun;
+        import += importRun;
+        if (read != static_cast<size_t>(count) || parsed != static_cast<size_t>(count) || stored != count || imported != count
+            || project.database->GetPointCount() != count) {
             state.SkipWithError("not every point was stored");
             break;
         }
     }
     const double runs = static_cast<double>(state.iterations());
-    state.counters["split_s"] = split / runs;
+    state.counters["plain_read_s"] = plain / runs;
     state.counters["store_s"] = store / runs;
     state.counters["import_s"] = import / runs;
-    state.counters["parse_share"] = store > 0 ? (import - store) / store : 0;
+    state.counters["parse_s"] = parse / runs;
+    state.counters["vs_plain"] = plain > 0 ? import / plain : 0;
+    // What the import's reading and parsing cost against storing, each
+    // timed on its own (the difference import - store came out negative
+    // whenever the import's store ran faster than the store of records
+    // held in a vector of a million).
+    state.counters["parse_share"] = store > 0 ? parse / store : 0;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
 }
 BENCHMARK(BM_AsciiImport)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The raw-record import's file: 100,000 points (5,000 in the smoke run).
+int RawImportPointCount()
+{
+    return std::getenv("KW_EXCHANGE_BENCH_SMALL") != nullptr ? 5000 : 100000;
+}
+
+void BM_AsciiImportWithRawRecords(benchmark::State& state)
+{
+    AsciiProject project;
+    const int count = RawImportPointCount();
+    const std::string path = project.folder + "raw-import.csv";
+    WriteImportFile(path, count);
+    const std::string rawPath = project.folder + "bench.raw";
+    CRawFile* raw = project.app.GetRawFile();
+    double without = 0, with = 0;
+    for (auto _ : state) {
+        int imported[2] = { 0, 0 };
+        for (int writeRaw : { 0, 1 }) {
+            project.Fresh();
+            std::remove(rawPath.c_str());
+            if (!raw->OpenAndProcess(CString(rawPath.c_str()), CRawFile::kModeScan)) {
+                state.SkipWithError("the raw file cannot be made");
+                return;
+            }
+            raw->Close();
+            const auto start = std::chrono::steady_clock::now();
+            CImportCoordsDlg dialog;
+            dialog.SetInputPath(CString(path.c_str()));
+            dialog.SetWriteRawRecords(writeRaw);
+            imported[writeRaw] = dialog.ReadCoordinateFile();
+            (writeRaw == 1 ? with : without) += SecondsSince(start);
+        }
+        // Every point stored, and with raw records every one recorded.
+        std::FILE* file = std::fopen(rawPath.c_str(), "rb");
+        long records = 0;
+        char line[1100];
+        while (file != nullptr && std::fgets(line, sizeof line, file) != nullptr)
+            records += std::strncmp(line, "SP,", 3) == 0;
+        if (file != nullptr)
+            std::fclose(file);
+        if (imported[0] != count || imported[1] != count || records != count) {
+            state.SkipWithError("not every point was stored and recorded");
+            break;
+        }
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["without_s"] = without / runs;
+    state.counters["with_raw_s"] = with / runs;
+    state.counters["vs_without"] = without > 0 ? with / without : 0;
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * count);
+}
+BENCHMARK(BM_AsciiImportWithRawRecords)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_AsciiExport(benchmark::State& state)
 {

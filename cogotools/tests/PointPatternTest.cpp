@@ -11,6 +11,8 @@
 #include "platform/base/tests/TestOutputPath.h"
 #include "platform/grid/GridCell.h"
 
+#include <unistd.h>
+
 namespace {
 
 class PointPatternTest : public CogoToolsFixture {
@@ -67,6 +69,34 @@ TEST_F(PointPatternTest, WrittenFileHoldsTheHeaderAndOneLinePerCompletePoint)
     // A folder that does not exist cannot take the file.
     EXPECT_FALSE(pointpattern::Write(CString(PathOf("no/such/x.pattern").c_str()), points, error));
     EXPECT_EQ(std::string(error), "The pattern file could not be written.");
+}
+
+// A large offset (a file found by fuzzing) is written whole, not cut to a
+// short buffer; one too large for a line of the file is refused and
+// nothing is written.
+TEST_F(PointPatternTest, LargeOffsetsAreWrittenWholeOrRefused)
+{
+    std::vector<PatternPoint> points;
+    CString error;
+    ASSERT_TRUE(pointpattern::Read(
+        CString((std::string(KW_TESTDATA) + "/fuzz/pattern_large_offset.pattern").c_str()), points, error));
+    ASSERT_FALSE(points.empty());
+    const std::string path = PathOf("large.pattern");
+    ASSERT_TRUE(pointpattern::Write(CString(path.c_str()), points, error));
+    std::vector<PatternPoint> back;
+    ASSERT_TRUE(pointpattern::Read(CString(path.c_str()), back, error));
+    ASSERT_EQ(back.size(), points.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(back[i].x, points[i].x) << i;
+        EXPECT_EQ(back[i].y, points[i].y) << i;
+    }
+
+    const std::string refused = PathOf("refused.pattern");
+    std::vector<PatternPoint> huge(1);
+    huge[0] = { 1e300, 1e300, 1, 1 };
+    EXPECT_FALSE(pointpattern::Write(CString(refused.c_str()), huge, error));
+    EXPECT_EQ(std::string(error), "An offset of the pattern is too large to be written.");
+    EXPECT_EQ(::access(refused.c_str(), F_OK), -1);
 }
 
 TEST_F(PointPatternTest, ReaderTakesLinesThatGiveTwoNumbers)

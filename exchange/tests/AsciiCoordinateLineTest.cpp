@@ -57,6 +57,7 @@ TEST(AsciiCoordinateLine, WriterFollowsTheCoordinateOrderAndPrecision)
     const cogo_point_rec noted = AsciiPoint("P2", 5000, 1000, 12.3456, "FENCE", "gate");
     const cogo_point_rec noteOnly = AsciiPoint("P3", 5000, 1000, 12.3456, "", "N");
     const cogo_point_rec noElevation = AsciiPoint("P4", 5000, 1000, kAsciiUnset, "X");
+    const cogo_point_rec commaNote = AsciiPoint("P5", 5000, 1000, 12.3456, "post, west", "6\" pipe");
     const AsciiGnssValues gnss { 52.5, 13.4, 101.25, 0.01, 0.02, 0.03 };
     struct Case {
         const cogo_point_rec* point;
@@ -75,7 +76,12 @@ TEST(AsciiCoordinateLine, WriterFollowsTheCoordinateOrderAndPrecision)
         { &noted, AsciiFormat(1, ','), 3, nullptr, "P2,5000.000,1000.000,12.346,FENCE,gate,,,,,,\r\n" },
         { &p1, AsciiFormat(0, ','), 2, &gnss,
             "P1,5000.00,1000.00,12.35,FENCE,,52.50000000000,13.40000000000,101.25,0.01,0.02,0.03\r\n" },
-        { &p1, AsciiFormat(1, ' '), 6, nullptr, "P1 5000.000000 1000.000000 12.345600 FENCE       \r\n" },
+        // Separated by spaces an empty text keeps its place in quotes.
+        { &p1, AsciiFormat(1, ' '), 6, nullptr, "P1 5000.000000 1000.000000 12.345600 FENCE \"\"      \r\n" },
+        // A text holding the delimiter or a quote stands in quotes.
+        { &commaNote, AsciiFormat(1, ','), 1, nullptr,
+            "P5,5000.0,1000.0,12.3,\"post, west\",\"6\"\" pipe\",,,,,,\r\n" },
+        { &commaNote, AsciiFormat(1, ' '), 1, nullptr, "P5 5000.0 1000.0 12.3 \"post, west\" \"6\"\" pipe\"      \r\n" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -168,6 +169,103 @@ TEST_F(CoordinateFileTest, EveryLayoutDelimiterAndOrderReadsBackWhatItWrote)
             }
 }
 
+TEST_F(CoordinateFileTest, ExtendedTextsWithDelimitersAndQuotesReadBackWhole)
+{
+    struct Text {
+        const char* code;
+        const char* note;
+    } texts[] = {
+        { "post, west side", "gate" },
+        { "6\" pipe", "say \"hi\", twice" },
+        { "", "note only" },
+        { "two words", "" },
+        { "\"", "," },
+    };
+    for (int layout : { 0, 1 })
+        for (char delimiter : { ',', ' ' }) {
+            SCOPED_TRACE(testing::Message() << "layout " << layout << " delimiter '" << delimiter << "'");
+            NewDatabase();
+            std::vector<HeldPoint> written;
+            for (size_t i = 0; i < std::size(texts); ++i) {
+                const std::string id = "T" + std::to_string(i + 1);
+                written.push_back(HeldPoint::Of(StorePoint(id.c_str(), 100.0 + i, 200, 1, texts[i].code, texts[i].note)));
+            }
+            const CString path = PathOf("texts.csv");
+            ASSERT_EQ(Export(path, layout, delimiter), static_cast<int>(written.size()));
+            NewDatabase();
+            EXPECT_EQ(Import(path, layout, delimiter), static_cast<int>(written.size()));
+            for (const HeldPoint& point : written) {
+                CCgPoint* read = database->FindPoint(point.id.c_str());
+                ASSERT_NE(read, nullptr) << point.id;
+                ExpectSamePoint(HeldPoint::Of(read), point);
+            }
+            EXPECT_TRUE(boxes.boxes.empty());
+        }
+}
+
+TEST_F(CoordinateFileTest, ASpreadsheetsQuotedExtendedCsvKeepsItsTexts)
+{
+    const CString path = PathOf("sheet.csv");
+    WriteBytes(path,
+        "\"P1\",\"5000.5\",\"1000.25\",\"10\",\"post, west side\",\"gate \"\"A\"\"\",,,,,,\r\n"
+        "P2,5001,1001,11,\"fence\",\"bent, leaning\",,,,,,\r\n");
+    ASSERT_EQ(Import(path, AsciiCoordinateFormat::kExtended, ','), 2);
+    const HeldPoint p1 = HeldPoint::Of(database->FindPoint("P1"));
+    EXPECT_DOUBLE_EQ(p1.north, 5000.5);
+    EXPECT_DOUBLE_EQ(p1.east, 1000.25);
+    EXPECT_EQ(p1.code, "post, west side");
+    EXPECT_EQ(p1.note, "gate \"A\"");
+    const HeldPoint p2 = HeldPoint::Of(database->FindPoint("P2"));
+    EXPECT_EQ(p2.code, "fence");
+    EXPECT_EQ(p2.note, "bent, leaning");
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(CoordinateFileTest, LinesThatDoNotFitTheLayoutAreReportedAndNothingOfThemStored)
+{
+    struct Case {
+        const char* bad;
+        int layout;
+    } cases[] = {
+        // A description with an unquoted comma moves the note into the
+        // latitude.
+        { "B1,5000,1000,10,post, west side,gate,,,,,", AsciiCoordinateFormat::kExtended },
+        { "B1,5000,1000,10,\"post, west side,gate,,,,,", AsciiCoordinateFormat::kExtended },
+        { "B1,5000,1000,10,\"post\"x,gate,,,,,", AsciiCoordinateFormat::kExtended },
+        { "B1,5000,1000,10,a,b,1,2,3,4,5,6,7", AsciiCoordinateFormat::kExtended },
+        // A northing too large for a double.
+        { "B1,1e400,1000,10,X,,,,,,", AsciiCoordinateFormat::kExtended },
+        { "B1,1000,1000,10,X,,1e400,13,100,,,", AsciiCoordinateFormat::kExtended },
+        { "B1,1000,1000,1e400,X,,,,,,", AsciiCoordinateFormat::kExtended },
+    };
+    const std::string huge = "1" + std::string(400, '0');
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    std::vector<std::string> keep;
+    for (Case& c : all) {
+        std::string line = c.bad;
+        const size_t at = line.find("1e400");
+        if (at != std::string::npos)
+            line.replace(at, 5, huge);
+        keep.push_back(line);
+    }
+    keep.push_back("B1," + huge + ",1000,10,X");
+    all.push_back({ nullptr, AsciiCoordinateFormat::kStandard });
+    for (size_t i = 0; i < all.size(); ++i) {
+        SCOPED_TRACE(keep[i]);
+        NewDatabase();
+        const CString path = PathOf("misfit.csv");
+        const char* good = all[i].layout == AsciiCoordinateFormat::kExtended ? "G1,1,2,3,A,,,,,,\r\n" : "G1,1,2,3,A\r\n";
+        const char* after = all[i].layout == AsciiCoordinateFormat::kExtended ? "G2,1,2,3,A,,,,,,\r\n" : "G2,1,2,3,A\r\n";
+        WriteBytes(path, std::string(good) + keep[i] + "\r\n" + after);
+        MessageBoxRecorder yes(IDYES);
+        EXPECT_EQ(Import(path, all[i].layout, ','), 2);
+        ASSERT_EQ(yes.boxes.size(), 1u);
+        EXPECT_EQ(yes.boxes[0].text, "Point on line 2 not imported.\nContinue with importing?");
+        EXPECT_EQ(database->FindPoint("B1"), nullptr);
+        EXPECT_NE(database->FindPoint("G2"), nullptr);
+    }
+}
+
 TEST_F(CoordinateFileTest, PointListChoosesPointsInIdOrder)
 {
     for (const char* id : { "10", "2", "3", "1" })
@@ -286,6 +384,46 @@ TEST_F(CoordinateFileTest, ImportRecordsStoredPointsInTheRawFile)
     ASSERT_EQ(Import(path, AsciiCoordinateFormat::kExtended, ',', 0, 0), 2);
     ASSERT_EQ(RawLines().size(), second + 1);
     EXPECT_EQ(RawLines().back(), "--Import Coordinate File: " + std::string(path.c_str()));
+}
+
+// Appends to the raw file, counted through the file fault hook (which every
+// durable append asks), answering that none fails.
+int g_rawAppends = 0;
+bool CountRawAppends(const std::string& osPath)
+{
+    if (osPath.size() >= 4 && osPath.compare(osPath.size() - 4, 4, ".raw") == 0)
+        ++g_rawAppends;
+    return false;
+}
+
+TEST_F(CoordinateFileTest, AnImportWritesItsRawRecordsInOneBatchKeptWhenItStopsPartWay)
+{
+    std::string text;
+    for (int i = 1; i <= 500; ++i)
+        text += "P" + std::to_string(i) + ",1000,2000,3,FENCE\r\n";
+    text += "bad\r\nP501,1,2,3,X\r\n";
+    const CString path = PathOf("batch.csv");
+    WriteBytes(path, text);
+    const size_t before = RawLines().size();
+    g_rawAppends = 0;
+    SetFileFaultHook(&CountRawAppends);
+    int stored = 0;
+    {
+        // No at the bad line ends the import there.
+        MessageBoxRecorder no(IDNO);
+        stored = Import(path, AsciiCoordinateFormat::kStandard, ',');
+    }
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(stored, 500);
+    EXPECT_EQ(g_rawAppends, 1);
+    // Every point stored is recorded, after the import's note.
+    const std::vector<std::string> all = RawLines();
+    ASSERT_EQ(all.size(), before + 501);
+    EXPECT_EQ(all[before], "--Import Coordinate File: " + std::string(path.c_str()));
+    EXPECT_EQ(all.back().rfind("SP,PNP500,", 0), 0u) << all.back();
+    // Writes after the import go to the disk one by one again.
+    EXPECT_EQ(raw->WriteNote("after"), 1);
+    EXPECT_EQ(RawLines().back(), "--after");
 }
 
 TEST_F(CoordinateFileTest, LinesNotImportedAreReportedAndNoEndsTheImport)

@@ -182,7 +182,8 @@ TEST_F(CoordsDialogsTest, ExtendedWithSpacesOffersCommaFirst)
         const char* line;
     } cases[] = {
         { IDYES, "comma.txt", "P1,5000.000,1000.000,12.345,FENCE,,,,,,," },
-        { IDNO, "space.txt", "P1 5000.000 1000.000 12.345 FENCE       " },
+        // The empty note keeps its place in quotes.
+        { IDNO, "space.txt", "P1 5000.000 1000.000 12.345 FENCE \"\"      " },
     };
     for (const Case& c : cases) {
         MessageBoxRecorder answers(c.answer);

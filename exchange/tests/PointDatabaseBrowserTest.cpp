@@ -5,6 +5,8 @@
 // the map view.
 #include "exchange/CCgPointDBFDlg.h"
 
+#include "exchange/AsciiCoordinateFile.h"
+#include "exchange/CImportCoordsDlg.h"
 #include "cogotools/CRotateTranslateScaleDlg.h"
 #include "coordsys/CLTParamDlg.h"
 #include "foundation/UnitsSettings.h"
@@ -44,6 +46,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -399,6 +402,93 @@ TEST_F(PointBrowser, ADoubleClickInManageModeEditsThePoint)
     // The row shows the stored value and the browser stays.
     EXPECT_TRUE(browser->IsWindowVisible());
     EXPECT_NE(std::string(browser->GetGrid().GetItemText(3, 3)).find("71.5"), std::string::npos);
+}
+
+// The project rebuilt from its raw file alone holds the same points as the
+// project: an observed point and a hand-entered one edited in the browser,
+// and an imported point whose description holds a comma and which has a
+// note.
+TEST_F(PointBrowser, ARebuildFromTheRawFileGivesTheProjectsPointsAfterEdits)
+{
+    CRawFile* raw = app->GetRawFile();
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_EQ(raw->WriteStorePointFromCgPoint(db.FindPoint(std::to_string(i).c_str())), 1);
+    // Point 10 observed from 1 with 2 as backsight: due east 10 m.
+    const CString rawPath((m_root + "/job.raw").c_str());
+    const std::string text = "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\r\nLS,HI1.500,HR2.000\r\n"
+            "OC,OP1,N 1000.0000,E 2000.0000,EL50.0000,--\r\nBK,OP1,BP2,BS0.00000,BC0.00000\r\n"
+            "SS,OP1,FP10,AR90.00000,ZE90.00000,SD10.0000,--EAST\r\n";
+    ASSERT_TRUE(AppendFileDurable(rawPath, text));
+    ASSERT_TRUE(raw->OpenAndProcess(rawPath, CRawFile::kModeRecomputeUpdate));
+    ASSERT_NE(db.FindPoint("10"), nullptr);
+    ASSERT_EQ(db.FindPoint("10")->GetPntSurv(), 3);
+
+    const std::string csv = m_root + "/in.csv";
+    ASSERT_TRUE(WriteFileAtomic(CString(csv.c_str()), "I1,500,600,7,post, west side:gate\r\n"));
+    CImportCoordsDlg import;
+    import.SetInputPath(CString(csv.c_str()));
+    import.SetLayout(AsciiCoordinateFormat::kStandard);
+    import.SetDelimiter(',');
+    import.SetWriteRawRecords(1);
+    ASSERT_EQ(import.ReadCoordinateFile(), 1);
+    ASSERT_EQ(std::string(db.FindPoint("I1")->GetCode()), "post, west side");
+
+    app->SetPromptNewDesc(0);
+    BrowserDlg* browser = OpenManage();
+    // A measured point's coordinates are locked; its description and note
+    // are not.
+    using Typed = std::vector<std::pair<UINT, std::string>>;
+    auto edit = [&](const char* id, Typed typed) {
+        int row = 1;
+        while (row < browser->GetGrid().GetRowCount() && Id(browser, row) != id)
+            ++row;
+        ASSERT_LT(row, browser->GetGrid().GetRowCount()) << id;
+        // Scrolled to as the surveyor scrolls to it.
+        browser->GetGrid().EnsureVisible(row, 2);
+        UiAdvanceClock(1000);
+        UiPumpUntilIdle();
+        RunSteps({ [typed] {
+                      auto* edit = ActiveDialog<CDlgEditPnts>();
+                      ASSERT_NE(edit, nullptr);
+                      for (const auto& [boxId, text] : typed) {
+                          CWnd* box = edit->GetDlgItem(boxId);
+                          box->SetFocus();
+                          box->SetWindowText("");
+                          UiTypeText(text.c_str());
+                      }
+                  },
+            [] {
+                auto* edit = ActiveDialog<CDlgEditPnts>();
+                ASSERT_NE(edit, nullptr);
+                UiClickCenter(edit->GetButton1()->GetSafeHwnd());
+            } });
+        ClickCell(browser->GetGrid(), row, 2, true);
+        UiPumpUntilIdle();
+    };
+    edit("10", { { CDlgEditPnts::IdCode, "GATE" } });
+    edit("4", { { CDlgEditPnts::IdAxis3, "81.5" } });
+    ASSERT_EQ(std::string(db.FindPoint("10")->GetCode()), "GATE");
+    ASSERT_DOUBLE_EQ(db.FindPoint("4")->GetZ(), 81.5);
+
+    CPointDatabase rebuilt;
+    app->SetPointDatabase(&rebuilt);
+    const bool processed = raw->OpenAndProcess(rawPath, CRawFile::kModeRecomputeUpdate);
+    app->SetPointDatabase(&db);
+    ASSERT_TRUE(processed);
+    EXPECT_EQ(rebuilt.GetPointCount(), db.GetPointCount());
+    for (int i = 0; i < db.GetPointCount(); ++i) {
+        cogo_point_rec want, got;
+        db.GetPointAt(i)->ToCogoPoint(&want);
+        CCgPoint* again = rebuilt.FindPoint(want.id);
+        ASSERT_NE(again, nullptr) << want.id;
+        again->ToCogoPoint(&got);
+        EXPECT_NEAR(got.north, want.north, 1e-4) << want.id;
+        EXPECT_NEAR(got.east, want.east, 1e-4) << want.id;
+        EXPECT_NEAR(got.elevation, want.elevation, 1e-4) << want.id;
+        EXPECT_STREQ(got.code, want.code) << want.id;
+        EXPECT_STREQ(got.note, want.note) << want.id;
+    }
+    EXPECT_EQ(std::string(rebuilt.FindPoint("I1")->GetNote()), "gate");
 }
 
 TEST_F(PointBrowser, DeleteAsksFirstAndNoKeepsEverything)

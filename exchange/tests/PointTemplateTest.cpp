@@ -187,6 +187,33 @@ TEST_F(PointTemplateTest, ReaderTakesAnyLetterCaseIndentBracesAndSkipsIncomplete
     }
 }
 
+// A figure before the points (an empty one, or points after a figure): read
+// in the order the writer writes, points first, so that the file written
+// from it reads back the same.
+TEST_F(PointTemplateTest, AFigureBeforeItsPointsReadsAsTheFileWrittenFromIt)
+{
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(CString((std::string(KW_TESTDATA) + "/fuzz/tpl_figure_before_points.tpl").c_str()), text));
+    CPointTemplate first(1);
+    ASSERT_EQ(first.ReadText(text), 1) << first.GetLastError().c_str();
+    std::vector<int> kinds;
+    for (const CTemplateEntry& entry : first.GetEntries())
+        kinds.push_back(entry.kind);
+    const int point = CTemplateEntry::KindPoint;
+    const int figure = CTemplateEntry::KindFigure;
+    EXPECT_EQ(kinds, (std::vector<int> { point, point, point, figure, figure }));
+    EXPECT_EQ(FiguresOf(first), (std::vector<std::string> { "", "1:0 2:0" }));
+
+    ASSERT_EQ(first.WriteFile(Path("again.tpl")), 1);
+    CPointTemplate second(1);
+    ASSERT_EQ(second.ReadFile(Path("again.tpl")), 1);
+    EXPECT_EQ(PointsOf(second), PointsOf(first));
+    EXPECT_EQ(FiguresOf(second), FiguresOf(first));
+    ASSERT_EQ(second.GetEntries().size(), first.GetEntries().size());
+    for (size_t i = 0; i < kinds.size(); ++i)
+        EXPECT_EQ(second.GetEntries()[i].kind, kinds[i]) << i;
+}
+
 TEST_F(PointTemplateTest, BadFilesAreRefusedWholeWithAReason)
 {
     const std::string good = "Points_Start\r\n  Point,1,0,0,0,\r\n  Point,2,1,1,1,\r\nPoints_End\r\n\r\n"

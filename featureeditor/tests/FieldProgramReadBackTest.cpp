@@ -4,7 +4,12 @@
 #include "featureeditor/FeatureListFile.h"
 #include "records/CFeatureList.h"
 
+#include "platform/base/FileIo.h"
+
 #include <dirent.h>
+
+#include <algorithm>
+#include <string>
 
 // The tests live in the model's namespace; the field program's records of
 // the same file stay outside it.
@@ -165,6 +170,91 @@ TEST_F(FieldProgramReadBack, FixturesOpenInQuorrinAndSaveToWhatTheFieldProgramRe
     }
     ::closedir(dir);
     EXPECT_GE(files, 3);
+}
+
+TEST_F(FieldProgramReadBack, DescriptionsThatLookLikeHeadingsReadBackInBothReaders)
+{
+    FeatureList list = EveryKindList(4);
+    list[0].description = "$FENCE";
+    list[0].databaseFile = "$FENCE";
+    list[1].description = "$F2";
+    list[2].description = "$End of File";
+    list[3].description = "$F";
+    const CString path = folder.File("dollar.fea");
+    ASSERT_TRUE(SaveFeatureListFile(path, list));
+    ExpectFieldProgramReads(list, path);
+    FeatureList read;
+    ASSERT_TRUE(LoadFeatureListFile(path, read));
+    ASSERT_EQ(read.size(), list.size());
+    for (size_t f = 0; f < list.size(); ++f) {
+        EXPECT_EQ(read[f].description, list[f].description);
+        EXPECT_EQ(read[f].attributes.size(), list[f].attributes.size());
+    }
+    EXPECT_EQ(WriteFeatureListText(read), WriteFeatureListText(list));
+}
+
+// A menu line of a million items (over 10 MB) is read by both readers in
+// one pass: the time grows with the line, not with its square.
+TEST_F(FieldProgramReadBack, AMenuLineOfTenMegabytesIsReadByBothReaders)
+{
+    FeatureList list(1);
+    list[0].description = "Pole";
+    list[0].databaseFile = "POLES";
+    AttributeItem menu = AttributeItem::MakeNew(AttributeKind::Menu);
+    menu.description = "Owner";
+    menu.databaseField = "OWNER";
+    constexpr int kItems = 1000000;
+    for (int k = 0; k < kItems; ++k) {
+        CString text;
+        text.Format("Owner %07d", k);
+        menu.Menu().push_back({ text, k == kItems - 1 });
+    }
+    list[0].attributes.push_back(menu);
+    const CString path = folder.File("long menu.fea");
+    ASSERT_TRUE(SaveFeatureListFile(path, list));
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    ASSERT_GT(bytes.size(), 10u * 1000 * 1000);
+
+    CFeatureList field;
+    ASSERT_EQ(field.Parse(path), 1);
+    ASSERT_EQ(field.GetFeatureCount(), 1);
+    const auto& items = *field.Features()[0].attributes->front().menuItems;
+    ASSERT_EQ(items.size(), static_cast<size_t>(kItems));
+    EXPECT_EQ(items.back().text, "Owner 0999999");
+    EXPECT_EQ(items.back().isDefault, 1);
+
+    FeatureList read;
+    ASSERT_TRUE(LoadFeatureListFile(path, read));
+    ASSERT_EQ(read.size(), 1u);
+    ASSERT_EQ(read[0].attributes[0].Menu().size(), static_cast<size_t>(kItems));
+    EXPECT_EQ(read[0].attributes[0], menu);
+}
+
+// Items with sub-items all take the names after the item list; a line of
+// many such items makes no more items than it has fields.
+TEST_F(FieldProgramReadBack, SubItemsOfAMenuStayWithinTheLine)
+{
+    std::string line = "3,Kind,";
+    constexpr int kItems = 20000;
+    line += std::to_string(kItems) + ",1,";
+    for (int k = 0; k < kItems; ++k)
+        line += "I,20000,1,";
+    for (int j = 0; j < 20000; ++j)
+        line += "n,";
+    const std::string text = "$Kestrelwick Feature File\r\n$Ver\r\n1.00\r\n$#Features:\r\n1\r\n$F1\r\nF,,1,,,,F,\r\n"
+        + line + "\r\n300,KIND,0,\r\n$End of File\r\n";
+    const CString path = folder.File("sub items.fea");
+    ASSERT_TRUE(WriteFileAtomic(path, text));
+    const size_t fields = static_cast<size_t>(std::count(line.begin(), line.end(), ',')) + 1;
+    CFeatureList field;
+    ASSERT_EQ(field.Parse(path), 1);
+    const size_t fieldItems = field.Features()[0].attributes->front().menuItems->size();
+    EXPECT_GE(fieldItems, 20000u);
+    EXPECT_LE(fieldItems, fields);
+    FeatureList read;
+    ASSERT_TRUE(LoadFeatureListFile(path, read));
+    EXPECT_EQ(read[0].attributes[0].Menu().size(), fieldItems);
 }
 
 TEST_F(FieldProgramReadBack, TheFieldProgramRefusesTableNamesThatReachOutOfTheProjectFolder)

@@ -82,7 +82,12 @@ TEST_F(RawProcessing, FieldsAreReadByPositionAndKey)
         { "--a note, with commas\n", 4, "XX", 1, 1, "a note, with commas" },
         { "", 3, "PN", 1, 1, "" },
         { "\r\nSP,PN1", 1, "PN", 1, 1, "" },
-        { "SS,OP1,FP2,AR1,ZE2,SD3,--fence, north", 6, "--", 1, 1, "fence" },
+        // A description ends its record and keeps its commas; BL alone has
+        // fields after it.
+        { "SS,OP1,FP2,AR1,ZE2,SD3,--fence, north", 6, "--", 1, 1, "fence, north" },
+        { "SP,PN1,N 5.0,E 6.0,EL7.0,--post,, west:gate", 5, "--", 1, 1, "post,, west:gate" },
+        { "BL,DCROVER,PN7,DX1,DY2,DZ3,--GPS,GM4,CL1,HP0.010,VP0.020", 6, "--", 1, 1, "GPS" },
+        { "BL,DCROVER,PN7,DX1,DY2,DZ3,--GPS,GM4,CL1,HP0.010,VP0.020", 7, "GM", 1, 1, "4" },
     };
     for (const Case& c : cases) {
         char record[CRawFileReader::kBufferSize];
@@ -470,7 +475,8 @@ TEST_F(RawProcessing, BadInputIsSkippedAndReported)
     };
     ASSERT_TRUE(ProcessLines(records, CRawFile::kModeRecompute));
     ExpectPoint("1", 1000.0, 1000.0, 100.0, "CP");
-    ExpectPoint("3", 1200.0, 1000.0, 100.0, "fence");
+    // The description keeps its comma.
+    ExpectPoint("3", 1200.0, 1000.0, 100.0, "fence, north");
     ExpectPoint("4", 1300.0, 1000.0, 100.0, "LAST");
     EXPECT_EQ(database->FindPoint("2"), nullptr);
     EXPECT_EQ(database->FindPoint("77"), nullptr);

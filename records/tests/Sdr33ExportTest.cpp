@@ -84,7 +84,7 @@ TEST_F(Sdr33, RecordsOfEveryExportedType)
             + Left("CP"),
         "07NM" + Right("1") + Right("2") + Right("10.5000000") + Right("0.0000000"),
         "09F1" + Right("1") + Right("10") + Right("10.0000") + Right("90.0000000") + Right("90.0000000")
-            + Left("EAST"),
+            + Left("EAST, SIDE"),
         "09F2" + Right("1") + Right("11") + Right("10.0000") + Right("270.0000000") + Right("270.0000000")
             + kBlank,
         "09SO" + Right("1") + kBlank + Right("5.0000") + Right("90.0000000") + Right("30.0000000") + kBlank,

@@ -1,0 +1,66 @@
+// A project point table (".dbf") written by another program, as the point
+// collection opens and loads it (CCgPoints::OpenOrCreate, LoadFromTable)
+// into the point database: any bytes as the table. A table opened loads only
+// points whose IDs and texts fit the point record. (An ID field holding a
+// zero byte reads as the text before it, so two records may then name one
+// point: the IDs are not checked for being distinct.)
+// fuzz-options: -max_len=8192
+#include "FuzzSupport.h"
+
+#include "foundation/cogo_point.h"
+#include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
+#include "model/CPointDatabase.h"
+#include "shell/DbfContext.h"
+#include "shell/KestrelwickApp.h"
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+CKestrelwickApp& PointTableApp()
+{
+    static CKestrelwickApp app;
+    return app;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    kwfuzz::QuietMessageBoxes();
+    PointTableApp().SetAlphanumericIds(1);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    CKestrelwickApp& app = PointTableApp();
+    const std::string path = kwfuzz::WriteInput("points.dbf", data, size);
+    {
+        auto points = std::make_unique<CCgPoints>();
+        CPointDatabase database;
+        app.SetPointDatabase(&database);
+        if (points->OpenOrCreate(path.c_str()) == 1 && points->LoadFromTable() == 1) {
+            database.AttachCollection(points.get());
+            for (int i = 0; i < database.GetPointCount(); ++i) {
+                CCgPoint* point = database.GetPointAt(i);
+                if (point == nullptr)
+                    kwfuzz::Fail("the point database lists a point that is not there");
+                cogo_point_rec record;
+                cogo_point_init(&record);
+                point->ToCogoPoint(&record);
+                if (std::strlen(record.id) > 32 || std::strlen(record.code) > 65 || std::strlen(record.note) > 32)
+                    kwfuzz::Fail("a loaded point does not fit the point record");
+            }
+            database.AttachCollection(nullptr);
+        }
+        app.SetPointDatabase(nullptr);
+        points.reset();
+    }
+    app.GetDbfContext()->Close();
+    kwfuzz::RemoveTemp("points.dbf");
+    return 0;
+}

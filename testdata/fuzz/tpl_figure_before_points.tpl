@@ -1,0 +1,17 @@
+Figures_Start
+  Figure_Start
+  Figure_End
+Figures_End
+Points_Start
+  Point,1,10,20,30,MH
+  Point,2,11,21,31,
+Points_End
+Figures_Start
+  Figure_Start
+    Node,1,Tangent
+    Node,2,Tangent
+  Figure_End
+Figures_End
+Points_Start
+  Point,3,12,22,32,
+Points_End
