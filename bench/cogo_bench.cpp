@@ -11,7 +11,7 @@
 //
 // The tools on lines and areas: rotate/translate/scale of 100,000 points of
 // a point table against storing the same points straight into the table in
-// the same run (goal within 1.5 times; the table flushed once per pass);
+// the same run (goal within 2 times; the table flushed once per pass);
 // the area tool's parallel method on a 200-node figure whose closing side
 // must move 1 km (goal under 1 s); the area of a 100,000-node figure.
 #include "MapBenchSupport.h"

@@ -13,11 +13,12 @@
 // what the sort itself costs apart from the comparator.
 //
 // Goal: the point-ID sort (BM_SortPointIds_100k) within 3 times the
-// standard library's stable sort of the same keys; measured 2.0-2.1 times
-// on a loaded machine. The grid sorts copies
-// of the column's cells laid side by side, so that earlier sorts (which
-// leave the rows scattered in memory) cost nothing in cache misses, and the
-// comparator parses each text once.
+// standard library's stable sort of the same keys; measured 1.5-1.7 times
+// in three runs at a load average of 22 on 8 cores. The grid reads each
+// row's ID once into a key laid side by side with the others (the keys
+// CompareGridNumbers carries), so that a comparison parses nothing and
+// earlier sorts (which leave the rows scattered in memory) cost nothing in
+// cache misses.
 
 #include "GridBenchSupport.h"
 

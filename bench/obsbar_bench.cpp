@@ -3,9 +3,13 @@
 // own thread), every post is shown or merged into a later one, and a probe
 // posted to the user-interface thread is answered within 50 ms; the
 // producer's cost per solution (the bar's ShowGnssSolution on the
-// producing thread: formatting all four pages, the grid conversion with
-// it, the post) within 2 times a bare GeodeticToGrid, measured side by side
-// in this run on the same converter and coordinate system.
+// producing thread: keeping the solution and the post; the page shown is
+// formatted, with the grid conversion when it is the grid page, when the
+// user-interface thread shows it) within 2 times a bare GeodeticToGrid,
+// measured side by side in this run on the same converter and coordinate
+// system. "show_us" is the user-interface thread's showing of the batch's
+// last solution on the grid page (ShowPage: the dearest page, its
+// conversion included, and the controls filled), to set beside "bare_us".
 //
 // KW_OBSBAR_BENCH_SECONDS shortens the paced run (the suite's smoke run
 // uses 1 s).
@@ -122,8 +126,9 @@ void BM_ProducerCostAgainstGeodeticToGrid(benchmark::State& state)
         state.SkipWithError("no coordinate system dictionary");
         return;
     }
-    double producerSeconds = 0, bareSeconds = 0;
+    double producerSeconds = 0, bareSeconds = 0, showSeconds = 0;
     int64_t solutions = 0;
+    int shows = 0;
     const int before = h.bar->GetGnssShowCount();
     for (auto _ : state) {
         double producer = 0, bare = 0;
@@ -153,6 +158,12 @@ void BM_ProducerCostAgainstGeodeticToGrid(benchmark::State& state)
         producerSeconds += producer;
         bareSeconds += bare;
         solutions += kBatch;
+        // The user on the grid page: the update that shows the batch's
+        // last solution formats that page alone and fills the controls.
+        const auto start = Clock::now();
+        h.bar->ShowPage(1);
+        showSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+        ++shows;
         UiPumpUntilIdle();
     }
     state.SetItemsProcessed(solutions);
@@ -160,6 +171,7 @@ void BM_ProducerCostAgainstGeodeticToGrid(benchmark::State& state)
         state.counters["producer_us"] = producerSeconds / solutions * 1e6;
         state.counters["bare_us"] = bareSeconds / solutions * 1e6;
         state.counters["ratio"] = bareSeconds > 0 ? producerSeconds / bareSeconds : 0.0;
+        state.counters["show_us"] = showSeconds / shows * 1e6;
     }
     if (h.bar->GetGnssShowCount() - before != solutions)
         state.SkipWithError("the bar did not take every solution");

@@ -44,6 +44,7 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -177,15 +178,40 @@ void BM_Import50kInto50k(benchmark::State& state)
 }
 BENCHMARK(BM_Import50kInto50k)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Fixed query points, each 0.3 m north and 0.2 m west of a stored point
+// spread over the whole grid: the search always runs inside the data (a
+// point drifting off it measures a different search each run), and the
+// stored point is the answer, checked on every search.
 void BM_NearestIn100k(benchmark::State& state)
 {
     Project project;
     project.Fill(100000);
-    double north = 5050.3;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(project.db.FindNearestPoint(north, 1500.7, 0));
-        north += 0.001;
+    struct Query {
+        double north;
+        double east;
+        const CCgPoint* nearest;
+    };
+    std::vector<Query> queries;
+    for (int k = 0; k < 64; ++k) {
+        const int row = (k * 37) % 100; // points row * 1000 + column, at north 5000 + row
+        const int column = 1 + (k * 151) % 999; // and east 1000 + column
+        const std::string id = std::to_string(row * 1000 + column);
+        queries.push_back({ 5000.0 + row + 0.3, 1000.0 + column - 0.2, project.db.FindPoint(id.c_str()) });
+        if (queries.back().nearest == nullptr) {
+            state.SkipWithError("a query's stored point is missing");
+            return;
+        }
     }
+    size_t next = 0;
+    long wrong = 0;
+    for (auto _ : state) {
+        const Query& q = queries[next];
+        next = (next + 1) % queries.size();
+        const CCgPoint* found = project.db.FindNearestPoint(q.north, q.east, 0);
+        wrong += found != q.nearest ? 1 : 0;
+    }
+    if (wrong != 0)
+        state.SkipWithError("a search did not find the stored point nearest its query");
 }
 BENCHMARK(BM_NearestIn100k)->Unit(benchmark::kMicrosecond);
 

@@ -20,6 +20,7 @@
 #include "ui/ProgressWindow.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -474,6 +475,7 @@ int CRotateTranslateScaleDlg::AdjustPoints()
     CRawFile* raw = app->GetRawFile();
     CT2Setup* setup = app->GetSetupManager() != nullptr ? app->GetSetupManager()->GetCurrentSetup() : nullptr;
     std::vector<char> passedOver(set.size(), 0), moved(set.size(), 0), recorded(set.size(), 0);
+    auto lastLook = std::chrono::steady_clock::now();
     int counted = 0;
     bool cancelled = false;
     CString refused;
@@ -509,13 +511,22 @@ int CRotateTranslateScaleDlg::AdjustPoints()
         for (size_t i = 0; i < set.size(); ++i) {
             if (passedOver[i] != 0)
                 continue;
+            // The bar moves, a Cancel is looked for and the free memory
+            // is checked after the first point, then every 50 ms and after
+            // the last: doing so at every point cost many times the points'
+            // own work.
+            const auto now = std::chrono::steady_clock::now();
+            const bool look = i == 0 || now - lastLook >= std::chrono::milliseconds(50) || i + 1 == set.size();
+            if (look)
+                lastLook = now;
             CCgPoint* point = set[i];
             cogo_point_rec record;
             cogo_point_init(&record);
             point->ToCogoPoint(&record);
             const cogo_point_rec before = record;
             if (pass == 0) {
-                app->CheckFreeMemory(1024, 1);
+                if (look)
+                    app->CheckFreeMemory(1024, 1);
                 m_restore.push_back({ record, point->GetRole(), point->GetDTMAttribute() });
             }
             bool changed = false;
@@ -570,11 +581,13 @@ int CRotateTranslateScaleDlg::AdjustPoints()
                     m_setupMoved = 1;
                 ++counted;
             }
-            progress.StepIt();
-            progress.PumpMessages();
-            if (progress.IsCancelled()) {
-                cancelled = true;
-                break;
+            if (look) {
+                progress.SetPos(static_cast<int>(i + 1));
+                progress.PumpMessages();
+                if (progress.IsCancelled()) {
+                    cancelled = true;
+                    break;
+                }
             }
         }
     }

@@ -604,9 +604,29 @@ bool CLayerManagerDlg::LoadImageLayer(const CString& path, const CString& kind, 
     std::string message;
     if (!ReadWorldFile(WorldFilePathFor(path.c_str(), kind.c_str()), world, message))
         return fail(message);
+    // The picture is decoded straight into the pixels the map draws it
+    // from, so it is held once, even while it loads. The bar advances a row
+    // at a time; the window is repainted at each whole percent (the load
+    // does not pump the program's messages).
     progress.SetMessage("%s\r\nReading file", fileName.c_str());
-    kwimage::RgbImage image;
-    if (!kwimage::LoadImageFile(path.c_str(), image, message))
+    struct RowProgress {
+        CProgressWindow* window;
+        int percent;
+    } rows {&progress, -1};
+    kwimage::XrgbImage image;
+    if (!kwimage::LoadImageFileXrgb(path.c_str(), image, message,
+            [](int row, int height, void* context) {
+                auto* p = static_cast<RowProgress*>(context);
+                if (row == 0)
+                    p->window->SetRange(0, height, 1);
+                p->window->StepIt();
+                const int percent = static_cast<int>((static_cast<long long>(row) + 1) * 100 / height);
+                if (percent != p->percent && p->window->GetSafeHwnd() != nullptr) {
+                    p->percent = percent;
+                    p->window->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+                }
+            },
+            &rows))
         return fail(message);
     WorldCorners corners;
     if (!ImageCorners(world, image.width, image.height, corners, message))
@@ -638,28 +658,11 @@ bool CLayerManagerDlg::LoadImageLayer(const CString& path, const CString& kind, 
     if (!openOrthophoto("texture"))
         return true;
     scene_set_visibility("off");
-    // The scene takes the decoded pixels over: the picture is held once,
-    // as the surface it is drawn from. The bar advances a row at a time;
-    // the window is repainted at each whole percent (the load does not
-    // pump the program's messages).
+    // The scene takes the pixels over as its drawing surface.
     progress.SetMessage("%s\r\nApplying file", fileName.c_str());
     progress.SetRange(0, image.height, 1);
-    struct RowProgress {
-        CProgressWindow* window;
-        int rows;
-        int percent;
-    } rows {&progress, image.height, -1};
-    scene_define_texture_image(item->imageName.c_str(), image.width, image.height, std::move(image.pixels),
-        [](int row, void* context) {
-            auto* p = static_cast<RowProgress*>(context);
-            p->window->StepIt();
-            const int percent = static_cast<int>((static_cast<long long>(row) + 1) * 100 / p->rows);
-            if (percent != p->percent && p->window->GetSafeHwnd() != nullptr) {
-                p->percent = percent;
-                p->window->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-            }
-        },
-        &rows);
+    progress.SetPos(image.height);
+    scene_define_texture_pixels(item->imageName.c_str(), image.width, image.height, std::move(image.pixels));
     defineTexture(item);
     scene_close_segment();
     if (scene_open_segment(item->shellName.c_str()) != kSceneNoKey) {

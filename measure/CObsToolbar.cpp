@@ -79,6 +79,10 @@ void CObsToolbar::SetLayout(int layout)
 {
     if (OnUiThread())
         RefreshContext();
+    // The pages keep the last solution's values under the new layout until
+    // its first reading: they are written out before it takes over.
+    for (int page = 0; page < 4; ++page)
+        FormatGnssPage(page);
     std::lock_guard<std::mutex> lock(m_lock);
     SetLayoutLocked(layout);
 }
@@ -95,6 +99,9 @@ void CObsToolbar::SetLayoutLocked(int layout)
         return;
     m_layout = layout;
     m_pageCount = kObsPageCounts[layout];
+    // The total-station pages are never formatted from a GNSS solution.
+    if (layout == ObsLayoutTotalStation || layout == ObsLayoutTotalStationStake)
+        m_gnssStalePages = 0;
     // A page the new layout does not have would never be shown again: the
     // bar would keep the old layout's texts while readings arrive.
     if (m_currentPage >= m_pageCount)
@@ -149,6 +156,8 @@ void CObsToolbar::SetPageValuesLocked(
 {
     if (page < 0 || page >= kMaxPages)
         return;
+    // Values written now replace what the GNSS solution would give.
+    m_gnssStalePages &= ~(1u << page);
     m_pageValues[page][0] = v1;
     m_pageValues[page][1] = v2;
     m_pageValues[page][2] = v3;
@@ -177,12 +186,14 @@ CString CObsToolbar::GetPageLabel(int page, int row) const
 
 CString CObsToolbar::GetPageValue(int page, int row) const
 {
+    FormatGnssPage(page);
     std::lock_guard<std::mutex> lock(m_lock);
     return page >= 0 && page < kMaxPages && row >= 0 && row < kRows ? m_pageValues[page][row] : CString();
 }
 
 COLORREF CObsToolbar::GetPageColour(int page, int row) const
 {
+    FormatGnssPage(page);
     std::lock_guard<std::mutex> lock(m_lock);
     return page >= 0 && page < kMaxPages && row >= 0 && row < kRows ? m_valueColours[page][row] : 0;
 }
@@ -287,62 +298,94 @@ void CObsToolbar::ShowGnssSolution(const CGnssData* data, CGnssController* contr
 {
     if (data == nullptr)
         return;
+    // On the user-interface thread the pages then format with the units
+    // as they are now.
     if (OnUiThread())
         RefreshContext();
-    Context context = CopyContext();
-    CUnitsSettings& units = context.units;
-    const CGnssSolution* s = const_cast<CGnssData*>(data)->GetSolution();
-    CString pages[4][3];
-    if (s->Type == 2) {
-        const CString invalid = LoadStr(24202, "Invalid");
-        const CString position = LoadStr(24203, "Position");
-        for (auto& page : pages) {
-            page[0] = invalid;
-            page[1] = position;
-        }
-    } else {
-        pages[0][0] = units.FormatAngle(s->Latitude, 0, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitLatitude, -1);
-        pages[0][1]
-            = units.FormatAngle(s->Longitude, 0, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitLongitude, -1);
-        pages[0][2] = units.FormatDistance(s->Height, 0, CUnitsSettings::kUnitMetre, 0, -1);
-
-        double north = 0, east = 0, elevation = 0;
-        CKestrelwickApp* app = GetApp();
-        if (controller == nullptr && app != nullptr)
+    auto* snapshot = const_cast<CGnssData*>(data);
+    if (controller == nullptr)
+        if (CKestrelwickApp* app = GetApp())
             controller = app->GetGnssController();
-        if (controller == nullptr || controller->ToProjectGrid(*s, &north, &east, &elevation) == 4) {
-            pages[1][0] = LoadStr(24204, "Invalid");
-            pages[1][1] = LoadStr(24205, "Coordinate");
-            pages[1][2] = LoadStr(24206, "System");
-        } else {
-            units.SetCoordinate(north, east, elevation);
-            for (int i = 0; i < 3; ++i)
-                pages[1][i] = units.FormatCoordinate(i, 0, 0, -1);
-        }
-
-        pages[2][0] = units.FormatDistance(
-            std::max(s->SigmaLatitude, s->SigmaLongitude), 0, CUnitsSettings::kUnitMetre, 0, -1);
-        pages[2][1] = units.FormatDistance(s->SigmaHeight, 0, CUnitsSettings::kUnitMetre, 0, -1);
-        char text[64];
-        std::snprintf(text, sizeof text, "%.2f", const_cast<CGnssData*>(data)->GetSatList()->Pdop);
-        pages[2][2] = text;
-
-        const CString speed = units.FormatDistance(s->Speed, 0, CUnitsSettings::kUnitMetre, 0, -1);
-        pages[3][0] = speed.IsEmpty() ? speed : speed + "/s";
-        // As a direction, so that the display direction type applies.
-        pages[3][1] = units.FormatAngle(s->Course, 1, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitDegrees, 0);
-        std::snprintf(text, sizeof text, "UTC: %02d:%02d:%02d\n", s->Time.Hour, s->Time.Minute, s->Time.Second);
-        pages[3][2] = text;
-    }
     {
         std::lock_guard<std::mutex> lock(m_lock);
         if (m_staking == 0)
             SetLayoutLocked(ObsLayoutGnss);
-        for (int page = 0; page < 4; ++page)
-            SetPageValuesLocked(page, pages[page][0], pages[page][1], pages[page][2], 0, 0, 0);
+        m_gnssSolution = *snapshot->GetSolution();
+        m_gnssPdop = snapshot->GetSatList()->Pdop;
+        m_gnssController = controller;
+        ++m_gnssSerial;
+        m_gnssStalePages = (1u << 4) - 1; // pages 0 to 3
     }
     ++m_solutions;
     PostUpdate();
+}
+
+void CObsToolbar::FormatGnssPage(int page) const
+{
+    CGnssSolution solution;
+    double pdop = 0.0;
+    CGnssController* controller = nullptr;
+    unsigned serial = 0;
+    Context context;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        if (page < 0 || page >= 4 || (m_gnssStalePages & (1u << page)) == 0
+            || (m_layout != ObsLayoutGnss && m_layout != ObsLayoutGnssStake))
+            return;
+        solution = m_gnssSolution;
+        pdop = m_gnssPdop;
+        controller = m_gnssController;
+        serial = m_gnssSerial;
+        context = m_context;
+    }
+    CUnitsSettings& units = context.units;
+    const CGnssSolution* s = &solution;
+    CString values[3];
+    if (s->Type == 2) {
+        values[0] = LoadStr(24202, "Invalid");
+        values[1] = LoadStr(24203, "Position");
+    } else if (page == 0) {
+        values[0] = units.FormatAngle(s->Latitude, 0, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitLatitude, -1);
+        values[1]
+            = units.FormatAngle(s->Longitude, 0, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitLongitude, -1);
+        values[2] = units.FormatDistance(s->Height, 0, CUnitsSettings::kUnitMetre, 0, -1);
+    } else if (page == 1) {
+        double north = 0, east = 0, elevation = 0;
+        if (controller == nullptr || controller->ToProjectGrid(*s, &north, &east, &elevation) == 4) {
+            values[0] = LoadStr(24204, "Invalid");
+            values[1] = LoadStr(24205, "Coordinate");
+            values[2] = LoadStr(24206, "System");
+        } else {
+            units.SetCoordinate(north, east, elevation);
+            for (int i = 0; i < 3; ++i)
+                values[i] = units.FormatCoordinate(i, 0, 0, -1);
+        }
+    } else if (page == 2) {
+        values[0] = units.FormatDistance(
+            std::max(s->SigmaLatitude, s->SigmaLongitude), 0, CUnitsSettings::kUnitMetre, 0, -1);
+        values[1] = units.FormatDistance(s->SigmaHeight, 0, CUnitsSettings::kUnitMetre, 0, -1);
+        char text[64];
+        std::snprintf(text, sizeof text, "%.2f", pdop);
+        values[2] = text;
+    } else {
+        const CString speed = units.FormatDistance(s->Speed, 0, CUnitsSettings::kUnitMetre, 0, -1);
+        values[0] = speed.IsEmpty() ? speed : speed + "/s";
+        // As a direction, so that the display direction type applies.
+        values[1] = units.FormatAngle(s->Course, 1, CUnitsSettings::kUnitDegrees, CUnitsSettings::kUnitDegrees, 0);
+        char text[64];
+        std::snprintf(text, sizeof text, "UTC: %02d:%02d:%02d\n", s->Time.Hour, s->Time.Minute, s->Time.Second);
+        values[2] = text;
+    }
+    std::lock_guard<std::mutex> lock(m_lock);
+    // A newer solution (or values written meanwhile) wins: its own
+    // formatting comes when the page is next shown or read.
+    if (serial != m_gnssSerial || (m_gnssStalePages & (1u << page)) == 0)
+        return;
+    m_gnssStalePages &= ~(1u << page);
+    for (int row = 0; row < kRows; ++row) {
+        m_pageValues[page][row] = values[row];
+        m_valueColours[page][row] = 0;
+    }
 }
 
 void CObsToolbar::SetStakePage(int index, const CString& label1, const CString& label2, const CString& label3,
@@ -431,6 +474,7 @@ LRESULT CObsToolbar::OnObsToolbarUpdate(WPARAM, LPARAM)
 
 void CObsToolbar::ShowPage(int page)
 {
+    FormatGnssPage(page);
     COLORREF colours[kRows] {};
     {
         std::lock_guard<std::mutex> lock(m_lock);

@@ -5,7 +5,10 @@
 // total-station status thread and measure command, the GNSS controller
 // thread and the stake bar. A producer only computes texts into the tables
 // and posts "ObsToolbarUpdate_Message"; the bar's window thread then copies
-// the current page into its controls.
+// the current page into its controls. A GNSS solution (20 a second) is only
+// kept: a GNSS page is formatted from the latest solution when it is shown
+// or read, so a solution that no one sees costs no text and no grid
+// conversion.
 //
 // Threads: the page tables, the layout, the page and the staking state are
 // held under the bar's lock. A producer on another thread formats with the
@@ -16,6 +19,7 @@
 #pragma once
 
 #include "foundation/UnitsSettings.h"
+#include "gnss/CGnssData.h"
 #include "model/CLandXmlElement.h"
 #include "platform/base/CString.h"
 #include "totalstation/CT2Setup.h"
@@ -27,7 +31,6 @@
 #include <mutex>
 
 class CGnssController;
-class CGnssData;
 
 class CObsToolbar : public CXGToolbar, public CLandXmlElement {
     DECLARE_DYNCREATE(CObsToolbar)
@@ -77,9 +80,9 @@ public:
     // -99999999.0 where a value is missing. Any thread.
     void ShowObservation(double horizontal, double zenith, double slope, double targetHeight,
         double distanceHorizontal, double distanceZenith, double distanceSlope, double distanceTargetHeight);
-    // Fills the GNSS pages from a solution snapshot, converted to the grid
-    // by the controller that received it (none: the application's). Any
-    // thread.
+    // Makes the solution snapshot the GNSS pages' values, converted to the
+    // grid by the controller that received it (none: the application's)
+    // when the grid page is shown or read. Any thread.
     void ShowGnssSolution(const CGnssData* data, CGnssController* controller = nullptr);
     // Staking hands each new staking result to the staking page (index 0,
     // three labels, three values with their colours; post 1 asks for a
@@ -154,6 +157,10 @@ private:
     Context CopyContext() const;
     void SetLayoutLocked(int layout);
     void SetPageLabelsLocked(int page, const CString& l1, const CString& l2, const CString& l3);
+    // Formats the page from the latest GNSS solution if it has not been
+    // since that solution came (outside the lock; the texts are kept only
+    // if no newer solution came meanwhile).
+    void FormatGnssPage(int page) const;
     void SetPageValuesLocked(int page, const CString& v1, const CString& v2, const CString& v3, COLORREF c1,
         COLORREF c2, COLORREF c3);
     void ArrangeControls();
@@ -176,8 +183,17 @@ private:
     int m_staking = 0;
     int m_shownBeforeStaking = 0;
     CString m_pageLabels[kMaxPages][kRows];
-    CString m_pageValues[kMaxPages][kRows];
-    COLORREF m_valueColours[kMaxPages][kRows] {};
+    // A GNSS page's values are written when it is first shown or read
+    // after a solution, hence mutable.
+    mutable CString m_pageValues[kMaxPages][kRows];
+    mutable COLORREF m_valueColours[kMaxPages][kRows] {};
+    // The latest GNSS solution, its number, its controller, and the GNSS
+    // pages (bit per page) not yet formatted from it.
+    CGnssSolution m_gnssSolution;
+    double m_gnssPdop = 0.0;
+    CGnssController* m_gnssController = nullptr;
+    unsigned m_gnssSerial = 0;
+    mutable unsigned m_gnssStalePages = 0;
     Context m_context;
 
     std::atomic<int> m_observations { 0 };

@@ -1,5 +1,6 @@
 #include "ui/GridExtensions.h"
 
+#include "platform/grid/GridSortKeys.h"
 #include "ui/GridCellEdit.h"
 
 #include <cstdio>
@@ -49,6 +50,27 @@ bool CanonicalInt(const char* text, long& value)
     value = v;
     return true;
 }
+
+// A point-ID column's key: whether the text is a canonical int, and its
+// value; two keys compare as CompareGridNumbers compares their cells.
+void MakeNumberKey(const CGridCellBase* cell, GridSortKey& key)
+{
+    key.text = cell->GetText();
+    long value = 0;
+    key.kind = CanonicalInt(key.text, value) ? 1 : 0;
+    key.number = value;
+}
+
+int CompareNumberKeys(const GridSortKey& a, const GridSortKey& b, LPARAM)
+{
+    if (a.kind == 1 && b.kind == 1)
+        return a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    return std::strcmp(a.text, b.text);
+}
+
+// Every grid that sorts by CompareGridNumbers (a point list's heading
+// click as well as a direct sort) reads each row's ID once.
+[[maybe_unused]] const bool numberKeysSet = (SetGridSortKeys(&CompareGridNumbers, &MakeNumberKey, &CompareNumberKeys), true);
 
 } // namespace
 

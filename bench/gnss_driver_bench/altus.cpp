@@ -4,6 +4,7 @@
 // and a bare field split of the lines in the same run: the goal is within
 // 5 times.
 #include "BareSplit.h"
+#include "RecordCount.h"
 
 #include "gnss/CAltusReceiver.h"
 #include "gnss/SbfBlock.h"
@@ -62,14 +63,18 @@ const std::vector<std::string> kLines = {
 void BM_AltusEpoch(benchmark::State& state)
 {
     CGnssProfileStore store;
-    CAltusReceiver receiver(&store);
+    SolutionProbe<CAltusReceiver> receiver(&store);
     const std::vector<std::string> epoch = Epoch();
+    RecordCount records;
     for (auto _ : state) {
+        receiver.ForgetPosition();
         for (const std::string& m : epoch)
-            benchmark::DoNotOptimize(receiver.ParseMessage(m.data(), static_cast<int>(m.size())));
+            benchmark::DoNotOptimize(records.Add(receiver.ParseMessage(m.data(), static_cast<int>(m.size()))));
+        records.AddSolution(receiver.HasPosition());
         for (const std::string& m : kLines)
-            benchmark::DoNotOptimize(receiver.ParseMessage(m.data(), static_cast<int>(m.size())));
+            benchmark::DoNotOptimize(records.Add(receiver.ParseMessage(m.data(), static_cast<int>(m.size()))));
     }
+    records.Expect(state, 2);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(epoch.size() + kLines.size()));
 }
 BENCHMARK(BM_AltusEpoch);

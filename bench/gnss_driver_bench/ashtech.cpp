@@ -3,6 +3,7 @@
 // against a bare field split of the same lines in the same run: the goal
 // is within 5 times.
 #include "BareSplit.h"
+#include "RecordCount.h"
 
 #include "gnss/CAshtechReceiver.h"
 #include "gnss/NmeaFields.h"
@@ -35,9 +36,11 @@ void BM_AshtechReplies(benchmark::State& state)
     CGnssProfileStore store;
     CAshtechReceiver receiver(&store);
     const std::vector<std::string> replies = Replies();
+    RecordCount records;
     for (auto _ : state)
         for (const std::string& r : replies)
-            benchmark::DoNotOptimize(receiver.ParseMessage(r.data(), static_cast<int>(r.size())));
+            benchmark::DoNotOptimize(records.Add(receiver.ParseMessage(r.data(), static_cast<int>(r.size()))));
+    records.Expect(state, 5);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(replies.size()));
 }
 BENCHMARK(BM_AshtechReplies);

@@ -3,6 +3,7 @@
 // and covariances are read and published) against a bare field split of the
 // same lines in the same run; the goal is within 5 times.
 #include "BareSplit.h"
+#include "RecordCount.h"
 
 #include "gnss/CJavadReceiver.h"
 #include "gnss/CTopconReceiver.h"
@@ -57,11 +58,13 @@ void ParseReplies(benchmark::State& state)
     CGnssProfileStore store;
     Pending<Driver> driver(&store);
     const std::vector<Reply> replies = Replies();
+    RecordCount records;
     for (auto _ : state)
         for (const Reply& r : replies) {
             driver.Set(r.pending);
-            benchmark::DoNotOptimize(driver.ParseMessage(r.line.c_str(), static_cast<int>(r.line.size())));
+            benchmark::DoNotOptimize(records.Add(driver.ParseMessage(r.line.c_str(), static_cast<int>(r.line.size()))));
         }
+    records.Expect(state, 6);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(replies.size()));
 }
 

@@ -2,6 +2,7 @@
 // (each with its checksum checked) against a bare field split of the same
 // lines in the same run: the goal is within 5 times.
 #include "BareSplit.h"
+#include "RecordCount.h"
 
 #include "gnss/CLeicaReceiver.h"
 #include "gnss/NmeaFields.h"
@@ -38,9 +39,11 @@ void BM_LeicaReplies(benchmark::State& state)
     CLeicaReceiver receiver(&store, 0, 0);
     CLeicaReceiver::PreviousTpvField5 = 20;
     const std::vector<std::string> replies = Replies();
+    RecordCount records;
     for (auto _ : state)
         for (const std::string& r : replies)
-            benchmark::DoNotOptimize(receiver.ParseMessage(r.data(), static_cast<int>(r.size())));
+            benchmark::DoNotOptimize(records.Add(receiver.ParseMessage(r.data(), static_cast<int>(r.size()))));
+    records.Expect(state, 3);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(replies.size()));
 }
 BENCHMARK(BM_LeicaReplies);

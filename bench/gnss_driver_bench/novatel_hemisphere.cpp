@@ -6,6 +6,7 @@
 // answers of the five polled queries; Hemisphere: the seven outputs it
 // switches on, GSV as a group of three.
 #include "BareSplit.h"
+#include "RecordCount.h"
 
 #include "gnss/CHemisphereReceiver.h"
 #include "gnss/CNovatelOem3Receiver.h"
@@ -87,9 +88,9 @@ std::vector<std::string> Oem3Epoch()
 // Each line is parsed as the waiting query's answer where a make reads
 // logs only then.
 template <class Driver>
-class Probe : public Driver {
+class Probe : public SolutionProbe<Driver> {
 public:
-    using Driver::Driver;
+    using SolutionProbe<Driver>::SolutionProbe;
     void Pending(const char* command)
     {
         std::lock_guard<std::mutex> lock(this->LastCommandLock);
@@ -98,14 +99,19 @@ public:
 };
 
 template <class Driver>
-void RunParser(benchmark::State& state, const std::vector<std::string>& lines, const char* pending)
+void RunParser(benchmark::State& state, const std::vector<std::string>& lines, const char* pending, int perPass)
 {
     CGnssProfileStore store;
     Probe<Driver> receiver(&store);
     receiver.Pending(pending);
-    for (auto _ : state)
+    RecordCount records;
+    for (auto _ : state) {
+        receiver.ForgetPosition();
         for (const std::string& m : lines)
-            benchmark::DoNotOptimize(receiver.ParseMessage(m.data(), static_cast<int>(m.size())));
+            benchmark::DoNotOptimize(records.Add(receiver.ParseMessage(m.data(), static_cast<int>(m.size()))));
+        records.AddSolution(receiver.HasPosition());
+    }
+    records.Expect(state, perPass);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines.size()));
 }
 
@@ -119,7 +125,7 @@ void RunBareSplit(benchmark::State& state, const std::vector<std::string>& lines
 
 void BM_NovatelOem4Epoch(benchmark::State& state)
 {
-    RunParser<CNovatelOem4Receiver>(state, Oem4Epoch(), "log gpgsv once\r\n");
+    RunParser<CNovatelOem4Receiver>(state, Oem4Epoch(), "log gpgsv once\r\n", 3);
 }
 BENCHMARK(BM_NovatelOem4Epoch);
 
@@ -131,7 +137,7 @@ BENCHMARK(BM_NovatelOem4BareSplit);
 
 void BM_NovatelOem3Epoch(benchmark::State& state)
 {
-    RunParser<CNovatelOem3Receiver>(state, Oem3Epoch(), "log prtka,once\r\n");
+    RunParser<CNovatelOem3Receiver>(state, Oem3Epoch(), "log prtka,once\r\n", 6);
 }
 BENCHMARK(BM_NovatelOem3Epoch);
 
@@ -143,7 +149,7 @@ BENCHMARK(BM_NovatelOem3BareSplit);
 
 void BM_HemisphereEpoch(benchmark::State& state)
 {
-    RunParser<CHemisphereReceiver>(state, HemisphereEpoch(), "");
+    RunParser<CHemisphereReceiver>(state, HemisphereEpoch(), "", 1);
 }
 BENCHMARK(BM_HemisphereEpoch);
 

@@ -4,6 +4,7 @@
 // packets with their checksum summed (the least any packet reader does) in
 // the same run: the goal is within 5 times.
 #include "BareSplit.h"
+#include "RecordCount.h"
 
 #include "gnss/CTrimbleReceiver.h"
 #include "gnssui/CGnssProfileStore.h"
@@ -54,11 +55,16 @@ std::vector<Bytes> Pages()
 void BM_TrimbleGsof(benchmark::State& state)
 {
     CGnssProfileStore store;
-    CTrimbleReceiver receiver(&store);
+    SolutionProbe<CTrimbleReceiver> receiver(&store);
     const std::vector<Bytes> pages = Pages();
-    for (auto _ : state)
+    RecordCount records;
+    for (auto _ : state) {
+        receiver.ForgetPosition();
         for (const Bytes& p : pages)
-            benchmark::DoNotOptimize(receiver.ParseMessage(reinterpret_cast<const char*>(p.data()), static_cast<int>(p.size())));
+            benchmark::DoNotOptimize(records.Add(receiver.ParseMessage(reinterpret_cast<const char*>(p.data()), static_cast<int>(p.size()))));
+        records.AddSolution(receiver.HasPosition());
+    }
+    records.Expect(state, 1);
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(pages.size()));
 }
 BENCHMARK(BM_TrimbleGsof);

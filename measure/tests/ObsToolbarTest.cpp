@@ -360,6 +360,44 @@ TEST_F(ObsToolbarTest, ControlsAreArrangedInThreeRowsBesideTheButtons)
     EXPECT_EQ(rect(Bar()->GetValueControl(2)).Width(), width - 35 - labelWidth - 4);
 }
 
+TEST_F(ObsToolbarTest, EachPageShowsTheLatestSolutionWhenItIsShown)
+{
+    // Solutions come faster than the bar shows them: whichever page the
+    // user turns to shows the latest one, never an earlier one, and a
+    // total-station reading in between keeps its own values.
+    SwitchOn();
+    CGnssData fix;
+    Solution(fix, 32768);
+    Bar()->ShowGnssSolution(&fix);
+    UiPumpUntilIdle();
+    const CUnitsSettings* units = app->GetUnitsSettings();
+    EXPECT_EQ(Shown()[0], Text(units->FormatAngle(52.5, 0, 6, 9, -1)));
+    for (int second : { 8, 9 }) {
+        fix.GetSolution()->Latitude = 52.5 + second / 100.0;
+        fix.GetSolution()->SigmaHeight = second / 100.0;
+        fix.GetSolution()->Time.Set(2026, 12, 15, 9, 5, second);
+        Bar()->ShowGnssSolution(&fix);
+    }
+    Click(CObsToolbar::IdPage);
+    Click(CObsToolbar::IdPage);
+    EXPECT_EQ(Shown()[1], Text(units->FormatDistance(0.09, 0, 1, 0, -1)));
+    Click(CObsToolbar::IdPage);
+    EXPECT_EQ(Shown()[2], "UTC: 09:05:09\n");
+    Click(CObsToolbar::IdPage);
+    EXPECT_EQ(Bar()->GetCurrentPage(), 0);
+    EXPECT_EQ(Shown()[0], Text(units->FormatAngle(52.59, 0, 6, 9, -1)));
+
+    Bar()->ShowGnssSolution(&fix);
+    Bar()->ShowObservation(10.0, 90.0, 5.0, 1.5, 10.0, 90.0, 5.0, 1.5);
+    UiPumpUntilIdle();
+    EXPECT_EQ(Bar()->GetLayout(), 1);
+    EXPECT_EQ(Shown()[2], Distance(5.0));
+    EXPECT_EQ(Values(0)[2], Distance(5.0));
+    Bar()->ShowGnssSolution(&fix);
+    UiPumpUntilIdle();
+    EXPECT_EQ(Shown()[0], Text(units->FormatAngle(52.59, 0, 6, 9, -1)));
+}
+
 // The GNSS thread and the total-station status thread write the pages
 // while the window thread shows them and pages: run under the sanitizer
 // build (-DKW_TSAN=ON) this must report nothing. Each producer sends its

@@ -1,5 +1,6 @@
 #include "platform/grid/GridCtrl.h"
 
+#include "platform/grid/GridSortKeys.h"
 #include "platform/grid/InPlaceEdit.h"
 
 #include <algorithm>
@@ -1309,6 +1310,55 @@ void CGridCtrl::SetDefaultCompareFunction(PFNLVCOMPARE compare)
     DefaultCompare() = compare;
 }
 
+namespace {
+
+struct SortEntry {
+    int index; // into the sort's keys or copied cells
+    int row;
+};
+
+// Insertion sort of short runs, then a bottom-up merge sort. Each
+// comparison only picks which row goes first, and every loop is bounded by
+// its run, so a comparator that is not a consistent ordering still ends
+// after n log n steps with every row placed once (and equal rows keep
+// their order).
+template <class InOrder> void MergeSortRows(std::vector<SortEntry>& order, InOrder in_order)
+{
+    const int count = static_cast<int>(order.size());
+    std::vector<SortEntry> buffer(order.size());
+    constexpr int kRun = 8;
+    for (int lo = 0; lo < count; lo += kRun) {
+        int hi = std::min(lo + kRun, count);
+        for (int i = lo + 1; i < hi; ++i) {
+            SortEntry e = order[static_cast<size_t>(i)];
+            int j = i;
+            while (j > lo && !in_order(order[static_cast<size_t>(j - 1)], e)) {
+                order[static_cast<size_t>(j)] = order[static_cast<size_t>(j - 1)];
+                --j;
+            }
+            order[static_cast<size_t>(j)] = e;
+        }
+    }
+    for (int width = kRun; width < count; width *= 2) {
+        for (int lo = 0; lo < count; lo += 2 * width) {
+            int mid = std::min(lo + width, count);
+            int hi = std::min(lo + 2 * width, count);
+            int i = lo, j = mid, k = lo;
+            while (i < mid && j < hi)
+                buffer[static_cast<size_t>(k++)] = in_order(order[static_cast<size_t>(i)], order[static_cast<size_t>(j)])
+                    ? order[static_cast<size_t>(i++)]
+                    : order[static_cast<size_t>(j++)];
+            while (i < mid)
+                buffer[static_cast<size_t>(k++)] = order[static_cast<size_t>(i++)];
+            while (j < hi)
+                buffer[static_cast<size_t>(k++)] = order[static_cast<size_t>(j++)];
+        }
+        order.swap(buffer);
+    }
+}
+
+} // namespace
+
 BOOL CGridCtrl::SortItems(PFNLVCOMPARE compare, int col, BOOL ascending, LPARAM data)
 {
     if (compare == nullptr || col < 0 || col >= GetColumnCount() || m_bVirtualMode)
@@ -1320,58 +1370,33 @@ BOOL CGridCtrl::SortItems(PFNLVCOMPARE compare, int col, BOOL ascending, LPARAM 
     int first = m_nFixedRows;
     int count = m_nRows - first;
     if (count > 1) {
-        // The sort column's cells copied side by side in row order: the
-        // comparisons then read memory in the order the rows stand, not
-        // wherever earlier sorts left the rows.
-        std::vector<CGridCell> column;
-        column.reserve(static_cast<size_t>(count));
+        std::vector<SortEntry> order(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i)
-            column.push_back(m_cells[static_cast<size_t>(first + i)][static_cast<size_t>(col)]);
-        struct Entry {
-            const CGridCell* cell;
-            int row;
-        };
-        auto in_order = [&](const Entry& a, const Entry& b) {
-            int c = compare(reinterpret_cast<LPARAM>(a.cell), reinterpret_cast<LPARAM>(b.cell), data);
-            return ascending ? c <= 0 : c >= 0;
-        };
-        // Insertion sort of short runs, then a bottom-up merge sort. Each
-        // comparison only picks which row goes first, and every loop is
-        // bounded by its run, so a comparator that is not a consistent
-        // ordering still ends after n log n steps with every row placed
-        // once (and equal rows keep their order).
-        std::vector<Entry> order(static_cast<size_t>(count));
-        std::vector<Entry> buffer(static_cast<size_t>(count));
-        for (int i = 0; i < count; ++i)
-            order[static_cast<size_t>(i)] = { &column[static_cast<size_t>(i)], first + i };
-        constexpr int kRun = 8;
-        for (int lo = 0; lo < count; lo += kRun) {
-            int hi = std::min(lo + kRun, count);
-            for (int i = lo + 1; i < hi; ++i) {
-                Entry e = order[static_cast<size_t>(i)];
-                int j = i;
-                while (j > lo && !in_order(order[static_cast<size_t>(j - 1)], e)) {
-                    order[static_cast<size_t>(j)] = order[static_cast<size_t>(j - 1)];
-                    --j;
-                }
-                order[static_cast<size_t>(j)] = e;
-            }
-        }
-        for (int width = kRun; width < count; width *= 2) {
-            for (int lo = 0; lo < count; lo += 2 * width) {
-                int mid = std::min(lo + width, count);
-                int hi = std::min(lo + 2 * width, count);
-                int i = lo, j = mid, k = lo;
-                while (i < mid && j < hi)
-                    buffer[static_cast<size_t>(k++)] = in_order(order[static_cast<size_t>(i)], order[static_cast<size_t>(j)])
-                        ? order[static_cast<size_t>(i++)]
-                        : order[static_cast<size_t>(j++)];
-                while (i < mid)
-                    buffer[static_cast<size_t>(k++)] = order[static_cast<size_t>(i++)];
-                while (j < hi)
-                    buffer[static_cast<size_t>(k++)] = order[static_cast<size_t>(j++)];
-            }
-            order.swap(buffer);
+            order[static_cast<size_t>(i)] = { i, first + i };
+        GridMakeSortKey make = nullptr;
+        GridCompareSortKeys compareKeys = nullptr;
+        if (FindGridSortKeys(compare, make, compareKeys)) {
+            // Each row's key made once, laid side by side in row order.
+            std::vector<GridSortKey> keys(static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i)
+                make(&m_cells[static_cast<size_t>(first + i)][static_cast<size_t>(col)], keys[static_cast<size_t>(i)]);
+            MergeSortRows(order, [&](const SortEntry& a, const SortEntry& b) {
+                int c = compareKeys(keys[static_cast<size_t>(a.index)], keys[static_cast<size_t>(b.index)], data);
+                return ascending ? c <= 0 : c >= 0;
+            });
+        } else {
+            // The sort column's cells copied side by side in row order: the
+            // comparisons then read memory in the order the rows stand, not
+            // wherever earlier sorts left the rows.
+            std::vector<CGridCell> column;
+            column.reserve(static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i)
+                column.push_back(m_cells[static_cast<size_t>(first + i)][static_cast<size_t>(col)]);
+            MergeSortRows(order, [&](const SortEntry& a, const SortEntry& b) {
+                int c = compare(reinterpret_cast<LPARAM>(&column[static_cast<size_t>(a.index)]),
+                    reinterpret_cast<LPARAM>(&column[static_cast<size_t>(b.index)]), data);
+                return ascending ? c <= 0 : c >= 0;
+            });
         }
         std::vector<std::vector<CGridCell>> rows(static_cast<size_t>(count));
         std::vector<int> heights(static_cast<size_t>(count));

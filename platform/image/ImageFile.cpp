@@ -39,9 +39,12 @@ bool PixelCountAllowed(std::uint64_t width, std::uint64_t height, std::uint64_t 
     return true;
 }
 
-bool LoadImageFile(const std::string& path, RgbImage& image, std::string& error, std::uint64_t maxPixels)
+namespace {
+
+// The type of the file by its first bytes; false with `error` set when it
+// cannot be opened.
+bool FileImageType(const std::string& path, ImageType& type, std::string& error)
 {
-    image = RgbImage();
     std::uint8_t head[4] = {};
     std::size_t got = 0;
     if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
@@ -51,7 +54,19 @@ bool LoadImageFile(const std::string& path, RgbImage& image, std::string& error,
         error = "Failed to open image file.";
         return false;
     }
-    switch (DetectImageType(head, got)) {
+    type = DetectImageType(head, got);
+    return true;
+}
+
+}  // namespace
+
+bool LoadImageFile(const std::string& path, RgbImage& image, std::string& error, std::uint64_t maxPixels)
+{
+    image = RgbImage();
+    ImageType type = ImageType::Unknown;
+    if (!FileImageType(path, type, error))
+        return false;
+    switch (type) {
     case ImageType::Jpeg:
         return LoadJpegFile(path, image, error, maxPixels);
     case ImageType::Tiff:
@@ -60,6 +75,29 @@ bool LoadImageFile(const std::string& path, RgbImage& image, std::string& error,
         error = "The file is not a JPEG or TIFF image.";
         return false;
     }
+}
+
+bool LoadImageFileXrgb(const std::string& path, XrgbImage& image, std::string& error, ImageRowCallback onRow,
+                       void* context, std::uint64_t maxPixels)
+{
+    image = XrgbImage();
+    ImageType type = ImageType::Unknown;
+    if (!FileImageType(path, type, error))
+        return false;
+    if (type == ImageType::Jpeg)
+        return LoadJpegFileXrgb(path, image, error, onRow, context, maxPixels);
+    RgbImage rgb;
+    if (!LoadImageFile(path, rgb, error, maxPixels))
+        return false;
+    image.width = rgb.width;
+    image.height = rgb.height;
+    image.pixels.resize(static_cast<std::size_t>(rgb.width) * rgb.height);
+    const std::uint8_t* src = rgb.pixels.data();
+    for (std::uint32_t& pixel : image.pixels) {
+        pixel = 0xFF000000u | (std::uint32_t(src[0]) << 16) | (std::uint32_t(src[1]) << 8) | std::uint32_t(src[2]);
+        src += 3;
+    }
+    return true;
 }
 
 }  // namespace kwimage

@@ -1,6 +1,6 @@
 // JPEG reading and writing over libjpeg-turbo. Pixels are decoded straight
-// into the image's RGB rows, so a load needs no memory beyond the image
-// itself. Library errors come back through a jump to the caller's frame; a
+// into the image's rows (RGB, or 32-bit words for a drawing surface), so a
+// load needs no memory beyond the image itself. Library errors come back through a jump to the caller's frame; a
 // file whose compressed data are damaged (cut, then an end marker; a frame
 // header that promises more than the scans hold) is an error too: the
 // library would otherwise finish the picture in grey and call it a warning.
@@ -67,9 +67,16 @@ struct FileCloser {
 
 }  // namespace
 
-bool LoadJpegFile(const std::string& path, RgbImage& image, std::string& error, std::uint64_t maxPixels)
+namespace {
+
+// The decode both loads share: the file opened, its header read and its
+// size checked, then every row decoded in `colorSpace` into the row that
+// `rowAt(row)` gives once `start(width, height)` has made room. False with
+// `error` set on any failure; `reset()` then empties the caller's image.
+template <class Start, class RowAt, class Reset>
+bool DecodeJpeg(const std::string& path, J_COLOR_SPACE colorSpace, std::string& error, std::uint64_t maxPixels,
+                Start start, RowAt rowAt, Reset reset, ImageRowCallback onRow, void* context)
 {
-    image = RgbImage();
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
     if (!file) {
         error = "Failed to open image file.";
@@ -83,7 +90,7 @@ bool LoadJpegFile(const std::string& path, RgbImage& image, std::string& error, 
     jpeg_create_decompress(&cinfo);
     if (setjmp(errors.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        image = RgbImage();
+        reset();
         error = "The image file is damaged or incomplete.";
         return false;
     }
@@ -93,19 +100,60 @@ bool LoadJpegFile(const std::string& path, RgbImage& image, std::string& error, 
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
-    cinfo.out_color_space = JCS_RGB;
+    cinfo.out_color_space = colorSpace;
     jpeg_start_decompress(&cinfo);
-    image.width = static_cast<int>(cinfo.output_width);
-    image.height = static_cast<int>(cinfo.output_height);
-    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height * 3);
-    const std::size_t stride = static_cast<std::size_t>(image.width) * 3;
+    const int height = static_cast<int>(cinfo.output_height);
+    start(static_cast<int>(cinfo.output_width), height);
     while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW row = image.pixels.data() + stride * cinfo.output_scanline;
-        jpeg_read_scanlines(&cinfo, &row, 1);
+        const int row = static_cast<int>(cinfo.output_scanline);
+        JSAMPROW line = rowAt(row);
+        jpeg_read_scanlines(&cinfo, &line, 1);
+        if (onRow)
+            onRow(row, height, context);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
     return true;
+}
+
+}  // namespace
+
+bool LoadJpegFile(const std::string& path, RgbImage& image, std::string& error, std::uint64_t maxPixels)
+{
+    image = RgbImage();
+    return DecodeJpeg(
+        path, JCS_RGB, error, maxPixels,
+        [&image](int width, int height) {
+            image.width = width;
+            image.height = height;
+            image.pixels.resize(static_cast<std::size_t>(width) * height * 3);
+        },
+        [&image](int row) { return image.pixels.data() + static_cast<std::size_t>(image.width) * 3 * row; },
+        [&image] { image = RgbImage(); }, nullptr, nullptr);
+}
+
+bool LoadJpegFileXrgb(const std::string& path, XrgbImage& image, std::string& error, ImageRowCallback onRow,
+                      void* context, std::uint64_t maxPixels)
+{
+    image = XrgbImage();
+    // 0xFFRRGGBB as a word is B, G, R, 0xFF in memory on a little-endian
+    // machine; the library sets the alpha byte to 0xFF.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    const J_COLOR_SPACE space = JCS_EXT_ARGB;
+#else
+    const J_COLOR_SPACE space = JCS_EXT_BGRA;
+#endif
+    return DecodeJpeg(
+        path, space, error, maxPixels,
+        [&image](int width, int height) {
+            image.width = width;
+            image.height = height;
+            image.pixels.resize(static_cast<std::size_t>(width) * height);
+        },
+        [&image](int row) {
+            return reinterpret_cast<JSAMPROW>(image.pixels.data() + static_cast<std::size_t>(image.width) * row);
+        },
+        [&image] { image = XrgbImage(); }, onRow, context);
 }
 
 bool SaveJpegFile(const std::string& path, const RgbImage& image, int quality, const ExifFields* exif,

@@ -21,6 +21,19 @@ struct RgbImage {
     }
 };
 
+// An image held as one 32-bit word a pixel, 0xFFRRGGBB, rows from the top
+// down: the layout of a drawing surface, so that a large picture can be
+// decoded straight into the memory it is drawn from and held once.
+struct XrgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;  // width * height
+};
+
+// Told each row as it is decoded (from 0, the top), with the image's
+// height, for a progress display.
+using ImageRowCallback = void (*)(int row, int height, void* context);
+
 // The largest image a load accepts unless told otherwise: 16384 x 16384
 // pixels (768 MB of RGB). Larger files are refused before any pixel memory
 // is taken.
@@ -52,6 +65,16 @@ bool LoadJpegFile(const std::string& path, RgbImage& image, std::string& error,
                   std::uint64_t maxPixels = kDefaultMaxPixels);
 bool LoadTiffFile(const std::string& path, RgbImage& image, std::string& error,
                   std::uint64_t maxPixels = kDefaultMaxPixels);
+
+// As LoadImageFile, into 32-bit pixels: a JPEG is decoded straight into
+// them (the load's peak is the image itself), a TIFF is read as RGB and
+// widened. `onRow` hears of each row a JPEG decodes.
+bool LoadImageFileXrgb(const std::string& path, XrgbImage& image, std::string& error,
+                       ImageRowCallback onRow = nullptr, void* context = nullptr,
+                       std::uint64_t maxPixels = kDefaultMaxPixels);
+bool LoadJpegFileXrgb(const std::string& path, XrgbImage& image, std::string& error,
+                      ImageRowCallback onRow = nullptr, void* context = nullptr,
+                      std::uint64_t maxPixels = kDefaultMaxPixels);
 
 // Writes the image as a baseline JPEG of the given quality (1 to 100), with
 // an Exif block of `exif` when one is given. The file is replaced in one

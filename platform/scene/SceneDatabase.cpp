@@ -141,6 +141,29 @@ cairo_surface_t* ImageData::cairoSurface(void (*onRow)(int row, void* context), 
     return surface;
 }
 
+bool ImageData::AdoptPixels(std::vector<uint32_t>&& xrgb)
+{
+    if (surface || width <= 0 || height <= 0 || xrgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+        return false;
+    // Four bytes a pixel is always a stride cairo accepts for RGB24.
+    auto* owned = new std::vector<uint32_t>(std::move(xrgb));
+    cairo_surface_t* made = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(owned->data()),
+        CAIRO_FORMAT_RGB24, width, height, width * 4);
+    static cairo_user_data_key_t pixelsKey;
+    if (cairo_surface_status(made) != CAIRO_STATUS_SUCCESS
+        || cairo_surface_set_user_data(made, &pixelsKey, owned,
+               [](void* pixels) { delete static_cast<std::vector<uint32_t>*>(pixels); })
+            != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(made);
+        delete owned;
+        return false;
+    }
+    // The pixels live as long as the surface: a drawing that still holds
+    // the surface after the image is let go reads memory that is there.
+    surface = made;
+    return true;
+}
+
 Database::Database()
 {
     reset();

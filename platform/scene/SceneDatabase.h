@@ -117,6 +117,9 @@ struct ImageData {
     ~ImageData();
     // Made from rgb on first use; onRow, when given, is told each row done.
     cairo_surface_t* cairoSurface(void (*onRow)(int row, void* context) = nullptr, void* context = nullptr);
+    // Makes the surface over 32-bit pixels (0xFFRRGGBB, width * height),
+    // which the surface then owns; false when no surface can be made.
+    bool AdoptPixels(std::vector<uint32_t>&& xrgb);
 };
 
 struct SegmentAttributes {

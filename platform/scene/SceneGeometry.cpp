@@ -589,6 +589,21 @@ void scene_undefine_texture(const char* name)
         db().textures.erase(trimmed(name));
 }
 
+namespace {
+
+// Names the image and points the textures drawn from that name at it.
+void DefineNamedImage(const char* name, const std::shared_ptr<ImageData>& image)
+{
+    Database& d = db();
+    d.namedImages[trimmed(name)] = image;
+    // Textures already naming this source draw the new picture.
+    for (auto& texture : d.textures)
+        if (texture.second.source == trimmed(name))
+            texture.second.image = image;
+}
+
+} // namespace
+
 bool scene_define_texture_image(const char* name, int width, int height, std::vector<uint8_t>&& rgb,
     SceneRowCallback onRow, void* context)
 {
@@ -603,12 +618,21 @@ bool scene_define_texture_image(const char* name, int width, int height, std::ve
     // tried again when drawn.
     if (image->cairoSurface(onRow, context) != nullptr)
         std::vector<uint8_t>().swap(image->rgb);
-    Database& d = db();
-    d.namedImages[trimmed(name)] = image;
-    // Textures already naming this source draw the new picture.
-    for (auto& texture : d.textures)
-        if (texture.second.source == trimmed(name))
-            texture.second.image = image;
+    DefineNamedImage(name, image);
+    return true;
+}
+
+bool scene_define_texture_pixels(const char* name, int width, int height, std::vector<uint32_t>&& xrgb)
+{
+    if (!name || trimmed(name).empty() || width <= 0 || height <= 0 || width > 32768 || height > 32768
+        || xrgb.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
+        return false;
+    auto image = std::make_shared<ImageData>();
+    image->width = width;
+    image->height = height;
+    if (!image->AdoptPixels(std::move(xrgb)))
+        return false;
+    DefineNamedImage(name, image);
     return true;
 }
 

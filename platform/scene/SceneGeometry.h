@@ -106,6 +106,10 @@ void scene_undefine_texture(const char* name);
 using SceneRowCallback = void (*)(int row, void* context);
 bool scene_define_texture_image(const char* name, int width, int height, std::vector<uint8_t>&& rgb,
     SceneRowCallback onRow = nullptr, void* context = nullptr);
+// The same from 32-bit pixels, 0xFFRRGGBB, rows from the top: they become
+// the drawing surface's own memory, so the picture is never held twice,
+// not even while it is made.
+bool scene_define_texture_pixels(const char* name, int width, int height, std::vector<uint32_t>&& xrgb);
 // Lets go of a named image; textures defined from it keep it until they are
 // undefined.
 void scene_undefine_texture_image(const char* name);

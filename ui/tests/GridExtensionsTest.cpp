@@ -161,6 +161,70 @@ TEST_F(GridExtensionsTest, NumbersSortEndsOnLargeMixedColumns)
     EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), true), 20000);
 }
 
+namespace {
+
+// CompareGridNumbers under another name: the grid knows no keys for it,
+// so it compares the cells' texts at every step.
+int CALLBACK CompareNumbersFromText(LPARAM a, LPARAM b, LPARAM data)
+{
+    return CompareGridNumbers(a, b, data);
+}
+
+} // namespace
+
+TEST_F(GridExtensionsTest, NumbersSortReadingEachIdOnceOrdersAsTheComparator)
+{
+    // A point list's mix: integers, leading zeros, letters, signs, blanks
+    // and repeats, in both directions. The sort that reads each row's ID
+    // once must leave every row where the comparator on the texts leaves it.
+    std::mt19937 rng(29);
+    const int rows = 3000;
+    for (BOOL ascending : { TRUE, FALSE }) {
+        std::vector<std::vector<DWORD_PTR>> orders;
+        for (PFNLVCOMPARE compare : { &CompareGridNumbers, &CompareNumbersFromText }) {
+            rng.seed(29);
+            grid.SetRowCount(rows + 1);
+            for (int r = 1; r <= rows; ++r) {
+                CString t;
+                switch (rng() % 6) {
+                case 0: t.Format("CP%d", static_cast<int>(rng() % 300)); break;
+                case 1: t.Format("0%d", static_cast<int>(rng() % 300)); break;
+                case 2: t.Format("-%d", static_cast<int>(rng() % 300)); break;
+                case 3: t = rng() % 2 ? "" : "2147483648"; break;
+                default: t.Format("%d", static_cast<int>(rng() % 3000)); break;
+                }
+                grid.SetItemText(r, 0, t);
+                grid.SetItemData(r, 0, r);
+            }
+            ASSERT_TRUE(grid.SortItems(compare, 0, ascending));
+            std::vector<DWORD_PTR> order;
+            for (int r = 1; r <= rows; ++r)
+                order.push_back(grid.GetItemData(r, 0));
+            orders.push_back(order);
+        }
+        EXPECT_EQ(orders[0], orders[1]) << (ascending ? "ascending" : "descending");
+    }
+}
+
+TEST_F(GridExtensionsTest, HeadingClickSortsPointIdsAsNumbers)
+{
+    grid.SetCompareFunction(&CompareGridNumbers);
+    grid.SetHeaderSort(TRUE);
+    grid.SetRowCount(6);
+    const char* ids[] = { "10", "CP1", "9", "010", "100" };
+    for (int r = 1; r < 6; ++r)
+        grid.SetItemText(r, 0, ids[r - 1]);
+    UiPumpUntilIdle();
+    CRect heading;
+    ASSERT_TRUE(grid.GetCellRect(0, 0, &heading));
+    UiClick(grid.GetSafeHwnd(), heading.CenterPoint().x, heading.CenterPoint().y);
+    UiPumpUntilIdle();
+    EXPECT_EQ(Column(0), (std::vector<std::string> { "010", "9", "10", "100", "CP1" }));
+    UiClick(grid.GetSafeHwnd(), heading.CenterPoint().x, heading.CenterPoint().y);
+    UiPumpUntilIdle();
+    EXPECT_EQ(Column(0), (std::vector<std::string> { "CP1", "100", "10", "9", "010" }));
+}
+
 TEST_F(GridExtensionsTest, HeaderSortUsesCaseInsensitiveDefault)
 {
     grid.SetRowCount(4);

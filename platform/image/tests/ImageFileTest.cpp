@@ -196,6 +196,55 @@ TEST_F(ImageFileTest, DamagedFilesAreRefusedWithAMessageAndNoPicture)
         EXPECT_EQ(error, c.message) << c.name;
         EXPECT_EQ(loaded.width, 0) << c.name;
         EXPECT_TRUE(loaded.pixels.empty()) << c.name;
+        // The load into 32-bit pixels refuses the same files alike.
+        XrgbImage words;
+        words.width = 5;
+        error.clear();
+        EXPECT_FALSE(LoadImageFileXrgb(Path(c.name), words, error)) << c.name;
+        EXPECT_EQ(error, c.message) << c.name;
+        EXPECT_EQ(words.width, 0) << c.name;
+        EXPECT_TRUE(words.pixels.empty()) << c.name;
+    }
+}
+
+// The load a map layer makes: every pixel is the word of the colour the
+// RGB load reads (JPEG decoded straight into the words, TIFF widened), and
+// each JPEG row is reported once, from the top.
+TEST_F(ImageFileTest, WordPixelsHoldTheColoursTheRgbLoadReads)
+{
+    const RgbImage image = Gradient(13, 9);
+    std::string error;
+    ASSERT_TRUE(SaveJpegFile(Path("g.jpg"), image, 90, nullptr, error)) << error;
+    ASSERT_TRUE(SaveTiffFile(Path("g.tif"), image, error)) << error;
+    for (const char* name : {"g.jpg", "g.tif"}) {
+        RgbImage rgb;
+        ASSERT_TRUE(LoadImageFile(Path(name), rgb, error)) << name << error;
+        std::vector<int> rows;
+        XrgbImage words;
+        ASSERT_TRUE(LoadImageFileXrgb(
+            Path(name), words, error,
+            [](int row, int height, void* context) {
+                EXPECT_EQ(height, 9);
+                static_cast<std::vector<int>*>(context)->push_back(row);
+            },
+            &rows))
+            << name << error;
+        ASSERT_EQ(words.width, 13) << name;
+        ASSERT_EQ(words.height, 9) << name;
+        ASSERT_EQ(words.pixels.size(), 13u * 9u) << name;
+        for (int row = 0; row < 9; ++row)
+            for (int column = 0; column < 13; ++column) {
+                const std::uint8_t* p = rgb.Pixel(column, row);
+                const std::uint32_t expected = 0xFF000000u | (std::uint32_t(p[0]) << 16) | (std::uint32_t(p[1]) << 8) | p[2];
+                ASSERT_EQ(words.pixels[static_cast<std::size_t>(row) * 13 + column], expected)
+                    << name << " at " << column << ", " << row;
+            }
+        if (std::string(name) == "g.jpg") {
+            std::vector<int> expected(9);
+            for (int row = 0; row < 9; ++row)
+                expected[static_cast<std::size_t>(row)] = row;
+            EXPECT_EQ(rows, expected);
+        }
     }
 }
 

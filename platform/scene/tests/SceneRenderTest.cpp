@@ -352,6 +352,24 @@ TEST_F(SceneRender, ATextureDrawsPixelsHandedToTheKit)
     EXPECT_EQ(washed.at(120, 70), 0xFFFFFFu);
 }
 
+// 32-bit pixels handed over as the surface's own memory draw as the same
+// picture, also once the named image is let go; a count that does not
+// match the sizes is refused.
+TEST_F(SceneRender, ATextureDrawsWordPixelsHandedToTheKit)
+{
+    std::vector<uint32_t> bad(3);
+    EXPECT_FALSE(scene_define_texture_pixels("photo", 2, 2, std::move(bad)));
+    std::vector<uint32_t> xrgb = { 0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu };
+    ASSERT_TRUE(scene_define_texture_pixels("photo", 2, 2, std::move(xrgb)));
+    scene_define_texture("photo texture", "source=photo, interpolation filter=off, parameterization source=uv");
+    scene_undefine_texture_image("photo");
+    InsertSquareTexturedByPhoto();
+
+    Surface s(200, 100);
+    scene_render(window, s.cr, 200, 100);
+    ExpectPhotoQuartersDrawn(s);
+}
+
 TEST_F(SceneRender, AnOverlayWithItsOwnCameraIsDrawnOnTop)
 {
     float square[12] = { -100, -50, 0, 100, -50, 0, 100, 50, 0, -100, 50, 0 };
