@@ -339,6 +339,7 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     m_droppedProfAligns.clear();
     m_surfaceNotes.clear();
     m_templateNotes.clear();
+    m_equationHolders.clear();
     m_rootSeen = false;
     FILE* file = target != nullptr ? std::fopen(OsPath(path).c_str(), "rb") : nullptr;
     struct stat status {};
@@ -442,7 +443,21 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     ShowNamedList("Template elements that stood outside the element that holds them (a Zones outside a "
                   "GradeSurface, a Zone outside a Zones, ...) were dropped:",
         m_templateNotes);
+    ShowStationEquationNote();
     return result;
+}
+
+void CLandXmlReader::ShowStationEquationNote() const
+{
+    if (m_equationHolders.empty())
+        return;
+    std::vector<CString> lines;
+    for (const CAlignment* alignment : m_equationHolders)
+        lines.push_back("Alignment " + alignment->GetName() + ": " + alignment->DescribeFileStationEquations());
+    ShowNamedList("Station equations are kept in the file but not applied: a station on these alignments is "
+                  "its start station plus the distance along (an internal station), in staking too. Type "
+                  "stations after an equation as internal stations:",
+        lines);
 }
 
 void CLandXmlReader::FinishRead()

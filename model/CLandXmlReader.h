@@ -156,6 +156,8 @@ private:
     void NoteIncompleteElement(const CLandXmlElement* element);
     // What is current when reading ends, early or not.
     void FinishRead();
+    // Names the alignments with station equations and their equations.
+    void ShowStationEquationNote() const;
     // Files the points read since the last filing into the current point
     // set's name map.
     void FilePendingPoints();
@@ -181,6 +183,9 @@ private:
     // Template elements dropped for standing outside their holder, one
     // line each: named when the read ends.
     std::vector<CString> m_templateNotes;
+    // Alignments with station equations, which do not move their stations:
+    // named, with their equations, when the read ends.
+    std::vector<const CAlignment*> m_equationHolders;
     int m_currentType = kTypeCount;
     // The type id of every open element, so the end tag needs no lookup.
     std::vector<uint8_t> m_openTypes;

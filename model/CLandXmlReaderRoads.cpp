@@ -1,7 +1,7 @@
 // The reader's hooks for road sets and their alignments, chains, plan
 // features and roadways. What the model reads but a save does not write
-// (plan features, roadways, station equations) is noted in the document,
-// so that a save over the file can say so first.
+// (plan features, roadways) is noted in the document, so that a save over
+// the file can say so first.
 #include "model/CLandXmlReader.h"
 
 #include "foundation/LoadStr.h"
@@ -15,6 +15,7 @@
 #include "roads/CCrossSects.h"
 #include "roads/PlanFeatures.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -176,10 +177,13 @@ void CLandXmlReader::StartRoadElement(int type, const char* name, LandXmlAttribu
             m_crossSectPntList = m_crossSectSurf->AddPntList(new CPntList2D(m_crossSectSurf));
         break;
     default:
-        // Station equations have no element in the model: noted, so that a
-        // save does not drop them unannounced.
-        if (m_alignment != nullptr && name != nullptr && std::strcmp(name, "StaEquation") == 0)
-            m_target->NoteNotKept("station equations (alignment " + m_alignment->GetName() + ")");
+        // Station equations are kept and written back; they do not move the
+        // alignment's stations, which the read says.
+        if (IsReady(m_alignment) && name != nullptr && std::strcmp(name, "StaEquation") == 0) {
+            m_alignment->ReadStationEquation(attributes);
+            if (std::find(m_equationHolders.begin(), m_equationHolders.end(), m_alignment) == m_equationHolders.end())
+                m_equationHolders.push_back(m_alignment);
+        }
         break;
     }
 }

@@ -382,6 +382,25 @@ TEST_F(AlignStakeTest, AStationOffTheRoadLeavesNoDesignPoint)
     EXPECT_TRUE(stake.IsWindowVisible());
 }
 
+TEST_F(AlignStakeTest, ARoadWithStationEquationsSaysItsStationsAreInternal)
+{
+    UseTerrain();
+    const char* const equation[] = { "staBack", "150", "staAhead", "200", "staInternal", "150", nullptr };
+    road->ReadStationEquation(equation);
+    scripted.shown.clear();
+    CAlignStakeDlg& stake = Open();
+    ASSERT_EQ(scripted.shown.size(), 1u);
+    EXPECT_EQ(std::string(scripted.shown[0].caption), "Stake Alignment: Main Street");
+    const std::string text(scripted.shown[0].text);
+    EXPECT_NE(text.find("Alignment Main Street has station equations (back "), std::string::npos) << text;
+    EXPECT_NE(text.find("150"), std::string::npos) << text;
+    EXPECT_NE(text.find("= ahead "), std::string::npos) << text;
+    EXPECT_NE(text.find("stations here are its start station plus the distance along"), std::string::npos) << text;
+    // Station 170 is 170 along the road, not 120.
+    Type(stake, CAlignStakeDlg::IDC_STATION, "170");
+    EXPECT_NEAR(stake.GetStakePoint().north, 5170.0, 1e-9);
+}
+
 TEST_F(AlignStakeTest, TheIntervalIsWrittenOnceWhenItChanges)
 {
     UseTerrain();
