@@ -8,6 +8,7 @@
 #include "model/CLandXmlDocument.h"
 #include "model/CMetric.h"
 #include "model/CParcels.h"
+#include "model/LandXmlReadUnits.h"
 #include "model/CUnits.h"
 #include "platform/base/PathUtil.h"
 #include "platform/base/TextCodec.h"
@@ -340,7 +341,10 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     m_surfaceNotes.clear();
     m_templateNotes.clear();
     m_equationHolders.clear();
+    m_unitsNote.Empty();
     m_rootSeen = false;
+    // Nothing is converted before the file's Units element says from what.
+    ScopedReadUnits readUnits { LandXmlReadUnits() };
     FILE* file = target != nullptr ? std::fopen(OsPath(path).c_str(), "rb") : nullptr;
     struct stat status {};
     if (file == nullptr || ::fstat(fileno(file), &status) != 0) {
@@ -430,6 +434,9 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
 
     if (!m_refusal.IsEmpty())
         CMessageDlg(LoadStr(27845, "Import LandXML")).ShowOk(m_refusal);
+    if (!m_unitsNote.IsEmpty())
+        CMessageDlg(LoadStr(27845, "Import LandXML"))
+            .ShowOk("The file's units are not the project's. Converted on reading: " + m_unitsNote + ".");
     ShowNamedList("A line, curve or spiral without its Start, End or PI point is kept as read and locates "
                   "nothing. It is held by:",
         m_incompleteHolders);
@@ -458,6 +465,24 @@ void CLandXmlReader::ShowStationEquationNote() const
                   "its start station plus the distance along (an internal station), in staking too. Type "
                   "stations after an equation as internal stations:",
         lines);
+}
+
+bool CLandXmlReader::TakeFileUnits(CLandXmlElement* unitSystem)
+{
+    // The file's own Units become the document's only while it is not
+    // loaded; otherwise the project's units win and the file's values are
+    // converted into them.
+    const bool adopted = m_units != nullptr;
+    CString note;
+    ScopedReadUnits::Set(FileReadUnits(unitSystem, adopted, note));
+    if (!note.IsEmpty())
+        m_unitsNote = note;
+    if (!adopted) {
+        delete unitSystem;
+        return false;
+    }
+    m_units->SetUnitSystem(unitSystem);
+    return true;
 }
 
 void CLandXmlReader::FinishRead()
@@ -693,20 +718,20 @@ void CLandXmlReader::StartElement(const char* name, LandXmlAttributes attributes
             m_target->GetUnitsCollection()->AddTail(m_units);
         }
         break;
-    case kImperial:
-        if (m_units != nullptr) {
-            m_imperial = new CImperial();
-            m_imperial->ReadAttributes(attributes);
-            m_units->SetUnitSystem(m_imperial);
-        }
+    case kImperial: {
+        auto* imperial = new CImperial();
+        imperial->ReadAttributes(attributes);
+        if (TakeFileUnits(imperial))
+            m_imperial = imperial;
         break;
-    case kMetric:
-        if (m_units != nullptr) {
-            m_metric = new CMetric();
-            m_metric->ReadAttributes(attributes);
-            m_units->SetUnitSystem(m_metric);
-        }
+    }
+    case kMetric: {
+        auto* metric = new CMetric();
+        metric->ReadAttributes(attributes);
+        if (TakeFileUnits(metric))
+            m_metric = metric;
         break;
+    }
     case kApplication:
         if (CApplication* application = m_target->GetApplication()) {
             application->ClearName();

@@ -156,6 +156,10 @@ private:
     void NoteIncompleteElement(const CLandXmlElement* element);
     // What is current when reading ends, early or not.
     void FinishRead();
+    // The file's unit system (a CImperial or CMetric read from its Units):
+    // its conversion is put in force; the document keeps it (true) while it
+    // is not loaded, else it is deleted.
+    bool TakeFileUnits(CLandXmlElement* unitSystem);
     // Names the alignments with station equations and their equations.
     void ShowStationEquationNote() const;
     // Files the points read since the last filing into the current point
@@ -186,6 +190,8 @@ private:
     // Alignments with station equations, which do not move their stations:
     // named, with their equations, when the read ends.
     std::vector<const CAlignment*> m_equationHolders;
+    // What the read converted into the project's units, or empty.
+    CString m_unitsNote;
     int m_currentType = kTypeCount;
     // The type id of every open element, so the end tag needs no lookup.
     std::vector<uint8_t> m_openTypes;

@@ -7,6 +7,7 @@
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCModel.h"
 #include "model/CLandXmlWriter.h"
+#include "model/LandXmlReadUnits.h"
 #include "model/LandXmlEnums.h"
 #include "platform/scene/Scene.h"
 #include "roads/CCoordGeom.h"
@@ -58,7 +59,7 @@ void ReadSpiralRadius(LandXmlAttributes attributes, const char* name, GeomValue<
     if (!ParseGeomNumber(text, &value))
         return;
     infinite = false;
-    radius.Set(value);
+    radius.Set(CurrentReadUnits().Length(value));
 }
 
 void WriteSpiralRadius(const char* name, const GeomValue<double>& radius, bool infinite, CLandXmlWriter& writer)

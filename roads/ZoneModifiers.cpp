@@ -1,5 +1,7 @@
 #include "roads/ZoneModifiers.h"
 
+#include "model/LandXmlReadUnits.h"
+
 #include "model/CLandXmlWriter.h"
 #include "model/LandXmlEnums.h"
 #include "roads/GeomAttribute.h"
@@ -9,8 +11,9 @@
 void ReadZoneReal(LandXmlAttributes attributes, const char* name, double& member)
 {
     double value = 0.0;
+    // Stations and widths arrive in the project's units.
     if (ParseGeomNumber(CLandXmlElement::FindAttributeValue(name, attributes), &value))
-        member = value;
+        member = CurrentReadUnits().Attribute(name, value);
 }
 
 void ReadZoneEnum(LandXmlAttributes attributes, const char* name, int& member, int (*parse)(const char*))
@@ -167,6 +170,12 @@ void CZoneSlope::ReadAttributes(LandXmlAttributes attributes)
     ReadZoneEnum(attributes, "endVertType", m_endVertType, ParseZoneVertType);
     ReadZoneReal(attributes, "parabolicStartStation", m_parabolicStartStation);
     ReadZoneReal(attributes, "parabolicEndStation", m_parabolicEndStation);
+    // A vertical distance is a length; a slope is not.
+    constexpr int kVertDistance = 2;
+    if (m_startVertType == kVertDistance && IsZoneValueSet(m_startVertValue))
+        m_startVertValue = CurrentReadUnits().Length(m_startVertValue);
+    if (m_endVertType == kVertDistance && IsZoneValueSet(m_endVertValue))
+        m_endVertValue = CurrentReadUnits().Length(m_endVertValue);
 }
 
 void CZoneSlope::CopyFrom(const CZoneSlope& source)

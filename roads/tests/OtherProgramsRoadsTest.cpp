@@ -10,6 +10,7 @@
 #include "roads/CAlignments.h"
 #include "roads/CCoordGeom.h"
 #include "roads/CProfAlign.h"
+#include "roads/CPntList2D.h"
 #include "roads/CProfile.h"
 #include "roads/CSpiral.h"
 #include "roads/VerticalElements.h"
@@ -77,13 +78,21 @@ public:
         m_azimuth = std::atan2(end.east - m_start.east, end.north - m_start.north);
     }
 
-    // The point at distance d from the start.
-    Plane At(double d) const
+    // The point at distance d from the start, and the heading there (at a
+    // joint, the earlier element's).
+    Plane At(double d, double* headingThere = nullptr) const
     {
         Plane p = m_start;
         double heading = m_azimuth;
         for (const FileElement& e : m_elements) {
             const double length = e.Number("length");
+            // Each line and curve from its own start and tangent (a design
+            // may turn at a joint without a curve); a spiral goes on from
+            // where the element before it left off.
+            if (e.kind != "Spiral") {
+                p = e.points.at("Start");
+                heading = StartHeading(e);
+            }
             const double along = std::min(d, length);
             const auto curvature = Curvature(e, length);
             auto headingAt = [&](double t) { return heading + Turn(curvature, t, length); };
@@ -97,8 +106,11 @@ public:
             }
             p.east += se * h / 3.0;
             p.north += sn * h / 3.0;
-            if (d <= length)
+            if (d <= length) {
+                if (headingThere != nullptr)
+                    *headingThere = headingAt(along);
                 return p;
+            }
             heading = headingAt(length);
             d -= length;
         }
@@ -106,6 +118,19 @@ public:
     }
 
 private:
+    static double StartHeading(const FileElement& e)
+    {
+        const Plane start = e.points.at("Start");
+        if (e.kind == "Line") {
+            const Plane end = e.points.at("End");
+            return std::atan2(end.east - start.east, end.north - start.north);
+        }
+        // Square to the radius at the start, turning about the centre.
+        const Plane centre = e.points.at("Center");
+        const double re = start.east - centre.east, rn = start.north - centre.north;
+        return e.attributes.at("rot") == "cw" ? std::atan2(rn, -re) : std::atan2(-rn, re);
+    }
+
     // Curvature at the start and at the end, signed (+ turning right).
     static std::pair<double, double> Curvature(const FileElement& e, double)
     {
@@ -166,10 +191,8 @@ protected:
         for (double d = 0.0; d <= total; d += 5.0) {
             SCOPED_TRACE(d);
             const double station = road->GetStaStart() + d;
-            const Plane on = walk.At(d);
-            const Plane ahead = walk.At(std::min(d + 0.01, total));
-            const Plane behind = walk.At(std::max(d - 0.01, 0.0));
-            const double azimuth = std::atan2(ahead.east - behind.east, ahead.north - behind.north);
+            double azimuth = 0.0;
+            const Plane on = walk.At(d, &azimuth);
             for (double offset : { -3.5, 0.0, 3.5 }) {
                 cogo_point_rec p = CogoPointAt(0, 0);
                 ASSERT_EQ(road->PointAtStation(&p, station, offset, 1), 1);
@@ -246,5 +269,282 @@ TEST_F(OtherProgramsRoadsTest, SpiralsWithoutTheirPIAreSolvedFromTheirStart)
             endKept)
             << saved;
         EXPECT_EQ(Lint(PathIn("saved.xml"), false), "");
+    }
+}
+
+namespace {
+
+constexpr double kFoot = 0.3048;
+
+// What a reader of the file holds: every horizontal element's length and
+// ends, every vertical element's station, elevation and length, every
+// surface profile's numbers, in file order.
+struct RoadValues {
+    std::vector<double> geometry;
+    std::vector<double> vertical;
+    std::vector<double> surfaces;
+    size_t elements = 0;
+    size_t verticalElements = 0;
+};
+
+RoadValues ValuesOf(CAlignment* road)
+{
+    RoadValues values;
+    for (int i = 0; i < road->GetCoordGeom()->GetGeometry().GetCount(); ++i) {
+        CGeomElement* element = road->ElementAt(i);
+        ++values.elements;
+        const double length = element->GetLength();
+        values.geometry.push_back(length);
+        for (double along : { 0.0, length }) {
+            cogo_point_rec p = CogoPointAt(0, 0);
+            element->PointAt(&p, along, 0.0);
+            values.geometry.push_back(p.east);
+            values.geometry.push_back(p.north);
+        }
+    }
+    for (const auto& profileEntry : road->GetProfiles()) {
+        CProfile* prof = profileEntry.second;
+        if (prof == nullptr)
+            continue;
+        for (const auto& alignEntry : prof->GetProfAligns())
+            for (CLandXmlElement* e : alignEntry.second->GetElementCollection().GetOrder()) {
+                ++values.verticalElements;
+                values.vertical.push_back(CProfAlign::GetElementStation(e));
+                values.vertical.push_back(CProfAlign::GetElementElevation(e));
+                if (auto* para = dynamic_cast<CParaCurve*>(e))
+                    values.vertical.push_back(para->GetLength());
+            }
+        for (const auto& surfEntry : prof->GetProfSurfs())
+            for (POSITION pos = surfEntry.second->GetPntList2DList().GetHeadPosition(); pos != nullptr;)
+                for (double v :
+                    static_cast<CPntList2D*>(surfEntry.second->GetPntList2DList().GetNext(pos))->GetValues())
+                    values.surfaces.push_back(v);
+    }
+    return values;
+}
+
+void ExpectSameValues(const RoadValues& a, const RoadValues& b, double tolerance)
+{
+    EXPECT_EQ(a.elements, b.elements);
+    EXPECT_EQ(a.verticalElements, b.verticalElements);
+    auto same = [tolerance](const std::vector<double>& x, const std::vector<double>& y, const char* what) {
+        ASSERT_EQ(x.size(), y.size()) << what;
+        for (size_t i = 0; i < x.size(); ++i)
+            EXPECT_NEAR(x[i], y[i], tolerance) << what << " " << i;
+    };
+    same(a.geometry, b.geometry, "geometry");
+    same(a.vertical, b.vertical, "vertical");
+    same(a.surfaces, b.surfaces, "surface profile");
+}
+
+// The Civil 3D file converted by hand, as a surveyor would before reading
+// it: every length, coordinate, station and elevation times 0.3048 (the
+// directions and angles stay), and Metric units in metres.
+std::string ConvertedByHandToMetres(const std::string& feet)
+{
+    auto times = [](const std::string& text) {
+        std::istringstream in(text);
+        std::ostringstream out;
+        out.precision(17);
+        std::string token;
+        bool first = true;
+        while (in >> token) {
+            out << (first ? "" : " ") << std::stod(token) * kFoot;
+            first = false;
+        }
+        return out.str();
+    };
+    std::string result;
+    // Element content: points, PVIs and curves, point lists.
+    const std::regex content("(<(Start|End|Center|PI|PVI|ParaCurve|PntList2D)\\b[^>]*>)([^<]*)(</\\2>)");
+    // Length attributes.
+    const std::regex attribute("\\b(length|radius|chord|external|midOrd|tangent|staStart)=\"([^\"]*)\"");
+    std::string text = feet;
+    {
+        std::string out;
+        auto begin = std::sregex_iterator(text.begin(), text.end(), attribute);
+        size_t last = 0;
+        for (auto it = begin; it != std::sregex_iterator(); ++it) {
+            out += text.substr(last, static_cast<size_t>(it->position()) - last);
+            std::ostringstream value;
+            value.precision(17);
+            value << std::stod((*it)[2]) * kFoot;
+            out += std::string((*it)[1]) + "=\"" + value.str() + "\"";
+            last = static_cast<size_t>(it->position() + it->length());
+        }
+        text = out + text.substr(last);
+    }
+    size_t last = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), content); it != std::sregex_iterator(); ++it) {
+        result += text.substr(last, static_cast<size_t>(it->position()) - last);
+        result += std::string((*it)[1]) + times((*it)[3]) + std::string((*it)[4]);
+        last = static_cast<size_t>(it->position() + it->length());
+    }
+    result += text.substr(last);
+    return std::regex_replace(result, std::regex("<Imperial [^>]*>\\s*</Imperial>"),
+        "<Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" volumeUnit=\"cubicMeter\" temperatureUnit=\"celsius\" "
+        "pressureUnit=\"milliBars\" angularUnit=\"decimal degrees\" directionUnit=\"decimal degrees\"></Metric>");
+}
+
+} // namespace
+
+// The Civil 3D export in feet read into a metric project: each element's
+// length and ends are the file's own in metres, stations follow the walk
+// along its curvature, and the ground positions and design elevations are
+// those of the same file converted to metres by hand. The read says what it
+// converted and names what it passed over.
+TEST_F(OtherProgramsRoadsTest, AFileInFeetGivesTheGroundPositionsOfItsMetricCopy)
+{
+    const std::string feet = ReadBytes(RoadFile("civil3d_main_road_feet.xml"));
+    std::vector<FileElement> file = FileElements(feet);
+    ASSERT_EQ(file.size(), 8u);
+    for (FileElement& e : file) {
+        for (const char* name : { "length", "radius" })
+            if (e.attributes.count(name) != 0)
+                e.attributes[name] = std::to_string(e.Number(name) * kFoot);
+        for (auto& [name, p] : e.points)
+            p = { p.east * kFoot, p.north * kFoot };
+    }
+
+    ASSERT_EQ(Read(RoadFile("civil3d_main_road_feet.xml")), 1) << errorText;
+    bool said = false;
+    for (const std::string& m : messages)
+        said = said || m.find("lengths, coordinates, stations and elevations from feet to metres") != std::string::npos;
+    EXPECT_TRUE(said) << (messages.empty() ? "" : messages.front());
+    CAlignment* road = Alignment("Site 1", "Main Road");
+    ASSERT_NE(road, nullptr);
+    EXPECT_NEAR(road->GetLength(), 2455.497573251083 * kFoot, 1e-9);
+    ExpectTheFilesElements(road, file, 1e-6);
+    ExpectStationsOnTheWalk(road, file, 1e-4);
+    const RoadValues fromFeet = ValuesOf(road);
+    CProfAlign* layout = road->GetProfiles().Find("Main Road")->GetProfAligns().Find("Main Road Layout");
+    ASSERT_NE(layout, nullptr);
+    std::vector<double> elevations;
+    for (double d = 0.0; d <= road->GetLength(); d += 7.5) {
+        double z = 0.0;
+        ASSERT_EQ(layout->ElevationAtStation(&z, d), 1) << d;
+        elevations.push_back(z);
+    }
+    std::vector<Plane> positions;
+    for (double station = 0.0; station <= road->GetLength(); station += 25.0)
+        for (double offset : { -7.3, 0.0, 7.3 }) {
+            cogo_point_rec p = CogoPointAt(0, 0);
+            ASSERT_EQ(road->PointAtStation(&p, station, offset, 1), 1);
+            positions.push_back({ p.east, p.north });
+        }
+    // The PVI at 1048.21 ft, 352.84 ft.
+    EXPECT_NEAR(CProfAlign::GetElementElevation(layout->GetElementCollection().GetOrder()[2]),
+        352.844318087674 * kFoot, 1e-9);
+
+    ResetDocument();
+    messages.clear();
+    ASSERT_EQ(ReadText(ConvertedByHandToMetres(feet)), 1) << errorText;
+    CAlignment* metric = Alignment("Site 1", "Main Road");
+    ASSERT_NE(metric, nullptr);
+    ExpectSameValues(fromFeet, ValuesOf(metric), 1e-6);
+    layout = metric->GetProfiles().Find("Main Road")->GetProfAligns().Find("Main Road Layout");
+    size_t i = 0;
+    for (double d = 0.0; d <= metric->GetLength(); d += 7.5, ++i) {
+        double z = 0.0;
+        ASSERT_EQ(layout->ElevationAtStation(&z, d), 1) << d;
+        ASSERT_LT(i, elevations.size());
+        EXPECT_NEAR(z, elevations[i], 1e-6) << d;
+    }
+    i = 0;
+    for (double station = 0.0; station <= metric->GetLength(); station += 25.0)
+        for (double offset : { -7.3, 0.0, 7.3 }) {
+            cogo_point_rec p = CogoPointAt(0, 0);
+            ASSERT_EQ(metric->PointAtStation(&p, station, offset, 1), 1);
+            ASSERT_LT(i, positions.size());
+            EXPECT_NEAR(p.east, positions[i].east, 1e-6) << station << " " << offset;
+            EXPECT_NEAR(p.north, positions[i].north, 1e-6) << station << " " << offset;
+            ++i;
+        }
+}
+
+// Each file read, saved and read again keeps every element and value it
+// was read with, and the save is well-formed XML.
+TEST_F(OtherProgramsRoadsTest, ASaveAndAReloadKeepEveryElementAndValue)
+{
+    struct Case {
+        const char* file;
+        const char* set;
+        const char* road;
+    } cases[] = {
+        { "clothoid_road_metric.xml", "Site 1", "Main Road CL" },
+        { "civil3d_main_road_feet.xml", "Site 1", "Main Road" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ResetDocument();
+        ASSERT_EQ(Read(RoadFile(c.file)), 1) << errorText;
+        CAlignment* road = Alignment(c.set, c.road);
+        ASSERT_NE(road, nullptr);
+        const RoadValues read = ValuesOf(road);
+        EXPECT_GT(read.elements, 0u);
+        LandXmlSaveRequest request;
+        request.writeAlignments = 1;
+        SaveWithoutTime("saved.xml", request);
+        EXPECT_EQ(Lint(PathIn("saved.xml"), false), "");
+        ResetDocument();
+        ASSERT_EQ(Read(PathIn("saved.xml")), 1) << errorText;
+        road = Alignment(c.set, c.road);
+        ASSERT_NE(road, nullptr);
+        ExpectSameValues(read, ValuesOf(road), 1e-7);
+    }
+}
+
+// Directions and angles in the file's own units arrive in decimal degrees,
+// and a save writes them so, under units that say decimal degrees.
+TEST_F(OtherProgramsRoadsTest, AnglesInTheFilesUnitsArriveAndLeaveInDecimalDegrees)
+{
+    struct Case {
+        const char* unit;
+        const char* dirStart; // 60 degrees, or 45 30' 30"
+        const char* delta; // 90 degrees
+        double degrees;
+    } cases[] = {
+        { "radians", "1.0471975511965976", "1.5707963267948966", 60.0 },
+        { "grads", "66.666666666666667", "100", 60.0 },
+        { "decimal degrees", "60", "90", 60.0 },
+        { "decimal dd.mm.ss", "45.3030", "90", 45.0 + 30.0 / 60.0 + 30.0 / 3600.0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.unit);
+        ResetDocument();
+        messages.clear();
+        const std::string xml = std::string("<LandXML><Units><Metric areaUnit=\"squareMeter\" linearUnit=\"meter\" "
+                                            "volumeUnit=\"cubicMeter\" temperatureUnit=\"celsius\" "
+                                            "pressureUnit=\"milliBars\" angularUnit=\"")
+            + c.unit + "\" directionUnit=\"" + c.unit
+            + "\"/></Units><Alignments name=\"S\"><Alignment name=\"A\"><CoordGeom>"
+              "<Spiral length=\"50\" radiusStart=\"INF\" radiusEnd=\"200\" rot=\"cw\" spiType=\"clothoid\" "
+              "dirStart=\""
+            + c.dirStart + "\"/><Curve rot=\"cw\" radius=\"100\" delta=\"" + c.delta
+            + "\"/></CoordGeom></Alignment></Alignments></LandXML>";
+        ASSERT_EQ(ReadText(xml), 1) << errorText;
+        CAlignment* road = Alignment("S", "A");
+        ASSERT_NE(road, nullptr);
+        auto* spiral = dynamic_cast<CSpiral*>(road->ElementAt(0));
+        auto* curve = dynamic_cast<CCurve*>(road->ElementAt(1));
+        ASSERT_NE(spiral, nullptr);
+        ASSERT_NE(curve, nullptr);
+        EXPECT_NEAR(spiral->GetDirStart(), c.degrees, 1e-9);
+        EXPECT_NEAR(curve->GetDelta(), 90.0, 1e-9);
+        const bool converted = std::string(c.unit) != "decimal degrees";
+        bool said = false;
+        for (const std::string& m : messages)
+            said = said || m.find(std::string("angles and directions from ")) != std::string::npos;
+        EXPECT_EQ(said, converted);
+
+        LandXmlSaveRequest request;
+        request.writeAlignments = 1;
+        const std::string saved = SaveWithoutTime("saved.xml", request);
+        EXPECT_NE(saved.find("angularUnit=\"decimal degrees\" directionUnit=\"decimal degrees\""), std::string::npos)
+            << saved;
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "dirStart=\"%.8f \"", c.degrees);
+        EXPECT_NE(saved.find(expected), std::string::npos) << saved;
+        EXPECT_NE(saved.find("delta=\"90.00000000 \""), std::string::npos) << saved;
     }
 }
