@@ -342,6 +342,9 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     m_templateNotes.clear();
     m_equationHolders.clear();
     m_unitsNote.Empty();
+    m_passedOver.clear();
+    m_designSurfaceDepth = 0;
+    m_sectionPointDepth = 0;
     m_rootSeen = false;
     // Nothing is converted before the file's Units element says from what.
     ScopedReadUnits readUnits { LandXmlReadUnits() };
@@ -451,6 +454,15 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
                   "GradeSurface, a Zone outside a Zones, ...) were dropped:",
         m_templateNotes);
     ShowStationEquationNote();
+    std::vector<CString> passedOver;
+    for (const auto& [name, count] : m_passedOver) {
+        CString line;
+        line.Format("%s (%d)", static_cast<const char*>(name), count);
+        passedOver.push_back(line);
+    }
+    ShowNamedList("These elements of the file have no place in the project; they are passed over and a save does "
+                  "not write them:",
+        passedOver);
     return result;
 }
 
@@ -529,6 +541,8 @@ void CLandXmlReader::FinishRead()
     m_openTypes.clear();
     m_textStarts.clear();
     m_text.clear();
+    m_designSurfaceDepth = 0;
+    m_sectionPointDepth = 0;
 }
 
 void CLandXmlReader::Refuse(const CString& text)
@@ -609,7 +623,9 @@ void CLandXmlReader::OnEndElement(void* userData, const char*)
 void CLandXmlReader::OnCharacterData(void* userData, const char* text, int length)
 {
     auto* reader = static_cast<CLandXmlReader*>(userData);
-    if (reader->m_openTypes.empty() || !ReadsContent(reader->m_openTypes.back()) || !reader->m_refusal.IsEmpty())
+    if (reader->m_openTypes.empty()
+        || (!ReadsContent(reader->m_openTypes.back()) && reader->m_sectionPointDepth != reader->m_openTypes.size())
+        || !reader->m_refusal.IsEmpty())
         return;
     if (reader->m_text.size() + static_cast<size_t>(length) > kMaxValueBytes) {
         CString message;
@@ -1066,6 +1082,11 @@ void CLandXmlReader::EndElement()
     // Once the read is refused, the elements still open stay as they are.
     if (m_openTypes.empty() || !m_refusal.IsEmpty())
         return;
+    // A design section surface and its points have no type of their own.
+    if (m_openTypes.size() == m_sectionPointDepth)
+        EndSectionPoint();
+    else if (m_openTypes.size() == m_designSurfaceDepth)
+        EndDesignSurface();
     m_currentType = m_openTypes.back();
     m_openTypes.pop_back();
     // The element's own text; an enclosing element keeps what it had read

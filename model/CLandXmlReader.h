@@ -160,6 +160,12 @@ private:
     // its conversion is put in force; the document keeps it (true) while it
     // is not loaded, else it is deleted.
     bool TakeFileUnits(CLandXmlElement* unitSystem);
+    // Counts an element the model passes over (by name) and notes in the
+    // document that a save will not write it.
+    void NotePassedOver(int type, const char* name);
+    // The end of a design section surface's point, and of the surface.
+    void EndSectionPoint();
+    void EndDesignSurface();
     // Names the alignments with station equations and their equations.
     void ShowStationEquationNote() const;
     // Files the points read since the last filing into the current point
@@ -192,6 +198,16 @@ private:
     std::vector<const CAlignment*> m_equationHolders;
     // What the read converted into the project's units, or empty.
     CString m_unitsNote;
+    // Elements passed over, by name, with their counts: named when the read
+    // ends.
+    std::vector<std::pair<CString, int>> m_passedOver;
+    // The depth (open elements, itself counted) of the open design section
+    // surface and of its open point, 0 when none; where the point's text
+    // starts in m_text, and its attributes (name, value, ...).
+    size_t m_designSurfaceDepth = 0;
+    size_t m_sectionPointDepth = 0;
+    size_t m_sectionPointText = 0;
+    std::vector<std::string> m_sectionPointAttributes;
     int m_currentType = kTypeCount;
     // The type id of every open element, so the end tag needs no lookup.
     std::vector<uint8_t> m_openTypes;

@@ -114,7 +114,11 @@ TEST_F(CLandXmlReaderTest, AnotherProgramsFileKeepsEverythingModelled)
     EXPECT_EQ(theLandXmlDocument.GetProjectCollection()->GetCount(), 0);
     EXPECT_EQ(theLandXmlDocument.GetAlignmentCollection()->GetCount(), 1);
     EXPECT_EQ(theLandXmlDocument.GetSurfaceCollection()->GetCount(), 2);
-    EXPECT_TRUE(messages.empty());
+    // What is passed over is named, each kind once with its count.
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("have no place in the project; they are passed over"), std::string::npos);
+    for (const char* named : { "\nProject (1)", "\nMonuments (1)", "\nMonument (1)", "\nSurvey (1)" })
+        EXPECT_NE(messages[0].find(named), std::string::npos) << named << "\n" << messages[0];
 
     // The parcel: its name and centre (the area is not taken).
     CParcels* lots = theLandXmlDocument.GetParcelCollection()->Find("Lots");
@@ -182,8 +186,9 @@ TEST_F(CLandXmlReaderTest, Version12FileWithOddCaseAndBadValues)
     // The file is in US survey feet, the test's project in metres: its
     // coordinates arrive converted, which the read says.
     const double usFoot = 1200.0 / 3937.0;
-    ASSERT_EQ(messages.size(), 1u);
+    ASSERT_EQ(messages.size(), 2u);
     EXPECT_NE(messages[0].find("from US survey feet to metres"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[1].find("\nFieldNote (1)"), std::string::npos) << messages[1];
     CCgPoints* set = Set("Imported");
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->GetPointMap().GetCount(), 9);

@@ -9,6 +9,7 @@
 #include "roads/CAlignment.h"
 #include "roads/CAlignments.h"
 #include "roads/CCoordGeom.h"
+#include "roads/CCrossSects.h"
 #include "roads/CProfAlign.h"
 #include "roads/CPntList2D.h"
 #include "roads/CProfile.h"
@@ -243,8 +244,10 @@ TEST_F(OtherProgramsRoadsTest, SpiralsWithoutTheirPIAreSolvedFromTheirStart)
         ResetDocument();
         messages.clear();
         ASSERT_EQ(ReadText(text), 1) << errorText;
-        // Nothing is said to be left without a point.
-        EXPECT_TRUE(messages.empty()) << messages.front();
+        // Nothing is said to be left without a point (the file's Project
+        // is named as passed over).
+        for (const std::string& m : messages)
+            EXPECT_EQ(m.find("without its Start, End or PI"), std::string::npos) << m;
         CAlignment* road = Alignment("Site 1", "Main Road CL");
         ASSERT_NE(road, nullptr);
         ExpectTheFilesElements(road, file, 1e-6);
@@ -411,6 +414,10 @@ TEST_F(OtherProgramsRoadsTest, AFileInFeetGivesTheGroundPositionsOfItsMetricCopy
     for (const std::string& m : messages)
         said = said || m.find("lengths, coordinates, stations and elevations from feet to metres") != std::string::npos;
     EXPECT_TRUE(said) << (messages.empty() ? "" : messages.front());
+    // The elements the project has no place for are named at the load.
+    ASSERT_FALSE(messages.empty());
+    for (const char* named : { "\nProject (1)", "\nFeature (1)", "\nProperty (2)" })
+        EXPECT_NE(messages.back().find(named), std::string::npos) << named << "\n" << messages.back();
     CAlignment* road = Alignment("Site 1", "Main Road");
     ASSERT_NE(road, nullptr);
     EXPECT_NEAR(road->GetLength(), 2455.497573251083 * kFoot, 1e-9);
@@ -546,5 +553,86 @@ TEST_F(OtherProgramsRoadsTest, AnglesInTheFilesUnitsArriveAndLeaveInDecimalDegre
         std::snprintf(expected, sizeof expected, "dirStart=\"%.8f \"", c.degrees);
         EXPECT_NE(saved.find(expected), std::string::npos) << saved;
         EXPECT_NE(saved.find("delta=\"90.00000000 \""), std::string::npos) << saved;
+    }
+}
+
+// A LandXML 1.2 export's design cross sections (Civil 3D's form: a
+// DesignCrossSectSurf per part and side, its points CrossSectPnt with a
+// code) are read as section surfaces and written back in their own form.
+TEST_F(OtherProgramsRoadsTest, DesignCrossSectionsAreReadAndWrittenBackInTheirOwnForm)
+{
+    auto section = [](const char* sta, double crown) {
+        char text[2048];
+        std::snprintf(text, sizeof text,
+            "<CrossSect sta=\"%s\" name=\"%s\">"
+            "<DesignCrossSectSurf name=\"Pave1\" side=\"right\" closedArea=\"true\" area=\"8.039785\">"
+            "<CrossSectPnt code=\"Crown\">0. %.3f</CrossSectPnt><CrossSectPnt code=\"ETW\">12. %.3f</CrossSectPnt>"
+            "<CrossSectPnt code=\"ETW_SubBase\">11.999 %.3f</CrossSectPnt><CrossSectPnt>0. %.3f</CrossSectPnt>"
+            "</DesignCrossSectSurf>"
+            "<DesignCrossSectSurf name=\"Top\"><CrossSectPnt code=\"Hinge\">20.0417 %.3f</CrossSectPnt>"
+            "<CrossSectPnt code=\"Daylight\">25.5862 %.3f</CrossSectPnt></DesignCrossSectSurf>"
+            "<Feature code=\"x\"><Property label=\"a\" value=\"b\"/></Feature>"
+            "</CrossSect>",
+            sta, sta, crown, crown - 0.24, crown - 0.91, crown - 0.67, crown + 0.42, crown - 0.966);
+        return std::string(text);
+    };
+    const std::string xml = "<LandXML><Units><Imperial areaUnit=\"squareFoot\" linearUnit=\"foot\" "
+                            "volumeUnit=\"cubicYard\" temperatureUnit=\"fahrenheit\" pressureUnit=\"inchHG\" "
+                            "angularUnit=\"decimal degrees\" directionUnit=\"decimal degrees\"/></Units>"
+                            "<Alignments name=\"Site\"><Alignment name=\"Basic_Road\" length=\"100\" staStart=\"0.\">"
+                            "<CoordGeom><Line><Start>0 0</Start><End>100 0</End></Line></CoordGeom><CrossSects>"
+        + section("0.", 100.0) + section("25.", 101.0) + section("50.", 102.5)
+        + "</CrossSects></Alignment></Alignments></LandXML>";
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "read" : "saved and read again");
+        ResetDocument();
+        messages.clear();
+        ASSERT_EQ(pass == 0 ? ReadText(xml) : Read(PathIn("saved.xml")), 1) << errorText;
+        CAlignment* road = Alignment("Site", "Basic_Road");
+        ASSERT_NE(road, nullptr);
+        const auto& sections = road->GetCrossSects()->GetCrossSectList();
+        ASSERT_EQ(sections.size(), 3u);
+        const double crowns[] = { 100.0, 101.0, 102.5 };
+        for (size_t i = 0; i < 3; ++i) {
+            CCrossSect* cs = sections[i].get();
+            EXPECT_NEAR(cs->GetSta(), 25.0 * kFoot * static_cast<double>(i), 1e-9);
+            ASSERT_EQ(cs->GetSurfaces().size(), 2u);
+            CCrossSectSurf* pave = cs->FindSurface("Pave1");
+            ASSERT_NE(pave, nullptr);
+            EXPECT_TRUE(pave->IsDesignSurface());
+            ASSERT_EQ(pave->GetVertexCount(), 4);
+            double offset = 0, elevation = 0;
+            ASSERT_EQ(pave->GetVertex(1, &offset, &elevation), 1);
+            EXPECT_NEAR(offset, 12.0 * kFoot, 1e-9);
+            EXPECT_NEAR(elevation, (crowns[i] - 0.24) * kFoot, 1e-9);
+            // Between the crown and the edge of travelled way.
+            ASSERT_EQ(pave->ElevationAtOffset(6.0 * kFoot, &elevation), 1);
+            EXPECT_NEAR(elevation, (crowns[i] - 0.12) * kFoot, 1e-9);
+            CCrossSectSurf* top = cs->FindSurface("Top");
+            ASSERT_NE(top, nullptr);
+            EXPECT_EQ(top->GetVertexCount(), 2);
+        }
+        // The stake dialog's list of surfaces offers them.
+        CStringArray labels;
+        EXPECT_EQ(road->ListCrossSectionSurfaces(labels), 2);
+        if (pass == 0) {
+            bool named = false;
+            for (const std::string& m : messages)
+                named = named || (m.find("\nFeature (3)") != std::string::npos
+                                     && m.find("\nProperty (3)") != std::string::npos);
+            EXPECT_TRUE(named);
+            EXPECT_EQ(messages.size(), 2u); // the units and what was passed over
+            LandXmlSaveRequest request;
+            request.writeAlignments = 1;
+            const std::string saved = SaveWithoutTime("saved.xml", request);
+            EXPECT_EQ(Lint(PathIn("saved.xml"), false), "");
+            EXPECT_NE(saved.find("<DesignCrossSectSurf name=\"Pave1\" side=\"right\" closedArea=\"true\" area=\""),
+                std::string::npos)
+                << saved;
+            EXPECT_NE(saved.find("<CrossSectPnt code=\"ETW\">3.65760000 30.40684800 </CrossSectPnt>"),
+                std::string::npos)
+                << saved;
+            EXPECT_EQ(saved.find("<CrossSect sta=\"0.00000000 \"></CrossSect>"), std::string::npos);
+        }
     }
 }
