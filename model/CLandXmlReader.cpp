@@ -437,6 +437,12 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
 
     if (!m_refusal.IsEmpty())
         CMessageDlg(LoadStr(27845, "Import LandXML")).ShowOk(m_refusal);
+    // A file read again only for a dropped surface Definition said these
+    // when it was first read.
+    if (!m_surfaceNotesShown) {
+        m_unitsNote.Empty();
+        m_passedOver.clear();
+    }
     if (!m_unitsNote.IsEmpty())
         CMessageDlg(LoadStr(27845, "Import LandXML"))
             .ShowOk("The file's units are not the project's. Converted on reading: " + m_unitsNote + ".");

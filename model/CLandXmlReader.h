@@ -97,9 +97,10 @@ public:
     int ReadFile(const CString& path, CLandXmlDocument* target);
     // "<parser message> at line <n>" for the last parser error, else empty.
     const CString& GetErrorText() const { return m_errorText; }
-    // Whether the surface content passed over is named in a message (on by
-    // default). A file read again only for a dropped surface Definition has
-    // said all that when it was first read.
+    // Whether the surface content passed over, the elements passed over and
+    // the units converted are named in messages (on by default). A file read
+    // again only for a dropped surface Definition has said all that when it
+    // was first read.
     void SetSurfaceNotesShown(bool shown) { m_surfaceNotesShown = shown; }
 
     // The index of the name in the table (any case), or 67.

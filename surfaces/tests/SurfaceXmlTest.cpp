@@ -355,8 +355,10 @@ TEST_F(SurfaceXmlTest, APublicLandXmlSurfaceReadsSavesAndReadsBackTheSame)
     EXPECT_DOUBLE_EQ(std::get<1>(points.at(17)), 836270.996887207 * usFoot);
     EXPECT_DOUBLE_EQ(std::get<2>(points.at(17)), 447.39111328125 * usFoot);
     EXPECT_EQ(faces.back(), (std::vector<int32_t> { 7, 9, 17 }));
-    ASSERT_EQ(messages.size(), 1u);
+    ASSERT_EQ(messages.size(), 2u);
     EXPECT_NE(messages[0].find("from US survey feet to metres"), std::string::npos) << messages[0];
+    // The file's Project has no place in the project's file: named.
+    EXPECT_NE(messages[1].find("\nProject (1)"), std::string::npos) << messages[1];
 
     SaveAndReadBack();
     CSurface* after = Surface("Surfaces", name);
@@ -397,9 +399,11 @@ TEST_F(SurfaceXmlTest, EveryPublicLandXmlSurfaceReadsSavesAndReadsBackTheSame)
         EXPECT_EQ(points.size(), c.points);
         EXPECT_EQ(faces.size(), c.faces);
         EXPECT_EQ(before->GetDefinition()->CountFacesWithMissingPoints(), 0);
-        // Only that its US survey feet were converted to the project's metres.
-        ASSERT_EQ(messages.size(), 1u);
+        // Only that its US survey feet were converted to the project's
+        // metres, and that its Project is passed over.
+        ASSERT_EQ(messages.size(), 2u);
         EXPECT_NE(messages[0].find("from US survey feet to metres"), std::string::npos) << messages[0];
+        EXPECT_NE(messages[1].find("\nProject (1)"), std::string::npos) << messages[1];
 
         SaveAndReadBack();
         CSurface* after = Surface("Surfaces", name);
