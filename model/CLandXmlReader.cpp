@@ -26,6 +26,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -345,6 +346,7 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     m_passedOver.clear();
     m_designSurfaceDepth = 0;
     m_sectionPointDepth = 0;
+    m_unitsDeclared = false;
     m_rootSeen = false;
     // Nothing is converted before the file's Units element says from what.
     ScopedReadUnits readUnits { LandXmlReadUnits() };
@@ -485,8 +487,45 @@ void CLandXmlReader::ShowStationEquationNote() const
         lines);
 }
 
+void CLandXmlReader::InferDirectionUnit(CLine& line)
+{
+    // A file without Units says nothing of its angles; its first line with
+    // a direction and both ends does, when the direction is their azimuth
+    // in one of the units a file may use.
+    if (!line.HasDir() || line.GetStart() == nullptr || line.GetEnd() == nullptr)
+        return;
+    const double dir = line.GetDir();
+    const double azimuth = std::atan2(line.GetEnd()->GetEasting() - line.GetStart()->GetEasting(),
+                               line.GetEnd()->GetNorthing() - line.GetStart()->GetNorthing())
+        * 180.0 / M_PI;
+    if (!std::isfinite(dir) || !std::isfinite(azimuth)
+        || std::hypot(line.GetEnd()->GetEasting() - line.GetStart()->GetEasting(),
+               line.GetEnd()->GetNorthing() - line.GetStart()->GetNorthing())
+            < 1e-6)
+        return;
+    m_unitsDeclared = true;
+    constexpr int kUnits[] = { 3, 1, 2 }; // decimal degrees, radians, grads
+    for (int unit : kUnits) {
+        double difference = std::fmod(std::fabs(LandXmlReadUnits::ToDegrees(dir, unit) - azimuth), 360.0);
+        difference = std::min(difference, 360.0 - difference);
+        if (difference < 1e-6 * 360.0) {
+            if (unit == 3)
+                return;
+            LandXmlReadUnits units = CurrentReadUnits();
+            units.angular = unit;
+            units.direction = unit;
+            ScopedReadUnits::Set(units);
+            m_unitsNote = CString("the file has no Units; its lines' directions are in ")
+                + (unit == 1 ? "radians" : "grads") + ", and its angles and directions were taken so and "
+                                                    "converted to decimal degrees";
+            return;
+        }
+    }
+}
+
 bool CLandXmlReader::TakeFileUnits(CLandXmlElement* unitSystem)
 {
+    m_unitsDeclared = true;
     // The file's own Units become the document's only while it is not
     // loaded; otherwise the project's units win and the file's values are
     // converted into them.
@@ -1039,6 +1078,8 @@ void CLandXmlReader::EndParcelElement(int type, std::string_view text)
         break;
     case kLine:
         if (m_line != nullptr) {
+            if (!m_unitsDeclared)
+                InferDirectionUnit(*m_line);
             m_line->OnEndElement();
             if (!m_line->HasAllPoints())
                 NoteIncompleteElement(m_line);

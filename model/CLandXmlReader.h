@@ -161,6 +161,10 @@ private:
     // its conversion is put in force; the document keeps it (true) while it
     // is not loaded, else it is deleted.
     bool TakeFileUnits(CLandXmlElement* unitSystem);
+    // For a file without Units: the unit its first line's direction is
+    // written in, when that line also has both ends; angles and directions
+    // read from then on are converted from it.
+    void InferDirectionUnit(CLine& line);
     // Counts an element the model passes over (by name) and notes in the
     // document that a save will not write it.
     void NotePassedOver(int type, const char* name);
@@ -199,6 +203,9 @@ private:
     std::vector<const CAlignment*> m_equationHolders;
     // What the read converted into the project's units, or empty.
     CString m_unitsNote;
+    // Whether the file's units are known (its Units read, or its directions'
+    // unit found from a line).
+    bool m_unitsDeclared = false;
     // Elements passed over, by name, with their counts: named when the read
     // ends.
     std::vector<std::pair<CString, int>> m_passedOver;

@@ -636,3 +636,55 @@ TEST_F(OtherProgramsRoadsTest, DesignCrossSectionsAreReadAndWrittenBackInTheirOw
         }
     }
 }
+
+// A file without Units whose directions are in radians: its first line
+// with a direction and both ends tells, and every angle is saved in the
+// decimal degrees its Units then say, lines and spirals alike.
+TEST_F(OtherProgramsRoadsTest, AFileWithoutUnitsTellsItsDirectionUnitByItsLines)
+{
+    // The line runs at azimuth 30: N 0 E 0 to N 86.6025 E 50.
+    const double n = 100.0 * std::cos(30.0 * kRad), e = 100.0 * std::sin(30.0 * kRad);
+    struct Case {
+        const char* dir;
+        const char* dirStart;
+        const char* delta;
+        bool converted;
+    } cases[] = {
+        { "0.52359877559829882", "1.0471975511965976", "1.5707963267948966", true },
+        { "33.333333333333333", "66.666666666666667", "100", true },
+        { "30", "60", "90", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir);
+        ResetDocument();
+        messages.clear();
+        char xml[2048];
+        std::snprintf(xml, sizeof xml,
+            "<LandXML><Alignments name=\"S\"><Alignment name=\"A\"><CoordGeom>"
+            "<Line dir=\"%s\"><Start>0 0</Start><End>%.12f %.12f</End></Line>"
+            "<Spiral length=\"50\" radiusStart=\"INF\" radiusEnd=\"200\" rot=\"cw\" spiType=\"clothoid\" "
+            "dirStart=\"%s\"/><Curve rot=\"cw\" radius=\"100\" delta=\"%s\"/>"
+            "</CoordGeom></Alignment></Alignments></LandXML>",
+            c.dir, n, e, c.dirStart, c.delta);
+        ASSERT_EQ(ReadText(xml), 1) << errorText;
+        CAlignment* road = Alignment("S", "A");
+        ASSERT_NE(road, nullptr);
+        auto* spiral = dynamic_cast<CSpiral*>(road->ElementAt(1));
+        auto* curve = dynamic_cast<CCurve*>(road->ElementAt(2));
+        ASSERT_NE(spiral, nullptr);
+        ASSERT_NE(curve, nullptr);
+        EXPECT_NEAR(spiral->GetDirStart(), 60.0, 1e-9);
+        EXPECT_NEAR(curve->GetDelta(), 90.0, 1e-9);
+        bool said = false;
+        for (const std::string& m : messages)
+            said = said || m.find("the file has no Units; its lines' directions are in ") != std::string::npos;
+        EXPECT_EQ(said, c.converted);
+        LandXmlSaveRequest request;
+        request.writeAlignments = 1;
+        const std::string saved = SaveWithoutTime("saved.xml", request);
+        EXPECT_NE(saved.find("directionUnit=\"decimal degrees\""), std::string::npos) << saved;
+        EXPECT_NE(saved.find("<Line dir=\"30.00000000 \""), std::string::npos) << saved;
+        EXPECT_NE(saved.find("dirStart=\"60.00000000 \""), std::string::npos) << saved;
+        EXPECT_NE(saved.find("delta=\"90.00000000 \""), std::string::npos) << saved;
+    }
+}
