@@ -8,8 +8,8 @@
 #include "model/CLandXmlDocument.h"
 #include "model/CMetric.h"
 #include "model/CParcels.h"
-#include "model/LandXmlReadUnits.h"
 #include "model/CUnits.h"
+#include "model/LandXmlReadUnits.h"
 #include "platform/base/PathUtil.h"
 #include "platform/base/TextCodec.h"
 #include "platform/scene/SceneGeometry.h"
@@ -26,8 +26,8 @@
 #include <expat.h>
 
 #include <algorithm>
-#include <cmath>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>

@@ -625,9 +625,11 @@ int CSpiral::SolveMissingPoints(double previousDirection)
 
     // The solve from the start places the end and the PI; an end the file
     // gave keeps its own position.
-    CPI* pi = m_pi;
+    // A PI the file gave (with its end missing) keeps its position too.
+    cogo_point_rec givenPI;
+    const bool hasPI = GeomPointRecord(m_pi, &givenPI);
     CEnd* madeEnd = nullptr;
-    const bool makePI = pi == nullptr;
+    const bool makePI = m_pi == nullptr;
     if (makePI)
         m_pi = new CPI();
     if (m_end == nullptr)
@@ -662,6 +664,10 @@ int CSpiral::SolveMissingPoints(double previousDirection)
     if (hasEnd) {
         m_end->SetNorthing(end.north);
         m_end->SetEasting(end.east);
+    }
+    if (!makePI && hasPI) {
+        m_pi->SetNorthing(givenPI.north);
+        m_pi->SetEasting(givenPI.east);
     }
     m_derivedPI = makePI;
     m_derivedEnd = madeEnd != nullptr;

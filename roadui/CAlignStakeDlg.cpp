@@ -307,8 +307,9 @@ void CAlignStakeDlg::SetRoad(CAlignment* road, int fresh)
     }
     if (GetSafeHwnd() != nullptr)
         SetDlgItemText(IDC_SOURCE, source);
-    // A station typed after an equation would land elsewhere on the road.
-    if (!m_road->GetFileStationEquations().empty())
+    // A station typed after an equation would land elsewhere on the road:
+    // said when the road is opened afresh (not on each return from staking).
+    if (fresh != 0 && !m_road->GetFileStationEquations().empty())
         CMessageDlg(GetCaption(), this)
             .ShowOk("Alignment " + m_road->GetName() + " has station equations (" + m_road->DescribeFileStationEquations()
                 + ") that are not applied: stations here are its start station plus the distance along (internal "

@@ -399,6 +399,11 @@ TEST_F(AlignStakeTest, ARoadWithStationEquationsSaysItsStationsAreInternal)
     // Station 170 is 170 along the road, not 120.
     Type(stake, CAlignStakeDlg::IDC_STATION, "170");
     EXPECT_NEAR(stake.GetStakePoint().north, 5170.0, 1e-9);
+    // Resumed after staking, it does not say it again.
+    scripted.shown.clear();
+    stake.SetRoad(road.get(), 0);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(scripted.shown.empty());
 }
 
 TEST_F(AlignStakeTest, TheIntervalIsWrittenOnceWhenItChanges)
