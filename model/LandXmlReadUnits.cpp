@@ -20,8 +20,7 @@ constexpr std::string_view kLengthAttributes[] = { "length", "radius", "chord", 
     "staStart", "sta", "totalX", "totalY", "constant", "tanLong", "tanShort", "lengthIn", "lengthOut", "staAhead",
     "staBack", "staInternal", "startStation", "endStation", "staEnd", "typicalThickness", "typicalWidth",
     "startWidth", "endWidth", "parabolicStartStation", "parabolicEndStation", "centroidCut", "centroidFill" };
-constexpr std::string_view kAreaAttributes[] = { "areaCut", "areaFill", "area" };
-constexpr std::string_view kVolumeAttributes[] = { "volumeCut", "volumeFill", "volume" };
+
 constexpr std::string_view kAngleAttributes[] = { "delta", "theta", "angleSkew" };
 constexpr std::string_view kDirectionAttributes[] = { "dir", "dirStart", "dirEnd" };
 
@@ -61,10 +60,8 @@ double LandXmlReadUnits::Attribute(std::string_view name, double value) const
         return value;
     if (IsOneOf(name, kLengthAttributes))
         return Length(value);
-    if (IsOneOf(name, kAreaAttributes))
-        return value * linear * linear;
-    if (IsOneOf(name, kVolumeAttributes))
-        return value * linear * linear * linear;
+    // Areas and volumes are in the file's own area and volume units, which
+    // need not be its linear unit squared or cubed: kept as read.
     if (IsOneOf(name, kDirectionAttributes))
         return Direction(value);
     if (IsOneOf(name, kAngleAttributes))

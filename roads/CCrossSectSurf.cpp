@@ -85,8 +85,7 @@ std::vector<std::pair<CString, CString>> KeepAttributes(
         if (skip)
             continue;
         CString value = CLandXmlElement::AttributeText(a[1]);
-        // A length, area or volume in other units than the project's is
-        // kept converted.
+        // A length in other units than the project's is kept converted.
         double number = 0.0;
         if (!CurrentReadUnits().IsIdentity() && ParseGeomNumber(a[1], &number)) {
             const double converted = CurrentReadUnits().Attribute(a[0], number);

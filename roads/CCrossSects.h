@@ -106,8 +106,8 @@ public:
     // surface): read as this surface, its "CrossSectPnt" points (offset and
     // elevation each) forming its one point list in file order. It is
     // written back in its own form, every attribute of it and of its points
-    // as read (numbers that are lengths, areas or volumes converted into
-    // the project's units).
+    // as read (numbers that are lengths converted into the project's units;
+    // areas and volumes as the file gave them).
     bool IsDesignSurface() const { return m_design; }
     void ReadDesignAttributes(LandXmlAttributes attributes);
     // One "CrossSectPnt": its attributes and its text ("offset elevation");
