@@ -1,5 +1,7 @@
 #include "model/CLandXmlPoint.h"
 
+#include "model/LandXmlReadUnits.h"
+
 #include "foundation/cogo_point.h"
 #include "model/CCgPoint.h"
 #include "model/CLandXmlDocument.h"
@@ -380,6 +382,11 @@ void CLandXmlPoint::ReadContent(const char* text)
     int count = ScanNumbers(text, values, 3);
     if (count < 2)
         return;
+    // A file in other units than the project's: its coordinates converted.
+    if (const double linear = CurrentReadUnits().linear; linear != 1.0)
+        for (int i = 0; i < count; ++i)
+            if (values[i] > -99999.0)
+                values[i] *= linear;
     SetEasting(values[1]);
     SetNorthing(values[0]);
     // A position needs both: a northing or easting at or below the no-value

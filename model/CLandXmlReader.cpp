@@ -9,6 +9,7 @@
 #include "model/CMetric.h"
 #include "model/CParcels.h"
 #include "model/CUnits.h"
+#include "model/LandXmlReadUnits.h"
 #include "platform/base/PathUtil.h"
 #include "platform/base/TextCodec.h"
 #include "platform/scene/SceneGeometry.h"
@@ -26,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -339,7 +341,15 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     m_droppedProfAligns.clear();
     m_surfaceNotes.clear();
     m_templateNotes.clear();
+    m_equationHolders.clear();
+    m_unitsNote.Empty();
+    m_passedOver.clear();
+    m_designSurfaceDepth = 0;
+    m_sectionPointDepth = 0;
+    m_unitsDeclared = false;
     m_rootSeen = false;
+    // Nothing is converted before the file's Units element says from what.
+    ScopedReadUnits readUnits { LandXmlReadUnits() };
     FILE* file = target != nullptr ? std::fopen(OsPath(path).c_str(), "rb") : nullptr;
     struct stat status {};
     if (file == nullptr || ::fstat(fileno(file), &status) != 0) {
@@ -429,6 +439,15 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
 
     if (!m_refusal.IsEmpty())
         CMessageDlg(LoadStr(27845, "Import LandXML")).ShowOk(m_refusal);
+    // A file read again only for a dropped surface Definition said these
+    // when it was first read.
+    if (!m_surfaceNotesShown) {
+        m_unitsNote.Empty();
+        m_passedOver.clear();
+    }
+    if (!m_unitsNote.IsEmpty())
+        CMessageDlg(LoadStr(27845, "Import LandXML"))
+            .ShowOk("The file's units are not the project's. Converted on reading: " + m_unitsNote + ".");
     ShowNamedList("A line, curve or spiral without its Start, End or PI point is kept as read and locates "
                   "nothing. It is held by:",
         m_incompleteHolders);
@@ -442,7 +461,85 @@ int CLandXmlReader::ReadFile(const CString& path, CLandXmlDocument* target)
     ShowNamedList("Template elements that stood outside the element that holds them (a Zones outside a "
                   "GradeSurface, a Zone outside a Zones, ...) were dropped:",
         m_templateNotes);
+    ShowStationEquationNote();
+    std::vector<CString> passedOver;
+    for (const auto& [name, count] : m_passedOver) {
+        CString line;
+        line.Format("%s (%d)", static_cast<const char*>(name), count);
+        passedOver.push_back(line);
+    }
+    ShowNamedList("These elements of the file have no place in the project; they are passed over and a save does "
+                  "not write them:",
+        passedOver);
     return result;
+}
+
+void CLandXmlReader::ShowStationEquationNote() const
+{
+    if (m_equationHolders.empty())
+        return;
+    std::vector<CString> lines;
+    for (const CAlignment* alignment : m_equationHolders)
+        lines.push_back("Alignment " + alignment->GetName() + ": " + alignment->DescribeFileStationEquations());
+    ShowNamedList("Station equations are kept in the file but not applied: a station on these alignments is "
+                  "its start station plus the distance along (an internal station), in staking too. Type "
+                  "stations after an equation as internal stations:",
+        lines);
+}
+
+void CLandXmlReader::InferDirectionUnit(CLine& line)
+{
+    // A file without Units says nothing of its angles; its first line with
+    // a direction and both ends does, when the direction is their azimuth
+    // in one of the units a file may use.
+    if (!line.HasDir() || line.GetStart() == nullptr || line.GetEnd() == nullptr)
+        return;
+    const double dir = line.GetDir();
+    const double azimuth = std::atan2(line.GetEnd()->GetEasting() - line.GetStart()->GetEasting(),
+                               line.GetEnd()->GetNorthing() - line.GetStart()->GetNorthing())
+        * 180.0 / M_PI;
+    if (!std::isfinite(dir) || !std::isfinite(azimuth)
+        || std::hypot(line.GetEnd()->GetEasting() - line.GetStart()->GetEasting(),
+               line.GetEnd()->GetNorthing() - line.GetStart()->GetNorthing())
+            < 1e-6)
+        return;
+    m_unitsDeclared = true;
+    constexpr int kUnits[] = { 3, 1, 2 }; // decimal degrees, radians, grads
+    for (int unit : kUnits) {
+        double difference = std::fmod(std::fabs(LandXmlReadUnits::ToDegrees(dir, unit) - azimuth), 360.0);
+        difference = std::min(difference, 360.0 - difference);
+        if (difference < 1e-6 * 360.0) {
+            if (unit == 3)
+                return;
+            LandXmlReadUnits units = CurrentReadUnits();
+            units.angular = unit;
+            units.direction = unit;
+            ScopedReadUnits::Set(units);
+            m_unitsNote = CString("the file has no Units; its lines' directions are in ")
+                + (unit == 1 ? "radians" : "grads") + ", and its angles and directions were taken so and "
+                                                    "converted to decimal degrees";
+            return;
+        }
+    }
+}
+
+bool CLandXmlReader::TakeFileUnits(CLandXmlElement* unitSystem)
+{
+    m_unitsDeclared = true;
+    // The file's own Units become the document's only while it is not
+    // loaded; otherwise the project's units win and the file's values are
+    // converted into them.
+    const bool adopted = m_units != nullptr;
+    CString note;
+    ScopedReadUnits::Set(FileReadUnits(unitSystem, adopted, note));
+    if (!note.IsEmpty())
+        m_unitsNote = note;
+    if (!adopted) {
+        delete unitSystem;
+        return false;
+    }
+    m_units->SetUnitSystem(unitSystem);
+    return true;
 }
 
 void CLandXmlReader::FinishRead()
@@ -489,6 +586,8 @@ void CLandXmlReader::FinishRead()
     m_openTypes.clear();
     m_textStarts.clear();
     m_text.clear();
+    m_designSurfaceDepth = 0;
+    m_sectionPointDepth = 0;
 }
 
 void CLandXmlReader::Refuse(const CString& text)
@@ -569,7 +668,9 @@ void CLandXmlReader::OnEndElement(void* userData, const char*)
 void CLandXmlReader::OnCharacterData(void* userData, const char* text, int length)
 {
     auto* reader = static_cast<CLandXmlReader*>(userData);
-    if (reader->m_openTypes.empty() || !ReadsContent(reader->m_openTypes.back()) || !reader->m_refusal.IsEmpty())
+    if (reader->m_openTypes.empty()
+        || (!ReadsContent(reader->m_openTypes.back()) && reader->m_sectionPointDepth != reader->m_openTypes.size())
+        || !reader->m_refusal.IsEmpty())
         return;
     if (reader->m_text.size() + static_cast<size_t>(length) > kMaxValueBytes) {
         CString message;
@@ -678,20 +779,20 @@ void CLandXmlReader::StartElement(const char* name, LandXmlAttributes attributes
             m_target->GetUnitsCollection()->AddTail(m_units);
         }
         break;
-    case kImperial:
-        if (m_units != nullptr) {
-            m_imperial = new CImperial();
-            m_imperial->ReadAttributes(attributes);
-            m_units->SetUnitSystem(m_imperial);
-        }
+    case kImperial: {
+        auto* imperial = new CImperial();
+        imperial->ReadAttributes(attributes);
+        if (TakeFileUnits(imperial))
+            m_imperial = imperial;
         break;
-    case kMetric:
-        if (m_units != nullptr) {
-            m_metric = new CMetric();
-            m_metric->ReadAttributes(attributes);
-            m_units->SetUnitSystem(m_metric);
-        }
+    }
+    case kMetric: {
+        auto* metric = new CMetric();
+        metric->ReadAttributes(attributes);
+        if (TakeFileUnits(metric))
+            m_metric = metric;
         break;
+    }
     case kApplication:
         if (CApplication* application = m_target->GetApplication()) {
             application->ClearName();
@@ -977,6 +1078,8 @@ void CLandXmlReader::EndParcelElement(int type, std::string_view text)
         break;
     case kLine:
         if (m_line != nullptr) {
+            if (!m_unitsDeclared)
+                InferDirectionUnit(*m_line);
             m_line->OnEndElement();
             if (!m_line->HasAllPoints())
                 NoteIncompleteElement(m_line);
@@ -1026,6 +1129,11 @@ void CLandXmlReader::EndElement()
     // Once the read is refused, the elements still open stay as they are.
     if (m_openTypes.empty() || !m_refusal.IsEmpty())
         return;
+    // A design section surface and its points have no type of their own.
+    if (m_openTypes.size() == m_sectionPointDepth)
+        EndSectionPoint();
+    else if (m_openTypes.size() == m_designSurfaceDepth)
+        EndDesignSurface();
     m_currentType = m_openTypes.back();
     m_openTypes.pop_back();
     // The element's own text; an enclosing element keeps what it had read

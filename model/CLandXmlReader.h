@@ -97,9 +97,10 @@ public:
     int ReadFile(const CString& path, CLandXmlDocument* target);
     // "<parser message> at line <n>" for the last parser error, else empty.
     const CString& GetErrorText() const { return m_errorText; }
-    // Whether the surface content passed over is named in a message (on by
-    // default). A file read again only for a dropped surface Definition has
-    // said all that when it was first read.
+    // Whether the surface content passed over, the elements passed over and
+    // the units converted are named in messages (on by default). A file read
+    // again only for a dropped surface Definition has said all that when it
+    // was first read.
     void SetSurfaceNotesShown(bool shown) { m_surfaceNotesShown = shown; }
 
     // The index of the name in the table (any case), or 67.
@@ -156,6 +157,22 @@ private:
     void NoteIncompleteElement(const CLandXmlElement* element);
     // What is current when reading ends, early or not.
     void FinishRead();
+    // The file's unit system (a CImperial or CMetric read from its Units):
+    // its conversion is put in force; the document keeps it (true) while it
+    // is not loaded, else it is deleted.
+    bool TakeFileUnits(CLandXmlElement* unitSystem);
+    // For a file without Units: the unit its first line's direction is
+    // written in, when that line also has both ends; angles and directions
+    // read from then on are converted from it.
+    void InferDirectionUnit(CLine& line);
+    // Counts an element the model passes over (by name) and notes in the
+    // document that a save will not write it.
+    void NotePassedOver(int type, const char* name);
+    // The end of a design section surface's point, and of the surface.
+    void EndSectionPoint();
+    void EndDesignSurface();
+    // Names the alignments with station equations and their equations.
+    void ShowStationEquationNote() const;
     // Files the points read since the last filing into the current point
     // set's name map.
     void FilePendingPoints();
@@ -181,6 +198,24 @@ private:
     // Template elements dropped for standing outside their holder, one
     // line each: named when the read ends.
     std::vector<CString> m_templateNotes;
+    // Alignments with station equations, which do not move their stations:
+    // named, with their equations, when the read ends.
+    std::vector<const CAlignment*> m_equationHolders;
+    // What the read converted into the project's units, or empty.
+    CString m_unitsNote;
+    // Whether the file's units are known (its Units read, or its directions'
+    // unit found from a line).
+    bool m_unitsDeclared = false;
+    // Elements passed over, by name, with their counts: named when the read
+    // ends.
+    std::vector<std::pair<CString, int>> m_passedOver;
+    // The depth (open elements, itself counted) of the open design section
+    // surface and of its open point, 0 when none; where the point's text
+    // starts in m_text, and its attributes (name, value, ...).
+    size_t m_designSurfaceDepth = 0;
+    size_t m_sectionPointDepth = 0;
+    size_t m_sectionPointText = 0;
+    std::vector<std::string> m_sectionPointAttributes;
     int m_currentType = kTypeCount;
     // The type id of every open element, so the end tag needs no lookup.
     std::vector<uint8_t> m_openTypes;

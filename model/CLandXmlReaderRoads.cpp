@@ -1,7 +1,7 @@
 // The reader's hooks for road sets and their alignments, chains, plan
 // features and roadways. What the model reads but a save does not write
-// (plan features, roadways, station equations) is noted in the document,
-// so that a save over the file can say so first.
+// (plan features, roadways) is noted in the document, so that a save over
+// the file can say so first.
 #include "model/CLandXmlReader.h"
 
 #include "foundation/LoadStr.h"
@@ -15,6 +15,7 @@
 #include "roads/CCrossSects.h"
 #include "roads/PlanFeatures.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -176,12 +177,98 @@ void CLandXmlReader::StartRoadElement(int type, const char* name, LandXmlAttribu
             m_crossSectPntList = m_crossSectSurf->AddPntList(new CPntList2D(m_crossSectSurf));
         break;
     default:
-        // Station equations have no element in the model: noted, so that a
-        // save does not drop them unannounced.
-        if (m_alignment != nullptr && name != nullptr && std::strcmp(name, "StaEquation") == 0)
-            m_target->NoteNotKept("station equations (alignment " + m_alignment->GetName() + ")");
+        if (name == nullptr)
+            break;
+        // Station equations are kept and written back; they do not move the
+        // alignment's stations, which the read says.
+        if (std::strcmp(name, "StaEquation") == 0) {
+            if (IsReady(m_alignment)) {
+                m_alignment->ReadStationEquation(attributes);
+                if (std::find(m_equationHolders.begin(), m_equationHolders.end(), m_alignment)
+                    == m_equationHolders.end())
+                    m_equationHolders.push_back(m_alignment);
+            }
+            break;
+        }
+        // A LandXML 1.2 design section surface is a section surface whose
+        // points are CrossSectPnt elements.
+        if (std::strcmp(name, "DesignCrossSectSurf") == 0) {
+            if (IsReady(m_crossSect) && m_crossSectSurf == nullptr) {
+                m_crossSectSurf = m_crossSect->AddSurface(new CCrossSectSurf(m_crossSect));
+                m_crossSectSurf->ReadDesignAttributes(attributes);
+                m_designSurfaceDepth = m_openTypes.size();
+            }
+            break;
+        }
+        if (std::strcmp(name, "CrossSectPnt") == 0) {
+            if (m_designSurfaceDepth != 0 && m_sectionPointDepth == 0) {
+                m_sectionPointDepth = m_openTypes.size();
+                m_sectionPointText = m_text.size();
+                m_sectionPointAttributes.clear();
+                for (LandXmlAttributes a = attributes; a != nullptr && a[0] != nullptr && a[1] != nullptr; a += 2) {
+                    m_sectionPointAttributes.emplace_back(a[0]);
+                    m_sectionPointAttributes.emplace_back(a[1]);
+                }
+            }
+            break;
+        }
+        NotePassedOver(type, name);
         break;
     }
+}
+
+void CLandXmlReader::NotePassedOver(int type, const char* name)
+{
+    // The elements the model has no place for: those outside the table
+    // and those of it that make nothing (the root and the program's own
+    // display elements aside).
+    switch (type) {
+    case 20: // IrregularLine
+    case 27: // ZoneHinge
+    case 29: // ZoneMaterial
+    case 31: // ZoneCrossSectStructure
+    case 50: // Project
+    case 55: // Author
+    case 56: // Contours
+    case 57: // Boundaries
+    case 58: // Breaklines
+    case 59: // DataPoints
+    case 60: // PointFiles
+    case 61: // DXFObject
+    case kTypeCount:
+        break;
+    default:
+        return;
+    }
+    const CString what = CLandXmlElement::AttributeText(name);
+    for (auto& [known, count] : m_passedOver)
+        if (known == what) {
+            ++count;
+            return;
+        }
+    m_passedOver.emplace_back(what, 1);
+    m_target->NoteNotKept(what + " elements");
+}
+
+void CLandXmlReader::EndSectionPoint()
+{
+    std::vector<const char*> attributes;
+    for (const std::string& text : m_sectionPointAttributes)
+        attributes.push_back(text.c_str());
+    attributes.push_back(nullptr);
+    const std::string_view text = std::string_view(m_text).substr(m_sectionPointText);
+    if (m_crossSectSurf != nullptr)
+        m_crossSectSurf->AddDesignPoint(attributes.data(), text);
+    m_text.resize(m_sectionPointText);
+    m_sectionPointDepth = 0;
+}
+
+void CLandXmlReader::EndDesignSurface()
+{
+    if (m_crossSectSurf != nullptr)
+        m_crossSectSurf->OnEndElement();
+    m_crossSectSurf = nullptr;
+    m_designSurfaceDepth = 0;
 }
 
 void CLandXmlReader::EndRoadElement(int type, std::string_view text)

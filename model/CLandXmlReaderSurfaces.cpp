@@ -5,6 +5,8 @@
 // how many were, and how many faces name a point the surface lacks.
 #include "model/CLandXmlReader.h"
 
+#include "model/LandXmlReadUnits.h"
+
 #include "foundation/LoadStr.h"
 #include "model/CLandXmlDocument.h"
 #include "model/LandXmlRootCollections.h"
@@ -173,6 +175,10 @@ void CLandXmlReader::EndSurfaceElement(int type, std::string_view text)
         break;
     case kSurfPnts:
         if (m_pnts != nullptr) {
+            // A file in other units than the project's: its points converted
+            // once they are all read, before the surface is built from them.
+            if (const double linear = CurrentReadUnits().linear; linear != 1.0)
+                m_pnts->ScaleCoordinates(linear);
             m_pnts->MarkLoaded();
             m_pnts = nullptr;
         }

@@ -16,6 +16,8 @@ public:
     virtual CLandXmlElement* GetUnitSystem() const { return m_unitSystem; }
     // Deletes the unit system held so far and keeps the new one.
     virtual void SetUnitSystem(CLandXmlElement* unitSystem);
+    // Lets go of the unit system without deleting it.
+    void ReleaseUnitSystem() { m_unitSystem = nullptr; }
     virtual double GetLinearFactor() const;
     virtual CString GetLinearUnitName() const;
 

@@ -41,6 +41,14 @@ const char* const kZoneCategoryTypeValues[] = { "null", "road_surface", "road_su
     "road_foreSlope", "road_backSlope", "road_curb_gutter", "bridge_surface", "bridge_body", "sidewalk",
     "ground", "ditch", "wall", "channel", "bike_facilities", "obstruction_offset", "longitudinal_barrier",
     "sound_barrier", "bridge_abutment", "vertical_pillar" };
+// The same values as the LandXML schemas spell them, which files of other
+// programs use: read as the table's, and written back as the file had them.
+const char* const kZoneVertTypeSchemaValues[] = { "null", "slope", "vertical distance" };
+const char* const kZoneHingeTypeSchemaValues[] = { "null", "center", "left edge", "right edge" };
+const char* const kZoneCategoryTypeSchemaValues[] = { "null", "road surface", "road subsurface", "road shoulder",
+    "road foreSlope", "road backSlope", "road curb-gutter", "bridge surface", "bridge body", "sidewalk", "ground",
+    "ditch", "wall", "channel", "bike facilities", "obstruction offset", "longitudinal barrier", "sound barrier",
+    "bridge abutment", "vertical pillar" };
 const char* const kAdoptedStateTypeValues[]
     = { "null", "adopted", "disturbed", "replaced", "original", "new" };
 const char* const kMonumentBeaconTypeValues[] = { "null", "cairn", "chimney", "large quadripod", "lighthouse",
@@ -145,7 +153,8 @@ const LandXmlEnumTable kImperialDiameterUnitTable = { 4, kImperialDiameterUnitVa
 
 int ParseZoneVertType(const char* text)
 {
-    return LookupEnumText(text, kZoneVertTypeTable);
+    const int index = LookupEnumText(text, kZoneVertTypeTable);
+    return index >= 0 ? index : LookupEnumText(text, LandXmlEnumTable { 3, kZoneVertTypeSchemaValues });
 }
 void WriteZoneVertType(int index, CLandXmlWriter& writer)
 {
@@ -157,7 +166,8 @@ const char* GetZoneVertTypeName(int index)
 }
 int ParseZoneHingeType(const char* text)
 {
-    return LookupEnumText(text, kZoneHingeTypeTable);
+    const int index = LookupEnumText(text, kZoneHingeTypeTable);
+    return index >= 0 ? index : LookupEnumText(text, LandXmlEnumTable { 4, kZoneHingeTypeSchemaValues });
 }
 void WriteZoneHingeType(int index, CLandXmlWriter& writer)
 {
@@ -169,7 +179,8 @@ const char* GetZoneHingeTypeName(int index)
 }
 int ParseZoneCategoryType(const char* text)
 {
-    return LookupEnumText(text, kZoneCategoryTypeTable);
+    const int index = LookupEnumText(text, kZoneCategoryTypeTable);
+    return index >= 0 ? index : LookupEnumText(text, LandXmlEnumTable { 20, kZoneCategoryTypeSchemaValues });
 }
 void WriteZoneCategoryType(int index, CLandXmlWriter& writer)
 {

@@ -483,6 +483,39 @@ void CAlignment::ReadAttributes(LandXmlAttributes attributes)
     }
 }
 
+void CAlignment::ReadStationEquation(LandXmlAttributes attributes)
+{
+    FileStationEquation equation;
+    ReadGeomText(attributes, "desc", equation.desc);
+    ReadGeomDouble(attributes, "staAhead", equation.staAhead);
+    ReadGeomDouble(attributes, "staBack", equation.staBack);
+    ReadGeomDouble(attributes, "staInternal", equation.staInternal);
+    ReadGeomText(attributes, "staIncrement", equation.staIncrement);
+    m_fileEquations.push_back(equation);
+}
+
+CString CAlignment::DescribeFileStationEquations() const
+{
+    CKestrelwickApp* app = GetApp();
+    const CUnitsSettings* units = app != nullptr ? app->GetUnitsSettings() : nullptr;
+    auto station = [&](const GeomValue<double>& value) {
+        if (!value.has)
+            return CString("?");
+        if (units != nullptr)
+            return units->FormatDistance(value.value, 1, 0, 0, -1);
+        CString text;
+        text.Format("%.3f", value.value);
+        return text;
+    };
+    CString text;
+    for (const FileStationEquation& equation : m_fileEquations) {
+        if (!text.IsEmpty())
+            text += "; ";
+        text += "back " + station(equation.staBack) + " = ahead " + station(equation.staAhead);
+    }
+    return text;
+}
+
 void CAlignment::OnEndElement()
 {
     if (IsLoadRequested())
@@ -508,6 +541,15 @@ void CAlignment::WriteXml(CLandXmlWriter& writer)
     if (m_start != nullptr)
         m_start->WriteXml(writer);
     m_coordGeoms->WriteXml(writer);
+    for (const FileStationEquation& equation : m_fileEquations) {
+        writer.Write("<StaEquation");
+        WriteGeomText("desc", equation.desc, writer);
+        WriteGeomDouble("staAhead", equation.staAhead, writer);
+        WriteGeomDouble("staBack", equation.staBack, writer);
+        WriteGeomDouble("staInternal", equation.staInternal, writer);
+        WriteGeomText("staIncrement", equation.staIncrement, writer);
+        writer.Write("/>");
+    }
     m_profiles->WriteXml(writer);
     // A "CrossSects" without a section is no valid LandXML: written only
     // with sections.

@@ -58,6 +58,23 @@ public:
     CCoordGeom* GetCoordGeom() const;
     virtual std::vector<StationEquation>& GetStationEquations() { return m_equations; }
     bool HasStationEquations() const { return !m_equations.empty(); }
+    // The "StaEquation" elements a file gave, kept and written back as read.
+    // They do not move this alignment's stations: a station here is the
+    // start station plus the distance along (an internal station), which
+    // the load and Stake Alignment say.
+    struct FileStationEquation {
+        GeomValue<double> staAhead;
+        GeomValue<double> staBack;
+        GeomValue<double> staInternal;
+        GeomValue<CString> staIncrement;
+        GeomValue<CString> desc;
+    };
+    const std::vector<FileStationEquation>& GetFileStationEquations() const { return m_fileEquations; }
+    // Reader hook of a "StaEquation" inside the alignment.
+    void ReadStationEquation(LandXmlAttributes attributes);
+    // "back 1150.000 = ahead 2000.000" for each equation the file gave, one
+    // after the other ("; " between them).
+    CString DescribeFileStationEquations() const;
     virtual CCrossSects* GetCrossSects() const { return m_crossSects.get(); }
     // The vertical profiles by name (owned; written after the geometry).
     virtual CProfileCollection& GetProfiles() { return *m_profiles; }
@@ -170,6 +187,7 @@ private:
     CStart* m_start = nullptr;
     std::unique_ptr<CCoordgeomCollection> m_coordGeoms;
     std::vector<StationEquation> m_equations;
+    std::vector<FileStationEquation> m_fileEquations;
     std::unique_ptr<CProfileCollection> m_profiles;
     std::unique_ptr<CCrossSects> m_crossSects;
     RoadSettings m_roadSettings;

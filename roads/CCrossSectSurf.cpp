@@ -4,12 +4,16 @@
 #include "mapview/CNDCModel.h"
 #include "model/CLandXmlWriter.h"
 #include "model/LandXmlEnums.h"
+#include "model/LandXmlReadUnits.h"
+#include "model/LandXmlValueWriters.h"
 #include "platform/win/Resources.h"
 #include "roads/CAlignment.h"
 #include "shell/KestrelwickApp.h"
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <strings.h>
 
 namespace {
 
@@ -65,8 +69,95 @@ CCrossSect* CCrossSectSurf::GetCrossSect() const
     return dynamic_cast<CCrossSect*>(GetParent());
 }
 
+namespace {
+
+// Every attribute of the list but those named, as text.
+std::vector<std::pair<CString, CString>> KeepAttributes(
+    LandXmlAttributes attributes, std::initializer_list<const char*> skipped)
+{
+    std::vector<std::pair<CString, CString>> kept;
+    if (attributes == nullptr)
+        return kept;
+    for (LandXmlAttributes a = attributes; a[0] != nullptr && a[1] != nullptr; a += 2) {
+        bool skip = false;
+        for (const char* name : skipped)
+            skip = skip || strcasecmp(a[0], name) == 0;
+        if (skip)
+            continue;
+        CString value = CLandXmlElement::AttributeText(a[1]);
+        // A length in other units than the project's is kept converted.
+        double number = 0.0;
+        if (!CurrentReadUnits().IsIdentity() && ParseGeomNumber(a[1], &number)) {
+            const double converted = CurrentReadUnits().Attribute(a[0], number);
+            if (converted != number)
+                value.Format("%.8f", converted);
+        }
+        kept.emplace_back(CLandXmlElement::AttributeText(a[0]), value);
+    }
+    return kept;
+}
+
+void WriteKeptAttributes(const std::vector<std::pair<CString, CString>>& kept, CLandXmlWriter& writer)
+{
+    for (const auto& [name, value] : kept)
+        WriteXmlAttribute(name, value, writer);
+}
+
+} // namespace
+
+void CCrossSectSurf::ReadDesignAttributes(LandXmlAttributes attributes)
+{
+    m_design = true;
+    ReadAttributes(attributes);
+    m_designAttributes = KeepAttributes(attributes, { "name", "desc", "state" });
+}
+
+bool CCrossSectSurf::AddDesignPoint(LandXmlAttributes attributes, std::string_view text)
+{
+    CPntList2D numbers;
+    numbers.ParseText(text);
+    if (numbers.GetPairCount() < 1)
+        return false;
+    if (m_pntLists.empty())
+        AddPntList(new CPntList2D(this));
+    CPntList2D* list = m_pntLists.front().get();
+    // A list that already holds an odd number would pair the wrong values.
+    if (list->GetSize() % 2 != 0)
+        return false;
+    list->Append(numbers.GetAt(0));
+    list->Append(numbers.GetAt(1));
+    m_designPoints.push_back(KeepAttributes(attributes, {}));
+    return true;
+}
+
+void CCrossSectSurf::WriteDesignXml(CLandXmlWriter& writer)
+{
+    writer.Write("<DesignCrossSectSurf");
+    WriteGeomText("name", m_name, writer);
+    WriteGeomText("desc", m_desc, writer);
+    WriteGeomEnum("state", m_state, WriteStateType, writer);
+    WriteKeptAttributes(m_designAttributes, writer);
+    writer.Write(">");
+    size_t index = 0;
+    for (const auto& list : m_pntLists)
+        for (int pair = 0; pair < list->GetPairCount(); ++pair, ++index) {
+            writer.Write("<CrossSectPnt");
+            if (index < m_designPoints.size())
+                WriteKeptAttributes(m_designPoints[index], writer);
+            writer.Write(">");
+            WriteXmlDouble(list->GetAt(2 * static_cast<size_t>(pair)), writer);
+            WriteXmlDouble(list->GetAt(2 * static_cast<size_t>(pair) + 1), writer);
+            writer.Write("</CrossSectPnt>");
+        }
+    writer.Write("</DesignCrossSectSurf>");
+}
+
 void CCrossSectSurf::WriteXml(CLandXmlWriter& writer)
 {
+    if (m_design) {
+        WriteDesignXml(writer);
+        return;
+    }
     writer.Write("<CrossSectSurf");
     WriteGeomText("name", m_name, writer);
     WriteGeomText("desc", m_desc, writer);

@@ -13,6 +13,8 @@
 #include "roads/GeomAttribute.h"
 
 #include <memory>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 class CAlignment;
@@ -100,10 +102,30 @@ public:
     void ReadAttributes(LandXmlAttributes attributes);
     void OnEndElement();
 
+    // A LandXML 1.2 "DesignCrossSectSurf" (a design program's section
+    // surface): read as this surface, its "CrossSectPnt" points (offset and
+    // elevation each) forming its one point list in file order. It is
+    // written back in its own form, every attribute of it and of its points
+    // as read (numbers that are lengths converted into the project's units;
+    // areas and volumes as the file gave them).
+    bool IsDesignSurface() const { return m_design; }
+    void ReadDesignAttributes(LandXmlAttributes attributes);
+    // One "CrossSectPnt": its attributes and its text ("offset elevation");
+    // false when the text holds no two numbers (nothing is added).
+    bool AddDesignPoint(LandXmlAttributes attributes, std::string_view text);
+
 private:
+    using KeptAttributes = std::vector<std::pair<CString, CString>>;
+    void WriteDesignXml(CLandXmlWriter& writer);
+
     GeomValue<CString> m_name;
     GeomValue<CString> m_desc;
     GeomValue<int> m_state;
+    bool m_design = false;
+    // The design surface's attributes beyond name, desc and state, and each
+    // point's, as read.
+    KeptAttributes m_designAttributes;
+    std::vector<KeptAttributes> m_designPoints;
     double m_maxOffset = -kNoExtent;
     double m_minOffset = kNoExtent;
     double m_maxElevation = -kNoExtent;

@@ -1,5 +1,7 @@
 #include "roads/CGeomElement.h"
 
+#include "model/LandXmlReadUnits.h"
+
 #include "foundation/cogo_point.h"
 #include "mapview/dp_geometry.h"
 #include "model/CLandXmlPoint.h"
@@ -179,8 +181,9 @@ bool ReadGeomNumberToken(std::string_view token, double* value)
 void ReadGeomDouble(LandXmlAttributesList attributes, const char* name, GeomValue<double>& value)
 {
     double number = 0.0;
+    // Lengths and angles arrive in the project's units whatever the file's.
     if (ParseGeomNumber(CLandXmlElement::FindAttributeValue(name, attributes), &number))
-        value.Set(number);
+        value.Set(CurrentReadUnits().Attribute(name, number));
 }
 
 void ReadGeomText(LandXmlAttributesList attributes, const char* name, GeomValue<CString>& value)

@@ -1,5 +1,7 @@
 #include "roads/CPntList2D.h"
 
+#include "model/LandXmlReadUnits.h"
+
 #include "model/CLandXmlWriter.h"
 #include "model/LandXmlValueWriters.h"
 #include "roads/GeomAttribute.h"
@@ -32,6 +34,7 @@ void CPntList2D::WriteXml(CLandXmlWriter& writer)
 
 void CPntList2D::ParseText(std::string_view text)
 {
+    const size_t first = m_values.size();
     // Any XML white space separates numbers: a file whose pairs stand on
     // lines of their own keeps every number.
     const char* p = text.data();
@@ -56,6 +59,11 @@ void CPntList2D::ParseText(std::string_view text)
         if (ReadGeomNumberToken(std::string_view(start, static_cast<size_t>(p - start)), &value))
             m_values.push_back(value);
     }
+    // Stations, offsets and elevations all arrive in the project's units.
+    const double linear = CurrentReadUnits().linear;
+    if (linear != 1.0)
+        for (size_t k = first; k < m_values.size(); ++k)
+            m_values[k] *= linear;
 }
 
 void CPntList2D::SortByOffset()

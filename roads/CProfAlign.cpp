@@ -60,6 +60,49 @@ double LengthOut(const CLandXmlElement* element)
     return static_cast<const CUnsymParaCurve*>(element)->GetLengthOut();
 }
 
+// Half a circular curve's length, for the room it needs beside its
+// neighbours (its own length when the file gives one).
+double CircHalfLength(const CLandXmlElement* element)
+{
+    const auto* circ = static_cast<const CCircCurve*>(element);
+    return circ->HasLength() && circ->GetLength() > 0.0 ? circ->GetLength() / 2.0 : 0.0;
+}
+
+// The circle of radius r tangent to the grade g1 (angle a1) ending at the
+// PVI (dv, zv) and to the grade g2 leaving it: its tangent points' distances
+// and its centre; below the curve at a crest, above it at a sag.
+struct VerticalCircle {
+    double start = 0.0;
+    double end = 0.0;
+    double cx = 0.0;
+    double cz = 0.0;
+    double radius = 0.0;
+    bool crest = false;
+};
+
+bool MakeVerticalCircle(VerticalCircle& c, double dv, double zv, double radius, double g1, double g2)
+{
+    if (!(radius > 0.0) || !std::isfinite(radius) || g1 <= kProfNoValue || g2 <= kProfNoValue)
+        return false;
+    const double a1 = std::atan(g1);
+    const double a2 = std::atan(g2);
+    const double delta = a2 - a1;
+    if (std::fabs(delta) < 1e-12)
+        return false;
+    const double tangent = radius * std::tan(std::fabs(delta) / 2.0);
+    const double xs = dv - tangent * std::cos(a1);
+    const double zs = zv - tangent * std::sin(a1);
+    c.start = xs;
+    c.end = dv + tangent * std::cos(a2);
+    c.crest = delta < 0.0;
+    c.radius = radius;
+    // The centre lies on the normal of the first grade at the curve's start.
+    const double side = c.crest ? 1.0 : -1.0;
+    c.cx = xs + side * radius * std::sin(a1);
+    c.cz = zs - side * radius * std::cos(a1);
+    return true;
+}
+
 // How far an element's curve reaches before and after its PVI.
 double ReachBefore(const CLandXmlElement* element)
 {
@@ -67,6 +110,8 @@ double ReachBefore(const CLandXmlElement* element)
         return CurveLength(element) / 2.0;
     if (element->GetTypeId() == kUnsymParaCurveType)
         return LengthIn(element);
+    if (element->GetTypeId() == kCircCurveType)
+        return CircHalfLength(element);
     return 0.0;
 }
 
@@ -76,6 +121,8 @@ double ReachAfter(const CLandXmlElement* element)
         return CurveLength(element) / 2.0;
     if (element->GetTypeId() == kUnsymParaCurveType)
         return LengthOut(element);
+    if (element->GetTypeId() == kCircCurveType)
+        return CircHalfLength(element);
     return 0.0;
 }
 
@@ -406,6 +453,9 @@ int CProfAlign::ElevationOn(const CAlignment& alignment, double* elevation, doub
     const double zr = GetElementElevation(right);
     double z = 0.0;
     int computed = 0;
+    // A parabola that cannot be computed (a neighbour missing) gives no
+    // elevation; it does not fall back to the grade line.
+    bool onParabola = true;
     if (right->GetTypeId() == kParaCurveType && CurveLength(right) / 2.0 > dr - x) {
         computed = b.after != nullptr
             && SymParabolaElevation(&z, x, dr, zr, CurveLength(right), GradeOver(left, dl, right, dr),
@@ -423,6 +473,21 @@ int CProfAlign::ElevationOn(const CAlignment& alignment, double* elevation, doub
             && UnsymParabolaElevation(&z, x, dl, zl, LengthIn(left), LengthOut(left),
                 GradeOver(b.before, b.dBefore, left, dl), GradeOver(left, dl, right, dr));
     } else {
+        onParabola = false;
+    }
+    // A circular curve follows its circle between its tangent points; on
+    // the grades beyond them (and without a circle) the grade line holds.
+    if (!onParabola && right->GetTypeId() == kCircCurveType && b.after != nullptr) {
+        const double g1 = GradeOver(left, dl, right, dr);
+        const double g2 = GradeOver(right, dr, b.after, b.dAfter);
+        computed = CircularCurveElevation(&z, x, dr, zr, CircularCurveRadius(right, g1, g2), g1, g2);
+    }
+    if (!onParabola && !computed && left->GetTypeId() == kCircCurveType && b.before != nullptr) {
+        const double g1 = GradeOver(b.before, b.dBefore, left, dl);
+        const double g2 = GradeOver(left, dl, right, dr);
+        computed = CircularCurveElevation(&z, x, dl, zl, CircularCurveRadius(left, g1, g2), g1, g2);
+    }
+    if (!onParabola && !computed) {
         double grade = GradeOver(left, dl, right, dr);
         if (!IsNone(grade)) {
             z = zl + grade * (x - dl);
@@ -456,6 +521,42 @@ int CProfAlign::UnsymParabolaElevation(
     if (x < dv)
         return SymParabolaElevation(z, x, dv - lengthIn / 2.0, zIn, lengthIn, g1, gm);
     return SymParabolaElevation(z, x, dv + lengthOut / 2.0, zOut, lengthOut, gm, g2);
+}
+
+double CProfAlign::CircularCurveRadius(const CLandXmlElement* circCurve, double g1, double g2)
+{
+    const auto* circ = dynamic_cast<const CCircCurve*>(circCurve);
+    if (circ == nullptr)
+        return 0.0;
+    // Some programs sign the radius by crest or sag; the grades say which.
+    if (circ->HasRadius() && std::isfinite(circ->GetRadius()) && circ->GetRadius() != 0.0)
+        return std::fabs(circ->GetRadius());
+    if (!circ->HasLength() || !(circ->GetLength() > 0.0) || IsNone(g1) || IsNone(g2))
+        return 0.0;
+    const double delta = std::fabs(std::atan(g2) - std::atan(g1));
+    return delta > 1e-12 ? circ->GetLength() / delta : 0.0;
+}
+
+int CProfAlign::CircularCurveElevation(double* z, double x, double dv, double zv, double radius, double g1, double g2)
+{
+    VerticalCircle c;
+    if (!MakeVerticalCircle(c, dv, zv, radius, g1, g2) || x < c.start || x > c.end)
+        return 0;
+    const double dx = x - c.cx;
+    const double rise = std::sqrt(std::max(0.0, c.radius * c.radius - dx * dx));
+    *z = c.crest ? c.cz + rise : c.cz - rise;
+    return 1;
+}
+
+int CProfAlign::CircularCurveVertex(
+    double* station, double* elevation, double s, double z, double radius, double g1, double g2)
+{
+    VerticalCircle c;
+    if (!MakeVerticalCircle(c, s, z, radius, g1, g2) || c.cx < c.start || c.cx > c.end)
+        return 0;
+    *station = c.cx;
+    *elevation = c.crest ? c.cz + c.radius : c.cz - c.radius;
+    return 1;
 }
 
 int CProfAlign::SymParabolaVertex(
@@ -542,8 +643,11 @@ int CProfAlign::NextExtremum(double* station, double* elevation, int* kind)
         } else if (element->GetTypeId() == kUnsymParaCurveType) {
             if (!UnsymParabolaVertex(&vs, &vz, s, z, LengthIn(element), LengthOut(element), g1, g2))
                 continue;
+        } else if (element->GetTypeId() == kCircCurveType) {
+            // Without a circle, the grade break itself.
+            CircularCurveVertex(&vs, &vz, s, z, CircularCurveRadius(element, g1, g2), g1, g2);
         }
-        // A PVI and a circular curve are grade breaks: the break itself.
+        // A PVI is a grade break: the break itself.
         *station = vs;
         *elevation = vz;
         *kind = found;

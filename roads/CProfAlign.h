@@ -128,6 +128,16 @@ public:
         double* station, double* elevation, double s, double z, double length, double g1, double g2);
     static int UnsymParabolaVertex(double* station, double* elevation, double s, double z, double lengthIn,
         double lengthOut, double g1, double g2);
+    // The circular curve of a CircCurve at (dv, zv): the circle of that
+    // radius tangent to the grade g1 before and g2 after. Its radius, or
+    // without one its length over the change of grade angle. Elevation at
+    // distance x (0 when x lies beyond the curve's tangent points or no
+    // circle is given), and its high or low point (0 when the grades do not
+    // change sign over it).
+    static double CircularCurveRadius(const CLandXmlElement* circCurve, double g1, double g2);
+    static int CircularCurveElevation(double* z, double x, double dv, double zv, double radius, double g1, double g2);
+    static int CircularCurveVertex(
+        double* station, double* elevation, double s, double z, double radius, double g1, double g2);
 
     // High and low points: the first and last elements always, the inner
     // elements above or below both neighbours. kind 1 high, 0 low.

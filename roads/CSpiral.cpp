@@ -7,13 +7,17 @@
 #include "foundation/cogo_values.h"
 #include "mapview/CNDCModel.h"
 #include "model/CLandXmlWriter.h"
+#include "model/LandXmlReadUnits.h"
 #include "model/LandXmlEnums.h"
 #include "platform/scene/Scene.h"
+#include "roads/CCoordGeom.h"
+#include "roads/CoordGeomElements.h"
 #include "roads/CoordGeomPoints.h"
 #include "shell/KestrelwickApp.h"
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -55,7 +59,7 @@ void ReadSpiralRadius(LandXmlAttributes attributes, const char* name, GeomValue<
     if (!ParseGeomNumber(text, &value))
         return;
     infinite = false;
-    radius.Set(value);
+    radius.Set(CurrentReadUnits().Length(value));
 }
 
 void WriteSpiralRadius(const char* name, const GeomValue<double>& radius, bool infinite, CLandXmlWriter& writer)
@@ -558,10 +562,124 @@ void CSpiral::ReadAttributes(LandXmlAttributes attributes)
     RequestDisplaySegment();
 }
 
+namespace {
+
+// The end tangent (azimuth) of the element before `element` in its
+// CoordGeom, or the no-value mark.
+double DirectionBefore(CSpiral* element)
+{
+    auto* geometry = dynamic_cast<CCoordGeom*>(element->GetParent());
+    if (geometry == nullptr)
+        return cogo_no_value;
+    // Read as it stands: the spiral is the list's last element so far.
+    const int index = geometry->GetGeometry().IndexOf(element);
+    CGeomElement* previous = index > 0 ? geometry->GetGeometry().GetAt(index - 1) : nullptr;
+    if (auto* line = dynamic_cast<CLine*>(previous))
+        return line->GetDir();
+    if (auto* curve = dynamic_cast<CCurve*>(previous))
+        return curve->HasDirEnd() ? curve->GetDirEnd() : cogo_no_value;
+    if (auto* spiral = dynamic_cast<CSpiral*>(previous))
+        return spiral->HasDirEnd() || spiral->IsPIDerived() ? spiral->GetDirEnd() : cogo_no_value;
+    return cogo_no_value;
+}
+
+} // namespace
+
+int CSpiral::SolveMissingPoints(double previousDirection)
+{
+    if (m_pi != nullptr && m_end != nullptr)
+        return 0;
+    cogo_point_rec start;
+    if (!GeomPointRecord(m_start, &start) || m_radiusStartInfinite == m_radiusEndInfinite
+        || m_spiType.value != kClothoid || (m_rot.value != kClockwise && m_rot.value != kCounterClockwise))
+        return 0;
+    const bool exit = m_radiusEndInfinite;
+    const double length = m_length.value;
+    const double radius = exit ? m_radiusStart.value : m_radiusEnd.value;
+    if (!(length > 0.0) || !(radius > 0.0) || !std::isfinite(length) || !std::isfinite(radius))
+        return 0;
+    // The chord's deflection from the start tangent, as the solve from the
+    // start turns it.
+    const double theta = length * 90.0 / (radius * kSpiralPi);
+    const double x = SeriesX(length, theta);
+    const double y = SeriesY(length, theta);
+    double deflection = std::atan(y / x) * 180.0 / kSpiralPi;
+    if (exit)
+        deflection = theta - deflection;
+    if (!std::isfinite(deflection))
+        return 0;
+    double dirStart = cogo_no_value;
+    cogo_point_rec end;
+    const bool hasEnd = GeomPointRecord(m_end, &end);
+    if (hasEnd) {
+        const double chordAzimuth = cogo_azimuth(&start, &end);
+        if (cogo_is_valid(chordAzimuth))
+            dirStart = m_rot.value == kClockwise ? chordAzimuth - deflection : chordAzimuth + deflection;
+    }
+    if (!cogo_is_valid(dirStart))
+        dirStart = previousDirection;
+    if (!cogo_is_valid(dirStart) && m_dirStart.has)
+        dirStart = m_dirStart.value;
+    if (!cogo_is_valid(dirStart) || !std::isfinite(dirStart))
+        return 0;
+
+    // The solve from the start places the end and the PI; an end the file
+    // gave keeps its own position.
+    // A PI the file gave (with its end missing) keeps its position too.
+    cogo_point_rec givenPI;
+    const bool hasPI = GeomPointRecord(m_pi, &givenPI);
+    CEnd* madeEnd = nullptr;
+    const bool makePI = m_pi == nullptr;
+    if (makePI)
+        m_pi = new CPI();
+    if (m_end == nullptr)
+        m_end = madeEnd = new CEnd();
+    // The solve marks what it computes as set; the file is written back
+    // with only the attributes it had.
+    bool* const flags[] = { &m_chord.has, &m_dirStart.has, &m_dirEnd.has, &m_theta.has, &m_length.has,
+        &m_radiusEnd.has, &m_radiusStart.has, &m_rot.has, &m_spiType.has, &m_staStart.has };
+    bool had[std::size(flags)];
+    for (size_t i = 0; i < std::size(flags); ++i)
+        had[i] = *flags[i];
+    const GeomValue<double> oldDirStart = m_dirStart;
+    const int mode = m_solveMode;
+    m_solveMode = kSolveFromStart;
+    m_dirStart.Set(dirStart);
+    const int solved = Solve();
+    m_solveMode = mode;
+    for (size_t i = 0; i < std::size(flags); ++i)
+        *flags[i] = had[i];
+    if (!solved) {
+        m_dirStart = oldDirStart;
+        if (makePI) {
+            delete m_pi;
+            m_pi = nullptr;
+        }
+        if (madeEnd != nullptr) {
+            delete m_end;
+            m_end = nullptr;
+        }
+        return 0;
+    }
+    if (hasEnd) {
+        m_end->SetNorthing(end.north);
+        m_end->SetEasting(end.east);
+    }
+    if (!makePI && hasPI) {
+        m_pi->SetNorthing(givenPI.north);
+        m_pi->SetEasting(givenPI.east);
+    }
+    m_derivedPI = makePI;
+    m_derivedEnd = madeEnd != nullptr;
+    return 1;
+}
+
 void CSpiral::OnEndElement()
 {
     MarkLoadedIfRequested();
-    SolveFromPoints();
+    // A spiral solved from its start keeps the attributes it was read with.
+    if ((m_pi != nullptr && m_end != nullptr) || !SolveMissingPoints(DirectionBefore(this)))
+        SolveFromPoints();
     if (TakeDisplayRequest())
         BuildDisplay();
 }
@@ -591,9 +709,10 @@ void CSpiral::WriteXml(CLandXmlWriter& writer)
     writer.Write(">");
     if (m_start != nullptr)
         m_start->WriteXml(writer);
-    if (m_pi != nullptr)
+    // Points worked out at the read stay out of the file, as they were.
+    if (m_pi != nullptr && !m_derivedPI)
         m_pi->WriteXml(writer);
-    if (m_end != nullptr)
+    if (m_end != nullptr && !m_derivedEnd)
         m_end->WriteXml(writer);
     m_children.WriteXml(writer);
     writer.Write("</Spiral>");

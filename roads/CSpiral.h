@@ -129,8 +129,20 @@ public:
     void BuildDisplay();
 
     void ReadAttributes(LandXmlAttributes attributes);
-    // Loaded, solved from the points, display built.
+    // Loaded, solved from the points, display built. A clothoid the file
+    // gave without its PI (other programs often leave it out) first gets
+    // its PI, and its end when that is missing too, from what it gives.
     void OnEndElement();
+    // The PI (and a missing end) of a spiral that has its start, length,
+    // radii and rotation: the tangent at its start is the one its start
+    // and end points give with its length and radius, else the end
+    // tangent of the element before (`previousDirection`, an azimuth, or
+    // the no-value mark), else its dirStart. Points made so are not
+    // written: the file is saved as it was. 1 when solved; nothing changes
+    // otherwise.
+    int SolveMissingPoints(double previousDirection);
+    // Whether the PI (or the end) was worked out, not read.
+    bool IsPIDerived() const { return m_derivedPI; }
     bool HasAllPoints() const { return m_start != nullptr && m_pi != nullptr && m_end != nullptr; }
 
 private:
@@ -168,4 +180,6 @@ private:
     bool m_radiusStartInfinite = true;
     bool m_radiusEndInfinite = false;
     int m_solveMode = kSolveFromStart;
+    bool m_derivedPI = false;
+    bool m_derivedEnd = false;
 };

@@ -1,5 +1,7 @@
 #include "roads/CZone.h"
 
+#include "model/LandXmlReadUnits.h"
+
 #include "model/CLandXmlWriter.h"
 #include "model/LandXmlEnums.h"
 #include "model/LandXmlValueWriters.h"
@@ -20,7 +22,7 @@ void CZone::WriteXml(CLandXmlWriter& writer)
     WriteZoneText("name", m_name, writer);
     WriteZoneText("desc", m_desc, writer);
     WriteZoneEnum("state", m_state, WriteStateType, writer);
-    WriteZoneEnum("category", m_category, WriteZoneCategoryType, writer);
+    m_spellings.Write("category", m_category, WriteZoneCategoryType, writer);
     if (HasPriority()) {
         writer.Write(" priority=\"");
         WriteXmlInt(m_priority, writer);
@@ -31,8 +33,8 @@ void CZone::WriteXml(CLandXmlWriter& writer)
     WriteZoneReal("startWidth", m_startWidth, writer);
     WriteZoneReal("endWidth", m_endWidth, writer);
     WriteZoneReal("startVertValue", m_startVertValue, writer);
-    WriteZoneEnum("startVertType", m_startVertType, WriteZoneVertType, writer);
-    WriteZoneEnum("endVertType", m_endVertType, WriteZoneVertType, writer);
+    m_spellings.Write("startVertType", m_startVertType, WriteZoneVertType, writer);
+    m_spellings.Write("endVertType", m_endVertType, WriteZoneVertType, writer);
     WriteZoneReal("endVertValue", m_endVertValue, writer);
     writer.Write(">");
     m_widths.WriteXml(writer);
@@ -53,15 +55,21 @@ void CZone::ReadAttributes(LandXmlAttributes attributes)
         if (std::sscanf(text, "%d", &priority) == 1)
             m_priority = priority;
     }
-    ReadZoneEnum(attributes, "category", m_category, ParseZoneCategoryType);
+    m_spellings.Read(attributes, "category", m_category, ParseZoneCategoryType, WriteZoneCategoryType);
     ReadZoneReal(attributes, "staStart", m_staStart);
     ReadZoneReal(attributes, "staEnd", m_staEnd);
     ReadZoneReal(attributes, "startWidth", m_startWidth);
     ReadZoneReal(attributes, "startVertValue", m_startVertValue);
-    ReadZoneEnum(attributes, "startVertType", m_startVertType, ParseZoneVertType);
+    m_spellings.Read(attributes, "startVertType", m_startVertType, ParseZoneVertType, WriteZoneVertType);
     ReadZoneReal(attributes, "endWidth", m_endWidth);
     ReadZoneReal(attributes, "endVertValue", m_endVertValue);
-    ReadZoneEnum(attributes, "endVertType", m_endVertType, ParseZoneVertType);
+    m_spellings.Read(attributes, "endVertType", m_endVertType, ParseZoneVertType, WriteZoneVertType);
+    // A vertical distance is a length, in the project's units; a slope is
+    // not.
+    if (m_startVertType == kZoneVertDistance && IsZoneValueSet(m_startVertValue))
+        m_startVertValue = CurrentReadUnits().Length(m_startVertValue);
+    if (m_endVertType == kZoneVertDistance && IsZoneValueSet(m_endVertValue))
+        m_endVertValue = CurrentReadUnits().Length(m_endVertValue);
     // A zone's display is never requested while it is read; one that asks
     // gets its segment here.
     if (IsDisplayRequested() && !IsDisplayBuilt() && GetSegmentKey() == 0)
@@ -121,6 +129,7 @@ void CZone::CopyFrom(const CZone& source)
         m_endVertValue = source.m_endVertValue;
     if (source.HasEndVertType())
         m_endVertType = source.m_endVertType;
+    m_spellings = source.m_spellings;
     CopyZoneModifiers(m_widths, source.m_widths, this);
     CopyZoneModifiers(m_slopes, source.m_slopes, this);
     CopyZoneModifiers(m_cutFills, source.m_cutFills, this);

@@ -97,6 +97,7 @@ public:
     double StartSlopeValue() const;
 
 private:
+    ZoneSpellings m_spellings;
     // Whether the station lies in the zone's range widened by `tolerance`
     // (an unset station leaves that side open).
     bool InRange(double station, double tolerance) const;

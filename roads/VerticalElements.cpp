@@ -3,6 +3,7 @@
 #include "foundation/LoadStr.h"
 #include "foundation/cogo_element.h"
 #include "model/CLandXmlWriter.h"
+#include "model/LandXmlReadUnits.h"
 #include "roads/GeomAttribute.h"
 
 #include <cctype>
@@ -31,8 +32,8 @@ void StoreContent(CCoordElement& element, const char* text)
     double elevation = 0.0;
     if (!ReadVerticalContent(text, &station, &elevation))
         return;
-    element.SetRawNorthing(station);
-    element.SetRawElevation(elevation);
+    element.SetRawNorthing(CurrentReadUnits().Length(station));
+    element.SetRawElevation(CurrentReadUnits().Length(elevation));
 }
 
 void WriteVerticalEnd(CCoordElement& element, const char* name, CLandXmlWriter& writer)

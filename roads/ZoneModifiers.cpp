@@ -1,16 +1,23 @@
 #include "roads/ZoneModifiers.h"
 
+#include "model/LandXmlReadUnits.h"
+
 #include "model/CLandXmlWriter.h"
 #include "model/LandXmlEnums.h"
+#include "model/LandXmlValueWriters.h"
 #include "roads/GeomAttribute.h"
+
+#include <cstring>
+#include <string_view>
 
 // ------------------------------------------------------------ value I/O
 
 void ReadZoneReal(LandXmlAttributes attributes, const char* name, double& member)
 {
     double value = 0.0;
+    // Stations and widths arrive in the project's units.
     if (ParseGeomNumber(CLandXmlElement::FindAttributeValue(name, attributes), &value))
-        member = value;
+        member = CurrentReadUnits().Attribute(name, value);
 }
 
 void ReadZoneEnum(LandXmlAttributes attributes, const char* name, int& member, int (*parse)(const char*))
@@ -46,6 +53,38 @@ void WriteZoneEnum(const char* name, int value, void (*write)(int, CLandXmlWrite
     GeomValue<int> set;
     set.Set(value);
     WriteGeomEnum(name, set, write, writer);
+}
+
+void ZoneSpellings::Read(LandXmlAttributes attributes, const char* name, int& member, int (*parse)(const char*),
+    void (*write)(int, CLandXmlWriter&))
+{
+    ReadZoneEnum(attributes, name, member, parse);
+    const char* text = CLandXmlElement::FindAttributeValue(name, attributes);
+    if (text == nullptr || parse(text) < 0)
+        return;
+    // The table's own text for the value, as a writer would put it.
+    CLandXmlWriter probe { CString() };
+    write(member, probe);
+    const CString file = CLandXmlElement::AttributeText(text);
+    for (Spelling& spelling : m_spellings)
+        if (std::strcmp(spelling.name, name) == 0) {
+            spelling = { name, member, file };
+            return;
+        }
+    if (probe.GetContent() != std::string_view(text))
+        m_spellings.push_back({ name, member, file });
+}
+
+void ZoneSpellings::Write(const char* name, int value, void (*write)(int, CLandXmlWriter&), CLandXmlWriter& writer) const
+{
+    if (value == 0)
+        return;
+    for (const Spelling& spelling : m_spellings)
+        if (std::strcmp(spelling.name, name) == 0 && spelling.value == value) {
+            WriteXmlAttribute(name, spelling.text, writer);
+            return;
+        }
+    WriteZoneEnum(name, value, write, writer);
 }
 
 void WriteZoneText(const char* name, const CString& value, CLandXmlWriter& writer)
@@ -152,8 +191,8 @@ void CZoneSlope::WriteXml(CLandXmlWriter& writer)
     WriteZoneReal("endVertValue", m_endVertValue, writer);
     WriteZoneReal("parabolicStartStation", m_parabolicStartStation, writer);
     WriteZoneReal("parabolicEndStation", m_parabolicEndStation, writer);
-    WriteZoneEnum("startVertType", m_startVertType, WriteZoneVertType, writer);
-    WriteZoneEnum("endVertType", m_endVertType, WriteZoneVertType, writer);
+    m_spellings.Write("startVertType", m_startVertType, WriteZoneVertType, writer);
+    m_spellings.Write("endVertType", m_endVertType, WriteZoneVertType, writer);
     writer.Write("></ZoneSlope>");
 }
 
@@ -162,11 +201,16 @@ void CZoneSlope::ReadAttributes(LandXmlAttributes attributes)
     ReadZoneReal(attributes, "staStart", m_staStart);
     ReadZoneReal(attributes, "staEnd", m_staEnd);
     ReadZoneReal(attributes, "startVertValue", m_startVertValue);
-    ReadZoneEnum(attributes, "startVertType", m_startVertType, ParseZoneVertType);
+    m_spellings.Read(attributes, "startVertType", m_startVertType, ParseZoneVertType, WriteZoneVertType);
     ReadZoneReal(attributes, "endVertValue", m_endVertValue);
-    ReadZoneEnum(attributes, "endVertType", m_endVertType, ParseZoneVertType);
+    m_spellings.Read(attributes, "endVertType", m_endVertType, ParseZoneVertType, WriteZoneVertType);
     ReadZoneReal(attributes, "parabolicStartStation", m_parabolicStartStation);
     ReadZoneReal(attributes, "parabolicEndStation", m_parabolicEndStation);
+    // A vertical distance is a length; a slope is not.
+    if (m_startVertType == kZoneVertDistance && IsZoneValueSet(m_startVertValue))
+        m_startVertValue = CurrentReadUnits().Length(m_startVertValue);
+    if (m_endVertType == kZoneVertDistance && IsZoneValueSet(m_endVertValue))
+        m_endVertValue = CurrentReadUnits().Length(m_endVertValue);
 }
 
 void CZoneSlope::CopyFrom(const CZoneSlope& source)
@@ -187,6 +231,7 @@ void CZoneSlope::CopyFrom(const CZoneSlope& source)
         m_parabolicStartStation = source.m_parabolicStartStation;
     if (source.HasParabolicEndStation())
         m_parabolicEndStation = source.m_parabolicEndStation;
+    m_spellings = source.m_spellings;
 }
 
 bool CZoneSlope::Covers(double station) const

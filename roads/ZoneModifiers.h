@@ -11,6 +11,8 @@
 // slopes are grades in percent, kept as read or entered.
 #pragma once
 
+#include <vector>
+
 #include "model/CLandXmlElement.h"
 
 #include <cmath>
@@ -89,6 +91,30 @@ enum ZoneVertType : int {
         member.Empty();                                                                                      \
     }
 
+class CLandXmlWriter;
+
+// How the file spelled the enumeration attributes whose text differs from
+// the table's (the schema's "vertical distance" for "vertDistance", ...):
+// the attribute, its value and the text, so that a save writes back what
+// the file had while the value stays the same.
+class ZoneSpellings {
+public:
+    // Reads the attribute as ReadZoneEnum does and remembers its text when
+    // the table writes the value otherwise.
+    void Read(LandXmlAttributes attributes, const char* name, int& member, int (*parse)(const char*),
+        void (*write)(int, CLandXmlWriter&));
+    // WriteZoneEnum, with the file's text for a value read so.
+    void Write(const char* name, int value, void (*write)(int, CLandXmlWriter&), CLandXmlWriter& writer) const;
+
+private:
+    struct Spelling {
+        const char* name;
+        int value;
+        CString text;
+    };
+    std::vector<Spelling> m_spellings;
+};
+
 class CZoneWidth : public CLandXmlElement {
 public:
     explicit CZoneWidth(CLandXmlElement* parent = nullptr);
@@ -160,6 +186,7 @@ public:
     double Interpolate(double station, double start, double end) const;
 
 private:
+    ZoneSpellings m_spellings;
     double m_staStart = kZoneNoValue;
     double m_staEnd = kZoneNoValue;
     double m_parabolicEndStation = kZoneNoValue;
@@ -210,3 +237,4 @@ void ReadZoneText(LandXmlAttributes attributes, const char* name, CString& membe
 void WriteZoneReal(const char* name, double value, CLandXmlWriter& writer);
 void WriteZoneEnum(const char* name, int value, void (*write)(int, CLandXmlWriter&), CLandXmlWriter& writer);
 void WriteZoneText(const char* name, const CString& value, CLandXmlWriter& writer);
+

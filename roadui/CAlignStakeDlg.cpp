@@ -13,6 +13,7 @@
 #include "platform/scene/SceneGeometry.h"
 #include "platform/scene/SceneSegments.h"
 #include "roads/CAlignment.h"
+#include "roads/CCoordGeom.h"
 #include "roads/CCrossSects.h"
 #include "roads/CProfAlign.h"
 #include "shell/KestrelwickApp.h"
@@ -306,6 +307,13 @@ void CAlignStakeDlg::SetRoad(CAlignment* road, int fresh)
     }
     if (GetSafeHwnd() != nullptr)
         SetDlgItemText(IDC_SOURCE, source);
+    // A station typed after an equation would land elsewhere on the road:
+    // said when the road is opened afresh (not on each return from staking).
+    if (fresh != 0 && !m_road->GetFileStationEquations().empty())
+        CMessageDlg(GetCaption(), this)
+            .ShowOk("Alignment " + m_road->GetName() + " has station equations (" + m_road->DescribeFileStationEquations()
+                + ") that are not applied: stations here are its start station plus the distance along (internal "
+                  "stations).");
     if (!UsesTerrain()) {
         SelectSection();
     } else {
@@ -373,7 +381,45 @@ void CAlignStakeDlg::SelectSection()
 
 void CAlignStakeDlg::SayOffTheAlignment()
 {
-    CMessageDlg(GetCaption(), this).ShowOk(LoadStr(0, "The station is not on the alignment."));
+    if (m_unplaced == kNoDesignElevation)
+        CMessageDlg(GetCaption(), this)
+            .ShowOk(LoadStr(0, "The road's template or profile gives no elevation at this station; nothing is "
+                               "staked here."));
+    else
+        CMessageDlg(GetCaption(), this).ShowOk(LoadStr(0, "The station is not on the alignment."));
+}
+
+bool CAlignStakeDlg::SectionExpected() const
+{
+    if (UsesPredefinedSections())
+        // No section at the station keeps the elevations; one without
+        // points gives none.
+        return m_surface != nullptr;
+    const CAlignment::RoadSettings& settings = m_road->GetRoadSettings();
+    return settings.useTemplate != 0 && settings.gradeSurface != nullptr;
+}
+
+bool CAlignStakeDlg::ProfileCoversStation() const
+{
+    // Pre-defined sections carry their own elevations.
+    if (UsesPredefinedSections())
+        return true;
+    // The template hangs its zones from the profile; where the profile ends
+    // it would borrow the profile's first elevation.
+    const auto* profile = dynamic_cast<const CProfAlign*>(m_road->GetRoadSettings().profile);
+    double z = 0.0;
+    return profile == nullptr || profile->ElevationAtStation(&z, m_road->StationToDistance(m_station)) == 1;
+}
+
+bool CAlignStakeDlg::IsOnTheRoad(double station) const
+{
+    const CCoordGeom* geometry = m_road != nullptr ? m_road->GetCoordGeom() : nullptr;
+    if (geometry == nullptr)
+        return false;
+    // A station typed at the road's end, rounded as shown, still counts.
+    constexpr double kEndTolerance = 1e-6;
+    const double distance = m_road->StationToDistance(station);
+    return distance >= -kEndTolerance && distance <= geometry->GetLength() + kEndTolerance;
 }
 
 bool CAlignStakeDlg::TerrainElevation(double east, double north, double* z) const
@@ -415,15 +461,24 @@ void CAlignStakeDlg::ComputeDesignPoint(bool withSetback)
         }
     }
 
-    // 2. The points in plan.
+    // 2. The points in plan, only on the road itself: beyond its ends the
+    // first or last line's extension is no part of the design.
     cogo_point_init(&m_stakePoint);
     cogo_point_init(&m_designPoint);
-    m_stakeValid = m_road->PointAtStation(&m_stakePoint, m_station, m_stakeOffset * m_direction, 0) == 1 ? 1 : 0;
-    if (m_stakeValid && m_road->PointAtStation(&m_designPoint, m_station, m_designOffset * m_direction, 0) != 1)
-        m_stakeValid = 0;
+    m_unplaced = kPlaced;
+    if (!IsOnTheRoad(m_station))
+        m_unplaced = kOffTheAlignment;
+    else if (m_road->PointAtStation(&m_stakePoint, m_station, m_stakeOffset * m_direction, 0) != 1
+        || m_road->PointAtStation(&m_designPoint, m_station, m_designOffset * m_direction, 0) != 1)
+        m_unplaced = kOffTheAlignment;
+    else if (!terrain && SectionExpected()
+        && (m_surface == nullptr || m_surface->GetVertexCount() == 0 || !ProfileCoversStation()))
+        // The template (or its profile) or the section gives nothing here:
+        // an elevation of another station would mislead.
+        m_unplaced = kNoDesignElevation;
+    m_stakeValid = m_unplaced == kPlaced ? 1 : 0;
     if (!m_stakeValid) {
-        // Off the alignment there is no design point, and elevations of
-        // another station would mislead.
+        // No design point, and no elevations of another station.
         cogo_point_init(&m_stakePoint);
         cogo_point_init(&m_designPoint);
         m_designElevation = cogo_no_value;
@@ -719,7 +774,10 @@ void CAlignStakeDlg::UpdateViews(bool fit)
     cogo_point_init(&a);
     cogo_point_init(&b);
     bool across = false;
-    if (m_surface != nullptr) {
+    // Beyond the road's ends nothing is marked: no section line, no stake.
+    const bool onRoad = IsOnTheRoad(m_station);
+    if (!onRoad) {
+    } else if (m_surface != nullptr) {
         const int n = m_surface->GetVertexCount();
         across = n > 0 && m_surface->PointAtVertex(&a, 0, 0.0, 1) == 1
             && m_surface->PointAtVertex(&b, n - 1, 0.0, 1) == 1;
@@ -735,7 +793,7 @@ void CAlignStakeDlg::UpdateViews(bool fit)
     cogo_point_rec centre, stake;
     cogo_point_init(&centre);
     cogo_point_init(&stake);
-    if (m_road->PointAtStation(&centre, m_station, 0.0, 0) == 1) {
+    if (onRoad && m_road->PointAtStation(&centre, m_station, 0.0, 0) == 1) {
         centre.elevation = 0.0;
         model->AddImageMarker(&centre, 1443, 9, 0, nullptr, 1);
         if (m_road->PointAtStation(&stake, m_station, m_stakeOffset * m_direction, 0) == 1) {

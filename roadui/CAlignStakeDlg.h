@@ -130,8 +130,17 @@ private:
     // `withSetback` false (slope staking): a selected vertex puts the stake
     // at the vertex itself.
     void ComputeDesignPoint(bool withSetback = true);
-    // The message of a station the alignment cannot place.
+    // The message of a station the alignment cannot place, or where the
+    // road's template gives no elevation.
     void SayOffTheAlignment();
+    // Whether the station lies between the road's start and its end.
+    bool IsOnTheRoad(double station) const;
+    // Whether the elevations come from a section that must be there: a
+    // template in use, or a pre-defined section found at the station.
+    bool SectionExpected() const;
+    // Whether the road's profile gives an elevation at the station (true
+    // without a profile and with pre-defined sections).
+    bool ProfileCoversStation() const;
     void EnableControls();
     void ShowValues();
     // Reads every edit (a text that cannot be read keeps its value) and
@@ -169,6 +178,9 @@ private:
     cogo_point_rec m_stakePoint {};
     cogo_point_rec m_designPoint {};
     int m_stakeValid = 0;
+    // Why the stake point is not valid.
+    enum Unplaced { kPlaced, kOffTheAlignment, kNoDesignElevation };
+    Unplaced m_unplaced = kOffTheAlignment;
     int m_zoomed = 0;
     double m_terrainHalfWidth = 10.0;
 

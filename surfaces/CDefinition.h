@@ -39,6 +39,9 @@ public:
     // 2^31 - 1) and its text "northing easting [elevation]". False, and
     // nothing filed, without a valid id or without two numbers.
     bool ReadPoint(const char* idText, std::string_view content);
+    // Multiplies every set coordinate by `factor` (a file read in other
+    // units than the project's).
+    void ScaleCoordinates(double factor);
 
 private:
     CLandXmlIdMap<CTinPoint, true> m_points;

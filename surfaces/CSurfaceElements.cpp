@@ -157,6 +157,19 @@ bool CPnts::ReadPoint(const char* idText, std::string_view content)
     return true;
 }
 
+void CPnts::ScaleCoordinates(double factor)
+{
+    auto scaled = [factor](double value) { return value > -99999999.0 ? value * factor : value; };
+    for (const auto& entry : m_points) {
+        CTinPoint* point = entry.second;
+        if (point == nullptr)
+            continue;
+        point->SetRawNorthing(scaled(point->GetRawNorthing()));
+        point->SetRawEasting(scaled(point->GetRawEasting()));
+        point->SetRawElevation(scaled(point->GetRawElevation()));
+    }
+}
+
 // ---- CFaces ----
 
 CFaces::CFaces(CLandXmlElement* parent)

@@ -114,7 +114,11 @@ TEST_F(CLandXmlReaderTest, AnotherProgramsFileKeepsEverythingModelled)
     EXPECT_EQ(theLandXmlDocument.GetProjectCollection()->GetCount(), 0);
     EXPECT_EQ(theLandXmlDocument.GetAlignmentCollection()->GetCount(), 1);
     EXPECT_EQ(theLandXmlDocument.GetSurfaceCollection()->GetCount(), 2);
-    EXPECT_TRUE(messages.empty());
+    // What is passed over is named, each kind once with its count.
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("have no place in the project; they are passed over"), std::string::npos);
+    for (const char* named : { "\nProject (1)", "\nMonuments (1)", "\nMonument (1)", "\nSurvey (1)" })
+        EXPECT_NE(messages[0].find(named), std::string::npos) << named << "\n" << messages[0];
 
     // The parcel: its name and centre (the area is not taken).
     CParcels* lots = theLandXmlDocument.GetParcelCollection()->Find("Lots");
@@ -179,6 +183,12 @@ TEST_F(CLandXmlReaderTest, UnitsAreTakenOnlyWhileTheDocumentIsNotLoaded)
 TEST_F(CLandXmlReaderTest, Version12FileWithOddCaseAndBadValues)
 {
     ASSERT_EQ(Read(TestData("landxml_1_2.xml")), 1) << errorText;
+    // The file is in US survey feet, the test's project in metres: its
+    // coordinates arrive converted, which the read says.
+    const double usFoot = 1200.0 / 3937.0;
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].find("from US survey feet to metres"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[1].find("\nFieldNote (1)"), std::string::npos) << messages[1];
     CCgPoints* set = Set("Imported");
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->GetPointMap().GetCount(), 9);
@@ -189,25 +199,25 @@ TEST_F(CLandXmlReaderTest, Version12FileWithOddCaseAndBadValues)
     EXPECT_EQ(p1->GetCode(), "IP");
     EXPECT_EQ(p1->GetDesc(), "iron pipe");
     EXPECT_EQ(p1->GetRole(), 1);
-    EXPECT_EQ(p1->GetNorthing(), 100.0);
-    EXPECT_EQ(p1->GetEasting(), 200.0);
-    EXPECT_EQ(p1->GetElevation(), 10.0);
+    EXPECT_DOUBLE_EQ(p1->GetNorthing(), 100.0 * usFoot);
+    EXPECT_DOUBLE_EQ(p1->GetEasting(), 200.0 * usFoot);
+    EXPECT_DOUBLE_EQ(p1->GetElevation(), 10.0 * usFoot);
 
     CCgPoint* p2 = Point("Imported", "2");
     EXPECT_FALSE(p2->HasRole()); // "Measured"
     EXPECT_FALSE(p2->HasDTMAttribute()); // "Ground"
     EXPECT_FALSE(p2->HasPointGeometry()); // "Point"
-    EXPECT_EQ(p2->GetEasting(), 210.0);
+    EXPECT_DOUBLE_EQ(p2->GetEasting(), 210.0 * usFoot);
     EXPECT_FALSE(p2->HasElevation());
 
-    EXPECT_EQ(Point("Imported", "3")->GetNorthing(), 100.0);
+    EXPECT_DOUBLE_EQ(Point("Imported", "3")->GetNorthing(), 100.0 * usFoot);
     CCgPoint* p4 = Point("Imported", "4"); // refers to a point nobody has
     EXPECT_EQ(p4->GetNorthing(), -99999999.0);
     EXPECT_EQ(p4->GetReferencedPoint(), nullptr);
     EXPECT_FALSE(Point("Imported", "5")->HasNorthing());
     EXPECT_FALSE(Point("Imported", "6")->HasNorthing());
     EXPECT_FALSE(Point("Imported", "7")->HasElevation());
-    EXPECT_EQ(Point("Imported", "7")->GetEasting(), 2.0);
+    EXPECT_DOUBLE_EQ(Point("Imported", "7")->GetEasting(), 2.0 * usFoot);
 
     CCgPoint* p8 = Point("Imported", "8");
     EXPECT_FALSE(p8->HasZoneNumber());

@@ -108,7 +108,8 @@ TEST_F(LandXmlHostileInputTest, AKeptTextBeyondTheLimitIsRefused)
         1)
         << errorText;
     EXPECT_EQ(Point("N", "1")->GetEasting(), 6.0);
-    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("\nNote (1)"), std::string::npos) << messages[0];
 }
 
 TEST_F(LandXmlHostileInputTest, PointNamesWindows1252CannotHoldAreKeptApart)

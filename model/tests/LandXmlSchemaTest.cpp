@@ -114,7 +114,10 @@ TEST_F(LandXmlSchemaTest, AnotherProgramsValidFileStaysValidWhenReadAndSavedAgai
         { "outside_units_1_2.xml", "LandXML-1.2.xsd",
             { "areaUnit=\"acre\"", "linearUnit=\"USSurveyFoot\"", "volumeUnit=\"US_gallon\"",
                 "temperatureUnit=\"kelvin\"", "pressureUnit=\"inchHG\"", "widthUnit=\"inch\"",
-                "heightUnit=\"inch\"", "angularUnit=\"grads\"", "directionUnit=\"decimal dd.mm.ss\"" } },
+                "heightUnit=\"inch\"",
+                // Angles are held, and so written, in decimal degrees: the
+                // file says so rather than keep the grads it was read in.
+                "angularUnit=\"decimal degrees\"", "directionUnit=\"decimal degrees\"" } },
     };
     for (const Case& c : cases) {
         ASSERT_EQ(SchemaErrors(TestData(c.file), c.schema), "") << c.file << " is no valid fixture";

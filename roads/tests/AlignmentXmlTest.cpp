@@ -63,12 +63,16 @@ TEST_F(AlignmentXmlTest, ReadsSavesAndReadsBackTheSameRoad)
     EXPECT_TRUE(chain->AllPointsExist());
     // The arc C1-C2-C3 and 60 straight to C4 make the chain's length.
     EXPECT_GT(chain->GetLength(), 60.0 + 100.0);
-    // The reader says what a save would not write.
+    // The reader says what a save would not write; the station equation
+    // is kept, and named at the load as not applied.
     const std::vector<CString>& notKept = theLandXmlDocument.GetNotKept();
-    ASSERT_EQ(notKept.size(), 3u);
-    EXPECT_EQ(notKept[0], CString("station equations (alignment Road & <1> \"x\")"));
-    EXPECT_EQ(notKept[1], CString("plan features"));
-    EXPECT_EQ(notKept[2], CString("roadways"));
+    ASSERT_EQ(notKept.size(), 2u);
+    EXPECT_EQ(notKept[0], CString("plan features"));
+    EXPECT_EQ(notKept[1], CString("roadways"));
+    ASSERT_EQ(road->GetFileStationEquations().size(), 1u);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("Station equations are kept in the file but not applied"), std::string::npos);
+    EXPECT_NE(messages[0].find("\nAlignment Road & <1> \"x\": back "), std::string::npos) << messages[0];
     auto* plan = dynamic_cast<CPlanFeatures*>(theLandXmlDocument.GetPlanFeatureCollection()->Find("Plan"));
     ASSERT_NE(plan, nullptr);
     CPlanFeature* edge = plan->GetPlanFeatureMap().Find("Edge");
@@ -85,6 +89,7 @@ TEST_F(AlignmentXmlTest, ReadsSavesAndReadsBackTheSameRoad)
     EXPECT_EQ(saved.find("PlanFeature"), std::string::npos);
     EXPECT_LT(saved.find("name=\"Road &amp; &lt;1&gt; &quot;x&quot;\""), saved.find("name=\"Second\""));
     EXPECT_NE(saved.find("<Chain name=\"Kerb line\">C1 C2 C3 C4 </Chain>"), std::string::npos);
+    EXPECT_NE(saved.find("<StaEquation staAhead=\"2000.00000000 \" staBack=\"1500.00000000 \"/>"), std::string::npos);
     const std::string lint = "xmllint --noout '" + PathIn("saved.xml") + "'";
     EXPECT_EQ(std::system(lint.c_str()), 0);
 
@@ -93,6 +98,9 @@ TEST_F(AlignmentXmlTest, ReadsSavesAndReadsBackTheSameRoad)
     road = Road();
     ASSERT_NE(road, nullptr);
     EXPECT_TRUE(theLandXmlDocument.GetNotKept().empty());
+    ASSERT_EQ(road->GetFileStationEquations().size(), 1u);
+    EXPECT_EQ(road->GetFileStationEquations()[0].staBack.value, 1500.0);
+    EXPECT_EQ(road->GetFileStationEquations()[0].staAhead.value, 2000.0);
     const std::vector<Plane> after = Stations(road);
     ASSERT_EQ(after.size(), before.size());
     for (size_t i = 0; i < before.size(); ++i) {

@@ -125,7 +125,9 @@ TEST_F(ProfAlignTest, TheWorkedProfilesGiveTheirElevations)
         { "paraFirst", 20.0, NAN },
         { "paraFirst", 60.0, 0.6 },
         { "circ", 150.0, 3.0 },
-        { "circ", 200.0, 4.0 },
+        // The circle of R 1000 tangent to +2 % and -2 %: its tangents are
+        // 20 long, so it drops R (sec - 1) = hypot(R, 20) - R below the PVI.
+        { "circ", 200.0, 4.0 - (std::hypot(1000.0, 20.0) - 1000.0) },
         { "circ", 250.0, 3.0 },
         { "zero", 199.0, 3.98 },
         { "zero", 200.0, 4.0 },
@@ -161,6 +163,86 @@ TEST_F(ProfAlignTest, TheWorkedProfilesGiveTheirElevations)
         else
             EXPECT_NEAR(z, c.z, 1e-9) << c.profile << " at " << c.x;
     }
+}
+
+// A circular vertical curve follows the circle of its radius tangent to
+// both grades. The reference circle is found here another way: its centre
+// is where the two grade lines, each moved R towards the inside of the
+// bend, cross.
+TEST_F(ProfAlignTest, CircularCurvesFollowTheCircleTangentToBothGrades)
+{
+    struct Case {
+        const char* what;
+        double z0, zv, z1; // at 0, at the PVI at 500, at 1000
+        double radius; // 0: none given
+        double length; // 0: none given
+    };
+    const Case cases[] = {
+        { "crest L 50 R 2000", 100.0, 106.25, 100.0, 2000.0, 50.0 },
+        { "sag", 110.0, 100.0, 115.0, 1500.0, 0.0 },
+        { "radius signed negative", 100.0, 110.0, 105.0, -3000.0, 0.0 },
+        { "steep crest", 100.0, 150.0, 120.0, 400.0, 0.0 },
+        { "length only", 100.0, 110.0, 105.0, 0.0, 120.0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Clear();
+        Pvi(0.0, c.z0);
+        auto* e = new CCircCurve(&prof);
+        e->SetStation(500.0);
+        e->SetRawElevation(c.zv);
+        if (c.radius != 0.0)
+            e->SetRadius(c.radius);
+        if (c.length != 0.0)
+            e->SetLength(c.length);
+        prof.GetElementCollection().AddTail(e);
+        Pvi(1000.0, c.z1);
+
+        const double g1 = (c.zv - c.z0) / 500.0, g2 = (c.z1 - c.zv) / 500.0;
+        const double a1 = std::atan(g1), a2 = std::atan(g2);
+        double r = std::fabs(c.radius);
+        if (r == 0.0)
+            r = c.length / std::fabs(a2 - a1);
+        // Each grade line as n . p = d with its unit normal n pointing to
+        // the inside of the bend (up at a sag, down at a crest).
+        const double up = a2 > a1 ? 1.0 : -1.0;
+        const double n1x = -std::sin(a1) * up, n1z = std::cos(a1) * up;
+        const double n2x = -std::sin(a2) * up, n2z = std::cos(a2) * up;
+        const double d1 = n1x * 500.0 + n1z * c.zv + r, d2 = n2x * 500.0 + n2z * c.zv + r;
+        const double det = n1x * n2z - n1z * n2x;
+        const double cx = (d1 * n2z - n1z * d2) / det, cz = (n1x * d2 - d1 * n2x) / det;
+        // The tangent points: the feet of the centre on each grade line.
+        const double t1 = cx - n1x * r, t2 = cx - n2x * r;
+        const double start = std::min(t1, t2), end = std::max(t1, t2);
+        for (double x = 0.0; x <= 1000.0; x += 2.5) {
+            double expected;
+            if (x < start)
+                expected = c.z0 + g1 * x;
+            else if (x > end)
+                expected = c.zv + g2 * (x - 500.0);
+            else
+                expected = cz - up * std::sqrt(r * r - (x - cx) * (x - cx));
+            EXPECT_NEAR(At(x), expected, 1e-9) << x;
+        }
+        // The high or low point is the circle's, where the grade is 0.
+        if ((g1 > 0.0) != (g2 > 0.0)) {
+            auto extrema = Extrema();
+            ASSERT_EQ(extrema.size(), 3u);
+            EXPECT_NEAR(extrema[1].station, cx, 1e-9);
+            EXPECT_NEAR(extrema[1].elevation, cz - up * r, 1e-9);
+        }
+    }
+    // The crest: 0.156 m below the bare grade break at the PVI.
+    Clear();
+    Pvi(0.0, 100.0);
+    auto* crest = new CCircCurve(&prof);
+    crest->SetStation(500.0);
+    crest->SetRawElevation(106.25);
+    crest->SetRadius(2000.0);
+    crest->SetLength(50.0);
+    prof.GetElementCollection().AddTail(crest);
+    Pvi(1000.0, 100.0);
+    EXPECT_NEAR(106.25 - At(500.0), 0.15625, 1e-4);
 }
 
 TEST_F(ProfAlignTest, TheUnsymmetricCurveMeetsItselfAtThePvi)
@@ -279,15 +361,15 @@ TEST_F(ProfAlignTest, HighAndLowPointsAndExtents)
     EXPECT_EQ(prof.GetMinElevation(), 0.0);
     EXPECT_NEAR(prof.GetMaxElevation(), 3.5, 1e-9);
 
-    // A circular curve at a crest is the break itself.
+    // A circular curve at a crest: the top of its circle.
     Clear();
     Pvi(0.0, 0.0);
     Circ(200.0, 4.0);
     Pvi(400.0, 0.0);
     extrema = Extrema();
     ASSERT_EQ(extrema.size(), 3u);
-    EXPECT_EQ(extrema[1].station, 200.0);
-    EXPECT_EQ(extrema[1].elevation, 4.0);
+    EXPECT_NEAR(extrema[1].station, 200.0, 1e-9);
+    EXPECT_NEAR(extrema[1].elevation, 4.0 - (std::hypot(1000.0, 20.0) - 1000.0), 1e-9);
     EXPECT_EQ(extrema[1].kind, 1);
 
     Clear();

@@ -187,7 +187,15 @@ TEST_F(RoadXmlTest, ElementsWithoutTheirPointsAreKeptAndTheirHoldersNamedOnce)
 
     const std::vector<CLandXmlElement*> north = Geometry("Roads", "North");
     ASSERT_EQ(north.size(), 3u);
-    for (CLandXmlElement* element : north) {
+    // The spiral without its PI is solved from its start, end, length and
+    // radius: it locates (L 100, R 300 cw: its end at N 99.722579 E 5.544542).
+    auto* spiral = dynamic_cast<CSpiral*>(north[2]);
+    ASSERT_NE(spiral, nullptr);
+    cogo_point_rec onSpiral = CogoPointAt(-1, -1);
+    ASSERT_EQ(spiral->PointAt(&onSpiral, 100.0, 0.0), 1);
+    EXPECT_NEAR(onSpiral.north, 99.72257878, 1e-6);
+    EXPECT_NEAR(onSpiral.east, 5.54454190, 1e-6);
+    for (CLandXmlElement* element : { north[0], north[1] }) {
         auto* geometry = dynamic_cast<CGeomElement*>(element);
         ASSERT_NE(geometry, nullptr);
         cogo_point_rec point = CogoPointAt(-1, -1);

@@ -430,3 +430,63 @@ TEST_F(ZonesTest, AlongAChainStraightRunsTakeOneFaceAndArcsAreStepped)
     EXPECT_NEAR(faces[1][1], 5030.0 - originNorth, 1e-3);
     EXPECT_NEAR(faces[1][10], 5060.0 - originNorth, 1e-3);
 }
+
+// Values the schema spells otherwise than the table ("road surface",
+// "vertical distance", as other programs write them) are read as the
+// table's and written back as the file had them.
+TEST_F(ZonesTest, TheSchemasSpellingsAreReadAndWrittenBackAsTheFileHadThem)
+{
+    auto zones = [](const char* category, const char* distance, const char* slope) {
+        char text[1024];
+        std::snprintf(text, sizeof text,
+            "<Zone priority=\"1\" category=\"%s\" staStart=\"0\" staEnd=\"100\" startWidth=\"3.5\" endWidth=\"3.5\" "
+            "startVertValue=\"-0.07\" startVertType=\"%s\" endVertValue=\"-0.07\" endVertType=\"%s\">"
+            "<ZoneSlope staStart=\"40\" staEnd=\"60\" startVertValue=\"-0.14\" startVertType=\"%s\" "
+            "endVertValue=\"-0.14\" endVertType=\"%s\"></ZoneSlope></Zone>"
+            "<Zone priority=\"2\" category=\"road_shoulder\" staStart=\"0\" staEnd=\"100\" startWidth=\"1.5\" "
+            "endWidth=\"1.5\" startVertValue=\"-4\" startVertType=\"%s\" endVertValue=\"-4\" endVertType=\"%s\">"
+            "</Zone>",
+            category, distance, distance, distance, distance, slope, slope);
+        return std::string(text);
+    };
+    // The table's spellings give the reference sections.
+    ASSERT_EQ(ReadText(RoadWithTemplates(OneTemplate(SideXml("right", zones("road_surface", "vertDistance", "slope"))))),
+        1)
+        << errorText;
+    std::vector<std::vector<double>> expected;
+    for (double station : { 20.0, 50.0 })
+        expected.push_back(PairsOf(FirstTemplate()->BuildCrossSection(station, false).GetSurface()));
+    ASSERT_EQ(expected[0].size(), 4u);
+    EXPECT_NEAR(expected[0][1], 100.0 - 0.07, 1e-9);
+    EXPECT_NEAR(expected[1][1], 100.0 - 0.14, 1e-9);
+
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "read" : "saved and read again");
+        ResetDocument();
+        if (pass == 0)
+            ASSERT_EQ(ReadText(RoadWithTemplates(
+                          OneTemplate(SideXml("right", zones("road surface", "vertical distance", "slope"))))),
+                1)
+                << errorText;
+        else
+            ASSERT_EQ(Read(PathIn("saved.xml")), 1) << errorText;
+        CGradeSurface* surface = FirstTemplate();
+        ASSERT_NE(surface, nullptr);
+        for (size_t i = 0; i < 2; ++i) {
+            const std::vector<double> pairs = PairsOf(surface->BuildCrossSection(i == 0 ? 20.0 : 50.0, false).GetSurface());
+            ASSERT_EQ(pairs.size(), expected[i].size());
+            for (size_t k = 0; k < pairs.size(); ++k)
+                EXPECT_NEAR(pairs[k], expected[i][k], 1e-9) << i << " " << k;
+        }
+        LandXmlSaveRequest request;
+        request.writeAlignments = 1;
+        request.writeGradeModels = 1;
+        const std::string saved = SaveWithoutTime(pass == 0 ? "saved.xml" : "again.xml", request);
+        for (const char* kept : { "category=\"road surface\"", "startVertType=\"vertical distance\"",
+                 "endVertType=\"vertical distance\"", "category=\"road_shoulder\"", "startVertType=\"slope\"" })
+            EXPECT_NE(saved.find(kept), std::string::npos) << kept << "\n" << saved;
+        EXPECT_EQ(saved.find("vertDistance"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("road_surface"), std::string::npos) << saved;
+        EXPECT_EQ(road_test::Lint(PathIn(pass == 0 ? "saved.xml" : "again.xml"), false), "");
+    }
+}

@@ -382,6 +382,30 @@ TEST_F(AlignStakeTest, AStationOffTheRoadLeavesNoDesignPoint)
     EXPECT_TRUE(stake.IsWindowVisible());
 }
 
+TEST_F(AlignStakeTest, ARoadWithStationEquationsSaysItsStationsAreInternal)
+{
+    UseTerrain();
+    const char* const equation[] = { "staBack", "150", "staAhead", "200", "staInternal", "150", nullptr };
+    road->ReadStationEquation(equation);
+    scripted.shown.clear();
+    CAlignStakeDlg& stake = Open();
+    ASSERT_EQ(scripted.shown.size(), 1u);
+    EXPECT_EQ(std::string(scripted.shown[0].caption), "Stake Alignment: Main Street");
+    const std::string text(scripted.shown[0].text);
+    EXPECT_NE(text.find("Alignment Main Street has station equations (back "), std::string::npos) << text;
+    EXPECT_NE(text.find("150"), std::string::npos) << text;
+    EXPECT_NE(text.find("= ahead "), std::string::npos) << text;
+    EXPECT_NE(text.find("stations here are its start station plus the distance along"), std::string::npos) << text;
+    // Station 170 is 170 along the road, not 120.
+    Type(stake, CAlignStakeDlg::IDC_STATION, "170");
+    EXPECT_NEAR(stake.GetStakePoint().north, 5170.0, 1e-9);
+    // Resumed after staking, it does not say it again.
+    scripted.shown.clear();
+    stake.SetRoad(road.get(), 0);
+    UiPumpUntilIdle();
+    EXPECT_TRUE(scripted.shown.empty());
+}
+
 TEST_F(AlignStakeTest, TheIntervalIsWrittenOnceWhenItChanges)
 {
     UseTerrain();
@@ -531,6 +555,81 @@ TEST_F(AlignStakeBarTest, ATemplateGivesTheSameDesignPointsAndNoSectionPilesUp)
     EXPECT_EQ(settings.crossSectionSurface, dialog->GetSectionSurface());
     dialog.reset();
     settings.crossSectionSurface = nullptr;
+    theLandXmlDocument.ClearLandXmlData();
+}
+
+// Beyond either end of a road that begins and ends with lines, and where
+// the template's profile ends, nothing is staked: no design point, no
+// elevation of an earlier station, and a message; the stake bar keeps what
+// it had.
+TEST_F(AlignStakeBarTest, StationsBeyondTheRoadOrItsProfileStakeNothing)
+{
+    CAlignment* loaded = LoadTemplateRoad();
+    ASSERT_NE(loaded, nullptr);
+    dialog = std::make_unique<CAlignStakeDlg>();
+    dialog->ShowModeless(1);
+    UiPumpUntilIdle();
+    dialog->SetRoad(loaded, 1);
+    UiPumpUntilIdle();
+    CAlignStakeDlg& stake = *dialog;
+    Type(stake, CAlignStakeDlg::IDC_STATION, "100");
+    Type(stake, CAlignStakeDlg::IDC_DESIGN_OFFSET, "2");
+    Click(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON);
+    const cogo_point_rec staked = Bar()->GetDesign();
+    ASSERT_NEAR(staked.elevation, TwoZone(100, 2.0), 1e-6);
+
+    struct Case {
+        const char* station;
+        const char* message;
+    } cases[] = {
+        { "250", "The station is not on the alignment." },
+        { "-50", "The station is not on the alignment." },
+        { "200", "" },
+        { "200.01", "The station is not on the alignment." },
+        { "0", "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.station);
+        if (!stake.IsWindowVisible())
+            stake.ShowModeless(1);
+        scripted.shown.clear();
+        Type(stake, CAlignStakeDlg::IDC_STATION, c.station);
+        if (*c.message == '\0') {
+            EXPECT_EQ(stake.IsStakePointValid(), 1);
+            EXPECT_TRUE(scripted.shown.empty());
+            EXPECT_NEAR(stake.GetElevation(), TwoZone(std::atof(c.station), 2.0), 1e-6);
+            continue;
+        }
+        EXPECT_EQ(stake.IsStakePointValid(), 0);
+        EXPECT_FALSE(cogo_point_has_position(&stake.GetStakePoint()));
+        EXPECT_FALSE(cogo_is_valid(stake.GetDesignElevation()));
+        EXPECT_FALSE(cogo_is_valid(stake.GetElevation()));
+        EXPECT_EQ(Box(CAlignStakeDlg::IDC_ELEVATION), "");
+        Click(CAlignStakeDlg::IDC_STAKE_OFFSET_BUTTON);
+        ASSERT_EQ(scripted.shown.size(), 2u);
+        EXPECT_EQ(std::string(scripted.shown[0].text), c.message);
+        EXPECT_EQ(std::string(scripted.shown[1].text), c.message);
+        EXPECT_EQ(Bar()->GetDesign().north, staked.north);
+        EXPECT_EQ(Bar()->GetDesign().elevation, staked.elevation);
+    }
+
+    // The profile now ends at 120: the template gives no section beyond.
+    CProfAlign* grade = loaded->GetProfiles().Find("P")->GetProfAligns().Find("Grade");
+    auto* last = static_cast<CPVI*>(grade->GetElementCollection().GetTail());
+    last->SetStation(120.0);
+    last->SetRawElevation(CentreLine(120.0));
+    scripted.shown.clear();
+    Type(stake, CAlignStakeDlg::IDC_STATION, "150");
+    EXPECT_EQ(stake.IsStakePointValid(), 0);
+    EXPECT_FALSE(cogo_is_valid(stake.GetElevation()));
+    ASSERT_EQ(scripted.shown.size(), 1u);
+    EXPECT_EQ(std::string(scripted.shown[0].text),
+        "The road's template or profile gives no elevation at this station; nothing is staked here.");
+    Type(stake, CAlignStakeDlg::IDC_STATION, "110");
+    EXPECT_EQ(stake.IsStakePointValid(), 1);
+    EXPECT_NEAR(stake.GetElevation(), TwoZone(110, 2.0), 1e-6);
+    dialog.reset();
+    loaded->GetRoadSettings().crossSectionSurface = nullptr;
     theLandXmlDocument.ClearLandXmlData();
 }
 

@@ -150,6 +150,12 @@ TEST_F(SurfaceMapPictures, EachDisplayModeOfAPublicTinOnTheMap)
     lf_set_contour_interval(2.0);
     CSurface* surface = ReadPublicTin("S3.xml");
     ASSERT_NE(surface, nullptr);
+    // The file is in US survey feet, the project in metres: the read says
+    // it converted, and names the file's Project it passed over.
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find("from US survey feet to metres"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[1].find("Project (1)"), std::string::npos) << boxes[1];
+    boxes.clear();
     ASSERT_EQ(model->IsOriginSet(), 0); // the surface is the first thing drawn
     view->Update(1);
     const int emptyInk = Inked(Colours()); // the north arrow

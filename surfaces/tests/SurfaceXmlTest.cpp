@@ -349,9 +349,16 @@ TEST_F(SurfaceXmlTest, APublicLandXmlSurfaceReadsSavesAndReadsBackTheSame)
     const auto faces = FacesOf(before->GetDefinition(), "faces");
     ASSERT_EQ(points.size(), 17u);
     ASSERT_EQ(faces.size(), 24u);
-    EXPECT_EQ(points.at(17), std::make_tuple(1069250.9968261719, 836270.996887207, 447.39111328125));
+    // The file is in US survey feet, the test's project in metres.
+    const double usFoot = 1200.0 / 3937.0;
+    EXPECT_DOUBLE_EQ(std::get<0>(points.at(17)), 1069250.9968261719 * usFoot);
+    EXPECT_DOUBLE_EQ(std::get<1>(points.at(17)), 836270.996887207 * usFoot);
+    EXPECT_DOUBLE_EQ(std::get<2>(points.at(17)), 447.39111328125 * usFoot);
     EXPECT_EQ(faces.back(), (std::vector<int32_t> { 7, 9, 17 }));
-    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].find("from US survey feet to metres"), std::string::npos) << messages[0];
+    // The file's Project has no place in the project's file: named.
+    EXPECT_NE(messages[1].find("\nProject (1)"), std::string::npos) << messages[1];
 
     SaveAndReadBack();
     CSurface* after = Surface("Surfaces", name);
@@ -392,7 +399,11 @@ TEST_F(SurfaceXmlTest, EveryPublicLandXmlSurfaceReadsSavesAndReadsBackTheSame)
         EXPECT_EQ(points.size(), c.points);
         EXPECT_EQ(faces.size(), c.faces);
         EXPECT_EQ(before->GetDefinition()->CountFacesWithMissingPoints(), 0);
-        EXPECT_TRUE(messages.empty());
+        // Only that its US survey feet were converted to the project's
+        // metres, and that its Project is passed over.
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_NE(messages[0].find("from US survey feet to metres"), std::string::npos) << messages[0];
+        EXPECT_NE(messages[1].find("\nProject (1)"), std::string::npos) << messages[1];
 
         SaveAndReadBack();
         CSurface* after = Surface("Surfaces", name);
