@@ -343,6 +343,29 @@ bool arith_nodes_to_points(surf* result, const surf* a)
     return true;
 }
 
+// Triangulates a result that holds points but no TIN, with the breaklines
+// it kept as edges: a plain triangulation could cut across them and
+// misstate the surface between them. Leaves the current surface as it was.
+void arith_triangulate(surf* s)
+{
+    if (s->np < 3 || s->linex != nullptr)
+        return;
+    surf* saved = csrf;
+    csrf = s;
+    tin_lowest_neighbours_free();
+    if (s->nb > 0 && s->bline != nullptr) {
+        std::vector<lf_pending_brk> pending;
+        pending.swap(lf_state.pending_brk);
+        if (tin_build_brk() != 0)
+            retin();
+        lf_state.pending_brk.swap(pending);
+    } else {
+        retin();
+    }
+    tin_lowest_neighbours_free();
+    csrf = saved;
+}
+
 } // namespace
 
 int value_op(int code, bool has_second, double z, double x, double* out)
@@ -614,6 +637,9 @@ int surf_arith(int code, int kind, surf* a, surf* b, bool use_number, double v)
         part->gmax = a->tgrid->gmax;
         part->cellsize = a->tgrid->cellsize;
         part->cellcnt = a->tgrid->cellcnt;
+        // The difference of two gridded TINs is summed by its triangles:
+        // left as points it would sum none and read as a volume of zero.
+        arith_triangulate(part);
         result.tgrid = part;
         return true;
     };
@@ -673,20 +699,8 @@ int surf_arith(int code, int kind, surf* a, surf* b, bool use_number, double v)
         surf_root.max = surf_root.gmax;
         surf_grid_extents(&surf_root);
     }
-    if (b != nullptr && !use_number && surf_root.np >= 3 && surf_root.linex == nullptr
-        && surf_root.grid == nullptr && surf_root.tgrid == nullptr) {
-        if (surf_root.nb > 0 && surf_root.bline != nullptr) {
-            // The breaklines A kept stay edges: a plain triangulation could
-            // cut across them and misstate the surface between them.
-            std::vector<lf_pending_brk> pending;
-            pending.swap(lf_state.pending_brk);
-            if (tin_build_brk() != 0)
-                retin();
-            lf_state.pending_brk.swap(pending);
-        } else {
-            retin();
-        }
-    }
+    if (b != nullptr && !use_number && surf_root.grid == nullptr && surf_root.tgrid == nullptr)
+        arith_triangulate(&surf_root);
     return 0;
 }
 
