@@ -111,7 +111,8 @@ double tin_triangle_interp()
     const double wa = lf_state.tri_area[1] / lf_state.tri_total;
     const double wb = 1.0 - wc - wa;
     const double linear = wa * a.z + wb * b.z + wc * c.z;
-    if (lf_opt.dorder == 0)
+    // A face kept from a file is the designer's plane.
+    if (lf_opt.dorder == 0 || (s->flags & SURF_FACES_KEPT) != 0)
         return linear;
     if (s->der == nullptr) {
         der_build();
@@ -156,7 +157,14 @@ double tin_triangle_interp()
         }
         z += w[i] * estimate;
     }
-    return std::isfinite(z) ? z : linear;
+    if (!std::isfinite(z))
+        return linear;
+    // The slopes at the nodes are estimates: next to a breakline, or in a
+    // sliver whose far node has a wild slope, they can carry the blend far
+    // above or below the triangle. The surface never leaves the range of
+    // the triangle it is read in.
+    const double low = std::min({ a.z, b.z, c.z }), high = std::max({ a.z, b.z, c.z });
+    return std::clamp(z, low, high);
 }
 
 bool drapetin(lf_point* point)
