@@ -9,7 +9,9 @@
 #include "surfaces/engine/surf_elev.h"
 #include "surfaces/engine/surf_input.h"
 #include "surfaces/engine/tin_draw.h"
+#include "surfaces/engine/tin_faces.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -171,11 +173,13 @@ int EntryBuildShell(bool gridded)
     const int kept_mode = tin_draw_mode();
     tin_draw_mode_set(2);
     if (!gridded) {
-        surf_strip(s, 0x02);
+        // Stored faces are the TIN itself: it is drawn as it is.
+        if ((s->flags & SURF_FACES_KEPT) == 0)
+            surf_strip(s, 0x02);
         tin_draw_current("3DFACE", "None");
         EntryFillVertices(s);
     } else {
-        surf_strip(s, 0x12);
+        surf_strip(s, (s->flags & SURF_FACES_KEPT) != 0 ? 0x10 : 0x12);
         gtin_show_faces(name.c_str());
         if (s->tgrid != nullptr)
             EntryFillVertices(s->tgrid);
@@ -257,6 +261,25 @@ int lf_end_breaklines()
     breakline_block.records = {};
     breakline_block.open = false;
     return 1;
+}
+
+int lf_set_faces(const char* name, long count, const double* corners, const unsigned char* hidden)
+{
+    if (name == nullptr || !EntrySelect(name, "23-6TRPPLJN"))
+        return 0;
+    std::vector<lf_face> faces;
+    try {
+        faces.resize(static_cast<size_t>(std::max(0L, count)));
+    } catch (const std::bad_alloc&) {
+        lf_no_memory();
+        return 0;
+    }
+    for (size_t f = 0; f < faces.size(); ++f) {
+        for (int j = 0; j < 3; ++j)
+            faces[f].corner[j] = { corners[f * 9 + j * 3], corners[f * 9 + j * 3 + 1], corners[f * 9 + j * 3 + 2] };
+        faces[f].hidden = hidden != nullptr && hidden[f] != 0;
+    }
+    return tin_build_faces(faces.data(), faces.size(), nullptr) == 0 ? 1 : 0;
 }
 
 int lf_add_single_point(const char* name, double x, double y, double z)

@@ -118,7 +118,7 @@ void arith_drop_tin(surf* s)
     arith_release(s->own);
     arith_release(s->der);
     s->nt = 0;
-    s->flags &= ~(SURF_LONG_MARKS | SURF_OWN_VISIBILITY);
+    s->flags &= ~(SURF_LONG_MARKS | SURF_OWN_VISIBILITY | SURF_FACES_KEPT);
 }
 
 // Removes the points whose `gone` is set: breakline vertex numbers and node

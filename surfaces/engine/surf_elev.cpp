@@ -39,6 +39,24 @@ double elev_slope(const surf* s, int c, int r, bool along_x, double fallback)
 
 } // namespace
 
+bool tin_triangle_hidden(const surf* s, uint32_t apex, uint32_t position)
+{
+    // Records run node by node, pair by pair: with every node above the
+    // first holding a neighbour, the pair ending at `position` of node
+    // `apex` is record position - apex. Otherwise the records are searched.
+    uint32_t t = position - apex;
+    if (position < apex || t >= s->nt || s->own[t].tri != static_cast<int32_t>(position)) {
+        const lf_own* first = s->own;
+        const lf_own* end = first + s->nt;
+        const lf_own* found = std::lower_bound(first, end, static_cast<int32_t>(position),
+            [](const lf_own& record, int32_t key) { return record.tri < key; });
+        if (found == end || found->tri != static_cast<int32_t>(position))
+            return false;
+        t = static_cast<uint32_t>(found - s->own);
+    }
+    return (s->own[t].flag & 1u) != 0;
+}
+
 void surf_elev_forget(const surf* s)
 {
     std::erase(lf_state.drape_warned, s);
@@ -198,11 +216,16 @@ bool drapetin(lf_point* point)
     while (i < n - 1 && s->point[i].y < y)
         ++i;
     const std::vector<uint32_t>& lowest = lf_state.lowest_neighbour;
+    const bool visibility = (s->flags & SURF_OWN_VISIBILITY) != 0 && s->own != nullptr;
     for (; i < n; ++i) {
         if (s->point[lowest[i]].y > y)
             continue;
         const uint32_t start = s->linex[i - 1];
         for (uint32_t j = s->linex[i] - 1; j > start && j < s->linex[i]; --j) {
+            // A hidden triangle (outside the stored faces or a boundary)
+            // is no part of the surface.
+            if (visibility && tin_triangle_hidden(s, i, j))
+                continue;
             if (tin_point_in_triangle(i, j, point)) {
                 point->z = tin_triangle_interp();
                 return true;

@@ -168,7 +168,7 @@ int retin()
     std::free(s->own);
     s->own = nullptr;
     s->nt = 0;
-    s->flags &= ~(SURF_LONG_MARKS | SURF_OWN_VISIBILITY);
+    s->flags &= ~(SURF_LONG_MARKS | SURF_OWN_VISIBILITY | SURF_FACES_KEPT);
     tin_lowest_neighbours_free();
     if (s->point == nullptr || s->np < 3) {
         cad_printf(lf_msg(s->point != nullptr && s->np > 0 ? 678 : 16));

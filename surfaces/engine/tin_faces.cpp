@@ -1,0 +1,383 @@
+#include "surfaces/engine/tin_faces.h"
+
+#include "surfaces/engine/lf_boundary.h"
+#include "surfaces/engine/lf_globals.h"
+#include "surfaces/engine/lf_msg.h"
+#include "surfaces/engine/surf_elev.h"
+#include "surfaces/engine/tin_predicates.h"
+#include "surfaces/engine/tin_retin.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kNone = -1;
+
+uint64_t faces_edge_key(uint32_t a, uint32_t b)
+{
+    return (uint64_t(std::min(a, b)) << 32) | std::max(a, b);
+}
+
+// The triangulation as triangles with their neighbours, which edge flips
+// need and the neighbour lists cannot give: vertices counter-clockwise,
+// `nb[t][j]` the triangle across the edge opposite vertex j.
+struct FacesMesh {
+    const lf_point* p = nullptr;
+    std::vector<std::array<uint32_t, 3>> v;
+    std::vector<std::array<int32_t, 3>> nb;
+    std::vector<int32_t> at; // a triangle of each vertex
+    std::unordered_set<uint64_t> fixed; // edges of faces kept
+
+    int index(int32_t t, uint32_t u) const
+    {
+        const auto& tri = v[size_t(t)];
+        return tri[0] == u ? 0 : tri[1] == u ? 1 : tri[2] == u ? 2 : -1;
+    }
+
+    // From the neighbour lists: the triangle (apex, line[k - 1], line[k])
+    // for each pair, paired with its neighbours through their shared edges.
+    bool Build(const surf* s)
+    {
+        p = s->point;
+        at.assign(s->np, kNone);
+        std::unordered_map<uint64_t, std::pair<int32_t, int>> open;
+        for (uint32_t i = 1; i < s->np; ++i)
+            for (uint32_t k = s->linex[i - 1] + 1; k < s->linex[i]; ++k) {
+                const int32_t t = static_cast<int32_t>(v.size());
+                v.push_back({ i, s->line[k - 1], s->line[k] });
+                nb.push_back({ kNone, kNone, kNone });
+                for (int j = 0; j < 3; ++j) {
+                    at[v.back()[size_t(j)]] = t;
+                    const uint64_t key = faces_edge_key(v.back()[size_t((j + 1) % 3)], v.back()[size_t((j + 2) % 3)]);
+                    const auto found = open.find(key);
+                    if (found == open.end()) {
+                        open.emplace(key, std::pair { t, j });
+                    } else {
+                        nb[size_t(t)][size_t(j)] = found->second.first;
+                        nb[size_t(found->second.first)][size_t(found->second.second)] = t;
+                        open.erase(found);
+                    }
+                }
+            }
+        return !v.empty();
+    }
+
+    // Calls visit(t, k) for each triangle around u (k: u's place in it)
+    // until it answers true; the triangle it stopped at, or kNone.
+    template <class Visit>
+    int32_t Around(uint32_t u, Visit visit) const
+    {
+        const int32_t start = at[u];
+        if (start == kNone)
+            return kNone;
+        int32_t t = start;
+        do {
+            const int k = index(t, u);
+            if (visit(t, k))
+                return t;
+            t = nb[size_t(t)][size_t((k + 1) % 3)];
+        } while (t != kNone && t != start);
+        if (t == start)
+            return kNone;
+        // The hull stopped the counter-clockwise turn: the rest lies the
+        // other way.
+        t = start;
+        for (;;) {
+            t = nb[size_t(t)][size_t((index(t, u) + 2) % 3)];
+            if (t == kNone || t == start)
+                return kNone;
+            if (visit(t, index(t, u)))
+                return t;
+        }
+    }
+
+    // The triangle that holds the directed edge a -> b counter-clockwise.
+    int32_t EdgeTriangle(uint32_t a, uint32_t b) const
+    {
+        return Around(a, [&](int32_t t, int k) { return v[size_t(t)][size_t((k + 1) % 3)] == b; });
+    }
+
+    void Repoint(int32_t t, int32_t from, int32_t to)
+    {
+        if (t == kNone)
+            return;
+        for (int32_t& n : nb[size_t(t)])
+            if (n == from)
+                n = to;
+    }
+
+    // Flips edge a-b when its quadrilateral is strictly convex; the new
+    // edge's ends, or false.
+    bool Flip(uint32_t a, uint32_t b, uint32_t& r_out, uint32_t& s_out)
+    {
+        const int32_t t1 = EdgeTriangle(a, b), t2 = EdgeTriangle(b, a);
+        if (t1 == kNone || t2 == kNone)
+            return false;
+        const uint32_t r = v[size_t(t1)][size_t((index(t1, a) + 2) % 3)];
+        const uint32_t s = v[size_t(t2)][size_t((index(t2, b) + 2) % 3)];
+        if (tin_orient(p[a], p[s], p[r]) <= 0 || tin_orient(p[s], p[b], p[r]) <= 0)
+            return false;
+        const int32_t across_as = nb[size_t(t2)][size_t(index(t2, b))];
+        const int32_t across_sb = nb[size_t(t2)][size_t(index(t2, a))];
+        const int32_t across_br = nb[size_t(t1)][size_t(index(t1, a))];
+        const int32_t across_ra = nb[size_t(t1)][size_t(index(t1, b))];
+        v[size_t(t1)] = { a, s, r };
+        nb[size_t(t1)] = { t2, across_ra, across_as };
+        v[size_t(t2)] = { s, b, r };
+        nb[size_t(t2)] = { across_br, t1, across_sb };
+        Repoint(across_as, t2, t1);
+        Repoint(across_br, t1, t2);
+        at[a] = at[r] = t1;
+        at[b] = at[s] = t2;
+        r_out = r;
+        s_out = s;
+        return true;
+    }
+
+    bool Crosses(uint32_t u, uint32_t w, uint32_t a, uint32_t b) const
+    {
+        const int oa = tin_orient(p[u], p[w], p[a]), ob = tin_orient(p[u], p[w], p[b]);
+        return oa != 0 && ob != 0 && oa != ob && tin_orient(p[a], p[b], p[u]) * tin_orient(p[a], p[b], p[w]) < 0;
+    }
+
+    // Makes u-w an edge by flipping the edges it crosses (no point is
+    // added); false when a point lies on it or it crosses a kept face's
+    // edge, the triangulation then being as it was or another of the same
+    // points.
+    bool Insert(uint32_t u, uint32_t w)
+    {
+        if (EdgeTriangle(u, w) != kNone || EdgeTriangle(w, u) != kNone)
+            return true;
+        // The triangle around u that the segment leaves through.
+        bool blocked = false;
+        uint32_t right = 0, left = 0;
+        int32_t t = Around(u, [&](int32_t tri, int k) {
+            const uint32_t b = v[size_t(tri)][size_t((k + 1) % 3)], c = v[size_t(tri)][size_t((k + 2) % 3)];
+            const int ob = tin_orient(p[u], p[w], p[b]), oc = tin_orient(p[u], p[w], p[c]);
+            const auto ahead = [&](uint32_t x) {
+                return (p[x].x - p[u].x) * (p[w].x - p[u].x) + (p[x].y - p[u].y) * (p[w].y - p[u].y) > 0;
+            };
+            if ((ob == 0 && ahead(b)) || (oc == 0 && ahead(c))) {
+                blocked = true;
+                return true;
+            }
+            if (ob < 0 && oc > 0) {
+                right = b;
+                left = c;
+                return true;
+            }
+            return false;
+        });
+        if (blocked || t == kNone)
+            return false;
+        std::deque<std::pair<uint32_t, uint32_t>> crossed;
+        for (;;) {
+            if (fixed.count(faces_edge_key(right, left)) != 0)
+                return false;
+            crossed.emplace_back(right, left);
+            const int32_t next = EdgeTriangle(left, right);
+            if (next == kNone)
+                return false;
+            const uint32_t x = v[size_t(next)][size_t((index(next, left) + 2) % 3)];
+            if (x == w)
+                break;
+            const int side = tin_orient(p[u], p[w], p[x]);
+            if (side == 0)
+                return false;
+            (side < 0 ? right : left) = x;
+        }
+        // Sloan's flips: an edge whose quadrilateral is not convex waits
+        // for its neighbours to be flipped first.
+        size_t budget = 64 * crossed.size() * crossed.size() + 1024;
+        while (!crossed.empty()) {
+            if (budget-- == 0)
+                return false;
+            const auto [a, b] = crossed.front();
+            crossed.pop_front();
+            uint32_t r = 0, s = 0;
+            if (!Flip(a, b, r, s)) {
+                crossed.emplace_back(a, b);
+                continue;
+            }
+            if (Crosses(u, w, r, s))
+                crossed.emplace_back(r, s);
+        }
+        return EdgeTriangle(u, w) != kNone || EdgeTriangle(w, u) != kNone;
+    }
+
+    // Back into the neighbour lists: each node's lower neighbours,
+    // counter-clockwise.
+    bool Lists(surf* s) const
+    {
+        const uint32_t n = s->np;
+        uint32_t* linex = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * std::max<uint32_t>(1, n)));
+        std::vector<uint32_t> line;
+        if (linex == nullptr)
+            return false;
+        try {
+            line.reserve(size_t(n) * 3 + 3);
+            std::vector<uint32_t> lower;
+            for (uint32_t i = 0; i < n; ++i) {
+                lower.clear();
+                Around(i, [&](int32_t t, int k) {
+                    for (int j : { (k + 1) % 3, (k + 2) % 3 })
+                        if (v[size_t(t)][size_t(j)] < i)
+                            lower.push_back(v[size_t(t)][size_t(j)]);
+                    return false;
+                });
+                std::sort(lower.begin(), lower.end());
+                lower.erase(std::unique(lower.begin(), lower.end()), lower.end());
+                const lf_point& apex = p[i];
+                std::sort(lower.begin(), lower.end(),
+                    [&](uint32_t a, uint32_t b) { return tin_orient(apex, p[a], p[b]) > 0; });
+                line.insert(line.end(), lower.begin(), lower.end());
+                linex[i] = static_cast<uint32_t>(line.size());
+            }
+        } catch (const std::bad_alloc&) {
+            std::free(linex);
+            return false;
+        }
+        uint32_t* flat = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * std::max<size_t>(1, line.size())));
+        if (flat == nullptr) {
+            std::free(linex);
+            return false;
+        }
+        std::copy(line.begin(), line.end(), flat);
+        std::free(s->linex);
+        std::free(s->line);
+        s->linex = linex;
+        s->line = flat;
+        s->nt = static_cast<uint32_t>(line.size() - n + 1);
+        return true;
+    }
+};
+
+struct faces_xy_hash {
+    size_t operator()(const std::pair<double, double>& k) const
+    {
+        return std::hash<double>()(k.first) * 1000003u ^ std::hash<double>()(k.second);
+    }
+};
+
+} // namespace
+
+int tin_build_faces(const lf_face* faces, size_t count, lf_face_report* report)
+{
+    surf* s = csrf;
+    lf_face_report local;
+    lf_face_report& out = report != nullptr ? *report : local;
+    out = lf_face_report();
+    if (retin() != 0)
+        return 1;
+    FacesMesh mesh;
+    // The faces' triangles: 1 shown, 2 hidden, by triangle of the mesh.
+    std::vector<std::array<uint32_t, 3>> kept;
+    std::vector<char> kept_hidden;
+    try {
+        if (!mesh.Build(s))
+            return 1;
+        std::unordered_map<std::pair<double, double>, uint32_t, faces_xy_hash> place;
+        place.reserve(s->np);
+        for (uint32_t i = 0; i < s->np; ++i)
+            place.emplace(std::make_pair(s->point[i].x, s->point[i].y), i);
+        for (size_t f = 0; f < count; ++f) {
+            std::array<uint32_t, 3> corner {};
+            bool found = true;
+            for (int j = 0; j < 3 && found; ++j) {
+                const auto it = place.find({ faces[f].corner[j].x, faces[f].corner[j].y });
+                found = it != place.end();
+                if (found)
+                    corner[size_t(j)] = it->second;
+            }
+            if (!found) {
+                ++out.no_point;
+                continue;
+            }
+            const int turn = tin_orient(s->point[corner[0]], s->point[corner[1]], s->point[corner[2]]);
+            if (turn == 0) {
+                ++out.flat;
+                continue;
+            }
+            if (turn < 0)
+                std::swap(corner[1], corner[2]);
+            bool fits = true;
+            for (int j = 0; j < 3 && fits; ++j)
+                fits = mesh.Insert(corner[size_t(j)], corner[size_t((j + 1) % 3)]);
+            // Its edges may be there and the face still not (a point
+            // inside it, or a face over it).
+            const int32_t t = fits ? mesh.EdgeTriangle(corner[0], corner[1]) : kNone;
+            if (t == kNone || mesh.v[size_t(t)][size_t((mesh.index(t, corner[0]) + 2) % 3)] != corner[2]) {
+                ++out.overlapping;
+                continue;
+            }
+            for (int j = 0; j < 3; ++j)
+                mesh.fixed.insert(faces_edge_key(corner[size_t(j)], corner[size_t((j + 1) % 3)]));
+            kept.push_back(corner);
+            kept_hidden.push_back(faces[f].hidden ? 1 : 0);
+        }
+        if (!mesh.Lists(s)) {
+            lf_no_memory();
+            return 1;
+        }
+    } catch (const std::bad_alloc&) {
+        lf_no_memory();
+        return 1;
+    }
+    // Every triangle hidden, then each face's shown again (or kept hidden
+    // when the file hides it).
+    std::free(s->own);
+    s->own = nullptr;
+    if (own_build(s) != 0)
+        return 1;
+    std::unordered_map<uint64_t, uint32_t> record_of;
+    try {
+        record_of.reserve(size_t(s->nt) * 2);
+        uint32_t t = 0;
+        for (uint32_t i = 1; i < s->np; ++i)
+            for (uint32_t k = s->linex[i - 1] + 1; k < s->linex[i]; ++k, ++t) {
+                s->own[t].flag |= 1u;
+                record_of.emplace((uint64_t(i) << 32) | s->line[k], t);
+            }
+        for (size_t f = 0; f < kept.size(); ++f) {
+            // The face's record is its top corner's, at the pair that ends
+            // with the corner before it counter-clockwise.
+            const std::array<uint32_t, 3>& c = kept[f];
+            const int top = c[0] > c[1] ? (c[0] > c[2] ? 0 : 2) : (c[1] > c[2] ? 1 : 2);
+            const uint32_t apex = c[size_t(top)], second = c[size_t((top + 2) % 3)];
+            const auto it = record_of.find((uint64_t(apex) << 32) | second);
+            if (it == record_of.end())
+                continue;
+            if (kept_hidden[f] != 0) {
+                ++out.hidden;
+            } else {
+                s->own[it->second].flag &= ~1u;
+                ++out.kept;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        lf_no_memory();
+        return 1;
+    }
+    s->flags |= SURF_OWN_VISIBILITY | SURF_FACES_KEPT | SURF_CHANGED;
+    std::free(s->der);
+    s->der = nullptr;
+    if (s->stat != nullptr)
+        s->stat->planarea = 0.0f;
+    tin_lowest_neighbours_free();
+    surf_elev_forget(s);
+    const size_t left_out = out.no_point + out.flat + out.overlapping;
+    if (left_out > 0)
+        cad_printf("\n%ld stored faces were left out: %ld name no point of the surface, %ld have no area, %ld "
+                   "overlap other faces.",
+            static_cast<long>(left_out), static_cast<long>(out.no_point), static_cast<long>(out.flat),
+            static_cast<long>(out.overlapping));
+    return 0;
+}
