@@ -128,7 +128,9 @@ double tin_triangle_interp()
     const double wc = lf_state.tri_area[0] / lf_state.tri_total;
     const double wa = lf_state.tri_area[1] / lf_state.tri_total;
     const double wb = 1.0 - wc - wa;
-    const double linear = wa * a.z + wb * b.z + wc * c.z;
+    // Rounding of the weights may not carry the plane past its corners.
+    const double low = std::min({ a.z, b.z, c.z }), high = std::max({ a.z, b.z, c.z });
+    const double linear = std::clamp(wa * a.z + wb * b.z + wc * c.z, low, high);
     // A face kept from a file is the designer's plane.
     if (lf_opt.dorder == 0 || (s->flags & SURF_FACES_KEPT) != 0)
         return linear;
@@ -181,7 +183,6 @@ double tin_triangle_interp()
     // sliver whose far node has a wild slope, they can carry the blend far
     // above or below the triangle. The surface never leaves the range of
     // the triangle it is read in.
-    const double low = std::min({ a.z, b.z, c.z }), high = std::max({ a.z, b.z, c.z });
     return std::clamp(z, low, high);
 }
 
