@@ -52,13 +52,21 @@ struct EntryDxf {
     std::string head, end, vertex;
 } dxf_output;
 
-bool EntryFinite(double x, double y, double z) { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
+// Coordinates beyond this many metres are no survey's: one of 1e300 would
+// overflow the triangulation's arithmetic and leave the whole surface
+// without a TIN.
+constexpr double kEntryLargest = 1e9;
+
+bool EntryUsable(double x, double y, double z)
+{
+    return std::fabs(x) <= kEntryLargest && std::fabs(y) <= kEntryLargest && std::fabs(z) <= kEntryLargest;
+}
 
 void EntryReportLeftOut(size_t count, const std::string& name, const char* what)
 {
     if (count == 0)
         return;
-    const std::string text = lf_format("%ld %s for surface %s had a coordinate that is not a number and were left out.",
+    const std::string text = lf_format("%ld %s for surface %s had a coordinate that is not a number or lies beyond 1e9 m and were left out.",
         static_cast<long>(count), what, name);
     lf_message_box(text.c_str(), MB_OK | MB_ICONWARNING);
 }
@@ -85,7 +93,7 @@ void EntryHandPoints()
     std::vector<lf_point>& records = point_block.records;
     size_t kept = 0;
     for (const lf_point& p : records)
-        if (EntryFinite(p.x, p.y, p.z))
+        if (EntryUsable(p.x, p.y, p.z))
             records[kept++] = p;
     EntryReportLeftOut(records.size() - kept, point_block.destination, "points");
     if (kept > 0)
@@ -106,7 +114,7 @@ void EntryHandBreaklines(size_t count)
         lf_brk_record r = breakline_block.records[i];
         if (r.code == 1)
             start_pending = false;
-        if (!EntryFinite(r.x, r.y, r.z)) {
+        if (!EntryUsable(r.x, r.y, r.z)) {
             ++left_out;
             start_pending = start_pending || r.code == 1;
             continue;

@@ -298,6 +298,15 @@ bool brk_snap_by_cells(const std::vector<lf_point*>& all, double tol)
     // The box searched is a little wider than the tolerance, so that no
     // rounding of the division loses a cell.
     const double reach = tol * 1.0001;
+    if (!std::isfinite(cell) || !std::isfinite(reach))
+        return false;
+    // A cell number in range of the integer it is kept in: the guard above
+    // holds the places within it, and a place a reach beyond them only
+    // rounds.
+    const auto cell_of = [cell](double value) {
+        const double number = std::floor(value / cell);
+        return static_cast<int64_t>(std::clamp(number, -4e15, 4e15));
+    };
     constexpr uint32_t none = UINT32_MAX;
     // An open-addressed table from a cell's key to the last first-at-a-place
     // vertex filed there; `next_first` chains those of one key. A key two
@@ -321,10 +330,8 @@ bool brk_snap_by_cells(const std::vector<lf_point*>& all, double tol)
     std::vector<uint32_t> next_first(all.size(), none);
     for (size_t j = 0; j < all.size(); ++j) {
         lf_point& v = *all[j];
-        const int64_t x_low = static_cast<int64_t>(std::floor((v.x - reach) / cell));
-        const int64_t x_high = static_cast<int64_t>(std::floor((v.x + reach) / cell));
-        const int64_t y_low = static_cast<int64_t>(std::floor((v.y - reach) / cell));
-        const int64_t y_high = static_cast<int64_t>(std::floor((v.y + reach) / cell));
+        const int64_t x_low = cell_of(v.x - reach), x_high = cell_of(v.x + reach);
+        const int64_t y_low = cell_of(v.y - reach), y_high = cell_of(v.y + reach);
         uint32_t best = none;
         for (int64_t cx = x_low; cx <= x_high; ++cx)
             for (int64_t cy = y_low; cy <= y_high; ++cy)
@@ -336,7 +343,7 @@ bool brk_snap_by_cells(const std::vector<lf_point*>& all, double tol)
             v.y = all[best]->y;
             continue;
         }
-        const uint64_t key = key_of(static_cast<int64_t>(std::floor(v.x / cell)), static_cast<int64_t>(std::floor(v.y / cell)));
+        const uint64_t key = key_of(cell_of(v.x), cell_of(v.y));
         const size_t slot = slot_of(key);
         slot_key[slot] = key;
         next_first[j] = slot_first[slot];
