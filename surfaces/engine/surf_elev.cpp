@@ -2,12 +2,16 @@
 
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/tin_derivatives.h"
+#include "surfaces/engine/tin_index.h"
 #include "surfaces/engine/tin_predicates.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+// The look-up's index over the current surface's visible triangles.
+tin_index lookup_index;
 
 bool elev_warned(std::vector<const surf*>& list, const surf* s)
 {
@@ -81,6 +85,7 @@ void tin_lowest_neighbours()
 
 void tin_lowest_neighbours_free()
 {
+    lookup_index.clear();
     lf_state.lowest_neighbour.clear();
     lf_state.lowest_neighbour.shrink_to_fit();
 }
@@ -196,43 +201,19 @@ bool drapetin(lf_point* point)
         return false;
     }
     lf_state.last_lookup_grid = false;
-    if (lf_state.lowest_neighbour.size() != s->np)
-        tin_lowest_neighbours();
     const double x = point->x, y = point->y;
-    if (!(x >= s->min.x && x <= s->max.x))
+    if (!(x >= s->min.x && x <= s->max.x && y >= s->min.y && y <= s->max.y) || s->np < 3)
         return false;
-    const uint32_t n = s->np;
-    if (n < 3 || !(y >= s->min.y && y <= s->max.y))
-        return false;
-    const double guess = (y - s->min.y) / (s->max.y - s->min.y) * (n - 1);
-    if (!(guess >= 0 && guess <= n - 1))
-        return false;
-    uint32_t i = static_cast<uint32_t>(guess);
-    if (i == 0)
-        i = 1;
-    // Down to below the query, then up to the first point not below it, so
-    // that apexes level with the query are not passed over.
-    while (i > 1 && s->point[i].y >= y)
-        --i;
-    while (i < n - 1 && s->point[i].y < y)
-        ++i;
-    const std::vector<uint32_t>& lowest = lf_state.lowest_neighbour;
-    const bool visibility = (s->flags & SURF_OWN_VISIBILITY) != 0 && s->own != nullptr;
-    for (; i < n; ++i) {
-        if (s->point[lowest[i]].y > y)
-            continue;
-        const uint32_t start = s->linex[i - 1];
-        for (uint32_t j = s->linex[i] - 1; j > start && j < s->linex[i]; --j) {
-            // A hidden triangle (outside the stored faces or a boundary)
-            // is no part of the surface.
-            if (visibility && tin_triangle_hidden(s, i, j))
-                continue;
-            if (tin_point_in_triangle(i, j, point)) {
-                point->z = tin_triangle_interp();
-                return true;
-            }
+    // A hidden triangle (outside the stored faces or a boundary) is no part
+    // of the surface: the index holds the others.
+    if (!lookup_index.built_for(s))
+        lookup_index.build(s, true);
+    const auto [first, last] = lookup_index.at(x, y);
+    for (const tin_triangle_ref* t = first; t != last; ++t)
+        if (tin_point_in_triangle(t->apex, t->position, point)) {
+            point->z = tin_triangle_interp();
+            return true;
         }
-    }
     return false;
 }
 
@@ -320,9 +301,8 @@ bool surf_elev_at(lf_point* point)
         const int16_t dorder = lf_opt.dorder;
         csrf = source->tgrid;
         lf_opt.dorder = 0;
-        tin_lowest_neighbours_free();
+        // The look-up's index knows which TIN it was built over.
         const bool found = drapetin(point);
-        tin_lowest_neighbours_free();
         lf_opt.dorder = dorder;
         csrf = source;
         return found;
