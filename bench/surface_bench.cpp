@@ -8,6 +8,8 @@
 // triangulation of the same points (goal: within 2 times), `tin_build_brk`
 // of 100,000 points with 1,000 breaklines, `surf_elev_at` at 100,000
 // positions against CGAL's locate and interpolate (goal: within 2 times),
+// the same look-up on TINs of 10,000 to 1,000,000 points against CGAL's
+// locate from a bucket grid's hint (goal: within 3 times at every size),
 // and the kriging grid of 5,000 points.
 //
 // Contours at 1 m of a 1000 x 1000 node grid against gdal_contour on the
@@ -321,6 +323,70 @@ void BM_ElevationAgainstCgal(benchmark::State& state)
     Median(state, ratios);
 }
 BENCHMARK(BM_ElevationAgainstCgal)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The look-up at 100,000 positions on TINs of 10,000 to 1,000,000 random
+// points against CGAL's locate started from a bucket grid's hint (about
+// four vertices a cell) and its linear interpolation: the hinted locate
+// costs the same at every size, and so must ours (goal: within 3 times).
+void BM_ElevationAgainstHintedCgalLocate(benchmark::State& state)
+{
+    const std::vector<lf_point> points = RandomPoints(static_cast<size_t>(state.range(0)), 4);
+    const cgal_locator cgal(cgal_points(points));
+    UseSurfacePoints(points);
+    if (retin() != 0)
+        state.SkipWithError("no TIN");
+    const int16_t dorder = lf_opt.dorder, drbase = lf_opt.drbase;
+    // Linear in the triangle found, as the baseline interpolates.
+    lf_opt.dorder = 0;
+    lf_opt.drbase = 0;
+    std::mt19937_64 random(5);
+    std::uniform_real_distribution<double> u(0.0, 10000.0);
+    std::vector<lf_point> queries(100000);
+    for (lf_point& q : queries)
+        q = { 500000 + u(random), 400000 + u(random), 0 };
+    double warm = 0;
+    cgal.interpolate_hinted(queries[0].x, queries[0].y, warm);
+    lf_point first = queries[0];
+    surf_elev_at(&first);
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        double sum = 0;
+        int found = 0;
+        for (const lf_point& q : queries) {
+            double z;
+            if (cgal.interpolate_hinted(q.x, q.y, z)) {
+                sum += z;
+                ++found;
+            }
+        }
+        const double theirs = Seconds(start);
+        start = std::chrono::steady_clock::now();
+        int ours_found = 0;
+        double ours_sum = 0;
+        for (lf_point q : queries)
+            if (surf_elev_at(&q)) {
+                ours_sum += q.z;
+                ++ours_found;
+            }
+        const double ours = Seconds(start);
+        benchmark::DoNotOptimize(sum + ours_sum);
+        if (ours_found != found || found == 0 || std::fabs(ours_sum - sum) > 1e-6 * std::fabs(sum))
+            state.SkipWithError("the look-ups disagree");
+        state.counters["cgal_hinted_locate_us"] = theirs / double(queries.size()) * 1e6;
+        state.counters["ours_us"] = ours / double(queries.size()) * 1e6;
+        ratios.push_back(ours / theirs);
+    }
+    lf_opt.dorder = dorder;
+    lf_opt.drbase = drbase;
+    Median(state, ratios);
+}
+BENCHMARK(BM_ElevationAgainstHintedCgalLocate)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_KrigingGrid(benchmark::State& state)
 {
