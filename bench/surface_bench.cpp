@@ -278,66 +278,18 @@ void BM_TinBuildWithBreaklines(benchmark::State& state)
 }
 BENCHMARK(BM_TinBuildWithBreaklines)->Unit(benchmark::kSecond)->Iterations(1);
 
-void BM_ElevationAgainstCgal(benchmark::State& state)
+// The look-up at 100,000 random positions on a TIN of `count` random
+// points, linear in the triangle found, against CGAL's locate (from a
+// bucket grid's hint, about four vertices a cell, with `hinted`) and its
+// linear interpolation.
+void LookupsAgainstCgal(benchmark::State& state, size_t count, bool hinted)
 {
-    const std::vector<lf_point> points = RandomPoints(100000, 4);
-    std::vector<std::array<double, 3>> reference;
-    for (const lf_point& p : points)
-        reference.push_back({ p.x, p.y, p.z });
-    const cgal_locator cgal(reference);
-    UseSurfacePoints(points);
-    if (retin() != 0)
-        state.SkipWithError("no TIN");
-    std::mt19937_64 random(5);
-    std::uniform_real_distribution<double> u(0.0, 10000.0);
-    std::vector<lf_point> queries(100000);
-    for (lf_point& q : queries)
-        q = { 500000 + u(random), 400000 + u(random), 0 };
-    std::vector<double> ratios;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        double sum = 0;
-        int found = 0;
-        for (const lf_point& q : queries) {
-            double z;
-            if (cgal.interpolate(q.x, q.y, z)) {
-                sum += z;
-                ++found;
-            }
-        }
-        const double theirs = Seconds(start);
-        start = std::chrono::steady_clock::now();
-        int ours_found = 0;
-        for (lf_point q : queries)
-            if (surf_elev_at(&q)) {
-                sum += q.z;
-                ++ours_found;
-            }
-        const double ours = Seconds(start);
-        benchmark::DoNotOptimize(sum);
-        if (ours_found != found || found == 0)
-            state.SkipWithError("the look-ups disagree");
-        state.counters["cgal_s"] = theirs;
-        state.counters["ours_s"] = ours;
-        ratios.push_back(ours / theirs);
-    }
-    Median(state, ratios);
-}
-BENCHMARK(BM_ElevationAgainstCgal)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The look-up at 100,000 positions on TINs of 10,000 to 1,000,000 random
-// points against CGAL's locate started from a bucket grid's hint (about
-// four vertices a cell) and its linear interpolation: the hinted locate
-// costs the same at every size, and so must ours (goal: within 3 times).
-void BM_ElevationAgainstHintedCgalLocate(benchmark::State& state)
-{
-    const std::vector<lf_point> points = RandomPoints(static_cast<size_t>(state.range(0)), 4);
+    const std::vector<lf_point> points = RandomPoints(count, 4);
     const cgal_locator cgal(cgal_points(points));
     UseSurfacePoints(points);
     if (retin() != 0)
         state.SkipWithError("no TIN");
     const int16_t dorder = lf_opt.dorder, drbase = lf_opt.drbase;
-    // Linear in the triangle found, as the baseline interpolates.
     lf_opt.dorder = 0;
     lf_opt.drbase = 0;
     std::mt19937_64 random(5);
@@ -345,8 +297,12 @@ void BM_ElevationAgainstHintedCgalLocate(benchmark::State& state)
     std::vector<lf_point> queries(100000);
     for (lf_point& q : queries)
         q = { 500000 + u(random), 400000 + u(random), 0 };
+    const auto theirs_at = [&](const lf_point& q, double& z) {
+        return hinted ? cgal.interpolate_hinted(q.x, q.y, z) : cgal.interpolate(q.x, q.y, z);
+    };
+    // Both made ready: CGAL's hints, our index.
     double warm = 0;
-    cgal.interpolate_hinted(queries[0].x, queries[0].y, warm);
+    theirs_at(queries[0], warm);
     lf_point first = queries[0];
     surf_elev_at(&first);
     std::vector<double> ratios;
@@ -356,7 +312,7 @@ void BM_ElevationAgainstHintedCgalLocate(benchmark::State& state)
         int found = 0;
         for (const lf_point& q : queries) {
             double z;
-            if (cgal.interpolate_hinted(q.x, q.y, z)) {
+            if (theirs_at(q, z)) {
                 sum += z;
                 ++found;
             }
@@ -374,7 +330,7 @@ void BM_ElevationAgainstHintedCgalLocate(benchmark::State& state)
         benchmark::DoNotOptimize(sum + ours_sum);
         if (ours_found != found || found == 0 || std::fabs(ours_sum - sum) > 1e-6 * std::fabs(sum))
             state.SkipWithError("the look-ups disagree");
-        state.counters["cgal_hinted_locate_us"] = theirs / double(queries.size()) * 1e6;
+        state.counters[hinted ? "cgal_hinted_locate_us" : "cgal_locate_us"] = theirs / double(queries.size()) * 1e6;
         state.counters["ours_us"] = ours / double(queries.size()) * 1e6;
         ratios.push_back(ours / theirs);
     }
@@ -382,12 +338,28 @@ void BM_ElevationAgainstHintedCgalLocate(benchmark::State& state)
     lf_opt.drbase = drbase;
     Median(state, ratios);
 }
+
+void BM_ElevationAgainstCgal(benchmark::State& state)
+{
+    LookupsAgainstCgal(state, 100000, false);
+}
+BENCHMARK(BM_ElevationAgainstCgal)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same on TINs of 10,000 to 1,000,000 points against the hinted
+// locate, which costs the same at every size, as ours must (goal: within 3
+// times).
+void BM_ElevationAgainstHintedCgalLocate(benchmark::State& state)
+{
+    LookupsAgainstCgal(state, static_cast<size_t>(state.range(0)), true);
+}
 BENCHMARK(BM_ElevationAgainstHintedCgalLocate)
     ->Arg(10000)
     ->Arg(100000)
     ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+
 
 void BM_KrigingGrid(benchmark::State& state)
 {

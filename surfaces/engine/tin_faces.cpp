@@ -12,8 +12,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -34,7 +32,10 @@ struct FacesMesh {
     std::vector<std::array<uint32_t, 3>> v;
     std::vector<std::array<int32_t, 3>> nb;
     std::vector<int32_t> at; // a triangle of each vertex
-    std::unordered_set<uint64_t> fixed; // edges of faces kept
+    // Whether each triangle is a face kept: no flip may take an edge of one
+    // away. A flip never touches a kept face (its edges are all kept), so
+    // the two triangles it rebuilds are never kept ones.
+    std::vector<char> face_kept;
 
     int index(int32_t t, uint32_t u) const
     {
@@ -48,24 +49,28 @@ struct FacesMesh {
     {
         p = s->point;
         at.assign(s->np, kNone);
-        std::unordered_map<uint64_t, std::pair<int32_t, int>> open;
         for (uint32_t i = 1; i < s->np; ++i)
             for (uint32_t k = s->linex[i - 1] + 1; k < s->linex[i]; ++k) {
                 const int32_t t = static_cast<int32_t>(v.size());
                 v.push_back({ i, s->line[k - 1], s->line[k] });
                 nb.push_back({ kNone, kNone, kNone });
-                for (int j = 0; j < 3; ++j) {
-                    at[v.back()[size_t(j)]] = t;
-                    const uint64_t key = faces_edge_key(v.back()[size_t((j + 1) % 3)], v.back()[size_t((j + 2) % 3)]);
-                    const auto found = open.find(key);
-                    if (found == open.end()) {
-                        open.emplace(key, std::pair { t, j });
-                    } else {
-                        nb[size_t(t)][size_t(j)] = found->second.first;
-                        nb[size_t(found->second.first)][size_t(found->second.second)] = t;
-                        open.erase(found);
-                    }
-                }
+                face_kept.push_back(0);
+                for (uint32_t u : v.back())
+                    at[u] = t;
+            }
+        // Each edge's two sides meet when the sides are sorted by edge.
+        std::vector<std::pair<uint64_t, uint32_t>> sides;
+        sides.reserve(v.size() * 3);
+        for (size_t t = 0; t < v.size(); ++t)
+            for (uint32_t j = 0; j < 3; ++j)
+                sides.emplace_back(faces_edge_key(v[t][(j + 1) % 3], v[t][(j + 2) % 3]), uint32_t(t * 3 + j));
+        std::sort(sides.begin(), sides.end());
+        for (size_t i = 0; i + 1 < sides.size(); ++i)
+            if (sides[i].first == sides[i + 1].first) {
+                const uint32_t a = sides[i].second, b = sides[i + 1].second;
+                nb[a / 3][a % 3] = static_cast<int32_t>(b / 3);
+                nb[b / 3][b % 3] = static_cast<int32_t>(a / 3);
+                ++i;
             }
         return !v.empty();
     }
@@ -179,13 +184,14 @@ struct FacesMesh {
         if (blocked || t == kNone)
             return false;
         std::deque<std::pair<uint32_t, uint32_t>> crossed;
+        // `t` holds the crossed edge right -> left; the walk goes on into
+        // the triangle beyond it.
         for (;;) {
-            if (fixed.count(faces_edge_key(right, left)) != 0)
+            const int opposite = (index(t, left) + 1) % 3;
+            const int32_t next = nb[size_t(t)][size_t(opposite)];
+            if (next == kNone || face_kept[size_t(t)] != 0 || face_kept[size_t(next)] != 0)
                 return false;
             crossed.emplace_back(right, left);
-            const int32_t next = EdgeTriangle(left, right);
-            if (next == kNone)
-                return false;
             const uint32_t x = v[size_t(next)][size_t((index(next, left) + 2) % 3)];
             if (x == w)
                 break;
@@ -193,6 +199,7 @@ struct FacesMesh {
             if (side == 0)
                 return false;
             (side < 0 ? right : left) = x;
+            t = next;
         }
         // Sloan's flips: an edge whose quadrilateral is not convex waits
         // for its neighbours to be flipped first.
@@ -260,11 +267,55 @@ struct FacesMesh {
     }
 };
 
-struct faces_xy_hash {
-    size_t operator()(const std::pair<double, double>& k) const
+constexpr uint32_t kNoPoint = UINT32_MAX;
+
+// The surface's point numbers by exact plan position, in an open-addressed
+// table: a face names its corners about six times each.
+class FacesPlaces {
+public:
+    FacesPlaces(const lf_point* points, uint32_t count)
+        : m_points(points)
     {
-        return std::hash<double>()(k.first) * 1000003u ^ std::hash<double>()(k.second);
+        size_t size = 16;
+        while (size < size_t(count) * 2)
+            size *= 2;
+        m_mask = size - 1;
+        m_slot.assign(size, kNoPoint);
+        for (uint32_t i = 0; i < count; ++i) {
+            size_t at = Hash(points[i].x, points[i].y);
+            while (m_slot[at] != kNoPoint)
+                at = (at + 1) & m_mask;
+            m_slot[at] = i;
+        }
     }
+    uint32_t Find(double x, double y) const
+    {
+        for (size_t at = Hash(x, y);; at = (at + 1) & m_mask) {
+            const uint32_t i = m_slot[at];
+            if (i == kNoPoint || (m_points[i].x == x && m_points[i].y == y))
+                return i;
+        }
+    }
+
+private:
+    static uint64_t Bits(double v)
+    {
+        // 0 and -0 are one place.
+        v = v == 0 ? 0.0 : v;
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return bits;
+    }
+    size_t Hash(double x, double y) const
+    {
+        uint64_t h = Bits(x) * 0x9E3779B97F4A7C15ull ^ (Bits(y) + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<size_t>(h ^ (h >> 32)) & m_mask;
+    }
+    const lf_point* m_points;
+    size_t m_mask = 0;
+    std::vector<uint32_t> m_slot;
 };
 
 } // namespace
@@ -284,18 +335,13 @@ int tin_build_faces(const lf_face* faces, size_t count, lf_face_report* report)
     try {
         if (!mesh.Build(s))
             return 1;
-        std::unordered_map<std::pair<double, double>, uint32_t, faces_xy_hash> place;
-        place.reserve(s->np);
-        for (uint32_t i = 0; i < s->np; ++i)
-            place.emplace(std::make_pair(s->point[i].x, s->point[i].y), i);
+        const FacesPlaces place(s->point, s->np);
         for (size_t f = 0; f < count; ++f) {
             std::array<uint32_t, 3> corner {};
             bool found = true;
             for (int j = 0; j < 3 && found; ++j) {
-                const auto it = place.find({ faces[f].corner[j].x, faces[f].corner[j].y });
-                found = it != place.end();
-                if (found)
-                    corner[size_t(j)] = it->second;
+                corner[size_t(j)] = place.Find(faces[f].corner[j].x, faces[f].corner[j].y);
+                found = corner[size_t(j)] != kNoPoint;
             }
             if (!found) {
                 ++out.no_point;
@@ -308,18 +354,21 @@ int tin_build_faces(const lf_face* faces, size_t count, lf_face_report* report)
             }
             if (turn < 0)
                 std::swap(corner[1], corner[2]);
-            bool fits = true;
-            for (int j = 0; j < 3 && fits; ++j)
-                fits = mesh.Insert(corner[size_t(j)], corner[size_t((j + 1) % 3)]);
-            // Its edges may be there and the face still not (a point
-            // inside it, or a face over it).
-            const int32_t t = fits ? mesh.EdgeTriangle(corner[0], corner[1]) : kNone;
+            // Most faces are triangles of the Delaunay triangulation already.
+            int32_t t = mesh.EdgeTriangle(corner[0], corner[1]);
+            if (t == kNone || mesh.v[size_t(t)][size_t((mesh.index(t, corner[0]) + 2) % 3)] != corner[2]) {
+                bool fits = true;
+                for (int j = 0; j < 3 && fits; ++j)
+                    fits = mesh.Insert(corner[size_t(j)], corner[size_t((j + 1) % 3)]);
+                // Its edges may be there and the face still not (a point
+                // inside it, or a face over it).
+                t = fits ? mesh.EdgeTriangle(corner[0], corner[1]) : kNone;
+            }
             if (t == kNone || mesh.v[size_t(t)][size_t((mesh.index(t, corner[0]) + 2) % 3)] != corner[2]) {
                 ++out.overlapping;
                 continue;
             }
-            for (int j = 0; j < 3; ++j)
-                mesh.fixed.insert(faces_edge_key(corner[size_t(j)], corner[size_t((j + 1) % 3)]));
+            mesh.face_kept[size_t(t)] = 1;
             kept.push_back(corner);
             kept_hidden.push_back(faces[f].hidden ? 1 : 0);
         }
@@ -337,34 +386,32 @@ int tin_build_faces(const lf_face* faces, size_t count, lf_face_report* report)
     s->own = nullptr;
     if (own_build(s) != 0)
         return 1;
-    std::unordered_map<uint64_t, uint32_t> record_of;
-    try {
-        record_of.reserve(size_t(s->nt) * 2);
-        uint32_t t = 0;
-        for (uint32_t i = 1; i < s->np; ++i)
-            for (uint32_t k = s->linex[i - 1] + 1; k < s->linex[i]; ++k, ++t) {
-                s->own[t].flag |= 1u;
-                record_of.emplace((uint64_t(i) << 32) | s->line[k], t);
+    for (uint32_t t = 0; t < s->nt; ++t)
+        s->own[t].flag |= 1u;
+    for (size_t f = 0; f < kept.size(); ++f) {
+        // The face's record is its top corner's, at the pair that ends with
+        // the corner before it counter-clockwise.
+        const std::array<uint32_t, 3>& c = kept[f];
+        const int top = c[0] > c[1] ? (c[0] > c[2] ? 0 : 2) : (c[1] > c[2] ? 1 : 2);
+        const uint32_t apex = c[size_t(top)], second = c[size_t((top + 2) % 3)];
+        uint32_t position = UINT32_MAX;
+        for (uint32_t k = s->linex[apex - 1] + 1; k < s->linex[apex]; ++k)
+            if (s->line[k] == second) {
+                position = k;
+                break;
             }
-        for (size_t f = 0; f < kept.size(); ++f) {
-            // The face's record is its top corner's, at the pair that ends
-            // with the corner before it counter-clockwise.
-            const std::array<uint32_t, 3>& c = kept[f];
-            const int top = c[0] > c[1] ? (c[0] > c[2] ? 0 : 2) : (c[1] > c[2] ? 1 : 2);
-            const uint32_t apex = c[size_t(top)], second = c[size_t((top + 2) % 3)];
-            const auto it = record_of.find((uint64_t(apex) << 32) | second);
-            if (it == record_of.end())
-                continue;
-            if (kept_hidden[f] != 0) {
-                ++out.hidden;
-            } else {
-                s->own[it->second].flag &= ~1u;
-                ++out.kept;
-            }
+        const lf_own* first = s->own;
+        const lf_own* end = first + s->nt;
+        const lf_own* record = std::lower_bound(first, end, static_cast<int32_t>(position),
+            [](const lf_own& r, int32_t key) { return r.tri < key; });
+        if (position == UINT32_MAX || record == end || record->tri != static_cast<int32_t>(position))
+            continue;
+        if (kept_hidden[f] != 0) {
+            ++out.hidden;
+        } else {
+            s->own[record - first].flag &= ~1u;
+            ++out.kept;
         }
-    } catch (const std::bad_alloc&) {
-        lf_no_memory();
-        return 1;
     }
     s->flags |= SURF_OWN_VISIBILITY | SURF_FACES_KEPT | SURF_CHANGED;
     std::free(s->der);
