@@ -43,22 +43,26 @@ double elev_slope(const surf* s, int c, int r, bool along_x, double fallback)
 
 } // namespace
 
-bool tin_triangle_hidden(const surf* s, uint32_t apex, uint32_t position)
+uint32_t tin_triangle_record(const surf* s, uint32_t apex, uint32_t position)
 {
     // Records run node by node, pair by pair: with every node above the
     // first holding a neighbour, the pair ending at `position` of node
     // `apex` is record position - apex. Otherwise the records are searched.
-    uint32_t t = position - apex;
-    if (position < apex || t >= s->nt || s->own[t].tri != static_cast<int32_t>(position)) {
-        const lf_own* first = s->own;
-        const lf_own* end = first + s->nt;
-        const lf_own* found = std::lower_bound(first, end, static_cast<int32_t>(position),
-            [](const lf_own& record, int32_t key) { return record.tri < key; });
-        if (found == end || found->tri != static_cast<int32_t>(position))
-            return false;
-        t = static_cast<uint32_t>(found - s->own);
-    }
-    return (s->own[t].flag & 1u) != 0;
+    const uint32_t t = position - apex;
+    if (position >= apex && t < s->nt && s->own[t].tri == static_cast<int32_t>(position))
+        return t;
+    const lf_own* first = s->own;
+    const lf_own* end = first + s->nt;
+    const lf_own* found = std::lower_bound(first, end, static_cast<int32_t>(position),
+        [](const lf_own& record, int32_t key) { return record.tri < key; });
+    return found == end || found->tri != static_cast<int32_t>(position) ? UINT32_MAX
+                                                                        : static_cast<uint32_t>(found - first);
+}
+
+bool tin_triangle_hidden(const surf* s, uint32_t apex, uint32_t position)
+{
+    const uint32_t t = tin_triangle_record(s, apex, position);
+    return t != UINT32_MAX && (s->own[t].flag & 1u) != 0;
 }
 
 void surf_elev_forget(const surf* s)

@@ -400,16 +400,15 @@ int tin_build_faces(const lf_face* faces, size_t count, lf_face_report* report)
                 position = k;
                 break;
             }
-        const lf_own* first = s->own;
-        const lf_own* end = first + s->nt;
-        const lf_own* record = std::lower_bound(first, end, static_cast<int32_t>(position),
-            [](const lf_own& r, int32_t key) { return r.tri < key; });
-        if (position == UINT32_MAX || record == end || record->tri != static_cast<int32_t>(position))
+        if (position == UINT32_MAX)
+            continue;
+        const uint32_t record = tin_triangle_record(s, apex, position);
+        if (record == UINT32_MAX)
             continue;
         if (kept_hidden[f] != 0) {
             ++out.hidden;
         } else {
-            s->own[record - first].flag &= ~1u;
+            s->own[record].flag &= ~1u;
             ++out.kept;
         }
     }
