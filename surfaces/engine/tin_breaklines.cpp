@@ -331,12 +331,16 @@ bool brk_snap_by_cells(const std::vector<lf_point*>& all, double tol)
     std::vector<uint32_t> next_first(all.size(), none);
     for (size_t j = 0; j < all.size(); ++j) {
         lf_point& v = *all[j];
-        const int64_t x_low = cell_of(v.x - reach), x_high = cell_of(v.x + reach);
-        const int64_t y_low = cell_of(v.y - reach), y_high = cell_of(v.y + reach);
+        // The reach is half a cell: the box lies within one cell of the
+        // vertex's own, even where a coordinate near the largest double
+        // overflows when the reach is added.
+        const int64_t cx = cell_of(v.x), cy = cell_of(v.y);
+        const int64_t x_low = std::max(cell_of(v.x - reach), cx - 1), x_high = std::min(cell_of(v.x + reach), cx + 1);
+        const int64_t y_low = std::max(cell_of(v.y - reach), cy - 1), y_high = std::min(cell_of(v.y + reach), cy + 1);
         uint32_t best = none;
-        for (int64_t cx = x_low; cx <= x_high; ++cx)
-            for (int64_t cy = y_low; cy <= y_high; ++cy)
-                for (uint32_t i = slot_first[slot_of(key_of(cx, cy))]; i != none; i = next_first[i])
+        for (int64_t x = x_low; x <= x_high; ++x)
+            for (int64_t y = y_low; y <= y_high; ++y)
+                for (uint32_t i = slot_first[slot_of(key_of(x, y))]; i != none; i = next_first[i])
                     if (i < best && std::fabs(v.x - all[i]->x) <= tol && std::fabs(v.y - all[i]->y) <= tol)
                         best = i;
         if (best != none) {
@@ -344,7 +348,7 @@ bool brk_snap_by_cells(const std::vector<lf_point*>& all, double tol)
             v.y = all[best]->y;
             continue;
         }
-        const uint64_t key = key_of(cell_of(v.x), cell_of(v.y));
+        const uint64_t key = key_of(cx, cy);
         const size_t slot = slot_of(key);
         slot_key[slot] = key;
         next_first[j] = slot_first[slot];
