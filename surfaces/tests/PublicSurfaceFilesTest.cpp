@@ -5,7 +5,7 @@
 // has no elevation off its faces, and measures the faces' plan area and the
 // volume between the two grounds that an exact overlay of their faces
 // gives.
-#include "model/tests/LandXmlTestSupport.h"
+#include "LandXmlSurfaceFixture.h"
 
 #include "surfaces/CDefinition.h"
 #include "surfaces/CSurface.h"
@@ -167,27 +167,8 @@ Overlay ExactOverlay(const std::vector<Face>& first, const std::vector<Face>& se
     return result;
 }
 
-class PublicSurfaceFilesTest : public LandXmlTest {
+class PublicSurfaceFilesTest : public LandXmlSurfaceFixture {
 protected:
-    void SetUp() override
-    {
-        LandXmlTest::SetUp();
-        ResetLibrary();
-        theSurfaceManager.RemoveAll();
-    }
-    void TearDown() override
-    {
-        LandXmlTest::TearDown();
-        theSurfaceManager.RemoveAll();
-        ResetLibrary();
-    }
-    static void ResetLibrary()
-    {
-        surf_registry_reset();
-        lf_msg_free();
-        lf_state = lf_engine_state();
-        lf_opt = lf_options {};
-    }
     static CSurface* Find(const char* name)
     {
         // The files' Surfaces have no name of their own.

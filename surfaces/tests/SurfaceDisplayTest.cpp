@@ -2,7 +2,7 @@
 // (the project's points by their DTM rules, a LandXML TIN with or without
 // its faces), the display modes loading and dropping it, and the
 // "Surface Information" report.
-#include "model/tests/LandXmlTestSupport.h"
+#include "LandXmlSurfaceFixture.h"
 
 #include "foundation/cogo_fcf.h"
 #include "mapview/CLayerManagerDlg.h"
@@ -32,28 +32,8 @@ using namespace landxml_test;
 
 namespace {
 
-class SurfaceDisplayTest : public LandXmlTest {
+class SurfaceDisplayTest : public LandXmlSurfaceFixture {
 protected:
-    void SetUp() override
-    {
-        LandXmlTest::SetUp();
-        ResetLibrary();
-        theSurfaceManager.RemoveAll();
-    }
-    void TearDown() override
-    {
-        theLandXmlDocument.SetProjectPoints(nullptr);
-        LandXmlTest::TearDown();
-        theSurfaceManager.RemoveAll();
-        ResetLibrary();
-    }
-    static void ResetLibrary()
-    {
-        surf_registry_reset();
-        lf_msg_free();
-        lf_state = lf_engine_state();
-        lf_opt = lf_options {};
-    }
     static CSurface* Surface(const char* set, const char* name)
     {
         auto* surfaces = dynamic_cast<CSurfaces*>(theLandXmlDocument.GetSurfaceCollection()->Find(name ? set : set));
