@@ -417,6 +417,7 @@ void arith_hide_outside(surf* result, surf* a, surf* b)
         if (!inside[c])
             result->own[record[c]].flag |= 1u;
     result->flags |= SURF_OWN_VISIBILITY;
+    tin_lowest_neighbours_free();
 }
 
 } // namespace
