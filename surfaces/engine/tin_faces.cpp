@@ -4,11 +4,13 @@
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_msg.h"
 #include "surfaces/engine/surf_elev.h"
+#include "surfaces/engine/tin_build.h"
 #include "surfaces/engine/tin_predicates.h"
 #include "surfaces/engine/tin_retin.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -18,6 +20,7 @@
 namespace {
 
 constexpr int32_t kNone = -1;
+constexpr uint32_t kNoNext = UINT32_MAX;
 
 uint64_t faces_edge_key(uint32_t a, uint32_t b)
 {
@@ -73,6 +76,79 @@ struct FacesMesh {
                 ++i;
             }
         return !v.empty();
+    }
+
+    // The faces themselves (counter-clockwise corner numbers) as the mesh,
+    // when they are a triangulation of their points' convex hull: every
+    // point a corner, every edge between two faces turned opposite ways,
+    // and the edges of one face alone a single loop that never turns
+    // right, with as many faces as such a triangulation has. False, with
+    // the mesh left empty, otherwise.
+    bool FromFaces(const surf* s, const std::vector<std::array<uint32_t, 3>>& faces)
+    {
+        p = s->point;
+        const uint32_t n = s->np;
+        v.assign(faces.begin(), faces.end());
+        nb.assign(v.size(), { kNone, kNone, kNone });
+        face_kept.assign(v.size(), 0);
+        at.assign(n, kNone);
+        auto fail = [&]() {
+            v.clear();
+            nb.clear();
+            face_kept.clear();
+            return false;
+        };
+        for (size_t t = 0; t < v.size(); ++t)
+            for (uint32_t u : v[t])
+                at[u] = static_cast<int32_t>(t);
+        for (uint32_t u = 0; u < n; ++u)
+            if (at[u] == kNone)
+                return fail();
+        std::vector<std::pair<uint64_t, uint32_t>> sides;
+        sides.reserve(v.size() * 3);
+        for (size_t t = 0; t < v.size(); ++t)
+            for (uint32_t j = 0; j < 3; ++j)
+                sides.emplace_back(faces_edge_key(v[t][(j + 1) % 3], v[t][(j + 2) % 3]), uint32_t(t * 3 + j));
+        std::sort(sides.begin(), sides.end());
+        std::vector<uint32_t> boundary_next(n, kNoNext);
+        size_t boundary = 0;
+        auto from = [&](uint32_t side) { return v[side / 3][(side % 3 + 1) % 3]; };
+        auto to = [&](uint32_t side) { return v[side / 3][(side % 3 + 2) % 3]; };
+        for (size_t i = 0; i < sides.size();) {
+            size_t j = i + 1;
+            while (j < sides.size() && sides[j].first == sides[i].first)
+                ++j;
+            const uint32_t a = sides[i].second;
+            if (j - i == 1) {
+                if (boundary_next[from(a)] != kNoNext)
+                    return fail();
+                boundary_next[from(a)] = to(a);
+                ++boundary;
+            } else {
+                const uint32_t b = sides[i + 1].second;
+                if (j - i != 2 || from(a) != to(b))
+                    return fail();
+                nb[a / 3][a % 3] = static_cast<int32_t>(b / 3);
+                nb[b / 3][b % 3] = static_cast<int32_t>(a / 3);
+            }
+            i = j;
+        }
+        if (boundary < 3 || v.size() + boundary + 2 != size_t(n) * 2)
+            return fail();
+        uint32_t start = 0;
+        while (start < n && boundary_next[start] == kNoNext)
+            ++start;
+        uint32_t previous = start, current = boundary_next[start];
+        for (size_t step = 0; step < boundary; ++step) {
+            const uint32_t next = boundary_next[current];
+            if (next == kNoNext || tin_orient(p[previous], p[current], p[next]) < 0)
+                return fail();
+            previous = current;
+            current = next;
+        }
+        if (previous != start)
+            return fail();
+        return true;
     }
 
     // Calls visit(t, k) for each triangle around u (k: u's place in it)
@@ -318,6 +394,42 @@ private:
     std::vector<uint32_t> m_slot;
 };
 
+// The surface's points in the library's order, without their TIN, and the
+// faces as its mesh when they triangulate the points' hull; false (the
+// points still in order) when they do not.
+bool faces_as_mesh(surf* s, const lf_face* faces, size_t count, FacesMesh& mesh)
+{
+    std::free(s->linex);
+    s->linex = nullptr;
+    std::free(s->line);
+    s->line = nullptr;
+    std::free(s->own);
+    s->own = nullptr;
+    s->nt = 0;
+    s->flags &= ~(SURF_LONG_MARKS | SURF_OWN_VISIBILITY | SURF_FACES_KEPT);
+    tin_lowest_neighbours_free();
+    if (s->point == nullptr || s->np < 3 || count == 0 || pts_sort_dedupe() != 0 || s->np < 3)
+        return false;
+    for (uint32_t i = 0; i < s->np; ++i)
+        if (!(std::fabs(s->point[i].x) <= 1e75 && std::fabs(s->point[i].y) <= 1e75))
+            return false;
+    const FacesPlaces place(s->point, s->np);
+    std::vector<std::array<uint32_t, 3>> corners(count);
+    for (size_t f = 0; f < count; ++f) {
+        for (int j = 0; j < 3; ++j) {
+            corners[f][size_t(j)] = place.Find(faces[f].corner[j].x, faces[f].corner[j].y);
+            if (corners[f][size_t(j)] == kNoPoint)
+                return false;
+        }
+        const int turn = tin_orient(s->point[corners[f][0]], s->point[corners[f][1]], s->point[corners[f][2]]);
+        if (turn == 0)
+            return false;
+        if (turn < 0)
+            std::swap(corners[f][1], corners[f][2]);
+    }
+    return mesh.FromFaces(s, corners);
+}
+
 } // namespace
 
 int tin_build_faces(const lf_face* faces, size_t count, lf_face_report* report)
@@ -326,15 +438,21 @@ int tin_build_faces(const lf_face* faces, size_t count, lf_face_report* report)
     lf_face_report local;
     lf_face_report& out = report != nullptr ? *report : local;
     out = lf_face_report();
-    if (retin() != 0)
-        return 1;
     FacesMesh mesh;
     // The faces' triangles: 1 shown, 2 hidden, by triangle of the mesh.
     std::vector<std::array<uint32_t, 3>> kept;
     std::vector<char> kept_hidden;
     try {
-        if (!mesh.Build(s))
-            return 1;
+        // Faces that triangulate their points' hull, as surveying software
+        // writes a TIN, are the mesh as they are; others are set into the
+        // Delaunay triangulation of the points.
+        if (!faces_as_mesh(s, faces, count, mesh)) {
+            if (retin() != 0)
+                return 1;
+            mesh = FacesMesh();
+            if (!mesh.Build(s))
+                return 1;
+        }
         const FacesPlaces place(s->point, s->np);
         for (size_t f = 0; f < count; ++f) {
             std::array<uint32_t, 3> corner {};
@@ -364,7 +482,9 @@ int tin_build_faces(const lf_face* faces, size_t count, lf_face_report* report)
                 // inside it, or a face over it).
                 t = fits ? mesh.EdgeTriangle(corner[0], corner[1]) : kNone;
             }
-            if (t == kNone || mesh.v[size_t(t)][size_t((mesh.index(t, corner[0]) + 2) % 3)] != corner[2]) {
+            // A face given twice overlaps itself.
+            if (t == kNone || mesh.v[size_t(t)][size_t((mesh.index(t, corner[0]) + 2) % 3)] != corner[2]
+                || mesh.face_kept[size_t(t)] != 0) {
                 ++out.overlapping;
                 continue;
             }

@@ -18,6 +18,19 @@
 
 namespace {
 
+// The plane through three points, as z = p + q x + r y.
+struct Plane {
+    double p, q, r;
+    Plane(const lf_point& a, const lf_point& b, const lf_point& c)
+    {
+        const double d = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+        q = ((b.z - a.z) * (c.y - a.y) - (c.z - a.z) * (b.y - a.y)) / d;
+        r = ((c.z - a.z) * (b.x - a.x) - (b.z - a.z) * (c.x - a.x)) / d;
+        p = a.z - q * a.x - r * a.y;
+    }
+    double At(double x, double y) const { return p + q * x + r * y; }
+};
+
 class TinFacesTest : public SurfaceEngineFixture {
 protected:
     static lf_face Face(const lf_point& a, const lf_point& b, const lf_point& c, bool hidden = false)
@@ -155,4 +168,51 @@ TEST_F(TinFacesTest, AnyValidTriangulationOfRandomPointsIsKeptAsItIs)
     for (const lf_face& f : faces)
         expected.insert(Key(f));
     EXPECT_EQ(Shown(), expected);
+}
+
+TEST_F(TinFacesTest, FacesThatCoverTheHullAreTakenAsTheyAreAndBadOnesAreStillSorted)
+{
+    // A whole lattice against the Delaunay diagonals, then the same faces
+    // with one repeated and one turned over (the check that they
+    // triangulate the hull fails, and each face is set in on its own).
+    auto at = [](int c, int r) { return lf_point { double(c) * 2, double(r) * 3, double((c + 2 * r) % 5) }; };
+    std::vector<lf_point> points;
+    std::vector<lf_face> faces;
+    for (int r = 0; r <= 5; ++r)
+        for (int c = 0; c <= 5; ++c) {
+            points.push_back(at(c, r));
+            if (r < 5 && c < 5) {
+                faces.push_back(Face(at(c, r), at(c + 1, r + 1), at(c, r + 1)));
+                faces.push_back(Face(at(c, r), at(c + 1, r), at(c + 1, r + 1)));
+            }
+        }
+    struct Case {
+        const char* what;
+        std::vector<lf_face> extra;
+        size_t overlapping;
+    } cases[] = {
+        { "the faces alone", {}, 0 },
+        { "one repeated", { faces[7] }, 1 },
+        { "one over two others", { Face(at(0, 0), at(2, 2), at(0, 2)) }, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        UsePoints(points);
+        std::vector<lf_face> all = faces;
+        all.insert(all.end(), c.extra.begin(), c.extra.end());
+        lf_face_report report;
+        ASSERT_EQ(tin_build_faces(all.data(), all.size(), &report), 0);
+        EXPECT_EQ(report.overlapping, c.overlapping);
+        EXPECT_EQ(csrf->np, points.size());
+        ExpectValidTriangulation();
+        std::set<std::array<std::pair<double, double>, 3>> expected;
+        for (const lf_face& f : faces)
+            expected.insert(Key(f));
+        EXPECT_EQ(Shown(), expected);
+        // The stored diagonal: the plane of the face it bounds.
+        lf_point mid { 1.0, 2.0, 0 };
+        ASSERT_TRUE(surf_elev_at(&mid));
+        const Plane face(at(0, 0), at(1, 1), at(0, 1));
+        EXPECT_NEAR(mid.z, face.At(1.0, 2.0), 1e-12);
+    }
 }
