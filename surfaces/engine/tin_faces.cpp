@@ -138,15 +138,21 @@ struct FacesMesh {
         uint32_t start = 0;
         while (start < n && boundary_next[start] == kNoNext)
             ++start;
+        // Left turns only, and once round: a loop that winds twice (faces
+        // folded over each other) turns through 4 pi.
         uint32_t previous = start, current = boundary_next[start];
+        double turning = 0;
         for (size_t step = 0; step < boundary; ++step) {
             const uint32_t next = boundary_next[current];
             if (next == kNoNext || tin_orient(p[previous], p[current], p[next]) < 0)
                 return fail();
+            const double ax = p[current].x - p[previous].x, ay = p[current].y - p[previous].y;
+            const double bx = p[next].x - p[current].x, by = p[next].y - p[current].y;
+            turning += std::fabs(std::atan2(ax * by - ay * bx, ax * bx + ay * by));
             previous = current;
             current = next;
         }
-        if (previous != start)
+        if (previous != start || !(turning < 3 * M_PI))
             return fail();
         return true;
     }

@@ -216,3 +216,20 @@ TEST_F(TinFacesTest, FacesThatCoverTheHullAreTakenAsTheyAreAndBadOnesAreStillSor
         EXPECT_NEAR(mid.z, face.At(1.0, 2.0), 1e-12);
     }
 }
+
+TEST_F(TinFacesTest, FacesFoldedOverEachOtherAreNotTakenForTheHull)
+{
+    // tin_faces_fuzz's finding: three faces whose free edges make a loop of
+    // left turns that winds round twice; taken as they were, two of them
+    // overlapped. The one set in last over a kept face is left out.
+    const lf_point a { -3.5, 1.5, 0 }, b { -8, 2, 1 }, c { 6, 0, 0 }, d { -2, 1, 8 }, e { -5.5, 3.5, 7 };
+    UsePoints({ a, b, c, d, e });
+    const std::vector<lf_face> faces = { Face(c, b, a, true), Face(a, b, e), Face(a, e, d) };
+    lf_face_report report;
+    ASSERT_EQ(tin_build_faces(faces.data(), faces.size(), &report), 0);
+    EXPECT_EQ(report.hidden, 1u);
+    EXPECT_EQ(report.kept, 1u);
+    EXPECT_EQ(report.overlapping, 1u);
+    ExpectValidTriangulation();
+    EXPECT_EQ(Shown(), (std::set<std::array<std::pair<double, double>, 3>> { Key(faces[1]) }));
+}
