@@ -9,6 +9,7 @@
 // count, the points, then faces (three point numbers and a hidden flag).
 // fuzz-options: -max_len=2048
 #include "FuzzSupport.h"
+#include "TinFuzzSupport.h"
 
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/surf_elev.h"
@@ -27,13 +28,6 @@
 
 namespace {
 
-double TinFacesFuzzCoordinate(FuzzedDataProvider& in, bool raw, double offset)
-{
-    if (raw && in.ConsumeBool())
-        return in.ConsumeFloatingPoint<double>();
-    return offset + in.ConsumeIntegralInRange<int>(-16, 16) * 0.5;
-}
-
 using TinFacesFuzzKey = std::array<std::pair<double, double>, 3>;
 
 TinFacesFuzzKey TinFacesFuzzSorted(const lf_point& a, const lf_point& b, const lf_point& c)
@@ -49,30 +43,15 @@ void TinFacesFuzzCheck(const surf* s, size_t given, const std::set<TinFacesFuzzK
         kwfuzz::Fail("a build that succeeded left no TIN");
     if (s->np > given)
         kwfuzz::Fail("the TIN holds points it was not given");
-    std::set<std::pair<uint32_t, uint32_t>> directed;
-    uint32_t triangles = 0;
     size_t shown = 0;
-    for (uint32_t i = 1; i < s->np; ++i)
-        for (uint32_t k = s->linex[i - 1] + 1; k < s->linex[i]; ++k) {
-            const uint32_t a = s->line[k - 1], b = s->line[k];
-            if (tin_orient(s->point[i], s->point[a], s->point[b]) <= 0)
-                kwfuzz::Fail("a triangle is not counter-clockwise");
-            for (auto edge : { std::pair { i, a }, std::pair { a, b }, std::pair { b, i } })
-                if (!directed.insert(edge).second)
-                    kwfuzz::Fail("two triangles overlap along an edge");
-            if (!tin_triangle_hidden(s, i, k)) {
-                ++shown;
-                if (!faces.count(TinFacesFuzzSorted(s->point[i], s->point[a], s->point[b])))
-                    kwfuzz::Fail("a shown triangle is none of the faces");
-            }
-            ++triangles;
-        }
-    uint32_t boundary = 0;
-    for (const auto& [from, to] : directed)
-        if (!directed.count({ to, from }))
-            ++boundary;
-    if (triangles != 2 * s->np - 2 - boundary)
-        kwfuzz::Fail("the triangles do not cover the hull");
+    TinFuzzCheckTriangulation(s, [&](uint32_t i, uint32_t k) {
+        if (tin_triangle_hidden(s, i, k))
+            return;
+        ++shown;
+        const lf_point* p = s->point;
+        if (!faces.count(TinFacesFuzzSorted(p[i], p[s->line[k - 1]], p[s->line[k]])))
+            kwfuzz::Fail("a shown triangle is none of the faces");
+    });
     if (shown != report.kept)
         kwfuzz::Fail("the faces kept are not the triangles shown");
 }
@@ -84,16 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool quiet = (kwfuzz::QuietMessageBoxes(), true);
     (void)quiet;
     FuzzedDataProvider in(data, size);
-    const uint8_t flags = in.ConsumeIntegral<uint8_t>();
-    const double offset = (flags & 1) ? 500000.0 : 0.0;
-    const bool raw = (flags & 2) != 0;
-    const int count = in.ConsumeIntegralInRange<int>(0, 60);
-    std::vector<lf_point> points;
-    for (int i = 0; i < count && in.remaining_bytes() > 0; ++i) {
-        const double x = TinFacesFuzzCoordinate(in, raw, offset);
-        const double y = TinFacesFuzzCoordinate(in, raw, offset);
-        points.push_back({ x, y, in.ConsumeIntegralInRange<int>(0, 20) * 1.0 });
-    }
+    bool raw = false;
+    double offset = 0;
+    const std::vector<lf_point> points = TinFuzzPoints(in, 16, 0.5, raw, offset);
     std::vector<lf_face> faces;
     std::set<TinFacesFuzzKey> shown_faces;
     while (!points.empty() && in.remaining_bytes() > 0 && faces.size() < 200) {
@@ -106,13 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             shown_faces.insert(TinFacesFuzzSorted(face.corner[0], face.corner[1], face.corner[2]));
     }
     lf_opt = lf_options {};
-    csrf = &surf_root;
-    surf_free(&surf_root);
-    surf_root = surf {};
-    surf_root.npi = surf_root.np = static_cast<uint32_t>(points.size());
-    surf_root.point = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * (points.size() + 1)));
-    std::copy(points.begin(), points.end(), surf_root.point);
-    surf_extents(&surf_root);
+    TinFuzzUseRoot(points);
     lf_face_report report;
     if (tin_build_faces(faces.data(), faces.size(), &report) == 0 && surf_root.np >= 3) {
         TinFacesFuzzCheck(&surf_root, points.size(), shown_faces, report);

@@ -405,15 +405,7 @@ private:
 // points still in order) when they do not.
 bool faces_as_mesh(surf* s, const lf_face* faces, size_t count, FacesMesh& mesh)
 {
-    std::free(s->linex);
-    s->linex = nullptr;
-    std::free(s->line);
-    s->line = nullptr;
-    std::free(s->own);
-    s->own = nullptr;
-    s->nt = 0;
-    s->flags &= ~(SURF_LONG_MARKS | SURF_OWN_VISIBILITY | SURF_FACES_KEPT);
-    tin_lowest_neighbours_free();
+    tin_drop(s);
     if (s->point == nullptr || s->np < 3 || count == 0 || pts_sort_dedupe() != 0 || s->np < 3)
         return false;
     for (uint32_t i = 0; i < s->np; ++i)

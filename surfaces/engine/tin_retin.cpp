@@ -153,14 +153,8 @@ bool retin_coordinates_usable(const lf_point* p, uint32_t n)
 
 } // namespace
 
-int retin()
+void tin_drop(surf* s)
 {
-    surf* s = csrf;
-    if (!lf_state.retin_allowed) {
-        lf_message_box("Sorry, this surface cannot be re-tinned!\n\nIt's faces were defined when read into the program.",
-            MB_OK);
-        return 1;
-    }
     std::free(s->linex);
     s->linex = nullptr;
     std::free(s->line);
@@ -170,6 +164,17 @@ int retin()
     s->nt = 0;
     s->flags &= ~(SURF_LONG_MARKS | SURF_OWN_VISIBILITY | SURF_FACES_KEPT);
     tin_lowest_neighbours_free();
+}
+
+int retin()
+{
+    surf* s = csrf;
+    if (!lf_state.retin_allowed) {
+        lf_message_box("Sorry, this surface cannot be re-tinned!\n\nIt's faces were defined when read into the program.",
+            MB_OK);
+        return 1;
+    }
+    tin_drop(s);
     if (s->point == nullptr || s->np < 3) {
         cad_printf(lf_msg(s->point != nullptr && s->np > 0 ? 678 : 16));
         return 1;
