@@ -31,8 +31,9 @@ packages=(
   clang libclang-rt-14-dev mold
   rtklib
   libproj-dev proj-data proj-bin geographiclib-tools
-  # CGAL: the reference triangulation of the surface tests and benchmark.
-  libcgal-dev
+  # CGAL: the reference triangulation of the surface tests and benchmark;
+  # matplotlib's tricontour: the contour benchmark's baseline.
+  libcgal-dev python3-matplotlib
 )
 
 missing=()

@@ -8,6 +8,8 @@
 // triangulation of the same points (goal: within 2 times), `tin_build_brk`
 // of 100,000 points with 1,000 breaklines, `surf_elev_at` at 100,000
 // positions against CGAL's locate and interpolate (goal: within 2 times),
+// the same look-up on TINs of 10,000 to 1,000,000 points against CGAL's
+// locate from a bucket grid's hint (goal: within 3 times at every size),
 // and the kriging grid of 5,000 points.
 //
 // Contours at 1 m of a 1000 x 1000 node grid against gdal_contour on the
@@ -34,7 +36,8 @@
 // Delaunay triangulation of its points, as surveying software writes them)
 // read, loaded into the library with its faces kept and shown on the map
 // as a shell with 1 m contours, against a bare expat parse of the same file
-// (goal: within 5 times); and a project of 100,000 stored points with 2,000
+// (goal: within 5 times); 1 m contours of a 10,000-point TIN against
+// matplotlib's tricontour of the same triangles (goal: within 2 times); and a project of 100,000 stored points with 2,000
 // figures from its points to the point-database surface's contours on the
 // map. Under KW_SURFACE_BENCH_SMALL (the suite's smoke run) these two take
 // 10,000 and 5,000 points; KW_SURFACE_BENCH_TIN_POINTS sets the LandXML
@@ -275,21 +278,33 @@ void BM_TinBuildWithBreaklines(benchmark::State& state)
 }
 BENCHMARK(BM_TinBuildWithBreaklines)->Unit(benchmark::kSecond)->Iterations(1);
 
-void BM_ElevationAgainstCgal(benchmark::State& state)
+// The look-up at 100,000 random positions on a TIN of `count` random
+// points, linear in the triangle found, against CGAL's locate (from a
+// bucket grid's hint, about four vertices a cell, with `hinted`) and its
+// linear interpolation.
+void LookupsAgainstCgal(benchmark::State& state, size_t count, bool hinted)
 {
-    const std::vector<lf_point> points = RandomPoints(100000, 4);
-    std::vector<std::array<double, 3>> reference;
-    for (const lf_point& p : points)
-        reference.push_back({ p.x, p.y, p.z });
-    const cgal_locator cgal(reference);
+    const std::vector<lf_point> points = RandomPoints(count, 4);
+    const cgal_locator cgal(cgal_points(points));
     UseSurfacePoints(points);
     if (retin() != 0)
         state.SkipWithError("no TIN");
+    const int16_t dorder = lf_opt.dorder, drbase = lf_opt.drbase;
+    lf_opt.dorder = 0;
+    lf_opt.drbase = 0;
     std::mt19937_64 random(5);
     std::uniform_real_distribution<double> u(0.0, 10000.0);
     std::vector<lf_point> queries(100000);
     for (lf_point& q : queries)
         q = { 500000 + u(random), 400000 + u(random), 0 };
+    const auto theirs_at = [&](const lf_point& q, double& z) {
+        return hinted ? cgal.interpolate_hinted(q.x, q.y, z) : cgal.interpolate(q.x, q.y, z);
+    };
+    // Both made ready: CGAL's hints, our index.
+    double warm = 0;
+    theirs_at(queries[0], warm);
+    lf_point first = queries[0];
+    surf_elev_at(&first);
     std::vector<double> ratios;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
@@ -297,7 +312,7 @@ void BM_ElevationAgainstCgal(benchmark::State& state)
         int found = 0;
         for (const lf_point& q : queries) {
             double z;
-            if (cgal.interpolate(q.x, q.y, z)) {
+            if (theirs_at(q, z)) {
                 sum += z;
                 ++found;
             }
@@ -305,22 +320,46 @@ void BM_ElevationAgainstCgal(benchmark::State& state)
         const double theirs = Seconds(start);
         start = std::chrono::steady_clock::now();
         int ours_found = 0;
+        double ours_sum = 0;
         for (lf_point q : queries)
             if (surf_elev_at(&q)) {
-                sum += q.z;
+                ours_sum += q.z;
                 ++ours_found;
             }
         const double ours = Seconds(start);
-        benchmark::DoNotOptimize(sum);
-        if (ours_found != found || found == 0)
+        benchmark::DoNotOptimize(sum + ours_sum);
+        if (ours_found != found || found == 0 || std::fabs(ours_sum - sum) > 1e-6 * std::fabs(sum))
             state.SkipWithError("the look-ups disagree");
-        state.counters["cgal_s"] = theirs;
-        state.counters["ours_s"] = ours;
+        state.counters[hinted ? "cgal_hinted_locate_us" : "cgal_locate_us"] = theirs / double(queries.size()) * 1e6;
+        state.counters["ours_us"] = ours / double(queries.size()) * 1e6;
         ratios.push_back(ours / theirs);
     }
+    lf_opt.dorder = dorder;
+    lf_opt.drbase = drbase;
     Median(state, ratios);
 }
+
+void BM_ElevationAgainstCgal(benchmark::State& state)
+{
+    LookupsAgainstCgal(state, 100000, false);
+}
 BENCHMARK(BM_ElevationAgainstCgal)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same on TINs of 10,000 to 1,000,000 points against the hinted
+// locate, which costs the same at every size, as ours must (goal: within 3
+// times).
+void BM_ElevationAgainstHintedCgalLocate(benchmark::State& state)
+{
+    LookupsAgainstCgal(state, static_cast<size_t>(state.range(0)), true);
+}
+BENCHMARK(BM_ElevationAgainstHintedCgalLocate)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+
 
 void BM_KrigingGrid(benchmark::State& state)
 {
@@ -812,6 +851,130 @@ void BM_LandXmlTinShownAgainstExpat(benchmark::State& state)
     Median(state, ratios);
 }
 BENCHMARK(BM_LandXmlTinShownAgainstExpat)->Unit(benchmark::kSecond)->Iterations(1);
+
+// Contours at 1 m of a TIN of 10,000 random points on rolling ground,
+// traced through the pen, against matplotlib's tricontour of the
+// same triangles at the same levels in the same run (goal: within 2
+// times). The interpreter is KW_MATPLOTLIB_PYTHON, else /usr/bin/python3;
+// only its tricontour call is timed, and the bare contour generator beside
+// it is reported as well.
+void BM_TinContoursAgainstMatplotlib(benchmark::State& state)
+{
+    std::vector<lf_point> points = RandomPoints(10000, 31);
+    for (lf_point& p : points)
+        p.z = RollingGround(p.x, p.y);
+    UseSurfacePoints(points);
+    if (retin() != 0) {
+        state.SkipWithError("no TIN");
+        return;
+    }
+    const surf* s = csrf;
+    const std::string folder = TheFolder().folder;
+    {
+        std::string text;
+        char line[128];
+        for (uint32_t i = 0; i < s->np; ++i) {
+            std::snprintf(line, sizeof line, "%.17g %.17g %.17g\n", s->point[i].x, s->point[i].y, s->point[i].z);
+            text += line;
+        }
+        WriteFileAtomic(CString((folder + "/contour_points.txt").c_str()), text);
+        text.clear();
+        for (uint32_t i = 1; i < s->np; ++i)
+            for (uint32_t k = s->linex[i - 1] + 1; k < s->linex[i]; ++k) {
+                std::snprintf(line, sizeof line, "%u %u %u\n", i, s->line[k - 1], s->line[k]);
+                text += line;
+            }
+        WriteFileAtomic(CString((folder + "/contour_triangles.txt").c_str()), text);
+    }
+    std::vector<double> levels;
+    std::vector<int> colours;
+    lf_opt.interval = 1.0;
+    if (!contour_levels(s->min.z, s->max.z, levels, colours)) {
+        state.SkipWithError("no levels");
+        return;
+    }
+    const std::string script = folder + "/tricontour.py";
+    WriteFileAtomic(CString(script.c_str()),
+        std::string("import sys, time\n"
+                    "import numpy as np\n"
+                    "import matplotlib\n"
+                    "matplotlib.use('Agg')\n"
+                    "import matplotlib.pyplot as plt\n"
+                    "import matplotlib.tri as mtri\n"
+                    "p = np.loadtxt(sys.argv[1])\n"
+                    "t = np.loadtxt(sys.argv[2], dtype=np.int64)\n"
+                    "levels = np.arange(")
+            + std::to_string(levels.front()) + ", " + std::to_string(levels.back() + 0.5)
+            + ", 1.0)\n"
+              "tri = mtri.Triangulation(p[:, 0], p[:, 1], t)\n"
+              "best = 1e9\n"
+              "for _ in range(3):\n"
+              "    fig, ax = plt.subplots()\n"
+              "    start = time.perf_counter()\n"
+              "    ax.tricontour(tri, p[:, 2], levels=levels)\n"
+              "    best = min(best, time.perf_counter() - start)\n"
+              "    plt.close(fig)\n"
+              "from matplotlib import _tri\n"
+              "bare = 1e9\n"
+              "for _ in range(3):\n"
+              "    start = time.perf_counter()\n"
+              "    generator = _tri.TriContourGenerator(tri.get_cpp_triangulation(), p[:, 2])\n"
+              "    pieces = sum(len(generator.create_contour(level)[0]) for level in levels)\n"
+              "    bare = min(bare, time.perf_counter() - start)\n"
+              "print(best, bare, pieces)\n");
+    const char* python = std::getenv("KW_MATPLOTLIB_PYTHON");
+    const std::string command = std::string(python != nullptr ? python : "/usr/bin/python3") + " '" + script + "' '"
+        + folder + "/contour_points.txt' '" + folder + "/contour_triangles.txt'";
+    lf_state.pen.mode = 2;
+    lf_state.pen.output = 1;
+    lf_state.pen.dxf_head = "B %.17g\n";
+    lf_state.pen.dxf_vertex = "%.17g %.17g %.17g\n";
+    lf_state.pen.dxf_end = "E\n";
+    std::vector<double> ratios;
+    for (auto _ : state) {
+        double theirs = 0, bare = 0;
+        long pieces = 0;
+        if (FILE* pipe = ::popen(command.c_str(), "r")) {
+            if (std::fscanf(pipe, "%lf %lf %ld", &theirs, &bare, &pieces) != 3)
+                theirs = 0;
+            ::pclose(pipe);
+        }
+        if (!(theirs > 0)) {
+            state.SkipWithError("matplotlib's tricontour did not run (KW_MATPLOTLIB_PYTHON)");
+            break;
+        }
+        // Once into text, to count what is traced; then timed as the map
+        // takes it, polyline by polyline through the pen (here with no map
+        // to ink into), as matplotlib's time is its paths without drawing.
+        lf_state.pen.output = 1;
+        lf_state.pen.dxf.clear();
+        contour_output(0, 0);
+        size_t lines = 0;
+        for (size_t at = lf_state.pen.dxf.find("B "); at != std::string::npos; at = lf_state.pen.dxf.find("B ", at + 1))
+            ++lines;
+        lf_state.pen.output = 0;
+        double ours = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            const auto start = std::chrono::steady_clock::now();
+            contour_output(0, 0);
+            ours = std::min(ours, Seconds(start));
+        }
+        if (lines == 0) {
+            state.SkipWithError("no contour traced");
+            break;
+        }
+        state.counters["levels"] = static_cast<double>(levels.size());
+        state.counters["polylines"] = static_cast<double>(lines);
+        state.counters["matplotlib_pieces"] = static_cast<double>(pieces);
+        state.counters["ours_ms"] = ours * 1e3;
+        state.counters["matplotlib_tricontour_ms"] = theirs * 1e3;
+        state.counters["matplotlib_generator_ms"] = bare * 1e3;
+        ratios.push_back(ours / theirs);
+    }
+    lf_state.pen = lf_pen_state();
+    Median(state, ratios);
+}
+BENCHMARK(BM_TinContoursAgainstMatplotlib)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ProjectPointsToContoursOnTheMap(benchmark::State& state)
 {

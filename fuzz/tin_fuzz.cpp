@@ -6,6 +6,7 @@
 // count, the points, then breaklines (vertex count, closed flag, vertices).
 // fuzz-options: -max_len=2048
 #include "FuzzSupport.h"
+#include "TinFuzzSupport.h"
 
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/tin_build.h"
@@ -21,13 +22,6 @@
 
 namespace {
 
-double TinFuzzCoordinate(FuzzedDataProvider& in, bool raw, double offset)
-{
-    if (raw && in.ConsumeBool())
-        return in.ConsumeFloatingPoint<double>();
-    return offset + in.ConsumeIntegralInRange<int>(-64, 64) * 0.25;
-}
-
 bool TinFuzzIsEdge(const surf* s, uint32_t a, uint32_t b)
 {
     if (a == b)
@@ -41,29 +35,7 @@ bool TinFuzzIsEdge(const surf* s, uint32_t a, uint32_t b)
 
 void TinFuzzCheck(const surf* s)
 {
-    if (s->linex == nullptr)
-        kwfuzz::Fail("a build that succeeded left no TIN");
-    // Every triangle counter-clockwise and every directed edge used once:
-    // no triangle overlaps another.
-    std::set<std::pair<uint32_t, uint32_t>> directed;
-    uint32_t triangles = 0;
-    for (uint32_t i = 1; i < s->np; ++i)
-        for (uint32_t k = s->linex[i - 1]; k + 1 < s->linex[i]; ++k) {
-            const uint32_t a = s->line[k], b = s->line[k + 1];
-            if (tin_orient(s->point[i], s->point[a], s->point[b]) <= 0)
-                kwfuzz::Fail("a triangle is not counter-clockwise");
-            for (auto edge : { std::pair { i, a }, std::pair { a, b }, std::pair { b, i } })
-                if (!directed.insert(edge).second)
-                    kwfuzz::Fail("two triangles overlap along an edge");
-            ++triangles;
-        }
-    // Without holes: 2n - 2 - h triangles, h the edges on the boundary.
-    uint32_t boundary = 0;
-    for (const auto& [from, to] : directed)
-        if (!directed.count({ to, from }))
-            ++boundary;
-    if (triangles != 2 * s->np - 2 - boundary)
-        kwfuzz::Fail("the triangles do not cover the hull");
+    TinFuzzCheckTriangulation(s, [](uint32_t, uint32_t) {});
     // The pass limit may end enforcement with segments still crossed.
     if (lf_state.densify_cut_short)
         return;
@@ -87,31 +59,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool quiet = (kwfuzz::QuietMessageBoxes(), true);
     (void)quiet;
     FuzzedDataProvider in(data, size);
-    const uint8_t flags = in.ConsumeIntegral<uint8_t>();
-    const double offset = (flags & 1) ? 500000.0 : 0.0;
-    const bool raw = (flags & 2) != 0;
-    const int count = in.ConsumeIntegralInRange<int>(0, 60);
-    std::vector<lf_point> points;
-    for (int i = 0; i < count && in.remaining_bytes() > 0; ++i) {
-        const double x = TinFuzzCoordinate(in, raw, offset);
-        const double y = TinFuzzCoordinate(in, raw, offset);
-        points.push_back({ x, y, in.ConsumeIntegralInRange<int>(0, 20) * 1.0 });
-    }
+    bool raw = false;
+    double offset = 0;
+    const std::vector<lf_point> points = TinFuzzPoints(in, 64, 0.25, raw, offset);
     lf_opt = lf_options {};
     lf_opt.autocycles = 30;
-    csrf = &surf_root;
-    surf_free(&surf_root);
-    surf_root = surf {};
-    surf_root.npi = surf_root.np = static_cast<uint32_t>(points.size());
-    surf_root.point = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * (points.size() + 1)));
-    std::copy(points.begin(), points.end(), surf_root.point);
-    surf_extents(&surf_root);
+    TinFuzzUseRoot(points);
     while (in.remaining_bytes() > 0 && lf_state.pending_brk.size() < 8) {
         lf_pending_brk line { in.ConsumeBool() ? 1 : 0, {} };
         const int vertices = in.ConsumeIntegralInRange<int>(0, 6);
         for (int k = 0; k < vertices && in.remaining_bytes() > 0; ++k) {
-            const double x = TinFuzzCoordinate(in, raw, offset);
-            const double y = TinFuzzCoordinate(in, raw, offset);
+            const double x = TinFuzzCoordinate(in, raw, offset, 64, 0.25);
+            const double y = TinFuzzCoordinate(in, raw, offset, 64, 0.25);
             line.vertex.push_back({ x, y, 5.0 });
         }
         lf_state.pending_brk.push_back(line);

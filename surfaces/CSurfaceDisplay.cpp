@@ -31,7 +31,6 @@
 #include <map>
 #include <string>
 #include <mutex>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -386,15 +385,13 @@ int CSurface::LoadTin(int preserveTin)
 
     progress.Begin(LoadStr(28119, "TIN Data"), 102);
     const auto& list = faces->GetFaces();
-    // Each edge of the stored faces goes in once, as a breakline of its
-    // own: the library cuts out breakline stretches that overlap, so the
-    // closed outlines of two neighbouring faces would lose the edge they
-    // share and the stored TIN would not hold. The edges are gathered
-    // first, so that the one block they go in holds exactly them.
-    std::vector<std::pair<const TinPlaces::Place*, const TinPlaces::Place*>> edges;
-    std::unordered_set<uint64_t> fedEdges;
-    fedEdges.reserve(list.size() * 2);
-    edges.reserve(list.size() * 3 / 2 + 3);
+    // The stored faces are the surface's triangles, as the file has them:
+    // no point is added, and a face marked invisible stays out of the
+    // surface.
+    std::vector<double> corners;
+    std::vector<unsigned char> hidden;
+    corners.reserve(list.size() * 9);
+    hidden.reserve(list.size());
     const size_t faceStep = std::max<size_t>(1, list.size() / 100);
     bool cancelled = false;
     for (size_t i = 0; i < list.size() && !cancelled; ++i) {
@@ -404,25 +401,16 @@ int CSurface::LoadTin(int preserveTin)
             corner[k] = places.Find(static_cast<uint32_t>(list[i].ids[k]));
             usable = corner[k] != nullptr && corner[k]->hasElevation;
         }
-        for (int k = 0; k < 3 && usable; ++k) {
-            const int m = (k + 1) % 3;
-            const uint32_t a = static_cast<uint32_t>(list[i].ids[k]), b = static_cast<uint32_t>(list[i].ids[m]);
-            const uint64_t edge = (uint64_t(std::min(a, b)) << 32) | std::max(a, b);
-            if (fedEdges.insert(edge).second)
-                edges.emplace_back(corner[k], corner[m]);
+        if (usable) {
+            for (const TinPlaces::Place* place : corner)
+                corners.insert(corners.end(), { place->easting, place->northing, place->elevation });
+            hidden.push_back(list[i].invisible != 0 ? 1 : 0);
         }
-        // A cancel hands over the edges gathered so far.
         cancelled = (i + 1) % faceStep == 0 && progress.Step();
     }
-    // Two vertices for each edge.
-    WholeBlock breaklineBlock(lf_breakline_block, edges.size() * 2);
-    lf_begin_breaklines(m_libraryName);
-    for (const auto& [from, to] : edges) {
-        lf_add_breakline_vertex(1, from->easting, from->northing, from->elevation);
-        lf_add_breakline_vertex(0, to->easting, to->northing, to->elevation);
-    }
-    lf_end_breaklines();
-    return cancelled ? 0 : 1;
+    if (cancelled)
+        return 0;
+    return lf_set_faces(m_libraryName, static_cast<long>(hidden.size()), corners.data(), hidden.data());
 }
 
 int CSurface::UpdateDisplay(int force)

@@ -9,7 +9,9 @@
 #include "surfaces/engine/surf_elev.h"
 #include "surfaces/engine/surf_input.h"
 #include "surfaces/engine/tin_draw.h"
+#include "surfaces/engine/tin_faces.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -50,13 +52,21 @@ struct EntryDxf {
     std::string head, end, vertex;
 } dxf_output;
 
-bool EntryFinite(double x, double y, double z) { return std::isfinite(x) && std::isfinite(y) && std::isfinite(z); }
+// Coordinates beyond this many metres are no survey's: one of 1e300 would
+// overflow the triangulation's arithmetic and leave the whole surface
+// without a TIN.
+constexpr double kEntryLargest = 1e9;
+
+bool EntryUsable(double x, double y, double z)
+{
+    return std::fabs(x) <= kEntryLargest && std::fabs(y) <= kEntryLargest && std::fabs(z) <= kEntryLargest;
+}
 
 void EntryReportLeftOut(size_t count, const std::string& name, const char* what)
 {
     if (count == 0)
         return;
-    const std::string text = lf_format("%ld %s for surface %s had a coordinate that is not a number and were left out.",
+    const std::string text = lf_format("%ld %s for surface %s had a coordinate that is not a number or lies beyond 1e9 m and were left out.",
         static_cast<long>(count), what, name);
     lf_message_box(text.c_str(), MB_OK | MB_ICONWARNING);
 }
@@ -83,7 +93,7 @@ void EntryHandPoints()
     std::vector<lf_point>& records = point_block.records;
     size_t kept = 0;
     for (const lf_point& p : records)
-        if (EntryFinite(p.x, p.y, p.z))
+        if (EntryUsable(p.x, p.y, p.z))
             records[kept++] = p;
     EntryReportLeftOut(records.size() - kept, point_block.destination, "points");
     if (kept > 0)
@@ -104,7 +114,7 @@ void EntryHandBreaklines(size_t count)
         lf_brk_record r = breakline_block.records[i];
         if (r.code == 1)
             start_pending = false;
-        if (!EntryFinite(r.x, r.y, r.z)) {
+        if (!EntryUsable(r.x, r.y, r.z)) {
             ++left_out;
             start_pending = start_pending || r.code == 1;
             continue;
@@ -171,11 +181,13 @@ int EntryBuildShell(bool gridded)
     const int kept_mode = tin_draw_mode();
     tin_draw_mode_set(2);
     if (!gridded) {
-        surf_strip(s, 0x02);
+        // Stored faces are the TIN itself: it is drawn as it is.
+        if ((s->flags & SURF_FACES_KEPT) == 0)
+            surf_strip(s, 0x02);
         tin_draw_current("3DFACE", "None");
         EntryFillVertices(s);
     } else {
-        surf_strip(s, 0x12);
+        surf_strip(s, (s->flags & SURF_FACES_KEPT) != 0 ? 0x10 : 0x12);
         gtin_show_faces(name.c_str());
         if (s->tgrid != nullptr)
             EntryFillVertices(s->tgrid);
@@ -257,6 +269,25 @@ int lf_end_breaklines()
     breakline_block.records = {};
     breakline_block.open = false;
     return 1;
+}
+
+int lf_set_faces(const char* name, long count, const double* corners, const unsigned char* hidden)
+{
+    if (name == nullptr || !EntrySelect(name, "23-6TRPPLJN"))
+        return 0;
+    std::vector<lf_face> faces;
+    try {
+        faces.resize(static_cast<size_t>(std::max(0L, count)));
+    } catch (const std::bad_alloc&) {
+        lf_no_memory();
+        return 0;
+    }
+    for (size_t f = 0; f < faces.size(); ++f) {
+        for (int j = 0; j < 3; ++j)
+            faces[f].corner[j] = { corners[f * 9 + j * 3], corners[f * 9 + j * 3 + 1], corners[f * 9 + j * 3 + 2] };
+        faces[f].hidden = hidden != nullptr && hidden[f] != 0;
+    }
+    return tin_build_faces(faces.data(), faces.size(), nullptr) == 0 ? 1 : 0;
 }
 
 int lf_add_single_point(const char* name, double x, double y, double z)

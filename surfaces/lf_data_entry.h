@@ -22,6 +22,11 @@ int lf_end_points();
 int lf_begin_breaklines(const char* name);
 int lf_add_breakline_vertex(int code, double x, double y, double z);
 int lf_end_breaklines();
+// The stored faces of the surface `name`, whose points are in: nine
+// coordinates (x, y, z of three corners) a face, and a hidden mark a face
+// (null: none hidden). The faces become the surface's triangles; 1, or 0
+// when the surface is not available or no TIN could be built.
+int lf_set_faces(const char* name, long count, const double* corners, const unsigned char* hidden);
 // One more point for the surface, leaving the block capacity as it was.
 int lf_add_single_point(const char* name, double x, double y, double z);
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -294,6 +295,13 @@ double ContourLeadingDigit(double value)
     return value / std::pow(10.0, std::floor(std::log10(value)));
 }
 
+// A colour number read as a value: 0 to 256 (by block, the palette, by
+// layer); anything else, a fraction's part aside, is no colour (0).
+int ContourColourNumber(double value)
+{
+    return value >= 0 && value < 257 ? static_cast<int>(value) : 0;
+}
+
 // The colour of each level by `colcont`; 0 for every level with `color` off.
 void ContourColours(const std::vector<double>& levels, double interval, std::vector<int>& colours)
 {
@@ -314,7 +322,7 @@ void ContourColours(const std::vector<double>& levels, double interval, std::vec
         const double start = lf_opt.scolcyc, step = lf_opt.colintvl, stop = start + lf_opt.ncolcyc * step;
         double colour = start;
         for (size_t i = 0; i < levels.size(); ++i) {
-            colours[i] = static_cast<int>(colour);
+            colours[i] = ContourColourNumber(colour);
             colour += step;
             if ((step >= 0 && colour >= stop) || (step < 0 && colour <= stop))
                 colour = start;
@@ -344,6 +352,17 @@ bool ContourLevelFile(double low, double high, std::vector<double>& levels, std:
         size_t j = i;
         while (j < text.size() && lf_number_char(static_cast<unsigned char>(text[j])))
             ++j;
+        // An exponent belongs to its number: "1e300" is one value.
+        if (j < text.size() && (text[j] == 'e' || text[j] == 'E')) {
+            size_t k = j + 1;
+            if (k < text.size() && (text[k] == '+' || text[k] == '-'))
+                ++k;
+            if (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k]))) {
+                while (k < text.size() && std::isdigit(static_cast<unsigned char>(text[k])))
+                    ++k;
+                j = k;
+            }
+        }
         values.push_back(std::strtod(text.substr(i, j - i).c_str(), nullptr));
         i = j;
     }
@@ -351,10 +370,10 @@ bool ContourLevelFile(double low, double high, std::vector<double>& levels, std:
         interval = std::fabs(values[1] - values[0]);
     const size_t step = pairs ? 2 : 1;
     for (size_t i = 0; i + step <= values.size(); i += step) {
-        if (values[i] < low || values[i] > high)
+        if (!(values[i] >= low && values[i] <= high))
             continue;
         levels.push_back(values[i]);
-        colours.push_back(pairs ? static_cast<int>(values[i + 1]) : 0);
+        colours.push_back(pairs ? ContourColourNumber(values[i + 1]) : 0);
     }
     return true;
 }

@@ -59,7 +59,8 @@ int gtin_build()
     }
     if (s->linex == nullptr && (retin() != 0 || s->linex == nullptr))
         return 1;
-    if (lf_opt.dorder != 0 && s->der == nullptr) {
+    // Kept faces read as their planes: no node slopes are needed.
+    if (lf_opt.dorder != 0 && s->der == nullptr && (s->flags & SURF_FACES_KEPT) == 0) {
         der_build();
         if (s->der == nullptr)
             return 1;

@@ -2,6 +2,7 @@
 
 #include "surfaces/engine/lf_msg.h"
 #include "surfaces/engine/lf_util.h"
+#include "surfaces/engine/surf_elev.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,8 +174,11 @@ int own_clip()
             ++hidden;
         }
     });
-    if (hidden > 0)
+    if (hidden > 0) {
         s->flags |= SURF_OWN_VISIBILITY;
+        // The look-up's index holds the triangles shown before.
+        tin_lowest_neighbours_free();
+    }
     return hidden;
 }
 

@@ -367,7 +367,7 @@ void surf_strip(surf* s, uint16_t mask)
         surf_release(s->stat);
         surf_release(s->own);
         s->nt = 0;
-        s->flags |= SURF_CHANGED;
+        s->flags = (s->flags & ~(SURF_OWN_VISIBILITY | SURF_FACES_KEPT)) | SURF_CHANGED;
         tin_lowest_neighbours_free();
     }
     if (mask & 0x01) {

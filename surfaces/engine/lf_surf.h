@@ -118,6 +118,9 @@ enum : uint32_t {
     SURF_CHANGED = 0x00001000u,
     SURF_TGRID_CURRENT = 0x00002000u,
     SURF_OWN_VISIBILITY = 0x00004000u,
+    // The TIN is the faces a file stored (hull triangles that are no face
+    // hidden): it is never triangulated again, and each face is its plane.
+    SURF_FACES_KEPT = 0x00008000u,
     SURF_SAVE_MARKS = 0xF0000000u,
 };
 

@@ -1,5 +1,6 @@
 #include "surfaces/engine/surf_arith.h"
 
+#include "surfaces/engine/lf_boundary.h"
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_msg.h"
 #include "surfaces/engine/surf_drape.h"
@@ -118,7 +119,7 @@ void arith_drop_tin(surf* s)
     arith_release(s->own);
     arith_release(s->der);
     s->nt = 0;
-    s->flags &= ~(SURF_LONG_MARKS | SURF_OWN_VISIBILITY);
+    s->flags &= ~(SURF_LONG_MARKS | SURF_OWN_VISIBILITY | SURF_FACES_KEPT);
 }
 
 // Removes the points whose `gone` is set: breakline vertex numbers and node
@@ -341,6 +342,82 @@ bool arith_nodes_to_points(surf* result, const surf* a)
     result->point = nodes;
     result->np = result->npi = static_cast<uint32_t>(columns * rows);
     return true;
+}
+
+// Triangulates a result that holds points but no TIN, with the breaklines
+// it kept as edges: a plain triangulation could cut across them and
+// misstate the surface between them. Leaves the current surface as it was.
+void arith_triangulate(surf* s)
+{
+    if (s->np < 3 || s->linex != nullptr)
+        return;
+    surf* saved = csrf;
+    csrf = s;
+    tin_lowest_neighbours_free();
+    if (s->nb > 0 && s->bline != nullptr) {
+        std::vector<lf_pending_brk> pending;
+        pending.swap(lf_state.pending_brk);
+        if (tin_build_brk() != 0)
+            retin();
+        lf_state.pending_brk.swap(pending);
+    } else {
+        retin();
+    }
+    tin_lowest_neighbours_free();
+    csrf = saved;
+}
+
+// Whether a surface hides part of its TIN (stored faces that do not cover
+// the hull, or a boundary clip).
+bool arith_hides_triangles(const surf* s)
+{
+    return s != nullptr && (s->flags & SURF_OWN_VISIBILITY) != 0 && s->own != nullptr;
+}
+
+// Hides each triangle of the result whose centroid lies on no visible
+// triangle of `a` or of `b`: the triangulation of the result's points
+// bridges the gaps between stored faces, where neither surface exists.
+void arith_hide_outside(surf* result, surf* a, surf* b)
+{
+    if (result == nullptr || result->linex == nullptr || result->line == nullptr
+        || !(arith_hides_triangles(a) || arith_hides_triangles(b)))
+        return;
+    if (result->own == nullptr && own_build(result) != 0)
+        return;
+    std::vector<lf_point> centroid;
+    std::vector<uint32_t> record;
+    uint32_t t = 0;
+    for (uint32_t i = 1; i < result->np; ++i)
+        for (uint32_t k = result->linex[i - 1] + 1; k < result->linex[i] && t < result->nt; ++k, ++t) {
+            const lf_point& p = result->point[i];
+            const lf_point& q = result->point[result->line[k - 1]];
+            const lf_point& r = result->point[result->line[k]];
+            centroid.push_back({ (p.x + q.x + r.x) / 3, (p.y + q.y + r.y) / 3, 0 });
+            record.push_back(t);
+        }
+    std::vector<char> inside(centroid.size(), 1);
+    for (surf* s : { a, b }) {
+        if (s == nullptr || s->linex == nullptr || s->line == nullptr)
+            continue;
+        surf* saved = csrf;
+        const int16_t dorder = lf_opt.dorder;
+        csrf = s;
+        lf_opt.dorder = 0;
+        tin_lowest_neighbours_free();
+        for (size_t c = 0; c < centroid.size(); ++c) {
+            lf_point at = centroid[c];
+            if (inside[c] && !drapetin(&at))
+                inside[c] = 0;
+        }
+        tin_lowest_neighbours_free();
+        lf_opt.dorder = dorder;
+        csrf = saved;
+    }
+    for (size_t c = 0; c < centroid.size(); ++c)
+        if (!inside[c])
+            result->own[record[c]].flag |= 1u;
+    result->flags |= SURF_OWN_VISIBILITY;
+    tin_lowest_neighbours_free();
 }
 
 } // namespace
@@ -614,6 +691,9 @@ int surf_arith(int code, int kind, surf* a, surf* b, bool use_number, double v)
         part->gmax = a->tgrid->gmax;
         part->cellsize = a->tgrid->cellsize;
         part->cellcnt = a->tgrid->cellcnt;
+        // The difference of two gridded TINs is summed by its triangles:
+        // left as points it would sum none and read as a volume of zero.
+        arith_triangulate(part);
         result.tgrid = part;
         return true;
     };
@@ -673,20 +753,10 @@ int surf_arith(int code, int kind, surf* a, surf* b, bool use_number, double v)
         surf_root.max = surf_root.gmax;
         surf_grid_extents(&surf_root);
     }
-    if (b != nullptr && !use_number && surf_root.np >= 3 && surf_root.linex == nullptr
-        && surf_root.grid == nullptr && surf_root.tgrid == nullptr) {
-        if (surf_root.nb > 0 && surf_root.bline != nullptr) {
-            // The breaklines A kept stay edges: a plain triangulation could
-            // cut across them and misstate the surface between them.
-            std::vector<lf_pending_brk> pending;
-            pending.swap(lf_state.pending_brk);
-            if (tin_build_brk() != 0)
-                retin();
-            lf_state.pending_brk.swap(pending);
-        } else {
-            retin();
-        }
-    }
+    if (b != nullptr && !use_number && surf_root.grid == nullptr && surf_root.tgrid == nullptr)
+        arith_triangulate(&surf_root);
+    arith_hide_outside(&surf_root, a, use_number ? nullptr : b);
+    arith_hide_outside(surf_root.tgrid, a, use_number ? nullptr : b);
     return 0;
 }
 

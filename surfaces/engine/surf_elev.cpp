@@ -2,12 +2,16 @@
 
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/tin_derivatives.h"
+#include "surfaces/engine/tin_index.h"
 #include "surfaces/engine/tin_predicates.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+// The look-up's index over the current surface's visible triangles.
+tin_index lookup_index;
 
 bool elev_warned(std::vector<const surf*>& list, const surf* s)
 {
@@ -39,6 +43,28 @@ double elev_slope(const surf* s, int c, int r, bool along_x, double fallback)
 
 } // namespace
 
+uint32_t tin_triangle_record(const surf* s, uint32_t apex, uint32_t position)
+{
+    // Records run node by node, pair by pair: with every node above the
+    // first holding a neighbour, the pair ending at `position` of node
+    // `apex` is record position - apex. Otherwise the records are searched.
+    const uint32_t t = position - apex;
+    if (position >= apex && t < s->nt && s->own[t].tri == static_cast<int32_t>(position))
+        return t;
+    const lf_own* first = s->own;
+    const lf_own* end = first + s->nt;
+    const lf_own* found = std::lower_bound(first, end, static_cast<int32_t>(position),
+        [](const lf_own& record, int32_t key) { return record.tri < key; });
+    return found == end || found->tri != static_cast<int32_t>(position) ? UINT32_MAX
+                                                                        : static_cast<uint32_t>(found - first);
+}
+
+bool tin_triangle_hidden(const surf* s, uint32_t apex, uint32_t position)
+{
+    const uint32_t t = tin_triangle_record(s, apex, position);
+    return t != UINT32_MAX && (s->own[t].flag & 1u) != 0;
+}
+
 void surf_elev_forget(const surf* s)
 {
     std::erase(lf_state.drape_warned, s);
@@ -63,6 +89,7 @@ void tin_lowest_neighbours()
 
 void tin_lowest_neighbours_free()
 {
+    lookup_index.clear();
     lf_state.lowest_neighbour.clear();
     lf_state.lowest_neighbour.shrink_to_fit();
 }
@@ -110,8 +137,11 @@ double tin_triangle_interp()
     const double wc = lf_state.tri_area[0] / lf_state.tri_total;
     const double wa = lf_state.tri_area[1] / lf_state.tri_total;
     const double wb = 1.0 - wc - wa;
-    const double linear = wa * a.z + wb * b.z + wc * c.z;
-    if (lf_opt.dorder == 0)
+    // Rounding of the weights may not carry the plane past its corners.
+    const double low = std::min({ a.z, b.z, c.z }), high = std::max({ a.z, b.z, c.z });
+    const double linear = std::clamp(wa * a.z + wb * b.z + wc * c.z, low, high);
+    // A face kept from a file is the designer's plane.
+    if (lf_opt.dorder == 0 || (s->flags & SURF_FACES_KEPT) != 0)
         return linear;
     if (s->der == nullptr) {
         der_build();
@@ -156,7 +186,13 @@ double tin_triangle_interp()
         }
         z += w[i] * estimate;
     }
-    return std::isfinite(z) ? z : linear;
+    if (!std::isfinite(z))
+        return linear;
+    // The slopes at the nodes are estimates: next to a breakline, or in a
+    // sliver whose far node has a wild slope, they can carry the blend far
+    // above or below the triangle. The surface never leaves the range of
+    // the triangle it is read in.
+    return std::clamp(z, low, high);
 }
 
 bool drapetin(lf_point* point)
@@ -169,38 +205,19 @@ bool drapetin(lf_point* point)
         return false;
     }
     lf_state.last_lookup_grid = false;
-    if (lf_state.lowest_neighbour.size() != s->np)
-        tin_lowest_neighbours();
     const double x = point->x, y = point->y;
-    if (!(x >= s->min.x && x <= s->max.x))
+    if (!(x >= s->min.x && x <= s->max.x && y >= s->min.y && y <= s->max.y) || s->np < 3)
         return false;
-    const uint32_t n = s->np;
-    if (n < 3 || !(y >= s->min.y && y <= s->max.y))
-        return false;
-    const double guess = (y - s->min.y) / (s->max.y - s->min.y) * (n - 1);
-    if (!(guess >= 0 && guess <= n - 1))
-        return false;
-    uint32_t i = static_cast<uint32_t>(guess);
-    if (i == 0)
-        i = 1;
-    // Down to below the query, then up to the first point not below it, so
-    // that apexes level with the query are not passed over.
-    while (i > 1 && s->point[i].y >= y)
-        --i;
-    while (i < n - 1 && s->point[i].y < y)
-        ++i;
-    const std::vector<uint32_t>& lowest = lf_state.lowest_neighbour;
-    for (; i < n; ++i) {
-        if (s->point[lowest[i]].y > y)
-            continue;
-        const uint32_t start = s->linex[i - 1];
-        for (uint32_t j = s->linex[i] - 1; j > start && j < s->linex[i]; --j) {
-            if (tin_point_in_triangle(i, j, point)) {
-                point->z = tin_triangle_interp();
-                return true;
-            }
+    // A hidden triangle (outside the stored faces or a boundary) is no part
+    // of the surface: the index holds the others.
+    if (!lookup_index.built_for(s))
+        lookup_index.build(s, true);
+    const auto [first, last] = lookup_index.at(x, y);
+    for (const tin_triangle_ref* t = first; t != last; ++t)
+        if (tin_point_in_triangle(t->apex, t->position, point)) {
+            point->z = tin_triangle_interp();
+            return true;
         }
-    }
     return false;
 }
 
@@ -288,9 +305,8 @@ bool surf_elev_at(lf_point* point)
         const int16_t dorder = lf_opt.dorder;
         csrf = source->tgrid;
         lf_opt.dorder = 0;
-        tin_lowest_neighbours_free();
+        // The look-up's index knows which TIN it was built over.
         const bool found = drapetin(point);
-        tin_lowest_neighbours_free();
         lf_opt.dorder = dorder;
         csrf = source;
         return found;

@@ -16,6 +16,11 @@ bool grid_elev_at(lf_point* point);
 // line[position]) of csrf, edges included; the triangle is kept for
 // tin_triangle_interp.
 bool tin_point_in_triangle(uint32_t apex, uint32_t position, const lf_point* query);
+// The record (in `own`, which must exist) of the triangle ending at
+// `position` of node `apex`, or UINT32_MAX when it has none.
+uint32_t tin_triangle_record(const surf* s, uint32_t apex, uint32_t position);
+// Whether that triangle is hidden (flag bit 1 of its record).
+bool tin_triangle_hidden(const surf* s, uint32_t apex, uint32_t position);
 // The elevation in the last triangle found, by `dorder` and `border`.
 double tin_triangle_interp();
 // Builds the lowest-neighbour array of csrf's TIN: for each point the

@@ -632,6 +632,14 @@ int vol_tin(const lf_point* boundary, int count, double* positive, double* negat
         copied = surf_copy(work, &view, nullptr) != 0;
     } else if (source->tgrid != nullptr) {
         copied = surf_copy(work, source->tgrid, nullptr) != 0;
+        if (copied && !vol_has_tin(work)) {
+            // Points without their triangles would sum to nothing.
+            if (work->np < 3)
+                return vol_fail("The gridded TIN of the difference surface has fewer than 3 points.");
+            vol_make_current(work);
+            if (retin() != 0)
+                return vol_fail("No TIN could be built from the gridded TIN of the difference surface.");
+        }
     } else {
         copied = vol_points_from_grid(work, source);
         if (copied) {
@@ -644,6 +652,8 @@ int vol_tin(const lf_point* boundary, int count, double* positive, double* negat
         lf_no_memory();
         return vol_fail("Out of memory.");
     }
+    if (!vol_has_tin(work))
+        return vol_fail("The difference surface has no triangles to sum.");
     double step = source->cellsize.x != 0 ? source->cellsize.x / 2 : 0.005 * (source->max.x - source->min.x);
     if (lf_opt.drstep != 0) {
         if (lf_opt.drstep < step / 10) {

@@ -3,6 +3,7 @@
 #include "surfaces/engine/surf_elev.h"
 #include "surfaces/engine/tin_build.h"
 #include "surfaces/engine/tin_draw.h"
+#include "surfaces/engine/tin_index.h"
 #include "surfaces/engine/tin_retin.h"
 
 #include <algorithm>
@@ -298,6 +299,15 @@ bool brk_snap_by_cells(const std::vector<lf_point*>& all, double tol)
     // The box searched is a little wider than the tolerance, so that no
     // rounding of the division loses a cell.
     const double reach = tol * 1.0001;
+    if (!std::isfinite(cell) || !std::isfinite(reach))
+        return false;
+    // A cell number in range of the integer it is kept in: the guard above
+    // holds the places within it, and a place a reach beyond them only
+    // rounds.
+    const auto cell_of = [cell](double value) {
+        const double number = std::floor(value / cell);
+        return static_cast<int64_t>(std::clamp(number, -4e15, 4e15));
+    };
     constexpr uint32_t none = UINT32_MAX;
     // An open-addressed table from a cell's key to the last first-at-a-place
     // vertex filed there; `next_first` chains those of one key. A key two
@@ -321,14 +331,16 @@ bool brk_snap_by_cells(const std::vector<lf_point*>& all, double tol)
     std::vector<uint32_t> next_first(all.size(), none);
     for (size_t j = 0; j < all.size(); ++j) {
         lf_point& v = *all[j];
-        const int64_t x_low = static_cast<int64_t>(std::floor((v.x - reach) / cell));
-        const int64_t x_high = static_cast<int64_t>(std::floor((v.x + reach) / cell));
-        const int64_t y_low = static_cast<int64_t>(std::floor((v.y - reach) / cell));
-        const int64_t y_high = static_cast<int64_t>(std::floor((v.y + reach) / cell));
+        // The reach is half a cell: the box lies within one cell of the
+        // vertex's own, even where a coordinate near the largest double
+        // overflows when the reach is added.
+        const int64_t cx = cell_of(v.x), cy = cell_of(v.y);
+        const int64_t x_low = std::max(cell_of(v.x - reach), cx - 1), x_high = std::min(cell_of(v.x + reach), cx + 1);
+        const int64_t y_low = std::max(cell_of(v.y - reach), cy - 1), y_high = std::min(cell_of(v.y + reach), cy + 1);
         uint32_t best = none;
-        for (int64_t cx = x_low; cx <= x_high; ++cx)
-            for (int64_t cy = y_low; cy <= y_high; ++cy)
-                for (uint32_t i = slot_first[slot_of(key_of(cx, cy))]; i != none; i = next_first[i])
+        for (int64_t x = x_low; x <= x_high; ++x)
+            for (int64_t y = y_low; y <= y_high; ++y)
+                for (uint32_t i = slot_first[slot_of(key_of(x, y))]; i != none; i = next_first[i])
                     if (i < best && std::fabs(v.x - all[i]->x) <= tol && std::fabs(v.y - all[i]->y) <= tol)
                         best = i;
         if (best != none) {
@@ -336,7 +348,7 @@ bool brk_snap_by_cells(const std::vector<lf_point*>& all, double tol)
             v.y = all[best]->y;
             continue;
         }
-        const uint64_t key = key_of(static_cast<int64_t>(std::floor(v.x / cell)), static_cast<int64_t>(std::floor(v.y / cell)));
+        const uint64_t key = key_of(cx, cy);
         const size_t slot = slot_of(key);
         slot_key[slot] = key;
         next_first[j] = slot_first[slot];
@@ -595,36 +607,15 @@ int brk_densify()
             lf_state.densify_cut_short = true;
             return 0;
         }
-        tin_lowest_neighbours();
         s->npi = s->np;
         const uint32_t n = s->np;
-        const std::vector<uint32_t>& lowest = lf_state.lowest_neighbour;
-        // Smallest lowest neighbour from each point up: the crossing search
-        // stops where no later point reaches below the segment's far end.
-        std::vector<uint32_t> reach(n + 1, n);
-        for (uint32_t i = n; i-- > 0;)
-            reach[i] = std::min(reach[i + 1], lowest[i]);
         const lf_point* p = s->point;
-        // The x-rank of every point and where each edge is a breakline
-        // segment are made when a segment first needs them: in most of a
-        // large TIN's passes nearly every segment is an edge already.
-        std::vector<uint32_t> by_x, rank;
-        auto rank_by_x = [&]() {
-            if (!rank.empty())
-                return;
-            by_x.resize(n);
-            std::iota(by_x.begin(), by_x.end(), 0u);
-            std::sort(by_x.begin(), by_x.end(),
-                [p](uint32_t a, uint32_t b) { return p[a].x != p[b].x ? p[a].x < p[b].x : a < b; });
-            rank.resize(n);
-            for (uint32_t r = 0; r < n; ++r)
-                rank[by_x[r]] = r;
-        };
-        auto past_equal_x = [&](uint32_t r) {
-            while (r + 1 < n && p[by_x[r + 1]].x == p[by_x[r]].x)
-                ++r;
-            return r;
-        };
+        // The triangles along a segment come from a bucket grid over the
+        // TIN, made when a segment first needs it: in most of a large TIN's
+        // passes nearly every segment is an edge already.
+        tin_index along_segments;
+        std::vector<uint32_t> near_points;
+        std::vector<uint64_t> near_edges;
         brk_vertex_positions positions;
         brk_insertions inserted(s->nbp);
         std::vector<lf_point> added_points;
@@ -646,12 +637,25 @@ int brk_densify()
                     continue;
                 const double length = std::sqrt(length2);
                 const double ux = dx / length, uy = dy / length;
-                rank_by_x();
-                const uint32_t far_rank = past_equal_x(std::max(rank[h], rank[o]));
-                const uint32_t near_rank = past_equal_x(std::min(rank[h], rank[o]));
+                if (!along_segments.built_for(s))
+                    along_segments.build(s, false);
+                near_points.clear();
+                near_edges.clear();
+                along_segments.along(p[h], p[o], [&](const tin_triangle_ref& t) {
+                    const uint32_t v[3] = { t.apex, s->line[t.position - 1], s->line[t.position] };
+                    for (int j = 0; j < 3; ++j) {
+                        near_points.push_back(v[j]);
+                        const uint32_t a = v[j], c = v[(j + 1) % 3];
+                        near_edges.push_back((uint64_t(std::max(a, c)) << 32) | std::min(a, c));
+                    }
+                });
+                std::sort(near_points.begin(), near_points.end());
+                near_points.erase(std::unique(near_points.begin(), near_points.end()), near_points.end());
+                std::sort(near_edges.begin(), near_edges.end());
+                near_edges.erase(std::unique(near_edges.begin(), near_edges.end()), near_edges.end());
                 bool crossed = false;
-                for (uint32_t H = h + 1; H < n && reach[H] < o; ++H) {
-                    if (H == o)
+                for (const uint32_t H : near_points) {
+                    if (H <= h || H == o)
                         continue;
                     // A point lying on the segment would keep it from ever
                     // being an edge: it becomes a vertex of the breakline.
@@ -662,46 +666,43 @@ int brk_densify()
                         crossed = true;
                         ++added;
                     }
-                    if (lowest[H] >= o)
+                }
+                for (const uint64_t edge : near_edges) {
+                    // H the edge's upper end, M its lower one.
+                    const uint32_t H = static_cast<uint32_t>(edge >> 32), M = static_cast<uint32_t>(edge);
+                    if (H <= h || H == o || M == h || M == o)
                         continue;
-                    for (uint32_t e = H == 0 ? 0 : s->linex[H - 1]; e < s->linex[H]; ++e) {
-                        const uint32_t M = s->line[e];
-                        if (M == h || M == o)
+                    lf_point crossing;
+                    if (!edge_cross_brk(p[H], p[M], p[h], ux, uy, length, dz, crossing))
+                        continue;
+                    crossed = true;
+                    // A crossing within the tolerance of an end means an
+                    // edge runs from a point that is, within tolerance,
+                    // that end: the point moves onto the end and merges
+                    // with it, where another crossing point would only
+                    // merge into the end again, pass after pass.
+                    const double along = (crossing.x - p[h].x) * ux + (crossing.y - p[h].y) * uy;
+                    if (along <= lf_state.brk_tol || along >= length - lf_state.brk_tol) {
+                        const uint32_t end = along <= lf_state.brk_tol ? h : o;
+                        bool snapped = false;
+                        for (uint32_t x : { H, M })
+                            if (std::fabs(p[x].x - p[end].x) <= 2 * lf_state.brk_tol
+                                && std::fabs(p[x].y - p[end].y) <= 2 * lf_state.brk_tol) {
+                                s->point[x].x = p[end].x;
+                                s->point[x].y = p[end].y;
+                                ++added;
+                                snapped = true;
+                            }
+                        if (snapped)
                             continue;
-                        if (!((rank[H] <= far_rank || rank[M] <= far_rank) && (rank[H] >= near_rank || rank[M] >= near_rank)))
-                            continue;
-                        lf_point crossing;
-                        if (!edge_cross_brk(p[H], p[M], p[h], ux, uy, length, dz, crossing))
-                            continue;
-                        crossed = true;
-                        // A crossing within the tolerance of an end means an
-                        // edge runs from a point that is, within tolerance,
-                        // that end: the point moves onto the end and merges
-                        // with it, where another crossing point would only
-                        // merge into the end again, pass after pass.
-                        const double along = (crossing.x - p[h].x) * ux + (crossing.y - p[h].y) * uy;
-                        if (along <= lf_state.brk_tol || along >= length - lf_state.brk_tol) {
-                            const uint32_t end = along <= lf_state.brk_tol ? h : o;
-                            bool snapped = false;
-                            for (uint32_t x : { H, M })
-                                if (std::fabs(p[x].x - p[end].x) <= 2 * lf_state.brk_tol
-                                    && std::fabs(p[x].y - p[end].y) <= 2 * lf_state.brk_tol) {
-                                    s->point[x].x = p[end].x;
-                                    s->point[x].y = p[end].y;
-                                    ++added;
-                                    snapped = true;
-                                }
-                            if (snapped)
-                                continue;
-                        }
-                        const uint32_t number = n + static_cast<uint32_t>(added_points.size());
-                        added_points.push_back(crossing);
-                        inserted[k].push_back(number);
+                    }
+                    const uint32_t number = n + static_cast<uint32_t>(added_points.size());
+                    added_points.push_back(crossing);
+                    inserted[k].push_back(number);
+                    ++added;
+                    if (const uint32_t other = positions.segment(s, H, M); other != UINT32_MAX) {
+                        inserted[other].push_back(number);
                         ++added;
-                        if (const uint32_t other = positions.segment(s, H, M); other != UINT32_MAX) {
-                            inserted[other].push_back(number);
-                            ++added;
-                        }
                     }
                 }
                 if (!crossed) {

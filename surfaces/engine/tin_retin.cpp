@@ -153,6 +153,19 @@ bool retin_coordinates_usable(const lf_point* p, uint32_t n)
 
 } // namespace
 
+void tin_drop(surf* s)
+{
+    std::free(s->linex);
+    s->linex = nullptr;
+    std::free(s->line);
+    s->line = nullptr;
+    std::free(s->own);
+    s->own = nullptr;
+    s->nt = 0;
+    s->flags &= ~(SURF_LONG_MARKS | SURF_OWN_VISIBILITY | SURF_FACES_KEPT);
+    tin_lowest_neighbours_free();
+}
+
 int retin()
 {
     surf* s = csrf;
@@ -161,15 +174,7 @@ int retin()
             MB_OK);
         return 1;
     }
-    std::free(s->linex);
-    s->linex = nullptr;
-    std::free(s->line);
-    s->line = nullptr;
-    std::free(s->own);
-    s->own = nullptr;
-    s->nt = 0;
-    s->flags &= ~(SURF_LONG_MARKS | SURF_OWN_VISIBILITY);
-    tin_lowest_neighbours_free();
+    tin_drop(s);
     if (s->point == nullptr || s->np < 3) {
         cad_printf(lf_msg(s->point != nullptr && s->np > 0 ? 678 : 16));
         return 1;

@@ -5,5 +5,10 @@
 // neighbours, counter-clockwise) and `nt`.
 #pragma once
 
+#include "surfaces/engine/lf_surf.h"
+
 // 0 when the TIN was built, else non-zero after the failure was reported.
 int retin();
+// Drops the surface's TIN: its neighbour lists, triangle records and the
+// marks that go with them.
+void tin_drop(surf* s);

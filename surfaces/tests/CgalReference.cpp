@@ -91,6 +91,43 @@ size_t cgal_triangulate(const std::vector<cgal_xy>& points)
 
 struct cgal_locator::impl {
     Delaunay dt;
+    std::vector<Delaunay::Face_handle> hint;
+    double x0 = 0, y0 = 0, cw = 1, ch = 1;
+    int nx = 0, ny = 0;
+
+    int cell(double v, double origin, double size, int count) const
+    {
+        const double c = std::floor((v - origin) / size);
+        return c < 0 ? 0 : c >= count ? count - 1 : static_cast<int>(c);
+    }
+    void make_hints()
+    {
+        double x1 = -HUGE_VAL, y1 = -HUGE_VAL;
+        x0 = y0 = HUGE_VAL;
+        for (auto v = dt.finite_vertices_begin(); v != dt.finite_vertices_end(); ++v) {
+            x0 = std::min(x0, v->point().x()), x1 = std::max(x1, v->point().x());
+            y0 = std::min(y0, v->point().y()), y1 = std::max(y1, v->point().y());
+        }
+        const double cells = std::max<double>(1, dt.number_of_vertices() / 4.0);
+        const double w = std::max(x1 - x0, 1e-300), h = std::max(y1 - y0, 1e-300);
+        nx = std::max(1, static_cast<int>(std::sqrt(cells * w / h)));
+        ny = std::max(1, static_cast<int>(cells / nx));
+        cw = w / nx * (1 + 1e-12);
+        ch = h / ny * (1 + 1e-12);
+        hint.assign(size_t(nx) * ny, Delaunay::Face_handle());
+        for (auto v = dt.finite_vertices_begin(); v != dt.finite_vertices_end(); ++v) {
+            auto& slot = hint[size_t(cell(v->point().y(), y0, ch, ny)) * nx + cell(v->point().x(), x0, cw, nx)];
+            if (slot == Delaunay::Face_handle())
+                slot = v->face();
+        }
+        // Empty cells take a neighbour's face along their row.
+        Delaunay::Face_handle last = dt.finite_faces_begin();
+        for (auto& slot : hint) {
+            if (slot == Delaunay::Face_handle())
+                slot = last;
+            last = slot;
+        }
+    }
 };
 
 cgal_locator::cgal_locator(const std::vector<std::array<double, 3>>& points)
@@ -104,12 +141,25 @@ cgal_locator::cgal_locator(const std::vector<std::array<double, 3>>& points)
 
 cgal_locator::~cgal_locator() { delete m_impl; }
 
-bool cgal_locator::interpolate(double x, double y, double& z) const
+bool cgal_locator::interpolate_hinted(double x, double y, double& z) const
+{
+    if (m_impl->hint.empty())
+        m_impl->make_hints();
+    const impl& m = *m_impl;
+    const Delaunay::Face_handle start
+        = m.hint[size_t(m.cell(y, m.y0, m.ch, m.ny)) * m.nx + m.cell(x, m.x0, m.cw, m.nx)];
+    return interpolate_from(x, y, z, &start);
+}
+
+bool cgal_locator::interpolate(double x, double y, double& z) const { return interpolate_from(x, y, z, nullptr); }
+
+bool cgal_locator::interpolate_from(double x, double y, double& z, const void* start) const
 {
     const Kernel::Point_2 q(x, y);
     Delaunay::Locate_type type;
     int li;
-    auto f = m_impl->dt.locate(q, type, li);
+    auto f = start != nullptr ? m_impl->dt.locate(q, type, li, *static_cast<const Delaunay::Face_handle*>(start))
+                              : m_impl->dt.locate(q, type, li);
     if (type == Delaunay::OUTSIDE_CONVEX_HULL || type == Delaunay::OUTSIDE_AFFINE_HULL)
         return false;
     if (type == Delaunay::VERTEX) {

@@ -30,8 +30,13 @@ public:
     cgal_locator(const std::vector<std::array<double, 3>>& points);
     ~cgal_locator();
     bool interpolate(double x, double y, double& z) const;
+    // The same, each locate started from a face near the query: a bucket
+    // grid of about four vertices a cell, each cell holding a face of one
+    // of its vertices (made on the first call).
+    bool interpolate_hinted(double x, double y, double& z) const;
 
 private:
+    bool interpolate_from(double x, double y, double& z, const void* start) const;
     struct impl;
     impl* m_impl;
 };

@@ -255,6 +255,28 @@ TEST_F(ContourTest, Levels)
     EXPECT_EQ(colours, (std::vector<int> { 7, 9 }));
     std::snprintf(lf_opt.elevfile, sizeof lf_opt.elevfile, "%s", Path("none.lev").c_str());
     EXPECT_FALSE(contour_levels(2, 5, levels, colours));
+
+    // Numbers with exponents are one value each; a colour that is no
+    // colour number (out of range, or beyond any integer) gives the level
+    // none of its own.
+    struct Case {
+        const char* what;
+        const char* text;
+        std::vector<double> levels;
+        std::vector<int> colours;
+    } cases[] = {
+        { "exponents", "1e0 2.5E+0 4e-0 1e300 5e2\n", { 1, 2.5, 4 }, { 0, 0, 0 } },
+        { "colours beyond range", "colors\n1 1e20\n2 -3\n3 256\n4 257\n4.5 nan\n", { 1, 2, 3, 4 },
+            { 0, 0, 256, 0 } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("case.lev", c.text);
+        std::snprintf(lf_opt.elevfile, sizeof lf_opt.elevfile, "%s", Path("case.lev").c_str());
+        ASSERT_TRUE(contour_levels(0, 4.2, levels, colours));
+        EXPECT_EQ(levels, c.levels);
+        EXPECT_EQ(colours, c.colours);
+    }
 }
 
 TEST_F(ContourTest, ColourModes)

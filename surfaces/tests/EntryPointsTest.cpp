@@ -86,6 +86,28 @@ TEST_F(EntryPointsTest, PointsThatAreNotNumbersAreLeftOutWithTheirCount)
     EXPECT_EQ(std::string(boxes.shown[0].text).rfind("2 points for surface nan", 0), 0u) << boxes.shown[0].text;
 }
 
+TEST_F(EntryPointsTest, APointFarBeyondAnySurveyIsRefusedAndTheRestTriangulated)
+{
+    // One coordinate of 1e300 (a typing slip, a corrupt file) among good
+    // points: that point is left out with a message, the surface keeps the
+    // others and its TIN.
+    lf_begin_points("far");
+    for (int r = 0; r <= 3; ++r)
+        for (int c = 0; c <= 3; ++c)
+            lf_add_point(c, r, c + r);
+    lf_add_point(1e300, 2, 5);
+    lf_add_point(2.5, 2.5, -2e9);
+    lf_end_points();
+    EXPECT_EQ(Points("FAR"), 16u);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(std::string(boxes.shown[0].text),
+        "2 points for surface far had a coordinate that is not a number or lies beyond 1e9 m and were left out.");
+    ASSERT_EQ(retin(), 0);
+    double z = 0;
+    EXPECT_EQ(lf_elevation_at("far", 1.5, 2.5, &z), 1);
+    EXPECT_NEAR(z, 4, 1e-12);
+}
+
 TEST_F(EntryPointsTest, ABreaklineIsNeverSplitBetweenBlocks)
 {
     struct Case {

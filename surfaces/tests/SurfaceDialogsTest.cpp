@@ -772,7 +772,7 @@ TEST_F(SurfaceManagerDlgTest, SettingsAppliedReloadEveryShownSurfaceAndCancelRel
     CSurfaceManagerDlg& manager = Manager();
     manager.ApplyDisplayModes(0);
     ASSERT_NE(surf_find("GROUND"), nullptr);
-    ASSERT_GT(surf_find("GROUND")->nb, 0u); // the stored faces
+    ASSERT_NE(surf_find("GROUND")->flags & SURF_FACES_KEPT, 0u); // the stored faces
     for (const UINT answer : { UINT(IDCANCEL), UINT(IDOK) }) {
         SCOPED_TRACE(answer);
         UiQueueIdleAction([answer] {
@@ -785,8 +785,8 @@ TEST_F(SurfaceManagerDlgTest, SettingsAppliedReloadEveryShownSurfaceAndCancelRel
         });
         Click(manager, CSurfaceManagerDlg::IdSettings);
         ASSERT_NE(surf_find("GROUND"), nullptr);
-        // Kept: the five edges of the two stored faces.
-        EXPECT_EQ(surf_find("GROUND")->nb, answer == IDOK ? 0u : 5u);
+        // Kept: the stored faces.
+        EXPECT_EQ(surf_find("GROUND")->flags & SURF_FACES_KEPT, answer == IDOK ? 0u : uint32_t(SURF_FACES_KEPT));
     }
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }

@@ -2,7 +2,7 @@
 // (the project's points by their DTM rules, a LandXML TIN with or without
 // its faces), the display modes loading and dropping it, and the
 // "Surface Information" report.
-#include "model/tests/LandXmlTestSupport.h"
+#include "LandXmlSurfaceFixture.h"
 
 #include "foundation/cogo_fcf.h"
 #include "mapview/CLayerManagerDlg.h"
@@ -32,28 +32,8 @@ using namespace landxml_test;
 
 namespace {
 
-class SurfaceDisplayTest : public LandXmlTest {
+class SurfaceDisplayTest : public LandXmlSurfaceFixture {
 protected:
-    void SetUp() override
-    {
-        LandXmlTest::SetUp();
-        ResetLibrary();
-        theSurfaceManager.RemoveAll();
-    }
-    void TearDown() override
-    {
-        theLandXmlDocument.SetProjectPoints(nullptr);
-        LandXmlTest::TearDown();
-        theSurfaceManager.RemoveAll();
-        ResetLibrary();
-    }
-    static void ResetLibrary()
-    {
-        surf_registry_reset();
-        lf_msg_free();
-        lf_state = lf_engine_state();
-        lf_opt = lf_options {};
-    }
     static CSurface* Surface(const char* set, const char* name)
     {
         auto* surfaces = dynamic_cast<CSurfaces*>(theLandXmlDocument.GetSurfaceCollection()->Find(name ? set : set));
@@ -89,8 +69,8 @@ TEST_F(SurfaceDisplayTest, ALandXmlSurfaceLoadsWithItsFacesOrFromItsPointsAlone)
     ASSERT_NE(quad, nullptr);
     EXPECT_EQ(quad->GetLibraryName(), "QuadGround");
 
-    // SurfacePreserveTIN 1: every edge of the stored faces goes in once,
-    // as a breakline (five edges of two faces).
+    // SurfacePreserveTIN 1: the stored faces are the TIN's triangles, with
+    // no point added and no breakline.
     lf_opt.autocycles = 6; // the shipped setting
     app.SetSurfacePreserveTin(1);
     quad->SetMode(CSurface::kModeContours, true);
@@ -98,12 +78,12 @@ TEST_F(SurfaceDisplayTest, ALandXmlSurfaceLoadsWithItsFacesOrFromItsPointsAlone)
     EXPECT_EQ(quad->IsLoaded(), 1);
     const surf* held = surf_find("QUADGROUND");
     ASSERT_NE(held, nullptr);
-    EXPECT_EQ(held->nb, 5u);
-    // The stored diagonal A-C holds (the library puts a vertex on it to
-    // keep it): at (10, 0.5) the face A-C-D gives 10 * 0.5 / 2, where the
-    // Delaunay diagonal would give 10.
-    EXPECT_EQ(held->np, 5u);
-    EXPECT_EQ(held->nt, 4u);
+    EXPECT_EQ(held->nb, 0u);
+    EXPECT_NE(held->flags & SURF_FACES_KEPT, 0u);
+    // The stored diagonal A-C holds: at (10, 0.5) the face A-C-D gives
+    // 10 * 0.5 / 2, where the Delaunay diagonal would give 10.
+    EXPECT_EQ(held->np, 4u);
+    EXPECT_EQ(held->nt, 2u);
     EXPECT_NEAR(ElevationAt("QuadGround", 10, 0.5), 2.5, 1e-9);
     EXPECT_NEAR(ElevationAt("QuadGround", 10, -0.5), 2.5, 1e-9);
 
@@ -150,7 +130,7 @@ TEST_F(SurfaceDisplayTest, StoredFacesHoldWhateverTheirPointsAreNumbered)
         app.SetSurfacePreserveTin(1);
         quad->SetMode(CSurface::kModeContours, true);
         ASSERT_EQ(quad->UpdateDisplay(0), 1);
-        EXPECT_EQ(surf_find("QUADGROUND")->nb, 5u);
+        EXPECT_EQ(surf_find("QUADGROUND")->np, 4u);
         // The stored diagonal A-C, not the Delaunay one B-D (which gives 10).
         EXPECT_NEAR(ElevationAt("QuadGround", 10, 0.5), 2.5, 1e-9);
     }
@@ -158,8 +138,8 @@ TEST_F(SurfaceDisplayTest, StoredFacesHoldWhateverTheirPointsAreNumbered)
 
 TEST_F(SurfaceDisplayTest, ALandXmlLoadLeavesTheFeedersBlockSizesAsTheyWere)
 {
-    // The load hands its points and its edges over in one block each, and
-    // gives the feeders back the block sizes other callers use.
+    // The load hands its points over in one block, and gives the feeders
+    // back the block sizes other callers use.
     ASSERT_EQ(ReadQuad(), 1) << errorText;
     CSurface* quad = Surface("Set", "Quad Ground");
     ASSERT_NE(quad, nullptr);
@@ -174,7 +154,7 @@ TEST_F(SurfaceDisplayTest, ALandXmlLoadLeavesTheFeedersBlockSizesAsTheyWere)
     ASSERT_EQ(quad->UpdateDisplay(0), 1);
     EXPECT_EQ(lf_point_block, 3);
     EXPECT_EQ(lf_breakline_block, 4);
-    EXPECT_EQ(surf_find("QUADGROUND")->nb, 5u);
+    EXPECT_EQ(surf_find("QUADGROUND")->np, 4u);
 }
 
 TEST_F(SurfaceDisplayTest, APublicTinKeepsEveryStoredFacesPlane)

@@ -2,6 +2,7 @@
 // containing triangle, the blended weights, and the grid's orders.
 #include "CgalReference.h"
 #include "SurfaceEngineFixture.h"
+#include "surfaces/engine/lf_settings.h"
 #include "surfaces/engine/surf_elev.h"
 #include "surfaces/engine/tin_build.h"
 #include "surfaces/engine/tin_derivatives.h"
@@ -258,3 +259,57 @@ TEST_F(SurfaceElevationTest, MissingTinIsShownOncePerSurface)
 }
 
 } // namespace
+
+TEST_F(SurfaceElevationTest, BlendedElevationsOfADesignSurfaceStayInsideTheirTriangles)
+{
+    // A cut platform as a designer hands it over: a flat pad at 100 m, a
+    // steep batter up to rough ground, its crest and toe as closed
+    // breaklines, read with the shipped settings (blended order 2, six
+    // breakline passes). The slopes estimated at the nodes next to the
+    // breaklines are wild; no elevation may leave its triangle's range.
+    lf_settings_reset();
+    ASSERT_EQ(lf_opt.dorder, 2);
+    const auto ground = [](double x, double y) { return 112 + 4 * std::sin(x / 7) * std::cos(y / 9); };
+    const auto design = [&](double x, double y) {
+        const double out = std::max({ std::fabs(x - 50) - 20, std::fabs(y - 50) - 15, 0.0 });
+        return std::min(ground(x, y), 100 + 1.5 * out);
+    };
+    std::vector<lf_point> points;
+    std::mt19937_64 random(85);
+    std::uniform_real_distribution<double> u(0.0, 100.0);
+    for (int i = 0; i < 400; ++i) {
+        const double x = u(random), y = u(random);
+        points.push_back({ x, y, design(x, y) });
+    }
+    UsePoints(points);
+    const auto square = [&](double half_x, double half_y) {
+        std::vector<lf_point> ring;
+        for (auto [sx, sy] : { std::pair { -1, -1 }, { 1, -1 }, { 1, 1 }, { -1, 1 }, { -1, -1 } })
+            ring.push_back({ 50 + sx * half_x, 50 + sy * half_y, 100 });
+        return ring;
+    };
+    lf_state.pending_brk.push_back({ 1, square(20, 15) });
+    std::vector<lf_point> crest = square(27, 22);
+    for (lf_point& v : crest)
+        v.z = design(v.x, v.y);
+    lf_state.pending_brk.push_back({ 1, crest });
+    ASSERT_EQ(tin_build_brk(), 0);
+    int outside = 0;
+    double worst = 0;
+    for (int i = 0; i <= 300; ++i)
+        for (int j = 0; j <= 300; ++j) {
+            lf_point at { i / 3.0, j / 3.0, 0 };
+            if (!surf_elev_at(&at))
+                continue;
+            double low = HUGE_VAL, high = -HUGE_VAL;
+            for (uint32_t node : lf_state.tri_node) {
+                low = std::min(low, csrf->point[node].z);
+                high = std::max(high, csrf->point[node].z);
+            }
+            if (at.z < low || at.z > high) {
+                ++outside;
+                worst = std::max({ worst, low - at.z, at.z - high });
+            }
+        }
+    EXPECT_EQ(outside, 0) << "worst " << worst << " m outside the triangle's range";
+}

@@ -4,6 +4,7 @@
 // grid integration of both surfaces through CGAL's locate and interpolate.
 #include "CgalReference.h"
 #include "SurfaceOperandFixture.h"
+#include "surfaces/engine/gtin.h"
 #include "surfaces/engine/surf_volume.h"
 
 #include <map>
@@ -359,3 +360,27 @@ TEST_F(SurfaceVolumeTest, PrismOperations)
 }
 
 } // namespace
+
+TEST_F(SurfaceVolumeTest, ShownSurfacesWithTheirGriddedTinsGiveTheVolumeBetweenThem)
+{
+    // Showing a surface builds its gridded TIN (the shipped `cmethod` 3):
+    // the difference of two gridded TINs is summed by its own triangles.
+    lf_opt.cellsize[0] = 1.0;
+    AddSurface("TOP", Sampled(40, 0, 0, 10, 44, [](double x, double) { return 5.0 + 0.1 * x; }));
+    // A larger base on a lattice of its own: its nodes fall between the top's.
+    AddSurface("BASE", Sampled(45, -0.7, -0.7, 11.3, 45, [](double x, double) { return 2.0 + 0.1 * x; }));
+    for (const char* name : { "TOP", "BASE" }) {
+        ASSERT_EQ(surf_set_current(name, 0), 0);
+        gtin_attach();
+        ASSERT_NE(csrf->tgrid, nullptr) << name;
+    }
+    const Volumes whole = Whole("TOP", "BASE", 0.0);
+    ASSERT_EQ(whole.answer, 1) << vol_failure();
+    EXPECT_NEAR(whole.positive, 300, 1e-6);
+    EXPECT_NEAR(whole.area, 100, 1e-6);
+    EXPECT_NEAR(whole.thickness, 3, 1e-9);
+    const Volumes inside = Inside(Square(2, 2, 4), "TOP", "BASE", 0.0);
+    ASSERT_EQ(inside.answer, 1) << vol_failure();
+    EXPECT_NEAR(inside.positive, 48, 1e-6);
+    EXPECT_NEAR(inside.area, 16, 1e-6);
+}

@@ -7,6 +7,7 @@
 #include "surfaces/engine/tin_predicates.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <random>
@@ -337,6 +338,13 @@ TEST_F(TinBreaklineTest, BadBreaklinesFailWithAMessageOrGiveAValidTin)
         }
         lf_state.pending_brk.clear();
     }
+    // Only breaklines, one vertex at the largest double: the snapping's
+    // box round it overflowed to an infinity and swept 4e15 cells
+    // (tin_fuzz's finding); it fails, with a message, at once.
+    UsePoints({});
+    AddBreakline({ { -DBL_MAX, -16, 0 }, { 3, 3, 0 }, { 2.4e294, 7, 0 } });
+    EXPECT_EQ(tin_build_brk(), 1);
+    lf_state.pending_brk.clear();
     // Only breaklines, all on one line: no TIN.
     UsePoints({});
     AddBreakline({ { 0, 0, 0 }, { 1, 1, 0 }, { 2, 2, 0 } });

@@ -1,0 +1,547 @@
+#include "surfaces/engine/tin_faces.h"
+
+#include "surfaces/engine/lf_boundary.h"
+#include "surfaces/engine/lf_globals.h"
+#include "surfaces/engine/lf_msg.h"
+#include "surfaces/engine/surf_elev.h"
+#include "surfaces/engine/tin_build.h"
+#include "surfaces/engine/tin_predicates.h"
+#include "surfaces/engine/tin_retin.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int32_t kNone = -1;
+constexpr uint32_t kNoNext = UINT32_MAX;
+
+uint64_t faces_edge_key(uint32_t a, uint32_t b)
+{
+    return (uint64_t(std::min(a, b)) << 32) | std::max(a, b);
+}
+
+// The triangulation as triangles with their neighbours, which edge flips
+// need and the neighbour lists cannot give: vertices counter-clockwise,
+// `nb[t][j]` the triangle across the edge opposite vertex j.
+struct FacesMesh {
+    const lf_point* p = nullptr;
+    std::vector<std::array<uint32_t, 3>> v;
+    std::vector<std::array<int32_t, 3>> nb;
+    std::vector<int32_t> at; // a triangle of each vertex
+    // Whether each triangle is a face kept: no flip may take an edge of one
+    // away. A flip never touches a kept face (its edges are all kept), so
+    // the two triangles it rebuilds are never kept ones.
+    std::vector<char> face_kept;
+
+    int index(int32_t t, uint32_t u) const
+    {
+        const auto& tri = v[size_t(t)];
+        return tri[0] == u ? 0 : tri[1] == u ? 1 : tri[2] == u ? 2 : -1;
+    }
+
+    // From the neighbour lists: the triangle (apex, line[k - 1], line[k])
+    // for each pair, paired with its neighbours through their shared edges.
+    bool Build(const surf* s)
+    {
+        p = s->point;
+        at.assign(s->np, kNone);
+        for (uint32_t i = 1; i < s->np; ++i)
+            for (uint32_t k = s->linex[i - 1] + 1; k < s->linex[i]; ++k) {
+                const int32_t t = static_cast<int32_t>(v.size());
+                v.push_back({ i, s->line[k - 1], s->line[k] });
+                nb.push_back({ kNone, kNone, kNone });
+                face_kept.push_back(0);
+                for (uint32_t u : v.back())
+                    at[u] = t;
+            }
+        // Each edge's two sides meet when the sides are sorted by edge.
+        std::vector<std::pair<uint64_t, uint32_t>> sides;
+        sides.reserve(v.size() * 3);
+        for (size_t t = 0; t < v.size(); ++t)
+            for (uint32_t j = 0; j < 3; ++j)
+                sides.emplace_back(faces_edge_key(v[t][(j + 1) % 3], v[t][(j + 2) % 3]), uint32_t(t * 3 + j));
+        std::sort(sides.begin(), sides.end());
+        for (size_t i = 0; i + 1 < sides.size(); ++i)
+            if (sides[i].first == sides[i + 1].first) {
+                const uint32_t a = sides[i].second, b = sides[i + 1].second;
+                nb[a / 3][a % 3] = static_cast<int32_t>(b / 3);
+                nb[b / 3][b % 3] = static_cast<int32_t>(a / 3);
+                ++i;
+            }
+        return !v.empty();
+    }
+
+    // The faces themselves (counter-clockwise corner numbers) as the mesh,
+    // when they are a triangulation of their points' convex hull: every
+    // point a corner, every edge between two faces turned opposite ways,
+    // and the edges of one face alone a single loop that never turns
+    // right, with as many faces as such a triangulation has. False, with
+    // the mesh left empty, otherwise.
+    bool FromFaces(const surf* s, const std::vector<std::array<uint32_t, 3>>& faces)
+    {
+        p = s->point;
+        const uint32_t n = s->np;
+        v.assign(faces.begin(), faces.end());
+        nb.assign(v.size(), { kNone, kNone, kNone });
+        face_kept.assign(v.size(), 0);
+        at.assign(n, kNone);
+        auto fail = [&]() {
+            v.clear();
+            nb.clear();
+            face_kept.clear();
+            return false;
+        };
+        for (size_t t = 0; t < v.size(); ++t)
+            for (uint32_t u : v[t])
+                at[u] = static_cast<int32_t>(t);
+        for (uint32_t u = 0; u < n; ++u)
+            if (at[u] == kNone)
+                return fail();
+        std::vector<std::pair<uint64_t, uint32_t>> sides;
+        sides.reserve(v.size() * 3);
+        for (size_t t = 0; t < v.size(); ++t)
+            for (uint32_t j = 0; j < 3; ++j)
+                sides.emplace_back(faces_edge_key(v[t][(j + 1) % 3], v[t][(j + 2) % 3]), uint32_t(t * 3 + j));
+        std::sort(sides.begin(), sides.end());
+        std::vector<uint32_t> boundary_next(n, kNoNext);
+        size_t boundary = 0;
+        auto from = [&](uint32_t side) { return v[side / 3][(side % 3 + 1) % 3]; };
+        auto to = [&](uint32_t side) { return v[side / 3][(side % 3 + 2) % 3]; };
+        for (size_t i = 0; i < sides.size();) {
+            size_t j = i + 1;
+            while (j < sides.size() && sides[j].first == sides[i].first)
+                ++j;
+            const uint32_t a = sides[i].second;
+            if (j - i == 1) {
+                if (boundary_next[from(a)] != kNoNext)
+                    return fail();
+                boundary_next[from(a)] = to(a);
+                ++boundary;
+            } else {
+                const uint32_t b = sides[i + 1].second;
+                if (j - i != 2 || from(a) != to(b))
+                    return fail();
+                nb[a / 3][a % 3] = static_cast<int32_t>(b / 3);
+                nb[b / 3][b % 3] = static_cast<int32_t>(a / 3);
+            }
+            i = j;
+        }
+        if (boundary < 3 || v.size() + boundary + 2 != size_t(n) * 2)
+            return fail();
+        uint32_t start = 0;
+        while (start < n && boundary_next[start] == kNoNext)
+            ++start;
+        // Left turns only, and once round: a loop that winds twice (faces
+        // folded over each other) turns through 4 pi.
+        uint32_t previous = start, current = boundary_next[start];
+        double turning = 0;
+        for (size_t step = 0; step < boundary; ++step) {
+            const uint32_t next = boundary_next[current];
+            if (next == kNoNext || tin_orient(p[previous], p[current], p[next]) < 0)
+                return fail();
+            const double ax = p[current].x - p[previous].x, ay = p[current].y - p[previous].y;
+            const double bx = p[next].x - p[current].x, by = p[next].y - p[current].y;
+            turning += std::fabs(std::atan2(ax * by - ay * bx, ax * bx + ay * by));
+            previous = current;
+            current = next;
+        }
+        if (previous != start || !(turning < 3 * M_PI))
+            return fail();
+        return true;
+    }
+
+    // Calls visit(t, k) for each triangle around u (k: u's place in it)
+    // until it answers true; the triangle it stopped at, or kNone.
+    template <class Visit>
+    int32_t Around(uint32_t u, Visit visit) const
+    {
+        const int32_t start = at[u];
+        if (start == kNone)
+            return kNone;
+        int32_t t = start;
+        do {
+            const int k = index(t, u);
+            if (visit(t, k))
+                return t;
+            t = nb[size_t(t)][size_t((k + 1) % 3)];
+        } while (t != kNone && t != start);
+        if (t == start)
+            return kNone;
+        // The hull stopped the counter-clockwise turn: the rest lies the
+        // other way.
+        t = start;
+        for (;;) {
+            t = nb[size_t(t)][size_t((index(t, u) + 2) % 3)];
+            if (t == kNone || t == start)
+                return kNone;
+            if (visit(t, index(t, u)))
+                return t;
+        }
+    }
+
+    // The triangle that holds the directed edge a -> b counter-clockwise.
+    int32_t EdgeTriangle(uint32_t a, uint32_t b) const
+    {
+        return Around(a, [&](int32_t t, int k) { return v[size_t(t)][size_t((k + 1) % 3)] == b; });
+    }
+
+    void Repoint(int32_t t, int32_t from, int32_t to)
+    {
+        if (t == kNone)
+            return;
+        for (int32_t& n : nb[size_t(t)])
+            if (n == from)
+                n = to;
+    }
+
+    // Flips edge a-b when its quadrilateral is strictly convex; the new
+    // edge's ends, or false.
+    bool Flip(uint32_t a, uint32_t b, uint32_t& r_out, uint32_t& s_out)
+    {
+        const int32_t t1 = EdgeTriangle(a, b), t2 = EdgeTriangle(b, a);
+        if (t1 == kNone || t2 == kNone)
+            return false;
+        const uint32_t r = v[size_t(t1)][size_t((index(t1, a) + 2) % 3)];
+        const uint32_t s = v[size_t(t2)][size_t((index(t2, b) + 2) % 3)];
+        if (tin_orient(p[a], p[s], p[r]) <= 0 || tin_orient(p[s], p[b], p[r]) <= 0)
+            return false;
+        const int32_t across_as = nb[size_t(t2)][size_t(index(t2, b))];
+        const int32_t across_sb = nb[size_t(t2)][size_t(index(t2, a))];
+        const int32_t across_br = nb[size_t(t1)][size_t(index(t1, a))];
+        const int32_t across_ra = nb[size_t(t1)][size_t(index(t1, b))];
+        v[size_t(t1)] = { a, s, r };
+        nb[size_t(t1)] = { t2, across_ra, across_as };
+        v[size_t(t2)] = { s, b, r };
+        nb[size_t(t2)] = { across_br, t1, across_sb };
+        Repoint(across_as, t2, t1);
+        Repoint(across_br, t1, t2);
+        at[a] = at[r] = t1;
+        at[b] = at[s] = t2;
+        r_out = r;
+        s_out = s;
+        return true;
+    }
+
+    bool Crosses(uint32_t u, uint32_t w, uint32_t a, uint32_t b) const
+    {
+        const int oa = tin_orient(p[u], p[w], p[a]), ob = tin_orient(p[u], p[w], p[b]);
+        return oa != 0 && ob != 0 && oa != ob && tin_orient(p[a], p[b], p[u]) * tin_orient(p[a], p[b], p[w]) < 0;
+    }
+
+    // Makes u-w an edge by flipping the edges it crosses (no point is
+    // added); false when a point lies on it or it crosses a kept face's
+    // edge, the triangulation then being as it was or another of the same
+    // points.
+    bool Insert(uint32_t u, uint32_t w)
+    {
+        if (EdgeTriangle(u, w) != kNone || EdgeTriangle(w, u) != kNone)
+            return true;
+        // The triangle around u that the segment leaves through.
+        bool blocked = false;
+        uint32_t right = 0, left = 0;
+        int32_t t = Around(u, [&](int32_t tri, int k) {
+            const uint32_t b = v[size_t(tri)][size_t((k + 1) % 3)], c = v[size_t(tri)][size_t((k + 2) % 3)];
+            const int ob = tin_orient(p[u], p[w], p[b]), oc = tin_orient(p[u], p[w], p[c]);
+            const auto ahead = [&](uint32_t x) {
+                return (p[x].x - p[u].x) * (p[w].x - p[u].x) + (p[x].y - p[u].y) * (p[w].y - p[u].y) > 0;
+            };
+            if ((ob == 0 && ahead(b)) || (oc == 0 && ahead(c))) {
+                blocked = true;
+                return true;
+            }
+            if (ob < 0 && oc > 0) {
+                right = b;
+                left = c;
+                return true;
+            }
+            return false;
+        });
+        if (blocked || t == kNone)
+            return false;
+        std::deque<std::pair<uint32_t, uint32_t>> crossed;
+        // `t` holds the crossed edge right -> left; the walk goes on into
+        // the triangle beyond it.
+        for (;;) {
+            const int opposite = (index(t, left) + 1) % 3;
+            const int32_t next = nb[size_t(t)][size_t(opposite)];
+            if (next == kNone || face_kept[size_t(t)] != 0 || face_kept[size_t(next)] != 0)
+                return false;
+            crossed.emplace_back(right, left);
+            const uint32_t x = v[size_t(next)][size_t((index(next, left) + 2) % 3)];
+            if (x == w)
+                break;
+            const int side = tin_orient(p[u], p[w], p[x]);
+            if (side == 0)
+                return false;
+            (side < 0 ? right : left) = x;
+            t = next;
+        }
+        // Sloan's flips: an edge whose quadrilateral is not convex waits
+        // for its neighbours to be flipped first.
+        size_t budget = 64 * crossed.size() * crossed.size() + 1024;
+        while (!crossed.empty()) {
+            if (budget-- == 0)
+                return false;
+            const auto [a, b] = crossed.front();
+            crossed.pop_front();
+            uint32_t r = 0, s = 0;
+            if (!Flip(a, b, r, s)) {
+                crossed.emplace_back(a, b);
+                continue;
+            }
+            if (Crosses(u, w, r, s))
+                crossed.emplace_back(r, s);
+        }
+        return EdgeTriangle(u, w) != kNone || EdgeTriangle(w, u) != kNone;
+    }
+
+    // Back into the neighbour lists: each node's lower neighbours,
+    // counter-clockwise.
+    bool Lists(surf* s) const
+    {
+        const uint32_t n = s->np;
+        uint32_t* linex = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * std::max<uint32_t>(1, n)));
+        std::vector<uint32_t> line;
+        if (linex == nullptr)
+            return false;
+        try {
+            line.reserve(size_t(n) * 3 + 3);
+            std::vector<uint32_t> lower;
+            for (uint32_t i = 0; i < n; ++i) {
+                lower.clear();
+                Around(i, [&](int32_t t, int k) {
+                    for (int j : { (k + 1) % 3, (k + 2) % 3 })
+                        if (v[size_t(t)][size_t(j)] < i)
+                            lower.push_back(v[size_t(t)][size_t(j)]);
+                    return false;
+                });
+                std::sort(lower.begin(), lower.end());
+                lower.erase(std::unique(lower.begin(), lower.end()), lower.end());
+                const lf_point& apex = p[i];
+                std::sort(lower.begin(), lower.end(),
+                    [&](uint32_t a, uint32_t b) { return tin_orient(apex, p[a], p[b]) > 0; });
+                line.insert(line.end(), lower.begin(), lower.end());
+                linex[i] = static_cast<uint32_t>(line.size());
+            }
+        } catch (const std::bad_alloc&) {
+            std::free(linex);
+            return false;
+        }
+        uint32_t* flat = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * std::max<size_t>(1, line.size())));
+        if (flat == nullptr) {
+            std::free(linex);
+            return false;
+        }
+        std::copy(line.begin(), line.end(), flat);
+        std::free(s->linex);
+        std::free(s->line);
+        s->linex = linex;
+        s->line = flat;
+        s->nt = static_cast<uint32_t>(line.size() - n + 1);
+        return true;
+    }
+};
+
+constexpr uint32_t kNoPoint = UINT32_MAX;
+
+// The surface's point numbers by exact plan position, in an open-addressed
+// table: a face names its corners about six times each.
+class FacesPlaces {
+public:
+    FacesPlaces(const lf_point* points, uint32_t count)
+        : m_points(points)
+    {
+        size_t size = 16;
+        while (size < size_t(count) * 2)
+            size *= 2;
+        m_mask = size - 1;
+        m_slot.assign(size, kNoPoint);
+        for (uint32_t i = 0; i < count; ++i) {
+            size_t at = Hash(points[i].x, points[i].y);
+            while (m_slot[at] != kNoPoint)
+                at = (at + 1) & m_mask;
+            m_slot[at] = i;
+        }
+    }
+    uint32_t Find(double x, double y) const
+    {
+        for (size_t at = Hash(x, y);; at = (at + 1) & m_mask) {
+            const uint32_t i = m_slot[at];
+            if (i == kNoPoint || (m_points[i].x == x && m_points[i].y == y))
+                return i;
+        }
+    }
+
+private:
+    static uint64_t Bits(double v)
+    {
+        // 0 and -0 are one place.
+        v = v == 0 ? 0.0 : v;
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        return bits;
+    }
+    size_t Hash(double x, double y) const
+    {
+        uint64_t h = Bits(x) * 0x9E3779B97F4A7C15ull ^ (Bits(y) + 0x632BE59BD9B4E019ull) * 0xC2B2AE3D27D4EB4Full;
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return static_cast<size_t>(h ^ (h >> 32)) & m_mask;
+    }
+    const lf_point* m_points;
+    size_t m_mask = 0;
+    std::vector<uint32_t> m_slot;
+};
+
+// The surface's points in the library's order, without their TIN, and the
+// faces as its mesh when they triangulate the points' hull; false (the
+// points still in order) when they do not.
+bool faces_as_mesh(surf* s, const lf_face* faces, size_t count, FacesMesh& mesh)
+{
+    tin_drop(s);
+    if (s->point == nullptr || s->np < 3 || count == 0 || pts_sort_dedupe() != 0 || s->np < 3)
+        return false;
+    for (uint32_t i = 0; i < s->np; ++i)
+        if (!(std::fabs(s->point[i].x) <= 1e75 && std::fabs(s->point[i].y) <= 1e75))
+            return false;
+    const FacesPlaces place(s->point, s->np);
+    std::vector<std::array<uint32_t, 3>> corners(count);
+    for (size_t f = 0; f < count; ++f) {
+        for (int j = 0; j < 3; ++j) {
+            corners[f][size_t(j)] = place.Find(faces[f].corner[j].x, faces[f].corner[j].y);
+            if (corners[f][size_t(j)] == kNoPoint)
+                return false;
+        }
+        const int turn = tin_orient(s->point[corners[f][0]], s->point[corners[f][1]], s->point[corners[f][2]]);
+        if (turn == 0)
+            return false;
+        if (turn < 0)
+            std::swap(corners[f][1], corners[f][2]);
+    }
+    return mesh.FromFaces(s, corners);
+}
+
+} // namespace
+
+int tin_build_faces(const lf_face* faces, size_t count, lf_face_report* report)
+{
+    surf* s = csrf;
+    lf_face_report local;
+    lf_face_report& out = report != nullptr ? *report : local;
+    out = lf_face_report();
+    FacesMesh mesh;
+    // The faces' triangles: 1 shown, 2 hidden, by triangle of the mesh.
+    std::vector<std::array<uint32_t, 3>> kept;
+    std::vector<char> kept_hidden;
+    try {
+        // Faces that triangulate their points' hull, as surveying software
+        // writes a TIN, are the mesh as they are; others are set into the
+        // Delaunay triangulation of the points.
+        if (!faces_as_mesh(s, faces, count, mesh)) {
+            if (retin() != 0)
+                return 1;
+            mesh = FacesMesh();
+            if (!mesh.Build(s))
+                return 1;
+        }
+        const FacesPlaces place(s->point, s->np);
+        for (size_t f = 0; f < count; ++f) {
+            std::array<uint32_t, 3> corner {};
+            bool found = true;
+            for (int j = 0; j < 3 && found; ++j) {
+                corner[size_t(j)] = place.Find(faces[f].corner[j].x, faces[f].corner[j].y);
+                found = corner[size_t(j)] != kNoPoint;
+            }
+            if (!found) {
+                ++out.no_point;
+                continue;
+            }
+            const int turn = tin_orient(s->point[corner[0]], s->point[corner[1]], s->point[corner[2]]);
+            if (turn == 0) {
+                ++out.flat;
+                continue;
+            }
+            if (turn < 0)
+                std::swap(corner[1], corner[2]);
+            // Most faces are triangles of the Delaunay triangulation already.
+            int32_t t = mesh.EdgeTriangle(corner[0], corner[1]);
+            if (t == kNone || mesh.v[size_t(t)][size_t((mesh.index(t, corner[0]) + 2) % 3)] != corner[2]) {
+                bool fits = true;
+                for (int j = 0; j < 3 && fits; ++j)
+                    fits = mesh.Insert(corner[size_t(j)], corner[size_t((j + 1) % 3)]);
+                // Its edges may be there and the face still not (a point
+                // inside it, or a face over it).
+                t = fits ? mesh.EdgeTriangle(corner[0], corner[1]) : kNone;
+            }
+            // A face given twice overlaps itself.
+            if (t == kNone || mesh.v[size_t(t)][size_t((mesh.index(t, corner[0]) + 2) % 3)] != corner[2]
+                || mesh.face_kept[size_t(t)] != 0) {
+                ++out.overlapping;
+                continue;
+            }
+            mesh.face_kept[size_t(t)] = 1;
+            kept.push_back(corner);
+            kept_hidden.push_back(faces[f].hidden ? 1 : 0);
+        }
+        if (!mesh.Lists(s)) {
+            lf_no_memory();
+            return 1;
+        }
+    } catch (const std::bad_alloc&) {
+        lf_no_memory();
+        return 1;
+    }
+    // Every triangle hidden, then each face's shown again (or kept hidden
+    // when the file hides it).
+    std::free(s->own);
+    s->own = nullptr;
+    if (own_build(s) != 0)
+        return 1;
+    for (uint32_t t = 0; t < s->nt; ++t)
+        s->own[t].flag |= 1u;
+    for (size_t f = 0; f < kept.size(); ++f) {
+        // The face's record is its top corner's, at the pair that ends with
+        // the corner before it counter-clockwise.
+        const std::array<uint32_t, 3>& c = kept[f];
+        const int top = c[0] > c[1] ? (c[0] > c[2] ? 0 : 2) : (c[1] > c[2] ? 1 : 2);
+        const uint32_t apex = c[size_t(top)], second = c[size_t((top + 2) % 3)];
+        uint32_t position = UINT32_MAX;
+        for (uint32_t k = s->linex[apex - 1] + 1; k < s->linex[apex]; ++k)
+            if (s->line[k] == second) {
+                position = k;
+                break;
+            }
+        if (position == UINT32_MAX)
+            continue;
+        const uint32_t record = tin_triangle_record(s, apex, position);
+        if (record == UINT32_MAX)
+            continue;
+        if (kept_hidden[f] != 0) {
+            ++out.hidden;
+        } else {
+            s->own[record].flag &= ~1u;
+            ++out.kept;
+        }
+    }
+    s->flags |= SURF_OWN_VISIBILITY | SURF_FACES_KEPT | SURF_CHANGED;
+    std::free(s->der);
+    s->der = nullptr;
+    if (s->stat != nullptr)
+        s->stat->planarea = 0.0f;
+    tin_lowest_neighbours_free();
+    surf_elev_forget(s);
+    const size_t left_out = out.no_point + out.flat + out.overlapping;
+    if (left_out > 0)
+        cad_printf("\n%ld stored faces were left out: %ld name no point of the surface, %ld have no area, %ld "
+                   "overlap other faces.",
+            static_cast<long>(left_out), static_cast<long>(out.no_point), static_cast<long>(out.flat),
+            static_cast<long>(out.overlapping));
+    return 0;
+}

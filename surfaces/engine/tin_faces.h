@@ -1,0 +1,34 @@
+// A TIN made of the faces a file stored: the surface's triangles are the
+// file's own, with no point added. The faces cover what the designer
+// triangulated, which need not be convex; the library's neighbour lists
+// cover the convex hull, so the hull's remaining triangles are built around
+// the faces and hidden, and nothing reads them as surface.
+#pragma once
+
+#include "surfaces/engine/lf_surf.h"
+
+#include <cstddef>
+
+// One stored face: its three corners, and whether the file marked it
+// invisible (kept in the TIN, hidden like the hull's fill).
+struct lf_face {
+    lf_point corner[3];
+    bool hidden;
+};
+
+// What building from faces did: faces kept, and faces left out because a
+// corner is no point of the surface, they have no area, or they overlap
+// faces kept before them.
+struct lf_face_report {
+    size_t kept = 0;
+    size_t hidden = 0;
+    size_t no_point = 0;
+    size_t flat = 0;
+    size_t overlapping = 0;
+};
+
+// Builds csrf's TIN from its points and these faces (corners found by their
+// plan position among the points); every face that can be kept is a
+// triangle of the TIN, every other triangle is hidden, and the surface is
+// marked SURF_FACES_KEPT. 0, or 1 when no TIN could be built.
+int tin_build_faces(const lf_face* faces, size_t count, lf_face_report* report);
