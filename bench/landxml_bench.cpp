@@ -19,6 +19,16 @@
 // cost the host's backing at some 64 MB/s). The save 1.5-2.0 times the
 // plain synced write.
 //
+// Measured again, three whole runs each: 1.94, 1.80, 2.22 at a load of 19
+// on 8 cores; 2.00, 1.97, 1.98 at a load of 5. Of the read's samples
+// expat's own parse is about half, the kernel handing out fresh pages a
+// seventh, and the rest spread over filing, naming, attribute look-up,
+// coordinates and markers at 2-5 % each. Two tries made no difference
+// that reproduced: fetching each point ahead while the set is filed into
+// its name map (the wait moved to the fetches themselves, and the name
+// index still misses), and faulting each 2 MB block of points in at once
+// with MADV_POPULATE_WRITE (the kernel's work per page stays the same).
+//
 // A file of one long attribute (4, 8 and 15 MB, below the reader's limit
 // of 16 MB for one value) is read to show that one token costs time in
 // proportion to its length: "ms_per_MB" stays about the same from row to
