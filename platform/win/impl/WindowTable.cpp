@@ -137,6 +137,23 @@ std::shared_ptr<WindowNode> NodeRef(HWND hwnd)
     return it->second;
 }
 
+std::shared_ptr<ThreadState> LiveWindowThread(HWND hwnd)
+{
+    if (hwnd == nullptr)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(TableMutex());
+    auto it = Table().find(reinterpret_cast<uintptr_t>(hwnd));
+    if (it == Table().end() || it->second->destroyed)
+        return nullptr;
+    return it->second->thread;
+}
+
+void MarkNodeDestroyed(WindowNode* n)
+{
+    std::lock_guard<std::mutex> lock(TableMutex());
+    n->destroyed = true;
+}
+
 std::shared_ptr<WindowNode> NewNode()
 {
     static uintptr_t next = 0x20000;
