@@ -304,6 +304,17 @@ TEST_F(StoreEditPoint, ANorthingWithALetterInsideIsRefusedAndNothingIsStored)
         seen.messages = Messages().size();
         seen.stored = database->FindPoint("100") != nullptr;
     };
+    // Looks, then puts `text` into the northing box and clicks the control
+    // `next` (the Store button for IDOK).
+    auto retype = [&](Seen& seen, const char* text, UINT next) {
+        look(seen);
+        if (Page() == nullptr)
+            return;
+        Page()->GetDlgItem(CDlgEditPnts::IdAxis1)->SetFocus();
+        SetText(CDlgEditPnts::IdAxis1, text);
+        CWnd* target = next == IDOK ? Page()->GetButton1() : Page()->GetDlgItem(static_cast<int>(next));
+        UiClickCenter(target->GetSafeHwnd());
+    };
     // "1774OO" typed with the letter O, then Enter; then "177400.00x" and
     // the box left with a click in the next one; then the number mended and
     // Store clicked.
@@ -314,22 +325,8 @@ TEST_F(StoreEditPoint, ANorthingWithALetterInsideIsRefusedAndNothingIsStored)
                   UiTypeText("1774OO");
                   UiKeyPress(VK_RETURN);
               },
-        [&] {
-            look(afterEnter);
-            if (Page() == nullptr)
-                return;
-            Page()->GetDlgItem(CDlgEditPnts::IdAxis1)->SetFocus();
-            SetText(CDlgEditPnts::IdAxis1, "177400.00x");
-            UiClickCenter(Page()->GetDlgItem(CDlgEditPnts::IdAxis2)->GetSafeHwnd());
-        },
-        [&] {
-            look(afterLeaving);
-            if (Page() == nullptr)
-                return;
-            Page()->GetDlgItem(CDlgEditPnts::IdAxis1)->SetFocus();
-            SetText(CDlgEditPnts::IdAxis1, "177400");
-            UiClickCenter(Page()->GetButton1()->GetSafeHwnd());
-        },
+        [&] { retype(afterEnter, "177400.00x", CDlgEditPnts::IdAxis2); },
+        [&] { retype(afterLeaving, "177400", IDOK); },
         [] {
             if (Page() != nullptr)
                 Page()->GetButton2()->SendMessage(BM_CLICK);
