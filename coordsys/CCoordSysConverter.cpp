@@ -228,10 +228,15 @@ int CCoordSysConverter::GeodeticToGrid(
         *east = xyz[0];
     if (elevation != nullptr)
         *elevation = height - separation;
-    int result = CheckConvertsBack(kGeographicKey, m_horizontalKey, input, xyz, false);
-    if (result != kConverted)
-        return result;
-    return CsGridOutsideRange(m_horizontalKey, xyz[0], xyz[1]) ? kOutsideRange : kConverted;
+    // Outside the range is said as such; a position inside it that does
+    // not convert back has a warning of its own.
+    if (CsGridOutsideRange(m_horizontalKey, xyz[0], xyz[1])) {
+        m_notClosed = false;
+        return kOutsideRange;
+    }
+    const int result = CheckConvertsBack(kGeographicKey, m_horizontalKey, input, xyz, false);
+    m_notClosed = result == kOutsideRange;
+    return result;
 }
 
 int CCoordSysConverter::GeoidSeparation(double latitude, double longitude, double* separation)
@@ -292,7 +297,7 @@ int CCoordSysConverter::GridToGeodetic(
     return kConverted;
 }
 
-// 1 when a converted position converts back to its input within 1 mm.
+// 1 when a converted position converts back to its input within 1 cm.
 // Otherwise 2 (the result stands, with a warning: at the edge of the area
 // of a datum transformation the two directions may choose different
 // operations), or 4 when the input was already outside the source
@@ -300,7 +305,11 @@ int CCoordSysConverter::GridToGeodetic(
 int CCoordSysConverter::CheckConvertsBack(
     const char* fromKey, const char* toKey, const double input[3], const double converted[3], bool inputOutside)
 {
-    constexpr double kClosure = 0.001; // metres
+    // PROJ's own round trip through a datum step misses by a millimetre or
+    // two (1.0 mm in London on the British National Grid, cs2cs alike); two
+    // directions that choose different operations miss by decimetres to
+    // hundreds of metres.
+    constexpr double kClosure = 0.01; // metres
     if (CsConvertsBack(fromKey, toKey, input, converted, kClosure))
         return kConverted;
     const CString format = inputOutside

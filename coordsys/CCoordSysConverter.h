@@ -18,6 +18,7 @@
 #include "platform/base/CString.h"
 #include "platform/base/WinTypes.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -60,6 +61,10 @@ public:
     // (metres) to the project grid (metres); any output may be null.
     int GeodeticToGrid(
         double latitude, double longitude, double height, double* north, double* east, double* elevation);
+    // True when the last GeodeticToGrid answered 2 because its result did
+    // not convert back to the position (GetLastMessage says so), not
+    // because the position lies outside the system's range.
+    bool LastConversionDidNotClose() const { return m_notClosed.load(); }
     int GridToGeodetic(
         double north, double east, double elevation, double* latitude, double* longitude, double* height);
     // Between two systems: first value northing (latitude), second easting
@@ -154,6 +159,7 @@ private:
     bool m_southOriented = false; // the horizontal system's grid runs west and south
     mutable std::mutex m_messageLock; // the last message is read from any thread
     CString m_lastMessage;
+    std::atomic<bool> m_notClosed { false };
 
     // Acceptance and auto-record state.
     DWORD m_startTick = 0;

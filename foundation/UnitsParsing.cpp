@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 
@@ -50,6 +51,19 @@ void BlankNonNumeric(CString& text)
 bool Contains(const CString& text, const char* part)
 {
     return text.Find(part) >= 0;
+}
+
+// Whether a lower-case text holds a letter besides the given unit words
+// (longest first): "1774oo" typed with the letter O, or "177400.00x", is a
+// mistyped number, not the number its digits would make.
+bool HasLettersBesides(CString text, std::initializer_list<const char*> words)
+{
+    for (const char* word : words)
+        text.Replace(word, " ");
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (std::isalpha(static_cast<unsigned char>(text[i])))
+            return true;
+    return false;
 }
 
 } // namespace
@@ -350,9 +364,10 @@ double CUnitsSettings::ParseDistance(const CString& input, int from, int to) con
                 source = (project >= kUnitFoot && project <= kUnitUsFootInch) ? project : kUnitFoot;
             }
 
-            // No unit mark has an "e": it is an exponent ("1e999"), whose
-            // digits would otherwise be read as a plain number.
-            const bool unreadable = Contains(text, "e");
+            // Any letter but a unit mark's is refused; an "e" is an exponent
+            // ("1e999") or a typing error, whose digits would otherwise be
+            // read as a plain number.
+            const bool unreadable = HasLettersBesides(text, { "ftus", "usft", "mm", "ft", "m" });
             BlankNonNumeric(text);
             double value;
             int tokens = CountTokens(text);
@@ -443,10 +458,13 @@ double CUnitsSettings::ParseAngle(const CString& input, int from, int to) const
 
             double value = cogo_no_value;
             bool degreeForm = false;
-            // An "e" left after the quadrant letters is an exponent ("1e999"),
-            // which no angle form takes: the digits around it would be read
-            // as degrees and minutes.
-            const bool unreadable = Contains(text, "e");
+            // A letter left after the quadrant and hemisphere letters that no
+            // angle form uses is refused: an "e" is an exponent ("1e999") or
+            // a typing error like any other, and the digits around it would
+            // be read as degrees and minutes. The forms: "rad" and "gon" as
+            // the program writes them, "g" and "r", and the degree marks
+            // "dms", "dm", "d" with "m" and "s" between the numbers.
+            const bool unreadable = HasLettersBesides(text, { "rad", "gon", "dms", "dm", "d", "g", "r", "m", "s" });
             if (unreadable) {
                 // Falls through to the message below.
             } else if (Contains(text, "g")) {

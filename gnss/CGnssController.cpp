@@ -323,12 +323,14 @@ void CGnssController::HandleUpdate()
         double north = 0, east = 0, elevation = 0;
         int result = m_converter.GeodeticToGrid(s->Latitude, s->Longitude, s->Height, &north, &east, &elevation);
         CString warning;
-        if (result == 2)
+        // The range message is for a position outside the range only; a
+        // failure, or a result that does not convert back, says what it is.
+        if (result == 4 || (result == 2 && m_converter.LastConversionDidNotClose()))
+            warning = m_converter.GetLastMessage();
+        else if (result == 2)
             warning = LoadStr(26446,
                 "Warning! The current GPS position does not fall within the range of the selected map "
                 "projection. Please select another coordinate system if necessary.");
-        else if (result == 4)
-            warning = m_converter.GetLastMessage();
         if (!warning.IsEmpty()) {
             {
                 std::lock_guard<std::mutex> lock(m_warningLock);

@@ -125,14 +125,21 @@ void CNDCView::FitCamera(HPoint* centre)
         any = growByBox(key, min, max, any);
     }
 
+    // The layers' extents join the points' box: they always hold the setup
+    // line and the navigation target, which alone would hide the points.
     LayerExtents layers {};
     CLayerManagerDlg::GetLayerExtents(&layers);
     CNDCModel* model = static_cast<CNDCModel*>(GetModel());
-    if (layers.valid && model != nullptr && std::isfinite(layers.minEast) && std::isfinite(layers.maxNorth)) {
-        min[0] = model->ToLocalX(std::min(layers.minEast, layers.maxEast));
-        max[0] = model->ToLocalX(std::max(layers.minEast, layers.maxEast));
-        min[1] = model->ToLocalY(std::min(layers.minNorth, layers.maxNorth));
-        max[1] = model->ToLocalY(std::max(layers.minNorth, layers.maxNorth));
+    if (layers.valid && model != nullptr && std::isfinite(layers.minEast) && std::isfinite(layers.maxEast)
+        && std::isfinite(layers.minNorth) && std::isfinite(layers.maxNorth)) {
+        const double layerMin[2] = { model->ToLocalX(std::min(layers.minEast, layers.maxEast)),
+            model->ToLocalY(std::min(layers.minNorth, layers.maxNorth)) };
+        const double layerMax[2] = { model->ToLocalX(std::max(layers.minEast, layers.maxEast)),
+            model->ToLocalY(std::max(layers.minNorth, layers.maxNorth)) };
+        for (int i = 0; i < 2; ++i) {
+            min[i] = any ? std::min(min[i], layerMin[i]) : layerMin[i];
+            max[i] = any ? std::max(max[i], layerMax[i]) : layerMax[i];
+        }
         any = true;
     }
     if (!any)

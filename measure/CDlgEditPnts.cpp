@@ -577,24 +577,27 @@ void CDlgEditPnts::OnFirstCoordinateKillFocus()
 {
     if (m_initialised == 0 || m_axisBoxes[0].GetStyle() & ES_READONLY)
         return;
-    TakeCoordinate(0);
-    RefreshFields(1);
+    // A refused text stays in its box to be mended.
+    if (TakeCoordinate(0) != 0)
+        RefreshFields(1);
 }
 
 void CDlgEditPnts::OnSecondCoordinateKillFocus()
 {
     if (m_initialised == 0 || m_axisBoxes[1].GetStyle() & ES_READONLY)
         return;
-    TakeCoordinate(1);
-    RefreshFields(1);
+    // A refused text stays in its box to be mended.
+    if (TakeCoordinate(1) != 0)
+        RefreshFields(1);
 }
 
 void CDlgEditPnts::OnThirdCoordinateKillFocus()
 {
     if (m_initialised == 0 || m_axisBoxes[2].GetStyle() & ES_READONLY)
         return;
-    TakeCoordinate(2);
-    RefreshFields(1);
+    // A refused text stays in its box to be mended.
+    if (TakeCoordinate(2) != 0)
+        RefreshFields(1);
 }
 
 void CDlgEditPnts::OnPointIdKillFocus()
@@ -605,24 +608,28 @@ void CDlgEditPnts::OnPointIdKillFocus()
     RefreshFields(1);
 }
 
-void CDlgEditPnts::TakePendingTexts()
+bool CDlgEditPnts::TakePendingTexts()
 {
     if (m_newPoint)
         SetField(m_work.id, m_pointIdBox.GetWindowTextString());
     TakeDescriptionBox();
     CUnitsSettings* units = GetAppUnitsSettings();
     if (units == nullptr)
-        return;
+        return true;
     units->SetCoordinateFromRecord(&m_work);
     for (int axis = 0; axis < 3; ++axis) {
         if (m_axisBoxes[axis].GetStyle() & ES_READONLY)
             continue;
-        // Only a text the user changed: the shown one is rounded.
-        if (m_axisBoxes[axis].GetWindowTextString() != units->FormatCoordinate(axis, 0, 0, -1))
-            TakeCoordinate(axis);
+        // Only a text the user changed: the shown one is rounded. A text
+        // the parser refused (it has said so) stops the store, and the
+        // typed text stays in its box to be mended.
+        if (m_axisBoxes[axis].GetWindowTextString() != units->FormatCoordinate(axis, 0, 0, -1)
+            && TakeCoordinate(axis) == 0)
+            return false;
     }
     if (m_obsHeightShown && m_heightBox.IsWindowEnabled() && m_heightBox.GetWindowTextString() != m_heightText)
         ApplyObsHeight(1);
+    return true;
 }
 
 void CDlgEditPnts::ApplyObsHeight(int leaving)
@@ -1142,7 +1149,8 @@ void CDlgEditPnts::OnOK()
     if (app == nullptr)
         return;
     UpdateData(TRUE);
-    TakePendingTexts();
+    if (!TakePendingTexts())
+        return;
     CMessageDlg box(GetCaption());
     if (!cogo_point_has_position(&m_work)) {
         box.ShowOk(LoadStr(21262, "Point cannot be saved without a valid northing and easting."));

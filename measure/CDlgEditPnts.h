@@ -154,8 +154,8 @@ private:
     // Applies the observation height text (on change and on leaving).
     void ApplyObsHeight(int leaving);
     // The texts still in the boxes that their leaving would have taken
-    // (Enter pressed in a box).
-    void TakePendingTexts();
+    // (Enter pressed in a box); false when a coordinate text was refused.
+    bool TakePendingTexts();
     void SetRecordDescription(const CString& text);
     // The description box's text into the record, unless it only lacks
     // the record's control characters.

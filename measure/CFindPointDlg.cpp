@@ -227,26 +227,32 @@ void CFindPointDlg::OnEditKillFocus()
 {
 }
 
-void CFindPointDlg::TakeBounds()
+bool CFindPointDlg::TakeBounds()
 {
     CKestrelwickApp* app = GetApp();
     CUnitsSettings* units = app != nullptr ? app->GetUnitsSettings() : nullptr;
     m_northMin = m_northMax = m_eastMin = m_eastMax = m_elevMin = m_elevMax = cogo_no_value;
     if (units == nullptr)
-        return;
-    auto parse = [&](const CString& text) { return units->ParseDistance(text, 0, 0); };
+        return true;
+    bool readable = true;
+    auto parse = [&](const CString& text) {
+        const double value = units->ParseDistance(text, 0, 0);
+        readable = readable && value != cogo_no_value;
+        return value;
+    };
     if (!m_firstMin.IsEmpty())
         units->StoreFirstAxis(parse(m_firstMin), nullptr, &m_northMin, &m_eastMin);
-    if (!m_firstMax.IsEmpty())
+    if (readable && !m_firstMax.IsEmpty())
         units->StoreFirstAxis(parse(m_firstMax), nullptr, &m_northMax, &m_eastMax);
-    if (!m_secondMin.IsEmpty())
+    if (readable && !m_secondMin.IsEmpty())
         units->StoreSecondAxis(parse(m_secondMin), nullptr, &m_northMin, &m_eastMin);
-    if (!m_secondMax.IsEmpty())
+    if (readable && !m_secondMax.IsEmpty())
         units->StoreSecondAxis(parse(m_secondMax), nullptr, &m_northMax, &m_eastMax);
-    if (!m_elevationMin.IsEmpty())
+    if (readable && !m_elevationMin.IsEmpty())
         units->StoreThirdAxis(parse(m_elevationMin), nullptr, &m_elevMin);
-    if (!m_elevationMax.IsEmpty())
+    if (readable && !m_elevationMax.IsEmpty())
         units->StoreThirdAxis(parse(m_elevationMax), nullptr, &m_elevMax);
+    return readable;
 }
 
 bool CFindPointDlg::MatchPoint(const CCgPoint* point) const
@@ -372,7 +378,8 @@ void CFindPointDlg::OnOK()
     CString range = m_range;
     range.Replace(',', ' ');
     cogo_range_parse(0, range);
-    TakeBounds();
+    if (!TakeBounds())
+        return;
 
     m_found = 0;
     {

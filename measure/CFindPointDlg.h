@@ -85,7 +85,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void TakeBounds();
+    // False when a bound's text was refused (the distance service has said
+    // so): the search waits for it to be mended.
+    bool TakeBounds();
     int SearchGrid();
     int SearchProjectPoints();
     void ArrangeControls();

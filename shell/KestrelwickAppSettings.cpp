@@ -10,6 +10,7 @@
 #include "gnss/CGnssController.h"
 #include "measure/CSetupManager.h"
 #include "platform/base/PathUtil.h"
+#include "platform/base/UserFolders.h"
 #include "platform/serial/SerialPort.h"
 #include "records/CRawFile.h"
 #include "shell/KeyMap.h"
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <unistd.h>
 
 namespace {
 
@@ -153,12 +155,28 @@ void ReadPortDevices()
     }
 }
 
+// The file to read the settings from: `path`, or, before the user's own
+// copy exists, the file beside a program the user cannot write (what an
+// installer or an earlier run left there, the data path among it).
+CString ReadableSettingsPath(const CString& path, const CString& appDirectory)
+{
+    if (FileExists(path))
+        return path;
+    const CString beside = FindFileNoCase(appDirectory, kFileName);
+    return beside.IsEmpty() ? path : beside;
+}
+
 } // namespace
 
 CString CKestrelwickApp::GetSettingsFilePath() const
 {
-    const CString found = FindFileNoCase(m_appDirectory, kFileName);
-    return found.IsEmpty() ? PathJoin(m_appDirectory, kFileName) : found;
+    // Beside the program where that folder can be written; an install the
+    // user cannot write keeps the file in the user's configuration folder.
+    CString folder = m_appDirectory;
+    if (::access(OsPath(folder).c_str(), W_OK) != 0)
+        folder = UserConfigFolder("Kestrelwick");
+    const CString found = FindFileNoCase(folder, kFileName);
+    return found.IsEmpty() ? PathJoin(folder, kFileName) : found;
 }
 
 std::recursive_mutex& CKestrelwickApp::GetSettingsLock()
@@ -179,7 +197,7 @@ void CKestrelwickApp::ReportSettingsProblem(const CString& text, bool writing)
 void CKestrelwickApp::LoadSettings()
 {
     std::lock_guard<std::recursive_mutex> guard(GetSettingsLock());
-    const CString path = GetSettingsFilePath();
+    const CString path = ReadableSettingsPath(GetSettingsFilePath(), m_appDirectory);
     cogo_ini_free();
     cogo_ini_set_file(path);
     if (!cogo_ini_open_read()) {
@@ -537,12 +555,15 @@ void CKestrelwickApp::SaveSettings()
         return;
     }
     cogo_ini_free();
-    cogo_ini_set_file(path);
     // What the file holds that this program does not write stays in it.
+    cogo_ini_set_file(ReadableSettingsPath(path, m_appDirectory));
     if (cogo_ini_open_read()) {
         cogo_ini_load_all();
         cogo_ini_close();
     }
+    cogo_ini_set_file(path);
+    // The user's configuration folder is made on the first save.
+    MakeFolders(PathFolder(path));
     PutSettingsSections();
     GetInstrument()->SaveProfiles();
     GetGnssController()->GetProfileStore()->SaveProfiles();

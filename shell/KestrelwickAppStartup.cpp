@@ -28,6 +28,7 @@
 #include "platform/base/MessageBox.h"
 #include "platform/base/PathUtil.h"
 #include "platform/base/ResourceText.h"
+#include "platform/base/UserFolders.h"
 #include "platform/scene/HDB.h"
 #include "platform/scene/SceneSegments.h"
 #include "records/CDlgAutomapList.h"
@@ -418,10 +419,16 @@ int CKestrelwickApp::EnsureDataPath()
         return 1;
     CMessageDlg box(LoadStr(21958, "Kestrelwick"));
     CString chosen;
+    const CString userData = UserDataFolder("Kestrelwick");
     // A program installed in a "Programs" folder keeps its projects in the
     // sibling folder "KW Projects".
     if (app.GetLength() >= 9 && Lower(app.Right(9)) == "/programs") {
         chosen = app.Left(app.GetLength() - 9) + "/KW Projects";
+        MakeFolders(chosen);
+    } else if (data.IsEmpty()) {
+        // A first start: the projects go to the user's data folder, never
+        // beside the program, and nothing needs saying.
+        chosen = userData;
         MakeFolders(chosen);
     } else {
         box.ShowContinue(
@@ -430,9 +437,9 @@ int CKestrelwickApp::EnsureDataPath()
             return 0;
         chosen = app;
     }
-    // Where that folder cannot be written, the user's home stands in.
+    // Where that folder cannot be written, the user's data folder stands in.
     if (!FolderExists(chosen) || ::access(OsPath(chosen).c_str(), W_OK) != 0) {
-        chosen = PathJoin(HomeFolder(), "KW Projects");
+        chosen = userData;
         if (!MakeFolders(chosen))
             return 0;
     }

@@ -9,8 +9,34 @@
 
 CKestrelwickApp theApp;
 
+namespace {
+
+// The options the start-up reads from the command line.
+const char kUsage[] = "Usage: kestrelwick [-desktop | -landscape | -portrait] [-noskin]\n"
+                      "\n"
+                      "Kestrelwick, field data collection for land surveyors.\n"
+                      "\n"
+                      "Screen layout (without one, the start-up layout chooser asks):\n"
+                      "  -desktop     the desktop or laptop layout\n"
+                      "  -landscape   the landscape hand-held data collector (320 x 240)\n"
+                      "  -portrait    the portrait hand-held data collector (240 x 320)\n"
+                      "  -noskin      no device frame around a hand-held layout\n"
+                      "  -h, --help   this text\n"
+                      "\n"
+                      "Environment:\n"
+                      "  KW_HEADLESS=1   run without a screen (windows stay off-screen)\n"
+                      "\n"
+                      "Without a display, run it as: xvfb-run -a kestrelwick -desktop\n";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
     // KW_HEADLESS=1 runs without a screen (windows stay off-screen).
     const char* headless = std::getenv("KW_HEADLESS");
     const bool wantHeadless = headless != nullptr && headless[0] != '\0' && std::strcmp(headless, "0") != 0;

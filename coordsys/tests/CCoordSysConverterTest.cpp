@@ -383,7 +383,7 @@ TEST_F(ConverterTest, BritishGridPositionsCloseTheirRoundTripOrSayTheyAreOutside
         ASSERT_NE(back, CCoordSysConverter::kFailed) << lat << " " << lon;
         const double apart = std::hypot((backLat - lat) * 111320.0,
             (backLon - lon) * 111320.0 * std::cos(lat * 3.14159265358979323846 / 180.0));
-        if (apart <= 0.001) {
+        if (apart <= 0.01) {
             ++closed;
         } else {
             ++warned;
@@ -392,6 +392,32 @@ TEST_F(ConverterTest, BritishGridPositionsCloseTheirRoundTripOrSayTheyAreOutside
         }
     }
     EXPECT_GT(closed, 9000);
+}
+
+TEST_F(ConverterTest, LondonOnTheBritishGridIsInsideItsRangeAndClosesItsRoundTrip)
+{
+    // PROJ's own round trip through the datum step misses some of these by
+    // a little over a millimetre; cs2cs gives the grid position.
+    UseSystems("EPSG:27700", "Ellipsoidal");
+    const struct {
+        double latitude, longitude;
+    } places[] = { { 51.4771, -0.0005 }, { 51.000635, -0.451624 }, { 52.425724, 0.507285 }, { 50.480727, 0.934927 },
+        { 51.5072, -0.1276 } };
+    for (const auto& p : places) {
+        SCOPED_TRACE(std::to_string(p.latitude) + " " + std::to_string(p.longitude));
+        char command[200];
+        std::snprintf(command, sizeof command, "echo '%.9f %.9f 0' | cs2cs -d 6 EPSG:4326 EPSG:27700", p.latitude,
+            p.longitude);
+        const std::vector<double> reference = ToolLine(command);
+        ASSERT_GE(reference.size(), 2u);
+        double north = 0, east = 0;
+        EXPECT_EQ(converter->GeodeticToGrid(p.latitude, p.longitude, 45.0, &north, &east, nullptr),
+            CCoordSysConverter::kConverted)
+            << static_cast<const char*>(converter->GetLastMessage());
+        EXPECT_FALSE(converter->LastConversionDidNotClose());
+        EXPECT_NEAR(east, reference[0], 0.002);
+        EXPECT_NEAR(north, reference[1], 0.002);
+    }
 }
 
 TEST_F(ConverterTest, ConvergenceAndGridScaleAreThoseOfTheSystemsOwnDatum)

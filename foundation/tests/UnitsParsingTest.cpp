@@ -197,7 +197,6 @@ TEST_F(UnitsTest, ParseDistanceInMetreProject)
         { "12.5ft", 3.81 }, { "12.5FT", 3.81 }, { "1500mm", 1.5 }, { "-12.5", -12.5 }, { "+12.5m", 12.5 },
         { "12.5 m", 12.5 }, { "3usft", 0.9144018288036576 }, { "3ftus", 0.9144018288036576 },
         { "10'", 3.048 }, // a lone foot mark in a metre project: international feet
-        { "abc", 0.0 }, // not a number: 0, quietly
         { "12.5.3", 12.5 }, // the C conversion stops where it cannot go on
     };
     for (const auto& c : cases) {
@@ -258,6 +257,56 @@ TEST_F(UnitsTest, AnExponentOrABearingOutsideItsQuadrantIsNoValueWithMessage)
     EXPECT_EQ(boxes.boxes.size(), 3u);
 }
 
+TEST_F(UnitsTest, ANumberWithLettersInsideIsRefusedWithTheParsingMessage)
+{
+    // Read as far as their digits go these were 1774, 177400, 12.5 m and
+    // 5.5 ft; none is what was meant.
+    for (const char* text : { "1774OO", "177400.00x", "17x74", "12.5km", "5ft 6in", "abc", "O", "1 2 3 x" }) {
+        SCOPED_TRACE(text);
+        const size_t before = boxes.boxes.size();
+        EXPECT_EQ(units->ParseDistance(text, 0, 0), cogo_no_value);
+        ASSERT_EQ(boxes.boxes.size(), before + 1);
+        EXPECT_STREQ(boxes.boxes.back().caption, "Unit Parsing");
+    }
+    const struct {
+        const char* text;
+        int from;
+    } refused[] = { { "45x", 6 }, { "1774OO", 6 }, { "12d30x", 8 }, { "N45", 6 }, { "45.3015q", 8 },
+        { "51 28 37.56 Q", 9 }, { "abc", 11 } };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.text);
+        const size_t before = boxes.boxes.size();
+        EXPECT_EQ(units->ParseAngle(c.text, c.from, 0), cogo_no_value);
+        EXPECT_EQ(boxes.boxes.size(), before + 1);
+    }
+}
+
+TEST_F(UnitsTest, UnitMarksAndAngleFormsWithLettersStayAccepted)
+{
+    units->SetAngleUnit(8, 0);
+    const struct {
+        const char* text;
+        int from;
+        double degrees;
+    } angles[] = { { "45d30m15s", 0, 45.50416666666667 }, { "45.3015dms", 0, 45.50416666666667 },
+        { "45.305dm", 0, 45.50833333333333 }, { "45.5d", 0, 45.5 }, { "100gon", 0, 90.0 }, { "100g", 0, 90.0 },
+        { "100grad", 0, 90.0 }, { "1.5rad", 0, 85.94366926962348 }, { "1.5r", 0, 85.94366926962348 },
+        { "N45E", 0, 45.0 }, { "s 30 w", 0, 210.0 }, { "51 28 37.56 N", 9, 51.47709999999999 },
+        { "0 0 1.8 W", 10, -0.0005 } };
+    for (const auto& c : angles) {
+        SCOPED_TRACE(c.text);
+        EXPECT_NEAR(units->ParseAngle(c.text, c.from, 0), c.degrees, 1e-9);
+    }
+    const ParseCase distances[] = { { "1774.5m", 1774.5 }, { "1774.5 M", 1774.5 }, { "1500mm", 1.5 },
+        { "10ft", 3.048 }, { "10 FTUS", 3.048006096012192 }, { "10usft", 3.048006096012192 }, { "5'6\"", 1.6764 },
+        { "5ft 6", 1.6764 }, { "0+005.500", 5.5 } };
+    for (const auto& c : distances) {
+        SCOPED_TRACE(c.text);
+        EXPECT_NEAR(units->ParseDistance(c.text, 0, 0), c.expected, kTight);
+    }
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 // ----------------------------------------------------------- angle text
 
 TEST_F(UnitsTest, ParseAngleInDmsProject)
@@ -303,7 +352,7 @@ TEST_F(UnitsTest, ParseAngleOtherUnits)
         { "90", 6, 12, 100.0 }, { "100", 12, 6, 90.0 }, // gons typed as a plain number
         { "3.14159265358979", 11, 6, 180.0 },
         { "s50e", 12, 6, 135.0 }, // quadrant bearing in gons: 50 gon = 45 deg
-        { "12.3045", 8, 11, 12.5125 / 57.295779513082195 }, { "abc", 11, 6, 0.0 }, // not a number: 0, quietly
+        { "12.3045", 8, 11, 12.5125 / 57.295779513082195 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

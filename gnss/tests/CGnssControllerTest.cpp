@@ -322,6 +322,52 @@ TEST_F(GnssControllerUi, ABurstOfUpdatesIsTakenOnce)
     window.DestroyWindow();
 }
 
+TEST_F(GnssControllerUi, APositionInsideTheRangeGetsNoRangeWarning)
+{
+    const char* range = "Warning! The current GPS position does not fall within the range of the selected map "
+                        "projection. Please select another coordinate system if necessary.";
+    const struct {
+        const char* name;
+        const char* system;
+        const char* gga;
+        const char* warning; // the start of the warning, or null for none
+    } cases[] = {
+        // Greenwich on the British National Grid: PROJ's own round trip
+        // misses it by 1.01 mm.
+        { "London", "EPSG:27700", "$GPGGA,120000,5128.626,N,00000.030,W,1,08,0.9,45.0,M,47.0,M,,", nullptr },
+        // North of Shetland, offshore: inside the grid's range, but the two
+        // directions take different datum operations and miss by 131 m.
+        { "off Shetland", "EPSG:27700", "$GPGGA,120000,6058.572,N,00034.974,W,1,08,0.9,45.0,M,47.0,M,,",
+            "The position is at the edge of the area of the coordinate system's datum transformation" },
+        { "Europe on UTM 60 south", "EPSG:32760", "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,",
+            range },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        app->SetHorizontalSystem(c.system);
+        const int before = Toolbar()->GetWarningCount();
+        ASSERT_EQ(controller->Connect(), 1);
+        const std::string gga = WithChecksum(c.gga);
+        CGnssReceiver* receiver = controller->GetReceiver();
+        // The second update is taken only after the first one's check.
+        for (int i = 0; i < 2; ++i) {
+            receiver->ParseMessage(gga.c_str(), static_cast<int>(gga.size()));
+            const int target = i + 1;
+            ASSERT_TRUE(PumpUntil([&] { return controller->GetUpdateCount() >= target; }));
+        }
+        if (c.warning == nullptr) {
+            UiPumpUntilIdle();
+            EXPECT_EQ(Toolbar()->GetWarningCount(), before);
+            EXPECT_STREQ(controller->GetProjectionWarning(), "");
+        } else {
+            ASSERT_TRUE(PumpUntil([&] { return Toolbar()->GetWarningCount() > before; }));
+            EXPECT_EQ(std::string(Toolbar()->GetWarning()).rfind(c.warning, 0), 0u)
+                << static_cast<const char*>(Toolbar()->GetWarning());
+        }
+        EXPECT_EQ(controller->Disconnect(), 1);
+    }
+}
+
 TEST_F(GnssControllerUi, TheProjectionWarningComesOncePerConnection)
 {
     // A position in Europe lies far outside UTM zone 60 south.

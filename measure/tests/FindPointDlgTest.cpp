@@ -223,16 +223,42 @@ const SearchCase kSearches[] = {
     { "PartOfCodeWithCase", 1, 2, "", "", "", "", "", "", "", "fence", true, false, { "2" }, false },
     { "WholeCodeIgnoringCase", 1, 2, "", "", "", "", "", "", "", "FENCE", false, true, { "2" }, false },
     { "WholeCodeWithCaseFindsNothing", 1, 2, "", "", "", "", "", "", "", "FENCE", true, true, {}, false },
-    // No validation of its own: the distance service's reading of the text
-    // is the bound (a text without a number reads as 0).
-    { "BoundTakenAsTheDistanceServiceReadsIt", 1, 1, "", "abc", "160", "", "", "", "", "", false, false,
-        { "1", "2" }, false },
 };
 
 INSTANTIATE_TEST_SUITE_P(FindPoint, Searches, ::testing::ValuesIn(kSearches),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
 using FindPoint = FindPointFixture;
+
+// No validation of its own: the distance service's reading of the text is
+// the bound, and a text it refuses ("abc", a northing with a letter inside)
+// stops the search with its message, the dialog open to mend it.
+TEST_F(FindPoint, ABoundTheDistanceServiceRefusesStopsTheSearch)
+{
+    m_app.GetUnitsSettings()->SetCoordinateOrder(1);
+    CFindPointDlg dlg;
+    dlg.SetSearchTarget(CFindPointDlg::FindTargetStakingList, nullptr, 5);
+    bool stillOpen = false;
+    RunSteps({ [&] {
+                  auto* d = ActiveDialog<CFindPointDlg>();
+                  ASSERT_NE(d, nullptr);
+                  SetText(*d, CFindPointDlg::IDC_FIRST_MIN, "1OO");
+                  SetText(*d, CFindPointDlg::IDC_FIRST_MAX, "160");
+                  Click(*d, CFindPointDlg::IDC_PAGE_COORDINATE);
+                  Find(*d);
+              },
+        [&] {
+            auto* d = ActiveDialog<CFindPointDlg>();
+            stillOpen = d != nullptr;
+            if (d != nullptr)
+                d->EndDialog(IDCANCEL);
+        } });
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_TRUE(Orders().empty());
+    ASSERT_EQ(m_boxes.shown.size(), 1u);
+    EXPECT_EQ(m_boxes.shown[0].caption, "Unit Parsing");
+}
 
 TEST_F(FindPoint, StakingListAppendsNewMatchesSavesThemAndLeavesListedPointsAlone)
 {

@@ -283,6 +283,72 @@ TEST_F(StoreEditPoint, EnterPointsCountsStoredPoints)
     EXPECT_NE(text.find("SP,PN101,"), std::string::npos) << text;
 }
 
+TEST_F(StoreEditPoint, ANorthingWithALetterInsideIsRefusedAndNothingIsStored)
+{
+    app->SetPromptNewDesc(0);
+    UseRawFile("job.raw");
+    setup->SetNextPointId("100", 0);
+    CDlgEditPnts dialog;
+    const std::string parsing = "A problem occurred while attempting to parse the units from the entered value. "
+                                "Consult help documentation for assistance.";
+    struct Seen {
+        bool open = false;
+        std::string north;
+        size_t messages = 0;
+        bool stored = false;
+    };
+    Seen afterEnter, afterLeaving;
+    auto look = [&](Seen& seen) {
+        seen.open = Page() != nullptr;
+        seen.north = seen.open ? Text(CDlgEditPnts::IdAxis1) : std::string();
+        seen.messages = Messages().size();
+        seen.stored = database->FindPoint("100") != nullptr;
+    };
+    // Looks, then puts `text` into the northing box and clicks the control
+    // `next` (the Store button for IDOK).
+    auto retype = [&](Seen& seen, const char* text, UINT next) {
+        look(seen);
+        if (Page() == nullptr)
+            return;
+        Page()->GetDlgItem(CDlgEditPnts::IdAxis1)->SetFocus();
+        SetText(CDlgEditPnts::IdAxis1, text);
+        CWnd* target = next == IDOK ? Page()->GetButton1() : Page()->GetDlgItem(static_cast<int>(next));
+        UiClickCenter(target->GetSafeHwnd());
+    };
+    // "1774OO" typed with the letter O, then Enter; then "177400.00x" and
+    // the box left with a click in the next one; then the number mended and
+    // Store clicked.
+    RunSteps({ [] {
+                  UiClickCenter(Page()->GetDlgItem(CDlgEditPnts::IdAxis2)->GetSafeHwnd());
+                  UiTypeText("5000");
+                  UiClickCenter(Page()->GetDlgItem(CDlgEditPnts::IdAxis1)->GetSafeHwnd());
+                  UiTypeText("1774OO");
+                  UiKeyPress(VK_RETURN);
+              },
+        [&] { retype(afterEnter, "177400.00x", CDlgEditPnts::IdAxis2); },
+        [&] { retype(afterLeaving, "177400", IDOK); },
+        [] {
+            if (Page() != nullptr)
+                Page()->GetButton2()->SendMessage(BM_CLICK);
+        } });
+    EXPECT_EQ(dialog.EnterPoints(), 1);
+    EXPECT_TRUE(afterEnter.open);
+    EXPECT_EQ(afterEnter.north, "1774OO");
+    EXPECT_GE(afterEnter.messages, 1u);
+    EXPECT_FALSE(afterEnter.stored);
+    EXPECT_TRUE(afterLeaving.open);
+    EXPECT_EQ(afterLeaving.north, "177400.00x");
+    EXPECT_GT(afterLeaving.messages, afterEnter.messages);
+    EXPECT_FALSE(afterLeaving.stored);
+    for (const std::string& message : Messages())
+        EXPECT_EQ(message, parsing);
+    CCgPoint* stored = database->FindPoint("100");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_DOUBLE_EQ(stored->GetY(), 177400.0);
+    EXPECT_DOUBLE_EQ(stored->GetX(), 5000.0);
+    EXPECT_EQ(database->FindPoint("101"), nullptr);
+}
+
 TEST_F(StoreEditPoint, CompletionFromTheAutomapLibrary)
 {
     CEdFcfDoc codes;

@@ -5,10 +5,12 @@
 // click in the map takes the keys back from the point ID box and the menu
 // key then opens the menu. The view controls' 3D buttons show and take away
 // the reference grids, look across the setup line and open the 3D settings,
-// whose grid origin is picked on the map.
+// whose grid origin is picked on the map; Zoom Map Extents shows every
+// point.
 #include "ProjectFixture.h"
 
 #include "foundation/cogo_job.h"
+#include "foundation/cogo_point.h"
 #include "mapview/C3DSettingsDlg.h"
 #include "mapview/CNDCModel.h"
 #include "mapview/CNDCView.h"
@@ -35,6 +37,11 @@
 #include "shell/ViewControlDlg.h"
 #include "ui/SkinFrameDlg.h"
 #include "ui/ToolButton.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <tuple>
 
 namespace {
 
@@ -547,6 +554,42 @@ TEST_F(ViewControls3DTest, PlanarViewLooksFromTheStationAtTheMiddleOfTheGrid)
     ClickButton(CViewControlDlg::IdVertGrid);
     ClickButton(CViewControlDlg::IdPlanarView);
     EXPECT_EQ(Grids("vertgrid"), 0);
+}
+
+TEST_F(ViewControls3DTest, ZoomMapExtentsShowsEveryPointBesideTheSetupAndTheNavigationTarget)
+{
+    // Points stored as a shot stores them, far from the setup, and the
+    // navigation target near the station: the setup and the target alone
+    // must not decide what is in view.
+    for (const auto& [id, east, north] : { std::tuple { "13", 1600.0, 2700.0 }, std::tuple { "14", 400.0, 1500.0 } }) {
+        cogo_point_rec record;
+        cogo_point_init(&record);
+        std::snprintf(record.id, sizeof record.id, "%s", id);
+        record.east = east;
+        record.north = north;
+        record.elevation = 50.0;
+        ASSERT_EQ(points->StorePoint(&record, 0, 1, 1, 0, 0, 1, 0, 0, 1), 1) << id;
+    }
+    SetUpLine("10", "11", "12");
+    map->DrawNavigationArrow(0, 1995.0, 1065.0, 49.0, 0.0, 0.0);
+    UiPumpUntilIdle();
+    ClickButton(CViewControlDlg::IdExtents);
+    SceneCamera camera;
+    ASSERT_TRUE(scene_show_camera_by_key(map->GetSceneKey(), &camera));
+    CNDCModel* model = app->GetMapModel();
+    const struct {
+        const char* id;
+        double east, north;
+    } shown[] = { { "10", 1000.0, 2000.0 }, { "11", 1060.0, 2080.0 }, { "12", 1070.0, 1990.0 },
+        { "13", 1600.0, 2700.0 }, { "14", 400.0, 1500.0 }, { "target", 1065.0, 1995.0 } };
+    for (const auto& p : shown) {
+        SCOPED_TRACE(p.id);
+        EXPECT_LE(std::fabs(model->ToLocalX(p.east) - camera.target[0]), camera.width / 2.0);
+        EXPECT_LE(std::fabs(model->ToLocalY(p.north) - camera.target[1]), camera.height / 2.0);
+    }
+    // The whole spread, 1200 m each way with a margin of 5 % on each side,
+    // fills the view rather than a corner of it.
+    EXPECT_NEAR(std::min(camera.width, camera.height), 1320.0, 1.0);
 }
 
 TEST_F(ViewControls3DTest, PlanarViewWithoutAStationLeavesTheCamera)

@@ -291,23 +291,25 @@ TEST_F(StartupTest, BadFilesStartWithDefaultsSayItOnceAndStayWhole)
     }
 }
 
-TEST_F(StartupTest, ReadOnlyFolderKeepsTheOldFileAndSaysSoOnce)
+TEST_F(StartupTest, ReadOnlyFolderKeepsTheOldFileAndSavesInTheUserConfigurationFolder)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "the superuser writes into read-only folders";
-    const std::string old = "[SETTINGS]\r\nStartTips=3\r\n";
+    const std::string old = "[SETTINGS]\r\nStartTips=3\r\nDataPath=/srv/survey/\r\n[MINE]\r\nKept=1\r\n";
     WriteBytes(SettingsPath(), old);
     ASSERT_EQ(::chmod(appFolder.c_str(), 0555), 0);
     app->LoadSettings();
     EXPECT_EQ(app->GetStartTips(), 3);
+    EXPECT_EQ(std::string(app->GetDataPath()), "/srv/survey/");
     app->SetStartTips(5);
-    app->SaveSettings();
     app->SaveSettings();
     ::chmod(appFolder.c_str(), 0755);
     EXPECT_EQ(ReadBytes(SettingsPath()), old);
-    ASSERT_EQ(boxes->boxes.size(), 1u);
-    EXPECT_NE(std::string(boxes->boxes[0].text).find("could not be written"), std::string::npos);
-    EXPECT_EQ(app->GetStartTips(), 5);
+    const std::string mine = ReadBytes(root + "/xdg-config/Kestrelwick/Bramcot.ini");
+    EXPECT_TRUE(Has(mine, "StartTips=5"));
+    EXPECT_TRUE(Has(mine, "DataPath=/srv/survey/"));
+    EXPECT_TRUE(Has(mine, "Kept=1"));
+    EXPECT_TRUE(boxes->boxes.empty()) << BoxTexts();
 }
 
 // A full disk: every write of the file fails.
@@ -329,7 +331,7 @@ TEST_F(StartupTest, FailedWriteKeepsTheOldFileAndSaysSoOnce)
     EXPECT_TRUE(Has(ReadBytes(SettingsPath()), "StartTips=5"));
 }
 
-TEST_F(StartupTest, MissingFileInAReadOnlyFolderStartsWithDefaults)
+TEST_F(StartupTest, MissingFileInAReadOnlyFolderStartsWithDefaultsInTheUserConfigurationFolder)
 {
     if (::geteuid() == 0)
         GTEST_SKIP() << "the superuser writes into read-only folders";
@@ -338,7 +340,29 @@ TEST_F(StartupTest, MissingFileInAReadOnlyFolderStartsWithDefaults)
     ::chmod(appFolder.c_str(), 0755);
     EXPECT_EQ(app->GetStakeRefMode(), 1);
     EXPECT_FALSE(FileExists(SettingsPath().c_str()));
-    EXPECT_EQ(boxes->boxes.size(), 1u);
+    EXPECT_TRUE(FileExists((root + "/xdg-config/Kestrelwick/Bramcot.ini").c_str()));
+    EXPECT_TRUE(boxes->boxes.empty()) << BoxTexts();
+}
+
+// A program folder that cannot be written (here: one that is gone, which
+// even the superuser cannot write into) keeps the settings in the user's
+// configuration folder, made on the first save, and reads them back.
+TEST_F(StartupTest, AProgramFolderThatCannotBeWrittenKeepsTheSettingsInTheUserConfigurationFolder)
+{
+    app->SetAppDirectory((root + "/gone").c_str());
+    app->LoadSettings();
+    app->SetStartTips(6);
+    app->SetRecentProject("Brid");
+    app->SaveSettings();
+    const std::string mine = root + "/xdg-config/Kestrelwick/Bramcot.ini";
+    EXPECT_TRUE(Has(ReadBytes(mine), "StartTips=6"));
+    EXPECT_TRUE(boxes->boxes.empty()) << BoxTexts();
+    RecordingApp reader;
+    reader.SetAppDirectory((root + "/gone").c_str());
+    EXPECT_EQ(std::string(reader.GetSettingsFilePath()), mine);
+    reader.LoadSettings();
+    EXPECT_EQ(reader.GetStartTips(), 6);
+    EXPECT_EQ(std::string(reader.GetRecentProject()), "Brid");
 }
 
 // Saves from a receiver thread and the user-interface thread never mix

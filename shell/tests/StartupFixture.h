@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,13 @@ protected:
         char pattern[] = "/tmp/kw_startup_XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         root = pattern;
+        // The user's data and configuration folders of the test's own.
+        for (const char* name : { "HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME" }) {
+            const char* value = std::getenv(name);
+            savedEnvironment.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+        }
+        ::setenv("XDG_DATA_HOME", (root + "/xdg-data").c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root + "/xdg-config").c_str(), 1);
         appFolder = root + "/app";
         ::mkdir(appFolder.c_str(), 0755);
         SetApplicationFolder(appFolder.c_str());
@@ -91,6 +100,12 @@ protected:
         ClearResourceTexts();
         SetApplicationFolder("");
         AfxSetCommandLine(0, nullptr);
+        for (const auto& [name, value] : savedEnvironment) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
         std::system(("chmod -R u+w '" + root + "' 2>/dev/null; rm -rf '" + root + "'").c_str());
     }
 
@@ -118,6 +133,7 @@ protected:
 
     std::string root;
     std::string appFolder;
+    std::vector<std::pair<std::string, std::optional<std::string>>> savedEnvironment;
     std::unique_ptr<MessageBoxRecorder> boxes;
     std::unique_ptr<RecordingApp> app;
 };

@@ -245,6 +245,53 @@ TEST_F(StartupTest, ProgramsFolderGivesTheSiblingProjectFolderWithoutAMessage)
         std::string::npos);
 }
 
+TEST_F(StartupTest, AFirstStartKeepsItsProjectsInTheUserDataFolderWithoutAMessage)
+{
+    const struct {
+        const char* name;
+        const char* dataHome; // null: not set
+        std::string expected;
+    } cases[] = {
+        { "XDG_DATA_HOME set", "xdg-data", root + "/xdg-data/Kestrelwick" },
+        { "not set: under the home folder", nullptr, root + "/home/.local/share/Kestrelwick" },
+        { "a relative one is not used", "relative/data", root + "/home/.local/share/Kestrelwick" },
+    };
+    ::setenv("HOME", (root + "/home").c_str(), 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.dataHome == nullptr)
+            ::unsetenv("XDG_DATA_HOME");
+        else if (c.dataHome[0] == 'r')
+            ::setenv("XDG_DATA_HOME", c.dataHome, 1);
+        else
+            ::setenv("XDG_DATA_HOME", (root + "/" + c.dataHome).c_str(), 1);
+        std::system(("rm -rf '" + root + "/home' '" + root + "/xdg-data'").c_str());
+        boxes->boxes.clear();
+        app->SetDataPath("");
+        EXPECT_EQ(app->RunProjectManager(0), 0);
+        EXPECT_EQ(std::string(app->GetDataPath()), c.expected + "/");
+        struct stat st { };
+        EXPECT_EQ(::stat(c.expected.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_TRUE(boxes->boxes.empty()) << BoxTexts();
+        // Nothing of the data goes beside the program; the settings file
+        // there remembers the folder.
+        EXPECT_NE(ReadBytes(SettingsPath()).find("DataPath=" + c.expected + "/\r\n"), std::string::npos);
+    }
+}
+
+TEST_F(StartupTest, AStoredDataPathKeepsWorking)
+{
+    const std::string mine = root + "/Survey Data";
+    ::mkdir(mine.c_str(), 0755);
+    app->SetDataPath((mine + "/").c_str());
+    EXPECT_EQ(app->RunProjectManager(0), 0);
+    EXPECT_EQ(std::string(app->GetDataPath()), mine + "/");
+    EXPECT_TRUE(boxes->boxes.empty()) << BoxTexts();
+    struct stat st { };
+    EXPECT_NE(::stat((root + "/xdg-data/Kestrelwick").c_str(), &st), 0);
+}
+
 TEST_F(StartupTest, InvalidDataFolderFallsBackToTheProgramFolder)
 {
     app->SetDataPath((root + "/gone/").c_str());
@@ -257,10 +304,17 @@ TEST_F(StartupTest, InvalidDataFolderFallsBackToTheProgramFolder)
 
 TEST_F(StartupTest, NoUsableFolderMeansNoProjectManager)
 {
-    app->SetAppDirectory((root + "/nowhere").c_str());
-    app->SetDataPath("");
-    EXPECT_EQ(app->RunProjectManager(0), 0);
-    EXPECT_TRUE(app->GetDataPath().IsEmpty());
+    // Neither the program's folder nor a user data folder that can be made
+    // (its parent is a file).
+    WriteBytes(root + "/plain", "not a folder");
+    ::setenv("XDG_DATA_HOME", (root + "/plain/data").c_str(), 1);
+    for (const char* stored : { "", "/gone/" }) {
+        SCOPED_TRACE(stored);
+        app->SetAppDirectory((root + "/nowhere").c_str());
+        app->SetDataPath(stored);
+        EXPECT_EQ(app->RunProjectManager(0), 0);
+        EXPECT_EQ(std::string(app->GetDataPath()), stored);
+    }
 }
 
 TEST_F(StartupTest, HelpFolderBesideTheProgramIsFoundAndSaved)

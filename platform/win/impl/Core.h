@@ -210,6 +210,13 @@ void RemoveNode(HWND hwnd);
 // The node of a live window owned by any thread, or null.
 WindowNode* Node(HWND hwnd);
 std::shared_ptr<WindowNode> NodeRef(HWND hwnd);
+// The thread of a live window, looked up under the table's lock, or null
+// once the window is being torn down: what another thread posts or sends
+// through, so that it never reads a node its owner is destroying.
+std::shared_ptr<ThreadState> LiveWindowThread(HWND hwnd);
+// Marks a node destroyed under the table's lock: from then on no thread
+// finds it alive.
+void MarkNodeDestroyed(WindowNode* n);
 // Top-level windows of every thread in Z order (first is the top).
 std::vector<WindowNode*>& TopLevels();
 std::recursive_mutex& TreeMutex();

@@ -600,10 +600,11 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             PostMessage(h, msg, wParam, lParam);
         return TRUE;
     }
-    std::shared_ptr<WindowNode> n = NodeRef(hwnd);
-    if (!n || n->destroyed || !n->thread)
+    // Any thread may post while the owner destroys the window: the node is
+    // read only under the table's lock, and a dead window gets nothing.
+    std::shared_ptr<ThreadState> ts = LiveWindowThread(hwnd);
+    if (!ts)
         return FALSE;
-    std::shared_ptr<ThreadState> ts = n->thread;
     MSG m {};
     m.hwnd = hwnd;
     m.message = msg;
@@ -666,16 +667,17 @@ LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             SendMessage(h, msg, wParam, lParam);
         return 0;
     }
-    std::shared_ptr<WindowNode> n = NodeRef(hwnd);
-    if (!n || n->destroyed)
+    std::shared_ptr<ThreadState> target = LiveWindowThread(hwnd);
+    if (!target)
         return 0;
     ThreadState& self = CurrentThread();
-    if (n->thread.get() == &self)
-        return Send(n.get(), msg, wParam, lParam);
+    if (target.get() == &self) {
+        std::shared_ptr<WindowNode> n = NodeRef(hwnd);
+        return n ? Send(n.get(), msg, wParam, lParam) : 0;
+    }
     // Another thread's window: the message waits in that thread's queue and
     // this thread blocks until it was handled (answering messages sent to it
     // meanwhile, so that two threads sending to each other do not lock up).
-    std::shared_ptr<ThreadState> target = n->thread;
     auto item = std::make_shared<SentMessage>();
     item->hwnd = hwnd;
     item->msg = msg;

@@ -115,15 +115,25 @@ void WakeThread(ThreadState& ts)
 
 // ---- window table ------------------------------------------------------------
 
-WindowNode* Node(HWND hwnd)
+namespace {
+
+// The node of a live window; the caller holds the table's lock.
+WindowNode* LiveNodeLocked(HWND hwnd)
 {
     if (hwnd == nullptr)
         return nullptr;
-    std::lock_guard<std::mutex> lock(TableMutex());
     auto it = Table().find(reinterpret_cast<uintptr_t>(hwnd));
     if (it == Table().end() || it->second->destroyed)
         return nullptr;
     return it->second.get();
+}
+
+} // namespace
+
+WindowNode* Node(HWND hwnd)
+{
+    std::lock_guard<std::mutex> lock(TableMutex());
+    return LiveNodeLocked(hwnd);
 }
 
 std::shared_ptr<WindowNode> NodeRef(HWND hwnd)
@@ -135,6 +145,19 @@ std::shared_ptr<WindowNode> NodeRef(HWND hwnd)
     if (it == Table().end())
         return nullptr;
     return it->second;
+}
+
+std::shared_ptr<ThreadState> LiveWindowThread(HWND hwnd)
+{
+    std::lock_guard<std::mutex> lock(TableMutex());
+    WindowNode* n = LiveNodeLocked(hwnd);
+    return n != nullptr ? n->thread : nullptr;
+}
+
+void MarkNodeDestroyed(WindowNode* n)
+{
+    std::lock_guard<std::mutex> lock(TableMutex());
+    n->destroyed = true;
 }
 
 std::shared_ptr<WindowNode> NewNode()

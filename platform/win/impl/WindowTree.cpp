@@ -293,7 +293,11 @@ void FinishNode(WindowNode* n)
         ts.capture = nullptr;
     if (ts.lastMouseWindow == n->hwnd)
         ts.lastMouseWindow = nullptr;
-    n->destroyed = true;
+    MarkNodeDestroyed(n);
+    // What other threads posted to it before it went is dropped.
+    std::lock_guard<std::mutex> lock(ts.mutex);
+    ts.posted.erase(std::remove_if(ts.posted.begin(), ts.posted.end(), [n](const MSG& m) { return m.hwnd == n->hwnd; }),
+        ts.posted.end());
 }
 
 void NcDestroyTree(WindowNode* n)

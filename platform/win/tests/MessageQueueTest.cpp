@@ -81,6 +81,46 @@ TEST_F(MessageQueueTest, PostsFromAWorkerThreadArriveInOrder)
         ASSERT_EQ(seen[static_cast<size_t>(i)].wParam, static_cast<WPARAM>(i));
 }
 
+TEST_F(MessageQueueTest, AWindowDestroyedWhileAWorkerPostsToItTakesNothingMore)
+{
+    UiSetManualClock(false);
+    // Windows come and go while a worker keeps posting to the newest one,
+    // as a query's thread answers a page the crew has just closed.
+    std::atomic<HWND> target { hwnd };
+    std::atomic<bool> stop { false };
+    std::atomic<int> accepted { 0 };
+    std::thread worker([&] {
+        while (!stop)
+            if (PostMessage(target.load(), kWatch, 7, 0))
+                ++accepted;
+    });
+    for (int round = 0; round < 200; ++round) {
+        HWND next = CreateWindowEx(
+            0, "KwRecording", "rec", WS_OVERLAPPED, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(next, nullptr);
+        // The worker has posted to this window before it goes.
+        const int before = accepted.load();
+        for (int spin = 0; spin < 100000 && accepted.load() == before; ++spin)
+            std::this_thread::yield();
+        HWND old = target.exchange(next);
+        DestroyWindow(old);
+        // Nothing for the dead window is left in the queue.
+        MSG m {};
+        ASSERT_FALSE(PeekMessage(&m, old, 0, 0, PM_REMOVE)) << "round " << round;
+    }
+    stop = true;
+    worker.join();
+    EXPECT_GT(accepted.load(), 0);
+    // A post to a dead window is refused.
+    HWND last = target.load();
+    DestroyWindow(last);
+    std::thread late([&] { EXPECT_FALSE(PostMessage(last, kWatch, 8, 0)); });
+    late.join();
+    seen.clear();
+    UiPumpUntilIdle();
+    EXPECT_TRUE(seen.empty());
+}
+
 TEST_F(MessageQueueTest, SendMessageFromAWorkerWaitsForTheWindowsThread)
 {
     UiSetManualClock(false);
