@@ -614,7 +614,10 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     m.pt = CursorPosRef();
     {
         std::lock_guard<std::mutex> lock(ts->mutex);
-        if (!ts->alive)
+        // Looked at again while holding the queue: the owner marks a window
+        // dead and then purges its messages under this lock, so a window
+        // destroyed since the look-up above gets nothing left behind.
+        if (!ts->alive || LiveWindowThread(hwnd) != ts)
             return FALSE;
         ts->posted.push_back(m);
     }
