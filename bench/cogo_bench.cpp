@@ -48,6 +48,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -522,8 +523,12 @@ void BM_AreaOfAHundredThousandNodes(benchmark::State& state)
         dialog->AddSelection(&corner, nullptr, nullptr, 0);
     }
     double area = 0.0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(area = dialog->ComputeArea(true));
+    for (auto _ : state) {
+        area = dialog->ComputeArea(true);
+        // Read-only: the read-write form loses the value it is given under
+        // GCC's undefined-behaviour sanitizer, and the check below reads it.
+        benchmark::DoNotOptimize(std::as_const(area));
+    }
     const double expected = 0.5 * kNodes * 1000.0 * 1000.0 * std::sin(2.0 * M_PI / kNodes);
     if (std::fabs(area - expected) > 1e-3)
         state.SkipWithError("the area is not the polygon's");

@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -278,7 +279,9 @@ void BM_SplineFigureAtViewRes(benchmark::State& state)
         scene_open_segment_by_key(segment);
         scene_flush_contents(".", "geometry");
         drawn = p.model->InsertSplineSegment(&nodes[0]);
-        benchmark::DoNotOptimize(drawn);
+        // Read-only: the read-write form loses the value it is given under
+        // GCC's undefined-behaviour sanitizer, and the check below reads it.
+        benchmark::DoNotOptimize(std::as_const(drawn));
         scene_close_segment();
     }
     p.app->SetViewRes(256);

@@ -15,6 +15,7 @@
 #include <cairo.h>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -248,7 +249,9 @@ void BM_PickAtPoint(benchmark::State& state)
     int found = 0;
     for (auto _ : state) {
         found = scene_compute_selection_by_point(window, 0.1, -0.2);
-        benchmark::DoNotOptimize(found);
+        // Read-only: the read-write form loses the value it is given under
+        // GCC's undefined-behaviour sanitizer, and the check below reads it.
+        benchmark::DoNotOptimize(std::as_const(found));
     }
     state.counters["found"] = found;
     if (found == 0)

@@ -34,6 +34,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -211,7 +212,9 @@ void BM_NearestWithRoleFilter100k(benchmark::State& state)
     for (auto _ : state) {
         found = project.db.FindNearestPoint(north, 1000.0, 4);
         north += 0.001;
-        benchmark::DoNotOptimize(found);
+        // Read-only: the read-write form loses the value it is given under
+        // GCC's undefined-behaviour sanitizer, and the check below reads it.
+        benchmark::DoNotOptimize(std::as_const(found));
     }
     if (found == nullptr || found->GetName() != "4321")
         state.SkipWithError("the nearest point of the role was not found");

@@ -9,6 +9,7 @@
 #include "gnss/CGPSSerial.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "platform/sync/SyncClock.h"
+#include "platform/sync/DevicePauses.h"
 
 #include <cstdio>
 #include <cstring>
@@ -70,7 +71,7 @@ int CAltusReceiver::SendCommand(const char* command, int timeoutSeconds, int tri
 int CAltusReceiver::Identify()
 {
     Port->SetFramingMode(32);
-    SleepMs(2000);
+    DevicePause(2000);
     if (StopOutput() != 1) {
         // COM3 was left in a data connection: back to commands first.
         SendCommand("SSSSSSSSSS", 1);

@@ -8,6 +8,7 @@
 #include "gnss/NmeaFields.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "platform/sync/SyncClock.h"
+#include "platform/sync/DevicePauses.h"
 #include "shell/KestrelwickApp.h"
 
 #include <cstdio>
@@ -128,7 +129,7 @@ int CAltusReceiver::ModemCommandMode()
 {
     int result = 2;
     for (int attempt = 0; attempt < 5; ++attempt) {
-        SleepMs(500);
+        DevicePause(500);
         SendAndWait("+++", 3, 3, 1, 1000);
         result = SendCommand("ate0", 1);
         if (result == 0)
@@ -214,7 +215,7 @@ int CAltusReceiver::ConfigureGsmModem()
                 snprintf(id, sizeof id, "$GPUID,%s,%s", profile.GPRSID1, profile.GPRSID2);
                 if (AppendNmeaChecksum(id, sizeof id) == 1) {
                     Port->Write(id, 0, 0, 0);
-                    SleepMs(1000);
+                    DevicePause(1000);
                     Port->Write(id, 0, 0, 0);
                 }
                 ggaOutput = true;

@@ -12,6 +12,7 @@
 #include "gnss/CGPSSerial.h"
 #include "gnss/NmeaFields.h"
 #include "platform/sync/SyncClock.h"
+#include "platform/sync/DevicePauses.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -174,7 +175,7 @@ int CGnssReceiver::QueryPacificCrest()
 {
     Port->SetFramingMode(2);
     Port->SetTerminators("");
-    SleepMs(2000);
+    DevicePause(2000);
     SendAndWait("+++", 3, 2, 1, 1000);
     int failed = 0;
     const unsigned char version[] = { 0x01, 0x08 };
@@ -386,11 +387,11 @@ int CGnssReceiver::SetPacificCrest(int channel, int protocol)
     Port->SetFramingMode(2);
     Port->SetTerminators("");
     int failed = 0;
-    SleepMs(2000);
+    DevicePause(2000);
     SendAndWait("+++", 3, 2, 1, 1000);
     const unsigned char setProtocol[] = { 0x01, 0x07, static_cast<unsigned char>(protocol) };
     failed += RadioPacket(setProtocol, 3, -1) != 0;
-    SleepMs(2000);
+    DevicePause(2000);
     SendAndWait("+++", 3, 2, 1, 1000);
     if (channel >= 0) {
         const unsigned char setChannel[] = { 0x01, 0x03, static_cast<unsigned char>(channel) };
@@ -435,7 +436,7 @@ int CGnssReceiver::SetSatelline(const char* prefix, int frequency, int power)
 
 int CGnssReceiver::SetTopconFh(int fhType, int channel)
 {
-    SleepMs(500);
+    DevicePause(500);
     int failed = 0;
     failed += RadioCommand(2, "+++") != 0;
     failed += RadioCommand(1, "%%%%set,modem/fh/type,%d\r\n", fhType == 1 ? 1 : 2) != 0;

@@ -5,6 +5,7 @@
 #include "gnss/NmeaFields.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "platform/sync/SyncClock.h"
+#include "platform/sync/DevicePauses.h"
 
 #include <cstdio>
 #include <cstring>
@@ -124,7 +125,7 @@ int CHemisphereReceiver::SelectApplication(int application, const char* correcti
     if (failed != 0)
         return failed;
     // The receiver restarts into the application.
-    SleepMs(3000);
+    DevicePause(3000);
     return SendCommand(correction);
 }
 

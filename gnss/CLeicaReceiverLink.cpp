@@ -7,6 +7,7 @@
 #include "gnss/NmeaFields.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "platform/sync/SyncClock.h"
+#include "platform/sync/DevicePauses.h"
 
 #include <cstdio>
 #include <cstring>
@@ -320,7 +321,7 @@ int CLeicaReceiver::RequestSourceTable(int request)
             // Cancel keeps the details received so far.
             for (SourceIndex = 0; SourceIndex < count && result == 1 && !IsJobCancelled(); ++SourceIndex) {
                 if (SourceIndex >= 10 && SourceIndex % 10 == 0)
-                    SleepMs(3000);
+                    DevicePause(3000);
                 const char* mountpoint = table->GetAt(SourceIndex)->Mountpoint;
                 // A name from the caster that would change the query is skipped.
                 if (!IsMountpointName(mountpoint))

@@ -5,6 +5,7 @@
 #include "gnssui/CGnssProfileStore.h"
 
 #include "platform/sync/SyncClock.h"
+#include "platform/sync/DevicePauses.h"
 
 #include <cstring>
 #include <ctime>
@@ -87,7 +88,7 @@ int CNmeaReceiver::ConfigureLink(int, int, double, double, double, int)
     if (ProfileStore == nullptr || ProfileStore->GetProfile().CorrectionMode != 1)
         return 0;
     // The receiver takes its corrections by itself; give it time to.
-    SleepMs(5000);
+    DevicePause(5000);
     return 1;
 }
 

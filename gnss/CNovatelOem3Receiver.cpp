@@ -5,6 +5,7 @@
 #include "gnss/CNmeaReceiver.h"
 #include "gnss/NmeaFields.h"
 #include "gnssui/CGnssProfileStore.h"
+#include "platform/sync/DevicePauses.h"
 #include "platform/sync/SyncClock.h"
 #include "shell/KestrelwickApp.h"
 
@@ -167,21 +168,21 @@ int CNovatelOem3Receiver::ConfigureLink(
                 failed += SendCommandLine(-1, "accept %s none", port);
                 if (p.RadioModel == 4 || p.RadioModel == 16384) {
                     // "+++" to the radio, then frames whose bytes add up to 256.
-                    SleepMs(2000);
+                    DevicePause(2000);
                     failed += SendCommandLine(-1, "sendhex %s 2B2B2B", port);
-                    SleepMs(2000);
+                    DevicePause(2000);
                     failed += SendCommandLine(-1, 
                         "sendhex %s 0103%02X%02X", port, p.RadioChannel & 0xFF, (252 - p.RadioChannel) & 0xFF);
-                    SleepMs(4000);
+                    DevicePause(4000);
                     failed += SendCommandLine(-1, "sendhex %s 011EE1", port);
-                    SleepMs(4000);
+                    DevicePause(4000);
                     failed += SendCommandLine(-1, "sendhex %s 011D00E2", port);
-                    SleepMs(4000);
+                    DevicePause(4000);
                 } else if (p.RadioModel == 16) {
                     failed += SendCommandLine(-1, "send %s SL&F=%.5lf", port, p.RadioFrequency);
-                    SleepMs(1000);
+                    DevicePause(1000);
                     failed += SendCommandLine(-1, "send %s SL**>", port);
-                    SleepMs(1000);
+                    DevicePause(1000);
                 }
                 failed += SendCommandLine(-1, "accept %s commands", port);
             }

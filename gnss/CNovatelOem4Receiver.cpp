@@ -5,6 +5,7 @@
 #include "gnss/ModemCommandPacket.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "platform/sync/SyncClock.h"
+#include "platform/sync/DevicePauses.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -452,7 +453,7 @@ int CNovatelOem4Receiver::SetUpCorrectionPort(int mode, RadioRecord* record)
     GnssProfile& p = ProfileStore->GetProfile();
     const char* port = CorrectionPortName;
     SendCommandLine(-1, "comvout %s on", port);
-    SleepMs(2000);
+    DevicePause(2000);
     int failed = SendCommandLine(-1, "com %s %d %s %d %d %s off on", port, p.CorrectionBaud,
         ParityLetter(p.CorrectionParity), p.CorrectionDataBits, p.CorrectionStopBits, HandshakeWord(p.CorrectionFlow));
     failed += SendCommandLine(-1, "interfacemode %s novatel novatel", port);

@@ -7,6 +7,7 @@
 #include "gnss/CGPSSerial.h"
 #include "gnssui/CGnssProfileStore.h"
 #include "platform/sync/SyncClock.h"
+#include "platform/sync/DevicePauses.h"
 
 #include <cstdio>
 #include <cstring>
@@ -130,7 +131,7 @@ int CTrimbleReceiver::SendPacket(int type, const unsigned char* data, size_t len
     int result = 2;
     for (int attempt = 0; attempt < 3 && result == 2; ++attempt) {
         if (attempt > 0)
-            SleepMs(1000);
+            DevicePause(1000);
         result = SendAndWait(reinterpret_cast<const char*>(packet.data()), static_cast<int>(packet.size()), -1, 1, 0);
     }
     return result;
@@ -236,7 +237,7 @@ int CTrimbleReceiver::StartLogging(const char*, int intervalMs)
     data[23] = 0x01;
     memset(data + 25, ' ', 8);
     int result = SendPacket(0x4C, data, sizeof data, false);
-    SleepMs(2000);
+    DevicePause(2000);
     return result == 0 ? 1 : 0;
 }
 
@@ -323,7 +324,7 @@ int CTrimbleReceiver::ConfigureLink(int mode, int, double latitude, double longi
             Put16(station + 36, static_cast<unsigned>(profile.ReferenceID) & 0xFFFF);
             station[38] = static_cast<unsigned char>(profile.ReferenceID & 0xFF);
             failures += SendApplicationFile(station, sizeof station) != 0;
-            SleepMs(2000);
+            DevicePause(2000);
             unsigned char output[10] = { 7, 8, 0, static_cast<unsigned char>(profile.CorrectionPort), 3, 0, 0, 0, 0, 0 };
             bool known = true;
             switch (profile.CorrectionType) {
@@ -350,7 +351,7 @@ int CTrimbleReceiver::ConfigureLink(int mode, int, double latitude, double longi
                 failures += SendApplicationFile(output, sizeof output) != 0;
         }
     }
-    SleepMs(2000);
+    DevicePause(2000);
     StartOutput();
     Port->SetInactivityCheck(1);
     LinkConfigured = 1;

@@ -6,24 +6,18 @@
 
 #include "gnss/CGPSSerial.h"
 #include "foundation/LoadStr.h"
+#include "platform/sync/DevicePauses.h"
 #include "platform/sync/SyncClock.h"
 #include "platform/win/WinLayer.h"
 #include "shell/MessageDlg.h"
 
-#include <atomic>
 #include <cstdio>
 
-namespace {
-
-std::atomic<int> g_devicePauses { 1 };
-
-} // namespace
-
-void CT2Instrument::SetDevicePauses(int on) { g_devicePauses.store(on); }
+void CT2Instrument::SetDevicePauses(int on) { ::SetDevicePauses(on != 0); }
 
 DWORD CT2Instrument::DevicePauseMs(double seconds)
 {
-    return seconds > 0.0 && g_devicePauses.load() != 0 ? static_cast<DWORD>(seconds * 1000.0) : 0;
+    return seconds > 0.0 ? ::DevicePauseMs(static_cast<DWORD>(seconds * 1000.0)) : 0;
 }
 
 int CT2Instrument::SendSlot(const T2Command& command, int timeout, int port)

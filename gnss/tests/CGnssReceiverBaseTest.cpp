@@ -8,6 +8,7 @@
 #include "platform/base/PathUtil.h"
 #include "platform/base/ResourceText.h"
 #include "platform/base/tests/ScriptedMessageBoxes.h"
+#include "platform/sync/DevicePauses.h"
 #include "platform/sync/SyncClock.h"
 #include "platform/win/UiDriver.h"
 #include "records/CRawFile.h"
@@ -287,6 +288,9 @@ TEST(GnssReceiverBaseTest, GpsTimeAndTheDefaultsOfTheMakeOperations)
     // The link counts as set up only where the receiver takes its
     // corrections by itself (correction mode 1), after five seconds.
     {
+        // A test of the pause itself: the pauses the fake devices do not
+        // need are on for it.
+        SetDevicePauses(true);
         ManualClock clock;
         clock.SetSkipWaits(true);
         store.GetProfile().CorrectionMode = 4;
@@ -296,6 +300,7 @@ TEST(GnssReceiverBaseTest, GpsTimeAndTheDefaultsOfTheMakeOperations)
         EXPECT_EQ(nmea.ConfigureLink(1, 0, 0, 0, 0, 0), 1);
         EXPECT_GE(clock.Now() - before, 5000u);
         EXPECT_EQ(nmea.IsLinkConfigured(), 0);
+        SetDevicePauses(false);
     }
 
     // A mount point name is cut within its 120 places.

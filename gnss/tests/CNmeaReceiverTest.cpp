@@ -9,19 +9,24 @@
 #include "gnssui/CGnssProfileStore.h"
 #include "platform/base/PathUtil.h"
 #include "platform/base/ResourceText.h"
+#include "platform/sync/SyncClock.h"
 #include "shell/KestrelwickApp.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <termios.h>
 #include <thread>
 #include <unistd.h>
 
@@ -401,6 +406,9 @@ TEST(NmeaReceiverConnectTest, AReceiverThatStreamsConnects)
 TEST(NmeaReceiverConnectTest, ASilentReceiverFailsWithAClearMessage)
 {
     ConnectFixture f;
+    // Nothing ever answers: every wait runs out at once on a skipping clock.
+    ManualClock clock(TickCountMs());
+    clock.SetSkipWaits(true);
     EXPECT_EQ(f.receiver.Connect(), 0);
     EXPECT_STREQ(f.receiver.GetErrorText(), "No communication with instrument. Check settings, cables and power.");
 }
@@ -538,7 +546,27 @@ TEST(NmeaReceiverConnectTest, TheBaudSearchFindsAReceiverAt9600)
         store->GetProfile().Baud = 0;
         f.fake.SetLineSpeed(9600);
         f.fake.Answer("\r\n", WithChecksum("$GPZDA,201530.00,04,07,2010,00,00") + "\r\n");
+        // A probe at a rate the receiver does not hear gets no answer and
+        // waits out its five seconds: on a clock run fast while the line is
+        // at any other rate, not in real time. At 9600 the clock runs at
+        // half speed, and the answer ends the wait.
+        ManualClock clock(TickCountMs());
+        std::atomic<bool> searching { true };
+        std::thread hurry([&] {
+            const int line = ::open(f.fake.DevicePath(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            while (searching) {
+                termios settings {};
+                const bool heard
+                    = line < 0 || ::tcgetattr(line, &settings) != 0 || ::cfgetospeed(&settings) == B9600;
+                clock.Advance(heard ? 1 : 250);
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            if (line >= 0)
+                ::close(line);
+        });
         EXPECT_EQ(receiver.Connect(), 1);
+        searching = false;
+        hurry.join();
         EXPECT_EQ(store->GetProfile().Baud, 9600);
         EXPECT_EQ(store->GetProfileAt(0)->Baud, 9600);
         port.Close();

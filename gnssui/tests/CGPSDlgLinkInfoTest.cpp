@@ -215,16 +215,15 @@ TEST_F(LinkInfoTest, TheSourcetableButtonKeepsTheDialogOpen)
     EXPECT_EQ(age, "4.0 sec");
 }
 
-// The link query runs off the user-interface thread: a receiver that takes
-// 3 s per answer is asked once while the ticks go on, and Close ends the
-// dialog at once.
+// The link query runs off the user-interface thread: a receiver that has
+// not answered is asked once while the ticks go on, and Close ends the
+// dialog without waiting for the answer.
 TEST_F(LinkInfoTest, ASlowReceiverHoldsUpNeitherTheTicksNorClose)
 {
     Profile().CorrectionMode = 4;
-    receiver->delayMs = 3000;
+    receiver->Hold();
     receiver->Feed([](CGnssData& d) { d.GetLink()->DataAge = 2.5; });
     std::string age;
-    const auto start = std::chrono::steady_clock::now();
     Run([&](CGPSDlgLinkInfo& d) {
         for (int tick = 0; tick < 4; ++tick) {
             UiAdvanceClock(1000);
@@ -232,10 +231,11 @@ TEST_F(LinkInfoTest, ASlowReceiverHoldsUpNeitherTheTicksNorClose)
         }
         age = ValueOf(d.GetGrid(), "Data Age");
     });
-    const auto took = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(took, std::chrono::milliseconds(1000));
+    // Ticked and closed while the query was still out.
+    EXPECT_EQ(receiver->answered.load(), 0);
     EXPECT_EQ(age, "2.5 sec");
     EXPECT_LE(receiver->referenceQueries.load(), 1);
+    receiver->Release();
     SettleQueries();
     EXPECT_EQ(receiver->referenceQueries.load(), 1);
 }

@@ -180,8 +180,7 @@ TEST_F(RawLoggingTest, ProfileKeepsTheStateOfReceiversThatDoNotReportIt)
 TEST_F(RawLoggingTest, ASlowOrUnpluggedReceiverHoldsUpNothing)
 {
     UseModel("Topcon HiPer", kGnssRover);
-    receiver->delayMs = 1500;
-    const auto start = std::chrono::steady_clock::now();
+    receiver->Hold();
     CGPSDlgRawLogging dlg;
     RunSteps({ [&] {
         UiAdvanceClock(1000);
@@ -192,9 +191,13 @@ TEST_F(RawLoggingTest, ASlowOrUnpluggedReceiverHoldsUpNothing)
         Close(dlg);
     } });
     dlg.DoModal();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    // Ticked, started and closed while the receiver had answered nothing.
+    EXPECT_EQ(receiver->answered.load(), 0);
+    EXPECT_GE(receiver->memoryQueries.load() + receiver->logNameQueries.load() + receiver->fileListQueries.load()
+            + receiver->starts.load(),
+        1);
+    receiver->Release();
     // The receiver goes while the dialog is open: nothing breaks.
-    receiver->delayMs = 0;
     app->GetGnssController()->Disconnect();
     CGPSDlgRawLogging again;
     RunSteps({ [&] {

@@ -203,14 +203,16 @@ TEST_F(SkyPlotTest, WithoutSatellitesOrReceiverNothingBreaks)
         UiPumpUntilIdle();
     });
     InfoReceiver* receiver = ConnectInfo();
-    receiver->delayMs = 2000; // a receiver that takes its whole time-out
-    const auto start = std::chrono::steady_clock::now();
+    receiver->Hold(); // a receiver that has not answered yet
     Run([&](CGPSDlgSkyPlot& d) {
         UiAdvanceClock(5000);
         UiPumpUntilIdle();
         EXPECT_EQ(d.GetGrid().GetRowCount(), 1);
     });
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    // The dialog ran and closed without waiting for an answer.
+    EXPECT_EQ(receiver->answered.load(), 0);
+    receiver->Release();
+    SettleQueries();
 }
 
 TEST_F(SkyPlotTest, RendersForEveryScreen)

@@ -9,7 +9,10 @@
 #include "platform/grid/GridCtrl.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <string>
 
 class InfoReceiver : public FakeReceiver {
@@ -80,6 +83,25 @@ public:
 
     // Each query takes this long (real time), as a slow receiver does.
     std::atomic<int> delayMs { 0 };
+    // While held, each query waits for Release before it answers (at most a
+    // minute): a receiver that has not answered yet, however long the
+    // window takes. A window that waited for the answer would sit out that
+    // minute and find it answered.
+    void Hold()
+    {
+        std::lock_guard<std::mutex> lock(gateLock);
+        held = true;
+    }
+    void Release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(gateLock);
+            held = false;
+        }
+        gate.notify_all();
+    }
+    // Queries that have answered.
+    std::atomic<int> answered { 0 };
     std::atomic<int> statusQueries { 0 }, referenceQueries { 0 }, satelliteQueries { 0 }, memoryQueries { 0 },
         fileListQueries { 0 }, logNameQueries { 0 }, starts { 0 }, stops { 0 }, skyPlotOpens { 0 },
         outputStarts { 0 };
@@ -98,8 +120,16 @@ private:
         ++counter;
         if (int ms = delayMs.load(); ms > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+        {
+            std::unique_lock<std::mutex> lock(gateLock);
+            gate.wait_for(lock, std::chrono::minutes(1), [this] { return !held; });
+        }
+        ++answered;
         return 1;
     }
+    std::mutex gateLock;
+    std::condition_variable gate;
+    bool held = false;
 };
 
 class GnssInfoTest : public GnssDialogTest {

@@ -158,15 +158,26 @@ TEST_F(T2SearchPage, CancellingTheSecondPromptMeasuresNothingMore)
     ConnectWithAngles({ Angles(85, 10), Angles(95, 350) });
     Profile().Search.SearchRangeHorz = 33.0;
     int prompts = 0;
-    MessageBoxHandler previous = SetMessageBoxHandler([&](HWND, const CString&, const CString&, UINT) {
+    // What the instrument was sent when each prompt came up. The level
+    // dialog of connecting reads the tilt with the same command, as often
+    // as the time it stays open allows: only what the page sent counts.
+    std::string sent[2], texts[2];
+    MessageBoxHandler previous = SetMessageBoxHandler([&](HWND, const CString& text, const CString&, UINT) {
+        if (prompts < 2) {
+            sent[prompts] = fake.Received();
+            texts[prompts] = static_cast<const char*>(text);
+        }
         ++prompts;
         return prompts == 1 ? IDOK : IDCANCEL;
     });
     Run([&](CT2CfgSearchDlg& d) { Click(d, CT2CfgSearchDlg::IDC_CORNERS); });
     SetMessageBoxHandler(previous);
     EXPECT_EQ(prompts, 2);
+    EXPECT_EQ(texts[1], "Position instrument to bottom-left of search window.");
     EXPECT_DOUBLE_EQ(Profile().Search.SearchRangeHorz, 33.0);
-    EXPECT_EQ(CountOf(fake.Received(), "Ee\r\n"), 1);
+    // One pointing between the prompts; none after the cancelled one.
+    EXPECT_EQ(CountOf(sent[1].substr(sent[0].size()), "Ee\r\n"), 1);
+    EXPECT_EQ(CountOf(fake.Received().substr(sent[1].size()), "Ee\r\n"), 0);
 }
 
 TEST_F(T2SearchPage, TheCentreIsTakenFromOnePointing)

@@ -57,7 +57,16 @@ protected:
         for (double z : zeniths)
             angles.push_back("%R1P,0,2107:0," + Radians(123.4) + "," + Radians(z) + "\r\n");
         responder.Add({ "%R1Q,2107,", angles });
-        ASSERT_EQ(instrument.Connect(), 1);
+        ASSERT_EQ(Connect(), 1);
+    }
+
+    // Connects as the crew does: a model that reads its tilt opens the
+    // level dialog on connecting, and the crew closes it.
+    int Connect()
+    {
+        if (instrument.HasTiltRead())
+            CloseLevelDialogOnConnect();
+        return instrument.Connect();
     }
 
     Responder responder { fake };
@@ -148,7 +157,7 @@ TEST_F(T2Commands, AnUnansweredAngleReadIsAnAngleError)
     AimAt(instrument, fake, 0x10010);
     for (int rpc : { 111, 0, 2024, 109, 5004, 17008, 1004, 1059 })
         fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
-    ASSERT_EQ(instrument.Connect(), 1);
+    ASSERT_EQ(Connect(), 1);
     cogo_obs_rec obs {};
     EXPECT_EQ(instrument.Measure(&obs, 2), 0);
     EXPECT_EQ(instrument.GetLastError(), 256);
@@ -205,7 +214,7 @@ TEST_F(T2Commands, GeoComSearchModesAndTheirLockedEntry)
         fake.Answer("%R1Q," + std::to_string(rpc) + ",", "%R1P,0," + std::to_string(rpc) + ":0\r\n");
     AnswerGeoComDeviceType(fake);
     fake.Answer("%R1Q,6021,", "%R1P,0,6021:0,0\r\n");
-    ASSERT_EQ(instrument.Connect(), 1);
+    ASSERT_EQ(Connect(), 1);
     // The lock state is set here, not by the status poll.
     instrument.SetStatusPaused(1);
     T2Profile& p = instrument.GetCurrentProfile();
@@ -256,7 +265,7 @@ TEST_F(T2Commands, GeoComPowerSearchTurnsEachWayWithinTheDistanceRange)
     fake.Answer("%R1Q,6021,", "%R1P,0,6021:0,0\r\n");
     // Found on the first turn of each mode, nothing on the second.
     responder.Add({ "%R1Q,9051,", { "%R1P,0,9051:0\r\n", "%R1P,0,9051:0\r\n", "%R1P,0,9051:8710\r\n" } });
-    ASSERT_EQ(instrument.Connect(), 1);
+    ASSERT_EQ(Connect(), 1);
     instrument.SetStatusPaused(1);
     T2Profile& p = instrument.GetCurrentProfile();
 
@@ -344,7 +353,7 @@ protected:
         fake.Answer("C32066\x03", angles + "\x03");
         fake.Answer("C50070\x03", "Q1;;;;;\x03");
         fake.Answer("\x03", "006\x03");
-        ASSERT_EQ(instrument.Connect(), 1);
+        ASSERT_EQ(Connect(), 1);
     }
 };
 
@@ -424,7 +433,7 @@ TEST_F(T2Commands, SetAngleTextsOfTheOtherFamilies)
     // GSI: eight digits of angle x 100000.
     AimAt(instrument, fake, 0x10002);
     fake.Answer("\n", "?\r");
-    ASSERT_EQ(instrument.Connect(), 1);
+    ASSERT_EQ(Connect(), 1);
     size_t before = fake.Received().size();
     EXPECT_EQ(instrument.SetHorizontalAngle(123.45678), 1);
     EXPECT_NE(fake.Received().find("PUT/21...3+12345678 \r\n", before), std::string::npos);
@@ -437,7 +446,7 @@ TEST_F(T2Commands, SetAngleTextsOfTheOtherFamilies)
     nikon.Answer("?BAT", "TCBAT:4X\r\n");
     nikon.Answer("\n", "TCX\r\n");
     nikon.Answer("?CND", "TCCND:ABCDEFGHIMX\r\n");
-    ASSERT_EQ(instrument.Connect(), 1);
+    ASSERT_EQ(Connect(), 1);
     before = nikon.Received().size();
     instrument.SetHorizontalAngle(12.5);
     std::string body = std::string("CT\x02!HAN0123000\x03");
@@ -454,7 +463,7 @@ TEST_F(T2Commands, SrxTrackingSwitchesTheModeSuffixAndRestoresEveryText)
     AimAt(instrument, fake, 0x40001);
     fake.Answer("B\r\n", "B,0,1,2,3,4,5,6,7,8,9,10,11\r");
     fake.Answer("\n", "\x06");
-    ASSERT_EQ(instrument.Connect(), 1);
+    ASSERT_EQ(Connect(), 1);
     const T2Model before = instrument.GetModel();
     instrument.SetTracking(1, 1);
     EXPECT_NE(std::string(instrument.GetModel().AngleRead.text).find("*ST3"), std::string::npos);
@@ -512,7 +521,7 @@ TEST_F(T2Robot, HandshakeWithTheOwnersRuleSwitchesToTheRadioCommandSetAndStaysOu
     Rules();
     // The radio modem of connection 2 answers its set-up.
     fake.Answer("AT", "0.6\r");
-    ASSERT_EQ(instrument.Connect(), 1);
+    ASSERT_EQ(Connect(), 1);
     // Only the notice that the trace is on.
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(std::string(boxes.shown[0].text), "Communication trace enabled.");
@@ -538,7 +547,7 @@ TEST_F(T2Robot, WithoutTheRuleRemoteControlIsNotSwitchedOn)
 {
     AimAt(instrument, fake, 0x80001);
     Rules();
-    ASSERT_EQ(instrument.Connect(), 1);
+    ASSERT_EQ(Connect(), 1);
     EXPECT_EQ(fake.Received().find("RG,127"), std::string::npos);
     EXPECT_EQ(instrument.HasTiltRead(), 0);
     EXPECT_STREQ(instrument.GetModel().AngleRead.text, "RG,7\x04RG,8\x04");
@@ -555,7 +564,7 @@ TEST_F(T2Robotic, RemoteControlOnItsOwnPortConnectsAndSearches)
     rc.Answer("\x02I1072\x03", "\x02I21\x03");
     instrument.GetCurrentProfile().Search.SearchMode = 4096;
     fake.Answer("\x03", "006\x03");
-    ASSERT_EQ(instrument.Connect(), 1);
+    ASSERT_EQ(Connect(), 1);
     instrument.SetStatusPaused(1);
     EXPECT_EQ(instrument.GetRcPort().IsOpen(), 1);
     EXPECT_EQ(std::string(instrument.GetInfoVersion2()), "RC-3 Firmware: V1.2");
@@ -583,7 +592,7 @@ TEST_F(T2Robotic, Rc2SearchStartsOnTheRemoteControlsPort)
     fake.Answer("\x03", "006\x03");
     // Nothing found, then found.
     responder.Add({ "ZRC000000075\x03", { "QR00000\x03", "QR00003\x03" } });
-    ASSERT_EQ(instrument.Connect(), 1);
+    ASSERT_EQ(Connect(), 1);
     instrument.SetStatusPaused(1);
     ASSERT_EQ(instrument.GetRcPort().IsOpen(), 1);
 
@@ -623,7 +632,7 @@ TEST_F(T2Robotic, RemoteControlOnTheInstrumentPortStartsTheSearchAt4800Baud)
     fake.AnswerThenListenAt("\x02Kt93\x03", "\x02\x06" "08\x03", 9600);
     fake.Answer("ZRC000000075\x03", "QR00003\x03");
     fake.Answer("\x03", "006\x03");
-    ASSERT_EQ(instrument.Connect(), 1);
+    ASSERT_EQ(Connect(), 1);
     instrument.SetStatusPaused(1);
     EXPECT_EQ(instrument.GetRcPort().IsOpen(), 0);
 
@@ -690,7 +699,7 @@ TEST_F(T2Commands, TrackedObservationsBecomePointsWhileLocked)
     fake.Answer("%R1Q,2117,", "%R1P,0,2117:0,0," + Radians(90) + ",100.0\r\n");
     // This thread runs the application, as the program's start records it.
     app.m_nThreadID = GetUiThreadId();
-    ASSERT_EQ(instrument.Connect(), 1);
+    ASSERT_EQ(Connect(), 1);
     instrument.SetTrackDisplay(1);
     const int shown = app.GetMainFrame()->GetObsToolbar()->GetShownCount();
     instrument.SetTracking(1, 1);

@@ -5,6 +5,26 @@
 #include <algorithm>
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KW_CONTROLS_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KW_CONTROLS_LEAK_CHECK 1
+#endif
+#endif
+#ifdef KW_CONTROLS_LEAK_CHECK
+#include <atomic>
+
+// Set in a death test's child that leaves its windows alive on purpose (the
+// fixture's and its own): LeakSanitizer skips its check at that child's
+// exit. Every other process of the program is still checked.
+static std::atomic<bool> g_childLeavesWindowsAlive { false };
+extern "C" int __lsan_is_turned_off()
+{
+    return g_childLeavesWindowsAlive.load() ? 1 : 0;
+}
+#endif
+
 namespace {
 
 enum : UINT {
@@ -852,6 +872,9 @@ TEST_F(ControlsTest, AProgramExitingWithItsControlsAliveEndsCleanly)
 {
     EXPECT_EXIT(
         {
+#ifdef KW_CONTROLS_LEAK_CHECK
+            g_childLeavesWindowsAlive = true;
+#endif
             auto* tips = new CToolTipCtrl;
             tips->Create(&host);
             tips->AddTool(host.GetDlgItem(kPush), "Press me");
