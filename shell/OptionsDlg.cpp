@@ -885,12 +885,17 @@ void COptionsDlg::CloseDialog(int ok)
     else
         HideModeless();
     CMainFrame* frame = app->GetMainFrame();
+    if (m_categoryMode == ModeStaking) {
+        // Opened from the stake bar: staking goes on there. Asking for the
+        // main menu here would bring it up over the bar whenever the menu
+        // started staking; the bar asks for it itself when it closes.
+        frame->GetStakeBar()->ApplySettings(ok);
+        return;
+    }
     if (frame->GetSafeHwnd() != nullptr)
         frame->PostMessage(WM_COMMAND, 2589, 0);
     else
         frame->PostCommand(2589);
-    if (m_categoryMode == ModeStaking)
-        frame->GetStakeBar()->ApplySettings(ok);
 }
 
 void COptionsDlg::OnPaint()

@@ -527,10 +527,10 @@ void CStakeBar::OnSettings()
     m_bReady = 0;
     m_dCutSlopeOld = app->GetCutSlope();
     m_dFillSlopeOld = app->GetFillSlope();
-    app->ShowOptions(1);
-    // The Options dialog answers through ApplySettings; should it not have
-    // (it could not open), the bar goes on as it was.
-    if (m_inSettings)
+    // The Options dialog stays open beside the bar and answers through
+    // ApplySettings when it closes; the bar stays not ready meanwhile.
+    // Only when it could not open does the bar go on as it was.
+    if (app->ShowOptions(1) == 0 && m_inSettings)
         ApplySettings(0);
 }
 

@@ -641,6 +641,8 @@ int CXGDialog::ShowModeless(int show)
             ShowWindow(SW_SHOW);
             SetActiveWindow();
         }
+    } else {
+        return 0;
     }
     if (CSkinFrameDlg* skin = HandHeldSkin())
         skin->AddDialog(this);

@@ -53,6 +53,10 @@ void UiKeyPress(UINT vk);
 void UiKeyChord(UINT modifier, UINT vk);
 // Each character as a key press that makes exactly that character.
 void UiTypeText(const char* text);
+// A key press as the screen back end delivers it: the key-down, then its
+// text as separate character packets, then the key-up (vk 0: text that
+// arrives with no key of its own, as from an input method).
+void UiKeyPressWithLateText(UINT vk, const char* text);
 
 // Mouse input at a point in the client area of `hwnd` (screen coordinates
 // when `hwnd` is null). Buttons: 1 left, 2 right, 3 middle.

@@ -334,21 +334,33 @@ TEST_P(RunningFieldDayTest, StorePointEnterAndCloseAnswerOnTheStakeBar)
     ASSERT_TRUE(cogo_is_valid(stake->GetDistance()));
     ExpectButtons(true);
 
-    // Settings opens the options on their staking page; cancelled, the bar
-    // goes on staking and takes positions. (The options bring back the main
-    // menu when they close, since the menu started staking: it goes to the
-    // map.)
-    ClickButton(stake->GetDlgItem(CStakeBar::IDC_SETTINGS));
-    UiPumpUntilIdle();
-    auto* options = dynamic_cast<COptionsDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
-    ASSERT_NE(options, nullptr);
-    RunSteps({ LeaveMenuIfShown() });
-    options->SendMessage(WM_COMMAND, IDCANCEL, 0);
-    UiPumpUntilIdle();
-    EXPECT_EQ(stake->GetLastApply(), 0);
-    EXPECT_EQ(stake->IsReady(), 1);
-    EXPECT_EQ(frame->GetToolbarMode(), 7);
-    ExpectButtons(true);
+    // Settings opens the options on their staking page; the bar waits, not
+    // ready, while they are open, whatever the idle time. Closed by OK or by
+    // Cancel they go back to the bar, which goes on staking: the main menu,
+    // which started staking, stays away until the bar is closed.
+    for (int ok : { 0, 1 }) {
+        ClickButton(stake->GetDlgItem(CStakeBar::IDC_SETTINGS));
+        UiPumpUntilIdle();
+        auto* options = dynamic_cast<COptionsDlg*>(CWnd::FromHandlePermanent(::GetActiveWindow()));
+        ASSERT_NE(options, nullptr) << ok;
+        UiAdvanceClock(CStakeBar::kSettleDelay);
+        UiPumpUntilIdle();
+        EXPECT_EQ(stake->IsReady(), 0) << ok;
+        bool menuShown = false;
+        RunSteps({ [&menuShown] {
+            menuShown = Active<CMenuDlg>() != nullptr;
+            LeaveMenuIfShown()();
+        } });
+        UiClickCenter((ok ? options->GetButton1() : options->GetButton2())->GetSafeHwnd());
+        UiPumpUntilIdle();
+        EXPECT_FALSE(menuShown) << ok;
+        EXPECT_FALSE(options->IsWindowVisible()) << ok;
+        EXPECT_EQ(stake->GetLastApply(), ok);
+        EXPECT_EQ(stake->IsReady(), 1) << ok;
+        EXPECT_EQ(frame->GetToolbarMode(), 7) << ok;
+        EXPECT_TRUE(stake->IsWindowVisible()) << ok;
+        ExpectButtons(true);
+    }
     // The rod is shot again, which hands the keys back to Store Point.
     MeasureRod();
 

@@ -192,6 +192,10 @@ struct ThreadState {
     POINT cursorPos {};
     HCURSOR cursor = nullptr;
     HWND caretWindow = nullptr;
+    // A screen back end delivers a key's character as packets after the
+    // key-down. The character belongs to that key-down: it is typed only
+    // when the key-down was translated, never when a shortcut took it.
+    enum class LateText { None, Awaited, Translated } lateText = LateText::None;
 };
 
 // ---- threads -------------------------------------------------------------
@@ -306,6 +310,9 @@ bool PeekInternal(MSG* msg, HWND filter, UINT min, UINT max, bool remove);
 // action first when asked and one is waiting.
 void WaitForWork(ThreadState& ts, bool runIdleActions);
 void QueueInput(const RawInput& in);
+// Text that arrives apart from its key-down (code page 1252), as one
+// VK_PACKET press per character.
+void QueueTextPackets(const std::string& text);
 void SetStallTimeout(int ms);
 // Something happened (the manual clock's stall guard starts again).
 void NoteProgress();

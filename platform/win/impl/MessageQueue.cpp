@@ -134,6 +134,19 @@ UINT ButtonVk(int button)
     return button == 2 ? VK_RBUTTON : button == 3 ? VK_MBUTTON : VK_LBUTTON;
 }
 
+// The key code of a character that arrives without a key of its own.
+constexpr UINT kVkPacket = 0xE7;
+
+// Follows which key-down the next character packets belong to: a key-down
+// whose text comes later awaits them; any other key, up or down, ends them.
+void NoteLateText(ThreadState& ts, const RawInput& in)
+{
+    if (in.vk == kVkPacket)
+        return;
+    ts.lateText = (in.down && in.translatedChar == 0xFFFFFFFFu) ? ThreadState::LateText::Awaited
+                                                                 : ThreadState::LateText::None;
+}
+
 // Turns the input event at the front of the queue into a message. Returns
 // false when the event goes to no window (it is then dropped).
 bool ResolveInput(ThreadState& ts, const RawInput& in, MSG* out, bool remove)
@@ -158,8 +171,10 @@ bool ResolveInput(ThreadState& ts, const RawInput& in, MSG* out, bool remove)
             }
         }
         if (target == nullptr) {
-            if (remove)
+            if (remove) {
                 SetKey(ts, in.vk, in.down);
+                NoteLateText(ts, in);
+            }
             return false;
         }
         if (!IsWindow(ts.focus))
@@ -178,8 +193,10 @@ bool ResolveInput(ThreadState& ts, const RawInput& in, MSG* out, bool remove)
             lp |= 0x20000000u;
         out->lParam = static_cast<LPARAM>(lp);
         out->lPrivate = in.translatedChar;
-        if (remove)
+        if (remove) {
             SetKey(ts, in.vk, in.down);
+            NoteLateText(ts, in);
+        }
         return true;
     }
 
@@ -514,6 +531,21 @@ void QueueInput(const RawInput& in)
     ts.input.push_back(in);
 }
 
+void QueueTextPackets(const std::string& text)
+{
+    for (char c : text) {
+        RawInput in;
+        in.kind = RawInput::Key;
+        in.vk = kVkPacket;
+        in.down = true;
+        in.translatedChar = static_cast<unsigned char>(c) + 1u;
+        QueueInput(in);
+        in.down = false;
+        in.translatedChar = 0xFFFFFFFFu;
+        QueueInput(in);
+    }
+}
+
 // Characters of the US keyboard layout, used when a key-down carries none.
 DWORD CharForKey(ThreadState& ts, UINT vk)
 {
@@ -748,7 +780,14 @@ BOOL TranslateMessage(const MSG* msg)
         return FALSE;
     ThreadState& ts = CurrentThread();
     DWORD ch;
-    if (msg->lPrivate == 0xFFFFFFFFu)
+    if (msg->lPrivate == 0xFFFFFFFFu) {
+        if (msg->wParam != kVkPacket && ts.lateText == ThreadState::LateText::Awaited)
+            ts.lateText = ThreadState::LateText::Translated;
+        return FALSE;
+    }
+    // The character of a key-down that was never translated (a shortcut
+    // or accelerator took it) is not typed into whatever has the focus now.
+    if (msg->wParam == kVkPacket && ts.lateText == ThreadState::LateText::Awaited)
         return FALSE;
     if (msg->lPrivate != 0)
         ch = msg->lPrivate - 1;

@@ -306,22 +306,10 @@ private:
             QueueInput(in);
             break;
         }
-        case SDL_TEXTINPUT: {
-            // Characters as packets: a key-down that makes exactly that character.
-            std::string text = Utf8ToCp1252(e.text.text);
-            for (size_t i = 0; i < text.size(); ++i) {
-                RawInput in;
-                in.kind = RawInput::Key;
-                in.vk = 0xE7; // VK_PACKET
-                in.down = true;
-                in.translatedChar = static_cast<unsigned char>(text[i]) + 1u;
-                QueueInput(in);
-                in.down = false;
-                in.translatedChar = 0xFFFFFFFFu;
-                QueueInput(in);
-            }
+        case SDL_TEXTINPUT:
+            // The text of the key-down just queued (or of an input method).
+            QueueTextPackets(Utf8ToCp1252(e.text.text));
             break;
-        }
         case SDL_MOUSEMOTION: {
             RawInput in;
             in.kind = RawInput::Mouse;

@@ -345,6 +345,15 @@ void UiTypeText(const char* text)
     }
 }
 
+void UiKeyPressWithLateText(UINT vk, const char* text)
+{
+    if (vk != 0)
+        QueueKey(vk, true, 0xFFFFFFFFu);
+    QueueTextPackets(text != nullptr ? text : "");
+    if (vk != 0)
+        QueueKey(vk, false, 0);
+}
+
 void UiMouseMove(HWND hwnd, int x, int y)
 {
     QueueMouse(hwnd, x, y, 0, false);

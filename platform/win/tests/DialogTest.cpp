@@ -485,6 +485,82 @@ TEST_F(DialogTest, PreTranslationTurnsEnterIntoTabAndSwallowsEscape)
     EXPECT_EQ(result, IDOK);
 }
 
+// A key that a dialog takes as a shortcut and that opens another dialog.
+class ShortcutDialog : public TestDialog {
+public:
+    CString typedIntoInner = "(not opened)";
+    std::function<void()> afterInner;
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (msg->message == WM_KEYDOWN && msg->wParam == 'O') {
+            TestDialog inner(this);
+            inner.name = "";
+            UiQueueIdleAction([&] {
+                inner.GetDlgItemText(kEditName, typedIntoInner);
+                UiKeyPress(VK_ESCAPE);
+            });
+            inner.DoModal();
+            if (afterInner)
+                UiQueueIdleAction(afterInner);
+            return TRUE;
+        }
+        return TestDialog::PreTranslateMessage(msg);
+    }
+};
+
+TEST_F(DialogTest, AShortcutsLetterArrivingAfterItsKeyIsNotTypedIntoTheDialogItOpens)
+{
+    // The screen back end delivers a key's text after its key-down; the
+    // shortcut took the key-down, so its letter must not reach the edit
+    // that has the focus in the dialog the shortcut opened.
+    ShortcutDialog dlg;
+    dlg.name = "";
+    int result = RunModal(dlg, [&] {
+        UiKeyPressWithLateText('O', "o");
+        dlg.afterInner = [&] {
+            EXPECT_EQ(dlg.typedIntoInner, "");
+            // Nor into the edit that has the focus once it is closed.
+            EXPECT_EQ(::GetFocus(), dlg.GetDlgItem(kEditName)->m_hWnd);
+            CString own;
+            dlg.GetDlgItemText(kEditName, own);
+            EXPECT_EQ(own, "");
+            UiKeyPress(VK_ESCAPE);
+        };
+    });
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST_F(DialogTest, LateTextOfAKeyNoShortcutTookIsTyped)
+{
+    TestDialog dlg;
+    dlg.name = "";
+    ASSERT_TRUE(dlg.Create(kTemplate));
+    dlg.ShowWindow(SW_SHOW);
+    HWND edit = dlg.GetDlgItem(kEditName)->m_hWnd;
+    ::SetFocus(edit);
+    struct Step {
+        UINT vk; // 0: text from an input method, with no key of its own
+        const char* text;
+        const char* expected;
+    };
+    const Step steps[] = {
+        { 'W', "W", "W" },
+        { '1', "1", "W1" },
+        { 0, "\xe9", "W1\xe9" },
+        { 'A', "a", "W1\xe9" "a" },
+    };
+    for (const Step& step : steps) {
+        if (step.vk == 0)
+            UiKeyPress(VK_SHIFT); // a key that makes no text comes first
+        UiKeyPressWithLateText(step.vk, step.text);
+        UiPumpUntilIdle();
+        char buf[32] {};
+        ::GetWindowText(edit, buf, sizeof buf);
+        EXPECT_STREQ(buf, step.expected) << "after " << step.text;
+    }
+    dlg.DestroyWindow();
+}
+
 TEST_F(DialogTest, NestedModalLoopsEndInsideOut)
 {
     CWnd owner;
