@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Drives the real field program on a virtual X display, as a surveyor would
 # with the mouse and the keyboard, and keeps a screenshot of every step:
-# the project manager opens the project "Site", the menu button opens the
-# main menu, the Settings page is picked and left again, the map comes
-# back, Zoom Extents and Pan are pressed and the map is dragged, the menu
-# key opens the menu, and the program is ended through Exit.
+# the project manager opens the project "Site", Instrument Selection is
+# left with Escape, the menu button opens the main menu, the Settings page
+# is picked and left again, the map comes back, Zoom Extents and Pan are
+# pressed and the map is dragged, the menu key opens the menu, and the
+# program is ended through Exit.
 #
 #   apps/kestrelwick/drive-under-xvfb.sh [program] [screenshot folder]
 #
@@ -74,6 +75,9 @@ click 372 476                       # Open: the recent project
 shot project-review
 click 411 476                       # Continue
 shot project-open 2.5
+alive
+xdotool key Escape                  # Instrument Selection: Cancel, no instrument
+shot no-instrument
 alive
 click 29 668                        # the coding bar's menu button
 shot main-menu
