@@ -4,7 +4,10 @@
 // roles in turn), appended as one batch.
 #pragma once
 
+#include "foundation/cogo_point.h"
 #include "model/CCgPoint.h"
+#include "model/CCgPoints.h"
+#include "model/CPointDatabase.h"
 #include "model/CPointTable.h"
 
 #include <cstdio>
@@ -27,4 +30,22 @@ inline void AppendBenchPoints(CPointTable& table, int count)
         table.Append(&point);
     }
     table.EndBatch();
+}
+
+// A project's `count` points stored as a crew's would be, through the point
+// database (IDs 1 to count on a 1 m grid a thousand points wide), with the
+// table flushed once at the end.
+inline void StoreBenchGridPoints(CPointDatabase& database, int count)
+{
+    CCgPoints* points = database.GetCollection();
+    points->SetAutoFlush(0);
+    for (int i = 1; i <= count; ++i) {
+        cogo_point_rec rec {};
+        std::snprintf(rec.id, sizeof rec.id, "%d", i);
+        rec.north = 5000.0 + (i / 1000);
+        rec.east = 1000.0 + (i % 1000);
+        rec.elevation = 100.0;
+        database.StorePoint(&rec, 0, 0, 1, 0, 0, 1, 0, 0, 0);
+    }
+    points->SetAutoFlush(1);
 }

@@ -10,6 +10,7 @@
 // "x_parts_and_figures" sets the open against the three parts together.
 //
 // The map view is made on no window: the scene is built, nothing painted.
+#include "PointTableBenchSupport.h"
 #include "foundation/cogo_point.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
@@ -78,20 +79,7 @@ struct Project {
         std::filesystem::remove_all(data, error);
     }
 
-    void FillPoints()
-    {
-        CCgPoints* points = doc->m_pointDatabase.GetCollection();
-        points->SetAutoFlush(0);
-        for (int i = 1; i <= kPoints; ++i) {
-            cogo_point_rec rec {};
-            std::snprintf(rec.id, sizeof rec.id, "%d", i);
-            rec.north = 5000.0 + (i / 1000);
-            rec.east = 1000.0 + (i % 1000);
-            rec.elevation = 100.0;
-            doc->m_pointDatabase.StorePoint(&rec, 0, 0, 1, 0, 0, 1, 0, 0, 0);
-        }
-        points->SetAutoFlush(1);
-    }
+    void FillPoints() { StoreBenchGridPoints(doc->m_pointDatabase, kPoints); }
 
     // 500 figures of 100 nodes over the points, written in one batch.
     void FillFigures()

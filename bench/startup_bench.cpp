@@ -12,6 +12,7 @@
 // large one's; "vs_empty" is the median of the pairs' ratios of the
 // Continue step. Goal: within 3 times.
 #include "FreshProcess.h"
+#include "PointTableBenchSupport.h"
 
 #include "foundation/cogo_point.h"
 #include "mapview/CNDCView.h"
@@ -83,19 +84,8 @@ struct Folders {
                     std::snprintf(result.error, sizeof result.error, "project %s was not made", name);
                     return result;
                 }
-                if (std::string(name) == "BIG") {
-                    CCgPoints* points = doc->m_pointDatabase.GetCollection();
-                    points->SetAutoFlush(0);
-                    for (int i = 1; i <= kPoints; ++i) {
-                        cogo_point_rec rec {};
-                        std::snprintf(rec.id, sizeof rec.id, "%d", i);
-                        rec.north = 5000.0 + (i / 1000);
-                        rec.east = 1000.0 + (i % 1000);
-                        rec.elevation = 100.0;
-                        doc->m_pointDatabase.StorePoint(&rec, 0, 0, 1, 0, 0, 1, 0, 0, 0);
-                    }
-                    points->SetAutoFlush(1);
-                }
+                if (std::string(name) == "BIG")
+                    StoreBenchGridPoints(doc->m_pointDatabase, kPoints);
                 result.count += doc->m_pointDatabase.GetPointCount();
                 doc->OnNewDocument();
             }
