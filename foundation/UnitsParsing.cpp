@@ -366,12 +366,14 @@ double CUnitsSettings::ParseDistance(const CString& input, int from, int to) con
 
             // Any letter but a unit mark's is refused; an "e" is an exponent
             // ("1e999") or a typing error, whose digits would otherwise be
-            // read as a plain number.
-            const bool unreadable = HasLettersBesides(text, { "ftus", "usft", "mm", "ft", "m" });
+            // read as a plain number. In a length in feet, "in" marks the
+            // inches ("5ft 6in").
+            bool feet = source >= kUnitFoot && source <= kUnitUsFootInch;
+            const bool unreadable = feet ? HasLettersBesides(text, { "ftus", "usft", "mm", "ft", "in", "m" })
+                                         : HasLettersBesides(text, { "ftus", "usft", "mm", "ft", "m" });
             BlankNonNumeric(text);
             double value;
             int tokens = CountTokens(text);
-            bool feet = source >= kUnitFoot && source <= kUnitUsFootInch;
             if (feet && tokens == 2) {
                 value = TokenValue(text, 0) + TokenValue(text, 1) / 12.0;
             } else if (feet && tokens == 4) {

@@ -259,9 +259,9 @@ TEST_F(UnitsTest, AnExponentOrABearingOutsideItsQuadrantIsNoValueWithMessage)
 
 TEST_F(UnitsTest, ANumberWithLettersInsideIsRefusedWithTheParsingMessage)
 {
-    // Read as far as their digits go these were 1774, 177400, 12.5 m and
-    // 5.5 ft; none is what was meant.
-    for (const char* text : { "1774OO", "177400.00x", "17x74", "12.5km", "5ft 6in", "abc", "O", "1 2 3 x" }) {
+    // Read as far as their digits go these were 1774, 177400 and 12.5 m;
+    // none is what was meant. Inches are marked only after feet.
+    for (const char* text : { "1774OO", "177400.00x", "17x74", "12.5km", "6in", "abc", "O", "1 2 3 x" }) {
         SCOPED_TRACE(text);
         const size_t before = boxes.boxes.size();
         EXPECT_EQ(units->ParseDistance(text, 0, 0), cogo_no_value);
@@ -299,7 +299,7 @@ TEST_F(UnitsTest, UnitMarksAndAngleFormsWithLettersStayAccepted)
     }
     const ParseCase distances[] = { { "1774.5m", 1774.5 }, { "1774.5 M", 1774.5 }, { "1500mm", 1.5 },
         { "10ft", 3.048 }, { "10 FTUS", 3.048006096012192 }, { "10usft", 3.048006096012192 }, { "5'6\"", 1.6764 },
-        { "5ft 6", 1.6764 }, { "0+005.500", 5.5 } };
+        { "5ft 6", 1.6764 }, { "5ft 6in", 1.6764 }, { "0+005.500", 5.5 } };
     for (const auto& c : distances) {
         SCOPED_TRACE(c.text);
         EXPECT_NEAR(units->ParseDistance(c.text, 0, 0), c.expected, kTight);
