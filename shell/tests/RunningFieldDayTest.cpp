@@ -11,6 +11,12 @@
 // where the site has the rod, and the raw file must hold its stake records.
 #include "ProjectFixture.h"
 
+#include "cogotools/CAreaCalcDlg.h"
+#include "cogotools/CAreaDefineToolbar.h"
+#include "shell/DlgNewProj.h"
+#include "shell/MessageDlg.h"
+#include "shell/UnitSettingsDlg.h"
+
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_point.h"
 #include "foundation/cogo_values.h"
@@ -26,6 +32,7 @@
 #include "measure/CInstrumentSelectDlg.h"
 #include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
+#include "platform/base/MessageBox.h"
 #include "model/CPointDatabase.h"
 #include "platform/win/tests/ModalSteps.h"
 #include "records/CRawFile.h"
@@ -97,6 +104,23 @@ std::string ReadAll(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// The program's own message boxes shown, as the running program shows
+// them, for as long as this lives.
+class BoxesShown {
+public:
+    BoxesShown()
+        : m_previous(SetMessageBoxPresenter(nullptr))
+    {
+        InstallMessageDlgPresenter();
+    }
+    ~BoxesShown() { SetMessageBoxPresenter(std::move(m_previous)); }
+    BoxesShown(const BoxesShown&) = delete;
+    BoxesShown& operator=(const BoxesShown&) = delete;
+
+private:
+    MessageBoxHandler m_previous;
+};
+
 struct LayoutCase {
     const char* name;
     const char* option;
@@ -136,6 +160,76 @@ protected:
         ASSERT_TRUE(app->InitInstance());
         OpenRecentProjectAtStartUp();
         ASSERT_EQ(app->IsProjectOpen(), 1);
+        frame = app->GetMainFrame();
+        stake = frame->GetStakeBar();
+        database = app->GetPointDatabase();
+        ASSERT_NE(database, nullptr);
+        UiPumpUntilIdle();
+    }
+
+    // The program started with no project: from the project manager it
+    // shows, New Project, the name typed, its review confirmed, and the
+    // new-project assistant answered on its own windows: the units and
+    // scale accepted, no
+    // coordinate system, the instrument left for later, no first point.
+    void StartWithNewProject()
+    {
+        app->SetProjectDoc(nullptr);
+        doc.reset();
+        CommandLine({ "kestrelwick", GetParam().option });
+        // The assistant's questions are answered on its boxes, by clicks.
+        boxes.reset();
+        BoxesShown shown;
+        // "No" on the box that asks the question.
+        auto no = [](const char* question) {
+            return [question] {
+                auto* box = Active<CMessageDlg>();
+                ASSERT_NE(box, nullptr) << question;
+                CString asked;
+                box->GetDlgItem(CMessageDlg::IDC_PROMPT)->GetWindowText(asked);
+                EXPECT_EQ(std::string(asked), question);
+                UiClickCenter(box->GetButton2()->GetSafeHwnd());
+            };
+        };
+        RunSteps({ [] {
+                      auto* manager = Active<CDlgStart>();
+                      ASSERT_NE(manager, nullptr);
+                      ClickButton(manager->GetDlgItem(CDlgStart::IdNewProject));
+                  },
+            [] {
+                auto* ask = Active<CDlgNewProj>();
+                ASSERT_NE(ask, nullptr);
+                TypeInto(&ask->GetNameBox(), "Site");
+                UiKeyPress(VK_RETURN);
+            },
+            [] {
+                auto* review = Active<CProjectReviewDlg>();
+                ASSERT_NE(review, nullptr);
+                ClickButton(review->GetButton1());
+            },
+            [] {
+                auto* units = Active<CUnitSettingsDlg>();
+                ASSERT_NE(units, nullptr);
+                ClickButton(units->GetButton1());
+            },
+            no("Would you like to define a coordinate system now?"),
+            [] {
+                auto* selection = Active<CInstrumentSelectDlg>();
+                ASSERT_NE(selection, nullptr);
+                ClickButton(selection->GetButton2());
+            },
+            // The first point is offered only with a total station chosen.
+            [no] {
+                if (Active<CMessageDlg>() != nullptr)
+                    no("Would you like to create a new point now?")();
+            } });
+        ASSERT_TRUE(app->InitInstance());
+        UiPumpUntilIdle();
+        boxes = std::make_unique<MessageBoxRecorder>(IDOK);
+        ASSERT_EQ(app->IsProjectOpen(), 1);
+        ASSERT_NE(app->GetProjectDoc(), nullptr);
+        ASSERT_EQ(std::string(app->GetProjectDoc()->GetProjectName()), "Site");
+        ASSERT_TRUE(std::filesystem::is_directory(data + "Site"));
         frame = app->GetMainFrame();
         stake = frame->GetStakeBar();
         database = app->GetPointDatabase();
@@ -426,16 +520,18 @@ TEST_P(RunningFieldDayTest, StorePointEnterAndCloseAnswerOnTheStakeBar)
     EXPECT_FALSE(stake->IsWindowVisible());
 }
 
-// The whole day: the instrument chosen, the setup made through the
+// The whole day: the project made with New Project from the project manager
+// the program starts with, the instrument chosen, the setup made through the
 // orientation dialogs with the prism height set there, coded shots along a
-// line, a point staked and stored from the stake bar, staking closed, the
-// project closed and opened again. The instrument comes back with the same
+// line, an inverse around the lot, its area by the Area Calculator, a point
+// staked and stored from the stake bar, staking closed, the project closed
+// and opened again. The instrument comes back with the same
 // target height, and the shots and the staked point are where the site has
 // them.
 TEST_P(RunningFieldDayTest, AWholeDayInTheRunningProgram)
 {
     directSetup = false;
-    Start();
+    StartWithNewProject();
     SetUpStation();
     CT2Instrument* instrument = app->GetInstrument();
     CSetupManager* setup = app->GetSetupManager();
@@ -534,6 +630,11 @@ TEST_P(RunningFieldDayTest, AWholeDayInTheRunningProgram)
     enter(1, fenceIds[1]);
     enter(1, fenceIds[2]);
     enter(1, kStation.id);
+    // The lot the station and the fence enclose, from the site (shoelace).
+    // Each corner lies within 1 mm of the site (the combined scale factor of
+    // the shipped settings, at 100 m above the ellipsoid, shortens every
+    // distance by 16 ppm): the area within half the perimeter times that.
+    double lot = 0.0;
     {
         const SitePoint ring[] = { kStation, fence[0], fence[1], fence[2] };
         double twice = 0.0;
@@ -542,17 +643,48 @@ TEST_P(RunningFieldDayTest, AWholeDayInTheRunningProgram)
             const SitePoint& b = ring[(i + 1) % 4];
             twice += a.east * b.north - b.east * a.north;
         }
+        lot = std::fabs(twice) / 2.0;
         const std::string report(inverse->GetLastReport());
         const size_t at = report.find("  Area  ");
         ASSERT_NE(at, std::string::npos) << report;
-        // Each corner lies within 1 mm of the site (the combined scale
-        // factor of the shipped settings, at 100 m above the ellipsoid,
-        // shortens every distance by 16 ppm): the area within half the
-        // perimeter times that.
-        EXPECT_NEAR(std::atof(report.c_str() + at + 7), std::fabs(twice) / 2.0, 0.05) << report;
+        EXPECT_NEAR(std::atof(report.c_str() + at + 7), lot, 0.05) << report;
     }
     ClickButton(inverse->GetDlgItem(CInverseToolbar::IDC_CLOSE));
     UiPumpUntilIdle();
+    EXPECT_EQ(frame->GetToolbarMode(), 3);
+
+    // The same lot by the Area Calculator: the main menu's Calculations
+    // page, Area Calculator, Define Area, the corners typed into the define
+    // bar's box, each with Enter, and the bar closed, which computes.
+    RunSteps({ [] { UiClickCenter(Active<CMenuDlg>()->GetEntryButton(4)->GetSafeHwnd()); },
+        [] { UiClickCenter(Active<CMenuDlg>()->GetEntryButton(6)->GetSafeHwnd()); } });
+    ClickButton(app->GetTopoToolbar1()->GetDlgItem(CTopoToolbar1::IdOptions));
+    UiPumpUntilIdle();
+    CAreaCalcDlg* area = app->GetAreaCalcDlg();
+    ASSERT_TRUE(area->IsWindowVisible());
+    ClickButton(area->GetButton1());
+    UiPumpUntilIdle();
+    auto* corners = dynamic_cast<CAreaDefineToolbar*>(frame->GetBar(CMainFrame::BarAreaDefine));
+    ASSERT_NE(corners, nullptr);
+    ASSERT_TRUE(corners->IsWindowVisible());
+    for (const std::string& id : { std::string(kStation.id), fenceIds[0], fenceIds[1], fenceIds[2] }) {
+        TypeInto(&corners->GetPointBox(), id);
+        UiKeyPress(VK_RETURN);
+        UiPumpUntilIdle();
+    }
+    ASSERT_EQ(area->GetNodeCount(), 4);
+    ClickButton(corners->GetDlgItem(CAreaDefineToolbar::IdClose));
+    UiPumpUntilIdle();
+    ASSERT_TRUE(area->IsWindowVisible());
+    EXPECT_EQ(area->IsDefined(), 1);
+    EXPECT_NEAR(area->GetArea(), lot, 0.05);
+    EXPECT_NEAR(std::atof(area->GetAreaText(0)), lot, 0.05) << area->GetAreaText(0);
+    // Closed, the calculator hands back to the main menu, which goes to
+    // the map.
+    RunSteps({ BackToTheMap() });
+    ClickButton(area->GetButton2());
+    UiPumpUntilIdle();
+    EXPECT_FALSE(area->IsWindowVisible());
     EXPECT_EQ(frame->GetToolbarMode(), 3);
 
     // The point staked, stored with Enter from the stake bar; then staking
