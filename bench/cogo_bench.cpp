@@ -15,6 +15,7 @@
 // the area tool's parallel method on a 200-node figure whose closing side
 // must move 1 km (goal under 1 s); the area of a 100,000-node figure.
 #include "MapBenchSupport.h"
+#include "PointTableBenchSupport.h"
 
 #include "cogotools/CAreaCalcDlg.h"
 #include "cogotools/CInverseToolbar.h"
@@ -310,16 +311,7 @@ struct TableProject {
     }
     void Fill(int count)
     {
-        points->SetAutoFlush(0);
-        for (int i = 1; i <= count; ++i) {
-            cogo_point_rec rec {};
-            std::snprintf(rec.id, sizeof rec.id, "%d", i);
-            rec.north = 5000.0 + (i / 1000);
-            rec.east = 1000.0 + (i % 1000);
-            rec.elevation = 100.0;
-            db.StorePoint(&rec, 0, 0, 1, 0, 0, 1, 0, 0, 0);
-        }
-        points->SetAutoFlush(1);
+        StoreBenchGridPoints(db, count);
     }
 };
 

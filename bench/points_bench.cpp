@@ -26,6 +26,7 @@
 // nothing): with the resource table attached, as in the program, that
 // alone took half the load.
 #include "SyncCost.h"
+#include "PointTableBenchSupport.h"
 
 #include "measure/CSetupManager.h"
 #include "model/CCgPoint.h"
@@ -93,16 +94,7 @@ struct Project {
     // Points 1..count on a 1 m grid (rows of 1000), stored in one batch.
     void Fill(int count)
     {
-        points->SetAutoFlush(0);
-        for (int i = 1; i <= count; ++i) {
-            cogo_point_rec rec {};
-            std::snprintf(rec.id, sizeof rec.id, "%d", i);
-            rec.north = 5000.0 + (i / 1000);
-            rec.east = 1000.0 + (i % 1000);
-            rec.elevation = 100.0;
-            db.StorePoint(&rec, 0, 0, 1, 0, 0, 1, 0, 0, 0);
-        }
-        points->SetAutoFlush(1);
+        StoreBenchGridPoints(db, count);
     }
 
     CKestrelwickApp app;
