@@ -7,6 +7,7 @@
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_msg.h"
 #include "surfaces/engine/lf_pen.h"
+#include "surfaces/engine/surf_elev.h"
 #include "surfaces/engine/tin_retin.h"
 
 #include <algorithm>
@@ -691,7 +692,12 @@ void tin_contour_level(const surf* s, double level)
             std::swap(a, b);
         return (static_cast<uint64_t>(a) << 32) | b;
     };
+    // A hidden triangle (off the stored faces, or outside a boundary) is
+    // no part of the surface and has no contour.
+    const bool hides = own_hides_triangles(s);
     auto trace = [&](uint32_t i, uint32_t k) {
+        if (hides && tin_triangle_hidden(s, i, k + 1))
+            return;
         const uint32_t v[3] = { i, s->line[k], s->line[k + 1] };
         uint32_t ends[4];
         int n = 0;

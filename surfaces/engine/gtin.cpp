@@ -1,6 +1,7 @@
 #include "surfaces/engine/gtin.h"
 
 #include "surfaces/engine/grid_build.h"
+#include "surfaces/engine/lf_boundary.h"
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_msg.h"
 #include "surfaces/engine/surf_elev.h"
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -41,6 +43,34 @@ T* gtin_copy_array(const T* source, size_t count)
     return out;
 }
 
+// The edges of the shown triangles of `s` that no other shown triangle
+// shares: the outline of the surface, holes included.
+std::vector<std::pair<uint32_t, uint32_t>> gtin_outline(const surf* s)
+{
+    std::vector<uint64_t> edges;
+    for (uint32_t h = 1; h < s->np; ++h)
+        for (uint32_t k = s->linex[h - 1] + 1; k < s->linex[h]; ++k) {
+            if (tin_triangle_hidden(s, h, k))
+                continue;
+            const uint32_t v[3] = { h, s->line[k - 1], s->line[k] };
+            for (int j = 0; j < 3; ++j) {
+                const uint32_t a = v[j], b = v[(j + 1) % 3];
+                edges.push_back((uint64_t(std::min(a, b)) << 32) | std::max(a, b));
+            }
+        }
+    std::sort(edges.begin(), edges.end());
+    std::vector<std::pair<uint32_t, uint32_t>> outline;
+    for (size_t i = 0; i < edges.size();) {
+        size_t j = i + 1;
+        while (j < edges.size() && edges[j] == edges[i])
+            ++j;
+        if (j - i == 1)
+            outline.emplace_back(static_cast<uint32_t>(edges[i] >> 32), static_cast<uint32_t>(edges[i]));
+        i = j;
+    }
+    return outline;
+}
+
 void gtin_empty(surf* work)
 {
     surf_free(work);
@@ -66,43 +96,74 @@ int gtin_build()
             return 1;
     }
     gtin_empty(work);
+    // A surface that hides triangles (stored faces that leave gaps, or a
+    // boundary) keeps the outline of its shown triangles as edges of the
+    // gridded TIN, so that each of its triangles lies wholly on the surface
+    // or wholly off it, and the ones off it are hidden after.
+    const bool hides = own_hides_triangles(s);
+    std::vector<std::pair<uint32_t, uint32_t>> outline;
+    if (hides)
+        outline = gtin_outline(s);
     const bool has_breaklines = s->nb > 0 && s->bline != nullptr && s->blinex != nullptr;
     std::vector<lf_point> points;
     std::vector<int> marks;
-    if (has_breaklines) {
-        cad_prompt(lf_msg(487));
-        work->bline = gtin_copy_array(s->bline, s->nbp);
-        work->blinex = gtin_copy_array(s->blinex, s->nb);
-        work->nbp = s->nbp;
-        work->nb = s->nb;
-        bool all = s->bmap != nullptr;
-        for (uint32_t i = 0; i < s->np && all; ++i)
-            all = node_mark(s, i) != 0;
-        if (all) {
-            work->point = gtin_copy_array(s->point, s->np);
-            work->bmap = gtin_copy_array(s->bmap, s->np / 4 + 1);
-            work->linex = gtin_copy_array(s->linex, s->np);
-            work->line = gtin_copy_array(s->line, s->linex[s->np - 1]);
-            work->npi = work->np = s->np;
-            work->nt = s->nt;
-            surf_extents(work);
-            if (s->layer != nullptr)
-                work->layer = gtin_copy_array(s->layer, std::strlen(s->layer) + 1);
-            return 0;
+    if (has_breaklines || !outline.empty()) {
+        std::vector<uint32_t> bline, blinex;
+        if (has_breaklines) {
+            cad_prompt(lf_msg(487));
+            bline.assign(s->bline, s->bline + s->nbp);
+            blinex.assign(s->blinex, s->blinex + s->nb);
+            bool all = s->bmap != nullptr && outline.empty();
+            for (uint32_t i = 0; i < s->np && all; ++i)
+                all = node_mark(s, i) != 0;
+            if (all) {
+                work->bline = gtin_copy_array(s->bline, s->nbp);
+                work->blinex = gtin_copy_array(s->blinex, s->nb);
+                work->nbp = s->nbp;
+                work->nb = s->nb;
+                work->point = gtin_copy_array(s->point, s->np);
+                work->bmap = gtin_copy_array(s->bmap, s->np / 4 + 1);
+                work->linex = gtin_copy_array(s->linex, s->np);
+                work->line = gtin_copy_array(s->line, s->linex[s->np - 1]);
+                work->npi = work->np = s->np;
+                work->nt = s->nt;
+                surf_extents(work);
+                if (s->layer != nullptr)
+                    work->layer = gtin_copy_array(s->layer, std::strlen(s->layer) + 1);
+                return 0;
+            }
+        }
+        // Each outline edge is a breakline of its own.
+        for (const auto& [from, to] : outline) {
+            blinex.push_back(static_cast<uint32_t>(bline.size()));
+            bline.push_back(from);
+            bline.push_back(to);
         }
         std::vector<uint32_t> renumber(s->np, UINT32_MAX);
-        for (uint32_t k = 0; k < s->nbp; ++k)
-            renumber[s->bline[k]] = 0;
+        std::vector<char> on_outline(s->np, 0);
+        for (uint32_t v : bline)
+            renumber[v] = 0;
+        for (const auto& [from, to] : outline)
+            on_outline[from] = on_outline[to] = 1;
         for (uint32_t i = 0; i < s->np; ++i)
             if (renumber[i] == 0) {
                 renumber[i] = static_cast<uint32_t>(points.size());
                 points.push_back(s->point[i]);
-                marks.push_back(node_mark(s, i));
+                marks.push_back(std::max(node_mark(s, i), on_outline[i] != 0 ? 2 : 0));
                 if (lf_opt.debug != 0)
                     gtin_marker(s->point[i]);
             }
-        for (uint32_t k = 0; k < work->nbp; ++k)
-            work->bline[k] = renumber[work->bline[k]];
+        for (uint32_t& v : bline)
+            v = renumber[v];
+        work->bline = gtin_copy_array(bline.data(), bline.size());
+        work->blinex = gtin_copy_array(blinex.data(), blinex.size());
+        work->nbp = static_cast<uint32_t>(bline.size());
+        work->nb = static_cast<uint32_t>(blinex.size());
+        if (work->bline == nullptr || work->blinex == nullptr) {
+            gtin_empty(work);
+            lf_no_memory();
+            return 1;
+        }
     }
     const size_t first_node = points.size();
     const bool windowed = lf_opt.window.mode == 1;
@@ -137,6 +198,10 @@ int gtin_build()
     cad_prompt(lf_msg(492));
     for (uint32_t h = 1; h < s->np; ++h)
         for (uint32_t k = s->linex[h - 1] + 1; k < s->linex[h]; ++k) {
+            // A hidden triangle is no part of the surface: the lattice
+            // takes nothing from it.
+            if (hides && tin_triangle_hidden(s, h, k))
+                continue;
             const uint32_t ia = s->line[k - 1], ib = s->line[k];
             const bool on_breaklines = s->bmap != nullptr && node_mark(s, h) != 0 && node_mark(s, ia) != 0
                 && node_mark(s, ib) != 0;
@@ -233,6 +298,8 @@ void gtin_attach()
         retin();
     tin_lowest_neighbours_free();
     csrf = source;
+    // Its triangles over the source's gaps are hidden, as the source's are.
+    own_hide_outside(work, source, nullptr);
     surf* sub = static_cast<surf*>(std::calloc(1, sizeof(surf)));
     if (sub == nullptr || surf_copy(sub, work, nullptr) == 0) {
         std::free(sub);

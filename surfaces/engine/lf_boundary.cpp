@@ -151,6 +151,54 @@ int own_build(surf* s)
     return 0;
 }
 
+bool own_hides_triangles(const surf* s)
+{
+    return s != nullptr && (s->flags & SURF_OWN_VISIBILITY) != 0 && s->own != nullptr;
+}
+
+void own_hide_outside(surf* result, surf* a, surf* b)
+{
+    if (result == nullptr || result->linex == nullptr || result->line == nullptr
+        || !(own_hides_triangles(a) || own_hides_triangles(b)))
+        return;
+    if (result->own == nullptr && own_build(result) != 0)
+        return;
+    std::vector<lf_point> centroid;
+    std::vector<uint32_t> record;
+    uint32_t t = 0;
+    for (uint32_t i = 1; i < result->np; ++i)
+        for (uint32_t k = result->linex[i - 1] + 1; k < result->linex[i] && t < result->nt; ++k, ++t) {
+            const lf_point& p = result->point[i];
+            const lf_point& q = result->point[result->line[k - 1]];
+            const lf_point& r = result->point[result->line[k]];
+            centroid.push_back({ (p.x + q.x + r.x) / 3, (p.y + q.y + r.y) / 3, 0 });
+            record.push_back(t);
+        }
+    std::vector<char> inside(centroid.size(), 1);
+    for (surf* s : { a, b }) {
+        if (s == nullptr || s->linex == nullptr || s->line == nullptr)
+            continue;
+        surf* saved = csrf;
+        const int16_t dorder = lf_opt.dorder;
+        csrf = s;
+        lf_opt.dorder = 0;
+        tin_lowest_neighbours_free();
+        for (size_t c = 0; c < centroid.size(); ++c) {
+            lf_point at = centroid[c];
+            if (inside[c] && !drapetin(&at))
+                inside[c] = 0;
+        }
+        tin_lowest_neighbours_free();
+        lf_opt.dorder = dorder;
+        csrf = saved;
+    }
+    for (size_t c = 0; c < centroid.size(); ++c)
+        if (!inside[c])
+            result->own[record[c]].flag |= 1u;
+    result->flags |= SURF_OWN_VISIBILITY;
+    tin_lowest_neighbours_free();
+}
+
 int own_clip()
 {
     surf* s = csrf;

@@ -20,6 +20,15 @@ int piece_in_boundary(const lf_point* p1, const lf_point* p2, const lf_point* p3
 // Makes the current boundary polygon; `closed` 1 for a closed one.
 void boundary_set(const lf_bvertex* vertices, int count, int closed);
 int own_build(surf* s);
+// Whether a surface hides part of its TIN (stored faces that do not cover
+// the hull, or a boundary clip).
+bool own_hides_triangles(const surf* s);
+// Hides each triangle of `result` whose centroid lies on no visible
+// triangle of `a` or of `b` (either may be null): a triangulation of points
+// taken from surfaces that hide triangles bridges the gaps between their
+// faces, where the surfaces do not exist. Nothing is hidden when neither
+// hides a triangle.
+void own_hide_outside(surf* result, surf* a, surf* b);
 int own_clip();
 int hull_boundary(surf* s);
 // Solves the n x n system (row after row in `matrix`) in place; the solution

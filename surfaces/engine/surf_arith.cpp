@@ -367,59 +367,6 @@ void arith_triangulate(surf* s)
     csrf = saved;
 }
 
-// Whether a surface hides part of its TIN (stored faces that do not cover
-// the hull, or a boundary clip).
-bool arith_hides_triangles(const surf* s)
-{
-    return s != nullptr && (s->flags & SURF_OWN_VISIBILITY) != 0 && s->own != nullptr;
-}
-
-// Hides each triangle of the result whose centroid lies on no visible
-// triangle of `a` or of `b`: the triangulation of the result's points
-// bridges the gaps between stored faces, where neither surface exists.
-void arith_hide_outside(surf* result, surf* a, surf* b)
-{
-    if (result == nullptr || result->linex == nullptr || result->line == nullptr
-        || !(arith_hides_triangles(a) || arith_hides_triangles(b)))
-        return;
-    if (result->own == nullptr && own_build(result) != 0)
-        return;
-    std::vector<lf_point> centroid;
-    std::vector<uint32_t> record;
-    uint32_t t = 0;
-    for (uint32_t i = 1; i < result->np; ++i)
-        for (uint32_t k = result->linex[i - 1] + 1; k < result->linex[i] && t < result->nt; ++k, ++t) {
-            const lf_point& p = result->point[i];
-            const lf_point& q = result->point[result->line[k - 1]];
-            const lf_point& r = result->point[result->line[k]];
-            centroid.push_back({ (p.x + q.x + r.x) / 3, (p.y + q.y + r.y) / 3, 0 });
-            record.push_back(t);
-        }
-    std::vector<char> inside(centroid.size(), 1);
-    for (surf* s : { a, b }) {
-        if (s == nullptr || s->linex == nullptr || s->line == nullptr)
-            continue;
-        surf* saved = csrf;
-        const int16_t dorder = lf_opt.dorder;
-        csrf = s;
-        lf_opt.dorder = 0;
-        tin_lowest_neighbours_free();
-        for (size_t c = 0; c < centroid.size(); ++c) {
-            lf_point at = centroid[c];
-            if (inside[c] && !drapetin(&at))
-                inside[c] = 0;
-        }
-        tin_lowest_neighbours_free();
-        lf_opt.dorder = dorder;
-        csrf = saved;
-    }
-    for (size_t c = 0; c < centroid.size(); ++c)
-        if (!inside[c])
-            result->own[record[c]].flag |= 1u;
-    result->flags |= SURF_OWN_VISIBILITY;
-    tin_lowest_neighbours_free();
-}
-
 } // namespace
 
 int value_op(int code, bool has_second, double z, double x, double* out)
@@ -755,8 +702,8 @@ int surf_arith(int code, int kind, surf* a, surf* b, bool use_number, double v)
     }
     if (b != nullptr && !use_number && surf_root.grid == nullptr && surf_root.tgrid == nullptr)
         arith_triangulate(&surf_root);
-    arith_hide_outside(&surf_root, a, use_number ? nullptr : b);
-    arith_hide_outside(surf_root.tgrid, a, use_number ? nullptr : b);
+    own_hide_outside(&surf_root, a, use_number ? nullptr : b);
+    own_hide_outside(surf_root.tgrid, a, use_number ? nullptr : b);
     return 0;
 }
 

@@ -1,6 +1,7 @@
 // Contours of grids and TINs through the pen's DXF records: the crossings
 // against GDAL's gdal_contour, the saddle rule, TIN contours on their
 // edges, the levels and the level file.
+#include "ContourLines.h"
 #include "SurfaceEngineFixture.h"
 
 #include "surfaces/engine/contour.h"
@@ -17,11 +18,6 @@
 
 namespace {
 
-struct ContourLine {
-    double level = 0;
-    std::vector<lf_point> points;
-};
-
 class ContourTest : public SurfaceEngineFixture {
 protected:
     void SetUp() override
@@ -30,28 +26,11 @@ protected:
         LoadMessages();
         lf_state.pen.mode = 2;
         lf_state.pen.output = 1;
-        lf_state.pen.dxf_head = "B %.17g\n";
-        lf_state.pen.dxf_vertex = "%.17g %.17g %.17g\n";
-        lf_state.pen.dxf_end = "E\n";
+        lf_state.pen.dxf_head = kContourHead;
+        lf_state.pen.dxf_vertex = kContourVertex;
+        lf_state.pen.dxf_end = kContourEnd;
     }
-    static std::vector<ContourLine> Lines()
-    {
-        std::vector<ContourLine> lines;
-        std::istringstream in(lf_state.pen.dxf);
-        std::string word;
-        while (in >> word) {
-            if (word == "B") {
-                lines.emplace_back();
-                in >> lines.back().level;
-            } else if (word != "E") {
-                lf_point p {};
-                p.x = std::stod(word);
-                in >> p.y >> p.z;
-                lines.back().points.push_back(p);
-            }
-        }
-        return lines;
-    }
+    static std::vector<ContourLine> Lines() { return ParseContourLines(lf_state.pen.dxf); }
     // A grid of nc x nr cells of 1 m from (100, 200), node values by `f`.
     template <class F>
     static void UseGrid(int nc, int nr, F f)

@@ -5,6 +5,7 @@
 // has no elevation off its faces, and measures the faces' plan area and the
 // volume between the two grounds that an exact overlay of their faces
 // gives.
+#include "FaceCorners.h"
 #include "LandXmlSurfaceFixture.h"
 
 #include "surfaces/CDefinition.h"
@@ -29,16 +30,6 @@
 using namespace landxml_test;
 
 namespace {
-
-struct Corner {
-    double x, y, z;
-};
-using Face = std::array<Corner, 3>;
-
-double Cross(const Corner& a, const Corner& b, const Corner& c)
-{
-    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
-}
 
 // The plane of a face as z = p + q x + r y.
 struct Plane {
