@@ -1,15 +1,18 @@
 #include "surfaces/engine/surf_input.h"
 
 #include "platform/base/WinTypes.h"
+#include "surfaces/engine/gtin.h"
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_msg.h"
 #include "surfaces/engine/surf_command.h"
 #include "surfaces/engine/tin_build.h"
+#include "surfaces/engine/tin_faces_insert.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 const char* const LF_INPUT_TEMP_NAME = "89X55TEMP";
 
@@ -46,12 +49,47 @@ void InputLayerRule()
         lf_opt.uselayer = 0;
 }
 
+// Puts the points read after the first `kept` into the faces-kept TIN one
+// by one; the ones on no face are left out with a message.
+void InputIntoFaces(surf* s, uint32_t kept)
+{
+    const std::vector<lf_point> added(s->point + kept, s->point + s->npi);
+    s->np = s->npi = kept;
+    const bool had_tgrid = s->tgrid != nullptr && (s->flags & SURF_TGRID_CURRENT) != 0;
+    size_t inserted = 0, off_faces = 0, existing = 0;
+    for (const lf_point& p : added) {
+        const tin_faces_added result = tin_faces_add_point(s, p);
+        inserted += result == tin_faces_added::inserted;
+        off_faces += result == tin_faces_added::off_faces;
+        existing += result == tin_faces_added::existing;
+        if (result == tin_faces_added::no_memory) {
+            lf_no_memory();
+            break;
+        }
+    }
+    // The gridded TIN the surface was read from is made again at once.
+    if (had_tgrid && inserted > 0 && s->tgrid == nullptr && (s->flags & SURF_FACES_KEPT) != 0)
+        gtin_attach();
+    if (off_faces + existing > 0) {
+        const std::string text = lf_format(
+            "Points for surface %s not added: %ld outside its stored faces, %ld at "
+            "the place of a point it has.",
+            s->name != nullptr ? s->name : ".", static_cast<long>(off_faces), static_cast<long>(existing));
+        lf_message_box(text.c_str(), MB_OK | MB_ICONWARNING);
+    }
+}
+
 void InputPoints(long count, const lf_point* points)
 {
     surf_set_current(".", 0);
     surf* s = csrf;
     s->npi = s->np;
-    surf_strip(s, 0x02 | 0x04);
+    // A TIN of stored faces takes new points into its faces; any other is
+    // triangulated again.
+    const bool into_faces = (s->flags & SURF_FACES_KEPT) != 0 && s->linex != nullptr && s->own != nullptr;
+    const uint32_t kept = s->np;
+    const lf_point kept_min = s->min, kept_max = s->max;
+    surf_strip(s, into_faces ? 0x04 : 0x02 | 0x04);
     lf_state.input_capacity = s->npi;
     lf_state.input_scratch.clear();
     lf_state.input_scratch.shrink_to_fit();
@@ -87,6 +125,14 @@ void InputPoints(long count, const lf_point* points)
     }
     lf_state.input_capacity = s->npi;
     s->flags |= SURF_CHANGED;
+    if (into_faces) {
+        // Each point taken widens the extents; a refused one must not.
+        s->min = kept_min;
+        s->max = kept_max;
+        InputIntoFaces(s, kept);
+        lf_state.input_capacity = s->npi;
+        return;
+    }
     if (s->bline != nullptr && s->nbp > 0)
         brk_densify();
     s->npi = s->np;

@@ -306,46 +306,14 @@ struct FacesMesh {
     // counter-clockwise.
     bool Lists(surf* s) const
     {
-        const uint32_t n = s->np;
-        uint32_t* linex = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * std::max<uint32_t>(1, n)));
-        std::vector<uint32_t> line;
-        if (linex == nullptr)
-            return false;
-        try {
-            line.reserve(size_t(n) * 3 + 3);
-            std::vector<uint32_t> lower;
-            for (uint32_t i = 0; i < n; ++i) {
-                lower.clear();
-                Around(i, [&](int32_t t, int k) {
-                    for (int j : { (k + 1) % 3, (k + 2) % 3 })
-                        if (v[size_t(t)][size_t(j)] < i)
-                            lower.push_back(v[size_t(t)][size_t(j)]);
-                    return false;
-                });
-                std::sort(lower.begin(), lower.end());
-                lower.erase(std::unique(lower.begin(), lower.end()), lower.end());
-                const lf_point& apex = p[i];
-                std::sort(lower.begin(), lower.end(),
-                    [&](uint32_t a, uint32_t b) { return tin_orient(apex, p[a], p[b]) > 0; });
-                line.insert(line.end(), lower.begin(), lower.end());
-                linex[i] = static_cast<uint32_t>(line.size());
-            }
-        } catch (const std::bad_alloc&) {
-            std::free(linex);
-            return false;
-        }
-        uint32_t* flat = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * std::max<size_t>(1, line.size())));
-        if (flat == nullptr) {
-            std::free(linex);
-            return false;
-        }
-        std::copy(line.begin(), line.end(), flat);
-        std::free(s->linex);
-        std::free(s->line);
-        s->linex = linex;
-        s->line = flat;
-        s->nt = static_cast<uint32_t>(line.size() - n + 1);
-        return true;
+        return tin_store_lists(s, [&](uint32_t i, std::vector<uint32_t>& lower) {
+            Around(i, [&](int32_t t, int k) {
+                for (int j : { (k + 1) % 3, (k + 2) % 3 })
+                    if (v[size_t(t)][size_t(j)] < i)
+                        lower.push_back(v[size_t(t)][size_t(j)]);
+                return false;
+            });
+        });
     }
 };
 

@@ -6,6 +6,7 @@
 #include "surfaces/engine/tin_build.h"
 #include "surfaces/engine/tin_predicates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -256,4 +257,46 @@ int retin()
     s->flags |= SURF_CHANGED;
     surf_elev_forget(s);
     return 0;
+}
+
+bool tin_store_lists(
+    surf* s, const std::function<void(uint32_t node, std::vector<uint32_t>& lower)>& lower_of)
+{
+    const uint32_t n = s->np;
+    uint32_t* linex = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * std::max<uint32_t>(1, n)));
+    std::vector<uint32_t> line;
+    if (linex == nullptr)
+        return false;
+    try {
+        line.reserve(size_t(n) * 3 + 3);
+        std::vector<uint32_t> lower;
+        for (uint32_t i = 0; i < n; ++i) {
+            lower.clear();
+            lower_of(i, lower);
+            std::sort(lower.begin(), lower.end());
+            lower.erase(std::unique(lower.begin(), lower.end()), lower.end());
+            // All lie below the node in the point order, within a half
+            // turn: the turn between two decides their order.
+            const lf_point& apex = s->point[i];
+            std::sort(lower.begin(), lower.end(),
+                [&](uint32_t a, uint32_t b) { return tin_orient(apex, s->point[a], s->point[b]) > 0; });
+            line.insert(line.end(), lower.begin(), lower.end());
+            linex[i] = static_cast<uint32_t>(line.size());
+        }
+    } catch (const std::bad_alloc&) {
+        std::free(linex);
+        return false;
+    }
+    uint32_t* flat = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * std::max<size_t>(1, line.size())));
+    if (flat == nullptr) {
+        std::free(linex);
+        return false;
+    }
+    std::copy(line.begin(), line.end(), flat);
+    std::free(s->linex);
+    std::free(s->line);
+    s->linex = linex;
+    s->line = flat;
+    s->nt = static_cast<uint32_t>(line.size() - n + 1);
+    return true;
 }

@@ -7,8 +7,18 @@
 
 #include "surfaces/engine/lf_surf.h"
 
+#include <cstdint>
+#include <functional>
+#include <vector>
+
 // 0 when the TIN was built, else non-zero after the failure was reported.
 int retin();
 // Drops the surface's TIN: its neighbour lists, triangle records and the
 // marks that go with them.
 void tin_drop(surf* s);
+// Stores the neighbour lists of a triangulation of s's points: lower_of
+// gives each node's lower-numbered neighbours (any order, repeats allowed),
+// which are put counter-clockwise round it. False when out of memory, the
+// lists then as they were.
+bool tin_store_lists(
+    surf* s, const std::function<void(uint32_t node, std::vector<uint32_t>& lower)>& lower_of);

@@ -292,3 +292,160 @@ TEST_F(KeptFacesTest, TheVolumeBetweenTwoShownSurfacesWithGapsCoversTheirFaces)
     EXPECT_NEAR(positive, exact, 1e-6 * exact);
     EXPECT_NEAR(negative, 0, 1e-6 * exact);
 }
+
+namespace {
+
+using PlanTriangle = std::array<std::pair<double, double>, 3>;
+
+PlanTriangle PlanKey(const Corner& a, const Corner& b, const Corner& c)
+{
+    PlanTriangle key { { { a.x, a.y }, { b.x, b.y }, { c.x, c.y } } };
+    std::sort(key.begin(), key.end());
+    return key;
+}
+
+// The shown triangles of a surface, as plan positions.
+std::set<PlanTriangle> ShownTriangles(const surf* s)
+{
+    std::set<PlanTriangle> shown;
+    uint32_t t = 0;
+    for (uint32_t i = 1; i < s->np; ++i)
+        for (uint32_t k = s->linex[i - 1] + 1; k < s->linex[i]; ++k, ++t) {
+            if ((s->own[t].flag & 1u) != 0)
+                continue;
+            const lf_point& a = s->point[i];
+            const lf_point& b = s->point[s->line[k - 1]];
+            const lf_point& c = s->point[s->line[k]];
+            shown.insert(PlanKey({ a.x, a.y, a.z }, { b.x, b.y, b.z }, { c.x, c.y, c.z }));
+        }
+    return shown;
+}
+
+// The faces after a point goes into the one it falls in: each face holding
+// it (two when it is on their shared edge) becomes the triangles from its
+// edges to the point.
+std::vector<Face> FacesWithPoint(const std::vector<Face>& faces, const Corner& p)
+{
+    std::vector<Face> out;
+    for (const Face& f : faces) {
+        const auto w = GapWeights(f, p.x, p.y);
+        if (w[0] < 0 || w[1] < 0 || w[2] < 0) {
+            out.push_back(f);
+            continue;
+        }
+        for (int j = 0; j < 3; ++j) {
+            const Corner& u = f[size_t(j)];
+            const Corner& v = f[size_t((j + 1) % 3)];
+            if (Cross(u, v, p) != 0)
+                out.push_back({ u, v, p });
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST_F(KeptFacesTest, APointAddedGoesIntoTheFaceItFallsInAndTheOtherFacesStay)
+{
+    CSurface* design = Show("Design");
+    ASSERT_NE(design, nullptr);
+    const std::vector<Face> faces = GapFaces(GapGround);
+    struct Case {
+        const char* what;
+        double x, y;
+    };
+    const Case cases[] = {
+        { "inside a face", 13, 12 },
+        { "on the edge two faces share", 12, 12 },
+        { "on the outline at the hole", 25, 20 },
+        { "on the hull's edge", 50, 15 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(design->UpdateDisplay(1), 1);
+        const surf* held = Held("Design");
+        ASSERT_NE(held, nullptr);
+        const uint32_t before = held->np;
+        const Face* face = GapFaceAt(faces, c.x, c.y);
+        ASSERT_NE(face, nullptr);
+        const auto w = GapWeights(*face, c.x, c.y);
+        // A bump of 3 m over the face's plane.
+        const Corner added { c.x, c.y, w[0] * (*face)[0].z + w[1] * (*face)[1].z + w[2] * (*face)[2].z + 3 };
+        messages.clear();
+        ASSERT_EQ(lf_add_single_point("Design", added.x, added.y, added.z), 1);
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        held = Held("Design");
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held->np, before + 1);
+        ASSERT_NE(held->flags & SURF_FACES_KEPT, 0u) << "the faces are kept";
+        ASSERT_NE(held->own, nullptr);
+        const std::vector<Face> expected = FacesWithPoint(faces, added);
+        std::set<PlanTriangle> keys;
+        for (const Face& f : expected)
+            keys.insert(PlanKey(f[0], f[1], f[2]));
+        EXPECT_EQ(ShownTriangles(held), keys);
+        // Each face reads as its plane (the shipped blended order
+        // included): the untouched ones as before, the split ones through
+        // the point.
+        int wrong = 0;
+        for (const Face& f : expected) {
+            const double x = (f[0].x + f[1].x + f[2].x) / 3, y = (f[0].y + f[1].y + f[2].y) / 3;
+            const double plane = (f[0].z + f[1].z + f[2].z) / 3;
+            double z = 0;
+            if ((lf_elevation_at("Design", x, y, &z) != 1 || std::fabs(z - plane) > 1e-9) && ++wrong <= 5)
+                ADD_FAILURE() << "at " << x << " " << y << ": " << z << " for " << plane;
+        }
+        EXPECT_EQ(wrong, 0);
+        double z = 0;
+        EXPECT_EQ(lf_elevation_at("Design", added.x, added.y, &z), 1);
+        EXPECT_NEAR(z, added.z, 1e-9);
+        for (const auto& [x, y] : kGapPositions)
+            EXPECT_EQ(lf_elevation_at("Design", x, y, &z), 0) << x << " " << y;
+        // The gridded TIN is made again from the faces with the point: still
+        // no surface in the gaps, and its lattice, draped on the split
+        // faces, raised towards the bump (the point itself is no node of
+        // the lattice).
+        ASSERT_NE(held->tgrid, nullptr);
+        lf_opt.drbase = 2;
+        for (const auto& [x, y] : kGapPositions)
+            EXPECT_EQ(lf_elevation_at("Design", x, y, &z), 0) << x << " " << y;
+        EXPECT_EQ(lf_elevation_at("Design", added.x, added.y, &z), 1);
+        EXPECT_GT(z, added.z - 3 + 1e-6);
+        EXPECT_LE(z, added.z + 1e-9);
+        lf_opt.drbase = 0;
+    }
+}
+
+TEST_F(KeptFacesTest, APointOffTheFacesOrAtOneOfItsPointsIsRefusedWithAMessageAndTheSurfaceStaysAsItWas)
+{
+    CSurface* design = Show("Design");
+    ASSERT_NE(design, nullptr);
+    struct Case {
+        double x, y;
+        const char* counts;
+    };
+    // In the hole, in the notch, off the hull, and at a corner of faces.
+    const Case cases[] = { { 25, 25, "1 outside its stored faces, 0 at" },
+        { 35, 35, "1 outside its stored faces, 0 at" }, { 60, 10, "1 outside its stored faces, 0 at" },
+        { 10, 10, "0 outside its stored faces, 1 at" } };
+    for (const auto& [x, y, counts] : cases) {
+        SCOPED_TRACE(std::to_string(x) + " " + std::to_string(y));
+        ASSERT_EQ(design->UpdateDisplay(1), 1);
+        const surf* held = Held("Design");
+        ASSERT_NE(held, nullptr);
+        const uint32_t before = held->np;
+        const std::set<PlanTriangle> shown = ShownTriangles(held);
+        messages.clear();
+        lf_add_single_point("Design", x, y, 110);
+        held = Held("Design");
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held->np, before);
+        ASSERT_NE(held->flags & SURF_FACES_KEPT, 0u);
+        EXPECT_EQ(ShownTriangles(held), shown);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find(counts), std::string::npos) << messages[0];
+        double z = 0;
+        const bool on_faces = GapFaceAt(GapFaces(GapGround), x, y) != nullptr;
+        EXPECT_EQ(lf_elevation_at("Design", x, y, &z), on_faces ? 1 : 0);
+    }
+}
