@@ -43,31 +43,30 @@ T* gtin_copy_array(const T* source, size_t count)
     return out;
 }
 
-// The edges of the shown triangles of `s` that no other shown triangle
-// shares: the outline of the surface, holes included.
+// The edges between a shown and a hidden triangle of `s`: the outline of
+// the surface where it stops inside its hull, holes included.
 std::vector<std::pair<uint32_t, uint32_t>> gtin_outline(const surf* s)
 {
-    std::vector<uint64_t> edges;
+    // Each side of an edge: the edge, and whether its triangle is hidden.
+    std::vector<std::pair<uint64_t, bool>> sides;
     for (uint32_t h = 1; h < s->np; ++h)
         for (uint32_t k = s->linex[h - 1] + 1; k < s->linex[h]; ++k) {
-            if (tin_triangle_hidden(s, h, k))
-                continue;
+            const bool hidden = tin_triangle_hidden(s, h, k);
             const uint32_t v[3] = { h, s->line[k - 1], s->line[k] };
             for (int j = 0; j < 3; ++j) {
                 const uint32_t a = v[j], b = v[(j + 1) % 3];
-                edges.push_back((uint64_t(std::min(a, b)) << 32) | std::max(a, b));
+                sides.emplace_back((uint64_t(std::min(a, b)) << 32) | std::max(a, b), hidden);
             }
         }
-    std::sort(edges.begin(), edges.end());
+    std::sort(sides.begin(), sides.end());
     std::vector<std::pair<uint32_t, uint32_t>> outline;
-    for (size_t i = 0; i < edges.size();) {
-        size_t j = i + 1;
-        while (j < edges.size() && edges[j] == edges[i])
-            ++j;
-        if (j - i == 1)
-            outline.emplace_back(static_cast<uint32_t>(edges[i] >> 32), static_cast<uint32_t>(edges[i]));
-        i = j;
-    }
+    for (size_t i = 0; i + 1 < sides.size(); ++i)
+        if (sides[i].first == sides[i + 1].first) {
+            if (sides[i].second != sides[i + 1].second)
+                outline.emplace_back(
+                    static_cast<uint32_t>(sides[i].first >> 32), static_cast<uint32_t>(sides[i].first));
+            ++i;
+        }
     return outline;
 }
 

@@ -153,7 +153,13 @@ int own_build(surf* s)
 
 bool own_hides_triangles(const surf* s)
 {
-    return s != nullptr && (s->flags & SURF_OWN_VISIBILITY) != 0 && s->own != nullptr;
+    if (s == nullptr || (s->flags & SURF_OWN_VISIBILITY) == 0 || s->own == nullptr)
+        return false;
+    // Stored faces that cover their hull hide nothing.
+    for (uint32_t t = 0; t < s->nt; ++t)
+        if ((s->own[t].flag & 1u) != 0)
+            return true;
+    return false;
 }
 
 void own_hide_outside(surf* result, surf* a, surf* b)

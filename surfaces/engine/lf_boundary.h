@@ -20,8 +20,8 @@ int piece_in_boundary(const lf_point* p1, const lf_point* p2, const lf_point* p3
 // Makes the current boundary polygon; `closed` 1 for a closed one.
 void boundary_set(const lf_bvertex* vertices, int count, int closed);
 int own_build(surf* s);
-// Whether a surface hides part of its TIN (stored faces that do not cover
-// the hull, or a boundary clip).
+// Whether a surface hides any triangle of its TIN (stored faces that do not
+// cover the hull, or a boundary clip).
 bool own_hides_triangles(const surf* s);
 // Hides each triangle of `result` whose centroid lies on no visible
 // triangle of `a` or of `b` (either may be null): a triangulation of points
