@@ -56,24 +56,16 @@ void InputIntoFaces(surf* s, uint32_t kept)
     const std::vector<lf_point> added(s->point + kept, s->point + s->npi);
     s->np = s->npi = kept;
     const bool had_tgrid = s->tgrid != nullptr && (s->flags & SURF_TGRID_CURRENT) != 0;
-    size_t inserted = 0, off_faces = 0, existing = 0;
-    for (const lf_point& p : added) {
-        const tin_faces_added result = tin_faces_add_point(s, p);
-        inserted += result == tin_faces_added::inserted;
-        off_faces += result == tin_faces_added::off_faces;
-        existing += result == tin_faces_added::existing;
-        if (result == tin_faces_added::no_memory) {
-            lf_no_memory();
-            break;
-        }
-    }
+    const tin_faces_input result = tin_faces_add_points(s, added.data(), added.size());
+    if (result.no_memory)
+        lf_no_memory();
     // The gridded TIN the surface was read from is made again at once.
-    if (had_tgrid && inserted > 0 && s->tgrid == nullptr && (s->flags & SURF_FACES_KEPT) != 0)
+    if (had_tgrid && result.inserted > 0 && s->tgrid == nullptr && (s->flags & SURF_FACES_KEPT) != 0)
         gtin_attach();
+    const size_t off_faces = result.off_faces, existing = result.existing;
     if (off_faces + existing > 0) {
-        const std::string text = lf_format(
-            "Points for surface %s not added: %ld outside its stored faces, %ld at "
-            "the place of a point it has.",
+        const std::string text = lf_format("Points for surface %s not added: %ld outside its stored faces, "
+                                           "%ld at the place of a point it has.",
             s->name != nullptr ? s->name : ".", static_cast<long>(off_faces), static_cast<long>(existing));
         lf_message_box(text.c_str(), MB_OK | MB_ICONWARNING);
     }

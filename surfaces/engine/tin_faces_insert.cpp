@@ -4,6 +4,7 @@
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/surf_elev.h"
 #include "surfaces/engine/tin_build.h"
+#include "surfaces/engine/tin_index.h"
 #include "surfaces/engine/tin_predicates.h"
 #include "surfaces/engine/tin_retin.h"
 
@@ -60,125 +61,173 @@ bool insert_store_records(surf* s, const std::vector<InsertTriangle>& triangles)
     return true;
 }
 
-// Makes room for `p` at `at` in the point order: later points, breakline
-// vertices and node marks move up by one.
-bool insert_point_at(surf* s, uint32_t at, const lf_point& p)
+// The points in the library's order (the new ones were appended): every
+// point number, breakline vertex and node mark follows its point.
+bool insert_reorder(surf* s, std::vector<lf_point>& points, std::vector<InsertTriangle>& triangles)
 {
-    lf_point* points = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * (size_t(s->np) + 1)));
-    if (points == nullptr)
+    const uint32_t n = static_cast<uint32_t>(points.size());
+    std::vector<uint32_t> order(n);
+    for (uint32_t i = 0; i < n; ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+        [&](uint32_t a, uint32_t b) { return pt_compare_yx(&points[a], &points[b]) < 0; });
+    std::vector<uint32_t> number(n);
+    for (uint32_t r = 0; r < n; ++r)
+        number[order[r]] = r;
+    lf_point* sorted = static_cast<lf_point*>(std::malloc(sizeof(lf_point) * std::max<size_t>(1, n)));
+    if (sorted == nullptr)
         return false;
-    std::copy(s->point, s->point + at, points);
-    points[at] = p;
-    std::copy(s->point + at, s->point + s->np, points + at + 1);
     if (s->bmap != nullptr) {
-        unsigned char* marks = static_cast<unsigned char*>(std::calloc((size_t(s->np) + 1) / 4 + 1, 1));
+        unsigned char* marks = static_cast<unsigned char*>(std::calloc(n / 4 + 1, 1));
         if (marks == nullptr) {
-            std::free(points);
+            std::free(sorted);
             return false;
         }
         for (uint32_t i = 0; i < s->np; ++i) {
-            const uint32_t to = i < at ? i : i + 1;
+            const uint32_t to = number[i];
             const int mark = (s->bmap[i / 4] >> (2 * (i % 4))) & 3;
             marks[to / 4] = static_cast<unsigned char>(marks[to / 4] | (mark << (2 * (to % 4))));
         }
         std::free(s->bmap);
         s->bmap = marks;
     }
+    for (uint32_t r = 0; r < n; ++r)
+        sorted[r] = points[order[r]];
     for (uint32_t k = 0; k < s->nbp && s->bline != nullptr; ++k)
-        if (s->bline[k] >= at)
-            ++s->bline[k];
+        s->bline[k] = number[s->bline[k]];
+    for (InsertTriangle& t : triangles)
+        for (uint32_t& v : t.v)
+            v = number[v];
     std::free(s->point);
-    s->point = points;
+    s->point = sorted;
     std::free(s->seq);
     s->seq = nullptr;
-    s->np = s->npi = s->np + 1;
+    s->np = s->npi = n;
     return true;
 }
 
 } // namespace
 
-tin_faces_added tin_faces_add_point(surf* s, const lf_point& p)
+tin_faces_input tin_faces_add_points(surf* s, const lf_point* added, size_t count)
 {
+    tin_faces_input out;
     if (s == nullptr || (s->flags & SURF_FACES_KEPT) == 0 || s->linex == nullptr || s->line == nullptr
-        || s->own == nullptr)
-        return tin_faces_added::off_faces;
-    // The triangles holding the point, edges included; a corner at its
-    // place is a point the surface has.
-    std::vector<InsertTriangle> triangles;
-    std::vector<size_t> holding;
-    bool shown = false;
-    try {
-        triangles.reserve(s->nt);
-        for (uint32_t i = 1; i < s->np; ++i)
-            for (uint32_t k = s->linex[i - 1] + 1; k < s->linex[i]; ++k) {
-                const InsertTriangle t { { i, s->line[k - 1], s->line[k] }, tin_triangle_hidden(s, i, k) };
-                int zero = 0;
-                bool inside = true;
-                for (int j = 0; j < 3 && inside; ++j) {
-                    const int turn
-                        = tin_orient(s->point[t.v[size_t(j)]], s->point[t.v[size_t((j + 1) % 3)]], p);
-                    inside = turn >= 0;
-                    zero += turn == 0;
-                }
-                if (inside && zero >= 2)
-                    return tin_faces_added::existing;
-                if (inside) {
-                    holding.push_back(triangles.size());
-                    shown = shown || !t.hidden;
-                }
-                triangles.push_back(t);
-            }
-    } catch (const std::bad_alloc&) {
-        return tin_faces_added::no_memory;
+        || s->own == nullptr || s->np < 3) {
+        out.off_faces = count;
+        return out;
     }
-    if (!shown)
-        return tin_faces_added::off_faces;
-    // The point's number in the point order; the numbers from it up move.
-    const uint32_t at = static_cast<uint32_t>(
-        std::lower_bound(s->point, s->point + s->np, p,
-            [](const lf_point& a, const lf_point& b) { return pt_compare_yx(&a, &b) < 0; })
-        - s->point);
-    if (!insert_point_at(s, at, p))
-        return tin_faces_added::no_memory;
+    std::vector<lf_point> points;
+    std::vector<InsertTriangle> triangles;
+    try {
+        // The TIN's triangles, and the number of each node's first one.
+        std::vector<size_t> first(s->np, 0);
+        triangles.reserve(size_t(s->nt) + 2 * count);
+        for (uint32_t i = 1; i < s->np; ++i) {
+            first[i] = triangles.size();
+            for (uint32_t k = s->linex[i - 1] + 1; k < s->linex[i]; ++k)
+                triangles.push_back({ { i, s->line[k - 1], s->line[k] }, tin_triangle_hidden(s, i, k) });
+        }
+        const size_t original = triangles.size();
+        // The triangles of the TIN as it was are found through a bucket
+        // grid; the pieces a split made are listed under the triangle they
+        // came from, whose own place holds its first piece.
+        tin_index index;
+        index.build(s, false);
+        std::vector<size_t> origin;
+        std::unordered_map<size_t, std::vector<size_t>> pieces;
+        points.assign(s->point, s->point + s->np);
+        std::vector<size_t> holding;
+        for (size_t a = 0; a < count; ++a) {
+            const lf_point& p = added[a];
+            holding.clear();
+            bool shown = false, existing = false;
+            const auto [from, to] = index.at(p.x, p.y);
+            for (const tin_triangle_ref* ref = from; ref != to && !existing; ++ref) {
+                const size_t o = first[ref->apex] + (ref->position - s->linex[ref->apex - 1] - 1);
+                const auto split = pieces.find(o);
+                const size_t* begin = split != pieces.end() ? split->second.data() : &o;
+                const size_t* end = split != pieces.end() ? begin + split->second.size() : &o + 1;
+                for (const size_t* c = begin; c != end && !existing; ++c) {
+                    const InsertTriangle& t = triangles[*c];
+                    int zero = 0;
+                    bool inside = true;
+                    for (int j = 0; j < 3 && inside; ++j) {
+                        const int turn
+                            = tin_orient(points[t.v[size_t(j)]], points[t.v[size_t((j + 1) % 3)]], p);
+                        inside = turn >= 0;
+                        zero += turn == 0;
+                    }
+                    existing = inside && zero >= 2;
+                    if (inside && std::find(holding.begin(), holding.end(), *c) == holding.end()) {
+                        holding.push_back(*c);
+                        shown = shown || !t.hidden;
+                    }
+                }
+            }
+            if (existing) {
+                ++out.existing;
+                continue;
+            }
+            if (!shown) {
+                ++out.off_faces;
+                continue;
+            }
+            // Each triangle holding the point becomes the triangles from
+            // its edges to the point (two when the point is on one of its
+            // edges).
+            const uint32_t at = static_cast<uint32_t>(points.size());
+            points.push_back(p);
+            for (const size_t h : holding) {
+                const InsertTriangle split = triangles[h];
+                const size_t o = h < original ? h : origin[h - original];
+                std::vector<size_t>& listed = pieces[o];
+                if (listed.empty())
+                    listed.push_back(o);
+                bool replaced = false;
+                for (int j = 0; j < 3; ++j) {
+                    const uint32_t u = split.v[size_t(j)], v = split.v[size_t((j + 1) % 3)];
+                    if (tin_orient(points[u], points[v], p) == 0)
+                        continue;
+                    const InsertTriangle piece { { u, v, at }, split.hidden };
+                    if (!replaced) {
+                        triangles[h] = piece;
+                        replaced = true;
+                    } else {
+                        listed.push_back(triangles.size());
+                        origin.push_back(o);
+                        triangles.push_back(piece);
+                    }
+                }
+            }
+            ++out.inserted;
+        }
+    } catch (const std::bad_alloc&) {
+        out.no_memory = true;
+        return out;
+    }
+    if (out.inserted == 0)
+        return out;
     // From here the lists must follow the new numbering: without the memory
     // to rebuild them the TIN goes, to be triangulated again from the
     // points, rather than stay wrong.
-    const auto lost = [s] {
-        surf_strip(s, 0x02 | 0x04 | 0x10);
-        return tin_faces_added::no_memory;
-    };
+    bool stored = false;
     try {
-        for (InsertTriangle& t : triangles)
-            for (uint32_t& v : t.v)
-                if (v >= at)
-                    ++v;
-        // Each triangle holding the point becomes the triangles from its
-        // edges to the point (two when the point is on one of its edges).
-        for (const size_t h : holding) {
-            const InsertTriangle split = triangles[h];
-            bool first = true;
-            for (int j = 0; j < 3; ++j) {
-                const uint32_t u = split.v[size_t(j)], v = split.v[size_t((j + 1) % 3)];
-                if (tin_orient(s->point[u], s->point[v], s->point[at]) == 0)
-                    continue;
-                const InsertTriangle piece { { u, v, at }, split.hidden };
-                if (first)
-                    triangles[h] = piece;
-                else
-                    triangles.push_back(piece);
-                first = false;
-            }
-        }
-        if (!insert_store_lists(s, triangles) || !insert_store_records(s, triangles))
-            return lost();
+        stored = insert_reorder(s, points, triangles) && insert_store_lists(s, triangles)
+            && insert_store_records(s, triangles);
     } catch (const std::bad_alloc&) {
-        return lost();
+        stored = false;
+    }
+    if (!stored) {
+        out.no_memory = true;
+        surf_strip(s, 0x02 | 0x04 | 0x10);
+        return out;
     }
     s->flags = (s->flags & ~SURF_LONG_MARKS) | SURF_OWN_VISIBILITY | SURF_FACES_KEPT | SURF_CHANGED;
     surf_strip(s, 0x04 | 0x10);
     if (s->stat != nullptr)
         s->stat->planarea = 0.0f;
-    surf_extents_widen(s, p, false);
+    for (uint32_t i = 0; i < s->np; ++i)
+        surf_extents_widen(s, s->point[i], i == 0);
     tin_lowest_neighbours_free();
-    return tin_faces_added::inserted;
+    return out;
 }

@@ -13,6 +13,7 @@
 #include "surfaces/engine/lf_globals.h"
 #include "surfaces/engine/lf_settings.h"
 #include "surfaces/engine/lf_surf.h"
+#include "surfaces/engine/surf_input.h"
 #include "surfaces/lf_data_entry.h"
 #include "surfaces/lf_settings_volume.h"
 
@@ -343,6 +344,25 @@ std::vector<Face> FacesWithPoint(const std::vector<Face>& faces, const Corner& p
     return out;
 }
 
+// The surface's shown triangles are these faces, and each reads as its
+// plane (under the shipped blended order too).
+void ExpectFaces(const surf* held, const std::vector<Face>& expected)
+{
+    std::set<PlanTriangle> keys;
+    for (const Face& f : expected)
+        keys.insert(PlanKey(f[0], f[1], f[2]));
+    EXPECT_EQ(ShownTriangles(held), keys);
+    int wrong = 0;
+    for (const Face& f : expected) {
+        const double x = (f[0].x + f[1].x + f[2].x) / 3, y = (f[0].y + f[1].y + f[2].y) / 3;
+        const double plane = (f[0].z + f[1].z + f[2].z) / 3;
+        double z = 0;
+        if ((lf_elevation_at("Design", x, y, &z) != 1 || std::fabs(z - plane) > 1e-9) && ++wrong <= 5)
+            ADD_FAILURE() << "at " << x << " " << y << ": " << z << " for " << plane;
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 } // namespace
 
 TEST_F(KeptFacesTest, APointAddedGoesIntoTheFaceItFallsInAndTheOtherFacesStay)
@@ -379,23 +399,7 @@ TEST_F(KeptFacesTest, APointAddedGoesIntoTheFaceItFallsInAndTheOtherFacesStay)
         EXPECT_EQ(held->np, before + 1);
         ASSERT_NE(held->flags & SURF_FACES_KEPT, 0u) << "the faces are kept";
         ASSERT_NE(held->own, nullptr);
-        const std::vector<Face> expected = FacesWithPoint(faces, added);
-        std::set<PlanTriangle> keys;
-        for (const Face& f : expected)
-            keys.insert(PlanKey(f[0], f[1], f[2]));
-        EXPECT_EQ(ShownTriangles(held), keys);
-        // Each face reads as its plane (the shipped blended order
-        // included): the untouched ones as before, the split ones through
-        // the point.
-        int wrong = 0;
-        for (const Face& f : expected) {
-            const double x = (f[0].x + f[1].x + f[2].x) / 3, y = (f[0].y + f[1].y + f[2].y) / 3;
-            const double plane = (f[0].z + f[1].z + f[2].z) / 3;
-            double z = 0;
-            if ((lf_elevation_at("Design", x, y, &z) != 1 || std::fabs(z - plane) > 1e-9) && ++wrong <= 5)
-                ADD_FAILURE() << "at " << x << " " << y << ": " << z << " for " << plane;
-        }
-        EXPECT_EQ(wrong, 0);
+        ExpectFaces(held, FacesWithPoint(faces, added));
         double z = 0;
         EXPECT_EQ(lf_elevation_at("Design", added.x, added.y, &z), 1);
         EXPECT_NEAR(z, added.z, 1e-9);
@@ -448,4 +452,23 @@ TEST_F(KeptFacesTest, APointOffTheFacesOrAtOneOfItsPointsIsRefusedWithAMessageAn
         const bool on_faces = GapFaceAt(GapFaces(GapGround), x, y) != nullptr;
         EXPECT_EQ(lf_elevation_at("Design", x, y, &z), on_faces ? 1 : 0);
     }
+}
+
+TEST_F(KeptFacesTest, PointsAddedTogetherGoIntoTheFacesAndPiecesTheyFallIn)
+{
+    ASSERT_NE(Show("Design"), nullptr);
+    const std::vector<Face> faces = GapFaces(GapGround);
+    // The second falls in a piece of the face the first splits; the third
+    // in the hole.
+    const lf_point added[] = { { 13, 12, 111 }, { 15, 11, 104 }, { 25, 25, 110 } };
+    const surf* held = Held("Design");
+    const uint32_t before = held->np;
+    ASSERT_EQ(lf_add_points("Design", 0, 0, 3, added), 0);
+    held = Held("Design");
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(held->np, before + 2);
+    ASSERT_NE(held->flags & SURF_FACES_KEPT, 0u);
+    ExpectFaces(held, FacesWithPoint(FacesWithPoint(faces, { 13, 12, 111 }), { 15, 11, 104 }));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("1 outside its stored faces, 0 at"), std::string::npos) << messages[0];
 }
