@@ -77,7 +77,8 @@ void writeStorePoint(const cogo_point_rec* record)
 
 bool sameStored(const cogo_point_rec& a, const cogo_point_rec& b)
 {
-    return std::strcmp(a.id, b.id) == 0 && std::strcmp(a.code, b.code) == 0 && a.east == b.east &&
+    return std::strcmp(a.id, b.id) == 0 && std::strcmp(a.code, b.code) == 0 && std::strcmp(a.note, b.note) == 0 &&
+           a.east == b.east &&
            a.north == b.north && a.elevation == b.elevation;
 }
 
@@ -445,9 +446,11 @@ void CPointToolbar::OnEdit()
     CDlgEditPnts dialog(nullptr);
     if (dialog.StorePoint(&record, 0, nullptr, nullptr, CString()) != IDOK)
         return;
-    // Only a real change goes into the raw file.
-    if (!sameStored(before, record))
-        writeStorePoint(&record);
+    // Only a real change goes into the raw file, as the record processing
+    // replays over the point (a note made in the note dialog is a change).
+    if (!sameStored(before, record) && app() != nullptr && app()->GetRawFile() != nullptr
+        && app()->GetPointDatabase() != nullptr)
+        app()->GetRawFile()->WriteEditedPoint(app()->GetPointDatabase()->FindPoint(record.id));
     m_record = record;
     m_record.status = OriginProject;
     m_pointId = record.id;

@@ -389,10 +389,8 @@ void CCgPoints::EditPointAtRow(CGridCtrl* grid)
     cogo_point_rec record;
     cogo_point_init(&record);
     point->ToCogoPoint(&record);
-    // The edit keeps the point's survey type; the record must replay over it.
-    const int survey = point->GetPntSurv();
     CDlgEditPnts dialog(nullptr);
     if (dialog.StorePoint(&record, 0, nullptr, nullptr, CString()) == 1)
         if (CKestrelwickApp* app = GetApp())
-            app->GetRawFile()->WriteEditedPoint(&record, survey);
+            app->GetRawFile()->WriteEditedPoint(Database() != nullptr ? Database()->FindPoint(record.id) : nullptr);
 }
