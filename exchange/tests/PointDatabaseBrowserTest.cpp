@@ -20,11 +20,14 @@
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
+#include "model/tests/OldPointTableLayout.h"
 #include "model/tests/PointTableProjectTest.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/ResourceText.h"
 #include "platform/base/tests/TestOutputPath.h"
+#include "platform/dbf/Data4.h"
+#include "platform/dbf/Field4.h"
 #include "platform/grid/GridCtrl.h"
 #include "platform/scene/Scene.h"
 #include "platform/win/UiDriver.h"
@@ -596,6 +599,54 @@ TEST_F(PointBrowser, NotesEditedInTheNoteDialogAndRolesComeBackFromARebuild)
     }
 
     ExpectRebuildGivesTheProjectsPoints(rawPath);
+}
+
+// A point table another program wrote, with a zero byte in two IDs: one
+// filling its field right-aligned, one left-aligned as such programs write
+// them. Each point is found by the ID it is shown under, or its record is
+// refused with a message naming it and nothing of it is loaded.
+TEST_F(PointBrowser, AForeignTablesIdWithAZeroByteIsFoundAsShownOrRefused)
+{
+    const std::string path = m_root + "/foreign.dbf";
+    {
+        Code4& cb = app->GetDbfContext()->GetCode4();
+        cb.errOpen = cb.errCreate = 0;
+        cb.errOff = 1;
+        const std::vector<FIELD4INFO> fields = OldPointTableFields();
+        Data4 data;
+        ASSERT_EQ(data.create(cb, path.c_str(), fields.data()), r4success) << cb.errorText();
+        Field4 name(data, "NAME");
+        Field4 north(data, "NORTH");
+        const std::string ids[] = { std::string(27, ' ') + std::string("12\0ab", 5), std::string("34\0cd", 5),
+            std::string(31, ' ') + "5" };
+        for (size_t i = 0; i < std::size(ids); ++i) {
+            data.appendStart();
+            name.assign(ids[i].data(), ids[i].size());
+            north.assignDouble(100.0 * static_cast<double>(i + 1));
+            data.append();
+        }
+        data.close();
+    }
+    boxes.clear();
+    auto foreign = std::make_unique<CCgPoints>();
+    CPointDatabase other;
+    app->SetPointDatabase(&other);
+    const bool opened = foreign->OpenOrCreate(path.c_str()) == 1 && foreign->LoadFromTable() == 1;
+    other.AttachCollection(foreign.get());
+    std::vector<std::string> shown;
+    for (int i = 0; i < other.GetPointCount(); ++i)
+        shown.push_back(std::string(other.GetPointAt(i)->GetName().c_str()));
+    // Point 5 is loaded; the other two are refused, named in one message
+    // as the browser shows them.
+    EXPECT_EQ(shown, std::vector<std::string> { "5" });
+    for (const std::string& id : shown)
+        EXPECT_NE(other.FindPoint(id.c_str()), nullptr) << id;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "2 point table records were not loaded: the point ID holds a zero byte (12, 34).");
+    other.AttachCollection(nullptr);
+    foreign.reset();
+    app->SetPointDatabase(&db);
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(PointBrowser, DeleteAsksFirstAndNoKeepsEverything)
