@@ -12,6 +12,11 @@ bool NeedsEscapedForm(std::string_view code, std::string_view note)
     return code.find(kSeparator) != std::string_view::npos || (!note.empty() && !code.empty() && code.back() == kEscape);
 }
 
+bool IsEscapedForm(std::string_view field, size_t firstSeparator)
+{
+    return firstSeparator != std::string_view::npos && firstSeparator > 0 && field[firstSeparator - 1] == kEscape;
+}
+
 } // namespace
 
 void AppendPointDescription(std::string& out, std::string_view code, std::string_view note)
@@ -39,7 +44,7 @@ PointDescription ReadPointDescription(std::string_view field)
         read.code = field;
         return read;
     }
-    if (first == 0 || field[first - 1] != kEscape) {
+    if (!IsEscapedForm(field, first)) {
         read.code = field.substr(0, first);
         read.note = field.substr(first + 1);
         return read;
@@ -53,4 +58,18 @@ PointDescription ReadPointDescription(std::string_view field)
     if (i < field.size())
         read.note = field.substr(i + 1);
     return read;
+}
+
+std::string PointDescriptionText(std::string_view field)
+{
+    const size_t first = field.find(kSeparator);
+    if (!IsEscapedForm(field, first))
+        return std::string(field);
+    const PointDescription read = ReadPointDescription(field);
+    std::string text = read.code;
+    if (!read.note.empty()) {
+        text.push_back(kSeparator);
+        text.append(read.note);
+    }
+    return text;
 }

@@ -20,3 +20,6 @@ struct PointDescription {
     std::string note;
 };
 PointDescription ReadPointDescription(std::string_view field);
+// The field as the crew reads a description, for texts leaving the program:
+// the code, then ':' and the note; a field of the plain form as it is.
+std::string PointDescriptionText(std::string_view field);

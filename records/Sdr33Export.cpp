@@ -11,6 +11,7 @@
 #include "foundation/UnitsSettings.h"
 #include "measure/CSetupManager.h"
 #include "platform/base/DateTime.h"
+#include "records/PointDescriptionField.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/KestrelwickDoc.h"
 #include "totalstation/CT2Setup.h"
@@ -172,6 +173,8 @@ int CRawFile::ExportSdr33(char* record)
         if (GetField(record, 1, key, a, 1) & GetDoubleField(record, 2, "N ", x, 1)
             & GetDoubleField(record, 3, "E ", y, 1) & GetDoubleField(record, 4, "EL", z, 1)
             & GetField(record, descriptionField, "--", description, 1)) {
+            if (type != "OC" && type != "GK")
+                description = CString(PointDescriptionText(description.str()));
             CString coordinates
                 = NumberField(x, "%-16.4f") + NumberField(y, "%-16.4f") + NumberField(z, "%-16.4f");
             if (type == "OC")
