@@ -258,6 +258,17 @@ cogo_point_rec MakeStoredPoint(
     return point;
 }
 
+// The point ID of a record's point, without the blanks around it (the
+// record's ID is set to it); the point is no longer linked to any stored one.
+CString TakeRecordId(cogo_point_rec* point)
+{
+    CString id(point->id);
+    id.Trim(' ');
+    CopyField(point->id, id.str());
+    point->link = 0;
+    return id;
+}
+
 constexpr int Code(const char* type)
 {
     return (static_cast<unsigned char>(type[0]) << 8) | static_cast<unsigned char>(type[1]);
@@ -993,10 +1004,7 @@ void CRawFile::StoreRecordPoint(cogo_point_rec* point, int observed, int adjuste
 {
     if (!m_recompute || point == nullptr)
         return;
-    CString id(point->id);
-    id.Trim(' ');
-    CopyField(point->id, id.str());
-    point->link = 0;
+    const CString id = TakeRecordId(point);
     // A stored-point record carries the note it had; observations none.
     if (observed)
         point->note[0] = '\0';
@@ -1034,10 +1042,7 @@ void CRawFile::StoreEditedPoint(cogo_point_rec* point, int role, int surveyType)
 {
     if (!m_recompute || point == nullptr)
         return;
-    CString id(point->id);
-    id.Trim(' ');
-    CopyField(point->id, id.str());
-    point->link = 0;
+    const CString id = TakeRecordId(point);
     CPointDatabase* database = Database();
     if (database == nullptr || id.IsEmpty())
         return;

@@ -73,6 +73,16 @@ cogo_point_rec CopyOrEmpty(const cogo_point_rec* point)
     return copy;
 }
 
+// The point's record as the point records write it.
+cogo_point_rec RecordOf(const CCgPoint* point)
+{
+    cogo_point_rec record;
+    cogo_point_init(&record);
+    point->ToCogoPoint(&record);
+    CRawFile::ClearNoDescription(&record);
+    return record;
+}
+
 } // namespace
 
 // ------------------------------------------------------------ angle text
@@ -282,10 +292,7 @@ int CRawFile::WriteStorePointFromCgPoint(const CCgPoint* point)
 {
     if (point == nullptr)
         return 0;
-    cogo_point_rec record;
-    cogo_point_init(&record);
-    point->ToCogoPoint(&record);
-    ClearNoDescription(&record);
+    cogo_point_rec record = RecordOf(point);
     return WriteStorePoint(&record);
 }
 
@@ -293,10 +300,7 @@ int CRawFile::WriteEditedPoint(const CCgPoint* point)
 {
     if (point == nullptr)
         return 0;
-    cogo_point_rec record;
-    cogo_point_init(&record);
-    point->ToCogoPoint(&record);
-    ClearNoDescription(&record);
+    cogo_point_rec record = RecordOf(point);
     const int survey = point->GetPntSurv();
     // Processing lets a plain SP replace neither an observed point nor a
     // control point; the crew's edit of one is an adjustment record. Either
