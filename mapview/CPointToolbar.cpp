@@ -442,15 +442,20 @@ void CPointToolbar::OnEdit()
     if (!IsCommandEnabled(IDC_EDIT))
         return;
     const cogo_point_rec before = m_record;
+    // The advanced page may change the role and survey type alone.
+    const int roleBefore = m_current != nullptr ? m_current->GetRole() : 0;
+    const int surveyBefore = m_current != nullptr ? m_current->GetPntSurv() : 0;
     cogo_point_rec record = m_record;
     CDlgEditPnts dialog(nullptr);
     if (dialog.StorePoint(&record, 0, nullptr, nullptr, CString()) != IDOK)
         return;
     // Only a real change goes into the raw file, as the record processing
     // replays over the point (a note made in the note dialog is a change).
-    if (!sameStored(before, record) && app() != nullptr && app()->GetRawFile() != nullptr
-        && app()->GetPointDatabase() != nullptr)
-        app()->GetRawFile()->WriteEditedPoint(app()->GetPointDatabase()->FindPoint(record.id));
+    CPointDatabase* database = app() != nullptr ? app()->GetPointDatabase() : nullptr;
+    CCgPoint* stored = database != nullptr ? database->FindPoint(record.id) : nullptr;
+    if (stored != nullptr && app()->GetRawFile() != nullptr
+        && (!sameStored(before, record) || stored->GetRole() != roleBefore || stored->GetPntSurv() != surveyBefore))
+        app()->GetRawFile()->WriteEditedPoint(stored);
     m_record = record;
     m_record.status = OriginProject;
     m_pointId = record.id;

@@ -16,6 +16,7 @@
 #include "mapview/tests/MapTestSupport.h"
 #include "measure/CDlgEditPnts.h"
 #include "measure/CFindPointDlg.h"
+#include "measure/CPointAdvancedDlg.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
@@ -563,10 +564,11 @@ TEST_F(PointBrowser, ARebuildFromTheRawFileGivesTheProjectsPointsAfterEdits)
     ExpectRebuildGivesTheProjectsPoints(rawPath);
 }
 
-// A note changed in the note dialog of the browser's edit reaches the raw
-// file, and the rebuilt points keep their roles: the observed point stays
-// an observed point, the hand-entered ones hand-entered. A code holding a
-// ':' (as the Extended layout brings it) comes back whole, its note apart.
+// A note changed in the note dialog of an edit, from the browser or from
+// the map's point tool bar, reaches the raw file, and so does a role changed
+// alone; the rebuilt points keep their roles: the observed point stays an
+// observed point. A code holding a ':' (as the Extended layout brings it)
+// comes back whole, its note apart.
 TEST_F(PointBrowser, NotesEditedInTheNoteDialogAndRolesComeBackFromARebuild)
 {
     const CString rawPath = RecordObservedPoint();
@@ -597,6 +599,27 @@ TEST_F(PointBrowser, NotesEditedInTheNoteDialogAndRolesComeBackFromARebuild)
         UiPumpUntilIdle();
         ASSERT_EQ(std::string(db.FindPoint(id)->GetNote()), std::string("bar ") + id);
     }
+    // Only the role changed, on the advanced page: the list's item above
+    // the hand-entered role.
+    app->GetMainFrame()->ShowPointToolbar(1, db.FindPoint("5"));
+    UiPumpUntilIdle();
+    RunSteps({ [] {
+                  auto* edit = ActiveDialog<CDlgEditPnts>();
+                  ASSERT_NE(edit, nullptr);
+                  editing = edit;
+                  UiClickCenter(edit->GetDlgItem(CDlgEditPnts::IdAdvanced)->GetSafeHwnd());
+              },
+        [] {
+            auto* advanced = ActiveDialog<CPointAdvancedDlg>();
+            ASSERT_NE(advanced, nullptr);
+            advanced->GetDlgItem(CPointAdvancedDlg::IdSurveyRole)->SetFocus();
+            UiKeyPress(VK_UP);
+            UiClickCenter(::GetDlgItem(advanced->GetSafeHwnd(), IDOK));
+        },
+        StoreEdit() });
+    UiClickCenter(app->GetMainFrame()->GetPointToolbar()->GetDlgItem(CPointToolbar::IDC_EDIT)->GetSafeHwnd());
+    UiPumpUntilIdle();
+    ASSERT_NE(db.FindPoint("5")->GetRole(), 6);
 
     ExpectRebuildGivesTheProjectsPoints(rawPath);
 }
