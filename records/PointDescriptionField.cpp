@@ -9,12 +9,14 @@ constexpr char kEscape = '\\';
 // its note to itself.
 bool NeedsEscapedForm(std::string_view code, std::string_view note)
 {
-    return code.find(kSeparator) != std::string_view::npos || (!note.empty() && !code.empty() && code.back() == kEscape);
+    return code.find(kSeparator) != std::string_view::npos
+        || (!note.empty() && !code.empty() && code.back() == kEscape);
 }
 
 bool IsEscapedForm(std::string_view field, size_t firstSeparator)
 {
-    return firstSeparator != std::string_view::npos && firstSeparator > 0 && field[firstSeparator - 1] == kEscape;
+    return firstSeparator != std::string_view::npos && firstSeparator > 0
+        && field[firstSeparator - 1] == kEscape;
 }
 
 } // namespace

@@ -169,7 +169,8 @@ int CRawFile::ExportSdr33(char* record)
         // A crew's edit carries the point's role and survey type before
         // the description.
         int role = 0;
-        const int descriptionField = (type == "SP" || type == "AP") && GetIntField(record, 5, "RL", role, 1) ? 7 : 5;
+        const int descriptionField
+            = (type == "SP" || type == "AP") && GetIntField(record, 5, "RL", role, 1) ? 7 : 5;
         if (GetField(record, 1, key, a, 1) & GetDoubleField(record, 2, "N ", x, 1)
             & GetDoubleField(record, 3, "E ", y, 1) & GetDoubleField(record, 4, "EL", z, 1)
             & GetField(record, descriptionField, "--", description, 1)) {
