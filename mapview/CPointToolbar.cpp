@@ -77,8 +77,8 @@ void writeStorePoint(const cogo_point_rec* record)
 
 bool sameStored(const cogo_point_rec& a, const cogo_point_rec& b)
 {
-    return std::strcmp(a.id, b.id) == 0 && std::strcmp(a.code, b.code) == 0 && std::strcmp(a.note, b.note) == 0 &&
-           a.east == b.east &&
+    return std::strcmp(a.id, b.id) == 0 && std::strcmp(a.code, b.code) == 0
+           && std::strcmp(a.note, b.note) == 0 && a.east == b.east &&
            a.north == b.north && a.elevation == b.elevation;
 }
 
@@ -453,8 +453,9 @@ void CPointToolbar::OnEdit()
     // replays over the point (a note made in the note dialog is a change).
     CPointDatabase* database = app() != nullptr ? app()->GetPointDatabase() : nullptr;
     CCgPoint* stored = database != nullptr ? database->FindPoint(record.id) : nullptr;
-    if (stored != nullptr && app()->GetRawFile() != nullptr
-        && (!sameStored(before, record) || stored->GetRole() != roleBefore || stored->GetPntSurv() != surveyBefore))
+    const bool changed = !sameStored(before, record) || (stored != nullptr
+        && (stored->GetRole() != roleBefore || stored->GetPntSurv() != surveyBefore));
+    if (changed && stored != nullptr && app()->GetRawFile() != nullptr)
         app()->GetRawFile()->WriteEditedPoint(stored);
     m_record = record;
     m_record.status = OriginProject;

@@ -390,7 +390,8 @@ void CCgPoints::EditPointAtRow(CGridCtrl* grid)
     cogo_point_init(&record);
     point->ToCogoPoint(&record);
     CDlgEditPnts dialog(nullptr);
-    if (dialog.StorePoint(&record, 0, nullptr, nullptr, CString()) == 1)
+    CPointDatabase* database = Database();
+    if (dialog.StorePoint(&record, 0, nullptr, nullptr, CString()) == 1 && database != nullptr)
         if (CKestrelwickApp* app = GetApp())
-            app->GetRawFile()->WriteEditedPoint(Database() != nullptr ? Database()->FindPoint(record.id) : nullptr);
+            app->GetRawFile()->WriteEditedPoint(database->FindPoint(record.id));
 }

@@ -169,7 +169,8 @@ protected:
             EXPECT_EQ(raw->WriteStorePointFromCgPoint(db.FindPoint(std::to_string(i).c_str())), 1);
         const CString rawPath((m_root + "/job.raw").c_str());
         const std::string text = "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\r\nLS,HI1.500,HR2.000\r\n"
-                                 "OC,OP1,N 1000.0000,E 2000.0000,EL50.0000,--\r\nBK,OP1,BP2,BS0.00000,BC0.00000\r\n"
+                                 "OC,OP1,N 1000.0000,E 2000.0000,EL50.0000,--\r\n"
+                                 "BK,OP1,BP2,BS0.00000,BC0.00000\r\n"
                                  "SS,OP1,FP10,AR90.00000,ZE90.00000,SD10.0000,--EAST\r\n";
         EXPECT_TRUE(AppendFileDurable(rawPath, text));
         EXPECT_TRUE(raw->OpenAndProcess(rawPath, CRawFile::kModeRecomputeUpdate));

@@ -426,7 +426,8 @@ TEST_F(RawProcessing, OlderDescriptionsReadAsBefore)
     };
     std::vector<std::string> records;
     for (size_t i = 0; i < std::size(cases); ++i)
-        records.push_back("SP,PN" + std::to_string(i + 1) + ",N 1.0000,E 2.0000,EL3.0000,--" + cases[i].field);
+        records.push_back(
+            "SP,PN" + std::to_string(i + 1) + ",N 1.0000,E 2.0000,EL3.0000,--" + cases[i].field);
     ASSERT_TRUE(ProcessLines(records, CRawFile::kModeRecomputeUpdate));
     for (size_t i = 0; i < std::size(cases); ++i) {
         CCgPoint* point = database->FindPoint(std::to_string(i + 1).c_str());
