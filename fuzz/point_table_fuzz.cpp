@@ -1,9 +1,8 @@
 // A project point table (".dbf") written by another program, as the point
 // collection opens and loads it (CCgPoints::OpenOrCreate, LoadFromTable)
 // into the point database: any bytes as the table. A table opened loads only
-// points whose IDs and texts fit the point record. (An ID field holding a
-// zero byte reads as the text before it, so two records may then name one
-// point: the IDs are not checked for being distinct.)
+// points whose IDs and texts fit the point record, each found by its ID (a
+// record whose ID holds a zero byte is left out with a message).
 // fuzz-options: -max_len=8192
 #include "FuzzSupport.h"
 
@@ -54,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 point->ToCogoPoint(&record);
                 if (std::strlen(record.id) > 32 || std::strlen(record.code) > 65 || std::strlen(record.note) > 32)
                     kwfuzz::Fail("a loaded point does not fit the point record");
+                if (database.FindPoint(point->GetName()) != point)
+                    kwfuzz::Fail("a loaded point is not found by its ID");
             }
             database.AttachCollection(nullptr);
         }

@@ -77,7 +77,8 @@ void writeStorePoint(const cogo_point_rec* record)
 
 bool sameStored(const cogo_point_rec& a, const cogo_point_rec& b)
 {
-    return std::strcmp(a.id, b.id) == 0 && std::strcmp(a.code, b.code) == 0 && a.east == b.east &&
+    return std::strcmp(a.id, b.id) == 0 && std::strcmp(a.code, b.code) == 0
+           && std::strcmp(a.note, b.note) == 0 && a.east == b.east &&
            a.north == b.north && a.elevation == b.elevation;
 }
 
@@ -441,13 +442,21 @@ void CPointToolbar::OnEdit()
     if (!IsCommandEnabled(IDC_EDIT))
         return;
     const cogo_point_rec before = m_record;
+    // The advanced page may change the role and survey type alone.
+    const int roleBefore = m_current != nullptr ? m_current->GetRole() : 0;
+    const int surveyBefore = m_current != nullptr ? m_current->GetPntSurv() : 0;
     cogo_point_rec record = m_record;
     CDlgEditPnts dialog(nullptr);
     if (dialog.StorePoint(&record, 0, nullptr, nullptr, CString()) != IDOK)
         return;
-    // Only a real change goes into the raw file.
-    if (!sameStored(before, record))
-        writeStorePoint(&record);
+    // Only a real change goes into the raw file, as the record processing
+    // replays over the point (a note made in the note dialog is a change).
+    CPointDatabase* database = app() != nullptr ? app()->GetPointDatabase() : nullptr;
+    CCgPoint* stored = database != nullptr ? database->FindPoint(record.id) : nullptr;
+    const bool changed = !sameStored(before, record) || (stored != nullptr
+        && (stored->GetRole() != roleBefore || stored->GetPntSurv() != surveyBefore));
+    if (changed && stored != nullptr && app()->GetRawFile() != nullptr)
+        app()->GetRawFile()->WriteEditedPoint(stored);
     m_record = record;
     m_record.status = OriginProject;
     m_pointId = record.id;

@@ -389,10 +389,9 @@ void CCgPoints::EditPointAtRow(CGridCtrl* grid)
     cogo_point_rec record;
     cogo_point_init(&record);
     point->ToCogoPoint(&record);
-    // The edit keeps the point's survey type; the record must replay over it.
-    const int survey = point->GetPntSurv();
     CDlgEditPnts dialog(nullptr);
-    if (dialog.StorePoint(&record, 0, nullptr, nullptr, CString()) == 1)
+    CPointDatabase* database = Database();
+    if (dialog.StorePoint(&record, 0, nullptr, nullptr, CString()) == 1 && database != nullptr)
         if (CKestrelwickApp* app = GetApp())
-            app->GetRawFile()->WriteEditedPoint(&record, survey);
+            app->GetRawFile()->WriteEditedPoint(database->FindPoint(record.id));
 }

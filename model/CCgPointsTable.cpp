@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <utility>
 #include <vector>
@@ -94,6 +95,7 @@ int CCgPoints::LoadFromTable()
     fcf_feature_rec* noDesc = nullptr;
     int done = 0;
     int shownPercent = 0;
+    std::vector<CString> refused;
     for (int found = m_table.GoTop(); found == 1; found = m_table.Next()) {
         ++done;
         const int percent = static_cast<int>(static_cast<int64_t>(done) * 100 / count);
@@ -117,6 +119,14 @@ int CCgPoints::LoadFromTable()
         }
         m_table.ReadRecord(point);
         CString name = point->GetName();
+        // Another program's ID holding a zero byte is shown as the text
+        // before it but could never be found by that: the record is left
+        // out and named.
+        if (std::strlen(name.c_str()) != static_cast<size_t>(name.GetLength())) {
+            refused.push_back(name.c_str());
+            delete point;
+            continue;
+        }
         // The table's unique index keeps IDs apart; should two records
         // still name one point, the first read stands.
         if (name.IsEmpty() || m_points.Find(name) != nullptr) {
@@ -145,6 +155,18 @@ int CCgPoints::LoadFromTable()
     m_positions.Clear();
     if (intoEmptyMap)
         m_tableOrder.Assign(std::move(loaded), m_points.GetChangeCount(), width);
+    if (!refused.empty()) {
+        progress.Hide();
+        CString text;
+        text.Format("%d point table record%s not loaded: the point ID holds a zero byte (",
+            static_cast<int>(refused.size()), refused.size() == 1 ? " was" : "s were");
+        constexpr size_t kNamed = 10;
+        for (size_t i = 0; i < refused.size() && i < kNamed; ++i)
+            text += (i > 0 ? ", " : "") + refused[i];
+        text += refused.size() > kNamed ? ", ...)." : ").";
+        CMessageDlg box(LoadStr(27589, "Point Database"));
+        box.ShowOk(text);
+    }
     return 1;
 }
 

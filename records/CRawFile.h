@@ -268,9 +268,10 @@ public:
     // Survey point types (pntSurv) that processing protects.
     static constexpr int kPointSurveyControl = 2;
     static constexpr int kPointSurveySideShot = 3;
-    // A stored point changed by the crew (its survey point type as the
-    // point holds it): the record that processing replays over the point.
-    int WriteEditedPoint(const cogo_point_rec* point, int surveyType);
+    // A stored point changed by the crew, as it stands after the change:
+    // the record that processing replays over the point, giving it back
+    // with its role and survey type.
+    int WriteEditedPoint(const CCgPoint* point);
     int WriteDeletePoint(const char* pointId);
     int WriteResectionShot(const char* pointId, const cogo_obs_rec* observation);
     int WriteSideShot(
@@ -351,6 +352,9 @@ public:
     static double AngleToDegrees(double value);
 
     void StoreRecordPoint(cogo_point_rec* point, int observed, int adjusted, int role);
+    // The crew's edit of a stored point: the point as recorded, with the
+    // role and survey type it had after the edit.
+    void StoreEditedPoint(cogo_point_rec* point, int role, int surveyType);
     void SetPointGnssData(const cogo_point_rec* point);
     int GetRecordPoints(const char* record, const char* backsightRecord, cogo_point_rec* backsight,
         double* backsightAzimuth, cogo_point_rec* occupied, cogo_point_rec* foresight,
@@ -406,7 +410,8 @@ private:
     void ShowWriteFailure();
     int WriteLs(double instrumentHeight, double rodHeight, int force);
     double InstrumentHeight() const;
-    int WritePointRecord(const char* type, const cogo_point_rec* point);
+    // With a role (0 or more) the record carries it and the survey type.
+    int WritePointRecord(const char* type, const cogo_point_rec* point, int role = -1, int surveyType = 0);
 
     // ReadRecord with the lock held (processing holds it for its whole run).
     int ReadNext(cogo_job_rec* job, int64_t* position);

@@ -16,6 +16,7 @@
 #include "model/CPointDatabase.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/PathUtil.h"
+#include "records/PointDescriptionField.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/MessageDlg.h"
 #include "totalstation/CT2Instrument.h"
@@ -247,15 +248,25 @@ cogo_point_rec MakePoint(
 }
 
 // The description field of a stored-point record (SP, AP, GS): the code,
-// then ':' and the note when the point has one, as the crew types them.
+// then ':' and the note when the point has one (PointDescriptionField.h).
 cogo_point_rec MakeStoredPoint(
     std::string_view id, double north, double east, double elevation, std::string_view description)
 {
-    const size_t colon = description.find(':');
-    cogo_point_rec point = MakePoint(id, north, east, elevation, description.substr(0, colon));
-    if (colon != std::string_view::npos)
-        CopyField(point.note, description.substr(colon + 1));
+    const PointDescription read = ReadPointDescription(description);
+    cogo_point_rec point = MakePoint(id, north, east, elevation, read.code);
+    CopyField(point.note, read.note);
     return point;
+}
+
+// The point ID of a record's point, without the blanks around it (the
+// record's ID is set to it); the point is no longer linked to any stored one.
+CString TakeRecordId(cogo_point_rec* point)
+{
+    CString id(point->id);
+    id.Trim(' ');
+    CopyField(point->id, id.str());
+    point->link = 0;
+    return id;
 }
 
 constexpr int Code(const char* type)
@@ -599,7 +610,12 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
             double north = r.Double(2, "N ");
             double east = r.Double(3, "E ");
             double elevation = r.Double(4, "EL");
-            std::string_view description = r.Text(5, "--");
+            // The crew's edit of a stored point carries its role and survey
+            // type before the description.
+            const bool edited = (type == Code("SP") || type == Code("AP")) && r.Has(5, "RL");
+            const int editedRole = edited ? r.Int(5, "RL") : 0;
+            const int editedSurvey = edited ? r.Int(6, "PT") : 0;
+            std::string_view description = r.Text(edited ? 7 : 5, "--");
             if (!r.ok)
                 return 0;
             m_lastPointId = ToCString(id);
@@ -608,6 +624,10 @@ int CRawFile::Interpret(char* record, size_t length, cogo_job_rec* job)
                 return 1;
             cogo_point_rec point = type == Code("OC") ? MakePoint(id, north, east, elevation, description)
                                                       : MakeStoredPoint(id, north, east, elevation, description);
+            if (edited) {
+                StoreEditedPoint(&point, editedRole, editedSurvey);
+                return 1;
+            }
             bool adjusted = type == Code("AP") && !m_secondPass;
             if (adjusted)
                 m_adjustedSeen = true;
@@ -984,10 +1004,7 @@ void CRawFile::StoreRecordPoint(cogo_point_rec* point, int observed, int adjuste
 {
     if (!m_recompute || point == nullptr)
         return;
-    CString id(point->id);
-    id.Trim(' ');
-    CopyField(point->id, id.str());
-    point->link = 0;
+    const CString id = TakeRecordId(point);
     // A stored-point record carries the note it had; observations none.
     if (observed)
         point->note[0] = '\0';
@@ -1018,6 +1035,29 @@ void CRawFile::StoreRecordPoint(cogo_point_rec* point, int observed, int adjuste
             stored->SetPntSurv(kSurveySideShot);
         if (adjusted == 1)
             stored->SetPntSurv(kSurveyControl);
+    }
+}
+
+void CRawFile::StoreEditedPoint(cogo_point_rec* point, int role, int surveyType)
+{
+    if (!m_recompute || point == nullptr)
+        return;
+    const CString id = TakeRecordId(point);
+    CPointDatabase* database = Database();
+    if (database == nullptr || id.IsEmpty())
+        return;
+    // The edit stands over whatever the records before made of the point,
+    // observed or adjusted, in both passes, with the note it carries (an
+    // edit may have cleared it). A control point the crew cannot modify,
+    // and only mode 3 replaces points.
+    if (CCgPoint* existing = database->FindPoint(id))
+        if (!m_update || existing->GetRole() == kControlPointRole)
+            return;
+    if (database->StorePoint(point, 1, 1, role, 0, surveyType, 1, 0, 0, 1) != 1)
+        return;
+    if (CCgPoint* stored = database->FindPoint(id)) {
+        stored->SetRole(role);
+        stored->SetPntSurv(surveyType);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "model/CCgPoint.h"
 #include "model/CPointDatabase.h"
 #include "platform/base/DateTime.h"
+#include "records/PointDescriptionField.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/KestrelwickDoc.h"
 #include "totalstation/CT2Instrument.h"
@@ -70,6 +71,16 @@ cogo_point_rec CopyOrEmpty(const cogo_point_rec* point)
     else
         cogo_point_init(&copy);
     return copy;
+}
+
+// The point's record as the point records write it.
+cogo_point_rec RecordOf(const CCgPoint* point)
+{
+    cogo_point_rec record;
+    cogo_point_init(&record);
+    point->ToCogoPoint(&record);
+    CRawFile::ClearNoDescription(&record);
+    return record;
 }
 
 } // namespace
@@ -236,13 +247,14 @@ int CRawFile::WriteOccupyBacksight(const cogo_point_rec* occupied, const cogo_po
 
 // ---------------------------------------------------------------- points
 
-int CRawFile::WritePointRecord(const char* type, const cogo_point_rec* point)
+int CRawFile::WritePointRecord(const char* type, const cogo_point_rec* point, int role, int surveyType)
 {
     cogo_point_rec p = CopyOrEmpty(point);
     // "%s,PN%s,N %.4f,E %.4f,EL%.4f,--%s", the numbers formatted without
     // printf: an import writes these by the hundred thousand. The note
     // follows the code after a ':', as the crew types it, so that
-    // processing rebuilds the point with it.
+    // processing rebuilds the point with it. A crew's edit carries the
+    // point's role and survey type before the description.
     std::string text;
     text.reserve(160);
     text.append(type);
@@ -254,12 +266,15 @@ int CRawFile::WritePointRecord(const char* type, const cogo_point_rec* point)
     AppendRecordNumber(text, p.east);
     text.append(",EL");
     AppendRecordNumber(text, p.elevation);
-    text.append(",--");
-    text.append(p.code, strnlen(p.code, sizeof p.code));
-    if (p.note[0] != '\0') {
-        text.push_back(':');
-        text.append(p.note, strnlen(p.note, sizeof p.note));
+    if (role >= 0) {
+        text.append(",RL");
+        text.append(std::to_string(role));
+        text.append(",PT");
+        text.append(std::to_string(surveyType));
     }
+    text.append(",--");
+    AppendPointDescription(text, std::string_view(p.code, strnlen(p.code, sizeof p.code)),
+        std::string_view(p.note, strnlen(p.note, sizeof p.note)));
     return WriteRecord("%s", text.c_str());
 }
 
@@ -277,21 +292,27 @@ int CRawFile::WriteStorePointFromCgPoint(const CCgPoint* point)
 {
     if (point == nullptr)
         return 0;
-    cogo_point_rec record;
-    cogo_point_init(&record);
-    point->ToCogoPoint(&record);
-    ClearNoDescription(&record);
+    cogo_point_rec record = RecordOf(point);
     return WriteStorePoint(&record);
 }
 
-int CRawFile::WriteEditedPoint(const cogo_point_rec* point, int surveyType)
+int CRawFile::WriteEditedPoint(const CCgPoint* point)
 {
+    if (point == nullptr)
+        return 0;
+    cogo_point_rec record = RecordOf(point);
+    const int survey = point->GetPntSurv();
     // Processing lets a plain SP replace neither an observed point nor a
-    // control point; the crew's edit of one is recorded as an adjustment,
-    // which does.
-    if (surveyType == kPointSurveySideShot || surveyType == kPointSurveyControl)
-        return WriteAdjustedPoint(point);
-    return WriteStorePoint(point);
+    // control point; the crew's edit of one is an adjustment record. Either
+    // carries the point's role and survey type, which processing gives the
+    // point back instead of those of a stored or adjusted point.
+    const bool adjusted = survey == kPointSurveySideShot || survey == kPointSurveyControl;
+    WriteScope scope(this);
+    int ok = 1;
+    if (m_timeStamp && !adjusted)
+        ok &= WriteJobRecord(0);
+    ok &= WritePointRecord(adjusted ? "AP" : "SP", &record, std::max(point->GetRole(), 0), survey);
+    return ok;
 }
 
 int CRawFile::WriteAdjustedPoint(const cogo_point_rec* point)

@@ -11,6 +11,7 @@
 #include "foundation/UnitsSettings.h"
 #include "measure/CSetupManager.h"
 #include "platform/base/DateTime.h"
+#include "records/PointDescriptionField.h"
 #include "shell/KestrelwickApp.h"
 #include "shell/KestrelwickDoc.h"
 #include "totalstation/CT2Setup.h"
@@ -165,9 +166,16 @@ int CRawFile::ExportSdr33(char* record)
             line.Format("03NM%s\n", NumberField(y, "%16.4f").c_str());
     } else if (type == "GS" || type == "GK" || type == "SP" || type == "AP" || type == "OC") {
         const char* key = type == "OC" ? "OP" : nullptr;
+        // A crew's edit carries the point's role and survey type before
+        // the description.
+        int role = 0;
+        const int descriptionField
+            = (type == "SP" || type == "AP") && GetIntField(record, 5, "RL", role, 1) ? 7 : 5;
         if (GetField(record, 1, key, a, 1) & GetDoubleField(record, 2, "N ", x, 1)
             & GetDoubleField(record, 3, "E ", y, 1) & GetDoubleField(record, 4, "EL", z, 1)
-            & GetField(record, 5, "--", description, 1)) {
+            & GetField(record, descriptionField, "--", description, 1)) {
+            if (type != "OC" && type != "GK")
+                description = CString(PointDescriptionText(description.str()));
             CString coordinates
                 = NumberField(x, "%-16.4f") + NumberField(y, "%-16.4f") + NumberField(z, "%-16.4f");
             if (type == "OC")

@@ -12,23 +12,29 @@
 #include "foundation/UnitsSettings.h"
 #include "foundation/cogo_job.h"
 #include "foundation/cogo_point.h"
+#include "mapview/CPointToolbar.h"
 #include "mapview/tests/MapTestSupport.h"
 #include "measure/CDlgEditPnts.h"
 #include "measure/CFindPointDlg.h"
+#include "measure/CPointAdvancedDlg.h"
 #include "model/CCgPoint.h"
 #include "model/CCgPoints.h"
 #include "model/CLandXmlDocument.h"
 #include "model/CPointDatabase.h"
+#include "model/tests/OldPointTableLayout.h"
 #include "model/tests/PointTableProjectTest.h"
 #include "platform/base/FileIo.h"
 #include "platform/base/MessageBox.h"
 #include "platform/base/ResourceText.h"
 #include "platform/base/tests/TestOutputPath.h"
+#include "platform/dbf/Data4.h"
+#include "platform/dbf/Field4.h"
 #include "platform/grid/GridCtrl.h"
 #include "platform/scene/Scene.h"
 #include "platform/win/UiDriver.h"
 #include "platform/win/WinLayer.h"
 #include "platform/win/tests/ModalSteps.h"
+#include "records/CNoteDlg.h"
 #include "records/CRawFile.h"
 #include "shell/DbfContext.h"
 #include "shell/KestrelwickApp.h"
@@ -152,6 +158,137 @@ protected:
         return point != nullptr ? std::string(point->GetName()) : std::string();
     }
     int Markers() { return CountInMapWorkarea(view, "markers/0", "images"); }
+
+    // The raw file of the project: points 1 to 5 stored, then point 10
+    // observed from 1 with 2 as backsight, due east 10 m, and the project
+    // processed from it.
+    CString RecordObservedPoint()
+    {
+        CRawFile* raw = app->GetRawFile();
+        for (int i = 1; i <= 5; ++i)
+            EXPECT_EQ(raw->WriteStorePointFromCgPoint(db.FindPoint(std::to_string(i).c_str())), 1);
+        const CString rawPath((m_root + "/job.raw").c_str());
+        const std::string text = "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\r\nLS,HI1.500,HR2.000\r\n"
+                                 "OC,OP1,N 1000.0000,E 2000.0000,EL50.0000,--\r\n"
+                                 "BK,OP1,BP2,BS0.00000,BC0.00000\r\n"
+                                 "SS,OP1,FP10,AR90.00000,ZE90.00000,SD10.0000,--EAST\r\n";
+        EXPECT_TRUE(AppendFileDurable(rawPath, text));
+        EXPECT_TRUE(raw->OpenAndProcess(rawPath, CRawFile::kModeRecomputeUpdate));
+        EXPECT_NE(db.FindPoint("10"), nullptr);
+        if (db.FindPoint("10") != nullptr)
+            EXPECT_EQ(db.FindPoint("10")->GetPntSurv(), CRawFile::kPointSurveySideShot);
+        return rawPath;
+    }
+
+    // The lines imported through the coordinate import with its raw
+    // records on (the dialog's default).
+    void Import(const std::string& lines, int layout, int count)
+    {
+        const std::string csv = m_root + "/in.csv";
+        ASSERT_TRUE(WriteFileAtomic(CString(csv.c_str()), lines));
+        CImportCoordsDlg import;
+        import.SetInputPath(CString(csv.c_str()));
+        import.SetLayout(layout);
+        import.SetDelimiter(',');
+        import.SetWriteRawRecords(1);
+        ASSERT_EQ(import.ReadCoordinateFile(), count);
+    }
+
+    // The point's row double-clicked as the surveyor does it, scrolled to
+    // first; the steps run in the edit dialog and the dialogs it opens.
+    void EditRow(BrowserDlg* browser, const char* id, std::vector<std::function<void()>> steps)
+    {
+        int row = 1;
+        while (row < browser->GetGrid().GetRowCount() && Id(browser, row) != id)
+            ++row;
+        ASSERT_LT(row, browser->GetGrid().GetRowCount()) << id;
+        browser->GetGrid().EnsureVisible(row, 2);
+        UiAdvanceClock(1000);
+        UiPumpUntilIdle();
+        RunSteps(std::move(steps));
+        ClickCell(browser->GetGrid(), row, 2, true);
+        UiPumpUntilIdle();
+    }
+    static std::function<void()> TypeInto(UINT boxId, std::string text)
+    {
+        return [boxId, text] {
+            auto* edit = ActiveDialog<CDlgEditPnts>();
+            ASSERT_NE(edit, nullptr);
+            CWnd* box = edit->GetDlgItem(boxId);
+            box->SetFocus();
+            box->SetWindowText("");
+            UiTypeText(text.c_str());
+        };
+    }
+    static std::function<void()> ClickNote()
+    {
+        return [] {
+            auto* edit = ActiveDialog<CDlgEditPnts>();
+            ASSERT_NE(edit, nullptr);
+            editing = edit;
+            UiClickCenter(edit->GetDlgItem(CDlgEditPnts::IdNote)->GetSafeHwnd());
+        };
+    }
+    // In the note dialog: the note box emptied and the text typed, then OK.
+    static std::function<void()> TypeNote(std::string text)
+    {
+        return [text] {
+            auto* note = ActiveDialog<CNoteDlg>();
+            ASSERT_NE(note, nullptr);
+            CPointIdEdit& box = note->GetNoteBox();
+            box.SetFocus();
+            box.SetSel(0, -1);
+            UiKeyPress(VK_DELETE);
+            UiTypeText(text.c_str());
+            UiClickCenter(::GetDlgItem(note->GetSafeHwnd(), IDOK));
+        };
+    }
+    // Store in the edit dialog. When a note dialog run from it closes, the
+    // window layer hands the activation to the browser (the edit dialog is
+    // still disabled as the note dialog hides), which then lies on top: the
+    // edit dialog is brought back in front first.
+    static std::function<void()> StoreEdit()
+    {
+        return [] {
+            auto* edit = ActiveDialog<CDlgEditPnts>();
+            if (edit == nullptr && editing != nullptr) {
+                edit = editing;
+                edit->SetActiveWindow();
+            }
+            ASSERT_NE(edit, nullptr);
+            UiClickCenter(edit->GetButton1()->GetSafeHwnd());
+        };
+    }
+    // The edit dialog the last step found active.
+    static inline CDlgEditPnts* editing = nullptr;
+
+    // The project rebuilt from its raw file alone (into a database of its
+    // own) holds every point of the project, with its position, code,
+    // note, role and survey type.
+    void ExpectRebuildGivesTheProjectsPoints(const CString& rawPath)
+    {
+        CPointDatabase rebuilt;
+        app->SetPointDatabase(&rebuilt);
+        const bool processed = app->GetRawFile()->OpenAndProcess(rawPath, CRawFile::kModeRecomputeUpdate);
+        app->SetPointDatabase(&db);
+        ASSERT_TRUE(processed);
+        EXPECT_EQ(rebuilt.GetPointCount(), db.GetPointCount());
+        for (int i = 0; i < db.GetPointCount(); ++i) {
+            CCgPoint* project = db.GetPointAt(i);
+            cogo_point_rec want, got;
+            project->ToCogoPoint(&want);
+            CCgPoint* again = rebuilt.FindPoint(want.id);
+            ASSERT_NE(again, nullptr) << want.id;
+            again->ToCogoPoint(&got);
+            EXPECT_NEAR(got.north, want.north, 1e-4) << want.id;
+            EXPECT_NEAR(got.east, want.east, 1e-4) << want.id;
+            EXPECT_NEAR(got.elevation, want.elevation, 1e-4) << want.id;
+            EXPECT_STREQ(got.code, want.code) << want.id;
+            EXPECT_STREQ(got.note, want.note) << want.id;
+            EXPECT_EQ(again->GetRole(), project->GetRole()) << want.id;
+            EXPECT_EQ(again->GetPntSurv(), project->GetPntSurv()) << want.id;
+        }
+    }
     int NormalDisplay() { return app->GetMainFrame()->GetViewControls()->GetNormalDisplay(); }
 
     CWnd frame;
@@ -410,85 +547,130 @@ TEST_F(PointBrowser, ADoubleClickInManageModeEditsThePoint)
 // note.
 TEST_F(PointBrowser, ARebuildFromTheRawFileGivesTheProjectsPointsAfterEdits)
 {
-    CRawFile* raw = app->GetRawFile();
-    for (int i = 1; i <= 5; ++i)
-        ASSERT_EQ(raw->WriteStorePointFromCgPoint(db.FindPoint(std::to_string(i).c_str())), 1);
-    // Point 10 observed from 1 with 2 as backsight: due east 10 m.
-    const CString rawPath((m_root + "/job.raw").c_str());
-    const std::string text = "MO,AD0,UN1,SF1.000000,EC0,EO0.0,AU0\r\nLS,HI1.500,HR2.000\r\n"
-            "OC,OP1,N 1000.0000,E 2000.0000,EL50.0000,--\r\nBK,OP1,BP2,BS0.00000,BC0.00000\r\n"
-            "SS,OP1,FP10,AR90.00000,ZE90.00000,SD10.0000,--EAST\r\n";
-    ASSERT_TRUE(AppendFileDurable(rawPath, text));
-    ASSERT_TRUE(raw->OpenAndProcess(rawPath, CRawFile::kModeRecomputeUpdate));
-    ASSERT_NE(db.FindPoint("10"), nullptr);
-    ASSERT_EQ(db.FindPoint("10")->GetPntSurv(), 3);
-
-    const std::string csv = m_root + "/in.csv";
-    ASSERT_TRUE(WriteFileAtomic(CString(csv.c_str()), "I1,500,600,7,post, west side:gate\r\n"));
-    CImportCoordsDlg import;
-    import.SetInputPath(CString(csv.c_str()));
-    import.SetLayout(AsciiCoordinateFormat::kStandard);
-    import.SetDelimiter(',');
-    import.SetWriteRawRecords(1);
-    ASSERT_EQ(import.ReadCoordinateFile(), 1);
+    const CString rawPath = RecordObservedPoint();
+    ASSERT_FALSE(HasFatalFailure());
+    Import("I1,500,600,7,post, west side:gate\r\n", AsciiCoordinateFormat::kStandard, 1);
     ASSERT_EQ(std::string(db.FindPoint("I1")->GetCode()), "post, west side");
+    ASSERT_EQ(std::string(db.FindPoint("I1")->GetNote()), "gate");
 
     app->SetPromptNewDesc(0);
     BrowserDlg* browser = OpenManage();
     // A measured point's coordinates are locked; its description and note
     // are not.
-    using Typed = std::vector<std::pair<UINT, std::string>>;
-    auto edit = [&](const char* id, Typed typed) {
-        int row = 1;
-        while (row < browser->GetGrid().GetRowCount() && Id(browser, row) != id)
-            ++row;
-        ASSERT_LT(row, browser->GetGrid().GetRowCount()) << id;
-        // Scrolled to as the surveyor scrolls to it.
-        browser->GetGrid().EnsureVisible(row, 2);
-        UiAdvanceClock(1000);
-        UiPumpUntilIdle();
-        RunSteps({ [typed] {
-                      auto* edit = ActiveDialog<CDlgEditPnts>();
-                      ASSERT_NE(edit, nullptr);
-                      for (const auto& [boxId, text] : typed) {
-                          CWnd* box = edit->GetDlgItem(boxId);
-                          box->SetFocus();
-                          box->SetWindowText("");
-                          UiTypeText(text.c_str());
-                      }
-                  },
-            [] {
-                auto* edit = ActiveDialog<CDlgEditPnts>();
-                ASSERT_NE(edit, nullptr);
-                UiClickCenter(edit->GetButton1()->GetSafeHwnd());
-            } });
-        ClickCell(browser->GetGrid(), row, 2, true);
-        UiPumpUntilIdle();
-    };
-    edit("10", { { CDlgEditPnts::IdCode, "GATE" } });
-    edit("4", { { CDlgEditPnts::IdAxis3, "81.5" } });
+    EditRow(browser, "10", { TypeInto(CDlgEditPnts::IdCode, "GATE"), StoreEdit() });
+    EditRow(browser, "4", { TypeInto(CDlgEditPnts::IdAxis3, "81.5"), StoreEdit() });
     ASSERT_EQ(std::string(db.FindPoint("10")->GetCode()), "GATE");
     ASSERT_DOUBLE_EQ(db.FindPoint("4")->GetZ(), 81.5);
 
-    CPointDatabase rebuilt;
-    app->SetPointDatabase(&rebuilt);
-    const bool processed = raw->OpenAndProcess(rawPath, CRawFile::kModeRecomputeUpdate);
-    app->SetPointDatabase(&db);
-    ASSERT_TRUE(processed);
-    EXPECT_EQ(rebuilt.GetPointCount(), db.GetPointCount());
-    for (int i = 0; i < db.GetPointCount(); ++i) {
-        cogo_point_rec want, got;
-        db.GetPointAt(i)->ToCogoPoint(&want);
-        CCgPoint* again = rebuilt.FindPoint(want.id);
-        ASSERT_NE(again, nullptr) << want.id;
-        again->ToCogoPoint(&got);
-        EXPECT_NEAR(got.north, want.north, 1e-4) << want.id;
-        EXPECT_NEAR(got.east, want.east, 1e-4) << want.id;
-        EXPECT_NEAR(got.elevation, want.elevation, 1e-4) << want.id;
-        EXPECT_STREQ(got.code, want.code) << want.id;
-        EXPECT_STREQ(got.note, want.note) << want.id;
+    ExpectRebuildGivesTheProjectsPoints(rawPath);
+}
+
+// A note changed in the note dialog of an edit, from the browser or from
+// the map's point tool bar, reaches the raw file, and so does a role changed
+// alone; the rebuilt points keep their roles: the observed point stays an
+// observed point. A code holding a ':' (as the Extended layout brings it)
+// comes back whole, its note apart.
+TEST_F(PointBrowser, NotesEditedInTheNoteDialogAndRolesComeBackFromARebuild)
+{
+    const CString rawPath = RecordObservedPoint();
+    ASSERT_FALSE(HasFatalFailure());
+    Import("X1,500,600,7,TREE:OAK,old tree,,,,,,\r\nX2,510,610,8,LAMP:,,,,,,,\r\n",
+        AsciiCoordinateFormat::kExtended, 2);
+    ASSERT_EQ(std::string(db.FindPoint("X1")->GetCode()), "TREE:OAK");
+    ASSERT_EQ(std::string(db.FindPoint("X1")->GetNote()), "old tree");
+    ASSERT_EQ(std::string(db.FindPoint("X2")->GetCode()), "LAMP:");
+
+    app->SetPromptNewDesc(0);
+    BrowserDlg* browser = OpenManage();
+    EditRow(browser, "10", { ClickNote(), TypeNote("hinge: left"), StoreEdit() });
+    EditRow(browser, "2", { ClickNote(), TypeNote("painted"), StoreEdit() });
+    ASSERT_EQ(std::string(db.FindPoint("10")->GetNote()), "hinge: left");
+    ASSERT_EQ(std::string(db.FindPoint("2")->GetNote()), "painted");
+    ASSERT_EQ(db.FindPoint("10")->GetPntSurv(), CRawFile::kPointSurveySideShot);
+    browser->CloseBrowser(0);
+
+    // The same from the map: the point tool bar of the tapped point, Edit,
+    // and only the note changed.
+    for (const char* id : { "10", "3" }) {
+        app->GetMainFrame()->ShowPointToolbar(1, db.FindPoint(id));
+        UiPumpUntilIdle();
+        CPointToolbar* bar = app->GetMainFrame()->GetPointToolbar();
+        RunSteps({ ClickNote(), TypeNote(std::string("bar ") + id), StoreEdit() });
+        UiClickCenter(bar->GetDlgItem(CPointToolbar::IDC_EDIT)->GetSafeHwnd());
+        UiPumpUntilIdle();
+        ASSERT_EQ(std::string(db.FindPoint(id)->GetNote()), std::string("bar ") + id);
     }
-    EXPECT_EQ(std::string(rebuilt.FindPoint("I1")->GetNote()), "gate");
+    // Only the role changed, on the advanced page: the list's item above
+    // the hand-entered role.
+    app->GetMainFrame()->ShowPointToolbar(1, db.FindPoint("5"));
+    UiPumpUntilIdle();
+    RunSteps({ [] {
+                  auto* edit = ActiveDialog<CDlgEditPnts>();
+                  ASSERT_NE(edit, nullptr);
+                  editing = edit;
+                  UiClickCenter(edit->GetDlgItem(CDlgEditPnts::IdAdvanced)->GetSafeHwnd());
+              },
+        [] {
+            auto* advanced = ActiveDialog<CPointAdvancedDlg>();
+            ASSERT_NE(advanced, nullptr);
+            advanced->GetDlgItem(CPointAdvancedDlg::IdSurveyRole)->SetFocus();
+            UiKeyPress(VK_UP);
+            UiClickCenter(::GetDlgItem(advanced->GetSafeHwnd(), IDOK));
+        },
+        StoreEdit() });
+    UiClickCenter(app->GetMainFrame()->GetPointToolbar()->GetDlgItem(CPointToolbar::IDC_EDIT)->GetSafeHwnd());
+    UiPumpUntilIdle();
+    ASSERT_NE(db.FindPoint("5")->GetRole(), 6);
+
+    ExpectRebuildGivesTheProjectsPoints(rawPath);
+}
+
+// A point table another program wrote, with a zero byte in two IDs: one
+// filling its field right-aligned, one left-aligned as such programs write
+// them. Each point is found by the ID it is shown under, or its record is
+// refused with a message naming it and nothing of it is loaded.
+TEST_F(PointBrowser, AForeignTablesIdWithAZeroByteIsFoundAsShownOrRefused)
+{
+    const std::string path = m_root + "/foreign.dbf";
+    {
+        Code4& cb = app->GetDbfContext()->GetCode4();
+        cb.errOpen = cb.errCreate = 0;
+        cb.errOff = 1;
+        const std::vector<FIELD4INFO> fields = OldPointTableFields();
+        Data4 data;
+        ASSERT_EQ(data.create(cb, path.c_str(), fields.data()), r4success) << cb.errorText();
+        Field4 name(data, "NAME");
+        Field4 north(data, "NORTH");
+        const std::string ids[] = { std::string(27, ' ') + std::string("12\0ab", 5), std::string("34\0cd", 5),
+            std::string(31, ' ') + "5" };
+        for (size_t i = 0; i < std::size(ids); ++i) {
+            data.appendStart();
+            name.assign(ids[i].data(), ids[i].size());
+            north.assignDouble(100.0 * static_cast<double>(i + 1));
+            data.append();
+        }
+        data.close();
+    }
+    boxes.clear();
+    auto foreign = std::make_unique<CCgPoints>();
+    CPointDatabase other;
+    app->SetPointDatabase(&other);
+    const bool opened = foreign->OpenOrCreate(path.c_str()) == 1 && foreign->LoadFromTable() == 1;
+    other.AttachCollection(foreign.get());
+    std::vector<std::string> shown;
+    for (int i = 0; i < other.GetPointCount(); ++i)
+        shown.push_back(std::string(other.GetPointAt(i)->GetName().c_str()));
+    // Point 5 is loaded; the other two are refused, named in one message
+    // as the browser shows them.
+    EXPECT_EQ(shown, std::vector<std::string> { "5" });
+    for (const std::string& id : shown)
+        EXPECT_NE(other.FindPoint(id.c_str()), nullptr) << id;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "2 point table records were not loaded: the point ID holds a zero byte (12, 34).");
+    other.AttachCollection(nullptr);
+    foreign.reset();
+    app->SetPointDatabase(&db);
+    EXPECT_TRUE(opened);
 }
 
 TEST_F(PointBrowser, DeleteAsksFirstAndNoKeepsEverything)

@@ -321,6 +321,122 @@ TEST_F(RawProcessing, AdjustedPointsWinAndWhatWasShotFromThemFollowsInASecondPas
     ExpectPoint("201", 1010.0, 1100.0, 99.0);
 }
 
+// A crew's edit of a stored point replays over whatever the records before
+// made of it, with the role and survey type it had: an observed point stays
+// observed, also in the second pass an adjustment elsewhere brings, and a
+// later shot of it still replaces it. An edit that cleared a note clears it.
+TEST_F(RawProcessing, ACrewsEditReplaysWithThePointsRoleAndSurveyType)
+{
+    std::vector<std::string> records = Survey();
+    records.insert(records.end(),
+        {
+            "AP,PN10,N 1000.0000,E 1010.0000,EL99.5000,RL1,PT3,--GATE:hinge left",
+            "SP,PN2,N 1100.0000,E 1000.0000,EL100.0000,--CP:old",
+            "SP,PN2,N 1100.0000,E 1000.0000,EL101.0000,RL4,PT0,--CP",
+            "AP,PN11,N 990.0000,E 1000.0000,EL109.5000,RL1,PT3,--SOUTH:bent",
+            "SS,OP1,FP11,AR180.00000,ZE60.00000,SD20.0000,--SOUTH AGAIN",
+            // A traverse adjustment of 12 makes the file read twice.
+            "AP,PN12,N 1000.1000,E 980.0000,EL100.0000,--WEST",
+        });
+    ASSERT_TRUE(ProcessLines(records, CRawFile::kModeRecomputeUpdate));
+    ExpectPoint("10", 1000.0, 1010.0, 99.5, "GATE");
+    CCgPoint* edited = database->FindPoint("10");
+    EXPECT_EQ(std::string(edited->GetNote()), "hinge left");
+    EXPECT_EQ(edited->GetRole(), 1);
+    EXPECT_EQ(edited->GetPntSurv(), CRawFile::kPointSurveySideShot);
+    ExpectPoint("2", 1100.0, 1000.0, 101.0, "CP");
+    EXPECT_EQ(std::string(database->FindPoint("2")->GetNote()), "");
+    EXPECT_EQ(database->FindPoint("2")->GetRole(), 4);
+    EXPECT_EQ(database->FindPoint("2")->GetPntSurv(), 0);
+    ExpectPoint("11", 1000.0 - 20.0 * std::sqrt(3.0) / 2.0, 1000.0, 109.5, "SOUTH AGAIN");
+    EXPECT_EQ(database->FindPoint("11")->GetPntSurv(), CRawFile::kPointSurveySideShot);
+    ExpectPoint("12", 1000.1, 980.0, 100.0, "WEST");
+    EXPECT_EQ(database->FindPoint("12")->GetPntSurv(), CRawFile::kPointSurveyControl);
+    EXPECT_TRUE(boxes.boxes.empty());
+
+    // Without update the edit replaces nothing, as any record.
+    database = std::make_unique<CPointDatabase>();
+    app->SetPointDatabase(database.get());
+    ASSERT_TRUE(ProcessLines(records, CRawFile::kModeRecompute));
+    ExpectPoint("10", 1000.0, 1010.0, 99.5, "EAST");
+}
+
+// What the writers put in the description field of SP, AP and GS records
+// reads back as the point had it; a code may hold ':' and '\'.
+TEST_F(RawProcessing, StoredPointDescriptionsReadBackWhole)
+{
+    struct Case {
+        const char* code;
+        const char* note;
+        const char* field; // as written, after "--"
+    } cases[] = {
+        { "TREE", "old", "TREE:old" },
+        { "TREE:OAK", "old tree", "TREE\\:OAK:old tree" },
+        { "LAMP:", "", "LAMP\\:" },
+        { ":", ":", "\\:::" },
+        { "a\\b:c", "n", "a\\\\b\\:c:n" },
+        { "END\\", "n", "END\\\\:n" },
+        { "END\\", "", "END\\" },
+        { "a\\b", "n", "a\\b:n" },
+        { "post, west side", "gate: 10:30", "post, west side:gate: 10:30" },
+        { "", "n", ":n" },
+    };
+    CString path = UseRawFile("descriptions.raw");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        cogo_point_rec point = Point(std::to_string(i + 1).c_str(), 100.0 + i, 200.0, 10.0, cases[i].code);
+        std::snprintf(point.note, sizeof point.note, "%s", cases[i].note);
+        if (i % 3 == 0)
+            ASSERT_EQ(raw->WriteAdjustedPoint(&point), 1);
+        else if (i % 3 == 1)
+            ASSERT_EQ(raw->WriteStorePoint(&point), 1);
+        else
+            ASSERT_EQ(raw->WriteGnssStorePoint(&point), 1);
+    }
+    const std::vector<std::string> lines = Lines(path);
+    ASSERT_EQ(lines.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(lines[i].substr(lines[i].find(",--") + 3), cases[i].field) << i;
+
+    ASSERT_TRUE(raw->OpenAndProcess(path, CRawFile::kModeRecomputeUpdate));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        CCgPoint* point = database->FindPoint(std::to_string(i + 1).c_str());
+        ASSERT_NE(point, nullptr) << i;
+        EXPECT_EQ(std::string(point->GetCode()), cases[i].code) << i;
+        EXPECT_EQ(std::string(point->GetNote()), cases[i].note) << i;
+    }
+}
+
+// A field whose first ':' follows anything but a '\' (every field an older
+// program wrote, unless its code ended in '\' and it had a note) reads as it
+// always did: the code up to the first ':', the note after it.
+TEST_F(RawProcessing, OlderDescriptionsReadAsBefore)
+{
+    struct Case {
+        const char* field;
+        const char* code;
+        const char* note;
+    } cases[] = {
+        { "CP", "CP", "" },
+        { "CP:", "CP", "" },
+        { "CP:time 10:30", "CP", "time 10:30" },
+        { "::x", "", ":x" },
+        { "A\\B", "A\\B", "" },
+        { "C\\\\D:n\\:m", "C\\\\D", "n\\:m" },
+        { "post,, west:gate", "post,, west", "gate" },
+    };
+    std::vector<std::string> records;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        records.push_back(
+            "SP,PN" + std::to_string(i + 1) + ",N 1.0000,E 2.0000,EL3.0000,--" + cases[i].field);
+    ASSERT_TRUE(ProcessLines(records, CRawFile::kModeRecomputeUpdate));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        CCgPoint* point = database->FindPoint(std::to_string(i + 1).c_str());
+        ASSERT_NE(point, nullptr) << i;
+        EXPECT_EQ(std::string(point->GetCode()), cases[i].code) << cases[i].field;
+        EXPECT_EQ(std::string(point->GetNote()), cases[i].note) << cases[i].field;
+    }
+}
+
 TEST_F(RawProcessing, DeletedPointsGoOnlyWhenPointsAreStored)
 {
     std::vector<std::string> records = Survey();
