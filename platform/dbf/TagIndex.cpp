@@ -38,7 +38,12 @@ void TagIndex::build(const DbfRecords& records)
         m_order = {};
         throw;
     }
+    // The records are read in file order, a few ahead asked for before
+    // they are needed: a large table's records are far beyond the caches.
+    constexpr uint32_t kAhead = 8;
     for (uint32_t rec = 1; rec <= count; ++rec) {
+        if (rec + kAhead <= count)
+            __builtin_prefetch(records.at(rec + kAhead));
         const char* record = records.at(rec);
         if (evaluate(record, m_keys.data() + static_cast<size_t>(rec - 1) * m_keyLen)) {
             m_member[rec - 1] = 1;
