@@ -20,6 +20,28 @@
 // BM_FirstOpenOfForeign500k). Each open includes reading every record into
 // a point in ID order, as a project load does.
 //
+// The open followed by look-ups by ID (BM_OpenAndLookUpIdsInFreshProcess,
+// tables of 10,000, 100,000 and 1,000,000 points, the IDs appended in a
+// shuffled order): the program's open of the point table (CPointTable::Open,
+// which reads the records and makes NAME_TAG) and 10,000 look-ups, each a
+// Seek of the ID and a ReadRecord of what it found, nine in ten IDs from
+// the table (fixed seed) and the others absent. The baseline is shapelib
+// (DBFOpen, DBFRead*Attribute) reading every field of every record into
+// plain records, a std::unordered_map from ID to record, and the same
+// look-ups through it. Every answer is checked on both sides against what
+// the table was made with (a present ID found with its coordinates and
+// code, an absent one not found). Each side runs in a fresh process of its
+// own, in pairs; "vs_shapelib" is the median of the pairs' ratios, goal
+// within 1.5 at every size ("open_ms" and "shapelib_ms" are the medians of
+// the program's opens and of the baselines). Measured 0.5-0.9 at 10,000
+// points, 0.3-0.4 at 100,000 and 0.2-0.3 at 1,000,000 on a loaded machine:
+// a table already in ID order is not sorted at open, another is
+// radix-sorted on the eight bytes where its keys differ, the index build
+// asks for the records ahead of need, an open that finds every ID
+// right-aligned makes nothing more, and a look-up makes its key and reads
+// the fields without formatting. The smoke run (KW_DBF_BENCH_SMALL) uses a
+// hundredth of each table and 1,000 look-ups.
+//
 // A whole project load (points_bench, BM_LoadProject100k) costs more than
 // this table's open and read: each record becomes a point object (its
 // texts and rare fields), goes into the ID map, gets its feature code and
