@@ -8,17 +8,18 @@
 // (the counter "vs_shapelib" of BM_OpenAndReadInNameTagOrder), and an open
 // under 0.5 s; BM_FirstOpenAndReadInFreshProcess measures both as a user
 // meets them, the first open of a fresh process against shapelib's first
-// read in another ("vs_shapelib", "open_ms"). Measured 0.7-1.4 times on a
-// loaded machine (medians about 1.0), the open 40-60 ms: the open reads the
-// file a megabyte at a time, sorts the index on the eight bytes where the
-// keys differ, and takes the sort as its own check; a walk steps on from
-// where it stands; fixed-decimal numbers are read without strtod.
+// read in another ("vs_shapelib", "open_ms"). Measured 0.74-0.79 times on
+// a loaded machine (load averages 5-7), the open 37-46 ms: the open reads
+// the file a megabyte at a time, sorts the index on the eight bytes where
+// the keys differ, and takes the sort as its own check; a walk steps on
+// from where it stands and asks for its next record before it steps;
+// fixed-decimal numbers are read without strtod.
 //
 // A table written by another program (IDs left-aligned, 500,000 points):
 // its first open rewrites the IDs right-aligned; goal within 1.5 times an
 // open of the same table once repaired (the counter "vs_repaired" of
 // BM_FirstOpenOfForeign500k). Each open includes reading every record into
-// a point in ID order, as a project load does.
+// a point in ID order, as a project load does. Measured 1.37-1.43.
 //
 // The open followed by look-ups by ID (BM_OpenAndLookUpIdsInFreshProcess,
 // tables of 10,000, 100,000 and 1,000,000 points, the IDs appended in a
@@ -33,9 +34,9 @@
 // code, an absent one not found). Each side runs in a fresh process of its
 // own, in pairs; "vs_shapelib" is the median of the pairs' ratios, goal
 // within 1.5 at every size ("open_ms" and "shapelib_ms" are the medians of
-// the program's opens and of the baselines). Measured 0.5-0.9 at 10,000
-// points, 0.3-0.4 at 100,000 and 0.2-0.3 at 1,000,000 on a loaded machine:
-// a table already in ID order is not sorted at open, another is
+// the program's opens and of the baselines). Measured 0.75-0.78 at 10,000
+// points, 0.29-0.32 at 100,000 and 0.24-0.26 at 1,000,000 (load averages
+// 5-7): a table already in ID order is not sorted at open, another is
 // radix-sorted on the eight bytes where its keys differ, the index build
 // asks for the records ahead of need, an open that finds every ID
 // right-aligned makes nothing more, and a look-up makes its key and reads
