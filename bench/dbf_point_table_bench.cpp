@@ -8,17 +8,40 @@
 // (the counter "vs_shapelib" of BM_OpenAndReadInNameTagOrder), and an open
 // under 0.5 s; BM_FirstOpenAndReadInFreshProcess measures both as a user
 // meets them, the first open of a fresh process against shapelib's first
-// read in another ("vs_shapelib", "open_ms"). Measured 0.7-1.4 times on a
-// loaded machine (medians about 1.0), the open 40-60 ms: the open reads the
-// file a megabyte at a time, sorts the index on the eight bytes where the
-// keys differ, and takes the sort as its own check; a walk steps on from
-// where it stands; fixed-decimal numbers are read without strtod.
+// read in another ("vs_shapelib", "open_ms"). Measured 0.74-0.79 times on
+// a loaded machine (load averages 5-7), the open 37-46 ms: the open reads
+// the file a megabyte at a time, sorts the index on the eight bytes where
+// the keys differ, and takes the sort as its own check; a walk steps on
+// from where it stands and asks for its next record before it steps;
+// fixed-decimal numbers are read without strtod.
 //
 // A table written by another program (IDs left-aligned, 500,000 points):
 // its first open rewrites the IDs right-aligned; goal within 1.5 times an
 // open of the same table once repaired (the counter "vs_repaired" of
 // BM_FirstOpenOfForeign500k). Each open includes reading every record into
-// a point in ID order, as a project load does.
+// a point in ID order, as a project load does. Measured 1.37-1.43.
+//
+// The open followed by look-ups by ID (BM_OpenAndLookUpIdsInFreshProcess,
+// tables of 10,000, 100,000 and 1,000,000 points, the IDs appended in a
+// shuffled order): the program's open of the point table (CPointTable::Open,
+// which reads the records and makes NAME_TAG) and 10,000 look-ups, each a
+// Seek of the ID and a ReadRecord of what it found, nine in ten IDs from
+// the table (fixed seed) and the others absent. The baseline is shapelib
+// (DBFOpen, DBFRead*Attribute) reading every field of every record into
+// plain records, a std::unordered_map from ID to record, and the same
+// look-ups through it. Every answer is checked on both sides against what
+// the table was made with (a present ID found with its coordinates and
+// code, an absent one not found). Each side runs in a fresh process of its
+// own, in pairs; "vs_shapelib" is the median of the pairs' ratios, goal
+// within 1.5 at every size ("open_ms" and "shapelib_ms" are the medians of
+// the program's opens and of the baselines). Measured 0.75-0.78 at 10,000
+// points, 0.29-0.32 at 100,000 and 0.24-0.26 at 1,000,000 (load averages
+// 5-7): a table already in ID order is not sorted at open, another is
+// radix-sorted on the eight bytes where its keys differ, the index build
+// asks for the records ahead of need, an open that finds every ID
+// right-aligned makes nothing more, and a look-up makes its key and reads
+// the fields without formatting. The smoke run (KW_DBF_BENCH_SMALL) uses a
+// hundredth of each table and 1,000 look-ups.
 //
 // A whole project load (points_bench, BM_LoadProject100k) costs more than
 // this table's open and read: each record becomes a point object (its
@@ -39,11 +62,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <unistd.h>
 #include <vector>
 
@@ -70,6 +97,8 @@ struct Setup {
     ~Setup()
     {
         ::unlink(path.c_str());
+        for (const char* size : { "100", "1000", "10000", "100000", "1000000" })
+            ::unlink((folder + "/lookup-" + size + ".dbf").c_str());
         ::rmdir(folder.c_str());
     }
     CKestrelwickApp app;
@@ -87,9 +116,27 @@ Setup& Bench()
     return setup;
 }
 
+// What the table holds for the point with ID `n`: the look-ups check
+// their answers against it.
+struct ExpectedPoint {
+    double north;
+    double east;
+    double elevation;
+    const char* code;
+};
+
+ExpectedPoint ExpectedFor(long n)
+{
+    return { 5000000.0 + static_cast<double>(n) * 0.731, 300000.0 + static_cast<double>(n % 977) * 1.25,
+        100.0 + static_cast<double>(n % 311) * 0.01, n % 3 == 0 ? "FENCE" : "TREE" };
+}
+
 // Writes the table through the engine (the program's import path with the
-// per-point flush switched off: one sync at the end).
-void MakeTable(Code4& cb, const std::string& path, const std::vector<std::string>& ids)
+// per-point flush switched off: one sync at the end), the records in the
+// order of `ids`. With `tags` the engine keeps NAME_TAG up to date through
+// every append; without, the index is made by the next open, as it is on
+// every open.
+void MakeTable(Code4& cb, const std::string& path, const std::vector<std::string>& ids, bool tags = true)
 {
     ::unlink(path.c_str());
     cb.errOpen = cb.errCreate = 0;
@@ -97,10 +144,10 @@ void MakeTable(Code4& cb, const std::string& path, const std::vector<std::string
     cb.safety = 0;
     cb.fileFlush = 0;
     cb.accessMode = OPEN4DENY_NONE;
-    TAG4INFO tags[]
+    TAG4INFO nameTag[]
         = { { "NAME_TAG", "NAME", ".NOT. DELETED()", r4unique, 0 }, { nullptr, nullptr, nullptr, 0, 0 } };
     Data4 data;
-    if (data.create(cb, path.c_str(), CPointTable::Fields(), tags) != r4success) {
+    if (data.create(cb, path.c_str(), CPointTable::Fields(), tags ? nameTag : nullptr) != r4success) {
         std::fprintf(stderr, "cannot create %s: %s\n", path.c_str(), cb.errorText().c_str());
         std::exit(1);
     }
@@ -108,14 +155,17 @@ void MakeTable(Code4& cb, const std::string& path, const std::vector<std::string
         code(data, "CODE"), state(data, "STATE"), geometry(data, "PNTGEO"), stamp(data, "TIMESTAMP"),
         role(data, "ROLE"), note(data, "NOTE");
     char text[40];
+    data.beginBatch();
     for (size_t i = 0; i < ids.size(); ++i) {
+        const long n = std::atol(ids[i].c_str());
+        const ExpectedPoint expected = ExpectedFor(n);
         data.appendStart();
         std::snprintf(text, sizeof text, "%32s", ids[i].c_str());
         name.assign(text);
-        north.assignDouble(5000000.0 + static_cast<double>(i) * 0.731);
-        east.assignDouble(300000.0 + static_cast<double>(i % 977) * 1.25);
-        elevation.assignDouble(100.0 + static_cast<double>(i % 311) * 0.01);
-        code.assign(i % 3 == 0 ? "FENCE" : "TREE");
+        north.assignDouble(expected.north);
+        east.assignDouble(expected.east);
+        elevation.assignDouble(expected.elevation);
+        code.assign(expected.code);
         state.assignLong(3);
         geometry.assignLong(1);
         stamp.assign("2024-05-06T14:03:09");
@@ -123,7 +173,7 @@ void MakeTable(Code4& cb, const std::string& path, const std::vector<std::string
         note.assign(i % 10 == 0 ? "checked" : "");
         data.append();
     }
-    data.flush();
+    data.endBatch();
     data.close();
     cb.safety = 1;
 }
@@ -343,6 +393,241 @@ void BM_FirstOpenAndReadInFreshProcess(benchmark::State& state)
     state.counters["open_ms"] = opens[opens.size() / 2];
 }
 BENCHMARK(BM_FirstOpenAndReadInFreshProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The open followed by look-ups by ID. The suite's smoke run
+// (KW_DBF_BENCH_SMALL set) works on tables a hundredth of the size and
+// 1,000 look-ups.
+bool SmallRun()
+{
+    return std::getenv("KW_DBF_BENCH_SMALL") != nullptr;
+}
+
+long LookUpTableSize(long points)
+{
+    return SmallRun() ? points / 100 : points;
+}
+
+// One table of `points` points a size, made on first use: the IDs 1 to
+// `points` appended in a shuffled order, so that the ID order is not the
+// record order.
+const std::string& LookUpTable(long points)
+{
+    static std::map<long, std::string> made;
+    auto it = made.find(points);
+    if (it != made.end())
+        return it->second;
+    Setup& s = Bench();
+    std::vector<std::string> order;
+    order.reserve(static_cast<size_t>(points));
+    for (long i = 1; i <= points; ++i)
+        order.push_back(std::to_string(i));
+    std::mt19937 random(2024);
+    std::shuffle(order.begin(), order.end(), random);
+    std::string path = s.folder + "/lookup-" + std::to_string(points) + ".dbf";
+    // Made in a child of its own, so that the memory the making used is not
+    // left in this process for the measured children to inherit.
+    const FreshResult making = RunInFreshProcess([&] {
+        MakeTable(s.app.GetDbfContext()->GetCode4(), path, order, false);
+        return FreshResult {};
+    });
+    if (making.error[0] != 0) {
+        std::fprintf(stderr, "cannot make %s: %s\n", path.c_str(), making.error);
+        std::exit(1);
+    }
+    return made.emplace(points, path).first->second;
+}
+
+// The IDs looked up: nine in ten drawn from the table (fixed seed), the
+// others IDs it does not hold (numbers past its last and texts).
+std::vector<std::string> LookUpIds(long points)
+{
+    const int count = SmallRun() ? 1000 : 10000;
+    std::mt19937 random(99);
+    std::uniform_int_distribution<long> present(1, points);
+    std::vector<std::string> ids;
+    ids.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        if (i % 10 != 9)
+            ids.push_back(std::to_string(present(random)));
+        else if (i % 20 == 9)
+            ids.push_back(std::to_string(points + 1 + i));
+        else
+            ids.push_back("X" + std::to_string(present(random)));
+    }
+    return ids;
+}
+
+bool IsPresent(const std::string& id, long points)
+{
+    if (id.empty() || id[0] < '0' || id[0] > '9')
+        return false;
+    const long n = std::atol(id.c_str());
+    return n >= 1 && n <= points;
+}
+
+// Whether a found record holds what the table was made with for `id`.
+bool MatchesExpected(
+    const std::string& id, const char* name, double north, double east, double elevation, const char* code)
+{
+    const ExpectedPoint expected = ExpectedFor(std::atol(id.c_str()));
+    // The numbers are stored with six decimals.
+    auto near = [](double a, double b) { return std::fabs(a - b) < 1e-6; };
+    return id == name && near(north, expected.north) && near(east, expected.east)
+        && near(elevation, expected.elevation) && std::strcmp(code, expected.code) == 0;
+}
+
+// A record as a shapelib reader holds it: every field of the point table.
+struct PlainPoint {
+    std::string text[10]; // NAME DESC CODE PNTREF TIMESTAMP ID SURVORDER SURVHORD SURVVORD NOTE
+    double number[3] = {}; // NORTH EAST ELEVATION
+    int whole[6] = {}; // STATE PNTGEO DTMATTRIB ROLE PNTSURV ZONENUMBER
+};
+
+// shapelib reading every field of every record into plain records and a
+// hash index from ID to record, then the look-ups through the index.
+FreshResult ShapelibOpenAndLookUp(const std::string& path, long points, const std::vector<std::string>& ids)
+{
+    FreshResult result;
+    const auto start = std::chrono::steady_clock::now();
+    DBFHandle dbf = DBFOpen(path.c_str(), "rb");
+    if (dbf == nullptr) {
+        std::snprintf(result.error, sizeof result.error, "shapelib cannot open the table");
+        return result;
+    }
+    static const char* const textNames[]
+        = { "NAME", "DESC", "CODE", "PNTREF", "TIMESTAMP", "ID", "SURVORDER", "SURVHORD", "SURVVORD", "NOTE" };
+    static const char* const numberNames[] = { "NORTH", "EAST", "ELEVATION" };
+    static const char* const wholeNames[] = { "STATE", "PNTGEO", "DTMATTRIB", "ROLE", "PNTSURV", "ZONENUMBER" };
+    int textFields[10];
+    int numberFields[3];
+    int wholeFields[6];
+    for (int j = 0; j < 10; ++j)
+        textFields[j] = DBFGetFieldIndex(dbf, textNames[j]);
+    for (int j = 0; j < 3; ++j)
+        numberFields[j] = DBFGetFieldIndex(dbf, numberNames[j]);
+    for (int j = 0; j < 6; ++j)
+        wholeFields[j] = DBFGetFieldIndex(dbf, wholeNames[j]);
+    const int records = DBFGetRecordCount(dbf);
+    std::vector<PlainPoint> table(static_cast<size_t>(records));
+    std::unordered_map<std::string, size_t> byId;
+    byId.reserve(static_cast<size_t>(records));
+    for (int r = 0; r < records; ++r) {
+        PlainPoint& point = table[static_cast<size_t>(r)];
+        for (int j = 0; j < 10; ++j)
+            point.text[j] = DBFReadStringAttribute(dbf, r, textFields[j]);
+        for (int j = 0; j < 3; ++j)
+            point.number[j] = DBFReadDoubleAttribute(dbf, r, numberFields[j]);
+        for (int j = 0; j < 6; ++j)
+            point.whole[j] = DBFReadIntegerAttribute(dbf, r, wholeFields[j]);
+        if (!DBFIsRecordDeleted(dbf, r))
+            byId.emplace(point.text[0], static_cast<size_t>(r));
+    }
+    DBFClose(dbf);
+    for (const std::string& id : ids) {
+        auto it = byId.find(id);
+        if (it == byId.end()) {
+            if (IsPresent(id, points)) {
+                std::snprintf(result.error, sizeof result.error, "shapelib: point %s not found", id.c_str());
+                return result;
+            }
+            continue;
+        }
+        const PlainPoint& point = table[it->second];
+        if (!IsPresent(id, points)
+            || !MatchesExpected(id, point.text[0].c_str(), point.number[0], point.number[1], point.number[2],
+                point.text[2].c_str())) {
+            std::snprintf(result.error, sizeof result.error, "shapelib: point %s is not as stored", id.c_str());
+            return result;
+        }
+        ++result.count;
+    }
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return result;
+}
+
+// The program's open of the point table and its look-ups: each ID sought
+// in NAME_TAG and the record found read into a point.
+FreshResult ProgramOpenAndLookUp(const std::string& path, long points, const std::vector<std::string>& ids)
+{
+    FreshResult result;
+    const auto start = std::chrono::steady_clock::now();
+    CPointTable table;
+    if (table.Open(path.c_str()) != 1) {
+        std::snprintf(result.error, sizeof result.error, "the point table does not open");
+        return result;
+    }
+    const auto opened = std::chrono::steady_clock::now();
+    for (const std::string& id : ids) {
+        if (table.Seek(id.c_str()) != 1) {
+            if (IsPresent(id, points)) {
+                std::snprintf(result.error, sizeof result.error, "point %s not found", id.c_str());
+                return result;
+            }
+            continue;
+        }
+        CCgPoint point;
+        table.ReadRecord(&point);
+        if (!IsPresent(id, points)
+            || !MatchesExpected(
+                id, point.GetName().c_str(), point.GetY(), point.GetX(), point.GetZ(), point.GetCode().c_str())) {
+            std::snprintf(result.error, sizeof result.error, "point %s is not as stored", id.c_str());
+            return result;
+        }
+        ++result.count;
+    }
+    const auto end = std::chrono::steady_clock::now();
+    result.seconds = std::chrono::duration<double>(end - start).count();
+    result.extra = static_cast<long>(std::chrono::duration<double>(opened - start).count() * 1e6);
+    return result;
+}
+
+// The open and the look-ups as a surveyor meets them: each pair a fresh
+// process for shapelib and one for the program; "vs_shapelib" is the
+// median of the pairs' ratios, "open_ms" the median of the program's opens
+// alone and "shapelib_ms" of the baselines.
+void BM_OpenAndLookUpIdsInFreshProcess(benchmark::State& state)
+{
+    const long points = LookUpTableSize(state.range(0));
+    const std::string& path = LookUpTable(points);
+    const std::vector<std::string> ids = LookUpIds(points);
+    long present = 0;
+    for (const std::string& id : ids)
+        present += IsPresent(id, points) ? 1 : 0;
+    std::vector<double> ratios;
+    std::vector<double> opens;
+    std::vector<double> baselines;
+    for (auto _ : state) {
+        const FreshResult baseline
+            = RunInFreshProcess([&] { return ShapelibOpenAndLookUp(path, points, ids); });
+        const FreshResult ours = RunInFreshProcess([&] { return ProgramOpenAndLookUp(path, points, ids); });
+        if (baseline.error[0] != 0 || ours.error[0] != 0) {
+            state.SkipWithError(ours.error[0] != 0 ? ours.error : baseline.error);
+            return;
+        }
+        if (ours.count != present || baseline.count != present) {
+            state.SkipWithError("a look-up's answer was missed");
+            return;
+        }
+        state.SetIterationTime(ours.seconds);
+        ratios.push_back(ours.seconds / baseline.seconds);
+        opens.push_back(static_cast<double>(ours.extra) / 1000.0);
+        baselines.push_back(baseline.seconds * 1000.0);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    std::sort(opens.begin(), opens.end());
+    std::sort(baselines.begin(), baselines.end());
+    state.counters["vs_shapelib"] = ratios[ratios.size() / 2];
+    state.counters["open_ms"] = opens[opens.size() / 2];
+    state.counters["shapelib_ms"] = baselines[baselines.size() / 2];
+    state.counters["points"] = static_cast<double>(points);
+}
+BENCHMARK(BM_OpenAndLookUpIdsInFreshProcess)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 // The large tables: one written as another program writes it (no index,
 // IDs left-aligned), kept untouched, and a working copy of it.

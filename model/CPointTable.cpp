@@ -92,12 +92,18 @@ CString EngineReason(const Code4& cb, const char* fileName)
     return CString(text.c_str());
 }
 
+// The field's text without its trailing blanks, taken straight from the
+// record's bytes: a point's read takes ten of them, and a look-up by ID one
+// read each.
 CString FieldText(const Field4& field)
 {
-    CString text;
-    if (field.isValid())
-        FieldToCString(field, text);
-    return text;
+    if (!field.isValid())
+        return CString();
+    const char* bytes = field.ptr();
+    size_t end = field.len();
+    while (end > 0 && bytes[end - 1] == ' ')
+        --end;
+    return CString(bytes, static_cast<int>(end));
 }
 
 void PutText(Field4& field, const CString& text)
@@ -219,6 +225,16 @@ void CPointTable::AlignStoredIds()
         return;
     const size_t width = name.len();
     const long count = m_data.recCount();
+    // Mostly every ID stands right already (a table this program wrote): one
+    // look at each, and nothing more is made.
+    bool anyMisaligned = false;
+    for (long rec = 1; rec <= count && !anyMisaligned; ++rec) {
+        const char* stored = name.ptrIn(rec);
+        anyMisaligned = stored[width - 1] == ' ' && !m_data.deletedAt(rec)
+            && std::find_if(stored, stored + width, [](char c) { return c != ' '; }) != stored + width;
+    }
+    if (!anyMisaligned)
+        return;
     // Every ID as it will stand: the right-aligned ones as they are, the
     // others (ending in a blank, not all blanks) as they would be put.
     std::string keys;
@@ -644,7 +660,16 @@ int CPointTable::Seek(const char* id)
     if (!m_data.isValid() || id == nullptr)
         return 0;
     m_listRow = -1;
-    return m_data.seek(FormatName(id)) == r4success ? 1 : 0;
+    // The key is the ID right-aligned in the field, as FormatName puts it,
+    // made here without formatting: a look-up by ID is one seek.
+    const size_t width = static_cast<size_t>(GetNameWidth());
+    const size_t length = std::strlen(id);
+    char key[256];
+    if (length > width || width > sizeof key)
+        return m_data.seek(FormatName(id)) == r4success ? 1 : 0;
+    std::memset(key, ' ', width - length);
+    std::memcpy(key + (width - length), id, length);
+    return m_data.seek(key, static_cast<int>(width)) == r4success ? 1 : 0;
 }
 
 int CPointTable::GoTop()

@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -359,6 +360,47 @@ TEST_F(PointTable, LeftAlignedIdsAreRewrittenRightAlignedWhenTheTableOpens)
     again.Close();
     SetFileFaultHook(nullptr);
     EXPECT_EQ(writes, 0);
+}
+
+TEST_F(PointTable, AnOpenRepairsALeftAlignedIdWhereverItStandsButNotADeletedOne)
+{
+    auto right = [](const char* id) { return std::string(32 - std::strlen(id), ' ') + id; };
+    const size_t headerLen = 32 + 19 * 32 + 1;
+    const size_t recordLen = 1 + 32 + 32 + 16 * 3 + 32 + 4 + 32 + 4 + 4 + 32 + 4 + 10 + 2 + 4 + 4 + 2 + 2 + 32;
+    auto storedName = [&](const std::string& bytes, size_t rec) {
+        return bytes.substr(headerLen + (rec - 1) * recordLen + 1, 32);
+    };
+    // Every ID right but the last record's.
+    MakeTable("last.dbf", PointFields(false), { right("1"), right("2"), right("3"), "44" });
+    CPointTable table;
+    ASSERT_EQ(table.Open(File("last.dbf").c_str()), 1);
+    EXPECT_EQ(storedName(ReadBytes(File("last.dbf")), 4), right("44"));
+    EXPECT_EQ(table.Seek("44"), 1);
+    table.Close();
+
+    // Every ID right but a deleted record's: outside the index, it stays as
+    // it is, and the open writes nothing.
+    MakeTable("deleted.dbf", PointFields(false), { right("1"), "2", right("3") });
+    {
+        Data4 data;
+        ASSERT_EQ(data.open(Engine(), File("deleted.dbf").c_str()), r4success);
+        ASSERT_EQ(data.go(2), r4success);
+        data.deleteRec();
+        data.close();
+    }
+    static int writes = 0;
+    writes = 0;
+    SetFileFaultHook([](const std::string&) {
+        ++writes;
+        return false;
+    });
+    CPointTable other;
+    ASSERT_EQ(other.Open(File("deleted.dbf").c_str()), 1);
+    EXPECT_EQ(WalkIds(other), (Ids { "1", "3" }));
+    other.Close();
+    SetFileFaultHook(nullptr);
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(storedName(ReadBytes(File("deleted.dbf")), 2), "2" + std::string(31, ' '));
 }
 
 TEST_F(PointTable, RecordsReadBackTheAttributesTheyHold)

@@ -809,6 +809,14 @@ int DbfTable::skip(long n)
         return r4bof;
     }
     loadRecord(targetRec);
+    // A walk in a tag's order meets the records in no order of the file's:
+    // the next one is asked for now, so that it is at hand when the walk
+    // takes its next step.
+    if (tag != nullptr && (n == 1 || n == -1) && target + n >= 0 && target + n < count) {
+        const char* next = record(tag->recordAt(static_cast<size_t>(target + n)));
+        for (size_t at = 0; at < m_buffer.size(); at += 64)
+            __builtin_prefetch(next + at);
+    }
     // A walk's next move need not search the order again, as long as
     // nothing changed (the flush above may have moved records).
     if (tag != nullptr && m_changeCount == changeBefore) {

@@ -38,7 +38,12 @@ void TagIndex::build(const DbfRecords& records)
         m_order = {};
         throw;
     }
+    // The records are read in file order, a few ahead asked for before
+    // they are needed: a large table's records are far beyond the caches.
+    constexpr uint32_t kAhead = 8;
     for (uint32_t rec = 1; rec <= count; ++rec) {
+        if (rec + kAhead <= count)
+            __builtin_prefetch(records.at(rec + kAhead));
         const char* record = records.at(rec);
         if (evaluate(record, m_keys.data() + static_cast<size_t>(rec - 1) * m_keyLen)) {
             m_member[rec - 1] = 1;
@@ -70,6 +75,13 @@ void TagIndex::sortOrder()
     const size_t len = static_cast<size_t>(m_keyLen);
     if (m_order.size() < 2 || len == 0)
         return;
+    // A table appended in ID order (the usual one) is in key order already:
+    // one look at each neighbouring pair, and nothing to sort.
+    bool sorted = true;
+    for (size_t i = 1; i < m_order.size() && sorted; ++i)
+        sorted = std::memcmp(keyOf(m_order[i - 1]), keyOf(m_order[i]), len) <= 0;
+    if (sorted)
+        return;
     // The keys of a table mostly share their first bytes (right-aligned
     // IDs begin with blanks): the eight bytes from the first one where any
     // two keys differ, read as one big-endian number, order almost every
@@ -89,21 +101,56 @@ void TagIndex::sortOrder()
         uint64_t word;
         uint32_t rec;
     };
-    std::vector<Entry> entries(m_order.size());
-    for (size_t i = 0; i < m_order.size(); ++i) {
+    const size_t n = m_order.size();
+    std::vector<Entry> entries(n);
+    // How many words have each value of each of their bytes, for a radix
+    // sort on the words: a byte that all share needs no pass.
+    std::vector<uint32_t> counts(8 * 256, 0);
+    for (size_t i = 0; i < n; ++i) {
         const unsigned char* key = keyOf(m_order[i]);
         uint64_t word = 0;
         for (size_t b = common; b < common + 8; ++b)
             word = (word << 8) | (b < len ? key[b] : 0);
         entries[i] = { word, m_order[i] };
+        for (unsigned byte = 0; byte < 8; ++byte)
+            ++counts[byte * 256 + ((word >> (8 * byte)) & 0xFF)];
     }
+    // Least significant byte first; each pass is stable, so words that are
+    // equal keep the record order.
+    std::vector<Entry> other(n);
+    for (unsigned byte = 0; byte < 8; ++byte) {
+        uint32_t* count = counts.data() + byte * 256;
+        if (std::find(count, count + 256, static_cast<uint32_t>(n)) != count + 256)
+            continue;
+        uint32_t at = 0;
+        for (unsigned v = 0; v < 256; ++v) {
+            const uint32_t here = count[v];
+            count[v] = at;
+            at += here;
+        }
+        const unsigned shift = 8 * byte;
+        for (const Entry& e : entries)
+            other[count[(e.word >> shift) & 0xFF]++] = e;
+        entries.swap(other);
+    }
+    // Keys longer than the word: a run of one word is ordered by the rest
+    // of its keys, equal keys still in record order.
     const size_t restAt = common + 8 < len ? common + 8 : len;
-    std::stable_sort(entries.begin(), entries.end(), [this, restAt, len](const Entry& a, const Entry& b) {
-        if (a.word != b.word)
-            return a.word < b.word;
-        return restAt < len && std::memcmp(keyOf(a.rec) + restAt, keyOf(b.rec) + restAt, len - restAt) < 0;
-    });
-    for (size_t i = 0; i < entries.size(); ++i)
+    if (restAt < len) {
+        for (size_t i = 0; i < n;) {
+            size_t end = i + 1;
+            while (end < n && entries[end].word == entries[i].word)
+                ++end;
+            if (end - i > 1) {
+                std::stable_sort(entries.begin() + static_cast<std::ptrdiff_t>(i),
+                    entries.begin() + static_cast<std::ptrdiff_t>(end), [this, restAt, len](const Entry& a, const Entry& b) {
+                        return std::memcmp(keyOf(a.rec) + restAt, keyOf(b.rec) + restAt, len - restAt) < 0;
+                    });
+            }
+            i = end;
+        }
+    }
+    for (size_t i = 0; i < n; ++i)
         m_order[i] = entries[i].rec;
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -231,6 +232,82 @@ TEST(DbfIndex, CheckReportsDuplicateKeysOfAUniqueTag)
     EXPECT_EQ(data.skip(), r4success);
     EXPECT_EQ(data.recNo(), 2);
     EXPECT_EQ(data.skip(), r4eof);
+}
+
+// The order an index made at open gives, against the order the test
+// sorts itself (by key bytes, equal keys in record order): keys that
+// differ only far into the field, after long shared beginnings, equal
+// keys, deleted records, and a table already in key order.
+TEST(DbfIndex, IndexMadeAtOpenOrdersEveryKeyAsASortOfTheKeysWould)
+{
+    struct Case {
+        const char* what;
+        bool shuffled;
+    };
+    for (const Case& c : { Case { "shuffled", true }, Case { "in key order", false } }) {
+        TempFolder folder;
+        Code4 cb;
+        dbftest::Quiet(cb);
+        FIELD4INFO fields[] = { { "NAME", 'C', 32, 0 }, { nullptr, 0, 0, 0 } };
+        const std::string path = folder.file("keys.dbf");
+        std::vector<std::string> keys;
+        for (int i = 0; i < 600; ++i) {
+            // Right-aligned numbers, texts that share their first 20 bytes
+            // and differ in the last ones, and every tenth key twice.
+            std::string key = i % 3 == 0 ? RightAligned(std::to_string(i * 7919 % 1000))
+                : i % 3 == 1
+                ? "SHARED-BEGINNING-OF" + std::string(1, static_cast<char>('A' + i % 5)) + "-"
+                    + RightAligned(std::to_string(i % 97), 11)
+                : RightAligned("P" + std::to_string(i % 250), 32);
+            keys.push_back(key.substr(0, 32));
+        }
+        std::vector<std::string> stored = keys;
+        if (c.shuffled) {
+            for (size_t i = 0; i < stored.size(); ++i)
+                std::swap(stored[i], stored[(i * 7 + 3) % stored.size()]);
+        } else {
+            std::sort(stored.begin(), stored.end());
+        }
+        {
+            Data4 data;
+            ASSERT_EQ(data.create(cb, path.c_str(), fields), r4success) << cb.errorText();
+            Field4 name(data, "NAME");
+            for (size_t i = 0; i < stored.size(); ++i) {
+                data.appendStart();
+                name.assign(stored[i].c_str());
+                if (i % 50 == 7)
+                    data.deleteRec();
+                ASSERT_EQ(data.append(), r4success);
+            }
+            data.close();
+        }
+        // The order expected: the records that are not deleted by key,
+        // equal keys in record order.
+        std::vector<std::pair<std::string, long>> expected;
+        for (size_t i = 0; i < stored.size(); ++i) {
+            std::string key = stored[i];
+            key.resize(32, ' ');
+            if (i % 50 != 7)
+                expected.emplace_back(key, static_cast<long>(i + 1));
+        }
+        std::stable_sort(expected.begin(), expected.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+
+        Data4 data;
+        ASSERT_EQ(data.open(cb, path.c_str()), r4success);
+        Index4 index;
+        TAG4INFO tags[]
+            = { { "NAME_TAG", "NAME", ".NOT. DELETED()", 0, 0 }, { nullptr, nullptr, nullptr, 0, 0 } };
+        ASSERT_EQ(index.create(data, tags), r4success);
+        data.select("NAME_TAG");
+        Field4 name(data, "NAME");
+        std::vector<std::pair<std::string, long>> walked;
+        for (int rc = data.top(); rc == r4success; rc = data.skip())
+            walked.emplace_back(std::string(static_cast<const Field4&>(name).ptr(), 32), data.recNo());
+        EXPECT_EQ(walked, expected) << c.what;
+        EXPECT_EQ(data.check(), r4success) << c.what;
+        data.close();
+    }
 }
 
 namespace {
