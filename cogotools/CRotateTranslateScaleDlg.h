@@ -130,6 +130,7 @@ private:
         cogo_point_rec record;
         int role;
         int dtm;
+        int survey;
     };
     std::vector<Saved> m_restore;
     CToolButton m_pageButtons[3];
