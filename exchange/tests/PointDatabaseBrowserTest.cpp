@@ -279,6 +279,21 @@ protected:
         const size_t at = text.rfind(prefix);
         return at == std::string::npos ? std::string() : text.substr(at, text.find_first_of("\r\n", at) - at);
     }
+    // In the open rotate/translate/scale tool: the northing shift typed,
+    // then "Adjust Points"; the messages of the run are the only ones left.
+    void AdjustNorth(CRotateTranslateScaleDlg* rts, const char* shift)
+    {
+        CWnd& north = rts->GetBox(CRotateTranslateScaleDlg::IdAxis0);
+        north.SetFocus();
+        north.SetWindowText("");
+        UiTypeText(shift);
+        UiPumpUntilIdle();
+        rts->GetBox(CRotateTranslateScaleDlg::IdAxis1).SetFocus();
+        UiPumpUntilIdle();
+        boxes.clear();
+        UiClickCenter(rts->GetButton1()->GetSafeHwnd());
+        UiPumpUntilIdle();
+    }
     // Besides point 10: 11 and 12 observed, 12 then moved by a traverse
     // adjustment (a calculated, adjusted point).
     static inline const std::string kMoreShots = "SS,OP1,FP11,AR0.00000,ZE90.00000,SD10.0000,--NORTH\r\n"
@@ -756,16 +771,7 @@ TEST_F(PointBrowser, PointsMovedByRtsAndTheLocalTransformComeBackFromARebuild)
     Click(browser, BrowserDlg::IdRts);
     CRotateTranslateScaleDlg* rts = app->GetRotateTranslateScaleDlg();
     ASSERT_TRUE(rts->IsWindowVisible());
-    CWnd& north = rts->GetBox(CRotateTranslateScaleDlg::IdAxis0);
-    north.SetFocus();
-    north.SetWindowText("");
-    UiTypeText("10");
-    UiPumpUntilIdle();
-    rts->GetBox(CRotateTranslateScaleDlg::IdAxis1).SetFocus();
-    UiPumpUntilIdle();
-    boxes.clear();
-    UiClickCenter(rts->GetButton1()->GetSafeHwnd());
-    UiPumpUntilIdle();
+    AdjustNorth(rts, "10");
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(std::find(boxes.begin(), boxes.end(), "3 Points Processed"), boxes.end());
     EXPECT_NEAR(db.FindPoint("10")->GetY(), north10 + 10.0, 1e-9);
@@ -1017,16 +1023,7 @@ TEST_F(PointBrowser, RtsMovesTheRowsSelectedWhenItWasOpened)
     // of the tool's boxes does that): the points stay those selected.
     points->OnGridHeaderClick(&browser->GetGrid(), 0, 1);
     // 10 north, then "Adjust Points": no point range is asked for.
-    CWnd& north = rts->GetBox(CRotateTranslateScaleDlg::IdAxis0);
-    north.SetFocus();
-    north.SetWindowText("");
-    UiTypeText("10");
-    UiPumpUntilIdle();
-    rts->GetBox(CRotateTranslateScaleDlg::IdAxis1).SetFocus();
-    UiPumpUntilIdle();
-    boxes.clear();
-    UiClickCenter(rts->GetButton1()->GetSafeHwnd());
-    UiPumpUntilIdle();
+    AdjustNorth(rts, "10");
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "2 Points Processed");
     const double north0[] = { 1000, 1100, 900, 1300, 1200 };
