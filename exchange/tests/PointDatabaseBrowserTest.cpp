@@ -183,8 +183,9 @@ protected:
     }
 
     // The lines imported through the coordinate import with its raw
-    // records on (the dialog's default).
-    void Import(const std::string& lines, int layout, int count)
+    // records on (the dialog's default), replacing points of the same ID
+    // with `overwrite`.
+    void Import(const std::string& lines, int layout, int count, int overwrite = 0)
     {
         const std::string csv = m_root + "/in.csv";
         ASSERT_TRUE(WriteFileAtomic(CString(csv.c_str()), lines));
@@ -193,6 +194,7 @@ protected:
         import.SetLayout(layout);
         import.SetDelimiter(',');
         import.SetWriteRawRecords(1);
+        import.SetOverwrite(overwrite);
         ASSERT_EQ(import.ReadCoordinateFile(), count);
     }
 
@@ -294,10 +296,11 @@ protected:
         UiClickCenter(rts->GetButton1()->GetSafeHwnd());
         UiPumpUntilIdle();
     }
-    // Besides point 10: 11 and 12 observed, 12 then moved by a traverse
+    // Besides point 10: 11 to 13 observed, 12 then moved by a traverse
     // adjustment (a calculated, adjusted point).
     static inline const std::string kMoreShots = "SS,OP1,FP11,AR0.00000,ZE90.00000,SD10.0000,--NORTH\r\n"
                                                  "SS,OP1,FP12,AR180.00000,ZE90.00000,SD10.0000,--SOUTH\r\n"
+                                                 "SS,OP1,FP13,AR270.00000,ZE90.00000,SD10.0000,--WEST\r\n"
                                                  "--Traverse Compass Balance\r\n"
                                                  "AP,PN12,N 990.0300,E 2000.0200,EL50.0000,--SOUTH\r\n";
 
@@ -665,9 +668,9 @@ TEST_F(PointBrowser, NotesEditedInTheNoteDialogAndRolesComeBackFromARebuild)
 }
 
 // A point stored over an existing ID, through Enter Points (the browser's
-// Add), the map point bar's New and an ID box's new-point action, replaces
-// what was there in the project: an observed point and one a traverse
-// adjustment moved. A rebuild from the raw file gives the same points; a
+// Add), the map point bar's New, an ID box's new-point action and the
+// coordinate import, replaces what was there in the project: an observed
+// point and one a traverse adjustment moved. A rebuild from the raw file gives the same points; a
 // new ID keeps its plain store record.
 TEST_F(PointBrowser, AStoreOverAnExistingIdComesBackFromARebuild)
 {
@@ -727,6 +730,11 @@ TEST_F(PointBrowser, AStoreOverAnExistingIdComesBackFromARebuild)
     UiPumpUntilIdle();
     EXPECT_EQ(std::string(box.GetWindowTextString()), "12");
     ASSERT_DOUBLE_EQ(db.FindPoint("12")->GetY(), 1520.0);
+
+    // The coordinate import with "Overwrite" on: 13 over the observed point.
+    Import("13,1530,2530,9,IMPORTED\r\n", AsciiCoordinateFormat::kStandard, 1, 1);
+    ASSERT_DOUBLE_EQ(db.FindPoint("13")->GetY(), 1530.0);
+    ASSERT_EQ(std::string(db.FindPoint("13")->GetCode()), "IMPORTED");
 
     for (const char* id : { "10", "11", "12", "20" }) {
         SCOPED_TRACE(id);
