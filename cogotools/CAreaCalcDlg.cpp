@@ -652,8 +652,7 @@ void CAreaCalcDlg::SavePoint(int which)
     std::memset(record.id, 0, sizeof record.id);
     CDlgEditPnts dialog(nullptr);
     if (dialog.StorePoint(&record, CDlgEditPnts::FlagCalculated, nullptr, nullptr, CString()) == IDOK)
-        if (CRawFile* raw = GetApp() != nullptr ? GetApp()->GetRawFile() : nullptr)
-            raw->WriteStorePoint(&record);
+        dialog.WriteStoredRecord(&record);
 }
 
 // ---- the display ---------------------------------------------------------------------------

@@ -258,7 +258,7 @@ void CBaselineToolbar::OnStore()
         note.Format("Baseline Offset: PA%s,PB%s,OL%.4f,LR%.4f", cogotool::PointId(m_point1).c_str(),
             cogotool::PointId(m_point2).c_str(), m_distance, IsLeft() ? -m_offset : m_offset);
         raw->WriteNote(note);
-        raw->WriteStorePoint(&point);
+        dialog.WriteStoredRecord(&point);
     }
     m_distanceBox.SetFocus();
     m_distanceBox.SetSel(0, -1);

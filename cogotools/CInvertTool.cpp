@@ -156,7 +156,7 @@ void CInvertTool::StoreInvert()
             note.Format("OS,OP%s,FP%s,ND0.000,ED0.000,LD%.3f", cogotool::PointId(m_startPoint).c_str(),
                 cogotool::PointId(m_invertPoint).c_str(), m_invert);
             raw->WriteNote(note);
-            raw->WriteStorePoint(&m_invertPoint);
+            dialog.WriteStoredRecord(&m_invertPoint);
         }
     }
     if (CNDCView* view = GetAppMapView())

@@ -200,8 +200,7 @@ void CMapSelectToolbar::OnStore()
     CDlgEditPnts dialog(nullptr);
     if (dialog.StorePoint(&record, CDlgEditPnts::FlagUserEntered, nullptr, nullptr, CString()) != IDOK)
         return;
-    if (CRawFile* raw = GetApp() != nullptr ? GetApp()->GetRawFile() : nullptr)
-        raw->WriteStorePoint(&record);
+    dialog.WriteStoredRecord(&record);
 }
 
 void CMapSelectToolbar::OnCloseTool()

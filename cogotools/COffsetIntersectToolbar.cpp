@@ -336,8 +336,7 @@ void COffsetIntersectToolbar::OnStore()
     m_solution.status = 0;
     std::memset(m_solution.id, 0, sizeof m_solution.id);
     if (dialog.StorePoint(&m_solution, CDlgEditPnts::FlagCalculated, nullptr, nullptr, CString()) == IDOK)
-        if (CRawFile* raw = GetApp() != nullptr ? GetApp()->GetRawFile() : nullptr)
-            raw->WriteStorePoint(&m_solution);
+        dialog.WriteStoredRecord(&m_solution);
 }
 
 void COffsetIntersectToolbar::OnClose()

@@ -527,7 +527,7 @@ int CRotateTranslateScaleDlg::AdjustPoints()
             if (pass == 0) {
                 if (look)
                     app->CheckFreeMemory(1024, 1);
-                m_restore.push_back({ record, point->GetRole(), point->GetDTMAttribute() });
+                m_restore.push_back({ record, point->GetRole(), point->GetDTMAttribute(), point->GetPntSurv() });
             }
             bool changed = false;
             if (active) {
@@ -574,8 +574,11 @@ int CRotateTranslateScaleDlg::AdjustPoints()
                 moved[i] = 1;
             }
             if (pass == 2) {
+                // The crew's edit record: a rebuild gives the point back
+                // its role and survey type, which the run kept (a plain
+                // adjusted-point record would make it a calculated one).
                 if (raw != nullptr)
-                    raw->WriteAdjustedPoint(&record);
+                    raw->WriteEditedPoint(point);
                 recorded[i] = 1;
                 if (setup != nullptr && (point == setup->GetStationPoint() || point == setup->GetBacksightPoint()))
                     m_setupMoved = 1;
@@ -598,11 +601,8 @@ int CRotateTranslateScaleDlg::AdjustPoints()
         for (size_t i = 0; i < set.size(); ++i) {
             if (moved[i] == 0 || recorded[i] != 0 || passedOver[i] != 0)
                 continue;
-            cogo_point_rec record;
-            cogo_point_init(&record);
-            set[i]->ToCogoPoint(&record);
             if (raw != nullptr)
-                raw->WriteAdjustedPoint(&record);
+                raw->WriteEditedPoint(set[i]);
             if (setup != nullptr && (set[i] == setup->GetStationPoint() || set[i] == setup->GetBacksightPoint()))
                 m_setupMoved = 1;
             ++counted;
@@ -640,9 +640,11 @@ void CRotateTranslateScaleDlg::RestorePoints()
         raw->WriteNote(CString("Rotate/Translate/Scale Restore"));
     database->GetCollection()->SetAutoFlush(0);
     for (Saved& saved : m_restore) {
-        // Each point gets back the role it had before the run.
-        if (database->StorePoint(&saved.record, 1, 1, saved.role, saved.dtm, 0, 0, 0, 0, 0) != 0 && raw != nullptr)
-            raw->WriteAdjustedPoint(&saved.record);
+        // Each point gets back the role and survey type it had before the
+        // run, in the raw file too.
+        if (database->StorePoint(&saved.record, 1, 1, saved.role, saved.dtm, saved.survey, 0, 0, 0, 0) != 0
+            && raw != nullptr)
+            raw->WriteEditedPoint(database->FindPoint(saved.record.id));
         progress.StepIt();
     }
     database->GetCollection()->SetAutoFlush(1);

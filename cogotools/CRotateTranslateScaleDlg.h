@@ -1,9 +1,9 @@
 // Rotate/Translate/Scale Points: a set of stored points rotated about a
 // base point, translated (by two points, coordinate differences, a
 // direction and distance, or their sum) and scaled about a base point, in
-// that order; each moved point is stored back with one adjusted-point
-// record, the operation is described in notes, and the last run can be
-// undone with "Restore Points".
+// that order; each moved point is stored back keeping its role and survey
+// type, with one edit record (which a rebuild replays so), the operation is
+// described in notes, and the last run can be undone with "Restore Points".
 #pragma once
 
 #include "foundation/cogo_point.h"
@@ -130,6 +130,7 @@ private:
         cogo_point_rec record;
         int role;
         int dtm;
+        int survey;
     };
     std::vector<Saved> m_restore;
     CToolButton m_pageButtons[3];

@@ -631,8 +631,7 @@ void CTraverseToolbar::OnStore()
     CDlgEditPnts dialog(nullptr);
     m_solution.link = 0;
     if (dialog.StorePoint(&m_solution, CDlgEditPnts::FlagCalculated, nullptr, nullptr, CString()) == IDOK) {
-        if (CKestrelwickApp* app = GetApp(); app != nullptr && app->GetRawFile() != nullptr)
-            app->GetRawFile()->WriteStorePoint(&m_solution);
+        dialog.WriteStoredRecord(&m_solution);
         cogotool::AppendHistory(BuildReport(1));
         ResetInputs(1);
     }

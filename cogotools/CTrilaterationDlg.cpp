@@ -472,7 +472,7 @@ void CTrilaterationDlg::OnSavePoint()
             record->distanceFrom1, static_cast<const char*>(cogotool::PointId(p2)), record->distanceFrom2,
             record->side == 1 ? "Right" : "Left");
         raw->WriteNote(note);
-        raw->WriteStorePoint(&record->point);
+        dialog.WriteStoredRecord(&record->point);
     }
     FillGrid();
 }

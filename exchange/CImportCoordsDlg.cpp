@@ -321,13 +321,18 @@ int CImportCoordsDlg::ReadCoordinateFile()
                 break;
             continue;
         }
+        // A point replaced is written as the crew's edit: processing never
+        // lets a plain store record replace an observed or adjusted point.
+        CCgPoint* replaced = m_overwrite == 1 && m_writeRaw == 1 ? database->FindPoint(record.id) : nullptr;
         if (database->StorePoint(&record, m_overwrite == 1 ? 1 : 0, 0, m_role, 1, 0, 0, 0, 0, 0) != 1) {
             if (!AskToContinue(lineNumber))
                 break;
             continue;
         }
         if (!parsed.HasGeodetic()) {
-            if (m_writeRaw == 1)
+            if (replaced != nullptr)
+                raw->WriteEditedPoint(replaced);
+            else if (m_writeRaw == 1)
                 raw->WriteStorePoint(&record);
         } else {
             if (CCgPoint* point = database->FindPoint(record.id))

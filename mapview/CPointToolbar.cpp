@@ -69,12 +69,6 @@ bool isProjectPointHere(const CCgPoint* point)
     return point != nullptr && points != nullptr && points->FindPoint(point->GetName().c_str()) == point;
 }
 
-void writeStorePoint(const cogo_point_rec* record)
-{
-    if (app() != nullptr && app()->GetRawFile() != nullptr)
-        app()->GetRawFile()->WriteStorePoint(record);
-}
-
 bool sameStored(const cogo_point_rec& a, const cogo_point_rec& b)
 {
     return std::strcmp(a.id, b.id) == 0 && std::strcmp(a.code, b.code) == 0
@@ -428,7 +422,7 @@ void CPointToolbar::OnNew()
     CDlgEditPnts dialog(nullptr);
     if (dialog.StorePoint(&record, CDlgEditPnts::FlagUserEntered, nullptr, nullptr, CString()) != IDOK)
         return;
-    writeStorePoint(&record);
+    dialog.WriteStoredRecord(&record);
     m_record = record;
     m_record.status = OriginProject;
     m_pointId = record.id;
@@ -480,7 +474,7 @@ void CPointToolbar::OnStore()
     CDlgEditPnts dialog(nullptr);
     if (dialog.StorePoint(&record, 64 | CDlgEditPnts::FlagKeepId, nullptr, nullptr, CString()) != IDOK)
         return;
-    writeStorePoint(&record);
+    dialog.WriteStoredRecord(&record);
     m_record = record;
     m_record.status = OriginProject;
     m_current = dialog.GetStoredPoint();

@@ -256,6 +256,7 @@ int CDlgEditPnts::StorePoint(
     m_gnss = gnss;
     m_work = *record;
     m_point = nullptr;
+    m_replaced = 0;
     m_initialised = 0;
     m_firstPaint = 1;
     CKestrelwickApp* app = GetApp();
@@ -334,13 +335,23 @@ int CDlgEditPnts::EnterPoints()
         cogo_point_init(&record);
         if (StorePoint(&record, FlagUserEntered, nullptr, nullptr, CString()) != IDOK)
             break;
-        if (CKestrelwickApp* app = GetApp())
-            app->GetRawFile()->WriteStorePoint(&record);
+        WriteStoredRecord(&record);
         ++count;
     }
     if (CNDCView* view = GetAppMapView())
         view->Update(0);
     return count;
+}
+
+int CDlgEditPnts::WriteStoredRecord(const cogo_point_rec* record) const
+{
+    CKestrelwickApp* app = GetApp();
+    CRawFile* raw = app != nullptr ? app->GetRawFile() : nullptr;
+    if (raw == nullptr || record == nullptr)
+        return 0;
+    if (m_replaced && m_point != nullptr)
+        return raw->WriteEditedPoint(m_point);
+    return raw->WriteStorePoint(record);
 }
 
 // ---- the page -------------------------------------------------------------------------------
@@ -1194,6 +1205,7 @@ void CDlgEditPnts::OnOK()
     if (database == nullptr)
         return;
     const int lineMode = app->GetLineMode();
+    const int replacing = m_newPoint && database->FindPoint(m_work.id) != nullptr ? 1 : 0;
     // A refused store (a control point's ID) changes nothing else: neither
     // the coding bar's description nor the point's attributes.
     if (database->StorePoint(&m_work, 1, 1, m_role, m_dtm, m_pointType, m_geometry, m_zone, lineMode, 1) != 1)
@@ -1212,6 +1224,7 @@ void CDlgEditPnts::OnOK()
             app->SetLineMode(2332);
     }
     m_point = database->FindPoint(m_work.id);
+    m_replaced = replacing;
     if (m_newPoint)
         app->GetSetupManager()->SetNextPointId(m_work.id, 0);
     else if (figures != nullptr)

@@ -78,9 +78,14 @@ public:
     // observation's target height.
     virtual int StorePoint(
         cogo_point_rec* record, int flags, cogo_obs_rec* observation, CGnssMeasurement* gnss, CString caption);
-    // Manual entry of points one after the other, each with an SP record;
-    // the number stored.
+    // Manual entry of points one after the other, each with its raw
+    // record (WriteStoredRecord); the number stored.
     int EnterPoints();
+    // The raw record of the point the last StorePoint stored as a new point
+    // (`record`): a plain store record, or, when the store replaced a point
+    // of that ID, the crew's edit record, which processing replays over
+    // whatever the point was (a plain one never replaces an observed point).
+    int WriteStoredRecord(const cogo_point_rec* record) const;
     // The point stored or taken by the last StorePoint (the edited point
     // before storing).
     CCgPoint* GetStoredPoint() const { return m_point; }
@@ -167,6 +172,8 @@ private:
     cogo_obs_rec* m_observation = nullptr;
     CGnssMeasurement* m_gnss = nullptr;
     int m_newPoint = 1;
+    // The last store of a new point replaced a point of that ID.
+    int m_replaced = 0;
     CCgPoint* m_point = nullptr;
     int m_dtm = 1;
     int m_role = 0;

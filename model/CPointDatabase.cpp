@@ -742,12 +742,9 @@ void CPointDatabase::TransformPoints(CGridCtrl* grid)
         point->SetY(north);
         point->SetZ(elevation);
         project->SavePoint(point);
-        if (app != nullptr) {
-            cogo_point_rec record;
-            cogo_point_init(&record);
-            point->ToCogoPoint(&record);
-            app->GetRawFile()->WriteAdjustedPoint(&record);
-        }
+        // The crew's edit record keeps the point's role and survey type.
+        if (app != nullptr)
+            app->GetRawFile()->WriteEditedPoint(point);
         point->DrawStyled();
         ++transformed;
     }

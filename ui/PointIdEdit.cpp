@@ -281,7 +281,7 @@ void CPointIdEdit::RunAction(int half)
         if (app != nullptr
             && dialog.StorePoint(&record, CDlgEditPnts::FlagUserEntered, nullptr, nullptr, CString())
                 == IDOK) {
-            app->GetRawFile()->WriteStorePoint(&record);
+            dialog.WriteStoredRecord(&record);
             SetWindowText(CString(record.id, static_cast<int>(strnlen(record.id, sizeof record.id))));
             SetFocus();
             AdvanceFocus();

@@ -1,6 +1,6 @@
 // Rotate/translate/scale driven through its boxes and buttons: the point
 // range, the pass order, base points that stay, direction differences
-// across north, one adjusted-point record per point, restoring roles,
+// across north, one point record per point, restoring roles,
 // control points passed over, the station setup cleared, and runs that
 // have nothing to do.
 #include "cogotools/tests/CogoToolsFixture.h"
@@ -10,6 +10,7 @@
 #include "model/CCgPoint.h"
 #include "shell/MessageDlg.h"
 #include "platform/base/FileIo.h"
+#include "records/CRawFile.h"
 #include "totalstation/CT2Setup.h"
 #include "ui/ProgressWindow.h"
 
@@ -62,6 +63,17 @@ protected:
         UiPumpUntilIdle();
         answers.clear();
     }
+    // The point records of the runs: each point's edit record (SP or AP),
+    // which carries its role and survey type.
+    std::vector<std::string> PointRecords()
+    {
+        std::vector<std::string> records;
+        for (const char* tag : { "SP,", "AP," })
+            for (const std::string& line : RawLines(tag))
+                if (line.find(",RL") != std::string::npos)
+                    records.push_back(line);
+        return records;
+    }
     double X(const char* id) { return points->FindPoint(id)->GetX(); }
     double Y(const char* id) { return points->FindPoint(id)->GetY(); }
 
@@ -78,7 +90,7 @@ TEST_F(RotateTranslateScaleTest, RangeSelectsThePointsAndEachGetsOneRecord)
         const bool in = i <= 10 || i == 15 || (i >= 20 && i <= 50);
         EXPECT_NEAR(Y(std::to_string(i).c_str()), in ? 10.0 : 0.0, 1e-9) << i;
     }
-    EXPECT_EQ(RawLines("AP").size(), 42u);
+    EXPECT_EQ(PointRecords().size(), 42u);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "42 Points Processed");
     EXPECT_EQ(dlg->GetRestoreCount(), 42);
@@ -131,7 +143,7 @@ TEST_F(RotateTranslateScaleTest, TranslationUsesTheRotatedDestinationAndScaleKee
     // 2: (100, 0) + (100, 50) = (200, 50), scaled about (100, 50) by 2.
     EXPECT_NEAR(X("2"), 300.0, 1e-6);
     EXPECT_NEAR(Y("2"), 50.0, 1e-6);
-    EXPECT_EQ(RawLines("AP").size(), 3u);
+    EXPECT_EQ(PointRecords().size(), 3u);
 }
 
 TEST_F(RotateTranslateScaleTest, RestoreGivesBackPlacesAndRolesOnce)
@@ -139,12 +151,20 @@ TEST_F(RotateTranslateScaleTest, RestoreGivesBackPlacesAndRolesOnce)
     Point("1", 0, 0);
     Point("2", 10, 10);
     points->FindPoint("2")->SetRole(1); // measured
+    points->FindPoint("2")->SetPntSurv(CRawFile::kPointSurveySideShot);
     Enter(R::IdAxis1, "5"); // east 5
     Adjust("1-2");
     EXPECT_NEAR(X("2"), 15.0, 1e-9);
+    EXPECT_EQ(points->FindPoint("2")->GetPntSurv(), CRawFile::kPointSurveySideShot);
     Restore(IDYES);
     EXPECT_NEAR(X("2"), 10.0, 1e-9);
     EXPECT_EQ(points->FindPoint("2")->GetRole(), 1);
+    EXPECT_EQ(points->FindPoint("2")->GetPntSurv(), CRawFile::kPointSurveySideShot);
+    // The restore's record gives the point back as it was.
+    const std::vector<std::string> records = RawLines("AP,PN2,");
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ(records.back().rfind("AP,PN2,N 10.0000,E 10.0000,EL", 0), 0u) << records.back();
+    EXPECT_NE(records.back().find(",RL1,PT3,--"), std::string::npos) << records.back();
     Restore(IDYES);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Data does not exist to restore points from an RTS operation.");
@@ -178,7 +198,7 @@ TEST_F(RotateTranslateScaleTest, AControlPointIsPassedOver)
     Adjust("1-2");
     EXPECT_NEAR(X("1"), 5.0, 1e-9);
     EXPECT_NEAR(X("2"), 10.0, 1e-9);
-    EXPECT_EQ(RawLines("AP").size(), 1u);
+    EXPECT_EQ(PointRecords().size(), 1u);
     EXPECT_EQ(boxes.back(), "1 Points Processed");
 }
 
@@ -267,7 +287,7 @@ TEST_F(RotateTranslateScaleTest, CancelStopsAfterTheCurrentPointAndKeepsWhatMove
     // Only the point in hand when Cancel came was moved; it has its record
     // and is in the restore list.
     ASSERT_EQ(movedIds.size(), 1u);
-    const std::vector<std::string> records = RawLines("AP");
+    const std::vector<std::string> records = PointRecords();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_NE(records[0].find(movedIds[0]), std::string::npos) << records[0];
     EXPECT_EQ(dlg->GetRestoreCount(), 1);
@@ -329,7 +349,7 @@ TEST_F(RotateTranslateScaleTest, APointTableRefusingWritesStopsTheRunRestorably)
         }
     }
     EXPECT_EQ(moved, 2);
-    EXPECT_EQ(static_cast<int>(RawLines("AP").size()), moved);
+    EXPECT_EQ(static_cast<int>(PointRecords().size()), moved);
     EXPECT_EQ(boxes.back(), std::to_string(moved) + " Points Processed");
     EXPECT_GE(dlg->GetRestoreCount(), moved);
 

@@ -41,10 +41,12 @@
 #include "shell/MainFrame.h"
 #include "shell/ReportViewerDlg.h"
 #include "shell/ViewControlDlg.h"
+#include "ui/PointIdEdit.h"
 #include "ui/tests/DialogFrameworkTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -160,9 +162,9 @@ protected:
     int Markers() { return CountInMapWorkarea(view, "markers/0", "images"); }
 
     // The raw file of the project: points 1 to 5 stored, then point 10
-    // observed from 1 with 2 as backsight, due east 10 m, and the project
-    // processed from it.
-    CString RecordObservedPoint()
+    // observed from 1 with 2 as backsight, due east 10 m, then `more`
+    // records, and the project processed from it.
+    CString RecordObservedPoint(const std::string& more = std::string())
     {
         CRawFile* raw = app->GetRawFile();
         for (int i = 1; i <= 5; ++i)
@@ -172,7 +174,7 @@ protected:
                                  "OC,OP1,N 1000.0000,E 2000.0000,EL50.0000,--\r\n"
                                  "BK,OP1,BP2,BS0.00000,BC0.00000\r\n"
                                  "SS,OP1,FP10,AR90.00000,ZE90.00000,SD10.0000,--EAST\r\n";
-        EXPECT_TRUE(AppendFileDurable(rawPath, text));
+        EXPECT_TRUE(AppendFileDurable(rawPath, text + more));
         EXPECT_TRUE(raw->OpenAndProcess(rawPath, CRawFile::kModeRecomputeUpdate));
         EXPECT_NE(db.FindPoint("10"), nullptr);
         if (db.FindPoint("10") != nullptr)
@@ -181,8 +183,9 @@ protected:
     }
 
     // The lines imported through the coordinate import with its raw
-    // records on (the dialog's default).
-    void Import(const std::string& lines, int layout, int count)
+    // records on (the dialog's default), replacing points of the same ID
+    // with `overwrite`.
+    void Import(const std::string& lines, int layout, int count, int overwrite = 0)
     {
         const std::string csv = m_root + "/in.csv";
         ASSERT_TRUE(WriteFileAtomic(CString(csv.c_str()), lines));
@@ -191,6 +194,7 @@ protected:
         import.SetLayout(layout);
         import.SetDelimiter(',');
         import.SetWriteRawRecords(1);
+        import.SetOverwrite(overwrite);
         ASSERT_EQ(import.ReadCoordinateFile(), count);
     }
 
@@ -261,6 +265,44 @@ protected:
     }
     // The edit dialog the last step found active.
     static inline CDlgEditPnts* editing = nullptr;
+
+    // In the store dialog of a new point: its ID, northing and easting
+    // typed, then Store.
+    static std::vector<std::function<void()>> TypeNewPoint(
+        const char* id, const char* north, const char* east)
+    {
+        return { TypeInto(CDlgEditPnts::IdPointId, id), TypeInto(CDlgEditPnts::IdAxis1, north),
+            TypeInto(CDlgEditPnts::IdAxis2, east), StoreEdit() };
+    }
+    // The raw file's line of the point's last record of that type.
+    std::string LastRecord(const std::string& prefix)
+    {
+        const std::string text = RawFileText();
+        const size_t at = text.rfind(prefix);
+        return at == std::string::npos ? std::string() : text.substr(at, text.find_first_of("\r\n", at) - at);
+    }
+    // In the open rotate/translate/scale tool: the northing shift typed,
+    // then "Adjust Points"; the messages of the run are the only ones left.
+    void AdjustNorth(CRotateTranslateScaleDlg* rts, const char* shift)
+    {
+        CWnd& north = rts->GetBox(CRotateTranslateScaleDlg::IdAxis0);
+        north.SetFocus();
+        north.SetWindowText("");
+        UiTypeText(shift);
+        UiPumpUntilIdle();
+        rts->GetBox(CRotateTranslateScaleDlg::IdAxis1).SetFocus();
+        UiPumpUntilIdle();
+        boxes.clear();
+        UiClickCenter(rts->GetButton1()->GetSafeHwnd());
+        UiPumpUntilIdle();
+    }
+    // Besides point 10: 11 to 13 observed, 12 then moved by a traverse
+    // adjustment (a calculated, adjusted point).
+    static inline const std::string kMoreShots = "SS,OP1,FP11,AR0.00000,ZE90.00000,SD10.0000,--NORTH\r\n"
+                                                 "SS,OP1,FP12,AR180.00000,ZE90.00000,SD10.0000,--SOUTH\r\n"
+                                                 "SS,OP1,FP13,AR270.00000,ZE90.00000,SD10.0000,--WEST\r\n"
+                                                 "--Traverse Compass Balance\r\n"
+                                                 "AP,PN12,N 990.0300,E 2000.0200,EL50.0000,--SOUTH\r\n";
 
     // The project rebuilt from its raw file alone (into a database of its
     // own) holds every point of the project, with its position, code,
@@ -625,6 +667,155 @@ TEST_F(PointBrowser, NotesEditedInTheNoteDialogAndRolesComeBackFromARebuild)
     ExpectRebuildGivesTheProjectsPoints(rawPath);
 }
 
+// A point stored over an existing ID, through Enter Points (the browser's
+// Add), the map point bar's New, an ID box's new-point action and the
+// coordinate import, replaces what was there in the project: an observed
+// point and one a traverse adjustment moved. A rebuild from the raw file gives the same points; a
+// new ID keeps its plain store record.
+TEST_F(PointBrowser, AStoreOverAnExistingIdComesBackFromARebuild)
+{
+    const CString rawPath = RecordObservedPoint(kMoreShots);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(db.FindPoint("12")->GetPntSurv(), CRawFile::kPointSurveyControl);
+    app->SetPromptNewDesc(0);
+
+    // Enter Points: 10 over the observed point (the overwrite question
+    // answered Yes), then the new 20, then Cancel.
+    BrowserDlg* browser = OpenManage();
+    std::vector<std::function<void()>> steps = TypeNewPoint("10", "1500", "2500");
+    for (auto& step : TypeNewPoint("20", "1600", "2600"))
+        steps.push_back(step);
+    steps.push_back([] {
+        if (auto* store = ActiveDialog<CDlgEditPnts>())
+            UiClickCenter(::GetDlgItem(store->GetSafeHwnd(), IDCANCEL));
+    });
+    answers = { IDYES };
+    Click(browser, BrowserDlg::IdAdd, std::move(steps));
+    EXPECT_NE(std::find_if(boxes.begin(), boxes.end(),
+                  [](const std::string& box) { return box.rfind("Point ID '10' already exists", 0) == 0; }),
+        boxes.end());
+    ASSERT_DOUBLE_EQ(db.FindPoint("10")->GetY(), 1500.0);
+    ASSERT_NE(db.FindPoint("20"), nullptr);
+    browser->CloseBrowser(0);
+    UiPumpUntilIdle();
+
+    // The map point bar's New: 11 over the observed point.
+    app->GetMainFrame()->ShowPointToolbar(1, db.FindPoint("3"));
+    UiPumpUntilIdle();
+    CPointToolbar* bar = app->GetMainFrame()->GetPointToolbar();
+    RunSteps(TypeNewPoint("11", "1510", "2510"));
+    answers = { IDYES };
+    UiClickCenter(bar->GetDlgItem(CPointToolbar::IDC_NEW)->GetSafeHwnd());
+    UiPumpUntilIdle();
+    ASSERT_DOUBLE_EQ(db.FindPoint("11")->GetY(), 1510.0);
+
+    // An ID box's "Point Select - New" (the box's click runs its menu): 12
+    // over the adjusted point.
+    app->SetExtendedEditMode(2);
+    CWnd host;
+    host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 600, 400, 200, 100, nullptr, nullptr);
+    CPointIdEdit box;
+    ASSERT_TRUE(box.Create(WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP, CRect(10, 10, 110, 30), &host, 7001));
+    box.SetActions(CPointIdEdit::ActionPointList | CPointIdEdit::ActionPointNew, nullptr);
+    steps = { [] {
+        UiKeyPress(VK_HOME);
+        UiKeyPress(VK_DOWN);
+        UiKeyPress(VK_RETURN);
+    } };
+    for (auto& step : TypeNewPoint("12", "1520", "2520"))
+        steps.push_back(step);
+    RunSteps(std::move(steps));
+    answers = { IDYES };
+    UiClick(box.GetSafeHwnd(), 20, 10);
+    UiPumpUntilIdle();
+    EXPECT_EQ(std::string(box.GetWindowTextString()), "12");
+    ASSERT_DOUBLE_EQ(db.FindPoint("12")->GetY(), 1520.0);
+
+    // The coordinate import with "Overwrite" on: 13 over the observed point.
+    Import("13,1530,2530,9,IMPORTED\r\n", AsciiCoordinateFormat::kStandard, 1, 1);
+    ASSERT_DOUBLE_EQ(db.FindPoint("13")->GetY(), 1530.0);
+    ASSERT_EQ(std::string(db.FindPoint("13")->GetCode()), "IMPORTED");
+
+    for (const char* id : { "10", "11", "12", "20" }) {
+        SCOPED_TRACE(id);
+        EXPECT_EQ(db.FindPoint(id)->GetRole(), 6);
+        EXPECT_EQ(db.FindPoint(id)->GetPntSurv(), 0);
+    }
+    // The new point keeps its plain store record.
+    EXPECT_EQ(LastRecord("SP,PN20,").find(",RL"), std::string::npos) << LastRecord("SP,PN20,");
+    ExpectRebuildGivesTheProjectsPoints(rawPath);
+}
+
+// Rotate/translate/scale, its Restore and the local transformation keep
+// the roles and survey types of the points they move: an observed point, a
+// point a traverse adjustment moved, one entered by hand. A rebuild from
+// the raw file gives the project's points after each, while the traverse
+// adjustment's own record still makes its point an adjusted one.
+TEST_F(PointBrowser, PointsMovedByRtsAndTheLocalTransformComeBackFromARebuild)
+{
+    const CString rawPath = RecordObservedPoint(kMoreShots);
+    ASSERT_FALSE(HasFatalFailure());
+    struct Kept {
+        const char* id;
+        int role, survey;
+    };
+    const Kept kept[] = { { "10", 1, CRawFile::kPointSurveySideShot }, { "11", 1, CRawFile::kPointSurveySideShot },
+        { "12", 4, CRawFile::kPointSurveyControl }, { "2", 6, 0 } };
+    auto expectKept = [&] {
+        for (const Kept& k : kept) {
+            EXPECT_EQ(db.FindPoint(k.id)->GetRole(), k.role) << k.id;
+            EXPECT_EQ(db.FindPoint(k.id)->GetPntSurv(), k.survey) << k.id;
+        }
+    };
+    expectKept();
+    const double north10 = db.FindPoint("10")->GetY();
+    const double north12 = db.FindPoint("12")->GetY();
+    const double east11 = db.FindPoint("11")->GetX();
+
+    // 10 north on 2, 10 and 12, from the browser's selection.
+    BrowserDlg* browser = OpenManage();
+    Find(browser, "2,10,12");
+    Click(browser, BrowserDlg::IdNext);
+    Click(browser, BrowserDlg::IdRts);
+    CRotateTranslateScaleDlg* rts = app->GetRotateTranslateScaleDlg();
+    ASSERT_TRUE(rts->IsWindowVisible());
+    AdjustNorth(rts, "10");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), "3 Points Processed"), boxes.end());
+    EXPECT_NEAR(db.FindPoint("10")->GetY(), north10 + 10.0, 1e-9);
+    EXPECT_NEAR(db.FindPoint("12")->GetY(), north12 + 10.0, 1e-9);
+    expectKept();
+    ExpectRebuildGivesTheProjectsPoints(rawPath);
+
+    // The local transformation, 10 east, on 10 and 11.
+    app->GetLTParamDlg()->Reset();
+    app->GetJobSettings()->localization.translation_east = 10.0;
+    browser->ShowModeless(1);
+    UiPumpUntilIdle();
+    ASSERT_EQ(Id(browser, 6), "10");
+    ASSERT_EQ(Id(browser, 7), "11");
+    SelectRows(browser, 6, 7);
+    answers = { IDYES, IDOK };
+    Click(browser, BrowserDlg::IdLocalTransform);
+    EXPECT_EQ(boxes.back(), "2 Points Transformed");
+    EXPECT_NEAR(db.FindPoint("11")->GetX(), east11 + 10.0, 1e-9);
+    expectKept();
+    ExpectRebuildGivesTheProjectsPoints(rawPath);
+
+    // Restore Points gives back where the RTS run found them.
+    if (!rts->IsWindowVisible())
+        rts->ShowModeless(1);
+    UiPumpUntilIdle();
+    answers = { IDYES };
+    UiClickCenter(rts->GetButton3()->GetSafeHwnd());
+    UiPumpUntilIdle();
+    EXPECT_EQ(boxes.back(), "Restore points from the previous RTS operation?");
+    EXPECT_NEAR(db.FindPoint("10")->GetY(), north10, 1e-9);
+    EXPECT_NEAR(db.FindPoint("12")->GetY(), north12, 1e-9);
+    expectKept();
+    ExpectRebuildGivesTheProjectsPoints(rawPath);
+}
+
 // A point table another program wrote, with a zero byte in two IDs: one
 // filling its field right-aligned, one left-aligned as such programs write
 // them. Each point is found by the ID it is shown under, or its record is
@@ -840,16 +1031,7 @@ TEST_F(PointBrowser, RtsMovesTheRowsSelectedWhenItWasOpened)
     // of the tool's boxes does that): the points stay those selected.
     points->OnGridHeaderClick(&browser->GetGrid(), 0, 1);
     // 10 north, then "Adjust Points": no point range is asked for.
-    CWnd& north = rts->GetBox(CRotateTranslateScaleDlg::IdAxis0);
-    north.SetFocus();
-    north.SetWindowText("");
-    UiTypeText("10");
-    UiPumpUntilIdle();
-    rts->GetBox(CRotateTranslateScaleDlg::IdAxis1).SetFocus();
-    UiPumpUntilIdle();
-    boxes.clear();
-    UiClickCenter(rts->GetButton1()->GetSafeHwnd());
-    UiPumpUntilIdle();
+    AdjustNorth(rts, "10");
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "2 Points Processed");
     const double north0[] = { 1000, 1100, 900, 1300, 1200 };

@@ -521,17 +521,18 @@ TEST_F(PointList, TransformMovesTheSelectedPointsAndLogsEachOne)
     table.ReadRecord(&stored);
     EXPECT_NEAR(stored.GetX(), 2110.0, 1e-6);
     EXPECT_NEAR(stored.GetY(), 1095.0, 1e-6);
-    // The note, then an adjusted point for each, in row order.
+    // The note, then for each, in row order, the record processing replays
+    // keeping the point's role and survey type.
     const std::string raw = RawFileText();
     const size_t note = raw.find("Local Transformation");
-    const size_t first = raw.find("AP,PN1,N 995.0000,E 2010.0000,EL52.0000");
-    const size_t second = raw.find("AP,PN2,N 1095.0000,E 2110.0000,EL62.0000");
+    const size_t first = raw.find("SP,PN1,N 995.0000,E 2010.0000,EL52.0000,RL1,PT0,");
+    const size_t second = raw.find("SP,PN2,N 1095.0000,E 2110.0000,EL62.0000,RL1,PT0,");
     EXPECT_NE(note, std::string::npos) << raw;
     EXPECT_NE(first, std::string::npos) << raw;
     EXPECT_NE(second, std::string::npos) << raw;
     EXPECT_LT(note, first);
     EXPECT_LT(first, second);
-    EXPECT_EQ(raw.find("AP,PN3"), std::string::npos);
+    EXPECT_EQ(raw.find("PN3"), std::string::npos);
     // The setup stood on points that may have moved: it is cleared.
     EXPECT_EQ(setup->GetStationPoint(), nullptr);
 }
