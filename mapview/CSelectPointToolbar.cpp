@@ -60,14 +60,15 @@ bool isProjectPoint(const CCgPoint* point)
 }
 
 // Stores the record through the store point dialog as a new point and
-// writes its store-point record; the stored point, or none.
+// writes its raw record; the stored point, or none.
 CCgPoint* storeNewPoint(cogo_point_rec* record)
 {
     CDlgEditPnts dialog(nullptr);
     if (dialog.StorePoint(record, CDlgEditPnts::FlagUserEntered, nullptr, nullptr, CString()) != IDOK)
         return nullptr;
-    if (CKestrelwickApp* app = GetApp(); app != nullptr && app->GetRawFile() != nullptr)
-        app->GetRawFile()->WriteStorePoint(record);
+    // A store over an existing ID writes the edit record, which a rebuild
+    // replays over the point it replaced.
+    dialog.WriteStoredRecord(record);
     return dialog.GetStoredPoint();
 }
 
